@@ -1,0 +1,24 @@
+// The library allocator and the allocation helpers paired with it. The
+// location arguments are accepted for tracing and ignored.
+#pragma once
+
+#include <cstddef>
+
+extern "C" {
+
+void* clibMalloc(size_t nSize, const char* pszFile, int nLine);
+void* clibRealloc(void* p, size_t nSize, const char* pszFile, int nLine);
+void clibFree(void* p, const char* pszFile, int nLine);  // NULL accepted
+char* clibStrDup(const char* psz, const char* pszFile, int nLine);
+
+// NULL for a size of 0 or less.
+void* clibAllocBlock(int nSize);
+// Frees a block when it is not NULL; always returns NULL, so that a caller
+// can free and clear its pointer in one assignment.
+void* clibFreeBlock(void* p);
+// A copy of nLen bytes; NULL for nLen <= 0 or a failed allocation (reported).
+void* clibMemDup(const void* pData, int nLen);
+// A copy of the text with its zero; a one-byte empty text for NULL.
+char* clibStrClone(const char* psz);
+
+}  // extern "C"

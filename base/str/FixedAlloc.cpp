@@ -1,0 +1,52 @@
+#include "base/str/FixedAlloc.h"
+
+#include "base/clib/Verify.h"
+
+TClibFixedAlloc::TClibFixedAlloc(UINT nAllocSize, UINT nBlockSize)
+    : m_nAllocSize(nAllocSize < sizeof(CNode) ? sizeof(CNode) : nAllocSize),
+      m_nBlockSize(nBlockSize < 1 ? 1 : nBlockSize) {
+    InitializeCriticalSection(&m_protect);
+}
+
+TClibFixedAlloc::~TClibFixedAlloc() {
+    FreeAll();
+    DeleteCriticalSection(&m_protect);
+}
+
+void* TClibFixedAlloc::Alloc() {
+    EnterCriticalSection(&m_protect);
+    if (m_pNodeFree == nullptr) {
+        TClibPlex* pPlex = TClibPlex::Create(m_pBlocks, m_nBlockSize, m_nAllocSize);
+        CLIB_VERIFY(pPlex!=NULL);
+        if (pPlex != nullptr) {
+            // Push from the last block to the first so that block 0 goes out first.
+            BYTE* pBase = static_cast<BYTE*>(pPlex->data());
+            for (int i = static_cast<int>(m_nBlockSize) - 1; i >= 0; --i) {
+                CNode* pNode = reinterpret_cast<CNode*>(pBase + static_cast<size_t>(i) * m_nAllocSize);
+                pNode->pNext = m_pNodeFree;
+                m_pNodeFree = pNode;
+            }
+        }
+    }
+    CNode* pNode = m_pNodeFree;
+    if (pNode != nullptr) m_pNodeFree = pNode->pNext;
+    LeaveCriticalSection(&m_protect);
+    return pNode;
+}
+
+void TClibFixedAlloc::Free(void* p) {
+    if (p == nullptr) return;
+    EnterCriticalSection(&m_protect);
+    CNode* pNode = static_cast<CNode*>(p);
+    pNode->pNext = m_pNodeFree;
+    m_pNodeFree = pNode;
+    LeaveCriticalSection(&m_protect);
+}
+
+void TClibFixedAlloc::FreeAll() {
+    EnterCriticalSection(&m_protect);
+    TClibPlex::FreeDataChain(m_pBlocks);
+    m_pBlocks = nullptr;
+    m_pNodeFree = nullptr;
+    LeaveCriticalSection(&m_protect);
+}

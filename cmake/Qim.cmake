@@ -1,0 +1,84 @@
+# Shared build settings and helpers for every target of the project.
+
+set(QIM_WARNINGS -Wall -Wextra)
+
+if(QIM_SANITIZE AND QIM_TSAN)
+  message(FATAL_ERROR "QIM_SANITIZE and QIM_TSAN cannot be combined")
+endif()
+if(QIM_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(QIM_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
+# libFuzzer is used when the compiler is clang; otherwise every fuzz target is
+# linked with a small driver that replays the files given on its command line.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  set(QIM_LIBFUZZER ON)
+else()
+  set(QIM_LIBFUZZER OFF)
+endif()
+
+# qim_add_library(name SOURCES ... [DEPS ...]) — one static library per source folder.
+function(qim_add_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${QIM_WARNINGS})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# qim_add_test(name SOURCES ... DEPS ... [LABELS ...]) — one GoogleTest binary per folder.
+function(qim_add_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${QIM_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main Threads::Threads)
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  if(ARG_LABELS)
+    set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+  endif()
+endfunction()
+
+# qim_add_fuzzer(name SOURCE file DEPS ... ) — the corpus lives in fuzz/corpus/<name>/.
+# Each target is also registered with CTest as a replay of its committed corpus.
+function(qim_add_fuzzer name)
+  cmake_parse_arguments(ARG "" "SOURCE" "DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCE})
+  target_compile_options(${name} PRIVATE ${QIM_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  if(QIM_LIBFUZZER)
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  else()
+    target_link_libraries(${name} PRIVATE qim_fuzz_replay)
+  endif()
+  set(corpus ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
+  if(QIM_LIBFUZZER)
+    add_test(NAME fuzz_${name} COMMAND ${name} -runs=0 ${corpus})
+  else()
+    add_test(NAME fuzz_${name} COMMAND ${name} ${corpus})
+  endif()
+  set_tests_properties(fuzz_${name} PROPERTIES LABELS fuzz)
+endfunction()
+
+# qim_add_bench(name SOURCES ... DEPS ...)
+function(qim_add_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${QIM_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark Threads::Threads)
+endfunction()
+
+find_package(Threads REQUIRED)
+if(QIM_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+if(QIM_BENCH)
+  find_package(benchmark REQUIRED)
+endif()

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang and libFuzzer and fuzzes one of them.
+# Usage: scripts/fuzz.sh <target> [seconds]   (new inputs go to build/fuzz/new/<target>)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/deps.sh clang libclang-rt-14-dev
+
+target=${1:?usage: scripts/fuzz.sh <target> [seconds]}
+seconds=${2:-60}
+cmake --preset fuzz
+cmake --build build/fuzz -j "$(nproc)" --target "$target"
+mkdir -p "build/fuzz/new/$target"
+"build/fuzz/fuzz/$target" -max_total_time="$seconds" \
+  "build/fuzz/new/$target" "fuzz/corpus/$target"
