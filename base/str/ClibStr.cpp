@@ -138,7 +138,7 @@ TClibStrData* TClibStr::NewData(int nLen) {
     } else {
         pData = static_cast<TClibStrData*>(
             clibMalloc(sizeof(TClibStrData) + static_cast<size_t>(nLen) + 1, "", 0));
-        CLIB_VERIFY(pData != NULL);
+        CLIB_VERIFY_TEXT(pData != nullptr, "pData!=NULL");
         if (pData == nullptr) return nullptr;
         pData->nAllocLength = nLen;
     }
@@ -178,12 +178,12 @@ bool TClibStr::AllocBuffer(int nLen) {
 }
 
 bool TClibStr::CopyBeforeWrite() {
-    if (LoadRefs(GetData()) > 1) return MoveToNewBlock(GetLength());
+    if (LoadRefs(MutableData()) > 1) return MoveToNewBlock(GetLength());
     return true;
 }
 
 bool TClibStr::AllocBeforeWrite(int nLen) {
-    TClibStrData* pOld = GetData();
+    TClibStrData* pOld = MutableData();
     if (LoadRefs(pOld) <= 1 && nLen <= pOld->nAllocLength) return true;
     // The new block is taken before the old one goes, so that a failure
     // leaves the string as it was.
@@ -201,7 +201,7 @@ bool TClibStr::MoveToNewBlock(int nAlloc) {
     if (!strNew.IsEmptyBlock()) {
         // The old block stays alive until the copy is done.
         std::memcpy(strNew.m_pchData, m_pchData, static_cast<size_t>(nLen) + 1);
-        strNew.GetData()->nDataLength = nLen;
+        strNew.MutableData()->nDataLength = nLen;
     }
     std::swap(m_pchData, strNew.m_pchData);
     return true;
@@ -275,14 +275,14 @@ void TClibStr::AssignWide(const WCHAR* pw, int nCount) {
     int nLen = WideCharToMultiByte(CP_ACP, 0, pw, nCount, m_pchData, nRoom, nullptr, nullptr);
     if (nLen < 0) nLen = static_cast<int>(strnlen(m_pchData, static_cast<size_t>(nRoom)));
     if (!IsEmptyBlock()) {
-        GetData()->nDataLength = nLen;
+        MutableData()->nDataLength = nLen;
         m_pchData[nLen] = 0;
     }
 }
 
 TClibStr& TClibStr::operator=(const TClibStr& src) {
     if (m_pchData == src.m_pchData) return *this;
-    TClibStrData* pOld = GetData();
+    TClibStrData* pOld = MutableData();
     if ((LoadRefs(pOld) < 0 && !IsEmptyBlock()) || LoadRefs(src.GetData()) < 0) {
         AssignCopy(src.GetLength(), src.m_pchData);  // a locked buffer never shares
     } else {
@@ -294,7 +294,7 @@ TClibStr& TClibStr::operator=(const TClibStr& src) {
 }
 
 TClibStr& TClibStr::operator=(TClibStr&& src) noexcept {
-    bool bLocked = LoadRefs(GetData()) < 0 && !IsEmptyBlock();
+    bool bLocked = LoadRefs(MutableData()) < 0 && !IsEmptyBlock();
     if (this == &src || bLocked || LoadRefs(src.GetData()) < 0) return *this = src;
     Release();
     m_pchData = src.m_pchData;
@@ -321,7 +321,7 @@ void TClibStr::AssignCopy(int nLen, const char* pSrc) {
     if (nLen < 0) nLen = 0;
     if (!AllocBeforeWrite(nLen) || IsEmptyBlock()) return;
     if (nLen > 0) std::memmove(m_pchData, pSrc, static_cast<size_t>(nLen));
-    GetData()->nDataLength = nLen;
+    MutableData()->nDataLength = nLen;
     m_pchData[nLen] = 0;
 }
 
@@ -331,7 +331,7 @@ void TClibStr::SetData(const void* pData, int nLen) {
         return;
     }
     char* pszBuf = GetBuffer(nLen + 1);
-    CLIB_VERIFY(pszBuf != NULL);
+    CLIB_VERIFY_TEXT(pszBuf != nullptr, "pszBuf!=NULL");
     if (pszBuf == nullptr) return;
     std::memmove(pszBuf, pData, static_cast<size_t>(nLen));
     ReleaseBuffer(nLen);
@@ -343,7 +343,7 @@ void TClibStr::AssignFromUTF8(const char* pUtf8, int nLen, UINT nCodePage) {
         return;
     }
     char* pszBuf = GetBuffer(nLen + 1);
-    CLIB_VERIFY(pszBuf != NULL);
+    CLIB_VERIFY_TEXT(pszBuf != nullptr, "pszBuf!=NULL");
     if (pszBuf == nullptr) return;
     int nConverted = clibUtf8ToAnsiEx(pUtf8, nLen, nCodePage, pszBuf, nLen + 1);
     ReleaseBuffer(nConverted > 0 ? nConverted : 0);
@@ -351,8 +351,8 @@ void TClibStr::AssignFromUTF8(const char* pUtf8, int nLen, UINT nCodePage) {
 
 void TClibStr::Empty() {
     if (GetLength() == 0) return;
-    if (LoadRefs(GetData()) < 0) {  // locked: keep the block
-        GetData()->nDataLength = 0;
+    if (LoadRefs(MutableData()) < 0) {  // locked: keep the block
+        MutableData()->nDataLength = 0;
         m_pchData[0] = 0;
         return;
     }
@@ -361,7 +361,7 @@ void TClibStr::Empty() {
 
 void TClibStr::ConcatSlow(int nLen, const char* pSrc) {
     if (nLen <= 0) return;
-    TClibStrData* pOld = GetData();
+    TClibStrData* pOld = MutableData();
     int nOldLen = pOld->nDataLength;
     int nNewLen;
     if (!SumFits(nOldLen, nLen, nNewLen)) return;
@@ -377,7 +377,7 @@ void TClibStr::ConcatSlow(int nLen, const char* pSrc) {
         m_pchData = pNew->data();
         ReleaseData(pOld);
     }
-    GetData()->nDataLength = nNewLen;
+    MutableData()->nDataLength = nNewLen;
     m_pchData[nNewLen] = 0;
 }
 
@@ -429,7 +429,7 @@ TClibStr operator+(char ch, const TClibStr& str) {
 }
 
 char* TClibStr::GetBuffer(int nMinBufLength) {
-    if (LoadRefs(GetData()) > 1 || nMinBufLength > GetData()->nAllocLength) {
+    if (LoadRefs(MutableData()) > 1 || nMinBufLength > MutableData()->nAllocLength) {
         if (!MoveToNewBlock(nMinBufLength)) return nullptr;
     }
     return m_pchData;
@@ -437,13 +437,13 @@ char* TClibStr::GetBuffer(int nMinBufLength) {
 
 void TClibStr::ReleaseBuffer(int nNewLength) {
     if (!CopyBeforeWrite() || IsEmptyBlock()) return;
-    int nAlloc = GetData()->nAllocLength;
+    int nAlloc = MutableData()->nAllocLength;
     if (nNewLength == -1)
         nNewLength = static_cast<int>(strnlen(m_pchData, static_cast<size_t>(nAlloc)));
     // A length outside the block would write past it.
     if (nNewLength < 0) nNewLength = 0;
     if (nNewLength > nAlloc) nNewLength = nAlloc;
-    GetData()->nDataLength = nNewLength;
+    MutableData()->nDataLength = nNewLength;
     m_pchData[nNewLength] = 0;
 }
 
@@ -451,14 +451,14 @@ char* TClibStr::GetBufferSetLength(int nNewLength) {
     if (nNewLength < 0) nNewLength = 0;
     char* pszBuf = GetBuffer(nNewLength);
     if (pszBuf != nullptr && !IsEmptyBlock()) {
-        GetData()->nDataLength = nNewLength;
+        MutableData()->nDataLength = nNewLength;
         m_pchData[nNewLength] = 0;
     }
     return pszBuf;
 }
 
 void TClibStr::FreeExtra() {
-    if (GetLength() == GetData()->nAllocLength) return;
+    if (GetLength() == MutableData()->nAllocLength) return;
     // A string alone on its block moves too, into the size class of its length.
     TClibStr strNew;
     if (!strNew.AllocBuffer(GetLength())) return;
@@ -469,13 +469,13 @@ void TClibStr::FreeExtra() {
 
 char* TClibStr::LockBuffer() {
     if (!CopyBeforeWrite()) return nullptr;
-    if (!IsEmptyBlock()) GetData()->nRefs = -1;
+    if (!IsEmptyBlock()) MutableData()->nRefs = -1;
     return m_pchData;
 }
 
 void TClibStr::UnlockBuffer() {
     // Only a locked block goes back to one owner: a shared block keeps its count.
-    if (!IsEmptyBlock() && LoadRefs(GetData()) == -1) GetData()->nRefs = 1;
+    if (!IsEmptyBlock() && LoadRefs(MutableData()) == -1) MutableData()->nRefs = 1;
 }
 
 void TClibStr::Format(const char* pszFormat, ...) {
@@ -495,7 +495,7 @@ void TClibStr::FormatV(const char* pszFormat, va_list args) {
         char* pszBuf = GetBuffer(nLen);
         if (pszBuf != nullptr) {
             std::memcpy(pszBuf, pszTemp, static_cast<size_t>(nLen) + 1);
-            GetData()->nDataLength = nLen;
+            MutableData()->nDataLength = nLen;
         }
     }
     if (nResult >= 0) std::free(pszTemp);

@@ -54,7 +54,7 @@ public:
     TClibStr(const TClibStr& src) {
         if (LoadRefs(src.GetData()) >= 0) {
             m_pchData = src.m_pchData;
-            InterlockedIncrement(&GetData()->nRefs);
+            InterlockedIncrement(&MutableData()->nRefs);
         } else {
             Init();
             CopyUnshareable(src);
@@ -79,7 +79,7 @@ public:
     TClibStr(const WCHAR* pwsz);            // zero-terminated UTF-16, converted to GBK
     TClibStr(const WCHAR* pw, int nCount);  // nCount units (below 0: up to the zero unit)
     ~TClibStr() {
-        if (m_pchData != g_clibStrEmptyBlock.text) ReleaseData(GetData());
+        if (m_pchData != g_clibStrEmptyBlock.text) ReleaseData(MutableData());
     }
 
     const char* Str() const { return m_pchData; }  // never NULL
@@ -120,7 +120,7 @@ public:
         return *this;
     }
     void ConcatInPlace(int nLen, const char* pSrc) {
-        TClibStrData* pData = GetData();
+        TClibStrData* pData = MutableData();
         if (nLen > 0 && LoadRefs(pData) == 1 && nLen <= pData->nAllocLength - pData->nDataLength) {
             std::memcpy(m_pchData + pData->nDataLength, pSrc, static_cast<size_t>(nLen));
             pData->nDataLength += nLen;
@@ -159,7 +159,7 @@ public:
     static void FreePools();
 
 protected:
-    TClibStrData* GetData() { return reinterpret_cast<TClibStrData*>(m_pchData) - 1; }
+    TClibStrData* MutableData() { return reinterpret_cast<TClibStrData*>(m_pchData) - 1; }
     void Init() { m_pchData = g_clibStrEmptyBlock.text; }
     bool IsEmptyBlock() const { return m_pchData == g_clibStrEmptyBlock.text; }
     static LONG LoadRefs(const TClibStrData* pData) {
@@ -178,7 +178,7 @@ protected:
     // old one; false (string empty) when none could be had.
     bool AllocBuffer(int nLen);
     void Release() {
-        if (!IsEmptyBlock()) ReleaseData(GetData());
+        if (!IsEmptyBlock()) ReleaseData(MutableData());
         Init();
     }
     // Gives a shared string a block of its own before an in-place change.
