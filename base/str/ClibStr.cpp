@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -207,6 +208,13 @@ bool TClibStr::MoveToNewBlock(int nAlloc) {
     return true;
 }
 
+bool TClibStr::InOwnBlock(const void* p) const {
+    uintptr_t nAddress = reinterpret_cast<uintptr_t>(p);
+    uintptr_t nText = reinterpret_cast<uintptr_t>(m_pchData);
+    return !IsEmptyBlock() && nAddress >= nText &&
+           nAddress <= nText + static_cast<uintptr_t>(GetData()->nAllocLength);
+}
+
 void TClibStr::CopyUnshareable(const TClibStr& src) {
     if (!src.IsEmptyBlock())
         AssignCopy(static_cast<int>(std::strlen(src.m_pchData)), src.m_pchData);
@@ -330,16 +338,26 @@ void TClibStr::SetData(const void* pData, int nLen) {
         Empty();
         return;
     }
+    if (InOwnBlock(pData)) {  // GetBuffer may free the block the bytes are in
+        TClibStr strCopy(static_cast<const char*>(pData), nLen);
+        SetData(strCopy.Str(), nLen);
+        return;
+    }
     char* pszBuf = GetBuffer(nLen + 1);
     CLIB_VERIFY_TEXT(pszBuf != nullptr, "pszBuf!=NULL");
     if (pszBuf == nullptr) return;
-    std::memmove(pszBuf, pData, static_cast<size_t>(nLen));
+    std::memcpy(pszBuf, pData, static_cast<size_t>(nLen));
     ReleaseBuffer(nLen);
 }
 
 void TClibStr::AssignFromUTF8(const char* pUtf8, int nLen, UINT nCodePage) {
     if (pUtf8 == nullptr || nLen <= 0 || nLen == INT_MAX) {
         Empty();
+        return;
+    }
+    if (InOwnBlock(pUtf8)) {
+        TClibStr strCopy(pUtf8, nLen);
+        AssignFromUTF8(strCopy.Str(), nLen, nCodePage);
         return;
     }
     char* pszBuf = GetBuffer(nLen + 1);

@@ -190,6 +190,8 @@ protected:
     bool MoveToNewBlock(int nAlloc);
     void ConcatSlow(int nLen, const char* pSrc);
     void CopyUnshareable(const TClibStr& src);
+    // True when p points into this string's block (text and terminator).
+    bool InOwnBlock(const void* p) const;
     void AssignWide(const WCHAR* pw, int nCount);
 
 private:

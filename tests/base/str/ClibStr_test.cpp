@@ -404,6 +404,38 @@ TEST(ClibStr, Concatenation) {
     EXPECT_STREQ(filled.Str(), "a!");
 }
 
+// Heap-sized texts, so that a block freed too early is seen by the sanitizer.
+TEST(ClibStr, SourcesInsideTheOwnText) {
+    const std::string want(600, 'o');
+    struct Case {
+        const char* what;
+        void (*change)(TClibStr&);
+        std::string result;
+    } cases[] = {
+        {"SetData", [](TClibStr& s) { s.SetData(s.Str(), s.GetLength()); }, want},
+        {"AssignFromUTF8", [](TClibStr& s) { s.AssignFromUTF8(s.Str(), s.GetLength(), 936); },
+         want},
+        {"AssignCopy", [](TClibStr& s) { s.AssignCopy(s.GetLength() - 1, s.Str() + 1); },
+         want.substr(1)},
+        {"ConcatInPlace", [](TClibStr& s) { s.ConcatInPlace(s.GetLength(), s.Str()); },
+         want + want},
+        {"ConcatCopy", [](TClibStr& s) { s.ConcatCopy(2, s.Str(), 1, s.Str()); }, "ooo"},
+        {"Format", [](TClibStr& s) { s.Format("%s", s.Str()); }, want},
+    };
+    for (const auto& c : cases) {
+        for (bool bShared : {false, true}) {
+            TClibStr s(want.c_str());
+            TClibStr other;
+            if (bShared) other = s;
+            c.change(s);
+            EXPECT_EQ(Bytes(s), c.result) << c.what << (bShared ? " (shared)" : "");
+            if (bShared) {
+                EXPECT_EQ(Bytes(other), want) << c.what;
+            }
+        }
+    }
+}
+
 TEST(ClibStr, ElementTraits) {
     TClibStr src[3] = {TClibStr("one"), TClibStr("two"), TClibStr()};
     TClibStr shared[3];
