@@ -19,7 +19,9 @@ CWtCache::~CWtCache() {
 
 bool CWtCache::Grow() {
     if (m_nCapacity >= kWtCacheMaxEntries) return false;
-    int nNew = m_nCount + kWtCacheGrowBy;
+    // 50 entries at a time, by half the count once the cache is large.
+    int nGrowBy = m_nCount / 2 > kWtCacheGrowBy ? m_nCount / 2 : kWtCacheGrowBy;
+    int nNew = m_nCount + nGrowBy;
     if (nNew > kWtCacheMaxEntries) nNew = kWtCacheMaxEntries;
     auto* pNew = static_cast<Entry*>(
         clibMalloc(sizeof(Entry) * static_cast<size_t>(nNew), __FILE__, __LINE__));
@@ -33,6 +35,7 @@ bool CWtCache::Grow() {
 }
 
 int CWtCache::FindIndex(WORD wFieldID) const {
+    if (m_Index.IsUsable()) return m_Index.Find(wFieldID);
     for (int i = 0; i < m_nCount; ++i) {
         if (m_pEntries[i].wFieldID == wFieldID) return i;
     }
@@ -47,6 +50,7 @@ int CWtCache::FindOrAdd(WORD wFieldID) {
     entry.wFieldID = wFieldID;
     entry.wLength = 0;
     entry.pData = nullptr;
+    m_Index.Insert(wFieldID, m_nCount);
     return m_nCount++;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "base/sys/Types.h"
+#include "data/ix/IXTable.h"
 
 // At most one entry per 16-bit field ID.
 constexpr int kWtCacheMaxEntries = 65536;
@@ -56,6 +57,7 @@ private:
     Entry* m_pEntries = nullptr;  // owned, with each entry's data
     int m_nCount = 0;             // 32-bit so that growth cannot wrap
     int m_nCapacity = 0;
+    TIXIndex m_Index;  // field ID -> entry
 };
 
 // "%d=%s" items joined by '&' in a 2048-byte area.

@@ -64,6 +64,7 @@ void CTinyXML::Clear() {
 }
 
 bool CTinyXML::LoadFromFile(const char* pszPath) {
+    Clear();  // a failed load leaves an empty document
     if (pszPath == nullptr) return false;
     FILE* pFile = std::fopen(pszPath, "rb");
     if (pFile == nullptr) return false;

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -45,3 +46,50 @@ inline std::vector<std::pair<int, int>> FieldKeys(const CIXDict& dict) {
     }
     return keys;
 }
+
+// A little-endian byte image built piece by piece.
+class ByteImage {
+public:
+    ByteImage& W16(unsigned v) {
+        m_Bytes.push_back(static_cast<BYTE>(v));
+        m_Bytes.push_back(static_cast<BYTE>(v >> 8));
+        return *this;
+    }
+    ByteImage& W32(DWORD v) {
+        W16(v & 0xFFFF);
+        return W16(v >> 16);
+    }
+    ByteImage& Record(const IXFieldInfo& info) {
+        const BYTE* p = reinterpret_cast<const BYTE*>(&info);
+        m_Bytes.insert(m_Bytes.end(), p, p + sizeof(info));
+        return *this;
+    }
+    ByteImage& Bytes(const void* p, size_t n) {
+        const BYTE* pb = static_cast<const BYTE*>(p);
+        m_Bytes.insert(m_Bytes.end(), pb, pb + n);
+        return *this;
+    }
+    const BYTE* Data() const { return m_Bytes.data(); }
+    DWORD Size() const { return static_cast<DWORD>(m_Bytes.size()); }
+    std::vector<BYTE>& Vector() { return m_Bytes; }
+
+private:
+    std::vector<BYTE> m_Bytes;
+};
+
+// Writes a text file in the test's working folder; removed with the object.
+class TempFile {
+public:
+    TempFile(const char* pszName, const std::string& text) : m_Path(pszName) {
+        FILE* p = std::fopen(pszName, "wb");
+        if (p) {
+            std::fwrite(text.data(), 1, text.size(), p);
+            std::fclose(p);
+        }
+    }
+    ~TempFile() { std::remove(m_Path.c_str()); }
+    const char* Path() const { return m_Path.c_str(); }
+
+private:
+    std::string m_Path;
+};

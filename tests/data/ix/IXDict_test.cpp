@@ -220,7 +220,7 @@ TEST_F(IXDictStructs, RefusesReservedIDsAndEmptyArguments) {
 
     EXPECT_TRUE(m_Dict.RegisterStructAndFields(10, nullptr, 0, false, true));
     ASSERT_NE(m_Dict.GetStructInfo(10), nullptr);
-    EXPECT_EQ(m_Dict.GetStructInfo(10)->m_wFieldNum, 0);
+    EXPECT_EQ(+m_Dict.GetStructInfo(10)->m_wFieldNum, 0);
     EXPECT_EQ(m_Dict.GetStructInfo(10)->m_pFieldRefs, nullptr);
 }
 
@@ -247,8 +247,8 @@ TEST_F(IXDictStructs, OwnerRulesOfReferences) {
     // The last good definition stands: {0, 7}.
     const IXStructInfo* pStruct = m_Dict.GetStructInfo(20);
     ASSERT_NE(pStruct, nullptr);
-    ASSERT_EQ(pStruct->m_wFieldNum, 1);
-    EXPECT_EQ(pStruct->m_pFieldRefs[0].m_wStructID, 0);
+    ASSERT_EQ(+pStruct->m_wFieldNum, 1);
+    EXPECT_EQ(+pStruct->m_pFieldRefs[0].m_wStructID, 0);
 }
 
 TEST_F(IXDictStructs, RefusedStructureLeavesNoTrace) {
@@ -264,8 +264,8 @@ TEST_F(IXDictStructs, RefusedStructureLeavesNoTrace) {
     EXPECT_FALSE(m_Dict.RegisterStructAndFields(100, bad.data(), 3, true, false));
     const IXStructInfo* pStruct = m_Dict.GetStructInfo(100);
     ASSERT_NE(pStruct, nullptr);
-    ASSERT_EQ(pStruct->m_wFieldNum, 2);
-    EXPECT_EQ(pStruct->m_pFieldRefs[1].m_wFieldID, 6);
+    ASSERT_EQ(+pStruct->m_wFieldNum, 2);
+    EXPECT_EQ(+pStruct->m_pFieldRefs[1].m_wFieldID, 6);
     // The failed ID can then be registered normally.
     EXPECT_TRUE(m_Dict.RegisterStructAndFields(101, good.data(), 2, false, false));
 }
@@ -279,7 +279,7 @@ TEST_F(IXDictStructs, DuplicatesNeedOverride) {
     auto longer = Refs({{0, 6, 0}, {0, 7, 0}});
     EXPECT_TRUE(m_Dict.RegisterStructAndFields(40, longer.data(), 2, true, false));
     EXPECT_EQ(m_Dict.GetStructCount(), 1);
-    EXPECT_EQ(m_Dict.GetStructInfo(40)->m_wFieldNum, 2);
+    EXPECT_EQ(+m_Dict.GetStructInfo(40)->m_wFieldNum, 2);
 }
 
 TEST_F(IXDictStructs, RegisterStructByFieldIDs) {
@@ -287,11 +287,11 @@ TEST_F(IXDictStructs, RegisterStructByFieldIDs) {
     ASSERT_TRUE(m_Dict.RegisterStruct(50, awIDs, 2, false));
     const IXStructInfo* pStruct = m_Dict.GetStructInfo(50);
     ASSERT_NE(pStruct, nullptr);
-    ASSERT_EQ(pStruct->m_wFieldNum, 2);
-    EXPECT_EQ(pStruct->m_pFieldRefs[0].m_wStructID, 0);
-    EXPECT_EQ(pStruct->m_pFieldRefs[0].m_wFieldID, 7);
-    EXPECT_EQ(pStruct->m_pFieldRefs[0].m_wMappedID, 0);
-    EXPECT_EQ(pStruct->m_pFieldRefs[1].m_wFieldID, 5);
+    ASSERT_EQ(+pStruct->m_wFieldNum, 2);
+    EXPECT_EQ(+pStruct->m_pFieldRefs[0].m_wStructID, 0);
+    EXPECT_EQ(+pStruct->m_pFieldRefs[0].m_wFieldID, 7);
+    EXPECT_EQ(+pStruct->m_pFieldRefs[0].m_wMappedID, 0);
+    EXPECT_EQ(+pStruct->m_pFieldRefs[1].m_wFieldID, 5);
 
     IXTraceCapture trace;
     EXPECT_FALSE(m_Dict.RegisterStruct(51, static_cast<const WORD*>(nullptr), 2, false));
@@ -303,7 +303,7 @@ TEST_F(IXDictStructs, RegisterStructByFieldIDs) {
 TEST_F(IXDictStructs, ReferencesKeepTheirThirdWord) {
     IXFieldRef ref = {0, 5, 1234};
     ASSERT_TRUE(m_Dict.RegisterStruct(60, &ref, 1, false));
-    EXPECT_EQ(m_Dict.GetStructInfo(60)->m_pFieldRefs[0].m_wMappedID, 1234);
+    EXPECT_EQ(+m_Dict.GetStructInfo(60)->m_pFieldRefs[0].m_wMappedID, 1234);
 }
 
 TEST(IXDictPurge, KeepsCompleteRequestAnswerPairs) {
