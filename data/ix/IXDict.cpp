@@ -18,10 +18,6 @@ constexpr char kSource[] = "IXStdImplV2";
 constexpr int kSortedFrom = 101;
 constexpr int kFieldIDs = 65536;
 
-DWORD FieldKey(WORD wStructID, WORD wFieldID) {
-    return static_cast<DWORD>(wStructID) << 16 | wFieldID;
-}
-
 // A caption for messages: the record's 20 bytes, terminated whatever they hold.
 struct CaptionText {
     char sz[kIXCaptionSize];
@@ -36,24 +32,19 @@ bool Fail(const char* pszMessage) {
     return false;
 }
 
-// A field entry of the sorted registration.
-struct SortEntry {
-    const IXFieldInfo* pInfo;
-    int nSeq;     // table position of an existing record, old count + call position of a new one
-    int nTarget;  // table position the record goes to
-    bool bDuplicate;
-};
-
-bool SortLess(const SortEntry& a, const SortEntry& b) {
-    DWORD ka = FieldKey(a.pInfo->m_wStructID, a.pInfo->m_wFieldID);
-    DWORD kb = FieldKey(b.pInfo->m_wStructID, b.pInfo->m_wFieldID);
-    if (ka != kb) return ka < kb;
-    return a.nSeq < b.nSeq;
+// A sort key of the sorted registration: owner, field ID and sequence
+// number (the table position of an existing record, old count plus call
+// position for a new one).
+uint64_t SortKey(const IXFieldInfo& info, int nSeq) {
+    return static_cast<uint64_t>(info.m_wStructID) << 48 |
+           static_cast<uint64_t>(info.m_wFieldID) << 32 | static_cast<DWORD>(nSeq);
 }
 
-bool SameKey(const SortEntry& a, const SortEntry& b) {
-    return a.pInfo->m_wStructID == b.pInfo->m_wStructID &&
-           a.pInfo->m_wFieldID == b.pInfo->m_wFieldID;
+int SeqOf(uint64_t nKey) {
+    return static_cast<int>(static_cast<DWORD>(nKey));
+}
+DWORD FieldOf(uint64_t nKey) {
+    return static_cast<DWORD>(nKey >> 32);
 }
 
 }  // namespace
@@ -125,17 +116,11 @@ void CIXDict::RebuildStructIndex() {
         m_StructIndex.Insert(m_aStructs[i].m_wStructID, i);
 }
 
-int CIXDict::FindFieldIndex(WORD wStructID, WORD wFieldID) const {
-    if (m_FieldIndex.IsUsable()) return m_FieldIndex.Find(FieldKey(wStructID, wFieldID));
+int CIXDict::ScanFieldIndex(WORD wStructID, WORD wFieldID) const {
     for (int i = 0; i < m_aFields.GetCount(); ++i) {
         if (m_aFields[i].m_wStructID == wStructID && m_aFields[i].m_wFieldID == wFieldID) return i;
     }
     return -1;
-}
-
-const IXFieldInfo* CIXDict::GetFieldInfo(WORD wStructID, WORD wFieldID) const {
-    int nIndex = FindFieldIndex(wStructID, wFieldID);
-    return nIndex >= 0 ? &m_aFields[nIndex] : nullptr;
 }
 
 const IXFieldInfo* CIXDict::GetFieldInfoByID(WORD wFieldID) const {
@@ -165,17 +150,11 @@ int CIXDict::FindCommonFieldLike(const IXFieldInfo* pInfo) const {
     return -1;
 }
 
-int CIXDict::FindStructIndex(WORD wStructID) const {
-    if (m_StructIndex.IsUsable()) return m_StructIndex.Find(wStructID);
+int CIXDict::ScanStructIndex(WORD wStructID) const {
     for (int i = 0; i < m_aStructs.GetCount(); ++i) {
         if (m_aStructs[i].m_wStructID == wStructID) return i;
     }
     return -1;
-}
-
-const IXStructInfo* CIXDict::GetStructInfo(WORD wStructID) const {
-    int nIndex = FindStructIndex(wStructID);
-    return nIndex >= 0 ? &m_aStructs[nIndex] : nullptr;
 }
 
 bool CIXDict::RegisterFieldInfos(const IXFieldInfo* pInfos, int nCount, bool bOverride) {
@@ -205,45 +184,46 @@ bool CIXDict::RegisterFieldInfos(const IXFieldInfo* pInfos, int nCount, bool bOv
 bool CIXDict::AddFieldsSorted(const IXFieldInfo* pInfos, int nCount, bool bOverride) {
     int nOld = m_aFields.GetCount();
     int nTotal = nOld + nCount;
-    auto* aEntries = static_cast<SortEntry*>(clibMalloc(
-        sizeof(SortEntry) * (static_cast<size_t>(nTotal) + kIXTableGrowBy), __FILE__, __LINE__));
-    IX_VERIFY_TEXT(kSource, aEntries != nullptr, "aMyFieldInfo.Expand(nOldFieldNum + nFieldNum)");
-    if (aEntries == nullptr) return false;
+    auto* anKeys = static_cast<uint64_t*>(clibMalloc(
+        sizeof(uint64_t) * (static_cast<size_t>(nTotal) + kIXTableGrowBy), __FILE__, __LINE__));
+    IX_VERIFY_TEXT(kSource, anKeys != nullptr, "aMyFieldInfo.Expand(nOldFieldNum + nFieldNum)");
+    if (anKeys == nullptr) return false;
     for (int i = 0; i < nOld; ++i)
-        aEntries[i] = {&m_aFields[i], i, i, false};
+        anKeys[i] = SortKey(m_aFields[i], i);
     for (int i = 0; i < nCount; ++i)
-        aEntries[nOld + i] = {&pInfos[i], nOld + i, -1, false};
-    std::sort(aEntries, aEntries + nTotal, SortLess);
+        anKeys[nOld + i] = SortKey(pInfos[i], nOld + i);
+    std::sort(anKeys, anKeys + nTotal);
 
-    int nNext = nOld;
-    for (int i = 0; i < nTotal; ++i) {
-        SortEntry& e = aEntries[i];
-        if (e.nSeq < nOld) continue;  // an existing record keeps its place
-        if (i == 0 || !SameKey(e, aEntries[i - 1])) {
-            e.nTarget = nNext++;
-        } else {
-            e.nTarget = aEntries[i - 1].nTarget;
-            e.bDuplicate = true;
-        }
-    }
+    // A new record whose (owner, field ID) follows an equal one is a
+    // duplicate: refused without bOverride, else it takes that one's place.
     if (!bOverride) {
-        for (int i = 0; i < nTotal; ++i) {
-            const SortEntry& e = aEntries[i];
-            if (e.nSeq >= nOld && e.bDuplicate) {
-                IXDictTrace(0, 0, 0, kRegFieldsDuplicate, e.nSeq - nOld, e.pInfo->m_wFieldID,
-                            CaptionText(*e.pInfo).sz);
-                clibFree(aEntries, __FILE__, __LINE__);
-                return false;
-            }
+        for (int i = 1; i < nTotal; ++i) {
+            int nSeq = SeqOf(anKeys[i]);
+            if (nSeq < nOld || FieldOf(anKeys[i]) != FieldOf(anKeys[i - 1])) continue;
+            const IXFieldInfo& info = pInfos[nSeq - nOld];
+            IXDictTrace(0, 0, 0, kRegFieldsDuplicate, nSeq - nOld, info.m_wFieldID,
+                        CaptionText(info).sz);
+            clibFree(anKeys, __FILE__, __LINE__);
+            return false;
         }
     }
     IXFieldInfo* pTable = m_aFields.GetData();
+    int nNext = nOld;
+    int nTarget = -1;
     for (int i = 0; i < nTotal; ++i) {
-        const SortEntry& e = aEntries[i];
-        if (e.nSeq >= nOld) pTable[e.nTarget] = *e.pInfo;
+        int nSeq = SeqOf(anKeys[i]);
+        bool bSameKey = i > 0 && FieldOf(anKeys[i]) == FieldOf(anKeys[i - 1]);
+        if (nSeq < nOld) {
+            nTarget = nSeq;  // an existing record keeps its place
+            continue;
+        }
+        if (!bSameKey) nTarget = nNext++;
+        pTable[nTarget] = pInfos[nSeq - nOld];  // the later of equal keys wins
     }
-    clibFree(aEntries, __FILE__, __LINE__);
+    clibFree(anKeys, __FILE__, __LINE__);
     m_aFields.SetCount(nNext);
+    m_FieldIndex.Reserve(nNext);
+    m_FieldIDIndex.Reserve(nNext);
     for (int i = nOld; i < nNext; ++i)
         IndexField(i);
     return true;

@@ -60,14 +60,26 @@ public:
 
     // --- Lookups (first match in table order) ---------------------------
 
-    int FindFieldIndex(WORD wStructID, WORD wFieldID) const;  // -1 when absent
-    const IXFieldInfo* GetFieldInfo(WORD wStructID, WORD wFieldID) const;
+    int FindFieldIndex(WORD wStructID, WORD wFieldID) const {  // -1 when absent
+        if (m_FieldIndex.IsUsable()) return m_FieldIndex.Find(FieldKey(wStructID, wFieldID));
+        return ScanFieldIndex(wStructID, wFieldID);
+    }
+    const IXFieldInfo* GetFieldInfo(WORD wStructID, WORD wFieldID) const {
+        int nIndex = FindFieldIndex(wStructID, wFieldID);
+        return nIndex >= 0 ? &m_aFields[nIndex] : nullptr;
+    }
     const IXFieldInfo* GetFieldInfoByID(WORD wFieldID) const;  // any owner
     // The first common field equal in type, display flags, width, marks and
     // caption (without regard to case); -1 when none.
     int FindCommonFieldLike(const IXFieldInfo* pInfo) const;
-    int FindStructIndex(WORD wStructID) const;
-    const IXStructInfo* GetStructInfo(WORD wStructID) const;
+    int FindStructIndex(WORD wStructID) const {
+        if (m_StructIndex.IsUsable()) return m_StructIndex.Find(wStructID);
+        return ScanStructIndex(wStructID);
+    }
+    const IXStructInfo* GetStructInfo(WORD wStructID) const {
+        int nIndex = FindStructIndex(wStructID);
+        return nIndex >= 0 ? &m_aStructs[nIndex] : nullptr;
+    }
 
     // Keeps only complete request/answer pairs (an odd answer with fields and
     // its request one below) and the fields they refer to.
@@ -159,6 +171,12 @@ public:
     const IXFieldInfo* GetExtFields() const { return m_aExtFields.GetData(); }
 
 private:
+    static DWORD FieldKey(WORD wStructID, WORD wFieldID) {
+        return static_cast<DWORD>(wStructID) << 16 | wFieldID;
+    }
+    // The lookups without index, when it could not be built.
+    int ScanFieldIndex(WORD wStructID, WORD wFieldID) const;
+    int ScanStructIndex(WORD wStructID) const;
     void InitEmpty(WORD wVersion, WORD wBuildNo);
     void FreeStructs();
     void FreeRelocs();

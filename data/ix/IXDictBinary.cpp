@@ -107,7 +107,9 @@ bool ReadFieldRecords(ByteReader& r, DWORD n, TIXTable<IXFieldInfo>& table, UINT
     for (DWORD i = 0; i < n; ++i) {
         char* pszCaption = table[static_cast<int>(i)].m_szCaption;
         pszCaption[kIXCaptionSize - 1] = '\0';
-        IXConvertTextCodePage(pszCaption, kIXCaptionSize, nCodePage, nTransCodePage, TRUE);
+        if (nCodePage != nTransCodePage) {
+            IXConvertTextCodePage(pszCaption, kIXCaptionSize, nCodePage, nTransCodePage, TRUE);
+        }
     }
     return true;
 }
@@ -383,18 +385,20 @@ bool CIXDict::ImportFromBuf(const void* pBuffer, DWORD dwLength, bool bRaw, DWOR
         return Fail(kImportShort);
     }
     if (nFields > 0) {
-        TIXTable<IXFieldInfo> records;
-        bool bNoMemory = false;
-        // Captions are terminated here and converted once registered.
-        if (!ReadFieldRecords(r, nFields, records, m_nCodePage, m_nCodePage, &bNoMemory)) {
-            return Fail(bNoMemory ? kImportNoMemory : kImportShort);
-        }
-        if (!scratch.RegisterFieldInfos(records.GetData(), nFields, bRaw)) {
+        // Registered straight from the buffer (the records are packed);
+        // captions are terminated and converted once in the table.
+        const auto* pRecords = reinterpret_cast<const IXFieldInfo*>(r.Here());
+        if (!scratch.RegisterFieldInfos(pRecords, nFields, bRaw)) {
             return Fail(kImportFieldsFailed);
         }
+        r.Skip(static_cast<DWORD>(nFields * sizeof(IXFieldInfo)));
         for (int i = 0; i < scratch.m_aFields.GetCount(); ++i) {
-            IXConvertTextCodePage(scratch.m_aFields[i].m_szCaption, kIXCaptionSize, m_nCodePage,
-                                  m_nTransCodePage, TRUE);
+            char* pszCaption = scratch.m_aFields[i].m_szCaption;
+            pszCaption[kIXCaptionSize - 1] = '\0';
+            if (m_nCodePage != m_nTransCodePage) {
+                IXConvertTextCodePage(pszCaption, kIXCaptionSize, m_nCodePage, m_nTransCodePage,
+                                      TRUE);
+            }
         }
     }
 

@@ -33,11 +33,6 @@ long Number(const CTinyXML& xml, const CTinyXML::Node* pNode, const char* pszNam
     return pszValue != nullptr ? std::atol(pszValue) : nDefault;
 }
 
-void SetCaption(IXFieldInfo& info, const char* pszText) {
-    std::memset(info.m_szCaption, 0, sizeof(info.m_szCaption));
-    if (pszText != nullptr) std::strncpy(info.m_szCaption, pszText, kIXCaptionSize - 1);
-}
-
 // Calls fn with each number of a "Seq" text (decimal numbers separated by
 // commas, blanks before a number skipped) until it returns false.
 template <class F>
@@ -156,7 +151,7 @@ bool CIXDict::LoadMapperFromFile(const char* pszPath, bool bEnableMapping) {
                            if (pszHidden != nullptr)
                                info.m_cHidden = static_cast<BYTE>(std::atol(pszHidden));
                            const char* pszName = xml.GetNodeAttribute(pNode, "Name");
-                           if (pszName != nullptr) SetCaption(info, pszName);
+                           if (pszName != nullptr) IXSetCaption(info, pszName);
                            AddMappedFieldInfo(&info);
                            return true;
                        });
@@ -280,7 +275,7 @@ bool CIXDict::LoadMapperFromFile(const char* pszPath, bool bEnableMapping) {
                         static_cast<BYTE>(Number(xml, pField, "Align", kExtDefaultAlign));
                     info.m_wWidth =
                         static_cast<WORD>(Number(xml, pField, "Width", kExtDefaultWidth));
-                    SetCaption(info, xml.GetNodeAttribute(pField, "Desc"));
+                    IXSetCaption(info, xml.GetNodeAttribute(pField, "Desc"));
                     info.m_cHidden = static_cast<BYTE>(Number(xml, pField, "Hidden", 0));
                     info.m_cCache = static_cast<BYTE>(Number(xml, pField, "Cache", 0));
                     aFields[nFields++] = info;

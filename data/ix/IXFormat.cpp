@@ -99,11 +99,6 @@ const char* FromWire(DWORD dwPkgOpt, const char* psz, char* pszBuf, int nSize) {
     return pszBuf;
 }
 
-void CopyCaption(char* pszCaption, const char* psz) {
-    std::memset(pszCaption, 0, kIXCaptionSize);
-    std::strncpy(pszCaption, psz, kIXCaptionSize - 1);
-}
-
 // Escapes bytes behind the text at pszOut[*pnUsed], then a '|'.
 bool AppendItem(char* pszOut, int nSize, int* pnUsed, const char* pData, int nLength) {
     int nWritten = IXEscape(pData, nLength, pszOut + *pnUsed, nSize - *pnUsed);
@@ -182,8 +177,9 @@ const char* IXReadHeader(const char* pText, int nLength, DWORD* pdwPkgOpt, char*
             } else if (strcasecmp(pszToken, "STRUCT") == 0) {
                 if (pszValue == nullptr) return kBadStruct;
                 if (*pszValue != '\0' && pszStructName != nullptr) {
-                    std::strncpy(pszStructName, pszValue, kIXStructNameSize - 1);
-                    pszStructName[kIXStructNameSize - 1] = '\0';
+                    size_t nName = strnlen(pszValue, kIXStructNameSize - 1);
+                    std::memcpy(pszStructName, pszValue, nName);
+                    pszStructName[nName] = '\0';
                 }
             }
         }
@@ -288,8 +284,7 @@ const char* IXReadFieldLine(const char* pText, int nLength, const IXLineEnd& eol
             };
             info.m_wFieldID = wFieldID;
             if (nTokens > 2)
-                CopyCaption(info.m_szCaption,
-                            FromWire(dwPkgOpt, apTokens[2], szDesc, sizeof(szDesc)));
+                IXSetCaption(info, FromWire(dwPkgOpt, apTokens[2], szDesc, sizeof(szDesc)));
             info.m_cDataType = static_cast<BYTE>(Number(3, kDefaultType));
             info.m_cDisplay = static_cast<BYTE>(Number(4, kDefaultAlign));
             info.m_wWidth = static_cast<WORD>(Number(5, 0));

@@ -93,6 +93,8 @@ public:
     bool IsUsable() const { return m_bUsable; }
     // Forgets every key and sizes the table for nExpected keys.
     void Reset(int nExpected);
+    // Sizes the table for nExpected keys in all, keeping the ones held.
+    void Reserve(int nExpected);
     // Records the position unless the key is present already.
     void Insert(DWORD dwKey, int nPosition);
     // The position of the key, -1 when absent.
@@ -107,6 +109,7 @@ public:
     void Swap(TIXIndex& other) {
         std::swap(m_pSlots, other.m_pSlots);
         std::swap(m_nMask, other.m_nMask);
+        std::swap(m_nShift, other.m_nShift);
         std::swap(m_nUsed, other.m_nUsed);
         std::swap(m_bUsable, other.m_bUsable);
     }
@@ -116,18 +119,13 @@ private:
         DWORD dwKey;
         int nPosition;  // -1: empty
     };
-    // Mixes every key bit into the low bits the mask keeps.
-    static DWORD Hash(DWORD h) {
-        h ^= h >> 16;
-        h *= 0x85EBCA6Bu;
-        h ^= h >> 13;
-        h *= 0xC2B2AE35u;
-        return h ^ (h >> 16);
-    }
+    // Fibonacci hashing: the product's top bits, as many as the table has.
+    DWORD Hash(DWORD dwKey) const { return (dwKey * 0x9E3779B1u) >> m_nShift; }
     bool Resize(DWORD nSlots);
 
     Slot* m_pSlots = nullptr;  // owned
     DWORD m_nMask = 0;         // slots - 1; 0 while there is no table
+    DWORD m_nShift = 32;       // 32 - log2(slots)
     DWORD m_nUsed = 0;
     bool m_bUsable = true;
 };

@@ -4,6 +4,8 @@
 // because they travel unchanged in the dictionary's binary form.
 #pragma once
 
+#include <cstring>
+
 #include "base/sys/Types.h"
 
 // Fields of one structure (field positions 0 to 127).
@@ -65,6 +67,15 @@ struct IXFieldRef {
     WORD m_wMappedID;
 };
 static_assert(sizeof(IXFieldRef) == 6, "the field reference is 6 bytes");
+
+// Sets the caption to the first 20 bytes of the text (NULL: empty), the
+// rest of the 21 bytes zero.
+inline void IXSetCaption(IXFieldInfo& info, const char* pszText) {
+    std::memset(info.m_szCaption, 0, sizeof(info.m_szCaption));
+    if (pszText != nullptr) {
+        std::memcpy(info.m_szCaption, pszText, strnlen(pszText, kIXCaptionSize - 1));
+    }
+}
 
 // The extensible-structure record of the mapper, 19 bytes: the wanted field
 // order is m_dwSeqCount IDs of the sequence table from m_dwSeqStart, the

@@ -16,7 +16,7 @@ inline IXFieldInfo MakeField(WORD wOwner, WORD wFieldID, const char* pszCaption 
     info.m_cDataType = cType;
     info.m_cDisplay = QIM_DISP_RIGHT;
     info.m_wWidth = wWidth;
-    std::strncpy(info.m_szCaption, pszCaption, kIXCaptionSize - 1);
+    IXSetCaption(info, pszCaption);
     info.m_wStructID = wOwner;
     return info;
 }
