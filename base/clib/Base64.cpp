@@ -19,12 +19,23 @@ struct DecodeTable {
 };
 constexpr DecodeTable kDecode;
 
+// The two characters of every 12-bit value, so that three bytes take two
+// table reads.
+struct PairTable {
+    char pair[4096][2];
+    constexpr PairTable() : pair() {
+        for (int i = 0; i < 4096; ++i) {
+            pair[i][0] = kAlphabet[i >> 6];
+            pair[i][1] = kAlphabet[i & 0x3F];
+        }
+    }
+};
+constexpr PairTable kPairs;
+
 inline void EncodeGroup(const uint8_t* p, char* pszOut) {
     uint32_t v = (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
-    pszOut[0] = kAlphabet[v >> 18];
-    pszOut[1] = kAlphabet[(v >> 12) & 0x3F];
-    pszOut[2] = kAlphabet[(v >> 6) & 0x3F];
-    pszOut[3] = kAlphabet[v & 0x3F];
+    std::memcpy(pszOut, kPairs.pair[v >> 12], 2);
+    std::memcpy(pszOut + 2, kPairs.pair[v & 0xFFF], 2);
 }
 
 }  // namespace

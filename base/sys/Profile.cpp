@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -26,27 +25,32 @@ constexpr int kSlots = 10;
 const char kDefaultFile[] = "win.ini";
 constexpr char kCtrlZ = 0x1A;
 
+// Keys and sections are single blocks: the record, then its texts. A value
+// set later lives in a block of its own.
 struct PROFILE_KEY {
-    char* pszValue;  // owned; NULL for a line without "="
+    char* pszValue;  // NULL for a line without "="; inside the block unless bValueApart
     PROFILE_KEY* pNext;
-    char* pszName;  // owned; the whole line for a line without "="
+    char* pszName;     // inside the block; the whole line for a line without "="
+    bool bValueApart;  // pszValue is a block of its own
 };
 
 struct PROFILE_SECTION {
-    PROFILE_KEY* pKeys;  // file order
+    PROFILE_KEY* pKeys;  // file order, owned
     PROFILE_SECTION* pNext;
-    char* pszName;  // owned; "" for the nameless head section
+    char* pszName;  // inside the block; "" for the nameless head section
 };
 
 struct PROFILE_FILE {
     BOOL bChanged;               // changes not yet written
-    PROFILE_SECTION* pSections;  // file order
+    PROFILE_SECTION* pSections;  // file order, owned
     char* pszPath;               // owned; NULL while the slot is free
     int64_t tmFile;              // modification time when read or written
 };
 
+// White space as the C locale knows it (never a byte of a GBK character),
+// and Ctrl-Z.
 bool IsTrimmed(char c) {
-    return std::isspace(static_cast<unsigned char>(c)) || c == kCtrlZ;
+    return c == ' ' || (c >= '\t' && c <= '\r') || c == kCtrlZ;
 }
 
 // [p, p+n) without white space and Ctrl-Z at the ends selected.
@@ -63,26 +67,35 @@ void TrimRange(const char** pp, size_t* pn, bool bFront, bool bBack) {
     *pn = n;
 }
 
-char* DupRange(const char* p, size_t n) {
+// Copies n bytes (up to a zero byte among them) to pszOut and terminates;
+// returns the byte behind the zero.
+char* PutText(char* pszOut, const char* p, size_t n) {
     n = strnlen(p, n);
-    char* psz = static_cast<char*>(clibMalloc(n + 1, "", 0));
-    if (psz == nullptr) return nullptr;
-    std::memcpy(psz, p, n);
-    psz[n] = '\0';
+    std::memcpy(pszOut, p, n);
+    pszOut[n] = '\0';
+    return pszOut + n + 1;
+}
+
+char* DupRange(const char* p, size_t n) {
+    char* psz = static_cast<char*>(clibMalloc(strnlen(p, n) + 1, "", 0));
+    if (psz != nullptr) PutText(psz, p, n);
     return psz;
 }
 
-// A caller's name is compared without white space and Ctrl-Z at its ends.
-bool NameEquals(const char* pszStored, const char* pszGiven) {
-    const char* p = pszGiven;
-    size_t n = std::strlen(pszGiven);
-    TrimRange(&p, &n, true, true);
-    return std::strlen(pszStored) == n && strncasecmp(pszStored, p, n) == 0;
-}
+// A caller's name without white space and Ctrl-Z at its ends.
+struct GivenName {
+    const char* p;
+    size_t n;
+    explicit GivenName(const char* psz) : p(psz), n(std::strlen(psz)) {
+        TrimRange(&p, &n, true, true);
+    }
+    bool Matches(const char* pszStored) const {
+        return strncasecmp(pszStored, p, n) == 0 && pszStored[n] == '\0';
+    }
+};
 
 void FreeKey(PROFILE_KEY* pKey) {
-    clibFree(pKey->pszValue, "", 0);
-    clibFree(pKey->pszName, "", 0);
+    if (pKey->bValueApart) clibFree(pKey->pszValue, "", 0);
     clibFree(pKey, "", 0);
 }
 
@@ -97,34 +110,34 @@ void FreeKeys(PROFILE_SECTION* pSection) {
 
 void FreeSection(PROFILE_SECTION* pSection) {
     FreeKeys(pSection);
-    clibFree(pSection->pszName, "", 0);
     clibFree(pSection, "", 0);
 }
 
 PROFILE_SECTION* NewSection(const char* p, size_t n) {
-    PROFILE_SECTION* pSection =
-        static_cast<PROFILE_SECTION*>(clibMalloc(sizeof(PROFILE_SECTION), "", 0));
+    PROFILE_SECTION* pSection = static_cast<PROFILE_SECTION*>(
+        clibMalloc(sizeof(PROFILE_SECTION) + strnlen(p, n) + 1, "", 0));
     if (pSection == nullptr) return nullptr;
     pSection->pKeys = nullptr;
     pSection->pNext = nullptr;
-    pSection->pszName = DupRange(p, n);
-    if (pSection->pszName == nullptr) {
-        clibFree(pSection, "", 0);
-        return nullptr;
-    }
+    pSection->pszName = reinterpret_cast<char*>(pSection + 1);
+    PutText(pSection->pszName, p, n);
     return pSection;
 }
 
 // A key with a name and, unless pValue is NULL, a value.
 PROFILE_KEY* NewKey(const char* pName, size_t nName, const char* pValue, size_t nValue) {
-    PROFILE_KEY* pKey = static_cast<PROFILE_KEY*>(clibMalloc(sizeof(PROFILE_KEY), "", 0));
+    size_t nText =
+        strnlen(pName, nName) + 1 + (pValue == nullptr ? 0 : strnlen(pValue, nValue) + 1);
+    PROFILE_KEY* pKey = static_cast<PROFILE_KEY*>(clibMalloc(sizeof(PROFILE_KEY) + nText, "", 0));
     if (pKey == nullptr) return nullptr;
     pKey->pNext = nullptr;
-    pKey->pszName = DupRange(pName, nName);
-    pKey->pszValue = pValue == nullptr ? nullptr : DupRange(pValue, nValue);
-    if (pKey->pszName == nullptr || (pValue != nullptr && pKey->pszValue == nullptr)) {
-        FreeKey(pKey);
-        return nullptr;
+    pKey->bValueApart = false;
+    pKey->pszName = reinterpret_cast<char*>(pKey + 1);
+    char* pNext = PutText(pKey->pszName, pName, nName);
+    pKey->pszValue = nullptr;
+    if (pValue != nullptr) {
+        pKey->pszValue = pNext;
+        PutText(pNext, pValue, nValue);
     }
     return pKey;
 }
@@ -421,15 +434,17 @@ void FullPath(const char* pszFile, char* pszPath) {
 }
 
 PROFILE_SECTION* FindSection(PROFILE_FILE* pFile, const char* pszName) {
+    GivenName name(pszName);
     for (PROFILE_SECTION* p = pFile->pSections; p != nullptr; p = p->pNext) {
-        if (NameEquals(p->pszName, pszName)) return p;
+        if (name.Matches(p->pszName)) return p;
     }
     return nullptr;
 }
 
 PROFILE_KEY* FindKey(PROFILE_SECTION* pSection, const char* pszName) {
+    GivenName name(pszName);
     for (PROFILE_KEY* p = pSection->pKeys; p != nullptr; p = p->pNext) {
-        if (NameEquals(p->pszName, pszName)) return p;
+        if (name.Matches(p->pszName)) return p;
     }
     return nullptr;
 }
@@ -474,8 +489,9 @@ bool AppendKey(PROFILE_SECTION* pSection, const char* pszName, size_t nName, con
 }
 
 bool RemoveSection(PROFILE_FILE* pFile, const char* pszName) {
+    GivenName name(pszName);
     for (PROFILE_SECTION** pp = &pFile->pSections; *pp != nullptr; pp = &(*pp)->pNext) {
-        if (!NameEquals((*pp)->pszName, pszName)) continue;
+        if (!name.Matches((*pp)->pszName)) continue;
         PROFILE_SECTION* pSection = *pp;
         *pp = pSection->pNext;
         FreeSection(pSection);
@@ -485,11 +501,12 @@ bool RemoveSection(PROFILE_FILE* pFile, const char* pszName) {
 }
 
 bool RemoveKey(PROFILE_FILE* pFile, const char* pszSection, const char* pszKey) {
+    GivenName section(pszSection), key(pszKey);
     for (PROFILE_SECTION* pSection = pFile->pSections; pSection != nullptr;
          pSection = pSection->pNext) {
-        if (!NameEquals(pSection->pszName, pszSection)) continue;
+        if (!section.Matches(pSection->pszName)) continue;
         for (PROFILE_KEY** pp = &pSection->pKeys; *pp != nullptr; pp = &(*pp)->pNext) {
-            if (!NameEquals((*pp)->pszName, pszKey)) continue;
+            if (!key.Matches((*pp)->pszName)) continue;
             PROFILE_KEY* pKey = *pp;
             *pp = pKey->pNext;
             FreeKey(pKey);
@@ -515,8 +532,9 @@ bool SetValue(PROFILE_FILE* pFile, const char* pszSection, const char* pszKey,
     if (pKey->pszValue != nullptr && std::strcmp(pKey->pszValue, pValue) == 0) return true;
     char* pszNew = DupRange(pValue, nValue);
     if (pszNew == nullptr) return false;
-    clibFree(pKey->pszValue, "", 0);
+    if (pKey->bValueApart) clibFree(pKey->pszValue, "", 0);
     pKey->pszValue = pszNew;
+    pKey->bValueApart = true;
     pFile->bChanged = TRUE;
     return true;
 }
@@ -754,8 +772,9 @@ extern "C" BOOL WritePrivateProfileSection(const char* lpAppName, const char* lp
     if (lpString == nullptr) {
         if (RemoveSection(pFile, lpAppName)) pFile->bChanged = TRUE;
     } else {
+        GivenName name(lpAppName);
         for (PROFILE_SECTION* p = pFile->pSections; p != nullptr; p = p->pNext) {
-            if (NameEquals(p->pszName, lpAppName)) FreeKeys(p);
+            if (name.Matches(p->pszName)) FreeKeys(p);
         }
         PROFILE_SECTION* pSection = FindOrAddSection(pFile, lpAppName);
         bOk = pSection != nullptr;
