@@ -18,6 +18,20 @@ const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
 const char kLowerMonths[] = "jan,feb,mar,apr,may,jun,jul,aug,sep,oct,nov,dec";
 constexpr int kWorkSize = 260;
 
+// A decimal number as atol reads it, kept within +-10^8 so that no field
+// arithmetic on it can overflow.
+long Number(const char* psz) {
+    constexpr long kLimit = 100000000;
+    long n = std::strtol(psz, nullptr, 10);
+    return n > kLimit ? kLimit : (n < -kLimit ? -kLimit : n);
+}
+
+// Decimal fields combined as an unsigned 32-bit value, wrapping as it goes.
+int Combine(long nHigh, long nMid, long nLow) {
+    return static_cast<int>(static_cast<uint32_t>(nHigh) * 10000u +
+                            static_cast<uint32_t>(nMid) * 100u + static_cast<uint32_t>(nLow));
+}
+
 bool IsLeap(int y) {
     return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
 }
@@ -84,7 +98,7 @@ bool SplitNumbers(const char* psz, char chSep, int nParts, long* pnValues) {
     char* items[3];
     if (clibSplitStr(szWork, chSep, FALSE, items, 3) != nParts) return false;
     for (int i = 0; i < nParts; ++i)
-        pnValues[i] = std::atol(items[i]);
+        pnValues[i] = Number(items[i]);
     return true;
 }
 
@@ -98,7 +112,7 @@ int ThreePartNumber(const char* psz, char chSep) {
     if (n < 0) return 0;
     int v[3] = {0, 0, 0};
     for (int i = 0; i < n; ++i)
-        v[i] = static_cast<WORD>(std::atol(items[i]));
+        v[i] = static_cast<WORD>(Number(items[i]));
     return v[0] * 10000 + v[1] * 100 + v[2];
 }
 
@@ -128,14 +142,14 @@ long FieldNumber(const char* p, size_t nLen) {
     if (nLen >= sizeof(sz)) nLen = sizeof(sz) - 1;
     std::memcpy(sz, p, nLen);
     sz[nLen] = '\0';
-    return std::atol(sz);
+    return Number(sz);
 }
 
 // atoi of at most two characters from position nPos; 0 past the end.
 int TwoDigits(const char* psz, size_t nPos) {
     if (std::strlen(psz) <= nPos) return 0;
     char sz[3] = {psz[nPos], psz[nPos + 1], '\0'};
-    return std::atoi(sz);
+    return static_cast<int>(Number(sz));
 }
 
 }  // namespace
@@ -394,7 +408,7 @@ extern "C" time_t clibHttpDateToTime(const char* psz) {
         const char* pEnd = std::strpbrk(q, " \t");
         int nYear = 2000;
         if (pEnd != nullptr) {
-            nYear = std::atoi(q);
+            nYear = static_cast<int>(Number(q));
             q = pEnd + 1;
         }
         t.tm_year = nYear - 1900;
@@ -449,7 +463,7 @@ extern "C" int clibParseBuildDate(const char* psz, int* pnOut) {
         if (pYear != nullptr) {
             while (*pYear == ' ')
                 ++pYear;
-            nResult += std::atoi(pDay) + std::atoi(pYear) * 10000;
+            nResult = Combine(Number(pYear), nMonth, Number(pDay));
         }
     }
     if (pnOut != nullptr) *pnOut = nResult;
@@ -466,14 +480,14 @@ extern "C" int clibParseBuildTime(const char* psz, int* pnOut) {
         while (*pMinute == ' ')
             ++pMinute;
         char* pColon2 = std::strchr(pMinute, ':');
-        int nSecond = 0;
+        long nSecond = 0;
         if (pColon2 != nullptr) {
             char* pSecond = pColon2 + 1;
             while (*pSecond == ' ')
                 ++pSecond;
-            nSecond = std::atoi(pSecond);
+            nSecond = Number(pSecond);
         }
-        nResult = std::atoi(szWork) * 10000 + std::atoi(pMinute) * 100 + nSecond;
+        nResult = Combine(Number(szWork), Number(pMinute), nSecond);
     }
     if (pnOut != nullptr) *pnOut = nResult;
     return nResult;

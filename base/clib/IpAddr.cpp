@@ -121,7 +121,7 @@ bool ParseIPAddr(const char* psz, clibIPAddr* pAddr) {
         CopyWork(szWork, psz);
         char* pLast = std::strrchr(szWork, ':');
         DWORD dw = 0;
-        if (!ParseIPv4(pLast + 1, &dw)) return false;
+        if (pLast == nullptr || !ParseIPv4(pLast + 1, &dw)) return false;  // ":" cut off
         std::strcpy(pLast + 1, "FFFF:FFFF");
         if (!ParseIPv6Groups(szWork, pAddr)) return false;
         std::memcpy(pAddr->b + kV4Offset, &dw, 4);

@@ -83,6 +83,9 @@ TEST(IpText, IPv6Texts) {
     for (const auto& c : cases) {
         EXPECT_EQ(AddrStr(A(c.pszIn)), c.pszOut) << (c.pszIn ? c.pszIn : "NULL");
     }
+    // Only the first 259 characters count: a ":" beyond them is not seen.
+    std::string longText = "1.2.3" + std::string(300, '4') + ":5";
+    EXPECT_EQ(AddrStr(A(longText.c_str())), "0.0.0.0");
     clibIPAddr mapped = A("::ffff:1.2.3.4");
     EXPECT_EQ(mapped.b[10], 0xFF);
     EXPECT_EQ(mapped.b[11], 0xFF);
