@@ -10,7 +10,7 @@ cmake --build build/release -j "$(nproc)"
 if (($#)); then
   benches=("$@")
 else
-  mapfile -t benches < <(find build/release/bench -type f -executable -name '*_bench' | sort)
+  mapfile -t benches < <(find build/release/bench -maxdepth 1 -type f -executable -name '*_bench' | sort)
 fi
 for b in "${benches[@]}"; do
   [[ "$b" == */* ]] || b=$(find build/release/bench -type f -name "$b" | head -1)

@@ -1,0 +1,394 @@
+#include "base/clib/CodePage.h"
+
+#include <climits>
+#include <cstring>
+
+#include "base/clib/Alloc.h"
+#include "base/clib/Cp936Table.h"
+#include "base/clib/Verify.h"
+
+namespace {
+
+constexpr char kBlank = ' ';
+constexpr WCHAR kEuro = 0x20AC;         // what a broken GBK pair decodes to
+constexpr WCHAR kReplacement = 0xFFFD;  // a byte that cannot start UTF-8
+constexpr int kWorkUnits = 4096;        // UTF-16 work array kept on the stack
+
+inline bool IsGbkLead(BYTE b) {
+    return b >= 0x81 && b != 0xFF;
+}
+inline bool IsGbkTrail(BYTE b) {
+    return b >= 0x40 && b != 0xFF;
+}
+
+inline WCHAR GbkPairToUcs2(BYTE lead, BYTE trail) {
+    return g_awGbkToUcs2[lead - kGbkLeadFirst][trail - kGbkTrailFirst];
+}
+
+// A single byte stands for its signed value, so 0x80 is U+FF80, 0xFF U+FFFF.
+inline WCHAR SingleByteToUcs2(BYTE b) {
+    return static_cast<WCHAR>(static_cast<int16_t>(static_cast<int8_t>(b)));
+}
+
+// The two-byte GBK code of a unit of U+0100 or above; 0 when there is none.
+inline WORD Ucs2ToGbkCode(WCHAR u) {
+    const CLIBUCS2GBKROW& row = g_aUcs2ToGbk[u >> 8];
+    BYTE lo = static_cast<BYTE>(u);
+    if (row.pCodes == nullptr || lo < row.nFirst || lo > row.nLast) return 0;
+    return row.pCodes[lo - row.nFirst];
+}
+
+// One UTF-8 sequence from p (p < pEnd) into *pUnit, kept to 16 bits. Returns
+// the bytes taken, or 0 when the sequence runs past pEnd.
+inline int DecodeUtf8(const BYTE* p, const BYTE* pEnd, WCHAR* pUnit) {
+    BYTE b = *p;
+    if (b < 0x80) {
+        *pUnit = b;
+        return 1;
+    }
+    int nLen;
+    UINT v;
+    if (b < 0xC0 || b >= 0xFE) {
+        *pUnit = kReplacement;
+        return 1;
+    } else if (b < 0xE0) {
+        nLen = 2;
+        v = b & 0x1F;
+    } else if (b < 0xF0) {
+        nLen = 3;
+        v = b & 0x0F;
+    } else if (b < 0xF8) {
+        nLen = 4;
+        v = b & 0x07;
+    } else if (b < 0xFC) {
+        nLen = 5;
+        v = b & 0x03;
+    } else {
+        nLen = 6;
+        v = b & 0x01;
+    }
+    if (pEnd - p < nLen) return 0;
+    for (int i = 1; i < nLen; ++i)
+        v = (v << 6) | (p[i] & 0x3F);
+    *pUnit = static_cast<WCHAR>(v);
+    return nLen;
+}
+
+inline int Utf8Length(WCHAR u) {
+    return u < 0x80 ? 1 : (u < 0x800 ? 2 : 3);
+}
+
+inline void PutUtf8(WCHAR u, char* p) {
+    if (u < 0x80) {
+        p[0] = static_cast<char>(u);
+    } else if (u < 0x800) {
+        p[0] = static_cast<char>(0xC0 | (u >> 6));
+        p[1] = static_cast<char>(0x80 | (u & 0x3F));
+    } else {
+        p[0] = static_cast<char>(0xE0 | (u >> 12));
+        p[1] = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+        p[2] = static_cast<char>(0x80 | (u & 0x3F));
+    }
+}
+
+// The byte encoders below append one character at pOut[n]. When it does not
+// fit whole, the rest of the target gets blanks, n becomes the capacity and
+// they return false (conversion stops). Without kWrite they only count.
+template <bool kWrite>
+inline bool EmitByte(BYTE b, char* pOut, int nCap, int& n) {
+    if (kWrite) {
+        if (n >= nCap) return false;
+        pOut[n] = static_cast<char>(b);
+    }
+    ++n;
+    return true;
+}
+
+template <bool kWrite>
+inline bool EmitSplit(int nNeed, char* pOut, int nCap, int& n) {
+    if (!kWrite || n + nNeed <= nCap) return true;
+    std::memset(pOut + n, kBlank, static_cast<size_t>(nCap - n));
+    n = nCap;
+    return false;
+}
+
+template <bool kWrite>
+inline bool EmitUtf8(WCHAR u, char* pOut, int nCap, int& n) {
+    int nLen = Utf8Length(u);
+    if (!EmitSplit<kWrite>(nLen, pOut, nCap, n)) return false;
+    if (kWrite) PutUtf8(u, pOut + n);
+    n += nLen;
+    return true;
+}
+
+template <bool kWrite>
+inline bool EmitGbk(WCHAR u, char* pOut, int nCap, int& n) {
+    if (u < 0x100) return EmitByte<kWrite>(static_cast<BYTE>(u), pOut, nCap, n);
+    WORD code = Ucs2ToGbkCode(u);
+    if (code == 0) return true;  // no GBK character: dropped
+    if (!EmitSplit<kWrite>(2, pOut, nCap, n)) return false;
+    if (kWrite) {
+        pOut[n] = static_cast<char>(code >> 8);
+        pOut[n + 1] = static_cast<char>(code);
+    }
+    n += 2;
+    return true;
+}
+
+template <bool kWrite>
+int GbkToUcs2(const BYTE* p, const BYTE* pEnd, WCHAR* pOut, int nCap) {
+    int n = 0;
+    while (p < pEnd && (!kWrite || n < nCap)) {
+        BYTE b = *p++;
+        WCHAR u;
+        if (!IsGbkLead(b)) {
+            u = SingleByteToUcs2(b);
+        } else if (p < pEnd && IsGbkTrail(*p)) {
+            u = GbkPairToUcs2(b, *p++);
+        } else {
+            u = kEuro;
+            if (p < pEnd) ++p;
+        }
+        if (kWrite) pOut[n] = u;
+        ++n;
+    }
+    return n;
+}
+
+template <bool kWrite>
+int Utf8ToUcs2(const BYTE* p, const BYTE* pEnd, WCHAR* pOut, int nCap) {
+    int n = 0;
+    while (p < pEnd && (!kWrite || n < nCap)) {
+        WCHAR u;
+        int nTaken = DecodeUtf8(p, pEnd, &u);
+        if (nTaken == 0) break;
+        p += nTaken;
+        if (kWrite) pOut[n] = u;
+        ++n;
+    }
+    return n;
+}
+
+template <bool kWrite>
+int Ucs2ToUtf8(const WCHAR* p, const WCHAR* pEnd, char* pOut, int nCap) {
+    int n = 0;
+    while (p < pEnd && EmitUtf8<kWrite>(*p, pOut, nCap, n))
+        ++p;
+    return n;
+}
+
+template <bool kWrite>
+int Ucs2ToGbk(const WCHAR* p, const WCHAR* pEnd, char* pOut, int nCap) {
+    int n = 0;
+    while (p < pEnd && EmitGbk<kWrite>(*p, pOut, nCap, n))
+        ++p;
+    return n;
+}
+
+template <bool kWrite>
+int GbkToUtf8(const BYTE* p, const BYTE* pEnd, char* pOut, int nCap) {
+    int n = 0;
+    while (p < pEnd) {
+        BYTE b = *p++;
+        bool bGoOn;
+        if (!IsGbkLead(b)) {
+            bGoOn = EmitByte<kWrite>(b, pOut, nCap, n);
+        } else if (p < pEnd && IsGbkTrail(*p)) {
+            bGoOn = EmitUtf8<kWrite>(GbkPairToUcs2(b, *p++), pOut, nCap, n);
+        } else {
+            if (p < pEnd) ++p;
+            bGoOn = EmitByte<kWrite>(kBlank, pOut, nCap, n);
+        }
+        if (!bGoOn) break;
+    }
+    return n;
+}
+
+template <bool kWrite>
+int Utf8ToGbk(const BYTE* p, const BYTE* pEnd, char* pOut, int nCap) {
+    int n = 0;
+    while (p < pEnd) {
+        WCHAR u;
+        int nTaken = DecodeUtf8(p, pEnd, &u);
+        if (nTaken == 0 || !EmitGbk<kWrite>(u, pOut, nCap, n)) break;
+        p += nTaken;
+    }
+    return n;
+}
+
+// Resolves a byte source: -1 means "up to the zero". False when there is
+// nothing to convert.
+inline bool ByteSource(const char* psz, int& nCount) {
+    if (psz == nullptr) return false;
+    if (nCount == -1) nCount = static_cast<int>(std::strlen(psz));
+    return nCount > 0;
+}
+
+inline bool UnitSource(const WCHAR* pw, int& nCount) {
+    if (pw == nullptr) return false;
+    if (nCount == -1) {
+        nCount = 0;
+        while (pw[nCount] != 0)
+            ++nCount;
+    }
+    return nCount > 0;
+}
+
+// Runs a converter over [pIn, pIn + nIn): counting without a target, writing
+// otherwise (nothing for a capacity of 0 or less).
+template <typename TIn, typename TOut>
+int RunConverter(int (*pfnCount)(const TIn*, const TIn*, TOut*, int),
+                 int (*pfnWrite)(const TIn*, const TIn*, TOut*, int), const TIn* pIn, int nIn,
+                 TOut* pOut, int nCap) {
+    if (pOut == nullptr) return pfnCount(pIn, pIn + nIn, nullptr, INT_MAX);
+    if (nCap <= 0) return 0;
+    return pfnWrite(pIn, pIn + nIn, pOut, nCap);
+}
+
+inline const BYTE* Bytes(const char* psz) {
+    return reinterpret_cast<const BYTE*>(psz);
+}
+
+inline bool IsGbkCodePage(UINT nCodePage) {
+    return nCodePage == CP_ACP || nCodePage == CP_GBK || nCodePage == CP_LATIN1 ||
+           nCodePage == CP_GB18030;
+}
+
+int CopyScript(const char* pszText, int nLen, char* pszBuf, int nSize) {
+    if (pszBuf == nullptr || nSize <= 0) return 0;
+    if (nLen != -1 && pszText != pszBuf) *pszBuf = 0;
+    if (pszText == nullptr || nLen == 0 || nLen < -1) return 0;
+    if (nLen == -1) nLen = static_cast<int>(std::strlen(pszText));
+    if (nLen >= nSize) return 0;
+    std::memmove(pszBuf, pszText, static_cast<size_t>(nLen));
+    pszBuf[nLen] = 0;
+    return nLen;
+}
+
+}  // namespace
+
+extern "C" int clibGbkToUcs2(const char* pszIn, int nInCount, WCHAR* pwOut, int nOutCount) {
+    if (!ByteSource(pszIn, nInCount)) return 0;
+    return RunConverter(&GbkToUcs2<false>, &GbkToUcs2<true>, Bytes(pszIn), nInCount, pwOut,
+                        nOutCount);
+}
+
+extern "C" int clibUtf8ToUcs2(const char* pszIn, int nInCount, WCHAR* pwOut, int nOutCount) {
+    CLIB_VERIFY(nInCount > 0);
+    if (pszIn == nullptr || nInCount <= 0) return 0;
+    return RunConverter(&Utf8ToUcs2<false>, &Utf8ToUcs2<true>, Bytes(pszIn), nInCount, pwOut,
+                        nOutCount);
+}
+
+extern "C" int clibUcs2ToUtf8(const WCHAR* pwIn, int nInCount, char* pszOut, int nOutCount) {
+    if (!UnitSource(pwIn, nInCount)) return 0;
+    return RunConverter(&Ucs2ToUtf8<false>, &Ucs2ToUtf8<true>, pwIn, nInCount, pszOut, nOutCount);
+}
+
+extern "C" int clibUcs2ToGbk(const WCHAR* pwIn, int nInCount, char* pszOut, int nOutCount) {
+    if (!UnitSource(pwIn, nInCount)) return 0;
+    return RunConverter(&Ucs2ToGbk<false>, &Ucs2ToGbk<true>, pwIn, nInCount, pszOut, nOutCount);
+}
+
+extern "C" int clibGbkToUtf8(const char* pszIn, int nInCount, char* pszOut, int nOutCount) {
+    if (!ByteSource(pszIn, nInCount)) return 0;
+    return RunConverter(&GbkToUtf8<false>, &GbkToUtf8<true>, Bytes(pszIn), nInCount, pszOut,
+                        nOutCount);
+}
+
+extern "C" int clibUtf8ToGbk(const char* pszIn, int nInCount, char* pszOut, int nOutCount) {
+    CLIB_VERIFY(nInCount > 0);
+    if (pszIn == nullptr || nInCount <= 0) return 0;
+    return RunConverter(&Utf8ToGbk<false>, &Utf8ToGbk<true>, Bytes(pszIn), nInCount, pszOut,
+                        nOutCount);
+}
+
+extern "C" int MultiByteToWideChar(UINT nCodePage, DWORD, const char* pszIn, int nInCount,
+                                   WCHAR* pwOut, int nOutCount) {
+    if (IsGbkCodePage(nCodePage)) return clibGbkToUcs2(pszIn, nInCount, pwOut, nOutCount);
+    if (nCodePage == CP_UTF8) return clibUtf8ToUcs2(pszIn, nInCount, pwOut, nOutCount);
+    return 0;
+}
+
+extern "C" int WideCharToMultiByte(UINT nCodePage, DWORD, const WCHAR* pwIn, int nInCount,
+                                   char* pszOut, int nOutCount, const char*, BOOL*) {
+    if (IsGbkCodePage(nCodePage)) return clibUcs2ToGbk(pwIn, nInCount, pszOut, nOutCount);
+    if (nCodePage == CP_UTF8) return clibUcs2ToUtf8(pwIn, nInCount, pszOut, nOutCount);
+    return 0;
+}
+
+extern "C" int clibConvertCodePageEx(const char* pszText, int nLen, UINT nFromCodePage,
+                                     char* pszBuf, int nSize, UINT nToCodePage) {
+    if (pszBuf == nullptr || nSize == 0) return 0;
+    *pszBuf = 0;
+    if (pszText == nullptr || nLen <= 0) return 0;
+    if (nSize < 0) nSize = nLen < INT_MAX ? nLen + 1 : INT_MAX;
+
+    // At most one UTF-16 unit per source byte.
+    WCHAR awStack[kWorkUnits];
+    WCHAR* pszWide = awStack;
+    if (nLen >= kWorkUnits) {
+        pszWide = static_cast<WCHAR*>(clibMalloc(sizeof(WCHAR) * static_cast<size_t>(nLen), "", 0));
+        CLIB_VERIFY(pszWide != NULL);
+        if (pszWide == nullptr) return 0;
+    }
+    int nOut = 0;
+    int nUnits = MultiByteToWideChar(nFromCodePage, 0, pszText, nLen, pszWide, nLen);
+    if (nUnits > 0) {
+        nOut = WideCharToMultiByte(nToCodePage, 0, pszWide, nUnits, pszBuf, nSize - 1, nullptr,
+                                   nullptr);
+    }
+    if (pszWide != awStack) clibFree(pszWide, "", 0);
+    if (nOut < 0) nOut = 0;
+    if (nOut > nSize - 1) nOut = nSize - 1;
+    pszBuf[nOut] = 0;
+    return nOut;
+}
+
+extern "C" int clibUtf8ToAnsiEx(const char* pszText, int nLen, UINT nCodePage, char* pszBuf,
+                                int nSize) {
+    return clibConvertCodePageEx(pszText, nLen, CP_UTF8, pszBuf, nSize, nCodePage);
+}
+
+extern "C" int clibAnsiToUtf8Ex(const char* pszText, int nLen, UINT nCodePage, char* pszBuf,
+                                int nSize) {
+    return clibConvertCodePageEx(pszText, nLen, nCodePage, pszBuf, nSize, CP_UTF8);
+}
+
+static int TextLength(const char* psz) {
+    return psz != nullptr ? static_cast<int>(std::strlen(psz)) : 0;
+}
+
+extern "C" int clibConvertCodePage(const char* pszText, UINT nFromCodePage, char* pszBuf, int nSize,
+                                   UINT nToCodePage) {
+    return clibConvertCodePageEx(pszText, TextLength(pszText), nFromCodePage, pszBuf, nSize,
+                                 nToCodePage);
+}
+
+extern "C" int clibUtf8ToAnsi(const char* pszText, UINT nCodePage, char* pszBuf, int nSize) {
+    return clibUtf8ToAnsiEx(pszText, TextLength(pszText), nCodePage, pszBuf, nSize);
+}
+
+extern "C" int clibAnsiToUtf8(const char* pszText, UINT nCodePage, char* pszBuf, int nSize) {
+    return clibAnsiToUtf8Ex(pszText, TextLength(pszText), nCodePage, pszBuf, nSize);
+}
+
+extern "C" int clibGbToBig5(const char* pszText, int nLen, char* pszBuf, int nSize) {
+    return CopyScript(pszText, nLen, pszBuf, nSize);
+}
+
+extern "C" int clibBig5ToGb(const char* pszText, int nLen, char* pszBuf, int nSize) {
+    return CopyScript(pszText, nLen, pszBuf, nSize);
+}
+
+extern "C" void clibConvertChinese(char* pszText, int nSize, UINT nFromCodePage, UINT nToCodePage,
+                                   BOOL) {
+    bool bPair = (nFromCodePage == CP_GBK && nToCodePage == CP_BIG5) ||
+                 (nFromCodePage == CP_BIG5 && nToCodePage == CP_GBK);
+    if (!bPair || pszText == nullptr) return;
+    // No script mapping on this platform: the text keeps its bytes, except
+    // that one which does not fit below the size comes back empty.
+    if (nSize <= 0 || strnlen(pszText, static_cast<size_t>(nSize)) >= static_cast<size_t>(nSize)) {
+        *pszText = 0;
+    }
+}
