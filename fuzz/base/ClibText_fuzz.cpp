@@ -10,6 +10,7 @@
 #include "base/clib/DateTime.h"
 #include "base/clib/Escape.h"
 #include "base/clib/IpAddr.h"
+#include "base/clib/JsonEscape.h"
 #include "base/clib/PathFunc.h"
 #include "base/clib/TextSplit.h"
 #include "base/clib/Url.h"
@@ -30,6 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     clibUnescapeBytes(psz, out.data(), nSize);
     clibEscapeRecordTextTo(TRUE, psz, nLen, out.data(), nSize);
     clibUrlEncode(psz, out.data(), nSize);
+    clibJsonUnescape(psz, out.data(), nSize);
+    clibJsonEscape(psz, out.data(), nSize);
     clibGetKeyValue(psz, out.data(), nSize, "key", ";", '=', TRUE);
     clibMakeFullPath("/base/dir/", psz, out.data(), nSize);
 
@@ -38,6 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     inplace.resize(inplace.size() + static_cast<size_t>(nSize) + 1, '\0');
     clibUnescapeRecordTextInPlace(inplace.data(), static_cast<int>(inplace.size()));
     clibUrlDecodeInPlace(inplace.data());
+    clibJsonUnescapeInPlace(inplace.data());
 
     char* items[8];
     work = text;
