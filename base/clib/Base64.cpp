@@ -38,18 +38,17 @@ inline void EncodeGroup(const uint8_t* p, char* pszOut) {
     std::memcpy(pszOut + 2, kPairs.pair[v & 0xFFF], 2);
 }
 
-}  // namespace
+// The callers see a buffer that was zeroed before the work; only the bytes
+// behind the written ones are cleared, so that each byte is written once.
+int ZeroRest(void* pBuffer, size_t nPos, size_t nSize, int nResult) {
+    std::memset(static_cast<char*>(pBuffer) + nPos, 0, nSize - nPos);
+    return nResult;
+}
 
-extern "C" int clibBase64Encode(const void* pData, int nLength, char* pszBuffer, int nSize) {
-    if (nSize < 0) return -1;
-    if (nSize == 0 || pszBuffer == nullptr) return 0;
-    std::memset(pszBuffer, 0, static_cast<size_t>(nSize));
-    if (pData == nullptr || nLength == 0) return 0;
-    const uint8_t* p = static_cast<const uint8_t*>(pData);
-    size_t nLen =
-        nLength < 0 ? std::strlen(static_cast<const char*>(pData)) : static_cast<size_t>(nLength);
-    size_t nRoom = static_cast<size_t>(nSize);
-    size_t nPos = 0;
+// Encodes into a buffer of nRoom bytes (at least 1); *pnPos receives the
+// bytes written.
+int Encode(const uint8_t* p, size_t nLen, char* pszBuffer, size_t nRoom, size_t* pnPos) {
+    size_t& nPos = *pnPos;
     // Whole groups while the four characters and the zero still fit.
     size_t nGroups = nLen / 3;
     size_t nFit = (nRoom - 1) / 4;
@@ -74,15 +73,10 @@ extern "C" int clibBase64Encode(const void* pData, int nLength, char* pszBuffer,
     return static_cast<int>(nPos);
 }
 
-extern "C" int clibBase64Decode(const char* pszText, void* pBuffer, int nSize) {
-    if (nSize < 0) return -1;
-    if (nSize == 0 || pBuffer == nullptr) return 0;
-    std::memset(pBuffer, 0, static_cast<size_t>(nSize));
-    if (pszText == nullptr || pszText[0] == '\0') return 0;
-    uint8_t* pOut = static_cast<uint8_t*>(pBuffer);
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(pszText);
-    size_t nRoom = static_cast<size_t>(nSize);
-    size_t nPos = 0;
+// Decodes into a buffer of nRoom bytes (at least 1), leaving the byte
+// behind the written ones for the terminator; *pnPos as above.
+int Decode(const uint8_t* p, uint8_t* pOut, size_t nRoom, size_t* pnPos) {
+    size_t& nPos = *pnPos;
     uint32_t nAcc = 0;
     int nBits = 0;
     for (;;) {
@@ -118,6 +112,32 @@ extern "C" int clibBase64Decode(const char* pszText, void* pBuffer, int nSize) {
             nAcc &= (1u << nBits) - 1;
         }
     }
-    pOut[nPos] = 0;
     return static_cast<int>(nPos);
+}
+
+}  // namespace
+
+extern "C" int clibBase64Encode(const void* pData, int nLength, char* pszBuffer, int nSize) {
+    if (nSize < 0) return -1;
+    if (nSize == 0 || pszBuffer == nullptr) return 0;
+    size_t nPos = 0;
+    if (pData == nullptr || nLength == 0)
+        return ZeroRest(pszBuffer, 0, static_cast<size_t>(nSize), 0);
+    size_t nLen =
+        nLength < 0 ? std::strlen(static_cast<const char*>(pData)) : static_cast<size_t>(nLength);
+    int nResult = Encode(static_cast<const uint8_t*>(pData), nLen, pszBuffer,
+                         static_cast<size_t>(nSize), &nPos);
+    return ZeroRest(pszBuffer, nPos, static_cast<size_t>(nSize), nResult);
+}
+
+extern "C" int clibBase64Decode(const char* pszText, void* pBuffer, int nSize) {
+    if (nSize < 0) return -1;
+    if (nSize == 0 || pBuffer == nullptr) return 0;
+    size_t nPos = 0;
+    int nResult = 0;
+    if (pszText != nullptr && pszText[0] != '\0') {
+        nResult = Decode(reinterpret_cast<const uint8_t*>(pszText), static_cast<uint8_t*>(pBuffer),
+                         static_cast<size_t>(nSize), &nPos);
+    }
+    return ZeroRest(pBuffer, nPos, static_cast<size_t>(nSize), nResult);
 }

@@ -62,6 +62,22 @@ TEST(Base64Decode, SkipsForeignCharactersAndDropsLeftoverBits) {
     }
 }
 
+TEST(Base64, TheWholeBufferIsZeroedBehindTheResult) {
+    char buf[16];
+    std::memset(buf, 'x', sizeof(buf));
+    EXPECT_EQ(clibBase64Decode("YQ==", buf, sizeof(buf)), 1);
+    for (size_t i = 1; i < sizeof(buf); ++i)
+        EXPECT_EQ(buf[i], '\0') << i;
+    std::memset(buf, 'x', sizeof(buf));
+    EXPECT_EQ(clibBase64Encode("a", 1, buf, sizeof(buf)), 4);
+    for (size_t i = 4; i < sizeof(buf); ++i)
+        EXPECT_EQ(buf[i], '\0') << i;
+    std::memset(buf, 'x', sizeof(buf));
+    EXPECT_EQ(clibBase64Decode("YWJjZGVm", buf, 4), -1);  // failed: the rest is zero too
+    EXPECT_EQ(std::string(buf, 4), std::string("abc\0", 4));
+    EXPECT_EQ(buf[4], 'x');  // nothing beyond the size
+}
+
 TEST(Base64Decode, SizesAndNullText) {
     char buf[8];
     EXPECT_EQ(clibBase64Decode("YWJj", buf, 3), -1);  // no room for the zero
