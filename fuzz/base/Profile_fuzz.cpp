@@ -13,13 +13,28 @@
 
 namespace {
 
-const std::string& ScratchFile() {
-    static const std::string path = [] {
+// A scratch folder for the process, removed at its exit.
+class ScratchFolder {
+public:
+    ScratchFolder() {
         char szTemplate[] = "/tmp/qim-fuzz-XXXXXX";
-        std::string dir = mkdtemp(szTemplate) != nullptr ? szTemplate : "/tmp";
-        return dir + "/fuzz.ini";
-    }();
-    return path;
+        if (mkdtemp(szTemplate) != nullptr) m_dir = szTemplate;
+        m_file = (m_dir.empty() ? std::string("/tmp") : m_dir) + "/fuzz.ini";
+    }
+    ~ScratchFolder() {
+        unlink(m_file.c_str());
+        if (!m_dir.empty()) rmdir(m_dir.c_str());
+    }
+    const std::string& File() const { return m_file; }
+
+private:
+    std::string m_dir;
+    std::string m_file;
+};
+
+const std::string& ScratchFile() {
+    static const ScratchFolder s_folder;
+    return s_folder.File();
 }
 
 }  // namespace
