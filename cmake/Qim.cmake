@@ -22,6 +22,12 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
 else()
   set(QIM_LIBFUZZER OFF)
 endif()
+# In the fuzz preset every library is instrumented, so that libFuzzer gets
+# coverage feedback from the code under test, not only from the target file.
+option(QIM_FUZZ_INSTRUMENT "Instrument all code for libFuzzer coverage" OFF)
+if(QIM_FUZZ_INSTRUMENT AND QIM_LIBFUZZER)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
 
 # qim_add_library(name SOURCES ... [DEPS ...]) — one static library per source folder.
 function(qim_add_library name)
