@@ -1,0 +1,291 @@
+#include "crypto/symmetric/Sha2.h"
+
+#include <cstring>
+
+#include "crypto/symmetric/ByteOrder.h"
+#include "crypto/symmetric/ShaAccel.h"
+
+namespace {
+
+constexpr DWORD kK256[64] = {
+    0x428A2F98u, 0x71374491u, 0xB5C0FBCFu, 0xE9B5DBA5u, 0x3956C25Bu, 0x59F111F1u, 0x923F82A4u,
+    0xAB1C5ED5u, 0xD807AA98u, 0x12835B01u, 0x243185BEu, 0x550C7DC3u, 0x72BE5D74u, 0x80DEB1FEu,
+    0x9BDC06A7u, 0xC19BF174u, 0xE49B69C1u, 0xEFBE4786u, 0x0FC19DC6u, 0x240CA1CCu, 0x2DE92C6Fu,
+    0x4A7484AAu, 0x5CB0A9DCu, 0x76F988DAu, 0x983E5152u, 0xA831C66Du, 0xB00327C8u, 0xBF597FC7u,
+    0xC6E00BF3u, 0xD5A79147u, 0x06CA6351u, 0x14292967u, 0x27B70A85u, 0x2E1B2138u, 0x4D2C6DFCu,
+    0x53380D13u, 0x650A7354u, 0x766A0ABBu, 0x81C2C92Eu, 0x92722C85u, 0xA2BFE8A1u, 0xA81A664Bu,
+    0xC24B8B70u, 0xC76C51A3u, 0xD192E819u, 0xD6990624u, 0xF40E3585u, 0x106AA070u, 0x19A4C116u,
+    0x1E376C08u, 0x2748774Cu, 0x34B0BCB5u, 0x391C0CB3u, 0x4ED8AA4Au, 0x5B9CCA4Fu, 0x682E6FF3u,
+    0x748F82EEu, 0x78A5636Fu, 0x84C87814u, 0x8CC70208u, 0x90BEFFFAu, 0xA4506CEBu, 0xBEF9A3F7u,
+    0xC67178F2u,
+};
+
+constexpr DWORD kInit256[8] = {
+    0x6A09E667u, 0xBB67AE85u, 0x3C6EF372u, 0xA54FF53Au,
+    0x510E527Fu, 0x9B05688Cu, 0x1F83D9ABu, 0x5BE0CD19u,
+};
+
+constexpr DWORD kInit224[8] = {
+    0xC1059ED8u, 0x367CD507u, 0x3070DD17u, 0xF70E5939u,
+    0xFFC00B31u, 0x68581511u, 0x64F98FA7u, 0xBEFA4FA4u,
+};
+
+constexpr uint64_t kK512[80] = {
+    0x428A2F98D728AE22ULL, 0x7137449123EF65CDULL, 0xB5C0FBCFEC4D3B2FULL, 0xE9B5DBA58189DBBCULL,
+    0x3956C25BF348B538ULL, 0x59F111F1B605D019ULL, 0x923F82A4AF194F9BULL, 0xAB1C5ED5DA6D8118ULL,
+    0xD807AA98A3030242ULL, 0x12835B0145706FBEULL, 0x243185BE4EE4B28CULL, 0x550C7DC3D5FFB4E2ULL,
+    0x72BE5D74F27B896FULL, 0x80DEB1FE3B1696B1ULL, 0x9BDC06A725C71235ULL, 0xC19BF174CF692694ULL,
+    0xE49B69C19EF14AD2ULL, 0xEFBE4786384F25E3ULL, 0x0FC19DC68B8CD5B5ULL, 0x240CA1CC77AC9C65ULL,
+    0x2DE92C6F592B0275ULL, 0x4A7484AA6EA6E483ULL, 0x5CB0A9DCBD41FBD4ULL, 0x76F988DA831153B5ULL,
+    0x983E5152EE66DFABULL, 0xA831C66D2DB43210ULL, 0xB00327C898FB213FULL, 0xBF597FC7BEEF0EE4ULL,
+    0xC6E00BF33DA88FC2ULL, 0xD5A79147930AA725ULL, 0x06CA6351E003826FULL, 0x142929670A0E6E70ULL,
+    0x27B70A8546D22FFCULL, 0x2E1B21385C26C926ULL, 0x4D2C6DFC5AC42AEDULL, 0x53380D139D95B3DFULL,
+    0x650A73548BAF63DEULL, 0x766A0ABB3C77B2A8ULL, 0x81C2C92E47EDAEE6ULL, 0x92722C851482353BULL,
+    0xA2BFE8A14CF10364ULL, 0xA81A664BBC423001ULL, 0xC24B8B70D0F89791ULL, 0xC76C51A30654BE30ULL,
+    0xD192E819D6EF5218ULL, 0xD69906245565A910ULL, 0xF40E35855771202AULL, 0x106AA07032BBD1B8ULL,
+    0x19A4C116B8D2D0C8ULL, 0x1E376C085141AB53ULL, 0x2748774CDF8EEB99ULL, 0x34B0BCB5E19B48A8ULL,
+    0x391C0CB3C5C95A63ULL, 0x4ED8AA4AE3418ACBULL, 0x5B9CCA4F7763E373ULL, 0x682E6FF3D6B2B8A3ULL,
+    0x748F82EE5DEFB2FCULL, 0x78A5636F43172F60ULL, 0x84C87814A1F0AB72ULL, 0x8CC702081A6439ECULL,
+    0x90BEFFFA23631E28ULL, 0xA4506CEBDE82BDE9ULL, 0xBEF9A3F7B2C67915ULL, 0xC67178F2E372532BULL,
+    0xCA273ECEEA26619CULL, 0xD186B8C721C0C207ULL, 0xEADA7DD6CDE0EB1EULL, 0xF57D4F7FEE6ED178ULL,
+    0x06F067AA72176FBAULL, 0x0A637DC5A2C898A6ULL, 0x113F9804BEF90DAEULL, 0x1B710B35131C471BULL,
+    0x28DB77F523047D84ULL, 0x32CAAB7B40C72493ULL, 0x3C9EBE0A15C9BEBCULL, 0x431D67C49C100D4CULL,
+    0x4CC5D4BECB3E42B6ULL, 0x597F299CFC657E2AULL, 0x5FCB6FAB3AD6FAECULL, 0x6C44198C4A475817ULL,
+};
+
+constexpr uint64_t kInit512[8] = {
+    0x6A09E667F3BCC908ULL, 0xBB67AE8584CAA73BULL, 0x3C6EF372FE94F82BULL, 0xA54FF53A5F1D36F1ULL,
+    0x510E527FADE682D1ULL, 0x9B05688C2B3E6C1FULL, 0x1F83D9ABFB41BD6BULL, 0x5BE0CD19137E2179ULL,
+};
+
+constexpr uint64_t kInit384[8] = {
+    0xCBBB9D5DC1059ED8ULL, 0x629A292A367CD507ULL, 0x9159015A3070DD17ULL, 0x152FECD8F70E5939ULL,
+    0x67332667FFC00B31ULL, 0x8EB44A8768581511ULL, 0xDB0C2E0D64F98FA7ULL, 0x47B5481DBEFA4FA4ULL,
+};
+
+constexpr size_t kBlock256 = 64;
+constexpr size_t kBlock512 = 128;
+
+using crypto::Rotr32;
+using crypto::Rotr64;
+
+// One round on rotating variable names; d and h take the new values.
+#define SHA2_ROUND(a, b, c, d, e, f, g, h, k, w, S0, S1)                 \
+    do {                                                                 \
+        auto t1 = (h) + S1(e) + ((g) ^ ((e) & ((f) ^ (g)))) + (k) + (w); \
+        auto t2 = S0(a) + (((a) & (b)) | ((c) & ((a) | (b))));           \
+        (d) += t1;                                                       \
+        (h) = t1 + t2;                                                   \
+    } while (0)
+
+#define SHA2_EIGHT_ROUNDS(i, K, W, S0, S1)                              \
+    SHA2_ROUND(a, b, c, d, e, f, g, h, K[(i) + 0], W[(i) + 0], S0, S1); \
+    SHA2_ROUND(h, a, b, c, d, e, f, g, K[(i) + 1], W[(i) + 1], S0, S1); \
+    SHA2_ROUND(g, h, a, b, c, d, e, f, K[(i) + 2], W[(i) + 2], S0, S1); \
+    SHA2_ROUND(f, g, h, a, b, c, d, e, K[(i) + 3], W[(i) + 3], S0, S1); \
+    SHA2_ROUND(e, f, g, h, a, b, c, d, K[(i) + 4], W[(i) + 4], S0, S1); \
+    SHA2_ROUND(d, e, f, g, h, a, b, c, K[(i) + 5], W[(i) + 5], S0, S1); \
+    SHA2_ROUND(c, d, e, f, g, h, a, b, K[(i) + 6], W[(i) + 6], S0, S1); \
+    SHA2_ROUND(b, c, d, e, f, g, h, a, K[(i) + 7], W[(i) + 7], S0, S1)
+
+#define SHA256_S0(x) (Rotr32((x), 2) ^ Rotr32((x), 13) ^ Rotr32((x), 22))
+#define SHA256_S1(x) (Rotr32((x), 6) ^ Rotr32((x), 11) ^ Rotr32((x), 25))
+#define SHA256_s0(x) (Rotr32((x), 7) ^ Rotr32((x), 18) ^ ((x) >> 3))
+#define SHA256_s1(x) (Rotr32((x), 17) ^ Rotr32((x), 19) ^ ((x) >> 10))
+
+#define SHA512_S0(x) (Rotr64((x), 28) ^ Rotr64((x), 34) ^ Rotr64((x), 39))
+#define SHA512_S1(x) (Rotr64((x), 14) ^ Rotr64((x), 18) ^ Rotr64((x), 41))
+#define SHA512_s0(x) (Rotr64((x), 1) ^ Rotr64((x), 8) ^ ((x) >> 7))
+#define SHA512_s1(x) (Rotr64((x), 19) ^ Rotr64((x), 61) ^ ((x) >> 6))
+
+// Buffers a message into blocks of kBlock bytes for a compression function.
+template <size_t kBlock, class State, class Compress>
+void BufferedUpdate(BYTE* pBuffer, uint64_t nOldBytes, State* pState, const BYTE* pData,
+                    size_t nLength, Compress compress) {
+    size_t nPos = static_cast<size_t>(nOldBytes % kBlock);
+    if (nPos != 0) {
+        size_t nFill = kBlock - nPos;
+        if (nLength < nFill) {
+            std::memcpy(pBuffer + nPos, pData, nLength);
+            return;
+        }
+        std::memcpy(pBuffer + nPos, pData, nFill);
+        compress(pState, pBuffer, 1);
+        pData += nFill;
+        nLength -= nFill;
+    }
+    size_t nWhole = nLength / kBlock;
+    if (nWhole > 0) compress(pState, pData, nWhole);
+    std::memcpy(pBuffer, pData + nWhole * kBlock, nLength - nWhole * kBlock);
+}
+
+}  // namespace
+
+void Sha256TransformPortable(DWORD* pState, const BYTE* pData, size_t nBlocks) {
+    for (size_t n = 0; n < nBlocks; ++n, pData += kBlock256) {
+        DWORD w[64];
+        for (int i = 0; i < 16; ++i)
+            w[i] = crypto::LoadBe32(pData + 4 * i);
+        for (int i = 16; i < 64; ++i) {
+            w[i] = SHA256_s1(w[i - 2]) + w[i - 7] + SHA256_s0(w[i - 15]) + w[i - 16];
+        }
+        DWORD a = pState[0], b = pState[1], c = pState[2], d = pState[3];
+        DWORD e = pState[4], f = pState[5], g = pState[6], h = pState[7];
+        SHA2_EIGHT_ROUNDS(0, kK256, w, SHA256_S0, SHA256_S1);
+        SHA2_EIGHT_ROUNDS(8, kK256, w, SHA256_S0, SHA256_S1);
+        SHA2_EIGHT_ROUNDS(16, kK256, w, SHA256_S0, SHA256_S1);
+        SHA2_EIGHT_ROUNDS(24, kK256, w, SHA256_S0, SHA256_S1);
+        SHA2_EIGHT_ROUNDS(32, kK256, w, SHA256_S0, SHA256_S1);
+        SHA2_EIGHT_ROUNDS(40, kK256, w, SHA256_S0, SHA256_S1);
+        SHA2_EIGHT_ROUNDS(48, kK256, w, SHA256_S0, SHA256_S1);
+        SHA2_EIGHT_ROUNDS(56, kK256, w, SHA256_S0, SHA256_S1);
+        pState[0] += a;
+        pState[1] += b;
+        pState[2] += c;
+        pState[3] += d;
+        pState[4] += e;
+        pState[5] += f;
+        pState[6] += g;
+        pState[7] += h;
+    }
+}
+
+void Sha256Transform(DWORD* pState, const BYTE* pData, size_t nBlocks) {
+    if (crypto::HaveShaExtensions()) {
+        crypto::Sha256BlocksShaNi(pState, pData, nBlocks);
+    } else {
+        Sha256TransformPortable(pState, pData, nBlocks);
+    }
+}
+
+void Sha512Transform(uint64_t* pState, const BYTE* pData, size_t nBlocks) {
+    for (size_t n = 0; n < nBlocks; ++n, pData += kBlock512) {
+        uint64_t w[80];
+        for (int i = 0; i < 16; ++i)
+            w[i] = crypto::LoadBe64(pData + 8 * i);
+        for (int i = 16; i < 80; ++i) {
+            w[i] = SHA512_s1(w[i - 2]) + w[i - 7] + SHA512_s0(w[i - 15]) + w[i - 16];
+        }
+        uint64_t a = pState[0], b = pState[1], c = pState[2], d = pState[3];
+        uint64_t e = pState[4], f = pState[5], g = pState[6], h = pState[7];
+        SHA2_EIGHT_ROUNDS(0, kK512, w, SHA512_S0, SHA512_S1);
+        SHA2_EIGHT_ROUNDS(8, kK512, w, SHA512_S0, SHA512_S1);
+        SHA2_EIGHT_ROUNDS(16, kK512, w, SHA512_S0, SHA512_S1);
+        SHA2_EIGHT_ROUNDS(24, kK512, w, SHA512_S0, SHA512_S1);
+        SHA2_EIGHT_ROUNDS(32, kK512, w, SHA512_S0, SHA512_S1);
+        SHA2_EIGHT_ROUNDS(40, kK512, w, SHA512_S0, SHA512_S1);
+        SHA2_EIGHT_ROUNDS(48, kK512, w, SHA512_S0, SHA512_S1);
+        SHA2_EIGHT_ROUNDS(56, kK512, w, SHA512_S0, SHA512_S1);
+        SHA2_EIGHT_ROUNDS(64, kK512, w, SHA512_S0, SHA512_S1);
+        SHA2_EIGHT_ROUNDS(72, kK512, w, SHA512_S0, SHA512_S1);
+        pState[0] += a;
+        pState[1] += b;
+        pState[2] += c;
+        pState[3] += d;
+        pState[4] += e;
+        pState[5] += f;
+        pState[6] += g;
+        pState[7] += h;
+    }
+}
+
+#undef SHA512_s1
+#undef SHA512_s0
+#undef SHA512_S1
+#undef SHA512_S0
+#undef SHA256_s1
+#undef SHA256_s0
+#undef SHA256_S1
+#undef SHA256_S0
+#undef SHA2_EIGHT_ROUNDS
+#undef SHA2_ROUND
+
+void Sha256Init(Sha256Context* pContext, bool bIs224) {
+    pContext->nBytes = 0;
+    std::memcpy(pContext->state, bIs224 ? kInit224 : kInit256, sizeof(pContext->state));
+}
+
+void Sha256Update(Sha256Context* pContext, const BYTE* pData, size_t nLength) {
+    if (pData == nullptr || nLength == 0) return;
+    uint64_t nOld = pContext->nBytes;
+    pContext->nBytes += nLength;
+    BufferedUpdate<kBlock256>(pContext->buffer, nOld, pContext->state, pData, nLength,
+                              Sha256Transform);
+}
+
+void Sha256Final(Sha256Context* pContext, BYTE* pDigest, bool bIs224) {
+    size_t nPos = static_cast<size_t>(pContext->nBytes % kBlock256);
+    BYTE* p = pContext->buffer;
+    p[nPos++] = 0x80;
+    if (nPos > kBlock256 - 8) {
+        std::memset(p + nPos, 0, kBlock256 - nPos);
+        Sha256Transform(pContext->state, p, 1);
+        nPos = 0;
+    }
+    std::memset(p + nPos, 0, kBlock256 - 8 - nPos);
+    crypto::StoreBe64(p + kBlock256 - 8, pContext->nBytes << 3);
+    Sha256Transform(pContext->state, p, 1);
+    if (pDigest != nullptr) {
+        for (int i = 0; i < (bIs224 ? 7 : 8); ++i)
+            crypto::StoreBe32(pDigest + 4 * i, pContext->state[i]);
+    }
+}
+
+void Sha512Init(Sha512Context* pContext, bool bIs384) {
+    pContext->nBytes[0] = pContext->nBytes[1] = 0;
+    std::memcpy(pContext->state, bIs384 ? kInit384 : kInit512, sizeof(pContext->state));
+}
+
+void Sha512Update(Sha512Context* pContext, const BYTE* pData, size_t nLength) {
+    if (pData == nullptr || nLength == 0) return;
+    uint64_t nOld = pContext->nBytes[0];
+    pContext->nBytes[0] += nLength;
+    if (pContext->nBytes[0] < nOld) pContext->nBytes[1]++;
+    BufferedUpdate<kBlock512>(pContext->buffer, nOld, pContext->state, pData, nLength,
+                              Sha512Transform);
+}
+
+void Sha512Final(Sha512Context* pContext, BYTE* pDigest, bool bIs384) {
+    size_t nPos = static_cast<size_t>(pContext->nBytes[0] % kBlock512);
+    BYTE* p = pContext->buffer;
+    p[nPos++] = 0x80;
+    if (nPos > kBlock512 - 16) {
+        std::memset(p + nPos, 0, kBlock512 - nPos);
+        Sha512Transform(pContext->state, p, 1);
+        nPos = 0;
+    }
+    std::memset(p + nPos, 0, kBlock512 - 16 - nPos);
+    crypto::StoreBe64(p + kBlock512 - 16, (pContext->nBytes[1] << 3) | (pContext->nBytes[0] >> 61));
+    crypto::StoreBe64(p + kBlock512 - 8, pContext->nBytes[0] << 3);
+    Sha512Transform(pContext->state, p, 1);
+    if (pDigest != nullptr) {
+        for (int i = 0; i < (bIs384 ? 6 : 8); ++i)
+            crypto::StoreBe64(pDigest + 8 * i, pContext->state[i]);
+    }
+}
+
+TSHA2::TSHA2(bool bIs224) : m_bIs224(bIs224) {
+    Sha256Init(&m_Context, bIs224);
+}
+
+void TSHA2::Update(const BYTE* pData, UINT nLength) {
+    Sha256Init(&m_Context, m_bIs224);
+    Sha256Update(&m_Context, pData, nLength);
+}
+
+void TSHA2::Final(BYTE* pDigest) {
+    Sha256Final(&m_Context, pDigest, m_bIs224);
+}
+
+TSHA4::TSHA4(bool bIs384) : m_bIs384(bIs384) {
+    Sha512Init(&m_Context, bIs384);
+}
+
+void TSHA4::Update(const BYTE* pData, UINT nLength) {
+    Sha512Init(&m_Context, m_bIs384);
+    Sha512Update(&m_Context, pData, nLength);
+}
+
+void TSHA4::Final(BYTE* pDigest) {
+    Sha512Final(&m_Context, pDigest, m_bIs384);
+}

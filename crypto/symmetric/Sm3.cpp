@@ -1,0 +1,174 @@
+#include "crypto/symmetric/Sm3.h"
+
+#include <cstring>
+
+#include "crypto/symmetric/ByteOrder.h"
+
+namespace {
+
+constexpr size_t kBlock = 64;
+
+constexpr DWORD kInit[8] = {0x7380166Fu, 0x4914B2B9u, 0x172442D7u, 0xDA8A0600u,
+                            0xA96F30BCu, 0x163138AAu, 0xE38DEE4Du, 0xB0FB0E4Eu};
+
+// The round constants T, already rotated left by the round number.
+struct RoundConstants {
+    DWORD aValue[64];
+};
+
+constexpr RoundConstants MakeRoundConstants() {
+    RoundConstants t{};
+    for (int j = 0; j < 64; ++j) {
+        DWORD v = j < 16 ? 0x79CC4519u : 0x7A879D8Au;
+        int n = j % 32;
+        t.aValue[j] = n == 0 ? v : (v << n) | (v >> (32 - n));
+    }
+    return t;
+}
+
+constexpr RoundConstants kT = MakeRoundConstants();
+
+inline DWORD P0(DWORD x) {
+    return x ^ crypto::Rotl32(x, 9) ^ crypto::Rotl32(x, 17);
+}
+inline DWORD P1(DWORD x) {
+    return x ^ crypto::Rotl32(x, 15) ^ crypto::Rotl32(x, 23);
+}
+
+// Rounds on rotating names: after a round, b and f are rotated in place and
+// the new values go to d and h (the names the next round calls a and e).
+#define SM3_ROUND(j, a, b, c, d, e, f, g, h, FF, GG)                     \
+    do {                                                                 \
+        DWORD a12 = crypto::Rotl32((a), 12);                             \
+        DWORD ss1 = crypto::Rotl32(a12 + (e) + kT.aValue[j], 7);         \
+        DWORD ss2 = ss1 ^ a12;                                           \
+        DWORD tt1 = FF((a), (b), (c)) + (d) + ss2 + (w[j] ^ w[(j) + 4]); \
+        DWORD tt2 = GG((e), (f), (g)) + (h) + ss1 + w[j];                \
+        (b) = crypto::Rotl32((b), 9);                                    \
+        (f) = crypto::Rotl32((f), 19);                                   \
+        (d) = tt1;                                                       \
+        (h) = P0(tt2);                                                   \
+    } while (0)
+
+#define SM3_FF0(x, y, z) ((x) ^ (y) ^ (z))
+#define SM3_GG0(x, y, z) ((x) ^ (y) ^ (z))
+#define SM3_FF1(x, y, z) (((x) & (y)) | ((z) & ((x) | (y))))
+#define SM3_GG1(x, y, z) ((z) ^ ((x) & ((y) ^ (z))))
+
+#define SM3_FOUR_ROUNDS(j, FF, GG)                      \
+    SM3_ROUND((j) + 0, a, b, c, d, e, f, g, h, FF, GG); \
+    SM3_ROUND((j) + 1, d, a, b, c, h, e, f, g, FF, GG); \
+    SM3_ROUND((j) + 2, c, d, a, b, g, h, e, f, FF, GG); \
+    SM3_ROUND((j) + 3, b, c, d, a, f, g, h, e, FF, GG)
+
+}  // namespace
+
+void Sm3Compress(DWORD* pState, const BYTE* pData, size_t nBlocks) {
+    for (size_t n = 0; n < nBlocks; ++n, pData += kBlock) {
+        DWORD w[68];
+        for (int i = 0; i < 16; ++i)
+            w[i] = crypto::LoadBe32(pData + 4 * i);
+        for (int i = 16; i < 68; ++i) {
+            w[i] = P1(w[i - 16] ^ w[i - 9] ^ crypto::Rotl32(w[i - 3], 15)) ^
+                   crypto::Rotl32(w[i - 13], 7) ^ w[i - 6];
+        }
+        DWORD a = pState[0], b = pState[1], c = pState[2], d = pState[3];
+        DWORD e = pState[4], f = pState[5], g = pState[6], h = pState[7];
+        SM3_FOUR_ROUNDS(0, SM3_FF0, SM3_GG0);
+        SM3_FOUR_ROUNDS(4, SM3_FF0, SM3_GG0);
+        SM3_FOUR_ROUNDS(8, SM3_FF0, SM3_GG0);
+        SM3_FOUR_ROUNDS(12, SM3_FF0, SM3_GG0);
+        for (int j = 16; j < 64; j += 4) {
+            SM3_FOUR_ROUNDS(j, SM3_FF1, SM3_GG1);
+        }
+        pState[0] ^= a;
+        pState[1] ^= b;
+        pState[2] ^= c;
+        pState[3] ^= d;
+        pState[4] ^= e;
+        pState[5] ^= f;
+        pState[6] ^= g;
+        pState[7] ^= h;
+    }
+}
+
+#undef SM3_FOUR_ROUNDS
+#undef SM3_GG1
+#undef SM3_FF1
+#undef SM3_GG0
+#undef SM3_FF0
+#undef SM3_ROUND
+
+void Sm3Init(Sm3Context* pContext) {
+    pContext->nBuffered = 0;
+    pContext->nBytes = 0;
+    std::memcpy(pContext->state, kInit, sizeof(kInit));
+}
+
+size_t Sm3Update(Sm3Context* pContext, const BYTE* pData, size_t nLength) {
+    if (pData == nullptr || nLength == 0) return nLength;
+    size_t nTotal = nLength;
+    pContext->nBytes += nLength;
+    if (pContext->nBuffered > 0) {
+        size_t nFill = kBlock - pContext->nBuffered;
+        if (nLength < nFill) {
+            std::memcpy(pContext->buffer + pContext->nBuffered, pData, nLength);
+            pContext->nBuffered += nLength;
+            return nTotal;
+        }
+        std::memcpy(pContext->buffer + pContext->nBuffered, pData, nFill);
+        Sm3Compress(pContext->state, pContext->buffer, 1);
+        pData += nFill;
+        nLength -= nFill;
+    }
+    size_t nWhole = nLength / kBlock;
+    if (nWhole > 0) Sm3Compress(pContext->state, pData, nWhole);
+    pContext->nBuffered = nLength - nWhole * kBlock;
+    std::memcpy(pContext->buffer, pData + nWhole * kBlock, pContext->nBuffered);
+    return nTotal;
+}
+
+void Sm3FinalWords(Sm3Context* pContext, DWORD* pWords) {
+    size_t nPos = pContext->nBuffered;
+    BYTE* p = pContext->buffer;
+    p[nPos++] = 0x80;
+    if (nPos > kBlock - 8) {
+        std::memset(p + nPos, 0, kBlock - nPos);
+        Sm3Compress(pContext->state, p, 1);
+        nPos = 0;
+    }
+    std::memset(p + nPos, 0, kBlock - 8 - nPos);
+    crypto::StoreBe64(p + kBlock - 8, pContext->nBytes << 3);
+    Sm3Compress(pContext->state, p, 1);
+    pContext->nBuffered = 0;
+    std::memcpy(pWords, pContext->state, sizeof(pContext->state));
+}
+
+void Sm3Final(Sm3Context* pContext, BYTE* pDigest) {
+    DWORD words[8];
+    Sm3FinalWords(pContext, words);
+    if (pDigest == nullptr) return;
+    for (int i = 0; i < 8; ++i)
+        crypto::StoreBe32(pDigest + 4 * i, words[i]);
+}
+
+int Sm3Digest(const BYTE* pData, size_t nLength, DWORD* pWords) {
+    Sm3Context ctx;
+    Sm3Init(&ctx);
+    Sm3Update(&ctx, pData, nLength);
+    Sm3FinalWords(&ctx, pWords);
+    return 1;
+}
+
+TSM3::TSM3() {
+    Sm3Init(&m_Context);
+}
+
+void TSM3::Update(const BYTE* pData, UINT nLength) {
+    Sm3Init(&m_Context);
+    Sm3Update(&m_Context, pData, nLength);
+}
+
+void TSM3::Final(BYTE* pDigest) {
+    Sm3Final(&m_Context, pDigest);
+}
