@@ -123,6 +123,7 @@ inline void DesCoreInline(DWORD* pBlock, const DWORD* pKeys) {
     r ^= t;
     l = crypto::Rotl32(l, 1);
 
+#pragma GCC unroll 8
     for (int i = 0; i < 8; ++i, pKeys += 4) {
         l ^= RoundF(r, pKeys);
         r ^= RoundF(l, pKeys + 2);

@@ -66,37 +66,80 @@ constexpr uint64_t kInit384[8] = {
 constexpr size_t kBlock256 = 64;
 constexpr size_t kBlock512 = 128;
 
-using crypto::Rotr32;
-using crypto::Rotr64;
+// The word-size dependent parts of SHA-256 and SHA-512.
+template <class T>
+struct Sha2Traits;
 
-// One round on rotating variable names; d and h take the new values.
-#define SHA2_ROUND(a, b, c, d, e, f, g, h, k, w, S0, S1)                 \
-    do {                                                                 \
-        auto t1 = (h) + S1(e) + ((g) ^ ((e) & ((f) ^ (g)))) + (k) + (w); \
-        auto t2 = S0(a) + (((a) & (b)) | ((c) & ((a) | (b))));           \
-        (d) += t1;                                                       \
-        (h) = t1 + t2;                                                   \
-    } while (0)
+template <>
+struct Sha2Traits<uint32_t> {
+    static constexpr int kRounds = 64;
+    static constexpr const uint32_t* kK = kK256;
+    static uint32_t Load(const BYTE* p) { return crypto::LoadBe32(p); }
+    static uint32_t S0(uint32_t x) {
+        return crypto::Rotr32(x, 2) ^ crypto::Rotr32(x, 13) ^ crypto::Rotr32(x, 22);
+    }
+    static uint32_t S1(uint32_t x) {
+        return crypto::Rotr32(x, 6) ^ crypto::Rotr32(x, 11) ^ crypto::Rotr32(x, 25);
+    }
+    static uint32_t s0(uint32_t x) {
+        return crypto::Rotr32(x, 7) ^ crypto::Rotr32(x, 18) ^ (x >> 3);
+    }
+    static uint32_t s1(uint32_t x) {
+        return crypto::Rotr32(x, 17) ^ crypto::Rotr32(x, 19) ^ (x >> 10);
+    }
+};
 
-#define SHA2_EIGHT_ROUNDS(i, K, W, S0, S1)                              \
-    SHA2_ROUND(a, b, c, d, e, f, g, h, K[(i) + 0], W[(i) + 0], S0, S1); \
-    SHA2_ROUND(h, a, b, c, d, e, f, g, K[(i) + 1], W[(i) + 1], S0, S1); \
-    SHA2_ROUND(g, h, a, b, c, d, e, f, K[(i) + 2], W[(i) + 2], S0, S1); \
-    SHA2_ROUND(f, g, h, a, b, c, d, e, K[(i) + 3], W[(i) + 3], S0, S1); \
-    SHA2_ROUND(e, f, g, h, a, b, c, d, K[(i) + 4], W[(i) + 4], S0, S1); \
-    SHA2_ROUND(d, e, f, g, h, a, b, c, K[(i) + 5], W[(i) + 5], S0, S1); \
-    SHA2_ROUND(c, d, e, f, g, h, a, b, K[(i) + 6], W[(i) + 6], S0, S1); \
-    SHA2_ROUND(b, c, d, e, f, g, h, a, K[(i) + 7], W[(i) + 7], S0, S1)
+template <>
+struct Sha2Traits<uint64_t> {
+    static constexpr int kRounds = 80;
+    static constexpr const uint64_t* kK = kK512;
+    static uint64_t Load(const BYTE* p) { return crypto::LoadBe64(p); }
+    static uint64_t S0(uint64_t x) {
+        return crypto::Rotr64(x, 28) ^ crypto::Rotr64(x, 34) ^ crypto::Rotr64(x, 39);
+    }
+    static uint64_t S1(uint64_t x) {
+        return crypto::Rotr64(x, 14) ^ crypto::Rotr64(x, 18) ^ crypto::Rotr64(x, 41);
+    }
+    static uint64_t s0(uint64_t x) {
+        return crypto::Rotr64(x, 1) ^ crypto::Rotr64(x, 8) ^ (x >> 7);
+    }
+    static uint64_t s1(uint64_t x) {
+        return crypto::Rotr64(x, 19) ^ crypto::Rotr64(x, 61) ^ (x >> 6);
+    }
+};
 
-#define SHA256_S0(x) (Rotr32((x), 2) ^ Rotr32((x), 13) ^ Rotr32((x), 22))
-#define SHA256_S1(x) (Rotr32((x), 6) ^ Rotr32((x), 11) ^ Rotr32((x), 25))
-#define SHA256_s0(x) (Rotr32((x), 7) ^ Rotr32((x), 18) ^ ((x) >> 3))
-#define SHA256_s1(x) (Rotr32((x), 17) ^ Rotr32((x), 19) ^ ((x) >> 10))
-
-#define SHA512_S0(x) (Rotr64((x), 28) ^ Rotr64((x), 34) ^ Rotr64((x), 39))
-#define SHA512_S1(x) (Rotr64((x), 14) ^ Rotr64((x), 18) ^ Rotr64((x), 41))
-#define SHA512_s0(x) (Rotr64((x), 1) ^ Rotr64((x), 8) ^ ((x) >> 7))
-#define SHA512_s1(x) (Rotr64((x), 19) ^ Rotr64((x), 61) ^ ((x) >> 6))
+// The FIPS 180-4 compression with its rounds written out by the compiler and
+// the message schedule kept in a ring of sixteen words.
+template <class T>
+inline void Sha2Compress(T* pState, const BYTE* pData, size_t nBlocks) {
+    using Tr = Sha2Traits<T>;
+    for (size_t n = 0; n < nBlocks; ++n, pData += 16 * sizeof(T)) {
+        T w[16];
+        for (int i = 0; i < 16; ++i)
+            w[i] = Tr::Load(pData + sizeof(T) * i);
+        T v[8];
+        for (int i = 0; i < 8; ++i)
+            v[i] = pState[i];
+#pragma GCC unroll 80
+        for (int i = 0; i < Tr::kRounds; ++i) {
+            if (i >= 16) {
+                w[i & 15] += Tr::s1(w[(i + 14) & 15]) + w[(i + 9) & 15] + Tr::s0(w[(i + 1) & 15]);
+            }
+            T t1 = v[7] + Tr::S1(v[4]) + (v[6] ^ (v[4] & (v[5] ^ v[6]))) + Tr::kK[i] + w[i & 15];
+            T t2 = Tr::S0(v[0]) + ((v[0] & v[1]) | (v[2] & (v[0] | v[1])));
+            v[7] = v[6];
+            v[6] = v[5];
+            v[5] = v[4];
+            v[4] = v[3] + t1;
+            v[3] = v[2];
+            v[2] = v[1];
+            v[1] = v[0];
+            v[0] = t1 + t2;
+        }
+        for (int i = 0; i < 8; ++i)
+            pState[i] += v[i];
+    }
+}
 
 // Buffers a message into blocks of kBlock bytes for a compression function.
 template <size_t kBlock, class State, class Compress>
@@ -122,32 +165,7 @@ void BufferedUpdate(BYTE* pBuffer, uint64_t nOldBytes, State* pState, const BYTE
 }  // namespace
 
 void Sha256TransformPortable(DWORD* pState, const BYTE* pData, size_t nBlocks) {
-    for (size_t n = 0; n < nBlocks; ++n, pData += kBlock256) {
-        DWORD w[64];
-        for (int i = 0; i < 16; ++i)
-            w[i] = crypto::LoadBe32(pData + 4 * i);
-        for (int i = 16; i < 64; ++i) {
-            w[i] = SHA256_s1(w[i - 2]) + w[i - 7] + SHA256_s0(w[i - 15]) + w[i - 16];
-        }
-        DWORD a = pState[0], b = pState[1], c = pState[2], d = pState[3];
-        DWORD e = pState[4], f = pState[5], g = pState[6], h = pState[7];
-        SHA2_EIGHT_ROUNDS(0, kK256, w, SHA256_S0, SHA256_S1);
-        SHA2_EIGHT_ROUNDS(8, kK256, w, SHA256_S0, SHA256_S1);
-        SHA2_EIGHT_ROUNDS(16, kK256, w, SHA256_S0, SHA256_S1);
-        SHA2_EIGHT_ROUNDS(24, kK256, w, SHA256_S0, SHA256_S1);
-        SHA2_EIGHT_ROUNDS(32, kK256, w, SHA256_S0, SHA256_S1);
-        SHA2_EIGHT_ROUNDS(40, kK256, w, SHA256_S0, SHA256_S1);
-        SHA2_EIGHT_ROUNDS(48, kK256, w, SHA256_S0, SHA256_S1);
-        SHA2_EIGHT_ROUNDS(56, kK256, w, SHA256_S0, SHA256_S1);
-        pState[0] += a;
-        pState[1] += b;
-        pState[2] += c;
-        pState[3] += d;
-        pState[4] += e;
-        pState[5] += f;
-        pState[6] += g;
-        pState[7] += h;
-    }
+    Sha2Compress<uint32_t>(pState, pData, nBlocks);
 }
 
 void Sha256Transform(DWORD* pState, const BYTE* pData, size_t nBlocks) {
@@ -159,46 +177,8 @@ void Sha256Transform(DWORD* pState, const BYTE* pData, size_t nBlocks) {
 }
 
 void Sha512Transform(uint64_t* pState, const BYTE* pData, size_t nBlocks) {
-    for (size_t n = 0; n < nBlocks; ++n, pData += kBlock512) {
-        uint64_t w[80];
-        for (int i = 0; i < 16; ++i)
-            w[i] = crypto::LoadBe64(pData + 8 * i);
-        for (int i = 16; i < 80; ++i) {
-            w[i] = SHA512_s1(w[i - 2]) + w[i - 7] + SHA512_s0(w[i - 15]) + w[i - 16];
-        }
-        uint64_t a = pState[0], b = pState[1], c = pState[2], d = pState[3];
-        uint64_t e = pState[4], f = pState[5], g = pState[6], h = pState[7];
-        SHA2_EIGHT_ROUNDS(0, kK512, w, SHA512_S0, SHA512_S1);
-        SHA2_EIGHT_ROUNDS(8, kK512, w, SHA512_S0, SHA512_S1);
-        SHA2_EIGHT_ROUNDS(16, kK512, w, SHA512_S0, SHA512_S1);
-        SHA2_EIGHT_ROUNDS(24, kK512, w, SHA512_S0, SHA512_S1);
-        SHA2_EIGHT_ROUNDS(32, kK512, w, SHA512_S0, SHA512_S1);
-        SHA2_EIGHT_ROUNDS(40, kK512, w, SHA512_S0, SHA512_S1);
-        SHA2_EIGHT_ROUNDS(48, kK512, w, SHA512_S0, SHA512_S1);
-        SHA2_EIGHT_ROUNDS(56, kK512, w, SHA512_S0, SHA512_S1);
-        SHA2_EIGHT_ROUNDS(64, kK512, w, SHA512_S0, SHA512_S1);
-        SHA2_EIGHT_ROUNDS(72, kK512, w, SHA512_S0, SHA512_S1);
-        pState[0] += a;
-        pState[1] += b;
-        pState[2] += c;
-        pState[3] += d;
-        pState[4] += e;
-        pState[5] += f;
-        pState[6] += g;
-        pState[7] += h;
-    }
+    Sha2Compress<uint64_t>(pState, pData, nBlocks);
 }
-
-#undef SHA512_s1
-#undef SHA512_s0
-#undef SHA512_S1
-#undef SHA512_S0
-#undef SHA256_s1
-#undef SHA256_s0
-#undef SHA256_S1
-#undef SHA256_S0
-#undef SHA2_EIGHT_ROUNDS
-#undef SHA2_ROUND
 
 void Sha256Init(Sha256Context* pContext, bool bIs224) {
     pContext->nBytes = 0;

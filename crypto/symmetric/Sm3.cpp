@@ -35,51 +35,40 @@ inline DWORD P1(DWORD x) {
     return x ^ crypto::Rotl32(x, 15) ^ crypto::Rotl32(x, 23);
 }
 
-// Rounds on rotating names: after a round, b and f are rotated in place and
-// the new values go to d and h (the names the next round calls a and e).
-#define SM3_ROUND(j, a, b, c, d, e, f, g, h, FF, GG)                     \
-    do {                                                                 \
-        DWORD a12 = crypto::Rotl32((a), 12);                             \
-        DWORD ss1 = crypto::Rotl32(a12 + (e) + kT.aValue[j], 7);         \
-        DWORD ss2 = ss1 ^ a12;                                           \
-        DWORD tt1 = FF((a), (b), (c)) + (d) + ss2 + (w[j] ^ w[(j) + 4]); \
-        DWORD tt2 = GG((e), (f), (g)) + (h) + ss1 + w[j];                \
-        (b) = crypto::Rotl32((b), 9);                                    \
-        (f) = crypto::Rotl32((f), 19);                                   \
-        (d) = tt1;                                                       \
-        (h) = P0(tt2);                                                   \
-    } while (0)
-
-#define SM3_FF0(x, y, z) ((x) ^ (y) ^ (z))
-#define SM3_GG0(x, y, z) ((x) ^ (y) ^ (z))
-#define SM3_FF1(x, y, z) (((x) & (y)) | ((z) & ((x) | (y))))
-#define SM3_GG1(x, y, z) ((z) ^ ((x) & ((y) ^ (z))))
-
-#define SM3_FOUR_ROUNDS(j, FF, GG)                      \
-    SM3_ROUND((j) + 0, a, b, c, d, e, f, g, h, FF, GG); \
-    SM3_ROUND((j) + 1, d, a, b, c, h, e, f, g, FF, GG); \
-    SM3_ROUND((j) + 2, c, d, a, b, g, h, e, f, FF, GG); \
-    SM3_ROUND((j) + 3, b, c, d, a, f, g, h, e, FF, GG)
-
 }  // namespace
 
 void Sm3Compress(DWORD* pState, const BYTE* pData, size_t nBlocks) {
+    using crypto::Rotl32;
     for (size_t n = 0; n < nBlocks; ++n, pData += kBlock) {
-        DWORD w[68];
+        // The expanded message in a ring of sixteen words: round j needs W[j]
+        // and W[j + 4], so W[j + 4] is made just before round j.
+        DWORD w[16];
         for (int i = 0; i < 16; ++i)
             w[i] = crypto::LoadBe32(pData + 4 * i);
-        for (int i = 16; i < 68; ++i) {
-            w[i] = P1(w[i - 16] ^ w[i - 9] ^ crypto::Rotl32(w[i - 3], 15)) ^
-                   crypto::Rotl32(w[i - 13], 7) ^ w[i - 6];
-        }
         DWORD a = pState[0], b = pState[1], c = pState[2], d = pState[3];
         DWORD e = pState[4], f = pState[5], g = pState[6], h = pState[7];
-        SM3_FOUR_ROUNDS(0, SM3_FF0, SM3_GG0);
-        SM3_FOUR_ROUNDS(4, SM3_FF0, SM3_GG0);
-        SM3_FOUR_ROUNDS(8, SM3_FF0, SM3_GG0);
-        SM3_FOUR_ROUNDS(12, SM3_FF0, SM3_GG0);
-        for (int j = 16; j < 64; j += 4) {
-            SM3_FOUR_ROUNDS(j, SM3_FF1, SM3_GG1);
+#pragma GCC unroll 64
+        for (int j = 0; j < 64; ++j) {
+            if (j >= 12) {
+                int k = j + 4;
+                w[k & 15] = P1(w[k & 15] ^ w[(k - 9) & 15] ^ Rotl32(w[(k - 3) & 15], 15)) ^
+                            Rotl32(w[(k - 13) & 15], 7) ^ w[(k - 6) & 15];
+            }
+            DWORD a12 = Rotl32(a, 12);
+            DWORD ss1 = Rotl32(a12 + e + kT.aValue[j], 7);
+            DWORD ss2 = ss1 ^ a12;
+            DWORD ff = j < 16 ? a ^ b ^ c : (a & b) | (c & (a | b));
+            DWORD gg = j < 16 ? e ^ f ^ g : g ^ (e & (f ^ g));
+            DWORD tt1 = ff + d + ss2 + (w[j & 15] ^ w[(j + 4) & 15]);
+            DWORD tt2 = gg + h + ss1 + w[j & 15];
+            d = c;
+            c = Rotl32(b, 9);
+            b = a;
+            a = tt1;
+            h = g;
+            g = Rotl32(f, 19);
+            f = e;
+            e = P0(tt2);
         }
         pState[0] ^= a;
         pState[1] ^= b;
@@ -91,13 +80,6 @@ void Sm3Compress(DWORD* pState, const BYTE* pData, size_t nBlocks) {
         pState[7] ^= h;
     }
 }
-
-#undef SM3_FOUR_ROUNDS
-#undef SM3_GG1
-#undef SM3_FF1
-#undef SM3_GG0
-#undef SM3_FF0
-#undef SM3_ROUND
 
 void Sm3Init(Sm3Context* pContext) {
     pContext->nBuffered = 0;
