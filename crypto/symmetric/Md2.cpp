@@ -74,6 +74,6 @@ void TMD2::Final(BYTE* pDigest) {
     std::memcpy(m_abyBuffer + kBlock, m_abyBuffer + kChecksum, kBlock);
     ProcessBlock();
     if (pDigest != nullptr) std::memcpy(pDigest, m_abyBuffer, kMd2DigestSize);
-    std::memset(m_abyBuffer, 0, sizeof(m_abyBuffer));
+    std::memset(m_abyBuffer, 0, static_cast<size_t>(m_nBufferLength));
     m_nCount = 0;
 }

@@ -54,7 +54,7 @@ TRC2::TRC2(const BYTE* pKey, int nLength, int nEffectiveBits) : m_nWords(kRc2Wor
     L[kRc2MaxKey - t8] = kPiTable[L[kRc2MaxKey - t8] & tm];
     for (int i = kRc2MaxKey - 1 - t8; i >= 0; --i)
         L[i] = kPiTable[L[i + 1] ^ L[i + t8]];
-    for (int i = 0; i < kRc2Words; ++i)
+    for (int i = 0; i < m_nWords; ++i)
         m_aK[i] = crypto::LoadLe16(L + 2 * i);
     crypto::WipeBytes(L, sizeof(L));
 }
