@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "base/clib/Alloc.h"
 #include "crypto/symmetric/BufferFraming.h"
 #include "crypto/symmetric/ByteOrder.h"
 #include "crypto/symmetric/HexText.h"
@@ -99,52 +98,26 @@ bool CBlowfish::Decrypt(void* pBuffer, int nLength) const {
     return true;
 }
 
+namespace {
+
+bool EncryptInPlace(void* pCipher, BYTE* pBuffer, int nLength) {
+    return static_cast<const CBlowfish*>(pCipher)->Encrypt(pBuffer, nLength);
+}
+
+bool DecryptInPlace(void* pCipher, BYTE* pBuffer, int nLength) {
+    return static_cast<const CBlowfish*>(pCipher)->Decrypt(pBuffer, nLength);
+}
+
+}  // namespace
+
 bool CBlowfish::EncryptText(const char* pszText, char* pszOut, int nOutSize) const {
-    if (pszText == nullptr) pszText = "";
-    size_t n = std::strlen(pszText);
-    size_t nWork = kBlowfishBlock * ((n + kBlowfishBlock) / kBlowfishBlock);
-    if (!m_bKeySet || nWork > 0x3FFFFFFF) {
-        crypto::ClearText(pszOut, nOutSize);
-        return false;
-    }
-    BYTE* pWork = static_cast<BYTE*>(clibMalloc(nWork, "", 0));
-    if (pWork == nullptr) {
-        crypto::ClearText(pszOut, nOutSize);
-        return false;
-    }
-    std::memset(pWork, 0, nWork);
-    std::memcpy(pWork, pszText, n);
-    Encrypt(pWork, static_cast<int>(nWork));
-    bool bOk = crypto::BytesToUpperHex(pWork, static_cast<int>(nWork), pszOut, nOutSize);
-    clibFree(pWork, "", 0);
-    return bOk;
+    return crypto::EncipherTextToHex(const_cast<CBlowfish*>(this), EncryptInPlace, kBlowfishBlock,
+                                     pszText, pszOut, nOutSize);
 }
 
 bool CBlowfish::DecryptText(const char* pszHex, char* pszOut, int nOutSize) const {
-    size_t n = pszHex != nullptr ? std::strlen(pszHex) : 0;
-    if (pszHex == nullptr || n % (2 * kBlowfishBlock) != 0 || !m_bKeySet || n > 0x7FFFFFFF) {
-        crypto::ClearText(pszOut, nOutSize);
-        return false;
-    }
-    int nBytes = static_cast<int>(n / 2);
-    BYTE* pWork = static_cast<BYTE*>(clibMalloc(nBytes + 1, "", 0));
-    if (pWork == nullptr) {
-        crypto::ClearText(pszOut, nOutSize);
-        return false;
-    }
-    crypto::LenientHexToBytes(pszHex, nBytes, pWork);
-    pWork[nBytes] = 0;
-    Decrypt(pWork, nBytes);
-    size_t nText = std::strlen(reinterpret_cast<char*>(pWork));
-    bool bOk = pszOut != nullptr && nText < static_cast<size_t>(nOutSize > 0 ? nOutSize : 0);
-    if (bOk) {
-        std::memcpy(pszOut, pWork, nText + 1);
-    } else {
-        crypto::ClearText(pszOut, nOutSize);
-    }
-    crypto::WipeBytes(pWork, static_cast<size_t>(nBytes));
-    clibFree(pWork, "", 0);
-    return bOk;
+    return crypto::DecipherHexToText(const_cast<CBlowfish*>(this), DecryptInPlace, kBlowfishBlock,
+                                     pszHex, pszOut, nOutSize);
 }
 
 bool BlowfishEncryptText(const char* pszText, char* pszOut, int nOutSize, const char* pszKey) {

@@ -27,3 +27,17 @@ int FramedDecryptBuffer(void* pCipher, PFNCIPHERBLOCKS pfnDecrypt, int nBlockSiz
 
 // The largest block of any cipher class, for scratch blocks.
 constexpr int kMaxCipherBlock = 24;
+
+// A block function for the framing from a cipher class's own one-block
+// operations, called without virtual dispatch.
+template <class C, int kBlock, bool bEncrypt>
+void CipherEachBlock(void* pCipher, const BYTE* pSrc, BYTE* pDst, size_t nBlocks) {
+    C* p = static_cast<C*>(pCipher);
+    for (size_t i = 0; i < nBlocks; ++i, pSrc += kBlock, pDst += kBlock) {
+        if constexpr (bEncrypt) {
+            p->C::EncryptBlock(pSrc, pDst);
+        } else {
+            p->C::DecryptBlock(pSrc, pDst);
+        }
+    }
+}

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <mutex>
 
-#include "base/clib/Alloc.h"
 #include "crypto/symmetric/BufferFraming.h"
 #include "crypto/symmetric/ByteOrder.h"
 #include "crypto/symmetric/DesCipher.h"
@@ -182,55 +181,24 @@ bool CDesCipher::Decrypt(void* pBuffer, int nLength) {
     return Cipher(kDesDecrypt, pBuffer, nLength);
 }
 
+namespace {
+
+bool EncryptInPlace(void* pCipher, BYTE* pBuffer, int nLength) {
+    return static_cast<CDesCipher*>(pCipher)->Encrypt(pBuffer, nLength);
+}
+
+bool DecryptInPlace(void* pCipher, BYTE* pBuffer, int nLength) {
+    return static_cast<CDesCipher*>(pCipher)->Decrypt(pBuffer, nLength);
+}
+
+}  // namespace
+
 bool CDesCipher::EncryptText(const char* pszText, char* pszOut, int nOutSize) {
-    if (pszText == nullptr) pszText = "";
-    size_t nUnit = static_cast<size_t>(BlockSize());
-    size_t n = std::strlen(pszText);
-    size_t nWork = nUnit * (n / nUnit + 1);
-    if (nWork > 0x3FFFFFFF) {
-        crypto::ClearText(pszOut, nOutSize);
-        return false;
-    }
-    BYTE* pWork = static_cast<BYTE*>(clibMalloc(nWork, "", 0));
-    if (pWork == nullptr) {
-        crypto::ClearText(pszOut, nOutSize);
-        return false;
-    }
-    std::memset(pWork, 0, nWork);
-    std::memcpy(pWork, pszText, n);
-    bool bOk = Encrypt(pWork, static_cast<int>(nWork)) &&
-               crypto::BytesToUpperHex(pWork, static_cast<int>(nWork), pszOut, nOutSize);
-    if (!bOk) crypto::ClearText(pszOut, nOutSize);
-    clibFree(pWork, "", 0);
-    return bOk;
+    return crypto::EncipherTextToHex(this, EncryptInPlace, BlockSize(), pszText, pszOut, nOutSize);
 }
 
 bool CDesCipher::DecryptText(const char* pszHex, char* pszOut, int nOutSize) {
-    size_t nUnitDigits = 2 * static_cast<size_t>(BlockSize());
-    size_t n = pszHex != nullptr ? std::strlen(pszHex) : 0;
-    if (pszHex == nullptr || n % nUnitDigits != 0 || n > 0x7FFFFFFF) {
-        crypto::ClearText(pszOut, nOutSize);
-        return false;
-    }
-    int nBytes = static_cast<int>(n / 2);
-    BYTE* pWork = static_cast<BYTE*>(clibMalloc(static_cast<size_t>(nBytes) + 1, "", 0));
-    if (pWork == nullptr) {
-        crypto::ClearText(pszOut, nOutSize);
-        return false;
-    }
-    crypto::LenientHexToBytes(pszHex, nBytes, pWork);
-    pWork[nBytes] = 0;
-    bool bOk = Decrypt(pWork, nBytes);
-    size_t nText = std::strlen(reinterpret_cast<char*>(pWork));
-    bOk = bOk && pszOut != nullptr && nOutSize > 0 && nText < static_cast<size_t>(nOutSize);
-    if (bOk) {
-        std::memcpy(pszOut, pWork, nText + 1);
-    } else {
-        crypto::ClearText(pszOut, nOutSize);
-    }
-    crypto::WipeBytes(pWork, static_cast<size_t>(nBytes));
-    clibFree(pWork, "", 0);
-    return bOk;
+    return crypto::DecipherHexToText(this, DecryptInPlace, BlockSize(), pszHex, pszOut, nOutSize);
 }
 
 bool DesEncryptText(const char* pszText, char* pszOut, int nOutSize, const char* pszKey,

@@ -101,28 +101,12 @@ void TRC2::DecryptBlock(const BYTE* pSrc, BYTE* pDst) {
         crypto::StoreLe16(pDst + 2 * i, r[i]);
 }
 
-namespace {
-
-void EncryptRc2Blocks(void* pCipher, const BYTE* pSrc, BYTE* pDst, size_t nBlocks) {
-    TRC2* pRc2 = static_cast<TRC2*>(pCipher);
-    for (size_t i = 0; i < nBlocks; ++i, pSrc += kRc2Block, pDst += kRc2Block) {
-        pRc2->TRC2::EncryptBlock(pSrc, pDst);
-    }
-}
-
-void DecryptRc2Blocks(void* pCipher, const BYTE* pSrc, BYTE* pDst, size_t nBlocks) {
-    TRC2* pRc2 = static_cast<TRC2*>(pCipher);
-    for (size_t i = 0; i < nBlocks; ++i, pSrc += kRc2Block, pDst += kRc2Block) {
-        pRc2->TRC2::DecryptBlock(pSrc, pDst);
-    }
-}
-
-}  // namespace
-
 int TRC2::EncryptBuffer(const BYTE* pData, int nLength, BYTE* pOut, int nCapacity) {
-    return FramedEncryptBuffer(this, EncryptRc2Blocks, kRc2Block, pData, nLength, pOut, nCapacity);
+    return FramedEncryptBuffer(this, CipherEachBlock<TRC2, kRc2Block, true>, kRc2Block, pData,
+                               nLength, pOut, nCapacity);
 }
 
 int TRC2::DecryptBuffer(const BYTE* pData, int nLength, BYTE* pOut, int nCapacity) {
-    return FramedDecryptBuffer(this, DecryptRc2Blocks, kRc2Block, pData, nLength, pOut, nCapacity);
+    return FramedDecryptBuffer(this, CipherEachBlock<TRC2, kRc2Block, false>, kRc2Block, pData,
+                               nLength, pOut, nCapacity);
 }

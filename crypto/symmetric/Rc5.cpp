@@ -82,28 +82,12 @@ void TRC5::DecryptBlock(const BYTE* pSrc, BYTE* pDst) {
     crypto::StoreBe32(pDst + 4, b - s[1]);
 }
 
-namespace {
-
-void EncryptRc5Blocks(void* pCipher, const BYTE* pSrc, BYTE* pDst, size_t nBlocks) {
-    TRC5* pRc5 = static_cast<TRC5*>(pCipher);
-    for (size_t i = 0; i < nBlocks; ++i, pSrc += kRc5Block, pDst += kRc5Block) {
-        pRc5->TRC5::EncryptBlock(pSrc, pDst);
-    }
-}
-
-void DecryptRc5Blocks(void* pCipher, const BYTE* pSrc, BYTE* pDst, size_t nBlocks) {
-    TRC5* pRc5 = static_cast<TRC5*>(pCipher);
-    for (size_t i = 0; i < nBlocks; ++i, pSrc += kRc5Block, pDst += kRc5Block) {
-        pRc5->TRC5::DecryptBlock(pSrc, pDst);
-    }
-}
-
-}  // namespace
-
 int TRC5::EncryptBuffer(const BYTE* pData, int nLength, BYTE* pOut, int nCapacity) {
-    return FramedEncryptBuffer(this, EncryptRc5Blocks, kRc5Block, pData, nLength, pOut, nCapacity);
+    return FramedEncryptBuffer(this, CipherEachBlock<TRC5, kRc5Block, true>, kRc5Block, pData,
+                               nLength, pOut, nCapacity);
 }
 
 int TRC5::DecryptBuffer(const BYTE* pData, int nLength, BYTE* pOut, int nCapacity) {
-    return FramedDecryptBuffer(this, DecryptRc5Blocks, kRc5Block, pData, nLength, pOut, nCapacity);
+    return FramedDecryptBuffer(this, CipherEachBlock<TRC5, kRc5Block, false>, kRc5Block, pData,
+                               nLength, pOut, nCapacity);
 }

@@ -69,28 +69,12 @@ void TRC6::DecryptBlock(const BYTE* pSrc, BYTE* pDst) {
     crypto::StoreBe32(pDst + 12, d);
 }
 
-namespace {
-
-void EncryptRc6Blocks(void* pCipher, const BYTE* pSrc, BYTE* pDst, size_t nBlocks) {
-    TRC6* pRc6 = static_cast<TRC6*>(pCipher);
-    for (size_t i = 0; i < nBlocks; ++i, pSrc += kRc6Block, pDst += kRc6Block) {
-        pRc6->TRC6::EncryptBlock(pSrc, pDst);
-    }
-}
-
-void DecryptRc6Blocks(void* pCipher, const BYTE* pSrc, BYTE* pDst, size_t nBlocks) {
-    TRC6* pRc6 = static_cast<TRC6*>(pCipher);
-    for (size_t i = 0; i < nBlocks; ++i, pSrc += kRc6Block, pDst += kRc6Block) {
-        pRc6->TRC6::DecryptBlock(pSrc, pDst);
-    }
-}
-
-}  // namespace
-
 int TRC6::EncryptBuffer(const BYTE* pData, int nLength, BYTE* pOut, int nCapacity) {
-    return FramedEncryptBuffer(this, EncryptRc6Blocks, kRc6Block, pData, nLength, pOut, nCapacity);
+    return FramedEncryptBuffer(this, CipherEachBlock<TRC6, kRc6Block, true>, kRc6Block, pData,
+                               nLength, pOut, nCapacity);
 }
 
 int TRC6::DecryptBuffer(const BYTE* pData, int nLength, BYTE* pOut, int nCapacity) {
-    return FramedDecryptBuffer(this, DecryptRc6Blocks, kRc6Block, pData, nLength, pOut, nCapacity);
+    return FramedDecryptBuffer(this, CipherEachBlock<TRC6, kRc6Block, false>, kRc6Block, pData,
+                               nLength, pOut, nCapacity);
 }

@@ -123,50 +123,47 @@ bool TSessionRender::SetKey(const BYTE* pKey, int nLength) {
     return m_pCipher != nullptr;
 }
 
+namespace {
+
+// Calls fn with the cipher object as its own class: the buffer operations are
+// not virtual.
+template <class F>
+int WithCipherClass(int nType, TBlockTransformation* pCipher, F fn) {
+    switch (nType) {
+        case kTypeRc2:
+        case kTypeRc2Alias:
+            return fn(static_cast<TRC2*>(pCipher));
+        case kTypeRc5:
+            return fn(static_cast<TRC5*>(pCipher));
+        case kTypeRc6:
+            return fn(static_cast<TRC6*>(pCipher));
+        case kTypeIdea:
+            return fn(static_cast<TIDEA*>(pCipher));
+        case kTypeBlowfish:
+            return fn(static_cast<TBLOWFIS*>(pCipher));
+        case kTypeSm4:
+            return fn(static_cast<TSM4*>(pCipher));
+        default:
+            return fn(static_cast<T3DES*>(pCipher));
+    }
+}
+
+}  // namespace
+
 int TSessionRender::Encrypt(const BYTE* pData, int nLength, BYTE* pOut, int nCapacity) {
     if (m_pCipher == nullptr) return 0;
     if (pOut == nullptr) pOut = const_cast<BYTE*>(pData);
-    switch (m_nType) {
-        case kTypeRc2:
-        case kTypeRc2Alias:
-            return static_cast<TRC2*>(m_pCipher)->EncryptBuffer(pData, nLength, pOut, nCapacity);
-        case kTypeRc5:
-            return static_cast<TRC5*>(m_pCipher)->EncryptBuffer(pData, nLength, pOut, nCapacity);
-        case kTypeRc6:
-            return static_cast<TRC6*>(m_pCipher)->EncryptBuffer(pData, nLength, pOut, nCapacity);
-        case kTypeIdea:
-            return static_cast<TIDEA*>(m_pCipher)->EncryptBuffer(pData, nLength, pOut, nCapacity);
-        case kTypeBlowfish:
-            return static_cast<TBLOWFIS*>(m_pCipher)->EncryptBuffer(pData, nLength, pOut,
-                                                                    nCapacity);
-        case kTypeSm4:
-            return static_cast<TSM4*>(m_pCipher)->EncryptBuffer(pData, nLength, pOut, nCapacity);
-        default:
-            return static_cast<T3DES*>(m_pCipher)->EncryptBuffer(pData, nLength, pOut, nCapacity);
-    }
+    return WithCipherClass(m_nType, m_pCipher, [&](auto* pCipher) {
+        return pCipher->EncryptBuffer(pData, nLength, pOut, nCapacity);
+    });
 }
 
 int TSessionRender::Decrypt(const BYTE* pData, int nLength, BYTE* pOut, int nCapacity) {
     if (m_pCipher == nullptr) return 0;
     if (pOut == nullptr) pOut = const_cast<BYTE*>(pData);
-    switch (m_nType) {
-        case kTypeRc2:
-        case kTypeRc2Alias:
-            return static_cast<TRC2*>(m_pCipher)->DecryptBuffer(pData, nLength, pOut, nCapacity);
-        case kTypeRc5:
-            return static_cast<TRC5*>(m_pCipher)->DecryptBuffer(pData, nLength, pOut, nCapacity);
-        case kTypeRc6:
-            return static_cast<TRC6*>(m_pCipher)->DecryptBuffer(pData, nLength, pOut, nCapacity);
-        case kTypeIdea:
-            return static_cast<TIDEA*>(m_pCipher)->DecryptBuffer(pData, nLength, pOut, nCapacity);
-        case kTypeBlowfish:
-            return static_cast<TBLOWFIS*>(m_pCipher)->DecryptBuffer(pData, nLength, pOut,
-                                                                    nCapacity);
-        case kTypeSm4:
-            return static_cast<TSM4*>(m_pCipher)->DecryptBuffer(pData, nLength, pOut, nCapacity);
-        default:
-            return static_cast<T3DES*>(m_pCipher)->DecryptBuffer(pData, nLength, pOut, nCapacity);
-    }
+    return WithCipherClass(m_nType, m_pCipher, [&](auto* pCipher) {
+        return pCipher->DecryptBuffer(pData, nLength, pOut, nCapacity);
+    });
 }
 
 int TSessionRender::BlockSize() {

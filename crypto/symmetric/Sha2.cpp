@@ -3,11 +3,10 @@
 #include <cstring>
 
 #include "crypto/symmetric/ByteOrder.h"
+#include "crypto/symmetric/MessageBlocks.h"
 #include "crypto/symmetric/ShaAccel.h"
 
-namespace {
-
-constexpr DWORD kK256[64] = {
+alignas(16) extern constexpr DWORD kSha256RoundConstants[64] = {
     0x428A2F98u, 0x71374491u, 0xB5C0FBCFu, 0xE9B5DBA5u, 0x3956C25Bu, 0x59F111F1u, 0x923F82A4u,
     0xAB1C5ED5u, 0xD807AA98u, 0x12835B01u, 0x243185BEu, 0x550C7DC3u, 0x72BE5D74u, 0x80DEB1FEu,
     0x9BDC06A7u, 0xC19BF174u, 0xE49B69C1u, 0xEFBE4786u, 0x0FC19DC6u, 0x240CA1CCu, 0x2DE92C6Fu,
@@ -19,6 +18,10 @@ constexpr DWORD kK256[64] = {
     0x748F82EEu, 0x78A5636Fu, 0x84C87814u, 0x8CC70208u, 0x90BEFFFAu, 0xA4506CEBu, 0xBEF9A3F7u,
     0xC67178F2u,
 };
+
+namespace {
+
+constexpr const DWORD* kK256 = kSha256RoundConstants;
 
 constexpr DWORD kInit256[8] = {
     0x6A09E667u, 0xBB67AE85u, 0x3C6EF372u, 0xA54FF53Au,
@@ -141,27 +144,6 @@ inline void Sha2Compress(T* pState, const BYTE* pData, size_t nBlocks) {
     }
 }
 
-// Buffers a message into blocks of kBlock bytes for a compression function.
-template <size_t kBlock, class State, class Compress>
-void BufferedUpdate(BYTE* pBuffer, uint64_t nOldBytes, State* pState, const BYTE* pData,
-                    size_t nLength, Compress compress) {
-    size_t nPos = static_cast<size_t>(nOldBytes % kBlock);
-    if (nPos != 0) {
-        size_t nFill = kBlock - nPos;
-        if (nLength < nFill) {
-            std::memcpy(pBuffer + nPos, pData, nLength);
-            return;
-        }
-        std::memcpy(pBuffer + nPos, pData, nFill);
-        compress(pState, pBuffer, 1);
-        pData += nFill;
-        nLength -= nFill;
-    }
-    size_t nWhole = nLength / kBlock;
-    if (nWhole > 0) compress(pState, pData, nWhole);
-    std::memcpy(pBuffer, pData + nWhole * kBlock, nLength - nWhole * kBlock);
-}
-
 }  // namespace
 
 void Sha256TransformPortable(DWORD* pState, const BYTE* pData, size_t nBlocks) {
@@ -189,22 +171,14 @@ void Sha256Update(Sha256Context* pContext, const BYTE* pData, size_t nLength) {
     if (pData == nullptr || nLength == 0) return;
     uint64_t nOld = pContext->nBytes;
     pContext->nBytes += nLength;
-    BufferedUpdate<kBlock256>(pContext->buffer, nOld, pContext->state, pData, nLength,
-                              Sha256Transform);
+    crypto::FeedBlocks<kBlock256>(pContext->buffer, nOld, pContext->state, pData, nLength,
+                                  Sha256Transform);
 }
 
 void Sha256Final(Sha256Context* pContext, BYTE* pDigest, bool bIs224) {
-    size_t nPos = static_cast<size_t>(pContext->nBytes % kBlock256);
-    BYTE* p = pContext->buffer;
-    p[nPos++] = 0x80;
-    if (nPos > kBlock256 - 8) {
-        std::memset(p + nPos, 0, kBlock256 - nPos);
-        Sha256Transform(pContext->state, p, 1);
-        nPos = 0;
-    }
-    std::memset(p + nPos, 0, kBlock256 - 8 - nPos);
-    crypto::StoreBe64(p + kBlock256 - 8, pContext->nBytes << 3);
-    Sha256Transform(pContext->state, p, 1);
+    crypto::PadFinalBlocks<kBlock256>(pContext->buffer,
+                                      static_cast<size_t>(pContext->nBytes % kBlock256), 0,
+                                      pContext->nBytes << 3, 8, pContext->state, Sha256Transform);
     if (pDigest != nullptr) {
         for (int i = 0; i < (bIs224 ? 7 : 8); ++i)
             crypto::StoreBe32(pDigest + 4 * i, pContext->state[i]);
@@ -221,23 +195,15 @@ void Sha512Update(Sha512Context* pContext, const BYTE* pData, size_t nLength) {
     uint64_t nOld = pContext->nBytes[0];
     pContext->nBytes[0] += nLength;
     if (pContext->nBytes[0] < nOld) pContext->nBytes[1]++;
-    BufferedUpdate<kBlock512>(pContext->buffer, nOld, pContext->state, pData, nLength,
-                              Sha512Transform);
+    crypto::FeedBlocks<kBlock512>(pContext->buffer, nOld, pContext->state, pData, nLength,
+                                  Sha512Transform);
 }
 
 void Sha512Final(Sha512Context* pContext, BYTE* pDigest, bool bIs384) {
-    size_t nPos = static_cast<size_t>(pContext->nBytes[0] % kBlock512);
-    BYTE* p = pContext->buffer;
-    p[nPos++] = 0x80;
-    if (nPos > kBlock512 - 16) {
-        std::memset(p + nPos, 0, kBlock512 - nPos);
-        Sha512Transform(pContext->state, p, 1);
-        nPos = 0;
-    }
-    std::memset(p + nPos, 0, kBlock512 - 16 - nPos);
-    crypto::StoreBe64(p + kBlock512 - 16, (pContext->nBytes[1] << 3) | (pContext->nBytes[0] >> 61));
-    crypto::StoreBe64(p + kBlock512 - 8, pContext->nBytes[0] << 3);
-    Sha512Transform(pContext->state, p, 1);
+    uint64_t nBitsHigh = (pContext->nBytes[1] << 3) | (pContext->nBytes[0] >> 61);
+    crypto::PadFinalBlocks<kBlock512>(
+        pContext->buffer, static_cast<size_t>(pContext->nBytes[0] % kBlock512), nBitsHigh,
+        pContext->nBytes[0] << 3, 16, pContext->state, Sha512Transform);
     if (pDigest != nullptr) {
         for (int i = 0; i < (bIs384 ? 6 : 8); ++i)
             crypto::StoreBe64(pDigest + 8 * i, pContext->state[i]);

@@ -19,6 +19,9 @@ struct Sha512Context {
     BYTE buffer[128];
 };
 
+// The 64 round constants of SHA-224/256.
+extern const DWORD kSha256RoundConstants[64];
+
 // The initial values of SHA-224 (bIs224) or SHA-256.
 void Sha256Init(Sha256Context* pContext, bool bIs224);
 void Sha256Update(Sha256Context* pContext, const BYTE* pData, size_t nLength);

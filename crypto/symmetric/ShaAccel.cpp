@@ -1,5 +1,7 @@
 #include "crypto/symmetric/ShaAccel.h"
 
+#include "crypto/symmetric/Sha2.h"
+
 #if defined(__x86_64__)
 
 #include <cpuid.h>
@@ -57,25 +59,12 @@ struct Sha256Regs {
     __m128i m[4];
 };
 
-alignas(16) const DWORD kSha256K[64] = {
-    0x428A2F98u, 0x71374491u, 0xB5C0FBCFu, 0xE9B5DBA5u, 0x3956C25Bu, 0x59F111F1u, 0x923F82A4u,
-    0xAB1C5ED5u, 0xD807AA98u, 0x12835B01u, 0x243185BEu, 0x550C7DC3u, 0x72BE5D74u, 0x80DEB1FEu,
-    0x9BDC06A7u, 0xC19BF174u, 0xE49B69C1u, 0xEFBE4786u, 0x0FC19DC6u, 0x240CA1CCu, 0x2DE92C6Fu,
-    0x4A7484AAu, 0x5CB0A9DCu, 0x76F988DAu, 0x983E5152u, 0xA831C66Du, 0xB00327C8u, 0xBF597FC7u,
-    0xC6E00BF3u, 0xD5A79147u, 0x06CA6351u, 0x14292967u, 0x27B70A85u, 0x2E1B2138u, 0x4D2C6DFCu,
-    0x53380D13u, 0x650A7354u, 0x766A0ABBu, 0x81C2C92Eu, 0x92722C85u, 0xA2BFE8A1u, 0xA81A664Bu,
-    0xC24B8B70u, 0xC76C51A3u, 0xD192E819u, 0xD6990624u, 0xF40E3585u, 0x106AA070u, 0x19A4C116u,
-    0x1E376C08u, 0x2748774Cu, 0x34B0BCB5u, 0x391C0CB3u, 0x4ED8AA4Au, 0x5B9CCA4Fu, 0x682E6FF3u,
-    0x748F82EEu, 0x78A5636Fu, 0x84C87814u, 0x8CC70208u, 0x90BEFFFAu, 0xA4506CEBu, 0xBEF9A3F7u,
-    0xC67178F2u,
-};
-
 // Four SHA-256 rounds of group g with the message schedule ahead.
 template <int g>
 SHA_INLINE void Sha256Group(Sha256Regs& r) {
     constexpr int cur = g % 4;
-    __m128i msg =
-        _mm_add_epi32(r.m[cur], _mm_load_si128(reinterpret_cast<const __m128i*>(kSha256K + 4 * g)));
+    __m128i msg = _mm_add_epi32(
+        r.m[cur], _mm_loadu_si128(reinterpret_cast<const __m128i*>(kSha256RoundConstants + 4 * g)));
     r.s1 = _mm_sha256rnds2_epu32(r.s1, r.s0, msg);
     if constexpr (g >= 3 && g <= 14) {
         constexpr int nx = (g + 1) % 4, pv = (g + 3) % 4;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "crypto/symmetric/ByteOrder.h"
+#include "crypto/symmetric/MessageBlocks.h"
 
 namespace {
 
@@ -89,39 +90,17 @@ void Sm3Init(Sm3Context* pContext) {
 
 size_t Sm3Update(Sm3Context* pContext, const BYTE* pData, size_t nLength) {
     if (pData == nullptr || nLength == 0) return nLength;
-    size_t nTotal = nLength;
+    uint64_t nOld = pContext->nBytes;
     pContext->nBytes += nLength;
-    if (pContext->nBuffered > 0) {
-        size_t nFill = kBlock - pContext->nBuffered;
-        if (nLength < nFill) {
-            std::memcpy(pContext->buffer + pContext->nBuffered, pData, nLength);
-            pContext->nBuffered += nLength;
-            return nTotal;
-        }
-        std::memcpy(pContext->buffer + pContext->nBuffered, pData, nFill);
-        Sm3Compress(pContext->state, pContext->buffer, 1);
-        pData += nFill;
-        nLength -= nFill;
-    }
-    size_t nWhole = nLength / kBlock;
-    if (nWhole > 0) Sm3Compress(pContext->state, pData, nWhole);
-    pContext->nBuffered = nLength - nWhole * kBlock;
-    std::memcpy(pContext->buffer, pData + nWhole * kBlock, pContext->nBuffered);
-    return nTotal;
+    crypto::FeedBlocks<kBlock>(pContext->buffer, nOld, pContext->state, pData, nLength,
+                               Sm3Compress);
+    pContext->nBuffered = static_cast<size_t>(pContext->nBytes % kBlock);
+    return nLength;
 }
 
 void Sm3FinalWords(Sm3Context* pContext, DWORD* pWords) {
-    size_t nPos = pContext->nBuffered;
-    BYTE* p = pContext->buffer;
-    p[nPos++] = 0x80;
-    if (nPos > kBlock - 8) {
-        std::memset(p + nPos, 0, kBlock - nPos);
-        Sm3Compress(pContext->state, p, 1);
-        nPos = 0;
-    }
-    std::memset(p + nPos, 0, kBlock - 8 - nPos);
-    crypto::StoreBe64(p + kBlock - 8, pContext->nBytes << 3);
-    Sm3Compress(pContext->state, p, 1);
+    crypto::PadFinalBlocks<kBlock>(pContext->buffer, pContext->nBuffered, 0, pContext->nBytes << 3,
+                                   8, pContext->state, Sm3Compress);
     pContext->nBuffered = 0;
     std::memcpy(pWords, pContext->state, sizeof(pContext->state));
 }

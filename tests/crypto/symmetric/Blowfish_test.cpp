@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
+#include <memory>
 #include <string>
 
 #include "tests/crypto/symmetric/TestBytes.h"
@@ -11,15 +13,9 @@
 namespace {
 
 using testbytes::Bytes;
-using testbytes::FromHex;
+using testbytes::KnownAnswer;
 using testbytes::SwapWords;
 using testbytes::ToHex;
-
-struct KnownAnswer {
-    const char* pszKey;
-    const char* pszPlain;
-    const char* pszCipher;
-};
 
 // Eric Young's Blowfish ECB reference vectors (words most significant byte
 // first, as published).
@@ -60,16 +56,10 @@ const KnownAnswer kReference[] = {
 };
 
 TEST(Blowfish, ReferenceVectorsInThisByteOrder) {
-    for (const auto& v : kReference) {
-        Bytes key = FromHex(v.pszKey);
-        CBlowfish bf(key.data(), static_cast<int>(key.size()));
-        // The halves of a block are taken least significant byte first here.
-        Bytes block = SwapWords(FromHex(v.pszPlain));
-        ASSERT_TRUE(bf.Encrypt(block.data(), 8));
-        EXPECT_EQ(ToHex(block), ToHex(SwapWords(FromHex(v.pszCipher)))) << v.pszKey;
-        ASSERT_TRUE(bf.Decrypt(block.data(), 8));
-        EXPECT_EQ(ToHex(block), ToHex(SwapWords(FromHex(v.pszPlain))));
-    }
+    // The halves of a block are taken least significant byte first here.
+    testbytes::ExpectKnownAnswers(kReference, std::size(kReference), 4, [](const Bytes& key) {
+        return std::make_unique<TBLOWFIS>(key.data(), static_cast<int>(key.size()));
+    });
 }
 
 TEST(Blowfish, ZeroKeyZeroBlockGivesSwappedPublishedResult) {

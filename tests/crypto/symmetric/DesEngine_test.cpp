@@ -11,6 +11,7 @@ namespace {
 
 using testbytes::Bytes;
 using testbytes::FromHex;
+using testbytes::KnownAnswer;
 using testbytes::ToHex;
 
 // An object whose schedules the tests set up directly.
@@ -24,12 +25,6 @@ Bytes Single(const CDesCipher& des, const Bytes& in) {
         des.CipherBlock8(in.data() + i, out.data() + i);
     return out;
 }
-
-struct KnownAnswer {
-    const char* pszKey;
-    const char* pszPlain;
-    const char* pszCipher;
-};
 
 const KnownAnswer kKnownAnswers[] = {
     // FIPS 81, ECB example: "Now is the time for all ".

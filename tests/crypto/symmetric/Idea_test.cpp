@@ -10,14 +10,9 @@ namespace {
 
 using testbytes::Bytes;
 using testbytes::FromHex;
+using testbytes::KnownAnswer;
 using testbytes::SwapWords;
 using testbytes::ToHex;
-
-struct KnownAnswer {
-    const char* pszKey;
-    const char* pszPlain;
-    const char* pszCipher;
-};
 
 // Published IDEA vectors, 16-bit words most significant byte first.
 const KnownAnswer kPublished[] = {

@@ -2,20 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <memory>
+
 #include "tests/crypto/symmetric/TestBytes.h"
 
 namespace {
 
 using testbytes::Bytes;
-using testbytes::FromHex;
-using testbytes::SwapWords;
+using testbytes::KnownAnswer;
 using testbytes::ToHex;
-
-struct KnownAnswer {
-    const char* pszKey;
-    const char* pszPlain;
-    const char* pszCipher;
-};
 
 // RC5-32/12/16 vectors of the published description (bytes in memory order,
 // words least significant byte first).
@@ -28,16 +24,9 @@ const KnownAnswer kPublished[] = {
 };
 
 TEST(Rc5, PublishedVectorsWithBlockWordsReversed) {
-    for (const auto& v : kPublished) {
-        Bytes key = FromHex(v.pszKey);
-        TRC5 rc5(key.data(), 16, 12);
-        Bytes plain = SwapWords(FromHex(v.pszPlain));
-        BYTE out[8];
-        rc5.EncryptBlock(plain.data(), out);
-        EXPECT_EQ(ToHex(out, 8), ToHex(SwapWords(FromHex(v.pszCipher)))) << v.pszKey;
-        rc5.DecryptBlock(out, out);
-        EXPECT_EQ(ToHex(out, 8), ToHex(plain));
-    }
+    testbytes::ExpectKnownAnswers(kPublished, std::size(kPublished), 4, [](const Bytes& key) {
+        return std::make_unique<TRC5>(key.data(), static_cast<int>(key.size()), 12);
+    });
 }
 
 TEST(Rc5, ZeroKeyZeroBlock) {

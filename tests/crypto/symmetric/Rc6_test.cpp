@@ -2,20 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <memory>
+
 #include "tests/crypto/symmetric/TestBytes.h"
 
 namespace {
 
 using testbytes::Bytes;
-using testbytes::FromHex;
-using testbytes::SwapWords;
+using testbytes::KnownAnswer;
 using testbytes::ToHex;
-
-struct KnownAnswer {
-    const char* pszKey;
-    const char* pszPlain;
-    const char* pszCipher;
-};
 
 // RC6-32/20 vectors of the published description (bytes in memory order,
 // words least significant byte first).
@@ -35,16 +31,9 @@ const KnownAnswer kPublished[] = {
 };
 
 TEST(Rc6, PublishedVectorsWithBlockWordsReversed) {
-    for (const auto& v : kPublished) {
-        Bytes key = FromHex(v.pszKey);
-        TRC6 rc6(key.data(), static_cast<int>(key.size()), 20);
-        Bytes plain = SwapWords(FromHex(v.pszPlain));
-        BYTE out[16];
-        rc6.EncryptBlock(plain.data(), out);
-        EXPECT_EQ(ToHex(out, 16), ToHex(SwapWords(FromHex(v.pszCipher)))) << v.pszKey;
-        rc6.DecryptBlock(out, out);
-        EXPECT_EQ(ToHex(out, 16), ToHex(plain));
-    }
+    testbytes::ExpectKnownAnswers(kPublished, std::size(kPublished), 4, [](const Bytes& key) {
+        return std::make_unique<TRC6>(key.data(), static_cast<int>(key.size()), 20);
+    });
 }
 
 TEST(Rc6, ZeroKeyZeroBlock) {

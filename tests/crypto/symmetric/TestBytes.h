@@ -1,6 +1,8 @@
 // Byte helpers shared by the cipher and digest tests.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <random>
 #include <string>
@@ -9,6 +11,13 @@
 namespace testbytes {
 
 using Bytes = std::vector<uint8_t>;
+
+// A published known-answer vector of a block cipher, in hex.
+struct KnownAnswer {
+    const char* pszKey;
+    const char* pszPlain;
+    const char* pszCipher;
+};
 
 // Hex digits (either case; spaces ignored) to bytes.
 inline Bytes FromHex(const std::string& hex) {
@@ -73,5 +82,23 @@ public:
 private:
     std::mt19937 m_Gen;
 };
+
+// Runs published vectors through the block cipher objects make(key) gives,
+// with the block words of plain and cipher text byte-reversed in groups of
+// nSwap bytes (0: as published), one way and back.
+template <class Make>
+void ExpectKnownAnswers(const KnownAnswer* pVectors, size_t nCount, size_t nSwap, Make make) {
+    auto Order = [nSwap](const Bytes& b) { return nSwap != 0 ? SwapWords(b, nSwap) : b; };
+    for (size_t i = 0; i < nCount; ++i) {
+        const KnownAnswer& v = pVectors[i];
+        auto pCipher = make(FromHex(v.pszKey));
+        Bytes plain = Order(FromHex(v.pszPlain));
+        Bytes out(plain.size());
+        pCipher->EncryptBlock(plain.data(), out.data());
+        EXPECT_EQ(ToHex(out), ToHex(Order(FromHex(v.pszCipher)))) << "key " << v.pszKey;
+        pCipher->DecryptBlock(out.data(), out.data());
+        EXPECT_EQ(ToHex(out), ToHex(plain)) << "key " << v.pszKey;
+    }
+}
 
 }  // namespace testbytes
