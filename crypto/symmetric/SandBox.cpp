@@ -43,7 +43,7 @@ bool CheckTextLimits(size_t cbData) {
 }
 
 // Random bytes; when the kernel's source fails (reported), a generator seeded
-// from the clock keeps the sandbox working, as the original seeding did.
+// from the clock keeps the sandbox working rather than leaving it unscrambled.
 void FillRandomBytes(void* p, size_t n) {
     bool bOk = platform::FillRandom(p, n);
     CLIB_VERIFY(bOk);
