@@ -8,6 +8,9 @@ Run from the repository root:  python3 formula/tools/gen_func_table.py
 import os
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+from gbk_literal import literal  # noqa: E402
+
 # Dispatch bytes of the interpreter that differ from "3 + argument count".
 SPECIAL_DISPATCH = {
     "TESTSKIP": 10, "IFC": 11, "DRAWKLINE": 12, "STICKLINE": 13, "DRAWICON": 14,
@@ -451,22 +454,10 @@ def expand_category_14(rows):
 
 
 def c_bytes(text):
-    """A C string literal holding the GBK bytes of text."""
-    parts, run, escaped = [], "", None
-    for ch in text:
-        data = ch.encode("gbk")
-        is_escape = len(data) > 1 or data[0] >= 0x80
-        if escaped is not None and is_escape != escaped:
-            parts.append(run)
-            run = ""
-        escaped = is_escape
-        if is_escape:
-            run += "".join("\\x%02x" % b for b in data)
-        else:
-            run += {"\\": "\\\\", '"': '\\"', "\r": "\\r", "\n": "\\n"}.get(ch, ch)
-    if run or not parts:
-        parts.append(run)
-    return " ".join('"%s"' % p for p in parts)
+    """A C string literal holding the GBK bytes of text, line breaks escaped."""
+    if not text:
+        return '""'
+    return literal(text).replace("\r", "\\r").replace("\n", "\\n")
 
 
 def comment(text):
