@@ -16,6 +16,15 @@ struct RefEntry {
 
 RefEntry g_aEntries[kFmlGroupCount][kFmlRefEntries];
 TFmlPtrArray<uint32_t> g_visiting;
+const tag_INDEXINFO* g_apCompiling[kFmlMaxNestedCompiles + 1];
+int g_nCompiling = 0;
+
+bool IsCompiling(const tag_INDEXINFO* pRecord) {
+    for (int i = 0; i < g_nCompiling; ++i) {
+        if (g_apCompiling[i] == pRecord) return true;
+    }
+    return false;
+}
 
 RefEntry* Entry(uint32_t nKey) {
     int nGroup = FmlKeyGroup(nKey);
@@ -70,13 +79,14 @@ bool FmlCheckReference(uint32_t nKey, tag_INDEXINFO* pReferrer) {
     tag_INDEXINFO* pFormula = FmlGetFormula(FmlKeyGroup(nKey), FmlKeyIndex(nKey));
     if (pFormula == nullptr) return false;
     if (pFormula->nDelStatus & kFmlFlagNative) return true;
-    if (IsVisiting(nKey)) return false;
+    if (IsVisiting(nKey) || IsCompiling(pFormula)) return false;
     RefEntry* pEntry = Entry(nKey);
     if (pEntry == nullptr) return false;
 
     bool bResult = true;
     if (!pEntry->bCompiled && !(pFormula->nDelStatus & kFmlFlagProgramOnly)) {
         // Its own compile pushes it and checks its references.
+        if (g_nCompiling >= kFmlMaxNestedCompiles) return false;
         std::unique_ptr<SuperAnaly> pCompiler(new (std::nothrow) SuperAnaly);
         bResult = pCompiler != nullptr && pCompiler->Compile(pFormula);
     } else {
@@ -100,7 +110,8 @@ uint32_t FmlOwnKey(const tag_INDEXINFO* pRecord) {
     return FmlFormulaKey(pRecord->nIndexNo, pRecord->nSet);
 }
 
-void FmlBeginReferences(uint32_t nKey) {
+void FmlBeginReferences(const tag_INDEXINFO* pRecord, uint32_t nKey) {
+    if (g_nCompiling <= kFmlMaxNestedCompiles) g_apCompiling[g_nCompiling++] = pRecord;
     if (nKey == kFmlNoKey) return;
     if (RefEntry* pEntry = OwnEntry(nKey)) {
         pEntry->bCompiled = false;
@@ -113,7 +124,8 @@ void FmlRecordReference(uint32_t nOwnKey, uint32_t nRefKey) {
     if (RefEntry* pEntry = OwnEntry(nOwnKey)) pEntry->keys.AppendNew(nRefKey);
 }
 
-void FmlEndReferences(uint32_t nKey, bool bCompiled) {
+void FmlEndReferences(const tag_INDEXINFO* pRecord, uint32_t nKey, bool bCompiled) {
+    if (g_nCompiling > 0 && g_apCompiling[g_nCompiling - 1] == pRecord) --g_nCompiling;
     if (nKey == kFmlNoKey) return;
     Pop();
     if (RefEntry* pEntry = OwnEntry(nKey)) pEntry->bCompiled = bCompiled;
@@ -139,6 +151,8 @@ int FmlVisitingDepth() {
     return g_visiting.GetCount();
 }
 
+int FmlCompilingDepth() { return g_nCompiling; }
+
 void FmlResetReferences() {
     for (auto& group : g_aEntries) {
         for (RefEntry& entry : group) {
@@ -147,4 +161,5 @@ void FmlResetReferences() {
         }
     }
     g_visiting.RemoveAll();
+    g_nCompiling = 0;
 }

@@ -12,6 +12,9 @@
 constexpr int kFmlRefEntries = 5001;     // formula indices 0 to 5000 per group
 constexpr int kFmlRefIndexLimit = 5000;  // a compile touches entries below this
 constexpr uint32_t kFmlNoKey = 0xFFFFFFFFu;
+// Compiles that a reference check may start inside one another; a deeper
+// chain of formulas not compiled yet is refused.
+constexpr int kFmlMaxNestedCompiles = 64;
 
 // (formula index << 16) | group.
 inline uint32_t FmlFormulaKey(int nIndex, int nGroup) {
@@ -33,16 +36,20 @@ bool FmlCheckReference(uint32_t nKey, tag_INDEXINFO* pReferrer);
 
 // The compile driver's calls. The key of a record that is not the one
 // installed at its group and index is kFmlNoKey: such a record touches no
-// entry and is not pushed.
+// entry and its key is not pushed. Every record being compiled is known, so
+// that a reference to it is refused however it was reached.
 uint32_t FmlOwnKey(const tag_INDEXINFO* pRecord);
-void FmlBeginReferences(uint32_t nKey);  // clears the entry, pushes the key
+// Clears the entry and pushes the key and the record.
+void FmlBeginReferences(const tag_INDEXINFO* pRecord, uint32_t nKey);
 void FmlRecordReference(uint32_t nOwnKey, uint32_t nRefKey);
-void FmlEndReferences(uint32_t nKey, bool bCompiled);  // pops; marks compiled
+// Pops both; marks the entry compiled or not.
+void FmlEndReferences(const tag_INDEXINFO* pRecord, uint32_t nKey, bool bCompiled);
 
 // Inspection and reset.
 bool FmlIsReferenceCompiled(uint32_t nKey);
 int FmlReferenceCount(uint32_t nKey);
 uint32_t FmlReferenceAt(uint32_t nKey, int n);
 int FmlVisitingDepth();
+int FmlCompilingDepth();
 // Empties the whole table and the stack (the engine interface's start).
 void FmlResetReferences();

@@ -147,9 +147,9 @@ bool SuperAnaly::Compile(tag_INDEXINFO* pRecord) {
     for (tag_LineInfo& line : pRecord->aLine)
         line.nStyle = 0;
     m_nOwnKey = FmlOwnKey(pRecord);
-    FmlBeginReferences(m_nOwnKey);
+    FmlBeginReferences(pRecord, m_nOwnKey);
     bool bOk = CompileText();
-    FmlEndReferences(m_nOwnKey, bOk);
+    FmlEndReferences(pRecord, m_nOwnKey, bOk);
     if (bOk) {
         pRecord->nLineNum = static_cast<uint8_t>(m_nLineCount);
         pRecord->nDelStatus &= ~kFmlFlagCompileFailed;

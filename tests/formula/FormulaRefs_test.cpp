@@ -106,6 +106,36 @@ TEST_F(References, RecordsOutsideTheGroupsTouchNoEntry) {
     EXPECT_EQ(FmlReferenceCount(FmlOwnKey(pA)), 0);
 }
 
+TEST_F(References, AFormulaIsKnownAsItselfWhateverItsGroupSays) {
+    // Installed in group 0 while its record names group 3: its key names no
+    // entry, yet a reference to it by name is still a self-reference.
+    tag_INDEXINFO* pOdd = Add(kFmlGroupIndicator, "ODD", "X:ODD+1;");
+    pOdd->nSet = kFmlGroupCandle;
+    EXPECT_EQ(FmlOwnKey(pOdd), kFmlNoKey);
+    CompileOutcome outcome = Compile(pOdd);
+    EXPECT_FALSE(outcome.bOk);
+    EXPECT_EQ(outcome.strMessage, SelfReference("ODD"));
+    EXPECT_EQ(FmlCompilingDepth(), 0);
+}
+
+TEST_F(References, ChainsOfUncompiledFormulasAreBounded) {
+    auto Name = [](int i) { return "F" + std::to_string(i); };
+    for (int i = 0; i < kFmlMaxNestedCompiles; ++i) {
+        Add(kFmlGroupIndicator, Name(i).c_str(), ("X:" + Name(i + 1) + ";").c_str());
+    }
+    tag_INDEXINFO* pLast = Add(kFmlGroupIndicator, Name(kFmlMaxNestedCompiles).c_str(), "X:C;");
+    CompileOutcome outcome = Compile(m_groups[kFmlGroupIndicator][0]);
+    EXPECT_FALSE(outcome.bOk);
+    EXPECT_EQ(outcome.strMessage, SelfReference("F1"));
+    EXPECT_EQ(FmlCompilingDepth(), 0);
+    EXPECT_EQ(FmlVisitingDepth(), 0);
+    // Compiled from the far end, every step finds its target compiled.
+    ASSERT_TRUE(Compile(pLast).bOk);
+    for (int i = kFmlMaxNestedCompiles - 1; i >= 0; --i) {
+        ASSERT_TRUE(Compile(m_groups[kFmlGroupIndicator][i]).bOk) << i;
+    }
+}
+
 TEST_F(References, KeysPackIndexAndGroup) {
     EXPECT_EQ(FmlFormulaKey(3, 2), 0x30002u);
     EXPECT_EQ(FmlKeyIndex(0x30002u), 3);
