@@ -1,7 +1,9 @@
 // The lexer of SuperAnaly: cuts the formula text into statements and each
 // statement into words, resolves NAME.LINE and quoted references as it goes,
 // and hands every finished statement to the statement pass.
+#include <cctype>
 #include <cstring>
+#include <initializer_list>
 
 #include "formula/FormulaGroups.h"
 #include "formula/FormulaMessages.h"
@@ -18,6 +20,43 @@ constexpr int kSpellPeriodMark = 14;
 
 bool IsLineBreak(char c) {
     return c == '\r' || c == '\n';
+}
+
+// The operator spellings prepared for the lexer: each one's length, its word
+// text and operator id, and per first character the spellings that begin
+// with it, in table order.
+struct SpellingIndex {
+    int anLen[kFmlSpellingCount];
+    const char* apszText[kFmlSpellingCount];
+    int32_t anId[kFmlSpellingCount];
+    int8_t aanByFirst[256][4];  // at most three spellings share a first character
+
+    SpellingIndex() {
+        std::memset(aanByFirst, -1, sizeof(aanByFirst));
+        for (int i = 0; i < kFmlSpellingCount; ++i) {
+            const char* pszSpell = g_apszFmlSpelling[i];
+            anLen[i] = static_cast<int>(std::strlen(pszSpell));
+            apszText[i] = pszSpell;
+            if (std::strcmp(pszSpell, "&&") == 0) apszText[i] = "AND";
+            if (std::strcmp(pszSpell, "||") == 0) apszText[i] = "OR";
+            if (std::strcmp(pszSpell, "==") == 0) apszText[i] = "=";
+            const tag_FuncEntry* pEntry = FmlFindOperator(apszText[i]);
+            anId[i] = i == kSpellPeriodMark ? kFmlOpPeriodMark : (pEntry ? pEntry->nId : 0);
+            for (unsigned char c : {static_cast<unsigned char>(pszSpell[0]),
+                                    static_cast<unsigned char>(std::tolower(pszSpell[0]))}) {
+                int8_t* pList = aanByFirst[c];
+                int k = 0;
+                while (k < 3 && pList[k] >= 0 && pList[k] != i)
+                    ++k;
+                if (k < 3) pList[k] = static_cast<int8_t>(i);
+            }
+        }
+    }
+};
+
+const SpellingIndex& Spellings() {
+    static const SpellingIndex s_index;
+    return s_index;
 }
 
 int GroupOfWordKind(int16_t nKind) {
@@ -56,14 +95,16 @@ const tag_INDEXINFO* SuperAnaly::ReferencedRecord(const tag_FmlWord& word) const
 int SuperAnaly::MatchSpelling(int nPos) const {
     const char* s = m_pszText;
     int n = m_nTextLen;
-    for (int i = 0; i < kFmlSpellingCount; ++i) {
+    const SpellingIndex& index = Spellings();
+    const int8_t* pCandidates = index.aanByFirst[static_cast<unsigned char>(s[nPos])];
+    for (int k = 0; k < 3 && pCandidates[k] >= 0; ++k) {
+        int i = pCandidates[k];
         const char* pszSpell = g_apszFmlSpelling[i];
-        int nLen = static_cast<int>(std::strlen(pszSpell));
+        int nLen = index.anLen[i];
         if (nPos + nLen > n) continue;
         bool bSame = true;
-        for (int k = 0; k < nLen && bSame; ++k) {
-            bSame = FmlAsciiUpper(s[nPos + k]) == pszSpell[k];
-        }
+        for (int j = 1; j < nLen && bSame; ++j)
+            bSame = FmlAsciiUpper(s[nPos + j]) == pszSpell[j];
         if (!bSame) continue;
         if (i == kFmlSpellAnd || i == kFmlSpellOr) {
             // Only as a word of its own, and never at the very start.
@@ -127,23 +168,14 @@ bool SuperAnaly::StoreWord() {
 
 bool SuperAnaly::StoreOperator(int nSpelling, int nPos) {
     if (!CheckWordCapacity(nPos)) return false;
-    const char* pszSpell = g_apszFmlSpelling[nSpelling];
-    const char* pszText = pszSpell;
-    if (std::strcmp(pszSpell, "&&") == 0) pszText = "AND";
-    if (std::strcmp(pszSpell, "||") == 0) pszText = "OR";
-    if (std::strcmp(pszSpell, "==") == 0) pszText = "=";
+    const SpellingIndex& index = Spellings();
     tag_FmlWord& word = m_aWord[m_nWordCount];
     ClearWordSlot(m_nWordCount);
     word.nKind = kFmlWordOperator;
-    if (nSpelling == kSpellPeriodMark) {
-        word.nValue = kFmlOpPeriodMark;
-    } else {
-        const tag_FuncEntry* pEntry = FmlFindOperator(pszText);
-        word.nValue = pEntry != nullptr ? pEntry->nId : 0;
-    }
-    FmlCopyText(word.acText, sizeof(word.acText), pszText);
+    word.nValue = index.anId[nSpelling];
+    FmlCopyText(word.acText, sizeof(word.acText), index.apszText[nSpelling]);
     word.nOffset = nPos;
-    word.nLength = static_cast<int32_t>(std::strlen(pszSpell));
+    word.nLength = index.anLen[nSpelling];
     word.nStatementStart = m_nStatementStart;
     ++m_nWordCount;
     ClearWordSlot(m_nWordCount);
@@ -407,7 +439,7 @@ bool SuperAnaly::Lex() {
                 if (!HandleQuote()) return false;
                 continue;
             }
-            int nLen = static_cast<int>(std::strlen(g_apszFmlSpelling[nSpell]));
+            int nLen = Spellings().anLen[nSpell];
             if (nSpell == kSpellSemicolon) {
                 if (!EndStatement(m_nPos)) return false;
                 m_nStatementStart = ++m_nPos;

@@ -154,8 +154,13 @@ bool SuperAnaly::EmitOperator(int nWord, int nLeft, int nRight, int* pnNode) {
     }
     char cClass = GreaterClass(cLeft, cRight);
     if (word.nValue == kFmlOpDollar) {
-        if (cLeft != kFmlClassCode) return FailWord(*WordAt(nWord - 1), kFmlMsgDollarLeft);
-        if (cRight != kFmlClassSeries) return FailWord(*WordAt(nWord + 1), kFmlMsgDollarRight);
+        // The words beside "$" exist: it has an operand on each side.
+        const tag_FmlWord* pBefore = WordAt(nWord - 1);
+        const tag_FmlWord* pAfter = WordAt(nWord + 1);
+        if (cLeft != kFmlClassCode) return FailWord(pBefore ? *pBefore : word, kFmlMsgDollarLeft);
+        if (cRight != kFmlClassSeries) {
+            return FailWord(pAfter ? *pAfter : word, kFmlMsgDollarRight);
+        }
         cClass = kFmlClassSeries;
     }
     int n = 0;
