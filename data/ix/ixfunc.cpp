@@ -3,9 +3,10 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 
+#include "base/clib/Base64.h"
 #include "base/clib/CodePage.h"
+#include "base/clib/DateTime.h"
 
 namespace {
 
@@ -83,18 +84,6 @@ int ClampedNumber(const char* psz) {
     return static_cast<int>(n);
 }
 
-LONG MakeLocalTime(int nYear, int nMonth, int nDay, int nHour, int nMinute, int nSecond) {
-    std::tm tmLocal{};
-    tmLocal.tm_year = nYear - 1900;
-    tmLocal.tm_mon = nMonth - 1;
-    tmLocal.tm_mday = nDay;
-    tmLocal.tm_hour = nHour;
-    tmLocal.tm_min = nMinute;
-    tmLocal.tm_sec = nSecond;
-    tmLocal.tm_isdst = 0;
-    return static_cast<LONG>(std::mktime(&tmLocal));
-}
-
 }  // namespace
 
 extern "C" int IXEscape(const void* pData, int nLength, char* pszOut, int nCapacity) {
@@ -143,30 +132,11 @@ extern "C" int IXUnescapeStr(const char* pszText, void* pOut, int nCapacity) {
 
 extern "C" int IXBase64Encode(const void* pData, int nLength, char* pszOut, int nCapacity) {
     if (pszOut == nullptr || nCapacity < 1) return -1;
-    if (pData == nullptr || nLength < 0) nLength = 0;
-    long long nNeed = (static_cast<long long>(nLength) + 2) / 3 * 4;
-    if (nNeed + 1 > nCapacity) return -1;
-    const BYTE* p = static_cast<const BYTE*>(pData);
-    char* pszDst = pszOut;
-    int i = 0;
-    for (; i + 3 <= nLength; i += 3) {
-        DWORD v = (static_cast<DWORD>(p[i]) << 16) | (static_cast<DWORD>(p[i + 1]) << 8) | p[i + 2];
-        *pszDst++ = kBase64Alphabet[(v >> 18) & 63];
-        *pszDst++ = kBase64Alphabet[(v >> 12) & 63];
-        *pszDst++ = kBase64Alphabet[(v >> 6) & 63];
-        *pszDst++ = kBase64Alphabet[v & 63];
+    if (pData == nullptr || nLength <= 0) {
+        *pszOut = '\0';
+        return 0;
     }
-    int nRest = nLength - i;
-    if (nRest > 0) {
-        DWORD v = static_cast<DWORD>(p[i]) << 16;
-        if (nRest == 2) v |= static_cast<DWORD>(p[i + 1]) << 8;
-        *pszDst++ = kBase64Alphabet[(v >> 18) & 63];
-        *pszDst++ = kBase64Alphabet[(v >> 12) & 63];
-        *pszDst++ = nRest == 2 ? kBase64Alphabet[(v >> 6) & 63] : '=';
-        *pszDst++ = '=';
-    }
-    *pszDst = '\0';
-    return static_cast<int>(pszDst - pszOut);
+    return clibBase64Encode(pData, nLength, pszOut, nCapacity);
 }
 
 extern "C" int IXBase64Decode(const char* pText, int nLength, void* pOut, int nCapacity) {
@@ -393,9 +363,10 @@ extern "C" void IXParseBuildTime(const char* pszTime, DWORD* pdwTime) {
 }
 
 extern "C" LONG IXMakeLocalTime(DWORD dwDate, DWORD dwTime) {
-    return MakeLocalTime(static_cast<int>(dwDate / 10000), static_cast<int>(dwDate / 100 % 100),
-                         static_cast<int>(dwDate % 100), static_cast<int>(dwTime / 10000),
-                         static_cast<int>(dwTime / 100 % 100), static_cast<int>(dwTime % 100));
+    return static_cast<LONG>(
+        clibMakeTime(static_cast<int>(dwDate / 10000), static_cast<int>(dwDate / 100 % 100),
+                     static_cast<int>(dwDate % 100), static_cast<int>(dwTime / 10000),
+                     static_cast<int>(dwTime / 100 % 100), static_cast<int>(dwTime % 100)));
 }
 
 extern "C" LONG IXParseDateTime(const char* pszText) {
@@ -411,9 +382,9 @@ extern "C" LONG IXParseDateTime(const char* pszText) {
     if (IXSplit(szText, ' ', false, apParts, 3) != 2) return 0;
     if (IXSplit(apParts[0], '-', false, apDate, 4) != 3) return 0;
     if (IXSplit(apParts[1], ':', false, apTime, 4) != 3) return 0;
-    return MakeLocalTime(ClampedNumber(apDate[0]), ClampedNumber(apDate[1]),
-                         ClampedNumber(apDate[2]), ClampedNumber(apTime[0]),
-                         ClampedNumber(apTime[1]), ClampedNumber(apTime[2]));
+    return static_cast<LONG>(clibMakeTime(ClampedNumber(apDate[0]), ClampedNumber(apDate[1]),
+                                          ClampedNumber(apDate[2]), ClampedNumber(apTime[0]),
+                                          ClampedNumber(apTime[1]), ClampedNumber(apTime[2])));
 }
 
 extern "C" int IXGbkCharLength(const BYTE* p, int nRemain) {

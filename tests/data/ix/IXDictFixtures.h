@@ -3,11 +3,25 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "data/ix/IXDict.h"
+
+// Seconds since 1970 of a local time without daylight saving.
+inline LONG LocalSeconds(int nYear, int nMonth, int nDay, int nHour, int nMinute, int nSecond) {
+    std::tm tmLocal{};
+    tmLocal.tm_year = nYear - 1900;
+    tmLocal.tm_mon = nMonth - 1;
+    tmLocal.tm_mday = nDay;
+    tmLocal.tm_hour = nHour;
+    tmLocal.tm_min = nMinute;
+    tmLocal.tm_sec = nSecond;
+    tmLocal.tm_isdst = 0;
+    return static_cast<LONG>(std::mktime(&tmLocal));
+}
 
 inline IXFieldInfo MakeField(WORD wOwner, WORD wFieldID, const char* pszCaption = "",
                              BYTE cType = QIM_DT_STRING, WORD wWidth = 8) {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <ctime>
 #include <random>
 
 #include "tests/data/ix/IXDictFixtures.h"
@@ -27,15 +26,7 @@ TEST(IXDictConstruct, StartsEmptyWithDefaults) {
 }
 
 TEST(IXDictConstruct, VersionAndBuildFromLocalTime) {
-    std::tm tmLocal{};
-    tmLocal.tm_year = 2024 - 1900;
-    tmLocal.tm_mon = 2;
-    tmLocal.tm_mday = 5;
-    tmLocal.tm_hour = 9;
-    tmLocal.tm_min = 30;
-    tmLocal.tm_sec = 15;
-    tmLocal.tm_isdst = 0;
-    auto dwExpected = static_cast<DWORD>(std::mktime(&tmLocal));
+    auto dwExpected = static_cast<DWORD>(LocalSeconds(2024, 3, 5, 9, 30, 15));
 
     CIXDict fromBuild("Mar  5 2024", "09:30:15");
     EXPECT_EQ(fromBuild.GetVersion(), static_cast<WORD>(dwExpected >> 16));

@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <ctime>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "tests/data/ix/IXDictFixtures.h"
 
 namespace {
 
@@ -242,15 +243,7 @@ TEST(IXDates, BuildDateAndTime) {
 }
 
 TEST(IXDates, TimeStamps) {
-    std::tm tmLocal{};
-    tmLocal.tm_year = 124;
-    tmLocal.tm_mon = 2;
-    tmLocal.tm_mday = 5;
-    tmLocal.tm_hour = 9;
-    tmLocal.tm_min = 30;
-    tmLocal.tm_sec = 15;
-    tmLocal.tm_isdst = 0;
-    LONG nExpected = static_cast<LONG>(std::mktime(&tmLocal));
+    LONG nExpected = LocalSeconds(2024, 3, 5, 9, 30, 15);
     EXPECT_EQ(IXParseDateTime("2024-03-05 09:30:15"), nExpected);
     EXPECT_EQ(IXParseTimeStamp("2024-3-5 9:30:15"), nExpected);
     EXPECT_EQ(IXMakeLocalTime(20240305, 93015), nExpected);
