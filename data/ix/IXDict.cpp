@@ -100,12 +100,10 @@ void CIXDict::Clear(bool bAlsoMapper) {
 void CIXDict::IndexField(int nIndex) {
     const IXFieldInfo& info = m_aFields[nIndex];
     m_FieldIndex.Insert(FieldKey(info.m_wStructID, info.m_wFieldID), nIndex);
-    m_FieldIDIndex.Insert(info.m_wFieldID, nIndex);
 }
 
 void CIXDict::RebuildFieldIndex() {
     m_FieldIndex.Reset(m_aFields.GetCount());
-    m_FieldIDIndex.Reset(m_aFields.GetCount());
     for (int i = 0; i < m_aFields.GetCount(); ++i)
         IndexField(i);
 }
@@ -124,15 +122,10 @@ int CIXDict::ScanFieldIndex(WORD wStructID, WORD wFieldID) const {
 }
 
 const IXFieldInfo* CIXDict::GetFieldInfoByID(WORD wFieldID) const {
-    int nIndex = -1;
-    if (m_FieldIDIndex.IsUsable()) {
-        nIndex = m_FieldIDIndex.Find(wFieldID);
-    } else {
-        for (int i = 0; i < m_aFields.GetCount() && nIndex < 0; ++i) {
-            if (m_aFields[i].m_wFieldID == wFieldID) nIndex = i;
-        }
+    for (int i = 0; i < m_aFields.GetCount(); ++i) {
+        if (m_aFields[i].m_wFieldID == wFieldID) return &m_aFields[i];
     }
-    return nIndex >= 0 ? &m_aFields[nIndex] : nullptr;
+    return nullptr;
 }
 
 int CIXDict::FindCommonFieldLike(const IXFieldInfo* pInfo) const {
@@ -223,7 +216,6 @@ bool CIXDict::AddFieldsSorted(const IXFieldInfo* pInfos, int nCount, bool bOverr
     clibFree(anKeys, __FILE__, __LINE__);
     m_aFields.SetCount(nNext);
     m_FieldIndex.Reserve(nNext);
-    m_FieldIDIndex.Reserve(nNext);
     for (int i = nOld; i < nNext; ++i)
         IndexField(i);
     return true;
@@ -373,6 +365,5 @@ void CIXDict::SwapContents(CIXDict& other) {
     std::swap(m_bMapping, other.m_bMapping);
     SwapMapper(other);
     m_FieldIndex.Swap(other.m_FieldIndex);
-    m_FieldIDIndex.Swap(other.m_FieldIDIndex);
     m_StructIndex.Swap(other.m_StructIndex);
 }

@@ -47,7 +47,8 @@ public:
     // is present overwrites it with bOverride and fails the call without.
     // Up to 100 records are placed in call order, each checked at once (the
     // ones before a failure stay); from 101 on they are sorted by (owner,
-    // field ID) and nothing is registered when one is refused.
+    // field ID) and nothing is registered when one is refused. The records
+    // must not lie in this dictionary's own tables.
     bool RegisterFieldInfos(const IXFieldInfo* pInfos, int nCount, bool bOverride);
     // A structure of common fields {0, ID, 0} in the order given.
     bool RegisterStruct(WORD wStructID, const WORD* pwFieldIDs, int nCount, bool bOverride);
@@ -68,7 +69,7 @@ public:
         int nIndex = FindFieldIndex(wStructID, wFieldID);
         return nIndex >= 0 ? &m_aFields[nIndex] : nullptr;
     }
-    const IXFieldInfo* GetFieldInfoByID(WORD wFieldID) const;  // any owner
+    const IXFieldInfo* GetFieldInfoByID(WORD wFieldID) const;  // any owner; a scan
     // The first common field equal in type, display flags, width, marks and
     // caption (without regard to case); -1 when none.
     int FindCommonFieldLike(const IXFieldInfo* pInfo) const;
@@ -209,7 +210,6 @@ private:
     TIXTable<IXFieldInfo> m_aExtFields;  // redefined fields (owner 0)
 
     // Lookup indexes over the tables above, rebuilt with them.
-    TIXIndex m_FieldIndex;    // (owner << 16 | field ID) -> first field
-    TIXIndex m_FieldIDIndex;  // field ID -> first field of any owner
-    TIXIndex m_StructIndex;   // structure ID -> first structure
+    TIXIndex m_FieldIndex;   // (owner << 16 | field ID) -> first field
+    TIXIndex m_StructIndex;  // structure ID -> first structure
 };
