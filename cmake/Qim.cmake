@@ -22,6 +22,12 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
 else()
   set(QIM_LIBFUZZER OFF)
 endif()
+# In the fuzz preset every library is instrumented, so that libFuzzer gets
+# coverage feedback from the code under test, not only from the target file.
+option(QIM_FUZZ_INSTRUMENT "Instrument all code for libFuzzer coverage" OFF)
+if(QIM_FUZZ_INSTRUMENT AND QIM_LIBFUZZER)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
 
 # qim_add_library(name SOURCES ... [DEPS ...]) — one static library per source folder.
 function(qim_add_library name)
@@ -70,12 +76,15 @@ endfunction()
 # qim_add_bench(name SOURCES ... DEPS ...) — linked with bench/support/RatioMain.cpp,
 # which prints our time against the reference for each pair of cases
 # "BM_<Case>_Ours..." / "BM_<Case>_Ref...". Binaries land in build/<preset>/bench/.
+# OWN_MAIN: the binary brings its own main (for a reporter of its own).
 function(qim_add_bench name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_MAIN" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${QIM_WARNINGS})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} qim_bench_main benchmark::benchmark
-                        Threads::Threads)
+  if(NOT ARG_OWN_MAIN)
+    target_link_libraries(${name} PRIVATE qim_bench_main)
+  endif()
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark Threads::Threads)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)
 endfunction()
 

@@ -11,5 +11,5 @@ seconds=${2:-60}
 cmake --preset fuzz
 cmake --build build/fuzz -j "$(nproc)" --target "$target"
 mkdir -p "build/fuzz/new/$target"
-"build/fuzz/fuzz/$target" -max_total_time="$seconds" \
+"$(find build/fuzz/fuzz -type f -name "$target" | head -1)" -max_total_time="$seconds" \
   "build/fuzz/new/$target" "fuzz/corpus/$target"

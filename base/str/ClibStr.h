@@ -15,6 +15,7 @@
 #include <cstdarg>
 #include <cstring>
 #include <new>
+#include <string_view>
 
 #include "base/coll/Elements.h"
 #include "base/sys/SysApi.h"
@@ -153,6 +154,59 @@ public:
     void Format(const char* pszFormat, ...) __attribute__((format(printf, 2, 3)));
     void FormatV(const char* pszFormat, va_list args);
 
+    // Substrings. A part covering the whole text shares the block.
+    TClibStr Mid(int nFirst, int nCount) const;
+    TClibStr Mid(int nFirst) const;
+    TClibStr Left(int nCount) const;
+    TClibStr Right(int nCount) const;
+    TClibStr SpanIncluding(const char* pszChars) const;  // leading run of bytes in the set
+    TClibStr SpanExcluding(const char* pszChars) const;  // leading run of bytes not in it
+
+    // Cuts the token before the first separator (and the separator) off the
+    // front. Without a separator: with bEmptyIfMissing the token is empty and
+    // the text stays, otherwise the token is the whole text and the text
+    // becomes empty. False, changing nothing, for an empty string.
+    bool CutToken(char ch, TClibStr& strToken, bool bEmptyIfMissing);
+    bool CutToken(const char* pszSep, TClibStr& strToken, bool bEmptyIfMissing);
+    // The token after the last separator; the text keeps what is before it.
+    bool CutLastToken(char ch, TClibStr& strToken);
+
+    // Byte searches up to the first zero byte; -1 when not found.
+    int Find(char ch) const;
+    int Find(char ch, int nStart) const;
+    int Find(const char* pszSub) const;
+    int Find(const char* pszSub, int nStart) const;
+    int ReverseFind(char ch) const;
+    int FindOneOf(const char* pszChars) const;
+
+    // In-place changes; a shared block is copied first. The trims, Replace of
+    // characters and Remove step over GBK double-byte characters as units.
+    void SetAt(int nIndex, char ch);
+    int Insert(int nIndex, char ch);          // returns the new length
+    int Insert(int nIndex, const char* psz);  // returns the new length
+    int Delete(int nIndex, int nCount);       // returns the length before
+    int Replace(char chOld, char chNew);      // returns the count replaced
+    int Replace(const char* pszOld, const char* pszNew);
+    int Remove(char ch);  // returns the bytes removed
+    void MakeUpper();     // ASCII letters only
+    void MakeLower();
+    void SwapCase();
+    void TrimLeft();  // white space
+    void TrimLeft(char ch);
+    void TrimLeft(const char* pszChars);
+    void TrimRight();
+    void TrimRight(char ch);
+    void TrimRight(const char* pszChars);
+
+    // Conversions between the code page and UTF-8; empty when nothing converts.
+    TClibStr ToUTF8(UINT nCodePage) const;
+    TClibStr FromUTF8(UINT nCodePage) const;
+    // The whole file, zero bytes included; false (string unchanged) when it
+    // cannot be opened.
+    bool LoadFromFile(const char* pszPath);
+    // False when the file cannot be created or not every byte was written.
+    bool SaveToFile(const char* pszPath) const;
+
     static const TClibStr& GetEmptyString();
     // Frees the chunks of the four pools; only pools none of whose blocks is
     // held are freed (a held block is reported).
@@ -193,6 +247,10 @@ protected:
     // True when p points into this string's block (text and terminator).
     bool InOwnBlock(const void* p) const;
     void AssignWide(const WCHAR* pw, int nCount);
+    int Insert(int nIndex, std::string_view text);
+    // Fills strDest with nCopyLen bytes from nCopyIndex in a block of
+    // nCopyLen + nExtraLen bytes (the empty string when both are 0).
+    void AllocCopy(TClibStr& strDest, int nCopyLen, int nCopyIndex, int nExtraLen) const;
 
 private:
     char* m_pchData;  // the text; the header lies in front of it
@@ -252,3 +310,9 @@ inline UINT HashKey<TClibStr>(const char* key, int nShift) {
     }
     return nHash >> (nShift & 31);
 }
+
+// Splits "host:port" or "[v6addr]:port" (at most 2047 characters) into two
+// strings; the host is trimmed and its ASCII letters lower-cased. NULL empties
+// both.
+void clibSplitHostPort(const char* pszAddress, TClibStr& strHost, TClibStr& strPort,
+                       BOOL bKeepBrackets);

@@ -9,6 +9,7 @@
 
 #include "base/clib/Alloc.h"
 #include "base/clib/SafeFormat.h"
+#include "base/clib/TextFunc.h"
 #include "base/sys/SysApi.h"
 
 namespace {
@@ -142,30 +143,6 @@ FindHandle* ToHandle(intptr_t hFind) {
     return reinterpret_cast<FindHandle*>(hFind);
 }
 
-// Wildcard match over the whole name: "*" any run, "?" one character.
-// Backtracks only to the latest "*", so the cost stays linear per star.
-bool MatchWild(const char* pszName, const char* pszPattern) {
-    const char* pszStar = nullptr;
-    const char* pszResume = nullptr;
-    while (*pszName != '\0') {
-        if (*pszPattern == '*') {
-            pszStar = pszPattern++;
-            pszResume = pszName;
-        } else if (*pszPattern == '?' || *pszPattern == *pszName) {
-            pszPattern++;
-            pszName++;
-        } else if (pszStar != nullptr) {
-            pszPattern = pszStar + 1;
-            pszName = ++pszResume;
-        } else {
-            return false;
-        }
-    }
-    while (*pszPattern == '*')
-        pszPattern++;
-    return *pszPattern == '\0';
-}
-
 bool ConvertRecord(const clibFindData& data, LPWIN32_FIND_DATA pFind) {
     if (pFind == nullptr) return false;
     std::memset(pFind, 0, sizeof(*pFind));
@@ -186,12 +163,12 @@ bool ConvertRecord(const clibFindData& data, LPWIN32_FIND_DATA pFind) {
 extern "C" BOOL clibMatchFileName(const char* lpszName, const char* lpszPattern) {
     if (lpszPattern == nullptr || std::strcmp(lpszPattern, "*") == 0) return TRUE;
     if (lpszName == nullptr) return FALSE;
-    if (MatchWild(lpszName, lpszPattern)) return TRUE;
+    if (clibMatchWildcard(lpszName, lpszPattern)) return TRUE;
     if (std::strchr(lpszName, '.') != nullptr) return FALSE;
     // A name without extension also matches as "name.", so "*.*" takes it too.
     char szDotted[MAX_PATH];
     clibSafeSprintf(szDotted, sizeof(szDotted), "%s.", lpszName);
-    return MatchWild(szDotted, lpszPattern) ? TRUE : FALSE;
+    return clibMatchWildcard(szDotted, lpszPattern);
 }
 
 extern "C" intptr_t clibFindFirst(const char* lpszPattern, clibFindData* pData) {

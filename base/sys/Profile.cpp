@@ -1,0 +1,839 @@
+// The INI profile functions over the process-wide profile cache.
+#include "base/sys/Profile.h"
+
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "base/clib/Alloc.h"
+#include "base/clib/HexDigit.h"
+#include "base/clib/PathFunc.h"
+#include "base/clib/SafeFormat.h"
+#include "base/clib/Verify.h"
+#include "base/sys/SysApi.h"
+
+namespace {
+
+constexpr int kSlots = 10;
+const char kDefaultFile[] = "win.ini";
+constexpr char kCtrlZ = 0x1A;
+
+// Keys and sections are single blocks: the record, then its texts. A value
+// set later lives in a block of its own.
+struct PROFILE_KEY {
+    char* pszValue;  // NULL for a line without "="; inside the block unless bValueApart
+    PROFILE_KEY* pNext;
+    char* pszName;     // inside the block; the whole line for a line without "="
+    bool bValueApart;  // pszValue is a block of its own
+};
+
+struct PROFILE_SECTION {
+    PROFILE_KEY* pKeys;  // file order, owned
+    PROFILE_SECTION* pNext;
+    char* pszName;  // inside the block; "" for the nameless head section
+};
+
+struct PROFILE_FILE {
+    BOOL bChanged;               // changes not yet written
+    PROFILE_SECTION* pSections;  // file order, owned
+    char* pszPath;               // owned; NULL while the slot is free
+    int64_t tmFile;              // modification time when read or written
+};
+
+// White space as the C locale knows it (never a byte of a GBK character),
+// and Ctrl-Z.
+bool IsTrimmed(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r') || c == kCtrlZ;
+}
+
+// [p, p+n) without white space and Ctrl-Z at the ends selected.
+void TrimRange(const char** pp, size_t* pn, bool bFront, bool bBack) {
+    const char* p = *pp;
+    size_t n = *pn;
+    while (bFront && n > 0 && IsTrimmed(*p)) {
+        ++p;
+        --n;
+    }
+    while (bBack && n > 0 && IsTrimmed(p[n - 1]))
+        --n;
+    *pp = p;
+    *pn = n;
+}
+
+// Copies n bytes (up to a zero byte among them) to pszOut and terminates;
+// returns the byte behind the zero.
+char* PutText(char* pszOut, const char* p, size_t n) {
+    n = strnlen(p, n);
+    std::memcpy(pszOut, p, n);
+    pszOut[n] = '\0';
+    return pszOut + n + 1;
+}
+
+char* DupRange(const char* p, size_t n) {
+    char* psz = static_cast<char*>(clibMalloc(strnlen(p, n) + 1, "", 0));
+    if (psz != nullptr) PutText(psz, p, n);
+    return psz;
+}
+
+// A caller's name without white space and Ctrl-Z at its ends.
+struct GivenName {
+    const char* p;
+    size_t n;
+    explicit GivenName(const char* psz) : p(psz), n(std::strlen(psz)) {
+        TrimRange(&p, &n, true, true);
+    }
+    bool Matches(const char* pszStored) const {
+        return strncasecmp(pszStored, p, n) == 0 && pszStored[n] == '\0';
+    }
+};
+
+void FreeKey(PROFILE_KEY* pKey) {
+    if (pKey->bValueApart) clibFree(pKey->pszValue, "", 0);
+    clibFree(pKey, "", 0);
+}
+
+void FreeKeys(PROFILE_SECTION* pSection) {
+    for (PROFILE_KEY* pKey = pSection->pKeys; pKey != nullptr;) {
+        PROFILE_KEY* pNext = pKey->pNext;
+        FreeKey(pKey);
+        pKey = pNext;
+    }
+    pSection->pKeys = nullptr;
+}
+
+void FreeSection(PROFILE_SECTION* pSection) {
+    FreeKeys(pSection);
+    clibFree(pSection, "", 0);
+}
+
+PROFILE_SECTION* NewSection(const char* p, size_t n) {
+    PROFILE_SECTION* pSection = static_cast<PROFILE_SECTION*>(
+        clibMalloc(sizeof(PROFILE_SECTION) + strnlen(p, n) + 1, "", 0));
+    if (pSection == nullptr) return nullptr;
+    pSection->pKeys = nullptr;
+    pSection->pNext = nullptr;
+    pSection->pszName = reinterpret_cast<char*>(pSection + 1);
+    PutText(pSection->pszName, p, n);
+    return pSection;
+}
+
+// A key with a name and, unless pValue is NULL, a value.
+PROFILE_KEY* NewKey(const char* pName, size_t nName, const char* pValue, size_t nValue) {
+    size_t nText =
+        strnlen(pName, nName) + 1 + (pValue == nullptr ? 0 : strnlen(pValue, nValue) + 1);
+    PROFILE_KEY* pKey = static_cast<PROFILE_KEY*>(clibMalloc(sizeof(PROFILE_KEY) + nText, "", 0));
+    if (pKey == nullptr) return nullptr;
+    pKey->pNext = nullptr;
+    pKey->bValueApart = false;
+    pKey->pszName = reinterpret_cast<char*>(pKey + 1);
+    char* pNext = PutText(pKey->pszName, pName, nName);
+    pKey->pszValue = nullptr;
+    if (pValue != nullptr) {
+        pKey->pszValue = pNext;
+        PutText(pNext, pValue, nValue);
+    }
+    return pKey;
+}
+
+// Parses a whole INI text into sections; an allocation failure ends the parse
+// with what was read.
+PROFILE_SECTION* ParseText(const char* pText, size_t nText) {
+    if (nText == 0) return nullptr;
+    PROFILE_SECTION* pHead = NewSection("", 0);  // the nameless head section
+    if (pHead == nullptr) return nullptr;
+    PROFILE_SECTION* pSection = pHead;
+    PROFILE_KEY** ppKeyTail = &pHead->pKeys;
+    PROFILE_KEY* pLastKey = nullptr;
+    const char* pEnd = pText + nText;
+    for (const char* p = pText; p < pEnd;) {
+        // A line ends at the next line feed, or at the next carriage return
+        // when no line feed follows, or at the end of the text.
+        const char* pBreak = static_cast<const char*>(std::memchr(p, '\n', pEnd - p));
+        if (pBreak == nullptr) pBreak = static_cast<const char*>(std::memchr(p, '\r', pEnd - p));
+        const char* pLineEnd = pBreak == nullptr ? pEnd : pBreak;
+        const char* pLine = p;
+        size_t nLine = static_cast<size_t>(pLineEnd - p);
+        p = pBreak == nullptr ? pEnd : pBreak + 1;
+        TrimRange(&pLine, &nLine, true, true);
+        if (nLine == 0) continue;
+
+        const char* pClose =
+            pLine[0] == '[' ? static_cast<const char*>(memrchr(pLine, ']', nLine)) : nullptr;
+        if (pClose != nullptr) {
+            PROFILE_SECTION* pNew = NewSection(pLine + 1, static_cast<size_t>(pClose - pLine - 1));
+            if (pNew == nullptr) break;
+            pSection->pNext = pNew;
+            pSection = pNew;
+            ppKeyTail = &pNew->pKeys;
+            pLastKey = nullptr;
+            continue;
+        }
+        // A "[" line without "]" is kept as a key line, so that it and the
+        // lines after it survive a write-back.
+        const char* pEq = static_cast<const char*>(std::memchr(pLine, '=', nLine));
+        PROFILE_KEY* pKey = nullptr;
+        if (pEq == nullptr) {
+            pKey = NewKey(pLine, nLine, nullptr, 0);
+        } else {
+            const char* pName = pLine;
+            size_t nName = static_cast<size_t>(pEq - pLine);
+            TrimRange(&pName, &nName, false, true);
+            const char* pValue = pEq + 1;
+            size_t nValue = static_cast<size_t>(pLine + nLine - pValue);
+            TrimRange(&pValue, &nValue, true, false);
+            if (nName == 0 && pLastKey != nullptr && pLastKey->pszName[0] == '\0') continue;
+            pKey = NewKey(pName, nName, pValue, nValue);
+        }
+        if (pKey == nullptr) break;
+        *ppKeyTail = pKey;
+        ppKeyTail = &pKey->pNext;
+        pLastKey = pKey;
+    }
+    return pHead;
+}
+
+bool WriteSections(FILE* fp, const PROFILE_SECTION* pSections) {
+    for (const PROFILE_SECTION* pSection = pSections; pSection != nullptr;
+         pSection = pSection->pNext) {
+        if (pSection->pszName[0] != '\0' && std::fprintf(fp, "[%s]\r\n", pSection->pszName) < 0) {
+            return false;
+        }
+        for (const PROFILE_KEY* pKey = pSection->pKeys; pKey != nullptr; pKey = pKey->pNext) {
+            int n = pKey->pszValue == nullptr
+                        ? std::fprintf(fp, "%s\r\n", pKey->pszName)
+                        : std::fprintf(fp, "%s=%s\r\n", pKey->pszName, pKey->pszValue);
+            if (n < 0) return false;
+        }
+    }
+    return true;
+}
+
+// Writes the sections to a new file in the target's folder, flushes it to the
+// disk and renames it over the target, so that a crash or a full disk never
+// leaves a cut file. A link is followed to the file it names. Returns the new
+// file's modification time, or -1 when anything failed (the target is then
+// untouched).
+int64_t ReplaceFile(const char* pszPath, const PROFILE_SECTION* pSections) {
+    char szTarget[PATH_MAX];
+    struct stat st;
+    if (lstat(pszPath, &st) != 0 || !S_ISLNK(st.st_mode) ||
+        realpath(pszPath, szTarget) == nullptr) {
+        clibSafeSprintf(szTarget, sizeof(szTarget), "%s", pszPath);
+    }
+    bool bExists = stat(szTarget, &st) == 0;
+    static unsigned s_nCounter = 0;  // guarded by the cache's section
+    char szTemp[PATH_MAX + 32];
+    int fd = -1;
+    for (int nTry = 0; nTry < 16 && fd < 0; ++nTry) {
+        clibSafeSprintf(szTemp, sizeof(szTemp), "%s.tmp%ld.%u", szTarget,
+                        static_cast<long>(getpid()), ++s_nCounter);
+        fd = open(szTemp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) return -1;
+    }
+    if (fd < 0) return -1;
+    if (bExists) fchmod(fd, st.st_mode & 07777);
+    FILE* fp = fdopen(fd, "wb");
+    if (fp == nullptr) {
+        close(fd);
+        unlink(szTemp);
+        return -1;
+    }
+    bool bOk = WriteSections(fp, pSections) && std::fflush(fp) == 0 && fsync(fd) == 0;
+    bOk = std::fclose(fp) == 0 && bOk;
+    if (!bOk || rename(szTemp, szTarget) != 0) {
+        unlink(szTemp);
+        return -1;
+    }
+    return stat(szTarget, &st) == 0 ? static_cast<int64_t>(st.st_mtime) : 0;
+}
+
+// Modification time of the file (following links); 0 when it is missing.
+int64_t FileTime(const char* pszPath) {
+    struct stat st;
+    return stat(pszPath, &st) == 0 ? static_cast<int64_t>(st.st_mtime) : 0;
+}
+
+// Reads a whole regular file; false when it cannot be opened. *ppText is
+// owned by the caller (NULL for an empty file).
+bool ReadWholeFile(const char* pszPath, char** ppText, size_t* pnText) {
+    *ppText = nullptr;
+    *pnText = 0;
+    struct stat st;
+    if (stat(pszPath, &st) == 0 && S_ISDIR(st.st_mode)) return false;
+    FILE* fp = std::fopen(pszPath, "rb");
+    if (fp == nullptr) return false;
+    long nLen = _filelength(fileno(fp));
+    if (nLen > 0) {
+        char* pText = static_cast<char*>(clibMalloc(static_cast<size_t>(nLen) + 1, "", 0));
+        if (pText != nullptr) {
+            *pnText = std::fread(pText, 1, static_cast<size_t>(nLen), fp);
+            pText[*pnText] = '\0';
+            *ppText = pText;
+        }
+    }
+    std::fclose(fp);
+    return true;
+}
+
+// The process-wide cache of parsed INI files, most recently used first.
+class CProfileAccess {
+public:
+    CProfileAccess() {
+        InitializeCriticalSection(&m_cs);
+        for (auto& pSlot : m_pSlots) {
+            pSlot = static_cast<PROFILE_FILE*>(clibMalloc(sizeof(PROFILE_FILE), "", 0));
+            if (pSlot != nullptr) std::memset(pSlot, 0, sizeof(PROFILE_FILE));
+        }
+    }
+    ~CProfileAccess() {
+        for (auto& pSlot : m_pSlots) {
+            if (pSlot == nullptr) continue;
+            Flush(pSlot);
+            Release(pSlot);
+            clibFree(pSlot, "", 0);
+            pSlot = nullptr;
+        }
+        DeleteCriticalSection(&m_cs);
+    }
+    CProfileAccess(const CProfileAccess&) = delete;
+    CProfileAccess& operator=(const CProfileAccess&) = delete;
+
+    static CProfileAccess& Instance() {
+        static CProfileAccess s_access;
+        return s_access;
+    }
+
+    CRITICAL_SECTION* Lock() { return &m_cs; }
+
+    // The cached file of that full path in slot 0, loaded (and with bCreate
+    // created) when needed; NULL when it cannot be had.
+    PROFILE_FILE* GetProfile(const char* pszPath, bool bCreate);
+    // Writes back and forgets the file of that full path.
+    void Drop(const char* pszPath);
+    // Writes the file back when it has changes; false when that failed (the
+    // changes are kept).
+    static bool Flush(PROFILE_FILE* pFile);
+
+private:
+    static void Release(PROFILE_FILE* pFile);
+    void MoveToFront(int i);
+
+    CRITICAL_SECTION m_cs;
+    PROFILE_FILE* m_pSlots[kSlots];  // guarded by m_cs
+};
+
+bool CProfileAccess::Flush(PROFILE_FILE* pFile) {
+    if (pFile == nullptr || !pFile->bChanged || pFile->pszPath == nullptr) return true;
+    int64_t tm = ReplaceFile(pFile->pszPath, pFile->pSections);
+    if (tm < 0) return false;
+    pFile->bChanged = FALSE;
+    pFile->tmFile = tm;
+    return true;
+}
+
+void CProfileAccess::Release(PROFILE_FILE* pFile) {
+    for (PROFILE_SECTION* pSection = pFile->pSections; pSection != nullptr;) {
+        PROFILE_SECTION* pNext = pSection->pNext;
+        FreeSection(pSection);
+        pSection = pNext;
+    }
+    clibFree(pFile->pszPath, "", 0);
+    std::memset(pFile, 0, sizeof(*pFile));
+}
+
+void CProfileAccess::MoveToFront(int i) {
+    PROFILE_FILE* pFile = m_pSlots[i];
+    std::memmove(&m_pSlots[1], &m_pSlots[0], sizeof(m_pSlots[0]) * static_cast<size_t>(i));
+    m_pSlots[0] = pFile;
+}
+
+PROFILE_FILE* CProfileAccess::GetProfile(const char* pszPath, bool bCreate) {
+    for (int i = 0; i < kSlots; ++i) {
+        CLIB_VERIFY_TEXT(m_pSlots[i] != nullptr, "MRUProfile[i] != NULL");
+        if (m_pSlots[i] == nullptr || m_pSlots[i]->pszPath == nullptr) continue;
+        if (std::strcmp(m_pSlots[i]->pszPath, pszPath) != 0) continue;
+        if (i > 0) {
+            Flush(m_pSlots[i]);
+            MoveToFront(i);
+        }
+        if (FileTime(pszPath) == m_pSlots[0]->tmFile) return m_pSlots[0];
+        // Changed on disk: changes of ours whose write failed go first.
+        Flush(m_pSlots[0]);
+        Release(m_pSlots[0]);
+        break;
+    }
+
+    char* pText = nullptr;
+    size_t nText = 0;
+    if (!ReadWholeFile(pszPath, &pText, &nText)) {
+        if (!bCreate) return nullptr;
+        FILE* fp = std::fopen(pszPath, "wb");
+        if (fp == nullptr) return nullptr;
+        std::fclose(fp);
+    }
+    // A free slot is reused; otherwise the least recently used file goes.
+    int nVictim = kSlots - 1;
+    for (int i = 0; i < kSlots; ++i) {
+        if (m_pSlots[i] != nullptr && m_pSlots[i]->pszPath == nullptr) {
+            nVictim = i;
+            break;
+        }
+    }
+    PROFILE_FILE* pFile = m_pSlots[nVictim];
+    if (pFile == nullptr) {
+        clibFree(pText, "", 0);
+        return nullptr;
+    }
+    Flush(pFile);
+    Release(pFile);
+    MoveToFront(nVictim);
+    pFile->pszPath = DupRange(pszPath, std::strlen(pszPath));
+    if (pFile->pszPath == nullptr) {
+        clibFree(pText, "", 0);
+        return nullptr;
+    }
+    pFile->pSections = ParseText(pText, nText);
+    pFile->tmFile = FileTime(pszPath);
+    clibFree(pText, "", 0);
+    return pFile;
+}
+
+void CProfileAccess::Drop(const char* pszPath) {
+    for (auto* pFile : m_pSlots) {
+        if (pFile != nullptr && pFile->pszPath != nullptr &&
+            std::strcmp(pFile->pszPath, pszPath) == 0) {
+            Flush(pFile);
+            Release(pFile);
+        }
+    }
+}
+
+// Built before main, so that the first profile call of any thread finds it.
+[[maybe_unused]] CProfileAccess& g_profileAccess = CProfileAccess::Instance();
+
+class ProfileLock {
+public:
+    ProfileLock() : m_pcs(CProfileAccess::Instance().Lock()) { EnterCriticalSection(m_pcs); }
+    ~ProfileLock() { LeaveCriticalSection(m_pcs); }
+    ProfileLock(const ProfileLock&) = delete;
+    ProfileLock& operator=(const ProfileLock&) = delete;
+
+private:
+    CRITICAL_SECTION* m_pcs;
+};
+
+void FullPath(const char* pszFile, char* pszPath) {
+    clibMakeModulePath(pszFile == nullptr ? kDefaultFile : pszFile, pszPath, MAX_PATH);
+}
+
+PROFILE_SECTION* FindSection(PROFILE_FILE* pFile, const char* pszName) {
+    GivenName name(pszName);
+    for (PROFILE_SECTION* p = pFile->pSections; p != nullptr; p = p->pNext) {
+        if (name.Matches(p->pszName)) return p;
+    }
+    return nullptr;
+}
+
+PROFILE_KEY* FindKey(PROFILE_SECTION* pSection, const char* pszName) {
+    GivenName name(pszName);
+    for (PROFILE_KEY* p = pSection->pKeys; p != nullptr; p = p->pNext) {
+        if (name.Matches(p->pszName)) return p;
+    }
+    return nullptr;
+}
+
+// A name a write function creates: without white space and Ctrl-Z at its
+// ends, so that later lookups of the same name find it.
+void CreatedName(const char* pszName, const char** pp, size_t* pn) {
+    *pp = pszName;
+    *pn = std::strlen(pszName);
+    TrimRange(pp, pn, true, true);
+}
+
+PROFILE_SECTION* FindOrAddSection(PROFILE_FILE* pFile, const char* pszName) {
+    PROFILE_SECTION* pSection = FindSection(pFile, pszName);
+    if (pSection != nullptr) return pSection;
+    const char* p;
+    size_t n;
+    CreatedName(pszName, &p, &n);
+    pSection = NewSection(p, n);
+    if (pSection == nullptr) return nullptr;
+    PROFILE_SECTION** pp = &pFile->pSections;
+    while (*pp != nullptr)
+        pp = &(*pp)->pNext;
+    *pp = pSection;
+    pFile->bChanged = TRUE;
+    return pSection;
+}
+
+bool AppendKey(PROFILE_SECTION* pSection, const char* pszName, size_t nName, const char* pszValue) {
+    const char* pName = pszName;
+    TrimRange(&pName, &nName, true, true);
+    const char* pValue = pszValue;
+    size_t nValue = std::strlen(pszValue);
+    TrimRange(&pValue, &nValue, true, false);
+    PROFILE_KEY* pKey = NewKey(pName, nName, pValue, nValue);
+    if (pKey == nullptr) return false;
+    PROFILE_KEY** pp = &pSection->pKeys;
+    while (*pp != nullptr)
+        pp = &(*pp)->pNext;
+    *pp = pKey;
+    return true;
+}
+
+bool RemoveSection(PROFILE_FILE* pFile, const char* pszName) {
+    GivenName name(pszName);
+    for (PROFILE_SECTION** pp = &pFile->pSections; *pp != nullptr; pp = &(*pp)->pNext) {
+        if (!name.Matches((*pp)->pszName)) continue;
+        PROFILE_SECTION* pSection = *pp;
+        *pp = pSection->pNext;
+        FreeSection(pSection);
+        return true;
+    }
+    return false;
+}
+
+bool RemoveKey(PROFILE_FILE* pFile, const char* pszSection, const char* pszKey) {
+    GivenName section(pszSection), key(pszKey);
+    for (PROFILE_SECTION* pSection = pFile->pSections; pSection != nullptr;
+         pSection = pSection->pNext) {
+        if (!section.Matches(pSection->pszName)) continue;
+        for (PROFILE_KEY** pp = &pSection->pKeys; *pp != nullptr; pp = &(*pp)->pNext) {
+            if (!key.Matches((*pp)->pszName)) continue;
+            PROFILE_KEY* pKey = *pp;
+            *pp = pKey->pNext;
+            FreeKey(pKey);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool SetValue(PROFILE_FILE* pFile, const char* pszSection, const char* pszKey,
+              const char* pszValue) {
+    PROFILE_SECTION* pSection = FindOrAddSection(pFile, pszSection);
+    if (pSection == nullptr) return false;
+    const char* pValue = pszValue;
+    size_t nValue = std::strlen(pszValue);
+    TrimRange(&pValue, &nValue, true, false);
+    PROFILE_KEY* pKey = FindKey(pSection, pszKey);
+    if (pKey == nullptr) {
+        if (!AppendKey(pSection, pszKey, std::strlen(pszKey), pValue)) return false;
+        pFile->bChanged = TRUE;
+        return true;
+    }
+    if (pKey->pszValue != nullptr && std::strcmp(pKey->pszValue, pValue) == 0) return true;
+    char* pszNew = DupRange(pValue, nValue);
+    if (pszNew == nullptr) return false;
+    if (pKey->bValueApart) clibFree(pKey->pszValue, "", 0);
+    pKey->pszValue = pszNew;
+    pKey->bValueApart = true;
+    pFile->bChanged = TRUE;
+    return true;
+}
+
+// Builds a double-zero list in a buffer of nSize bytes (at least 1).
+class ZeroList {
+public:
+    ZeroList(char* pszBuffer, DWORD nSize) : m_psz(pszBuffer), m_nSize(nSize) {}
+    // Adds one text made of up to three parts; false once the list was cut.
+    bool Add(const char* psz1, const char* psz2 = "", const char* psz3 = "") {
+        if (m_bCut) return false;
+        const char* parts[3] = {psz1, psz2, psz3};
+        size_t nTotal = 0;
+        for (const char* p : parts)
+            nTotal += std::strlen(p);
+        // The text, its zero and the list's final zero must fit.
+        m_bCut = m_nPos + nTotal + 1 >= m_nSize;
+        size_t nRoom = m_bCut ? (m_nSize >= 2 + m_nPos ? m_nSize - 2 - m_nPos : 0) : nTotal;
+        for (const char* p : parts) {
+            size_t n = std::strlen(p);
+            if (n > nRoom) n = nRoom;
+            std::memcpy(m_psz + m_nPos, p, n);
+            m_nPos += n;
+            nRoom -= n;
+        }
+        if (m_bCut) {
+            // What fitted of the text, then two zeros in the last two bytes.
+            if (m_nSize >= 2) {
+                m_psz[m_nSize - 2] = '\0';
+                m_psz[m_nSize - 1] = '\0';
+            } else {
+                m_psz[0] = '\0';
+            }
+            return false;
+        }
+        m_psz[m_nPos++] = '\0';
+        return true;
+    }
+    // Ends the list; returns the bytes before its final zero.
+    DWORD Finish() {
+        if (m_bCut) return m_nSize >= 2 ? static_cast<DWORD>(m_nSize - 2) : 0;
+        m_psz[m_nPos] = '\0';
+        if (m_nPos == 0 && m_nSize >= 2) m_psz[1] = '\0';
+        return static_cast<DWORD>(m_nPos);
+    }
+    bool Empty() const { return m_nPos == 0 && !m_bCut; }
+
+private:
+    char* m_psz;
+    size_t m_nSize;
+    size_t m_nPos = 0;
+    bool m_bCut = false;
+};
+
+bool IsListedKey(const PROFILE_KEY* pKey) {
+    return pKey->pszName[0] != '\0' && pKey->pszName[0] != ';';
+}
+
+DWORD SectionNames(PROFILE_FILE* pFile, char* pszBuffer, DWORD nSize) {
+    ZeroList list(pszBuffer, nSize);
+    for (PROFILE_SECTION* p = pFile->pSections; p != nullptr; p = p->pNext) {
+        if (p->pszName[0] != '\0' && !list.Add(p->pszName)) break;
+    }
+    return list.Finish();
+}
+
+// Copies n bytes of a value without its enclosing quotes.
+DWORD CopyValue(const char* pszValue, size_t n, char* pszBuffer, DWORD nSize) {
+    if (n >= 2 && (pszValue[0] == '"' || pszValue[0] == '\'') && pszValue[n - 1] == pszValue[0]) {
+        ++pszValue;
+        n -= 2;
+    }
+    if (n > nSize - 1) n = nSize - 1;
+    std::memcpy(pszBuffer, pszValue, n);
+    pszBuffer[n] = '\0';
+    return static_cast<DWORD>(n);
+}
+
+bool DropRequested(const char* p1, const char* p2, const void* p3, const char* pszFile) {
+    if (p1 != nullptr || p2 != nullptr || p3 != nullptr) return false;
+    char szPath[MAX_PATH];
+    FullPath(pszFile, szPath);
+    CProfileAccess::Instance().Drop(szPath);
+    return true;
+}
+
+}  // namespace
+
+extern "C" DWORD GetPrivateProfileString(const char* lpAppName, const char* lpKeyName,
+                                         const char* lpDefault, char* lpReturnedString, DWORD nSize,
+                                         const char* lpFileName) {
+    // The default loses its trailing blanks; its first character stays.
+    const char* pszDefault = lpDefault == nullptr ? "" : lpDefault;
+    size_t nDefault = std::strlen(pszDefault);
+    while (nDefault > 1 && pszDefault[nDefault - 1] == ' ')
+        --nDefault;
+
+    ProfileLock lock;
+    char szPath[MAX_PATH];
+    FullPath(lpFileName, szPath);
+    PROFILE_FILE* pFile = CProfileAccess::Instance().GetProfile(szPath, false);
+    if (pFile == nullptr) {
+        // No file: the default as it is, quotes and all.
+        if (lpDefault == nullptr || lpReturnedString == nullptr || nSize == 0) return 0;
+        size_t n = nDefault < nSize - 1 ? nDefault : nSize - 1;
+        std::memcpy(lpReturnedString, pszDefault, n);
+        lpReturnedString[n] = '\0';
+        return static_cast<DWORD>(n);
+    }
+    if (lpReturnedString == nullptr || nSize == 0) return 0;
+    if (lpAppName == nullptr) return SectionNames(pFile, lpReturnedString, nSize);
+    PROFILE_SECTION* pSection = FindSection(pFile, lpAppName);
+    if (lpKeyName != nullptr) {
+        PROFILE_KEY* pKey =
+            pSection == nullptr || lpKeyName[0] == '\0' ? nullptr : FindKey(pSection, lpKeyName);
+        if (pKey == nullptr || pKey->pszValue == nullptr) {
+            return CopyValue(pszDefault, nDefault, lpReturnedString, nSize);
+        }
+        return CopyValue(pKey->pszValue, std::strlen(pKey->pszValue), lpReturnedString, nSize);
+    }
+    if (lpAppName[0] == '\0') {
+        lpReturnedString[0] = '\0';
+        return 0;
+    }
+    ZeroList list(lpReturnedString, nSize);
+    if (pSection != nullptr) {
+        for (PROFILE_KEY* pKey = pSection->pKeys; pKey != nullptr; pKey = pKey->pNext) {
+            if (pKey->pszValue != nullptr && IsListedKey(pKey) && !list.Add(pKey->pszName)) break;
+        }
+    }
+    if (list.Empty()) return CopyValue(pszDefault, nDefault, lpReturnedString, nSize);
+    return list.Finish();
+}
+
+extern "C" int GetPrivateProfileInt(const char* lpAppName, const char* lpKeyName, int nDefault,
+                                    const char* lpFileName) {
+    char szValue[30];
+    GetPrivateProfileString(lpAppName, lpKeyName, "", szValue, sizeof(szValue), lpFileName);
+    if (szValue[0] == '\0') return nDefault;
+    long n = std::strtol(szValue, nullptr, 10);
+    if (n > INT_MAX) return INT_MAX;
+    if (n < INT_MIN) return INT_MIN;
+    return static_cast<int>(n);
+}
+
+extern "C" DWORD GetPrivateProfileSection(const char* lpAppName, char* lpReturnedString,
+                                          DWORD nSize, const char* lpFileName) {
+    if (lpAppName == nullptr || lpReturnedString == nullptr || nSize == 0) return 0;
+    ProfileLock lock;
+    char szPath[MAX_PATH];
+    FullPath(lpFileName, szPath);
+    PROFILE_FILE* pFile = CProfileAccess::Instance().GetProfile(szPath, false);
+    if (pFile == nullptr) return 0;
+    ZeroList list(lpReturnedString, nSize);
+    PROFILE_SECTION* pSection = FindSection(pFile, lpAppName);
+    for (PROFILE_KEY* pKey = pSection == nullptr ? nullptr : pSection->pKeys; pKey != nullptr;
+         pKey = pKey->pNext) {
+        if (!IsListedKey(pKey)) continue;
+        bool bAdded = pKey->pszValue == nullptr ? list.Add(pKey->pszName)
+                                                : list.Add(pKey->pszName, "=", pKey->pszValue);
+        if (!bAdded) break;
+    }
+    return list.Finish();
+}
+
+extern "C" DWORD GetPrivateProfileSectionNames(char* lpszReturnBuffer, DWORD nSize,
+                                               const char* lpFileName) {
+    if (lpszReturnBuffer == nullptr || nSize == 0) return 0;
+    ProfileLock lock;
+    char szPath[MAX_PATH];
+    FullPath(lpFileName, szPath);
+    PROFILE_FILE* pFile = CProfileAccess::Instance().GetProfile(szPath, false);
+    if (pFile == nullptr) return 0;
+    return SectionNames(pFile, lpszReturnBuffer, nSize);
+}
+
+extern "C" BOOL GetPrivateProfileStruct(const char* lpszSection, const char* lpszKey,
+                                        void* lpStruct, UINT uSizeStruct, const char* lpszFile) {
+    if (lpszSection == nullptr || lpszKey == nullptr) return FALSE;
+    ProfileLock lock;
+    char szPath[MAX_PATH];
+    FullPath(lpszFile, szPath);
+    PROFILE_FILE* pFile = CProfileAccess::Instance().GetProfile(szPath, false);
+    if (pFile == nullptr) return FALSE;
+    PROFILE_SECTION* pSection = FindSection(pFile, lpszSection);
+    PROFILE_KEY* pKey = pSection == nullptr ? nullptr : FindKey(pSection, lpszKey);
+    if (pKey == nullptr || pKey->pszValue == nullptr) return FALSE;
+    const char* pszValue = pKey->pszValue;
+    size_t nLen = std::strlen(pszValue);
+    if (nLen < 2 || (nLen - 2) / 2 != uSizeStruct) return FALSE;
+    for (size_t i = 0; i < nLen; ++i) {
+        if (!clib::IsHexDigit(pszValue[i])) return FALSE;
+    }
+    if (uSizeStruct > 0 && lpStruct == nullptr) return FALSE;
+    BYTE* pOut = static_cast<BYTE*>(lpStruct);
+    unsigned nSum = 0;
+    for (UINT i = 0; i < uSizeStruct; ++i) {
+        pOut[i] = clib::HexPairValue(pszValue + 2 * i);
+        nSum += pOut[i];
+    }
+    return clib::HexPairValue(pszValue + nLen - 2) == (nSum & 0xFF);
+}
+
+extern "C" BOOL WritePrivateProfileString(const char* lpAppName, const char* lpKeyName,
+                                          const char* lpString, const char* lpFileName) {
+    ProfileLock lock;
+    if (DropRequested(lpAppName, lpKeyName, lpString, lpFileName)) return FALSE;
+    if (lpAppName == nullptr) return FALSE;
+    char szPath[MAX_PATH];
+    FullPath(lpFileName, szPath);
+    PROFILE_FILE* pFile = CProfileAccess::Instance().GetProfile(szPath, true);
+    if (pFile == nullptr) return FALSE;
+    bool bOk = true;
+    if (lpKeyName == nullptr) {
+        if (RemoveSection(pFile, lpAppName)) pFile->bChanged = TRUE;
+    } else if (lpString == nullptr) {
+        if (RemoveKey(pFile, lpAppName, lpKeyName)) pFile->bChanged = TRUE;
+    } else {
+        bOk = SetValue(pFile, lpAppName, lpKeyName, lpString);
+    }
+    // A failed write-back keeps the changes for the next one and says so.
+    return CProfileAccess::Flush(pFile) && bOk;
+}
+
+extern "C" BOOL WritePrivateProfileSection(const char* lpAppName, const char* lpString,
+                                           const char* lpFileName) {
+    ProfileLock lock;
+    if (DropRequested(lpAppName, nullptr, lpString, lpFileName)) return FALSE;
+    if (lpAppName == nullptr) return FALSE;
+    char szPath[MAX_PATH];
+    FullPath(lpFileName, szPath);
+    PROFILE_FILE* pFile = CProfileAccess::Instance().GetProfile(szPath, true);
+    if (pFile == nullptr) return FALSE;
+    bool bOk = true;
+    if (lpString == nullptr) {
+        if (RemoveSection(pFile, lpAppName)) pFile->bChanged = TRUE;
+    } else {
+        GivenName name(lpAppName);
+        for (PROFILE_SECTION* p = pFile->pSections; p != nullptr; p = p->pNext) {
+            if (name.Matches(p->pszName)) FreeKeys(p);
+        }
+        PROFILE_SECTION* pSection = FindOrAddSection(pFile, lpAppName);
+        bOk = pSection != nullptr;
+        for (const char* p = lpString; bOk && *p; p += std::strlen(p) + 1) {
+            const char* pEq = std::strchr(p, '=');
+            if (pEq == nullptr) continue;
+            bOk = AppendKey(pSection, p, static_cast<size_t>(pEq - p), pEq + 1);
+        }
+        pFile->bChanged = TRUE;
+    }
+    return CProfileAccess::Flush(pFile) && bOk;
+}
+
+extern "C" BOOL WritePrivateProfileStruct(const char* lpszSection, const char* lpszKey,
+                                          const void* lpStruct, UINT uSizeStruct,
+                                          const char* lpszFile) {
+    if (lpszSection == nullptr && lpszKey == nullptr && lpStruct == nullptr) {
+        return WritePrivateProfileString(nullptr, nullptr, nullptr, lpszFile);
+    }
+    if (lpszSection == nullptr || lpszKey == nullptr) return FALSE;
+    if (lpStruct == nullptr && uSizeStruct > 0) return FALSE;
+    size_t nText = static_cast<size_t>(uSizeStruct) * 2 + 3;
+    char* pszText = static_cast<char*>(clibMalloc(nText, "", 0));
+    if (pszText == nullptr) return FALSE;
+    const BYTE* p = static_cast<const BYTE*>(lpStruct);
+    unsigned nSum = 0;
+    char* q = pszText;
+    for (UINT i = 0; i < uSizeStruct; ++i) {
+        *q++ = clib::kUpperHex[p[i] >> 4];
+        *q++ = clib::kUpperHex[p[i] & 0x0F];
+        nSum += p[i];
+    }
+    *q++ = clib::kUpperHex[(nSum >> 4) & 0x0F];
+    *q++ = clib::kUpperHex[nSum & 0x0F];
+    *q = '\0';
+    BOOL bResult = WritePrivateProfileString(lpszSection, lpszKey, pszText, lpszFile);
+    clibFree(pszText, "", 0);
+    return bResult;
+}
+
+extern "C" DWORD GetProfileString(const char* lpAppName, const char* lpKeyName,
+                                  const char* lpDefault, char* lpReturnedString, DWORD nSize) {
+    return GetPrivateProfileString(lpAppName, lpKeyName, lpDefault, lpReturnedString, nSize,
+                                   kDefaultFile);
+}
+
+extern "C" int GetProfileInt(const char* lpAppName, const char* lpKeyName, int nDefault) {
+    return GetPrivateProfileInt(lpAppName, lpKeyName, nDefault, kDefaultFile);
+}
+
+extern "C" DWORD GetProfileSection(const char* lpAppName, char* lpReturnedString, DWORD nSize) {
+    return GetPrivateProfileSection(lpAppName, lpReturnedString, nSize, kDefaultFile);
+}
+
+extern "C" BOOL WriteProfileString(const char* lpAppName, const char* lpKeyName,
+                                   const char* lpString) {
+    return WritePrivateProfileString(lpAppName, lpKeyName, lpString, kDefaultFile);
+}
+
+extern "C" BOOL WriteProfileSection(const char* lpAppName, const char* lpString) {
+    return WritePrivateProfileSection(lpAppName, lpString, kDefaultFile);
+}

@@ -1,0 +1,177 @@
+#include "crypto/symmetric/Blowfish.h"
+
+#include <cstring>
+
+#include "crypto/symmetric/BufferFraming.h"
+#include "crypto/symmetric/ByteOrder.h"
+#include "crypto/symmetric/HexText.h"
+
+CBlowfish::CBlowfish() : m_bKeySet(false) {
+    CopyInitialTables();
+}
+
+CBlowfish::CBlowfish(const void* pKey, int nKeyLength) : m_bKeySet(false) {
+    CopyInitialTables();
+    SetKey(pKey, nKeyLength);
+}
+
+void CBlowfish::CopyInitialTables() {
+    std::memcpy(m_P, s_aInitP, sizeof(m_P));
+    std::memcpy(m_S, s_aInitS, sizeof(m_S));
+}
+
+void CBlowfish::SetKey(const void* pKey, int nKeyLength) {
+    if (m_bKeySet) CopyInitialTables();
+    const BYTE* pbyKey = static_cast<const BYTE*>(pKey);
+    if (pbyKey != nullptr && nKeyLength > 0) {
+        int j = 0;
+        for (int i = 0; i < kBlowfishRounds + 2; ++i) {
+            DWORD nWord = 0;
+            for (int k = 0; k < 4; ++k) {
+                nWord = (nWord << 8) | pbyKey[j];
+                if (++j >= nKeyLength) j = 0;
+            }
+            m_P[i] ^= nWord;
+        }
+    }
+    DWORD l = 0, r = 0;
+    for (int i = 0; i < kBlowfishRounds + 2; i += 2) {
+        EncipherBlock(&l, &r);
+        m_P[i] = l;
+        m_P[i + 1] = r;
+    }
+    for (auto& box : m_S) {
+        for (int i = 0; i < 256; i += 2) {
+            EncipherBlock(&l, &r);
+            box[i] = l;
+            box[i + 1] = r;
+        }
+    }
+    m_bKeySet = true;
+}
+
+void CBlowfish::EncipherBlock(DWORD* pLeft, DWORD* pRight) const {
+    DWORD l = *pLeft, r = *pRight;
+    for (int i = 0; i < kBlowfishRounds; i += 2) {
+        l ^= m_P[i];
+        r ^= F(l);
+        r ^= m_P[i + 1];
+        l ^= F(r);
+    }
+    *pLeft = r ^ m_P[kBlowfishRounds + 1];
+    *pRight = l ^ m_P[kBlowfishRounds];
+}
+
+void CBlowfish::DecipherBlock(DWORD* pLeft, DWORD* pRight) const {
+    DWORD l = *pLeft, r = *pRight;
+    for (int i = kBlowfishRounds + 1; i > 1; i -= 2) {
+        l ^= m_P[i];
+        r ^= F(l);
+        r ^= m_P[i - 1];
+        l ^= F(r);
+    }
+    *pLeft = r ^ m_P[0];
+    *pRight = l ^ m_P[1];
+}
+
+bool CBlowfish::Encrypt(void* pBuffer, int nLength) const {
+    if (!m_bKeySet || nLength < 0 || nLength % kBlowfishBlock != 0) return false;
+    BYTE* p = static_cast<BYTE*>(pBuffer);
+    for (int i = 0; i < nLength; i += kBlowfishBlock) {
+        DWORD l = crypto::LoadLe32(p + i), r = crypto::LoadLe32(p + i + 4);
+        EncipherBlock(&l, &r);
+        crypto::StoreLe32(p + i, l);
+        crypto::StoreLe32(p + i + 4, r);
+    }
+    return true;
+}
+
+bool CBlowfish::Decrypt(void* pBuffer, int nLength) const {
+    if (!m_bKeySet || nLength < 0 || nLength % kBlowfishBlock != 0) return false;
+    BYTE* p = static_cast<BYTE*>(pBuffer);
+    for (int i = 0; i < nLength; i += kBlowfishBlock) {
+        DWORD l = crypto::LoadLe32(p + i), r = crypto::LoadLe32(p + i + 4);
+        DecipherBlock(&l, &r);
+        crypto::StoreLe32(p + i, l);
+        crypto::StoreLe32(p + i + 4, r);
+    }
+    return true;
+}
+
+namespace {
+
+bool EncryptInPlace(void* pCipher, BYTE* pBuffer, int nLength) {
+    return static_cast<const CBlowfish*>(pCipher)->Encrypt(pBuffer, nLength);
+}
+
+bool DecryptInPlace(void* pCipher, BYTE* pBuffer, int nLength) {
+    return static_cast<const CBlowfish*>(pCipher)->Decrypt(pBuffer, nLength);
+}
+
+}  // namespace
+
+bool CBlowfish::EncryptText(const char* pszText, char* pszOut, int nOutSize) const {
+    return crypto::EncipherTextToHex(const_cast<CBlowfish*>(this), EncryptInPlace, kBlowfishBlock,
+                                     pszText, pszOut, nOutSize);
+}
+
+bool CBlowfish::DecryptText(const char* pszHex, char* pszOut, int nOutSize) const {
+    return crypto::DecipherHexToText(const_cast<CBlowfish*>(this), DecryptInPlace, kBlowfishBlock,
+                                     pszHex, pszOut, nOutSize);
+}
+
+bool BlowfishEncryptText(const char* pszText, char* pszOut, int nOutSize, const char* pszKey) {
+    if (pszKey == nullptr) pszKey = "";
+    CBlowfish ctx(pszKey, static_cast<int>(std::strlen(pszKey)));
+    return ctx.EncryptText(pszText, pszOut, nOutSize);
+}
+
+bool BlowfishDecryptText(const char* pszHex, char* pszOut, int nOutSize, const char* pszKey) {
+    if (pszKey == nullptr) pszKey = "";
+    CBlowfish ctx(pszKey, static_cast<int>(std::strlen(pszKey)));
+    return ctx.DecryptText(pszHex, pszOut, nOutSize);
+}
+
+void TBLOWFIS::EncryptBlock(const BYTE* pSrc, BYTE* pDst) {
+    if (pSrc != pDst) std::memcpy(pDst, pSrc, kBlowfishBlock);
+    m_Blowfish.Encrypt(pDst, kBlowfishBlock);
+}
+
+void TBLOWFIS::DecryptBlock(const BYTE* pSrc, BYTE* pDst) {
+    if (pSrc != pDst) std::memcpy(pDst, pSrc, kBlowfishBlock);
+    m_Blowfish.Decrypt(pDst, kBlowfishBlock);
+}
+
+namespace {
+
+void EncryptBlowfishBlocks(void* pCipher, const BYTE* pSrc, BYTE* pDst, size_t nBlocks) {
+    const CBlowfish* pBf = static_cast<const CBlowfish*>(pCipher);
+    for (size_t i = 0; i < nBlocks; ++i, pSrc += kBlowfishBlock, pDst += kBlowfishBlock) {
+        DWORD l = crypto::LoadLe32(pSrc), r = crypto::LoadLe32(pSrc + 4);
+        pBf->EncipherBlock(&l, &r);
+        crypto::StoreLe32(pDst, l);
+        crypto::StoreLe32(pDst + 4, r);
+    }
+}
+
+void DecryptBlowfishBlocks(void* pCipher, const BYTE* pSrc, BYTE* pDst, size_t nBlocks) {
+    const CBlowfish* pBf = static_cast<const CBlowfish*>(pCipher);
+    for (size_t i = 0; i < nBlocks; ++i, pSrc += kBlowfishBlock, pDst += kBlowfishBlock) {
+        DWORD l = crypto::LoadLe32(pSrc), r = crypto::LoadLe32(pSrc + 4);
+        pBf->DecipherBlock(&l, &r);
+        crypto::StoreLe32(pDst, l);
+        crypto::StoreLe32(pDst + 4, r);
+    }
+}
+
+}  // namespace
+
+int TBLOWFIS::EncryptBuffer(const BYTE* pData, int nLength, BYTE* pOut, int nCapacity) {
+    return FramedEncryptBuffer(&m_Blowfish, EncryptBlowfishBlocks, kBlowfishBlock, pData, nLength,
+                               pOut, nCapacity);
+}
+
+int TBLOWFIS::DecryptBuffer(const BYTE* pData, int nLength, BYTE* pOut, int nCapacity) {
+    return FramedDecryptBuffer(&m_Blowfish, DecryptBlowfishBlocks, kBlowfishBlock, pData, nLength,
+                               pOut, nCapacity);
+}

@@ -1,0 +1,135 @@
+#include "crypto/symmetric/Sm3.h"
+
+#include <cstring>
+
+#include "crypto/symmetric/ByteOrder.h"
+#include "crypto/symmetric/MessageBlocks.h"
+
+namespace {
+
+constexpr size_t kBlock = 64;
+
+constexpr DWORD kInit[8] = {0x7380166Fu, 0x4914B2B9u, 0x172442D7u, 0xDA8A0600u,
+                            0xA96F30BCu, 0x163138AAu, 0xE38DEE4Du, 0xB0FB0E4Eu};
+
+// The round constants T, already rotated left by the round number.
+struct RoundConstants {
+    DWORD aValue[64];
+};
+
+constexpr RoundConstants MakeRoundConstants() {
+    RoundConstants t{};
+    for (int j = 0; j < 64; ++j) {
+        DWORD v = j < 16 ? 0x79CC4519u : 0x7A879D8Au;
+        int n = j % 32;
+        t.aValue[j] = n == 0 ? v : (v << n) | (v >> (32 - n));
+    }
+    return t;
+}
+
+constexpr RoundConstants kT = MakeRoundConstants();
+
+inline DWORD P0(DWORD x) {
+    return x ^ crypto::Rotl32(x, 9) ^ crypto::Rotl32(x, 17);
+}
+inline DWORD P1(DWORD x) {
+    return x ^ crypto::Rotl32(x, 15) ^ crypto::Rotl32(x, 23);
+}
+
+}  // namespace
+
+void Sm3Compress(DWORD* pState, const BYTE* pData, size_t nBlocks) {
+    using crypto::Rotl32;
+    for (size_t n = 0; n < nBlocks; ++n, pData += kBlock) {
+        // The expanded message in a ring of sixteen words: round j needs W[j]
+        // and W[j + 4], so W[j + 4] is made just before round j.
+        DWORD w[16];
+        for (int i = 0; i < 16; ++i)
+            w[i] = crypto::LoadBe32(pData + 4 * i);
+        DWORD a = pState[0], b = pState[1], c = pState[2], d = pState[3];
+        DWORD e = pState[4], f = pState[5], g = pState[6], h = pState[7];
+#pragma GCC unroll 64
+        for (int j = 0; j < 64; ++j) {
+            if (j >= 12) {
+                int k = j + 4;
+                w[k & 15] = P1(w[k & 15] ^ w[(k - 9) & 15] ^ Rotl32(w[(k - 3) & 15], 15)) ^
+                            Rotl32(w[(k - 13) & 15], 7) ^ w[(k - 6) & 15];
+            }
+            DWORD a12 = Rotl32(a, 12);
+            DWORD ss1 = Rotl32(a12 + e + kT.aValue[j], 7);
+            DWORD ss2 = ss1 ^ a12;
+            DWORD ff = j < 16 ? a ^ b ^ c : (a & b) | (c & (a | b));
+            DWORD gg = j < 16 ? e ^ f ^ g : g ^ (e & (f ^ g));
+            DWORD tt1 = ff + d + ss2 + (w[j & 15] ^ w[(j + 4) & 15]);
+            DWORD tt2 = gg + h + ss1 + w[j & 15];
+            d = c;
+            c = Rotl32(b, 9);
+            b = a;
+            a = tt1;
+            h = g;
+            g = Rotl32(f, 19);
+            f = e;
+            e = P0(tt2);
+        }
+        pState[0] ^= a;
+        pState[1] ^= b;
+        pState[2] ^= c;
+        pState[3] ^= d;
+        pState[4] ^= e;
+        pState[5] ^= f;
+        pState[6] ^= g;
+        pState[7] ^= h;
+    }
+}
+
+void Sm3Init(Sm3Context* pContext) {
+    pContext->nBuffered = 0;
+    pContext->nBytes = 0;
+    std::memcpy(pContext->state, kInit, sizeof(kInit));
+}
+
+size_t Sm3Update(Sm3Context* pContext, const BYTE* pData, size_t nLength) {
+    if (pData == nullptr || nLength == 0) return nLength;
+    uint64_t nOld = pContext->nBytes;
+    pContext->nBytes += nLength;
+    crypto::FeedBlocks<kBlock>(pContext->buffer, nOld, pContext->state, pData, nLength,
+                               Sm3Compress);
+    pContext->nBuffered = static_cast<size_t>(pContext->nBytes % kBlock);
+    return nLength;
+}
+
+void Sm3FinalWords(Sm3Context* pContext, DWORD* pWords) {
+    crypto::PadFinalBlocks<kBlock>(pContext->buffer, pContext->nBuffered, 0, pContext->nBytes << 3,
+                                   8, pContext->state, Sm3Compress);
+    pContext->nBuffered = 0;
+    std::memcpy(pWords, pContext->state, sizeof(pContext->state));
+}
+
+void Sm3Final(Sm3Context* pContext, BYTE* pDigest) {
+    DWORD words[8];
+    Sm3FinalWords(pContext, words);
+    if (pDigest == nullptr) return;
+    for (int i = 0; i < 8; ++i)
+        crypto::StoreBe32(pDigest + 4 * i, words[i]);
+}
+
+int Sm3Digest(const BYTE* pData, size_t nLength, DWORD* pWords) {
+    Sm3Context ctx;
+    Sm3Init(&ctx);
+    Sm3Update(&ctx, pData, nLength);
+    Sm3FinalWords(&ctx, pWords);
+    return 1;
+}
+
+TSM3::TSM3() {
+    Sm3Init(&m_Context);
+}
+
+void TSM3::Update(const BYTE* pData, UINT nLength) {
+    Sm3Init(&m_Context);
+    Sm3Update(&m_Context, pData, nLength);
+}
+
+void TSM3::Final(BYTE* pDigest) {
+    Sm3Final(&m_Context, pDigest);
+}
