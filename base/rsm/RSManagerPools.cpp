@@ -183,7 +183,7 @@ int CSysRSManager::GetHeapListInfo(HEAPLIST_INFO* pInfo, int nCount) {
         if (nFilled >= nCount) return -1;
         HEAPLIST_INFO& rInfo = pInfo[nFilled++];
         std::memset(rInfo.szName, 0, sizeof(rInfo.szName));
-        std::strncpy(rInfo.szName, pList->GetName(), sizeof(rInfo.szName) - 1);
+        clibSafeSprintf(rInfo.szName, sizeof(rInfo.szName), "%s", pList->GetName());
         rInfo.nFlags = pList->GetFlags();
         rInfo.nBlockSize = static_cast<DWORD>(pList->GetBlockSize());
         rInfo.nUsed = static_cast<DWORD>(pList->GetUsedCount());
