@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -141,27 +142,37 @@ TEST_F(LogFileTest, TraceHexDumpGoesToTheTraceOnly) {
     EXPECT_FALSE(ScratchDir::Exists(m_file));
 }
 
-TEST_F(LogFileTest, OpenCommandSetsThePathAndRefusesALongOne) {
-    std::string path = m_dir / "chosen.log";
+// The path set with "open:" is never cleared, so these cases run in a child
+// process of their own; the child's exit code says what went wrong.
+int OpenCommandCases(const std::string& dir) {
+    std::string path = dir + "chosen.log";
     clibLogFile(("OPEN:" + path).c_str());
     clibLogFile("to the chosen file\r\n");
-    EXPECT_EQ(ScratchDir::Read(path), "to the chosen file\r\n");
-    EXPECT_FALSE(ScratchDir::Exists(m_file));
+    if (ScratchDir::Read(path) != "to the chosen file\r\n") return 1;
 
-    VerifyCapture capture;
-    clibLogFile(("open:/" + std::string(300, 'p')).c_str());
-    EXPECT_EQ(capture.Count(), 1u);
+    {
+        VerifyCapture capture;
+        clibLogFile(("open:/" + std::string(300, 'p')).c_str());
+        if (capture.Count() != 1u) return 2;
+    }
     clibLogFile("still here\r\n");
-    EXPECT_EQ(ScratchDir::Read(path), "to the chosen file\r\nstill here\r\n");
+    if (ScratchDir::Read(path) != "to the chosen file\r\nstill here\r\n") return 3;
 
     // A chosen path that is a link is not followed either.
-    std::string link = m_dir / "link.log";
-    std::string victim = m_dir / "victim";
-    ASSERT_TRUE(ScratchDir::Write(victim, "precious"));
-    ASSERT_EQ(symlink(victim.c_str(), link.c_str()), 0);
+    std::string link = dir + "link.log";
+    std::string victim = dir + "victim";
+    if (!ScratchDir::Write(victim, "precious") || symlink(victim.c_str(), link.c_str()) != 0)
+        return 4;
     clibLogFile(("open:" + link).c_str());
     clibLogFile("attack\r\n");
-    EXPECT_EQ(ScratchDir::Read(victim), "precious");
+    if (ScratchDir::Read(victim) != "precious") return 5;
+    return 0;
+}
+
+TEST_F(LogFileTest, OpenCommandSetsThePathAndRefusesALongOne) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(OpenCommandCases(m_dir.Path())), testing::ExitedWithCode(0), "");
+    EXPECT_FALSE(ScratchDir::Exists(m_file));  // this process keeps the default
 }
 
 }  // namespace
