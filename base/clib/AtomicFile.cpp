@@ -24,20 +24,22 @@ BOOL CAtomicFile::Create(const char* pszPath, mode_t nMode) {
     return !m_bFailed;
 }
 
-BOOL CAtomicFile::Write(const void* pData, size_t nBytes) {
-    if (m_fd == -1 || m_bFailed) return FALSE;
+bool clibWriteFully(int fd, const void* pData, size_t nBytes) {
     const char* p = static_cast<const char*>(pData);
     while (nBytes > 0) {
-        ssize_t n = write(m_fd, p, nBytes);
+        ssize_t n = write(fd, p, nBytes);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            m_bFailed = true;
-            return FALSE;
-        }
+        if (n <= 0) return false;
         p += n;
         nBytes -= static_cast<size_t>(n);
     }
-    return TRUE;
+    return true;
+}
+
+BOOL CAtomicFile::Write(const void* pData, size_t nBytes) {
+    if (m_fd == -1 || m_bFailed) return FALSE;
+    m_bFailed = !clibWriteFully(m_fd, pData, nBytes);
+    return !m_bFailed;
 }
 
 BOOL CAtomicFile::Commit() {

@@ -10,6 +10,10 @@
 
 #include "base/sys/Types.h"
 
+// Writes all bytes to the descriptor, resuming after interruptions and short
+// writes; false when the descriptor stops taking them.
+bool clibWriteFully(int fd, const void* pData, size_t nBytes);
+
 class CAtomicFile {
 public:
     CAtomicFile() = default;

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/clib/AtomicFile.h"
 #include "base/clib/GlobalDirs.h"
 #include "base/clib/SafeFormat.h"
 #include "base/clib/Verify.h"
@@ -60,16 +61,6 @@ bool LogTarget(char* pszPath, int nSize) {
     return nLen < nSize - 1;
 }
 
-void WriteAll(int fd, const char* p, size_t nBytes) {
-    while (nBytes > 0) {
-        ssize_t n = write(fd, p, nBytes);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        p += n;
-        nBytes -= static_cast<size_t>(n);
-    }
-}
-
 // Appends one entry. Never truncates, never follows a final symbolic link,
 // never blocks on something that is not a plain file.
 void WriteEntry(const char* pszText, size_t nLength) {
@@ -79,7 +70,7 @@ void WriteEntry(const char* pszText, size_t nLength) {
                   kFileMode);
     if (fd < 0) return;
     struct stat st;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) WriteAll(fd, pszText, nLength);
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) clibWriteFully(fd, pszText, nLength);
     close(fd);
 }
 
