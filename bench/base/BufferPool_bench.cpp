@@ -93,49 +93,39 @@ void BM_PoolHeapFallback_Ref(benchmark::State& state) {
     MallocBatches(state, kLargeSizes);
 }
 
-void BM_HeapListFixed_Ours(benchmark::State& state) {
-    THeapList& list = FixedList();
+// Batches of blocks of one size from fnAlloc, given back through fnFree.
+template <typename AllocFn, typename FreeFn>
+void FixedBatches(benchmark::State& state, AllocFn fnAlloc, FreeFn fnFree) {
     void* apBlock[kBatch];
     for (auto _ : state) {
         for (int i = 0; i < kBatch; ++i) {
-            apBlock[i] = list.Alloc();
+            apBlock[i] = fnAlloc();
             Touch(apBlock[i]);
         }
         for (int i = 0; i < kBatch; ++i)
-            list.Free(apBlock[i]);
+            fnFree(apBlock[i]);
     }
     state.SetItemsProcessed(state.iterations() * kBatch);
+}
+
+void FixedMalloc(benchmark::State& state) {
+    FixedBatches(
+        state, [] { return std::malloc(kFixedSize); }, [](void* p) { std::free(p); });
+}
+
+void BM_HeapListFixed_Ours(benchmark::State& state) {
+    THeapList& list = FixedList();
+    FixedBatches(
+        state, [&] { return list.Alloc(); }, [&](void* p) { list.Free(p); });
+}
+void BM_HeapListFixed_Ref(benchmark::State& state) {
+    FixedMalloc(state);
 }
 
 void BM_FixedAlloc_Ours(benchmark::State& state) {
     TClibFixedAlloc& alloc = FixedAlloc();
-    void* apBlock[kBatch];
-    for (auto _ : state) {
-        for (int i = 0; i < kBatch; ++i) {
-            apBlock[i] = alloc.Alloc();
-            Touch(apBlock[i]);
-        }
-        for (int i = 0; i < kBatch; ++i)
-            alloc.Free(apBlock[i]);
-    }
-    state.SetItemsProcessed(state.iterations() * kBatch);
-}
-
-// The reference of both fixed-size cases.
-void FixedMalloc(benchmark::State& state) {
-    void* apBlock[kBatch];
-    for (auto _ : state) {
-        for (int i = 0; i < kBatch; ++i) {
-            apBlock[i] = std::malloc(kFixedSize);
-            Touch(apBlock[i]);
-        }
-        for (int i = 0; i < kBatch; ++i)
-            std::free(apBlock[i]);
-    }
-    state.SetItemsProcessed(state.iterations() * kBatch);
-}
-void BM_HeapListFixed_Ref(benchmark::State& state) {
-    FixedMalloc(state);
+    FixedBatches(
+        state, [&] { return alloc.Alloc(); }, [&](void* p) { alloc.Free(p); });
 }
 void BM_FixedAlloc_Ref(benchmark::State& state) {
     FixedMalloc(state);
