@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -171,7 +172,14 @@ int OpenCommandCases(const std::string& dir) {
 
 TEST_F(LogFileTest, OpenCommandSetsThePathAndRefusesALongOne) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(std::exit(OpenCommandCases(m_dir.Path())), testing::ExitedWithCode(0), "");
+    // The child leaves without destructors: it removes its scratch folder itself.
+    EXPECT_EXIT(
+        {
+            int nFailed = OpenCommandCases(m_dir.Path());
+            std::filesystem::remove_all(m_dir.Path());
+            std::exit(nFailed);
+        },
+        testing::ExitedWithCode(0), "");
     EXPECT_FALSE(ScratchDir::Exists(m_file));  // this process keeps the default
 }
 
