@@ -66,7 +66,6 @@ constexpr char kMessageNotEscaped[] =
 constexpr char kHeaderMark[] = "IX,";
 constexpr int kHeaderMarkLength = 3;
 constexpr int kHeaderTokenMax = 32;  // tokens of this length or longer are skipped
-constexpr int kSummaryRoom = 1024;
 
 // Defaults of a field description read from a short item.
 constexpr BYTE kDefaultType = QIM_DT_STRING;
@@ -343,18 +342,27 @@ int IXFormatSummary(char* pszOut, int nSize, DWORD dwPkgOpt, int nReturnNo, cons
     if (pszCookies == nullptr) pszCookies = "";
     int nMessage = static_cast<int>(std::strlen(pszMessage));
     int nCookies = static_cast<int>(std::strlen(pszCookies));
-    // The message escapes into what the formatting area leaves it.
     int nWireSize = 3 * nMessage + 1;
     char* pszWire = static_cast<char*>(clibAllocBlock(nWireSize));
-    int nRoom = kSummaryRoom + nMessage;
-    char* pszEscaped = static_cast<char*>(clibAllocBlock(nRoom));
-    bool bOk = pszWire != nullptr && pszEscaped != nullptr;
+    bool bOk = pszWire != nullptr;
+    char* pszEscaped = nullptr;
     int nUsed = 0;
     if (bOk) {
+        // The escaped message has room for every byte escaped; only a
+        // message that cannot be held is replaced by the fixed text.
         const char* pszText = ToWire(dwPkgOpt, pszMessage, pszWire, nWireSize);
-        if (IXEscape(pszText, static_cast<int>(std::strlen(pszText)), pszEscaped, nRoom) < 0) {
+        int nText = static_cast<int>(std::strlen(pszText));
+        int nRoom = 2 * nText + 2;
+        if (nRoom < static_cast<int>(sizeof(kMessageNotEscaped))) {
+            nRoom = sizeof(kMessageNotEscaped);
+        }
+        pszEscaped = static_cast<char*>(clibAllocBlock(nRoom));
+        bOk = pszEscaped != nullptr;
+        if (bOk && IXEscape(pszText, nText, pszEscaped, nRoom) < 0) {
             std::strcpy(pszEscaped, kMessageNotEscaped);
         }
+    }
+    if (bOk) {
         char szNumber[16];
         int nNumber = std::snprintf(szNumber, sizeof(szNumber), "%-d|", nReturnNo);
         bOk = AppendText(pszOut, nSize, &nUsed, szNumber, nNumber) &&
@@ -409,8 +417,10 @@ int IXTextLength(const char* pText, int nLength, const BYTE** ppData, DWORD* pdw
     const auto* pCount = reinterpret_cast<const BYTE*>(pText + nLength - 5);
     DWORD dwCount =
         pCount[0] | pCount[1] << 8 | pCount[2] << 16 | static_cast<DWORD>(pCount[3]) << 24;
-    // A count the text cannot hold is no trailer of ours.
-    if (dwCount == 0 || dwCount > static_cast<DWORD>(nLength - kIXTrailerSize)) return nLength;
+    // A count the text cannot hold is no trailer of ours. An empty trailer
+    // is still six bytes that are no part of the rows.
+    if (dwCount > static_cast<DWORD>(nLength - kIXTrailerSize)) return nLength;
+    if (dwCount == 0) return nLength - kIXTrailerSize;
     int nText = nLength - kIXTrailerSize - static_cast<int>(dwCount);
     if (ppData != nullptr) *ppData = reinterpret_cast<const BYTE*>(pText + nText + 1);
     if (pdwCount != nullptr) *pdwCount = dwCount;
