@@ -195,8 +195,7 @@ bool CIXCommon::CreateStructAs(const char* pszStructName, char* pBuffer, DWORD d
         if (m_dwLength > 0 && m_pBuffer[m_dwLength - 1] == '\0') --m_dwLength;
         m_bClosed = true;
         // The header is read before the trailer, never inside it.
-        const char* pszError =
-            IXReadHeader(m_pBuffer, SearchEnd(), &m_dwPkgOpt, m_szStructName);
+        const char* pszError = IXReadHeader(m_pBuffer, SearchEnd(), &m_dwPkgOpt, m_szStructName);
         if (pszError != nullptr) {
             if (IXGetLogSwitch()) IXTrace("%s\n", pszError);
             return false;
@@ -222,8 +221,8 @@ bool CIXCommon::CreateStructAs(const char* pszStructName, char* pBuffer, DWORD d
             break;
         case IXPKGVER_DICT:
             if (dwMode == IXSTYLE_NAKED) break;
-            if (!LoadStructFromDict(IsReadMode(), kDictFormNoDict, kMapStructFailed,
-                                    kReverseFailed, kInfosFailed)) {
+            if (!LoadStructFromDict(IsReadMode(), kDictFormNoDict, kMapStructFailed, kReverseFailed,
+                                    kInfosFailed)) {
                 return false;
             }
             break;
@@ -252,8 +251,7 @@ bool CIXCommon::ReadFieldLine() {
     }
     const char* pszError = IXReadFieldLine(m_pBuffer, nEnd, eol, nOffset, m_dwPkgOpt, pList);
     bool bInfos = (m_dwPkgOpt & IXPKGOPT_FIELDINFOS) != 0;
-    if (pszError == nullptr && bInfos &&
-        !m_aFieldInfos.AppendArray(pList->aInfo, pList->nCount)) {
+    if (pszError == nullptr && bInfos && !m_aFieldInfos.AppendArray(pList->aInfo, pList->nCount)) {
         Trace(kOp, kAddInfoFailed);
         delete pList;
         return false;
@@ -340,8 +338,8 @@ bool CIXCommon::LoadStructFromDict(bool bUseMap, const char* pszNoDict, const ch
     return true;
 }
 
-bool CIXCommon::OpenAs(const char* pszOp, const char* pszStructName, char* pBuffer,
-                       DWORD dwLength, DWORD dwCapacity, DWORD dwMode, DWORD dwPkgOpt) {
+bool CIXCommon::OpenAs(const char* pszOp, const char* pszStructName, char* pBuffer, DWORD dwLength,
+                       DWORD dwCapacity, DWORD dwMode, DWORD dwPkgOpt) {
     DWORD dwStyle = (m_dwStyle & ~IXSTYLE_MODEMASK) | dwMode;
     if (CreateStructAs(pszStructName, pBuffer, dwLength, dwCapacity, dwStyle, dwPkgOpt)) {
         return true;
@@ -360,33 +358,31 @@ bool CIXCommon::CreateStruct(WORD wStructNo, char* pBuffer, DWORD dwLength, DWOR
 bool CIXCommon::CreateStructToNodeWrite(const char* pszStructName, char* pBuffer,
                                         DWORD dwCapacity) {
     DWORD dwPkgOpt = DictServesStructs(m_pDict) ? kNodeWriteDict : kNodeWriteHeaded;
-    return OpenAs("CreateStructToNodeWrite", pszStructName, pBuffer, 0, dwCapacity,
-                  IXSTYLE_WRITE, dwPkgOpt);
+    return OpenAs("CreateStructToNodeWrite", pszStructName, pBuffer, 0, dwCapacity, IXSTYLE_WRITE,
+                  dwPkgOpt);
 }
 
-bool CIXCommon::CreateStructToHostRead(const char* pszStructName, char* pBuffer,
-                                       DWORD dwLength) {
+bool CIXCommon::CreateStructToHostRead(const char* pszStructName, char* pBuffer, DWORD dwLength) {
     return OpenAs("CreateStructToHostRead", pszStructName, pBuffer, dwLength, dwLength,
                   IXSTYLE_READ, IXPKGTYPE_REQUEST);
 }
 
-bool CIXCommon::CreateStructToNodeRead(const char* pszStructName, char* pBuffer,
-                                       DWORD dwLength) {
+bool CIXCommon::CreateStructToNodeRead(const char* pszStructName, char* pBuffer, DWORD dwLength) {
     return OpenAs("CreateStructToNodeRead", pszStructName, pBuffer, dwLength, dwLength,
                   IXSTYLE_READ, IXPKGTYPE_ANSWER);
 }
 
-bool CIXCommon::CreateStructToHostWrite(const char* pszStructName, char* pBuffer,
-                                        DWORD dwCapacity, DWORD dwRequestOpt, bool bStrict) {
+bool CIXCommon::CreateStructToHostWrite(const char* pszStructName, char* pBuffer, DWORD dwCapacity,
+                                        DWORD dwRequestOpt, bool bStrict) {
     DWORD dwPkgOpt = dwRequestOpt & ~IXPKGOPT_TYPEMASK;
     dwPkgOpt |= (dwPkgOpt & kHeadedBits) ? kHostAnswerHeaded : IXPKGTYPE_ANSWER;
     if (bStrict) dwPkgOpt &= ~kStrictDropped;
-    return OpenAs("CreateStructToHostWrite", pszStructName, pBuffer, 0, dwCapacity,
-                  IXSTYLE_WRITE, dwPkgOpt);
+    return OpenAs("CreateStructToHostWrite", pszStructName, pBuffer, 0, dwCapacity, IXSTYLE_WRITE,
+                  dwPkgOpt);
 }
 
-bool CIXCommon::CreateStructToRSWrite(const char* pszStructName, char* pBuffer,
-                                      DWORD dwCapacity, bool bInherit, const CIXCommon* pParent) {
+bool CIXCommon::CreateStructToRSWrite(const char* pszStructName, char* pBuffer, DWORD dwCapacity,
+                                      bool bInherit, const CIXCommon* pParent) {
     const char* const kOp = "CreateStructToRSWrite";
     if (pParent == nullptr) {
         Trace(kOp, kNoParent);
@@ -427,9 +423,9 @@ bool CIXCommon::CreateStructNaked(char* pBuffer, DWORD dwLength) {
 }
 
 // The overloads by structure number name the structure "%d".
-#define IX_BY_NUMBER(call)                                          \
-    char szName[kIXStructNameSize];                                 \
-    std::snprintf(szName, sizeof(szName), "%d", wStructNo);         \
+#define IX_BY_NUMBER(call)                                  \
+    char szName[kIXStructNameSize];                         \
+    std::snprintf(szName, sizeof(szName), "%d", wStructNo); \
     return call
 
 bool CIXCommon::CreateStructToNodeWrite(WORD wStructNo, char* pBuffer, DWORD dwCapacity) {
@@ -449,8 +445,8 @@ bool CIXCommon::CreateStructToRSWrite(WORD wStructNo, char* pBuffer, DWORD dwCap
                                       bool bInherit, const CIXCommon* pParent) {
     IX_BY_NUMBER(CreateStructToRSWrite(szName, pBuffer, dwCapacity, bInherit, pParent));
 }
-bool CIXCommon::CreateStructToRSRead(WORD wStructNo, char* pBuffer, DWORD dwLength,
-                                     bool bInherit, const CIXCommon* pParent) {
+bool CIXCommon::CreateStructToRSRead(WORD wStructNo, char* pBuffer, DWORD dwLength, bool bInherit,
+                                     const CIXCommon* pParent) {
     IX_BY_NUMBER(CreateStructToRSRead(szName, pBuffer, dwLength, bInherit, pParent));
 }
 
@@ -646,8 +642,8 @@ bool CIXCommon::AddFieldDynamic(WORD wFieldID, const IXFieldInfo* pInfo, const c
     IXFieldInfo info{};
     if (bInfos) {
         info = *pInfo;  // the record may lie in this data set's own table
-        if (bNew && !m_aFieldInfos.Reserve(static_cast<long long>(m_wFieldNum) + 1 +
-                                           m_dwFieldInfoGrowBy)) {
+        if (bNew &&
+            !m_aFieldInfos.Reserve(static_cast<long long>(m_wFieldNum) + 1 + m_dwFieldInfoGrowBy)) {
             Trace(kOp, kAddInfoFailed);
             return false;
         }
@@ -671,8 +667,8 @@ bool CIXCommon::AddField(const char* pszFieldID) {
         return Refuse("AddField", kInfosSupported, IXERR_NOT_ALLOWED);
     }
     long nID = pszFieldID != nullptr ? std::strtol(pszFieldID, nullptr, 10) : 0;
-    WORD wFieldID = nID >= 1 && nID <= 65534 ? static_cast<WORD>(nID)
-                                              : static_cast<WORD>(GetFieldNum() + 1);
+    WORD wFieldID =
+        nID >= 1 && nID <= 65534 ? static_cast<WORD>(nID) : static_cast<WORD>(GetFieldNum() + 1);
     if (!AddFieldDynamic(wFieldID, nullptr, pszFieldID, 0)) {
         Trace("AddField", kAddFieldFailed);
         return false;
@@ -864,8 +860,8 @@ int CIXCommon::GetReturnNo() const {
     if (!HasSummary()) return -1;
     char szNumber[kNumberText];
     WORD wLength = 0;
-    if (!GetItemRawBinaryValueByPhyIndex(0, sizeof(szNumber) - 1, szNumber, &wLength, false,
-                                         false, SummaryOffset(), false)) {
+    if (!GetItemRawBinaryValueByPhyIndex(0, sizeof(szNumber) - 1, szNumber, &wLength, false, false,
+                                         SummaryOffset(), false)) {
         Trace("GetReturnNo", kReturnMissing);
         return -1;
     }

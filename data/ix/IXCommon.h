@@ -77,8 +77,8 @@ public:
     CIXCommon(const CIXDict* pDict = nullptr, CWtCache* pCache = nullptr, BYTE cOption = 0);
     // With the caller's cookie-field buffer (records of 16-bit field ID,
     // 16-bit length and the value bytes) and no cache instance.
-    CIXCommon(const CIXDict* pDict, void* pCookiesBuf, DWORD dwCookiesCapacity,
-              DWORD dwCookiesUsed, BYTE cOption);
+    CIXCommon(const CIXDict* pDict, void* pCookiesBuf, DWORD dwCookiesCapacity, DWORD dwCookiesUsed,
+              BYTE cOption);
     virtual ~CIXCommon();
     CIXCommon(const CIXCommon&) = delete;
     CIXCommon& operator=(const CIXCommon&) = delete;
@@ -96,8 +96,8 @@ public:
 
     bool CreateStruct(WORD wStructNo, char* pBuffer, DWORD dwLength, DWORD dwCapacity,
                       DWORD dwStyle, DWORD dwPkgOpt);
-    bool CreateStructAs(const char* pszStructName, char* pBuffer, DWORD dwLength,
-                        DWORD dwCapacity, DWORD dwStyle, DWORD dwPkgOpt);
+    bool CreateStructAs(const char* pszStructName, char* pBuffer, DWORD dwLength, DWORD dwCapacity,
+                        DWORD dwStyle, DWORD dwPkgOpt);
     // A request: the headed form without dictionary (0x912) unless the
     // dictionary can serve the dictionary form (0x11).
     bool CreateStructToNodeWrite(WORD wStructNo, char* pBuffer, DWORD dwCapacity);
@@ -204,12 +204,12 @@ public:
     // --- Writing values (setters: requests; adders: answers, record sets) -
     // The three flags are always encipher, Base64, convert.
 
-    bool SetItemRawBinaryValueByID(WORD wFieldID, const void* pData, WORD wLength,
-                                   bool bEncipher, bool bBase64, bool bConvert);
+    bool SetItemRawBinaryValueByID(WORD wFieldID, const void* pData, WORD wLength, bool bEncipher,
+                                   bool bBase64, bool bConvert);
     bool SetItemRawBinaryValueByKey(const char* pszKey, const void* pData, WORD wLength,
                                     bool bEncipher, bool bBase64, bool bConvert);
-    bool SetItemRawBinaryValueByExtIndex(WORD wPos, const void* pData, WORD wLength,
-                                         bool bEncipher, bool bBase64, bool bConvert);
+    bool SetItemRawBinaryValueByExtIndex(WORD wPos, const void* pData, WORD wLength, bool bEncipher,
+                                         bool bBase64, bool bConvert);
     bool SetItemValue(WORD wFieldID, const char* pszValue, bool bProtect = false);
     bool SetItemValue(const char* pszKey, const char* pszValue, bool bProtect = false);
     bool SetItemValue4X(WORD wFieldID, const char* pszValue, bool bAs4X);
@@ -263,8 +263,8 @@ public:
     bool AddFieldTag(DWORD dwOffset);
     bool AddAttach(const void* pData, DWORD dwLength);
     bool SetReturn(int nReturnNo, const char* pszMessage, int nTotal);
-    bool SetReturn2(int nReturnNo, const char* pszMessage, int nTotal,
-                    const CWtCookies* pCookies, const char* pszNextPageID);
+    bool SetReturn2(int nReturnNo, const char* pszMessage, int nTotal, const CWtCookies* pCookies,
+                    const char* pszNextPageID);
     // Closes an answer; after a fatal error the answer becomes the error
     // answer (-2 and the fatal text) and the fatal error is cleared.
     bool SetReturn3(int nReturnNo, const char* pszMessage, int nTotal, const char* pszCookies,
@@ -293,25 +293,23 @@ public:
     // or kIXNoOffset for the current row.
     bool GetItemRawBinaryValueByExtIndex(WORD wPos, WORD wSize, void* pBuffer, WORD* pwLength,
                                          bool bDecipher, bool bBase64,
-                                         DWORD dwLineOffset = kIXNoOffset,
-                                         bool bConvert = false);
+                                         DWORD dwLineOffset = kIXNoOffset, bool bConvert = false);
     bool GetItemRawBinaryValueFromID(WORD wFieldID, WORD wSize, void* pBuffer, WORD* pwLength,
-                                     bool bDecipher, bool bBase64,
-                                     DWORD dwLineOffset = kIXNoOffset, bool bConvert = false);
-    bool GetItemRawBinaryValueFromKey(const char* pszKey, WORD wSize, void* pBuffer,
-                                      WORD* pwLength, bool bDecipher, bool bBase64,
+                                     bool bDecipher, bool bBase64, DWORD dwLineOffset = kIXNoOffset,
+                                     bool bConvert = false);
+    bool GetItemRawBinaryValueFromKey(const char* pszKey, WORD wSize, void* pBuffer, WORD* pwLength,
+                                      bool bDecipher, bool bBase64,
                                       DWORD dwLineOffset = kIXNoOffset, bool bConvert = false);
     bool GetItemBinaryValueByExtIndex(WORD wPos, WORD wSize, void* pBuffer, WORD* pwLength,
                                       bool bDecipher, bool bBase64,
                                       DWORD dwLineOffset = kIXNoOffset);
     // A column directly, without the checks of the field getters.
-    bool GetItemRawBinaryValueByPhyIndex(WORD wColumn, WORD wSize, void* pBuffer,
-                                         WORD* pwLength, bool bDecipher, bool bBase64,
-                                         DWORD dwLineOffset, bool bConvert) const;
+    bool GetItemRawBinaryValueByPhyIndex(WORD wColumn, WORD wSize, void* pBuffer, WORD* pwLength,
+                                         bool bDecipher, bool bBase64, DWORD dwLineOffset,
+                                         bool bConvert) const;
     // The same as a NUL-terminated text (protect: Base64 and decipher).
-    char* GetItemRawBinaryValueByPhyIndex(WORD wColumn, char* pszBuffer, WORD wSize,
-                                          bool bProtect, DWORD dwLineOffset,
-                                          bool bConvert) const;
+    char* GetItemRawBinaryValueByPhyIndex(WORD wColumn, char* pszBuffer, WORD wSize, bool bProtect,
+                                          DWORD dwLineOffset, bool bConvert) const;
 
     // Texts: NULL when missing or when the text does not fit the buffer.
     char* GetItemValueByExtIndex(WORD wPos, char* pszBuffer, WORD wSize, bool bProtect = false,
@@ -362,8 +360,8 @@ public:
 
     // --- The value pipeline with this data set's style and dictionary ----
 
-    bool IXTryEncode(const void* pValue, WORD wLength, bool bEncipher, bool bBase64,
-                     bool bConvert, char* pszOut, int nCapacity, int* pnWritten, int* pnNeeded,
+    bool IXTryEncode(const void* pValue, WORD wLength, bool bEncipher, bool bBase64, bool bConvert,
+                     char* pszOut, int nCapacity, int* pnWritten, int* pnNeeded,
                      DWORD* pdwFatal) const;
     // IXTryEncode that keeps a failure as the fatal error.
     bool IXEncode(const void* pValue, WORD wLength, bool bEncipher, bool bBase64, bool bConvert,

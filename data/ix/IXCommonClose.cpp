@@ -101,8 +101,8 @@ bool CIXCommon::AddFieldTag(DWORD dwOffset) {
         } else if (bInfos && wPos >= m_aFieldInfos.GetCount()) {
             pszError = kFieldInfoBroken;
         } else {
-            const char* pszKey = m_awKeys[wPos] != kIXNoField ? m_szKeyPool + m_awKeys[wPos]
-                                                               : nullptr;
+            const char* pszKey =
+                m_awKeys[wPos] != kIXNoField ? m_szKeyPool + m_awKeys[wPos] : nullptr;
             if (!pList->Add(m_aFieldRefs[wPos].m_wFieldID, pszKey,
                             bInfos ? &m_aFieldInfos[wPos] : nullptr)) {
                 pszError = kTagBroken;
@@ -163,9 +163,9 @@ bool CIXCommon::SetAttachAndEOR(const void* pData, DWORD dwLength) {
 bool CIXCommon::AppendTrailer(const char* pszOp, const void* pData, DWORD dwLength) {
     uint64_t nNeeded = static_cast<uint64_t>(m_dwLength) + dwLength + kIXTrailerSize;
     // A growable buffer takes the attachment; a caller's buffer must hold it.
-    bool bFits = nNeeded < m_dwCapacity ||
-                 ((m_dwStyle & IXSTYLE_GROWABLE) && nNeeded < kIXGrowLimit &&
-                  EnsureBuffer(static_cast<DWORD>(nNeeded)));
+    bool bFits =
+        nNeeded < m_dwCapacity || ((m_dwStyle & IXSTYLE_GROWABLE) && nNeeded < kIXGrowLimit &&
+                                   EnsureBuffer(static_cast<DWORD>(nNeeded)));
     int nLength = bFits ? IXAppendAttachment(m_pBuffer, static_cast<int>(m_dwLength),
                                              static_cast<int>(m_dwCapacity), pData, dwLength)
                         : -1;
@@ -220,10 +220,10 @@ bool CIXCommon::WriteErrorAnswer(DWORD dwCode) {
         }
     }
     char szLine[kErrorLineSize];
-    int nLength = std::snprintf(szLine, sizeof(szLine), "%-d%c%s(%d)%c%-d%c%s%c%s%c%s", -2,
-                                kIXItemSep, GetFatalErrorText(dwCode), static_cast<int>(dwCode),
-                                kIXItemSep, 0, kIXItemSep, "", kIXItemSep, "", kIXItemSep,
-                                LineEnd().psz);
+    int nLength =
+        std::snprintf(szLine, sizeof(szLine), "%-d%c%s(%d)%c%-d%c%s%c%s%c%s", -2, kIXItemSep,
+                      GetFatalErrorText(dwCode), static_cast<int>(dwCode), kIXItemSep, 0,
+                      kIXItemSep, "", kIXItemSep, "", kIXItemSep, LineEnd().psz);
     if (nLength < 0 || nLength >= kErrorLineSize) {
         Trace(kOp, kBufferTooSmall);
         return false;
@@ -259,8 +259,9 @@ bool CIXCommon::SetReturn3(int nReturnNo, const char* pszMessage, int nTotal,
     // One block: the cookie text, the message as written, and the line in an
     // area of the escaped message, the escaped cookies and 1024 bytes.
     uint64_t nBlock = dwCookiesLength + 1ULL + nWire + 1ULL;
-    char* pBlock = nBlock < 0x7FFFFFFF ? static_cast<char*>(clibAllocBlock(static_cast<int>(nBlock)))
-                                       : nullptr;
+    char* pBlock = nBlock < 0x7FFFFFFF
+                       ? static_cast<char*>(clibAllocBlock(static_cast<int>(nBlock)))
+                       : nullptr;
     if (pBlock == nullptr) return WriteErrorAnswer(IXFATAL_SUMMARY);
     char* pszCookieText = pBlock;
     std::memcpy(pszCookieText, pszCookies ? pszCookies : "", dwCookiesLength);
@@ -279,9 +280,8 @@ bool CIXCommon::SetReturn3(int nReturnNo, const char* pszMessage, int nTotal,
         nArea < 0x7FFFFFFF ? static_cast<char*>(clibAllocBlock(static_cast<int>(nArea))) : nullptr;
     int nLine = pszLine == nullptr
                     ? -1
-                    : IXFormatSummary(pszLine, static_cast<int>(nArea),
-                                      m_dwPkgOpt & ~IXPKGOPT_UTF8, nReturnNo, pszWire, nTotal,
-                                      pszCookieText, pszNextPageID);
+                    : IXFormatSummary(pszLine, static_cast<int>(nArea), m_dwPkgOpt & ~IXPKGOPT_UTF8,
+                                      nReturnNo, pszWire, nTotal, pszCookieText, pszNextPageID);
     clibFreeBlock(pBlock);
     bool bOk = nLine >= 0 && InsertSummary(kOp, pszLine, nLine);
     clibFreeBlock(pszLine);

@@ -30,8 +30,8 @@ constexpr DWORD kMaxNestedValue = 0xFFFF;
 DWORD CountLineEnds(const char* pText, int nLength, const IXLineEnd& eol) {
     DWORD dwCount = 0;
     for (int nOffset = 0; pText != nullptr && nOffset < nLength;) {
-        const auto* pEnd = static_cast<const char*>(
-            IXMemStr(pText + nOffset, nLength - nOffset, eol.psz));
+        const auto* pEnd =
+            static_cast<const char*>(IXMemStr(pText + nOffset, nLength - nOffset, eol.psz));
         if (pEnd == nullptr) break;
         ++dwCount;
         nOffset = static_cast<int>(pEnd - pText) + eol.nLength;
@@ -92,8 +92,8 @@ char* CIXCommon::GetItemRawBinaryValueByPhyIndex(WORD wColumn, char* pszBuffer, 
     if (pszBuffer == nullptr || wSize == 0) return nullptr;
     pszBuffer[0] = '\0';
     WORD wLength = 0;
-    if (!GetItemRawBinaryValueByPhyIndex(wColumn, static_cast<WORD>(wSize - 1), pszBuffer,
-                                         &wLength, bProtect, bProtect, dwLineOffset, bConvert)) {
+    if (!GetItemRawBinaryValueByPhyIndex(wColumn, static_cast<WORD>(wSize - 1), pszBuffer, &wLength,
+                                         bProtect, bProtect, dwLineOffset, bConvert)) {
         return nullptr;
     }
     pszBuffer[wLength] = '\0';
@@ -153,17 +153,16 @@ bool CIXCommon::GetItemRawBinaryValueFromKey(const char* pszKey, WORD wSize, voi
                                            dwLineOffset, bConvert);
 }
 
-bool CIXCommon::GetItemBinaryValueByExtIndex(WORD wPos, WORD wSize, void* pBuffer,
-                                             WORD* pwLength, bool bDecipher, bool bBase64,
-                                             DWORD dwLineOffset) {
+bool CIXCommon::GetItemBinaryValueByExtIndex(WORD wPos, WORD wSize, void* pBuffer, WORD* pwLength,
+                                             bool bDecipher, bool bBase64, DWORD dwLineOffset) {
     return GetItemRawBinaryValueByExtIndex(wPos, wSize, pBuffer, pwLength, bDecipher, bBase64,
                                            dwLineOffset, false);
 }
 
 // --- Texts ----------------------------------------------------------------
 
-char* CIXCommon::ReadText(WORD wPos, char* pszBuffer, WORD wSize, bool bProtect,
-                          DWORD dwLineOffset, bool bConvert, bool bFromUtf8) {
+char* CIXCommon::ReadText(WORD wPos, char* pszBuffer, WORD wSize, bool bProtect, DWORD dwLineOffset,
+                          bool bConvert, bool bFromUtf8) {
     if (pszBuffer == nullptr || wSize == 0) return nullptr;
     pszBuffer[0] = '\0';
     WORD wLength = 0;
@@ -203,8 +202,8 @@ char* CIXCommon::GetItemValueFromID(WORD wFieldID, char* pszBuffer, WORD wSize, 
     return ReadText(wPos, pszBuffer, wSize, bProtect, dwLineOffset, true, true);
 }
 
-char* CIXCommon::GetItemValueFromKey(const char* pszKey, char* pszBuffer, WORD wSize,
-                                     bool bProtect, DWORD dwLineOffset) {
+char* CIXCommon::GetItemValueFromKey(const char* pszKey, char* pszBuffer, WORD wSize, bool bProtect,
+                                     DWORD dwLineOffset) {
     if (pszBuffer == nullptr || wSize == 0) return nullptr;
     pszBuffer[0] = '\0';
     WORD wPos = FindFieldIndexByKey(pszKey);
@@ -212,13 +211,13 @@ char* CIXCommon::GetItemValueFromKey(const char* pszKey, char* pszBuffer, WORD w
     return ReadText(wPos, pszBuffer, wSize, bProtect, dwLineOffset, true, true);
 }
 
-char* CIXCommon::GetItemTextValueByExtIndex(WORD wPos, char* pszBuffer, WORD wSize,
-                                            bool bProtect, DWORD dwLineOffset, bool bConvert) {
+char* CIXCommon::GetItemTextValueByExtIndex(WORD wPos, char* pszBuffer, WORD wSize, bool bProtect,
+                                            DWORD dwLineOffset, bool bConvert) {
     return ReadText(wPos, pszBuffer, wSize, bProtect, dwLineOffset, bConvert, false);
 }
 
-char* CIXCommon::GetItemTextValueFromID(WORD wFieldID, char* pszBuffer, WORD wSize,
-                                        bool bProtect, DWORD dwLineOffset, bool bConvert) {
+char* CIXCommon::GetItemTextValueFromID(WORD wFieldID, char* pszBuffer, WORD wSize, bool bProtect,
+                                        DWORD dwLineOffset, bool bConvert) {
     if (pszBuffer == nullptr || wSize == 0) return nullptr;
     pszBuffer[0] = '\0';
     WORD wPos = FindFieldIndexByID(wFieldID);
@@ -307,8 +306,7 @@ int CIXCommon::GetItemLongValueFromKey(const char* pszKey, DWORD dwLineOffset) {
 
 // --- Nested data sets -----------------------------------------------------
 
-bool CIXCommon::GetItemIXCommonValue(WORD wPos, WORD wStructNo, bool bInherit,
-                                     CIXCommon* pChild) {
+bool CIXCommon::GetItemIXCommonValue(WORD wPos, WORD wStructNo, bool bInherit, CIXCommon* pChild) {
     const char* const kOp = "GetItemIXCommonValue";
     if (pChild == nullptr || pChild == this) {
         Trace(kOp, kBadParameter);
@@ -411,11 +409,10 @@ void CIXCommon::FreeItemIXCommonValue(CIXCommon* pChild) {
 
 // --- Summary columns --------------------------------------------------------
 
-bool CIXCommon::ReadSummaryColumn(WORD wColumn, char* pszBuffer, WORD wSize,
-                                  bool bConvert) const {
+bool CIXCommon::ReadSummaryColumn(WORD wColumn, char* pszBuffer, WORD wSize, bool bConvert) const {
     WORD wLength = 0;
-    if (!GetItemRawBinaryValueByPhyIndex(wColumn, static_cast<WORD>(wSize - 1), pszBuffer,
-                                         &wLength, false, false, SummaryOffset(), bConvert)) {
+    if (!GetItemRawBinaryValueByPhyIndex(wColumn, static_cast<WORD>(wSize - 1), pszBuffer, &wLength,
+                                         false, false, SummaryOffset(), bConvert)) {
         return false;
     }
     pszBuffer[wLength] = '\0';

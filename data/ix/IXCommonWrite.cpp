@@ -64,9 +64,10 @@ bool CIXCommon::EnsureBuffer(DWORD dwNeeded) {
     }
     uint64_t nSize = static_cast<uint64_t>(dwNeeded) + kGrowStep;
     if (nSize < static_cast<uint64_t>(m_dwLength) + 1) nSize = m_dwLength + 1ULL;
-    char* pNew = nSize <= kMaxBlock
-                     ? static_cast<char*>(clibMalloc(static_cast<size_t>(nSize), __FILE__, __LINE__))
-                     : nullptr;
+    char* pNew =
+        nSize <= kMaxBlock
+            ? static_cast<char*>(clibMalloc(static_cast<size_t>(nSize), __FILE__, __LINE__))
+            : nullptr;
     if (pNew == nullptr) {
         Trace("EnsureBuffer", kNoMemory);
         return false;
@@ -232,8 +233,8 @@ bool CIXCommon::SetItemRawBinaryValueByID(WORD wFieldID, const void* pData, WORD
     if (!CheckWriteKind(kOp, true)) return false;
     WORD wPos = FindFieldIndexByID(wFieldID);
     if (wPos == kIXNoField) {
-        bool bCanAdd = (m_dwPkgOpt & IXPKGOPT_NODICT) && m_dwCurLine == 0 &&
-                       m_wFieldNum < kIXMaxStructFields;
+        bool bCanAdd =
+            (m_dwPkgOpt & IXPKGOPT_NODICT) && m_dwCurLine == 0 && m_wFieldNum < kIXMaxStructFields;
         if (!bCanAdd) return Refuse(kOp, kFieldMissing, IXERR_FIELD_MISSING);
         if (!AddRowField(kOp, wFieldID, nullptr, &wPos)) return false;
     }
@@ -287,8 +288,8 @@ bool CIXCommon::SetItemRawBinaryValueByExtIndex(WORD wPos, const void* pData, WO
     return ReplaceToBuffer(dwStart, dwEnd, area.Data(), static_cast<DWORD>(nWritten));
 }
 
-bool CIXCommon::SetRawByIDOrKey(WORD wFieldID, const char* pszKey, const void* pData,
-                                WORD wLength, bool bEncipher, bool bBase64, bool bConvert) {
+bool CIXCommon::SetRawByIDOrKey(WORD wFieldID, const char* pszKey, const void* pData, WORD wLength,
+                                bool bEncipher, bool bBase64, bool bConvert) {
     if (pszKey != nullptr) {
         return SetItemRawBinaryValueByKey(pszKey, pData, wLength, bEncipher, bBase64, bConvert);
     }
@@ -324,9 +325,9 @@ bool CIXCommon::SetTextValue(const char* pszOp, WORD wFieldID, const char* pszKe
             return Fatal(pszOp, kValueTooLong, IXFATAL_TOO_LONG);
         }
         auto wLength = static_cast<WORD>(nLength);
-        bOk = bAppend ? AddItemRawBinaryValue(pszValue, wLength, bProtect, bProtect, true)
-                      : SetRawByIDOrKey(wFieldID, pszKey, pszValue, wLength, bProtect, bProtect,
-                                        true);
+        bOk = bAppend
+                  ? AddItemRawBinaryValue(pszValue, wLength, bProtect, bProtect, true)
+                  : SetRawByIDOrKey(wFieldID, pszKey, pszValue, wLength, bProtect, bProtect, true);
     }
     if (!bOk) Trace(pszOp, pszFailure);
     return bOk;
@@ -338,7 +339,8 @@ bool CIXCommon::SetItemValue(WORD wFieldID, const char* pszValue, bool bProtect)
 }
 
 bool CIXCommon::SetItemValue(const char* pszKey, const char* pszValue, bool bProtect) {
-    if (pszKey == nullptr) return SetItemRawBinaryValueByKey(nullptr, nullptr, 0, false, false, false);
+    if (pszKey == nullptr)
+        return SetItemRawBinaryValueByKey(nullptr, nullptr, 0, false, false, false);
     return SetTextValue("SetItemValue", 0, pszKey, pszValue, bProtect, kSetFieldError);
 }
 
@@ -388,8 +390,8 @@ bool CIXCommon::SetItemLongValue(const char* pszKey, int nValue) {
     return bOk;
 }
 
-bool CIXCommon::SetItemBinaryValue(WORD wFieldID, const void* pData, WORD wLength,
-                                   bool bEncipher, bool bBase64) {
+bool CIXCommon::SetItemBinaryValue(WORD wFieldID, const void* pData, WORD wLength, bool bEncipher,
+                                   bool bBase64) {
     bool bOk = SetItemRawBinaryValueByID(wFieldID, pData, wLength, bEncipher, bBase64, false);
     if (!bOk) Trace("SetItemBinaryValue", kSetFieldError);
     return bOk;
@@ -449,14 +451,15 @@ bool CIXCommon::SetItemIXCommonValue(WORD wFieldID, const CIXCommon* pNested) {
 }
 
 bool CIXCommon::SetItemIXCommonValue(const char* pszKey, const CIXCommon* pNested) {
-    if (pszKey == nullptr) return SetItemRawBinaryValueByKey(nullptr, nullptr, 0, false, false, false);
+    if (pszKey == nullptr)
+        return SetItemRawBinaryValueByKey(nullptr, nullptr, 0, false, false, false);
     return SetNestedValue(0, pszKey, pNested);
 }
 
 // --- Adders ---------------------------------------------------------------
 
-bool CIXCommon::AddItemRawBinaryValue(const void* pData, WORD wLength, bool bEncipher,
-                                      bool bBase64, bool bConvert) {
+bool CIXCommon::AddItemRawBinaryValue(const void* pData, WORD wLength, bool bEncipher, bool bBase64,
+                                      bool bConvert) {
     const char* const kOp = "AddItemRawBinaryValue";
     if (!CheckWriteKind(kOp, false)) return false;
     if (!EnsureBuffer(m_dwLength + 2)) return Fatal(kOp, kBufferShort, IXFATAL_BUFFER_FULL);
@@ -467,8 +470,8 @@ bool CIXCommon::AddItemRawBinaryValue(const void* pData, WORD wLength, bool bEnc
     DWORD dwFatal = 0;
     for (int nTry = 0;; ++nTry) {
         int nRoom = static_cast<int>(m_dwCapacity - m_dwLength - 1);
-        if (IXTryEncode(pData, wLength, bEncipher, bBase64, bConvert, m_pBuffer + m_dwLength,
-                        nRoom, &nWritten, &nNeeded, &dwFatal)) {
+        if (IXTryEncode(pData, wLength, bEncipher, bBase64, bConvert, m_pBuffer + m_dwLength, nRoom,
+                        &nWritten, &nNeeded, &dwFatal)) {
             break;
         }
         if (nTry > 0 || dwFatal != IXFATAL_ESCAPE || nNeeded <= 0) {
@@ -513,8 +516,7 @@ bool CIXCommon::AddItemLongValue(int nValue) {
     return bOk;
 }
 
-bool CIXCommon::AddItemBinaryValue(const void* pData, WORD wLength, bool bEncipher,
-                                   bool bBase64) {
+bool CIXCommon::AddItemBinaryValue(const void* pData, WORD wLength, bool bEncipher, bool bBase64) {
     bool bOk = AddItemRawBinaryValue(pData, wLength, bEncipher, bBase64, false);
     if (!bOk) Trace("AddItemBinaryValue", kAddDataError);
     return bOk;
@@ -534,9 +536,9 @@ bool CIXCommon::AddItemIXCommonValue(const CIXCommon* pNested, bool bTextOnly) {
         bOk = AddItemLongValue(pNested->StructNumber()) &&
               AddItemRawBinaryValue(abyIDs, static_cast<WORD>(nIDs), false, true, false);
     }
-    bOk = bOk && AddItemRawBinaryValue(pNested->GetBufferPtr(),
-                                       static_cast<WORD>(pNested->GetDataLength()), false, false,
-                                       false);
+    bOk = bOk &&
+          AddItemRawBinaryValue(pNested->GetBufferPtr(),
+                                static_cast<WORD>(pNested->GetDataLength()), false, false, false);
     if (!bOk) Trace(kOp, kAddFieldFailed);
     return bOk;
 }
