@@ -155,7 +155,8 @@ bool CIXCommon::CommitOrRestore(DWORD dwRestorePoint) {
     const char* const kOp = "CommitOrRestore";
     if (m_dwStyle & IXSTYLE_GROWABLE) return true;
     if (m_dwFatalError == IXFATAL_BUFFER_FULL) {
-        if (dwRestorePoint == kIXNoOffset || dwRestorePoint >= m_dwLength) {
+        // A row whose first value did not fit left nothing to drop.
+        if (dwRestorePoint == kIXNoOffset || dwRestorePoint > m_dwLength) {
             Trace(kOp, kBadRestorePoint);
             return false;
         }
