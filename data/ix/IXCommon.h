@@ -425,6 +425,7 @@ private:
     bool CheckRead(const char* pszOp, WORD wSize, void* pBuffer);
     char* ReadText(WORD wPos, char* pszBuffer, WORD wSize, bool bProtect, DWORD dwLineOffset,
                    bool bConvert, bool bFromUtf8);
+    char* ReadUtf8Text(WORD wPos, char* pszBuffer, WORD wSize, DWORD dwLineOffset, bool bConvert);
     char* Read4X(WORD wPos, char* pszBuffer, WORD wSize, bool bAs4X);
     bool ReadNumber(WORD wPos, DWORD dwLineOffset, int* pnValue);
     bool ReadSummaryColumn(WORD wColumn, char* pszBuffer, WORD wSize, bool bConvert) const;

@@ -54,7 +54,8 @@ DWORD CIXCommon::GetRowCount() const {
 }
 
 bool CIXCommon::HasMoreData() const {
-    return m_pBuffer != nullptr && m_dwCurLine < GetTextLength();
+    // A text without rows keeps its offset at the start, on no row.
+    return m_pBuffer != nullptr && m_dwCurLine < GetTextLength() && !IsContentEmpty();
 }
 
 bool CIXCommon::MoveToLine(DWORD dwRow) {
@@ -165,26 +166,39 @@ char* CIXCommon::ReadText(WORD wPos, char* pszBuffer, WORD wSize, bool bProtect,
                           bool bConvert, bool bFromUtf8) {
     if (pszBuffer == nullptr || wSize == 0) return nullptr;
     pszBuffer[0] = '\0';
+    if (bFromUtf8 && !bProtect && (m_dwPkgOpt & IXPKGOPT_UTF8)) {
+        return ReadUtf8Text(wPos, pszBuffer, wSize, dwLineOffset, bConvert);
+    }
     WORD wLength = 0;
     if (!GetItemRawBinaryValueByExtIndex(wPos, static_cast<WORD>(wSize - 1), pszBuffer, &wLength,
                                          bProtect, bProtect, dwLineOffset, bConvert)) {
         return nullptr;
     }
     pszBuffer[wLength] = '\0';
-    if (!bFromUtf8 || bProtect || !(m_dwPkgOpt & IXPKGOPT_UTF8) || wLength == 0) {
-        return pszBuffer;
-    }
-    // The GBK text is never longer than its UTF-8 form.
-    char* pszGbk = static_cast<char*>(clibAllocBlock(wLength + 1));
-    if (pszGbk == nullptr) return nullptr;
-    int nGbk = clibUtf8ToGbk(pszBuffer, wLength, pszGbk, wLength);
+    return pszBuffer;
+}
+
+// The stored UTF-8 text is read whole, so that the GBK text is either
+// complete or refused: a GBK text is never longer than its UTF-8 form, and
+// no GBK byte takes more than 1.5 bytes of UTF-8.
+char* CIXCommon::ReadUtf8Text(WORD wPos, char* pszBuffer, WORD wSize, DWORD dwLineOffset,
+                              bool bConvert) {
+    int nRoom = 4 * wSize < 0xFFFF ? 4 * wSize : 0xFFFF;
+    char* pszUtf8 = static_cast<char*>(clibAllocBlock(2 * nRoom + 2));
+    if (pszUtf8 == nullptr) return nullptr;
+    char* pszGbk = pszUtf8 + nRoom + 1;
+    WORD wLength = 0;
     char* pszResult = nullptr;
-    if (nGbk < wSize) {
-        std::memcpy(pszBuffer, pszGbk, static_cast<size_t>(nGbk));
-        pszBuffer[nGbk] = '\0';
-        pszResult = pszBuffer;
+    if (GetItemRawBinaryValueByExtIndex(wPos, static_cast<WORD>(nRoom), pszUtf8, &wLength, false,
+                                        false, dwLineOffset, bConvert)) {
+        int nGbk = wLength > 0 ? clibUtf8ToGbk(pszUtf8, wLength, pszGbk, nRoom) : 0;
+        if (nGbk < wSize) {
+            std::memcpy(pszBuffer, pszGbk, static_cast<size_t>(nGbk));
+            pszBuffer[nGbk] = '\0';
+            pszResult = pszBuffer;
+        }
     }
-    clibFreeBlock(pszGbk);
+    clibFreeBlock(pszUtf8);
     return pszResult;
 }
 
