@@ -62,6 +62,7 @@ void CIXCommon::Reset() {
 }
 
 void CIXCommon::ClearState() {
+    ForgetRow();
     clibFree(m_ppszMatrix, __FILE__, __LINE__);
     m_ppszMatrix = nullptr;
     m_dwMatrixRows = 0;
@@ -177,6 +178,7 @@ bool CIXCommon::CreateStructAs(const char* pszStructName, char* pBuffer, DWORD d
     m_dwLength = dwLength;
     m_dwCapacity = dwCapacity;
     m_bOwnBuffer = bKeepOwned;
+    ForgetRow();
     m_wFieldNum = 0;
     m_dwKeyPoolUsed = 0;
     m_aFieldInfos.SetCount(0);
@@ -455,6 +457,7 @@ bool CIXCommon::CreateStructToRSRead(WORD wStructNo, char* pBuffer, DWORD dwLeng
 // --- Words ----------------------------------------------------------------
 
 bool CIXCommon::ModifyStyle(DWORD dwAdd, DWORD dwRemove) {
+    ForgetRow();
     m_dwStyle = (m_dwStyle & ~(dwRemove & kStyleBits)) | (dwAdd & kStyleBits);
     return true;
 }

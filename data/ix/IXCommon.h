@@ -476,4 +476,14 @@ private:
 
     DWORD m_dwFatalError = 0;
     DWORD m_dwLastError = 0;
+
+    // The separators of the row last read, so that the getters of one row
+    // walk it once. Used only while the data set is not writing; anything
+    // that replaces or changes the text calls ForgetRow.
+    static constexpr int kRowCacheSeps = kIXMaxStructFields + 1;
+    void ForgetRow() const { m_dwRowCacheLine = kIXNoOffset; }
+    void CacheRow(DWORD dwOffset, int nEnd) const;
+    mutable DWORD m_dwRowCacheLine = kIXNoOffset;
+    mutable int m_nRowCacheSeps = 0;
+    mutable DWORD m_adwRowCacheSeps[kRowCacheSeps] = {};
 };

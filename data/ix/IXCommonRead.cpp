@@ -412,6 +412,7 @@ bool CIXCommon::GetItemIXCommonValueFromKey(const char* pszKey, WORD wStructNo, 
 
 void CIXCommon::FreeItemIXCommonValue(CIXCommon* pChild) {
     if (pChild == nullptr) return;
+    pChild->ForgetRow();
     if (pChild->m_bOwnBuffer) clibFree(pChild->m_pBuffer, __FILE__, __LINE__);
     pChild->m_pBuffer = nullptr;
     pChild->m_bOwnBuffer = false;

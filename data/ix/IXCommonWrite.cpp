@@ -89,6 +89,7 @@ bool CIXCommon::InsertToBuffer(DWORD dwOffset, const void* pData, DWORD dwLength
         return Fatal(kOp, kBufferShort, IXFATAL_BUFFER_FULL);
     }
     if (dwOffset > m_dwLength) dwOffset = m_dwLength;
+    ForgetRow();
     std::memmove(m_pBuffer + dwOffset + dwLength, m_pBuffer + dwOffset, m_dwLength - dwOffset);
     std::memcpy(m_pBuffer + dwOffset, pData, dwLength);
     m_dwLength += dwLength;
@@ -106,6 +107,7 @@ bool CIXCommon::ReplaceToBuffer(DWORD dwStart, DWORD dwEnd, const void* pData, D
     if (nNeeded > 0xFFFFFFFFULL || !EnsureBuffer(static_cast<DWORD>(nNeeded))) {
         return Fatal(kOp, kBufferShort, IXFATAL_BUFFER_FULL);
     }
+    ForgetRow();
     std::memmove(m_pBuffer + dwStart + dwLength, m_pBuffer + dwEnd, m_dwLength - dwEnd);
     std::memcpy(m_pBuffer + dwStart, pData, dwLength);
     m_dwLength = m_dwLength + dwLength - dwOld;
@@ -132,6 +134,17 @@ bool CIXCommon::FindFieldByPhyIndex(WORD wColumn, DWORD* pdwStart, DWORD* pdwEnd
     int nEnd = SearchEnd();
     DWORD dwOffset = dwLineOffset == kIXNoOffset ? m_dwCurLine : dwLineOffset;
     if (dwOffset > static_cast<DWORD>(nEnd)) dwOffset = static_cast<DWORD>(nEnd);
+    if (!IsWriteMode() && wColumn < kRowCacheSeps - 1) {
+        if (m_dwRowCacheLine != dwOffset) CacheRow(dwOffset, nEnd);
+        if (wColumn < m_nRowCacheSeps) {
+            if (pdwStart != nullptr) {
+                *pdwStart = wColumn == 0 ? dwOffset : m_adwRowCacheSeps[wColumn - 1] + 1;
+            }
+            if (pdwEnd != nullptr) *pdwEnd = m_adwRowCacheSeps[wColumn];
+            return true;
+        }
+        return false;
+    }
     const char* pItem = nullptr;
     int nItem = 0;
     if (!IXFindItem(m_pBuffer, nEnd, LineEnd(), static_cast<int>(dwOffset), wColumn, &pItem,
@@ -141,6 +154,21 @@ bool CIXCommon::FindFieldByPhyIndex(WORD wColumn, DWORD* pdwStart, DWORD* pdwEnd
     if (pdwStart != nullptr) *pdwStart = static_cast<DWORD>(pItem - m_pBuffer);
     if (pdwEnd != nullptr) *pdwEnd = static_cast<DWORD>(pItem - m_pBuffer + nItem);
     return true;
+}
+
+void CIXCommon::CacheRow(DWORD dwOffset, int nEnd) const {
+    int nLine = IXLineLength(m_pBuffer, nEnd, LineEnd(), static_cast<int>(dwOffset), nullptr);
+    const char* p = m_pBuffer + dwOffset;
+    const char* pLineEnd = p + nLine;
+    int nSeps = 0;
+    while (nSeps < kRowCacheSeps && p < pLineEnd) {
+        p = static_cast<const char*>(std::memchr(p, kIXItemSep, static_cast<size_t>(pLineEnd - p)));
+        if (p == nullptr) break;
+        m_adwRowCacheSeps[nSeps++] = static_cast<DWORD>(p - m_pBuffer);
+        ++p;
+    }
+    m_nRowCacheSeps = nSeps;
+    m_dwRowCacheLine = dwOffset;
 }
 
 bool CIXCommon::IsBufferFull() const {
@@ -178,6 +206,7 @@ bool CIXCommon::CommitOrRestore(DWORD dwRestorePoint) {
 }
 
 void CIXCommon::ClearContent() {
+    ForgetRow();
     m_dwLength = 0;
     m_dwFatalError = 0;
     if (m_pBuffer != nullptr && m_dwCapacity > 0) m_pBuffer[0] = '\0';

@@ -80,9 +80,18 @@ bool Contains(const char* p, int n, const char* pszNeedle) {
 }
 
 // The next line end from nOffset, or NULL.
+// Line ends are one or two bytes: the first byte is found with memchr.
 const char* FindLineEnd(const char* pText, int nLength, const IXLineEnd& eol, int nOffset) {
-    if (nOffset >= nLength) return nullptr;
-    return static_cast<const char*>(IXMemStr(pText + nOffset, nLength - nOffset, eol.psz));
+    const char* p = pText + nOffset;
+    const char* pEnd = pText + nLength;
+    while (p < pEnd) {
+        p = static_cast<const char*>(std::memchr(p, eol.psz[0], static_cast<size_t>(pEnd - p)));
+        if (p == nullptr) return nullptr;
+        if (eol.nLength == 1) return p;
+        if (pEnd - p >= eol.nLength && p[1] == eol.psz[1]) return p;
+        ++p;
+    }
+    return nullptr;
 }
 
 // A text converted between GBK and UTF-8 when the options say UTF-8.
