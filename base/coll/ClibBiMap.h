@@ -11,24 +11,43 @@
 // m_bFreeWhenEmpty is set. No lock of its own: the owner guards it.
 #pragma once
 
-#include <cstdlib>
-#include <cstring>
-
-#include "base/clib/Verify.h"
-#include "base/coll/Elements.h"
-#include "base/coll/Plex.h"
+#include "base/coll/HashCore.h"
 
 template <class KEY, class VALUE>
-class TClibBiMap {
+struct TClibBiMapAssoc {
+    TClibBiMapAssoc* pNext;       // next in the key bucket, or in the free list
+    TClibBiMapAssoc* pNextValue;  // next head in the value bucket; set on heads only
+    TClibBiMapAssoc* pLink;       // next node with the same value
+    KEY key;
+    VALUE value;
+
+    static void Init(TClibBiMapAssoc* pAssoc) {
+        std::memset(static_cast<void*>(pAssoc), 0, sizeof(TClibBiMapAssoc));
+    }
+    static void Reset(TClibBiMapAssoc* pAssoc) {
+        TClibBiMapAssoc* pNextSaved = pAssoc->pNext;
+        Init(pAssoc);
+        pAssoc->pNext = pNextSaved;  // the core still walks the bucket through it
+    }
+};
+
+// The key table, the nodes and the walk in bucket order are the shared hash
+// core's; this class adds the value table and the same-value chains.
+template <class KEY, class VALUE>
+class TClibBiMap : protected TClibHashCore<KEY, TClibBiMapAssoc<KEY, VALUE>> {
+    typedef TClibHashCore<KEY, TClibBiMapAssoc<KEY, VALUE>> Core;
+    typedef TClibBiMapAssoc<KEY, VALUE> CAssoc;
+
 public:
     // nBlockSize: nodes per chunk (at least 1); the shifts are applied to a
     // key and to a value before the modulo of the table size.
-    TClibBiMap(int nBlockSize, int nKeyShift, int nValueShift);
+    TClibBiMap(int nBlockSize, int nKeyShift, int nValueShift)
+        : Core(nBlockSize, nKeyShift), m_pValueHashTable(nullptr), m_nValueShift(nValueShift) {}
     ~TClibBiMap() { RemoveAll(); }
-    TClibBiMap(const TClibBiMap&) = delete;
-    TClibBiMap& operator=(const TClibBiMap&) = delete;
 
-    int GetCount() const { return m_nCount; }
+    using Core::GetCount;
+    using Core::GetStartPosition;
+    using Core::m_bFreeWhenEmpty;
 
     // Sets the bucket count of both tables of an empty map; bAllocNow
     // allocates them at once, otherwise the next insertion does.
@@ -46,109 +65,58 @@ public:
     // Yields the key at rPos and moves along the same-value chain (NULL
     // after its last key).
     void GetNextKey(TClibPosition& rPos, KEY& rKey) const;
-
     // Walks all associations in key-bucket order, as TClibMap does.
-    TClibPosition GetStartPosition() const {
-        return m_nCount != 0 ? CLIB_BEFORE_START_POSITION : nullptr;
-    }
     void GetNextAssoc(TClibPosition& rNextPosition, KEY& rKey, VALUE& rValue) const;
 
     // The exchange with an XML profile section (Exchange) belongs with the
     // profile classes and is declared there.
 
 protected:
-    struct CAssoc {
-        CAssoc* pNext;       // next in the key bucket, or in the free list
-        CAssoc* pNextValue;  // next head in the value bucket; set on heads only
-        CAssoc* pLink;       // next node with the same value
-        KEY key;
-        VALUE value;
-    };
-
-    // Key bucket out (also without a table) and the key's node, or NULL.
-    CAssoc* FindNode(KEY key, UINT& rBucket) const;
     // Value bucket out (also without a table) and the value's head, or NULL.
     CAssoc* FindValueNode(VALUE value, UINT& rBucket) const;
-    // A zeroed node from the free list (refilled from a new chunk), count + 1;
-    // NULL when no chunk could be had.
-    CAssoc* NewNode();
-    // Zeroes and recycles the node; the last one empties the map.
-    void FreeNode(CAssoc* pAssoc);
-
-    UINT KeyBucket(KEY key) const { return HashKey<KEY>(key, m_nKeyShift) % m_nTableSize; }
     UINT ValueBucket(VALUE value) const {
-        return HashKey<VALUE>(value, m_nValueShift) % m_nTableSize;
+        return HashKey<VALUE>(value, m_nValueShift) % this->m_nTableSize;
+    }
+    // Both tables, or neither.
+    bool EnsureTables();
+    void FreeValueTable() {
+        std::free(m_pValueHashTable);
+        m_pValueHashTable = nullptr;
     }
     // Takes a node out of its value's chain; false on an inconsistency
     // (reported), the node then unchanged.
     bool UnlinkValue(CAssoc* pAssoc);
     // Enters the node under the value: behind the value's head, or as head.
     void LinkValue(CAssoc* pAssoc, VALUE value);
-    void FreeTables();
 
-    CAssoc** m_pKeyHashTable;    // malloc'ed, NULL until needed
-    CAssoc** m_pValueHashTable;  // malloc'ed together with the key table
-    UINT m_nTableSize;
-    int m_nKeyShift;
+    CAssoc** m_pValueHashTable;  // malloc'ed with the key table, NULL until needed
     int m_nValueShift;
-    int m_nCount;
-    CAssoc* m_pAssocFree;
-    TClibPlex* m_pChunks;  // owned, freed when the map empties
-    int m_nChunkSize;
-
-public:
-    // While set, removing the last association frees the tables and chunks.
-    bool m_bFreeWhenEmpty;
 };
 
 template <class KEY, class VALUE>
-TClibBiMap<KEY, VALUE>::TClibBiMap(int nBlockSize, int nKeyShift, int nValueShift)
-    : m_pKeyHashTable(nullptr),
-      m_pValueHashTable(nullptr),
-      m_nTableSize(17),
-      m_nKeyShift(nKeyShift),
-      m_nValueShift(nValueShift),
-      m_nCount(0),
-      m_pAssocFree(nullptr),
-      m_pChunks(nullptr),
-      m_nChunkSize(nBlockSize),
-      m_bFreeWhenEmpty(true) {}
-
-template <class KEY, class VALUE>
-void TClibBiMap<KEY, VALUE>::FreeTables() {
-    std::free(m_pKeyHashTable);
-    std::free(m_pValueHashTable);
-    m_pKeyHashTable = nullptr;
-    m_pValueHashTable = nullptr;
+bool TClibBiMap<KEY, VALUE>::EnsureTables() {
+    if (this->m_pHashTable == nullptr) this->AllocTable();
+    if (this->m_pHashTable != nullptr && m_pValueHashTable == nullptr) {
+        m_pValueHashTable = static_cast<CAssoc**>(std::calloc(this->m_nTableSize, sizeof(CAssoc*)));
+        CLIB_VERIFY_TEXT(m_pValueHashTable != nullptr, "m_pValueHashTable!=NULL");
+    }
+    if (this->m_pHashTable != nullptr && m_pValueHashTable != nullptr) return true;
+    if (this->m_nCount == 0) {
+        std::free(this->m_pHashTable);
+        this->m_pHashTable = nullptr;
+    }
+    return false;
 }
 
 template <class KEY, class VALUE>
 void TClibBiMap<KEY, VALUE>::InitHashTable(UINT nHashSize, bool bAllocNow) {
-    // Resizing would strand the nodes of a filled map; a zero size has no bucket.
-    CLIB_VERIFY(m_nCount == 0);
-    CLIB_VERIFY(nHashSize > 0);
-    if (m_nCount != 0 || nHashSize == 0) return;
-    FreeTables();
-    m_nTableSize = nHashSize;
-    if (!bAllocNow) return;
-    m_pKeyHashTable = static_cast<CAssoc**>(std::calloc(nHashSize, sizeof(CAssoc*)));
-    CLIB_VERIFY_TEXT(m_pKeyHashTable != nullptr, "m_pKeyHashTable!=NULL");
-    if (m_pKeyHashTable == nullptr) return;
-    m_pValueHashTable = static_cast<CAssoc**>(std::calloc(nHashSize, sizeof(CAssoc*)));
-    CLIB_VERIFY_TEXT(m_pValueHashTable != nullptr, "m_pValueHashTable!=NULL");
-    // The two tables exist together or not at all.
-    if (m_pValueHashTable == nullptr) FreeTables();
-}
-
-template <class KEY, class VALUE>
-typename TClibBiMap<KEY, VALUE>::CAssoc* TClibBiMap<KEY, VALUE>::FindNode(KEY key,
-                                                                          UINT& rBucket) const {
-    rBucket = KeyBucket(key);
-    if (m_pKeyHashTable == nullptr) return nullptr;
-    for (CAssoc* pAssoc = m_pKeyHashTable[rBucket]; pAssoc != nullptr; pAssoc = pAssoc->pNext) {
-        if (pAssoc->key == key) return pAssoc;
+    if (this->m_nCount != 0 || nHashSize == 0) {
+        Core::InitHashTable(nHashSize, false);  // reports the misuse
+        return;
     }
-    return nullptr;
+    FreeValueTable();
+    Core::InitHashTable(nHashSize, false);
+    if (bAllocNow) EnsureTables();
 }
 
 template <class KEY, class VALUE>
@@ -161,27 +129,6 @@ typename TClibBiMap<KEY, VALUE>::CAssoc* TClibBiMap<KEY, VALUE>::FindValueNode(
         if (pAssoc->value == value) return pAssoc;
     }
     return nullptr;
-}
-
-template <class KEY, class VALUE>
-typename TClibBiMap<KEY, VALUE>::CAssoc* TClibBiMap<KEY, VALUE>::NewNode() {
-    if (m_pAssocFree == nullptr) {
-        if (!clibRefillFreeList(m_pChunks, m_pAssocFree, m_nChunkSize)) return nullptr;
-    }
-    CAssoc* pAssoc = m_pAssocFree;
-    m_pAssocFree = pAssoc->pNext;
-    std::memset(static_cast<void*>(pAssoc), 0, sizeof(CAssoc));
-    ++m_nCount;
-    return pAssoc;
-}
-
-template <class KEY, class VALUE>
-void TClibBiMap<KEY, VALUE>::FreeNode(CAssoc* pAssoc) {
-    std::memset(static_cast<void*>(pAssoc), 0, sizeof(CAssoc));
-    pAssoc->pNext = m_pAssocFree;
-    m_pAssocFree = pAssoc;
-    --m_nCount;
-    if (m_nCount == 0 && m_bFreeWhenEmpty) RemoveAll();
 }
 
 template <class KEY, class VALUE>
@@ -232,30 +179,19 @@ void TClibBiMap<KEY, VALUE>::LinkValue(CAssoc* pAssoc, VALUE value) {
 
 template <class KEY, class VALUE>
 bool TClibBiMap<KEY, VALUE>::SetAt(KEY key, VALUE value) {
-    if (m_pKeyHashTable == nullptr) {
-        InitHashTable(m_nTableSize, true);
-        if (m_pKeyHashTable == nullptr) return false;
-    }
-    UINT nBucket;
-    CAssoc* pAssoc = FindNode(key, nBucket);
-    bool bExisted = pAssoc != nullptr;
-    if (bExisted) {
-        if (!UnlinkValue(pAssoc)) return true;
-    } else {
-        pAssoc = NewNode();
-        if (pAssoc == nullptr) return false;
-        pAssoc->key = key;
-        pAssoc->pNext = m_pKeyHashTable[nBucket];
-        m_pKeyHashTable[nBucket] = pAssoc;
-    }
+    if (!EnsureTables()) return false;
+    bool bFound;
+    CAssoc* pAssoc = this->FindOrInsert(key, bFound);
+    if (pAssoc == nullptr) return false;
+    if (bFound && !UnlinkValue(pAssoc)) return true;
     LinkValue(pAssoc, value);
-    return bExisted;
+    return bFound;
 }
 
 template <class KEY, class VALUE>
 bool TClibBiMap<KEY, VALUE>::Lookup(KEY key, VALUE& rValue) const {
     UINT nBucket;
-    CAssoc* pAssoc = FindNode(key, nBucket);
+    CAssoc* pAssoc = this->FindNode(key, nBucket);
     if (pAssoc == nullptr) return false;
     rValue = pAssoc->value;
     return true;
@@ -263,36 +199,19 @@ bool TClibBiMap<KEY, VALUE>::Lookup(KEY key, VALUE& rValue) const {
 
 template <class KEY, class VALUE>
 bool TClibBiMap<KEY, VALUE>::RemoveKey(KEY key) {
-    if (m_pKeyHashTable == nullptr) return false;
-    CAssoc** ppPrev = &m_pKeyHashTable[KeyBucket(key)];
-    for (CAssoc* pAssoc = *ppPrev; pAssoc != nullptr; pAssoc = pAssoc->pNext) {
-        if (pAssoc->key == key) {
-            if (!UnlinkValue(pAssoc)) return false;
-            *ppPrev = pAssoc->pNext;
-            FreeNode(pAssoc);
-            return true;
-        }
-        ppPrev = &pAssoc->pNext;
-    }
-    return false;
+    UINT nBucket;
+    CAssoc* pAssoc = this->FindNode(key, nBucket);
+    if (pAssoc == nullptr || !UnlinkValue(pAssoc)) return false;
+    Core::RemoveKey(key);
+    // The core freed its own storage with the last node; the value table goes too.
+    if (this->m_pHashTable == nullptr) FreeValueTable();
+    return true;
 }
 
 template <class KEY, class VALUE>
 void TClibBiMap<KEY, VALUE>::RemoveAll() {
-    if (m_pKeyHashTable != nullptr) {
-        for (UINT nBucket = 0; nBucket < m_nTableSize; ++nBucket) {
-            for (CAssoc* pAssoc = m_pKeyHashTable[nBucket]; pAssoc != nullptr;
-                 pAssoc = pAssoc->pNext) {
-                pAssoc->key = KEY();
-                pAssoc->value = VALUE();
-            }
-        }
-    }
-    FreeTables();
-    m_nCount = 0;
-    m_pAssocFree = nullptr;
-    TClibPlex::FreeDataChain(m_pChunks);
-    m_pChunks = nullptr;
+    Core::RemoveAll();
+    FreeValueTable();
 }
 
 template <class KEY, class VALUE>
@@ -313,27 +232,10 @@ void TClibBiMap<KEY, VALUE>::GetNextKey(TClibPosition& rPos, KEY& rKey) const {
 template <class KEY, class VALUE>
 void TClibBiMap<KEY, VALUE>::GetNextAssoc(TClibPosition& rNextPosition, KEY& rKey,
                                           VALUE& rValue) const {
-    CAssoc* pAssocRet = reinterpret_cast<CAssoc*>(rNextPosition);
-    if (rNextPosition == CLIB_BEFORE_START_POSITION) {
-        pAssocRet = nullptr;
-        for (UINT nBucket = 0; m_pKeyHashTable != nullptr && nBucket < m_nTableSize; ++nBucket) {
-            if ((pAssocRet = m_pKeyHashTable[nBucket]) != nullptr) break;
-        }
-    }
-    CLIB_VERIFY_TEXT(pAssocRet != nullptr, "pAssocRet!=NULL");
-    if (pAssocRet == nullptr) {
-        rNextPosition = nullptr;
-        return;
-    }
-    CAssoc* pAssocNext = pAssocRet->pNext;
-    if (pAssocNext == nullptr) {
-        for (UINT nBucket = KeyBucket(pAssocRet->key) + 1; nBucket < m_nTableSize; ++nBucket) {
-            if ((pAssocNext = m_pKeyHashTable[nBucket]) != nullptr) break;
-        }
-    }
-    rNextPosition = reinterpret_cast<TClibPosition>(pAssocNext);
-    rKey = pAssocRet->key;
-    rValue = pAssocRet->value;
+    CAssoc* pAssoc = this->WalkNext(rNextPosition);
+    if (pAssoc == nullptr) return;
+    rKey = pAssoc->key;
+    rValue = pAssoc->value;
 }
 
 // The instantiation the library provides (ClibBiMap.cpp).
