@@ -67,13 +67,12 @@ BOOL CSingleEvent::SetEvent(BOOL bBroadcast, int nCount) {
     DWORD nAdd = SignalsToAdd(nCount);
     pthread_mutex_lock(&m_mutex);
     m_nCount += nAdd;
-    if (bBroadcast) {
+    // More than one signal wakes everyone: a single wake-up would leave the
+    // other signals unclaimed while waiters sleep.
+    if (bBroadcast || nAdd > 1) {
         pthread_cond_broadcast(&m_cond);
     } else {
-        // One wake-up per signal, so that no signal sits unclaimed while a
-        // waiter sleeps.
-        for (DWORD i = 0; i < nAdd; ++i)
-            pthread_cond_signal(&m_cond);
+        pthread_cond_signal(&m_cond);
     }
     pthread_mutex_unlock(&m_mutex);
     return TRUE;

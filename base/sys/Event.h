@@ -18,7 +18,7 @@ public:
     CSingleEvent& operator=(const CSingleEvent&) = delete;
 
     // Adds nCount signals (1 for a value of 0 or less) and wakes every waiter
-    // with bBroadcast, otherwise as many waiters as signals were added.
+    // with bBroadcast or more than one signal, otherwise one waiter.
     // Returns TRUE.
     BOOL SetEvent(BOOL bBroadcast = FALSE, int nCount = 1);
     // TRUE with one signal taken; FALSE when the time-out passes first or
