@@ -52,10 +52,9 @@ bool WideToText(const WCHAR* pUnits, int nUnits, UINT nTargetCodePage, TClibBuff
     return true;
 }
 
-// The text to parse: decoded into the target code page when a mark or the
-// source code page says UTF-8 or UTF-16, else the bytes as they are.
-bool DecodeText(const BYTE* p, int nLength, UINT nSourceCodePage, UINT nTargetCodePage,
-                TClibBuffer& rText) {
+// Decodes into rText (terminated) or points at the bytes as they are.
+bool DecodeInto(const BYTE* p, int nLength, UINT nSourceCodePage, UINT nTargetCodePage,
+                TClibBuffer& rText, const char*& rpBegin) {
     int nMark;
     Encoding encoding = DetectEncoding(p, nLength, nSourceCodePage, nMark);
     p += nMark;
@@ -67,7 +66,9 @@ bool DecodeText(const BYTE* p, int nLength, UINT nSourceCodePage, UINT nTargetCo
             WCHAR* pUnits = reinterpret_cast<WCHAR*>(wide.m_pBytes);
             int nUnits =
                 MultiByteToWideChar(CP_UTF8, 0, reinterpret_cast<const char*>(p), n, pUnits, n);
-            return WideToText(pUnits, nUnits, nTargetCodePage, rText);
+            bool bOk = WideToText(pUnits, nUnits, nTargetCodePage, rText);
+            rpBegin = reinterpret_cast<const char*>(rText.m_pBytes);
+            return bOk;
         }
         case Encoding::kUtf16Le:
         case Encoding::kUtf16Be: {
@@ -79,15 +80,29 @@ bool DecodeText(const BYTE* p, int nLength, UINT nSourceCodePage, UINT nTargetCo
                 pUnits[i] = encoding == Encoding::kUtf16Le ? static_cast<WCHAR>(b0 | b1 << 8)
                                                            : static_cast<WCHAR>(b1 | b0 << 8);
             }
-            return WideToText(pUnits, nUnits, nTargetCodePage, rText);
+            bool bOk = WideToText(pUnits, nUnits, nTargetCodePage, rText);
+            rpBegin = reinterpret_cast<const char*>(rText.m_pBytes);
+            return bOk;
         }
         case Encoding::kBytes:
-            if (!rText.Alloc(static_cast<DWORD>(n) + 1)) return false;
-            if (n > 0) std::memcpy(rText.m_pBytes, p, static_cast<size_t>(n));
-            rText.m_pBytes[n] = 0;
+            rpBegin = reinterpret_cast<const char*>(p);
             return true;
     }
     return false;
+}
+
+// The text to parse, up to its first zero byte: decoded into rText in the
+// target code page when a mark or the source code page says UTF-8 or
+// UTF-16, else the caller's bytes as they are (read without a copy).
+bool DecodeText(const BYTE* p, int nLength, UINT nSourceCodePage, UINT nTargetCodePage,
+                TClibBuffer& rText, const char*& rpBegin, const char*& rpEnd) {
+    bool bOk = DecodeInto(p, nLength, nSourceCodePage, nTargetCodePage, rText, rpBegin);
+    if (bOk) {
+        size_t nMax = rText.m_pBytes != nullptr ? rText.m_nBytes : static_cast<size_t>(nLength);
+        const void* pZero = std::memchr(rpBegin, 0, nMax);
+        rpEnd = pZero != nullptr ? static_cast<const char*>(pZero) : rpBegin + nMax;
+    }
+    return bOk;
 }
 
 int LanguageOf(UINT nCodePage) {
@@ -115,10 +130,12 @@ BOOL CJson::LoadFromBuffer(const void* pData, int nLength, UINT nSourceCodePage,
     // A length without data is refused as well as no data at all.
     if (pData == nullptr || nLength < 0) return FALSE;
     TClibBuffer text;
+    const char* pBegin;
+    const char* pEnd;
     if (!DecodeText(static_cast<const BYTE*>(pData), nLength, nSourceCodePage, nTargetCodePage,
-                    text))
+                    text, pBegin, pEnd))
         return FALSE;
-    return ParseText(reinterpret_cast<char*>(text.m_pBytes));
+    return ParseRange(pBegin, pEnd, false);
 }
 
 BOOL CJson::LoadFromFile(const char* pszPath, UINT nSourceCodePage, UINT nTargetCodePage) {

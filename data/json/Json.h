@@ -55,6 +55,10 @@ public:
     }
 
 private:
+    // Reads the text in [pBegin, pEnd) (a zero byte ends it earlier); with
+    // bCutInPlace the closing quotes are overwritten with zeros.
+    BOOL ParseRange(const char* pBegin, const char* pEnd, bool bCutInPlace);
+
     JsonNode* m_hRoot;  // one reference owned
 };
 

@@ -7,7 +7,7 @@
 #include "base/clib/SafeFormat.h"
 #include "base/clib/ValueText.h"
 #include "base/clib/Verify.h"
-#include "data/json/JsonNodePool.h"
+#include "data/json/JsonTree.h"
 
 namespace {
 
@@ -96,8 +96,9 @@ public:
             m_pTop = p->pParent;
             p->pParent = nullptr;
             DropChildren(p);
-            json_pool::FreeNode(p);
+            m_returns.AddNode(p);
         }
+        m_returns.Flush();
     }
     // Empties the node's text, drops every child and gives the container back.
     void DropChildren(JsonNode* p) {
@@ -107,18 +108,19 @@ public:
             JsonMemberList* pList = Members(p);
             for (TClibPosition pos = pList->GetHeadPosition(); pos != nullptr;)
                 Drop(AsNode(pList->GetNext(pos)));
-            json_pool::FreeMemberList(pList);
+            m_returns.AddMemberList(pList);
         } else {
             JsonElementArray* pArray = Elements(p);
             for (int i = 0; i < pArray->GetSize(); ++i)
                 Drop(AsNode((*pArray)[i]));
-            json_pool::FreeElementArray(pArray);
+            m_returns.AddElementArray(pArray);
         }
         p->pChildren = nullptr;
     }
 
 private:
     JsonNode* m_pTop = nullptr;
+    json_pool::CReturnBatch m_returns;
 };
 
 void ClearChildren(JsonNode* p) {
@@ -132,6 +134,48 @@ bool AppendNullElement(JsonNode* pArray) {
     JsonNode* pNull = NewNode(JT_NULL, nullptr);
     if (pNull == nullptr) return false;
     Elements(pArray)->Add(pNull);
+    return true;
+}
+
+constexpr int kMinArrayStep = 4;
+
+inline bool SameName(const TClibStr& a, const TClibStr& b) {
+    return a.Str() == b.Str() ||
+           (a.GetLength() == b.GetLength() &&
+            std::memcmp(a.Str(), b.Str(), static_cast<size_t>(a.GetLength())) == 0);
+}
+
+// Appends a child to a container: an array takes it at the end; an object
+// puts it in the place of a member of the same name (released), or at the
+// end. With bAdopt the container takes over the caller's reference,
+// otherwise it adds one. False, nothing changed, when it cannot.
+bool LinkChild(JsonNode* pContainer, JsonNode* pChild, bool bAdopt) {
+    if (pChild == nullptr || pChild == pContainer || !IsContainer(pContainer) ||
+        pContainer->pChildren == nullptr)
+        return false;
+    if (TypeOf(pContainer) == JT_ARRAY) {
+        JsonElementArray* pArray = Elements(pContainer);
+        int nSize = pArray->GetSize();
+        // Grow by the size so far: large arrays are read in O(n), not in
+        // steps of at most 1024 elements.
+        if (nSize == pArray->GetCapacity() && nSize > kMinArrayStep) pArray->SetSize(nSize, nSize);
+        pArray->Add(pChild);
+        if (pArray->GetSize() == nSize) return false;
+    } else {
+        JsonMemberList* pList = Members(pContainer);
+        for (TClibPosition pos = pList->GetHeadPosition(); pos != nullptr;) {
+            TClibPosition posMember = pos;
+            JsonNode* pMember = AsNode(pList->GetNext(pos));
+            if (pMember != nullptr && SameName(pMember->strName, pChild->strName)) {
+                if (!bAdopt) JsonAddRef(pChild);
+                pList->GetAt(posMember) = pChild;
+                JsonRelease(pMember);
+                return true;
+            }
+        }
+        if (pList->AddTail(pChild) == nullptr) return false;
+    }
+    if (!bAdopt) JsonAddRef(pChild);
     return true;
 }
 
@@ -518,32 +562,11 @@ JsonNode* JsonConvertType(JsonNode* hJson, int nType) {
 }
 
 BOOL JsonAppendChild(JsonNode* hContainer, JsonNode* hChild) {
-    if (hChild == nullptr || hChild == hContainer || !IsContainer(hContainer) ||
-        hContainer->pChildren == nullptr)
-        return FALSE;
-    if (TypeOf(hContainer) == JT_ARRAY) {
-        JsonElementArray* pArray = Elements(hContainer);
-        int nSize = pArray->GetSize();
-        pArray->Add(hChild);
-        if (pArray->GetSize() == nSize) return FALSE;
-        JsonAddRef(hChild);
-        return TRUE;
-    }
-    JsonMemberList* pList = Members(hContainer);
-    const char* pszName = hChild->strName.Str();
-    for (TClibPosition pos = pList->GetHeadPosition(); pos != nullptr;) {
-        TClibPosition posMember = pos;
-        JsonNode* pMember = AsNode(pList->GetNext(pos));
-        if (pMember != nullptr && std::strcmp(pMember->strName.Str(), pszName) == 0) {
-            JsonAddRef(hChild);
-            pList->GetAt(posMember) = hChild;
-            JsonRelease(pMember);
-            return TRUE;
-        }
-    }
-    if (pList->AddTail(hChild) == nullptr) return FALSE;
-    JsonAddRef(hChild);
-    return TRUE;
+    return LinkChild(hContainer, hChild, false) ? TRUE : FALSE;
+}
+
+BOOL JsonAdoptChild(JsonNode* hContainer, JsonNode* hChild) {
+    return LinkChild(hContainer, hChild, true) ? TRUE : FALSE;
 }
 
 BOOL JsonAssign(JsonNode* hTarget, JsonNode* hSource) {

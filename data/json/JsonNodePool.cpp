@@ -76,6 +76,13 @@ public:
         CAutoLock lock(&m_cs);
         list.Give(p);
     }
+    template <class T>
+    void GiveAll(CLiveList<T>& list, T** pp, int nCount) {
+        if (!IsValid() || nCount == 0) return;
+        CAutoLock lock(&m_cs);
+        for (int i = 0; i < nCount; ++i)
+            list.Give(pp[i]);
+    }
 
     CLiveList<JsonNode> m_nodes;
     CLiveList<JsonMemberList> m_lists;
@@ -102,10 +109,15 @@ JsonNode* AllocNode() {
     return pNode;
 }
 
-void FreeNode(JsonNode* pNode) {
-    if (pNode == nullptr) return;
+// A node's strings go before it does; they have locks of their own.
+void ReleaseNodeStrings(JsonNode* pNode) {
     pNode->strName.Empty();
     pNode->strText.Empty();
+}
+
+void FreeNode(JsonNode* pNode) {
+    if (pNode == nullptr) return;
+    ReleaseNodeStrings(pNode);
     g_jsonNodePool.Give(g_jsonNodePool.m_nodes, pNode);
 }
 
@@ -125,6 +137,34 @@ void FreeMemberList(JsonMemberList* pList) {
 void FreeElementArray(JsonElementArray* pArray) {
     if (pArray != nullptr) pArray->SetSize(0);
     g_jsonNodePool.Give(g_jsonNodePool.m_arrays, pArray);
+}
+
+void CReturnBatch::AddNode(JsonNode* pNode) {
+    if (pNode == nullptr) return;
+    ReleaseNodeStrings(pNode);
+    if (m_nNodes == kBatch) Flush();
+    m_nodes[m_nNodes++] = pNode;
+}
+
+void CReturnBatch::AddMemberList(JsonMemberList* pList) {
+    if (pList == nullptr) return;
+    pList->RemoveAll();
+    if (m_nLists == kBatch) Flush();
+    m_lists[m_nLists++] = pList;
+}
+
+void CReturnBatch::AddElementArray(JsonElementArray* pArray) {
+    if (pArray == nullptr) return;
+    pArray->SetSize(0);
+    if (m_nArrays == kBatch) Flush();
+    m_arrays[m_nArrays++] = pArray;
+}
+
+void CReturnBatch::Flush() {
+    g_jsonNodePool.GiveAll(g_jsonNodePool.m_nodes, m_nodes, m_nNodes);
+    g_jsonNodePool.GiveAll(g_jsonNodePool.m_lists, m_lists, m_nLists);
+    g_jsonNodePool.GiveAll(g_jsonNodePool.m_arrays, m_arrays, m_nArrays);
+    m_nNodes = m_nLists = m_nArrays = 0;
 }
 
 void GetLiveCounts(int* pnNodes, int* pnLists, int* pnArrays) {

@@ -29,6 +29,32 @@ JsonElementArray* AllocElementArray();
 void FreeMemberList(JsonMemberList* pList);
 void FreeElementArray(JsonElementArray* pArray);
 
+// Gathers nodes and containers to give back, and gives them back in groups
+// under one hold of the lock (freeing a large tree would otherwise take the
+// lock once per node). Node strings and container contents are released as
+// they are added. Whatever is left goes back when the batch goes.
+class CReturnBatch {
+public:
+    CReturnBatch() = default;
+    ~CReturnBatch() { Flush(); }
+    CReturnBatch(const CReturnBatch&) = delete;
+    CReturnBatch& operator=(const CReturnBatch&) = delete;
+
+    void AddNode(JsonNode* pNode);
+    void AddMemberList(JsonMemberList* pList);
+    void AddElementArray(JsonElementArray* pArray);
+    void Flush();
+
+private:
+    static constexpr int kBatch = 64;
+    JsonNode* m_nodes[kBatch];
+    JsonMemberList* m_lists[kBatch];
+    JsonElementArray* m_arrays[kBatch];
+    int m_nNodes = 0;
+    int m_nLists = 0;
+    int m_nArrays = 0;
+};
+
 // Live counts, for tests: value nodes, member lists, element arrays.
 void GetLiveCounts(int* pnNodes, int* pnLists, int* pnArrays);
 

@@ -9,6 +9,7 @@
 #include "base/clib/Verify.h"
 #include "base/coll/Plex.h"
 #include "data/json/Json.h"
+#include "data/json/JsonTree.h"
 
 namespace {
 
@@ -41,35 +42,66 @@ int TypeOfToken(const CToken& token) {
     return JT_NUMBER;
 }
 
+// Member names repeat from record to record: each name's string is kept
+// here and shared by the nodes that bear it (strings share their blocks),
+// instead of every node taking a block of its own.
+class CTextCache {
+public:
+    const TClibStr& Get(const char* p, int nLen) {
+        UINT nHash = 2166136261u;
+        for (int i = 0; i < nLen; ++i)
+            nHash = (nHash ^ static_cast<BYTE>(p[i])) * 16777619u;
+        TClibStr& str = m_slots[nHash % kSlots];
+        if (str.GetLength() != nLen || std::memcmp(str.Str(), p, static_cast<size_t>(nLen)) != 0)
+            str.AssignCopy(nLen, p);
+        return str;
+    }
+
+private:
+    static constexpr UINT kSlots = 256;
+    TClibStr m_slots[kSlots];
+};
+
+// Reads the text in [pBegin, pEnd); the end counts as a zero byte. With
+// bCutInPlace the closing quote of every string is overwritten with a zero,
+// as CJson::ParseText promises of the writable text it is given.
 class CJsonReader {
 public:
-    explicit CJsonReader(char* pszText) : m_p(pszText) {}
+    CJsonReader(const char* pBegin, const char* pEnd, bool bCutInPlace)
+        : m_p(pBegin), m_pEnd(pEnd), m_bCutInPlace(bCutInPlace) {}
 
     // The whole document; the root (with its reference) even on failure, so
     // that the caller can release it.
     bool ParseDocument(JsonNode*& rRoot) {
         SkipWhite();
-        if (*m_p == '{' || *m_p == '[') {
-            char chOpen = *m_p++;
+        char chOpen = Peek();
+        if (chOpen == '{' || chOpen == '[') {
+            ++m_p;
             SkipWhite();
             rRoot = JsonCreateChild(nullptr, nullptr, chOpen == '{' ? JT_OBJECT : JT_ARRAY);
-            if (rRoot == nullptr || *m_p == 0) return false;
+            if (rRoot == nullptr || AtEnd()) return false;
             if (!ParseMembers(rRoot, nullptr, 1)) return false;
             SkipWhite();
-            if (*m_p != (chOpen == '{' ? '}' : ']')) return false;
+            if (Peek() != (chOpen == '{' ? '}' : ']')) return false;
             ++m_p;
         } else {
-            if (*m_p == 0) return false;
+            if (AtEnd()) return false;
             if (!ParseMembers(nullptr, &rRoot, 1) || rRoot == nullptr) return false;
         }
         SkipWhite();
-        return *m_p == 0;
+        return AtEnd();
     }
 
 private:
+    bool AtEnd() const { return m_p >= m_pEnd; }
+    char Peek() const { return m_p < m_pEnd ? *m_p : 0; }
     void SkipWhite() {
-        while (IsWhite(*m_p))
+        while (m_p < m_pEnd && IsWhite(*m_p))
             ++m_p;
+    }
+    bool AtClose() const {
+        char ch = Peek();
+        return ch == 0 || ch == ']' || ch == '}';
     }
 
     // Reads the members of a container, or with ppSingle one value alone.
@@ -78,19 +110,20 @@ private:
         const bool bSingle = ppSingle != nullptr;
         for (;;) {
             SkipWhite();
-            if (*m_p == 0 || *m_p == ']' || *m_p == '}') return true;
+            if (AtClose()) return true;
 
             CToken first;
-            if (!bSingle && std::strchr(",:[{", *m_p) == nullptr) {
+            char ch = Peek();
+            if (!bSingle && ch != ',' && ch != ':' && ch != '[' && ch != '{') {
                 if (!ReadToken(true, first, m_nameBuffer)) return false;
                 SkipWhite();
-                if (*m_p == ':') {
+                if (Peek() == ':') {
                     ++m_p;
                     SkipWhite();
                 }
+                ch = Peek();
             }
 
-            char ch = *m_p;
             if (ch == 0 || ch == ',' || ch == ']' || ch == '}') {
                 if (bSingle) return false;
                 bool bArray = JsonGetType(pParent) == JT_ARRAY;
@@ -101,17 +134,13 @@ private:
                 if (bSingle) return false;
                 ++m_p;
                 SkipWhite();
+                // The parent takes the reference and keeps the child alive.
                 JsonNode* pChild =
-                    JsonCreateChild(nullptr, nullptr, ch == '{' ? JT_OBJECT : JT_ARRAY);
-                if (pChild != nullptr) SetName(pChild, first);
-                bool bAdded = pChild != nullptr && JsonAppendChild(pParent, pChild);
-                CLIB_VERIFY_TEXT(bAdded, "hJsonVariant!=NULL");
-                bool bOk =
-                    *m_p != 0 && (pChild == nullptr || ParseMembers(pChild, nullptr, nDepth + 1));
-                JsonRelease(pChild);
-                if (!bOk || pChild == nullptr) return false;
+                    AddNode(pParent, &first, nullptr, ch == '{' ? JT_OBJECT : JT_ARRAY);
+                if (AtEnd() || pChild == nullptr || !ParseMembers(pChild, nullptr, nDepth + 1))
+                    return false;
                 SkipWhite();
-                if (*m_p != (ch == '{' ? '}' : ']')) return false;
+                if (Peek() != (ch == '{' ? '}' : ']')) return false;
                 ++m_p;
                 SkipWhite();
             } else {
@@ -129,100 +158,119 @@ private:
             }
 
             SkipWhite();
-            if (*m_p == ',') {
+            if (Peek() == ',') {
                 ++m_p;
                 SkipWhite();
                 // A comma right before the end or a closing bracket is an error.
-                if (*m_p == 0 || *m_p == ']' || *m_p == '}') return false;
+                if (AtClose()) return false;
             }
             if (bSingle) return true;
         }
     }
 
-    static void SetName(JsonNode* p, const CToken& name) {
-        if (name.bPresent) p->strName.AssignCopy(name.nLen, name.p);
-    }
-
-    // Makes a node of the type named by pName and holding pText, and adds it
-    // to the parent; a node that cannot be made or added is skipped.
-    void AddNode(JsonNode* pParent, const CToken* pName, const CToken* pText, int nType) {
+    // Makes a node of the type, named by pName (when present) and holding
+    // pText, and hands it to the parent; a node that cannot be made or added
+    // is reported and skipped. Returns the node (now the parent's) or NULL.
+    JsonNode* AddNode(JsonNode* pParent, const CToken* pName, const CToken* pText, int nType) {
         JsonNode* p = JsonCreateChild(nullptr, nullptr, nType);
         if (p != nullptr) {
-            if (pName != nullptr) SetName(p, *pName);
-            if (pText != nullptr) p->strText.AssignCopy(pText->nLen, pText->p);
+            if (pName != nullptr && pName->bPresent)
+                p->strName = m_names.Get(pName->p, pName->nLen);
+            if (pText != nullptr && nType == JT_BOOLEAN) {
+                p->strText = m_names.Get(pText->p, pText->nLen);
+            } else if (pText != nullptr) {
+                p->strText.AssignCopy(pText->nLen, pText->p);
+            }
         }
-        bool bAdded = p != nullptr && JsonAppendChild(pParent, p);
+        bool bAdded = p != nullptr && JsonAdoptChild(pParent, p);
         CLIB_VERIFY_TEXT(bAdded, "hJsonVariant!=NULL");
-        JsonRelease(p);
+        if (!bAdded) JsonReleaseAndClear(&p);
+        return p;
     }
 
     // Reads a quoted or unquoted token at the position. Name mode skips white
     // space after an opening quote and trims blanks off a quoted token.
     bool ReadToken(bool bNameMode, CToken& token, TClibBuffer& scratch) {
-        char chQuote = *m_p;
+        char chQuote = Peek();
         if (chQuote != '"' && chQuote != '\'') {
             if (!IsWordChar(chQuote)) return false;
             token.p = m_p;
-            while (IsWordChar(*m_p))
+            while (m_p < m_pEnd && IsWordChar(*m_p))
                 ++m_p;
             token.nLen = static_cast<int>(m_p - token.p);
             token.bPresent = true;
             return true;
         }
-        char* pStart = ++m_p;
+        const char* pStart = ++m_p;
         if (bNameMode) {
-            while (IsWhite(*pStart))
+            while (pStart < m_pEnd && IsWhite(*pStart))
                 ++pStart;
         }
         bool bEscapes = false;
-        char* q = pStart;
+        const char* q = pStart;
         for (;; ++q) {
-            if (*q == 0) return false;
+            if (q >= m_pEnd) return false;
             if (*q == chQuote) break;
             if (*q == '\\') {
-                if (q[1] == 0) return false;
+                if (q + 1 >= m_pEnd) return false;
                 bEscapes = true;
                 ++q;
             }
         }
-        *q = 0;
+        if (m_bCutInPlace) *const_cast<char*>(q) = 0;
         m_p = q + 1;
-        char* pEnd = q;
+        const char* pEnd = q;
         if (bNameMode) {
-            while (*pStart == ' ')
+            while (pStart < pEnd && *pStart == ' ')
                 ++pStart;
             while (pEnd > pStart && pEnd[-1] == ' ')
                 --pEnd;
-            *pEnd = 0;
         }
         token.bQuoted = true;
         token.bPresent = true;
         token.p = pStart;
         token.nLen = static_cast<int>(pEnd - pStart);
-        if (!bEscapes) return true;
-        DWORD nRoom = 3 * static_cast<DWORD>(token.nLen) + 1;
-        if (scratch.m_nBytes < nRoom) {
+        return !bEscapes || Unescape(token, scratch);
+    }
+
+    // Decodes a token's escapes into the scratch buffer: the raw bytes are
+    // laid down terminated first, then decoded behind them.
+    static bool Unescape(CToken& token, TClibBuffer& scratch) {
+        DWORD nLen = static_cast<DWORD>(token.nLen);
+        DWORD nRoom = 3 * nLen + 1;
+        if (scratch.m_nBytes < nLen + 1 + nRoom) {
             scratch.Free();
-            if (!scratch.Alloc(nRoom)) return false;
+            if (!scratch.Alloc(nLen + 1 + nRoom)) return false;
         }
-        char* pOut = reinterpret_cast<char*>(scratch.m_pBytes);
-        clibJsonUnescape(pStart, pOut, static_cast<int>(nRoom));
+        char* pRaw = reinterpret_cast<char*>(scratch.m_pBytes);
+        std::memcpy(pRaw, token.p, nLen);
+        pRaw[nLen] = 0;
+        char* pOut = pRaw + nLen + 1;
+        clibJsonUnescape(pRaw, pOut, static_cast<int>(nRoom));
         token.p = pOut;
         token.nLen = static_cast<int>(std::strlen(pOut));
         return true;
     }
 
-    char* m_p;  // the reading position in the caller's text
+    const char* m_p;  // the reading position
+    const char* m_pEnd;
+    const bool m_bCutInPlace;
     // Decoded tokens: first tokens and values live at the same time.
     TClibBuffer m_nameBuffer;
     TClibBuffer m_valueBuffer;
+    CTextCache m_names;
 };
 
 }  // namespace
 
 BOOL CJson::ParseText(char* pszText) {
-    if (m_hRoot != nullptr || pszText == nullptr) return FALSE;
-    CJsonReader reader(pszText);
+    if (pszText == nullptr) return FALSE;
+    return ParseRange(pszText, pszText + std::strlen(pszText), true);
+}
+
+BOOL CJson::ParseRange(const char* pBegin, const char* pEnd, bool bCutInPlace) {
+    if (m_hRoot != nullptr) return FALSE;
+    CJsonReader reader(pBegin, pEnd, bCutInPlace);
     JsonNode* hRoot = nullptr;
     if (!reader.ParseDocument(hRoot)) {
         JsonRelease(hRoot);

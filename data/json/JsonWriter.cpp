@@ -5,7 +5,7 @@
 
 #include "base/clib/JsonEscape.h"
 #include "data/json/JsonNode.h"
-#include "data/json/JsonNodePool.h"
+#include "data/json/JsonTree.h"
 
 namespace {
 
@@ -51,26 +51,38 @@ public:
     }
 
 private:
+    // The children are read straight from their container: the container's
+    // own references keep them alive while the tree's owner writes it.
     bool WriteContainer(JsonNode* p, int nDepth) {
         // Deeper trees (or a tree that holds itself) are refused, not followed.
         if (nDepth >= JSON_MAX_DEPTH) return false;
-        const bool bObject = JsonGetType(p) == JT_OBJECT;
-        if (!Byte(bObject ? '{' : '[') || !LineEnd()) return false;
-        TClibPosition pos = JsonGetFirstPos(p);
-        while (pos != nullptr) {
-            JsonNode* pChild = JsonGetNext(p, pos);
-            bool bOk = Indent(2 * nDepth + 2);
-            if (bOk && bObject) {
+        if (JsonGetType(p) == JT_OBJECT) {
+            if (!Byte('{') || !LineEnd()) return false;
+            const JsonMemberList* pList = JsonMembersOf(p);
+            for (TClibPosition pos = pList != nullptr ? pList->GetHeadPosition() : nullptr;
+                 pos != nullptr;) {
+                JsonNode* pChild = static_cast<JsonNode*>(pList->GetNext(pos));
                 const TClibStr& strName = pChild != nullptr ? pChild->strName : TClibStr();
-                bOk = Byte('"') && Text(strName.Str(), strName.GetLength(), true) && Byte('"') &&
-                      Byte(':') && Byte(' ');
+                if (!Indent(2 * nDepth + 2) || !Byte('"') ||
+                    !Text(strName.Str(), strName.GetLength(), true) || !Byte('"') || !Byte(':') ||
+                    !Byte(' ') || !WriteChild(pChild, nDepth, pos == nullptr))
+                    return false;
             }
-            bOk =
-                bOk && WriteValue(pChild, nDepth + 1) && (pos == nullptr || Byte(',')) && LineEnd();
-            JsonRelease(pChild);
-            if (!bOk) return false;
+            return Indent(2 * nDepth) && Byte('}');
         }
-        return Indent(2 * nDepth) && Byte(bObject ? '}' : ']');
+        if (!Byte('[') || !LineEnd()) return false;
+        if (const JsonElementArray* pArray = JsonElementsOf(p)) {
+            for (int i = 0; i < pArray->GetSize(); ++i) {
+                if (!Indent(2 * nDepth + 2) || !WriteChild(static_cast<JsonNode*>((*pArray)[i]),
+                                                           nDepth, i + 1 == pArray->GetSize()))
+                    return false;
+            }
+        }
+        return Indent(2 * nDepth) && Byte(']');
+    }
+
+    bool WriteChild(JsonNode* pChild, int nDepth, bool bLast) {
+        return WriteValue(pChild, nDepth + 1) && (bLast || Byte(',')) && LineEnd();
     }
 
     bool Measure(long long n) {
