@@ -1,0 +1,91 @@
+#include "formula/CalcContext.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+TEST(CalcContextPool, BuffersAreMarkedAndReusedAcrossRuns) {
+    auto pContext = std::make_unique<CCalcContext>();
+    pContext->Reset("600000", 1, 4, nullptr, 10, 0);
+    float* pfFirst = pContext->TakeSeries();
+    float* pfSecond = pContext->TakeSeries();
+    ASSERT_NE(pfFirst, nullptr);
+    ASSERT_NE(pfSecond, nullptr);
+    EXPECT_NE(pfFirst, pfSecond);
+    EXPECT_EQ(pContext->GetPoolBlockCapacity(0), 62);
+    EXPECT_EQ(pContext->GetPoolSize(), 124);
+    for (int i = 0; i < 62; ++i)
+        EXPECT_FALSE(FmlIsValid(pfFirst[i]));
+    pfFirst[0] = 1.0f;
+
+    // A later run over 12 bars regrows the first free block with 600 to spare.
+    pContext->Reset("600000", 1, 4, nullptr, 12, 0);
+    float* pfRegrown = pContext->TakeSeries();
+    ASSERT_NE(pfRegrown, nullptr);
+    EXPECT_EQ(pContext->GetPoolBlockCapacity(0), 674);
+    EXPECT_EQ(pContext->GetPoolSize(), 62 + 674);
+    for (int i = 0; i < 674; ++i)
+        ASSERT_FALSE(FmlIsValid(pfRegrown[i]));
+
+    // Released blocks that are large enough are reused as they are.
+    pContext->Reset("600000", 1, 4, nullptr, 12, 0);
+    EXPECT_EQ(pContext->TakeSeries(), pfRegrown);
+    EXPECT_EQ(pContext->GetPoolBlockCount(), 2);
+}
+
+TEST(CalcContextPool, NegativeBarCountGivesNoBuffer) {
+    auto pContext = std::make_unique<CCalcContext>();
+    pContext->Reset("", 0, 4, nullptr, -1, 0);
+    EXPECT_EQ(pContext->TakeSeries(), nullptr);
+    EXPECT_EQ(pContext->GetPoolBlockCount(), 0);
+}
+
+TEST(CalcContext, ResetStoresTheSecurityAndClearsTheRunState) {
+    auto pContext = std::make_unique<CCalcContext>();
+    tag_BarRecord aBars[2] = {};
+    pContext->m_nError = 1;
+    pContext->m_bForeign = 1;
+    pContext->m_nVarCount = 5;
+    pContext->m_nLevel2Count = 9;
+    pContext->Reset("ABCDEFGHIJKLMNOPQRSTUVWXYZ", 27, 5, aBars, 2, 1);
+    EXPECT_STREQ(pContext->m_acCode, "ABCDEFGHIJKLMNOPQRSTUV");  // cut to 22
+    EXPECT_EQ(pContext->m_nMarket, 27);
+    EXPECT_EQ(pContext->m_nPeriod, 5);
+    EXPECT_EQ(pContext->m_pBars, aBars);
+    EXPECT_EQ(pContext->m_nBarCount, 2);
+    EXPECT_EQ(pContext->m_nHostFlag, 1u);
+    EXPECT_EQ(pContext->m_nError, 0u);
+    EXPECT_EQ(pContext->m_bForeign, 0u);
+    EXPECT_EQ(pContext->m_nVarCount, 0);
+    EXPECT_EQ(pContext->m_nLevel2Count, 0);
+}
+
+TEST(ContextPool, FreeContextsAreReusedAndTrimmedBehindTheHead) {
+    FmlFreeContextPool();
+    CCalcContext* pA = FmlTakePooledContext();
+    CCalcContext* pB = FmlTakePooledContext();
+    ASSERT_NE(pA, nullptr);
+    ASSERT_NE(pB, nullptr);
+    EXPECT_NE(pA, pB);
+    EXPECT_EQ(FmlContextPoolSize(), 2);
+    FmlReturnPooledContext(pA);
+    EXPECT_EQ(FmlTakePooledContext(), pA);  // the first free block
+    FmlReturnPooledContext(pA);
+    FmlReturnPooledContext(pB);
+    CCalcContext* pC = FmlTakePooledContext();
+    CCalcContext* pD = FmlTakePooledContext();
+    CCalcContext* pE = FmlTakePooledContext();  // every block in use: a new head
+    EXPECT_EQ(FmlContextPoolSize(), 3);
+    FmlReturnPooledContext(pC);
+    FmlReturnPooledContext(pD);
+    FmlReturnPooledContext(pE);
+    FmlTrimContextPool();  // free blocks behind the head go
+    EXPECT_EQ(FmlContextPoolSize(), 1);
+    EXPECT_EQ(FmlTakePooledContext(), pE);
+    FmlFreeContextPool();
+    EXPECT_EQ(FmlContextPoolSize(), 0);
+}
+
+}  // namespace
