@@ -51,10 +51,11 @@ const char* EncodingName(UINT nFileCodePage) {
             return "GB2312";
         case CP_BIG5:
             return "BIG5";
+        // Big-endian texts carry their byte-order mark; "UTF-16" is the name
+        // that every parser knows for both orders.
         case 1200:
-            return "UTF-16";
         case 1201:
-            return "unicode";
+            return "UTF-16";
         case 65000:
             return "UTF-7";
         case CP_UTF8:
