@@ -156,9 +156,11 @@ bool LinkChild(JsonNode* pContainer, JsonNode* pChild, bool bAdopt) {
     if (TypeOf(pContainer) == JT_ARRAY) {
         JsonElementArray* pArray = Elements(pContainer);
         int nSize = pArray->GetSize();
-        // Grow by the size so far: large arrays are read in O(n), not in
-        // steps of at most 1024 elements.
-        if (nSize == pArray->GetCapacity() && nSize > kMinArrayStep) pArray->SetSize(nSize, nSize);
+        // Grow by the size so far (at least four): large arrays are read in
+        // O(n), not in steps of at most 1024 elements, and small ones take
+        // one block.
+        if (nSize == pArray->GetCapacity())
+            pArray->SetSize(nSize, nSize > kMinArrayStep ? nSize : kMinArrayStep);
         pArray->Add(pChild);
         if (pArray->GetSize() == nSize) return false;
     } else {
