@@ -72,10 +72,10 @@ JsonNode* NewScalar(int nType, const char* pszText) {
     return p;
 }
 
-// Nodes whose count reached zero wait here to be taken apart. Their parent
-// field is free (a container's children are never pending, and a pending
-// node's parent is dealt with when it dies), so it links the stack: freeing
-// never recurses, however deep the tree.
+// Nodes whose count reached zero wait here to be taken apart. A dead node's
+// parent field is read (and its pending parent dropped) the moment it dies,
+// so from then on the field links the stack: freeing never recurses, however
+// deep the tree.
 class CDeadNodes {
 public:
     // Takes one reference off the node; a node that dies joins the stack, and
