@@ -25,7 +25,7 @@ constexpr char kFmlClassConst = '3';
 constexpr char kFmlClassSeries = '6';
 constexpr char kFmlClassCode = '7';
 
-// Ids the compiler treats specially.
+// Ids the compiler and the interpreter treat specially.
 enum : int32_t {
     kFmlOpQuote = 34,
     kFmlOpPeriodMark = 35,  // "#" in words; the function table gives 35 to ";"
@@ -49,6 +49,12 @@ enum : int32_t {
     kFmlOpNotEqual = 110,
     kFmlOpLessEq = 120,
     kFmlOpOr = 124,
+    kFmlFuncOpen = 1001,
+    kFmlFuncHigh = 1002,
+    kFmlFuncLow = 1003,
+    kFmlFuncClose = 1004,
+    kFmlFuncVol = 1005,
+    kFmlFuncAmount = 1006,
     kFmlFuncIfc = 1142,
     kFmlFuncFinance = 1240,
     kFmlFuncDynaInfo = 1243,
