@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "formula/CalcContext.h"
 #include "formula/FormulaGroups.h"
@@ -353,7 +354,11 @@ int Runner::CallLazy(int k, int* pnNext) {
     int nCond = Node(t).GetOperand(0);
     int nThen = Node(t).GetOperand(1);
     int nElse = Node(t).GetOperand(2);
-    if (!(k < nCond && nCond < nThen && nThen < nElse && nElse < t)) return -1;
+    // Bracketed arguments are emitted before the others, so the three nodes
+    // need not stand in order; the ranges below are then partly empty.
+    for (int nArg : {nCond, nThen, nElse}) {
+        if (nArg <= k || nArg >= t) return -1;
+    }
     float* pfEnd = TakeBuffer(t);
     if (pfEnd == nullptr) return -1;
     int nResult = RunNodes(k + 1, nCond + 1, true);

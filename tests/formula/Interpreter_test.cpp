@@ -108,6 +108,9 @@ TEST_F(InterpreterTest, IfcTakesOneBranchByTheLastBar) {
         {"X:IFC(CLOSE<3,YEAR,MONTH);", 8, 1},
         {"X:IFC(CLOSE>=3,YEAR+IFC(CLOSE>9,MONTH,1),2);", 8, 1},
         {"X:IFC(CLOSE,YEAR,MONTH);", 8, 1},  // 3 is not 1
+        // A bracketed argument is emitted ahead of the condition and runs anyway.
+        {"X:IFC(CLOSE>=3,YEAR,MONTH+ABS(1));", 7, 1},
+        {"X:IFC(CLOSE<3,YEAR*ABS(1),MONTH);", 8, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszText);
@@ -117,6 +120,16 @@ TEST_F(InterpreterTest, IfcTakesOneBranchByTheLastBar) {
         EXPECT_EQ(run.Values(0), std::vector<float>(3, c.fValue));
         EXPECT_EQ(g_nCalls, c.nCalls);
     }
+    // Branches made of bracketed groups are evaluated ahead of the condition.
+    g_nCalls = 0;
+    CalcRun run = RunText("X:IFC(CLOSE>=3,MA(CLOSE,2),MONTH);", DayBars({1, 2, 3}));
+    ASSERT_EQ(run.nResult, 0);
+    EXPECT_FALSE(FmlIsValid(run.Values(0)[0]));
+    EXPECT_EQ(run.Values(0)[2], 2.5f);
+    run = RunText("X:IFC(CLOSE<3,YEAR,MA(CLOSE,2));", DayBars({1, 2, 3}));
+    ASSERT_EQ(run.nResult, 0);
+    EXPECT_EQ(run.Values(0)[1], 1.5f);
+    EXPECT_EQ(g_nCalls, 0);
 }
 
 TEST_F(InterpreterTest, ReferencesRunWithTheirParameters) {
