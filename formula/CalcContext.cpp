@@ -46,11 +46,6 @@ void FillPlanes(float* pf, int nBars) {
     FmlFillInvalid(pf + nBars, 5 * static_cast<size_t>(nBars));
 }
 
-void FillValuesAndTrailer(float* pf, int nBars) {
-    FmlFillInvalid(pf, static_cast<size_t>(nBars));
-    FmlFillInvalid(pf + 6 * static_cast<size_t>(nBars), 2);
-}
-
 }  // namespace
 
 CCalcContext::SeriesBlock* CCalcContext::BlockOf(const float* pf) {
@@ -106,23 +101,24 @@ float* CCalcContext::TakeSeries() {
     return pBlock->pfData;
 }
 
-float* CCalcContext::TakeNodeSeries() {
+float* CCalcContext::TakeNodeSeries(bool bFillValues) {
     SeriesBlock* pBlock = TakeBlock();
     if (pBlock == nullptr) return nullptr;
-    FillNodeSeries(pBlock);
+    FillNodeSeries(pBlock, bFillValues);
     return pBlock->pfData;
 }
 
-void CCalcContext::FillNodeSeries(SeriesBlock* pBlock) {
+void CCalcContext::FillNodeSeries(SeriesBlock* pBlock, bool bFillValues) {
     if (pBlock->nCleanBars != m_nBarCount) {
         FillPlanes(pBlock->pfData, m_nBarCount);
         pBlock->nCleanBars = m_nBarCount;
     }
-    FillValuesAndTrailer(pBlock->pfData, m_nBarCount);
+    if (bFillValues) FmlFillInvalid(pBlock->pfData, static_cast<size_t>(m_nBarCount));
+    FmlFillInvalid(pBlock->pfData + 6 * static_cast<size_t>(m_nBarCount), 2);
 }
 
-void CCalcContext::RefillSeries(float* pf) {
-    if (pf != nullptr && m_nBarCount >= 0) FillNodeSeries(BlockOf(pf));
+void CCalcContext::RefillSeries(float* pf, bool bFillValues) {
+    if (pf != nullptr && m_nBarCount >= 0) FillNodeSeries(BlockOf(pf), bFillValues);
 }
 
 void CCalcContext::GiveBackSeries(float* pf) {

@@ -40,12 +40,13 @@ public:
     // Null when the bar count is negative or memory runs out. The whole array
     // is filled; the caller may write any part of it.
     float* TakeSeries();
-    // As TakeSeries for a node result of the interpreter: the values and the
-    // trailer are filled, the drawing planes only when something may have
-    // written them since they were last filled for this bar count.
-    float* TakeNodeSeries();
+    // As TakeSeries for a node result of the interpreter: the values (unless
+    // the caller writes every one of them itself) and the trailer are filled,
+    // the drawing planes only when something may have written them since
+    // they were last filled for this bar count.
+    float* TakeNodeSeries(bool bFillValues = true);
     // Fills a buffer of this pool again as TakeNodeSeries would.
-    void RefillSeries(float* pf);
+    void RefillSeries(float* pf, bool bFillValues = true);
     // Marks the block of a buffer of this pool free again.
     void GiveBackSeries(float* pf);
     // Marks every block free; frees them all when the pool holds more than
@@ -121,7 +122,7 @@ private:
     static SeriesBlock* BlockOf(const float* pf);
     SeriesBlock* TakeBlock();
     bool AllocArray(SeriesBlock* pBlock, int nCapacity);
-    void FillNodeSeries(SeriesBlock* pBlock);
+    void FillNodeSeries(SeriesBlock* pBlock, bool bFillValues);
     void FreeSeriesPool();
 
     SeriesBlock* m_pPoolHead = nullptr;

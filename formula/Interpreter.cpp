@@ -19,6 +19,12 @@ constexpr float kEps = 0.00001f;
 constexpr int kNativeCodeBytes = 16;
 constexpr int kFirstDrawingDispatch = 12;
 
+// Flags of the nodes of a run.
+enum : uint8_t {
+    kFlagOperand = 1,  // another node names it as an operand
+    kFlagPending = 2,  // a variable's buffer whose values its assignment writes
+};
+
 struct NativeEntry {
     char acCode[kNativeCodeBytes];
     int nGroup;
@@ -93,6 +99,9 @@ void WriteTrailer(float* pf, int nBars, int nDrawKind, int nPlanes) {
 class Runner {
 public:
     explicit Runner(CCalcContext* pContext) : m_p(pContext) {}
+    ~Runner() { std::free(m_pbFlags); }
+    Runner(const Runner&) = delete;
+    Runner& operator=(const Runner&) = delete;
 
     int Run(tag_INDEXINFO* pRecord, float* const* ppOutputs);
 
@@ -112,10 +121,16 @@ private:
     int Step(int k, int* pnNext);
     int EvalOnDemand(int k);
     int DemandedBody(int k);
-    // Node k's buffer, evaluated on demand when missing; 0, -1 or 1.
-    int Ensure(int k, float** ppf);
-    float* TakeBuffer(int k);
+    // Node k's buffer, evaluated on demand when missing; 0, -1 or 1. A
+    // variable's values still to be assigned read as the marker unless
+    // bToWrite.
+    int Ensure(int k, float** ppf, bool bToWrite = false);
+    // bFillValues false: the caller writes every value itself.
+    float* TakeBuffer(int k, bool bFillValues = true);
+    // Node k's buffer with its values made readable.
+    float* Values(int k);
     bool OnStack(int k) const;
+    bool MarkOperands();
 
     int CallOperator(int k);
     int CallFunction(int k, int* pnNext);
@@ -123,23 +138,57 @@ private:
     int RunReference(int k);
     int RunReferenceIn(int k, CCalcContext* pSub, float* pfResult);
     void FillConstant(int k, float* pf);
+    // The running record's value of parameter node k; false when it has none.
+    bool ParameterValue(int k, float* pfValue);
     void FillParameter(int k, float* pf);
-    void CopyVariable(int k, float* pf);
+    // The values of the variable a variable-use node names, or null.
+    const float* VariableValues(int k);
     void SwitchSecurity(int k);
 
     CCalcContext* m_p;
     int m_anStack[kFmlMaxEvalDepth] = {};
     int m_nDepth = 0;
+    // Per node, kFlag bits (owned).
+    uint8_t* m_pbFlags = nullptr;
 };
 
-float* Runner::TakeBuffer(int k) {
+float* Runner::TakeBuffer(int k, bool bFillValues) {
     tag_FormulaNode& node = Node(k);
     if (node.pfResult != nullptr) {
-        m_p->RefillSeries(node.pfResult);
+        m_p->RefillSeries(node.pfResult, bFillValues);
     } else {
-        node.pfResult = m_p->TakeNodeSeries();
+        node.pfResult = m_p->TakeNodeSeries(bFillValues);
     }
+    m_pbFlags[k] &= static_cast<uint8_t>(~kFlagPending);
     return node.pfResult;
+}
+
+float* Runner::Values(int k) {
+    float* pf = Node(k).pfResult;
+    if (pf != nullptr && (m_pbFlags[k] & kFlagPending)) {
+        FmlFillInvalid(pf, static_cast<size_t>(Bars()));
+        m_pbFlags[k] &= static_cast<uint8_t>(~kFlagPending);
+    }
+    return pf;
+}
+
+bool Runner::MarkOperands() {
+    int nCount = m_p->m_nNodeCount;
+    auto* pb = static_cast<uint8_t*>(std::realloc(m_pbFlags, static_cast<size_t>(nCount)));
+    if (pb == nullptr) return false;
+    m_pbFlags = pb;
+    std::memset(pb, 0, static_cast<size_t>(nCount));
+    for (int k = 0; k < nCount; ++k) {
+        const tag_FormulaNode& node = Node(k);
+        int nOperands = node.nKind == kFmlNodeOperator                  ? 2
+                        : IsCall(node.nKind) || IsReference(node.nKind) ? kFmlNodeOperands
+                                                                        : 0;
+        for (int i = 0; i < nOperands; ++i) {
+            int nOperand = node.GetOperand(i);
+            if (ValidNode(nOperand)) pb[nOperand] |= kFlagOperand;
+        }
+    }
+    return true;
 }
 
 bool Runner::OnStack(int k) const {
@@ -149,14 +198,14 @@ bool Runner::OnStack(int k) const {
     return false;
 }
 
-int Runner::Ensure(int k, float** ppf) {
+int Runner::Ensure(int k, float** ppf, bool bToWrite) {
     *ppf = nullptr;
     if (!ValidNode(k)) return -1;
     int nResult = 0;
     if (Node(k).pfResult == nullptr && Node(k).nKind != kFmlNodeSecurity) {
         nResult = EvalOnDemand(k);
     }
-    *ppf = Node(k).pfResult;
+    *ppf = bToWrite ? Node(k).pfResult : Values(k);
     return nResult;
 }
 
@@ -182,9 +231,12 @@ int Runner::Step(int k, int* pnNext) {
         case kFmlNodeVariable:
         case kFmlNodeOutput:
             if (m_p->m_nVarCount < kFmlMaxVariables) m_p->m_anVarList[m_p->m_nVarCount++] = k;
-            return TakeBuffer(k) != nullptr ? 0 : -1;
+            // Filled by its assignment, or with the marker when read before.
+            if (TakeBuffer(k, false) == nullptr) return -1;
+            m_pbFlags[k] |= kFlagPending;
+            return 0;
         case kFmlNodeConstant: {
-            float* pf = TakeBuffer(k);
+            float* pf = TakeBuffer(k, false);
             if (pf == nullptr) return -1;
             FillConstant(k, pf);
             return 0;
@@ -202,15 +254,17 @@ int Runner::Step(int k, int* pnNext) {
             SwitchSecurity(k);
             return 0;
         case kFmlNodeParameter: {
-            float* pf = TakeBuffer(k);
+            float fUnused;
+            float* pf = TakeBuffer(k, !ParameterValue(k, &fUnused));
             if (pf == nullptr) return -1;
             FillParameter(k, pf);
             return 0;
         }
         case kFmlNodeVariableUse: {
-            float* pf = TakeBuffer(k);
+            const float* pfSource = VariableValues(k);
+            float* pf = TakeBuffer(k, pfSource == nullptr);
             if (pf == nullptr) return -1;
-            CopyVariable(k, pf);
+            CCalcContext::CopySeries(pf, pfSource, Bars());
             return 0;
         }
         default:
@@ -257,7 +311,7 @@ int Runner::DemandedBody(int k) {
             int nResult = 0;
             if (Node(nVar).pfResult == nullptr && !OnStack(nVar)) nResult = EvalOnDemand(nVar);
             if (nResult < 0) return nResult;
-            node.pfResult = Node(nVar).pfResult;
+            node.pfResult = Values(nVar);
             return node.pfResult != nullptr ? nResult : -1;
         }
         default: {
@@ -273,25 +327,30 @@ void Runner::FillConstant(int k, float* pf) {
         pf[i] = f;
 }
 
-void Runner::FillParameter(int k, float* pf) {
+bool Runner::ParameterValue(int k, float* pfValue) {
     int nParam = Node(k).nValue;
     const tag_INDEXINFO* pRecord = m_p->m_pRecord;
     if (pRecord == nullptr || nParam < 0 || nParam >= kFmlMaxParams || m_p->m_nPeriod < 0 ||
         m_p->m_nPeriod >= kFmlPeriodKinds) {
-        return;
+        return false;
     }
-    float f = pRecord->aPara[nParam].afValue[m_p->m_nPeriod];
+    *pfValue = pRecord->aPara[nParam].afValue[m_p->m_nPeriod];
+    return true;
+}
+
+void Runner::FillParameter(int k, float* pf) {
+    float f;
+    if (!ParameterValue(k, &f)) return;
     for (int i = 0; i < Bars(); ++i)
         pf[i] = f;
     WriteTrailer(pf, Bars(), 0, 1);
 }
 
-void Runner::CopyVariable(int k, float* pf) {
+const float* Runner::VariableValues(int k) {
     int nPos = Node(k).nValue;
-    if (nPos < 0 || nPos >= m_p->m_nVarCount) return;
+    if (nPos < 0 || nPos >= m_p->m_nVarCount) return nullptr;
     int nVar = m_p->m_anVarList[nPos];
-    if (!ValidNode(nVar)) return;
-    CCalcContext::CopySeries(pf, Node(nVar).pfResult, Bars());
+    return ValidNode(nVar) ? Values(nVar) : nullptr;
 }
 
 void Runner::SwitchSecurity(int k) {
@@ -303,17 +362,26 @@ void Runner::SwitchSecurity(int k) {
 int Runner::CallOperator(int k) {
     const tag_FuncEntry* pEntry = FmlFindFunctionById(Node(k).nValue);
     if (pEntry == nullptr) return -1;
-    float* pf = TakeBuffer(k);
-    if (pf == nullptr) return -1;
+    // An assignment's own copy of its value serves only nodes that name it.
+    bool bAssign = pEntry->nId == kFmlOpOutput || pEntry->nId == kFmlOpAssign;
+    float* pf = nullptr;
+    if (!bAssign || (m_pbFlags[k] & kFlagOperand)) {
+        pf = TakeBuffer(k);
+        if (pf == nullptr) return -1;
+    }
     float* apfArgs[2] = {};
     for (int i = 0; i < 2; ++i) {
         int nOperand = Node(k).GetOperand(i);
         if (!ValidNode(nOperand)) continue;
-        int nResult = Ensure(nOperand, &apfArgs[i]);
+        int nResult = Ensure(nOperand, &apfArgs[i], bAssign && i == 0);
         if (nResult != 0) return nResult;
     }
     m_p->m_nCurNode = k;
     if (pEntry->pfnImpl != nullptr) pEntry->pfnImpl(m_p, pf, apfArgs);
+    int nLeft = Node(k).GetOperand(0);
+    if (bAssign && apfArgs[1] != nullptr && pEntry->pfnImpl != nullptr && ValidNode(nLeft)) {
+        m_pbFlags[nLeft] &= static_cast<uint8_t>(~kFlagPending);
+    }
     return 0;
 }
 
@@ -370,7 +438,7 @@ int Runner::CallLazy(int k, int* pnNext) {
     int nChosen = bThen ? nThen : nElse;
     nResult = bThen ? RunNodes(nCond + 1, nThen + 1, true) : RunNodes(nThen + 1, nElse + 1, true);
     if (nResult < 0) return nResult;
-    float* pfChosen = Node(nChosen).pfResult;
+    float* pfChosen = Values(nChosen);
     if (pfChosen == nullptr && nResult == 0) {
         nResult = Ensure(nChosen, &pfChosen);
         if (nResult < 0) return nResult;
@@ -504,7 +572,7 @@ void Runner::CollectOutputs(float* const* ppOutputs) {
         if (nSlot >= kFmlMaxLines || node.pfResult == nullptr || ppOutputs[nSlot] == nullptr) {
             continue;
         }
-        CCalcContext::CopySeriesOut(ppOutputs[nSlot], node.pfResult, Bars());
+        CCalcContext::CopySeriesOut(ppOutputs[nSlot], Values(k), Bars());
     }
 }
 
@@ -586,7 +654,7 @@ int Runner::Run(tag_INDEXINFO* pRecord, float* const* ppOutputs) {
     if (Bars() > 0 && pRecord != nullptr) {
         if (IsNative(pRecord)) {
             nResult = RunNative(pRecord, ppOutputs);
-        } else if (LoadProgram(pRecord)) {
+        } else if (LoadProgram(pRecord) && MarkOperands()) {
             nResult = RunNodes(0, m_p->m_nNodeCount, false) < 0 ? -1 : 0;
             if (nResult == 0) CollectOutputs(ppOutputs);
         }

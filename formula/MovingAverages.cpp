@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "formula/CalcContext.h"
 #include "formula/FuncTable.h"
@@ -45,68 +46,94 @@ int FirstBar(const CCalcContext* p, const float* x) {
 // Y[f] = X[f], then Y[i] = fn(Y[i-1], X[i]) for every later bar.
 template <typename Fn>
 void Recurse(const float* x, float* y, int f, int n, Fn fn) {
-    y[f] = x[f];
-    for (int i = f + 1; i < n; ++i)
-        y[i] = fn(y[i - 1], x[i]);
+    float fPrev = x[f];
+    y[f] = fPrev;
+    for (int i = f + 1; i < n; ++i) {
+        fPrev = fn(fPrev, x[i]);
+        y[i] = fPrev;
+    }
 }
 
-bool AllValid(const float* pf, int nFrom, int n) {
-    bool bValid = true;
-    for (int i = nFrom; i < n; ++i)
-        bValid &= FmlIsValid(pf[i]);
-    return bValid;
+// True when no value of pf[nFrom..nTo) is the marker or a NaN; written with
+// integer tests so that it runs on whole vectors.
+bool AllValid(const float* pf, int64_t nFrom, int64_t nTo) {
+    uint32_t nBad = 0;
+    for (int64_t i = nFrom; i < nTo; ++i) {
+        uint32_t u;
+        std::memcpy(&u, pf + i, sizeof(u));
+        nBad |= static_cast<uint32_t>(u == kFmlInvalidBits) |
+                static_cast<uint32_t>((u & 0x7FFFFFFFu) > 0x7F800000u);
+    }
+    return nBad == 0;
+}
+
+// True when every value of pf[nFrom..nTo) has the bits of fValue.
+bool AllSame(const float* pf, int64_t nFrom, int64_t nTo, float fValue) {
+    uint32_t nWant;
+    std::memcpy(&nWant, &fValue, sizeof(nWant));
+    uint32_t nDiffer = 0;
+    for (int64_t i = nFrom; i < nTo; ++i) {
+        uint32_t u;
+        std::memcpy(&u, pf + i, sizeof(u));
+        nDiffer |= u ^ nWant;
+    }
+    return nDiffer == 0;
 }
 
 float AsFloat(int64_t n) {
     return static_cast<float>(n);
 }
 
-// The window sum of MA without validity tests, for bars nFrom..nTo-1 of a
-// window of nWidth valid values: each bar's sum is formed in the same order
-// as the general path, bars side by side so that the adds run in parallel.
-void SumUniform(const float* x, float* y, int nFrom, int nTo, int nWidth) {
+// One bar of MA: the valid values of the window summed newest first.
+void MaBar(const float* x, float* y, int i, int f, int w) {
+    if (w <= 0 || static_cast<int64_t>(i) - w + 1 < f) return;
+    float fSum = 0.0f;
+    for (int k = 0; k < w; ++k) {
+        float v = x[i - k];
+        if (FmlIsValid(v)) fSum += v;
+    }
+    y[i] = fSum / AsFloat(w);
+}
+
+// MA over bars nFrom..nTo-1 whose windows of nWidth hold only valid values:
+// each bar's sum is formed in the same order as MaBar, bars side by side so
+// that the adds run in parallel.
+void MaBlock(const float* x, float* y, int nFrom, int nTo, int nWidth) {
     float afSum[kBlockBars];
     float fWidth = AsFloat(nWidth);
-    for (int nBlock = nFrom; nBlock < nTo; nBlock += kBlockBars) {
-        int nCount = nTo - nBlock < kBlockBars ? nTo - nBlock : kBlockBars;
+    int nCount = nTo - nFrom;
+    for (int i = 0; i < nCount; ++i)
+        afSum[i] = 0.0f;
+    for (int k = 0; k < nWidth; ++k) {
+        const float* pSrc = x + nFrom - k;
         for (int i = 0; i < nCount; ++i)
-            afSum[i] = 0.0f;
-        for (int k = 0; k < nWidth; ++k) {
-            const float* pSrc = x + nBlock - k;
-            for (int i = 0; i < nCount; ++i)
-                afSum[i] += pSrc[i];
-        }
-        for (int i = 0; i < nCount; ++i)
-            y[nBlock + i] = afSum[i] / fWidth;
+            afSum[i] += pSrc[i];
     }
+    for (int i = 0; i < nCount; ++i)
+        y[nFrom + i] = afSum[i] / fWidth;
 }
 
 // MA(X, N): the plain average of the last N values, N per bar; invalid
-// values inside the window add nothing but still count.
+// values inside the window add nothing but still count. Blocks of bars that
+// share the last bar's N and see only valid values take the fast path.
 int Ma(CCalcContext* p, float* y, float* const* a) {
     const float* x = a[0];
     const float* pfN = a[1];
     int n = p->m_nBarCount;
     int f = FirstBar(p, x);
     if (f < 0) return 0;
-    int nWidth = FmlTruncToInt(pfN[n - 1]);
-    bool bUniform = nWidth > 0 && AllValid(x, f, n);
-    for (int i = f; i < n && bUniform; ++i)
-        bUniform = FmlTruncToInt(pfN[i]) == nWidth;
-    if (bUniform) {
-        int64_t nStart = static_cast<int64_t>(f) + nWidth - 1;
-        if (nStart < n) SumUniform(x, y, static_cast<int>(nStart), n, nWidth);
-        return 0;
-    }
-    for (int i = n - 1; i >= f; --i) {
-        int w = FmlTruncToInt(pfN[i]);
-        if (w <= 0 || static_cast<int64_t>(i) - w + 1 < f) continue;
-        float fSum = 0.0f;
-        for (int k = 0; k < w; ++k) {
-            float v = x[i - k];
-            if (FmlIsValid(v)) fSum += v;
+    float fLastN = pfN[n - 1];
+    int nWidth = FmlTruncToInt(fLastN);
+    for (int nBlock = f; nBlock < n; nBlock += kBlockBars) {
+        int nEnd = n - nBlock < kBlockBars ? n : nBlock + kBlockBars;
+        int64_t nWindow = static_cast<int64_t>(nBlock) - nWidth + 1;
+        if (nWidth > 0 && nWindow >= f && AllSame(pfN, nBlock, nEnd, fLastN) &&
+            AllValid(x, nWindow, nEnd)) {
+            MaBlock(x, y, nBlock, nEnd, nWidth);
+            continue;
         }
-        y[i] = fSum / AsFloat(w);
+        for (int i = nBlock; i < nEnd; ++i)
+            MaBar(x, y, i, f, FmlTruncToInt(pfN[i]));
     }
     return 0;
 }
@@ -119,15 +146,16 @@ int Ema(CCalcContext* p, float* y, float* const* a) {
     int n = p->m_nBarCount;
     int f = FirstBar(p, x);
     if (f < 0) return 0;
-    y[f] = x[f];
+    // fPrev stands for Y[i-1]; once invalid it stays so.
+    float fPrev = x[f];
+    y[f] = fPrev;
     for (int i = f + 1; i < n; ++i) {
-        int64_t w = FmlTruncToInt(std::fmax(pfN[i], 1.0f));
-        float fPrev = y[i - 1];
-        if (FmlIsValid(x[i]) && FmlIsValid(fPrev)) {
-            y[i] = (fPrev * AsFloat(w - 1) + (x[i] + x[i])) / AsFloat(w + 1);
-        } else if (FmlIsValid(fPrev)) {
-            y[i] = fPrev;
-        }
+        float fN = pfN[i];
+        int64_t w = FmlTruncToInt(fN >= 1.0f ? fN : 1.0f);  // NaN counts as 1
+        float v = x[i];
+        if (!FmlIsValid(fPrev)) continue;
+        if (FmlIsValid(v)) fPrev = (fPrev * AsFloat(w - 1) + (v + v)) / AsFloat(w + 1);
+        y[i] = fPrev;
     }
     return 0;
 }

@@ -283,6 +283,36 @@ TEST_F(HandProgramTest, OperandsMissingFromTheMainLoopAreEvaluatedOnDemand) {
     EXPECT_EQ(run.Values(0), (std::vector<float>{2, 3}));
 }
 
+TEST_F(HandProgramTest, VariablesReadBeforeTheirAssignmentHoldTheMarker) {
+    // Output 0 is read (through a variable use) before it is assigned, and
+    // output 2 is never assigned; the context's buffers held other values.
+    tag_INDEXINFO* pBefore = AddFormula("X:CLOSE;Y:CLOSE*2;Z:CLOSE+9;");
+    tag_FormulaNode five = Node(kFmlNodeConstant, 700);
+    five.SetConst(5);
+    tag_FormulaNode use = Node(kFmlNodeVariableUse, 0);
+    tag_INDEXINFO* pRecord = AddProgram({
+        Node(kFmlNodeOutput, 0),
+        Node(kFmlNodeOutput, 1),
+        Node(kFmlNodeOutput, 2),
+        use,
+        Node(kFmlNodeOperator, kFmlOpOutput, {1, 3}),
+        five,
+        Node(kFmlNodeOperator, kFmlOpOutput, {0, 5}),
+    });
+    std::vector<tag_HostBarRecord> host = ToHost(DayBars({1, 2}));
+    CIndexCalc calc(1);
+    calc.SetData("600000", 1, 4, host.data(), 2, 0);
+    std::vector<std::vector<float>> lines(3, std::vector<float>(14, 0.0f));
+    float* apOutputs[kFmlMaxLines] = {lines[0].data(), lines[1].data(), lines[2].data()};
+    ASSERT_EQ(calc.CalcByIndex(0, pBefore->nIndexNo, apOutputs, 0), 0);
+    ASSERT_EQ(calc.CalcByIndex(0, pRecord->nIndexNo, apOutputs, 0), 0);
+    EXPECT_EQ(lines[0][1], 5.0f);
+    for (int j = 1; j < 3; ++j) {
+        EXPECT_FALSE(FmlIsValid(lines[j][0])) << j;
+        EXPECT_FALSE(FmlIsValid(lines[j][1])) << j;
+    }
+}
+
 class InvalidInputTest : public CalcFixture {};
 
 TEST_F(InvalidInputTest, NothingIsDrawnFromMarkersOrNaN) {
