@@ -10,7 +10,10 @@ class CCalcContext;
 
 // A library routine: called with the calculation context, the node's result
 // buffer and the operand buffers in order. 0 done, 1 stop the run (a
-// dispatch-10 function), -1 failure.
+// dispatch-10 function), -1 failure. Routines of the ordinary dispatch bytes
+// write only the values (bars 0 to n - 1) of their result; the drawing
+// routines (dispatch 12 to 31) may fill its planes. Counts are read from
+// argument values with FmlTruncToInt.
 typedef int (*FMLFUNCIMPL)(CCalcContext* pContext, float* pfResult, float* const* ppfArgs);
 
 constexpr int kFmlFuncCount = 427;

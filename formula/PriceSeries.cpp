@@ -150,7 +150,9 @@ int VolInStock(CCalcContext* p, float* pfResult, float* const*) {
     return 0;
 }
 
-// The current quote's answer, or false (with the error flag set).
+// The current quote's answer, or false (with the error flag set). Single
+// records are asked of the chart's own security, also inside a security
+// switch: they are not bars that could be aligned.
 bool AskQuote(CCalcContext* p, unsigned char* pQuote) {
     int nAnswer =
         FmlAskHost(p, p->m_acCode, p->m_nMarket, kFmlHostQuote, pQuote, kFmlQuoteBytes, 1, 1);
