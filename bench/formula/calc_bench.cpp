@@ -88,11 +88,20 @@ void RunOurs(benchmark::State& state, int nIndex, int nLines) {
     state.SetItemsProcessed(state.iterations() * kBars);
 }
 
-// The closes of the engine's bar records, as a formula's CLOSE reads them.
-void Closes(const CIndexCalc& calc, std::vector<float>& closes) {
+// A direct loop: each run gathers the closes of the engine's bar records, as
+// CLOSE reads them, and hands them to compute, which returns its last value.
+template <typename Fn>
+void RunRef(benchmark::State& state, Fn compute) {
+    CIndexCalc calc(1);
+    calc.SetData("600000", 1, 4, Data().host.data(), kBars, 0);
     const auto* pBars = static_cast<const tag_BarRecord*>(calc.GetDataBuffer());
-    for (int i = 0; i < kBars; ++i)
-        closes[i] = pBars[i].fClose;
+    std::vector<float> closes(kBars);
+    for (auto _ : state) {
+        for (int i = 0; i < kBars; ++i)
+            closes[i] = pBars[i].fClose;
+        benchmark::DoNotOptimize(compute(closes));
+    }
+    state.SetItemsProcessed(state.iterations() * kBars);
 }
 
 void Ema(const std::vector<float>& x, int n, std::vector<float>& y) {
@@ -112,21 +121,16 @@ void BM_Ma5_Ours(benchmark::State& state) {
 BENCHMARK(BM_Ma5_Ours)->Unit(benchmark::kMillisecond);
 
 void BM_Ma5_Ref(benchmark::State& state) {
-    CIndexCalc calc(1);
-    calc.SetData("600000", 1, 4, Data().host.data(), kBars, 0);
-    std::vector<float> closes(kBars);
     std::vector<float> ma(kBars);
-    for (auto _ : state) {
-        Closes(calc, closes);
+    RunRef(state, [&](const std::vector<float>& closes) {
         for (int i = 4; i < kBars; ++i) {
             float fSum = 0.0f;
             for (int k = 0; k < 5; ++k)
                 fSum += closes[i - k];
             ma[i] = fSum / 5.0f;
         }
-        benchmark::DoNotOptimize(ma[kBars - 1]);
-    }
-    state.SetItemsProcessed(state.iterations() * kBars);
+        return ma[kBars - 1];
+    });
 }
 BENCHMARK(BM_Ma5_Ref)->Unit(benchmark::kMillisecond);
 
@@ -136,16 +140,11 @@ void BM_Ema12_Ours(benchmark::State& state) {
 BENCHMARK(BM_Ema12_Ours)->Unit(benchmark::kMillisecond);
 
 void BM_Ema12_Ref(benchmark::State& state) {
-    CIndexCalc calc(1);
-    calc.SetData("600000", 1, 4, Data().host.data(), kBars, 0);
-    std::vector<float> closes(kBars);
     std::vector<float> ema(kBars);
-    for (auto _ : state) {
-        Closes(calc, closes);
+    RunRef(state, [&](const std::vector<float>& closes) {
         Ema(closes, 12, ema);
-        benchmark::DoNotOptimize(ema[kBars - 1]);
-    }
-    state.SetItemsProcessed(state.iterations() * kBars);
+        return ema[kBars - 1];
+    });
 }
 BENCHMARK(BM_Ema12_Ref)->Unit(benchmark::kMillisecond);
 
@@ -155,16 +154,12 @@ void BM_Macd_Ours(benchmark::State& state) {
 BENCHMARK(BM_Macd_Ours)->Unit(benchmark::kMillisecond);
 
 void BM_Macd_Ref(benchmark::State& state) {
-    CIndexCalc calc(1);
-    calc.SetData("600000", 1, 4, Data().host.data(), kBars, 0);
-    std::vector<float> closes(kBars);
     std::vector<float> fast(kBars);
     std::vector<float> slow(kBars);
     std::vector<float> dif(kBars);
     std::vector<float> dea(kBars);
     std::vector<float> macd(kBars);
-    for (auto _ : state) {
-        Closes(calc, closes);
+    RunRef(state, [&](const std::vector<float>& closes) {
         Ema(closes, 12, fast);
         Ema(closes, 26, slow);
         for (int i = 0; i < kBars; ++i)
@@ -172,9 +167,8 @@ void BM_Macd_Ref(benchmark::State& state) {
         Ema(dif, 9, dea);
         for (int i = 0; i < kBars; ++i)
             macd[i] = (dif[i] - dea[i]) * 2.0f;
-        benchmark::DoNotOptimize(macd[kBars - 1]);
-    }
-    state.SetItemsProcessed(state.iterations() * kBars);
+        return macd[kBars - 1];
+    });
 }
 BENCHMARK(BM_Macd_Ref)->Unit(benchmark::kMillisecond);
 
