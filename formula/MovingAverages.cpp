@@ -43,13 +43,15 @@ int FirstBar(const CCalcContext* p, const float* x) {
     return f < n ? f : -1;
 }
 
-// Y[f] = X[f], then Y[i] = fn(Y[i-1], X[i]) for every later bar.
+// Y[f] = X[f], then Y[i] = fn(Y[i-1], X[i]) for every later bar. A gap in X
+// (marker or NaN) carries the previous average, as EMA does: fed in as it
+// stands, the marker's -4e34 would poison every later value.
 template <typename Fn>
 void Recurse(const float* x, float* y, int f, int n, Fn fn) {
     float fPrev = x[f];
     y[f] = fPrev;
     for (int i = f + 1; i < n; ++i) {
-        fPrev = fn(fPrev, x[i]);
+        if (FmlIsValid(x[i])) fPrev = fn(fPrev, x[i]);
         y[i] = fPrev;
     }
 }
@@ -213,7 +215,9 @@ int Dma(CCalcContext* p, float* y, float* const* a) {
     y[s] = x[s];
     for (int i = s + 1; i < n; ++i) {
         float fA = pfA[i];
-        if (fA + kEps > 1.0f || fA - kEps < 0.0f || std::isnan(fA)) {
+        if (!FmlIsValid(x[i])) {
+            y[i] = y[i - 1];  // a gap carries the previous average
+        } else if (fA + kEps > 1.0f || fA - kEps < 0.0f || std::isnan(fA)) {
             y[i] = x[i];
         } else {
             y[i] = x[i] * fA + (1.0f - fA) * y[i - 1];
@@ -306,10 +310,15 @@ int Xma(CCalcContext* p, float* y, float* const* a) {
         if (nLow < f) nLow = f;
         if (nHigh > e - 1) nHigh = e - 1;
         if (nHigh < nLow) continue;
+        // Gaps inside the valid span are left out of the window.
         float fSum = 0.0f;
-        for (int64_t k = nLow; k <= nHigh; ++k)
+        int64_t nUsed = 0;
+        for (int64_t k = nLow; k <= nHigh; ++k) {
+            if (!FmlIsValid(x[k])) continue;
             fSum += x[k];
-        y[i] = fSum / AsFloat(nHigh - nLow + 1);
+            ++nUsed;
+        }
+        if (nUsed > 0) y[i] = fSum / AsFloat(nUsed);
     }
     return 0;
 }

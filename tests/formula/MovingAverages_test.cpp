@@ -192,6 +192,19 @@ TEST_F(AverageTest, CentredAverage) {
     ExpectSeries(Call(kXma, x, {kInf}), {kInv, 3.5f, 3.5f, 3.5f, 3.5f, 3.5f, 3.5f, kInv});
 }
 
+// A marker or NaN after the first valid bar is a gap: the recursive averages
+// carry their previous value over it and the centred average leaves it out,
+// so the marker's -4e34 never reaches a drawn value.
+TEST_F(AverageTest, GapsAfterTheFirstValidBarCarryThePreviousAverage) {
+    const std::vector<float> x = {kInv, 10, kInv, 20, kNaN, 30};
+    ExpectSeries(Call(kSma, x, {2, 1}), {kInv, 10, 10, 15, 15, 22.5f});
+    ExpectSeries(Call(kTma, x, {0.5f, 0.5f}), {kInv, 10, 10, 15, 15, 22.5f});
+    ExpectSeries(Call(kAma, x, {0.5f}), {kInv, 10, 10, 15, 15, 22.5f});
+    ExpectSeries(Call(kDma, x, {0.5f}), {kInv, 10, 10, 15, 15, 22.5f});
+    // Window of 3 (bars i-1 .. i+1), gaps left out.
+    ExpectSeries(Call(kXma, x, {3}), {kInv, 10, 15, 20, 25, 30});
+}
+
 class AverageFormulaTest : public CalcFixture {};
 
 TEST_F(AverageFormulaTest, AveragesRunFromFormulas) {
