@@ -11,6 +11,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "base/clib/AtomicFile.h"
 #include "base/clib/GlobalDirs.h"
@@ -116,6 +117,21 @@ void HexLine(const BYTE* pData, int nLength, int nLine, bool bChars, char* pszLi
     clibSafeCatPrintf(pszLine, kHexLineSize, "\r\n");
 }
 
+void FormatTitle(char* pszTitle, const char* pszFormat, va_list args) {
+    if (pszFormat != nullptr) clibSafeVSprintf(pszTitle, kTitleSize, pszFormat, args);
+}
+
+// Hands every line of a dump to the sink; nothing for no data.
+template <class FSink>
+void ForEachHexLine(const void* pData, int nLength, bool bChars, FSink sink) {
+    if (nLength <= 0 || pData == nullptr) return;
+    char szLine[kHexLineSize];
+    for (int nLine = 0; nLine < (nLength + kBytesPerLine - 1) / kBytesPerLine; ++nLine) {
+        HexLine(static_cast<const BYTE*>(pData), nLength, nLine, bChars, szLine);
+        sink(szLine);
+    }
+}
+
 }  // namespace
 
 extern "C" void clibLogFile(const char* pszFormat, ...) {
@@ -146,27 +162,31 @@ extern "C" void clibGetLogFilePath(char* pszBuffer, int nSize) {
 
 extern "C" void clibLogHexDump(const void* pData, int nLength, const char* pszTitleFormat, ...) {
     char szTitle[kTitleSize] = "";
-    if (pszTitleFormat != nullptr) {
-        va_list args;
-        va_start(args, pszTitleFormat);
-        clibSafeVSprintf(szTitle, sizeof(szTitle), pszTitleFormat, args);
-        va_end(args);
-    }
+    va_list args;
+    va_start(args, pszTitleFormat);
+    FormatTitle(szTitle, pszTitleFormat, args);
+    va_end(args);
     clibLogFile("%s,SIZE=%d\r\n", szTitle, nLength);
-    if (nLength <= 0 || pData == nullptr) return;
-    char szLine[kHexLineSize];
-    for (int nLine = 0; nLine < (nLength + kBytesPerLine - 1) / kBytesPerLine; ++nLine) {
-        HexLine(static_cast<const BYTE*>(pData), nLength, nLine, true, szLine);
-        clibLogFile("%s", szLine);
-    }
+    ForEachHexLine(pData, nLength, true, [](const char* pszLine) { clibLogFile("%s", pszLine); });
+}
+
+extern "C" void clibLogHexDumpStr(const void* pData, int nLength, const char* pszTitleFormat, ...) {
+    char szTitle[kTitleSize] = "";
+    va_list args;
+    va_start(args, pszTitleFormat);
+    FormatTitle(szTitle, pszTitleFormat, args);
+    va_end(args);
+    char szHead[kTitleSize + 32];
+    clibSafeSprintf(szHead, sizeof(szHead), "%s,SIZE=%d\r\n", szTitle, nLength);
+    std::string text = szHead;
+    if (nLength > 0) text.reserve(text.size() + (nLength / kBytesPerLine + 1) * kHexLineSize);
+    ForEachHexLine(pData, nLength, true, [&text](const char* pszLine) { text += pszLine; });
+    clibLogFile(nullptr, text.c_str());
 }
 
 extern "C" void clibTraceHexDump(const void* pData, int nLength, const char*, ...) {
-    if (nLength <= 0 || pData == nullptr) return;
-    char szLine[kHexLineSize];
-    for (int nLine = 0; nLine < (nLength + kBytesPerLine - 1) / kBytesPerLine; ++nLine) {
-        HexLine(static_cast<const BYTE*>(pData), nLength, nLine, false, szLine);
-        clibTrace("%s", szLine);
+    ForEachHexLine(pData, nLength, false, [](const char* pszLine) {
+        clibTrace("%s", pszLine);
         platform::SleepMs(kTraceLinePauseMs);
-    }
+    });
 }

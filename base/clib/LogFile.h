@@ -25,6 +25,11 @@ void clibLogFile(const char* pszFormat, ...);
 // entry per 16 bytes: line number, hex codes, printable characters.
 void clibLogHexDump(const void* pData, int nLength, const char* pszTitleFormat, ...)
     __attribute__((format(printf, 3, 4)));
+// The same text as clibLogHexDump (nothing but the title for a length of 0
+// or less), gathered first and written as one entry, so that the lines of
+// one dump never interleave with another thread's entries.
+void clibLogHexDumpStr(const void* pData, int nLength, const char* pszTitleFormat, ...)
+    __attribute__((format(printf, 3, 4)));
 // The hex lines of the data (without the character column) to the debug
 // trace, 10 ms apart; nothing reaches a file.
 void clibTraceHexDump(const void* pData, int nLength, const char* pszTitleFormat, ...)

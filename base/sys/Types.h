@@ -50,3 +50,23 @@ typedef int64_t FILETIME;  // seconds since 1970; local and universal are the sa
 #define CP_LATIN1 1252
 #define CP_GB18030 54936
 #define CP_UTF8 65001
+
+// A colour 0xAABBGGRR: red in the low byte; the top byte is 0 for plain colours.
+typedef DWORD COLORREF;
+
+struct RECT {
+    LONG left;
+    LONG top;
+    LONG right;
+    LONG bottom;
+};
+
+struct POINT {
+    LONG x;
+    LONG y;
+};
+
+struct SIZE {
+    LONG cx;
+    LONG cy;
+};

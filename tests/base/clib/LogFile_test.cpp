@@ -133,6 +133,22 @@ TEST_F(LogFileTest, HexDumpLinesAndTitle) {
     EXPECT_EQ(ScratchDir::Read(m_file), "empty,SIZE=0\r\nnegative,SIZE=-3\r\n");
 }
 
+TEST_F(LogFileTest, HexDumpInOneEntryMatchesTheLineByLineDump) {
+    BYTE data[40];
+    for (int i = 0; i < 40; ++i)
+        data[i] = static_cast<BYTE>(i * 7);
+    clibLogHexDump(data, 40, "dump %s", "x");
+    std::string lineByLine = ScratchDir::Read(m_file);
+    unlink(m_file.c_str());
+    clibLogHexDumpStr(data, 40, "dump %s", "x");
+    EXPECT_EQ(ScratchDir::Read(m_file), lineByLine);
+
+    unlink(m_file.c_str());
+    clibLogHexDumpStr(data, 0, "none");
+    clibLogHexDumpStr(nullptr, 5, "%s", std::string(2000, 't').c_str());
+    EXPECT_EQ(ScratchDir::Read(m_file), "none,SIZE=0\r\n" + std::string(1023, 't') + ",SIZE=5\r\n");
+}
+
 TEST_F(LogFileTest, TraceHexDumpGoesToTheTraceOnly) {
     VerifyCapture capture;
     const char* pszText = "0123456789";

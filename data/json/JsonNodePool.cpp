@@ -1,0 +1,177 @@
+#include "data/json/JsonNodePool.h"
+
+#include <atomic>
+#include <new>
+
+#include "base/sys/Lock.h"
+
+namespace {
+
+constexpr uint64_t kValidMark = 0x5596f9b2;
+constexpr int kNodesPerChunk = 1024;
+constexpr int kMemberChunk = 10;  // list nodes per chunk of a member list
+
+// The raw room of one object in a list node. The list sees plain bytes; the
+// object is constructed and destroyed in place by CLiveList.
+template <class T>
+struct CSlot {
+    alignas(T) BYTE bytes[sizeof(T)];
+};
+
+// A list whose elements are the live objects of one kind.
+template <class T>
+class CLiveList : public TClibList<CSlot<T>> {
+public:
+    CLiveList() : TClibList<CSlot<T>>(kNodesPerChunk) { this->m_bFreeWhenEmpty = false; }
+    // Links a fresh slot at the tail and makes the object in it; NULL when no
+    // chunk could be had.
+    template <class... Args>
+    T* Take(Args... args) {
+        typename TClibList<CSlot<T>>::CNode* pNode = this->NewNode(this->m_pNodeTail, nullptr);
+        if (pNode == nullptr) return nullptr;
+        if (this->m_pNodeTail != nullptr) {
+            this->m_pNodeTail->pNext = pNode;
+        } else {
+            this->m_pNodeHead = pNode;
+        }
+        this->m_pNodeTail = pNode;
+        return new (pNode->data.bytes) T(args...);
+    }
+    void Give(T* p) {
+        p->~T();
+        this->RemoveElement(reinterpret_cast<CSlot<T>*>(p));
+    }
+};
+
+class CJsonNodePool {
+public:
+    CJsonNodePool() {
+        clibInitCriticalSection(FALSE, &m_cs);
+        m_nValid.store(kValidMark);
+    }
+    ~CJsonNodePool() {
+        m_nValid.store(0);
+        CLIB_VERIFY(m_nodes.GetCount() == 0);
+        // A tree still held (by another static object, say) may be released
+        // later: its memory must stay, so the chunks are kept then.
+        if (m_nodes.GetCount() != 0 || m_lists.GetCount() != 0 || m_arrays.GetCount() != 0) return;
+        m_strings.RemoveAll();
+        m_arrays.RemoveAll();
+        m_lists.RemoveAll();
+        m_nodes.RemoveAll();
+        DeleteCriticalSection(&m_cs);
+    }
+
+    bool IsValid() const { return m_nValid.load() == kValidMark; }
+
+    template <class T, class... Args>
+    T* Take(CLiveList<T>& list, Args... args) {
+        if (!IsValid()) return nullptr;
+        CAutoLock lock(&m_cs);
+        return list.Take(args...);
+    }
+    template <class T>
+    void Give(CLiveList<T>& list, T* p) {
+        if (!IsValid() || p == nullptr) return;
+        CAutoLock lock(&m_cs);
+        list.Give(p);
+    }
+    template <class T>
+    void GiveAll(CLiveList<T>& list, T** pp, int nCount) {
+        if (!IsValid() || nCount == 0) return;
+        CAutoLock lock(&m_cs);
+        for (int i = 0; i < nCount; ++i)
+            list.Give(pp[i]);
+    }
+
+    CLiveList<JsonNode> m_nodes;
+    CLiveList<JsonMemberList> m_lists;
+    CLiveList<JsonElementArray> m_arrays;
+    CLiveList<TClibStr> m_strings;  // nothing fills it
+    CRITICAL_SECTION m_cs;          // plain; guards the four lists
+
+private:
+    std::atomic<uint64_t> m_nValid{0};
+};
+
+CJsonNodePool g_jsonNodePool;
+
+}  // namespace
+
+namespace json_pool {
+
+JsonNode* AllocNode() {
+    JsonNode* pNode = g_jsonNodePool.Take(g_jsonNodePool.m_nodes);
+    if (pNode != nullptr) {
+        pNode->nRefs = 1;
+        pNode->bTypeFlags = JT_NULL;
+    }
+    return pNode;
+}
+
+// A node's strings go before it does; they have locks of their own.
+void ReleaseNodeStrings(JsonNode* pNode) {
+    pNode->strName.Empty();
+    pNode->strText.Empty();
+}
+
+void FreeNode(JsonNode* pNode) {
+    if (pNode == nullptr) return;
+    ReleaseNodeStrings(pNode);
+    g_jsonNodePool.Give(g_jsonNodePool.m_nodes, pNode);
+}
+
+JsonMemberList* AllocMemberList() {
+    return g_jsonNodePool.Take(g_jsonNodePool.m_lists, kMemberChunk);
+}
+
+JsonElementArray* AllocElementArray() {
+    return g_jsonNodePool.Take(g_jsonNodePool.m_arrays, 0);
+}
+
+void FreeMemberList(JsonMemberList* pList) {
+    if (pList != nullptr) pList->RemoveAll();
+    g_jsonNodePool.Give(g_jsonNodePool.m_lists, pList);
+}
+
+void FreeElementArray(JsonElementArray* pArray) {
+    if (pArray != nullptr) pArray->SetSize(0);
+    g_jsonNodePool.Give(g_jsonNodePool.m_arrays, pArray);
+}
+
+void CReturnBatch::AddNode(JsonNode* pNode) {
+    if (pNode == nullptr) return;
+    ReleaseNodeStrings(pNode);
+    if (m_nNodes == kBatch) Flush();
+    m_nodes[m_nNodes++] = pNode;
+}
+
+void CReturnBatch::AddMemberList(JsonMemberList* pList) {
+    if (pList == nullptr) return;
+    pList->RemoveAll();
+    if (m_nLists == kBatch) Flush();
+    m_lists[m_nLists++] = pList;
+}
+
+void CReturnBatch::AddElementArray(JsonElementArray* pArray) {
+    if (pArray == nullptr) return;
+    pArray->SetSize(0);
+    if (m_nArrays == kBatch) Flush();
+    m_arrays[m_nArrays++] = pArray;
+}
+
+void CReturnBatch::Flush() {
+    g_jsonNodePool.GiveAll(g_jsonNodePool.m_nodes, m_nodes, m_nNodes);
+    g_jsonNodePool.GiveAll(g_jsonNodePool.m_lists, m_lists, m_nLists);
+    g_jsonNodePool.GiveAll(g_jsonNodePool.m_arrays, m_arrays, m_nArrays);
+    m_nNodes = m_nLists = m_nArrays = 0;
+}
+
+void GetLiveCounts(int* pnNodes, int* pnLists, int* pnArrays) {
+    CAutoLock lock(&g_jsonNodePool.m_cs);
+    if (pnNodes != nullptr) *pnNodes = g_jsonNodePool.m_nodes.GetCount();
+    if (pnLists != nullptr) *pnLists = g_jsonNodePool.m_lists.GetCount();
+    if (pnArrays != nullptr) *pnArrays = g_jsonNodePool.m_arrays.GetCount();
+}
+
+}  // namespace json_pool

@@ -1,0 +1,205 @@
+// The writer of the value tree: compact or pretty JSON text into a caller
+// buffer, or (without one) an upper bound of its size.
+#include <climits>
+#include <cstring>
+
+#include "base/clib/JsonEscape.h"
+#include "data/json/JsonNode.h"
+#include "data/json/JsonTree.h"
+
+namespace {
+
+// What measuring adds per byte of a text: an escape takes at most two bytes.
+constexpr long long kMeasurePerByte = 4;
+constexpr long long kMeasureNull = 16;
+constexpr long long kMeasureLineEnd = 8;
+
+// Bytes that clibJsonEscape writes with a backslash.
+struct CEscapeTable {
+    bool bEscaped[256] = {};
+    CEscapeTable() {
+        for (unsigned char c : {'\b', '\t', '\n', '\f', '\r', '"', '/', '\\'})
+            bEscaped[c] = true;
+    }
+};
+const CEscapeTable g_escapes;
+
+// One pass of the writer: the buffer (NULL while measuring), its size and
+// the position.
+class CJsonWriter {
+public:
+    CJsonWriter(char* pBuffer, int nSize, long long nPos, bool bCompact)
+        : m_pBuffer(pBuffer), m_nSize(nSize), m_nPos(nPos), m_bCompact(bCompact) {}
+
+    long long Position() const { return m_nPos; }
+
+    bool WriteValue(JsonNode* p, int nDepth) {
+        switch (JsonGetType(p)) {
+            case JT_STRING:
+                return Byte('"') && Text(p->strText.Str(), p->strText.GetLength(), true) &&
+                       Byte('"');
+            case JT_NUMBER:
+            case JT_BOOLEAN:
+                return Text(p->strText.Str(), p->strText.GetLength(), false);
+            case JT_OBJECT:
+            case JT_ARRAY:
+                return WriteContainer(p, nDepth);
+            default:
+                if (m_pBuffer == nullptr) return Measure(kMeasureNull);
+                return Text("null", 4, false);
+        }
+    }
+
+private:
+    // The children are read straight from their container: the container's
+    // own references keep them alive while the tree's owner writes it.
+    bool WriteContainer(JsonNode* p, int nDepth) {
+        // Deeper trees (or a tree that holds itself) are refused, not followed.
+        if (nDepth >= JSON_MAX_DEPTH) return false;
+        if (JsonGetType(p) == JT_OBJECT) {
+            if (!Byte('{') || !LineEnd()) return false;
+            const JsonMemberList* pList = JsonMembersOf(p);
+            for (TClibPosition pos = pList != nullptr ? pList->GetHeadPosition() : nullptr;
+                 pos != nullptr;) {
+                JsonNode* pChild = static_cast<JsonNode*>(pList->GetNext(pos));
+                const TClibStr& strName = pChild != nullptr ? pChild->strName : TClibStr();
+                if (!Indent(2 * nDepth + 2) || !Byte('"') ||
+                    !Text(strName.Str(), strName.GetLength(), true) || !Byte('"') || !Byte(':') ||
+                    !Byte(' ') || !WriteChild(pChild, nDepth, pos == nullptr))
+                    return false;
+            }
+            return Indent(2 * nDepth) && Byte('}');
+        }
+        if (!Byte('[') || !LineEnd()) return false;
+        if (const JsonElementArray* pArray = JsonElementsOf(p)) {
+            for (int i = 0; i < pArray->GetSize(); ++i) {
+                if (!Indent(2 * nDepth + 2) || !WriteChild(static_cast<JsonNode*>((*pArray)[i]),
+                                                           nDepth, i + 1 == pArray->GetSize()))
+                    return false;
+            }
+        }
+        return Indent(2 * nDepth) && Byte(']');
+    }
+
+    bool WriteChild(JsonNode* pChild, int nDepth, bool bLast) {
+        return WriteValue(pChild, nDepth + 1) && (bLast || Byte(',')) && LineEnd();
+    }
+
+    bool Measure(long long n) {
+        m_nPos += n;
+        return m_nPos <= INT_MAX;
+    }
+
+    bool Byte(char ch) {
+        if (m_pBuffer == nullptr) return Measure(1);
+        if (m_nPos >= m_nSize) return false;
+        m_pBuffer[m_nPos++] = ch;
+        return true;
+    }
+
+    bool LineEnd() {
+        if (m_bCompact) return true;
+        if (m_pBuffer == nullptr) return Measure(kMeasureLineEnd);
+        return Byte('\r') && Byte('\n');
+    }
+
+    bool Indent(int nBlanks) {
+        if (m_bCompact || nBlanks <= 0) return true;
+        if (m_pBuffer == nullptr) return Measure(nBlanks);
+        if (m_nPos + nBlanks > m_nSize) return false;
+        std::memset(m_pBuffer + m_nPos, ' ', static_cast<size_t>(nBlanks));
+        m_nPos += nBlanks;
+        return true;
+    }
+
+    // A text, escaped or as it is, after checking that its unescaped length fits.
+    bool Text(const char* psz, int nLen, bool bEscape) {
+        if (m_pBuffer == nullptr) return Measure(kMeasurePerByte * nLen);
+        if (m_nPos + nLen > m_nSize) return false;
+        char* pOut = m_pBuffer + m_nPos;
+        if (bEscape) {
+            // Most texts need no escape: copy those whole.
+            const unsigned char* pText = reinterpret_cast<const unsigned char*>(psz);
+            int i = 0;
+            while (i < nLen && !g_escapes.bEscaped[pText[i]])
+                ++i;
+            if (i < nLen) {
+                int n = clibJsonEscape(psz, pOut, static_cast<int>(m_nSize - m_nPos));
+                if (n < 0) return false;
+                m_nPos += n;
+                return true;
+            }
+        }
+        std::memcpy(pOut, psz, static_cast<size_t>(nLen));
+        m_nPos += nLen;
+        return true;
+    }
+
+    char* m_pBuffer;
+    long long m_nSize;
+    long long m_nPos;
+    bool m_bCompact;
+};
+
+}  // namespace
+
+BOOL JsonWriteValue(JsonNode* hJson, int nDepth, BOOL bCompact, char* pBuffer, int nSize,
+                    int* pnPos) {
+    if (pnPos == nullptr || *pnPos < 0) return FALSE;
+    CJsonWriter writer(pBuffer, pBuffer != nullptr ? nSize : 0, *pnPos, bCompact != FALSE);
+    bool bOk = nDepth >= 0 && writer.WriteValue(hJson, nDepth);
+    long long nPos = writer.Position();
+    *pnPos = nPos <= INT_MAX ? static_cast<int>(nPos) : INT_MAX;
+    return bOk ? TRUE : FALSE;
+}
+
+BOOL JsonToText(JsonNode* hJson, BOOL bCompact, TClibStr& strOut) {
+    strOut.Empty();
+    int nMeasured = 0;
+    if (!JsonWriteValue(hJson, 0, bCompact, nullptr, 0, &nMeasured)) return FALSE;
+    char* pBuffer = strOut.GetBuffer(nMeasured);
+    if (pBuffer == nullptr) return FALSE;
+    int nWritten = 0;
+    if (!JsonWriteValue(hJson, 0, bCompact, pBuffer, nMeasured, &nWritten)) {
+        strOut.ReleaseBuffer(0);
+        return FALSE;
+    }
+    strOut.ReleaseBuffer(nWritten);
+    return TRUE;
+}
+
+TClibStr& JsonToJsonText(TClibStr& strOut, JsonNode* hJson) {
+    switch (JsonGetType(hJson)) {
+        case JT_NULL:
+            strOut = hJson != nullptr ? "null" : "";
+            break;
+        case JT_STRING: {
+            // A copy: the out string may be the node's own text.
+            const TClibStr strText = hJson->strText;
+            int nRoom = 6 * strText.GetLength() + 1;
+            char* pOut = strOut.GetBuffer(nRoom + 2);
+            if (pOut == nullptr) break;
+            int n = clibJsonEscape(strText.Str(), pOut + 1, nRoom);
+            if (n < 0) n = 0;
+            pOut[0] = '"';
+            pOut[n + 1] = '"';
+            strOut.ReleaseBuffer(n + 2);
+            break;
+        }
+        case JT_BOOLEAN:
+            strOut = JsonAsBool(hJson) ? "true" : "false";
+            break;
+        case JT_NUMBER:
+            // The stored text as it is: integers, decimals and exponents alike.
+            strOut = hJson->strText;
+            break;
+        case JT_OBJECT:
+        case JT_ARRAY:
+            JsonToText(hJson, TRUE, strOut);
+            break;
+        default:
+            strOut.Empty();
+            break;
+    }
+    return strOut;
+}

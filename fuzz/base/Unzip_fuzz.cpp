@@ -1,0 +1,64 @@
+// Archives of arbitrary bytes extracted into a scratch folder: no crash, and
+// nothing may appear outside the folder.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "base/clib/Unzip.h"
+
+namespace {
+
+// A scratch folder for the process: the archive file beside the target
+// folder; all of it is removed at exit.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        char szTemplate[] = "/tmp/qim-fuzz-XXXXXX";
+        if (mkdtemp(szTemplate) != nullptr) m_dir = szTemplate;
+        m_archive = m_dir + "/in.zip";
+        m_target = m_dir + "/out";
+    }
+    ~ScratchFolder() {
+        std::error_code ec;
+        if (!m_dir.empty()) std::filesystem::remove_all(m_dir, ec);
+    }
+    const std::string& Dir() const { return m_dir; }
+    const std::string& Archive() const { return m_archive; }
+    const std::string& Target() const { return m_target; }
+
+private:
+    std::string m_dir, m_archive, m_target;
+};
+
+const ScratchFolder& Scratch() {
+    static const ScratchFolder s_folder;
+    return s_folder;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const ScratchFolder& scratch = Scratch();
+    if (scratch.Dir().empty() || size > (1 << 20)) return 0;
+    FILE* fp = std::fopen(scratch.Archive().c_str(), "wb");
+    if (fp == nullptr) return 0;
+    std::fwrite(data, 1, size, fp);
+    std::fclose(fp);
+
+    std::error_code ec;
+    std::filesystem::remove_all(scratch.Target(), ec);
+    std::filesystem::create_directory(scratch.Target(), ec);
+    clibSetUnzipLimits(64, 4 << 20);
+    clibUnzipToFolder(scratch.Archive().c_str(), scratch.Target().c_str());
+
+    // The scratch folder holds the archive and the target, nothing else.
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.Dir(), ec)) {
+        std::string name = entry.path().filename().string();
+        if (name != "in.zip" && name != "out") abort();
+    }
+    return 0;
+}

@@ -1,0 +1,125 @@
+// The reader's rules, case by case: what loads (and as what) and what fails.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "data/json/Json.h"
+#include "tests/data/json/JsonTestUtil.h"
+
+namespace {
+
+struct ReadCase {
+    const char* pszText;
+    const char* pszCompact;  // NULL: the text must fail to load
+};
+
+// The lenient reader's table.
+const ReadCase kCases[] = {
+    {"{}", "{}"},
+    {"", nullptr},
+    {" \t\r\n ", nullptr},
+    {"[]", "[]"},
+    {"[", nullptr},
+    {"{\"a\":1,}", nullptr},  // trailing comma
+    {"[1,]", nullptr},
+    {"[1,,2]", "[1,null,2]"},                       // empty slot
+    {"{\"a\":1 \"b\":2}", "{\"a\": 1,\"b\": 2}"},   // no comma
+    {"{\"a\" 1}", "{\"a\": 1}"},                    // no colon
+    {"[1 2]", "[2]"},                               // the second, named by the first
+    {"{\"a\":abc}", "{\"a\": abc}"},                // a word is a number
+    {"{'a':'b'}", "{\"a\": \"b\"}"},                // single quotes
+    {"{\"a\":\"x\\\"y\"}", "{\"a\": \"x\\\"y\"}"},  // escaped quote kept
+    {"{\"a\":\"xy}", nullptr},                      // unterminated string
+    {"{\"a\":1e+5}", nullptr},                      // "+" cannot start a token
+    {"{\"a\":1e5}", "{\"a\": 1e5}"},
+    {"{\"a\":-0.5}", "{\"a\": -0.5}"},
+    {"// c\n{}", nullptr},  // no comments
+    {"{\"a\":1 /* c */}", nullptr},
+    {"{\"a\":1}x", nullptr},  // text after the root
+    {"{\"a\":1]", nullptr},   // mismatched bracket
+    {"[{]}", nullptr},
+    {"5", "5"},  // a scalar root
+    {"\"s\"", "\"s\""},
+    {" 5 ", "5"},
+    {"5,", nullptr},
+    {"5 6", nullptr},
+    {"]", nullptr},
+    {"{\"a\":1,\"b\":2,\"a\":3}", "{\"a\": 3,\"b\": 2}"},  // first place, last value
+    {"{a:1,b:[x,y]}", "{\"a\": 1,\"b\": [x,y]}"},          // unquoted names and words
+    {"{\"a\"}", "{\"a\": null}"},                          // a name alone
+    {"{\"a\":_x}", nullptr},
+    {"{\"a\":\"\\u554a\"}", "{\"a\": \"\xB0\xA1\"}"},  // \u to GBK
+    {"{\"a\":\"\\ud83d\\ude00\"}", "{\"a\": \"\"}"},   // surrogate halves give nothing
+    {"{\"a\":\"\\q\"}", "{\"a\": \"?\"}"},             // unknown escape
+    {"{\"a\":\"x\\", nullptr},                         // backslash at the end
+    {"[\" pad \", {\" k \": \" v \"}]", "[\"pad\",{\"k\": \" v \"}]"},
+    {"{\"a\":[1,{\"b\":[]}],\"c\":{}}", "{\"a\": [1,{\"b\": []}],\"c\": {}}"},
+};
+
+TEST(JsonReader, LenientTable) {
+    NoNodeLeft guard;
+    for (const auto& c : kCases) {
+        CJson json;
+        std::string text = c.pszText;
+        BOOL bLoaded = json.LoadFromBuffer(text.data(), static_cast<int>(text.size()), 936, 936);
+        if (c.pszCompact == nullptr) {
+            EXPECT_FALSE(bLoaded) << c.pszText;
+            EXPECT_EQ(json.GetRoot(), nullptr) << c.pszText;
+        } else {
+            EXPECT_TRUE(bLoaded) << c.pszText;
+            EXPECT_EQ(CompactText(json.GetRoot()), c.pszCompact) << c.pszText;
+        }
+    }
+}
+
+TEST(JsonReader, TypesOfWords) {
+    NoNodeLeft guard;
+    CJson json;
+    const char kText[] =
+        "{\"t\":TRUE,\"n\":Null,\"f\":false,\"w\":abc,\"s\":\"true\",\"e\":[null,7]}";
+    ASSERT_TRUE(json.LoadFromBuffer(kText, sizeof(kText) - 1, 936, 936));
+    const struct {
+        const char* pszName;
+        int nType;
+        const char* pszText;
+    } kExpected[] = {{"t", JT_BOOLEAN, "TRUE"},  {"n", JT_NULL, "<null>"},
+                     {"f", JT_BOOLEAN, "false"}, {"w", JT_NUMBER, "abc"},
+                     {"s", JT_STRING, "true"},   {"e", JT_ARRAY, "[null,7]"}};
+    for (const auto& e : kExpected) {
+        JsonNode* h = JsonGetChild(json.GetRoot(), e.pszName, FALSE);
+        EXPECT_EQ(JsonGetType(h), e.nType) << e.pszName;
+        EXPECT_STREQ(JsonGetText(h, FALSE), e.pszText) << e.pszName;
+        JsonRelease(h);
+    }
+    // Writing the words back keeps them as they were read.
+    EXPECT_EQ(CompactText(json.GetRoot()),
+              "{\"t\": TRUE,\"n\": null,\"f\": false,\"w\": abc,\"s\": \"true\",\"e\": [null,7]}");
+}
+
+TEST(JsonReader, NestingDeeperThanTheLimitFails) {
+    NoNodeLeft guard;
+    for (int nDepth : {JSON_MAX_DEPTH, JSON_MAX_DEPTH + 1, 100000}) {
+        std::string text = std::string(nDepth, '[') + std::string(nDepth, ']');
+        CJson json;
+        EXPECT_EQ(json.LoadFromBuffer(text.data(), static_cast<int>(text.size()), 936, 936),
+                  nDepth <= JSON_MAX_DEPTH)
+            << nDepth;
+        if (json.GetRoot() != nullptr) {
+            EXPECT_EQ(CompactText(json.GetRoot()), text);
+        }
+    }
+}
+
+TEST(JsonReader, ParseTextCutsStringsInPlaceAndNeedsAnEmptyDocument) {
+    NoNodeLeft guard;
+    char szText[] = "{\"a\":\"b\"}";
+    CJson json;
+    ASSERT_TRUE(json.ParseText(szText));
+    EXPECT_EQ(szText[3], '\0');  // the closing quote of "a"
+    EXPECT_EQ(szText[7], '\0');  // and of "b"
+    char szMore[] = "{}";
+    EXPECT_FALSE(json.ParseText(szMore));
+    EXPECT_FALSE(json.ParseText(nullptr));
+}
+
+}  // namespace

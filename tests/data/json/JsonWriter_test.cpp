@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "data/json/JsonNode.h"
+#include "tests/data/json/JsonTestUtil.h"
+
+namespace {
+
+// {"a": 1, "b": ["x"]}
+JsonNode* MakeExample() {
+    JsonNode* hRoot = JsonCreateChild(nullptr, nullptr, JT_OBJECT);
+    JsonNode* hA = JsonCreateChild(hRoot, "a", JT_NUMBER);
+    JsonSetText(hA, "1");
+    JsonNode* hB = JsonCreateChild(hRoot, "b", JT_ARRAY);
+    JsonNode* hX = JsonCreateString("x");
+    JsonAppendChild(hB, hX);
+    for (JsonNode* h : {hA, hB, hX})
+        JsonRelease(h);
+    return hRoot;
+}
+
+TEST(JsonWriter, CompactAndPrettyLayouts) {
+    NoNodeLeft guard;
+    JsonNode* hRoot = MakeExample();
+    EXPECT_EQ(CompactText(hRoot), "{\"a\": 1,\"b\": [\"x\"]}");
+    EXPECT_EQ(PrettyText(hRoot),
+              "{\r\n"
+              "  \"a\": 1,\r\n"
+              "  \"b\": [\r\n"
+              "    \"x\"\r\n"
+              "  ]\r\n"
+              "}");
+    JsonNode* hEmpty = JsonCreateChild(nullptr, nullptr, JT_OBJECT);
+    EXPECT_EQ(CompactText(hEmpty), "{}");
+    EXPECT_EQ(PrettyText(hEmpty), "{\r\n}");
+    EXPECT_EQ(CompactText(nullptr), "null");
+    JsonRelease(hEmpty);
+    JsonRelease(hRoot);
+}
+
+TEST(JsonWriter, EscapesStringsAndNamesButNotScalars) {
+    NoNodeLeft guard;
+    JsonNode* hRoot = JsonCreateChild(nullptr, nullptr, JT_OBJECT);
+    JsonNode* h = JsonCreateChild(hRoot, "q\"/", JT_STRING);
+    JsonSetText(h, "a\\b\tc\r\n\b\f/\"\xB0\xA1");
+    JsonRelease(h);
+    h = JsonCreateChild(hRoot, "n", JT_NUMBER);
+    JsonSetText(h, "1e5\"");  // a stored text is written as it stands
+    JsonRelease(h);
+    EXPECT_EQ(CompactText(hRoot),
+              "{\"q\\\"\\/\": \"a\\\\b\\tc\\r\\n\\b\\f\\/\\\"\xB0\xA1\",\"n\": 1e5\"}");
+    JsonRelease(hRoot);
+}
+
+TEST(JsonWriter, MeasuresAnUpperBoundAndStopsWhenFull) {
+    NoNodeLeft guard;
+    JsonNode* hRoot = MakeExample();
+    // Compact: { 1, "a": 1+4+1+1+1, 1 -> 4, "," 1, "b": 8, [ 1, "x" 1+4+1, ] 1, } 1.
+    int nMeasured = 0;
+    ASSERT_TRUE(JsonWriteValue(hRoot, 0, TRUE, nullptr, 0, &nMeasured));
+    EXPECT_EQ(nMeasured, 1 + 8 + 4 + 1 + 8 + 1 + 6 + 1 + 1);
+    int nPretty = 0;
+    ASSERT_TRUE(JsonWriteValue(hRoot, 0, FALSE, nullptr, 0, &nPretty));
+    EXPECT_GE(nPretty, static_cast<int>(PrettyText(hRoot).size()));
+
+    // Measuring adds to the position it is given; null counts 16.
+    int nPos = 10;
+    ASSERT_TRUE(JsonWriteValue(nullptr, 0, TRUE, nullptr, 0, &nPos));
+    EXPECT_EQ(nPos, 26);
+
+    std::string compact = CompactText(hRoot);
+    for (size_t nSize = 0; nSize < compact.size(); ++nSize) {
+        std::string buf(nSize + 1, '#');
+        int nWritten = 0;
+        EXPECT_FALSE(JsonWriteValue(hRoot, 0, TRUE, &buf[0], static_cast<int>(nSize), &nWritten));
+        EXPECT_LE(nWritten, static_cast<int>(nSize));
+        EXPECT_EQ(buf.substr(0, nWritten), compact.substr(0, nWritten));
+        EXPECT_EQ(buf[nSize], '#');
+    }
+    std::string buf(compact.size(), '#');
+    int nWritten = 0;
+    EXPECT_TRUE(JsonWriteValue(hRoot, 0, TRUE, &buf[0], static_cast<int>(buf.size()), &nWritten));
+    EXPECT_EQ(buf, compact);
+    JsonRelease(hRoot);
+}
+
+TEST(JsonWriter, NestingIsCappedAtTheMaximumDepth) {
+    NoNodeLeft guard;
+    JsonNode* hRoot = JsonCreateChild(nullptr, nullptr, JT_ARRAY);
+    JsonNode* h = hRoot;
+    for (int i = 1; i < JSON_MAX_DEPTH; ++i) {
+        JsonNode* hChild = JsonCreateChild(h, nullptr, JT_ARRAY);
+        if (h != hRoot) JsonRelease(h);
+        h = hChild;
+    }
+    std::string text = CompactText(hRoot);
+    EXPECT_EQ(text, std::string(JSON_MAX_DEPTH, '[') + std::string(JSON_MAX_DEPTH, ']'));
+    JsonNode* hDeeper = JsonCreateChild(h, nullptr, JT_ARRAY);
+    EXPECT_EQ(CompactText(hRoot), "");
+    // A tree that holds itself is refused the same way, not followed forever.
+    JsonNode* hLoop = JsonCreateChild(nullptr, nullptr, JT_ARRAY);
+    JsonNode* hInner = JsonCreateChild(hLoop, nullptr, JT_ARRAY);
+    JsonAppendChild(hInner, hLoop);
+    EXPECT_EQ(CompactText(hLoop), "");
+    // Break the loop again so that both go.
+    JsonSetType(hInner, JT_NULL);
+    for (JsonNode* hNode : {hDeeper, h, hRoot, hInner, hLoop})
+        JsonRelease(hNode);
+}
+
+}  // namespace
