@@ -383,6 +383,12 @@ bool CIXCommon::CreateStructToHostWrite(const char* pszStructName, char* pBuffer
                   dwPkgOpt);
 }
 
+void CIXCommon::InheritFrom(const CIXCommon& parent) {
+    m_pDict = parent.m_pDict;
+    m_pCache = parent.m_pCache;
+    SetCookiesBuffer(parent.m_pCookiesBuf, parent.m_dwCookiesCapacity, parent.m_dwCookiesUsed);
+}
+
 bool CIXCommon::CreateStructToRSWrite(const char* pszStructName, char* pBuffer, DWORD dwCapacity,
                                       bool bInherit, const CIXCommon* pParent) {
     const char* const kOp = "CreateStructToRSWrite";
@@ -390,12 +396,7 @@ bool CIXCommon::CreateStructToRSWrite(const char* pszStructName, char* pBuffer, 
         Trace(kOp, kNoParent);
         return false;
     }
-    if (bInherit) {
-        m_pDict = pParent->m_pDict;
-        m_pCache = pParent->m_pCache;
-        SetCookiesBuffer(pParent->m_pCookiesBuf, pParent->m_dwCookiesCapacity,
-                         pParent->m_dwCookiesUsed);
-    }
+    if (bInherit) InheritFrom(*pParent);
     DWORD dwPkgOpt = (pParent->m_dwPkgOpt & ~(IXPKGOPT_TYPEMASK | IXPKGOPT_NODICT));
     dwPkgOpt |= kRecordSetWrite;
     if (dwPkgOpt & kHeadedBits) dwPkgOpt &= ~kHeadedRecordSetDropped;
@@ -409,12 +410,7 @@ bool CIXCommon::CreateStructToRSRead(const char* pszStructName, char* pBuffer, D
         Trace(kOp, kNoParent);
         return false;
     }
-    if (bInherit) {
-        m_pDict = pParent->m_pDict;
-        m_pCache = pParent->m_pCache;
-        SetCookiesBuffer(pParent->m_pCookiesBuf, pParent->m_dwCookiesCapacity,
-                         pParent->m_dwCookiesUsed);
-    }
+    if (bInherit) InheritFrom(*pParent);
     DWORD dwPkgOpt = (pParent->m_dwPkgOpt & ~IXPKGOPT_TYPEMASK) | IXPKGTYPE_RECORDSET;
     return OpenAs(kOp, pszStructName, pBuffer, dwLength, dwLength, IXSTYLE_READ, dwPkgOpt);
 }

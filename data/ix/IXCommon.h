@@ -375,6 +375,7 @@ private:
     void ClearState();
     bool OpenAs(const char* pszOp, const char* pszStructName, char* pBuffer, DWORD dwLength,
                 DWORD dwCapacity, DWORD dwMode, DWORD dwPkgOpt);
+    void InheritFrom(const CIXCommon& parent);
     bool ReadFieldLine();
     bool LoadStructFromDict(bool bUseMap, const char* pszNoDict, const char* pszGetStruct,
                             const char* pszReverse, const char* pszInfos);
