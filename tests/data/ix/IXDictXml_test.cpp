@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -166,6 +168,87 @@ TEST(IXDictXml, LimitsOfTablesAndStructures) {
     TempFile fullStruct("ixdictxml_items1024.xml",
                         Document(Field(1, "10"), Session(100, items, -1, {})));
     EXPECT_TRUE(dict.ImportFromXML(fullStruct.Path()));
+}
+
+TEST(IXDictXml, ExportAndImportRoundTrip) {
+    CIXDict source(0x0403, 77);
+    std::vector<IXFieldInfo> fields = CommonFields(1, 6);
+    fields[1] = MakeField(0, 2, "a&b<c>\"d\"", QIM_DT_LONG, 12);
+    fields[2].m_cHidden = 1;
+    fields[3].m_cCache = 1;
+    fields[4].m_cDisplay = QIM_DISP_CENTER | QIM_DISP_VCENTER;
+    fields.push_back(MakeField(105, 3, "Own3", QIM_DT_DOUBLE));
+    ASSERT_TRUE(source.RegisterFieldInfos(fields.data(), static_cast<int>(fields.size()), false));
+    const WORD aw101[] = {1, 2, 3};
+    const WORD aw100[] = {4};
+    const WORD aw103[] = {5, 6, 1};
+    ASSERT_TRUE(source.RegisterStruct(101, aw101, 3, false));
+    ASSERT_TRUE(source.RegisterStruct(100, aw100, 1, false));
+    ASSERT_TRUE(source.RegisterStruct(103, aw103, 3, false));
+    ASSERT_TRUE(source.RegisterStructAndFields(104, nullptr, 0, false, true));
+    // A reference to an owned field comes back as a common one.
+    const IXFieldRef aOwned[] = {{105, 3, 0}, {0, 2, 0}};
+    ASSERT_TRUE(source.RegisterStructAndFields(105, aOwned, 2, false, false));
+
+    TempFile file("ixdictxml_roundtrip.xml", "");
+    ASSERT_TRUE(source.ExportToXML(file.Path()));
+    FILE* pFile = std::fopen(file.Path(), "rb");
+    ASSERT_NE(pFile, nullptr);
+    std::string text(1 << 16, '\0');
+    text.resize(std::fread(text.data(), 1, text.size(), pFile));
+    std::fclose(pFile);
+    EXPECT_NE(text.find("<version>3.04</version>"), std::string::npos);
+    EXPECT_NE(text.find("<type id=\"14\" name=\"QIM_DT_PASSWORD\"/>"), std::string::npos);
+    EXPECT_NE(text.find("<align id=\"4\" name=\"QIM_DISP_VCENTER\"/>"), std::string::npos);
+    EXPECT_NE(text.find("<field id=\"3\" name=\"\" desc=\"Own3\" type=\"6\" align=\"2\" "
+                        "width=\"8\" hidden=\"0\" cache=\"0\" structid=\"105\"/>"),
+              std::string::npos);
+    // Sessions in the order of their first structure: 100/101, 102/103, 104/105.
+    size_t nRequest100 = text.find("<request id=\"100\"");
+    size_t nResponse101 = text.find("<response id=\"101\"");
+    size_t nResponse103 = text.find("<response id=\"103\"");
+    EXPECT_LT(nRequest100, nResponse101);
+    EXPECT_LT(nResponse101, nResponse103);
+    EXPECT_EQ(text.find("id=\"102\""), std::string::npos);
+
+    CIXDict copy(9, 9);
+    ASSERT_TRUE(copy.ImportFromXML(file.Path()));
+    EXPECT_EQ(copy.GetVersion(), 0x0403);
+    EXPECT_EQ(copy.GetBuildNo(), 77);
+    EXPECT_EQ(FieldKeys(copy), FieldKeys(source));
+    for (int i = 0; i < source.GetFieldCount(); ++i) {
+        EXPECT_EQ(
+            std::memcmp(&copy.GetFieldInfos()[i], &source.GetFieldInfos()[i], sizeof(IXFieldInfo)),
+            0)
+            << i;
+    }
+    ASSERT_EQ(copy.GetStructCount(), source.GetStructCount());
+    for (WORD wID : {100, 101, 103, 104, 105}) {
+        const IXStructInfo* pA = source.GetStructInfo(wID);
+        const IXStructInfo* pB = copy.GetStructInfo(wID);
+        ASSERT_NE(pB, nullptr) << wID;
+        ASSERT_EQ(pA->m_wFieldNum, pB->m_wFieldNum);
+        for (int i = 0; i < pA->m_wFieldNum; ++i) {
+            EXPECT_EQ(+pB->m_pFieldRefs[i].m_wFieldID, pA->m_pFieldRefs[i].m_wFieldID);
+            EXPECT_EQ(+pB->m_pFieldRefs[i].m_wStructID, 0);
+        }
+    }
+
+    // Without a common field 3 the owned reference cannot come back.
+    CIXDict owned(1, 1);
+    std::vector<IXFieldInfo> few = CommonFields(2, 1);
+    few.push_back(MakeField(105, 3, "Own3"));
+    ASSERT_TRUE(owned.RegisterFieldInfos(few.data(), 2, false));
+    ASSERT_TRUE(owned.RegisterStructAndFields(105, aOwned, 2, false, false));
+    ASSERT_TRUE(owned.ExportToXML(file.Path()));
+    IXTraceCapture trace;
+    CIXDict back(1, 1);
+    EXPECT_FALSE(back.ImportFromXML(file.Path()));
+    EXPECT_TRUE(trace.Saw("CIXDict::ImportFromXML:注册请求的字段集异常"));
+    EXPECT_EQ(back.GetFieldCount(), 2);  // what was registered stays
+
+    EXPECT_FALSE(source.ExportToXML("no_such_folder/dict.xml"));
+    EXPECT_TRUE(trace.Saw("CIXDict::ExportToXML:装载XML文件失败"));
 }
 
 }  // namespace
