@@ -68,8 +68,9 @@ TEST_F(CollExchange, MapsStoreOneItemPerAssociation) {
 }
 
 TEST_F(CollExchange, LoadingMapsLaterKeysWinAndMissingValuesAreZero) {
-    ASSERT_TRUE(Load(m_xml, "<r><Coll><ITEM KEY='a' VALUE='1'/><ITEM KEY='a' VALUE='2'/>"
-                            "<ITEM KEY='b'/><other KEY='c' VALUE='3'/></Coll></r>"));
+    ASSERT_TRUE(Load(m_xml,
+                     "<r><Coll><ITEM KEY='a' VALUE='1'/><ITEM KEY='a' VALUE='2'/>"
+                     "<ITEM KEY='b'/><other KEY='c' VALUE='3'/></Coll></r>"));
     m_px.SetLoading(true);
     CXMLProfile px(&m_xml, true, 0);
     CXMLProfileSection load(&px, "Coll", 2);
