@@ -125,7 +125,7 @@ const Workload& Texts() {
     return s_workload;
 }
 
-void BM_CompileFormulas(benchmark::State& state) {
+void BM_Compile500_Ours(benchmark::State& state) {
     const Workload& work = Texts();
     auto pCompiler = std::make_unique<SuperAnaly>();
     std::vector<std::unique_ptr<tag_INDEXINFO>> records;
@@ -147,9 +147,9 @@ void BM_CompileFormulas(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kFormulas);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * work.nFormulaBytes));
 }
-BENCHMARK(BM_CompileFormulas)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Compile500_Ours)->Unit(benchmark::kMillisecond);
 
-void BM_SqlitePrepare(benchmark::State& state) {
+void BM_Compile500_Ref(benchmark::State& state) {
     const Workload& work = Texts();
     sqlite3* pDb = nullptr;
     if (sqlite3_open(":memory:", &pDb) != SQLITE_OK ||
@@ -177,8 +177,8 @@ void BM_SqlitePrepare(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kFormulas);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * work.nSqlBytes));
 }
-BENCHMARK(BM_SqlitePrepare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Compile500_Ref)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+

@@ -1,0 +1,110 @@
+#include "base/clib/MachineId.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "base/clib/AtomicFile.h"
+#include "base/clib/GlobalDirs.h"
+#include "base/clib/SafeFormat.h"
+#include "base/sys/SysApi.h"
+#include "crypto/symmetric/DesCipher.h"
+#include "platform/Random.h"
+
+namespace {
+
+constexpr int kGuidBytes = 16;
+constexpr int kCipherMode = 3;
+constexpr DWORD kAttributeNormal = 0x80;
+constexpr DWORD kAttributeHidden = 2;
+constexpr mode_t kFileMode = 0600;
+
+const char* OrEmpty(const char* psz) {
+    return psz != nullptr ? psz : "";
+}
+
+// True when the whole record was read.
+bool ReadRecord(const char* pszFile, BYTE* pRecord) {
+    FILE* fp = std::fopen(pszFile, "rb");
+    if (fp == nullptr) return false;
+    bool bWhole = std::fread(pRecord, 1, kMachineIdRecordSize, fp) == kMachineIdRecordSize;
+    std::fclose(fp);
+    return bWhole;
+}
+
+// The identifier between prefix and suffix of a deciphered record, or an
+// empty text when the record does not have them.
+void TakeIdentifier(const char* pszText, const char* pszPrefix, const char* pszSuffix, char* pszOut,
+                    int nSize) {
+    size_t nText = std::strlen(pszText);
+    size_t nPrefix = std::strlen(pszPrefix);
+    if (std::strncmp(pszText, pszPrefix, nPrefix) != 0) return;
+    size_t nEnd = nText;
+    if (pszSuffix != nullptr) {
+        size_t nSuffix = std::strlen(pszSuffix);
+        if (nText < nPrefix + nSuffix || std::strcmp(pszText + nText - nSuffix, pszSuffix) != 0)
+            return;
+        nEnd = nText - nSuffix;
+    }
+    size_t nCopy = nEnd - nPrefix;
+    if (nCopy > static_cast<size_t>(nSize - 1)) nCopy = nSize - 1;
+    std::memcpy(pszOut, pszText + nPrefix, nCopy);
+    pszOut[nCopy] = '\0';
+}
+
+bool WriteRecord(const char* pszFile, const BYTE* pRecord) {
+    CAtomicFile file;
+    return file.Create(pszFile, kFileMode) && file.Write(pRecord, kMachineIdRecordSize) &&
+           file.Commit();
+}
+
+}  // namespace
+
+extern "C" void clibFormatGuid(const BYTE* p, char* pszOut, int nSize) {
+    unsigned long nData1 =
+        p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<unsigned long>(p[3]) << 24);
+    clibSafeSprintf(pszOut, nSize, "%08lX-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X", nData1,
+                    p[4] | (p[5] << 8), p[6] | (p[7] << 8), p[8], p[9], p[10], p[11], p[12], p[13],
+                    p[14], p[15]);
+}
+
+extern "C" BOOL clibLoadOrCreateGuid(const char* pszFile, BOOL bAddGlobalId, const char* pszPrefix,
+                                     const char* pszSuffix, const char* pszKey, char* pszOut,
+                                     int nSize, BOOL* pbCreated) {
+    if (pbCreated != nullptr) *pbCreated = FALSE;
+    if (pszFile == nullptr || pszKey == nullptr || pszOut == nullptr || nSize <= 0) return FALSE;
+    std::memset(pszOut, 0, static_cast<size_t>(nSize));
+    pszPrefix = OrEmpty(pszPrefix);
+
+    char szKey[MAX_PATH];
+    clibSafeSprintf(szKey, sizeof(szKey), "%s", pszKey);
+    if (bAddGlobalId) clibSafeCatPrintf(szKey, sizeof(szKey), "%s", clibGetGlobalId());
+    CDesCipher cipher(szKey, kCipherMode);
+
+    BYTE abyRecord[kMachineIdRecordSize];
+    if (ReadRecord(pszFile, abyRecord)) {
+        cipher.Decrypt(abyRecord, kMachineIdCipherSize);
+        abyRecord[kMachineIdRecordSize - 1] = 0;
+        TakeIdentifier(reinterpret_cast<const char*>(abyRecord), pszPrefix, pszSuffix, pszOut,
+                       nSize);
+        if (pszOut[0] != '\0') return TRUE;
+    }
+
+    // Every installation must get identifiers of its own: from the kernel.
+    BYTE abyGuid[kGuidBytes];
+    if (!platform::FillRandom(abyGuid, sizeof(abyGuid))) return FALSE;
+    char szGuid[kGuidTextLength + 1];
+    clibFormatGuid(abyGuid, szGuid, sizeof(szGuid));
+    clibSafeSprintf(pszOut, nSize, "%s", szGuid);
+    if (pbCreated != nullptr) *pbCreated = TRUE;
+
+    std::memset(abyRecord, 0, sizeof(abyRecord));
+    clibSafeSprintf(reinterpret_cast<char*>(abyRecord), kMachineIdRecordSize, "%s%s%s", pszPrefix,
+                    szGuid, OrEmpty(pszSuffix));
+    cipher.Encrypt(abyRecord, kMachineIdCipherSize);
+    clibSetFileAttributes(pszFile, kAttributeNormal);
+    bool bWritten = WriteRecord(pszFile, abyRecord);
+    clibSetFileAttributes(pszFile, kAttributeHidden);
+    return bWritten ? TRUE : FALSE;
+}

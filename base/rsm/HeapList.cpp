@@ -1,0 +1,207 @@
+#include "base/rsm/HeapList.h"
+
+#include <cstring>
+#include <new>
+
+#include "base/clib/Alloc.h"
+#include "base/clib/AtomicFile.h"
+#include "base/clib/Verify.h"
+#include "base/sys/Lock.h"
+
+namespace {
+
+constexpr int kUsedSetBuckets = 1024;
+constexpr int kMegabyteShift = 20;
+constexpr mode_t kDumpFileMode = 0600;
+
+}  // namespace
+
+THeapManager::THeapManager(int nQuotaMB) : m_nQuotaMB(nQuotaMB), m_nUsedBytes(0) {
+    InitializeCriticalSection(&m_cs);
+}
+
+THeapManager::~THeapManager() {
+    DeleteCriticalSection(&m_cs);
+}
+
+void THeapManager::SetQuota(int nQuotaMB) {
+    CAutoLock lock(&m_cs);
+    m_nQuotaMB = nQuotaMB;
+}
+
+int THeapManager::GetQuota() const {
+    CAutoLock lock(&m_cs);
+    return m_nQuotaMB;
+}
+
+int64_t THeapManager::GetUsedBytes() const {
+    CAutoLock lock(&m_cs);
+    return m_nUsedBytes;
+}
+
+void* THeapManager::Alloc(size_t nBytes) {
+    CAutoLock lock(&m_cs);
+    if (m_nQuotaMB >= 0 && ((static_cast<uint64_t>(m_nUsedBytes) + nBytes) >> kMegabyteShift) >
+                               static_cast<uint64_t>(m_nQuotaMB)) {
+        return nullptr;
+    }
+    void* p = clibMalloc(nBytes, "", 0);
+    if (p != nullptr) m_nUsedBytes += static_cast<int64_t>(nBytes);
+    return p;
+}
+
+void THeapManager::Free(void* p, size_t nBytes) {
+    if (p == nullptr) return;
+    clibFree(p, "", 0);
+    CAutoLock lock(&m_cs);
+    m_nUsedBytes -= static_cast<int64_t>(nBytes);
+}
+
+THeapList* THeapList::Create(const char* pszName, DWORD nFlags, int nInitialChunks,
+                             int nBlocksPerChunk, int nBlockSize, int nMaxBlocks, BOOL bPooled,
+                             THeapManager* pManager) {
+    // A block of no bytes would be handed out many times over.
+    CLIB_VERIFY(nBlocksPerChunk >= 1 && nBlockSize >= 1);
+    if (nBlocksPerChunk < 1 || nBlockSize < 1) return nullptr;
+    THeapList* pList = new (std::nothrow)
+        THeapList(pszName, nFlags, nBlocksPerChunk, nBlockSize, nMaxBlocks, bPooled, pManager);
+    if (pList == nullptr) return nullptr;
+    if (bPooled) {
+        CAutoLock lock(&pList->m_cs);
+        for (int i = 0; i < nInitialChunks; ++i) {
+            bool bAdded = pList->AddChunk();
+            CLIB_VERIFY_TEXT(bAdded, "pBlock!=NULL");
+        }
+        if (nMaxBlocks > 0) {
+            int64_t nRounded = (static_cast<int64_t>(nMaxBlocks) + nBlocksPerChunk - 1) /
+                               nBlocksPerChunk * nBlocksPerChunk;
+            pList->m_nMaxBlocks = nRounded > INT32_MAX ? nMaxBlocks : static_cast<int>(nRounded);
+        }
+    }
+    return pList;
+}
+
+void THeapList::Destroy(THeapList* pList) {
+    delete pList;
+}
+
+THeapList::THeapList(const char* pszName, DWORD nFlags, int nBlocksPerChunk, int nBlockSize,
+                     int nMaxBlocks, BOOL bPooled, THeapManager* pManager)
+    : m_nFlags(nFlags),
+      m_nBlocksPerChunk(nBlocksPerChunk),
+      m_nBlockSize(nBlockSize),
+      m_nMaxBlocks(nMaxBlocks),
+      m_bPooled(bPooled),
+      m_pManager(pManager),
+      m_nUsed(0),
+      m_nFree(0),
+      m_nChunks(0),
+      m_lstChunks(nBlocksPerChunk),
+      m_lstFree(nBlocksPerChunk),
+      m_setUsed(nBlocksPerChunk, 0) {
+    // The list's own collections keep their storage between uses: a pool
+    // that runs empty and fills again must not pay for it every time.
+    m_lstChunks.m_bFreeWhenEmpty = false;
+    m_lstFree.m_bFreeWhenEmpty = false;
+    m_setUsed.m_bFreeWhenEmpty = false;
+    InitializeCriticalSection(&m_cs);
+    m_szName[0] = '\0';
+    if (pszName != nullptr) {
+        std::strncpy(m_szName, pszName, sizeof(m_szName) - 1);
+        m_szName[sizeof(m_szName) - 1] = '\0';
+    }
+    m_setUsed.InitHashTable(kUsedSetBuckets, true);
+}
+
+THeapList::~THeapList() {
+    {
+        CAutoLock lock(&m_cs);
+        m_lstFree.RemoveAll();
+        TClibPosition pos = m_lstChunks.GetHeadPosition();
+        while (pos != nullptr)
+            PutMemory(m_lstChunks.GetNext(pos), ChunkBytes());
+        m_lstChunks.RemoveAll();
+    }
+    DeleteCriticalSection(&m_cs);
+    m_setUsed.RemoveAll();
+}
+
+void* THeapList::GetMemory(size_t nBytes) {
+    if (m_pManager != nullptr) return m_pManager->Alloc(nBytes);
+    return clibMalloc(nBytes, "", 0);
+}
+
+void THeapList::PutMemory(void* p, size_t nBytes) {
+    if (m_pManager != nullptr) {
+        m_pManager->Free(p, nBytes);
+    } else {
+        clibFree(p, "", 0);
+    }
+}
+
+bool THeapList::AddChunk() {
+    BYTE* pChunk = static_cast<BYTE*>(GetMemory(ChunkBytes()));
+    if (pChunk == nullptr) return false;
+    m_lstChunks.AddTail(pChunk);
+    for (int j = 0; j < m_nBlocksPerChunk; ++j)
+        m_lstFree.AddTail(pChunk + static_cast<size_t>(j) * m_nBlockSize);
+    Store(m_nChunks, m_lstChunks.GetCount());
+    Store(m_nFree, m_lstFree.GetCount());
+    return true;
+}
+
+void* THeapList::Alloc() {
+    CAutoLock lock(&m_cs);
+    void* pBlock;
+    if (m_bPooled) {
+        if (m_lstFree.GetCount() == 0) {
+            if (m_nMaxBlocks > 0 && m_nUsed >= m_nMaxBlocks) return nullptr;
+            if (!AddChunk()) return nullptr;
+        }
+        pBlock = m_lstFree.RemoveHead();
+        Store(m_nFree, m_lstFree.GetCount());
+    } else {
+        if (m_nMaxBlocks > 0 && m_nUsed >= m_nMaxBlocks) return nullptr;
+        pBlock = GetMemory(static_cast<size_t>(m_nBlockSize));
+        if (pBlock == nullptr) return nullptr;
+    }
+    Store(m_nUsed, m_nUsed + 1);
+    m_setUsed.Add(pBlock);
+    return pBlock;
+}
+
+void THeapList::Free(void* pBlock) {
+    if (pBlock == nullptr) return;
+    CAutoLock lock(&m_cs);
+    // A foreign or twice-freed block would be handed out to two holders.
+    bool bOurs = m_setUsed.RemoveKey(pBlock);
+    CLIB_VERIFY_TEXT(bOurs, "m_setUsed.Lookup(pBlock)");
+    if (!bOurs) return;
+    Store(m_nUsed, m_nUsed - 1);
+    if (m_bPooled) {
+        m_lstFree.AddTail(pBlock);
+        Store(m_nFree, m_lstFree.GetCount());
+    } else {
+        PutMemory(pBlock, static_cast<size_t>(m_nBlockSize));
+    }
+}
+
+void THeapList::DumpToFile(const char* pszPath) {
+    CAtomicFile file;
+    // Blocks hold message data: the dump is for its owner's eyes only.
+    if (!file.Create(pszPath, kDumpFileMode)) return;
+    {
+        CAutoLock lock(&m_cs);
+        TClibPosition pos = m_lstChunks.GetHeadPosition();
+        while (pos != nullptr)
+            file.Write(m_lstChunks.GetNext(pos), ChunkBytes());
+    }
+    file.Commit();
+}
+
+void* THeapList::GetNextUsed(TClibPosition& rPosition) {
+    if (rPosition == nullptr) return nullptr;
+    void* pBlock = nullptr;
+    m_setUsed.GetNext(rPosition, pBlock);
+    return pBlock;
+}
