@@ -12,6 +12,7 @@
 #include "base/coll/ClibArray.h"
 #include "base/coll/ClibList.h"
 #include "base/coll/ClibMap.h"
+#include "base/coll/ClibSet.h"
 #include "base/str/ClibStr.h"
 #include "data/xml/XmlProfile.h"
 
@@ -121,6 +122,32 @@ bool Exchange(TClibArray<TYPE, ARG_TYPE>& array, CXMLProfileSection& section) {
         array.SetSize(nIndex + 1);
         if (array.GetSize() != nIndex + 1) break;
         ExchangeOne(array[nIndex], item, kValue);
+    }
+    return true;
+}
+
+template <class KEY>
+bool Exchange(TClibSet<KEY>& set, CXMLProfileSection& section) {
+    using namespace xml_exchange;
+    if (section.IsStoring()) {
+        CXMLProfileEnumerator items(section, kItem, set.GetCount());
+        HXMLITEM hPos = items.GetFirstPosition();
+        TClibPosition pos = set.GetStartPosition();
+        while (pos != nullptr && hPos != nullptr) {
+            KEY key;
+            set.GetNext(pos, key);
+            CXMLProfileSection item(items, hPos);
+            ExchangeOne(key, item, kKey);
+        }
+        return true;
+    }
+    set.RemoveAll();
+    CXMLProfileEnumerator items(section, kItem, 0);
+    for (HXMLITEM hPos = items.GetFirstPosition(); hPos != nullptr;) {
+        CXMLProfileSection item(items, hPos);
+        KEY key{};
+        ExchangeOne(key, item, kKey);
+        set.Add(Arg(key));
     }
     return true;
 }
