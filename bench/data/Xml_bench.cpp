@@ -56,6 +56,20 @@ void SetBytes(benchmark::State& state, size_t nBytes) {
                             static_cast<int64_t>(nBytes));
 }
 
+xmlDocPtr ReadRef(const std::string& doc) {
+    return xmlReadMemory(doc.data(), static_cast<int>(doc.size()), "bench.xml", nullptr,
+                         XML_PARSE_NONET);
+}
+
+// Saves as a caller does: the size query, then the text.
+bool SaveOurs(CXML& xml, std::string& out) {
+    int nNeeded = 0;
+    xml.SaveToBuffer(nullptr, 0, &nNeeded, kGbk, kUtf8);
+    out.resize(static_cast<size_t>(nNeeded));
+    int nLength = 0;
+    return xml.SaveToBuffer(out.data(), nNeeded, &nLength, kGbk, kUtf8);
+}
+
 void BM_XmlParse_Ours(benchmark::State& state) {
     const std::string& doc = Document(static_cast<int>(state.range(0)));
     for (auto _ : state) {
@@ -72,8 +86,7 @@ void BM_XmlParse_Ours(benchmark::State& state) {
 void BM_XmlParse_Ref(benchmark::State& state) {
     const std::string& doc = Document(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        xmlDocPtr pDoc = xmlReadMemory(doc.data(), static_cast<int>(doc.size()), "bench.xml",
-                                       nullptr, XML_PARSE_NONET);
+        xmlDocPtr pDoc = ReadRef(doc);
         if (pDoc == nullptr) {
             state.SkipWithError("parse failed");
             return;
@@ -90,11 +103,7 @@ void BM_XmlSave_Ours(benchmark::State& state) {
     xml.LoadFromBuffer(doc.data(), static_cast<int>(doc.size()), kGbk);
     std::string out;
     for (auto _ : state) {
-        int nNeeded = 0;
-        xml.SaveToBuffer(nullptr, 0, &nNeeded, kGbk, kUtf8);
-        out.resize(static_cast<size_t>(nNeeded));
-        int nLength = 0;
-        if (!xml.SaveToBuffer(out.data(), nNeeded, &nLength, kGbk, kUtf8)) {
+        if (!SaveOurs(xml, out)) {
             state.SkipWithError("save failed");
             return;
         }
@@ -105,8 +114,7 @@ void BM_XmlSave_Ours(benchmark::State& state) {
 
 void BM_XmlSave_Ref(benchmark::State& state) {
     const std::string& doc = Document(static_cast<int>(state.range(0)));
-    xmlDocPtr pDoc = xmlReadMemory(doc.data(), static_cast<int>(doc.size()), "bench.xml", nullptr,
-                                   XML_PARSE_NONET);
+    xmlDocPtr pDoc = ReadRef(doc);
     for (auto _ : state) {
         xmlChar* pText = nullptr;
         int nLength = 0;
@@ -124,11 +132,7 @@ void BM_XmlRoundTrip_Ours(benchmark::State& state) {
     for (auto _ : state) {
         CXML xml("ROOT", kGbk);
         xml.LoadFromBuffer(doc.data(), static_cast<int>(doc.size()), kGbk);
-        int nNeeded = 0;
-        xml.SaveToBuffer(nullptr, 0, &nNeeded, kGbk, kUtf8);
-        out.resize(static_cast<size_t>(nNeeded));
-        int nLength = 0;
-        xml.SaveToBuffer(out.data(), nNeeded, &nLength, kGbk, kUtf8);
+        SaveOurs(xml, out);
         benchmark::DoNotOptimize(out.data());
     }
     SetBytes(state, doc.size());
@@ -137,8 +141,7 @@ void BM_XmlRoundTrip_Ours(benchmark::State& state) {
 void BM_XmlRoundTrip_Ref(benchmark::State& state) {
     const std::string& doc = Document(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        xmlDocPtr pDoc = xmlReadMemory(doc.data(), static_cast<int>(doc.size()), "bench.xml",
-                                       nullptr, XML_PARSE_NONET);
+        xmlDocPtr pDoc = ReadRef(doc);
         xmlChar* pText = nullptr;
         int nLength = 0;
         xmlDocDumpMemory(pDoc, &pText, &nLength);
