@@ -176,9 +176,11 @@ private:
     size_t m_nPos = 0;
 };
 
-// Collects the text in a staging block and converts it a block at a time
-// into the output, so that the whole text is never held in the text code
-// page or as UTF-16.
+// Converts the text into the output as it is written: ASCII pieces are
+// copied (both code pages keep ASCII), other pieces go through a staging
+// block and are converted at once, so that the whole text is never held in
+// the text code page or as UTF-16. A character cut by the end of a piece
+// waits in the stage for the next one, as one whole conversion would take it.
 class CXmlConverting {
 public:
     CXmlConverting(const CXML& xml, UINT nTextCodePage, UINT nFileCodePage, char* pOut,
@@ -188,9 +190,20 @@ public:
           m_nFileCodePage(nFileCodePage),
           m_pOut(pOut),
           m_nOutSize(nOutSize) {
+        m_bCopyAscii = XmlCodePageKeepsAscii(nTextCodePage) && XmlCodePageKeepsAscii(nFileCodePage);
         m_bFailed = !m_stage.Alloc(kStage + 1);
     }
     void Put(const char* p, size_t n) {
+        if (m_bFailed) return;
+        if (m_bAscii && m_bCopyAscii && m_nStaged == 0) {
+            if (n > static_cast<size_t>(m_nOutSize - m_nWritten)) {
+                m_bFailed = true;
+                return;
+            }
+            std::memcpy(m_pOut + m_nWritten, p, n);
+            m_nWritten += static_cast<int>(n);
+            return;
+        }
         while (n > 0 && !m_bFailed) {
             size_t nRoom = kStage - m_nStaged;
             size_t nCopy = n < nRoom ? n : nRoom;
@@ -198,11 +211,20 @@ public:
             m_nStaged += nCopy;
             p += nCopy;
             n -= nCopy;
-            if (m_nStaged == kStage) Flush(false);
+            Flush(false);
         }
     }
-    void PutText(const XmlStr& str) { PutWhole(*this, str); }
-    void PutEscaped(const XmlStr& str) { PutEscapedRuns(*this, str); }
+    // Markup is ASCII; a text says whether it is from its traits.
+    void PutText(const XmlStr& str) {
+        m_bAscii = !(str.m_nTraits & XST_HIGH);
+        PutWhole(*this, str);
+        m_bAscii = true;
+    }
+    void PutEscaped(const XmlStr& str) {
+        m_bAscii = !(str.m_nTraits & XST_HIGH);
+        PutEscapedRuns(*this, str);
+        m_bAscii = true;
+    }
     // The bytes written, or -1 when the output was too small or nothing converts.
     int Finish() {
         Flush(true);
@@ -226,7 +248,6 @@ private:
             return;
         }
         m_nWritten += n;
-        // A character cut by the end of the block waits for the next one.
         m_nStaged -= static_cast<size_t>(nUsed);
         std::memmove(pStage, pStage + nUsed, m_nStaged);
     }
@@ -239,6 +260,8 @@ private:
     int m_nWritten = 0;
     CXmlWorkBlock m_stage;
     size_t m_nStaged = 0;
+    bool m_bCopyAscii = false;
+    bool m_bAscii = true;  // what Put is given has no byte of 0x80 and above
     bool m_bFailed = false;
 };
 
