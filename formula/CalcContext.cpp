@@ -32,9 +32,43 @@ void CCalcContext::Reset(const char* pszCode, int16_t nMarket, int nPeriod,
     m_nBarCount = nBarCount;
     m_nHostFlag = nHostFlag;
     m_nLevel2Count = 0;
+    m_bSessionLoaded = false;
+    m_bSessionValid = false;
 }
 
-float* CCalcContext::TakeSeries() {
+namespace {
+
+// Every pool array is preceded by a header holding its block, so that a
+// buffer handed out leads back to its block without a search.
+constexpr int kHeaderFloats = 4;
+
+void FillPlanes(float* pf, int nBars) {
+    FmlFillInvalid(pf + nBars, 5 * static_cast<size_t>(nBars));
+}
+
+}  // namespace
+
+CCalcContext::SeriesBlock* CCalcContext::BlockOf(const float* pf) {
+    SeriesBlock* pBlock;
+    std::memcpy(&pBlock, pf - kHeaderFloats, sizeof(pBlock));
+    return pBlock;
+}
+
+bool CCalcContext::AllocArray(SeriesBlock* pBlock, int nCapacity) {
+    size_t nFloats = static_cast<size_t>(nCapacity) + kHeaderFloats;
+    auto* pfAlloc = static_cast<float*>(std::malloc(nFloats * sizeof(float)));
+    if (pfAlloc == nullptr) return false;
+    std::free(pBlock->pfAlloc);
+    m_nPoolSize += nCapacity - pBlock->nCapacity;
+    pBlock->pfAlloc = pfAlloc;
+    pBlock->pfData = pfAlloc + kHeaderFloats;
+    pBlock->nCapacity = nCapacity;
+    pBlock->nCleanBars = -1;
+    std::memcpy(pfAlloc, &pBlock, sizeof(pBlock));
+    return true;
+}
+
+CCalcContext::SeriesBlock* CCalcContext::TakeBlock() {
     if (m_nBarCount < 0) return nullptr;
     int64_t nNeed = static_cast<int64_t>(FmlSeriesFloats(static_cast<size_t>(m_nBarCount)));
     if (nNeed + kFmlPoolSpareFloats > INT32_MAX) return nullptr;
@@ -42,31 +76,90 @@ float* CCalcContext::TakeSeries() {
     for (SeriesBlock* pBlock = m_pPoolHead; pBlock != nullptr; pBlock = pBlock->pNext) {
         ppLink = &pBlock->pNext;
         if (pBlock->pfData == nullptr || pBlock->bInUse) continue;
-        if (pBlock->nCapacity < nNeed) {
-            int nGrown = static_cast<int>(nNeed + kFmlPoolSpareFloats);
-            auto* pfNew =
-                static_cast<float*>(std::malloc(static_cast<size_t>(nGrown) * sizeof(float)));
-            if (pfNew == nullptr) return nullptr;
-            std::free(pBlock->pfData);
-            m_nPoolSize += nGrown - pBlock->nCapacity;
-            pBlock->pfData = pfNew;
-            pBlock->nCapacity = nGrown;
+        if (pBlock->nCapacity < nNeed &&
+            !AllocArray(pBlock, static_cast<int>(nNeed + kFmlPoolSpareFloats))) {
+            return nullptr;
         }
         pBlock->bInUse = true;
-        FmlFillInvalid(pBlock->pfData, static_cast<size_t>(pBlock->nCapacity));
-        return pBlock->pfData;
+        return pBlock;
     }
-    auto* pBlock = new (std::nothrow) SeriesBlock{true, static_cast<int>(nNeed), nullptr, nullptr};
+    auto* pBlock = new (std::nothrow) SeriesBlock{true, 0, -1, nullptr, nullptr, nullptr};
     if (pBlock == nullptr) return nullptr;
-    pBlock->pfData = static_cast<float*>(std::malloc(static_cast<size_t>(nNeed) * sizeof(float)));
-    if (pBlock->pfData == nullptr) {
+    if (!AllocArray(pBlock, static_cast<int>(nNeed))) {
         delete pBlock;
         return nullptr;
     }
-    FmlFillInvalid(pBlock->pfData, static_cast<size_t>(nNeed));
-    m_nPoolSize += nNeed;
     *ppLink = pBlock;
+    return pBlock;
+}
+
+float* CCalcContext::TakeSeries() {
+    SeriesBlock* pBlock = TakeBlock();
+    if (pBlock == nullptr) return nullptr;
+    FmlFillInvalid(pBlock->pfData, static_cast<size_t>(pBlock->nCapacity));
+    pBlock->nCleanBars = -1;  // the caller may write anywhere
     return pBlock->pfData;
+}
+
+float* CCalcContext::TakeNodeSeries(bool bFillValues) {
+    SeriesBlock* pBlock = TakeBlock();
+    if (pBlock == nullptr) return nullptr;
+    FillNodeSeries(pBlock, bFillValues);
+    return pBlock->pfData;
+}
+
+void CCalcContext::FillNodeSeries(SeriesBlock* pBlock, bool bFillValues) {
+    if (pBlock->nCleanBars != m_nBarCount) {
+        FillPlanes(pBlock->pfData, m_nBarCount);
+        pBlock->nCleanBars = m_nBarCount;
+    }
+    if (bFillValues) FmlFillInvalid(pBlock->pfData, static_cast<size_t>(m_nBarCount));
+    FmlFillInvalid(pBlock->pfData + 6 * static_cast<size_t>(m_nBarCount), 2);
+}
+
+void CCalcContext::RefillSeries(float* pf, bool bFillValues) {
+    if (pf != nullptr && m_nBarCount >= 0) FillNodeSeries(BlockOf(pf), bFillValues);
+}
+
+void CCalcContext::GiveBackSeries(float* pf) {
+    if (pf != nullptr) BlockOf(pf)->bInUse = false;
+}
+
+void CCalcContext::MarkPlanesWritten(float* pf) {
+    if (pf != nullptr) BlockOf(pf)->nCleanBars = -1;
+}
+
+bool CCalcContext::PlanesClean(const float* pf, int nBars) {
+    return pf != nullptr && BlockOf(pf)->nCleanBars == nBars;
+}
+
+void CCalcContext::CopySeries(float* pfDst, const float* pfSrc, int nBars) {
+    if (pfDst == nullptr || pfSrc == nullptr || pfDst == pfSrc || nBars < 0) return;
+    size_t n = static_cast<size_t>(nBars);
+    SeriesBlock* pDst = BlockOf(pfDst);
+    if (BlockOf(pfSrc)->nCleanBars != nBars) {
+        std::memcpy(pfDst, pfSrc, FmlSeriesFloats(n) * sizeof(float));
+        pDst->nCleanBars = -1;
+        return;
+    }
+    std::memcpy(pfDst, pfSrc, n * sizeof(float));
+    std::memcpy(pfDst + 6 * n, pfSrc + 6 * n, 2 * sizeof(float));
+    if (pDst->nCleanBars != nBars) {
+        FillPlanes(pfDst, nBars);
+        pDst->nCleanBars = nBars;
+    }
+}
+
+void CCalcContext::CopySeriesOut(float* pfDst, const float* pfSrc, int nBars) {
+    if (pfDst == nullptr || pfSrc == nullptr || nBars < 0) return;
+    size_t n = static_cast<size_t>(nBars);
+    if (BlockOf(pfSrc)->nCleanBars != nBars) {
+        std::memcpy(pfDst, pfSrc, FmlSeriesFloats(n) * sizeof(float));
+        return;
+    }
+    std::memcpy(pfDst, pfSrc, n * sizeof(float));
+    FillPlanes(pfDst, nBars);
+    std::memcpy(pfDst + 6 * n, pfSrc + 6 * n, 2 * sizeof(float));
 }
 
 void CCalcContext::ReleaseSeriesPool() {
@@ -80,7 +173,7 @@ void CCalcContext::FreeSeriesPool() {
     SeriesBlock* pBlock = m_pPoolHead;
     while (pBlock != nullptr) {
         SeriesBlock* pNext = pBlock->pNext;
-        std::free(pBlock->pfData);
+        std::free(pBlock->pfAlloc);
         delete pBlock;
         pBlock = pNext;
     }

@@ -16,6 +16,10 @@ constexpr int kFmlForeignCodeBytes = 49;
 constexpr int64_t kFmlPoolLimitFloats = 300000000;
 // A reused series block that is too small grows with this many floats to spare.
 constexpr int kFmlPoolSpareFloats = 600;
+// Words of the trading-session table: open and close minute of sessions 1 to
+// 4, the minute below which a time belongs to the next trading day, and the
+// end of the trading day in minutes.
+constexpr int kFmlSessionWords = 10;
 
 class CCalcContext {
 public:
@@ -33,11 +37,34 @@ public:
 
     // A series buffer of 6 x bar count + 2 floats filled with the marker: the
     // first free block of the pool, regrown when too small, or a new block.
-    // Null when the bar count is negative or memory runs out.
+    // Null when the bar count is negative or memory runs out. The whole array
+    // is filled; the caller may write any part of it.
     float* TakeSeries();
+    // As TakeSeries for a node result of the interpreter: the values (unless
+    // the caller writes every one of them itself) and the trailer are filled,
+    // the drawing planes only when something may have written them since
+    // they were last filled for this bar count.
+    float* TakeNodeSeries(bool bFillValues = true);
+    // Fills a buffer of this pool again as TakeNodeSeries would.
+    void RefillSeries(float* pf, bool bFillValues = true);
+    // Marks the block of a buffer of this pool free again.
+    void GiveBackSeries(float* pf);
     // Marks every block free; frees them all when the pool holds more than
     // kFmlPoolLimitFloats floats.
     void ReleaseSeriesPool();
+
+    // Plane bookkeeping of pool buffers (of any context): a buffer taken by
+    // TakeNodeSeries keeps planes known to hold only the marker until a
+    // drawing routine writes them, which the interpreter records here.
+    static void MarkPlanesWritten(float* pf);
+    static bool PlanesClean(const float* pf, int nBars);
+    // Copies a whole series buffer of nBars bars between two pool buffers,
+    // carrying the plane state along (planes that hold only the marker are
+    // not copied when the destination's already do).
+    static void CopySeries(float* pfDst, const float* pfSrc, int nBars);
+    // Copies a whole pool series buffer into a buffer that is not in a pool
+    // (a host's result), writing every float.
+    static void CopySeriesOut(float* pfDst, const float* pfSrc, int nBars);
     int64_t GetPoolSize() const { return m_nPoolSize; }
     int GetPoolBlockCount() const;
     // Capacity in floats of block n of the pool, or -1.
@@ -76,14 +103,26 @@ public:
     float* m_pLevel2 = nullptr;  // level-2 records, owned
     int m_nLevel2Capacity = 0;
     int m_nLevel2Count = 0;
+    // Trading-session table of the security, loaded from the host on first
+    // use after a reset (see Periods.h); without a valid table the session
+    // minute is the plain minute of the day.
+    int16_t m_anSession[kFmlSessionWords] = {};
+    bool m_bSessionLoaded = false;
+    bool m_bSessionValid = false;
 
 private:
     struct SeriesBlock {
         bool bInUse;
-        int nCapacity;  // floats
-        float* pfData;
+        int nCapacity;   // floats
+        int nCleanBars;  // planes [n, 6n) hold only the marker for n = this; -1 unknown
+        float* pfData;   // behind the header, inside pfAlloc
+        float* pfAlloc;
         SeriesBlock* pNext;
     };
+    static SeriesBlock* BlockOf(const float* pf);
+    SeriesBlock* TakeBlock();
+    bool AllocArray(SeriesBlock* pBlock, int nCapacity);
+    void FillNodeSeries(SeriesBlock* pBlock, bool bFillValues);
     void FreeSeriesPool();
 
     SeriesBlock* m_pPoolHead = nullptr;

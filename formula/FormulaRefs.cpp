@@ -151,7 +151,9 @@ int FmlVisitingDepth() {
     return g_visiting.GetCount();
 }
 
-int FmlCompilingDepth() { return g_nCompiling; }
+int FmlCompilingDepth() {
+    return g_nCompiling;
+}
 
 void FmlResetReferences() {
     for (auto& group : g_aEntries) {

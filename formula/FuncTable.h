@@ -10,7 +10,10 @@ class CCalcContext;
 
 // A library routine: called with the calculation context, the node's result
 // buffer and the operand buffers in order. 0 done, 1 stop the run (a
-// dispatch-10 function), -1 failure.
+// dispatch-10 function), -1 failure. Routines of the ordinary dispatch bytes
+// write only the values (bars 0 to n - 1) of their result; the drawing
+// routines (dispatch 12 to 31) may fill its planes. Counts are read from
+// argument values with FmlTruncToInt.
 typedef int (*FMLFUNCIMPL)(CCalcContext* pContext, float* pfResult, float* const* ppfArgs);
 
 constexpr int kFmlFuncCount = 427;
@@ -25,7 +28,7 @@ constexpr char kFmlClassConst = '3';
 constexpr char kFmlClassSeries = '6';
 constexpr char kFmlClassCode = '7';
 
-// Ids the compiler treats specially.
+// Ids the compiler and the interpreter treat specially.
 enum : int32_t {
     kFmlOpQuote = 34,
     kFmlOpPeriodMark = 35,  // "#" in words; the function table gives 35 to ";"
@@ -49,6 +52,12 @@ enum : int32_t {
     kFmlOpNotEqual = 110,
     kFmlOpLessEq = 120,
     kFmlOpOr = 124,
+    kFmlFuncOpen = 1001,
+    kFmlFuncHigh = 1002,
+    kFmlFuncLow = 1003,
+    kFmlFuncClose = 1004,
+    kFmlFuncVol = 1005,
+    kFmlFuncAmount = 1006,
     kFmlFuncIfc = 1142,
     kFmlFuncFinance = 1240,
     kFmlFuncDynaInfo = 1243,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 // True for a market index: on market 1 a code beginning with "8" or whose
 // decimal value is below 1000 or above 989999; on markets 0 and 2 a code
@@ -24,3 +25,12 @@ float FmlLimitPrice(bool bThreeDecimals, bool bUp, float fPrice, float fRate);
 
 // Shares in one volume unit of the security.
 float FmlVolumeUnit(int16_t nMarket, const char* pszCode);
+
+// The integer part of a formula argument (a period, a count), saturated:
+// NaN gives 0 and values beyond the int range the nearest end of it.
+inline int FmlTruncToInt(float f) {
+    if (f != f) return 0;
+    if (f >= 2147483648.0f) return std::numeric_limits<int>::max();
+    if (f <= -2147483648.0f) return std::numeric_limits<int>::min();
+    return static_cast<int>(f);
+}

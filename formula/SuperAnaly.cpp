@@ -225,3 +225,19 @@ bool SuperAnaly::Finish() {
     if (!bOk) FmlReleaseProgram(m_pRecord);
     return bOk;
 }
+
+namespace {
+
+SuperAnaly* g_pSharedCompiler = nullptr;
+
+}  // namespace
+
+SuperAnaly* FmlSharedCompiler() {
+    if (g_pSharedCompiler == nullptr) g_pSharedCompiler = new (std::nothrow) SuperAnaly;
+    return g_pSharedCompiler;
+}
+
+void FmlFreeSharedCompiler() {
+    delete g_pSharedCompiler;
+    g_pSharedCompiler = nullptr;
+}

@@ -204,3 +204,10 @@ private:
     bool m_bQuotedRef = false;    // the slot holds a reference made of a quoted name
     int m_nRefStart = 0;          // offset where the pending reference began
 };
+
+// The process-wide compiler: the engine interface reads the last compile
+// error from it, and the interpreter compiles a formula without a program
+// with it. Made on first use; null when memory runs out.
+SuperAnaly* FmlSharedCompiler();
+// Destroys the process-wide compiler (the engine's shutdown).
+void FmlFreeSharedCompiler();

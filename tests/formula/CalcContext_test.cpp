@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -35,6 +36,65 @@ TEST(CalcContextPool, BuffersAreMarkedAndReusedAcrossRuns) {
     EXPECT_EQ(pContext->GetPoolBlockCount(), 2);
 }
 
+TEST(CalcContextPool, NodeBuffersRefillPlanesOnlyWhenWritten) {
+    auto pContext = std::make_unique<CCalcContext>();
+    pContext->Reset("600000", 1, 4, nullptr, 4, 0);
+    float* pf = pContext->TakeNodeSeries();
+    ASSERT_NE(pf, nullptr);
+    for (int i = 0; i < 26; ++i)
+        ASSERT_FALSE(FmlIsValid(pf[i])) << i;
+    EXPECT_TRUE(CCalcContext::PlanesClean(pf, 4));
+    pf[0] = 1;
+    pf[24] = 0;  // the trailer
+    pContext->RefillSeries(pf);
+    EXPECT_FALSE(FmlIsValid(pf[0]));
+    EXPECT_FALSE(FmlIsValid(pf[24]));
+    pf[0] = 2;
+    pContext->RefillSeries(pf, false);  // the caller writes the values itself
+    EXPECT_EQ(pf[0], 2.0f);
+
+    // A drawing writes the planes: the next taker gets them filled again.
+    pf[5] = 3;
+    CCalcContext::MarkPlanesWritten(pf);
+    EXPECT_FALSE(CCalcContext::PlanesClean(pf, 4));
+    pContext->GiveBackSeries(pf);
+    EXPECT_EQ(pContext->TakeNodeSeries(), pf);
+    EXPECT_FALSE(FmlIsValid(pf[5]));
+    EXPECT_TRUE(CCalcContext::PlanesClean(pf, 4));
+    // Clean for another bar count means nothing.
+    EXPECT_FALSE(CCalcContext::PlanesClean(pf, 3));
+}
+
+TEST(CalcContextPool, SeriesCopiesCarryThePlanes) {
+    auto pContext = std::make_unique<CCalcContext>();
+    pContext->Reset("600000", 1, 4, nullptr, 2, 0);
+    float* pfDrawing = pContext->TakeNodeSeries();
+    float* pfPlain = pContext->TakeNodeSeries();
+    float* pfCopy = pContext->TakeNodeSeries();
+    for (int i = 0; i < 14; ++i)
+        pfDrawing[i] = static_cast<float>(i);
+    CCalcContext::MarkPlanesWritten(pfDrawing);
+    pfPlain[0] = 7;
+    pfPlain[12] = 0;
+
+    CCalcContext::CopySeries(pfCopy, pfDrawing, 2);
+    for (int i = 0; i < 14; ++i)
+        EXPECT_EQ(pfCopy[i], static_cast<float>(i));
+    CCalcContext::CopySeries(pfCopy, pfPlain, 2);  // the drawing's planes go
+    EXPECT_EQ(pfCopy[0], 7.0f);
+    EXPECT_EQ(pfCopy[12], 0.0f);
+    for (int i = 2; i < 12; ++i)
+        EXPECT_FALSE(FmlIsValid(pfCopy[i])) << i;
+    EXPECT_TRUE(CCalcContext::PlanesClean(pfCopy, 2));
+
+    std::vector<float> host(14, 0.0f);
+    CCalcContext::CopySeriesOut(host.data(), pfPlain, 2);
+    EXPECT_EQ(host[0], 7.0f);
+    EXPECT_FALSE(FmlIsValid(host[5]));
+    CCalcContext::CopySeriesOut(host.data(), pfDrawing, 2);
+    EXPECT_EQ(host[5], 5.0f);
+}
+
 TEST(CalcContextPool, NegativeBarCountGivesNoBuffer) {
     auto pContext = std::make_unique<CCalcContext>();
     pContext->Reset("", 0, 4, nullptr, -1, 0);
@@ -49,6 +109,7 @@ TEST(CalcContext, ResetStoresTheSecurityAndClearsTheRunState) {
     pContext->m_bForeign = 1;
     pContext->m_nVarCount = 5;
     pContext->m_nLevel2Count = 9;
+    pContext->m_bSessionLoaded = true;  // the session table is asked again
     pContext->Reset("ABCDEFGHIJKLMNOPQRSTUVWXYZ", 27, 5, aBars, 2, 1);
     EXPECT_STREQ(pContext->m_acCode, "ABCDEFGHIJKLMNOPQRSTUV");  // cut to 22
     EXPECT_EQ(pContext->m_nMarket, 27);
@@ -60,6 +121,7 @@ TEST(CalcContext, ResetStoresTheSecurityAndClearsTheRunState) {
     EXPECT_EQ(pContext->m_bForeign, 0u);
     EXPECT_EQ(pContext->m_nVarCount, 0);
     EXPECT_EQ(pContext->m_nLevel2Count, 0);
+    EXPECT_FALSE(pContext->m_bSessionLoaded);
 }
 
 TEST(ContextPool, FreeContextsAreReusedAndTrimmedBehindTheHead) {

@@ -1,0 +1,175 @@
+// Runs MA(C,5), EMA(C,12) and MACD over one million day bars through a
+// calculation object, as a chart does (results into host buffers taken once),
+// against direct loops that compute the same values from the same bar
+// records: the lower bound for any interpreter. Reported per run.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "formula/FormulaGroups.h"
+#include "formula/IndexCalc.h"
+#include "formula/TextPool.h"
+
+namespace {
+
+constexpr int kBars = 1000000;
+
+struct Setup {
+    std::vector<tag_HostBarRecord> host;
+    tag_INDEXINFO aRecords[3] = {};
+    tag_INDEXINFO* apGroup[3] = {};
+
+    Setup() {
+        std::mt19937 rng(12);
+        std::uniform_real_distribution<float> step(-0.5f, 0.5f);
+        float fClose = 50.0f;
+        for (int i = 0; i < kBars; ++i) {
+            fClose += step(rng);
+            if (fClose < 1.0f) fClose = 1.0f;
+            tag_HostBarRecord bar = {};
+            bar.nDate = 19900101 + (i / 336) * 10000 + (i / 28 % 12) * 100 + i % 28;
+            bar.fOpen = bar.fHigh = bar.fLow = bar.fClose = fClose;
+            bar.fVolume = 1000;
+            host.push_back(bar);
+        }
+        Set(0, "MA5", "X:MA(CLOSE,5);");
+        Set(1, "EMA12", "X:EMA(CLOSE,12);");
+        Set(2, "MACD",
+            "DIF:EMA(CLOSE,SHORT)-EMA(CLOSE,LONG);\r\nDEA:EMA(DIF,MID);\r\n"
+            "MACD:(DIF-DEA)*2,COLORSTICK;");
+        const char* apszParams[3] = {"SHORT", "LONG", "MID"};
+        const float afValues[3] = {12, 26, 9};
+        tag_INDEXINFO& macd = aRecords[2];
+        macd.nParaNum = 3;
+        for (int k = 0; k < 3; ++k) {
+            std::strcpy(macd.aPara[k].acParaName, apszParams[k]);
+            macd.aPara[k].nMin = 2;
+            macd.aPara[k].nMax = 200;
+            macd.aPara[k].nDefault = afValues[k];
+            for (int p = 0; p < kFmlPeriodKinds; ++p)
+                macd.aPara[k].afValue[p] = afValues[k];
+        }
+        FmlSetFormulaGroup(0, apGroup, 3);
+    }
+
+    void Set(int n, const char* pszCode, const char* pszText) {
+        std::strcpy(aRecords[n].acCode, pszCode);
+        aRecords[n].nIndexNo = static_cast<int16_t>(n);
+        aRecords[n].lpszDefTxt = const_cast<char*>(pszText);
+        apGroup[n] = &aRecords[n];
+    }
+};
+
+Setup& Data() {
+    static Setup s_setup;
+    return s_setup;
+}
+
+void RunOurs(benchmark::State& state, int nIndex, int nLines) {
+    Setup& setup = Data();
+    auto pCalc = std::make_unique<CIndexCalc>(1);
+    pCalc->SetData("600000", 1, 4, setup.host.data(), kBars, 0);
+    float* apOutputs[kFmlMaxLines] = {};
+    for (int i = 0; i < nLines; ++i)
+        apOutputs[i] = pCalc->AllocResult(kBars);
+    if (pCalc->CalcByIndex(0, nIndex, apOutputs, 0) != 0) {
+        state.SkipWithError("the formula did not run");
+        return;
+    }
+    for (auto _ : state) {
+        pCalc->CalcByIndex(0, nIndex, apOutputs, 0);
+        benchmark::DoNotOptimize(apOutputs[0][kBars - 1]);
+    }
+    for (int i = 0; i < nLines; ++i)
+        pCalc->FreeResult(apOutputs[i]);
+    state.SetItemsProcessed(state.iterations() * kBars);
+}
+
+// A direct loop: each run gathers the closes of the engine's bar records, as
+// CLOSE reads them, and hands them to compute, which returns its last value.
+template <typename Fn>
+void RunRef(benchmark::State& state, Fn compute) {
+    CIndexCalc calc(1);
+    calc.SetData("600000", 1, 4, Data().host.data(), kBars, 0);
+    const auto* pBars = static_cast<const tag_BarRecord*>(calc.GetDataBuffer());
+    std::vector<float> closes(kBars);
+    for (auto _ : state) {
+        for (int i = 0; i < kBars; ++i)
+            closes[i] = pBars[i].fClose;
+        benchmark::DoNotOptimize(compute(closes));
+    }
+    state.SetItemsProcessed(state.iterations() * kBars);
+}
+
+void Ema(const std::vector<float>& x, int n, std::vector<float>& y) {
+    float fKeep = static_cast<float>(n - 1);
+    float fDiv = static_cast<float>(n + 1);
+    float fPrev = x[0];
+    y[0] = fPrev;
+    for (size_t i = 1; i < x.size(); ++i) {
+        fPrev = (fPrev * fKeep + (x[i] + x[i])) / fDiv;
+        y[i] = fPrev;
+    }
+}
+
+void BM_Ma5_Ours(benchmark::State& state) {
+    RunOurs(state, 0, 1);
+}
+BENCHMARK(BM_Ma5_Ours)->Unit(benchmark::kMillisecond);
+
+void BM_Ma5_Ref(benchmark::State& state) {
+    std::vector<float> ma(kBars);
+    RunRef(state, [&](const std::vector<float>& closes) {
+        for (int i = 4; i < kBars; ++i) {
+            float fSum = 0.0f;
+            for (int k = 0; k < 5; ++k)
+                fSum += closes[i - k];
+            ma[i] = fSum / 5.0f;
+        }
+        return ma[kBars - 1];
+    });
+}
+BENCHMARK(BM_Ma5_Ref)->Unit(benchmark::kMillisecond);
+
+void BM_Ema12_Ours(benchmark::State& state) {
+    RunOurs(state, 1, 1);
+}
+BENCHMARK(BM_Ema12_Ours)->Unit(benchmark::kMillisecond);
+
+void BM_Ema12_Ref(benchmark::State& state) {
+    std::vector<float> ema(kBars);
+    RunRef(state, [&](const std::vector<float>& closes) {
+        Ema(closes, 12, ema);
+        return ema[kBars - 1];
+    });
+}
+BENCHMARK(BM_Ema12_Ref)->Unit(benchmark::kMillisecond);
+
+void BM_Macd_Ours(benchmark::State& state) {
+    RunOurs(state, 2, 3);
+}
+BENCHMARK(BM_Macd_Ours)->Unit(benchmark::kMillisecond);
+
+void BM_Macd_Ref(benchmark::State& state) {
+    std::vector<float> fast(kBars);
+    std::vector<float> slow(kBars);
+    std::vector<float> dif(kBars);
+    std::vector<float> dea(kBars);
+    std::vector<float> macd(kBars);
+    RunRef(state, [&](const std::vector<float>& closes) {
+        Ema(closes, 12, fast);
+        Ema(closes, 26, slow);
+        for (int i = 0; i < kBars; ++i)
+            dif[i] = fast[i] - slow[i];
+        Ema(dif, 9, dea);
+        for (int i = 0; i < kBars; ++i)
+            macd[i] = (dif[i] - dea[i]) * 2.0f;
+        return macd[kBars - 1];
+    });
+}
+BENCHMARK(BM_Macd_Ref)->Unit(benchmark::kMillisecond);
+
+}  // namespace

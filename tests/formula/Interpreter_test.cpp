@@ -1,0 +1,354 @@
+#include "formula/Interpreter.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "CalcFixture.h"
+#include "formula/FuncTable.h"
+#include "formula/Periods.h"
+
+namespace {
+
+constexpr int32_t kIdYear = 1067;
+constexpr int32_t kIdMonth = 1068;
+constexpr int32_t kIdTestSkip = 1149;
+
+// Puts a routine in place of a function's for the life of the object.
+class ImplOverride {
+public:
+    ImplOverride(int32_t nId, FMLFUNCIMPL pfnImpl) : m_nId(nId) {
+        m_pfnSaved = FmlFindFunctionById(nId)->pfnImpl;
+        FmlSetFunctionImpl(nId, pfnImpl);
+    }
+    ~ImplOverride() { FmlSetFunctionImpl(m_nId, m_pfnSaved); }
+    ImplOverride(const ImplOverride&) = delete;
+    ImplOverride& operator=(const ImplOverride&) = delete;
+
+private:
+    int32_t m_nId;
+    FMLFUNCIMPL m_pfnSaved;
+};
+
+int g_nCalls = 0;
+
+int FillSeven(CCalcContext* p, float* pf, float* const*) {
+    ++g_nCalls;
+    for (int i = 0; i < p->m_nBarCount; ++i)
+        pf[i] = 7;
+    return 0;
+}
+
+int FillEight(CCalcContext* p, float* pf, float* const*) {
+    ++g_nCalls;
+    for (int i = 0; i < p->m_nBarCount; ++i)
+        pf[i] = 8;
+    return 0;
+}
+
+// A stop when the argument's last value is not 0.
+int SkipWhen(CCalcContext* p, float* pf, float* const* a) {
+    pf[0] = 0;
+    return a[0][p->m_nBarCount - 1] != 0.0f ? 1 : 0;
+}
+
+class InterpreterTest : public CalcFixture {};
+
+TEST_F(InterpreterTest, OutputsFillHostBuffersInProgramOrder) {
+    tag_INDEXINFO* pRecord = AddFormula("A:CLOSE;B:CLOSE*2;X:=CLOSE+1;C3:X*X;");
+    CalcRun run =
+        RunIndex(kFmlGroupIndicator, pRecord->nIndexNo, DayBars({1, 2}), 4, 4, "600000", 1, 5.0f);
+    ASSERT_EQ(run.nResult, 0);
+    EXPECT_EQ(run.Values(0), (std::vector<float>{1, 2}));
+    EXPECT_EQ(run.Values(1), (std::vector<float>{2, 4}));
+    EXPECT_EQ(run.Values(2), (std::vector<float>{4, 9}));
+    EXPECT_EQ(run.lines[3], std::vector<float>(14, 5.0f));  // as the host left it
+    // CLOSE carries its trailer through the assignment; operator results keep
+    // the marker there.
+    EXPECT_EQ(run.lines[0][12], 0.0f);
+    EXPECT_EQ(run.lines[0][13], 1.0f);
+    EXPECT_FALSE(FmlIsValid(run.lines[1][12]));
+}
+
+TEST_F(InterpreterTest, ExpertFormulasWriteToTheirOutputSlots) {
+    tag_INDEXINFO* pRecord = Add(kFmlGroupExpert, "SYS", "EXITLONG:CLOSE>1;ENTERLONG:CLOSE<2;", {});
+    CalcRun run = RunIndex(kFmlGroupExpert, pRecord->nIndexNo, DayBars({1, 2, 3}), 4);
+    ASSERT_EQ(run.nResult, 0);
+    EXPECT_EQ(run.Values(0), (std::vector<float>{1, 0, 0}));  // ENTERLONG, code 0
+    EXPECT_EQ(run.Values(1), (std::vector<float>{0, 1, 1}));  // EXITLONG, code 1
+}
+
+TEST_F(InterpreterTest, AStoppingFunctionEndsTheRunWithoutFailure) {
+    ImplOverride skip(kIdTestSkip, SkipWhen);
+    tag_INDEXINFO* pRecord = AddFormula("A:CLOSE;TESTSKIP(1);B:CLOSE*2;");
+    CalcRun run =
+        RunIndex(kFmlGroupIndicator, pRecord->nIndexNo, DayBars({1, 2}), 4, 3, "600000", 1, 5.0f);
+    ASSERT_EQ(run.nResult, 0);
+    EXPECT_EQ(run.Values(0), (std::vector<float>{1, 2}));
+    // The stop's own output and the statements after it are never reached.
+    EXPECT_EQ(run.lines[1], std::vector<float>(14, 5.0f));
+    EXPECT_EQ(run.lines[2], std::vector<float>(14, 5.0f));
+
+    tag_INDEXINFO* pGoing = AddFormula("A:CLOSE;TESTSKIP(0);B:CLOSE*2;");
+    run = RunIndex(kFmlGroupIndicator, pGoing->nIndexNo, DayBars({1, 2}), 4, 3);
+    ASSERT_EQ(run.nResult, 0);
+    EXPECT_EQ(run.Values(2), (std::vector<float>{2, 4}));
+}
+
+TEST_F(InterpreterTest, IfcTakesOneBranchByTheLastBar) {
+    ImplOverride year(kIdYear, FillSeven);
+    ImplOverride month(kIdMonth, FillEight);
+    struct Case {
+        const char* pszText;
+        float fValue;
+        int nCalls;
+    };
+    const Case cases[] = {
+        {"X:IFC(CLOSE>=3,YEAR,MONTH);", 7, 1},  // true at the last bar only
+        {"X:IFC(CLOSE<3,YEAR,MONTH);", 8, 1},
+        {"X:IFC(CLOSE>=3,YEAR+IFC(CLOSE>9,MONTH,1),2);", 8, 1},
+        {"X:IFC(CLOSE,YEAR,MONTH);", 8, 1},  // 3 is not 1
+        // A bracketed argument is emitted ahead of the condition and runs anyway.
+        {"X:IFC(CLOSE>=3,YEAR,MONTH+ABS(1));", 7, 1},
+        {"X:IFC(CLOSE<3,YEAR*ABS(1),MONTH);", 8, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszText);
+        g_nCalls = 0;
+        CalcRun run = RunText(c.pszText, DayBars({1, 2, 3}));
+        ASSERT_EQ(run.nResult, 0);
+        EXPECT_EQ(run.Values(0), std::vector<float>(3, c.fValue));
+        EXPECT_EQ(g_nCalls, c.nCalls);
+    }
+    // Branches made of bracketed groups are evaluated ahead of the condition.
+    g_nCalls = 0;
+    CalcRun run = RunText("X:IFC(CLOSE>=3,MA(CLOSE,2),MONTH);", DayBars({1, 2, 3}));
+    ASSERT_EQ(run.nResult, 0);
+    EXPECT_FALSE(FmlIsValid(run.Values(0)[0]));
+    EXPECT_EQ(run.Values(0)[2], 2.5f);
+    run = RunText("X:IFC(CLOSE<3,YEAR,MA(CLOSE,2));", DayBars({1, 2, 3}));
+    ASSERT_EQ(run.nResult, 0);
+    EXPECT_EQ(run.Values(0)[1], 1.5f);
+    EXPECT_EQ(g_nCalls, 0);
+}
+
+TEST_F(InterpreterTest, ReferencesRunWithTheirParameters) {
+    StubHost host;
+    tag_INDEXINFO* pBase = Add(kFmlGroupIndicator, "BASE", "B1:CLOSE*N+M;B2:CLOSE-1;", {"N", "M"});
+    SetParam(pBase, 0, "N", 1, 100, 2, 50);
+    SetParam(pBase, 1, "M", 0, 100, 100, 60);
+    struct Case {
+        const char* pszText;
+        std::vector<float> values;
+    };
+    const Case cases[] = {
+        {"X:BASE(3);", {103, 106}},  // M not given: its default
+        {"X:BASE(-5,1);", {3, 5}},   // N below its minimum: its default
+        {"X:BASE(3,1)+1;", {5, 8}}, {"X:BASE.B2;", {0, 1}},
+        {"X:BASE;", {102, 104}},  // every parameter at its default
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszText);
+        CalcRun run = RunText(c.pszText, DayBars({1, 2}));
+        ASSERT_EQ(run.nResult, 0);
+        EXPECT_EQ(run.Values(0), c.values);
+    }
+    // The referenced record keeps its own values.
+    EXPECT_EQ(float{pBase->aPara[0].afValue[4]}, 50.0f);
+}
+
+TEST_F(InterpreterTest, ReferencesAtAnotherPeriodAreLaidOntoTheBars) {
+    StubHost host;
+    Add(kFmlGroupIndicator, "WK", "W:CLOSE*10;");
+    host.Security("600000", 1).bars[kFmlPeriodWeek] = {MakeBar(20240105, 0, 1),
+                                                       MakeBar(20240112, 0, 2)};
+    std::vector<tag_BarRecord> days = {MakeBar(20240103, 0, 1), MakeBar(20240105, 0, 1),
+                                       MakeBar(20240108, 0, 1), MakeBar(20240115, 0, 1)};
+    CalcRun run = RunText("X:WK#WEEK;", days);
+    ASSERT_EQ(run.nResult, 0);
+    EXPECT_EQ(run.Values(0), (std::vector<float>{10, 10, 20, 20}));
+    EXPECT_EQ(host.calls.back().nKind, kFmlPeriodWeek);
+    EXPECT_EQ(host.calls.back().nCount, 4);
+
+    // Minute periods ask for as many bars as cover the chart's span.
+    host.Security("600000", 1).bars[kFmlPeriodMin1] = {MakeBar(20240103, 931, 1)};
+    std::vector<tag_BarRecord> fives = {MakeBar(20240103, 935, 1), MakeBar(20240103, 940, 1)};
+    run = RunText("X:WK#MIN1;", fives, kFmlPeriodMin5);
+    ASSERT_EQ(run.nResult, 0);
+    EXPECT_EQ(host.calls.back().nCount, 10);
+
+    // No bars of the other period: the reference fails the run.
+    run = RunText("X:WK#MONTH;", days);
+    EXPECT_EQ(run.nResult, -1);
+}
+
+TEST_F(InterpreterTest, ReferencesOfAForeignSecurityRunOnItsBars) {
+    StubHost host;
+    Add(kFmlGroupIndicator, "TWICE", "W:MA(CLOSE,2);");
+    host.Security("000001", 0).bars[kFmlPeriodDay] = {
+        MakeBar(20240101, 0, 10), MakeBar(20240102, 0, 20), MakeBar(20240104, 0, 40)};
+    CalcRun run = RunText("X:\"SZ000001$TWICE\";", DayBars({1, 2, 3, 4}));
+    ASSERT_EQ(run.nResult, 0);
+    // Averaged over its own bars (10, 20, 40), then aligned to the chart's days.
+    std::vector<float> values = run.Values(0);
+    EXPECT_FALSE(FmlIsValid(values[0]));
+    EXPECT_EQ((std::vector<float>(values.begin() + 1, values.end())),
+              (std::vector<float>{15, 15, 30}));
+}
+
+TEST_F(InterpreterTest, NativeFormulasGetTheirParametersWithinRange) {
+    FmlSetNativeImpl("NAT", 0, [](CCalcContext* p) {
+        for (int i = 0; i < p->m_nBarCount; ++i) {
+            p->m_apNativeOut[0][i] = p->m_afNativePara[0];
+            p->m_apNativeOut[1][i] = p->m_afNativePara[1];
+        }
+    });
+    tag_INDEXINFO* pRecord = AddNative("NAT", {"L1", "L2"}, {"P", "Q"});
+    SetParam(pRecord, 0, "P", 2, 10, 6, 20);  // above its maximum
+    SetParam(pRecord, 1, "Q", 2, 10, 6, 3);
+    CalcRun run = RunIndex(kFmlGroupIndicator, pRecord->nIndexNo, DayBars({1, 2}), 4, 2);
+    ASSERT_EQ(run.nResult, 0);
+    EXPECT_EQ(run.Values(0), (std::vector<float>{6, 6}));
+    EXPECT_EQ(run.Values(1), (std::vector<float>{3, 3}));
+
+    FmlSetNativeImpl("NAT", 0, nullptr);
+    run = RunIndex(kFmlGroupIndicator, pRecord->nIndexNo, DayBars({1, 2}), 4, 2);
+    EXPECT_EQ(run.nResult, -1);
+    EXPECT_FALSE(FmlSetNativeImpl("NAT", 2, FmlFindNative("X", 0)));
+    EXPECT_FALSE(FmlSetNativeImpl("A-NAME-TOO-LONG!", 0, nullptr));
+}
+
+// A program made by hand: program-only record with the given nodes.
+class HandProgramTest : public CalcFixture {
+protected:
+    tag_INDEXINFO* AddProgram(const std::vector<tag_FormulaNode>& nodes) {
+        tag_INDEXINFO* pRecord = Add(kFmlGroupIndicator, "HAND", nullptr, {}, kFmlFlagProgramOnly);
+        pRecord->pProgram = FmlAllocProgram(static_cast<int>(nodes.size()));
+        for (size_t i = 0; i < nodes.size(); ++i)
+            pRecord->pProgram->Nodes()[i] = nodes[i];
+        return pRecord;
+    }
+    static tag_FormulaNode Node(int16_t nKind, int32_t nValue, std::vector<int16_t> operands = {}) {
+        tag_FormulaNode node = {};
+        node.nKind = nKind;
+        node.nValue = nValue;
+        node.ClearOperands();
+        for (size_t i = 0; i < operands.size(); ++i)
+            node.SetOperand(static_cast<int>(i), operands[i]);
+        node.nPeriod = kFmlNoPeriod;
+        return node;
+    }
+};
+
+TEST_F(HandProgramTest, MalformedProgramsFail) {
+    tag_FormulaNode lazy = Node(kFmlNodeFunction, kFmlFuncIfc);
+    lazy.SetJump(-3);
+    tag_FormulaNode wild = Node(kFmlNodeFunction, kFmlFuncIfc);
+    wild.SetJump(40000);
+    const std::vector<std::vector<tag_FormulaNode>> programs = {
+        {Node(kFmlNodeError, 0)},
+        {Node(kFmlNodeOperator, 9999, {0, 0})},
+        {Node(kFmlNodeFunction, 9999)},
+        {lazy},
+        {wild},
+        {Node(kFmlNodeFunction, 1132, {5, 7})},  // MA of nodes that do not exist
+        {},
+    };
+    for (size_t i = 0; i < programs.size(); ++i) {
+        SCOPED_TRACE(i);
+        tag_INDEXINFO* pRecord = AddProgram(programs[i]);
+        CalcRun run = RunIndex(kFmlGroupIndicator, pRecord->nIndexNo, DayBars({1, 2}), 4);
+        EXPECT_EQ(run.nResult, -1);
+        FmlReleaseProgram(pRecord);
+    }
+    // Program-only without a program.
+    tag_INDEXINFO* pRecord = AddProgram({});
+    FmlReleaseProgram(pRecord);
+    EXPECT_EQ(RunIndex(kFmlGroupIndicator, pRecord->nIndexNo, DayBars({1}), 4).nResult, -1);
+}
+
+TEST_F(HandProgramTest, OperandsMissingFromTheMainLoopAreEvaluatedOnDemand) {
+    // Output := CLOSE + 1, the operand nodes standing after their user.
+    tag_FormulaNode one = Node(kFmlNodeConstant, 700);
+    one.SetConst(1);
+    tag_INDEXINFO* pRecord = AddProgram({
+        Node(kFmlNodeOutput, 0),
+        Node(kFmlNodeOperator, kFmlOpOutput, {0, 2}),
+        Node(kFmlNodeOperator, kFmlOpAdd, {3, 4}),
+        Node(kFmlNodeFunction, kFmlFuncClose),
+        one,
+    });
+    CalcRun run = RunIndex(kFmlGroupIndicator, pRecord->nIndexNo, DayBars({1, 2}), 4);
+    ASSERT_EQ(run.nResult, 0);
+    EXPECT_EQ(run.Values(0), (std::vector<float>{2, 3}));
+}
+
+TEST_F(HandProgramTest, VariablesReadBeforeTheirAssignmentHoldTheMarker) {
+    // Output 0 is read (through a variable use) before it is assigned, and
+    // output 2 is never assigned; the context's buffers held other values.
+    tag_INDEXINFO* pBefore = AddFormula("X:CLOSE;Y:CLOSE*2;Z:CLOSE+9;");
+    tag_FormulaNode five = Node(kFmlNodeConstant, 700);
+    five.SetConst(5);
+    tag_FormulaNode use = Node(kFmlNodeVariableUse, 0);
+    tag_INDEXINFO* pRecord = AddProgram({
+        Node(kFmlNodeOutput, 0),
+        Node(kFmlNodeOutput, 1),
+        Node(kFmlNodeOutput, 2),
+        use,
+        Node(kFmlNodeOperator, kFmlOpOutput, {1, 3}),
+        five,
+        Node(kFmlNodeOperator, kFmlOpOutput, {0, 5}),
+    });
+    std::vector<tag_HostBarRecord> host = ToHost(DayBars({1, 2}));
+    CIndexCalc calc(1);
+    calc.SetData("600000", 1, 4, host.data(), 2, 0);
+    std::vector<std::vector<float>> lines(3, std::vector<float>(14, 0.0f));
+    float* apOutputs[kFmlMaxLines] = {lines[0].data(), lines[1].data(), lines[2].data()};
+    ASSERT_EQ(calc.CalcByIndex(0, pBefore->nIndexNo, apOutputs, 0), 0);
+    ASSERT_EQ(calc.CalcByIndex(0, pRecord->nIndexNo, apOutputs, 0), 0);
+    EXPECT_EQ(lines[0][1], 5.0f);
+    for (int j = 1; j < 3; ++j) {
+        EXPECT_FALSE(FmlIsValid(lines[j][0])) << j;
+        EXPECT_FALSE(FmlIsValid(lines[j][1])) << j;
+    }
+}
+
+class InvalidInputTest : public CalcFixture {};
+
+TEST_F(InvalidInputTest, NothingIsDrawnFromMarkersOrNaN) {
+    // Bars 1 and 2 hold the invalid marker and a NaN close.
+    std::vector<tag_BarRecord> bars = DayBars({1, 1, 1, 4, 5, 6});
+    bars[1].fClose = Invalid();
+    bars[2].fClose = kNaN;
+    bars[1].fVolume = Invalid();
+    bars[2].fVolume = kNaN;
+    struct Case {
+        const char* pszText;
+        std::vector<bool> drawn;
+    };
+    const std::vector<bool> kValidOnly = {true, false, false, true, true, true};
+    const Case cases[] = {
+        {"X:CLOSE+1;", kValidOnly},
+        {"X:CLOSE*CLOSE-CLOSE;", kValidOnly},
+        {"X:CLOSE>2;", kValidOnly},
+        {"X:CLOSE AND 1;", kValidOnly},
+        {"X:VOL;", kValidOnly},
+        {"X:AMOUNT/VOL;", kValidOnly},
+        {"X:CLOSE/CLOSE;", kValidOnly},
+        {"X:CLOSE#WEEK;", {true, true, true, true, true, true}},    // groups of valid closes
+        {"X:EMA(CLOSE,3);", {true, true, true, true, true, true}},  // repeats the last value
+        {"X:MA(CLOSE,2);", {false, true, true, true, true, true}},  // gaps add nothing
+        {"X:MEMA(CLOSE,2);", {false, true, true, true, true, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszText);
+        CalcRun run = RunText(c.pszText, bars);
+        ASSERT_EQ(run.nResult, 0);
+        std::vector<float> values = run.Values(0);
+        for (size_t i = 0; i < values.size(); ++i) {
+            EXPECT_EQ(FmlIsValid(values[i]), c.drawn[i]) << "bar " << i;
+        }
+    }
+}
+
+}  // namespace
