@@ -116,6 +116,11 @@ void ReadPair(const char* psz, LONG& a, LONG& b) {
     if (n >= 2) b = y;
 }
 
+char* WritePair(LONG a, LONG b, char* pszBuffer, int nSize) {
+    clibSafeSprintf(pszBuffer, nSize, "%d,%d", a, b);
+    return pszBuffer;
+}
+
 }  // namespace
 
 // Integers to text.
@@ -492,9 +497,7 @@ extern "C" POINT clibStrToPoint(const char* psz) {
 }
 
 extern "C" char* clibPointToStr(const POINT* pPoint, char* pszBuffer, int nSize) {
-    if (pPoint == nullptr) return pszBuffer;
-    clibSafeSprintf(pszBuffer, nSize, "%d,%d", pPoint->x, pPoint->y);
-    return pszBuffer;
+    return pPoint != nullptr ? WritePair(pPoint->x, pPoint->y, pszBuffer, nSize) : pszBuffer;
 }
 
 extern "C" SIZE clibStrToSize(const char* psz) {
@@ -504,9 +507,7 @@ extern "C" SIZE clibStrToSize(const char* psz) {
 }
 
 extern "C" char* clibSizeToStr(const SIZE* pSize, char* pszBuffer, int nSize) {
-    if (pSize == nullptr) return pszBuffer;
-    clibSafeSprintf(pszBuffer, nSize, "%d,%d", pSize->cx, pSize->cy);
-    return pszBuffer;
+    return pSize != nullptr ? WritePair(pSize->cx, pSize->cy, pszBuffer, nSize) : pszBuffer;
 }
 
 extern "C" BOOL clibCheckChars(const char* psz, int nClass) {

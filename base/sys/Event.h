@@ -82,6 +82,6 @@ private:
     pthread_mutex_t m_mutex;
     pthread_cond_t m_cond;
     int m_nEvents;
-    int m_nReserved;
+    [[maybe_unused]] int m_nReserved;
     DWORD m_anCount[kMaxEvents + 1];  // guarded by m_mutex
 };

@@ -200,9 +200,9 @@ public:
         : m_pFirst(pFirst), m_pSecond(pSecond), m_pThird(nullptr) {}
 
 private:
-    void* m_pFirst;
-    void* m_pSecond;
-    void* m_pThird;
+    [[maybe_unused]] void* m_pFirst;
+    [[maybe_unused]] void* m_pSecond;
+    [[maybe_unused]] void* m_pThird;
 };
 
 // What CScopedMemPoolLabel needs of a memory pool.

@@ -12,6 +12,7 @@
 #include "base/coll/ClibArray.h"
 #include "base/coll/ClibList.h"
 #include "base/coll/ClibMap.h"
+#include "base/coll/ClibSet.h"
 #include "base/str/ClibStr.h"
 #include "data/xml/XmlProfile.h"
 
@@ -39,6 +40,28 @@ inline void ExchangeOne(TClibStr& value, CXMLProfileSection& section, const char
     ExchangeElement(value, section, pszName);
 }
 
+// Storing: the section's "ITEM" children are replaced by nCount new ones,
+// and store(item) fills them in turn while it returns true.
+template <class STORE>
+void StoreItems(CXMLProfileSection& section, int nCount, STORE store) {
+    CXMLProfileEnumerator items(section, kItem, nCount);
+    for (HXMLITEM hPos = items.GetFirstPosition(); hPos != nullptr;) {
+        CXMLProfileSection item(items, hPos);
+        if (!store(item)) break;
+    }
+}
+
+// Loading: load(item) for every "ITEM" child in document order while it
+// returns true.
+template <class LOAD>
+void LoadItems(CXMLProfileSection& section, LOAD load) {
+    CXMLProfileEnumerator items(section, kItem, 0);
+    for (HXMLITEM hPos = items.GetFirstPosition(); hPos != nullptr;) {
+        CXMLProfileSection item(items, hPos);
+        if (!load(item)) break;
+    }
+}
+
 // The value of a key or element in the argument type of its collection.
 template <class T>
 typename TClibArgType<T>::type Arg(const T& value) {
@@ -51,29 +74,27 @@ template <class KEY, class VALUE>
 bool Exchange(TClibMap<KEY, VALUE>& map, CXMLProfileSection& section) {
     using namespace xml_exchange;
     if (section.IsStoring()) {
-        CXMLProfileEnumerator items(section, kItem, map.GetCount());
-        HXMLITEM hPos = items.GetFirstPosition();
         TClibPosition pos = map.GetStartPosition();
-        while (pos != nullptr && hPos != nullptr) {
+        StoreItems(section, map.GetCount(), [&](CXMLProfileSection& item) {
+            if (pos == nullptr) return false;
             KEY key;
             VALUE value;
             map.GetNextAssoc(pos, key, value);
-            CXMLProfileSection item(items, hPos);
             ExchangeOne(key, item, kKey);
             ExchangeOne(value, item, kValue);
-        }
+            return true;
+        });
         return true;
     }
     map.RemoveAll();
-    CXMLProfileEnumerator items(section, kItem, 0);
-    for (HXMLITEM hPos = items.GetFirstPosition(); hPos != nullptr;) {
-        CXMLProfileSection item(items, hPos);
+    LoadItems(section, [&](CXMLProfileSection& item) {
         KEY key{};
         VALUE value{};
         ExchangeOne(key, item, kKey);
         ExchangeOne(value, item, kValue);
         map.SetAt(Arg(key), Arg(value));
-    }
+        return true;
+    });
     return true;
 }
 
@@ -81,23 +102,21 @@ template <class TYPE>
 bool Exchange(TClibList<TYPE>& list, CXMLProfileSection& section) {
     using namespace xml_exchange;
     if (section.IsStoring()) {
-        CXMLProfileEnumerator items(section, kItem, list.GetCount());
-        HXMLITEM hPos = items.GetFirstPosition();
         TClibPosition pos = list.GetHeadPosition();
-        while (pos != nullptr && hPos != nullptr) {
-            CXMLProfileSection item(items, hPos);
+        StoreItems(section, list.GetCount(), [&](CXMLProfileSection& item) {
+            if (pos == nullptr) return false;
             ExchangeOne(list.GetNext(pos), item, kValue);
-        }
+            return true;
+        });
         return true;
     }
     list.RemoveAll();
-    CXMLProfileEnumerator items(section, kItem, 0);
-    for (HXMLITEM hPos = items.GetFirstPosition(); hPos != nullptr;) {
-        CXMLProfileSection item(items, hPos);
+    LoadItems(section, [&](CXMLProfileSection& item) {
         TClibPosition pos = list.AddTail(typename TClibList<TYPE>::ARG_TYPE());
-        if (pos == nullptr) break;
+        if (pos == nullptr) return false;
         ExchangeOne(list.GetAt(pos), item, kValue);
-    }
+        return true;
+    });
     return true;
 }
 
@@ -105,22 +124,45 @@ template <class TYPE, class ARG_TYPE>
 bool Exchange(TClibArray<TYPE, ARG_TYPE>& array, CXMLProfileSection& section) {
     using namespace xml_exchange;
     if (section.IsStoring()) {
-        CXMLProfileEnumerator items(section, kItem, array.GetSize());
-        HXMLITEM hPos = items.GetFirstPosition();
-        for (int i = 0; i < array.GetSize() && hPos != nullptr; ++i) {
-            CXMLProfileSection item(items, hPos);
-            ExchangeOne(array[i], item, kValue);
-        }
+        int i = 0;
+        StoreItems(section, array.GetSize(), [&](CXMLProfileSection& item) {
+            if (i >= array.GetSize()) return false;
+            ExchangeOne(array[i++], item, kValue);
+            return true;
+        });
         return true;
     }
     array.SetSize(0);
-    CXMLProfileEnumerator items(section, kItem, 0);
-    for (HXMLITEM hPos = items.GetFirstPosition(); hPos != nullptr;) {
-        CXMLProfileSection item(items, hPos);
+    LoadItems(section, [&](CXMLProfileSection& item) {
         int nIndex = array.GetSize();
         array.SetSize(nIndex + 1);
-        if (array.GetSize() != nIndex + 1) break;
+        if (array.GetSize() != nIndex + 1) return false;
         ExchangeOne(array[nIndex], item, kValue);
+        return true;
+    });
+    return true;
+}
+
+template <class KEY>
+bool Exchange(TClibSet<KEY>& set, CXMLProfileSection& section) {
+    using namespace xml_exchange;
+    if (section.IsStoring()) {
+        TClibPosition pos = set.GetStartPosition();
+        StoreItems(section, set.GetCount(), [&](CXMLProfileSection& item) {
+            if (pos == nullptr) return false;
+            KEY key;
+            set.GetNext(pos, key);
+            ExchangeOne(key, item, kKey);
+            return true;
+        });
+        return true;
     }
+    set.RemoveAll();
+    LoadItems(section, [&](CXMLProfileSection& item) {
+        KEY key{};
+        ExchangeOne(key, item, kKey);
+        set.Add(Arg(key));
+        return true;
+    });
     return true;
 }

@@ -140,14 +140,15 @@ public:
     // Replaces the target's children by elements built from a JSON text.
     bool ImportJson(HXMLITEM hTarget, const char* pszText, int nLength);
 
+    // Big5/GBK between the text and the document (bToDocument) or back;
+    // other pairs do nothing. The text is replaced in place within nSize.
+    void ConvertChinese(char* pszText, int nSize, UINT nTextCodePage, bool bToDocument) const;
+
 protected:
     // Parses a text already in its final code page; false for text that
     // does not nest and close by name, or nests deeper than kXmlMaxDepth.
     bool ParseText(const char* pText, int nLength, UINT nTextCodePage, UINT nFileCodePage,
                    float fVersion);
-    // Big5/GBK between the text and the document (bToDocument) or back;
-    // other pairs do nothing. The text is replaced in place within nSize.
-    void ConvertChinese(char* pszText, int nSize, UINT nTextCodePage, bool bToDocument) const;
     // The encoding and version the text's declaration names (0 and 1.0 when
     // none).
     static UINT DetectDeclaration(const char* pText, int nLength, float* pfVersion);

@@ -37,6 +37,31 @@ bool EqualsNoCase(const char* a, const char* b) {
 
 }  // namespace
 
+namespace {
+
+// The bytes the writer replaces by references: 1 to 31, "&", "<", ">" and
+// the double quote.
+struct CTraitTable {
+    BYTE nTraits[256];
+    constexpr CTraitTable() : nTraits() {
+        for (int c = 1; c < 256; ++c) {
+            bool bRef = c <= 31 || c == '&' || c == '<' || c == '>' || c == '"';
+            nTraits[c] = static_cast<BYTE>((bRef ? XST_REFS : 0) | (c >= 0x80 ? XST_HIGH : 0));
+        }
+    }
+};
+constexpr CTraitTable kTraits;
+
+}  // namespace
+
+BYTE XmlTextTraits(const char* pText, size_t nLength) {
+    BYTE nTraits = 0;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(pText);
+    for (size_t i = 0; i < nLength; ++i)
+        nTraits |= kTraits.nTraits[p[i]];
+    return nTraits;
+}
+
 bool XmlNameEquals(const char* pszName, const char* pName, int nLength) {
     return pszName != nullptr && strncasecmp(pszName, pName, static_cast<size_t>(nLength)) == 0 &&
            pszName[nLength] == '\0';
@@ -111,23 +136,27 @@ CXMLCore::~CXMLCore() {
 // Texts and records.
 
 void CXMLCore::PlaceText(XmlStr& rStr, const char* pszText, int nLength) {
-    if (pszText == nullptr || nLength < 0) nLength = 0;
+    // A text ends at its first zero byte, whatever length it was given with.
+    nLength = pszText == nullptr || nLength < 0
+                  ? 0
+                  : static_cast<int>(strnlen(pszText, static_cast<size_t>(nLength)));
+    char* p;
     if (nLength < kXmlSmallStrBytes) {
-        char* p = static_cast<char*>(m_cacheSmallStrs.Alloc());
+        p = static_cast<char*>(m_cacheSmallStrs.Alloc());
         CLIB_VERIFY_TEXT(p != nullptr, "XmlStr.m_pStr");
-        rStr.m_pStr = p;
         rStr.m_bSmall = 1;
-        if (p == nullptr) return;
-        if (nLength > 0) std::memcpy(p, pszText, static_cast<size_t>(nLength));
-        p[nLength] = '\0';
-        return;
+    } else {
+        p = static_cast<char*>(clibMalloc(static_cast<size_t>(nLength) + 1, "", 0));
+        rStr.m_bSmall = 0;
     }
-    char* p = static_cast<char*>(clibMalloc(static_cast<size_t>(nLength) + 1, "", 0));
     rStr.m_pStr = p;
-    rStr.m_bSmall = 0;
+    rStr.m_nTraits = 0;
+    rStr.m_nLength = 0;
     if (p == nullptr) return;
-    std::memcpy(p, pszText, static_cast<size_t>(nLength));
+    if (nLength > 0) std::memcpy(p, pszText, static_cast<size_t>(nLength));
     p[nLength] = '\0';
+    rStr.m_nLength = static_cast<uint32_t>(nLength);
+    rStr.m_nTraits = XmlTextTraits(p, static_cast<size_t>(nLength));
 }
 
 void CXMLCore::ReleaseText(XmlStr& rStr) {
@@ -139,6 +168,8 @@ void CXMLCore::ReleaseText(XmlStr& rStr) {
         }
     }
     rStr.m_pStr = nullptr;
+    rStr.m_nTraits = 0;
+    rStr.m_nLength = 0;
 }
 
 void CXMLCore::ReplaceText(XmlStr& rStr, const char* pszText) {

@@ -20,10 +20,20 @@
 #include "data/xml/XmlPool.h"
 
 // A name or value text. Below 16 bytes it lives in a short-text pool block
-// (m_bSmall 1), otherwise in a heap block of its length + 1.
+// (m_bSmall 1), otherwise in a heap block of its length + 1. Its length and
+// what the writer needs to know of its bytes are kept beside it, so that
+// sizing a document's text reads no text.
 struct XmlStr {
     char* m_pStr;  // always terminated; NULL only in a record not yet named
     BYTE m_bSmall;
+    BYTE m_nTraits;      // XST_* bits
+    uint32_t m_nLength;  // bytes before the terminator
+};
+
+// Traits of a text's bytes.
+enum {
+    XST_REFS = 1,  // holds bytes the writer writes as character references
+    XST_HIGH = 2,  // holds bytes of 0x80 and above
 };
 
 struct XmlAttrib {
@@ -189,6 +199,9 @@ private:
     CXmlRecordCache m_cacheAttribs;
     CXmlRecordCache m_cacheSmallStrs;
 };
+
+// The XST_* traits of nLength bytes.
+BYTE XmlTextTraits(const char* pText, size_t nLength);
 
 // Splits the next name off a path: skips blanks, tabs and "/", then the name
 // runs to the next "/" with blanks and tabs at its end dropped. False when no

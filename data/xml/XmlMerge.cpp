@@ -388,6 +388,7 @@ bool CJsonImport::Elements(HXMLITEM hItem, const char* p, const char* pEnd, int 
     for (;;) {
         p = Skip(p, pEnd);
         if (p >= pEnd) return true;
+        const char* pElement = p;
         bool bObject = *p == '{';
         if (bObject) p = Skip(p + 1, pEnd);
         HXMLITEM hEntry = Add(hItem, "ITEM");
@@ -399,7 +400,12 @@ bool CJsonImport::Elements(HXMLITEM hItem, const char* p, const char* pEnd, int 
             ++p;
         }
         p = Skip(p, pEnd);
-        if (p < pEnd && *p == ',') ++p;
+        if (p < pEnd && *p == ',') {
+            ++p;
+        } else if (p == pElement) {
+            // A "]" or "}" out of place: nothing was read, and nothing would be.
+            return false;
+        }
     }
 }
 

@@ -33,22 +33,33 @@ int CopyCut(const char* pszText, char* pszBuffer, int nSize) {
 
 }  // namespace
 
-HXMLITEM CXML::FindPath(HXMLITEM hItem, const char* pszPath, bool bCreate) {
+namespace {
+
+// Walks the names of a path from hItem, each step given the current item and
+// the name; NULL as soon as a step gives NULL, the last item otherwise.
+template <class STEP>
+HXMLITEM WalkPath(HXMLITEM hItem, const char* pszPath, STEP step) {
     if (pszPath == nullptr) return nullptr;
     const char* p = pszPath;
     const char* pName;
     int nLength;
-    HXMLITEM hCurrent = hItem;
     while (XmlNextPathName(p, pName, nLength)) {
-        HXMLITEM hFound = FindChildN(hCurrent, pName, nLength);
-        if (hFound == nullptr) {
-            if (!bCreate) return nullptr;
-            hFound = InsertItem(hCurrent, TClibStr(pName, nLength).Str(), XIT_ELEMENT, 2);
-            if (hFound == nullptr) return nullptr;
-        }
-        hCurrent = hFound;
+        hItem = step(hItem, pName, nLength);
+        if (hItem == nullptr) return nullptr;
     }
-    return hCurrent;
+    return hItem;
+}
+
+}  // namespace
+
+HXMLITEM CXML::FindPath(HXMLITEM hItem, const char* pszPath, bool bCreate) {
+    return WalkPath(hItem, pszPath, [&](HXMLITEM hCurrent, const char* pName, int nLength) {
+        HXMLITEM hFound = FindChildN(hCurrent, pName, nLength);
+        if (hFound == nullptr && bCreate) {
+            hFound = InsertItem(hCurrent, TClibStr(pName, nLength).Str(), XIT_ELEMENT, 2);
+        }
+        return hFound;
+    });
 }
 
 HXMLITEM CXML::FindPath(HXMLITEM hItem, const char* pszPath) const {
@@ -56,16 +67,9 @@ HXMLITEM CXML::FindPath(HXMLITEM hItem, const char* pszPath) const {
 }
 
 HXMLITEM CXML::CreatePath(HXMLITEM hItem, const char* pszPath, int nType, int nFlags) {
-    if (pszPath == nullptr) return nullptr;
-    const char* p = pszPath;
-    const char* pName;
-    int nLength;
-    HXMLITEM hCurrent = hItem;
-    while (XmlNextPathName(p, pName, nLength)) {
-        hCurrent = InsertItem(hCurrent, TClibStr(pName, nLength).Str(), nType, nFlags);
-        if (hCurrent == nullptr) return nullptr;
-    }
-    return hCurrent;
+    return WalkPath(hItem, pszPath, [&](HXMLITEM hCurrent, const char* pName, int nLength) {
+        return InsertItem(hCurrent, TClibStr(pName, nLength).Str(), nType, nFlags);
+    });
 }
 
 HXMLITEM CXML::GetChildByIndex(HXMLITEM hParent, const char* pszName, int nIndex, bool bCreate) {

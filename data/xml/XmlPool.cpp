@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "base/clib/Alloc.h"
 #include "base/clib/Verify.h"
 #include "base/rsm/HeapList.h"
 #include "data/xml/XmlCore.h"
@@ -56,11 +57,17 @@ void CXmlRecordPool::Destroy(CXmlRecordPool* pPool) {
 }
 
 CXmlRecordPool::CXmlRecordPool(THeapList* pRuns, int nRecordSize)
-    : m_pRuns(pRuns), m_nRecordSize(nRecordSize), m_pFree(nullptr), m_nRuns(0) {
+    : m_pRuns(pRuns),
+      m_nRecordSize(nRecordSize),
+      m_pBatches(nullptr),
+      m_nBatches(0),
+      m_nMaxBatches(0),
+      m_nRuns(0) {
     InitializeCriticalSection(&m_cs);
 }
 
 CXmlRecordPool::~CXmlRecordPool() {
+    clibFree(m_pBatches, "", 0);
     THeapList::Destroy(m_pRuns);
     DeleteCriticalSection(&m_cs);
 }
@@ -72,42 +79,68 @@ int CXmlRecordPool::GetRunCount() const {
     return n;
 }
 
-int CXmlRecordPool::Take(int nCount, void*& rpHead, void*& rpTail) {
-    rpHead = rpTail = nullptr;
-    if (nCount <= 0) return 0;
-    EnterCriticalSection(&m_cs);
-    if (m_pFree == nullptr) {
-        char* pRun = static_cast<char*>(m_pRuns->Alloc());
-        if (pRun != nullptr) {
-            ++m_nRuns;
-            // Threaded from the last record down, so that the run is handed
-            // out in address order.
-            for (int i = kXmlRecordsPerRun - 1; i >= 0; --i) {
-                void* pRecord = pRun + static_cast<size_t>(i) * m_nRecordSize;
-                *static_cast<void**>(pRecord) = m_pFree;
-                m_pFree = pRecord;
-            }
-        }
+void CXmlRecordPool::PushBatch(void* pHead, void* pTail, int nCount) {
+    // Short chains join the last batch, so that a taker gets a useful number.
+    if (m_nBatches > 0 && nCount < kXmlRecordsPerRun / 2) {
+        CBatch& last = m_pBatches[m_nBatches - 1];
+        *static_cast<void**>(pTail) = last.pHead;
+        last.pHead = pHead;
+        last.nCount += nCount;
+        return;
     }
+    if (m_nBatches == m_nMaxBatches) {
+        int nMax = m_nMaxBatches == 0 ? 16 : 2 * m_nMaxBatches;
+        CBatch* pNew = static_cast<CBatch*>(
+            clibRealloc(m_pBatches, sizeof(CBatch) * static_cast<size_t>(nMax), "", 0));
+        if (pNew == nullptr) {
+            // Without room for a descriptor the chain still joins the last one.
+            if (m_nBatches > 0) {
+                CBatch& last = m_pBatches[m_nBatches - 1];
+                *static_cast<void**>(pTail) = last.pHead;
+                last.pHead = pHead;
+                last.nCount += nCount;
+            }
+            return;
+        }
+        m_pBatches = pNew;
+        m_nMaxBatches = nMax;
+    }
+    *static_cast<void**>(pTail) = nullptr;
+    m_pBatches[m_nBatches++] = {pHead, pTail, nCount};
+}
+
+bool CXmlRecordPool::AddRun() {
+    char* pRun = static_cast<char*>(m_pRuns->Alloc());
+    if (pRun == nullptr) return false;
+    ++m_nRuns;
+    // Linked in address order.
+    for (int i = 0; i < kXmlRecordsPerRun - 1; ++i) {
+        *reinterpret_cast<void**>(pRun + static_cast<size_t>(i) * m_nRecordSize) =
+            pRun + static_cast<size_t>(i + 1) * m_nRecordSize;
+    }
+    void* pLast = pRun + static_cast<size_t>(kXmlRecordsPerRun - 1) * m_nRecordSize;
+    PushBatch(pRun, pLast, kXmlRecordsPerRun);
+    return true;
+}
+
+int CXmlRecordPool::Take(void*& rpHead, void*& rpTail) {
+    rpHead = rpTail = nullptr;
+    EnterCriticalSection(&m_cs);
     int nTaken = 0;
-    if (m_pFree != nullptr) {
-        rpHead = m_pFree;
-        void* p = m_pFree;
-        for (nTaken = 1; nTaken < nCount && *static_cast<void**>(p) != nullptr; ++nTaken)
-            p = *static_cast<void**>(p);
-        m_pFree = *static_cast<void**>(p);
-        *static_cast<void**>(p) = nullptr;
-        rpTail = p;
+    if (m_nBatches > 0 || AddRun()) {
+        CBatch& batch = m_pBatches[--m_nBatches];
+        rpHead = batch.pHead;
+        rpTail = batch.pTail;
+        nTaken = batch.nCount;
     }
     LeaveCriticalSection(&m_cs);
     return nTaken;
 }
 
-void CXmlRecordPool::Give(void* pHead, void* pTail) {
-    if (pHead == nullptr || pTail == nullptr) return;
+void CXmlRecordPool::Give(void* pHead, void* pTail, int nCount) {
+    if (pHead == nullptr || pTail == nullptr || nCount <= 0) return;
     EnterCriticalSection(&m_cs);
-    *static_cast<void**>(pTail) = m_pFree;
-    m_pFree = pHead;
+    PushBatch(pHead, pTail, nCount);
     LeaveCriticalSection(&m_cs);
 }
 
@@ -140,12 +173,11 @@ bool XmlSharedPoolsReady() {
 
 bool CXmlRecordCache::Refill() {
     if (m_pPool == nullptr) return false;
-    int nTaken = m_pPool->Take(kBatch, m_pHead, m_pTail);
-    m_nCount = nTaken;
-    return nTaken > 0;
+    m_nCount = m_pPool->Take(m_pHead, m_pTail);
+    return m_nCount > 0;
 }
 
 void CXmlRecordCache::Flush() {
-    if (m_pPool != nullptr && m_pHead != nullptr) m_pPool->Give(m_pHead, m_pTail);
+    if (m_pPool != nullptr && m_pHead != nullptr) m_pPool->Give(m_pHead, m_pTail, m_nCount);
     Abandon();
 }

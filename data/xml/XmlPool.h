@@ -28,12 +28,12 @@ public:
     static CXmlRecordPool* Create(const char* pszName, int nRecordSize);
     static void Destroy(CXmlRecordPool* pPool);  // NULL does nothing
 
-    // Moves up to nCount free records onto a chain linked through each
-    // record's first word (refilling from a new run when none is free);
-    // returns how many. 0 when the heap list refuses a run.
-    int Take(int nCount, void*& rpHead, void*& rpTail);
-    // Gives back a chain of records of this pool.
-    void Give(void* pHead, void* pTail);
+    // Hands out a chain of free records linked through each record's first
+    // word (a batch that a document gave back, or a new run of 128); returns
+    // its length, 0 when the heap list refuses a run.
+    int Take(void*& rpHead, void*& rpTail);
+    // Gives back a chain of nCount records of this pool.
+    void Give(void* pHead, void* pTail, int nCount);
 
     int GetRecordSize() const { return m_nRecordSize; }
     int GetRunCount() const;  // runs drawn from the heap list so far
@@ -44,10 +44,22 @@ private:
     CXmlRecordPool(const CXmlRecordPool&) = delete;
     CXmlRecordPool& operator=(const CXmlRecordPool&) = delete;
 
+    // A chain of free records as it was given back.
+    struct CBatch {
+        void* pHead;
+        void* pTail;
+        int nCount;
+    };
+    // Under the section: a new run threaded into a batch; false when refused.
+    bool AddRun();
+    void PushBatch(void* pHead, void* pTail, int nCount);
+
     mutable CRITICAL_SECTION m_cs;  // guards the fields below
     THeapList* m_pRuns;             // owned; one block per run
     int m_nRecordSize;
-    void* m_pFree;  // free records, linked through their first word
+    CBatch* m_pBatches;  // owned, from the library allocator
+    int m_nBatches;
+    int m_nMaxBatches;
     int m_nRuns;
 };
 
@@ -72,7 +84,7 @@ bool XmlGetSharedPools(CXmlPools& rPools);
 bool XmlSharedPoolsReady();
 
 // A document's cache in front of one pool: records are handed out from it
-// without a lock and come back to it; it draws and returns batches.
+// without a lock and come back to it; it draws and returns whole chains.
 class CXmlRecordCache {
 public:
     CXmlRecordCache() = default;
@@ -108,7 +120,6 @@ public:
     void Abandon() { m_pHead = m_pTail = nullptr, m_nCount = 0; }
 
 private:
-    static constexpr int kBatch = 64;
     static constexpr int kMaxCached = 512;
 
     bool Refill();

@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include <cstring>
+#include <new>
 
 #include "base/clib/SafeFormat.h"
 #include "base/clib/TextFunc.h"
@@ -24,9 +25,9 @@ CXMLProfile::CXMLProfile(CXML* pXML, bool bLoading, DWORD dwFlags)
 CXMLProfile::CXMLProfile(const char* pszRootName, UINT nCodePage, bool bLoading, DWORD dwFlags)
     : m_bLoading(bLoading),
       m_dwFlags(dwFlags),
-      m_pXML(new CXML(pszRootName, nCodePage)),
+      m_pXML(new (std::nothrow) CXML(pszRootName, nCodePage)),
       m_bAttached(false),
-      m_hRoot(m_pXML->GetRootItem()),
+      m_hRoot(m_pXML != nullptr ? m_pXML->GetRootItem() : nullptr),
       m_pDefXML(nullptr),
       m_hDefRoot(nullptr) {}
 

@@ -6,6 +6,26 @@
 #include "base/clib/CodePage.h"
 #include "base/clib/Verify.h"
 
+namespace {
+
+constexpr int kUnitChunk = 2048;  // UTF-16 units converted per step
+
+// The bytes the system layer's converters take for the character at p: a
+// lead byte of UTF-8 says its length; in the GBK code pages every byte from
+// 0x81 to 0xFE takes the next one with it.
+int CharLength(UINT nCodePage, unsigned char b) {
+    if (b < 0x80) return 1;
+    if (nCodePage != CP_UTF8) return b >= 0x81 && b != 0xFF ? 2 : 1;
+    if (b < 0xC0 || b >= 0xFE) return 1;
+    if (b < 0xE0) return 2;
+    if (b < 0xF0) return 3;
+    if (b < 0xF8) return 4;
+    if (b < 0xFC) return 5;
+    return 6;
+}
+
+}  // namespace
+
 bool CXmlWorkBlock::Alloc(size_t nSize, bool bZero) {
     Free();
     if (nSize <= kLocal) {
@@ -48,27 +68,58 @@ bool XmlCodePageKeepsAscii(UINT nCodePage) {
            szOut[0] == 'a' && szOut[1] == 'Z';
 }
 
+int XmlConvertRuns(const char* pText, int nLength, UINT nFromCodePage, UINT nToCodePage, char* pOut,
+                   int nOutSize, int* pnUsed, bool bFinal) {
+    if (pnUsed != nullptr) *pnUsed = 0;
+    if (!XmlCodePageKeepsAscii(nFromCodePage) || !XmlCodePageKeepsAscii(nToCodePage)) return -1;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(pText);
+    int i = 0;
+    int nOut = 0;
+    WCHAR awUnits[kUnitChunk];
+    while (i < nLength && nOut < nOutSize) {
+        // A run of ASCII characters is its own conversion.
+        int nRun = i;
+        while (nRun < nLength && p[nRun] < 0x80)
+            ++nRun;
+        if (nRun > i) {
+            int nCopy = nRun - i < nOutSize - nOut ? nRun - i : nOutSize - nOut;
+            std::memcpy(pOut + nOut, p + i, static_cast<size_t>(nCopy));
+            nOut += nCopy;
+            i += nCopy;
+            continue;
+        }
+        // Whole characters up to the next ASCII one, one bounded piece.
+        int nEnd = i;
+        while (nEnd < nLength && p[nEnd] >= 0x80 && nEnd - i < kUnitChunk - 8) {
+            int nChar = CharLength(nFromCodePage, p[nEnd]);
+            if (nEnd + nChar > nLength) {
+                if (!bFinal) break;
+                nChar = nLength - nEnd;
+            }
+            nEnd += nChar;
+        }
+        if (nEnd == i) break;  // a character cut by the end: the next call takes it
+        int nUnits =
+            MultiByteToWideChar(nFromCodePage, 0, pText + i, nEnd - i, awUnits, kUnitChunk);
+        i = nEnd;
+        if (nUnits <= 0) continue;
+        nOut += WideCharToMultiByte(nToCodePage, 0, awUnits, nUnits, pOut + nOut, nOutSize - nOut,
+                                    nullptr, nullptr);
+    }
+    if (pnUsed != nullptr) *pnUsed = i;
+    return nOut;
+}
+
 int XmlConvertText(const char* pText, int nLength, UINT nFromCodePage, UINT nToCodePage,
                    CXmlWorkBlock& rOut) {
     if (pText == nullptr || nLength <= 0) return -1;
-    if (XmlIsAscii(pText, static_cast<size_t>(nLength)) && XmlCodePageKeepsAscii(nFromCodePage) &&
-        XmlCodePageKeepsAscii(nToCodePage)) {
-        if (!rOut.Alloc(static_cast<size_t>(nLength) + 1)) return -1;
-        std::memcpy(rOut.Get(), pText, static_cast<size_t>(nLength));
-        rOut.Get()[nLength] = '\0';
-        return nLength;
-    }
-    int nUnits = MultiByteToWideChar(nFromCodePage, 0, pText, nLength, nullptr, 0);
-    if (nUnits <= 0) return -1;
-    CXmlWorkBlock wide;
-    if (!wide.Alloc(static_cast<size_t>(nUnits) * sizeof(WCHAR))) return -1;
-    WCHAR* pw = reinterpret_cast<WCHAR*>(wide.Get());
-    nUnits = MultiByteToWideChar(nFromCodePage, 0, pText, nLength, pw, nUnits);
-    if (nUnits <= 0) return -1;
-    int nBytes = WideCharToMultiByte(nToCodePage, 0, pw, nUnits, nullptr, 0, nullptr, nullptr);
-    if (nBytes <= 0 || nBytes == INT_MAX) return -1;
-    if (!rOut.Alloc(static_cast<size_t>(nBytes) + 1)) return -1;
-    nBytes = WideCharToMultiByte(nToCodePage, 0, pw, nUnits, rOut.Get(), nBytes, nullptr, nullptr);
+    // A byte becomes at most one unit, and a unit at most two GBK bytes or
+    // three UTF-8 bytes; into GBK no character grows.
+    int64_t nBound = nToCodePage == CP_UTF8 ? 3 * static_cast<int64_t>(nLength) : nLength;
+    if (nBound >= INT_MAX || !rOut.Alloc(static_cast<size_t>(nBound) + 1)) return -1;
+    int nUsed = 0;
+    int nBytes = XmlConvertRuns(pText, nLength, nFromCodePage, nToCodePage, rOut.Get(),
+                                static_cast<int>(nBound), &nUsed, true);
     if (nBytes <= 0) return -1;
     rOut.Get()[nBytes] = '\0';
     return nBytes;

@@ -8,8 +8,8 @@
 
 #include "base/sys/Types.h"
 
-// A work block: inside the object below kLocal bytes, otherwise
-// from the library allocator; freed with the object.
+// A work block: inside the object up to kLocal bytes, otherwise from the
+// library allocator; freed with the object.
 class CXmlWorkBlock {
 public:
     static constexpr size_t kLocal = 1024;
@@ -39,9 +39,20 @@ bool XmlIsAscii(const char* p, size_t nLength);
 // as it is, so that ASCII texts need no conversion step.
 bool XmlCodePageKeepsAscii(UINT nCodePage);
 
-// Converts nLength bytes from one code page to another through UTF-16 into
-// a new terminated block; the length converted, or -1 when a step gives
-// nothing (or the heap refuses). ASCII texts between code pages that keep
-// ASCII are copied.
+// Converts a text from one code page to another as MultiByteToWideChar and
+// WideCharToMultiByte over the whole text would, without holding all of it
+// as UTF-16: runs of ASCII characters are copied, the characters between
+// them go through UTF-16 a bounded piece at a time. Both converters take
+// each character on its own, so the result is the same.
+//
+// Converts at most nLength bytes into at most nOutSize bytes of pOut and
+// returns the bytes written; *pnUsed receives the input bytes taken. Without
+// bFinal a character cut by the end of the input is left for the next call.
+// Returns -1 when either code page is one the system layer does not convert.
+int XmlConvertRuns(const char* pText, int nLength, UINT nFromCodePage, UINT nToCodePage, char* pOut,
+                   int nOutSize, int* pnUsed, bool bFinal);
+
+// The whole text into a new terminated block; the length converted, or -1
+// when nothing converts (or the heap refuses).
 int XmlConvertText(const char* pText, int nLength, UINT nFromCodePage, UINT nToCodePage,
                    CXmlWorkBlock& rOut);

@@ -22,19 +22,29 @@ constexpr mode_t kNewFileMode = 0644;
 // The text, doubled for the Unicode forms, must stay within an int.
 constexpr size_t kMaxText = (INT_MAX - 4) / 2;
 
-// The bytes clibXmlEncode writes as "&#N;": 1 to 31, "&", "<", ">" and the
-// double quote.
+// The references clibXmlEncode writes: "&#N;" for the bytes 1 to 31, "&",
+// "<", ">" and the double quote; every other byte stands for itself.
 struct CRefTable {
-    bool bRef[256];
-    constexpr CRefTable() : bRef() {
-        for (int c = 1; c <= 31; ++c)
-            bRef[c] = true;
-        for (unsigned char c : {'&', '<', '>', '"'})
-            bRef[c] = true;
+    char szRef[256][6];
+    unsigned char nLength[256];  // bytes written for the byte
+    constexpr CRefTable() : szRef(), nLength() {
+        for (int c = 0; c < 256; ++c) {
+            bool bRef = (c >= 1 && c <= 31) || c == '&' || c == '<' || c == '>' || c == '"';
+            if (!bRef) {
+                nLength[c] = 1;
+                continue;
+            }
+            int n = 0;
+            szRef[c][n++] = '&';
+            szRef[c][n++] = '#';
+            if (c >= 10) szRef[c][n++] = static_cast<char>('0' + c / 10);
+            szRef[c][n++] = static_cast<char>('0' + c % 10);
+            szRef[c][n++] = ';';
+            nLength[c] = static_cast<unsigned char>(n);
+        }
     }
-    bool operator()(char c) const { return bRef[static_cast<unsigned char>(c)]; }
 };
-constexpr CRefTable NeedsRef;
+constexpr CRefTable kRefs;
 
 struct CTabs {
     char sz[kMaxIndent];
@@ -73,14 +83,83 @@ bool IsUtf8Or7(UINT nCodePage) {
     return nCodePage == 65000 || nCodePage == CP_UTF8;
 }
 
-// The output of one pass: the position always advances by the whole text,
-// while only what fits below the size is copied.
-class CXmlOut {
+// The sinks of a pass. Put takes markup and indentation (ASCII), PutText a
+// comment or CDATA content as it stands, PutEscaped a name, value or text
+// with its references.
+
+// Counts what a pass would write, and whether any byte is 0x80 or above,
+// from the lengths and traits kept with the texts.
+class CXmlMeasure {
 public:
-    CXmlOut(char* pBuffer, size_t nSize) : m_pBuffer(pBuffer), m_nSize(pBuffer ? nSize : 0) {}
+    void Put(const char*, size_t n) { m_nLength += n; }
+    void PutText(const XmlStr& str) {
+        m_nLength += str.m_nLength;
+        m_nTraits |= str.m_nTraits;
+    }
+    void PutEscaped(const XmlStr& str) {
+        m_nTraits |= str.m_nTraits;
+        if (!(str.m_nTraits & XST_REFS)) {
+            m_nLength += str.m_nLength;
+            return;
+        }
+        for (const unsigned char* p = reinterpret_cast<const unsigned char*>(str.m_pStr); *p; ++p)
+            m_nLength += kRefs.nLength[*p];
+    }
+    size_t Length() const { return m_nLength; }
+    bool HasHighBytes() const { return (m_nTraits & XST_HIGH) != 0; }
 
-    size_t Length() const { return m_nPos; }
+private:
+    size_t m_nLength = 0;
+    BYTE m_nTraits = 0;
+};
 
+// Writes a byte or a reference per byte, in runs of unescaped bytes.
+template <class SINK>
+void PutEscapedRuns(SINK& out, const XmlStr& str) {
+    if (str.m_pStr == nullptr) return;
+    if (!(str.m_nTraits & XST_REFS)) {
+        out.Put(str.m_pStr, str.m_nLength);
+        return;
+    }
+    const char* pRun = str.m_pStr;
+    for (const char* p = str.m_pStr;; ++p) {
+        char c = *p;
+        if (c == '\0') {
+            out.Put(pRun, static_cast<size_t>(p - pRun));
+            return;
+        }
+        unsigned char u = static_cast<unsigned char>(c);
+        if (kRefs.nLength[u] == 1) continue;
+        out.Put(pRun, static_cast<size_t>(p - pRun));
+        out.Put(kRefs.szRef[u], kRefs.nLength[u]);
+        pRun = p + 1;
+    }
+}
+
+template <class SINK>
+void PutWhole(SINK& out, const XmlStr& str) {
+    if (str.m_pStr != nullptr) out.Put(str.m_pStr, str.m_nLength);
+}
+
+// Writes into a buffer that holds the whole text.
+class CXmlDirect {
+public:
+    explicit CXmlDirect(char* pBuffer) : m_p(pBuffer) {}
+    void Put(const char* p, size_t n) {
+        std::memcpy(m_p, p, n);
+        m_p += n;
+    }
+    void PutText(const XmlStr& str) { PutWhole(*this, str); }
+    void PutEscaped(const XmlStr& str) { PutEscapedRuns(*this, str); }
+
+private:
+    char* m_p;
+};
+
+// Writes what fits below the size; the position advances by the whole text.
+class CXmlBounded {
+public:
+    CXmlBounded(char* pBuffer, size_t nSize) : m_pBuffer(pBuffer), m_nSize(nSize) {}
     void Put(const char* p, size_t n) {
         if (m_nPos < m_nSize) {
             size_t nRoom = m_nSize - m_nPos;
@@ -88,61 +167,123 @@ public:
         }
         m_nPos += n;
     }
-    void Put(const char* psz) {
-        if (psz != nullptr) Put(psz, std::strlen(psz));
-    }
-    template <size_t N>
-    void PutLiteral(const char (&sz)[N]) {
-        Put(sz, N - 1);
-    }
-    void PutTabs(int nDepth) {
-        Put(kTabs.sz, static_cast<size_t>(nDepth < kMaxIndent ? nDepth : kMaxIndent));
-    }
-    // The text with its references, whole.
-    void PutEscaped(const char* psz) {
-        if (psz == nullptr) return;
-        const char* pRun = psz;
-        for (const char* p = psz;; ++p) {
-            char c = *p;
-            if (c == '\0') {
-                Put(pRun, static_cast<size_t>(p - pRun));
-                return;
-            }
-            if (!NeedsRef(c)) continue;
-            Put(pRun, static_cast<size_t>(p - pRun));
-            PutRef(static_cast<unsigned char>(c));
-            pRun = p + 1;
-        }
-    }
+    void PutText(const XmlStr& str) { PutWhole(*this, str); }
+    void PutEscaped(const XmlStr& str) { PutEscapedRuns(*this, str); }
 
 private:
-    // "&#N;" in decimal.
-    void PutRef(unsigned char c) {
-        char szRef[6] = {'&', '#'};
-        int n = 2;
-        if (c >= 10) szRef[n++] = static_cast<char>('0' + c / 10);
-        szRef[n++] = static_cast<char>('0' + c % 10);
-        szRef[n++] = ';';
-        Put(szRef, static_cast<size_t>(n));
-    }
-
     char* m_pBuffer;
     size_t m_nSize;
     size_t m_nPos = 0;
 };
 
-const char* TextOf(const XmlStr& str) {
-    return str.m_pStr != nullptr ? str.m_pStr : "";
+// Converts the text into the output as it is written: ASCII pieces are
+// copied (both code pages keep ASCII), other pieces go through a staging
+// block and are converted at once, so that the whole text is never held in
+// the text code page or as UTF-16. A character cut by the end of a piece
+// waits in the stage for the next one, as one whole conversion would take it.
+class CXmlConverting {
+public:
+    CXmlConverting(const CXML& xml, UINT nTextCodePage, UINT nFileCodePage, char* pOut,
+                   int nOutSize)
+        : m_xml(xml),
+          m_nTextCodePage(nTextCodePage),
+          m_nFileCodePage(nFileCodePage),
+          m_pOut(pOut),
+          m_nOutSize(nOutSize) {
+        m_bCopyAscii = XmlCodePageKeepsAscii(nTextCodePage) && XmlCodePageKeepsAscii(nFileCodePage);
+        m_bFailed = !m_stage.Alloc(kStage + 1);
+    }
+    void Put(const char* p, size_t n) {
+        if (m_bFailed) return;
+        if (m_bAscii && m_bCopyAscii && m_nStaged == 0) {
+            if (n > static_cast<size_t>(m_nOutSize - m_nWritten)) {
+                m_bFailed = true;
+                return;
+            }
+            std::memcpy(m_pOut + m_nWritten, p, n);
+            m_nWritten += static_cast<int>(n);
+            return;
+        }
+        while (n > 0 && !m_bFailed) {
+            size_t nRoom = kStage - m_nStaged;
+            size_t nCopy = n < nRoom ? n : nRoom;
+            std::memcpy(m_stage.Get() + m_nStaged, p, nCopy);
+            m_nStaged += nCopy;
+            p += nCopy;
+            n -= nCopy;
+            Flush(false);
+        }
+    }
+    // Markup is ASCII; a text says whether it is from its traits.
+    void PutText(const XmlStr& str) {
+        m_bAscii = !(str.m_nTraits & XST_HIGH);
+        PutWhole(*this, str);
+        m_bAscii = true;
+    }
+    void PutEscaped(const XmlStr& str) {
+        m_bAscii = !(str.m_nTraits & XST_HIGH);
+        PutEscapedRuns(*this, str);
+        m_bAscii = true;
+    }
+    // The bytes written, or -1 when the output was too small or nothing converts.
+    int Finish() {
+        Flush(true);
+        return m_bFailed ? -1 : m_nWritten;
+    }
+
+private:
+    static constexpr size_t kStage = 64 * 1024;
+
+    void Flush(bool bFinal) {
+        if (m_bFailed || m_nStaged == 0) return;
+        char* pStage = m_stage.Get();
+        pStage[m_nStaged] = '\0';
+        m_xml.ConvertChinese(pStage, static_cast<int>(m_nStaged) + 1, m_nTextCodePage, false);
+        int nUsed = 0;
+        int n =
+            XmlConvertRuns(pStage, static_cast<int>(m_nStaged), m_nTextCodePage, m_nFileCodePage,
+                           m_pOut + m_nWritten, m_nOutSize - m_nWritten, &nUsed, bFinal);
+        if (n < 0 || (n == m_nOutSize - m_nWritten && static_cast<size_t>(nUsed) < m_nStaged)) {
+            m_bFailed = true;
+            return;
+        }
+        m_nWritten += n;
+        m_nStaged -= static_cast<size_t>(nUsed);
+        std::memmove(pStage, pStage + nUsed, m_nStaged);
+    }
+
+    const CXML& m_xml;
+    UINT m_nTextCodePage;
+    UINT m_nFileCodePage;
+    char* m_pOut;
+    int m_nOutSize;
+    int m_nWritten = 0;
+    CXmlWorkBlock m_stage;
+    size_t m_nStaged = 0;
+    bool m_bCopyAscii = false;
+    bool m_bAscii = true;  // what Put is given has no byte of 0x80 and above
+    bool m_bFailed = false;
+};
+
+template <class SINK>
+void PutAttrs(SINK& out, const XmlAttrib* pAttrib) {
+    for (; pAttrib != nullptr; pAttrib = pAttrib->m_pNext) {
+        out.Put(" ", 1);
+        out.PutEscaped(pAttrib->m_Name);
+        out.Put("=\"", 2);
+        out.PutEscaped(pAttrib->m_Value);
+        out.Put("\"", 1);
+    }
 }
 
-void PutAttrs(CXmlOut& out, const XmlAttrib* pAttrib) {
-    for (; pAttrib != nullptr; pAttrib = pAttrib->m_pNext) {
-        out.PutLiteral(" ");
-        out.PutEscaped(TextOf(pAttrib->m_Name));
-        out.PutLiteral("=\"");
-        out.PutEscaped(TextOf(pAttrib->m_Value));
-        out.PutLiteral("\"");
-    }
+template <class SINK, size_t N>
+void PutLiteral(SINK& out, const char (&sz)[N]) {
+    out.Put(sz, N - 1);
+}
+
+template <class SINK>
+void PutTabs(SINK& out, int nDepth) {
+    out.Put(kTabs.sz, static_cast<size_t>(nDepth < kMaxIndent ? nDepth : kMaxIndent));
 }
 
 // An element is written over several lines when its children are anything
@@ -154,76 +295,79 @@ bool HasChildLines(const XmlNode* pNode) {
 
 // Writes one item; true when it is an element whose children follow on
 // their own lines (its closing tag is then written by WriteClosing).
-bool WriteHead(CXmlOut& out, const XmlNode* pNode, int nDepth) {
-    const char* pszName = TextOf(pNode->m_Name);
+template <class SINK>
+bool WriteHead(SINK& out, const XmlNode* pNode, int nDepth) {
+    const XmlStr& name = pNode->m_Name;
     switch (pNode->m_nType) {
         case XIT_DECLARATION:
-            out.PutTabs(nDepth);
-            out.PutLiteral("<?");
-            out.PutEscaped(pszName);
+            PutTabs(out, nDepth);
+            PutLiteral(out, "<?");
+            out.PutEscaped(name);
             PutAttrs(out, pNode->m_pAttribs);
-            out.PutLiteral("?>\r\n");
+            PutLiteral(out, "?>\r\n");
             return false;
         case XIT_EMPTY:
-            out.PutTabs(nDepth);
-            out.PutLiteral("<");
-            out.PutEscaped(pszName);
+            PutTabs(out, nDepth);
+            PutLiteral(out, "<");
+            out.PutEscaped(name);
             PutAttrs(out, pNode->m_pAttribs);
-            out.PutLiteral("/>\r\n");
+            PutLiteral(out, "/>\r\n");
             return false;
         case XIT_ELEMENT: {
-            out.PutTabs(nDepth);
-            out.PutLiteral("<");
-            out.PutEscaped(pszName);
+            PutTabs(out, nDepth);
+            PutLiteral(out, "<");
+            out.PutEscaped(name);
             PutAttrs(out, pNode->m_pAttribs);
             if (HasChildLines(pNode)) {
-                out.PutLiteral(">\r\n");
+                PutLiteral(out, ">\r\n");
                 return true;
             }
-            const char* pszText = pNode->m_pChild != nullptr ? TextOf(pNode->m_pChild->m_Name) : "";
-            if (*pszText == '\0') {
-                out.PutLiteral("/>\r\n");
+            const XmlNode* pText = pNode->m_pChild;
+            if (pText == nullptr || pText->m_Name.m_nLength == 0) {
+                PutLiteral(out, "/>\r\n");
                 return false;
             }
-            out.PutLiteral(">");
-            out.PutEscaped(pszText);
-            out.PutLiteral("</");
-            out.PutEscaped(pszName);
-            out.PutLiteral(">\r\n");
+            PutLiteral(out, ">");
+            out.PutEscaped(pText->m_Name);
+            PutLiteral(out, "</");
+            out.PutEscaped(name);
+            PutLiteral(out, ">\r\n");
             return false;
         }
         case XIT_TEXT:
-            out.PutTabs(nDepth);
-            out.PutEscaped(pszName);
-            out.PutLiteral("\r\n");
+            PutTabs(out, nDepth);
+            out.PutEscaped(name);
+            PutLiteral(out, "\r\n");
             return false;
         case XIT_COMMENT:
-            out.PutTabs(nDepth);
-            out.PutLiteral("<!--");
-            out.Put(pszName);
-            out.PutLiteral("-->\r\n");
+            PutTabs(out, nDepth);
+            PutLiteral(out, "<!--");
+            out.PutText(name);
+            PutLiteral(out, "-->\r\n");
             return false;
         case XIT_CDATA:
-            out.PutTabs(nDepth);
-            out.PutLiteral("<![CDATA[");
-            out.Put(pszName);
-            out.PutLiteral("]]>\r\n");
+            PutTabs(out, nDepth);
+            PutLiteral(out, "<![CDATA[");
+            out.PutText(name);
+            PutLiteral(out, "]]>\r\n");
             return false;
         default:
             return false;
     }
 }
 
-void WriteClosing(CXmlOut& out, const XmlNode* pNode, int nDepth) {
-    out.PutTabs(nDepth);
-    out.PutLiteral("</");
-    out.PutEscaped(TextOf(pNode->m_Name));
-    out.PutLiteral(">\r\n");
+template <class SINK>
+void WriteClosing(SINK& out, const XmlNode* pNode, int nDepth) {
+    PutTabs(out, nDepth);
+    PutLiteral(out, "</");
+    out.PutEscaped(pNode->m_Name);
+    PutLiteral(out, ">\r\n");
 }
 
 // The start item and every sibling after it with their subtrees, walked
 // through the parent links so that no depth of nesting costs stack.
-void WriteItems(CXmlOut& out, const XmlNode* pStart) {
+template <class SINK>
+void WriteItems(SINK& out, const XmlNode* pStart) {
     const XmlNode* pNode = pStart;
     int nDepth = 0;
     while (pNode != nullptr) {
@@ -267,7 +411,7 @@ bool CXML::SaveItemToBuffer(HXMLITEM hStart, char* pBuffer, int nSize, int* pnLe
         }
         hStart = m_pItems;
     }
-    CXmlOut measure(nullptr, 0);
+    CXmlMeasure measure;
     WriteItems(measure, hStart);
     size_t nText = measure.Length();
     if (nText > kMaxText) return false;
@@ -282,47 +426,49 @@ bool CXML::SaveItemToBuffer(HXMLITEM hStart, char* pBuffer, int nSize, int* pnLe
     if (nSize < 0) return false;
 
     if (!IsUtf8Or7(nFileCodePage) && !IsUtf16(nFileCodePage)) {
-        CXmlOut out(pBuffer, static_cast<size_t>(nSize));
-        WriteItems(out, hStart);
-        if (nPlain < nSize) pBuffer[nPlain] = '\0';
+        if (nPlain < nSize) {
+            CXmlDirect out(pBuffer);
+            WriteItems(out, hStart);
+            pBuffer[nPlain] = '\0';
+            ConvertChinese(pBuffer, nPlain + 1, nTextCodePage, false);
+        } else {
+            CXmlBounded out(pBuffer, static_cast<size_t>(nSize));
+            WriteItems(out, hStart);
+        }
         if (pnLength != nullptr) *pnLength = nPlain;
-        if (nPlain + 1 <= nSize) ConvertChinese(pBuffer, nPlain + 1, nTextCodePage, false);
         return true;
     }
 
-    // Unicode output: the text is written once in the text code page, then
-    // converted; an ASCII text is already its own UTF-8.
-    if (nFileCodePage == CP_UTF8 && nPlain < nSize) {
-        CXmlOut direct(pBuffer, static_cast<size_t>(nSize));
-        WriteItems(direct, hStart);
-        if (XmlIsAscii(pBuffer, nText) && XmlCodePageKeepsAscii(nTextCodePage)) {
+    if (IsUtf8Or7(nFileCodePage)) {
+        // An ASCII text is already its own UTF-8.
+        if (!measure.HasHighBytes() && nFileCodePage == CP_UTF8 &&
+            XmlCodePageKeepsAscii(nTextCodePage)) {
             if (nPlain == 0 || nPlain + 1 >= nSize) return false;
+            CXmlDirect out(pBuffer);
+            WriteItems(out, hStart);
             pBuffer[nPlain] = '\0';
             if (pnLength != nullptr) *pnLength = nPlain;
             return true;
         }
-    }
-    CXmlWorkBlock text;
-    if (!text.Alloc(nText + 1)) return false;
-    CXmlOut out(text.Get(), nText);
-    WriteItems(out, hStart);
-    text.Get()[nText] = '\0';
-    ConvertChinese(text.Get(), nPlain + 1, nTextCodePage, false);
-    int nTextLen = static_cast<int>(strnlen(text.Get(), nText));
-
-    CXmlWorkBlock units;
-    if (IsUtf8Or7(nFileCodePage)) {
-        int nUnits = ToUnits(text.Get(), nTextLen, nTextCodePage, units, nPlain + 1);
-        if (nUnits <= 0) return false;
-        int nBytes = WideCharToMultiByte(nFileCodePage, 0, reinterpret_cast<WCHAR*>(units.Get()),
-                                         nUnits, pBuffer, nSize, nullptr, nullptr);
+        CXmlConverting out(*this, nTextCodePage, nFileCodePage, pBuffer, nSize);
+        WriteItems(out, hStart);
+        int nBytes = out.Finish();
         if (nBytes <= 0 || nBytes + 1 >= nSize) return false;
         pBuffer[nBytes] = '\0';
         if (pnLength != nullptr) *pnLength = nBytes;
         return true;
     }
 
+    // UTF-16: the text in the text code page, then its units behind the mark.
     if (nSize <= 2) return false;
+    CXmlWorkBlock text;
+    if (!text.Alloc(nText + 1)) return false;
+    CXmlDirect out(text.Get());
+    WriteItems(out, hStart);
+    text.Get()[nText] = '\0';
+    ConvertChinese(text.Get(), nPlain + 1, nTextCodePage, false);
+    int nTextLen = static_cast<int>(strnlen(text.Get(), nText));
+    CXmlWorkBlock units;
     int nUnits = ToUnits(text.Get(), nTextLen, nTextCodePage, units, nSize / 2 - 1);
     if (nUnits <= 0 || 2 * static_cast<int64_t>(nUnits) + 4 > nSize) return false;
     bool bBigEndian = nFileCodePage == 1201;

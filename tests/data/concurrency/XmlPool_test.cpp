@@ -25,7 +25,8 @@ TEST(XmlPoolThreads, DocumentsOnManyThreadsShareThePools) {
                 HXMLITEM r = xml.GetRootItem();
                 for (int j = 0; j < 50; ++j)
                     xml.SetAttribute(xml.InsertItem(r, "n", XIT_ELEMENT, XIF_NEW), "v", "x");
-                if (xml.GetAttributeByPath("r/b", "k") == nullptr) ++failures[static_cast<size_t>(t)];
+                if (xml.GetAttributeByPath("r/b", "k") == nullptr)
+                    ++failures[static_cast<size_t>(t)];
             }
         });
     }

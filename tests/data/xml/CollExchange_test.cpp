@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -68,8 +69,9 @@ TEST_F(CollExchange, MapsStoreOneItemPerAssociation) {
 }
 
 TEST_F(CollExchange, LoadingMapsLaterKeysWinAndMissingValuesAreZero) {
-    ASSERT_TRUE(Load(m_xml, "<r><Coll><ITEM KEY='a' VALUE='1'/><ITEM KEY='a' VALUE='2'/>"
-                            "<ITEM KEY='b'/><other KEY='c' VALUE='3'/></Coll></r>"));
+    ASSERT_TRUE(Load(m_xml,
+                     "<r><Coll><ITEM KEY='a' VALUE='1'/><ITEM KEY='a' VALUE='2'/>"
+                     "<ITEM KEY='b'/><other KEY='c' VALUE='3'/></Coll></r>"));
     m_px.SetLoading(true);
     CXMLProfile px(&m_xml, true, 0);
     CXMLProfileSection load(&px, "Coll", 2);
@@ -162,6 +164,44 @@ TEST_F(CollExchange, ArraysOfEveryInstantiation) {
     ASSERT_EQ(strsBack.GetSize(), 2);
     EXPECT_STREQ(strsBack[0].Str(), "\xd6\xd0\xce\xc4");
     EXPECT_STREQ(strsBack[1].Str(), "");
+}
+
+TEST_F(CollExchange, SetsStoreTheirKeys) {
+    TClibSet<DWORD> empty(4, 0);
+    CXMLProfileSection store = Section(false);
+    EXPECT_TRUE(Exchange(empty, store));
+    EXPECT_TRUE(Items().empty());
+
+    TClibSet<DWORD> set(4, 0);
+    set.Add(3);
+    set.Add(0xFFFFFFFF);
+    store = Section(false);
+    EXPECT_TRUE(Exchange(set, store));
+    std::vector<std::string> items = Items();
+    std::sort(items.begin(), items.end());
+    EXPECT_EQ(items, (std::vector<std::string>{"ITEM:-1=-", "ITEM:3=-"}));
+    m_xml.InsertItem(m_xml.FindByPath("//Coll"), "ITEM", XIT_ELEMENT, XIF_NEW);
+    m_xml.SetAttribute(m_xml.InsertItem(m_xml.FindByPath("//Coll"), "ITEM", XIT_ELEMENT, XIF_NEW),
+                       "KEY", "3");
+
+    TClibSet<DWORD> back(4, 0);
+    back.Add(77);
+    CXMLProfileSection load = Section(true);
+    EXPECT_TRUE(Exchange(back, load));
+    EXPECT_EQ(back.GetCount(), 3);  // 3 twice, all ones, and 0 for the item without KEY
+    EXPECT_TRUE(back.Contains(3));
+    EXPECT_TRUE(back.Contains(0xFFFFFFFF));
+    EXPECT_TRUE(back.Contains(0));
+    EXPECT_FALSE(back.Contains(77));
+
+    TClibSet<void*> ptrs(4, 0);
+    ptrs.Add(&ptrs);
+    store = Section(false);
+    Exchange(ptrs, store);
+    TClibSet<void*> ptrsBack(4, 0);
+    load = Section(true);
+    Exchange(ptrsBack, load);
+    EXPECT_TRUE(ptrsBack.Contains(&ptrs));
 }
 
 TEST_F(CollExchange, ElementExchanges) {

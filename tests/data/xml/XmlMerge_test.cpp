@@ -28,8 +28,7 @@ protected:
 TEST_F(XmlMerge, AsChildRefillsTheChildOfThatName) {
     EXPECT_TRUE(m_target.MergeDocument(nullptr, &m_source, m_szError, sizeof(m_szError), nullptr,
                                        true, false));
-    EXPECT_EQ(Dump(m_target),
-              "L:t{a=1}(L:src{n=2}(L:c(T:text),L:d(E:e),C:note),E:keep)");
+    EXPECT_EQ(Dump(m_target), "L:t{a=1}(L:src{n=2}(L:c(T:text),L:d(E:e),C:note),E:keep)");
     EXPECT_STREQ(m_szError, "untouched");
 }
 
@@ -56,8 +55,7 @@ TEST_F(XmlMerge, MissingSourceElementIsReported) {
 TEST_F(XmlMerge, MergingADocumentIntoItself) {
     HXMLITEM hSrc = m_target.FindByPath("t/src");
     EXPECT_TRUE(m_target.MergeDocument(hSrc, &m_target, nullptr, true, false));
-    EXPECT_EQ(Dump(m_target, hSrc),
-              "L:src{old=x}(E:gone,L:t{a=1}(L:src{old=x}(E:gone),E:keep))");
+    EXPECT_EQ(Dump(m_target, hSrc), "L:src{old=x}(E:gone,L:t{a=1}(L:src{old=x}(E:gone),E:keep))");
 }
 
 TEST_F(XmlMerge, MergeTextAndCopyItem) {
@@ -145,6 +143,7 @@ TEST(XmlMergeJson, ObjectsArraysAndScalars) {
         {"{\"a\":{\"b\":1}", false, "L:r(L:a(L:b{Val=1}))"},
         {"{\"open", false, "L:r"},
         {"{!:1}", false, "L:r"},
+        {"{\"a\":[1,\"d\":2}]}", false, "L:r(L:a(L:ITEM(L:1{Val=},L:d{Val=2}),L:ITEM))"},
     };
     for (const Case& c : cases) {
         CXML xml("r", 936);
@@ -178,8 +177,8 @@ protected:
     }
     bool LoadMain() {
         m_szError[0] = '\0';
-        return m_xml.LoadWithIncludes((m_dir / "main.xml").c_str(), m_szError,
-                                      sizeof(m_szError), nullptr, 936);
+        return m_xml.LoadWithIncludes((m_dir / "main.xml").c_str(), m_szError, sizeof(m_szError),
+                                      nullptr, 936);
     }
     ScratchDir m_dir;
     CXML m_xml{"ROOT", 936};
@@ -188,7 +187,8 @@ protected:
 
 TEST_F(XmlIncludes, IncludeElementsAreReplacedByTheFilesContent) {
     ASSERT_TRUE(Write("main.xml", "<m><a/><Include File=\"part.xml\"/><z/></m>"));
-    ASSERT_TRUE(Write("part.xml", "<p k='1'><x/><Include File=\"sub/leaf.xml\" Root='leaf/in'/></p>"));
+    ASSERT_TRUE(
+        Write("part.xml", "<p k='1'><x/><Include File=\"sub/leaf.xml\" Root='leaf/in'/></p>"));
     std::filesystem::create_directory(m_dir / "sub");
     ASSERT_TRUE(Write("sub/leaf.xml", "<leaf><in><deep/></in></leaf>"));
     ASSERT_TRUE(LoadMain()) << m_szError;

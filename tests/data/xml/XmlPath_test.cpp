@@ -49,7 +49,8 @@ TEST_F(XmlPath, FindAndCreatePathsBelowAnItem) {
 }
 
 TEST_F(XmlPath, ChildrenByIndex) {
-    EXPECT_EQ(m_xml.GetChildByIndex(m_r, "n", 1, false), m_xml.Child(m_r)->m_pNext->m_pNext->m_pNext);
+    EXPECT_EQ(m_xml.GetChildByIndex(m_r, "n", 1, false),
+              m_xml.Child(m_r)->m_pNext->m_pNext->m_pNext);
     EXPECT_EQ(m_xml.GetChildByIndex(m_r, nullptr, 2, false), m_xml.FindChild(m_r, "n"));
     EXPECT_EQ(m_xml.GetChildByIndex(m_r, "n", 2, false), nullptr);
     // With one existing "a" and index 2, two new ones follow it.

@@ -54,17 +54,34 @@ TEST(XmlPool, PoolsHandOutDistinctRecordsInRuns) {
     ASSERT_NE(pPool, nullptr);
     std::set<void*> seen;
     void *pHead, *pTail;
-    int nTaken = pPool->Take(1000, pHead, pTail);
+    int nTaken = pPool->Take(pHead, pTail);
     // A pool that is empty draws one run of 128 records.
     EXPECT_EQ(nTaken, kXmlRecordsPerRun);
-    for (void* p = pHead; p != nullptr; p = *static_cast<void**>(p))
+    void* pLast = nullptr;
+    for (void* p = pHead; p != nullptr; p = *static_cast<void**>(p)) {
         EXPECT_TRUE(seen.insert(p).second);
+        pLast = p;
+    }
+    EXPECT_EQ(pLast, pTail);
     EXPECT_EQ(seen.size(), static_cast<size_t>(kXmlRecordsPerRun));
-    pPool->Give(pHead, pTail);
+    pPool->Give(pHead, pTail, nTaken);
     void *pHead2, *pTail2;
-    EXPECT_EQ(pPool->Take(3, pHead2, pTail2), 3);
+    EXPECT_EQ(pPool->Take(pHead2, pTail2), kXmlRecordsPerRun);
     EXPECT_EQ(pHead2, pHead);
     EXPECT_EQ(pPool->GetRunCount(), 1);
+    // Short chains join the last chain given back.
+    void *pHead3, *pTail3;
+    EXPECT_EQ(pPool->Take(pHead3, pTail3), kXmlRecordsPerRun);
+    EXPECT_EQ(pPool->GetRunCount(), 2);
+    pPool->Give(pHead2, pTail2, kXmlRecordsPerRun);
+    void* pSecond = *static_cast<void**>(pHead3);
+    *static_cast<void**>(pHead3) = nullptr;
+    pPool->Give(pHead3, pHead3, 1);
+    void *pHead4, *pTail4;
+    EXPECT_EQ(pPool->Take(pHead4, pTail4), kXmlRecordsPerRun + 1);
+    EXPECT_EQ(pHead4, pHead3);
+    EXPECT_EQ(pTail4, pTail2);
+    (void)pSecond;
     CXmlRecordPool::Destroy(pPool);
     EXPECT_EQ(CXmlRecordPool::Create("SMALL", 4), nullptr);
 }

@@ -65,7 +65,8 @@ TEST(XmlPro, XmlTextOfAnItem) {
     // Item references write their text as UTF-8 from a document that holds
     // UTF-8 (loaded into code page 65001).
     CXMLPro xml("ROOT");
-    const std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r><a k=\"\xe4\xb8\xad\">t</a></r>";
+    const std::string text =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r><a k=\"\xe4\xb8\xad\">t</a></r>";
     ASSERT_TRUE(xml.LoadFromBuffer(text.data(), static_cast<int>(text.size()), 65001));
     CXMLItemRef a(&xml, CXMLItemKey("a", false));
     EXPECT_STREQ(a.GetXml(), "<a k=\"\xe4\xb8\xad\">t</a>\r\n");

@@ -71,9 +71,15 @@ TEST_F(ProfileValues, IntegerKinds) {
     struct {
         const char* kind;
         const char* stored;
-    } expected[] = {{"byte", "255"},      {"char", "-1"},          {"ulong", "-1"},
-                    {"uint", "4294967295"}, {"dword", "4294967295"}, {"ll", "-5"},
-                    {"ull", "18446744073709551615"}, {"word", "65535"}, {"short", "-32768"},
+    } expected[] = {{"byte", "255"},
+                    {"char", "-1"},
+                    {"ulong", "-1"},
+                    {"uint", "4294967295"},
+                    {"dword", "4294967295"},
+                    {"ll", "-5"},
+                    {"ull", "18446744073709551615"},
+                    {"word", "65535"},
+                    {"short", "-32768"},
                     {"ptrsized", "18446744073709551615"}};
     CXMLProfileSection s = Storing();
     BYTE b = 255;

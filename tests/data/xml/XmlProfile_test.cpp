@@ -19,9 +19,9 @@ std::vector<std::string> Walk(CXMLProfileEnumerator& items, CXML& xml) {
     std::vector<std::string> names;
     for (HXMLITEM pos = items.GetFirstPosition(); pos != nullptr;) {
         CXMLProfileSection s(items, pos);
-        names.push_back(std::string(xml.ItemName(s.GetItem())) + ":" +
-                        (xml.GetAttribute(s.GetItem(), "n") ? xml.GetAttribute(s.GetItem(), "n")
-                                                            : ""));
+        names.push_back(
+            std::string(xml.ItemName(s.GetItem())) + ":" +
+            (xml.GetAttribute(s.GetItem(), "n") ? xml.GetAttribute(s.GetItem(), "n") : ""));
     }
     return names;
 }
@@ -46,8 +46,9 @@ TEST(XmlProfile, StoringThroughAnEnumeratorReplacesTheItems) {
 
 TEST(XmlProfile, LoadingPatternsAndComments) {
     CXML xml("ROOT", 936);
-    ASSERT_TRUE(Load(xml, "<r><item n='1'/><!--ITEM--><Item n='2'/><ITEM n='3'/><x n='4'/>"
-                          "<![CDATA[ITEM]]></r>"));
+    ASSERT_TRUE(Load(xml,
+                     "<r><item n='1'/><!--ITEM--><Item n='2'/><ITEM n='3'/><x n='4'/>"
+                     "<![CDATA[ITEM]]></r>"));
     CXMLProfile px(&xml, true, 0);
     CXMLProfileEnumerator exact(&px, "ITEM", 5);  // the count is ignored when loading
     EXPECT_EQ(exact.GetCount(), 3);

@@ -13,7 +13,7 @@ using xmltest::Load;
 
 namespace {
 
-const char kGbkChinese[] = "\xd6\xd0\xce\xc4";        // 中文
+const char kGbkChinese[] = "\xd6\xd0\xce\xc4";           // 中文
 const char kUtf8Chinese[] = "\xe4\xb8\xad\xe6\x96\x87";  // 中文
 
 std::string Utf16(const std::string& ascii, bool bBigEndian, bool bMark = true) {
@@ -129,8 +129,7 @@ TEST(XmlReader, DeclarationsAndRecordedCodePages) {
 TEST(XmlReader, UnicodeTextsAreConvertedToTheCallersCodePage) {
     const std::string decl8 = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
     const std::string body = std::string("<r v=\"") + kUtf8Chinese + "\">" + kUtf8Chinese + "</r>";
-    const std::string expected =
-        std::string("L:r{v=") + kGbkChinese + "}(T:" + kGbkChinese + ")";
+    const std::string expected = std::string("L:r{v=") + kGbkChinese + "}(T:" + kGbkChinese + ")";
 
     CXML marked("ROOT", 936);
     ASSERT_TRUE(Load(marked, "\xEF\xBB\xBF" + decl8 + body));
@@ -150,9 +149,9 @@ TEST(XmlReader, UnicodeTextsAreConvertedToTheCallersCodePage) {
     for (bool bBig : {false, true}) {
         for (const char* enc : {"UTF-16", "UNICODE"}) {
             CXML xml("ROOT", 936);
-            std::string text = Utf16(std::string("<?xml version=\"1.0\" encoding=\"") + enc +
-                                         "\"?><r a=\"1\"><b/></r>",
-                                     bBig);
+            std::string text = Utf16(
+                std::string("<?xml version=\"1.0\" encoding=\"") + enc + "\"?><r a=\"1\"><b/></r>",
+                bBig);
             EXPECT_TRUE(Load(xml, text)) << enc << bBig;
             EXPECT_EQ(Dump(xml, xml.GetRootItem()), "L:r{a=1}(E:b)");
             EXPECT_EQ(xml.GetFileCodePage(), std::string(enc) == "UTF-16" ? 1200u : 1201u);
@@ -176,8 +175,8 @@ TEST(XmlReader, UnicodeTextsAreConvertedToTheCallersCodePage) {
 
 TEST(XmlReader, UnmarkedGbkTextsAreTakenByteForByte) {
     CXML xml("ROOT", 936);
-    std::string text = std::string("<?xml version=\"1.0\" encoding=\"GB2312\"?><r n=\"") +
-                       kGbkChinese + "\"/>";
+    std::string text =
+        std::string("<?xml version=\"1.0\" encoding=\"GB2312\"?><r n=\"") + kGbkChinese + "\"/>";
     ASSERT_TRUE(Load(xml, text));
     EXPECT_STREQ(xml.GetAttribute(xml.GetRootItem(), "n"), kGbkChinese);
     EXPECT_EQ(xml.GetFileCodePage(), 936u);
@@ -191,8 +190,8 @@ TEST(XmlReader, LongNamesValuesAndTextsAreReadWhole) {
     std::string text(70000, 't');
     text += "&lt;end";
     CXML xml("ROOT", 936);
-    ASSERT_TRUE(Load(xml, "<" + name + " " + name + "=\"" + value + "\">" + text + "</" + name +
-                              ">"));
+    ASSERT_TRUE(
+        Load(xml, "<" + name + " " + name + "=\"" + value + "\">" + text + "</" + name + ">"));
     HXMLITEM r = xml.GetRootItem();
     EXPECT_EQ(std::string(xml.ItemName(r)), name);
     EXPECT_EQ(std::string(xml.GetAttribute(r, name.c_str())), std::string(10000, 'v') + "&");

@@ -7,6 +7,9 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
+
+#include "base/clib/CodePage.h"
 
 #include "base/clib/Escape.h"
 #include "data/xml/Xml.h"
@@ -111,8 +114,8 @@ TEST(XmlWriter, UnicodeForms) {
     CXML xml("r", 936);
     xml.SetText(xml.GetRootItem(), kGbkChinese);
     std::string utf8 = Save(xml, 65001);
-    EXPECT_EQ(utf8, std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<r>") + kUtf8Chinese +
-                        "</r>\r\n");
+    EXPECT_EQ(utf8, std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<r>") +
+                        kUtf8Chinese + "</r>\r\n");
     std::string le = Save(xml, 1200);
     ASSERT_GE(le.size(), 4u);
     EXPECT_EQ(le.substr(0, 4), std::string("\xFF\xFE<\0", 4));
@@ -134,6 +137,40 @@ TEST(XmlWriter, UnicodeForms) {
     int nLength = 0;
     char buf[512];
     EXPECT_FALSE(xml.SaveToBuffer(buf, sizeof(buf), &nLength, 936, 65000));
+}
+
+TEST(XmlWriter, LargeChineseTextsInUtf8) {
+    // Far more than one conversion block, with characters across every seam.
+    CXML xml("ROOT", 936);
+    HXMLITEM r = xml.GetRootItem();
+    for (int i = 0; i < 3000; ++i) {
+        HXMLITEM h = xml.InsertItem(r, "s", XIT_ELEMENT, XIF_NEW);
+        std::string value = std::string(static_cast<size_t>(i % 7), 'a') + kGbkChinese;
+        xml.SetAttribute(h, "n", value.c_str());
+        xml.SetText(h, (std::string(kGbkChinese) + "&" + std::to_string(i)).c_str());
+    }
+    std::string gbk = Save(xml, 936);
+    std::string utf8 = Save(xml, 65001);
+    // The same text as one whole conversion of the GBK form would give.
+    std::string expected = gbk;
+    expected.replace(expected.find("GB2312"), 6, "UTF-8");
+    std::vector<WCHAR> units(expected.size());
+    int nUnits = MultiByteToWideChar(936, 0, expected.data(), static_cast<int>(expected.size()),
+                                     units.data(), static_cast<int>(units.size()));
+    std::string whole(3 * expected.size(), '\0');
+    whole.resize(
+        static_cast<size_t>(WideCharToMultiByte(65001, 0, units.data(), nUnits, whole.data(),
+                                                static_cast<int>(whole.size()), nullptr, nullptr)));
+    EXPECT_GT(utf8.size(), 100000u);
+    EXPECT_EQ(utf8, whole);
+    CXML back("ROOT", 936);
+    ASSERT_TRUE(Load(back, utf8));
+    EXPECT_EQ(Dump(back), Dump(xml));
+    // A buffer that cannot take the UTF-8 text fails.
+    std::string small(utf8.size(), '\0');
+    int nLength = 0;
+    EXPECT_FALSE(
+        xml.SaveToBuffer(small.data(), static_cast<int>(utf8.size()), &nLength, 936, 65001));
 }
 
 TEST(XmlWriter, SizeQueryAndBuffers) {
