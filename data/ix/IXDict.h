@@ -139,6 +139,16 @@ public:
     // a refused section leaves them as they were.
     bool ImportMapperAndGetUsed(const void* pBuffer, DWORD dwLength, WORD wOption, DWORD* pdwUsed);
 
+    // --- XML form ---------------------------------------------------------
+
+    // Replaces the fields and structures by those of an XML dictionary file
+    // (the version and build number too; words, code pages and the mapping
+    // switch stay). What was registered before a failure stays.
+    bool ImportFromXML(const char* pszPath);
+    // Writes the version words, the type and display-flag tables, every
+    // field and the structures grouped into request/answer sessions.
+    bool ExportToXML(const char* pszPath) const;
+
     // --- State read by the data set --------------------------------------
 
     WORD GetFormat() const { return m_wFormat; }

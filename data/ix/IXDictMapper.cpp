@@ -6,6 +6,7 @@
 #include "data/ix/IXDict.h"
 #include "data/ix/IXDictMessages.h"
 #include "data/ix/IXLog.h"
+#include "data/ix/TinyXmlWalk.h"
 #include "data/ix/tinyxml.h"
 
 using namespace ixdict;
@@ -27,12 +28,6 @@ bool Fail(const char* pszMessage) {
     return false;
 }
 
-// A numeric attribute read like atol; nDefault when it is missing.
-long Number(const CTinyXML& xml, const CTinyXML::Node* pNode, const char* pszName, long nDefault) {
-    const char* pszValue = xml.GetNodeAttribute(pNode, pszName);
-    return pszValue != nullptr ? std::atol(pszValue) : nDefault;
-}
-
 // Calls fn with each number of a "Seq" text (decimal numbers separated by
 // commas, blanks before a number skipped) until it returns false.
 template <class F>
@@ -41,23 +36,6 @@ void ForEachNumber(const char* pszSeq, F&& fn) {
         const char* pComma = std::strchr(p, ',');
         if (!fn(std::atol(p))) return;
         p = pComma != nullptr ? pComma + 1 : nullptr;
-    }
-}
-
-// The element at the path and its following siblings of the same name and
-// one of the allowed kinds, in document order.
-template <class F>
-void ForEachSibling(const CTinyXML& xml, const char* pszPath, const char* pszName, bool bEmptyOnly,
-                    F&& fn) {
-    for (const CTinyXML::Node* p = xml.FindNode(pszPath); p != nullptr; p = p->pNextSibling) {
-        bool bKind =
-            p->nKind == CTinyXML::XML_EMPTY || (!bEmptyOnly && p->nKind == CTinyXML::XML_ELEMENT);
-        if (!bKind) continue;
-        if (p->nLength != std::strlen(pszName) ||
-            strncasecmp(p->pszName, pszName, p->nLength) != 0) {
-            continue;
-        }
-        if (!fn(p)) return;
     }
 }
 
@@ -129,39 +107,39 @@ bool CIXDict::LoadMapperFromFile(const char* pszPath, bool bEnableMapping) {
         Derivation aDerived[kMaxDerivations];
         int nDerived = 0;
         bool bOk = true;
-        ForEachSibling(xml, "/IXMapper/Compatible/NamesMapper/Mapper", "Mapper", true,
-                       [&](const CTinyXML::Node* pNode) {
-                           auto wOwner = static_cast<WORD>(Number(xml, pNode, "StructID", 0));
-                           auto wID = static_cast<WORD>(Number(xml, pNode, "ID", 0));
-                           auto wBase = static_cast<WORD>(Number(xml, pNode, "DeriveFromID", wID));
-                           const IXFieldInfo* pBase = GetFieldInfo(wOwner, wBase);
-                           if (pBase == nullptr && wOwner != 0) pBase = GetFieldInfo(0, wBase);
-                           if (pBase == nullptr) return true;
-                           if (wBase != wID) {
-                               if (nDerived >= kMaxDerivations) {
-                                   bOk = Fail(kLoadMapperTooManyBases);
-                                   return false;
-                               }
-                               aDerived[nDerived++] = {wOwner, wID, wBase};
-                           }
-                           IXFieldInfo info = *pBase;
-                           info.m_wFieldID = wID;
-                           info.m_wStructID = wOwner;
-                           const char* pszHidden = xml.GetNodeAttribute(pNode, "Hidden");
-                           if (pszHidden != nullptr)
-                               info.m_cHidden = static_cast<BYTE>(std::atol(pszHidden));
-                           const char* pszName = xml.GetNodeAttribute(pNode, "Name");
-                           if (pszName != nullptr) IXSetCaption(info, pszName);
-                           AddMappedFieldInfo(&info);
-                           return true;
-                       });
+        IXForEachSibling(
+            xml, "/IXMapper/Compatible/NamesMapper/Mapper", "Mapper", IXWALK_EMPTY,
+            [&](const CTinyXML::Node* pNode) {
+                auto wOwner = static_cast<WORD>(IXAttrNumber(xml, pNode, "StructID", 0));
+                auto wID = static_cast<WORD>(IXAttrNumber(xml, pNode, "ID", 0));
+                auto wBase = static_cast<WORD>(IXAttrNumber(xml, pNode, "DeriveFromID", wID));
+                const IXFieldInfo* pBase = GetFieldInfo(wOwner, wBase);
+                if (pBase == nullptr && wOwner != 0) pBase = GetFieldInfo(0, wBase);
+                if (pBase == nullptr) return true;
+                if (wBase != wID) {
+                    if (nDerived >= kMaxDerivations) {
+                        bOk = Fail(kLoadMapperTooManyBases);
+                        return false;
+                    }
+                    aDerived[nDerived++] = {wOwner, wID, wBase};
+                }
+                IXFieldInfo info = *pBase;
+                info.m_wFieldID = wID;
+                info.m_wStructID = wOwner;
+                const char* pszHidden = xml.GetNodeAttribute(pNode, "Hidden");
+                if (pszHidden != nullptr) info.m_cHidden = static_cast<BYTE>(std::atol(pszHidden));
+                const char* pszName = xml.GetNodeAttribute(pNode, "Name");
+                if (pszName != nullptr) IXSetCaption(info, pszName);
+                AddMappedFieldInfo(&info);
+                return true;
+            });
         if (!bOk) return false;
 
         // Orders: the fields of a structure in another order and selection.
-        ForEachSibling(
-            xml, "/IXMapper/Compatible/OrdersMapper/Mapper", "Mapper", true,
+        IXForEachSibling(
+            xml, "/IXMapper/Compatible/OrdersMapper/Mapper", "Mapper", IXWALK_EMPTY,
             [&](const CTinyXML::Node* pNode) {
-                auto wStructID = static_cast<WORD>(Number(xml, pNode, "ID", 0));
+                auto wStructID = static_cast<WORD>(IXAttrNumber(xml, pNode, "ID", 0));
                 const IXStructInfo* pStruct = GetStructInfo(wStructID);
                 if (pStruct == nullptr) return true;
                 if (pStruct->m_wFieldNum >= kIXMaxStructFields) {
@@ -205,7 +183,7 @@ bool CIXDict::LoadMapperFromFile(const char* pszPath, bool bEnableMapping) {
                     }
                     return true;
                 });
-                bool bHideOthers = Number(xml, pNode, "HideOther", 0) != 0;
+                bool bHideOthers = IXAttrNumber(xml, pNode, "HideOther", 0) != 0;
                 for (int k = 0; k < nFields; ++k) {
                     if (abTaken[k]) continue;
                     WORD wFieldID = pStruct->m_pFieldRefs[k].m_wFieldID;
@@ -224,9 +202,10 @@ bool CIXDict::LoadMapperFromFile(const char* pszPath, bool bEnableMapping) {
 
     if (xml.FindNode("/IXMapper/Extensible") != nullptr) {
         bool bOk = true;
-        ForEachSibling(
-            xml, "/IXMapper/Extensible/Struct", "Struct", false, [&](const CTinyXML::Node* pNode) {
-                auto wStructID = static_cast<WORD>(Number(xml, pNode, "ID", 0));
+        IXForEachSibling(
+            xml, "/IXMapper/Extensible/Struct", "Struct", IXWALK_ANY,
+            [&](const CTinyXML::Node* pNode) {
+                auto wStructID = static_cast<WORD>(IXAttrNumber(xml, pNode, "ID", 0));
                 if (wStructID == 0) {
                     bOk = Fail(kLoadMapperZeroID);
                     return false;
@@ -260,7 +239,7 @@ bool CIXDict::LoadMapperFromFile(const char* pszPath, bool bEnableMapping) {
                         continue;
                     }
                     IXFieldInfo info{};
-                    info.m_wFieldID = static_cast<WORD>(Number(xml, pField, "ID", 0));
+                    info.m_wFieldID = static_cast<WORD>(IXAttrNumber(xml, pField, "ID", 0));
                     if (info.m_wFieldID == 0) {
                         bOk = Fail(kLoadMapperZeroID);
                         return false;
@@ -270,14 +249,14 @@ bool CIXDict::LoadMapperFromFile(const char* pszPath, bool bEnableMapping) {
                         return false;
                     }
                     info.m_cDataType =
-                        static_cast<BYTE>(Number(xml, pField, "Type", kExtDefaultType));
+                        static_cast<BYTE>(IXAttrNumber(xml, pField, "Type", kExtDefaultType));
                     info.m_cDisplay =
-                        static_cast<BYTE>(Number(xml, pField, "Align", kExtDefaultAlign));
+                        static_cast<BYTE>(IXAttrNumber(xml, pField, "Align", kExtDefaultAlign));
                     info.m_wWidth =
-                        static_cast<WORD>(Number(xml, pField, "Width", kExtDefaultWidth));
+                        static_cast<WORD>(IXAttrNumber(xml, pField, "Width", kExtDefaultWidth));
                     IXSetCaption(info, xml.GetNodeAttribute(pField, "Desc"));
-                    info.m_cHidden = static_cast<BYTE>(Number(xml, pField, "Hidden", 0));
-                    info.m_cCache = static_cast<BYTE>(Number(xml, pField, "Cache", 0));
+                    info.m_cHidden = static_cast<BYTE>(IXAttrNumber(xml, pField, "Hidden", 0));
+                    info.m_cCache = static_cast<BYTE>(IXAttrNumber(xml, pField, "Cache", 0));
                     aFields[nFields++] = info;
                 }
                 IXExtStruct ext;
@@ -286,7 +265,7 @@ bool CIXDict::LoadMapperFromFile(const char* pszPath, bool bEnableMapping) {
                 ext.m_dwSeqCount = static_cast<DWORD>(nSeq);
                 ext.m_dwFieldStart = static_cast<DWORD>(m_aExtFields.GetCount());
                 ext.m_dwFieldCount = static_cast<DWORD>(nFields);
-                ext.m_bHideOthers = Number(xml, pNode, "HideOther", 0) != 0 ? 1 : 0;
+                ext.m_bHideOthers = IXAttrNumber(xml, pNode, "HideOther", 0) != 0 ? 1 : 0;
                 // Room first, so that the three tables change together.
                 if (!m_aExtStructs.Reserve(m_aExtStructs.GetCount() + 1LL) ||
                     !m_aExtSeq.Reserve(static_cast<long long>(m_aExtSeq.GetCount()) + nSeq) ||

@@ -220,4 +220,57 @@ inline constexpr char kRemapTotalTooMany[] =
     "CIXDict::RemapMappedStructInfo:"
     "\xd7\xd6\xb6\xce\xd7\xdc\xca\xfd\xb9\xfd\xb6\xe0";
 
+// CIXDict::ImportFromXML:装载TinyXML文件失败
+inline constexpr char kXmlImportNoFile[] =
+    "CIXDict::ImportFromXML:"
+    "\xd7\xb0\xd4\xd8"
+    "TinyXML"
+    "\xce\xc4\xbc\xfe\xca\xa7\xb0\xdc";
+// CIXDict::ImportFromXML:定义的类型太多
+inline constexpr char kXmlImportTooManyTypes[] =
+    "CIXDict::ImportFromXML:"
+    "\xb6\xa8\xd2\xe5\xb5\xc4\xc0\xe0\xd0\xcd\xcc\xab\xb6\xe0";
+// CIXDict::ImportFromXML:定义的对齐方式太多
+inline constexpr char kXmlImportTooManyAligns[] =
+    "CIXDict::ImportFromXML:"
+    "\xb6\xa8\xd2\xe5\xb5\xc4\xb6\xd4\xc6\xeb\xb7\xbd\xca\xbd\xcc\xab\xb6\xe0";
+// CIXDict::ImportFromXML:字段数超过8192个
+inline constexpr char kXmlImportTooManyFields[] =
+    "CIXDict::ImportFromXML:"
+    "\xd7\xd6\xb6\xce\xca\xfd\xb3\xac\xb9\xfd"
+    "8192"
+    "\xb8\xf6";
+// CIXDict::ImportFromXML:登记字段结构发生异常
+inline constexpr char kXmlImportFieldsRefused[] =
+    "CIXDict::ImportFromXML:"
+    "\xb5\xc7\xbc\xc7\xd7\xd6\xb6\xce\xbd\xe1\xb9\xb9\xb7\xa2\xc9\xfa\xd2\xec\xb3\xa3";
+// CIXDict::ImportFromXML:结构数超过8192个
+inline constexpr char kXmlImportTooManyStructs[] =
+    "CIXDict::ImportFromXML:"
+    "\xbd\xe1\xb9\xb9\xca\xfd\xb3\xac\xb9\xfd"
+    "8192"
+    "\xb8\xf6";
+// CIXDict::ImportFromXML:至少有一个功能引用了不存在的字段ID
+inline constexpr char kXmlImportBadItem[] =
+    "CIXDict::ImportFromXML:"
+    "\xd6\xc1\xc9\xd9\xd3\xd0\xd2\xbb\xb8\xf6\xb9\xa6\xc4\xdc\xd2\xfd\xd3\xc3\xc1\xcb"
+    "\xb2\xbb\xb4\xe6\xd4\xda\xb5\xc4\xd7\xd6\xb6\xce"
+    "ID";
+// CIXDict::ImportFromXML:注册请求的字段集异常
+inline constexpr char kXmlImportStructRefused[] =
+    "CIXDict::ImportFromXML:"
+    "\xd7\xa2\xb2\xe1\xc7\xeb\xc7\xf3\xb5\xc4\xd7\xd6\xb6\xce\xbc\xaf\xd2\xec\xb3\xa3";
+// CIXDict::ExportToXML:装载TinyXML文件失败
+inline constexpr char kXmlExportNoDocument[] =
+    "CIXDict::ExportToXML:"
+    "\xd7\xb0\xd4\xd8"
+    "TinyXML"
+    "\xce\xc4\xbc\xfe\xca\xa7\xb0\xdc";
+// CIXDict::ExportToXML:装载XML文件失败
+inline constexpr char kXmlExportNotSaved[] =
+    "CIXDict::ExportToXML:"
+    "\xd7\xb0\xd4\xd8"
+    "XML"
+    "\xce\xc4\xbc\xfe\xca\xa7\xb0\xdc";
+
 }  // namespace ixdict

@@ -66,7 +66,6 @@ constexpr char kMessageNotEscaped[] =
 constexpr char kHeaderMark[] = "IX,";
 constexpr int kHeaderMarkLength = 3;
 constexpr int kHeaderTokenMax = 32;  // tokens of this length or longer are skipped
-constexpr int kSummaryRoom = 1024;
 
 // Defaults of a field description read from a short item.
 constexpr BYTE kDefaultType = QIM_DT_STRING;
@@ -81,9 +80,18 @@ bool Contains(const char* p, int n, const char* pszNeedle) {
 }
 
 // The next line end from nOffset, or NULL.
+// Line ends are one or two bytes: the first byte is found with memchr.
 const char* FindLineEnd(const char* pText, int nLength, const IXLineEnd& eol, int nOffset) {
-    if (nOffset >= nLength) return nullptr;
-    return static_cast<const char*>(IXMemStr(pText + nOffset, nLength - nOffset, eol.psz));
+    const char* p = pText + nOffset;
+    const char* pEnd = pText + nLength;
+    while (p < pEnd) {
+        p = static_cast<const char*>(std::memchr(p, eol.psz[0], static_cast<size_t>(pEnd - p)));
+        if (p == nullptr) return nullptr;
+        if (eol.nLength == 1) return p;
+        if (pEnd - p >= eol.nLength && p[1] == eol.psz[1]) return p;
+        ++p;
+    }
+    return nullptr;
 }
 
 // A text converted between GBK and UTF-8 when the options say UTF-8.
@@ -343,18 +351,27 @@ int IXFormatSummary(char* pszOut, int nSize, DWORD dwPkgOpt, int nReturnNo, cons
     if (pszCookies == nullptr) pszCookies = "";
     int nMessage = static_cast<int>(std::strlen(pszMessage));
     int nCookies = static_cast<int>(std::strlen(pszCookies));
-    // The message escapes into what the formatting area leaves it.
     int nWireSize = 3 * nMessage + 1;
     char* pszWire = static_cast<char*>(clibAllocBlock(nWireSize));
-    int nRoom = kSummaryRoom + nMessage;
-    char* pszEscaped = static_cast<char*>(clibAllocBlock(nRoom));
-    bool bOk = pszWire != nullptr && pszEscaped != nullptr;
+    bool bOk = pszWire != nullptr;
+    char* pszEscaped = nullptr;
     int nUsed = 0;
     if (bOk) {
+        // The escaped message has room for every byte escaped; only a
+        // message that cannot be held is replaced by the fixed text.
         const char* pszText = ToWire(dwPkgOpt, pszMessage, pszWire, nWireSize);
-        if (IXEscape(pszText, static_cast<int>(std::strlen(pszText)), pszEscaped, nRoom) < 0) {
+        int nText = static_cast<int>(std::strlen(pszText));
+        int nRoom = 2 * nText + 2;
+        if (nRoom < static_cast<int>(sizeof(kMessageNotEscaped))) {
+            nRoom = sizeof(kMessageNotEscaped);
+        }
+        pszEscaped = static_cast<char*>(clibAllocBlock(nRoom));
+        bOk = pszEscaped != nullptr;
+        if (bOk && IXEscape(pszText, nText, pszEscaped, nRoom) < 0) {
             std::strcpy(pszEscaped, kMessageNotEscaped);
         }
+    }
+    if (bOk) {
         char szNumber[16];
         int nNumber = std::snprintf(szNumber, sizeof(szNumber), "%-d|", nReturnNo);
         bOk = AppendText(pszOut, nSize, &nUsed, szNumber, nNumber) &&
@@ -409,8 +426,10 @@ int IXTextLength(const char* pText, int nLength, const BYTE** ppData, DWORD* pdw
     const auto* pCount = reinterpret_cast<const BYTE*>(pText + nLength - 5);
     DWORD dwCount =
         pCount[0] | pCount[1] << 8 | pCount[2] << 16 | static_cast<DWORD>(pCount[3]) << 24;
-    // A count the text cannot hold is no trailer of ours.
-    if (dwCount == 0 || dwCount > static_cast<DWORD>(nLength - kIXTrailerSize)) return nLength;
+    // A count the text cannot hold is no trailer of ours. An empty trailer
+    // is still six bytes that are no part of the rows.
+    if (dwCount > static_cast<DWORD>(nLength - kIXTrailerSize)) return nLength;
+    if (dwCount == 0) return nLength - kIXTrailerSize;
     int nText = nLength - kIXTrailerSize - static_cast<int>(dwCount);
     if (ppData != nullptr) *ppData = reinterpret_cast<const BYTE*>(pText + nText + 1);
     if (pdwCount != nullptr) *pdwCount = dwCount;

@@ -137,6 +137,7 @@ int IXFormatSummary(char* pszOut, int nSize, DWORD dwPkgOpt, int nReturnNo, cons
 // form feed) behind nLength text bytes; returns the new length, -1 when it
 // does not fit in nCapacity (a NUL is kept behind it).
 int IXAppendAttachment(char* pBuffer, int nLength, int nCapacity, const void* pData, DWORD dwCount);
-// The text length without its trailer (nLength when there is none or its
-// count is 0) and, when given, the attachment's bytes and count.
+// The text length without its trailer (nLength when there is none: a text
+// ending in a form feed whose count does not fit before it has none) and,
+// when given, the attachment's bytes (NULL for an empty one) and count.
 int IXTextLength(const char* pText, int nLength, const BYTE** ppData, DWORD* pdwCount);

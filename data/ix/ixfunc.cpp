@@ -106,6 +106,16 @@ extern "C" int IXEscape(const void* pData, int nLength, char* pszOut, int nCapac
     return nOut;
 }
 
+extern "C" int IXEscapedLength(const void* pData, int nLength) {
+    if (pData == nullptr || nLength <= 0) return 0;
+    const BYTE* p = static_cast<const BYTE*>(pData);
+    int nOut = nLength;
+    for (int i = 0; i < nLength; ++i) {
+        if (kEscape.aEncode[p[i]] != kNoEscape) ++nOut;
+    }
+    return nOut;
+}
+
 extern "C" int IXUnescape(const char* pText, int nLength, void* pOut, int nCapacity) {
     if (pOut == nullptr || nCapacity < 0) return -1;
     if (pText == nullptr || nLength < 0) nLength = 0;

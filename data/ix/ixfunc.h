@@ -14,6 +14,8 @@ extern "C" {
 // other byte is copied. Returns the length written (a NUL follows it), or -1
 // when the result and its NUL do not fit in nCapacity.
 int IXEscape(const void* pData, int nLength, char* pszOut, int nCapacity);
+// The length IXEscape writes for the bytes (without the NUL).
+int IXEscapedLength(const void* pData, int nLength);
 // The reverse; the output is not terminated. -1 for a backslash that is not
 // followed by one of the 18 letters, or a result longer than nCapacity.
 int IXUnescape(const char* pText, int nLength, void* pOut, int nCapacity);

@@ -145,6 +145,13 @@ TEST(IXFormat, HeadedAnswerSummary) {
     EXPECT_EQ(Items(text, o.dwPkgOpt, IXFirstRowLine(o.dwPkgOpt)), (std::vector<std::string>{"x"}));
 }
 
+std::string Repeat(const std::string& piece, int nTimes) {
+    std::string text;
+    for (int i = 0; i < nTimes; ++i)
+        text += piece;
+    return text;
+}
+
 TEST(IXFormat, SummaryLines) {
     struct Case {
         DWORD dwPkgOpt;
@@ -158,8 +165,8 @@ TEST(IXFormat, SummaryLines) {
         {0x22, 0, "", "", "abc", "0||2||Pabc|\r\n"},
         {0x22, 0, "", nullptr, "", "0||2||P|\r\n"},
         {0x1022, -5, "a|b\r\n", "101=A&102=B", nullptr, "-5|a\\sb\\r\\n|2|101=A&102=B||\n"},
-        {0x22, -1, std::string(2000, '|'), "", nullptr,
-         "-1|" + IXTraceCapture::Gbk("IXCOMMON,ERRINFO转义编码错误!") + "|2|||\r\n"},
+        // Every byte of a message may be escaped.
+        {0x22, -1, std::string(2000, '|'), "", nullptr, "-1|" + Repeat("\\s", 2000) + "|2|||\r\n"},
     };
     for (const auto& c : cases) {
         char sz[8192];
@@ -333,8 +340,10 @@ TEST(IXFormat, AttachmentTrailer) {
 
     int nEmpty = IXAppendAttachment(sz, nText, sizeof(sz), nullptr, 0);
     EXPECT_EQ(nEmpty, nText + 6);
-    EXPECT_EQ(IXTextLength(sz, nEmpty, &pData, &dwCount), nEmpty);  // count 0: nothing cut
+    // An empty trailer is still no part of the rows.
+    EXPECT_EQ(IXTextLength(sz, nEmpty, &pData, &dwCount), nText);
     EXPECT_EQ(pData, nullptr);
+    EXPECT_EQ(dwCount, 0u);
     EXPECT_EQ(IXAppendAttachment(sz, nText, nText + 9, "abc", 3), -1);
     // A count the text cannot hold is no trailer.
     const char bogus[] = "ab\0\xff\xff\0\0\x0c";

@@ -1,0 +1,559 @@
+// The read side of the data set: rows and the movement between them, the
+// getters of the current row's values by position, field ID or key, nested
+// data sets, the summary columns of an answer and the saving of its cookie
+// fields. A received text is read only within its length.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "base/clib/Alloc.h"
+#include "base/clib/CodePage.h"
+#include "data/ix/IXCommon.h"
+#include "data/ix/IXCommonMessages.h"
+#include "data/ix/IXLog.h"
+#include "data/ix/WtCache.h"
+#include "data/ix/ixfunc.h"
+
+using namespace ixcommon;
+
+namespace {
+
+constexpr int kNumberText = 260;
+constexpr int k4XArea = 1024;
+constexpr int kIDListArea = 256;
+constexpr int kCookieArea = 2050;
+constexpr int kRecordHeader = 4;
+constexpr WORD kCookieStructNo = 99;
+constexpr DWORD kMaxNestedValue = 0xFFFF;
+
+// Line ends within the first nLength bytes.
+DWORD CountLineEnds(const char* pText, int nLength, const IXLineEnd& eol) {
+    DWORD dwCount = 0;
+    for (int nOffset = 0; pText != nullptr && nOffset < nLength;) {
+        const auto* pEnd =
+            static_cast<const char*>(IXMemStr(pText + nOffset, nLength - nOffset, eol.psz));
+        if (pEnd == nullptr) break;
+        ++dwCount;
+        nOffset = static_cast<int>(pEnd - pText) + eol.nLength;
+    }
+    return dwCount;
+}
+
+}  // namespace
+
+// --- Rows -------------------------------------------------------------------
+
+DWORD CIXCommon::GetLineCount() const {
+    return CountLineEnds(m_pBuffer, SearchEnd(), LineEnd());
+}
+
+DWORD CIXCommon::GetRowCount() const {
+    DWORD dwLines = GetLineCount();
+    DWORD dwHeader = GetHeaderLineCount();
+    return dwLines > dwHeader ? dwLines - dwHeader : 0;
+}
+
+bool CIXCommon::HasMoreData() const {
+    // A text without rows keeps its offset at the start, on no row.
+    return m_pBuffer != nullptr && m_dwCurLine < GetTextLength() && !IsContentEmpty();
+}
+
+bool CIXCommon::MoveToLine(DWORD dwRow) {
+    if (dwRow == 0) return HardSeekTo(0);
+    uint64_t nLine = static_cast<uint64_t>(dwRow) - 1 + GetHeaderLineCount();
+    return HardSeekTo(nLine > 0x7FFFFFFF ? 0x80000000u : static_cast<DWORD>(nLine));
+}
+
+bool CIXCommon::MoveNext() {
+    return HardSeekToNext();
+}
+
+// --- Bytes ----------------------------------------------------------------
+
+bool CIXCommon::GetItemRawBinaryValueByPhyIndex(WORD wColumn, WORD wSize, void* pBuffer,
+                                                WORD* pwLength, bool bDecipher, bool bBase64,
+                                                DWORD dwLineOffset, bool bConvert) const {
+    if (pwLength != nullptr) *pwLength = 0;
+    DWORD dwStart = 0;
+    DWORD dwEnd = 0;
+    if (!FindFieldByPhyIndex(wColumn, &dwStart, &dwEnd, dwLineOffset)) return false;
+    WORD wLength = 0;
+    if (!IXDecode(m_pBuffer + dwStart, static_cast<int>(dwEnd - dwStart), bDecipher, bBase64,
+                  bConvert, pBuffer, wSize, &wLength)) {
+        Trace("GetItemRawBinaryValueByPhyIndex", kEncodeFailed);
+        return false;
+    }
+    if (pwLength != nullptr) *pwLength = wLength;
+    return true;
+}
+
+char* CIXCommon::GetItemRawBinaryValueByPhyIndex(WORD wColumn, char* pszBuffer, WORD wSize,
+                                                 bool bProtect, DWORD dwLineOffset,
+                                                 bool bConvert) const {
+    if (pszBuffer == nullptr || wSize == 0) return nullptr;
+    pszBuffer[0] = '\0';
+    WORD wLength = 0;
+    if (!GetItemRawBinaryValueByPhyIndex(wColumn, static_cast<WORD>(wSize - 1), pszBuffer, &wLength,
+                                         bProtect, bProtect, dwLineOffset, bConvert)) {
+        return nullptr;
+    }
+    pszBuffer[wLength] = '\0';
+    return pszBuffer;
+}
+
+bool CIXCommon::CheckRead(const char* pszOp, WORD wSize, void* pBuffer) {
+    if (wSize == 0 || pBuffer == nullptr) return Refuse(pszOp, kBadParameter, IXERR_BAD_ARGUMENT);
+    std::memset(pBuffer, 0, wSize);
+    if (m_dwFatalError != 0) {
+        Trace(pszOp, kFatalSet);
+        return false;
+    }
+    if (IsWriteMode()) return Refuse(pszOp, kReadForbidden, IXERR_NOT_ALLOWED);
+    return true;
+}
+
+bool CIXCommon::GetItemRawBinaryValueByExtIndex(WORD wPos, WORD wSize, void* pBuffer,
+                                                WORD* pwLength, bool bDecipher, bool bBase64,
+                                                DWORD dwLineOffset, bool bConvert) {
+    const char* const kOp = "GetItemRawBinaryValueByExtIndex";
+    if (pwLength != nullptr) *pwLength = 0;
+    if (!CheckRead(kOp, wSize, pBuffer)) return false;
+    WORD wColumn = 0;
+    if (!ExtIndex2PhyIndex(wPos, &wColumn)) {
+        return Refuse(kOp, kFieldMissing, IXERR_COLUMN_MISSING);
+    }
+    return GetItemRawBinaryValueByPhyIndex(wColumn, wSize, pBuffer, pwLength, bDecipher, bBase64,
+                                           dwLineOffset, bConvert);
+}
+
+bool CIXCommon::GetItemRawBinaryValueFromID(WORD wFieldID, WORD wSize, void* pBuffer,
+                                            WORD* pwLength, bool bDecipher, bool bBase64,
+                                            DWORD dwLineOffset, bool bConvert) {
+    if (pBuffer != nullptr && wSize > 0) *static_cast<char*>(pBuffer) = '\0';
+    if (pwLength != nullptr) *pwLength = 0;
+    WORD wPos = FindFieldIndexByID(wFieldID);
+    if (wPos == kIXNoField) {
+        Trace("GetItemRawBinaryValueFromID", kFieldMissing);
+        return false;
+    }
+    return GetItemRawBinaryValueByExtIndex(wPos, wSize, pBuffer, pwLength, bDecipher, bBase64,
+                                           dwLineOffset, bConvert);
+}
+
+bool CIXCommon::GetItemRawBinaryValueFromKey(const char* pszKey, WORD wSize, void* pBuffer,
+                                             WORD* pwLength, bool bDecipher, bool bBase64,
+                                             DWORD dwLineOffset, bool bConvert) {
+    if (pBuffer != nullptr && wSize > 0) *static_cast<char*>(pBuffer) = '\0';
+    if (pwLength != nullptr) *pwLength = 0;
+    WORD wPos = FindFieldIndexByKey(pszKey);
+    if (wPos == kIXNoField) {
+        Trace("GetItemRawBinaryValueFromKey", kFieldMissing);
+        return false;
+    }
+    return GetItemRawBinaryValueByExtIndex(wPos, wSize, pBuffer, pwLength, bDecipher, bBase64,
+                                           dwLineOffset, bConvert);
+}
+
+bool CIXCommon::GetItemBinaryValueByExtIndex(WORD wPos, WORD wSize, void* pBuffer, WORD* pwLength,
+                                             bool bDecipher, bool bBase64, DWORD dwLineOffset) {
+    return GetItemRawBinaryValueByExtIndex(wPos, wSize, pBuffer, pwLength, bDecipher, bBase64,
+                                           dwLineOffset, false);
+}
+
+// --- Texts ----------------------------------------------------------------
+
+char* CIXCommon::ReadText(WORD wPos, char* pszBuffer, WORD wSize, bool bProtect, DWORD dwLineOffset,
+                          bool bConvert, bool bFromUtf8) {
+    if (pszBuffer == nullptr || wSize == 0) return nullptr;
+    pszBuffer[0] = '\0';
+    if (bFromUtf8 && !bProtect && (m_dwPkgOpt & IXPKGOPT_UTF8)) {
+        return ReadUtf8Text(wPos, pszBuffer, wSize, dwLineOffset, bConvert);
+    }
+    WORD wLength = 0;
+    if (!GetItemRawBinaryValueByExtIndex(wPos, static_cast<WORD>(wSize - 1), pszBuffer, &wLength,
+                                         bProtect, bProtect, dwLineOffset, bConvert)) {
+        return nullptr;
+    }
+    pszBuffer[wLength] = '\0';
+    return pszBuffer;
+}
+
+// The stored UTF-8 text is read whole, so that the GBK text is either
+// complete or refused: a GBK text is never longer than its UTF-8 form, and
+// no GBK byte takes more than 1.5 bytes of UTF-8.
+char* CIXCommon::ReadUtf8Text(WORD wPos, char* pszBuffer, WORD wSize, DWORD dwLineOffset,
+                              bool bConvert) {
+    int nRoom = 4 * wSize < 0xFFFF ? 4 * wSize : 0xFFFF;
+    char* pszUtf8 = static_cast<char*>(clibAllocBlock(2 * nRoom + 2));
+    if (pszUtf8 == nullptr) return nullptr;
+    char* pszGbk = pszUtf8 + nRoom + 1;
+    WORD wLength = 0;
+    char* pszResult = nullptr;
+    if (GetItemRawBinaryValueByExtIndex(wPos, static_cast<WORD>(nRoom), pszUtf8, &wLength, false,
+                                        false, dwLineOffset, bConvert)) {
+        int nGbk = wLength > 0 ? clibUtf8ToGbk(pszUtf8, wLength, pszGbk, nRoom) : 0;
+        if (nGbk < wSize) {
+            std::memcpy(pszBuffer, pszGbk, static_cast<size_t>(nGbk));
+            pszBuffer[nGbk] = '\0';
+            pszResult = pszBuffer;
+        }
+    }
+    clibFreeBlock(pszUtf8);
+    return pszResult;
+}
+
+char* CIXCommon::GetItemValueByExtIndex(WORD wPos, char* pszBuffer, WORD wSize, bool bProtect,
+                                        DWORD dwLineOffset) {
+    return ReadText(wPos, pszBuffer, wSize, bProtect, dwLineOffset, true, true);
+}
+
+char* CIXCommon::GetItemValueFromID(WORD wFieldID, char* pszBuffer, WORD wSize, bool bProtect,
+                                    DWORD dwLineOffset) {
+    if (pszBuffer == nullptr || wSize == 0) return nullptr;
+    pszBuffer[0] = '\0';
+    WORD wPos = FindFieldIndexByID(wFieldID);
+    if (wPos == kIXNoField) return nullptr;
+    return ReadText(wPos, pszBuffer, wSize, bProtect, dwLineOffset, true, true);
+}
+
+char* CIXCommon::GetItemValueFromKey(const char* pszKey, char* pszBuffer, WORD wSize, bool bProtect,
+                                     DWORD dwLineOffset) {
+    if (pszBuffer == nullptr || wSize == 0) return nullptr;
+    pszBuffer[0] = '\0';
+    WORD wPos = FindFieldIndexByKey(pszKey);
+    if (wPos == kIXNoField) return nullptr;
+    return ReadText(wPos, pszBuffer, wSize, bProtect, dwLineOffset, true, true);
+}
+
+char* CIXCommon::GetItemTextValueByExtIndex(WORD wPos, char* pszBuffer, WORD wSize, bool bProtect,
+                                            DWORD dwLineOffset, bool bConvert) {
+    return ReadText(wPos, pszBuffer, wSize, bProtect, dwLineOffset, bConvert, false);
+}
+
+char* CIXCommon::GetItemTextValueFromID(WORD wFieldID, char* pszBuffer, WORD wSize, bool bProtect,
+                                        DWORD dwLineOffset, bool bConvert) {
+    if (pszBuffer == nullptr || wSize == 0) return nullptr;
+    pszBuffer[0] = '\0';
+    WORD wPos = FindFieldIndexByID(wFieldID);
+    if (wPos == kIXNoField) return nullptr;
+    return ReadText(wPos, pszBuffer, wSize, bProtect, dwLineOffset, bConvert, false);
+}
+
+char* CIXCommon::GetItemTextValueFromKey(const char* pszKey, char* pszBuffer, WORD wSize,
+                                         bool bProtect, DWORD dwLineOffset, bool bConvert) {
+    if (pszBuffer == nullptr || wSize == 0) return nullptr;
+    pszBuffer[0] = '\0';
+    WORD wPos = FindFieldIndexByKey(pszKey);
+    if (wPos == kIXNoField) return nullptr;
+    return ReadText(wPos, pszBuffer, wSize, bProtect, dwLineOffset, bConvert, false);
+}
+
+char* CIXCommon::Read4X(WORD wPos, char* pszBuffer, WORD wSize, bool bAs4X) {
+    if (!bAs4X) return ReadText(wPos, pszBuffer, wSize, false, kIXNoOffset, true, true);
+    if (pszBuffer == nullptr || wSize == 0) return nullptr;
+    char sz4X[k4XArea];
+    sz4X[0] = '\0';
+    if (wPos != kIXNoField) ReadText(wPos, sz4X, sizeof(sz4X), false, kIXNoOffset, true, true);
+    return IXFrom4X(sz4X, pszBuffer, wSize);
+}
+
+char* CIXCommon::GetItemValue4XByExtIndex(WORD wPos, char* pszBuffer, WORD wSize, bool bAs4X) {
+    return Read4X(wPos, pszBuffer, wSize, bAs4X);
+}
+
+char* CIXCommon::GetItemValue4XFromID(WORD wFieldID, char* pszBuffer, WORD wSize, bool bAs4X) {
+    WORD wPos = FindFieldIndexByID(wFieldID);
+    if (wPos == kIXNoField && !bAs4X) {
+        if (pszBuffer != nullptr && wSize > 0) pszBuffer[0] = '\0';
+        return nullptr;
+    }
+    return Read4X(wPos, pszBuffer, wSize, bAs4X);
+}
+
+char* CIXCommon::GetItemValue4XFromKey(const char* pszKey, char* pszBuffer, WORD wSize,
+                                       bool bAs4X) {
+    WORD wPos = FindFieldIndexByKey(pszKey);
+    if (wPos == kIXNoField && !bAs4X) {
+        if (pszBuffer != nullptr && wSize > 0) pszBuffer[0] = '\0';
+        return nullptr;
+    }
+    return Read4X(wPos, pszBuffer, wSize, bAs4X);
+}
+
+// --- Numbers --------------------------------------------------------------
+
+bool CIXCommon::ReadNumber(WORD wPos, DWORD dwLineOffset, int* pnValue) {
+    char szNumber[kNumberText];
+    if (wPos == kIXNoField ||
+        ReadText(wPos, szNumber, sizeof(szNumber), false, dwLineOffset, true, true) == nullptr) {
+        return false;
+    }
+    *pnValue = static_cast<int>(std::strtol(szNumber, nullptr, 10));
+    return true;
+}
+
+BYTE CIXCommon::GetItemFlagValueByExtIndex(WORD wPos, DWORD dwLineOffset) {
+    int nValue = 0;
+    return ReadNumber(wPos, dwLineOffset, &nValue) ? static_cast<BYTE>(nValue) : 255;
+}
+
+BYTE CIXCommon::GetItemFlagValueFromID(WORD wFieldID, DWORD dwLineOffset) {
+    return GetItemFlagValueByExtIndex(FindFieldIndexByID(wFieldID), dwLineOffset);
+}
+
+BYTE CIXCommon::GetItemFlagValueFromKey(const char* pszKey, DWORD dwLineOffset) {
+    return GetItemFlagValueByExtIndex(FindFieldIndexByKey(pszKey), dwLineOffset);
+}
+
+int CIXCommon::GetItemLongValueByExtIndex(WORD wPos, DWORD dwLineOffset) {
+    int nValue = 0;
+    return ReadNumber(wPos, dwLineOffset, &nValue) ? nValue : -1;
+}
+
+int CIXCommon::GetItemLongValueFromID(WORD wFieldID, DWORD dwLineOffset) {
+    return GetItemLongValueByExtIndex(FindFieldIndexByID(wFieldID), dwLineOffset);
+}
+
+int CIXCommon::GetItemLongValueFromKey(const char* pszKey, DWORD dwLineOffset) {
+    return GetItemLongValueByExtIndex(FindFieldIndexByKey(pszKey), dwLineOffset);
+}
+
+// --- Nested data sets -----------------------------------------------------
+
+bool CIXCommon::GetItemIXCommonValue(WORD wPos, WORD wStructNo, bool bInherit, CIXCommon* pChild) {
+    const char* const kOp = "GetItemIXCommonValue";
+    if (pChild == nullptr || pChild == this) {
+        Trace(kOp, kBadParameter);
+        return false;
+    }
+    bool bSpecial = wPos == kIXNoField;
+    if (bSpecial) {
+        wPos = FindFieldIndexByID(kIXNestedTextField);
+        if (wPos == kIXNoField) {
+            Trace("GetItemRawBinaryValueFromID", kFieldMissing);
+            return false;
+        }
+    }
+    // The value cannot be longer than the text it was read from.
+    DWORD dwRoom = m_dwCapacity < kMaxNestedValue ? m_dwCapacity : kMaxNestedValue;
+    char* pCopy = static_cast<char*>(clibMalloc(dwRoom + 1, __FILE__, __LINE__));
+    if (pCopy == nullptr) {
+        Trace(kOp, kAllocFailed);
+        return false;
+    }
+    WORD wLength = 0;
+    if (dwRoom == 0 || !GetItemRawBinaryValueByExtIndex(wPos, static_cast<WORD>(dwRoom), pCopy,
+                                                        &wLength, false, false)) {
+        clibFree(pCopy, __FILE__, __LINE__);
+        Trace(kOp, kChildDataFailed);
+        return false;
+    }
+    pCopy[wLength] = '\0';
+    if (bSpecial) {
+        int nStructNo = GetItemLongValueFromID(kIXNestedStructField);
+        if (static_cast<WORD>(nStructNo) == 0xFFFF) {
+            clibFree(pCopy, __FILE__, __LINE__);
+            Trace(kOp, kChildIDFailed);
+            return false;
+        }
+        wStructNo = static_cast<WORD>(nStructNo);
+    }
+
+    // The child keeps the copy as its own text from here on.
+    bool bOpened = pChild->CreateStructToRSRead(wStructNo, pCopy, wLength + 1UL, bInherit, this);
+    if (pChild->m_pBuffer == pCopy) {
+        pChild->m_bOwnBuffer = true;
+    } else {
+        clibFree(pCopy, __FILE__, __LINE__);
+    }
+    if (!bOpened) {
+        FreeItemIXCommonValue(pChild);
+        Trace(kOp, kChildOpenFailed);
+        return false;
+    }
+    if (!bSpecial) return true;
+
+    BYTE abyIDs[kIDListArea];
+    WORD wIDs = 0;
+    if (!GetItemRawBinaryValueFromID(kIXNestedIDsField, sizeof(abyIDs), abyIDs, &wIDs, false,
+                                     true) ||
+        wIDs == 0 || wIDs % 2 != 0) {
+        FreeItemIXCommonValue(pChild);
+        Trace(kOp, kChildFieldsFailed);
+        return false;
+    }
+    bool bSame = wIDs / 2 == pChild->m_wFieldNum;
+    for (int i = 0; bSame && i < wIDs / 2; ++i) {
+        bSame = static_cast<WORD>(abyIDs[2 * i] | abyIDs[2 * i + 1] << 8) ==
+                pChild->m_aFieldRefs[i].m_wFieldID;
+    }
+    if (!bSame) {
+        FreeItemIXCommonValue(pChild);
+        Trace(kOp, kChildFieldsConflict);
+        return false;
+    }
+    return true;
+}
+
+bool CIXCommon::GetItemIXCommonValueFromID(WORD wFieldID, WORD wStructNo, bool bInherit,
+                                           CIXCommon* pChild) {
+    WORD wPos = kIXNoField;
+    if (wFieldID != 0 && wFieldID != kIXNestedTextField && m_wFieldNum > 0) {
+        wPos = FindFieldIndexByID(wFieldID);
+    }
+    return GetItemIXCommonValue(wPos, wStructNo, bInherit, pChild);
+}
+
+bool CIXCommon::GetItemIXCommonValueFromKey(const char* pszKey, WORD wStructNo, bool bInherit,
+                                            CIXCommon* pChild) {
+    WORD wPos = m_wFieldNum > 0 ? FindFieldIndexByKey(pszKey) : kIXNoField;
+    return GetItemIXCommonValue(wPos, wStructNo, bInherit, pChild);
+}
+
+void CIXCommon::FreeItemIXCommonValue(CIXCommon* pChild) {
+    if (pChild == nullptr) return;
+    pChild->ForgetRow();
+    if (pChild->m_bOwnBuffer) clibFree(pChild->m_pBuffer, __FILE__, __LINE__);
+    pChild->m_pBuffer = nullptr;
+    pChild->m_bOwnBuffer = false;
+    pChild->m_dwLength = 0;
+    pChild->m_dwCapacity = 0;
+    pChild->m_dwCurLine = 0;
+    pChild->m_szStructName[0] = '\0';
+}
+
+// --- Summary columns --------------------------------------------------------
+
+bool CIXCommon::ReadSummaryColumn(WORD wColumn, char* pszBuffer, WORD wSize, bool bConvert) const {
+    WORD wLength = 0;
+    if (!GetItemRawBinaryValueByPhyIndex(wColumn, static_cast<WORD>(wSize - 1), pszBuffer, &wLength,
+                                         false, false, SummaryOffset(), bConvert)) {
+        return false;
+    }
+    pszBuffer[wLength] = '\0';
+    return true;
+}
+
+char* CIXCommon::GetErrmsg(char* pszBuffer, WORD wSize) {
+    const char* const kOp = "GetErrmsg";
+    if (pszBuffer != nullptr && wSize > 0) pszBuffer[0] = '\0';
+    if (!HasSummary()) return nullptr;
+    if (pszBuffer == nullptr || wSize == 0 || !ReadSummaryColumn(1, pszBuffer, wSize, true)) {
+        Trace(kOp, kErrmsgMissing);
+        return nullptr;
+    }
+    return pszBuffer;
+}
+
+int CIXCommon::GetTotalReturn() {
+    if (!HasSummary()) return 0;
+    char szNumber[kNumberText];
+    if (!ReadSummaryColumn(2, szNumber, sizeof(szNumber), false)) {
+        Trace("GetTotalReturn", kTotalMissing);
+        return 0;
+    }
+    int nTotal = static_cast<int>(std::strtol(szNumber, nullptr, 10));
+    // A dictionary-form answer that states no total has as many rows as it
+    // holds, at least the summary line and one row telling.
+    if (nTotal == 0 && IXForm(m_dwPkgOpt) == IXPKGVER_DICT && !IsWriteMode()) {
+        nTotal = GetLineCount() >= 2 ? 1 : 0;
+    }
+    return nTotal;
+}
+
+char* CIXCommon::GetCookies(char* pszBuffer, WORD wSize) {
+    if (pszBuffer != nullptr && wSize > 0) pszBuffer[0] = '\0';
+    if (!HasSummary()) {
+        Trace("GetCookies", kSummaryMissing);
+        return nullptr;
+    }
+    if (pszBuffer == nullptr || wSize == 0) return nullptr;
+    bool bConvert = StructNumber() == kCookieStructNo;
+    return ReadSummaryColumn(3, pszBuffer, wSize, bConvert) ? pszBuffer : nullptr;
+}
+
+char* CIXCommon::GetNextPageID(char* pszBuffer, WORD wSize) {
+    if (pszBuffer != nullptr && wSize > 0) pszBuffer[0] = '\0';
+    if (!HasSummary() || pszBuffer == nullptr || wSize == 0) return nullptr;
+    return ReadSummaryColumn(4, pszBuffer, wSize, false) ? pszBuffer : nullptr;
+}
+
+// --- Cookie fields of an answer ---------------------------------------------
+
+bool CIXCommon::AppendCookieRecord(WORD wFieldID, const void* pValue, WORD wLength,
+                                   bool bIgnoreDuplicates) {
+    const char* const kOp = "SaveCookiesFields";
+    if (m_dwCookiesUsed > m_dwCookiesCapacity) {
+        Trace(kOp, kCacheListBroken);
+        return false;
+    }
+    DWORD dwOffset = 0;
+    while (dwOffset < m_dwCookiesUsed) {
+        if (m_dwCookiesUsed - dwOffset < static_cast<DWORD>(kRecordHeader)) {
+            Trace(kOp, kCacheListBroken);
+            return false;
+        }
+        const BYTE* pRecord = m_pCookiesBuf + dwOffset;
+        WORD wRecordID = static_cast<WORD>(pRecord[0] | pRecord[1] << 8);
+        WORD wRecordLength = static_cast<WORD>(pRecord[2] | pRecord[3] << 8);
+        if (m_dwCookiesUsed - dwOffset - kRecordHeader < wRecordLength) {
+            Trace(kOp, kCacheListBroken);
+            return false;
+        }
+        if (wRecordID == wFieldID) {
+            Trace(kOp, kCacheDuplicate);
+            return bIgnoreDuplicates;
+        }
+        dwOffset += kRecordHeader + wRecordLength;
+    }
+    if (static_cast<uint64_t>(m_dwCookiesUsed) + kRecordHeader + wLength > m_dwCookiesCapacity) {
+        Trace(kOp, kCacheListBroken);
+        return false;
+    }
+    BYTE* pRecord = m_pCookiesBuf + m_dwCookiesUsed;
+    pRecord[0] = static_cast<BYTE>(wFieldID);
+    pRecord[1] = static_cast<BYTE>(wFieldID >> 8);
+    pRecord[2] = static_cast<BYTE>(wLength);
+    pRecord[3] = static_cast<BYTE>(wLength >> 8);
+    if (wLength > 0) std::memcpy(pRecord + kRecordHeader, pValue, wLength);
+    m_dwCookiesUsed += kRecordHeader + wLength;
+    return true;
+}
+
+bool CIXCommon::SaveCookiesFields(bool bIgnoreDuplicates) {
+    const char* const kOp = "SaveCookiesFields";
+    if (IsWriteMode()) {
+        Trace(kOp, kReadForbidden);
+        return false;
+    }
+    if (Kind() == IXPKGTYPE_REQUEST) {
+        Trace(kOp, kKindUnsupported);
+        return false;
+    }
+    if (m_pCache == nullptr && m_pCookiesBuf == nullptr) {
+        Trace(kOp, kNoCache);
+        return false;
+    }
+    char szCookies[kCookieArea];
+    if (!ReadSummaryColumn(3, szCookies, sizeof(szCookies), false)) szCookies[0] = '\0';
+    for (char* pszPiece = szCookies; pszPiece != nullptr;) {
+        char* pszNext = std::strchr(pszPiece, '&');
+        if (pszNext != nullptr) *pszNext++ = '\0';
+        char* pszValue = std::strchr(pszPiece, '=');
+        if (pszValue != nullptr) {
+            *pszValue++ = '\0';
+            auto wFieldID = static_cast<WORD>(std::strtol(pszPiece, nullptr, 10));
+            auto wLength = static_cast<WORD>(std::strlen(pszValue));
+            if (m_pCache != nullptr && !m_pCache->SetField(wFieldID, pszValue, wLength)) {
+                Trace(kOp, kCacheSaveFailed);
+                return false;
+            }
+            if (m_pCookiesBuf != nullptr &&
+                !AppendCookieRecord(wFieldID, pszValue, wLength, bIgnoreDuplicates)) {
+                return false;
+            }
+        }
+        pszPiece = pszNext;
+    }
+    return true;
+}

@@ -1,0 +1,333 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "data/ix/IXCommon.h"
+#include "data/ix/IXDict.h"
+#include "tests/data/ix/IXCommonFixtures.h"
+
+namespace {
+
+// Structure 7 of the single field 5.
+void FillDict7(CIXDict& dict) {
+    std::vector<IXFieldInfo> fields = CommonFields(5, 1);
+    dict.RegisterFieldInfos(fields.data(), 1, false);
+    const WORD wID = 5;
+    dict.RegisterStruct(7, &wID, 1, false);
+}
+
+TEST(IXCommonRead, RowsMapToLinesByFormAndKind) {
+    CIXDict dict(1, 1);
+    FillDict7(dict);
+    struct Case {
+        const char* pszText;
+        DWORD dwOpenAs;  // kind given to the reader
+        DWORD dwFirstRowLine;
+    } cases[] = {
+        {"IX,SPEC=2338,STRUCT=7\r\n0||2|||\r\n5|\r\nr1|\r\nr2|\r\n", IXPKGTYPE_ANSWER, 3},
+        {"IX,SPEC=2322,STRUCT=7\r\n5|\r\nr1|\r\nr2|\r\n", IXPKGTYPE_REQUEST, 2},
+        {"0||2|||\r\nr1|\r\nr2|\r\n", IXPKGTYPE_ANSWER, 1},
+        {"r1|\r\nr2|\r\n", IXPKGTYPE_REQUEST, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszText);
+        Received text(c.pszText);
+        CIXCommon ix(&dict);
+        ASSERT_TRUE(c.dwOpenAs == IXPKGTYPE_ANSWER
+                        ? ix.CreateStructToNodeRead(7, text.Data(), text.Size())
+                        : ix.CreateStructToHostRead(7, text.Data(), text.Size()));
+        EXPECT_EQ(ix.GetHeaderLineCount(), c.dwFirstRowLine);
+        EXPECT_EQ(ix.GetRowCount(), 2u);
+        EXPECT_EQ(ix.GetLineCount(), c.dwFirstRowLine + 2);
+        char sz[8];
+        ASSERT_TRUE(ix.MoveToLine(1));
+        EXPECT_EQ(ix.GetCurLineOffset(), ix.GetLineOffset(c.dwFirstRowLine));
+        EXPECT_STREQ(ix.GetItemValueFromID(5, sz, sizeof(sz)), "r1");
+        ASSERT_TRUE(ix.MoveToLine(2));
+        EXPECT_STREQ(ix.GetItemValueFromID(5, sz, sizeof(sz)), "r2");
+        EXPECT_FALSE(ix.MoveNext());
+        EXPECT_FALSE(ix.HasMoreData());
+        EXPECT_FALSE(ix.MoveToLine(3));
+        ASSERT_TRUE(ix.MoveToLine(0));
+        EXPECT_EQ(ix.GetCurLineOffset(), 0u);
+        // A row given by its offset, whatever the current row.
+        EXPECT_STREQ(
+            ix.GetItemValueFromID(5, sz, sizeof(sz), false, ix.GetLineOffset(c.dwFirstRowLine + 1)),
+            "r2");
+    }
+
+    Received summaryOnly("IX,SPEC=2338,STRUCT=7\r\n0||0|||\r\n5|\r\n");
+    CIXCommon ix;
+    ASSERT_TRUE(ix.CreateStructToNodeRead(7, summaryOnly.Data(), summaryOnly.Size()));
+    EXPECT_EQ(ix.GetRowCount(), 0u);
+    EXPECT_FALSE(ix.HasMoreData());
+}
+
+TEST(IXCommonRead, GettersByPositionIDAndKey) {
+    Received text("IX,SPEC=2834,STRUCT=7\r\n5,Code|6|7,Name|\r\n600000|300|" + G("浦发") +
+                  "|\r\n000001||x|\r\n");
+    CIXCommon ix;
+    ASSERT_TRUE(ix.CreateStructToHostRead(7, text.Data(), text.Size()));
+    ASSERT_EQ(ix.GetFieldNum(), 3);
+    char sz[32];
+    EXPECT_STREQ(ix.GetItemValueByExtIndex(0, sz, sizeof(sz)), "600000");
+    EXPECT_STREQ(ix.GetItemValueFromKey("code", sz, sizeof(sz)), "600000");
+    EXPECT_EQ(std::string(ix.GetItemValueFromKey("NAME", sz, sizeof(sz))), G("浦发"));
+    EXPECT_EQ(ix.GetItemLongValueFromID(6), 300);
+    EXPECT_EQ(ix.GetItemFlagValueFromKey("Code"), static_cast<BYTE>(600000));
+    EXPECT_EQ(ix.FindFieldIndexByKey("name"), 2);
+    EXPECT_EQ(ix.FindFieldIndexByID(8), kIXNoField);
+    // Missing fields: no text, 255, -1.
+    IXTraceCapture trace;
+    EXPECT_EQ(ix.GetItemValueFromID(8, sz, sizeof(sz)), nullptr);
+    EXPECT_EQ(ix.GetItemValueFromKey("none", sz, sizeof(sz)), nullptr);
+    EXPECT_EQ(ix.GetItemFlagValueFromID(8), 255);
+    EXPECT_EQ(ix.GetItemLongValueFromKey("none"), -1);
+    EXPECT_EQ(trace.Text(), "");
+    EXPECT_STREQ(ix.GetItemValue4XFromID(8, sz, sizeof(sz), true), "");
+
+    // The next row; an empty value is 0, not missing.
+    ASSERT_TRUE(ix.MoveNext());
+    EXPECT_EQ(ix.GetItemLongValueFromID(6), 0);
+    EXPECT_STREQ(ix.GetItemValueFromID(7, sz, sizeof(sz)), "x");
+
+    // Values longer than the buffer: bytes are cut, texts too.
+    BYTE aby[3];
+    WORD wLength = 0;
+    ASSERT_TRUE(ix.GetItemRawBinaryValueFromID(5, sizeof(aby), aby, &wLength, false, false));
+    EXPECT_EQ(wLength, 3);
+    EXPECT_STREQ(ix.GetItemValueFromID(5, sz, 4), "000");
+
+    // Bad arguments.
+    EXPECT_FALSE(ix.GetItemRawBinaryValueByExtIndex(0, 0, aby, &wLength, false, false));
+    EXPECT_EQ(ix.GetLastErrorCode(), IXERR_BAD_ARGUMENT);
+    EXPECT_FALSE(ix.GetItemRawBinaryValueByExtIndex(9, sizeof(aby), aby, &wLength, false, false));
+    EXPECT_EQ(ix.GetLastErrorCode(), IXERR_COLUMN_MISSING);
+    EXPECT_TRUE(trace.Saw("CIXCommon::ExtIndex2PhyIndex:数据列不存在"));
+    EXPECT_EQ(ix.GetItemValueByExtIndex(0, nullptr, 8), nullptr);
+}
+
+TEST(IXCommonRead, GettersNeedReadingMode) {
+    char sz[64];
+    CIXCommon ix;
+    ASSERT_TRUE(ix.CreateStructToNodeWrite(7, sz, sizeof(sz)));
+    ASSERT_TRUE(ix.SetItemValue(5, "v"));
+    IXTraceCapture trace;
+    char szValue[8];
+    EXPECT_EQ(ix.GetItemValueFromID(5, szValue, sizeof(szValue)), nullptr);
+    EXPECT_EQ(ix.GetLastErrorCode(), IXERR_NOT_ALLOWED);
+    EXPECT_TRUE(trace.Saw("CIXCommon::GetItemRawBinaryValueByExtIndex:当前数据集禁止读取"));
+}
+
+TEST(IXCommonRead, Utf8TextsComeBackInGbk) {
+    char sz[256];
+    CIXCommon writer;
+    ASSERT_TRUE(writer.CreateStruct(7, sz, 0, sizeof(sz), IXSTYLE_WRITE, 0x4912));
+    ASSERT_TRUE(writer.SetItemValue(5, G("中文").c_str()));
+    ASSERT_TRUE(writer.SetItemValue(6, G("密码").c_str(), true));
+    ASSERT_TRUE(writer.AddEOL());
+    ASSERT_TRUE(writer.SetEOR());
+    Received text(TextOf(writer));
+    CIXCommon reader;
+    ASSERT_TRUE(reader.CreateStructToHostRead(7, text.Data(), text.Size()));
+    char szValue[16];
+    EXPECT_EQ(std::string(reader.GetItemValueFromID(5, szValue, sizeof(szValue))), G("中文"));
+    // The text form with flags hands the stored bytes over.
+    EXPECT_STREQ(
+        reader.GetItemTextValueFromID(5, szValue, sizeof(szValue), false, kIXNoOffset, false),
+        "中文");
+    EXPECT_EQ(std::string(reader.GetItemValueFromID(6, szValue, sizeof(szValue), true)), G("密码"));
+    // The GBK text is 4 bytes: 5 bytes of room are needed, not the 7 of the
+    // stored text; with less the text is refused, not cut.
+    EXPECT_EQ(std::string(reader.GetItemValueFromID(5, szValue, 5)), G("中文"));
+    EXPECT_EQ(reader.GetItemValueFromID(5, szValue, 4), nullptr);
+}
+
+TEST(IXCommonRead, SummaryColumns) {
+    Received text("IX,SPEC=2338,STRUCT=99\r\n-1|bad\\sthing|0|1=a|Pnext|\r\n5|\r\n");
+    CIXDict dict(1, 1);
+    dict.SetCodePages(936, 950);
+    CIXCommon ix(&dict);
+    ASSERT_TRUE(ix.CreateStructToNodeRead(99, text.Data(), text.Size()));
+    char sz[32];
+    EXPECT_STREQ(ix.GetErrmsg(sz, sizeof(sz)), "bad|thing");
+    EXPECT_STREQ(ix.GetCookies(sz, sizeof(sz)), "1=a");
+    EXPECT_STREQ(ix.GetNextPageID(sz, sizeof(sz)), "Pnext");
+    EXPECT_EQ(ix.GetTotalReturn(), 0);
+    EXPECT_EQ(ix.GetErrmsg(sz, 0), nullptr);
+
+    // A dictionary-form answer stating no total counts its one row.
+    CIXDict dict7(1, 1);
+    FillDict7(dict7);
+    Received dictForm("0||0|||\r\nrow|\r\n");
+    CIXCommon answer(&dict7);
+    ASSERT_TRUE(answer.CreateStructToNodeRead(7, dictForm.Data(), dictForm.Size()));
+    EXPECT_EQ(answer.GetTotalReturn(), 1);
+
+    // Requests have no summary.
+    Received request("IX,SPEC=2322,STRUCT=7\r\n5|\r\nx|\r\n");
+    CIXCommon req;
+    ASSERT_TRUE(req.CreateStructToHostRead(7, request.Data(), request.Size()));
+    IXTraceCapture trace;
+    EXPECT_EQ(req.GetErrmsg(sz, sizeof(sz)), nullptr);
+    EXPECT_EQ(req.GetNextPageID(sz, sizeof(sz)), nullptr);
+    EXPECT_EQ(req.GetTotalReturn(), 0);
+    EXPECT_EQ(trace.Text(), "");
+    EXPECT_EQ(req.GetCookies(sz, sizeof(sz)), nullptr);
+    EXPECT_TRUE(trace.Saw("CIXCommon::GetCookies:摘要信息不存在"));
+}
+
+// A request carrying structure 33 (fields 5, 6, 7) both in the special
+// form and in field 50.
+std::string NestedRequest(const char* pszIDsOverride = nullptr) {
+    char szChild[256];
+    CIXCommon parent;
+    CIXCommon child;
+    std::vector<char> buffer(1024);
+    EXPECT_TRUE(parent.CreateStructToNodeWrite(1108, buffer.data(), 1024));
+    EXPECT_TRUE(child.CreateStructToRSWrite(33, szChild, sizeof(szChild), true, &parent));
+    for (const char* pszField : {"5", "6", "7"})
+        child.AddField(pszField);
+    for (const char* pszRow : {"a", "b"}) {
+        child.AddItemValue(pszRow);
+        child.AddItemValue("|");
+        child.AddItemValue("");
+        child.AddEOL();
+    }
+    EXPECT_TRUE(child.SetReturn(0, "ok", 2));
+    EXPECT_TRUE(parent.SetItemIXCommonValue(1242, &child));
+    EXPECT_TRUE(parent.SetItemIXCommonValue(50, &child));
+    if (pszIDsOverride != nullptr) {
+        EXPECT_TRUE(parent.SetItemValue(1241, pszIDsOverride));
+    }
+    EXPECT_TRUE(parent.AddEOL());
+    EXPECT_TRUE(parent.SetEOR());
+    return TextOf(parent);
+}
+
+TEST(IXCommonRead, NestedDataSetsOpenFromTheirValue) {
+    Received text(NestedRequest());
+    CIXCommon parent;
+    ASSERT_TRUE(parent.CreateStructToHostRead(1108, text.Data(), text.Size()));
+    for (WORD wFieldID : {WORD{1242}, WORD{0}, WORD{777}}) {
+        SCOPED_TRACE(wFieldID);
+        CIXCommon child;
+        ASSERT_TRUE(parent.GetItemIXCommonValueFromID(wFieldID, 0, true, &child));
+        EXPECT_STREQ(child.GetStructName(), "33");
+        EXPECT_EQ(child.GetPkgOpt() & IXPKGOPT_TYPEMASK, IXPKGTYPE_RECORDSET);
+        EXPECT_EQ(child.GetReturnNo(), 0);
+        EXPECT_EQ(ReadRows(child),
+                  (std::vector<std::vector<std::string>>{{"a", "|", ""}, {"b", "|", ""}}));
+        parent.FreeItemIXCommonValue(&child);
+        EXPECT_EQ(child.GetBufferPtr(), nullptr);
+        EXPECT_STREQ(child.GetStructName(), "");
+    }
+    // By position: the structure number is the caller's.
+    CIXCommon child;
+    ASSERT_TRUE(parent.GetItemIXCommonValueFromID(50, 34, false, &child));
+    EXPECT_STREQ(child.GetStructName(), "33");  // the header names it
+    // The child keeps its copy after the parent has gone.
+    parent.Reset();
+    char sz[8];
+    ASSERT_TRUE(child.MoveToLine(2));
+    EXPECT_STREQ(child.GetItemValueFromID(5, sz, sizeof(sz)), "b");
+}
+
+TEST(IXCommonRead, NestedFieldListMustMatch) {
+    // Base64 of the IDs 5 and 6 only.
+    Received text(NestedRequest("BQAGAA=="));
+    CIXCommon parent;
+    ASSERT_TRUE(parent.CreateStructToHostRead(1108, text.Data(), text.Size()));
+    IXTraceCapture trace;
+    CIXCommon child;
+    EXPECT_FALSE(parent.GetItemIXCommonValueFromID(1242, 0, true, &child));
+    EXPECT_TRUE(trace.Saw("CIXCommon::GetItemIXCommonValue:子数据集字段序列冲突"));
+    EXPECT_EQ(child.GetBufferPtr(), nullptr);
+
+    Received odd(NestedRequest("BQ=="));
+    CIXCommon oddParent;
+    ASSERT_TRUE(oddParent.CreateStructToHostRead(1108, odd.Data(), odd.Size()));
+    EXPECT_FALSE(oddParent.GetItemIXCommonValueFromID(1242, 0, true, &child));
+    EXPECT_TRUE(trace.Saw("CIXCommon::GetItemIXCommonValue:读取子数据集字段标识失败"));
+}
+
+// Received texts are outside input.
+TEST(IXCommonRead, TrailersAreRecognisedOnlyWhenTheirCountFits) {
+    CIXDict dict(1, 1);
+    FillDict7(dict);
+    const std::string rows = "0||1|||\r\nrow|\r\n";
+    struct Case {
+        std::string text;
+        DWORD dwAttach;
+        DWORD dwTextLength;
+        DWORD dwRows;
+    } cases[] = {
+        // A count far beyond the text: no trailer.
+        {rows + std::string("\0\xff\xff\xff\x7f\x0c", 6), 0, 21, 1},
+        // A count one byte more than the text holds, and one that fits.
+        {std::string("\0ab\x03\0\0\0\x0c", 8), 0, 8, 0},
+        {std::string("\0ab\x02\0\0\0\x0c", 8), 2, 0, 0},
+        // The attachment's line ends are no rows.
+        {rows + std::string("\0a\r\n\x03\0\0\0\x0c", 9), 3, 15, 1},
+        {std::string("\0\r\n\r\n\x04\0\0\0\x0c", 10), 4, 0, 0},
+        // Too short to hold a trailer.
+        {std::string("\0\0\0\0\x0c", 5), 0, 5, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.text));
+        Received text(c.text);
+        CIXCommon ix(&dict);
+        ASSERT_TRUE(ix.CreateStructToNodeRead(7, text.Data(), text.Size()));
+        EXPECT_EQ(ix.GetAttachSize(), c.dwAttach);
+        EXPECT_EQ(ix.GetAttachPtr() != nullptr, c.dwAttach > 0);
+        EXPECT_EQ(ix.GetTextLength(), c.dwTextLength);
+        EXPECT_EQ(ix.GetRowCount(), c.dwRows);
+        EXPECT_LE(ix.GetContentLength(), c.dwTextLength);
+        char sz[8];
+        ix.MoveToLine(1);
+        ix.GetItemValueFromID(5, sz, sizeof(sz));
+        ix.GetErrmsg(sz, sizeof(sz));
+    }
+}
+
+TEST(IXCommonRead, ReadsStayWithinTheReceivedBytes) {
+    CIXDict dict(1, 1);
+    FillDict7(dict);
+    // Texts that end anywhere: inside an item, after a backslash, without
+    // separators or line ends.
+    const std::string full = "IX,SPEC=2338,STRUCT=7\r\n0|m\\s|2|c|P|\r\n5|6,k|\r\nab\\r|c|\r\nx";
+    for (size_t n = 0; n <= full.size(); ++n) {
+        Received text(full.substr(0, n));
+        CIXCommon ix(&dict);
+        if (!ix.CreateStructToNodeRead(7, text.Data(), text.Size())) continue;
+        char sz[16];
+        for (DWORD dwRow = 0; dwRow < 4; ++dwRow) {
+            ix.MoveToLine(dwRow);
+            for (WORD i = 0; i < 3; ++i) {
+                ix.GetItemValueByExtIndex(i, sz, sizeof(sz));
+                ix.GetItemLongValueByExtIndex(i);
+            }
+        }
+        ix.GetErrmsg(sz, sizeof(sz));
+        ix.GetCookies(sz, sizeof(sz));
+        ix.GetNextPageID(sz, sizeof(sz));
+        ix.GetTotalReturn();
+        ix.GetReturnNo();
+        ix.GetRowCount();
+        ix.GetContentLength();
+    }
+    // The whole text reads as written.
+    Received text(full);
+    CIXCommon ix(&dict);
+    ASSERT_TRUE(ix.CreateStructToNodeRead(7, text.Data(), text.Size()));
+    char sz[16];
+    EXPECT_STREQ(ix.GetItemValueFromID(5, sz, sizeof(sz)), "ab\r");
+    EXPECT_STREQ(ix.GetErrmsg(sz, sizeof(sz)), "m|");
+    EXPECT_EQ(ix.GetRowCount(), 1u);
+    ASSERT_TRUE(ix.MoveNext());  // the last line holds bytes but no item
+    EXPECT_EQ(ix.GetItemValueFromID(5, sz, sizeof(sz)), nullptr);
+}
+
+}  // namespace
