@@ -101,7 +101,7 @@ TEST(IXJsonMix, FieldInfosCarryTheirEightItems) {
     EXPECT_STREQ(pInfo->m_szCaption, "abcdefghijklmnopqrst");  // 20 bytes kept
     EXPECT_EQ(pInfo->m_cDataType, 10);
     EXPECT_EQ(pInfo->m_cDisplay, 2);
-    EXPECT_EQ(pInfo->m_wWidth, 44);  // 300 as its low byte
+    EXPECT_EQ(static_cast<int>(pInfo->m_wWidth), 44);  // 300 as its low byte
     EXPECT_EQ(pInfo->m_cHidden, 1);
     EXPECT_EQ(pInfo->m_cCache, 1);
     EXPECT_STREQ(ix.GetFieldInfoAt(1)->m_szCaption, "q");

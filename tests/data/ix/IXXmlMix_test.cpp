@@ -97,7 +97,7 @@ TEST(IXXmlMix, FieldInfosTravelAsAttributes) {
     ASSERT_NE(pInfo, nullptr);
     EXPECT_STREQ(pInfo->m_szCaption, "Qty");
     EXPECT_EQ(pInfo->m_cDataType, QIM_DT_LONG);
-    EXPECT_EQ(pInfo->m_wWidth, 12);
+    EXPECT_EQ(static_cast<int>(pInfo->m_wWidth), 12);
     EXPECT_EQ(pInfo->m_cHidden, 1);
     EXPECT_EQ(pInfo->m_cCache, 1);
     EXPECT_TRUE(RowsOf(back).empty());
@@ -111,7 +111,7 @@ TEST(IXXmlMix, NumbersOfDescriptionsAreReadFromThreeCharacters) {
     ASSERT_TRUE(LoadXml(ix, false, kText));
     ASSERT_NE(ix.GetFieldInfoAt(0), nullptr);
     EXPECT_EQ(ix.GetFieldInfoAt(0)->m_cDataType, 123);
-    EXPECT_EQ(ix.GetFieldInfoAt(0)->m_wWidth, 77);
+    EXPECT_EQ(static_cast<int>(ix.GetFieldInfoAt(0)->m_wWidth), 77);
     EXPECT_EQ(ix.GetFieldInfoAt(0)->m_cHidden, 0);
 }
 
