@@ -533,9 +533,9 @@ private:
                      bool bFromUtf8, CIXText* pOut) const;
     // The read mode of a loaded text, on its first data row.
     void EnterReadMode();
-    // The field key as the writers give it: the key, or the decimal ID
-    // without keys (and for an empty key with bIDForEmpty).
-    void FormKey(WORD wPos, bool bIDForEmpty, CIXText* pOut) const;
+    // The field key as the JSONMIX and XMLMIX writers give it: the key, or
+    // the decimal ID for a field without one.
+    void FormKey(WORD wPos, CIXText* pOut) const;
     // The whole JSONMIX tree (one reference for the caller), NULL on failure.
     JsonNode* BuildJsonMix(const char* pszOp, bool bRequest, const char* pszName);
     // Copies the rows of a data set read from an IX text into this new

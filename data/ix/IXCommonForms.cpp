@@ -86,6 +86,18 @@ bool CIXCommon::ReadWholeSummary(const char* pszOp, WORD wColumn, CIXText* pOut)
     return DecodeWhole(pszOp, dwStart, dwEnd, false, bConvert, false, pOut);
 }
 
+void CIXCommon::FormKey(WORD wPos, CIXText* pOut) const {
+    pOut->Clear();
+    WORD wKey = (m_dwPkgOpt & IXPKGOPT_FIELDKEYS) ? m_awKeys[wPos] : kIXNoField;
+    if (wKey != kIXNoField && m_szKeyPool[wKey] != '\0') {
+        pOut->Append(m_szKeyPool + wKey);
+    } else {
+        // An empty member name would be skipped by the reader, and the
+        // values with it: a field without key goes by its number.
+        pOut->AppendNumber(m_aFieldRefs[wPos].m_wFieldID);
+    }
+}
+
 void CIXCommon::EnterReadMode() {
     ModifyStyle(IXSTYLE_READ, IXSTYLE_MODEMASK);
     m_bClosed = true;

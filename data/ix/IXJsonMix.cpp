@@ -218,19 +218,6 @@ bool CIXCommon::AddFieldKeysFromJson(JsonNode* hKeys) {
 
 // --- Writing ----------------------------------------------------------------
 
-void CIXCommon::FormKey(WORD wPos, bool bIDForEmpty, CIXText* pOut) const {
-    pOut->Clear();
-    if (m_dwPkgOpt & IXPKGOPT_FIELDKEYS) {
-        WORD wKey = m_awKeys[wPos];
-        if (wKey != kIXNoField && m_szKeyPool[wKey] != '\0') {
-            pOut->Append(m_szKeyPool + wKey);
-            return;
-        }
-        if (!bIDForEmpty) return;
-    }
-    pOut->AppendNumber(m_aFieldRefs[wPos].m_wFieldID);
-}
-
 JsonNode* CIXCommon::BuildJsonMix(const char* pszOp, bool bRequest, const char* pszName) {
     DWORD dwRows = GetRowCount();
     bool bInfos = (m_dwPkgOpt & IXPKGOPT_FIELDINFOS) != 0;
@@ -249,7 +236,7 @@ JsonNode* CIXCommon::BuildJsonMix(const char* pszOp, bool bRequest, const char* 
     CIXText text;
     CIXText utf8;
     for (WORD i = 0; i < m_wFieldNum && bOk; ++i) {
-        FormKey(i, !bRequest, &text);
+        FormKey(i, &text);
         bOk = AttachText(keys, nullptr, text);
         if (!bInfos) continue;
         // A field without its description gets zeros beside its ID and key.
@@ -310,7 +297,7 @@ JsonNode* CIXCommon::BuildJsonMix(const char* pszOp, bool bRequest, const char* 
                                 &text)) {
                 bOk = false;
             } else if (bRequest) {
-                FormKey(i, false, &key);
+                FormKey(i, &key);
                 bOk = AttachText(row, key.Str(), text);
             } else if (bUtf8) {
                 bOk = ToUtf8(text.Str(), text.Length(), &utf8) && AttachText(row, nullptr, utf8);

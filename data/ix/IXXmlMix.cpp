@@ -233,10 +233,13 @@ bool CIXCommon::SaveToXMLMIX(bool bRequest, const char* /*pszName*/, char* pBuff
 
     HXMLITEM hSeqs = doc.InsertItem(hRoot, "FieldSeqs", XIT_ELEMENT, 0);
     HXMLITEM hInfos = bInfos ? doc.InsertItem(hRoot, "FieldInfos", XIT_ELEMENT, 0) : nullptr;
+    // A field without key goes by its number, so that the reader can set it.
+    CIXText key;
     for (WORD i = 0; i < m_wFieldNum; ++i) {
-        const char* pszKey = m_awKeys[i] != kIXNoField ? m_szKeyPool + m_awKeys[i] : nullptr;
+        FormKey(i, &key);
+        const char* pszKey = key.Str();
         HXMLITEM hSeq = doc.InsertItem(hSeqs, "FieldSeq", XIT_ELEMENT, XIF_NEW);
-        if (pszKey != nullptr) doc.SetAttribute(hSeq, "Key", pszKey);
+        doc.SetAttribute(hSeq, "Key", pszKey);
         if (!bInfos) continue;
         const IXFieldInfo* pInfo = i < m_aFieldInfos.GetCount() ? &m_aFieldInfos[i] : nullptr;
         static const BYTE kNoReserved[sizeof(pInfo->m_abyReserved)] = {};
@@ -255,7 +258,7 @@ bool CIXCommon::SaveToXMLMIX(bool bRequest, const char* /*pszName*/, char* pBuff
         std::memcpy(szCaption, info.m_szCaption, sizeof(info.m_szCaption));
         HXMLITEM hInfo = doc.InsertItem(hInfos, "FieldInfo", XIT_ELEMENT, XIF_NEW);
         SetNumber(doc, hInfo, "Seq", info.m_wFieldID);
-        if (pszKey != nullptr) doc.SetAttribute(hInfo, "Key", pszKey);
+        doc.SetAttribute(hInfo, "Key", pszKey);
         doc.SetAttribute(hInfo, "Name", szCaption);
         SetNumber(doc, hInfo, "DataType", info.m_cDataType);
         SetNumber(doc, hInfo, "DispFlag", info.m_cDisplay);
@@ -279,15 +282,16 @@ bool CIXCommon::SaveToXMLMIX(bool bRequest, const char* /*pszName*/, char* pBuff
             return false;
         }
         for (WORD i = 0; i < m_wFieldNum; ++i) {
-            // By position: a field without key has its value too.
+            // By position: a field whose key is not unique has its value too.
             if (!ReadWholeValue(kOp, i, false, &text)) {
                 Trace(kOp, kReadFieldFailed);
                 return false;
             }
             HXMLITEM hField =
                 doc.InsertItem(hFields, bRequest ? "Field" : "FieldValue", XIT_ELEMENT, XIF_NEW);
-            if (bRequest && m_awKeys[i] != kIXNoField) {
-                doc.SetAttribute(hField, "Name", m_szKeyPool + m_awKeys[i]);
+            if (bRequest) {
+                FormKey(i, &key);
+                doc.SetAttribute(hField, "Name", key.Str());
             }
             doc.SetAttribute(hField, "Value", text.Str());
         }

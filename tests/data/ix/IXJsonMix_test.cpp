@@ -186,14 +186,22 @@ TEST(IXJsonMix, RowCountIsTheRowsNotTheTotal) {
     EXPECT_EQ(text.rfind(R"([[0,"ok",1,)", 0), 0U) << text;
 }
 
-TEST(IXJsonMix, KeysAsTheWriterGivesThem) {
-    // Without keys the fields go by their numbers in both forms.
-    CIXCommon ix;
-    ASSERT_TRUE(ix.CreateStructAs("5", nullptr, 0, 0, 0x12, 0x912));
-    ASSERT_TRUE(ix.SetItemValue(WORD{7}, "x"));
-    ASSERT_TRUE(ix.AddEOL());
-    ASSERT_TRUE(ix.SetEOR());
-    EXPECT_EQ(SaveJson(ix, true, nullptr), R"([{"7": "x","@FIELDSEQ": ["7"]}])");
+TEST(IXJsonMix, FieldsWithoutKeysGoByNumber) {
+    // Without keys, or with an empty key, a field goes by its number, so
+    // that its values come back: both with and without the keys option.
+    for (DWORD dwPkgOpt : {0x912, 0xB12}) {
+        CIXCommon ix;
+        ASSERT_TRUE(ix.CreateStructAs("5", nullptr, 0, 0, 0x12, dwPkgOpt));
+        ASSERT_TRUE(ix.SetItemValue(WORD{7}, "x"));
+        ASSERT_TRUE(ix.AddEOL());
+        ASSERT_TRUE(ix.SetEOR());
+        std::string text = SaveJson(ix, true, nullptr);
+        EXPECT_EQ(text, R"([{"7": "x","@FIELDSEQ": ["7"]}])");
+        CIXCommon back;
+        ASSERT_TRUE(LoadJson(back, true, text));
+        EXPECT_EQ(IDsOf(back), (std::vector<int>{7}));
+        EXPECT_EQ(RowsOf(back), (Rows{{"x"}}));
+    }
 }
 
 TEST(IXJsonMix, BufferWriterNeedsRoomForTheTerminator) {

@@ -197,17 +197,24 @@ TEST(IXXmlMix, ValuesKeepEveryCharacter) {
     }
 }
 
-TEST(IXXmlMix, FieldsWithoutKeysKeepTheirValues) {
-    // A request without keys: the fields go by number, and their values
-    // are written all the same.
-    CIXCommon ix;
-    ASSERT_TRUE(ix.CreateStructAs("5", nullptr, 0, 0, 0x12, 0x912));
-    ASSERT_TRUE(ix.SetItemValue(WORD{7}, "x"));
-    ASSERT_TRUE(ix.AddEOL());
-    ASSERT_TRUE(ix.SetEOR());
-    std::string text = SaveXml(ix, true);
-    EXPECT_NE(text.find("<FieldSeq/>"), std::string::npos) << text;
-    EXPECT_NE(text.find("<Field Value=\"x\"/>"), std::string::npos) << text;
+TEST(IXXmlMix, FieldsWithoutKeysGoByNumber) {
+    // Without keys, or with the keys option but no key, the fields go by
+    // their numbers, so that each value comes back to its field.
+    for (DWORD dwPkgOpt : {0x912, 0xB12}) {
+        CIXCommon ix;
+        ASSERT_TRUE(ix.CreateStructAs("5", nullptr, 0, 0, 0x12, dwPkgOpt));
+        ASSERT_TRUE(ix.SetItemValue(WORD{7}, "x"));
+        ASSERT_TRUE(ix.SetItemValue(WORD{9}, "y"));
+        ASSERT_TRUE(ix.AddEOL());
+        ASSERT_TRUE(ix.SetEOR());
+        std::string text = SaveXml(ix, true);
+        EXPECT_NE(text.find("<FieldSeq Key=\"7\"/>"), std::string::npos) << text;
+        EXPECT_NE(text.find("<Field Name=\"9\" Value=\"y\"/>"), std::string::npos) << text;
+        CIXCommon back;
+        ASSERT_TRUE(LoadXml(back, true, text));
+        EXPECT_EQ(IDsOf(back), (std::vector<int>{7, 9}));
+        EXPECT_EQ(RowsOf(back), (Rows{{"x", "y"}}));
+    }
 }
 
 TEST(IXXmlMix, BufferTooSmallFails) {
