@@ -120,8 +120,8 @@ bool CIXCommon::CopyRowsFrom(const char* pszOp, CIXCommon& source, bool bRequest
             // set writes no UTF-8.
             auto wLength = static_cast<WORD>(value.Length());
             bool bProtect = bRequest && IsProtectedField(static_cast<short>(wFieldID));
-            bool bOk = bRequest ? SetItemRawBinaryValueByID(wFieldID, value.Str(), wLength, bProtect,
-                                                            bProtect, true)
+            bool bOk = bRequest ? SetItemRawBinaryValueByID(wFieldID, value.Str(), wLength,
+                                                            bProtect, bProtect, true)
                                 : AddItemRawBinaryValue(value.Str(), wLength, false, false, true);
             if (!bOk) {
                 Trace(pszOp, kWriteFieldError);

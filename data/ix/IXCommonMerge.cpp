@@ -57,15 +57,13 @@ void PutCount(char* p, DWORD dwCount) {
 
 bool CIXCommon::MergeTo(char* pBuffer, DWORD dwCapacity, DWORD* pdwLength) const {
     const char* const kOp = "MergeTo";
-    if (pdwLength == nullptr || (pBuffer == nullptr && dwCapacity > 0) ||
-        *pdwLength > dwCapacity) {
+    if (pdwLength == nullptr || (pBuffer == nullptr && dwCapacity > 0) || *pdwLength > dwCapacity) {
         Trace(kOp, kBadParameter);
         return false;
     }
     IXLineEnd eol = LineEnd();
     DWORD dwCaller = *pdwLength;
-    bool bCallerEmpty =
-        dwCaller < 2 || (dwCaller == 3 && pBuffer[0] == '\r' && pBuffer[1] == '\n');
+    bool bCallerEmpty = dwCaller < 2 || (dwCaller == 3 && pBuffer[0] == '\r' && pBuffer[1] == '\n');
     // The caller's text without its final NUL.
     MergeParts mine;
     MergeParts caller;
@@ -89,10 +87,9 @@ bool CIXCommon::MergeTo(char* pBuffer, DWORD dwCapacity, DWORD* pdwLength) const
 
     DWORD dwCallerRows = caller.dwRowsEnd - caller.dwFirstLine;
     DWORD dwMyRows = mine.dwRowsEnd - mine.dwFirstLine;
-    bool bAddEol = dwMyRows > 0 &&
-                   (dwMyRows < static_cast<DWORD>(eol.nLength) ||
-                    std::memcmp(m_pBuffer + mine.dwRowsEnd - eol.nLength, eol.psz,
-                                static_cast<size_t>(eol.nLength)) != 0);
+    bool bAddEol = dwMyRows > 0 && (dwMyRows < static_cast<DWORD>(eol.nLength) ||
+                                    std::memcmp(m_pBuffer + mine.dwRowsEnd - eol.nLength, eol.psz,
+                                                static_cast<size_t>(eol.nLength)) != 0);
     bool bAttach = caller.pAttach != nullptr || mine.pAttach != nullptr;
     uint64_t nText = static_cast<uint64_t>(mine.dwFirstLine) + dwCallerRows + dwMyRows +
                      (bAddEol ? eol.nLength : 0);
@@ -185,9 +182,8 @@ bool CIXCommon::ConvertMatrix() {
     }
     uint64_t nCells = static_cast<uint64_t>(dwRows) * dwCols;
     auto** ppszMatrix = nCells * sizeof(char*) < 0x7FFFFFF0
-                            ? static_cast<char**>(clibMalloc(static_cast<size_t>(nCells) *
-                                                                 sizeof(char*),
-                                                             __FILE__, __LINE__))
+                            ? static_cast<char**>(clibMalloc(
+                                  static_cast<size_t>(nCells) * sizeof(char*), __FILE__, __LINE__))
                             : nullptr;
     if (ppszMatrix == nullptr) {
         IXVerifyFailed(kSource, __LINE__, "ppszMetrix != NULL");

@@ -82,8 +82,8 @@ bool CIXCommon::LoadFromIX(bool bRequest, const CIXDict* pDict, WORD wStructNo, 
         }
         // An empty column is no next page; "P" alone an empty one.
         const char* pszNextPage = nextPage.Length() > 0 ? WithoutPageMark(nextPage.Str()) : nullptr;
-        if (!SetReturn3(source.GetReturnNo(), message.Str(), source.GetTotalReturn(),
-                        cookies.Str(), static_cast<DWORD>(cookies.Length()), pszNextPage) ||
+        if (!SetReturn3(source.GetReturnNo(), message.Str(), source.GetTotalReturn(), cookies.Str(),
+                        static_cast<DWORD>(cookies.Length()), pszNextPage) ||
             (pAttach != nullptr && !AddAttach(pAttach, dwAttach))) {
             Trace(kOp, kWriteRequestEndError);
             return false;
@@ -174,7 +174,7 @@ bool CIXCommon::SaveToIX(bool bRequest, const CIXDict* pDict, WORD wStructNo, ch
         Trace(kOp, kBufferShort);
         return false;
     }
-    std::memcpy(pBuffer, target.GetBufferPtr(), dwLength);
+    if (dwLength > 0) std::memcpy(pBuffer, target.GetBufferPtr(), dwLength);
     *pdwSize = dwLength;
     return true;
 }

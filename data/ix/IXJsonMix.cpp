@@ -192,7 +192,7 @@ bool CIXCommon::AddFieldInfosFromJson(JsonNode* hInfos, JsonNode* hKeys) {
         if (aItems[6].HasValue()) info.m_cHidden = static_cast<BYTE>(DecimalOf(aItems[6]));
         if (aItems[7].HasValue()) info.m_cCache = static_cast<BYTE>(DecimalOf(aItems[7]));
         CJsonRef key(aItems[1].HasValue() ? nullptr : JsonGetChildAt(hKeys, nIndex, FALSE));
-        const char* pszKey = aItems[1].HasValue() ? JsonGetText(aItems[1], FALSE)
+        const char* pszKey = aItems[1].HasValue()   ? JsonGetText(aItems[1], FALSE)
                              : key.Get() != nullptr ? JsonGetText(key, FALSE)
                                                     : "<null>";
         if (!AddFieldDynamic(info.m_wFieldID, &info, pszKey, 0)) {
@@ -251,8 +251,9 @@ JsonNode* CIXCommon::BuildJsonMix(const char* pszOp, bool bRequest, const char* 
         size_t nCaption = strnlen(pszCaption, sizeof(info.m_szCaption));
         bOk = bOk && item.Get() != nullptr && Attach(item, nullptr, JsonCreateInt(info.m_wFieldID));
         if (bUtf8) {
-            bOk = bOk && ToUtf8(text.Str(), text.Length(), &utf8) && AttachText(item, nullptr, utf8) &&
-                  ToUtf8(pszCaption, nCaption, &utf8) && AttachText(item, nullptr, utf8);
+            bOk = bOk && ToUtf8(text.Str(), text.Length(), &utf8) &&
+                  AttachText(item, nullptr, utf8) && ToUtf8(pszCaption, nCaption, &utf8) &&
+                  AttachText(item, nullptr, utf8);
         } else {
             bOk = bOk && AttachText(item, nullptr, text) &&
                   AttachText(item, nullptr, pszCaption, nCaption);

@@ -219,15 +219,13 @@ bool LoadAnswer(CIXCommon& ix, char* pText, char* pEnd, const char* pszName) {
     }
     CIXText scratch;
     while (char* pRow = NextLine(p, pEnd)) {
-        if (!ForEachBarItem(pRow, [&](char* pszItem) {
-                return AddAnswerValue(ix, pszItem, &scratch);
-            })) {
+        if (!ForEachBarItem(pRow,
+                            [&](char* pszItem) { return AddAnswerValue(ix, pszItem, &scratch); })) {
             return FormFail(kOp, kAddFieldFailed);
         }
         if (!ix.AddEOL()) return FormFail(kOp, kAddRowEndFailed);
     }
-    return SetSummary(ix, ClampedNumber(apszParts[0]), apszParts[2],
-                      ClampedNumber(apszParts[1]));
+    return SetSummary(ix, ClampedNumber(apszParts[0]), apszParts[2], ClampedNumber(apszParts[1]));
 }
 
 // A request value with '%', '&', '=', CR and LF as percent escapes.

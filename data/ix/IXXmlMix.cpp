@@ -132,9 +132,9 @@ bool LoadAnswer(CIXCommon& ix, CXMLProfile& px, JsonNode* hInfos, JsonNode* hKey
         return FormFail(kOp, kCreateFailed);
     }
     CXMLProfileSection header(&px, "Header", 0);
-    int nReturnNo =
-        Has(header, "ErrNo") ? static_cast<int>(std::strtol(Whole(header, "ErrNo"), nullptr, 10))
-                             : -1;
+    int nReturnNo = Has(header, "ErrNo")
+                        ? static_cast<int>(std::strtol(Whole(header, "ErrNo"), nullptr, 10))
+                        : -1;
     const char* pszMessage =
         Has(header, "ErrInfo") ? Whole(header, "ErrInfo") : DefaultMessage(nReturnNo);
     int nTotal = static_cast<int>(std::strtol(Whole(header, "RecNum"), nullptr, 10));
@@ -274,9 +274,10 @@ bool CIXCommon::SaveToXMLMIX(bool bRequest, const char* /*pszName*/, char* pBuff
             hRows != nullptr ? doc.InsertItem(hRows, "Row", XIT_ELEMENT, XIF_NEW) : nullptr;
         IX_VERIFY_TEXT(kSource, hRow != nullptr, "hRow != NULL");
         // A missing parent would stand for the top level.
-        HXMLITEM hFields = hRow != nullptr ? doc.InsertItem(hRow, bRequest ? "Fields" : "FieldValues",
-                                                            XIT_ELEMENT, 0)
-                                           : nullptr;
+        HXMLITEM hFields =
+            hRow != nullptr
+                ? doc.InsertItem(hRow, bRequest ? "Fields" : "FieldValues", XIT_ELEMENT, 0)
+                : nullptr;
         if (hFields == nullptr) {
             Trace(kOp, kNoMemory);
             return false;

@@ -60,32 +60,29 @@ std::vector<Form> Forms() {
                                                        static_cast<DWORD>(text.size()));
                          },
                          true});
-        forms.push_back({"XMLMIX", bRequest,
-                         [bRequest](CIXCommon& ix, std::string* p) {
-                             return SaveBuffer(
-                                 [&](char* b, DWORD* n) {
-                                     return ix.SaveToXMLMIX(bRequest, nullptr, b, n);
-                                 },
-                                 p);
-                         },
-                         [bRequest](CIXCommon& ix, std::string& text) {
-                             return ix.LoadFromXMLMIX(bRequest, "1", text.data(),
-                                                      static_cast<DWORD>(text.size()));
-                         },
-                         true});
-        forms.push_back({"MOBIX", bRequest,
-                         [bRequest](CIXCommon& ix, std::string* p) {
-                             return SaveBuffer(
-                                 [&](char* b, DWORD* n) {
-                                     return ix.SaveToMIX(bRequest, nullptr, b, n);
-                                 },
-                                 p);
-                         },
-                         [bRequest](CIXCommon& ix, std::string& text) {
-                             return ix.LoadFromMOBIX(bRequest, "1", text.data(),
-                                                     static_cast<DWORD>(text.size()));
-                         },
-                         false});
+        forms.push_back(
+            {"XMLMIX", bRequest,
+             [bRequest](CIXCommon& ix, std::string* p) {
+                 return SaveBuffer(
+                     [&](char* b, DWORD* n) { return ix.SaveToXMLMIX(bRequest, nullptr, b, n); },
+                     p);
+             },
+             [bRequest](CIXCommon& ix, std::string& text) {
+                 return ix.LoadFromXMLMIX(bRequest, "1", text.data(),
+                                          static_cast<DWORD>(text.size()));
+             },
+             true});
+        forms.push_back(
+            {"MOBIX", bRequest,
+             [bRequest](CIXCommon& ix, std::string* p) {
+                 return SaveBuffer(
+                     [&](char* b, DWORD* n) { return ix.SaveToMIX(bRequest, nullptr, b, n); }, p);
+             },
+             [bRequest](CIXCommon& ix, std::string& text) {
+                 return ix.LoadFromMOBIX(bRequest, "1", text.data(),
+                                         static_cast<DWORD>(text.size()));
+             },
+             false});
         forms.push_back({"IX", bRequest,
                          [bRequest](CIXCommon& ix, std::string* p) {
                              return SaveBuffer(
@@ -100,16 +97,15 @@ std::vector<Form> Forms() {
                          },
                          true});
     }
-    forms.push_back({"MIX copy", true,
-                     [](CIXCommon& ix, std::string* p) {
-                         return SaveBuffer([&](char* b, DWORD* n) { return ix.SaveToMIX(b, n); },
-                                           p);
-                     },
-                     [](CIXCommon& ix, std::string& text) {
-                         return ix.LoadFromMIX(true, "1", text.data(),
-                                               static_cast<DWORD>(text.size()));
-                     },
-                     false});
+    forms.push_back(
+        {"MIX copy", true,
+         [](CIXCommon& ix, std::string* p) {
+             return SaveBuffer([&](char* b, DWORD* n) { return ix.SaveToMIX(b, n); }, p);
+         },
+         [](CIXCommon& ix, std::string& text) {
+             return ix.LoadFromMIX(true, "1", text.data(), static_cast<DWORD>(text.size()));
+         },
+         false});
     return forms;
 }
 
@@ -122,8 +118,8 @@ bool Build(CIXCommon& ix, bool bRequest, const Rows& rows, const std::string& me
     }
     if (!ix.CreateStructAs("1", nullptr, 0, 0, 0x12, 0xB12)) return false;
     for (const auto& row : rows) {
-        if (!ix.SetItemValue(WORD{5}, row[0].c_str()) || !ix.SetItemValue(WORD{6}, row[1].c_str()) ||
-            !ix.AddEOL()) {
+        if (!ix.SetItemValue(WORD{5}, row[0].c_str()) ||
+            !ix.SetItemValue(WORD{6}, row[1].c_str()) || !ix.AddEOL()) {
             return false;
         }
     }

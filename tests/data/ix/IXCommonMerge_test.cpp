@@ -69,8 +69,10 @@ TEST(IXCommonMerge, IntoAnEmptyBuffer) {
         std::string after;
     } cases[] = {
         {"", "0|ok|1|||\r\nx|y|\r\n", std::string("0|ok|1|||\r\nx|y|\r\n") + '\0'},
-        {std::string(1, '\0'), "0|ok|1|||\r\nx|y|\r\n", std::string("0|ok|1|||\r\nx|y|\r\n") + '\0'},
-        {std::string("\r\n") + '\0', "0|ok|1|||\r\nx|y|", std::string("0|ok|1|||\r\nx|y|\r\n") + '\0'},
+        {std::string(1, '\0'), "0|ok|1|||\r\nx|y|\r\n",
+         std::string("0|ok|1|||\r\nx|y|\r\n") + '\0'},
+        {std::string("\r\n") + '\0', "0|ok|1|||\r\nx|y|",
+         std::string("0|ok|1|||\r\nx|y|\r\n") + '\0'},
         // A page of only its first line.
         {"", "0|ok|0|||\r\n", std::string("0|ok|0|||\r\n") + '\0'},
     };
@@ -216,7 +218,8 @@ TEST(IXCommonMerge, ConvertMatrixSplitsRowsInPlace) {
     EXPECT_EQ(ix.GetMatrixValue(3, 0), nullptr);
     EXPECT_EQ(ix.GetMatrixValue(0, 3), nullptr);
     // The cells point into the data set's own text.
-    EXPECT_EQ(ix.GetMatrixValue(0, 0), text.Data() + std::strlen("IX,SPEC=2322,STRUCT=9\r\n5|6|7|\r\n"));
+    EXPECT_EQ(ix.GetMatrixValue(0, 0),
+              text.Data() + std::strlen("IX,SPEC=2322,STRUCT=9\r\n5|6|7|\r\n"));
     // Reading after the conversion stays within the text.
     ix.GetItemValueByExtIndex(1, sz, sizeof(sz));
     ix.Reset();
@@ -277,8 +280,7 @@ private:
 
 std::vector<BYTE> Record(WORD wID, const std::string& value) {
     std::vector<BYTE> out = {static_cast<BYTE>(wID), static_cast<BYTE>(wID >> 8),
-                             static_cast<BYTE>(value.size()),
-                             static_cast<BYTE>(value.size() >> 8)};
+                             static_cast<BYTE>(value.size()), static_cast<BYTE>(value.size() >> 8)};
     out.insert(out.end(), value.begin(), value.end());
     return out;
 }
@@ -319,12 +321,17 @@ TEST(IXCommonMerge, CachedFieldFailures) {
         const char* pszTrace;
     } cases[] = {
         {"0|ok|1|||\r\na|b|c|\r\n", {1, 0}, 64, "CIXCommon::SaveCacheFields:缓存结构错误"},
-        {"0|ok|1|||\r\na|b|c|\r\n", {1, 0, 9, 0, 'x'}, 64, "CIXCommon::SaveCacheFields:缓存字段异常"},
+        {"0|ok|1|||\r\na|b|c|\r\n",
+         {1, 0, 9, 0, 'x'},
+         64,
+         "CIXCommon::SaveCacheFields:缓存字段异常"},
         {"0|ok|1|||\r\na|b|c|\r\n", {}, 4, "CIXCommon::SaveCacheFields:缓存字段异常"},
         // A row without the cached value.
         {"0|ok|1|||\r\na|\r\n", {}, 64, "CIXCommon::SaveCacheFields:读取字段失败"},
         // A value longer than a cached field may be fails rather than being cut.
-        {"0|ok|1|||\r\na|b|" + std::string(8195, 'v') + "|\r\n", {}, 64,
+        {"0|ok|1|||\r\na|b|" + std::string(8195, 'v') + "|\r\n",
+         {},
+         64,
          "CIXCommon::SaveCacheFields:读取字段失败"},
     };
     for (const auto& c : cases) {
@@ -332,7 +339,8 @@ TEST(IXCommonMerge, CachedFieldFailures) {
         CachedAnswer answer(c.text);
         std::vector<BYTE> cookies(c.dwCapacity + 1, 0);
         std::copy(c.cookies.begin(), c.cookies.end(), cookies.begin());
-        CIXCommon ix(nullptr, cookies.data(), c.dwCapacity, static_cast<DWORD>(c.cookies.size()), 0);
+        CIXCommon ix(nullptr, cookies.data(), c.dwCapacity, static_cast<DWORD>(c.cookies.size()),
+                     0);
         ASSERT_TRUE(answer.Open(ix));
         IXTraceCapture trace;
         EXPECT_FALSE(ix.SaveCacheFields());

@@ -38,9 +38,10 @@ TEST(IXJsonMix, WorkedExampleIsWrittenInBothForms) {
 
 TEST(IXJsonMix, WorkedExampleIsReadInBothForms) {
     CIXCommon request;
-    ASSERT_TRUE(LoadJson(request, true,
-                         R"([{"@PRONAME":"1122","code":"A1","qty":"5","@FIELDSEQ":["code","qty"]},)"
-                         R"({"@PRONAME":"1122","code":"A2","qty":"7","@FIELDSEQ":["code","qty"]}])"));
+    ASSERT_TRUE(
+        LoadJson(request, true,
+                 R"([{"@PRONAME":"1122","code":"A1","qty":"5","@FIELDSEQ":["code","qty"]},)"
+                 R"({"@PRONAME":"1122","code":"A2","qty":"7","@FIELDSEQ":["code","qty"]}])"));
     EXPECT_EQ(std::string(request.GetStructName()), "1122");
     EXPECT_EQ(request.GetStyle() & IXSTYLE_MODEMASK, DWORD{IXSTYLE_READ});
     EXPECT_EQ(KeysOf(request), (std::vector<std::string>{"code", "qty"}));
@@ -65,15 +66,19 @@ TEST(IXJsonMix, RequestFieldsComeFromInfosSequenceOrFirstRow) {
     } cases[] = {
         // Neither member: the first row's members, "@PRONAME" among them,
         // which stays empty because such members are never values.
-        {R"([{"@PRONAME":"77","a":"1","b":"2"},{"b":"3"}])", {"@PRONAME", "a", "b"},
-         {{"", "1", "2"}, {"", "", "3"}}, "77"},
+        {R"([{"@PRONAME":"77","a":"1","b":"2"},{"b":"3"}])",
+         {"@PRONAME", "a", "b"},
+         {{"", "1", "2"}, {"", "", "3"}},
+         "77"},
         // A name that is no string is ignored.
         {R"([{"@PRONAME":5,"@FIELDSEQ":["x"],"x":"v"}])", {"x"}, {{"v"}}, "dflt"},
         // "@FIELDSEQ" names the fields and their order.
         {R"([{"y":"2","x":"1","@FIELDSEQ":["x","y"]}])", {"x", "y"}, {{"1", "2"}}, "dflt"},
         // Member names are compared without regard to case.
-        {R"([{"@fieldseq":["x"],"x":"1","@ProName":"q"}])", {"@fieldseq", "x", "@ProName"},
-         {{"", "1", ""}}, "dflt"},
+        {R"([{"@fieldseq":["x"],"x":"1","@ProName":"q"}])",
+         {"@fieldseq", "x", "@ProName"},
+         {{"", "1", ""}},
+         "dflt"},
         // An empty array: a closed request without fields and rows.
         {"[]", {}, {}, "dflt"},
     };
@@ -161,7 +166,8 @@ TEST(IXJsonMix, AnswerWriterHeader) {
     };
     for (const auto& c : cases) {
         CIXCommon ix;
-        ASSERT_TRUE(BuildAnswer(ix, "1", {"k"}, {}, c.nReturnNo, c.pszMessage, "c=1", c.pszNextPage));
+        ASSERT_TRUE(
+            BuildAnswer(ix, "1", {"k"}, {}, c.nReturnNo, c.pszMessage, "c=1", c.pszNextPage));
         std::string text = SaveJson(ix, false, nullptr);
         EXPECT_EQ(text.rfind(c.header, 0), 0U) << text;
         // No rows: only the header, the keys and the descriptions.
@@ -221,7 +227,8 @@ TEST(IXJsonMix, BufferWriterNeedsRoomForTheTerminator) {
 
 TEST(IXJsonMix, Utf8DataSetsWriteUtf8AnswersAndDescriptions) {
     CIXCommon ix;
-    ASSERT_TRUE(ix.CreateStructAs("1", nullptr, 0, 0, 0x12, 0xB22 | IXPKGOPT_FIELDINFOS | IXPKGOPT_UTF8));
+    ASSERT_TRUE(
+        ix.CreateStructAs("1", nullptr, 0, 0, 0x12, 0xB22 | IXPKGOPT_FIELDINFOS | IXPKGOPT_UTF8));
     IXFieldInfo info{};
     info.m_wFieldID = 3;
     IXSetCaption(info, G("名称").c_str());
@@ -231,7 +238,7 @@ TEST(IXJsonMix, Utf8DataSetsWriteUtf8AnswersAndDescriptions) {
     ASSERT_TRUE(ix.SetReturn3(0, "ok", 1, nullptr, 0, nullptr));
     // The key array keeps the key as it is; descriptions and values go UTF-8.
     EXPECT_EQ(SaveJson(ix, false, nullptr), "[[0,\"ok\",1,\"\",\"\"],[\"" + G("键") +
-                                                 "\"],[[3,\"键\",\"名称\",0,0,0,0,0]],[\"中文\"]]");
+                                                "\"],[[3,\"键\",\"名称\",0,0,0,0,0]],[\"中文\"]]");
 }
 
 TEST(IXJsonMix, LoaderFailures) {
@@ -258,8 +265,8 @@ TEST(IXJsonMix, LoaderFailures) {
 }
 
 TEST(IXJsonMix, ValuesKeepEveryCharacter) {
-    const std::string kValues[] = {"a|b", "back\\slash", "\"quoted\"", "line\r\nend", "\x01\x1f",
-                                   G("中文值")};
+    const std::string kValues[] = {"a|b",         "back\\slash", "\"quoted\"",
+                                   "line\r\nend", "\x01\x1f",    G("中文值")};
     for (const auto& value : kValues) {
         SCOPED_TRACE(value);
         for (bool bRequest : {true, false}) {

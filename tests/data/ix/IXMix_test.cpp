@@ -10,7 +10,8 @@
 namespace {
 
 // Headed requests: 0xB12 with keys, 0x912 without.
-const char kKeyedText[] = "IX,SPEC=2834,STRUCT=9\r\n134,134|133,133|\r\nsecret|plain|\r\nS2|p2|\r\n";
+const char kKeyedText[] =
+    "IX,SPEC=2834,STRUCT=9\r\n134,134|133,133|\r\nsecret|plain|\r\nS2|p2|\r\n";
 
 TEST(IXMix, ProtectedFields) {
     for (short n : {134, 135, 136, 137, 138, 158, 195, 803, 804, 822, 1104, 1105}) {
@@ -82,7 +83,8 @@ TEST(IXMix, CopyKeepsFieldIDsWhateverTheKeys) {
         std::string copied = TextOf(ix);
         std::vector<char> buffer(copied.begin(), copied.end());
         CIXCommon reader;
-        ASSERT_TRUE(reader.LoadFromMIX(false, "9", buffer.data(), static_cast<DWORD>(buffer.size())));
+        ASSERT_TRUE(
+            reader.LoadFromMIX(false, "9", buffer.data(), static_cast<DWORD>(buffer.size())));
         EXPECT_EQ(RowsOf(reader), c.rows);
     }
 }

@@ -17,7 +17,8 @@ bool LoadMobix(CIXCommon& ix, bool bRequest, const std::string& text) {
 }
 
 // A request of fields by number, one row per map of values.
-bool BuildNumberedRequest(CIXCommon& ix, const std::vector<std::vector<std::pair<WORD, std::string>>>& rows) {
+bool BuildNumberedRequest(CIXCommon& ix,
+                          const std::vector<std::vector<std::pair<WORD, std::string>>>& rows) {
     if (!ix.CreateStructAs("7", nullptr, 0, 0, 0x12, 0xB12)) return false;
     for (const auto& row : rows) {
         for (const auto& [wID, value] : row) {
@@ -98,7 +99,12 @@ TEST(IXMobix, AnswerStatusLines) {
         {"E|-7|bad|", -7, "bad", 0, 0, {}},
         {"E|7|bad", -7, "bad", 0, 0, {}},
         {"I|0|none|P2", 0, "none", 0, 0, {}},
-        {"0|2|ok|\r\nF1|code|1|F2|name|0|\r\na|b|\r\nc||\r\n", 0, "ok", 2, 2, {{"a", "b"}, {"c", ""}}},
+        {"0|2|ok|\r\nF1|code|1|F2|name|0|\r\na|b|\r\nc||\r\n",
+         0,
+         "ok",
+         2,
+         2,
+         {{"a", "b"}, {"c", ""}}},
         // Blanks before an item go; a non-empty text after the last "|" is a value.
         {"0|1|ok|\r\nF1|x|0|F2|y|0|\r\n  lead|  tail", 0, "ok", 1, 2, {{"lead", "tail"}}},
         // An incomplete three of the description adds no field.
@@ -121,7 +127,8 @@ TEST(IXMobix, AnswerStatusLines) {
 
 TEST(IXMobix, AnswerFieldDescriptions) {
     CIXCommon ix;
-    ASSERT_TRUE(LoadMobix(ix, false, "0|1|ok|\r\nF1|code|1| sKHH|cust|0|F2|abcdefghijklmnopqrstuvwxyz|0|\r\na|b|c|"));
+    ASSERT_TRUE(LoadMobix(
+        ix, false, "0|1|ok|\r\nF1|code|1| sKHH|cust|0|F2|abcdefghijklmnopqrstuvwxyz|0|\r\na|b|c|"));
     EXPECT_EQ(IDsOf(ix), (std::vector<int>{1, 120, 2}));
     ASSERT_TRUE(ix.GetPkgOpt() & IXPKGOPT_FIELDINFOS);
     EXPECT_STREQ(ix.GetFieldInfoAt(0)->m_szCaption, "code");
@@ -151,9 +158,9 @@ TEST(IXMobix, AnswerIsWrittenAndReadBack) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pszText);
         CIXCommon answer;
-        ASSERT_TRUE(BuildAnswer(answer, "1", c.bFields ? std::vector<std::string>{"k"}
-                                                       : std::vector<std::string>{},
-                                {}, c.nReturnNo, "msg", "", c.pszNextPage));
+        ASSERT_TRUE(BuildAnswer(
+            answer, "1", c.bFields ? std::vector<std::string>{"k"} : std::vector<std::string>{}, {},
+            c.nReturnNo, "msg", "", c.pszNextPage));
         EXPECT_EQ(SaveMobix(answer, false), c.pszText);
     }
     // Read back, a positive return number is 0.
@@ -177,8 +184,8 @@ TEST(IXMobix, AnswerValuesTravelEscaped) {
     ASSERT_TRUE(ix.SetReturn3(0, "ok", 5, nullptr, 0, nullptr));
     // The rows go as the IX text holds them, escapes and all.
     std::string text = SaveMobix(ix, false);
-    EXPECT_EQ(text, "0|5|ok|\r\nF5|v|0|\r\n" +
-                        std::string(ix.GetContentPtr(), ix.GetContentLength()));
+    EXPECT_EQ(text,
+              "0|5|ok|\r\nF5|v|0|\r\n" + std::string(ix.GetContentPtr(), ix.GetContentLength()));
     EXPECT_NE(text.find("a\\sb|\r\n"), std::string::npos);
     CIXCommon back;
     ASSERT_TRUE(LoadMobix(back, false, text));

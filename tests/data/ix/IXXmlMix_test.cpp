@@ -176,15 +176,14 @@ TEST(IXXmlMix, WriterHeaderTexts) {
 }
 
 TEST(IXXmlMix, ValuesKeepEveryCharacter) {
-    const std::string kValues[] = {"a<&\"b", "line\r\nend\ttab", "\x01\x02", "a|b\\c",
-                                   G("中文值")};
+    const std::string kValues[] = {"a<&\"b", "line\r\nend\ttab", "\x01\x02", "a|b\\c", G("中文值")};
     for (const auto& value : kValues) {
         SCOPED_TRACE(value);
         for (bool bRequest : {true, false}) {
             CIXCommon ix;
-            ASSERT_TRUE(bRequest ? BuildRequest(ix, "1", {"k"}, {{value}})
-                                 : BuildAnswer(ix, "1", {"k"}, {{value}}, 0, value.c_str(),
-                                               value.c_str()));
+            ASSERT_TRUE(
+                bRequest ? BuildRequest(ix, "1", {"k"}, {{value}})
+                         : BuildAnswer(ix, "1", {"k"}, {{value}}, 0, value.c_str(), value.c_str()));
             std::string text = SaveXml(ix, bRequest);
             CIXCommon back;
             ASSERT_TRUE(LoadXml(back, bRequest, text)) << text;
