@@ -529,6 +529,10 @@ private:
     // pipeline carries (traced under pszOp).
     bool ReadWholeValue(const char* pszOp, WORD wPos, bool bProtect, CIXText* pOut) const;
     bool ReadWholeSummary(const char* pszOp, WORD wColumn, CIXText* pOut) const;
+    // The message, the cookies and the next page (as stored) of an answer;
+    // each pointer may be NULL.
+    bool ReadSummaryTexts(const char* pszOp, CIXText* pMessage, CIXText* pCookies,
+                          CIXText* pNextPage) const;
     bool DecodeWhole(const char* pszOp, DWORD dwStart, DWORD dwEnd, bool bProtect, bool bConvert,
                      bool bFromUtf8, CIXText* pOut) const;
     // The read mode of a loaded text, on its first data row.
@@ -541,6 +545,10 @@ private:
     // Copies the rows of a data set read from an IX text into this new
     // request or answer (LoadFromMIX and LoadFromIX).
     bool CopyRowsFrom(const char* pszOp, CIXCommon& source, bool bRequest);
+    // Closes such a copy as the source is closed: its attachment, and for an
+    // answer its summary (the next page without its first character with
+    // bDropAnyMark, else without a "P" marker).
+    bool CloseCopyOf(const char* pszOp, CIXCommon& source, bool bRequest, bool bDropAnyMark);
 
     // The caller's surroundings, not owned.
     const CIXDict* m_pDict = nullptr;

@@ -7,6 +7,7 @@
 #include "base/clib/CodePage.h"
 #include "data/ix/IXCommon.h"
 #include "data/ix/IXCommonMessages.h"
+#include "data/ix/IXForms.h"
 #include "data/ix/IXLog.h"
 #include "data/ix/IXText.h"
 
@@ -98,6 +99,16 @@ void CIXCommon::FormKey(WORD wPos, CIXText* pOut) const {
     }
 }
 
+bool CIXCommon::ReadSummaryTexts(const char* pszOp, CIXText* pMessage, CIXText* pCookies,
+                                 CIXText* pNextPage) const {
+    CIXText* apOut[] = {pMessage, pCookies, pNextPage};
+    const WORD awColumns[] = {1, 3, 4};
+    for (int i = 0; i < 3; ++i) {
+        if (apOut[i] != nullptr && !ReadWholeSummary(pszOp, awColumns[i], apOut[i])) return false;
+    }
+    return true;
+}
+
 void CIXCommon::EnterReadMode() {
     ModifyStyle(IXSTYLE_READ, IXSTYLE_MODEMASK);
     m_bClosed = true;
@@ -133,5 +144,39 @@ bool CIXCommon::CopyRowsFrom(const char* pszOp, CIXCommon& source, bool bRequest
             return false;
         }
     } while (source.HardSeekToNext());
+    return true;
+}
+
+bool CIXCommon::CloseCopyOf(const char* pszOp, CIXCommon& source, bool bRequest,
+                            bool bDropAnyMark) {
+    const BYTE* pAttach = source.GetAttachPtr();
+    DWORD dwAttach = source.GetAttachSize();
+    if (bRequest) {
+        if (!SetAttachAndEOR(pAttach, dwAttach)) {
+            Trace(pszOp, kWriteRequestEndError);
+            return false;
+        }
+        // Closed: an attachment trailer is no part of the rows.
+        m_bClosed = true;
+        return true;
+    }
+    CIXText message;
+    CIXText cookies;
+    CIXText nextPage;
+    if (!source.ReadSummaryTexts(pszOp, &message, &cookies, &nextPage)) {
+        Trace(pszOp, kReadFieldFailed);
+        return false;
+    }
+    // An empty column is no next page.
+    const char* pszNextPage = nullptr;
+    if (nextPage.Length() > 0) {
+        pszNextPage = bDropAnyMark ? nextPage.Str() + 1 : ixforms::WithoutPageMark(nextPage.Str());
+    }
+    if (!SetReturn3(source.GetReturnNo(), message.Str(), source.GetTotalReturn(), cookies.Str(),
+                    static_cast<DWORD>(cookies.Length()), pszNextPage) ||
+        (pAttach != nullptr && !AddAttach(pAttach, dwAttach))) {
+        Trace(pszOp, kWriteRequestEndError);
+        return false;
+    }
     return true;
 }

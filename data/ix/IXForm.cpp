@@ -61,33 +61,8 @@ bool CIXCommon::LoadFromIX(bool bRequest, const CIXDict* pDict, WORD wStructNo, 
             return false;
         }
     }
-    if (!CopyRowsFrom(kOp, source, bRequest)) return false;
-
-    const BYTE* pAttach = source.GetAttachPtr();
-    DWORD dwAttach = source.GetAttachSize();
-    if (bRequest) {
-        if (!SetAttachAndEOR(pAttach, dwAttach)) {
-            Trace(kOp, kWriteRequestEndError);
-            return false;
-        }
-    } else {
-        CIXText message;
-        CIXText cookies;
-        CIXText nextPage;
-        if (!source.ReadWholeSummary(kOp, 1, &message) ||
-            !source.ReadWholeSummary(kOp, 3, &cookies) ||
-            !source.ReadWholeSummary(kOp, 4, &nextPage)) {
-            Trace(kOp, kWriteRequestEndError);
-            return false;
-        }
-        // An empty column is no next page; "P" alone an empty one.
-        const char* pszNextPage = nextPage.Length() > 0 ? WithoutPageMark(nextPage.Str()) : nullptr;
-        if (!SetReturn3(source.GetReturnNo(), message.Str(), source.GetTotalReturn(), cookies.Str(),
-                        static_cast<DWORD>(cookies.Length()), pszNextPage) ||
-            (pAttach != nullptr && !AddAttach(pAttach, dwAttach))) {
-            Trace(kOp, kWriteRequestEndError);
-            return false;
-        }
+    if (!CopyRowsFrom(kOp, source, bRequest) || !CloseCopyOf(kOp, source, bRequest, false)) {
+        return false;
     }
     EnterReadMode();
     return true;
@@ -143,31 +118,7 @@ bool CIXCommon::SaveToIX(bool bRequest, const CIXDict* pDict, WORD wStructNo, ch
         return false;
     }
 
-    const BYTE* pAttach = GetAttachPtr();
-    DWORD dwAttach = GetAttachSize();
-    if (bRequest) {
-        if (!target.SetAttachAndEOR(pAttach, dwAttach)) {
-            Trace(kOp, kWriteRequestEndError);
-            return false;
-        }
-    } else {
-        CIXText message;
-        CIXText cookies;
-        CIXText nextPage;
-        if (!ReadWholeSummary(kOp, 1, &message) || !ReadWholeSummary(kOp, 3, &cookies) ||
-            !ReadWholeSummary(kOp, 4, &nextPage)) {
-            Trace(kOp, kReadFieldFailed);
-            return false;
-        }
-        // The stored identifier without its "P" marker; none without one.
-        const char* pszNextPage = nextPage.Length() > 0 ? nextPage.Str() + 1 : nullptr;
-        if (!target.SetReturn3(nReturnNo, message.Str(), GetTotalReturn(), cookies.Str(),
-                               static_cast<DWORD>(cookies.Length()), pszNextPage) ||
-            (pAttach != nullptr && !target.AddAttach(pAttach, dwAttach))) {
-            Trace(kOp, kWriteRequestEndError);
-            return false;
-        }
-    }
+    if (!target.CloseCopyOf(kOp, *this, bRequest, true)) return false;
 
     DWORD dwLength = target.GetDataLength();
     if (dwLength >= *pdwSize) {

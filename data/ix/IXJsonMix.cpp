@@ -271,8 +271,7 @@ JsonNode* CIXCommon::BuildJsonMix(const char* pszOp, bool bRequest, const char* 
         CIXText message;
         CIXText cookies;
         CIXText nextPage;
-        bOk = ReadWholeSummary(pszOp, 1, &message) && ReadWholeSummary(pszOp, 3, &cookies) &&
-              ReadWholeSummary(pszOp, 4, &nextPage);
+        bOk = ReadSummaryTexts(pszOp, &message, &cookies, &nextPage);
         if (bOk && nReturnNo < 0 && message.Length() == 0) message.Append(kDefaultErrorMessage);
         const char* pszNextPage = WithoutPageMark(nextPage.Str());
         CJsonRef header(JsonCreateChild(root, nullptr, JT_ARRAY));

@@ -55,14 +55,7 @@ bool CIXCommon::LoadFromMIX(bool bCopy, const char* pszName, char* pText, DWORD 
             return false;
         }
     }
-    if (!CopyRowsFrom(kOp, source, true)) return false;
-    if (!SetAttachAndEOR(source.GetAttachPtr(), source.GetAttachSize())) {
-        Trace(kOp, kWriteRequestEndError);
-        return false;
-    }
-    // Closed: an attachment trailer is no part of the rows.
-    m_bClosed = true;
-    return true;
+    return CopyRowsFrom(kOp, source, true) && CloseCopyOf(kOp, source, true, false);
 }
 
 bool CIXCommon::SaveToMIX(char* pBuffer, DWORD* pdwSize) const {

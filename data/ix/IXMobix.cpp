@@ -169,11 +169,12 @@ bool LoadAnswer(CIXCommon& ix, char* pText, char* pEnd, const char* pszName) {
 
     // The status line ends at the first CR LF, or with the text.
     char* pRest = pEnd;
-    const auto* pStatusEnd =
+    const auto* pFound =
         static_cast<const char*>(IXMemStr(pText, static_cast<int>(pEnd - pText), kCrLf));
-    if (pStatusEnd != nullptr) {
-        pRest = const_cast<char*>(pStatusEnd) + 2;
-        *const_cast<char*>(pStatusEnd) = '\0';
+    if (pFound != nullptr) {
+        char* pStatusEnd = pText + (pFound - pText);
+        *pStatusEnd = '\0';
+        pRest = pStatusEnd + 2;
     }
     char* apszParts[3] = {pText, pText + std::strlen(pText), nullptr};
     apszParts[2] = apszParts[1];
@@ -290,7 +291,7 @@ bool CIXCommon::SaveToMIX(bool bRequest, const char* /*pszName*/, char* pBuffer,
     } else {
         int nReturnNo = GetReturnNo();
         CIXText nextPage;
-        bOk = ReadWholeSummary(kSaveOp, 1, &value) && ReadWholeSummary(kSaveOp, 4, &nextPage);
+        bOk = ReadSummaryTexts(kSaveOp, &value, nullptr, &nextPage);
         bool bRows = nReturnNo >= 0 && (m_wFieldNum > 0 || nReturnNo != 0);
         if (nReturnNo < 0) {
             bOk = bOk && out.Append("E|") && out.AppendNumber(-static_cast<long long>(nReturnNo));

@@ -86,6 +86,25 @@ bool AddFields(CIXCommon& ix, JsonNode* hInfos, JsonNode* hKeys) {
                                     : ix.AddFieldKeysFromJson(hKeys);
 }
 
+// Walks the rows of "Rows": every item of each row's group goes to fn,
+// then the row is ended.
+template <class Fn>
+bool ReadRows(CIXCommon& ix, CXMLProfile& px, const char* pszGroup, const char* pszItem,
+              const char* pszItemFailure, Fn fn) {
+    const char* const kOp = "LoadFromXMLMIX";
+    CXMLProfileSection rows(&px, "Rows", 0);
+    CXMLProfileEnumerator rowItems(rows, "Row", -1);
+    for (HXMLITEM pos = rowItems.GetFirstPosition(); pos != nullptr;) {
+        CXMLProfileSection row(rowItems, pos);
+        CXMLProfileEnumerator items(CXMLProfileSection(row, pszGroup, 0), pszItem, -1);
+        for (HXMLITEM item = items.GetFirstPosition(); item != nullptr;) {
+            if (!fn(CXMLProfileSection(items, item))) return FormFail(kOp, pszItemFailure);
+        }
+        if (!ix.AddEOL()) return FormFail(kOp, kAddRowEndFailed);
+    }
+    return true;
+}
+
 bool LoadRequest(CIXCommon& ix, CXMLProfile& px, JsonNode* hInfos, JsonNode* hKeys,
                  const char* pszName) {
     const char* const kOp = "LoadFromXMLMIX";
@@ -95,10 +114,10 @@ bool LoadRequest(CIXCommon& ix, CXMLProfile& px, JsonNode* hInfos, JsonNode* hKe
                            kNewRequest)) {
         return FormFail(kOp, kCreateFailed);
     }
-    CXMLProfileSection rows(&px, "Rows", 0);
-    CXMLProfileEnumerator rowItems(rows, "Row", -1);
     if (JsonGetCount(hKeys) == 0) {
         // Without "FieldSeqs" the first row names the fields.
+        CXMLProfileSection rows(&px, "Rows", 0);
+        CXMLProfileEnumerator rowItems(rows, "Row", -1);
         HXMLITEM first = rowItems.GetFirstPosition();
         if (first != nullptr) {
             CXMLProfileSection row(rowItems, first);
@@ -108,18 +127,10 @@ bool LoadRequest(CIXCommon& ix, CXMLProfile& px, JsonNode* hInfos, JsonNode* hKe
         }
     }
     if (!AddFields(ix, hInfos, hKeys)) return FormFail(kOp, kAddFieldDefsFailed);
-
-    for (HXMLITEM pos = rowItems.GetFirstPosition(); pos != nullptr;) {
-        CXMLProfileSection row(rowItems, pos);
-        CXMLProfileSection fields(row, "Fields", 0);
-        CXMLProfileEnumerator fieldItems(fields, "Field", -1);
-        for (HXMLITEM field = fieldItems.GetFirstPosition(); field != nullptr;) {
-            CXMLProfileSection item(fieldItems, field);
-            if (!ix.SetItemValue(Whole(item, "Name"), Whole(item, "Value"))) {
-                return FormFail(kOp, kSetFieldFailed);
-            }
-        }
-        if (!ix.AddEOL()) return FormFail(kOp, kAddRowEndFailed);
+    if (!ReadRows(ix, px, "Fields", "Field", kSetFieldFailed, [&](const CXMLProfileSection& item) {
+            return ix.SetItemValue(Whole(item, "Name"), Whole(item, "Value"));
+        })) {
+        return false;
     }
     if (!ix.SetEOR()) return FormFail(kOp, kAddRequestEndFailed);
     return true;
@@ -141,18 +152,11 @@ bool LoadAnswer(CIXCommon& ix, CXMLProfile& px, JsonNode* hInfos, JsonNode* hKey
     const char* pszCookies = Whole(header, "Cookie");
     const char* pszNextPage = Whole(header, "PageId");
     if (!AddFields(ix, hInfos, hKeys)) return FormFail(kOp, kAddFieldDefsFailed);
-
-    CXMLProfileSection rows(&px, "Rows", 0);
-    CXMLProfileEnumerator rowItems(rows, "Row", -1);
-    for (HXMLITEM pos = rowItems.GetFirstPosition(); pos != nullptr;) {
-        CXMLProfileSection row(rowItems, pos);
-        CXMLProfileSection values(row, "FieldValues", 0);
-        CXMLProfileEnumerator valueItems(values, "FieldValue", -1);
-        for (HXMLITEM value = valueItems.GetFirstPosition(); value != nullptr;) {
-            CXMLProfileSection item(valueItems, value);
-            if (!ix.AddItemValue(Whole(item, "Value"))) return FormFail(kOp, kAddFieldFailed);
-        }
-        if (!ix.AddEOL()) return FormFail(kOp, kAddRowEndFailed);
+    if (!ReadRows(ix, px, "FieldValues", "FieldValue", kAddFieldFailed,
+                  [&](const CXMLProfileSection& item) {
+                      return ix.AddItemValue(Whole(item, "Value"));
+                  })) {
+        return false;
     }
     // An empty identifier is no next page.
     if (!ix.SetReturn3(nReturnNo, pszMessage, nTotal, pszCookies,
@@ -217,8 +221,7 @@ bool CIXCommon::SaveToXMLMIX(bool bRequest, const char* /*pszName*/, char* pBuff
         int nReturnNo = GetReturnNo();
         CIXText cookies;
         CIXText nextPage;
-        if (!ReadWholeSummary(kOp, 1, &text) || !ReadWholeSummary(kOp, 3, &cookies) ||
-            !ReadWholeSummary(kOp, 4, &nextPage)) {
+        if (!ReadSummaryTexts(kOp, &text, &cookies, &nextPage)) {
             Trace(kOp, kReadFieldFailed);
             return false;
         }
