@@ -229,6 +229,15 @@ bool LoadAnswer(CIXCommon& ix, char* pText, char* pEnd, const char* pszName) {
     return SetSummary(ix, ClampedNumber(apszParts[0]), apszParts[2], ClampedNumber(apszParts[1]));
 }
 
+// Whether a text can stand as an item of a status or description line,
+// which the line form carries unescaped.
+bool FitsLine(const char* p, size_t nLength) {
+    for (size_t i = 0; i < nLength; ++i) {
+        if (p[i] == kBarSep || IsLineEnd(p[i])) return false;
+    }
+    return true;
+}
+
 // A request value with '%', '&', '=', CR and LF as percent escapes.
 bool AppendEncoded(CIXText* pOut, const char* pValue, size_t nLength) {
     static const char kHex[] = "0123456789ABCDEF";
@@ -273,6 +282,9 @@ bool CIXCommon::SaveToMIX(bool bRequest, const char* /*pszName*/, char* pBuffer,
     CIXText out;
     CIXText value;
     bool bOk = true;
+    // A message, next page or field name that would break its line fails
+    // the writer rather than the reader.
+    bool bFits = true;
     if (bRequest) {
         for (DWORD r = 0; r < dwRows && bOk; ++r) {
             if (!HardSeekTo(GetHeaderLineCount() + r)) break;
@@ -292,6 +304,8 @@ bool CIXCommon::SaveToMIX(bool bRequest, const char* /*pszName*/, char* pBuffer,
         int nReturnNo = GetReturnNo();
         CIXText nextPage;
         bOk = ReadSummaryTexts(kSaveOp, &value, nullptr, &nextPage);
+        bFits =
+            FitsLine(value.Str(), value.Length()) && FitsLine(nextPage.Str(), nextPage.Length());
         bool bRows = nReturnNo >= 0 && (m_wFieldNum > 0 || nReturnNo != 0);
         if (nReturnNo < 0) {
             bOk = bOk && out.Append("E|") && out.AppendNumber(-static_cast<long long>(nReturnNo));
@@ -311,15 +325,16 @@ bool CIXCommon::SaveToMIX(bool bRequest, const char* /*pszName*/, char* pBuffer,
                 IXFieldInfo info{};
                 info.m_wFieldID = m_aFieldRefs[i].m_wFieldID;
                 if (pInfo != nullptr) {
-                    if (strncmp(pInfo->m_szCaption, kCustomerName, sizeof(pInfo->m_szCaption)) ==
-                        0) {
+                    if (std::strncmp(pInfo->m_szCaption, kCustomerName,
+                                     sizeof(pInfo->m_szCaption)) == 0) {
                         pInfo->m_wFieldID = kCustomerField;
                     }
                     info = *pInfo;
                 }
+                size_t nCaption = strnlen(info.m_szCaption, kIXCaptionSize);
+                bFits = bFits && FitsLine(info.m_szCaption, nCaption);
                 bOk = out.Append(kFieldLetter) && out.AppendNumber(info.m_wFieldID) &&
-                      out.Append(kBarSep) &&
-                      out.Append(info.m_szCaption, strnlen(info.m_szCaption, kIXCaptionSize)) &&
+                      out.Append(kBarSep) && out.Append(info.m_szCaption, nCaption) &&
                       out.Append(kBarSep) && out.AppendNumber(info.m_cHidden) &&
                       out.Append(kBarSep);
             }
@@ -328,8 +343,8 @@ bool CIXCommon::SaveToMIX(bool bRequest, const char* /*pszName*/, char* pBuffer,
                   (pContent == nullptr || out.Append(pContent, GetContentLength()));
         }
     }
-    if (!bOk) {
-        Trace(kSaveOp, out.Failed() ? kNoMemory : kReadFieldFailed);
+    if (!bOk || !bFits) {
+        Trace(kSaveOp, out.Failed() ? kNoMemory : !bOk ? kReadFieldFailed : kEncodeFailed);
         return false;
     }
     if (pBuffer == nullptr || pdwSize == nullptr || out.Length() >= *pdwSize) {

@@ -161,6 +161,45 @@ TEST(IXCommonForms, LongValuesSurviveEveryForm) {
     }
 }
 
+TEST(IXCommonForms, EveryCharacterSurvivesEveryForm) {
+    // The separators and escapes of every form, control bytes and GBK text.
+    const std::string kValues[] = {
+        "a|b",          "back\\slash", "\"quoted\" <&'>", "line\r\nend\ttab",
+        "\x01\x1f\x0c", "50%=&F1=9",   G("中文值")};
+    for (const Form& form : Forms()) {
+        for (const auto& value : kValues) {
+            SCOPED_TRACE(std::string(form.pszName) + (form.bRequest ? " request " : " answer ") +
+                         value);
+            CIXCommon ix;
+            ASSERT_TRUE(Build(ix, form.bRequest, {{value, "x"}}, value, value, value));
+            std::string text;
+            // The status line of a MOBIX answer carries its message as it
+            // stands: one that would break the line fails the writer.
+            if (!form.bRequest && !form.bKeepsCookies &&
+                value.find_first_of("|\r\n") != std::string::npos) {
+                IXTraceCapture trace;
+                EXPECT_FALSE(form.save(ix, &text));
+                EXPECT_TRUE(trace.Saw("CIXCommon::SaveToMIX:编码失败"));
+                continue;
+            }
+            ASSERT_TRUE(form.save(ix, &text));
+            CIXCommon back;
+            ASSERT_TRUE(form.load(back, text)) << text;
+            std::string own = TextOf(back);
+            CIXCommon reader;
+            CIXCommon& read = (back.GetStyle() & IXSTYLE_MODEMASK) == IXSTYLE_WRITE ? reader : back;
+            if (&read == &reader) {
+                ASSERT_TRUE(
+                    reader.LoadFromMIX(false, "1", own.data(), static_cast<DWORD>(own.size())));
+            }
+            EXPECT_EQ(RowsOf(read), (Rows{{value, "x"}}));
+            if (!form.bRequest && form.bKeepsCookies) {
+                EXPECT_EQ(SummaryOf(read), (Summary{0, value, 1, value, "P" + value}));
+            }
+        }
+    }
+}
+
 // A received answer of fields 5 and 6 whose field 6 is longer than any
 // value the data set hands out.
 class OverlongAnswer {

@@ -264,26 +264,6 @@ TEST(IXJsonMix, LoaderFailures) {
     }
 }
 
-TEST(IXJsonMix, ValuesKeepEveryCharacter) {
-    const std::string kValues[] = {"a|b",         "back\\slash", "\"quoted\"",
-                                   "line\r\nend", "\x01\x1f",    G("中文值")};
-    for (const auto& value : kValues) {
-        SCOPED_TRACE(value);
-        for (bool bRequest : {true, false}) {
-            CIXCommon ix;
-            ASSERT_TRUE(bRequest ? BuildRequest(ix, "1", {"k"}, {{value}})
-                                 : BuildAnswer(ix, "1", {"k"}, {{value}}, 0, value.c_str()));
-            std::string text = SaveJson(ix, bRequest, "1");
-            CIXCommon back;
-            ASSERT_TRUE(LoadJson(back, bRequest, text)) << text;
-            EXPECT_EQ(RowsOf(back), (Rows{{value}}));
-            if (!bRequest) {
-                EXPECT_EQ(SummaryOf(back).message, value);
-            }
-        }
-    }
-}
-
 TEST(IXJsonMix, AddFieldKeysFromJsonTakesArraysAndObjects) {
     CJson doc;
     const char kText[] = R"({"keys":["1200","name"],"obj":{"m":1,"n":2}})";

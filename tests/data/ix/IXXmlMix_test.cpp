@@ -175,27 +175,6 @@ TEST(IXXmlMix, WriterHeaderTexts) {
     EXPECT_EQ(paged.GetStyle(), dwStyle);
 }
 
-TEST(IXXmlMix, ValuesKeepEveryCharacter) {
-    const std::string kValues[] = {"a<&\"b", "line\r\nend\ttab", "\x01\x02", "a|b\\c", G("中文值")};
-    for (const auto& value : kValues) {
-        SCOPED_TRACE(value);
-        for (bool bRequest : {true, false}) {
-            CIXCommon ix;
-            ASSERT_TRUE(
-                bRequest ? BuildRequest(ix, "1", {"k"}, {{value}})
-                         : BuildAnswer(ix, "1", {"k"}, {{value}}, 0, value.c_str(), value.c_str()));
-            std::string text = SaveXml(ix, bRequest);
-            CIXCommon back;
-            ASSERT_TRUE(LoadXml(back, bRequest, text)) << text;
-            EXPECT_EQ(RowsOf(back), (Rows{{value}}));
-            if (!bRequest) {
-                EXPECT_EQ(SummaryOf(back).message, value);
-                EXPECT_EQ(SummaryOf(back).cookies, value);
-            }
-        }
-    }
-}
-
 TEST(IXXmlMix, FieldsWithoutKeysGoByNumber) {
     // Without keys, or with the keys option but no key, the fields go by
     // their numbers, so that each value comes back to its field.
