@@ -28,8 +28,11 @@
 #include "data/ix/IXTypes.h"
 
 class CIXDict;
+class CIXText;
 class CWtCache;
 class CWtCookies;
+class TClibStr;
+struct JsonNode;
 
 // Style word: bits 0-3 the mode, then two switches.
 enum : DWORD {
@@ -358,6 +361,83 @@ public:
     bool SaveCookiesFields() { return SaveCookiesFields(false); }
     bool SaveCookiesFields(bool bIgnoreDuplicates);
 
+    // --- Whole texts ------------------------------------------------------
+
+    // The bytes a caller's merge buffer holding dwLength bytes (its NUL
+    // included) needs for MergeTo; that size always suffices.
+    DWORD GetMergeLength(DWORD dwLength) const { return m_dwLength + dwLength + 3; }
+    // Appends this data set's rows and attachment to the IX text the caller
+    // accumulates (paged answers): the caller's first line is replaced by
+    // this data set's, its rows stay and this data set's rows follow; the
+    // attachments join into one trailer, the caller's bytes first.
+    // *pdwLength counts the terminating NUL (below 2, or CR LF NUL: empty).
+    // False, with buffer and length untouched, for a text without line end
+    // or with a broken trailer, or a result longer than dwCapacity.
+    bool MergeTo(char* pBuffer, DWORD dwCapacity, DWORD* pdwLength) const;
+    // Splits the text in place into a table of value pointers, rows by
+    // columns; the text is no valid IX text afterwards. The table is kept
+    // until the data set is reset or opened again.
+    bool ConvertMatrix();
+    DWORD GetMatrixRowCount() const { return m_dwMatrixRows; }
+    DWORD GetMatrixColCount() const { return m_dwMatrixCols; }
+    // The value of a column of a data row (from 0), NULL when missing.
+    const char* GetMatrixValue(DWORD dwRow, DWORD dwColumn) const;
+    // Stores the current row's values of the fields marked for caching in
+    // the cache instance and the cookie-field buffer; bIgnoreDuplicates
+    // skips a field already buffered.
+    bool SaveCacheFields() { return SaveCacheFields(false); }
+    bool SaveCacheFields(bool bIgnoreDuplicates);
+
+    // --- Forms ---------------------------------------------------------------
+    // Loaders replace the whole content and end, on success, with a closed
+    // request or answer in the read mode (LoadFromMIX with copy: the write
+    // mode); bRequest picks the request form or the answer form. Writers
+    // read every value whole: a value the value pipeline cannot carry whole
+    // fails the writer instead of being cut. Buffer writers take the
+    // capacity in *pdwSize and give back the text length.
+
+    // The fields whose values requests carry protected.
+    static bool IsProtectedField(short nFieldID);
+
+    // JSONMIX: a JSON array of row objects (request) or of header, keys,
+    // field descriptions and value arrays (answer). The buffer overload
+    // terminates the text.
+    bool LoadFromJSONMIX(bool bRequest, const char* pszName, const char* pText, DWORD dwLength);
+    bool SaveToJSONMIX(bool bRequest, const char* pszName, char* pBuffer, DWORD* pdwSize);
+    bool SaveToJSONMIX(bool bRequest, const char* pszName, TClibStr& strOut);
+    // Fields from JSON arrays of eight field-description items (ID, Key,
+    // Name, DataType, DispFlag, ExpType, ShowFlag, CacheFlag), the keys
+    // taken from hKeys where an array gives none. Turns on FIELDINFOS.
+    bool AddFieldInfosFromJson(JsonNode* hInfos, JsonNode* hKeys);
+    // Fields from the texts of an array's elements, or from the member
+    // names of an object.
+    bool AddFieldKeysFromJson(JsonNode* hKeys);
+
+    // XMLMIX: the same content as XML attributes (GBK text).
+    bool LoadFromXMLMIX(bool bRequest, const char* pszName, const char* pText, DWORD dwLength);
+    bool SaveToXMLMIX(bool bRequest, const char* pszName, char* pBuffer, DWORD* pdwSize);
+
+    // MOBIX: lines of "F<id>=<value>" items joined by '&' (request; values
+    // percent-encoded), or a status line, a field-description line and the
+    // row text (answer). The writer terminates the text.
+    bool LoadFromMOBIX(bool bRequest, const char* pszName, const char* pText, DWORD dwLength);
+    bool SaveToMIX(bool bRequest, const char* pszName, char* pBuffer, DWORD* pdwSize);
+
+    // MIX: the data set's own IX text. Without copy the data set reads the
+    // caller's text in place (kept alive and unchanged by the caller); with
+    // copy it builds a request of its own, the protected fields set
+    // protected. The buffer writer copies the text without terminator.
+    bool LoadFromMIX(bool bCopy, const char* pszName, char* pText, DWORD dwLength);
+    bool SaveToMIX(char* pBuffer, DWORD* pdwSize) const;
+
+    // IX form: the dictionary-defined text of structure wStructNo, turned
+    // into a self-describing request or answer and back. The writer copies
+    // the text without terminator; this data set is only read.
+    bool LoadFromIX(bool bRequest, const CIXDict* pDict, WORD wStructNo, char* pText,
+                    DWORD dwLength);
+    bool SaveToIX(bool bRequest, const CIXDict* pDict, WORD wStructNo, char* pBuffer,
+                  DWORD* pdwSize);
+
     // --- The value pipeline with this data set's style and dictionary ----
 
     bool IXTryEncode(const void* pValue, WORD wLength, bool bEncipher, bool bBase64, bool bConvert,
@@ -430,8 +510,45 @@ private:
     char* Read4X(WORD wPos, char* pszBuffer, WORD wSize, bool bAs4X);
     bool ReadNumber(WORD wPos, DWORD dwLineOffset, int* pnValue);
     bool ReadSummaryColumn(WORD wColumn, char* pszBuffer, WORD wSize, bool bConvert) const;
-    bool AppendCookieRecord(WORD wFieldID, const void* pValue, WORD wLength,
-                            bool bIgnoreDuplicates);
+    // The trace texts of a cookie-field record that cannot be appended: a
+    // remainder too short for a record, a list that does not end at the used
+    // length or has no room left, a field already buffered.
+    struct CookieTexts {
+        const char* pszShort;
+        const char* pszBroken;
+        const char* pszDuplicate;
+    };
+    bool AppendCookieRecord(const char* pszOp, const CookieTexts& texts, WORD wFieldID,
+                            const void* pValue, WORD wLength, bool bIgnoreDuplicates);
+    // The checks SaveCacheFields and SaveCookiesFields start with.
+    bool CheckCacheSave(const char* pszOp) const;
+
+    // Whole values for the forms, decoded as the text getters decode them
+    // but in any mode and never cut. A missing value is the empty text;
+    // false for a value that cannot be decoded or is longer than the value
+    // pipeline carries (traced under pszOp).
+    bool ReadWholeValue(const char* pszOp, WORD wPos, bool bProtect, CIXText* pOut) const;
+    bool ReadWholeSummary(const char* pszOp, WORD wColumn, CIXText* pOut) const;
+    // The message, the cookies and the next page (as stored) of an answer;
+    // each pointer may be NULL.
+    bool ReadSummaryTexts(const char* pszOp, CIXText* pMessage, CIXText* pCookies,
+                          CIXText* pNextPage) const;
+    bool DecodeWhole(const char* pszOp, DWORD dwStart, DWORD dwEnd, bool bProtect, bool bConvert,
+                     bool bFromUtf8, CIXText* pOut) const;
+    // The read mode of a loaded text, on its first data row.
+    void EnterReadMode();
+    // The field key as the JSONMIX and XMLMIX writers give it: the key, or
+    // the decimal ID for a field without one.
+    void FormKey(WORD wPos, CIXText* pOut) const;
+    // The whole JSONMIX tree (one reference for the caller), NULL on failure.
+    JsonNode* BuildJsonMix(const char* pszOp, bool bRequest, const char* pszName);
+    // Copies the rows of a data set read from an IX text into this new
+    // request or answer (LoadFromMIX and LoadFromIX).
+    bool CopyRowsFrom(const char* pszOp, CIXCommon& source, bool bRequest);
+    // Closes such a copy as the source is closed: its attachment, and for an
+    // answer its summary (the next page without its first character with
+    // bDropAnyMark, else without a "P" marker).
+    bool CloseCopyOf(const char* pszOp, CIXCommon& source, bool bRequest, bool bDropAnyMark);
 
     // The caller's surroundings, not owned.
     const CIXDict* m_pDict = nullptr;

@@ -480,34 +480,33 @@ char* CIXCommon::GetNextPageID(char* pszBuffer, WORD wSize) {
 
 // --- Cookie fields of an answer ---------------------------------------------
 
-bool CIXCommon::AppendCookieRecord(WORD wFieldID, const void* pValue, WORD wLength,
-                                   bool bIgnoreDuplicates) {
-    const char* const kOp = "SaveCookiesFields";
+bool CIXCommon::AppendCookieRecord(const char* pszOp, const CookieTexts& texts, WORD wFieldID,
+                                   const void* pValue, WORD wLength, bool bIgnoreDuplicates) {
     if (m_dwCookiesUsed > m_dwCookiesCapacity) {
-        Trace(kOp, kCacheListBroken);
+        Trace(pszOp, texts.pszBroken);
         return false;
     }
     DWORD dwOffset = 0;
     while (dwOffset < m_dwCookiesUsed) {
         if (m_dwCookiesUsed - dwOffset < static_cast<DWORD>(kRecordHeader)) {
-            Trace(kOp, kCacheListBroken);
+            Trace(pszOp, texts.pszShort);
             return false;
         }
         const BYTE* pRecord = m_pCookiesBuf + dwOffset;
         WORD wRecordID = static_cast<WORD>(pRecord[0] | pRecord[1] << 8);
         WORD wRecordLength = static_cast<WORD>(pRecord[2] | pRecord[3] << 8);
         if (m_dwCookiesUsed - dwOffset - kRecordHeader < wRecordLength) {
-            Trace(kOp, kCacheListBroken);
+            Trace(pszOp, texts.pszBroken);
             return false;
         }
         if (wRecordID == wFieldID) {
-            Trace(kOp, kCacheDuplicate);
+            Trace(pszOp, texts.pszDuplicate);
             return bIgnoreDuplicates;
         }
         dwOffset += kRecordHeader + wRecordLength;
     }
     if (static_cast<uint64_t>(m_dwCookiesUsed) + kRecordHeader + wLength > m_dwCookiesCapacity) {
-        Trace(kOp, kCacheListBroken);
+        Trace(pszOp, texts.pszBroken);
         return false;
     }
     BYTE* pRecord = m_pCookiesBuf + m_dwCookiesUsed;
@@ -520,20 +519,26 @@ bool CIXCommon::AppendCookieRecord(WORD wFieldID, const void* pValue, WORD wLeng
     return true;
 }
 
-bool CIXCommon::SaveCookiesFields(bool bIgnoreDuplicates) {
-    const char* const kOp = "SaveCookiesFields";
+bool CIXCommon::CheckCacheSave(const char* pszOp) const {
     if (IsWriteMode()) {
-        Trace(kOp, kReadForbidden);
+        Trace(pszOp, kReadForbidden);
         return false;
     }
     if (Kind() == IXPKGTYPE_REQUEST) {
-        Trace(kOp, kKindUnsupported);
+        Trace(pszOp, kKindUnsupported);
         return false;
     }
     if (m_pCache == nullptr && m_pCookiesBuf == nullptr) {
-        Trace(kOp, kNoCache);
+        Trace(pszOp, kNoCache);
         return false;
     }
+    return true;
+}
+
+bool CIXCommon::SaveCookiesFields(bool bIgnoreDuplicates) {
+    const char* const kOp = "SaveCookiesFields";
+    static const CookieTexts kTexts = {kCacheListBroken, kCacheListBroken, kCacheDuplicate};
+    if (!CheckCacheSave(kOp)) return false;
     char szCookies[kCookieArea];
     if (!ReadSummaryColumn(3, szCookies, sizeof(szCookies), false)) szCookies[0] = '\0';
     for (char* pszPiece = szCookies; pszPiece != nullptr;) {
@@ -549,7 +554,7 @@ bool CIXCommon::SaveCookiesFields(bool bIgnoreDuplicates) {
                 return false;
             }
             if (m_pCookiesBuf != nullptr &&
-                !AppendCookieRecord(wFieldID, pszValue, wLength, bIgnoreDuplicates)) {
+                !AppendCookieRecord(kOp, kTexts, wFieldID, pszValue, wLength, bIgnoreDuplicates)) {
                 return false;
             }
         }

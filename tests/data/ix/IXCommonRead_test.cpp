@@ -6,6 +6,7 @@
 
 #include "data/ix/IXCommon.h"
 #include "data/ix/IXDict.h"
+#include "data/ix/WtCache.h"
 #include "tests/data/ix/IXCommonFixtures.h"
 
 namespace {
@@ -328,6 +329,76 @@ TEST(IXCommonRead, ReadsStayWithinTheReceivedBytes) {
     EXPECT_EQ(ix.GetRowCount(), 1u);
     ASSERT_TRUE(ix.MoveNext());  // the last line holds bytes but no item
     EXPECT_EQ(ix.GetItemValueFromID(5, sz, sizeof(sz)), nullptr);
+}
+
+// --- Cookie fields of an answer ---------------------------------------------
+
+const char kCookieAnswer[] = "IX,SPEC=546,STRUCT=1\r\n0|ok|0|12=ab&7=x&junk||\r\n5|\r\n";
+
+std::string CachedText(const CWtCache& cache, WORD wFieldID) {
+    char sz[64];
+    WORD wLength = 0;
+    if (!cache.GetField(wFieldID, sizeof(sz), sz, &wLength)) return "<none>";
+    return std::string(sz, wLength);
+}
+
+std::vector<BYTE> CookieRecord(WORD wID, const std::string& value) {
+    std::vector<BYTE> out = {static_cast<BYTE>(wID), static_cast<BYTE>(wID >> 8),
+                             static_cast<BYTE>(value.size()), 0};
+    out.insert(out.end(), value.begin(), value.end());
+    return out;
+}
+
+TEST(IXCommonRead, CookiePairsGoToTheCacheWhenAnAnswerOpens) {
+    Received text(kCookieAnswer);
+    CWtCache cache;
+    CIXCommon ix(nullptr, &cache);
+    ASSERT_TRUE(ix.CreateStructToNodeRead("1", text.Data(), text.Size()));
+    // The piece without "=" is skipped.
+    EXPECT_EQ(cache.GetCount(), 2);
+    EXPECT_EQ(CachedText(cache, 12), "ab");
+    EXPECT_EQ(CachedText(cache, 7), "x");
+    // An empty cookie column stores nothing.
+    Received empty("IX,SPEC=546,STRUCT=1\r\n0|ok|0|||\r\n5|\r\n");
+    CWtCache none;
+    CIXCommon quiet(nullptr, &none);
+    ASSERT_TRUE(quiet.CreateStructToNodeRead("1", empty.Data(), empty.Size()));
+    EXPECT_TRUE(quiet.SaveCookiesFields());
+    EXPECT_EQ(none.GetCount(), 0);
+}
+
+TEST(IXCommonRead, CookiePairsGoToTheCookieBuffer) {
+    Received text(kCookieAnswer);
+    std::vector<BYTE> expected = CookieRecord(12, "ab");
+    std::vector<BYTE> seven = CookieRecord(7, "x");
+    expected.insert(expected.end(), seven.begin(), seven.end());
+    BYTE abyBuffer[64] = {};
+    CIXCommon ix(nullptr, abyBuffer, sizeof(abyBuffer), 0, 0);
+    ASSERT_TRUE(ix.CreateStructToNodeRead("1", text.Data(), text.Size()));
+    ASSERT_TRUE(ix.SaveCookiesFields());
+    ASSERT_EQ(ix.GetCookiesBufferUsed(), expected.size());
+    EXPECT_EQ(std::vector<BYTE>(abyBuffer, abyBuffer + expected.size()), expected);
+
+    // Field 7 already buffered: the save fails after field 12, unless
+    // duplicates are ignored, when the other pieces still go.
+    struct Case {
+        bool bIgnore;
+        bool bResult;
+    } cases[] = {{false, false}, {true, true}};
+    for (const auto& c : cases) {
+        BYTE aby[64] = {};
+        std::memcpy(aby, seven.data(), seven.size());
+        CIXCommon dup(nullptr, aby, sizeof(aby), static_cast<DWORD>(seven.size()), 0);
+        ASSERT_TRUE(dup.CreateStructToNodeRead("1", text.Data(), text.Size()));
+        IXTraceCapture trace;
+        EXPECT_EQ(dup.SaveCookiesFields(c.bIgnore), c.bResult);
+        EXPECT_TRUE(trace.Saw("CIXCommon::SaveCookiesFields:缓存字段ID重复"));
+        std::vector<BYTE> held = seven;
+        std::vector<BYTE> twelve = CookieRecord(12, "ab");
+        held.insert(held.end(), twelve.begin(), twelve.end());
+        ASSERT_EQ(dup.GetCookiesBufferUsed(), held.size());
+        EXPECT_EQ(std::vector<BYTE>(aby, aby + held.size()), held);
+    }
 }
 
 }  // namespace
