@@ -38,7 +38,8 @@ void TIteratedHash<T>::Update(const BYTE* pData, UINT nLength) {
 
     UINT nPos = (nOldLo >> 3) & (m_nBlockSize - 1);
     if (nPos != 0) {
-        if (nPos + nLength < m_nBlockSize) {
+        // Compared this way round so that a length near 2^32 cannot wrap.
+        if (nLength < m_nBlockSize - nPos) {
             std::memcpy(m_pData + nPos, pData, nLength);
             return;
         }

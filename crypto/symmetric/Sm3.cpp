@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/clib/SafeFormat.h"
 #include "crypto/symmetric/ByteOrder.h"
 #include "crypto/symmetric/MessageBlocks.h"
 
@@ -119,6 +120,28 @@ int Sm3Digest(const BYTE* pData, size_t nLength, DWORD* pWords) {
     Sm3Update(&ctx, pData, nLength);
     Sm3FinalWords(&ctx, pWords);
     return 1;
+}
+
+void Sm3PrintDigest(const DWORD* pWords, char* pszBuffer, int nSize) {
+    if (pszBuffer == nullptr || nSize < 1) return;
+    pszBuffer[0] = '\0';
+    for (int i = 0; i < 8; ++i)
+        clibSafeCatPrintf(pszBuffer, nSize, "%08x ", pWords[i]);
+}
+
+bool Sm3SelfTest() {
+    static const DWORD kAbc[8] = {0x66C7F0F4u, 0x62EEEDD9u, 0xD1F2D46Bu, 0xDC10E4E2u,
+                                  0x4167C487u, 0x5CF2F7A2u, 0x297DA02Bu, 0x8F4BA8E0u};
+    static const DWORD kAbcd16[8] = {0xDEBE9FF9u, 0x2275B8A1u, 0x38604889u, 0xC18E5A4Du,
+                                     0x6FDB70E5u, 0x387E5765u, 0x293DCBA3u, 0x9C0C5732u};
+    BYTE abyAbcd16[64];
+    for (int i = 0; i < 64; ++i)
+        abyAbcd16[i] = static_cast<BYTE>("abcd"[i % 4]);
+    DWORD words[8];
+    Sm3Digest(reinterpret_cast<const BYTE*>("abc"), 3, words);
+    bool bOk = std::memcmp(words, kAbc, sizeof(words)) == 0;
+    Sm3Digest(abyAbcd16, sizeof(abyAbcd16), words);
+    return bOk && std::memcmp(words, kAbcd16, sizeof(words)) == 0;
 }
 
 TSM3::TSM3() {

@@ -27,6 +27,12 @@ void Sm3Final(Sm3Context* pContext, BYTE* pDigest);
 int Sm3Digest(const BYTE* pData, size_t nLength, DWORD* pWords);
 // The compression of nBlocks 64-byte blocks.
 void Sm3Compress(DWORD* pState, const BYTE* pData, size_t nBlocks);
+// Writes the eight words as "%08x " each (72 characters and a zero) into the
+// buffer, cut to its size: a debugging aid.
+void Sm3PrintDigest(const DWORD* pWords, char* pszBuffer, int nSize);
+// Digests the standard's two examples ("abc" and "abcd" sixteen times); true
+// when both give the published digests. Nothing in the system calls it.
+bool Sm3SelfTest();
 
 class TSM3 : public THashModule {
 public:

@@ -121,6 +121,23 @@ BYTE* Sm4CryptBlocks(BYTE* pData, size_t nLength, const DWORD* pRoundKeys) {
     return pData;
 }
 
+bool Sm4SelfTest() {
+    // The standard's key and plain text 0123456789ABCDEFFEDCBA9876543210 and
+    // its cipher text, each word least significant byte first.
+    static const BYTE kKey[kSm4Block] = {0x67, 0x45, 0x23, 0x01, 0xEF, 0xCD, 0xAB, 0x89,
+                                         0x98, 0xBA, 0xDC, 0xFE, 0x10, 0x32, 0x54, 0x76};
+    static const BYTE kCipher[kSm4Block] = {0x34, 0xDF, 0x1E, 0x68, 0x5E, 0x96, 0x06, 0xD2,
+                                            0x4F, 0xE9, 0xB3, 0x86, 0x46, 0x42, 0x6E, 0x53};
+    DWORD enc[kSm4Rounds], dec[kSm4Rounds];
+    Sm4SetKey(kKey, enc, dec);
+    BYTE block[kSm4Block];
+    std::memcpy(block, kKey, sizeof(block));
+    Sm4CryptBlocks(block, sizeof(block), enc);
+    bool bOk = std::memcmp(block, kCipher, sizeof(block)) == 0;
+    Sm4DecryptBlocks(block, sizeof(block), dec);
+    return bOk && std::memcmp(block, kKey, sizeof(block)) == 0;
+}
+
 TSM4::TSM4(const BYTE* pKey, int nLength) {
     BYTE abyKey[kSm4KeyArea] = {0};
     if (pKey != nullptr && nLength > 0) {

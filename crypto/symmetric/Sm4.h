@@ -22,6 +22,11 @@ inline BYTE* Sm4DecryptBlocks(BYTE* pData, size_t nLength, const DWORD* pDecrypt
     return Sm4CryptBlocks(pData, nLength, pDecryptKeys);
 }
 
+// Runs the key schedule and one block of the standard's first example (in
+// this system's byte order) both ways; true when both match. Nothing in the
+// system calls it.
+bool Sm4SelfTest();
+
 class TSM4 : public TBlockTransformation {
 public:
     // Up to 32 key bytes are copied into 32 zero bytes; the first 16 count.

@@ -36,6 +36,20 @@ TEST(Sm3, StandardExamples) {
     EXPECT_EQ(Sm3Digest(Text("abc"), 3, words), 1);
     EXPECT_EQ(words[0], 0x66C7F0F4u);
     EXPECT_EQ(words[7], 0x8F4BA8E0u);
+    EXPECT_TRUE(Sm3SelfTest());
+}
+
+TEST(Sm3, PrintDigestFormatsTheWordsAndCutsToTheBuffer) {
+    DWORD words[8];
+    Sm3Digest(Text("abc"), 3, words);
+    char szText[80];
+    Sm3PrintDigest(words, szText, sizeof(szText));
+    EXPECT_STREQ(szText,
+                 "66c7f0f4 62eeedd9 d1f2d46b dc10e4e2 4167c487 5cf2f7a2 297da02b 8f4ba8e0 ");
+    char szShort[10] = "junkjunk";
+    Sm3PrintDigest(words, szShort, sizeof(szShort));
+    EXPECT_STREQ(szShort, "66c7f0f4 ");
+    Sm3PrintDigest(words, nullptr, 10);  // nothing to write into
 }
 
 TEST(Sm3, MatchesOpenSsl) {

@@ -29,6 +29,7 @@ TEST(Sm4, StandardExampleWithWordsLeastSignificantByteFirst) {
     EXPECT_EQ(ToHex(block), ToHex(SwapWords(FromHex(kStandardCipher))));
     sm4.DecryptBlock(block.data(), block.data());
     EXPECT_EQ(ToHex(block), ToHex(SwapWords(FromHex(kStandardKey))));
+    EXPECT_TRUE(Sm4SelfTest());
 }
 
 TEST(Sm4, StandardMillionFoldExample) {
