@@ -311,7 +311,8 @@ public:
     // The cached file of that full path in slot 0, loaded (and with bCreate
     // created) when needed; NULL when it cannot be had.
     PROFILE_FILE* GetProfile(const char* pszPath, bool bCreate);
-    // Writes back and forgets the file of that full path.
+    // Writes back and forgets the file of that full path; a file whose write
+    // fails stays cached with its changes.
     void Drop(const char* pszPath);
     // Writes the file back when it has changes; false when that failed (the
     // changes are kept).
@@ -404,8 +405,7 @@ PROFILE_FILE* CProfileAccess::GetProfile(const char* pszPath, bool bCreate) {
 void CProfileAccess::Drop(const char* pszPath) {
     for (auto* pFile : m_pSlots) {
         if (pFile != nullptr && pFile->pszPath != nullptr &&
-            std::strcmp(pFile->pszPath, pszPath) == 0) {
-            Flush(pFile);
+            std::strcmp(pFile->pszPath, pszPath) == 0 && Flush(pFile)) {
             Release(pFile);
         }
     }
