@@ -719,7 +719,7 @@ extern "C" clibMacAddr clibStrToMac(const char* psz) {
 
 extern "C" char* clibMacToStr(clibMacAddr mac, char* pszBuffer, int nSize) {
     if (pszBuffer == nullptr || nSize <= 0) return pszBuffer;
-    pszBuffer[0] = '\0';
+    // Appended behind what the buffer holds, so callers can put a label first.
     for (int i = 0; i < 6; ++i)
         clibSafeCatPrintf(pszBuffer, nSize, "%02X", mac.b[i]);
     return pszBuffer;

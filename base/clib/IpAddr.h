@@ -123,7 +123,8 @@ int clibIPAddrDiff(clibIPAddr a, clibIPAddr b);
 // Hardware addresses: twelve hex digits, or 17 characters with a separator
 // between the pairs; zero for any other length.
 clibMacAddr clibStrToMac(const char* psz);
-// Twelve upper-case hex digits, written from the start of the buffer.
+// Twelve upper-case hex digits appended to the terminated text in the buffer
+// (cut within nSize).
 char* clibMacToStr(clibMacAddr mac, char* pszBuffer, int nSize);
 clibMacAddr clibMakeMacFromIPv4(DWORD dwAddr, BYTE bKind);  // FF, bKind, a, b, c, d
 // FF, E0 and four bytes from the kernel's random source.

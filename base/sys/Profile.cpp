@@ -1,18 +1,16 @@
 // The INI profile functions over the process-wide profile cache.
 #include "base/sys/Profile.h"
 
-#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "base/clib/Alloc.h"
+#include "base/clib/AtomicFile.h"
 #include "base/clib/HexDigit.h"
 #include "base/clib/PathFunc.h"
 #include "base/clib/SafeFormat.h"
@@ -199,58 +197,56 @@ PROFILE_SECTION* ParseText(const char* pText, size_t nText) {
     return pHead;
 }
 
-bool WriteSections(FILE* fp, const PROFILE_SECTION* pSections) {
+// The file's text, headers and key lines ending in CR LF, into pOut; returns
+// its length (with pOut NULL it only measures).
+size_t FormatSections(const PROFILE_SECTION* pSections, char* pOut) {
+    size_t nPos = 0;
+    auto put = [&](const char* psz) {
+        size_t n = std::strlen(psz);
+        if (pOut != nullptr) std::memcpy(pOut + nPos, psz, n);
+        nPos += n;
+    };
     for (const PROFILE_SECTION* pSection = pSections; pSection != nullptr;
          pSection = pSection->pNext) {
-        if (pSection->pszName[0] != '\0' && std::fprintf(fp, "[%s]\r\n", pSection->pszName) < 0) {
-            return false;
+        if (pSection->pszName[0] != '\0') {
+            put("[");
+            put(pSection->pszName);
+            put("]\r\n");
         }
         for (const PROFILE_KEY* pKey = pSection->pKeys; pKey != nullptr; pKey = pKey->pNext) {
-            int n = pKey->pszValue == nullptr
-                        ? std::fprintf(fp, "%s\r\n", pKey->pszName)
-                        : std::fprintf(fp, "%s=%s\r\n", pKey->pszName, pKey->pszValue);
-            if (n < 0) return false;
+            put(pKey->pszName);
+            if (pKey->pszValue != nullptr) {
+                put("=");
+                put(pKey->pszValue);
+            }
+            put("\r\n");
         }
     }
-    return true;
+    return nPos;
 }
 
-// Writes the sections to a new file in the target's folder, flushes it to the
-// disk and renames it over the target, so that a crash or a full disk never
-// leaves a cut file. A link is followed to the file it names. Returns the new
-// file's modification time, or -1 when anything failed (the target is then
-// untouched).
+// Writes the sections whole through a temporary file in the target's folder,
+// so that a crash, a full disk or a lack of memory never leaves a cut file.
+// A link is followed to the file it names, which keeps its permission bits.
+// Returns the new file's modification time, or -1 when anything failed (the
+// target is then untouched).
 int64_t ReplaceFile(const char* pszPath, const PROFILE_SECTION* pSections) {
+    constexpr mode_t kNewFileMode = 0644;
     char szTarget[PATH_MAX];
     struct stat st;
     if (lstat(pszPath, &st) != 0 || !S_ISLNK(st.st_mode) ||
         realpath(pszPath, szTarget) == nullptr) {
         clibSafeSprintf(szTarget, sizeof(szTarget), "%s", pszPath);
     }
-    bool bExists = stat(szTarget, &st) == 0;
-    static unsigned s_nCounter = 0;  // guarded by the cache's section
-    char szTemp[PATH_MAX + 32];
-    int fd = -1;
-    for (int nTry = 0; nTry < 16 && fd < 0; ++nTry) {
-        clibSafeSprintf(szTemp, sizeof(szTemp), "%s.tmp%ld.%u", szTarget,
-                        static_cast<long>(getpid()), ++s_nCounter);
-        fd = open(szTemp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return -1;
-    }
-    if (fd < 0) return -1;
-    if (bExists) fchmod(fd, st.st_mode & 07777);
-    FILE* fp = fdopen(fd, "wb");
-    if (fp == nullptr) {
-        close(fd);
-        unlink(szTemp);
-        return -1;
-    }
-    bool bOk = WriteSections(fp, pSections) && std::fflush(fp) == 0 && fsync(fd) == 0;
-    bOk = std::fclose(fp) == 0 && bOk;
-    if (!bOk || rename(szTemp, szTarget) != 0) {
-        unlink(szTemp);
-        return -1;
-    }
+    mode_t nMode = stat(szTarget, &st) == 0 ? (st.st_mode & 07777) : kNewFileMode;
+    size_t nText = FormatSections(pSections, nullptr);
+    char* pText = static_cast<char*>(clibMalloc(nText + 1, "", 0));
+    if (pText == nullptr) return -1;
+    FormatSections(pSections, pText);
+    CAtomicFile file;
+    bool bOk = file.Create(szTarget, nMode) && file.Write(pText, nText) && file.Commit();
+    clibFree(pText, "", 0);
+    if (!bOk) return -1;
     return stat(szTarget, &st) == 0 ? static_cast<int64_t>(st.st_mtime) : 0;
 }
 
@@ -315,7 +311,8 @@ public:
     // The cached file of that full path in slot 0, loaded (and with bCreate
     // created) when needed; NULL when it cannot be had.
     PROFILE_FILE* GetProfile(const char* pszPath, bool bCreate);
-    // Writes back and forgets the file of that full path.
+    // Writes back and forgets the file of that full path; a file whose write
+    // fails stays cached with its changes.
     void Drop(const char* pszPath);
     // Writes the file back when it has changes; false when that failed (the
     // changes are kept).
@@ -408,8 +405,7 @@ PROFILE_FILE* CProfileAccess::GetProfile(const char* pszPath, bool bCreate) {
 void CProfileAccess::Drop(const char* pszPath) {
     for (auto* pFile : m_pSlots) {
         if (pFile != nullptr && pFile->pszPath != nullptr &&
-            std::strcmp(pFile->pszPath, pszPath) == 0) {
-            Flush(pFile);
+            std::strcmp(pFile->pszPath, pszPath) == 0 && Flush(pFile)) {
             Release(pFile);
         }
     }

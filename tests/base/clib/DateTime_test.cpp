@@ -174,6 +174,11 @@ TEST_F(DateTimeTest, HttpAndRfcDates) {
               clibMakeTime(2021, 1, 15, 10, 20, 30));  // unknown month: January
     EXPECT_EQ(clibHttpDateToTime("Tue,15 DEC 2021 23:59:58 GMT"),
               clibMakeTime(2021, 12, 15, 23, 59, 58));
+    // No blank behind the year: the year is 2000 and the clock is read from its
+    // text ("20" and "1").
+    EXPECT_EQ(clibHttpDateToTime("Tue, 15 Jun 2021"), clibMakeTime(2000, 6, 15, 20, 1, 0));
+    // Without a comma nothing is read: year 0, month index -1, day 0.
+    EXPECT_EQ(clibHttpDateToTime("15 Jun 2021 10:20:30 GMT"), clibMakeTime(0, 0, 0, 0, 0, 0));
 
     struct Case {
         const char* psz;

@@ -335,13 +335,27 @@ TEST(IpMac, HardwareAddresses) {
     clibMacAddr a = clibStrToMac("00-1A-2b-3C-4d-5E");
     clibMacAddr b = clibStrToMac("001A2B3C4D5E");
     EXPECT_EQ(std::memcmp(a.b, b.b, 6), 0);
-    char buf[16];
-    EXPECT_STREQ(clibMacToStr(a, buf, sizeof(buf)), "001A2B3C4D5E");
-    clibMacAddr zero = clibStrToMac("001A2B");
-    EXPECT_STREQ(clibMacToStr(zero, buf, sizeof(buf)), "000000000000");
-    EXPECT_STREQ(clibMacToStr(a, buf, 5), "001A");
-    clibMacAddr m = clibMakeMacFromIPv4(V4("1.2.3.4"), 0xF0);
-    EXPECT_STREQ(clibMacToStr(m, buf, sizeof(buf)), "FFF001020304");
+    // The digits are appended to what the buffer holds, within its size.
+    struct Case {
+        clibMacAddr mac;
+        const char* pszBefore;
+        int nSize;
+        const char* pszOut;
+    };
+    const Case cases[] = {
+        {a, "", 16, "001A2B3C4D5E"},
+        {clibStrToMac("001A2B"), "", 16, "000000000000"},  // a wrong length gives zero
+        {clibStrToMac("00:1a:2b:3c:4d:5"), "", 16, "000000000000"},
+        {a, "", 5, "001A"},
+        {a, "MAC=", 20, "MAC=001A2B3C4D5E"},
+        {a, "MAC=", 8, "MAC=001"},
+        {clibMakeMacFromIPv4(V4("1.2.3.4"), 0xF0), "", 16, "FFF001020304"},
+    };
+    for (const auto& c : cases) {
+        char buf[32];
+        std::strcpy(buf, c.pszBefore);
+        EXPECT_STREQ(clibMacToStr(c.mac, buf, c.nSize), c.pszOut) << c.pszOut;
+    }
 
     clibMacAddr r1 = clibMakeRandomMac();
     clibMacAddr r2 = clibMakeRandomMac();

@@ -270,6 +270,14 @@ TEST_F(ProfileTest, FailedWriteLeavesTheFileWholeAndKeepsTheChange) {
     }
     EXPECT_EQ(nEntries, 1);                  // no temporary file left behind
     EXPECT_EQ(Get("A", "k", "", f), value);  // the change is kept
+    // Dropping the file while the disk is still full keeps it cached.
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::signal(SIGXFSZ, SIG_IGN);
+    WritePrivateProfileString(nullptr, nullptr, nullptr, f.c_str());
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, pfnOld);
+    EXPECT_EQ(ScratchDir::Read(f), "[A]\r\nk=old\r\n");
+    EXPECT_EQ(Get("A", "k", "", f), value);
     // Dropping the file from the cache writes it now.
     EXPECT_FALSE(WritePrivateProfileString(nullptr, nullptr, nullptr, f.c_str()));
     EXPECT_EQ(ScratchDir::Read(f), "[A]\r\nk=" + value + "\r\n");
