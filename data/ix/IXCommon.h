@@ -392,7 +392,8 @@ public:
     // Loaders replace the whole content and end, on success, with a closed
     // request or answer in the read mode (LoadFromMIX with copy: the write
     // mode); bRequest picks the request form or the answer form. Writers
-    // read every value whole: a value the value pipeline cannot carry whole
+    // read every value whole: a value the value pipeline or the form cannot
+    // carry whole (too long, or a zero byte where the form holds texts)
     // fails the writer instead of being cut. Buffer writers take the
     // capacity in *pdwSize and give back the text length.
 
@@ -419,7 +420,8 @@ public:
 
     // MOBIX: lines of "F<id>=<value>" items joined by '&' (request; values
     // percent-encoded), or a status line, a field-description line and the
-    // row text (answer). The writer terminates the text.
+    // row text (answer). The loader refuses a zero byte inside the text;
+    // the writer terminates the text.
     bool LoadFromMOBIX(bool bRequest, const char* pszName, const char* pText, DWORD dwLength);
     bool SaveToMIX(bool bRequest, const char* pszName, char* pBuffer, DWORD* pdwSize);
 

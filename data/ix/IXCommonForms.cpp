@@ -167,6 +167,11 @@ bool CIXCommon::CloseCopyOf(const char* pszOp, CIXCommon& source, bool bRequest,
         Trace(pszOp, kReadFieldFailed);
         return false;
     }
+    // The summary is written from C strings: a zero byte would cut it.
+    if (message.HoldsZero() || cookies.HoldsZero() || nextPage.HoldsZero()) {
+        Trace(pszOp, kEncodeFailed);
+        return false;
+    }
     // An empty column is no next page.
     const char* pszNextPage = nullptr;
     if (nextPage.Length() > 0) {

@@ -233,6 +233,8 @@ JsonNode* CIXCommon::BuildJsonMix(const char* pszOp, bool bRequest, const char* 
         return nullptr;
     }
     bool bOk = true;
+    // A JSON string ends at a zero byte: a text holding one fails the writer.
+    bool bZero = false;
     CIXText text;
     CIXText utf8;
     for (WORD i = 0; i < m_wFieldNum && bOk; ++i) {
@@ -272,6 +274,8 @@ JsonNode* CIXCommon::BuildJsonMix(const char* pszOp, bool bRequest, const char* 
         CIXText cookies;
         CIXText nextPage;
         bOk = ReadSummaryTexts(pszOp, &message, &cookies, &nextPage);
+        bZero = message.HoldsZero() || cookies.HoldsZero() || nextPage.HoldsZero();
+        bOk = bOk && !bZero;
         if (bOk && nReturnNo < 0 && message.Length() == 0) message.Append(kDefaultErrorMessage);
         const char* pszNextPage = WithoutPageMark(nextPage.Str());
         CJsonRef header(JsonCreateChild(root, nullptr, JT_ARRAY));
@@ -296,6 +300,9 @@ JsonNode* CIXCommon::BuildJsonMix(const char* pszOp, bool bRequest, const char* 
             if (!ReadWholeValue(pszOp, FindFieldIndexByID(m_aFieldRefs[i].m_wFieldID), false,
                                 &text)) {
                 bOk = false;
+            } else if (text.HoldsZero()) {
+                bZero = true;
+                bOk = false;
             } else if (bRequest) {
                 FormKey(i, &key);
                 bOk = AttachText(row, key.Str(), text);
@@ -311,7 +318,7 @@ JsonNode* CIXCommon::BuildJsonMix(const char* pszOp, bool bRequest, const char* 
         }
     }
     if (!bOk) {
-        Trace(pszOp, kReadFieldFailed);
+        Trace(pszOp, bZero ? kEncodeFailed : kReadFieldFailed);
         return nullptr;
     }
     JsonAddRef(root);

@@ -230,10 +230,10 @@ bool LoadAnswer(CIXCommon& ix, char* pText, char* pEnd, const char* pszName) {
 }
 
 // Whether a text can stand as an item of a status or description line,
-// which the line form carries unescaped.
+// which the line form carries unescaped (and the reader ends at a zero byte).
 bool FitsLine(const char* p, size_t nLength) {
     for (size_t i = 0; i < nLength; ++i) {
-        if (p[i] == kBarSep || IsLineEnd(p[i])) return false;
+        if (p[i] == kBarSep || IsLineEnd(p[i]) || p[i] == '\0') return false;
     }
     return true;
 }
@@ -258,6 +258,15 @@ bool AppendEncoded(CIXText* pOut, const char* pValue, size_t nLength) {
 bool CIXCommon::LoadFromMOBIX(bool bRequest, const char* pszName, const char* pText,
                               DWORD dwLength) {
     Reset();
+    // The lines are split as C strings: a zero byte inside the text would
+    // drop the rest of its line unseen. Zeros that only end it are no part
+    // of it.
+    while (dwLength > 0 && pText != nullptr && pText[dwLength - 1] == '\0')
+        --dwLength;
+    if (dwLength > 0 && pText != nullptr && std::memchr(pText, '\0', dwLength) != nullptr) {
+        Trace(kOp, kSourceUnreadable);
+        return false;
+    }
     // A private copy with a NUL behind it, split in place.
     char* pCopy = dwLength < 0x7FFFFFFF && (pText != nullptr || dwLength == 0)
                       ? static_cast<char*>(clibMalloc(dwLength + 1, __FILE__, __LINE__))
@@ -290,9 +299,12 @@ bool CIXCommon::SaveToMIX(bool bRequest, const char* /*pszName*/, char* pBuffer,
             if (!HardSeekTo(GetHeaderLineCount() + r)) break;
             for (WORD i = 0; i < m_wFieldNum && bOk; ++i) {
                 WORD wFieldID = m_aFieldRefs[i].m_wFieldID;
-                bOk = ReadWholeValue(kSaveOp, FindFieldIndexByID(wFieldID), false, &value) &&
-                      out.Append(kFieldLetter) && out.AppendNumber(wFieldID) && out.Append('=') &&
-                      AppendEncoded(&out, value.Str(), value.Length()) && out.Append(kItemSep);
+                bOk = ReadWholeValue(kSaveOp, FindFieldIndexByID(wFieldID), false, &value);
+                // The reader takes a value up to a zero byte.
+                bFits = bFits && !value.HoldsZero();
+                bOk = bOk && out.Append(kFieldLetter) && out.AppendNumber(wFieldID) &&
+                      out.Append('=') && AppendEncoded(&out, value.Str(), value.Length()) &&
+                      out.Append(kItemSep);
             }
             size_t nLength = out.Length();
             while (nLength > 0 && out.Str()[nLength - 1] == kItemSep)

@@ -23,6 +23,9 @@ public:
     char* Data() { return m_p; }
     size_t Length() const { return m_nLength; }
     bool Failed() const { return m_bFailed; }
+    // Whether a zero byte lies within the bytes: such a text is cut wherever
+    // a form takes it as a C string (JSON and XML texts, MOBIX lines).
+    bool HoldsZero() const { return m_nLength > 0 && std::memchr(m_p, '\0', m_nLength) != nullptr; }
 
     // Room for nLength bytes and the NUL.
     bool Reserve(size_t nLength) {

@@ -225,6 +225,10 @@ bool CIXCommon::SaveToXMLMIX(bool bRequest, const char* /*pszName*/, char* pBuff
             Trace(kOp, kReadFieldFailed);
             return false;
         }
+        if (text.HoldsZero() || cookies.HoldsZero() || nextPage.HoldsZero()) {
+            Trace(kOp, kEncodeFailed);
+            return false;
+        }
         if (nReturnNo < 0 && text.Length() == 0) text.Append(kDefaultErrorMessage);
         HXMLITEM hHeader = doc.InsertItem(hRoot, "Header", XIT_ELEMENT, 0);
         SetNumber(doc, hHeader, "ErrNo", nReturnNo);
@@ -289,6 +293,11 @@ bool CIXCommon::SaveToXMLMIX(bool bRequest, const char* /*pszName*/, char* pBuff
             // By position: a field whose key is not unique has its value too.
             if (!ReadWholeValue(kOp, i, false, &text)) {
                 Trace(kOp, kReadFieldFailed);
+                return false;
+            }
+            // An attribute ends at a zero byte, which XML cannot carry.
+            if (text.HoldsZero()) {
+                Trace(kOp, kEncodeFailed);
                 return false;
             }
             HXMLITEM hField =

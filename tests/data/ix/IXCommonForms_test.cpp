@@ -200,6 +200,73 @@ TEST(IXCommonForms, EveryCharacterSurvivesEveryForm) {
     }
 }
 
+// Field 5's bytes of the first row, read by ID without conversion.
+std::string BytesOf5(CIXCommon& ix) {
+    std::vector<BYTE> buffer(0xFFFF);
+    WORD wLength = 0;
+    if (!ix.MoveToLine(1) ||
+        !ix.GetItemRawBinaryValueFromID(5, 0xFFFF, buffer.data(), &wLength, false, false)) {
+        return "<null>";
+    }
+    return std::string(reinterpret_cast<const char*>(buffer.data()), wLength);
+}
+
+// A binary value may hold zero bytes, which the JSON and XML texts and the
+// MOBIX request lines cannot carry: their writers fail instead of cutting
+// the value (and, in a MOBIX line, the fields behind it).
+TEST(IXCommonForms, ZeroBytesTravelWholeOrFailLoudly) {
+    const std::string kValue("ab\0cd", 5);
+    for (const Form& form : Forms()) {
+        SCOPED_TRACE(std::string(form.pszName) + (form.bRequest ? " request" : " answer"));
+        CIXCommon ix;
+        bool bBuilt;
+        if (form.bRequest) {
+            bBuilt = ix.CreateStructAs("1", nullptr, 0, 0, 0x12, 0xB12) &&
+                     ix.SetItemBinaryValue(WORD{5}, kValue.data(), 5, false, false) &&
+                     ix.SetItemValue(WORD{6}, "x") && ix.AddEOL() && ix.SetEOR();
+        } else {
+            bBuilt = ix.CreateStructAs("1", nullptr, 0, 0, 0x12, 0xB22) && ix.AddField("5") &&
+                     ix.AddField("6") && ix.AddItemBinaryValue(kValue.data(), 5, false, false) &&
+                     ix.AddItemValue("x") && ix.AddEOL() && ix.SetReturn(0, "ok", 1);
+        }
+        ASSERT_TRUE(bBuilt);
+        ix.ModifyStyle(IXSTYLE_READ, IXSTYLE_MODEMASK);
+        std::string name = form.pszName;
+        bool bCarried = name == "IX" || name == "MIX copy" || (name == "MOBIX" && !form.bRequest);
+        IXTraceCapture trace;
+        std::string text;
+        if (!bCarried) {
+            EXPECT_FALSE(form.save(ix, &text));
+            EXPECT_TRUE(trace.Saw("编码失败")) << trace.Text();
+            continue;
+        }
+        ASSERT_TRUE(form.save(ix, &text));
+        CIXCommon back;
+        ASSERT_TRUE(form.load(back, text));
+        std::string own = TextOf(back);
+        CIXCommon reader;
+        CIXCommon& read = (back.GetStyle() & IXSTYLE_MODEMASK) == IXSTYLE_WRITE ? reader : back;
+        if (&read == &reader) {
+            ASSERT_TRUE(reader.LoadFromMIX(false, "1", own.data(), static_cast<DWORD>(own.size())));
+        }
+        EXPECT_EQ(BytesOf5(read), kValue);
+    }
+
+    // A received summary whose texts hold zero bytes: the answer forms, which
+    // write the summary from texts, refuse it.
+    for (const Form& form : Forms()) {
+        if (form.bRequest) continue;
+        SCOPED_TRACE(form.pszName);
+        Received answer("IX,SPEC=546,STRUCT=300\r\n0|m\\0x|1|c\\0d|Pn\\0p|\r\n5|6|\r\nv|w|\r\n");
+        CIXCommon ix;
+        ASSERT_TRUE(ix.CreateStructToNodeRead("300", answer.Data(), answer.Size()));
+        IXTraceCapture trace;
+        std::string text;
+        EXPECT_FALSE(form.save(ix, &text));
+        EXPECT_TRUE(trace.Saw("编码失败")) << trace.Text();
+    }
+}
+
 // A received answer of fields 5 and 6 whose field 6 is longer than any
 // value the data set hands out.
 class OverlongAnswer {

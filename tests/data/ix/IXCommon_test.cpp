@@ -11,14 +11,15 @@
 
 namespace {
 
-// A dictionary whose format word is the binary form's version.
+// A dictionary whose format word is the binary form's version (0: the raw
+// form without option word).
 void MakeOldFormatDict(CIXDict& source, WORD wVersion, CIXDict* pTarget) {
     FillTestDict(source);
     std::vector<BYTE> image(1 << 16);
     DWORD dwUsed = 0;
     ASSERT_TRUE(
         source.ExportToBuf(image.data(), static_cast<DWORD>(image.size()), wVersion, &dwUsed));
-    ASSERT_TRUE(pTarget->ImportFromBuf(image.data(), dwUsed, false));
+    ASSERT_TRUE(pTarget->ImportFromBuf(image.data(), dwUsed, wVersion == 0));
     ASSERT_EQ(pTarget->GetFormat(), wVersion);
 }
 
@@ -62,11 +63,18 @@ TEST(IXCommon, OpenersDerivePackageOptions) {
     CIXDict source(1, 1);
     CIXDict version2(0, 0);
     MakeOldFormatDict(source, 2, &version2);
+    CIXDict rawSource(1, 1);
+    CIXDict raw(0, 0);
+    MakeOldFormatDict(rawSource, 0, &raw);
+    CIXDict source4(1, 1);
+    CIXDict version4(0, 0);
+    MakeOldFormatDict(source4, 4, &version4);
 
     struct NodeCase {
         const CIXDict* pDict;
         DWORD dwExpected;
-    } nodeCases[] = {{nullptr, 0x912}, {&current, 0x11}, {&version2, 0x912}};
+    } nodeCases[] = {
+        {nullptr, 0x912}, {&current, 0x11}, {&version2, 0x912}, {&raw, 0x11}, {&version4, 0x11}};
     for (const auto& c : nodeCases) {
         CIXCommon ix(c.pDict);
         char sz[64];

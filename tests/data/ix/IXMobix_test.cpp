@@ -250,4 +250,22 @@ TEST(IXMobix, LoaderFailures) {
     }
 }
 
+// Lines are split as C strings: a zero byte inside the text would hide the
+// rest of its line, so such a text is refused; zeros that only end it are
+// no part of it.
+TEST(IXMobix, ZeroBytesInsideTheTextAreRefused) {
+    for (bool bRequest : {true, false}) {
+        std::string text = bRequest ? std::string("F5=ab\0cd&F6=x\r\n", 15)
+                                    : std::string("0|1|ok|\r\nF5|a|0|F6|b|0|\r\nab\0cd|x|\r\n", 35);
+        SCOPED_TRACE(testing::PrintToString(text));
+        IXTraceCapture trace;
+        CIXCommon ix;
+        EXPECT_FALSE(LoadMobix(ix, bRequest, text));
+        EXPECT_TRUE(trace.Saw("CIXCommon::LoadFromMOBIX:读取源缓冲区失败")) << trace.Text();
+    }
+    CIXCommon ix;
+    ASSERT_TRUE(LoadMobix(ix, true, std::string("F5=a&F6=x\r\n\0\0", 13)));
+    EXPECT_EQ(RowsOf(ix), (Rows{{"a", "x"}}));
+}
+
 }  // namespace
