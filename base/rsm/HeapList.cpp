@@ -10,7 +10,10 @@
 
 namespace {
 
-constexpr int kUsedSetBuckets = 1024;
+// A prime number of buckets: blocks lie a power of two apart, and with 1024
+// the address hash would put every block of a 16 or 64 KB pool into a few
+// buckets, so that each Alloc and Free walked a chain of all of them.
+constexpr int kUsedSetBuckets = 1031;
 constexpr int kMegabyteShift = 20;
 constexpr mode_t kDumpFileMode = 0600;
 

@@ -1,5 +1,8 @@
 // Runs the benchmarks, then prints the ratio of our time to the reference's
 // for each pair of cases named "BM_<Case>_Ours..." and "BM_<Case>_Ref...".
+// Cases measured in real time (several threads) compare real time: a thread
+// blocked on a lock uses no processor time, so that would flatter the
+// side that waits.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -19,7 +22,9 @@ public:
                 size_t at = name.find(side);
                 if (at == std::string::npos) continue;
                 std::string key = name.substr(0, at) + name.substr(at + std::string(side).size());
-                (side[1] == 'O' ? m_ours : m_ref)[key] = run.GetAdjustedCPUTime();
+                bool bRealTime = name.find("/real_time") != std::string::npos;
+                (side[1] == 'O' ? m_ours : m_ref)[key] =
+                    bRealTime ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
                 if (side[1] == 'O') m_order.push_back(key);
                 break;
             }

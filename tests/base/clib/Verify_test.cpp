@@ -29,9 +29,15 @@ TEST(Verify, FailedCheckReturnsAndCallerGoesOn) {
 }
 
 TEST(Verify, SinkWithoutHookDiscards) {
-    // Nothing observable happens; the call must simply return.
+    // Without a hook a failed check leaves no trace: nothing is printed.
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     clibVerifyFailed("", 0, "pNewData!=NULL");
+    EXPECT_EQ(CheckedDivide(1, 0), -1);
     clibTraceSink("text");
+    std::fflush(stdout);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST(Verify, TraceIsCutAt1023Characters) {
