@@ -303,9 +303,14 @@ void FmlConvertPeriod(CCalcContext* pContext, float* pfResult, int nKind, int nM
         float fAll = pfResult[nStart];
         switch (nMode) {
             case kFmlConvertSum: {
+                // A marker absorbs the small values added to it, but two
+                // markers would add up to a number that reads as valid: once
+                // invalid, the running sum stays the marker.
+                const float fInvalid = FmlInvalidValue();
                 float fSum = 0.0f;
                 for (int i = nStart; i < nEnd; ++i) {
-                    fSum += pfResult[i];
+                    float v = pfResult[i];
+                    fSum = FmlIsValid(fSum) && FmlIsValid(v) ? fSum + v : fInvalid;
                     pfResult[i] = fSum;
                 }
                 break;

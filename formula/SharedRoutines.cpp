@@ -1,5 +1,6 @@
 #include "formula/SharedRoutines.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -17,11 +18,13 @@ bool StartsWithAny(const char* pszCode, std::initializer_list<const char*> prefi
     return false;
 }
 
-// Rounding of the limit prices: add 0.5 and then 0.001, truncate.
+// Rounding of the limit prices: add 0.5 and then 0.001, truncate. Truncated
+// as a double, so that prices and rates a formula passes in (NaN, infinities,
+// huge values) cannot overflow an integer conversion.
 double RoundLimit(double x) {
     x += 0.5;
     x += 0.001;
-    return static_cast<double>(static_cast<long long>(x));
+    return std::trunc(x);
 }
 
 }  // namespace

@@ -148,15 +148,19 @@ bool SuperAnaly::StoreWord() {
         m_bLinePending = false;
     } else {
         if (word.nKind == kFmlWordRefGroup1 || word.nKind == kFmlWordRefGroup2) {
-            // A prefix whose formula was never named: an unknown word.
+            // A prefix whose formula was never named: an unknown word made of
+            // the whole span, so that the name after the prefix is not taken
+            // for an indicator formula.
             word.nKind = kFmlWordUnresolved;
             word.nOffset = m_nRefStart;
             word.nLength = m_nPos - m_nRefStart;
+            FmlCopyText(word.acText, sizeof(word.acText), m_pszText + word.nOffset,
+                        static_cast<size_t>(word.nLength));
         } else {
             word.nOffset = m_nWordStart;
             word.nLength = m_nWordLen;
+            FmlCopyText(word.acText, sizeof(word.acText), m_acWordBuf);
         }
-        FmlCopyText(word.acText, sizeof(word.acText), m_acWordBuf);
     }
     word.nStatementStart = m_nStatementStart;
     ++m_nWordCount;

@@ -62,6 +62,116 @@ inline const std::vector<BuiltinText>& BuiltinTexts() {
          "\xb0\xb2\xc8\xab\xb7\xd6\xce\xf6*0.5;",
          {"\xb2\xd6\xce\xbb\xb2\xdf\xc2\xd4", "\xb0\xb2\xc8\xab\xb7\xd6\xce\xf6",
           "\xb9\xc9\xca\xd0\xcc\xec\xc6\xf8"}},
+        // Further built-in indicators in their common public forms.
+        {"BIAS",
+         {"N1", "N2", "N3"},
+         "BIAS1:(CLOSE-MA(CLOSE,N1))/MA(CLOSE,N1)*100;\r\n"
+         "BIAS2:(CLOSE-MA(CLOSE,N2))/MA(CLOSE,N2)*100;\r\n"
+         "BIAS3:(CLOSE-MA(CLOSE,N3))/MA(CLOSE,N3)*100;",
+         {"BIAS1", "BIAS2", "BIAS3"}},
+        {"CCI",
+         {"N"},
+         "TYP:=(HIGH+LOW+CLOSE)/3;\r\nCCI:(TYP-MA(TYP,N))/(0.015*AVEDEV(TYP,N));",
+         {"CCI"}},
+        {"ATR",
+         {"N"},
+         "MTR:MAX(MAX((HIGH-LOW),ABS(REF(CLOSE,1)-HIGH)),ABS(REF(CLOSE,1)-LOW));\r\n"
+         "ATR:MA(MTR,N);",
+         {"MTR", "ATR"}},
+        {"DMI",
+         {"N", "M"},
+         "MTR:=SUM(MAX(MAX(HIGH-LOW,ABS(HIGH-REF(CLOSE,1))),ABS(LOW-REF(CLOSE,1))),N);\r\n"
+         "HD:=HIGH-REF(HIGH,1);\r\nLD:=REF(LOW,1)-LOW;\r\n"
+         "DMP:=SUM(IF(HD>0&&HD>LD,HD,0),N);\r\nDMM:=SUM(IF(LD>0&&LD>HD,LD,0),N);\r\n"
+         "PDI:DMP*100/MTR;\r\nMDI:DMM*100/MTR;\r\n"
+         "ADX:MA(ABS(MDI-PDI)/(MDI+PDI)*100,M);\r\nADXR:(ADX+REF(ADX,M))/2;",
+         {"PDI", "MDI", "ADX", "ADXR"}},
+        {"WR",
+         {"N", "N1"},
+         "WR1:100*(HHV(HIGH,N)-CLOSE)/(HHV(HIGH,N)-LLV(LOW,N));\r\n"
+         "WR2:100*(HHV(HIGH,N1)-CLOSE)/(HHV(HIGH,N1)-LLV(LOW,N1));",
+         {"WR1", "WR2"}},
+        {"SKDJ",
+         {"N", "M"},
+         "LOWV:=LLV(LOW,N);\r\nHIGHV:=HHV(HIGH,N);\r\n"
+         "RSV:=EMA((CLOSE-LOWV)/(HIGHV-LOWV)*100,M);\r\nK:EMA(RSV,M);\r\nD:MA(K,M);",
+         {"K", "D"}},
+        {"MFI",
+         {"N"},
+         "TYP:=(HIGH+LOW+CLOSE)/3;\r\n"
+         "V1:=SUM(IF(TYP>REF(TYP,1),TYP*VOL,0),N)/SUM(IF(TYP<REF(TYP,1),TYP*VOL,0),N);\r\n"
+         "MFI:100-(100/(1+V1));",
+         {"MFI"}},
+        {"MTM", {"N", "M"}, "MTM:CLOSE-REF(CLOSE,N);\r\nMTMMA:MA(MTM,M);", {"MTM", "MTMMA"}},
+        {"ROC",
+         {"N", "M"},
+         "ROC:100*(CLOSE-REF(CLOSE,N))/REF(CLOSE,N);\r\nMAROC:MA(ROC,M);",
+         {"ROC", "MAROC"}},
+        {"PSY",
+         {"N", "M"},
+         "PSY:COUNT(CLOSE>REF(CLOSE,1),N)/N*100;\r\nPSYMA:MA(PSY,M);",
+         {"PSY", "PSYMA"}},
+        {"TRIX",
+         {"N", "M"},
+         "MTR:=EMA(EMA(EMA(CLOSE,N),N),N);\r\nTRIX:(MTR-REF(MTR,1))/REF(MTR,1)*100;\r\n"
+         "MATRIX:MA(TRIX,M);",
+         {"TRIX", "MATRIX"}},
+        {"DMA",
+         {"N1", "N2", "M"},
+         "DIF:MA(CLOSE,N1)-MA(CLOSE,N2);\r\nDIFMA:MA(DIF,M);",
+         {"DIF", "DIFMA"}},
+        {"EMV",
+         {"N", "M"},
+         "VOLUME:=MA(VOL,N)/VOL;\r\nMID:=100*(HIGH+LOW-REF(HIGH+LOW,1))/(HIGH+LOW);\r\n"
+         "EMV:MA(MID*VOLUME*(HIGH-LOW)/MA(HIGH-LOW,N),N);\r\nMAEMV:MA(EMV,M);",
+         {"EMV", "MAEMV"}},
+        {"WVAD",
+         {"N", "M"},
+         "WVAD:SUM((CLOSE-OPEN)/(HIGH-LOW)*VOL,N)/10000;\r\nMAWVAD:MA(WVAD,M);",
+         {"WVAD", "MAWVAD"}},
+        {"BRAR",
+         {"N"},
+         "BR:SUM(MAX(0,HIGH-REF(CLOSE,1)),N)/SUM(MAX(0,REF(CLOSE,1)-LOW),N)*100;\r\n"
+         "AR:SUM(HIGH-OPEN,N)/SUM(OPEN-LOW,N)*100;",
+         {"BR", "AR"}},
+        {"CR",
+         {"N", "M1"},
+         "MID:=REF(HIGH+LOW,1)/2;\r\n"
+         "CR:SUM(MAX(0,HIGH-MID),N)/SUM(MAX(0,MID-LOW),N)*100;\r\n"
+         "MA1:REF(MA(CR,M1),M1/2.5+1);",
+         {"CR", "MA1"}},
+        {"VR",
+         {"N", "M"},
+         "TH:=SUM(IF(CLOSE>REF(CLOSE,1),VOL,0),N);\r\nTL:=SUM(IF(CLOSE<REF(CLOSE,1),VOL,0),N);\r\n"
+         "TQ:=SUM(IF(CLOSE=REF(CLOSE,1),VOL,0),N);\r\nVR:100*(TH*2+TQ)/(TL*2+TQ);\r\n"
+         "MAVR:MA(VR,M);",
+         {"VR", "MAVR"}},
+        {"OBV",
+         {"M"},
+         "VA:=IF(CLOSE>REF(CLOSE,1),VOL,-VOL);\r\nOBV:SUM(IF(CLOSE=REF(CLOSE,1),0,VA),0);\r\n"
+         "MAOBV:MA(OBV,M);",
+         {"OBV", "MAOBV"}},
+        {"AMO",
+         {"M1", "M2"},
+         "AMOW:AMOUNT/10000.0,VOLSTICK;\r\nAMO1:MA(AMOW,M1);\r\nAMO2:MA(AMOW,M2);",
+         {"AMOW", "AMO1", "AMO2"}},
+        {"BBI",
+         {"M1", "M2", "M3", "M4"},
+         "BBI:(MA(CLOSE,M1)+MA(CLOSE,M2)+MA(CLOSE,M3)+MA(CLOSE,M4))/4;",
+         {"BBI"}},
+        {"EXPMA", {"M1", "M2"}, "EXP1:EMA(CLOSE,M1);\r\nEXP2:EMA(CLOSE,M2);", {"EXP1", "EXP2"}},
+        {"ENE",
+         {"N", "M1", "M2"},
+         "UPPER:(1+M1/100)*MA(CLOSE,N);\r\nLOWER:(1-M2/100)*MA(CLOSE,N);\r\n"
+         "ENE:(UPPER+LOWER)/2;",
+         {"UPPER", "LOWER", "ENE"}},
+        {"MIKE",
+         {"N"},
+         "HLC:=REF(MA((HIGH+LOW+CLOSE)/3,N),1);\r\nHV:=EMA(HHV(HIGH,N),3);\r\n"
+         "LV:=EMA(LLV(LOW,N),3);\r\nSTOR:EMA(2*HV-LV,3);\r\nMIDR:EMA(HLC+HV-LV,3);\r\n"
+         "WEKR:EMA(HLC*2-LV,3);\r\nWEKS:EMA(HLC*2-HV,3);\r\nMIDS:EMA(HLC-HV+LV,3);\r\n"
+         "STOS:EMA(2*LV-HV,3);",
+         {"STOR", "MIDR", "WEKR", "WEKS", "MIDS", "STOS"}},
     };
     return s_texts;
 }

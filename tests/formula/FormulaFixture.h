@@ -175,7 +175,8 @@ protected:
     // The program of a record in postfix form, nodes separated by blanks:
     // operators by their spelling, constants as numbers, functions as NAME/n
     // with their argument count, parameters and variable uses by name,
-    // assignment names as =name, references as @CODE.line, codes as $code.
+    // assignment names as =name, references as @CODE.line (@g:CODE.line outside
+    // group 0), codes as $code.
     std::string Dump(const tag_INDEXINFO* pRecord) const {
         std::string strOut;
         const tag_FormulaProgram* pProgram = pRecord->pProgram;
@@ -217,10 +218,13 @@ protected:
                 case kFmlNodeVariableUse:
                     strNode = "v" + std::to_string(node.nValue);
                     break;
-                case kFmlNodeRefGroup0: {
-                    const tag_INDEXINFO* pRef = FmlGetFormula(0, node.nValue - kFmlRefBase);
-                    strNode = std::string("@") + (pRef ? pRef->acCode : "?") + "." +
-                              std::to_string(node.nOutSel);
+                case kFmlNodeRefGroup0:
+                case kFmlNodeRefGroup1:
+                case kFmlNodeRefGroup2: {
+                    int nGroup = node.nKind - kFmlNodeRefGroup0;
+                    const tag_INDEXINFO* pRef = FmlGetFormula(nGroup, node.nValue - kFmlRefBase);
+                    strNode = std::string("@") + (nGroup ? std::to_string(nGroup) + ":" : "") +
+                              (pRef ? pRef->acCode : "?") + "." + std::to_string(node.nOutSel);
                     break;
                 }
                 case kFmlNodeSecurity:

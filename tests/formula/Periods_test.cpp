@@ -210,7 +210,7 @@ TEST_F(PeriodConversionTest, GroupsFollowTheSessionsOfTheTable) {
     EXPECT_EQ(run.Values(0)[5], 585.0f);  // 09:31 .. 09:45
 }
 
-TEST_F(PeriodConversionTest, ConversionOfMarkersCombinesThemAsTheyStand) {
+TEST_F(PeriodConversionTest, MarkersLeaveWhatTheyEnterInvalid) {
     StubHost host;
     std::vector<tag_BarRecord> bars = MinuteDay();
     bars.resize(30);
@@ -222,6 +222,22 @@ TEST_F(PeriodConversionTest, ConversionOfMarkersCombinesThemAsTheyStand) {
     for (int i = 0; i < 15; ++i)
         EXPECT_FALSE(FmlIsValid(values[i]));
     EXPECT_EQ(values[15], float{bars[29].fClose});
+
+    // Running sums: from the first marker of a group on, the group's sums are
+    // invalid, also where a second marker comes.
+    std::vector<tag_BarRecord> days = TwoWeeks();
+    days[1].fVolume = Invalid();
+    days[2].fVolume = Invalid();
+    days[4].fVolume = kNaN;
+    run = RunText("X:VOL#WEEK;", days, kFmlPeriodDay);
+    ASSERT_EQ(run.nResult, 0);
+    values = run.Values(0);
+    EXPECT_EQ(values[0], 1.0f);
+    EXPECT_FALSE(FmlIsValid(values[1]));
+    EXPECT_FALSE(FmlIsValid(values[2]));
+    EXPECT_EQ(values[3], 4.0f);  // the next week starts afresh
+    EXPECT_FALSE(FmlIsValid(values[4]));
+    EXPECT_FALSE(FmlIsValid(values[5]));
 }
 
 TEST(PeriodLaying, OtherPeriodTakesTheFirstFetchedBarOnOrAfter) {

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace {
+
+const float kInf = std::numeric_limits<float>::infinity();
 
 TEST(SharedRoutines, IndexTest) {
     struct {
@@ -54,6 +59,14 @@ TEST(SharedRoutines, LimitPrices) {
     EXPECT_FLOAT_EQ(FmlLimitPrice(false, false, 9.99f, 0.1f), 8.99f);
     EXPECT_FLOAT_EQ(FmlLimitPrice(false, false, 10.05f, 0.1f), 9.05f);
     EXPECT_FLOAT_EQ(FmlLimitPrice(true, true, 1.234f, 0.1f), 1.357f);
+    // Prices and rates from formulas need not be sane: they pass through the
+    // rounding without an integer conversion.
+    EXPECT_TRUE(std::isnan(FmlLimitPrice(false, true, std::nanf(""), 0.1f)));
+    EXPECT_TRUE(std::isnan(FmlLimitPrice(false, false, 10.0f, std::nanf(""))));
+    EXPECT_EQ(FmlLimitPrice(false, true, kInf, 0.1f), kInf);
+    EXPECT_EQ(FmlLimitPrice(true, false, -kInf, 0.1f), -kInf);
+    EXPECT_FLOAT_EQ(FmlLimitPrice(false, true, 1e30f, 0.1f), 1.1e30f);
+    EXPECT_FLOAT_EQ(FmlLimitPrice(false, false, 1e30f, 0.1f), 0.9e30f);
 }
 
 TEST(SharedRoutines, VolumeUnit) {

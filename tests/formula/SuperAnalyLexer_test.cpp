@@ -15,6 +15,8 @@ protected:
         Add(kFmlGroupIndicator, "KDJ", "K:C;D:O;J:H;", {"N"});
         Add(kFmlGroupIndicator, "BIAS-QL", "BIAS:C;", {});
         AddNative("SAR", {"SAR"});
+        Add(kFmlGroupSelect, "SEL", "S1:C>O;", {});
+        Add(kFmlGroupExpert, "SYS", "ENTERLONG:C>O;EXITLONG:C<O;", {});
     }
 };
 
@@ -118,6 +120,17 @@ TEST_F(Lexer, References) {
         // An unknown name before a point: the point takes its place and is left over.
         {"X:NOPE.K;", false, kFmlMsgOperandLeft, 7, 1},
         {"X:EXPLORER.ANY.K;", false, kFmlMsgOperandLeft, 15, 1},
+        // Selection and expert formulas by their prefixes; the word spans the
+        // whole reference.
+        {"X:EXPLORER.SEL.S1;", true, "=0 @1:SEL.0 :", 0, 0},
+        {"X:explorer.sel.s1+1;", true, "=0 @1:SEL.0 1 + :", 0, 0},
+        {"X:SYSTEM.SYS.EXITLONG;", true, "=0 @2:SYS.1 :", 0, 0},
+        {"X:EXPLORER.SEL.ZZ;", false, Format(kFmlMsgNoSuchLine, "SEL"), 2, 15},
+        {"X:SYSTEM.SYS.ZZ;", false, Format(kFmlMsgNoSuchLine, "SYS"), 2, 13},
+        {"X:SYSTEM.KDJ.K;", false, kFmlMsgOperandLeft, 13, 1},  // KDJ is no expert formula
+        // A prefix without a line is no indicator formula of that name.
+        {"X:EXPLORER.KDJ;", false, Format(kFmlMsgUnknownWord, "EXPLORER.KDJ"), 2, 12},
+        {"X:SYSTEM.SYS;", false, Format(kFmlMsgUnknownWord, "SYSTEM.SYS"), 2, 10},
         {"X:\"000001$CLOSE\";", true, "=0 $000001 CLOSE/0 $ :", 0, 0},
         {"X:\"SH600000$C#WEEK\";", true, "=0 $SH600000 CLOSE/0#5 $ :", 0, 0},
     });
