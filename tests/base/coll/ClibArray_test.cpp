@@ -2,13 +2,58 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "tests/support/VerifyCapture.h"
 
+// The sanitizer runtimes call a release hook with each block before they take
+// it back, while it still holds its bytes. Without a sanitizer it is missing.
+extern "C" __attribute__((weak)) int __sanitizer_install_malloc_and_free_hooks(
+    void (*pfnMalloc)(const volatile void*, size_t), void (*pfnFree)(const volatile void*));
+
 namespace {
+
+// Watches one block of the process: when it is released, records whether it
+// still held a byte other than zero.
+class ReleasedBlockWatch {
+public:
+    enum { kNotReleased = -1, kReleasedWithBytes = 0, kReleasedWiped = 1 };
+
+    static bool Available() {
+        static const bool s_bInstalled =
+            __sanitizer_install_malloc_and_free_hooks != nullptr &&
+            __sanitizer_install_malloc_and_free_hooks(&ReleasedBlockWatch::OnMalloc,
+                                                      &ReleasedBlockWatch::OnFree) != 0;
+        return s_bInstalled;
+    }
+    static void Watch(const void* p, size_t nBytes) {
+        s_nResult = kNotReleased;
+        s_nBytes = nBytes;
+        s_pBlock = p;
+    }
+    static int Result() { return s_nResult; }
+
+private:
+    static void OnMalloc(const volatile void*, size_t) {}
+    static void OnFree(const volatile void* p) {
+        if (p == nullptr || p != s_pBlock.load()) return;
+        const volatile unsigned char* pBytes = static_cast<const volatile unsigned char*>(p);
+        bool bWiped = true;
+        for (size_t i = 0; i < s_nBytes.load(); ++i)
+            bWiped = bWiped && pBytes[i] == 0;
+        s_nResult = bWiped ? kReleasedWiped : kReleasedWithBytes;
+        s_pBlock = nullptr;
+    }
+
+    static inline std::atomic<const volatile void*> s_pBlock{nullptr};
+    static inline std::atomic<size_t> s_nBytes{0};
+    static inline std::atomic<int> s_nResult{kNotReleased};
+};
 
 // Sees the block and its slots past the size: what they hold is the
 // behaviour under test (wiping).
@@ -93,6 +138,31 @@ TEST(ClibArray, RemoveAtMovesDownAndWipesVacatedSlots) {
     EXPECT_EQ(Values(a), (std::vector<BYTE>{1, 4}));
     EXPECT_EQ(a.Slot(2), 0);
     EXPECT_EQ(a.Slot(3), 0);
+}
+
+TEST(ClibArray, BlocksThatHeldElementsAreWipedBeforeRelease) {
+    if (!ReleasedBlockWatch::Available()) GTEST_SKIP() << "needs the sanitizer's release hook";
+    using Array = TClibArray<BYTE>;
+    const struct {
+        const char* name;
+        std::function<void(std::unique_ptr<Array>&)> release;
+    } cases[] = {
+        {"growth", [](std::unique_ptr<Array>& a) { a->SetSize(9); }},
+        {"FreeExtra", [](std::unique_ptr<Array>& a) { a->FreeExtra(); }},
+        {"SetSize(0)", [](std::unique_ptr<Array>& a) { a->SetSize(0); }},
+        {"RemoveAll", [](std::unique_ptr<Array>& a) { a->RemoveAll(); }},
+        {"Copy of nothing", [](std::unique_ptr<Array>& a) { a->Copy(nullptr, 0); }},
+        {"destructor", [](std::unique_ptr<Array>& a) { a.reset(); }},
+    };
+    for (const auto& c : cases) {
+        auto a = std::make_unique<Array>();
+        a->SetSize(6, 8);  // six key bytes in a block of eight
+        for (int i = 0; i < 6; ++i)
+            (*a)[i] = static_cast<BYTE>(0xA5 + i);
+        ReleasedBlockWatch::Watch(a->GetData(), static_cast<size_t>(a->GetCapacity()));
+        c.release(a);
+        EXPECT_EQ(ReleasedBlockWatch::Result(), ReleasedBlockWatch::kReleasedWiped) << c.name;
+    }
 }
 
 TEST(ClibArray, InsertAtCases) {

@@ -132,6 +132,8 @@ TEST(XmlCore, TextsOfEveryLengthKeepTheirBytes) {
         EXPECT_EQ(std::string(xml.GetAttribute(r, "v")), text) << n;
         HXMLITEM h = xml.InsertAfter(r, nullptr, text.data(), n, XIT_TEXT);
         EXPECT_EQ(std::string(xml.ItemName(h)), text) << n;
+        // Up to 15 bytes a text takes a short-text block, from 16 a heap block.
+        EXPECT_EQ(h->m_Name.m_bSmall, n < 16 ? 1 : 0) << n;
     }
     // A length beyond the terminator is not read; a negative one is empty.
     HXMLITEM h = xml.InsertAfter(r, nullptr, "abc", -1, XIT_TEXT);
