@@ -2,6 +2,13 @@
 // dictionary in its raw and current binary forms, and the field look-ups of
 // every trading call. The reference is the same work on the standard
 // library's vector and hash map.
+//
+// The import figure depends on the C library's heap: when the freed tables
+// of one iteration leave a large top chunk, glibc hands it back to the
+// kernel and the next iteration faults its pages in again, which costs more
+// than the import itself. Running with
+//   GLIBC_TUNABLES=glibc.malloc.mmap_threshold=8388608:glibc.malloc.trim_threshold=134217728
+// holds the heap still and shows the import's own time.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
