@@ -1,5 +1,6 @@
 // Runs the benchmarks, then prints the ratio of our time to the reference's
-// for each pair of cases named "BM_<Case>_Ours..." and "BM_<Case>_Ref...".
+// for each pair of cases named "BM_<Case>_Ours..." and "BM_<Case>_Ref...":
+// CPU time, or wall-clock time for pairs timed with UseRealTime.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -19,7 +20,12 @@ public:
                 size_t at = name.find(side);
                 if (at == std::string::npos) continue;
                 std::string key = name.substr(0, at) + name.substr(at + std::string(side).size());
-                (side[1] == 'O' ? m_ours : m_ref)[key] = run.GetAdjustedCPUTime();
+                // A case timed by the clock (one that runs another process) is
+                // compared by the clock.
+                double time = name.find("/real_time") != std::string::npos
+                                  ? run.GetAdjustedRealTime()
+                                  : run.GetAdjustedCPUTime();
+                (side[1] == 'O' ? m_ours : m_ref)[key] = time;
                 if (side[1] == 'O') m_order.push_back(key);
                 break;
             }
