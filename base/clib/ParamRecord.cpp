@@ -108,7 +108,11 @@ extern "C" void clibCopyConnParamEx(clibConnParam* pTarget, const void* pSource,
 
 extern "C" void clibCopyTextParamEx(clibTextParam* pTarget, const void* pSource,
                                     UINT nSourceBytes) {
+    if (pTarget == pSource) return;
     CopyRecord(pTarget, pSource, nSourceBytes, clibInitTextParam);
+    // A source from outside may fill the field to its end: the text read from
+    // the copy must still end inside the record.
+    if (pTarget != nullptr) pTarget->szText[sizeof(pTarget->szText) - 1] = 0;
 }
 
 extern "C" void clibCopyPairParamEx(clibPairParam* pTarget, const void* pSource,

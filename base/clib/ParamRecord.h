@@ -77,7 +77,8 @@ void clibSetWideParam(clibWideParam* pParam, LONGLONG llFirst, LONGLONG llSecond
 // size field taken as unsigned and limited to the kind's size. The plain
 // forms take the source to be a whole record of its kind; the Ex forms are
 // for a source of nSourceBytes bytes only (a record received from outside),
-// whose size field may claim more than is there.
+// whose size field may claim more than is there. A copied text record's
+// text always ends with a zero inside its field.
 void clibCopyConnParam(clibConnParam* pTarget, const clibConnParam* pSource);
 void clibCopyTextParam(clibTextParam* pTarget, const clibTextParam* pSource);
 void clibCopyPairParam(clibPairParam* pTarget, const clibPairParam* pSource);

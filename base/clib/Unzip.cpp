@@ -9,13 +9,18 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "base/sys/SysApi.h"
 
 namespace {
 
 constexpr size_t kMaxPathChars = MAX_PATH - 1;
-constexpr int kPieceSize = 4096;  // entry data is copied in pieces of this size
+constexpr int kPieceSize = 4096;  // entry data is read in pieces of this size
+// Pieces are gathered and written in blocks of this size: one write per
+// small file instead of one per piece.
+constexpr size_t kWriteBlock = 64 * 1024;
 
 std::atomic<DWORD> g_nMaxEntries{CLIB_UNZIP_MAX_ENTRIES};
 std::atomic<ULONGLONG> g_nMaxBytes{CLIB_UNZIP_MAX_BYTES};
@@ -60,14 +65,13 @@ public:
 
     unzFile Get() const { return m_hZip; }
 
-    // The current entry's information and name (terminated). False when it
-    // cannot be read or the name is longer than nMaxName characters.
+    // The current entry's information and name (terminated) into a name
+    // buffer of nMaxName + 1 bytes. False when it cannot be read or the name
+    // is longer than nMaxName characters.
     bool ReadEntry(unz_file_info64& info, char* pszName, size_t nMaxName) {
-        if (unzGetCurrentFileInfo64(m_hZip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
-            return false;
-        if (info.size_filename > nMaxName) return false;
-        if (unzGetCurrentFileInfo64(m_hZip, &info, pszName, info.size_filename + 1, nullptr, 0,
-                                    nullptr, 0) != UNZ_OK)
+        if (unzGetCurrentFileInfo64(m_hZip, &info, pszName, nMaxName + 1, nullptr, 0, nullptr, 0) !=
+                UNZ_OK ||
+            info.size_filename > nMaxName)
             return false;
         pszName[info.size_filename] = 0;
         return true;
@@ -81,9 +85,10 @@ private:
 // separated by "/") below nRootFd, making missing folders when bCreate.
 // Never passes through a symbolic link. -1 when a folder cannot be had.
 int OpenFolder(int nRootFd, const char* pszPath, size_t nLen, bool bCreate) {
-    CFileDesc cur(openat(nRootFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const int nFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    CFileDesc cur;  // the folder reached so far; the root while it is -1
     size_t i = 0;
-    while (cur.Get() >= 0 && i < nLen) {
+    while (i < nLen) {
         size_t nEnd = i;
         while (nEnd < nLen && pszPath[nEnd] != '/')
             ++nEnd;
@@ -91,12 +96,17 @@ int OpenFolder(int nRootFd, const char* pszPath, size_t nLen, bool bCreate) {
             char szPart[MAX_PATH];
             std::memcpy(szPart, pszPath + i, nEnd - i);
             szPart[nEnd - i] = 0;
-            // An existing folder makes mkdirat fail; the open below decides.
-            if (bCreate) mkdirat(cur.Get(), szPart, 0755);
-            cur.Reset(openat(cur.Get(), szPart, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            int nBase = cur.Get() >= 0 ? cur.Get() : nRootFd;
+            int fd = openat(nBase, szPart, nFlags);
+            // A folder made here is opened with the same refusal of links.
+            if (fd < 0 && errno == ENOENT && bCreate && mkdirat(nBase, szPart, 0755) == 0)
+                fd = openat(nBase, szPart, nFlags);
+            if (fd < 0) return -1;
+            cur.Reset(fd);
         }
         i = nEnd + 1;
     }
+    if (cur.Get() < 0) return openat(nRootFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     return cur.Release();
 }
 
@@ -122,8 +132,9 @@ int MakeEntryFolders(int nRootFd, const char* pszName, size_t nLen, size_t& rLea
 // cannot be had or is not a plain file.
 int OpenEntryFile(int nDirFd, const char* pszLeaf, const char* pszFullPath) {
     // O_NOFOLLOW: a planted link is refused, neither followed nor replaced;
-    // O_NONBLOCK: a planted pipe must not stall the extraction.
-    const int nFlags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    // O_NONBLOCK: a planted pipe must not stall the extraction (O_TRUNC
+    // leaves pipes and devices alone, and they are refused below).
+    const int nFlags = O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
     int fd = openat(nDirFd, pszLeaf, nFlags, 0644);
     if (fd < 0 && errno == EACCES) {
         clibSetFileAttributes(pszFullPath, FILE_ATTRIBUTE_NORMAL);
@@ -131,7 +142,7 @@ int OpenEntryFile(int nDirFd, const char* pszLeaf, const char* pszFullPath) {
     }
     if (fd < 0) return -1;
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ftruncate(fd, 0) != 0) {
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
         return -1;
     }
@@ -149,17 +160,24 @@ bool WriteAll(int fd, const char* p, size_t n) {
     return true;
 }
 
-// Copies the current entry into the file. False on a read or write error,
-// a damaged entry (its CRC), more bytes than the entry declared, or a total
-// above the limit.
+// Copies the current entry into the file through the block (kWriteBlock
+// bytes). False on a read or write error, a damaged entry (its CRC), more
+// bytes than the entry declared, or a total above the limit.
 bool CopyEntry(unzFile hZip, int fd, const unz_file_info64& info, ULONGLONG& nTotal,
-               ULONGLONG nMaxBytes) {
+               ULONGLONG nMaxBytes, char* pBlock) {
     if (unzOpenCurrentFile(hZip) != UNZ_OK) return false;
-    char buf[kPieceSize];
     ULONGLONG nEntry = 0;
+    size_t nHeld = 0;
     bool bOk = true;
     for (;;) {
-        int n = unzReadCurrentFile(hZip, buf, kPieceSize);
+        if (nHeld + kPieceSize > kWriteBlock) {
+            if (!WriteAll(fd, pBlock, nHeld)) {
+                bOk = false;
+                break;
+            }
+            nHeld = 0;
+        }
+        int n = unzReadCurrentFile(hZip, pBlock + nHeld, kPieceSize);
         if (n < 0) {
             bOk = false;
             break;
@@ -167,12 +185,13 @@ bool CopyEntry(unzFile hZip, int fd, const unz_file_info64& info, ULONGLONG& nTo
         if (n == 0) break;
         nEntry += static_cast<ULONGLONG>(n);
         nTotal += static_cast<ULONGLONG>(n);
-        if (nEntry > info.uncompressed_size || nTotal > nMaxBytes ||
-            !WriteAll(fd, buf, static_cast<size_t>(n))) {
+        if (nEntry > info.uncompressed_size || nTotal > nMaxBytes) {
             bOk = false;
             break;
         }
+        nHeld += static_cast<size_t>(n);
     }
+    if (bOk && nHeld > 0 && !WriteAll(fd, pBlock, nHeld)) bOk = false;
     if (unzCloseCurrentFile(hZip) != UNZ_OK) bOk = false;
     return bOk;
 }
@@ -249,6 +268,8 @@ extern "C" BOOL clibUnzipToFolder(const char* pszArchive, const char* pszFolder)
     const size_t nMaxName = kMaxPathChars - nFolder;
     if (!CheckArchive(zip, nMaxName, nMaxEntries, nMaxBytes)) return FALSE;
 
+    std::unique_ptr<char[]> pBlock(new (std::nothrow) char[kWriteBlock]);
+    if (pBlock == nullptr) return FALSE;
     ULONGLONG nTotal = 0;
     int nErr;
     for (nErr = unzGoToFirstFile(zip.Get()); nErr == UNZ_OK; nErr = unzGoToNextFile(zip.Get())) {
@@ -263,7 +284,8 @@ extern "C" BOOL clibUnzipToFolder(const char* pszArchive, const char* pszFolder)
         if (IsSeparator(pszName[nLen - 1])) continue;
         if (dir.Get() < 0) return FALSE;
         CFileDesc file(OpenEntryFile(dir.Get(), pszName + nLeaf, szPath));
-        if (file.Get() < 0 || !CopyEntry(zip.Get(), file.Get(), info, nTotal, nMaxBytes))
+        if (file.Get() < 0 ||
+            !CopyEntry(zip.Get(), file.Get(), info, nTotal, nMaxBytes, pBlock.get()))
             return FALSE;
         if (close(file.Release()) != 0) return FALSE;
     }

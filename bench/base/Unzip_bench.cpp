@@ -1,10 +1,16 @@
 // Extracting a 50 MB archive of 2000 entries in 20 folders: ours (with its
-// name checks, link-safe folder walk and size accounting) against the plain
-// extraction loop written directly on minizip's unzip interface, as its own
-// command-line extractor does it. Both overwrite the same target each time.
+// name checks, link-safe folder walk and size accounting) against minizip's
+// own command-line extractor, miniunzip (one process per extraction, so its
+// start-up is in its figure), and against the plain extraction loop written
+// directly on minizip's unzip interface in this process. All overwrite the
+// same target each time.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <unzip.h>
 #include <zip.h>
 
@@ -104,7 +110,32 @@ bool PlainUnzip(const std::string& archive, const std::string& folder) {
     return bOk;
 }
 
-void BM_Unzip50MB_Ours(benchmark::State& state) {
+// Runs miniunzip on the archive into the folder, overwriting, its listing
+// thrown away. False when it cannot be started or fails.
+bool Miniunzip(const std::string& archive, const std::string& folder) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    std::string program = "miniunzip";
+    std::string overwrite = "-o";
+    std::string into = "-d";
+    char* argv[] = {program.data(),
+                    overwrite.data(),
+                    const_cast<char*>(archive.c_str()),
+                    into.data(),
+                    const_cast<char*>(folder.c_str()),
+                    nullptr};
+    pid_t pid;
+    int nErr = posix_spawnp(&pid, "miniunzip", &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (nErr != 0) return false;
+    int nStatus = 0;
+    while (waitpid(pid, &nStatus, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0;
+}
+
+void Unzip_Ours(benchmark::State& state) {
     const CArchiveFixture& fixture = Fixture();
     std::string target = fixture.Target("ours");
     for (auto _ : state) {
@@ -114,9 +145,26 @@ void BM_Unzip50MB_Ours(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kEntries * kEntryBytes));
 }
 
-void BM_Unzip50MB_Ref(benchmark::State& state) {
+void BM_Unzip50MBVsMiniunzip_Ours(benchmark::State& state) {
+    Unzip_Ours(state);
+}
+void BM_Unzip50MBVsLoop_Ours(benchmark::State& state) {
+    Unzip_Ours(state);
+}
+
+void BM_Unzip50MBVsMiniunzip_Ref(benchmark::State& state) {
     const CArchiveFixture& fixture = Fixture();
-    std::string target = fixture.Target("ref");
+    std::string target = fixture.Target("miniunzip");
+    for (auto _ : state) {
+        if (!Miniunzip(fixture.Archive(), target))
+            state.SkipWithError("miniunzip failed or is not installed");
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kEntries * kEntryBytes));
+}
+
+void BM_Unzip50MBVsLoop_Ref(benchmark::State& state) {
+    const CArchiveFixture& fixture = Fixture();
+    std::string target = fixture.Target("loop");
     for (auto _ : state) {
         if (!PlainUnzip(fixture.Archive(), target)) state.SkipWithError("extraction failed");
     }
@@ -125,5 +173,16 @@ void BM_Unzip50MB_Ref(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Unzip50MB_Ours)->Unit(benchmark::kMillisecond)->MinWarmUpTime(1)->MinTime(3);
-BENCHMARK(BM_Unzip50MB_Ref)->Unit(benchmark::kMillisecond)->MinWarmUpTime(1)->MinTime(3);
+// The reference runs in a child process: both sides are timed by the clock.
+BENCHMARK(BM_Unzip50MBVsMiniunzip_Ours)
+    ->Unit(benchmark::kMillisecond)
+    ->MinWarmUpTime(1)
+    ->MinTime(3)
+    ->UseRealTime();
+BENCHMARK(BM_Unzip50MBVsMiniunzip_Ref)
+    ->Unit(benchmark::kMillisecond)
+    ->MinWarmUpTime(1)
+    ->MinTime(3)
+    ->UseRealTime();
+BENCHMARK(BM_Unzip50MBVsLoop_Ours)->Unit(benchmark::kMillisecond)->MinWarmUpTime(1)->MinTime(3);
+BENCHMARK(BM_Unzip50MBVsLoop_Ref)->Unit(benchmark::kMillisecond)->MinWarmUpTime(1)->MinTime(3);

@@ -1,8 +1,8 @@
 // Runs the benchmarks, then prints the ratio of our time to the reference's
 // for each pair of cases named "BM_<Case>_Ours..." and "BM_<Case>_Ref...".
-// Cases measured in real time (several threads) compare real time: a thread
-// blocked on a lock uses no processor time, so that would flatter the
-// side that waits.
+// Cases measured in real time (several threads, or another process) compare
+// real time: a thread blocked on a lock or waiting for a child uses no
+// processor time, so that would flatter the side that waits.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

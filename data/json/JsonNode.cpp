@@ -519,7 +519,9 @@ JsonNode* JsonCreateDouble(double dValue, int nDecimals) {
 }
 
 JsonNode* JsonCreatePending(JsonNode* hParent, const char* pszName, int nIndex, int nType) {
-    return IsContainer(hParent) ? NewPending(hParent, pszName, nIndex, nType) : nullptr;
+    // Without a parent the node is pending all the same; it cannot be placed.
+    if (hParent != nullptr && !IsContainer(hParent)) return nullptr;
+    return NewPending(hParent, pszName, nIndex, nType);
 }
 
 JsonNode* JsonDuplicate(JsonNode* hJson) {

@@ -122,7 +122,8 @@ JsonNode* JsonCreateInt64(LONGLONG llValue);
 JsonNode* JsonCreateUInt64(ULONGLONG ullValue);
 // The value with nDecimals decimals ("%.<n>f").
 JsonNode* JsonCreateDouble(double dValue, int nDecimals);
-// A pending node; NULL when the parent is not a container.
+// A pending node; NULL when the parent is given but not a container. One
+// made without a parent cannot be placed: assigning to it fails.
 JsonNode* JsonCreatePending(JsonNode* hParent, const char* pszName, int nIndex, int nType);
 // A deep copy without name; NULL for a null handle or a tree nested deeper
 // than JSON_MAX_DEPTH.

@@ -6,6 +6,7 @@ namespace {
 
 constexpr char kText[] = "TEXT";
 constexpr int kTextSize = 4096;
+constexpr char kNotSupported[] = "NotSupport";
 
 const char* NameOrValue(const char* pszName) {
     return pszName != nullptr ? pszName : xml_exchange::kValue;
@@ -30,6 +31,17 @@ bool ExchangeElement(LONG* pValue, CXMLProfileSection& section, const char* pszN
 
 bool ExchangeElement(LONGLONG* pValue, CXMLProfileSection& section, const char* pszName) {
     section.ExchangeLongLong(NameOrValue(pszName), pValue, 0);
+    return true;
+}
+
+bool ExchangeElement(TTREE_ITEM* pValue, CXMLProfileSection& section, const char* pszName) {
+    if (section.IsStoring()) {
+        char szText[sizeof(kNotSupported)];
+        std::memcpy(szText, kNotSupported, sizeof(szText));
+        section.ExchangeString(NameOrValue(pszName), szText, sizeof(szText), "");
+    } else if (pValue != nullptr) {
+        std::memset(static_cast<void*>(pValue), 0, sizeof(*pValue));
+    }
     return true;
 }
 

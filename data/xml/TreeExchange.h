@@ -16,6 +16,10 @@ bool ExchangeElement(char* pValue, CXMLProfileSection& section, const char* pszN
 bool ExchangeElement(short* pValue, CXMLProfileSection& section, const char* pszName);
 bool ExchangeElement(LONG* pValue, CXMLProfileSection& section, const char* pszName);
 bool ExchangeElement(LONGLONG* pValue, CXMLProfileSection& section, const char* pszName);
+// The tree's item records have no stored form: storing writes the text
+// "NotSupport", loading gives a zeroed record. So the item store, as a list,
+// stores one "ITEM" per record and loads one zeroed record per "ITEM".
+bool ExchangeElement(TTREE_ITEM* pValue, CXMLProfileSection& section, const char* pszName);
 
 // "ITEM" children with "KEY" and "VALUE"; loading empties the map first and
 // sets every item. Always true.

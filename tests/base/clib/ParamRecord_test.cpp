@@ -129,6 +129,15 @@ TEST(ParamRecord, CopyNeverReadsPastTheBytesPresent) {
     EXPECT_EQ(+text.nSize, 13);
     EXPECT_EQ(std::string(text.szText), std::string(8, 'A'));
 
+    // A whole text record whose field holds no zero: the copy's text still
+    // ends inside the record, after 511 characters.
+    std::vector<BYTE> full(sizeof(clibTextParam), 'B');
+    nClaim = static_cast<int>(sizeof(clibTextParam));
+    std::memcpy(full.data(), &nClaim, sizeof(nClaim));
+    clibCopyTextParamEx(&text, full.data(), static_cast<UINT>(full.size()));
+    EXPECT_EQ(+text.nSize, 517);
+    EXPECT_EQ(std::strlen(text.szText), 511u);
+
     // Fewer bytes than the size field: nothing is copied.
     clibWideParam wide;
     clibCopyWideParamEx(&wide, wire.data(), 3);

@@ -315,6 +315,14 @@ TEST(JsonNode, SetTypeKeyAndTextChangeOneNode) {
     EXPECT_EQ(JsonGetFlags(hPending), JT_FLAG_PENDING);
     EXPECT_EQ(JsonCreatePending(hPending, "q", 0, JT_STRING), nullptr);
     JsonRelease(hPending);
+    // Without a parent: pending, and nowhere to go.
+    JsonNode* hOrphan = JsonCreatePending(nullptr, "o", -1, JT_STRING);
+    ASSERT_NE(hOrphan, nullptr);
+    EXPECT_EQ(JsonGetFlags(hOrphan), JT_FLAG_PENDING);
+    JsonNode* hText = JsonCreateString("t");
+    EXPECT_FALSE(JsonAssign(hOrphan, hText));
+    JsonRelease(hText);
+    JsonRelease(hOrphan);
     JsonRelease(hNull);
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "tests/data/xml/XmlTestUtil.h"
@@ -65,6 +66,29 @@ TEST_F(TreeExchange, TheHookCarriesItemData) {
     HTREEITEM hFirst = back.GetChildItem(TVI_ROOT);
     EXPECT_EQ(back.GetItemData(hFirst), 7u);
     EXPECT_EQ(back.GetItemData(back.GetChildItem(hFirst)), 8u);
+}
+
+TEST_F(TreeExchange, ItemRecordsHaveNoStoredForm) {
+    TClibList<TTREE_ITEM> store(10);
+    TTREE_ITEM record = {};
+    record.dwData = 5;
+    record.ullExtra = 6;
+    store.AddTail(record);
+    store.AddTail(record);
+    CXMLProfileSection out = Section(false);
+    EXPECT_TRUE(Exchange(store, out));
+    EXPECT_EQ(Stored(), "L:Tree(L:ITEM{VALUE=NotSupport},L:ITEM{VALUE=NotSupport})");
+
+    TClibList<TTREE_ITEM> back(10);
+    back.AddTail(record);
+    CXMLProfileSection in = Section(true);
+    EXPECT_TRUE(Exchange(back, in));
+    ASSERT_EQ(back.GetCount(), 2);
+    const TTREE_ITEM zero = {};
+    for (TClibPosition pos = back.GetHeadPosition(); pos != nullptr;) {
+        const TTREE_ITEM& loaded = back.GetNext(pos);
+        EXPECT_EQ(std::memcmp(&loaded, &zero, sizeof(zero)), 0);
+    }
 }
 
 TEST_F(TreeExchange, TwoWayMapsAndFurtherElementTypes) {
