@@ -26,7 +26,7 @@ enum Length {
 };
 
 // One parsed conversion.
-struct Spec {
+struct Conversion {
     char szFlags[8];  // each flag once, as written
     bool bLeft;       // "-"
     bool bZero;       // "0"
@@ -115,37 +115,37 @@ Length ReadLength(const char** ppsz) {
 }
 
 // Parses after the "%"; false when the format ends inside the conversion.
-bool ParseSpec(const char** ppsz, va_list* pArgs, Spec* pSpec) {
-    std::memset(pSpec, 0, sizeof(*pSpec));
+bool ParseConversion(const char** ppsz, va_list* pArgs, Conversion* pConv) {
+    std::memset(pConv, 0, sizeof(*pConv));
     const char* p = *ppsz;
     size_t nFlags = 0;
     for (; IsFlag(*p); p++) {
-        if (std::strchr(pSpec->szFlags, *p) == nullptr && nFlags + 1 < sizeof(pSpec->szFlags)) {
-            pSpec->szFlags[nFlags++] = *p;
+        if (std::strchr(pConv->szFlags, *p) == nullptr && nFlags + 1 < sizeof(pConv->szFlags)) {
+            pConv->szFlags[nFlags++] = *p;
         }
-        if (*p == '-') pSpec->bLeft = true;
-        if (*p == '0') pSpec->bZero = true;
+        if (*p == '-') pConv->bLeft = true;
+        if (*p == '0') pConv->bZero = true;
     }
-    pSpec->nWidth = -1;
+    pConv->nWidth = -1;
     int nValue = 0;
     if (ReadCount(&p, pArgs, &nValue)) {
         // A negative width from the arguments means left alignment.
         if (nValue < 0) {
-            if (!pSpec->bLeft) pSpec->szFlags[nFlags++] = '-';
-            pSpec->bLeft = true;
+            if (!pConv->bLeft) pConv->szFlags[nFlags++] = '-';
+            pConv->bLeft = true;
             nValue = nValue == INT_MIN ? INT_MAX : -nValue;
         }
-        pSpec->nWidth = nValue;
+        pConv->nWidth = nValue;
     }
-    pSpec->nPrecision = -1;
+    pConv->nPrecision = -1;
     if (*p == '.') {
         p++;
         // "." alone is a precision of 0; a negative one from the arguments is none.
         if (!ReadCount(&p, pArgs, &nValue)) nValue = 0;
-        pSpec->nPrecision = nValue < 0 ? -1 : nValue;
+        pConv->nPrecision = nValue < 0 ? -1 : nValue;
     }
-    pSpec->length = ReadLength(&p);
-    pSpec->chConversion = *p;
+    pConv->length = ReadLength(&p);
+    pConv->chConversion = *p;
     if (*p == '\0') return false;
     *ppsz = p + 1;
     return true;
@@ -153,13 +153,13 @@ bool ParseSpec(const char** ppsz, va_list* pArgs, Spec* pSpec) {
 
 // The conversion rebuilt for the platform's formatted print, with "*" counts
 // resolved and the length given as pszLength.
-void BuildText(const Spec& spec, const char* pszLength, char* pszText) {
-    int n = std::snprintf(pszText, kConversionText, "%%%s", spec.szFlags);
-    if (spec.nWidth >= 0) n += std::snprintf(pszText + n, kConversionText - n, "%d", spec.nWidth);
-    if (spec.nPrecision >= 0) {
-        n += std::snprintf(pszText + n, kConversionText - n, ".%d", spec.nPrecision);
+void BuildText(const Conversion& conv, const char* pszLength, char* pszText) {
+    int n = std::snprintf(pszText, kConversionText, "%%%s", conv.szFlags);
+    if (conv.nWidth >= 0) n += std::snprintf(pszText + n, kConversionText - n, "%d", conv.nWidth);
+    if (conv.nPrecision >= 0) {
+        n += std::snprintf(pszText + n, kConversionText - n, ".%d", conv.nPrecision);
     }
-    std::snprintf(pszText + n, kConversionText - n, "%s%c", pszLength, spec.chConversion);
+    std::snprintf(pszText + n, kConversionText - n, "%s%c", pszLength, conv.chConversion);
 }
 
 long long FetchSigned(Length length, va_list* pArgs) {
@@ -237,14 +237,14 @@ void StoreCount(Length length, int nCount, va_list* pArgs) {
 }
 
 // A text conversion: the width pads, the precision is not applied.
-void PutText(Output* pOut, const Spec& spec, const char* pszText) {
+void PutText(Output* pOut, const Conversion& conv, const char* pszText) {
     if (pszText == nullptr) pszText = kNullText;
     size_t nLen = std::strlen(pszText);
-    size_t nFill = spec.nWidth >= 0 && nLen < static_cast<size_t>(spec.nWidth)
-                       ? static_cast<size_t>(spec.nWidth) - nLen
+    size_t nFill = conv.nWidth >= 0 && nLen < static_cast<size_t>(conv.nWidth)
+                       ? static_cast<size_t>(conv.nWidth) - nLen
                        : 0;
-    char chFill = !spec.bLeft && spec.bZero ? '0' : ' ';
-    if (!spec.bLeft) {
+    char chFill = !conv.bLeft && conv.bZero ? '0' : ' ';
+    if (!conv.bLeft) {
         for (size_t i = 0; i < nFill; i++) {
             if (!Put(pOut, chFill)) return;
         }
@@ -252,7 +252,7 @@ void PutText(Output* pOut, const Spec& spec, const char* pszText) {
     for (size_t i = 0; i < nLen; i++) {
         if (!Put(pOut, pszText[i])) return;
     }
-    if (spec.bLeft) {
+    if (conv.bLeft) {
         for (size_t i = 0; i < nFill; i++) {
             if (!Put(pOut, ' ')) return;
         }
@@ -271,28 +271,28 @@ bool PutPrinted(Output* pOut, const char* pszText, T value) {
 }
 
 // Formats one conversion; false for a failure of the platform's print.
-bool PutConversion(Output* pOut, const Spec& spec, const char* pszStart, const char* pszEnd,
+bool PutConversion(Output* pOut, const Conversion& conv, const char* pszStart, const char* pszEnd,
                    va_list* pArgs) {
     char szText[kConversionText];
-    switch (spec.chConversion) {
+    switch (conv.chConversion) {
         case 'c':
         case 'C':
             Put(pOut, static_cast<char>(va_arg(*pArgs, int)));
             return true;
         case 's':
         case 'S':
-            PutText(pOut, spec, va_arg(*pArgs, const char*));
+            PutText(pOut, conv, va_arg(*pArgs, const char*));
             return true;
         case 'd':
         case 'i':
-            BuildText(spec, "ll", szText);
-            return PutPrinted(pOut, szText, FetchSigned(spec.length, pArgs));
+            BuildText(conv, "ll", szText);
+            return PutPrinted(pOut, szText, FetchSigned(conv.length, pArgs));
         case 'o':
         case 'u':
         case 'x':
         case 'X':
-            BuildText(spec, "ll", szText);
-            return PutPrinted(pOut, szText, FetchUnsigned(spec.length, pArgs));
+            BuildText(conv, "ll", szText);
+            return PutPrinted(pOut, szText, FetchUnsigned(conv.length, pArgs));
         case 'e':
         case 'f':
         case 'g':
@@ -300,17 +300,17 @@ bool PutConversion(Output* pOut, const Spec& spec, const char* pszStart, const c
         case 'G':
         case 'a':
         case 'A':
-            if (spec.length == kLenLongDouble) {
-                BuildText(spec, "L", szText);
+            if (conv.length == kLenLongDouble) {
+                BuildText(conv, "L", szText);
                 return PutPrinted(pOut, szText, va_arg(*pArgs, long double));
             }
-            BuildText(spec, "", szText);
+            BuildText(conv, "", szText);
             return PutPrinted(pOut, szText, va_arg(*pArgs, double));
         case 'p':
-            BuildText(spec, "", szText);
+            BuildText(conv, "", szText);
             return PutPrinted(pOut, szText, va_arg(*pArgs, void*));
         case 'n':
-            StoreCount(spec.length, pOut->nCount, pArgs);
+            StoreCount(conv.length, pOut->nCount, pArgs);
             return true;
         default:
             // No argument belongs to an unknown conversion: its text stands as written.
@@ -330,9 +330,9 @@ int Format(Output* pOut, const char* pszFormat, va_list* pArgs) {
             continue;
         }
         const char* pszStart = p++;
-        Spec spec;
-        if (!ParseSpec(&p, pArgs, &spec)) break;
-        if (!PutConversion(pOut, spec, pszStart, p, pArgs)) return -1;
+        Conversion conv;
+        if (!ParseConversion(&p, pArgs, &conv)) break;
+        if (!PutConversion(pOut, conv, pszStart, p, pArgs)) return -1;
         if (pOut->nCount >= pOut->nSize) return -1;
     }
     if (pOut->nCount >= pOut->nSize) return -1;

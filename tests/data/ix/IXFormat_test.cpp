@@ -62,8 +62,9 @@ TEST(IXFormat, HeadedRequestOpens) {
         SCOPED_TRACE(pszEol[0] == '\r' ? "CR LF" : "LF");
         std::string eol = pszEol;
         // SPEC asks for CR line ends; the text decides.
-        std::string spec = eol == "\n" ? "10514" : "2322";
-        std::string text = "IX,SPEC=" + spec + ",STRUCT=1108" + eol + "12|34|" + eol + "a|b|" + eol;
+        std::string options = eol == "\n" ? "10514" : "2322";
+        std::string text =
+            "IX,SPEC=" + options + ",STRUCT=1108" + eol + "12|34|" + eol + "a|b|" + eol;
         Opened o = Open(text);
         ASSERT_EQ(o.pszError, nullptr);
         EXPECT_EQ(o.name, "1108");
