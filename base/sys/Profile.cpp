@@ -609,6 +609,14 @@ DWORD CopyValue(const char* pszValue, size_t n, char* pszBuffer, DWORD nSize) {
     return static_cast<DWORD>(n);
 }
 
+// The cached file of that name (made full as the profile functions do), or
+// NULL; see CProfileAccess::GetProfile.
+PROFILE_FILE* CachedProfile(const char* pszFile, bool bCreate) {
+    char szPath[MAX_PATH];
+    FullPath(pszFile, szPath);
+    return CProfileAccess::Instance().GetProfile(szPath, bCreate);
+}
+
 bool DropRequested(const char* p1, const char* p2, const void* p3, const char* pszFile) {
     if (p1 != nullptr || p2 != nullptr || p3 != nullptr) return false;
     char szPath[MAX_PATH];
@@ -629,9 +637,7 @@ extern "C" DWORD GetPrivateProfileString(const char* lpAppName, const char* lpKe
         --nDefault;
 
     ProfileLock lock;
-    char szPath[MAX_PATH];
-    FullPath(lpFileName, szPath);
-    PROFILE_FILE* pFile = CProfileAccess::Instance().GetProfile(szPath, false);
+    PROFILE_FILE* pFile = CachedProfile(lpFileName, false);
     if (pFile == nullptr) {
         // No file: the default as it is, quotes and all.
         if (lpDefault == nullptr || lpReturnedString == nullptr || nSize == 0) return 0;
@@ -680,9 +686,7 @@ extern "C" DWORD GetPrivateProfileSection(const char* lpAppName, char* lpReturne
                                           DWORD nSize, const char* lpFileName) {
     if (lpAppName == nullptr || lpReturnedString == nullptr || nSize == 0) return 0;
     ProfileLock lock;
-    char szPath[MAX_PATH];
-    FullPath(lpFileName, szPath);
-    PROFILE_FILE* pFile = CProfileAccess::Instance().GetProfile(szPath, false);
+    PROFILE_FILE* pFile = CachedProfile(lpFileName, false);
     if (pFile == nullptr) return 0;
     ZeroList list(lpReturnedString, nSize);
     PROFILE_SECTION* pSection = FindSection(pFile, lpAppName);
@@ -700,9 +704,7 @@ extern "C" DWORD GetPrivateProfileSectionNames(char* lpszReturnBuffer, DWORD nSi
                                                const char* lpFileName) {
     if (lpszReturnBuffer == nullptr || nSize == 0) return 0;
     ProfileLock lock;
-    char szPath[MAX_PATH];
-    FullPath(lpFileName, szPath);
-    PROFILE_FILE* pFile = CProfileAccess::Instance().GetProfile(szPath, false);
+    PROFILE_FILE* pFile = CachedProfile(lpFileName, false);
     if (pFile == nullptr) return 0;
     return SectionNames(pFile, lpszReturnBuffer, nSize);
 }
@@ -711,9 +713,7 @@ extern "C" BOOL GetPrivateProfileStruct(const char* lpszSection, const char* lps
                                         void* lpStruct, UINT uSizeStruct, const char* lpszFile) {
     if (lpszSection == nullptr || lpszKey == nullptr) return FALSE;
     ProfileLock lock;
-    char szPath[MAX_PATH];
-    FullPath(lpszFile, szPath);
-    PROFILE_FILE* pFile = CProfileAccess::Instance().GetProfile(szPath, false);
+    PROFILE_FILE* pFile = CachedProfile(lpszFile, false);
     if (pFile == nullptr) return FALSE;
     PROFILE_SECTION* pSection = FindSection(pFile, lpszSection);
     PROFILE_KEY* pKey = pSection == nullptr ? nullptr : FindKey(pSection, lpszKey);
@@ -739,9 +739,7 @@ extern "C" BOOL WritePrivateProfileString(const char* lpAppName, const char* lpK
     ProfileLock lock;
     if (DropRequested(lpAppName, lpKeyName, lpString, lpFileName)) return FALSE;
     if (lpAppName == nullptr) return FALSE;
-    char szPath[MAX_PATH];
-    FullPath(lpFileName, szPath);
-    PROFILE_FILE* pFile = CProfileAccess::Instance().GetProfile(szPath, true);
+    PROFILE_FILE* pFile = CachedProfile(lpFileName, true);
     if (pFile == nullptr) return FALSE;
     bool bOk = true;
     if (lpKeyName == nullptr) {
@@ -760,9 +758,7 @@ extern "C" BOOL WritePrivateProfileSection(const char* lpAppName, const char* lp
     ProfileLock lock;
     if (DropRequested(lpAppName, nullptr, lpString, lpFileName)) return FALSE;
     if (lpAppName == nullptr) return FALSE;
-    char szPath[MAX_PATH];
-    FullPath(lpFileName, szPath);
-    PROFILE_FILE* pFile = CProfileAccess::Instance().GetProfile(szPath, true);
+    PROFILE_FILE* pFile = CachedProfile(lpFileName, true);
     if (pFile == nullptr) return FALSE;
     bool bOk = true;
     if (lpString == nullptr) {
