@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 
 scripts/deps.sh
 
-jobs=$(nproc)
+jobs=${QIM_JOBS:-$(nproc)}
 
 cmake --preset asan
 cmake --build build/asan -j "$jobs"
