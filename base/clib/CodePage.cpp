@@ -48,6 +48,25 @@ inline WORD Ucs2ToGbkCode(WCHAR u) {
     return row.pCodes[lo - row.nFirst];
 }
 
+// The length of the UTF-8 sequence at p (p < pEnd) as its lead byte gives
+// it; 1 for a byte that cannot start one, and for a lead byte one of whose
+// bytes before pEnd is no continuation byte. Above pEnd - p for a sequence
+// cut by the end.
+inline int Utf8SequenceBytes(const BYTE* p, const BYTE* pEnd) {
+    BYTE b = *p;
+    int nLen = b < 0xC0   ? 1
+               : b < 0xE0 ? 2
+               : b < 0xF0 ? 3
+               : b < 0xF8 ? 4
+               : b < 0xFC ? 5
+               : b < 0xFE ? 6
+                          : 1;
+    for (int i = 1; i < nLen && i < pEnd - p; ++i) {
+        if ((p[i] & 0xC0) != 0x80) return 1;
+    }
+    return nLen;
+}
+
 // One UTF-8 sequence from p (p < pEnd) into *pChar. Returns the bytes taken,
 // or 0 when the sequence runs past pEnd. A byte that cannot start a sequence,
 // or a lead byte not followed by its continuation bytes, gives U+FFFD and
@@ -57,41 +76,19 @@ inline WORD Ucs2ToGbkCode(WCHAR u) {
 // for the whole sequence.
 inline int DecodeUtf8(const BYTE* p, const BYTE* pEnd, UINT* pChar) {
     static constexpr UINT kLeast[] = {0, 0, 0x80, 0x800, 0x10000, 0x200000, 0x4000000};
-    BYTE b = *p;
-    if (b < 0x80) {
-        *pChar = b;
+    if (*p < 0x80) {
+        *pChar = *p;
         return 1;
     }
-    int nLen;
-    UINT v;
-    if (b < 0xC0 || b >= 0xFE) {
+    int nLen = Utf8SequenceBytes(p, pEnd);
+    if (nLen == 1) {
         *pChar = kReplacement;
         return 1;
-    } else if (b < 0xE0) {
-        nLen = 2;
-        v = b & 0x1F;
-    } else if (b < 0xF0) {
-        nLen = 3;
-        v = b & 0x0F;
-    } else if (b < 0xF8) {
-        nLen = 4;
-        v = b & 0x07;
-    } else if (b < 0xFC) {
-        nLen = 5;
-        v = b & 0x03;
-    } else {
-        nLen = 6;
-        v = b & 0x01;
     }
-    int nHave = pEnd - p < nLen ? static_cast<int>(pEnd - p) : nLen;
-    for (int i = 1; i < nHave; ++i) {
-        if ((p[i] & 0xC0) != 0x80) {
-            *pChar = kReplacement;
-            return 1;
-        }
+    if (pEnd - p < nLen) return 0;
+    UINT v = *p & (0x7F >> nLen);  // the value bits of the lead byte
+    for (int i = 1; i < nLen; ++i)
         v = (v << 6) | (p[i] & 0x3F);
-    }
-    if (nHave < nLen) return 0;
     *pChar = v < kLeast[nLen] || v > kMaxChar ? kReplacement : v;
     return nLen;
 }
@@ -361,6 +358,14 @@ extern "C" int clibUtf8ToGbk(const char* pszIn, int nInCount, char* pszOut, int 
     if (pszIn == nullptr || nInCount <= 0) return 0;
     return RunConverter(&Utf8ToGbk<false>, &Utf8ToGbk<true>, Bytes(pszIn), nInCount, pszOut,
                         nOutCount);
+}
+
+extern "C" int clibCharBytes(UINT nCodePage, const char* pszText, int nLeft) {
+    if (pszText == nullptr || nLeft <= 0) return 0;
+    const BYTE* p = Bytes(pszText);
+    if (nCodePage == CP_UTF8) return Utf8SequenceBytes(p, p + nLeft);
+    if (!IsGbkLeadByte(p[0])) return 1;
+    return nLeft == 1 || IsGbkTrailByte(p[1]) ? 2 : 1;
 }
 
 extern "C" int MultiByteToWideChar(UINT nCodePage, DWORD, const char* pszIn, int nInCount,

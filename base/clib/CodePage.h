@@ -42,6 +42,14 @@ int clibGbkToUtf8(const char* pszIn, int nInCount, char* pszOut, int nOutCount);
 // above 0.
 int clibUtf8ToGbk(const char* pszIn, int nInCount, char* pszOut, int nOutCount);
 
+// The bytes the converters take for the character at pszText (nLeft bytes
+// left): in UTF-8 (65001) the length its lead byte gives, or 1 for a byte
+// that starts no sequence or is not followed by its continuation bytes; in
+// the GBK code pages 2 for a lead byte with a trail byte, else 1. Above
+// nLeft for a character cut by the end (a lead byte alone counts as cut in
+// GBK). 0 for no text.
+int clibCharBytes(UINT nCodePage, const char* pszText, int nLeft);
+
 // Win32-style dispatch by code page: 0, 936, 1252 (taken as GBK, not Latin-1)
 // and 54936 use the GBK converters, 65001 the UTF-8 ones; any other code page
 // gives 0. Flags, default character and used-default flag are ignored.
