@@ -36,7 +36,11 @@ TEST(Json, LoadDecodesByMarkOrSourceCodePage) {
     // A UTF-8 mark decides, whatever the source code page says.
     EXPECT_EQ(Load("\xEF\xBB\xBF" + text, 936), expected);
     // Without a mark, 936 takes the bytes as they are; 65001 converts.
-    EXPECT_EQ(Load(text, 936), "{\"a\": \"" + kUtf8Char + "\"}");
+    CJson raw;
+    ASSERT_TRUE(raw.LoadFromBuffer(text.data(), static_cast<int>(text.size()), 936, 936));
+    JsonNode* a = JsonGetChild(raw.GetRoot(), "a", FALSE);
+    EXPECT_EQ(std::string(JsonGetText(a, FALSE)), kUtf8Char);
+    JsonRelease(a);
     EXPECT_EQ(Load(text, 65001), expected);
 
     const std::string wide = "{\"a\":\"x\"}";
