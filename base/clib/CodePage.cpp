@@ -48,19 +48,24 @@ inline WORD Ucs2ToGbkCode(WCHAR u) {
     return row.pCodes[lo - row.nFirst];
 }
 
+// The length of a UTF-8 sequence by its lead byte; 1 for a byte that
+// cannot start one.
+inline int Utf8LeadLength(BYTE b) {
+    return b < 0xC0   ? 1
+           : b < 0xE0 ? 2
+           : b < 0xF0 ? 3
+           : b < 0xF8 ? 4
+           : b < 0xFC ? 5
+           : b < 0xFE ? 6
+                      : 1;
+}
+
 // The length of the UTF-8 sequence at p (p < pEnd) as its lead byte gives
 // it; 1 for a byte that cannot start one, and for a lead byte one of whose
 // bytes before pEnd is no continuation byte. Above pEnd - p for a sequence
 // cut by the end.
 inline int Utf8SequenceBytes(const BYTE* p, const BYTE* pEnd) {
-    BYTE b = *p;
-    int nLen = b < 0xC0   ? 1
-               : b < 0xE0 ? 2
-               : b < 0xF0 ? 3
-               : b < 0xF8 ? 4
-               : b < 0xFC ? 5
-               : b < 0xFE ? 6
-                          : 1;
+    int nLen = Utf8LeadLength(*p);
     for (int i = 1; i < nLen && i < pEnd - p; ++i) {
         if ((p[i] & 0xC0) != 0x80) return 1;
     }
@@ -73,22 +78,28 @@ inline int Utf8SequenceBytes(const BYTE* p, const BYTE* pEnd) {
 // only that byte is taken: the bytes after it are read again on their own,
 // so that a quote behind a broken sequence stays a quote. An overlong form
 // (a quote written in two bytes, say) and a value above U+10FFFF give U+FFFD
-// for the whole sequence.
+// for the whole sequence. (Utf8SequenceBytes, in one pass.)
 inline int DecodeUtf8(const BYTE* p, const BYTE* pEnd, UINT* pChar) {
     static constexpr UINT kLeast[] = {0, 0, 0x80, 0x800, 0x10000, 0x200000, 0x4000000};
     if (*p < 0x80) {
         *pChar = *p;
         return 1;
     }
-    int nLen = Utf8SequenceBytes(p, pEnd);
+    int nLen = Utf8LeadLength(*p);
+    UINT v = *p & (0x7F >> nLen);  // the value bits of the lead byte
+    int nHave = pEnd - p < nLen ? static_cast<int>(pEnd - p) : nLen;
+    for (int i = 1; i < nHave; ++i) {
+        if ((p[i] & 0xC0) != 0x80) {
+            nLen = 1;
+            break;
+        }
+        v = (v << 6) | (p[i] & 0x3F);
+    }
     if (nLen == 1) {
         *pChar = kReplacement;
         return 1;
     }
-    if (pEnd - p < nLen) return 0;
-    UINT v = *p & (0x7F >> nLen);  // the value bits of the lead byte
-    for (int i = 1; i < nLen; ++i)
-        v = (v << 6) | (p[i] & 0x3F);
+    if (nHave < nLen) return 0;
     *pChar = v < kLeast[nLen] || v > kMaxChar ? kReplacement : v;
     return nLen;
 }
