@@ -20,7 +20,8 @@ int clibJsonEscapeEx(const char* pszText, char* pszBuffer, int nSize, UINT nCode
 int clibJsonEscape(const char* pszText, char* pszBuffer, int nSize);
 // Decodes the escapes; "\uXXXX" is one UTF-16 unit (a pair of them one
 // character beyond U+FFFF) converted to the code page (GBK unless UTF-8; a
-// character GBK lacks gives "?"), any other escaped character gives "?".
+// character GBK lacks gives "?", a lone surrogate "?" or U+FFFD), any other
+// escaped character gives "?".
 // In GBK a two-byte character is copied whole. Always terminates within
 // nSize and stops where the next character would not fit. Returns the
 // buffer.

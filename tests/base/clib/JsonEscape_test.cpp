@@ -80,7 +80,8 @@ TEST(JsonUnescape, Table) {
         {"\\ud83d\\ude00!", kGbk, "?!"},  // a pair is one character
         {"\\ud83d\\ude00", kUtf8, "\xf0\x9f\x98\x80"},
         {"\\ud83dx", kGbk, "?x"},
-        {"ab\\u12", kGbk, "ab"},  // a cut \u ends the text
+        {"\\ud83dx\\ude00", kUtf8, "\xef\xbf\xbdx\xef\xbf\xbd"},  // lone halves
+        {"ab\\u12", kGbk, "ab"},                                  // a cut \u ends the text
         {"end\\", kGbk, "end?"},
         {"\xb0\xa1", kGbk, "\xb0\xa1"},  // other bytes are copied
         // GBK 淺x and 淺 before an escape: the 0x5C trail escapes nothing.
