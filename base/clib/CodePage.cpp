@@ -5,20 +5,30 @@
 
 #include "base/clib/Alloc.h"
 #include "base/clib/Cp936Table.h"
+#include "base/clib/GbkScan.h"
 #include "base/clib/Verify.h"
 
 namespace {
 
-constexpr char kBlank = ' ';
-constexpr WCHAR kEuro = 0x20AC;         // what a broken GBK pair decodes to
-constexpr WCHAR kReplacement = 0xFFFD;  // a byte that cannot start UTF-8
-constexpr int kWorkUnits = 4096;        // UTF-16 work array kept on the stack
+using clib::IsGbkLeadByte;
+using clib::IsGbkTrailByte;
 
-inline bool IsGbkLead(BYTE b) {
-    return b >= 0x81 && b != 0xFF;
+constexpr char kBlank = ' ';
+constexpr BYTE kQuestion = '?';        // a character the target cannot hold
+constexpr WCHAR kEuro = 0x20AC;        // what a broken GBK pair decodes to
+constexpr UINT kReplacement = 0xFFFD;  // a byte that cannot start UTF-8
+constexpr UINT kMaxChar = 0x10FFFF;    // the last character UTF-16 can hold
+constexpr int kWorkUnits = 4096;       // UTF-16 work array kept on the stack
+
+constexpr UINT kHighSurrogate = 0xD800;
+constexpr UINT kLowSurrogate = 0xDC00;
+constexpr UINT kFirstSupplementary = 0x10000;
+
+inline bool IsHighSurrogate(UINT u) {
+    return u >= kHighSurrogate && u < kLowSurrogate;
 }
-inline bool IsGbkTrail(BYTE b) {
-    return b >= 0x40 && b != 0xFF;
+inline bool IsLowSurrogate(UINT u) {
+    return u >= kLowSurrogate && u < kLowSurrogate + 0x400;
 }
 
 inline WCHAR GbkPairToUcs2(BYTE lead, BYTE trail) {
@@ -30,7 +40,7 @@ inline WCHAR SingleByteToUcs2(BYTE b) {
     return static_cast<WCHAR>(static_cast<int16_t>(static_cast<int8_t>(b)));
 }
 
-// The two-byte GBK code of a unit of U+0100 or above; 0 when there is none.
+// The two-byte GBK code of a unit of U+0080 or above; 0 when there is none.
 inline WORD Ucs2ToGbkCode(WCHAR u) {
     const CLIBUCS2GBKROW& row = g_aUcs2ToGbk[u >> 8];
     BYTE lo = static_cast<BYTE>(u);
@@ -38,57 +48,95 @@ inline WORD Ucs2ToGbkCode(WCHAR u) {
     return row.pCodes[lo - row.nFirst];
 }
 
-// One UTF-8 sequence from p (p < pEnd) into *pUnit, kept to 16 bits. Returns
-// the bytes taken, or 0 when the sequence runs past pEnd.
-inline int DecodeUtf8(const BYTE* p, const BYTE* pEnd, WCHAR* pUnit) {
-    BYTE b = *p;
-    if (b < 0x80) {
-        *pUnit = b;
-        return 1;
+// The length of a UTF-8 sequence by its lead byte; 1 for a byte that
+// cannot start one.
+inline int Utf8LeadLength(BYTE b) {
+    return b < 0xC0   ? 1
+           : b < 0xE0 ? 2
+           : b < 0xF0 ? 3
+           : b < 0xF8 ? 4
+           : b < 0xFC ? 5
+           : b < 0xFE ? 6
+                      : 1;
+}
+
+// The length of the UTF-8 sequence at p (p < pEnd) as its lead byte gives
+// it; 1 for a byte that cannot start one, and for a lead byte one of whose
+// bytes before pEnd is no continuation byte. Above pEnd - p for a sequence
+// cut by the end.
+inline int Utf8SequenceBytes(const BYTE* p, const BYTE* pEnd) {
+    int nLen = Utf8LeadLength(*p);
+    for (int i = 1; i < nLen && i < pEnd - p; ++i) {
+        if ((p[i] & 0xC0) != 0x80) return 1;
     }
-    int nLen;
-    UINT v;
-    if (b < 0xC0 || b >= 0xFE) {
-        *pUnit = kReplacement;
-        return 1;
-    } else if (b < 0xE0) {
-        nLen = 2;
-        v = b & 0x1F;
-    } else if (b < 0xF0) {
-        nLen = 3;
-        v = b & 0x0F;
-    } else if (b < 0xF8) {
-        nLen = 4;
-        v = b & 0x07;
-    } else if (b < 0xFC) {
-        nLen = 5;
-        v = b & 0x03;
-    } else {
-        nLen = 6;
-        v = b & 0x01;
-    }
-    if (pEnd - p < nLen) return 0;
-    for (int i = 1; i < nLen; ++i)
-        v = (v << 6) | (p[i] & 0x3F);
-    *pUnit = static_cast<WCHAR>(v);
     return nLen;
 }
 
-inline int Utf8Length(WCHAR u) {
-    return u < 0x80 ? 1 : (u < 0x800 ? 2 : 3);
+// One UTF-8 sequence from p (p < pEnd) into *pChar. Returns the bytes taken,
+// or 0 when the sequence runs past pEnd. A byte that cannot start a sequence,
+// or a lead byte not followed by its continuation bytes, gives U+FFFD and
+// only that byte is taken: the bytes after it are read again on their own,
+// so that a quote behind a broken sequence stays a quote. An overlong form
+// (a quote written in two bytes, say) and a value above U+10FFFF give U+FFFD
+// for the whole sequence. (Utf8SequenceBytes, in one pass.)
+inline int DecodeUtf8(const BYTE* p, const BYTE* pEnd, UINT* pChar) {
+    static constexpr UINT kLeast[] = {0, 0, 0x80, 0x800, 0x10000, 0x200000, 0x4000000};
+    if (*p < 0x80) {
+        *pChar = *p;
+        return 1;
+    }
+    int nLen = Utf8LeadLength(*p);
+    UINT v = *p & (0x7F >> nLen);  // the value bits of the lead byte
+    int nHave = pEnd - p < nLen ? static_cast<int>(pEnd - p) : nLen;
+    for (int i = 1; i < nHave; ++i) {
+        if ((p[i] & 0xC0) != 0x80) {
+            nLen = 1;
+            break;
+        }
+        v = (v << 6) | (p[i] & 0x3F);
+    }
+    if (nLen == 1) {
+        *pChar = kReplacement;
+        return 1;
+    }
+    if (nHave < nLen) return 0;
+    *pChar = v < kLeast[nLen] || v > kMaxChar ? kReplacement : v;
+    return nLen;
 }
 
-inline void PutUtf8(WCHAR u, char* p) {
-    if (u < 0x80) {
-        p[0] = static_cast<char>(u);
-    } else if (u < 0x800) {
-        p[0] = static_cast<char>(0xC0 | (u >> 6));
-        p[1] = static_cast<char>(0x80 | (u & 0x3F));
+inline int Utf8Length(UINT c) {
+    return c < 0x80 ? 1 : (c < 0x800 ? 2 : (c < kFirstSupplementary ? 3 : 4));
+}
+
+inline void PutUtf8(UINT c, char* p) {
+    if (c < 0x80) {
+        p[0] = static_cast<char>(c);
+    } else if (c < 0x800) {
+        p[0] = static_cast<char>(0xC0 | (c >> 6));
+        p[1] = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < kFirstSupplementary) {
+        p[0] = static_cast<char>(0xE0 | (c >> 12));
+        p[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        p[2] = static_cast<char>(0x80 | (c & 0x3F));
     } else {
-        p[0] = static_cast<char>(0xE0 | (u >> 12));
-        p[1] = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-        p[2] = static_cast<char>(0x80 | (u & 0x3F));
+        p[0] = static_cast<char>(0xF0 | (c >> 18));
+        p[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        p[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        p[3] = static_cast<char>(0x80 | (c & 0x3F));
     }
+}
+
+// The character at p (p < pEnd): a surrogate pair is one character beyond
+// U+FFFF, any other unit (a lone surrogate too) one of its own. Returns the
+// units taken.
+inline int NextUcs2Char(const WCHAR* p, const WCHAR* pEnd, UINT* pChar) {
+    UINT u = p[0];
+    if (IsHighSurrogate(u) && pEnd - p > 1 && IsLowSurrogate(p[1])) {
+        *pChar = kFirstSupplementary + ((u - kHighSurrogate) << 10) + (p[1] - kLowSurrogate);
+        return 2;
+    }
+    *pChar = u;
+    return 1;
 }
 
 // The byte encoders below append one character at pOut[n]. When it does not
@@ -113,19 +161,22 @@ inline bool EmitSplit(int nNeed, char* pOut, int nCap, int& n) {
 }
 
 template <bool kWrite>
-inline bool EmitUtf8(WCHAR u, char* pOut, int nCap, int& n) {
-    int nLen = Utf8Length(u);
+inline bool EmitUtf8(UINT c, char* pOut, int nCap, int& n) {
+    int nLen = Utf8Length(c);
     if (!EmitSplit<kWrite>(nLen, pOut, nCap, n)) return false;
-    if (kWrite) PutUtf8(u, pOut + n);
+    if (kWrite) PutUtf8(c, pOut + n);
     n += nLen;
     return true;
 }
 
+// ASCII is itself; every other character GBK holds (the twenty below U+0100
+// among them) takes its two-byte code, and one it lacks becomes "?": a
+// single byte of 0x80 or above would take the byte after it for a trail.
 template <bool kWrite>
-inline bool EmitGbk(WCHAR u, char* pOut, int nCap, int& n) {
-    if (u < 0x100) return EmitByte<kWrite>(static_cast<BYTE>(u), pOut, nCap, n);
-    WORD code = Ucs2ToGbkCode(u);
-    if (code == 0) return true;  // no GBK character: dropped
+inline bool EmitGbk(UINT c, char* pOut, int nCap, int& n) {
+    if (c < 0x80) return EmitByte<kWrite>(static_cast<BYTE>(c), pOut, nCap, n);
+    WORD code = c < kFirstSupplementary ? Ucs2ToGbkCode(static_cast<WCHAR>(c)) : 0;
+    if (code == 0) return EmitByte<kWrite>(kQuestion, pOut, nCap, n);
     if (!EmitSplit<kWrite>(2, pOut, nCap, n)) return false;
     if (kWrite) {
         pOut[n] = static_cast<char>(code >> 8);
@@ -135,19 +186,20 @@ inline bool EmitGbk(WCHAR u, char* pOut, int nCap, int& n) {
     return true;
 }
 
+// A lead byte without its trail byte is taken alone: the byte after it is
+// read again, so that a quote or a line end behind a broken pair stays.
 template <bool kWrite>
 int GbkToUcs2(const BYTE* p, const BYTE* pEnd, WCHAR* pOut, int nCap) {
     int n = 0;
     while (p < pEnd && (!kWrite || n < nCap)) {
         BYTE b = *p++;
         WCHAR u;
-        if (!IsGbkLead(b)) {
+        if (!IsGbkLeadByte(b)) {
             u = SingleByteToUcs2(b);
-        } else if (p < pEnd && IsGbkTrail(*p)) {
+        } else if (p < pEnd && IsGbkTrailByte(*p)) {
             u = GbkPairToUcs2(b, *p++);
         } else {
             u = kEuro;
-            if (p < pEnd) ++p;
         }
         if (kWrite) pOut[n] = u;
         ++n;
@@ -158,13 +210,27 @@ int GbkToUcs2(const BYTE* p, const BYTE* pEnd, WCHAR* pOut, int nCap) {
 template <bool kWrite>
 int Utf8ToUcs2(const BYTE* p, const BYTE* pEnd, WCHAR* pOut, int nCap) {
     int n = 0;
-    while (p < pEnd && (!kWrite || n < nCap)) {
-        WCHAR u;
-        int nTaken = DecodeUtf8(p, pEnd, &u);
+    while (p < pEnd) {
+        UINT c;
+        int nTaken = DecodeUtf8(p, pEnd, &c);
         if (nTaken == 0) break;
+        if (c < kFirstSupplementary) {
+            if (kWrite) {
+                if (n >= nCap) break;
+                pOut[n] = static_cast<WCHAR>(c);
+            }
+            ++n;
+        } else {
+            // A pair is never split by the capacity.
+            if (kWrite) {
+                if (n + 2 > nCap) break;
+                c -= kFirstSupplementary;
+                pOut[n] = static_cast<WCHAR>(kHighSurrogate + (c >> 10));
+                pOut[n + 1] = static_cast<WCHAR>(kLowSurrogate + (c & 0x3FF));
+            }
+            n += 2;
+        }
         p += nTaken;
-        if (kWrite) pOut[n] = u;
-        ++n;
     }
     return n;
 }
@@ -172,16 +238,24 @@ int Utf8ToUcs2(const BYTE* p, const BYTE* pEnd, WCHAR* pOut, int nCap) {
 template <bool kWrite>
 int Ucs2ToUtf8(const WCHAR* p, const WCHAR* pEnd, char* pOut, int nCap) {
     int n = 0;
-    while (p < pEnd && EmitUtf8<kWrite>(*p, pOut, nCap, n))
-        ++p;
+    while (p < pEnd) {
+        UINT c;
+        int nTaken = NextUcs2Char(p, pEnd, &c);
+        if (!EmitUtf8<kWrite>(c, pOut, nCap, n)) break;
+        p += nTaken;
+    }
     return n;
 }
 
 template <bool kWrite>
 int Ucs2ToGbk(const WCHAR* p, const WCHAR* pEnd, char* pOut, int nCap) {
     int n = 0;
-    while (p < pEnd && EmitGbk<kWrite>(*p, pOut, nCap, n))
-        ++p;
+    while (p < pEnd) {
+        UINT c;
+        int nTaken = NextUcs2Char(p, pEnd, &c);
+        if (!EmitGbk<kWrite>(c, pOut, nCap, n)) break;
+        p += nTaken;
+    }
     return n;
 }
 
@@ -191,12 +265,11 @@ int GbkToUtf8(const BYTE* p, const BYTE* pEnd, char* pOut, int nCap) {
     while (p < pEnd) {
         BYTE b = *p++;
         bool bGoOn;
-        if (!IsGbkLead(b)) {
+        if (!IsGbkLeadByte(b)) {
             bGoOn = EmitByte<kWrite>(b, pOut, nCap, n);
-        } else if (p < pEnd && IsGbkTrail(*p)) {
+        } else if (p < pEnd && IsGbkTrailByte(*p)) {
             bGoOn = EmitUtf8<kWrite>(GbkPairToUcs2(b, *p++), pOut, nCap, n);
         } else {
-            if (p < pEnd) ++p;
             bGoOn = EmitByte<kWrite>(kBlank, pOut, nCap, n);
         }
         if (!bGoOn) break;
@@ -208,9 +281,9 @@ template <bool kWrite>
 int Utf8ToGbk(const BYTE* p, const BYTE* pEnd, char* pOut, int nCap) {
     int n = 0;
     while (p < pEnd) {
-        WCHAR u;
-        int nTaken = DecodeUtf8(p, pEnd, &u);
-        if (nTaken == 0 || !EmitGbk<kWrite>(u, pOut, nCap, n)) break;
+        UINT c;
+        int nTaken = DecodeUtf8(p, pEnd, &c);
+        if (nTaken == 0 || !EmitGbk<kWrite>(c, pOut, nCap, n)) break;
         p += nTaken;
     }
     return n;
@@ -247,11 +320,6 @@ int RunConverter(int (*pfnCount)(const TIn*, const TIn*, TOut*, int),
 
 inline const BYTE* Bytes(const char* psz) {
     return reinterpret_cast<const BYTE*>(psz);
-}
-
-inline bool IsGbkCodePage(UINT nCodePage) {
-    return nCodePage == CP_ACP || nCodePage == CP_GBK || nCodePage == CP_LATIN1 ||
-           nCodePage == CP_GB18030;
 }
 
 int CopyScript(const char* pszText, int nLen, char* pszBuf, int nSize) {
@@ -303,16 +371,24 @@ extern "C" int clibUtf8ToGbk(const char* pszIn, int nInCount, char* pszOut, int 
                         nOutCount);
 }
 
+extern "C" int clibCharBytes(UINT nCodePage, const char* pszText, int nLeft) {
+    if (pszText == nullptr || nLeft <= 0) return 0;
+    const BYTE* p = Bytes(pszText);
+    if (nCodePage == CP_UTF8) return Utf8SequenceBytes(p, p + nLeft);
+    if (!IsGbkLeadByte(p[0])) return 1;
+    return nLeft == 1 || IsGbkTrailByte(p[1]) ? 2 : 1;
+}
+
 extern "C" int MultiByteToWideChar(UINT nCodePage, DWORD, const char* pszIn, int nInCount,
                                    WCHAR* pwOut, int nOutCount) {
-    if (IsGbkCodePage(nCodePage)) return clibGbkToUcs2(pszIn, nInCount, pwOut, nOutCount);
+    if (clib::IsGbkCodePage(nCodePage)) return clibGbkToUcs2(pszIn, nInCount, pwOut, nOutCount);
     if (nCodePage == CP_UTF8) return clibUtf8ToUcs2(pszIn, nInCount, pwOut, nOutCount);
     return 0;
 }
 
 extern "C" int WideCharToMultiByte(UINT nCodePage, DWORD, const WCHAR* pwIn, int nInCount,
                                    char* pszOut, int nOutCount, const char*, BOOL*) {
-    if (IsGbkCodePage(nCodePage)) return clibUcs2ToGbk(pwIn, nInCount, pszOut, nOutCount);
+    if (clib::IsGbkCodePage(nCodePage)) return clibUcs2ToGbk(pwIn, nInCount, pszOut, nOutCount);
     if (nCodePage == CP_UTF8) return clibUcs2ToUtf8(pwIn, nInCount, pszOut, nOutCount);
     return 0;
 }

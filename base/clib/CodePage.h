@@ -15,24 +15,40 @@ extern "C" {
 
 // GBK to UTF-16; nInCount -1 reads up to the terminating zero. Bytes below
 // 0x81 and 0xFF give one unit of their signed value (0x80 gives U+FF80); a
-// lead byte without a trail byte 0x40..0xFE gives U+20AC, consuming both.
+// lead byte without a trail byte 0x40..0xFE gives U+20AC and is taken alone
+// (the byte after it is read again).
 int clibGbkToUcs2(const char* pszIn, int nInCount, WCHAR* pwOut, int nOutCount);
 // UTF-8 to UTF-16; nInCount must be above 0 (reported as "nInCount > 0").
-// Values are kept to 16 bits; a sequence cut by the end ends the text; a byte
-// that cannot start a sequence gives U+FFFD.
+// A character beyond U+FFFF becomes a surrogate pair (never split by the
+// capacity); a sequence cut by the end ends the text; a byte that cannot
+// start a sequence, or a lead byte without its continuation bytes, gives
+// U+FFFD and is taken alone; an overlong form or a value above U+10FFFF
+// gives U+FFFD.
 int clibUtf8ToUcs2(const char* pszIn, int nInCount, WCHAR* pwOut, int nOutCount);
-// UTF-16 to UTF-8, unit by unit (surrogates are encoded one by one);
-// nInCount -1 reads up to the terminating zero unit.
+// UTF-16 to UTF-8; a surrogate pair is one four-byte sequence, a lone
+// surrogate is encoded on its own. nInCount -1 reads up to the terminating
+// zero unit.
 int clibUcs2ToUtf8(const WCHAR* pwIn, int nInCount, char* pszOut, int nOutCount);
-// UTF-16 to GBK: units below U+0100 are their low byte, others go through the
-// table; units without a code are dropped. nInCount -1 as above.
+// UTF-16 to GBK: ASCII is itself, every other character GBK holds (those
+// below U+0100 included) its two-byte code, and a character GBK lacks (a
+// surrogate pair counts as one) is "?". nInCount -1 as above.
 int clibUcs2ToGbk(const WCHAR* pwIn, int nInCount, char* pszOut, int nOutCount);
 // GBK to UTF-8 directly; single bytes are copied, a lead byte without a valid
-// trail byte gives one blank. nInCount -1 reads up to the terminating zero.
+// trail byte gives one blank and is taken alone. nInCount -1 reads up to the
+// terminating zero.
 int clibGbkToUtf8(const char* pszIn, int nInCount, char* pszOut, int nOutCount);
 // UTF-8 to GBK directly, decoding as clibUtf8ToUcs2 and encoding as
-// clibUcs2ToGbk; nInCount must be above 0.
+// clibUcs2ToGbk (a character beyond U+FFFF is one "?"); nInCount must be
+// above 0.
 int clibUtf8ToGbk(const char* pszIn, int nInCount, char* pszOut, int nOutCount);
+
+// The bytes the converters take for the character at pszText (nLeft bytes
+// left): in UTF-8 (65001) the length its lead byte gives, or 1 for a byte
+// that starts no sequence or is not followed by its continuation bytes; in
+// the GBK code pages 2 for a lead byte with a trail byte, else 1. Above
+// nLeft for a character cut by the end (a lead byte alone counts as cut in
+// GBK). 0 for no text.
+int clibCharBytes(UINT nCodePage, const char* pszText, int nLeft);
 
 // Win32-style dispatch by code page: 0, 936, 1252 (taken as GBK, not Latin-1)
 // and 54936 use the GBK converters, 65001 the UTF-8 ones; any other code page

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/clib/CodePage.h"
+#include "base/clib/GbkScan.h"
 #include "base/clib/HexDigit.h"
 
 namespace {
@@ -39,43 +40,106 @@ bool HasFour(const char* p) {
     return p[0] && p[1] && p[2] && p[3];
 }
 
+bool IsHighSurrogate(WCHAR u) {
+    return u >= 0xD800 && u < 0xDC00;
+}
+bool IsLowSurrogate(WCHAR u) {
+    return u >= 0xDC00 && u < 0xE000;
+}
+
+// The units of the "\u" escape at p (p[0] is the backslash, four characters
+// follow): one, or a high and a low surrogate written as two escapes in a
+// row. Returns the number of units; *pnTaken gets the bytes they took.
+int EscapedUnits(const char* p, WCHAR* pUnits, int* pnTaken) {
+    pUnits[0] = HexUnit(p + 2);
+    *pnTaken = 6;
+    if (!IsHighSurrogate(pUnits[0]) || p[6] != '\\' || p[7] != 'u' || !HasFour(p + 8)) return 1;
+    WCHAR low = HexUnit(p + 8);
+    if (!IsLowSurrogate(low)) return 1;
+    pUnits[1] = low;
+    *pnTaken = 12;
+    return 2;
+}
+
+bool IsUtf8(UINT nCodePage) {
+    return nCodePage == CP_UTF8;
+}
+
 constexpr int kInPlaceUnits = 1023;
+constexpr WCHAR kReplacementUnit = 0xFFFD;
+constexpr int kControlEscape = 6;  // "\u00XX"
 
 }  // namespace
 
-extern "C" int clibJsonEscape(const char* pszText, char* pszBuffer, int nSize) {
+extern "C" int clibJsonEscapeEx(const char* pszText, char* pszBuffer, int nSize, UINT nCodePage) {
     if (pszText == nullptr) return 0;
     if (pszBuffer == nullptr || nSize < 0) return -1;
+    const bool bGbk = !IsUtf8(nCodePage);
     int nPos = 0;
-    for (const char* p = pszText; *p; ++p) {
+    for (const char* p = pszText; *p;) {
+        unsigned char b = static_cast<unsigned char>(*p);
         char letter = EscapeLetter(*p);
-        if (letter == 0) {
-            if (nPos >= nSize) return -1;
-            pszBuffer[nPos++] = *p;
-        } else {
+        if (letter != 0) {
             if (nPos + 2 > nSize) return -1;
             pszBuffer[nPos++] = '\\';
             pszBuffer[nPos++] = letter;
+            ++p;
+        } else if (b < 0x20) {
+            // Other readers refuse a raw control character in a string.
+            if (nPos + kControlEscape > nSize) return -1;
+            std::memcpy(pszBuffer + nPos, "\\u00", 4);
+            pszBuffer[nPos + 4] = clib::kUpperHex[b >> 4];
+            pszBuffer[nPos + 5] = clib::kUpperHex[b & 0x0F];
+            nPos += kControlEscape;
+            ++p;
+        } else if (bGbk && clib::IsGbkLeadByte(b)) {
+            int nBytes = clib::GbkCharBytes(p);
+            if (nPos + nBytes > nSize) return -1;
+            if (nBytes == 2) {
+                pszBuffer[nPos++] = p[0];
+                pszBuffer[nPos++] = p[1];
+            } else {
+                pszBuffer[nPos++] = '?';
+            }
+            p += nBytes;
+        } else {
+            if (nPos >= nSize) return -1;
+            pszBuffer[nPos++] = *p++;
         }
     }
     return nPos;
 }
 
-extern "C" char* clibJsonUnescape(const char* pszText, char* pszBuffer, int nSize) {
+extern "C" int clibJsonEscape(const char* pszText, char* pszBuffer, int nSize) {
+    return clibJsonEscapeEx(pszText, pszBuffer, nSize, CP_GBK);
+}
+
+extern "C" char* clibJsonUnescapeEx(const char* pszText, char* pszBuffer, int nSize,
+                                    UINT nCodePage) {
     if (pszBuffer == nullptr || nSize <= 0) return pszBuffer;
+    const bool bUtf8 = IsUtf8(nCodePage);
+    const UINT nTarget = bUtf8 ? CP_UTF8 : CP_GBK;
+    const int nMaxBytes = bUtf8 ? 4 : 2;  // the most one character may give
     int nPos = 0;
     for (const char* p = pszText == nullptr ? "" : pszText; *p;) {
         char bytes[4];
         int nBytes = 0;
         if (*p != '\\') {
-            bytes[nBytes++] = *p++;
+            nBytes = bUtf8 ? 1 : clib::GbkCharBytes(p);
+            std::memcpy(bytes, p, static_cast<size_t>(nBytes));
+            p += nBytes;
         } else if (p[1] == 'u') {
             if (!HasFour(p + 2)) break;  // a cut "\u" ends the text
-            WCHAR unit = HexUnit(p + 2);
-            int n =
-                WideCharToMultiByte(CP_GBK, 0, &unit, 1, bytes, sizeof(bytes), nullptr, nullptr);
-            nBytes = n >= 1 && n <= 2 ? n : 0;
-            p += 6;
+            WCHAR units[2];
+            int nTaken;
+            int nUnits = EscapedUnits(p, units, &nTaken);
+            // A lone surrogate is no character: UTF-8 gets the replacement.
+            if (bUtf8 && nUnits == 1 && (IsHighSurrogate(units[0]) || IsLowSurrogate(units[0])))
+                units[0] = kReplacementUnit;
+            int n = WideCharToMultiByte(nTarget, 0, units, nUnits, bytes, sizeof(bytes), nullptr,
+                                        nullptr);
+            nBytes = n >= 1 && n <= nMaxBytes ? n : 0;
+            p += nTaken;
         } else if (p[1] == '\0') {
             bytes[nBytes++] = '?';  // a backslash at the very end
             ++p;
@@ -91,6 +155,10 @@ extern "C" char* clibJsonUnescape(const char* pszText, char* pszBuffer, int nSiz
     return pszBuffer;
 }
 
+extern "C" char* clibJsonUnescape(const char* pszText, char* pszBuffer, int nSize) {
+    return clibJsonUnescapeEx(pszText, pszBuffer, nSize, CP_GBK);
+}
+
 extern "C" char* clibJsonUnescapeInPlace(char* pszBuffer) {
     if (pszBuffer == nullptr) return nullptr;
     WCHAR units[kInPlaceUnits];
@@ -100,12 +168,17 @@ extern "C" char* clibJsonUnescapeInPlace(char* pszBuffer) {
             units[nUnits] = HexUnit(p + 2);
             p += 6;
         } else {
-            // A byte of 0x80 and above becomes U+FF80..U+FFFF, which GBK lacks.
-            units[nUnits] = static_cast<WCHAR>(static_cast<signed char>(*p++));
+            // A two-byte character gives its unit; a lone byte of 0x80 and
+            // above U+FF80..U+FFFF, which GBK lacks.
+            int nBytes = clib::GbkCharBytes(p);
+            clibGbkToUcs2(p, nBytes, &units[nUnits], 1);
+            p += nBytes;
         }
     }
-    char szWork[kInPlaceUnits + 1];
-    int n = WideCharToMultiByte(CP_GBK, 0, units, nUnits, szWork, kInPlaceUnits, nullptr, nullptr);
+    // Every unit came from at least as many bytes as it gives back.
+    char szWork[2 * kInPlaceUnits + 1];
+    int n =
+        WideCharToMultiByte(CP_GBK, 0, units, nUnits, szWork, 2 * kInPlaceUnits, nullptr, nullptr);
     size_t nLen = std::strlen(pszBuffer);
     size_t nOut = n > 0 ? static_cast<size_t>(n) : 0;
     if (nOut > nLen) nOut = nLen;

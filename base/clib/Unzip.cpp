@@ -196,11 +196,45 @@ bool CopyEntry(unzFile hZip, int fd, const unz_file_info64& info, ULONGLONG& nTo
     return bOk;
 }
 
+// The end record of an archive: signature, disk numbers, entry counts,
+// directory size and offset, comment length; the comment follows it.
+constexpr size_t kEndRecordSize = 22;
+constexpr size_t kMaxCommentSize = 0xFFFF;
+constexpr char kEndRecordSignature[] = "PK\x05\x06";
+
+// True for an archive that is its end record alone, declaring no entries
+// (with or without a comment): minizip does not open one whose end record
+// starts the file, yet such an archive is merely empty.
+bool IsBareEmptyArchive(const char* pszPath) {
+    CFileDesc file(open(pszPath, O_RDONLY | O_CLOEXEC));
+    struct stat st;
+    if (file.Get() < 0 || fstat(file.Get(), &st) != 0 ||
+        static_cast<size_t>(st.st_size) < kEndRecordSize ||
+        static_cast<size_t>(st.st_size) > kEndRecordSize + kMaxCommentSize)
+        return false;
+    unsigned char record[kEndRecordSize];
+    if (pread(file.Get(), record, kEndRecordSize, 0) != static_cast<ssize_t>(kEndRecordSize) ||
+        std::memcmp(record, kEndRecordSignature, 4) != 0)
+        return false;
+    // Everything up to the comment length is zero: one disk, no entries, an
+    // empty directory at offset 0.
+    for (size_t i = 4; i < kEndRecordSize - 2; ++i) {
+        if (record[i] != 0) return false;
+    }
+    size_t nComment = record[kEndRecordSize - 2] | (record[kEndRecordSize - 1] << 8);
+    return kEndRecordSize + nComment == static_cast<size_t>(st.st_size);
+}
+
 // Walks the central directory once before anything is written: the entry
-// count, every name and the declared sizes must pass.
-bool CheckArchive(CArchive& zip, size_t nMaxName, DWORD nMaxEntries, ULONGLONG nMaxBytes) {
+// count, every name and the declared sizes must pass. *pnEntries gets the
+// count the end record declares; an archive of none (the end record alone)
+// has no directory to walk.
+bool CheckArchive(CArchive& zip, size_t nMaxName, DWORD nMaxEntries, ULONGLONG nMaxBytes,
+                  ULONGLONG* pnEntries) {
     unz_global_info64 gi;
     if (unzGetGlobalInfo64(zip.Get(), &gi) != UNZ_OK || gi.number_entry > nMaxEntries) return false;
+    *pnEntries = gi.number_entry;
+    if (gi.number_entry == 0) return true;
     ULONGLONG nEntries = 0, nBytes = 0;
     int nErr;
     for (nErr = unzGoToFirstFile(zip.Get()); nErr == UNZ_OK; nErr = unzGoToNextFile(zip.Get())) {
@@ -261,12 +295,14 @@ extern "C" BOOL clibUnzipToFolder(const char* pszArchive, const char* pszFolder)
     CFileDesc root(open(szPath, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (root.Get() < 0) return FALSE;
     CArchive zip(pszArchive);
-    if (zip.Get() == nullptr) return FALSE;
+    if (zip.Get() == nullptr) return IsBareEmptyArchive(pszArchive) ? TRUE : FALSE;
 
     const DWORD nMaxEntries = g_nMaxEntries;
     const ULONGLONG nMaxBytes = g_nMaxBytes;
     const size_t nMaxName = kMaxPathChars - nFolder;
-    if (!CheckArchive(zip, nMaxName, nMaxEntries, nMaxBytes)) return FALSE;
+    ULONGLONG nEntries = 0;
+    if (!CheckArchive(zip, nMaxName, nMaxEntries, nMaxBytes, &nEntries)) return FALSE;
+    if (nEntries == 0) return TRUE;  // an empty archive: nothing to extract
 
     std::unique_ptr<char[]> pBlock(new (std::nothrow) char[kWriteBlock]);
     if (pBlock == nullptr) return FALSE;

@@ -75,6 +75,8 @@ TBlockTransformation* MakeCipher(int nType, const BYTE* pKey, int nLength) {
         case kTypeRc6:
             return new (std::nothrow) TRC6(pKey, nLength, kRc6Rounds);
         case kTypeIdea:
+            // IDEA reads a key of fixed length: a shorter one is refused.
+            if (nLength < kIdeaKeyBytes) return nullptr;
             return new (std::nothrow) TIDEA(pKey);
         case kTypeDes3:
             return new (std::nothrow) T3DES(3, pKey, nLength);

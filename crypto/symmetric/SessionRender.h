@@ -24,7 +24,8 @@ public:
     bool SetCipherType(int nType);
     // Makes the cipher object of the stored type from the key bytes and keeps
     // the key as a text (at most 128 characters). False, and no object, for a
-    // type outside 0-10. Type 4 reads 16 bytes at pKey whatever the length.
+    // type outside 0-10 and for a key shorter than the cipher reads (16
+    // bytes for type 4, IDEA, which takes its first 16 bytes).
     bool SetKey(const BYTE* pKey, int nLength);
 
     // The framed buffer operations of the cipher; a NULL output works in

@@ -91,12 +91,16 @@ bool CIXCommon::SaveToIX(bool bRequest, const CIXDict* pDict, WORD wStructNo, ch
     int nReturnNo = bRequest ? 0 : GetReturnNo();
     CIXText value;
     // Values the structure does not take are left out; a value that cannot
-    // be read whole, or a text that cannot grow, fails.
+    // be read whole, or a text that cannot grow, fails. A request sets its
+    // fields by ID; an answer appends its values, so it walks the
+    // structure's own fields, in the order its readers expect them (a field
+    // this data set lacks is empty).
+    const CIXCommon& order = bRequest ? *this : target;
     if (nReturnNo == 0) {
         for (DWORD r = 0; r < dwRows; ++r) {
             if (!HardSeekTo(GetHeaderLineCount() + r)) break;
-            for (WORD i = 0; i < m_wFieldNum; ++i) {
-                WORD wFieldID = m_aFieldRefs[i].m_wFieldID;
+            for (WORD i = 0; i < order.m_wFieldNum; ++i) {
+                WORD wFieldID = order.m_aFieldRefs[i].m_wFieldID;
                 if (!ReadWholeValue(kOp, FindFieldIndexByID(wFieldID),
                                     IsProtectedField(static_cast<short>(wFieldID)), &value)) {
                     Trace(kOp, kReadFieldFailed);

@@ -159,6 +159,9 @@ bool CIXCommon::LoadFromJSONMIX(bool bRequest, const char* pszName, const char* 
                                 DWORD dwLength) {
     Reset();
     CJson doc;
+    // Values travel whole: rows and the header are arrays, whose quoted
+    // elements the reader would otherwise trim.
+    doc.SetWholeElements(true);
     if (pText == nullptr || dwLength > INT_MAX ||
         !doc.LoadFromBuffer(pText, static_cast<int>(dwLength), CP_GBK, CP_GBK)) {
         Trace("LoadFromJSONMIX", kSourceUnreadable);
@@ -344,7 +347,10 @@ bool CIXCommon::SaveToJSONMIX(bool bRequest, const char* pszName, TClibStr& strO
     strOut.Empty();
     CJsonRef root(BuildJsonMix(kOp, bRequest, pszName));
     if (root.Get() == nullptr) return false;
-    if (!JsonToText(root, TRUE, strOut)) {
+    // UTF-8 values are escaped byte by byte: read as GBK, a UTF-8 byte
+    // before a backslash would hide it.
+    UINT nCodePage = (m_dwPkgOpt & IXPKGOPT_UTF8) != 0 ? CP_UTF8 : CP_GBK;
+    if (!JsonToTextEx(root, TRUE, strOut, nCodePage)) {
         Trace(kOp, kNoMemory);
         return false;
     }

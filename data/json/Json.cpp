@@ -52,11 +52,13 @@ bool WideToText(const WCHAR* pUnits, int nUnits, UINT nTargetCodePage, TClibBuff
     return true;
 }
 
-// Decodes into rText (terminated) or points at the bytes as they are.
+// Decodes into rText (terminated) or points at the bytes as they are;
+// rnCodePage gets the code page of the text to read.
 bool DecodeInto(const BYTE* p, int nLength, UINT nSourceCodePage, UINT nTargetCodePage,
-                TClibBuffer& rText, const char*& rpBegin) {
+                TClibBuffer& rText, const char*& rpBegin, UINT& rnCodePage) {
     int nMark;
     Encoding encoding = DetectEncoding(p, nLength, nSourceCodePage, nMark);
+    rnCodePage = encoding == Encoding::kBytes ? nSourceCodePage : nTargetCodePage;
     p += nMark;
     int n = nLength - nMark;
     TClibBuffer wide;
@@ -93,10 +95,11 @@ bool DecodeInto(const BYTE* p, int nLength, UINT nSourceCodePage, UINT nTargetCo
 
 // The text to parse, up to its first zero byte: decoded into rText in the
 // target code page when a mark or the source code page says UTF-8 or
-// UTF-16, else the caller's bytes as they are (read without a copy).
+// UTF-16, else the caller's bytes as they are (read without a copy), in the
+// source code page. rnCodePage gets the one the text is in.
 bool DecodeText(const BYTE* p, int nLength, UINT nSourceCodePage, UINT nTargetCodePage,
-                TClibBuffer& rText, const char*& rpBegin, const char*& rpEnd) {
-    bool bOk = DecodeInto(p, nLength, nSourceCodePage, nTargetCodePage, rText, rpBegin);
+                TClibBuffer& rText, const char*& rpBegin, const char*& rpEnd, UINT& rnCodePage) {
+    bool bOk = DecodeInto(p, nLength, nSourceCodePage, nTargetCodePage, rText, rpBegin, rnCodePage);
     if (bOk) {
         size_t nMax = rText.m_pBytes != nullptr ? rText.m_nBytes : static_cast<size_t>(nLength);
         const void* pZero = std::memchr(rpBegin, 0, nMax);
@@ -111,7 +114,7 @@ int LanguageOf(UINT nCodePage) {
 
 }  // namespace
 
-CJson::CJson(int eType) : m_hRoot(nullptr) {
+CJson::CJson(int eType) : m_hRoot(nullptr), m_bWholeElements(false) {
     CLIB_VERIFY_TEXT(eType == JT_OBJECT || eType == JT_ARRAY, "eType==JT_OBJECT||eType==JT_ARRAY");
     m_hRoot = JsonCreateChild(nullptr, nullptr, eType);
 }
@@ -132,10 +135,11 @@ BOOL CJson::LoadFromBuffer(const void* pData, int nLength, UINT nSourceCodePage,
     TClibBuffer text;
     const char* pBegin;
     const char* pEnd;
+    UINT nCodePage;
     if (!DecodeText(static_cast<const BYTE*>(pData), nLength, nSourceCodePage, nTargetCodePage,
-                    text, pBegin, pEnd))
+                    text, pBegin, pEnd, nCodePage))
         return FALSE;
-    return ParseRange(pBegin, pEnd, false);
+    return ParseRange(pBegin, pEnd, false, nCodePage);
 }
 
 BOOL CJson::LoadFromFile(const char* pszPath, UINT nSourceCodePage, UINT nTargetCodePage) {
@@ -157,7 +161,8 @@ BOOL CJson::SaveToBuffer(BOOL bCompact, char* pBuffer, int nSize, int* pnLength,
                          UINT nTargetCodePage, UINT nSourceCodePage) {
     int nPos = 0;
     if (pBuffer == nullptr || nSize <= 0) {
-        if (!JsonWriteValue(m_hRoot, 0, bCompact, nullptr, 0, &nPos)) return FALSE;
+        if (!JsonWriteValueEx(m_hRoot, 0, bCompact, nullptr, 0, &nPos, nSourceCodePage))
+            return FALSE;
         long long nNeed = nPos;
         if (nTargetCodePage == kUtf16Le || nTargetCodePage == kUtf16Be) nNeed = 2 * nNeed + 2;
         if (nTargetCodePage == kUtf7 || nTargetCodePage == CP_UTF8) nNeed = 3 * nNeed + 1;
@@ -165,7 +170,8 @@ BOOL CJson::SaveToBuffer(BOOL bCompact, char* pBuffer, int nSize, int* pnLength,
         if (pnLength != nullptr) *pnLength = static_cast<int>(nNeed);
         return TRUE;
     }
-    if (!JsonWriteValue(m_hRoot, 0, bCompact, pBuffer, nSize, &nPos)) return FALSE;
+    if (!JsonWriteValueEx(m_hRoot, 0, bCompact, pBuffer, nSize, &nPos, nSourceCodePage))
+        return FALSE;
     if (nPos > 0) {
         BOOL bConverted = FALSE;
         CMLangBytes converted(0);

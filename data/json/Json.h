@@ -8,7 +8,9 @@
 // mismatched brackets, anything after the root value and nesting deeper
 // than JSON_MAX_DEPTH are refused. Code pages: 936 (GBK), 950 (Big5), 1200
 // and 1201 (UTF-16 LE/BE), 65000 (UTF-7), 65001 (UTF-8); a byte-order mark
-// decides the encoding over the source code page given.
+// decides the encoding over the source code page given. A text in any code
+// page but UTF-8 is read and written by GBK characters (a trail byte 0x5C is
+// no backslash).
 //
 // A document has no lock: one thread at a time. Different documents may be
 // used on different threads at once.
@@ -18,7 +20,7 @@
 
 class CJson {
 public:
-    CJson() : m_hRoot(nullptr) {}
+    CJson() : m_hRoot(nullptr), m_bWholeElements(false) {}
     // A root of a new empty object or array; another type is reported and
     // still used, without children.
     explicit CJson(int eType);
@@ -43,9 +45,13 @@ public:
     BOOL SaveToBuffer(BOOL bCompact, char* pBuffer, int nSize, int* pnLength, UINT nTargetCodePage,
                       UINT nSourceCodePage);
     BOOL SaveToFile(const char* pszPath, BOOL bCompact, UINT nTargetCodePage, UINT nSourceCodePage);
-    // Builds the root from a writable zero-terminated text (closing quotes
-    // are overwritten while it is read). FALSE at once when there is a root.
+    // Builds the root from a writable zero-terminated GBK text (closing
+    // quotes are overwritten while it is read). FALSE at once when there is
+    // a root.
     BOOL ParseText(char* pszText);
+    // With bWhole, later loads keep the blanks at both ends of quoted array
+    // elements; by default such an element loses them, as a member name does.
+    void SetWholeElements(bool bWhole) { m_bWholeElements = bWhole; }
 
     // Hands the root over with its reference; the document is then empty.
     JsonNode* DetachRoot() {
@@ -55,11 +61,13 @@ public:
     }
 
 private:
-    // Reads the text in [pBegin, pEnd) (a zero byte ends it earlier); with
-    // bCutInPlace the closing quotes are overwritten with zeros.
-    BOOL ParseRange(const char* pBegin, const char* pEnd, bool bCutInPlace);
+    // Reads the text in [pBegin, pEnd) (a zero byte ends it earlier), which
+    // is in nCodePage; with bCutInPlace the closing quotes are overwritten
+    // with zeros.
+    BOOL ParseRange(const char* pBegin, const char* pEnd, bool bCutInPlace, UINT nCodePage);
 
     JsonNode* m_hRoot;  // one reference owned
+    bool m_bWholeElements;
 };
 
 // The root of a document loaded from a zero-terminated text or a counted

@@ -88,14 +88,21 @@ double JsonAsDouble(JsonNode* hJson);
 // empty for a null handle. Returns the string.
 TClibStr& JsonToJsonText(TClibStr& strOut, JsonNode* hJson);
 // Serialises the value (pretty unless bCompact) into the string. FALSE, the
-// string empty, when the tree is nested deeper than JSON_MAX_DEPTH.
+// string empty, when the tree is nested deeper than JSON_MAX_DEPTH. The
+// texts of the tree are GBK, or in the code page given to the Ex form (see
+// clibJsonEscapeEx: UTF-8 is escaped byte by byte, any other code page by
+// GBK characters).
 BOOL JsonToText(JsonNode* hJson, BOOL bCompact, TClibStr& strOut);
+BOOL JsonToTextEx(JsonNode* hJson, BOOL bCompact, TClibStr& strOut, UINT nCodePage);
 // Writes the value at *pnPos and advances it; with a NULL buffer only adds an
 // upper bound of the bytes it would write. FALSE when the buffer is too
 // small (the position then stands where writing stopped) or the nesting too
-// deep. No terminator is written.
+// deep. No terminator is written. Texts in GBK, or in the code page given to
+// the Ex form, as above.
 BOOL JsonWriteValue(JsonNode* hJson, int nDepth, BOOL bCompact, char* pBuffer, int nSize,
                     int* pnPos);
+BOOL JsonWriteValueEx(JsonNode* hJson, int nDepth, BOOL bCompact, char* pBuffer, int nSize,
+                      int* pnPos, UINT nCodePage);
 
 // Walking a container. Array positions are element numbers from 1, object
 // positions member list nodes; 0 (NULL) ends the walk.

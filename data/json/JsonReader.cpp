@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "base/clib/GbkScan.h"
 #include "base/clib/JsonEscape.h"
 #include "base/clib/Verify.h"
 #include "base/coll/Plex.h"
@@ -22,12 +23,18 @@ inline bool IsWordChar(char ch) {
            ch == '-' || ch == '.';
 }
 
-// A token: its bytes (not terminated) and whether it was quoted.
+// A token: its bytes (not terminated) and whether it was quoted. A quoted
+// token is read raw first (the bytes between its quotes); whether it is
+// trimmed, and its escapes decoded, waits until it is known to be a name or
+// a value.
 struct CToken {
     const char* p = nullptr;
     int nLen = 0;
     bool bQuoted = false;
     bool bPresent = false;
+    bool bEscapes = false;
+    const char* pRaw = nullptr;
+    int nRawLen = 0;
 };
 
 // The type of a node made from a token: quoted texts are strings; the words
@@ -64,11 +71,19 @@ private:
 
 // Reads the text in [pBegin, pEnd); the end counts as a zero byte. With
 // bCutInPlace the closing quote of every string is overwritten with a zero,
-// as CJson::ParseText promises of the writable text it is given.
+// as CJson::ParseText promises of the writable text it is given. A text in
+// any code page but UTF-8 is read by GBK characters, so that a trail byte
+// 0x5C inside a string is no escape.
 class CJsonReader {
 public:
-    CJsonReader(const char* pBegin, const char* pEnd, bool bCutInPlace)
-        : m_p(pBegin), m_pEnd(pEnd), m_bCutInPlace(bCutInPlace) {}
+    CJsonReader(const char* pBegin, const char* pEnd, bool bCutInPlace, UINT nCodePage,
+                bool bWholeElements)
+        : m_p(pBegin),
+          m_pEnd(pEnd),
+          m_bCutInPlace(bCutInPlace),
+          m_nCodePage(nCodePage),
+          m_bGbk(nCodePage != CP_UTF8),
+          m_bWholeElements(bWholeElements) {}
 
     // The whole document; the root (with its reference) even on failure, so
     // that the caller can release it.
@@ -115,7 +130,7 @@ private:
             CToken first;
             char ch = Peek();
             if (!bSingle && ch != ',' && ch != ':' && ch != '[' && ch != '{') {
-                if (!ReadToken(true, first, m_nameBuffer)) return false;
+                if (!ReadToken(first)) return false;
                 SkipWhite();
                 if (Peek() == ':') {
                     ++m_p;
@@ -127,11 +142,15 @@ private:
             if (ch == 0 || ch == ',' || ch == ']' || ch == '}') {
                 if (bSingle) return false;
                 bool bArray = JsonGetType(pParent) == JT_ARRAY;
+                // The first token is the item itself: an element value, or
+                // the name of a member without value.
+                if (!Finish(first, !(bArray && m_bWholeElements), m_nameBuffer)) return false;
                 int nType = bArray && first.bPresent ? TypeOfToken(first) : JT_NULL;
                 AddNode(pParent, bArray ? nullptr : &first,
                         bArray && nType != JT_NULL ? &first : nullptr, nType);
             } else if (ch == '[' || ch == '{') {
                 if (bSingle) return false;
+                if (!Finish(first, true, m_nameBuffer)) return false;
                 ++m_p;
                 SkipWhite();
                 // The parent takes the reference and keeps the child alive.
@@ -145,7 +164,9 @@ private:
                 SkipWhite();
             } else {
                 CToken value;
-                if (!ReadToken(false, value, m_valueBuffer)) return false;
+                if (!Finish(first, true, m_nameBuffer) || !ReadToken(value) ||
+                    !Finish(value, false, m_valueBuffer))
+                    return false;
                 int nType = TypeOfToken(value);
                 if (bSingle) {
                     *ppSingle = JsonCreateChild(nullptr, nullptr, nType);
@@ -188,9 +209,9 @@ private:
         return p;
     }
 
-    // Reads a quoted or unquoted token at the position. Name mode skips white
-    // space after an opening quote and trims blanks off a quoted token.
-    bool ReadToken(bool bNameMode, CToken& token, TClibBuffer& scratch) {
+    // Reads a quoted or unquoted token at the position; a quoted one raw,
+    // up to its closing quote (a backslash hides the character after it).
+    bool ReadToken(CToken& token) {
         char chQuote = Peek();
         if (chQuote != '"' && chQuote != '\'') {
             if (!IsWordChar(chQuote)) return false;
@@ -202,10 +223,6 @@ private:
             return true;
         }
         const char* pStart = ++m_p;
-        if (bNameMode) {
-            while (pStart < m_pEnd && IsWhite(*pStart))
-                ++pStart;
-        }
         bool bEscapes = false;
         const char* q = pStart;
         for (;; ++q) {
@@ -215,27 +232,42 @@ private:
                 if (q + 1 >= m_pEnd) return false;
                 bEscapes = true;
                 ++q;
+            } else if (m_bGbk && clib::IsGbkLeadByte(static_cast<BYTE>(*q)) && q + 1 < m_pEnd &&
+                       clib::IsGbkTrailByte(static_cast<BYTE>(q[1]))) {
+                ++q;  // a two-byte character: its trail byte is not looked at
             }
         }
         if (m_bCutInPlace) *const_cast<char*>(q) = 0;
         m_p = q + 1;
-        const char* pEnd = q;
-        if (bNameMode) {
-            while (pStart < pEnd && *pStart == ' ')
+        token.bQuoted = true;
+        token.bPresent = true;
+        token.bEscapes = bEscapes;
+        token.pRaw = pStart;
+        token.nRawLen = static_cast<int>(q - pStart);
+        return true;
+    }
+
+    // Gives a quoted token its text: with bTrim (a name) white space after
+    // the opening quote is skipped and blanks are trimmed off both ends;
+    // then the escapes are decoded.
+    bool Finish(CToken& token, bool bTrim, TClibBuffer& scratch) {
+        if (!token.bQuoted) return true;
+        const char* pStart = token.pRaw;
+        const char* pEnd = pStart + token.nRawLen;
+        if (bTrim) {
+            while (pStart < pEnd && IsWhite(*pStart))
                 ++pStart;
             while (pEnd > pStart && pEnd[-1] == ' ')
                 --pEnd;
         }
-        token.bQuoted = true;
-        token.bPresent = true;
         token.p = pStart;
         token.nLen = static_cast<int>(pEnd - pStart);
-        return !bEscapes || Unescape(token, scratch);
+        return !token.bEscapes || Unescape(token, scratch);
     }
 
     // Decodes a token's escapes into the scratch buffer: the raw bytes are
     // laid down terminated first, then decoded behind them.
-    static bool Unescape(CToken& token, TClibBuffer& scratch) {
+    bool Unescape(CToken& token, TClibBuffer& scratch) {
         DWORD nLen = static_cast<DWORD>(token.nLen);
         DWORD nRoom = 3 * nLen + 1;
         if (scratch.m_nBytes < nLen + 1 + nRoom) {
@@ -246,7 +278,7 @@ private:
         std::memcpy(pRaw, token.p, nLen);
         pRaw[nLen] = 0;
         char* pOut = pRaw + nLen + 1;
-        clibJsonUnescape(pRaw, pOut, static_cast<int>(nRoom));
+        clibJsonUnescapeEx(pRaw, pOut, static_cast<int>(nRoom), m_nCodePage);
         token.p = pOut;
         token.nLen = static_cast<int>(std::strlen(pOut));
         return true;
@@ -255,6 +287,9 @@ private:
     const char* m_p;  // the reading position
     const char* m_pEnd;
     const bool m_bCutInPlace;
+    const UINT m_nCodePage;  // of the text
+    const bool m_bGbk;
+    const bool m_bWholeElements;  // quoted array elements keep their blanks
     // Decoded tokens: first tokens and values live at the same time.
     TClibBuffer m_nameBuffer;
     TClibBuffer m_valueBuffer;
@@ -265,12 +300,12 @@ private:
 
 BOOL CJson::ParseText(char* pszText) {
     if (pszText == nullptr) return FALSE;
-    return ParseRange(pszText, pszText + std::strlen(pszText), true);
+    return ParseRange(pszText, pszText + std::strlen(pszText), true, CP_GBK);
 }
 
-BOOL CJson::ParseRange(const char* pBegin, const char* pEnd, bool bCutInPlace) {
+BOOL CJson::ParseRange(const char* pBegin, const char* pEnd, bool bCutInPlace, UINT nCodePage) {
     if (m_hRoot != nullptr) return FALSE;
-    CJsonReader reader(pBegin, pEnd, bCutInPlace);
+    CJsonReader reader(pBegin, pEnd, bCutInPlace, nCodePage, m_bWholeElements);
     JsonNode* hRoot = nullptr;
     if (!reader.ParseDocument(hRoot)) {
         JsonRelease(hRoot);

@@ -3,33 +3,50 @@
 #include <climits>
 #include <cstring>
 
+#include "base/clib/GbkScan.h"
 #include "base/clib/JsonEscape.h"
 #include "data/json/JsonNode.h"
 #include "data/json/JsonTree.h"
 
 namespace {
 
-// What measuring adds per byte of a text: an escape takes at most two bytes.
+// What measuring adds per byte of a text: an escape takes at most two
+// bytes, a control byte six ("\u00XX"), which adds kMeasurePerControl.
 constexpr long long kMeasurePerByte = 4;
+constexpr long long kMeasurePerControl = 2;
 constexpr long long kMeasureNull = 16;
 constexpr long long kMeasureLineEnd = 8;
 
-// Bytes that clibJsonEscape writes with a backslash.
-struct CEscapeTable {
-    bool bEscaped[256] = {};
-    CEscapeTable() {
-        for (unsigned char c : {'\b', '\t', '\n', '\f', '\r', '"', '/', '\\'})
-            bEscaped[c] = true;
+// How the writer takes each byte of a text: copied as it stands, escaped, or
+// (in GBK) a lead byte, copied with its trail byte but written as "?" when
+// it starts no character (clibJsonEscapeEx).
+enum : BYTE { kPlain, kEscaped, kLead };
+
+struct CByteClasses {
+    BYTE aUtf8[256];
+    BYTE aGbk[256];
+    CByteClasses() {
+        for (int b = 0; b < 256; ++b) {
+            aUtf8[b] = b < 0x20 ? kEscaped : kPlain;
+            aGbk[b] = b < 0x20 ? kEscaped : (b >= 0x81 && b <= 0xFE ? kLead : kPlain);
+        }
+        for (unsigned char c : {'"', '/', '\\'})
+            aUtf8[c] = aGbk[c] = kEscaped;
     }
 };
-const CEscapeTable g_escapes;
+const CByteClasses g_classes;
 
 // One pass of the writer: the buffer (NULL while measuring), its size and
 // the position.
 class CJsonWriter {
 public:
-    CJsonWriter(char* pBuffer, int nSize, long long nPos, bool bCompact)
-        : m_pBuffer(pBuffer), m_nSize(nSize), m_nPos(nPos), m_bCompact(bCompact) {}
+    CJsonWriter(char* pBuffer, int nSize, long long nPos, bool bCompact, UINT nCodePage)
+        : m_pBuffer(pBuffer),
+          m_nSize(nSize),
+          m_nPos(nPos),
+          m_bCompact(bCompact),
+          m_nCodePage(nCodePage),
+          m_pClasses(nCodePage == CP_UTF8 ? g_classes.aUtf8 : g_classes.aGbk) {}
 
     long long Position() const { return m_nPos; }
 
@@ -114,17 +131,34 @@ private:
 
     // A text, escaped or as it is, after checking that its unescaped length fits.
     bool Text(const char* psz, int nLen, bool bEscape) {
-        if (m_pBuffer == nullptr) return Measure(kMeasurePerByte * nLen);
+        const unsigned char* pText = reinterpret_cast<const unsigned char*>(psz);
+        if (m_pBuffer == nullptr) {
+            long long nMeasure = kMeasurePerByte * nLen;
+            if (bEscape) {
+                for (int i = 0; i < nLen; ++i) {
+                    if (pText[i] < 0x20) nMeasure += kMeasurePerControl;
+                }
+            }
+            return Measure(nMeasure);
+        }
         if (m_nPos + nLen > m_nSize) return false;
         char* pOut = m_pBuffer + m_nPos;
         if (bEscape) {
             // Most texts need no escape: copy those whole.
-            const unsigned char* pText = reinterpret_cast<const unsigned char*>(psz);
             int i = 0;
-            while (i < nLen && !g_escapes.bEscaped[pText[i]])
-                ++i;
+            while (i < nLen) {
+                BYTE nClass = m_pClasses[pText[i]];
+                if (nClass == kPlain) {
+                    ++i;
+                } else if (nClass == kLead && i + 1 < nLen && clib::IsGbkTrailByte(pText[i + 1])) {
+                    i += 2;
+                } else {
+                    break;
+                }
+            }
             if (i < nLen) {
-                int n = clibJsonEscape(psz, pOut, static_cast<int>(m_nSize - m_nPos));
+                int n =
+                    clibJsonEscapeEx(psz, pOut, static_cast<int>(m_nSize - m_nPos), m_nCodePage);
                 if (n < 0) return false;
                 m_nPos += n;
                 return true;
@@ -139,33 +173,45 @@ private:
     long long m_nSize;
     long long m_nPos;
     bool m_bCompact;
+    UINT m_nCodePage;  // of the tree's texts
+    const BYTE* m_pClasses;
 };
 
 }  // namespace
 
-BOOL JsonWriteValue(JsonNode* hJson, int nDepth, BOOL bCompact, char* pBuffer, int nSize,
-                    int* pnPos) {
+BOOL JsonWriteValueEx(JsonNode* hJson, int nDepth, BOOL bCompact, char* pBuffer, int nSize,
+                      int* pnPos, UINT nCodePage) {
     if (pnPos == nullptr || *pnPos < 0) return FALSE;
-    CJsonWriter writer(pBuffer, pBuffer != nullptr ? nSize : 0, *pnPos, bCompact != FALSE);
+    CJsonWriter writer(pBuffer, pBuffer != nullptr ? nSize : 0, *pnPos, bCompact != FALSE,
+                       nCodePage);
     bool bOk = nDepth >= 0 && writer.WriteValue(hJson, nDepth);
     long long nPos = writer.Position();
     *pnPos = nPos <= INT_MAX ? static_cast<int>(nPos) : INT_MAX;
     return bOk ? TRUE : FALSE;
 }
 
-BOOL JsonToText(JsonNode* hJson, BOOL bCompact, TClibStr& strOut) {
+BOOL JsonWriteValue(JsonNode* hJson, int nDepth, BOOL bCompact, char* pBuffer, int nSize,
+                    int* pnPos) {
+    return JsonWriteValueEx(hJson, nDepth, bCompact, pBuffer, nSize, pnPos, CP_GBK);
+}
+
+BOOL JsonToTextEx(JsonNode* hJson, BOOL bCompact, TClibStr& strOut, UINT nCodePage) {
     strOut.Empty();
     int nMeasured = 0;
-    if (!JsonWriteValue(hJson, 0, bCompact, nullptr, 0, &nMeasured)) return FALSE;
+    if (!JsonWriteValueEx(hJson, 0, bCompact, nullptr, 0, &nMeasured, nCodePage)) return FALSE;
     char* pBuffer = strOut.GetBuffer(nMeasured);
     if (pBuffer == nullptr) return FALSE;
     int nWritten = 0;
-    if (!JsonWriteValue(hJson, 0, bCompact, pBuffer, nMeasured, &nWritten)) {
+    if (!JsonWriteValueEx(hJson, 0, bCompact, pBuffer, nMeasured, &nWritten, nCodePage)) {
         strOut.ReleaseBuffer(0);
         return FALSE;
     }
     strOut.ReleaseBuffer(nWritten);
     return TRUE;
+}
+
+BOOL JsonToText(JsonNode* hJson, BOOL bCompact, TClibStr& strOut) {
+    return JsonToTextEx(hJson, bCompact, strOut, CP_GBK);
 }
 
 TClibStr& JsonToJsonText(TClibStr& strOut, JsonNode* hJson) {

@@ -9,19 +9,13 @@
 namespace {
 
 constexpr int kUnitChunk = 2048;  // UTF-16 units converted per step
+constexpr WCHAR kReplacement = 0xFFFD;
 
-// The bytes the system layer's converters take for the character at p: a
-// lead byte of UTF-8 says its length; in the GBK code pages every byte from
-// 0x81 to 0xFE takes the next one with it.
-int CharLength(UINT nCodePage, unsigned char b) {
-    if (b < 0x80) return 1;
-    if (nCodePage != CP_UTF8) return b >= 0x81 && b != 0xFF ? 2 : 1;
-    if (b < 0xC0 || b >= 0xFE) return 1;
-    if (b < 0xE0) return 2;
-    if (b < 0xF0) return 3;
-    if (b < 0xF8) return 4;
-    if (b < 0xFC) return 5;
-    return 6;
+// A UTF-8 lead byte that a later byte breaks: the converter takes it alone,
+// but in a piece that ends before the breaking byte it would look cut by the
+// end (and end the conversion).
+bool IsBrokenLead(UINT nCodePage, unsigned char b, int nChar) {
+    return nCodePage == CP_UTF8 && nChar == 1 && b >= 0xC0 && b < 0xFE;
 }
 
 }  // namespace
@@ -88,19 +82,32 @@ int XmlConvertRuns(const char* pText, int nLength, UINT nFromCodePage, UINT nToC
             i += nCopy;
             continue;
         }
-        // Whole characters up to the next ASCII one, one bounded piece.
+        // Whole characters up to the next ASCII one, one bounded piece; a
+        // broken lead byte is a piece of its own, converted here.
         int nEnd = i;
+        bool bBroken = false;
         while (nEnd < nLength && p[nEnd] >= 0x80 && nEnd - i < kUnitChunk - 8) {
-            int nChar = CharLength(nFromCodePage, p[nEnd]);
+            int nChar = clibCharBytes(nFromCodePage, pText + nEnd, nLength - nEnd);
+            if (IsBrokenLead(nFromCodePage, p[nEnd], nChar)) {
+                bBroken = nEnd == i;
+                break;
+            }
             if (nEnd + nChar > nLength) {
                 if (!bFinal) break;
                 nChar = nLength - nEnd;
             }
             nEnd += nChar;
         }
-        if (nEnd == i) break;  // a character cut by the end: the next call takes it
-        int nUnits =
-            MultiByteToWideChar(nFromCodePage, 0, pText + i, nEnd - i, awUnits, kUnitChunk);
+        int nUnits = 1;
+        if (bBroken) {
+            awUnits[0] = kReplacement;
+            nEnd = i + 1;
+        } else if (nEnd == i) {
+            break;  // a character cut by the end: the next call takes it
+        } else {
+            nUnits =
+                MultiByteToWideChar(nFromCodePage, 0, pText + i, nEnd - i, awUnits, kUnitChunk);
+        }
         i = nEnd;
         if (nUnits <= 0) continue;
         nOut += WideCharToMultiByte(nToCodePage, 0, awUnits, nUnits, pOut + nOut, nOutSize - nOut,

@@ -1,10 +1,27 @@
 // Every converter over arbitrary bytes, into targets of every small size:
-// nothing may be written past a target or read past the input.
+// nothing may be written past a target or read past the input. GBK written
+// from UTF-8 or UTF-16 holds whole characters only: every byte of 0x80 and
+// above is a lead byte with its trail byte.
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "base/clib/CodePage.h"
 #include "base/str/ClibStr.h"
+
+namespace {
+
+void CheckWholeGbk(const std::vector<char>& gbk, int nLength) {
+    for (int i = 0; i < nLength; ++i) {
+        unsigned char b = static_cast<unsigned char>(gbk[static_cast<size_t>(i)]);
+        if (b < 0x80) continue;
+        if (b == 0x80 || b == 0xFF || i + 1 >= nLength) abort();
+        unsigned char trail = static_cast<unsigned char>(gbk[static_cast<size_t>(++i)]);
+        if (trail < 0x40 || trail == 0xFF) abort();
+    }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > 4096 * 3) return 0;
@@ -28,6 +45,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int nUnits = static_cast<int>(wide.size()) - 1;
     clibUcs2ToUtf8(wide.data(), nUnits, bytes.data(), nCap);
     clibUcs2ToGbk(wide.data(), nUnits, bytes.data(), nCap);
+
+    // Whole conversions into a target of the counted size.
+    std::vector<char> whole(static_cast<size_t>(clibUtf8ToGbk(psz, nLen, nullptr, 0)) + 1);
+    CheckWholeGbk(whole, clibUtf8ToGbk(psz, nLen, whole.data(), static_cast<int>(whole.size())));
+    whole.assign(static_cast<size_t>(clibUcs2ToGbk(wide.data(), nUnits, nullptr, 0)) + 1, 0);
+    CheckWholeGbk(whole,
+                  clibUcs2ToGbk(wide.data(), nUnits, whole.data(), static_cast<int>(whole.size())));
+    // Character by character, as the XML writer steps through its pieces.
+    for (int i = 0; i < nLen;) {
+        clibCharBytes(936, psz + i, nLen - i);
+        int n = clibCharBytes(65001, psz + i, nLen - i);
+        i += n > 0 && n <= nLen - i ? n : nLen - i;
+    }
 
     for (UINT cp : {936u, 65001u}) {
         std::vector<char> out(static_cast<size_t>(nCap) + 1);

@@ -53,12 +53,13 @@ TEST(CodePage, GbkToUcs2Cases) {
         {"\xFE\xFE", -1, {0xE4C5}},
         {"\xD7\xFA", -1, {0xE810}},
         {"\x81", -1, {0x20AC}},                    // lone lead byte at the end
-        {"\x81\x30Z", -1, {0x20AC, 'Z'}},          // trail below 0x40: both consumed
-        {"\x81\xFFZ", -1, {0x20AC, 'Z'}},          // trail 0xFF
+        {"\x81\x30Z", -1, {0x20AC, '0', 'Z'}},     // trail below 0x40: the lead alone
+        {"\x81\"x", -1, {0x20AC, '"', 'x'}},       // a quote after a lead stays
+        {"\x81\xFFZ", -1, {0x20AC, 0xFFFF, 'Z'}},  // trail 0xFF
         {"\x81\x7F", -1, {0x003F}},                // trail 0x7F is "?"
         {"A\x80\xFF", -1, {'A', 0xFF80, 0xFFFF}},  // single bytes by signed value
         {std::string("a\0b", 3), 3, {'a', 0, 'b'}},
-        {std::string("\xB0\0", 2), 2, {0x20AC}},  // a zero trail byte in a counted text
+        {std::string("\xB0\0", 2), 2, {0x20AC, 0}},  // a zero after a lead in a counted text
         {"", -1, {}},
     };
     for (const auto& c : cases) {
@@ -83,18 +84,25 @@ TEST(CodePage, Utf8ToUcs2Cases) {
     } cases[] = {
         {"\xE4\xB8\xAD", {0x4E2D}},
         {"a\xC3\xA9", {'a', 0xE9}},
-        {"\xF0\x9F\x98\x80", {0xF600}},          // kept to 16 bits
-        {"\xFC\x80\x80\x80\x81\x81", {0x0041}},  // six-byte form
+        {"\xF0\x9F\x98\x80", {0xD83D, 0xDE00}},  // beyond U+FFFF: a surrogate pair
+        {"\xF4\x8F\xBF\xBF", {0xDBFF, 0xDFFF}},  // U+10FFFF
+        {"\xF4\x90\x80\x80", {0xFFFD}},          // above U+10FFFF
+        {"\xFC\x80\x80\x80\x81\x81", {0xFFFD}},  // six-byte form: no character
+        {"\xC0\xA2x", {0xFFFD, 'x'}},            // an overlong quote is no quote
+        {"\xE0\x80\xAF", {0xFFFD}},              // overlong "/"
         {"a\xE4\xB8", {'a'}},                    // cut sequence ends the text
         {"\x80x", {0xFFFD, 'x'}},                // cannot start a sequence
         {"\xFE\xFFx", {0xFFFD, 0xFFFD, 'x'}},
-        {"\xC3\x41", {0x00C1}},  // following bytes are not checked
+        {"\xC3\x41", {0xFFFD, 'A'}},                  // a missing continuation: the lead alone
+        {"\xE4\xB8\"}", {0xFFFD, 0xFFFD, '"', '}'}},  // the quote is kept
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Utf8ToUnits(c.in), c.want) << c.in;
     }
     EXPECT_EQ(Utf8ToUnits("abc", 2), (Units{'a', 'b'}));
+    EXPECT_EQ(Utf8ToUnits("a\xF0\x9F\x98\x80", 2), (Units{'a'}));  // a pair is not split
     EXPECT_EQ(clibUtf8ToUcs2("\xE4\xB8\xAD!", 4, nullptr, 0), 2);
+    EXPECT_EQ(clibUtf8ToUcs2("\xF0\x9F\x98\x80", 4, nullptr, 0), 2);
 }
 
 TEST(CodePage, Utf8DecodersReportEmptyLength) {
@@ -119,7 +127,13 @@ TEST(CodePage, Ucs2ToUtf8Cases) {
         {{0x4E2D}, 2, "  "},  // does not fit: blanks up to the capacity
         {{'a', 0x4E2D}, 3, "a  "},
         {{'A', 0xE9, 0x7FF, 0x800}, 16, "A\xC3\xA9\xDF\xBF\xE0\xA0\x80"},
-        {{0xD83D, 0xDE00}, 16, "\xED\xA0\xBD\xED\xB8\x80"},  // surrogates one by one
+        {{0xD83D, 0xDE00}, 16, "\xF0\x9F\x98\x80"},  // a pair is one character
+        {{0xD83D, 'a'},
+         16,
+         "\xED\xA0\xBD"
+         "a"},                                               // a lone surrogate on its own
+        {{0xDE00, 0xD83D}, 16, "\xED\xB8\x80\xED\xA0\xBD"},  // no pair in this order
+        {{'a', 0xD83D, 0xDE00}, 4, "a   "},
         {{'a', 'b'}, 1, "a"},
     };
     for (const auto& c : cases) {
@@ -138,9 +152,13 @@ TEST(CodePage, Ucs2ToGbkCases) {
         {{0x554A}, 8, "\xB0\xA1"},
         {{0xFF01}, 8, "\xA3\xA1"},
         {{0x2014}, 8, "\xA1\xAA"},
-        {{0x00B7}, 8, "\xB7"},  // below U+0100: the low byte
-        {{0x20AC}, 8, ""},      // no code: dropped
-        {{'a', 0x20AC, 'b'}, 8, "ab"},
+        {{0x00B7}, 8, "\xA1\xA4"},  // below U+0100 but held by GBK
+        {{0x00E9}, 8, "\xA8\xA6"},
+        {{0x20AC}, 8, "?"},  // no code
+        {{'a', 0x20AC, 'b'}, 8, "a?b"},
+        {{0x00E4, 0x0080, 0xFF80}, 8, "???"},  // never a lone byte of 0x80 or above
+        {{0xD83D, 0xDE00, 'x'}, 8, "?x"},      // a pair is one character
+        {{0xD83D, 'x'}, 8, "?x"},
         {{0xE4C6, 0xE000, 0xE864}, 8, "\xA1\x40\xAA\xA1\xFE\xA0"},  // user-defined areas
         {{'a', 0x554A}, 2, "a "},                                   // a split code leaves a blank
         {{'a', 'b', 'c'}, 2, "ab"},
@@ -149,7 +167,7 @@ TEST(CodePage, Ucs2ToGbkCases) {
         EXPECT_EQ(UnitsToBytes(clibUcs2ToGbk, c.in, c.nCap), c.want);
     }
     const Units in = {0x554A, 'x', 0x20AC};
-    EXPECT_EQ(clibUcs2ToGbk(in.data(), 3, nullptr, 0), 3);
+    EXPECT_EQ(clibUcs2ToGbk(in.data(), 3, nullptr, 0), 4);
 }
 
 TEST(CodePage, GbkToUtf8Cases) {
@@ -160,7 +178,8 @@ TEST(CodePage, GbkToUtf8Cases) {
     } cases[] = {
         {"\xB0\xA1", 8, "\xE5\x95\x8A"},
         {"a\x80\xFF", 8, "a\x80\xFF"},  // single bytes are copied
-        {"\x81\x30x", 8, " x"},         // broken pair: one blank
+        {"\x81\x30x", 8, " 0x"},        // broken pair: a blank for the lead alone
+        {"\x81\"", 8, " \""},
         {"\x81", 8, " "},
         {"\x81\x7F", 8, "?"},
         {"\xA1\x40", 8, "\xEE\x93\x86"},  // U+E4C6
@@ -181,13 +200,15 @@ TEST(CodePage, Utf8ToGbkCases) {
     } cases[] = {
         {"\xE4\xB8\xAD\xE6\x96\x87", 8, "\xD6\xD0\xCE\xC4"},  // two Chinese characters
         {"\xE4\xB8\xAD\xE6\x96\x87", 3, "\xD6\xD0 "},
-        {"\xC3\xA9", 8, "\xE9"},
+        {"\xC3\xA9", 8, "\xA8\xA6"},
         {"a\xE2\x82\xAC"
          "b",
-         8, "ab"},  // U+20AC has no code
+         8, "a?b"},  // U+20AC has no code
         {"a\x80"
          "b",
-         8, "ab"},  // U+FFFD has no code either
+         8, "a?b"},                        // U+FFFD has no code either
+        {"\xF0\x9F\x98\x80\"", 8, "?\""},  // beyond U+FFFF: one "?"
+        {"caf\xC3\xA9\"", 8, "caf\xA8\xA6\""},
         {"ab\xE4\xB8", 8, "ab"},
     };
     for (const auto& c : cases) {
@@ -261,6 +282,55 @@ TEST(CodePage, CodePageConversions) {
     EXPECT_STREQ(buf, "\xD6\xD0");
     EXPECT_EQ(clibAnsiToUtf8Ex(gbk, 0, 936, buf, 8), 0);
     EXPECT_STREQ(buf, "");
+}
+
+// The twenty characters below U+0100 that GBK holds, with their codes.
+const struct {
+    WCHAR unit;
+    const char* gbk;
+} kLatinInGbk[] = {
+    {0xA4, "\xA1\xE8"}, {0xA7, "\xA1\xEC"}, {0xA8, "\xA1\xA7"}, {0xB0, "\xA1\xE3"},
+    {0xB1, "\xA1\xC0"}, {0xB7, "\xA1\xA4"}, {0xD7, "\xA1\xC1"}, {0xE0, "\xA8\xA4"},
+    {0xE1, "\xA8\xA2"}, {0xE8, "\xA8\xA8"}, {0xE9, "\xA8\xA6"}, {0xEA, "\xA8\xBA"},
+    {0xEC, "\xA8\xAC"}, {0xED, "\xA8\xAA"}, {0xF2, "\xA8\xB0"}, {0xF3, "\xA8\xAE"},
+    {0xF7, "\xA1\xC2"}, {0xF9, "\xA8\xB4"}, {0xFA, "\xA8\xB2"}, {0xFC, "\xA8\xB9"},
+};
+
+TEST(CodePage, GbkCharactersBelowU0100RoundTrip) {
+    for (const auto& c : kLatinInGbk) {
+        // "25", the character, "C": GBK to UTF-16 and UTF-8 and back.
+        const std::string gbk = std::string("25") + c.gbk + "C";
+        const Units units = {'2', '5', c.unit, 'C'};
+        EXPECT_EQ(GbkToUnits(gbk, -1), units) << std::hex << c.unit;
+        EXPECT_EQ(UnitsToBytes(clibUcs2ToGbk, units), gbk) << std::hex << c.unit;
+        std::string utf8 = UnitsToBytes(clibUcs2ToUtf8, units);
+        EXPECT_EQ(BytesToBytes(clibGbkToUtf8, gbk), utf8) << std::hex << c.unit;
+        EXPECT_EQ(BytesToBytes(clibUtf8ToGbk, utf8), gbk) << std::hex << c.unit;
+        char buf[16];
+        ASSERT_EQ(clibUtf8ToAnsi(utf8.c_str(), 936, buf, sizeof(buf)), 5);
+        EXPECT_EQ(std::string(buf), gbk);
+    }
+    // Every other unit from U+0080 to U+00FF has no code.
+    for (WCHAR u = 0x80; u <= 0xFF; ++u) {
+        bool bHeld = false;
+        for (const auto& c : kLatinInGbk)
+            bHeld = bHeld || c.unit == u;
+        if (!bHeld) {
+            EXPECT_EQ(UnitsToBytes(clibUcs2ToGbk, {u, '"'}), "?\"") << std::hex << u;
+        }
+    }
+}
+
+TEST(CodePage, CharactersBeyondFfffRoundTripThroughUtf16) {
+    const std::string utf8 = "a\xF0\x9F\x98\x80\xF0\xA0\x80\x80z";  // U+1F600, U+20000
+    const Units units = {'a', 0xD83D, 0xDE00, 0xD840, 0xDC00, 'z'};
+    EXPECT_EQ(Utf8ToUnits(utf8), units);
+    EXPECT_EQ(UnitsToBytes(clibUcs2ToUtf8, units), utf8);
+    EXPECT_EQ(BytesToBytes(clibUtf8ToGbk, utf8), "a??z");
+    EXPECT_EQ(UnitsToBytes(clibUcs2ToGbk, units), "a??z");
+    char buf[32];
+    EXPECT_EQ(clibConvertCodePage(utf8.c_str(), 65001, buf, sizeof(buf), 65001), 10);
+    EXPECT_EQ(std::string(buf), utf8);
 }
 
 TEST(CodePage, LongTextsUseAHeapWorkArray) {

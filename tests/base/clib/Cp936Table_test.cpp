@@ -80,12 +80,10 @@ TEST(Cp936Table, AnchorPoints) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(DecodePair(c.code), c.unit) << std::hex << c.code;
-        if (c.unit >= 0x100) {
-            std::string want = {static_cast<char>(c.code >> 8), static_cast<char>(c.code)};
-            EXPECT_EQ(EncodeUnit(c.unit), c.unit == 0x3F ? "?" : want) << std::hex << c.code;
-        }
+        std::string want = {static_cast<char>(c.code >> 8), static_cast<char>(c.code)};
+        EXPECT_EQ(EncodeUnit(c.unit), c.unit == 0x3F ? "?" : want) << std::hex << c.code;
     }
-    EXPECT_EQ(EncodeUnit(0x20AC), "");
+    EXPECT_EQ(EncodeUnit(0x20AC), "?");
 }
 
 // Codes the C library's table lacks and that this system maps anyway. Each
@@ -180,20 +178,19 @@ TEST(Cp936Table, EveryUnitMatchesIconvOrAListedDifference) {
         std::function<bool(WCHAR)> applies;
         std::function<std::string(WCHAR)> ours;
     } differences[] = {
-        {"units below U+0100 are their low byte", [](WCHAR u) { return u < 0x100; },
-         [](WCHAR u) { return std::string(1, static_cast<char>(u)); }},
         {"the private use area maps back to the user-defined codes",
          [](WCHAR u) { return u >= 0xE000 && u <= 0xE864; },
          [](WCHAR u) { return std::string(1, '\x01') + static_cast<char>(u); }},  // any pair
         {"U+20AC has no code", [](WCHAR u) { return u == 0x20AC; },
-         [](WCHAR) { return std::string(); }},
+         [](WCHAR) { return std::string("?"); }},
     };
     int nListed = 0;
     for (int u = 0; u <= 0xFFFF; ++u) {
         WCHAR unit = static_cast<WCHAR>(u);
         std::string ours = EncodeUnit(unit);
         std::string theirs;
-        if (!pIconv->Convert(&unit, 2, theirs)) theirs.clear();
+        // A unit without a code becomes "?", where iconv refuses it.
+        if (!pIconv->Convert(&unit, 2, theirs)) theirs = "?";
         if (ours == theirs) continue;
         const Difference* pHit = nullptr;
         for (const auto& d : differences) {
@@ -210,7 +207,7 @@ TEST(Cp936Table, EveryUnitMatchesIconvOrAListedDifference) {
         }
         ++nListed;
     }
-    EXPECT_GT(nListed, 2149);
+    EXPECT_EQ(nListed, 0xE864 - 0xE000 + 1 + 1);
 }
 
 TEST(Cp936Table, PairsRoundTrip) {
@@ -218,14 +215,10 @@ TEST(Cp936Table, PairsRoundTrip) {
         for (int trail = 0x40; trail <= 0xFE; ++trail) {
             if (trail == 0x7F) continue;
             int code = (lead << 8) | trail;
-            WCHAR unit = DecodePair(code);
-            std::string back = EncodeUnit(unit);
-            if (unit < 0x100) {  // such as A1A4 (U+00B7): encoded as one byte
-                EXPECT_EQ(back, std::string(1, static_cast<char>(unit))) << std::hex << code;
-            } else {
-                EXPECT_EQ(back, std::string({static_cast<char>(lead), static_cast<char>(trail)}))
-                    << std::hex << code;
-            }
+            // A1A4 (U+00B7) and the other characters below U+0100 included.
+            EXPECT_EQ(EncodeUnit(DecodePair(code)),
+                      std::string({static_cast<char>(lead), static_cast<char>(trail)}))
+                << std::hex << code;
         }
     }
 }

@@ -104,6 +104,30 @@ TEST_F(UnzipTest, ExtractsFoldersFilesAndEmptyEntriesExactly) {
     EXPECT_EQ(ScratchDir::Read(m_target + "/a/b.txt"), "bye");
 }
 
+TEST_F(UnzipTest, EmptyArchiveExtractsNothingAndSucceeds) {
+    // The end record alone, as other tools write an archive without entries;
+    // with a comment, behind a stub, and as minizip writes one.
+    const std::string bare = std::string("PK\x05\x06", 4) + std::string(18, '\0');
+    std::string commented = bare;
+    commented[20] = 3;
+    for (const std::string& archive : {bare, commented + "abc", "stub" + bare}) {
+        ASSERT_TRUE(ScratchDir::Write(m_zip, archive));
+        EXPECT_TRUE(clibUnzipToFolder(m_zip.c_str(), m_target.c_str())) << archive.size();
+        EXPECT_TRUE(ListTree(m_target).empty());
+    }
+    ASSERT_TRUE(MakeZip(m_zip, {}));
+    EXPECT_TRUE(clibUnzipToFolder(m_zip.c_str(), m_target.c_str()));
+    EXPECT_TRUE(ListTree(m_target).empty());
+    // A comment length that does not match what follows is no archive.
+    ASSERT_TRUE(ScratchDir::Write(m_zip, commented));
+    EXPECT_FALSE(clibUnzipToFolder(m_zip.c_str(), m_target.c_str()));
+
+    // An end record that counts an entry the archive does not hold is damage.
+    std::string lying("PK\x05\x06\0\0\0\0\x01\0\x01\0", 12);
+    ASSERT_TRUE(ScratchDir::Write(m_zip, lying + std::string(10, '\0')));
+    EXPECT_FALSE(clibUnzipToFolder(m_zip.c_str(), m_target.c_str()));
+}
+
 TEST_F(UnzipTest, BackslashNamesKeepTheirCharactersAndMakeTheirFolders) {
     ASSERT_TRUE(MakeZip(m_zip, {{"d\\f.txt", "v"}}));
     ASSERT_TRUE(clibUnzipToFolder(m_zip.c_str(), m_target.c_str()));

@@ -313,13 +313,13 @@ TEST(ClibStr, Utf16Conversions) {
     TClibStr s(wz);
     EXPECT_STREQ(s.Str(),
                  "\xD6\xD0\xCE\xC4"
-                 "A");  // U+20AC has no GBK code
-    EXPECT_EQ(s.GetLength(), 5);
+                 "A?");  // U+20AC has no GBK code
+    EXPECT_EQ(s.GetLength(), 6);
     TClibStr part(wz, 1);
     EXPECT_STREQ(part.Str(), "\xD6\xD0");
     EXPECT_EQ(part.GetLength(), 2);
     TClibStr whole(wz, -1);
-    EXPECT_EQ(whole.GetLength(), 5);
+    EXPECT_EQ(whole.GetLength(), 6);
 
     TClibStr t('x', 20);
     const char* p = t.Str();
@@ -328,7 +328,7 @@ TEST(ClibStr, Utf16Conversions) {
     EXPECT_STREQ(t.Str(), s.Str());
     TClibStr shared = t;
     shared = wz + 2;
-    EXPECT_STREQ(shared.Str(), "A");
+    EXPECT_STREQ(shared.Str(), "A?");
     EXPECT_STREQ(t.Str(), s.Str());
     t = static_cast<const WCHAR*>(nullptr);
     EXPECT_EQ(t.GetLength(), 0);

@@ -170,6 +170,32 @@ TEST(TSessionRender, KeyText) {
     EXPECT_STREQ(render.GetKey(), "");
 }
 
+TEST(TSessionRender, IdeaRefusesAKeyShorterThanItReads) {
+    // The key lies in a heap block of exactly its length, so that a read
+    // past it would be reported by AddressSanitizer.
+    for (int nLength : {0, 8, 15}) {
+        std::vector<BYTE> key(kKey, kKey + nLength);
+        key.shrink_to_fit();
+        TSessionRender render;
+        render.SetCipherType(4);
+        EXPECT_FALSE(render.SetKey(nLength > 0 ? key.data() : nullptr, nLength)) << nLength;
+        EXPECT_EQ(render.BlockSize(), 0);
+        BYTE data[8] = {0}, out[16];
+        EXPECT_EQ(render.Encrypt(data, 8, out, 16), 0);
+    }
+    // 16 bytes and more take the first 16.
+    std::vector<BYTE> out16(16), out32(16);
+    BYTE data[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    for (auto [nLength, pOut] : {std::pair{16, &out16}, std::pair{32, &out32}}) {
+        std::vector<BYTE> key(kKey, kKey + nLength);
+        TSessionRender render;
+        render.SetCipherType(4);
+        ASSERT_TRUE(render.SetKey(key.data(), nLength));
+        ASSERT_EQ(render.Encrypt(data, 8, pOut->data(), 16), 12);
+    }
+    EXPECT_EQ(ToHex(out16), ToHex(out32));
+}
+
 TEST(TSessionRender, SuggestedKeyLengths) {
     EXPECT_EQ(TSessionRender::GetKeyLength(0, 0), 8);
     EXPECT_EQ(TSessionRender::GetKeyLength(2, 2), 32);

@@ -10,14 +10,15 @@
 
 namespace {
 
-constexpr WORD kRequestStruct = 200;  // 133, 134, 136
-constexpr WORD kAnswerStruct = 201;   // 5, 6
+constexpr WORD kRequestStruct = 200;   // 133, 134, 136
+constexpr WORD kAnswerStruct = 201;    // 5, 6
+constexpr WORD kShuffledStruct = 501;  // 103, 102, 101, 104
 
 const CIXDict& Dict() {
     static CIXDict s_Dict(1, 1);
     static const bool s_bFilled = [] {
         std::vector<IXFieldInfo> fields;
-        for (WORD wID : {5, 6, 133, 134, 136}) {
+        for (WORD wID : {5, 6, 101, 102, 103, 104, 133, 134, 136}) {
             char szCaption[16];
             std::snprintf(szCaption, sizeof(szCaption), "C%d", wID);
             fields.push_back(MakeField(0, wID, szCaption, QIM_DT_STRING, 6));
@@ -25,8 +26,10 @@ const CIXDict& Dict() {
         s_Dict.RegisterFieldInfos(fields.data(), static_cast<int>(fields.size()), false);
         const WORD awRequest[] = {133, 134, 136};
         const WORD awAnswer[] = {5, 6};
+        const WORD awShuffled[] = {103, 102, 101, 104};
         return s_Dict.RegisterStruct(kRequestStruct, awRequest, 3, false) &&
-               s_Dict.RegisterStruct(kAnswerStruct, awAnswer, 2, false);
+               s_Dict.RegisterStruct(kAnswerStruct, awAnswer, 2, false) &&
+               s_Dict.RegisterStruct(kShuffledStruct, awShuffled, 4, false);
     }();
     EXPECT_TRUE(s_bFilled);
     return s_Dict;
@@ -91,6 +94,53 @@ TEST(IXForm, SavedFieldsFollowTheStructure) {
     ASSERT_TRUE(ix.AddEOL());
     ASSERT_TRUE(ix.SetEOR());
     EXPECT_EQ(SaveIX(ix, true, kRequestStruct), "kept|pw||\r\n");
+}
+
+// The values of the current row by field ID.
+std::vector<std::string> ValuesByID(CIXCommon& ix, std::initializer_list<WORD> ids) {
+    std::vector<std::string> values;
+    char buf[256];
+    for (WORD wID : ids) {
+        const char* p = ix.GetItemValueFromID(wID, buf, sizeof(buf));
+        values.emplace_back(p != nullptr ? p : "<null>");
+    }
+    return values;
+}
+
+TEST(IXForm, ValuesFollowTheStructureOrderBothWays) {
+    // Fields 101-104 in the data set's order; the structure declares them
+    // as 103, 102, 101, 104. Values keep their blanks at both ends.
+    const Rows rows = {{"a", " b ", "c", "d"}, {" ", "f", "g ", " h"}};
+    const std::vector<std::string> kDeclared[] = {{"c", " b ", "a", "d"}, {"g ", "f", " ", " h"}};
+    const std::string kRows = "c| b |a|d|\r\ng |f| | h|\r\n";
+    for (bool bRequest : {true, false}) {
+        SCOPED_TRACE(bRequest ? "request" : "answer");
+        CIXCommon ix;
+        if (bRequest) {
+            ASSERT_TRUE(ix.CreateStructAs("1", nullptr, 0, 0, 0x12, 0xB12));
+            for (const auto& row : rows) {
+                for (WORD i = 0; i < 4; ++i)
+                    ASSERT_TRUE(ix.SetItemValue(static_cast<WORD>(101 + i), row[i].c_str()));
+                ASSERT_TRUE(ix.AddEOL());
+            }
+            ASSERT_TRUE(ix.SetEOR());
+        } else {
+            ASSERT_TRUE(BuildAnswer(ix, "1", {"101", "102", "103", "104"}, rows, 0, "ok"));
+        }
+        ASSERT_EQ(IDsOf(ix), (std::vector<int>{101, 102, 103, 104}));
+        std::string text = SaveIX(ix, bRequest, kShuffledStruct);
+        EXPECT_EQ(text, bRequest ? kRows : "0|ok|2|||\r\n" + kRows);
+
+        CIXCommon back;
+        Received received(text);
+        ASSERT_TRUE(
+            back.LoadFromIX(bRequest, &Dict(), kShuffledStruct, received.Data(), received.Size()));
+        EXPECT_EQ(IDsOf(back), (std::vector<int>{103, 102, 101, 104}));
+        EXPECT_EQ(RowsOf(back), (Rows{kDeclared[0], kDeclared[1]}));
+        ASSERT_TRUE(back.MoveToLine(1));
+        EXPECT_EQ(ValuesByID(back, {101, 102, 103, 104}), rows[0]);
+        EXPECT_EQ(SaveIX(back, bRequest, kShuffledStruct), text);
+    }
 }
 
 TEST(IXForm, ProtectedFieldNotSetProtectedFailsTheSave) {

@@ -241,6 +241,40 @@ TEST(IXJsonMix, Utf8DataSetsWriteUtf8AnswersAndDescriptions) {
                                                 "\"],[[3,\"键\",\"名称\",0,0,0,0,0]],[\"中文\"]]");
 }
 
+TEST(IXJsonMix, ValuesTravelWholeBothWays) {
+    // Blanks at both ends, 淺 (GBK 9C 5C) and a backslash after it.
+    const std::string kTrail = G("淺");
+    const Rows rows = {{" x ", "  "}, {kTrail, kTrail + "\\" + kTrail + "a"}};
+
+    CIXCommon answer;
+    ASSERT_TRUE(BuildAnswer(answer, "7", {"code", "qty"}, rows, 0, " ok ", " c=1 "));
+    std::string text = SaveJson(answer, false, nullptr);
+    CIXCommon answerBack;
+    ASSERT_TRUE(LoadJson(answerBack, false, text)) << text;
+    EXPECT_EQ(RowsOf(answerBack), rows) << text;
+    EXPECT_EQ(SummaryOf(answerBack), (Summary{0, " ok ", 2, " c=1 ", ""})) << text;
+    EXPECT_EQ(SaveJson(answerBack, false, nullptr), text);
+
+    CIXCommon request;
+    ASSERT_TRUE(BuildRequest(request, "7", {"code", "qty"}, rows));
+    text = SaveJson(request, true, "7");
+    CIXCommon requestBack;
+    ASSERT_TRUE(LoadJson(requestBack, true, text)) << text;
+    EXPECT_EQ(RowsOf(requestBack), rows) << text;
+    EXPECT_EQ(SaveJson(requestBack, true, "7"), text);
+}
+
+TEST(IXJsonMix, Utf8ValuesAreEscapedByteByByte) {
+    CIXCommon ix;
+    ASSERT_TRUE(ix.CreateStructAs("1", nullptr, 0, 0, 0x12, 0xB22 | IXPKGOPT_UTF8));
+    ASSERT_TRUE(ix.AddField("k"));
+    // 中 (E4 B8 AD in UTF-8) and a backslash: read as GBK, AD would hide it.
+    ASSERT_TRUE(ix.AddItemValue((G("中") + "\\").c_str()));
+    ASSERT_TRUE(ix.AddEOL());
+    ASSERT_TRUE(ix.SetReturn3(0, "ok", 1, nullptr, 0, nullptr));
+    EXPECT_EQ(SaveJson(ix, false, nullptr), "[[0,\"ok\",1,\"\",\"\"],[\"k\"],[],[\"中\\\\\"]]");
+}
+
 TEST(IXJsonMix, LoaderFailures) {
     struct Case {
         bool bRequest;

@@ -49,7 +49,7 @@ const ReadCase kCases[] = {
     {"{\"a\"}", "{\"a\": null}"},                          // a name alone
     {"{\"a\":_x}", nullptr},
     {"{\"a\":\"\\u554a\"}", "{\"a\": \"\xB0\xA1\"}"},  // \u to GBK
-    {"{\"a\":\"\\ud83d\\ude00\"}", "{\"a\": \"\"}"},   // surrogate halves give nothing
+    {"{\"a\":\"\\ud83d\\ude00\"}", "{\"a\": \"?\"}"},  // a pair: one character GBK lacks
     {"{\"a\":\"\\q\"}", "{\"a\": \"?\"}"},             // unknown escape
     {"{\"a\":\"x\\", nullptr},                         // backslash at the end
     {"[\" pad \", {\" k \": \" v \"}]", "[\"pad\",{\"k\": \" v \"}]"},

@@ -110,3 +110,30 @@ TEST(JsonWriter, NestingIsCappedAtTheMaximumDepth) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(JsonWriter, ControlBytesAndGbkCharactersKeepTheTextJson) {
+    NoNodeLeft guard;
+    JsonNode* hRoot = JsonCreateChild(nullptr, nullptr, JT_ARRAY);
+    JsonNode* h = JsonCreateChild(hRoot, nullptr, JT_STRING);
+    // 淺 (9C 5C), a control byte, and a lead byte that starts no character.
+    JsonSetText(h, "\x9C\x5C\x01\x81");
+    JsonRelease(h);
+    EXPECT_EQ(CompactText(hRoot), "[\"\x9C\x5C\\u0001?\"]");
+    TClibStr str;
+    ASSERT_TRUE(JsonToTextEx(hRoot, TRUE, str, 65001));  // as UTF-8: byte by byte
+    EXPECT_EQ(std::string(str.Str(), str.GetLength()), "[\"\x9C\\\\\\u0001\x81\"]");
+
+    // Measuring stays an upper bound with six bytes per control byte.
+    JsonNode* hControls = JsonCreateChild(hRoot, nullptr, JT_STRING);
+    JsonSetText(hControls, std::string(100, '\x02').c_str());
+    JsonRelease(hControls);
+    int nMeasured = 0;
+    ASSERT_TRUE(JsonWriteValue(hRoot, 0, TRUE, nullptr, 0, &nMeasured));
+    EXPECT_GE(nMeasured, static_cast<int>(CompactText(hRoot).size()));
+    EXPECT_EQ(CompactText(hRoot).size(), 16u + 600u);
+    JsonRelease(hRoot);
+}
+
+}  // namespace

@@ -1,8 +1,13 @@
 #include "data/json/Json.h"
 
 #include <gtest/gtest.h>
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
 #include <string>
+
+#include "base/clib/CodePage.h"
 
 #include "tests/data/json/JsonTestUtil.h"
 #include "tests/support/ScratchDir.h"
@@ -36,7 +41,11 @@ TEST(Json, LoadDecodesByMarkOrSourceCodePage) {
     // A UTF-8 mark decides, whatever the source code page says.
     EXPECT_EQ(Load("\xEF\xBB\xBF" + text, 936), expected);
     // Without a mark, 936 takes the bytes as they are; 65001 converts.
-    EXPECT_EQ(Load(text, 936), "{\"a\": \"" + kUtf8Char + "\"}");
+    CJson raw;
+    ASSERT_TRUE(raw.LoadFromBuffer(text.data(), static_cast<int>(text.size()), 936, 936));
+    JsonNode* a = JsonGetChild(raw.GetRoot(), "a", FALSE);
+    EXPECT_EQ(std::string(JsonGetText(a, FALSE)), kUtf8Char);
+    JsonRelease(a);
     EXPECT_EQ(Load(text, 65001), expected);
 
     const std::string wide = "{\"a\":\"x\"}";
@@ -147,6 +156,175 @@ TEST(Json, ParseFunctionsHandTheRootOver) {
     h = JsonParseBuffer("7 trailing", 1, 936, 936);
     EXPECT_STREQ(JsonGetText(h, FALSE), "7");
     JsonRelease(h);
+}
+
+}  // namespace
+
+// The texts below are read, written and read again by this reader and
+// writer and by RapidJSON, and the values must agree everywhere.
+namespace {
+
+// A project text (GBK) in UTF-8, for comparison with RapidJSON's strings.
+std::string Utf8Of(const char* psz, int nLen) {
+    if (nLen == 0) return std::string();
+    std::string out(static_cast<size_t>(3 * nLen + 1), '\0');
+    int n = clibAnsiToUtf8Ex(psz, nLen, 936, out.data(), static_cast<int>(out.size()));
+    out.resize(static_cast<size_t>(n));
+    return out;
+}
+
+// Empty when the project's tree and RapidJSON's value hold the same values
+// (names, order, types, texts); else where they part.
+std::string Differ(JsonNode* h, const rapidjson::Value& v, const std::string& path = "$") {
+    switch (JsonGetType(h)) {
+        case JT_NULL:
+            return v.IsNull() ? "" : path + ": null";
+        case JT_BOOLEAN:
+            return v.IsBool() && v.GetBool() == (JsonAsBool(h) != FALSE) ? "" : path + ": bool";
+        case JT_NUMBER:
+            return v.IsNumber() && v.GetDouble() == JsonAsDouble(h) ? "" : path + ": number";
+        case JT_STRING:
+            if (!v.IsString()) return path + ": not a string";
+            if (Utf8Of(h->strText.Str(), h->strText.GetLength()) !=
+                std::string(v.GetString(), v.GetStringLength()))
+                return path + ": string " + v.GetString();
+            return "";
+        case JT_ARRAY: {
+            if (!v.IsArray() || static_cast<int>(v.Size()) != JsonGetCount(h))
+                return path + ": array";
+            rapidjson::SizeType i = 0;
+            for (TClibPosition pos = JsonGetFirstPos(h); pos != nullptr; ++i) {
+                JsonNode* hChild = JsonGetNext(h, pos);
+                std::string diff = Differ(hChild, v[i], path + "[" + std::to_string(i) + "]");
+                JsonRelease(hChild);
+                if (!diff.empty()) return diff;
+            }
+            return "";
+        }
+        case JT_OBJECT: {
+            if (!v.IsObject() || static_cast<int>(v.MemberCount()) != JsonGetCount(h))
+                return path + ": object";
+            auto it = v.MemberBegin();
+            for (TClibPosition pos = JsonGetFirstPos(h); pos != nullptr; ++it) {
+                JsonNode* hChild = JsonGetNext(h, pos);
+                std::string name = Utf8Of(hChild->strName.Str(), hChild->strName.GetLength());
+                std::string diff = name != it->name.GetString()
+                                       ? path + ": name " + it->name.GetString()
+                                       : Differ(hChild, it->value, path + "." + name);
+                JsonRelease(hChild);
+                if (!diff.empty()) return diff;
+            }
+            return "";
+        }
+        default:
+            return path + ": unknown type";
+    }
+}
+
+std::string Save(CJson& json, UINT nTarget) {
+    int nNeed = 0;
+    if (!json.SaveToBuffer(TRUE, nullptr, 0, &nNeed, nTarget, 936)) return "<failed>";
+    std::string out(static_cast<size_t>(nNeed), '\0');
+    int nLength = 0;
+    if (!json.SaveToBuffer(TRUE, out.data(), nNeed, &nLength, nTarget, 936)) return "<failed>";
+    out.resize(static_cast<size_t>(nLength));
+    return out;
+}
+
+struct Case {
+    const char* pszName;
+    std::string text;
+    UINT nSource;
+    std::string k;  // the GBK value of member "k"
+};
+
+const Case kCases[] = {
+    {"0x5C trail before a number", "{\"k\":\"\xE6\xB7\xBA\",\"n\":1}", 65001, "\x9C\x5C"},
+    {"0x5C trail before a letter",
+     "{\"k\":\"\xE6\xB7\xBA"
+     "a\"}",
+     65001,
+     "\x9C\x5C"
+     "a"},
+    {"0x5C trail, then an escaped backslash and quote",
+     "{\"k\":\"\xE6\xB7\xBA\\\\\\\"\",\"m\":\"\\\\\xE8\xAA\xA0\"}", 65001, "\x9C\x5C\\\""},
+    {"0x5C trail in a name and an array",
+     "{\"k\":\"\",\"\xE8\xAA\xA0\":[\"\xE9\x81\x8B\",\"\xE6\xB7\xBA\"]}", 65001, ""},
+    {"0x5C trail as a \\u escape", "{\"k\":\"\\u6DFA\\u8AA0\"}", 65001, "\x9C\x5C\xD5\x5C"},
+    {"GBK text with 0x5C trails", "{\"k\":\"\x9C\x5C\",\"n\":[\"\xD5\x5C\\n\"]}", 936, "\x9C\x5C"},
+    {"control bytes", "{\"k\":\"x\\u0001y\\u001F\",\"t\":\"a\\tb\\r\\n\"}", 65001, "x\x01y\x1F"},
+    {"characters below U+0100 that GBK holds",
+     "{\"k\":\"caf\xC3\xA9 25\xC2\xB0"
+     "C \xC2\xB1"
+     "1 \xC3\x97 \xC2\xB7\"}",
+     65001,
+     "caf\xA8\xA6 25\xA1\xE3"
+     "C \xA1\xC0"
+     "1 \xA1\xC1 \xA1\xA4"},
+    {"characters outside code page 936",
+     "{\"k\":\"na\xC3\xAFve \xC3\xB1\",\"z\":\"\xF0\x9F\x98\x80\\ud83d\\ude00\xE2\x82\xAC\"}",
+     65001, "na?ve ?"},
+    {"mixed values", "[{\"k\":\"\xE4\xB8\xAD\",\"b\":true,\"n\":null,\"d\":-2.5},[]]", 65001, ""},
+};
+
+TEST(Json, TextsAgreeWithASecondJsonLibrary) {
+    NoNodeLeft guard;
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        CJson json;
+        ASSERT_TRUE(
+            json.LoadFromBuffer(c.text.data(), static_cast<int>(c.text.size()), c.nSource, 936));
+        if (JsonGetType(json.GetRoot()) == JT_OBJECT) {
+            JsonNode* hK = JsonGetChild(json.GetRoot(), "k", FALSE);
+            EXPECT_EQ(std::string(JsonGetText(hK, FALSE)), c.k);
+            JsonRelease(hK);
+        }
+
+        // Written as UTF-8, it is JSON to RapidJSON, with the same values.
+        std::string utf8 = Save(json, 65001);
+        rapidjson::Document theirs;
+        theirs.Parse<rapidjson::kParseValidateEncodingFlag>(utf8.c_str(), utf8.size());
+        ASSERT_FALSE(theirs.HasParseError()) << utf8;
+        EXPECT_EQ(Differ(json.GetRoot(), theirs), "") << utf8;
+
+        // RapidJSON's own text of those values reads back the same.
+        rapidjson::StringBuffer out;
+        rapidjson::Writer<rapidjson::StringBuffer> writer(out);
+        theirs.Accept(writer);
+        CJson again;
+        ASSERT_TRUE(
+            again.LoadFromBuffer(out.GetString(), static_cast<int>(out.GetSize()), 65001, 936))
+            << out.GetString();
+        EXPECT_EQ(Differ(again.GetRoot(), theirs), "") << out.GetString();
+
+        // And so does the GBK text this writer makes.
+        std::string gbk = Save(json, 936);
+        CJson fromGbk;
+        ASSERT_TRUE(fromGbk.LoadFromBuffer(gbk.data(), static_cast<int>(gbk.size()), 936, 936))
+            << gbk;
+        EXPECT_EQ(Differ(fromGbk.GetRoot(), theirs), "") << gbk;
+    }
+}
+
+TEST(Json, BrokenGbkNeverBreaksTheTextItIsWrittenInto) {
+    NoNodeLeft guard;
+    // A lead byte without its trail byte, before the closing quote and
+    // before a line end (a raw one: behind a lead byte "\\" is a trail):
+    // the save writes "?" for it and keeps the quote, the escape and the
+    // member after it.
+    const std::string text = "{\"k\":\"a\x81\",\"n\":\"\x81\n\",\"m\":\"\x81\\n\"}";
+    CJson json;
+    ASSERT_TRUE(json.LoadFromBuffer(text.data(), static_cast<int>(text.size()), 936, 936));
+    for (UINT nTarget : {65001u, 936u}) {
+        std::string saved = Save(json, nTarget);
+        EXPECT_EQ(saved, nTarget == 936
+                             ? "{\"k\": \"a?\",\"n\": \"?\\n\",\"m\": \"\x81\\n\"}"
+                             : "{\"k\": \"a?\",\"n\": \"?\\n\",\"m\": \"\xE4\xB9\x97n\"}")
+            << nTarget;
+        rapidjson::Document theirs;
+        theirs.Parse(saved.c_str(), saved.size());
+        EXPECT_FALSE(theirs.HasParseError()) << saved;
+    }
 }
 
 }  // namespace
