@@ -175,6 +175,9 @@ PROFILE_SECTION* ParseText(const char* pText, size_t nText) {
         const char* pLine = p;
         size_t nLine = static_cast<size_t>(pLineEnd - p);
         p = pBreak == nullptr ? pEnd : pBreak + 1;
+        // Names and values are kept as terminated texts: a zero byte ends
+        // the line's text here already, so that a write-back reads the same.
+        nLine = strnlen(pLine, nLine);
         TrimRange(&pLine, &nLine, true, true);
         if (nLine == 0) continue;
 

@@ -378,7 +378,8 @@ TEST_F(ProfileTest, TextsThatWouldPlantOtherLinesAreRefused) {
 }
 
 TEST_F(ProfileTest, FilesThatLoadSaveAndLoadAgainUnchanged) {
-    const char* texts[] = {
+    using namespace std::string_literals;
+    const std::string texts[] = {
         "[A]\r\na=1\r\n[]\r\nb=2\r\n",  // a nameless section after a named one
         "lead=1\r\n[]\r\nx=2\r\n[]\r\ny=3\r\n",
         "[]\r\n[A]\r\n",
@@ -386,8 +387,10 @@ TEST_F(ProfileTest, FilesThatLoadSaveAndLoadAgainUnchanged) {
         "[A]\ra=1\r\x1a[B]  \r b = 2 \r",
         "",
         "\xB0\x5D=\xB0\x5D\r\n[\xB0\x5D]\r\n\xB0\x5D=1\r\n",
+        // A zero byte ends a line's text, as it ends the stored names.
+        "=x\r\n\0=y\r\n\0[A]\r\nk=a\0b\r\n[B\0]\r\n"s,
     };
-    for (const char* text : texts) {
+    for (const std::string& text : texts) {
         std::string f = File("trip.ini", text);
         WritePrivateProfileString(nullptr, nullptr, nullptr, f.c_str());
         std::string before = View(f);
