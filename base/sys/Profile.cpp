@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int kSlots = 10;  // files kept without unsaved changes
+constexpr int kSlots = 10;  // files kept parsed; older ones only while unsaved
 const char kDefaultFile[] = "win.ini";
 constexpr char kCtrlZ = 0x1A;
 // Settings may hold passwords and account names: new files are the user's
@@ -44,7 +44,7 @@ struct PROFILE_SECTION {
 
 // What tells two versions of a file apart. Another program's change made
 // within the second of our read still differs in the nanoseconds or the size,
-// and a file renamed into place in the file itself.
+// and a file renamed into place in its inode.
 struct FILE_STAMP {
     int64_t nSeconds;
     long nNanoseconds;
