@@ -33,6 +33,9 @@ namespace {
 constexpr uid_t kNobody = 65534;
 constexpr rlim_t kSmallFile = 100;  // bytes a "full disk" takes
 constexpr char kTarget[] = "settings.ini";
+// Long enough that a record deciphered under another key never matches it.
+constexpr char kIdPrefix[] = "machine-id:";
+constexpr size_t kIdPrefixLength = sizeof(kIdPrefix) - 1;
 
 // One writer: saves a document that holds the tag, and tells whether a file
 // holds the document of a tag.
@@ -76,7 +79,7 @@ const Writer kId = {
     "Id",
     [](const std::string& path, const std::string& tag) {
         char szId[64];
-        return clibLoadOrCreateGuid(path.c_str(), FALSE, "P-", nullptr, tag.c_str(), szId,
+        return clibLoadOrCreateGuid(path.c_str(), FALSE, kIdPrefix, nullptr, tag.c_str(), szId,
                                     sizeof(szId), nullptr) != FALSE;
     },
     [](const std::string& path, const std::string& tag) {
@@ -84,8 +87,8 @@ const Writer kId = {
         if (record.size() != static_cast<size_t>(kMachineIdRecordSize)) return false;
         CDesCipher cipher(tag.c_str(), 3);
         cipher.Decrypt(record.data(), kMachineIdCipherSize);
-        return record.compare(0, 2, "P-") == 0 && record[2 + kGuidTextLength] == '\0' &&
-               std::strlen(record.c_str()) == 2 + kGuidTextLength;
+        return record.compare(0, kIdPrefixLength, kIdPrefix) == 0 &&
+               std::strlen(record.c_str()) == kIdPrefixLength + kGuidTextLength;
     },
     false,
 };

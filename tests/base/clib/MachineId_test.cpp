@@ -135,7 +135,8 @@ TEST(MachineId, ABufferTooSmallFailsAndLeavesTheFile) {
     ScratchDir dir;
     std::string path = dir / "mid.dat";
     BOOL bCreated;
-    std::string id = Load(path, "", nullptr, "key", &bCreated);
+    // A prefix, so that a record deciphered under another key matches nothing.
+    std::string id = Load(path, "MID-", nullptr, "key", &bCreated);
     const std::string stored = ScratchDir::Read(path);
     ASSERT_EQ(stored.size(), 260u);
     struct Case {
@@ -150,7 +151,7 @@ TEST(MachineId, ABufferTooSmallFailsAndLeavesTheFile) {
         char szOut[64];
         std::memset(szOut, 'x', sizeof(szOut));
         bCreated = TRUE;
-        EXPECT_FALSE(clibLoadOrCreateGuid(file.c_str(), FALSE, "", nullptr, c.pszKey, szOut,
+        EXPECT_FALSE(clibLoadOrCreateGuid(file.c_str(), FALSE, "MID-", nullptr, c.pszKey, szOut,
                                           c.nSize, &bCreated))
             << c.pszKey << " " << c.nSize;
         EXPECT_FALSE(bCreated);
@@ -159,7 +160,8 @@ TEST(MachineId, ABufferTooSmallFailsAndLeavesTheFile) {
         EXPECT_FALSE(ScratchDir::Exists(dir / "absent.dat"));
     }
     char szOut[37];
-    EXPECT_TRUE(clibLoadOrCreateGuid(path.c_str(), FALSE, "", nullptr, "key", szOut, 37, nullptr));
+    EXPECT_TRUE(
+        clibLoadOrCreateGuid(path.c_str(), FALSE, "MID-", nullptr, "key", szOut, 37, nullptr));
     EXPECT_EQ(szOut, id);
 }
 
