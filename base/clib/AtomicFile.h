@@ -2,8 +2,22 @@
 // target's folder, which replaces the target only when everything reached the
 // disk. A crash or a full disk leaves the old file as it was. One object
 // writes one file on one thread.
+//
+// The target is the file a plain open for writing would reach, with two
+// limits. A symbolic link is followed only when it belongs to the saving user
+// or to root, the kernel's own rule for links in sticky folders: a rename
+// replaces whatever the link names, so a link that another user planted in a
+// shared folder must not send the save to one of our files. And an existing
+// target that the caller may not write (or that has no write bit at all, the
+// read-only mark) is refused. A replaced file keeps its permission bits, its
+// owner and its group; when they cannot be kept the save is refused.
+//
+// Temporary files are named "<target>.~XXXXXX" and locked while a save runs.
+// A save removes the unlocked ones of the same target and owner, which saves
+// that died between writing and renaming left behind.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -21,17 +35,24 @@ public:
     CAtomicFile(const CAtomicFile&) = delete;
     CAtomicFile& operator=(const CAtomicFile&) = delete;
 
-    // Creates the temporary file beside pszPath with the permission bits
-    // nMode; FALSE when it cannot be created (or one is already open).
-    BOOL Create(const char* pszPath, mode_t nMode);
+    // Creates the temporary file for the target of pszPath (see above); a new
+    // file gets the permission bits nNewMode, whatever the umask. FALSE when
+    // the target is refused or the file cannot be created (or one is open).
+    BOOL Create(const char* pszPath, mode_t nNewMode);
     // FALSE when the bytes could not all be written; a failure sticks.
     BOOL Write(const void* pData, size_t nBytes);
     // Flushes the file to disk and renames it over the target. TRUE when the
-    // target now holds exactly what was written; otherwise the temporary
-    // file is removed and the target left alone.
-    BOOL Commit();
+    // target now holds exactly what was written, and then *pstFile (may be
+    // NULL) describes the new file; otherwise the temporary file is removed
+    // and the target left alone.
+    BOOL Commit(struct stat* pstFile = nullptr);
     // Removes the temporary file without touching the target.
     void Abandon();
+
+    // Creates an empty file at the target of pszPath (the same rules) with
+    // the bits nNewMode; FALSE when anything exists there already or the
+    // target is refused.
+    static BOOL CreateNew(const char* pszPath, mode_t nNewMode);
 
 private:
     int m_fd = -1;

@@ -153,7 +153,11 @@ extern "C" void clibDeleteFolderContents(const char* pszFolder, BOOL bKeepDriveR
     DeleteContents(szFolder);
 }
 
-extern "C" void clibCreateDirectories(const char* pszPath) {
+namespace {
+
+// Makes every folder along the path with the permission bits nMode (within
+// the umask); failures, such as folders that exist, are ignored.
+void CreateAlong(const char* pszPath, mode_t nMode) {
     if (pszPath == nullptr) return;
     char szPath[MAX_PATH + 1];  // room for the final "/"
     clibSafeSprintf(szPath, MAX_PATH, "%s", pszPath);
@@ -168,9 +172,19 @@ extern "C" void clibCreateDirectories(const char* pszPath) {
         char cPrev = szPath[i - 1];
         if (cPrev == ':' || cPrev == '/') continue;
         szPath[i] = '\0';
-        CreateDirectory(szPath, nullptr);
+        mkdir(szPath, nMode);
         szPath[i] = '/';
     }
+}
+
+}  // namespace
+
+extern "C" void clibCreateDirectories(const char* pszPath) {
+    CreateAlong(pszPath, 0755);
+}
+
+extern "C" void clibCreatePrivateDirectories(const char* pszPath) {
+    CreateAlong(pszPath, 0700);
 }
 
 extern "C" void clibCopyFiles(const char* pszSource, const char* pszTarget, BOOL bFailIfExists,

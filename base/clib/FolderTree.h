@@ -17,6 +17,9 @@ void clibDeleteFiles(const char* pszFolder, const char* pszPattern);
 void clibDeleteFolderContents(const char* pszFolder, BOOL bKeepDriveRoot);
 // Creates every folder along the path (mode 0755); existing ones are fine.
 void clibCreateDirectories(const char* pszPath);
+// The same with folders for the user alone (mode 0700); the modes of
+// existing folders are left as they are.
+void clibCreatePrivateDirectories(const char* pszPath);
 // Copies one file, or every match of a wildcard pattern with the matching
 // sub-folders, creating the target's folders first.
 void clibCopyFiles(const char* pszSource, const char* pszTarget, BOOL bFailIfExists,

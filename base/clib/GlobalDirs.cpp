@@ -97,10 +97,12 @@ CLIB_GLOBAL_SLOT(SharedDir, kSharedDir)
 CLIB_GLOBAL_SLOT(UsersDir, kUsersDir)
 
 extern "C" void clibCreateGlobalDirs() {
+    // Settings, identifiers and account data live here: the folders are the
+    // user's alone, the shared one shared only between the user's programs.
     const char* pszRegistry = clibGetRegistryDir();
-    if (pszRegistry[0] != '\0') clibCreateDirectories(pszRegistry);
-    clibCreateDirectories(clibGetSharedDir());
-    clibCreateDirectories(clibGetUsersDir());
+    if (pszRegistry[0] != '\0') clibCreatePrivateDirectories(pszRegistry);
+    clibCreatePrivateDirectories(clibGetSharedDir());
+    clibCreatePrivateDirectories(clibGetUsersDir());
     // Hidden where the platform knows the attribute; here nothing changes.
     clibSetFileAttributes(clibGetSharedDir(), kAttributeHidden);
     clibSetFileAttributes(clibGetUsersDir(), kAttributeHidden);

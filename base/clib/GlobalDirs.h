@@ -57,7 +57,7 @@ const char* clibGetSharedDir();
 void clibSetUsersDir(const char* pszDir);
 const char* clibGetUsersDir();
 // Creates the registry folder (when set), the shared and the users folder,
-// with every folder along their paths.
+// with every folder along their paths, for the user alone (mode 0700).
 void clibCreateGlobalDirs();
 
 }  // extern "C"

@@ -83,8 +83,17 @@ bool ParseIPv6Groups(const char* psz, clibIPAddr* pAddr) {
     char szWork[kWorkSize];
     CopyWork(szWork, psz);
     clibRemoveSpaces(szWork);
+    // A "::" at either end stands for one gap, not two empty items: the
+    // writer's "::2:3:4:5:6:7:8" and "1:2:3:4:5:6:7::" hold eight groups.
+    char* pText = szWork;
+    size_t nText = std::strlen(pText);
+    if (nText >= 3 && pText[0] == ':' && pText[1] == ':') {
+        ++pText;
+        --nText;
+    }
+    if (nText >= 3 && pText[nText - 1] == ':' && pText[nText - 2] == ':') pText[--nText] = '\0';
     char* items[8];
-    int n = clibSplitStr(szWork, ':', FALSE, items, 8);
+    int n = clibSplitStr(pText, ':', FALSE, items, 8);
     if (n < 0) return false;
     int nShift = 0;
     for (int i = 0; i < n; ++i) {

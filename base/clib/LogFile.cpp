@@ -48,31 +48,41 @@ bool PrepareFolder(const char* pszFolder) {
     return true;
 }
 
+// The file of that name in the user's log folder into the buffer; false
+// when the folder cannot be used.
+bool UserLogFile(const char* pszName, char* pszPath, int nSize) {
+    char szFolder[MAX_PATH];
+    int nLen = clibSafeSprintf(szFolder, sizeof(szFolder), "%s%s%u", clibGetTempDir(),
+                               kLogFolderPrefix, static_cast<unsigned>(geteuid()));
+    if (nLen >= static_cast<int>(sizeof(szFolder)) - 1 || !PrepareFolder(szFolder)) return false;
+    nLen = clibSafeSprintf(pszPath, nSize, "%s/%s", szFolder, pszName);
+    return nLen < nSize - 1;
+}
+
 // The target of the next entry into the buffer; false when there is none.
 bool LogTarget(char* pszPath, int nSize) {
     pthread_mutex_lock(&g_mtxPath);
     clibSafeSprintf(pszPath, nSize, "%s", g_szLogPath);
     pthread_mutex_unlock(&g_mtxPath);
     if (pszPath[0] != '\0') return true;
-    char szFolder[MAX_PATH];
-    int nLen = clibSafeSprintf(szFolder, sizeof(szFolder), "%s%s%u", clibGetTempDir(),
-                               kLogFolderPrefix, static_cast<unsigned>(geteuid()));
-    if (nLen >= static_cast<int>(sizeof(szFolder)) - 1 || !PrepareFolder(szFolder)) return false;
-    nLen = clibSafeSprintf(pszPath, nSize, "%s/%s", szFolder, kLogFileName);
-    return nLen < nSize - 1;
+    return UserLogFile(kLogFileName, pszPath, nSize);
 }
 
 // Appends one entry. Never truncates, never follows a final symbolic link,
 // never blocks on something that is not a plain file.
+bool AppendEntry(const char* pszPath, const void* pData, size_t nLength) {
+    int fd = open(pszPath, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                  kFileMode);
+    if (fd < 0) return false;
+    struct stat st;
+    bool bOk = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && clibWriteFully(fd, pData, nLength);
+    close(fd);
+    return bOk;
+}
+
 void WriteEntry(const char* pszText, size_t nLength) {
     char szPath[MAX_PATH];
-    if (!LogTarget(szPath, sizeof(szPath))) return;
-    int fd = open(szPath, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                  kFileMode);
-    if (fd < 0) return;
-    struct stat st;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) clibWriteFully(fd, pszText, nLength);
-    close(fd);
+    if (LogTarget(szPath, sizeof(szPath))) AppendEntry(szPath, pszText, nLength);
 }
 
 void SetLogPath(const char* pszPath) {
@@ -153,6 +163,19 @@ extern "C" void clibLogFile(const char* pszFormat, ...) {
     clibSafeVSprintf(szText, sizeof(szText), pszFormat, args);
     va_end(args);
     WriteEntry(szText, std::strlen(szText));
+}
+
+extern "C" BOOL clibAppendUserLog(const char* pszFileName, const void* pData, size_t nLength) {
+    // A plain name: the entry must stay in the user's folder.
+    if (pszFileName == nullptr || pszFileName[0] == '\0' || std::strchr(pszFileName, '/') ||
+        std::strcmp(pszFileName, ".") == 0 || std::strcmp(pszFileName, "..") == 0 ||
+        (pData == nullptr && nLength > 0)) {
+        return FALSE;
+    }
+    char szPath[MAX_PATH];
+    return UserLogFile(pszFileName, szPath, sizeof(szPath)) && AppendEntry(szPath, pData, nLength)
+               ? TRUE
+               : FALSE;
 }
 
 extern "C" void clibGetLogFilePath(char* pszBuffer, int nSize) {

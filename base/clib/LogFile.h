@@ -12,6 +12,8 @@
 // argument ("%s") or through the NULL-format form.
 #pragma once
 
+#include <cstddef>
+
 #include "base/sys/Types.h"
 
 extern "C" {
@@ -38,5 +40,10 @@ void clibTraceHexDump(const void* pData, int nLength, const char* pszTitleFormat
 // The path the next entry goes to: the path set with "open:", else the
 // default one. Empty when the default folder cannot be used.
 void clibGetLogFilePath(char* pszBuffer, int nSize);
+
+// Appends the bytes to the file of that plain name (no "/") in the user's
+// log folder, the folder of the default log file, as the log's entries are
+// written. FALSE when the folder or the file cannot be used.
+BOOL clibAppendUserLog(const char* pszFileName, const void* pData, size_t nLength);
 
 }  // extern "C"

@@ -33,24 +33,30 @@ bool ReadRecord(const char* pszFile, BYTE* pRecord) {
     return bWhole;
 }
 
-// The identifier between prefix and suffix of a deciphered record, or an
-// empty text when the record does not have them.
-void TakeIdentifier(const char* pszText, const char* pszPrefix, const char* pszSuffix, char* pszOut,
-                    int nSize) {
+enum class Found { kNone, kIdentifier, kTooLong };
+
+// The identifier between prefix and suffix of a deciphered record into the
+// buffer; kNone when the record does not have them (or nothing lies between
+// them), kTooLong when the identifier does not fit the buffer (which stays
+// empty: a cut identifier would be another machine's).
+Found TakeIdentifier(const char* pszText, const char* pszPrefix, const char* pszSuffix,
+                     char* pszOut, int nSize) {
     size_t nText = std::strlen(pszText);
     size_t nPrefix = std::strlen(pszPrefix);
-    if (std::strncmp(pszText, pszPrefix, nPrefix) != 0) return;
+    if (std::strncmp(pszText, pszPrefix, nPrefix) != 0) return Found::kNone;
     size_t nEnd = nText;
     if (pszSuffix != nullptr) {
         size_t nSuffix = std::strlen(pszSuffix);
         if (nText < nPrefix + nSuffix || std::strcmp(pszText + nText - nSuffix, pszSuffix) != 0)
-            return;
+            return Found::kNone;
         nEnd = nText - nSuffix;
     }
     size_t nCopy = nEnd - nPrefix;
-    if (nCopy > static_cast<size_t>(nSize - 1)) nCopy = nSize - 1;
+    if (nCopy == 0) return Found::kNone;
+    if (nCopy > static_cast<size_t>(nSize - 1)) return Found::kTooLong;
     std::memcpy(pszOut, pszText + nPrefix, nCopy);
     pszOut[nCopy] = '\0';
+    return Found::kIdentifier;
 }
 
 bool WriteRecord(const char* pszFile, const BYTE* pRecord) {
@@ -86,10 +92,14 @@ extern "C" BOOL clibLoadOrCreateGuid(const char* pszFile, BOOL bAddGlobalId, con
     if (ReadRecord(pszFile, abyRecord)) {
         cipher.Decrypt(abyRecord, kMachineIdCipherSize);
         abyRecord[kMachineIdRecordSize - 1] = 0;
-        TakeIdentifier(reinterpret_cast<const char*>(abyRecord), pszPrefix, pszSuffix, pszOut,
-                       nSize);
-        if (pszOut[0] != '\0') return TRUE;
+        Found found = TakeIdentifier(reinterpret_cast<const char*>(abyRecord), pszPrefix, pszSuffix,
+                                     pszOut, nSize);
+        if (found == Found::kIdentifier) return TRUE;
+        // The stored identifier stays; the caller's buffer is too small.
+        if (found == Found::kTooLong) return FALSE;
     }
+    // Nor may a new one be cut: the file would keep one the caller never saw.
+    if (nSize <= kGuidTextLength) return FALSE;
 
     // Every installation must get identifiers of its own: from the kernel.
     BYTE abyGuid[kGuidBytes];

@@ -17,11 +17,12 @@ extern "C" {
 // Reads the identifier between pszPrefix and pszSuffix (NULL: none) from the
 // file, or makes a new one and writes the file when there is no readable
 // record or it does not match (another key, another prefix). TRUE with the
-// identifier in the buffer (cut at nSize - 1); *pbCreated (may be NULL)
-// tells whether it is new. FALSE for a NULL file, key or buffer, a size of 0,
-// when no random bytes could be had (empty buffer), or when the new record
-// could not be written: the buffer then holds an identifier that lasts only
-// for this run.
+// identifier in the buffer; *pbCreated (may be NULL) tells whether it is new.
+// FALSE with an empty buffer and the file untouched for a NULL file, key or
+// buffer, a size of 0, a buffer too small for the whole identifier (the
+// stored one, or 36 characters for a new one), or when no random bytes could
+// be had. FALSE also when the new record could not be written: the buffer
+// then holds an identifier that lasts only for this run.
 BOOL clibLoadOrCreateGuid(const char* pszFile, BOOL bAddGlobalId, const char* pszPrefix,
                           const char* pszSuffix, const char* pszKey, char* pszOut, int nSize,
                           BOOL* pbCreated);

@@ -256,11 +256,15 @@ extern "C" char* clibStripFileName(char* pszPath, int nSize) {
     return clibAppendSlash(pszPath, nSize);
 }
 
-extern "C" char* clibMakeFullPath(const char* pszBase, const char* pszPath, char* pszOut,
-                                  int nSize) {
+namespace {
+
+// clibMakeFullPath; *pbCut tells whether any step had to cut the text.
+char* MakeFullPath(const char* pszBase, const char* pszPath, char* pszOut, int nSize, bool* pbCut) {
+    *pbCut = false;
     if (!CanWrite(pszOut, nSize)) return pszOut;
-    CopyCut(pszOut, nSize, pszPath == nullptr ? "" : pszPath,
-            pszPath == nullptr ? 0 : std::strlen(pszPath));
+    size_t nPath = pszPath == nullptr ? 0 : std::strlen(pszPath);
+    *pbCut = nPath > static_cast<size_t>(nSize - 1);
+    CopyCut(pszOut, nSize, pszPath == nullptr ? "" : pszPath, nPath);
     clibTrim(pszOut);
     size_t nLen = std::strlen(pszOut);
     if (nLen >= 2 && pszOut[0] == '"' && pszOut[nLen - 1] == '"') {
@@ -276,6 +280,7 @@ extern "C" char* clibMakeFullPath(const char* pszBase, const char* pszPath, char
     if (!bNetwork && std::strchr(pszOut, ':') == nullptr) {
         if (pszBase == nullptr) pszBase = "";
         char szJoined[MAX_PATH];
+        int nJoined;
         if (IsSep(pszOut[0])) {
             // Rooted: only a network base lends its server part.
             bool bNetBase = IsSep(pszBase[0]) && pszBase[1] == pszBase[0];
@@ -286,19 +291,39 @@ extern "C" char* clibMakeFullPath(const char* pszBase, const char* pszPath, char
                 if (pCut != nullptr) pCut[1] = '\0';
                 pCut = std::strchr(szServer + 2, '\\');
                 if (pCut != nullptr) pCut[1] = '\0';
-                std::snprintf(szJoined, sizeof(szJoined), "%s%s", szServer, pszOut);
+                nJoined = std::snprintf(szJoined, sizeof(szJoined), "%s%s", szServer, pszOut);
             } else {
-                std::snprintf(szJoined, sizeof(szJoined), "%s", pszOut);
+                nJoined = std::snprintf(szJoined, sizeof(szJoined), "%s", pszOut);
             }
         } else {
-            std::snprintf(szJoined, sizeof(szJoined), "%s%s", pszBase, pszOut);
+            nJoined = std::snprintf(szJoined, sizeof(szJoined), "%s%s", pszBase, pszOut);
         }
-        CopyCut(pszOut, nSize, szJoined, std::strlen(szJoined));
+        size_t nJoinedLen = std::strlen(szJoined);
+        *pbCut = *pbCut || nJoined < 0 || static_cast<size_t>(nJoined) > nJoinedLen ||
+                 nJoinedLen > static_cast<size_t>(nSize - 1);
+        CopyCut(pszOut, nSize, szJoined, nJoinedLen);
     }
     NormalizePart(pszOut);
     return pszOut;
 }
 
+}  // namespace
+
+extern "C" char* clibMakeFullPath(const char* pszBase, const char* pszPath, char* pszOut,
+                                  int nSize) {
+    bool bCut;
+    return MakeFullPath(pszBase, pszPath, pszOut, nSize, &bCut);
+}
+
 extern "C" char* clibMakeModulePath(const char* pszPath, char* pszOut, int nSize) {
     return clibMakeFullPath(ExecutableFolder(), pszPath, pszOut, nSize);
+}
+
+extern "C" BOOL clibMakeModulePathWhole(const char* pszPath, char* pszOut, int nSize) {
+    if (!CanWrite(pszOut, nSize)) return FALSE;
+    bool bCut;
+    MakeFullPath(ExecutableFolder(), pszPath, pszOut, nSize, &bCut);
+    if (!bCut) return TRUE;
+    pszOut[0] = '\0';
+    return FALSE;
 }

@@ -40,5 +40,9 @@ char* clibStripFileName(char* pszPath, int nSize);
 char* clibMakeFullPath(const char* pszBase, const char* pszPath, char* pszOut, int nSize);
 // clibMakeFullPath against the executable's folder.
 char* clibMakeModulePath(const char* pszPath, char* pszOut, int nSize);
+// The same, but a path that does not fit whole (in nSize - 1 characters, and
+// joined in 259) is refused rather than cut, since a cut path names another
+// file: FALSE and an empty text.
+BOOL clibMakeModulePathWhole(const char* pszPath, char* pszOut, int nSize);
 
 }  // extern "C"

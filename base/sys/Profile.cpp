@@ -11,6 +11,7 @@
 
 #include "base/clib/Alloc.h"
 #include "base/clib/AtomicFile.h"
+#include "base/clib/Cp936Table.h"
 #include "base/clib/HexDigit.h"
 #include "base/clib/PathFunc.h"
 #include "base/clib/SafeFormat.h"
@@ -19,9 +20,12 @@
 
 namespace {
 
-constexpr int kSlots = 10;
+constexpr int kSlots = 10;  // files kept parsed; older ones only while unsaved
 const char kDefaultFile[] = "win.ini";
 constexpr char kCtrlZ = 0x1A;
+// Settings may hold passwords and account names: new files are the user's
+// alone.
+constexpr mode_t kNewFileMode = 0600;
 
 // Keys and sections are single blocks: the record, then its texts. A value
 // set later lives in a block of its own.
@@ -38,11 +42,22 @@ struct PROFILE_SECTION {
     char* pszName;  // inside the block; "" for the nameless head section
 };
 
+// What tells two versions of a file apart. Another program's change made
+// within the second of our read still differs in the nanoseconds or the size,
+// and a file renamed into place in its inode.
+struct FILE_STAMP {
+    int64_t nSeconds;
+    long nNanoseconds;
+    off_t nSize;
+    ino_t nInode;
+    dev_t nDevice;
+};
+
 struct PROFILE_FILE {
     BOOL bChanged;               // changes not yet written
     PROFILE_SECTION* pSections;  // file order, owned
     char* pszPath;               // owned; NULL while the slot is free
-    int64_t tmFile;              // modification time when read or written
+    FILE_STAMP stamp;            // of the file when read or written; zero when missing
 };
 
 // White space as the C locale knows it (never a byte of a GBK character),
@@ -141,10 +156,11 @@ PROFILE_KEY* NewKey(const char* pName, size_t nName, const char* pValue, size_t 
 }
 
 // Parses a whole INI text into sections; an allocation failure ends the parse
-// with what was read.
+// with what was read. The nameless head section always comes first, also for
+// an empty text, so that keys given to the empty section name go before the
+// first header and are found there again after the file is read back.
 PROFILE_SECTION* ParseText(const char* pText, size_t nText) {
-    if (nText == 0) return nullptr;
-    PROFILE_SECTION* pHead = NewSection("", 0);  // the nameless head section
+    PROFILE_SECTION* pHead = NewSection("", 0);
     if (pHead == nullptr) return nullptr;
     PROFILE_SECTION* pSection = pHead;
     PROFILE_KEY** ppKeyTail = &pHead->pKeys;
@@ -159,6 +175,9 @@ PROFILE_SECTION* ParseText(const char* pText, size_t nText) {
         const char* pLine = p;
         size_t nLine = static_cast<size_t>(pLineEnd - p);
         p = pBreak == nullptr ? pEnd : pBreak + 1;
+        // Names and values are kept as terminated texts: a zero byte ends
+        // the line's text here already, so that a write-back reads the same.
+        nLine = strnlen(pLine, nLine);
         TrimRange(&pLine, &nLine, true, true);
         if (nLine == 0) continue;
 
@@ -198,7 +217,9 @@ PROFILE_SECTION* ParseText(const char* pText, size_t nText) {
 }
 
 // The file's text, headers and key lines ending in CR LF, into pOut; returns
-// its length (with pOut NULL it only measures).
+// its length (with pOut NULL it only measures). Only the head section goes
+// without a header: a later nameless section keeps its "[]", or its keys
+// would join the section before it.
 size_t FormatSections(const PROFILE_SECTION* pSections, char* pOut) {
     size_t nPos = 0;
     auto put = [&](const char* psz) {
@@ -208,7 +229,7 @@ size_t FormatSections(const PROFILE_SECTION* pSections, char* pOut) {
     };
     for (const PROFILE_SECTION* pSection = pSections; pSection != nullptr;
          pSection = pSection->pNext) {
-        if (pSection->pszName[0] != '\0') {
+        if (pSection != pSections || pSection->pszName[0] != '\0') {
             put("[");
             put(pSection->pszName);
             put("]\r\n");
@@ -225,46 +246,52 @@ size_t FormatSections(const PROFILE_SECTION* pSections, char* pOut) {
     return nPos;
 }
 
-// Writes the sections whole through a temporary file in the target's folder,
-// so that a crash, a full disk or a lack of memory never leaves a cut file.
-// A link is followed to the file it names, which keeps its permission bits.
-// Returns the new file's modification time, or -1 when anything failed (the
-// target is then untouched).
-int64_t ReplaceFile(const char* pszPath, const PROFILE_SECTION* pSections) {
-    constexpr mode_t kNewFileMode = 0644;
-    char szTarget[PATH_MAX];
-    struct stat st;
-    if (lstat(pszPath, &st) != 0 || !S_ISLNK(st.st_mode) ||
-        realpath(pszPath, szTarget) == nullptr) {
-        clibSafeSprintf(szTarget, sizeof(szTarget), "%s", pszPath);
-    }
-    mode_t nMode = stat(szTarget, &st) == 0 ? (st.st_mode & 07777) : kNewFileMode;
-    size_t nText = FormatSections(pSections, nullptr);
-    char* pText = static_cast<char*>(clibMalloc(nText + 1, "", 0));
-    if (pText == nullptr) return -1;
-    FormatSections(pSections, pText);
-    CAtomicFile file;
-    bool bOk = file.Create(szTarget, nMode) && file.Write(pText, nText) && file.Commit();
-    clibFree(pText, "", 0);
-    if (!bOk) return -1;
-    return stat(szTarget, &st) == 0 ? static_cast<int64_t>(st.st_mtime) : 0;
+FILE_STAMP StampOf(const struct stat& st) {
+    return FILE_STAMP{static_cast<int64_t>(st.st_mtim.tv_sec), st.st_mtim.tv_nsec, st.st_size,
+                      st.st_ino, st.st_dev};
 }
 
-// Modification time of the file (following links); 0 when it is missing.
-int64_t FileTime(const char* pszPath) {
+bool SameStamp(const FILE_STAMP& a, const FILE_STAMP& b) {
+    return a.nSeconds == b.nSeconds && a.nNanoseconds == b.nNanoseconds && a.nSize == b.nSize &&
+           a.nInode == b.nInode && a.nDevice == b.nDevice;
+}
+
+// The stamp of the file a read of the path reaches (following links); zero
+// when it is missing.
+FILE_STAMP CurrentStamp(const char* pszPath) {
     struct stat st;
-    return stat(pszPath, &st) == 0 ? static_cast<int64_t>(st.st_mtime) : 0;
+    return stat(pszPath, &st) == 0 ? StampOf(st) : FILE_STAMP{};
+}
+
+// Writes the sections whole through a temporary file in the target's folder,
+// so that a crash, a full disk or a lack of memory never leaves a cut file
+// (see CAtomicFile for links, read-only files and owners). False when
+// anything failed: the target is then untouched. *pStamp describes the file
+// written.
+bool ReplaceFile(const char* pszPath, const PROFILE_SECTION* pSections, FILE_STAMP* pStamp) {
+    size_t nText = FormatSections(pSections, nullptr);
+    char* pText = static_cast<char*>(clibMalloc(nText + 1, "", 0));
+    if (pText == nullptr) return false;
+    FormatSections(pSections, pText);
+    CAtomicFile file;
+    struct stat st;
+    bool bOk = file.Create(pszPath, kNewFileMode) && file.Write(pText, nText) && file.Commit(&st);
+    clibFree(pText, "", 0);
+    if (bOk) *pStamp = StampOf(st);
+    return bOk;
 }
 
 // Reads a whole regular file; false when it cannot be opened. *ppText is
-// owned by the caller (NULL for an empty file).
-bool ReadWholeFile(const char* pszPath, char** ppText, size_t* pnText) {
+// owned by the caller (NULL for an empty file). *pStamp is taken before the
+// read, so that a change during the read shows at the next look.
+bool ReadWholeFile(const char* pszPath, char** ppText, size_t* pnText, FILE_STAMP* pStamp) {
     *ppText = nullptr;
     *pnText = 0;
     struct stat st;
     if (stat(pszPath, &st) == 0 && S_ISDIR(st.st_mode)) return false;
     FILE* fp = std::fopen(pszPath, "rb");
     if (fp == nullptr) return false;
+    *pStamp = fstat(fileno(fp), &st) == 0 ? StampOf(st) : FILE_STAMP{};
     long nLen = _filelength(fileno(fp));
     if (nLen > 0) {
         char* pText = static_cast<char*>(clibMalloc(static_cast<size_t>(nLen) + 1, "", 0));
@@ -278,24 +305,30 @@ bool ReadWholeFile(const char* pszPath, char** ppText, size_t* pnText) {
     return true;
 }
 
-// The process-wide cache of parsed INI files, most recently used first.
+// The process-wide cache of parsed INI files, most recently used first: the
+// kSlots most recently used files, and beyond them every older file whose
+// changes could not be saved yet (a full disk), until a later call saves it.
+// Slot records are kept for reuse once made; a free one has no path.
 class CProfileAccess {
 public:
     CProfileAccess() {
         InitializeCriticalSection(&m_cs);
-        for (auto& pSlot : m_pSlots) {
-            pSlot = static_cast<PROFILE_FILE*>(clibMalloc(sizeof(PROFILE_FILE), "", 0));
-            if (pSlot != nullptr) std::memset(pSlot, 0, sizeof(PROFILE_FILE));
-        }
+        m_pSlots = static_cast<PROFILE_FILE**>(clibMalloc(sizeof(PROFILE_FILE*) * kSlots, "", 0));
+        if (m_pSlots == nullptr) return;
+        m_nSlots = kSlots;
+        for (int i = 0; i < m_nSlots; ++i)
+            m_pSlots[i] = NewRecord();
     }
     ~CProfileAccess() {
-        for (auto& pSlot : m_pSlots) {
-            if (pSlot == nullptr) continue;
-            Flush(pSlot);
-            Release(pSlot);
-            clibFree(pSlot, "", 0);
-            pSlot = nullptr;
+        for (int i = 0; i < m_nSlots; ++i) {
+            if (m_pSlots[i] == nullptr) continue;
+            Flush(m_pSlots[i]);
+            Release(m_pSlots[i]);
+            clibFree(m_pSlots[i], "", 0);
         }
+        clibFree(m_pSlots, "", 0);
+        m_pSlots = nullptr;
+        m_nSlots = 0;
         DeleteCriticalSection(&m_cs);
     }
     CProfileAccess(const CProfileAccess&) = delete;
@@ -319,20 +352,34 @@ public:
     static bool Flush(PROFILE_FILE* pFile);
 
 private:
+    static PROFILE_FILE* NewRecord();
     static void Release(PROFILE_FILE* pFile);
     void MoveToFront(int i);
+    // The index of a free slot record, made when there is none; -1 when
+    // memory runs out.
+    int FreeSlot();
+    // Saves and forgets the files after the kSlots most recently used; those
+    // whose save fails stay.
+    void Trim();
 
     CRITICAL_SECTION m_cs;
-    PROFILE_FILE* m_pSlots[kSlots];  // guarded by m_cs
+    PROFILE_FILE** m_pSlots = nullptr;  // m_nSlots records, owned; guarded by m_cs
+    int m_nSlots = 0;                   // guarded by m_cs
 };
 
 bool CProfileAccess::Flush(PROFILE_FILE* pFile) {
     if (pFile == nullptr || !pFile->bChanged || pFile->pszPath == nullptr) return true;
-    int64_t tm = ReplaceFile(pFile->pszPath, pFile->pSections);
-    if (tm < 0) return false;
+    FILE_STAMP stamp;
+    if (!ReplaceFile(pFile->pszPath, pFile->pSections, &stamp)) return false;
     pFile->bChanged = FALSE;
-    pFile->tmFile = tm;
+    pFile->stamp = stamp;
     return true;
+}
+
+PROFILE_FILE* CProfileAccess::NewRecord() {
+    PROFILE_FILE* pFile = static_cast<PROFILE_FILE*>(clibMalloc(sizeof(PROFILE_FILE), "", 0));
+    if (pFile != nullptr) std::memset(pFile, 0, sizeof(PROFILE_FILE));
+    return pFile;
 }
 
 void CProfileAccess::Release(PROFILE_FILE* pFile) {
@@ -351,8 +398,31 @@ void CProfileAccess::MoveToFront(int i) {
     m_pSlots[0] = pFile;
 }
 
+int CProfileAccess::FreeSlot() {
+    for (int i = m_nSlots - 1; i >= 0; --i) {
+        if (m_pSlots[i] != nullptr && m_pSlots[i]->pszPath == nullptr) return i;
+    }
+    PROFILE_FILE** pSlots = static_cast<PROFILE_FILE**>(
+        clibRealloc(m_pSlots, sizeof(PROFILE_FILE*) * static_cast<size_t>(m_nSlots + 1), "", 0));
+    if (pSlots == nullptr) return -1;
+    m_pSlots = pSlots;
+    PROFILE_FILE* pFile = NewRecord();
+    if (pFile == nullptr) return -1;
+    m_pSlots[m_nSlots] = pFile;
+    return m_nSlots++;
+}
+
+void CProfileAccess::Trim() {
+    int nUsed = 0;
+    for (int i = 0; i < m_nSlots; ++i) {
+        PROFILE_FILE* pFile = m_pSlots[i];
+        if (pFile == nullptr || pFile->pszPath == nullptr || ++nUsed <= kSlots) continue;
+        if (Flush(pFile)) Release(pFile);
+    }
+}
+
 PROFILE_FILE* CProfileAccess::GetProfile(const char* pszPath, bool bCreate) {
-    for (int i = 0; i < kSlots; ++i) {
+    for (int i = 0; i < m_nSlots; ++i) {
         CLIB_VERIFY_TEXT(m_pSlots[i] != nullptr, "MRUProfile[i] != NULL");
         if (m_pSlots[i] == nullptr || m_pSlots[i]->pszPath == nullptr) continue;
         if (std::strcmp(m_pSlots[i]->pszPath, pszPath) != 0) continue;
@@ -360,50 +430,49 @@ PROFILE_FILE* CProfileAccess::GetProfile(const char* pszPath, bool bCreate) {
             Flush(m_pSlots[i]);
             MoveToFront(i);
         }
-        if (FileTime(pszPath) == m_pSlots[0]->tmFile) return m_pSlots[0];
-        // Changed on disk: changes of ours whose write failed go first.
-        Flush(m_pSlots[0]);
-        Release(m_pSlots[0]);
+        PROFILE_FILE* pFile = m_pSlots[0];
+        // Changed on disk: changes of ours whose write failed go first, and
+        // while they cannot be written the cached text keeps them.
+        if (SameStamp(CurrentStamp(pszPath), pFile->stamp) || !Flush(pFile)) {
+            Trim();
+            return pFile;
+        }
+        Release(pFile);
         break;
     }
 
     char* pText = nullptr;
     size_t nText = 0;
-    if (!ReadWholeFile(pszPath, &pText, &nText)) {
-        if (!bCreate) return nullptr;
-        FILE* fp = std::fopen(pszPath, "wb");
-        if (fp == nullptr) return nullptr;
-        std::fclose(fp);
-    }
-    // A free slot is reused; otherwise the least recently used file goes.
-    int nVictim = kSlots - 1;
-    for (int i = 0; i < kSlots; ++i) {
-        if (m_pSlots[i] != nullptr && m_pSlots[i]->pszPath == nullptr) {
-            nVictim = i;
-            break;
+    FILE_STAMP stamp{};
+    if (!ReadWholeFile(pszPath, &pText, &nText, &stamp)) {
+        if (!bCreate || !CAtomicFile::CreateNew(pszPath, kNewFileMode)) {
+            Trim();
+            return nullptr;
         }
+        stamp = CurrentStamp(pszPath);
     }
-    PROFILE_FILE* pFile = m_pSlots[nVictim];
-    if (pFile == nullptr) {
+    int nSlot = FreeSlot();
+    if (nSlot < 0) {
         clibFree(pText, "", 0);
         return nullptr;
     }
-    Flush(pFile);
-    Release(pFile);
-    MoveToFront(nVictim);
+    MoveToFront(nSlot);
+    PROFILE_FILE* pFile = m_pSlots[0];
     pFile->pszPath = DupRange(pszPath, std::strlen(pszPath));
     if (pFile->pszPath == nullptr) {
         clibFree(pText, "", 0);
         return nullptr;
     }
     pFile->pSections = ParseText(pText, nText);
-    pFile->tmFile = FileTime(pszPath);
+    pFile->stamp = stamp;
     clibFree(pText, "", 0);
+    Trim();
     return pFile;
 }
 
 void CProfileAccess::Drop(const char* pszPath) {
-    for (auto* pFile : m_pSlots) {
+    for (int i = 0; i < m_nSlots; ++i) {
+        PROFILE_FILE* pFile = m_pSlots[i];
         if (pFile != nullptr && pFile->pszPath != nullptr &&
             std::strcmp(pFile->pszPath, pszPath) == 0 && Flush(pFile)) {
             Release(pFile);
@@ -425,8 +494,50 @@ private:
     CRITICAL_SECTION* m_pcs;
 };
 
-void FullPath(const char* pszFile, char* pszPath) {
-    clibMakeModulePath(pszFile == nullptr ? kDefaultFile : pszFile, pszPath, MAX_PATH);
+// The full path of a file argument into MAX_PATH bytes; false when it does
+// not fit whole (a cut path would name another file).
+bool FullPath(const char* pszFile, char* pszPath) {
+    return clibMakeModulePathWhole(pszFile == nullptr ? kDefaultFile : pszFile, pszPath,
+                                   MAX_PATH) != FALSE;
+}
+
+// Whether the byte c stands in the text as a character of its own, not as
+// the second byte of a GBK character.
+bool HasOwnByte(const char* p, size_t n, char c) {
+    const unsigned char* q = reinterpret_cast<const unsigned char*>(p);
+    for (size_t i = 0; i < n; ++i) {
+        bool bLead = q[i] >= kGbkLeadFirst && q[i] < kGbkLeadFirst + kGbkLeadCount;
+        if (bLead && i + 1 < n && q[i + 1] >= kGbkTrailFirst &&
+            q[i + 1] < kGbkTrailFirst + kGbkTrailCount) {
+            ++i;
+            continue;
+        }
+        if (q[i] == static_cast<unsigned char>(c)) return true;
+    }
+    return false;
+}
+
+bool HasLineBreak(const char* p, size_t n) {
+    return std::memchr(p, '\r', n) != nullptr || std::memchr(p, '\n', n) != nullptr;
+}
+
+// Texts that a write stores must come back as the same section, key and
+// value when the file is read: a line break would start a line of the
+// caller's choosing, a "]" end the header early, a key beginning with "["
+// read as a header and a "=" in a key move the rest into the value.
+bool IsWritableSection(const char* pszName) {
+    size_t n = std::strlen(pszName);
+    return !HasLineBreak(pszName, n) && !HasOwnByte(pszName, n, ']');
+}
+
+bool IsWritableKey(const char* pName, size_t nName) {
+    TrimRange(&pName, &nName, true, true);
+    return (nName == 0 || pName[0] != '[') && std::memchr(pName, '=', nName) == nullptr &&
+           !HasLineBreak(pName, nName);
+}
+
+bool IsWritableValue(const char* pszValue) {
+    return !HasLineBreak(pszValue, std::strlen(pszValue));
 }
 
 PROFILE_SECTION* FindSection(PROFILE_FILE* pFile, const char* pszName) {
@@ -491,6 +602,15 @@ bool RemoveSection(PROFILE_FILE* pFile, const char* pszName) {
         PROFILE_SECTION* pSection = *pp;
         *pp = pSection->pNext;
         FreeSection(pSection);
+        // An empty head section takes the place of a removed one, as it
+        // would when the file is read again.
+        if (pFile->pSections == nullptr || pFile->pSections->pszName[0] != '\0') {
+            PROFILE_SECTION* pHead = NewSection("", 0);
+            if (pHead != nullptr) {
+                pHead->pNext = pFile->pSections;
+                pFile->pSections = pHead;
+            }
+        }
         return true;
     }
     return false;
@@ -613,15 +733,28 @@ DWORD CopyValue(const char* pszValue, size_t n, char* pszBuffer, DWORD nSize) {
 // NULL; see CProfileAccess::GetProfile.
 PROFILE_FILE* CachedProfile(const char* pszFile, bool bCreate) {
     char szPath[MAX_PATH];
-    FullPath(pszFile, szPath);
+    if (!FullPath(pszFile, szPath)) return nullptr;
     return CProfileAccess::Instance().GetProfile(szPath, bCreate);
+}
+
+// The section and every "name=value" text of a double-zero list (texts
+// without "=" are skipped by the write).
+bool IsWritableSectionList(const char* pszSection, const char* pszList) {
+    if (!IsWritableSection(pszSection)) return false;
+    for (const char* p = pszList; *p; p += std::strlen(p) + 1) {
+        const char* pEq = std::strchr(p, '=');
+        if (pEq != nullptr &&
+            (!IsWritableKey(p, static_cast<size_t>(pEq - p)) || !IsWritableValue(pEq + 1))) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool DropRequested(const char* p1, const char* p2, const void* p3, const char* pszFile) {
     if (p1 != nullptr || p2 != nullptr || p3 != nullptr) return false;
     char szPath[MAX_PATH];
-    FullPath(pszFile, szPath);
-    CProfileAccess::Instance().Drop(szPath);
+    if (FullPath(pszFile, szPath)) CProfileAccess::Instance().Drop(szPath);
     return true;
 }
 
@@ -739,6 +872,11 @@ extern "C" BOOL WritePrivateProfileString(const char* lpAppName, const char* lpK
     ProfileLock lock;
     if (DropRequested(lpAppName, lpKeyName, lpString, lpFileName)) return FALSE;
     if (lpAppName == nullptr) return FALSE;
+    if (lpKeyName != nullptr && lpString != nullptr &&
+        (!IsWritableSection(lpAppName) || !IsWritableKey(lpKeyName, std::strlen(lpKeyName)) ||
+         !IsWritableValue(lpString))) {
+        return FALSE;
+    }
     PROFILE_FILE* pFile = CachedProfile(lpFileName, true);
     if (pFile == nullptr) return FALSE;
     bool bOk = true;
@@ -758,6 +896,7 @@ extern "C" BOOL WritePrivateProfileSection(const char* lpAppName, const char* lp
     ProfileLock lock;
     if (DropRequested(lpAppName, nullptr, lpString, lpFileName)) return FALSE;
     if (lpAppName == nullptr) return FALSE;
+    if (lpString != nullptr && !IsWritableSectionList(lpAppName, lpString)) return FALSE;
     PROFILE_FILE* pFile = CachedProfile(lpFileName, true);
     if (pFile == nullptr) return FALSE;
     bool bOk = true;

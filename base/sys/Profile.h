@@ -1,9 +1,14 @@
 // The Windows-style INI profile functions. One process-wide cache keeps the
-// ten most recently used files parsed, notices files changed on disk and
+// ten most recently used files parsed (and older ones whose changes could
+// not be saved yet, until a later call saves them), notices files changed on
+// disk by their modification time to the nanosecond, size and identity, and
 // writes a file back after every change (to a temporary file in the same
-// folder that then replaces it). File names are made full paths beside the
-// executable (NULL means "win.ini"); texts are bytes (GBK). All calls of all
-// threads are serialised by the cache's one recursive section.
+// folder that then replaces it; see CAtomicFile for links, read-only files
+// and owners; new files are the user's alone). File names are made full paths
+// beside the executable (NULL means "win.ini"); a path that does not fit in
+// 259 characters is refused as if the file could not be opened. Texts are
+// bytes (GBK). All calls of all threads are serialised by the cache's one
+// recursive section.
 #pragma once
 
 #include "base/sys/Types.h"
@@ -30,11 +35,14 @@ BOOL GetPrivateProfileStruct(const char* lpszSection, const char* lpszKey, void*
                              UINT uSizeStruct, const char* lpszFile);
 // Sets a value; a NULL value removes the key, a NULL key the section. All
 // three NULL: writes the cached file back and drops it (FALSE). FALSE also
-// when the file cannot be opened or written.
+// when the file cannot be opened or written, and, with nothing changed, for
+// texts that would read back as other lines: a line break in any of them, a
+// "]" in the section, a key that begins with "[" or holds "=".
 BOOL WritePrivateProfileString(const char* lpAppName, const char* lpKeyName, const char* lpString,
                                const char* lpFileName);
 // Replaces the section's keys by the "name=value" texts of a double-zero list;
-// a NULL list removes the section.
+// a NULL list removes the section. The texts are checked as above, all of
+// them before anything changes.
 BOOL WritePrivateProfileSection(const char* lpAppName, const char* lpString,
                                 const char* lpFileName);
 // Stores the bytes as hex digits followed by their sum modulo 256.

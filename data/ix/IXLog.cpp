@@ -3,8 +3,11 @@
 #include <unistd.h>
 
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "base/clib/LogFile.h"
 #include "base/clib/SafeFormat.h"
 #include "base/sys/SysApi.h"
 
@@ -12,7 +15,8 @@ namespace {
 
 constexpr int kTraceSize = 4096;
 constexpr int kCheckSize = 1024;
-constexpr char kLogFileName[] = "C:\\WTCOMM.LOG";
+// The drive root of the name is the user's log folder here.
+constexpr char kLogFileName[] = "WTCOMM.LOG";
 constexpr char kVersionText[] = "3.00";
 
 BYTE g_bLogEnabled = 0;
@@ -71,13 +75,27 @@ extern "C" void IXVerifyFailed(const char* pszFile, int nLine, const char* pszEx
 
 extern "C" void IXLogToFile(const char* pszFormat, ...) {
     if (!g_bLogEnabled || pszFormat == nullptr) return;
-    FILE* pFile = std::fopen(kLogFileName, "ab");
-    if (pFile == nullptr) return;
+    // Formatted whole first, so that the entry goes out in one write.
+    char szText[kTraceSize];
     va_list args;
     va_start(args, pszFormat);
-    std::vfprintf(pFile, pszFormat, args);
+    va_list again;
+    va_copy(again, args);
+    int nLength = std::vsnprintf(szText, sizeof(szText), pszFormat, args);
     va_end(args);
-    std::fclose(pFile);
+    if (nLength < 0) {
+        va_end(again);
+        return;
+    }
+    if (static_cast<size_t>(nLength) < sizeof(szText)) {
+        va_end(again);
+        clibAppendUserLog(kLogFileName, szText, static_cast<size_t>(nLength));
+        return;
+    }
+    std::string text(static_cast<size_t>(nLength) + 1, '\0');
+    std::vsnprintf(text.data(), text.size(), pszFormat, again);
+    va_end(again);
+    clibAppendUserLog(kLogFileName, text.data(), static_cast<size_t>(nLength));
 }
 
 extern "C" void IXGetVersion(char* pszBuffer, int nSize) {

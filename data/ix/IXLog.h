@@ -32,9 +32,9 @@ void IXTrace(const char* pszFormat, ...) __attribute__((format(printf, 1, 2)));
 void IXAssertFailed(const char* pszFile, int nLine, const char* pszExpr);
 void IXVerifyFailed(const char* pszFile, int nLine, const char* pszExpr);
 
-// Appends the formatted text to the file "C:\WTCOMM.LOG" (one name, in the
-// current folder) while the switch is on; a file that cannot be opened is
-// skipped.
+// Appends the formatted text to the file "WTCOMM.LOG" in the user's log
+// folder (clibAppendUserLog: never through a link, owner-only when created)
+// while the switch is on; a file that cannot be opened is skipped.
 void IXLogToFile(const char* pszFormat, ...) __attribute__((format(printf, 1, 2)));
 
 // The module's version text "3.00", cut to nSize - 1 characters.

@@ -39,7 +39,9 @@ public:
     void DeleteAll() { DeleteChildren(nullptr, nullptr); }
 
     // Reading (XmlReader.cpp). Replace the content with the parsed text;
-    // after a failure only an empty root element is left.
+    // after a failure only an empty root element is left. Names are taken as
+    // they stand: one holding a reference or a byte that cannot stand in a
+    // name (XmlIsName) fails the load.
     bool LoadFromBuffer(const char* pszText, int nLength, UINT nCodePage);
     // Reads the whole file; with a key the file is the enciphered layout (a
     // 4-byte little-endian text length, then the text padded to 24-byte units
@@ -53,13 +55,16 @@ public:
     // *pnLength receives the size needed. Otherwise, for a non-Unicode file
     // code page *pnLength receives the full length (which exceeds nSize when
     // the buffer was too small); for UTF-8 and UTF-16 the result is false
-    // when the text does not fit.
+    // when the text does not fit. False also, with nothing written, for a
+    // document the reader would not read back: an empty or invalid name, a
+    // comment or CDATA content that holds its own end.
     bool SaveItemToBuffer(HXMLITEM hStart, char* pBuffer, int nSize, int* pnLength,
                           UINT nTextCodePage, UINT nFileCodePage);
     bool SaveToBuffer(char* pBuffer, int nSize, int* pnLength, UINT nTextCodePage,
                       UINT nFileCodePage);
     // Writes a temporary file beside the target and renames it over the
-    // target, so a failed save leaves the old file as it was.
+    // target, so a failed save leaves the old file as it was (CAtomicFile:
+    // links, read-only files and owners). A new file is the user's alone.
     bool SaveToFile(const char* pszPath, const char* pszKey, UINT nTextCodePage,
                     UINT nFileCodePage);
 

@@ -40,13 +40,17 @@ bool EqualsNoCase(const char* a, const char* b) {
 namespace {
 
 // The bytes the writer replaces by references: 1 to 31, "&", "<", ">" and
-// the double quote.
+// the double quote. A name holds none of them (names are written as they
+// are, so that what the reader reads back is the same name), no blank and
+// none of the bytes that end a name or a tag.
 struct CTraitTable {
     BYTE nTraits[256];
     constexpr CTraitTable() : nTraits() {
         for (int c = 1; c < 256; ++c) {
             bool bRef = c <= 31 || c == '&' || c == '<' || c == '>' || c == '"';
-            nTraits[c] = static_cast<BYTE>((bRef ? XST_REFS : 0) | (c >= 0x80 ? XST_HIGH : 0));
+            bool bNoName = bRef || c == ' ' || c == '\'' || c == '/' || c == '?' || c == '=';
+            nTraits[c] = static_cast<BYTE>((bRef ? XST_REFS : 0) | (c >= 0x80 ? XST_HIGH : 0) |
+                                           (bNoName ? XST_NONAME : 0));
         }
     }
 };

@@ -32,8 +32,9 @@ struct XmlStr {
 
 // Traits of a text's bytes.
 enum {
-    XST_REFS = 1,  // holds bytes the writer writes as character references
-    XST_HIGH = 2,  // holds bytes of 0x80 and above
+    XST_REFS = 1,    // holds bytes the writer writes as character references
+    XST_HIGH = 2,    // holds bytes of 0x80 and above
+    XST_NONAME = 4,  // holds bytes that cannot stand in a name (see below)
 };
 
 struct XmlAttrib {
@@ -202,6 +203,11 @@ private:
 
 // The XST_* traits of nLength bytes.
 BYTE XmlTextTraits(const char* pText, size_t nLength);
+// Whether the bytes form a name that is written as it is and read back the
+// same: not empty, and no byte of XST_NONAME.
+inline bool XmlIsName(const char* pName, size_t nLength) {
+    return nLength > 0 && !(XmlTextTraits(pName, nLength) & XST_NONAME);
+}
 
 // Splits the next name off a path: skips blanks, tabs and "/", then the name
 // runs to the next "/" with blanks and tabs at its end dropped. False when no

@@ -233,7 +233,9 @@ bool CXML::ParseText(const char* pText, int nLength, UINT nTextCodePage, UINT nF
     HXMLITEM hParent = nullptr;  // NULL: the top level
     HXMLITEM hLast = nullptr;    // the last item under hParent
     int nDepth = 0;
-    CDecoder nameDecoder;
+    // Names are taken as they stand: a reference or any byte that cannot
+    // stand in a name fails the load, since the writer could not write the
+    // name back.
     CDecoder valueDecoder;
     const char* pOut;
     int nOut;
@@ -267,8 +269,11 @@ bool CXML::ParseText(const char* pText, int nLength, UINT nTextCodePage, UINT nF
             const char* pNameEnd = pGt;
             while (pNameEnd > p && IsSpace(pNameEnd[-1]))
                 --pNameEnd;
-            if (!nameDecoder.Decode(p, static_cast<int>(pNameEnd - p), pOut, nOut)) return false;
-            if (!XmlNameEquals(hParent->m_Name.m_pStr, pOut, nOut)) return false;
+            int nName = static_cast<int>(pNameEnd - p);
+            if (!XmlIsName(p, static_cast<size_t>(nName)) ||
+                !XmlNameEquals(hParent->m_Name.m_pStr, p, nName)) {
+                return false;
+            }
             hLast = hParent;
             hParent = hParent->m_pParent;
             while (hLast->m_pNext != nullptr)
@@ -299,13 +304,13 @@ bool CXML::ParseText(const char* pText, int nLength, UINT nTextCodePage, UINT nF
         const char* pName = p;
         while (p < pEnd && !IsNameEnd(*p))
             ++p;
-        if (p == pName || p >= pEnd) return false;
-        if (!nameDecoder.Decode(pName, static_cast<int>(p - pName), pOut, nOut)) return false;
+        int nName = static_cast<int>(p - pName);
+        if (p >= pEnd || !XmlIsName(pName, static_cast<size_t>(nName))) return false;
         int nType = bInstruction ? XIT_DECLARATION : XIT_OPENING;
         // At the top level an element goes through the single-root rule.
         HXMLITEM hItem = hParent == nullptr && !bInstruction
-                             ? InsertAfter(nullptr, hLast, pOut, nOut, nType)
-                             : NewItem(hParent, hLast, pOut, nOut, nType);
+                             ? InsertAfter(nullptr, hLast, pName, nName, nType)
+                             : NewItem(hParent, hLast, pName, nName, nType);
         if (hItem == nullptr) return false;
 
         HXMLATTR hAttr = nullptr;
@@ -325,13 +330,11 @@ bool CXML::ParseText(const char* pText, int nLength, UINT nTextCodePage, UINT nF
             const char* pQuote =
                 static_cast<const char*>(std::memchr(p, chQuote, static_cast<size_t>(pEnd - p)));
             if (pQuote == nullptr) return false;
-            const char* pDecodedName;
-            int nDecodedName;
-            if (!nameDecoder.Decode(pAttrName, nAttrName, pDecodedName, nDecodedName) ||
+            if (!XmlIsName(pAttrName, static_cast<size_t>(nAttrName)) ||
                 !valueDecoder.Decode(p, static_cast<int>(pQuote - p), pOut, nOut)) {
                 return false;
             }
-            hAttr = NewAttr(hItem, hAttr, pDecodedName, nDecodedName, pOut, nOut);
+            hAttr = NewAttr(hItem, hAttr, pAttrName, nAttrName, pOut, nOut);
             if (hAttr == nullptr) return false;
             p = pQuote + 1;
         }

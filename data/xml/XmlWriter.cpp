@@ -18,7 +18,8 @@ namespace {
 constexpr int kMaxIndent = 259;
 constexpr int kCipherUnit = 24;
 constexpr int kCipherMode = 3;
-constexpr mode_t kNewFileMode = 0644;
+// Settings may hold account data: new files are the user's alone.
+constexpr mode_t kNewFileMode = 0600;
 // The text, doubled for the Unicode forms, must stay within an int.
 constexpr size_t kMaxText = (INT_MAX - 4) / 2;
 
@@ -83,16 +84,23 @@ bool IsUtf8Or7(UINT nCodePage) {
     return nCodePage == 65000 || nCodePage == CP_UTF8;
 }
 
-// The sinks of a pass. Put takes markup and indentation (ASCII), PutText a
-// comment or CDATA content as it stands, PutEscaped a name, value or text
-// with its references.
+// The sinks of a pass. Put takes markup and indentation (ASCII), PutName a
+// name, PutContent a comment or CDATA content as it stands (it must not hold
+// the terminator given), PutEscaped a value or text with its references.
 
 // Counts what a pass would write, and whether any byte is 0x80 or above,
-// from the lengths and traits kept with the texts.
+// from the lengths and traits kept with the texts. It also finds what the
+// reader would not read back the same: a name that is empty or holds a byte
+// that cannot stand in one, a comment or CDATA content holding its end.
 class CXmlMeasure {
 public:
     void Put(const char*, size_t n) { m_nLength += n; }
-    void PutText(const XmlStr& str) {
+    void PutName(const XmlStr& str) {
+        if (str.m_pStr == nullptr || !XmlIsName(str.m_pStr, str.m_nLength)) m_bUnreadable = true;
+        PutEscaped(str);
+    }
+    void PutContent(const XmlStr& str, const char* pszEnd) {
+        if (str.m_pStr != nullptr && EndsEarly(str, pszEnd)) m_bUnreadable = true;
         m_nLength += str.m_nLength;
         m_nTraits |= str.m_nTraits;
     }
@@ -107,10 +115,18 @@ public:
     }
     size_t Length() const { return m_nLength; }
     bool HasHighBytes() const { return (m_nTraits & XST_HIGH) != 0; }
+    bool Unreadable() const { return m_bUnreadable; }
 
 private:
+    // The reader ends the content at the first end marker; one inside the
+    // content is the only way to end it early.
+    static bool EndsEarly(const XmlStr& str, const char* pszEnd) {
+        return memmem(str.m_pStr, str.m_nLength, pszEnd, std::strlen(pszEnd)) != nullptr;
+    }
+
     size_t m_nLength = 0;
     BYTE m_nTraits = 0;
+    bool m_bUnreadable = false;
 };
 
 // Writes a byte or a reference per byte, in runs of unescaped bytes.
@@ -149,7 +165,8 @@ public:
         std::memcpy(m_p, p, n);
         m_p += n;
     }
-    void PutText(const XmlStr& str) { PutWhole(*this, str); }
+    void PutName(const XmlStr& str) { PutEscapedRuns(*this, str); }
+    void PutContent(const XmlStr& str, const char*) { PutWhole(*this, str); }
     void PutEscaped(const XmlStr& str) { PutEscapedRuns(*this, str); }
 
 private:
@@ -167,7 +184,8 @@ public:
         }
         m_nPos += n;
     }
-    void PutText(const XmlStr& str) { PutWhole(*this, str); }
+    void PutName(const XmlStr& str) { PutEscapedRuns(*this, str); }
+    void PutContent(const XmlStr& str, const char*) { PutWhole(*this, str); }
     void PutEscaped(const XmlStr& str) { PutEscapedRuns(*this, str); }
 
 private:
@@ -215,7 +233,8 @@ public:
         }
     }
     // Markup is ASCII; a text says whether it is from its traits.
-    void PutText(const XmlStr& str) {
+    void PutName(const XmlStr& str) { PutEscaped(str); }
+    void PutContent(const XmlStr& str, const char*) {
         m_bAscii = !(str.m_nTraits & XST_HIGH);
         PutWhole(*this, str);
         m_bAscii = true;
@@ -269,7 +288,7 @@ template <class SINK>
 void PutAttrs(SINK& out, const XmlAttrib* pAttrib) {
     for (; pAttrib != nullptr; pAttrib = pAttrib->m_pNext) {
         out.Put(" ", 1);
-        out.PutEscaped(pAttrib->m_Name);
+        out.PutName(pAttrib->m_Name);
         out.Put("=\"", 2);
         out.PutEscaped(pAttrib->m_Value);
         out.Put("\"", 1);
@@ -302,21 +321,21 @@ bool WriteHead(SINK& out, const XmlNode* pNode, int nDepth) {
         case XIT_DECLARATION:
             PutTabs(out, nDepth);
             PutLiteral(out, "<?");
-            out.PutEscaped(name);
+            out.PutName(name);
             PutAttrs(out, pNode->m_pAttribs);
             PutLiteral(out, "?>\r\n");
             return false;
         case XIT_EMPTY:
             PutTabs(out, nDepth);
             PutLiteral(out, "<");
-            out.PutEscaped(name);
+            out.PutName(name);
             PutAttrs(out, pNode->m_pAttribs);
             PutLiteral(out, "/>\r\n");
             return false;
         case XIT_ELEMENT: {
             PutTabs(out, nDepth);
             PutLiteral(out, "<");
-            out.PutEscaped(name);
+            out.PutName(name);
             PutAttrs(out, pNode->m_pAttribs);
             if (HasChildLines(pNode)) {
                 PutLiteral(out, ">\r\n");
@@ -330,7 +349,7 @@ bool WriteHead(SINK& out, const XmlNode* pNode, int nDepth) {
             PutLiteral(out, ">");
             out.PutEscaped(pText->m_Name);
             PutLiteral(out, "</");
-            out.PutEscaped(name);
+            out.PutName(name);
             PutLiteral(out, ">\r\n");
             return false;
         }
@@ -342,13 +361,13 @@ bool WriteHead(SINK& out, const XmlNode* pNode, int nDepth) {
         case XIT_COMMENT:
             PutTabs(out, nDepth);
             PutLiteral(out, "<!--");
-            out.PutText(name);
+            out.PutContent(name, "-->");
             PutLiteral(out, "-->\r\n");
             return false;
         case XIT_CDATA:
             PutTabs(out, nDepth);
             PutLiteral(out, "<![CDATA[");
-            out.PutText(name);
+            out.PutContent(name, "]]>");
             PutLiteral(out, "]]>\r\n");
             return false;
         default:
@@ -360,7 +379,7 @@ template <class SINK>
 void WriteClosing(SINK& out, const XmlNode* pNode, int nDepth) {
     PutTabs(out, nDepth);
     PutLiteral(out, "</");
-    out.PutEscaped(pNode->m_Name);
+    out.PutName(pNode->m_Name);
     PutLiteral(out, ">\r\n");
 }
 
@@ -414,7 +433,8 @@ bool CXML::SaveItemToBuffer(HXMLITEM hStart, char* pBuffer, int nSize, int* pnLe
     CXmlMeasure measure;
     WriteItems(measure, hStart);
     size_t nText = measure.Length();
-    if (nText > kMaxText) return false;
+    // A text the reader refuses would lose the whole document at its next load.
+    if (nText > kMaxText || measure.Unreadable()) return false;
     int nPlain = static_cast<int>(nText);
     int nNeeded = IsUtf8Or7(nFileCodePage) ? 2 * nPlain + 2
                   : IsUtf16(nFileCodePage) ? 2 * nPlain + 4
@@ -508,11 +528,9 @@ bool CXML::SaveToFile(const char* pszPath, const char* pszKey, UINT nTextCodePag
     }
     if (nLength < 0 || static_cast<size_t>(nLength) > nBlock) return false;
 
-    // An existing file keeps its permission bits.
-    struct stat st;
-    mode_t nMode = stat(pszPath, &st) == 0 ? (st.st_mode & 07777) : kNewFileMode;
+    // An existing file keeps its permission bits and owner (CAtomicFile).
     CAtomicFile file;
-    if (!file.Create(pszPath, nMode)) return false;
+    if (!file.Create(pszPath, kNewFileMode)) return false;
     if (pszKey == nullptr) {
         file.Write(block.Get(), static_cast<size_t>(nLength));
     } else {

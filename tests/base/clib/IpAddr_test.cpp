@@ -98,6 +98,15 @@ TEST(IpText, IPv6Texts) {
     clibIPAddr zero = {};
     EXPECT_STREQ(clibIPv6ToStr(zero, buf, sizeof(buf)), "::");
     EXPECT_STREQ(clibIPv6ToStr(A("::1"), buf, sizeof(buf)), "::1");
+    // A gap of one group at either end still reads back: eight groups.
+    for (const char* psz : {"::2:3:4:5:6:7:8", "1:2:3:4:5:6:7::", "1::3:4:5:6:7:8",
+                            "::", "1::", "e5e5:e5e5:e500:7f:fcab:7977:e03c::"}) {
+        clibIPAddr a = A(psz);
+        EXPECT_STREQ(clibIPv6ToStr(a, buf, sizeof(buf)), psz);
+    }
+    EXPECT_EQ(A("::2:3:4:5:6:7:8").b[15], 8);
+    EXPECT_EQ(A("1:2:3:4:5:6:7::").b[1], 1);
+    EXPECT_STREQ(clibIPv6ToStr(A(":1:2:3:4:5:6:7:8"), buf, sizeof(buf)), "::");  // nine items
     EXPECT_STREQ(clibIPAddrToCommaStr(A("1.2.3.4"), buf, sizeof(buf)),
                  "0,0,0,0,0,0,0,0,0,0,0,0,1,2,3,4");
 }

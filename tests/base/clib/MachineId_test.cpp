@@ -129,9 +129,40 @@ TEST(MachineId, ShortOrDamagedFilesAndRefusedArguments) {
         clibLoadOrCreateGuid(path.c_str(), FALSE, "", nullptr, nullptr, szOut, 8, nullptr));
     EXPECT_FALSE(clibLoadOrCreateGuid(path.c_str(), FALSE, "", nullptr, "k", nullptr, 8, nullptr));
     EXPECT_FALSE(clibLoadOrCreateGuid(path.c_str(), FALSE, "", nullptr, "k", szOut, 0, nullptr));
-    // A small buffer gets the identifier cut.
-    EXPECT_TRUE(clibLoadOrCreateGuid(path.c_str(), FALSE, "", nullptr, "key", szOut, 8, nullptr));
-    EXPECT_EQ(std::string(szOut), id.substr(0, 7));
+}
+
+TEST(MachineId, ABufferTooSmallFailsAndLeavesTheFile) {
+    ScratchDir dir;
+    std::string path = dir / "mid.dat";
+    BOOL bCreated;
+    // A prefix, so that a record deciphered under another key matches nothing.
+    std::string id = Load(path, "MID-", nullptr, "key", &bCreated);
+    const std::string stored = ScratchDir::Read(path);
+    ASSERT_EQ(stored.size(), 260u);
+    struct Case {
+        const char* pszFile;  // NULL: the stored file
+        const char* pszKey;   // another key finds no identifier: a new one would be made
+        int nSize;
+    } cases[] = {{nullptr, "key", 1},      {nullptr, "key", 8},    {nullptr, "key", 36},
+                 {nullptr, "other", 1},    {nullptr, "other", 36}, {"absent.dat", "key", 1},
+                 {"absent.dat", "key", 36}};
+    for (const Case& c : cases) {
+        std::string file = c.pszFile == nullptr ? path : dir / c.pszFile;
+        char szOut[64];
+        std::memset(szOut, 'x', sizeof(szOut));
+        bCreated = TRUE;
+        EXPECT_FALSE(clibLoadOrCreateGuid(file.c_str(), FALSE, "MID-", nullptr, c.pszKey, szOut,
+                                          c.nSize, &bCreated))
+            << c.pszKey << " " << c.nSize;
+        EXPECT_FALSE(bCreated);
+        EXPECT_EQ(std::string(szOut, c.nSize), std::string(c.nSize, '\0'));  // nothing cut
+        EXPECT_EQ(ScratchDir::Read(path), stored);
+        EXPECT_FALSE(ScratchDir::Exists(dir / "absent.dat"));
+    }
+    char szOut[37];
+    EXPECT_TRUE(
+        clibLoadOrCreateGuid(path.c_str(), FALSE, "MID-", nullptr, "key", szOut, 37, nullptr));
+    EXPECT_EQ(szOut, id);
 }
 
 TEST(MachineId, AFailedWriteIsReported) {

@@ -51,6 +51,24 @@ protected:
         struct utimbuf times = {tm, tm};
         ASSERT_EQ(utime(path.c_str(), &times), 0);
     }
+    // What the functions show of a file: every section name with its keys.
+    static std::string View(const std::string& file) {
+        std::vector<char> names(65536);
+        GetPrivateProfileSectionNames(names.data(), static_cast<DWORD>(names.size()), file.c_str());
+        std::string view;
+        std::vector<char> keys(65536);
+        std::vector<std::string> sections = {""};
+        for (const std::string& name : ZeroList(names.data()))
+            sections.push_back(name);
+        for (const std::string& name : sections) {
+            GetPrivateProfileSection(name.c_str(), keys.data(), static_cast<DWORD>(keys.size()),
+                                     file.c_str());
+            view += "[" + name + "]";
+            for (const std::string& key : ZeroList(keys.data()))
+                view += key + ";";
+        }
+        return view;
+    }
     static ino_t Inode(const std::string& path) {
         struct stat st;
         return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
@@ -307,6 +325,121 @@ TEST_F(ProfileTest, WriteCreatesTheFileAndReadsOfMissingFilesGiveDefaults) {
     EXPECT_EQ(GetPrivateProfileInt("A", "k", 3, f.c_str()), 4);
     std::string nofolder = m_dir / "no/such/folder.ini";
     EXPECT_FALSE(WritePrivateProfileString("A", "k", "4", nofolder.c_str()));
+}
+
+TEST_F(ProfileTest, TextsThatWouldPlantOtherLinesAreRefused) {
+    const std::string original = "[S]\r\nk=1\r\n";
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* value;
+    } refused[] = {
+        {"S", "k", "1\r\n[Evil]\r\nx=2"},
+        {"S", "k", "1\nx=2"},
+        {"S", "k", "1\rx=2"},
+        {"S", "k\r\nx", "1"},
+        {"S", "[Evil]", "1"},
+        {"S", "  [Evil", "1"},
+        {"S", "a=b", "1"},
+        {"S]\r\n[Evil", "k", "1"},
+        {"S]x", "k", "1"},
+        {"S\n", "k", "1"},
+        {"\xB0\x5D]", "k", "1"},  // a GBK character, then a real "]"
+    };
+    std::string f = File("hostile.ini", original);
+    for (const Case& c : refused) {
+        EXPECT_FALSE(WritePrivateProfileString(c.section, c.key, c.value, f.c_str()))
+            << c.section << "|" << c.key << "|" << c.value;
+        // In a list the first "=" ends the key: "a=b=1" is the key a.
+        std::string list = std::string(c.key) + "=" + c.value + '\0' + '\0';
+        if (std::strchr(c.key, '=') == nullptr) {
+            EXPECT_FALSE(WritePrivateProfileSection(c.section, list.c_str(), f.c_str())) << c.key;
+        }
+        EXPECT_EQ(ScratchDir::Read(f), original);
+        EXPECT_EQ(Get("S", "k", "", f), "1");
+    }
+    // One bad text of a list refuses the whole list.
+    EXPECT_FALSE(WritePrivateProfileSection("S", "a=1\0b=2\nc=3\0", f.c_str()));
+    EXPECT_EQ(ScratchDir::Read(f), original);
+
+    // Everything else is stored as it is and read back the same.
+    Case accepted[] = {
+        {"S", "k", "a]b=c[d"},       {"S", "k]", "v"},  {"S", ";c", "v"}, {"[T", "k", "v"},
+        {"\xB0\x5D", "k", "v"},  // "]" as a GBK trail byte
+        {"U", "k", "\x1a\x01\tmid"}, {"", "lead", "v"},
+    };
+    for (const Case& c : accepted) {
+        ASSERT_TRUE(WritePrivateProfileString(c.section, c.key, c.value, f.c_str())) << c.key;
+        WritePrivateProfileString(nullptr, nullptr, nullptr, f.c_str());  // read from disk
+        std::string value = c.value;
+        value.erase(0, value.find_first_not_of("\x1a\t "));
+        EXPECT_EQ(Get(c.section, c.key, "", f), value) << c.section << "|" << c.key;
+    }
+}
+
+TEST_F(ProfileTest, FilesThatLoadSaveAndLoadAgainUnchanged) {
+    using namespace std::string_literals;
+    const std::string texts[] = {
+        "[A]\r\na=1\r\n[]\r\nb=2\r\n",  // a nameless section after a named one
+        "lead=1\r\n[]\r\nx=2\r\n[]\r\ny=3\r\n",
+        "[]\r\n[A]\r\n",
+        "[A\r\nk=v\r\n[B]]\r\n;note\r\nbare\r\n=e\r\n",
+        "[A]\ra=1\r\x1a[B]  \r b = 2 \r",
+        "",
+        "\xB0\x5D=\xB0\x5D\r\n[\xB0\x5D]\r\n\xB0\x5D=1\r\n",
+        // A zero byte ends a line's text, as it ends the stored names.
+        "=x\r\n\0=y\r\n\0[A]\r\nk=a\0b\r\n[B\0]\r\n"s,
+    };
+    for (const std::string& text : texts) {
+        std::string f = File("trip.ini", text);
+        WritePrivateProfileString(nullptr, nullptr, nullptr, f.c_str());
+        std::string before = View(f);
+        // A change and its undoing make two saves of the same content.
+        ASSERT_TRUE(WritePrivateProfileString("zz", "k", "v", f.c_str())) << text;
+        ASSERT_TRUE(WritePrivateProfileString("zz", nullptr, nullptr, f.c_str())) << text;
+        std::string saved = ScratchDir::Read(f);
+        WritePrivateProfileString(nullptr, nullptr, nullptr, f.c_str());
+        EXPECT_EQ(View(f), before) << text;
+        ASSERT_TRUE(WritePrivateProfileString("zz", "k", "v", f.c_str()));
+        ASSERT_TRUE(WritePrivateProfileString("zz", nullptr, nullptr, f.c_str()));
+        EXPECT_EQ(ScratchDir::Read(f), saved) << text;
+    }
+    // Keys given to the empty section name go before the first header, where
+    // they are found again once the file is read back.
+    std::string f = m_dir / "created.ini";
+    m_files.push_back(f);
+    ASSERT_TRUE(WritePrivateProfileString("A", "k", "1", f.c_str()));
+    ASSERT_TRUE(WritePrivateProfileString("", "x", "2", f.c_str()));
+    WritePrivateProfileString(nullptr, nullptr, nullptr, f.c_str());
+    EXPECT_EQ(Get("", "x", "", f), "2");
+    EXPECT_EQ(ScratchDir::Read(f), "x=2\r\n[A]\r\nk=1\r\n");
+    // Removing the head leaves an empty one in its place.
+    ASSERT_TRUE(WritePrivateProfileString("", nullptr, nullptr, f.c_str()));
+    ASSERT_TRUE(WritePrivateProfileString("", "y", "3", f.c_str()));
+    EXPECT_EQ(ScratchDir::Read(f), "y=3\r\n[A]\r\nk=1\r\n");
+}
+
+TEST_F(ProfileTest, PathsBeyondTheLimitAreRefused) {
+    // The full path just fits, and one character more does not.
+    std::string folder = m_dir.Path();
+    std::string fits = folder + std::string(MAX_PATH - 1 - folder.size(), 'f');
+    std::string over = fits + "x";
+    EXPECT_TRUE(WritePrivateProfileString("A", "k", "1", fits.c_str()));
+    m_files.push_back(fits);
+    EXPECT_FALSE(WritePrivateProfileString("A", "k", "2", over.c_str()));
+    EXPECT_EQ(Get("A", "k", "none", over), "none");
+    EXPECT_EQ(ScratchDir::Read(fits), "[A]\r\nk=1\r\n");  // not the cut name's file
+    // A name that is cut before it is joined, and one whose join is cut.
+    std::string longIni = folder + std::string(300, 'a') + ".ini";
+    EXPECT_FALSE(WritePrivateProfileString("A", "k", "1", longIni.c_str()));
+    std::string relative = std::string(MAX_PATH, 'r') + ".ini";
+    EXPECT_FALSE(WritePrivateProfileString("A", "k", "1", relative.c_str()));
+    int nEntries = 0;
+    for (const auto& e : std::filesystem::directory_iterator(m_dir.Path())) {
+        (void)e;
+        ++nEntries;
+    }
+    EXPECT_EQ(nEntries, 1);
 }
 
 }  // namespace

@@ -1,18 +1,42 @@
 #include "data/ix/IXLog.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <string>
 
+#include "base/clib/GlobalDirs.h"
 #include "tests/data/ix/IXTraceCapture.h"
+#include "tests/support/ScratchDir.h"
 
 namespace {
 
-constexpr char kLogFile[] = "C:\\WTCOMM.LOG";
+// The log file goes to the user's log folder below the temporary folder,
+// which each case moves to a scratch folder of its own.
+class IXLogFile {
+public:
+    IXLogFile() : m_savedTemp(clibGetTempDir()) {
+        clibSetTempDir(m_dir.Path().c_str());
+        m_folder = m_dir / ("SafeVCRT-" + std::to_string(geteuid()));
+    }
+    ~IXLogFile() { clibSetTempDir(m_savedTemp.c_str()); }
+    IXLogFile(const IXLogFile&) = delete;
+    IXLogFile& operator=(const IXLogFile&) = delete;
+
+    const std::string& Folder() const { return m_folder; }
+    std::string Path() const { return m_folder + "/WTCOMM.LOG"; }
+
+private:
+    ScratchDir m_dir;
+    std::string m_savedTemp;
+    std::string m_folder;
+};
 
 TEST(IXLog, SilentWhileTheSwitchIsOff) {
+    IXLogFile log;
+    const char* kLogFile = "WTCOMM.LOG";  // nor in the current folder
     std::remove(kLogFile);
     char* pBuffer = nullptr;
     size_t nSize = 0;
@@ -28,6 +52,7 @@ TEST(IXLog, SilentWhileTheSwitchIsOff) {
     std::fflush(pStream);
     EXPECT_EQ(nSize, 0u);
     EXPECT_NE(access(kLogFile, F_OK), 0);
+    EXPECT_FALSE(ScratchDir::Exists(log.Path()));
     IXSetLogStream(nullptr);
     std::fclose(pStream);
     std::free(pBuffer);
@@ -54,20 +79,40 @@ TEST(IXLog, TracesAndChecksWhileOn) {
     EXPECT_EQ(trace.Text().find(std::string(4096, 'z')), std::string::npos);
 }
 
-TEST(IXLog, LogFileAppends) {
-    std::remove(kLogFile);
+TEST(IXLog, LogFileAppendsInTheUsersLogFolder) {
+    IXLogFile log;
+    mode_t nOld = umask(0);
     {
         IXTraceCapture trace;
         IXLogToFile("a%d", 1);
         IXLogToFile("b%d", 2);
+        IXLogToFile("%s", std::string(5000, 'z').c_str());  // longer than a trace: whole
     }
-    FILE* p = std::fopen(kLogFile, "rb");
-    ASSERT_NE(p, nullptr);
-    char sz[16] = {};
-    size_t n = std::fread(sz, 1, sizeof(sz) - 1, p);
-    std::fclose(p);
-    std::remove(kLogFile);
-    EXPECT_EQ(std::string(sz, n), "a1b2");
+    umask(nOld);
+    EXPECT_EQ(ScratchDir::Read(log.Path()), "a1b2" + std::string(5000, 'z'));
+    struct stat st;
+    ASSERT_EQ(lstat(log.Path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(lstat(log.Folder().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST(IXLog, LogFileNeverFollowsALink) {
+    IXLogFile log;
+    ScratchDir other;
+    std::string target = other / "victim";
+    ASSERT_TRUE(ScratchDir::Write(target, "keep"));
+    {
+        IXTraceCapture trace;
+        IXLogToFile("first");  // makes the folder
+    }
+    ASSERT_EQ(std::remove(log.Path().c_str()), 0);
+    ASSERT_EQ(symlink(target.c_str(), log.Path().c_str()), 0);
+    {
+        IXTraceCapture trace;
+        IXLogToFile("planted");
+    }
+    EXPECT_EQ(ScratchDir::Read(target), "keep");
 }
 
 TEST(IXLog, VersionText) {

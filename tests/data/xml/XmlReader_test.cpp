@@ -68,13 +68,48 @@ TEST(XmlReader, StructureCases) {
         {"<a?>", false, "L:a"},
         {"<>", false, "L:ROOT"},
         {"<a x='&#x4e2d;'/>", true, "E:a{x=\xe4\xb8\xad}"},
-        {"<a&amp;b/>", true, "E:a&b"},
+        {"<a&amp;b/>", false, "L:ROOT"},
     };
     for (const ParseCase& c : cases) {
         CXML xml("ROOT", 936);
         std::string text(c.text);
         EXPECT_EQ(Load(xml, text), c.ok) << c.text;
         EXPECT_EQ(Dump(xml), c.dump) << c.text;
+    }
+}
+
+// A name is taken as it stands: a reference in it, or a byte the writer
+// could not write back, fails the load, so that a loaded document always
+// saves to a text that loads again the same.
+TEST(XmlReader, NamesWithReferencesOrForeignBytesFail) {
+    const ParseCase cases[] = {
+        {"<ROOT &x=\"1\"/>", false, "L:ROOT"},
+        {"<ROOT a&amp;b=\"1\"/>", false, "L:ROOT"},
+        {"<ROOT &#65;=\"1\"/>", false, "L:ROOT"},
+        {"<ROOT &#32;=\"1\"/>", false, "L:ROOT"},
+        {"<ROOT a&#61;b=\"1\"/>", false, "L:ROOT"},
+        {"<a&#65;/>", false, "L:ROOT"},
+        {"<a>x</a&#65;>", false, "L:a"},
+        {"<a\x01b/>", false, "L:ROOT"},
+        {"<a x\x1fy='1'/>", false, "L:a"},
+        {"<a'b/>", false, "L:ROOT"},
+        {"<a x'y='1'/>", false, "L:a"},
+        {"<?xml&x version=\"1.0\"?><r/>", false, "L:ROOT"},
+        {"<a x='&amp;&#1;'/>", true, "E:a{x=&\x01}"},  // values are decoded
+        {"<a;b c.d-e:f_g='1'/>", true, "E:a;b{c.d-e:f_g=1}"},
+        {"<\xd6\xd0 \xce\xc4='\xce\xc4'/>", true, "E:\xd6\xd0{\xce\xc4=\xce\xc4}"},
+    };
+    for (const ParseCase& c : cases) {
+        CXML xml("ROOT", 936);
+        EXPECT_EQ(Load(xml, c.text), c.ok) << c.text;
+        EXPECT_EQ(Dump(xml), c.dump) << c.text;
+        if (!c.ok) continue;
+        for (UINT nFile : {936u, 65001u}) {
+            std::string saved = xmltest::Save(xml, nFile);
+            CXML back("ROOT", 936);
+            ASSERT_TRUE(Load(back, saved)) << saved;
+            EXPECT_EQ(Dump(back), Dump(xml)) << saved;
+        }
     }
 }
 

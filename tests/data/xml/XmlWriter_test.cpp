@@ -80,6 +80,55 @@ TEST(XmlWriter, ReferencesForMarkupAndControlBytes) {
     EXPECT_STREQ(back.ItemText(back.GetRootItem()), "a&b<c>d\"e'f\tg\nh");
 }
 
+// A document the reader would refuse is never written: a settings file
+// saved that way would be lost whole at its next load.
+TEST(XmlWriter, WhatTheReaderWouldRefuseIsNotWritten) {
+    ScratchDir dir;
+    std::string path = dir / "cfg.xml";
+    const std::string original = "<?xml version=\"1.0\"?><cfg k=\"v\"/>";
+    struct Case {
+        const char* what;
+        void (*change)(CXML& xml, HXMLITEM r);
+    } cases[] = {
+        {"empty attribute name", [](CXML& x, HXMLITEM r) { x.SetAttribute(r, "", "1"); }},
+        {"reference", [](CXML& x, HXMLITEM r) { x.SetAttribute(r, "&x", "1"); }},
+        {"blank", [](CXML& x, HXMLITEM r) { x.SetAttribute(r, "a b", "1"); }},
+        {"equals", [](CXML& x, HXMLITEM r) { x.SetAttribute(r, "a=b", "1"); }},
+        {"line feed", [](CXML& x, HXMLITEM r) { x.SetAttribute(r, "a\nb", "1"); }},
+        {"quote", [](CXML& x, HXMLITEM r) { x.SetAttribute(r, "a\"b", "1"); }},
+        {"empty element name", [](CXML& x, HXMLITEM r) { x.InsertItem(r, "", XIT_ELEMENT, 8); }},
+        {"slash", [](CXML& x, HXMLITEM r) { x.InsertItem(r, "a/b", XIT_EMPTY, 8); }},
+        {"renamed", [](CXML& x, HXMLITEM r) { x.SetName(r, "a<b"); }},
+        {"instruction",
+         [](CXML& x, HXMLITEM) { x.InsertItem(nullptr, "p?i", XIT_DECLARATION, 8); }},
+        {"comment end", [](CXML& x, HXMLITEM r) { x.InsertItem(r, "a-->b", XIT_COMMENT, 8); }},
+        {"CDATA end", [](CXML& x, HXMLITEM r) { x.InsertItem(r, "a]]>b", XIT_CDATA, 8); }},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(ScratchDir::Write(path, original));
+        CXML xml("ROOT", 936);
+        ASSERT_TRUE(xml.LoadFromFile(path.c_str(), nullptr, 936));
+        c.change(xml, xml.GetRootItem());
+        int nNeeded = 0;
+        EXPECT_FALSE(xml.SaveToBuffer(nullptr, 0, &nNeeded, 936, 65001)) << c.what;
+        EXPECT_FALSE(xml.SaveToFile(path.c_str(), nullptr, 936, 65001)) << c.what;
+        EXPECT_FALSE(xml.SaveToFile(path.c_str(), "key", 936, 936)) << c.what;
+        EXPECT_EQ(ScratchDir::Read(path), original) << c.what;
+    }
+    // Names of any other bytes, comments and CDATA that keep their ends out,
+    // are written and read back the same.
+    CXML xml("ROOT", 936);
+    HXMLITEM r = xml.GetRootItem();
+    xml.SetAttribute(r, "a;b.c-d:e_f", "&<>\"'\n");
+    xml.InsertItem(r, "\xd6\xd0\xce\xc4", XIT_EMPTY, 8);
+    xml.InsertItem(r, "- a -- b ]]> -", XIT_COMMENT, 8);
+    xml.InsertItem(r, "]] --> ]", XIT_CDATA, 8);
+    ASSERT_TRUE(xml.SaveToFile(path.c_str(), nullptr, 936, 65001));
+    CXML back("ROOT", 936);
+    ASSERT_TRUE(back.LoadFromFile(path.c_str(), nullptr, 936));
+    EXPECT_EQ(Dump(back), Dump(xml));
+}
+
 TEST(XmlWriter, LongLinesAreWrittenWholeAndLoadAgain) {
     CXML xml("ROOT", 936);
     HXMLITEM r = xml.GetRootItem();
