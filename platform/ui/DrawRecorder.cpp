@@ -1,21 +1,16 @@
 #include "platform/ui/DrawRecorder.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <charconv>
 
 namespace tk {
 
 namespace {
 
 std::string Number(double v) {
-    // The shortest precision that reads back exactly keeps lists readable
-    // ("0.5", not "0.50000000000000000").
-    char buf[40];
-    for (int nPrec = 1; nPrec <= 17; ++nPrec) {
-        std::snprintf(buf, sizeof buf, "%.*g", nPrec, v);
-        if (std::strtod(buf, nullptr) == v) break;
-    }
-    return buf;
+    // The shortest text that reads back the same keeps lists readable.
+    char buf[32];
+    auto [pEnd, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    return ec == std::errc() ? std::string(buf, pEnd) : std::string("?");
 }
 
 std::vector<double> Rgba(const CColor& c) {

@@ -19,7 +19,7 @@ struct CDrawCall {
     std::string text;
 
     // "op(a,b,...)" with numbers in the shortest form that reads back the
-    // same ("%.17g" trimmed), and a text argument last in quotes.
+    // same, and a text argument last in quotes.
     std::string ToString() const;
 };
 

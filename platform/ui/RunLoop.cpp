@@ -149,8 +149,10 @@ int CRunLoop::RunDueTimers(double fNow) {
     for (auto& pTimer : due) {
         // A nested run may have fired or rescheduled it meanwhile.
         if (!pTimer->m_bValid || pTimer->m_pLoop != this || pTimer->m_fFireTime > fNow) continue;
+        // Out of the schedule while it fires, so that a nested run inside
+        // the callback does not find it due again.
+        Remove(pTimer.get());
         if (pTimer->m_bRepeats) {
-            Remove(pTimer.get());
             double fNext = pTimer->m_fFireTime + pTimer->m_fInterval;
             if (fNext <= fNow)  // late: keep the grid, skip the missed firings
                 fNext +=

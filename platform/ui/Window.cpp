@@ -137,13 +137,14 @@ void CWindow::Close() {
 // --- responders and events ---
 
 bool CWindow::MakeFirstResponder(CResponder* pResponder) {
+    if (pResponder == this) pResponder = nullptr;
     if (pResponder == m_pFirstResponder) return true;
+    if (pResponder && !pResponder->AcceptsFirstResponder()) return false;
     if (m_pFirstResponder && !m_pFirstResponder->ResignFirstResponder()) return false;
+    // Once the old one has resigned, a refusal leaves the window itself first.
     m_pFirstResponder = nullptr;
-    if (pResponder && pResponder != this &&
-        (!pResponder->AcceptsFirstResponder() || !pResponder->BecomeFirstResponder()))
-        return false;
-    m_pFirstResponder = pResponder == this ? nullptr : pResponder;
+    if (pResponder && !pResponder->BecomeFirstResponder()) return false;
+    m_pFirstResponder = pResponder;
     return true;
 }
 
@@ -233,8 +234,9 @@ void CWindow::UpdateTracking(const CEvent& e, bool bDragging) {
         if (p->IsHidden()) continue;
         for (auto& pArea : p->TrackingAreas())
             areas.push_back(pArea);
-        for (auto& pSub : p->Subviews())
-            stack.push_back(pSub.get());
+        // Reversed onto the stack, so that views are visited in tree order.
+        for (auto it = p->Subviews().rbegin(); it != p->Subviews().rend(); ++it)
+            stack.push_back(it->get());
     }
     const bool bKey = IsKeyWindow();
     const bool bAppActive = CApplication::Shared().IsActive();

@@ -358,7 +358,10 @@ void CCairoContext::DrawImage(const CImage& image, const CRect& rc, double fAlph
         cairo_scale(m_cr, r.Width() / image.PixelWidth(),
                     (bUnflipped ? -r.Height() : r.Height()) / image.PixelHeight());
         cairo_set_source_surface(m_cr, pSurface, 0, 0);
+        // Scaled edges keep their colour instead of fading into the clear
+        // outside (the clip below ends the image at its rectangle).
         cairo_pattern_set_filter(cairo_get_source(m_cr), CAIRO_FILTER_GOOD);
+        cairo_pattern_set_extend(cairo_get_source(m_cr), CAIRO_EXTEND_PAD);
         double a = std::clamp(fAlpha, 0.0, 1.0) * m_st.fAlpha;
         Paint([&] {
             cairo_rectangle(m_cr, 0, 0, image.PixelWidth(), image.PixelHeight());
