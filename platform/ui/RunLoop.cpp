@@ -42,13 +42,10 @@ void CTimer::Fire() {
 CRunLoop::CRunLoop(IClock* pClock)
     : m_pClock(pClock ? pClock : &CSystemClock::Instance()), m_owner(std::this_thread::get_id()) {}
 
-// The default main loop belongs to the main thread even when another thread
-// touches it first (to post).
+// The default main loop, made on first use (possibly by another thread that
+// posts to it); it belongs to the main thread all the same.
 static CRunLoop& DefaultMainLoop() {
-    static CRunLoop* s_pLoop = [] {
-        CRunLoop* p = new CRunLoop(nullptr);  // lives for the process
-        return p;
-    }();
+    static CRunLoop* s_pLoop = new CRunLoop(nullptr);  // lives for the process
     return *s_pLoop;
 }
 

@@ -174,33 +174,29 @@ void CWindow::SendEvent(const CEvent& eIn) {
         return m_pContentView ? m_pContentView->HitTest(e.ptWindow) : nullptr;
     };
     switch (e.nType) {
-        case kEventLeftMouseDown: {
+        case kEventLeftMouseDown:
+        case kEventRightMouseDown: {
+            // The pressed view takes the drags and the release of its button.
+            TRef<CView>& pPressed =
+                e.nType == kEventLeftMouseDown ? m_pMouseDownView : m_pRightDownView;
             UpdateTracking(e, false);
-            m_pMouseDownView = HitView();
-            if (!m_pMouseDownView) break;
-            if (m_pMouseDownView->AcceptsFirstResponder()) MakeFirstResponder(m_pMouseDownView);
-            m_pMouseDownView->MouseDown(e);
+            pPressed = HitView();
+            if (!pPressed) break;
+            if (e.nType == kEventLeftMouseDown && pPressed->AcceptsFirstResponder())
+                MakeFirstResponder(pPressed);
+            TRef<CView> pTarget = pPressed;
+            pTarget->Dispatch(e);
             break;
         }
         case kEventLeftMouseDragged:
-        case kEventLeftMouseUp: {
-            UpdateTracking(e, true);
-            TRef<CView> pTarget = m_pMouseDownView ? m_pMouseDownView : HitView();
-            if (e.nType == kEventLeftMouseUp) m_pMouseDownView = nullptr;
-            if (pTarget) pTarget->Dispatch(e);
-            break;
-        }
-        case kEventRightMouseDown: {
-            UpdateTracking(e, false);
-            m_pRightDownView = HitView();
-            if (m_pRightDownView) m_pRightDownView->RightMouseDown(e);
-            break;
-        }
+        case kEventLeftMouseUp:
         case kEventRightMouseDragged:
         case kEventRightMouseUp: {
+            bool bLeft = e.nType == kEventLeftMouseDragged || e.nType == kEventLeftMouseUp;
+            TRef<CView>& pPressed = bLeft ? m_pMouseDownView : m_pRightDownView;
             UpdateTracking(e, true);
-            TRef<CView> pTarget = m_pRightDownView ? m_pRightDownView : HitView();
-            if (e.nType == kEventRightMouseUp) m_pRightDownView = nullptr;
+            TRef<CView> pTarget = pPressed ? pPressed : HitView();
+            if (e.nType == kEventLeftMouseUp || e.nType == kEventRightMouseUp) pPressed = nullptr;
             if (pTarget) pTarget->Dispatch(e);
             break;
         }

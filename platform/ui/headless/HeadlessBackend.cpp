@@ -145,10 +145,10 @@ void CHeadlessWindowHost::ScrollWheel(CPoint pt, double fDeltaX, double fDeltaY,
     m_pWindow->SendEvent(e);
 }
 
-void CHeadlessWindowHost::KeyDown(uint16_t nKeyCode, const std::string& strChars, uint32_t nFlags,
-                                  bool bRepeat) {
+void CHeadlessWindowHost::SendKey(int nType, uint16_t nKeyCode, const std::string& strChars,
+                                  uint32_t nFlags, bool bRepeat) {
     CEvent e;
-    e.nType = kEventKeyDown;
+    e.nType = nType;
     e.ptWindow = m_pWindow->MouseLocationOutsideOfEventStream();
     e.nFlags = nFlags;
     e.fTimestamp = CRunLoop::Main().Now();
@@ -159,16 +159,13 @@ void CHeadlessWindowHost::KeyDown(uint16_t nKeyCode, const std::string& strChars
     m_pWindow->SendEvent(e);
 }
 
+void CHeadlessWindowHost::KeyDown(uint16_t nKeyCode, const std::string& strChars, uint32_t nFlags,
+                                  bool bRepeat) {
+    SendKey(kEventKeyDown, nKeyCode, strChars, nFlags, bRepeat);
+}
+
 void CHeadlessWindowHost::KeyUp(uint16_t nKeyCode, const std::string& strChars, uint32_t nFlags) {
-    CEvent e;
-    e.nType = kEventKeyUp;
-    e.ptWindow = m_pWindow->MouseLocationOutsideOfEventStream();
-    e.nFlags = nFlags;
-    e.fTimestamp = CRunLoop::Main().Now();
-    e.nKeyCode = nKeyCode;
-    e.strCharacters = strChars;
-    e.strCharactersIgnoringModifiers = strChars;
-    m_pWindow->SendEvent(e);
+    SendKey(kEventKeyUp, nKeyCode, strChars, nFlags, false);
 }
 
 }  // namespace tk

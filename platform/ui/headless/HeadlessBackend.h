@@ -76,6 +76,8 @@ public:
 
 private:
     void Send(int nType, CPoint pt, uint32_t nFlags, int nClicks);
+    void SendKey(int nType, uint16_t nKeyCode, const std::string& strChars, uint32_t nFlags,
+                 bool bRepeat);
     void MakeSurface();
 
     CWindow* m_pWindow;  // not owned; owns this host
