@@ -394,7 +394,17 @@ void CCairoContext::ShowLayout(PangoLayout* pLayout, double x, double fTop, doub
     } else {
         cairo_translate(m_cr, x, fTop);
     }
-    pango_cairo_update_layout(m_cr, pLayout);
+    // The layout's context follows the transform only for its linear part
+    // (a translation changes no glyph), and an update makes Pango shape the
+    // text again, so it is updated only when that part changed.
+    cairo_matrix_t m;
+    cairo_get_matrix(m_cr, &m);
+    if (!m_bLayoutFresh || m.xx != m_layoutMatrix.xx || m.yx != m_layoutMatrix.yx ||
+        m.xy != m_layoutMatrix.xy || m.yy != m_layoutMatrix.yy) {
+        pango_cairo_update_layout(m_cr, pLayout);
+        m_layoutMatrix = m;
+        m_bLayoutFresh = true;
+    }
     cairo_move_to(m_cr, 0, 0);
     SetSource(color);
     Paint([&] { pango_cairo_show_layout(m_cr, pLayout); });

@@ -88,6 +88,8 @@ private:
 
     cairo_t* m_cr;
     PangoLayout* m_pLayout = nullptr;  // owned; made on first use
+    bool m_bLayoutFresh = false;       // m_pLayout's context matches m_layoutMatrix
+    cairo_matrix_t m_layoutMatrix{};   // the transform the layout was last updated for
     CState m_st;
     std::vector<CState> m_stack;       // saved states
     std::vector<size_t> m_layerBase;   // stack depth at each open transparency layer

@@ -240,4 +240,28 @@ TEST_F(CairoSurface, GradientsShadowsAndClips) {
     EXPECT_TRUE(Near(Pixel(80, 60), kWhite));
 }
 
+TEST_F(CairoSurface, TextStandsUprightInBothFlips) {
+    // The same text at the same visual place, once in this flipped space and
+    // once in an unflipped one (shifted 50 to the right): the ink must match
+    // pixel for pixel, whichever way y grows.
+    tk::CTextStyle style{tk::SystemFont(16), kBlack, tk::kAlignLeft, tk::kBreakClip};
+    ctx->DrawText("中文Ag", CRect(5, 10, 45, 30), style);
+    ctx->SaveGState();
+    ctx->ConcatCTM({1, 0, 0, -1, 0, 100});
+    ctx->DrawText("中文Ag", CRect(55, 60, 45, 30), style);
+    ctx->RestoreGState();
+    int nInk = 0, nDiffer = 0;
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 45; ++x) {
+            double a = Darkness(Pixel(5 + x, y)), b = Darkness(Pixel(55 + x, y));
+            nInk += a > 0.5;
+            nDiffer += std::fabs(a - b) > 0.1;
+        }
+    EXPECT_GT(nInk, 30);
+    EXPECT_EQ(nDiffer, 0);
+    // Nothing above the rectangle's visual top.
+    for (int x = 0; x < 100; ++x)
+        EXPECT_LT(Darkness(Pixel(x, 8)), 0.05) << x;
+}
+
 }  // namespace
