@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev
   zlib1g-dev libminizip-dev libsqlite3-dev libxml2-dev libxml2-utils libssl-dev
   rapidjson-dev
+  libcairo2-dev libpango1.0-dev fonts-noto-cjk
   "$@"
 )
 

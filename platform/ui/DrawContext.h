@@ -1,0 +1,170 @@
+// The drawing context every view draws through: a graphics state (separate
+// stroke and fill colours, line width, joins, caps, dash pattern, context
+// alpha, anti-aliasing, shadow, transform, clip) saved and restored as a
+// whole, paths with subpaths, and painting of paths, rectangles, gradients,
+// images and text. Implementations: CDrawRecorder (keeps every call as data)
+// and CCairoContext (paints with cairo). Main thread only.
+//
+// Conventions: angles are radians in user space, measured from +x towards
+// +y; a clockwise arc runs towards decreasing angles. Text and images are
+// always drawn upright, in flipped and unflipped user spaces alike: the top
+// of a text rectangle is its visual top.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/ui/Color.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Geometry.h"
+#include "platform/ui/Image.h"
+
+namespace tk {
+
+// Line joins and caps, numbered as the interface code gives them.
+enum ELineJoin { kLineJoinMiter = 0, kLineJoinRound = 1, kLineJoinBevel = 2 };
+enum ELineCap { kLineCapButt = 0, kLineCapRound = 1, kLineCapSquare = 2 };
+enum EFillRule { kFillWinding = 0, kFillEvenOdd = 1 };
+// What DrawPath paints; the fill-and-stroke modes fill first, then stroke.
+enum EPathMode {
+    kPathFill = 0,
+    kPathEOFill = 1,
+    kPathStroke = 2,
+    kPathFillStroke = 3,
+    kPathEOFillStroke = 4,
+};
+// Text alignment (0 left, 1 right, 2 centred, 3 justified, 4 natural).
+enum ETextAlign {
+    kAlignLeft = 0,
+    kAlignRight = 1,
+    kAlignCenter = 2,
+    kAlignJustified = 3,
+    kAlignNatural = 4,
+};
+// Line-break modes of text drawn in a rectangle.
+enum ELineBreak {
+    kBreakWordWrap = 0,
+    kBreakCharWrap = 1,
+    kBreakClip = 2,
+    kBreakTruncateHead = 3,
+    kBreakTruncateTail = 4,
+    kBreakTruncateMiddle = 5,
+};
+// Options of DrawLinearGradient: paint beyond the first / last stop.
+enum EGradientOption { kGradientExtendBefore = 1, kGradientExtendAfter = 2 };
+
+struct CTextStyle {
+    CFontDesc font;
+    CColor color = CColor::Black();
+    int nAlign = kAlignLeft;          // ETextAlign
+    int nLineBreak = kBreakWordWrap;  // ELineBreak
+};
+
+struct CGradientStop {
+    double location;  // 0 to 1
+    CColor color;
+};
+
+struct CGradient {
+    std::vector<CGradientStop> stops;  // in increasing location
+};
+
+class IDrawContext {
+public:
+    virtual ~IDrawContext() = default;
+
+    // Graphics state. RestoreGState without a matching save does nothing.
+    virtual void SaveGState() = 0;
+    virtual void RestoreGState() = 0;
+    virtual void SetStrokeColor(const CColor& color) = 0;
+    virtual void SetFillColor(const CColor& color) = 0;
+    virtual void SetLineWidth(double fWidth) = 0;
+    virtual void SetLineJoin(int nJoin) = 0;  // ELineJoin
+    virtual void SetLineCap(int nCap) = 0;    // ELineCap
+    // Dash lengths alternate on and off, starting at fPhase into the pattern;
+    // one length means equal on and off; a count of 0 clears the pattern, as
+    // does a pattern with a negative length or no positive one.
+    virtual void SetLineDash(double fPhase, const double* pLengths, int nCount) = 0;
+    // Multiplies everything painted afterwards; part of the saved state.
+    virtual void SetAlpha(double fAlpha) = 0;
+    virtual void SetShouldAntialias(bool bAntialias) = 0;
+    // A shadow under everything painted afterwards; a clear colour removes it.
+    virtual void SetShadow(CSize offset, double fBlur, const CColor& color) = 0;
+
+    // Transform: the new transform applies before the current one.
+    virtual void ConcatCTM(const CAffine& t) = 0;
+    virtual CAffine GetCTM() const = 0;
+    virtual void TranslateCTM(double dx, double dy) { ConcatCTM(CAffine::Translation(dx, dy)); }
+    virtual void ScaleCTM(double sx, double sy) { ConcatCTM(CAffine::Scale(sx, sy)); }
+    virtual void RotateCTM(double fRadians) { ConcatCTM(CAffine::Rotation(fRadians)); }
+
+    // Path. Painting and clipping consume the current path.
+    virtual void BeginPath() = 0;
+    virtual void MoveTo(double x, double y) = 0;
+    virtual void LineTo(double x, double y) = 0;
+    virtual void CurveTo(double x1, double y1, double x2, double y2, double x, double y) = 0;
+    virtual void AddArc(double cx, double cy, double fRadius, double fStart, double fEnd,
+                        bool bClockwise) = 0;
+    virtual void AddRect(const CRect& r) = 0;
+    virtual void AddEllipseInRect(const CRect& r) = 0;
+    virtual void ClosePath() = 0;
+    virtual bool IsPathEmpty() const = 0;
+
+    // Painting.
+    virtual void DrawPath(int nMode) = 0;  // EPathMode
+    void StrokePath() { DrawPath(kPathStroke); }
+    void FillPath(int nRule = kFillWinding) {
+        DrawPath(nRule == kFillEvenOdd ? kPathEOFill : kPathFill);
+    }
+    // These leave the current path alone.
+    virtual void FillRect(const CRect& r) = 0;
+    virtual void StrokeRect(const CRect& r) = 0;
+    // Strokes the segments (p[0], p[1]), (p[2], p[3]) ...; an odd last point
+    // is ignored.
+    void StrokeLineSegments(const CPoint* pPoints, int nCount);
+
+    // Clipping only ever narrows; RestoreGState widens it again.
+    virtual void ClipToRect(const CRect& r) = 0;
+    virtual void Clip(int nRule) = 0;  // EFillRule; clips to the current path
+
+    // Fills the clip area with the gradient running from start to end.
+    virtual void DrawLinearGradient(const CGradient& g, CPoint ptStart, CPoint ptEnd,
+                                    int nOptions) = 0;
+    // Fills r with the gradient at fAngle degrees (90: the first stop at the
+    // visual bottom in an unflipped space; use -90 in a flipped one).
+    void FillRectWithGradient(const CRect& r, const CGradient& g, double fAngleDegrees);
+    // Draws the image scaled into r, upright, at fAlpha times the context alpha.
+    virtual void DrawImage(const CImage& image, const CRect& r, double fAlpha = 1) = 0;
+
+    // Text in a rectangle: laid out from the rectangle's top with the style's
+    // alignment and line-break mode, clipped to the rectangle.
+    virtual void DrawText(const std::string& strUtf8, const CRect& r, const CTextStyle& style) = 0;
+    // One line of text whose top-left (flipped) or bottom-left (unflipped)
+    // corner is at pt.
+    virtual void DrawTextAtPoint(const std::string& strUtf8, CPoint pt, const CFontDesc& font,
+                                 const CColor& color) = 0;
+
+    // Everything between the two calls is composited as one group at fAlpha.
+    virtual void BeginTransparencyLayer(double fAlpha) = 0;
+    virtual void EndTransparencyLayer() = 0;
+};
+
+// True when y grows upwards on the device for this transform (an unflipped
+// user space on a top-down surface).
+inline bool IsUnflipped(const CAffine& ctm) {
+    return ctm.a * ctm.d - ctm.b * ctm.c < 0;
+}
+
+// Saves the state on construction and restores it on destruction.
+class CSaveGState {
+public:
+    explicit CSaveGState(IDrawContext& ctx) : m_ctx(ctx) { m_ctx.SaveGState(); }
+    ~CSaveGState() { m_ctx.RestoreGState(); }
+    CSaveGState(const CSaveGState&) = delete;
+    CSaveGState& operator=(const CSaveGState&) = delete;
+
+private:
+    IDrawContext& m_ctx;
+};
+
+}  // namespace tk

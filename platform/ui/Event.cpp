@@ -1,0 +1,34 @@
+#include "platform/ui/Event.h"
+
+namespace tk {
+
+namespace {
+CPoint g_ptMouse;  // main thread only
+}  // namespace
+
+bool CEvent::IsMouse() const {
+    switch (nType) {
+        case kEventLeftMouseDown:
+        case kEventLeftMouseUp:
+        case kEventRightMouseDown:
+        case kEventRightMouseUp:
+        case kEventMouseMoved:
+        case kEventLeftMouseDragged:
+        case kEventRightMouseDragged:
+        case kEventMouseEntered:
+        case kEventMouseExited:
+        case kEventScrollWheel:
+            return true;
+        default:
+            return false;
+    }
+}
+
+CPoint CEvent::MouseLocation() {
+    return g_ptMouse;
+}
+void CEvent::SetMouseLocation(CPoint pt) {
+    g_ptMouse = pt;
+}
+
+}  // namespace tk

@@ -1,0 +1,63 @@
+// Input events as the window hands them to its views: mouse buttons, moves
+// and drags, entry and exit of tracking areas, the wheel, keys and modifier
+// changes. Backends build them from their native events; tests build them
+// directly. Locations are in window coordinates (origin at the bottom left
+// of the content area, y growing upwards).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/ui/Geometry.h"
+#include "platform/ui/KeyCodes.h"
+
+namespace tk {
+
+class CTrackingArea;
+class CWindow;
+
+enum EEventType {
+    kEventLeftMouseDown = 1,
+    kEventLeftMouseUp = 2,
+    kEventRightMouseDown = 3,
+    kEventRightMouseUp = 4,
+    kEventMouseMoved = 5,
+    kEventLeftMouseDragged = 6,
+    kEventRightMouseDragged = 7,
+    kEventMouseEntered = 8,
+    kEventMouseExited = 9,
+    kEventKeyDown = 10,
+    kEventKeyUp = 11,
+    kEventFlagsChanged = 12,
+    kEventCursorUpdate = 17,
+    kEventScrollWheel = 22,
+};
+
+struct CEvent {
+    int nType = 0;                 // EEventType
+    CPoint ptWindow;               // mouse events: where, in window coordinates
+    uint32_t nFlags = 0;           // EModifierFlag bits
+    double fTimestamp = 0;         // seconds on the main loop's clock
+    int nClickCount = 0;           // mouse down and up: 1, 2 for a double click ...
+    int nButton = 0;               // 0 left, 1 right
+    uint16_t nKeyCode = kKeyNone;  // key events: EKeyCode
+    std::string strCharacters;     // key events: the text typed, UTF-8
+    std::string strCharactersIgnoringModifiers;
+    bool bRepeat = false;                    // key down from auto-repeat
+    double fDeltaX = 0;                      // wheel: signed, positive to the right
+    double fDeltaY = 0;                      // wheel: signed, positive away from the user (up)
+    CWindow* pWindow = nullptr;              // not owned
+    CTrackingArea* pTrackingArea = nullptr;  // entered and exited: the area; not owned
+    void* pUserData = nullptr;               // entered and exited: the area's user data
+
+    bool IsMouse() const;
+    bool IsKey() const { return nType == kEventKeyDown || nType == kEventKeyUp; }
+
+    // The pointer's location now, in screen coordinates (origin at the
+    // bottom left of the screen), outside the event stream. Backends and the
+    // window keep it current; main thread.
+    static CPoint MouseLocation();
+    static void SetMouseLocation(CPoint pt);
+};
+
+}  // namespace tk

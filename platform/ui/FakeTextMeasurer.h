@@ -1,0 +1,26 @@
+// A text measurer that gives the same numbers on every machine: each
+// character advances by a fixed fraction of the font size by its class, and
+// lines are 1.25 font sizes high. Bold text measures as regular text.
+#pragma once
+
+#include "platform/ui/TextMeasurer.h"
+
+namespace tk {
+
+class CFakeTextMeasurer : public ITextMeasurer {
+public:
+    // Advances in font sizes.
+    static constexpr double kWideAdvance = 1.0;    // CJK ideographs, kana, hangul, full-width forms
+    static constexpr double kNarrowAdvance = 0.5;  // every other printing character
+    static constexpr double kAscent = 1.0;         // in font sizes
+    static constexpr double kDescent = 0.25;
+
+    CSize MeasureLine(const std::string& strUtf8, const CFontDesc& font) override;
+    CSize MeasureText(const std::string& strUtf8, const CFontDesc& font, double fMaxWidth) override;
+    CFontMetrics Metrics(const CFontDesc& font) override;
+
+    // True for the characters that advance kWideAdvance.
+    static bool IsWide(char32_t ch);
+};
+
+}  // namespace tk

@@ -1,0 +1,53 @@
+// Measuring text: one interface with a Pango implementation (CPangoTextMeasurer,
+// in platform/ui/cairo) and a deterministic one (CFakeTextMeasurer) for tests
+// whose layout numbers depend on measured sizes. Sizes are in points and are
+// not rounded. Main thread only.
+#pragma once
+
+#include <string>
+
+#include "platform/ui/Font.h"
+#include "platform/ui/Geometry.h"
+
+namespace tk {
+
+struct CFontMetrics {
+    double ascent = 0;      // above the baseline
+    double descent = 0;     // below the baseline, positive
+    double leading = 0;     // extra space between lines
+    double lineHeight = 0;  // ascent + descent + leading
+};
+
+class ITextMeasurer {
+public:
+    virtual ~ITextMeasurer() = default;
+
+    // The size of the text set on one line (newlines still break lines).
+    virtual CSize MeasureLine(const std::string& strUtf8, const CFontDesc& font) = 0;
+    // The bounding size of the text wrapped at fMaxWidth (between words,
+    // inside a word only when it alone is wider), height unlimited, lines
+    // spaced with the font's leading. fMaxWidth <= 0: no wrapping. The empty
+    // text measures 0 × 0.
+    virtual CSize MeasureText(const std::string& strUtf8, const CFontDesc& font,
+                              double fMaxWidth) = 0;
+    virtual CFontMetrics Metrics(const CFontDesc& font) = 0;
+};
+
+// The text as drawn with tail truncation into fWidth: itself when it fits on
+// one line, else its longest prefix (whole characters) followed by "…" that
+// fits; "" when not even "…" fits.
+std::string TruncateTail(ITextMeasurer& m, const std::string& strUtf8, const CFontDesc& font,
+                         double fWidth);
+
+// The font shrunk in steps of half a point until the text fits fWidth on one
+// line, but not below fMinSize; the font itself when it already fits.
+CFontDesc FontToFit(ITextMeasurer& m, const std::string& strUtf8, const CFontDesc& font,
+                    double fWidth, double fMinSize);
+
+// The measurer views use: the one a backend installed, else a process-wide
+// CFakeTextMeasurer. SetTextMeasurer(nullptr) goes back to that; the
+// measurer is not owned.
+ITextMeasurer& TextMeasurer();
+void SetTextMeasurer(ITextMeasurer* pMeasurer);
+
+}  // namespace tk

@@ -1,0 +1,365 @@
+#include "platform/ui/View.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "platform/ui/MainThread.h"
+#include "platform/ui/Window.h"
+
+namespace tk {
+
+namespace {
+
+std::atomic<int> g_nNextToolTipTag{1};
+
+// Whether pt lies in r for a coordinate space of that flippedness: the
+// visual top edge belongs to the rectangle, the visual bottom edge does not.
+bool InRect(CPoint pt, const CRect& rc, bool bFlipped) {
+    CRect r = rc.Standardized();
+    if (!(pt.x >= r.MinX() && pt.x < r.MaxX())) return false;
+    return bFlipped ? pt.y >= r.MinY() && pt.y < r.MaxY() : pt.y > r.MinY() && pt.y <= r.MaxY();
+}
+
+}  // namespace
+
+CView::CView(const CRect& frame) : m_frame(frame) {}
+
+CView::~CView() {
+    for (auto& pSub : m_subviews) {
+        pSub->m_pSuperview = nullptr;
+        pSub->m_rules.clear();  // they may name this view or a sibling
+    }
+    for (auto& pArea : m_trackingAreas)
+        pArea->m_pView = nullptr;
+}
+
+// --- geometry ---
+
+void CView::SetFrame(const CRect& frame) {
+    TK_CHECK_MAIN_THREAD();
+    if (frame == m_frame) return;
+    CRect old = m_frame;
+    if (m_pSuperview)
+        m_pSuperview->InvalidateInWindow(old);
+    else if (m_pWindow)
+        m_pWindow->Invalidate(old);
+    m_frame = frame;
+    if (!(old.size == frame.size)) {
+        ResizeSubviewsWithOldSize(old.size);
+        for (auto& pSub : m_subviews) {
+            if (pSub->HasLayoutRules()) {
+                Layout();
+                break;
+            }
+        }
+    }
+    SetNeedsDisplay();
+    if (Window()) UpdateTrackingAreas();
+}
+
+void CView::SetBoundsOrigin(CPoint pt) {
+    if (pt == m_ptBoundsOrigin) return;
+    m_ptBoundsOrigin = pt;
+    SetNeedsDisplay();
+}
+
+void CView::SetFlipped(bool bFlipped) {
+    if (bFlipped == m_bFlipped) return;
+    m_bFlipped = bFlipped;
+    SetNeedsDisplay();
+}
+
+// --- opacity, visibility, tag ---
+
+void CView::SetAlphaValue(double fAlpha) {
+    fAlpha = std::clamp(fAlpha, 0.0, 1.0);
+    if (fAlpha == m_fAlphaValue) return;
+    m_fAlphaValue = fAlpha;
+    SetNeedsDisplay();
+}
+
+void CView::SetAlpha(float fAlpha) {
+    m_fAlpha = fAlpha;
+    SetAlphaValue(fAlpha);
+}
+
+void CView::SetHidden(bool bHidden) {
+    if (bHidden == m_bHidden) return;
+    // Mark while visible, so that the area the view leaves is repainted.
+    if (bHidden) SetNeedsDisplay();
+    m_bHidden = bHidden;
+    if (!bHidden) SetNeedsDisplay();
+}
+
+bool CView::IsHiddenOrHasHiddenAncestor() const {
+    for (const CView* p = this; p; p = p->m_pSuperview)
+        if (p->m_bHidden) return true;
+    return false;
+}
+
+CView* CView::ViewWithTag(int nTag) {
+    if (m_nTag == nTag) return this;
+    for (auto& pSub : m_subviews)
+        if (CView* p = pSub->ViewWithTag(nTag)) return p;
+    return nullptr;
+}
+
+// --- the tree ---
+
+bool CView::IsDescendantOf(const CView* pView) const {
+    for (const CView* p = this; p; p = p->m_pSuperview)
+        if (p == pView) return true;
+    return false;
+}
+
+CWindow* CView::Window() const {
+    const CView* p = this;
+    while (p->m_pSuperview)
+        p = p->m_pSuperview;
+    return p->m_pWindow;
+}
+
+void CView::AddSubview(CView* pView) {
+    AddSubview(pView, kPlaceAbove, nullptr);
+}
+
+void CView::AddSubview(CView* pView, int nPlacement, CView* pRelative) {
+    TK_CHECK_MAIN_THREAD();
+    if (pView == nullptr || IsDescendantOf(pView)) return;  // no cycles
+    TRef<CView> keep(pView);
+    auto Insert = [&] {
+        auto it = std::find(m_subviews.begin(), m_subviews.end(), pRelative);
+        if (it == m_subviews.end())
+            it = nPlacement == kPlaceBelow ? m_subviews.begin() : m_subviews.end();
+        else if (nPlacement != kPlaceBelow)
+            ++it;
+        m_subviews.insert(it, keep);
+    };
+    if (pView->m_pSuperview == this) {  // reorder only
+        if (pRelative == pView) return;
+        m_subviews.erase(std::find(m_subviews.begin(), m_subviews.end(), pView));
+        Insert();
+        pView->SetNeedsDisplay();
+        return;
+    }
+    CWindow* pOldWindow = pView->Window();
+    CWindow* pNewWindow = Window();
+    if (pOldWindow != pNewWindow) pView->ViewWillMoveToWindow(pNewWindow);
+    if (pView->m_pSuperview) pView->m_pSuperview->Detach(pView);
+    Insert();
+    pView->m_pSuperview = this;
+    if (pOldWindow != pNewWindow) pView->MoveToWindow(pNewWindow);
+    pView->ViewDidMoveToSuperview();
+    pView->SetNeedsDisplay();
+}
+
+void CView::RemoveFromSuperview() {
+    TK_CHECK_MAIN_THREAD();
+    if (m_pSuperview == nullptr) return;
+    TRef<CView> keep(this);  // the superview's reference may be the last
+    CWindow* pOldWindow = Window();
+    if (pOldWindow) ViewWillMoveToWindow(nullptr);
+    m_pSuperview->Detach(this);
+    if (pOldWindow) MoveToWindow(nullptr);
+    ViewDidMoveToSuperview();
+}
+
+void CView::Detach(CView* pView) {
+    auto it = std::find(m_subviews.begin(), m_subviews.end(), pView);
+    if (it == m_subviews.end()) return;
+    InvalidateInWindow(pView->m_frame);
+    if (CWindow* pWindow = Window()) pWindow->ViewRemoved(pView);
+    TRef<CView> keep = *it;
+    m_subviews.erase(it);
+    pView->m_pSuperview = nullptr;
+    pView->m_rules.clear();
+    ForgetRulesAbout(pView);
+}
+
+void CView::MoveToWindow(CWindow* pWindow) {
+    ViewDidMoveToWindow();
+    for (auto& pSub : std::vector<TRef<CView>>(m_subviews))
+        pSub->MoveToWindow(pWindow);
+    if (pWindow) UpdateTrackingAreas();
+}
+
+void CView::SetWindow(CWindow* pWindow) {
+    if (pWindow == m_pWindow) return;
+    ViewWillMoveToWindow(pWindow);
+    m_pWindow = pWindow;
+    MoveToWindow(pWindow);
+}
+
+void CView::ViewWillMoveToWindow(CWindow* pWindow) {
+    for (auto& pSub : m_subviews)
+        pSub->ViewWillMoveToWindow(pWindow);
+}
+
+void CView::ViewDidMoveToWindow() {}
+void CView::ViewDidMoveToSuperview() {}
+
+// --- coordinates ---
+
+CAffine CView::TransformToSuperview() const {
+    bool bSuperFlipped = m_pSuperview ? m_pSuperview->IsFlipped() : false;
+    double tx = m_frame.origin.x - m_ptBoundsOrigin.x;
+    if (IsFlipped() == bSuperFlipped)
+        return CAffine::Translation(tx, m_frame.origin.y - m_ptBoundsOrigin.y);
+    // y' = frame.y + frame.height - (y - bounds.y)
+    return {1, 0, 0, -1, tx, m_frame.origin.y + m_frame.size.height + m_ptBoundsOrigin.y};
+}
+
+CAffine CView::TransformToWindow() const {
+    CAffine t = TransformToSuperview();
+    for (const CView* p = m_pSuperview; p; p = p->m_pSuperview)
+        t = t.Then(p->TransformToSuperview());
+    return t;
+}
+
+CPoint CView::ConvertPointFromView(CPoint pt, const CView* pFrom) const {
+    CPoint ptWindow = pFrom ? pFrom->TransformToWindow().Apply(pt) : pt;
+    return TransformToWindow().Inverted().Apply(ptWindow);
+}
+
+CPoint CView::ConvertPointToView(CPoint pt, const CView* pTo) const {
+    CPoint ptWindow = TransformToWindow().Apply(pt);
+    return pTo ? pTo->TransformToWindow().Inverted().Apply(ptWindow) : ptWindow;
+}
+
+CRect CView::ConvertRectFromView(const CRect& r, const CView* pFrom) const {
+    CAffine t = pFrom ? pFrom->TransformToWindow() : CAffine();
+    return t.Then(TransformToWindow().Inverted()).ApplyToRect(r);
+}
+
+CRect CView::ConvertRectToView(const CRect& r, const CView* pTo) const {
+    CAffine t = TransformToWindow();
+    if (pTo) t = t.Then(pTo->TransformToWindow().Inverted());
+    return t.ApplyToRect(r);
+}
+
+bool CView::MouseInRect(CPoint pt, const CRect& r) const {
+    return InRect(pt, r, IsFlipped());
+}
+
+// --- drawing ---
+
+void CView::DrawRect(IDrawContext&, const CRect&) {}
+
+void CView::InvalidateInWindow(const CRect& rLocal) {
+    CWindow* pWindow = Window();
+    if (pWindow == nullptr || rLocal.IsEmpty()) return;
+    pWindow->Invalidate(TransformToWindow().ApplyToRect(rLocal));
+}
+
+void CView::SetNeedsDisplay(bool bNeeds) {
+    m_bNeedsDisplay = bNeeds;
+    if (bNeeds) InvalidateInWindow(Bounds());
+}
+
+void CView::SetNeedsDisplayInRect(const CRect& r) {
+    m_bNeedsDisplay = true;
+    InvalidateInWindow(r.Intersection(Bounds()));
+}
+
+void CView::Display() {
+    SetNeedsDisplay();
+    if (CWindow* pWindow = Window()) pWindow->Display();
+}
+
+CRect CView::VisibleRect() const {
+    CRect r = TransformToWindow().ApplyToRect(Bounds());
+    for (const CView* p = m_pSuperview; p; p = p->m_pSuperview)
+        r = r.Intersection(p->TransformToWindow().ApplyToRect(p->Bounds()));
+    if (r.IsEmpty()) return CRect();
+    return TransformToWindow().Inverted().ApplyToRect(r);
+}
+
+void CView::DrawHierarchy(IDrawContext& ctx, const CRect& rDirty) {
+    m_bNeedsDisplay = false;
+    if (m_bHidden || m_fAlphaValue <= 0) return;
+    CAffine toWindow = TransformToWindow();
+    CRect rWindow = toWindow.ApplyToRect(Bounds()).Intersection(rDirty);
+    if (rWindow.IsEmpty()) return;  // clipped to the bounds, nothing would show
+    ctx.SaveGState();
+    ctx.ConcatCTM(TransformToSuperview());
+    ctx.ClipToRect(Bounds());
+    bool bLayer = m_fAlphaValue < 1;
+    if (bLayer) ctx.BeginTransparencyLayer(m_fAlphaValue);
+    DrawRect(ctx, toWindow.Inverted().ApplyToRect(rWindow));
+    for (auto& pSub : std::vector<TRef<CView>>(m_subviews))
+        pSub->DrawHierarchy(ctx, rDirty);
+    if (bLayer) ctx.EndTransparencyLayer();
+    ctx.RestoreGState();
+}
+
+// --- events ---
+
+CView* CView::HitTest(CPoint pt) {
+    if (m_bHidden) return nullptr;
+    bool bSuperFlipped = m_pSuperview ? m_pSuperview->IsFlipped() : false;
+    if (!InRect(pt, m_frame, bSuperFlipped)) return nullptr;
+    CPoint ptLocal = TransformToSuperview().Inverted().Apply(pt);
+    for (auto it = m_subviews.rbegin(); it != m_subviews.rend(); ++it)
+        if (CView* p = (*it)->HitTest(ptLocal)) return p;
+    return this;
+}
+
+CResponder* CView::NextResponder() const {
+    if (CResponder* p = CResponder::NextResponder()) return p;
+    if (m_pSuperview) return m_pSuperview;
+    return m_pWindow;
+}
+
+// --- tracking areas ---
+
+void CView::AddTrackingArea(CTrackingArea* pArea) {
+    if (pArea == nullptr || pArea->m_pView == this) return;
+    if (pArea->m_pView) pArea->m_pView->RemoveTrackingArea(pArea);
+    pArea->m_pView = this;
+    pArea->m_bInside = (pArea->Options() & kTrackAssumeInside) != 0;
+    m_trackingAreas.push_back(TRef<CTrackingArea>(pArea));
+}
+
+void CView::RemoveTrackingArea(CTrackingArea* pArea) {
+    auto it = std::find(m_trackingAreas.begin(), m_trackingAreas.end(), pArea);
+    if (it == m_trackingAreas.end()) return;
+    (*it)->m_pView = nullptr;
+    m_trackingAreas.erase(it);
+}
+
+void CView::UpdateTrackingAreas() {}
+
+// --- tool tips ---
+
+int CView::AddToolTipRect(const CRect& r, IToolTipOwner* pOwner, void* pUserData) {
+    int nTag = g_nNextToolTipTag.fetch_add(1);
+    m_toolTips.push_back({nTag, r, pOwner, pUserData});
+    return nTag;
+}
+
+void CView::RemoveToolTip(int nTag) {
+    std::erase_if(m_toolTips, [&](const CToolTip& t) { return t.nTag == nTag; });
+}
+
+void CView::RemoveAllToolTips() {
+    m_toolTips.clear();
+    m_strToolTip.clear();
+}
+
+bool CView::ToolTipAt(CPoint pt, std::string* pText, int* pTag) {
+    for (auto it = m_toolTips.rbegin(); it != m_toolTips.rend(); ++it) {
+        if (!MouseInRect(pt, it->rect)) continue;
+        std::string strText =
+            it->pOwner ? it->pOwner->ToolTipText(this, it->nTag, pt, it->pUserData) : "";
+        if (strText.empty()) continue;
+        if (pText) *pText = strText;
+        if (pTag) *pTag = it->nTag;
+        return true;
+    }
+    if (m_strToolTip.empty() || !MouseInRect(pt, Bounds())) return false;
+    if (pText) *pText = m_strToolTip;
+    if (pTag) *pTag = 0;
+    return true;
+}
+
+}  // namespace tk

@@ -1,0 +1,293 @@
+// The view: a rectangle of a window that draws itself and takes events.
+//
+// Ownership: a superview owns its subviews (one reference each); the
+// superview link is weak. Tracking areas are owned by their view, their
+// owner responder is not. Tool-tip owners are not owned. Main thread only.
+//
+// Coordinates: a view's frame is in its superview's coordinates; its own
+// (bounds) coordinates start at the bounds origin and have y growing down
+// when IsFlipped answers true, up otherwise. The bounds size is always the
+// frame size. A content view's superview coordinates are the window's
+// (unflipped). Conversions, event locations and the drawing transform all
+// honour each view's flipped flag.
+//
+// Opacity: the view alpha (AlphaValue) is what drawing uses; the alpha
+// property (Alpha) is the last value given to SetAlpha, which also sets the
+// view alpha, while SetAlphaValue leaves the property alone. Views at alpha 0
+// are not drawn but still take clicks, as hidden views do not: a view that
+// must not take a click is hidden or given a zero frame.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/ui/DrawContext.h"
+#include "platform/ui/Geometry.h"
+#include "platform/ui/Responder.h"
+
+namespace tk {
+
+class CView;
+class CWindow;
+
+// Autoresizing mask bits: which margins and sizes follow the superview.
+enum EAutoresizing : uint32_t {
+    kResizeNone = 0,
+    kResizeMinXMargin = 1,
+    kResizeWidth = 2,
+    kResizeMaxXMargin = 4,
+    kResizeMinYMargin = 8,
+    kResizeHeight = 16,
+    kResizeMaxYMargin = 32,
+};
+
+// Placement of a subview relative to a sibling.
+enum EPlacement { kPlaceAbove = 1, kPlaceBelow = -1 };
+
+// Edges and sizes of the edge-relation layout. Top and bottom are the visual
+// top and bottom whatever the flipped flags; constants count downwards and to
+// the right.
+enum ELayoutEdge {
+    kEdgeLeft,
+    kEdgeRight,
+    kEdgeTop,
+    kEdgeBottom,
+    kEdgeWidth,
+    kEdgeHeight,
+    kEdgeCenterX,
+    kEdgeCenterY,
+};
+
+// Tracking-area options (bits as the interface code gives them).
+enum ETrackingOption : uint32_t {
+    kTrackMouseEnteredAndExited = 0x01,
+    kTrackMouseMoved = 0x02,
+    kTrackCursorUpdate = 0x04,
+    kTrackActiveWhenFirstResponder = 0x10,
+    kTrackActiveInKeyWindow = 0x20,
+    kTrackActiveInActiveApp = 0x40,
+    kTrackActiveAlways = 0x80,
+    kTrackAssumeInside = 0x100,
+    kTrackInVisibleRect = 0x200,
+    kTrackEnabledDuringMouseDrag = 0x400,
+};
+
+// A rectangle of a view that reports the pointer's entry, exit and moves to
+// its owner. The owner and the user data are not owned.
+class CTrackingArea : public CRefObject {
+public:
+    CTrackingArea(const CRect& rect, uint32_t nOptions, CResponder* pOwner, void* pUserData)
+        : m_rect(rect), m_nOptions(nOptions), m_pOwner(pOwner), m_pUserData(pUserData) {}
+
+    const CRect& Rect() const { return m_rect; }  // in the view's coordinates
+    uint32_t Options() const { return m_nOptions; }
+    CResponder* Owner() const { return m_pOwner; }
+    void* UserData() const { return m_pUserData; }
+    CView* View() const { return m_pView; }  // null until added
+
+private:
+    friend class CView;
+    friend class CWindow;
+    CRect m_rect;
+    uint32_t m_nOptions;
+    CResponder* m_pOwner;
+    void* m_pUserData;
+    CView* m_pView = nullptr;
+    bool m_bInside = false;  // the pointer was inside at the last report
+};
+
+// Supplies the text of a tool-tip rectangle when it is about to show.
+class IToolTipOwner {
+public:
+    virtual ~IToolTipOwner() = default;
+    virtual std::string ToolTipText(CView* pView, int nTag, CPoint pt, void* pUserData) = 0;
+};
+
+class CView : public CResponder {
+public:
+    explicit CView(const CRect& frame = CRect());
+    ~CView() override;
+
+    // --- geometry ---
+    const CRect& Frame() const { return m_frame; }
+    // The one place a frame changes (SetFrameOrigin and SetFrameSize come
+    // here). Subclasses override it to re-run their layout; the base stores
+    // the frame, resizes the subviews (autoresizing masks, then edge
+    // relations) when the size changed, and marks the old and new areas
+    // for redisplay.
+    virtual void SetFrame(const CRect& frame);
+    void SetFrameOrigin(CPoint pt) { SetFrame(CRect(pt, m_frame.size)); }
+    void SetFrameSize(CSize size) { SetFrame(CRect(m_frame.origin, size)); }
+    CRect Bounds() const { return CRect(m_ptBoundsOrigin, m_frame.size); }
+    void SetBoundsOrigin(CPoint pt);
+    virtual bool IsFlipped() const { return m_bFlipped; }
+    void SetFlipped(bool bFlipped);
+
+    // --- opacity, visibility, tag ---
+    double AlphaValue() const { return m_fAlphaValue; }
+    void SetAlphaValue(double fAlpha);
+    float Alpha() const { return m_fAlpha; }
+    void SetAlpha(float fAlpha);
+    bool IsHidden() const { return m_bHidden; }
+    void SetHidden(bool bHidden);
+    bool IsHiddenOrHasHiddenAncestor() const;
+    int Tag() const { return m_nTag; }
+    void SetTag(int nTag) { m_nTag = nTag; }
+    // This view or the first of its descendants with the tag, depth first in
+    // subview order; null when none.
+    CView* ViewWithTag(int nTag);
+
+    // --- the tree ---
+    CView* Superview() const { return m_pSuperview; }
+    const std::vector<TRef<CView>>& Subviews() const { return m_subviews; }
+    // Adds pView above all subviews; a view inside another superview moves
+    // here; adding a view that is already a subview brings it to the top.
+    void AddSubview(CView* pView);
+    // Adds pView just above or below pRelative (above or below all
+    // subviews when pRelative is null or not a subview).
+    void AddSubview(CView* pView, int nPlacement, CView* pRelative);
+    // Takes the view out of its superview; the superview's reference goes,
+    // so a view nobody else holds is freed here.
+    void RemoveFromSuperview();
+    void BringSubviewToFront(CView* pView) { AddSubview(pView); }
+    void SendSubviewToBack(CView* pView) { AddSubview(pView, kPlaceBelow, nullptr); }
+    bool IsDescendantOf(const CView* pView) const;
+    // The window of the tree's root; null outside a window.
+    CWindow* Window() const;
+
+    // Notifications of moves in the tree, after the fact unless "Will".
+    virtual void ViewWillMoveToWindow(CWindow* pWindow);
+    virtual void ViewDidMoveToWindow();
+    virtual void ViewDidMoveToSuperview();
+
+    // --- coordinates (null view: window coordinates) ---
+    CPoint ConvertPointFromView(CPoint pt, const CView* pFrom) const;
+    CPoint ConvertPointToView(CPoint pt, const CView* pTo) const;
+    CRect ConvertRectFromView(const CRect& r, const CView* pFrom) const;
+    CRect ConvertRectToView(const CRect& r, const CView* pTo) const;
+    // Own coordinates to the superview's; to the window's.
+    CAffine TransformToSuperview() const;
+    CAffine TransformToWindow() const;
+    // Whether pt lies in r as a click would: the edge at the top of the view
+    // (visually) belongs to r, the one at the bottom does not.
+    bool MouseInRect(CPoint pt, const CRect& r) const;
+
+    // --- drawing ---
+    // Draws the view's own content; the context is in the view's
+    // coordinates, clipped to its bounds. The base draws nothing.
+    virtual void DrawRect(IDrawContext& ctx, const CRect& rDirty);
+    // Marks the whole view, or a rectangle of it, for redisplay.
+    void SetNeedsDisplay(bool bNeeds = true);
+    void SetNeedsDisplayInRect(const CRect& r);
+    bool NeedsDisplay() const { return m_bNeedsDisplay; }
+    // Redraws the view's area of its window now.
+    void Display();
+    // The part of the bounds not clipped away by the superviews.
+    CRect VisibleRect() const;
+    // Draws this view and its subviews into ctx, which is in the
+    // superview's coordinates; rDirty is in window coordinates. Windows call
+    // it on their content view.
+    void DrawHierarchy(IDrawContext& ctx, const CRect& rDirty);
+
+    // --- events ---
+    // The deepest visible view under pt (in the superview's coordinates):
+    // this view or a descendant, topmost subview first; null when pt is
+    // outside or the view is hidden.
+    virtual CView* HitTest(CPoint pt);
+    CResponder* NextResponder() const override;
+
+    // --- tracking areas ---
+    void AddTrackingArea(CTrackingArea* pArea);
+    void RemoveTrackingArea(CTrackingArea* pArea);
+    const std::vector<TRef<CTrackingArea>>& TrackingAreas() const { return m_trackingAreas; }
+    // Called when the view's geometry changed while it is in a window, so
+    // that it can replace its tracking areas. The base does nothing.
+    virtual void UpdateTrackingAreas();
+
+    // --- tool tips ---
+    // A tool tip over the whole view ("" removes it).
+    void SetToolTip(const std::string& strText) { m_strToolTip = strText; }
+    const std::string& ToolTip() const { return m_strToolTip; }
+    // Registers a tool-tip rectangle (view coordinates); the owner gives its
+    // text. Returns its tag, a positive number unique in the process.
+    int AddToolTipRect(const CRect& r, IToolTipOwner* pOwner, void* pUserData);
+    void RemoveToolTip(int nTag);
+    void RemoveAllToolTips();
+    int ToolTipRectCount() const { return int(m_toolTips.size()); }
+    // The tool tip at pt (view coordinates): the last registered rectangle
+    // that holds it, else the view's own tool tip. False when none.
+    bool ToolTipAt(CPoint pt, std::string* pText, int* pTag);
+
+    // --- layout ---
+    uint32_t AutoresizingMask() const { return m_nAutoresizing; }
+    void SetAutoresizingMask(uint32_t nMask) { m_nAutoresizing = nMask; }
+    bool AutoresizesSubviews() const { return m_bAutoresizesSubviews; }
+    void SetAutoresizesSubviews(bool b) { m_bAutoresizesSubviews = b; }
+    // Adapts the frame to the superview's size change by the mask: the
+    // change goes to the flexible parts in proportion to their sizes.
+    virtual void ResizeWithOldSuperviewSize(CSize oldSize);
+    virtual void ResizeSubviewsWithOldSize(CSize oldSize);
+
+    // Edge relations of this view, applied by its superview's layout pass
+    // in the order they were made: edge = pRelated's relEdge + fConstant,
+    // pRelated being the superview (its bounds) or a sibling (its frame). A
+    // size rule (width or height) with no related view fixes the size.
+    void AddLayoutRule(int nEdge, CView* pRelated, int nRelEdge, double fConstant);
+    void SetLayoutSize(int nEdge, double fSize) { AddLayoutRule(nEdge, nullptr, nEdge, fSize); }
+    void RemoveLayoutRules();
+    bool HasLayoutRules() const { return !m_rules.empty(); }
+    // Places the subviews that have edge relations, in one pass.
+    virtual void Layout();
+    void SetNeedsLayout() { m_bNeedsLayout = true; }
+    // Runs the layout of this view and its descendants where needed.
+    void LayoutIfNeeded();
+
+protected:
+    // For subclasses whose alpha property starts apart from the view alpha.
+    void InitAlphaProperty(float fAlpha) { m_fAlpha = fAlpha; }
+
+private:
+    friend class CWindow;
+    struct CRule {
+        int nEdge;
+        CView* pRelated;  // not owned; the superview or a sibling
+        int nRelEdge;
+        double fConstant;
+        uint64_t nSerial;  // creation order across all views
+    };
+    struct CToolTip {
+        int nTag;
+        CRect rect;
+        IToolTipOwner* pOwner;  // not owned
+        void* pUserData;
+    };
+
+    void SetWindow(CWindow* pWindow);  // for a content view, by its window
+    void MoveToWindow(CWindow* pWindow);
+    void Detach(CView* pView);  // removes a subview without freeing it
+    void ApplyRules(CView* pChild);
+    void InvalidateInWindow(const CRect& rLocal);
+    void ForgetRulesAbout(const CView* pView);
+
+    CRect m_frame;
+    CPoint m_ptBoundsOrigin;
+    bool m_bFlipped = false;
+    double m_fAlphaValue = 1;
+    float m_fAlpha = 1;
+    bool m_bHidden = false;
+    int m_nTag = -1;
+    CView* m_pSuperview = nullptr;
+    CWindow* m_pWindow = nullptr;  // set on a content view only
+    std::vector<TRef<CView>> m_subviews;
+    std::vector<TRef<CTrackingArea>> m_trackingAreas;
+    std::vector<CToolTip> m_toolTips;
+    std::string m_strToolTip;
+    uint32_t m_nAutoresizing = kResizeNone;
+    bool m_bAutoresizesSubviews = true;
+    std::vector<CRule> m_rules;
+    bool m_bNeedsDisplay = false;
+    bool m_bNeedsLayout = false;
+};
+
+}  // namespace tk

@@ -1,0 +1,320 @@
+#include "platform/ui/Window.h"
+
+#include <algorithm>
+
+#include "platform/ui/Application.h"
+#include "platform/ui/MainThread.h"
+#include "platform/ui/NotificationCenter.h"
+#include "platform/ui/TextMeasurer.h"
+
+namespace tk {
+
+namespace {
+IBackend* g_pBackend = nullptr;  // main thread only
+}  // namespace
+
+IBackend* Backend() {
+    return g_pBackend;
+}
+
+void SetBackend(IBackend* pBackend) {
+    TK_CHECK_MAIN_THREAD();
+    g_pBackend = pBackend;
+    SetTextMeasurer(pBackend ? &pBackend->TextMeasurer() : nullptr);
+}
+
+CWindow::CWindow(const CRect& rContent, uint32_t nStyle)
+    : m_rContent(rContent.Standardized()), m_nStyle(nStyle) {
+    TK_CHECK_MAIN_THREAD();
+    if (g_pBackend) m_pHost = g_pBackend->CreateWindowHost(this);
+    TRef<CView> pContent(new CView(CRect(CPoint(), m_rContent.size)));
+    pContent->SetAutoresizingMask(kResizeWidth | kResizeHeight);
+    SetContentView(pContent);
+    CApplication::Shared().AddWindow(this);
+}
+
+CWindow::~CWindow() {
+    CApplication::Shared().RemoveWindow(this);
+    if (m_pContentView) m_pContentView->SetWindow(nullptr);
+}
+
+void CWindow::SetContentView(CView* pView) {
+    if (pView == m_pContentView.get()) return;
+    if (pView) pView->RemoveFromSuperview();
+    TRef<CView> pOld = m_pContentView;
+    if (pOld) {
+        ViewRemoved(pOld);
+        pOld->SetWindow(nullptr);
+    }
+    m_pContentView = pView;
+    if (pView) {
+        pView->SetFrame(CRect(CPoint(), m_rContent.size));
+        pView->SetWindow(this);
+    }
+    Invalidate(CRect(CPoint(), m_rContent.size));
+}
+
+void CWindow::SetContentRect(const CRect& rContent) {
+    CRect r = rContent.Standardized();
+    if (r == m_rContent) return;
+    bool bResized = !(r.size == m_rContent.size);
+    bool bMoved = !(r.origin == m_rContent.origin);
+    m_rContent = r;
+    if (m_pHost) m_pHost->FrameChanged(r);
+    if (bResized && m_pContentView) m_pContentView->SetFrame(CRect(CPoint(), r.size));
+    Invalidate(CRect(CPoint(), r.size));
+    if (bResized) {
+        if (m_pDelegate) m_pDelegate->WindowDidResize(this);
+        CNotificationCenter::Default().Post(kWindowDidResizeNotification, this);
+    }
+    if (bMoved) CNotificationCenter::Default().Post(kWindowDidMoveNotification, this);
+}
+
+void CWindow::SetTitle(const std::string& strTitle) {
+    m_strTitle = strTitle;
+    if (m_pHost) m_pHost->TitleChanged(strTitle);
+}
+
+void CWindow::SetBackgroundColor(const CColor& color) {
+    m_background = color;
+    Invalidate(CRect(CPoint(), m_rContent.size));
+}
+
+// --- ordering and closing ---
+
+void CWindow::OrderFront() {
+    if (m_bVisible) return;
+    m_bVisible = true;
+    if (m_pHost) m_pHost->VisibilityChanged(true);
+    Invalidate(CRect(CPoint(), m_rContent.size));
+}
+
+void CWindow::MakeKeyAndOrderFront() {
+    OrderFront();
+    CApplication::Shared().SetKeyWindow(this);
+}
+
+void CWindow::OrderOut() {
+    if (!m_bVisible) return;
+    m_bVisible = false;
+    if (IsKeyWindow()) CApplication::Shared().SetKeyWindow(nullptr);
+    if (m_pHost) m_pHost->VisibilityChanged(false);
+}
+
+bool CWindow::IsKeyWindow() const {
+    return CApplication::Shared().KeyWindow() == this;
+}
+bool CWindow::IsMainWindow() const {
+    return CApplication::Shared().MainWindow() == this;
+}
+
+void CWindow::SetKey(bool bKey) {
+    if (bKey) {
+        if (m_pDelegate) m_pDelegate->WindowDidBecomeKey(this);
+        CNotificationCenter::Default().Post(kWindowDidBecomeKeyNotification, this);
+    } else {
+        if (m_pDelegate) m_pDelegate->WindowDidResignKey(this);
+        CNotificationCenter::Default().Post(kWindowDidResignKeyNotification, this);
+    }
+}
+
+void CWindow::PerformClose() {
+    if (m_pDelegate && !m_pDelegate->WindowShouldClose(this)) return;
+    Close();
+}
+
+void CWindow::Close() {
+    if (m_bClosing) return;  // a close from a will-close handler
+    TRef<CWindow> keep(this);
+    m_bClosing = true;
+    if (m_pDelegate) m_pDelegate->WindowWillClose(this);
+    CNotificationCenter::Default().Post(kWindowWillCloseNotification, this);
+    OrderOut();
+    CApplication::Shared().WindowClosed(this);
+    m_bClosing = false;
+}
+
+// --- responders and events ---
+
+bool CWindow::MakeFirstResponder(CResponder* pResponder) {
+    if (pResponder == this) pResponder = nullptr;
+    if (pResponder == m_pFirstResponder) return true;
+    if (pResponder && !pResponder->AcceptsFirstResponder()) return false;
+    if (m_pFirstResponder && !m_pFirstResponder->ResignFirstResponder()) return false;
+    // Once the old one has resigned, a refusal leaves the window itself first.
+    m_pFirstResponder = nullptr;
+    if (pResponder && !pResponder->BecomeFirstResponder()) return false;
+    m_pFirstResponder = pResponder;
+    return true;
+}
+
+CResponder* CWindow::NextResponder() const {
+    if (CResponder* p = CResponder::NextResponder()) return p;
+    return CApplication::Shared().Delegate();
+}
+
+CPoint CWindow::ConvertPointToScreen(CPoint pt) const {
+    return {pt.x + m_rContent.origin.x, pt.y + m_rContent.origin.y};
+}
+
+CPoint CWindow::ConvertPointFromScreen(CPoint pt) const {
+    return {pt.x - m_rContent.origin.x, pt.y - m_rContent.origin.y};
+}
+
+void CWindow::SendEvent(const CEvent& eIn) {
+    TK_CHECK_MAIN_THREAD();
+    TRef<CWindow> keep(this);
+    CEvent e = eIn;
+    e.pWindow = this;
+    if (e.IsMouse()) {
+        m_ptMouse = e.ptWindow;
+        CEvent::SetMouseLocation(ConvertPointToScreen(e.ptWindow));
+    }
+    auto HitView = [&]() -> TRef<CView> {
+        return m_pContentView ? m_pContentView->HitTest(e.ptWindow) : nullptr;
+    };
+    switch (e.nType) {
+        case kEventLeftMouseDown:
+        case kEventRightMouseDown: {
+            // The pressed view takes the drags and the release of its button.
+            TRef<CView>& pPressed =
+                e.nType == kEventLeftMouseDown ? m_pMouseDownView : m_pRightDownView;
+            UpdateTracking(e, false);
+            pPressed = HitView();
+            if (!pPressed) break;
+            if (e.nType == kEventLeftMouseDown && pPressed->AcceptsFirstResponder())
+                MakeFirstResponder(pPressed);
+            TRef<CView> pTarget = pPressed;
+            pTarget->Dispatch(e);
+            break;
+        }
+        case kEventLeftMouseDragged:
+        case kEventLeftMouseUp:
+        case kEventRightMouseDragged:
+        case kEventRightMouseUp: {
+            bool bLeft = e.nType == kEventLeftMouseDragged || e.nType == kEventLeftMouseUp;
+            TRef<CView>& pPressed = bLeft ? m_pMouseDownView : m_pRightDownView;
+            UpdateTracking(e, true);
+            TRef<CView> pTarget = pPressed ? pPressed : HitView();
+            if (e.nType == kEventLeftMouseUp || e.nType == kEventRightMouseUp) pPressed = nullptr;
+            if (pTarget) pTarget->Dispatch(e);
+            break;
+        }
+        case kEventMouseMoved:
+            UpdateTracking(e, false);
+            break;
+        case kEventScrollWheel:
+            if (TRef<CView> pView = HitView()) pView->ScrollWheel(e);
+            break;
+        case kEventKeyDown:
+        case kEventKeyUp:
+        case kEventFlagsChanged: {
+            TRef<CResponder> pTarget = m_pFirstResponder ? m_pFirstResponder : this;
+            pTarget->Dispatch(e);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void CWindow::UpdateTracking(const CEvent& e, bool bDragging) {
+    if (!m_pContentView) return;
+    // Every area of the visible views, collected first: owners may change
+    // the tree while they handle the events.
+    std::vector<TRef<CTrackingArea>> areas;
+    std::vector<CView*> stack{m_pContentView.get()};
+    while (!stack.empty()) {
+        CView* p = stack.back();
+        stack.pop_back();
+        if (p->IsHidden()) continue;
+        for (auto& pArea : p->TrackingAreas())
+            areas.push_back(pArea);
+        // Reversed onto the stack, so that views are visited in tree order.
+        for (auto it = p->Subviews().rbegin(); it != p->Subviews().rend(); ++it)
+            stack.push_back(it->get());
+    }
+    const bool bKey = IsKeyWindow();
+    const bool bAppActive = CApplication::Shared().IsActive();
+    for (auto& pArea : areas) {
+        CView* pView = pArea->View();
+        if (pView == nullptr || pView->Window() != this) continue;
+        uint32_t nOpt = pArea->Options();
+        bool bActive = (nOpt & kTrackActiveAlways) || ((nOpt & kTrackActiveInKeyWindow) && bKey) ||
+                       ((nOpt & kTrackActiveInActiveApp) && bAppActive) ||
+                       ((nOpt & kTrackActiveWhenFirstResponder) && bKey &&
+                        m_pFirstResponder == pArea->Owner());
+        CRect r = (nOpt & kTrackInVisibleRect) ? pView->VisibleRect() : pArea->Rect();
+        CPoint ptLocal = pView->ConvertPointFromView(e.ptWindow, nullptr);
+        bool bInside = pView->MouseInRect(ptLocal, r);
+        CResponder* pOwner = pArea->Owner();
+        bool bReport = bActive && pOwner && (!bDragging || (nOpt & kTrackEnabledDuringMouseDrag));
+        if (bInside != pArea->m_bInside) {
+            pArea->m_bInside = bInside;
+            if (bReport) {
+                CEvent ev = e;
+                ev.nType = bInside ? kEventMouseEntered : kEventMouseExited;
+                ev.pTrackingArea = pArea.get();
+                ev.pUserData = pArea->UserData();
+                if (nOpt & kTrackMouseEnteredAndExited) pOwner->Dispatch(ev);
+                if (bInside && (nOpt & kTrackCursorUpdate)) {
+                    ev.nType = kEventCursorUpdate;
+                    pOwner->CursorUpdate(ev);
+                }
+            }
+        }
+        if (bReport && bInside && e.nType == kEventMouseMoved && (nOpt & kTrackMouseMoved))
+            pOwner->MouseMoved(e);
+    }
+}
+
+void CWindow::ViewRemoved(CView* pView) {
+    if (auto* pResp = dynamic_cast<CView*>(m_pFirstResponder);
+        pResp && pResp->IsDescendantOf(pView))
+        m_pFirstResponder = nullptr;
+    if (m_pMouseDownView && m_pMouseDownView->IsDescendantOf(pView)) m_pMouseDownView = nullptr;
+    if (m_pRightDownView && m_pRightDownView->IsDescendantOf(pView)) m_pRightDownView = nullptr;
+}
+
+bool CWindow::ToolTipAt(CPoint pt, std::string* pText, int* pTag, CView** ppView) {
+    if (!m_pContentView) return false;
+    for (CView* p = m_pContentView->HitTest(pt); p; p = p->Superview()) {
+        if (p->ToolTipAt(p->ConvertPointFromView(pt, nullptr), pText, pTag)) {
+            if (ppView) *ppView = p;
+            return true;
+        }
+    }
+    return false;
+}
+
+// --- display ---
+
+void CWindow::Invalidate(const CRect& rDirty) {
+    CRect r = rDirty.Intersection(CRect(CPoint(), m_rContent.size));
+    if (r.IsEmpty()) return;
+    m_rDirty = m_rDirty.Union(r);
+    if (m_pHost) m_pHost->Invalidate(r);
+}
+
+void CWindow::Display() {
+    if (m_pHost && NeedsDisplay()) m_pHost->DisplayNow();
+}
+
+void CWindow::Draw(IDrawContext& ctx, const CRect& rDirty) {
+    TK_CHECK_MAIN_THREAD();
+    TRef<CWindow> keep(this);
+    if (m_pContentView) m_pContentView->LayoutIfNeeded();
+    CRect rArea = rDirty.Intersection(CRect(CPoint(), m_rContent.size));
+    m_rDirty = CRect();
+    if (rArea.IsEmpty()) return;
+    ctx.SaveGState();
+    // Window coordinates grow upwards from the bottom of the content area.
+    ctx.ConcatCTM(CAffine{1, 0, 0, -1, 0, m_rContent.size.height});
+    ctx.ClipToRect(rArea);
+    ctx.SetFillColor(m_background);
+    ctx.FillRect(rArea);
+    if (m_pContentView) m_pContentView->DrawHierarchy(ctx, rArea);
+    ctx.RestoreGState();
+}
+
+}  // namespace tk

@@ -1,0 +1,147 @@
+// A toolkit window: a content view (the root of its view tree), a first
+// responder, the routing of input events to views and tracking areas, the
+// dirty area, and the link to its backend host. Window coordinates have
+// their origin at the bottom left of the content area, y growing upwards;
+// screen coordinates likewise from the bottom left of the screen.
+//
+// Ownership: the window holds its content view (one reference) and its host
+// (owned); its delegate and first responder are not owned. Whoever creates a
+// window holds it (reference counted). Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Color.h"
+#include "platform/ui/DrawContext.h"
+#include "platform/ui/Responder.h"
+#include "platform/ui/View.h"
+#include "platform/ui/WindowHost.h"
+
+namespace tk {
+
+// Style mask bits.
+enum EWindowStyle : uint32_t {
+    kStyleBorderless = 0,
+    kStyleTitled = 1,
+    kStyleClosable = 2,
+    kStyleMiniaturizable = 4,
+    kStyleResizable = 8,
+    kStyleTexturedBackground = 256,
+};
+
+// Window notifications on the default centre, the window as object.
+inline constexpr const char* kWindowDidBecomeKeyNotification = "TkWindowDidBecomeKey";
+inline constexpr const char* kWindowDidResignKeyNotification = "TkWindowDidResignKey";
+inline constexpr const char* kWindowDidResizeNotification = "TkWindowDidResize";
+inline constexpr const char* kWindowDidMoveNotification = "TkWindowDidMove";
+inline constexpr const char* kWindowWillCloseNotification = "TkWindowWillClose";
+
+class IWindowDelegate {
+public:
+    virtual ~IWindowDelegate() = default;
+    virtual bool WindowShouldClose(CWindow*) { return true; }
+    virtual void WindowWillClose(CWindow*) {}
+    virtual void WindowDidResize(CWindow*) {}
+    virtual void WindowDidBecomeKey(CWindow*) {}
+    virtual void WindowDidResignKey(CWindow*) {}
+};
+
+class CWindow : public CResponder {
+public:
+    // rContent: the content area in screen coordinates. The window gets an
+    // unflipped content view of that size and a host from the backend.
+    explicit CWindow(const CRect& rContent, uint32_t nStyle = kStyleTitled | kStyleClosable |
+                                                              kStyleMiniaturizable |
+                                                              kStyleResizable);
+    ~CWindow() override;
+
+    CView* ContentView() const { return m_pContentView.get(); }
+    // The view fills the content area; the old content view is released.
+    void SetContentView(CView* pView);
+    CRect ContentRect() const { return m_rContent; }  // screen coordinates
+    CSize ContentSize() const { return m_rContent.size; }
+    void SetContentRect(const CRect& rContent);
+    uint32_t StyleMask() const { return m_nStyle; }
+    void SetStyleMask(uint32_t nStyle) { m_nStyle = nStyle; }
+    const std::string& Title() const { return m_strTitle; }
+    void SetTitle(const std::string& strTitle);
+    const CColor& BackgroundColor() const { return m_background; }
+    void SetBackgroundColor(const CColor& color);
+    IWindowDelegate* Delegate() const { return m_pDelegate; }
+    void SetDelegate(IWindowDelegate* pDelegate) { m_pDelegate = pDelegate; }
+    IWindowHost* Host() const { return m_pHost.get(); }
+
+    // --- ordering and closing ---
+    bool IsVisible() const { return m_bVisible; }
+    void OrderFront();
+    void MakeKeyAndOrderFront();
+    void OrderOut();
+    bool IsKeyWindow() const;
+    bool IsMainWindow() const;
+    // Closes unless the delegate refuses (as the close button does).
+    void PerformClose();
+    // Closes: tells the delegate and observers, hides the window and ends a
+    // modal run on it. The window object lives on while it is held.
+    void Close();
+
+    // --- responders and events ---
+    CResponder* FirstResponder() const { return m_pFirstResponder; }
+    // Makes pResponder (null: the window) first responder when the current
+    // one resigns and the new one accepts; false otherwise.
+    bool MakeFirstResponder(CResponder* pResponder);
+    // Routes an event: mouse presses to the view under the pointer (drags
+    // and releases to the view that got the press), moves to tracking
+    // areas, the wheel to the view under the pointer, keys to the first
+    // responder. Backends and tests call it.
+    void SendEvent(const CEvent& e);
+    // Where the pointer was at the last event, in window coordinates.
+    CPoint MouseLocationOutsideOfEventStream() const { return m_ptMouse; }
+    CPoint ConvertPointToScreen(CPoint pt) const;
+    CPoint ConvertPointFromScreen(CPoint pt) const;
+    // The tool tip under pt (window coordinates): the text, the tag of its
+    // rectangle (0 for a view's own tool tip) and the view. False when none.
+    bool ToolTipAt(CPoint pt, std::string* pText, int* pTag, CView** ppView);
+    // The application delegate ends the chain.
+    CResponder* NextResponder() const override;
+
+    // --- display ---
+    // Adds rDirty (window coordinates) to the area to paint.
+    void Invalidate(const CRect& rDirty);
+    bool NeedsDisplay() const { return !m_rDirty.IsEmpty(); }
+    const CRect& DirtyRect() const { return m_rDirty; }
+    // Paints the dirty area now (through the host).
+    void Display();
+    // Paints the window into ctx, whose user space has its origin at the
+    // top left of the content area, y growing down, in points: runs pending
+    // layout, fills the background, draws the view tree clipped to rDirty
+    // (window coordinates) and clears the dirty area.
+    void Draw(IDrawContext& ctx, const CRect& rDirty);
+
+private:
+    friend class CView;
+    friend class CApplication;
+
+    void UpdateTracking(const CEvent& e, bool bDragging);
+    void ViewRemoved(CView* pView);  // forgets references into a leaving subtree
+    void SetKey(bool bKey);
+
+    CRect m_rContent;
+    uint32_t m_nStyle;
+    std::string m_strTitle;
+    CColor m_background = CColor::White(0.93);
+    IWindowDelegate* m_pDelegate = nullptr;
+    std::unique_ptr<IWindowHost> m_pHost;
+    TRef<CView> m_pContentView;
+    CResponder* m_pFirstResponder = nullptr;  // not owned; the window when null
+    TRef<CView> m_pMouseDownView;             // the view that got the last press
+    TRef<CView> m_pRightDownView;
+    CPoint m_ptMouse;
+    CRect m_rDirty;
+    bool m_bVisible = false;
+    bool m_bClosing = false;
+};
+
+}  // namespace tk

@@ -1,0 +1,44 @@
+// The seam between toolkit windows and a backend (headless or GTK). A
+// backend makes one host per window; the host paints the window's view tree
+// through CWindow::Draw and feeds its native input to CWindow::SendEvent.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/ui/Geometry.h"
+
+namespace tk {
+
+class CWindow;
+class ITextMeasurer;
+
+class IWindowHost {
+public:
+    virtual ~IWindowHost() = default;
+    // rDirty (window coordinates) needs painting; paint it soon.
+    virtual void Invalidate(const CRect& rDirty) = 0;
+    // Paint the dirty area now.
+    virtual void DisplayNow() = 0;
+    // The window's content rectangle (screen coordinates) changed.
+    virtual void FrameChanged(const CRect& rContent) = 0;
+    virtual void TitleChanged(const std::string& strTitle) = 0;
+    virtual void VisibilityChanged(bool bVisible) = 0;
+};
+
+class IBackend {
+public:
+    virtual ~IBackend() = default;
+    // A host for a new window (not yet shown).
+    virtual std::unique_ptr<IWindowHost> CreateWindowHost(CWindow* pWindow) = 0;
+    // The measurer that matches the backend's text drawing.
+    virtual ITextMeasurer& TextMeasurer() = 0;
+};
+
+// The process's backend (not owned); windows made without one have no host
+// and are painted only when someone calls CWindow::Draw. Installing a
+// backend also installs its text measurer. Main thread.
+IBackend* Backend();
+void SetBackend(IBackend* pBackend);
+
+}  // namespace tk

@@ -1,0 +1,51 @@
+#include "platform/ui/cairo/PangoSupport.h"
+
+#include <map>
+#include <tuple>
+
+#include "platform/ui/MainThread.h"
+
+namespace tk {
+
+const PangoFontDescription* PangoFontFor(const CFontDesc& font) {
+    TK_CHECK_MAIN_THREAD();
+    using Key = std::tuple<std::string, double, bool>;
+    static std::map<Key, PangoFontDescription*> s_fonts;  // lives for the process
+    Key key{font.ResolvedFamily(), font.size, font.bold};
+    auto it = s_fonts.find(key);
+    if (it != s_fonts.end()) return it->second;
+    PangoFontDescription* p = pango_font_description_new();
+    pango_font_description_set_family(p, font.ResolvedFamily().c_str());
+    double fSize = font.size > 0 && font.size < 10000 ? font.size : 12;
+    pango_font_description_set_absolute_size(p, fSize * PANGO_SCALE);
+    pango_font_description_set_weight(p, font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    s_fonts.emplace(std::move(key), p);
+    return p;
+}
+
+void ApplyTextOptions(PangoContext* pContext) {
+    static cairo_font_options_t* s_pOptions = [] {
+        cairo_font_options_t* p = cairo_font_options_create();
+        cairo_font_options_set_hint_style(p, CAIRO_HINT_STYLE_NONE);
+        cairo_font_options_set_hint_metrics(p, CAIRO_HINT_METRICS_OFF);
+        return p;
+    }();
+    pango_cairo_context_set_font_options(pContext, s_pOptions);
+#if PANGO_VERSION_CHECK(1, 44, 0)
+    pango_context_set_round_glyph_positions(pContext, FALSE);
+#endif
+}
+
+void SetUpLayout(PangoLayout* pLayout, const char* pszUtf8, int nBytes, const CFontDesc& font,
+                 double fMaxWidth) {
+    pango_layout_set_font_description(pLayout, PangoFontFor(font));
+    pango_layout_set_text(pLayout, pszUtf8, nBytes);
+    pango_layout_set_ellipsize(pLayout, PANGO_ELLIPSIZE_NONE);
+    pango_layout_set_alignment(pLayout, PANGO_ALIGN_LEFT);
+    pango_layout_set_justify(pLayout, FALSE);
+    pango_layout_set_wrap(pLayout, PANGO_WRAP_WORD_CHAR);
+    pango_layout_set_height(pLayout, -1);
+    pango_layout_set_width(pLayout, fMaxWidth > 0 ? int(fMaxWidth * PANGO_SCALE) : -1);
+}
+
+}  // namespace tk

@@ -1,0 +1,92 @@
+// The headless backend: each window paints into a cairo image surface of its
+// own, text is measured and drawn with Pango, and input comes from whoever
+// holds the host (tests). Nothing needs a display. Main thread only.
+#pragma once
+
+#include <cairo.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/ui/Window.h"
+#include "platform/ui/cairo/PangoTextMeasurer.h"
+
+namespace tk {
+
+class CHeadlessBackend : public IBackend {
+public:
+    // fScale: surface pixels per point (2 for a high-resolution screen).
+    explicit CHeadlessBackend(double fScale = 1);
+
+    std::unique_ptr<IWindowHost> CreateWindowHost(CWindow* pWindow) override;
+    ITextMeasurer& TextMeasurer() override { return m_measurer; }
+    double Scale() const { return m_fScale; }
+
+private:
+    CPangoTextMeasurer m_measurer;
+    double m_fScale;
+};
+
+class CHeadlessWindowHost : public IWindowHost {
+public:
+    CHeadlessWindowHost(CWindow* pWindow, double fScale);
+    ~CHeadlessWindowHost() override;
+    CHeadlessWindowHost(const CHeadlessWindowHost&) = delete;
+    CHeadlessWindowHost& operator=(const CHeadlessWindowHost&) = delete;
+
+    // The host of a window made under the headless backend; null otherwise.
+    static CHeadlessWindowHost* Of(const CWindow* pWindow);
+
+    void Invalidate(const CRect& rDirty) override;
+    void DisplayNow() override { Render(); }
+    void FrameChanged(const CRect& rContent) override;
+    void TitleChanged(const std::string& strTitle) override { m_strTitle = strTitle; }
+    void VisibilityChanged(bool bVisible) override { m_bShown = bVisible; }
+
+    // --- painting ---
+    // Paints the window's dirty area into the surface (all of it the first
+    // time and after a resize).
+    void Render();
+    int RenderCount() const { return m_nRenders; }
+    cairo_surface_t* Surface() const { return m_pSurface; }
+    // The colour at (x, y) points from the top left of the content area
+    // (the pixel that holds that point), unpremultiplied.
+    CColor PixelAt(double x, double y) const;
+    // The surface as an image (pixel size; point size the window's).
+    TRef<CImage> Snapshot() const;
+    bool WritePng(const std::string& strPath) const;
+
+    // --- input, at points in window coordinates (y from the bottom) ---
+    void MouseDown(CPoint pt, int nClicks = 1, uint32_t nFlags = 0);
+    void MouseUp(CPoint pt, int nClicks = 1, uint32_t nFlags = 0);
+    void MouseDragged(CPoint pt, uint32_t nFlags = 0);
+    void MouseMoved(CPoint pt, uint32_t nFlags = 0);
+    void RightMouseDown(CPoint pt, uint32_t nFlags = 0);
+    void RightMouseUp(CPoint pt, uint32_t nFlags = 0);
+    // Positive fDeltaY scrolls up (away from the user).
+    void ScrollWheel(CPoint pt, double fDeltaX, double fDeltaY, uint32_t nFlags = 0);
+    void KeyDown(uint16_t nKeyCode, const std::string& strChars, uint32_t nFlags = 0,
+                 bool bRepeat = false);
+    void KeyUp(uint16_t nKeyCode, const std::string& strChars, uint32_t nFlags = 0);
+    // The window point for a point measured from the top left.
+    CPoint FromTop(CPoint pt) const;
+
+    const std::string& Title() const { return m_strTitle; }
+    bool IsShown() const { return m_bShown; }
+
+private:
+    void Send(int nType, CPoint pt, uint32_t nFlags, int nClicks);
+    void SendKey(int nType, uint16_t nKeyCode, const std::string& strChars, uint32_t nFlags,
+                 bool bRepeat);
+    void MakeSurface();
+
+    CWindow* m_pWindow;  // not owned; owns this host
+    double m_fScale;
+    cairo_surface_t* m_pSurface = nullptr;  // owned
+    bool m_bAllDirty = true;
+    int m_nRenders = 0;
+    std::string m_strTitle;
+    bool m_bShown = false;
+};
+
+}  // namespace tk

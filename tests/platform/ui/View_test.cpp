@@ -1,0 +1,311 @@
+#include "platform/ui/View.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/ui/Window.h"
+#include "tests/platform/ui/support/ToolkitFixture.h"
+
+namespace {
+
+using tk::CPoint;
+using tk::CRect;
+using tk::CView;
+using tk::TRef;
+
+class FlippedView : public CView {
+public:
+    using CView::CView;
+    bool IsFlipped() const override { return true; }
+};
+
+// Remembers where its presses landed, in its own coordinates.
+class PressView : public FlippedView {
+public:
+    using FlippedView::FlippedView;
+    explicit PressView(const CRect& r, bool bFlipped) : FlippedView(r), m_bFlipped(bFlipped) {}
+    bool IsFlipped() const override { return m_bFlipped; }
+    void MouseDown(const tk::CEvent& e) override {
+        ptLast = ConvertPointFromView(e.ptWindow, nullptr);
+        ++nPresses;
+    }
+    CPoint ptLast{-1, -1};
+    int nPresses = 0;
+
+private:
+    bool m_bFlipped = true;
+};
+
+// Window (400 × 300, unflipped content)
+//   A unflipped (50, 40, 200, 150)
+//     B flipped (20, 30, 100, 80)
+//       C unflipped (10, 5, 40, 30)
+//         D flipped (5, 6, 20, 10)
+class ConversionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        A = new PressView(CRect(50, 40, 200, 150), false);
+        B = new PressView(CRect(20, 30, 100, 80), true);
+        C = new PressView(CRect(10, 5, 40, 30), false);
+        D = new PressView(CRect(5, 6, 20, 10), true);
+        window->ContentView()->AddSubview(A);
+        A->AddSubview(B);
+        B->AddSubview(C);
+        C->AddSubview(D);
+    }
+
+    FakeMainLoop loop;
+    HeadlessScope headless;
+    HeadlessWindow window{CRect(0, 0, 400, 300)};
+    PressView *A = nullptr, *B = nullptr, *C = nullptr, *D = nullptr;
+};
+
+TEST_F(ConversionTest, PointsAndEventLocationsFollowEachViewsFlip) {
+    struct Case {
+        const char* name;
+        PressView* from;  // null: window coordinates
+        PressView* to;    // null: window coordinates
+        CPoint pt;
+        CPoint expected;
+    };
+    const Case cases[] = {
+        {"D to window", D, nullptr, {2, 3}, {87, 128}},
+        {"window to D", nullptr, D, {87, 128}, {2, 3}},
+        {"D origin to window", D, nullptr, {0, 0}, {85, 131}},
+        {"D to B", D, B, {2, 3}, {17, 22}},
+        {"B to D", B, D, {17, 22}, {2, 3}},
+        {"C to A", C, A, {0, 0}, {30, 75}},
+        {"A to C", A, C, {30, 75}, {0, 0}},
+        {"B to C", B, C, {10, 35}, {0, 0}},
+        {"window to B", nullptr, B, {70, 150}, {0, 0}},
+        {"window to A", nullptr, A, {60, 60}, {10, 20}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CView* pFrom = c.from;
+        CView* pTo = c.to;
+        if (pTo) {
+            EXPECT_EQ(pTo->ConvertPointFromView(c.pt, pFrom), c.expected);
+        } else {
+            EXPECT_EQ(pFrom->ConvertPointToView(c.pt, nullptr), c.expected);
+        }
+        if (pFrom == nullptr) {
+            // The same point as the location of a press on the window.
+            int nBefore = c.to->nPresses;
+            window.Host().MouseDown(c.pt);
+            window.Host().MouseUp(c.pt);
+            ASSERT_EQ(c.to->nPresses, nBefore + 1) << "the press did not land on the view";
+            EXPECT_EQ(c.to->ptLast, c.expected);
+        }
+    }
+}
+
+TEST_F(ConversionTest, RectsKeepTheirSizeAcrossFlips) {
+    EXPECT_EQ(D->ConvertRectToView(D->Bounds(), nullptr), CRect(85, 121, 20, 10));
+    EXPECT_EQ(A->ConvertRectFromView(D->Bounds(), D), CRect(35, 81, 20, 10));
+    EXPECT_EQ(D->ConvertRectFromView(CRect(85, 121, 20, 10), nullptr), CRect(0, 0, 20, 10));
+}
+
+TEST(ViewBoundsOrigin, ShiftsOwnCoordinatesInBothFlips) {
+    TRef<CView> root(new CView(CRect(0, 0, 200, 200)));
+    CView* pUnflipped = new CView(CRect(100, 100, 50, 50));
+    pUnflipped->SetBoundsOrigin({10, 20});
+    FlippedView* pFlipped = new FlippedView(CRect(0, 0, 50, 50));
+    pFlipped->SetBoundsOrigin({0, 10});
+    root->AddSubview(pUnflipped);
+    root->AddSubview(pFlipped);
+    EXPECT_EQ(pUnflipped->ConvertPointToView({10, 20}, root), CPoint(100, 100));
+    // The flipped view's bounds origin is its visual top left.
+    EXPECT_EQ(pFlipped->ConvertPointToView({0, 10}, root), CPoint(0, 50));
+    EXPECT_EQ(pFlipped->ConvertPointToView({0, 60}, root), CPoint(0, 0));
+}
+
+TEST(ViewHitTest, TopmostVisibleViewUnderThePoint) {
+    // Root unflipped 100 × 100; back and front overlap; front is at alpha 0;
+    // hidden covers the right half.
+    TRef<CView> root(new CView(CRect(0, 0, 100, 100)));
+    CView* back = new CView(CRect(0, 0, 60, 60));
+    CView* front = new CView(CRect(40, 40, 40, 40));
+    CView* hidden = new CView(CRect(50, 0, 50, 100));
+    CView* inner = new FlippedView(CRect(10, 10, 20, 20));
+    root->AddSubview(back);
+    root->AddSubview(front);
+    root->AddSubview(hidden);
+    back->AddSubview(inner);
+    hidden->SetHidden(true);
+    front->SetAlphaValue(0);
+
+    struct Case {
+        CPoint pt;
+        CView* expected;
+    };
+    const Case cases[] = {
+        {{5, 5}, back},      {{45, 45}, front},  // alpha 0 still takes clicks
+        {{75, 20}, root},  // the hidden view and what it covers are passed over
+        {{15, 15}, inner},   {{20, 30}, inner},  // the visual top edge of a view belongs to it
+        {{20, 10}, back},                        // its bottom edge does not (unflipped superview)
+        {{60, 5}, root},                         // right edge of back excluded
+        {{150, 5}, nullptr},                     // outside the root
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(root->HitTest(c.pt), c.expected) << c.pt.x << "," << c.pt.y;
+}
+
+TEST(ViewTags, ViewWithTagSearchesDepthFirstInSubviewOrder) {
+    TRef<CView> root(new CView());
+    CView* a = new CView();
+    CView* a1 = new CView();
+    CView* b = new CView();
+    CView* b1 = new CView();
+    a->SetTag(5);
+    a1->SetTag(7);
+    b->SetTag(7);
+    b1->SetTag(5);
+    root->AddSubview(a);
+    a->AddSubview(a1);
+    root->AddSubview(b);
+    b->AddSubview(b1);
+    EXPECT_EQ(root->Tag(), -1);
+    EXPECT_EQ(root->ViewWithTag(-1), root.get());
+    EXPECT_EQ(root->ViewWithTag(7), a1);  // a's subtree comes before b
+    EXPECT_EQ(root->ViewWithTag(5), a);
+    EXPECT_EQ(b->ViewWithTag(5), b1);
+    EXPECT_EQ(root->ViewWithTag(9), nullptr);
+    root->BringSubviewToFront(a);  // order: b, a
+    EXPECT_EQ(root->ViewWithTag(7), b);
+}
+
+class LabelLikeView : public CView {
+public:
+    LabelLikeView() { InitAlphaProperty(0); }
+};
+
+TEST(ViewAlpha, PropertyIsKeptApartFromTheViewAlpha) {
+    TRef<CView> v(new CView());
+    EXPECT_EQ(v->Alpha(), 1.0f);
+    EXPECT_EQ(v->AlphaValue(), 1.0);
+    v->SetAlphaValue(0.25);
+    EXPECT_EQ(v->Alpha(), 1.0f);  // the property is the last value given to SetAlpha
+    EXPECT_EQ(v->AlphaValue(), 0.25);
+    v->SetAlpha(0);
+    EXPECT_EQ(v->Alpha(), 0.0f);
+    EXPECT_EQ(v->AlphaValue(), 0.0);
+    v->SetAlphaValue(1);
+    EXPECT_EQ(v->Alpha(), 0.0f);
+
+    TRef<LabelLikeView> label(new LabelLikeView());
+    EXPECT_EQ(label->Alpha(), 0.0f);
+    EXPECT_EQ(label->AlphaValue(), 1.0);
+}
+
+class Counted : public CView {
+public:
+    explicit Counted(int* pFreed) : m_pFreed(pFreed) {}
+    ~Counted() override { ++*m_pFreed; }
+
+private:
+    int* m_pFreed;
+};
+
+std::vector<CView*> Order(CView* p) {
+    std::vector<CView*> v;
+    for (auto& s : p->Subviews())
+        v.push_back(s.get());
+    return v;
+}
+
+TEST(ViewTree, OrderingAndOwnership) {
+    int nFreed = 0;
+    TRef<CView> root(new CView());
+    CView* a = new Counted(&nFreed);
+    CView* b = new Counted(&nFreed);
+    CView* c = new Counted(&nFreed);
+    root->AddSubview(a);
+    root->AddSubview(b);
+    root->AddSubview(c, tk::kPlaceBelow, b);
+    EXPECT_EQ(Order(root), (std::vector<CView*>{a, c, b}));
+    root->AddSubview(a, tk::kPlaceAbove, c);
+    EXPECT_EQ(Order(root), (std::vector<CView*>{c, a, b}));
+    root->SendSubviewToBack(b);
+    EXPECT_EQ(Order(root), (std::vector<CView*>{b, c, a}));
+    root->BringSubviewToFront(b);
+    EXPECT_EQ(Order(root), (std::vector<CView*>{c, a, b}));
+
+    // Moving to another superview keeps the view alive.
+    TRef<CView> other(new CView());
+    other->AddSubview(a);
+    EXPECT_EQ(a->Superview(), other.get());
+    EXPECT_EQ(Order(root), (std::vector<CView*>{c, b}));
+    EXPECT_EQ(nFreed, 0);
+
+    // No cycles: a view cannot take its ancestor.
+    a->AddSubview(other);
+    EXPECT_EQ(other->Superview(), nullptr);
+
+    // Removal drops the superview's reference: an unheld view goes.
+    c->RemoveFromSuperview();
+    EXPECT_EQ(nFreed, 1);
+    TRef<CView> held(b);
+    b->RemoveFromSuperview();
+    EXPECT_EQ(nFreed, 1);
+    EXPECT_EQ(b->Superview(), nullptr);
+    held = nullptr;
+    EXPECT_EQ(nFreed, 2);
+    other = nullptr;  // frees a with it
+    EXPECT_EQ(nFreed, 3);
+}
+
+// Keeps its width at 100 or more by setting its frame again from inside
+// SetFrame, and lays out its one subview to fill the left half.
+class ClampingView : public CView {
+public:
+    using CView::CView;
+    void SetFrame(const CRect& r) override {
+        ++nCalls;
+        if (r.Width() < 100) {
+            SetFrame(CRect(r.origin, {100, r.Height()}));
+            return;
+        }
+        CView::SetFrame(r);
+        if (!Subviews().empty()) Subviews()[0]->SetFrame(CRect(0, 0, r.Width() / 2, r.Height()));
+    }
+    int nCalls = 0;
+};
+
+TEST(ViewFrame, SetFrameIsTheHookAndMayReenter) {
+    TRef<ClampingView> v(new ClampingView(CRect(0, 0, 200, 50)));
+    CView* child = new CView();
+    v->AddSubview(child);
+    v->SetFrameSize({60, 40});  // goes through the hook
+    EXPECT_EQ(v->Frame(), CRect(0, 0, 100, 40));
+    EXPECT_EQ(v->nCalls, 2);
+    EXPECT_EQ(child->Frame(), CRect(0, 0, 50, 40));
+    v->SetFrameOrigin({5, 6});
+    EXPECT_EQ(v->Frame(), CRect(5, 6, 100, 40));
+}
+
+TEST(ViewDisplay, InvalidationReachesTheWindowInItsCoordinates) {
+    FakeMainLoop loop;
+    HeadlessScope headless;
+    HeadlessWindow window(CRect(0, 0, 200, 100));
+    window.Host().Render();
+    ASSERT_FALSE(window->NeedsDisplay());
+    FlippedView* v = new FlippedView(CRect(20, 10, 50, 40));
+    window->ContentView()->AddSubview(v);
+    window.Host().Render();
+    ASSERT_FALSE(window->NeedsDisplay());
+
+    v->SetNeedsDisplayInRect(CRect(0, 0, 10, 5));  // the visual top left of v
+    EXPECT_TRUE(v->NeedsDisplay());
+    EXPECT_EQ(window->DirtyRect(), CRect(20, 45, 10, 5));
+    window.Host().Render();
+    EXPECT_FALSE(v->NeedsDisplay());
+    EXPECT_FALSE(window->NeedsDisplay());
+
+    // Hiding repaints the area the view leaves.
+    v->SetHidden(true);
+    EXPECT_EQ(window->DirtyRect(), CRect(20, 10, 50, 40));
+}
+
+}  // namespace

@@ -1,0 +1,211 @@
+#include "platform/ui/Window.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/ui/Application.h"
+#include "platform/ui/NotificationCenter.h"
+#include "tests/platform/ui/support/ToolkitFixture.h"
+
+namespace {
+
+using tk::CEvent;
+using tk::CPoint;
+using tk::CRect;
+using tk::CView;
+
+// Logs the events it takes; handles the kinds in m_handled, passes the rest
+// on along the responder chain.
+class LogView : public CView {
+public:
+    LogView(const CRect& r, std::string strName, std::vector<std::string>* pLog)
+        : CView(r), m_strName(std::move(strName)), m_pLog(pLog) {}
+    bool bAcceptsFirst = false;
+    bool bHandleKeys = false;
+    bool AcceptsFirstResponder() const override { return bAcceptsFirst; }
+    void MouseDown(const CEvent& e) override { Log("down", e); }
+    void MouseDragged(const CEvent& e) override { Log("drag", e); }
+    void MouseUp(const CEvent& e) override { Log("up", e); }
+    void RightMouseDown(const CEvent& e) override { Log("rdown", e); }
+    void ScrollWheel(const CEvent& e) override {
+        m_pLog->push_back(m_strName + ":wheel " + std::to_string(int(e.fDeltaY)));
+    }
+    void MouseEntered(const CEvent& e) override { Log("enter", e); }
+    void MouseExited(const CEvent& e) override { Log("exit", e); }
+    void MouseMoved(const CEvent& e) override { Log("move", e); }
+    void KeyDown(const CEvent& e) override {
+        if (!bHandleKeys) {
+            CView::KeyDown(e);
+            return;
+        }
+        m_pLog->push_back(m_strName + ":key " + std::to_string(e.nKeyCode));
+    }
+
+private:
+    void Log(const char* what, const CEvent& e) {
+        CPoint p = ConvertPointFromView(e.ptWindow, nullptr);
+        m_pLog->push_back(m_strName + ":" + what + " " + std::to_string(int(p.x)) + "," +
+                          std::to_string(int(p.y)) +
+                          (e.nClickCount > 1 ? " x" + std::to_string(e.nClickCount) : ""));
+    }
+    std::string m_strName;
+    std::vector<std::string>* m_pLog;
+};
+
+class AppDelegate : public tk::CResponder {
+public:
+    void KeyDown(const CEvent& e) override { keys.push_back(e.nKeyCode); }
+    std::vector<int> keys;
+};
+
+class WindowEvents : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tk::CApplication::Shared().SetDelegate(&delegate);
+        left = new LogView(CRect(0, 0, 100, 100), "left", &log);
+        right = new LogView(CRect(100, 0, 100, 100), "right", &log);
+        window->ContentView()->AddSubview(left);
+        window->ContentView()->AddSubview(right);
+    }
+    void TearDown() override { tk::CApplication::Shared().SetDelegate(nullptr); }
+
+    FakeMainLoop loop;
+    HeadlessScope headless;
+    HeadlessWindow window{CRect(0, 0, 200, 100)};
+    AppDelegate delegate;
+    std::vector<std::string> log;
+    LogView* left = nullptr;
+    LogView* right = nullptr;
+};
+
+TEST_F(WindowEvents, PressDragAndReleaseStayWithThePressedView) {
+    auto& host = window.Host();
+    host.MouseDown({10, 10}, 2);
+    host.MouseDragged({150, 20});  // over the right view, still sent to the left
+    host.MouseUp({150, 20}, 2);
+    host.RightMouseDown({120, 30});
+    host.ScrollWheel({120, 30}, 0, -3);
+    host.ScrollWheel({20, 30}, 0, 2);
+    EXPECT_EQ(log, (std::vector<std::string>{"left:down 10,10 x2", "left:drag 150,20",
+                                             "left:up 150,20 x2", "right:rdown 20,30",
+                                             "right:wheel -3", "left:wheel 2"}));
+    EXPECT_EQ(window->MouseLocationOutsideOfEventStream(), CPoint(20, 30));
+}
+
+TEST_F(WindowEvents, KeysGoToTheFirstResponderAndEndAtTheApplicationDelegate) {
+    auto& host = window.Host();
+    // No first responder: the window passes the key to the delegate.
+    host.KeyDown(tk::kKeyReturn, "\r");
+    // A press makes an accepting view first responder.
+    right->bAcceptsFirst = true;
+    right->bHandleKeys = true;
+    host.MouseDown({150, 50});
+    host.MouseUp({150, 50});
+    EXPECT_EQ(window->FirstResponder(), right);
+    host.KeyDown(tk::kKeyDownArrow, "");
+    // A view that does not handle keys passes them up to the delegate.
+    right->bHandleKeys = false;
+    host.KeyDown(tk::kKeyEscape, "\x1b");
+    // A refusing view cannot be made first responder.
+    EXPECT_FALSE(window->MakeFirstResponder(left));
+    EXPECT_EQ(window->FirstResponder(), right);
+    // Removing the first responder from the window clears it.
+    right->RemoveFromSuperview();
+    EXPECT_EQ(window->FirstResponder(), nullptr);
+    host.KeyDown(tk::kKeyPageDown, "");
+    EXPECT_EQ(delegate.keys, (std::vector<int>{36, 53, 121}));
+    EXPECT_EQ(log.back(), "right:key 125");
+}
+
+TEST_F(WindowEvents, TrackingAreasReportEntryExitAndMoves) {
+    using namespace tk;
+    TRef<CTrackingArea> always(new CTrackingArea(
+        CRect(10, 10, 30, 30), kTrackMouseEnteredAndExited | kTrackActiveAlways, left, nullptr));
+    TRef<CTrackingArea> moves(new CTrackingArea(
+        CRect(0, 0, 50, 50), kTrackMouseMoved | kTrackActiveInKeyWindow, right, nullptr));
+    left->AddTrackingArea(always);
+    right->AddTrackingArea(moves);
+    auto& host = window.Host();
+    host.MouseMoved({5, 5});     // outside both
+    host.MouseMoved({20, 20});   // enters left's area
+    host.MouseMoved({25, 25});   // inside: no move reports without the option
+    host.MouseMoved({120, 20});  // leaves it; moves in right's area
+    host.MouseMoved({130, 20});
+    window->OrderOut();  // no longer key: the key-window area goes quiet
+    host.MouseMoved({131, 20});
+    left->RemoveTrackingArea(always);
+    host.MouseMoved({20, 20});
+    EXPECT_EQ(log, (std::vector<std::string>{"left:enter 20,20", "left:exit 120,20",
+                                             "right:move 20,20", "right:move 30,20"}));
+}
+
+class TipOwner : public tk::IToolTipOwner {
+public:
+    std::string ToolTipText(CView*, int nTag, CPoint, void* pUserData) override {
+        return *static_cast<std::string*>(pUserData) + "#" + std::to_string(nTag > 0);
+    }
+};
+
+TEST_F(WindowEvents, ToolTipsByRectangleAndView) {
+    TipOwner owner;
+    std::string strA = "limit", strB = "volume";
+    int nA = left->AddToolTipRect(CRect(0, 0, 50, 50), &owner, &strA);
+    int nB = left->AddToolTipRect(CRect(25, 25, 50, 50), &owner, &strB);
+    EXPECT_GT(nA, 0);
+    EXPECT_GT(nB, nA);
+    right->SetToolTip("right view");
+
+    struct Case {
+        CPoint pt;
+        bool bFound;
+        std::string text;
+        int nTag;
+    };
+    const Case cases[] = {
+        {{10, 10}, true, "limit#1", nA},
+        {{30, 30}, true, "volume#1", nB},  // the later registration is on top
+        {{80, 80}, false, "", 0},
+        {{150, 50}, true, "right view", 0},
+    };
+    for (const Case& c : cases) {
+        std::string text;
+        int nTag = -1;
+        CView* pView = nullptr;
+        bool bFound = window->ToolTipAt(c.pt, &text, &nTag, &pView);
+        EXPECT_EQ(bFound, c.bFound) << c.pt.x << "," << c.pt.y;
+        if (!bFound) continue;
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(nTag, c.nTag);
+    }
+    left->RemoveToolTip(nB);
+    EXPECT_EQ(left->ToolTipRectCount(), 1);
+    std::string text;
+    EXPECT_TRUE(window->ToolTipAt({30, 30}, &text, nullptr, nullptr));
+    EXPECT_EQ(text, "limit#1");
+    left->RemoveAllToolTips();
+    EXPECT_FALSE(window->ToolTipAt({10, 10}, nullptr, nullptr, nullptr));
+}
+
+TEST_F(WindowEvents, KeyChangesAndClosingAreAnnounced) {
+    std::vector<std::string> names;
+    auto& nc = tk::CNotificationCenter::Default();
+    nc.AddObserver(this, "", window.operator->(),
+                   [&](const tk::CNotification& n) { names.push_back(n.name); });
+    HeadlessWindow other(CRect(0, 0, 50, 50));
+    EXPECT_TRUE(other->IsKeyWindow());
+    EXPECT_FALSE(window->IsKeyWindow());
+    window->MakeKeyAndOrderFront();
+    window->SetContentRect(CRect(10, 10, 300, 100));
+    window->Close();
+    nc.RemoveObserver(this);
+    EXPECT_EQ(names, (std::vector<std::string>{
+                         tk::kWindowDidResignKeyNotification, tk::kWindowDidBecomeKeyNotification,
+                         tk::kWindowDidResizeNotification, tk::kWindowDidMoveNotification,
+                         tk::kWindowWillCloseNotification, tk::kWindowDidResignKeyNotification}));
+    EXPECT_FALSE(window->IsVisible());
+    EXPECT_EQ(window->ContentView()->Frame(), CRect(0, 0, 300, 100));
+}
+
+}  // namespace

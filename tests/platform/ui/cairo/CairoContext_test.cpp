@@ -1,0 +1,267 @@
+#include "platform/ui/cairo/CairoContext.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include "platform/ui/cairo/PngImage.h"
+#include "tests/platform/ui/support/SampleChartView.h"
+#include "tests/platform/ui/support/ToolkitFixture.h"
+#include "tests/support/ScratchDir.h"
+
+namespace {
+
+using tk::CColor;
+using tk::CRect;
+
+::testing::AssertionResult Near(const CColor& got, const CColor& want, double fTol = 0.02) {
+    if (std::fabs(got.r - want.r) <= fTol && std::fabs(got.g - want.g) <= fTol &&
+        std::fabs(got.b - want.b) <= fTol && std::fabs(got.a - want.a) <= fTol)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "got (" << got.r << "," << got.g << "," << got.b << "," << got.a << ") want ("
+           << want.r << "," << want.g << "," << want.b << "," << want.a << ")";
+}
+
+double Darkness(const CColor& c) {
+    return c.a * (3 - c.r - c.g - c.b) / 3;
+}
+
+const CColor kWhite = CColor::White(1);
+const CColor kBlack = CColor::Black();
+
+TEST(CairoRendering, SampleViewWrittenToPngHasTheExpectedPixels) {
+    FakeMainLoop loop;
+    HeadlessScope headless;
+    HeadlessWindow window(CRect(0, 0, 200, 200));
+    window->SetBackgroundColor(kWhite);
+    window->ContentView()->AddSubview(new SampleChartView(CRect(0, 0, 200, 200)));
+    window.Host().Render();
+    ScratchDir dir;
+    ASSERT_TRUE(window.Host().WritePng(dir / "sample.png"));
+    tk::TRef<tk::CImage> png = tk::LoadPngImage(dir / "sample.png");
+    ASSERT_TRUE(png);
+    ASSERT_EQ(png->PixelWidth(), 200);
+
+    struct Case {
+        const char* what;
+        int x, y;
+        CColor expected;
+    };
+    const Case cases[] = {
+        {"filled rectangle", 40, 30, CColor::Rgb(1, 0, 0)},
+        {"outside it", 80, 30, kWhite},
+        {"triangle fill", 165, 30, CColor::Rgb(0, 0, 1)},
+        {"triangle stroke on its top edge", 140, 9, CColor::Rgb(0, 1, 0)},
+        {"below the triangle", 120, 60, kWhite},
+        {"first dash", 15, 120, kBlack},
+        {"first gap", 25, 120, kWhite},
+        {"second dash", 35, 120, kBlack},
+        {"half-alpha rectangle", 40, 155, CColor::White(0.5)},
+        {"right of the text rectangle", 180, 150, kWhite},
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(Near(png->PixelAt(c.x, c.y), c.expected, 0.03)) << c.what;
+
+    // The text is drawn inside its rectangle and cut there: some dark
+    // pixels inside, none in the column just right of it.
+    const CRect& r = SampleChartView::kTextRect;
+    int nInk = 0, nOutside = 0;
+    for (int y = int(r.MinY()); y < int(r.MaxY()); ++y) {
+        for (int x = int(r.MinX()); x < int(r.MaxX()); ++x)
+            nInk += Darkness(png->PixelAt(x, y)) > 0.5;
+        for (int x = int(r.MaxX()) + 1; x < int(r.MaxX()) + 20; ++x)
+            nOutside += Darkness(png->PixelAt(x, y)) > 0.05;
+    }
+    EXPECT_GT(nInk, 20);
+    EXPECT_EQ(nOutside, 0);
+}
+
+// A context over a white image surface of its own.
+class CairoSurface : public ::testing::Test {
+protected:
+    CairoSurface() {
+        m_pSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 100, 100);
+        m_cr = cairo_create(m_pSurface);
+        cairo_set_source_rgb(m_cr, 1, 1, 1);
+        cairo_paint(m_cr);
+        ctx = std::make_unique<tk::CCairoContext>(m_cr);
+    }
+    ~CairoSurface() override {
+        ctx.reset();
+        cairo_destroy(m_cr);
+        cairo_surface_destroy(m_pSurface);
+    }
+    CColor Pixel(int x, int y) {
+        cairo_surface_flush(m_pSurface);
+        const unsigned char* p = cairo_image_surface_get_data(m_pSurface) +
+                                 y * cairo_image_surface_get_stride(m_pSurface) + x * 4;
+        uint32_t v = *reinterpret_cast<const uint32_t*>(p);
+        double a = (v >> 24) / 255.0;
+        return {((v >> 16) & 0xff) / 255.0 / a, ((v >> 8) & 0xff) / 255.0 / a,
+                (v & 0xff) / 255.0 / a, a};
+    }
+
+    cairo_surface_t* m_pSurface;
+    cairo_t* m_cr;
+    std::unique_ptr<tk::CCairoContext> ctx;
+};
+
+TEST_F(CairoSurface, BadValuesAreIgnoredAndTheContextKeepsPainting) {
+    ctx->RestoreGState();  // unmatched
+    ctx->ScaleCTM(0, 1);   // not invertible
+    ctx->ConcatCTM({NAN, 0, 0, 1, 0, 0});
+    const double bad[] = {-1, 2};
+    ctx->SetLineDash(0, bad, 2);
+    ctx->SetLineWidth(NAN);
+    ctx->BeginPath();
+    ctx->MoveTo(NAN, 5);
+    ctx->LineTo(INFINITY, 5);
+    ctx->AddArc(10, 10, -5, 0, 1, false);
+    ctx->DrawPath(tk::kPathStroke);
+    ctx->DrawText("x", CRect(0, 0, NAN, 10), {});
+    ctx->EndTransparencyLayer();  // none open
+    ctx->SetFillColor(kBlack);
+    ctx->FillRect(CRect(10, 10, 20, 20));
+    EXPECT_EQ(cairo_status(m_cr), CAIRO_STATUS_SUCCESS);
+    EXPECT_TRUE(Near(Pixel(20, 20), kBlack));
+}
+
+TEST_F(CairoSurface, ArcsRunBothWays) {
+    // Counter-clockwise (increasing angle, towards +y, which is down here):
+    // the quarter at the bottom right.
+    ctx->SetFillColor(kBlack);
+    ctx->BeginPath();
+    ctx->MoveTo(50, 50);
+    ctx->AddArc(50, 50, 40, 0, std::numbers::pi / 2, false);
+    ctx->ClosePath();
+    ctx->FillPath();
+    EXPECT_TRUE(Near(Pixel(70, 70), kBlack));
+    EXPECT_TRUE(Near(Pixel(70, 30), kWhite));
+    EXPECT_TRUE(Near(Pixel(30, 30), kWhite));
+    // Clockwise from the same angles: the other three quarters.
+    ctx->SetFillColor(CColor::Rgb(1, 0, 0));
+    ctx->BeginPath();
+    ctx->MoveTo(50, 50);
+    ctx->AddArc(50, 50, 40, 0, std::numbers::pi / 2, true);
+    ctx->ClosePath();
+    ctx->FillPath();
+    EXPECT_TRUE(Near(Pixel(70, 70), kBlack));
+    EXPECT_TRUE(Near(Pixel(70, 30), CColor::Rgb(1, 0, 0)));
+    EXPECT_TRUE(Near(Pixel(30, 70), CColor::Rgb(1, 0, 0)));
+}
+
+TEST_F(CairoSurface, FillRulesAndStrokeAfterFill) {
+    auto Ring = [&](double dx) {
+        ctx->BeginPath();
+        ctx->AddRect(CRect(dx + 5, 5, 40, 40));
+        ctx->AddRect(CRect(dx + 15, 15, 20, 20));
+    };
+    ctx->SetFillColor(kBlack);
+    ctx->SetStrokeColor(CColor::Rgb(0, 1, 0));
+    ctx->SetLineWidth(4);
+    Ring(0);
+    ctx->DrawPath(tk::kPathEOFillStroke);
+    Ring(50);
+    ctx->FillPath(tk::kFillWinding);
+    EXPECT_TRUE(Near(Pixel(25, 25), kWhite));  // even-odd leaves the hole
+    EXPECT_TRUE(Near(Pixel(10, 25), kBlack));
+    EXPECT_TRUE(Near(Pixel(5, 25), CColor::Rgb(0, 1, 0)));  // the stroke lies over the fill
+    EXPECT_TRUE(Near(Pixel(75, 25), kBlack));               // non-zero fills it
+    EXPECT_TRUE(ctx->IsPathEmpty());
+}
+
+TEST_F(CairoSurface, ContextAlphaAndTransparencyLayersComposite) {
+    ctx->SetFillColor(kBlack);
+    ctx->SetShouldAntialias(false);
+    // Context alpha: each rectangle at half, darker where they overlap.
+    ctx->SetAlpha(0.5);
+    ctx->FillRect(CRect(0, 0, 30, 30));
+    ctx->FillRect(CRect(15, 0, 30, 30));
+    ctx->SetAlpha(1);
+    // A layer at half: the group composites once.
+    ctx->BeginTransparencyLayer(0.5);
+    ctx->FillRect(CRect(0, 50, 30, 30));
+    ctx->FillRect(CRect(15, 50, 30, 30));
+    ctx->EndTransparencyLayer();
+    EXPECT_TRUE(Near(Pixel(5, 10), CColor::White(0.5)));
+    EXPECT_TRUE(Near(Pixel(20, 10), CColor::White(0.25)));
+    EXPECT_TRUE(Near(Pixel(5, 60), CColor::White(0.5)));
+    EXPECT_TRUE(Near(Pixel(20, 60), CColor::White(0.5)));
+    // Alpha is saved state: a restore brings the old one back.
+    ctx->SaveGState();
+    ctx->SetAlpha(0);
+    ctx->RestoreGState();
+    ctx->FillRect(CRect(90, 90, 10, 10));
+    EXPECT_TRUE(Near(Pixel(95, 95), kBlack));
+}
+
+TEST_F(CairoSurface, ImagesStandUprightInBothFlips) {
+    // 20 × 20: the top half red, the bottom half blue; drawn 1:1 and doubled.
+    tk::TRef<tk::CImage> img(new tk::CImage(20, 20));
+    for (int i = 0; i < 400; ++i)
+        img->Pixels()[i] = i < 200 ? 0xFFFF0000u : 0xFF0000FFu;
+    ctx->DrawImage(*img, CRect(0, 0, 20, 20), 1);
+    ctx->SaveGState();
+    ctx->ConcatCTM({1, 0, 0, -1, 0, 100});  // unflipped: y up from the bottom
+    ctx->DrawImage(*img, CRect(50, 60, 40, 40), 1);
+    ctx->RestoreGState();
+    EXPECT_TRUE(Near(Pixel(10, 3), CColor::Rgb(1, 0, 0)));
+    EXPECT_TRUE(Near(Pixel(10, 16), CColor::Rgb(0, 0, 1)));
+    EXPECT_TRUE(Near(Pixel(70, 1), CColor::Rgb(1, 0, 0)));  // edges keep their colour
+    EXPECT_TRUE(Near(Pixel(70, 10), CColor::Rgb(1, 0, 0)));
+    EXPECT_TRUE(Near(Pixel(70, 30), CColor::Rgb(0, 0, 1)));
+    EXPECT_TRUE(Near(Pixel(70, 38), CColor::Rgb(0, 0, 1)));
+    EXPECT_TRUE(Near(Pixel(70, 45), kWhite));
+}
+
+TEST_F(CairoSurface, GradientsShadowsAndClips) {
+    tk::CGradient g{{{0, kBlack}, {1, kWhite}}};
+    ctx->FillRectWithGradient(CRect(0, 0, 100, 20), g, 0);  // left to right
+    EXPECT_GT(Darkness(Pixel(5, 10)), 0.8);
+    EXPECT_LT(Darkness(Pixel(95, 10)), 0.2);
+    EXPECT_TRUE(Near(Pixel(50, 25), kWhite));  // nothing outside the rectangle
+
+    ctx->SetFillColor(CColor::Rgb(1, 0, 0));
+    ctx->SetShadow({4, -4}, 0, kBlack);  // 4 right, 4 down on this surface
+    ctx->FillRect(CRect(10, 40, 20, 20));
+    ctx->SetShadow({}, 0, CColor::Clear());
+    EXPECT_TRUE(Near(Pixel(20, 50), CColor::Rgb(1, 0, 0)));
+    EXPECT_TRUE(Near(Pixel(32, 62), kBlack));
+    EXPECT_TRUE(Near(Pixel(8, 50), kWhite));
+
+    ctx->SaveGState();
+    ctx->ClipToRect(CRect(60, 40, 10, 10));
+    ctx->FillRect(CRect(50, 30, 40, 40));
+    ctx->RestoreGState();
+    EXPECT_TRUE(Near(Pixel(65, 45), CColor::Rgb(1, 0, 0)));
+    EXPECT_TRUE(Near(Pixel(80, 60), kWhite));
+}
+
+TEST_F(CairoSurface, TextStandsUprightInBothFlips) {
+    // The same text at the same visual place, once in this flipped space and
+    // once in an unflipped one (shifted 50 to the right): the ink must match
+    // pixel for pixel, whichever way y grows.
+    tk::CTextStyle style{tk::SystemFont(16), kBlack, tk::kAlignLeft, tk::kBreakClip};
+    ctx->DrawText("中文Ag", CRect(5, 10, 45, 30), style);
+    ctx->SaveGState();
+    ctx->ConcatCTM({1, 0, 0, -1, 0, 100});
+    ctx->DrawText("中文Ag", CRect(55, 60, 45, 30), style);
+    ctx->RestoreGState();
+    int nInk = 0, nDiffer = 0;
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 45; ++x) {
+            double a = Darkness(Pixel(5 + x, y)), b = Darkness(Pixel(55 + x, y));
+            nInk += a > 0.5;
+            nDiffer += std::fabs(a - b) > 0.1;
+        }
+    EXPECT_GT(nInk, 30);
+    EXPECT_EQ(nDiffer, 0);
+    // Nothing above the rectangle's visual top.
+    for (int x = 0; x < 100; ++x)
+        EXPECT_LT(Darkness(Pixel(x, 8)), 0.05) << x;
+}
+
+}  // namespace

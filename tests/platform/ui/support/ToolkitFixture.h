@@ -1,0 +1,67 @@
+// Test scaffolding of the interface toolkit: a main loop on a fake clock for
+// the test's lifetime, and optionally the headless backend.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/ui/Application.h"
+#include "platform/ui/Clock.h"
+#include "platform/ui/RunLoop.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/headless/HeadlessBackend.h"
+
+// Installs a run loop on a fake clock as the main loop.
+class FakeMainLoop {
+public:
+    FakeMainLoop() : m_loop(&m_clock) { m_pPrevious = tk::CRunLoop::SetMain(&m_loop); }
+    ~FakeMainLoop() { tk::CRunLoop::SetMain(m_pPrevious); }
+    FakeMainLoop(const FakeMainLoop&) = delete;
+    FakeMainLoop& operator=(const FakeMainLoop&) = delete;
+
+    tk::CFakeClock& Clock() { return m_clock; }
+    tk::CRunLoop& Loop() { return m_loop; }
+
+private:
+    tk::CFakeClock m_clock;
+    tk::CRunLoop m_loop;
+    tk::CRunLoop* m_pPrevious;
+};
+
+// Installs the headless backend (Pango text) for the scope.
+class HeadlessScope {
+public:
+    explicit HeadlessScope(double fScale = 1) : m_backend(fScale) { tk::SetBackend(&m_backend); }
+    ~HeadlessScope() { tk::SetBackend(nullptr); }
+    HeadlessScope(const HeadlessScope&) = delete;
+    HeadlessScope& operator=(const HeadlessScope&) = delete;
+
+    tk::CHeadlessBackend& Backend() { return m_backend; }
+
+private:
+    tk::CHeadlessBackend m_backend;
+};
+
+// A window with a headless host, shown and key, closed at the end.
+class HeadlessWindow {
+public:
+    explicit HeadlessWindow(const tk::CRect& rContent) : m_pWindow(new tk::CWindow(rContent)) {
+        m_pWindow->MakeKeyAndOrderFront();
+    }
+    ~HeadlessWindow() { m_pWindow->Close(); }
+    HeadlessWindow(const HeadlessWindow&) = delete;
+    HeadlessWindow& operator=(const HeadlessWindow&) = delete;
+
+    tk::CWindow& operator*() { return *m_pWindow; }
+    tk::CWindow* operator->() { return m_pWindow.get(); }
+    // The headless host (a HeadlessScope must be in force).
+    tk::CHeadlessWindowHost& Host() {
+        tk::CHeadlessWindowHost* p = tk::CHeadlessWindowHost::Of(m_pWindow);
+        EXPECT_NE(p, nullptr) << "no headless backend installed";
+        return *p;
+    }
+
+private:
+    tk::TRef<tk::CWindow> m_pWindow;
+};
