@@ -150,8 +150,8 @@ int GenerateKeyPair(EccCurveTable table, int nSizeIndex, BYTE* pPublicBlob, BYTE
     key.d = NewSecretBn();
     key.pub = NewPoint(key.pCurve->pGroup);
     if (!key.d || !key.pub || !RandomScalar(*key.pCurve, key.d.get(), ctx.get()) ||
-        EC_POINT_mul(key.pCurve->pGroup, key.pub.get(), key.d.get(), nullptr, nullptr,
-                     ctx.get()) != 1) {
+        EC_POINT_mul(key.pCurve->pGroup, key.pub.get(), key.d.get(), nullptr, nullptr, ctx.get()) !=
+            1) {
         return 1;
     }
     return WritePublicBlob(&key, nSizeIndex, pPublicBlob) == 0 &&
@@ -177,8 +177,8 @@ int SignChunks(const EccKey& key, BYTE* pOutput, int* pnOutputLen, const BYTE* p
         int nLenS = 0, nLenR = 0;
         if (EcdsaSignDigest(pInput + i, n, s.get(), r.get(), &key) != 1 ||
             EccWriteNumberField(pOutput + nAt, &nLenS, nCapacity - nAt, s.get()) != 0 ||
-            EccWriteNumberField(pOutput + nAt + nLenS, &nLenR, nCapacity - nAt - nLenS,
-                                r.get()) != 0) {
+            EccWriteNumberField(pOutput + nAt + nLenS, &nLenR, nCapacity - nAt - nLenS, r.get()) !=
+                0) {
             return 1;
         }
         nAt += nLenS + nLenR;
@@ -206,8 +206,8 @@ int VerifyChunks(const EccKey& key, BYTE* pOutput, int* pnOutputLen, const BYTE*
         const int n = nPlain - i < nChunk ? nPlain - i : nChunk;
         int nLenS = 0, nLenR = 0;
         if (EccReadNumberField(s.get(), &nLenS, pInput + nAt, nInputLen - nAt) != 0 ||
-            EccReadNumberField(r.get(), &nLenR, pInput + nAt + nLenS,
-                               nInputLen - nAt - nLenS) != 0 ||
+            EccReadNumberField(r.get(), &nLenR, pInput + nAt + nLenS, nInputLen - nAt - nLenS) !=
+                0 ||
             EcdsaVerifyDigest(pPlain + i, n, r.get(), s.get(), &key) != 1) {
             return 1;
         }
@@ -225,8 +225,7 @@ int PublicCipherSize(int nBits, int nPlainLen) {
 
 int PrivateCipherSize(int nBits, int nPlainLen) {
     const int nChunk = 4 * (nBits / 32);
-    return MaxFieldSize(nBits) * ((nPlainLen + nChunk - 1) / nChunk) * 2 + nPlainLen +
-           kLengthBytes;
+    return MaxFieldSize(nBits) * ((nPlainLen + nChunk - 1) / nChunk) * 2 + nPlainLen + kLengthBytes;
 }
 
 }  // namespace pki
@@ -315,8 +314,8 @@ int EccReadPrivateBlobBits(EccKey* pKey, int* pnBits, const BYTE* pBlob) {
 
 int EccPublicEncrypt(BYTE* pOutput, int* pnOutputLen, const BYTE* pInput, int nInputLen,
                      const BYTE* pPublicBlob) {
-    if (pOutput == nullptr || pnOutputLen == nullptr || nInputLen < 0 ||
-        (pInput == nullptr && nInputLen > 0)) {
+    if (pnOutputLen == nullptr || nInputLen < 0 ||
+        ((pInput == nullptr || pOutput == nullptr) && nInputLen > 0)) {
         return 1;
     }
     EccKey key;
@@ -341,8 +340,7 @@ int EccPublicEncrypt(BYTE* pOutput, int* pnOutputLen, const BYTE* pInput, int nI
     // One k for the whole call: C1 = k G and P' = k P.
     if (!pki::RandomScalar(curve, k.get(), ctx.get()) ||
         EC_POINT_mul(curve.pGroup, c1.get(), k.get(), nullptr, nullptr, ctx.get()) != 1 ||
-        EC_POINT_mul(curve.pGroup, shared.get(), nullptr, key.pub.get(), k.get(), ctx.get()) !=
-            1 ||
+        EC_POINT_mul(curve.pGroup, shared.get(), nullptr, key.pub.get(), k.get(), ctx.get()) != 1 ||
         !pki::AffineOf(curve, c1.get(), x1.get(), y1.get(), ctx.get()) ||
         !pki::AffineOf(curve, shared.get(), xp.get(), yp.get(), ctx.get())) {
         return 1;
@@ -403,15 +401,14 @@ int EccPrivateDecrypt(BYTE* pOutput, int* pnOutputLen, const BYTE* pInput, int n
     while (bOk && nIn < nInputLen && nOut < nInputLen) {
         int nLen1 = 0, nLen2 = 0, nLenX = 0, nLenY = 0;
         EcPointPtr c1;
-        bOk = pki::ReadPointFields(curve, pInput + nIn, nInputLen - nIn, x1.get(), y1.get(),
-                                   &nLen1, ctx.get()) &&
-              pki::ReadPointFields(curve, pInput + nIn + nLen1, nInputLen - nIn - nLen1,
-                                   x2.get(), y2.get(), &nLen2, ctx.get()) &&
+        bOk = pki::ReadPointFields(curve, pInput + nIn, nInputLen - nIn, x1.get(), y1.get(), &nLen1,
+                                   ctx.get()) &&
+              pki::ReadPointFields(curve, pInput + nIn + nLen1, nInputLen - nIn - nLen1, x2.get(),
+                                   y2.get(), &nLen2, ctx.get()) &&
               // An honest C1 = k G is on the curve; another would make this a
               // decipherment oracle for d.
               (c1 = pki::PointFromAffine(curve, x1.get(), y1.get(), ctx.get())) != nullptr &&
-              EC_POINT_mul(curve.pGroup, q.get(), nullptr, c1.get(), key.d.get(), ctx.get()) ==
-                  1 &&
+              EC_POINT_mul(curve.pGroup, q.get(), nullptr, c1.get(), key.d.get(), ctx.get()) == 1 &&
               pki::AffineOf(curve, q.get(), xq.get(), yq.get(), ctx.get()) &&
               pki::NegateY(curve, xq.get(), yq.get(), yq.get(), ctx.get()) &&
               pki::AffineAdd(curve, x2.get(), y2.get(), xq.get(), yq.get(), xm.get(), ym.get(),

@@ -38,7 +38,11 @@ struct AddedCurve {
 };
 
 const AddedCurve kAddedCurves[kEccAddedCurves] = {
-    {kCurveWapip192v1, "WAPI curve over a 192 bit prime field (wapip192v1)", kFieldPrime, 24, 1,
+    {kCurveWapip192v1,
+     "WAPI curve over a 192 bit prime field (wapip192v1)",
+     kFieldPrime,
+     24,
+     1,
      "BDB6F4FE3E8B1D9E0DA8C0D46F4C318CEFE4AFE3B6B8551F",
      {0},
      "BB8E5E8FBC115E139FE6A814FE48AAA6F0ADA1AA5DF91985",
@@ -46,32 +50,48 @@ const AddedCurve kAddedCurves[kEccAddedCurves] = {
      "4AD5F7048DE709AD51236DE65E4D4B482C836DC6E4106640",
      "02BB3A02D4AAADACAE24817A4CA3A1B014B5270432DB27D2",
      "BDB6F4FE3E8B1D9E0DA8C0D40FC962195DFAE76F56564677"},
-    {kCurveSm2p256v1, "SM2 recommended curve over a 256 bit prime field (sm2p256v1)", kFieldPrime,
-     32, 1, "FFFFFFFEFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF00000000FFFFFFFFFFFFFFFF",
+    {kCurveSm2p256v1,
+     "SM2 recommended curve over a 256 bit prime field (sm2p256v1)",
+     kFieldPrime,
+     32,
+     1,
+     "FFFFFFFEFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF00000000FFFFFFFFFFFFFFFF",
      {0},
      "FFFFFFFEFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF00000000FFFFFFFFFFFFFFFC",
      "28E9FA9E9D9F5E344D5A9E4BCF6509A7F39789F515AB8F92DDBCBD414D940E93",
      "32C4AE2C1F1981195F9904466A39C9948FE30BBFF2660BE1715A4589334C74C7",
      "BC3736A2F4F6779C59BDCEE36B692153D0A9877CC62A474002DF32E52139F0A0",
      "FFFFFFFEFFFFFFFFFFFFFFFFFFFFFFFF7203DF6B21C6052B53BBF40939D54123"},
-    {kCurveSm2p256v2, "SM2 example curve over a 256 bit prime field (sm2p256v2)", kFieldPrime, 32,
-     1, "8542D69E4C044F18E8B92435BF6FF7DE457283915C45517D722EDB8B08F1DFC3",
+    {kCurveSm2p256v2,
+     "SM2 example curve over a 256 bit prime field (sm2p256v2)",
+     kFieldPrime,
+     32,
+     1,
+     "8542D69E4C044F18E8B92435BF6FF7DE457283915C45517D722EDB8B08F1DFC3",
      {0},
      "787968B4FA32C3FD2417842E73BBFEFF2F3C848B6831D7E0EC65228B3937E498",
      "63E4C6D3B23B0C849CF84241484BFE48F61D59A5B16BA06E6E12D1DA27C5249A",
      "421DEBD61B62EAB6746434EBC3CC315E32220B3BADD50BDC4C4E6C147FEDD43D",
      "0680512BCBB42C07D47349D2153B70C4E5D7FDFCBFA36EA1A85841B9E46E09A2",
      "8542D69E4C044F18E8B92435BF6FF7DD297720630485628D5AE74EE7C32E79B7"},
-    {kCurveSm2f2m193v1, "SM2 curve over a 193 bit binary field (sm2f2m193v1)", kFieldCompactBinary,
-     25, 4, nullptr,
+    {kCurveSm2f2m193v1,
+     "SM2 curve over a 193 bit binary field (sm2f2m193v1)",
+     kFieldCompactBinary,
+     25,
+     4,
+     nullptr,
      {193, 15, 0, -1},
      "00",
      "002FE22037B624DBEBC4C618E13FD998B1A18E1EE0D05C46FB",
      "00D78D47E85C93644071BC1C212CF994E4D21293AAD8060A84",
      "00615B9E98A31B7B2FDDEEECB76B5D875586293725F9D2FC0C",
      "80000000000000000000000043E9885C46BF45D8C5EBF3A1"},
-    {kCurveSm2f2m257v2, "SM2 example curve over a 257 bit binary field (sm2f2m257v2)",
-     kFieldCompactBinary, 33, 4, nullptr,
+    {kCurveSm2f2m257v2,
+     "SM2 example curve over a 257 bit binary field (sm2f2m257v2)",
+     kFieldCompactBinary,
+     33,
+     4,
+     nullptr,
      {257, 12, 0, -1},
      "00",
      "00E78BCD09746C202378A7E72B12BCE00266B9627ECB0B5A25367AD1AD4CC6242B",
@@ -80,12 +100,10 @@ const AddedCurve kAddedCurves[kEccAddedCurves] = {
      "7FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFBC972CF7E6B6F900945B3C6A0CF6161D"},
 };
 
-constexpr int kEccTable[kEccCurveTableSize] = {kCurveSecp192k1, kCurveSecp224r1,
-                                               kCurvePrime256v1, kCurveSecp384r1,
-                                               kCurveSecp521r1};
-constexpr int kSm2Table[kEccCurveTableSize] = {kCurveWapip192v1, kCurveSm2p256v1,
-                                               kCurveSm2p256v2, kCurveSm2f2m193v1,
-                                               kCurveSm2f2m257v2};
+constexpr int kEccTable[kEccCurveTableSize] = {kCurveSecp192k1, kCurveSecp224r1, kCurvePrime256v1,
+                                               kCurveSecp384r1, kCurveSecp521r1};
+constexpr int kSm2Table[kEccCurveTableSize] = {kCurveWapip192v1, kCurveSm2p256v1, kCurveSm2p256v2,
+                                               kCurveSm2f2m193v1, kCurveSm2f2m257v2};
 constexpr const char kTableMark[] = "(*)";
 
 bool InEccTable(int nId) {
@@ -115,7 +133,8 @@ struct CurveList {
         for (size_t i = 0; i < nBuiltin; ++i)
             entries.push_back({builtin[i].nid, comments[i].c_str()});
         for (int i = 0; i < kEccAddedCurves; ++i)
-            entries.push_back({kAddedCurves[i].nId, comments[nBuiltin + static_cast<size_t>(i)].c_str()});
+            entries.push_back(
+                {kAddedCurves[i].nId, comments[nBuiltin + static_cast<size_t>(i)].c_str()});
     }
 };
 
@@ -193,8 +212,8 @@ EccCurve* BuildCurve(int nId) {
     const AddedCurve* pAdded = FindAdded(nId);
     EccCurve* c = new EccCurve;
     c->nId = nId;
-    c->pGroup = pAdded != nullptr ? BuildAddedGroup(*pAdded, ctx.get())
-                                  : EC_GROUP_new_by_curve_name(nId);
+    c->pGroup =
+        pAdded != nullptr ? BuildAddedGroup(*pAdded, ctx.get()) : EC_GROUP_new_by_curve_name(nId);
     c->p = BN_new();
     c->a = BN_new();
     c->b = BN_new();
@@ -217,8 +236,7 @@ EccCurve* BuildCurve(int nId) {
         c->bMontgomery = true;
         c->r = BN_new();
         c->rInv = BN_new();
-        if (c->r == nullptr || c->rInv == nullptr ||
-            !BN_set_bit(c->r, 32 * c->nFieldWords) ||
+        if (c->r == nullptr || c->rInv == nullptr || !BN_set_bit(c->r, 32 * c->nFieldWords) ||
             !BN_mod(c->r, c->r, c->p, ctx.get()) ||
             BN_mod_inverse(c->rInv, c->r, c->p, ctx.get()) == nullptr) {
             FreeCurve(c);
@@ -358,10 +376,9 @@ bool AffineAdd(const EccCurve& curve, const BIGNUM* x1, const BIGNUM* y1, const 
                BN_copy(x3, xr);
     }
     // l = (y2 - y1) / (x2 - x1); x3 = l^2 - x1 - x2; y3 = l (x1 - x3) - y1.
-    return f.Sub(t, x2, x1) && f.Inv(t, t) && f.Sub(lambda, y2, y1) &&
-           f.Mul(lambda, lambda, t) && f.Sqr(xr, lambda) && f.Sub(xr, xr, x1) &&
-           f.Sub(xr, xr, x2) && f.Sub(t, x1, xr) && f.Mul(t, t, lambda) && f.Sub(y3, t, y1) &&
-           BN_copy(x3, xr);
+    return f.Sub(t, x2, x1) && f.Inv(t, t) && f.Sub(lambda, y2, y1) && f.Mul(lambda, lambda, t) &&
+           f.Sqr(xr, lambda) && f.Sub(xr, xr, x1) && f.Sub(xr, xr, x2) && f.Sub(t, x1, xr) &&
+           f.Mul(t, t, lambda) && f.Sub(y3, t, y1) && BN_copy(x3, xr);
 }
 
 bool NegateY(const EccCurve& curve, const BIGNUM* x, const BIGNUM* y, BIGNUM* yNeg, BN_CTX* ctx) {

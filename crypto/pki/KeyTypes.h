@@ -30,10 +30,8 @@ struct PkiSizeTable {
 // By type; a type outside 0 to 4 uses the type-0 table. Type 3's bit counts
 // are labels only: its size index chooses the curve.
 constexpr PkiSizeTable kPkiSizeTables[kPkiTypeCount] = {
-    {{128, 256, 512, 768, 1024}, 5, 512, 2},
-    {{128, 256, 512, 768, 1024, 2048, 4096}, 7, 1024, 4},
-    {{192, 224, 256, 384, 521}, 5, 224, 1},
-    {{192, 193, 256, 256, 257}, 5, 256, 2},
+    {{128, 256, 512, 768, 1024}, 5, 512, 2}, {{128, 256, 512, 768, 1024, 2048, 4096}, 7, 1024, 4},
+    {{192, 224, 256, 384, 521}, 5, 224, 1},  {{192, 193, 256, 256, 257}, 5, 256, 2},
     {{192, 224, 256, 384, 521}, 5, 224, 1},
 };
 

@@ -43,8 +43,7 @@ MPDIGIT MontgomeryFactor(MPDIGIT m) {
 }
 
 // r = a * b * 2^(-32n) mod m for a, b below the odd m of n digits.
-void MontMult(MPDIGIT* r, const MPDIGIT* a, const MPDIGIT* b, const MPDIGIT* m, MPDIGIT m0,
-              int n) {
+void MontMult(MPDIGIT* r, const MPDIGIT* a, const MPDIGIT* b, const MPDIGIT* m, MPDIGIT m0, int n) {
     MPDIGIT t[kMpMaxDigits + 2];
     std::memset(t, 0, sizeof(MPDIGIT) * static_cast<size_t>(n + 2));
     for (int i = 0; i < n; ++i) {
@@ -194,8 +193,7 @@ void MpMult(MPDIGIT* a, const MPDIGIT* b, const MPDIGIT* c, int nDigits) {
     MpWipe(t, sizeof(t));
 }
 
-void MpDiv(MPDIGIT* a, MPDIGIT* b, const MPDIGIT* c, int nCDigits, const MPDIGIT* d,
-           int nDDigits) {
+void MpDiv(MPDIGIT* a, MPDIGIT* b, const MPDIGIT* c, int nCDigits, const MPDIGIT* d, int nDDigits) {
     MPDIGIT q[kMaxDoubleDigits];
     MPDIGIT u[kMaxDoubleDigits + 1];
     MPDIGIT v[kMpMaxDigits + 1];
@@ -227,8 +225,8 @@ void MpDiv(MPDIGIT* a, MPDIGIT* b, const MPDIGIT* c, int nCDigits, const MPDIGIT
                 uint64_t num = Wide(u[j + n], u[j + n - 1]);
                 uint64_t qhat = num / v[n - 1];
                 uint64_t rhat = num % v[n - 1];
-                while (qhat > 0xFFFFFFFFu || qhat * v[n - 2] > Wide(static_cast<MPDIGIT>(rhat),
-                                                                    u[j + n - 2])) {
+                while (qhat > 0xFFFFFFFFu ||
+                       qhat * v[n - 2] > Wide(static_cast<MPDIGIT>(rhat), u[j + n - 2])) {
                     --qhat;
                     rhat += v[n - 1];
                     if (rhat > 0xFFFFFFFFu) break;
@@ -343,8 +341,8 @@ void MpModExp(MPDIGIT* a, const MPDIGIT* b, const MPDIGIT* c, int nCDigits, cons
 void MpModInv(MPDIGIT* a, const MPDIGIT* b, const MPDIGIT* c, int nDigits) {
     // The extended Euclidean algorithm, kept free of negative numbers by
     // tracking the sign of u1 apart.
-    MPDIGIT q[kMpMaxDigits], t1[kMpMaxDigits], t3[kMpMaxDigits], u1[kMpMaxDigits],
-        u3[kMpMaxDigits], v1[kMpMaxDigits], v3[kMpMaxDigits], w[kMaxDoubleDigits];
+    MPDIGIT q[kMpMaxDigits], t1[kMpMaxDigits], t3[kMpMaxDigits], u1[kMpMaxDigits], u3[kMpMaxDigits],
+        v1[kMpMaxDigits], v3[kMpMaxDigits], w[kMaxDoubleDigits];
     MpAssignZero(u1, nDigits);
     u1[0] = 1;
     MpAssignZero(v1, nDigits);

@@ -33,11 +33,15 @@ PFNBLOCKS BlocksOf(int nType, Op op) {
                                        Sm2PublicDecrypt};
     const int i = static_cast<int>(op);
     switch (nType) {
-        case kPkiTypeRsa2: return s_aRsa[i];
+        case kPkiTypeRsa2:
+            return s_aRsa[i];
         case kPkiTypeEcc1:
-        case kPkiTypeEcc2: return s_aEcc[i];
-        case kPkiTypeSm2: return s_aSm2[i];
-        default: return nullptr;
+        case kPkiTypeEcc2:
+            return s_aEcc[i];
+        case kPkiTypeSm2:
+            return s_aSm2[i];
+        default:
+            return nullptr;
     }
 }
 
@@ -153,8 +157,7 @@ int BlockOp(int nType, Op op, BYTE* pBuffer, int nLength, int nCapacity, const B
         if (nSize <= 0) return -1;
         WorkBuffer work(nSize);
         if (work.Get() == nullptr) {
-            clibVerifyFailed("", 0,
-                             nType == kPkiTypeSm2 ? "OutBuffer != NULL" : "OutBuffer!=NULL");
+            clibVerifyFailed("", 0, nType == kPkiTypeSm2 ? "OutBuffer != NULL" : "OutBuffer!=NULL");
             return -1;
         }
         int nOut = nSize;
@@ -203,9 +206,13 @@ int PkiGetKeyBlobSize(int nType, int nSizeIndex, BOOL bPublic) {
     const int nBits = PkiGetKeyBits(nType, nSizeIndex);
     int nPrivate = 0, nPublic = 0;
     switch (nType) {
-        case kPkiTypeRsa2: RsaGetBlobSizes(nBits, &nPrivate, &nPublic); break;
+        case kPkiTypeRsa2:
+            RsaGetBlobSizes(nBits, &nPrivate, &nPublic);
+            break;
         case kPkiTypeEcc1:
-        case kPkiTypeEcc2: EccGetBlobSizes(nBits, &nPrivate, &nPublic); break;
+        case kPkiTypeEcc2:
+            EccGetBlobSizes(nBits, &nPrivate, &nPublic);
+            break;
         case kPkiTypeSm2: {
             const PkiSizeTable& t = PkiSizeTableOf(nType);
             int nIndex = nSizeIndex >= 0 && nSizeIndex < t.nCount ? nSizeIndex : t.nDefaultIndex;
@@ -247,21 +254,25 @@ int PkiGetCipherSize(int nType, const BYTE* pKeyBlob, BOOL /*bPublic*/, int nPla
         case kPkiTypeSm2:
             if (Sm2GetCipherSize(pKeyBlob, nPlainLen, &nSize) != 0) return -1;
             break;
-        default: return -1;
+        default:
+            return -1;
     }
     return nSize;
 }
 
-int PkiGenerateKeyPair(BYTE* pPubKey, BYTE* pPriKey, int nType, int nSizeIndex,
-                       BOOL bStrongPrime, BOOL bLargeExponent) {
+int PkiGenerateKeyPair(BYTE* pPubKey, BYTE* pPriKey, int nType, int nSizeIndex, BOOL bStrongPrime,
+                       BOOL bLargeExponent) {
     if (pPubKey == nullptr || pPriKey == nullptr) return 1;
     const int nBits = PkiGetKeyBits(nType, nSizeIndex);
     try {
         switch (nType) {
-            case kPkiTypeRsa2: return RsaGenerateKeyPair(nBits, FALSE, pPubKey, pPriKey);
+            case kPkiTypeRsa2:
+                return RsaGenerateKeyPair(nBits, FALSE, pPubKey, pPriKey);
             case kPkiTypeEcc1:
-            case kPkiTypeEcc2: return EccGenerateKeyPair(nBits, FALSE, pPubKey, pPriKey);
-            case kPkiTypeSm2: return Sm2GenerateKeyPair(nSizeIndex, pPubKey, pPriKey);
+            case kPkiTypeEcc2:
+                return EccGenerateKeyPair(nBits, FALSE, pPubKey, pPriKey);
+            case kPkiTypeSm2:
+                return Sm2GenerateKeyPair(nSizeIndex, pPubKey, pPriKey);
             default: {
                 auto* pPublic = reinterpret_cast<RsaRefPublicKey*>(pPubKey);
                 auto* pPrivate = reinterpret_cast<RsaRefPrivateKey*>(pPriKey);
@@ -314,7 +325,8 @@ BOOL PkiCheckKeyPair(int nType, const BYTE* pPubKey, const BYTE* pPriKey) {
     BYTE abWork[kCheckBuffer] = {};
     std::memcpy(abWork, szText, kCheckTextLen);
     int n = PkiPublicEncrypt(nType, abWork, kCheckTextLen, kCheckBuffer, pPubKey);
-    bool bOk = n > 0 && PkiPrivateDecrypt(nType, abWork, n, kCheckBuffer, pPriKey) == kCheckTextLen &&
+    bool bOk = n > 0 &&
+               PkiPrivateDecrypt(nType, abWork, n, kCheckBuffer, pPriKey) == kCheckTextLen &&
                std::memcmp(abWork, szText, kCheckTextLen) == 0;
     if (bOk) {
         n = PkiPrivateEncrypt(nType, abWork, kCheckTextLen, kCheckBuffer, pPriKey);

@@ -34,11 +34,10 @@ int PkiGetCipherSize(int nType, const BYTE* pKeyBlob, BOOL bPublic, int nPlainLe
 // 0 on success, the algorithm's non-zero code on failure. The blobs are
 // written at their stored sizes into the caller's areas. bStrongPrime and
 // bLargeExponent (public exponent 65537, else 3) matter only for type 0.
-int PkiGenerateKeyPair(BYTE* pPubKey, BYTE* pPriKey, int nType, int nSizeIndex,
-                       BOOL bStrongPrime, BOOL bLargeExponent);
+int PkiGenerateKeyPair(BYTE* pPubKey, BYTE* pPriKey, int nType, int nSizeIndex, BOOL bStrongPrime,
+                       BOOL bLargeExponent);
 // The bits normalised (PkiNormalizeKeyBits), then PkiGenerateKeyPair.
-int PkiGenerateKeyPairBits(BYTE* pPubKey, BYTE* pPriKey, int nType, int nBits,
-                           BOOL bLargeExponent);
+int PkiGenerateKeyPairBits(BYTE* pPubKey, BYTE* pPriKey, int nType, int nBits, BOOL bLargeExponent);
 int PkiGenerateStrongKeyPairBits(BYTE* pPubKey, BYTE* pPriKey, int nType, int nBits,
                                  BOOL bLargeExponent);
 

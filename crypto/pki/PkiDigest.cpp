@@ -105,8 +105,8 @@ BOOL DecipherMatches(const BYTE* pData, int nLength, const BYTE* pSign, int nSig
         std::memcpy(work.v.data(), pSign, static_cast<size_t>(nSignLen));
         const int n = pfnDecipher(nType, work.v.data(), nSignLen, nSize, pKey);
         return n >= 0 && static_cast<size_t>(n) == text.v.size() &&
-                       (n == 0 || std::memcmp(work.v.data(), text.v.data(),
-                                              static_cast<size_t>(n)) == 0)
+                       (n == 0 ||
+                        std::memcmp(work.v.data(), text.v.data(), static_cast<size_t>(n)) == 0)
                    ? TRUE
                    : FALSE;
     } catch (const std::bad_alloc&) {
@@ -175,7 +175,7 @@ private:
 
     CRITICAL_SECTION m_cs;
     std::unique_ptr<Entry[]> m_aEntries{new Entry[kSealCacheSize]()};  // guarded by m_cs
-    int m_nCount = 0;                                                 // guarded by m_cs
+    int m_nCount = 0;                                                  // guarded by m_cs
 };
 
 }  // namespace

@@ -100,8 +100,8 @@ void FindPrime(MPDIGIT* a, UINT k, const MPDIGIT* start, const MPDIGIT* e, int n
         SetDigit(one, 1, nDigits);
         MpAdd(a, a, one, nDigits);
     }
-    while (!(PassesSieve(a, nDigits) && PassesFermat(a, nDigits) &&
-             IsRelativePrime(a, e, nDigits))) {
+    while (
+        !(PassesSieve(a, nDigits) && PassesFermat(a, nDigits) && IsRelativePrime(a, e, nDigits))) {
         if (MpCmp(a, top, nDigits) > 0) MpSub(a, a, width, nDigits);
         MpAdd(a, a, two, nDigits);
     }
@@ -407,9 +407,8 @@ int RsaRefPrivateBlock(BYTE* pOutput, UINT* pnOutputLen, const BYTE* pInput, UIN
     // when they are combined with full-size ones.
     struct Work {
         MPDIGIT c[kMpMaxDigits], cP[kMpMaxDigits], cQ[kMpMaxDigits], dP[kMpMaxDigits],
-            dQ[kMpMaxDigits], mP[kMpMaxDigits], mQ[kMpMaxDigits], n[kMpMaxDigits],
-            p[kMpMaxDigits], q[kMpMaxDigits], qInv[kMpMaxDigits], t[kMaxDoubleDigits],
-            m[kMaxDoubleDigits];
+            dQ[kMpMaxDigits], mP[kMpMaxDigits], mQ[kMpMaxDigits], n[kMpMaxDigits], p[kMpMaxDigits],
+            q[kMpMaxDigits], qInv[kMpMaxDigits], t[kMaxDoubleDigits], m[kMaxDoubleDigits];
     } w = {};
     WipeOnExit wipe(&w, sizeof(w));
     MPDIGIT *c = w.c, *cP = w.cP, *cQ = w.cQ, *dP = w.dP, *dQ = w.dQ, *mP = w.mP, *mQ = w.mQ,

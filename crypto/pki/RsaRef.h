@@ -32,7 +32,7 @@ struct RsaRefPrivateKey {
     BYTE modulus[kRsaRefMaxModulusLen];
     BYTE publicExponent[kRsaRefMaxModulusLen];
     BYTE exponent[kRsaRefMaxModulusLen];
-    BYTE prime[2][kRsaRefMaxPrimeLen];  // p (the larger), q
+    BYTE prime[2][kRsaRefMaxPrimeLen];          // p (the larger), q
     BYTE primeExponent[2][kRsaRefMaxPrimeLen];  // d mod (p-1), d mod (q-1)
     BYTE coefficient[kRsaRefMaxPrimeLen];       // q^-1 mod p
 };

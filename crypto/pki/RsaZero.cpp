@@ -69,8 +69,7 @@ bool ReadBlob(const BYTE* pBlob, bool bPrivate, RsaNumbers* pKey) {
 }
 
 // Writes the size index and the fields; false when one cannot be written.
-bool WriteBlob(BYTE* pBlob, int nArea, int nSizeIndex, const BIGNUM* const* apFields,
-               int nCount) {
+bool WriteBlob(BYTE* pBlob, int nArea, int nSizeIndex, const BIGNUM* const* apFields, int nCount) {
     std::memset(pBlob, 0, static_cast<size_t>(nArea));
     pBlob[0] = static_cast<BYTE>(nSizeIndex);
     int nAt = 1;
@@ -90,8 +89,7 @@ bool WriteBlobs(RsaNumbers& key, BYTE* pPublicBlob, BYTE* pPrivateBlob) {
     const BIGNUM* aPrivate[] = {key.n.get(), key.d.get(),  key.e.get(),  key.p.get(),
                                 key.q.get(), key.dP.get(), key.dQ.get(), key.qInv.get()};
     return WriteBlob(pPublicBlob, kPkiPublicBlobArea, key.nSizeIndex, aPublic, 2) &&
-           WriteBlob(pPrivateBlob, kPkiPrivateBlobArea, key.nSizeIndex, aPrivate,
-                     kPrivateFields);
+           WriteBlob(pPrivateBlob, kPkiPrivateBlobArea, key.nSizeIndex, aPrivate, kPrivateFields);
 }
 
 // The library's key made of the numbers; null on failure.
@@ -140,10 +138,18 @@ public:
         if (!m_ctx) return;
         int nInit = 0;
         switch (op) {
-            case RawOp::kEncrypt: nInit = EVP_PKEY_encrypt_init(m_ctx.get()); break;
-            case RawOp::kDecrypt: nInit = EVP_PKEY_decrypt_init(m_ctx.get()); break;
-            case RawOp::kSign: nInit = EVP_PKEY_sign_init(m_ctx.get()); break;
-            case RawOp::kRecover: nInit = EVP_PKEY_verify_recover_init(m_ctx.get()); break;
+            case RawOp::kEncrypt:
+                nInit = EVP_PKEY_encrypt_init(m_ctx.get());
+                break;
+            case RawOp::kDecrypt:
+                nInit = EVP_PKEY_decrypt_init(m_ctx.get());
+                break;
+            case RawOp::kSign:
+                nInit = EVP_PKEY_sign_init(m_ctx.get());
+                break;
+            case RawOp::kRecover:
+                nInit = EVP_PKEY_verify_recover_init(m_ctx.get());
+                break;
         }
         m_bReady = nInit == 1 && EVP_PKEY_CTX_set_rsa_padding(m_ctx.get(), RSA_NO_PADDING) == 1;
     }
@@ -155,9 +161,15 @@ public:
         const size_t nIn = static_cast<size_t>(nLen);
         int nRet = 0;
         switch (m_op) {
-            case RawOp::kEncrypt: nRet = EVP_PKEY_encrypt(m_ctx.get(), pOut, &nOut, pIn, nIn); break;
-            case RawOp::kDecrypt: nRet = EVP_PKEY_decrypt(m_ctx.get(), pOut, &nOut, pIn, nIn); break;
-            case RawOp::kSign: nRet = EVP_PKEY_sign(m_ctx.get(), pOut, &nOut, pIn, nIn); break;
+            case RawOp::kEncrypt:
+                nRet = EVP_PKEY_encrypt(m_ctx.get(), pOut, &nOut, pIn, nIn);
+                break;
+            case RawOp::kDecrypt:
+                nRet = EVP_PKEY_decrypt(m_ctx.get(), pOut, &nOut, pIn, nIn);
+                break;
+            case RawOp::kSign:
+                nRet = EVP_PKEY_sign(m_ctx.get(), pOut, &nOut, pIn, nIn);
+                break;
             case RawOp::kRecover:
                 nRet = EVP_PKEY_verify_recover(m_ctx.get(), pOut, &nOut, pIn, nIn);
                 break;
@@ -291,8 +303,9 @@ bool GenerateLibraryKey(int nBits, RsaNumbers* pKey) {
     PkeyPtr key(EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", static_cast<size_t>(nBits)));
     if (!key) return false;
     const char* apszNames[kPrivateFields] = {
-        OSSL_PKEY_PARAM_RSA_N,         OSSL_PKEY_PARAM_RSA_D,         OSSL_PKEY_PARAM_RSA_E,
-        OSSL_PKEY_PARAM_RSA_FACTOR1,   OSSL_PKEY_PARAM_RSA_FACTOR2,   OSSL_PKEY_PARAM_RSA_EXPONENT1,
+        OSSL_PKEY_PARAM_RSA_N,         OSSL_PKEY_PARAM_RSA_D,
+        OSSL_PKEY_PARAM_RSA_E,         OSSL_PKEY_PARAM_RSA_FACTOR1,
+        OSSL_PKEY_PARAM_RSA_FACTOR2,   OSSL_PKEY_PARAM_RSA_EXPONENT1,
         OSSL_PKEY_PARAM_RSA_EXPONENT2, OSSL_PKEY_PARAM_RSA_COEFFICIENT1};
     for (int i = 0; i < kPrivateFields; ++i) {
         BIGNUM* pValue = nullptr;
@@ -333,8 +346,8 @@ int RsaGenerateKeyPair(int nBits, BOOL /*bUnused*/, BYTE* pPublicBlob, BYTE* pPr
         }
     }
     if (key.nSizeIndex < 0) return 1;
-    bool bOk = nBits < kSmallKeyBits ? GenerateSmallKey(nBits, &key)
-                                     : GenerateLibraryKey(nBits, &key);
+    bool bOk =
+        nBits < kSmallKeyBits ? GenerateSmallKey(nBits, &key) : GenerateLibraryKey(nBits, &key);
     return bOk && WriteBlobs(key, pPublicBlob, pPrivateBlob) ? 0 : 1;
 }
 
@@ -352,8 +365,7 @@ int RsaPrivateDecryptBlocks(BYTE* pOutput, int* pnOutputLen, const BYTE* pInput,
 
 int RsaPrivateEncryptBlocks(BYTE* pOutput, int* pnOutputLen, const BYTE* pInput, int nInputLen,
                             const BYTE* pPrivateBlob) {
-    return EncryptBlocks(pOutput, pnOutputLen, pInput, nInputLen, pPrivateBlob, true,
-                         RawOp::kSign);
+    return EncryptBlocks(pOutput, pnOutputLen, pInput, nInputLen, pPrivateBlob, true, RawOp::kSign);
 }
 
 int RsaPublicDecryptBlocks(BYTE* pOutput, int* pnOutputLen, const BYTE* pInput, int nInputLen,
@@ -381,8 +393,8 @@ int RsaGetBlobSizes(int nBits, int* pnPrivateSize, int* pnPublicSize) {
     if (pnPrivateSize == nullptr && pnPublicSize == nullptr) return 1;
     if (pnPublicSize != nullptr) *pnPublicSize = 4 * (nBits / 32) + 9;
     if (pnPrivateSize != nullptr) {
-        *pnPrivateSize = (nBits - (nBits + 1) / 2) / 32 * 16 + nBits / 32 * 8 +
-                         (nBits + 1) / 64 * 4 + 21;
+        *pnPrivateSize =
+            (nBits - (nBits + 1) / 2) / 32 * 16 + nBits / 32 * 8 + (nBits + 1) / 64 * 4 + 21;
     }
     return 0;
 }

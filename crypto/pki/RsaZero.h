@@ -22,8 +22,7 @@ int RsaZeroPad(BYTE* pTarget, int nTargetLen, const BYTE* pSource, int nSourceLe
 // the target after zero bytes. Returns the count of deciphered bytes before
 // their first zero byte (the whole target length when there is none), or -1
 // when they are longer than the target.
-int RsaZeroUnpad(BYTE* pTarget, int nTargetLen, const BYTE* pFrom, int nFromLen,
-                 int nModulusLen);
+int RsaZeroUnpad(BYTE* pTarget, int nTargetLen, const BYTE* pFrom, int nFromLen, int nModulusLen);
 
 // A key pair of 128, 256, 512, 768, 1024, 2048 or 4096 bits with public
 // exponent 65537, written to a 1024-byte public and a 3072-byte private area.

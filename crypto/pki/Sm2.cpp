@@ -119,7 +119,8 @@ int Sm2PublicEncrypt(BYTE* pOutput, int* pnOutputLen, const BYTE* pInput, int nI
     if (pki::ReadPublicBlob(EccCurveTable::kSm2, &key, pPublicBlob) != 0) return 1;
     BnCtxPtr ctx = pki::NewBnCtx();
     BnPtr x = pki::NewBn(), y = pki::NewBn();
-    if (!ctx || !x || !y || !pki::AffineOf(*key.pCurve, key.pub.get(), x.get(), y.get(), ctx.get())) {
+    if (!ctx || !x || !y ||
+        !pki::AffineOf(*key.pCurve, key.pub.get(), x.get(), y.get(), ctx.get())) {
         return 1;
     }
     int n = Sm2Encrypt(key.pCurve, x.get(), y.get(), pInput, nInputLen, pOutput, *pnOutputLen);
@@ -228,8 +229,8 @@ bool Sm2ComputeZ(const EccCurve* pCurve, const BYTE* pId, int nIdLen, const BIGN
 
 int Sm2Encrypt(const EccCurve* pCurve, const BIGNUM* x, const BIGNUM* y, const BYTE* pMessage,
                int nLength, BYTE* pOutput, int nCapacity, const char* pszFixedK) {
-    if (!IsSm2Curve(pCurve) || x == nullptr || y == nullptr || pOutput == nullptr ||
-        nLength < 0 || (pMessage == nullptr && nLength > 0)) {
+    if (!IsSm2Curve(pCurve) || x == nullptr || y == nullptr || pOutput == nullptr || nLength < 0 ||
+        (pMessage == nullptr && nLength > 0)) {
         return -1;
     }
     const EccCurve& curve = *pCurve;
@@ -261,8 +262,7 @@ int Sm2Encrypt(const EccCurve* pCurve, const BIGNUM* x, const BIGNUM* y, const B
             EC_POINT_mul(curve.pGroup, kp.get(), nullptr, p.get(), k.get(), ctx.get()) != 1 ||
             !pki::AffineOf(curve, kp.get(), x2.get(), y2.get(), ctx.get()) ||
             !ToFixed(x2.get(), z.data(), l) || !ToFixed(y2.get(), z.data() + l, l) ||
-            Sm2Kdf(z.data(), 2 * l, 8 * nLength, t.data(), static_cast<int>(t.size())) ==
-                nullptr) {
+            Sm2Kdf(z.data(), 2 * l, 8 * nLength, t.data(), static_cast<int>(t.size())) == nullptr) {
             return Fail();
         }
         // A key stream of zero bits would send the message in the clear.
@@ -304,8 +304,7 @@ int Sm2Decrypt(const EccCurve* pCurve, const BIGNUM* d, const BYTE* pCipher, int
     BnCtxPtr ctx = pki::NewBnCtx();
     BnPtr x1 = pki::NewBn(), y1 = pki::NewBn(), x2 = pki::NewBn(), y2 = pki::NewBn();
     EcPointPtr s = pki::NewPoint(curve.pGroup);
-    if (!ctx || !x1 || !y1 || !x2 || !y2 || !s ||
-        BN_bin2bn(pCipher + 1, l, x1.get()) == nullptr ||
+    if (!ctx || !x1 || !y1 || !x2 || !y2 || !s || BN_bin2bn(pCipher + 1, l, x1.get()) == nullptr ||
         BN_bin2bn(pCipher + 1 + l, l, y1.get()) == nullptr) {
         return Clear();
     }
@@ -313,11 +312,11 @@ int Sm2Decrypt(const EccCurve* pCurve, const BIGNUM* d, const BYTE* pCipher, int
     std::vector<BYTE> z(static_cast<size_t>(2 * l));
     std::vector<BYTE> t(KdfRoom(8 * nMessage));
     BYTE abU[kSm2HashBytes];
-    bool bOk = c1 && EC_POINT_mul(curve.pGroup, s.get(), nullptr, c1.get(), d, ctx.get()) == 1 &&
-               pki::AffineOf(curve, s.get(), x2.get(), y2.get(), ctx.get()) &&
-               ToFixed(x2.get(), z.data(), l) && ToFixed(y2.get(), z.data() + l, l) &&
-               Sm2Kdf(z.data(), 2 * l, 8 * nMessage, t.data(), static_cast<int>(t.size())) !=
-                   nullptr;
+    bool bOk =
+        c1 && EC_POINT_mul(curve.pGroup, s.get(), nullptr, c1.get(), d, ctx.get()) == 1 &&
+        pki::AffineOf(curve, s.get(), x2.get(), y2.get(), ctx.get()) &&
+        ToFixed(x2.get(), z.data(), l) && ToFixed(y2.get(), z.data() + l, l) &&
+        Sm2Kdf(z.data(), 2 * l, 8 * nMessage, t.data(), static_cast<int>(t.size())) != nullptr;
     if (bOk) {
         const BYTE* pC2 = pCipher + 1 + 2 * l;
         for (int i = 0; i < nMessage; ++i)
@@ -422,11 +421,11 @@ bool Sm2Verify(const EccCurve* pCurve, const Sm2Key* pKey, const BYTE* pMessage,
     return BN_cmp(t.get(), r) == 0;
 }
 
-bool Sm2KeyExchangePrepare(const EccCurve* pCurve, const Sm2Identity* pIdentity,
-                           const Sm2Key* pKey, Sm2Ephemeral* pEphemeral,
-                           Sm2ExchangeRecord* pRecord, const char* pszFixedR) {
-    if (!IsSm2Curve(pCurve) || pIdentity == nullptr || pKey == nullptr || !pKey->x ||
-        !pKey->y || pEphemeral == nullptr || pRecord == nullptr) {
+bool Sm2KeyExchangePrepare(const EccCurve* pCurve, const Sm2Identity* pIdentity, const Sm2Key* pKey,
+                           Sm2Ephemeral* pEphemeral, Sm2ExchangeRecord* pRecord,
+                           const char* pszFixedR) {
+    if (!IsSm2Curve(pCurve) || pIdentity == nullptr || pKey == nullptr || !pKey->x || !pKey->y ||
+        pEphemeral == nullptr || pRecord == nullptr) {
         return false;
     }
     const EccCurve& curve = *pCurve;
@@ -470,7 +469,8 @@ bool Sm2KeyExchangeCompute(const EccCurve* pCurve, const Sm2Identity* pIdentity,
     if (!ctx || !xo || !yo || !px || !py || !xBarOwn || !xBarOther || !t || !ux || !uy || !u) {
         return false;
     }
-    EcPointPtr rOther = PointFromFields(curve, pOther->RX, pOther->RY, xo.get(), yo.get(), ctx.get());
+    EcPointPtr rOther =
+        PointFromFields(curve, pOther->RX, pOther->RY, xo.get(), yo.get(), ctx.get());
     EcPointPtr pOtherPublic =
         PointFromFields(curve, pOther->PublicX, pOther->PublicY, px.get(), py.get(), ctx.get());
     if (!rOther || !pOtherPublic) return false;
@@ -517,8 +517,16 @@ bool Sm2KeyExchangeCompute(const EccCurve* pCurve, const Sm2Identity* pIdentity,
         .Final(abH);
     const BYTE ab02[1] = {0x02}, ab03[1] = {0x03};
     BYTE abS2[kSm2HashBytes], abS3[kSm2HashBytes];
-    Sm3().Add(ab02, 1).Add(kdfIn.data() + l, static_cast<size_t>(l)).Add(abH, kSm2HashBytes).Final(abS2);
-    Sm3().Add(ab03, 1).Add(kdfIn.data() + l, static_cast<size_t>(l)).Add(abH, kSm2HashBytes).Final(abS3);
+    Sm3()
+        .Add(ab02, 1)
+        .Add(kdfIn.data() + l, static_cast<size_t>(l))
+        .Add(abH, kSm2HashBytes)
+        .Final(abS2);
+    Sm3()
+        .Add(ab03, 1)
+        .Add(kdfIn.data() + l, static_cast<size_t>(l))
+        .Add(abH, kSm2HashBytes)
+        .Final(abS3);
     std::memcpy(pResult->SelfSign, bInitiator ? abS3 : abS2, kSm2HashBytes);
     std::memcpy(pResult->OtherSign, bInitiator ? abS2 : abS3, kSm2HashBytes);
     OPENSSL_cleanse(kdfIn.data(), kdfIn.size());

@@ -109,9 +109,9 @@ BYTE* Sm2Kdf(const BYTE* pZ, int nZLen, int nKeyBits, BYTE* pOutput, int nCapaci
 bool Sm2ComputeZ(const EccCurve* pCurve, const BYTE* pId, int nIdLen, const BIGNUM* x,
                  const BIGNUM* y, BYTE abZ[kSm2HashBytes]);
 
-bool Sm2KeyExchangePrepare(const EccCurve* pCurve, const Sm2Identity* pIdentity,
-                           const Sm2Key* pKey, Sm2Ephemeral* pEphemeral,
-                           Sm2ExchangeRecord* pRecord, const char* pszFixedR = nullptr);
+bool Sm2KeyExchangePrepare(const EccCurve* pCurve, const Sm2Identity* pIdentity, const Sm2Key* pKey,
+                           Sm2Ephemeral* pEphemeral, Sm2ExchangeRecord* pRecord,
+                           const char* pszFixedR = nullptr);
 // bInitiator: the own side is party A. False when the other party's R or
 // public point is off the curve, U is the point at infinity or klen exceeds
 // 2048 bits.

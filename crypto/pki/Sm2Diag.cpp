@@ -61,8 +61,8 @@ bool EncryptTo(const EccCurve* pCurve, const Sm2Key& recipient, const BIGNUM* d)
 }
 
 // Both sides of the exchange; the results of A and B.
-bool Exchange(const EccCurve* pCurve, const Sm2Key& keyA, const Sm2Key& keyB,
-              Sm2ExchangeResult* pA, Sm2ExchangeResult* pB) {
+bool Exchange(const EccCurve* pCurve, const Sm2Key& keyA, const Sm2Key& keyB, Sm2ExchangeResult* pA,
+              Sm2ExchangeResult* pB) {
     Sm2Identity idA, idB;
     idA.pId = Bytes(kIdA);
     idA.nIdLen = static_cast<int>(sizeof(kIdA) - 1);
@@ -76,8 +76,7 @@ bool Exchange(const EccCurve* pCurve, const Sm2Key& keyA, const Sm2Key& keyB,
                    Sm2KeyExchangePrepare(pCurve, &idB, &keyB, &rB, &recB),
                "Sm2KeyExchangePrepare") ||
         !Check(Sm2KeyExchangeCompute(pCurve, &idA, keyA.d.get(), &rA, &recA, true, &recB, pA) &&
-                   Sm2KeyExchangeCompute(pCurve, &idB, keyB.d.get(), &rB, &recB, false, &recA,
-                                         pB),
+                   Sm2KeyExchangeCompute(pCurve, &idB, keyB.d.get(), &rB, &recB, false, &recA, pB),
                "Sm2KeyExchangeCompute")) {
         return false;
     }
@@ -93,8 +92,9 @@ bool Exchange(const EccCurve* pCurve, const Sm2Key& keyA, const Sm2Key& keyB,
 }
 
 bool ExchangeKeys(const EccCurve* pCurve, Sm2Key* pA, Sm2Key* pB) {
-    return Check(Sm2KeyFromHex(pCurve, kExchangeKeyA, pA) && Sm2KeyFromHex(pCurve, kExchangeKeyB, pB),
-                 "Sm2KeyFromHex");
+    return Check(
+        Sm2KeyFromHex(pCurve, kExchangeKeyA, pA) && Sm2KeyFromHex(pCurve, kExchangeKeyB, pB),
+        "Sm2KeyFromHex");
 }
 
 const EccCurve* CurveOf(int nCurveId) {
