@@ -206,7 +206,11 @@ bool StrongPrime(MPDIGIT* p, UINT k, int nDigits) {
     } while (!IsProbablePrime(r, nDigits, &bRandomFailed) && !bRandomFailed);
     if (bRandomFailed) return false;
 
-    MpAssign2Exp(lower, k - 1, nDigits);
+    // Candidates start at 3 * 2^(k-2): with both primes that high the modulus
+    // has its full bit length, as the plain generator's range ensures too.
+    MpAssign2Exp(x, k - 2, nDigits);
+    MpAdd(lower, x, x, nDigits);
+    MpAdd(lower, lower, x, nDigits);
     MpAssign2Exp(upper, k, nDigits);
     for (;;) {
         const int nSBits = static_cast<int>(k) - 2 - BitLength(k) - MpBits(r, nDigits);
@@ -226,7 +230,7 @@ bool StrongPrime(MPDIGIT* p, UINT k, int nDigits) {
         }
         if ((p[0] & 1) == 0) MpAdd(p, p, rs, nDigits);
         MpAdd(step, rs, rs, nDigits);
-        // The first candidate with bit k - 1 set.
+        // The first candidate at or above the lower bound.
         if (MpCmp(p, lower, nDigits) < 0) {
             MpSub(x, lower, p, nDigits);
             MpAdd(x, x, step, nDigits);

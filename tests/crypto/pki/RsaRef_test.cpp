@@ -82,10 +82,12 @@ TEST(RsaRef, GeneratedKeysPassTheLibraryKeyCheck) {
             EXPECT_EQ(std::memcmp(k.pub.modulus, k.priv.modulus, 128), 0);
         }
     }
-    for (UINT nBits : {128u, 512u}) {
+    // Strong keys too, and their modulus has its full length every time.
+    for (UINT nBits : {128u, 128u, 128u, 128u, 256u, 256u, 512u}) {
         KeyPair k;
         ASSERT_EQ(RsaRefGenerateStrongKeyPair(nBits, TRUE, &k.pub, &k.priv), kRsaRefOk);
         EXPECT_TRUE(oracle::RsaCheck(pkitest::Type0Numbers(k.priv))) << nBits;
+        EXPECT_GE(k.pub.modulus[128 - nBits / 8], 0x80) << nBits;
     }
 }
 
