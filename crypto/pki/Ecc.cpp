@@ -493,7 +493,7 @@ int EcdsaSignDigest(const BYTE* pDigest, int nLength, BIGNUM* s, BIGNUM* r, cons
     // s = k^-1 (e + d r) mod n.
     if (!BN_mod_mul(t.get(), pKey->d.get(), r, order, ctx.get()) ||
         !BN_mod_add(t.get(), t.get(), e.get(), order, ctx.get()) ||
-        BN_mod_inverse(kInv.get(), k.get(), order, ctx.get()) == nullptr ||
+        !pki::InvertModOrder(curve, kInv.get(), k.get()) ||
         !BN_mod_mul(s, kInv.get(), t.get(), order, ctx.get())) {
         return 0;
     }
@@ -518,7 +518,7 @@ int EcdsaVerifyDigest(const BYTE* pDigest, int nLength, const BIGNUM* r, const B
     EcPointPtr point = pki::NewPoint(curve.pGroup);
     if (!ctx || !e || !w || !u1 || !u2 || !x || !y || !point ||
         !DigestToNumber(pDigest, nLength, order, e.get()) ||
-        BN_mod_inverse(w.get(), s, order, ctx.get()) == nullptr ||
+        !pki::InvertModOrder(curve, w.get(), s) ||
         !BN_mod_mul(u1.get(), e.get(), w.get(), order, ctx.get()) ||
         !BN_mod_mul(u2.get(), r, w.get(), order, ctx.get()) ||
         EC_POINT_mul(curve.pGroup, point.get(), u1.get(), pKey->pub.get(), u2.get(), ctx.get()) !=

@@ -2,6 +2,7 @@
 
 #include <openssl/obj_mac.h>
 
+#include <cstring>
 #include <iterator>
 #include <map>
 #include <mutex>
@@ -192,6 +193,75 @@ bool IsNistPrime(const BIGNUM* p) {
     return false;
 }
 
+// Montgomery multiplication modulo a curve's order on 64-bit limbs, with
+// a final subtraction by mask: no step depends on the values.
+class OrderMont {
+public:
+    explicit OrderMont(const EccCurve& curve)
+        : m_m(curve.aOrder), m_m0(curve.nOrderFactor), m_n(curve.nOrderLimbs) {}
+
+    // r = a b R^-1 mod m for a, b below m; r may alias a or b.
+    void Mul(uint64_t* r, const uint64_t* a, const uint64_t* b) const {
+        typedef unsigned __int128 u128;
+        const int n = m_n;
+        uint64_t t[EccCurve::kMaxOrderLimbs + 2] = {};
+        for (int i = 0; i < n; ++i) {
+            uint64_t carry = 0;
+            for (int j = 0; j < n; ++j) {
+                u128 s = static_cast<u128>(a[i]) * b[j] + t[j] + carry;
+                t[j] = static_cast<uint64_t>(s);
+                carry = static_cast<uint64_t>(s >> 64);
+            }
+            u128 s = static_cast<u128>(t[n]) + carry;
+            t[n] = static_cast<uint64_t>(s);
+            t[n + 1] = static_cast<uint64_t>(s >> 64);
+            const uint64_t q = t[0] * m_m0;
+            s = static_cast<u128>(q) * m_m[0] + t[0];
+            carry = static_cast<uint64_t>(s >> 64);
+            for (int j = 1; j < n; ++j) {
+                s = static_cast<u128>(q) * m_m[j] + t[j] + carry;
+                t[j - 1] = static_cast<uint64_t>(s);
+                carry = static_cast<uint64_t>(s >> 64);
+            }
+            s = static_cast<u128>(t[n]) + carry;
+            t[n - 1] = static_cast<uint64_t>(s);
+            t[n] = t[n + 1] + static_cast<uint64_t>(s >> 64);
+        }
+        // t - m, kept unless it borrows while t fits n limbs.
+        uint64_t d[EccCurve::kMaxOrderLimbs];
+        uint64_t borrow = 0;
+        for (int j = 0; j < n; ++j) {
+            u128 s = static_cast<u128>(t[j]) - m_m[j] - borrow;
+            d[j] = static_cast<uint64_t>(s);
+            borrow = static_cast<uint64_t>(s >> 64) & 1;
+        }
+        const uint64_t keepT = 0 - ((borrow & ~t[n]) & 1);  // all ones: t is below m
+        for (int j = 0; j < n; ++j)
+            r[j] = (t[j] & keepT) | (d[j] & ~keepT);
+    }
+
+private:
+    const uint64_t* m_m;
+    uint64_t m_m0;
+    int m_n;
+};
+
+// The order's Montgomery data of a curve; false when the order is too long.
+bool SetOrderMont(EccCurve* c, BN_CTX* ctx) {
+    const BIGNUM* order = c->Order();
+    const int n = (BN_num_bits(order) + 63) / 64;
+    if (n > EccCurve::kMaxOrderLimbs || !BN_is_odd(order)) return false;
+    c->nOrderLimbs = n;
+    if (BN_bn2lebinpad(order, reinterpret_cast<unsigned char*>(c->aOrder), 8 * n) < 0) return false;
+    uint64_t x = c->aOrder[0];  // Newton's iteration for m^-1 mod 2^64
+    for (int i = 0; i < 6; ++i)
+        x *= 2 - c->aOrder[0] * x;
+    c->nOrderFactor = 0 - x;
+    BnPtr r2 = pki::NewBn();
+    return r2 && BN_set_bit(r2.get(), 128 * n) && BN_mod(r2.get(), r2.get(), order, ctx) &&
+           BN_bn2lebinpad(r2.get(), reinterpret_cast<unsigned char*>(c->aOrderR2), 8 * n) >= 0;
+}
+
 void FreeCurve(EccCurve* c) {
     EC_GROUP_free(c->pGroup);
     BN_free(c->p);
@@ -242,6 +312,10 @@ EccCurve* BuildCurve(int nId) {
             FreeCurve(c);
             return nullptr;
         }
+    }
+    if (!SetOrderMont(c, ctx.get())) {
+        FreeCurve(c);
+        return nullptr;
     }
     return c;
 }
@@ -439,6 +513,37 @@ bool RandomScalar(const EccCurve& curve, BIGNUM* k, BN_CTX* ctx) {
     // [0, order - 2] shifted up by one.
     return range != nullptr && BN_sub(range, curve.Order(), BN_value_one()) &&
            BN_priv_rand_range_ex(k, range, 0, ctx) == 1 && BN_add_word(k, 1);
+}
+
+bool InvertModOrder(const EccCurve& curve, BIGNUM* r, const BIGNUM* a) {
+    const int n = curve.nOrderLimbs;
+    uint64_t x[EccCurve::kMaxOrderLimbs] = {};
+    if (n == 0 || BN_is_negative(a) || BN_is_zero(a) || BN_cmp(a, curve.Order()) >= 0 ||
+        BN_bn2lebinpad(a, reinterpret_cast<unsigned char*>(x), 8 * n) < 0) {
+        return false;
+    }
+    OrderMont mont(curve);
+    uint64_t acc[EccCurve::kMaxOrderLimbs], base[EccCurve::kMaxOrderLimbs];
+    mont.Mul(base, x, curve.aOrderR2);  // a R
+    // The exponent order - 2, read from its top bit; it is public.
+    uint64_t e[EccCurve::kMaxOrderLimbs];
+    std::memcpy(e, curve.aOrder, sizeof(e));
+    e[0] -= 2;  // the order is odd and above 2: no borrow
+    int nTop = 64 * n - 1;
+    while (((e[nTop / 64] >> (nTop % 64)) & 1) == 0)
+        --nTop;
+    std::memcpy(acc, base, sizeof(acc));
+    for (int i = nTop - 1; i >= 0; --i) {
+        mont.Mul(acc, acc, acc);
+        if ((e[i / 64] >> (i % 64)) & 1) mont.Mul(acc, acc, base);
+    }
+    uint64_t one[EccCurve::kMaxOrderLimbs] = {1};
+    mont.Mul(acc, acc, one);
+    bool bOk = BN_lebin2bn(reinterpret_cast<unsigned char*>(acc), 8 * n, r) != nullptr;
+    OPENSSL_cleanse(x, sizeof(x));
+    OPENSSL_cleanse(acc, sizeof(acc));
+    OPENSSL_cleanse(base, sizeof(base));
+    return bOk;
 }
 
 }  // namespace pki

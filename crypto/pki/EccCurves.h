@@ -14,6 +14,8 @@
 #include <openssl/bn.h>
 #include <openssl/ec.h>
 
+#include <cstdint>
+
 #include "base/sys/Types.h"
 #include "crypto/pki/BigNum.h"
 
@@ -66,6 +68,12 @@ struct EccCurve {
     BIGNUM* r = nullptr;     // R mod p (Montgomery curves); owned
     BIGNUM* rInv = nullptr;  // R^-1 mod p
     int aPoly[8] = {};       // the polynomial's exponents (binary curves)
+    // Montgomery form of the order (R = 2^(64 * limbs)) for inversions.
+    static constexpr int kMaxOrderLimbs = 9;
+    int nOrderLimbs = 0;
+    uint64_t aOrder[kMaxOrderLimbs] = {};
+    uint64_t aOrderR2[kMaxOrderLimbs] = {};  // R^2 mod order
+    uint64_t nOrderFactor = 0;               // -order^-1 mod 2^64
     const BIGNUM* Order() const { return EC_GROUP_get0_order(pGroup); }
 };
 
@@ -107,5 +115,8 @@ bool ReadPointFields(const EccCurve& curve, const BYTE* pBuffer, int nAvailable,
 EcPointPtr PointFromAffine(const EccCurve& curve, const BIGNUM* x, const BIGNUM* y, BN_CTX* ctx);
 // A random scalar in [1, order - 1] from the library's generator.
 bool RandomScalar(const EccCurve& curve, BIGNUM* k, BN_CTX* ctx);
+// r = a^-1 mod order for 0 < a < order, as a^(order - 2) in Montgomery
+// form: the same steps whatever a is, so a secret a may be inverted.
+bool InvertModOrder(const EccCurve& curve, BIGNUM* r, const BIGNUM* a);
 
 }  // namespace pki

@@ -311,7 +311,7 @@ void MpModExp(MPDIGIT* a, const MPDIGIT* b, const MPDIGIT* c, int nCDigits, cons
         // Montgomery's reduction with R = 2^(32n): the powers and the running
         // value are kept multiplied by R.
         const MPDIGIT m0 = MontgomeryFactor(d[0]);
-        MPDIGIT w[kMaxDoubleDigits];
+        MPDIGIT w[kMaxDoubleDigits] = {};
         MPDIGIT bm[kMpMaxDigits];
         MpMod(bm, b, nDDigits, d, n);
         MpAssignZero(w, n);

@@ -5,7 +5,9 @@
 #include <openssl/params.h>
 #include <openssl/rsa.h>
 
+#include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "crypto/pki/BigNum.h"
@@ -47,7 +49,8 @@ struct RsaNumbers {
     }
 };
 
-bool ReadBlob(const BYTE* pBlob, bool bPrivate, RsaNumbers* pKey) {
+// Reads the fields; *pnLength (when given) receives the bytes they take.
+bool ReadBlob(const BYTE* pBlob, bool bPrivate, RsaNumbers* pKey, int* pnLength = nullptr) {
     if (pBlob == nullptr || BitsOfIndex(pBlob[0]) == 0) return false;
     pKey->nSizeIndex = pBlob[0];
     const int nArea = bPrivate ? kPkiPrivateBlobArea : kPkiPublicBlobArea;
@@ -65,6 +68,7 @@ bool ReadBlob(const BYTE* pBlob, bool bPrivate, RsaNumbers* pKey) {
         }
         nAt += nLen;
     }
+    if (pnLength != nullptr) *pnLength = nAt;
     return true;
 }
 
@@ -128,6 +132,73 @@ PkeyPtr MakeKey(RsaNumbers& key, bool bPrivate) {
     return PkeyPtr(pKey);
 }
 
+// The library sets a key object up on its first private operation (its
+// blinding), which costs more than the operation itself; so the key objects
+// of the last blobs used are kept, found again by the blob's bytes. Any
+// thread may call it.
+class KeyCache {
+public:
+    static KeyCache& Get() {
+        // Kept for the process: nothing frees it at exit, when the library
+        // may already have cleaned up.
+        static KeyCache* s_pCache = new KeyCache;
+        return *s_pCache;
+    }
+
+    // A reference to the key object of the blob, made on a miss; null when
+    // the blob cannot be read.
+    PkeyPtr Find(const BYTE* pBlob, bool bPrivate) {
+        {
+            std::lock_guard<std::mutex> lock(m_Lock);
+            for (Entry& e : m_aEntries) {
+                if (e.pKey != nullptr && e.bPrivate == bPrivate &&
+                    std::memcmp(e.blob.data(), pBlob, e.blob.size()) == 0 &&
+                    EVP_PKEY_up_ref(e.pKey) == 1) {
+                    e.nLastUse = ++m_nClock;
+                    return PkeyPtr(e.pKey);
+                }
+            }
+        }
+        RsaNumbers numbers;
+        int nLength = 0;
+        if (!ReadBlob(pBlob, bPrivate, &numbers, &nLength)) return nullptr;
+        PkeyPtr key = MakeKey(numbers, bPrivate);
+        if (!key || EVP_PKEY_up_ref(key.get()) != 1) return key;
+        std::lock_guard<std::mutex> lock(m_Lock);
+        Entry* pOldest = &m_aEntries[0];
+        for (Entry& e : m_aEntries) {
+            if (e.nLastUse < pOldest->nLastUse) pOldest = &e;
+        }
+        pOldest->Clear();
+        pOldest->pKey = key.get();
+        pOldest->bPrivate = bPrivate;
+        pOldest->blob.assign(pBlob, pBlob + nLength);
+        pOldest->nLastUse = ++m_nClock;
+        return key;
+    }
+
+private:
+    static constexpr int kEntries = 8;
+
+    struct Entry {
+        EVP_PKEY* pKey = nullptr;  // one reference owned
+        bool bPrivate = false;
+        std::vector<BYTE> blob;
+        uint64_t nLastUse = 0;
+
+        void Clear() {
+            EVP_PKEY_free(pKey);
+            pKey = nullptr;
+            OPENSSL_cleanse(blob.data(), blob.size());
+            blob.clear();
+        }
+    };
+
+    std::mutex m_Lock;
+    Entry m_aEntries[kEntries];  // guarded by m_Lock
+    uint64_t m_nClock = 0;       // guarded by m_Lock
+};
+
 enum class RawOp { kEncrypt, kDecrypt, kSign, kRecover };
 
 // One raw RSA operation without padding on a block of the modulus length.
@@ -189,12 +260,12 @@ int EncryptBlocks(BYTE* pOutput, int* pnOutputLen, const BYTE* pInput, int nInpu
     if (pOutput == nullptr || pnOutputLen == nullptr || pInput == nullptr || nInputLen <= 0) {
         return 1;
     }
-    RsaNumbers numbers;
-    if (!ReadBlob(pBlob, bPrivate, &numbers)) return 1;
-    const int b = BlockSize(BitsOfIndex(numbers.nSizeIndex));
+    if (pBlob == nullptr) return 1;
+    const int b = BlockSize(BitsOfIndex(pBlob[0]));
+    if (b == 0) return 1;
     const int nChunks = (nInputLen + b - 1) / b;
     if (static_cast<long long>(nChunks) * b > *pnOutputLen) return 1;
-    PkeyPtr key = MakeKey(numbers, bPrivate);
+    PkeyPtr key = KeyCache::Get().Find(pBlob, bPrivate);
     if (!key) return 1;
     RawRsa rsa(key.get(), op);
     std::vector<BYTE> padded(static_cast<size_t>(b));
@@ -216,16 +287,15 @@ int EncryptBlocks(BYTE* pOutput, int* pnOutputLen, const BYTE* pInput, int nInpu
 int DecryptBlocks(BYTE* pOutput, int* pnOutputLen, const BYTE* pInput, int nInputLen,
                   const BYTE* pBlob, bool bPrivate, RawOp op) {
     if (pOutput == nullptr || pnOutputLen == nullptr || nInputLen < 0) return 1;
-    RsaNumbers numbers;
-    if (!ReadBlob(pBlob, bPrivate, &numbers)) return 1;
-    const int b = BlockSize(BitsOfIndex(numbers.nSizeIndex));
-    if (nInputLen % b != 0 || (nInputLen > 0 && pInput == nullptr)) return 1;
+    if (pBlob == nullptr) return 1;
+    const int b = BlockSize(BitsOfIndex(pBlob[0]));
+    if (b == 0 || nInputLen % b != 0 || (nInputLen > 0 && pInput == nullptr)) return 1;
+    PkeyPtr key = KeyCache::Get().Find(pBlob, bPrivate);
+    if (!key) return 1;
     if (nInputLen == 0) {
         *pnOutputLen = 0;
         return 0;
     }
-    PkeyPtr key = MakeKey(numbers, bPrivate);
-    if (!key) return 1;
     RawRsa rsa(key.get(), op);
     std::vector<BYTE> plain(static_cast<size_t>(b)), chunk(static_cast<size_t>(b));
     const int nCapacity = *pnOutputLen;

@@ -353,8 +353,8 @@ bool Sm2Sign(const EccCurve* pCurve, const BIGNUM* d, const BYTE* pMessage, int 
         return false;
     }
     // (1 + d)^-1 once for every k.
-    if (!BN_add(inv.get(), d, BN_value_one()) ||
-        BN_mod_inverse(inv.get(), inv.get(), n, ctx.get()) == nullptr) {
+    if (!BN_add(inv.get(), d, BN_value_one()) || !BN_nnmod(inv.get(), inv.get(), n, ctx.get()) ||
+        !pki::InvertModOrder(curve, inv.get(), inv.get())) {
         return false;
     }
     for (;;) {

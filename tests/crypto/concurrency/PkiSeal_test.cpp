@@ -57,4 +57,29 @@ TEST(PkiSealConcurrency, ThreadsShareTheCachedPairs) {
     EXPECT_EQ(std::memcmp(a.pub, b.pub, sizeof(a.pub)), 0);
 }
 
+// Zero-padded RSA keeps the library's key objects of recent blobs: threads
+// using a few keys at once share them.
+TEST(PkiSealConcurrency, ThreadsShareRsaKeyObjects) {
+    constexpr int kKeys = 3;
+    Areas keys[kKeys];
+    for (Areas& k : keys)
+        ASSERT_EQ(PkiGenerateKeyPair(k.pub, k.priv, kPkiTypeRsa2, 2, FALSE, FALSE), 0);
+    std::atomic<int> nFailures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int r = 0; r < 6; ++r) {
+                const Areas& k = keys[(t + r) % kKeys];
+                BYTE buf[128] = "concurrent text";
+                int n = PkiPublicEncrypt(kPkiTypeRsa2, buf, 15, sizeof(buf), k.pub);
+                n = n > 0 ? PkiPrivateDecrypt(kPkiTypeRsa2, buf, n, sizeof(buf), k.priv) : -1;
+                if (n != 15 || std::memcmp(buf, "concurrent text", 15) != 0) ++nFailures;
+            }
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(nFailures.load(), 0);
+}
+
 }  // namespace

@@ -214,4 +214,27 @@ TEST(EccCurves, NonTrivialZDecodesToTheAffinePoint) {
     }
 }
 
+TEST(EccCurves, InversionModuloTheOrderMatchesTheLibrary) {
+    testbytes::RandomBytes rnd(0x1417);
+    oracle::Ctx ctx(BN_CTX_new());
+    for (EccCurveTable table : {EccCurveTable::kEcc, EccCurveTable::kSm2}) {
+        for (int i = 0; i < 5; ++i) {
+            const EccCurve* c = EccGetCurve(EccCurveIdOf(table, i));
+            ASSERT_NE(c, nullptr);
+            for (int trial = 0; trial < 4; ++trial) {
+                oracle::Bn a = oracle::BnFrom(rnd.Next(80));
+                BN_mod(a.get(), a.get(), c->Order(), ctx.get());
+                if (trial == 0) BN_one(a.get());
+                if (trial == 1) BN_sub(a.get(), c->Order(), BN_value_one());
+                oracle::Bn expect(BN_mod_inverse(nullptr, a.get(), c->Order(), ctx.get()));
+                pki::BnPtr r = pki::NewBn();
+                ASSERT_TRUE(pki::InvertModOrder(*c, r.get(), a.get()));
+                EXPECT_EQ(BN_cmp(r.get(), expect.get()), 0) << c->nId;
+            }
+            pki::BnPtr r = pki::NewBn();
+            EXPECT_FALSE(pki::InvertModOrder(*c, r.get(), c->Order()));
+        }
+    }
+}
+
 }  // namespace

@@ -202,6 +202,26 @@ TEST(Pki, ZeroPaddingAgreesWithLibraryRawRsa) {
     }
 }
 
+// More keys in turn than the key objects kept: each blob still gets its own.
+TEST(Pki, ZeroPaddingWithManyKeysInTurn) {
+    std::vector<Pair> pairs(10);
+    for (Pair& p : pairs)
+        ASSERT_EQ(PkiGenerateKeyPair(p.pub, p.priv, kPkiTypeRsa2, 0, FALSE, FALSE), 0);
+    for (int round = 0; round < 2; ++round) {
+        for (size_t i = 0; i < pairs.size(); ++i) {
+            BYTE buf[64] = "turn";
+            int n = PkiPublicEncrypt(kPkiTypeRsa2, buf, 4, sizeof(buf), pairs[i].pub);
+            ASSERT_EQ(n, 16);
+            EXPECT_EQ(PkiPrivateDecrypt(kPkiTypeRsa2, buf, n, sizeof(buf), pairs[i].priv), 4);
+            // Another pair's private key does not decipher it.
+            n = PkiPublicEncrypt(kPkiTypeRsa2, buf, 4, sizeof(buf), pairs[i].pub);
+            int m = PkiPrivateDecrypt(kPkiTypeRsa2, buf, n, sizeof(buf),
+                                      pairs[(i + 1) % pairs.size()].priv);
+            EXPECT_TRUE(m != 4 || std::memcmp(buf, "turn", 4) != 0);
+        }
+    }
+}
+
 TEST(Pki, ZeroPaddingEdges) {
     const Pair& k = KeyPair(kPkiTypeRsa2, 2);  // 512 bits, 64-byte blocks
     struct Case {
