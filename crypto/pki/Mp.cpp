@@ -78,6 +78,54 @@ void MontMult(MPDIGIT* r, const MPDIGIT* a, const MPDIGIT* b, const MPDIGIT* m, 
     MpWipe(t, sizeof(t));
 }
 
+// r = a^2 * 2^(-32n) mod m: the square's cross products once and doubled,
+// then the reduction, a third fewer digit products than MontMult(a, a).
+void MontSqr(MPDIGIT* r, const MPDIGIT* a, const MPDIGIT* m, MPDIGIT m0, int n) {
+    MPDIGIT t[2 * kMpMaxDigits + 1];
+    std::memset(t, 0, sizeof(MPDIGIT) * static_cast<size_t>(2 * n + 1));
+    for (int i = 0; i + 1 < n; ++i) {
+        uint64_t carry = 0;
+        const uint64_t ai = a[i];
+        for (int j = i + 1; j < n; ++j) {
+            uint64_t s = ai * a[j] + t[i + j] + carry;
+            t[i + j] = static_cast<MPDIGIT>(s);
+            carry = s >> 32;
+        }
+        t[i + n] = static_cast<MPDIGIT>(carry);
+    }
+    for (int k = 2 * n - 1; k > 0; --k)
+        t[k] = (t[k] << 1) | (t[k - 1] >> 31);
+    t[0] <<= 1;
+    uint64_t carry = 0;
+    for (int i = 0; i < n; ++i) {
+        uint64_t s = static_cast<uint64_t>(a[i]) * a[i] + t[2 * i] + carry;
+        t[2 * i] = static_cast<MPDIGIT>(s);
+        s = (s >> 32) + t[2 * i + 1];
+        t[2 * i + 1] = static_cast<MPDIGIT>(s);
+        carry = s >> 32;
+    }
+    for (int i = 0; i < n; ++i) {
+        const uint64_t q = static_cast<MPDIGIT>(t[i] * m0);
+        carry = 0;
+        for (int j = 0; j < n; ++j) {
+            uint64_t s = q * m[j] + t[i + j] + carry;
+            t[i + j] = static_cast<MPDIGIT>(s);
+            carry = s >> 32;
+        }
+        for (int k = i + n; carry != 0 && k <= 2 * n; ++k) {
+            uint64_t s = static_cast<uint64_t>(t[k]) + carry;
+            t[k] = static_cast<MPDIGIT>(s);
+            carry = s >> 32;
+        }
+    }
+    if (t[2 * n] != 0 || MpCmp(t + n, m, n) >= 0) {
+        MpSub(r, t + n, m, n);
+    } else {
+        MpAssign(r, t + n, n);
+    }
+    MpWipe(t, sizeof(t));
+}
+
 // The two most significant bits of a digit.
 inline unsigned int Top2(MPDIGIT v) {
     return v >> 30;
@@ -317,13 +365,13 @@ void MpModExp(MPDIGIT* a, const MPDIGIT* b, const MPDIGIT* c, int nCDigits, cons
         MpAssignZero(w, n);
         MpAssign(w + n, bm, n);
         MpMod(powers[0], w, 2 * n, d, n);
-        MontMult(powers[1], powers[0], powers[0], d, m0, n);
+        MontSqr(powers[1], powers[0], d, m0, n);
         MontMult(powers[2], powers[1], powers[0], d, m0, n);
         MpAssignZero(w, n + 1);
         w[n] = 1;
         MpMod(t, w, n + 1, d, n);
         ExpWindows(
-            c, nCDigits, [&] { MontMult(t, t, t, d, m0, n); },
+            c, nCDigits, [&] { MontSqr(t, t, d, m0, n); },
             [&](unsigned int s) { MontMult(t, t, powers[s - 1], d, m0, n); });
         MPDIGIT one[kMpMaxDigits];
         MpAssignZero(one, n);
