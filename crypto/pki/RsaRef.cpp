@@ -313,6 +313,22 @@ int GenerateKeys(UINT nBits, BOOL bLargeExponent, RsaRefPublicKey* pPublicKey,
     return kRsaRefOk;
 }
 
+// Decodes the input block and the modulus; false when the block is not
+// below the modulus (leading bytes beyond the working size must be zero).
+bool DecodeBlock(MPDIGIT* c, MPDIGIT* n, const BYTE* pInput, UINT nInputLen, const BYTE* pModulus) {
+    const UINT nMaxLen = 4 * kMpMaxDigits;
+    for (UINT i = 0; nInputLen > nMaxLen && i < nInputLen - nMaxLen; ++i) {
+        if (pInput[i] != 0) return false;
+    }
+    MpDecode(c, kMpMaxDigits, pInput, static_cast<int>(nInputLen));
+    MpDecode(n, kMpMaxDigits, pModulus, kRsaRefMaxModulusLen);
+    return MpCmp(c, n, kMpMaxDigits) < 0;
+}
+
+bool UsableBits(UINT nBits) {
+    return nBits != 0 && nBits <= static_cast<UINT>(kRsaRefMaxModulusBits);
+}
+
 }  // namespace
 
 UINT RsaRefGetBits(const BYTE abBits[4]) {
@@ -378,22 +394,13 @@ int RsaRefGenerateStrongKeyPair(UINT nBits, BOOL bLargeExponent, RsaRefPublicKey
 int RsaRefPublicBlock(BYTE* pOutput, UINT* pnOutputLen, const BYTE* pInput, UINT nInputLen,
                       const RsaRefPublicKey* pKey) {
     const UINT nBits = RsaRefGetBits(pKey->bits);
-    if (nBits == 0 || nBits > static_cast<UINT>(kRsaRefMaxModulusBits)) {
-        return kRsaRefBadModulusLen;
-    }
+    if (!UsableBits(nBits)) return kRsaRefBadModulusLen;
     MPDIGIT c[kMpMaxDigits], e[kMpMaxDigits], m[kMpMaxDigits], n[kMpMaxDigits];
     WipeOnExit w1(c, sizeof(c)), w2(m, sizeof(m));
-    // Leading bytes beyond the working size must be zero.
-    const UINT nMaxLen = 4 * kMpMaxDigits;
-    for (UINT i = 0; nInputLen > nMaxLen && i < nInputLen - nMaxLen; ++i) {
-        if (pInput[i] != 0) return kRsaRefBadData;
-    }
-    MpDecode(c, kMpMaxDigits, pInput, static_cast<int>(nInputLen));
-    MpDecode(n, kMpMaxDigits, pKey->modulus, kRsaRefMaxModulusLen);
+    if (!DecodeBlock(c, n, pInput, nInputLen, pKey->modulus)) return kRsaRefBadData;
     MpDecode(e, kMpMaxDigits, pKey->exponent, kRsaRefMaxModulusLen);
     const int nDigits = MpDigits(n, kMpMaxDigits);
     const int nEDigits = MpDigits(e, kMpMaxDigits);
-    if (MpCmp(c, n, kMpMaxDigits) >= 0) return kRsaRefBadData;
 
     MpModExp(m, c, e, nEDigits, n, nDigits);
     *pnOutputLen = (nBits + 7) / 8;
@@ -404,9 +411,7 @@ int RsaRefPublicBlock(BYTE* pOutput, UINT* pnOutputLen, const BYTE* pInput, UINT
 int RsaRefPrivateBlock(BYTE* pOutput, UINT* pnOutputLen, const BYTE* pInput, UINT nInputLen,
                        const RsaRefPrivateKey* pKey) {
     const UINT nBits = RsaRefGetBits(pKey->bits);
-    if (nBits == 0 || nBits > static_cast<UINT>(kRsaRefMaxModulusBits)) {
-        return kRsaRefBadModulusLen;
-    }
+    if (!UsableBits(nBits)) return kRsaRefBadModulusLen;
     // Zero-initialised: the numbers of half size are read past their digits
     // when they are combined with full-size ones.
     struct Work {
@@ -418,14 +423,8 @@ int RsaRefPrivateBlock(BYTE* pOutput, UINT* pnOutputLen, const BYTE* pInput, UIN
     MPDIGIT *c = w.c, *cP = w.cP, *cQ = w.cQ, *dP = w.dP, *dQ = w.dQ, *mP = w.mP, *mQ = w.mQ,
             *n = w.n, *p = w.p, *q = w.q, *qInv = w.qInv, *t = w.t, *m = w.m;
 
-    const UINT nMaxLen = 4 * kMpMaxDigits;
-    for (UINT i = 0; nInputLen > nMaxLen && i < nInputLen - nMaxLen; ++i) {
-        if (pInput[i] != 0) return kRsaRefBadData;
-    }
-    MpDecode(c, kMpMaxDigits, pInput, static_cast<int>(nInputLen));
-    MpDecode(n, kMpMaxDigits, pKey->modulus, kRsaRefMaxModulusLen);
+    if (!DecodeBlock(c, n, pInput, nInputLen, pKey->modulus)) return kRsaRefBadData;
     const int nDigits = MpDigits(n, kMpMaxDigits);
-    if (MpCmp(c, n, kMpMaxDigits) >= 0) return kRsaRefBadData;
     const int nPDigits = (nDigits + 1) / 2;
     MpDecode(p, nPDigits, pKey->prime[0], kRsaRefMaxPrimeLen);
     MpDecode(q, nPDigits, pKey->prime[1], kRsaRefMaxPrimeLen);

@@ -17,28 +17,12 @@
 namespace {
 
 using pkitest::Bytes;
+using pkitest::Letters;
+using pkitest::Pair;
 
-struct Pair {
-    BYTE pub[kPkiPublicBlobArea] = {};
-    BYTE priv[kPkiPrivateBlobArea] = {};
-};
-
+// Type 0 with the large exponent, as a peer would use it.
 const Pair& KeyPair(int nType, int nIndex) {
-    static std::map<std::pair<int, int>, Pair> s_Pairs;
-    auto it = s_Pairs.find({nType, nIndex});
-    if (it == s_Pairs.end()) {
-        Pair p;
-        PkiGenerateKeyPair(p.pub, p.priv, nType, nIndex, FALSE, TRUE);
-        it = s_Pairs.emplace(std::make_pair(nType, nIndex), p).first;
-    }
-    return it->second;
-}
-
-Bytes Letters(size_t n) {
-    Bytes b(n);
-    for (size_t i = 0; i < n; ++i)
-        b[i] = static_cast<uint8_t>('A' + i % 26);
-    return b;
+    return pkitest::KeyPair(nType, nIndex, true);
 }
 
 // --- Type 0, 1024 bits: the raw blocks -----------------------------------------

@@ -11,27 +11,16 @@ namespace {
 
 using pkitest::Bytes;
 
-struct EccPair {
-    BYTE pub[kPkiPublicBlobArea] = {};
-    BYTE priv[kPkiPrivateBlobArea] = {};
-};
+using pkitest::Pair;
 
-const EccPair& Pair(int nIndex) {
-    static EccPair s_Pairs[5];
-    static bool s_bMade[5] = {};
-    if (!s_bMade[nIndex]) {
-        EXPECT_EQ(EccGenerateKeyPair(PkiGetKeyBits(kPkiTypeEcc1, nIndex), FALSE,
-                                     s_Pairs[nIndex].pub, s_Pairs[nIndex].priv),
-                  0);
-        s_bMade[nIndex] = true;
-    }
-    return s_Pairs[nIndex];
+const Pair& EccPair(int nIndex) {
+    return pkitest::KeyPair(kPkiTypeEcc1, nIndex);
 }
 
 const char* const kCurveNames[] = {"secp192k1", "secp224r1", "prime256v1", "secp384r1",
                                    "secp521r1"};
 
-int Encrypt(const EccPair& k, const Bytes& plain, Bytes* out) {
+int Encrypt(const Pair& k, const Bytes& plain, Bytes* out) {
     int nSize = 0;
     EccGetCipherSize(k.pub, static_cast<int>(plain.size()), &nSize);
     out->assign(static_cast<size_t>(nSize), 0);
@@ -42,7 +31,7 @@ int Encrypt(const EccPair& k, const Bytes& plain, Bytes* out) {
 }
 
 TEST(Ecc, ElGamalBlocksCarryThePlainBytes) {
-    const EccPair& k = Pair(2);  // 256 bits: blocks of 62 bytes
+    const Pair& k = EccPair(2);  // 256 bits: blocks of 62 bytes
     testbytes::RandomBytes rnd(0xEC);
     struct Case {
         size_t nPlain;
@@ -84,7 +73,7 @@ TEST(Ecc, ElGamalBlocksCarryThePlainBytes) {
 // Plain bytes whose number would not be a field element cannot come back
 // unchanged: the encipherment refuses them instead of losing them.
 TEST(Ecc, RefusesHalvesAboveTheFieldPrime) {
-    const EccPair& k = Pair(2);
+    const Pair& k = EccPair(2);
     Bytes plain(31, 0xFF);  // x of M: length byte 31, then 31 bytes 0xFF
     Bytes cipher;
     EXPECT_EQ(Encrypt(k, plain, &cipher), 1);
@@ -94,7 +83,7 @@ TEST(Ecc, RefusesHalvesAboveTheFieldPrime) {
 TEST(Ecc, ChunkSignaturesAgreeWithLibraryEcdsa) {
     testbytes::RandomBytes rnd(0xD5A);
     for (int nIndex = 0; nIndex < 5; ++nIndex) {
-        const EccPair& k = Pair(nIndex);
+        const Pair& k = EccPair(nIndex);
         Bytes x, y;
         ASSERT_TRUE(pkitest::PublicXY(EccCurveTable::kEcc, k.pub, &x, &y));
         oracle::Pkey pub = oracle::EcKey(kCurveNames[nIndex], "EC", {}, x, y);
@@ -155,7 +144,7 @@ TEST(Ecc, ChunkSignaturesAgreeWithLibraryEcdsa) {
 }
 
 TEST(Ecc, PrivateEncipherFormOf100Bytes) {
-    const EccPair& k = Pair(2);
+    const Pair& k = EccPair(2);
     Bytes plain(100, 'a');
     Bytes out(1024);
     int n = static_cast<int>(out.size());
@@ -172,7 +161,7 @@ TEST(Ecc, PrivateEncipherFormOf100Bytes) {
 }
 
 TEST(Ecc, BlobReadersRefuseWhatTheyCannotTrust) {
-    const EccPair& k = Pair(1);
+    const Pair& k = EccPair(1);
     EccKey key;
     BYTE blob[kPkiPublicBlobArea];
     std::memcpy(blob, k.pub, sizeof(blob));

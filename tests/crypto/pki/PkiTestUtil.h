@@ -3,10 +3,13 @@
 #pragma once
 
 #include <cstring>
+#include <map>
+#include <tuple>
 #include <vector>
 
 #include "crypto/pki/Ecc.h"
 #include "crypto/pki/KeyTypes.h"
+#include "crypto/pki/Pki.h"
 #include "crypto/pki/RsaRef.h"
 #include "crypto/pki/Sm2.h"
 #include "tests/crypto/symmetric/TestBytes.h"
@@ -76,6 +79,33 @@ inline bool PublicXY(EccCurveTable table, const uint8_t* pBlob, Bytes* x, Bytes*
 // The scalar of a private blob of types 2 to 4.
 inline Bytes PrivateScalar(const uint8_t* pBlob) {
     return Fields(pBlob + 1, 1)[0];
+}
+
+// A key pair in the areas callers keep blobs in.
+struct Pair {
+    BYTE pub[kPkiPublicBlobArea] = {};
+    BYTE priv[kPkiPrivateBlobArea] = {};
+};
+
+// One pair per type and size index, made once for the binary (types 0 with
+// the large exponent when bLargeExponent).
+inline const Pair& KeyPair(int nType, int nIndex, bool bLargeExponent = false) {
+    static std::map<std::tuple<int, int, bool>, Pair> s_Pairs;
+    auto it = s_Pairs.find({nType, nIndex, bLargeExponent});
+    if (it == s_Pairs.end()) {
+        Pair p;
+        PkiGenerateKeyPair(p.pub, p.priv, nType, nIndex, FALSE, bLargeExponent);
+        it = s_Pairs.emplace(std::make_tuple(nType, nIndex, bLargeExponent), p).first;
+    }
+    return it->second;
+}
+
+// Capital letters, no zero byte among them.
+inline Bytes Letters(size_t n) {
+    Bytes b(n);
+    for (size_t i = 0; i < n; ++i)
+        b[i] = static_cast<uint8_t>('A' + i % 26);
+    return b;
 }
 
 inline const BYTE* Text(const char* psz) {

@@ -13,32 +13,10 @@
 namespace {
 
 using pkitest::Bytes;
+using pkitest::KeyPair;
+using pkitest::Letters;
+using pkitest::Pair;
 using pkitest::ToHex;
-
-struct Pair {
-    BYTE pub[kPkiPublicBlobArea] = {};
-    BYTE priv[kPkiPrivateBlobArea] = {};
-};
-
-// One pair per type and size index, made once for the binary.
-const Pair& KeyPair(int nType, int nIndex) {
-    static std::map<std::pair<int, int>, Pair> s_Pairs;
-    auto it = s_Pairs.find({nType, nIndex});
-    if (it == s_Pairs.end()) {
-        Pair p;
-        EXPECT_EQ(PkiGenerateKeyPair(p.pub, p.priv, nType, nIndex, FALSE, FALSE), 0)
-            << nType << "/" << nIndex;
-        it = s_Pairs.emplace(std::make_pair(nType, nIndex), p).first;
-    }
-    return it->second;
-}
-
-Bytes Letters(size_t n) {
-    Bytes b(n);
-    for (size_t i = 0; i < n; ++i)
-        b[i] = static_cast<uint8_t>('A' + i % 26);
-    return b;
-}
 
 TEST(Pki, SizeLookups) {
     EXPECT_EQ(PkiGetKeyBits(kPkiTypeSm2, 1), 193);
