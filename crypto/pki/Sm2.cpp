@@ -88,8 +88,9 @@ EcPointPtr PointFromFields(const EccCurve& curve, const BYTE* pX, const BYTE* pY
 // 2^w + (x mod 2^w), w = ceil(bits(n) / 2) - 1.
 bool XBar(const EccCurve& curve, const BYTE* pX, BIGNUM* xBar) {
     const int w = (BN_num_bits(curve.Order()) + 1) / 2 - 1;
-    return BN_bin2bn(pX, curve.nCoordBytes, xBar) != nullptr && BN_mask_bits(xBar, w) &&
-           BN_set_bit(xBar, w);
+    // BN_mask_bits refuses a mask wider than the number: nothing to cut then.
+    return BN_bin2bn(pX, curve.nCoordBytes, xBar) != nullptr &&
+           (BN_num_bits(xBar) <= w || BN_mask_bits(xBar, w)) && BN_set_bit(xBar, w);
 }
 
 }  // namespace
