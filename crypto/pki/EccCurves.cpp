@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "crypto/pki/NumberField.h"
@@ -193,58 +194,77 @@ bool IsNistPrime(const BIGNUM* p) {
     return false;
 }
 
-// Montgomery multiplication modulo a curve's order on 64-bit limbs, with
-// a final subtraction by mask: no step depends on the values.
-class OrderMont {
-public:
-    explicit OrderMont(const EccCurve& curve)
-        : m_m(curve.aOrder), m_m0(curve.nOrderFactor), m_n(curve.nOrderLimbs) {}
-
-    // r = a b R^-1 mod m for a, b below m; r may alias a or b.
-    void Mul(uint64_t* r, const uint64_t* a, const uint64_t* b) const {
-        typedef unsigned __int128 u128;
-        const int n = m_n;
-        uint64_t t[EccCurve::kMaxOrderLimbs + 2] = {};
-        for (int i = 0; i < n; ++i) {
-            uint64_t carry = 0;
-            for (int j = 0; j < n; ++j) {
-                u128 s = static_cast<u128>(a[i]) * b[j] + t[j] + carry;
-                t[j] = static_cast<uint64_t>(s);
-                carry = static_cast<uint64_t>(s >> 64);
-            }
-            u128 s = static_cast<u128>(t[n]) + carry;
-            t[n] = static_cast<uint64_t>(s);
-            t[n + 1] = static_cast<uint64_t>(s >> 64);
-            const uint64_t q = t[0] * m_m0;
-            s = static_cast<u128>(q) * m_m[0] + t[0];
+// Montgomery multiplication modulo a curve's order on N 64-bit limbs (N
+// fixed at compile time, so that the loops unroll), with a final subtraction
+// by mask: no step depends on the values. r may alias a or b.
+template <int N>
+void OrderMontMul(uint64_t* r, const uint64_t* a, const uint64_t* b, const uint64_t* m,
+                  uint64_t m0) {
+    typedef unsigned __int128 u128;
+    uint64_t t[N + 2] = {};
+    for (int i = 0; i < N; ++i) {
+        uint64_t carry = 0;
+        for (int j = 0; j < N; ++j) {
+            u128 s = static_cast<u128>(a[i]) * b[j] + t[j] + carry;
+            t[j] = static_cast<uint64_t>(s);
             carry = static_cast<uint64_t>(s >> 64);
-            for (int j = 1; j < n; ++j) {
-                s = static_cast<u128>(q) * m_m[j] + t[j] + carry;
-                t[j - 1] = static_cast<uint64_t>(s);
-                carry = static_cast<uint64_t>(s >> 64);
-            }
-            s = static_cast<u128>(t[n]) + carry;
-            t[n - 1] = static_cast<uint64_t>(s);
-            t[n] = t[n + 1] + static_cast<uint64_t>(s >> 64);
         }
-        // t - m, kept unless it borrows while t fits n limbs.
-        uint64_t d[EccCurve::kMaxOrderLimbs];
-        uint64_t borrow = 0;
-        for (int j = 0; j < n; ++j) {
-            u128 s = static_cast<u128>(t[j]) - m_m[j] - borrow;
-            d[j] = static_cast<uint64_t>(s);
-            borrow = static_cast<uint64_t>(s >> 64) & 1;
+        u128 s = static_cast<u128>(t[N]) + carry;
+        t[N] = static_cast<uint64_t>(s);
+        t[N + 1] = static_cast<uint64_t>(s >> 64);
+        const uint64_t q = t[0] * m0;
+        s = static_cast<u128>(q) * m[0] + t[0];
+        carry = static_cast<uint64_t>(s >> 64);
+        for (int j = 1; j < N; ++j) {
+            s = static_cast<u128>(q) * m[j] + t[j] + carry;
+            t[j - 1] = static_cast<uint64_t>(s);
+            carry = static_cast<uint64_t>(s >> 64);
         }
-        const uint64_t keepT = 0 - ((borrow & ~t[n]) & 1);  // all ones: t is below m
-        for (int j = 0; j < n; ++j)
-            r[j] = (t[j] & keepT) | (d[j] & ~keepT);
+        s = static_cast<u128>(t[N]) + carry;
+        t[N - 1] = static_cast<uint64_t>(s);
+        t[N] = t[N + 1] + static_cast<uint64_t>(s >> 64);
     }
+    // t - m, kept unless it borrows while t fits N limbs.
+    uint64_t d[N];
+    uint64_t borrow = 0;
+    for (int j = 0; j < N; ++j) {
+        u128 s = static_cast<u128>(t[j]) - m[j] - borrow;
+        d[j] = static_cast<uint64_t>(s);
+        borrow = static_cast<uint64_t>(s >> 64) & 1;
+    }
+    const uint64_t keepT = 0 - ((borrow & ~t[N]) & 1);  // all ones: t is below m
+    for (int j = 0; j < N; ++j)
+        r[j] = (t[j] & keepT) | (d[j] & ~keepT);
+}
 
-private:
-    const uint64_t* m_m;
-    uint64_t m_m0;
-    int m_n;
-};
+constexpr int kWindowBits = 4;
+
+// acc = x^(order - 2) R for x R given: 4-bit windows of the public exponent.
+template <int N>
+void OrderInversePow(uint64_t* acc, const uint64_t* xR, const EccCurve& c) {
+    const uint64_t* m = c.aOrder;
+    const uint64_t m0 = c.nOrderFactor;
+    uint64_t table[1 << kWindowBits][N];  // xR^i for i = 0 to 15 (0 unused)
+    std::memcpy(table[1], xR, sizeof(table[1]));
+    for (int i = 2; i < (1 << kWindowBits); ++i)
+        OrderMontMul<N>(table[i], table[i - 1], xR, m, m0);
+    uint64_t e[N];
+    std::memcpy(e, m, sizeof(e));
+    e[0] -= 2;  // the order is odd and above 2: no borrow
+    bool bStarted = false;
+    for (int nBit = 64 * N - kWindowBits; nBit >= 0; nBit -= kWindowBits) {
+        const unsigned w = static_cast<unsigned>((e[nBit / 64] >> (nBit % 64)) & 0xF);
+        if (bStarted) {
+            for (int k = 0; k < kWindowBits; ++k)
+                OrderMontMul<N>(acc, acc, acc, m, m0);
+            if (w != 0) OrderMontMul<N>(acc, acc, table[w], m, m0);
+        } else if (w != 0) {
+            std::memcpy(acc, table[w], sizeof(table[w]));
+            bStarted = true;
+        }
+    }
+    OPENSSL_cleanse(table, sizeof(table));
+}
 
 // The order's Montgomery data of a curve; false when the order is too long.
 bool SetOrderMont(EccCurve* c, BN_CTX* ctx) {
@@ -522,27 +542,49 @@ bool InvertModOrder(const EccCurve& curve, BIGNUM* r, const BIGNUM* a) {
         BN_bn2lebinpad(a, reinterpret_cast<unsigned char*>(x), 8 * n) < 0) {
         return false;
     }
-    OrderMont mont(curve);
-    uint64_t acc[EccCurve::kMaxOrderLimbs], base[EccCurve::kMaxOrderLimbs];
-    mont.Mul(base, x, curve.aOrderR2);  // a R
-    // The exponent order - 2, read from its top bit; it is public.
-    uint64_t e[EccCurve::kMaxOrderLimbs];
-    std::memcpy(e, curve.aOrder, sizeof(e));
-    e[0] -= 2;  // the order is odd and above 2: no borrow
-    int nTop = 64 * n - 1;
-    while (((e[nTop / 64] >> (nTop % 64)) & 1) == 0)
-        --nTop;
-    std::memcpy(acc, base, sizeof(acc));
-    for (int i = nTop - 1; i >= 0; --i) {
-        mont.Mul(acc, acc, acc);
-        if ((e[i / 64] >> (i % 64)) & 1) mont.Mul(acc, acc, base);
+    uint64_t acc[EccCurve::kMaxOrderLimbs] = {};
+    const uint64_t one[EccCurve::kMaxOrderLimbs] = {1};
+    // Into Montgomery form (x R^2 R^-1), the power, and back (times 1).
+    auto Run = [&](auto nLimbs) {
+        constexpr int N = decltype(nLimbs)::value;
+        OrderMontMul<N>(x, x, curve.aOrderR2, curve.aOrder, curve.nOrderFactor);
+        OrderInversePow<N>(acc, x, curve);
+        OrderMontMul<N>(acc, acc, one, curve.aOrder, curve.nOrderFactor);
+    };
+    switch (n) {
+        case 1:
+            Run(std::integral_constant<int, 1>());
+            break;
+        case 2:
+            Run(std::integral_constant<int, 2>());
+            break;
+        case 3:
+            Run(std::integral_constant<int, 3>());
+            break;
+        case 4:
+            Run(std::integral_constant<int, 4>());
+            break;
+        case 5:
+            Run(std::integral_constant<int, 5>());
+            break;
+        case 6:
+            Run(std::integral_constant<int, 6>());
+            break;
+        case 7:
+            Run(std::integral_constant<int, 7>());
+            break;
+        case 8:
+            Run(std::integral_constant<int, 8>());
+            break;
+        case 9:
+            Run(std::integral_constant<int, 9>());
+            break;
+        default:
+            return false;
     }
-    uint64_t one[EccCurve::kMaxOrderLimbs] = {1};
-    mont.Mul(acc, acc, one);
     bool bOk = BN_lebin2bn(reinterpret_cast<unsigned char*>(acc), 8 * n, r) != nullptr;
     OPENSSL_cleanse(x, sizeof(x));
     OPENSSL_cleanse(acc, sizeof(acc));
-    OPENSSL_cleanse(base, sizeof(base));
     return bOk;
 }
 
