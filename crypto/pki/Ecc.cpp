@@ -1,5 +1,6 @@
 #include "crypto/pki/Ecc.h"
 
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -29,6 +30,11 @@ int MaxFieldSize(int nBits) {
 void PutLength(BYTE* p, int n) {
     for (int i = 0; i < kLengthBytes; ++i)
         p[i] = static_cast<BYTE>(static_cast<unsigned>(n) >> (8 * i));
+}
+
+// A size as an int, or -1 when it does not fit one.
+int SizeOrFail(long long n) {
+    return n < 0 || n > INT_MAX ? -1 : static_cast<int>(n);
 }
 
 int GetLength(const BYTE* p) {
@@ -219,13 +225,14 @@ int VerifyChunks(const EccKey& key, BYTE* pOutput, int* pnOutputLen, const BYTE*
 }
 
 int PublicCipherSize(int nBits, int nPlainLen) {
-    const int nBlock = 8 * (nBits / 32) - 2;
-    return MaxFieldSize(nBits) * ((nPlainLen + nBlock - 1) / nBlock) * 6;
+    const long long nBlock = 8 * (nBits / 32) - 2;
+    return SizeOrFail(MaxFieldSize(nBits) * ((nPlainLen + nBlock - 1) / nBlock) * 6);
 }
 
 int PrivateCipherSize(int nBits, int nPlainLen) {
-    const int nChunk = 4 * (nBits / 32);
-    return MaxFieldSize(nBits) * ((nPlainLen + nChunk - 1) / nChunk) * 2 + nPlainLen + kLengthBytes;
+    const long long nChunk = 4 * (nBits / 32);
+    return SizeOrFail(MaxFieldSize(nBits) * ((nPlainLen + nChunk - 1) / nChunk) * 2 + nPlainLen +
+                      kLengthBytes);
 }
 
 }  // namespace pki
@@ -266,7 +273,7 @@ int EccGetCipherSize(const BYTE* pBlob, int nPlainLen, int* pnSize) {
     if (nBits == 0) return 1;
     *pnSize = (pBlob[0] & kPkiPublicBlobFlag) != 0 ? pki::PublicCipherSize(nBits, nPlainLen)
                                                    : pki::PrivateCipherSize(nBits, nPlainLen);
-    return 0;
+    return *pnSize < 0 ? 1 : 0;
 }
 
 int EccGenerateKeyPair(int nBits, BOOL /*bUnused*/, BYTE* pPublicBlob, BYTE* pPrivateBlob) {

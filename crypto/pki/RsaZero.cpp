@@ -5,6 +5,7 @@
 #include <openssl/params.h>
 #include <openssl/rsa.h>
 
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -473,6 +474,8 @@ int RsaGetCipherSize(const BYTE* pBlob, int nPlainLen, int* pnSize) {
     if (pBlob == nullptr || pnSize == nullptr || nPlainLen <= 0) return 1;
     const int b = BlockSize(BitsOfIndex(pBlob[0]));
     if (b == 0) return 1;
-    *pnSize = (nPlainLen + b - 1) / b * b;
+    const long long nSize = (static_cast<long long>(nPlainLen) + b - 1) / b * b;
+    if (nSize > INT_MAX) return 1;
+    *pnSize = static_cast<int>(nSize);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "crypto/pki/Sm2.h"
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -17,7 +18,8 @@ namespace {
 
 constexpr BYTE kUncompressed = 0x04;
 constexpr int kMaxShareKeyBits = 8 * kSm2ShareKeyBytes;
-constexpr int kMaxIdBytes = 0xFFFF / 8;  // ENTL is 16 bits of bit count
+constexpr int kMaxIdBytes = 0xFFFF / 8;   // ENTL is 16 bits of bit count
+constexpr int kMaxMessage = INT_MAX / 8;  // the key stream's length in bits is an int
 
 // The curve of an SM2-table identifier; null for others.
 const EccCurve* Sm2Curve(int nCurveId) {
@@ -167,13 +169,13 @@ int Sm2GetCipherSize(const BYTE* pBlob, int nPlainLen, int* pnSize) {
         EccGetCurve(EccCurveIdOf(EccCurveTable::kSm2, pBlob[0] & kPkiSizeIndexMask));
     if (pCurve == nullptr) return 1;
     *pnSize = (pBlob[0] & kPkiPublicBlobFlag) != 0
-                  ? nPlainLen + Overhead(*pCurve)
+                  ? Sm2EncryptedSize(pCurve, nPlainLen)
                   : pki::PrivateCipherSize(pCurve->nFieldBits, nPlainLen);
-    return 0;
+    return *pnSize < 0 ? 1 : 0;
 }
 
 int Sm2EncryptedSize(const EccCurve* pCurve, int nLength) {
-    if (!IsSm2Curve(pCurve) || nLength < 0) return -1;
+    if (!IsSm2Curve(pCurve) || nLength < 0 || nLength > INT_MAX - Overhead(*pCurve)) return -1;
     return nLength + Overhead(*pCurve);
 }
 
@@ -236,8 +238,8 @@ int Sm2Encrypt(const EccCurve* pCurve, const BIGNUM* x, const BIGNUM* y, const B
     }
     const EccCurve& curve = *pCurve;
     const int l = curve.nCoordBytes;
-    const int nTotal = nLength + Overhead(curve);
-    if (nCapacity < nTotal) return -1;
+    const int nTotal = Sm2EncryptedSize(pCurve, nLength);
+    if (nTotal < 0 || nCapacity < nTotal || nLength > kMaxMessage) return -1;
     std::memset(pOutput, 0, static_cast<size_t>(nCapacity));
 
     BnCtxPtr ctx = pki::NewBnCtx();
@@ -300,7 +302,10 @@ int Sm2Decrypt(const EccCurve* pCurve, const BIGNUM* d, const BYTE* pCipher, int
     const EccCurve& curve = *pCurve;
     const int l = curve.nCoordBytes;
     const int nMessage = Sm2PlainSize(pCurve, nLength);
-    if (nMessage < 0 || nMessage > nCapacity || pCipher[0] != kUncompressed) return Clear();
+    if (nMessage < 0 || nMessage > nCapacity || nMessage > kMaxMessage ||
+        pCipher[0] != kUncompressed) {
+        return Clear();
+    }
 
     BnCtxPtr ctx = pki::NewBnCtx();
     BnPtr x1 = pki::NewBn(), y1 = pki::NewBn(), x2 = pki::NewBn(), y2 = pki::NewBn();

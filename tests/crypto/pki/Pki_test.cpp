@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <map>
 #include <string>
@@ -398,6 +399,12 @@ TEST(Pki, MalformedInputFailsAndLeavesTheBuffer) {
     EXPECT_EQ(PkiPublicEncrypt(5, one, 1, 8, ecc.pub), -1);
     EXPECT_EQ(PkiPublicEncrypt(kPkiTypeEcc1, one, 0, 8, ecc.pub), -1);
     EXPECT_EQ(PkiGetCipherSize(5, ecc.pub, TRUE, 1), -1);
+    // Sizes that do not fit an int are refused, not wrapped.
+    for (int nType = 0; nType < kPkiTypeCount; ++nType) {
+        const Pair& k = KeyPair(nType, nType == kPkiTypeSm2 ? 1 : 2);
+        EXPECT_EQ(PkiGetCipherSize(nType, k.pub, TRUE, INT_MAX), -1) << nType;
+        EXPECT_EQ(PkiGetCipherSize(nType, k.priv, FALSE, INT_MAX), -1) << nType;
+    }
 }
 
 TEST(Pki, DigestTexts) {
