@@ -15,6 +15,12 @@ CBlowfish::CBlowfish(const void* pKey, int nKeyLength) : m_bKeySet(false) {
     SetKey(pKey, nKeyLength);
 }
 
+CBlowfish CBlowfish::Keyless() {
+    CBlowfish bf;
+    bf.m_bKeyless = true;
+    return bf;
+}
+
 void CBlowfish::CopyInitialTables() {
     std::memcpy(m_P, s_aInitP, sizeof(m_P));
     std::memcpy(m_S, s_aInitS, sizeof(m_S));
@@ -75,7 +81,7 @@ void CBlowfish::DecipherBlock(DWORD* pLeft, DWORD* pRight) const {
 }
 
 bool CBlowfish::Encrypt(void* pBuffer, int nLength) const {
-    if (!m_bKeySet || nLength < 0 || nLength % kBlowfishBlock != 0) return false;
+    if (!(m_bKeySet || m_bKeyless) || nLength < 0 || nLength % kBlowfishBlock != 0) return false;
     BYTE* p = static_cast<BYTE*>(pBuffer);
     for (int i = 0; i < nLength; i += kBlowfishBlock) {
         DWORD l = crypto::LoadLe32(p + i), r = crypto::LoadLe32(p + i + 4);
@@ -87,7 +93,7 @@ bool CBlowfish::Encrypt(void* pBuffer, int nLength) const {
 }
 
 bool CBlowfish::Decrypt(void* pBuffer, int nLength) const {
-    if (!m_bKeySet || nLength < 0 || nLength % kBlowfishBlock != 0) return false;
+    if (!(m_bKeySet || m_bKeyless) || nLength < 0 || nLength % kBlowfishBlock != 0) return false;
     BYTE* p = static_cast<BYTE*>(pBuffer);
     for (int i = 0; i < nLength; i += kBlowfishBlock) {
         DWORD l = crypto::LoadLe32(p + i), r = crypto::LoadLe32(p + i + 4);

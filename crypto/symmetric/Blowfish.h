@@ -16,6 +16,9 @@ public:
     CBlowfish();
     // Initial tables keyed with nKeyLength bytes, taken cyclically.
     CBlowfish(const void* pKey, int nKeyLength);
+    // The initial tables with no key schedule run, usable as they are: the
+    // keyless state that the user formula file is enciphered with.
+    static CBlowfish Keyless();
 
     // Mixes a key in; a keyed context starts again from the initial tables.
     // Only the first 72 bytes count. An empty key runs the schedule without
@@ -24,7 +27,8 @@ public:
     bool IsKeySet() const { return m_bKeySet; }
 
     // Enciphers (deciphers) every 8-byte block in place. False, with the
-    // buffer unchanged, without a key or when nLength is not a multiple of 8.
+    // buffer unchanged, without a key (unless keyless) or when nLength is not
+    // a multiple of 8.
     bool Encrypt(void* pBuffer, int nLength) const;
     bool Decrypt(void* pBuffer, int nLength) const;
 
@@ -51,6 +55,7 @@ private:
     static const DWORD s_aInitS[4][256];
 
     bool m_bKeySet;
+    bool m_bKeyless = false;  // the initial tables serve without a key
     DWORD m_P[kBlowfishRounds + 2];
     DWORD m_S[4][256];
 };
