@@ -12,6 +12,7 @@
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 #include <openssl/blowfish.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -30,23 +31,33 @@ inline const std::vector<uint32_t>& PiWords() {
         constexpr size_t kGuard = 4;
         constexpr size_t kLimbs = 1 + kPiWords + kGuard;
         using Big = std::vector<uint32_t>;
-        // Leading zero limbs (a term shrinks as the series goes on) are skipped.
-        auto divide = [](Big& x, uint32_t d) {
-            uint64_t rem = 0;
+        // Leading zero limbs (the terms shrink as the series goes on) are
+        // skipped throughout.
+        auto firstNonZero = [](const Big& x) {
             size_t i = 0;
             while (i < x.size() && x[i] == 0)
                 ++i;
-            for (; i < x.size(); ++i) {
-                uint64_t cur = (rem << 32) | x[i];
-                x[i] = static_cast<uint32_t>(cur / d);
+            return i;
+        };
+        // to = from / d.
+        auto divide = [&](const Big& from, Big& to, uint32_t d) {
+            uint64_t rem = 0;
+            size_t i = firstNonZero(from);
+            std::fill(to.begin(), to.begin() + static_cast<std::ptrdiff_t>(i), 0u);
+            for (; i < from.size(); ++i) {
+                uint64_t cur = (rem << 32) | from[i];
+                to[i] = static_cast<uint32_t>(cur / d);
                 rem = cur % d;
             }
         };
-        auto add = [](Big& x, const Big& y, bool bSubtract) {
+        // x += y or x -= y.
+        auto add = [&](Big& x, const Big& y, bool bSubtract) {
+            size_t nTop = firstNonZero(y);
             int64_t carry = 0;
             for (size_t i = x.size(); i-- > 0;) {
-                int64_t v = static_cast<int64_t>(x[i]) + carry +
-                            (bSubtract ? -static_cast<int64_t>(y[i]) : y[i]);
+                if (i < nTop && carry == 0) break;
+                int64_t v = static_cast<int64_t>(x[i]) + carry;
+                if (i >= nTop) v += bSubtract ? -static_cast<int64_t>(y[i]) : y[i];
                 carry = v < 0 ? -1 : (v >> 32);
                 x[i] = static_cast<uint32_t>(v);
             }
@@ -59,21 +70,15 @@ inline const std::vector<uint32_t>& PiWords() {
                 carry = v >> 32;
             }
         };
-        auto isZero = [](const Big& x) {
-            for (uint32_t limb : x)
-                if (limb != 0) return false;
-            return true;
-        };
         // arctan(1/n) = sum over k of (-1)^k / ((2k+1) n^(2k+1)).
         auto arctanInverse = [&](uint32_t n) {
             Big sum(kLimbs, 0), power(kLimbs, 0), term(kLimbs, 0);
             power[0] = 1;
-            divide(power, n);
-            for (uint32_t k = 0; !isZero(power); ++k) {
-                term = power;
-                divide(term, 2 * k + 1);
+            divide(power, power, n);
+            for (uint32_t k = 0; firstNonZero(power) < kLimbs; ++k) {
+                divide(power, term, 2 * k + 1);
                 add(sum, term, k % 2 == 1);
-                divide(power, n * n);
+                divide(power, power, n * n);
             }
             return sum;
         };

@@ -1,0 +1,84 @@
+#include "formula/FormulaProtect.h"
+
+#include <string.h>
+
+#include <cstring>
+#include <mutex>
+
+#include "formula/FormulaText.h"
+
+namespace {
+
+const CBlowfish g_keyless = CBlowfish::Keyless();
+
+// The key-text prefix; guarded by g_prefixLock.
+std::mutex g_prefixLock;
+char g_acPrefix[kFmlProtectPrefixMax + 1] = "qzvk";
+
+// The key text: prefix and password, without terminator in the count.
+int BuildKeyText(const char* pszPassword, char (&acKey)[kFmlKeyTextBytes]) {
+    FmlGetProtectKeyPrefix(acKey, kFmlProtectPrefixMax + 1);
+    size_t nPrefix = std::strlen(acKey);
+    size_t nPassword = FmlFieldLen(pszPassword, kFmlPasswordBytes);
+    std::memcpy(acKey + nPrefix, pszPassword, nPassword);
+    acKey[nPrefix + nPassword] = '\0';
+    return static_cast<int>(nPrefix + nPassword);
+}
+
+}  // namespace
+
+const CBlowfish& FmlKeylessCipher() {
+    return g_keyless;
+}
+
+void FmlSetProtectKeyPrefix(const char* pszPrefix) {
+    std::lock_guard<std::mutex> lock(g_prefixLock);
+    if (pszPrefix == nullptr) pszPrefix = kFmlDefaultProtectPrefix;
+    FmlCopyText(g_acPrefix, sizeof(g_acPrefix), pszPrefix);
+}
+
+void FmlGetProtectKeyPrefix(char* pszBuffer, int nSize) {
+    if (pszBuffer == nullptr || nSize <= 0) return;
+    std::lock_guard<std::mutex> lock(g_prefixLock);
+    FmlCopyText(pszBuffer, static_cast<size_t>(nSize), g_acPrefix);
+}
+
+void FmlSealPassword(char* pField, const char* pszPassword) {
+    if (pField == nullptr) return;
+    std::memset(pField, 0, kFmlPasswordBytes);
+    if (pszPassword != nullptr) {
+        std::memcpy(pField, pszPassword, FmlFieldLen(pszPassword, kFmlPasswordBytes));
+    }
+    g_keyless.Encrypt(pField, kFmlPasswordSealedBytes);
+}
+
+void FmlOpenPassword(const char* pField, char* pszPassword) {
+    if (pszPassword == nullptr) return;
+    std::memset(pszPassword, 0, kFmlPasswordBytes + 1);
+    if (pField == nullptr) return;
+    std::memcpy(pszPassword, pField, kFmlPasswordBytes);
+    g_keyless.Decrypt(pszPassword, kFmlPasswordSealedBytes);
+}
+
+void FmlProtectText(const char* pPasswordField, char* pText, int nLen, bool bEncipher) {
+    int nSpan = FmlProtectedSpan(nLen);
+    if (pText == nullptr || nSpan == 0) return;
+    char acPassword[kFmlPasswordBytes + 1];
+    char acKey[kFmlKeyTextBytes];
+    FmlOpenPassword(pPasswordField, acPassword);
+    int nKey = BuildKeyText(acPassword, acKey);
+    {
+        CBlowfish cipher(acKey, nKey);
+        if (bEncipher) {
+            cipher.Encrypt(pText, nSpan);
+        } else {
+            cipher.Decrypt(pText, nSpan);
+        }
+    }
+    FmlWipe(acPassword, sizeof(acPassword));
+    FmlWipe(acKey, sizeof(acKey));
+}
+
+void FmlWipe(void* p, size_t nBytes) {
+    if (p != nullptr && nBytes > 0) explicit_bzero(p, nBytes);
+}
