@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <bit>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -444,8 +445,15 @@ bool FmlKeptStillApplies(const tag_INDEXINFO& record, const tag_FmlKeptRecord& k
     }
     uint8_t abNow[kFmlFileRecordBytes];
     FmlEncodeRecord(record, abNow);
-    // The position may have moved since; everything else must be as loaded.
-    return std::memcmp(abNow + 2, kept.abLoaded + 2, kFmlFileRecordBytes - 2) == 0;
+    // The position may have moved since, and each failed compile (a run
+    // tries again) rewrites the output lines and the flag word; everything
+    // a caller may change must be as loaded.
+    constexpr size_t kPosition = offsetof(tag_INDEXINFO, nSet);
+    constexpr size_t kLinesFrom = offsetof(tag_INDEXINFO, nLineNum);
+    constexpr size_t kLinesTo = offsetof(tag_INDEXINFO, nAxisType);
+    constexpr size_t kFlags = offsetof(tag_INDEXINFO, nDelStatus);
+    return std::memcmp(abNow + kPosition, kept.abLoaded + kPosition, kLinesFrom - kPosition) == 0 &&
+           std::memcmp(abNow + kLinesTo, kept.abLoaded + kLinesTo, kFlags - kLinesTo) == 0;
 }
 
 CFmlFileImage::~CFmlFileImage() {

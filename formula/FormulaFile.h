@@ -64,7 +64,8 @@ struct tag_FmlKeptRecord {
 // A kept copy of loaded record n; null when memory runs out.
 tag_FmlKeptRecord* FmlKeepRecord(const tag_FmlFileContents& contents, int n);
 void FmlFreeKeptRecord(tag_FmlKeptRecord* pKept);
-// True while the record is as it was loaded and still fails to compile.
+// True while the record still fails to compile and is as it was loaded, its
+// output lines and flag word (which each failed compile rewrites) aside.
 bool FmlKeptStillApplies(const tag_INDEXINFO& record, const tag_FmlKeptRecord& kept);
 
 // Parses a file image, loading at most nCapacity records of group 0 (each

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "EngineFixture.h"
+#include "formula/FuncTable.h"
+
 namespace {
 
 // The code names of each kind table, in order (natives marked with "*").
@@ -196,6 +199,146 @@ TEST(BuiltinTable, TellingRecordsAreAsSpecified) {
               "\xcc\xec\xca\xfd:Param#1\xcc\xec;\r\n\xcc\xec\xca\xfd:Param#2\xcc\xec;\r\n"
               "\xcc\xec\xca\xfd:Param#3\xcc\xec;");  // 天数:Param#1天;
     EXPECT_EQ(Text(find("BOLL")->pszParaTxt), "Param#1\xc8\xd5\xb2\xbc\xc1\xd6\xcf\xdf;");
+}
+
+class BuiltinEngine : public ::testing::Test {
+protected:
+    CMainCalcInterface m_engine;
+};
+
+TEST_F(BuiltinEngine, EveryTextCompilesToItsLines) {
+    EXPECT_EQ(m_engine.GetFormulaCount(0), kFmlBuiltinCount);
+    for (int i = 0; i < kFmlBuiltinCount; ++i) {
+        tag_INDEXINFO* pRecord = m_engine.GetFormulaAt(0, i);
+        const tag_FmlBuiltinFormula* pEntry = FmlGetBuiltinFormula(i);
+        SCOPED_TRACE(pEntry->pszCode);
+        ASSERT_NE(pRecord, nullptr);
+        EXPECT_EQ(pRecord->nIndexNo, i);
+        if (pEntry->pszText == nullptr) {
+            EXPECT_TRUE(pRecord->lpszDefTxt == nullptr);
+        } else {
+            ASSERT_TRUE(m_engine.CompileFormula(pRecord));
+        }
+        ASSERT_EQ(pRecord->nLineNum, pEntry->nLineNum);
+        for (int k = 0; k < pEntry->nLineNum; ++k)
+            EXPECT_STREQ(pRecord->aLine[k].acName, pEntry->apszLine[k]);
+    }
+}
+
+// The texts whose every routine exists already run over bars and give
+// values; the others (their routines come later) still compile.
+TEST_F(BuiltinEngine, TextsWithTheirRoutinesInPlaceRun) {
+    std::vector<tag_BarRecord> bars = DayBars(Closes(120));
+    for (size_t i = 0; i < bars.size(); ++i) {
+        bars[i].fHigh = bars[i].fClose + 0.5f;
+        bars[i].fLow = bars[i].fClose - 0.5f;
+        bars[i].fOpen = bars[i].fClose - 0.1f;
+        bars[i].fVolume = 1000.0f + static_cast<float>(i % 17) * 50.0f;
+    }
+    StubHost host;
+    int nRun = 0;
+    for (int i = 0; i < kFmlBuiltinCount; ++i) {
+        tag_INDEXINFO* pRecord = m_engine.GetFormulaAt(0, i);
+        if (pRecord->lpszDefTxt == nullptr) continue;
+        ASSERT_TRUE(m_engine.CompileFormula(pRecord));
+        bool bReady = true;
+        const tag_FormulaProgram* pProgram = pRecord->pProgram;
+        for (int n = 0; n < pProgram->nNodeCount; ++n) {
+            const tag_FormulaNode& node = pProgram->Nodes()[n];
+            if (node.nKind == kFmlNodeRefGroup0) bReady = false;  // natives come later
+            if (node.nKind != kFmlNodeFunction && node.nKind != kFmlNodeFunctionEager &&
+                node.nKind != kFmlNodeOperator) {
+                continue;
+            }
+            const tag_FuncEntry* pFunc = FmlFindFunctionById(node.nValue);
+            if (pFunc == nullptr || pFunc->pfnImpl == nullptr) bReady = false;
+        }
+        if (!bReady) continue;
+        SCOPED_TRACE(pRecord->acCode);
+        for (int k = 0; k < pRecord->nParaNum; ++k) {
+            for (int p = 0; p < kFmlPeriodKinds; ++p)
+                pRecord->aPara[k].afValue[p] = pRecord->aPara[k].nDefault;
+        }
+        CalcRun run = RunThrough(m_engine, i, bars, pRecord->nLineNum);
+        ASSERT_EQ(run.nResult, 0);
+        int nValid = 0;
+        for (int k = 0; k < pRecord->nLineNum; ++k)
+            nValid += FmlIsValid(run.Values(k).back()) ? 1 : 0;
+        EXPECT_GT(nValid, 0);
+        ++nRun;
+    }
+    EXPECT_GE(nRun, 20);
+}
+
+TEST_F(BuiltinEngine, MacdGivesThreeLinesTheThirdAColourStick) {
+    tag_INDEXINFO* pMacd = m_engine.FindFormula(0, "MACD");
+    ASSERT_NE(pMacd, nullptr);
+    for (int k = 0; k < 3; ++k) {
+        for (int i = 0; i < kFmlPeriodKinds; ++i)
+            pMacd->aPara[k].afValue[i] = pMacd->aPara[k].nDefault;
+    }
+    std::vector<float> closes = Closes(300);
+    StubHost host;
+    CalcRun run = RunThrough(m_engine, pMacd->nIndexNo, DayBars(closes), 4);
+    ASSERT_EQ(run.nResult, 0);
+    ASSERT_EQ(pMacd->nLineNum, 3);
+    EXPECT_STREQ(pMacd->aLine[2].acName, "MACD");
+    EXPECT_EQ(static_cast<int>(pMacd->aLine[2].nStyle), 2);  // COLORSTICK
+    std::vector<float> fast = ReferenceEma(closes, 12), slow = ReferenceEma(closes, 26);
+    std::vector<float> dif(closes.size());
+    for (size_t i = 0; i < closes.size(); ++i)
+        dif[i] = fast[i] - slow[i];
+    std::vector<float> dea = ReferenceEma(dif, 9);
+    for (size_t i = 0; i < closes.size(); ++i) {
+        EXPECT_FLOAT_EQ(run.Values(0)[i], dif[i]) << i;
+        EXPECT_FLOAT_EQ(run.Values(1)[i], dea[i]) << i;
+        EXPECT_FLOAT_EQ(run.Values(2)[i], (dif[i] - dea[i]) * 2.0f) << i;
+    }
+    EXPECT_EQ(run.Values(3).back(), 0.0f);  // no fourth line: the buffer as it was given
+}
+
+TEST_F(BuiltinEngine, ValuesWrittenThroughOneInterfaceStayThere) {
+    tag_INDEXINFO* pMine = m_engine.FindFormula(0, "MACD");
+    pMine->aPara[0].afValue[4] = 7.0f;
+    pMine->aPara[0].nDefault = 8.0f;
+    ASSERT_TRUE(m_engine.CompileFormula(pMine));
+    {
+        CMainCalcInterface second;
+        tag_INDEXINFO* pOther = second.FindFormula(0, "MACD");
+        ASSERT_NE(pOther, pMine);
+        EXPECT_EQ(static_cast<float>(pOther->aPara[0].afValue[4]), 0.0f);
+        EXPECT_EQ(static_cast<float>(pOther->aPara[0].nDefault), 12.0f);
+        EXPECT_TRUE(pOther->pProgram == nullptr);
+        EXPECT_TRUE(pOther->lpszDefTxt != pMine->lpszDefTxt);
+    }
+    const tag_FmlBuiltinFormula* pConstant = FmlGetBuiltinFormula(pMine->nIndexNo);
+    EXPECT_EQ(pConstant->aPara[0].fDefault, 12.0f);
+    EXPECT_TRUE(pConstant->pszText != pMine->lpszDefTxt);
+    // The first interface still works after the second is gone.
+    EXPECT_EQ(static_cast<float>(pMine->aPara[0].afValue[4]), 7.0f);
+    EXPECT_TRUE(m_engine.CompileFormula(m_engine.FindFormula(0, "KDJ")));
+}
+
+TEST_F(BuiltinEngine, ProtectedRecordsCarryThePasswordSetting) {
+    for (const char* pszCode : {"XS", "GSTQ", "SAR", "BB"}) {
+        const tag_INDEXINFO* pRecord = m_engine.FindFormula(0, pszCode);
+        ASSERT_NE(pRecord, nullptr) << pszCode;
+        char acPassword[21];
+        FmlOpenPassword(pRecord->lpszPassword, acPassword);
+        EXPECT_STREQ(acPassword, kFmlDefaultBuiltinPassword) << pszCode;
+    }
+    EXPECT_EQ(std::strlen(kFmlDefaultBuiltinPassword), 6u);
+    FmlSetBuiltinPassword("other1");
+    {
+        CMainCalcInterface second;
+        char acPassword[21];
+        FmlOpenPassword(second.FindFormula(0, "XS")->lpszPassword, acPassword);
+        EXPECT_STREQ(acPassword, "other1");
+    }
+    FmlSetBuiltinPassword(nullptr);
+    char acSetting[21];
+    FmlGetBuiltinPassword(acSetting, sizeof(acSetting));
+    EXPECT_STREQ(acSetting, kFmlDefaultBuiltinPassword);
 }
 
 }  // namespace
