@@ -41,12 +41,12 @@ public:
     explicit Put(uint8_t* p) : m_p(p) {}
     void U8(uint8_t v) { *m_p++ = v; }
     void U16(uint16_t v) {
-        U8(static_cast<uint8_t>(v));
-        U8(static_cast<uint8_t>(v >> 8));
+        if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap16(v);
+        Bytes(&v, sizeof(v));
     }
     void U32(uint32_t v) {
-        U16(static_cast<uint16_t>(v));
-        U16(static_cast<uint16_t>(v >> 16));
+        if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
+        Bytes(&v, sizeof(v));
     }
     void F32(float f) { U32(std::bit_cast<uint32_t>(f)); }
     void Bytes(const void* p, size_t n) {
@@ -67,13 +67,16 @@ public:
     explicit Get(const uint8_t* p) : m_p(p) {}
     uint8_t U8() { return *m_p++; }
     uint16_t U16() {
-        uint16_t v = m_p[0] | static_cast<uint16_t>(m_p[1] << 8);
-        m_p += 2;
+        uint16_t v;
+        Bytes(&v, sizeof(v));
+        if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap16(v);
         return v;
     }
     uint32_t U32() {
-        uint32_t lo = U16();
-        return lo | static_cast<uint32_t>(U16()) << 16;
+        uint32_t v;
+        Bytes(&v, sizeof(v));
+        if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
+        return v;
     }
     float F32() { return std::bit_cast<float>(U32()); }
     void Bytes(void* p, size_t n) {
@@ -260,6 +263,7 @@ int Parse(const Source& src, int nCapacity, tag_FmlFileContents* pOut) {
         !src.Read(nRecordOffset, pOut->pRaw, static_cast<size_t>(nLoad) * kFmlFileRecordBytes)) {
         return Refuse(pOut);
     }
+    CFmlProtectKey protectKey;
     for (int i = 0; i < nLoad; ++i) {
         tag_INDEXINFO* pRecord = FmlNewUserRecord();
         if (pRecord == nullptr) return Refuse(pOut);
@@ -280,7 +284,7 @@ int Parse(const Source& src, int nCapacity, tag_FmlFileContents* pOut) {
         // A protected text was enciphered over its stored length.
         const tag_FmlTextSpan& text = pAllSpans[i][kFmlTextFormula];
         if ((pRecord->nDelStatus & kFmlFlagProtected) && pRecord->lpszDefTxt != nullptr) {
-            FmlProtectText(pRecord->lpszPassword, pRecord->lpszDefTxt, text.nLen, false);
+            protectKey.Apply(pRecord->lpszPassword, pRecord->lpszDefTxt, text.nLen, false);
         }
     }
     return kFmlFileLoaded;
@@ -478,7 +482,7 @@ void CFmlFileImage::Clear() {
 
 bool CFmlFileImage::Allocate(size_t nSize) {
     Clear();
-    m_pData = static_cast<uint8_t*>(std::calloc(nSize > 0 ? nSize : 1, 1));
+    m_pData = static_cast<uint8_t*>(std::malloc(nSize > 0 ? nSize : 1));
     if (m_pData == nullptr) return false;
     m_nSize = nSize;
     return true;
@@ -530,18 +534,19 @@ bool FmlBuildFormulaFile(const tag_FmlFileItem* pItems, int nCount, CFmlFileImag
     header.U32(static_cast<uint32_t>(nRecordOffset));
     header.U32(static_cast<uint32_t>(nTextOffset));
     header.U32(static_cast<uint32_t>(nArea));
-    header.U16(static_cast<uint16_t>(nRecords));  // all in group 0
-    // The other group counts and the reserved bytes stay zero.
+    header.U16(static_cast<uint16_t>(nRecords));             // all in group 0
+    header.Zero(kFmlFileHeaderBytes - kHdrGroupCounts - 2);  // other groups, reserved
 
     uint8_t* pArea = pData + nTextOffset;
     size_t nPos = 0;
+    CFmlProtectKey protectKey;
     for (size_t i = 0; i < nRecords; ++i) {
         const tag_INDEXINFO& record = *pItems[i].pRecord;
         const tag_FmlKeptRecord* pKept = pItems[i].pKept;
         Put entry(pData + kFmlFileHeaderBytes + i * kFmlFileEntryBytes);
         for (int k = 0; k < kFmlTextKinds; ++k)
             entry.U16(static_cast<uint16_t>(pLens[i][k]));
-        // Further bytes and the reserved field stay zero.
+        entry.Zero(kFmlFileEntryBytes - kEntryFurther);  // further bytes, reserved
 
         uint8_t* pRecordBytes = pData + nRecordOffset + i * kFmlFileRecordBytes;
         if (pKept != nullptr) {
@@ -562,13 +567,14 @@ bool FmlBuildFormulaFile(const tag_FmlFileItem* pItems, int nCount, CFmlFileImag
             // A kept text is already as stored; a protected one gets its pass.
             if (k == kFmlTextFormula && pKept == nullptr &&
                 (record.nDelStatus & kFmlFlagProtected)) {
-                FmlProtectText(record.lpszPassword, reinterpret_cast<char*>(pArea + nPos),
-                               static_cast<int>(nLen), true);
+                protectKey.Apply(record.lpszPassword, reinterpret_cast<char*>(pArea + nPos),
+                                 static_cast<int>(nLen), true);
             }
             nPos += nLen;
         }
     }
     std::free(pLens);
+    std::memset(pArea + nPos, 0, nArea - nPos);  // padding
     CBlowfish keyless = CBlowfish::Keyless();
     keyless.Encrypt(pArea, static_cast<int>(nArea));
     return true;

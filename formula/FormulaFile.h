@@ -99,8 +99,8 @@ public:
     bool Equals(const CFmlFileImage& other) const;
     void Swap(CFmlFileImage& other);
     void Clear();
-    // A zeroed block of nSize bytes in place of the old one; false when
-    // memory runs out (the image is then empty).
+    // A block of nSize bytes (its contents undefined) in place of the old
+    // one; false when memory runs out (the image is then empty).
     bool Allocate(size_t nSize);
     uint8_t* MutableData() { return m_pData; }
 

@@ -61,22 +61,34 @@ void FmlOpenPassword(const char* pField, char* pszPassword) {
 }
 
 void FmlProtectText(const char* pPasswordField, char* pText, int nLen, bool bEncipher) {
+    CFmlProtectKey key;
+    key.Apply(pPasswordField, pText, nLen, bEncipher);
+}
+
+CFmlProtectKey::~CFmlProtectKey() {
+    FmlWipe(m_acField, sizeof(m_acField));
+    FmlWipe(&m_cipher, sizeof(m_cipher));
+}
+
+void CFmlProtectKey::Apply(const char* pPasswordField, char* pText, int nLen, bool bEncipher) {
     int nSpan = FmlProtectedSpan(nLen);
-    if (pText == nullptr || nSpan == 0) return;
-    char acPassword[kFmlPasswordBytes + 1];
-    char acKey[kFmlKeyTextBytes];
-    FmlOpenPassword(pPasswordField, acPassword);
-    int nKey = BuildKeyText(acPassword, acKey);
-    {
-        CBlowfish cipher(acKey, nKey);
-        if (bEncipher) {
-            cipher.Encrypt(pText, nSpan);
-        } else {
-            cipher.Decrypt(pText, nSpan);
-        }
+    if (pText == nullptr || pPasswordField == nullptr || nSpan == 0) return;
+    if (!m_bKeyed || std::memcmp(m_acField, pPasswordField, kFmlPasswordBytes) != 0) {
+        char acPassword[kFmlPasswordBytes + 1];
+        char acKey[kFmlKeyTextBytes];
+        FmlOpenPassword(pPasswordField, acPassword);
+        int nKey = BuildKeyText(acPassword, acKey);
+        m_cipher.SetKey(acKey, nKey);
+        std::memcpy(m_acField, pPasswordField, kFmlPasswordBytes);
+        m_bKeyed = true;
+        FmlWipe(acPassword, sizeof(acPassword));
+        FmlWipe(acKey, sizeof(acKey));
     }
-    FmlWipe(acPassword, sizeof(acPassword));
-    FmlWipe(acKey, sizeof(acKey));
+    if (bEncipher) {
+        m_cipher.Encrypt(pText, nSpan);
+    } else {
+        m_cipher.Decrypt(pText, nSpan);
+    }
 }
 
 void FmlWipe(void* p, size_t nBytes) {

@@ -46,5 +46,23 @@ inline int FmlProtectedSpan(int nLen) {
 // buffers that are cleared before returning.
 void FmlProtectText(const char* pPasswordField, char* pText, int nLen, bool bEncipher);
 
+// The same for the formulas of one pass over a file: the key schedule is run
+// once for consecutive formulas with the same password. Everything derived
+// from the password is cleared when the object goes.
+class CFmlProtectKey {
+public:
+    CFmlProtectKey() = default;
+    ~CFmlProtectKey();
+    CFmlProtectKey(const CFmlProtectKey&) = delete;
+    CFmlProtectKey& operator=(const CFmlProtectKey&) = delete;
+
+    void Apply(const char* pPasswordField, char* pText, int nLen, bool bEncipher);
+
+private:
+    char m_acField[kFmlPasswordBytes] = {};  // the sealed password the key belongs to
+    bool m_bKeyed = false;
+    CBlowfish m_cipher;
+};
+
 // Clears memory that held a secret, in a way the compiler keeps.
 void FmlWipe(void* p, size_t nBytes);

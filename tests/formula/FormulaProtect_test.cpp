@@ -57,4 +57,20 @@ TEST(FormulaProtect, TextsAreEncipheredUnderPrefixAndPassword) {
     EXPECT_STREQ(acPrefix, "qzvk");
 }
 
+TEST(FormulaProtect, AKeyServesConsecutiveFormulasOfOnePassword) {
+    char acFirst[20], acSecond[20];
+    FmlSealPassword(acFirst, "first");
+    FmlSealPassword(acSecond, "second");
+    const std::string plain = "X:MA(CLOSE,10)+MA(CLOSE,20);";
+    CFmlProtectKey key;
+    for (const char* pField : {acFirst, acFirst, acSecond, acFirst}) {
+        std::string viaKey = plain, alone = plain;
+        key.Apply(pField, viaKey.data(), static_cast<int>(viaKey.size()), true);
+        FmlProtectText(pField, alone.data(), static_cast<int>(alone.size()), true);
+        EXPECT_EQ(viaKey, alone);
+        key.Apply(pField, viaKey.data(), static_cast<int>(viaKey.size()), false);
+        EXPECT_EQ(viaKey, plain);
+    }
+}
+
 }  // namespace
