@@ -1,7 +1,6 @@
 #include "formula/BuiltinFormulas.h"
 
 #include <cstring>
-#include <mutex>
 
 #include "formula/FormulaProtect.h"
 #include "formula/FormulaText.h"
@@ -30,9 +29,10 @@ constexpr KindIndex g_kinds;
 static_assert(g_kinds.anStart[kFmlBuiltinKinds] == kFmlBuiltinCount,
               "the built-in table is in kind order");
 
-// The password setting; guarded by g_passwordLock.
-std::mutex g_passwordLock;
-char g_acPassword[kFmlPasswordBytes] = "qimfml";
+TFmlTextSetting<kFmlPasswordBytes - 1>& PasswordSetting() {
+    static TFmlTextSetting<kFmlPasswordBytes - 1> s_setting(kFmlDefaultBuiltinPassword);
+    return s_setting;
+}
 
 }  // namespace
 
@@ -51,15 +51,11 @@ int FmlBuiltinKindStart(int nKind) {
 }
 
 void FmlSetBuiltinPassword(const char* pszPassword) {
-    std::lock_guard<std::mutex> lock(g_passwordLock);
-    if (pszPassword == nullptr) pszPassword = kFmlDefaultBuiltinPassword;
-    FmlCopyText(g_acPassword, sizeof(g_acPassword), pszPassword);
+    PasswordSetting().Set(pszPassword);
 }
 
 void FmlGetBuiltinPassword(char* pszBuffer, int nSize) {
-    if (pszBuffer == nullptr || nSize <= 0) return;
-    std::lock_guard<std::mutex> lock(g_passwordLock);
-    FmlCopyText(pszBuffer, static_cast<size_t>(nSize), g_acPassword);
+    PasswordSetting().Get(pszBuffer, nSize);
 }
 
 void FmlFillBuiltinRecord(const tag_FmlBuiltinFormula& entry, int nIndex, tag_INDEXINFO* pRecord) {

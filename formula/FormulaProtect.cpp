@@ -3,7 +3,6 @@
 #include <string.h>
 
 #include <cstring>
-#include <mutex>
 
 #include "formula/FormulaText.h"
 
@@ -11,9 +10,10 @@ namespace {
 
 const CBlowfish g_keyless = CBlowfish::Keyless();
 
-// The key-text prefix; guarded by g_prefixLock.
-std::mutex g_prefixLock;
-char g_acPrefix[kFmlProtectPrefixMax + 1] = "qzvk";
+TFmlTextSetting<kFmlProtectPrefixMax>& PrefixSetting() {
+    static TFmlTextSetting<kFmlProtectPrefixMax> s_setting(kFmlDefaultProtectPrefix);
+    return s_setting;
+}
 
 // The key text: prefix and password, without terminator in the count.
 int BuildKeyText(const char* pszPassword, char (&acKey)[kFmlKeyTextBytes]) {
@@ -32,15 +32,11 @@ const CBlowfish& FmlKeylessCipher() {
 }
 
 void FmlSetProtectKeyPrefix(const char* pszPrefix) {
-    std::lock_guard<std::mutex> lock(g_prefixLock);
-    if (pszPrefix == nullptr) pszPrefix = kFmlDefaultProtectPrefix;
-    FmlCopyText(g_acPrefix, sizeof(g_acPrefix), pszPrefix);
+    PrefixSetting().Set(pszPrefix);
 }
 
 void FmlGetProtectKeyPrefix(char* pszBuffer, int nSize) {
-    if (pszBuffer == nullptr || nSize <= 0) return;
-    std::lock_guard<std::mutex> lock(g_prefixLock);
-    FmlCopyText(pszBuffer, static_cast<size_t>(nSize), g_acPrefix);
+    PrefixSetting().Get(pszBuffer, nSize);
 }
 
 void FmlSealPassword(char* pField, const char* pszPassword) {

@@ -8,8 +8,10 @@
 #pragma once
 
 #include <cstddef>
+#include <mutex>
 
 #include "crypto/symmetric/Blowfish.h"
+#include "formula/FormulaText.h"
 
 constexpr int kFmlPasswordBytes = 20;        // the record's password field
 constexpr int kFmlPasswordSealedBytes = 16;  // of which enciphered
@@ -17,6 +19,33 @@ constexpr int kFmlKeyTextBytes = 64;         // prefix + password + terminator
 constexpr const char kFmlDefaultProtectPrefix[] = "qzvk";
 // Longest prefix setting: with a whole password it still fits the key text.
 constexpr int kFmlProtectPrefixMax = kFmlKeyTextBytes - 1 - kFmlPasswordBytes;
+
+// A text setting of at most N bytes with its default; any thread may set or
+// read it.
+template <size_t N>
+class TFmlTextSetting {
+public:
+    explicit TFmlTextSetting(const char* pszDefault) : m_pszDefault(pszDefault) { Set(nullptr); }
+    TFmlTextSetting(const TFmlTextSetting&) = delete;
+    TFmlTextSetting& operator=(const TFmlTextSetting&) = delete;
+
+    // Null restores the default; a longer text is cut between characters.
+    void Set(const char* pszText) {
+        std::lock_guard<std::mutex> lock(m_lock);
+        FmlCopyText(m_acText, sizeof(m_acText), pszText != nullptr ? pszText : m_pszDefault);
+    }
+    // The setting, cut to fit the buffer.
+    void Get(char* pszBuffer, int nSize) const {
+        if (pszBuffer == nullptr || nSize <= 0) return;
+        std::lock_guard<std::mutex> lock(m_lock);
+        FmlCopyText(pszBuffer, static_cast<size_t>(nSize), m_acText);
+    }
+
+private:
+    mutable std::mutex m_lock;
+    char m_acText[N + 1];  // guarded by m_lock
+    const char* m_pszDefault;
+};
 
 // The process-wide keyless state, made by a static initialiser. Enciphering
 // does not change it; callers may still take a copy per use.

@@ -1,7 +1,6 @@
 #include "formula/ExpLain.h"
 
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <string>
 
@@ -11,21 +10,6 @@
 #include "formula/MainCalcInterface.h"
 
 namespace {
-
-// Expected texts are written readable here and compared as GBK.
-std::string Gbk(const std::string& strUtf8) {
-    iconv_t cd = iconv_open("GBK", "UTF-8");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return strUtf8;
-    std::string strOut(strUtf8.size() * 2 + 1, '\0');
-    char* pIn = const_cast<char*>(strUtf8.data());
-    size_t nIn = strUtf8.size();
-    char* pOut = strOut.data();
-    size_t nOut = strOut.size();
-    iconv(cd, &pIn, &nIn, &pOut, &nOut);
-    iconv_close(cd);
-    strOut.resize(strOut.size() - nOut);
-    return strOut;
-}
 
 class Explain : public ::testing::Test {
 protected:

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "formula/FormulaTypes.h"
@@ -111,6 +112,41 @@ inline std::string PlainArea(const std::string& image) {
     std::string area = image.substr(GetU32(image, 9), GetU32(image, 13));
     bforacle::Cipher::Keyless().Decrypt(reinterpret_cast<uint8_t*>(area.data()), area.size());
     return area;
+}
+
+// Damaged and newer variants of a good image of at least three formulas,
+// each of which a reader must refuse whole: (what is wrong, the bytes).
+inline std::vector<std::pair<std::string, std::string>> DamagedVariants(const std::string& good) {
+    const uint32_t nTextAt = GetU32(good, 9);
+    const uint32_t nTextLen = GetU32(good, 13);
+    std::vector<std::pair<std::string, std::string>> variants;
+    auto add = [&](const char* pszName, auto mutate) {
+        std::string bytes = good;
+        mutate(bytes);
+        variants.emplace_back(pszName, bytes);
+    };
+    add("version 6", [](std::string& s) { s[0] = 6; });
+    add("shorter than a header", [](std::string& s) { s.resize(40); });
+    add("no records but more bytes", [](std::string& s) { PutU32(s, 1, 0); });
+    add("more than 100000 records", [](std::string& s) { PutU32(s, 1, 100001); });
+    add("group-0 count 0", [](std::string& s) {
+        PutU16(s, 17, 0);
+        PutU16(s, 19, 3);
+    });
+    add("groups announce more records than N", [](std::string& s) { PutU16(s, 25, 1); });
+    add("truncated in the records", [](std::string& s) { s.resize(kHeader + 3 * kEntry + 6000); });
+    add("truncated in the text area", [](std::string& s) { s.resize(s.size() - 1); });
+    add("entries beyond the file", [](std::string& s) { PutU32(s, 1, 9000); });
+    add("record area beyond the file",
+        [](std::string& s) { PutU32(s, 5, static_cast<uint32_t>(s.size())); });
+    add("text area beyond the file", [&](std::string& s) { PutU32(s, 13, nTextLen + 8); });
+    add("text offset beyond the file", [&](std::string& s) { PutU32(s, 9, nTextAt + 8); });
+    add("text length not a multiple of 8", [&](std::string& s) { PutU32(s, 13, nTextLen - 4); });
+    add("a span past the area",
+        [&](std::string& s) { PutU16(s, kHeader, static_cast<uint16_t>(nTextLen + 1)); });
+    add("further bytes past the area",
+        [&](std::string& s) { PutU32(s, kHeader + 2 * kEntry + 6, nTextLen); });
+    return variants;
 }
 
 }  // namespace fileoracle

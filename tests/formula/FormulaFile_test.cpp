@@ -1,17 +1,15 @@
 #include "formula/FormulaFile.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "FormulaFileOracle.h"
 #include "formula/FormulaProtect.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/ScratchDir.h"
 
 namespace {
@@ -263,46 +261,10 @@ TEST(FormulaFile, NegativeLengthsMeanAbsentTexts) {
 // Every variant of a damaged or newer file is refused whole.
 TEST(FormulaFile, DamagedFilesAreRefusedWhole) {
     const std::string good = fileoracle::Image(ThreeFormulas());
-    const uint32_t nTextAt = fileoracle::GetU32(good, 9);
-    const uint32_t nTextLen = fileoracle::GetU32(good, 13);
-    struct Case {
-        const char* pszName;
-        std::function<void(std::string&)> mutate;
-    };
-    const Case cases[] = {
-        {"version 6", [](std::string& s) { s[0] = 6; }},
-        {"shorter than a header", [](std::string& s) { s.resize(40); }},
-        {"no records but more bytes", [](std::string& s) { fileoracle::PutU32(s, 1, 0); }},
-        {"more than 100000 records", [](std::string& s) { fileoracle::PutU32(s, 1, 100001); }},
-        {"group-0 count 0",
-         [](std::string& s) {
-             fileoracle::PutU16(s, 17, 0);
-             fileoracle::PutU16(s, 19, 3);
-         }},
-        {"groups announce more records than N",
-         [](std::string& s) { fileoracle::PutU16(s, 19, 1); }},
-        {"truncated in the records", [](std::string& s) { s.resize(69 + 42 + 6000); }},
-        {"truncated in the text area", [](std::string& s) { s.resize(s.size() - 1); }},
-        {"entries beyond the file", [](std::string& s) { fileoracle::PutU32(s, 1, 9000); }},
-        {"record area beyond the file",
-         [](std::string& s) { fileoracle::PutU32(s, 5, static_cast<uint32_t>(s.size())); }},
-        {"text area beyond the file",
-         [&](std::string& s) { fileoracle::PutU32(s, 13, nTextLen + 8); }},
-        {"text offset beyond the file",
-         [&](std::string& s) { fileoracle::PutU32(s, 9, nTextAt + 8); }},
-        {"text length not a multiple of 8",
-         [&](std::string& s) { fileoracle::PutU32(s, 13, nTextLen - 4); }},
-        {"a span past the area",
-         [&](std::string& s) { fileoracle::PutU16(s, 69, static_cast<uint16_t>(nTextLen + 1)); }},
-        {"further bytes past the area",
-         [&](std::string& s) { fileoracle::PutU32(s, 69 + 14 * 2 + 6, nTextLen); }},
-    };
-    for (const Case& c : cases) {
-        std::string bad = good;
-        c.mutate(bad);
+    for (const auto& [name, bad] : fileoracle::DamagedVariants(good)) {
         auto parsed = Parse(bad);
-        EXPECT_EQ(parsed->nResult, kFmlFileRefused) << c.pszName;
-        EXPECT_EQ(parsed->contents.nCount, 0) << c.pszName;
+        EXPECT_EQ(parsed->nResult, kFmlFileRefused) << name;
+        EXPECT_EQ(parsed->contents.nCount, 0) << name;
     }
     // The unchanged file is fine, and a missing one is merely empty.
     EXPECT_EQ(Parse(good)->nResult, kFmlFileLoaded);
@@ -330,17 +292,12 @@ TEST(FormulaFile, FailedCommitLeavesTheOldFile) {
     std::string path = dir / "PriGS.dat";
     ASSERT_TRUE(ScratchDir::Write(path, "old file"));
     std::string image(64 * 1024, 'x');
-    // A file-size limit stands in for a full disk.
-    struct rlimit old;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    auto pfnOld = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = {4096, old.rlim_max};
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    bool bOk =
-        FmlCommitFile(path.c_str(), reinterpret_cast<const uint8_t*>(image.data()), image.size());
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, pfnOld);
-    EXPECT_FALSE(bOk);
+    {
+        FileSizeLimit limit(4096);  // a full disk
+        ASSERT_TRUE(limit.Ok());
+        EXPECT_FALSE(FmlCommitFile(path.c_str(), reinterpret_cast<const uint8_t*>(image.data()),
+                                   image.size()));
+    }
     EXPECT_EQ(ScratchDir::Read(path), "old file");
     int nEntries = 0;
     for (const auto& e : std::filesystem::directory_iterator(dir.Path())) {

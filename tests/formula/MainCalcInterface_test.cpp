@@ -1,14 +1,11 @@
 #include "formula/MainCalcInterface.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <bit>
 #include <cmath>
-#include <csignal>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +13,7 @@
 #include "FormulaFileOracle.h"
 #include "formula/BuiltinFormulas.h"
 #include "formula/FormulaMessages.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/ScratchDir.h"
 #include "tests/support/VerifyCapture.h"
 
@@ -213,37 +211,10 @@ TEST_F(Engine, DamagedFilesLeaveTheBuiltinsAndStayAsTheyWere) {
     std::strcpy(f.record.acCode, "DMG");
     f.text = "X:C;";
     f.help = "some help";
-    const std::string good = fileoracle::Image({f, f});
-    const uint32_t nTextLen = fileoracle::GetU32(good, 13);
-    struct Case {
-        const char* pszName;
-        std::function<void(std::string&)> mutate;
-    };
-    const Case cases[] = {
-        {"version 6", [](std::string& s) { s[0] = 6; }},
-        {"a header without records",
-         [](std::string& s) {
-             s.resize(69);
-             fileoracle::PutU32(s, 1, 0);
-         }},
-        {"group-0 count 0",
-         [](std::string& s) {
-             fileoracle::PutU16(s, 17, 0);
-             fileoracle::PutU16(s, 21, 2);
-         }},
-        {"truncated", [](std::string& s) { s.resize(s.size() / 2); }},
-        {"text area beyond the file",
-         [&](std::string& s) { fileoracle::PutU32(s, 13, nTextLen + 64); }},
-        {"text length not a multiple of 8",
-         [&](std::string& s) { fileoracle::PutU32(s, 13, nTextLen - 3); }},
-        {"a span past the area",
-         [&](std::string& s) { fileoracle::PutU16(s, 69 + 14 + 4, 30000); }},
-        {"groups beyond N", [](std::string& s) { fileoracle::PutU16(s, 25, 1); }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.pszName);
-        std::string bad = good;
-        c.mutate(bad);
+    auto variants = fileoracle::DamagedVariants(fileoracle::Image({f, f, f}));
+    variants.emplace_back("a header without records", fileoracle::Image({}));
+    for (const auto& [name, bad] : variants) {
+        SCOPED_TRACE(name);
         Write(bad);
         {
             CMainCalcInterface engine;
@@ -272,16 +243,13 @@ TEST_F(Engine, AFailedSaveLeavesTheOldFile) {
     UserFormula big("F2", "Y:O;");
     big.SetHelp(std::string(20000, 'h'));
     ASSERT_EQ(engine.AddUserFormula(big.Get()), 1);
-    // A file-size limit stands in for a full disk.
-    struct rlimit limit;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
-    auto pfnOld = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = {old.size() + 1024, limit.rlim_max};
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    int nSaved = engine.SaveFormulaFile();
-    int nSavedAs = engine.SaveFormulaFileAs(other.c_str());
-    setrlimit(RLIMIT_FSIZE, &limit);
-    std::signal(SIGXFSZ, pfnOld);
+    int nSaved = -1, nSavedAs = -1;
+    {
+        FileSizeLimit limit(old.size() + 1024);  // a full disk
+        ASSERT_TRUE(limit.Ok());
+        nSaved = engine.SaveFormulaFile();
+        nSavedAs = engine.SaveFormulaFileAs(other.c_str());
+    }
     EXPECT_EQ(nSaved, 0);
     EXPECT_EQ(nSavedAs, 0);  // the writer's result, not 1
     EXPECT_TRUE(Read() == old);
