@@ -472,34 +472,44 @@ bool CFmlFileImage::Equals(const CFmlFileImage& other) const {
 void CFmlFileImage::Swap(CFmlFileImage& other) {
     std::swap(m_pData, other.m_pData);
     std::swap(m_nSize, other.m_nSize);
+    std::swap(m_nCapacity, other.m_nCapacity);
 }
 
 void CFmlFileImage::Clear() {
     std::free(m_pData);
     m_pData = nullptr;
     m_nSize = 0;
+    m_nCapacity = 0;
 }
 
 bool CFmlFileImage::Allocate(size_t nSize) {
+    if (m_pData != nullptr && nSize <= m_nCapacity) {
+        m_nSize = nSize;
+        return true;
+    }
     Clear();
     m_pData = static_cast<uint8_t*>(std::malloc(nSize > 0 ? nSize : 1));
     if (m_pData == nullptr) return false;
     m_nSize = nSize;
+    m_nCapacity = nSize;
     return true;
 }
 
 bool FmlBuildFormulaFile(const tag_FmlFileItem* pItems, int nCount, CFmlFileImage* pImage) {
     if (pImage == nullptr) return false;
-    pImage->Clear();
     if (nCount < 0 || nCount > static_cast<int>(kFmlFileMaxRecords) ||
         (nCount > 0 && pItems == nullptr) || nCount > UINT16_MAX) {
+        pImage->Clear();
         return false;
     }
     // Text lengths first: each must fit its signed 16-bit entry.
     const size_t nRecords = static_cast<size_t>(nCount);
     auto* pLens = static_cast<int32_t(*)[kFmlTextKinds]>(
         std::calloc(nRecords > 0 ? nRecords : 1, sizeof(int32_t[kFmlTextKinds])));
-    if (pLens == nullptr) return false;
+    if (pLens == nullptr) {
+        pImage->Clear();
+        return false;
+    }
     uint64_t nText = 0;
     for (size_t i = 0; i < nRecords; ++i) {
         const tag_INDEXINFO* pRecord = pItems[i].pRecord;
@@ -512,6 +522,7 @@ bool FmlBuildFormulaFile(const tag_FmlFileItem* pItems, int nCount, CFmlFileImag
                                                : 0;
             if (nLen > static_cast<size_t>(kFmlMaxTextBytes)) {
                 std::free(pLens);
+                pImage->Clear();
                 return false;
             }
             pLens[i][k] = static_cast<int32_t>(nLen);

@@ -99,14 +99,16 @@ public:
     bool Equals(const CFmlFileImage& other) const;
     void Swap(CFmlFileImage& other);
     void Clear();
-    // A block of nSize bytes (its contents undefined) in place of the old
-    // one; false when memory runs out (the image is then empty).
+    // nSize bytes (their contents undefined), in the block already held when
+    // it is large enough; false when memory runs out (the image is then
+    // empty).
     bool Allocate(size_t nSize);
     uint8_t* MutableData() { return m_pData; }
 
 private:
     uint8_t* m_pData = nullptr;
     size_t m_nSize = 0;
+    size_t m_nCapacity = 0;
 };
 
 // One record to write: a kept record (when given) is written as stored,
@@ -115,9 +117,9 @@ struct tag_FmlFileItem {
     const tag_INDEXINFO* pRecord;
     const tag_FmlKeptRecord* pKept;
 };
-// Builds the image of the records in order. False (the image empty) when a
-// text is longer than kFmlMaxTextBytes or memory runs out. The records are
-// only read.
+// Builds the image of the records in order, into the image's block when it
+// is large enough. False (the image empty) when a text is longer than
+// kFmlMaxTextBytes or memory runs out. The records are only read.
 bool FmlBuildFormulaFile(const tag_FmlFileItem* pItems, int nCount, CFmlFileImage* pImage);
 bool FmlBuildFormulaFile(const tag_INDEXINFO* const* ppRecords, int nCount, CFmlFileImage* pImage);
 // Replaces the file with the bytes, whole or not at all; the file keeps its

@@ -289,14 +289,15 @@ bool CMainCalcInterface::BuildImage(CFmlFileImage* pImage) {
 bool CMainCalcInterface::Save(bool bAtExit) {
     if (m_szPath[0] == '\0') return false;
     if (bAtExit && m_bRefused) return false;  // what a newer client or a damaged copy held stays
-    CFmlFileImage image;
-    if (!BuildImage(&image)) return false;
-    if (bAtExit && m_bHaveBaseline && image.Equals(m_baseline)) return true;
+    // The image is built in the block the last save left, so that a save
+    // reserves no memory of its own once the first is done.
+    if (!BuildImage(&m_scratch)) return false;
+    if (bAtExit && m_bHaveBaseline && m_scratch.Equals(m_baseline)) return true;
     if (m_bForeign && !FmlKeepFileAside(m_szPath)) return false;
     m_bForeign = false;  // kept aside, once
-    if (!FmlCommitFile(m_szPath, image.Data(), image.Size())) return false;
+    if (!FmlCommitFile(m_szPath, m_scratch.Data(), m_scratch.Size())) return false;
     m_bRefused = false;
-    m_baseline.Swap(image);
+    m_baseline.Swap(m_scratch);
     m_bHaveBaseline = true;
     return true;
 }

@@ -138,6 +138,7 @@ private:
     bool m_bForeign = false;
     bool m_bHaveBaseline = false;
     CFmlFileImage m_baseline;
+    CFmlFileImage m_scratch;  // the image of the save under way
 
     KeptEntry m_aKept[kFmlUserCapacity] = {};
     int m_nKept = 0;
