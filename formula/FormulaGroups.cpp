@@ -32,9 +32,12 @@ int FmlFindFormulaNoCase(int nGroup, const char* pszName, int nLen) {
     size_t nName =
         nLen < 0 ? std::strlen(pszName) : FmlFieldLen(pszName, static_cast<size_t>(nLen));
     if (nName == 0) return -1;
+    // Every word the compiler cannot place otherwise (numbers among them)
+    // is looked up here: the first character rules out most records cheaply.
+    const char cFirst = FmlAsciiUpper(pszName[0]);
     for (int i = 0; i < pGroup->nCount; ++i) {
         const tag_INDEXINFO* pRecord = pGroup->ppRecords[i];
-        if (pRecord != nullptr &&
+        if (pRecord != nullptr && FmlAsciiUpper(pRecord->acCode[0]) == cFirst &&
             FmlNameEqual(pRecord->acCode, pszName, sizeof(pRecord->acCode), nName)) {
             return i;
         }

@@ -70,6 +70,7 @@ Setup& Data() {
 
 void RunOurs(benchmark::State& state, int nIndex, int nLines) {
     Setup& setup = Data();
+    FmlSetFormulaGroup(0, setup.apGroup, 3);  // other benchmarks install their own
     auto pCalc = std::make_unique<CIndexCalc>(1);
     pCalc->SetData("600000", 1, 4, setup.host.data(), kBars, 0);
     float* apOutputs[kFmlMaxLines] = {};

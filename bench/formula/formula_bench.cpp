@@ -1,7 +1,8 @@
 // Compiles 500 indicator formulas of 5 to 30 statements each, and prepares
 // 500 SQL statements of similar length with sqlite3_prepare_v2: both turn
 // text into a program. Reported as items (formulas, SQL statements) and
-// bytes of text per second.
+// bytes of text per second. The built-in formulas' texts are compiled as a
+// case of their own (formulas per second).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -12,62 +13,18 @@
 #include <string>
 #include <vector>
 
+#include "BenchTexts.h"
 #include "formula/FormulaGroups.h"
+#include "formula/MainCalcInterface.h"
 #include "formula/SuperAnaly.h"
 #include "formula/TextPool.h"
 
 namespace {
 
-constexpr int kFormulas = 500;
-constexpr int kMinStatements = 5;
-constexpr int kMaxStatements = 30;
-
-std::string Pick(std::mt19937& rng, std::initializer_list<const char*> choices) {
-    std::uniform_int_distribution<size_t> pick(0, choices.size() - 1);
-    return *(choices.begin() + pick(rng));
-}
-
-// One statement of a typical indicator; variables refer to earlier ones.
-std::string Statement(std::mt19937& rng, int n) {
-    std::uniform_int_distribution<int> period(2, 120);
-    std::uniform_int_distribution<int> earlier(0, n > 0 ? n - 1 : 0);
-    char acBuffer[256];
-    std::string strSeries = Pick(rng, {"CLOSE", "HIGH", "LOW", "OPEN", "VOL", "(HIGH+LOW)/2"});
-    char acPrev[16] = "CLOSE";
-    if (n > 0) std::snprintf(acPrev, sizeof(acPrev), "V%d", earlier(rng));
-    std::string strPrev = acPrev;
-    switch (rng() % 6) {
-        case 0:
-            std::snprintf(acBuffer, sizeof(acBuffer), "V%d:=MA(%s,%d);", n, strSeries.c_str(),
-                          period(rng));
-            break;
-        case 1:
-            std::snprintf(acBuffer, sizeof(acBuffer), "V%d:EMA(%s,%d)-EMA(%s,%d),COLORRED;", n,
-                          strSeries.c_str(), period(rng), strSeries.c_str(), period(rng));
-            break;
-        case 2:
-            std::snprintf(acBuffer, sizeof(acBuffer),
-                          "V%d:=IF(CROSS(%s,MA(CLOSE,%d)),HIGH,LOW)*1.01;", n, strPrev.c_str(),
-                          period(rng));
-            break;
-        case 3:
-            std::snprintf(
-                acBuffer, sizeof(acBuffer),
-                "V%d:SMA(MAX(CLOSE-REF(CLOSE,1),0),%d,1)/SMA(ABS(CLOSE-REF(CLOSE,1)),%d,1)*100;", n,
-                period(rng), period(rng));
-            break;
-        case 4:
-            std::snprintf(acBuffer, sizeof(acBuffer),
-                          "V%d:=(CLOSE-LLV(LOW,%d))/(HHV(HIGH,%d)-LLV(LOW,%d))*100;", n,
-                          period(rng), period(rng), period(rng));
-            break;
-        default:
-            std::snprintf(acBuffer, sizeof(acBuffer), "V%d:%s+2*STD(CLOSE,%d),LINETHICK2;", n,
-                          strPrev.c_str(), period(rng));
-            break;
-    }
-    return acBuffer;
-}
+using benchtexts::Formula;
+using benchtexts::kFormulas;
+using benchtexts::kMaxStatements;
+using benchtexts::kMinStatements;
 
 // SQL of about the same length: one selected expression per formula statement.
 std::string Sql(std::mt19937& rng, int nStatements) {
@@ -108,10 +65,7 @@ struct Workload {
         std::uniform_int_distribution<int> count(kMinStatements, kMaxStatements);
         for (int f = 0; f < kFormulas; ++f) {
             int nStatements = count(rng);
-            std::string strText;
-            for (int s = 0; s < nStatements; ++s)
-                strText += Statement(rng, s) + "\r\n";
-            strText += "OUT:V0;";  // every formula has an output
+            std::string strText = Formula(rng, nStatements);
             nFormulaBytes += strText.size();
             formulas.push_back(std::move(strText));
             sqls.push_back(Sql(rng, nStatements));
@@ -179,6 +133,29 @@ void BM_Compile500_Ref(benchmark::State& state) {
 }
 BENCHMARK(BM_Compile500_Ref)->Unit(benchmark::kMillisecond);
 
+// The built-in formulas with a text, compiled in their engine's group 0
+// (one of them runs a native formula by reference).
+void BM_CompileBuiltins(benchmark::State& state) {
+    CMainCalcInterface engine;
+    std::vector<tag_INDEXINFO*> records;
+    size_t nBytes = 0;
+    for (int i = 0; i < engine.GetFormulaCount(0); ++i) {
+        tag_INDEXINFO* pRecord = engine.GetFormulaAt(0, i);
+        if (pRecord->lpszDefTxt == nullptr) continue;
+        records.push_back(pRecord);
+        nBytes += std::strlen(pRecord->lpszDefTxt);
+    }
+    for (auto _ : state) {
+        for (tag_INDEXINFO* pRecord : records) {
+            if (!engine.CompileFormula(pRecord)) {
+                state.SkipWithError("a built-in formula did not compile");
+                return;
+            }
+        }
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * records.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * nBytes));
+}
+BENCHMARK(BM_CompileBuiltins)->Unit(benchmark::kMillisecond);
+
 }  // namespace
-
-

@@ -15,6 +15,12 @@ CBlowfish::CBlowfish(const void* pKey, int nKeyLength) : m_bKeySet(false) {
     SetKey(pKey, nKeyLength);
 }
 
+CBlowfish CBlowfish::Keyless() {
+    CBlowfish bf;
+    bf.m_bKeyless = true;
+    return bf;
+}
+
 void CBlowfish::CopyInitialTables() {
     std::memcpy(m_P, s_aInitP, sizeof(m_P));
     std::memcpy(m_S, s_aInitS, sizeof(m_S));
@@ -50,51 +56,60 @@ void CBlowfish::SetKey(const void* pKey, int nKeyLength) {
     m_bKeySet = true;
 }
 
-void CBlowfish::EncipherBlock(DWORD* pLeft, DWORD* pRight) const {
-    DWORD l = *pLeft, r = *pRight;
-    for (int i = 0; i < kBlowfishRounds; i += 2) {
-        l ^= m_P[i];
-        r ^= F(l);
-        r ^= m_P[i + 1];
-        l ^= F(r);
+// Blocks are independent (ECB): four at a time keep the processor busy while
+// each block's rounds wait on their table reads.
+template <bool bEncipher>
+void CBlowfish::RunBlocks(BYTE* p, int nLength) const {
+    constexpr int kLanes = 4;
+    constexpr int kLaneBytes = kLanes * kBlowfishBlock;
+    int i = 0;
+    for (; i + kLaneBytes <= nLength; i += kLaneBytes) {
+        DWORD l[kLanes], r[kLanes];
+        for (int k = 0; k < kLanes; ++k) {
+            l[k] = crypto::LoadLe32(p + i + k * kBlowfishBlock);
+            r[k] = crypto::LoadLe32(p + i + k * kBlowfishBlock + 4);
+        }
+#pragma GCC unroll 8
+        for (int n = 0; n < kBlowfishRounds; n += 2) {
+            const int a = bEncipher ? n : kBlowfishRounds + 1 - n;
+            const int b = bEncipher ? n + 1 : kBlowfishRounds - n;
+            for (int k = 0; k < kLanes; ++k) {
+                l[k] ^= m_P[a];
+                r[k] ^= F(l[k]);
+            }
+            for (int k = 0; k < kLanes; ++k) {
+                r[k] ^= m_P[b];
+                l[k] ^= F(r[k]);
+            }
+        }
+        const int nLast = bEncipher ? kBlowfishRounds + 1 : 0;
+        const int nNext = bEncipher ? kBlowfishRounds : 1;
+        for (int k = 0; k < kLanes; ++k) {
+            crypto::StoreLe32(p + i + k * kBlowfishBlock, r[k] ^ m_P[nLast]);
+            crypto::StoreLe32(p + i + k * kBlowfishBlock + 4, l[k] ^ m_P[nNext]);
+        }
     }
-    *pLeft = r ^ m_P[kBlowfishRounds + 1];
-    *pRight = l ^ m_P[kBlowfishRounds];
-}
-
-void CBlowfish::DecipherBlock(DWORD* pLeft, DWORD* pRight) const {
-    DWORD l = *pLeft, r = *pRight;
-    for (int i = kBlowfishRounds + 1; i > 1; i -= 2) {
-        l ^= m_P[i];
-        r ^= F(l);
-        r ^= m_P[i - 1];
-        l ^= F(r);
-    }
-    *pLeft = r ^ m_P[0];
-    *pRight = l ^ m_P[1];
-}
-
-bool CBlowfish::Encrypt(void* pBuffer, int nLength) const {
-    if (!m_bKeySet || nLength < 0 || nLength % kBlowfishBlock != 0) return false;
-    BYTE* p = static_cast<BYTE*>(pBuffer);
-    for (int i = 0; i < nLength; i += kBlowfishBlock) {
+    for (; i < nLength; i += kBlowfishBlock) {
         DWORD l = crypto::LoadLe32(p + i), r = crypto::LoadLe32(p + i + 4);
-        EncipherBlock(&l, &r);
+        if (bEncipher) {
+            EncipherBlock(&l, &r);
+        } else {
+            DecipherBlock(&l, &r);
+        }
         crypto::StoreLe32(p + i, l);
         crypto::StoreLe32(p + i + 4, r);
     }
+}
+
+bool CBlowfish::Encrypt(void* pBuffer, int nLength) const {
+    if (!(m_bKeySet || m_bKeyless) || nLength < 0 || nLength % kBlowfishBlock != 0) return false;
+    RunBlocks<true>(static_cast<BYTE*>(pBuffer), nLength);
     return true;
 }
 
 bool CBlowfish::Decrypt(void* pBuffer, int nLength) const {
-    if (!m_bKeySet || nLength < 0 || nLength % kBlowfishBlock != 0) return false;
-    BYTE* p = static_cast<BYTE*>(pBuffer);
-    for (int i = 0; i < nLength; i += kBlowfishBlock) {
-        DWORD l = crypto::LoadLe32(p + i), r = crypto::LoadLe32(p + i + 4);
-        DecipherBlock(&l, &r);
-        crypto::StoreLe32(p + i, l);
-        crypto::StoreLe32(p + i + 4, r);
-    }
+    if (!(m_bKeySet || m_bKeyless) || nLength < 0 || nLength % kBlowfishBlock != 0) return false;
+    RunBlocks<false>(static_cast<BYTE*>(pBuffer), nLength);
     return true;
 }
 

@@ -16,6 +16,9 @@ public:
     CBlowfish();
     // Initial tables keyed with nKeyLength bytes, taken cyclically.
     CBlowfish(const void* pKey, int nKeyLength);
+    // The initial tables with no key schedule run, usable as they are: the
+    // keyless state that the user formula file is enciphered with.
+    static CBlowfish Keyless();
 
     // Mixes a key in; a keyed context starts again from the initial tables.
     // Only the first 72 bytes count. An empty key runs the schedule without
@@ -24,11 +27,12 @@ public:
     bool IsKeySet() const { return m_bKeySet; }
 
     // Enciphers (deciphers) every 8-byte block in place. False, with the
-    // buffer unchanged, without a key or when nLength is not a multiple of 8.
+    // buffer unchanged, without a key (unless keyless) or when nLength is not
+    // a multiple of 8.
     bool Encrypt(void* pBuffer, int nLength) const;
     bool Decrypt(void* pBuffer, int nLength) const;
 
-    // One block, the halves as numbers.
+    // One block, the halves as numbers (inline, below).
     void EncipherBlock(DWORD* pLeft, DWORD* pRight) const;
     void DecipherBlock(DWORD* pLeft, DWORD* pRight) const;
 
@@ -42,6 +46,9 @@ public:
 
 private:
     void CopyInitialTables();
+    // Enciphers or deciphers whole blocks in place.
+    template <bool bEncipher>
+    void RunBlocks(BYTE* p, int nLength) const;
     DWORD F(DWORD x) const {
         return ((m_S[0][x >> 24] + m_S[1][(x >> 16) & 0xFF]) ^ m_S[2][(x >> 8) & 0xFF]) +
                m_S[3][x & 0xFF];
@@ -51,9 +58,37 @@ private:
     static const DWORD s_aInitS[4][256];
 
     bool m_bKeySet;
+    bool m_bKeyless = false;  // the initial tables serve without a key
     DWORD m_P[kBlowfishRounds + 2];
     DWORD m_S[4][256];
 };
+
+// The rounds, inline: every buffer pass runs them once per block.
+inline void CBlowfish::EncipherBlock(DWORD* pLeft, DWORD* pRight) const {
+    DWORD l = *pLeft, r = *pRight;
+#pragma GCC unroll 8
+    for (int i = 0; i < kBlowfishRounds; i += 2) {
+        l ^= m_P[i];
+        r ^= F(l);
+        r ^= m_P[i + 1];
+        l ^= F(r);
+    }
+    *pLeft = r ^ m_P[kBlowfishRounds + 1];
+    *pRight = l ^ m_P[kBlowfishRounds];
+}
+
+inline void CBlowfish::DecipherBlock(DWORD* pLeft, DWORD* pRight) const {
+    DWORD l = *pLeft, r = *pRight;
+#pragma GCC unroll 8
+    for (int i = kBlowfishRounds + 1; i > 1; i -= 2) {
+        l ^= m_P[i];
+        r ^= F(l);
+        r ^= m_P[i - 1];
+        l ^= F(r);
+    }
+    *pLeft = r ^ m_P[0];
+    *pRight = l ^ m_P[1];
+}
 
 // The text helpers on a fresh context keyed with the key text (without its
 // terminating zero).

@@ -40,19 +40,28 @@ inline std::string Format(const char* pszFormat, ...) {
     return acBuffer;
 }
 
-// A GBK text as UTF-8, for failure output.
-inline std::string Readable(const std::string& strGbk) {
-    iconv_t cd = iconv_open("UTF-8", "GBK");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return strGbk;
-    std::string strOut(strGbk.size() * 3 + 1, '\0');
-    char* pIn = const_cast<char*>(strGbk.data());
-    size_t nIn = strGbk.size();
+// A text converted from one character set to another; as it is when the
+// conversion cannot be had.
+inline std::string ConvertText(const char* pszTo, const char* pszFrom, const std::string& str) {
+    iconv_t cd = iconv_open(pszTo, pszFrom);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return str;
+    std::string strOut(str.size() * 3 + 1, '\0');
+    char* pIn = const_cast<char*>(str.data());
+    size_t nIn = str.size();
     char* pOut = strOut.data();
     size_t nOut = strOut.size();
     iconv(cd, &pIn, &nIn, &pOut, &nOut);
     iconv_close(cd);
     strOut.resize(strOut.size() - nOut);
     return strOut;
+}
+// A GBK text as UTF-8, for failure output.
+inline std::string Readable(const std::string& strGbk) {
+    return ConvertText("UTF-8", "GBK", strGbk);
+}
+// A readable (UTF-8) text as GBK, for expected texts.
+inline std::string Gbk(const std::string& strUtf8) {
+    return ConvertText("GBK", "UTF-8", strUtf8);
 }
 
 inline std::ostream& operator<<(std::ostream& os, const CompileOutcome& outcome) {

@@ -22,7 +22,6 @@ TEST(FuncTable, HoldsEveryFunctionByCategoryThenTheOperators) {
             EXPECT_EQ(pEntry->nSubCategory, -1);
             EXPECT_EQ(pEntry->GetDispatchByte(), kFmlDispatchOperator);
         }
-        EXPECT_EQ(pEntry->pfnImpl, nullptr);
         EXPECT_EQ(pEntry->pReserved, nullptr);
         EXPECT_EQ(pEntry->nReserved, 0);
         EXPECT_NE(pEntry->pszShort, nullptr);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/crypto/symmetric/TestBytes.h"
+#include "tests/support/BlowfishOracle.h"
 #include "tests/support/OpenSslOracle.h"
 
 namespace {
@@ -102,6 +103,46 @@ TEST(Blowfish, LengthAndKeyRules) {
         EXPECT_FALSE(bf.Encrypt(copy, n)) << n;
         EXPECT_EQ(std::memcmp(copy, buf, sizeof(buf)), 0) << "buffer must stay unchanged";
     }
+}
+
+TEST(Blowfish, KeylessStateRunsTheInitialTables) {
+    CBlowfish keyless = CBlowfish::Keyless();
+    EXPECT_FALSE(keyless.IsKeySet());
+    // The initial tables, derived independently from pi and run by OpenSSL.
+    bforacle::Cipher oracle = bforacle::Cipher::Keyless();
+    testbytes::RandomBytes rnd(0x5EED);
+    for (int i = 0; i < 8; ++i) {
+        Bytes plain = rnd.Next(8 * (1 + rnd.Number(40)));
+        Bytes ours = plain, expected = plain;
+        ASSERT_TRUE(keyless.Encrypt(ours.data(), static_cast<int>(ours.size())));
+        oracle.Encrypt(expected.data(), expected.size());
+        EXPECT_EQ(ToHex(ours), ToHex(expected));
+        ASSERT_TRUE(keyless.Decrypt(ours.data(), static_cast<int>(ours.size())));
+        EXPECT_EQ(ToHex(ours), ToHex(plain));
+    }
+    BYTE odd[12] = {1};
+    EXPECT_FALSE(keyless.Encrypt(odd, 12));
+    EXPECT_EQ(odd[0], 1);
+
+    // Keying a keyless state equals keying a fresh one; an unkeyed context
+    // still refuses to work.
+    keyless.SetKey("qzvk", 4);
+    CBlowfish keyed("qzvk", 4);
+    BYTE a[8] = {7}, b[8] = {7};
+    ASSERT_TRUE(keyless.Encrypt(a, 8));
+    ASSERT_TRUE(keyed.Encrypt(b, 8));
+    EXPECT_EQ(ToHex(a, 8), ToHex(b, 8));
+    BYTE c[8] = {7};
+    EXPECT_FALSE(CBlowfish().Encrypt(c, 8));
+}
+
+TEST(Blowfish, PiDerivedTablesStartAsPublished) {
+    const std::vector<uint32_t>& words = bforacle::PiWords();
+    ASSERT_EQ(words.size(), bforacle::kPiWords);
+    EXPECT_EQ(words[0], 0x243F6A88u);
+    EXPECT_EQ(words[17], 0x8979FB1Bu);
+    EXPECT_EQ(words[18], 0xD1310BA6u);
+    EXPECT_EQ(words.back(), 0x3AC372E6u);  // last word of the fourth S-box
 }
 
 TEST(Blowfish, RekeyingEqualsAFreshContext) {
