@@ -22,7 +22,9 @@ constexpr int kFmlMaxCallArgs = 16;
 constexpr int kFmlMaxParserRuns = 40;
 constexpr int kFmlMaxGroupsPerRun = 100;
 constexpr int kFmlMaxOpsPerLevel = 30;
-constexpr int kFmlOperatorLevels = 8;
+// Precedence levels: ":" ":=", ",", AND OR, "=" "!=", the ordered
+// comparisons, "+" "-", "*" "/", a sign, "$".
+constexpr int kFmlOperatorLevels = 9;
 constexpr int kFmlMaxTreeDepth = 200;
 constexpr int kFmlDescBytes = 256;
 constexpr int kFmlMessageBytes = 1024;
@@ -56,6 +58,7 @@ struct tag_FmlWord {
     uint8_t nPeriod;   // kFmlNoPeriod when none
     uint8_t nOutLine;  // output line of a NAME.LINE reference
     uint8_t nExpert;   // expert output code 0-3
+    bool bSign;        // the "*" of a sign: binds to its own operand only
     int32_t nStatementStart;
     int32_t nOffset;
     int32_t nLength;
