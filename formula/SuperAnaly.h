@@ -11,6 +11,7 @@
 
 #include "formula/FmlString.h"
 #include "formula/FormulaTypes.h"
+#include "formula/TextPasses.h"
 
 constexpr int kFmlMaxWords = 800;                // words of one statement
 constexpr int kFmlWordSlots = kFmlMaxWords + 2;  // the statement pass may insert two
@@ -192,8 +193,10 @@ private:
     tag_LineInfo m_lineScratch;     // suffixes of a statement beyond 100 outputs
     RunFrame* m_pFrames = nullptr;  // kFmlMaxParserRuns + 1 frames, owned
 
-    // Lexer state.
+    // Lexer state. Word offsets count bytes of m_strText, the text after the
+    // text-literal pass; errors are reported in the text as written.
     CFmlString m_strText;
+    CFmlSourceMap m_sourceMap;
     const char* m_pszText = nullptr;
     int m_nTextLen = 0;
     int m_nPos = 0;
