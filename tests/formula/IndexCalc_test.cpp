@@ -142,6 +142,43 @@ TEST_F(IndexCalcTest, SetDataConvertsHostBars) {
     EXPECT_EQ(calc.SetData("600000", 1, 4, &host, 1, 0), 1);
 }
 
+TEST_F(IndexCalcTest, SetDataKeepsItsBufferWhileTheDataFit) {
+    tag_INDEXINFO* pRecord = AddFormula("X:CLOSE*2;");
+    std::vector<tag_HostBarRecord> host = ToHost(DayBars({1, 2, 3, 4}));
+    std::vector<float> line(FmlSeriesFloats(4));
+    float* apOutputs[kFmlMaxLines] = {line.data()};
+    CIndexCalc calc(1);
+    ASSERT_EQ(calc.SetData("600000", 1, 4, host.data(), 4, 0), 4);
+    const void* pFirst = calc.GetDataBuffer();
+    ASSERT_NE(pFirst, nullptr);
+
+    // Fewer bars: the same buffer, the record after the last zero again.
+    ASSERT_EQ(calc.SetData("600000", 1, 4, host.data() + 2, 2, 0), 2);
+    EXPECT_EQ(calc.GetDataBuffer(), pFirst);
+    const auto* pBars = static_cast<const tag_BarRecord*>(calc.GetDataBuffer());
+    EXPECT_EQ(float{pBars[0].fClose}, 3.0f);
+    EXPECT_EQ(float{pBars[1].fClose}, 4.0f);
+    tag_BarRecord zero = {};
+    EXPECT_EQ(std::memcmp(&pBars[2], &zero, sizeof(zero)), 0);
+    ASSERT_EQ(calc.CalcByIndex(0, pRecord->nIndexNo, apOutputs, 0), 0);
+    EXPECT_EQ(line[1], 8.0f);
+
+    // No records, then kinds that keep no data: nothing to read or run.
+    ASSERT_EQ(calc.SetData("600000", 1, 4, nullptr, 3, 0), 3);
+    EXPECT_EQ(std::memcmp(calc.GetDataBuffer(), std::vector<uint8_t>(4 * 35).data(), 4 * 35), 0);
+    calc.SetData("600000", 1, 30, host.data(), 4, 0);
+    EXPECT_EQ(calc.GetDataBuffer(), nullptr);
+    EXPECT_EQ(calc.CalcByIndex(0, pRecord->nIndexNo, apOutputs, 0), -1);
+
+    // More bars than ever: a larger buffer, and the runs go on.
+    std::vector<tag_HostBarRecord> more = ToHost(DayBars(std::vector<float>(100, 5.0f)));
+    ASSERT_EQ(calc.SetData("600000", 1, 4, more.data(), 100, 0), 100);
+    std::vector<float> wide(FmlSeriesFloats(100));
+    apOutputs[0] = wide.data();
+    ASSERT_EQ(calc.CalcByIndex(0, pRecord->nIndexNo, apOutputs, 0), 0);
+    EXPECT_EQ(wide[99], 10.0f);
+}
+
 TEST_F(IndexCalcTest, RunsFailWithoutUsableBars) {
     tag_INDEXINFO* pRecord = AddFormula("X:CLOSE;");
     std::vector<tag_HostBarRecord> host = ToHost(DayBars({1, 2, 3}));
