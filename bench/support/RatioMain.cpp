@@ -2,6 +2,8 @@
 // for each pair of cases named "BM_<Case>_Ours..." and "BM_<Case>_Ref...".
 // A case may have further references, "BM_<Case>_Ref<Name>", each printed
 // against "BM_<Case>_Ours" with its name.
+// With --benchmark_repetitions, the fastest repetition of each case counts:
+// on a shared machine the others mostly measure the neighbours.
 // Cases measured in real time (several threads, or another process) compare
 // real time: a thread blocked on a lock or waiting for a child uses no
 // processor time, so that would flatter the side that waits.
@@ -25,8 +27,13 @@ public:
             size_t at = name.rfind("_Ours");
             if (at != std::string::npos) {
                 std::string key = name.substr(0, at) + name.substr(at + 5);
-                m_ours[key] = fTime;
-                m_order.push_back(key);
+                auto it = m_ours.find(key);
+                if (it == m_ours.end()) {
+                    m_ours[key] = fTime;
+                    m_order.push_back(key);
+                } else if (fTime < it->second) {
+                    it->second = fTime;
+                }
                 continue;
             }
             at = name.rfind("_Ref");
@@ -37,7 +44,14 @@ public:
             size_t args = rest.find('/');
             std::string label = rest.empty() || rest[0] == '/' ? "" : rest.substr(0, args);
             std::string tail = args == std::string::npos ? "" : rest.substr(args);
-            m_refs.push_back({name.substr(0, at) + tail, label, fTime});
+            RefRun ref = {name.substr(0, at) + tail, label, fTime};
+            bool bSeen = false;
+            for (RefRun& seen : m_refs) {
+                if (seen.key != ref.key || seen.label != ref.label) continue;
+                if (fTime < seen.time) seen.time = fTime;
+                bSeen = true;
+            }
+            if (!bSeen) m_refs.push_back(ref);
         }
         ConsoleReporter::ReportRuns(runs);
     }
