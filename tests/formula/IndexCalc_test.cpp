@@ -398,19 +398,24 @@ public:
                           pEntry->nId) != std::end(kCalcDigestLibrary)) {
                 continue;
             }
-            m_saved.emplace_back(pEntry->nId, pEntry->pfnImpl);
+            m_saved.push_back({pEntry->nId, pEntry->pfnImpl, FmlGetImplTraits(pEntry)});
             FmlSetFunctionImpl(pEntry->nId, nullptr);
         }
     }
     ~LibraryAsRecorded() {
-        for (const auto& [nId, pfnImpl] : m_saved)
-            FmlSetFunctionImpl(nId, pfnImpl);
+        for (const Saved& saved : m_saved)
+            FmlSetFunctionImpl(saved.nId, saved.pfnImpl, saved.nTraits);
     }
     LibraryAsRecorded(const LibraryAsRecorded&) = delete;
     LibraryAsRecorded& operator=(const LibraryAsRecorded&) = delete;
 
 private:
-    std::vector<std::pair<int32_t, FMLFUNCIMPL>> m_saved;
+    struct Saved {
+        int32_t nId;
+        FMLFUNCIMPL pfnImpl;
+        uint32_t nTraits;
+    };
+    std::vector<Saved> m_saved;
 };
 
 // The SAR line that GSTQ reads: a stand-in computed from the lows.
