@@ -1,6 +1,8 @@
 #include "formula/Operators.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "formula/CalcContext.h"
@@ -22,6 +24,14 @@ bool BothConstant(const CCalcContext* p) {
         }
     }
     return true;
+}
+
+// 1 when the value is the marker or a NaN, else 0: FmlIsValid's opposite
+// in integer operations.
+uint32_t InvalidBit(float f) {
+    uint32_t u = std::bit_cast<uint32_t>(f);
+    return static_cast<uint32_t>(u == kFmlInvalidBits) |
+           static_cast<uint32_t>((u & 0x7FFFFFFFu) > 0x7F800000u);
 }
 
 float DrawKind(const float* pf, int n) {
@@ -63,12 +73,15 @@ int Common(CCalcContext* p, float* pfResult, float* const* ppfArgs, Fn fn) {
         CCalcContext::CopySeries(pfResult, y, n);
         return 0;
     }
-    const float fInvalid = FmlInvalidValue();
+    // Computed at every bar and chosen by integer masks, so that the loop
+    // runs on whole vectors: a branch would keep the float operation from
+    // being done where its result is not taken.
     for (int i = 0; i < n; ++i) {
         float fx = x[i];
         float fy = y[i];
-        float f = fn(fx, fy);
-        pfResult[i] = FmlIsValid(fx) && FmlIsValid(fy) ? f : fInvalid;
+        uint32_t nBits = std::bit_cast<uint32_t>(fn(fx, fy));
+        uint32_t nInvalid = 0u - (InvalidBit(fx) | InvalidBit(fy));  // all ones or 0
+        pfResult[i] = std::bit_cast<float>((nBits & ~nInvalid) | (kFmlInvalidBits & nInvalid));
     }
     return 0;
 }
