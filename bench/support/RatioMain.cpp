@@ -9,6 +9,7 @@
 // processor time, so that would flatter the side that waits.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -59,9 +60,14 @@ public:
     void PrintRatios() const {
         std::printf("\n%-48s %12s %12s %8s\n", "case (time per iteration, in its unit)", "ours",
                     "reference", "ratio");
+        // The plain reference first, then the named ones by name, whatever
+        // order the runs came in.
+        std::vector<RefRun> refs = m_refs;
+        std::stable_sort(refs.begin(), refs.end(),
+                         [](const RefRun& a, const RefRun& b) { return a.label < b.label; });
         for (const std::string& key : m_order) {
             double ours = m_ours.at(key);
-            for (const RefRun& ref : m_refs) {
+            for (const RefRun& ref : refs) {
                 if (ref.key != key) continue;
                 std::string row = ref.label.empty() ? key : key + " vs " + ref.label;
                 std::printf("%-48s %12.1f %12.1f %8.2f\n", row.c_str(), ours, ref.time,
