@@ -174,55 +174,48 @@ void DirectEma(Fn x, int n, float* y) {
     }
 }
 
-void RunDirectMa5(benchmark::State& state, bool bSeries) {
+// Runs a direct loop, compute(bars, lines), into nLines lines.
+template <typename Fn>
+void RunDirect(benchmark::State& state, int nLines, bool bSeries, Fn compute) {
     CIndexCalc calc(1);
     const tag_BarRecord* pBars = EngineBars(calc);
-    DirectLines lines(1, bSeries);
+    DirectLines lines(nLines, bSeries);
     for (auto _ : state) {
-        DirectMa5(pBars, lines.Line(0));
-        lines.Finish(0, 0, 1);
-        benchmark::DoNotOptimize(lines.Line(0)[kBars - 1]);
+        compute(pBars, lines);
+        benchmark::DoNotOptimize(lines.Line(nLines - 1)[kBars - 1]);
     }
     state.SetItemsProcessed(state.iterations() * kBars);
 }
 
-void RunDirectEma12(benchmark::State& state, bool bSeries) {
-    CIndexCalc calc(1);
-    const tag_BarRecord* pBars = EngineBars(calc);
-    DirectLines lines(1, bSeries);
-    for (auto _ : state) {
-        DirectEma([&](int i) { return pBars[i].fClose; }, 12, lines.Line(0));
-        lines.Finish(0, 0, 1);
-        benchmark::DoNotOptimize(lines.Line(0)[kBars - 1]);
-    }
-    state.SetItemsProcessed(state.iterations() * kBars);
+void Ma5Lines(const tag_BarRecord* pBars, DirectLines& lines) {
+    DirectMa5(pBars, lines.Line(0));
+    lines.Finish(0, 0, 1);
 }
 
-void RunDirectMacd(benchmark::State& state, bool bSeries) {
-    CIndexCalc calc(1);
-    const tag_BarRecord* pBars = EngineBars(calc);
-    DirectLines lines(3, bSeries);
-    std::vector<float> fast(kBars);
-    std::vector<float> slow(kBars);
-    for (auto _ : state) {
-        auto close = [&](int i) { return pBars[i].fClose; };
-        DirectEma(close, 12, fast.data());
-        DirectEma(close, 26, slow.data());
-        float* pfDif = lines.Line(0);
-        float* pfDea = lines.Line(1);
-        float* pfMacd = lines.Line(2);
-        for (int i = 0; i < kBars; ++i)
-            pfDif[i] = fast[i] - slow[i];
-        DirectEma([&](int i) { return pfDif[i]; }, 9, pfDea);
-        for (int i = 0; i < kBars; ++i)
-            pfMacd[i] = (pfDif[i] - pfDea[i]) * 2.0f;
-        // Operator results carry the marker in their trailer, EMA's 0 and 1.
-        lines.Finish(0, FmlInvalidValue(), FmlInvalidValue());
-        lines.Finish(1, 0, 1);
-        lines.Finish(2, FmlInvalidValue(), FmlInvalidValue());
-        benchmark::DoNotOptimize(pfMacd[kBars - 1]);
-    }
-    state.SetItemsProcessed(state.iterations() * kBars);
+void Ema12Lines(const tag_BarRecord* pBars, DirectLines& lines) {
+    DirectEma([&](int i) { return pBars[i].fClose; }, 12, lines.Line(0));
+    lines.Finish(0, 0, 1);
+}
+
+void MacdLines(const tag_BarRecord* pBars, DirectLines& lines) {
+    // The two averages are scratch, allocated once like the lines.
+    static std::vector<float> fast(kBars);
+    static std::vector<float> slow(kBars);
+    auto close = [&](int i) { return pBars[i].fClose; };
+    DirectEma(close, 12, fast.data());
+    DirectEma(close, 26, slow.data());
+    float* pfDif = lines.Line(0);
+    float* pfDea = lines.Line(1);
+    float* pfMacd = lines.Line(2);
+    for (int i = 0; i < kBars; ++i)
+        pfDif[i] = fast[i] - slow[i];
+    DirectEma([&](int i) { return pfDif[i]; }, 9, pfDea);
+    for (int i = 0; i < kBars; ++i)
+        pfMacd[i] = (pfDif[i] - pfDea[i]) * 2.0f;
+    // Operator results carry the marker in their trailer, EMA's 0 and 1.
+    lines.Finish(0, FmlInvalidValue(), FmlInvalidValue());
+    lines.Finish(1, 0, 1);
+    lines.Finish(2, FmlInvalidValue(), FmlInvalidValue());
 }
 
 void BM_Ma5_Ours(benchmark::State& state) {
@@ -245,12 +238,12 @@ void BM_Ma5_Ref(benchmark::State& state) {
 BENCHMARK(BM_Ma5_Ref)->Unit(benchmark::kMillisecond);
 
 void BM_Ma5_RefSeries(benchmark::State& state) {
-    RunDirectMa5(state, true);
+    RunDirect(state, 1, true, Ma5Lines);
 }
 BENCHMARK(BM_Ma5_RefSeries)->Unit(benchmark::kMillisecond);
 
 void BM_Ma5_RefValues(benchmark::State& state) {
-    RunDirectMa5(state, false);
+    RunDirect(state, 1, false, Ma5Lines);
 }
 BENCHMARK(BM_Ma5_RefValues)->Unit(benchmark::kMillisecond);
 
@@ -269,12 +262,12 @@ void BM_Ema12_Ref(benchmark::State& state) {
 BENCHMARK(BM_Ema12_Ref)->Unit(benchmark::kMillisecond);
 
 void BM_Ema12_RefSeries(benchmark::State& state) {
-    RunDirectEma12(state, true);
+    RunDirect(state, 1, true, Ema12Lines);
 }
 BENCHMARK(BM_Ema12_RefSeries)->Unit(benchmark::kMillisecond);
 
 void BM_Ema12_RefValues(benchmark::State& state) {
-    RunDirectEma12(state, false);
+    RunDirect(state, 1, false, Ema12Lines);
 }
 BENCHMARK(BM_Ema12_RefValues)->Unit(benchmark::kMillisecond);
 
@@ -303,12 +296,12 @@ void BM_Macd_Ref(benchmark::State& state) {
 BENCHMARK(BM_Macd_Ref)->Unit(benchmark::kMillisecond);
 
 void BM_Macd_RefSeries(benchmark::State& state) {
-    RunDirectMacd(state, true);
+    RunDirect(state, 3, true, MacdLines);
 }
 BENCHMARK(BM_Macd_RefSeries)->Unit(benchmark::kMillisecond);
 
 void BM_Macd_RefValues(benchmark::State& state) {
-    RunDirectMacd(state, false);
+    RunDirect(state, 3, false, MacdLines);
 }
 BENCHMARK(BM_Macd_RefValues)->Unit(benchmark::kMillisecond);
 
