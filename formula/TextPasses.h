@@ -28,7 +28,8 @@ public:
     // bytes; false when memory runs out (the map is then unchanged).
     bool Replace(int nPos, int nOld, int nNew);
     // The span in the written text of the nLength bytes at nOffset of the
-    // rewritten text; spans reaching outside the rewritten text are cut to it.
+    // rewritten text. After a replacement, spans reaching outside the
+    // rewritten text are cut to it; the identity gives them back as they are.
     void Map(int nOffset, int nLength, int* pnOffset, int* pnLength) const;
 
 private:
