@@ -348,6 +348,7 @@ int Runner::Step(int k, int* pnNext) {
             return 0;
         }
         case kFmlNodeVariableUse: {
+            // Read in place when its one reader keeps its arguments, else a copy.
             int nVar = VariableNode(k);
             if (MayShare(k, nVar)) {
                 node.pfResult = Node(nVar).pfResult;
@@ -404,6 +405,7 @@ int Runner::DemandedBody(int k) {
             int nResult = 0;
             if (Node(nVar).pfResult == nullptr && !OnStack(nVar)) nResult = EvalOnDemand(nVar);
             if (nResult < 0) return nResult;
+            // The variable's very buffer; never refilled through this node.
             node.pfResult = Values(nVar);
             Flags(k) |= kFlagBorrowed;
             return node.pfResult != nullptr ? nResult : -1;
