@@ -64,6 +64,7 @@ bool CCalcContext::AllocArray(SeriesBlock* pBlock, int nCapacity) {
     pBlock->pfData = pfAlloc + kHeaderFloats;
     pBlock->nCapacity = nCapacity;
     pBlock->nCleanBars = -1;
+    pBlock->bPlanesSet = true;
     std::memcpy(pfAlloc, &pBlock, sizeof(pBlock));
     return true;
 }
@@ -83,7 +84,7 @@ CCalcContext::SeriesBlock* CCalcContext::TakeBlock() {
         pBlock->bInUse = true;
         return pBlock;
     }
-    auto* pBlock = new (std::nothrow) SeriesBlock{true, 0, -1, nullptr, nullptr, nullptr};
+    auto* pBlock = new (std::nothrow) SeriesBlock{true, true, 0, -1, nullptr, nullptr, nullptr};
     if (pBlock == nullptr) return nullptr;
     if (!AllocArray(pBlock, static_cast<int>(nNeed))) {
         delete pBlock;
@@ -98,6 +99,7 @@ float* CCalcContext::TakeSeries() {
     if (pBlock == nullptr) return nullptr;
     FmlFillInvalid(pBlock->pfData, static_cast<size_t>(pBlock->nCapacity));
     pBlock->nCleanBars = -1;  // the caller may write anywhere
+    pBlock->bPlanesSet = true;
     return pBlock->pfData;
 }
 
@@ -109,10 +111,8 @@ float* CCalcContext::TakeNodeSeries(bool bFillValues) {
 }
 
 void CCalcContext::FillNodeSeries(SeriesBlock* pBlock, bool bFillValues) {
-    if (pBlock->nCleanBars != m_nBarCount) {
-        FillPlanes(pBlock->pfData, m_nBarCount);
-        pBlock->nCleanBars = m_nBarCount;
-    }
+    // Pages of planes nobody writes are never touched.
+    pBlock->bPlanesSet = false;
     if (bFillValues) FmlFillInvalid(pBlock->pfData, static_cast<size_t>(m_nBarCount));
     FmlFillInvalid(pBlock->pfData + 6 * static_cast<size_t>(m_nBarCount), 2);
 }
@@ -125,35 +125,47 @@ void CCalcContext::GiveBackSeries(float* pf) {
     if (pf != nullptr) BlockOf(pf)->bInUse = false;
 }
 
-void CCalcContext::MarkPlanesWritten(float* pf) {
-    if (pf != nullptr) BlockOf(pf)->nCleanBars = -1;
+void CCalcContext::PreparePlanes(float* pf, int nBars) {
+    if (pf == nullptr || nBars < 0) return;
+    SeriesBlock* pBlock = BlockOf(pf);
+    if (pBlock->nCleanBars != nBars) {
+        FillPlanes(pf, nBars);
+        pBlock->nCleanBars = nBars;
+    }
+    pBlock->bPlanesSet = true;
 }
 
-bool CCalcContext::PlanesClean(const float* pf, int nBars) {
-    return pf != nullptr && BlockOf(pf)->nCleanBars == nBars;
+void CCalcContext::MarkPlanesWritten(float* pf) {
+    if (pf == nullptr) return;
+    BlockOf(pf)->nCleanBars = -1;
+    BlockOf(pf)->bPlanesSet = true;
+}
+
+bool CCalcContext::PlanesAreMarker(const float* pf, int nBars) {
+    if (pf == nullptr) return false;
+    const SeriesBlock* pBlock = BlockOf(pf);
+    return !pBlock->bPlanesSet || pBlock->nCleanBars == nBars;
 }
 
 void CCalcContext::CopySeries(float* pfDst, const float* pfSrc, int nBars) {
     if (pfDst == nullptr || pfSrc == nullptr || pfDst == pfSrc || nBars < 0) return;
     size_t n = static_cast<size_t>(nBars);
     SeriesBlock* pDst = BlockOf(pfDst);
-    if (BlockOf(pfSrc)->nCleanBars != nBars) {
+    if (!PlanesAreMarker(pfSrc, nBars)) {
         std::memcpy(pfDst, pfSrc, FmlSeriesFloats(n) * sizeof(float));
         pDst->nCleanBars = -1;
+        pDst->bPlanesSet = true;
         return;
     }
     std::memcpy(pfDst, pfSrc, n * sizeof(float));
     std::memcpy(pfDst + 6 * n, pfSrc + 6 * n, 2 * sizeof(float));
-    if (pDst->nCleanBars != nBars) {
-        FillPlanes(pfDst, nBars);
-        pDst->nCleanBars = nBars;
-    }
+    pDst->bPlanesSet = false;
 }
 
 void CCalcContext::CopySeriesOut(float* pfDst, const float* pfSrc, int nBars) {
     if (pfDst == nullptr || pfSrc == nullptr || nBars < 0) return;
     size_t n = static_cast<size_t>(nBars);
-    if (BlockOf(pfSrc)->nCleanBars != nBars) {
+    if (!PlanesAreMarker(pfSrc, nBars)) {
         std::memcpy(pfDst, pfSrc, FmlSeriesFloats(n) * sizeof(float));
         return;
     }

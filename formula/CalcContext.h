@@ -40,10 +40,10 @@ public:
     // Null when the bar count is negative or memory runs out. The whole array
     // is filled; the caller may write any part of it.
     float* TakeSeries();
-    // As TakeSeries for a node result of the interpreter: the values (unless
-    // the caller writes every one of them itself) and the trailer are filled,
-    // the drawing planes only when something may have written them since
-    // they were last filled for this bar count.
+    // As TakeSeries for a node result of the interpreter, filling only what
+    // is read: the values (unless the caller writes every one of them
+    // itself) and the trailer. The drawing planes read as the marker without
+    // being written (see PreparePlanes).
     float* TakeNodeSeries(bool bFillValues = true);
     // Fills a buffer of this pool again as TakeNodeSeries would.
     void RefillSeries(float* pf, bool bFillValues = true);
@@ -53,14 +53,16 @@ public:
     // kFmlPoolLimitFloats floats.
     void ReleaseSeriesPool();
 
-    // Plane bookkeeping of pool buffers (of any context): a buffer taken by
-    // TakeNodeSeries keeps planes known to hold only the marker until a
-    // drawing routine writes them, which the interpreter records here.
+    // Plane bookkeeping of pool buffers (of any context). The planes of a
+    // buffer taken by TakeNodeSeries read as the marker until a drawing
+    // routine writes them: PreparePlanes gives them the marker in fact
+    // before it runs, and MarkPlanesWritten records that it did.
+    static void PreparePlanes(float* pf, int nBars);
     static void MarkPlanesWritten(float* pf);
-    static bool PlanesClean(const float* pf, int nBars);
-    // Copies a whole series buffer of nBars bars between two pool buffers,
-    // carrying the plane state along (planes that hold only the marker are
-    // not copied when the destination's already do).
+    // True when the planes of a buffer over nBars bars read as the marker.
+    static bool PlanesAreMarker(const float* pf, int nBars);
+    // Copies a whole series buffer of nBars bars between two pool buffers;
+    // planes that read as the marker are not copied.
     static void CopySeries(float* pfDst, const float* pfSrc, int nBars);
     // Copies a whole pool series buffer into a buffer that is not in a pool
     // (a host's result), writing every float.
@@ -113,9 +115,10 @@ public:
 private:
     struct SeriesBlock {
         bool bInUse;
-        int nCapacity;   // floats
-        int nCleanBars;  // planes [n, 6n) hold only the marker for n = this; -1 unknown
-        float* pfData;   // behind the header, inside pfAlloc
+        bool bPlanesSet;  // false: the planes read as the marker, whatever they hold
+        int nCapacity;    // floats
+        int nCleanBars;   // planes [n, 6n) do hold only the marker for n = this; -1 unknown
+        float* pfData;    // behind the header, inside pfAlloc
         float* pfAlloc;
         SeriesBlock* pNext;
     };

@@ -11,6 +11,9 @@ tag_FuncEntry g_aFuncTable[kFmlFuncCount] = {
 #include "formula/FuncTableData.inc"
 };
 
+// kFmlImpl traits of each record's routine, by table position.
+uint8_t g_abImplTraits[kFmlFuncCount] = {};
+
 constexpr int kMaxId = 1400;
 
 // Name and id indexes over the table, built on first use. The table itself is
@@ -71,13 +74,19 @@ const tag_FuncEntry* FmlFindFunctionById(int32_t nId) {
     return nId >= 0 && nId < kMaxId ? Index().apById[nId] : nullptr;
 }
 
-bool FmlSetFunctionImpl(int32_t nId, FMLFUNCIMPL pfnImpl) {
+bool FmlSetFunctionImpl(int32_t nId, FMLFUNCIMPL pfnImpl, uint32_t nTraits) {
     bool bFound = false;
-    for (tag_FuncEntry& entry : g_aFuncTable) {
-        if (entry.nId == nId) {
-            entry.pfnImpl = pfnImpl;
+    for (int i = 0; i < kFmlFuncCount; ++i) {
+        if (g_aFuncTable[i].nId == nId) {
+            g_aFuncTable[i].pfnImpl = pfnImpl;
+            g_abImplTraits[i] = static_cast<uint8_t>(pfnImpl != nullptr ? nTraits : 0);
             bFound = true;
         }
     }
     return bFound;
+}
+
+uint32_t FmlGetImplTraits(const tag_FuncEntry* pEntry) {
+    if (pEntry < g_aFuncTable || pEntry >= g_aFuncTable + kFmlFuncCount) return 0;
+    return g_abImplTraits[pEntry - g_aFuncTable];
 }

@@ -13,8 +13,19 @@ class CCalcContext;
 // dispatch-10 function), -1 failure. Routines of the ordinary dispatch bytes
 // write only the values (bars 0 to n - 1) of their result; the drawing
 // routines (dispatch 12 to 31) may fill its planes. Counts are read from
-// argument values with FmlTruncToInt.
+// argument values with FmlTruncToInt. The result arrives with the marker in
+// every value a routine may leave unwritten, unless its traits say otherwise.
 typedef int (*FMLFUNCIMPL)(CCalcContext* pContext, float* pfResult, float* const* ppfArgs);
+
+// What the interpreter may rely on in a routine; given with the routine.
+enum : uint32_t {
+    // Writes every value of its result, the marker where it computes
+    // nothing, whatever its arguments: the result needs no marker first.
+    kFmlImplWritesAllValues = 0x1,
+    // Never writes into its argument buffers: an argument may be a buffer
+    // that other nodes read too.
+    kFmlImplKeepsArgs = 0x2,
+};
 
 constexpr int kFmlFuncCount = 427;
 constexpr int kFmlLibraryCount = 402;
@@ -102,6 +113,8 @@ const tag_FuncEntry* FmlFindFunctionN(const char* pszName, int nLen, bool bOpera
 const tag_FuncEntry* FmlFindOperator(const char* pszSpelling);
 // The first record that carries the id, or null.
 const tag_FuncEntry* FmlFindFunctionById(int32_t nId);
-// Installs the routine of every record that carries the id; false when no
-// record does.
-bool FmlSetFunctionImpl(int32_t nId, FMLFUNCIMPL pfnImpl);
+// Installs the routine, with its kFmlImpl traits, in every record that
+// carries the id; false when no record does.
+bool FmlSetFunctionImpl(int32_t nId, FMLFUNCIMPL pfnImpl, uint32_t nTraits = 0);
+// The traits installed with the record's routine (0 for none).
+uint32_t FmlGetImplTraits(const tag_FuncEntry* pEntry);

@@ -137,6 +137,14 @@ CIndexCalc::~CIndexCalc() {
     std::free(m_pData);
 }
 
+bool CIndexCalc::ReserveData(size_t nBytes) {
+    if (m_pData != nullptr && nBytes <= m_nDataCapacity) return true;
+    std::free(m_pData);
+    m_pData = std::malloc(nBytes);
+    m_nDataCapacity = m_pData != nullptr ? nBytes : 0;
+    return m_pData != nullptr;
+}
+
 int CIndexCalc::SetData(const char* pszCode, int16_t nMarket, int16_t nPeriod, const void* pRecords,
                         int32_t nCount, uint8_t nHostFlag) {
     m_nMarket = nMarket;
@@ -144,17 +152,25 @@ int CIndexCalc::SetData(const char* pszCode, int16_t nMarket, int16_t nPeriod, c
     m_nPeriod = nPeriod;
     m_nCount = nCount;
     m_nHostFlag = nHostFlag;
-    std::free(m_pData);
-    m_pData = nullptr;
+    m_bHasData = false;
 
     int nRecordBytes = RecordBytesOf(nPeriod);
     if (nRecordBytes == 0) return nCount;
-    size_t nRecords = static_cast<size_t>(nCount > 0 ? nCount : 0) + 1;
-    m_pData = std::calloc(nRecords, static_cast<size_t>(nRecordBytes));
-    if (m_pData == nullptr || pRecords == nullptr || nCount <= 0) return nCount;
+    // count + 1 records, the one after the last zero, as the readers expect.
+    size_t nRecords = static_cast<size_t>(nCount > 0 ? nCount : 0);
+    size_t nBytes = (nRecords + 1) * static_cast<size_t>(nRecordBytes);
+    if (!ReserveData(nBytes)) return nCount;
+    m_bHasData = true;
+    auto* pOut = static_cast<unsigned char*>(m_pData);
+    if (pRecords == nullptr || nCount <= 0) {
+        std::memset(pOut, 0, nBytes);
+        return nCount;
+    }
+    size_t nFilled = nRecords * static_cast<size_t>(nRecordBytes);
+    std::memset(pOut + nFilled, 0, static_cast<size_t>(nRecordBytes));
     const auto* pIn = static_cast<const unsigned char*>(pRecords);
     if (!IsBarPeriod(nPeriod)) {
-        std::memcpy(m_pData, pIn, static_cast<size_t>(nCount) * static_cast<size_t>(nRecordBytes));
+        std::memcpy(pOut, pIn, nFilled);
         return nCount;
     }
     auto* pBars = static_cast<tag_BarRecord*>(m_pData);
@@ -165,7 +181,7 @@ int CIndexCalc::SetData(const char* pszCode, int16_t nMarket, int16_t nPeriod, c
 
 int CIndexCalc::Run(int nGroup, int nIndex, float** ppOutputs, int32_t nExtra) {
     // The 8-, 103- and 201-byte record kinds are kept, but they are not bars.
-    if (m_pData == nullptr || !IsBarPeriod(m_nPeriod)) return -1;
+    if (!m_bHasData || !IsBarPeriod(m_nPeriod)) return -1;
     m_context.m_nExtra = nExtra;
     m_context.m_nMode = m_nMode;
     m_context.Reset(m_acCode, m_nMarket, m_nPeriod, static_cast<const tag_BarRecord*>(m_pData),

@@ -4,6 +4,7 @@
 // buffers from a process-wide pool. Used from one thread at a time.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "formula/CalcContext.h"
@@ -43,7 +44,7 @@ public:
     virtual ~CCalcBase() = default;
     // Stores the security and converts the host's records (bar periods 0 to
     // 24: tag_HostBarRecord; kinds 103 to 105 kept as they are); returns the
-    // count.
+    // count. The buffer of the previous data is kept when the new data fits.
     virtual int SetData(const char* pszCode, int16_t nMarket, int16_t nPeriod, const void* pRecords,
                         int32_t nCount, uint8_t nHostFlag) = 0;
     // Runs formula nIndex of the group into ppOutputs (kFmlMaxLines entries,
@@ -74,7 +75,7 @@ public:
                 int32_t nCount, uint8_t nHostFlag) override;
     int CalcByIndex(uint8_t nGroup, int32_t nIndex, float** ppOutputs, int32_t nExtra) override;
     int CalcByName(const char* pszCode, float** ppOutputs, int32_t nExtra) override;
-    const void* GetDataBuffer() const override { return m_pData; }
+    const void* GetDataBuffer() const override { return m_bHasData ? m_pData : nullptr; }
     float* AllocResult(int32_t nBars) override;
     void FreeResult(float* pfResult) override;
 
@@ -83,9 +84,13 @@ public:
 
 private:
     int Run(int nGroup, int nIndex, float** ppOutputs, int32_t nExtra);
+    // A data buffer of at least nBytes: the one held when it is large enough.
+    bool ReserveData(size_t nBytes);
 
     CCalcContext m_context;
-    void* m_pData = nullptr;  // owned
+    void* m_pData = nullptr;  // owned; reused by SetData while the data fit
+    size_t m_nDataCapacity = 0;
+    bool m_bHasData = false;  // the last SetData kept records
     int16_t m_nPeriod = -1;
     int32_t m_nCount = 0;
     char m_acCode[kFmlCodeChars + 1] = {};

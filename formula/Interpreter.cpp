@@ -21,8 +21,21 @@ constexpr int kFirstDrawingDispatch = 12;
 
 // Flags of the nodes of a run.
 enum : uint8_t {
-    kFlagOperand = 1,  // another node names it as an operand
-    kFlagPending = 2,  // a variable's buffer whose values its assignment writes
+    kFlagOperand = 1,   // another node names it as an operand
+    kFlagPending = 2,   // a variable's buffer whose values its assignment writes
+    kFlagBorrowed = 4,  // the buffer is another node's, handed over
+    kFlagAssigned = 8,  // a variable with an assignment; kFlagAssignedTwice: more
+    kFlagAssignedTwice = 16,
+    kFlagFilled = 32,  // a variable its assignment has written
+};
+
+constexpr int kNoNode = -1;
+constexpr int kSeveralNodes = -2;
+
+// What a run knows of a node beyond the program.
+struct NodeInfo {
+    uint8_t nFlags;
+    int32_t nConsumer;  // the one node that names it as an operand, or kNoNode, kSeveralNodes
 };
 
 struct NativeEntry {
@@ -79,6 +92,21 @@ bool IsReference(int16_t nKind) {
     return nKind >= kFmlNodeRefGroup0 && nKind <= kFmlNodeRefGroup2;
 }
 
+bool IsAssignment(const tag_FormulaNode& node) {
+    return node.nKind == kFmlNodeOperator &&
+           (node.nValue == kFmlOpOutput || node.nValue == kFmlOpAssign);
+}
+
+bool IsVariable(int16_t nKind) {
+    return nKind == kFmlNodeVariable || nKind == kFmlNodeOutput;
+}
+
+// Operand indices a node of this kind names.
+int OperandCount(int16_t nKind) {
+    if (nKind == kFmlNodeOperator) return 2;
+    return IsCall(nKind) || IsReference(nKind) ? kFmlNodeOperands : 0;
+}
+
 bool IsNative(const tag_INDEXINFO* pRecord) {
     if (pRecord->nDelStatus & kFmlFlagProgramOnly) return false;
     return (pRecord->nDelStatus & kFmlFlagNative) || pRecord->lpszDefTxt == nullptr ||
@@ -99,7 +127,7 @@ void WriteTrailer(float* pf, int nBars, int nDrawKind, int nPlanes) {
 class Runner {
 public:
     explicit Runner(CCalcContext* pContext) : m_p(pContext) {}
-    ~Runner() { std::free(m_pbFlags); }
+    ~Runner() { std::free(m_pInfo); }
     Runner(const Runner&) = delete;
     Runner& operator=(const Runner&) = delete;
 
@@ -125,13 +153,26 @@ private:
     // variable's values still to be assigned read as the marker unless
     // bToWrite.
     int Ensure(int k, float** ppf, bool bToWrite = false);
-    // bFillValues false: the caller writes every value itself.
+    // Node k's own buffer for its result. bFillValues false: the caller
+    // writes every value itself.
     float* TakeBuffer(int k, bool bFillValues = true);
     // Node k's buffer with its values made readable.
     float* Values(int k);
     bool OnStack(int k) const;
-    bool MarkOperands();
+    // Fills m_pInfo: which nodes name each node, and which variables have
+    // more than one assignment.
+    bool Analyse();
+    // True when variable-use node k may read its variable nVar's buffer in
+    // place of a copy: the one node that reads it never writes into it.
+    bool MayShare(int k, int nVar);
+    // Before assignment node k runs: hands the value's buffer over to the
+    // variable in place of a copy when nothing else reads either.
+    void HandOver(int k);
+    uint8_t& Flags(int k) { return m_pInfo[k].nFlags; }
 
+    // A result left without its routine (an operand stopped or failed the
+    // run) reads as the marker; returns nResult.
+    int Unfinished(float* pf, bool bUnfilled, int nResult);
     int CallOperator(int k);
     int CallFunction(int k, int* pnNext);
     int CallLazy(int k, int* pnNext);
@@ -141,54 +182,100 @@ private:
     // The running record's value of parameter node k; false when it has none.
     bool ParameterValue(int k, float* pfValue);
     void FillParameter(int k, float* pf);
-    // The values of the variable a variable-use node names, or null.
-    const float* VariableValues(int k);
+    // The variable or output node a variable-use node names, or kNoNode.
+    int VariableNode(int k) const;
     void SwitchSecurity(int k);
 
     CCalcContext* m_p;
     int m_anStack[kFmlMaxEvalDepth] = {};
     int m_nDepth = 0;
-    // Per node, kFlag bits (owned).
-    uint8_t* m_pbFlags = nullptr;
+    NodeInfo* m_pInfo = nullptr;  // per node, owned
 };
 
 float* Runner::TakeBuffer(int k, bool bFillValues) {
     tag_FormulaNode& node = Node(k);
+    if (Flags(k) & kFlagBorrowed) {
+        // Never refill a buffer another node owns: take one of its own.
+        node.pfResult = nullptr;
+        Flags(k) &= static_cast<uint8_t>(~kFlagBorrowed);
+    }
     if (node.pfResult != nullptr) {
         m_p->RefillSeries(node.pfResult, bFillValues);
     } else {
         node.pfResult = m_p->TakeNodeSeries(bFillValues);
     }
-    m_pbFlags[k] &= static_cast<uint8_t>(~kFlagPending);
+    Flags(k) &= static_cast<uint8_t>(~kFlagPending);
     return node.pfResult;
 }
 
 float* Runner::Values(int k) {
     float* pf = Node(k).pfResult;
-    if (pf != nullptr && (m_pbFlags[k] & kFlagPending)) {
+    if (pf != nullptr && (Flags(k) & kFlagPending)) {
         FmlFillInvalid(pf, static_cast<size_t>(Bars()));
-        m_pbFlags[k] &= static_cast<uint8_t>(~kFlagPending);
+        Flags(k) &= static_cast<uint8_t>(~kFlagPending);
     }
     return pf;
 }
 
-bool Runner::MarkOperands() {
+bool Runner::Analyse() {
     int nCount = m_p->m_nNodeCount;
-    auto* pb = static_cast<uint8_t*>(std::realloc(m_pbFlags, static_cast<size_t>(nCount)));
-    if (pb == nullptr) return false;
-    m_pbFlags = pb;
-    std::memset(pb, 0, static_cast<size_t>(nCount));
+    auto* pInfo = static_cast<NodeInfo*>(
+        std::realloc(m_pInfo, static_cast<size_t>(nCount) * sizeof(NodeInfo)));
+    if (pInfo == nullptr) return false;
+    m_pInfo = pInfo;
+    for (int k = 0; k < nCount; ++k)
+        pInfo[k] = {0, kNoNode};
     for (int k = 0; k < nCount; ++k) {
         const tag_FormulaNode& node = Node(k);
-        int nOperands = node.nKind == kFmlNodeOperator                  ? 2
-                        : IsCall(node.nKind) || IsReference(node.nKind) ? kFmlNodeOperands
-                                                                        : 0;
-        for (int i = 0; i < nOperands; ++i) {
+        for (int i = 0; i < OperandCount(node.nKind); ++i) {
             int nOperand = node.GetOperand(i);
-            if (ValidNode(nOperand)) pb[nOperand] |= kFlagOperand;
+            if (!ValidNode(nOperand)) continue;
+            NodeInfo& info = pInfo[nOperand];
+            info.nFlags |= kFlagOperand;
+            info.nConsumer = info.nConsumer == kNoNode ? k : kSeveralNodes;
+        }
+        if (IsAssignment(node) && ValidNode(node.GetOperand(0))) {
+            uint8_t& nFlags = pInfo[node.GetOperand(0)].nFlags;
+            nFlags |= (nFlags & kFlagAssigned) ? kFlagAssignedTwice : kFlagAssigned;
         }
     }
     return true;
+}
+
+bool Runner::MayShare(int k, int nVar) {
+    // Only a variable written once and for good, whose buffer stays as it is.
+    uint8_t nWanted = kFlagFilled;
+    if (!ValidNode(nVar) || Node(nVar).pfResult == nullptr ||
+        (Flags(nVar) & (nWanted | kFlagAssignedTwice | kFlagPending)) != nWanted) {
+        return false;
+    }
+    int nReader = m_pInfo[k].nConsumer;
+    if (!ValidNode(nReader)) return false;
+    const tag_FormulaNode& reader = Node(nReader);
+    if (IsReference(reader.nKind)) return true;  // reads the first value of a parameter
+    if (reader.nKind != kFmlNodeOperator && !IsCall(reader.nKind)) return false;
+    if (IsAssignment(reader)) return false;
+    const tag_FuncEntry* pEntry = FmlFindFunctionById(reader.nValue);
+    if (pEntry == nullptr) return false;
+    // The lazy IFC only copies the branch it takes.
+    if (pEntry->GetDispatchByte() == kFmlDispatchLazy && !pEntry->IsOperator()) return true;
+    return (FmlGetImplTraits(pEntry) & kFmlImplKeepsArgs) != 0;
+}
+
+void Runner::HandOver(int k) {
+    int nLeft = Node(k).GetOperand(0);
+    int nRight = Node(k).GetOperand(1);
+    // The variable not read yet and assigned only here; the value read by
+    // this assignment alone and in a buffer of its own.
+    if (!ValidNode(nLeft) || !ValidNode(nRight) || !IsVariable(Node(nLeft).nKind) ||
+        (Flags(nLeft) & (kFlagPending | kFlagAssignedTwice)) != kFlagPending ||
+        m_pInfo[nRight].nConsumer != k || (Flags(nRight) & kFlagBorrowed) ||
+        Node(nRight).pfResult == nullptr || Node(nLeft).pfResult == Node(nRight).pfResult) {
+        return;
+    }
+    m_p->GiveBackSeries(Node(nLeft).pfResult);
+    Node(nLeft).pfResult = Node(nRight).pfResult;
+    Flags(nRight) |= kFlagBorrowed;
 }
 
 bool Runner::OnStack(int k) const {
@@ -233,7 +320,7 @@ int Runner::Step(int k, int* pnNext) {
             if (m_p->m_nVarCount < kFmlMaxVariables) m_p->m_anVarList[m_p->m_nVarCount++] = k;
             // Filled by its assignment, or with the marker when read before.
             if (TakeBuffer(k, false) == nullptr) return -1;
-            m_pbFlags[k] |= kFlagPending;
+            Flags(k) |= kFlagPending;
             return 0;
         case kFmlNodeConstant: {
             float* pf = TakeBuffer(k, false);
@@ -261,7 +348,14 @@ int Runner::Step(int k, int* pnNext) {
             return 0;
         }
         case kFmlNodeVariableUse: {
-            const float* pfSource = VariableValues(k);
+            // Read in place when its one reader keeps its arguments, else a copy.
+            int nVar = VariableNode(k);
+            if (MayShare(k, nVar)) {
+                node.pfResult = Node(nVar).pfResult;
+                Flags(k) |= kFlagBorrowed;
+                return 0;
+            }
+            const float* pfSource = ValidNode(nVar) ? Values(nVar) : nullptr;
             float* pf = TakeBuffer(k, pfSource == nullptr);
             if (pf == nullptr) return -1;
             CCalcContext::CopySeries(pf, pfSource, Bars());
@@ -311,7 +405,9 @@ int Runner::DemandedBody(int k) {
             int nResult = 0;
             if (Node(nVar).pfResult == nullptr && !OnStack(nVar)) nResult = EvalOnDemand(nVar);
             if (nResult < 0) return nResult;
+            // The variable's very buffer; never refilled through this node.
             node.pfResult = Values(nVar);
+            Flags(k) |= kFlagBorrowed;
             return node.pfResult != nullptr ? nResult : -1;
         }
         default: {
@@ -346,11 +442,11 @@ void Runner::FillParameter(int k, float* pf) {
     WriteTrailer(pf, Bars(), 0, 1);
 }
 
-const float* Runner::VariableValues(int k) {
-    int nPos = Node(k).nValue;
-    if (nPos < 0 || nPos >= m_p->m_nVarCount) return nullptr;
+int Runner::VariableNode(int k) const {
+    int nPos = m_p->m_pNodes[k].nValue;
+    if (nPos < 0 || nPos >= m_p->m_nVarCount) return kNoNode;
     int nVar = m_p->m_anVarList[nPos];
-    return ValidNode(nVar) ? Values(nVar) : nullptr;
+    return ValidNode(nVar) ? nVar : kNoNode;
 }
 
 void Runner::SwitchSecurity(int k) {
@@ -359,14 +455,21 @@ void Runner::SwitchSecurity(int k) {
                 kFmlOperandBytes);
 }
 
+int Runner::Unfinished(float* pf, bool bUnfilled, int nResult) {
+    if (bUnfilled && pf != nullptr) FmlFillInvalid(pf, static_cast<size_t>(Bars()));
+    return nResult;
+}
+
 int Runner::CallOperator(int k) {
     const tag_FuncEntry* pEntry = FmlFindFunctionById(Node(k).nValue);
     if (pEntry == nullptr) return -1;
     // An assignment's own copy of its value serves only nodes that name it.
     bool bAssign = pEntry->nId == kFmlOpOutput || pEntry->nId == kFmlOpAssign;
+    bool bWritesAll =
+        pEntry->pfnImpl != nullptr && (FmlGetImplTraits(pEntry) & kFmlImplWritesAllValues);
     float* pf = nullptr;
-    if (!bAssign || (m_pbFlags[k] & kFlagOperand)) {
-        pf = TakeBuffer(k);
+    if (!bAssign || (Flags(k) & kFlagOperand)) {
+        pf = TakeBuffer(k, !bWritesAll);
         if (pf == nullptr) return -1;
     }
     float* apfArgs[2] = {};
@@ -374,13 +477,18 @@ int Runner::CallOperator(int k) {
         int nOperand = Node(k).GetOperand(i);
         if (!ValidNode(nOperand)) continue;
         int nResult = Ensure(nOperand, &apfArgs[i], bAssign && i == 0);
-        if (nResult != 0) return nResult;
+        if (nResult != 0) return Unfinished(pf, bWritesAll, nResult);
+    }
+    if (bAssign && pEntry->pfnImpl != nullptr && apfArgs[0] != nullptr && apfArgs[1] != nullptr) {
+        HandOver(k);
+        apfArgs[0] = Node(Node(k).GetOperand(0)).pfResult;
     }
     m_p->m_nCurNode = k;
     if (pEntry->pfnImpl != nullptr) pEntry->pfnImpl(m_p, pf, apfArgs);
     int nLeft = Node(k).GetOperand(0);
     if (bAssign && apfArgs[1] != nullptr && pEntry->pfnImpl != nullptr && ValidNode(nLeft)) {
-        m_pbFlags[nLeft] &= static_cast<uint8_t>(~kFlagPending);
+        Flags(nLeft) &= static_cast<uint8_t>(~kFlagPending);
+        Flags(nLeft) |= kFlagFilled;
     }
     return 0;
 }
@@ -393,22 +501,31 @@ int Runner::CallFunction(int k, int* pnNext) {
     if (nDispatch == kFmlDispatchLazy && Node(k).nKind == kFmlNodeFunction) {
         return CallLazy(k, pnNext);
     }
-    float* pf = TakeBuffer(k);
-    if (pf == nullptr) return -1;
     DispatchShape shape;
-    if (!ShapeOf(nDispatch, &shape)) return 0;
+    bool bCallable = ShapeOf(nDispatch, &shape);
+    bool bWritesAll = bCallable && pEntry->pfnImpl != nullptr &&
+                      (FmlGetImplTraits(pEntry) & kFmlImplWritesAllValues);
+    float* pf = TakeBuffer(k, !bWritesAll);
+    if (pf == nullptr) return -1;
+    if (!bCallable) return 0;
     float* apfArgs[kFmlNodeOperands] = {};
     bool bComplete = true;
     for (int i = 0; i < shape.nArgs; ++i) {
         int nResult = Ensure(Node(k).GetOperand(i), &apfArgs[i]);
-        if (nResult != 0) return nResult;
+        if (nResult != 0) return Unfinished(pf, bWritesAll, nResult);
         if (apfArgs[i] == nullptr) bComplete = false;  // a code text, not a series
     }
     m_p->m_nCurNode = k;
+    bool bDrawing = nDispatch >= kFirstDrawingDispatch;
+    if (bDrawing) CCalcContext::PreparePlanes(pf, Bars());
     int nResult = 0;
-    if (bComplete && pEntry->pfnImpl != nullptr) nResult = pEntry->pfnImpl(m_p, pf, apfArgs);
+    if (bComplete && pEntry->pfnImpl != nullptr) {
+        nResult = pEntry->pfnImpl(m_p, pf, apfArgs);
+    } else if (bWritesAll) {
+        FmlFillInvalid(pf, static_cast<size_t>(Bars()));
+    }
     WriteTrailer(pf, Bars(), shape.nDrawKind, shape.nPlanes);
-    if (nDispatch >= kFirstDrawingDispatch) CCalcContext::MarkPlanesWritten(pf);
+    if (bDrawing) CCalcContext::MarkPlanesWritten(pf);
     if (nResult < 0) return -1;
     if (nDispatch == kFmlDispatchStopRun && nResult == 1) return 1;
     uint8_t nPeriod = Node(k).nPeriod;
@@ -654,7 +771,7 @@ int Runner::Run(tag_INDEXINFO* pRecord, float* const* ppOutputs) {
     if (Bars() > 0 && pRecord != nullptr) {
         if (IsNative(pRecord)) {
             nResult = RunNative(pRecord, ppOutputs);
-        } else if (LoadProgram(pRecord) && MarkOperands()) {
+        } else if (LoadProgram(pRecord) && Analyse()) {
             nResult = RunNodes(0, m_p->m_nNodeCount, false) < 0 ? -1 : 0;
             if (nResult == 0) CollectOutputs(ppOutputs);
         }

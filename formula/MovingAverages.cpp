@@ -86,9 +86,13 @@ float AsFloat(int64_t n) {
     return static_cast<float>(n);
 }
 
-// One bar of MA: the valid values of the window summed newest first.
+// One bar of MA: the valid values of the window summed newest first; the
+// marker where the window does not fit.
 void MaBar(const float* x, float* y, int i, int f, int w) {
-    if (w <= 0 || static_cast<int64_t>(i) - w + 1 < f) return;
+    if (w <= 0 || static_cast<int64_t>(i) - w + 1 < f) {
+        y[i] = FmlInvalidValue();
+        return;
+    }
     float fSum = 0.0f;
     for (int k = 0; k < w; ++k) {
         float v = x[i - k];
@@ -118,11 +122,13 @@ void MaBlock(const float* x, float* y, int nFrom, int nTo, int nWidth) {
 // MA(X, N): the plain average of the last N values, N per bar; invalid
 // values inside the window add nothing but still count. Blocks of bars that
 // share the last bar's N and see only valid values take the fast path.
+// Writes every value.
 int Ma(CCalcContext* p, float* y, float* const* a) {
     const float* x = a[0];
     const float* pfN = a[1];
     int n = p->m_nBarCount;
     int f = FirstBar(p, x);
+    FmlFillInvalid(y, static_cast<size_t>(f < 0 ? (n > 0 ? n : 0) : f));
     if (f < 0) return 0;
     float fLastN = pfN[n - 1];
     int nWidth = FmlTruncToInt(fLastN);
@@ -141,12 +147,13 @@ int Ma(CCalcContext* p, float* y, float* const* a) {
 }
 
 // EMA(X, N) and EXPMA: Y = (Y' x (n-1) + 2X) / (n+1), N per bar, at least 1;
-// an invalid X repeats the previous result.
+// an invalid X repeats the previous result. Writes every value.
 int Ema(CCalcContext* p, float* y, float* const* a) {
     const float* x = a[0];
     const float* pfN = a[1];
     int n = p->m_nBarCount;
     int f = FirstBar(p, x);
+    FmlFillInvalid(y, static_cast<size_t>(f < 0 ? (n > 0 ? n : 0) : f));
     if (f < 0) return 0;
     // fPrev stands for Y[i-1]; once invalid it stays so.
     float fPrev = x[f];
@@ -155,7 +162,10 @@ int Ema(CCalcContext* p, float* y, float* const* a) {
         float fN = pfN[i];
         int64_t w = FmlTruncToInt(fN >= 1.0f ? fN : 1.0f);  // NaN counts as 1
         float v = x[i];
-        if (!FmlIsValid(fPrev)) continue;
+        if (!FmlIsValid(fPrev)) {
+            y[i] = FmlInvalidValue();
+            continue;
+        }
         if (FmlIsValid(v)) fPrev = (fPrev * AsFloat(w - 1) + (v + v)) / AsFloat(w + 1);
         y[i] = fPrev;
     }
@@ -326,15 +336,17 @@ int Xma(CCalcContext* p, float* y, float* const* a) {
 }  // namespace
 
 void FmlInstallMovingAverages() {
-    FmlSetFunctionImpl(kIdMa, Ma);
-    FmlSetFunctionImpl(kIdEma, Ema);
-    FmlSetFunctionImpl(kIdExpma, Ema);
-    FmlSetFunctionImpl(kIdSma, Sma);
-    FmlSetFunctionImpl(kIdTma, Tma);
-    FmlSetFunctionImpl(kIdAma, Ama);
-    FmlSetFunctionImpl(kIdDma, Dma);
+    constexpr uint32_t kWholeResult = kFmlImplWritesAllValues | kFmlImplKeepsArgs;
+    FmlSetFunctionImpl(kIdMa, Ma, kWholeResult);
+    FmlSetFunctionImpl(kIdEma, Ema, kWholeResult);
+    FmlSetFunctionImpl(kIdExpma, Ema, kWholeResult);
+    FmlSetFunctionImpl(kIdSma, Sma, kFmlImplKeepsArgs);
+    FmlSetFunctionImpl(kIdTma, Tma, kFmlImplKeepsArgs);
+    FmlSetFunctionImpl(kIdAma, Ama, kFmlImplKeepsArgs);
+    FmlSetFunctionImpl(kIdDma, Dma, kFmlImplKeepsArgs);
+    // WMA, MEMA and EXPMEMA repair the gaps of X in X's own buffer.
     FmlSetFunctionImpl(kIdWma, Wma);
     FmlSetFunctionImpl(kIdMema, SeededAverage<false>);
     FmlSetFunctionImpl(kIdExpmema, SeededAverage<true>);
-    FmlSetFunctionImpl(kIdXma, Xma);
+    FmlSetFunctionImpl(kIdXma, Xma, kFmlImplKeepsArgs);
 }

@@ -1,6 +1,8 @@
 #include "formula/Operators.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "formula/CalcContext.h"
@@ -24,6 +26,14 @@ bool BothConstant(const CCalcContext* p) {
     return true;
 }
 
+// 1 when the value is the marker or a NaN, else 0: FmlIsValid's opposite
+// in integer operations.
+uint32_t InvalidBit(float f) {
+    uint32_t u = std::bit_cast<uint32_t>(f);
+    return static_cast<uint32_t>(u == kFmlInvalidBits) |
+           static_cast<uint32_t>((u & 0x7FFFFFFFu) > 0x7F800000u);
+}
+
 float DrawKind(const float* pf, int n) {
     return pf[6 * static_cast<size_t>(n)];
 }
@@ -31,6 +41,15 @@ float DrawKind(const float* pf, int n) {
 void Fill(float* pf, int n, float f) {
     for (int i = 0; i < n; ++i)
         pf[i] = f;
+}
+
+// Every operator but the assignment writes every value of its result, the
+// marker where it computes nothing: its buffer is not filled beforehand.
+// False, with the result all marker, when an operand is not a series.
+bool HaveOperands(const CCalcContext* p, float* pfResult, const float* x, const float* y) {
+    if (x != nullptr && y != nullptr) return true;
+    if (pfResult != nullptr) FmlFillInvalid(pfResult, static_cast<size_t>(p->m_nBarCount));
+    return false;
 }
 
 // The pattern of "+", "-", "*", the ordered comparisons and "AND": a result
@@ -41,7 +60,7 @@ int Common(CCalcContext* p, float* pfResult, float* const* ppfArgs, Fn fn) {
     int n = p->m_nBarCount;
     const float* x = ppfArgs[0];
     const float* y = ppfArgs[1];
-    if (x == nullptr || y == nullptr || n <= 0) return 0;
+    if (!HaveOperands(p, pfResult, x, y) || n <= 0) return 0;
     if (BothConstant(p) && FmlIsValid(x[n - 1]) && FmlIsValid(y[n - 1])) {
         Fill(pfResult, n, fn(x[n - 1], y[n - 1]));
         return 0;
@@ -54,12 +73,15 @@ int Common(CCalcContext* p, float* pfResult, float* const* ppfArgs, Fn fn) {
         CCalcContext::CopySeries(pfResult, y, n);
         return 0;
     }
-    const float fInvalid = FmlInvalidValue();
+    // Computed at every bar and chosen by integer masks, so that the loop
+    // runs on whole vectors: a branch would keep the float operation from
+    // being done where its result is not taken.
     for (int i = 0; i < n; ++i) {
         float fx = x[i];
         float fy = y[i];
-        float f = fn(fx, fy);
-        pfResult[i] = FmlIsValid(fx) && FmlIsValid(fy) ? f : fInvalid;
+        uint32_t nBits = std::bit_cast<uint32_t>(fn(fx, fy));
+        uint32_t nInvalid = 0u - (InvalidBit(fx) | InvalidBit(fy));  // all ones or 0
+        pfResult[i] = std::bit_cast<float>((nBits & ~nInvalid) | (kFmlInvalidBits & nInvalid));
     }
     return 0;
 }
@@ -95,7 +117,7 @@ int Equality(CCalcContext* p, float* pfResult, float* const* ppfArgs) {
     int n = p->m_nBarCount;
     const float* x = ppfArgs[0];
     const float* y = ppfArgs[1];
-    if (x == nullptr || y == nullptr || n <= 0) return 0;
+    if (!HaveOperands(p, pfResult, x, y) || n <= 0) return 0;
     auto fn = [](float fx, float fy) {
         float d = fx - fy;
         bool bNear = -kEps < d && d < kEps;
@@ -115,18 +137,19 @@ int Div(CCalcContext* p, float* pfResult, float* const* ppfArgs) {
     int n = p->m_nBarCount;
     const float* x = ppfArgs[0];
     const float* y = ppfArgs[1];
-    if (x == nullptr || y == nullptr || n <= 0) return 0;
+    if (!HaveOperands(p, pfResult, x, y) || n <= 0) return 0;
+    const float fInvalid = FmlInvalidValue();
     if (BothConstant(p)) {
-        if (std::fabs(y[n - 1]) >= kEps) Fill(pfResult, n, x[n - 1] / y[n - 1]);
+        Fill(pfResult, n, std::fabs(y[n - 1]) >= kEps ? x[n - 1] / y[n - 1] : fInvalid);
         return 0;
     }
-    int nStart = 0;
-    while (nStart < n && !(FmlIsValid(x[nStart]) && FmlIsValid(y[nStart])))
-        ++nStart;
-    for (int i = nStart; i < n; ++i) {
-        if (!FmlIsValid(x[i]) || !FmlIsValid(y[i])) continue;
-        if (std::fabs(y[i]) < kEps) {
-            if (i > 0) pfResult[i] = pfResult[i - 1];
+    // Before the first bar with both operands, and at every bar with an
+    // invalid one, the marker; at bar 0 a zero divisor leaves it too.
+    for (int i = 0; i < n; ++i) {
+        if (!FmlIsValid(x[i]) || !FmlIsValid(y[i])) {
+            pfResult[i] = fInvalid;
+        } else if (std::fabs(y[i]) < kEps) {
+            pfResult[i] = i > 0 ? pfResult[i - 1] : fInvalid;
         } else {
             pfResult[i] = x[i] / y[i];
         }
@@ -150,11 +173,10 @@ int Or(CCalcContext* p, float* pfResult, float* const* ppfArgs) {
     int n = p->m_nBarCount;
     const float* x = ppfArgs[0];
     const float* y = ppfArgs[1];
-    if (x == nullptr || y == nullptr || n <= 0) return 0;
+    if (!HaveOperands(p, pfResult, x, y) || n <= 0) return 0;
     if (BothConstant(p)) {
-        if (FmlIsValid(y[n - 1])) {
-            Fill(pfResult, n, Truth(x[n - 1]) != 0.0f || std::fabs(y[n - 1]) >= kEps ? 1.0f : 0.0f);
-        }
+        float fTruth = Truth(x[n - 1]) != 0.0f || std::fabs(y[n - 1]) >= kEps ? 1.0f : 0.0f;
+        Fill(pfResult, n, FmlIsValid(y[n - 1]) ? fTruth : FmlInvalidValue());
         return 0;
     }
     int a = FirstValid(x, n);
@@ -162,6 +184,7 @@ int Or(CCalcContext* p, float* pfResult, float* const* ppfArgs) {
     const float* pFirst = a <= b ? x : y;
     int nLow = a < b ? a : b;
     int nHigh = a < b ? b : a;
+    FmlFillInvalid(pfResult, static_cast<size_t>(nLow));
     for (int i = nLow; i < nHigh; ++i)
         pfResult[i] = Truth(pFirst[i]);
     for (int i = nHigh; i < n; ++i)
@@ -180,7 +203,9 @@ int Assign(CCalcContext* p, float* pfResult, float* const* ppfArgs) {
 int EndSwitch(CCalcContext* p, float* pfResult, float* const* ppfArgs) {
     p->m_bForeign = 0;
     const float* y = ppfArgs[1];
-    if (y != nullptr && p->m_nBarCount > 0) {
+    if (y == nullptr) {
+        FmlFillInvalid(pfResult, static_cast<size_t>(p->m_nBarCount > 0 ? p->m_nBarCount : 0));
+    } else if (p->m_nBarCount > 0) {
         std::memcpy(pfResult, y, static_cast<size_t>(p->m_nBarCount) * sizeof(float));
     }
     return 0;
@@ -189,19 +214,21 @@ int EndSwitch(CCalcContext* p, float* pfResult, float* const* ppfArgs) {
 }  // namespace
 
 void FmlInstallOperators() {
-    FmlSetFunctionImpl(kFmlOpAdd, Add);
-    FmlSetFunctionImpl(kFmlOpSub, Sub);
-    FmlSetFunctionImpl(kFmlOpMul, Mul);
-    FmlSetFunctionImpl(kFmlOpDiv, Div);
-    FmlSetFunctionImpl(kFmlOpLess, Less);
-    FmlSetFunctionImpl(kFmlOpLessEq, LessEq);
-    FmlSetFunctionImpl(kFmlOpGreater, Greater);
-    FmlSetFunctionImpl(kFmlOpGreaterEq, GreaterEq);
-    FmlSetFunctionImpl(kFmlOpEqual, Equality<true>);
-    FmlSetFunctionImpl(kFmlOpNotEqual, Equality<false>);
-    FmlSetFunctionImpl(kFmlOpAnd, And);
-    FmlSetFunctionImpl(kFmlOpOr, Or);
-    FmlSetFunctionImpl(kFmlOpDollar, EndSwitch);
+    constexpr uint32_t kTraits = kFmlImplWritesAllValues | kFmlImplKeepsArgs;
+    FmlSetFunctionImpl(kFmlOpAdd, Add, kTraits);
+    FmlSetFunctionImpl(kFmlOpSub, Sub, kTraits);
+    FmlSetFunctionImpl(kFmlOpMul, Mul, kTraits);
+    FmlSetFunctionImpl(kFmlOpDiv, Div, kTraits);
+    FmlSetFunctionImpl(kFmlOpLess, Less, kTraits);
+    FmlSetFunctionImpl(kFmlOpLessEq, LessEq, kTraits);
+    FmlSetFunctionImpl(kFmlOpGreater, Greater, kTraits);
+    FmlSetFunctionImpl(kFmlOpGreaterEq, GreaterEq, kTraits);
+    FmlSetFunctionImpl(kFmlOpEqual, Equality<true>, kTraits);
+    FmlSetFunctionImpl(kFmlOpNotEqual, Equality<false>, kTraits);
+    FmlSetFunctionImpl(kFmlOpAnd, And, kTraits);
+    FmlSetFunctionImpl(kFmlOpOr, Or, kTraits);
+    FmlSetFunctionImpl(kFmlOpDollar, EndSwitch, kTraits);
+    // The assignment writes its left operand, the variable it fills.
     FmlSetFunctionImpl(kFmlOpOutput, Assign);
     FmlSetFunctionImpl(kFmlOpAssign, Assign);
 }

@@ -72,16 +72,19 @@ float FieldOf(const tag_BarRecord& bar, Field field) {
 }
 
 // Copies the field of every bar, or of the foreign security's bars aligned
-// onto them; false when the foreign security gave nothing.
+// onto them, the marker where there is none; false when the foreign
+// security gave nothing. Writes every value.
 bool CopyField(CCalcContext* p, float* pfResult, Field field) {
     int n = p->m_nBarCount;
-    if (n <= 0 || p->m_pBars == nullptr) return true;
-    if (!p->m_bForeign) {
+    if (n <= 0) return true;
+    if (p->m_pBars != nullptr && !p->m_bForeign) {
         const tag_BarRecord* pBars = p->m_pBars;
         for (int i = 0; i < n; ++i)
             pfResult[i] = FieldOf(pBars[i], field);
         return true;
     }
+    FmlFillInvalid(pfResult, static_cast<size_t>(n));
+    if (p->m_pBars == nullptr) return true;
     if (!FmlReserveForeignBars(p, n)) return false;
     int k = FmlFetchBars(p, p->m_nPeriod, p->m_pForeignBars, n);
     if (k <= 0) return false;
@@ -196,18 +199,20 @@ int SetCode(CCalcContext* p, float* pfResult, float* const*) {
 }  // namespace
 
 void FmlInstallPriceSeries() {
-    FmlSetFunctionImpl(kFmlFuncOpen, BarField<Field::kOpen>);
-    FmlSetFunctionImpl(kFmlFuncHigh, BarField<Field::kHigh>);
-    FmlSetFunctionImpl(kFmlFuncLow, BarField<Field::kLow>);
-    FmlSetFunctionImpl(kFmlFuncClose, BarField<Field::kClose>);
-    FmlSetFunctionImpl(kFmlFuncVol, Vol);
-    FmlSetFunctionImpl(kFmlFuncAmount, Amount);
+    // The bar fields write every value (CopyField).
+    constexpr uint32_t kField = kFmlImplWritesAllValues | kFmlImplKeepsArgs;
+    FmlSetFunctionImpl(kFmlFuncOpen, BarField<Field::kOpen>, kField);
+    FmlSetFunctionImpl(kFmlFuncHigh, BarField<Field::kHigh>, kField);
+    FmlSetFunctionImpl(kFmlFuncLow, BarField<Field::kLow>, kField);
+    FmlSetFunctionImpl(kFmlFuncClose, BarField<Field::kClose>, kField);
+    FmlSetFunctionImpl(kFmlFuncVol, Vol, kField);
+    FmlSetFunctionImpl(kFmlFuncAmount, Amount, kField);
     FmlSetFunctionImpl(kIdVolInStock, VolInStock);
-    FmlSetFunctionImpl(kIdSettlement, BarField<Field::kExtra>);
-    FmlSetFunctionImpl(kIdShortVol, BarField<Field::kExtra>);
-    FmlSetFunctionImpl(kIdAveragePrice, BarField<Field::kExtra>);
-    FmlSetFunctionImpl(kIdAdvance, RequiredField<Field::kAdvance>);
-    FmlSetFunctionImpl(kIdDecline, RequiredField<Field::kDecline>);
+    FmlSetFunctionImpl(kIdSettlement, BarField<Field::kExtra>, kField);
+    FmlSetFunctionImpl(kIdShortVol, BarField<Field::kExtra>, kField);
+    FmlSetFunctionImpl(kIdAveragePrice, BarField<Field::kExtra>, kField);
+    FmlSetFunctionImpl(kIdAdvance, RequiredField<Field::kAdvance>, kField);
+    FmlSetFunctionImpl(kIdDecline, RequiredField<Field::kDecline>, kField);
     FmlSetFunctionImpl(kIdSetCode, SetCode);
     FmlSetFunctionImpl(kIdIsBuyOrder, IsBuyOrder);
     FmlSetFunctionImpl(kIdSellVol, SellVol);

@@ -60,6 +60,7 @@ void SuperAnaly::Reset() {
     m_nLineCount = 0;
     m_bStatementHasMark = false;
     m_strText.Assign("");
+    m_sourceMap.Reset(0);
     m_pszText = nullptr;
     m_nTextLen = 0;
 }
@@ -76,8 +77,7 @@ bool SuperAnaly::Fail(const char* pszMessage) {
 }
 
 bool SuperAnaly::FailAt(int nOffset, int nLength, const char* pszMessage) {
-    m_nErrorPos = nOffset;
-    m_nErrorLen = nLength;
+    m_sourceMap.Map(nOffset, nLength, &m_nErrorPos, &m_nErrorLen);
     return Fail(pszMessage);
 }
 
@@ -137,7 +137,8 @@ bool SuperAnaly::Compile(tag_INDEXINFO* pRecord) {
     if (!m_strText.Assign(pRecord->lpszDefTxt)) return Fail(kFmlMsgTextLiteral);
     std::snprintf(m_acDescription, sizeof(m_acDescription), kGroupDescriptions[pRecord->nSet],
                   acCode);
-    if (!FmlReplaceTextLiterals(m_strText)) {
+    m_sourceMap.Reset(m_strText.GetLength());
+    if (!FmlReplaceTextLiterals(m_strText, &m_sourceMap)) {
         FmlCopyText(m_acDescription, sizeof(m_acDescription), kFmlMsgTextLiteral);
         FmlCopyText(m_acStatement, sizeof(m_acStatement), kFmlMsgTextLiteral);
         return Fail(kFmlMsgTextLiteral);

@@ -11,6 +11,7 @@
 
 #include "formula/FmlString.h"
 #include "formula/FormulaTypes.h"
+#include "formula/TextPasses.h"
 
 constexpr int kFmlMaxWords = 800;                // words of one statement
 constexpr int kFmlWordSlots = kFmlMaxWords + 2;  // the statement pass may insert two
@@ -22,7 +23,9 @@ constexpr int kFmlMaxCallArgs = 16;
 constexpr int kFmlMaxParserRuns = 40;
 constexpr int kFmlMaxGroupsPerRun = 100;
 constexpr int kFmlMaxOpsPerLevel = 30;
-constexpr int kFmlOperatorLevels = 8;
+// Precedence levels: ":" ":=", ",", AND OR, "=" "!=", the ordered
+// comparisons, "+" "-", "*" "/", a sign, "$".
+constexpr int kFmlOperatorLevels = 9;
 constexpr int kFmlMaxTreeDepth = 200;
 constexpr int kFmlDescBytes = 256;
 constexpr int kFmlMessageBytes = 1024;
@@ -56,6 +59,7 @@ struct tag_FmlWord {
     uint8_t nPeriod;   // kFmlNoPeriod when none
     uint8_t nOutLine;  // output line of a NAME.LINE reference
     uint8_t nExpert;   // expert output code 0-3
+    bool bSign;        // the "*" of a sign: binds to its own operand only
     int32_t nStatementStart;
     int32_t nOffset;
     int32_t nLength;
@@ -189,8 +193,10 @@ private:
     tag_LineInfo m_lineScratch;     // suffixes of a statement beyond 100 outputs
     RunFrame* m_pFrames = nullptr;  // kFmlMaxParserRuns + 1 frames, owned
 
-    // Lexer state.
+    // Lexer state. Word offsets count bytes of m_strText, the text after the
+    // text-literal pass; errors are reported in the text as written.
     CFmlString m_strText;
+    CFmlSourceMap m_sourceMap;
     const char* m_pszText = nullptr;
     int m_nTextLen = 0;
     int m_nPos = 0;

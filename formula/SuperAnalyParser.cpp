@@ -16,8 +16,11 @@ namespace {
 constexpr int kStatementRun = -1;
 constexpr int kPlainGroupRun = -2;
 
-int OperatorLevel(int32_t nId) {
-    switch (nId) {
+// The level of an operator word, or -1. A sign multiplies its own operand
+// by -1, so its "*" binds tighter than any operator but "$".
+int OperatorLevel(const tag_FmlWord& word) {
+    if (word.bSign) return 7;
+    switch (word.nValue) {
         case kFmlOpOutput:
         case kFmlOpAssign:
             return 0;
@@ -41,7 +44,7 @@ int OperatorLevel(int32_t nId) {
         case kFmlOpDiv:
             return 6;
         case kFmlOpDollar:
-            return 7;
+            return 8;
         default:
             return -1;
     }
@@ -369,7 +372,7 @@ bool SuperAnaly::ParseRun(int nBegin, int nEnd, int nCallWord, int* pnNode, ArgL
             continue;
         }
         const tag_FmlWord& word = m_aWord[i];
-        int nLevel = word.nKind == kFmlWordOperator ? OperatorLevel(word.nValue) : -1;
+        int nLevel = word.nKind == kFmlWordOperator ? OperatorLevel(word) : -1;
         slot.nWord = static_cast<int16_t>(i);
         slot.nGroup = -1;
         slot.bOperator = nLevel >= 0;

@@ -409,6 +409,7 @@ bool SuperAnaly::Rewrite() {
             } else {
                 tag_FmlWord times = word;
                 times.nValue = kFmlOpMul;
+                times.bSign = true;
                 FmlCopyText(times.acText, sizeof(times.acText), "*");
                 word.nKind = kFmlWordNumber;
                 word.nValue = kFmlNumberValue;

@@ -1,6 +1,7 @@
 #include "formula/TextPasses.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "formula/FormulaText.h"
@@ -109,7 +110,54 @@ uint32_t FmlScanFeatures(const char* pszText, uint32_t nFlags) {
     return nFlags;
 }
 
-bool FmlReplaceTextLiterals(CFmlString& strText) {
+CFmlSourceMap::~CFmlSourceMap() {
+    std::free(m_pSpans);
+}
+
+void CFmlSourceMap::Reset(int nLen) {
+    std::free(m_pSpans);
+    m_pSpans = nullptr;
+    m_nLen = nLen > 0 ? nLen : 0;
+    m_nWritten = m_nLen;
+}
+
+bool CFmlSourceMap::Replace(int nPos, int nOld, int nNew) {
+    if (nPos < 0 || nOld <= 0 || nNew < 0 || nOld > m_nLen - nPos) return false;
+    int nLen = m_nLen - nOld + nNew;
+    auto* pSpans =
+        static_cast<Span*>(std::malloc(static_cast<size_t>(nLen > 0 ? nLen : 1) * sizeof(Span)));
+    if (pSpans == nullptr) return false;
+    auto spanAt = [this](int n) { return m_pSpans != nullptr ? m_pSpans[n] : Span{n, n + 1}; };
+    for (int i = 0; i < nPos; ++i)
+        pSpans[i] = spanAt(i);
+    Span whole = {spanAt(nPos).nBegin, spanAt(nPos + nOld - 1).nEnd};
+    for (int i = 0; i < nNew; ++i)
+        pSpans[nPos + i] = whole;
+    for (int i = nPos + nOld; i < m_nLen; ++i)
+        pSpans[i - nOld + nNew] = spanAt(i);
+    std::free(m_pSpans);
+    m_pSpans = pSpans;
+    m_nLen = nLen;
+    return true;
+}
+
+void CFmlSourceMap::Map(int nOffset, int nLength, int* pnOffset, int* pnLength) const {
+    if (m_pSpans == nullptr) {
+        *pnOffset = nOffset;
+        *pnLength = nLength;
+        return;
+    }
+    if (nOffset < 0) nOffset = 0;
+    if (nOffset > m_nLen) nOffset = m_nLen;
+    if (nLength < 0) nLength = 0;
+    if (nLength > m_nLen - nOffset) nLength = m_nLen - nOffset;
+    int nBegin = nOffset < m_nLen ? m_pSpans[nOffset].nBegin : m_nWritten;
+    int nEnd = nLength > 0 ? m_pSpans[nOffset + nLength - 1].nEnd : nBegin;
+    *pnOffset = nBegin;
+    *pnLength = nEnd - nBegin;
+}
+
+bool FmlReplaceTextLiterals(CFmlString& strText, CFmlSourceMap* pMap) {
     bool bNeeded = false;
     for (int i = 0; i < kFmlStringFuncCount && !bNeeded; ++i) {
         bNeeded = strText.Find(g_apszFmlStringFunc[i]) >= 0;
@@ -124,7 +172,20 @@ bool FmlReplaceTextLiterals(CFmlString& strText) {
         int nNumber = FmlTextPool().Intern(strText.c_str() + nOpen + 1, nClose - nOpen - 1);
         if (nNumber < 0) return false;
         char acNumber[16];
-        std::snprintf(acNumber, sizeof(acNumber), "%d", nNumber);
-        if (strText.Replace(strQuoted.c_str(), acNumber) == 0) return false;
+        int nNew = std::snprintf(acNumber, sizeof(acNumber), "%d", nNumber);
+        int nOld = strQuoted.GetLength();
+        // Every occurrence, left to right; the number put in is not searched.
+        int nCount = 0;
+        for (int nPos = strText.Find(strQuoted.c_str()); nPos >= 0;
+             nPos = strText.Find(strQuoted.c_str(), nPos + nNew)) {
+            CFmlString strRebuilt(strText.c_str(), nPos);
+            if (!strRebuilt.Append(acNumber) || !strRebuilt.Append(strText.c_str() + nPos + nOld) ||
+                (pMap != nullptr && !pMap->Replace(nPos, nOld, nNew)) ||
+                !strText.Assign(strRebuilt.c_str())) {
+                return false;
+            }
+            ++nCount;
+        }
+        if (nCount == 0) return false;
     }
 }

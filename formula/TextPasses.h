@@ -12,8 +12,38 @@
 // inside comments do not count. The text is read up to its terminator.
 uint32_t FmlScanFeatures(const char* pszText, uint32_t nDelStatus);
 
+// Where the bytes of a text rewritten by the text-literal pass stand in the
+// text as written: the number that replaced a quoted text covers the whole
+// quoted text. The identity until the first replacement. Single-threaded.
+class CFmlSourceMap {
+public:
+    CFmlSourceMap() = default;
+    ~CFmlSourceMap();
+    CFmlSourceMap(const CFmlSourceMap&) = delete;
+    CFmlSourceMap& operator=(const CFmlSourceMap&) = delete;
+
+    // Starts over as the identity of a text of nLen bytes.
+    void Reset(int nLen);
+    // Records that the nOld bytes at nPos of the rewritten text became nNew
+    // bytes; false when memory runs out (the map is then unchanged).
+    bool Replace(int nPos, int nOld, int nNew);
+    // The span in the written text of the nLength bytes at nOffset of the
+    // rewritten text. After a replacement, spans reaching outside the
+    // rewritten text are cut to it; the identity gives them back as they are.
+    void Map(int nOffset, int nLength, int* pnOffset, int* pnLength) const;
+
+private:
+    struct Span {
+        int32_t nBegin;
+        int32_t nEnd;
+    };
+    Span* m_pSpans = nullptr;  // one per byte of the rewritten text, owned; null: identity
+    int m_nLen = 0;            // bytes of the rewritten text
+    int m_nWritten = 0;        // bytes of the text as written
+};
+
 // Replaces every quoted text of strText by its text-pool number when the
 // text names one of the functions that take texts; false when a quote is
 // not closed or the pool cannot take the text. The text is left as far as
-// the pass got.
-bool FmlReplaceTextLiterals(CFmlString& strText);
+// the pass got. pMap, when given, follows the replacements.
+bool FmlReplaceTextLiterals(CFmlString& strText, CFmlSourceMap* pMap = nullptr);

@@ -1,7 +1,12 @@
 // Runs MA(C,5), EMA(C,12) and MACD over one million day bars through a
 // calculation object, as a chart does (results into host buffers taken once),
-// against direct loops that compute the same values from the same bar
-// records: the lower bound for any interpreter. Reported per run.
+// against three direct loops that compute the same lines from the same bar
+// records: the plain reference gathers the closes and computes the values
+// into arrays; "Series" writes each line as the engine hands it to the host
+// (values, the marker in the drawing planes, the trailer); "Values" is that
+// loop with the values alone in plain arrays. Also SetData on a calculation
+// object that already holds a million bars, against the bare conversion.
+// Reported per run.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -10,6 +15,7 @@
 #include <vector>
 
 #include "formula/FormulaGroups.h"
+#include "formula/FormulaTypes.h"
 #include "formula/IndexCalc.h"
 #include "formula/TextPool.h"
 
@@ -116,6 +122,103 @@ void Ema(const std::vector<float>& x, int n, std::vector<float>& y) {
     }
 }
 
+// The loops of the "Series" and "Values" references: the lines straight from
+// the bar records into buffers taken once.
+class DirectLines {
+public:
+    DirectLines(int nLines, bool bSeries) : m_bSeries(bSeries) {
+        size_t nFloats = bSeries ? FmlSeriesFloats(kBars) : kBars;
+        for (int j = 0; j < nLines; ++j)
+            m_lines.emplace_back(nFloats);
+    }
+    float* Line(int j) { return m_lines[j].data(); }
+    // The host's layout: the marker in the planes, then the trailer.
+    void Finish(int j, float fKind, float fPlanes) {
+        if (!m_bSeries) return;
+        float* pf = Line(j);
+        FmlFillInvalid(pf + kBars, 5 * static_cast<size_t>(kBars));
+        pf[6 * kBars] = fKind;
+        pf[6 * kBars + 1] = fPlanes;
+    }
+
+private:
+    bool m_bSeries;
+    std::vector<std::vector<float>> m_lines;
+};
+
+const tag_BarRecord* EngineBars(CIndexCalc& calc) {
+    calc.SetData("600000", 1, 4, Data().host.data(), kBars, 0);
+    return static_cast<const tag_BarRecord*>(calc.GetDataBuffer());
+}
+
+void DirectMa5(const tag_BarRecord* pBars, float* y) {
+    for (int i = 0; i < 4; ++i)
+        y[i] = FmlInvalidValue();
+    for (int i = 4; i < kBars; ++i) {
+        float fSum = 0.0f;
+        for (int k = 0; k < 5; ++k)
+            fSum += pBars[i - k].fClose;
+        y[i] = fSum / 5.0f;
+    }
+}
+
+template <typename Fn>
+void DirectEma(Fn x, int n, float* y) {
+    float fKeep = static_cast<float>(n - 1);
+    float fDiv = static_cast<float>(n + 1);
+    float fPrev = x(0);
+    y[0] = fPrev;
+    for (int i = 1; i < kBars; ++i) {
+        float v = x(i);
+        fPrev = (fPrev * fKeep + (v + v)) / fDiv;
+        y[i] = fPrev;
+    }
+}
+
+// Runs a direct loop, compute(bars, lines), into nLines lines.
+template <typename Fn>
+void RunDirect(benchmark::State& state, int nLines, bool bSeries, Fn compute) {
+    CIndexCalc calc(1);
+    const tag_BarRecord* pBars = EngineBars(calc);
+    DirectLines lines(nLines, bSeries);
+    for (auto _ : state) {
+        compute(pBars, lines);
+        benchmark::DoNotOptimize(lines.Line(nLines - 1)[kBars - 1]);
+    }
+    state.SetItemsProcessed(state.iterations() * kBars);
+}
+
+void Ma5Lines(const tag_BarRecord* pBars, DirectLines& lines) {
+    DirectMa5(pBars, lines.Line(0));
+    lines.Finish(0, 0, 1);
+}
+
+void Ema12Lines(const tag_BarRecord* pBars, DirectLines& lines) {
+    DirectEma([&](int i) { return pBars[i].fClose; }, 12, lines.Line(0));
+    lines.Finish(0, 0, 1);
+}
+
+void MacdLines(const tag_BarRecord* pBars, DirectLines& lines) {
+    // The two averages are scratch, allocated once like the lines.
+    static std::vector<float> fast(kBars);
+    static std::vector<float> slow(kBars);
+    auto close = [&](int i) { return pBars[i].fClose; };
+    DirectEma(close, 12, fast.data());
+    DirectEma(close, 26, slow.data());
+    float* pfDif = lines.Line(0);
+    float* pfDea = lines.Line(1);
+    float* pfMacd = lines.Line(2);
+    for (int i = 0; i < kBars; ++i)
+        pfDif[i] = fast[i] - slow[i];
+    DirectEma([&](int i) { return pfDif[i]; }, 9, pfDea);
+    for (int i = 0; i < kBars; ++i)
+        pfMacd[i] = (pfDif[i] - pfDea[i]) * 2.0f;
+    // Operator results carry the marker in their trailer, EMA's 0 and 1.
+    lines.Finish(0, FmlInvalidValue(), FmlInvalidValue());
+    lines.Finish(1, 0, 1);
+    lines.Finish(2, FmlInvalidValue(), FmlInvalidValue());
+}
+
 void BM_Ma5_Ours(benchmark::State& state) {
     RunOurs(state, 0, 1);
 }
@@ -135,6 +238,16 @@ void BM_Ma5_Ref(benchmark::State& state) {
 }
 BENCHMARK(BM_Ma5_Ref)->Unit(benchmark::kMillisecond);
 
+void BM_Ma5_RefSeries(benchmark::State& state) {
+    RunDirect(state, 1, true, Ma5Lines);
+}
+BENCHMARK(BM_Ma5_RefSeries)->Unit(benchmark::kMillisecond);
+
+void BM_Ma5_RefValues(benchmark::State& state) {
+    RunDirect(state, 1, false, Ma5Lines);
+}
+BENCHMARK(BM_Ma5_RefValues)->Unit(benchmark::kMillisecond);
+
 void BM_Ema12_Ours(benchmark::State& state) {
     RunOurs(state, 1, 1);
 }
@@ -148,6 +261,16 @@ void BM_Ema12_Ref(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_Ema12_Ref)->Unit(benchmark::kMillisecond);
+
+void BM_Ema12_RefSeries(benchmark::State& state) {
+    RunDirect(state, 1, true, Ema12Lines);
+}
+BENCHMARK(BM_Ema12_RefSeries)->Unit(benchmark::kMillisecond);
+
+void BM_Ema12_RefValues(benchmark::State& state) {
+    RunDirect(state, 1, false, Ema12Lines);
+}
+BENCHMARK(BM_Ema12_RefValues)->Unit(benchmark::kMillisecond);
 
 void BM_Macd_Ours(benchmark::State& state) {
     RunOurs(state, 2, 3);
@@ -172,5 +295,50 @@ void BM_Macd_Ref(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_Macd_Ref)->Unit(benchmark::kMillisecond);
+
+void BM_Macd_RefSeries(benchmark::State& state) {
+    RunDirect(state, 3, true, MacdLines);
+}
+BENCHMARK(BM_Macd_RefSeries)->Unit(benchmark::kMillisecond);
+
+void BM_Macd_RefValues(benchmark::State& state) {
+    RunDirect(state, 3, false, MacdLines);
+}
+BENCHMARK(BM_Macd_RefValues)->Unit(benchmark::kMillisecond);
+
+// SetData on an object that holds a million bars already: a chart handing
+// new data to the calculation object it keeps.
+void BM_SetData_Ours(benchmark::State& state) {
+    CIndexCalc calc(1);
+    calc.SetData("600000", 1, 4, Data().host.data(), kBars, 0);
+    for (auto _ : state) {
+        calc.SetData("600000", 1, 4, Data().host.data(), kBars, 0);
+        benchmark::DoNotOptimize(calc.GetDataBuffer());
+    }
+    state.SetItemsProcessed(state.iterations() * kBars);
+}
+BENCHMARK(BM_SetData_Ours)->Unit(benchmark::kMillisecond);
+
+// The conversion alone, into records allocated once.
+void BM_SetData_Ref(benchmark::State& state) {
+    const std::vector<tag_HostBarRecord>& host = Data().host;
+    std::vector<tag_BarRecord> bars(kBars + 1);
+    for (auto _ : state) {
+        for (int i = 0; i < kBars; ++i) {
+            const tag_HostBarRecord& in = host[i];
+            tag_BarRecord& out = bars[i];
+            out.nYear = static_cast<uint16_t>(in.nDate / 10000);
+            out.nMonth = static_cast<uint8_t>(in.nDate / 100 % 100);
+            out.nDay = static_cast<uint8_t>(in.nDate % 100);
+            out.nHour = static_cast<uint8_t>(in.nSeconds / 3600);
+            out.nMinute = static_cast<uint8_t>(in.nSeconds / 60 % 60);
+            out.nSecond = static_cast<uint8_t>(in.nSeconds % 60);
+            std::memcpy(&out.fOpen, &in.fOpen, 6 * sizeof(float) + sizeof(out.abExtra));
+        }
+        benchmark::DoNotOptimize(bars.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kBars);
+}
+BENCHMARK(BM_SetData_Ref)->Unit(benchmark::kMillisecond);
 
 }  // namespace

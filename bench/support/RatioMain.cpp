@@ -1,10 +1,15 @@
 // Runs the benchmarks, then prints the ratio of our time to the reference's
 // for each pair of cases named "BM_<Case>_Ours..." and "BM_<Case>_Ref...".
+// A case may have further references, "BM_<Case>_Ref<Name>", each printed
+// against "BM_<Case>_Ours" with its name.
+// With --benchmark_repetitions, the fastest repetition of each case counts:
+// on a shared machine the others mostly measure the neighbours.
 // Cases measured in real time (several threads, or another process) compare
 // real time: a thread blocked on a lock or waiting for a child uses no
 // processor time, so that would flatter the side that waits.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -18,16 +23,36 @@ public:
         for (const Run& run : runs) {
             if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
             std::string name = run.benchmark_name();
-            for (const char* side : {"_Ours", "_Ref"}) {
-                size_t at = name.find(side);
-                if (at == std::string::npos) continue;
-                std::string key = name.substr(0, at) + name.substr(at + std::string(side).size());
-                bool bRealTime = name.find("/real_time") != std::string::npos;
-                (side[1] == 'O' ? m_ours : m_ref)[key] =
-                    bRealTime ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
-                if (side[1] == 'O') m_order.push_back(key);
-                break;
+            bool bRealTime = name.find("/real_time") != std::string::npos;
+            double fTime = bRealTime ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
+            size_t at = name.rfind("_Ours");
+            if (at != std::string::npos) {
+                std::string key = name.substr(0, at) + name.substr(at + 5);
+                auto it = m_ours.find(key);
+                if (it == m_ours.end()) {
+                    m_ours[key] = fTime;
+                    m_order.push_back(key);
+                } else if (fTime < it->second) {
+                    it->second = fTime;
+                }
+                continue;
             }
+            at = name.rfind("_Ref");
+            if (at == std::string::npos) continue;
+            // "_Ref" then either the rest of the name ("/args") or a
+            // reference's own name up to the arguments.
+            std::string rest = name.substr(at + 4);
+            size_t args = rest.find('/');
+            std::string label = rest.empty() || rest[0] == '/' ? "" : rest.substr(0, args);
+            std::string tail = args == std::string::npos ? "" : rest.substr(args);
+            RefRun ref = {name.substr(0, at) + tail, label, fTime};
+            bool bSeen = false;
+            for (RefRun& seen : m_refs) {
+                if (seen.key != ref.key || seen.label != ref.label) continue;
+                if (fTime < seen.time) seen.time = fTime;
+                bSeen = true;
+            }
+            if (!bSeen) m_refs.push_back(ref);
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -35,19 +60,31 @@ public:
     void PrintRatios() const {
         std::printf("\n%-48s %12s %12s %8s\n", "case (time per iteration, in its unit)", "ours",
                     "reference", "ratio");
+        // The plain reference first, then the named ones by name, whatever
+        // order the runs came in.
+        std::vector<RefRun> refs = m_refs;
+        std::stable_sort(refs.begin(), refs.end(),
+                         [](const RefRun& a, const RefRun& b) { return a.label < b.label; });
         for (const std::string& key : m_order) {
-            auto ref = m_ref.find(key);
-            if (ref == m_ref.end()) continue;
             double ours = m_ours.at(key);
-            std::printf("%-48s %12.1f %12.1f %8.2f\n", key.c_str(), ours, ref->second,
-                        ours / ref->second);
+            for (const RefRun& ref : refs) {
+                if (ref.key != key) continue;
+                std::string row = ref.label.empty() ? key : key + " vs " + ref.label;
+                std::printf("%-48s %12.1f %12.1f %8.2f\n", row.c_str(), ours, ref.time,
+                            ours / ref.time);
+            }
         }
         std::printf("ratio = our time / reference time (below 1: ours is faster)\n");
     }
 
 private:
+    struct RefRun {
+        std::string key;    // the case, as its "_Ours" run is keyed
+        std::string label;  // the reference's own name; empty for the plain one
+        double time;
+    };
     std::map<std::string, double> m_ours;
-    std::map<std::string, double> m_ref;
+    std::vector<RefRun> m_refs;
     std::vector<std::string> m_order;
 };
 

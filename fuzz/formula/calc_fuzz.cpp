@@ -5,6 +5,7 @@
 // whether a host is there at all (bit 5) and whether the formula counts as
 // user-made (bit 6); the rest is the text. Group 0 holds a formula to
 // reference, a native and the formula under test.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -182,7 +183,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     float* apOutputs[kFmlMaxLines] = {};
     for (int i = 0; i < kOutputs; ++i)
         apOutputs[i] = lines.data() + i * FmlSeriesFloats(kBars);
-    calc.CalcByIndex(0, 2, apOutputs, 0);
+    int nFirst = calc.CalcByIndex(0, 2, apOutputs, 0);
+
+    // Run again on buffers that another formula and this one left behind:
+    // nothing of theirs may show in the results.
+    std::vector<float> first = lines;
+    calc.CalcByIndex(0, 0, apOutputs, 0);
+    std::fill(lines.begin(), lines.end(), 0.0f);
+    int nSecond = calc.CalcByIndex(0, 2, apOutputs, 0);
+    if (nFirst != nSecond ||
+        std::memcmp(first.data(), lines.data(), lines.size() * sizeof(float)) != 0) {
+        __builtin_trap();
+    }
 
     if (FmlTextPool().GetCount() > kPoolTextsKept) FmlTextPool().Destroy();
     if (FmlVisitingDepth() != 0 || FmlCompilingDepth() != 0) __builtin_trap();

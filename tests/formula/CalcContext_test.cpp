@@ -36,14 +36,15 @@ TEST(CalcContextPool, BuffersAreMarkedAndReusedAcrossRuns) {
     EXPECT_EQ(pContext->GetPoolBlockCount(), 2);
 }
 
-TEST(CalcContextPool, NodeBuffersRefillPlanesOnlyWhenWritten) {
+TEST(CalcContextPool, NodeBuffersFillOnlyWhatIsRead) {
     auto pContext = std::make_unique<CCalcContext>();
     pContext->Reset("600000", 1, 4, nullptr, 4, 0);
     float* pf = pContext->TakeNodeSeries();
     ASSERT_NE(pf, nullptr);
-    for (int i = 0; i < 26; ++i)
+    for (int i : {0, 1, 2, 3, 24, 25})
         ASSERT_FALSE(FmlIsValid(pf[i])) << i;
-    EXPECT_TRUE(CCalcContext::PlanesClean(pf, 4));
+    // The planes read as the marker without being written.
+    EXPECT_TRUE(CCalcContext::PlanesAreMarker(pf, 4));
     pf[0] = 1;
     pf[24] = 0;  // the trailer
     pContext->RefillSeries(pf);
@@ -53,16 +54,29 @@ TEST(CalcContextPool, NodeBuffersRefillPlanesOnlyWhenWritten) {
     pContext->RefillSeries(pf, false);  // the caller writes the values itself
     EXPECT_EQ(pf[0], 2.0f);
 
-    // A drawing writes the planes: the next taker gets them filled again.
+    // A drawing gets the marker in its planes before it writes them.
+    CCalcContext::PreparePlanes(pf, 4);
+    for (int i = 4; i < 24; ++i)
+        ASSERT_FALSE(FmlIsValid(pf[i])) << i;
     pf[5] = 3;
     CCalcContext::MarkPlanesWritten(pf);
-    EXPECT_FALSE(CCalcContext::PlanesClean(pf, 4));
+    EXPECT_FALSE(CCalcContext::PlanesAreMarker(pf, 4));
+    std::vector<float> host(26, 1.0f);
+    CCalcContext::CopySeriesOut(host.data(), pf, 4);
+    EXPECT_EQ(host[5], 3.0f);
+
+    // The next taker's planes read as the marker again, and are so in fact
+    // once prepared for a drawing.
     pContext->GiveBackSeries(pf);
     EXPECT_EQ(pContext->TakeNodeSeries(), pf);
+    EXPECT_TRUE(CCalcContext::PlanesAreMarker(pf, 4));
+    CCalcContext::CopySeriesOut(host.data(), pf, 4);
+    for (int i = 4; i < 24; ++i)
+        ASSERT_FALSE(FmlIsValid(host[i])) << i;
+    CCalcContext::PreparePlanes(pf, 4);
     EXPECT_FALSE(FmlIsValid(pf[5]));
-    EXPECT_TRUE(CCalcContext::PlanesClean(pf, 4));
-    // Clean for another bar count means nothing.
-    EXPECT_FALSE(CCalcContext::PlanesClean(pf, 3));
+    EXPECT_TRUE(CCalcContext::PlanesAreMarker(pf, 4));
+    EXPECT_FALSE(CCalcContext::PlanesAreMarker(pf, 3));  // filled for another bar count
 }
 
 TEST(CalcContextPool, SeriesCopiesCarryThePlanes) {
@@ -71,6 +85,7 @@ TEST(CalcContextPool, SeriesCopiesCarryThePlanes) {
     float* pfDrawing = pContext->TakeNodeSeries();
     float* pfPlain = pContext->TakeNodeSeries();
     float* pfCopy = pContext->TakeNodeSeries();
+    CCalcContext::PreparePlanes(pfDrawing, 2);
     for (int i = 0; i < 14; ++i)
         pfDrawing[i] = static_cast<float>(i);
     CCalcContext::MarkPlanesWritten(pfDrawing);
@@ -83,14 +98,14 @@ TEST(CalcContextPool, SeriesCopiesCarryThePlanes) {
     CCalcContext::CopySeries(pfCopy, pfPlain, 2);  // the drawing's planes go
     EXPECT_EQ(pfCopy[0], 7.0f);
     EXPECT_EQ(pfCopy[12], 0.0f);
-    for (int i = 2; i < 12; ++i)
-        EXPECT_FALSE(FmlIsValid(pfCopy[i])) << i;
-    EXPECT_TRUE(CCalcContext::PlanesClean(pfCopy, 2));
+    EXPECT_TRUE(CCalcContext::PlanesAreMarker(pfCopy, 2));
 
     std::vector<float> host(14, 0.0f);
-    CCalcContext::CopySeriesOut(host.data(), pfPlain, 2);
+    CCalcContext::CopySeriesOut(host.data(), pfCopy, 2);
     EXPECT_EQ(host[0], 7.0f);
-    EXPECT_FALSE(FmlIsValid(host[5]));
+    for (int i = 2; i < 12; ++i)
+        EXPECT_FALSE(FmlIsValid(host[i])) << i;
+    EXPECT_EQ(host[12], 0.0f);
     CCalcContext::CopySeriesOut(host.data(), pfDrawing, 2);
     EXPECT_EQ(host[5], 5.0f);
 }

@@ -2,12 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "BuiltinTexts.h"
+#include "CalcDigests.h"
 #include "CalcFixture.h"
+#include "formula/FuncTable.h"
+#include "formula/Periods.h"
 
 namespace {
 
@@ -135,6 +142,43 @@ TEST_F(IndexCalcTest, SetDataConvertsHostBars) {
     EXPECT_EQ(calc.SetData("600000", 1, 4, &host, 1, 0), 1);
 }
 
+TEST_F(IndexCalcTest, SetDataKeepsItsBufferWhileTheDataFit) {
+    tag_INDEXINFO* pRecord = AddFormula("X:CLOSE*2;");
+    std::vector<tag_HostBarRecord> host = ToHost(DayBars({1, 2, 3, 4}));
+    std::vector<float> line(FmlSeriesFloats(4));
+    float* apOutputs[kFmlMaxLines] = {line.data()};
+    CIndexCalc calc(1);
+    ASSERT_EQ(calc.SetData("600000", 1, 4, host.data(), 4, 0), 4);
+    const void* pFirst = calc.GetDataBuffer();
+    ASSERT_NE(pFirst, nullptr);
+
+    // Fewer bars: the same buffer, the record after the last zero again.
+    ASSERT_EQ(calc.SetData("600000", 1, 4, host.data() + 2, 2, 0), 2);
+    EXPECT_EQ(calc.GetDataBuffer(), pFirst);
+    const auto* pBars = static_cast<const tag_BarRecord*>(calc.GetDataBuffer());
+    EXPECT_EQ(float{pBars[0].fClose}, 3.0f);
+    EXPECT_EQ(float{pBars[1].fClose}, 4.0f);
+    tag_BarRecord zero = {};
+    EXPECT_EQ(std::memcmp(&pBars[2], &zero, sizeof(zero)), 0);
+    ASSERT_EQ(calc.CalcByIndex(0, pRecord->nIndexNo, apOutputs, 0), 0);
+    EXPECT_EQ(line[1], 8.0f);
+
+    // No records, then kinds that keep no data: nothing to read or run.
+    ASSERT_EQ(calc.SetData("600000", 1, 4, nullptr, 3, 0), 3);
+    EXPECT_EQ(std::memcmp(calc.GetDataBuffer(), std::vector<uint8_t>(4 * 35).data(), 4 * 35), 0);
+    calc.SetData("600000", 1, 30, host.data(), 4, 0);
+    EXPECT_EQ(calc.GetDataBuffer(), nullptr);
+    EXPECT_EQ(calc.CalcByIndex(0, pRecord->nIndexNo, apOutputs, 0), -1);
+
+    // More bars than ever: a larger buffer, and the runs go on.
+    std::vector<tag_HostBarRecord> more = ToHost(DayBars(std::vector<float>(100, 5.0f)));
+    ASSERT_EQ(calc.SetData("600000", 1, 4, more.data(), 100, 0), 100);
+    std::vector<float> wide(FmlSeriesFloats(100));
+    apOutputs[0] = wide.data();
+    ASSERT_EQ(calc.CalcByIndex(0, pRecord->nIndexNo, apOutputs, 0), 0);
+    EXPECT_EQ(wide[99], 10.0f);
+}
+
 TEST_F(IndexCalcTest, RunsFailWithoutUsableBars) {
     tag_INDEXINFO* pRecord = AddFormula("X:CLOSE;");
     std::vector<tag_HostBarRecord> host = ToHost(DayBars({1, 2, 3}));
@@ -236,6 +280,252 @@ TEST_F(IndexCalcTest, ExtraValueAndModeReachTheContext) {
     EXPECT_EQ(s_nExtra, 42);
     EXPECT_EQ(s_nMode, 7);
     FmlSetNativeImpl("PEEK", 0, nullptr);
+}
+
+// The differential run: every built-in formula text, and texts that take the
+// interpreter's buffer paths (variables read more than once, in-place repairs
+// of an argument, drawings passed through operators, lazy branches,
+// references, periods, foreign securities), over bar sets with gaps, markers
+// and NaN. Every host buffer must match, bit for bit, the digest recorded from
+// the engine in CalcDigests.h. Setting QIM_WRITE_CALC_DIGESTS to a file name
+// writes that header anew from the engine under test.
+const BuiltinText kBufferPathTexts[] = {
+    {"D1", {}, "A:=CLOSE;B:=A*2;X:A+B;Y:MA(A,3)-B;Z:A;", {}},
+    {"D2", {}, "W:=CLOSE;P:WMA(W,4);Q:W;R:MEMA(W,3)+EXPMEMA(W,3);S:W-P;", {}},
+    {"D3", {}, "X:WMA(CLOSE,3)+WMA(CLOSE,3);Y:MEMA(OPEN,4);", {}},
+    {"D4", {}, "X:DRAWTEXT(CLOSE>OPEN,LOW,'up')+1;Y:2*STICKLINE(CLOSE>OPEN,OPEN,CLOSE,1,0);", {}},
+    {"D5", {}, "X:IFC(CLOSE>OPEN,MA(CLOSE,3),EMA(CLOSE,4));Y:IFC(CLOSE<OPEN,HIGH,LOW)+X;", {}},
+    {"D6", {}, "X:CLOSE#WEEK;Y:VOL#MONTH+HIGH#WEEK;Z:MA(CLOSE,3)#WEEK;U:LOW#DAY;", {}},
+    {"D7", {}, "X:MACD.DEA+MA.MA2;Y:MA.MA1#WEEK;Z:\"SZ000001$CLOSE\";U:\"SZ000001$MA.MA3\";", {}},
+    {"D8",
+     {},
+     "X:CLOSE/OPEN;Y:(HIGH-LOW)/(CLOSE-OPEN);Z:CLOSE OR OPEN;U:VOL AND AMOUNT;"
+     "X2:CLOSE=OPEN;X3:CLOSE<>OPEN;",
+     {}},
+    {"D9", {}, "X:2/0;Y:1 OR 0;Z:5>3;U:7/2;X2:3=3;", {}},
+    {"D10", {}, "A:=MA(CLOSE,2);B:A;X:A;D:=B+X;E:D*D;F:D;", {}},
+    {"D11", {}, "X:-CLOSE+OPEN;Y:OPEN-(-CLOSE);Z:-MA(CLOSE,3);", {}},
+    {"D12",
+     {},
+     "X:SMA(CLOSE,5,1);Y:TMA(CLOSE,0.5,0.5);Z:AMA(CLOSE,0.3);U:DMA(CLOSE,0.2);"
+     "X2:XMA(CLOSE,5);W:EXPMA(VOL,6);",
+     {}},
+};
+
+constexpr int kDigestLines = 8;
+constexpr float kDigestParams[] = {5, 10, 20, 3, 9, 12, 26};
+
+uint64_t Fnv1a(const void* p, size_t n) {
+    uint64_t h = 14695981039346656037ull;
+    for (size_t i = 0; i < n; ++i) {
+        h ^= static_cast<const uint8_t*>(p)[i];
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+// A bar set: n bars of the period from a seeded random walk, each field at
+// the marker or NaN now and then, and the first nLeadGap closes missing.
+std::vector<tag_BarRecord> DamagedBars(int n, uint32_t nSeed, int nPeriod, int nLeadGap) {
+    std::mt19937 rng(nSeed);
+    auto unit = [&] { return static_cast<float>(rng() / 4294967296.0); };
+    std::vector<tag_BarRecord> bars;
+    float fClose = 20.0f;
+    for (int i = 0; i < n; ++i) {
+        fClose += unit() - 0.5f;
+        if (fClose < 1.0f) fClose = 1.0f;
+        int nDay = nPeriod == kFmlPeriodDay ? i : i / 48;
+        int nDate = 20240101 + (nDay / 28 % 12) * 100 + nDay % 28 + nDay / 336 * 10000;
+        int nMinutes = 9 * 60 + 35 + (nPeriod == kFmlPeriodDay ? 0 : i % 48 * 5);
+        tag_BarRecord bar = MakeBar(nDate, nMinutes / 60 * 100 + nMinutes % 60, fClose,
+                                    100.0f + 900.0f * unit(), 1000.0f + 9000.0f * unit());
+        float fOpen = fClose + unit() - 0.5f;
+        float afFields[6] = {fOpen,
+                             std::max(fOpen, fClose) + unit(),
+                             std::min(fOpen, fClose) - unit(),
+                             fClose,
+                             bar.fAmount,
+                             bar.fVolume};
+        for (float& f : afFields) {
+            float fDamage = unit();
+            if (fDamage < 0.04f) {
+                f = Invalid();
+            } else if (fDamage < 0.07f) {
+                f = kNaN;
+            }
+        }
+        if (i < nLeadGap) afFields[3] = Invalid();
+        bar.fOpen = afFields[0];
+        bar.fHigh = afFields[1];
+        bar.fLow = afFields[2];
+        bar.fClose = afFields[3];
+        bar.fAmount = afFields[4];
+        bar.fVolume = afFields[5];
+        bars.push_back(bar);
+    }
+    return bars;
+}
+
+struct DigestBarSet {
+    std::vector<tag_BarRecord> bars;
+    int nPeriod;
+};
+
+std::vector<DigestBarSet> DigestBarSets() {
+    std::vector<DigestBarSet> sets = {
+        {DamagedBars(300, 1, kFmlPeriodDay, 7), kFmlPeriodDay},
+        {DamagedBars(120, 2, kFmlPeriodMin5, 0), kFmlPeriodMin5},
+        {DamagedBars(1, 3, kFmlPeriodDay, 0), kFmlPeriodDay},
+        {DamagedBars(5, 4, kFmlPeriodDay, 5), kFmlPeriodDay},
+    };
+    for (tag_BarRecord& bar : sets[3].bars) {
+        bar.fOpen = bar.fHigh = Invalid();
+        bar.fLow = bar.fVolume = bar.fAmount = kNaN;
+    }
+    return sets;
+}
+
+// Takes out for its lifetime every library routine that was not installed
+// when the digests were recorded, so that they keep their meaning as the
+// library grows.
+class LibraryAsRecorded {
+public:
+    LibraryAsRecorded() {
+        for (int i = 0; i < kFmlLibraryCount; ++i) {
+            const tag_FuncEntry* pEntry = FmlGetFunction(i);
+            if (pEntry->pfnImpl == nullptr ||
+                std::find(std::begin(kCalcDigestLibrary), std::end(kCalcDigestLibrary),
+                          pEntry->nId) != std::end(kCalcDigestLibrary)) {
+                continue;
+            }
+            m_saved.push_back({pEntry->nId, pEntry->pfnImpl, FmlGetImplTraits(pEntry)});
+            FmlSetFunctionImpl(pEntry->nId, nullptr);
+        }
+    }
+    ~LibraryAsRecorded() {
+        for (const Saved& saved : m_saved)
+            FmlSetFunctionImpl(saved.nId, saved.pfnImpl, saved.nTraits);
+    }
+    LibraryAsRecorded(const LibraryAsRecorded&) = delete;
+    LibraryAsRecorded& operator=(const LibraryAsRecorded&) = delete;
+
+private:
+    struct Saved {
+        int32_t nId;
+        FMLFUNCIMPL pfnImpl;
+        uint32_t nTraits;
+    };
+    std::vector<Saved> m_saved;
+};
+
+// The SAR line that GSTQ reads: a stand-in computed from the lows.
+void StandInSar(CCalcContext* p) {
+    for (int i = 0; i < p->m_nBarCount; ++i) {
+        float fLow = p->m_pBars[i].fLow;
+        if (FmlIsValid(fLow)) p->m_apNativeOut[0][i] = fLow * 0.97f + p->m_afNativePara[0];
+    }
+}
+
+std::string WriteDigestHeader(const std::vector<CalcDigest>& digests) {
+    std::string strOut =
+        "// Digests of every host buffer of the differential run in IndexCalc_test.cpp,\n"
+        "// written by it with QIM_WRITE_CALC_DIGESTS set; do not edit by hand.\n"
+        "// clang-format off\n"
+        "#pragma once\n\n#include <cstdint>\n\n"
+        "struct CalcDigest {\n    const char* pszCode;\n    int nBarSet;\n    int nResult;\n"
+        "    uint64_t anLines[8];\n};\n\n"
+        "// Library routines installed when the digests were recorded.\n"
+        "inline constexpr int32_t kCalcDigestLibrary[] = {";
+    std::vector<int32_t> ids;
+    for (int i = 0; i < kFmlLibraryCount; ++i) {
+        const tag_FuncEntry* pEntry = FmlGetFunction(i);
+        if (pEntry->pfnImpl != nullptr &&
+            std::find(ids.begin(), ids.end(), pEntry->nId) == ids.end()) {
+            ids.push_back(pEntry->nId);
+        }
+    }
+    std::sort(ids.begin(), ids.end());
+    for (size_t i = 0; i < ids.size(); ++i)
+        strOut += (i % 10 == 0 ? "\n    " : " ") + std::to_string(ids[i]) + ",";
+    strOut += "\n};\n\ninline constexpr CalcDigest kCalcDigests[] = {\n";
+    for (const CalcDigest& digest : digests) {
+        char acLine[64];
+        strOut += std::string("    {\"") + digest.pszCode + "\", " +
+                  std::to_string(digest.nBarSet) + ", " + std::to_string(digest.nResult) + ", {";
+        for (int j = 0; j < kDigestLines; ++j) {
+            std::snprintf(acLine, sizeof(acLine), "%s0x%016llxull", j ? ", " : "",
+                          static_cast<unsigned long long>(digest.anLines[j]));
+            strOut += acLine;
+        }
+        strOut += "}},\n";
+    }
+    return strOut + "};\n";
+}
+
+TEST_F(IndexCalcTest, ResultsMatchTheRecordedDigestsBitForBit) {
+    StubHost host;
+    LibraryAsRecorded library;
+    FmlSetNativeImpl("SAR", 0, StandInSar);
+    tag_INDEXINFO* pSar = AddNative("SAR", {"SAR"}, {"N", "S", "M", "L"});
+    SetParam(pSar, 0, "N", 1, 100, 3, 3);
+    std::vector<const BuiltinText*> texts;
+    for (const BuiltinText& text : BuiltinTexts())
+        texts.push_back(&text);
+    for (const BuiltinText& text : kBufferPathTexts)
+        texts.push_back(&text);
+    std::vector<tag_INDEXINFO*> records;
+    for (const BuiltinText* pText : texts) {
+        tag_INDEXINFO* pRecord = Add(kFmlGroupIndicator, pText->pszCode, pText->pszText,
+                                     pText->params, kFmlFlagNameMayBeFunc);
+        for (size_t k = 0; k < pText->params.size(); ++k) {
+            float fValue = kDigestParams[k % std::size(kDigestParams)];
+            SetParam(pRecord, static_cast<int>(k), pText->params[k].c_str(), 1, 300, fValue,
+                     fValue);
+        }
+        records.push_back(pRecord);
+    }
+    std::vector<DigestBarSet> sets = DigestBarSets();
+    host.Security("600000", 1).bars[kFmlPeriodWeek] =
+        DamagedBars(60, 5, kFmlPeriodDay, 2);  // dated as days, served as weeks
+    host.Security("000001", 0).bars[kFmlPeriodDay] = DamagedBars(250, 6, kFmlPeriodDay, 0);
+    host.Security("000001", 0).bars[kFmlPeriodMin5] = DamagedBars(90, 7, kFmlPeriodMin5, 3);
+
+    std::vector<CalcDigest> digests;
+    for (size_t s = 0; s < sets.size(); ++s) {
+        for (size_t t = 0; t < texts.size(); ++t) {
+            CalcRun run = RunIndex(kFmlGroupIndicator, records[t]->nIndexNo, sets[s].bars,
+                                   sets[s].nPeriod, kDigestLines);
+            CalcDigest digest = {texts[t]->pszCode, static_cast<int>(s), run.nResult, {}};
+            for (int j = 0; j < kDigestLines; ++j) {
+                digest.anLines[j] = Fnv1a(run.lines[j].data(), run.lines[j].size() * sizeof(float));
+            }
+            digests.push_back(digest);
+        }
+    }
+    FmlSetNativeImpl("SAR", 0, nullptr);
+
+    if (const char* pszOut = std::getenv("QIM_WRITE_CALC_DIGESTS")) {
+        FILE* pFile = std::fopen(pszOut, "wb");
+        ASSERT_NE(pFile, nullptr) << pszOut;
+        std::string strHeader = WriteDigestHeader(digests);
+        std::fwrite(strHeader.data(), 1, strHeader.size(), pFile);
+        std::fclose(pFile);
+        return;
+    }
+    ASSERT_EQ(digests.size(), std::size(kCalcDigests));
+    int nRan = 0;
+    for (size_t i = 0; i < digests.size(); ++i) {
+        const CalcDigest& got = digests[i];
+        const CalcDigest& want = kCalcDigests[i];
+        SCOPED_TRACE(std::string(got.pszCode) + " on bar set " + std::to_string(got.nBarSet));
+        ASSERT_STREQ(got.pszCode, want.pszCode);
+        EXPECT_EQ(got.nResult, want.nResult);
+        for (int j = 0; j < kDigestLines; ++j)
+            EXPECT_EQ(got.anLines[j], want.anLines[j]) << "line " << j;
+        nRan += got.nResult == 0;
+    }
+    // Most runs succeed: the digests are not those of failures.
+    EXPECT_GT(nRan, static_cast<int>(digests.size() * 3 / 4));
 }
 
 }  // namespace

@@ -13,21 +13,24 @@ namespace {
 constexpr int32_t kIdYear = 1067;
 constexpr int32_t kIdMonth = 1068;
 constexpr int32_t kIdTestSkip = 1149;
+constexpr int32_t kIdDrawText = 1094;
 
 // Puts a routine in place of a function's for the life of the object.
 class ImplOverride {
 public:
     ImplOverride(int32_t nId, FMLFUNCIMPL pfnImpl) : m_nId(nId) {
         m_pfnSaved = FmlFindFunctionById(nId)->pfnImpl;
+        m_nTraits = FmlGetImplTraits(FmlFindFunctionById(nId));
         FmlSetFunctionImpl(nId, pfnImpl);
     }
-    ~ImplOverride() { FmlSetFunctionImpl(m_nId, m_pfnSaved); }
+    ~ImplOverride() { FmlSetFunctionImpl(m_nId, m_pfnSaved, m_nTraits); }
     ImplOverride(const ImplOverride&) = delete;
     ImplOverride& operator=(const ImplOverride&) = delete;
 
 private:
     int32_t m_nId;
     FMLFUNCIMPL m_pfnSaved;
+    uint32_t m_nTraits;
 };
 
 int g_nCalls = 0;
@@ -310,6 +313,110 @@ TEST_F(HandProgramTest, VariablesReadBeforeTheirAssignmentHoldTheMarker) {
     for (int j = 1; j < 3; ++j) {
         EXPECT_FALSE(FmlIsValid(lines[j][0])) << j;
         EXPECT_FALSE(FmlIsValid(lines[j][1])) << j;
+    }
+}
+
+// Results move into variables and outputs, and variables are read, in
+// place of copies; none of that may show in the results.
+class BufferHandlingTest : public CalcFixture {
+protected:
+    // Runs the texts one after another on one calculation object, so that
+    // each run takes the buffers the one before used.
+    std::vector<std::vector<std::vector<float>>> RunInTurn(const std::vector<std::string>& texts,
+                                                           const std::vector<tag_BarRecord>& bars) {
+        std::vector<tag_INDEXINFO*> records;
+        for (const std::string& strText : texts)
+            records.push_back(AddFormula(strText));
+        std::vector<tag_HostBarRecord> host = ToHost(bars);
+        CIndexCalc calc(1);
+        calc.SetData("600000", 1, 4, host.data(), static_cast<int32_t>(host.size()), 0);
+        std::vector<std::vector<std::vector<float>>> runs;
+        for (tag_INDEXINFO* pRecord : records) {
+            std::vector<std::vector<float>> lines(3,
+                                                  std::vector<float>(FmlSeriesFloats(bars.size())));
+            float* apOutputs[kFmlMaxLines] = {lines[0].data(), lines[1].data(), lines[2].data()};
+            EXPECT_EQ(calc.CalcByIndex(0, pRecord->nIndexNo, apOutputs, 0), 0);
+            runs.push_back(lines);
+        }
+        return runs;
+    }
+};
+
+int OnlyTheFirstBar(CCalcContext*, float* pf, float* const*) {
+    pf[0] = 42;
+    return 0;
+}
+
+// Writes the planes of a DRAWTEXT result: the text number at every bar.
+int PlanesOfText(CCalcContext* p, float* pf, float* const* a) {
+    int n = p->m_nBarCount;
+    for (int i = 0; i < n; ++i) {
+        pf[i] = a[1][i];
+        pf[n + i] = a[2][i];
+    }
+    return 0;
+}
+
+TEST_F(BufferHandlingTest, RoutinesWithoutTraitsFindTheMarkerInTheirResult) {
+    // The override comes without traits: bars it leaves stay at the marker,
+    // although the buffers held values of the run before.
+    ImplOverride close(kFmlFuncClose, OnlyTheFirstBar);
+    std::vector<std::string> texts = {"X:OPEN*10;Y:HIGH+1;Z:LOW;", "X:CLOSE*10;Y:CLOSE+1;",
+                                      "X:CLOSE;"};
+    auto runs = RunInTurn(texts, DayBars({1, 2, 3, 4}));
+    EXPECT_EQ(runs[1][0][0], 420.0f);
+    EXPECT_EQ(runs[2][0][0], 42.0f);
+    for (int i = 1; i < 4; ++i) {
+        EXPECT_FALSE(FmlIsValid(runs[1][0][i])) << i;
+        EXPECT_FALSE(FmlIsValid(runs[1][1][i])) << i;
+        EXPECT_FALSE(FmlIsValid(runs[2][0][i])) << i;
+    }
+}
+
+TEST_F(BufferHandlingTest, VariablesReadInPlaceAreNeverWrittenThrough) {
+    // WMA repairs the gaps of its argument in the argument's own buffer: it
+    // must get a copy of W, which later lines read unrepaired.
+    std::vector<tag_BarRecord> bars = DayBars({1, 2, 3, 4, 5, 6});
+    bars[3].fClose = Invalid();
+    auto runs = RunInTurn({"W:=CLOSE;P:WMA(W,2);Q:W;R:W+W;"}, bars);
+    const std::vector<std::vector<float>>& lines = runs[0];
+    EXPECT_FALSE(FmlIsValid(lines[1][3]));
+    EXPECT_EQ(lines[1][4], 5.0f);
+    EXPECT_FALSE(FmlIsValid(lines[2][3]));
+    EXPECT_EQ(lines[2][5], 12.0f);
+    EXPECT_EQ(lines[0][4], (0.0f * 1 + 5.0f * 2) / 3);  // the gap counts as 0 for WMA
+
+    // One variable read by many, and outputs holding the same values: each
+    // host buffer gets its own whole series.
+    runs = RunInTurn({"A:=CLOSE*2;X:A;Y:A;Z:=A+A;", "X:CLOSE;Y:X;Z:Y+X;"}, DayBars({1, 2}));
+    EXPECT_EQ(runs[0][0], runs[0][1]);
+    EXPECT_EQ(runs[0][0][1], 4.0f);
+    EXPECT_EQ(runs[1][2][1], 4.0f);
+    EXPECT_NE(runs[1][0].data(), runs[1][1].data());
+}
+
+TEST_F(BufferHandlingTest, DrawingPlanesReachTheHostAndNoLaterLine) {
+    ImplOverride text(kIdDrawText, PlanesOfText);
+    std::vector<tag_BarRecord> bars = DayBars({1, 2, 3});
+    auto runs = RunInTurn({"X:DRAWTEXT(CLOSE>0,LOW,'up');Y:X+1;", "X:CLOSE;Y:CLOSE*2;"}, bars);
+    // The drawing and the sum that passes it through carry its planes.
+    for (int j = 0; j < 2; ++j) {
+        SCOPED_TRACE(j);
+        const std::vector<float>& line = runs[0][j];
+        EXPECT_EQ(line[0], 1.0f);
+        EXPECT_EQ(line[3], 1.0f);  // the text's pool number in the first plane
+        EXPECT_FALSE(FmlIsValid(line[6]));
+        EXPECT_EQ(line[18], 4.0f);  // DRAWTEXT
+        EXPECT_EQ(line[19], 3.0f);
+    }
+    // The next formula's lines take those buffers: their planes hold the
+    // marker, not the drawing's.
+    for (int j = 0; j < 2; ++j) {
+        SCOPED_TRACE(j);
+        const std::vector<float>& line = runs[1][j];
+        for (int i = 3; i < 18; ++i)
+            ASSERT_FALSE(FmlIsValid(line[i])) << i;
+        EXPECT_EQ(line[18], j == 0 ? 0.0f : line[18]);
     }
 }
 

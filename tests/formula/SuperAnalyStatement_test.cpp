@@ -2,10 +2,15 @@
 // periods, quoted forms, expert and colour-candle rules and reference calls.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "CalcFixture.h"
 #include "FormulaFixture.h"
 #include "formula/FormulaMessages.h"
+#include "formula/Periods.h"
 
 namespace {
 
@@ -110,7 +115,13 @@ TEST_F(Statements, SignsAndNumbers) {
         {"X:-CLOSE;", true, "=0 -1 CLOSE/0 * :", 0, 0},
         {"X:3-2;", true, "=0 3 2 - :", 0, 0},
         {"X:-2;", true, "=0 -2 :", 0, 0},
-        {"X:-2.5*-C;", true, "=0 -2.5 -1 * CLOSE/0 * :", 0, 0},
+        // A sign applies to its own operand only, whatever stands before it.
+        {"X:-2.5*-C;", true, "=0 -2.5 -1 CLOSE/0 * * :", 0, 0},
+        {"X:C/-O;", true, "=0 CLOSE/0 -1 OPEN/0 * / :", 0, 0},
+        {"X:C/-O*2;", true, "=0 CLOSE/0 -1 OPEN/0 * / 2 * :", 0, 0},
+        {"X:-C/O;", true, "=0 -1 CLOSE/0 * OPEN/0 / :", 0, 0},
+        {"X:C/- -O;", true, "=0 CLOSE/0 -1 -1 * OPEN/0 * / :", 0, 0},
+        {"X:C/-MA(O,2);", true, "OPEN/0 2 MA/2 =0 CLOSE/0 -1 * / :", 0, 0},
         {"X:+C;", true, "=0 CLOSE/0 :", 0, 0},
         // Bracket groups are emitted as soon as they close.
         {"X:C*(-1+2);", true, "-1 2 + =0 CLOSE/0 * :", 0, 0},
@@ -119,6 +130,79 @@ TEST_F(Statements, SignsAndNumbers) {
         {"-C;", true, "=0 -1 CLOSE/0 * :", 0, 0},  // after the inserted ":"
         {"X:1.5.5;", true, "=0 1.5 :", 0, 0},      // read up to what cannot continue it
     });
+}
+
+class SignValues : public CalcFixture {};
+
+// A sign multiplies its own operand by -1 after every operator and before
+// every kind of operand; each text against the value worked out here.
+TEST_F(SignValues, ASignAppliesToItsOperandOnly) {
+    StubHost host;
+    Add(kFmlGroupIndicator, "BASE", "B1:O+1;B2:H-L;");
+    const float c[] = {6, 9, 4, 7};
+    const float o[] = {2, 3, 5, 8};
+    const float h[] = {8, 10, 6, 9};
+    const float l[] = {1, 2, 3, 5};
+    const float f[] = {3, 5, 2, 4};  // closes of the foreign security
+    std::vector<tag_BarRecord> bars = DayBars({c[0], c[1], c[2], c[3]});
+    std::vector<tag_BarRecord> foreign = DayBars({f[0], f[1], f[2], f[3]});
+    for (size_t i = 0; i < bars.size(); ++i) {
+        bars[i].fOpen = o[i];
+        bars[i].fHigh = h[i];
+        bars[i].fLow = l[i];
+    }
+    host.Security("000001", 0).bars[kFmlPeriodDay] = foreign;
+    auto truth = [](bool b) { return b ? 1.0f : 0.0f; };
+    auto ma2 = [](const float* x, int i, float fSign) {
+        return i == 0 ? kNaN : (0.0f + fSign * x[i] + fSign * x[i - 1]) / 2.0f;
+    };
+    struct Case {
+        const char* pszText;
+        std::function<float(int)> value;  // NaN: no value at that bar
+    };
+    const Case cases[] = {
+        {"X:C/-O;", [&](int i) { return c[i] / -o[i]; }},
+        {"X:100/-(C+O);", [&](int i) { return 100.0f / -(c[i] + o[i]); }},
+        {"X:H/-MA(L,2);", [&](int i) { return i == 0 ? kNaN : h[i] / -ma2(l, i, 1.0f); }},
+        {"X:C/-O*2;", [&](int i) { return c[i] / -o[i] * 2.0f; }},
+        {"X:C/-O/2;", [&](int i) { return c[i] / -o[i] / 2.0f; }},
+        {"X:-C/O;", [&](int i) { return -c[i] / o[i]; }},
+        {"X:C*-O;", [&](int i) { return c[i] * -o[i]; }},
+        {"X:C+-O;", [&](int i) { return c[i] + -o[i]; }},
+        {"X:C--O;", [&](int i) { return c[i] - -o[i]; }},
+        {"X:-C>-O;", [&](int i) { return truth(c[i] < o[i]); }},
+        {"X:-C<-O;", [&](int i) { return truth(c[i] > o[i]); }},
+        {"X:-C>=-O;", [&](int i) { return truth(c[i] <= o[i]); }},
+        {"X:-C<=-O;", [&](int i) { return truth(c[i] >= o[i]); }},
+        {"X:-C=-(O+4);", [&](int i) { return truth(c[i] == o[i] + 4); }},
+        {"X:-C<>-(O+4);", [&](int i) { return truth(c[i] != o[i] + 4); }},
+        {"X:-C!=-(O+4);", [&](int i) { return truth(c[i] != o[i] + 4); }},
+        {"X:C AND -(O-5);", [&](int i) { return truth(o[i] != 5); }},
+        {"X:(O-5)OR -(O-5);", [&](int i) { return truth(o[i] != 5); }},
+        {"X:- -C;", [&](int i) { return c[i]; }},
+        {"X:C/- -O;", [&](int i) { return c[i] / o[i]; }},
+        {"X:C/-(-O);", [&](int i) { return c[i] / o[i]; }},
+        {"X:MA(-C,2);", [&](int i) { return ma2(c, i, -1.0f); }},
+        {"X:C/-BASE;", [&](int i) { return c[i] / -(o[i] + 1); }},
+        {"X:C/-BASE.B2;", [&](int i) { return c[i] / -(h[i] - l[i]); }},
+        {"X:C/-\"SZ000001$CLOSE\";", [&](int i) { return c[i] / -f[i]; }},
+        {"X:C/-2;", [&](int i) { return c[i] / -2.0f; }},
+        {"X:C/+O;", [&](int i) { return c[i] / o[i]; }},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.pszText);
+        CalcRun run = RunText(test.pszText, bars);
+        ASSERT_EQ(run.nResult, 0);
+        std::vector<float> values = run.Values(0);
+        for (int i = 0; i < static_cast<int>(values.size()); ++i) {
+            float fWant = test.value(i);
+            if (std::isnan(fWant)) {
+                EXPECT_FALSE(FmlIsValid(values[i])) << "bar " << i;
+            } else {
+                EXPECT_TRUE(SameBits(values[i], fWant)) << "bar " << i << ": " << values[i];
+            }
+        }
+    }
 }
 
 TEST_F(Statements, Periods) {
