@@ -9,6 +9,10 @@
 
 namespace {
 
+uint8_t HostFlagOf(const CCalcContext* pContext) {
+    return pContext != nullptr ? static_cast<uint8_t>(pContext->m_nHostFlag) : 0;
+}
+
 FMLDATACALLBACK g_pfnCallback = nullptr;
 
 // Market numbers above this are not read further from a switch text.
@@ -142,26 +146,38 @@ FMLDATACALLBACK FmlGetDataCallback() {
     return g_pfnCallback;
 }
 
-int FmlAskHost(const CCalcContext* pContext, const char* pszCode, int16_t nMarket, int nKind,
-               void* pBuffer, size_t nBufferBytes, int nCount, uintptr_t nExtra) {
+int FmlAskHostEx(const char* pszCode, int16_t nMarket, int nKind, void* pBuffer,
+                 size_t nBufferBytes, int nCount, uint64_t nStart, uint64_t nEnd, uint8_t nHostFlag,
+                 uintptr_t nExtra, FmlNoAnswer eNone) {
     if (pBuffer == nullptr || nCount <= 0) return 0;
     std::memset(pBuffer, 0, nBufferBytes);
     if (g_pfnCallback == nullptr) return 0;
-    uint8_t nHostFlag = pContext != nullptr ? static_cast<uint8_t>(pContext->m_nHostFlag) : 0;
     int32_t nAnswer =
         g_pfnCallback(pszCode != nullptr ? pszCode : "", nMarket, static_cast<int16_t>(nKind),
-                      pBuffer, nCount, 0, 0, nHostFlag, nExtra);
+                      pBuffer, nCount, nStart, nEnd, nHostFlag, nExtra);
     if (nAnswer > 0 && nAnswer <= nCount) return nAnswer;
-    // Nothing, or more than the buffer holds: none of it is data.
-    std::memset(pBuffer, 0, nBufferBytes);
+    // More than the buffer holds is never data; nothing may be, as asked.
+    if (nAnswer > nCount || eNone == FmlNoAnswer::kVoid) std::memset(pBuffer, 0, nBufferBytes);
     return 0;
+}
+
+int FmlAskHost(const CCalcContext* pContext, const char* pszCode, int16_t nMarket, int nKind,
+               void* pBuffer, size_t nBufferBytes, int nCount, uintptr_t nExtra) {
+    return FmlAskHostEx(pszCode, nMarket, nKind, pBuffer, nBufferBytes, nCount, 0, 0,
+                        HostFlagOf(pContext), nExtra, FmlNoAnswer::kVoid);
+}
+
+int FmlAskHostKeep(const CCalcContext* pContext, const char* pszCode, int16_t nMarket, int nKind,
+                   void* pBuffer, size_t nBufferBytes, int nCount, uintptr_t nExtra) {
+    return FmlAskHostEx(pszCode, nMarket, nKind, pBuffer, nBufferBytes, nCount, 0, 0,
+                        HostFlagOf(pContext), nExtra, FmlNoAnswer::kKeep);
 }
 
 int FmlAskHostCount(const CCalcContext* pContext, const char* pszCode, int16_t nMarket, int nKind) {
     if (g_pfnCallback == nullptr) return 0;
-    uint8_t nHostFlag = pContext != nullptr ? static_cast<uint8_t>(pContext->m_nHostFlag) : 0;
-    int32_t nAnswer = g_pfnCallback(pszCode != nullptr ? pszCode : "", nMarket,
-                                    static_cast<int16_t>(nKind), nullptr, -1, 0, 0, nHostFlag, 0);
+    int32_t nAnswer =
+        g_pfnCallback(pszCode != nullptr ? pszCode : "", nMarket, static_cast<int16_t>(nKind),
+                      nullptr, -1, 0, 0, HostFlagOf(pContext), 0);
     return nAnswer > 0 ? nAnswer : 0;
 }
 

@@ -61,6 +61,24 @@ FMLDATACALLBACK FmlGetDataCallback();
 // The window is zero; the host flag is the context's.
 int FmlAskHost(const CCalcContext* pContext, const char* pszCode, int16_t nMarket, int nKind,
                void* pBuffer, size_t nBufferBytes, int nCount, uintptr_t nExtra);
+// What a request does with an answer of 0 or less.
+enum class FmlNoAnswer {
+    kVoid,  // the buffer is zeroed again: nothing of the host is read
+    kKeep,  // what the host wrote stays (hosts that fill a record and answer 0)
+};
+
+// The one request routine under every host request: the window, host flag
+// and extra argument given explicitly. The buffer (nBufferBytes, large enough
+// for nCount records) is zeroed before the call; an answer above nCount
+// always voids it, an answer of 0 or less voids it or keeps it as eNone says.
+// Returns the records written, 0 when none (or no callback).
+int FmlAskHostEx(const char* pszCode, int16_t nMarket, int nKind, void* pBuffer,
+                 size_t nBufferBytes, int nCount, uint64_t nStart, uint64_t nEnd, uint8_t nHostFlag,
+                 uintptr_t nExtra, FmlNoAnswer eNone);
+// FmlAskHost for the kinds whose record is read whatever the callback
+// returns: an answer of 0 or less keeps what the host wrote.
+int FmlAskHostKeep(const CCalcContext* pContext, const char* pszCode, int16_t nMarket, int nKind,
+                   void* pBuffer, size_t nBufferBytes, int nCount, uintptr_t nExtra);
 // The number of records of a kind the host has (count -1), 0 when none.
 int FmlAskHostCount(const CCalcContext* pContext, const char* pszCode, int16_t nMarket, int nKind);
 

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "CalcFixture.h"
+#include "formula/HostRecords.h"
 #include "formula/Periods.h"
 
 namespace {
@@ -84,6 +86,58 @@ TEST_F(HostDataTest, AnswerBuffersAreClearedAndUnusableAnswersRejected) {
     EXPECT_EQ(FmlAskHost(&m_context, "600000", 1, kFmlHostBeta, buffer.data(), 8, 1, 0), 0);
     EXPECT_EQ(buffer, std::vector<uint8_t>(8, 0));
     EXPECT_EQ(FmlAskHostCount(&m_context, "600000", 1, 4), 0);
+}
+
+TEST_F(HostDataTest, TheKeepingFormReadsWhatAHostWroteWhileAnsweringNothing) {
+    StubHost host;
+    std::vector<uint8_t>& quote = host.Record("600000", 1, kFmlHostQuote, kFmlQuoteBytes);
+    quote[34] = 7;
+    StubSecurity& security = host.Security("600000", 1);
+    struct Case {
+        int32_t nForced;  // the host's answer after writing
+        int nExpected;
+        uint8_t nRead;  // what is left at byte 34
+    };
+    const Case cases[] = {{1, 1, 7}, {0, 0, 7}, {-3, 0, 7}, {2, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nForced);
+        security.forced[kFmlHostQuote] = c.nForced;
+        std::vector<uint8_t> buffer(kFmlQuoteBytes, 0xAB);
+        host.calls.clear();
+        EXPECT_EQ(FmlAskHostKeep(&m_context, "600000", 1, kFmlHostQuote, buffer.data(),
+                                 buffer.size(), 1, 1),
+                  c.nExpected);
+        ASSERT_EQ(host.calls.size(), 1u);
+        EXPECT_TRUE(host.calls[0].bZeroed);
+        EXPECT_EQ(buffer[34], c.nRead);
+    }
+}
+
+TEST(HostRecords, TextsAreReadWithinTheirRecordAndField) {
+    // "AB" then a double-byte character (B0 A1) and no terminator.
+    const char acRecord[] = {'x', 'A', 'B', '\xB0', '\xA1', 'C'};
+    struct Case {
+        size_t nOffset, nField, nOut;
+        const char* pszWant;
+    };
+    const Case cases[] = {
+        {1, 100, 32,
+         "AB\xB0\xA1"
+         "C"},              // runs to the record's end, terminated
+        {1, 2, 32, "AB"},   // the field's end
+        {1, 100, 4, "AB"},  // the output's room, not half a character
+        {6, 4, 32, ""},     // at the record's end
+        {9, 4, 32, ""},     // past it
+    };
+    for (const Case& c : cases) {
+        char acOut[32];
+        std::memset(acOut, 0x55, sizeof(acOut));
+        size_t n = FmlRecordText(acRecord, sizeof(acRecord), c.nOffset, c.nField, acOut, c.nOut);
+        EXPECT_STREQ(acOut, c.pszWant) << c.nOffset << " " << c.nField << " " << c.nOut;
+        EXPECT_EQ(n, std::strlen(c.pszWant));
+    }
+    uint8_t abRecord[7] = {0, 0x78, 0x56, 0x34, 0x12, 0, 0};
+    EXPECT_EQ(FmlRecordInt32(abRecord, 1), 0x12345678);
 }
 
 TEST_F(HostDataTest, BarFetchesAskTheRightSecurity) {
