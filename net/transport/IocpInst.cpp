@@ -37,6 +37,7 @@ CIocpInst::CIocpInst(void* pOwner, int nThreads, BOOL bKernel, DWORD nCapacity)
       m_pCompletedHead(nullptr),
       m_pCompletedTail(nullptr),
       m_nWaiters(0),
+      m_nSignalled(0),
       m_nPoller(POLLER_NONE),
       m_bKicked(FALSE),
       m_nLastPollMs(0) {
@@ -91,10 +92,18 @@ BOOL CIocpInst::UnbindFromKqueue(SOCKET s) {
     return m_queue.IsOpen() && m_queue.Remove(s);
 }
 
-void CIocpInst::WakeOne() {
-    if (m_nWaiters > 0) {
+int CIocpInst::SignalWaiters(int nCount) {
+    int nSignalled = 0;
+    while (nSignalled < nCount && m_nWaiters > m_nSignalled) {
+        ++m_nSignalled;
+        ++nSignalled;
         pthread_cond_signal(&m_cond);
-    } else if (m_nPoller == POLLER_WAITER && !m_bKicked) {
+    }
+    return nSignalled;
+}
+
+void CIocpInst::WakeOne() {
+    if (SignalWaiters(1) == 0 && m_nPoller == POLLER_WAITER && !m_bKicked) {
         // The only waiting thread sits in the kernel wait.
         m_bKicked = TRUE;
         m_queue.Wake();
@@ -443,10 +452,8 @@ void CIocpInst::PollKernel(int nPoller, int nTimeoutMs) {
         pCntx->pOwner->ReleaseCntx(pCntx);
     }
     int nWake = nNewlyQueued - (nPoller == POLLER_WAITER ? 1 : 0);
-    if (m_nWaiters > 0) ++nWake;  // one of them takes over the kernel wait
-    nWake = std::min(nWake, m_nWaiters);
-    for (int i = 0; i < nWake; ++i)
-        pthread_cond_signal(&m_cond);
+    if (m_nWaiters > m_nSignalled) ++nWake;  // one of them takes over the kernel wait
+    SignalWaiters(nWake);
 }
 
 BOOL CIocpInst::GetQueuedCompletion(DWORD* pBytes, void** ppKey, SockOverlapped** ppOvl,
@@ -511,6 +518,10 @@ BOOL CIocpInst::GetQueuedCompletion(DWORD* pBytes, void** ppKey, SockOverlapped*
         ++m_nWaiters;
         int nRc = platform::WaitCondUntil(&m_cond, &m_mutex, nDeadline);
         --m_nWaiters;
+        // Count a signal as taken whatever woke this thread: owing too few
+        // costs a spare wake-up, owing too many would lose one.
+        if (m_nSignalled > 0) --m_nSignalled;
+        m_nSignalled = std::min(m_nSignalled, m_nWaiters);
         if (nRc != 0 && nRc != ETIMEDOUT) break;
         // After a time-out the queues are looked at once more, so that a
         // signal that came with it is not lost.

@@ -83,7 +83,12 @@ private:
     enum { POLLER_NONE = 0, POLLER_COMM = 1, POLLER_WAITER = 2 };
 
     // The following run with m_mutex held.
+    // Wakes one waiting thread, or the thread in the kernel wait when no
+    // other waits.
     void WakeOne();
+    // Signals up to nCount sleeping threads not already signalled; returns
+    // how many.
+    int SignalWaiters(int nCount);
     // Queues the context unless it is queued; true when it was added.
     bool QueueCntx(SockCntx* pCntx, bool bWake = true);
     void AppendCompleted(SockOverlapped* pOvl);
@@ -119,8 +124,9 @@ private:
     TClibList<SockCntx*> m_lstReady;  // each entry holds a reference
     SockOverlapped* m_pCompletedHead;
     SockOverlapped* m_pCompletedTail;
-    int m_nWaiters;  // threads asleep on m_cond
-    int m_nPoller;   // who holds the kernel wait
-    BOOL m_bKicked;  // the poller was woken and has not yet returned
+    int m_nWaiters;    // threads asleep on m_cond
+    int m_nSignalled;  // signals sent to them and not yet taken
+    int m_nPoller;     // who holds the kernel wait
+    BOOL m_bKicked;    // the poller was woken and has not yet returned
     int64_t m_nLastPollMs;
 };
