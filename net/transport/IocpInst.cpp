@@ -41,6 +41,8 @@ CIocpInst::CIocpInst(void* pOwner, int nThreads, BOOL bKernel, DWORD nCapacity)
       m_nPoller(POLLER_NONE),
       m_bKicked(FALSE),
       m_nLastPollMs(0) {
+    // The ready queue empties and fills again all the time; its nodes stay.
+    m_lstReady.m_bFreeWhenEmpty = false;
     pthread_mutex_init(&m_mutex, nullptr);
     platform::InitMonotonicCond(&m_cond);
     platform::InitMonotonicCond(&m_condComm);
