@@ -110,6 +110,11 @@ CSkepCliModel::CSkepCliModel(CSysRSManager* pRSManager, void* pTag, int nIoThrea
     clibInitCriticalSection(TRUE, &m_csModel);
     m_setActivePeers.InitHashTable(kBlock, true);
     m_mapClients.InitHashTable(kBlock, true);
+    // These empty and fill again as connections and jobs come and go; their
+    // storage stays.
+    m_setActivePeers.m_bFreeWhenEmpty = false;
+    m_mapClients.m_bFreeWhenEmpty = false;
+    m_lstInFlight.m_bFreeWhenEmpty = false;
     m_pSSLProvider->OnModelCreated();
     m_pSSLProvider->OnModelDestroyed();
     RegisterErrorTextRange(kSslErrorLow, kSslErrorHigh, &FormatSslError);
@@ -201,8 +206,8 @@ BOOL CSkepCliModel::Startup(char* pszError, int nSize) {
         CAutoLock lock(&m_csModel);
         TClibPosition pos = m_mapClients.GetStartPosition();
         while (pos != nullptr) {
-            void* pClient;
-            DWORD nCount;
+            void* pClient = nullptr;
+            DWORD nCount = 0;
             m_mapClients.GetNextAssoc(pos, pClient, nCount);
             static_cast<CSkepClient*>(pClient)->Release(nullptr, 0);
         }
@@ -216,6 +221,9 @@ BOOL CSkepCliModel::Startup(char* pszError, int nSize) {
             m_ppActiveJobs[i] = new JOB_LIST(kBlock);
             m_ppCompletedJobs[i] = new JOB_LIST(kBlock);
             m_ppMessages[i] = new MESSAGE_LIST(kBlock);
+            m_ppActiveJobs[i]->m_bFreeWhenEmpty = false;
+            m_ppCompletedJobs[i]->m_bFreeWhenEmpty = false;
+            m_ppMessages[i]->m_bFreeWhenEmpty = false;
         }
     }
     for (int i = 0; i < nPorts; ++i) {
@@ -576,8 +584,8 @@ void CSkepCliModel::Shutdown() {
         CAutoLock lock(&m_csModel);
         TClibPosition pos = m_mapClients.GetStartPosition();
         while (pos != nullptr) {
-            void* pClient;
-            DWORD nCount;
+            void* pClient = nullptr;
+            DWORD nCount = 0;
             m_mapClients.GetNextAssoc(pos, pClient, nCount);
             static_cast<CSkepClient*>(pClient)->AddRef(nullptr, 0);
             clients.push_back(static_cast<CSkepClient*>(pClient));

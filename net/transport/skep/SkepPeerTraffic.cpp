@@ -2,6 +2,7 @@
 // time, the received stream cut into packets and matched to their requests,
 // cancellation and time-outs.
 #include <cstring>
+#include <utility>
 
 #include "base/clib/DateTime.h"
 #include "base/sys/Lock.h"
@@ -278,20 +279,35 @@ BOOL CSkepPeer::TakePackets(BOOL* pbTook) {
             pTarget = m_pCliModel->NewMsg(SPBUFT_NULL);
             if (pTarget != nullptr) CSkepCliModel::AppendMsg(&pMatch->m_pAnsMsg, pTarget);
         }
-        if (pTarget == nullptr || !m_pCliModel->GrowMsgBuffer(pTarget, nSize, 0)) {
+        if (pTarget != nullptr && pMsg->eBufType == SPBUFT_HEAP && pMsg->nDone == nSize) {
+            // A large packet alone in the buffer changes hands instead of
+            // being copied; the receive side starts again with a small one.
+            std::swap(pTarget->m_pBuf, pMsg->m_pBuf);
+            std::swap(pTarget->nCapacity, pMsg->nCapacity);
+            std::swap(pTarget->eBufType, pMsg->eBufType);
+            if (pMsg->m_pBuf == nullptr && !m_pCliModel->GrowMsgBuffer(pMsg, 1, 0)) {
+                pTarget->nLength = 0;
+                SetResult(pMatch, SKEPS_FAILED_WAITING, SKEPE_SESSION, SKEPC_NO_MEMORY, nullptr);
+                AppendDelivery(pMatch);
+                Break(SKEPE_SESSION, SKEPC_NO_MEMORY);
+                return FALSE;
+            }
+        } else if (pTarget == nullptr || !m_pCliModel->GrowMsgBuffer(pTarget, nSize, 0)) {
             SetResult(pMatch, SKEPS_FAILED_WAITING, SKEPE_SESSION, SKEPC_NO_MEMORY, nullptr);
             AppendDelivery(pMatch);
             Break(SKEPE_SESSION, SKEPC_NO_MEMORY);
             return FALSE;
+        } else {
+            std::memcpy(pTarget->m_pBuf, pMsg->m_pBuf, nSize);
         }
-        std::memcpy(pTarget->m_pBuf, pMsg->m_pBuf, nSize);
         pTarget->nLength = nSize;
         pTarget->wPacket = wPacket;
         pTarget->nPacketValue = nValue;
         pTarget->nStep = nStep;
         pTarget->tStarted = pTarget->tCompleted = clibGetTimeMs();
         pTarget->bComplete = 1;
-        std::memmove(pMsg->m_pBuf, pMsg->m_pBuf + nSize, pMsg->nDone - nSize);
+        if (pMsg->nDone > nSize)
+            std::memmove(pMsg->m_pBuf, pMsg->m_pBuf + nSize, pMsg->nDone - nSize);
         pMsg->nDone -= nSize;
         pMsg->nReady -= nSize;
         *pbTook = TRUE;
@@ -315,7 +331,10 @@ BOOL CSkepPeer::IssueReceive(BOOL bTookPackets) {
         }
     }
     SKEP_MSG* pMsg = m_pRecv->m_pAnsMsg;
-    if (bTookPackets) {
+    // A buffer grown beyond the pool classes for a large packet, or handed
+    // over with it, is re-fitted to the bytes still held; a pool buffer keeps
+    // its size for the next packets of the same kind.
+    if (bTookPackets && pMsg->eBufType == SPBUFT_HEAP) {
         pMsg->nLength = pMsg->nDone;
         if (!m_pCliModel->FitMsgBuffer(pMsg)) {
             Break(SKEPE_SESSION, SKEPC_NO_MEMORY);

@@ -362,6 +362,7 @@ protected:
 
 TEST_F(SkepQueueDepthTest, UrgentRequestsGoFirstAndPlainOnesWaitForRoom) {
     CTestPeer* pPeer = Connected();
+    pPeer->SetSerialDelivery(TRUE);  // deliveries in the order of their answers
     DWORD nDelay = Send(pPeer, "delay 200");
     for (int i = 0; i < 200 && pPeer->GetWaitingCount() == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
