@@ -204,12 +204,9 @@ BOOL CSkepCliModel::Startup(char* pszError, int nSize) {
     int nPorts = m_bPortPerThread ? nThreads : 1;
     {
         CAutoLock lock(&m_csModel);
-        TClibPosition pos = m_mapClients.GetStartPosition();
-        while (pos != nullptr) {
-            void* pClient = nullptr;
-            DWORD nCount = 0;
-            m_mapClients.GetNextAssoc(pos, pClient, nCount);
-            static_cast<CSkepClient*>(pClient)->Release(nullptr, 0);
+        for (CSkepClient* pClient : CollectClients()) {
+            pClient->Release(nullptr, 0);  // the collected reference
+            pClient->Release(nullptr, 0);  // the map's
         }
         m_mapClients.RemoveAll();
         m_ppPorts = new CIocpInst*[nPorts]();
@@ -456,6 +453,20 @@ BOOL CSkepCliModel::StopThreads(int nSeconds) {
     return m_thdTimer.Stop(m_pRSManager, nSeconds);
 }
 
+std::vector<CSkepClient*> CSkepCliModel::CollectClients() {
+    CAutoLock lock(&m_csModel);
+    std::vector<CSkepClient*> clients;
+    TClibPosition pos = m_mapClients.GetStartPosition();
+    while (pos != nullptr) {
+        void* pClient = nullptr;
+        DWORD nCount = 0;
+        m_mapClients.GetNextAssoc(pos, pClient, nCount);
+        static_cast<CSkepClient*>(pClient)->AddRef(nullptr, 0);
+        clients.push_back(static_cast<CSkepClient*>(pClient));
+    }
+    return clients;
+}
+
 void CSkepCliModel::FreePorts() {
     CIocpInst** ppPorts;
     int nPorts;
@@ -517,16 +528,7 @@ void CSkepCliModel::Shutdown() {
                 if (m_ppMessages[i]->GetCount() == 0) break;
                 pMsg = m_ppMessages[i]->RemoveHead();
             }
-            pMsg->tDelivered = clibGetTimeMs();
-            CSkepCaller* pCaller = pMsg->pCaller;
-            pCaller->AddRefCaller();
-            pCaller->OnMessage(TRUE, pMsg->nCode, pMsg->nParam1, pMsg->nParam2);
-            pCaller->DelRefCaller();
-            if (pMsg->bCallerHeld) {
-                pMsg->bCallerHeld = 0;
-                pCaller->DelRefCaller();
-            }
-            ReleaseMessage(pMsg);
+            DeliverCallerMessage(pMsg, TRUE);
         }
     }
     {
@@ -579,19 +581,7 @@ void CSkepCliModel::Shutdown() {
     }
 
     // Clients lose their peers; the completion queue hears of the end.
-    std::vector<CSkepClient*> clients;
-    {
-        CAutoLock lock(&m_csModel);
-        TClibPosition pos = m_mapClients.GetStartPosition();
-        while (pos != nullptr) {
-            void* pClient = nullptr;
-            DWORD nCount = 0;
-            m_mapClients.GetNextAssoc(pos, pClient, nCount);
-            static_cast<CSkepClient*>(pClient)->AddRef(nullptr, 0);
-            clients.push_back(static_cast<CSkepClient*>(pClient));
-        }
-    }
-    for (CSkepClient* pClient : clients) {
+    for (CSkepClient* pClient : CollectClients()) {
         pClient->DetachPeer();
         pClient->Release(nullptr, 0);
     }

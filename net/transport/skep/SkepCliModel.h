@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "base/clib/ParamRecord.h"
 #include "base/coll/ClibList.h"
@@ -202,6 +203,10 @@ private:
                   int nPort);
     void DeliverCompletedJobs(int nPort);
     void DeliverCallerMessages(int nPort);
+    // Hands one message to its caller's OnMessage and releases it.
+    void DeliverCallerMessage(SKEP_CALLERMSG* pMsg, BOOL bShutdown);
+    // The clients of the client map, each with a reference.
+    std::vector<CSkepClient*> CollectClients();
     // The connected active peers, each with a reference.
     void CollectConnectedPeers(TClibList<CSkepPeer*>* pPeers);
     BOOL CreatePools();

@@ -342,17 +342,21 @@ void CSkepCliModel::DeliverCallerMessages(int nPort) {
             if (m_ppMessages == nullptr || m_ppMessages[nPort]->GetCount() == 0) return;
             pMsg = m_ppMessages[nPort]->RemoveHead();
         }
-        pMsg->tDelivered = clibGetTimeMs();
-        CSkepCaller* pCaller = pMsg->pCaller;
-        pCaller->AddRefCaller();
-        pCaller->OnMessage(FALSE, pMsg->nCode, pMsg->nParam1, pMsg->nParam2);
-        pCaller->DelRefCaller();
-        if (pMsg->bCallerHeld) {
-            pMsg->bCallerHeld = 0;
-            pCaller->DelRefCaller();
-        }
-        ReleaseMessage(pMsg);
+        DeliverCallerMessage(pMsg, FALSE);
     }
+}
+
+void CSkepCliModel::DeliverCallerMessage(SKEP_CALLERMSG* pMsg, BOOL bShutdown) {
+    pMsg->tDelivered = clibGetTimeMs();
+    CSkepCaller* pCaller = pMsg->pCaller;
+    pCaller->AddRefCaller();
+    pCaller->OnMessage(bShutdown, pMsg->nCode, pMsg->nParam1, pMsg->nParam2);
+    pCaller->DelRefCaller();
+    if (pMsg->bCallerHeld) {
+        pMsg->bCallerHeld = 0;
+        pCaller->DelRefCaller();
+    }
+    ReleaseMessage(pMsg);
 }
 
 BOOL CSkepCliModel::TrackJob(CSkepJob* pJob) {

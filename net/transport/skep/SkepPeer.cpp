@@ -391,16 +391,7 @@ void CSkepPeer::DeliverPass(IThdCtx* pCtx) {
         SKEP_TRANSACTION* pTrans = m_lstDelivery.RemoveHead();
         ++m_nRunningDeliveries;
         LeaveCriticalSection(&m_csPeer);
-        pTrans->tDelivered = clibGetTimeMs();
-        --m_nPendingNotify;
-        if (!pTrans->bSilent) {
-            if (pTrans->nState == SKEPS_NONE) pTrans->nState = SKEPS_DONE;
-            CSkepCaller* pTarget = pTrans->pCaller != nullptr ? pTrans->pCaller : this;
-            pTarget->AddRefCaller();
-            pTarget->OnTransaction(pCtx, this, pTrans);
-            pTarget->DelRefCaller();
-        }
-        m_pCliModel->UnbindTransaction(pTrans);
+        DeliverOne(pCtx, pTrans, SKEPS_DONE, SKEPC_OK);
         EnterCriticalSection(&m_csPeer);
         --m_nRunningDeliveries;
     }
@@ -415,18 +406,28 @@ void CSkepPeer::DeliverAtShutdown() {
             if (m_lstDelivery.GetCount() == 0) return;
             pTrans = m_lstDelivery.RemoveHead();
         }
-        pTrans->tDelivered = clibGetTimeMs();
-        --m_nPendingNotify;
-        if (!pTrans->bSilent) {
-            if (pTrans->nState == SKEPS_NONE)
-                SetResult(pTrans, SKEPS_FAILED_WAITING, SKEPE_SESSION, SKEPC_SHUTDOWN, nullptr);
-            CSkepCaller* pTarget = pTrans->pCaller != nullptr ? pTrans->pCaller : this;
-            pTarget->AddRefCaller();
-            pTarget->OnTransaction(nullptr, this, pTrans);
-            pTarget->DelRefCaller();
-        }
-        m_pCliModel->UnbindTransaction(pTrans);
+        DeliverOne(nullptr, pTrans, SKEPS_FAILED_WAITING, SKEPC_SHUTDOWN);
     }
+}
+
+void CSkepPeer::DeliverOne(IThdCtx* pCtx, SKEP_TRANSACTION* pTrans, DWORD nUnfinishedState,
+                           DWORD nUnfinishedCode) {
+    pTrans->tDelivered = clibGetTimeMs();
+    --m_nPendingNotify;
+    if (!pTrans->bSilent) {
+        if (pTrans->nState == SKEPS_NONE) {
+            if (nUnfinishedCode == SKEPC_OK) {
+                pTrans->nState = nUnfinishedState;
+            } else {
+                SetResult(pTrans, nUnfinishedState, SKEPE_SESSION, nUnfinishedCode, nullptr);
+            }
+        }
+        CSkepCaller* pTarget = pTrans->pCaller != nullptr ? pTrans->pCaller : this;
+        pTarget->AddRefCaller();
+        pTarget->OnTransaction(pCtx, this, pTrans);
+        pTarget->DelRefCaller();
+    }
+    m_pCliModel->UnbindTransaction(pTrans);
 }
 
 // Closing and failing.
@@ -558,6 +559,17 @@ void CSkepPeer::RecordAddresses(const struct sockaddr* pLocal, const struct sock
     GetMacForAddressOrAny(&m_localAddr, m_abLocalMac);
 }
 
+BOOL CSkepPeer::RefuseWhileOpen(DWORD nKind, DWORD nUserValue, CSkepCaller* pCaller) {
+    // The open connection stays as it is.
+    SKEP_TRANSACTION* pTrans = m_pCliModel->NewTransaction(m_nConnSerial, nKind, nUserValue);
+    if (pTrans == nullptr) return FALSE;
+    m_pCliModel->BindTransaction(pTrans, this, pCaller);
+    SetResult(pTrans, SKEPS_FAILED_SENDING, SKEPE_SESSION, SKEPC_SOCKET_OPEN, nullptr);
+    AppendDelivery(pTrans);
+    Signal();
+    return TRUE;
+}
+
 BOOL CSkepPeer::ConnectTo(const char* pszSite, const char* pszHost, WORD nPort, DWORD nUserValue,
                           CSkepCaller* pCaller) {
     return Connect(pszSite, pszHost, nPort, 0, nullptr, nullptr, nullptr, nUserValue, pCaller);
@@ -568,17 +580,7 @@ BOOL CSkepPeer::Connect(const char* pszSite, const char* pszHost, WORD nPort, in
                         const clibPairParam* pPair, DWORD nUserValue, CSkepCaller* pCaller) {
     if (m_pCliModel == nullptr) return FALSE;
     CAutoLock lock(&m_csPeer);
-    if (m_hSocket != INVALID_SOCKET) {
-        // The open connection stays as it is.
-        SKEP_TRANSACTION* pTrans =
-            m_pCliModel->NewTransaction(m_nConnSerial, SKEPK_CONNECT, nUserValue);
-        if (pTrans == nullptr) return FALSE;
-        m_pCliModel->BindTransaction(pTrans, this, pCaller);
-        SetResult(pTrans, SKEPS_FAILED_SENDING, SKEPE_SESSION, SKEPC_SOCKET_OPEN, nullptr);
-        AppendDelivery(pTrans);
-        Signal();
-        return TRUE;
-    }
+    if (m_hSocket != INVALID_SOCKET) return RefuseWhileOpen(SKEPK_CONNECT, nUserValue, pCaller);
     DWORD nSerial = m_pCliModel->NextConnectionSerial();
     SKEP_TRANSACTION* pTrans = m_pCliModel->NewTransaction(nSerial, SKEPK_CONNECT, nUserValue);
     if (pTrans == nullptr) return FALSE;
@@ -731,16 +733,7 @@ BOOL CSkepPeer::Listen(const char* pszAddress, WORD nPort, int nFamily, DWORD nU
                        CSkepCaller* pCaller) {
     if (m_pCliModel == nullptr) return FALSE;
     CAutoLock lock(&m_csPeer);
-    if (m_hSocket != INVALID_SOCKET) {
-        SKEP_TRANSACTION* pTrans =
-            m_pCliModel->NewTransaction(m_nConnSerial, SKEPK_LISTEN, nUserValue);
-        if (pTrans == nullptr) return FALSE;
-        m_pCliModel->BindTransaction(pTrans, this, pCaller);
-        SetResult(pTrans, SKEPS_FAILED_SENDING, SKEPE_SESSION, SKEPC_SOCKET_OPEN, nullptr);
-        AppendDelivery(pTrans);
-        Signal();
-        return TRUE;
-    }
+    if (m_hSocket != INVALID_SOCKET) return RefuseWhileOpen(SKEPK_LISTEN, nUserValue, pCaller);
     DWORD nSerial = m_pCliModel->NextConnectionSerial();
     SKEP_TRANSACTION* pTrans = m_pCliModel->NewTransaction(nSerial, SKEPK_LISTEN, nUserValue);
     if (pTrans == nullptr) return FALSE;

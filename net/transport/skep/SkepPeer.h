@@ -201,6 +201,13 @@ protected:
     // State 1 and FailAll: a connect or listen that did not come about.
     void FailConnect(DWORD nType, DWORD nCode, const char* pszText = nullptr);
     void CloseSocket();
+    // Connect or listen on an open socket: a record of the kind fails with
+    // error type 2, code 2, and the connection stays as it is.
+    BOOL RefuseWhileOpen(DWORD nKind, DWORD nUserValue, CSkepCaller* pCaller);
+    // Delivers one record without the peer lock: a record still unfinished
+    // gets the state (and, with a code, error type 2 and the code).
+    void DeliverOne(IThdCtx* pCtx, SKEP_TRANSACTION* pTrans, DWORD nUnfinishedState,
+                    DWORD nUnfinishedCode);
     void SetResult(SKEP_TRANSACTION* pTrans, DWORD nState, DWORD nType, DWORD nCode,
                    const char* pszText);
     void AppendDelivery(SKEP_TRANSACTION* pTrans);
