@@ -245,6 +245,36 @@ SockOverlapped* CIocpInst::PopCompleted() {
     return pOvl;
 }
 
+bool CIocpInst::Transfer(SockCntx* pCntx, SockOverlapped* pOvl, DWORD* pBits) {
+    bool bSend = pOvl->nKind == SOCKOP_SEND;
+    // After the end of stream a receive still reads: the data before it
+    // first, then the orderly close as 0 bytes.
+    DWORD nNeeded = bSend ? SOCKREADY_WRITE : SOCKREADY_READ | SOCKREADY_EOF;
+    if ((*pBits & nNeeded) == 0) return false;
+    ssize_t n;
+    do {
+        n = bSend ? send(pCntx->m_hSocket, pOvl->pBuf, pOvl->nBufLen,
+                         MSG_DONTWAIT | platform::kSendNoSignal)
+                  : recv(pCntx->m_hSocket, pOvl->pBuf, pOvl->nBufLen, MSG_DONTWAIT);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        // Nothing there, whatever raised the end-of-stream mark.
+        *pBits &= ~nNeeded;
+        return false;
+    }
+    if (n < 0) {
+        Complete(pOvl, pCntx, FALSE, 0, static_cast<DWORD>(errno));
+        return true;
+    }
+    // A short write filled the send buffer, a short read emptied the
+    // receive buffer: the next room or data comes with an event.
+    bool bShort = pCntx->bStream && static_cast<DWORD>(n) < pOvl->nBufLen &&
+                  (bSend || (n > 0 && (*pBits & SOCKREADY_EOF) == 0));
+    if (bShort) *pBits &= ~static_cast<DWORD>(bSend ? SOCKREADY_WRITE : SOCKREADY_READ);
+    Complete(pOvl, pCntx, TRUE, static_cast<DWORD>(n), 0);
+    return true;
+}
+
 int CIocpInst::PerformIo(SockCntx* pCntx, SockOverlapped* pList, DWORD* pBits) {
     int nCompleted = 0;
     SOCKET s = pCntx->m_hSocket;
@@ -288,54 +318,10 @@ int CIocpInst::PerformIo(SockCntx* pCntx, SockOverlapped* pList, DWORD* pBits) {
                 ++nCompleted;
                 break;
             }
-            case SOCKOP_SEND: {
-                if ((*pBits & SOCKREADY_WRITE) == 0) break;
-                ssize_t n;
-                do {
-                    n = send(s, pOvl->pBuf, pOvl->nBufLen, MSG_DONTWAIT | platform::kSendNoSignal);
-                } while (n < 0 && errno == EINTR);
-                if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                    *pBits &= ~static_cast<DWORD>(SOCKREADY_WRITE);
-                    break;
-                }
-                if (n < 0) {
-                    Complete(pOvl, pCntx, FALSE, 0, static_cast<DWORD>(errno));
-                } else {
-                    // A short write filled the send buffer: the next room comes
-                    // with an event.
-                    if (pCntx->bStream && static_cast<DWORD>(n) < pOvl->nBufLen)
-                        *pBits &= ~static_cast<DWORD>(SOCKREADY_WRITE);
-                    Complete(pOvl, pCntx, TRUE, static_cast<DWORD>(n), 0);
-                }
-                ++nCompleted;
+            case SOCKOP_SEND:
+            case SOCKOP_RECV:
+                if (Transfer(pCntx, pOvl, pBits)) ++nCompleted;
                 break;
-            }
-            case SOCKOP_RECV: {
-                // After the end of stream the data before it is still read, then
-                // the orderly close is reported as 0 bytes.
-                if ((*pBits & (SOCKREADY_READ | SOCKREADY_EOF)) == 0) break;
-                ssize_t n;
-                do {
-                    n = recv(s, pOvl->pBuf, pOvl->nBufLen, MSG_DONTWAIT);
-                } while (n < 0 && errno == EINTR);
-                if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                    // Whatever raised the end-of-stream mark, nothing is there.
-                    *pBits &= ~static_cast<DWORD>(SOCKREADY_READ | SOCKREADY_EOF);
-                    break;
-                }
-                if (n < 0) {
-                    Complete(pOvl, pCntx, FALSE, 0, static_cast<DWORD>(errno));
-                } else {
-                    // A short read emptied the socket: more data comes with an event.
-                    if (pCntx->bStream && n > 0 && static_cast<DWORD>(n) < pOvl->nBufLen &&
-                        (*pBits & SOCKREADY_EOF) == 0) {
-                        *pBits &= ~static_cast<DWORD>(SOCKREADY_READ);
-                    }
-                    Complete(pOvl, pCntx, TRUE, static_cast<DWORD>(n), 0);
-                }
-                ++nCompleted;
-                break;
-            }
             default:
                 break;
         }

@@ -105,6 +105,8 @@ private:
     // Performs the I/O of a detached list (no lock held); returns the number
     // of records completed and clears in *pBits what would block.
     static int PerformIo(SockCntx* pCntx, SockOverlapped* pList, DWORD* pBits);
+    // One send or recv of the record's whole buffer; true when it completed.
+    static bool Transfer(SockCntx* pCntx, SockOverlapped* pOvl, DWORD* pBits);
     static void Complete(SockOverlapped* pOvl, SockCntx* pCntx, BOOL bSuccess, DWORD nBytes,
                          DWORD nError);
 
