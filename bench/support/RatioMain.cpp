@@ -2,7 +2,8 @@
 // for each pair of cases named "BM_<Case>_Ours..." and "BM_<Case>_Ref...".
 // Cases measured in real time (several threads, or another process) compare
 // real time: a thread blocked on a lock or waiting for a child uses no
-// processor time, so that would flatter the side that waits.
+// processor time, so that would flatter the side that waits. A case run
+// with repetitions is represented by its fastest repetition.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -23,9 +24,17 @@ public:
                 if (at == std::string::npos) continue;
                 std::string key = name.substr(0, at) + name.substr(at + std::string(side).size());
                 bool bRealTime = name.find("/real_time") != std::string::npos;
-                (side[1] == 'O' ? m_ours : m_ref)[key] =
-                    bRealTime ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
-                if (side[1] == 'O') m_order.push_back(key);
+                double time = bRealTime ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
+                // With repetitions the fastest run of each side counts: on a
+                // shared machine the others carry its load.
+                auto& times = side[1] == 'O' ? m_ours : m_ref;
+                auto it = times.find(key);
+                if (it == times.end()) {
+                    times[key] = time;
+                    if (side[1] == 'O') m_order.push_back(key);
+                } else if (time < it->second) {
+                    it->second = time;
+                }
                 break;
             }
         }
