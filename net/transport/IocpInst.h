@@ -38,6 +38,9 @@ public:
     CIocpInst& operator=(const CIocpInst&) = delete;
 
     BOOL HasKernelQueue() const { return m_bKernel && m_queue.IsOpen(); }
+    // The owner and capacity given at creation, kept for the owner.
+    void* GetOwner() const { return m_pOwner; }
+    DWORD GetCapacity() const { return m_nCapacity; }
 
     // Registers the socket with the kernel queue for reading and writing,
     // both enabled; nTag comes back with its events.
