@@ -29,7 +29,8 @@ bool MayFollow(const struct stat& stLink) {
 // The file a save of pszPath replaces, into pszTarget (MAX_PATH bytes), with
 // its status in *pst when it exists. False (errno set) when a link is
 // refused, the links loop or the path does not fit.
-bool ResolveTarget(const char* pszPath, char* pszTarget, struct stat* pst, bool* pbExists) {
+bool ResolveTarget(const char* pszPath, char* pszTarget, struct stat* pst, bool* pbExists,
+                   bool bFollow = true) {
     size_t nLen = std::strlen(pszPath);
     if (nLen >= MAX_PATH) {
         errno = ENAMETOOLONG;
@@ -44,6 +45,11 @@ bool ResolveTarget(const char* pszPath, char* pszTarget, struct stat* pst, bool*
         }
         if (!S_ISLNK(pst->st_mode)) {
             *pbExists = true;
+            return true;
+        }
+        if (!bFollow) {
+            // The link itself is replaced: nothing of it is kept.
+            *pbExists = false;
             return true;
         }
         if (nLinks == kMaxLinks) {
@@ -148,11 +154,13 @@ void RemoveLeftovers(const char* pszTarget) {
 
 }  // namespace
 
-BOOL CAtomicFile::Create(const char* pszPath, mode_t nNewMode) {
+BOOL CAtomicFile::Create(const char* pszPath, mode_t nNewMode, LinkRule eLinks) {
     if (m_fd != -1 || pszPath == nullptr || pszPath[0] == '\0') return FALSE;
     struct stat stTarget;
     bool bExists = false;
-    if (!ResolveTarget(pszPath, m_szTarget, &stTarget, &bExists)) return FALSE;
+    if (!ResolveTarget(pszPath, m_szTarget, &stTarget, &bExists, eLinks == kFollowOwnLinks)) {
+        return FALSE;
+    }
     if (bExists && !MayReplace(m_szTarget, stTarget)) return FALSE;
     RemoveLeftovers(m_szTarget);
 

@@ -35,10 +35,16 @@ public:
     CAtomicFile(const CAtomicFile&) = delete;
     CAtomicFile& operator=(const CAtomicFile&) = delete;
 
+    // What a save does with a symbolic link at the path.
+    enum LinkRule {
+        kFollowOwnLinks,  // follow links of the saving user or root (see above)
+        kReplaceLinks,    // replace the link itself, never what it names
+    };
+
     // Creates the temporary file for the target of pszPath (see above); a new
     // file gets the permission bits nNewMode, whatever the umask. FALSE when
     // the target is refused or the file cannot be created (or one is open).
-    BOOL Create(const char* pszPath, mode_t nNewMode);
+    BOOL Create(const char* pszPath, mode_t nNewMode, LinkRule eLinks = kFollowOwnLinks);
     // FALSE when the bytes could not all be written; a failure sticks.
     BOOL Write(const void* pData, size_t nBytes);
     // Flushes the file to disk and renames it over the target. TRUE when the

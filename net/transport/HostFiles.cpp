@@ -77,7 +77,8 @@ BOOL WriteBufferToFile(const char* pszPath, const void* pData, int nLength) {
     struct stat st;
     if (lstat(pszPath, &st) == 0 && S_ISREG(st.st_mode)) nMode = st.st_mode & 07777;
     CAtomicFile file;
-    if (!file.Create(pszPath, nMode)) return FALSE;
+    // Key files: a link at the path is replaced, never followed.
+    if (!file.Create(pszPath, nMode, CAtomicFile::kReplaceLinks)) return FALSE;
     if (nLength > 0 && !file.Write(pData, static_cast<size_t>(nLength))) {
         file.Abandon();
         return FALSE;
