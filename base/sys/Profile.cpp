@@ -15,6 +15,7 @@
 #include "base/clib/HexDigit.h"
 #include "base/clib/PathFunc.h"
 #include "base/clib/SafeFormat.h"
+#include "base/clib/ValueText.h"
 #include "base/clib/Verify.h"
 #include "base/sys/SysApi.h"
 
@@ -967,4 +968,11 @@ extern "C" BOOL WriteProfileString(const char* lpAppName, const char* lpKeyName,
 
 extern "C" BOOL WriteProfileSection(const char* lpAppName, const char* lpString) {
     return WritePrivateProfileSection(lpAppName, lpString, kDefaultFile);
+}
+
+extern "C" BOOL WritePrivateProfileInt(const char* lpAppName, const char* lpKeyName, int nValue,
+                                       const char* lpFileName) {
+    char szValue[32];
+    clibSafeSprintf(szValue, sizeof(szValue), "%d", nValue);
+    return WritePrivateProfileString(lpAppName, lpKeyName, szValue, lpFileName);
 }
