@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Checks the library layers and the build graph, builds the Debug configuration with AddressSanitizer and
+# Checks the tree (formatting, generated tables, library layers and the build
+# graph), builds the Debug configuration with AddressSanitizer and
 # UndefinedBehaviorSanitizer, runs every test (fuzz corpora replayed as
 # tests), then builds and runs the concurrency tests under ThreadSanitizer.
 # Exit status: the tests' status, or 1 when they pass but a check failed.
@@ -11,8 +12,10 @@ scripts/deps.sh
 jobs=${QIM_JOBS:-$(nproc)}
 export QIM_JOBS=$jobs
 
-# The check takes a second; when it fails it is reported and the tests still run.
+# The checks take seconds; a failed one is reported and the tests still run.
 checks=0
+scripts/check_format.sh || checks=1
+scripts/check_generated.sh || checks=1
 
 cmake --preset asan --graphviz=build/asan/graph/targets.dot
 python3 scripts/check_layers.py build/asan/graph/targets.dot || checks=1
