@@ -1,6 +1,8 @@
 #include "base/clib/Alloc.h"
 
 #include <cstdlib>
+#include <string.h>
+
 #include <cstring>
 
 #include "base/clib/Verify.h"
@@ -45,4 +47,8 @@ extern "C" char* clibStrClone(const char* psz) {
     if (lpszTarget == nullptr) return nullptr;
     std::memcpy(lpszTarget, psz, nLen);
     return lpszTarget;
+}
+
+extern "C" void clibSecureZero(void* p, size_t nSize) {
+    if (p != nullptr && nSize > 0) explicit_bzero(p, nSize);
 }

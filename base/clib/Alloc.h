@@ -21,4 +21,9 @@ void* clibMemDup(const void* pData, int nLen);
 // A copy of the text with its zero; a one-byte empty text for NULL.
 char* clibStrClone(const char* psz);
 
+// Clears nSize bytes in a way the optimiser may not drop as a dead store: for
+// keys, schedules, passwords and plain texts about to be released or
+// replaced. NULL does nothing.
+void clibSecureZero(void* p, size_t nSize);
+
 }  // extern "C"

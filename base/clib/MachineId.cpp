@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/clib/Alloc.h"
 #include "base/clib/AtomicFile.h"
 #include "base/clib/GlobalDirs.h"
 #include "base/clib/SafeFormat.h"
@@ -57,6 +58,15 @@ Found TakeIdentifier(const char* pszText, const char* pszPrefix, const char* psz
     return Found::kIdentifier;
 }
 
+// The key text, wiped on every way out.
+struct KeyText {
+    char sz[MAX_PATH];
+    KeyText() = default;
+    KeyText(const KeyText&) = delete;
+    KeyText& operator=(const KeyText&) = delete;
+    ~KeyText() { clibSecureZero(sz, sizeof(sz)); }
+};
+
 bool WriteRecord(const char* pszFile, const BYTE* pRecord) {
     CAtomicFile file;
     return file.Create(pszFile, kFileMode) && file.Write(pRecord, kMachineIdRecordSize) &&
@@ -85,13 +95,13 @@ extern "C" BOOL clibLoadOrCreateGuidEx(CLIBRECORDCIPHER pfnCipher, const char* p
     std::memset(pszOut, 0, static_cast<size_t>(nSize));
     pszPrefix = OrEmpty(pszPrefix);
 
-    char szKey[MAX_PATH];
-    clibSafeSprintf(szKey, sizeof(szKey), "%s", pszKey);
-    if (bAddGlobalId) clibSafeCatPrintf(szKey, sizeof(szKey), "%s", clibGetGlobalId());
+    KeyText key;
+    clibSafeSprintf(key.sz, sizeof(key.sz), "%s", pszKey);
+    if (bAddGlobalId) clibSafeCatPrintf(key.sz, sizeof(key.sz), "%s", clibGetGlobalId());
 
     BYTE abyRecord[kMachineIdRecordSize];
     if (ReadRecord(pszFile, abyRecord) &&
-        pfnCipher(szKey, abyRecord, kMachineIdCipherSize, FALSE)) {
+        pfnCipher(key.sz, abyRecord, kMachineIdCipherSize, FALSE)) {
         abyRecord[kMachineIdRecordSize - 1] = 0;
         Found found = TakeIdentifier(reinterpret_cast<const char*>(abyRecord), pszPrefix, pszSuffix,
                                      pszOut, nSize);
@@ -113,7 +123,7 @@ extern "C" BOOL clibLoadOrCreateGuidEx(CLIBRECORDCIPHER pfnCipher, const char* p
     std::memset(abyRecord, 0, sizeof(abyRecord));
     clibSafeSprintf(reinterpret_cast<char*>(abyRecord), kMachineIdRecordSize, "%s%s%s", pszPrefix,
                     szGuid, OrEmpty(pszSuffix));
-    if (!pfnCipher(szKey, abyRecord, kMachineIdCipherSize, TRUE)) return FALSE;
+    if (!pfnCipher(key.sz, abyRecord, kMachineIdCipherSize, TRUE)) return FALSE;
     clibSetFileAttributes(pszFile, kAttributeNormal);
     bool bWritten = WriteRecord(pszFile, abyRecord);
     clibSetFileAttributes(pszFile, kAttributeHidden);

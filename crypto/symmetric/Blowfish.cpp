@@ -15,6 +15,11 @@ CBlowfish::CBlowfish(const void* pKey, int nKeyLength) : m_bKeySet(false) {
     SetKey(pKey, nKeyLength);
 }
 
+CBlowfish::~CBlowfish() {
+    crypto::WipeBytes(m_P, sizeof(m_P));
+    crypto::WipeBytes(m_S, sizeof(m_S));
+}
+
 void CBlowfish::CopyInitialTables() {
     std::memcpy(m_P, s_aInitP, sizeof(m_P));
     std::memcpy(m_S, s_aInitS, sizeof(m_S));

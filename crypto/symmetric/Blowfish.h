@@ -16,6 +16,8 @@ public:
     CBlowfish();
     // Initial tables keyed with nKeyLength bytes, taken cyclically.
     CBlowfish(const void* pKey, int nKeyLength);
+    // Wipes the keyed tables.
+    ~CBlowfish();
 
     // Mixes a key in; a keyed context starts again from the initial tables.
     // Only the first 72 bytes count. An empty key runs the schedule without

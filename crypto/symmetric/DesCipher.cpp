@@ -65,8 +65,12 @@ void CDesCipher::GetNullKeyText(char* pszBuffer, int nSize) {
 void CDesCipher::ZeroAll() {
     m_nMode = 0;
     m_wDirection = kDesEncrypt;
-    std::memset(m_abyKey, 0, sizeof(m_abyKey));
-    std::memset(m_aSchedule, 0, sizeof(m_aSchedule));
+    crypto::WipeBytes(m_abyKey, sizeof(m_abyKey));
+    crypto::WipeBytes(m_aSchedule, sizeof(m_aSchedule));
+}
+
+CDesCipher::~CDesCipher() {
+    ZeroAll();
 }
 
 CDesCipher::CDesCipher(int nMode) {
@@ -94,6 +98,8 @@ CDesCipher::CDesCipher(const void* pKey, int nLength, int nMode) {
 }
 
 void CDesCipher::SetKey(const char* pszKey, int nMode) {
+    // A shorter key of another mode would leave bytes of the old one behind.
+    ZeroAll();
     m_nMode = nMode;
     char szText[kDesKeyTextMax + 1] = {0};
     if (pszKey == nullptr) {

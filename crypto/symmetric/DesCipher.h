@@ -37,9 +37,12 @@ public:
     // At most 259 of the bytes, taken as a text: the key ends at the first zero
     // byte among them.
     CDesCipher(const void* pKey, int nLength, int nMode);
+    // Wipes the derived keys and the schedules.
+    ~CDesCipher();
 
     // Derives the key of the mode from the text (at most 259 characters; NULL
-    // means the null-key text) and builds the enciphering schedules.
+    // means the null-key text) and builds the enciphering schedules; the
+    // previous key and schedules are wiped first.
     void SetKey(const char* pszKey, int nMode);
 
     // Enciphers (deciphers) every unit in place. False, with the buffer
@@ -103,7 +106,7 @@ private:
     bool Cipher(int nDirection, void* pBuffer, int nLength);
     void RebuildSchedules();
     void DeriveKey(char* pszText, BYTE* pKey, int nLength);
-    void ZeroAll();
+    void ZeroAll();  // a wipe the compiler keeps
 
     int m_nMode;
     WORD m_wDirection;  // kDesEncrypt or kDesDecrypt: what the schedules are built for

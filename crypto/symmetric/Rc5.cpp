@@ -91,3 +91,7 @@ int TRC5::DecryptBuffer(const BYTE* pData, int nLength, BYTE* pOut, int nCapacit
     return FramedDecryptBuffer(this, CipherEachBlock<TRC5, kRc5Block, false>, kRc5Block, pData,
                                nLength, pOut, nCapacity);
 }
+
+TRC5::~TRC5() {
+    crypto::WipeBytes(m_aS, sizeof(m_aS));
+}

@@ -61,6 +61,12 @@ CSandBox::CSandBox() : m_nSalt1(0), m_nSalt2(0) {
     Reset();
 }
 
+CSandBox::~CSandBox() {
+    crypto::WipeBytes(m_abyBlock, sizeof(m_abyBlock));
+    crypto::WipeBytes(&m_nSalt1, sizeof(m_nSalt1));
+    crypto::WipeBytes(&m_nSalt2, sizeof(m_nSalt2));
+}
+
 WORD CSandBox::ReadWord(size_t nOffset) const {
     return crypto::LoadLe16(m_abyBlock + nOffset);
 }

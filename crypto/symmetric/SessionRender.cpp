@@ -4,6 +4,7 @@
 #include <new>
 
 #include "crypto/symmetric/Blowfish.h"
+#include "crypto/symmetric/ByteOrder.h"
 #include "crypto/symmetric/DesCipher.h"
 #include "crypto/symmetric/Idea.h"
 #include "crypto/symmetric/Rc2.h"
@@ -103,6 +104,8 @@ TSessionRender::TSessionRender() : m_nType(0), m_pCipher(nullptr) {
 
 TSessionRender::~TSessionRender() {
     delete m_pCipher;
+    m_pCipher = nullptr;
+    crypto::WipeBytes(m_szKey, sizeof(m_szKey));
 }
 
 bool TSessionRender::SetCipherType(int nType) {
@@ -115,7 +118,7 @@ bool TSessionRender::SetCipherType(int nType) {
 bool TSessionRender::SetKey(const BYTE* pKey, int nLength) {
     delete m_pCipher;
     m_pCipher = nullptr;
-    std::memset(m_szKey, 0, sizeof(m_szKey));
+    crypto::WipeBytes(m_szKey, sizeof(m_szKey));
     if (pKey != nullptr && nLength > 0) {
         std::memcpy(
             m_szKey, pKey,

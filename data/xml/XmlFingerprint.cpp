@@ -22,10 +22,15 @@ public:
         InitializeCriticalSection(&m_cs);
         Set(XML_FINGERPRINT_DEFAULT_KEY);
     }
-    ~CFingerprintKey() { DeleteCriticalSection(&m_cs); }
+    ~CFingerprintKey() {
+        clibSecureZero(m_szKey, sizeof(m_szKey));
+        DeleteCriticalSection(&m_cs);
+    }
 
+    // A shorter key must not leave the old one's tail behind.
     void Set(const char* pszKey) {
         CAutoLock lock(&m_cs);
+        clibSecureZero(m_szKey, sizeof(m_szKey));
         std::strcpy(m_szKey, pszKey);
     }
     void Get(char* pszBuffer, int nSize) {
@@ -123,6 +128,7 @@ bool GetItemFingerprint(const CXMLCore& xml, const char* pszPath, char* pszOut, 
     char szKey[XML_FINGERPRINT_MAX_KEY + 1];
     XmlGetFingerprintKey(szKey, sizeof(szKey));
     CBlowfish blowfish(szKey, static_cast<int>(std::strlen(szKey)));
+    clibSecureZero(szKey, sizeof(szKey));
     // Whole blocks are enciphered; the last used mod 8 bytes stay plain.
     blowfish.Encrypt(pszText, nUsed / kBlowfishBlock * kBlowfishBlock);
     char szHex[kHexDigits + 1];
