@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 
 extern "C" {
 
@@ -27,3 +28,12 @@ char* clibStrClone(const char* psz);
 void clibSecureZero(void* p, size_t nSize);
 
 }  // extern "C"
+
+// Frees a clibMalloc block: the deleter of std::unique_ptr over such blocks.
+struct CClibFree {
+    void operator()(void* p) const { clibFree(p, __FILE__, __LINE__); }
+};
+// An owned clibMalloc block, freed on every way out of its scope; T is the
+// element type with [] for an array (TClibBlock<BYTE[]>).
+template <class T>
+using TClibBlock = std::unique_ptr<T, CClibFree>;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "base/clib/Alloc.h"
@@ -246,21 +247,20 @@ bool CIXCommon::ReadFieldLine() {
     IXLineEnd eol = LineEnd();
     int nEnd = SearchEnd();
     int nOffset = IXFindLine(m_pBuffer, nEnd, eol, IXFieldLine(m_dwPkgOpt));
-    auto* pList = new (std::nothrow) IXFieldList;
+    std::unique_ptr<IXFieldList> pList(new (std::nothrow) IXFieldList);
     if (pList == nullptr) {
         Trace(kOp, kAddInfoFailed);
         return false;
     }
-    const char* pszError = IXReadFieldLine(m_pBuffer, nEnd, eol, nOffset, m_dwPkgOpt, pList);
+    const char* pszError =
+        IXReadFieldLine(m_pBuffer, nEnd, eol, nOffset, m_dwPkgOpt, pList.get());
     bool bInfos = (m_dwPkgOpt & IXPKGOPT_FIELDINFOS) != 0;
     if (pszError == nullptr && bInfos && !m_aFieldInfos.AppendArray(pList->aInfo, pList->nCount)) {
         Trace(kOp, kAddInfoFailed);
-        delete pList;
         return false;
     }
     if (pszError != nullptr) {
         if (IXGetLogSwitch()) IXTrace("%s\n", pszError);
-        delete pList;
         return false;
     }
 
@@ -272,7 +272,7 @@ bool CIXCommon::ReadFieldLine() {
         m_awFieldIdxs[i] = static_cast<WORD>(i);
         m_awKeys[i] = pList->anKey[i] >= 0 ? static_cast<WORD>(pList->anKey[i]) : kIXNoField;
     }
-    delete pList;
+    pList.reset();
     if (!InitReverseIdxs()) {
         Trace(kOp, kReverseError);
         return false;

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "base/clib/Alloc.h"
@@ -144,13 +145,13 @@ bool CIXDict::ImportFromXML(const char* pszPath) {
     const char* pszBuildNo = xml.GetNodeText("root/buildno");
     m_wBuildNo = static_cast<WORD>(pszBuildNo != nullptr ? std::atol(pszBuildNo) : 0);
 
-    auto* pTypes = new (std::nothrow) NameTable;
-    auto* pAligns = new (std::nothrow) NameTable;
+    std::unique_ptr<NameTable> pTypes(new (std::nothrow) NameTable);
+    std::unique_ptr<NameTable> pAligns(new (std::nothrow) NameTable);
     bool bOk = pTypes != nullptr && pAligns != nullptr;
-    if (bOk && !ReadNames(xml, "root/types/type", "type", pTypes)) {
+    if (bOk && !ReadNames(xml, "root/types/type", "type", pTypes.get())) {
         bOk = Fail(kXmlImportTooManyTypes);
     }
-    if (bOk && !ReadNames(xml, "root/aligns/align", "align", pAligns)) {
+    if (bOk && !ReadNames(xml, "root/aligns/align", "align", pAligns.get())) {
         bOk = Fail(kXmlImportTooManyAligns);
     }
 
@@ -193,8 +194,8 @@ bool CIXDict::ImportFromXML(const char* pszPath) {
             bOk = Fail(kXmlImportFieldsRefused);
         }
     }
-    delete pTypes;
-    delete pAligns;
+    pTypes.reset();
+    pAligns.reset();
     if (!bOk) return false;
 
     // Structures: per session the request, then the response.
@@ -218,8 +219,8 @@ bool CIXDict::ImportFromXML(const char* pszPath) {
         if (static_cast<WORD>(IXAttrNumber(xml, structs[i], "id", 0)) == 0) return false;
     }
 
-    IXFieldRef* pRefs = static_cast<IXFieldRef*>(
-        clibMalloc(sizeof(IXFieldRef) * kMaxStructItems, __FILE__, __LINE__));
+    TClibBlock<IXFieldRef[]> pRefs(static_cast<IXFieldRef*>(
+        clibMalloc(sizeof(IXFieldRef) * kMaxStructItems, __FILE__, __LINE__)));
     if (pRefs == nullptr) return Fail(kXmlImportStructRefused);
     for (int i = 0; i < structs.GetCount() && bOk; ++i) {
         int nRefs = 0;
@@ -236,11 +237,10 @@ bool CIXDict::ImportFromXML(const char* pszPath) {
             }
         }
         auto wStructID = static_cast<WORD>(IXAttrNumber(xml, structs[i], "id", 0));
-        if (bOk && !RegisterStructAndFields(wStructID, pRefs, nRefs, false, true)) {
+        if (bOk && !RegisterStructAndFields(wStructID, pRefs.get(), nRefs, false, true)) {
             bOk = Fail(kXmlImportStructRefused);
         }
     }
-    clibFree(pRefs, __FILE__, __LINE__);
     return bOk;
 }
 
