@@ -1,5 +1,6 @@
 // The library allocator and the allocation helpers paired with it. The
-// location arguments are accepted for tracing and ignored.
+// location arguments are accepted for tracing and ignored; every caller
+// passes __FILE__, __LINE__.
 #pragma once
 
 #include <cstddef>

@@ -43,7 +43,7 @@ bool EncodeProtectedText(const char* pszText, WORD wFlag, DWORD dwMask, char* ps
     size_t nBlob = c + kTrailerBytes;
     if (static_cast<size_t>(nOutSize) <= 5 * nBlob + 2 * (nBlob / kBytesPerLine) + 32) return false;
 
-    BYTE* pBlob = static_cast<BYTE*>(clibMalloc(nBlob, "", 0));
+    BYTE* pBlob = static_cast<BYTE*>(clibMalloc(nBlob, __FILE__, __LINE__));
     if (pBlob == nullptr) return false;
     std::memset(pBlob, 0, nBlob);
     BYTE* pMaterial = pBlob + kHeaderBytes + c;
@@ -70,7 +70,7 @@ bool EncodeProtectedText(const char* pszText, WORD wFlag, DWORD dwMask, char* ps
                             i + 1 < nBlob ? "," : "", (i + 1) % kBytesPerLine == 0 ? "\r\n" : "");
     }
     clibSafeSprintf(pszOut + nPos, nOutSize - nPos, "};");
-    clibFree(pBlob, "", 0);
+    clibFree(pBlob, __FILE__, __LINE__);
     return true;
 }
 
@@ -81,7 +81,7 @@ const char* DecodeProtectedText(const BYTE* pBlob, int nLength, DWORD dwMask, ch
     size_t nBlob = static_cast<size_t>(nLength);
     if (nBlob < kTrailerBytes) return kEmptyText;
 
-    BYTE* pWork = static_cast<BYTE*>(clibMalloc(nBlob, "", 0));
+    BYTE* pWork = static_cast<BYTE*>(clibMalloc(nBlob, __FILE__, __LINE__));
     if (pWork == nullptr) return kEmptyText;
     std::memcpy(pWork, pBlob, nBlob);
     MaskWords(pWork, nBlob, dwMask);
@@ -104,6 +104,6 @@ const char* DecodeProtectedText(const BYTE* pBlob, int nLength, DWORD dwMask, ch
         }
     }
     crypto::WipeBytes(pWork, nBlob);
-    clibFree(pWork, "", 0);
+    clibFree(pWork, __FILE__, __LINE__);
     return pszResult;
 }

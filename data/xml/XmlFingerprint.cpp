@@ -59,12 +59,12 @@ bool AppendLine(const char* pszName, const char* pszText, char** ppszBuffer, int
         long long nNewCapacity = *pnCapacity + (nNeed >= kGrowth ? nNeed : kGrowth);
         char* pszNew =
             nNewCapacity <= 0x7FFFFFFF
-                ? static_cast<char*>(clibMalloc(static_cast<size_t>(nNewCapacity), "", 0))
+                ? static_cast<char*>(clibMalloc(static_cast<size_t>(nNewCapacity), __FILE__, __LINE__))
                 : nullptr;
         CLIB_VERIFY_TEXT(pszNew != nullptr, "(*lppszBuffer)!=NULL");
         if (pszNew == nullptr) return false;
         if (*pnUsed > 0) std::memcpy(pszNew, *ppszBuffer, static_cast<size_t>(*pnUsed));
-        clibFree(*ppszBuffer, "", 0);
+        clibFree(*ppszBuffer, __FILE__, __LINE__);
         *ppszBuffer = pszNew;
         *pnCapacity = static_cast<int>(nNewCapacity);
     }
@@ -122,7 +122,7 @@ bool GetItemFingerprint(const CXMLCore& xml, const char* pszPath, char* pszOut, 
     char* pszText = nullptr;
     int nCapacity = 0, nUsed = 0;
     if (!AppendFingerprintText(xml, hItem, &pszText, &nCapacity, &nUsed, bWithAttributes)) {
-        clibFree(pszText, "", 0);
+        clibFree(pszText, __FILE__, __LINE__);
         return false;
     }
     char szKey[XML_FINGERPRINT_MAX_KEY + 1];
@@ -134,6 +134,6 @@ bool GetItemFingerprint(const CXMLCore& xml, const char* pszPath, char* pszOut, 
     char szHex[kHexDigits + 1];
     clibMD5HexOfBuffer(pszText, nUsed, szHex);
     if (pszOut != nullptr && nSize > 0) clibSafeSprintf(pszOut, nSize, "%s", szHex);
-    clibFree(pszText, "", 0);
+    clibFree(pszText, __FILE__, __LINE__);
     return true;
 }
