@@ -492,11 +492,32 @@ private:
     WORD AppendField(WORD wFieldID);
     bool AddRowField(const char* pszOp, WORD wFieldID, const char* pszKey, WORD* pwPos);
     bool EnsureRowStarted(const char* pszOp, const char* pszFailure);
-    bool SetTextValue(const char* pszOp, WORD wFieldID, const char* pszKey, const char* pszValue,
+
+    // A field named by ID or by key: all that the by-ID and by-key setters
+    // differ in. Each pair of public setters funnels into one helper below.
+    struct FieldName {
+        WORD wFieldID;
+        const char* pszKey;
+        bool bByKey;
+    };
+    static FieldName ByID(WORD wFieldID) { return {wFieldID, nullptr, false}; }
+    static FieldName ByKey(const char* pszKey) { return {0, pszKey, true}; }
+    // ID 0 or no key: refused by the raw setter.
+    static bool IsUnnamed(const FieldName& field) {
+        return field.bByKey ? field.pszKey == nullptr : field.wFieldID == 0;
+    }
+    bool SetRaw(const FieldName& field, const void* pData, WORD wLength, bool bEncipher,
+                bool bBase64, bool bConvert);
+    // ByID(0) appends.
+    bool SetTextValue(const char* pszOp, const FieldName& field, const char* pszValue,
                       bool bProtect, const char* pszFailure);
-    bool SetRawByIDOrKey(WORD wFieldID, const char* pszKey, const void* pData, WORD wLength,
-                         bool bEncipher, bool bBase64, bool bConvert);
-    bool SetNestedValue(WORD wFieldID, const char* pszKey, const CIXCommon* pNested);
+    bool SetValue(const FieldName& field, const char* pszValue, bool bProtect);
+    bool SetValue4X(const FieldName& field, const char* pszValue, bool bAs4X);
+    // A flag (DWORD) or a long (int) as decimal text.
+    bool SetNumberValue(const FieldName& field, bool bFlag, long long nValue);
+    bool SetBinaryValue(const FieldName& field, const void* pData, WORD wLength, bool bEncipher,
+                        bool bBase64);
+    bool SetNestedValue(const FieldName& field, const CIXCommon* pNested);
     bool NestedTooLong(const char* pszOp, const CIXCommon* pNested);
     int NestedFieldIDs(BYTE* pOut) const;
     bool CloseRequest(const char* pszOp);
