@@ -200,6 +200,10 @@ private:
     const char* CheckRef(WORD wStructID, const IXFieldRef& ref, bool bFromImport) const;
     void SwapContents(CIXDict& other);
     void SwapMapper(CIXDict& other);
+    // The phases of LoadMapperFromFile and of ImportFromXML, one object a
+    // load (IXDictMapper.cpp, IXDictXml.cpp).
+    class MapperReader;
+    class XmlImporter;
 
     TIXTable<IXFieldInfo> m_aFields;
     TIXTable<IXStructInfo> m_aStructs;  // each structure owns its references
