@@ -19,6 +19,16 @@
 #include "base/sys/Types.h"
 #include "crypto/symmetric/AlgoBase.h"
 
+// The modes above.
+constexpr int kDesModeSingle = 0;
+constexpr int kDesModeOneKeyTriple = 1;
+constexpr int kDesModeTwoKeyTriple = 2;
+constexpr int kDesModeThreeKeyTriple = 3;
+// Their unit lengths: modes 0 and 1, mode 2, mode 3.
+constexpr int kDesUnitSingle = 8;
+constexpr int kDesUnitDouble = 16;
+constexpr int kDesUnitTriple = 24;
+
 constexpr int kDesKeyTextMax = 259;    // characters of a key text that count
 constexpr int kDesScheduleWords = 32;  // 16 rounds x 2 cooked words
 constexpr int kDesEncrypt = 0;         // schedule directions

@@ -4,10 +4,8 @@
 
 namespace {
 
-constexpr int kRecordMode = 3;
-
 BOOL DesRecordCipher(const char* pszKey, BYTE* pData, int nLength, BOOL bEncrypt) {
-    CDesCipher cipher(pszKey, kRecordMode);
+    CDesCipher cipher(pszKey, kDesModeThreeKeyTriple);
     bool bDone = bEncrypt ? cipher.Encrypt(pData, nLength) : cipher.Decrypt(pData, nLength);
     return bDone ? TRUE : FALSE;
 }

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int kDesMode = 1;
 constexpr size_t kHeaderBytes = 4;
 constexpr size_t kKeyBytes = 32;
 constexpr size_t kTrailerBytes = kHeaderBytes + kKeyBytes;
@@ -55,7 +54,7 @@ bool EncodeProtectedText(const char* pszText, WORD wFlag, DWORD dwMask, char* ps
 
     char szKey[kKeyBytes + 1];
     KeyTextOf(pMaterial, szKey);
-    CDesCipher des(szKey, kDesMode);
+    CDesCipher des(szKey, kDesModeOneKeyTriple);
     crypto::WipeBytes(szKey, sizeof(szKey));
     crypto::StoreLe16(pBlob + 2, static_cast<uint16_t>(c));
     std::memcpy(pBlob + kHeaderBytes, pszText, n);
@@ -93,7 +92,7 @@ const char* DecodeProtectedText(const BYTE* pBlob, int nLength, DWORD dwMask, ch
     if (bShape) {
         char szKey[kKeyBytes + 1];
         KeyTextOf(pWork + kHeaderBytes + c, szKey);
-        CDesCipher des(szKey, kDesMode);
+        CDesCipher des(szKey, kDesModeOneKeyTriple);
         crypto::WipeBytes(szKey, sizeof(szKey));
         BYTE* pText = pWork + kHeaderBytes;
         des.Decrypt(pText, static_cast<int>(c));

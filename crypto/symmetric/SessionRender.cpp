@@ -80,13 +80,13 @@ TBlockTransformation* MakeCipher(int nType, const BYTE* pKey, int nLength) {
             if (nLength < kIdeaKeyBytes) return nullptr;
             return new (std::nothrow) TIDEA(pKey);
         case kTypeDes3:
-            return new (std::nothrow) T3DES(3, pKey, nLength);
+            return new (std::nothrow) T3DES(kDesModeThreeKeyTriple, pKey, nLength);
         case kTypeDes2:
-            return new (std::nothrow) T3DES(2, pKey, nLength);
+            return new (std::nothrow) T3DES(kDesModeTwoKeyTriple, pKey, nLength);
         case kTypeDes1:
-            return new (std::nothrow) T3DES(1, pKey, nLength);
+            return new (std::nothrow) T3DES(kDesModeOneKeyTriple, pKey, nLength);
         case kTypeDes0:
-            return new (std::nothrow) T3DES(0, pKey, nLength);
+            return new (std::nothrow) T3DES(kDesModeSingle, pKey, nLength);
         case kTypeBlowfish:
             return new (std::nothrow) TBLOWFIS(pKey, nLength);
         case kTypeSm4:

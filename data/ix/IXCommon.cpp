@@ -25,7 +25,6 @@ constexpr DWORD kHostAnswerHeaded = 0x520;
 constexpr DWORD kStrictDropped = 0x8D0;
 constexpr DWORD kRecordSetWrite = 0x830;
 constexpr DWORD kHeadedRecordSetDropped = 0x4C0;
-constexpr DWORD kHeadedBits = 0x0E;
 constexpr DWORD kStyleBits = 0x3F;
 constexpr DWORD kPkgOptSwitches = 0xFF00;
 constexpr int kNumberText = 260;
@@ -193,7 +192,7 @@ bool CIXCommon::CreateStructAs(const char* pszStructName, char* pBuffer, DWORD d
     m_bClosed = false;
 
     DWORD dwMode = dwStyle & IXSTYLE_MODEMASK;
-    bool bReadSide = (dwStyle & kHeadedBits) == 0;
+    bool bReadSide = (dwStyle & IXSTYLE_WRITEMODES) == 0;
     if (bReadSide) {
         if (m_dwLength > 0 && m_pBuffer[m_dwLength - 1] == '\0') --m_dwLength;
         m_bClosed = true;
@@ -377,7 +376,7 @@ bool CIXCommon::CreateStructToNodeRead(const char* pszStructName, char* pBuffer,
 bool CIXCommon::CreateStructToHostWrite(const char* pszStructName, char* pBuffer, DWORD dwCapacity,
                                         DWORD dwRequestOpt, bool bStrict) {
     DWORD dwPkgOpt = dwRequestOpt & ~IXPKGOPT_TYPEMASK;
-    dwPkgOpt |= (dwPkgOpt & kHeadedBits) ? kHostAnswerHeaded : IXPKGTYPE_ANSWER;
+    dwPkgOpt |= (dwPkgOpt & IXPKGOPT_HEADEDFORMS) ? kHostAnswerHeaded : IXPKGTYPE_ANSWER;
     if (bStrict) dwPkgOpt &= ~kStrictDropped;
     return OpenAs("CreateStructToHostWrite", pszStructName, pBuffer, 0, dwCapacity, IXSTYLE_WRITE,
                   dwPkgOpt);
@@ -399,7 +398,7 @@ bool CIXCommon::CreateStructToRSWrite(const char* pszStructName, char* pBuffer, 
     if (bInherit) InheritFrom(*pParent);
     DWORD dwPkgOpt = (pParent->m_dwPkgOpt & ~(IXPKGOPT_TYPEMASK | IXPKGOPT_NODICT));
     dwPkgOpt |= kRecordSetWrite;
-    if (dwPkgOpt & kHeadedBits) dwPkgOpt &= ~kHeadedRecordSetDropped;
+    if (dwPkgOpt & IXPKGOPT_HEADEDFORMS) dwPkgOpt &= ~kHeadedRecordSetDropped;
     return OpenAs(kOp, pszStructName, pBuffer, 0, dwCapacity, IXSTYLE_WRITE, dwPkgOpt);
 }
 

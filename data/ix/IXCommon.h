@@ -40,6 +40,7 @@ enum : DWORD {
     IXSTYLE_READ = 1,
     IXSTYLE_WRITE = 2,
     IXSTYLE_MODEMASK = 0x0F,
+    IXSTYLE_WRITEMODES = 0x0E,  // mode bits 1-3: any of them makes a writer
     IXSTYLE_GROWABLE = 0x10,   // the data set may replace the buffer by a larger one it owns
     IXSTYLE_HEXVALUES = 0x20,  // values are handed in and out with hex escapes
 };
@@ -464,9 +465,9 @@ private:
     WORD StructNumber() const;
 
     // Mode tests: writers need bits 1-3 of the mode, readers none of them.
-    bool IsWriteMode() const { return (m_dwStyle & 0x0E) != 0; }
+    bool IsWriteMode() const { return (m_dwStyle & IXSTYLE_WRITEMODES) != 0; }
     bool IsReadMode() const { return (m_dwStyle & IXSTYLE_MODEMASK) == IXSTYLE_READ; }
-    bool IsHeaded() const { return (m_dwPkgOpt & 0x0E) != 0; }
+    bool IsHeaded() const { return (m_dwPkgOpt & IXPKGOPT_HEADEDFORMS) != 0; }
     DWORD Kind() const { return m_dwPkgOpt & IXPKGOPT_TYPEMASK; }
     bool HasSummary() const { return IXHasSummary(m_dwPkgOpt); }
     IXLineEnd LineEnd() const { return IXGetLineEnd(m_dwPkgOpt); }

@@ -434,7 +434,9 @@ bool CIXCommon::SetItemBinaryValue(const char* pszKey, const void* pData, WORD w
 
 bool CIXCommon::NestedTooLong(const char* pszOp, const CIXCommon* pNested) {
     if (pNested == nullptr) return !Fatal(pszOp, kDataEmpty, IXFATAL_TOO_LONG);
-    if (pNested->GetDataLength() >= 0xFFFF) return !Fatal(pszOp, kDataTooBig, IXFATAL_TOO_LONG);
+    if (pNested->GetDataLength() > static_cast<DWORD>(kIXMaxValueLength)) {
+        return !Fatal(pszOp, kDataTooBig, IXFATAL_TOO_LONG);
+    }
     return false;
 }
 

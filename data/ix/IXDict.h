@@ -21,6 +21,8 @@
 constexpr WORD kIXDictFormat = 4;
 constexpr int kIXDictExtensionSize = 32;
 constexpr UINT kIXDictCodePage = 936;
+// Records of each mapper table (a 16-bit count in the binary form).
+constexpr int kIXMaxMapperRecords = 0xFFFF;
 
 class CIXDict {
 public:

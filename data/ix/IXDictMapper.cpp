@@ -27,7 +27,6 @@ using namespace ixdict;
 namespace {
 
 constexpr char kSource[] = "IXStdImplV2";
-constexpr int kMaxMapperRecords = 65535;
 constexpr int kMaxDerivations = 512;
 constexpr int kMaxExtFields = 128;
 
@@ -74,15 +73,15 @@ void CIXDict::ClearMapper() {
 }
 
 void CIXDict::AddMappedFieldInfo(const IXFieldInfo* pInfo) {
-    if (pInfo == nullptr || m_aNames.GetCount() >= kMaxMapperRecords) return;
+    if (pInfo == nullptr || m_aNames.GetCount() >= kIXMaxMapperRecords) return;
     bool bAdded = m_aNames.Append(*pInfo);
     IX_VERIFY_TEXT(kSource, bAdded, "pTheFieldInfo");
 }
 
 void CIXDict::AddMappedStruct(WORD wStructID, const WORD* pwFieldIDs, const WORD* pwPositions,
                               int nCount) {
-    if (pwFieldIDs == nullptr || pwPositions == nullptr || nCount < 0 || nCount > 0xFFFF ||
-        m_aRelocs.GetCount() >= kMaxMapperRecords) {
+    if (pwFieldIDs == nullptr || pwPositions == nullptr || nCount < 0 || nCount > kIXMaxStructRefs ||
+        m_aRelocs.GetCount() >= kIXMaxMapperRecords) {
         return;
     }
     // The table owns the two blocks once the record is in it.

@@ -28,8 +28,7 @@
 namespace {
 
 constexpr int kDeclTextMax = 260;  // declaration names and values of this length are skipped
-constexpr int kCipherUnit = 24;    // DES mode 3 enciphers 24-byte units
-constexpr int kCipherMode = 3;
+constexpr int kCipherUnit = kDesUnitTriple;  // the enciphered layout is DES mode 3
 constexpr int kLengthField = 4;
 
 inline bool IsSpace(char c) {
@@ -450,7 +449,7 @@ bool CXML::LoadFromFile(const char* pszPath, const char* pszKey, UINT nCodePage)
                                              kCipherUnit * kCipherUnit) {
         return false;
     }
-    CDesCipher des(pszKey, kCipherMode);
+    CDesCipher des(pszKey, kDesModeThreeKeyTriple);
     des.Decrypt(data.Get() + kLengthField, nLength - kLengthField);
     return LoadFromBuffer(data.Get() + kLengthField, nPlain, nCodePage);
 }
