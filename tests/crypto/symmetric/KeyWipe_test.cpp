@@ -64,6 +64,17 @@ Holder HolderOf(std::string name, std::function<T*(void*, const std::string&)> f
             [](void* p) { static_cast<T*>(p)->~T(); }};
 }
 
+// A cipher of the factory keyed with the key's bytes and its length, then
+// the class's own arguments.
+template <class T, class... Args>
+Holder BufferCipherOf(std::string name, Args... args) {
+    return HolderOf<T>(std::move(name), [args...](void* p, const std::string& key) {
+        auto* pCipher = new (p) T(KeyBytes(key), KeyLength(key), args...);
+        UseBuffers(pCipher);
+        return pCipher;
+    });
+}
+
 std::vector<Holder> Holders() {
     std::vector<Holder> holders;
     for (int nMode = 0; nMode <= 3; ++nMode) {
@@ -77,40 +88,20 @@ std::vector<Holder> Holders() {
             }));
     }
     holders.push_back(HolderOf<T3DES>("T3DES", [](void* p, const std::string& key) {
-        auto* pDes = new (p) T3DES(3, KeyBytes(key), KeyLength(key));
+        auto* pDes = new (p) T3DES(kDesModeThreeKeyTriple, KeyBytes(key), KeyLength(key));
         UseBuffers(pDes);
         return pDes;
     }));
     holders.push_back(HolderOf<CBlowfish>("CBlowfish", [](void* p, const std::string& key) {
         return new (p) CBlowfish(key.data(), KeyLength(key));
     }));
-    holders.push_back(HolderOf<TBLOWFIS>("TBLOWFIS", [](void* p, const std::string& key) {
-        auto* pCipher = new (p) TBLOWFIS(KeyBytes(key), KeyLength(key));
-        UseBuffers(pCipher);
-        return pCipher;
-    }));
-    holders.push_back(HolderOf<TRC2>("TRC2", [](void* p, const std::string& key) {
-        auto* pCipher = new (p) TRC2(KeyBytes(key), KeyLength(key), 1024);
-        UseBuffers(pCipher);
-        return pCipher;
-    }));
-    holders.push_back(HolderOf<TRC5>("TRC5", [](void* p, const std::string& key) {
-        auto* pCipher = new (p) TRC5(KeyBytes(key), KeyLength(key), 12);
-        UseBuffers(pCipher);
-        return pCipher;
-    }));
-    holders.push_back(HolderOf<TRC6>("TRC6", [](void* p, const std::string& key) {
-        auto* pCipher = new (p) TRC6(KeyBytes(key), KeyLength(key), 20);
-        UseBuffers(pCipher);
-        return pCipher;
-    }));
+    holders.push_back(BufferCipherOf<TBLOWFIS>("TBLOWFIS"));
+    holders.push_back(BufferCipherOf<TRC2>("TRC2", 1024));
+    holders.push_back(BufferCipherOf<TRC5>("TRC5", 12));
+    holders.push_back(BufferCipherOf<TRC6>("TRC6", 20));
+    holders.push_back(BufferCipherOf<TSM4>("TSM4"));
     holders.push_back(HolderOf<TIDEA>("TIDEA", [](void* p, const std::string& key) {
         auto* pCipher = new (p) TIDEA(KeyBytes(key));
-        UseBuffers(pCipher);
-        return pCipher;
-    }));
-    holders.push_back(HolderOf<TSM4>("TSM4", [](void* p, const std::string& key) {
-        auto* pCipher = new (p) TSM4(KeyBytes(key), KeyLength(key));
         UseBuffers(pCipher);
         return pCipher;
     }));
