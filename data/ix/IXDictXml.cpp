@@ -357,9 +357,11 @@ bool CIXDict::ExportToXML(const char* pszPath) const {
     // of the first of them in the table; the even one is the request.
     HXMLITEM hSessions = bOk ? doc.CreateByPath("root/sessions", XIT_ELEMENT, 0) : nullptr;
     bOk = hSessions != nullptr;
-    auto* pabyDone = static_cast<BYTE*>(clibAllocBlock(0x10000 / 16));
+    // One bit per pair of structure IDs.
+    constexpr int kDoneBytes = 0x10000 / 2 / 8;
+    auto* pabyDone = static_cast<BYTE*>(clibAllocBlock(kDoneBytes));
     bOk = bOk && pabyDone != nullptr;
-    if (pabyDone != nullptr) std::memset(pabyDone, 0, 0x10000 / 16);
+    if (pabyDone != nullptr) std::memset(pabyDone, 0, kDoneBytes);
     for (int i = 0; i < m_aStructs.GetCount() && bOk; ++i) {
         WORD wEven = m_aStructs[i].m_wStructID & ~1;
         BYTE& cDone = pabyDone[wEven >> 4];
