@@ -18,15 +18,23 @@ list_files() {
     fi
 }
 
+[[ -f .clang-format ]] || { echo "no .clang-format in $(pwd)"; exit 1; }
 command -v clang-format >/dev/null || { echo "clang-format is missing (scripts/deps.sh installs it)"; exit 1; }
 jobs=${QIM_JOBS:-$(nproc)}
 fix=0
 if [[ ${1:-} == --fix ]]; then fix=1; fi
 
-# clang-format names each file that differs in its first complaint.
-differing=$(list_files | { xargs -0 -r -n 64 -P "$jobs" clang-format --style=file --dry-run \
-    --Werror --ferror-limit=1 2>&1 || true; } |
-    sed -n 's/^\(.*\):[0-9]*:[0-9]*: error: code should be clang-formatted.*/\1/p' | sort -u)
+# clang-format names each file that differs in its first complaint. Each batch
+# writes its names to a file of its own: the complaints of parallel batches
+# would interleave on one pipe.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+list_files | xargs -0 -r -n 64 -P "$jobs" bash -c '
+    clang-format --style=file --dry-run --Werror --ferror-limit=1 "$@" 2>&1 |
+        sed -n "s/^\(.*\):[0-9]*:[0-9]*: error: code should be clang-formatted.*/\1/p" \
+            >"$(mktemp -p "$0")"
+    exit 0' "$work"
+differing=$(cat "$work"/* 2>/dev/null | sort -u)
 
 if [[ -z $differing ]]; then exit 0; fi
 if ((fix)); then
