@@ -38,7 +38,7 @@ TClibPlex* TClibPlex::Create(TClibPlex*& pHead, DWORD nMax, DWORD cbElement) {
     if (nBytes <= 0xFFFFFFFFull) {
         pBucket = static_cast<TClibPlex*>(clibMalloc(static_cast<size_t>(nBytes), __FILE__, __LINE__));
     }
-    CLIB_VERIFY(pBucket!=NULL);
+    CLIB_VERIFY_TEXT(pBucket != NULL, "pBucket!=NULL");
     if (pBucket == nullptr) return nullptr;
     pBucket->pNext = pHead;
     pHead = pBucket;
