@@ -4,7 +4,7 @@
 // allocator calls nothing that takes another lock.
 #pragma once
 
-#include "base/coll/Plex.h"
+#include "base/coll/Plex.h"  // the chunk chain (a tie: base/CMakeLists.txt)
 #include "base/sys/SysApi.h"
 
 class TClibFixedAlloc {

@@ -11,6 +11,7 @@
 // Package options word.
 enum : DWORD {
     IXPKGOPT_VERMASK = 0x000F,     // form
+    IXPKGOPT_HEADEDFORMS = 0x000E,  // form bits 1-3: a form from 2 up writes a header line
     IXPKGOPT_TYPEMASK = 0x00F0,    // kind
     IXPKGOPT_FIELDKEYS = 0x0200,   // fields carry a key text
     IXPKGOPT_FIELDINFOS = 0x0400,  // fields carry a full field description

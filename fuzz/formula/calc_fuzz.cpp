@@ -21,6 +21,7 @@
 #include "formula/IndexCalc.h"
 #include "formula/Interpreter.h"
 #include "formula/TextPool.h"
+#include "fuzz/formula/FuzzFormulas.h"
 
 namespace {
 
@@ -99,44 +100,15 @@ void Native(CCalcContext* p) {
         p->m_apNativeOut[0][i] = p->m_afNativePara[0] + p->m_pBars[i].fClose;
 }
 
-struct Formulas {
-    tag_INDEXINFO aRecords[3] = {};
-    tag_INDEXINFO* apGroup[3] = {};
-    std::string astrTexts[3];
-
-    void Set(int n, const char* pszCode, const char* pszText, uint32_t nFlags) {
-        tag_INDEXINFO& record = aRecords[n];
-        std::strncpy(record.acCode, pszCode, sizeof(record.acCode) - 1);
-        const char* apszParams[2] = {"N", "M"};
-        for (int k = 0; k < 2; ++k) {
-            std::strcpy(record.aPara[k].acParaName, apszParams[k]);
-            record.aPara[k].nMin = 1;
-            record.aPara[k].nMax = 100;
-            record.aPara[k].nDefault = static_cast<float>(3 + k);
-            for (int i = 0; i < kFmlPeriodKinds; ++i)
-                record.aPara[k].afValue[i] = static_cast<float>(5 + k);
-        }
-        record.nParaNum = 2;
-        record.nIndexNo = static_cast<int16_t>(n);
-        record.nDelStatus = nFlags;
-        astrTexts[n] = pszText != nullptr ? pszText : "";
-        record.lpszDefTxt = pszText != nullptr ? astrTexts[n].data() : nullptr;
-        apGroup[n] = &record;
-    }
-
+struct Formulas : TFuzzFormulas<3> {
     Formulas() {
         Set(0, "BASE", "B1:MA(CLOSE,N);B2:EMA(CLOSE,M)-OPEN;", 0);
         Set(1, "NAT", nullptr, kFmlFlagNative | kFmlFlagNameMayBeFunc);
         aRecords[1].nLineNum = 1;
         std::strcpy(aRecords[1].aLine[0].acName, "NAT");
         Set(2, "FZ", "", 0);
-        FmlSetFormulaGroup(0, apGroup, 3);
+        Publish();
         FmlSetNativeImpl("NAT", 0, Native);
-    }
-    ~Formulas() {
-        FmlSetFormulaGroup(0, nullptr, 0);
-        for (tag_INDEXINFO& record : aRecords)
-            FmlReleaseProgram(&record);
     }
 };
 
@@ -152,8 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     tag_INDEXINFO& record = s_formulas.aRecords[2];
     FmlReleaseProgram(&record);
-    s_formulas.astrTexts[2].assign(reinterpret_cast<const char*>(data + 1), size - 1);
-    record.lpszDefTxt = s_formulas.astrTexts[2].data();
+    s_formulas.SetText(2, data + 1, size - 1);
     record.nDelStatus = (nControl & 0x40) ? uint32_t{kFmlFlagUserMade} : 0u;
 
     std::vector<tag_BarRecord> bars = MakeBars(nPeriod, kBars, 10.0f);
