@@ -1,19 +1,23 @@
 #include "base/clib/Alloc.h"
 
-#include <cstdlib>
 #include <string.h>
+#include <cstdlib>
 
 #include <cstring>
 
 #include "base/clib/Verify.h"
 
-extern "C" void* clibMalloc(size_t nSize, const char*, int) { return std::malloc(nSize); }
+extern "C" void* clibMalloc(size_t nSize, const char*, int) {
+    return std::malloc(nSize);
+}
 
 extern "C" void* clibRealloc(void* p, size_t nSize, const char*, int) {
     return std::realloc(p, nSize);
 }
 
-extern "C" void clibFree(void* p, const char*, int) { std::free(p); }
+extern "C" void clibFree(void* p, const char*, int) {
+    std::free(p);
+}
 
 extern "C" char* clibStrDup(const char* psz, const char*, int) {
     if (psz == nullptr) return nullptr;

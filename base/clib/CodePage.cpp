@@ -404,7 +404,8 @@ extern "C" int clibConvertCodePageEx(const char* pszText, int nLen, UINT nFromCo
     WCHAR awStack[kWorkUnits];
     WCHAR* pszWide = awStack;
     if (nLen >= kWorkUnits) {
-        pszWide = static_cast<WCHAR*>(clibMalloc(sizeof(WCHAR) * static_cast<size_t>(nLen), __FILE__, __LINE__));
+        pszWide = static_cast<WCHAR*>(
+            clibMalloc(sizeof(WCHAR) * static_cast<size_t>(nLen), __FILE__, __LINE__));
         CLIB_VERIFY(pszWide != NULL);
         if (pszWide == nullptr) return 0;
     }

@@ -36,7 +36,8 @@ TClibPlex* TClibPlex::Create(TClibPlex*& pHead, DWORD nMax, DWORD cbElement) {
     uint64_t nBytes = sizeof(TClibPlex) + static_cast<uint64_t>(nMax) * cbElement;
     TClibPlex* pBucket = nullptr;
     if (nBytes <= 0xFFFFFFFFull) {
-        pBucket = static_cast<TClibPlex*>(clibMalloc(static_cast<size_t>(nBytes), __FILE__, __LINE__));
+        pBucket =
+            static_cast<TClibPlex*>(clibMalloc(static_cast<size_t>(nBytes), __FILE__, __LINE__));
     }
     CLIB_VERIFY_TEXT(pBucket != NULL, "pBucket!=NULL");
     if (pBucket == nullptr) return nullptr;

@@ -32,8 +32,8 @@ private:
         CNode* pNext;
     };
 
-    UINT m_nAllocSize;   // bytes per block
-    UINT m_nBlockSize;   // blocks per chunk
+    UINT m_nAllocSize;               // bytes per block
+    UINT m_nBlockSize;               // blocks per chunk
     TClibPlex* m_pBlocks = nullptr;  // newest chunk; guarded by m_protect
     CNode* m_pNodeFree = nullptr;    // guarded by m_protect
     CRITICAL_SECTION m_protect;

@@ -142,7 +142,8 @@ PROFILE_SECTION* NewSection(const char* p, size_t n) {
 PROFILE_KEY* NewKey(const char* pName, size_t nName, const char* pValue, size_t nValue) {
     size_t nText =
         strnlen(pName, nName) + 1 + (pValue == nullptr ? 0 : strnlen(pValue, nValue) + 1);
-    PROFILE_KEY* pKey = static_cast<PROFILE_KEY*>(clibMalloc(sizeof(PROFILE_KEY) + nText, __FILE__, __LINE__));
+    PROFILE_KEY* pKey =
+        static_cast<PROFILE_KEY*>(clibMalloc(sizeof(PROFILE_KEY) + nText, __FILE__, __LINE__));
     if (pKey == nullptr) return nullptr;
     pKey->pNext = nullptr;
     pKey->bValueApart = false;
@@ -295,7 +296,8 @@ bool ReadWholeFile(const char* pszPath, char** ppText, size_t* pnText, FILE_STAM
     *pStamp = fstat(fileno(fp), &st) == 0 ? StampOf(st) : FILE_STAMP{};
     long nLen = _filelength(fileno(fp));
     if (nLen > 0) {
-        char* pText = static_cast<char*>(clibMalloc(static_cast<size_t>(nLen) + 1, __FILE__, __LINE__));
+        char* pText =
+            static_cast<char*>(clibMalloc(static_cast<size_t>(nLen) + 1, __FILE__, __LINE__));
         if (pText != nullptr) {
             *pnText = std::fread(pText, 1, static_cast<size_t>(nLen), fp);
             pText[*pnText] = '\0';
@@ -314,7 +316,8 @@ class CProfileAccess {
 public:
     CProfileAccess() {
         InitializeCriticalSection(&m_cs);
-        m_pSlots = static_cast<PROFILE_FILE**>(clibMalloc(sizeof(PROFILE_FILE*) * kSlots, __FILE__, __LINE__));
+        m_pSlots = static_cast<PROFILE_FILE**>(
+            clibMalloc(sizeof(PROFILE_FILE*) * kSlots, __FILE__, __LINE__));
         if (m_pSlots == nullptr) return;
         m_nSlots = kSlots;
         for (int i = 0; i < m_nSlots; ++i)
@@ -378,7 +381,8 @@ bool CProfileAccess::Flush(PROFILE_FILE* pFile) {
 }
 
 PROFILE_FILE* CProfileAccess::NewRecord() {
-    PROFILE_FILE* pFile = static_cast<PROFILE_FILE*>(clibMalloc(sizeof(PROFILE_FILE), __FILE__, __LINE__));
+    PROFILE_FILE* pFile =
+        static_cast<PROFILE_FILE*>(clibMalloc(sizeof(PROFILE_FILE), __FILE__, __LINE__));
     if (pFile != nullptr) std::memset(pFile, 0, sizeof(PROFILE_FILE));
     return pFile;
 }
@@ -403,8 +407,8 @@ int CProfileAccess::FreeSlot() {
     for (int i = m_nSlots - 1; i >= 0; --i) {
         if (m_pSlots[i] != nullptr && m_pSlots[i]->pszPath == nullptr) return i;
     }
-    PROFILE_FILE** pSlots = static_cast<PROFILE_FILE**>(
-        clibRealloc(m_pSlots, sizeof(PROFILE_FILE*) * static_cast<size_t>(m_nSlots + 1), __FILE__, __LINE__));
+    PROFILE_FILE** pSlots = static_cast<PROFILE_FILE**>(clibRealloc(
+        m_pSlots, sizeof(PROFILE_FILE*) * static_cast<size_t>(m_nSlots + 1), __FILE__, __LINE__));
     if (pSlots == nullptr) return -1;
     m_pSlots = pSlots;
     PROFILE_FILE* pFile = NewRecord();

@@ -179,7 +179,8 @@ extern "C" intptr_t clibFindFirst(const char* lpszPattern, clibFindData* pData) 
     char* pszSlash = std::strrchr(szPath, '/');
     if (pszSlash == nullptr) return -1;
 
-    FindHandle* pHandle = static_cast<FindHandle*>(clibMalloc(sizeof(FindHandle), __FILE__, __LINE__));
+    FindHandle* pHandle =
+        static_cast<FindHandle*>(clibMalloc(sizeof(FindHandle), __FILE__, __LINE__));
     if (pHandle == nullptr) return -1;
     std::memset(pHandle, 0, sizeof(*pHandle));
     clibSafeSprintf(pHandle->szPattern, sizeof(pHandle->szPattern), "%s", pszSlash + 1);

@@ -59,7 +59,9 @@ extern "C" LONG InterlockedDecrement(volatile LONG* pTarget) {
     return __atomic_sub_fetch(pTarget, 1, __ATOMIC_SEQ_CST);
 }
 
-extern "C" DWORD GetLastError() { return static_cast<DWORD>(errno); }
+extern "C" DWORD GetLastError() {
+    return static_cast<DWORD>(errno);
+}
 
 extern "C" DWORD_PTR GetCurrentThreadId() {
     return static_cast<DWORD_PTR>(pthread_self());

@@ -40,7 +40,8 @@ bool EncipherTextToHex(void* pCipher, PFNCIPHERINPLACE pfnEncrypt, int nUnit, co
     if (pszText == nullptr) pszText = "";
     size_t n = std::strlen(pszText);
     size_t nWork = static_cast<size_t>(nUnit) * (n / static_cast<size_t>(nUnit) + 1);
-    BYTE* pWork = nWork <= 0x3FFFFFFF ? static_cast<BYTE*>(clibMalloc(nWork, __FILE__, __LINE__)) : nullptr;
+    BYTE* pWork =
+        nWork <= 0x3FFFFFFF ? static_cast<BYTE*>(clibMalloc(nWork, __FILE__, __LINE__)) : nullptr;
     if (pWork == nullptr) {
         ClearText(pszOut, nOutSize);
         return false;
@@ -64,7 +65,8 @@ bool DecipherHexToText(void* pCipher, PFNCIPHERINPLACE pfnDecrypt, int nUnit, co
         return false;
     }
     int nBytes = static_cast<int>(n / 2);
-    BYTE* pWork = static_cast<BYTE*>(clibMalloc(static_cast<size_t>(nBytes) + 1, __FILE__, __LINE__));
+    BYTE* pWork =
+        static_cast<BYTE*>(clibMalloc(static_cast<size_t>(nBytes) + 1, __FILE__, __LINE__));
     if (pWork == nullptr) {
         ClearText(pszOut, nOutSize);
         return false;

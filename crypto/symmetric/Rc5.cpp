@@ -23,7 +23,8 @@ void Rc5ExpandKey(const BYTE* pKey, int nLength, DWORD* pS, int nTable) {
     DWORD aLocal[kRc5LocalKeyWords] = {0};
     DWORD* L = aLocal;
     if (c > kRc5LocalKeyWords) {
-        L = static_cast<DWORD*>(clibMalloc(static_cast<size_t>(c) * sizeof(DWORD), __FILE__, __LINE__));
+        L = static_cast<DWORD*>(
+            clibMalloc(static_cast<size_t>(c) * sizeof(DWORD), __FILE__, __LINE__));
         CLIB_VERIFY(L != NULL);
         if (L == nullptr) {
             // Keep going with the key's first bytes rather than no key at all.

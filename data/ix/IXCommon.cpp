@@ -251,8 +251,7 @@ bool CIXCommon::ReadFieldLine() {
         Trace(kOp, kAddInfoFailed);
         return false;
     }
-    const char* pszError =
-        IXReadFieldLine(m_pBuffer, nEnd, eol, nOffset, m_dwPkgOpt, pList.get());
+    const char* pszError = IXReadFieldLine(m_pBuffer, nEnd, eol, nOffset, m_dwPkgOpt, pList.get());
     bool bInfos = (m_dwPkgOpt & IXPKGOPT_FIELDINFOS) != 0;
     if (pszError == nullptr && bInfos && !m_aFieldInfos.AppendArray(pList->aInfo, pList->nCount)) {
         Trace(kOp, kAddInfoFailed);

@@ -41,8 +41,8 @@ enum : DWORD {
     IXSTYLE_WRITE = 2,
     IXSTYLE_MODEMASK = 0x0F,
     IXSTYLE_WRITEMODES = 0x0E,  // mode bits 1-3: any of them makes a writer
-    IXSTYLE_GROWABLE = 0x10,   // the data set may replace the buffer by a larger one it owns
-    IXSTYLE_HEXVALUES = 0x20,  // values are handed in and out with hex escapes
+    IXSTYLE_GROWABLE = 0x10,    // the data set may replace the buffer by a larger one it owns
+    IXSTYLE_HEXVALUES = 0x20,   // values are handed in and out with hex escapes
 };
 
 // Last error codes.

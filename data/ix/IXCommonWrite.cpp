@@ -281,7 +281,8 @@ bool CIXCommon::SetRaw(const FieldName& field, const void* pData, WORD wLength, 
         return Refuse(kOp, kZeroFieldID, IXERR_NOT_ALLOWED);
     }
     if (!CheckWriteKind(kOp, true)) return false;
-    WORD wPos = field.bByKey ? FindFieldIndexByKey(field.pszKey) : FindFieldIndexByID(field.wFieldID);
+    WORD wPos =
+        field.bByKey ? FindFieldIndexByKey(field.pszKey) : FindFieldIndexByID(field.wFieldID);
     if (wPos == kIXNoField) {
         bool bCanAdd =
             (m_dwPkgOpt & IXPKGOPT_NODICT) && m_dwCurLine == 0 && m_wFieldNum < kIXMaxStructFields;
@@ -353,9 +354,8 @@ bool CIXCommon::SetTextValue(const char* pszOp, const FieldName& field, const ch
             return Fatal(pszOp, kValueTooLong, IXFATAL_TOO_LONG);
         }
         auto wLength = static_cast<WORD>(nLength);
-        bOk = bAppend
-                  ? AddItemRawBinaryValue(pszValue, wLength, bProtect, bProtect, true)
-                  : SetRaw(field, pszValue, wLength, bProtect, bProtect, true);
+        bOk = bAppend ? AddItemRawBinaryValue(pszValue, wLength, bProtect, bProtect, true)
+                      : SetRaw(field, pszValue, wLength, bProtect, bProtect, true);
     }
     if (!bOk) Trace(pszOp, pszFailure);
     return bOk;

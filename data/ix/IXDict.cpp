@@ -257,7 +257,8 @@ bool CIXDict::RegisterStructAndFields(WORD wStructID, const IXFieldRef* pRefs, i
     }
     if (nCount < 0) nCount = 0;
     if (!bAllowEmpty && (pRefs == nullptr || nCount < 1)) return Fail(kRegStructBadArgs);
-    if ((pRefs == nullptr && nCount > 0) || nCount > kIXMaxStructRefs) return Fail(kRegStructBadArgs);
+    if ((pRefs == nullptr && nCount > 0) || nCount > kIXMaxStructRefs)
+        return Fail(kRegStructBadArgs);
 
     int nFound = FindStructIndex(wStructID);
     if (nFound >= 0 && !bOverride) {

@@ -140,7 +140,8 @@ bool CIXDict::ExportMapperAndGetUsed(void* pBuffer, DWORD dwSize, WORD wOption,
         bOk = WriteFieldRecord(w, m_aNames[i], m_aNames[i].m_wStructID, m_nCodePage,
                                m_nTransCodePage, true);
     }
-    bOk = bOk && static_cast<DWORD>(m_aRelocs.GetCount()) <= static_cast<DWORD>(kIXMaxMapperRecords) &&
+    bOk = bOk &&
+          static_cast<DWORD>(m_aRelocs.GetCount()) <= static_cast<DWORD>(kIXMaxMapperRecords) &&
           w.Word(static_cast<WORD>(m_aRelocs.GetCount()));
     for (int i = 0; bOk && i < m_aRelocs.GetCount(); ++i) {
         const IXStructReloc& reloc = m_aRelocs[i];

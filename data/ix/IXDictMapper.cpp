@@ -80,8 +80,8 @@ void CIXDict::AddMappedFieldInfo(const IXFieldInfo* pInfo) {
 
 void CIXDict::AddMappedStruct(WORD wStructID, const WORD* pwFieldIDs, const WORD* pwPositions,
                               int nCount) {
-    if (pwFieldIDs == nullptr || pwPositions == nullptr || nCount < 0 || nCount > kIXMaxStructRefs ||
-        m_aRelocs.GetCount() >= kIXMaxMapperRecords) {
+    if (pwFieldIDs == nullptr || pwPositions == nullptr || nCount < 0 ||
+        nCount > kIXMaxStructRefs || m_aRelocs.GetCount() >= kIXMaxMapperRecords) {
         return;
     }
     // The table owns the two blocks once the record is in it.

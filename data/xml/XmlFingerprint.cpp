@@ -57,10 +57,10 @@ bool AppendLine(const char* pszName, const char* pszText, char** ppszBuffer, int
         static_cast<long long>(std::strlen(pszName)) + std::strlen(pszText) + kLineFrame;
     if (*pnCapacity - *pnUsed < nNeed) {
         long long nNewCapacity = *pnCapacity + (nNeed >= kGrowth ? nNeed : kGrowth);
-        char* pszNew =
-            nNewCapacity <= 0x7FFFFFFF
-                ? static_cast<char*>(clibMalloc(static_cast<size_t>(nNewCapacity), __FILE__, __LINE__))
-                : nullptr;
+        char* pszNew = nNewCapacity <= 0x7FFFFFFF
+                           ? static_cast<char*>(
+                                 clibMalloc(static_cast<size_t>(nNewCapacity), __FILE__, __LINE__))
+                           : nullptr;
         CLIB_VERIFY_TEXT(pszNew != nullptr, "(*lppszBuffer)!=NULL");
         if (pszNew == nullptr) return false;
         if (*pnUsed > 0) std::memcpy(pszNew, *ppszBuffer, static_cast<size_t>(*pnUsed));

@@ -90,8 +90,8 @@ void CXmlRecordPool::PushBatch(void* pHead, void* pTail, int nCount) {
     }
     if (m_nBatches == m_nMaxBatches) {
         int nMax = m_nMaxBatches == 0 ? 16 : 2 * m_nMaxBatches;
-        CBatch* pNew = static_cast<CBatch*>(
-            clibRealloc(m_pBatches, sizeof(CBatch) * static_cast<size_t>(nMax), __FILE__, __LINE__));
+        CBatch* pNew = static_cast<CBatch*>(clibRealloc(
+            m_pBatches, sizeof(CBatch) * static_cast<size_t>(nMax), __FILE__, __LINE__));
         if (pNew == nullptr) {
             // Without room for a descriptor the chain still joins the last one.
             if (m_nBatches > 0) {

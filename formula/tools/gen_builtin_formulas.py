@@ -792,7 +792,6 @@ def main():
     for kind, records in enumerate(KINDS):
         for rec in records:
             emit(out, kind, rec)
-    out.append("// clang-format on")
     # The output path may be given (the tree check writes elsewhere).
     path = sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "BuiltinFormulasData.inc")
     with open(path, "w", encoding="utf-8") as f:

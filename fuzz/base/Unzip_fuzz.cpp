@@ -37,7 +37,8 @@ const ScratchFolder& Scratch() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const ScratchFolder& scratch = Scratch();
     if (scratch.Dir().empty() || size > (1 << 20)) return 0;
-    if (!ScratchDir::Write(scratch.Archive(), std::string(reinterpret_cast<const char*>(data), size)))
+    if (!ScratchDir::Write(scratch.Archive(),
+                           std::string(reinterpret_cast<const char*>(data), size)))
         return 0;
 
     std::error_code ec;

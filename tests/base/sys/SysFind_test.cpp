@@ -295,7 +295,8 @@ TEST_F(FolderTest, CopyFileCases) {
     const std::string src = m_root + "a.txt";
     const std::string dst = m_root + "copy.txt";
 
-    ASSERT_TRUE(ScratchDir::Write(dst, std::string(5000, 'z')));  // a longer target is replaced whole
+    ASSERT_TRUE(
+        ScratchDir::Write(dst, std::string(5000, 'z')));  // a longer target is replaced whole
     EXPECT_TRUE(CopyFile(src.c_str(), dst.c_str(), FALSE));
     EXPECT_EQ(ScratchDir::Read(dst), std::string(1234, 'a'));
 
