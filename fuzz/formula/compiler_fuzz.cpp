@@ -51,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // An error's place is a span of the text as written.
     int nPos = compiler.GetErrorPos();
     int nLen = compiler.GetErrorLen();
-    if (nPos < 0 || nLen < 0 || nPos + nLen > static_cast<int>(s_formulas.astrTexts[5].size())) __builtin_trap();
+    if (nPos < 0 || nLen < 0 || nPos + nLen > static_cast<int>(s_formulas.astrTexts[5].size()))
+        __builtin_trap();
     if (FmlTextPool().GetCount() > kPoolTextsKept) FmlTextPool().Destroy();
     // Every compile leaves the stacks as it found them.
     if (FmlVisitingDepth() != 0 || FmlCompilingDepth() != 0) __builtin_trap();
