@@ -27,6 +27,7 @@ class CAlertView : public CView {
 public:
     explicit CAlertView(const CRect& r) : CView(r) {}
     bool IsFlipped() const override { return true; }
+    bool AcceptsFirstResponder() const override { return true; }
     std::vector<CButton*> buttons;  // owned as subviews
 
     void KeyDown(const CEvent& e) override {

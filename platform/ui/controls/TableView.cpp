@@ -687,6 +687,9 @@ bool CTableView::UserSelect(const CIndexSet& rows, bool bExtend) {
 
 void CTableView::MouseDown(const CEvent& e) {
     TRef<CTableView> keep(this);
+    // A press on a cell that does not take the focus reaches the table here.
+    if (CWindow* pWindow = Window(); pWindow && pWindow->FirstResponder() != this)
+        pWindow->MakeFirstResponder(this);
     CPoint pt = ConvertPointFromView(e.ptWindow, nullptr);
     int nRow = RowAtPoint(pt);
     m_nClickedRow = nRow;

@@ -397,7 +397,11 @@ void CTextField::MouseDown(const CEvent& e) {
 }
 
 void CTextField::MouseDragged(const CEvent& e) {
-    if (!IsEnabled() || !IsSelectable() || !m_bEditing) return;
+    if (!IsEnabled() || !IsSelectable()) {
+        CControl::MouseDragged(e);  // a label: its container may track the drag
+        return;
+    }
+    if (!m_bEditing) return;
     MoveCaret(ByteAtPoint(ConvertPointFromView(e.ptWindow, nullptr)), true);
 }
 
