@@ -46,7 +46,7 @@ public:
         g_signal_handlers_disconnect_by_data(m_pWidget, this);
         webkit_web_view_stop_loading(WEBKIT_WEB_VIEW(m_pWidget));
         if (GtkWidget* parent = gtk_widget_get_parent(m_pWidget))
-            gtk_fixed_remove(GTK_FIXED(parent), m_pWidget);
+            gtk_overlay_remove_overlay(GTK_OVERLAY(parent), m_pWidget);
         g_object_unref(m_pWidget);
     }
 
@@ -103,16 +103,19 @@ public:
     void Place(const CRect& rWindow, bool bVisible) override {
         CWindow* pWindow = m_pView->Window();
         CGtkWindowHost* pHost = CGtkWindowHost::Of(pWindow);
-        GtkWidget* pFixed = pHost ? pHost->Fixed() : nullptr;
+        GtkWidget* pOverlay = pHost ? pHost->Overlay() : nullptr;
         GtkWidget* pParent = gtk_widget_get_parent(m_pWidget);
-        if (pParent && pParent != pFixed) gtk_fixed_remove(GTK_FIXED(pParent), m_pWidget);
-        if (!pFixed) return;
+        if (pParent && pParent != pOverlay)
+            gtk_overlay_remove_overlay(GTK_OVERLAY(pParent), m_pWidget);
+        if (!pOverlay) return;
+        if (gtk_widget_get_parent(m_pWidget) != pOverlay) {
+            gtk_widget_set_halign(m_pWidget, GTK_ALIGN_START);
+            gtk_widget_set_valign(m_pWidget, GTK_ALIGN_START);
+            gtk_overlay_add_overlay(GTK_OVERLAY(pOverlay), m_pWidget);
+        }
         // GTK measures from the top left.
-        double x = rWindow.MinX(), y = pWindow->ContentSize().height - rWindow.MaxY();
-        if (gtk_widget_get_parent(m_pWidget) != pFixed)
-            gtk_fixed_put(GTK_FIXED(pFixed), m_pWidget, x, y);
-        else
-            gtk_fixed_move(GTK_FIXED(pFixed), m_pWidget, x, y);
+        gtk_widget_set_margin_start(m_pWidget, int(rWindow.MinX()));
+        gtk_widget_set_margin_top(m_pWidget, int(pWindow->ContentSize().height - rWindow.MaxY()));
         gtk_widget_set_size_request(m_pWidget, std::max(1, int(rWindow.Width())),
                                     std::max(1, int(rWindow.Height())));
         gtk_widget_set_visible(m_pWidget, bVisible);

@@ -194,11 +194,11 @@ void CGtkWindowHost::Build() {
     if (pParentHost) pParentHost->Build();
     m_bPopUp = (m_pWindow->StyleMask() & kStylePopUp) && pParentHost;
     CSize size = m_pWindow->ContentSize();
-    m_pFixed = gtk_fixed_new();
+    m_pFixed = gtk_overlay_new();
     m_pArea = gtk_drawing_area_new();
     gtk_widget_set_size_request(m_pArea, int(std::ceil(size.width)), int(std::ceil(size.height)));
     gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(m_pArea), CSignals::Draw, this, nullptr);
-    gtk_fixed_put(GTK_FIXED(m_pFixed), m_pArea, 0, 0);
+    gtk_overlay_set_child(GTK_OVERLAY(m_pFixed), m_pArea);
     gtk_widget_set_focusable(m_pArea, TRUE);
 
     if (m_bPopUp) {
@@ -221,8 +221,6 @@ void CGtkWindowHost::Build() {
         if (bResizable) {
             // The user may make it smaller than it starts.
             gtk_widget_set_size_request(m_pArea, 1, 1);
-            gtk_widget_set_hexpand(m_pArea, TRUE);
-            gtk_widget_set_vexpand(m_pArea, TRUE);
             gtk_window_set_default_size(w, int(std::ceil(size.width)), int(std::ceil(size.height)));
         }
         if (pParentHost && pParentHost->NativeWindow())

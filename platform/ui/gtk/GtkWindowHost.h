@@ -1,6 +1,6 @@
 // One toolkit window as a GTK window (a pop-up as a popover of its parent's
-// window): a fixed container holding the drawing area that paints the view
-// tree and the web views placed over it. Painting goes through a backing
+// window): an overlay holding the drawing area that paints the view tree
+// and, above it, the web views placed at their views' places. Painting goes through a backing
 // image surface that keeps what was drawn, so only the toolkit's dirty area
 // is painted again. Main thread only.
 #pragma once
@@ -33,7 +33,8 @@ public:
     // The top-level GTK window (for a pop-up, its parent's).
     GtkWindow* NativeWindow() const;
     GtkWidget* DrawingArea() const { return m_pArea; }
-    GtkWidget* Fixed() const { return m_pFixed; }
+    // The overlay that web views are placed in.
+    GtkWidget* Overlay() const { return m_pFixed; }
     CWindow* Window() const { return m_pWindow; }
     // How many times the drawing area has painted.
     int DrawCount() const { return m_nDraws; }
