@@ -76,7 +76,10 @@ void CTextField::SetStringValue(const std::string& strValue) {
     m_strMarked.clear();
     CControl::SetStringValue(strValue);
     m_nAnchor = m_nCaret = StringValue().size();
-    ScrollToCaret();
+    if (m_bEditing)
+        ScrollToCaret();
+    else
+        m_fScroll = 0;  // nothing is scrolled while not editing
     SetNeedsDisplay();
 }
 
@@ -545,6 +548,14 @@ void CTextField::DrawRect(IDrawContext& ctx, const CRect&) {
             ctx.DrawText(m_strPlaceholder, CRect(r.origin.x, y, r.size.width, fm.lineHeight),
                          {Font(), kPlaceholderColor, Alignment(), kBreakTruncateTail});
     }
+    CColor color = IsEnabled() ? TextColor() : DisabledTextColor();
+    if (!m_bEditing && !m_bEditable && m_strMarked.empty()) {
+        // A label: laid out in its rectangle, cut as its mode says.
+        if (!strText.empty())
+            ctx.DrawText(DisplayText(strText), CRect(r.origin.x, y, r.size.width, fm.lineHeight),
+                         {Font(), color, Alignment(), LineBreakMode()});
+        return;
+    }
     double x0 = r.origin.x - m_fScroll + AlignOffset();
     if (m_bEditing && m_nAnchor != m_nCaret) {
         size_t a = std::min(m_nAnchor, m_nCaret), b = std::max(m_nAnchor, m_nCaret);
@@ -552,13 +563,12 @@ void CTextField::DrawRect(IDrawContext& ctx, const CRect&) {
         ctx.SetFillColor(kSelectionColor);
         ctx.FillRect(CRect(x0 + xa, y, xb - xa, fm.lineHeight));
     }
-    CColor color = IsEnabled() ? TextColor() : DisabledTextColor();
     std::string strShown = DisplayText(strText);
     if (!m_strMarked.empty())
         strShown = DisplayText(strText.substr(0, m_nCaret)) + m_strMarked +
                    DisplayText(strText.substr(m_nCaret));
-    if (!m_bEditing && !m_bEditable) {
-        // A label: laid out in its rectangle, cut as its mode says.
+    if (!m_bEditing) {
+        // Not editing: laid out in its rectangle with its alignment.
         ctx.DrawText(strShown, CRect(r.origin.x, y, r.size.width, fm.lineHeight),
                      {Font(), color, Alignment(), LineBreakMode()});
         return;
