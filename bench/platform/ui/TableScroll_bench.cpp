@@ -83,8 +83,7 @@ struct Table {
         table->SetHeaderView(nullptr);
         table->SetRowHeight(kRowHeight);
         for (int c = 0; c < kColumns; ++c)
-            table->AddTableColumn(
-                tk::MakeRef<tk::CTableColumn>("c" + std::to_string(c), kColumnWidth));
+            table->AddTableColumn(tk::MakeRef<tk::CTableColumn>(std::to_string(c), kColumnWidth));
         scroll->SetDocumentView(table);
         window->ContentView()->AddSubview(scroll);
         table->SetDataSource(&source);

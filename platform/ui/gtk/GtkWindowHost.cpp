@@ -387,7 +387,9 @@ void CGtkWindowHost::Draw(cairo_t* cr, int w, int h) {
     if (!m_pBacking || cairo_image_surface_get_width(m_pBacking) != pw ||
         cairo_image_surface_get_height(m_pBacking) != ph) {
         if (m_pBacking) cairo_surface_destroy(m_pBacking);
-        m_pBacking = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph);
+        // Opaque: windows paint their background first, and GTK copies an
+        // opaque surface to the screen without blending.
+        m_pBacking = cairo_image_surface_create(CAIRO_FORMAT_RGB24, pw, ph);
         m_bAllDirty = true;
     }
     CSize size = m_pWindow->ContentSize();
