@@ -93,7 +93,7 @@ void CSavePanel::BeginSheetModalForWindow(CWindow* pParent, std::function<void(i
     // The dialog runs from the next pass of the loop, so the caller goes on
     // at once as with any sheet.
     TRef<CWindow> pKeepParent(pParent);
-    CRunLoop::Main().PerformAfterDelay(0, nullptr, [keep, pKeepParent, fnDone = std::move(fnDone)] {
+    CRunLoop::Main().Post([keep, pKeepParent, fnDone = std::move(fnDone)] {
         int n = keep->Run(pKeepParent);
         if (fnDone) fnDone(n);
     });

@@ -35,7 +35,7 @@ void CWebView::FailWithoutEngine() {
     m_bLoading = true;
     std::weak_ptr<bool> alive = m_pAlive;
     // Reported from the loop, as an engine would, never inside the call.
-    CRunLoop::Main().PerformAfterDelay(0, nullptr, [this, alive] {
+    CRunLoop::Main().Post([this, alive] {
         if (auto p = alive.lock(); p && *p) LoadFailed(kNoEngine);
     });
 }
