@@ -7,6 +7,7 @@
 
 #include "platform/ui/RunLoop.h"
 #include "platform/ui/controls/SavePanel.h"
+#include "platform/ui/gtk/GtkMenuBar.h"
 #include "platform/ui/gtk/GtkWindowHost.h"
 
 namespace tk {
@@ -158,6 +159,7 @@ CGtkBackend* CGtkBackend::Open(std::string* pError) {
     g_source_unref(pSource);
     CRunLoop::Main().SetWaiter(p->m_pWaiter.get());
     g_pInstance = p;
+    SetMainMenuObserver([] { CGtkMenuBar::RebuildAll(); });
     SetBackend(p);
     SetControlServices(p);
     return p;

@@ -8,6 +8,7 @@
 #include "platform/ui/cairo/CairoContext.h"
 #include "platform/ui/controls/WebView.h"
 #include "platform/ui/gtk/GtkKeys.h"
+#include "platform/ui/gtk/GtkMenuBar.h"
 
 namespace tk {
 
@@ -161,6 +162,7 @@ struct CGtkWindowHost::CSignals {
 CGtkWindowHost::CGtkWindowHost(CWindow* pWindow) : m_pWindow(pWindow) {}
 
 CGtkWindowHost::~CGtkWindowHost() {
+    m_pMenuBar.reset();
     if (m_pIm) {
         g_signal_handlers_disconnect_by_data(m_pIm, this);
         gtk_im_context_set_client_widget(m_pIm, nullptr);
@@ -225,7 +227,17 @@ void CGtkWindowHost::Build() {
         }
         if (pParentHost && pParentHost->NativeWindow())
             gtk_window_set_transient_for(w, pParentHost->NativeWindow());
-        gtk_window_set_child(w, m_pFixed);
+        if (bResizable && (nStyle & kStyleTitled) && !m_pWindow->ParentWindow()) {
+            // A main-kind window carries the application's menu bar above
+            // its content.
+            GtkWidget* pBox = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+            gtk_widget_set_vexpand(m_pFixed, TRUE);
+            gtk_box_append(GTK_BOX(pBox), m_pFixed);
+            m_pMenuBar = std::make_unique<CGtkMenuBar>(pBox, m_pTop);
+            gtk_window_set_child(w, pBox);
+        } else {
+            gtk_window_set_child(w, m_pFixed);
+        }
         g_signal_connect(w, "close-request", G_CALLBACK(CSignals::CloseRequest), this);
         g_signal_connect(w, "notify::is-active", G_CALLBACK(CSignals::ActiveChanged), this);
     }

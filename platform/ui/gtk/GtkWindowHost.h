@@ -8,11 +8,14 @@
 #include <cairo.h>
 #include <gtk/gtk.h>
 
+#include <memory>
 #include <string>
 
 #include "platform/ui/Window.h"
 
 namespace tk {
+
+class CGtkMenuBar;
 
 class CGtkWindowHost : public IWindowHost {
 public:
@@ -56,8 +59,9 @@ private:
     GtkWidget* m_pTop = nullptr;  // the GtkWindow or GtkPopover (ours)
     GtkWidget* m_pFixed = nullptr;
     GtkWidget* m_pArea = nullptr;
-    GtkIMContext* m_pIm = nullptr;          // owned
-    cairo_surface_t* m_pBacking = nullptr;  // owned
+    GtkIMContext* m_pIm = nullptr;            // owned
+    std::unique_ptr<CGtkMenuBar> m_pMenuBar;  // main-kind windows only
+    cairo_surface_t* m_pBacking = nullptr;    // owned
     bool m_bAllDirty = true;
     bool m_bPopUp = false;
     int m_nDraws = 0;

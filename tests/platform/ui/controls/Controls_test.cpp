@@ -229,7 +229,9 @@ TEST_F(ControlsTest, FilePanelsHandOutOnlyWhatTheirSettingsAllow) {
         open->SetCanChooseFiles(c.bFiles);
         open->SetCanChooseDirectories(c.bDirs);
         EXPECT_EQ(open->RunModal(), c.nResult) << c.answer.front();
-        if (c.nResult == tk::kFilePanelOK) EXPECT_EQ(open->Path(), c.strPath);
+        if (c.nResult == tk::kFilePanelOK) {
+            EXPECT_EQ(open->Path(), c.strPath);
+        }
     }
     // A save path gets the allowed extension; a sheet answers later.
     tk::TRef<tk::CSavePanel> save(new tk::CSavePanel());

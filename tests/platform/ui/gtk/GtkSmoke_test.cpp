@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "platform/ui/controls/Menu.h"
 #include "platform/ui/controls/ScrollView.h"
 #include "platform/ui/controls/TableView.h"
 #include "platform/ui/controls/TextField.h"
@@ -131,6 +133,35 @@ TEST(GtkSmoke, ClicksAndKeysGoThroughTheServerAndTheScreenMatchesHeadless) {
         EXPECT_NEAR(Channel(sel, nShift), 0.86 * 255, 1.5) << std::hex << sel;
     h.window->Close();
     v.window->Close();
+}
+
+TEST(GtkSmoke, TheMainMenuShowsAsTheMenuBarOfMainWindows) {
+    std::vector<int> tags;
+    tk::TRef<tk::CMenu> bar(new tk::CMenu());
+    tk::TRef<tk::CMenu> system(new tk::CMenu("系统"));
+    system->AddItem(
+        "主站测速", [&](tk::CMenuItem* p) { tags.push_back(p->Tag()); }, 7110);
+    bar->AddItem("系统", nullptr)->SetSubmenu(system);
+    tk::SetMainMenu(bar);
+    tk::TRef<tk::CWindow> main(new tk::CWindow(CRect(0, 0, 400, 300)));
+    main->MakeKeyAndOrderFront();
+    ASSERT_TRUE(WaitPainted(main));
+    auto* host = tk::CGtkWindowHost::Of(main);
+    // The bar takes its height from the window: the content follows GTK.
+    EXPECT_TRUE(RunUntil(
+        [&] { return main->ContentSize().height == gtk_widget_get_height(host->DrawingArea()); }));
+    EXPECT_TRUE(
+        gtk_widget_activate_action(GTK_WIDGET(host->NativeWindow()), "tkmenu.item-0", nullptr));
+    EXPECT_EQ(tags, std::vector<int>{7110});
+    // A changed menu is shown changed: the new item's action exists.
+    system->AddItem(
+        "数据维护", [&](tk::CMenuItem* p) { tags.push_back(p->Tag()); }, 7111);
+    tk::MainMenuChanged();
+    EXPECT_TRUE(
+        gtk_widget_activate_action(GTK_WIDGET(host->NativeWindow()), "tkmenu.item-1", nullptr));
+    EXPECT_EQ(tags, (std::vector<int>{7110, 7111}));
+    tk::SetMainMenu(nullptr);
+    main->Close();
 }
 
 }  // namespace
