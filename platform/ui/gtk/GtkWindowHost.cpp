@@ -53,6 +53,7 @@ struct CGtkWindowHost::CSignals {
         auto* host = static_cast<CGtkWindowHost*>(p);
         unsigned nButton = gtk_gesture_single_get_current_button(GTK_GESTURE_SINGLE(g));
         unsigned nState = gtk_event_controller_get_current_event_state(GTK_EVENT_CONTROLLER(g));
+        gtk_widget_grab_focus(host->m_pArea);  // back from a web view
         if (nButton == GDK_BUTTON_PRIMARY) {
             host->m_nButtons |= GDK_BUTTON1_MASK;
             host->SendMouse(kEventLeftMouseDown, x, y, nPress, nState);
@@ -97,9 +98,17 @@ struct CGtkWindowHost::CSignals {
         host->m_pWindow->SendEvent(e);
         return TRUE;
     }
+    // Keys belong to the toolkit while its drawing area has the focus; a
+    // web view or an open menu of the menu bar takes its own.
+    static bool AreaHasFocus(CGtkWindowHost* host) {
+        GtkRoot* root = gtk_widget_get_root(host->m_pArea);
+        GtkWidget* focus = root ? gtk_root_get_focus(root) : nullptr;
+        return focus == nullptr || focus == host->m_pArea;
+    }
     static gboolean KeyPressed(GtkEventControllerKey* c, unsigned k, unsigned, GdkModifierType s,
                                gpointer p) {
         auto* host = static_cast<CGtkWindowHost*>(p);
+        if (!AreaHasFocus(host)) return FALSE;
         CWindow* pTarget = host->KeyTarget();
         if (TextClientOf(pTarget)) {
             gtk_im_context_focus_in(host->m_pIm);
@@ -114,6 +123,7 @@ struct CGtkWindowHost::CSignals {
     static void KeyReleased(GtkEventControllerKey* c, unsigned k, unsigned, GdkModifierType s,
                             gpointer p) {
         auto* host = static_cast<CGtkWindowHost*>(p);
+        if (!AreaHasFocus(host)) return;
         if (TextClientOf(host->KeyTarget())) {
             GdkEvent* ev = gtk_event_controller_get_current_event(GTK_EVENT_CONTROLLER(c));
             if (ev) gtk_im_context_filter_keypress(host->m_pIm, ev);
@@ -258,7 +268,10 @@ void CGtkWindowHost::Build() {
     g_signal_connect(scroll, "scroll", G_CALLBACK(CSignals::Scroll), this);
     gtk_widget_add_controller(m_pArea, scroll);
 
+    // Before GTK's own key handling of the window (F10 would open the menu
+    // bar, Tab would move GTK's focus).
     GtkEventController* keys = gtk_event_controller_key_new();
+    gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);
     g_signal_connect(keys, "key-pressed", G_CALLBACK(CSignals::KeyPressed), this);
     g_signal_connect(keys, "key-released", G_CALLBACK(CSignals::KeyReleased), this);
     gtk_widget_add_controller(m_pTop, keys);

@@ -59,6 +59,29 @@ Views Build(Stocks* pData) {
     return v;
 }
 
+// The display's clipboard text, read as another program would (GDK reads
+// asynchronously; the loop runs meanwhile).
+bool ReadClipboard(std::string* pText) {
+    GdkClipboard* cb = gdk_display_get_clipboard(gdk_display_get_default());
+    struct Read {
+        bool bDone = false;
+        std::string text;
+    } read;
+    gdk_clipboard_read_text_async(
+        cb, nullptr,
+        [](GObject* o, GAsyncResult* r, gpointer p) {
+            auto* pRead = static_cast<Read*>(p);
+            char* psz = gdk_clipboard_read_text_finish(GDK_CLIPBOARD(o), r, nullptr);
+            if (psz) pRead->text = psz;
+            g_free(psz);
+            pRead->bDone = true;
+        },
+        &read);
+    RunUntil([&] { return read.bDone; });
+    *pText = read.text;
+    return read.bDone;
+}
+
 int Channel(unsigned long v, int shift) {
     return int((v >> shift) & 0xFF);
 }
@@ -93,6 +116,12 @@ TEST(GtkSmoke, ClicksAndKeysGoThroughTheServerAndTheScreenMatchesHeadless) {
     ASSERT_TRUE(RunUntil([&] { return v.field->StringValue() == "601"; }));
     x.Key(XK_BackSpace);
     ASSERT_TRUE(RunUntil([&] { return v.field->StringValue() == "60"; }));
+    // Ctrl-A, Ctrl-C puts the text on the display's clipboard.
+    x.Key(XK_a, ControlMask);
+    x.Key(XK_c, ControlMask);
+    std::string strClip;
+    ASSERT_TRUE(RunUntil([&] { return ReadClipboard(&strClip) && strClip == "60"; }));
+    x.Key(XK_End);
     x.Move(ox + int(kWidth) + 50, oy + int(kHeight) + 50);  // the pointer off the window
     ASSERT_TRUE(WaitPainted(v.window));
     XServer::Shot shot;

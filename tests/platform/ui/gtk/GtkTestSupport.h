@@ -79,10 +79,18 @@ public:
         XTestFakeMotionEvent(m_pDisplay, -1, x, y, CurrentTime);
         XFlush(m_pDisplay);
     }
-    void Key(KeySym sym) {
+    // Presses and releases a key, with Control (ControlMask) or Shift
+    // (ShiftMask) held when asked.
+    void Key(KeySym sym, unsigned nMods = 0) {
         KeyCode k = XKeysymToKeycode(m_pDisplay, sym);
+        KeyCode ctrl = XKeysymToKeycode(m_pDisplay, XK_Control_L);
+        KeyCode shift = XKeysymToKeycode(m_pDisplay, XK_Shift_L);
+        if (nMods & ControlMask) XTestFakeKeyEvent(m_pDisplay, ctrl, True, CurrentTime);
+        if (nMods & ShiftMask) XTestFakeKeyEvent(m_pDisplay, shift, True, CurrentTime);
         XTestFakeKeyEvent(m_pDisplay, k, True, CurrentTime);
         XTestFakeKeyEvent(m_pDisplay, k, False, CurrentTime);
+        if (nMods & ShiftMask) XTestFakeKeyEvent(m_pDisplay, shift, False, CurrentTime);
+        if (nMods & ControlMask) XTestFakeKeyEvent(m_pDisplay, ctrl, False, CurrentTime);
         XFlush(m_pDisplay);
     }
     // The screen's pixel at (x, y) as 0xRRGGBB.
