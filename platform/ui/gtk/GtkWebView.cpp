@@ -125,9 +125,16 @@ private:
     static gboolean DecidePolicy(WebKitWebView*, WebKitPolicyDecision* d,
                                  WebKitPolicyDecisionType t, gpointer p) {
         auto* self = static_cast<CGtkWebViewHost*>(p);
-        if (t != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
-            t != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
-            return FALSE;  // responses: the engine's own handling
+        if (t == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+            // What the view cannot show is dropped, not saved to a file
+            // behind the user's back.
+            auto* rd = WEBKIT_RESPONSE_POLICY_DECISION(d);
+            if (webkit_response_policy_decision_is_mime_type_supported(rd))
+                webkit_policy_decision_use(d);
+            else
+                webkit_policy_decision_ignore(d);
+            return TRUE;
+        }
         auto* nd = WEBKIT_NAVIGATION_POLICY_DECISION(d);
         WebKitNavigationAction* a = webkit_navigation_policy_decision_get_navigation_action(nd);
         WebKitURIRequest* req = webkit_navigation_action_get_request(a);
