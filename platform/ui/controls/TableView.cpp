@@ -696,6 +696,7 @@ void CTableView::MouseDown(const CEvent& e) {
     m_nClickedColumn = ColumnAtPoint(pt);
     m_ptPress = pt;
     m_bMayDrag = false;
+    m_bSelectOnRelease = false;
     bool bShift = (e.nFlags & kFlagShift) != 0;
     bool bToggle = (e.nFlags & (kFlagCommand | kFlagControl)) != 0;
     if (nRow < 0) {
@@ -715,9 +716,10 @@ void CTableView::MouseDown(const CEvent& e) {
         }
         m_nAnchorRow = nRow;
     } else {
-        // A press on a selected row keeps a multiple selection for a drag.
-        if (!(m_selection.Contains(nRow) && m_selection.Count() > 1))
-            UserSelect(CIndexSet(nRow), false);
+        // A press on a selected row keeps a multiple selection for a drag;
+        // released without one, it selects that row alone.
+        m_bSelectOnRelease = m_selection.Contains(nRow) && m_selection.Count() > 1;
+        if (!m_bSelectOnRelease) UserSelect(CIndexSet(nRow), false);
         m_nAnchorRow = nRow;
         m_bMayDrag = m_pDataSource != nullptr && m_selection.Contains(nRow);
     }
@@ -738,8 +740,12 @@ void CTableView::MouseDragged(const CEvent& e) {
 }
 
 void CTableView::MouseUp(const CEvent& e) {
-    if (m_bDragging) FinishDrop(e);
+    if (m_bDragging)
+        FinishDrop(e);
+    else if (m_bSelectOnRelease && m_nClickedRow >= 0)
+        UserSelect(CIndexSet(m_nClickedRow), false);
     m_bMayDrag = false;
+    m_bSelectOnRelease = false;
 }
 
 void CTableView::StartDrag(const CEvent&) {

@@ -367,6 +367,7 @@ private:
     // Drags: the press that may start one, the session and the drop target.
     CPoint m_ptPress;
     bool m_bMayDrag = false;
+    bool m_bSelectOnRelease = false;  // the press hit a row of a multiple selection
     bool m_bDragging = false;
     int m_nDropRow = -1;
     int m_nDropOp = kDropAbove;

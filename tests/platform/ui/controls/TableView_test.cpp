@@ -143,10 +143,23 @@ TEST_F(TableTest, ScrollsAndSelectsByMouseAndKeys) {
     EXPECT_EQ(FirstVisibleRow(), 15);
     host.ScrollWheel({50, 100}, 0, 100);
     EXPECT_EQ(scroll->ContentView()->Bounds().origin.y, 0);
+    // Shift extends a multiple selection; a click on one of its rows then
+    // selects that row alone once released.
+    table->SetAllowsMultipleSelection(true);
+    host.MouseDown(RowPoint(2), 1, tk::kFlagShift);
+    host.MouseUp(RowPoint(2), 1, tk::kFlagShift);
+    EXPECT_EQ(table->NumberOfSelectedRows(), 3);  // from row 0, where Home left the anchor
+    EXPECT_EQ(table->SelectedRowIndexes().First(), 0);
+    EXPECT_EQ(table->SelectedRowIndexes().Last(), 2);
+    host.MouseDown(RowPoint(1));
+    EXPECT_EQ(table->NumberOfSelectedRows(), 3);
+    host.MouseUp(RowPoint(1));
+    EXPECT_EQ(table->SelectedRowIndexes(), tk::CIndexSet(1));
+    table->SetAllowsMultipleSelection(false);
     // A row the delegate refuses is not selected.
     rows.nRefused = 2;
     host.MouseDown(RowPoint(2));
-    EXPECT_EQ(table->SelectedRow(), 0);
+    EXPECT_EQ(table->SelectedRow(), 1);
 }
 
 TEST_F(TableTest, RowViewsDrawBackgroundAndSelectionThroughTheRecorder) {
