@@ -79,9 +79,3 @@ TEST(GtkInput, TheInputMethodComposesAndCommitsChineseText) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    ::testing::AddGlobalTestEnvironment(new GtkEnvironment());
-    return RUN_ALL_TESTS();
-}

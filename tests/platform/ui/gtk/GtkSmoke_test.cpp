@@ -194,9 +194,3 @@ TEST(GtkSmoke, TheMainMenuShowsAsTheMenuBarOfMainWindows) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    ::testing::AddGlobalTestEnvironment(new GtkEnvironment());
-    return RUN_ALL_TESTS();
-}

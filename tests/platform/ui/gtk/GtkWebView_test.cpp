@@ -89,9 +89,3 @@ TEST(GtkWebView, PolicyHooksScriptsAndNewWindows) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    ::testing::AddGlobalTestEnvironment(new GtkEnvironment());
-    return RUN_ALL_TESTS();
-}
