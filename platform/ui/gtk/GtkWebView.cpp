@@ -2,6 +2,8 @@
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
+#include "platform/ui/RunLoop.h"
+#include "platform/ui/Window.h"
 #include "platform/ui/controls/WebView.h"
 #include "platform/ui/gtk/GtkBackend.h"
 #include "platform/ui/gtk/GtkWindowHost.h"
@@ -39,6 +41,13 @@ public:
         g_signal_connect(m_pWidget, "load-failed", G_CALLBACK(LoadFailed), this);
         g_signal_connect(m_pWidget, "notify::title", G_CALLBACK(TitleChanged), this);
         g_signal_connect(m_pWidget, "context-menu", G_CALLBACK(ContextMenu), this);
+        // The page scrolls itself; the toolkit view hears of the wheel too,
+        // so that it can pass it on (to a scrolling container around it).
+        GtkEventController* pScroll = gtk_event_controller_scroll_new(GtkEventControllerScrollFlags(
+            GTK_EVENT_CONTROLLER_SCROLL_BOTH_AXES | GTK_EVENT_CONTROLLER_SCROLL_DISCRETE));
+        gtk_event_controller_set_propagation_phase(pScroll, GTK_PHASE_CAPTURE);
+        g_signal_connect(pScroll, "scroll", G_CALLBACK(Scroll), this);
+        gtk_widget_add_controller(m_pWidget, pScroll);
         gtk_widget_set_visible(m_pWidget, FALSE);
     }
 
@@ -193,6 +202,22 @@ private:
         auto* self = static_cast<CGtkWebViewHost*>(p);
         const char* psz = webkit_web_view_get_title(WEBKIT_WEB_VIEW(o));
         self->m_pView->TitleChanged(psz ? psz : "");
+    }
+
+    static gboolean Scroll(GtkEventControllerScroll*, double dx, double dy, gpointer p) {
+        auto* self = static_cast<CGtkWebViewHost*>(p);
+        CWindow* pWindow = self->m_pView->Window();
+        if (!pWindow) return FALSE;
+        CEvent e;
+        e.nType = kEventScrollWheel;
+        e.pWindow = pWindow;
+        e.ptWindow = pWindow->MouseLocationOutsideOfEventStream();
+        e.fTimestamp = CRunLoop::Main().Now();
+        e.fDeltaX = dx;
+        e.fDeltaY = -dy;  // GDK counts down as positive
+        TRef<CWebView> keep(self->m_pView);
+        self->m_pView->ScrollWheel(e);
+        return FALSE;  // the page scrolls as well
     }
 
     static gboolean ContextMenu(WebKitWebView*, WebKitContextMenu*, WebKitHitTestResult*,

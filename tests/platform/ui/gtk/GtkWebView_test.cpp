@@ -40,11 +40,23 @@ constexpr const char* kPage =
     "<script>document.title='行情'; var n = 41;</script>"
     "</body></html>";
 
+// Counts the wheel events the page passes on.
+class CountingWebView : public tk::CWebView {
+public:
+    using CWebView::CWebView;
+    void ScrollWheel(const tk::CEvent& e) override {
+        ++nWheels;
+        fLastDeltaY = e.fDeltaY;
+    }
+    int nWheels = 0;
+    double fLastDeltaY = 0;
+};
+
 TEST(GtkWebView, PolicyHooksScriptsAndNewWindows) {
     XServer x;
     ASSERT_TRUE(x.IsOpen());
     tk::TRef<tk::CWindow> window(new tk::CWindow(CRect(0, 0, 400, 300), tk::kStyleTitled));
-    auto* web = new tk::CWebView(CRect(20, 20, 300, 200));
+    auto* web = new CountingWebView(CRect(20, 20, 300, 200));
     ASSERT_TRUE(web->HasEngine());
     Policy policy;
     web->SetPolicyDelegate(&policy);
@@ -80,6 +92,12 @@ TEST(GtkWebView, PolicyHooksScriptsAndNewWindows) {
     EXPECT_EQ(policy.navigations.back(), "qim-frame:OpenUrl?code=600000");
     // Ignored: the page stays.
     EXPECT_EQ(web->EvaluateScriptAndWait("document.getElementById('b').textContent", 20), "open");
+
+    // The wheel over the page reaches the toolkit view as well (button 5:
+    // down, a negative delta).
+    x.Click(ox + 200, oy + 150, 5);
+    ASSERT_TRUE(RunUntil([&] { return web->nWheels > 0; }, 10));
+    EXPECT_LT(web->fLastDeltaY, 0);
 
     // A new window asked for by the page goes to the new-window policy.
     web->EvaluateScript("window.open('qim-frame:popup', 'pop'); 1", nullptr);
