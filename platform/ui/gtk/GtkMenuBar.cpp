@@ -89,7 +89,9 @@ void CGtkMenuBar::Rebuild() {
     m_items.clear();
     CMenu* pMain = MainMenu();
     if (!pMain) {
-        gtk_popover_menu_bar_set_menu_model(GTK_POPOVER_MENU_BAR(m_pBar), nullptr);
+        GMenu* pEmpty = g_menu_new();
+        gtk_popover_menu_bar_set_menu_model(GTK_POPOVER_MENU_BAR(m_pBar), G_MENU_MODEL(pEmpty));
+        g_object_unref(pEmpty);
         gtk_widget_set_visible(m_pBar, FALSE);
         return;
     }

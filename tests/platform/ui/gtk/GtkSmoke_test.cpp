@@ -122,6 +122,8 @@ TEST(GtkSmoke, ClicksAndKeysGoThroughTheServerAndTheScreenMatchesHeadless) {
     std::string strClip;
     ASSERT_TRUE(RunUntil([&] { return ReadClipboard(&strClip) && strClip == "60"; }));
     x.Key(XK_End);
+    // Every input has arrived before the screen is taken.
+    ASSERT_TRUE(RunUntil([&] { return v.field->SelectionLength() == 0; }));
     x.Move(ox + int(kWidth) + 50, oy + int(kHeight) + 50);  // the pointer off the window
     ASSERT_TRUE(WaitPainted(v.window));
     XServer::Shot shot;

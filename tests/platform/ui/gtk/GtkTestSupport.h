@@ -37,7 +37,11 @@ inline bool WaitPainted(tk::CWindow* pWindow) {
     auto* host = tk::CGtkWindowHost::Of(pWindow);
     int n = host->DrawCount();
     pWindow->Invalidate(tk::CRect(0, 0, 1, 1));  // asks for a frame either way
-    return RunUntil([&] { return host->DrawCount() > n && !pWindow->NeedsDisplay(); });
+    bool bDone = RunUntil([&] { return host->DrawCount() > n && !pWindow->NeedsDisplay(); });
+    // What GDK sent the server has been carried out before anyone looks.
+    GdkDisplay* d = gdk_display_get_default();
+    if (GDK_IS_X11_DISPLAY(d)) XSync(gdk_x11_display_get_xdisplay(d), False);
+    return bDone;
 }
 
 // A connection of the test's own to the X server.
