@@ -1,5 +1,9 @@
 #include "formula/Library.h"
 
+#include "formula/LibIndexSeries.h"
+#include "formula/LibNames.h"
+#include "formula/LibStatistics.h"
+#include "formula/LibStrings.h"
 #include "formula/MovingAverages.h"
 #include "formula/Operators.h"
 #include "formula/PriceSeries.h"
@@ -8,4 +12,8 @@ void FmlInstallLibrary() {
     FmlInstallOperators();
     FmlInstallPriceSeries();
     FmlInstallMovingAverages();
+    FmlInstallNames();
+    FmlInstallStrings();
+    FmlInstallIndexSeries();
+    FmlInstallStatistics();
 }

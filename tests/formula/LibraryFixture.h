@@ -105,6 +105,14 @@ inline std::vector<tag_BarRecord> Gather(const std::vector<tag_BarRecord>& days,
     return out;
 }
 
+// A single record the stub host serves, made zeroed on first use.
+inline std::vector<uint8_t>& RecordOf(StubHost& host, const std::string& strCode, int nMarket,
+                                      int nKind, size_t nBytes) {
+    std::vector<uint8_t>& record = host.Security(strCode, nMarket).records[nKind];
+    if (record.empty()) record.assign(nBytes, 0);
+    return record;
+}
+
 // Writes a field of a host record at its byte offset.
 template <typename T>
 void Put(std::vector<uint8_t>& record, size_t nOffset, T value) {
