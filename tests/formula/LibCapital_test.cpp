@@ -252,8 +252,8 @@ TEST_F(CapitalTest, DynaInfoReadsEveryNumbersOwnField) {
         {5, q.fHigh},
         {6, q.fLow},
         {7, q.fPrice},
-        {8, q.nTotal},
-        {9, q.nVolume},
+        {8, static_cast<double>(q.nTotal)},
+        {9, static_cast<double>(q.nVolume)},
         {10, q.fAmount},
         {11, 10.625},
         {12, q.fPrice - q.fPrev},
@@ -265,18 +265,18 @@ TEST_F(CapitalTest, DynaInfoReadsEveryNumbersOwnField) {
         {19, kNoValue},
         {20, q.fBid},
         {21, q.fAsk},
-        {22, q.nInner},
-        {23, q.nOuter},
+        {22, static_cast<double>(q.nInner)},
+        {23, static_cast<double>(q.nOuter)},
         {24, 0.5},
         {25, 10.5},
         {39, q.fPrice / InfoValue(185)},
-        {40, q.nSide},
-        {50, q.nTicks},
+        {40, static_cast<double>(q.nSide)},
+        {50, static_cast<double>(q.nTicks)},
         {51, static_cast<float>(q.nInner) / static_cast<float>(q.nOuter)},
         {52, static_cast<float>(q.fPrice * (static_cast<double>(q.nOuter) - q.nInner) / 10000.0)},
         {57, q.fTickChange},
-        {58, q.nBidVolume},
-        {59, q.nAskVolume},
+        {58, static_cast<double>(q.nBidVolume)},
+        {59, static_cast<double>(q.nAskVolume)},
     };
     Serve("600000", 1);
     for (const Case& c : cases) {
@@ -381,8 +381,9 @@ TEST_F(CapitalTest, SwitchedSecuritiesAskAboutTheChartsOwn) {
     EXPECT_EQ(run.Values(1).back(), InfoValue(49) / 100.0f);
     EXPECT_EQ(run.Values(2).back(), Quote().fPrice);
     for (const StubCall& call : m_host.calls) {
-        if (call.nKind == kFmlHostSecurityInfo || call.nKind == kFmlHostQuote)
+        if (call.nKind == kFmlHostSecurityInfo || call.nKind == kFmlHostQuote) {
             EXPECT_EQ(call.strCode, "600000");
+        }
     }
 }
 

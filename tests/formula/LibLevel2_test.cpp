@@ -26,12 +26,6 @@ namespace {
 
 using Level2 = std::array<float, kFmlLevel2Fields>;
 
-int32_t DateField(const Level2& record) {
-    int32_t n;
-    std::memcpy(&n, record.data(), sizeof(n));
-    return n;
-}
-
 std::vector<uint8_t> Bytes(const Level2& record) {
     std::vector<uint8_t> bytes(kFmlLevel2Bytes);
     std::memcpy(bytes.data(), record.data(), kFmlLevel2Bytes);
