@@ -158,12 +158,12 @@ inline std::string PoolText(float f) {
     return FmlTextPool().Read(static_cast<int>(f), acText) ? std::string(acText) : "<none>";
 }
 
-// Calls the routine of a function id directly over the bars (or, without
-// bars, over nBars bars), with the result prefilled with fPrefill; each
-// argument given as one value stands for that value at every bar. The
-// context is the caller's so that its host flag and security can be set.
+// Calls the routine of a function id directly over the context's bars,
+// with the result prefilled with fPrefill; each argument given as one value
+// stands for that value at every bar (and is widened in args, where the
+// routine's writes can be seen).
 inline std::vector<float> CallRoutine(CCalcContext& context, int32_t nId,
-                                      std::vector<std::vector<float>> args, float fPrefill,
+                                      std::vector<std::vector<float>>& args, float fPrefill,
                                       int* pnResult = nullptr) {
     size_t n = static_cast<size_t>(context.m_nBarCount);
     std::vector<float*> argv;
@@ -181,4 +181,8 @@ inline std::vector<float> CallRoutine(CCalcContext& context, int32_t nId,
     if (pnResult != nullptr) *pnResult = nResult;
     result.resize(n);
     return result;
+}
+inline std::vector<float> CallRoutine(CCalcContext& context, int32_t nId,
+                                      std::vector<std::vector<float>>&& args, float fPrefill) {
+    return CallRoutine(context, nId, args, fPrefill);
 }
