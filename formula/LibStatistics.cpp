@@ -113,29 +113,39 @@ int Regression(CCalcContext* p, float* y, float* const* a) {
     }
     int64_t nFirst = s + w - 1;
     MarkBefore(y, n, nFirst);
+    // The abscissae as floats, converted once (w < n, so they fit).
+    auto* pfK = static_cast<float*>(std::malloc(static_cast<size_t>(w) * sizeof(float)));
+    if (pfK == nullptr) {
+        MarkBefore(y, n, n);
+        return 0;
+    }
     int64_t k0 = bSlope ? 1 : 0;
     float fK1 = 0.0f;
     float fK2 = 0.0f;
-    for (int64_t k = k0; k < k0 + w; ++k) {
-        fK1 += AsFloat(k);
+    for (int64_t j = 0; j < w; ++j) {
+        int64_t k = k0 + j;
+        pfK[j] = AsFloat(k);
+        fK1 += pfK[j];
         fK2 += AsFloat(k * k);
     }
     float fW = AsFloat(w);
     float fMk = fK1 / fW;
     float fSxx = fK2 - fMk * fMk * fW;
+    int nWidth = static_cast<int>(w);
     for (int64_t i = nFirst; i < n; ++i) {
         float fSy = 0.0f;
         float fSxy = 0.0f;
         const float* pfWindow = x + (i - w + 1);
-        for (int64_t j = 0; j < w; ++j) {
+        for (int j = 0; j < nWidth; ++j) {
             float v = pfWindow[j];
             fSy += v;
-            fSxy += AsFloat(k0 + j) * v;
+            fSxy += pfK[j] * v;
         }
         float fMy = fSy / fW;
         float fSlope = (fSxy - fMk * fMy * fW) / fSxx;
         y[i] = bSlope ? fSlope : fSlope * fMk + fMy;
     }
+    std::free(pfK);
     return 0;
 }
 
