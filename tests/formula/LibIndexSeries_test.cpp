@@ -120,6 +120,37 @@ TEST_F(IndexSeriesTest, MatchAReferenceByDateWithSuspensionsAndGaps) {
     EXPECT_EQ(call.nCount, static_cast<int>(Gather(days, kFmlPeriodWeek).size()) * 10);
 }
 
+// Each security's closes against its own market index, every index served
+// with bars of its own and suspensions on both sides.
+TEST_F(IndexSeriesTest, EachSecurityReadsItsOwnMarketIndex) {
+    struct Case {
+        const char* pszCode;
+        int nMarket;
+        const char* pszIndex;
+        int nIndexMarket;
+    };
+    const Case cases[] = {
+        {"300750", 0, "399006", 0}, {"002001", 0, "399005", 0}, {"000001", 0, "399001", 0},
+        {"600000", 1, "999999", 1}, {"00700", 31, "HSI", 27},
+    };
+    std::vector<tag_BarRecord> days = WalkDays(200, 33);
+    days.erase(days.begin() + 70);
+    unsigned nSeed = 34;
+    std::vector<std::vector<tag_BarRecord>> indexes;
+    for (const Case& c : cases) {
+        std::vector<tag_BarRecord> index = WalkDays(200, nSeed++, 2000.0f);
+        index.erase(index.begin() + 90 + 5 * indexes.size());
+        m_host.Security(c.pszIndex, c.nIndexMarket).bars[kFmlPeriodDay] = index;
+        indexes.push_back(index);
+    }
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        SCOPED_TRACE(cases[k].pszCode);
+        ExpectSeriesNear(
+            Values("X:INDEXC;", days, kFmlPeriodDay, cases[k].pszCode, cases[k].nMarket),
+            Reference(days, indexes[k], Fields()[3], kFmlPeriodDay), 0.0);
+    }
+}
+
 TEST_F(IndexSeriesTest, IndustryAndUnderlyingComeFromTheExtendedInformation) {
     std::vector<tag_BarRecord> bars = WalkDays(60, 41);
     std::vector<tag_BarRecord> industry = WalkDays(60, 42, 1500.0f);
