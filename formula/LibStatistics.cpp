@@ -67,21 +67,35 @@ void MarkBefore(float* y, int n, int64_t nFrom) {
     FmlFillInvalid(y, static_cast<size_t>(nFrom < n ? nFrom : n));
 }
 
+// A one-series statistic over X = a[0] with N = a[1]: its bar count, its
+// window w (N at the last bar, truncated) and the first valid bar s of X.
+struct Plan {
+    int n;
+    int64_t w;
+    int64_t s;
+};
+
+Plan PlanOf(const CCalcContext* p, float* const* a) {
+    int n = p->m_nBarCount;
+    return {n, TruncatedN(a[1], n), FirstValid(a[0], n)};
+}
+
+// Marks the bars before nFirst and answers true when the statistic writes;
+// otherwise marks every bar.
+bool Begin(float* y, int n, bool bWrites, int64_t nFirst) {
+    MarkBefore(y, n, bWrites ? nFirst : n);
+    return bWrites;
+}
+
 // AVEDEV (bMean) and DEVSQ: deviations from a running mean, the window's sum
 // taken again at every bar.
 template <bool bMean>
 int Deviation(CCalcContext* p, float* y, float* const* a) {
+    if (p->m_nBarCount <= 0) return 0;
     const float* x = a[0];
-    int n = p->m_nBarCount;
-    if (n <= 0) return 0;
-    int64_t w = TruncatedN(a[1], n);
-    int64_t s = FirstValid(x, n);
-    if (w < 1 || s + w > n) {
-        MarkBefore(y, n, n);
-        return 0;
-    }
+    auto [n, w, s] = PlanOf(p, a);
     int64_t nFirst = s + w - 1;
-    MarkBefore(y, n, nFirst);
+    if (!Begin(y, n, w >= 1 && nFirst < n, nFirst)) return 0;
     float fW = AsFloat(w);
     float m = 0.0f;
     for (int64_t k = s; k <= nFirst; ++k)
@@ -102,17 +116,11 @@ int Deviation(CCalcContext* p, float* y, float* const* a) {
 // abscissae 0 ... n - 1 (FORCAST) or 1 ... n (SLOPE), oldest bar first.
 template <bool bSlope>
 int Regression(CCalcContext* p, float* y, float* const* a) {
+    if (p->m_nBarCount <= 0) return 0;
     const float* x = a[0];
-    int n = p->m_nBarCount;
-    if (n <= 0) return 0;
-    int64_t w = TruncatedN(a[1], n);
-    int64_t s = FirstValid(x, n);
-    if (w < 1 || w >= n || s + w - 1 >= n) {
-        MarkBefore(y, n, n);
-        return 0;
-    }
+    auto [n, w, s] = PlanOf(p, a);
     int64_t nFirst = s + w - 1;
-    MarkBefore(y, n, nFirst);
+    if (!Begin(y, n, w >= 1 && w < n && nFirst < n, nFirst)) return 0;
     // The abscissae as floats, converted once (w < n, so they fit).
     auto* pfK = static_cast<float*>(std::malloc(static_cast<size_t>(w) * sizeof(float)));
     if (pfK == nullptr) {
@@ -172,19 +180,12 @@ void SquareRoots(float* y, int n, int64_t nFirst) {
 // VAR, and STD (bRoot), which needs one bar more.
 template <bool bRoot>
 int Variance(CCalcContext* p, float* y, float* const* a) {
-    const float* x = a[0];
-    int n = p->m_nBarCount;
-    if (n <= 0) return 0;
-    int64_t w = TruncatedN(a[1], n);
-    int64_t s = FirstValid(x, n);
-    bool bWrites = bRoot ? w >= 2 && s + w < n : w >= 2 && w < n && s + w - 1 < n;
-    if (!bWrites) {
-        MarkBefore(y, n, n);
-        return 0;
-    }
+    if (p->m_nBarCount <= 0) return 0;
+    auto [n, w, s] = PlanOf(p, a);
     int64_t nFirst = s + w - 1;
-    MarkBefore(y, n, nFirst);
-    SampleVariance(x, y, n, w, nFirst);
+    bool bWrites = bRoot ? w >= 2 && s + w < n : w >= 2 && w < n && nFirst < n;
+    if (!Begin(y, n, bWrites, nFirst)) return 0;
+    SampleVariance(a[0], y, n, w, nFirst);
     if (bRoot) SquareRoots(y, n, nFirst);
     return 0;
 }
@@ -192,17 +193,11 @@ int Variance(CCalcContext* p, float* y, float* const* a) {
 // VARP from running sums, and STDP (bRoot).
 template <bool bRoot>
 int PopulationVariance(CCalcContext* p, float* y, float* const* a) {
+    if (p->m_nBarCount <= 0) return 0;
     const float* x = a[0];
-    int n = p->m_nBarCount;
-    if (n <= 0) return 0;
-    int64_t w = TruncatedN(a[1], n);
-    int64_t s = FirstValid(x, n);
-    if (w < 1 || w >= n || s + w > n) {
-        MarkBefore(y, n, n);
-        return 0;
-    }
+    auto [n, w, s] = PlanOf(p, a);
     int64_t nFirst = s + w - 1;
-    MarkBefore(y, n, nFirst);
+    if (!Begin(y, n, w >= 1 && w < n && nFirst < n, nFirst)) return 0;
     float fW = AsFloat(w);
     float fDivisor = fW * fW;
     float fS1 = 0.0f;
@@ -224,21 +219,15 @@ int PopulationVariance(CCalcContext* p, float* y, float* const* a) {
 
 // STDDEV: the spread of the n - 1 logarithmic returns before each bar.
 int StdDev(CCalcContext* p, float* y, float* const* a) {
+    if (p->m_nBarCount <= 0) return 0;
     const float* x = a[0];
-    int n = p->m_nBarCount;
-    if (n <= 0) return 0;
-    int64_t w = TruncatedN(a[1], n);
-    int64_t s = FirstValid(x, n);
+    auto [n, w, s] = PlanOf(p, a);
+    int64_t nFirst = s + w;
     float* pfReturns = nullptr;
-    if (w >= 2 && s + w < n) {
+    if (w >= 2 && nFirst < n) {
         pfReturns = static_cast<float*>(std::malloc(static_cast<size_t>(w) * sizeof(float)));
     }
-    if (pfReturns == nullptr) {
-        MarkBefore(y, n, n);
-        return 0;
-    }
-    int64_t nFirst = s + w;
-    MarkBefore(y, n, nFirst);
+    if (!Begin(y, n, pfReturns != nullptr, nFirst)) return 0;
     float fCount = AsFloat(w - 1);
     for (int64_t i = nFirst; i < n; ++i) {
         float fSum = 0.0f;

@@ -76,6 +76,14 @@ void SetCounts(std::vector<tag_BarRecord>& bars) {
     }
 }
 
+// A security and the market index it reads.
+struct IndexCase {
+    const char* pszCode;
+    int nMarket;
+    const char* pszIndex;
+    int nIndexMarket;
+};
+
 class IndexSeriesTest : public CalcFixture {
 protected:
     std::vector<float> Values(const std::string& strText, const std::vector<tag_BarRecord>& bars,
@@ -123,13 +131,7 @@ TEST_F(IndexSeriesTest, MatchAReferenceByDateWithSuspensionsAndGaps) {
 // Each security's closes against its own market index, every index served
 // with bars of its own and suspensions on both sides.
 TEST_F(IndexSeriesTest, EachSecurityReadsItsOwnMarketIndex) {
-    struct Case {
-        const char* pszCode;
-        int nMarket;
-        const char* pszIndex;
-        int nIndexMarket;
-    };
-    const Case cases[] = {
+    const IndexCase cases[] = {
         {"300750", 0, "399006", 0}, {"002001", 0, "399005", 0}, {"000001", 0, "399001", 0},
         {"600000", 1, "999999", 1}, {"00700", 31, "HSI", 27},
     };
@@ -137,7 +139,7 @@ TEST_F(IndexSeriesTest, EachSecurityReadsItsOwnMarketIndex) {
     days.erase(days.begin() + 70);
     unsigned nSeed = 34;
     std::vector<std::vector<tag_BarRecord>> indexes;
-    for (const Case& c : cases) {
+    for (const IndexCase& c : cases) {
         std::vector<tag_BarRecord> index = WalkDays(200, nSeed++, 2000.0f);
         index.erase(index.begin() + 90 + 5 * indexes.size());
         m_host.Security(c.pszIndex, c.nIndexMarket).bars[kFmlPeriodDay] = index;
@@ -190,19 +192,13 @@ TEST_F(IndexSeriesTest, IndustryAndUnderlyingComeFromTheExtendedInformation) {
 }
 
 TEST_F(IndexSeriesTest, AskTheMarketIndexOfTheSecurity) {
-    struct Case {
-        const char* pszCode;
-        int nMarket;
-        const char* pszIndex;
-        int nIndexMarket;
-    };
-    const Case cases[] = {
+    const IndexCase cases[] = {
         {"300750", 0, "399006", 0}, {"002001", 0, "399005", 0}, {"000001", 0, "399001", 0},
         {"600000", 1, "999999", 1}, {"00700", 31, "HSI", 27},   {"399006", 1, "399006", 1},
         {"399005", 0, "399005", 0}, {"390001", 0, "399001", 0}, {"IF2401", 47, "999999", 47},
     };
     std::vector<tag_BarRecord> bars = WalkDays(20, 51);
-    for (const Case& c : cases) {
+    for (const IndexCase& c : cases) {
         m_host.calls.clear();
         Values("X:INDEXC;", bars, kFmlPeriodDay, c.pszCode, c.nMarket);
         bool bAsked = false;
