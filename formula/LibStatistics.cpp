@@ -60,6 +60,15 @@ int64_t RoundedN(const float* pfN, int n) {
     return static_cast<int64_t>(d);
 }
 
+// The window functions sum each bar's window in its own order, oldest
+// first, with blocks of bars side by side so that the adds of different
+// bars run in parallel.
+constexpr int kBlockBars = 256;
+
+int BlockCount(int64_t nFrom, int n) {
+    return n - nFrom < kBlockBars ? static_cast<int>(n - nFrom) : kBlockBars;
+}
+
 // The marker in the bars before nFrom (every bar when nFrom is past them):
 // the routines below write every value.
 void MarkBefore(float* y, int n, int64_t nFrom) {
@@ -100,14 +109,25 @@ int Deviation(CCalcContext* p, float* y, float* const* a) {
     float m = 0.0f;
     for (int64_t k = s; k <= nFirst; ++k)
         m += x[k] / fW;
-    for (int64_t i = nFirst; i < n; ++i) {
-        if (i > nFirst) m = m + (x[i] - x[i - w]) / fW;
-        float fSum = 0.0f;
-        for (int64_t k = i - w + 1; k <= i; ++k) {
-            float d = x[k] - m;
-            fSum += bMean ? std::fabs(d) : d * d;
+    float afMean[kBlockBars];
+    float afSum[kBlockBars];
+    for (int64_t b = nFirst; b < n; b += kBlockBars) {
+        int nCount = BlockCount(b, n);
+        for (int j = 0; j < nCount; ++j) {
+            int64_t i = b + j;
+            if (i > nFirst) m = m + (x[i] - x[i - w]) / fW;
+            afMean[j] = m;
+            afSum[j] = 0.0f;
         }
-        y[i] = bMean ? fSum / fW : fSum;
+        for (int64_t k = 0; k < w; ++k) {
+            const float* pfSrc = x + (b - w + 1 + k);
+            for (int j = 0; j < nCount; ++j) {
+                float d = pfSrc[j] - afMean[j];
+                afSum[j] += bMean ? std::fabs(d) : d * d;
+            }
+        }
+        for (int j = 0; j < nCount; ++j)
+            y[b + j] = bMean ? afSum[j] / fW : afSum[j];
     }
     return 0;
 }
@@ -139,19 +159,25 @@ int Regression(CCalcContext* p, float* y, float* const* a) {
     float fW = AsFloat(w);
     float fMk = fK1 / fW;
     float fSxx = fK2 - fMk * fMk * fW;
-    int nWidth = static_cast<int>(w);
-    for (int64_t i = nFirst; i < n; ++i) {
-        float fSy = 0.0f;
-        float fSxy = 0.0f;
-        const float* pfWindow = x + (i - w + 1);
-        for (int j = 0; j < nWidth; ++j) {
-            float v = pfWindow[j];
-            fSy += v;
-            fSxy += pfK[j] * v;
+    float afSy[kBlockBars];
+    float afSxy[kBlockBars];
+    for (int64_t b = nFirst; b < n; b += kBlockBars) {
+        int nCount = BlockCount(b, n);
+        for (int j = 0; j < nCount; ++j)
+            afSy[j] = afSxy[j] = 0.0f;
+        for (int64_t k = 0; k < w; ++k) {
+            const float* pfSrc = x + (b - w + 1 + k);
+            float fK = pfK[k];
+            for (int j = 0; j < nCount; ++j) {
+                afSy[j] += pfSrc[j];
+                afSxy[j] += fK * pfSrc[j];
+            }
         }
-        float fMy = fSy / fW;
-        float fSlope = (fSxy - fMk * fMy * fW) / fSxx;
-        y[i] = bSlope ? fSlope : fSlope * fMk + fMy;
+        for (int j = 0; j < nCount; ++j) {
+            float fMy = afSy[j] / fW;
+            float fSlope = (afSxy[j] - fMk * fMy * fW) / fSxx;
+            y[b + j] = bSlope ? fSlope : fSlope * fMk + fMy;
+        }
     }
     std::free(pfK);
     return 0;
@@ -161,14 +187,21 @@ int Regression(CCalcContext* p, float* y, float* const* a) {
 void SampleVariance(const float* x, float* y, int n, int64_t w, int64_t nFirst) {
     float fW = AsFloat(w);
     float fDivisor = fW * (fW - 1.0f);
-    for (int64_t i = nFirst; i < n; ++i) {
-        float fS1 = 0.0f;
-        float fS2 = 0.0f;
-        for (int64_t k = i - w + 1; k <= i; ++k) {
-            fS1 += x[k];
-            fS2 += x[k] * x[k];
+    float afS1[kBlockBars];
+    float afS2[kBlockBars];
+    for (int64_t b = nFirst; b < n; b += kBlockBars) {
+        int nCount = BlockCount(b, n);
+        for (int j = 0; j < nCount; ++j)
+            afS1[j] = afS2[j] = 0.0f;
+        for (int64_t k = 0; k < w; ++k) {
+            const float* pfSrc = x + (b - w + 1 + k);
+            for (int j = 0; j < nCount; ++j) {
+                afS1[j] += pfSrc[j];
+                afS2[j] += pfSrc[j] * pfSrc[j];
+            }
         }
-        y[i] = (fS2 * fW - fS1 * fS1) / fDivisor;
+        for (int j = 0; j < nCount; ++j)
+            y[b + j] = (afS2[j] * fW - afS1[j] * afS1[j]) / fDivisor;
     }
 }
 
