@@ -2,9 +2,12 @@
 // object over a small fixed bar set. The first byte chooses the chart's
 // period kind (low 3 bits), whether the bars hold invalid markers and NaN
 // (bit 3), whether the host answers with more records than asked (bit 4),
-// whether a host is there at all (bit 5) and whether the formula counts as
-// user-made (bit 6); the rest is the text. Group 0 holds a formula to
-// reference, a native and the formula under test.
+// whether a host is there at all (bit 5), whether the formula counts as
+// user-made (bit 6) and whether the host misbehaves in its records (bit 7:
+// every byte 0xFF, texts without an end, single records filled but
+// answered with 0, record counts negative or beyond what a count carries);
+// the rest is the text. Group 0 holds a formula to reference, a native and
+// the formula under test.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -18,6 +21,7 @@
 #include "formula/FormulaGroups.h"
 #include "formula/FormulaRefs.h"
 #include "formula/HostData.h"
+#include "formula/HostRecords.h"
 #include "formula/IndexCalc.h"
 #include "formula/Interpreter.h"
 #include "formula/TextPool.h"
@@ -31,6 +35,9 @@ constexpr int kOutputs = 8;
 const int kPeriods[8] = {4, 7, 0, 1, 3, 5, 9, 12};
 
 bool g_bOverAnswer = false;
+bool g_bMisbehave = false;
+constexpr int kLevel2Records = 20;
+constexpr int kFinanceRecords = 6;
 
 tag_BarRecord Bar(int nDay, int nMinute, float fClose) {
     tag_BarRecord bar = {};
@@ -64,11 +71,103 @@ std::vector<tag_BarRecord> MakeBars(int nPeriod, int nCount, float fBase) {
     return bars;
 }
 
+// The size of a single record of a kind, as the engine's buffer holds it.
+size_t SingleRecordBytes(int nKind) {
+    switch (nKind) {
+        case kFmlHostQuoteStats:
+            return kFmlStatsBytes;
+        case kFmlHostQuote:
+            return kFmlQuoteBytes;
+        case kFmlHostSecurityInfo:
+            return kFmlSecurityInfoBytes;
+        case kFmlHostExtInfo:
+            return kFmlExtInfoBytes;
+        case kFmlHostSecurityData:
+            return kFmlDataBytes;
+        case kFmlHostBeta:
+            return kFmlBetaBytes;
+        case kFmlHostFinanceOne:
+            return kFmlFinValueBytes;
+        default:
+            return 0;
+    }
+}
+
+template <typename T>
+void PutField(uint8_t* pb, size_t nOffset, T value) {
+    std::memcpy(pb + nOffset, &value, sizeof(value));
+}
+
+// The level-2 and financial series (record arrays, count -1 first), and
+// the capital of the dates the extra argument points to.
+int32_t ArrayAnswer(int16_t nKind, void* pBuffer, int32_t nCount, uintptr_t nExtra) {
+    auto* pb = static_cast<uint8_t*>(pBuffer);
+    if (nKind == kFmlHostCapital) {
+        if (pb == nullptr || nCount < 1 || nExtra == 0) return 0;
+        const auto* pnDates = reinterpret_cast<const int32_t*>(nExtra);
+        for (int32_t i = 0; i < nCount; ++i) {
+            float afPair[2] = {1e6f + static_cast<float>(pnDates[i] % 1000), 5e5f};
+            std::memcpy(pb + i * sizeof(afPair), afPair, sizeof(afPair));
+        }
+        return g_bMisbehave ? 0 : nCount;
+    }
+    int32_t nHave = nKind == kFmlHostLevel2 ? kLevel2Records : kFinanceRecords;
+    if (nCount == -1) {
+        if (!g_bMisbehave) return nHave;
+        return nKind == kFmlHostLevel2 ? INT32_MAX : -5;
+    }
+    if (pb == nullptr || nCount < 1) return 0;
+    int32_t n = nHave < nCount ? nHave : nCount;
+    size_t nBytes = nKind == kFmlHostLevel2 ? kFmlLevel2Bytes : kFmlFinSeriesBytes;
+    for (int32_t i = 0; i < n; ++i) {
+        uint8_t* pRecord = pb + i * nBytes;
+        std::memset(pRecord, g_bMisbehave ? 0xFF : 0x42, nBytes);
+        // Days of the bars, every third one left out.
+        int32_t nDate = 20240101 + (i * 3 / 2) / 28 * 100 + (i * 3 / 2) % 28;
+        PutField<int32_t>(pRecord, 0, nDate);
+    }
+    return g_bOverAnswer ? n + 1 : n;
+}
+
+// A single record of one of the library's kinds; false for other kinds.
+bool SingleRecord(int16_t nKind, uint8_t* pb) {
+    size_t nBytes = SingleRecordBytes(nKind);
+    if (nBytes == 0 || nKind == kFmlHostQuote || nKind == kFmlHostSecurityInfo) return false;
+    if (g_bMisbehave) {
+        std::memset(pb, 0xFF, nBytes);
+        return true;
+    }
+    if (nKind == kFmlHostQuoteStats) {
+        PutField<float>(pb, kFmlStatsRiseSpeed, 1.25f);
+        PutField<float>(pb, kFmlStatsAveragePrice, 10.25f);
+    } else if (nKind == kFmlHostExtInfo) {
+        std::memcpy(pb + kFmlExtIndustryName, "Banks", 5);
+        std::memcpy(pb + kFmlExtRegionName, "East", 4);
+        std::memcpy(pb + kFmlExtIndustryCode, "270", 3);
+        PutField<int32_t>(pb, kFmlExtIndustryNumber, 7);
+        PutField<float>(pb, kFmlExtPeRatio, 15.5f);
+        PutField<int16_t>(pb, kFmlExtUnderlyingMarket, 0);
+        std::memcpy(pb + kFmlExtUnderlyingCode, "000001", 6);
+    } else if (nKind == kFmlHostSecurityData) {
+        PutField<int16_t>(pb, kFmlDataMinutes, 90);
+    } else if (nKind == kFmlHostBeta) {
+        PutField<float>(pb, kFmlBetaValue, 1.1f);
+    } else if (nKind == kFmlHostFinanceOne) {
+        PutField<float>(pb, 0, 3.5f);
+    }
+    return true;
+}
+
 int32_t Host(const char* pszCode, int16_t nMarket, int16_t nKind, void* pBuffer, int32_t nCount,
-             uint64_t, uint64_t, uint8_t, uintptr_t) {
+             uint64_t, uint64_t, uint8_t, uintptr_t nExtra) {
     bool bOwn = std::strcmp(pszCode, "600000") == 0 && nMarket == 1;
-    bool bOther = std::strcmp(pszCode, "000001") == 0 && nMarket == 0;
+    bool bOther = (std::strcmp(pszCode, "000001") == 0 && nMarket == 0) ||
+                  (nKind >= 0 && nKind <= 12 &&
+                   (std::strcmp(pszCode, "999999") == 0 || std::strcmp(pszCode, "880007") == 0));
     if (!bOwn && !bOther) return 0;
+    if (nKind == kFmlHostLevel2 || nKind == kFmlHostFinance || nKind == kFmlHostCapital) {
+        return ArrayAnswer(nKind, pBuffer, nCount, nExtra);
+    }
     if (nKind >= 0 && nKind <= 12) {
         std::vector<tag_BarRecord> bars = MakeBars(nKind, bOwn ? 60 : 30, bOwn ? 10.0f : 20.0f);
         int32_t nSize = static_cast<int32_t>(bars.size());
@@ -85,13 +184,22 @@ int32_t Host(const char* pszCode, int16_t nMarket, int16_t nKind, void* pBuffer,
         pb[34] = 5;
         pb[38] = 6;
         pb[46] = 1;
+        PutField<float>(pb, kFmlQuotePrevClose, 10.0f);
+        PutField<float>(pb, kFmlQuotePrice,
+                        g_bMisbehave ? std::numeric_limits<float>::quiet_NaN() : 10.5f);
     } else if (nKind == kFmlHostSecurityInfo) {
         const int16_t anSessions[kFmlSessionWords] = {570, 690, 780, 900, 900, 900, 900, 900, 0, 0};
         std::memcpy(pb + kFmlSessionTableOffset, anSessions, sizeof(anSessions));
         pb[48] = 1;
-    } else {
+        // A name that runs up to the session table when misbehaving.
+        std::memset(pb, 'N', g_bMisbehave ? kFmlSessionTableOffset : 4);
+        PutField<float>(pb, kFmlInfoCirculating, 1e6f);
+        PutField<float>(pb, kFmlInfoTotalCapital, 2e6f);
+        PutField<float>(pb, kFmlInfoYearEarnings, g_bMisbehave ? -0.0f : 0.8f);
+    } else if (!SingleRecord(nKind, pb)) {
         return 0;
     }
+    if (g_bMisbehave) return 0;  // filled, yet answered with nothing
     return g_bOverAnswer ? 2 : 1;
 }
 
@@ -120,6 +228,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint8_t nControl = data[0];
     int nPeriod = kPeriods[nControl & 0x07];
     g_bOverAnswer = (nControl & 0x10) != 0;
+    g_bMisbehave = (nControl & 0x80) != 0;
     FmlSetDataCallback((nControl & 0x20) ? nullptr : Host);
 
     tag_INDEXINFO& record = s_formulas.aRecords[2];
