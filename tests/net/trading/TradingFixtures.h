@@ -35,14 +35,21 @@ struct PageSummary {
     int nReturnNo = 0;
     std::string strMessage = "ok";
     int nTotal = 0;
-    std::string strNextPage;  // with its "P", or empty
+    // The next-page identifier as the centre hands it over (the data set
+    // reads it with a "P" in front); NULL for none.
+    const char* pszNextPage = nullptr;
 };
 
 // An answer of the structure in the dictionary form: rows of values in the
 // structure's field order.
 inline std::string AnswerText(WORD wStructID, const std::vector<std::vector<std::string>>& rows,
                               const PageSummary& summary, const CIXDict& dict = FixtureDict()) {
-    std::vector<char> buffer(1 << 20);
+    size_t nSize = 4096;
+    for (const auto& row : rows) {
+        for (const auto& value : row)
+            nSize += 2 * value.size() + 2;
+    }
+    std::vector<char> buffer(nSize);
     CIXCommon ix(&dict);
     if (!ix.CreateStructToHostWrite(wStructID, buffer.data(), static_cast<DWORD>(buffer.size()),
                                     0x11, false)) {
@@ -54,7 +61,7 @@ inline std::string AnswerText(WORD wStructID, const std::vector<std::vector<std:
         ix.AddEOL();
     }
     ix.SetReturn3(summary.nReturnNo, summary.strMessage.c_str(), summary.nTotal, nullptr, 0,
-                  summary.strNextPage.empty() ? nullptr : summary.strNextPage.c_str());
+                  summary.pszNextPage);
     return std::string(buffer.data(), ix.GetDataLength());
 }
 
