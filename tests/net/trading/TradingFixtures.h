@@ -26,6 +26,17 @@ inline const CIXDict& FixtureDict() {
     return *s_pDict;
 }
 
+// The fixture dictionary in its binary form, as a centre hands it out.
+inline std::vector<BYTE> FixtureDictBuffer() {
+    std::vector<BYTE> buffer(1 << 16);
+    DWORD dwUsed = 0;
+    if (!FixtureDict().ExportToBuf(buffer.data(), static_cast<DWORD>(buffer.size()), 4, &dwUsed)) {
+        std::abort();
+    }
+    buffer.resize(dwUsed);
+    return buffer;
+}
+
 // The 20 columns of the paged query (1123) and the 20-field call (1201).
 constexpr WORD kFirstColumn = 2001;
 constexpr int kColumns = 20;
