@@ -78,7 +78,7 @@ void CTcCacheStorage::Load() {
 
 bool CTcCacheStorage::Save() {
     if (!m_bLoaded || !m_bPersistent || !m_bDirty || m_pBuffer == nullptr) return true;
-    return WriteBufferToFile(m_szPath, m_pBuffer, static_cast<int>(m_Items.GetUsedSize())) != FALSE;
+    return WriteCacheFile(m_szPath, m_pBuffer, static_cast<int>(m_Items.GetUsedSize())) != FALSE;
 }
 
 int CTcCacheStorage::GetInt(BYTE tag, int nDefault) const {
