@@ -291,12 +291,18 @@ const char* CTcParameterSet::CopyDefault(const char* pszDefault, char* pszBuffer
     return pszDefault != nullptr ? pszDefault : pszBuffer;
 }
 
+bool CTcParameterSet::Lookup(WORD wID, Item* pItem) const {
+    bool bFound;
+    DWORD dwOffset = Locate(wID, &bFound);
+    if (bFound) *pItem = ItemAt(dwOffset);
+    return bFound;
+}
+
 const char* CTcParameterSet::GetString(WORD wID, char* pszBuffer, int nCapacity,
                                        const char* pszDefault) const {
-    const BYTE* pData;
-    const BYTE* pHead = FindItem(wID, &pData);
-    if (pHead == nullptr) return CopyDefault(pszDefault, pszBuffer, nCapacity);
-    ItemText(ItemAt(static_cast<DWORD>(pHead - m_abyArea)), pszBuffer, nCapacity);
+    Item item;
+    if (!Lookup(wID, &item)) return CopyDefault(pszDefault, pszBuffer, nCapacity);
+    ItemText(item, pszBuffer, nCapacity);
     return pszBuffer;
 }
 
@@ -314,10 +320,8 @@ const char* CTcParameterSet::GetStringAt(int nIndex, char* pszBuffer, int nCapac
 }
 
 BYTE CTcParameterSet::GetByte(WORD wID, BYTE defValue) const {
-    const BYTE* pData;
-    const BYTE* pHead = FindItem(wID, &pData);
-    if (pHead == nullptr) return defValue;
-    Item item = ItemAt(static_cast<DWORD>(pHead - m_abyArea));
+    Item item;
+    if (!Lookup(wID, &item)) return defValue;
     switch (item.cType) {
         case TCPARAM_BYTE:
         case TCPARAM_INT:
@@ -332,10 +336,8 @@ BYTE CTcParameterSet::GetByte(WORD wID, BYTE defValue) const {
 }
 
 LONG CTcParameterSet::GetLong(WORD wID, LONG defValue) const {
-    const BYTE* pData;
-    const BYTE* pHead = FindItem(wID, &pData);
-    if (pHead == nullptr) return defValue;
-    Item item = ItemAt(static_cast<DWORD>(pHead - m_abyArea));
+    Item item;
+    if (!Lookup(wID, &item)) return defValue;
     switch (item.cType) {
         case TCPARAM_BYTE:
             return item.wLength > 0 ? item.pData[0] : 0;
@@ -354,10 +356,8 @@ LONG CTcParameterSet::GetLong(WORD wID, LONG defValue) const {
 }
 
 double CTcParameterSet::GetDouble(WORD wID, double defValue) const {
-    const BYTE* pData;
-    const BYTE* pHead = FindItem(wID, &pData);
-    if (pHead == nullptr) return defValue;
-    Item item = ItemAt(static_cast<DWORD>(pHead - m_abyArea));
+    Item item;
+    if (!Lookup(wID, &item)) return defValue;
     switch (item.cType) {
         case TCPARAM_BYTE:
             return item.wLength > 0 ? item.pData[0] : 0;
@@ -377,8 +377,8 @@ double CTcParameterSet::GetDouble(WORD wID, double defValue) const {
 }
 
 BOOL CTcParameterSet::GetChar(WORD wID, BYTE* pValue) const {
-    const BYTE* pData;
-    if (FindItem(wID, &pData) == nullptr) return FALSE;
+    Item item;
+    if (!Lookup(wID, &item)) return FALSE;
     if (pValue != nullptr) *pValue = GetByte(wID, 0);
     return TRUE;
 }

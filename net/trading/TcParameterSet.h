@@ -120,6 +120,7 @@ private:
     Item ItemAt(DWORD dwOffset) const;
     // Offset of the ID's item, or of the end mark when absent (*pbFound).
     DWORD Locate(WORD wID, bool* pbFound) const;
+    bool Lookup(WORD wID, Item* pItem) const;
     // The item's text value, NUL-terminated whatever the stored bytes.
     static void ItemText(const Item& item, char* pszBuffer, int nCapacity);
     static const char* CopyDefault(const char* pszDefault, char* pszBuffer, int nCapacity);

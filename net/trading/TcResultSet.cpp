@@ -134,8 +134,14 @@ bool CTcResultSet::AppendAnswer(CIXCommon* pAnswer, bool bSummary, int* pnRows) 
         return false;
     }
     if (m_dwAllocLength < dwNeed) {
-        DWORD dwSize = (dwNeed / kTcContentGrowStep + 1) * kTcContentGrowStep;
-        if (dwSize <= dwNeed ||
+        // At least double: a paged call appends page after page, and growing
+        // by each page's size alone would copy the content once per page.
+        unsigned long long nSize = (dwNeed / kTcContentGrowStep + 1) * 1ull * kTcContentGrowStep;
+        if (nSize < 2ull * m_dwAllocLength) nSize = 2ull * m_dwAllocLength;
+        if (nSize > 0xFFFFF000ull)
+            nSize = (dwNeed / kTcContentGrowStep + 1) * 1ull * kTcContentGrowStep;
+        DWORD dwSize = static_cast<DWORD>(nSize);
+        if (nSize > 0xFFFFFFFFull || dwSize <= dwNeed ||
             !ReplaceContent(dwSize, m_pszContent, std::min(m_dwUsedLength, m_dwAllocLength))) {
             clibVerifyFailed("", 0, "m_pszContent != NULL");
             return false;

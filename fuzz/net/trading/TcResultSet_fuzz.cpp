@@ -14,6 +14,7 @@
 #include "data/ix/IXCommon.h"
 #include "data/ix/IXDict.h"
 #include "net/trading/TcResultSet.h"
+#include "tests/net/trading/TradingFixtures.h"
 
 namespace {
 
@@ -21,15 +22,6 @@ constexpr WORD kPagedQuery = 1122;
 constexpr WORD kPagedAnswer = 1123;
 constexpr int kMaxPages = 8;
 constexpr int kMaxRows = 64;
-
-const CIXDict& Dict() {
-    static CIXDict* s_pDict = [] {
-        auto* pDict = new CIXDict(1, 1);
-        if (!pDict->ImportFromXML(QIM_TRADING_DICT)) std::abort();
-        return pDict;
-    }();
-    return *s_pDict;
-}
 
 }  // namespace
 
@@ -47,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // The page in a block of exactly its size.
         std::vector<char> page(data + nAt, data + nAt + nLength);
         page.shrink_to_fit();
-        CIXCommon answer(&Dict());
+        CIXCommon answer(&FixtureDict());
         if (answer.CreateStructToNodeRead(kPagedAnswer, page.data(),
                                           static_cast<DWORD>(page.size()))) {
             int nRows = 0;
