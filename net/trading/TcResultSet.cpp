@@ -136,10 +136,9 @@ bool CTcResultSet::AppendAnswer(CIXCommon* pAnswer, bool bSummary, int* pnRows) 
     if (m_dwAllocLength < dwNeed) {
         // At least double: a paged call appends page after page, and growing
         // by each page's size alone would copy the content once per page.
-        unsigned long long nSize = (dwNeed / kTcContentGrowStep + 1) * 1ull * kTcContentGrowStep;
-        if (nSize < 2ull * m_dwAllocLength) nSize = 2ull * m_dwAllocLength;
-        if (nSize > 0xFFFFF000ull)
-            nSize = (dwNeed / kTcContentGrowStep + 1) * 1ull * kTcContentGrowStep;
+        const unsigned long long nExact = (dwNeed / kTcContentGrowStep + 1ull) * kTcContentGrowStep;
+        unsigned long long nSize = std::max(nExact, 2ull * m_dwAllocLength);
+        if (nSize > 0xFFFFFFFFull) nSize = nExact;
         DWORD dwSize = static_cast<DWORD>(nSize);
         if (nSize > 0xFFFFFFFFull || dwSize <= dwNeed ||
             !ReplaceContent(dwSize, m_pszContent, std::min(m_dwUsedLength, m_dwAllocLength))) {
