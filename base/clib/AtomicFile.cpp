@@ -231,7 +231,7 @@ BOOL CAtomicFile::Write(const void* pData, size_t nBytes) {
 
 BOOL CAtomicFile::Commit(struct stat* pstFile) {
     if (m_fd == -1) return FALSE;
-    bool bOk = !m_bFailed && fsync(m_fd) == 0;
+    bool bOk = !m_bFailed && (!m_bFlush || fsync(m_fd) == 0);
     if (bOk && pstFile != nullptr) bOk = fstat(m_fd, pstFile) == 0;
     // Renamed while still locked, so that no clean-up takes it first. Once
     // the bytes are on disk, closing cannot lose them.

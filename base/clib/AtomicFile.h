@@ -54,6 +54,10 @@ public:
     BOOL Commit(struct stat* pstFile = nullptr);
     // Removes the temporary file without touching the target.
     void Abandon();
+    // Off: Commit renames without flushing the file to disk first, for files
+    // whose loss in a crash costs nothing (caches, whose readers take a
+    // damaged file as absent). The rename stays whole either way.
+    void SetFlushToDisk(bool bFlush) { m_bFlush = bFlush; }
 
     // Creates an empty file at the target of pszPath (the same rules) with
     // the bits nNewMode; FALSE when anything exists there already or the
@@ -63,6 +67,7 @@ public:
 private:
     int m_fd = -1;
     bool m_bFailed = false;
+    bool m_bFlush = true;
     char m_szTarget[MAX_PATH] = {};
     char m_szTemp[MAX_PATH + 16] = {};
 };

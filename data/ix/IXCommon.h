@@ -149,6 +149,8 @@ public:
     DWORD GetStyle() const { return m_dwStyle; }
     DWORD GetPkgOpt() const { return m_dwPkgOpt; }
     const char* GetStructName() const { return m_szStructName; }
+    // The structure name read as a decimal number, cut to 16 bits.
+    WORD GetStructID() const { return StructNumber(); }
     char* GetBufferPtr() const { return m_pBuffer; }
     DWORD GetDataLength() const { return m_dwLength; }
     DWORD GetBufferSize() const { return m_dwLength + 1; }

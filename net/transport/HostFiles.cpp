@@ -71,7 +71,9 @@ char* ReadTextFile(const char* pszPath, int* pnLength) {
     return pszText;
 }
 
-BOOL WriteBufferToFile(const char* pszPath, const void* pData, int nLength) {
+namespace {
+
+BOOL WriteWholeFile(const char* pszPath, const void* pData, int nLength, bool bFlush) {
     if (pszPath == nullptr || nLength < 0 || (pData == nullptr && nLength > 0)) return FALSE;
     mode_t nMode = kNewFileMode;
     struct stat st;
@@ -79,11 +81,22 @@ BOOL WriteBufferToFile(const char* pszPath, const void* pData, int nLength) {
     CAtomicFile file;
     // Key files: a link at the path is replaced, never followed.
     if (!file.Create(pszPath, nMode, CAtomicFile::kReplaceLinks)) return FALSE;
+    file.SetFlushToDisk(bFlush);
     if (nLength > 0 && !file.Write(pData, static_cast<size_t>(nLength))) {
         file.Abandon();
         return FALSE;
     }
     return file.Commit();
+}
+
+}  // namespace
+
+BOOL WriteBufferToFile(const char* pszPath, const void* pData, int nLength) {
+    return WriteWholeFile(pszPath, pData, nLength, true);
+}
+
+BOOL WriteCacheFile(const char* pszPath, const void* pData, int nLength) {
+    return WriteWholeFile(pszPath, pData, nLength, false);
 }
 
 void FreeFileBuffer(void* pBuffer) {

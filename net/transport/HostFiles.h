@@ -17,4 +17,8 @@ char* ReadTextFile(const char* pszPath, int* pnLength);
 // file keeps its mode, and a symbolic link at the path is replaced, never
 // followed. FALSE when the file could not be written.
 BOOL WriteBufferToFile(const char* pszPath, const void* pData, int nLength);
+// The same for a cache file, without waiting for the disk: after a crash
+// the file may be old, new or damaged, never a mix of two, and a cache's
+// reader takes a damaged file as empty.
+BOOL WriteCacheFile(const char* pszPath, const void* pData, int nLength);
 void FreeFileBuffer(void* pBuffer);  // NULL allowed
