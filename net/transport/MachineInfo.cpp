@@ -17,6 +17,7 @@
 #include "base/str/ClibStr.h"
 #include "base/sys/Profile.h"
 #include "base/sys/SysApi.h"
+#include "crypto/symmetric/MachineIdFile.h"
 #include "data/json/Json.h"
 #include "net/transport/HostAddress.h"
 #include "platform/ExecutablePath.h"
