@@ -385,15 +385,39 @@ void CSkepPeer::Signal() {
     if (m_pCliModel != nullptr) m_pCliModel->PostDeliverySignal(this);
 }
 
+SKEP_TRANSACTION* CSkepPeer::TakeDeliverable() {
+    // One record may stand on the list several times (a stepwise request's
+    // partial and final answers). Passes on other I/O threads run at the same
+    // time, so a record whose earlier entry is still being handed over is
+    // skipped: its caller sees its deliveries in list order, never a final
+    // answer before the partial ones. The pass that holds the record comes
+    // back for the later entries.
+    for (TClibPosition pos = m_lstDelivery.GetHeadPosition(); pos != nullptr;) {
+        TClibPosition posThis = pos;
+        SKEP_TRANSACTION* pTrans = m_lstDelivery.GetNext(pos);
+        if (pTrans->bDelivering) continue;
+        m_lstDelivery.RemoveAt(posThis);
+        return pTrans;
+    }
+    return nullptr;
+}
+
 void CSkepPeer::DeliverPass(IThdCtx* pCtx) {
     EnterCriticalSection(&m_csPeer);
-    while (m_lstDelivery.GetCount() > 0 && !(m_bSerialDelivery && m_nRunningDeliveries > 0)) {
-        SKEP_TRANSACTION* pTrans = m_lstDelivery.RemoveHead();
+    while (!(m_bSerialDelivery && m_nRunningDeliveries > 0)) {
+        SKEP_TRANSACTION* pTrans = TakeDeliverable();
+        if (pTrans == nullptr) break;
+        pTrans->bDelivering = 1;
+        // The delivery may drop the last reference of its entry; the record
+        // must outlive the flag.
+        m_pCliModel->AddRefMessage(pTrans);
         ++m_nRunningDeliveries;
         LeaveCriticalSection(&m_csPeer);
         DeliverOne(pCtx, pTrans, SKEPS_DONE, SKEPC_OK);
         EnterCriticalSection(&m_csPeer);
         --m_nRunningDeliveries;
+        pTrans->bDelivering = 0;
+        m_pCliModel->ReleaseMessage(pTrans);
     }
     LeaveCriticalSection(&m_csPeer);
 }

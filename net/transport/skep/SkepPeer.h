@@ -211,6 +211,9 @@ protected:
     void SetResult(SKEP_TRANSACTION* pTrans, DWORD nState, DWORD nType, DWORD nCode,
                    const char* pszText);
     void AppendDelivery(SKEP_TRANSACTION* pTrans);
+    // Takes the first entry of the delivery list whose record no other pass
+    // is handing over; NULL when there is none.
+    SKEP_TRANSACTION* TakeDeliverable();
     void Signal();
     void Pump(BOOL bAfterSend, BOOL bAfterRecv);
     void PumpReceive();

@@ -198,10 +198,12 @@ TEST_F(SkepPeerTest, PartialDelayedAndPushedAnswersReachTheRightRecord) {
     DWORD nDelay = Send(pPeer, "delay 50\nlater");
     DWORD nPush = Send(pPeer, "push\nmine");
     ASSERT_TRUE(m_pCaller->WaitForId(nPush));
-    // The stepwise request: once when sent, then its partial and final answers.
-    ASSERT_TRUE(m_pCaller->WaitForId(nParts, 4));
+    // The stepwise request: its partial and final answers, in order, and a
+    // notice when sent unless the final answer overtook the send completion
+    // (an answered request is then only released).
+    ASSERT_TRUE(m_pCaller->WaitForStep(nParts, kSkepFinalStep));
     std::vector<TestDelivery> parts = m_pCaller->ForId(nParts);
-    ASSERT_EQ(parts.size(), 4u);
+    EXPECT_TRUE(parts.size() == 3u || parts.size() == 4u) << parts.size();
     std::vector<DWORD> steps;
     for (const TestDelivery& d : parts) {
         for (const auto& answer : d.answers)
