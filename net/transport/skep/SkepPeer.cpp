@@ -710,19 +710,6 @@ void CSkepPeer::OnConnectDone(SKEP_TRANSACTION* pTrans, BOOL bSuccess, DWORD nEr
     Established();
 }
 
-DWORD CSkepPeer::StartProxyHop(SKEP_TRANSACTION*, int) {
-    FailConnect(SKEPE_SESSION, SKEPC_PROXY_TYPE);
-    return SKEPC_PROXY_TYPE;
-}
-
-void CSkepPeer::OnProxySendDone(BOOL, DWORD, DWORD) {
-    FailConnect(SKEPE_SESSION, SKEPC_PROXY_UNEXPECTED);
-}
-
-void CSkepPeer::OnProxyRecvDone(BOOL, DWORD, DWORD) {
-    FailConnect(SKEPE_SESSION, SKEPC_PROXY_UNEXPECTED);
-}
-
 void CSkepPeer::Established() {
     SKEP_TRANSACTION* pEstablished =
         m_pCliModel->NewTransaction(m_nConnSerial, SKEPK_ESTABLISHED, 0);

@@ -177,9 +177,14 @@ public:
     virtual void OnAcceptDone(BOOL bSuccess, DWORD nError);
     virtual void OnSendDone(BOOL bSuccess, DWORD nBytes, DWORD nError);
     virtual void OnRecvDone(BOOL bSuccess, DWORD nBytes, DWORD nError);
-    // The proxy chain's steps; without a proxy implementation a configured
-    // hop fails the connection with error type 2, code 3.
+    // The proxy chain (SkepPeerProxy.cpp): each hop's handshake runs on the
+    // connect record, its request buffer for what goes out and its answer
+    // buffer for what comes back; the record's event names hop and step.
+    // Every failure closes the peer (state 1) with the record failed.
     virtual DWORD StartProxyHop(SKEP_TRANSACTION* pTrans, int nHop);
+    // Sends a hop's message as the step of the current hop; 0 or the error.
+    virtual DWORD SendProxyRequest(SKEP_TRANSACTION* pTrans, DWORD nStep, const BYTE* pData,
+                                   DWORD nLength);
     virtual void OnProxySendDone(BOOL bSuccess, DWORD nBytes, DWORD nError);
     virtual void OnProxyRecvDone(BOOL bSuccess, DWORD nBytes, DWORD nError);
     // A listen record came back discarded: its accept record goes, with any
@@ -234,6 +239,16 @@ protected:
     BOOL MaySendHead();
     int PortId() const { return m_nId; }
     void ClearTrack();
+    // Proxy chain helpers (SkepPeerProxy.cpp), peer lock held.
+    // The host and port that hop nHop's request names.
+    const char* ProxyDestination(int nHop, WORD* pnPort);
+    BOOL SendProxyChunk(SKEP_TRANSACTION* pTrans);
+    BOOL ReceiveProxyAnswer(SKEP_TRANSACTION* pTrans);
+    void ExamineProxyAnswer(SKEP_TRANSACTION* pTrans);
+    void SendSocks5Connect(SKEP_TRANSACTION* pTrans);
+    // Drops the answer's first bytes and starts the next hop or establishes.
+    void ProxyHopDone(SKEP_TRANSACTION* pTrans, DWORD nConsumed);
+    int m_nProxyHop = 0;  // the hop whose handshake runs
 
     std::atomic<LONG> m_nRef;
     CRITICAL_SECTION m_csPeer;  // recursive

@@ -22,6 +22,7 @@
 //   extra=HEX       bytes sent right behind the answer
 //   noreply         the request is read but not answered (a later hop's
 //                   answer arrives through an earlier one's extra bytes)
+//   flood           HTTP kinds: an answer header that never ends (256 KiB)
 //   v6              the listener is on ::1
 //
 // Names resolve from a small table (localhost, example.test, other.test:
@@ -56,6 +57,7 @@ struct Mode {
     bool bBlock = false;
     bool bNoHttp = false;
     bool bNoReply = false;
+    bool bFlood = false;
     bool bIPv6 = false;
     std::string extra;
 };
@@ -114,6 +116,8 @@ Mode ParseMode(const std::string& text) {
             mode.bBlock = true;
         } else if (key == "nohttp") {
             mode.bNoHttp = true;
+        } else if (key == "flood") {
+            mode.bFlood = true;
         } else if (key == "noreply") {
             mode.bNoReply = true;
         } else if (key == "extra") {
@@ -265,6 +269,13 @@ void ServeHttp(int fd, int nListener, const Mode& mode) {
     int nPort = nColon != std::string::npos ? std::atoi(target.c_str() + nColon + 1) : 0;
     if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
         host = host.substr(1, host.size() - 2);
+    if (mode.bFlood) {
+        std::string flood =
+            "HTTP/1.1 200 Connection established\r\nX: " + std::string(256 << 10, 'x');
+        peer::SendAll(fd, flood.data(), flood.size());
+        peer::SleepMs(1000);
+        return;
+    }
     if (!mode.auth.empty() && header.find("Proxy-Authorization: Basic " + Base64(mode.auth) +
                                           "\r\n") == std::string::npos) {
         std::string answer = "HTTP/1.1 407 Proxy Authentication Required\r\n\r\n";
