@@ -620,8 +620,12 @@ BOOL CSkepPeer::Connect(const char* pszSite, const char* pszHost, WORD nPort, in
     clibCopyPairParam(&m_pairParam, pPair);
     m_szAddressText[0] = '\0';
 
+    // A session of an earlier connection never carries this one.
+    if (m_pSSLSession != nullptr) {
+        m_pCliModel->FreeSSLSession(m_pSSLSession, this);
+        m_pSSLSession = nullptr;
+    }
     if (nType == kSkepConnSsl) {
-        if (m_pSSLSession != nullptr) m_pCliModel->FreeSSLSession(m_pSSLSession, this);
         BOOL bSystem = FALSE;
         char szText[kTextBufferSize] = {};
         m_pSSLSession = m_pCliModel->NewSSLSession(m_szSite, m_szHost, m_nPort, nType, &m_connParam,

@@ -227,11 +227,23 @@ protected:
     // it took any); FALSE when the peer broke.
     BOOL TakePackets(BOOL* pbTook);
     BOOL IssueReceive(BOOL bTookPackets);
-    // Seams of the SSL session: turn received bytes into plaintext and
-    // request bytes into wire bytes. Without a working provider no session
-    // exists; one that does is refused here.
+    // The SSL steps of the pump (SkepPeerTls.cpp); each breaks the peer with
+    // the session's code and text when the session fails.
+    // One step of the session (the handshake); FALSE when the peer broke.
+    BOOL SslStep(BOOL bAfterSend, BOOL bAfterRecv);
+    // Received bytes from the ready mark on are replaced by their plaintext.
     BOOL SslReceive(SKEP_MSG* pMsg);
+    // The request's plaintext from the ready mark on is replaced by the
+    // session's output. While the session takes none of it (handshake), the
+    // request goes back to the head of the queue and the handshake data, if
+    // any, becomes m_pSending instead. TRUE when m_pSending has bytes to go;
+    // FALSE when nothing goes now or the peer broke.
     BOOL SslSend(SKEP_MSG* pMsg);
+    // Makes the session's pending output m_pSending as an SSL-output record
+    // (kind 7); FALSE when there is none or the peer broke.
+    BOOL TakeSslOutput();
+    // Sends the ready bytes of m_pSending.
+    void StartSend();
     // Sets the socket options of the option block; FALSE with the error.
     BOOL ApplySocketOptions(SOCKET s, BOOL bAlways, DWORD* pError);
     void RecordAddresses(const struct sockaddr* pLocal, const struct sockaddr* pRemote);
