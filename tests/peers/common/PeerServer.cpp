@@ -101,10 +101,17 @@ int RunServer(const ServerOptions& options, const std::function<void(int, int)>&
             if (fd >= 0) close(fd);
             fd = -1;  // no IPv6 loopback here
         }
+        bool bBound = fd >= 0;
+        for (int n : options.closedListeners) {
+            if (n == i && fd >= 0) {
+                close(fd);
+                fd = -1;
+            }
+        }
         listeners.push_back(fd);
         if (!ports.empty()) ports += ' ';
         int nPort = 0;
-        if (fd >= 0) {
+        if (bBound) {
             nPort = bIPv6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&ss)->sin6_port)
                           : ntohs(reinterpret_cast<sockaddr_in*>(&ss)->sin_port);
         }

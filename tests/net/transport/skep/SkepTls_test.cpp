@@ -131,21 +131,25 @@ TEST_F(SkepTlsTest, RefusedCertificatesBreakTheConnectionBeforeAnyRequest) {
         SCOPED_TRACE(c.pszWhy);
         CTestPeer* pPeer = NewPeer();
         ASSERT_EQ(Connect(pPeer, c.nListener, c.pszSite).nState, static_cast<DWORD>(SKEPS_DONE));
+        // Sent before or after the handshake failed, the request never
+        // goes out: it fails with the session's error or finds the peer gone.
         TestDelivery d = Request(pPeer, "echo secret request");
         EXPECT_EQ(d.nState, static_cast<DWORD>(SKEPS_FAILED_SENDING));
-        EXPECT_EQ(d.nErrType, static_cast<DWORD>(SKEPE_SESSION));
-        EXPECT_EQ(d.nErrCode, static_cast<DWORD>(kTlsErrorBase + 134));
-        EXPECT_EQ(d.strErrText.rfind("SSLError=134 ", 0), 0u) << d.strErrText;
-        EXPECT_NE(d.strErrText.find(c.pszWhy), std::string::npos) << d.strErrText;
+        EXPECT_TRUE(d.nErrCode == kTlsErrorBase + 134 || d.nErrCode == SKEPC_NOT_CONNECTED)
+            << d.nErrCode;
         EXPECT_TRUE(d.answers.empty());
-        char szText[512];
-        pPeer->ErrorText(SKEPE_SESSION, d.nErrCode, nullptr, szText, sizeof(szText));
-        EXPECT_STREQ(szText, "SSLError=134");
-        EXPECT_EQ(pPeer->GetState(), SKEPPEER_BROKEN);
         for (int i = 0; i < 1000 && pPeer->Own()->OfKind(SKEPK_ESTABLISHED).empty(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         ASSERT_EQ(pPeer->Own()->OfKind(SKEPK_ESTABLISHED).size(), 1u);
-        EXPECT_EQ(pPeer->Own()->OfKind(SKEPK_ESTABLISHED).front().nErrCode, d.nErrCode);
+        TestDelivery broken = pPeer->Own()->OfKind(SKEPK_ESTABLISHED).front();
+        EXPECT_EQ(broken.nErrType, static_cast<DWORD>(SKEPE_SESSION));
+        EXPECT_EQ(broken.nErrCode, static_cast<DWORD>(kTlsErrorBase + 134));
+        EXPECT_EQ(broken.strErrText.rfind("SSLError=134 ", 0), 0u) << broken.strErrText;
+        EXPECT_NE(broken.strErrText.find(c.pszWhy), std::string::npos) << broken.strErrText;
+        char szText[512];
+        pPeer->ErrorText(SKEPE_SESSION, broken.nErrCode, nullptr, szText, sizeof(szText));
+        EXPECT_STREQ(szText, "SSLError=134");
+        EXPECT_EQ(pPeer->GetState(), SKEPPEER_BROKEN);
     }
 }
 
