@@ -9,6 +9,7 @@
 #include "base/clib/Base64.h"
 #include "base/clib/DateTime.h"
 #include "base/clib/SafeFormat.h"
+#include "base/clib/TextFunc.h"
 #include "data/lang/MLangMngr.h"
 #include "net/transport/HostAddress.h"
 #include "net/transport/SockApi.h"
@@ -467,6 +468,42 @@ int SiteSend(SOCKET* ps, const void* pData, int nLength, int64_t nDeadline, DWOR
 int SiteRecv(SOCKET* ps, void* pBuffer, int nSize, int nHeld, int nWanted, int nTimeoutSec,
              int64_t nDeadline, DWORD* pError) {
     return SockRecvUntil(*ps, pBuffer, nSize, nHeld, nWanted, nTimeoutSec, nDeadline, pError);
+}
+
+int SiteRecvHttpAnswer(SOCKET* ps, void* pBuffer, int nSize, int nTimeoutSec, int64_t nDeadline,
+                       DWORD* pError) {
+    *pError = 0;
+    const char* pb = static_cast<const char*>(pBuffer);
+    int nHeld = 0;
+    int64_t nTotal = -1;
+    for (;;) {
+        if (nHeld >= nSize) {
+            *pError = HTTPERR_TOO_LARGE;
+            return -1;
+        }
+        int nWanted = nTotal >= 0 ? static_cast<int>(nTotal) : nHeld + 1;
+        nHeld = SockRecvUntil(*ps, pBuffer, nSize, nHeld, nWanted, nTimeoutSec, nDeadline, pError);
+        if (nHeld < 0) return -1;
+        if (nTotal >= 0 && nHeld >= nTotal) return nHeld;
+        if (nTotal >= 0) continue;
+        const char* pEnd = clibMemFind(pb, nHeld, "\r\n\r\n");
+        if (pEnd == nullptr) continue;
+        int nHeader = static_cast<int>(pEnd - pb) + 4;
+        const char* pLength = clibMemFind(pb, nHeader, "Content-Length:");
+        if (pLength == nullptr) continue;
+        int64_t nValue = 0;
+        const char* p = pLength + 15;
+        while (p < pb + nHeader && (*p == ' ' || *p == '\t'))
+            ++p;
+        for (; p < pb + nHeader && *p >= '0' && *p <= '9' && nValue <= nSize; ++p)
+            nValue = nValue * 10 + (*p - '0');
+        nTotal = nHeader + nValue;
+        if (nTotal > nSize) {
+            *pError = HTTPERR_TOO_LARGE;
+            return -1;
+        }
+        if (nHeld >= nTotal) return nHeld;
+    }
 }
 
 int ShiftBuffer(void* pBuffer, int nLength, int nCount) {

@@ -143,5 +143,10 @@ int SiteSend(SOCKET* ps, const void* pData, int nLength, int64_t nDeadline, DWOR
              int nTimeoutSec = kDirectIoTimeoutSec);
 int SiteRecv(SOCKET* ps, void* pBuffer, int nSize, int nHeld, int nWanted, int nTimeoutSec,
              int64_t nDeadline, DWORD* pError);
+// Reads an HTTP answer into the buffer, one more byte than held at a time,
+// until the header's "Content-Length:" total is held; without one, until the
+// buffer is full (21019) or a receive fails. The bytes held, or -1.
+int SiteRecvHttpAnswer(SOCKET* ps, void* pBuffer, int nSize, int nTimeoutSec, int64_t nDeadline,
+                       DWORD* pError);
 // Drops the first nCount bytes of nLength; returns what is left.
 int ShiftBuffer(void* pBuffer, int nLength, int nCount);
