@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/deps.sh libbenchmark-dev rapidjson-dev nlohmann-json3-dev minizip
+scripts/deps.sh libbenchmark-dev rapidjson-dev nlohmann-json3-dev minizip libcurl4-openssl-dev
 
 cmake --preset release
 cmake --build build/release -j "$(nproc)"

@@ -77,7 +77,8 @@ protected:
                 "socks4,extra=005a000000000000",
                 "socks4,noreply",
                 "socks4,reply=91,user=bob",
-                "http,status=200_OK"};
+                "http,status=200_OK",
+                "echo,v6"};
     }
     enum {
         ECHO,
@@ -102,6 +103,7 @@ protected:
         SOCKS4_NOREPLY,
         SOCKS4_USER_QUIET,  // for the refused-host cases only
         HTTP_QUIET,
+        ECHO_V6,  // port 0 where the machine has no IPv6 loopback
     };
 
     void SetUp() override {
@@ -285,6 +287,25 @@ TEST_F(DirectIoTest, TwoHopsNameTheSecondHopThenTheTarget) {
     ASSERT_GT(second.size(), nSecond);
     EXPECT_EQ(second[nSecond],
               "HTTP CONNECT example.test:" + std::to_string(Port(ECHO)) + " HTTP/1.1");
+}
+
+TEST_F(DirectIoTest, AnIPv6DestinationIsBracketedInTheRequestLine) {
+    if (Port(ECHO_V6) == 0) GTEST_SKIP() << "no IPv6 loopback";
+    m_pIo->SetProxy(PROXYKIND_HTTP, "127.0.0.1", Port(HTTP), FALSE, nullptr, nullptr);
+    size_t nBefore = s_pPeer->Records(HTTP).size();
+    ASSERT_TRUE(Connect("::1", Port(ECHO_V6))) << m_szText;
+    EXPECT_TRUE(Echoes("six"));
+    std::vector<std::string> records = s_pPeer->Records(HTTP);
+    ASSERT_GT(records.size(), nBefore);
+    EXPECT_EQ(records[nBefore],
+              "HTTP CONNECT [::1]:" + std::to_string(Port(ECHO_V6)) + " HTTP/1.1");
+    // Straight to ::1 without a proxy: an IPv6 socket is needed.
+    TearDown();
+    DWORD nError;
+    m_s = SockCreate(AF_INET6, TRUE, 0, &nError);
+    m_pIo = std::make_unique<CDirectIo>(0);
+    ASSERT_TRUE(Connect("::1", Port(ECHO_V6))) << m_szText;
+    EXPECT_TRUE(Echoes("direct six"));
 }
 
 TEST_F(DirectIoTest, BytesBehindOneHopsAnswerAreTheNextHopsAnswer) {
