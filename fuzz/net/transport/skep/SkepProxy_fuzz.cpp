@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -24,11 +25,17 @@ namespace {
 
 constexpr int kWaitSeconds = 10;
 
+// Reference counted: a delivery may still be returning from it when the
+// input is done.
 class Counter : public CSkepCaller {
 public:
-    LONG AddRefCaller() override { return 2; }
-    LONG DelRefCaller() override { return 1; }
-    void Delete() override {}
+    LONG AddRefCaller() override { return ++m_nRef; }
+    LONG DelRefCaller() override {
+        LONG n = --m_nRef;
+        if (n == 0) Delete();
+        return n;
+    }
+    void Delete() override { delete this; }
     void OnTransaction(IThdCtx*, CSkepPeer*, SKEP_TRANSACTION* pTrans) override {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (pTrans->nKind == SKEPK_CONNECT) {
@@ -48,13 +55,17 @@ public:
     bool m_bConnectDelivered = false;
     bool m_bConnected = false;
     bool m_bEnded = false;
+    std::atomic<LONG> m_nRef{1};
 };
 
 // A peer whose stream carries nothing it could match: bytes after the
 // handshake are single-byte unmatched packets.
 class FuzzPeer : public CSkepPeer {
 public:
-    FuzzPeer(CSkepCliModel* pModel, Counter* pOwn) : CSkepPeer(pModel), m_pOwn(pOwn) {}
+    FuzzPeer(CSkepCliModel* pModel, Counter* pOwn) : CSkepPeer(pModel), m_pOwn(pOwn) {
+        m_pOwn->AddRefCaller();
+    }
+    ~FuzzPeer() override { m_pOwn->DelRefCaller(); }
     BOOL EncodeRequest(SKEP_TRANSACTION*, SKEP_MSG*) override { return TRUE; }
     BOOL DecodeAnswer(SKEP_TRANSACTION*, SKEP_MSG*) override { return TRUE; }
     DWORD GetPacketSize(DWORD, const BYTE*, DWORD) override { return 1; }
@@ -67,7 +78,7 @@ public:
     }
 
 private:
-    Counter* m_pOwn;
+    Counter* m_pOwn;  // held
 };
 
 struct Harness {
@@ -112,10 +123,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > (1u << 20)) return 0;
     int nKind = 1 + data[0] % 6;
     BOOL bAuth = (data[0] & 0x80) != 0;
-    Counter own;
-    FuzzPeer* pPeer = new FuzzPeer(harness.pModel, &own);
+    Counter* pOwn = new Counter();
+    Counter& own = *pOwn;
+    FuzzPeer* pPeer = new FuzzPeer(harness.pModel, pOwn);
     pPeer->SetProxy(nKind, "127.0.0.1", harness.nPort, bAuth, "user", "secret");
-    if (!pPeer->ConnectTo("fuzz", "127.0.0.1", 9, 0, &own)) abort();
+    if (!pPeer->ConnectTo("fuzz", "127.0.0.1", 9, 0, pOwn)) abort();
     int fdServer = accept4(harness.fdListen, nullptr, nullptr, SOCK_CLOEXEC);
     if (fdServer < 0) abort();
     size_t nDone = 1;
@@ -129,5 +141,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     close(fdServer);
     if (own.m_bConnected && !own.WaitUntil([&] { return own.m_bEnded; })) abort();
     pPeer->Release(nullptr, 0);
+    pOwn->DelRefCaller();
     return 0;
 }
