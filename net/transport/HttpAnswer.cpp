@@ -213,17 +213,23 @@ void CHttpAnswerReader::TakeBody(TClibArray<BYTE>* pBody) const {
         if (nEnd > m_nHeader) pBody->Append(m_pBuf + m_nHeader, nEnd - m_nHeader);
         return;
     }
-    // The chunks were checked as they came: walk them again.
-    DWORD nPos = m_nHeader;
-    while (nPos < m_nChunkPos) {
-        const char* pLine = reinterpret_cast<const char*>(m_pBuf) + nPos;
-        const char* pEnd = clibMemFind(pLine, static_cast<int>(m_nChunkPos - nPos), "\r\n");
-        if (pEnd == nullptr) break;
-        DWORD nSize = 0;
-        for (const char* p = pLine; p < pEnd && HexDigit(*p) >= 0; ++p)
-            nSize = nSize * 16 + static_cast<DWORD>(HexDigit(*p));
-        DWORD nData = nPos + static_cast<DWORD>(pEnd - pLine) + 2;
-        if (nSize > 0) pBody->Append(m_pBuf + nData, nSize);
-        nPos = nData + nSize + 2;
+    // The chunks were checked as they came: walk them twice, to size the
+    // body once and then to copy each chunk's data into place.
+    for (int nPass = 0; nPass < 2; ++nPass) {
+        DWORD nPos = m_nHeader, nTotal = 0;
+        while (nPos < m_nChunkPos) {
+            const char* pLine = reinterpret_cast<const char*>(m_pBuf) + nPos;
+            const char* pEnd = clibMemFind(pLine, static_cast<int>(m_nChunkPos - nPos), "\r\n");
+            if (pEnd == nullptr) break;
+            DWORD nSize = 0;
+            for (const char* p = pLine; p < pEnd && HexDigit(*p) >= 0; ++p)
+                nSize = nSize * 16 + static_cast<DWORD>(HexDigit(*p));
+            DWORD nData = nPos + static_cast<DWORD>(pEnd - pLine) + 2;
+            if (nPass == 1 && nSize > 0)
+                std::memcpy(pBody->GetData() + nTotal, m_pBuf + nData, nSize);
+            nTotal += nSize;
+            nPos = nData + nSize + 2;
+        }
+        if (nPass == 0) pBody->SetSize(static_cast<int>(nTotal));
     }
 }

@@ -297,15 +297,27 @@ int CPlexSock::Connect(const char* pszHost, WORD nPort) {
 int CPlexSock::Send(const void* pData, int nLength) {
     if (!m_pModel->IsRunning()) return -SOCKERR_NOT_RUNNING;
     if (m_pEvents == nullptr || m_hSocket == INVALID_SOCKET) return -SOCKERR_NOT_BOUND;
+    if (m_bAborted.load()) return -SOCKERR_ABORTED;
     if (nLength <= 0) return 0;
+    // What the socket takes at once goes without a trip through the port;
+    // the rest is sent asynchronously.
+    int nDone = 0;
+    DWORD nError = 0;
+    while (nDone < nLength) {
+        int n =
+            SockSend(m_hSocket, static_cast<const char*>(pData) + nDone, nLength - nDone, &nError);
+        if (n <= 0) break;
+        nDone += n;
+    }
+    if (nDone == nLength) return nLength;
+    if (nDone == 0 && nError != 0 && nError != SOCKERR_WOULDBLOCK) return Negative(nError);
     m_sendOp = Op{};
     m_sendOp.nTag = TAG_SEND;
-    m_sendBuf.len = static_cast<DWORD>(nLength);
-    m_sendBuf.buf = static_cast<char*>(const_cast<void*>(pData));
+    m_sendBuf.len = static_cast<DWORD>(nLength - nDone);
+    m_sendBuf.buf = static_cast<char*>(const_cast<void*>(pData)) + nDone;
     m_nSendTotal = nLength;
     m_nSendResult = 0;
     BeginOp();
-    DWORD nError = 0;
     if (!SockSendAsync(m_hSocket, &m_sendBuf, &m_sendOp.ovl, &nError)) {
         UndoOp();
         return Negative(nError);
@@ -316,16 +328,31 @@ int CPlexSock::Send(const void* pData, int nLength) {
 int CPlexSock::Recv(void* pBuffer, int nWanted, int nSize) {
     if (!m_pModel->IsRunning()) return -SOCKERR_NOT_RUNNING;
     if (m_pEvents == nullptr || m_hSocket == INVALID_SOCKET) return -SOCKERR_NOT_BOUND;
+    if (m_bAborted.load()) return -SOCKERR_ABORTED;
     if (nSize <= 0) return 0;
+    int nWant = nWanted < nSize ? nWanted : nSize;
+    // Bytes already waiting are taken at once; only the rest waits for the
+    // port.
+    int nHeld = 0;
+    DWORD nError = 0;
+    for (;;) {
+        int n = SockRecv(m_hSocket, static_cast<char*>(pBuffer) + nHeld, nSize - nHeld, &nError);
+        if (n == 0) return nHeld;  // the peer closed
+        if (n < 0) {
+            if (nError != SOCKERR_WOULDBLOCK) return nHeld > 0 ? nHeld : Negative(nError);
+            break;
+        }
+        nHeld += n;
+        if (nHeld >= nWant || nHeld >= nSize) return nHeld;
+    }
     m_recvOp = Op{};
     m_recvOp.nTag = TAG_RECV;
-    m_recvBuf.len = static_cast<DWORD>(nSize);
-    m_recvBuf.buf = static_cast<char*>(pBuffer);
-    m_nRecvWanted = nWanted < nSize ? nWanted : nSize;
-    m_nRecvHeld = 0;
+    m_recvBuf.len = static_cast<DWORD>(nSize - nHeld);
+    m_recvBuf.buf = static_cast<char*>(pBuffer) + nHeld;
+    m_nRecvWanted = nWant;
+    m_nRecvHeld = nHeld;
     m_nRecvResult = 0;
     BeginOp();
-    DWORD nError = 0;
     if (!SockRecvAsync(m_hSocket, &m_recvBuf, &m_recvOp.ovl, &nError)) {
         UndoOp();
         return Negative(nError);
@@ -372,12 +399,26 @@ void CPlexSock::OnIoCompleted(BOOL bOk, DWORD nBytes, DWORD nError, SockOverlapp
                 nSignal = EVT_RECV;
             } else {
                 m_nRecvHeld += static_cast<int>(nBytes);
-                if (m_nRecvHeld >= m_nRecvWanted) {
+                m_recvBuf.buf += nBytes;
+                m_recvBuf.len -= nBytes;
+                // Drain what is waiting before going back to the port.
+                bool bClosed = false;
+                while (m_nRecvHeld < m_nRecvWanted && m_recvBuf.len > 0) {
+                    DWORD nDirectError = 0;
+                    int n = SockRecv(m_hSocket, m_recvBuf.buf, static_cast<int>(m_recvBuf.len),
+                                     &nDirectError);
+                    if (n <= 0) {
+                        bClosed = n == 0;
+                        break;
+                    }
+                    m_nRecvHeld += n;
+                    m_recvBuf.buf += n;
+                    m_recvBuf.len -= static_cast<DWORD>(n);
+                }
+                if (m_nRecvHeld >= m_nRecvWanted || bClosed) {
                     m_nRecvResult = m_nRecvHeld;
                     nSignal = EVT_RECV;
                 } else {
-                    m_recvBuf.buf += nBytes;
-                    m_recvBuf.len -= nBytes;
                     m_recvOp.ovl = SockOverlapped{};
                     BeginOp();
                     if (!SockRecvAsync(m_hSocket, &m_recvBuf, &m_recvOp.ovl, &nError) &&

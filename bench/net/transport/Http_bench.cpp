@@ -67,8 +67,9 @@ void BM_Download_Ref(benchmark::State& state) {
         curl_easy_setopt(pCurl, CURLOPT_WRITEFUNCTION, &Append);
         curl_easy_setopt(pCurl, CURLOPT_WRITEDATA, &body);
         curl_easy_setopt(pCurl, CURLOPT_FORBID_REUSE, 1L);  // a connection per call, as ours
-        if (curl_easy_perform(pCurl) != CURLE_OK || body.size() != kDownload) {
-            state.SkipWithError("the download failed");
+        CURLcode nCode = curl_easy_perform(pCurl);
+        if (nCode != CURLE_OK || body.size() != kDownload) {
+            state.SkipWithError(curl_easy_strerror(nCode));
             break;
         }
     }

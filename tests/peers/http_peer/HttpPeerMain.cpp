@@ -133,12 +133,23 @@ bool Answer(int fd, int nListener, const std::string& request) {
 
     if (path == "/hello") return Send(fd, Plain("200 OK", "hello"));
     if (path == "/lower") return Send(fd, "HTTP/1.1 200 OK\r\ncontent-length: 5\r\n\r\nhello");
-    if (path.rfind("/len/", 0) == 0)
-        return Send(fd, Plain("200 OK", Pattern(std::strtoul(path.c_str() + 5, nullptr, 10))));
+    if (path.rfind("/len/", 0) == 0) {
+        // Large bodies go out in blocks of one pattern buffer.
+        size_t nLeft = std::strtoul(path.c_str() + 5, nullptr, 10);
+        if (!Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(nLeft) + "\r\n\r\n"))
+            return false;
+        static const std::string block = Pattern(64 << 10);
+        while (nLeft > 0) {
+            size_t n = nLeft < block.size() ? nLeft : block.size();
+            if (!peer::SendAll(fd, block.data(), n)) return false;
+            nLeft -= n;
+        }
+        return true;
+    }
     if (path.rfind("/chunkedlen/", 0) == 0) {
         size_t nLeft = std::strtoul(path.c_str() + 12, nullptr, 10);
         if (!Send(fd, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n")) return false;
-        std::string chunk = Pattern(64 << 10);
+        static const std::string chunk = Pattern(64 << 10);
         while (nLeft > 0) {
             size_t n = nLeft < chunk.size() ? nLeft : chunk.size();
             char szSize[32];
