@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -194,6 +195,24 @@ int SockRecvFrom(SOCKET s, void* pBuffer, int nSize, struct sockaddr* pAddr, int
 
 int SockShutdown(SOCKET s, int nHow) {
     return shutdown(s, nHow);
+}
+
+int SockWaitReady(SOCKET s, BOOL bWrite, int nTimeoutMs, DWORD* pError) {
+    *pError = 0;
+    struct pollfd pfd = {s, static_cast<short>(bWrite ? POLLOUT : POLLIN), 0};
+    int n = poll(&pfd, 1, nTimeoutMs < 0 ? -1 : nTimeoutMs);
+    if (n < 0) {
+        *pError = SockGetLastError();
+        return -1;
+    }
+    return n > 0 ? 1 : 0;
+}
+
+DWORD SockTakePendingError(SOCKET s) {
+    int nError = 0;
+    socklen_t nLen = sizeof(nError);
+    if (getsockopt(s, SOL_SOCKET, SO_ERROR, &nError, &nLen) != 0) return SockGetLastError();
+    return MapError(nError);
 }
 
 void SockClose(SOCKET s) {

@@ -49,6 +49,12 @@ int SockRecv(SOCKET s, void* pBuffer, int nSize, DWORD* pError);
 int SockRecvFrom(SOCKET s, void* pBuffer, int nSize, struct sockaddr* pAddr, int* pnAddrLength,
                  DWORD* pError);
 int SockShutdown(SOCKET s, int nHow);
+// Waits up to nTimeoutMs (-1: no limit) for the socket to be readable (or
+// writable with bWrite); 1 ready (an error or the end counts as ready), 0 on
+// time-out, -1 with the error.
+int SockWaitReady(SOCKET s, BOOL bWrite, int nTimeoutMs, DWORD* pError);
+// The socket's pending error (SO_ERROR), cleared by the reading; 0 for none.
+DWORD SockTakePendingError(SOCKET s);
 // Closes a socket of the table (see CSockCntxsMapper::RemoveSocket); any
 // other number is left alone.
 void SockClose(SOCKET s);

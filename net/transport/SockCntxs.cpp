@@ -37,6 +37,9 @@ uint32_t NextQueueTag() {
 CSockCntxsMapper::CSockCntxsMapper() : m_lstCntxs(kCntxBlock), m_mapSockets(1, 0) {
     clibInitCriticalSection(FALSE, &m_csTable);
     m_mapSockets.InitHashTable(kSocketBuckets, false);
+    // The table lives for the process: its node chunk stays when the last
+    // socket closes, instead of being rebuilt for the next one.
+    m_lstCntxs.m_bFreeWhenEmpty = false;
 }
 
 CSockCntxsMapper::~CSockCntxsMapper() {

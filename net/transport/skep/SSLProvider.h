@@ -55,6 +55,10 @@ protected:
     ~ISSLProviderCore() = default;
 };
 
+// Control option of a session: *(DWORD*)pOut receives the number of bytes
+// waiting to be taken with TakeOutput.
+constexpr int kSslControlPendingOutput = 0x7101;
+
 // The session the provider makes for one connection, as the peer uses it.
 class ISSLSession {
 public:
@@ -159,4 +163,15 @@ public:
     // Called when the model is made (both) and destroyed (the second).
     int OnModelCreated() { return 0; }
     int OnModelDestroyed() { return 0; }
+};
+
+// A working provider: the default answers of the provider interface, and
+// the sessions it makes for connections of type 3.
+class ISSLSessionProvider : public CSSLProviderAPI {
+public:
+    // A session for the site name (the host when empty); NULL with the text
+    // (and *pbSystemFailure set for a failure of the system rather than of
+    // the provider) when none can be made.
+    virtual ISSLSession* NewSession(const char* pszSite, const char* pszHost, WORD nPort,
+                                    BOOL* pbSystemFailure, char* pszText, int nTextSize) = 0;
 };

@@ -168,10 +168,28 @@ void CSkepCliModel::SetSSLText(const char* pszText) {
     m_pszSSLText = clibStrClone(pszText);
 }
 
-ISSLSession* CSkepCliModel::NewSSLSession(const char*, const char*, WORD, int, const clibConnParam*,
-                                          const clibTextParam*, const clibPairParam*,
-                                          BOOL* pbSystemFailure, char* pszText, int nTextSize) {
+ISSLProviderAPI* CSkepCliModel::GetSSLProvider() {
+    ISSLSessionProvider* pInstalled = m_pInstalledSSL.load();
+    return pInstalled != nullptr ? pInstalled : m_pSSLProvider;
+}
+
+void CSkepCliModel::InstallSSLProvider(ISSLSessionProvider* pProvider) {
+    m_pInstalledSSL.store(pProvider);
+}
+
+ISSLSession* CSkepCliModel::NewSSLSession(const char* pszSite, const char* pszHost, WORD nPort, int,
+                                          const clibConnParam*, const clibTextParam*,
+                                          const clibPairParam*, BOOL* pbSystemFailure,
+                                          char* pszText, int nTextSize) {
     if (pbSystemFailure != nullptr) *pbSystemFailure = FALSE;
+    ISSLSessionProvider* pInstalled = m_pInstalledSSL.load();
+    if (pInstalled != nullptr) {
+        BOOL bSystem = FALSE;
+        ISSLSession* pSession =
+            pInstalled->NewSession(pszSite, pszHost, nPort, &bSystem, pszText, nTextSize);
+        if (pbSystemFailure != nullptr) *pbSystemFailure = bSystem;
+        return pSession;
+    }
     if (pszText != nullptr) clibSafeSprintf(pszText, nTextSize, "%s", kSslNotSupportText);
     return nullptr;
 }

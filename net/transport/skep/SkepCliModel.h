@@ -158,7 +158,12 @@ public:
     int GetPortCount() const { return m_nPorts; }
     CSysRSManager* GetRSManager() { return m_pRSManager; }
     LPCRITICAL_SECTION GetLock() { return &m_csModel; }
-    ISSLProviderAPI* GetSSLProvider() { return m_pSSLProvider; }
+    // The installed provider, else the default one.
+    ISSLProviderAPI* GetSSLProvider();
+    // A working SSL provider, installed by the engine's owner before any
+    // connection of type 3 is made (not owned: it must outlive the model's
+    // peers). NULL restores the default provider, which supports nothing.
+    void InstallSSLProvider(ISSLSessionProvider* pProvider);
     void SetSSLServiceTarget(ISSLProviderSPI* pTarget) { m_pSSLTarget = pTarget; }
     void SetSSLText(const char* pszText);
     uint64_t GetTotalSent() const { return m_nTotalSent.load(std::memory_order_relaxed); }
@@ -250,9 +255,10 @@ private:
 
     ERROR_RANGE* m_pRanges;  // owned
     int m_nRanges;
-    CSSLProviderAPI* m_pSSLProvider;  // owned
-    ISSLProviderSPI* m_pSSLTarget;    // not owned
-    char* m_pszSSLText;               // owned
+    CSSLProviderAPI* m_pSSLProvider;                             // owned
+    ISSLProviderSPI* m_pSSLTarget;                               // not owned
+    char* m_pszSSLText;                                          // owned
+    std::atomic<ISSLSessionProvider*> m_pInstalledSSL{nullptr};  // not owned
 
     friend class CSkepPeer;
 };

@@ -385,15 +385,39 @@ void CSkepPeer::Signal() {
     if (m_pCliModel != nullptr) m_pCliModel->PostDeliverySignal(this);
 }
 
+SKEP_TRANSACTION* CSkepPeer::TakeDeliverable() {
+    // One record may stand on the list several times (a stepwise request's
+    // partial and final answers). Passes on other I/O threads run at the same
+    // time, so a record whose earlier entry is still being handed over is
+    // skipped: its caller sees its deliveries in list order, never a final
+    // answer before the partial ones. The pass that holds the record comes
+    // back for the later entries.
+    for (TClibPosition pos = m_lstDelivery.GetHeadPosition(); pos != nullptr;) {
+        TClibPosition posThis = pos;
+        SKEP_TRANSACTION* pTrans = m_lstDelivery.GetNext(pos);
+        if (pTrans->bDelivering) continue;
+        m_lstDelivery.RemoveAt(posThis);
+        return pTrans;
+    }
+    return nullptr;
+}
+
 void CSkepPeer::DeliverPass(IThdCtx* pCtx) {
     EnterCriticalSection(&m_csPeer);
-    while (m_lstDelivery.GetCount() > 0 && !(m_bSerialDelivery && m_nRunningDeliveries > 0)) {
-        SKEP_TRANSACTION* pTrans = m_lstDelivery.RemoveHead();
+    while (!(m_bSerialDelivery && m_nRunningDeliveries > 0)) {
+        SKEP_TRANSACTION* pTrans = TakeDeliverable();
+        if (pTrans == nullptr) break;
+        pTrans->bDelivering = 1;
+        // The delivery may drop the last reference of its entry; the record
+        // must outlive the flag.
+        m_pCliModel->AddRefMessage(pTrans);
         ++m_nRunningDeliveries;
         LeaveCriticalSection(&m_csPeer);
         DeliverOne(pCtx, pTrans, SKEPS_DONE, SKEPC_OK);
         EnterCriticalSection(&m_csPeer);
         --m_nRunningDeliveries;
+        pTrans->bDelivering = 0;
+        m_pCliModel->ReleaseMessage(pTrans);
     }
     LeaveCriticalSection(&m_csPeer);
 }
@@ -596,8 +620,12 @@ BOOL CSkepPeer::Connect(const char* pszSite, const char* pszHost, WORD nPort, in
     clibCopyPairParam(&m_pairParam, pPair);
     m_szAddressText[0] = '\0';
 
+    // A session of an earlier connection never carries this one.
+    if (m_pSSLSession != nullptr) {
+        m_pCliModel->FreeSSLSession(m_pSSLSession, this);
+        m_pSSLSession = nullptr;
+    }
     if (nType == kSkepConnSsl) {
-        if (m_pSSLSession != nullptr) m_pCliModel->FreeSSLSession(m_pSSLSession, this);
         BOOL bSystem = FALSE;
         char szText[kTextBufferSize] = {};
         m_pSSLSession = m_pCliModel->NewSSLSession(m_szSite, m_szHost, m_nPort, nType, &m_connParam,
@@ -684,19 +712,6 @@ void CSkepPeer::OnConnectDone(SKEP_TRANSACTION* pTrans, BOOL bSuccess, DWORD nEr
         return;
     }
     Established();
-}
-
-DWORD CSkepPeer::StartProxyHop(SKEP_TRANSACTION*, int) {
-    FailConnect(SKEPE_SESSION, SKEPC_PROXY_TYPE);
-    return SKEPC_PROXY_TYPE;
-}
-
-void CSkepPeer::OnProxySendDone(BOOL, DWORD, DWORD) {
-    FailConnect(SKEPE_SESSION, SKEPC_PROXY_UNEXPECTED);
-}
-
-void CSkepPeer::OnProxyRecvDone(BOOL, DWORD, DWORD) {
-    FailConnect(SKEPE_SESSION, SKEPC_PROXY_UNEXPECTED);
 }
 
 void CSkepPeer::Established() {

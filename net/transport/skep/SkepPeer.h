@@ -177,9 +177,14 @@ public:
     virtual void OnAcceptDone(BOOL bSuccess, DWORD nError);
     virtual void OnSendDone(BOOL bSuccess, DWORD nBytes, DWORD nError);
     virtual void OnRecvDone(BOOL bSuccess, DWORD nBytes, DWORD nError);
-    // The proxy chain's steps; without a proxy implementation a configured
-    // hop fails the connection with error type 2, code 3.
+    // The proxy chain (SkepPeerProxy.cpp): each hop's handshake runs on the
+    // connect record, its request buffer for what goes out and its answer
+    // buffer for what comes back; the record's event names hop and step.
+    // Every failure closes the peer (state 1) with the record failed.
     virtual DWORD StartProxyHop(SKEP_TRANSACTION* pTrans, int nHop);
+    // Sends a hop's message as the step of the current hop; 0 or the error.
+    virtual DWORD SendProxyRequest(SKEP_TRANSACTION* pTrans, DWORD nStep, const BYTE* pData,
+                                   DWORD nLength);
     virtual void OnProxySendDone(BOOL bSuccess, DWORD nBytes, DWORD nError);
     virtual void OnProxyRecvDone(BOOL bSuccess, DWORD nBytes, DWORD nError);
     // A listen record came back discarded: its accept record goes, with any
@@ -211,6 +216,9 @@ protected:
     void SetResult(SKEP_TRANSACTION* pTrans, DWORD nState, DWORD nType, DWORD nCode,
                    const char* pszText);
     void AppendDelivery(SKEP_TRANSACTION* pTrans);
+    // Takes the first entry of the delivery list whose record no other pass
+    // is handing over; NULL when there is none.
+    SKEP_TRANSACTION* TakeDeliverable();
     void Signal();
     void Pump(BOOL bAfterSend, BOOL bAfterRecv);
     void PumpReceive();
@@ -219,11 +227,23 @@ protected:
     // it took any); FALSE when the peer broke.
     BOOL TakePackets(BOOL* pbTook);
     BOOL IssueReceive(BOOL bTookPackets);
-    // Seams of the SSL session: turn received bytes into plaintext and
-    // request bytes into wire bytes. Without a working provider no session
-    // exists; one that does is refused here.
+    // The SSL steps of the pump (SkepPeerTls.cpp); each breaks the peer with
+    // the session's code and text when the session fails.
+    // One step of the session (the handshake); FALSE when the peer broke.
+    BOOL SslStep(BOOL bAfterSend, BOOL bAfterRecv);
+    // Received bytes from the ready mark on are replaced by their plaintext.
     BOOL SslReceive(SKEP_MSG* pMsg);
+    // The request's plaintext from the ready mark on is replaced by the
+    // session's output. While the session takes none of it (handshake), the
+    // request goes back to the head of the queue and the handshake data, if
+    // any, becomes m_pSending instead. TRUE when m_pSending has bytes to go;
+    // FALSE when nothing goes now or the peer broke.
     BOOL SslSend(SKEP_MSG* pMsg);
+    // Makes the session's pending output m_pSending as an SSL-output record
+    // (kind 7); FALSE when there is none or the peer broke.
+    BOOL TakeSslOutput();
+    // Sends the ready bytes of m_pSending.
+    void StartSend();
     // Sets the socket options of the option block; FALSE with the error.
     BOOL ApplySocketOptions(SOCKET s, BOOL bAlways, DWORD* pError);
     void RecordAddresses(const struct sockaddr* pLocal, const struct sockaddr* pRemote);
@@ -231,6 +251,16 @@ protected:
     BOOL MaySendHead();
     int PortId() const { return m_nId; }
     void ClearTrack();
+    // Proxy chain helpers (SkepPeerProxy.cpp), peer lock held.
+    // The host and port that hop nHop's request names.
+    const char* ProxyDestination(int nHop, WORD* pnPort);
+    BOOL SendProxyChunk(SKEP_TRANSACTION* pTrans);
+    BOOL ReceiveProxyAnswer(SKEP_TRANSACTION* pTrans);
+    void ExamineProxyAnswer(SKEP_TRANSACTION* pTrans);
+    void SendSocks5Connect(SKEP_TRANSACTION* pTrans);
+    // Drops the answer's first bytes and starts the next hop or establishes.
+    void ProxyHopDone(SKEP_TRANSACTION* pTrans, DWORD nConsumed);
+    int m_nProxyHop = 0;  // the hop whose handshake runs
 
     std::atomic<LONG> m_nRef;
     CRITICAL_SECTION m_csPeer;  // recursive

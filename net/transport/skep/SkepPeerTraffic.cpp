@@ -206,21 +206,12 @@ DWORD CSkepPeer::NeedBytes(SKEP_MSG* pMsg) {
 
 void CSkepPeer::Pump(BOOL bAfterSend, BOOL bAfterRecv) {
     if (m_nState != SKEPPEER_CONNECTED) return;
+    if (m_pSSLSession != nullptr && !SslStep(bAfterSend, bAfterRecv)) return;
     if (m_pRecv == nullptr || bAfterRecv) {
         PumpReceive();
         if (m_nState != SKEPPEER_CONNECTED) return;
     }
     PumpSend(bAfterSend);
-}
-
-BOOL CSkepPeer::SslReceive(SKEP_MSG*) {
-    Break(SKEPE_SESSION, SKEPC_NO_SSL_SESSION, kSslNotSupportText);
-    return FALSE;
-}
-
-BOOL CSkepPeer::SslSend(SKEP_MSG*) {
-    Break(SKEPE_SESSION, SKEPC_NO_SSL_SESSION, kSslNotSupportText);
-    return FALSE;
 }
 
 void CSkepPeer::PumpReceive() {
@@ -366,7 +357,12 @@ BOOL CSkepPeer::IssueReceive(BOOL bTookPackets) {
 void CSkepPeer::PumpSend(BOOL bAfterSend) {
     if (m_pSending != nullptr && !bAfterSend) return;
     if (m_pSending == nullptr) {
-        if (!MaySendHead()) return;
+        if (!MaySendHead()) {
+            // Idle: the session's own output (handshake data) goes alone.
+            if (m_pSSLSession == nullptr || !TakeSslOutput()) return;
+            StartSend();
+            return;
+        }
         SKEP_TRANSACTION* pTrans = m_lstSendQueue.RemoveHead();
         SKEP_MSG* pMsg = pTrans->m_pReqMsg;
         if (pMsg->tStarted != 0) {  // went out before: starts again
@@ -377,11 +373,17 @@ void CSkepPeer::PumpSend(BOOL bAfterSend) {
         m_pSending = pTrans;
     }
     SKEP_MSG* pMsg = m_pSending->m_pReqMsg;
-    if (m_pSSLSession != nullptr) {
+    if (m_pSSLSession != nullptr && m_pSending->nKind != SKEPK_SSL_OUTPUT) {
+        // May put the request back and send handshake data in its place.
         if (!SslSend(pMsg)) return;
-    } else {
+    } else if (m_pSSLSession == nullptr) {
         pMsg->nReady = pMsg->nLength;
     }
+    StartSend();
+}
+
+void CSkepPeer::StartSend() {
+    SKEP_MSG* pMsg = m_pSending->m_pReqMsg;
     DWORD nLength = pMsg->nReady - pMsg->nDone;
     if (m_PeerOpt.nLargestSend > 0 && nLength > static_cast<DWORD>(m_PeerOpt.nLargestSend))
         nLength = static_cast<DWORD>(m_PeerOpt.nLargestSend);

@@ -71,6 +71,9 @@ struct SKEP_TRANSACTION : SKEP_HEAD {
     int64_t tDelivered;
     BYTE bWaiting;    // on its peer's waiting list
     BYTE bAbandoned;  // its answer is no longer wanted
+    // A delivery pass is handing it to its caller; its later entries on the
+    // delivery list wait for that one (guarded by the peer lock).
+    BYTE bDelivering;
     SKEP_MSG* m_pReqMsg;
     SKEP_MSG* m_pAnsMsg;
     DWORD nConnSerial;

@@ -65,6 +65,19 @@ bool CTestRecorder::WaitForId(DWORD nTransId, size_t n, int nTimeoutMs) {
     });
 }
 
+bool CTestRecorder::WaitForStep(DWORD nTransId, DWORD nStep, int nTimeoutMs) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_cond.wait_for(lock, std::chrono::milliseconds(nTimeoutMs), [&] {
+        for (const TestDelivery& d : m_deliveries) {
+            if (d.nTransId != nTransId) continue;
+            for (const auto& answer : d.answers) {
+                if (answer.first >= nStep) return true;
+            }
+        }
+        return false;
+    });
+}
+
 std::vector<TestDelivery> CTestRecorder::ForId(DWORD nTransId) {
     std::lock_guard<std::mutex> lock(m_mutex);
     std::vector<TestDelivery> out;

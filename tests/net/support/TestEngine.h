@@ -47,6 +47,9 @@ public:
     bool WaitFor(size_t n, int nTimeoutMs = 10000);
     // Waits until at least n deliveries of the transaction id were recorded.
     bool WaitForId(DWORD nTransId, size_t n = 1, int nTimeoutMs = 10000);
+    // Waits until a delivery of the transaction id carried an answer of the
+    // step or above.
+    bool WaitForStep(DWORD nTransId, DWORD nStep, int nTimeoutMs = 10000);
     // The deliveries of one transaction id, in order.
     std::vector<TestDelivery> ForId(DWORD nTransId);
     // The deliveries of one kind, in order.

@@ -68,26 +68,54 @@ int RunServer(const ServerOptions& options, const std::function<void(int, int)>&
     std::vector<int> listeners;
     std::string ports;
     for (int i = 0; i < options.nListeners; ++i) {
-        int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        bool bIPv6 = false;
+        for (int n : options.ipv6Listeners)
+            bIPv6 = bIPv6 || n == i;
+        int fd = socket(bIPv6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         int nOne = 1;
         setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &nOne, sizeof(nOne));
         if (options.nReceiveBuffer > 0) {
             setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &options.nReceiveBuffer,
                        sizeof(options.nReceiveBuffer));
         }
-        struct sockaddr_in addr = {};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t nLen = sizeof(addr);
-        if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 ||
-            listen(fd, 128) != 0 ||
-            getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &nLen) != 0) {
-            std::perror("listen");
-            return 1;
+        struct sockaddr_storage ss = {};
+        socklen_t nLen;
+        if (bIPv6) {
+            auto* p6 = reinterpret_cast<sockaddr_in6*>(&ss);
+            p6->sin6_family = AF_INET6;
+            p6->sin6_addr = in6addr_loopback;
+            nLen = sizeof(sockaddr_in6);
+        } else {
+            auto* p4 = reinterpret_cast<sockaddr_in*>(&ss);
+            p4->sin_family = AF_INET;
+            p4->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            nLen = sizeof(sockaddr_in);
+        }
+        if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&ss), nLen) != 0 ||
+            listen(fd, options.nBacklog) != 0 ||
+            getsockname(fd, reinterpret_cast<sockaddr*>(&ss), &nLen) != 0) {
+            if (!bIPv6) {
+                std::perror("listen");
+                return 1;
+            }
+            if (fd >= 0) close(fd);
+            fd = -1;  // no IPv6 loopback here
+        }
+        bool bBound = fd >= 0;
+        for (int n : options.closedListeners) {
+            if (n == i && fd >= 0) {
+                close(fd);
+                fd = -1;
+            }
         }
         listeners.push_back(fd);
         if (!ports.empty()) ports += ' ';
-        ports += std::to_string(ntohs(addr.sin_port));
+        int nPort = 0;
+        if (bBound) {
+            nPort = bIPv6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&ss)->sin6_port)
+                          : ntohs(reinterpret_cast<sockaddr_in*>(&ss)->sin_port);
+        }
+        ports += std::to_string(nPort);
     }
     std::printf("%s\n", ports.c_str());
     std::fflush(stdout);
@@ -96,7 +124,7 @@ int RunServer(const ServerOptions& options, const std::function<void(int, int)>&
     std::vector<struct pollfd> fds;
     fds.push_back({STDIN_FILENO, POLLIN, 0});
     for (int fd : listeners)
-        fds.push_back({fd, POLLIN, 0});
+        fds.push_back({fd, static_cast<short>(fd >= 0 ? POLLIN : 0), 0});
     for (;;) {
         int n = poll(fds.data(), fds.size(), 1000);
         if (n < 0 && errno != EINTR) return 1;

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <vector>
 
 namespace peer {
 
@@ -13,6 +14,13 @@ struct ServerOptions {
     int nListeners = 1;
     int nIdleSeconds = 120;
     int nReceiveBuffer = 0;  // SO_RCVBUF of the listeners (inherited by connections); 0: default
+    // Listeners (by index) on ::1 instead of 127.0.0.1; one that cannot be
+    // made (no IPv6 loopback) prints port 0 and is skipped.
+    std::vector<int> ipv6Listeners;
+    // Listeners (by index) whose port is printed but released at once:
+    // nothing listens there.
+    std::vector<int> closedListeners;
+    int nBacklog = 128;
 };
 
 // Serves until the end; returns the process's exit status. serve(fd,
