@@ -17,6 +17,7 @@
 #include "FormulaFixture.h"
 #include "formula/CalcContext.h"
 #include "formula/HostData.h"
+#include "formula/HostRecords.h"
 #include "formula/IndexCalc.h"
 #include "formula/Interpreter.h"
 #include "formula/Library.h"
@@ -91,6 +92,9 @@ struct StubCall {
     uintptr_t nExtra;
     bool bZeroed;  // the buffer arrived all zero
     bool bBuffer;
+    uint64_t nStart = 0;  // fetch window
+    uint64_t nEnd = 0;
+    uint8_t nHostFlag = 0;
 };
 
 // The host data callback of the tests; one instance at a time, installed for
@@ -134,13 +138,19 @@ private:
         if (nKind >= 0 && nKind <= 12) return sizeof(tag_BarRecord);
         if (nKind == kFmlHostQuote) return kFmlQuoteBytes;
         if (nKind == kFmlHostSecurityInfo) return kFmlInfoRecordBytes;
+        if (nKind == kFmlHostAccount) return kFmlAccountBytes;
+        if (nKind == kFmlHostPosition) return kFmlContractBytes;
+        if (nKind == kFmlHostExtInfo) return kFmlExtInfoBytes;
+        if (nKind == kFmlHostQuoteDate) return kFmlQuoteDateBytes;
         return 1;
     }
 
     static int32_t Callback(const char* pszCode, int16_t nMarket, int16_t nKind, void* pBuffer,
-                            int32_t nCount, uint64_t, uint64_t, uint8_t, uintptr_t nExtra) {
+                            int32_t nCount, uint64_t nStart, uint64_t nEnd, uint8_t nHostFlag,
+                            uintptr_t nExtra) {
         StubHost* p = s_pThis;
-        StubCall call{pszCode, nMarket, nKind, nCount, nExtra, true, pBuffer != nullptr};
+        StubCall call{pszCode, nMarket, nKind, nCount, nExtra, true, pBuffer != nullptr,
+                      nStart,   nEnd,    nHostFlag};
         if (pBuffer != nullptr && nCount > 0) {
             const auto* pb = static_cast<const uint8_t*>(pBuffer);
             for (size_t i = 0; i < static_cast<size_t>(nCount) * RecordBytes(nKind); ++i)
