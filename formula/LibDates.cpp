@@ -295,7 +295,7 @@ bool TimeToSec(float, float fWhole, int* pnSeconds) {
 
 // SECTOTIME(seconds): the time hhmmss that many seconds after midnight.
 bool SecToTime(float, float fWhole, int* pnTime) {
-    if (!(fWhole >= 0.0f && fWhole < static_cast<float>(kSecondsPerDay))) return false;
+    if (!(fWhole > -1.0f && fWhole < static_cast<float>(kSecondsPerDay))) return false;
     int s = static_cast<int>(fWhole);
     *pnTime = s / 3600 * 10000 + s % 3600 / 60 * 100 + s % 60;
     return true;
