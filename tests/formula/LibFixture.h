@@ -92,6 +92,19 @@ inline std::vector<tag_BarRecord> MinuteBars(int nDays, uint32_t nSeed) {
 }
 
 // A price of every bar (the record is packed: fields are read by name).
+// Four candles: closes 5, 6, 4, 7 with opens 4.5, 6.5, 3, 8 (up, down, up,
+// down), highs a point above the close, lows a point below the open.
+inline std::vector<tag_BarRecord> Candles() {
+    std::vector<tag_BarRecord> bars = DayBars({5, 6, 4, 7});
+    const float afOpen[] = {4.5f, 6.5f, 3, 8};
+    for (size_t i = 0; i < bars.size(); ++i) {
+        bars[i].fOpen = afOpen[i];
+        bars[i].fHigh = bars[i].fClose + 1;
+        bars[i].fLow = bars[i].fOpen - 1;
+    }
+    return bars;
+}
+
 template <typename Fn>
 std::vector<float> FieldOf(const std::vector<tag_BarRecord>& bars, Fn field) {
     std::vector<float> values;
