@@ -2,9 +2,11 @@
 // object over a small fixed bar set. The first byte chooses the chart's
 // period kind (low 3 bits), whether the bars hold invalid markers and NaN
 // (bit 3), whether the host answers with more records than asked (bit 4),
-// whether a host is there at all (bit 5) and whether the formula counts as
-// user-made (bit 6); the rest is the text. Group 0 holds a formula to
-// reference, a native and the formula under test.
+// whether a host is there at all (bit 5), whether the formula counts as
+// user-made (bit 6) and whether the host misbehaves with its single records
+// (bit 7: fills them and answers 0 or less, leaves texts unterminated,
+// writes NaN and extreme fields); the rest is the text. Group 0 holds a
+// formula to reference, a native and the formula under test.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -18,6 +20,7 @@
 #include "formula/FormulaGroups.h"
 #include "formula/FormulaRefs.h"
 #include "formula/HostData.h"
+#include "formula/HostRecords.h"
 #include "formula/IndexCalc.h"
 #include "formula/Interpreter.h"
 #include "formula/TextPool.h"
@@ -30,6 +33,7 @@ constexpr int kOutputs = 8;
 const int kPeriods[8] = {4, 7, 0, 1, 3, 5, 9, 12};
 
 bool g_bOverAnswer = false;
+bool g_bMisbehave = false;
 
 tag_BarRecord Bar(int nDay, int nMinute, float fClose) {
     tag_BarRecord bar = {};
@@ -63,6 +67,42 @@ std::vector<tag_BarRecord> MakeBars(int nPeriod, int nCount, float fBase) {
     return bars;
 }
 
+template <typename T>
+void Put(uint8_t* pb, size_t nOffset, T value) {
+    std::memcpy(pb + nOffset, &value, sizeof(value));
+}
+
+// The account, contract, extended-information and quote-date records;
+// misbehaving, with NaN and extreme fields and an unterminated code.
+bool AnswerRecord(int nKind, uint8_t* pb) {
+    const double fOdd = g_bMisbehave ? std::numeric_limits<double>::quiet_NaN() : 1234.5;
+    switch (nKind) {
+        case kFmlHostAccount:
+            for (size_t nOffset = 0; nOffset + 8 <= 124; nOffset += 8)
+                Put(pb, nOffset, g_bMisbehave ? int64_t{INT64_MIN} : int64_t{100});
+            Put(pb, kFmlAccountFreeMoney, fOdd);
+            Put(pb, kFmlAccountBuyAvgPrice, static_cast<float>(fOdd));
+            return true;
+        case kFmlHostPosition:
+            Put(pb, kFmlContractFeeRate, static_cast<float>(fOdd));
+            Put(pb, kFmlContractMarket, int16_t{47});
+            if (g_bMisbehave) {
+                std::memset(pb + kFmlContractCode, 'A', kFmlContractBytes - kFmlContractCode);
+            } else {
+                std::memcpy(pb + kFmlContractCode, "600000", 7);
+            }
+            return true;
+        case kFmlHostExtInfo:
+            Put(pb, kFmlExtInfoPriceDecimals, int16_t{g_bMisbehave ? int16_t{3} : int16_t{2}});
+            return true;
+        case kFmlHostQuoteDate:
+            Put(pb, kFmlQuoteDateTime, g_bMisbehave ? int64_t{INT64_MIN} : int64_t{103000});
+            return true;
+        default:
+            return false;
+    }
+}
+
 int32_t Host(const char* pszCode, int16_t nMarket, int16_t nKind, void* pBuffer, int32_t nCount,
              uint64_t, uint64_t, uint8_t, uintptr_t) {
     bool bOwn = std::strcmp(pszCode, "600000") == 0 && nMarket == 1;
@@ -88,10 +128,11 @@ int32_t Host(const char* pszCode, int16_t nMarket, int16_t nKind, void* pBuffer,
         const int16_t anSessions[kFmlSessionWords] = {570, 690, 780, 900, 900, 900, 900, 900, 0, 0};
         std::memcpy(pb + kFmlSessionTableOffset, anSessions, sizeof(anSessions));
         pb[48] = 1;
-    } else {
+    } else if (!AnswerRecord(nKind, pb)) {
         return 0;
     }
-    return g_bOverAnswer ? 2 : 1;
+    if (g_bOverAnswer) return 2;
+    return g_bMisbehave ? -static_cast<int32_t>(nKind % 2) : 1;
 }
 
 void Native(CCalcContext* p) {
@@ -140,6 +181,16 @@ struct Formulas {
     }
 };
 
+bool MentionsRand(const std::string& strText) {
+    for (size_t i = 0; i + 4 <= strText.size(); ++i) {
+        if ((strText[i] | 0x20) == 'r' && (strText[i + 1] | 0x20) == 'a' &&
+            (strText[i + 2] | 0x20) == 'n' && (strText[i + 3] | 0x20) == 'd') {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -148,6 +199,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint8_t nControl = data[0];
     int nPeriod = kPeriods[nControl & 0x07];
     g_bOverAnswer = (nControl & 0x10) != 0;
+    g_bMisbehave = (nControl & 0x80) != 0;
     FmlSetDataCallback((nControl & 0x20) ? nullptr : Host);
 
     tag_INDEXINFO& record = s_formulas.aRecords[2];
@@ -191,8 +243,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     calc.CalcByIndex(0, 0, apOutputs, 0);
     std::fill(lines.begin(), lines.end(), 0.0f);
     int nSecond = calc.CalcByIndex(0, 2, apOutputs, 0);
-    if (nFirst != nSecond ||
-        std::memcmp(first.data(), lines.data(), lines.size() * sizeof(float)) != 0) {
+    // RAND draws anew with each second: its runs may differ.
+    if (!MentionsRand(s_formulas.astrTexts[2]) &&
+        (nFirst != nSecond ||
+         std::memcmp(first.data(), lines.data(), lines.size() * sizeof(float)) != 0)) {
         __builtin_trap();
     }
 
