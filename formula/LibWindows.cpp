@@ -1,5 +1,6 @@
 #include "formula/LibWindows.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -42,19 +43,36 @@ constexpr float kSparseMagnitude = 256.0f;
 constexpr float kQueueLimit = 1e30f;
 // The grid of prices: values on it lie at least this far apart.
 constexpr double kPriceGrid = 1000.0;
+// Windows up to this many bars are scanned whatever the values.
+constexpr int64_t kScanWidest = 24;
+
+// 1 for the marker or a NaN: FmlIsValid's opposite in integer operations,
+// so that loops run without branches and on whole vectors.
+uint32_t InvalidBit(float f) {
+    uint32_t u = std::bit_cast<uint32_t>(f);
+    return static_cast<uint32_t>(u == kFmlInvalidBits) |
+           static_cast<uint32_t>((u & 0x7FFFFFFFu) > 0x7F800000u);
+}
 
 // ---- Window extremes -----------------------------------------------------
 
 // The rules of the window scan: the best bar b of a window is replaced by
 // each later bar k for which Replace(X[b], X[k]) holds.
+// Compare(b, k) is the comparison alone; LLV also replaces an invalid best.
 struct HighRule {  // HHV and HHVBARS: ties go to the later bar; NaN restarts
-    static bool Replace(float b, float k) { return !(b >= k + kFmlEps); }
+    static constexpr bool kInvalidLoses = false;
+    static bool Compare(float b, float k) { return !(b >= k + kFmlEps); }
+    static bool Replace(float b, float k) { return Compare(b, k); }
 };
 struct LowRule {  // LLV: any invalid value restarts the search after it
-    static bool Replace(float b, float k) { return !FmlIsValid(b) || !(k - kFmlEps >= b); }
+    static constexpr bool kInvalidLoses = true;
+    static bool Compare(float b, float k) { return !(k - kFmlEps >= b); }
+    static bool Replace(float b, float k) { return !FmlIsValid(b) || Compare(b, k); }
 };
 struct LowBarsRule {  // LLVBARS: the marker is a very low value, NaN restarts
-    static bool Replace(float b, float k) { return !(k - kFmlEps >= b); }
+    static constexpr bool kInvalidLoses = false;
+    static bool Compare(float b, float k) { return !(k - kFmlEps >= b); }
+    static bool Replace(float b, float k) { return Compare(b, k); }
 };
 
 enum class Extreme { kHigh, kHighBars, kLow, kLowBars };
@@ -81,8 +99,19 @@ int64_t WindowStart(const float* pfN, int64_t i) {
 template <typename Rule>
 int64_t ScanBest(const float* x, int64_t nFirst, int64_t i) {
     int64_t b = nFirst;
+    if (!Rule::kInvalidLoses) {
+        // A select, not a branch: which bar wins is the data's whim.
+        for (int64_t k = nFirst + 1; k <= i; ++k)
+            b = Rule::Compare(x[b], x[k]) ? k : b;
+        return b;
+    }
+    // Whether the best is valid changes only when the best does.
+    bool bValid = FmlIsValid(x[b]);
     for (int64_t k = nFirst + 1; k <= i; ++k) {
-        if (Rule::Replace(x[b], x[k])) b = k;
+        if (!bValid || Rule::Compare(x[b], x[k])) {
+            b = k;
+            bValid = FmlIsValid(x[k]);
+        }
     }
     return b;
 }
@@ -104,12 +133,45 @@ float Outcome(const float* x, int64_t s, int64_t i, int64_t b) {
     return FmlInvalidValue();
 }
 
-template <Extreme eKind, typename Rule>
-void ScanWindows(const float* x, const float* pfN, float* y, int f, int n) {
+// The windows from bar f on: whether their first bars never move back (a
+// monotonic queue then serves them), the widest, and the width W when every
+// window is the last W bars (fewer at the start), else 0.
+struct WindowShape {
+    bool bAdvancing;
+    int64_t nWidest;
+    int64_t nUniform;
+};
+
+WindowShape ShapeOf(const float* pfN, int f, int n) {
+    int64_t nLast = (n - 1) - WindowStart(pfN, n - 1) + 1;
+    WindowShape shape = {true, 0, nLast};
+    int64_t nPrev = 0;
     for (int64_t i = f; i < n; ++i) {
         int64_t s = WindowStart(pfN, i);
+        if (s < nPrev) shape.bAdvancing = false;
+        if (i - s + 1 > shape.nWidest) shape.nWidest = i - s + 1;
+        if (s != (i - nLast + 1 > 0 ? i - nLast + 1 : 0)) shape.nUniform = 0;
+        nPrev = s;
+    }
+    return shape;
+}
+
+template <Extreme eKind, typename Rule>
+void ScanWindows(const float* x, const float* pfN, float* y, int f, int n, int64_t nUniform) {
+    constexpr bool bLow = eKind == Extreme::kLow || eKind == Extreme::kLowBars;
+    int64_t nLastInvalid = f - 1;  // bars before f are invalid
+    for (int64_t i = f; i < n; ++i) {
+        if (!FmlIsValid(x[i])) nLastInvalid = i;
+        int64_t s = nUniform == 0          ? WindowStart(pfN, i)
+                    : i - nUniform + 1 > 0 ? i - nUniform + 1
+                                           : 0;
+        // A window of valid values needs no skipping and no validity tests.
+        if (bLow && nLastInvalid < s) {
+            y[i] = Outcome<eKind>(x, s, i, ScanBest<LowBarsRule>(x, s, i));
+            continue;
+        }
         int64_t nFirst = s;
-        if (eKind == Extreme::kLow || eKind == Extreme::kLowBars) {
+        if (bLow) {
             nFirst = FmlFirstValid(x, static_cast<int>(i + 1), static_cast<int>(s));
             if (nFirst > i) {
                 y[i] = Outcome<eKind>(x, s, i, -1);
@@ -134,18 +196,6 @@ bool QueueSafe(const float* x, int nFrom, int n) {
         if (a >= kSparseMagnitude) continue;
         double fOnGrid = std::nearbyint(static_cast<double>(v) * kPriceGrid) / kPriceGrid;
         if (static_cast<float>(fOnGrid) != v) return false;
-    }
-    return true;
-}
-
-// True when the windows' first bars never move back, so that a monotonic
-// queue serves them.
-bool StartsAdvance(const float* pfN, int f, int n) {
-    int64_t nPrev = 0;
-    for (int64_t i = f; i < n; ++i) {
-        int64_t s = WindowStart(pfN, i);
-        if (s < nPrev) return false;
-        nPrev = s;
     }
     return true;
 }
@@ -205,11 +255,14 @@ int WindowExtreme(CCalcContext* p, float* y, float* const* a) {
     int f = FmlFirstValid(x, n);
     FmlInvalidRange(y, 0, f);
     if (f >= n) return 0;
-    if (StartsAdvance(pfN, f, n) && QueueSafe(x, static_cast<int>(WindowStart(pfN, f)), n) &&
+    // Short windows scan faster than the queue and its check of the values.
+    WindowShape shape = ShapeOf(pfN, f, n);
+    if (shape.bAdvancing && shape.nWidest > kScanWidest &&
+        QueueSafe(x, static_cast<int>(WindowStart(pfN, f)), n) &&
         QueueWindows<eKind, Rule>(x, pfN, y, f, n)) {
         return 0;
     }
-    ScanWindows<eKind, Rule>(x, pfN, y, f, n);
+    ScanWindows<eKind, Rule>(x, pfN, y, f, n, shape.nUniform);
     return 0;
 }
 
@@ -256,15 +309,6 @@ int Rank(CCalcContext* p, float* y, float* const* a) {
 }
 
 // ---- Sums and products -------------------------------------------------------
-
-// 1 for the marker or a NaN: FmlIsValid's opposite in integer operations,
-// so that the block sums below run on whole vectors.
-uint32_t InvalidBit(float f) {
-    uint32_t u;
-    std::memcpy(&u, &f, sizeof(u));
-    return static_cast<uint32_t>(u == kFmlInvalidBits) |
-           static_cast<uint32_t>((u & 0x7FFFFFFFu) > 0x7F800000u);
-}
 
 // The valid values of X[i], X[i-1], ..., X[i-w+1] summed in that order.
 // A sum begun at +0 never becomes -0, so adding +0 for an invalid value
