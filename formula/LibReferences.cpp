@@ -39,9 +39,21 @@ constexpr int32_t kDateBase = 19000000;
 // What a reference does where it does not exist.
 enum class Missing { kRepeat, kInvalid };
 
+// Whether the reference of bar i exists for an offset of A bars: backwards
+// when i > A (within the tolerance), forwards when bar i + A lies inside.
+// For one A it holds on a single run of bars: from some bar on (backwards),
+// up to some bar (forwards).
+template <bool bForward>
+bool Exists(float fA, int64_t i, int n) {
+    if (!(fA + kFmlEps > 0.0f)) return false;
+    if (bForward) return static_cast<double>(n) >= static_cast<double>(i) + fA + kFmlEps;
+    return static_cast<double>(i) > fA - kFmlEps;
+}
+
 // REF and REFV (backwards), REFX and REFXV (forwards): X[i -/+ trunc(A[i])]
 // from the first bar at which X and A are both valid; the value referred to
-// is copied as it stands.
+// is copied as it stands. Where it does not exist REF and REFXV repeat the
+// bar before (X[0] at bar 0), REFV and REFX leave the marker.
 template <bool bForward, Missing eMissing>
 int Reference(CCalcContext* p, float* y, float* const* a) {
     const float* x = a[0];
@@ -50,23 +62,39 @@ int Reference(CCalcContext* p, float* y, float* const* a) {
     if (n <= 0) return 0;
     int s = FmlFirstValidBoth(x, pfA, n);
     FmlInvalidRange(y, 0, s);
-    for (int i = s; i < n; ++i) {
-        float fA = pfA[i];
-        bool bExists;
-        if (bForward) {
-            bExists = fA + kFmlEps > 0.0f &&
-                      static_cast<double>(n) >= static_cast<double>(i) + fA + kFmlEps;
-        } else {
-            bExists = fA + kFmlEps > 0.0f && static_cast<double>(i) > fA - kFmlEps;
-        }
-        if (bExists) {
-            // The tests above keep the offset within 0 .. i or 0 .. n-1-i.
-            int nOffset = FmlTruncToInt(fA);
-            y[i] = bForward ? x[i + nOffset] : x[i - nOffset];
-        } else if (eMissing == Missing::kRepeat) {
+    if (s >= n) return 0;
+    auto missing = [x, y](int64_t i) {
+        if (eMissing == Missing::kRepeat) {
             y[i] = i == 0 ? x[0] : y[i - 1];
         } else {
             y[i] = FmlInvalidValue();
+        }
+    };
+    // The existence tests keep the offset within 0 .. i or 0 .. n-1-i.
+    float fLast = pfA[n - 1];
+    if (FmlAllSameBits(pfA, s, n, fLast)) {
+        int64_t nOffset = FmlTruncToInt(fLast);
+        int64_t i = s;
+        if (bForward) {
+            for (; i < n && Exists<true>(fLast, i, n); ++i)
+                y[i] = x[i + nOffset];
+            for (; i < n; ++i)
+                missing(i);
+        } else {
+            for (; i < n && !Exists<false>(fLast, i, n); ++i)
+                missing(i);
+            for (; i < n; ++i)
+                y[i] = x[i - nOffset];
+        }
+        return 0;
+    }
+    for (int64_t i = s; i < n; ++i) {
+        float fA = pfA[i];
+        if (!Exists<bForward>(fA, i, n)) {
+            missing(i);
+        } else {
+            int64_t nOffset = FmlTruncToInt(fA);
+            y[i] = bForward ? x[i + nOffset] : x[i - nOffset];
         }
     }
     return 0;

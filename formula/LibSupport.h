@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "formula/CalcContext.h"
@@ -38,6 +39,20 @@ inline void FmlFillRange(float* pf, int64_t nFrom, int64_t nTo, float f) {
 // Writes the marker into pf[nFrom, nTo).
 inline void FmlInvalidRange(float* pf, int64_t nFrom, int64_t nTo) {
     if (nTo > nFrom) FmlFillInvalid(pf + nFrom, static_cast<size_t>(nTo - nFrom));
+}
+
+// True when every value of pf[nFrom, nTo) has the bits of f; written with
+// integer operations so that it runs on whole vectors.
+inline bool FmlAllSameBits(const float* pf, int64_t nFrom, int64_t nTo, float f) {
+    uint32_t nWant;
+    std::memcpy(&nWant, &f, sizeof(nWant));
+    uint32_t nDiffer = 0;
+    for (int64_t i = nFrom; i < nTo; ++i) {
+        uint32_t u;
+        std::memcpy(&u, pf + i, sizeof(u));
+        nDiffer |= u ^ nWant;
+    }
+    return nDiffer == 0;
 }
 
 // Exact-true: not exactly 0.0 (NaN and the marker count as true).

@@ -338,18 +338,6 @@ void SumBlock(const float* x, float* y, int64_t nFrom, int64_t nTo, int64_t w) {
     std::memcpy(y + nFrom, afSum, static_cast<size_t>(nCount) * sizeof(float));
 }
 
-bool SameBits(const float* pf, int64_t nFrom, int64_t nTo, float f) {
-    uint32_t nWant;
-    std::memcpy(&nWant, &f, sizeof(nWant));
-    uint32_t nDiffer = 0;
-    for (int64_t i = nFrom; i < nTo; ++i) {
-        uint32_t u;
-        std::memcpy(&u, pf + i, sizeof(u));
-        nDiffer |= u ^ nWant;
-    }
-    return nDiffer == 0;
-}
-
 // SUM(X, N): the sum of the valid values of the last N bars, N per bar; the
 // running total where N is 0 or the window reaches bar 0 or before the
 // first valid bar.
@@ -367,7 +355,8 @@ int Sum(CCalcContext* p, float* y, float* const* a) {
         int64_t nEnd = n - nBlock < kBlockBars ? n : nBlock + kBlockBars;
         float fBlockN = pfN[nEnd - 1];
         int64_t w = FmlTruncToInt(fBlockN);
-        bool bUniform = w > 0 && nBlock - w + 1 >= nLowest && SameBits(pfN, nBlock, nEnd, fBlockN);
+        bool bUniform =
+            w > 0 && nBlock - w + 1 >= nLowest && FmlAllSameBits(pfN, nBlock, nEnd, fBlockN);
         if (bUniform) SumBlock(x, y, nBlock, nEnd, w);
         for (int64_t i = nBlock; i < nEnd; ++i) {
             float v = x[i];
