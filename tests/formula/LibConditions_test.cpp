@@ -67,12 +67,6 @@ TEST_F(ConditionsTest, AgreeWithWindowsOverRandomWalks) {
         std::vector<float> o = Opens(walk.bars);
         std::vector<float> up = Line("X:C>O;", walk.bars);
         int n = static_cast<int>(c.size());
-        auto first = [n](const std::vector<float>& x) {
-            int f = 0;
-            while (f < n && !FmlIsValid(x[f]))
-                ++f;
-            return f;
-        };
         for (int m : {1, 3, 5}) {
             SCOPED_TRACE(m);
             std::string strM = std::to_string(m);
@@ -82,11 +76,11 @@ TEST_F(ConditionsTest, AgreeWithWindowsOverRandomWalks) {
             std::vector<float> exist = Line("X:EXIST(C>O," + strM + ");", walk.bars);
             std::vector<float> every = Line("X:EVERY(C>O," + strM + ");", walk.bars);
             std::vector<float> last = Line("X:LAST(C>O," + strM + ",1);", walk.bars);
-            int f = first(c);
+            int f = FirstValidBar(c);
             int fBoth = 0;
             while (fBoth < n && !(FmlIsValid(c[fBoth]) && FmlIsValid(o[fBoth])))
                 ++fBoth;
-            int fUp = first(up);
+            int fUp = FirstValidBar(up);
             for (int k = 0; k < n; ++k) {
                 SCOPED_TRACE(k);
                 // The m steps (bars) that end at bar k.

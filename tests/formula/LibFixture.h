@@ -158,6 +158,14 @@ inline ::testing::AssertionResult SameSeries(const std::vector<float>& actual,
     return ::testing::AssertionSuccess();
 }
 
+// The first bar whose value is valid, or the size when there is none.
+inline int FirstValidBar(const std::vector<float>& x) {
+    int f = 0;
+    while (f < static_cast<int>(x.size()) && !FmlIsValid(x[f]))
+        ++f;
+    return f;
+}
+
 // An all-invalid series of n bars, for expectations.
 inline std::vector<float> InvalidSeries(size_t n) {
     return std::vector<float>(n, FmlInvalidValue());

@@ -146,9 +146,7 @@ std::vector<float> FilterLoop(const std::vector<float>& x, int nSkip) {
 std::vector<float> BackSetLoop(const std::vector<float>& x, int w) {
     int n = static_cast<int>(x.size());
     std::vector<float> y = InvalidSeries(x.size());
-    int f = 0;
-    while (f < n && !FmlIsValid(x[f]))
-        ++f;
+    int f = FirstValidBar(x);
     for (int i = f; i < n; ++i)
         y[i] = 0;
     for (int i = f; i < n; ++i) {
@@ -179,9 +177,7 @@ TEST_F(LogicTest, AgreeWithStateMachinesOverRandomWalks) {
         std::vector<float> lo = Line("X:MIN(C,O);", walk.bars);
         std::vector<float> no = Line("X:NOT(C>O);", walk.bars);
         std::vector<float> when = Line("X:VALUEWHEN(C>O,C);", walk.bars);
-        size_t f = 0;
-        while (!FmlIsValid(up[f]))
-            ++f;
+        size_t f = FirstValidBar(up);
         float fLast = kInv;
         for (size_t i = 0; i < c.size(); ++i) {
             SCOPED_TRACE(i);

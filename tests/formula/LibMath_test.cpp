@@ -174,9 +174,7 @@ TEST_F(MathTest, FunctionsAgreeWithCmathOverRandomWalks) {
             bool bShifted = std::string(unary.pszText).find("C-20") != std::string::npos;
             const std::vector<float>& in = bShifted ? x : c;
             std::vector<float> want = InvalidSeries(in.size());
-            size_t f = 0;
-            while (f < in.size() && !FmlIsValid(in[f]))
-                ++f;
+            size_t f = FirstValidBar(in);
             for (size_t i = f; i < in.size(); ++i) {
                 if (!unary.inDomain) {
                     if (FmlIsValid(in[i])) want[i] = unary.fn(in[i]);

@@ -147,9 +147,7 @@ std::vector<float> CountLoop(const std::vector<float>& x, const std::vector<floa
 
 std::vector<float> BarsLastCountLoop(const std::vector<float>& x) {
     std::vector<float> y = InvalidSeries(x.size());
-    int f = 0;
-    while (f < static_cast<int>(x.size()) && !FmlIsValid(x[f]))
-        ++f;
+    int f = FirstValidBar(x);
     for (int i = f; i < static_cast<int>(x.size()); ++i) {
         int nCount = 0;
         for (int k = i; k >= f; --k) {

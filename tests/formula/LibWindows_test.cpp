@@ -148,9 +148,7 @@ std::vector<float> HhvOracle(const std::vector<float>& x, const std::vector<floa
                              bool bBars) {
     int64_t n = static_cast<int64_t>(x.size());
     std::vector<float> y = InvalidSeries(x.size());
-    int64_t f = 0;
-    while (f < n && !FmlIsValid(x[f]))
-        ++f;
+    int64_t f = FirstValidBar(x);
     for (int64_t i = f; i < n; ++i) {
         int64_t s = WindowFirst(pfN[i], i);
         for (int64_t k = s; k <= i; ++k) {
@@ -177,9 +175,7 @@ std::vector<float> LlvOracle(const std::vector<float>& x, const std::vector<floa
                              bool bBars) {
     int64_t n = static_cast<int64_t>(x.size());
     std::vector<float> y = InvalidSeries(x.size());
-    int64_t f = 0;
-    while (f < n && !FmlIsValid(x[f]))
-        ++f;
+    int64_t f = FirstValidBar(x);
     for (int64_t i = f; i < n; ++i) {
         int64_t s = WindowFirst(pfN[i], i);
         int64_t fv = s;
@@ -214,9 +210,7 @@ std::vector<float> LlvOracle(const std::vector<float>& x, const std::vector<floa
 std::vector<float> SumOracle(const std::vector<float>& x, float fN) {
     int64_t n = static_cast<int64_t>(x.size());
     std::vector<float> y = InvalidSeries(x.size());
-    int64_t f = 0;
-    while (f < n && !FmlIsValid(x[f]))
-        ++f;
+    int64_t f = FirstValidBar(x);
     double fTotal = 0;
     int64_t w = static_cast<int64_t>(fN);
     for (int64_t i = f; i < n; ++i) {
@@ -280,9 +274,7 @@ void ExpectFind(const std::vector<float>& x, int64_t nAgo, int64_t m, int64_t t,
 std::vector<float> RangeOracle(const std::vector<float>& x, bool bTop) {
     int64_t n = static_cast<int64_t>(x.size());
     std::vector<float> y = InvalidSeries(x.size());
-    int64_t f = 0;
-    while (f < n && !FmlIsValid(x[f]))
-        ++f;
+    int64_t f = FirstValidBar(x);
     for (int64_t i = f; i < n; ++i) {
         int64_t k = i - 1;
         while (k >= 0 && (bTop ? x[i] - x[k] > kEps : x[i] - x[k] < -kEps))
@@ -360,9 +352,7 @@ TEST_F(WindowsTest, ProductsAndSumBarsAgreeWithReferences) {
     for (int w : {0, 4, 10}) {
         SCOPED_TRACE(w);
         std::vector<float> y = Line("X:MULAR(C/20," + std::to_string(w) + ");", bars);
-        int f = 0;
-        while (!FmlIsValid(x[f]))
-            ++f;
+        int f = FirstValidBar(x);
         double fRunning = 1;
         for (int j = 0; j < static_cast<int>(x.size()); ++j) {
             double fWant = 1;
@@ -382,9 +372,7 @@ TEST_F(WindowsTest, ProductsAndSumBarsAgreeWithReferences) {
     // SUMBARS by walking back in single precision, as the values stand.
     std::vector<float> c = Closes(bars);
     std::vector<float> y = Line("X:SUMBARS(C,100);", bars);
-    int f = 0;
-    while (!FmlIsValid(c[f]))
-        ++f;
+    int f = FirstValidBar(c);
     for (int i = f; i < static_cast<int>(c.size()); ++i) {
         int nWant = 0;
         if (!(100.0f < c[i] + kEps)) {
@@ -414,9 +402,7 @@ std::vector<float> LiteralScan(const std::vector<float>& x, const std::vector<fl
     std::function<bool(float, float)> replace = nKind < 2 ? high : nKind == 2 ? low : lowBars;
     int64_t n = static_cast<int64_t>(x.size());
     std::vector<float> y = InvalidSeries(x.size());
-    int64_t f = 0;
-    while (f < n && !FmlIsValid(x[f]))
-        ++f;
+    int64_t f = FirstValidBar(x);
     for (int64_t i = f; i < n; ++i) {
         int64_t s = WindowFirst(pfN[i], i);
         int64_t b = s;
