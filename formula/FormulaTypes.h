@@ -141,6 +141,12 @@ struct tag_BarRecord {
 static_assert(sizeof(tag_ParaInfo) == 132);
 static_assert(sizeof(tag_LineInfo) == 28);
 static_assert(sizeof(tag_INDEXINFO) == 5088);
+// Offsets of the user formula file's records.
+static_assert(offsetof(tag_INDEXINFO, acCode) == 3);
+static_assert(offsetof(tag_INDEXINFO, aPara) == 73);
+static_assert(offsetof(tag_INDEXINFO, aLine) == 2186);
+static_assert(offsetof(tag_INDEXINFO, lpszPassword) == 5032);
+static_assert(offsetof(tag_INDEXINFO, nDelStatus) == 5084);
 static_assert(sizeof(tag_BarRecord) == 35);
 
 // Kinds of program nodes.

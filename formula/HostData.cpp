@@ -174,10 +174,15 @@ int FmlAskHostKeep(const CCalcContext* pContext, const char* pszCode, int16_t nM
 }
 
 int FmlAskHostCount(const CCalcContext* pContext, const char* pszCode, int16_t nMarket, int nKind) {
+    return FmlAskHostCountEx(pszCode, nMarket, nKind, 0, 0, HostFlagOf(pContext), 0);
+}
+
+int FmlAskHostCountEx(const char* pszCode, int16_t nMarket, int nKind, uint64_t nStart,
+                      uint64_t nEnd, uint8_t nHostFlag, uintptr_t nExtra) {
     if (g_pfnCallback == nullptr) return 0;
     int32_t nAnswer =
         g_pfnCallback(pszCode != nullptr ? pszCode : "", nMarket, static_cast<int16_t>(nKind),
-                      nullptr, -1, 0, 0, HostFlagOf(pContext), 0);
+                      nullptr, -1, nStart, nEnd, nHostFlag, nExtra);
     return nAnswer > 0 ? nAnswer : 0;
 }
 

@@ -81,6 +81,9 @@ int FmlAskHostKeep(const CCalcContext* pContext, const char* pszCode, int16_t nM
                    void* pBuffer, size_t nBufferBytes, int nCount, uintptr_t nExtra);
 // The number of records of a kind the host has (count -1), 0 when none.
 int FmlAskHostCount(const CCalcContext* pContext, const char* pszCode, int16_t nMarket, int nKind);
+// As FmlAskHostCount with the window, host flag and extra argument given.
+int FmlAskHostCountEx(const char* pszCode, int16_t nMarket, int nKind, uint64_t nStart,
+                      uint64_t nEnd, uint8_t nHostFlag, uintptr_t nExtra);
 
 // The code (kFmlCodeChars + 1 bytes) and market of a security-switch text:
 // "SH" + code is market 1, "SZ" + code market 0, "<market>_<code>" the given

@@ -5,13 +5,14 @@
 // table from text to number. Single-threaded, like the rest of the engine.
 #pragma once
 
-#include "formula/FmlStrHash.h"
+#include <cstddef>
+#include <cstdint>
+
 #include "formula/FmlString.h"
 
 constexpr int kFmlPoolTextBytes = 250;
 constexpr int kFmlPoolSlotBytes = 251;
 constexpr int kFmlPoolGrowBytes = 2 * 1024 * 1024;
-constexpr int kFmlPoolTableBuckets = 83;
 
 class CFmlTextPool {
 public:
@@ -29,7 +30,9 @@ public:
 
     // Copies 250 bytes (the caller hands over 250 readable bytes) into the
     // next slot and returns its index counted from 0, or -1. Makes the area
-    // on first use and grows it by 2 MiB when the next slot would not fit.
+    // on first use and grows it (by 2 MiB at least, else by doubling) when
+    // the next slot would not fit. An appended slot is not entered into the
+    // table: only Intern makes a text findable.
     int Append(const char* pText250);
     // Copies text n (from 1) into a buffer of 251 bytes and terminates it;
     // false when n is below 1 or beyond the slots used.
@@ -44,11 +47,25 @@ public:
     // The number of a text already entered, or 0.
     int Lookup(const char* pszText, int nLen = -1);
 
+    // Bytes the area holds, used or not.
+    int GetCapacity() const { return m_nCapacity; }
+
 private:
-    char* m_pArea = nullptr;                          // owned
-    int m_nCapacity = 0;                              // bytes
-    int m_nUsed = 0;                                  // slots
-    CFmlStrHash m_hashNumbers{kFmlPoolTableBuckets};  // text -> number
+    bool Grow();
+    // The slot of the table where the text is, or the empty slot where it
+    // would go.
+    size_t Probe(const char* pszText, size_t nLen, uint32_t nHash) const;
+    bool GrowTable();
+
+    char* m_pArea = nullptr;  // owned
+    int m_nCapacity = 0;      // bytes
+    int m_nUsed = 0;          // slots
+    // Text -> number, open addressing over the texts in the area: an entry
+    // is a text number (0 empty) with the hash of its text. Owned.
+    uint32_t* m_pnNumbers = nullptr;
+    uint32_t* m_pnHashes = nullptr;
+    size_t m_nTableSize = 0;  // a power of two, or 0
+    size_t m_nEntries = 0;
 };
 
 // The one pool of the process.

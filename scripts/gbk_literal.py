@@ -29,5 +29,6 @@ def literal(text: str) -> str:
     return " ".join('"%s"' % p for p in parts)
 
 
-for arg in sys.argv[1:]:
-    print("%s  // %s" % (literal(arg), arg))
+if __name__ == "__main__":
+    for arg in sys.argv[1:]:
+        print("%s  // %s" % (literal(arg), arg))

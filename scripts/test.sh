@@ -1,15 +1,25 @@
 #!/usr/bin/env bash
-# Builds the Debug configuration with AddressSanitizer and UndefinedBehaviorSanitizer,
-# runs every test (fuzz corpora replayed as tests), then builds and runs the
-# concurrency tests under ThreadSanitizer. Exit status is the tests' status.
+# Checks the tree (formatting, generated tables, library layers and the build
+# graph), builds the Debug configuration with AddressSanitizer and
+# UndefinedBehaviorSanitizer, runs every test (fuzz corpora replayed as
+# tests), then builds and runs the concurrency tests under ThreadSanitizer.
+# Exit status: the tests' status, or 1 when they pass but a check failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/deps.sh
 
 jobs=${QIM_JOBS:-$(nproc)}
+export QIM_JOBS=$jobs
 
-cmake --preset asan
+# The checks take seconds; a failed one is reported and the tests still run.
+checks=0
+scripts/check_format.sh || checks=1
+scripts/check_generated.sh || checks=1
+
+cmake --preset asan --graphviz=build/asan/graph/targets.dot
+python3 scripts/check_layers.py build/asan/graph/targets.dot || checks=1
+
 cmake --build build/asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
@@ -22,4 +32,9 @@ if [[ -n "$tsan_targets" ]]; then
   cmake --build build/tsan -j "$jobs" --target $tsan_targets
   TSAN_OPTIONS=halt_on_error=1 \
     ctest --test-dir build/tsan --output-on-failure -L tsan -j "$jobs"
+fi
+
+if ((checks)); then
+  echo "The tests passed, but a check of the tree failed (see above)."
+  exit 1
 fi

@@ -29,7 +29,8 @@ bool MayFollow(const struct stat& stLink) {
 // The file a save of pszPath replaces, into pszTarget (MAX_PATH bytes), with
 // its status in *pst when it exists. False (errno set) when a link is
 // refused, the links loop or the path does not fit.
-bool ResolveTarget(const char* pszPath, char* pszTarget, struct stat* pst, bool* pbExists) {
+bool ResolveTarget(const char* pszPath, char* pszTarget, struct stat* pst, bool* pbExists,
+                   bool bFollow = true) {
     size_t nLen = std::strlen(pszPath);
     if (nLen >= MAX_PATH) {
         errno = ENAMETOOLONG;
@@ -44,6 +45,11 @@ bool ResolveTarget(const char* pszPath, char* pszTarget, struct stat* pst, bool*
         }
         if (!S_ISLNK(pst->st_mode)) {
             *pbExists = true;
+            return true;
+        }
+        if (!bFollow) {
+            // The link itself is replaced: nothing of it is kept.
+            *pbExists = false;
             return true;
         }
         if (nLinks == kMaxLinks) {
@@ -148,11 +154,13 @@ void RemoveLeftovers(const char* pszTarget) {
 
 }  // namespace
 
-BOOL CAtomicFile::Create(const char* pszPath, mode_t nNewMode) {
+BOOL CAtomicFile::Create(const char* pszPath, mode_t nNewMode, LinkRule eLinks) {
     if (m_fd != -1 || pszPath == nullptr || pszPath[0] == '\0') return FALSE;
     struct stat stTarget;
     bool bExists = false;
-    if (!ResolveTarget(pszPath, m_szTarget, &stTarget, &bExists)) return FALSE;
+    if (!ResolveTarget(pszPath, m_szTarget, &stTarget, &bExists, eLinks == kFollowOwnLinks)) {
+        return FALSE;
+    }
     if (bExists && !MayReplace(m_szTarget, stTarget)) return FALSE;
     RemoveLeftovers(m_szTarget);
 
@@ -223,7 +231,7 @@ BOOL CAtomicFile::Write(const void* pData, size_t nBytes) {
 
 BOOL CAtomicFile::Commit(struct stat* pstFile) {
     if (m_fd == -1) return FALSE;
-    bool bOk = !m_bFailed && fsync(m_fd) == 0;
+    bool bOk = !m_bFailed && (!m_bFlush || fsync(m_fd) == 0);
     if (bOk && pstFile != nullptr) bOk = fstat(m_fd, pstFile) == 0;
     // Renamed while still locked, so that no clean-up takes it first. Once
     // the bytes are on disk, closing cannot lose them.

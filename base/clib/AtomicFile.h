@@ -35,10 +35,16 @@ public:
     CAtomicFile(const CAtomicFile&) = delete;
     CAtomicFile& operator=(const CAtomicFile&) = delete;
 
+    // What a save does with a symbolic link at the path.
+    enum LinkRule {
+        kFollowOwnLinks,  // follow links of the saving user or root (see above)
+        kReplaceLinks,    // replace the link itself, never what it names
+    };
+
     // Creates the temporary file for the target of pszPath (see above); a new
     // file gets the permission bits nNewMode, whatever the umask. FALSE when
     // the target is refused or the file cannot be created (or one is open).
-    BOOL Create(const char* pszPath, mode_t nNewMode);
+    BOOL Create(const char* pszPath, mode_t nNewMode, LinkRule eLinks = kFollowOwnLinks);
     // FALSE when the bytes could not all be written; a failure sticks.
     BOOL Write(const void* pData, size_t nBytes);
     // Flushes the file to disk and renames it over the target. TRUE when the
@@ -48,6 +54,10 @@ public:
     BOOL Commit(struct stat* pstFile = nullptr);
     // Removes the temporary file without touching the target.
     void Abandon();
+    // Off: Commit renames without flushing the file to disk first, for files
+    // whose loss in a crash costs nothing (caches, whose readers take a
+    // damaged file as absent). The rename stays whole either way.
+    void SetFlushToDisk(bool bFlush) { m_bFlush = bFlush; }
 
     // Creates an empty file at the target of pszPath (the same rules) with
     // the bits nNewMode; FALSE when anything exists there already or the
@@ -57,6 +67,7 @@ public:
 private:
     int m_fd = -1;
     bool m_bFailed = false;
+    bool m_bFlush = true;
     char m_szTarget[MAX_PATH] = {};
     char m_szTemp[MAX_PATH + 16] = {};
 };

@@ -404,7 +404,8 @@ extern "C" int clibConvertCodePageEx(const char* pszText, int nLen, UINT nFromCo
     WCHAR awStack[kWorkUnits];
     WCHAR* pszWide = awStack;
     if (nLen >= kWorkUnits) {
-        pszWide = static_cast<WCHAR*>(clibMalloc(sizeof(WCHAR) * static_cast<size_t>(nLen), "", 0));
+        pszWide = static_cast<WCHAR*>(
+            clibMalloc(sizeof(WCHAR) * static_cast<size_t>(nLen), __FILE__, __LINE__));
         CLIB_VERIFY(pszWide != NULL);
         if (pszWide == nullptr) return 0;
     }
@@ -414,7 +415,7 @@ extern "C" int clibConvertCodePageEx(const char* pszText, int nLen, UINT nFromCo
         nOut = WideCharToMultiByte(nToCodePage, 0, pszWide, nUnits, pszBuf, nSize - 1, nullptr,
                                    nullptr);
     }
-    if (pszWide != awStack) clibFree(pszWide, "", 0);
+    if (pszWide != awStack) clibFree(pszWide, __FILE__, __LINE__);
     if (nOut < 0) nOut = 0;
     if (nOut > nSize - 1) nOut = nSize - 1;
     pszBuf[nOut] = 0;

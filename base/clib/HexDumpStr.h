@@ -2,7 +2,7 @@
 // column.
 #pragma once
 
-#include "base/str/ClibStr.h"
+#include "base/str/ClibStr.h"  // a tie against the folder order: base/CMakeLists.txt
 
 // Replaces the string by the dump and returns it. A line holds
 // (nLineWidth - 1) / 3 bytes (all bytes on one line for a width below 4):

@@ -5,17 +5,16 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/clib/Alloc.h"
 #include "base/clib/AtomicFile.h"
 #include "base/clib/GlobalDirs.h"
 #include "base/clib/SafeFormat.h"
 #include "base/sys/SysApi.h"
-#include "crypto/symmetric/DesCipher.h"
 #include "platform/Random.h"
 
 namespace {
 
 constexpr int kGuidBytes = 16;
-constexpr int kCipherMode = 3;
 constexpr DWORD kAttributeNormal = 0x80;
 constexpr DWORD kAttributeHidden = 2;
 constexpr mode_t kFileMode = 0600;
@@ -59,6 +58,15 @@ Found TakeIdentifier(const char* pszText, const char* pszPrefix, const char* psz
     return Found::kIdentifier;
 }
 
+// The key text, wiped on every way out.
+struct KeyText {
+    char sz[MAX_PATH];
+    KeyText() = default;
+    KeyText(const KeyText&) = delete;
+    KeyText& operator=(const KeyText&) = delete;
+    ~KeyText() { clibSecureZero(sz, sizeof(sz)); }
+};
+
 bool WriteRecord(const char* pszFile, const BYTE* pRecord) {
     CAtomicFile file;
     return file.Create(pszFile, kFileMode) && file.Write(pRecord, kMachineIdRecordSize) &&
@@ -75,22 +83,25 @@ extern "C" void clibFormatGuid(const BYTE* p, char* pszOut, int nSize) {
                     p[14], p[15]);
 }
 
-extern "C" BOOL clibLoadOrCreateGuid(const char* pszFile, BOOL bAddGlobalId, const char* pszPrefix,
-                                     const char* pszSuffix, const char* pszKey, char* pszOut,
-                                     int nSize, BOOL* pbCreated) {
+extern "C" BOOL clibLoadOrCreateGuidEx(CLIBRECORDCIPHER pfnCipher, const char* pszFile,
+                                       BOOL bAddGlobalId, const char* pszPrefix,
+                                       const char* pszSuffix, const char* pszKey, char* pszOut,
+                                       int nSize, BOOL* pbCreated) {
     if (pbCreated != nullptr) *pbCreated = FALSE;
-    if (pszFile == nullptr || pszKey == nullptr || pszOut == nullptr || nSize <= 0) return FALSE;
+    if (pfnCipher == nullptr || pszFile == nullptr || pszKey == nullptr || pszOut == nullptr ||
+        nSize <= 0) {
+        return FALSE;
+    }
     std::memset(pszOut, 0, static_cast<size_t>(nSize));
     pszPrefix = OrEmpty(pszPrefix);
 
-    char szKey[MAX_PATH];
-    clibSafeSprintf(szKey, sizeof(szKey), "%s", pszKey);
-    if (bAddGlobalId) clibSafeCatPrintf(szKey, sizeof(szKey), "%s", clibGetGlobalId());
-    CDesCipher cipher(szKey, kCipherMode);
+    KeyText key;
+    clibSafeSprintf(key.sz, sizeof(key.sz), "%s", pszKey);
+    if (bAddGlobalId) clibSafeCatPrintf(key.sz, sizeof(key.sz), "%s", clibGetGlobalId());
 
     BYTE abyRecord[kMachineIdRecordSize];
-    if (ReadRecord(pszFile, abyRecord)) {
-        cipher.Decrypt(abyRecord, kMachineIdCipherSize);
+    if (ReadRecord(pszFile, abyRecord) &&
+        pfnCipher(key.sz, abyRecord, kMachineIdCipherSize, FALSE)) {
         abyRecord[kMachineIdRecordSize - 1] = 0;
         Found found = TakeIdentifier(reinterpret_cast<const char*>(abyRecord), pszPrefix, pszSuffix,
                                      pszOut, nSize);
@@ -112,7 +123,7 @@ extern "C" BOOL clibLoadOrCreateGuid(const char* pszFile, BOOL bAddGlobalId, con
     std::memset(abyRecord, 0, sizeof(abyRecord));
     clibSafeSprintf(reinterpret_cast<char*>(abyRecord), kMachineIdRecordSize, "%s%s%s", pszPrefix,
                     szGuid, OrEmpty(pszSuffix));
-    cipher.Encrypt(abyRecord, kMachineIdCipherSize);
+    if (!pfnCipher(key.sz, abyRecord, kMachineIdCipherSize, TRUE)) return FALSE;
     clibSetFileAttributes(pszFile, kAttributeNormal);
     bool bWritten = WriteRecord(pszFile, abyRecord);
     clibSetFileAttributes(pszFile, kAttributeHidden);

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "base/clib/Alloc.h"
+
 namespace {
 
 const BYTE kPadding[64] = {0x80};
@@ -20,12 +22,6 @@ inline void StoreLe32(BYTE* p, DWORD v) {
     p[1] = static_cast<BYTE>(v >> 8);
     p[2] = static_cast<BYTE>(v >> 16);
     p[3] = static_cast<BYTE>(v >> 24);
-}
-
-// Clears memory in a way the optimiser may not drop as a dead store.
-void WipeBytes(void* p, size_t n) {
-    std::memset(p, 0, n);
-    __asm__ __volatile__("" : : "r"(p) : "memory");
 }
 
 }  // namespace
@@ -167,7 +163,7 @@ extern "C" void clibMD5Final(BYTE* pDigest, clibMD5Context* pContext) {
     clibMD5Update(pContext, abyBits, 8);
     for (int i = 0; i < 4; ++i)
         StoreLe32(pDigest + 4 * i, pContext->state[i]);
-    WipeBytes(pContext, sizeof(*pContext));
+    clibSecureZero(pContext, sizeof(*pContext));
 }
 
 extern "C" void clibMD5OfBuffer(const void* pData, int nLength, BYTE* pDigest) {

@@ -12,7 +12,8 @@ void SortByKey(V* pValues, const K* pKeys, int nCount, BOOL bAscending) {
     if (nCount <= 0 || pValues == nullptr || pKeys == nullptr) return;
     std::vector<std::pair<V, K>> pairs;
     pairs.reserve(static_cast<size_t>(nCount));
-    for (int i = 0; i < nCount; ++i) pairs.emplace_back(pValues[i], pKeys[i]);
+    for (int i = 0; i < nCount; ++i)
+        pairs.emplace_back(pValues[i], pKeys[i]);
     if (bAscending) {
         std::sort(pairs.begin(), pairs.end(),
                   [](const auto& a, const auto& b) { return a.second < b.second; });
@@ -20,7 +21,8 @@ void SortByKey(V* pValues, const K* pKeys, int nCount, BOOL bAscending) {
         std::sort(pairs.begin(), pairs.end(),
                   [](const auto& a, const auto& b) { return a.second > b.second; });
     }
-    for (int i = 0; i < nCount; ++i) pValues[i] = pairs[static_cast<size_t>(i)].first;
+    for (int i = 0; i < nCount; ++i)
+        pValues[i] = pairs[static_cast<size_t>(i)].first;
 }
 
 // Truncation toward zero into 32 bits; out-of-range values saturate instead

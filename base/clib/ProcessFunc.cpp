@@ -90,7 +90,7 @@ extern "C" HMODULE clibLoadLibraryWithPath(const char* pszPath) {
         char szFolder[MAX_PATH];
         clibSafeSprintf(szFolder, sizeof(szFolder), "%.*s", static_cast<int>(pSep - pszPath),
                         pszPath);
-        char* pszPathEnv = static_cast<char*>(clibMalloc(kPathEnvSize, "", 0));
+        char* pszPathEnv = static_cast<char*>(clibMalloc(kPathEnvSize, __FILE__, __LINE__));
         CLIB_VERIFY(pszPathEnv != NULL);
         if (pszPathEnv != nullptr) {
             clibGetEnvironmentVariable("PATH", pszPathEnv, kPathEnvSize);
@@ -98,7 +98,7 @@ extern "C" HMODULE clibLoadLibraryWithPath(const char* pszPath) {
                 clibSafeCatPrintf(pszPathEnv, kPathEnvSize, ";%s", szFolder);
                 clibSetEnvironmentVariable("PATH", pszPathEnv);
             }
-            clibFree(pszPathEnv, "", 0);
+            clibFree(pszPathEnv, __FILE__, __LINE__);
         }
     }
     return LoadLibrary(pszPath);

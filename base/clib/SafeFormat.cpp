@@ -17,8 +17,7 @@ int Clamp(char* pszBuffer, int nRoom, int nCount) {
 
 }  // namespace
 
-extern "C" int clibSafeVSprintf(char* pszBuffer, int nSize, const char* pszFormat,
-                                va_list args) {
+extern "C" int clibSafeVSprintf(char* pszBuffer, int nSize, const char* pszFormat, va_list args) {
     if (nSize < 1 || pszBuffer == nullptr) return 0;
     int nCount = std::vsnprintf(pszBuffer, static_cast<size_t>(nSize), pszFormat, args);
     return Clamp(pszBuffer, nSize, nCount);

@@ -9,7 +9,6 @@
 #include "base/clib/HexDigit.h"
 #include "base/clib/SafeFormat.h"
 #include "base/clib/TextSplit.h"
-#include "base/sys/Profile.h"
 
 using clib::HexDigitValue;
 using clib::HexPairValue;
@@ -545,11 +544,4 @@ extern "C" BOOL clibCheckChars(const char* psz, int nClass) {
         if (!bOk) return FALSE;
     }
     return TRUE;
-}
-
-extern "C" BOOL WritePrivateProfileInt(const char* lpAppName, const char* lpKeyName, int nValue,
-                                       const char* lpFileName) {
-    char szValue[32];
-    clibSafeSprintf(szValue, sizeof(szValue), "%d", nValue);
-    return WritePrivateProfileString(lpAppName, lpKeyName, szValue, lpFileName);
 }

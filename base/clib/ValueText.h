@@ -121,7 +121,7 @@ enum {
 // TRUE when every character belongs to the class; unknown classes accept all.
 BOOL clibCheckChars(const char* psz, int nClass);
 
-// Writes the value as "%d" text into the INI file.
+// Writes the value as "%d" text into the INI file (base/sys/Profile.cpp).
 BOOL WritePrivateProfileInt(const char* lpAppName, const char* lpKeyName, int nValue,
                             const char* lpFileName);
 

@@ -33,10 +33,9 @@ extern "C" void clibVerifyFailed(const char* pszFile, UINT nLine, const char* ps
 
 extern "C" void clibAssertFailed(const char* pszFile, UINT nLine, const char* pszExpr) {
     char szText[kTraceSize];
-    clibSafeSprintf(szText, sizeof(szText), "FILE:%s LINE:%d EXCEPTION: %s",
-                    pszFile ? pszFile : "", static_cast<int>(nLine), pszExpr ? pszExpr : "");
-    clibTrace("THREADID[%p]ASSERT: \t%s\n", reinterpret_cast<void*>(GetCurrentThreadId()),
-              szText);
+    clibSafeSprintf(szText, sizeof(szText), "FILE:%s LINE:%d EXCEPTION: %s", pszFile ? pszFile : "",
+                    static_cast<int>(nLine), pszExpr ? pszExpr : "");
+    clibTrace("THREADID[%p]ASSERT: \t%s\n", reinterpret_cast<void*>(GetCurrentThreadId()), szText);
 }
 
 extern "C" void clibFixMe(const char* pszFile, UINT nLine, const char* pszNote) {
@@ -57,7 +56,9 @@ extern "C" void clibTrace(const char* pszFormat, ...) {
     clibTraceSink(szText);
 }
 
-extern "C" BOOL clibIsValidAddress(const void* p, UINT, BOOL) { return p != nullptr; }
+extern "C" BOOL clibIsValidAddress(const void* p, UINT, BOOL) {
+    return p != nullptr;
+}
 
 extern "C" void SetDebugBreak(BOOL bArm) {
     if (InterlockedExchange(&g_nDebugBreak, bArm ? 1 : 0) == 0) {

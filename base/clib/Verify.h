@@ -38,14 +38,14 @@ CLIBTRACEHOOK clibSetTraceHook(CLIBTRACEHOOK pfnHook);
 }  // extern "C"
 
 // The check macro: reports the condition's own text when it is false.
-#define CLIB_VERIFY(expr)                                    \
-    do {                                                     \
-        if (!(expr)) clibVerifyFailed("", 0, #expr);         \
+#define CLIB_VERIFY(expr)                            \
+    do {                                             \
+        if (!(expr)) clibVerifyFailed("", 0, #expr); \
     } while (0)
 
 // Reports a failure with an explicit expression text (where the text a
 // caller must see differs from the code that tests it).
-#define CLIB_VERIFY_TEXT(cond, text)                         \
-    do {                                                     \
-        if (!(cond)) clibVerifyFailed("", 0, text);          \
+#define CLIB_VERIFY_TEXT(cond, text)                \
+    do {                                            \
+        if (!(cond)) clibVerifyFailed("", 0, text); \
     } while (0)

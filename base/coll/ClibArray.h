@@ -14,12 +14,11 @@
 // onto itself is not supported. No lock of its own: the owner guards it.
 #pragma once
 
-#include <string.h>
-
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 
+#include "base/clib/Alloc.h"
 #include "base/clib/Verify.h"
 #include "base/coll/Elements.h"
 #include "base/str/ClibStr.h"
@@ -79,7 +78,7 @@ public:
 protected:
     // Zeros that the optimiser may not drop: the slots held secrets.
     static void Wipe(TYPE* p, int nCount) {
-        if (nCount > 0) explicit_bzero(static_cast<void*>(p), sizeof(TYPE) * nCount);
+        if (nCount > 0) clibSecureZero(static_cast<void*>(p), sizeof(TYPE) * nCount);
     }
     // Elements leave: strings are released, every slot is wiped.
     static void Release(TYPE* p, int nCount) {

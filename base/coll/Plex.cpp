@@ -9,13 +9,13 @@ bool TClibBuffer::Alloc(DWORD nSize) {
         m_nBytes = 0;
         return true;
     }
-    m_pBytes = static_cast<BYTE*>(clibMalloc(nSize, "", 0));
+    m_pBytes = static_cast<BYTE*>(clibMalloc(nSize, __FILE__, __LINE__));
     m_nBytes = m_pBytes != nullptr ? nSize : 0;
     return m_pBytes != nullptr;
 }
 
 bool TClibBuffer::Realloc(DWORD nSize) {
-    BYTE* pNew = static_cast<BYTE*>(clibRealloc(m_pBytes, nSize, "", 0));
+    BYTE* pNew = static_cast<BYTE*>(clibRealloc(m_pBytes, nSize, __FILE__, __LINE__));
     if (pNew == nullptr && nSize != 0) return false;
     m_pBytes = pNew;
     m_nBytes = pNew != nullptr ? nSize : 0;
@@ -24,7 +24,7 @@ bool TClibBuffer::Realloc(DWORD nSize) {
 
 void TClibBuffer::Free() {
     if (m_pBytes != nullptr) {
-        clibFree(m_pBytes, "", 0);
+        clibFree(m_pBytes, __FILE__, __LINE__);
         m_pBytes = nullptr;
         m_nBytes = 0;
     }
@@ -36,9 +36,10 @@ TClibPlex* TClibPlex::Create(TClibPlex*& pHead, DWORD nMax, DWORD cbElement) {
     uint64_t nBytes = sizeof(TClibPlex) + static_cast<uint64_t>(nMax) * cbElement;
     TClibPlex* pBucket = nullptr;
     if (nBytes <= 0xFFFFFFFFull) {
-        pBucket = static_cast<TClibPlex*>(clibMalloc(static_cast<size_t>(nBytes), "", 0));
+        pBucket =
+            static_cast<TClibPlex*>(clibMalloc(static_cast<size_t>(nBytes), __FILE__, __LINE__));
     }
-    CLIB_VERIFY(pBucket!=NULL);
+    CLIB_VERIFY_TEXT(pBucket != NULL, "pBucket!=NULL");
     if (pBucket == nullptr) return nullptr;
     pBucket->pNext = pHead;
     pHead = pBucket;
@@ -48,7 +49,7 @@ TClibPlex* TClibPlex::Create(TClibPlex*& pHead, DWORD nMax, DWORD cbElement) {
 void TClibPlex::FreeDataChain(TClibPlex* pHead) {
     while (pHead != nullptr) {
         TClibPlex* pNext = pHead->pNext;
-        clibFree(pHead, "", 0);
+        clibFree(pHead, __FILE__, __LINE__);
         pHead = pNext;
     }
 }

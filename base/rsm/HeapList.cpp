@@ -48,14 +48,14 @@ void* THeapManager::Alloc(size_t nBytes) {
                                static_cast<uint64_t>(m_nQuotaMB)) {
         return nullptr;
     }
-    void* p = clibMalloc(nBytes, "", 0);
+    void* p = clibMalloc(nBytes, __FILE__, __LINE__);
     if (p != nullptr) m_nUsedBytes += static_cast<int64_t>(nBytes);
     return p;
 }
 
 void THeapManager::Free(void* p, size_t nBytes) {
     if (p == nullptr) return;
-    clibFree(p, "", 0);
+    clibFree(p, __FILE__, __LINE__);
     CAutoLock lock(&m_cs);
     m_nUsedBytes -= static_cast<int64_t>(nBytes);
 }
@@ -131,14 +131,14 @@ THeapList::~THeapList() {
 
 void* THeapList::GetMemory(size_t nBytes) {
     if (m_pManager != nullptr) return m_pManager->Alloc(nBytes);
-    return clibMalloc(nBytes, "", 0);
+    return clibMalloc(nBytes, __FILE__, __LINE__);
 }
 
 void THeapList::PutMemory(void* p, size_t nBytes) {
     if (m_pManager != nullptr) {
         m_pManager->Free(p, nBytes);
     } else {
-        clibFree(p, "", 0);
+        clibFree(p, __FILE__, __LINE__);
     }
 }
 

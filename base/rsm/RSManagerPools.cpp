@@ -272,7 +272,7 @@ void* CSysRSManager::AllocBuffer(DWORD nSize, int* pClass, DWORD* pSize) {
     void* pBuffer;
     DWORD nBlockSize;
     if (nClass == SPBUFT_HEAP) {
-        pBuffer = clibMalloc(nSize, "", 0);
+        pBuffer = clibMalloc(nSize, __FILE__, __LINE__);
         nBlockSize = nSize;
     } else {
         pBuffer = AllocPoolBlock(nClass, &nBlockSize);
@@ -286,7 +286,7 @@ void* CSysRSManager::AllocBuffer(DWORD nSize, int* pClass, DWORD* pSize) {
 void CSysRSManager::ReleaseBuffer(int nClass, void* pBuffer) {
     if (pBuffer == nullptr) return;
     if (nClass == SPBUFT_HEAP) {
-        clibFree(pBuffer, "", 0);
+        clibFree(pBuffer, __FILE__, __LINE__);
     } else if (THeapList* pPool = GetPool(nClass)) {
         pPool->Free(pBuffer);
     }
@@ -331,7 +331,7 @@ BOOL CSysRSManager::ReallocBuffer(int* pClass, void** ppBuffer, DWORD* pSize, in
 
     void* pNew = nullptr;
     if (nNewClass == SPBUFT_HEAP) {
-        pNew = clibMalloc(nNewSize, "", 0);
+        pNew = clibMalloc(nNewSize, __FILE__, __LINE__);
         CLIB_VERIFY(pNew != nullptr);
         if (pNew == nullptr) return FALSE;
     } else if (pPool != nullptr) {

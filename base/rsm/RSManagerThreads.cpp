@@ -2,6 +2,7 @@
 // and resume, joining and abandoning, zombies and thread hooks.
 #include <strings.h>
 
+#include <climits>
 #include <cstring>
 
 #include "base/clib/DateTime.h"
@@ -13,9 +14,32 @@
 namespace {
 
 constexpr int kPausePollMs = 50;
+constexpr int kMsPerSecond = 1000;
+constexpr int kExitCodeAbandoned = -1;
 
 THREAD_RECORD* RecordOf(IThdCtx* pCtx) {
     return pCtx != nullptr ? pCtx->GetThreadRecord() : nullptr;
+}
+
+// Waits for the exit event as Stop's time-out says: TRUE when the thread is
+// to be joined, FALSE when it must be abandoned.
+template <typename WaitExit>
+BOOL AwaitExit(int nTimeoutSec, WaitExit fnWaitExit) {
+    if (nTimeoutSec == 0 || nTimeoutSec == -1) return TRUE;
+    int nTimeoutMs = nTimeoutSec > INT_MAX / kMsPerSecond ? INT_MAX : nTimeoutSec * kMsPerSecond;
+    if (nTimeoutMs < 0) nTimeoutMs = 0;
+    return fnWaitExit(nTimeoutMs);
+}
+
+// The end of both Stop forms: join or abandon, then the handle is gone.
+BOOL FinishStop(ISysRSManager* pManager, THREAD_RECORD* pRecord, BOOL bAnswered) {
+    if (bAnswered) {
+        pManager->JoinThread(pRecord);
+    } else {
+        pManager->AbandonThread(pRecord, kExitCodeAbandoned);
+    }
+    pRecord->hThread = 0;
+    return bAnswered;
 }
 
 }  // namespace
@@ -222,4 +246,45 @@ void CSysRSManager::OnThreadEnd(IThdCtx* pCtx) {
         if (pHook->pfnOnEnd != nullptr) pHook->pfnOnEnd(pHook->pUserData);
     }
     if (pCtx != nullptr) pCtx->OnThreadEnd();
+}
+
+// --- Lite threads ---------------------------------------------------------
+// The start and stop of CLiteThread and CLiteThreadEx (base/sys/LiteThread.h)
+// go through the manager, so their bodies live here, above sys.
+
+BOOL CLiteThread::Start(ISysRSManager* pManager, CLIBTHREADPROC pfnThreadProc, void* pParam) {
+    CLIB_VERIFY_TEXT(pManager != nullptr, "pISysRSManager != NULL");
+    if (pManager == nullptr) return FALSE;
+    return pManager->CreateThread(&m_record, pfnThreadProc, pParam);
+}
+
+BOOL CLiteThread::Stop(ISysRSManager* pManager, int nTimeoutSec) {
+    if (m_record.hThread == 0) return TRUE;
+    CLIB_VERIFY_TEXT(pManager != nullptr, "pISysRSManager != NULL");
+    if (pManager == nullptr) return FALSE;
+    m_evStop.SetEvent(FALSE, 1);
+    BOOL bAnswered = AwaitExit(nTimeoutSec, [this](int nMs) { return m_evExit.WaitEvent(nMs); });
+    BOOL bResult = FinishStop(pManager, &m_record, bAnswered);
+    m_evExit.ResetEvent();
+    m_evStop.ResetEvent();
+    return bResult;
+}
+
+BOOL CLiteThreadEx::Start(ISysRSManager* pManager, CLIBTHREADPROC pfnThreadProc, void* pParam) {
+    CLIB_VERIFY_TEXT(pManager != nullptr, "pISysRSManager != NULL");
+    if (pManager == nullptr) return FALSE;
+    return pManager->CreateThread(&m_record, pfnThreadProc, pParam);
+}
+
+BOOL CLiteThreadEx::Stop(ISysRSManager* pManager, int nTimeoutSec) {
+    if (m_record.hThread == 0) return TRUE;
+    CLIB_VERIFY_TEXT(pManager != nullptr, "pISysRSManager != NULL");
+    if (pManager == nullptr) return FALSE;
+    m_evStops.SetEvent(0, FALSE, 1);
+    BOOL bAnswered =
+        AwaitExit(nTimeoutSec, [this](int nMs) { return m_evExits.WaitEvent(0, nMs); });
+    BOOL bResult = FinishStop(pManager, &m_record, bAnswered);
+    m_evExits.TakeEvent(0);
+    m_evStops.TakeEvent(0);
+    return bResult;
 }

@@ -138,7 +138,7 @@ TClibStrData* TClibStr::NewData(int nLen) {
         pData->nAllocLength = kPoolTexts[nPool];
     } else {
         pData = static_cast<TClibStrData*>(
-            clibMalloc(sizeof(TClibStrData) + static_cast<size_t>(nLen) + 1, "", 0));
+            clibMalloc(sizeof(TClibStrData) + static_cast<size_t>(nLen) + 1, __FILE__, __LINE__));
         CLIB_VERIFY_TEXT(pData != nullptr, "pData!=NULL");
         if (pData == nullptr) return nullptr;
         pData->nAllocLength = nLen;
@@ -160,7 +160,7 @@ void TClibStr::FreeData(TClibStrData* pData) {
     if (nPool >= 0) {
         Pools().pools[nPool].Free(pData);
     } else {
-        clibFree(pData, "", 0);
+        clibFree(pData, __FILE__, __LINE__);
     }
 }
 

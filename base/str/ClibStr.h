@@ -17,7 +17,7 @@
 #include <new>
 #include <string_view>
 
-#include "base/coll/Elements.h"
+#include "base/coll/Elements.h"  // the traits specialised below (a tie: base/CMakeLists.txt)
 #include "base/sys/SysApi.h"
 
 // The block in front of the text.

@@ -17,12 +17,13 @@ void* TClibFixedAlloc::Alloc() {
     EnterCriticalSection(&m_protect);
     if (m_pNodeFree == nullptr) {
         TClibPlex* pPlex = TClibPlex::Create(m_pBlocks, m_nBlockSize, m_nAllocSize);
-        CLIB_VERIFY(pPlex!=NULL);
+        CLIB_VERIFY_TEXT(pPlex != NULL, "pPlex!=NULL");
         if (pPlex != nullptr) {
             // Push from the last block to the first so that block 0 goes out first.
             BYTE* pBase = static_cast<BYTE*>(pPlex->data());
             for (int i = static_cast<int>(m_nBlockSize) - 1; i >= 0; --i) {
-                CNode* pNode = reinterpret_cast<CNode*>(pBase + static_cast<size_t>(i) * m_nAllocSize);
+                CNode* pNode =
+                    reinterpret_cast<CNode*>(pBase + static_cast<size_t>(i) * m_nAllocSize);
                 pNode->pNext = m_pNodeFree;
                 m_pNodeFree = pNode;
             }

@@ -4,7 +4,7 @@
 // allocator calls nothing that takes another lock.
 #pragma once
 
-#include "base/coll/Plex.h"
+#include "base/coll/Plex.h"  // the chunk chain (a tie: base/CMakeLists.txt)
 #include "base/sys/SysApi.h"
 
 class TClibFixedAlloc {
@@ -32,8 +32,8 @@ private:
         CNode* pNext;
     };
 
-    UINT m_nAllocSize;   // bytes per block
-    UINT m_nBlockSize;   // blocks per chunk
+    UINT m_nAllocSize;               // bytes per block
+    UINT m_nBlockSize;               // blocks per chunk
     TClibPlex* m_pBlocks = nullptr;  // newest chunk; guarded by m_protect
     CNode* m_pNodeFree = nullptr;    // guarded by m_protect
     CRITICAL_SECTION m_protect;

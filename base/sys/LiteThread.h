@@ -26,6 +26,8 @@
 #include "base/clib/ProcessFunc.h"
 #include "base/sys/Event.h"
 
+// The manager stands above sys: named here, never included; Start and Stop are
+// defined with it (base/rsm/RSManagerThreads.cpp).
 class ISysRSManager;
 
 // Kinds of thread (THREAD_RECORD::nThreadType).

@@ -104,13 +104,12 @@ int CParallelLock::GetRunningCount() const {
 
 CRWLock::CRWLock()
     : m_bWriterPreference(TRUE),
-      m_mapReadLockCount(1, 0),
       m_nReadLocks(0),
       m_nWritersWaiting(0),
       m_nReadersWaiting(0),
       m_nWriter(0),
       m_nWriteDepth(0) {
-    m_mapReadLockCount.InitHashTable(256, true);
+    m_mapReadLockCount.reserve(kReadCountSlots);
     InitializeCriticalSection(&m_cs);
 }
 
@@ -119,9 +118,8 @@ CRWLock::~CRWLock() {
 }
 
 DWORD CRWLock::OwnReadCount(DWORD_PTR nThreadId) const {
-    DWORD dwReadLockCount = 0;
-    m_mapReadLockCount.Lookup(nThreadId, dwReadLockCount);
-    return dwReadLockCount;
+    auto it = m_mapReadLockCount.find(nThreadId);
+    return it != m_mapReadLockCount.end() ? it->second : 0;
 }
 
 void CRWLock::Lock(BOOL bExclusive) {
@@ -154,7 +152,7 @@ void CRWLock::Lock(BOOL bExclusive) {
         EnterCriticalSection(&m_cs);
         --m_nReadersWaiting;
     }
-    m_mapReadLockCount.SetAt(nThreadId, OwnReadCount(nThreadId) + 1);
+    ++m_mapReadLockCount[nThreadId];
     ++m_nReadLocks;
     LeaveCriticalSection(&m_cs);
 }
@@ -169,14 +167,14 @@ void CRWLock::Unlock(BOOL bExclusive) {
     }
     DWORD_PTR nThreadId = GetCurrentThreadId();
     EnterCriticalSection(&m_cs);
-    DWORD dwReadLockCount = 0;
-    bool bHeld = m_mapReadLockCount.Lookup(nThreadId, dwReadLockCount);
+    auto it = m_mapReadLockCount.find(nThreadId);
+    bool bHeld = it != m_mapReadLockCount.end();
     CLIB_VERIFY_TEXT(bHeld, "m_mapReadLockCount.Lookup((DWORD_PTR)nThreadId,dwReadLockCount)");
     if (bHeld) {
-        if (dwReadLockCount <= 1) {
-            m_mapReadLockCount.RemoveKey(nThreadId);
+        if (it->second <= 1) {
+            m_mapReadLockCount.erase(it);
         } else {
-            m_mapReadLockCount.SetAt(nThreadId, dwReadLockCount - 1);
+            --it->second;
         }
         --m_nReadLocks;
         m_evReadReleased.SetEvent(FALSE, 1);

@@ -4,7 +4,8 @@
 // counts read locks per thread.
 #pragma once
 
-#include "base/coll/ClibMap.h"
+#include <unordered_map>
+
 #include "base/sys/Event.h"
 #include "base/sys/SysApi.h"
 
@@ -105,12 +106,13 @@ public:
 
 private:
     static constexpr int kWaitSliceMs = 1000;
+    static constexpr size_t kReadCountSlots = 256;  // threads counted before the map grows
 
     DWORD OwnReadCount(DWORD_PTR nThreadId) const;  // under m_cs
 
     BOOL m_bWriterPreference;  // TRUE; nothing changes it
     // Thread id -> read locks held; guarded by m_cs.
-    TClibMap<DWORD_PTR, DWORD> m_mapReadLockCount;
+    std::unordered_map<DWORD_PTR, DWORD> m_mapReadLockCount;
     int m_nReadLocks;               // guarded by m_cs
     int m_nWritersWaiting;          // guarded by m_cs
     int m_nReadersWaiting;          // guarded by m_cs

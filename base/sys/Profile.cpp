@@ -15,6 +15,7 @@
 #include "base/clib/HexDigit.h"
 #include "base/clib/PathFunc.h"
 #include "base/clib/SafeFormat.h"
+#include "base/clib/ValueText.h"
 #include "base/clib/Verify.h"
 #include "base/sys/SysApi.h"
 
@@ -90,7 +91,7 @@ char* PutText(char* pszOut, const char* p, size_t n) {
 }
 
 char* DupRange(const char* p, size_t n) {
-    char* psz = static_cast<char*>(clibMalloc(strnlen(p, n) + 1, "", 0));
+    char* psz = static_cast<char*>(clibMalloc(strnlen(p, n) + 1, __FILE__, __LINE__));
     if (psz != nullptr) PutText(psz, p, n);
     return psz;
 }
@@ -108,8 +109,8 @@ struct GivenName {
 };
 
 void FreeKey(PROFILE_KEY* pKey) {
-    if (pKey->bValueApart) clibFree(pKey->pszValue, "", 0);
-    clibFree(pKey, "", 0);
+    if (pKey->bValueApart) clibFree(pKey->pszValue, __FILE__, __LINE__);
+    clibFree(pKey, __FILE__, __LINE__);
 }
 
 void FreeKeys(PROFILE_SECTION* pSection) {
@@ -123,12 +124,12 @@ void FreeKeys(PROFILE_SECTION* pSection) {
 
 void FreeSection(PROFILE_SECTION* pSection) {
     FreeKeys(pSection);
-    clibFree(pSection, "", 0);
+    clibFree(pSection, __FILE__, __LINE__);
 }
 
 PROFILE_SECTION* NewSection(const char* p, size_t n) {
     PROFILE_SECTION* pSection = static_cast<PROFILE_SECTION*>(
-        clibMalloc(sizeof(PROFILE_SECTION) + strnlen(p, n) + 1, "", 0));
+        clibMalloc(sizeof(PROFILE_SECTION) + strnlen(p, n) + 1, __FILE__, __LINE__));
     if (pSection == nullptr) return nullptr;
     pSection->pKeys = nullptr;
     pSection->pNext = nullptr;
@@ -141,7 +142,8 @@ PROFILE_SECTION* NewSection(const char* p, size_t n) {
 PROFILE_KEY* NewKey(const char* pName, size_t nName, const char* pValue, size_t nValue) {
     size_t nText =
         strnlen(pName, nName) + 1 + (pValue == nullptr ? 0 : strnlen(pValue, nValue) + 1);
-    PROFILE_KEY* pKey = static_cast<PROFILE_KEY*>(clibMalloc(sizeof(PROFILE_KEY) + nText, "", 0));
+    PROFILE_KEY* pKey =
+        static_cast<PROFILE_KEY*>(clibMalloc(sizeof(PROFILE_KEY) + nText, __FILE__, __LINE__));
     if (pKey == nullptr) return nullptr;
     pKey->pNext = nullptr;
     pKey->bValueApart = false;
@@ -270,13 +272,13 @@ FILE_STAMP CurrentStamp(const char* pszPath) {
 // written.
 bool ReplaceFile(const char* pszPath, const PROFILE_SECTION* pSections, FILE_STAMP* pStamp) {
     size_t nText = FormatSections(pSections, nullptr);
-    char* pText = static_cast<char*>(clibMalloc(nText + 1, "", 0));
+    char* pText = static_cast<char*>(clibMalloc(nText + 1, __FILE__, __LINE__));
     if (pText == nullptr) return false;
     FormatSections(pSections, pText);
     CAtomicFile file;
     struct stat st;
     bool bOk = file.Create(pszPath, kNewFileMode) && file.Write(pText, nText) && file.Commit(&st);
-    clibFree(pText, "", 0);
+    clibFree(pText, __FILE__, __LINE__);
     if (bOk) *pStamp = StampOf(st);
     return bOk;
 }
@@ -294,7 +296,8 @@ bool ReadWholeFile(const char* pszPath, char** ppText, size_t* pnText, FILE_STAM
     *pStamp = fstat(fileno(fp), &st) == 0 ? StampOf(st) : FILE_STAMP{};
     long nLen = _filelength(fileno(fp));
     if (nLen > 0) {
-        char* pText = static_cast<char*>(clibMalloc(static_cast<size_t>(nLen) + 1, "", 0));
+        char* pText =
+            static_cast<char*>(clibMalloc(static_cast<size_t>(nLen) + 1, __FILE__, __LINE__));
         if (pText != nullptr) {
             *pnText = std::fread(pText, 1, static_cast<size_t>(nLen), fp);
             pText[*pnText] = '\0';
@@ -313,7 +316,8 @@ class CProfileAccess {
 public:
     CProfileAccess() {
         InitializeCriticalSection(&m_cs);
-        m_pSlots = static_cast<PROFILE_FILE**>(clibMalloc(sizeof(PROFILE_FILE*) * kSlots, "", 0));
+        m_pSlots = static_cast<PROFILE_FILE**>(
+            clibMalloc(sizeof(PROFILE_FILE*) * kSlots, __FILE__, __LINE__));
         if (m_pSlots == nullptr) return;
         m_nSlots = kSlots;
         for (int i = 0; i < m_nSlots; ++i)
@@ -324,9 +328,9 @@ public:
             if (m_pSlots[i] == nullptr) continue;
             Flush(m_pSlots[i]);
             Release(m_pSlots[i]);
-            clibFree(m_pSlots[i], "", 0);
+            clibFree(m_pSlots[i], __FILE__, __LINE__);
         }
-        clibFree(m_pSlots, "", 0);
+        clibFree(m_pSlots, __FILE__, __LINE__);
         m_pSlots = nullptr;
         m_nSlots = 0;
         DeleteCriticalSection(&m_cs);
@@ -377,7 +381,8 @@ bool CProfileAccess::Flush(PROFILE_FILE* pFile) {
 }
 
 PROFILE_FILE* CProfileAccess::NewRecord() {
-    PROFILE_FILE* pFile = static_cast<PROFILE_FILE*>(clibMalloc(sizeof(PROFILE_FILE), "", 0));
+    PROFILE_FILE* pFile =
+        static_cast<PROFILE_FILE*>(clibMalloc(sizeof(PROFILE_FILE), __FILE__, __LINE__));
     if (pFile != nullptr) std::memset(pFile, 0, sizeof(PROFILE_FILE));
     return pFile;
 }
@@ -388,7 +393,7 @@ void CProfileAccess::Release(PROFILE_FILE* pFile) {
         FreeSection(pSection);
         pSection = pNext;
     }
-    clibFree(pFile->pszPath, "", 0);
+    clibFree(pFile->pszPath, __FILE__, __LINE__);
     std::memset(pFile, 0, sizeof(*pFile));
 }
 
@@ -402,8 +407,8 @@ int CProfileAccess::FreeSlot() {
     for (int i = m_nSlots - 1; i >= 0; --i) {
         if (m_pSlots[i] != nullptr && m_pSlots[i]->pszPath == nullptr) return i;
     }
-    PROFILE_FILE** pSlots = static_cast<PROFILE_FILE**>(
-        clibRealloc(m_pSlots, sizeof(PROFILE_FILE*) * static_cast<size_t>(m_nSlots + 1), "", 0));
+    PROFILE_FILE** pSlots = static_cast<PROFILE_FILE**>(clibRealloc(
+        m_pSlots, sizeof(PROFILE_FILE*) * static_cast<size_t>(m_nSlots + 1), __FILE__, __LINE__));
     if (pSlots == nullptr) return -1;
     m_pSlots = pSlots;
     PROFILE_FILE* pFile = NewRecord();
@@ -453,19 +458,19 @@ PROFILE_FILE* CProfileAccess::GetProfile(const char* pszPath, bool bCreate) {
     }
     int nSlot = FreeSlot();
     if (nSlot < 0) {
-        clibFree(pText, "", 0);
+        clibFree(pText, __FILE__, __LINE__);
         return nullptr;
     }
     MoveToFront(nSlot);
     PROFILE_FILE* pFile = m_pSlots[0];
     pFile->pszPath = DupRange(pszPath, std::strlen(pszPath));
     if (pFile->pszPath == nullptr) {
-        clibFree(pText, "", 0);
+        clibFree(pText, __FILE__, __LINE__);
         return nullptr;
     }
     pFile->pSections = ParseText(pText, nText);
     pFile->stamp = stamp;
-    clibFree(pText, "", 0);
+    clibFree(pText, __FILE__, __LINE__);
     Trim();
     return pFile;
 }
@@ -648,7 +653,7 @@ bool SetValue(PROFILE_FILE* pFile, const char* pszSection, const char* pszKey,
     if (pKey->pszValue != nullptr && std::strcmp(pKey->pszValue, pValue) == 0) return true;
     char* pszNew = DupRange(pValue, nValue);
     if (pszNew == nullptr) return false;
-    if (pKey->bValueApart) clibFree(pKey->pszValue, "", 0);
+    if (pKey->bValueApart) clibFree(pKey->pszValue, __FILE__, __LINE__);
     pKey->pszValue = pszNew;
     pKey->bValueApart = true;
     pFile->bChanged = TRUE;
@@ -928,7 +933,7 @@ extern "C" BOOL WritePrivateProfileStruct(const char* lpszSection, const char* l
     if (lpszSection == nullptr || lpszKey == nullptr) return FALSE;
     if (lpStruct == nullptr && uSizeStruct > 0) return FALSE;
     size_t nText = static_cast<size_t>(uSizeStruct) * 2 + 3;
-    char* pszText = static_cast<char*>(clibMalloc(nText, "", 0));
+    char* pszText = static_cast<char*>(clibMalloc(nText, __FILE__, __LINE__));
     if (pszText == nullptr) return FALSE;
     const BYTE* p = static_cast<const BYTE*>(lpStruct);
     unsigned nSum = 0;
@@ -942,7 +947,7 @@ extern "C" BOOL WritePrivateProfileStruct(const char* lpszSection, const char* l
     *q++ = clib::kUpperHex[nSum & 0x0F];
     *q = '\0';
     BOOL bResult = WritePrivateProfileString(lpszSection, lpszKey, pszText, lpszFile);
-    clibFree(pszText, "", 0);
+    clibFree(pszText, __FILE__, __LINE__);
     return bResult;
 }
 
@@ -967,4 +972,11 @@ extern "C" BOOL WriteProfileString(const char* lpAppName, const char* lpKeyName,
 
 extern "C" BOOL WriteProfileSection(const char* lpAppName, const char* lpString) {
     return WritePrivateProfileSection(lpAppName, lpString, kDefaultFile);
+}
+
+extern "C" BOOL WritePrivateProfileInt(const char* lpAppName, const char* lpKeyName, int nValue,
+                                       const char* lpFileName) {
+    char szValue[32];
+    clibSafeSprintf(szValue, sizeof(szValue), "%d", nValue);
+    return WritePrivateProfileString(lpAppName, lpKeyName, szValue, lpFileName);
 }

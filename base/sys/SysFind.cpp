@@ -38,9 +38,9 @@ struct FindHandle {
 
 void FreeHandle(FindHandle* pHandle) {
     if (pHandle == nullptr) return;
-    clibFree(pHandle->pEntries, "", 0);
-    clibFree(pHandle->pNames, "", 0);
-    clibFree(pHandle, "", 0);
+    clibFree(pHandle->pEntries, __FILE__, __LINE__);
+    clibFree(pHandle->pNames, __FILE__, __LINE__);
+    clibFree(pHandle, __FILE__, __LINE__);
 }
 
 bool Grow(void** ppBlock, size_t* pnCapacity, size_t nNeeded, size_t nUnit) {
@@ -48,7 +48,7 @@ bool Grow(void** ppBlock, size_t* pnCapacity, size_t nNeeded, size_t nUnit) {
     size_t nNew = *pnCapacity ? *pnCapacity : kInitialEntries;
     while (nNew < nNeeded)
         nNew *= 2;
-    void* pNew = clibRealloc(*ppBlock, nNew * nUnit, "", 0);
+    void* pNew = clibRealloc(*ppBlock, nNew * nUnit, __FILE__, __LINE__);
     if (pNew == nullptr) return false;
     *ppBlock = pNew;
     *pnCapacity = nNew;
@@ -179,7 +179,8 @@ extern "C" intptr_t clibFindFirst(const char* lpszPattern, clibFindData* pData) 
     char* pszSlash = std::strrchr(szPath, '/');
     if (pszSlash == nullptr) return -1;
 
-    FindHandle* pHandle = static_cast<FindHandle*>(clibMalloc(sizeof(FindHandle), "", 0));
+    FindHandle* pHandle =
+        static_cast<FindHandle*>(clibMalloc(sizeof(FindHandle), __FILE__, __LINE__));
     if (pHandle == nullptr) return -1;
     std::memset(pHandle, 0, sizeof(*pHandle));
     clibSafeSprintf(pHandle->szPattern, sizeof(pHandle->szPattern), "%s", pszSlash + 1);
@@ -280,7 +281,7 @@ extern "C" BOOL CopyFile(const char* lpExistingFileName, const char* lpNewFileNa
         std::fclose(fpSource);
         return FALSE;
     }
-    char* pBuffer = static_cast<char*>(clibMalloc(kCopyChunk, "", 0));
+    char* pBuffer = static_cast<char*>(clibMalloc(kCopyChunk, __FILE__, __LINE__));
     BOOL bResult = FALSE;
     if (pBuffer != nullptr) {
         for (;;) {
@@ -292,7 +293,7 @@ extern "C" BOOL CopyFile(const char* lpExistingFileName, const char* lpNewFileNa
             bResult = std::ferror(fpSource) ? FALSE : TRUE;
             break;
         }
-        clibFree(pBuffer, "", 0);
+        clibFree(pBuffer, __FILE__, __LINE__);
     }
     std::fclose(fpSource);
     // Data still buffered is written at close; a failure there is a short write.

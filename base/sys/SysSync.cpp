@@ -15,17 +15,20 @@ extern "C" void clibInitCriticalSection(BOOL bRecursive, LPCRITICAL_SECTION lpCr
     }
     pthread_mutexattr_t attr;
     pthread_mutexattr_init(&attr);
-    CLIB_VERIFY(0==pthread_mutexattr_settype(&attr,PTHREAD_MUTEX_RECURSIVE));
+    CLIB_VERIFY_TEXT(0 == pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE),
+                     "0==pthread_mutexattr_settype(&attr,PTHREAD_MUTEX_RECURSIVE)");
     pthread_mutex_init(lpCriticalSection, &attr);
     pthread_mutexattr_destroy(&attr);
 }
 
 extern "C" void EnterCriticalSection(LPCRITICAL_SECTION lpCriticalSection) {
-    CLIB_VERIFY(0==pthread_mutex_lock(lpCriticalSection));
+    CLIB_VERIFY_TEXT(0 == pthread_mutex_lock(lpCriticalSection),
+                     "0==pthread_mutex_lock(lpCriticalSection)");
 }
 
 extern "C" void LeaveCriticalSection(LPCRITICAL_SECTION lpCriticalSection) {
-    CLIB_VERIFY(0==pthread_mutex_unlock(lpCriticalSection));
+    CLIB_VERIFY_TEXT(0 == pthread_mutex_unlock(lpCriticalSection),
+                     "0==pthread_mutex_unlock(lpCriticalSection)");
 }
 
 extern "C" void DeleteCriticalSection(LPCRITICAL_SECTION lpCriticalSection) {
@@ -56,7 +59,9 @@ extern "C" LONG InterlockedDecrement(volatile LONG* pTarget) {
     return __atomic_sub_fetch(pTarget, 1, __ATOMIC_SEQ_CST);
 }
 
-extern "C" DWORD GetLastError() { return static_cast<DWORD>(errno); }
+extern "C" DWORD GetLastError() {
+    return static_cast<DWORD>(errno);
+}
 
 extern "C" DWORD_PTR GetCurrentThreadId() {
     return static_cast<DWORD_PTR>(pthread_self());

@@ -1,14 +1,13 @@
 // 100,000 INI reads spread over 5 files (all cached) and over 12 files (more
 // than the ten-file cache holds, so every read of a file goes to the disk).
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "base/sys/Profile.h"
+#include "tests/support/ScratchDir.h"
 
 namespace {
 
@@ -20,32 +19,32 @@ constexpr int kKeys = 20;
 class IniFiles {
 public:
     explicit IniFiles(int nFiles) {
-        char szTemplate[] = "/tmp/qim-bench-XXXXXX";
-        if (mkdtemp(szTemplate) == nullptr) return;
-        m_dir = szTemplate;
-        for (int f = 0; f < nFiles; ++f) {
-            std::string path = m_dir + "/f" + std::to_string(f) + ".ini";
-            FILE* fp = std::fopen(path.c_str(), "wb");
-            if (fp == nullptr) continue;
-            for (int s = 0; s < kSections; ++s) {
-                std::fprintf(fp, "[Section%d]\r\n", s);
-                for (int k = 0; k < kKeys; ++k)
-                    std::fprintf(fp, "Key%d=Value %d.%d\r\n", k, s, k);
+        if (m_dir.Path().empty()) return;
+        std::string text;
+        char szLine[64];
+        for (int s = 0; s < kSections; ++s) {
+            std::snprintf(szLine, sizeof(szLine), "[Section%d]\r\n", s);
+            text += szLine;
+            for (int k = 0; k < kKeys; ++k) {
+                std::snprintf(szLine, sizeof(szLine), "Key%d=Value %d.%d\r\n", k, s, k);
+                text += szLine;
             }
-            std::fclose(fp);
-            m_files.push_back(path);
+        }
+        for (int f = 0; f < nFiles; ++f) {
+            std::snprintf(szLine, sizeof(szLine), "f%d.ini", f);
+            std::string path = m_dir / szLine;
+            if (ScratchDir::Write(path, text)) m_files.push_back(path);
         }
     }
+    // The cache lets go of the files before the folder goes.
     ~IniFiles() {
         for (const auto& f : m_files)
             WritePrivateProfileString(nullptr, nullptr, nullptr, f.c_str());
-        std::error_code ec;
-        if (!m_dir.empty()) std::filesystem::remove_all(m_dir, ec);
     }
     const std::vector<std::string>& Files() const { return m_files; }
 
 private:
-    std::string m_dir;
+    ScratchDir m_dir;
     std::vector<std::string> m_files;
 };
 

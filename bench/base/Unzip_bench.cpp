@@ -21,6 +21,7 @@
 #include <string>
 
 #include "base/clib/Unzip.h"
+#include "tests/support/ScratchDir.h"
 
 namespace {
 
@@ -32,10 +33,8 @@ constexpr size_t kEntryBytes = 25 * 1024;  // 2000 x 25 KB = 50 MB unpacked
 class CArchiveFixture {
 public:
     CArchiveFixture() {
-        char szTemplate[] = "/tmp/qim-bench-XXXXXX";
-        if (mkdtemp(szTemplate) == nullptr) return;
-        m_dir = szTemplate;
-        m_archive = m_dir + "/bench.zip";
+        if (m_dir.Path().empty()) return;
+        m_archive = m_dir / "bench.zip";
         zipFile hZip = zipOpen64(m_archive.c_str(), APPEND_STATUS_CREATE);
         std::string data(kEntryBytes, ' ');
         unsigned nSeed = 7;
@@ -56,19 +55,16 @@ public:
         }
         if (hZip != nullptr) zipClose(hZip, nullptr);
     }
-    ~CArchiveFixture() {
-        std::error_code ec;
-        if (!m_dir.empty()) std::filesystem::remove_all(m_dir, ec);
-    }
     std::string Archive() const { return m_archive; }
     std::string Target(const char* pszName) const {
-        std::string target = m_dir + "/" + pszName;
+        std::string target = m_dir / pszName;
         mkdir(target.c_str(), 0755);
         return target;
     }
 
 private:
-    std::string m_dir, m_archive;
+    ScratchDir m_dir;
+    std::string m_archive;
 };
 
 const CArchiveFixture& Fixture() {

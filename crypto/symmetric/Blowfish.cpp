@@ -21,6 +21,11 @@ CBlowfish CBlowfish::Keyless() {
     return bf;
 }
 
+CBlowfish::~CBlowfish() {
+    crypto::WipeBytes(m_P, sizeof(m_P));
+    crypto::WipeBytes(m_S, sizeof(m_S));
+}
+
 void CBlowfish::CopyInitialTables() {
     std::memcpy(m_P, s_aInitP, sizeof(m_P));
     std::memcpy(m_S, s_aInitS, sizeof(m_S));

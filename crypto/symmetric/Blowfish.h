@@ -19,6 +19,8 @@ public:
     // The initial tables with no key schedule run, usable as they are: the
     // keyless state that the user formula file is enciphered with.
     static CBlowfish Keyless();
+    // Wipes the keyed tables.
+    ~CBlowfish();
 
     // Mixes a key in; a keyed context starts again from the initial tables.
     // Only the first 72 bytes count. An empty key runs the schedule without

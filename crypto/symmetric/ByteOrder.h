@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/clib/Alloc.h"
+
 namespace crypto {
 
 inline uint32_t LoadLe32(const void* p) {
@@ -84,8 +86,7 @@ inline uint64_t Rotr64(uint64_t x, unsigned n) {
 // Clears memory in a way the optimiser may not drop as a dead store: for key
 // material and plain texts in work areas that are about to be released.
 inline void WipeBytes(void* p, size_t n) {
-    std::memset(p, 0, n);
-    __asm__ __volatile__("" : : "r"(p) : "memory");
+    clibSecureZero(p, n);
 }
 
 }  // namespace crypto

@@ -42,8 +42,6 @@ void LoadKeyText(const char* pszSetting, char* pszBuffer, int nSize) {
     pszBuffer[n] = '\0';
 }
 
-enum { kUnitSingle = 8, kUnitDouble = 16, kUnitTriple = 24 };
-
 }  // namespace
 
 void CDesCipher::SetDefaultKeyText(const char* pszText) {
@@ -65,8 +63,12 @@ void CDesCipher::GetNullKeyText(char* pszBuffer, int nSize) {
 void CDesCipher::ZeroAll() {
     m_nMode = 0;
     m_wDirection = kDesEncrypt;
-    std::memset(m_abyKey, 0, sizeof(m_abyKey));
-    std::memset(m_aSchedule, 0, sizeof(m_aSchedule));
+    crypto::WipeBytes(m_abyKey, sizeof(m_abyKey));
+    crypto::WipeBytes(m_aSchedule, sizeof(m_aSchedule));
+}
+
+CDesCipher::~CDesCipher() {
+    ZeroAll();
 }
 
 CDesCipher::CDesCipher(int nMode) {
@@ -94,6 +96,8 @@ CDesCipher::CDesCipher(const void* pKey, int nLength, int nMode) {
 }
 
 void CDesCipher::SetKey(const char* pszKey, int nMode) {
+    // A shorter key of another mode would leave bytes of the old one behind.
+    ZeroAll();
     m_nMode = nMode;
     char szText[kDesKeyTextMax + 1] = {0};
     if (pszKey == nullptr) {
@@ -102,10 +106,10 @@ void CDesCipher::SetKey(const char* pszKey, int nMode) {
         std::strncpy(szText, pszKey, kDesKeyTextMax);
     }
     m_wDirection = kDesEncrypt;
-    if (nMode == 2) {
+    if (nMode == kDesModeTwoKeyTriple) {
         DeriveKey16(szText, m_abyKey);
         SetKeys2(m_abyKey, kDesEncrypt);
-    } else if (nMode == 0 || nMode == 1) {
+    } else if (nMode == kDesModeSingle || nMode == kDesModeOneKeyTriple) {
         DeriveKey8(szText, m_abyKey);
         BuildSchedule(m_abyKey, kDesEncrypt);
         // Modes 0 and 1 never build the other two schedules; keeping them zero
@@ -122,20 +126,20 @@ void CDesCipher::SetKey(const char* pszKey, int nMode) {
 
 int CDesCipher::BlockSize() const {
     switch (m_nMode) {
-        case 0:
-        case 1:
-            return kUnitSingle;
-        case 2:
-            return kUnitDouble;
+        case kDesModeSingle:
+        case kDesModeOneKeyTriple:
+            return kDesUnitSingle;
+        case kDesModeTwoKeyTriple:
+            return kDesUnitDouble;
         default:
-            return kUnitTriple;
+            return kDesUnitTriple;
     }
 }
 
 void CDesCipher::RebuildSchedules() {
-    if (m_nMode == 2) {
+    if (m_nMode == kDesModeTwoKeyTriple) {
         SetKeys2(m_abyKey, m_wDirection);
-    } else if (m_nMode == 0 || m_nMode == 1) {
+    } else if (m_nMode == kDesModeSingle || m_nMode == kDesModeOneKeyTriple) {
         BuildSchedule(m_abyKey, m_wDirection);
     } else {
         SetKeys3(m_abyKey, m_wDirection);
@@ -153,20 +157,20 @@ bool CDesCipher::Cipher(int nDirection, void* pBuffer, int nLength) {
     BYTE* p = static_cast<BYTE*>(pBuffer);
     BYTE* pEnd = p + nLength;
     switch (m_nMode) {
-        case 0:
-            for (; p < pEnd; p += kUnitSingle)
+        case kDesModeSingle:
+            for (; p < pEnd; p += kDesUnitSingle)
                 CipherBlock8(p, p);
             break;
-        case 1:
-            for (; p < pEnd; p += kUnitSingle)
+        case kDesModeOneKeyTriple:
+            for (; p < pEnd; p += kDesUnitSingle)
                 CipherBlock8Triple(p, p);
             break;
-        case 2:
-            for (; p < pEnd; p += kUnitDouble)
+        case kDesModeTwoKeyTriple:
+            for (; p < pEnd; p += kDesUnitDouble)
                 CipherBlock16(p, p);
             break;
         default:
-            for (; p < pEnd; p += kUnitTriple)
+            for (; p < pEnd; p += kDesUnitTriple)
                 CipherBlock24(p, p);
             break;
     }

@@ -19,6 +19,16 @@
 #include "base/sys/Types.h"
 #include "crypto/symmetric/AlgoBase.h"
 
+// The modes above.
+constexpr int kDesModeSingle = 0;
+constexpr int kDesModeOneKeyTriple = 1;
+constexpr int kDesModeTwoKeyTriple = 2;
+constexpr int kDesModeThreeKeyTriple = 3;
+// Their unit lengths: modes 0 and 1, mode 2, mode 3.
+constexpr int kDesUnitSingle = 8;
+constexpr int kDesUnitDouble = 16;
+constexpr int kDesUnitTriple = 24;
+
 constexpr int kDesKeyTextMax = 259;    // characters of a key text that count
 constexpr int kDesScheduleWords = 32;  // 16 rounds x 2 cooked words
 constexpr int kDesEncrypt = 0;         // schedule directions
@@ -37,9 +47,12 @@ public:
     // At most 259 of the bytes, taken as a text: the key ends at the first zero
     // byte among them.
     CDesCipher(const void* pKey, int nLength, int nMode);
+    // Wipes the derived keys and the schedules.
+    ~CDesCipher();
 
     // Derives the key of the mode from the text (at most 259 characters; NULL
-    // means the null-key text) and builds the enciphering schedules.
+    // means the null-key text) and builds the enciphering schedules; the
+    // previous key and schedules are wiped first.
     void SetKey(const char* pszKey, int nMode);
 
     // Enciphers (deciphers) every unit in place. False, with the buffer
@@ -103,7 +116,7 @@ private:
     bool Cipher(int nDirection, void* pBuffer, int nLength);
     void RebuildSchedules();
     void DeriveKey(char* pszText, BYTE* pKey, int nLength);
-    void ZeroAll();
+    void ZeroAll();  // a wipe the compiler keeps
 
     int m_nMode;
     WORD m_wDirection;  // kDesEncrypt or kDesDecrypt: what the schedules are built for

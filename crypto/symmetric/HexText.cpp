@@ -40,7 +40,8 @@ bool EncipherTextToHex(void* pCipher, PFNCIPHERINPLACE pfnEncrypt, int nUnit, co
     if (pszText == nullptr) pszText = "";
     size_t n = std::strlen(pszText);
     size_t nWork = static_cast<size_t>(nUnit) * (n / static_cast<size_t>(nUnit) + 1);
-    BYTE* pWork = nWork <= 0x3FFFFFFF ? static_cast<BYTE*>(clibMalloc(nWork, "", 0)) : nullptr;
+    BYTE* pWork =
+        nWork <= 0x3FFFFFFF ? static_cast<BYTE*>(clibMalloc(nWork, __FILE__, __LINE__)) : nullptr;
     if (pWork == nullptr) {
         ClearText(pszOut, nOutSize);
         return false;
@@ -52,7 +53,7 @@ bool EncipherTextToHex(void* pCipher, PFNCIPHERINPLACE pfnEncrypt, int nUnit, co
         pfnEncrypt(pCipher, pWork, nLength) && BytesToUpperHex(pWork, nLength, pszOut, nOutSize);
     if (!bOk) ClearText(pszOut, nOutSize);
     WipeBytes(pWork, nWork);
-    clibFree(pWork, "", 0);
+    clibFree(pWork, __FILE__, __LINE__);
     return bOk;
 }
 
@@ -64,7 +65,8 @@ bool DecipherHexToText(void* pCipher, PFNCIPHERINPLACE pfnDecrypt, int nUnit, co
         return false;
     }
     int nBytes = static_cast<int>(n / 2);
-    BYTE* pWork = static_cast<BYTE*>(clibMalloc(static_cast<size_t>(nBytes) + 1, "", 0));
+    BYTE* pWork =
+        static_cast<BYTE*>(clibMalloc(static_cast<size_t>(nBytes) + 1, __FILE__, __LINE__));
     if (pWork == nullptr) {
         ClearText(pszOut, nOutSize);
         return false;
@@ -80,7 +82,7 @@ bool DecipherHexToText(void* pCipher, PFNCIPHERINPLACE pfnDecrypt, int nUnit, co
         ClearText(pszOut, nOutSize);
     }
     WipeBytes(pWork, static_cast<size_t>(nBytes));
-    clibFree(pWork, "", 0);
+    clibFree(pWork, __FILE__, __LINE__);
     return bOk;
 }
 

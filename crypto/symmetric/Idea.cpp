@@ -139,3 +139,9 @@ int TIDEA::DecryptBuffer(const BYTE* pData, int nLength, BYTE* pOut, int nCapaci
     PrepareDecrypt();
     return FramedDecryptBuffer(this, CipherIdeaBlocks, kIdeaBlock, pData, nLength, pOut, nCapacity);
 }
+
+TIDEA::~TIDEA() {
+    crypto::WipeBytes(m_aKeySchedule, sizeof(m_aKeySchedule));
+    crypto::WipeBytes(m_aWork, sizeof(m_aWork));
+    crypto::WipeBytes(m_abyKey, sizeof(m_abyKey));
+}

@@ -14,6 +14,7 @@ class TIDEA : public TBlockTransformation {
 public:
     // Keeps the 16 bytes at pKey (the caller's buffer holds at least 16).
     explicit TIDEA(const BYTE* pKey);
+    ~TIDEA() override;  // wipes the key and both schedules
 
     void EncryptBlock(const BYTE*, BYTE*) override {}
     void DecryptBlock(const BYTE*, BYTE*) override {}

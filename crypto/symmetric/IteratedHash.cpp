@@ -13,19 +13,19 @@ TIteratedHash<T>::TIteratedHash(UINT nBlockSize, UINT nDigestSize)
       m_pData(nullptr),
       m_nDigestWords(nDigestSize / sizeof(T)),
       m_pDigest(nullptr) {
-    m_pData = static_cast<BYTE*>(clibMalloc(m_nBlockSize, "", 0));
+    m_pData = static_cast<BYTE*>(clibMalloc(m_nBlockSize, __FILE__, __LINE__));
     if (m_pData == nullptr) return;
-    m_pDigest = static_cast<T*>(clibMalloc(m_nDigestWords * sizeof(T), "", 0));
+    m_pDigest = static_cast<T*>(clibMalloc(m_nDigestWords * sizeof(T), __FILE__, __LINE__));
     if (m_pDigest == nullptr) {
-        clibFree(m_pData, "", 0);
+        clibFree(m_pData, __FILE__, __LINE__);
         m_pData = nullptr;
     }
 }
 
 template <class T>
 TIteratedHash<T>::~TIteratedHash() {
-    clibFree(m_pData, "", 0);
-    clibFree(m_pDigest, "", 0);
+    clibFree(m_pData, __FILE__, __LINE__);
+    clibFree(m_pDigest, __FILE__, __LINE__);
 }
 
 template <class T>

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int kDesMode = 1;
 constexpr size_t kHeaderBytes = 4;
 constexpr size_t kKeyBytes = 32;
 constexpr size_t kTrailerBytes = kHeaderBytes + kKeyBytes;
@@ -43,7 +42,7 @@ bool EncodeProtectedText(const char* pszText, WORD wFlag, DWORD dwMask, char* ps
     size_t nBlob = c + kTrailerBytes;
     if (static_cast<size_t>(nOutSize) <= 5 * nBlob + 2 * (nBlob / kBytesPerLine) + 32) return false;
 
-    BYTE* pBlob = static_cast<BYTE*>(clibMalloc(nBlob, "", 0));
+    BYTE* pBlob = static_cast<BYTE*>(clibMalloc(nBlob, __FILE__, __LINE__));
     if (pBlob == nullptr) return false;
     std::memset(pBlob, 0, nBlob);
     BYTE* pMaterial = pBlob + kHeaderBytes + c;
@@ -55,7 +54,7 @@ bool EncodeProtectedText(const char* pszText, WORD wFlag, DWORD dwMask, char* ps
 
     char szKey[kKeyBytes + 1];
     KeyTextOf(pMaterial, szKey);
-    CDesCipher des(szKey, kDesMode);
+    CDesCipher des(szKey, kDesModeOneKeyTriple);
     crypto::WipeBytes(szKey, sizeof(szKey));
     crypto::StoreLe16(pBlob + 2, static_cast<uint16_t>(c));
     std::memcpy(pBlob + kHeaderBytes, pszText, n);
@@ -70,7 +69,7 @@ bool EncodeProtectedText(const char* pszText, WORD wFlag, DWORD dwMask, char* ps
                             i + 1 < nBlob ? "," : "", (i + 1) % kBytesPerLine == 0 ? "\r\n" : "");
     }
     clibSafeSprintf(pszOut + nPos, nOutSize - nPos, "};");
-    clibFree(pBlob, "", 0);
+    clibFree(pBlob, __FILE__, __LINE__);
     return true;
 }
 
@@ -81,7 +80,7 @@ const char* DecodeProtectedText(const BYTE* pBlob, int nLength, DWORD dwMask, ch
     size_t nBlob = static_cast<size_t>(nLength);
     if (nBlob < kTrailerBytes) return kEmptyText;
 
-    BYTE* pWork = static_cast<BYTE*>(clibMalloc(nBlob, "", 0));
+    BYTE* pWork = static_cast<BYTE*>(clibMalloc(nBlob, __FILE__, __LINE__));
     if (pWork == nullptr) return kEmptyText;
     std::memcpy(pWork, pBlob, nBlob);
     MaskWords(pWork, nBlob, dwMask);
@@ -93,7 +92,7 @@ const char* DecodeProtectedText(const BYTE* pBlob, int nLength, DWORD dwMask, ch
     if (bShape) {
         char szKey[kKeyBytes + 1];
         KeyTextOf(pWork + kHeaderBytes + c, szKey);
-        CDesCipher des(szKey, kDesMode);
+        CDesCipher des(szKey, kDesModeOneKeyTriple);
         crypto::WipeBytes(szKey, sizeof(szKey));
         BYTE* pText = pWork + kHeaderBytes;
         des.Decrypt(pText, static_cast<int>(c));
@@ -104,6 +103,6 @@ const char* DecodeProtectedText(const BYTE* pBlob, int nLength, DWORD dwMask, ch
         }
     }
     crypto::WipeBytes(pWork, nBlob);
-    clibFree(pWork, "", 0);
+    clibFree(pWork, __FILE__, __LINE__);
     return pszResult;
 }

@@ -110,3 +110,7 @@ int TRC2::DecryptBuffer(const BYTE* pData, int nLength, BYTE* pOut, int nCapacit
     return FramedDecryptBuffer(this, CipherEachBlock<TRC2, kRc2Block, false>, kRc2Block, pData,
                                nLength, pOut, nCapacity);
 }
+
+TRC2::~TRC2() {
+    crypto::WipeBytes(m_aK, sizeof(m_aK));
+}

@@ -14,6 +14,7 @@ public:
     // Takes 1 to 128 key bytes (longer keys are cut; an empty key counts as
     // one zero byte) and 1 to 1024 effective bits (out of range gives 1024).
     TRC2(const BYTE* pKey, int nLength, int nEffectiveBits);
+    ~TRC2() override;  // wipes the expanded key
 
     void EncryptBlock(const BYTE* pSrc, BYTE* pDst) override;
     void DecryptBlock(const BYTE* pSrc, BYTE* pDst) override;

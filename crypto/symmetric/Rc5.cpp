@@ -23,7 +23,8 @@ void Rc5ExpandKey(const BYTE* pKey, int nLength, DWORD* pS, int nTable) {
     DWORD aLocal[kRc5LocalKeyWords] = {0};
     DWORD* L = aLocal;
     if (c > kRc5LocalKeyWords) {
-        L = static_cast<DWORD*>(clibMalloc(static_cast<size_t>(c) * sizeof(DWORD), "", 0));
+        L = static_cast<DWORD*>(
+            clibMalloc(static_cast<size_t>(c) * sizeof(DWORD), __FILE__, __LINE__));
         CLIB_VERIFY(L != NULL);
         if (L == nullptr) {
             // Keep going with the key's first bytes rather than no key at all.
@@ -48,7 +49,7 @@ void Rc5ExpandKey(const BYTE* pKey, int nLength, DWORD* pS, int nTable) {
         j = (j + 1) % c;
     }
     crypto::WipeBytes(L, static_cast<size_t>(c) * sizeof(DWORD));
-    if (L != aLocal) clibFree(L, "", 0);
+    if (L != aLocal) clibFree(L, __FILE__, __LINE__);
 }
 
 TRC5::TRC5(const BYTE* pKey, int nLength, int nRounds)
@@ -90,4 +91,8 @@ int TRC5::EncryptBuffer(const BYTE* pData, int nLength, BYTE* pOut, int nCapacit
 int TRC5::DecryptBuffer(const BYTE* pData, int nLength, BYTE* pOut, int nCapacity) {
     return FramedDecryptBuffer(this, CipherEachBlock<TRC5, kRc5Block, false>, kRc5Block, pData,
                                nLength, pOut, nCapacity);
+}
+
+TRC5::~TRC5() {
+    crypto::WipeBytes(m_aS, sizeof(m_aS));
 }

@@ -16,6 +16,7 @@ class TRC5 : public TBlockTransformation {
 public:
     // Rounds outside 1-255 are taken as 12.
     TRC5(const BYTE* pKey, int nLength, int nRounds);
+    ~TRC5() override;  // wipes the key table
 
     void EncryptBlock(const BYTE* pSrc, BYTE* pDst) override;
     void DecryptBlock(const BYTE* pSrc, BYTE* pDst) override;

@@ -78,3 +78,7 @@ int TRC6::DecryptBuffer(const BYTE* pData, int nLength, BYTE* pOut, int nCapacit
     return FramedDecryptBuffer(this, CipherEachBlock<TRC6, kRc6Block, false>, kRc6Block, pData,
                                nLength, pOut, nCapacity);
 }
+
+TRC6::~TRC6() {
+    crypto::WipeBytes(m_aS, sizeof(m_aS));
+}

@@ -12,6 +12,7 @@ class TRC6 : public TBlockTransformation {
 public:
     // Rounds outside 1-255 are taken as 20.
     TRC6(const BYTE* pKey, int nLength, int nRounds);
+    ~TRC6() override;  // wipes the key table
 
     void EncryptBlock(const BYTE* pSrc, BYTE* pDst) override;
     void DecryptBlock(const BYTE* pSrc, BYTE* pDst) override;

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int kDesMode = 3;
 constexpr size_t kDesUnit = 24;
 constexpr int kThrottleAfter = 4;  // failures in a row before a throttled failure sleeps
 constexpr auto kThrottleSleep = std::chrono::seconds(5);
@@ -59,6 +58,12 @@ void FillRandomBytes(void* p, size_t n) {
 
 CSandBox::CSandBox() : m_nSalt1(0), m_nSalt2(0) {
     Reset();
+}
+
+CSandBox::~CSandBox() {
+    crypto::WipeBytes(m_abyBlock, sizeof(m_abyBlock));
+    crypto::WipeBytes(&m_nSalt1, sizeof(m_nSalt1));
+    crypto::WipeBytes(&m_nSalt2, sizeof(m_nSalt2));
 }
 
 WORD CSandBox::ReadWord(size_t nOffset) const {
@@ -162,7 +167,7 @@ void CSandBox::SetText(int nSlot, const char* pszText) {
 
     BYTE* pText = pSlot + kSlotHeader + geometry.nShift;
     std::memcpy(pText, pszText, n + 1);
-    CDesCipher des(m_abyBlock, static_cast<int>(kKeyBytes), kDesMode);
+    CDesCipher des(m_abyBlock, static_cast<int>(kKeyBytes), kDesModeThreeKeyTriple);
     des.Encrypt(pText, static_cast<int>(EncipheredLength(n)));
 }
 
@@ -180,7 +185,7 @@ bool CSandBox::GetText(int nSlot, char* pszBuffer, int nSize) {
     BYTE abyWork[kSlotTextMax + 1];
     std::memcpy(abyWork, pSlot + kSlotHeader + geometry.nShift, d);
     abyWork[d] = 0;
-    CDesCipher des(m_abyBlock, static_cast<int>(kKeyBytes), kDesMode);
+    CDesCipher des(m_abyBlock, static_cast<int>(kKeyBytes), kDesModeThreeKeyTriple);
     des.Decrypt(abyWork, static_cast<int>(d));
     size_t nText = std::strlen(reinterpret_cast<char*>(abyWork));
     if (nText > static_cast<size_t>(nSize - 1)) nText = static_cast<size_t>(nSize - 1);

@@ -24,7 +24,8 @@ class CSandBox {
 public:
     // Starts with a new random block, chain and salts (Reset).
     CSandBox();
-    virtual ~CSandBox() = default;
+    // Wipes the block (its key and every stored text) and the salts.
+    virtual ~CSandBox();
     CSandBox(const CSandBox&) = delete;
     CSandBox& operator=(const CSandBox&) = delete;
 

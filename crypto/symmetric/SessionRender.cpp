@@ -4,6 +4,7 @@
 #include <new>
 
 #include "crypto/symmetric/Blowfish.h"
+#include "crypto/symmetric/ByteOrder.h"
 #include "crypto/symmetric/DesCipher.h"
 #include "crypto/symmetric/Idea.h"
 #include "crypto/symmetric/Rc2.h"
@@ -79,13 +80,13 @@ TBlockTransformation* MakeCipher(int nType, const BYTE* pKey, int nLength) {
             if (nLength < kIdeaKeyBytes) return nullptr;
             return new (std::nothrow) TIDEA(pKey);
         case kTypeDes3:
-            return new (std::nothrow) T3DES(3, pKey, nLength);
+            return new (std::nothrow) T3DES(kDesModeThreeKeyTriple, pKey, nLength);
         case kTypeDes2:
-            return new (std::nothrow) T3DES(2, pKey, nLength);
+            return new (std::nothrow) T3DES(kDesModeTwoKeyTriple, pKey, nLength);
         case kTypeDes1:
-            return new (std::nothrow) T3DES(1, pKey, nLength);
+            return new (std::nothrow) T3DES(kDesModeOneKeyTriple, pKey, nLength);
         case kTypeDes0:
-            return new (std::nothrow) T3DES(0, pKey, nLength);
+            return new (std::nothrow) T3DES(kDesModeSingle, pKey, nLength);
         case kTypeBlowfish:
             return new (std::nothrow) TBLOWFIS(pKey, nLength);
         case kTypeSm4:
@@ -103,6 +104,8 @@ TSessionRender::TSessionRender() : m_nType(0), m_pCipher(nullptr) {
 
 TSessionRender::~TSessionRender() {
     delete m_pCipher;
+    m_pCipher = nullptr;
+    crypto::WipeBytes(m_szKey, sizeof(m_szKey));
 }
 
 bool TSessionRender::SetCipherType(int nType) {
@@ -115,7 +118,7 @@ bool TSessionRender::SetCipherType(int nType) {
 bool TSessionRender::SetKey(const BYTE* pKey, int nLength) {
     delete m_pCipher;
     m_pCipher = nullptr;
-    std::memset(m_szKey, 0, sizeof(m_szKey));
+    crypto::WipeBytes(m_szKey, sizeof(m_szKey));
     if (pKey != nullptr && nLength > 0) {
         std::memcpy(
             m_szKey, pKey,

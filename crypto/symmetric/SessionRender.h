@@ -15,6 +15,7 @@ constexpr int kSessionKeyTextMax = 128;
 class TSessionRender {
 public:
     TSessionRender();
+    // Deletes the cipher object (which wipes its schedule) and wipes the key.
     virtual ~TSessionRender();
     TSessionRender(const TSessionRender&) = delete;
     TSessionRender& operator=(const TSessionRender&) = delete;
@@ -23,7 +24,8 @@ public:
     // follow before Encrypt. Always true.
     bool SetCipherType(int nType);
     // Makes the cipher object of the stored type from the key bytes and keeps
-    // the key as a text (at most 128 characters). False, and no object, for a
+    // the key as a text (at most 128 characters); the old object and key text
+    // are wiped. False, and no object, for a
     // type outside 0-10 and for a key shorter than the cipher reads (16
     // bytes for type 4, IDEA, which takes its first 16 bytes).
     bool SetKey(const BYTE* pKey, int nLength);

@@ -178,3 +178,8 @@ int TSM4::DecryptBuffer(const BYTE* pData, int nLength, BYTE* pOut, int nCapacit
     return FramedDecryptBuffer(m_aDecryptKeys, CryptSm4Blocks, kSm4Block, pData, nLength, pOut,
                                nCapacity);
 }
+
+TSM4::~TSM4() {
+    crypto::WipeBytes(m_aEncryptKeys, sizeof(m_aEncryptKeys));
+    crypto::WipeBytes(m_aDecryptKeys, sizeof(m_aDecryptKeys));
+}

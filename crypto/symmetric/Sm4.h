@@ -31,6 +31,7 @@ class TSM4 : public TBlockTransformation {
 public:
     // Up to 32 key bytes are copied into 32 zero bytes; the first 16 count.
     TSM4(const BYTE* pKey, int nLength);
+    ~TSM4() override;  // wipes the round keys
 
     void EncryptBlock(const BYTE* pSrc, BYTE* pDst) override;
     void DecryptBlock(const BYTE* pSrc, BYTE* pDst) override;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "base/clib/Alloc.h"
@@ -24,7 +25,6 @@ constexpr DWORD kHostAnswerHeaded = 0x520;
 constexpr DWORD kStrictDropped = 0x8D0;
 constexpr DWORD kRecordSetWrite = 0x830;
 constexpr DWORD kHeadedRecordSetDropped = 0x4C0;
-constexpr DWORD kHeadedBits = 0x0E;
 constexpr DWORD kStyleBits = 0x3F;
 constexpr DWORD kPkgOptSwitches = 0xFF00;
 constexpr int kNumberText = 260;
@@ -192,7 +192,7 @@ bool CIXCommon::CreateStructAs(const char* pszStructName, char* pBuffer, DWORD d
     m_bClosed = false;
 
     DWORD dwMode = dwStyle & IXSTYLE_MODEMASK;
-    bool bReadSide = (dwStyle & kHeadedBits) == 0;
+    bool bReadSide = (dwStyle & IXSTYLE_WRITEMODES) == 0;
     if (bReadSide) {
         if (m_dwLength > 0 && m_pBuffer[m_dwLength - 1] == '\0') --m_dwLength;
         m_bClosed = true;
@@ -246,21 +246,19 @@ bool CIXCommon::ReadFieldLine() {
     IXLineEnd eol = LineEnd();
     int nEnd = SearchEnd();
     int nOffset = IXFindLine(m_pBuffer, nEnd, eol, IXFieldLine(m_dwPkgOpt));
-    auto* pList = new (std::nothrow) IXFieldList;
+    std::unique_ptr<IXFieldList> pList(new (std::nothrow) IXFieldList);
     if (pList == nullptr) {
         Trace(kOp, kAddInfoFailed);
         return false;
     }
-    const char* pszError = IXReadFieldLine(m_pBuffer, nEnd, eol, nOffset, m_dwPkgOpt, pList);
+    const char* pszError = IXReadFieldLine(m_pBuffer, nEnd, eol, nOffset, m_dwPkgOpt, pList.get());
     bool bInfos = (m_dwPkgOpt & IXPKGOPT_FIELDINFOS) != 0;
     if (pszError == nullptr && bInfos && !m_aFieldInfos.AppendArray(pList->aInfo, pList->nCount)) {
         Trace(kOp, kAddInfoFailed);
-        delete pList;
         return false;
     }
     if (pszError != nullptr) {
         if (IXGetLogSwitch()) IXTrace("%s\n", pszError);
-        delete pList;
         return false;
     }
 
@@ -272,7 +270,7 @@ bool CIXCommon::ReadFieldLine() {
         m_awFieldIdxs[i] = static_cast<WORD>(i);
         m_awKeys[i] = pList->anKey[i] >= 0 ? static_cast<WORD>(pList->anKey[i]) : kIXNoField;
     }
-    delete pList;
+    pList.reset();
     if (!InitReverseIdxs()) {
         Trace(kOp, kReverseError);
         return false;
@@ -377,7 +375,7 @@ bool CIXCommon::CreateStructToNodeRead(const char* pszStructName, char* pBuffer,
 bool CIXCommon::CreateStructToHostWrite(const char* pszStructName, char* pBuffer, DWORD dwCapacity,
                                         DWORD dwRequestOpt, bool bStrict) {
     DWORD dwPkgOpt = dwRequestOpt & ~IXPKGOPT_TYPEMASK;
-    dwPkgOpt |= (dwPkgOpt & kHeadedBits) ? kHostAnswerHeaded : IXPKGTYPE_ANSWER;
+    dwPkgOpt |= (dwPkgOpt & IXPKGOPT_HEADEDFORMS) ? kHostAnswerHeaded : IXPKGTYPE_ANSWER;
     if (bStrict) dwPkgOpt &= ~kStrictDropped;
     return OpenAs("CreateStructToHostWrite", pszStructName, pBuffer, 0, dwCapacity, IXSTYLE_WRITE,
                   dwPkgOpt);
@@ -399,7 +397,7 @@ bool CIXCommon::CreateStructToRSWrite(const char* pszStructName, char* pBuffer, 
     if (bInherit) InheritFrom(*pParent);
     DWORD dwPkgOpt = (pParent->m_dwPkgOpt & ~(IXPKGOPT_TYPEMASK | IXPKGOPT_NODICT));
     dwPkgOpt |= kRecordSetWrite;
-    if (dwPkgOpt & kHeadedBits) dwPkgOpt &= ~kHeadedRecordSetDropped;
+    if (dwPkgOpt & IXPKGOPT_HEADEDFORMS) dwPkgOpt &= ~kHeadedRecordSetDropped;
     return OpenAs(kOp, pszStructName, pBuffer, 0, dwCapacity, IXSTYLE_WRITE, dwPkgOpt);
 }
 

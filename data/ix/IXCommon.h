@@ -40,8 +40,9 @@ enum : DWORD {
     IXSTYLE_READ = 1,
     IXSTYLE_WRITE = 2,
     IXSTYLE_MODEMASK = 0x0F,
-    IXSTYLE_GROWABLE = 0x10,   // the data set may replace the buffer by a larger one it owns
-    IXSTYLE_HEXVALUES = 0x20,  // values are handed in and out with hex escapes
+    IXSTYLE_WRITEMODES = 0x0E,  // mode bits 1-3: any of them makes a writer
+    IXSTYLE_GROWABLE = 0x10,    // the data set may replace the buffer by a larger one it owns
+    IXSTYLE_HEXVALUES = 0x20,   // values are handed in and out with hex escapes
 };
 
 // Last error codes.
@@ -148,6 +149,8 @@ public:
     DWORD GetStyle() const { return m_dwStyle; }
     DWORD GetPkgOpt() const { return m_dwPkgOpt; }
     const char* GetStructName() const { return m_szStructName; }
+    // The structure name read as a decimal number, cut to 16 bits.
+    WORD GetStructID() const { return StructNumber(); }
     char* GetBufferPtr() const { return m_pBuffer; }
     DWORD GetDataLength() const { return m_dwLength; }
     DWORD GetBufferSize() const { return m_dwLength + 1; }
@@ -464,9 +467,9 @@ private:
     WORD StructNumber() const;
 
     // Mode tests: writers need bits 1-3 of the mode, readers none of them.
-    bool IsWriteMode() const { return (m_dwStyle & 0x0E) != 0; }
+    bool IsWriteMode() const { return (m_dwStyle & IXSTYLE_WRITEMODES) != 0; }
     bool IsReadMode() const { return (m_dwStyle & IXSTYLE_MODEMASK) == IXSTYLE_READ; }
-    bool IsHeaded() const { return (m_dwPkgOpt & 0x0E) != 0; }
+    bool IsHeaded() const { return (m_dwPkgOpt & IXPKGOPT_HEADEDFORMS) != 0; }
     DWORD Kind() const { return m_dwPkgOpt & IXPKGOPT_TYPEMASK; }
     bool HasSummary() const { return IXHasSummary(m_dwPkgOpt); }
     IXLineEnd LineEnd() const { return IXGetLineEnd(m_dwPkgOpt); }
@@ -492,11 +495,32 @@ private:
     WORD AppendField(WORD wFieldID);
     bool AddRowField(const char* pszOp, WORD wFieldID, const char* pszKey, WORD* pwPos);
     bool EnsureRowStarted(const char* pszOp, const char* pszFailure);
-    bool SetTextValue(const char* pszOp, WORD wFieldID, const char* pszKey, const char* pszValue,
+
+    // A field named by ID or by key: all that the by-ID and by-key setters
+    // differ in. Each pair of public setters funnels into one helper below.
+    struct FieldName {
+        WORD wFieldID;
+        const char* pszKey;
+        bool bByKey;
+    };
+    static FieldName ByID(WORD wFieldID) { return {wFieldID, nullptr, false}; }
+    static FieldName ByKey(const char* pszKey) { return {0, pszKey, true}; }
+    // ID 0 or no key: refused by the raw setter.
+    static bool IsUnnamed(const FieldName& field) {
+        return field.bByKey ? field.pszKey == nullptr : field.wFieldID == 0;
+    }
+    bool SetRaw(const FieldName& field, const void* pData, WORD wLength, bool bEncipher,
+                bool bBase64, bool bConvert);
+    // ByID(0) appends.
+    bool SetTextValue(const char* pszOp, const FieldName& field, const char* pszValue,
                       bool bProtect, const char* pszFailure);
-    bool SetRawByIDOrKey(WORD wFieldID, const char* pszKey, const void* pData, WORD wLength,
-                         bool bEncipher, bool bBase64, bool bConvert);
-    bool SetNestedValue(WORD wFieldID, const char* pszKey, const CIXCommon* pNested);
+    bool SetValue(const FieldName& field, const char* pszValue, bool bProtect);
+    bool SetValue4X(const FieldName& field, const char* pszValue, bool bAs4X);
+    // A flag (DWORD) or a long (int) as decimal text.
+    bool SetNumberValue(const FieldName& field, bool bFlag, long long nValue);
+    bool SetBinaryValue(const FieldName& field, const void* pData, WORD wLength, bool bEncipher,
+                        bool bBase64);
+    bool SetNestedValue(const FieldName& field, const CIXCommon* pNested);
     bool NestedTooLong(const char* pszOp, const CIXCommon* pNested);
     int NestedFieldIDs(BYTE* pOut) const;
     bool CloseRequest(const char* pszOp);

@@ -16,7 +16,6 @@ using namespace ixcommon;
 namespace {
 
 // The longest value the 16-bit value pipeline hands out is one byte less.
-constexpr DWORD kPipelineRoom = 0xFFFF;
 // Hex escapes give three bytes for one; every other decoding step shortens.
 constexpr uint64_t kHexGrowth = 3;
 constexpr WORD kCookieStructNo = 99;
@@ -31,7 +30,8 @@ bool CIXCommon::DecodeWhole(const char* pszOp, DWORD dwStart, DWORD dwEnd, bool 
     bool bUtf8 = bFromUtf8 && !bProtect && (m_dwPkgOpt & IXPKGOPT_UTF8);
     uint64_t nBound = dwEncoded * ((m_dwStyle & IXSTYLE_HEXVALUES) ? kHexGrowth : 1);
     // One byte beyond the bound: a result that fills the room was cut.
-    DWORD dwRoom = nBound + 1 < kPipelineRoom ? static_cast<DWORD>(nBound + 1) : kPipelineRoom;
+    DWORD dwRoom =
+        nBound + 1 < kIXMaxWordLength ? static_cast<DWORD>(nBound + 1) : kIXMaxWordLength;
     CIXText raw;
     CIXText& target = bUtf8 ? raw : *pOut;
     char* pSpace = target.AppendSpace(dwRoom);

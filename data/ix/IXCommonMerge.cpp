@@ -107,13 +107,15 @@ bool CIXCommon::MergeTo(char* pBuffer, DWORD dwCapacity, DWORD* pdwLength) const
     DWORD dwAttachFrom = caller.pAttach != nullptr
                              ? static_cast<DWORD>(caller.pAttach - reinterpret_cast<BYTE*>(pBuffer))
                              : 0;
+    // A first line of the same length leaves the rows where they are: a
+    // paged answer's pages then cost their own size, not the whole text's.
     auto MoveRows = [&] {
-        if (dwCallerRows > 0) {
+        if (dwCallerRows > 0 && dwRowsTo != caller.dwFirstLine) {
             std::memmove(pBuffer + dwRowsTo, pBuffer + caller.dwFirstLine, dwCallerRows);
         }
     };
     auto MoveAttach = [&] {
-        if (caller.dwAttach > 0) {
+        if (caller.dwAttach > 0 && dwAttachTo != dwAttachFrom) {
             std::memmove(pBuffer + dwAttachTo, pBuffer + dwAttachFrom, caller.dwAttach);
         }
     };

@@ -24,7 +24,6 @@ constexpr int kIDListArea = 256;
 constexpr int kCookieArea = 2050;
 constexpr int kRecordHeader = 4;
 constexpr WORD kCookieStructNo = 99;
-constexpr DWORD kMaxNestedValue = 0xFFFF;
 
 // Line ends within the first nLength bytes.
 DWORD CountLineEnds(const char* pText, int nLength, const IXLineEnd& eol) {
@@ -183,7 +182,8 @@ char* CIXCommon::ReadText(WORD wPos, char* pszBuffer, WORD wSize, bool bProtect,
 // no GBK byte takes more than 1.5 bytes of UTF-8.
 char* CIXCommon::ReadUtf8Text(WORD wPos, char* pszBuffer, WORD wSize, DWORD dwLineOffset,
                               bool bConvert) {
-    int nRoom = 4 * wSize < 0xFFFF ? 4 * wSize : 0xFFFF;
+    int nRoom = 4 * wSize < static_cast<int>(kIXMaxWordLength) ? 4 * wSize
+                                                               : static_cast<int>(kIXMaxWordLength);
     char* pszUtf8 = static_cast<char*>(clibAllocBlock(2 * nRoom + 2));
     if (pszUtf8 == nullptr) return nullptr;
     char* pszGbk = pszUtf8 + nRoom + 1;
@@ -335,7 +335,7 @@ bool CIXCommon::GetItemIXCommonValue(WORD wPos, WORD wStructNo, bool bInherit, C
         }
     }
     // The value cannot be longer than the text it was read from.
-    DWORD dwRoom = m_dwCapacity < kMaxNestedValue ? m_dwCapacity : kMaxNestedValue;
+    DWORD dwRoom = m_dwCapacity < kIXMaxWordLength ? m_dwCapacity : kIXMaxWordLength;
     char* pCopy = static_cast<char*>(clibMalloc(dwRoom + 1, __FILE__, __LINE__));
     if (pCopy == nullptr) {
         Trace(kOp, kAllocFailed);

@@ -254,45 +254,52 @@ bool CIXCommon::AddRowField(const char* pszOp, WORD wFieldID, const char* pszKey
 
 bool CIXCommon::SetItemRawBinaryValueByID(WORD wFieldID, const void* pData, WORD wLength,
                                           bool bEncipher, bool bBase64, bool bConvert) {
-    const char* const kOp = "SetItemRawBinaryValueByID";
-    if (m_dwFatalError != 0) {
-        Trace(kOp, kFatalSet);
-        return false;
-    }
-    if (wFieldID == 0) return Refuse(kOp, kZeroFieldID, IXERR_NOT_ALLOWED);
-    if (!CheckWriteKind(kOp, true)) return false;
-    WORD wPos = FindFieldIndexByID(wFieldID);
-    if (wPos == kIXNoField) {
-        bool bCanAdd =
-            (m_dwPkgOpt & IXPKGOPT_NODICT) && m_dwCurLine == 0 && m_wFieldNum < kIXMaxStructFields;
-        if (!bCanAdd) return Refuse(kOp, kFieldMissing, IXERR_FIELD_MISSING);
-        if (!AddRowField(kOp, wFieldID, nullptr, &wPos)) return false;
-    }
-    if (!EnsureRowStarted(kOp, kInitLineFailed)) return false;
-    return SetItemRawBinaryValueByExtIndex(wPos, pData, wLength, bEncipher, bBase64, bConvert);
+    return SetRaw(ByID(wFieldID), pData, wLength, bEncipher, bBase64, bConvert);
 }
 
 bool CIXCommon::SetItemRawBinaryValueByKey(const char* pszKey, const void* pData, WORD wLength,
                                            bool bEncipher, bool bBase64, bool bConvert) {
-    const char* const kOp = "SetItemRawBinaryValueByKey";
+    return SetRaw(ByKey(pszKey), pData, wLength, bEncipher, bBase64, bConvert);
+}
+
+// Finds the field's column, or adds the field to a data set without a
+// dictionary while its first row is written, then replaces the value.
+bool CIXCommon::SetRaw(const FieldName& field, const void* pData, WORD wLength, bool bEncipher,
+                       bool bBase64, bool bConvert) {
+    const char* const kOp =
+        field.bByKey ? "SetItemRawBinaryValueByKey" : "SetItemRawBinaryValueByID";
     if (m_dwFatalError != 0) {
         Trace(kOp, kFatalSet);
         return false;
     }
-    if (pszKey == nullptr) return Refuse(kOp, kBadArgument, IXERR_NOT_ALLOWED);
-    if (!(m_dwPkgOpt & IXPKGOPT_FIELDKEYS)) {
-        return Refuse(kOp, kKindUnsupported, IXERR_NOT_ALLOWED);
+    if (field.bByKey) {
+        if (field.pszKey == nullptr) return Refuse(kOp, kBadArgument, IXERR_NOT_ALLOWED);
+        if (!(m_dwPkgOpt & IXPKGOPT_FIELDKEYS)) {
+            return Refuse(kOp, kKindUnsupported, IXERR_NOT_ALLOWED);
+        }
+    } else if (field.wFieldID == 0) {
+        return Refuse(kOp, kZeroFieldID, IXERR_NOT_ALLOWED);
     }
     if (!CheckWriteKind(kOp, true)) return false;
-    WORD wPos = FindFieldIndexByKey(pszKey);
+    WORD wPos =
+        field.bByKey ? FindFieldIndexByKey(field.pszKey) : FindFieldIndexByID(field.wFieldID);
     if (wPos == kIXNoField) {
-        bool bCanAdd = (m_dwPkgOpt & IXPKGOPT_NODICT) && m_dwCurLine == 0 &&
-                       m_wFieldNum < kIXMaxStructFields &&
-                       m_dwKeyPoolUsed + KeyLength(pszKey) <= static_cast<DWORD>(kIXKeyPoolSize);
-        if (!bCanAdd) return Refuse(kOp, kTooManyFields, IXERR_FIELD_MISSING);
-        if (!AddRowField(kOp, static_cast<WORD>(m_wFieldNum + 1), pszKey, &wPos)) return false;
+        bool bCanAdd =
+            (m_dwPkgOpt & IXPKGOPT_NODICT) && m_dwCurLine == 0 && m_wFieldNum < kIXMaxStructFields;
+        if (!field.bByKey) {
+            if (!bCanAdd) return Refuse(kOp, kFieldMissing, IXERR_FIELD_MISSING);
+            if (!AddRowField(kOp, field.wFieldID, nullptr, &wPos)) return false;
+        } else {
+            // A keyed field gets the next ID, and its key must fit the pool.
+            bCanAdd = bCanAdd && m_dwKeyPoolUsed + KeyLength(field.pszKey) <=
+                                     static_cast<DWORD>(kIXKeyPoolSize);
+            if (!bCanAdd) return Refuse(kOp, kTooManyFields, IXERR_FIELD_MISSING);
+            if (!AddRowField(kOp, static_cast<WORD>(m_wFieldNum + 1), field.pszKey, &wPos)) {
+                return false;
+            }
+        }
     }
-    if (!EnsureRowStarted(kOp, kFieldInitFailed)) return false;
+    if (!EnsureRowStarted(kOp, field.bByKey ? kFieldInitFailed : kInitLineFailed)) return false;
     return SetItemRawBinaryValueByExtIndex(wPos, pData, wLength, bEncipher, bBase64, bConvert);
 }
 
@@ -318,25 +325,17 @@ bool CIXCommon::SetItemRawBinaryValueByExtIndex(WORD wPos, const void* pData, WO
     return ReplaceToBuffer(dwStart, dwEnd, area.Data(), static_cast<DWORD>(nWritten));
 }
 
-bool CIXCommon::SetRawByIDOrKey(WORD wFieldID, const char* pszKey, const void* pData, WORD wLength,
-                                bool bEncipher, bool bBase64, bool bConvert) {
-    if (pszKey != nullptr) {
-        return SetItemRawBinaryValueByKey(pszKey, pData, wLength, bEncipher, bBase64, bConvert);
-    }
-    return SetItemRawBinaryValueByID(wFieldID, pData, wLength, bEncipher, bBase64, bConvert);
-}
-
 // Texts: converted to UTF-8 when the text says so (protected values never
 // are), and refused at 65535 bytes. wFieldID 0 with no key appends.
-bool CIXCommon::SetTextValue(const char* pszOp, WORD wFieldID, const char* pszKey,
-                             const char* pszValue, bool bProtect, const char* pszFailure) {
+bool CIXCommon::SetTextValue(const char* pszOp, const FieldName& field, const char* pszValue,
+                             bool bProtect, const char* pszFailure) {
     if (m_dwFatalError != 0) {
         Trace(pszOp, kFatalSet);
         return false;
     }
     if (pszValue == nullptr) pszValue = "";
     size_t nLength = std::strlen(pszValue);
-    bool bAppend = wFieldID == 0 && pszKey == nullptr;
+    bool bAppend = !field.bByKey && field.wFieldID == 0;
     bool bOk;
     if ((m_dwPkgOpt & IXPKGOPT_UTF8) && !bProtect) {
         int nText = static_cast<int>(nLength > kMaxBlock / 4 ? kMaxBlock / 4 : nLength);
@@ -349,96 +348,95 @@ bool CIXCommon::SetTextValue(const char* pszOp, WORD wFieldID, const char* pszKe
         if (nUtf8 > 0) clibGbkToUtf8(pszValue, nText, utf8.Data(), nUtf8);
         auto wLength = static_cast<WORD>(nUtf8);
         bOk = bAppend ? AddItemRawBinaryValue(utf8.Data(), wLength, false, false, true)
-                      : SetRawByIDOrKey(wFieldID, pszKey, utf8.Data(), wLength, false, false, true);
+                      : SetRaw(field, utf8.Data(), wLength, false, false, true);
     } else {
         if (nLength > static_cast<size_t>(kIXMaxValueLength)) {
             return Fatal(pszOp, kValueTooLong, IXFATAL_TOO_LONG);
         }
         auto wLength = static_cast<WORD>(nLength);
-        bOk = bAppend
-                  ? AddItemRawBinaryValue(pszValue, wLength, bProtect, bProtect, true)
-                  : SetRawByIDOrKey(wFieldID, pszKey, pszValue, wLength, bProtect, bProtect, true);
+        bOk = bAppend ? AddItemRawBinaryValue(pszValue, wLength, bProtect, bProtect, true)
+                      : SetRaw(field, pszValue, wLength, bProtect, bProtect, true);
     }
     if (!bOk) Trace(pszOp, pszFailure);
     return bOk;
 }
 
+bool CIXCommon::SetValue(const FieldName& field, const char* pszValue, bool bProtect) {
+    if (IsUnnamed(field)) return SetRaw(field, nullptr, 0, false, false, false);
+    return SetTextValue("SetItemValue", field, pszValue, bProtect, kSetFieldError);
+}
+
+bool CIXCommon::SetValue4X(const FieldName& field, const char* pszValue, bool bAs4X) {
+    char sz4X[k4XArea];
+    bool bOk = SetValue(field, bAs4X ? IXTo4X(pszValue, sz4X, sizeof(sz4X)) : pszValue, false);
+    if (!bOk) Trace("SetItemValue4X", kSetFieldFailed);
+    return bOk;
+}
+
+bool CIXCommon::SetNumberValue(const FieldName& field, bool bFlag, long long nValue) {
+    char sz[kNumberText];
+    std::snprintf(sz, sizeof(sz), "%lld", nValue);
+    bool bOk = SetValue(field, sz, false);
+    if (!bOk) Trace(bFlag ? "SetItemFlagValue" : "SetItemLongValue", kSetFieldFailed);
+    return bOk;
+}
+
+bool CIXCommon::SetBinaryValue(const FieldName& field, const void* pData, WORD wLength,
+                               bool bEncipher, bool bBase64) {
+    bool bOk = SetRaw(field, pData, wLength, bEncipher, bBase64, false);
+    if (!bOk) Trace("SetItemBinaryValue", kSetFieldError);
+    return bOk;
+}
+
 bool CIXCommon::SetItemValue(WORD wFieldID, const char* pszValue, bool bProtect) {
-    if (wFieldID == 0) return SetItemRawBinaryValueByID(0, nullptr, 0, false, false, false);
-    return SetTextValue("SetItemValue", wFieldID, nullptr, pszValue, bProtect, kSetFieldError);
+    return SetValue(ByID(wFieldID), pszValue, bProtect);
 }
 
 bool CIXCommon::SetItemValue(const char* pszKey, const char* pszValue, bool bProtect) {
-    if (pszKey == nullptr)
-        return SetItemRawBinaryValueByKey(nullptr, nullptr, 0, false, false, false);
-    return SetTextValue("SetItemValue", 0, pszKey, pszValue, bProtect, kSetFieldError);
+    return SetValue(ByKey(pszKey), pszValue, bProtect);
 }
 
 bool CIXCommon::SetItemValue4X(WORD wFieldID, const char* pszValue, bool bAs4X) {
-    char sz4X[k4XArea];
-    bool bOk = SetItemValue(wFieldID, bAs4X ? IXTo4X(pszValue, sz4X, sizeof(sz4X)) : pszValue);
-    if (!bOk) Trace("SetItemValue4X", kSetFieldFailed);
-    return bOk;
+    return SetValue4X(ByID(wFieldID), pszValue, bAs4X);
 }
 
 bool CIXCommon::SetItemValue4X(const char* pszKey, const char* pszValue, bool bAs4X) {
-    char sz4X[k4XArea];
-    bool bOk = SetItemValue(pszKey, bAs4X ? IXTo4X(pszValue, sz4X, sizeof(sz4X)) : pszValue);
-    if (!bOk) Trace("SetItemValue4X", kSetFieldFailed);
-    return bOk;
+    return SetValue4X(ByKey(pszKey), pszValue, bAs4X);
 }
 
 bool CIXCommon::SetItemFlagValue(WORD wFieldID, DWORD dwValue) {
-    char sz[kNumberText];
-    std::snprintf(sz, sizeof(sz), "%u", dwValue);
-    bool bOk = SetItemValue(wFieldID, sz);
-    if (!bOk) Trace("SetItemFlagValue", kSetFieldFailed);
-    return bOk;
+    return SetNumberValue(ByID(wFieldID), true, dwValue);
 }
 
 bool CIXCommon::SetItemFlagValue(const char* pszKey, DWORD dwValue) {
-    char sz[kNumberText];
-    std::snprintf(sz, sizeof(sz), "%u", dwValue);
-    bool bOk = SetItemValue(pszKey, sz);
-    if (!bOk) Trace("SetItemFlagValue", kSetFieldFailed);
-    return bOk;
+    return SetNumberValue(ByKey(pszKey), true, dwValue);
 }
 
 bool CIXCommon::SetItemLongValue(WORD wFieldID, int nValue) {
-    char sz[kNumberText];
-    std::snprintf(sz, sizeof(sz), "%d", nValue);
-    bool bOk = SetItemValue(wFieldID, sz);
-    if (!bOk) Trace("SetItemLongValue", kSetFieldFailed);
-    return bOk;
+    return SetNumberValue(ByID(wFieldID), false, nValue);
 }
 
 bool CIXCommon::SetItemLongValue(const char* pszKey, int nValue) {
-    char sz[kNumberText];
-    std::snprintf(sz, sizeof(sz), "%d", nValue);
-    bool bOk = SetItemValue(pszKey, sz);
-    if (!bOk) Trace("SetItemLongValue", kSetFieldFailed);
-    return bOk;
+    return SetNumberValue(ByKey(pszKey), false, nValue);
 }
 
 bool CIXCommon::SetItemBinaryValue(WORD wFieldID, const void* pData, WORD wLength, bool bEncipher,
                                    bool bBase64) {
-    bool bOk = SetItemRawBinaryValueByID(wFieldID, pData, wLength, bEncipher, bBase64, false);
-    if (!bOk) Trace("SetItemBinaryValue", kSetFieldError);
-    return bOk;
+    return SetBinaryValue(ByID(wFieldID), pData, wLength, bEncipher, bBase64);
 }
 
 bool CIXCommon::SetItemBinaryValue(const char* pszKey, const void* pData, WORD wLength,
                                    bool bEncipher, bool bBase64) {
-    bool bOk = SetItemRawBinaryValueByKey(pszKey, pData, wLength, bEncipher, bBase64, false);
-    if (!bOk) Trace("SetItemBinaryValue", kSetFieldError);
-    return bOk;
+    return SetBinaryValue(ByKey(pszKey), pData, wLength, bEncipher, bBase64);
 }
 
 // --- Nested data sets -----------------------------------------------------
 
 bool CIXCommon::NestedTooLong(const char* pszOp, const CIXCommon* pNested) {
     if (pNested == nullptr) return !Fatal(pszOp, kDataEmpty, IXFATAL_TOO_LONG);
-    if (pNested->GetDataLength() >= 0xFFFF) return !Fatal(pszOp, kDataTooBig, IXFATAL_TOO_LONG);
+    if (pNested->GetDataLength() > static_cast<DWORD>(kIXMaxValueLength)) {
+        return !Fatal(pszOp, kDataTooBig, IXFATAL_TOO_LONG);
+    }
     return false;
 }
 
@@ -450,15 +448,15 @@ int CIXCommon::NestedFieldIDs(BYTE* pOut) const {
     return 2 * m_wFieldNum;
 }
 
-bool CIXCommon::SetNestedValue(WORD wFieldID, const char* pszKey, const CIXCommon* pNested) {
+bool CIXCommon::SetNestedValue(const FieldName& field, const CIXCommon* pNested) {
     const char* const kOp = "SetItemIXCommonValue";
-    const char* pszFailure = pszKey != nullptr ? kSetFieldError : kSetFieldFailed;
+    const char* pszFailure = field.bByKey ? kSetFieldError : kSetFieldFailed;
     if (m_dwFatalError != 0) {
         Trace(kOp, kFatalSet);
         return false;
     }
     if (NestedTooLong(kOp, pNested)) return false;
-    if (pszKey == nullptr && wFieldID == kIXNestedTextField) {
+    if (!field.bByKey && field.wFieldID == kIXNestedTextField) {
         BYTE abyIDs[2 * kIXMaxStructFields];
         int nIDs = pNested->NestedFieldIDs(abyIDs);
         if (!SetItemLongValue(kIXNestedStructField, pNested->StructNumber()) ||
@@ -468,8 +466,8 @@ bool CIXCommon::SetNestedValue(WORD wFieldID, const char* pszKey, const CIXCommo
             return false;
         }
     }
-    if (!SetRawByIDOrKey(wFieldID, pszKey, pNested->GetBufferPtr(),
-                         static_cast<WORD>(pNested->GetDataLength()), false, false, false)) {
+    if (!SetRaw(field, pNested->GetBufferPtr(), static_cast<WORD>(pNested->GetDataLength()), false,
+                false, false)) {
         Trace(kOp, pszFailure);
         return false;
     }
@@ -477,13 +475,13 @@ bool CIXCommon::SetNestedValue(WORD wFieldID, const char* pszKey, const CIXCommo
 }
 
 bool CIXCommon::SetItemIXCommonValue(WORD wFieldID, const CIXCommon* pNested) {
-    return SetNestedValue(wFieldID, nullptr, pNested);
+    return SetNestedValue(ByID(wFieldID), pNested);
 }
 
 bool CIXCommon::SetItemIXCommonValue(const char* pszKey, const CIXCommon* pNested) {
-    if (pszKey == nullptr)
-        return SetItemRawBinaryValueByKey(nullptr, nullptr, 0, false, false, false);
-    return SetNestedValue(0, pszKey, pNested);
+    // A missing key is refused before the nested set is looked at.
+    if (pszKey == nullptr) return SetRaw(ByKey(nullptr), nullptr, 0, false, false, false);
+    return SetNestedValue(ByKey(pszKey), pNested);
 }
 
 // --- Adders ---------------------------------------------------------------
@@ -520,7 +518,7 @@ bool CIXCommon::AddItemRawBinaryValue(const void* pData, WORD wLength, bool bEnc
 }
 
 bool CIXCommon::AddItemValue(const char* pszValue, bool bProtect) {
-    return SetTextValue("AddItemValue", 0, nullptr, pszValue, bProtect, kAddDataError);
+    return SetTextValue("AddItemValue", ByID(0), pszValue, bProtect, kAddDataError);
 }
 
 bool CIXCommon::AddItemValue4X(const char* pszValue, bool bAs4X) {

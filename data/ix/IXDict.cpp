@@ -177,15 +177,15 @@ bool CIXDict::RegisterFieldInfos(const IXFieldInfo* pInfos, int nCount, bool bOv
 bool CIXDict::AddFieldsSorted(const IXFieldInfo* pInfos, int nCount, bool bOverride) {
     int nOld = m_aFields.GetCount();
     int nTotal = nOld + nCount;
-    auto* anKeys = static_cast<uint64_t*>(clibMalloc(
-        sizeof(uint64_t) * (static_cast<size_t>(nTotal) + kIXTableGrowBy), __FILE__, __LINE__));
+    TClibBlock<uint64_t[]> anKeys(static_cast<uint64_t*>(clibMalloc(
+        sizeof(uint64_t) * (static_cast<size_t>(nTotal) + kIXTableGrowBy), __FILE__, __LINE__)));
     IX_VERIFY_TEXT(kSource, anKeys != nullptr, "aMyFieldInfo.Expand(nOldFieldNum + nFieldNum)");
     if (anKeys == nullptr) return false;
     for (int i = 0; i < nOld; ++i)
         anKeys[i] = SortKey(m_aFields[i], i);
     for (int i = 0; i < nCount; ++i)
         anKeys[nOld + i] = SortKey(pInfos[i], nOld + i);
-    std::sort(anKeys, anKeys + nTotal);
+    std::sort(anKeys.get(), anKeys.get() + nTotal);
 
     // A new record whose (owner, field ID) follows an equal one is a
     // duplicate: refused without bOverride, else it takes that one's place.
@@ -196,7 +196,6 @@ bool CIXDict::AddFieldsSorted(const IXFieldInfo* pInfos, int nCount, bool bOverr
             const IXFieldInfo& info = pInfos[nSeq - nOld];
             IXDictTrace(0, 0, 0, kRegFieldsDuplicate, nSeq - nOld, info.m_wFieldID,
                         CaptionText(info).sz);
-            clibFree(anKeys, __FILE__, __LINE__);
             return false;
         }
     }
@@ -213,7 +212,7 @@ bool CIXDict::AddFieldsSorted(const IXFieldInfo* pInfos, int nCount, bool bOverr
         if (!bSameKey) nTarget = nNext++;
         pTable[nTarget] = pInfos[nSeq - nOld];  // the later of equal keys wins
     }
-    clibFree(anKeys, __FILE__, __LINE__);
+    anKeys.reset();
     m_aFields.SetCount(nNext);
     m_FieldIndex.Reserve(nNext);
     for (int i = nOld; i < nNext; ++i)
@@ -258,7 +257,8 @@ bool CIXDict::RegisterStructAndFields(WORD wStructID, const IXFieldRef* pRefs, i
     }
     if (nCount < 0) nCount = 0;
     if (!bAllowEmpty && (pRefs == nullptr || nCount < 1)) return Fail(kRegStructBadArgs);
-    if ((pRefs == nullptr && nCount > 0) || nCount > 0xFFFF) return Fail(kRegStructBadArgs);
+    if ((pRefs == nullptr && nCount > 0) || nCount > kIXMaxStructRefs)
+        return Fail(kRegStructBadArgs);
 
     int nFound = FindStructIndex(wStructID);
     if (nFound >= 0 && !bOverride) {
@@ -274,41 +274,34 @@ bool CIXDict::RegisterStructAndFields(WORD wStructID, const IXFieldRef* pRefs, i
             return false;
         }
     }
-    IXFieldRef* pNewRefs = nullptr;
+    TClibBlock<IXFieldRef[]> pNewRefs;
     if (nCount > 0) {
-        pNewRefs = static_cast<IXFieldRef*>(
-            clibMalloc(sizeof(IXFieldRef) * static_cast<size_t>(nCount), __FILE__, __LINE__));
+        pNewRefs.reset(static_cast<IXFieldRef*>(
+            clibMalloc(sizeof(IXFieldRef) * static_cast<size_t>(nCount), __FILE__, __LINE__)));
         IX_VERIFY_TEXT(kSource, pNewRefs != nullptr, "pStructInfo->m_pFieldRefs != NULL");
         if (pNewRefs == nullptr) return false;
-        std::memcpy(pNewRefs, pRefs, sizeof(IXFieldRef) * static_cast<size_t>(nCount));
+        std::memcpy(pNewRefs.get(), pRefs, sizeof(IXFieldRef) * static_cast<size_t>(nCount));
     }
     if (nFound < 0) {
-        if (!m_aStructs.Append({wStructID, 0, nullptr})) {
-            clibFree(pNewRefs, __FILE__, __LINE__);
-            return Fail(kRegStructNoMemory);
-        }
+        if (!m_aStructs.Append({wStructID, 0, nullptr})) return Fail(kRegStructNoMemory);
         nFound = m_aStructs.GetCount() - 1;
         m_StructIndex.Insert(wStructID, nFound);
     } else {
         clibFree(m_aStructs[nFound].m_pFieldRefs, __FILE__, __LINE__);
     }
     m_aStructs[nFound].m_wFieldNum = static_cast<WORD>(nCount);
-    m_aStructs[nFound].m_pFieldRefs = pNewRefs;
+    m_aStructs[nFound].m_pFieldRefs = pNewRefs.release();
     return true;
 }
 
 void CIXDict::PurgeUnused() {
     int nStructs = m_aStructs.GetCount();
-    auto* abKeep =
-        static_cast<bool*>(clibMalloc(static_cast<size_t>(nStructs) + 1, __FILE__, __LINE__));
-    auto* abMarked = static_cast<bool*>(clibMalloc(kFieldIDs, __FILE__, __LINE__));
-    if (abKeep == nullptr || abMarked == nullptr) {
-        clibFree(abKeep, __FILE__, __LINE__);
-        clibFree(abMarked, __FILE__, __LINE__);
-        return;
-    }
-    std::memset(abKeep, 0, static_cast<size_t>(nStructs) + 1);
-    std::memset(abMarked, 0, kFieldIDs);
+    TClibBlock<bool[]> abKeep(
+        static_cast<bool*>(clibMalloc(static_cast<size_t>(nStructs) + 1, __FILE__, __LINE__)));
+    TClibBlock<bool[]> abMarked(static_cast<bool*>(clibMalloc(kFieldIDs, __FILE__, __LINE__)));
+    if (abKeep == nullptr || abMarked == nullptr) return;
+    std::memset(abKeep.get(), 0, static_cast<size_t>(nStructs) + 1);
+    std::memset(abMarked.get(), 0, kFieldIDs);
     auto Mark = [&](const IXStructInfo& s) {
         for (int k = 0; k < s.m_wFieldNum; ++k)
             abMarked[s.m_pFieldRefs[k].m_wFieldID] = true;
@@ -338,8 +331,8 @@ void CIXDict::PurgeUnused() {
         if (info.m_wFieldID != 0 && abMarked[info.m_wFieldID]) m_aFields[nFields++] = info;
     }
     m_aFields.SetCount(nFields);
-    clibFree(abKeep, __FILE__, __LINE__);
-    clibFree(abMarked, __FILE__, __LINE__);
+    abKeep.reset();
+    abMarked.reset();
     RebuildStructIndex();
     RebuildFieldIndex();
 }

@@ -21,6 +21,8 @@
 constexpr WORD kIXDictFormat = 4;
 constexpr int kIXDictExtensionSize = 32;
 constexpr UINT kIXDictCodePage = 936;
+// Records of each mapper table (a 16-bit count in the binary form).
+constexpr int kIXMaxMapperRecords = 0xFFFF;
 
 class CIXDict {
 public:
@@ -200,6 +202,10 @@ private:
     const char* CheckRef(WORD wStructID, const IXFieldRef& ref, bool bFromImport) const;
     void SwapContents(CIXDict& other);
     void SwapMapper(CIXDict& other);
+    // The phases of LoadMapperFromFile and of ImportFromXML, one object a
+    // load (IXDictMapper.cpp, IXDictXml.cpp).
+    class MapperReader;
+    class XmlImporter;
 
     TIXTable<IXFieldInfo> m_aFields;
     TIXTable<IXStructInfo> m_aStructs;  // each structure owns its references

@@ -11,7 +11,6 @@ namespace {
 
 constexpr int kFieldIDs = 65536;
 constexpr DWORD kMaxCount = 65534;  // largest count of fields or structures written
-constexpr DWORD kMaxMapperCount = 0xFFFF;
 constexpr WORD kVersionMask = 15;
 constexpr int kCaptionOffset = 6;  // of the caption inside a field record
 
@@ -135,13 +134,14 @@ bool CIXDict::ExportMapperAndGetUsed(void* pBuffer, DWORD dwSize, WORD wOption,
     if (pdwUsed != nullptr) *pdwUsed = 0;
     if (pBuffer == nullptr || dwSize == 0) return Fail(kExportMapperBadArgs);
     ByteWriter w(pBuffer, dwSize);
-    bool bOk = static_cast<DWORD>(m_aNames.GetCount()) <= kMaxMapperCount &&
+    bool bOk = static_cast<DWORD>(m_aNames.GetCount()) <= static_cast<DWORD>(kIXMaxMapperRecords) &&
                w.Word(static_cast<WORD>(m_aNames.GetCount()));
     for (int i = 0; bOk && i < m_aNames.GetCount(); ++i) {
         bOk = WriteFieldRecord(w, m_aNames[i], m_aNames[i].m_wStructID, m_nCodePage,
                                m_nTransCodePage, true);
     }
-    bOk = bOk && static_cast<DWORD>(m_aRelocs.GetCount()) <= kMaxMapperCount &&
+    bOk = bOk &&
+          static_cast<DWORD>(m_aRelocs.GetCount()) <= static_cast<DWORD>(kIXMaxMapperRecords) &&
           w.Word(static_cast<WORD>(m_aRelocs.GetCount()));
     for (int i = 0; bOk && i < m_aRelocs.GetCount(); ++i) {
         const IXStructReloc& reloc = m_aRelocs[i];

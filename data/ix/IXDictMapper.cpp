@@ -1,8 +1,21 @@
+// The mapper of the dictionary: fields under other IDs and names, structures
+// in other field orders, and structures that may grow. LoadMapperFromFile
+// reads an "IXMapper" document in three phases:
+//   1. Compatible/NamesMapper/Mapper: a field under a new ID (and name,
+//      hidden flag), copied from the field it derives from; the derivations
+//      are kept for phase 2.
+//   2. Compatible/OrdersMapper/Mapper: a structure's fields in the order and
+//      selection of "Seq", a derived ID standing for its base.
+//   3. Extensible/Struct: the field sequence and field descriptions of a
+//      structure that may grow.
+// A failed phase ends the load with its trace; the tables keep what the
+// phases read before it.
 #include <strings.h>
 
 #include <cstdlib>
 #include <cstring>
 
+#include "base/clib/Alloc.h"
 #include "data/ix/IXDict.h"
 #include "data/ix/IXDictMessages.h"
 #include "data/ix/IXLog.h"
@@ -14,7 +27,6 @@ using namespace ixdict;
 namespace {
 
 constexpr char kSource[] = "IXStdImplV2";
-constexpr int kMaxMapperRecords = 65535;
 constexpr int kMaxDerivations = 512;
 constexpr int kMaxExtFields = 128;
 
@@ -61,40 +73,64 @@ void CIXDict::ClearMapper() {
 }
 
 void CIXDict::AddMappedFieldInfo(const IXFieldInfo* pInfo) {
-    if (pInfo == nullptr || m_aNames.GetCount() >= kMaxMapperRecords) return;
+    if (pInfo == nullptr || m_aNames.GetCount() >= kIXMaxMapperRecords) return;
     bool bAdded = m_aNames.Append(*pInfo);
     IX_VERIFY_TEXT(kSource, bAdded, "pTheFieldInfo");
 }
 
 void CIXDict::AddMappedStruct(WORD wStructID, const WORD* pwFieldIDs, const WORD* pwPositions,
                               int nCount) {
-    if (pwFieldIDs == nullptr || pwPositions == nullptr || nCount < 0 || nCount > 0xFFFF ||
-        m_aRelocs.GetCount() >= kMaxMapperRecords) {
+    if (pwFieldIDs == nullptr || pwPositions == nullptr || nCount < 0 ||
+        nCount > kIXMaxStructRefs || m_aRelocs.GetCount() >= kIXMaxMapperRecords) {
         return;
     }
-    IXStructReloc reloc{{wStructID, static_cast<WORD>(nCount), nullptr}, nullptr};
+    // The table owns the two blocks once the record is in it.
+    TClibBlock<IXFieldRef[]> pRefs;
+    TClibBlock<WORD[]> pPositions;
     if (nCount > 0) {
-        reloc.m_Info.m_pFieldRefs = static_cast<IXFieldRef*>(
-            clibMalloc(sizeof(IXFieldRef) * static_cast<size_t>(nCount), __FILE__, __LINE__));
-        IX_VERIFY_TEXT(kSource, reloc.m_Info.m_pFieldRefs != nullptr, "pStructInfo->m_pFieldRefs");
-        reloc.m_pFieldIdx = static_cast<WORD*>(
-            clibMalloc(sizeof(WORD) * static_cast<size_t>(nCount), __FILE__, __LINE__));
-        IX_VERIFY_TEXT(kSource, reloc.m_pFieldIdx != nullptr, "pStructReloc->m_pFieldIdx");
-        if (reloc.m_Info.m_pFieldRefs == nullptr || reloc.m_pFieldIdx == nullptr) {
-            clibFree(reloc.m_Info.m_pFieldRefs, __FILE__, __LINE__);
-            clibFree(reloc.m_pFieldIdx, __FILE__, __LINE__);
-            return;
-        }
+        pRefs.reset(static_cast<IXFieldRef*>(
+            clibMalloc(sizeof(IXFieldRef) * static_cast<size_t>(nCount), __FILE__, __LINE__)));
+        IX_VERIFY_TEXT(kSource, pRefs != nullptr, "pStructInfo->m_pFieldRefs");
+        pPositions.reset(static_cast<WORD*>(
+            clibMalloc(sizeof(WORD) * static_cast<size_t>(nCount), __FILE__, __LINE__)));
+        IX_VERIFY_TEXT(kSource, pPositions != nullptr, "pStructReloc->m_pFieldIdx");
+        if (pRefs == nullptr || pPositions == nullptr) return;
         for (int i = 0; i < nCount; ++i)
-            reloc.m_Info.m_pFieldRefs[i] = {0, pwFieldIDs[i], 0};
-        std::memcpy(reloc.m_pFieldIdx, pwPositions, sizeof(WORD) * static_cast<size_t>(nCount));
+            pRefs[i] = {0, pwFieldIDs[i], 0};
+        std::memcpy(pPositions.get(), pwPositions, sizeof(WORD) * static_cast<size_t>(nCount));
     }
+    IXStructReloc reloc{{wStructID, static_cast<WORD>(nCount), pRefs.get()}, pPositions.get()};
     if (!m_aRelocs.Append(reloc)) {
         IX_VERIFY_TEXT(kSource, false, "pStructReloc");
-        clibFree(reloc.m_Info.m_pFieldRefs, __FILE__, __LINE__);
-        clibFree(reloc.m_pFieldIdx, __FILE__, __LINE__);
+        return;
     }
+    pRefs.release();
+    pPositions.release();
 }
+
+// One load of a mapper file; a function for each phase (see the top of the
+// file) and for each element a phase reads.
+class CIXDict::MapperReader {
+public:
+    MapperReader(CIXDict& dict, const CTinyXML& xml) : m_dict(dict), m_xml(xml) {}
+
+    bool ReadNames();
+    bool ReadOrders();
+    bool ReadExtensible();
+
+private:
+    bool ReadName(const CTinyXML::Node* pNode);
+    bool ReadOrder(const CTinyXML::Node* pNode);
+    bool ReadExtStruct(const CTinyXML::Node* pNode);
+    // The derivation of a field ID in a structure, else among the common
+    // fields; NULL when the ID is not derived.
+    const Derivation* FindDerivation(WORD wStructID, WORD wFieldID) const;
+
+    CIXDict& m_dict;
+    const CTinyXML& m_xml;
+    Derivation m_aDerived[kMaxDerivations];
+    int m_nDerived = 0;
+};
 
 bool CIXDict::LoadMapperFromFile(const char* pszPath, bool bEnableMapping) {
     ClearMapper();
@@ -102,186 +138,183 @@ bool CIXDict::LoadMapperFromFile(const char* pszPath, bool bEnableMapping) {
     CTinyXML xml;
     if (!xml.LoadFromFile(pszPath)) return Fail(kLoadMapperNoFile);
 
-    if (xml.FindNode("/IXMapper/Compatible") != nullptr) {
-        // Names: fields under new IDs, derived from existing ones.
-        Derivation aDerived[kMaxDerivations];
-        int nDerived = 0;
-        bool bOk = true;
-        IXForEachSibling(
-            xml, "/IXMapper/Compatible/NamesMapper/Mapper", "Mapper", IXWALK_EMPTY,
-            [&](const CTinyXML::Node* pNode) {
-                auto wOwner = static_cast<WORD>(IXAttrNumber(xml, pNode, "StructID", 0));
-                auto wID = static_cast<WORD>(IXAttrNumber(xml, pNode, "ID", 0));
-                auto wBase = static_cast<WORD>(IXAttrNumber(xml, pNode, "DeriveFromID", wID));
-                const IXFieldInfo* pBase = GetFieldInfo(wOwner, wBase);
-                if (pBase == nullptr && wOwner != 0) pBase = GetFieldInfo(0, wBase);
-                if (pBase == nullptr) return true;
-                if (wBase != wID) {
-                    if (nDerived >= kMaxDerivations) {
-                        bOk = Fail(kLoadMapperTooManyBases);
-                        return false;
-                    }
-                    aDerived[nDerived++] = {wOwner, wID, wBase};
-                }
-                IXFieldInfo info = *pBase;
-                info.m_wFieldID = wID;
-                info.m_wStructID = wOwner;
-                const char* pszHidden = xml.GetNodeAttribute(pNode, "Hidden");
-                if (pszHidden != nullptr) info.m_cHidden = static_cast<BYTE>(std::atol(pszHidden));
-                const char* pszName = xml.GetNodeAttribute(pNode, "Name");
-                if (pszName != nullptr) IXSetCaption(info, pszName);
-                AddMappedFieldInfo(&info);
-                return true;
-            });
-        if (!bOk) return false;
-
-        // Orders: the fields of a structure in another order and selection.
-        IXForEachSibling(
-            xml, "/IXMapper/Compatible/OrdersMapper/Mapper", "Mapper", IXWALK_EMPTY,
-            [&](const CTinyXML::Node* pNode) {
-                auto wStructID = static_cast<WORD>(IXAttrNumber(xml, pNode, "ID", 0));
-                const IXStructInfo* pStruct = GetStructInfo(wStructID);
-                if (pStruct == nullptr) return true;
-                if (pStruct->m_wFieldNum >= kIXMaxStructFields) {
-                    bOk = Fail(kLoadMapperTooManyFields);
-                    return false;
-                }
-                int nFields = pStruct->m_wFieldNum;
-                bool abTaken[kIXMaxStructFields] = {};
-                WORD awMapped[kIXMaxStructFields];
-                WORD awPositions[kIXMaxStructFields];
-                int nResult = 0;
-                ForEachNumber(xml.GetNodeAttribute(pNode, "Seq"), [&](long nValue) {
-                    auto wValue = static_cast<WORD>(nValue);
-                    WORD wLook = wValue;
-                    const Derivation* pFound = nullptr;
-                    for (int d = 0; d < nDerived && pFound == nullptr; ++d) {
-                        if (aDerived[d].wStructID == wStructID && aDerived[d].wFieldID == wValue) {
-                            pFound = &aDerived[d];
-                        }
-                    }
-                    for (int d = 0; d < nDerived && pFound == nullptr; ++d) {
-                        if (aDerived[d].wStructID == 0 && aDerived[d].wFieldID == wValue) {
-                            pFound = &aDerived[d];
-                        }
-                    }
-                    if (pFound != nullptr) {
-                        wLook = pFound->wDeriveFromID;
-                        if (GetFieldInfo(wStructID, wLook) == nullptr &&
-                            GetFieldInfo(0, wLook) == nullptr) {
-                            return true;
-                        }
-                    }
-                    if (wLook == 0) return true;
-                    for (int k = 0; k < nFields; ++k) {
-                        if (!abTaken[k] && pStruct->m_pFieldRefs[k].m_wFieldID == wLook) {
-                            abTaken[k] = true;
-                            awMapped[nResult] = wValue;
-                            awPositions[nResult++] = static_cast<WORD>(k);
-                            break;
-                        }
-                    }
-                    return true;
-                });
-                bool bHideOthers = IXAttrNumber(xml, pNode, "HideOther", 0) != 0;
-                for (int k = 0; k < nFields; ++k) {
-                    if (abTaken[k]) continue;
-                    WORD wFieldID = pStruct->m_pFieldRefs[k].m_wFieldID;
-                    if (bHideOthers) {
-                        const IXFieldInfo* pOwn = GetFieldInfo(wStructID, wFieldID);
-                        if (pOwn == nullptr || pOwn->m_cHidden == 0) continue;
-                    }
-                    awMapped[nResult] = wFieldID;
-                    awPositions[nResult++] = static_cast<WORD>(k);
-                }
-                AddMappedStruct(wStructID, awMapped, awPositions, nResult);
-                return true;
-            });
-        if (!bOk) return false;
+    MapperReader reader(*this, xml);
+    if (xml.FindNode("/IXMapper/Compatible") != nullptr &&
+        (!reader.ReadNames() || !reader.ReadOrders())) {
+        return false;
     }
-
-    if (xml.FindNode("/IXMapper/Extensible") != nullptr) {
-        bool bOk = true;
-        IXForEachSibling(
-            xml, "/IXMapper/Extensible/Struct", "Struct", IXWALK_ANY,
-            [&](const CTinyXML::Node* pNode) {
-                auto wStructID = static_cast<WORD>(IXAttrNumber(xml, pNode, "ID", 0));
-                if (wStructID == 0) {
-                    bOk = Fail(kLoadMapperZeroID);
-                    return false;
-                }
-                WORD awSeq[kMaxExtFields];
-                int nSeq = 0;
-                bool bTooMany = false;
-                ForEachNumber(xml.GetNodeAttribute(pNode, "Seq"), [&](long nValue) {
-                    if (nValue == 0) return true;
-                    if (nSeq >= kMaxExtFields) {
-                        bTooMany = true;
-                        return false;
-                    }
-                    awSeq[nSeq++] = static_cast<WORD>(nValue);
-                    return true;
-                });
-                if (bTooMany) {
-                    bOk = Fail(kLoadMapperTooManyItems);
-                    return false;
-                }
-                if (nSeq == 0) {
-                    bOk = Fail(kLoadMapperNoFields);
-                    return false;
-                }
-                IXFieldInfo aFields[kMaxExtFields];
-                int nFields = 0;
-                for (const CTinyXML::Node* pField = xml.FirstChild(pNode); pField != nullptr;
-                     pField = pField->pNextSibling) {
-                    if (pField->nKind != CTinyXML::XML_EMPTY || pField->nLength != 5 ||
-                        strncasecmp(pField->pszName, "Field", 5) != 0) {
-                        continue;
-                    }
-                    IXFieldInfo info{};
-                    info.m_wFieldID = static_cast<WORD>(IXAttrNumber(xml, pField, "ID", 0));
-                    if (info.m_wFieldID == 0) {
-                        bOk = Fail(kLoadMapperZeroID);
-                        return false;
-                    }
-                    if (nFields >= kMaxExtFields) {
-                        bOk = Fail(kLoadMapperTooManyItems);
-                        return false;
-                    }
-                    info.m_cDataType =
-                        static_cast<BYTE>(IXAttrNumber(xml, pField, "Type", kExtDefaultType));
-                    info.m_cDisplay =
-                        static_cast<BYTE>(IXAttrNumber(xml, pField, "Align", kExtDefaultAlign));
-                    info.m_wWidth =
-                        static_cast<WORD>(IXAttrNumber(xml, pField, "Width", kExtDefaultWidth));
-                    IXSetCaption(info, xml.GetNodeAttribute(pField, "Desc"));
-                    info.m_cHidden = static_cast<BYTE>(IXAttrNumber(xml, pField, "Hidden", 0));
-                    info.m_cCache = static_cast<BYTE>(IXAttrNumber(xml, pField, "Cache", 0));
-                    aFields[nFields++] = info;
-                }
-                IXExtStruct ext;
-                ext.m_wStructID = wStructID;
-                ext.m_dwSeqStart = static_cast<DWORD>(m_aExtSeq.GetCount());
-                ext.m_dwSeqCount = static_cast<DWORD>(nSeq);
-                ext.m_dwFieldStart = static_cast<DWORD>(m_aExtFields.GetCount());
-                ext.m_dwFieldCount = static_cast<DWORD>(nFields);
-                ext.m_bHideOthers = IXAttrNumber(xml, pNode, "HideOther", 0) != 0 ? 1 : 0;
-                // Room first, so that the three tables change together.
-                if (!m_aExtStructs.Reserve(m_aExtStructs.GetCount() + 1LL) ||
-                    !m_aExtSeq.Reserve(static_cast<long long>(m_aExtSeq.GetCount()) + nSeq) ||
-                    !m_aExtFields.Reserve(static_cast<long long>(m_aExtFields.GetCount()) +
-                                          nFields)) {
-                    bOk = Fail(kLoadMapperNoMemory);
-                    return false;
-                }
-                m_aExtStructs.Append(ext);
-                m_aExtSeq.AppendArray(awSeq, nSeq);
-                m_aExtFields.AppendArray(aFields, nFields);
-                return true;
-            });
-        if (!bOk) return false;
-    }
+    if (xml.FindNode("/IXMapper/Extensible") != nullptr && !reader.ReadExtensible()) return false;
     m_bMapping = bEnableMapping;
+    return true;
+}
+
+// Phase 1.
+bool CIXDict::MapperReader::ReadNames() {
+    bool bOk = true;
+    IXForEachSibling(m_xml, "/IXMapper/Compatible/NamesMapper/Mapper", "Mapper", IXWALK_EMPTY,
+                     [&](const CTinyXML::Node* pNode) { return bOk = ReadName(pNode); });
+    return bOk;
+}
+
+// A field under a new ID, copied from the one it derives from; an element
+// whose base is unknown is passed over.
+bool CIXDict::MapperReader::ReadName(const CTinyXML::Node* pNode) {
+    auto wOwner = static_cast<WORD>(IXAttrNumber(m_xml, pNode, "StructID", 0));
+    auto wID = static_cast<WORD>(IXAttrNumber(m_xml, pNode, "ID", 0));
+    auto wBase = static_cast<WORD>(IXAttrNumber(m_xml, pNode, "DeriveFromID", wID));
+    const IXFieldInfo* pBase = m_dict.GetFieldInfo(wOwner, wBase);
+    if (pBase == nullptr && wOwner != 0) pBase = m_dict.GetFieldInfo(0, wBase);
+    if (pBase == nullptr) return true;
+    if (wBase != wID) {
+        if (m_nDerived >= kMaxDerivations) return Fail(kLoadMapperTooManyBases);
+        m_aDerived[m_nDerived++] = {wOwner, wID, wBase};
+    }
+    IXFieldInfo info = *pBase;
+    info.m_wFieldID = wID;
+    info.m_wStructID = wOwner;
+    const char* pszHidden = m_xml.GetNodeAttribute(pNode, "Hidden");
+    if (pszHidden != nullptr) info.m_cHidden = static_cast<BYTE>(std::atol(pszHidden));
+    const char* pszName = m_xml.GetNodeAttribute(pNode, "Name");
+    if (pszName != nullptr) IXSetCaption(info, pszName);
+    m_dict.AddMappedFieldInfo(&info);
+    return true;
+}
+
+const Derivation* CIXDict::MapperReader::FindDerivation(WORD wStructID, WORD wFieldID) const {
+    for (WORD wOwner : {wStructID, WORD{0}}) {
+        for (int d = 0; d < m_nDerived; ++d) {
+            if (m_aDerived[d].wStructID == wOwner && m_aDerived[d].wFieldID == wFieldID) {
+                return &m_aDerived[d];
+            }
+        }
+    }
+    return nullptr;
+}
+
+// Phase 2.
+bool CIXDict::MapperReader::ReadOrders() {
+    bool bOk = true;
+    IXForEachSibling(m_xml, "/IXMapper/Compatible/OrdersMapper/Mapper", "Mapper", IXWALK_EMPTY,
+                     [&](const CTinyXML::Node* pNode) { return bOk = ReadOrder(pNode); });
+    return bOk;
+}
+
+// A known structure's fields in the order and selection of "Seq", a derived
+// ID standing for its base; the fields left out follow in their own order,
+// with "HideOther" only those hidden in the structure. An unknown structure
+// is passed over.
+bool CIXDict::MapperReader::ReadOrder(const CTinyXML::Node* pNode) {
+    auto wStructID = static_cast<WORD>(IXAttrNumber(m_xml, pNode, "ID", 0));
+    const IXStructInfo* pStruct = m_dict.GetStructInfo(wStructID);
+    if (pStruct == nullptr) return true;
+    if (pStruct->m_wFieldNum >= kIXMaxStructFields) return Fail(kLoadMapperTooManyFields);
+    int nFields = pStruct->m_wFieldNum;
+    bool abTaken[kIXMaxStructFields] = {};
+    WORD awMapped[kIXMaxStructFields];
+    WORD awPositions[kIXMaxStructFields];
+    int nResult = 0;
+    ForEachNumber(m_xml.GetNodeAttribute(pNode, "Seq"), [&](long nValue) {
+        auto wValue = static_cast<WORD>(nValue);
+        WORD wLook = wValue;
+        const Derivation* pFound = FindDerivation(wStructID, wValue);
+        if (pFound != nullptr) {
+            wLook = pFound->wDeriveFromID;
+            if (m_dict.GetFieldInfo(wStructID, wLook) == nullptr &&
+                m_dict.GetFieldInfo(0, wLook) == nullptr) {
+                return true;
+            }
+        }
+        if (wLook == 0) return true;
+        for (int k = 0; k < nFields; ++k) {
+            if (!abTaken[k] && pStruct->m_pFieldRefs[k].m_wFieldID == wLook) {
+                abTaken[k] = true;
+                awMapped[nResult] = wValue;
+                awPositions[nResult++] = static_cast<WORD>(k);
+                break;
+            }
+        }
+        return true;
+    });
+    bool bHideOthers = IXAttrNumber(m_xml, pNode, "HideOther", 0) != 0;
+    for (int k = 0; k < nFields; ++k) {
+        if (abTaken[k]) continue;
+        WORD wFieldID = pStruct->m_pFieldRefs[k].m_wFieldID;
+        if (bHideOthers) {
+            const IXFieldInfo* pOwn = m_dict.GetFieldInfo(wStructID, wFieldID);
+            if (pOwn == nullptr || pOwn->m_cHidden == 0) continue;
+        }
+        awMapped[nResult] = wFieldID;
+        awPositions[nResult++] = static_cast<WORD>(k);
+    }
+    m_dict.AddMappedStruct(wStructID, awMapped, awPositions, nResult);
+    return true;
+}
+
+// Phase 3.
+bool CIXDict::MapperReader::ReadExtensible() {
+    bool bOk = true;
+    IXForEachSibling(m_xml, "/IXMapper/Extensible/Struct", "Struct", IXWALK_ANY,
+                     [&](const CTinyXML::Node* pNode) { return bOk = ReadExtStruct(pNode); });
+    return bOk;
+}
+
+// A structure that may grow: its field sequence ("Seq", zeros left out) and
+// its "Field" elements, added to the three tables together or not at all.
+bool CIXDict::MapperReader::ReadExtStruct(const CTinyXML::Node* pNode) {
+    auto wStructID = static_cast<WORD>(IXAttrNumber(m_xml, pNode, "ID", 0));
+    if (wStructID == 0) return Fail(kLoadMapperZeroID);
+    WORD awSeq[kMaxExtFields];
+    int nSeq = 0;
+    bool bTooMany = false;
+    ForEachNumber(m_xml.GetNodeAttribute(pNode, "Seq"), [&](long nValue) {
+        if (nValue == 0) return true;
+        if (nSeq >= kMaxExtFields) {
+            bTooMany = true;
+            return false;
+        }
+        awSeq[nSeq++] = static_cast<WORD>(nValue);
+        return true;
+    });
+    if (bTooMany) return Fail(kLoadMapperTooManyItems);
+    if (nSeq == 0) return Fail(kLoadMapperNoFields);
+
+    IXFieldInfo aFields[kMaxExtFields];
+    int nFields = 0;
+    for (const CTinyXML::Node* pField = m_xml.FirstChild(pNode); pField != nullptr;
+         pField = pField->pNextSibling) {
+        if (pField->nKind != CTinyXML::XML_EMPTY || pField->nLength != 5 ||
+            strncasecmp(pField->pszName, "Field", 5) != 0) {
+            continue;
+        }
+        IXFieldInfo info{};
+        info.m_wFieldID = static_cast<WORD>(IXAttrNumber(m_xml, pField, "ID", 0));
+        if (info.m_wFieldID == 0) return Fail(kLoadMapperZeroID);
+        if (nFields >= kMaxExtFields) return Fail(kLoadMapperTooManyItems);
+        info.m_cDataType = static_cast<BYTE>(IXAttrNumber(m_xml, pField, "Type", kExtDefaultType));
+        info.m_cDisplay = static_cast<BYTE>(IXAttrNumber(m_xml, pField, "Align", kExtDefaultAlign));
+        info.m_wWidth = static_cast<WORD>(IXAttrNumber(m_xml, pField, "Width", kExtDefaultWidth));
+        IXSetCaption(info, m_xml.GetNodeAttribute(pField, "Desc"));
+        info.m_cHidden = static_cast<BYTE>(IXAttrNumber(m_xml, pField, "Hidden", 0));
+        info.m_cCache = static_cast<BYTE>(IXAttrNumber(m_xml, pField, "Cache", 0));
+        aFields[nFields++] = info;
+    }
+    IXExtStruct ext;
+    ext.m_wStructID = wStructID;
+    ext.m_dwSeqStart = static_cast<DWORD>(m_dict.m_aExtSeq.GetCount());
+    ext.m_dwSeqCount = static_cast<DWORD>(nSeq);
+    ext.m_dwFieldStart = static_cast<DWORD>(m_dict.m_aExtFields.GetCount());
+    ext.m_dwFieldCount = static_cast<DWORD>(nFields);
+    ext.m_bHideOthers = IXAttrNumber(m_xml, pNode, "HideOther", 0) != 0 ? 1 : 0;
+    // Room first, so that the three tables change together.
+    if (!m_dict.m_aExtStructs.Reserve(m_dict.m_aExtStructs.GetCount() + 1LL) ||
+        !m_dict.m_aExtSeq.Reserve(static_cast<long long>(m_dict.m_aExtSeq.GetCount()) + nSeq) ||
+        !m_dict.m_aExtFields.Reserve(static_cast<long long>(m_dict.m_aExtFields.GetCount()) +
+                                     nFields)) {
+        return Fail(kLoadMapperNoMemory);
+    }
+    m_dict.m_aExtStructs.Append(ext);
+    m_dict.m_aExtSeq.AppendArray(awSeq, nSeq);
+    m_dict.m_aExtFields.AppendArray(aFields, nFields);
     return true;
 }
 

@@ -1,11 +1,24 @@
 // The dictionary's XML form: version words, the tables of data-type and
 // display-flag names, the fields, and the structures grouped into
 // request/answer sessions. Written with the XML document of the core, read
-// with the module's small XML reader.
+// with the module's small XML reader. ImportFromXML clears the dictionary
+// and reads the form in five phases:
+//   1. root/version and root/buildno: the version words.
+//   2. root/types/type and root/aligns/align: the file's names of data
+//      types and display flags (256 of each at most).
+//   3. root/fields/field: the fields (8192 at most), their type and display
+//      flag given by number or by those names; registered together.
+//   4. root/sessions/session: the request and the response of each session
+//      (8192 structures at most), none with the ID 0.
+//   5. The items of each structure (1024 at most): field IDs, registered
+//      with the structure.
+// A failed phase ends the import with its trace; what the phases before it
+// registered stays.
 #include <strings.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "base/clib/Alloc.h"
@@ -132,6 +145,26 @@ WORD ItemFieldID(const CTinyXML& xml, const CTinyXML::Node* pNode) {
 
 }  // namespace
 
+// One import of an XML form; a function for each phase (see the top of the
+// file) and for each element a phase reads.
+class CIXDict::XmlImporter {
+public:
+    XmlImporter(CIXDict& dict, const CTinyXML& xml) : m_dict(dict), m_xml(xml) {}
+
+    void ReadVersion();
+    bool ReadFields();
+    bool ReadStructs();
+
+private:
+    IXFieldInfo ReadField(const CTinyXML::Node* pNode, const NameTable& types,
+                          const NameTable& aligns) const;
+    bool CollectStructs(TIXTable<const CTinyXML::Node*>* pStructs) const;
+    bool ReadStruct(const CTinyXML::Node* pStruct, IXFieldRef* pRefs);
+
+    CIXDict& m_dict;
+    const CTinyXML& m_xml;
+};
+
 bool CIXDict::ImportFromXML(const char* pszPath) {
     m_wVersion = 0;
     m_wBuildNo = 0;
@@ -140,108 +173,118 @@ bool CIXDict::ImportFromXML(const char* pszPath) {
 
     CTinyXML xml;
     if (!xml.LoadFromFile(pszPath)) return Fail(kXmlImportNoFile);
-    m_wVersion = ParseVersion(xml.GetNodeText("root/version"));
-    const char* pszBuildNo = xml.GetNodeText("root/buildno");
-    m_wBuildNo = static_cast<WORD>(pszBuildNo != nullptr ? std::atol(pszBuildNo) : 0);
+    XmlImporter importer(*this, xml);
+    importer.ReadVersion();
+    return importer.ReadFields() && importer.ReadStructs();
+}
 
-    auto* pTypes = new (std::nothrow) NameTable;
-    auto* pAligns = new (std::nothrow) NameTable;
-    bool bOk = pTypes != nullptr && pAligns != nullptr;
-    if (bOk && !ReadNames(xml, "root/types/type", "type", pTypes)) {
-        bOk = Fail(kXmlImportTooManyTypes);
+// Phase 1.
+void CIXDict::XmlImporter::ReadVersion() {
+    m_dict.m_wVersion = ParseVersion(m_xml.GetNodeText("root/version"));
+    const char* pszBuildNo = m_xml.GetNodeText("root/buildno");
+    m_dict.m_wBuildNo = static_cast<WORD>(pszBuildNo != nullptr ? std::atol(pszBuildNo) : 0);
+}
+
+// Phases 2 and 3: the name tables serve only while the fields are read.
+bool CIXDict::XmlImporter::ReadFields() {
+    std::unique_ptr<NameTable> pTypes(new (std::nothrow) NameTable);
+    std::unique_ptr<NameTable> pAligns(new (std::nothrow) NameTable);
+    if (pTypes == nullptr || pAligns == nullptr) return false;
+    if (!ReadNames(m_xml, "root/types/type", "type", pTypes.get())) {
+        return Fail(kXmlImportTooManyTypes);
     }
-    if (bOk && !ReadNames(xml, "root/aligns/align", "align", pAligns)) {
-        bOk = Fail(kXmlImportTooManyAligns);
+    if (!ReadNames(m_xml, "root/aligns/align", "align", pAligns.get())) {
+        return Fail(kXmlImportTooManyAligns);
     }
 
-    // Fields.
+    int nFields = 0;
+    IXForEachSibling(m_xml, "root/fields/field", "field", IXWALK_EMPTY,
+                     [&](const CTinyXML::Node*) { return ++nFields <= kMaxXmlFields; });
+    if (nFields > kMaxXmlFields) return Fail(kXmlImportTooManyFields);
     TIXTable<IXFieldInfo> fields;
-    if (bOk) {
-        int nFields = 0;
-        IXForEachSibling(xml, "root/fields/field", "field", IXWALK_EMPTY,
-                         [&](const CTinyXML::Node*) { return ++nFields <= kMaxXmlFields; });
-        if (nFields > kMaxXmlFields) {
-            bOk = Fail(kXmlImportTooManyFields);
-        } else if (!fields.Reserve(nFields)) {
-            bOk = Fail(kXmlImportFieldsRefused);
-        }
+    if (!fields.Reserve(nFields)) return Fail(kXmlImportFieldsRefused);
+    IXForEachSibling(m_xml, "root/fields/field", "field", IXWALK_EMPTY,
+                     [&](const CTinyXML::Node* pNode) {
+                         fields.Append(ReadField(pNode, *pTypes, *pAligns));
+                         return true;
+                     });
+    if (fields.GetCount() > 0 &&
+        !m_dict.RegisterFieldInfos(fields.GetData(), fields.GetCount(), false)) {
+        return Fail(kXmlImportFieldsRefused);
     }
-    if (bOk) {
-        IXForEachSibling(
-            xml, "root/fields/field", "field", IXWALK_EMPTY, [&](const CTinyXML::Node* pNode) {
-                IXFieldInfo info{};
-                info.m_wFieldID = static_cast<WORD>(IXAttrNumber(xml, pNode, "id", 0));
-                info.m_cDataType =
-                    static_cast<BYTE>(pTypes->Value(xml.GetNodeAttribute(pNode, "type")));
-                info.m_cDisplay =
-                    static_cast<BYTE>(pAligns->Value(xml.GetNodeAttribute(pNode, "align")));
-                info.m_wWidth = static_cast<WORD>(IXAttrNumber(xml, pNode, "width", 0));
-                // The writer keeps markup characters as "&#N;".
-                const char* pszDesc = xml.GetNodeAttribute(pNode, "desc");
-                char szDesc[kCaptionText];
-                if (pszDesc != nullptr)
-                    pszDesc = clibXmlDecode(szDesc, sizeof(szDesc), pszDesc, -1);
-                IXSetCaption(info, pszDesc);
-                info.m_cHidden = static_cast<BYTE>(IXAttrNumber(xml, pNode, "hidden", 0));
-                info.m_cCache = static_cast<BYTE>(IXAttrNumber(xml, pNode, "cache", 0));
-                info.m_wStructID = static_cast<WORD>(IXAttrNumber(xml, pNode, "structid", 0));
-                fields.Append(info);
-                return true;
-            });
-        if (fields.GetCount() > 0 &&
-            !RegisterFieldInfos(fields.GetData(), fields.GetCount(), false)) {
-            bOk = Fail(kXmlImportFieldsRefused);
-        }
-    }
-    delete pTypes;
-    delete pAligns;
-    if (!bOk) return false;
+    return true;
+}
 
-    // Structures: per session the request, then the response.
+IXFieldInfo CIXDict::XmlImporter::ReadField(const CTinyXML::Node* pNode, const NameTable& types,
+                                            const NameTable& aligns) const {
+    IXFieldInfo info{};
+    info.m_wFieldID = static_cast<WORD>(IXAttrNumber(m_xml, pNode, "id", 0));
+    info.m_cDataType = static_cast<BYTE>(types.Value(m_xml.GetNodeAttribute(pNode, "type")));
+    info.m_cDisplay = static_cast<BYTE>(aligns.Value(m_xml.GetNodeAttribute(pNode, "align")));
+    info.m_wWidth = static_cast<WORD>(IXAttrNumber(m_xml, pNode, "width", 0));
+    // The writer keeps markup characters as "&#N;".
+    const char* pszDesc = m_xml.GetNodeAttribute(pNode, "desc");
+    char szDesc[kCaptionText];
+    if (pszDesc != nullptr) pszDesc = clibXmlDecode(szDesc, sizeof(szDesc), pszDesc, -1);
+    IXSetCaption(info, pszDesc);
+    info.m_cHidden = static_cast<BYTE>(IXAttrNumber(m_xml, pNode, "hidden", 0));
+    info.m_cCache = static_cast<BYTE>(IXAttrNumber(m_xml, pNode, "cache", 0));
+    info.m_wStructID = static_cast<WORD>(IXAttrNumber(m_xml, pNode, "structid", 0));
+    return info;
+}
+
+// Phases 4 and 5: every structure's ID is checked before any is registered.
+bool CIXDict::XmlImporter::ReadStructs() {
     TIXTable<const CTinyXML::Node*> structs;
+    if (!CollectStructs(&structs)) return Fail(kXmlImportTooManyStructs);
+    for (int i = 0; i < structs.GetCount(); ++i) {
+        if (static_cast<WORD>(IXAttrNumber(m_xml, structs[i], "id", 0)) == 0) return false;
+    }
+    TClibBlock<IXFieldRef[]> pRefs(static_cast<IXFieldRef*>(
+        clibMalloc(sizeof(IXFieldRef) * kMaxStructItems, __FILE__, __LINE__)));
+    if (pRefs == nullptr) return Fail(kXmlImportStructRefused);
+    for (int i = 0; i < structs.GetCount(); ++i) {
+        if (!ReadStruct(structs[i], pRefs.get())) return false;
+    }
+    return true;
+}
+
+// Per session the request, then the response; false for more than the
+// limit of structures.
+bool CIXDict::XmlImporter::CollectStructs(TIXTable<const CTinyXML::Node*>* pStructs) const {
     bool bTooMany = false;
-    IXForEachSibling(xml, "root/sessions/session", "session", IXWALK_ELEMENT,
+    IXForEachSibling(m_xml, "root/sessions/session", "session", IXWALK_ELEMENT,
                      [&](const CTinyXML::Node* pSession) {
                          for (const char* pszPart : {"request", "response"}) {
-                             const CTinyXML::Node* pNode = xml.FindChild(pSession, pszPart);
+                             const CTinyXML::Node* pNode = m_xml.FindChild(pSession, pszPart);
                              if (pNode == nullptr) continue;
-                             if (structs.GetCount() >= kMaxXmlStructs) {
+                             if (pStructs->GetCount() >= kMaxXmlStructs) {
                                  bTooMany = true;
                                  return false;
                              }
-                             if (!structs.Append(pNode)) return false;
+                             if (!pStructs->Append(pNode)) return false;
                          }
                          return true;
                      });
-    if (bTooMany) return Fail(kXmlImportTooManyStructs);
-    for (int i = 0; i < structs.GetCount(); ++i) {
-        if (static_cast<WORD>(IXAttrNumber(xml, structs[i], "id", 0)) == 0) return false;
-    }
+    return !bTooMany;
+}
 
-    IXFieldRef* pRefs = static_cast<IXFieldRef*>(
-        clibMalloc(sizeof(IXFieldRef) * kMaxStructItems, __FILE__, __LINE__));
-    if (pRefs == nullptr) return Fail(kXmlImportStructRefused);
-    for (int i = 0; i < structs.GetCount() && bOk; ++i) {
-        int nRefs = 0;
-        for (const CTinyXML::Node* pItem = xml.FirstChild(structs[i]); pItem != nullptr && bOk;
-             pItem = xml.NextSibling(pItem)) {
-            WORD wFieldID = ItemFieldID(xml, pItem);
-            if (wFieldID == 0) {
-                bOk = Fail(kXmlImportBadItem);
-            } else if (nRefs >= kMaxStructItems) {
-                // More items than a structure holds: refused, not cut.
-                bOk = Fail(kXmlImportStructRefused);
-            } else {
-                pRefs[nRefs++] = {0, wFieldID, 0};
-            }
-        }
-        auto wStructID = static_cast<WORD>(IXAttrNumber(xml, structs[i], "id", 0));
-        if (bOk && !RegisterStructAndFields(wStructID, pRefs, nRefs, false, true)) {
-            bOk = Fail(kXmlImportStructRefused);
-        }
+// One structure with its items; pRefs holds kMaxStructItems references.
+bool CIXDict::XmlImporter::ReadStruct(const CTinyXML::Node* pStruct, IXFieldRef* pRefs) {
+    int nRefs = 0;
+    for (const CTinyXML::Node* pItem = m_xml.FirstChild(pStruct); pItem != nullptr;
+         pItem = m_xml.NextSibling(pItem)) {
+        WORD wFieldID = ItemFieldID(m_xml, pItem);
+        if (wFieldID == 0) return Fail(kXmlImportBadItem);
+        // More items than a structure holds: refused, not cut.
+        if (nRefs >= kMaxStructItems) return Fail(kXmlImportStructRefused);
+        pRefs[nRefs++] = {0, wFieldID, 0};
     }
-    clibFree(pRefs, __FILE__, __LINE__);
-    return bOk;
+    auto wStructID = static_cast<WORD>(IXAttrNumber(m_xml, pStruct, "id", 0));
+    if (!m_dict.RegisterStructAndFields(wStructID, pRefs, nRefs, false, true)) {
+        return Fail(kXmlImportStructRefused);
+    }
+    return true;
 }
 
 namespace {
@@ -314,9 +357,11 @@ bool CIXDict::ExportToXML(const char* pszPath) const {
     // of the first of them in the table; the even one is the request.
     HXMLITEM hSessions = bOk ? doc.CreateByPath("root/sessions", XIT_ELEMENT, 0) : nullptr;
     bOk = hSessions != nullptr;
-    auto* pabyDone = static_cast<BYTE*>(clibAllocBlock(0x10000 / 16));
+    // One bit per pair of structure IDs.
+    constexpr int kDoneBytes = 0x10000 / 2 / 8;
+    auto* pabyDone = static_cast<BYTE*>(clibAllocBlock(kDoneBytes));
     bOk = bOk && pabyDone != nullptr;
-    if (pabyDone != nullptr) std::memset(pabyDone, 0, 0x10000 / 16);
+    if (pabyDone != nullptr) std::memset(pabyDone, 0, kDoneBytes);
     for (int i = 0; i < m_aStructs.GetCount() && bOk; ++i) {
         WORD wEven = m_aStructs[i].m_wStructID & ~1;
         BYTE& cDone = pabyDone[wEven >> 4];

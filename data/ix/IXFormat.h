@@ -10,14 +10,15 @@
 
 // Package options word.
 enum : DWORD {
-    IXPKGOPT_VERMASK = 0x000F,     // form
-    IXPKGOPT_TYPEMASK = 0x00F0,    // kind
-    IXPKGOPT_FIELDKEYS = 0x0200,   // fields carry a key text
-    IXPKGOPT_FIELDINFOS = 0x0400,  // fields carry a full field description
-    IXPKGOPT_NODICT = 0x0800,      // fields are added while writing
-    IXPKGOPT_LF = 0x1000,          // line end "\n"
-    IXPKGOPT_CR = 0x2000,          // line end "\r" (when IXPKGOPT_LF is clear)
-    IXPKGOPT_UTF8 = 0x4000,        // texts in UTF-8
+    IXPKGOPT_VERMASK = 0x000F,      // form
+    IXPKGOPT_HEADEDFORMS = 0x000E,  // form bits 1-3: a form from 2 up writes a header line
+    IXPKGOPT_TYPEMASK = 0x00F0,     // kind
+    IXPKGOPT_FIELDKEYS = 0x0200,    // fields carry a key text
+    IXPKGOPT_FIELDINFOS = 0x0400,   // fields carry a full field description
+    IXPKGOPT_NODICT = 0x0800,       // fields are added while writing
+    IXPKGOPT_LF = 0x1000,           // line end "\n"
+    IXPKGOPT_CR = 0x2000,           // line end "\r" (when IXPKGOPT_LF is clear)
+    IXPKGOPT_UTF8 = 0x4000,         // texts in UTF-8
     IXPKGOPT_LINEENDS = IXPKGOPT_LF | IXPKGOPT_CR,
 };
 

@@ -12,6 +12,10 @@
 constexpr int kIXMaxStructFields = 128;
 // Caption bytes of a field description, terminating zero included.
 constexpr int kIXCaptionSize = 21;
+// Lengths and counts travel as 16-bit numbers: a value read takes at most
+// this many bytes, and a structure holds at most this many references.
+constexpr DWORD kIXMaxWordLength = 0xFFFF;
+constexpr int kIXMaxStructRefs = 0xFFFF;
 
 // Data types of a field.
 enum : BYTE {

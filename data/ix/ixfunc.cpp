@@ -268,7 +268,22 @@ extern "C" const void* IXMemStr(const void* pData, int nLength, const char* pszN
     if (pData == nullptr) return nullptr;
     if (pszNeedle == nullptr || *pszNeedle == '\0') return pData;
     if (nLength <= 0) return nullptr;
-    return memmem(pData, static_cast<size_t>(nLength), pszNeedle, std::strlen(pszNeedle));
+    size_t nNeedle = std::strlen(pszNeedle);
+    if (nNeedle == 2) {
+        // Line ends: the vector search for the first byte beats a general
+        // substring search on texts where that byte is rare.
+        const auto* p = static_cast<const char*>(pData);
+        const char* pLast = p + nLength - 1;  // the first byte must have a second behind it
+        while (p < pLast) {
+            p = static_cast<const char*>(
+                std::memchr(p, pszNeedle[0], static_cast<size_t>(pLast - p)));
+            if (p == nullptr) return nullptr;
+            if (p[1] == pszNeedle[1]) return p;
+            ++p;
+        }
+        return nullptr;
+    }
+    return memmem(pData, static_cast<size_t>(nLength), pszNeedle, nNeedle);
 }
 
 extern "C" bool IXNextToken(const char** ppPos, int* pnRemain, char chSep, const char** ppToken,

@@ -154,6 +154,7 @@ protected:
     // does not nest and close by name, or nests deeper than kXmlMaxDepth.
     bool ParseText(const char* pText, int nLength, UINT nTextCodePage, UINT nFileCodePage,
                    float fVersion);
+    class Scanner;  // one parse (XmlReader.cpp)
     // The encoding and version the text's declaration names (0 and 1.0 when
     // none).
     static UINT DetectDeclaration(const char* pText, int nLength, float* pfVersion);

@@ -150,7 +150,7 @@ void CXMLCore::PlaceText(XmlStr& rStr, const char* pszText, int nLength) {
         CLIB_VERIFY_TEXT(p != nullptr, "XmlStr.m_pStr");
         rStr.m_bSmall = 1;
     } else {
-        p = static_cast<char*>(clibMalloc(static_cast<size_t>(nLength) + 1, "", 0));
+        p = static_cast<char*>(clibMalloc(static_cast<size_t>(nLength) + 1, __FILE__, __LINE__));
         rStr.m_bSmall = 0;
     }
     rStr.m_pStr = p;
@@ -168,7 +168,7 @@ void CXMLCore::ReleaseText(XmlStr& rStr) {
         if (rStr.m_bSmall) {
             m_cacheSmallStrs.Free(rStr.m_pStr);
         } else {
-            clibFree(rStr.m_pStr, "", 0);
+            clibFree(rStr.m_pStr, __FILE__, __LINE__);
         }
     }
     rStr.m_pStr = nullptr;

@@ -22,10 +22,15 @@ public:
         InitializeCriticalSection(&m_cs);
         Set(XML_FINGERPRINT_DEFAULT_KEY);
     }
-    ~CFingerprintKey() { DeleteCriticalSection(&m_cs); }
+    ~CFingerprintKey() {
+        clibSecureZero(m_szKey, sizeof(m_szKey));
+        DeleteCriticalSection(&m_cs);
+    }
 
+    // A shorter key must not leave the old one's tail behind.
     void Set(const char* pszKey) {
         CAutoLock lock(&m_cs);
+        clibSecureZero(m_szKey, sizeof(m_szKey));
         std::strcpy(m_szKey, pszKey);
     }
     void Get(char* pszBuffer, int nSize) {
@@ -52,14 +57,14 @@ bool AppendLine(const char* pszName, const char* pszText, char** ppszBuffer, int
         static_cast<long long>(std::strlen(pszName)) + std::strlen(pszText) + kLineFrame;
     if (*pnCapacity - *pnUsed < nNeed) {
         long long nNewCapacity = *pnCapacity + (nNeed >= kGrowth ? nNeed : kGrowth);
-        char* pszNew =
-            nNewCapacity <= 0x7FFFFFFF
-                ? static_cast<char*>(clibMalloc(static_cast<size_t>(nNewCapacity), "", 0))
-                : nullptr;
+        char* pszNew = nNewCapacity <= 0x7FFFFFFF
+                           ? static_cast<char*>(
+                                 clibMalloc(static_cast<size_t>(nNewCapacity), __FILE__, __LINE__))
+                           : nullptr;
         CLIB_VERIFY_TEXT(pszNew != nullptr, "(*lppszBuffer)!=NULL");
         if (pszNew == nullptr) return false;
         if (*pnUsed > 0) std::memcpy(pszNew, *ppszBuffer, static_cast<size_t>(*pnUsed));
-        clibFree(*ppszBuffer, "", 0);
+        clibFree(*ppszBuffer, __FILE__, __LINE__);
         *ppszBuffer = pszNew;
         *pnCapacity = static_cast<int>(nNewCapacity);
     }
@@ -117,17 +122,18 @@ bool GetItemFingerprint(const CXMLCore& xml, const char* pszPath, char* pszOut, 
     char* pszText = nullptr;
     int nCapacity = 0, nUsed = 0;
     if (!AppendFingerprintText(xml, hItem, &pszText, &nCapacity, &nUsed, bWithAttributes)) {
-        clibFree(pszText, "", 0);
+        clibFree(pszText, __FILE__, __LINE__);
         return false;
     }
     char szKey[XML_FINGERPRINT_MAX_KEY + 1];
     XmlGetFingerprintKey(szKey, sizeof(szKey));
     CBlowfish blowfish(szKey, static_cast<int>(std::strlen(szKey)));
+    clibSecureZero(szKey, sizeof(szKey));
     // Whole blocks are enciphered; the last used mod 8 bytes stay plain.
     blowfish.Encrypt(pszText, nUsed / kBlowfishBlock * kBlowfishBlock);
     char szHex[kHexDigits + 1];
     clibMD5HexOfBuffer(pszText, nUsed, szHex);
     if (pszOut != nullptr && nSize > 0) clibSafeSprintf(pszOut, nSize, "%s", szHex);
-    clibFree(pszText, "", 0);
+    clibFree(pszText, __FILE__, __LINE__);
     return true;
 }

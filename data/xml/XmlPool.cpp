@@ -67,7 +67,7 @@ CXmlRecordPool::CXmlRecordPool(THeapList* pRuns, int nRecordSize)
 }
 
 CXmlRecordPool::~CXmlRecordPool() {
-    clibFree(m_pBatches, "", 0);
+    clibFree(m_pBatches, __FILE__, __LINE__);
     THeapList::Destroy(m_pRuns);
     DeleteCriticalSection(&m_cs);
 }
@@ -90,8 +90,8 @@ void CXmlRecordPool::PushBatch(void* pHead, void* pTail, int nCount) {
     }
     if (m_nBatches == m_nMaxBatches) {
         int nMax = m_nMaxBatches == 0 ? 16 : 2 * m_nMaxBatches;
-        CBatch* pNew = static_cast<CBatch*>(
-            clibRealloc(m_pBatches, sizeof(CBatch) * static_cast<size_t>(nMax), "", 0));
+        CBatch* pNew = static_cast<CBatch*>(clibRealloc(
+            m_pBatches, sizeof(CBatch) * static_cast<size_t>(nMax), __FILE__, __LINE__));
         if (pNew == nullptr) {
             // Without room for a descriptor the chain still joins the last one.
             if (m_nBatches > 0) {

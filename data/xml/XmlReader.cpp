@@ -1,5 +1,16 @@
 // CXML construction and the reader: byte-order marks, declarations, code-page
 // conversion, the enciphered file layout and the scanner that builds the tree.
+//
+// The scanner (ParseText) reads the text once, item by item, spaces between
+// items skipped:
+//   - a text runs to the next "<", its trailing spaces cut (inside an
+//     element only);
+//   - "</name>" closes the open element of that name;
+//   - "<![CDATA[...]]>" and "<!--...-->" are items of their own;
+//   - "<name" or "<?name", then its attributes (name="value" or 'value'),
+//     then "/>", "?>" or ">", which opens an element (kXmlMaxDepth deep at
+//     most).
+// The text must end with every element closed.
 #include <strings.h>
 
 #include <cstdio>
@@ -17,8 +28,7 @@
 namespace {
 
 constexpr int kDeclTextMax = 260;  // declaration names and values of this length are skipped
-constexpr int kCipherUnit = 24;    // DES mode 3 enciphers 24-byte units
-constexpr int kCipherMode = 3;
+constexpr int kCipherUnit = kDesUnitTriple;  // the enciphered layout is DES mode 3
 constexpr int kLengthField = 4;
 
 inline bool IsSpace(char c) {
@@ -221,148 +231,196 @@ bool CXML::LoadFromBuffer(const char* pszText, int nLength, UINT nCodePage) {
     return true;
 }
 
+// One parse of a text: where it stands, the element being filled and the
+// nesting; a function for each kind of markup (see the top of the file).
+class CXML::Scanner {
+public:
+    Scanner(CXML& xml, const char* pText, int nLength)
+        : m_xml(xml), m_p(pText), m_pEnd(pText + nLength) {}
+
+    // False for text that does not nest and close by name.
+    bool Run();
+
+private:
+    bool ReadText();
+    bool ReadEndTag();
+    bool ReadSection(bool bCData);
+    bool ReadTag();
+    bool ReadAttributes(HXMLITEM hItem);
+    bool CloseTag(HXMLITEM hItem, bool bInstruction);
+
+    CXML& m_xml;
+    const char* m_p;
+    const char* const m_pEnd;
+    HXMLITEM m_hParent = nullptr;  // NULL: the top level
+    HXMLITEM m_hLast = nullptr;    // the last item under m_hParent
+    int m_nDepth = 0;
+    // Names are taken as they stand: a reference or any byte that cannot
+    // stand in a name fails the load, since the writer could not write the
+    // name back. Values and texts are decoded.
+    CDecoder m_valueDecoder;
+};
+
 bool CXML::ParseText(const char* pText, int nLength, UINT nTextCodePage, UINT nFileCodePage,
                      float fVersion) {
     DeleteItem(kXmlAllItems);
     m_nTextCodePage = nTextCodePage;
     m_nFileCodePage = nFileCodePage;
     m_fVersion = fVersion;
+    return Scanner(*this, pText, nLength).Run();
+}
 
-    const char* p = pText;
-    const char* const pEnd = pText + nLength;
-    HXMLITEM hParent = nullptr;  // NULL: the top level
-    HXMLITEM hLast = nullptr;    // the last item under hParent
-    int nDepth = 0;
-    // Names are taken as they stand: a reference or any byte that cannot
-    // stand in a name fails the load, since the writer could not write the
-    // name back.
-    CDecoder valueDecoder;
+bool CXML::Scanner::Run() {
+    for (;;) {
+        m_p = SkipSpace(m_p, m_pEnd);
+        if (m_p >= m_pEnd) return m_hParent == nullptr;
+        bool bOk;
+        if (*m_p != '<') {
+            bOk = ReadText();
+        } else if (m_p + 1 < m_pEnd && m_p[1] == '/') {
+            bOk = ReadEndTag();
+        } else if (m_pEnd - m_p >= 9 && std::memcmp(m_p, "<![", 3) == 0 &&
+                   strncasecmp(m_p + 3, "CDATA", 5) == 0 && m_p[8] == '[') {
+            bOk = ReadSection(true);
+        } else if (m_pEnd - m_p >= 4 && std::memcmp(m_p, "<!--", 4) == 0) {
+            bOk = ReadSection(false);
+        } else {
+            bOk = ReadTag();
+        }
+        if (!bOk) return false;
+    }
+}
+
+// A text runs to the next markup; only elements hold texts.
+bool CXML::Scanner::ReadText() {
+    if (m_hParent == nullptr) return false;
+    const char* pLt =
+        static_cast<const char*>(std::memchr(m_p, '<', static_cast<size_t>(m_pEnd - m_p)));
+    if (pLt == nullptr) return false;
+    const char* pTextEnd = pLt;
+    while (pTextEnd > m_p && IsSpace(pTextEnd[-1]))
+        --pTextEnd;
     const char* pOut;
     int nOut;
+    if (!m_valueDecoder.Decode(m_p, static_cast<int>(pTextEnd - m_p), pOut, nOut)) return false;
+    m_hLast = m_xml.NewItem(m_hParent, m_hLast, pOut, nOut, XIT_TEXT);
+    if (m_hLast == nullptr) return false;
+    m_p = pLt;
+    return true;
+}
 
-    for (;;) {
-        p = SkipSpace(p, pEnd);
-        if (p >= pEnd) return hParent == nullptr;
+// "</name>" closes the open element of that name.
+bool CXML::Scanner::ReadEndTag() {
+    m_p = SkipSpace(m_p + 2, m_pEnd);
+    if (m_p >= m_pEnd || *m_p == '>') return false;
+    const char* pGt =
+        static_cast<const char*>(std::memchr(m_p, '>', static_cast<size_t>(m_pEnd - m_p)));
+    if (pGt == nullptr || m_hParent == nullptr) return false;
+    const char* pNameEnd = pGt;
+    while (pNameEnd > m_p && IsSpace(pNameEnd[-1]))
+        --pNameEnd;
+    int nName = static_cast<int>(pNameEnd - m_p);
+    if (!XmlIsName(m_p, static_cast<size_t>(nName)) ||
+        !XmlNameEquals(m_hParent->m_Name.m_pStr, m_p, nName)) {
+        return false;
+    }
+    m_hLast = m_hParent;
+    m_hParent = m_hParent->m_pParent;
+    while (m_hLast->m_pNext != nullptr)
+        m_hLast = m_hLast->m_pNext;
+    --m_nDepth;
+    m_p = pGt + 1;
+    return true;
+}
 
-        if (*p != '<') {
-            // A text runs to the next markup; only elements hold texts.
-            if (hParent == nullptr) return false;
-            const char* pLt =
-                static_cast<const char*>(std::memchr(p, '<', static_cast<size_t>(pEnd - p)));
-            if (pLt == nullptr) return false;
-            const char* pTextEnd = pLt;
-            while (pTextEnd > p && IsSpace(pTextEnd[-1]))
-                --pTextEnd;
-            if (!valueDecoder.Decode(p, static_cast<int>(pTextEnd - p), pOut, nOut)) return false;
-            hLast = NewItem(hParent, hLast, pOut, nOut, XIT_TEXT);
-            if (hLast == nullptr) return false;
-            p = pLt;
-            continue;
-        }
-
-        if (p + 1 < pEnd && p[1] == '/') {
-            p = SkipSpace(p + 2, pEnd);
-            if (p >= pEnd || *p == '>') return false;
-            const char* pGt =
-                static_cast<const char*>(std::memchr(p, '>', static_cast<size_t>(pEnd - p)));
-            if (pGt == nullptr || hParent == nullptr) return false;
-            const char* pNameEnd = pGt;
-            while (pNameEnd > p && IsSpace(pNameEnd[-1]))
-                --pNameEnd;
-            int nName = static_cast<int>(pNameEnd - p);
-            if (!XmlIsName(p, static_cast<size_t>(nName)) ||
-                !XmlNameEquals(hParent->m_Name.m_pStr, p, nName)) {
-                return false;
-            }
-            hLast = hParent;
-            hParent = hParent->m_pParent;
-            while (hLast->m_pNext != nullptr)
-                hLast = hLast->m_pNext;
-            --nDepth;
-            p = pGt + 1;
-            continue;
-        }
-
-        bool bCData = pEnd - p >= 9 && std::memcmp(p, "<![", 3) == 0 &&
-                      strncasecmp(p + 3, "CDATA", 5) == 0 && p[8] == '[';
-        bool bComment = !bCData && pEnd - p >= 4 && std::memcmp(p, "<!--", 4) == 0;
-        if (bCData || bComment) {
-            const char* pContent = p + (bCData ? 9 : 4);
-            const char* pClose = static_cast<const char*>(
-                memmem(pContent, static_cast<size_t>(pEnd - pContent), bCData ? "]]>" : "-->", 3));
-            if (pClose == nullptr) return false;
-            hLast = NewItem(hParent, hLast, pContent, static_cast<int>(pClose - pContent),
+// A CDATA section or a comment, kept as an item of its own.
+bool CXML::Scanner::ReadSection(bool bCData) {
+    const char* pContent = m_p + (bCData ? 9 : 4);
+    const char* pClose = static_cast<const char*>(
+        memmem(pContent, static_cast<size_t>(m_pEnd - pContent), bCData ? "]]>" : "-->", 3));
+    if (pClose == nullptr) return false;
+    m_hLast = m_xml.NewItem(m_hParent, m_hLast, pContent, static_cast<int>(pClose - pContent),
                             bCData ? XIT_CDATA : XIT_COMMENT);
-            if (hLast == nullptr) return false;
-            p = pClose + 3;
-            continue;
-        }
+    if (m_hLast == nullptr) return false;
+    m_p = pClose + 3;
+    return true;
+}
 
-        // A tag, or a processing instruction with "<?".
-        bool bInstruction = p + 1 < pEnd && p[1] == '?';
-        p = SkipSpace(p + (bInstruction ? 2 : 1), pEnd);
-        const char* pName = p;
-        while (p < pEnd && !IsNameEnd(*p))
-            ++p;
-        int nName = static_cast<int>(p - pName);
-        if (p >= pEnd || !XmlIsName(pName, static_cast<size_t>(nName))) return false;
-        int nType = bInstruction ? XIT_DECLARATION : XIT_OPENING;
-        // At the top level an element goes through the single-root rule.
-        HXMLITEM hItem = hParent == nullptr && !bInstruction
-                             ? InsertAfter(nullptr, hLast, pName, nName, nType)
-                             : NewItem(hParent, hLast, pName, nName, nType);
-        if (hItem == nullptr) return false;
+// A tag, or a processing instruction with "<?": its name, attributes and end.
+bool CXML::Scanner::ReadTag() {
+    bool bInstruction = m_p + 1 < m_pEnd && m_p[1] == '?';
+    m_p = SkipSpace(m_p + (bInstruction ? 2 : 1), m_pEnd);
+    const char* pName = m_p;
+    while (m_p < m_pEnd && !IsNameEnd(*m_p))
+        ++m_p;
+    int nName = static_cast<int>(m_p - pName);
+    if (m_p >= m_pEnd || !XmlIsName(pName, static_cast<size_t>(nName))) return false;
+    int nType = bInstruction ? XIT_DECLARATION : XIT_OPENING;
+    // At the top level an element goes through the single-root rule.
+    HXMLITEM hItem = m_hParent == nullptr && !bInstruction
+                         ? m_xml.InsertAfter(nullptr, m_hLast, pName, nName, nType)
+                         : m_xml.NewItem(m_hParent, m_hLast, pName, nName, nType);
+    if (hItem == nullptr) return false;
+    return ReadAttributes(hItem) && CloseTag(hItem, bInstruction);
+}
 
-        HXMLATTR hAttr = nullptr;
-        for (;;) {
-            p = SkipSpace(p, pEnd);
-            if (p >= pEnd || IsNameEnd(*p)) break;
-            const char* pAttrName = p;
-            while (p < pEnd && !IsNameEnd(*p))
-                ++p;
-            if (p >= pEnd) return false;
-            int nAttrName = static_cast<int>(p - pAttrName);
-            p = SkipSpace(p, pEnd);
-            if (p >= pEnd || *p != '=') return false;
-            p = SkipSpace(p + 1, pEnd);
-            if (p >= pEnd || (*p != '"' && *p != '\'')) return false;
-            char chQuote = *p++;
-            const char* pQuote =
-                static_cast<const char*>(std::memchr(p, chQuote, static_cast<size_t>(pEnd - p)));
-            if (pQuote == nullptr) return false;
-            if (!XmlIsName(pAttrName, static_cast<size_t>(nAttrName)) ||
-                !valueDecoder.Decode(p, static_cast<int>(pQuote - p), pOut, nOut)) {
-                return false;
-            }
-            hAttr = NewAttr(hItem, hAttr, pAttrName, nAttrName, pOut, nOut);
-            if (hAttr == nullptr) return false;
-            p = pQuote + 1;
-        }
-
-        p = SkipSpace(p, pEnd);
-        if (bInstruction) {
-            if (pEnd - p < 2 || p[0] != '?' || p[1] != '>') return false;
-            hItem->m_nType = XIT_DECLARATION;
-            p += 2;
-        } else if (pEnd - p >= 2 && p[0] == '/' && p[1] == '>') {
-            hItem->m_nType = XIT_EMPTY;
-            p += 2;
-        } else if (p < pEnd && *p == '>') {
-            // Nesting is capped so that no later walk of the tree runs deep.
-            if (nDepth >= kXmlMaxDepth) return false;
-            ++nDepth;
-            hItem->m_nType = XIT_ELEMENT;
-            hParent = hItem;
-            hLast = LastChild(hItem->m_pChild);
-            ++p;
-            continue;
-        } else {
+// name="value" or name='value', up to the end of the tag.
+bool CXML::Scanner::ReadAttributes(HXMLITEM hItem) {
+    HXMLATTR hAttr = nullptr;
+    for (;;) {
+        m_p = SkipSpace(m_p, m_pEnd);
+        if (m_p >= m_pEnd || IsNameEnd(*m_p)) return true;
+        const char* pAttrName = m_p;
+        while (m_p < m_pEnd && !IsNameEnd(*m_p))
+            ++m_p;
+        if (m_p >= m_pEnd) return false;
+        int nAttrName = static_cast<int>(m_p - pAttrName);
+        m_p = SkipSpace(m_p, m_pEnd);
+        if (m_p >= m_pEnd || *m_p != '=') return false;
+        m_p = SkipSpace(m_p + 1, m_pEnd);
+        if (m_p >= m_pEnd || (*m_p != '"' && *m_p != '\'')) return false;
+        char chQuote = *m_p++;
+        const char* pQuote =
+            static_cast<const char*>(std::memchr(m_p, chQuote, static_cast<size_t>(m_pEnd - m_p)));
+        if (pQuote == nullptr) return false;
+        const char* pOut;
+        int nOut;
+        if (!XmlIsName(pAttrName, static_cast<size_t>(nAttrName)) ||
+            !m_valueDecoder.Decode(m_p, static_cast<int>(pQuote - m_p), pOut, nOut)) {
             return false;
         }
-        hLast = hItem;
-        while (hLast->m_pNext != nullptr)
-            hLast = hLast->m_pNext;
+        hAttr = m_xml.NewAttr(hItem, hAttr, pAttrName, nAttrName, pOut, nOut);
+        if (hAttr == nullptr) return false;
+        m_p = pQuote + 1;
     }
+}
+
+// "?>" ends an instruction, "/>" an empty element; ">" opens an element.
+bool CXML::Scanner::CloseTag(HXMLITEM hItem, bool bInstruction) {
+    m_p = SkipSpace(m_p, m_pEnd);
+    if (bInstruction) {
+        if (m_pEnd - m_p < 2 || m_p[0] != '?' || m_p[1] != '>') return false;
+        hItem->m_nType = XIT_DECLARATION;
+        m_p += 2;
+    } else if (m_pEnd - m_p >= 2 && m_p[0] == '/' && m_p[1] == '>') {
+        hItem->m_nType = XIT_EMPTY;
+        m_p += 2;
+    } else if (m_p < m_pEnd && *m_p == '>') {
+        // Nesting is capped so that no later walk of the tree runs deep.
+        if (m_nDepth >= kXmlMaxDepth) return false;
+        ++m_nDepth;
+        hItem->m_nType = XIT_ELEMENT;
+        m_hParent = hItem;
+        m_hLast = LastChild(hItem->m_pChild);
+        ++m_p;
+        return true;
+    } else {
+        return false;
+    }
+    m_hLast = hItem;
+    while (m_hLast->m_pNext != nullptr)
+        m_hLast = m_hLast->m_pNext;
+    return true;
 }
 
 bool CXML::LoadFromFile(const char* pszPath, const char* pszKey, UINT nCodePage) {
@@ -391,7 +449,7 @@ bool CXML::LoadFromFile(const char* pszPath, const char* pszKey, UINT nCodePage)
                                              kCipherUnit * kCipherUnit) {
         return false;
     }
-    CDesCipher des(pszKey, kCipherMode);
+    CDesCipher des(pszKey, kDesModeThreeKeyTriple);
     des.Decrypt(data.Get() + kLengthField, nLength - kLengthField);
     return LoadFromBuffer(data.Get() + kLengthField, nPlain, nCodePage);
 }

@@ -25,7 +25,7 @@ bool CXmlWorkBlock::Alloc(size_t nSize, bool bZero) {
     if (nSize <= kLocal) {
         m_p = m_local;
     } else {
-        m_p = static_cast<char*>(clibMalloc(nSize, "", 0));
+        m_p = static_cast<char*>(clibMalloc(nSize, __FILE__, __LINE__));
         CLIB_VERIFY_TEXT(m_p != nullptr, "pszTempValue!=NULL");
         if (m_p == nullptr) return false;
     }
@@ -35,7 +35,7 @@ bool CXmlWorkBlock::Alloc(size_t nSize, bool bZero) {
 }
 
 void CXmlWorkBlock::Free() {
-    if (m_p != nullptr && m_p != m_local) clibFree(m_p, "", 0);
+    if (m_p != nullptr && m_p != m_local) clibFree(m_p, __FILE__, __LINE__);
     m_p = nullptr;
     m_nSize = 0;
 }

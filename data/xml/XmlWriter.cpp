@@ -16,8 +16,7 @@
 namespace {
 
 constexpr int kMaxIndent = 259;
-constexpr int kCipherUnit = 24;
-constexpr int kCipherMode = 3;
+constexpr int kCipherUnit = kDesUnitTriple;  // the enciphered layout is DES mode 3
 // Settings may hold account data: new files are the user's alone.
 constexpr mode_t kNewFileMode = 0600;
 // The text, doubled for the Unicode forms, must stay within an int.
@@ -537,7 +536,7 @@ bool CXML::SaveToFile(const char* pszPath, const char* pszKey, UINT nTextCodePag
         int nCipher = (nLength + kCipherUnit - 1) / kCipherUnit * kCipherUnit;
         // Bytes behind the text up to the unit boundary are filler.
         std::memset(block.Get() + nLength, 0, static_cast<size_t>(nCipher - nLength));
-        CDesCipher des(pszKey, kCipherMode);
+        CDesCipher des(pszKey, kDesModeThreeKeyTriple);
         des.Encrypt(block.Get(), nCipher);
         unsigned char head[4] = {static_cast<unsigned char>(nLength & 0xFF),
                                  static_cast<unsigned char>((nLength >> 8) & 0xFF),

@@ -792,8 +792,8 @@ def main():
     for kind, records in enumerate(KINDS):
         for rec in records:
             emit(out, kind, rec)
-    out.append("// clang-format on")
-    path = os.path.join(HERE, "..", "BuiltinFormulasData.inc")
+    # The output path may be given (the tree check writes elsewhere).
+    path = sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "BuiltinFormulasData.inc")
     with open(path, "w", encoding="utf-8") as f:
         f.write("\n".join(out) + "\n")
 

@@ -3,7 +3,8 @@
 
 The rows are kept here in readable form; the generated file holds the Chinese
 texts as GBK byte escapes with the readable text in a comment beside them.
-Run from the repository root:  python3 formula/tools/gen_func_table.py
+Run from the repository root:  python3 formula/tools/gen_func_table.py [output]
+(the output defaults to formula/FuncTableData.inc).
 """
 import os
 import sys
@@ -513,9 +514,10 @@ def main():
             "  // %s %s" % (cat, sub, dispatch, fid, c_bytes(name), c_bytes(short), argc,
                             result_c, classes, c_bytes(help_text), template, name,
                             comment(short)))
-    lines.append("// clang-format on")
-    target = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..",
-                          "FuncTableData.inc")
+    # The table runs to the end of the file with formatting off: a closing
+    # "clang-format on" would itself be indented by the formatter.
+    target = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
+        os.path.dirname(os.path.abspath(__file__)), "..", "FuncTableData.inc")
     with open(target, "w", encoding="utf-8", newline="\n") as f:
         f.write("\n".join(lines) + "\n")
     print("wrote %d records to %s" % (len(out_rows), os.path.normpath(target)))

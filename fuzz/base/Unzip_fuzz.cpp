@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/clib/Unzip.h"
+#include "tests/support/ScratchDir.h"
 
 namespace {
 
@@ -16,22 +17,14 @@ namespace {
 // folder; all of it is removed at exit.
 class ScratchFolder {
 public:
-    ScratchFolder() {
-        char szTemplate[] = "/tmp/qim-fuzz-XXXXXX";
-        if (mkdtemp(szTemplate) != nullptr) m_dir = szTemplate;
-        m_archive = m_dir + "/in.zip";
-        m_target = m_dir + "/out";
-    }
-    ~ScratchFolder() {
-        std::error_code ec;
-        if (!m_dir.empty()) std::filesystem::remove_all(m_dir, ec);
-    }
-    const std::string& Dir() const { return m_dir; }
+    ScratchFolder() : m_archive(m_dir / "in.zip"), m_target(m_dir / "out") {}
+    const std::string& Dir() const { return m_dir.Path(); }
     const std::string& Archive() const { return m_archive; }
     const std::string& Target() const { return m_target; }
 
 private:
-    std::string m_dir, m_archive, m_target;
+    ScratchDir m_dir;
+    std::string m_archive, m_target;
 };
 
 const ScratchFolder& Scratch() {
@@ -44,10 +37,9 @@ const ScratchFolder& Scratch() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const ScratchFolder& scratch = Scratch();
     if (scratch.Dir().empty() || size > (1 << 20)) return 0;
-    FILE* fp = std::fopen(scratch.Archive().c_str(), "wb");
-    if (fp == nullptr) return 0;
-    std::fwrite(data, 1, size, fp);
-    std::fclose(fp);
+    if (!ScratchDir::Write(scratch.Archive(),
+                           std::string(reinterpret_cast<const char*>(data), size)))
+        return 0;
 
     std::error_code ec;
     std::filesystem::remove_all(scratch.Target(), ec);

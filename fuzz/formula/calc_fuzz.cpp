@@ -3,10 +3,11 @@
 // period kind (low 3 bits), whether the bars hold invalid markers and NaN
 // (bit 3), whether the host answers with more records than asked (bit 4),
 // whether a host is there at all (bit 5), whether the formula counts as
-// user-made (bit 6) and whether the host misbehaves with its single records
-// (bit 7: fills them and answers 0 or less, leaves texts unterminated,
-// writes NaN and extreme fields); the rest is the text. Group 0 holds a
-// formula to reference, a native and the formula under test.
+// user-made (bit 6) and whether the host misbehaves in its records (bit 7:
+// every byte 0xFF, texts without an end, single records filled but
+// answered with 0, record counts negative or beyond what a count carries);
+// the rest is the text. Group 0 holds a formula to reference, a native and
+// the formula under test.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -24,6 +25,7 @@
 #include "formula/IndexCalc.h"
 #include "formula/Interpreter.h"
 #include "formula/TextPool.h"
+#include "fuzz/formula/FuzzFormulas.h"
 
 namespace {
 
@@ -34,6 +36,8 @@ const int kPeriods[8] = {4, 7, 0, 1, 3, 5, 9, 12};
 
 bool g_bOverAnswer = false;
 bool g_bMisbehave = false;
+constexpr int kLevel2Records = 20;
+constexpr int kFinanceRecords = 6;
 
 tag_BarRecord Bar(int nDay, int nMinute, float fClose) {
     tag_BarRecord bar = {};
@@ -67,47 +71,122 @@ std::vector<tag_BarRecord> MakeBars(int nPeriod, int nCount, float fBase) {
     return bars;
 }
 
-template <typename T>
-void Put(uint8_t* pb, size_t nOffset, T value) {
-    std::memcpy(pb + nOffset, &value, sizeof(value));
-}
-
-// The account, contract, extended-information and quote-date records;
-// misbehaving, with NaN and extreme fields and an unterminated code.
-bool AnswerRecord(int nKind, uint8_t* pb) {
-    const double fOdd = g_bMisbehave ? std::numeric_limits<double>::quiet_NaN() : 1234.5;
+// The size of a single record of a kind, as the engine's buffer holds it.
+size_t SingleRecordBytes(int nKind) {
     switch (nKind) {
-        case kFmlHostAccount:
-            for (size_t nOffset = 0; nOffset + 8 <= 124; nOffset += 8)
-                Put(pb, nOffset, g_bMisbehave ? int64_t{INT64_MIN} : int64_t{100});
-            Put(pb, kFmlAccountFreeMoney, fOdd);
-            Put(pb, kFmlAccountBuyAvgPrice, static_cast<float>(fOdd));
-            return true;
-        case kFmlHostPosition:
-            Put(pb, kFmlContractFeeRate, static_cast<float>(fOdd));
-            Put(pb, kFmlContractMarket, int16_t{47});
-            if (g_bMisbehave) {
-                std::memset(pb + kFmlContractCode, 'A', kFmlContractBytes - kFmlContractCode);
-            } else {
-                std::memcpy(pb + kFmlContractCode, "600000", 7);
-            }
-            return true;
+        case kFmlHostQuoteStats:
+            return kFmlStatsBytes;
+        case kFmlHostQuote:
+            return kFmlQuoteBytes;
+        case kFmlHostSecurityInfo:
+            return kFmlSecurityInfoBytes;
         case kFmlHostExtInfo:
-            Put(pb, kFmlExtInfoPriceDecimals, int16_t{g_bMisbehave ? int16_t{3} : int16_t{2}});
-            return true;
+            return kFmlExtInfoBytes;
+        case kFmlHostSecurityData:
+            return kFmlDataBytes;
+        case kFmlHostBeta:
+            return kFmlBetaBytes;
+        case kFmlHostFinanceOne:
+            return kFmlFinValueBytes;
+        case kFmlHostAccount:
+            return kFmlAccountBytes;
+        case kFmlHostPosition:
+            return kFmlContractBytes;
         case kFmlHostQuoteDate:
-            Put(pb, kFmlQuoteDateTime, g_bMisbehave ? int64_t{INT64_MIN} : int64_t{103000});
-            return true;
+            return kFmlQuoteDateBytes;
         default:
-            return false;
+            return 0;
     }
 }
 
+template <typename T>
+void PutField(uint8_t* pb, size_t nOffset, T value) {
+    std::memcpy(pb + nOffset, &value, sizeof(value));
+}
+
+// The level-2 and financial series (record arrays, count -1 first), and
+// the capital of the dates the extra argument points to.
+int32_t ArrayAnswer(int16_t nKind, void* pBuffer, int32_t nCount, uintptr_t nExtra) {
+    auto* pb = static_cast<uint8_t*>(pBuffer);
+    if (nKind == kFmlHostCapital) {
+        if (pb == nullptr || nCount < 1 || nExtra == 0) return 0;
+        const auto* pnDates = reinterpret_cast<const int32_t*>(nExtra);
+        for (int32_t i = 0; i < nCount; ++i) {
+            float afPair[2] = {1e6f + static_cast<float>(pnDates[i] % 1000), 5e5f};
+            std::memcpy(pb + i * sizeof(afPair), afPair, sizeof(afPair));
+        }
+        return g_bMisbehave ? 0 : nCount;
+    }
+    int32_t nHave = nKind == kFmlHostLevel2 ? kLevel2Records : kFinanceRecords;
+    if (nCount == -1) {
+        if (!g_bMisbehave) return nHave;
+        return nKind == kFmlHostLevel2 ? INT32_MAX : -5;
+    }
+    if (pb == nullptr || nCount < 1) return 0;
+    int32_t n = nHave < nCount ? nHave : nCount;
+    size_t nBytes = nKind == kFmlHostLevel2 ? kFmlLevel2Bytes : kFmlFinSeriesBytes;
+    for (int32_t i = 0; i < n; ++i) {
+        uint8_t* pRecord = pb + i * nBytes;
+        std::memset(pRecord, g_bMisbehave ? 0xFF : 0x42, nBytes);
+        // Days of the bars, every third one left out.
+        int32_t nDate = 20240101 + (i * 3 / 2) / 28 * 100 + (i * 3 / 2) % 28;
+        PutField<int32_t>(pRecord, 0, nDate);
+    }
+    return g_bOverAnswer ? n + 1 : n;
+}
+
+// A single record of one of the library's kinds; false for other kinds.
+bool SingleRecord(int16_t nKind, uint8_t* pb) {
+    size_t nBytes = SingleRecordBytes(nKind);
+    if (nBytes == 0 || nKind == kFmlHostQuote || nKind == kFmlHostSecurityInfo) return false;
+    if (g_bMisbehave) {
+        std::memset(pb, 0xFF, nBytes);
+        return true;
+    }
+    if (nKind == kFmlHostQuoteStats) {
+        PutField<float>(pb, kFmlStatsRiseSpeed, 1.25f);
+        PutField<float>(pb, kFmlStatsAveragePrice, 10.25f);
+    } else if (nKind == kFmlHostExtInfo) {
+        std::memcpy(pb + kFmlExtIndustryName, "Banks", 5);
+        std::memcpy(pb + kFmlExtRegionName, "East", 4);
+        std::memcpy(pb + kFmlExtIndustryCode, "270", 3);
+        PutField<int32_t>(pb, kFmlExtIndustryNumber, 7);
+        PutField<float>(pb, kFmlExtPeRatio, 15.5f);
+        PutField<int16_t>(pb, kFmlExtUnderlyingMarket, 0);
+        std::memcpy(pb + kFmlExtUnderlyingCode, "000001", 6);
+        PutField<int16_t>(pb, kFmlExtInfoPriceDecimals, 3);
+    } else if (nKind == kFmlHostSecurityData) {
+        PutField<int16_t>(pb, kFmlDataMinutes, 90);
+    } else if (nKind == kFmlHostBeta) {
+        PutField<float>(pb, kFmlBetaValue, 1.1f);
+    } else if (nKind == kFmlHostFinanceOne) {
+        PutField<float>(pb, 0, 3.5f);
+    } else if (nKind == kFmlHostAccount) {
+        for (size_t nOffset = 0; nOffset + sizeof(int64_t) <= kFmlAccountClosedProfit;
+             nOffset += sizeof(int64_t)) {
+            PutField<int64_t>(pb, nOffset, 100);
+        }
+        PutField<double>(pb, kFmlAccountFreeMoney, 1234.5);
+    } else if (nKind == kFmlHostPosition) {
+        PutField<float>(pb, kFmlContractFeeRate, 0.0003f);
+        PutField<int16_t>(pb, kFmlContractMarket, 47);
+        std::memcpy(pb + kFmlContractCode, "IF2406", 6);
+    } else if (nKind == kFmlHostQuoteDate) {
+        PutField<int64_t>(pb, kFmlQuoteDateTime, 103000);
+    }
+    return true;
+}
+
 int32_t Host(const char* pszCode, int16_t nMarket, int16_t nKind, void* pBuffer, int32_t nCount,
-             uint64_t, uint64_t, uint8_t, uintptr_t) {
+             uint64_t, uint64_t, uint8_t, uintptr_t nExtra) {
     bool bOwn = std::strcmp(pszCode, "600000") == 0 && nMarket == 1;
-    bool bOther = std::strcmp(pszCode, "000001") == 0 && nMarket == 0;
+    bool bOther = (std::strcmp(pszCode, "000001") == 0 && nMarket == 0) ||
+                  (nKind >= 0 && nKind <= 12 &&
+                   (std::strcmp(pszCode, "999999") == 0 || std::strcmp(pszCode, "880007") == 0));
     if (!bOwn && !bOther) return 0;
+    if (nKind == kFmlHostLevel2 || nKind == kFmlHostFinance || nKind == kFmlHostCapital) {
+        return ArrayAnswer(nKind, pBuffer, nCount, nExtra);
+    }
     if (nKind >= 0 && nKind <= 12) {
         std::vector<tag_BarRecord> bars = MakeBars(nKind, bOwn ? 60 : 30, bOwn ? 10.0f : 20.0f);
         int32_t nSize = static_cast<int32_t>(bars.size());
@@ -124,15 +203,23 @@ int32_t Host(const char* pszCode, int16_t nMarket, int16_t nKind, void* pBuffer,
         pb[34] = 5;
         pb[38] = 6;
         pb[46] = 1;
+        PutField<float>(pb, kFmlQuotePrevClose, 10.0f);
+        PutField<float>(pb, kFmlQuotePrice,
+                        g_bMisbehave ? std::numeric_limits<float>::quiet_NaN() : 10.5f);
     } else if (nKind == kFmlHostSecurityInfo) {
         const int16_t anSessions[kFmlSessionWords] = {570, 690, 780, 900, 900, 900, 900, 900, 0, 0};
         std::memcpy(pb + kFmlSessionTableOffset, anSessions, sizeof(anSessions));
         pb[48] = 1;
-    } else if (!AnswerRecord(nKind, pb)) {
+        // A name that runs up to the session table when misbehaving.
+        std::memset(pb, 'N', g_bMisbehave ? kFmlSessionTableOffset : 4);
+        PutField<float>(pb, kFmlInfoCirculating, 1e6f);
+        PutField<float>(pb, kFmlInfoTotalCapital, 2e6f);
+        PutField<float>(pb, kFmlInfoYearEarnings, g_bMisbehave ? -0.0f : 0.8f);
+    } else if (!SingleRecord(nKind, pb)) {
         return 0;
     }
-    if (g_bOverAnswer) return 2;
-    return g_bMisbehave ? -static_cast<int32_t>(nKind % 2) : 1;
+    if (g_bMisbehave) return 0;  // filled, yet answered with nothing
+    return g_bOverAnswer ? 2 : 1;
 }
 
 void Native(CCalcContext* p) {
@@ -140,44 +227,15 @@ void Native(CCalcContext* p) {
         p->m_apNativeOut[0][i] = p->m_afNativePara[0] + p->m_pBars[i].fClose;
 }
 
-struct Formulas {
-    tag_INDEXINFO aRecords[3] = {};
-    tag_INDEXINFO* apGroup[3] = {};
-    std::string astrTexts[3];
-
-    void Set(int n, const char* pszCode, const char* pszText, uint32_t nFlags) {
-        tag_INDEXINFO& record = aRecords[n];
-        std::strncpy(record.acCode, pszCode, sizeof(record.acCode) - 1);
-        const char* apszParams[2] = {"N", "M"};
-        for (int k = 0; k < 2; ++k) {
-            std::strcpy(record.aPara[k].acParaName, apszParams[k]);
-            record.aPara[k].nMin = 1;
-            record.aPara[k].nMax = 100;
-            record.aPara[k].nDefault = static_cast<float>(3 + k);
-            for (int i = 0; i < kFmlPeriodKinds; ++i)
-                record.aPara[k].afValue[i] = static_cast<float>(5 + k);
-        }
-        record.nParaNum = 2;
-        record.nIndexNo = static_cast<int16_t>(n);
-        record.nDelStatus = nFlags;
-        astrTexts[n] = pszText != nullptr ? pszText : "";
-        record.lpszDefTxt = pszText != nullptr ? astrTexts[n].data() : nullptr;
-        apGroup[n] = &record;
-    }
-
+struct Formulas : TFuzzFormulas<3> {
     Formulas() {
         Set(0, "BASE", "B1:MA(CLOSE,N);B2:EMA(CLOSE,M)-OPEN;", 0);
         Set(1, "NAT", nullptr, kFmlFlagNative | kFmlFlagNameMayBeFunc);
         aRecords[1].nLineNum = 1;
         std::strcpy(aRecords[1].aLine[0].acName, "NAT");
         Set(2, "FZ", "", 0);
-        FmlSetFormulaGroup(0, apGroup, 3);
+        Publish();
         FmlSetNativeImpl("NAT", 0, Native);
-    }
-    ~Formulas() {
-        FmlSetFormulaGroup(0, nullptr, 0);
-        for (tag_INDEXINFO& record : aRecords)
-            FmlReleaseProgram(&record);
     }
 };
 
@@ -204,8 +262,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     tag_INDEXINFO& record = s_formulas.aRecords[2];
     FmlReleaseProgram(&record);
-    s_formulas.astrTexts[2].assign(reinterpret_cast<const char*>(data + 1), size - 1);
-    record.lpszDefTxt = s_formulas.astrTexts[2].data();
+    s_formulas.SetText(2, data + 1, size - 1);
     record.nDelStatus = (nControl & 0x40) ? uint32_t{kFmlFlagUserMade} : 0u;
 
     std::vector<tag_BarRecord> bars = MakeBars(nPeriod, kBars, 10.0f);

@@ -12,29 +12,14 @@
 #include "formula/FormulaRefs.h"
 #include "formula/SuperAnaly.h"
 #include "formula/TextPool.h"
+#include "fuzz/formula/FuzzFormulas.h"
 
 namespace {
 
 constexpr int kPoolTextsKept = 20000;
 
-struct Formulas {
-    tag_INDEXINFO aRecords[6] = {};
-    tag_INDEXINFO* apGroup[6] = {};
-    std::string astrTexts[6];
+struct Formulas : TFuzzFormulas<6> {
     std::unique_ptr<SuperAnaly> pCompiler{new SuperAnaly};
-
-    void Set(int n, const char* pszCode, const char* pszText, uint32_t nFlags) {
-        tag_INDEXINFO& record = aRecords[n];
-        std::strncpy(record.acCode, pszCode, sizeof(record.acCode));
-        std::strcpy(record.aPara[0].acParaName, "N");
-        std::strcpy(record.aPara[1].acParaName, "M");
-        record.nParaNum = 2;
-        record.nIndexNo = static_cast<int16_t>(n);
-        record.nDelStatus = nFlags;
-        astrTexts[n] = pszText != nullptr ? pszText : "";
-        record.lpszDefTxt = pszText != nullptr ? astrTexts[n].data() : nullptr;
-        apGroup[n] = &record;
-    }
 
     Formulas() {
         Set(0, "SAR", nullptr, kFmlFlagNative | kFmlFlagNameMayBeFunc);
@@ -47,12 +32,7 @@ struct Formulas {
         Set(3, "CY2", "Y:CY1+1;", 0);
         Set(4, "BIAS-QL", "BIAS:(C-MA(C,N))/MA(C,N)*100;", kFmlFlagUserMade);
         Set(5, "FZ", "", 0);
-        FmlSetFormulaGroup(0, apGroup, 6);
-    }
-    ~Formulas() {
-        FmlSetFormulaGroup(0, nullptr, 0);
-        for (tag_INDEXINFO& record : aRecords)
-            FmlReleaseProgram(&record);
+        Publish();
     }
 };
 
@@ -62,10 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Formulas s_formulas;
     if (size == 0) return 0;
     uint8_t nControl = data[0];
-    std::string strText(reinterpret_cast<const char*>(data + 1), size - 1);
     tag_INDEXINFO& record = s_formulas.aRecords[5];
-    s_formulas.astrTexts[5] = strText;
-    record.lpszDefTxt = s_formulas.astrTexts[5].data();
+    s_formulas.SetText(5, data + 1, size - 1);
     record.nSet = nControl % kFmlGroupCount;
     record.nDelStatus = (nControl & 0x08) ? uint32_t{kFmlFlagUserMade} : 0u;
     SuperAnaly& compiler = *s_formulas.pCompiler;
@@ -73,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // An error's place is a span of the text as written.
     int nPos = compiler.GetErrorPos();
     int nLen = compiler.GetErrorLen();
-    if (nPos < 0 || nLen < 0 || nPos + nLen > static_cast<int>(strText.size())) __builtin_trap();
+    if (nPos < 0 || nLen < 0 || nPos + nLen > static_cast<int>(s_formulas.astrTexts[5].size()))
+        __builtin_trap();
     if (FmlTextPool().GetCount() > kPoolTextsKept) FmlTextPool().Destroy();
     // Every compile leaves the stacks as it found them.
     if (FmlVisitingDepth() != 0 || FmlCompilingDepth() != 0) __builtin_trap();

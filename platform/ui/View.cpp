@@ -55,7 +55,10 @@ void CView::SetFrame(const CRect& frame) {
     }
     SetNeedsDisplay();
     if (Window()) UpdateTrackingAreas();
+    if (m_pSuperview) m_pSuperview->SubviewFrameDidChange(this);
 }
+
+void CView::SubviewFrameDidChange(CView*) {}
 
 void CView::SetBoundsOrigin(CPoint pt) {
     if (pt == m_ptBoundsOrigin) return;

@@ -156,6 +156,14 @@ public:
     // The window of the tree's root; null outside a window.
     CWindow* Window() const;
 
+    // Called on the superview after a subview's frame changed (the clip
+    // view of a scroll view follows its document this way). The base does
+    // nothing.
+    virtual void SubviewFrameDidChange(CView* pSubview);
+    // A name the owner gives the view (table cells are reused by it).
+    const std::string& Identifier() const { return m_strIdentifier; }
+    void SetIdentifier(const std::string& s) { m_strIdentifier = s; }
+
     // Notifications of moves in the tree, after the fact unless "Will".
     virtual void ViewWillMoveToWindow(CWindow* pWindow);
     virtual void ViewDidMoveToWindow();
@@ -283,6 +291,7 @@ private:
     std::vector<TRef<CTrackingArea>> m_trackingAreas;
     std::vector<CToolTip> m_toolTips;
     std::string m_strToolTip;
+    std::string m_strIdentifier;
     uint32_t m_nAutoresizing = kResizeNone;
     bool m_bAutoresizesSubviews = true;
     std::vector<CRule> m_rules;

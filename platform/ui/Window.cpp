@@ -17,6 +17,14 @@ IBackend* Backend() {
     return g_pBackend;
 }
 
+CRect MainScreenFrame() {
+    return g_pBackend ? g_pBackend->ScreenFrame() : CRect(0, 0, 1920, 1080);
+}
+
+CRect MainScreenVisibleFrame() {
+    return g_pBackend ? g_pBackend->VisibleScreenFrame() : MainScreenFrame();
+}
+
 void SetBackend(IBackend* pBackend) {
     TK_CHECK_MAIN_THREAD();
     g_pBackend = pBackend;
@@ -35,6 +43,8 @@ CWindow::CWindow(const CRect& rContent, uint32_t nStyle)
 
 CWindow::~CWindow() {
     CApplication::Shared().RemoveWindow(this);
+    for (CWindow* p : CApplication::Shared().Windows())
+        if (p->m_pParent == this) p->m_pParent = nullptr;
     if (m_pContentView) m_pContentView->SetWindow(nullptr);
 }
 
@@ -118,6 +128,48 @@ void CWindow::SetKey(bool bKey) {
     }
 }
 
+bool CWindow::BelongsTo(const CWindow* pWindow) const {
+    int nDepth = 0;  // parents set by hand could form a ring
+    for (const CWindow* p = this; p && nDepth < 64; p = p->m_pParent, ++nDepth)
+        if (p == pWindow) return true;
+    return false;
+}
+
+void CWindow::Center() {
+    CRect rScreen = MainScreenVisibleFrame();
+    double x = rScreen.origin.x + (rScreen.size.width - m_rContent.size.width) / 2;
+    // A third of the free height above the window, two thirds below.
+    double y = rScreen.origin.y + (rScreen.size.height - m_rContent.size.height) * 2 / 3;
+    SetContentRect(CRect(CPoint{x, y}, m_rContent.size));
+}
+
+void CWindow::BeginSheet(CWindow* pSheet, std::function<void(int)> fnDone) {
+    if (pSheet == nullptr || pSheet == this || m_pSheet) {
+        if (fnDone) fnDone(kModalResponseAbort);
+        return;
+    }
+    m_pSheet = pSheet;
+    m_fnSheetDone = std::move(fnDone);
+    pSheet->SetParentWindow(this);
+    // Centred under the top edge of the content area.
+    CSize size = pSheet->ContentSize();
+    pSheet->SetContentRect(CRect(m_rContent.origin.x + (m_rContent.size.width - size.width) / 2,
+                                 m_rContent.origin.y + m_rContent.size.height - size.height,
+                                 size.width, size.height));
+    pSheet->MakeKeyAndOrderFront();
+}
+
+void CWindow::EndSheet(CWindow* pSheet, int nCode) {
+    if (pSheet == nullptr || pSheet != m_pSheet.get()) return;
+    TRef<CWindow> keep(pSheet);
+    m_pSheet = nullptr;
+    std::function<void(int)> fnDone = std::move(m_fnSheetDone);
+    m_fnSheetDone = nullptr;
+    pSheet->OrderOut();
+    if (m_bVisible) MakeKeyAndOrderFront();
+    if (fnDone) fnDone(nCode);
+}
+
 void CWindow::PerformClose() {
     if (m_pDelegate && !m_pDelegate->WindowShouldClose(this)) return;
     Close();
@@ -129,6 +181,9 @@ void CWindow::Close() {
     m_bClosing = true;
     if (m_pDelegate) m_pDelegate->WindowWillClose(this);
     CNotificationCenter::Default().Post(kWindowWillCloseNotification, this);
+    if (m_pSheet) m_pSheet->Close();
+    if (m_pParent && m_pParent->m_pSheet.get() == this)
+        m_pParent->EndSheet(this, kModalResponseAbort);
     OrderOut();
     CApplication::Shared().WindowClosed(this);
     m_bClosing = false;
@@ -166,6 +221,7 @@ void CWindow::SendEvent(const CEvent& eIn) {
     TRef<CWindow> keep(this);
     CEvent e = eIn;
     e.pWindow = this;
+    if (!TakesInput(e)) return;
     if (e.IsMouse()) {
         m_ptMouse = e.ptWindow;
         CEvent::SetMouseLocation(ConvertPointToScreen(e.ptWindow));
@@ -216,6 +272,25 @@ void CWindow::SendEvent(const CEvent& eIn) {
         default:
             break;
     }
+}
+
+bool CWindow::TakesInput(const CEvent& e) {
+    bool bPress = e.nType == kEventLeftMouseDown || e.nType == kEventRightMouseDown;
+    bool bInput = bPress || e.IsKey() || e.nType == kEventScrollWheel ||
+                  e.nType == kEventLeftMouseUp || e.nType == kEventRightMouseUp ||
+                  e.nType == kEventLeftMouseDragged || e.nType == kEventRightMouseDragged;
+    if (!bInput) return true;
+    // A press that started here finishes here, whatever opened meanwhile.
+    bool bFinish = (e.nType == kEventLeftMouseUp || e.nType == kEventLeftMouseDragged)
+                       ? bool(m_pMouseDownView)
+                   : (e.nType == kEventRightMouseUp || e.nType == kEventRightMouseDragged)
+                       ? bool(m_pRightDownView)
+                       : false;
+    if (m_pSheet && !bFinish) return false;  // the sheet has the input
+    CWindow* pModal = CApplication::Shared().ModalWindow();
+    if (pModal == nullptr || BelongsTo(pModal) || bFinish) return true;
+    if (bPress && (pModal->StyleMask() & kStylePopUp)) pModal->Close();
+    return false;
 }
 
 void CWindow::UpdateTracking(const CEvent& e, bool bDragging) {

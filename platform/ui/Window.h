@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,9 @@ enum EWindowStyle : uint32_t {
     kStyleMiniaturizable = 4,
     kStyleResizable = 8,
     kStyleTexturedBackground = 256,
+    // A pop-up (menu, list of a combo box): no frame, placed relative to
+    // its parent window, closed by a press outside it while it runs modally.
+    kStylePopUp = 1u << 20,
 };
 
 // Window notifications on the default centre, the window as object.
@@ -73,6 +77,25 @@ public:
     IWindowDelegate* Delegate() const { return m_pDelegate; }
     void SetDelegate(IWindowDelegate* pDelegate) { m_pDelegate = pDelegate; }
     IWindowHost* Host() const { return m_pHost.get(); }
+
+    // The window this one belongs to (a sheet's or pop-up's owner; not
+    // owned). Events reach a window during a modal run only when it is
+    // the modal window or belongs to it.
+    CWindow* ParentWindow() const { return m_pParent; }
+    void SetParentWindow(CWindow* pParent) { m_pParent = pParent; }
+    bool BelongsTo(const CWindow* pWindow) const;
+    // Moves the window to the middle of the main screen (a little above
+    // the middle, as desktop programs place dialogs).
+    void Center();
+
+    // --- sheets ---
+    // Shows pSheet attached to this window: placed at the top of the
+    // content area, it takes the window's input until EndSheet; the call
+    // returns at once. fnDone gets the code given to EndSheet.
+    void BeginSheet(CWindow* pSheet, std::function<void(int)> fnDone);
+    // Detaches and hides the sheet, then calls its completion.
+    void EndSheet(CWindow* pSheet, int nCode);
+    CWindow* AttachedSheet() const { return m_pSheet.get(); }
 
     // --- ordering and closing ---
     bool IsVisible() const { return m_bVisible; }
@@ -125,6 +148,9 @@ private:
     friend class CApplication;
 
     void UpdateTracking(const CEvent& e, bool bDragging);
+    // Whether input e may reach this window now (modal runs and sheets
+    // hold it back); a refused press may close a pop-up that runs modally.
+    bool TakesInput(const CEvent& e);
     void ViewRemoved(CView* pView);  // forgets references into a leaving subtree
     void SetKey(bool bKey);
 
@@ -140,6 +166,9 @@ private:
     TRef<CView> m_pRightDownView;
     CPoint m_ptMouse;
     CRect m_rDirty;
+    CWindow* m_pParent = nullptr;  // not owned
+    TRef<CWindow> m_pSheet;        // the attached sheet
+    std::function<void(int)> m_fnSheetDone;
     bool m_bVisible = false;
     bool m_bClosing = false;
 };

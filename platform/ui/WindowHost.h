@@ -33,7 +33,16 @@ public:
     virtual std::unique_ptr<IWindowHost> CreateWindowHost(CWindow* pWindow) = 0;
     // The measurer that matches the backend's text drawing.
     virtual ITextMeasurer& TextMeasurer() = 0;
+    // The main screen's area (screen coordinates) and the part of it that
+    // windows may use.
+    virtual CRect ScreenFrame() { return CRect(0, 0, 1920, 1080); }
+    virtual CRect VisibleScreenFrame() { return ScreenFrame(); }
 };
+
+// The main screen's frame and visible frame, from the backend (a
+// 1920 × 1080 screen without one).
+CRect MainScreenFrame();
+CRect MainScreenVisibleFrame();
 
 // The process's backend (not owned); windows made without one have no host
 // and are painted only when someone calls CWindow::Draw. Installing a

@@ -24,6 +24,7 @@
 #include "base/clib/MachineId.h"
 #include "base/sys/Profile.h"
 #include "crypto/symmetric/DesCipher.h"
+#include "crypto/symmetric/MachineIdFile.h"
 #include "data/ix/IXLog.h"
 #include "data/xml/Xml.h"
 #include "tests/support/ScratchDir.h"

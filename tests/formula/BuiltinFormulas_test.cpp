@@ -236,6 +236,13 @@ TEST_F(BuiltinEngine, TextsWithTheirRoutinesInPlaceRun) {
         bars[i].fVolume = 1000.0f + static_cast<float>(i % 17) * 50.0f;
     }
     StubHost host;
+    // The capital and the market index of the security, for the formulas
+    // that read them.
+    std::vector<uint8_t>& info =
+        host.Record("600000", 1, kFmlHostSecurityInfo, kFmlSecurityInfoBytes);
+    const float fCapital = 1e7f;
+    std::memcpy(info.data() + kFmlInfoCirculating, &fCapital, sizeof(fCapital));
+    host.Security("999999", 1).bars[4] = bars;  // day bars
     int nRun = 0;
     for (int i = 0; i < kFmlBuiltinCount; ++i) {
         tag_INDEXINFO* pRecord = m_engine.GetFormulaAt(0, i);

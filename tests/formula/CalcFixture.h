@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -82,6 +84,12 @@ struct StubSecurity {
     std::map<int, std::vector<tag_BarRecord>> bars;  // by period kind
     std::map<int, std::vector<uint8_t>> records;     // single-record kinds
     std::map<int, int32_t> forced;                   // answer given after writing
+    // Record arrays (level-2, financial series), oldest first, served like
+    // bars; counted gives the answer to a count of -1 instead of their size.
+    std::map<int, std::vector<std::vector<uint8_t>>> arrays;
+    std::map<int, int32_t> counted;
+    std::set<int> overAnswer;                            // kinds answered with count + 1
+    std::map<int32_t, std::pair<float, float>> capital;  // kind 103 by yyyymmdd
 };
 
 struct StubCall {
@@ -92,7 +100,7 @@ struct StubCall {
     uintptr_t nExtra;
     bool bZeroed;  // the buffer arrived all zero
     bool bBuffer;
-    uint64_t nStart = 0;  // fetch window
+    uint64_t nStart = 0;
     uint64_t nEnd = 0;
     uint8_t nHostFlag = 0;
 };
@@ -136,21 +144,39 @@ public:
 private:
     static size_t RecordBytes(int nKind) {
         if (nKind >= 0 && nKind <= 12) return sizeof(tag_BarRecord);
-        if (nKind == kFmlHostQuote) return kFmlQuoteBytes;
-        if (nKind == kFmlHostSecurityInfo) return kFmlInfoRecordBytes;
-        if (nKind == kFmlHostAccount) return kFmlAccountBytes;
-        if (nKind == kFmlHostPosition) return kFmlContractBytes;
-        if (nKind == kFmlHostExtInfo) return kFmlExtInfoBytes;
-        if (nKind == kFmlHostQuoteDate) return kFmlQuoteDateBytes;
-        return 1;
+        static const std::map<int, size_t> s_sizes = {
+            {kFmlHostQuote, kFmlQuoteBytes},        {kFmlHostSecurityInfo, kFmlInfoRecordBytes},
+            {kFmlHostLevel2, kFmlLevel2Bytes},      {kFmlHostQuoteStats, kFmlStatsBytes},
+            {kFmlHostCapital, kFmlCapitalBytes},    {kFmlHostExtInfo, kFmlExtInfoBytes},
+            {kFmlHostSecurityData, kFmlDataBytes},  {kFmlHostBeta, kFmlBetaBytes},
+            {kFmlHostFinance, kFmlFinSeriesBytes},  {kFmlHostFinanceOne, kFmlFinValueBytes},
+            {kFmlHostAccount, kFmlAccountBytes},    {kFmlHostPosition, kFmlContractBytes},
+            {kFmlHostQuoteDate, kFmlQuoteDateBytes}};
+        auto it = s_sizes.find(nKind);
+        return it != s_sizes.end() ? it->second : 1;
+    }
+
+    // Capital by date: the pairs of the dates the extra argument points to.
+    static int32_t Capital(const StubSecurity& security, void* pBuffer, int32_t nCount,
+                           uintptr_t nExtra) {
+        if (security.capital.empty() || pBuffer == nullptr || nExtra == 0) return 0;
+        const auto* pnDates = reinterpret_cast<const int32_t*>(nExtra);
+        auto* pf = static_cast<float*>(pBuffer);
+        for (int32_t i = 0; i < nCount; ++i) {
+            auto it = security.capital.find(pnDates[i]);
+            if (it == security.capital.end()) continue;
+            pf[2 * i] = it->second.first;
+            pf[2 * i + 1] = it->second.second;
+        }
+        return nCount;
     }
 
     static int32_t Callback(const char* pszCode, int16_t nMarket, int16_t nKind, void* pBuffer,
                             int32_t nCount, uint64_t nStart, uint64_t nEnd, uint8_t nHostFlag,
                             uintptr_t nExtra) {
         StubHost* p = s_pThis;
-        StubCall call{pszCode, nMarket, nKind, nCount, nExtra, true, pBuffer != nullptr,
-                      nStart,   nEnd,    nHostFlag};
+        StubCall call{pszCode, nMarket, nKind,    nCount, nExtra, true, pBuffer != nullptr,
+                      nStart,  nEnd,    nHostFlag};
         if (pBuffer != nullptr && nCount > 0) {
             const auto* pb = static_cast<const uint8_t*>(pBuffer);
             for (size_t i = 0; i < static_cast<size_t>(nCount) * RecordBytes(nKind); ++i)
@@ -161,7 +187,23 @@ private:
         if (it == p->m_securities.end()) return 0;
         StubSecurity& security = it->second;
         int32_t nAnswer = 0;
-        if (nKind >= 0 && nKind <= 12) {
+        auto array = security.arrays.find(nKind);
+        if (nKind == kFmlHostCapital) {
+            nAnswer = Capital(security, pBuffer, nCount, nExtra);
+        } else if (array != security.arrays.end()) {
+            int32_t nSize = static_cast<int32_t>(array->second.size());
+            if (nCount == -1) {
+                auto counted = security.counted.find(nKind);
+                return counted != security.counted.end() ? counted->second : nSize;
+            }
+            nAnswer = nSize < nCount ? nSize : nCount;  // the newest records
+            auto* pOut = static_cast<uint8_t*>(pBuffer);
+            for (int32_t i = 0; pOut != nullptr && i < nAnswer; ++i) {
+                const std::vector<uint8_t>& record = array->second[nSize - nAnswer + i];
+                std::memcpy(pOut + i * RecordBytes(nKind), record.data(),
+                            std::min(record.size(), RecordBytes(nKind)));
+            }
+        } else if (nKind >= 0 && nKind <= 12) {
             auto bars = security.bars.find(nKind);
             if (bars == security.bars.end()) return 0;
             const std::vector<tag_BarRecord>& all = bars->second;
@@ -180,6 +222,7 @@ private:
             }
             nAnswer = 1;
         }
+        if (security.overAnswer.count(nKind) != 0) return nCount + 1;
         auto forced = security.forced.find(nKind);
         return forced != security.forced.end() ? forced->second : nAnswer;
     }

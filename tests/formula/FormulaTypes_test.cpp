@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstddef>
 
 namespace {
 
@@ -19,13 +18,7 @@ TEST(FormulaTypes, MarkerAndNanAreInvalidZeroIsValid) {
     EXPECT_EQ(af[2], 3.0f);
 }
 
-TEST(FormulaTypes, RecordLayoutMatchesTheFileFormat) {
-    EXPECT_EQ(sizeof(tag_INDEXINFO), 5088u);
-    EXPECT_EQ(offsetof(tag_INDEXINFO, acCode), 3u);
-    EXPECT_EQ(offsetof(tag_INDEXINFO, aPara), 73u);
-    EXPECT_EQ(offsetof(tag_INDEXINFO, aLine), 2186u);
-    EXPECT_EQ(offsetof(tag_INDEXINFO, lpszPassword), 5032u);
-    EXPECT_EQ(offsetof(tag_INDEXINFO, nDelStatus), 5084u);
+TEST(FormulaTypes, SeriesBufferHoldsSixPlanesAndTwoWords) {
     EXPECT_EQ(FmlSeriesFloats(10), 62u);
 }
 

@@ -1,8 +1,12 @@
+// Every routine of the functions over the security and its data, called
+// directly with hostile arguments over a host that serves every kind and
+// misbehaves on request: each runs clean, a routine that says it writes
+// every value gives the same result whatever its buffer held, and one that
+// says it keeps its arguments leaves them as they were.
 #include "formula/Library.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -11,13 +15,197 @@
 #include <string>
 #include <vector>
 
-#include "EngineFixture.h"
 #include "LibFixture.h"
-#include "formula/FuncTable.h"
+#include "LibraryFixture.h"
 
 namespace {
 
-constexpr int kBars = 40;
+// The ids of the names, strings, index series, statistics, capital, swing,
+// level-2 and financial functions.
+std::vector<int32_t> LibraryIds() {
+    std::vector<int32_t> ids;
+    auto range = [&](int32_t nFrom, int32_t nTo) {
+        for (int32_t n = nFrom; n <= nTo; ++n)
+            ids.push_back(n);
+    };
+    range(1033, 1039);  // strings
+    range(1046, 1062);  // names and blocks
+    range(1149, 1149);  // TESTSKIP
+    range(1182, 1195);  // statistics
+    range(1212, 1239);  // index series, level-2
+    range(1240, 1247);  // FINANCE, CAPITAL, TOTALCAPITAL, DYNAINFO, block statistics
+    range(1251, 1254);  // MINDIFF, MULTIPLIER, TQFLAG, USEDDATANUM
+    range(1303, 1313);  // STRSPACE, swings, level-2
+    range(1315, 1317);
+    range(1319, 1319);
+    range(1321, 1322);  // HYZSCODE, DPZSCODE
+    range(1324, 1327);  // FINVALUE, FINONE, NAMEINCLUDE, HYSYL
+    range(1332, 1332);  // BETAVALUE
+    std::vector<int32_t> known;
+    for (int32_t nId : ids) {
+        if (FmlFindFunctionById(nId) != nullptr) known.push_back(nId);
+    }
+    return known;
+}
+
+// The stub host serves every kind about the security, its market and
+// industry indexes, with every byte of its records set to one value.
+void ServeAll(StubHost& host, const std::vector<tag_BarRecord>& bars, uint8_t nFill) {
+    const struct {
+        int nKind;
+        size_t nBytes;
+    } kinds[] = {{kFmlHostQuoteStats, kFmlStatsBytes},          {kFmlHostQuote, kFmlQuoteBytes},
+                 {kFmlHostSecurityInfo, kFmlSecurityInfoBytes}, {kFmlHostExtInfo, kFmlExtInfoBytes},
+                 {kFmlHostSecurityData, kFmlDataBytes},         {kFmlHostBeta, kFmlBetaBytes},
+                 {kFmlHostFinanceOne, kFmlFinValueBytes}};
+    for (const char* pszCode : {"600000", "880000", "999999"}) {
+        StubSecurity& security = host.Security(pszCode, 1);
+        for (const auto& kind : kinds)
+            security.records[kind.nKind].assign(kind.nBytes, nFill);
+        security.bars[kFmlPeriodDay] = bars;
+        security.bars[kFmlPeriodWeek] = Gather(bars, kFmlPeriodWeek);
+        security.arrays[kFmlHostLevel2].assign(7, std::vector<uint8_t>(kFmlLevel2Bytes, nFill));
+        security.arrays[kFmlHostFinance].assign(5, std::vector<uint8_t>(kFmlFinSeriesBytes, nFill));
+        for (const tag_BarRecord& bar : bars)
+            security.capital[BarDateOf(bar)] = {kNaN, -1.0f};
+    }
+}
+
+enum class Behaviour { kAnswers, kAnswersZero, kAnswersAbove, kCountsNegative, kCountsHuge };
+
+void Misbehave(StubHost& host, Behaviour behaviour) {
+    for (const char* pszCode : {"600000", "880000", "999999"}) {
+        StubSecurity& security = host.Security(pszCode, 1);
+        security.forced.clear();
+        security.overAnswer.clear();
+        security.counted.clear();
+        for (int nKind : std::initializer_list<int>{
+                 kFmlHostQuoteStats, kFmlHostQuote, kFmlHostSecurityInfo, kFmlHostExtInfo,
+                 kFmlHostSecurityData, kFmlHostBeta, kFmlHostFinanceOne, kFmlHostLevel2,
+                 kFmlHostFinance, kFmlHostCapital, kFmlPeriodDay}) {
+            switch (behaviour) {
+                case Behaviour::kAnswers:
+                    break;
+                case Behaviour::kAnswersZero:
+                    security.forced[nKind] = 0;
+                    break;
+                case Behaviour::kAnswersAbove:
+                    security.overAnswer.insert(nKind);
+                    break;
+                case Behaviour::kCountsNegative:
+                    security.counted[nKind] = -7;
+                    break;
+                case Behaviour::kCountsHuge:
+                    security.counted[nKind] = INT32_MAX;
+                    break;
+            }
+        }
+    }
+}
+
+class LibraryTest : public CalcFixture {
+protected:
+    LibraryTest() {
+        m_bars = WalkDays(40, 7);
+        m_bars[5].fClose = Invalid();
+        m_bars[9].fHigh = kNaN;
+        m_bars[12].fVolume = std::numeric_limits<float>::infinity();
+        m_bars[20].fClose = 0.0f;
+        m_nText = FmlTextPool().Intern("AB");
+    }
+
+    // Calls the routine with the arguments twice, the result prefilled
+    // differently, and checks what its traits promise.
+    void Check(int32_t nId, const std::vector<std::vector<float>>& args,
+               const std::string& strWhat) {
+        const tag_FuncEntry* pEntry = FmlFindFunctionById(nId);
+        uint32_t nTraits = FmlGetImplTraits(pEntry);
+        std::vector<std::vector<float>> results;
+        for (float fPrefill : {1.5f, -2.5f}) {
+            m_context.Reset("600000", 1, m_nPeriod, m_bars.data(), static_cast<int>(m_bars.size()),
+                            1);
+            std::vector<std::vector<float>> kept = args;
+            results.push_back(CallRoutine(m_context, nId, kept, fPrefill));
+            if (nTraits & kFmlImplKeepsArgs) {
+                for (size_t k = 0; k < args.size(); ++k) {
+                    std::vector<float> before = args[k];
+                    if (before.size() == 1) before.assign(m_bars.size(), before[0]);
+                    ASSERT_EQ(std::memcmp(before.data(), kept[k].data(), before.size() * 4), 0)
+                        << strWhat << " wrote into argument " << k;
+                }
+            }
+        }
+        if (nTraits & kFmlImplWritesAllValues) {
+            ASSERT_EQ(std::memcmp(results[0].data(), results[1].data(), results[0].size() * 4), 0)
+                << strWhat << " left values unwritten";
+        }
+    }
+
+    CCalcContext m_context;
+    std::vector<tag_BarRecord> m_bars;
+    int m_nPeriod = kFmlPeriodDay;
+    float m_nText = 0;
+};
+
+TEST_F(LibraryTest, HostileArgumentsAndHostsRunCleanAndKeepTheTraits) {
+    const float kInf = std::numeric_limits<float>::infinity();
+    std::vector<float> closes;
+    for (const tag_BarRecord& bar : m_bars)
+        closes.push_back(float{bar.fClose});
+    const std::vector<std::vector<float>> values = {
+        {kNaN},  {kInf}, {-kInf}, {1e30f},   {-1e30f},    {0.0f},
+        {-3.0f}, {2.5f}, {5.0f},  {m_nText}, {Invalid()}, closes,
+    };
+    std::vector<int32_t> ids = LibraryIds();
+    ASSERT_GT(ids.size(), 100u);
+    StubHost host;
+    // Every value against a host that answers, on bars of three periods;
+    // then every misbehaving host against a few ordinary values.
+    auto checkAll = [&](const std::string& strHost, const std::vector<size_t>& which) {
+        for (int32_t nId : ids) {
+            int nArgs = FmlFindFunctionById(nId)->nArgs;
+            for (size_t v : which) {
+                std::string strWhat = std::string(FmlFindFunctionById(nId)->acName) + " " +
+                                      strHost + " value " + std::to_string(v);
+                // Every argument the value, then only the last one.
+                Check(nId, std::vector<std::vector<float>>(nArgs, values[v]), strWhat);
+                if (nArgs > 1) {
+                    std::vector<std::vector<float>> args(nArgs, values[8]);
+                    args.back() = values[v];
+                    Check(nId, args, strWhat + " last");
+                }
+            }
+        }
+    };
+    std::vector<size_t> every;
+    for (size_t v = 0; v < values.size(); ++v)
+        every.push_back(v);
+    ServeAll(host, m_bars, 0x41);
+    for (int nPeriod : {kFmlPeriodDay, kFmlPeriodWeek, kFmlPeriodMin5}) {
+        m_nPeriod = nPeriod;
+        checkAll("period " + std::to_string(nPeriod), every);
+    }
+    m_nPeriod = kFmlPeriodDay;
+    for (uint8_t nFill : {0x00, 0x41, 0xF8, 0xFF}) {
+        ServeAll(host, m_bars, nFill);
+        for (Behaviour behaviour :
+             {Behaviour::kAnswers, Behaviour::kAnswersZero, Behaviour::kAnswersAbove,
+              Behaviour::kCountsNegative, Behaviour::kCountsHuge}) {
+            Misbehave(host, behaviour);
+            checkAll("fill " + std::to_string(nFill) + " behaviour " +
+                         std::to_string(static_cast<int>(behaviour)),
+                     {8, 9, 11});
+        }
+    }
+}
+
+}  // namespace
+
+// Every routine of the function table, called directly on buffers of a
+// context's pool with hostile arguments.
+namespace {
+
+constexpr int kTraitBars = 40;
 constexpr int32_t kIdRand = 1181;
 const float kInf = std::numeric_limits<float>::infinity();
 
@@ -56,10 +244,10 @@ std::vector<ArgPattern> HostilePatterns() {
 // and the float-to-integer check watch), keep its arguments when it says
 // so, give the same values whatever its result held before when it says it
 // writes every value, and never write the trailer the interpreter writes.
-TEST(LibraryTest, RoutinesKeepTheirTraitsUnderHostileArguments) {
+TEST(LibraryRoutinesTest, EveryRoutineKeepsItsTraitsUnderHostileArguments) {
     FmlInstallLibrary();
     StubHost host;
-    std::vector<tag_BarRecord> bars = RandomWalk(kBars, 11, Gaps::kInside);
+    std::vector<tag_BarRecord> bars = RandomWalk(kTraitBars, 11, Gaps::kInside);
     bars[5].fHigh = kInf;
     bars[6].fLow = -kInf;
     bars[7].nMonth = 0;
@@ -77,14 +265,14 @@ TEST(LibraryTest, RoutinesKeepTheirTraitsUnderHostileArguments) {
         uint32_t nTraits = FmlGetImplTraits(pEntry);
         for (const ArgPattern& pattern : HostilePatterns()) {
             SCOPED_TRACE(std::string(pEntry->acName) + " with " + pattern.pszName);
-            context.Reset("600000", 1, 4, bars.data(), kBars, 0);
-            size_t nFloats = FmlSeriesFloats(kBars);
+            context.Reset("600000", 1, 4, bars.data(), kTraitBars, 0);
+            size_t nFloats = FmlSeriesFloats(kTraitBars);
             std::vector<float*> args;
             for (int k = 0; k < pEntry->nArgs; ++k) {
                 float* pf = context.TakeSeries();
-                for (int i = 0; i < kBars; ++i)
+                for (int i = 0; i < kTraitBars; ++i)
                     pf[i] = pattern.value(k, i);
-                pf[6 * kBars] = pattern.fTrailer;
+                pf[6 * kTraitBars] = pattern.fTrailer;
                 args.push_back(pf);
             }
             std::vector<std::vector<float>> before;
@@ -92,15 +280,15 @@ TEST(LibraryTest, RoutinesKeepTheirTraitsUnderHostileArguments) {
                 before.emplace_back(pf, pf + nFloats);
             float* pfMarked = context.TakeSeries();
             float* pfDirty = context.TakeSeries();
-            for (int i = 0; i < kBars; ++i)
+            for (int i = 0; i < kTraitBars; ++i)
                 pfDirty[i] = 1234.5f;
             pEntry->pfnImpl(&context, pfMarked, args.data());
             pEntry->pfnImpl(&context, pfDirty, args.data());
             // A drawing passed on whole (ATAN, COS, SIN) brings its trailer.
             for (float* pf : {pfMarked, pfDirty}) {
                 if (pattern.fTrailer > 0) break;
-                EXPECT_TRUE(SameBits(pf[6 * kBars], FmlInvalidValue()));
-                EXPECT_TRUE(SameBits(pf[6 * kBars + 1], FmlInvalidValue()));
+                EXPECT_TRUE(SameBits(pf[6 * kTraitBars], FmlInvalidValue()));
+                EXPECT_TRUE(SameBits(pf[6 * kTraitBars + 1], FmlInvalidValue()));
             }
             if ((nTraits & kFmlImplKeepsArgs) != 0) {
                 for (size_t k = 0; k < args.size(); ++k) {
@@ -109,268 +297,13 @@ TEST(LibraryTest, RoutinesKeepTheirTraitsUnderHostileArguments) {
                 }
             }
             if ((nTraits & kFmlImplWritesAllValues) != 0 && pEntry->nId != kIdRand) {
-                for (int i = 0; i < kBars; ++i)
+                for (int i = 0; i < kTraitBars; ++i)
                     ASSERT_TRUE(SameBits(pfMarked[i], pfDirty[i]))
                         << "bar " << i << " left unwritten";
             }
         }
     }
     EXPECT_GT(nRoutines, 180);
-}
-
-// ---- Built-in formulas against textbook references --------------------------
-
-// Undefined values of the references are NaN.
-using Series = std::vector<double>;
-const double kUndefined = std::numeric_limits<double>::quiet_NaN();
-
-Series Of(const std::vector<float>& x) {
-    return Series(x.begin(), x.end());
-}
-
-// The value n bars back; the first value before the series starts.
-Series RefBack(const Series& x, int n) {
-    Series y(x.size());
-    for (size_t i = 0; i < x.size(); ++i)
-        y[i] = x[i >= static_cast<size_t>(n) ? i - n : 0];
-    return y;
-}
-
-// The average of the last n values, defined once n defined values stand.
-Series Average(const Series& x, int n) {
-    Series y(x.size(), kUndefined);
-    for (size_t i = 0; i < x.size(); ++i) {
-        if (i + 1 < static_cast<size_t>(n)) continue;
-        double fSum = 0;
-        for (int k = 0; k < n; ++k)
-            fSum += x[i - k];
-        y[i] = fSum / n;
-    }
-    return y;
-}
-
-// The sum of the last n values (fewer at the start).
-Series Total(const Series& x, int n) {
-    Series y(x.size());
-    for (size_t i = 0; i < x.size(); ++i) {
-        double fSum = 0;
-        for (size_t k = 0; k < static_cast<size_t>(n) && k <= i; ++k)
-            fSum += x[i - k];
-        y[i] = fSum;
-    }
-    return y;
-}
-
-// Weighted smoothing from the first defined value: (m x + (n - m) y') / n.
-Series Smooth(const Series& x, int n, int m) {
-    Series y(x.size(), kUndefined);
-    bool bStarted = false;
-    for (size_t i = 0; i < x.size(); ++i) {
-        if (!bStarted && std::isnan(x[i])) continue;
-        y[i] = bStarted ? (m * x[i] + (n - m) * y[i - 1]) / n : x[i];
-        bStarted = true;
-    }
-    return y;
-}
-
-Series Exponential(const Series& x, int n) {
-    return Smooth(x, n + 1, 2);
-}
-
-Series Extreme(const Series& x, int n, bool bHigh) {
-    Series y(x.size());
-    for (size_t i = 0; i < x.size(); ++i) {
-        double f = x[i];
-        for (size_t k = 1; k < static_cast<size_t>(n) && k <= i; ++k)
-            f = bHigh ? std::max(f, x[i - k]) : std::min(f, x[i - k]);
-        y[i] = f;
-    }
-    return y;
-}
-
-template <typename Fn>
-Series Map(size_t n, Fn fn) {
-    Series y(n);
-    for (size_t i = 0; i < n; ++i)
-        y[i] = fn(i);
-    return y;
-}
-
-class BuiltinIndicatorTest : public ::testing::Test {
-protected:
-    BuiltinIndicatorTest() {
-        m_bars = RandomWalk(400, 17);
-        m_c = Of(Closes(m_bars));
-        m_h = Of(Highs(m_bars));
-        m_l = Of(Lows(m_bars));
-        for (const tag_BarRecord& bar : m_bars)
-            m_v.push_back(bar.fVolume / 100.0f);  // VOL in hands of 100 shares
-    }
-
-    // The lines of a built-in formula at its default parameters.
-    CalcRun Run(const char* pszCode) {
-        tag_INDEXINFO* pRecord = m_engine.FindFormula(0, pszCode);
-        EXPECT_NE(pRecord, nullptr);
-        if (pRecord == nullptr) return {};
-        for (int k = 0; k < pRecord->nParaNum; ++k) {
-            for (int p = 0; p < kFmlPeriodKinds; ++p)
-                pRecord->aPara[k].afValue[p] = pRecord->aPara[k].nDefault;
-        }
-        CalcRun run = RunThrough(m_engine, pRecord->nIndexNo, m_bars, pRecord->nLineNum);
-        EXPECT_EQ(run.nResult, 0);
-        return run;
-    }
-
-    // Line j against the reference wherever the reference is defined
-    // (within fAbsolute plus fRelative of its magnitude).
-    static void Expect(const CalcRun& run, size_t j, const Series& want, double fAbsolute,
-                       double fRelative = 1e-5) {
-        SCOPED_TRACE(j);
-        std::vector<float> got = run.Values(j);
-        ASSERT_EQ(got.size(), want.size());
-        size_t nCompared = 0;
-        for (size_t i = 0; i < got.size(); ++i) {
-            if (std::isnan(want[i])) continue;
-            ASSERT_TRUE(FmlIsValid(got[i])) << "bar " << i;
-            ASSERT_NEAR(got[i], want[i], fAbsolute + fRelative * std::fabs(want[i])) << "bar " << i;
-            ++nCompared;
-        }
-        EXPECT_GT(nCompared, got.size() / 2);
-    }
-
-    CMainCalcInterface m_engine;
-    StubHost m_host;
-    std::vector<tag_BarRecord> m_bars;
-    Series m_c, m_h, m_l, m_v;
-};
-
-TEST_F(BuiltinIndicatorTest, OscillatorsMatchTheirDefinitions) {
-    size_t n = m_c.size();
-    // KDJ(9,3,3): the raw stochastic smoothed twice.
-    Series hh = Extreme(m_h, 9, true), ll = Extreme(m_l, 9, false);
-    Series rsv = Map(n, [&](size_t i) { return (m_c[i] - ll[i]) / (hh[i] - ll[i]) * 100; });
-    Series k = Smooth(rsv, 3, 1), d = Smooth(k, 3, 1);
-    CalcRun run = Run("KDJ");
-    Expect(run, 0, k, 1e-3);
-    Expect(run, 1, d, 1e-3);
-    Expect(run, 2, Map(n, [&](size_t i) { return 3 * k[i] - 2 * d[i]; }), 3e-3);
-    // WR(10,6).
-    run = Run("WR");
-    for (int j = 0; j < 2; ++j) {
-        int w = j == 0 ? 10 : 6;
-        Series h = Extreme(m_h, w, true), l = Extreme(m_l, w, false);
-        Expect(run, j, Map(n, [&](size_t i) { return 100 * (h[i] - m_c[i]) / (h[i] - l[i]); }),
-               1e-3);
-    }
-    // RSI(6,12,24): Wilder's smoothing of the rises over that of the moves;
-    // the first bar, without a move, gives nothing.
-    Series prev = RefBack(m_c, 1);
-    Series up = Map(n, [&](size_t i) { return std::max(m_c[i] - prev[i], 0.0); });
-    Series move = Map(n, [&](size_t i) { return std::fabs(m_c[i] - prev[i]); });
-    run = Run("RSI");
-    const int anRsi[] = {6, 12, 24};
-    for (int j = 0; j < 3; ++j) {
-        Series a = Smooth(up, anRsi[j], 1), b = Smooth(move, anRsi[j], 1);
-        Expect(run, j, Map(n, [&](size_t i) { return i == 0 ? kUndefined : a[i] / b[i] * 100; }),
-               1e-3);
-    }
-    // PSY(12,6): the share of rising bars.
-    Series rising = Map(n, [&](size_t i) { return m_c[i] - 0.00001 > prev[i] ? 1.0 : 0.0; });
-    Series count = Total(rising, 12);
-    Series psy = Map(n, [&](size_t i) { return count[i] / 12 * 100; });
-    run = Run("PSY");
-    Expect(run, 0, psy, 1e-4);
-    Expect(run, 1, Average(psy, 6), 1e-4);
-}
-
-TEST_F(BuiltinIndicatorTest, TrendIndicatorsMatchTheirDefinitions) {
-    size_t n = m_c.size();
-    Series prev = RefBack(m_c, 1);
-    // ATR(14): the true range and its average.
-    Series tr = Map(n, [&](size_t i) {
-        return std::max(
-            {m_h[i] - m_l[i], std::fabs(prev[i] - m_h[i]), std::fabs(prev[i] - m_l[i])});
-    });
-    CalcRun run = Run("ATR");
-    Expect(run, 0, tr, 1e-6);
-    Expect(run, 1, Average(tr, 14), 1e-5);
-    // DMI(14,6): directional movement over the true range.
-    Series highPrev = RefBack(m_h, 1), lowPrev = RefBack(m_l, 1);
-    Series hd = Map(n, [&](size_t i) { return m_h[i] - highPrev[i]; });
-    Series ld = Map(n, [&](size_t i) { return lowPrev[i] - m_l[i]; });
-    Series mtr = Total(tr, 14);
-    // The language compares with a tolerance: on the cent grid, "greater"
-    // means by a cent (float differences of equal moves differ a little).
-    auto greater = [](double a, double b) { return a - b > 0.005; };
-    Series dmp = Total(
-        Map(n, [&](size_t i) { return greater(hd[i], 0) && greater(hd[i], ld[i]) ? hd[i] : 0; }),
-        14);
-    Series dmm = Total(
-        Map(n, [&](size_t i) { return greater(ld[i], 0) && greater(ld[i], hd[i]) ? ld[i] : 0; }),
-        14);
-    Series pdi = Map(n, [&](size_t i) { return dmp[i] * 100 / mtr[i]; });
-    Series mdi = Map(n, [&](size_t i) { return dmm[i] * 100 / mtr[i]; });
-    Series dx = Map(n, [&](size_t i) {
-        return i == 0 ? kUndefined : std::fabs(mdi[i] - pdi[i]) / (mdi[i] + pdi[i]) * 100;
-    });
-    // DX starts at bar 1, its average six bars later.
-    Series dxAverage = Average(Series(dx.begin() + 1, dx.end()), 6);
-    Series adx(n, kUndefined);
-    for (size_t i = 6; i < n; ++i)
-        adx[i] = dxAverage[i - 1];
-    run = Run("DMI");
-    Expect(run, 0, pdi, 1e-3);
-    Expect(run, 1, mdi, 1e-3);
-    Expect(run, 2, adx, 2e-3);
-    Expect(run, 3,
-           Map(n, [&](size_t i) { return i < 12 ? kUndefined : (adx[i] + adx[i - 6]) / 2; }), 2e-3);
-    // DMA(10,50,10), MTM(12,6), ROC(12,6), BIAS(6,12,24).
-    Series fast = Average(m_c, 10), slow = Average(m_c, 50);
-    Series dif = Map(n, [&](size_t i) { return fast[i] - slow[i]; });
-    Series difAverage = Average(Series(dif.begin() + 49, dif.end()), 10);  // DIF from bar 49
-    run = Run("DMA");
-    Expect(run, 0, dif, 1e-3);
-    Expect(run, 1, Map(n, [&](size_t i) { return i < 49 ? kUndefined : difAverage[i - 49]; }),
-           1e-3);
-    Series back12 = RefBack(m_c, 12);
-    Series mtm = Map(n, [&](size_t i) { return m_c[i] - back12[i]; });
-    run = Run("MTM");
-    Expect(run, 0, mtm, 1e-4);
-    Expect(run, 1, Average(mtm, 6), 1e-4);
-    Series roc = Map(n, [&](size_t i) { return 100 * (m_c[i] - back12[i]) / back12[i]; });
-    run = Run("ROC");
-    Expect(run, 0, roc, 1e-3);
-    Expect(run, 1, Average(roc, 6), 1e-3);
-    run = Run("BIAS");
-    const int anBias[] = {6, 12, 24};
-    for (int j = 0; j < 3; ++j) {
-        Series ma = Average(m_c, anBias[j]);
-        Expect(run, j, Map(n, [&](size_t i) { return (m_c[i] - ma[i]) / ma[i] * 100; }), 1e-3);
-    }
-}
-
-TEST_F(BuiltinIndicatorTest, VolumeAndTripleSmoothingMatchTheirDefinitions) {
-    size_t n = m_c.size();
-    Series prev = RefBack(m_c, 1);
-    // OBV(30): volumes added on rising bars, taken off on falling ones.
-    Series obv(n);
-    double fTotal = 0;
-    double fScale = 0;  // what the single-precision running total can drift by
-    for (size_t i = 0; i < n; ++i) {
-        if (std::fabs(m_c[i] - prev[i]) >= 0.00001) fTotal += m_c[i] > prev[i] ? m_v[i] : -m_v[i];
-        obv[i] = fTotal;
-        fScale += m_v[i];
-    }
-    CalcRun run = Run("OBV");
-    Expect(run, 0, obv, 1e-5 * fScale);
-    Expect(run, 1, Average(obv, 30), 1e-5 * fScale);
-    // TRIX(12,9): the rate of change of a triple exponential average.
-    Series mtr = Exponential(Exponential(Exponential(m_c, 12), 12), 12);
-    Series mtrPrev = RefBack(mtr, 1);
-    Series trix = Map(n, [&](size_t i) { return (mtr[i] - mtrPrev[i]) / mtrPrev[i] * 100; });
-    run = Run("TRIX");
-    Expect(run, 0, trix, 1e-3);
-    Expect(run, 1, Average(trix, 9), 1e-3);
 }
 
 }  // namespace

@@ -60,6 +60,30 @@ TEST_F(TextPoolTest, GrowsBeyondItsFirstArea) {
     EXPECT_STREQ(m_pool.ReadText(nPerArea + 1).c_str(), std::to_string(nPerArea).c_str());
 }
 
+TEST_F(TextPoolTest, ManyTextsKeepTheirNumbersWhileTheTableGrows) {
+    const int kTexts = 40000;
+    for (int i = 0; i < kTexts; ++i)
+        ASSERT_EQ(m_pool.Intern(("t" + std::to_string(i)).c_str()), i + 1);
+    for (int i = 0; i < kTexts; i += 7) {
+        std::string strText = "t" + std::to_string(i);
+        ASSERT_EQ(m_pool.Lookup(strText.c_str()), i + 1);
+        ASSERT_EQ(m_pool.Intern(strText.c_str()), i + 1);
+        ASSERT_STREQ(m_pool.ReadText(i + 1).c_str(), strText.c_str());
+    }
+    EXPECT_EQ(m_pool.GetCount(), kTexts);
+    // Texts that differ only after a zero byte, or by a prefix, are apart.
+    EXPECT_EQ(m_pool.Intern("t1\0x", 4), 2);
+    EXPECT_EQ(m_pool.Lookup("t"), 0);
+}
+
+TEST_F(TextPoolTest, AppendedSlotsAreNotFoundByTheirText) {
+    char acText[kFmlPoolTextBytes] = "raw";
+    EXPECT_EQ(m_pool.Append(acText), 0);
+    EXPECT_EQ(m_pool.Lookup("raw"), 0);
+    EXPECT_EQ(m_pool.Intern("raw"), 2);  // a slot of its own
+    EXPECT_EQ(m_pool.Intern("raw"), 2);
+}
+
 TEST_F(TextPoolTest, DestroyForgetsEveryText) {
     EXPECT_EQ(m_pool.Intern("kept?"), 1);
     m_pool.Destroy();

@@ -59,7 +59,12 @@ CSize CPangoTextMeasurer::MeasureLine(const std::string& strUtf8, const CFontDes
 
 CFontMetrics CPangoTextMeasurer::Metrics(const CFontDesc& font) {
     TK_CHECK_MAIN_THREAD();
-    PangoFontMetrics* pMetrics = pango_context_get_metrics(m_pContext, PangoFontFor(font), nullptr);
+    // Asking Pango loads the fonts of the language's sample text: far more
+    // than a measurement, and every text drawn in a cell asks.
+    const PangoFontDescription* pFont = PangoFontFor(font);
+    auto it = m_metrics.find(pFont);
+    if (it != m_metrics.end()) return it->second;
+    PangoFontMetrics* pMetrics = pango_context_get_metrics(m_pContext, pFont, nullptr);
     CFontMetrics m;
     m.ascent = double(pango_font_metrics_get_ascent(pMetrics)) / PANGO_SCALE;
     m.descent = double(pango_font_metrics_get_descent(pMetrics)) / PANGO_SCALE;
@@ -70,6 +75,7 @@ CFontMetrics CPangoTextMeasurer::Metrics(const CFontDesc& font) {
     pango_font_metrics_unref(pMetrics);
     m.leading = std::max(0.0, fHeight - m.ascent - m.descent);
     m.lineHeight = m.ascent + m.descent + m.leading;
+    m_metrics.emplace(pFont, m);
     return m;
 }
 

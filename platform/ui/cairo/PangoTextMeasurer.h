@@ -46,6 +46,8 @@ private:
     PangoLayout* m_pLayout;    // owned; reused for every measurement
     std::unordered_map<CKey, CSize, CKeyHash> m_current;
     std::unordered_map<CKey, CSize, CKeyHash> m_previous;
+    // By font description (cached for the process, so never freed under us).
+    std::unordered_map<const PangoFontDescription*, CFontMetrics> m_metrics;
 };
 
 }  // namespace tk

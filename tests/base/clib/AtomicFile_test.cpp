@@ -115,6 +115,19 @@ TEST_F(AtomicFileTest, OwnLinksAreFollowedToTheFileTheyName) {
     EXPECT_EQ(ScratchDir::Read(m_dir / "later"), "made");
 }
 
+TEST_F(AtomicFileTest, ReplacingLinksLeavesWhatTheyNameAlone) {
+    ASSERT_TRUE(ScratchDir::Write(m_dir / "real", "old"));
+    ASSERT_EQ(symlink("real", (m_dir / "key").c_str()), 0);
+    CAtomicFile file;
+    ASSERT_TRUE(file.Create((m_dir / "key").c_str(), 0600, CAtomicFile::kReplaceLinks));
+    ASSERT_TRUE(file.Write("new", 3));
+    ASSERT_TRUE(file.Commit());
+    EXPECT_EQ(ScratchDir::Read(m_dir / "real"), "old");
+    EXPECT_FALSE(std::filesystem::is_symlink(m_dir / "key"));
+    EXPECT_EQ(ScratchDir::Read(m_dir / "key"), "new");
+    EXPECT_EQ(Mode(m_dir / "key"), 0600u);
+}
+
 TEST_F(AtomicFileTest, AbandonLeavesTheTargetAlone) {
     std::string path = m_dir / "f";
     ASSERT_TRUE(ScratchDir::Write(path, "old"));

@@ -15,9 +15,9 @@ TEST(SafeSprintf, BoundsAndResults) {
         const char* pszStored;
     };
     const Case cases[] = {
-        {1, "abc", 3, ""},       // only the terminator is stored; full length reported
-        {4, "abc", 3, "abc"},    // exactly size-1 characters
-        {3, "abcdef", 6, "ab"},  // cut: the full length is reported
+        {1, "abc", 3, ""},          // only the terminator is stored; full length reported
+        {4, "abc", 3, "abc"},       // exactly size-1 characters
+        {3, "abcdef", 6, "ab"},     // cut: the full length is reported
         {6, "abcdef", 5, "abcde"},  // a count equal to the size gives size-1
         {7, "abcdef", 6, "abcdef"},
     };

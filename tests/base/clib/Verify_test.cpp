@@ -10,7 +10,7 @@
 namespace {
 
 int CheckedDivide(int a, int b) {
-    CLIB_VERIFY(b!=0);
+    CLIB_VERIFY(b != 0);
     if (b == 0) return -1;
     return a / b;
 }
@@ -23,7 +23,7 @@ TEST(Verify, FailedCheckReturnsAndCallerGoesOn) {
 
     char szExpected[128];
     std::snprintf(szExpected, sizeof(szExpected),
-                  "THREADID[%04X]CLIBVERIFY: \tFILE: LINE:0 EXCEPTION: b!=0\n",
+                  "THREADID[%04X]CLIBVERIFY: \tFILE: LINE:0 EXCEPTION: b != 0\n",
                   static_cast<unsigned>(GetCurrentThreadId()));
     EXPECT_EQ(capture.All()[0], szExpected);
 }

@@ -9,51 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ReleasedBlocks.h"
 #include "tests/support/VerifyCapture.h"
 
-// The sanitizer runtimes call a release hook with each block before they take
-// it back, while it still holds its bytes. Without a sanitizer it is missing.
-extern "C" __attribute__((weak)) int __sanitizer_install_malloc_and_free_hooks(
-    void (*pfnMalloc)(const volatile void*, size_t), void (*pfnFree)(const volatile void*));
-
 namespace {
-
-// Watches one block of the process: when it is released, records whether it
-// still held a byte other than zero.
-class ReleasedBlockWatch {
-public:
-    enum { kNotReleased = -1, kReleasedWithBytes = 0, kReleasedWiped = 1 };
-
-    static bool Available() {
-        static const bool s_bInstalled =
-            __sanitizer_install_malloc_and_free_hooks != nullptr &&
-            __sanitizer_install_malloc_and_free_hooks(&ReleasedBlockWatch::OnMalloc,
-                                                      &ReleasedBlockWatch::OnFree) != 0;
-        return s_bInstalled;
-    }
-    static void Watch(const void* p, size_t nBytes) {
-        s_nResult = kNotReleased;
-        s_nBytes = nBytes;
-        s_pBlock = p;
-    }
-    static int Result() { return s_nResult; }
-
-private:
-    static void OnMalloc(const volatile void*, size_t) {}
-    static void OnFree(const volatile void* p) {
-        if (p == nullptr || p != s_pBlock.load()) return;
-        const volatile unsigned char* pBytes = static_cast<const volatile unsigned char*>(p);
-        bool bWiped = true;
-        for (size_t i = 0; i < s_nBytes.load(); ++i)
-            bWiped = bWiped && pBytes[i] == 0;
-        s_nResult = bWiped ? kReleasedWiped : kReleasedWithBytes;
-        s_pBlock = nullptr;
-    }
-
-    static inline std::atomic<const volatile void*> s_pBlock{nullptr};
-    static inline std::atomic<size_t> s_nBytes{0};
-    static inline std::atomic<int> s_nResult{kNotReleased};
-};
 
 // Sees the block and its slots past the size: what they hold is the
 // behaviour under test (wiping).

@@ -1,20 +1,16 @@
 // The resource manager's daemon and buffer pools with real threads.
 #include "base/rsm/SysRSManager.h"
 
-#include <stdlib.h>
-
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <thread>
 #include <vector>
 
 #include "base/clib/LogFile.h"
+#include "tests/support/ScratchDir.h"
 
 namespace {
 
@@ -91,9 +87,9 @@ public:
 };
 
 TEST(RSManagerDaemon, ADaemonThatDoesNotStopIsAbandonedAndLogged) {
-    char szDir[] = "/tmp/qim-daemon-XXXXXX";
-    ASSERT_NE(mkdtemp(szDir), nullptr);
-    std::string logPath = std::string(szDir) + "/daemon.log";
+    ScratchDir dir;
+    ASSERT_FALSE(dir.Path().empty());
+    std::string logPath = dir / "daemon.log";
     clibLogFile((std::string("open:") + logPath).c_str());
 
     StuckManager rsm;
@@ -105,17 +101,13 @@ TEST(RSManagerDaemon, ADaemonThatDoesNotStopIsAbandonedAndLogged) {
     EXPECT_FALSE(rsm.GetDaemon()->IsRunning());
     EXPECT_EQ(rsm.GetZombieCount(), 1);
 
-    std::ifstream in(logPath, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
     // 关闭定时器线程时目标线程无响应。
-    EXPECT_EQ(ss.str(),
+    EXPECT_EQ(ScratchDir::Read(logPath),
               "\xb9\xd8\xb1\xd5\xb6\xa8\xca\xb1\xc6\xf7\xcf\xdf\xb3\xcc\xca\xb1\xc4\xbf\xb1\xea"
               "\xcf\xdf\xb3\xcc\xce\xde\xcf\xec\xd3\xa6\xa1\xa3");
 
     rsm.m_bRelease = true;
     EXPECT_TRUE(clibJoinThread(hDaemon, nullptr));
-    std::filesystem::remove_all(szDir);
 }
 
 TEST(RSManagerPools, BuffersFromManyThreadsStayApartAndAllComeBack) {

@@ -1,6 +1,5 @@
 #include "base/rsm/HeapList.h"
 
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ScratchDir.h"
 #include "tests/support/VerifyCapture.h"
 
 namespace {
@@ -179,9 +179,9 @@ TEST(HeapList, NameFlagsAndRefusedSizes) {
 }
 
 TEST(HeapList, DumpWritesEveryChunkPrivately) {
-    char szDir[] = "/tmp/qim-heaplist-XXXXXX";
-    ASSERT_NE(mkdtemp(szDir), nullptr);
-    std::string path = std::string(szDir) + "/pool-r-small";
+    ScratchDir dir;
+    ASSERT_FALSE(dir.Path().empty());
+    std::string path = dir / "pool-r-small";
     ListPtr list = MakeList(3, 4, 256, 0, TRUE);
     BYTE* p = static_cast<BYTE*>(list->Alloc());
     std::memset(p, 0xAB, 256);
@@ -191,14 +191,13 @@ TEST(HeapList, DumpWritesEveryChunkPrivately) {
     EXPECT_EQ(st.st_size, 3072);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
-    list->DumpToFile((std::string(szDir) + "/missing/dump").c_str());  // nothing happens
+    list->DumpToFile((dir / "missing/dump").c_str());  // nothing happens
     size_t nFiles = 0;
-    for (auto& entry : std::filesystem::directory_iterator(szDir)) {
+    for (auto& entry : std::filesystem::directory_iterator(dir.Path())) {
         (void)entry;
         ++nFiles;
     }
     EXPECT_EQ(nFiles, 1u);  // no temporary file left behind
-    std::filesystem::remove_all(szDir);
 }
 
 }  // namespace

@@ -13,32 +13,9 @@
 #include <vector>
 
 #include "base/sys/SysApi.h"
+#include "tests/support/ScratchDir.h"
 
 namespace {
-
-void WriteFile(const std::string& path, const std::string& data) {
-    FILE* fp = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(fp, nullptr) << path;
-    ASSERT_EQ(std::fwrite(data.data(), 1, data.size(), fp), data.size());
-    std::fclose(fp);
-}
-
-std::string ReadFile(const std::string& path) {
-    std::string data;
-    FILE* fp = std::fopen(path.c_str(), "rb");
-    if (fp == nullptr) return data;
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof(buf), fp)) > 0)
-        data.append(buf, n);
-    std::fclose(fp);
-    return data;
-}
-
-bool Exists(const std::string& path) {
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0;
-}
 
 // A scratch folder:
 //   a.txt (1234 bytes), b.TXT, noext, sub/ (folder), sub/inner.txt,
@@ -46,26 +23,20 @@ bool Exists(const std::string& path) {
 class FolderTest : public testing::Test {
 protected:
     void SetUp() override {
-        char szTemplate[] = "/tmp/qim-sysfind-XXXXXX";
-        ASSERT_NE(mkdtemp(szTemplate), nullptr);
-        m_root = std::string(szTemplate) + "/";
-        char szOutside[] = "/tmp/qim-sysfind-out-XXXXXX";
-        ASSERT_NE(mkdtemp(szOutside), nullptr);
-        m_outside = szOutside;
-        WriteFile(m_outside + "/secret.txt", "outside");
+        ASSERT_FALSE(m_rootDir.Path().empty());
+        ASSERT_FALSE(m_outsideDir.Path().empty());
+        m_root = m_rootDir.Path();
+        m_outside = m_outsideDir.Path();
+        m_outside.pop_back();
+        ASSERT_TRUE(ScratchDir::Write(m_outside + "/secret.txt", "outside"));
 
-        WriteFile(m_root + "a.txt", std::string(1234, 'a'));
-        WriteFile(m_root + "b.TXT", "b");
-        WriteFile(m_root + "noext", "n");
+        ASSERT_TRUE(ScratchDir::Write(m_root + "a.txt", std::string(1234, 'a')));
+        ASSERT_TRUE(ScratchDir::Write(m_root + "b.TXT", "b"));
+        ASSERT_TRUE(ScratchDir::Write(m_root + "noext", "n"));
         ASSERT_EQ(mkdir((m_root + "sub").c_str(), 0755), 0);
-        WriteFile(m_root + "sub/inner.txt", "i");
+        ASSERT_TRUE(ScratchDir::Write(m_root + "sub/inner.txt", "i"));
         ASSERT_EQ(symlink(m_outside.c_str(), (m_root + "link").c_str()), 0);
         ASSERT_EQ(mkfifo((m_root + "pipe").c_str(), 0644), 0);
-    }
-
-    void TearDown() override {
-        std::string cmd = "rm -rf '" + m_root + "' '" + m_outside + "'";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
     }
 
     // Names found by a low-level scan, sorted; empty when the scan fails.
@@ -83,8 +54,10 @@ protected:
         return names;
     }
 
-    std::string m_root;  // ends in "/"
-    std::string m_outside;
+    ScratchDir m_rootDir;
+    ScratchDir m_outsideDir;
+    std::string m_root;     // ends in "/"
+    std::string m_outside;  // without the final "/"
 };
 
 typedef std::vector<std::string> Names;
@@ -236,7 +209,7 @@ TEST_F(FolderTest, FileAttributes) {
     EXPECT_EQ(clibSetFileAttributes((m_root + "a.txt").c_str(), 1), 0u);
 
     // An existing name without "/" is not found.
-    WriteFile("qim-attr-probe.txt", "p");
+    ASSERT_TRUE(ScratchDir::Write("qim-attr-probe.txt", "p"));
     EXPECT_EQ(GetFileAttributes("qim-attr-probe.txt"), 0u);
     EXPECT_NE(GetFileAttributes("./qim-attr-probe.txt"), 0u);
     unlink("qim-attr-probe.txt");
@@ -294,7 +267,7 @@ TEST_F(FolderTest, CreateRemoveAndDelete) {
 
     EXPECT_FALSE(DeleteFile((m_root + "sub").c_str()));  // a folder is no file
     EXPECT_TRUE(DeleteFile((m_root + "noext").c_str()));
-    EXPECT_FALSE(Exists(m_root + "noext"));
+    EXPECT_FALSE(ScratchDir::Exists(m_root + "noext"));
     EXPECT_FALSE(DeleteFile((m_root + "noext").c_str()));
     EXPECT_FALSE(DeleteFile(nullptr));
 }
@@ -308,43 +281,44 @@ TEST_F(FolderTest, CopyFileOf30MB) {
     }
     const std::string src = m_root + "big.bin";
     const std::string dst = m_root + "big-copy.bin";
-    WriteFile(src, data);
+    ASSERT_TRUE(ScratchDir::Write(src, data));
     EXPECT_TRUE(CopyFile(src.c_str(), dst.c_str(), TRUE));
-    EXPECT_TRUE(ReadFile(dst) == data);
+    EXPECT_TRUE(ScratchDir::Read(dst) == data);
 
     // With bFailIfExists the existing target is left untouched.
-    WriteFile(dst, "keep");
+    ASSERT_TRUE(ScratchDir::Write(dst, "keep"));
     EXPECT_FALSE(CopyFile(src.c_str(), dst.c_str(), TRUE));
-    EXPECT_EQ(ReadFile(dst), "keep");
+    EXPECT_EQ(ScratchDir::Read(dst), "keep");
 }
 
 TEST_F(FolderTest, CopyFileCases) {
     const std::string src = m_root + "a.txt";
     const std::string dst = m_root + "copy.txt";
 
-    WriteFile(dst, std::string(5000, 'z'));  // a longer target is replaced whole
+    ASSERT_TRUE(
+        ScratchDir::Write(dst, std::string(5000, 'z')));  // a longer target is replaced whole
     EXPECT_TRUE(CopyFile(src.c_str(), dst.c_str(), FALSE));
-    EXPECT_EQ(ReadFile(dst), std::string(1234, 'a'));
+    EXPECT_EQ(ScratchDir::Read(dst), std::string(1234, 'a'));
 
     EXPECT_FALSE(CopyFile((m_root + "missing").c_str(), (m_root + "new").c_str(), FALSE));
-    EXPECT_FALSE(Exists(m_root + "new"));
+    EXPECT_FALSE(ScratchDir::Exists(m_root + "new"));
     EXPECT_FALSE(CopyFile(src.c_str(), (m_root + "no/such/target").c_str(), FALSE));
 
     // Copying a file onto itself must not empty it.
     EXPECT_FALSE(CopyFile(src.c_str(), src.c_str(), FALSE));
-    EXPECT_EQ(ReadFile(src), std::string(1234, 'a'));
+    EXPECT_EQ(ScratchDir::Read(src), std::string(1234, 'a'));
     EXPECT_FALSE(CopyFile(src.c_str(), (m_root + "./a.txt").c_str(), FALSE));
-    EXPECT_EQ(ReadFile(src).size(), 1234u);
+    EXPECT_EQ(ScratchDir::Read(src).size(), 1234u);
 
     // A folder is no source, and an existing target stays as it was.
-    WriteFile(dst, "keep");
+    ASSERT_TRUE(ScratchDir::Write(dst, "keep"));
     EXPECT_FALSE(CopyFile((m_root + "sub").c_str(), dst.c_str(), FALSE));
-    EXPECT_EQ(ReadFile(dst), "keep");
+    EXPECT_EQ(ScratchDir::Read(dst), "keep");
 
     // An empty source gives an empty target.
-    WriteFile(m_root + "empty", "");
+    ASSERT_TRUE(ScratchDir::Write(m_root + "empty", ""));
     EXPECT_TRUE(CopyFile((m_root + "empty").c_str(), dst.c_str(), FALSE));
-    EXPECT_EQ(ReadFile(dst), "");
+    EXPECT_EQ(ScratchDir::Read(dst), "");
 }
 
 TEST_F(FolderTest, FileLengthKeepsPosition) {

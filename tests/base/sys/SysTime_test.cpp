@@ -50,10 +50,18 @@ TEST_F(ZoneTest, LocalTimeMatchesCalendarAndConvertsBack) {
         UseZone(pszZone);
         SYSTEMTIME st;
         time_t nBefore, nAfter;
-        do {  // retry when the second turns during the call
-            nBefore = time(nullptr);
+        // Retry when the second turns during the call. time() reads a coarse
+        // clock that may lag the precise one by a tick, so the bounds are read
+        // from the precise clock, as the call reads it.
+        auto Now = [] {
+            struct timespec ts;
+            clock_gettime(CLOCK_REALTIME, &ts);
+            return ts.tv_sec;
+        };
+        do {
+            nBefore = Now();
             GetLocalTime(&st);
-            nAfter = time(nullptr);
+            nAfter = Now();
         } while (nBefore != nAfter);
         struct tm tmNow;
         localtime_r(&nBefore, &tmNow);

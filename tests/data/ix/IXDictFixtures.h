@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "data/ix/IXDict.h"
+#include "tests/support/ScratchDir.h"
 
 // Seconds since 1970 of a local time without daylight saving.
 inline LONG LocalSeconds(int nYear, int nMonth, int nDay, int nHour, int nMinute, int nSecond) {
@@ -91,19 +92,15 @@ private:
     std::vector<BYTE> m_Bytes;
 };
 
-// Writes a text file in the test's working folder; removed with the object.
+// Writes a text file in a scratch folder of its own; removed with the object.
 class TempFile {
 public:
-    TempFile(const char* pszName, const std::string& text) : m_Path(pszName) {
-        FILE* p = std::fopen(pszName, "wb");
-        if (p) {
-            std::fwrite(text.data(), 1, text.size(), p);
-            std::fclose(p);
-        }
+    TempFile(const char* pszName, const std::string& text) : m_Path(m_Dir / pszName) {
+        ScratchDir::Write(m_Path, text);
     }
-    ~TempFile() { std::remove(m_Path.c_str()); }
     const char* Path() const { return m_Path.c_str(); }
 
 private:
+    ScratchDir m_Dir;
     std::string m_Path;
 };

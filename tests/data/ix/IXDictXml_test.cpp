@@ -192,11 +192,7 @@ TEST(IXDictXml, ExportAndImportRoundTrip) {
 
     TempFile file("ixdictxml_roundtrip.xml", "");
     ASSERT_TRUE(source.ExportToXML(file.Path()));
-    FILE* pFile = std::fopen(file.Path(), "rb");
-    ASSERT_NE(pFile, nullptr);
-    std::string text(1 << 16, '\0');
-    text.resize(std::fread(text.data(), 1, text.size(), pFile));
-    std::fclose(pFile);
+    std::string text = ScratchDir::Read(file.Path());
     EXPECT_NE(text.find("<version>3.04</version>"), std::string::npos);
     EXPECT_NE(text.find("<type id=\"14\" name=\"QIM_DT_PASSWORD\"/>"), std::string::npos);
     EXPECT_NE(text.find("<align id=\"4\" name=\"QIM_DISP_VCENTER\"/>"), std::string::npos);

@@ -1,4 +1,4 @@
-#include "base/clib/MachineId.h"
+#include "crypto/symmetric/MachineIdFile.h"
 
 #include <gtest/gtest.h>
 
@@ -129,6 +129,21 @@ TEST(MachineId, ShortOrDamagedFilesAndRefusedArguments) {
         clibLoadOrCreateGuid(path.c_str(), FALSE, "", nullptr, nullptr, szOut, 8, nullptr));
     EXPECT_FALSE(clibLoadOrCreateGuid(path.c_str(), FALSE, "", nullptr, "k", nullptr, 8, nullptr));
     EXPECT_FALSE(clibLoadOrCreateGuid(path.c_str(), FALSE, "", nullptr, "k", szOut, 0, nullptr));
+    EXPECT_FALSE(clibLoadOrCreateGuidEx(nullptr, path.c_str(), FALSE, "", nullptr, "k", szOut,
+                                        sizeof(szOut), nullptr));
+}
+
+// A cipher that fails leaves the file as it was: nothing unreadable is written.
+TEST(MachineId, ACipherThatFailsWritesNothing) {
+    ScratchDir dir;
+    std::string path = dir / "mid.dat";
+    char szOut[64];
+    BOOL bCreated = FALSE;
+    auto pfnRefuse = [](const char*, BYTE*, int, BOOL) -> BOOL { return FALSE; };
+    EXPECT_FALSE(clibLoadOrCreateGuidEx(pfnRefuse, path.c_str(), FALSE, "", nullptr, "k", szOut,
+                                        sizeof(szOut), &bCreated));
+    EXPECT_TRUE(bCreated);
+    EXPECT_FALSE(ScratchDir::Exists(path));
 }
 
 TEST(MachineId, ABufferTooSmallFailsAndLeavesTheFile) {

@@ -1,0 +1,66 @@
+#include "net/transport/skep/SkepClient.h"
+
+#include "base/sys/Lock.h"
+#include "net/transport/skep/SkepCliModel.h"
+#include "net/transport/skep/SkepPeer.h"
+
+CSkepClient::CSkepClient(CSkepCliModel* pModel) : m_nRef(1), m_pPeer(nullptr) {
+    m_pCliModel = pModel;
+}
+
+CSkepClient::~CSkepClient() {
+    if (m_pPeer != nullptr) m_pPeer->Release(nullptr, 0);
+}
+
+void CSkepClient::Delete() {
+    delete this;
+}
+
+LONG CSkepClient::AddRef(const char*, int) {
+    return ++m_nRef;
+}
+
+LONG CSkepClient::Release(const char*, int) {
+    LONG nRef = --m_nRef;
+    if (nRef == 0) Delete();
+    return nRef;
+}
+
+void CSkepClient::DetachPeer() {
+    AttachPeer(nullptr, nullptr);
+}
+
+CSkepPeer* CSkepClient::GetPeer(LPCRITICAL_SECTION pLock) {
+    CAutoLock lock(pLock != nullptr ? pLock : m_pCliModel->GetLock());
+    if (m_pPeer != nullptr) m_pPeer->AddRef(nullptr, 0);
+    return m_pPeer;
+}
+
+void CSkepClient::AttachPeer(CSkepPeer* pPeer, LPCRITICAL_SECTION pLock) {
+    CAutoLock lock(pLock != nullptr ? pLock : m_pCliModel->GetLock());
+    // Everything involved lives through the call.
+    AddRef(nullptr, 0);
+    CSkepPeer* pOld = m_pPeer;
+    if (pOld != nullptr) pOld->AddRef(nullptr, 0);
+    if (pPeer != nullptr) pPeer->AddRef(nullptr, 0);
+
+    if (pOld != nullptr) {
+        pOld->SetClientLink(nullptr);
+        m_pPeer = nullptr;
+        pOld->Release(nullptr, 0);  // the client's reference
+    }
+    if (pPeer != nullptr) {
+        pPeer->AddRef(nullptr, 0);
+        m_pPeer = pPeer;
+        pPeer->SetClientLink(this);
+    }
+    int nChange = 0;
+    if (pPeer != nullptr && pOld == nullptr) nChange = 1;
+    if (pPeer == nullptr && pOld != nullptr) nChange = -1;
+    m_pCliModel->UpdateClientMap(this, nChange);
+
+    if (pPeer != nullptr) pPeer->Release(nullptr, 0);
+    if (pOld != nullptr) pOld->Release(nullptr, 0);
+    lock.Unlock();
+    Release(nullptr, 0);
+}

@@ -1,0 +1,169 @@
+#include "platform/ui/controls/WebView.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/ui/RunLoop.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/controls/ControlServices.h"
+
+namespace tk {
+
+namespace {
+
+constexpr const char* kNoEngine = "no web engine in this backend";
+
+std::vector<CWebView*>& LiveViews() {
+    static auto* s_p = new std::vector<CWebView*>();  // main thread only
+    return *s_p;
+}
+
+}  // namespace
+
+CWebView::CWebView(const CRect& frame) : CView(frame) {
+    if (IControlServices* p = ControlServices()) m_pHost = p->CreateWebViewHost(this);
+    LiveViews().push_back(this);
+}
+
+CWebView::~CWebView() {
+    *m_pAlive = false;
+    std::erase(LiveViews(), this);
+    m_pHost.reset();
+}
+
+void CWebView::FailWithoutEngine() {
+    m_bLoading = true;
+    std::weak_ptr<bool> alive = m_pAlive;
+    // Reported from the loop, as an engine would, never inside the call.
+    CRunLoop::Main().Post([this, alive] {
+        if (auto p = alive.lock(); p && *p) LoadFailed(kNoEngine);
+    });
+}
+
+void CWebView::LoadHtmlString(const std::string& strHtml, const std::string& strBaseUrl) {
+    m_strUrl = strBaseUrl.empty() ? "about:blank" : strBaseUrl;
+    if (!m_pHost) return FailWithoutEngine();
+    m_bLoading = true;
+    m_pHost->LoadHtml(strHtml, strBaseUrl);
+}
+
+void CWebView::LoadUrl(const std::string& strUrl) {
+    m_strUrl = strUrl;
+    if (!m_pHost) return FailWithoutEngine();
+    m_bLoading = true;
+    m_pHost->LoadUrl(strUrl);
+}
+
+void CWebView::Reload() {
+    if (m_pHost) m_pHost->Reload();
+}
+
+void CWebView::StopLoading() {
+    if (m_pHost) m_pHost->StopLoading();
+}
+
+void CWebView::EvaluateScript(const std::string& strScript,
+                              std::function<void(bool, const std::string&)> fnDone) {
+    if (!m_pHost) {
+        if (fnDone) fnDone(false, kNoEngine);
+        return;
+    }
+    std::weak_ptr<bool> alive = m_pAlive;
+    m_pHost->EvaluateScript(strScript,
+                            [alive, fnDone = std::move(fnDone)](bool bOk, const std::string& s) {
+                                auto p = alive.lock();
+                                if (fnDone && p && *p) fnDone(bOk, s);
+                            });
+}
+
+std::string CWebView::EvaluateScriptAndWait(const std::string& strScript, double fTimeout,
+                                            bool* pOk) {
+    auto pState = std::make_shared<std::pair<int, std::string>>(
+        0, std::string());  // 0 waiting, 1 ok, 2 failed
+    EvaluateScript(strScript, [pState](bool bOk, const std::string& s) {
+        pState->first = bOk ? 1 : 2;
+        pState->second = s;
+    });
+    CRunLoop& loop = CRunLoop::Main();
+    loop.RunUntil([&] { return pState->first != 0; }, loop.Now() + fTimeout);
+    if (pOk) *pOk = pState->first == 1;
+    return pState->first == 1 ? pState->second : std::string();
+}
+
+void CWebView::SetCustomUserAgent(const std::string& s) {
+    m_strAgent = s;
+    if (m_pHost) m_pHost->SetUserAgent(s);
+}
+
+std::string CWebView::UserAgent() const {
+    if (!m_strAgent.empty()) return m_strAgent;
+    return m_pHost ? m_pHost->UserAgent() : std::string();
+}
+
+void CWebView::SetBackgroundColor(const CColor& c) {
+    m_background = c;
+    SetNeedsDisplay();
+}
+
+void CWebView::UpdatePlacement() {
+    if (!m_pHost) return;
+    CWindow* pWindow = Window();
+    bool bShow = pWindow && pWindow->IsVisible() && !IsHiddenOrHasHiddenAncestor();
+    for (const CView* p = this; p && bShow; p = p->Superview())
+        if (p->AlphaValue() <= 0) bShow = false;
+    CRect r = pWindow ? ConvertRectToView(VisibleRect(), nullptr) : CRect();
+    if (r.IsEmpty()) bShow = false;
+    if (r == m_rPlaced && bShow == m_bShown) return;
+    m_rPlaced = r;
+    m_bShown = bShow;
+    m_pHost->Place(r, bShow);
+}
+
+void CWebView::UpdatePlacementsIn(CWindow* pWindow) {
+    for (CWebView* p : std::vector<CWebView*>(LiveViews()))
+        if (p->Window() == pWindow || (pWindow == nullptr && p->Window() == nullptr))
+            p->UpdatePlacement();
+}
+
+void CWebView::ViewDidMoveToWindow() {
+    UpdatePlacement();
+}
+
+void CWebView::DrawRect(IDrawContext& ctx, const CRect& rDirty) {
+    // Shown until the engine's view covers it, and where there is none.
+    ctx.SetFillColor(m_background);
+    ctx.FillRect(rDirty);
+}
+
+int CWebView::DecideNavigation(const std::string& strUrl, int nType, bool bMainFrame) {
+    return m_pPolicy ? m_pPolicy->DecidePolicyForNavigation(this, strUrl, nType, bMainFrame)
+                     : kWebPolicyUse;
+}
+
+int CWebView::DecideNewWindow(const std::string& strUrl, const std::string& strFrameName) {
+    return m_pPolicy ? m_pPolicy->DecidePolicyForNewWindow(this, strUrl, strFrameName)
+                     : kWebPolicyIgnore;
+}
+
+void CWebView::LoadStarted(const std::string& strUrl) {
+    m_bLoading = true;
+    if (!strUrl.empty()) m_strUrl = strUrl;
+    if (m_pFrameLoad) m_pFrameLoad->DidStartLoad(this);
+}
+
+void CWebView::LoadFinished() {
+    m_bLoading = false;
+    if (m_pFrameLoad) m_pFrameLoad->DidFinishLoad(this);
+}
+
+void CWebView::LoadFailed(const std::string& strError) {
+    m_bLoading = false;
+    if (m_pFrameLoad) m_pFrameLoad->DidFailLoad(this, strError);
+}
+
+void CWebView::TitleChanged(const std::string& strTitle) {
+    m_strTitle = strTitle;
+    if (m_pFrameLoad) m_pFrameLoad->DidReceiveTitle(this, strTitle);
+}
+
+}  // namespace tk

@@ -1,0 +1,50 @@
+// The GTK 4 backend. Open connects to the display and installs the backend
+// (windows, text measurement, the clipboard, file dialogs, web views) and
+// makes the toolkit's main run loop wait inside the GLib main context, so
+// that GTK's events and the toolkit's timers and posted tasks are served
+// by one loop. Main thread only.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/ui/Window.h"
+#include "platform/ui/cairo/PangoTextMeasurer.h"
+#include "platform/ui/controls/ControlServices.h"
+
+namespace tk {
+
+class CGtkBackend : public IBackend, public IControlServices {
+public:
+    // Connects to the display and installs the backend for the process;
+    // null with the reason in *pError when no display can be opened.
+    static CGtkBackend* Open(std::string* pError);
+    // The installed backend, or null.
+    static CGtkBackend* Instance();
+
+    // IBackend
+    std::unique_ptr<IWindowHost> CreateWindowHost(CWindow* pWindow) override;
+    ITextMeasurer& TextMeasurer() override { return m_measurer; }
+    CRect ScreenFrame() override;
+    CRect VisibleScreenFrame() override { return ScreenFrame(); }
+
+    // IControlServices
+    IClipboardHost* Clipboard() override { return m_pClipboard.get(); }
+    std::unique_ptr<IWebViewHost> CreateWebViewHost(CWebView* pView) override;
+    bool RunFilePanel(CSavePanel& panel, CWindow* pParent,
+                      std::vector<std::string>* pPaths) override;
+
+    CGtkBackend(const CGtkBackend&) = delete;
+    CGtkBackend& operator=(const CGtkBackend&) = delete;
+
+private:
+    CGtkBackend();
+    ~CGtkBackend() override;
+    class CWaiter;
+
+    CPangoTextMeasurer m_measurer;
+    std::unique_ptr<IClipboardHost> m_pClipboard;
+    std::unique_ptr<CWaiter> m_pWaiter;
+};
+
+}  // namespace tk

@@ -1,0 +1,241 @@
+// Web views as WebKitGTK widgets placed over their toolkit views.
+#include <gtk/gtk.h>
+#include <webkit/webkit.h>
+
+#include "platform/ui/RunLoop.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/controls/WebView.h"
+#include "platform/ui/gtk/GtkBackend.h"
+#include "platform/ui/gtk/GtkWindowHost.h"
+
+namespace tk {
+
+namespace {
+
+int NavigationType(WebKitNavigationType t) {
+    switch (t) {
+        case WEBKIT_NAVIGATION_TYPE_LINK_CLICKED:
+            return kWebNavigationLinkClicked;
+        case WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED:
+        case WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED:
+            return kWebNavigationFormSubmitted;
+        case WEBKIT_NAVIGATION_TYPE_BACK_FORWARD:
+            return kWebNavigationBackForward;
+        case WEBKIT_NAVIGATION_TYPE_RELOAD:
+            return kWebNavigationReload;
+        default:
+            return kWebNavigationOther;
+    }
+}
+
+class CGtkWebViewHost : public IWebViewHost {
+public:
+    explicit CGtkWebViewHost(CWebView* pView) : m_pView(pView) {
+        m_pWidget = GTK_WIDGET(g_object_ref_sink(webkit_web_view_new()));
+        WebKitSettings* s = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(m_pWidget));
+        // Pages open windows only through the new-window policy.
+        webkit_settings_set_javascript_can_open_windows_automatically(s, FALSE);
+        g_signal_connect(m_pWidget, "decide-policy", G_CALLBACK(DecidePolicy), this);
+        g_signal_connect(m_pWidget, "create", G_CALLBACK(Create), this);
+        g_signal_connect(m_pWidget, "load-changed", G_CALLBACK(LoadChanged), this);
+        g_signal_connect(m_pWidget, "load-failed", G_CALLBACK(LoadFailed), this);
+        g_signal_connect(m_pWidget, "notify::title", G_CALLBACK(TitleChanged), this);
+        g_signal_connect(m_pWidget, "context-menu", G_CALLBACK(ContextMenu), this);
+        // The page scrolls itself; the toolkit view hears of the wheel too,
+        // so that it can pass it on (to a scrolling container around it).
+        GtkEventController* pScroll = gtk_event_controller_scroll_new(GtkEventControllerScrollFlags(
+            GTK_EVENT_CONTROLLER_SCROLL_BOTH_AXES | GTK_EVENT_CONTROLLER_SCROLL_DISCRETE));
+        gtk_event_controller_set_propagation_phase(pScroll, GTK_PHASE_CAPTURE);
+        g_signal_connect(pScroll, "scroll", G_CALLBACK(Scroll), this);
+        gtk_widget_add_controller(m_pWidget, pScroll);
+        gtk_widget_set_visible(m_pWidget, FALSE);
+    }
+
+    ~CGtkWebViewHost() override {
+        g_signal_handlers_disconnect_by_data(m_pWidget, this);
+        webkit_web_view_stop_loading(WEBKIT_WEB_VIEW(m_pWidget));
+        if (GtkWidget* parent = gtk_widget_get_parent(m_pWidget))
+            gtk_overlay_remove_overlay(GTK_OVERLAY(parent), m_pWidget);
+        g_object_unref(m_pWidget);
+    }
+
+    void LoadHtml(const std::string& strHtml, const std::string& strBaseUrl) override {
+        webkit_web_view_load_html(WEBKIT_WEB_VIEW(m_pWidget), strHtml.c_str(),
+                                  strBaseUrl.empty() ? nullptr : strBaseUrl.c_str());
+    }
+    void LoadUrl(const std::string& strUrl) override {
+        webkit_web_view_load_uri(WEBKIT_WEB_VIEW(m_pWidget), strUrl.c_str());
+    }
+    void Reload() override { webkit_web_view_reload(WEBKIT_WEB_VIEW(m_pWidget)); }
+    void StopLoading() override { webkit_web_view_stop_loading(WEBKIT_WEB_VIEW(m_pWidget)); }
+
+    void EvaluateScript(const std::string& strScript,
+                        std::function<void(bool, const std::string&)> fnDone) override {
+        auto* pDone = new std::function<void(bool, const std::string&)>(std::move(fnDone));
+        webkit_web_view_evaluate_javascript(
+            WEBKIT_WEB_VIEW(m_pWidget), strScript.c_str(), gssize(strScript.size()), nullptr,
+            nullptr, nullptr,
+            [](GObject* o, GAsyncResult* r, gpointer p) {
+                std::unique_ptr<std::function<void(bool, const std::string&)>> fn(
+                    static_cast<std::function<void(bool, const std::string&)>*>(p));
+                GError* pError = nullptr;
+                JSCValue* v =
+                    webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(o), r, &pError);
+                bool bOk = v != nullptr;
+                std::string s;
+                if (v) {
+                    char* psz = jsc_value_is_string(v)      ? jsc_value_to_string(v)
+                                : jsc_value_is_undefined(v) ? g_strdup("")
+                                                            : jsc_value_to_json(v, 0);
+                    if (psz) s = psz;
+                    g_free(psz);
+                    g_object_unref(v);
+                } else if (pError) {
+                    s = pError->message;
+                }
+                if (pError) g_error_free(pError);
+                if (*fn) (*fn)(bOk, s);
+            },
+            pDone);
+    }
+
+    void SetUserAgent(const std::string& strAgent) override {
+        WebKitSettings* s = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(m_pWidget));
+        webkit_settings_set_user_agent(s, strAgent.empty() ? nullptr : strAgent.c_str());
+    }
+    std::string UserAgent() override {
+        WebKitSettings* s = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(m_pWidget));
+        const char* psz = webkit_settings_get_user_agent(s);
+        return psz ? psz : "";
+    }
+
+    void Place(const CRect& rWindow, bool bVisible) override {
+        CWindow* pWindow = m_pView->Window();
+        CGtkWindowHost* pHost = CGtkWindowHost::Of(pWindow);
+        GtkWidget* pOverlay = pHost ? pHost->Overlay() : nullptr;
+        GtkWidget* pParent = gtk_widget_get_parent(m_pWidget);
+        if (pParent && pParent != pOverlay)
+            gtk_overlay_remove_overlay(GTK_OVERLAY(pParent), m_pWidget);
+        if (!pOverlay) return;
+        if (gtk_widget_get_parent(m_pWidget) != pOverlay) {
+            gtk_widget_set_halign(m_pWidget, GTK_ALIGN_START);
+            gtk_widget_set_valign(m_pWidget, GTK_ALIGN_START);
+            gtk_overlay_add_overlay(GTK_OVERLAY(pOverlay), m_pWidget);
+        }
+        // GTK measures from the top left.
+        gtk_widget_set_margin_start(m_pWidget, int(rWindow.MinX()));
+        gtk_widget_set_margin_top(m_pWidget, int(pWindow->ContentSize().height - rWindow.MaxY()));
+        gtk_widget_set_size_request(m_pWidget, std::max(1, int(rWindow.Width())),
+                                    std::max(1, int(rWindow.Height())));
+        gtk_widget_set_visible(m_pWidget, bVisible);
+    }
+
+private:
+    static gboolean DecidePolicy(WebKitWebView*, WebKitPolicyDecision* d,
+                                 WebKitPolicyDecisionType t, gpointer p) {
+        auto* self = static_cast<CGtkWebViewHost*>(p);
+        if (t == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+            // What the view cannot show is dropped, not saved to a file
+            // behind the user's back.
+            auto* rd = WEBKIT_RESPONSE_POLICY_DECISION(d);
+            if (webkit_response_policy_decision_is_mime_type_supported(rd))
+                webkit_policy_decision_use(d);
+            else
+                webkit_policy_decision_ignore(d);
+            return TRUE;
+        }
+        auto* nd = WEBKIT_NAVIGATION_POLICY_DECISION(d);
+        WebKitNavigationAction* a = webkit_navigation_policy_decision_get_navigation_action(nd);
+        WebKitURIRequest* req = webkit_navigation_action_get_request(a);
+        std::string strUrl = webkit_uri_request_get_uri(req) ? webkit_uri_request_get_uri(req) : "";
+        const char* pszFrame = webkit_navigation_action_get_frame_name(a);
+        TRef<CWebView> keep(self->m_pView);
+        if (t == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+            int n = self->m_pView->DecideNewWindow(strUrl, pszFrame ? pszFrame : "");
+            webkit_policy_decision_ignore(d);
+            if (n == kWebPolicyUse) self->LoadUrl(strUrl);
+            return TRUE;
+        }
+        int n = self->m_pView->DecideNavigation(
+            strUrl, NavigationType(webkit_navigation_action_get_navigation_type(a)),
+            pszFrame == nullptr || *pszFrame == 0);
+        if (n == kWebPolicyUse)
+            webkit_policy_decision_use(d);
+        else
+            webkit_policy_decision_ignore(d);
+        return TRUE;
+    }
+
+    // window.open and the like: no new engine view; the policy decides.
+    static GtkWidget* Create(WebKitWebView*, WebKitNavigationAction* a, gpointer p) {
+        auto* self = static_cast<CGtkWebViewHost*>(p);
+        WebKitURIRequest* req = webkit_navigation_action_get_request(a);
+        std::string strUrl = webkit_uri_request_get_uri(req) ? webkit_uri_request_get_uri(req) : "";
+        const char* pszFrame = webkit_navigation_action_get_frame_name(a);
+        TRef<CWebView> keep(self->m_pView);
+        if (self->m_pView->DecideNewWindow(strUrl, pszFrame ? pszFrame : "") == kWebPolicyUse)
+            self->LoadUrl(strUrl);
+        return nullptr;
+    }
+
+    static void LoadChanged(WebKitWebView* w, WebKitLoadEvent e, gpointer p) {
+        auto* self = static_cast<CGtkWebViewHost*>(p);
+        TRef<CWebView> keep(self->m_pView);
+        if (e == WEBKIT_LOAD_STARTED) {
+            const char* psz = webkit_web_view_get_uri(w);
+            self->m_pView->LoadStarted(psz ? psz : "");
+        } else if (e == WEBKIT_LOAD_FINISHED && !self->m_bFailed) {
+            self->m_pView->LoadFinished();
+        }
+        if (e == WEBKIT_LOAD_STARTED) self->m_bFailed = false;
+    }
+
+    static gboolean LoadFailed(WebKitWebView*, WebKitLoadEvent, char*, GError* pError, gpointer p) {
+        auto* self = static_cast<CGtkWebViewHost*>(p);
+        self->m_bFailed = true;
+        TRef<CWebView> keep(self->m_pView);
+        self->m_pView->LoadFailed(pError ? pError->message : "load failed");
+        return FALSE;
+    }
+
+    static void TitleChanged(GObject* o, GParamSpec*, gpointer p) {
+        auto* self = static_cast<CGtkWebViewHost*>(p);
+        const char* psz = webkit_web_view_get_title(WEBKIT_WEB_VIEW(o));
+        self->m_pView->TitleChanged(psz ? psz : "");
+    }
+
+    static gboolean Scroll(GtkEventControllerScroll*, double dx, double dy, gpointer p) {
+        auto* self = static_cast<CGtkWebViewHost*>(p);
+        CWindow* pWindow = self->m_pView->Window();
+        if (!pWindow) return FALSE;
+        CEvent e;
+        e.nType = kEventScrollWheel;
+        e.pWindow = pWindow;
+        e.ptWindow = pWindow->MouseLocationOutsideOfEventStream();
+        e.fTimestamp = CRunLoop::Main().Now();
+        e.fDeltaX = dx;
+        e.fDeltaY = -dy;  // GDK counts down as positive
+        TRef<CWebView> keep(self->m_pView);
+        self->m_pView->ScrollWheel(e);
+        return FALSE;  // the page scrolls as well
+    }
+
+    static gboolean ContextMenu(WebKitWebView*, WebKitContextMenu*, WebKitHitTestResult*,
+                                gpointer p) {
+        auto* self = static_cast<CGtkWebViewHost*>(p);
+        IWebUIDelegate* d = self->m_pView->UIDelegate();
+        return d && !d->AllowsContextMenu(self->m_pView);  // TRUE: no menu
+    }
+
+    CWebView* m_pView;     // not owned; owns this host
+    GtkWidget* m_pWidget;  // a reference of ours
+    bool m_bFailed = false;
+};
+
+}  // namespace
+
+std::unique_ptr<IWebViewHost> CGtkBackend::CreateWebViewHost(CWebView* pView) {
+    return std::make_unique<CGtkWebViewHost>(pView);
+}
+
+}  // namespace tk

@@ -1,0 +1,443 @@
+#include "platform/ui/gtk/GtkWindowHost.h"
+
+#include <cmath>
+
+#include "platform/ui/Application.h"
+#include "platform/ui/RunLoop.h"
+#include "platform/ui/TextInput.h"
+#include "platform/ui/cairo/CairoContext.h"
+#include "platform/ui/controls/WebView.h"
+#include "platform/ui/gtk/GtkKeys.h"
+#include "platform/ui/gtk/GtkMenuBar.h"
+
+namespace tk {
+
+namespace {
+
+constexpr double kMaxPixels = 16384;
+
+// Pop-ups draw everything themselves: no padding, frame or shadow of the
+// popover around them.
+void InstallPopUpStyle() {
+    static bool s_bDone = false;
+    if (s_bDone) return;
+    s_bDone = true;
+    GtkCssProvider* p = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(
+        p,
+        "popover.tk-popup, popover.tk-popup > contents { padding: 0; margin: 0; border: none; "
+        "box-shadow: none; border-radius: 0; background: none; }",
+        -1);
+    gtk_style_context_add_provider_for_display(gdk_display_get_default(), GTK_STYLE_PROVIDER(p),
+                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(p);
+}
+
+ITextInputClient* TextClientOf(CWindow* pWindow) {
+    if (!pWindow) return nullptr;
+    auto* p = dynamic_cast<ITextInputClient*>(pWindow->FirstResponder());
+    return p && p->AcceptsTextInput() ? p : nullptr;
+}
+
+}  // namespace
+
+// The GTK signal handlers, with the host as user data.
+struct CGtkWindowHost::CSignals {
+    static void Draw(GtkDrawingArea*, cairo_t* cr, int w, int h, gpointer p) {
+        static_cast<CGtkWindowHost*>(p)->Draw(cr, w, h);
+    }
+    static void Resize(GtkDrawingArea*, int w, int h, gpointer p) {
+        static_cast<CGtkWindowHost*>(p)->Resized(w, h);
+    }
+    static void Pressed(GtkGestureClick* g, int nPress, double x, double y, gpointer p) {
+        auto* host = static_cast<CGtkWindowHost*>(p);
+        unsigned nButton = gtk_gesture_single_get_current_button(GTK_GESTURE_SINGLE(g));
+        unsigned nState = gtk_event_controller_get_current_event_state(GTK_EVENT_CONTROLLER(g));
+        gtk_widget_grab_focus(host->m_pArea);  // back from a web view
+        if (nButton == GDK_BUTTON_PRIMARY) {
+            host->m_nButtons |= GDK_BUTTON1_MASK;
+            host->SendMouse(kEventLeftMouseDown, x, y, nPress, nState);
+        } else if (nButton == GDK_BUTTON_SECONDARY) {
+            host->m_nButtons |= GDK_BUTTON3_MASK;
+            host->SendMouse(kEventRightMouseDown, x, y, nPress, nState);
+        }
+    }
+    static void Released(GtkGestureClick* g, int nPress, double x, double y, gpointer p) {
+        auto* host = static_cast<CGtkWindowHost*>(p);
+        unsigned nButton = gtk_gesture_single_get_current_button(GTK_GESTURE_SINGLE(g));
+        unsigned nState = gtk_event_controller_get_current_event_state(GTK_EVENT_CONTROLLER(g));
+        if (nButton == GDK_BUTTON_PRIMARY) {
+            host->m_nButtons &= ~unsigned(GDK_BUTTON1_MASK);
+            host->SendMouse(kEventLeftMouseUp, x, y, nPress, nState);
+        } else if (nButton == GDK_BUTTON_SECONDARY) {
+            host->m_nButtons &= ~unsigned(GDK_BUTTON3_MASK);
+            host->SendMouse(kEventRightMouseUp, x, y, nPress, nState);
+        }
+    }
+    static void Motion(GtkEventControllerMotion* c, double x, double y, gpointer p) {
+        auto* host = static_cast<CGtkWindowHost*>(p);
+        unsigned nState = gtk_event_controller_get_current_event_state(GTK_EVENT_CONTROLLER(c));
+        int nType = (host->m_nButtons & GDK_BUTTON1_MASK)   ? kEventLeftMouseDragged
+                    : (host->m_nButtons & GDK_BUTTON3_MASK) ? kEventRightMouseDragged
+                                                            : kEventMouseMoved;
+        host->SendMouse(nType, x, y, 0, nState);
+    }
+    static gboolean Scroll(GtkEventControllerScroll* c, double dx, double dy, gpointer p) {
+        auto* host = static_cast<CGtkWindowHost*>(p);
+        // The wheel turns where the pointer last moved.
+        double x = host->m_fPointerX, y = host->m_fPointerY;
+        CEvent e;
+        e.nType = kEventScrollWheel;
+        e.ptWindow = {x, host->m_pWindow->ContentSize().height - y};
+        e.nFlags =
+            FlagsForState(gtk_event_controller_get_current_event_state(GTK_EVENT_CONTROLLER(c)), 0);
+        e.fTimestamp = CRunLoop::Main().Now();
+        e.fDeltaX = dx;
+        e.fDeltaY = -dy;  // GDK counts down as positive
+        TRef<CWindow> keep(host->m_pWindow);
+        host->m_pWindow->SendEvent(e);
+        return TRUE;
+    }
+    // Keys belong to the toolkit while its drawing area has the focus; a
+    // web view or an open menu of the menu bar takes its own.
+    static bool AreaHasFocus(CGtkWindowHost* host) {
+        GtkRoot* root = gtk_widget_get_root(host->m_pArea);
+        GtkWidget* focus = root ? gtk_root_get_focus(root) : nullptr;
+        return focus == nullptr || focus == host->m_pArea;
+    }
+    static gboolean KeyPressed(GtkEventControllerKey* c, unsigned k, unsigned, GdkModifierType s,
+                               gpointer p) {
+        auto* host = static_cast<CGtkWindowHost*>(p);
+        if (!AreaHasFocus(host)) return FALSE;
+        CWindow* pTarget = host->KeyTarget();
+        if (TextClientOf(pTarget)) {
+            gtk_im_context_focus_in(host->m_pIm);
+            GdkEvent* ev = gtk_event_controller_get_current_event(GTK_EVENT_CONTROLLER(c));
+            if (ev && gtk_im_context_filter_keypress(host->m_pIm, ev)) {
+                host->UpdateImCursor();
+                return TRUE;
+            }
+        }
+        return host->Key(true, k, unsigned(s));
+    }
+    static void KeyReleased(GtkEventControllerKey* c, unsigned k, unsigned, GdkModifierType s,
+                            gpointer p) {
+        auto* host = static_cast<CGtkWindowHost*>(p);
+        if (!AreaHasFocus(host)) return;
+        if (TextClientOf(host->KeyTarget())) {
+            GdkEvent* ev = gtk_event_controller_get_current_event(GTK_EVENT_CONTROLLER(c));
+            if (ev) gtk_im_context_filter_keypress(host->m_pIm, ev);
+        }
+        host->Key(false, k, unsigned(s));
+    }
+    static void Commit(GtkIMContext*, const char* psz, gpointer p) {
+        auto* host = static_cast<CGtkWindowHost*>(p);
+        if (ITextInputClient* c = TextClientOf(host->KeyTarget())) c->InsertText(psz ? psz : "");
+        host->UpdateImCursor();
+    }
+    static void PreeditChanged(GtkIMContext* im, gpointer p) {
+        auto* host = static_cast<CGtkWindowHost*>(p);
+        ITextInputClient* c = TextClientOf(host->KeyTarget());
+        char* psz = nullptr;
+        int nCursor = 0;
+        gtk_im_context_get_preedit_string(im, &psz, nullptr, &nCursor);
+        if (c) {
+            if (psz && *psz)
+                c->SetMarkedText(psz, nCursor);
+            else if (c->HasMarkedText())
+                c->UnmarkText();
+        }
+        g_free(psz);
+        host->UpdateImCursor();
+    }
+    static gboolean CloseRequest(GtkWindow*, gpointer p) {
+        auto* host = static_cast<CGtkWindowHost*>(p);
+        TRef<CWindow> keep(host->m_pWindow);
+        host->m_pWindow->PerformClose();
+        return TRUE;  // the toolkit hides the window itself
+    }
+    static void ActiveChanged(GObject* o, GParamSpec*, gpointer p) {
+        auto* host = static_cast<CGtkWindowHost*>(p);
+        if (gtk_window_is_active(GTK_WINDOW(o))) {
+            if (host->m_pWindow->IsVisible() && !host->m_pWindow->IsKeyWindow() &&
+                !CApplication::Shared().ModalWindow())
+                host->m_pWindow->MakeKeyAndOrderFront();
+            gtk_im_context_focus_in(host->m_pIm);
+        } else {
+            gtk_im_context_focus_out(host->m_pIm);
+        }
+    }
+};
+
+CGtkWindowHost::CGtkWindowHost(CWindow* pWindow) : m_pWindow(pWindow) {}
+
+CGtkWindowHost::~CGtkWindowHost() {
+    m_pMenuBar.reset();
+    if (m_pIm) {
+        g_signal_handlers_disconnect_by_data(m_pIm, this);
+        gtk_im_context_set_client_widget(m_pIm, nullptr);
+        g_object_unref(m_pIm);
+    }
+    if (m_pTop) {
+        if (m_bPopUp) {
+            gtk_widget_unparent(m_pTop);
+        } else {
+            g_signal_handlers_disconnect_by_data(m_pTop, this);
+            gtk_window_destroy(GTK_WINDOW(m_pTop));
+        }
+    }
+    if (m_pBacking) cairo_surface_destroy(m_pBacking);
+}
+
+CGtkWindowHost* CGtkWindowHost::Of(const CWindow* pWindow) {
+    return pWindow ? dynamic_cast<CGtkWindowHost*>(pWindow->Host()) : nullptr;
+}
+
+GtkWindow* CGtkWindowHost::NativeWindow() const {
+    if (!m_pTop) return nullptr;
+    if (!m_bPopUp) return GTK_WINDOW(m_pTop);
+    GtkRoot* root = gtk_widget_get_root(m_pTop);
+    return root ? GTK_WINDOW(root) : nullptr;
+}
+
+void CGtkWindowHost::Build() {
+    if (m_pTop) return;
+    CGtkWindowHost* pParentHost = Of(m_pWindow->ParentWindow());
+    if (pParentHost) pParentHost->Build();
+    m_bPopUp = (m_pWindow->StyleMask() & kStylePopUp) && pParentHost;
+    CSize size = m_pWindow->ContentSize();
+    m_pFixed = gtk_overlay_new();
+    m_pArea = gtk_drawing_area_new();
+    gtk_widget_set_size_request(m_pArea, int(std::ceil(size.width)), int(std::ceil(size.height)));
+    gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(m_pArea), CSignals::Draw, this, nullptr);
+    gtk_overlay_set_child(GTK_OVERLAY(m_pFixed), m_pArea);
+    gtk_widget_set_focusable(m_pArea, TRUE);
+
+    if (m_bPopUp) {
+        InstallPopUpStyle();
+        m_pTop = gtk_popover_new();
+        gtk_widget_add_css_class(m_pTop, "tk-popup");
+        gtk_popover_set_has_arrow(GTK_POPOVER(m_pTop), FALSE);
+        gtk_popover_set_autohide(GTK_POPOVER(m_pTop), FALSE);
+        gtk_popover_set_child(GTK_POPOVER(m_pTop), m_pFixed);
+        gtk_widget_set_parent(m_pTop, pParentHost->m_pFixed);
+    } else {
+        m_pTop = gtk_window_new();
+        GtkWindow* w = GTK_WINDOW(m_pTop);
+        uint32_t nStyle = m_pWindow->StyleMask();
+        gtk_window_set_title(w, m_pWindow->Title().c_str());
+        gtk_window_set_decorated(w, (nStyle & kStyleTitled) != 0);
+        gtk_window_set_deletable(w, (nStyle & kStyleClosable) != 0);
+        bool bResizable = (nStyle & kStyleResizable) != 0;
+        gtk_window_set_resizable(w, bResizable);
+        if (bResizable) {
+            // The user may make it smaller than it starts.
+            gtk_widget_set_size_request(m_pArea, 1, 1);
+            gtk_window_set_default_size(w, int(std::ceil(size.width)), int(std::ceil(size.height)));
+        }
+        if (pParentHost && pParentHost->NativeWindow())
+            gtk_window_set_transient_for(w, pParentHost->NativeWindow());
+        if (bResizable && (nStyle & kStyleTitled) && !m_pWindow->ParentWindow()) {
+            // A main-kind window carries the application's menu bar above
+            // its content.
+            GtkWidget* pBox = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+            gtk_widget_set_vexpand(m_pFixed, TRUE);
+            gtk_box_append(GTK_BOX(pBox), m_pFixed);
+            m_pMenuBar = std::make_unique<CGtkMenuBar>(pBox, m_pTop);
+            gtk_window_set_child(w, pBox);
+        } else {
+            gtk_window_set_child(w, m_pFixed);
+        }
+        g_signal_connect(w, "close-request", G_CALLBACK(CSignals::CloseRequest), this);
+        g_signal_connect(w, "notify::is-active", G_CALLBACK(CSignals::ActiveChanged), this);
+    }
+    g_signal_connect(m_pArea, "resize", G_CALLBACK(CSignals::Resize), this);
+
+    GtkGesture* click = gtk_gesture_click_new();
+    gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(click), 0);
+    g_signal_connect(click, "pressed", G_CALLBACK(CSignals::Pressed), this);
+    g_signal_connect(click, "released", G_CALLBACK(CSignals::Released), this);
+    gtk_widget_add_controller(m_pArea, GTK_EVENT_CONTROLLER(click));
+
+    GtkEventController* motion = gtk_event_controller_motion_new();
+    g_signal_connect(motion, "motion", G_CALLBACK(CSignals::Motion), this);
+    gtk_widget_add_controller(m_pArea, motion);
+
+    GtkEventController* scroll = gtk_event_controller_scroll_new(GtkEventControllerScrollFlags(
+        GTK_EVENT_CONTROLLER_SCROLL_BOTH_AXES | GTK_EVENT_CONTROLLER_SCROLL_DISCRETE));
+    g_signal_connect(scroll, "scroll", G_CALLBACK(CSignals::Scroll), this);
+    gtk_widget_add_controller(m_pArea, scroll);
+
+    // Before GTK's own key handling of the window (F10 would open the menu
+    // bar, Tab would move GTK's focus).
+    GtkEventController* keys = gtk_event_controller_key_new();
+    gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);
+    g_signal_connect(keys, "key-pressed", G_CALLBACK(CSignals::KeyPressed), this);
+    g_signal_connect(keys, "key-released", G_CALLBACK(CSignals::KeyReleased), this);
+    gtk_widget_add_controller(m_pTop, keys);
+
+    m_pIm = gtk_im_multicontext_new();
+    gtk_im_context_set_client_widget(m_pIm, m_pArea);
+    g_signal_connect(m_pIm, "commit", G_CALLBACK(CSignals::Commit), this);
+    g_signal_connect(m_pIm, "preedit-changed", G_CALLBACK(CSignals::PreeditChanged), this);
+}
+
+CWindow* CGtkWindowHost::KeyTarget() const {
+    CWindow* pKey = CApplication::Shared().KeyWindow();
+    if (pKey && pKey != m_pWindow && pKey->BelongsTo(m_pWindow)) return pKey;
+    return m_pWindow;
+}
+
+void CGtkWindowHost::SendMouse(int nType, double x, double y, int nClicks, unsigned nState) {
+    m_fPointerX = x;
+    m_fPointerY = y;
+    CEvent e;
+    e.nType = nType;
+    e.ptWindow = {x, m_pWindow->ContentSize().height - y};
+    e.nFlags = FlagsForState(nState, 0);
+    e.fTimestamp = CRunLoop::Main().Now();
+    e.nClickCount = nClicks;
+    e.nButton = (nType == kEventRightMouseDown || nType == kEventRightMouseUp ||
+                 nType == kEventRightMouseDragged)
+                    ? 1
+                    : 0;
+    TRef<CWindow> keep(m_pWindow);
+    m_pWindow->SendEvent(e);
+}
+
+bool CGtkWindowHost::Key(bool bDown, unsigned nKeyval, unsigned nState) {
+    TRef<CWindow> pTarget = KeyTarget();
+    CEvent e;
+    e.nType = bDown ? kEventKeyDown : kEventKeyUp;
+    e.ptWindow = pTarget->MouseLocationOutsideOfEventStream();
+    e.nFlags = FlagsForState(nState, nKeyval);
+    e.fTimestamp = CRunLoop::Main().Now();
+    e.nKeyCode = KeyCodeForKeyval(nKeyval);
+    e.strCharacters = CharactersForKeyval(nKeyval);
+    e.strCharactersIgnoringModifiers = CharactersForKeyval(gdk_keyval_to_lower(nKeyval));
+    pTarget->SendEvent(e);
+    if (bDown) UpdateImCursor();
+    return true;  // GTK's own key handling (focus moves, mnemonics) stays out
+}
+
+void CGtkWindowHost::UpdateImCursor() {
+    ITextInputClient* c = TextClientOf(KeyTarget());
+    if (!c || !m_pIm) return;
+    CWindow* pTarget = KeyTarget();
+    CRect r = c->CaretRectInWindow();
+    if (pTarget != m_pWindow) {
+        // A pop-up's caret, in this window's terms.
+        CPoint pt = m_pWindow->ConvertPointFromScreen(pTarget->ConvertPointToScreen(r.origin));
+        r.origin = pt;
+    }
+    GdkRectangle g{int(r.MinX()), int(m_pWindow->ContentSize().height - r.MaxY()),
+                   std::max(1, int(r.Width())), std::max(1, int(r.Height()))};
+    gtk_im_context_set_cursor_location(m_pIm, &g);
+}
+
+void CGtkWindowHost::Invalidate(const CRect&) {
+    if (m_pArea) gtk_widget_queue_draw(m_pArea);
+}
+
+void CGtkWindowHost::DisplayNow() {
+    // GTK paints on its frame clock; the next frame shows the dirty area.
+    if (m_pArea) gtk_widget_queue_draw(m_pArea);
+}
+
+void CGtkWindowHost::FrameChanged(const CRect& rContent) {
+    if (!m_pTop) return;
+    int w = int(std::ceil(rContent.size.width)), h = int(std::ceil(rContent.size.height));
+    if (m_bPopUp) {
+        gtk_widget_set_size_request(m_pArea, w, h);
+        PlacePopUp();
+    } else if (gtk_window_get_resizable(GTK_WINDOW(m_pTop))) {
+        gtk_window_set_default_size(GTK_WINDOW(m_pTop), w, h);
+    } else {
+        gtk_widget_set_size_request(m_pArea, w, h);
+    }
+}
+
+void CGtkWindowHost::TitleChanged(const std::string& strTitle) {
+    if (m_pTop && !m_bPopUp) gtk_window_set_title(GTK_WINDOW(m_pTop), strTitle.c_str());
+}
+
+void CGtkWindowHost::PlacePopUp() {
+    CWindow* pParent = m_pWindow->ParentWindow();
+    if (!pParent) return;
+    // Where the pop-up's top left corner lies in its parent's drawing area.
+    CRect rParent = pParent->ContentRect(), r = m_pWindow->ContentRect();
+    int x = int(std::lround(r.MinX() - rParent.MinX()));
+    int y = int(std::lround(rParent.MaxY() - r.MaxY()));
+    GdkRectangle at{x, y, 1, 1};
+    gtk_popover_set_pointing_to(GTK_POPOVER(m_pTop), &at);
+    gtk_popover_set_position(GTK_POPOVER(m_pTop), GTK_POS_BOTTOM);
+    // A popover centres on what it points to; move it so its left edge is there.
+    gtk_popover_set_offset(GTK_POPOVER(m_pTop), int(std::lround(r.Width() / 2)), -1);
+}
+
+void CGtkWindowHost::VisibilityChanged(bool bVisible) {
+    if (bVisible) {
+        Build();
+        if (m_bPopUp) {
+            PlacePopUp();
+            gtk_popover_popup(GTK_POPOVER(m_pTop));
+        } else {
+            gtk_window_present(GTK_WINDOW(m_pTop));
+        }
+        gtk_widget_grab_focus(m_pArea);
+        gtk_widget_queue_draw(m_pArea);
+    } else if (m_pTop) {
+        if (m_bPopUp)
+            gtk_popover_popdown(GTK_POPOVER(m_pTop));
+        else
+            gtk_widget_set_visible(m_pTop, FALSE);
+    }
+}
+
+void CGtkWindowHost::Resized(int w, int h) {
+    if (m_bPopUp || w <= 0 || h <= 0) return;
+    CRect r = m_pWindow->ContentRect();
+    if (r.size.width == w && r.size.height == h) return;
+    // The user (or the window manager) sized the window: the toolkit follows.
+    TRef<CWindow> keep(m_pWindow);
+    m_pWindow->SetContentRect(CRect(r.origin, CSize{double(w), double(h)}));
+}
+
+void CGtkWindowHost::Draw(cairo_t* cr, int w, int h) {
+    TRef<CWindow> keep(m_pWindow);
+    int nScale = std::max(1, gtk_widget_get_scale_factor(m_pArea));
+    int pw = int(std::min(double(w) * nScale, kMaxPixels));
+    int ph = int(std::min(double(h) * nScale, kMaxPixels));
+    if (pw <= 0 || ph <= 0) return;
+    if (!m_pBacking || cairo_image_surface_get_width(m_pBacking) != pw ||
+        cairo_image_surface_get_height(m_pBacking) != ph) {
+        if (m_pBacking) cairo_surface_destroy(m_pBacking);
+        // Opaque: windows paint their background first, and GTK copies an
+        // opaque surface to the screen without blending.
+        m_pBacking = cairo_image_surface_create(CAIRO_FORMAT_RGB24, pw, ph);
+        m_bAllDirty = true;
+    }
+    CSize size = m_pWindow->ContentSize();
+    CRect rDirty = m_bAllDirty ? CRect(CPoint(), size) : m_pWindow->DirtyRect();
+    m_bAllDirty = false;
+    if (!rDirty.IsEmpty()) {
+        cairo_t* crBack = cairo_create(m_pBacking);
+        cairo_scale(crBack, nScale, nScale);
+        {
+            CCairoContext ctx(crBack);
+            m_pWindow->Draw(ctx, rDirty);
+        }
+        cairo_destroy(crBack);
+        cairo_surface_flush(m_pBacking);
+    }
+    cairo_save(cr);
+    cairo_scale(cr, 1.0 / nScale, 1.0 / nScale);
+    cairo_set_source_surface(cr, m_pBacking, 0, 0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    ++m_nDraws;
+    CWebView::UpdatePlacementsIn(m_pWindow);
+}
+
+}  // namespace tk

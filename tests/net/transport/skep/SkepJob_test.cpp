@@ -1,0 +1,177 @@
+#include "net/transport/skep/SkepJob.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+
+#include "net/transport/SockTypes.h"
+#include "net/transport/skep/SkepJobQueue.h"
+#include "tests/net/support/TestEngine.h"
+
+namespace {
+
+// A job that counts what the model tells it.
+class CountingJob : public CSkepJob {
+public:
+    using CSkepJob::CSkepJob;
+    void OnMessage(BOOL bShutdown, DWORD nCode, DWORD_PTR nParam1, DWORD_PTR) override {
+        (bShutdown ? m_nShutdownMessages : m_nMessages) += 1;
+        m_nLastCode = nCode;
+        m_nLastParam = nParam1;
+    }
+    void OnTimeout() override {
+        ++m_nTimeouts;
+        CompleteCommError(10002, "timed out");
+    }
+    void OnShutdown() override { ++m_nShutdowns; }
+    std::atomic<int> m_nMessages{0}, m_nShutdownMessages{0}, m_nTimeouts{0}, m_nShutdowns{0};
+    std::atomic<DWORD> m_nLastCode{0};
+    std::atomic<DWORD_PTR> m_nLastParam{0};
+};
+
+class AsyncModel : public CSkepCliModel {
+public:
+    using CSkepCliModel::CSkepCliModel;
+    void OnAsyncJobCompleted(CSkepJob*) override { ++m_nAsync; }
+    std::atomic<int> m_nAsync{0};
+};
+
+class SkepJobTest : public ::testing::Test {
+protected:
+    TestResources m_resources;
+};
+
+TEST_F(SkepJobTest, OnlyTheFirstCompletionCounts) {
+    CSkepJob* pJob = new CSkepJob(nullptr, 0, 0, 0);
+    pJob->CompleteCommError(42, "first %s", "failure");
+    pJob->CompleteOK("second");
+    pJob->CompleteEx(2, 5, "third");
+    EXPECT_EQ(pJob->GetErrType(), SKEPE_JOB);
+    EXPECT_EQ(pJob->GetErrCode(), 42);
+    EXPECT_STREQ(pJob->GetErrInfo(), "first failure");
+    EXPECT_TRUE(pJob->IsDelivered());  // no model: delivered on the spot
+    pJob->Release(nullptr, 0);
+
+    // An overlong text is cut and stays terminated.
+    pJob = new CSkepJob(nullptr, 0, 0, 0);
+    std::string big(5000, 'e');
+    pJob->CompleteCode(9, "%s", big.c_str());
+    EXPECT_EQ(std::strlen(pJob->GetErrInfo()), static_cast<size_t>(kJobErrInfoSize - 2));
+    EXPECT_EQ(pJob->GetErrType(), 0);
+    EXPECT_EQ(pJob->GetErrCode(), 9);
+    pJob->Release(nullptr, 0);
+}
+
+TEST_F(SkepJobTest, FlagsAndTheExtraReference) {
+    CSkepJob* pJob = new CSkepJob(nullptr, 0, SKEPJOB_ASYNC | SKEPJOB_SYNC, 0);
+    EXPECT_EQ(pJob->GetFlags(), SKEPJOB_SYNC);
+    EXPECT_EQ(pJob->Release(nullptr, 0), 0);
+
+    pJob = new CSkepJob(nullptr, 0, SKEPJOB_ASYNC, 0);
+    EXPECT_EQ(pJob->AddRef(nullptr, 0), 3);  // the extra one
+    pJob->SetFlags(0, SKEPJOB_SYNC);         // bit 1 never changes
+    EXPECT_EQ(pJob->GetFlags(), SKEPJOB_ASYNC);
+    pJob->SetFlags(SKEPJOB_ASYNC, 0);
+    EXPECT_EQ(pJob->Release(nullptr, 0), 1);
+    pJob->Reset(nullptr, 4, SKEPJOB_ASYNC, 9);
+    EXPECT_EQ(pJob->GetJobType(), 4);
+    EXPECT_EQ(pJob->GetUserValue(), 9u);
+    EXPECT_EQ(pJob->AddRef(nullptr, 0), 3);
+    pJob->Release(nullptr, 0);
+    pJob->Reset(nullptr, 0, 0, 0);
+    EXPECT_EQ(pJob->Release(nullptr, 0), 0);
+}
+
+TEST_F(SkepJobTest, DeliveryGoesToTheQueueOrTheAsynchronousHook) {
+    AsyncModel* pModel = new AsyncModel(m_resources.Get(), nullptr, 2);
+    CSkepJobQueue queue;
+    pModel->m_pCompletionQueue = &queue;
+    char szError[128];
+    ASSERT_TRUE(pModel->Startup(szError, sizeof(szError)));
+
+    CSkepJob* pSync = new CSkepJob(pModel, 0, SKEPJOB_SYNC, 0);
+    pSync->CompleteOK("done");
+    ASSERT_TRUE(pSync->WaitDelivered(5000));
+    DWORD nError = 1;
+    CSkepJob* pQueued = queue.WaitCompletionJob(5000, &nError);
+    EXPECT_EQ(pQueued, pSync);
+    EXPECT_EQ(nError, 0u);
+    pQueued->Release(nullptr, 0);
+    pSync->Release(nullptr, 0);
+
+    CSkepJob* pAsync = new CSkepJob(pModel, 0, SKEPJOB_ASYNC, 0);
+    pAsync->Complete();
+    pAsync->Release(nullptr, 0);  // the extra reference keeps it until delivered
+    for (int i = 0; i < 500 && pModel->m_nAsync == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(pModel->m_nAsync, 1);
+    EXPECT_EQ(queue.WaitCompletionJob(0, &nError), nullptr);
+    EXPECT_EQ(nError, static_cast<DWORD>(SOCKERR_DEADLINE));
+
+    pModel->Shutdown();
+    pModel->Release();
+}
+
+TEST_F(SkepJobTest, MessagesArriveOnTheIoThreadAndTrackedJobsTimeOut) {
+    CSkepCliModel* pModel = new CSkepCliModel(m_resources.Get(), nullptr, 1);
+    pModel->m_bPortPerThread = TRUE;
+    pModel->m_nJobTimeoutMs = 1;
+    char szError[128];
+    ASSERT_TRUE(pModel->Startup(szError, sizeof(szError)));
+    CountingJob* pJob = new CountingJob(pModel, 0, SKEPJOB_SYNC, 0);
+    ASSERT_TRUE(pJob->PostTrackedMessage(1000, 77, 0));
+    // The I/O thread checks its jobs about once a second.
+    ASSERT_TRUE(pJob->WaitDelivered(10000));
+    EXPECT_EQ(pJob->m_nMessages, 1);
+    EXPECT_EQ(pJob->m_nLastCode, 1000u);
+    EXPECT_EQ(pJob->m_nLastParam, 77u);
+    EXPECT_EQ(pJob->m_nTimeouts, 1);
+    EXPECT_EQ(pJob->GetErrCode(), 10002);
+    pModel->Shutdown();
+    pJob->Release(nullptr, 0);
+    pModel->Release();
+}
+
+TEST_F(SkepJobTest, ShutdownHandsOverLeftOverJobsAndMessages) {
+    CSkepCliModel* pModel = new CSkepCliModel(m_resources.Get(), nullptr, 1);
+    char szError[128];
+    ASSERT_TRUE(pModel->Startup(szError, sizeof(szError)));
+    pModel->StopThreads(0);  // nothing is delivered any more
+    CountingJob* pJob = new CountingJob(pModel, 0, 0, 0);
+    ASSERT_TRUE(pJob->PostTrackedMessage(5, 0, 0));
+    pModel->Shutdown();
+    EXPECT_EQ(pJob->m_nShutdownMessages, 1);
+    EXPECT_EQ(pJob->m_nShutdowns, 1);
+    EXPECT_TRUE(pJob->IsDelivered());
+    EXPECT_EQ(pModel->GetInFlightCount(), 0);
+    pJob->Release(nullptr, 0);
+    pModel->Release();
+}
+
+TEST(SkepJobQueue, WaitsEndByJobTimeOrClose) {
+    CSkepJobQueue queue;
+    DWORD nError = 0;
+    EXPECT_EQ(queue.WaitCompletionJob(0, &nError), nullptr);
+    EXPECT_EQ(nError, static_cast<DWORD>(SOCKERR_DEADLINE));
+    CSkepJob* pJob = new CSkepJob(nullptr, 0, 0, 0);
+    queue.PostQueuedCompletionJob(pJob);
+    queue.PostQueuedCompletionJob(pJob);
+    queue.PostQueuedCompletionJob(nullptr);
+    CSkepJob* pGot = queue.WaitCompletionJob(-1, &nError);
+    EXPECT_EQ(pGot, pJob);
+    EXPECT_EQ(nError, 0u);
+    pGot->Release(nullptr, 0);
+    queue.CloseQueue();
+    // Closed first, even with a job still queued; and for every later wait.
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(queue.WaitCompletionJob(1000, &nError), nullptr);
+        EXPECT_EQ(nError, static_cast<DWORD>(SOCKERR_WAIT_ENDED));
+    }
+    queue.PostQueuedCompletionJob(pJob);  // ignored
+    queue.ClearQueue();
+    EXPECT_EQ(pJob->Release(nullptr, 0), 0);
+}
+
+}  // namespace

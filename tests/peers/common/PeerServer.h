@@ -1,0 +1,39 @@
+// The frame of every test peer: listening sockets on 127.0.0.1 with ports the
+// system picks, printed on the first output line, one thread per accepted
+// connection, and an end when standard input closes (the test is done or
+// gone) or when nothing has happened for the idle limit.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+namespace peer {
+
+struct ServerOptions {
+    int nListeners = 1;
+    int nIdleSeconds = 120;
+    int nReceiveBuffer = 0;  // SO_RCVBUF of the listeners (inherited by connections); 0: default
+    // Listeners (by index) on ::1 instead of 127.0.0.1; one that cannot be
+    // made (no IPv6 loopback) prints port 0 and is skipped.
+    std::vector<int> ipv6Listeners;
+    // Listeners (by index) whose port is printed but released at once:
+    // nothing listens there.
+    std::vector<int> closedListeners;
+    int nBacklog = 128;
+};
+
+// Serves until the end; returns the process's exit status. serve(fd,
+// listener index) runs on a thread of its own and closes nothing: the frame
+// closes the connection when it returns.
+int RunServer(const ServerOptions& options, const std::function<void(int, int)>& serve);
+
+// Resets the idle clock.
+void NoteActivity();
+
+bool SendAll(int fd, const void* pData, size_t nLength);
+// Exactly nLength bytes; false when the connection ends first.
+bool RecvAll(int fd, void* pBuffer, size_t nLength);
+void SleepMs(int nMs);
+
+}  // namespace peer

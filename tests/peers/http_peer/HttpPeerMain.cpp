@@ -1,0 +1,263 @@
+// http_peer: a scripted HTTP/1.1 server for the HTTP client, the site finder
+// and the single-site accessor. Each argument opens one listener:
+//
+//   http_peer [SPEC ...]      SPEC: "delay=MS,load=N" or "closed"
+//
+// (no argument: one plain listener). "delay" holds every answer of the
+// listener back, "load" is what /probe reports; a "closed" port is bound and
+// released at once, so nothing listens there. Ports are printed in order,
+// then the record listener's (a connection to it receives every recorded
+// line: "N CONN" per accepted connection, then per request "N REQ <line>"
+// and its Host, Cookie and Refer lines).
+//
+// Paths:
+//   /hello /lower     "hello" with Content-Length (/lower: header in lower case)
+//   /len/N            N bytes with Content-Length
+//   /chunkedlen/N     N bytes in chunks of 64 KiB
+//   /short            Content-Length 100, 40 bytes, then the close
+//   /close            no length: the body, then the close
+//   /chunked          the chunks 4 "Wiki", 5 "pedia", 0
+//   /badchunk         a chunk not followed by CR LF
+//   /badsize /hugesize   a chunk size that is not hex / too large
+//   /badlen           Content-Length: abc
+//   /noloc            302 without Location
+//   /loop             302 to /loop, for ever
+//   /set?c=V&c=V&loc=L   Set-Cookie lines V (percent-encoded); 302 to L
+//                     when given, else 200 "ok"
+//   /404              404 "not here"
+//   /slow             the first byte after 1500 ms
+//   /huge             Content-Length 17 MiB
+//   /closeconn        "Connection: close" and the close
+//   /probe            "load=N" with Content-Length
+//   /echo             the request itself as the body
+// Connections stay open for further requests otherwise. Ends when standard
+// input closes or after the idle limit.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "tests/peers/common/PeerServer.h"
+
+namespace {
+
+struct Spec {
+    int nDelayMs = 0;
+    int nLoad = 0;
+    bool bClosed = false;
+};
+
+std::vector<Spec> g_specs;
+std::vector<int> g_ports;
+std::mutex g_mutex;
+std::vector<std::string> g_records;  // guarded by g_mutex
+
+void Record(int nListener, const std::string& text) {
+    std::string line = std::to_string(nListener) + " ";
+    for (char c : text)
+        line += static_cast<unsigned char>(c) < 0x20 ? '?' : c;
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_records.push_back(line);
+}
+
+std::string Decode(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            out += static_cast<char>(std::strtol(text.substr(i + 1, 2).c_str(), nullptr, 16));
+            i += 2;
+        } else {
+            out += text[i] == '+' ? ' ' : text[i];
+        }
+    }
+    return out;
+}
+
+std::string Pattern(size_t n) {
+    std::string body(n, '\0');
+    for (size_t i = 0; i < n; ++i)
+        body[i] = static_cast<char>('0' + i % 10);
+    return body;
+}
+
+bool Send(int fd, const std::string& data) {
+    return peer::SendAll(fd, data.data(), data.size());
+}
+
+std::string Plain(const std::string& status, const std::string& body,
+                  const std::string& extra = "") {
+    return "HTTP/1.1 " + status + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" +
+           extra + "\r\n" + body;
+}
+
+// Reads one request: header through the blank line, then its body.
+bool ReadRequest(int fd, std::string* pRequest) {
+    char c;
+    while (pRequest->size() < 65536) {
+        if (!peer::RecvAll(fd, &c, 1)) return false;
+        *pRequest += c;
+        if (pRequest->size() >= 4 && pRequest->compare(pRequest->size() - 4, 4, "\r\n\r\n") == 0)
+            break;
+    }
+    size_t nPos = pRequest->find("Content-Length: ");
+    if (nPos != std::string::npos) {
+        size_t nBody = std::strtoul(pRequest->c_str() + nPos + 16, nullptr, 10);
+        std::string body(nBody, '\0');
+        if (!peer::RecvAll(fd, body.data(), body.size())) return false;
+        *pRequest += body;
+    }
+    return true;
+}
+
+// Answers one request; false when the connection is to end.
+bool Answer(int fd, int nListener, const std::string& request) {
+    size_t nLineEnd = request.find("\r\n");
+    std::string line = request.substr(0, nLineEnd);
+    Record(nListener, "REQ " + line);
+    for (const char* pszName : {"\r\nHost:", "\r\nCookie:", "\r\nRefer:"}) {
+        size_t nPos = request.find(pszName);
+        if (nPos != std::string::npos)
+            Record(nListener, request.substr(nPos + 2, request.find("\r\n", nPos + 2) - nPos - 2));
+    }
+    size_t nSp1 = line.find(' '), nSp2 = line.rfind(' ');
+    std::string path =
+        nSp1 != std::string::npos && nSp2 > nSp1 ? line.substr(nSp1 + 1, nSp2 - nSp1 - 1) : "/";
+    if (g_specs[nListener].nDelayMs > 0) peer::SleepMs(g_specs[nListener].nDelayMs);
+
+    if (path == "/hello") return Send(fd, Plain("200 OK", "hello"));
+    if (path == "/lower") return Send(fd, "HTTP/1.1 200 OK\r\ncontent-length: 5\r\n\r\nhello");
+    if (path.rfind("/len/", 0) == 0) {
+        // Large bodies go out in blocks of one pattern buffer.
+        size_t nLeft = std::strtoul(path.c_str() + 5, nullptr, 10);
+        if (!Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(nLeft) + "\r\n\r\n"))
+            return false;
+        static const std::string block = Pattern(64 << 10);
+        while (nLeft > 0) {
+            size_t n = nLeft < block.size() ? nLeft : block.size();
+            if (!peer::SendAll(fd, block.data(), n)) return false;
+            nLeft -= n;
+        }
+        return true;
+    }
+    if (path.rfind("/chunkedlen/", 0) == 0) {
+        size_t nLeft = std::strtoul(path.c_str() + 12, nullptr, 10);
+        if (!Send(fd, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n")) return false;
+        static const std::string chunk = Pattern(64 << 10);
+        while (nLeft > 0) {
+            size_t n = nLeft < chunk.size() ? nLeft : chunk.size();
+            char szSize[32];
+            std::snprintf(szSize, sizeof(szSize), "%zx\r\n", n);
+            if (!Send(fd, szSize + chunk.substr(0, n) + "\r\n")) return false;
+            nLeft -= n;
+        }
+        return Send(fd, "0\r\n\r\n");
+    }
+    if (path == "/short") {
+        Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n" + Pattern(40));
+        return false;
+    }
+    if (path == "/close") {
+        Send(fd, "HTTP/1.1 200 OK\r\n\r\nuntil the close");
+        return false;
+    }
+    if (path == "/chunked") {
+        return Send(fd,
+                    "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                    "4\r\nWiki\r\n5\r\npedia\r\n0\r\n\r\n");
+    }
+    if (path == "/badchunk") {
+        Send(fd, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nWikiXX5\r\npedia\r\n");
+        return false;
+    }
+    if (path == "/badsize") {
+        Send(fd, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nWiki\r\n0\r\n\r\n");
+        return false;
+    }
+    if (path == "/hugesize") {
+        Send(fd, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nFFFFFFFFFF\r\nWiki\r\n");
+        return false;
+    }
+    if (path == "/badlen") {
+        Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: abc\r\n\r\nhello");
+        return false;
+    }
+    if (path == "/noloc") return Send(fd, Plain("302 Found", "moved"));
+    if (path == "/loop") return Send(fd, Plain("302 Found", "again", "Location: /loop\r\n"));
+    if (path.rfind("/set?", 0) == 0) {
+        std::string extra, location;
+        size_t nPos = 5;
+        while (nPos < path.size()) {
+            size_t nEnd = path.find('&', nPos);
+            if (nEnd == std::string::npos) nEnd = path.size();
+            std::string item = path.substr(nPos, nEnd - nPos);
+            if (item.rfind("c=", 0) == 0) extra += "Set-Cookie: " + Decode(item.substr(2)) + "\r\n";
+            if (item.rfind("loc=", 0) == 0) location = Decode(item.substr(4));
+            nPos = nEnd + 1;
+        }
+        if (!location.empty())
+            return Send(fd, Plain("302 Found", "", extra + "Location: " + location + "\r\n"));
+        return Send(fd, Plain("200 OK", "ok", extra));
+    }
+    if (path == "/404") return Send(fd, Plain("404 Not Found", "not here"));
+    if (path == "/slow") {
+        peer::SleepMs(1500);
+        return Send(fd, Plain("200 OK", "slow"));
+    }
+    if (path == "/huge") return Send(fd, Plain("200 OK", Pattern(17u << 20)));
+    if (path == "/closeconn") {
+        Send(fd, Plain("200 OK", "bye", "Connection: close\r\n"));
+        return false;
+    }
+    if (path == "/probe")
+        return Send(fd, Plain("200 OK", "load=" + std::to_string(g_specs[nListener].nLoad)));
+    if (path == "/echo") return Send(fd, Plain("200 OK", request));
+    return Send(fd, Plain("404 Not Found", "unknown path"));
+}
+
+void Serve(int fd, int nListener) {
+    if (nListener >= static_cast<int>(g_specs.size())) {
+        std::string text;
+        {
+            std::lock_guard<std::mutex> lock(g_mutex);
+            for (const std::string& line : g_records)
+                text += line + "\n";
+        }
+        Send(fd, text);
+        return;
+    }
+    Record(nListener, "CONN");
+    for (;;) {
+        std::string request;
+        if (!ReadRequest(fd, &request) || !Answer(fd, nListener, request)) return;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        Spec spec;
+        std::string text = argv[i];
+        spec.bClosed = text == "closed";
+        size_t nDelay = text.find("delay="), nLoad = text.find("load=");
+        if (nDelay != std::string::npos) spec.nDelayMs = std::atoi(text.c_str() + nDelay + 6);
+        if (nLoad != std::string::npos) spec.nLoad = std::atoi(text.c_str() + nLoad + 5);
+        g_specs.push_back(spec);
+    }
+    if (g_specs.empty()) g_specs.push_back(Spec());
+    peer::ServerOptions options;
+    options.nListeners = static_cast<int>(g_specs.size()) + 1;
+    for (size_t i = 0; i < g_specs.size(); ++i) {
+        if (g_specs[i].bClosed) options.closedListeners.push_back(static_cast<int>(i));
+    }
+    int nStatus = peer::RunServer(options, &Serve);
+    std::fflush(stdout);
+    _exit(nStatus);
+}

@@ -1,0 +1,111 @@
+// Starts a test peer (a program under tests/peers/) as a child process,
+// reads the ports it prints on its first output line, and stops it by
+// closing its standard input when the object goes (killing it only when it
+// does not end within a few seconds).
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+class PeerProcess {
+public:
+    PeerProcess() = default;
+    ~PeerProcess() { Stop(); }
+    PeerProcess(const PeerProcess&) = delete;
+    PeerProcess& operator=(const PeerProcess&) = delete;
+
+    // Starts the program with the arguments; false when it cannot be started
+    // or prints no port within ten seconds.
+    bool Start(const std::string& path, const std::vector<std::string>& args = {}) {
+        int aIn[2], aOut[2];
+        if (pipe2(aIn, O_CLOEXEC) != 0) return false;
+        if (pipe2(aOut, O_CLOEXEC) != 0) {
+            close(aIn[0]);
+            close(aIn[1]);
+            return false;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, aIn[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, aOut[1], STDOUT_FILENO);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(path.c_str()));
+        for (const std::string& arg : args)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        int nRc = posix_spawn(&m_pid, path.c_str(), &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(aIn[0]);
+        close(aOut[1]);
+        m_fdIn = aIn[1];
+        m_fdOut = aOut[0];
+        if (nRc != 0) {
+            m_pid = -1;
+            Stop();
+            return false;
+        }
+        std::string line;
+        if (!ReadLine(&line)) {
+            Stop();
+            return false;
+        }
+        std::istringstream in(line);
+        int nPort;
+        while (in >> nPort)
+            m_ports.push_back(nPort);
+        return !m_ports.empty();
+    }
+
+    unsigned short Port(size_t nIndex = 0) const {
+        return nIndex < m_ports.size() ? static_cast<unsigned short>(m_ports[nIndex]) : 0;
+    }
+
+    // Closes the peer's input and waits for it to end.
+    void Stop() {
+        if (m_fdIn >= 0) close(m_fdIn);
+        m_fdIn = -1;
+        if (m_pid > 0) {
+            int nStatus;
+            for (int i = 0; i < 500 && waitpid(m_pid, &nStatus, WNOHANG) == 0; ++i) {
+                struct timespec ts = {0, 10 * 1000 * 1000};
+                nanosleep(&ts, nullptr);
+                if (i == 499) {
+                    kill(m_pid, SIGKILL);
+                    waitpid(m_pid, &nStatus, 0);
+                }
+            }
+        }
+        m_pid = -1;
+        if (m_fdOut >= 0) close(m_fdOut);
+        m_fdOut = -1;
+    }
+
+private:
+    bool ReadLine(std::string* pLine) {
+        for (;;) {
+            struct pollfd pfd = {m_fdOut, POLLIN, 0};
+            if (poll(&pfd, 1, 10000) <= 0) return false;
+            char c;
+            if (read(m_fdOut, &c, 1) != 1) return false;
+            if (c == '\n') return true;
+            *pLine += c;
+        }
+    }
+
+    pid_t m_pid = -1;
+    int m_fdIn = -1;
+    int m_fdOut = -1;
+    std::vector<int> m_ports;
+};
