@@ -21,6 +21,15 @@ constexpr int kFmlPoolSpareFloats = 600;
 // end of the trading day in minutes.
 constexpr int kFmlSessionWords = 10;
 
+#pragma pack(push, 1)
+// The trading signals recorded at one bar (12 bytes).
+struct tag_SignalRecord {
+    uint64_t nFlags;
+    int32_t nReserved;
+};
+#pragma pack(pop)
+static_assert(sizeof(tag_SignalRecord) == 12);
+
 class CCalcContext {
 public:
     CCalcContext();
@@ -109,8 +118,13 @@ public:
     // use after a reset (see Periods.h); without a valid table the session
     // minute is the plain minute of the day.
     int16_t m_anSession[kFmlSessionWords] = {};
+    int16_t m_nSessionDelay = 0;  // minutes the security's quotes lag, with the table
     bool m_bSessionLoaded = false;
     bool m_bSessionValid = false;
+    // Trading-signal records, one per bar, for signals to be recorded in and
+    // queried from; not owned. Nothing in this system provides them, so every
+    // context leaves it null.
+    tag_SignalRecord* m_pSignals = nullptr;
 
 private:
     struct SeriesBlock {

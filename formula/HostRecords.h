@@ -46,11 +46,37 @@ size_t FmlRecordText(const void* pRecord, size_t nRecordBytes, size_t nOffset, s
 // Byte layouts of the host records, kind by kind (offsets in bytes).
 
 // Kinds 90 and 91: account and contract records.
+// The contract record (kind 91) of the current security.
+constexpr size_t kFmlContractBytes = 88;
+constexpr size_t kFmlContractFeeRate = 0;     // float
+constexpr size_t kFmlContractMarginRate = 4;  // float
+constexpr size_t kFmlContractMarket = 8;      // int16
+constexpr size_t kFmlContractCode = 10;       // trading code, text to the record's end
+// The account record (kind 90) of a trading code, fields packed.
+constexpr size_t kFmlAccountBytes = 220;
+constexpr size_t kFmlAccountBuyPosition = 0;         // int64
+constexpr size_t kFmlAccountBuyAvgPrice = 8;         // float
+constexpr size_t kFmlAccountBuyProfit = 12;          // double
+constexpr size_t kFmlAccountSellPosition = 20;       // int64
+constexpr size_t kFmlAccountSellAvgPrice = 28;       // float
+constexpr size_t kFmlAccountSellProfit = 32;         // double
+constexpr size_t kFmlAccountTodayBuy = 40;           // int64
+constexpr size_t kFmlAccountTodaySell = 48;          // int64
+constexpr size_t kFmlAccountTotalAvgPrice = 56;      // float
+constexpr size_t kFmlAccountTotalPosition = 60;      // int64
+constexpr size_t kFmlAccountAvailablePosition = 68;  // int64
+constexpr size_t kFmlAccountFreeMoney = 76;          // double
+constexpr size_t kFmlAccountEquity = 84;             // double
+constexpr size_t kFmlAccountPreviousEquity = 92;     // double
+constexpr size_t kFmlAccountProfitLoss = 100;        // double
+constexpr size_t kFmlAccountMargin = 108;            // double
+constexpr size_t kFmlAccountClosedProfit = 116;      // double
 
 // Kind 120: extended security information (the engine's buffer is 200
 // bytes). Texts are read within their fields.
 constexpr size_t kFmlExtInfoBytes = 200;
-constexpr size_t kFmlExtIndustryCode = 49;  // decimal text
+constexpr size_t kFmlExtInfoPriceDecimals = 31;  // int16; 3: prices in thousandths
+constexpr size_t kFmlExtIndustryCode = 49;       // decimal text
 constexpr size_t kFmlExtIndustryCodeChars = 11;
 constexpr size_t kFmlExtPeRatio = 60;  // float
 constexpr size_t kFmlExtIndustryName = 81;
@@ -63,6 +89,10 @@ constexpr size_t kFmlExtUnderlyingCode = 178;
 constexpr size_t kFmlExtUnderlyingCodeChars = 22;
 
 // Kind 122: quote date and time.
+constexpr size_t kFmlQuoteDateBytes = 256;
+constexpr size_t kFmlQuoteDateNotToday = 0;      // byte, non-zero: the quote date is not today
+constexpr size_t kFmlQuoteDateTime = 84;         // int64, HHMMSS
+constexpr size_t kFmlQuoteDateAsNotToday = 111;  // byte, non-zero: FROMOPEN reads the day as past
 
 // Kinds 102, 103, 104, 105, 130, 163: quote, capital and security records.
 

@@ -175,6 +175,11 @@ private:
     int Unfinished(float* pf, bool bUnfilled, int nResult);
     int CallOperator(int k);
     int CallFunction(int k, int* pnNext);
+    // After node k has its result: the buffers of operands that only k
+    // reads go back to the pool for later nodes, so that a long formula
+    // over many bars holds few buffers at a time (a node asked for again
+    // would be evaluated anew).
+    void ReleaseOperands(int k, int nOperands);
     int CallLazy(int k, int* pnNext);
     int RunReference(int k);
     int RunReferenceIn(int k, CCalcContext* pSub, float* pfResult);
@@ -490,6 +495,7 @@ int Runner::CallOperator(int k) {
         Flags(nLeft) &= static_cast<uint8_t>(~kFlagPending);
         Flags(nLeft) |= kFlagFilled;
     }
+    ReleaseOperands(k, 2);
     return 0;
 }
 
@@ -530,7 +536,20 @@ int Runner::CallFunction(int k, int* pnNext) {
     if (nDispatch == kFmlDispatchStopRun && nResult == 1) return 1;
     uint8_t nPeriod = Node(k).nPeriod;
     if (nPeriod != kFmlNoPeriod) FmlConvertPeriod(m_p, pf, nPeriod, FmlConvertMode(pEntry->nId));
+    ReleaseOperands(k, shape.nArgs);
     return 0;
+}
+
+void Runner::ReleaseOperands(int k, int nOperands) {
+    for (int i = 0; i < nOperands; ++i) {
+        int j = Node(k).GetOperand(i);
+        if (!ValidNode(j) || m_pInfo[j].nConsumer != k || (Flags(j) & kFlagBorrowed) ||
+            IsVariable(Node(j).nKind) || Node(j).pfResult == nullptr || OnStack(j)) {
+            continue;
+        }
+        m_p->GiveBackSeries(Node(j).pfResult);
+        Node(j).pfResult = nullptr;
+    }
 }
 
 int Runner::CallLazy(int k, int* pnNext) {

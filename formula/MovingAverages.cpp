@@ -6,6 +6,7 @@
 
 #include "formula/CalcContext.h"
 #include "formula/FuncTable.h"
+#include "formula/LibSupport.h"
 #include "formula/SharedRoutines.h"
 
 namespace {
@@ -69,19 +70,6 @@ bool AllValid(const float* pf, int64_t nFrom, int64_t nTo) {
     return nBad == 0;
 }
 
-// True when every value of pf[nFrom..nTo) has the bits of fValue.
-bool AllSame(const float* pf, int64_t nFrom, int64_t nTo, float fValue) {
-    uint32_t nWant;
-    std::memcpy(&nWant, &fValue, sizeof(nWant));
-    uint32_t nDiffer = 0;
-    for (int64_t i = nFrom; i < nTo; ++i) {
-        uint32_t u;
-        std::memcpy(&u, pf + i, sizeof(u));
-        nDiffer |= u ^ nWant;
-    }
-    return nDiffer == 0;
-}
-
 float AsFloat(int64_t n) {
     return static_cast<float>(n);
 }
@@ -135,7 +123,7 @@ int Ma(CCalcContext* p, float* y, float* const* a) {
     for (int nBlock = f; nBlock < n; nBlock += kBlockBars) {
         int nEnd = n - nBlock < kBlockBars ? n : nBlock + kBlockBars;
         int64_t nWindow = static_cast<int64_t>(nBlock) - nWidth + 1;
-        if (nWidth > 0 && nWindow >= f && AllSame(pfN, nBlock, nEnd, fLastN) &&
+        if (nWidth > 0 && nWindow >= f && FmlAllSameBits(pfN, nBlock, nEnd, fLastN) &&
             AllValid(x, nWindow, nEnd)) {
             MaBlock(x, y, nBlock, nEnd, nWidth);
             continue;

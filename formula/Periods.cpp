@@ -271,6 +271,7 @@ const int16_t* FmlContextSessions(CCalcContext* pContext) {
     if (!pContext->m_bSessionLoaded) {
         pContext->m_bSessionLoaded = true;
         pContext->m_bSessionValid = false;
+        pContext->m_nSessionDelay = 0;
         unsigned char abInfo[kFmlSecurityInfoBytes];
         if (FmlAskHost(pContext, pContext->m_acCode, pContext->m_nMarket, kFmlHostSecurityInfo,
                        abInfo, sizeof(abInfo), 1, 1) > 0) {
@@ -278,6 +279,10 @@ const int16_t* FmlContextSessions(CCalcContext* pContext) {
             std::memcpy(anTable, abInfo + kFmlSessionTableOffset, sizeof(anTable));
             if (ValidSessionTable(anTable)) {
                 std::memcpy(pContext->m_anSession, anTable, sizeof(anTable));
+                // The quote delay follows the table.
+                std::memcpy(&pContext->m_nSessionDelay,
+                            abInfo + kFmlSessionTableOffset + sizeof(anTable),
+                            sizeof(pContext->m_nSessionDelay));
                 pContext->m_bSessionValid = true;
             }
         }

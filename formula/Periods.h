@@ -69,8 +69,9 @@ bool FmlCanConvertPeriod(int nFrom, int nTo);
 int FmlConvertMode(int32_t nFuncId);
 
 // The session table of the context's security: loaded from the host's
-// security information the first time after a reset; null when the host
-// gives no usable table.
+// security information the first time after a reset, with the quote delay
+// that follows it (m_nSessionDelay); null when the host gives no usable
+// table.
 const int16_t* FmlContextSessions(CCalcContext* pContext);
 
 // Converts the values of a result over the context's bars to period kind

@@ -88,6 +88,12 @@ size_t SingleRecordBytes(int nKind) {
             return kFmlBetaBytes;
         case kFmlHostFinanceOne:
             return kFmlFinValueBytes;
+        case kFmlHostAccount:
+            return kFmlAccountBytes;
+        case kFmlHostPosition:
+            return kFmlContractBytes;
+        case kFmlHostQuoteDate:
+            return kFmlQuoteDateBytes;
         default:
             return 0;
     }
@@ -148,12 +154,25 @@ bool SingleRecord(int16_t nKind, uint8_t* pb) {
         PutField<float>(pb, kFmlExtPeRatio, 15.5f);
         PutField<int16_t>(pb, kFmlExtUnderlyingMarket, 0);
         std::memcpy(pb + kFmlExtUnderlyingCode, "000001", 6);
+        PutField<int16_t>(pb, kFmlExtInfoPriceDecimals, 3);
     } else if (nKind == kFmlHostSecurityData) {
         PutField<int16_t>(pb, kFmlDataMinutes, 90);
     } else if (nKind == kFmlHostBeta) {
         PutField<float>(pb, kFmlBetaValue, 1.1f);
     } else if (nKind == kFmlHostFinanceOne) {
         PutField<float>(pb, 0, 3.5f);
+    } else if (nKind == kFmlHostAccount) {
+        for (size_t nOffset = 0; nOffset + sizeof(int64_t) <= kFmlAccountClosedProfit;
+             nOffset += sizeof(int64_t)) {
+            PutField<int64_t>(pb, nOffset, 100);
+        }
+        PutField<double>(pb, kFmlAccountFreeMoney, 1234.5);
+    } else if (nKind == kFmlHostPosition) {
+        PutField<float>(pb, kFmlContractFeeRate, 0.0003f);
+        PutField<int16_t>(pb, kFmlContractMarket, 47);
+        std::memcpy(pb + kFmlContractCode, "IF2406", 6);
+    } else if (nKind == kFmlHostQuoteDate) {
+        PutField<int64_t>(pb, kFmlQuoteDateTime, 103000);
     }
     return true;
 }
@@ -220,6 +239,16 @@ struct Formulas : TFuzzFormulas<3> {
     }
 };
 
+bool MentionsRand(const std::string& strText) {
+    for (size_t i = 0; i + 4 <= strText.size(); ++i) {
+        if ((strText[i] | 0x20) == 'r' && (strText[i + 1] | 0x20) == 'a' &&
+            (strText[i + 2] | 0x20) == 'n' && (strText[i + 3] | 0x20) == 'd') {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -271,8 +300,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     calc.CalcByIndex(0, 0, apOutputs, 0);
     std::fill(lines.begin(), lines.end(), 0.0f);
     int nSecond = calc.CalcByIndex(0, 2, apOutputs, 0);
-    if (nFirst != nSecond ||
-        std::memcmp(first.data(), lines.data(), lines.size() * sizeof(float)) != 0) {
+    // RAND draws anew with each second: its runs may differ.
+    if (!MentionsRand(s_formulas.astrTexts[2]) &&
+        (nFirst != nSecond ||
+         std::memcmp(first.data(), lines.data(), lines.size() * sizeof(float)) != 0)) {
         __builtin_trap();
     }
 

@@ -145,11 +145,13 @@ private:
     static size_t RecordBytes(int nKind) {
         if (nKind >= 0 && nKind <= 12) return sizeof(tag_BarRecord);
         static const std::map<int, size_t> s_sizes = {
-            {kFmlHostQuote, kFmlQuoteBytes},       {kFmlHostSecurityInfo, kFmlInfoRecordBytes},
-            {kFmlHostLevel2, kFmlLevel2Bytes},     {kFmlHostQuoteStats, kFmlStatsBytes},
-            {kFmlHostCapital, kFmlCapitalBytes},   {kFmlHostExtInfo, kFmlExtInfoBytes},
-            {kFmlHostSecurityData, kFmlDataBytes}, {kFmlHostBeta, kFmlBetaBytes},
-            {kFmlHostFinance, kFmlFinSeriesBytes}, {kFmlHostFinanceOne, kFmlFinValueBytes}};
+            {kFmlHostQuote, kFmlQuoteBytes},        {kFmlHostSecurityInfo, kFmlInfoRecordBytes},
+            {kFmlHostLevel2, kFmlLevel2Bytes},      {kFmlHostQuoteStats, kFmlStatsBytes},
+            {kFmlHostCapital, kFmlCapitalBytes},    {kFmlHostExtInfo, kFmlExtInfoBytes},
+            {kFmlHostSecurityData, kFmlDataBytes},  {kFmlHostBeta, kFmlBetaBytes},
+            {kFmlHostFinance, kFmlFinSeriesBytes},  {kFmlHostFinanceOne, kFmlFinValueBytes},
+            {kFmlHostAccount, kFmlAccountBytes},    {kFmlHostPosition, kFmlContractBytes},
+            {kFmlHostQuoteDate, kFmlQuoteDateBytes}};
         auto it = s_sizes.find(nKind);
         return it != s_sizes.end() ? it->second : 1;
     }

@@ -459,3 +459,33 @@ TEST_F(InvalidInputTest, NothingIsDrawnFromMarkersOrNaN) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BufferHandlingTest, OperandsReadOnceGiveTheirBuffersBack) {
+    // Chains of sums: each sum's operands are done with once it has its
+    // result, so the run holds a few buffers, not one a node.
+    std::string strText = "A:=CLOSE";
+    for (int i = 0; i < 20; ++i)
+        strText += "+1";
+    strText += ";X:A";
+    for (int i = 0; i < 20; ++i)
+        strText += "+1";
+    strText += ";Y:MA(X,2)+REF(X,1);";
+    tag_INDEXINFO* pRecord = AddFormula(strText);
+    CompileOutcome outcome = Compile(pRecord);
+    ASSERT_TRUE(outcome.bOk) << outcome;
+    std::vector<tag_BarRecord> bars = DayBars({1, 2, 3});
+    CCalcContext context;
+    context.Reset("600000", 1, 4, bars.data(), 3, 0);
+    std::vector<std::vector<float>> lines(2, std::vector<float>(FmlSeriesFloats(3)));
+    float* apOutputs[kFmlMaxLines] = {lines[0].data(), lines[1].data()};
+    ASSERT_EQ(FmlRunRecord(&context, pRecord, apOutputs), 0);
+    EXPECT_EQ(std::vector<float>(lines[0].begin(), lines[0].begin() + 3),
+              (std::vector<float>{41, 42, 43}));  // 1 + 40
+    EXPECT_EQ(std::vector<float>(lines[1].begin(), lines[1].begin() + 3),
+              (std::vector<float>{FmlInvalidValue(), 41.5f + 41, 42.5f + 42}));
+    EXPECT_LT(context.GetPoolBlockCount(), 12);
+}
+
+}  // namespace

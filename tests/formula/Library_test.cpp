@@ -8,10 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "LibFixture.h"
 #include "LibraryFixture.h"
 
 namespace {
@@ -193,6 +197,113 @@ TEST_F(LibraryTest, HostileArgumentsAndHostsRunCleanAndKeepTheTraits) {
                      {8, 9, 11});
         }
     }
+}
+
+}  // namespace
+
+// Every routine of the function table, called directly on buffers of a
+// context's pool with hostile arguments.
+namespace {
+
+constexpr int kTraitBars = 40;
+constexpr int32_t kIdRand = 1181;
+const float kInf = std::numeric_limits<float>::infinity();
+
+// One way of filling every argument of a routine.
+struct ArgPattern {
+    const char* pszName;
+    std::function<float(int nArg, int i)> value;
+    float fTrailer;  // drawing kind of every argument
+};
+
+std::vector<ArgPattern> HostilePatterns() {
+    auto mixed = [](int nArg, int i) {
+        static const float s_afValues[] = {
+            3.5f, kNaN,   FmlInvalidValue(), 0, -2, 1e30f, 1, 12, -kInf, 0.5f, 250, kInf,
+            7,    -1e30f, 1.00001f};
+        return s_afValues[(nArg * 7 + i * 3) % std::size(s_afValues)];
+    };
+    auto walk = [](int nArg, int i) { return static_cast<float>((nArg + 1) * ((i * 37) % 11)); };
+    return {
+        {"NaN", [](int, int) { return kNaN; }, FmlInvalidValue()},
+        {"+inf", [](int, int) { return kInf; }, FmlInvalidValue()},
+        {"-inf", [](int, int) { return -kInf; }, FmlInvalidValue()},
+        {"1e30", [](int, int) { return 1e30f; }, FmlInvalidValue()},
+        {"-1e30", [](int, int) { return -1e30f; }, FmlInvalidValue()},
+        {"0", [](int, int) { return 0.0f; }, FmlInvalidValue()},
+        {"-5", [](int, int) { return -5.0f; }, FmlInvalidValue()},
+        {"marker", [](int, int) { return FmlInvalidValue(); }, FmlInvalidValue()},
+        {"mixed", mixed, FmlInvalidValue()},
+        {"walk", walk, 0.0f},
+        {"drawings", walk, 2.0f},
+    };
+}
+
+// Every routine of the function table, called directly on buffers of a
+// context's pool with hostile arguments: it must run clean (the sanitizers
+// and the float-to-integer check watch), keep its arguments when it says
+// so, give the same values whatever its result held before when it says it
+// writes every value, and never write the trailer the interpreter writes.
+TEST(LibraryRoutinesTest, EveryRoutineKeepsItsTraitsUnderHostileArguments) {
+    FmlInstallLibrary();
+    StubHost host;
+    std::vector<tag_BarRecord> bars = RandomWalk(kTraitBars, 11, Gaps::kInside);
+    bars[5].fHigh = kInf;
+    bars[6].fLow = -kInf;
+    bars[7].nMonth = 0;
+    bars[8].nDay = 40;
+    CCalcContext context;
+    std::set<int32_t> seen;
+    int nRoutines = 0;
+    for (int n = 0; n < kFmlFuncCount; ++n) {
+        const tag_FuncEntry* pEntry = FmlGetFunction(n);
+        if (pEntry->IsOperator() || pEntry->pfnImpl == nullptr ||
+            !seen.insert(pEntry->nId).second) {
+            continue;
+        }
+        ++nRoutines;
+        uint32_t nTraits = FmlGetImplTraits(pEntry);
+        for (const ArgPattern& pattern : HostilePatterns()) {
+            SCOPED_TRACE(std::string(pEntry->acName) + " with " + pattern.pszName);
+            context.Reset("600000", 1, 4, bars.data(), kTraitBars, 0);
+            size_t nFloats = FmlSeriesFloats(kTraitBars);
+            std::vector<float*> args;
+            for (int k = 0; k < pEntry->nArgs; ++k) {
+                float* pf = context.TakeSeries();
+                for (int i = 0; i < kTraitBars; ++i)
+                    pf[i] = pattern.value(k, i);
+                pf[6 * kTraitBars] = pattern.fTrailer;
+                args.push_back(pf);
+            }
+            std::vector<std::vector<float>> before;
+            for (float* pf : args)
+                before.emplace_back(pf, pf + nFloats);
+            float* pfMarked = context.TakeSeries();
+            float* pfDirty = context.TakeSeries();
+            for (int i = 0; i < kTraitBars; ++i)
+                pfDirty[i] = 1234.5f;
+            pEntry->pfnImpl(&context, pfMarked, args.data());
+            pEntry->pfnImpl(&context, pfDirty, args.data());
+            // A drawing passed on whole (ATAN, COS, SIN) brings its trailer.
+            for (float* pf : {pfMarked, pfDirty}) {
+                if (pattern.fTrailer > 0) break;
+                EXPECT_TRUE(SameBits(pf[6 * kTraitBars], FmlInvalidValue()));
+                EXPECT_TRUE(SameBits(pf[6 * kTraitBars + 1], FmlInvalidValue()));
+            }
+            if ((nTraits & kFmlImplKeepsArgs) != 0) {
+                for (size_t k = 0; k < args.size(); ++k) {
+                    EXPECT_EQ(std::memcmp(args[k], before[k].data(), nFloats * sizeof(float)), 0)
+                        << "argument " << k << " was written";
+                }
+            }
+            if ((nTraits & kFmlImplWritesAllValues) != 0 && pEntry->nId != kIdRand) {
+                for (int i = 0; i < kTraitBars; ++i)
+                    ASSERT_TRUE(SameBits(pfMarked[i], pfDirty[i]))
+                        << "bar " << i << " left unwritten";
+            }
+        }
+    }
+    EXPECT_GT(nRoutines, 180);
 }
 
 }  // namespace

@@ -1,0 +1,615 @@
+// Library functions over one million day bars through a calculation object,
+// as a chart runs them (results into host buffers taken once): the built-in
+// texts KDJ, RSI, DMI, ATR and WR; HHV, LLV, SUM and REF with N = 9 and 250;
+// COUNT. Each against a direct loop that computes the same statements in
+// the same order from the same bar records into whole series (values, the
+// marker in the drawing planes, the trailer); a call written twice in a text
+// is computed twice there too. The window extremes of the direct loops scan
+// each window, as the statement reads. Before timing, each case checks on
+// the first 10,000 bars that the engine gives its direct loop's values.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "formula/FormulaGroups.h"
+#include "formula/FormulaTypes.h"
+#include "formula/IndexCalc.h"
+
+namespace {
+
+constexpr int kBars = 1000000;
+constexpr int kCheckBars = 10000;
+constexpr float kEps = 0.00001f;
+
+// ---- Bars ---------------------------------------------------------------
+
+// A walk of prices on the cent grid around 50, with highs, lows and opens
+// on the grid about the close, and whole volumes.
+const std::vector<tag_HostBarRecord>& HostBars() {
+    static std::vector<tag_HostBarRecord> s_bars = [] {
+        std::mt19937 rng(29);
+        auto uniform = [&rng](int a, int b) {
+            return std::uniform_int_distribution<int>(a, b)(rng);
+        };
+        auto cents = [](int n) { return static_cast<float>(n / 100.0); };
+        std::vector<tag_HostBarRecord> bars(kBars);
+        int nClose = 5000;
+        for (int i = 0; i < kBars; ++i) {
+            nClose += uniform(-30, 30) + (nClose < 5000 ? 1 : -1);
+            if (nClose < 100) nClose = 100;
+            int nHigh = nClose + uniform(0, 40);
+            int nLow = nClose - uniform(0, 40);
+            if (nLow < 1) nLow = 1;
+            tag_HostBarRecord& bar = bars[i];
+            bar.nDate = 19900101 + (i / 336) * 10000 + (i / 28 % 12) * 100 + i % 28;
+            bar.fClose = cents(nClose);
+            bar.fHigh = cents(nHigh);
+            bar.fLow = cents(nLow);
+            bar.fOpen = cents(uniform(nLow, nHigh));
+            bar.fVolume = static_cast<float>(uniform(100, 100000));
+            bar.fAmount = bar.fVolume * bar.fClose;
+        }
+        return bars;
+    }();
+    return s_bars;
+}
+
+// ---- Direct loops -------------------------------------------------------------
+
+using Line = std::vector<float>;
+
+float Invalid() {
+    return FmlInvalidValue();
+}
+
+template <typename Fn>
+void FieldOf(const tag_BarRecord* pBars, int n, float* y, Fn field) {
+    for (int i = 0; i < n; ++i)
+        y[i] = field(pBars[i]);
+}
+void Closes(const tag_BarRecord* p, int n, float* y) {
+    FieldOf(p, n, y, [](const tag_BarRecord& bar) { return bar.fClose; });
+}
+void Highs(const tag_BarRecord* p, int n, float* y) {
+    FieldOf(p, n, y, [](const tag_BarRecord& bar) { return bar.fHigh; });
+}
+void Lows(const tag_BarRecord* p, int n, float* y) {
+    FieldOf(p, n, y, [](const tag_BarRecord& bar) { return bar.fLow; });
+}
+void Opens(const tag_BarRecord* p, int n, float* y) {
+    FieldOf(p, n, y, [](const tag_BarRecord& bar) { return bar.fOpen; });
+}
+
+// An operator: the result where both operands are valid, else the marker.
+template <typename Fn>
+void Binary(const float* a, const float* b, int n, float* y, Fn fn) {
+    for (int i = 0; i < n; ++i)
+        y[i] = FmlIsValid(a[i]) && FmlIsValid(b[i]) ? fn(a[i], b[i]) : Invalid();
+}
+// Division: a zero divisor repeats the quotient before.
+void Divide(const float* a, const float* b, int n, float* y) {
+    for (int i = 0; i < n; ++i) {
+        if (!FmlIsValid(a[i]) || !FmlIsValid(b[i])) {
+            y[i] = Invalid();
+        } else if (std::fabs(b[i]) < kEps) {
+            y[i] = i > 0 ? y[i - 1] : Invalid();
+        } else {
+            y[i] = a[i] / b[i];
+        }
+    }
+}
+
+// HHV(X, w) and LLV(X, w) of valid series: each window scanned from its
+// first bar, the best replaced as the statement says.
+void Highest(const float* x, int n, int w, float* y) {
+    for (int i = 0; i < n; ++i) {
+        int b = i - w + 1 > 0 ? i - w + 1 : 0;
+        for (int k = b + 1; k <= i; ++k) {
+            if (!(x[b] >= x[k] + kEps)) b = k;
+        }
+        y[i] = x[b];
+    }
+}
+void Lowest(const float* x, int n, int w, float* y) {
+    for (int i = 0; i < n; ++i) {
+        int b = i - w + 1 > 0 ? i - w + 1 : 0;
+        for (int k = b + 1; k <= i; ++k) {
+            if (!(x[k] - kEps >= x[b])) b = k;
+        }
+        y[i] = x[b];
+    }
+}
+
+int FirstValid(const float* x, int n) {
+    int f = 0;
+    while (f < n && !FmlIsValid(x[f]))
+        ++f;
+    return f;
+}
+
+// SUM(X, w): the window's valid values newest first where the window starts
+// after bar 0 and the first valid bar, else the running total.
+void Sum(const float* x, int n, int w, float* y) {
+    int f = FirstValid(x, n);
+    float fTotal = 0.0f;
+    for (int i = 0; i < n; ++i) {
+        if (i < f) {
+            y[i] = Invalid();
+            continue;
+        }
+        if (i == f) {
+            fTotal = x[i];
+        } else if (FmlIsValid(x[i])) {
+            fTotal += x[i];
+        }
+        if (i - w + 1 < 1 || i - w + 1 < f) {
+            y[i] = fTotal;
+            continue;
+        }
+        float fSum = 0.0f;
+        for (int k = 0; k < w; ++k) {
+            if (FmlIsValid(x[i - k])) fSum += x[i - k];
+        }
+        y[i] = fSum;
+    }
+}
+
+// MA(X, w): the valid values of the window newest first over w, once the
+// window lies after the first valid bar.
+void Average(const float* x, int n, int w, float* y) {
+    int f = FirstValid(x, n);
+    for (int i = 0; i < n; ++i) {
+        if (i - w + 1 < f) {
+            y[i] = Invalid();
+            continue;
+        }
+        float fSum = 0.0f;
+        for (int k = 0; k < w; ++k) {
+            if (FmlIsValid(x[i - k])) fSum += x[i - k];
+        }
+        y[i] = fSum / static_cast<float>(w);
+    }
+}
+
+// SMA(X, N, M) from the first valid bar; a gap carries the value before.
+void Smooth(const float* x, int n, int nN, int nM, float* y) {
+    int f = FirstValid(x, n);
+    float fKeep = static_cast<float>(nN - nM);
+    float fM = static_cast<float>(nM);
+    float fN = static_cast<float>(nN);
+    for (int i = 0; i < f; ++i)
+        y[i] = Invalid();
+    if (f >= n) return;
+    float fPrev = x[f];
+    y[f] = fPrev;
+    for (int i = f + 1; i < n; ++i) {
+        if (FmlIsValid(x[i])) fPrev = (fPrev * fKeep + x[i] * fM) / fN;
+        y[i] = fPrev;
+    }
+}
+
+// REF(X, w): w bars back from the first valid bar, the value before (X at
+// bar 0) where there is none.
+void Back(const float* x, int n, int w, float* y) {
+    int f = FirstValid(x, n);
+    for (int i = 0; i < f; ++i)
+        y[i] = Invalid();
+    for (int i = f; i < n; ++i)
+        y[i] = i >= w ? x[i - w] : i == 0 ? x[0] : y[i - 1];
+}
+
+float Larger(float a, float b) {
+    return b > a ? b : a;
+}
+
+// ABS(X): the magnitude of every value from the first valid bar on.
+void Magnitude(const float* x, int n, float* y) {
+    int f = FirstValid(x, n);
+    for (int i = 0; i < n; ++i)
+        y[i] = i < f ? Invalid() : std::fabs(x[i]);
+}
+
+// Scratch series of kBars values, allocated once.
+class Scratch {
+public:
+    float* operator[](int k) {
+        while (static_cast<int>(m_lines.size()) <= k)
+            m_lines.emplace_back(kBars);
+        return m_lines[k].data();
+    }
+
+private:
+    std::vector<Line> m_lines;
+};
+
+// The host's lines: whole series with the marker in the planes.
+class HostLines {
+public:
+    HostLines(int nLines, int n) : m_n(n) {
+        for (int j = 0; j < nLines; ++j)
+            m_lines.emplace_back(FmlSeriesFloats(static_cast<size_t>(n)));
+    }
+    float* operator[](int j) { return m_lines[j].data(); }
+    // The planes and trailer as the engine delivers them: functions give
+    // kind 0 and one plane, operators keep the marker.
+    void Finish(int j, bool bFunction) {
+        float* pf = m_lines[j].data();
+        FmlFillInvalid(pf + m_n, 5 * static_cast<size_t>(m_n));
+        pf[6 * m_n] = bFunction ? 0.0f : Invalid();
+        pf[6 * m_n + 1] = bFunction ? 1.0f : Invalid();
+    }
+
+private:
+    int m_n;
+    std::vector<Line> m_lines;
+};
+
+using DirectFn = void (*)(const tag_BarRecord*, int, HostLines&, Scratch&);
+
+// KDJ(9,3,3): RSV:=(CLOSE-LLV(LOW,N))/(HHV(HIGH,N)-LLV(LOW,N))*100;
+// K:SMA(RSV,M1,1); D:SMA(K,M2,1); J:3*K-2*D.
+void DirectKdj(const tag_BarRecord* p, int n, HostLines& out, Scratch& s) {
+    Closes(p, n, s[0]);
+    Lows(p, n, s[1]);
+    Lowest(s[1], n, 9, s[2]);
+    Binary(s[0], s[2], n, s[3], [](float a, float b) { return a - b; });
+    Highs(p, n, s[4]);
+    Highest(s[4], n, 9, s[5]);
+    Lows(p, n, s[6]);
+    Lowest(s[6], n, 9, s[7]);
+    Binary(s[5], s[7], n, s[8], [](float a, float b) { return a - b; });
+    Divide(s[3], s[8], n, s[9]);
+    for (int i = 0; i < n; ++i)
+        s[10][i] = FmlIsValid(s[9][i]) ? s[9][i] * 100.0f : Invalid();
+    Smooth(s[10], n, 3, 1, out[0]);
+    Smooth(out[0], n, 3, 1, out[1]);
+    for (int i = 0; i < n; ++i) {
+        float k = out[0][i];
+        float d = out[1][i];
+        out[2][i] = FmlIsValid(k) && FmlIsValid(d) ? 3.0f * k - 2.0f * d : Invalid();
+    }
+    out.Finish(0, true);
+    out.Finish(1, true);
+    out.Finish(2, false);
+}
+
+// RSI(6,12,24): LC:=REF(CLOSE,1); RSIk:SMA(MAX(CLOSE-LC,0),Nk,1)/
+// SMA(ABS(CLOSE-LC),Nk,1)*100.
+void DirectRsi(const tag_BarRecord* p, int n, HostLines& out, Scratch& s) {
+    Closes(p, n, s[0]);
+    Back(s[0], n, 1, s[1]);
+    const int anN[] = {6, 12, 24};
+    for (int j = 0; j < 3; ++j) {
+        Closes(p, n, s[2]);
+        Binary(s[2], s[1], n, s[3], [](float a, float b) { return a - b; });
+        for (int i = 0; i < n; ++i)
+            s[4][i] = Larger(s[3][i], 0.0f);
+        Smooth(s[4], n, anN[j], 1, s[5]);
+        Closes(p, n, s[6]);
+        Binary(s[6], s[1], n, s[7], [](float a, float b) { return a - b; });
+        Magnitude(s[7], n, s[8]);
+        Smooth(s[8], n, anN[j], 1, s[9]);
+        Divide(s[5], s[9], n, s[10]);
+        for (int i = 0; i < n; ++i)
+            out[j][i] = FmlIsValid(s[10][i]) ? s[10][i] * 100.0f : Invalid();
+        out.Finish(j, false);
+    }
+}
+
+// The true range of every bar: MAX(MAX(H-L, ABS(H-REF(C,1))), ABS(L-REF(C,1)))
+// (DMI) or with the differences the other way round (ATR).
+void TrueRange(const tag_BarRecord* p, int n, bool bCloseFirst, float* y, Scratch& s) {
+    Highs(p, n, s[20]);
+    Lows(p, n, s[21]);
+    Closes(p, n, s[22]);
+    Back(s[22], n, 1, s[23]);
+    Closes(p, n, s[22]);
+    Back(s[22], n, 1, s[24]);
+    for (int i = 0; i < n; ++i) {
+        float h = s[20][i];
+        float l = s[21][i];
+        float a = bCloseFirst ? s[23][i] - h : h - s[23][i];
+        float b = bCloseFirst ? s[24][i] - l : l - s[24][i];
+        y[i] = Larger(Larger(h - l, std::fabs(a)), std::fabs(b));
+    }
+}
+
+// ATR(14): MTR:MAX(MAX((HIGH-LOW),ABS(REF(CLOSE,1)-HIGH)),ABS(REF(CLOSE,1)-LOW));
+// ATR:MA(MTR,N).
+void DirectAtr(const tag_BarRecord* p, int n, HostLines& out, Scratch& s) {
+    TrueRange(p, n, true, out[0], s);
+    Average(out[0], n, 14, out[1]);
+    out.Finish(0, true);
+    out.Finish(1, true);
+}
+
+// DMI(14,6): MTR, HD, LD, DMP, DMM, PDI, MDI, ADX and ADXR as its text.
+void DirectDmi(const tag_BarRecord* p, int n, HostLines& out, Scratch& s) {
+    TrueRange(p, n, false, s[0], s);
+    Sum(s[0], n, 14, s[1]);  // MTR
+    Highs(p, n, s[2]);
+    Highs(p, n, s[3]);
+    Back(s[3], n, 1, s[4]);
+    Binary(s[2], s[4], n, s[5], [](float a, float b) { return a - b; });  // HD
+    Lows(p, n, s[6]);
+    Back(s[6], n, 1, s[7]);
+    Lows(p, n, s[8]);
+    Binary(s[7], s[8], n, s[9], [](float a, float b) { return a - b; });  // LD
+    for (int i = 0; i < n; ++i) {
+        float hd = s[5][i];
+        float ld = s[9][i];
+        bool bPlus = 0.0f <= hd - kEps && ld <= hd - kEps;
+        bool bMinus = 0.0f <= ld - kEps && hd <= ld - kEps;
+        s[10][i] = bPlus ? hd : 0.0f;
+        s[11][i] = bMinus ? ld : 0.0f;
+    }
+    Sum(s[10], n, 14, s[12]);  // DMP
+    Sum(s[11], n, 14, s[13]);  // DMM
+    for (int i = 0; i < n; ++i)
+        s[14][i] = s[12][i] * 100.0f;
+    Divide(s[14], s[1], n, out[0]);  // PDI
+    for (int i = 0; i < n; ++i)
+        s[15][i] = s[13][i] * 100.0f;
+    Divide(s[15], s[1], n, out[1]);  // MDI
+    Binary(out[1], out[0], n, s[16], [](float a, float b) { return a - b; });
+    Magnitude(s[16], n, s[17]);
+    Binary(out[1], out[0], n, s[18], [](float a, float b) { return a + b; });
+    Divide(s[17], s[18], n, s[19]);
+    Binary(s[19], s[19], n, s[25], [](float a, float) { return a * 100.0f; });
+    Average(s[25], n, 6, out[2]);  // ADX
+    Back(out[2], n, 6, s[26]);
+    Binary(out[2], s[26], n, s[27], [](float a, float b) { return a + b; });
+    Binary(s[27], s[27], n, out[3], [](float a, float) { return a / 2.0f; });  // ADXR
+    for (int j = 0; j < 4; ++j)
+        out.Finish(j, j == 2);
+}
+
+// WR(10,6): WRk:100*(HHV(HIGH,Nk)-CLOSE)/(HHV(HIGH,Nk)-LLV(LOW,Nk)).
+void DirectWr(const tag_BarRecord* p, int n, HostLines& out, Scratch& s) {
+    const int anN[] = {10, 6};
+    for (int j = 0; j < 2; ++j) {
+        Highs(p, n, s[0]);
+        Highest(s[0], n, anN[j], s[1]);
+        Closes(p, n, s[2]);
+        Binary(s[1], s[2], n, s[3], [](float a, float b) { return 100.0f * (a - b); });
+        Highs(p, n, s[4]);
+        Highest(s[4], n, anN[j], s[5]);
+        Lows(p, n, s[6]);
+        Lowest(s[6], n, anN[j], s[7]);
+        Binary(s[5], s[7], n, s[8], [](float a, float b) { return a - b; });
+        Divide(s[3], s[8], n, out[j]);
+        out.Finish(j, false);
+    }
+}
+
+template <int w, bool bHigh>
+void DirectExtreme(const tag_BarRecord* p, int n, HostLines& out, Scratch& s) {
+    if (bHigh) {
+        Highs(p, n, s[0]);
+        Highest(s[0], n, w, out[0]);
+    } else {
+        Lows(p, n, s[0]);
+        Lowest(s[0], n, w, out[0]);
+    }
+    out.Finish(0, true);
+}
+
+template <int w>
+void DirectSum(const tag_BarRecord* p, int n, HostLines& out, Scratch& s) {
+    Closes(p, n, s[0]);
+    Sum(s[0], n, w, out[0]);
+    out.Finish(0, true);
+}
+
+template <int w>
+void DirectRef(const tag_BarRecord* p, int n, HostLines& out, Scratch& s) {
+    Closes(p, n, s[0]);
+    Back(s[0], n, w, out[0]);
+    out.Finish(0, true);
+}
+
+// COUNT(CLOSE>OPEN,20): a window of 20 bars sliding over the condition.
+void DirectCount(const tag_BarRecord* p, int n, HostLines& out, Scratch& s) {
+    Closes(p, n, s[0]);
+    Opens(p, n, s[1]);
+    Binary(s[0], s[1], n, s[2], [](float c, float o) { return o <= c - kEps ? 1.0f : 0.0f; });
+    int nOnes = 0;
+    for (int i = 0; i < n; ++i) {
+        nOnes += std::fabs(s[2][i] - 1.0f) < kEps ? 1 : 0;
+        if (i >= 20) nOnes -= std::fabs(s[2][i - 20] - 1.0f) < kEps ? 1 : 0;
+        out[0][i] = static_cast<float>(nOnes);
+    }
+    out.Finish(0, true);
+}
+
+// ---- Cases ------------------------------------------------------------------
+
+struct Param {
+    const char* pszName;
+    float fValue;
+};
+
+struct Case {
+    const char* pszCode;
+    const char* pszText;
+    std::vector<Param> params;
+    int nLines;
+    DirectFn pfnDirect;
+};
+
+const std::vector<Case>& Cases() {
+    static const std::vector<Case> s_cases = {
+        {"KDJ",
+         "RSV:=(CLOSE-LLV(LOW,N))/(HHV(HIGH,N)-LLV(LOW,N))*100;\r\nK:SMA(RSV,M1,1);\r\n"
+         "D:SMA(K,M2,1);\r\nJ:3*K-2*D;",
+         {{"N", 9}, {"M1", 3}, {"M2", 3}},
+         3,
+         DirectKdj},
+        {"RSI",
+         "LC:=REF(CLOSE,1);\r\nRSI1:SMA(MAX(CLOSE-LC,0),N1,1)/SMA(ABS(CLOSE-LC),N1,1)*100;\r\n"
+         "RSI2:SMA(MAX(CLOSE-LC,0),N2,1)/SMA(ABS(CLOSE-LC),N2,1)*100;\r\n"
+         "RSI3:SMA(MAX(CLOSE-LC,0),N3,1)/SMA(ABS(CLOSE-LC),N3,1)*100;",
+         {{"N1", 6}, {"N2", 12}, {"N3", 24}},
+         3,
+         DirectRsi},
+        {"DMI",
+         "MTR:=SUM(MAX(MAX(HIGH-LOW,ABS(HIGH-REF(CLOSE,1))),ABS(LOW-REF(CLOSE,1))),N);\r\n"
+         "HD:=HIGH-REF(HIGH,1);\r\nLD:=REF(LOW,1)-LOW;\r\nDMP:=SUM(IF(HD>0&&HD>LD,HD,0),N);\r\n"
+         "DMM:=SUM(IF(LD>0&&LD>HD,LD,0),N);\r\nPDI:DMP*100/MTR;\r\nMDI:DMM*100/MTR;\r\n"
+         "ADX:MA(ABS(MDI-PDI)/(MDI+PDI)*100,M);\r\nADXR:(ADX+REF(ADX,M))/2;",
+         {{"N", 14}, {"M", 6}},
+         4,
+         DirectDmi},
+        {"ATR",
+         "MTR:MAX(MAX((HIGH-LOW),ABS(REF(CLOSE,1)-HIGH)),ABS(REF(CLOSE,1)-LOW));\r\n"
+         "ATR:MA(MTR,N);",
+         {{"N", 14}},
+         2,
+         DirectAtr},
+        {"WR",
+         "WR1:100*(HHV(HIGH,N)-CLOSE)/(HHV(HIGH,N)-LLV(LOW,N));\r\n"
+         "WR2:100*(HHV(HIGH,N1)-CLOSE)/(HHV(HIGH,N1)-LLV(LOW,N1));",
+         {{"N", 10}, {"N1", 6}},
+         2,
+         DirectWr},
+        {"HHV9", "X:HHV(HIGH,9);", {}, 1, DirectExtreme<9, true>},
+        {"HHV250", "X:HHV(HIGH,250);", {}, 1, DirectExtreme<250, true>},
+        {"LLV9", "X:LLV(LOW,9);", {}, 1, DirectExtreme<9, false>},
+        {"LLV250", "X:LLV(LOW,250);", {}, 1, DirectExtreme<250, false>},
+        {"SUM9", "X:SUM(CLOSE,9);", {}, 1, DirectSum<9>},
+        {"SUM250", "X:SUM(CLOSE,250);", {}, 1, DirectSum<250>},
+        {"REF9", "X:REF(CLOSE,9);", {}, 1, DirectRef<9>},
+        {"REF250", "X:REF(CLOSE,250);", {}, 1, DirectRef<250>},
+        {"CNT", "X:COUNT(CLOSE>OPEN,20);", {}, 1, DirectCount},
+    };
+    return s_cases;
+}
+
+// The formula records of the cases, group 0 in case order.
+struct Records {
+    std::vector<tag_INDEXINFO> records;
+    std::vector<tag_INDEXINFO*> group;
+
+    Records() : records(Cases().size()) {
+        for (size_t n = 0; n < Cases().size(); ++n) {
+            const Case& c = Cases()[n];
+            tag_INDEXINFO& record = records[n];
+            std::strncpy(record.acCode, c.pszCode, sizeof(record.acCode) - 1);
+            record.nIndexNo = static_cast<int16_t>(n);
+            record.lpszDefTxt = const_cast<char*>(c.pszText);
+            record.nParaNum = static_cast<uint8_t>(c.params.size());
+            for (size_t k = 0; k < c.params.size(); ++k) {
+                tag_ParaInfo& para = record.aPara[k];
+                std::strncpy(para.acParaName, c.params[k].pszName, kFmlNameBytes - 1);
+                para.nMin = 1;
+                para.nMax = 1000;
+                para.nDefault = c.params[k].fValue;
+                for (float& f : para.afValue)
+                    f = c.params[k].fValue;
+            }
+            group.push_back(&record);
+        }
+    }
+    // Other benchmarks install their own groups.
+    void Install() { FmlSetFormulaGroup(0, group.data(), static_cast<int>(group.size())); }
+};
+
+Records& TheRecords() {
+    static Records s_records;
+    return s_records;
+}
+
+// The engine's lines of case n over the first nBars bars, and the bar
+// records it converted them to.
+struct EngineRun {
+    std::unique_ptr<CIndexCalc> pCalc = std::make_unique<CIndexCalc>(1);
+    float* apOutputs[kFmlMaxLines] = {};
+    int nLines = 0;
+
+    EngineRun(int n, int nBars) : nLines(Cases()[n].nLines) {
+        TheRecords().Install();
+        pCalc->SetData("600000", 1, 4, HostBars().data(), nBars, 0);
+        for (int j = 0; j < nLines; ++j)
+            apOutputs[j] = pCalc->AllocResult(nBars);
+    }
+    ~EngineRun() {
+        for (int j = 0; j < nLines; ++j)
+            pCalc->FreeResult(apOutputs[j]);
+    }
+    const tag_BarRecord* Bars() const {
+        return static_cast<const tag_BarRecord*>(pCalc->GetDataBuffer());
+    }
+};
+
+// Empty when the engine and the direct loop agree on the first kCheckBars
+// bars, else where they part.
+std::string Check(int n) {
+    EngineRun run(n, kCheckBars);
+    if (run.pCalc->CalcByIndex(0, n, run.apOutputs, 0) != 0) return "the formula did not run";
+    HostLines lines(run.nLines, kCheckBars);
+    Scratch scratch;
+    Cases()[n].pfnDirect(run.Bars(), kCheckBars, lines, scratch);
+    for (int j = 0; j < run.nLines; ++j) {
+        for (int i = 0; i < kCheckBars; ++i) {
+            float a = run.apOutputs[j][i];
+            float b = lines[j][i];
+            bool bSame = FmlIsValid(a) ? std::memcmp(&a, &b, sizeof(a)) == 0 : !FmlIsValid(b);
+            if (!bSame) {
+                return "line " + std::to_string(j) + " bar " + std::to_string(i) + ": " +
+                       std::to_string(a) + " against " + std::to_string(b);
+            }
+        }
+    }
+    return "";
+}
+
+void RunOurs(benchmark::State& state, int n) {
+    std::string strDiffers = Check(n);
+    if (!strDiffers.empty()) {
+        state.SkipWithError(strDiffers.c_str());
+        return;
+    }
+    EngineRun run(n, kBars);
+    run.pCalc->CalcByIndex(0, n, run.apOutputs, 0);  // takes the buffers it keeps
+    for (auto _ : state) {
+        run.pCalc->CalcByIndex(0, n, run.apOutputs, 0);
+        benchmark::DoNotOptimize(run.apOutputs[0][kBars - 1]);
+    }
+    state.SetItemsProcessed(state.iterations() * kBars);
+}
+
+void RunDirect(benchmark::State& state, int n) {
+    EngineRun run(n, kBars);  // for the engine's bar records
+    HostLines lines(run.nLines, kBars);
+    Scratch scratch;
+    Cases()[n].pfnDirect(run.Bars(), kBars, lines, scratch);  // allocates its scratch
+    for (auto _ : state) {
+        Cases()[n].pfnDirect(run.Bars(), kBars, lines, scratch);
+        benchmark::DoNotOptimize(lines[0][kBars - 1]);
+    }
+    state.SetItemsProcessed(state.iterations() * kBars);
+}
+
+// Registers "BM_<code>_Ours" and "BM_<code>_Ref" for every case.
+int RegisterCases() {
+    for (size_t n = 0; n < Cases().size(); ++n) {
+        int nCase = static_cast<int>(n);
+        std::string strName = std::string("BM_") + Cases()[n].pszCode;
+        benchmark::RegisterBenchmark((strName + "_Ours").c_str(), [nCase](benchmark::State& state) {
+            RunOurs(state, nCase);
+        })->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((strName + "_Ref").c_str(), [nCase](benchmark::State& state) {
+            RunDirect(state, nCase);
+        })->Unit(benchmark::kMillisecond);
+    }
+    return 0;
+}
+
+const int g_nRegistered = RegisterCases();
+
+}  // namespace
