@@ -1,15 +1,12 @@
 #include "net/transport/Registry.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstring>
 
 #include "base/clib/GlobalDirs.h"
 #include "base/clib/ValueText.h"
 #include "base/sys/Profile.h"
+#include "net/transport/FileModes.h"
 
 namespace {
 
@@ -22,7 +19,6 @@ constexpr char kUnknownProduct[] = "Unknown Product";
 constexpr char kMachineSuffix[] = "lm.ini";
 constexpr char kUserSuffix[] = "cu.ini";
 constexpr char kListSeparator = ';';
-constexpr mode_t kGroupAndOthers = 077;
 
 }  // namespace
 
@@ -181,12 +177,5 @@ int CRegistry::ReadBinaryToBuffer(const char* pszSection, const char* pszValue, 
 }
 
 BOOL CRegistry::KeepPrivate() {
-    int fd = open(GetFileName().Str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return FALSE;
-    struct stat st;
-    bool bOk = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-               ((st.st_mode & kGroupAndOthers) == 0 ||
-                fchmod(fd, st.st_mode & 07777 & ~kGroupAndOthers) == 0);
-    close(fd);
-    return bOk ? TRUE : FALSE;
+    return KeepFileToOwner(GetFileName().Str());
 }

@@ -17,6 +17,7 @@
 #include "base/sys/Lock.h"
 #include "crypto/pki/Pki.h"
 #include "crypto/symmetric/Blowfish.h"
+#include "crypto/symmetric/ByteOrder.h"
 #include "net/transport/HostFiles.h"
 #include "net/transport/Registry.h"
 #include "net/transport/skep/SkepCliModel.h"
@@ -34,23 +35,13 @@ constexpr BYTE kRootFileHashType = 7;  // SHA-512
 constexpr int kValueNameSize = 32;
 constexpr int kExternalKeySize = kSkepKeyTextSize + 16;
 
-void Wipe(void* p, size_t n) {
-    if (p != nullptr && n > 0) explicit_bzero(p, n);
-}
+using crypto::LoadLe32;
+using crypto::StoreLe32;
+using crypto::WipeBytes;
 
-void Put32(BYTE* p, uint32_t n) {
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<BYTE>(n >> (8 * i));
-}
-
-uint32_t Get32(const BYTE* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-void Put64(BYTE* p, uint64_t n) {
-    for (int i = 0; i < 8; ++i)
-        p[i] = static_cast<BYTE>(n >> (8 * i));
+void StoreLe64(BYTE* p, uint64_t n) {
+    StoreLe32(p, static_cast<uint32_t>(n));
+    StoreLe32(p + 4, static_cast<uint32_t>(n >> 32));
 }
 
 // A path that had to be cut is no path to use.
@@ -68,7 +59,7 @@ CBlowfish ExternalKey(const char* pszPrefix, int nCount) {
     char szKey[kExternalKeySize];
     clibSafeSprintf(szKey, sizeof(szKey), "%s%d", pszPrefix, nCount);
     CBlowfish key = KeyedWith(szKey);
-    Wipe(szKey, sizeof(szKey));
+    WipeBytes(szKey, sizeof(szKey));
     return key;
 }
 
@@ -110,7 +101,7 @@ CSkepKeyStore::CSkepKeyStore() : m_aRoots(kSkepRootGrowBy), m_pSlots(nullptr) {
 
 CSkepKeyStore::~CSkepKeyStore() {
     if (m_pSlots != nullptr) {
-        Wipe(m_pSlots, static_cast<size_t>(kSkepKeySlots) * kSkepKeyRecordSize);
+        WipeBytes(m_pSlots, static_cast<size_t>(kSkepKeySlots) * kSkepKeyRecordSize);
         delete[] m_pSlots;
     }
     DeleteCriticalSection(&m_csStore);
@@ -206,7 +197,7 @@ BOOL CSkepCliModel::LoadPKIKeyPair(int nType, int nSizeIndex, BYTE* pPublic, BYT
         if (registry.ReadBinaryFixed(kKeySection, szValue, abRecord, kSkepKeyRecordSize, nullptr)) {
             key.Decrypt(abRecord, kSkepKeyRecordSize);
             bGood = abRecord[0] != 0 &&
-                    Get32(abRecord + kSkepKeyRecordType) == static_cast<uint32_t>(nType) &&
+                    LoadLe32(abRecord + kSkepKeyRecordType) == static_cast<uint32_t>(nType) &&
                     abRecord[kSkepKeyRecordSizeIndex] == nSizeIndex &&
                     PkiCheckKeyPair(nType, abRecord + kSkepKeyRecordPublic,
                                     abRecord + kSkepKeyRecordPrivate);
@@ -215,13 +206,13 @@ BOOL CSkepCliModel::LoadPKIKeyPair(int nType, int nSizeIndex, BYTE* pPublic, BYT
             // Missing, damaged or of another pair: a new one replaces it.
             std::memset(abRecord, 0, sizeof(abRecord));
             abRecord[0] = 1;
-            Put32(abRecord + kSkepKeyRecordType, static_cast<uint32_t>(nType));
+            StoreLe32(abRecord + kSkepKeyRecordType, static_cast<uint32_t>(nType));
             abRecord[kSkepKeyRecordSizeIndex] = static_cast<BYTE>(nSizeIndex);
-            Put64(abRecord + kSkepKeyRecordTime, static_cast<uint64_t>(std::time(nullptr)));
+            StoreLe64(abRecord + kSkepKeyRecordTime, static_cast<uint64_t>(std::time(nullptr)));
             if (PkiGenerateKeyPair(abRecord + kSkepKeyRecordPublic,
                                    abRecord + kSkepKeyRecordPrivate, nType, nSizeIndex, FALSE,
                                    FALSE) != 0) {
-                Wipe(abRecord, sizeof(abRecord));
+                WipeBytes(abRecord, sizeof(abRecord));
                 return FALSE;
             }
             BYTE abSealed[kSkepKeyRecordSize];
@@ -232,10 +223,10 @@ BOOL CSkepCliModel::LoadPKIKeyPair(int nType, int nSizeIndex, BYTE* pPublic, BYT
             if (registry.WriteBinary(kKeySection, szValue, abSealed, kSkepKeyRecordSize)) {
                 registry.KeepPrivate();
             }
-            Wipe(abSealed, sizeof(abSealed));
+            WipeBytes(abSealed, sizeof(abSealed));
         }
         std::memcpy(pSlot, abRecord, kSkepKeyRecordSize);
-        Wipe(abRecord, sizeof(abRecord));
+        WipeBytes(abRecord, sizeof(abRecord));
     }
     std::memcpy(pPublic, pSlot + kSkepKeyRecordPublic, kPkiPublicBlobArea);
     std::memcpy(pPrivate, pSlot + kSkepKeyRecordPrivate, kPkiPrivateBlobArea);

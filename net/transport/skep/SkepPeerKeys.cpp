@@ -2,9 +2,6 @@
 // generated), the other side's public key, the session key with its packet
 // digests, the Blowfish and triple-DES keys, and the encoding of packet
 // bodies (compression, then cipher).
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <cstring>
@@ -14,6 +11,8 @@
 #include "base/rsm/SysRSManager.h"
 #include "base/sys/Lock.h"
 #include "crypto/pki/Pki.h"
+#include "crypto/symmetric/ByteOrder.h"
+#include "net/transport/FileModes.h"
 #include "net/transport/HostFiles.h"
 #include "net/transport/skep/SkepCliModel.h"
 #include "net/transport/skep/SkepPeer.h"
@@ -29,21 +28,10 @@ constexpr int kSessionKeyCapacity = kSkepSessionKeyMax + 1;
 constexpr int kLargestSealedSessionKey = 4096;
 constexpr int kCompressModeNever = 0;
 constexpr int kCompressModeFromMinimum = 1;
-constexpr mode_t kGroupAndOthers = 077;
 
-void Wipe(void* p, size_t n) {
-    if (p != nullptr && n > 0) explicit_bzero(p, n);
-}
-
-void Put32(BYTE* p, uint32_t n) {
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<BYTE>(n >> (8 * i));
-}
-
-uint32_t Get32(const BYTE* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
+using crypto::LoadLe32;
+using crypto::StoreLe32;
+using crypto::WipeBytes;
 
 bool SameBytes(const BYTE* a, const BYTE* b, int n) {
     BYTE diff = 0;
@@ -123,12 +111,12 @@ SKEP_PEERKEYS::SKEP_PEERKEYS()
       abSessionKey{} {}
 
 SKEP_PEERKEYS::~SKEP_PEERKEYS() {
-    Wipe(abOwnKeys, sizeof(abOwnKeys));
-    Wipe(abSessionKey, sizeof(abSessionKey));
+    WipeBytes(abOwnKeys, sizeof(abOwnKeys));
+    WipeBytes(abSessionKey, sizeof(abSessionKey));
 }
 
 void SKEP_PEERKEYS::ClearOwnKeys() {
-    Wipe(abOwnKeys, sizeof(abOwnKeys));
+    WipeBytes(abOwnKeys, sizeof(abOwnKeys));
     bOwnKeys = 0;
 }
 
@@ -148,7 +136,7 @@ BOOL CSkepPeer::SetSecurity(int nPkiType, BYTE bSizeIndex, BYTE bCipherType, BYT
     // keys the new one, so that the key never stands without its cipher.
     k.session.SetCipherType(bCipherType);
     if (k.bSessionKey && !k.session.SetKey(k.abSessionKey, k.nSessionKeyLength)) {
-        Wipe(k.abSessionKey, sizeof(k.abSessionKey));
+        WipeBytes(k.abSessionKey, sizeof(k.abSessionKey));
         k.nSessionKeyLength = 0;
         k.bSessionKey = 0;
     }
@@ -224,7 +212,7 @@ BOOL CSkepPeer::ExportPublicKey(BYTE* pOut, int* pnLength, BYTE* pSealed, int* p
 BOOL CSkepPeer::SetSessionKey(const BYTE* pKey, int nLength) {
     CAutoLock lock(&m_csPeer);
     SKEP_PEERKEYS& k = m_Keys;
-    Wipe(k.abSessionKey, sizeof(k.abSessionKey));
+    WipeBytes(k.abSessionKey, sizeof(k.abSessionKey));
     k.nSessionKeyLength = 0;
     k.bSessionKey = 0;
     k.session.SetCipherType(k.bCipherType);
@@ -243,7 +231,7 @@ BOOL CSkepPeer::SetSessionKey(const BYTE* pKey, int nLength) {
     } else {
         k.session.SetCipherType(k.bCipherType);
     }
-    Wipe(abWork, sizeof(abWork));
+    WipeBytes(abWork, sizeof(abWork));
     return bOk;
 }
 
@@ -258,10 +246,10 @@ BOOL CSkepPeer::LoadKeyFile(const char* pszPath) {
     const int nPrivate = PkiGetKeyBlobSize(k.nPkiType, k.bSizeIndex, FALSE);
     bool bOk = nFile >= kSkepKeyFileHeader && std::memcmp(pFile, kKeyFileMagic, 4) == 0;
     if (bOk) {
-        const uint32_t nType = Get32(pFile + 4);
-        const uint32_t nBits = Get32(pFile + 8);
-        const uint32_t n = Get32(pFile + 12);
-        const uint32_t m = Get32(pFile + 16);
+        const uint32_t nType = LoadLe32(pFile + 4);
+        const uint32_t nBits = LoadLe32(pFile + 8);
+        const uint32_t n = LoadLe32(pFile + 12);
+        const uint32_t m = LoadLe32(pFile + 16);
         bOk = n >= 1 && n <= static_cast<uint32_t>(kPkiPublicBlobArea) && m >= 1 &&
               m <= static_cast<uint32_t>(kPkiPrivateBlobArea) &&
               kSkepKeyFileHeader + n + m == static_cast<uint32_t>(nFile) &&
@@ -277,7 +265,7 @@ BOOL CSkepPeer::LoadKeyFile(const char* pszPath) {
         if (!bOk) k.ClearOwnKeys();
         k.bOwnKeys = bOk ? 1 : 0;
     }
-    Wipe(pFile, static_cast<size_t>(nFile));
+    WipeBytes(pFile, static_cast<size_t>(nFile));
     FreeFileBuffer(pFile);
     return bOk ? TRUE : FALSE;
 }
@@ -294,26 +282,19 @@ BOOL CSkepPeer::SaveKeyFile(const char* pszPath) {
     }
     BYTE abFile[kSkepKeyFileHeader + kPkiPublicBlobArea + kPkiPrivateBlobArea];
     std::memcpy(abFile, kKeyFileMagic, 4);
-    Put32(abFile + 4, static_cast<uint32_t>(k.nPkiType));
-    Put32(abFile + 8, static_cast<uint32_t>(PkiGetKeyBits(k.nPkiType, k.bSizeIndex)));
-    Put32(abFile + 12, static_cast<uint32_t>(nPublic));
-    Put32(abFile + 16, static_cast<uint32_t>(nPrivate));
+    StoreLe32(abFile + 4, static_cast<uint32_t>(k.nPkiType));
+    StoreLe32(abFile + 8, static_cast<uint32_t>(PkiGetKeyBits(k.nPkiType, k.bSizeIndex)));
+    StoreLe32(abFile + 12, static_cast<uint32_t>(nPublic));
+    StoreLe32(abFile + 16, static_cast<uint32_t>(nPrivate));
     std::memcpy(abFile + kSkepKeyFileHeader, k.OwnPublic(), static_cast<size_t>(nPublic));
     std::memcpy(abFile + kSkepKeyFileHeader + nPublic, k.OwnPrivate(),
                 static_cast<size_t>(nPrivate));
     BOOL bOk = WriteBufferToFile(pszPath, abFile, kSkepKeyFileHeader + nPublic + nPrivate);
-    Wipe(abFile, sizeof(abFile));
+    WipeBytes(abFile, sizeof(abFile));
     if (!bOk) return FALSE;
     // The private key is in the clear: a file that was readable by others
     // before it was replaced becomes the owner's alone.
-    int fd = open(pszPath, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return FALSE;
-    struct stat st;
-    bool bPrivate = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-                    ((st.st_mode & kGroupAndOthers) == 0 ||
-                     fchmod(fd, st.st_mode & 07777 & ~kGroupAndOthers) == 0);
-    close(fd);
-    return bPrivate ? TRUE : FALSE;
+    return KeepFileToOwner(pszPath);
 }
 
 BOOL CSkepPeer::GenerateKeyPair() {
