@@ -26,6 +26,7 @@ constexpr int kSessionKeyCapacity = kSkepSessionKeyMax + 1;
 // An enciphered session key longer than this is no session key of any key
 // type (RSA of 4096 bits gives 516 bytes).
 constexpr int kLargestSealedSessionKey = 4096;
+constexpr int kSwapClass = kPoolClasses - 1;
 constexpr int kCompressModeNever = 0;
 constexpr int kCompressModeFromMinimum = 1;
 
@@ -44,13 +45,24 @@ int RoundUp(int n, int nUnit) {
     return static_cast<int>((static_cast<long long>(n) + nUnit - 1) / nUnit * nUnit);
 }
 
-// A scratch buffer of the resource manager, given back when it goes.
+// A scratch buffer of the resource manager, given back when it goes: a
+// block of the swap class (twice the buffer unit) when that holds the size,
+// so that bodies never take the general heap; a larger body's capacity
+// otherwise.
 class ScratchBuffer {
 public:
     ScratchBuffer(CSysRSManager* pManager, int nSize) : m_pManager(pManager) {
-        if (m_pManager != nullptr && nSize > 0) {
-            m_p = m_pManager->AllocBuffer(static_cast<DWORD>(nSize), &m_nClass, &m_nSize);
+        if (m_pManager == nullptr || nSize <= 0) return;
+        m_p = m_pManager->AllocPoolBlock(kSwapClass, &m_nSize);
+        if (m_p != nullptr && m_nSize >= static_cast<DWORD>(nSize)) {
+            m_nClass = kSwapClass;
+            return;
         }
+        if (m_p != nullptr) {
+            int nClass = kSwapClass;
+            m_pManager->FreeBuffer(&nClass, &m_p, &m_nSize);
+        }
+        m_p = m_pManager->AllocBuffer(static_cast<DWORD>(nSize), &m_nClass, &m_nSize);
     }
     ~ScratchBuffer() {
         if (m_p != nullptr) m_pManager->FreeBuffer(&m_nClass, &m_p, &m_nSize);
@@ -504,29 +516,36 @@ BOOL CSkepPeer::CheckKindPair(int nFirst, int nSecond) {
 }
 
 int CSkepPeer::GetPkiType() {
+    CAutoLock lock(&m_csPeer);
     return m_Keys.nPkiType;
 }
 
 BYTE CSkepPeer::GetPkiSizeIndex() {
+    CAutoLock lock(&m_csPeer);
     return m_Keys.bSizeIndex;
 }
 
 BYTE CSkepPeer::GetSessionCipherType() {
+    CAutoLock lock(&m_csPeer);
     return m_Keys.bCipherType;
 }
 
 BYTE CSkepPeer::GetKeptByte() {
+    CAutoLock lock(&m_csPeer);
     return m_Keys.bKept;
 }
 
 BYTE CSkepPeer::GetDigestBefore() {
+    CAutoLock lock(&m_csPeer);
     return m_Keys.bDigestBefore;
 }
 
 BYTE CSkepPeer::GetDigestAfter() {
+    CAutoLock lock(&m_csPeer);
     return m_Keys.bDigestAfter;
 }
 
 BYTE CSkepPeer::GetHashType() {
+    CAutoLock lock(&m_csPeer);
     return m_Keys.bHashType;
 }
