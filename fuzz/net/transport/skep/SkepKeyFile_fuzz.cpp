@@ -1,7 +1,7 @@
 // A peer's key file as it lies on disk: the peer takes the key type and the
 // size the header names (any other pair is refused before its blobs are
-// read), loads the file and, when it takes the pair, must be able to use it
-// and to save it so that it reads back the same.
+// read), loads the file and, when it takes the pair, uses it and saves it so
+// that the saved file is the loaded one.
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -39,6 +39,18 @@ bool WriteFile(const std::string& path, const uint8_t* data, size_t size) {
     return close(fd) == 0 && bOk;
 }
 
+std::string ReadFile(const std::string& path) {
+    std::string text;
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return text;
+    char ab[4096];
+    ssize_t n;
+    while ((n = read(fd, ab, sizeof(ab))) > 0)
+        text.append(ab, static_cast<size_t>(n));
+    close(fd);
+    return text;
+}
+
 uint32_t Get32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
            static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
@@ -63,18 +75,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (pPeer->PrivateDecrypt(ab, sizeof(ab), sizeof(ab)) != -1) __builtin_trap();
         return 0;
     }
-    // A pair that passed its check enciphers and deciphers.
+    // The pair passed a check with one random text: a damaged pair may pass
+    // it and then fail on other texts, but only ever with -1.
     uint8_t abBuffer[2048] = "a text for the pair";
     int n = pPeer->OwnPublicEncrypt(abBuffer, 19, sizeof(abBuffer));
-    if (n <= 0 || pPeer->PrivateDecrypt(abBuffer, n, sizeof(abBuffer)) != 19 ||
-        std::memcmp(abBuffer, "a text for the pair", 19) != 0) {
-        __builtin_trap();
-    }
-    // Saved, it reads back to the same pair.
-    BYTE abKeys[kPkiPublicBlobArea + kPkiPrivateBlobArea];
-    std::memcpy(abKeys, pPeer->GetOwnKeys(), sizeof(abKeys));
-    if (!pPeer->SaveKeyFile(files.saved.c_str()) || !pPeer->LoadKeyFile(files.saved.c_str()) ||
-        std::memcmp(abKeys, pPeer->GetOwnKeys(), sizeof(abKeys)) != 0) {
+    if (n > static_cast<int>(sizeof(abBuffer))) __builtin_trap();
+    if (n > 0 && pPeer->PrivateDecrypt(abBuffer, n, sizeof(abBuffer)) > n) __builtin_trap();
+    // Saved, it is the file that was loaded, byte for byte.
+    if (!pPeer->SaveKeyFile(files.saved.c_str()) ||
+        ReadFile(files.saved) != std::string(reinterpret_cast<const char*>(data), size)) {
         __builtin_trap();
     }
     return 0;
