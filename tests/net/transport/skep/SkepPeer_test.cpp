@@ -198,16 +198,23 @@ TEST_F(SkepPeerTest, PartialDelayedAndPushedAnswersReachTheRightRecord) {
     DWORD nDelay = Send(pPeer, "delay 50\nlater");
     DWORD nPush = Send(pPeer, "push\nmine");
     ASSERT_TRUE(m_pCaller->WaitForId(nPush));
-    // The stepwise request: once when sent, then its partial and final answers.
-    ASSERT_TRUE(m_pCaller->WaitForId(nParts, 4));
-    std::vector<TestDelivery> parts = m_pCaller->ForId(nParts);
-    ASSERT_EQ(parts.size(), 4u);
+    // The stepwise request: once when sent, then its partial and final
+    // answers. Notifications that come close together may be delivered as
+    // one, and a delivery carries every answer complete by then.
+    std::vector<TestDelivery> parts;
     std::vector<DWORD> steps;
-    for (const TestDelivery& d : parts) {
-        for (const auto& answer : d.answers)
-            steps.push_back(answer.first);
+    for (int i = 0; i < 2000 && (steps.empty() || steps.back() != kSkepFinalStep); ++i) {
+        if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        parts = m_pCaller->ForId(nParts);
+        steps.clear();
+        for (const TestDelivery& d : parts) {
+            for (const auto& answer : d.answers)
+                steps.push_back(answer.first);
+        }
     }
     EXPECT_EQ(steps, (std::vector<DWORD>{1, 2, kSkepFinalStep}));
+    EXPECT_GE(parts.size(), 2u);
+    EXPECT_LE(parts.size(), 4u);
     std::string last;
     for (const TestDelivery& d : parts) {
         if (!d.answers.empty()) last = d.answers.back().second;
@@ -245,7 +252,11 @@ TEST_F(SkepPeerTest, AnswerAndCloseInOneGoDeliverTheAnswerFirst) {
     TestDelivery silent = Answer(nSilent);
     EXPECT_EQ(silent.nErrType, static_cast<DWORD>(SKEPE_SYSTEM));
     EXPECT_EQ(silent.nErrCode, static_cast<DWORD>(SOCKERR_PEER_CLOSED));
-    EXPECT_EQ(silent.nState, static_cast<DWORD>(SKEPS_FAILED_SENDING));  // the first one waiting
+    // The first one waiting gets 4 when no request is being sent; the
+    // answered request may still be the one being sent when the close
+    // arrives (its answer overtook the send's completion), and then it is 3.
+    EXPECT_TRUE(silent.nState == SKEPS_FAILED_SENDING || silent.nState == SKEPS_FAILED_WAITING)
+        << silent.nState;
     ASSERT_TRUE(WaitKind(SKEPK_ESTABLISHED, 1, pPeer->Own()));
     TestDelivery established = pPeer->Own()->OfKind(SKEPK_ESTABLISHED).front();
     EXPECT_EQ(established.nState, static_cast<DWORD>(SKEPS_FAILED_SENDING));
