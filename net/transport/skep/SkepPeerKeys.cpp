@@ -79,6 +79,64 @@ private:
     DWORD m_nSize = 0;
 };
 
+// zlib streams made once per thread and reset for every body: making
+// deflate's state (about 268 KB) anew for each body costs more than
+// compressing a small one. The bytes are those of compress and uncompress.
+class ZlibStreams {
+public:
+    ZlibStreams() = default;
+    ~ZlibStreams() {
+        if (m_bDeflate) deflateEnd(&m_deflate);
+        if (m_bInflate) inflateEnd(&m_inflate);
+    }
+    ZlibStreams(const ZlibStreams&) = delete;
+    ZlibStreams& operator=(const ZlibStreams&) = delete;
+
+    // The stream of the input into at most nCapacity bytes; false when it
+    // does not fit.
+    bool Compress(BYTE* pOut, int nCapacity, const BYTE* pIn, int nLength, int* pnOut) {
+        if (!m_bDeflate) {
+            m_bDeflate = deflateInit(&m_deflate, Z_DEFAULT_COMPRESSION) == Z_OK;
+            if (!m_bDeflate) return false;
+        } else if (deflateReset(&m_deflate) != Z_OK) {
+            return false;
+        }
+        return Run(&m_deflate, pOut, nCapacity, pIn, nLength, pnOut, true);
+    }
+    // The data of one whole stream (bytes after its end are ignored) into at
+    // most nCapacity bytes; false for a damaged or cut stream or one that
+    // does not fit.
+    bool Uncompress(BYTE* pOut, int nCapacity, const BYTE* pIn, int nLength, int* pnOut) {
+        if (!m_bInflate) {
+            m_bInflate = inflateInit(&m_inflate) == Z_OK;
+            if (!m_bInflate) return false;
+        } else if (inflateReset(&m_inflate) != Z_OK) {
+            return false;
+        }
+        return Run(&m_inflate, pOut, nCapacity, pIn, nLength, pnOut, false);
+    }
+
+private:
+    static bool Run(z_stream* pStream, BYTE* pOut, int nCapacity, const BYTE* pIn, int nLength,
+                    int* pnOut, bool bDeflate) {
+        pStream->next_in = const_cast<BYTE*>(pIn);
+        pStream->avail_in = static_cast<uInt>(nLength);
+        pStream->next_out = pOut;
+        pStream->avail_out = static_cast<uInt>(nCapacity);
+        int rc = bDeflate ? deflate(pStream, Z_FINISH) : inflate(pStream, Z_FINISH);
+        if (rc != Z_STREAM_END) return false;
+        *pnOut = static_cast<int>(nCapacity - pStream->avail_out);
+        return true;
+    }
+
+    z_stream m_deflate = {};
+    z_stream m_inflate = {};
+    bool m_bDeflate = false;
+    bool m_bInflate = false;
+};
+
+thread_local ZlibStreams t_zlib;
+
 // The digest of the bytes appended after them; false without room.
 bool AppendDigest(THashRender* pHash, BYTE* pBuffer, int nLength, int nCapacity, int* pnLength) {
     const int nDigest = pHash != nullptr ? pHash->DigestSize() : 0;
@@ -433,13 +491,10 @@ BOOL CSkepPeer::EncodeBody(BYTE* pBody, int nLength, int nCapacity, DWORD nFlags
         ScratchBuffer scratch(m_pCliModel != nullptr ? m_pCliModel->GetRSManager() : nullptr,
                               nCapacity);
         if (scratch.Get() == nullptr) return FALSE;
-        uLongf nPacked = scratch.Size();
-        if (compress(scratch.Get(), &nPacked, pBody, static_cast<uLong>(n)) != Z_OK ||
-            nPacked > static_cast<uLongf>(nCapacity)) {
-            return FALSE;
-        }
-        std::memcpy(pBody, scratch.Get(), nPacked);
-        n = static_cast<int>(nPacked);
+        int nPacked = 0;
+        if (!t_zlib.Compress(scratch.Get(), nCapacity, pBody, n, &nPacked)) return FALSE;
+        std::memcpy(pBody, scratch.Get(), static_cast<size_t>(nPacked));
+        n = nPacked;
         *pnOutLength = n;
     }
 
@@ -504,10 +559,10 @@ BOOL CSkepPeer::DecodeBody(BYTE* pBody, int nLength, int nCapacity, int nCompres
                           nCapacity);
     if (scratch.Get() == nullptr) return FALSE;
     // Never more than the body's capacity, however much the data claims.
-    uLongf nPlain = static_cast<uLongf>(nCapacity);
-    if (uncompress(scratch.Get(), &nPlain, pBody, static_cast<uLong>(n)) != Z_OK) return FALSE;
-    std::memcpy(pBody, scratch.Get(), nPlain);
-    *pnOutLength = static_cast<int>(nPlain);
+    int nPlain = 0;
+    if (!t_zlib.Uncompress(scratch.Get(), nCapacity, pBody, n, &nPlain)) return FALSE;
+    std::memcpy(pBody, scratch.Get(), static_cast<size_t>(nPlain));
+    *pnOutLength = nPlain;
     return TRUE;
 }
 

@@ -1,7 +1,7 @@
 // The key store and a peer's ciphers from several threads at once: every
 // thread that asks the model for a pair gets the same one, and bodies
-// enciphered and deciphered on one peer at the same time (the DES schedules
-// change with the direction) all come back.
+// compressed, enciphered and deciphered on one peer at the same time (the
+// DES schedules change with the direction) all come back.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -69,7 +69,8 @@ TEST(SkepKeysConcurrency, OnePeerEncodesAndDecodesOnSeveralThreads) {
                 const std::vector<BYTE> plain(body.begin(), body.begin() + 300);
                 int nZ = 0, nCipher = (i + n) % 2 == 0 ? SKEPB_DES : SKEPB_BLOWFISH, nOut = 0;
                 int nPlain = 0;
-                if (!pPeer->EncodeBody(body.data(), 300, 512, 0, &nZ, &nCipher, &nOut) ||
+                const DWORD nFlags = n % 3 == 0 ? SKEPF_COMPRESS : 0;
+                if (!pPeer->EncodeBody(body.data(), 300, 512, nFlags, &nZ, &nCipher, &nOut) ||
                     !pPeer->DecodeBody(body.data(), nOut, 512, nZ, nCipher, &nPlain) ||
                     !std::equal(plain.begin(), plain.end(), body.begin())) {
                     ++failures[i];
