@@ -3,6 +3,8 @@
 // against zlib's compress and uncompress followed by Blowfish-ECB through
 // OpenSSL's EVP on the same bytes. Both sides first copy the body into the
 // buffer they work in, as a packet's buffer is filled before it is encoded.
+// The peer keeps its zlib streams per thread; compress and uncompress make
+// theirs for every call, which is most of their time on small bodies.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
