@@ -26,6 +26,7 @@
 #include "net/transport/IocpInst.h"
 #include "net/transport/skep/SSLProvider.h"
 #include "net/transport/skep/SkepCaller.h"
+#include "net/transport/skep/SkepKeyStore.h"
 #include "net/transport/skep/SkepPeerOpt.h"
 #include "net/transport/skep/SkepRecords.h"
 #include "net/transport/skep/SkepTypes.h"
@@ -153,6 +154,48 @@ public:
     // which then holds a reference.
     void UpdateClientMap(CSkepClient* pClient, int nChange);
 
+    // Root certificates and the key store (SkepCliModelKeys.cpp).
+    //
+    // A root of the key type: the blob's first nLength bytes (1 to 1024),
+    // the name cut to 63 characters. FALSE without a blob.
+    virtual BOOL AppendRootCert(const char* pszName, int nKeyType, BYTE bHashType,
+                                const BYTE* pBlob, int nLength);
+    // A raw type-0 public blob file of 1 to 1024 bytes, named after the file
+    // up to its first '.', hash type 7 (SHA-512).
+    virtual BOOL AppendRootCertFromFile(const char* pszPath);
+    // Every "*.pfx" file of the folder (the text ends with a separator);
+    // files that cannot be read are skipped.
+    virtual void AppendRootCertFromDir(const char* pszFolder);
+    virtual void EndRootCertLoad() {}
+    // The root of that name, case ignored; valid until the next append.
+    virtual const SKEP_ROOTCERT* FindRootCert(const char* pszName);
+    // TRUE when the signature verifies with the named root. A root this
+    // model lacks gives FALSE, unless m_bPassUnknownRoot lets an empty
+    // signature pass.
+    virtual BOOL VerifyByRootCert(const char* pszName, const BYTE* pData, int nLength,
+                                  const BYTE* pSign, int nSignLength);
+    // The client's pair of the type and size (areas of 1024 and 3072
+    // bytes): cached, else the stored record, else a new pair, which is
+    // stored. FALSE for a pair the public-key layer does not allow or when
+    // none can be made. Any thread.
+    virtual BOOL LoadPKIKeyPair(int nType, int nSizeIndex, BYTE* pPublic, BYTE* pPrivate);
+    // Binary values of section "External", whole 8-byte blocks
+    // Blowfish-enciphered with the external key prefix and the byte count.
+    virtual BOOL ExternalStore(const char* pszName, const TClibArray<BYTE>& bytes);
+    // FALSE and an empty output when the value is missing.
+    virtual BOOL ExternalLoad(const char* pszName, TClibArray<BYTE>& bytes);
+    // The whole file "<resource folder><name>.bin"; FALSE when it cannot be
+    // read or the name holds a separator.
+    virtual BOOL LoadResourceFile(const char* pszName, TClibArray<BYTE>& bytes);
+
+    // Settings of the key store, set by the owner before use.
+    char m_szRegistryKey[MAX_PATH] = "";  // Company/Product of the store's registry key
+    char m_szKeyStoreText[kSkepKeyTextSize] = "%K90431!77^&$!qvrwmtpxzy/";
+    char m_szExternalKeyPrefix[kSkepKeyTextSize] = "Xs!7q#vKr2@w";
+    // An installation without roots may let a server that names an unknown
+    // root and sends no signature pass; off by default.
+    BOOL m_bPassUnknownRoot = FALSE;
+
     DWORD NextConnectionSerial();
     CIocpInst* GetPort(int nId);  // NULL while not running
     int GetPortCount() const { return m_nPorts; }
@@ -259,6 +302,7 @@ private:
     ISSLProviderSPI* m_pSSLTarget;                               // not owned
     char* m_pszSSLText;                                          // owned
     std::atomic<ISSLSessionProvider*> m_pInstalledSSL{nullptr};  // not owned
+    CSkepKeyStore m_KeyStore;  // roots and cached key pairs
 
     friend class CSkepPeer;
 };

@@ -25,6 +25,7 @@
 #include "net/transport/SockTypes.h"
 #include "net/transport/skep/SSLProvider.h"
 #include "net/transport/skep/SkepCaller.h"
+#include "net/transport/skep/SkepPeerKeys.h"
 #include "net/transport/skep/SkepPeerOpt.h"
 #include "net/transport/skep/SkepRecords.h"
 #include "net/transport/skep/SkepTypes.h"
@@ -83,6 +84,70 @@ public:
     virtual WORD GetReportedPort3();
     // The first non-zero of reported address 1, 3, 2, with its port.
     virtual clibIPAddr GetReportedAddress(WORD* pnPort);
+
+    // Keys, ciphers and body encoding (SkepPeerKeys.cpp), under the peer
+    // lock. Buffer operations work in place; on failure the buffer's
+    // contents are undefined and the caller refuses the packet.
+    //
+    // Stores the security fields; with a key file, loads the own pair from
+    // it, or generates one and saves it there. Selects the session cipher
+    // type and makes the digest object when a digest switch is on.
+    virtual BOOL SetSecurity(int nPkiType, BYTE bSizeIndex, BYTE bCipherType, BYTE bKept,
+                             BYTE bDigestBefore, BYTE bDigestAfter, BYTE bHashType,
+                             const char* pszKeyFile);
+    virtual void SetBlowfishKey(const char* pszKey);
+    virtual void SetDesKey(const char* pszKey, int nMode);
+    // A blob of 1 to 1024 bytes is kept with its MD5; anything else clears
+    // it. Always TRUE.
+    virtual BOOL SetPeerPublicKey(const BYTE* pBlob, int nLength);
+    virtual const BYTE* GetPeerKeyDigest();  // 16 bytes
+    virtual const BYTE* GetOwnKeys();        // public blob area, then private blob area
+    // The own public blob with its whole 8-byte blocks Blowfish-enciphered,
+    // and, when pSealed is given, its SHA-512 digest text sealed with the
+    // other side's key. Needs the Blowfish key, the own pair and the other
+    // side's key; the lengths are capacities in and lengths out.
+    virtual BOOL ExportPublicKey(BYTE* pOut, int* pnLength, BYTE* pSealed, int* pnSealedLength);
+    // Deciphers the key with the own private key and keys the session
+    // cipher; FALSE unless it gives 1 to 255 bytes. NULL drops the key.
+    virtual BOOL SetSessionKey(const BYTE* pKey, int nLength);
+    // The own pair from a key file that matches the peer's key type and size.
+    virtual BOOL LoadKeyFile(const char* pszPath);
+    // Replaces the file with the own pair, owner-only, whole or not at all.
+    virtual BOOL SaveKeyFile(const char* pszPath);
+    virtual BOOL GenerateKeyPair();
+    // Both blobs (areas of 1024 and 3072 bytes) become the own pair,
+    // unchecked; a missing one clears it.
+    virtual void SetKeyPair(const BYTE* pPublic, const BYTE* pPrivate);
+    // Public-key blocks (PkiPublicEncrypt/PkiPrivateDecrypt): the new length,
+    // or -1, also when the key is not set.
+    virtual int PeerPublicEncrypt(BYTE* pBuffer, int nLength, int nCapacity);
+    virtual int PrivateDecrypt(BYTE* pBuffer, int nLength, int nCapacity);
+    virtual int OwnPublicEncrypt(BYTE* pBuffer, int nLength, int nCapacity);
+    // The session cipher with the digest switches: the new length or -1.
+    virtual int SessionEncrypt(BYTE* pBuffer, int nLength, int nCapacity);
+    virtual int SessionDecrypt(BYTE* pBuffer, int nLength, int nCapacity);
+    // Whole 8-byte (Blowfish) or 48-byte (DES) units; FALSE without the key.
+    virtual BOOL BlowfishEncrypt(BYTE* pBuffer, int nLength);
+    virtual BOOL BlowfishDecrypt(BYTE* pBuffer, int nLength);
+    virtual BOOL DesEncrypt(BYTE* pBuffer, int nLength);
+    virtual BOOL DesDecrypt(BYTE* pBuffer, int nLength);
+    // Compresses (SKEPZ_) by the compress mode or SKEPF_COMPRESS, then
+    // enciphers by the cipher kind (SKEPB_; SKEPF_NO_ENCRYPT makes it plain),
+    // padding with zeros to the cipher's unit. The header must carry the
+    // plain length: *pnOutLength includes the padding.
+    virtual BOOL EncodeBody(BYTE* pBody, int nLength, int nCapacity, DWORD nFlags, int* pnCompress,
+                            int* pnCipher, int* pnOutLength);
+    virtual BOOL DecodeBody(BYTE* pBody, int nLength, int nCapacity, int nCompress, int nCipher,
+                            int* pnOutLength);
+    // FALSE when the second is 5 or 6 and the first is not 1.
+    virtual BOOL CheckKindPair(int nFirst, int nSecond);
+    virtual int GetPkiType();
+    virtual BYTE GetPkiSizeIndex();
+    virtual BYTE GetSessionCipherType();
+    virtual BYTE GetKeptByte();
+    virtual BYTE GetDigestBefore();
+    virtual BYTE GetDigestAfter();
+    virtual BYTE GetHashType();
 
     // Connection. The outcome arrives as the delivery of the connect or
     // listen record to the caller: state 1 when connected, else state 4 with
@@ -305,6 +370,7 @@ protected:
     int m_nRunningDeliveries;
     DWORD m_nConnSerial;
     std::atomic<int> m_nPendingNotify;
+    SKEP_PEERKEYS m_Keys;  // key material; guarded by m_csPeer
 
 public:
     // Kept by the model under its lock: records bound to the peer.
