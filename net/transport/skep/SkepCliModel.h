@@ -302,7 +302,7 @@ private:
     ISSLProviderSPI* m_pSSLTarget;                               // not owned
     char* m_pszSSLText;                                          // owned
     std::atomic<ISSLSessionProvider*> m_pInstalledSSL{nullptr};  // not owned
-    CSkepKeyStore m_KeyStore;  // roots and cached key pairs
+    CSkepKeyStore m_KeyStore;                                    // roots and cached key pairs
 
     friend class CSkepPeer;
 };
