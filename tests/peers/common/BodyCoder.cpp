@@ -80,6 +80,12 @@ bool BodyCoder::PacketDecryptUnits(std::string* p) const {
     return m_blowfish.Decrypt(p->data(), nWhole);
 }
 
+bool BodyCoder::PacketEncryptUnits(std::string* p) const {
+    if (!m_bPacketKey) return false;
+    const int nWhole = static_cast<int>(p->size() / kBlowfishUnit * kBlowfishUnit);
+    return m_blowfish.Encrypt(p->data(), nWhole);
+}
+
 bool BodyCoder::SessionEncrypt(std::string* p) {
     auto appendDigest = [this](std::string* s) {
         BYTE abDigest[kDigestMax];

@@ -41,6 +41,7 @@ public:
     // Deciphers the whole 8-byte units with the packet key; a shorter tail
     // stays as it is (how a public key travels in the key exchange).
     bool PacketDecryptUnits(std::string* p) const;
+    bool PacketEncryptUnits(std::string* p) const;
 
     // The body as sent; false when the cipher has no key or zlib fails.
     bool Encode(const std::string& plain, int nCompress, int nCipher, std::string* pOut);

@@ -2,6 +2,7 @@
 // reference of the benchmarks: one socket, requests framed with InetFrame.h
 // and bodies coded with BodyCoder. Every wait is bounded (five seconds by
 // default), so a silent peer fails a test instead of hanging it.
+// TradingClient uses its socket and waits with the family-14 frames.
 #pragma once
 
 #include <arpa/inet.h>

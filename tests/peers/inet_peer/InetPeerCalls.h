@@ -33,7 +33,6 @@ constexpr uint16_t kCloseCommand = 9906;
 constexpr uint16_t kRedirectCommand = 9908;
 constexpr uint16_t kRedirectNoTouchCommand = 9918;
 constexpr uint16_t kVersionCommand = 9909;
-constexpr uint16_t kAddressQueryCommand = 4072;
 
 constexpr size_t kTouchBodySize = 82;
 constexpr size_t kLoadAnswerSize = 25;

@@ -27,7 +27,7 @@
 //   --route=TEXT         the route information of "route"
 //   --slow-ms=MS         delay of "slow" (default 2000)
 //   --query=56|34|other|huge
-//                        answer of the address-query listener
+//                        answer of the address-query listener (AddressQuery.h)
 //   --query-port=N       the port it names (default 7709)
 //   --idle=SECONDS       idle limit (default 120)
 //
@@ -52,6 +52,7 @@
 
 #include "crypto/pki/Pki.h"
 #include "crypto/symmetric/SessionRender.h"
+#include "tests/peers/common/AddressQuery.h"
 #include "tests/peers/common/BodyCoder.h"
 #include "tests/peers/common/InetFrame.h"
 #include "tests/peers/common/PeerKeys.h"
@@ -67,8 +68,6 @@ using peer::InetHeader;
 constexpr size_t kSessionParams = 7;
 constexpr size_t kProposedKeyOffset = 63;
 constexpr size_t kProposedKeySize = 16;
-constexpr size_t kQueryRequestSize = 16;
-constexpr uint16_t kHugeQueryLength = 40000;
 constexpr int kSealedKeyCapacity = 4096;
 
 struct Site {
@@ -490,36 +489,9 @@ void Connection::Serve() {
     }
 }
 
-// The address query: a family-14 request of kind 12, command 4072, and the
-// 32-bit value 1; the answer's raw-length field tells how to read the body.
-void ServeQuery(int fd) {
-    uint8_t abRequest[kQueryRequestSize];
-    if (!peer::RecvAll(fd, abRequest, sizeof(abRequest))) return;
-    g_journal.Record(g_config.nListeners,
-                     std::string(reinterpret_cast<char*>(abRequest), peer::kF14RequestHeaderSize),
-                     "",
-                     std::string(reinterpret_cast<char*>(abRequest) + peer::kF14RequestHeaderSize,
-                                 kQueryRequestSize - peer::kF14RequestHeaderSize));
-    peer::F14Answer h;
-    h.nCommand = kAddressQueryCommand;
-    std::string body = "127.0.0.1," + std::to_string(g_config.nQueryPort);
-    h.nRaw = 56;
-    if (g_config.query == "34") {
-        body = "127.0.0.1";
-        h.nRaw = 34;
-    } else if (g_config.query == "other") {
-        h.nRaw = 12;
-    } else if (g_config.query == "huge") {
-        body.assign(kHugeQueryLength, '1');
-    }
-    h.nPacked = static_cast<uint16_t>(body.size());
-    std::string packet = peer::F14AnswerPacket(h, body);
-    peer::SendAll(fd, packet.data(), packet.size());
-}
-
 void Serve(int fd, int nListener) {
     if (nListener == g_config.nListeners) {
-        ServeQuery(fd);
+        peer::ServeAddressQuery(fd, nListener, &g_journal, g_config.query, g_config.nQueryPort);
         return;
     }
     Connection connection(fd, nListener);

@@ -8,6 +8,7 @@
 
 #include "crypto/pki/Pki.h"
 #include "crypto/symmetric/SessionRender.h"
+#include "tests/peers/common/AddressQuery.h"
 #include "tests/peers/common/InetClient.h"
 #include "tests/peers/inet_peer/InetPeerCalls.h"
 #include "tests/support/InetPeer.h"
@@ -525,14 +526,14 @@ TEST_F(InetPeerTest, AddressQueryAnswersItsVariant) {
         peer::F14Request h;
         h.nKind = 12;
         h.nPacked = h.nRaw = 6;
-        h.nCommand = kAddressQueryCommand;
+        h.nCommand = peer::kAddressQueryCommand;
         peer::WriteF14Request(reinterpret_cast<uint8_t*>(request.data()), h);
         request[12] = 1;
         ASSERT_TRUE(s.SendAll(request));
         std::string answer = s.RecvAll();
         ASSERT_GE(answer.size(), peer::kF14AnswerHeaderSize);
         peer::F14Answer a = peer::ReadF14Answer(reinterpret_cast<const uint8_t*>(answer.data()));
-        EXPECT_EQ(a.nCommand, kAddressQueryCommand);
+        EXPECT_EQ(a.nCommand, peer::kAddressQueryCommand);
         EXPECT_EQ(a.nRaw, c.nMarker);
         EXPECT_EQ(a.nPacked, c.body.size());
         EXPECT_EQ(answer.substr(peer::kF14AnswerHeaderSize), c.body);
