@@ -31,6 +31,13 @@ constexpr size_t kTunnelHostSize = 32;  // body offsets 50 to 81 of a load answe
 constexpr uint16_t kCapExtendedKeyBody = 1 << 6;
 constexpr uint16_t kCapSecondDictionaries = 1 << 11;
 
+constexpr uint16_t kTaggedPush = 4300;
+constexpr uint16_t kJobPush = 4302;
+constexpr uint16_t kNoticePush = 4305;
+constexpr size_t kShortPush = 8;
+constexpr const char* kNoticeText = "notice12chrs";
+constexpr const char* kTaggedText = "tagged message";
+
 constexpr uint16_t kBranchId = 7;
 constexpr const char* kServerName = "QimSrv01";
 constexpr const char* kServiceDescription = "qim test trading server";

@@ -28,6 +28,9 @@
 //   --info=normal|nosig|badsig|zip|short40|tagbeyond
 //   --exchange=normal|k600|sbeyond
 //   --silent-heartbeat   heartbeats (3001) are read but never answered
+//
+// A request with command 4300, 4302 or 4305 (which no client sends) makes the
+// peer send that unsolicited packet; with the body "short" cut to 8 bytes.
 //   --query=56|34|other|huge, --query-port=N
 //                        the address-query listener (AddressQuery.h)
 //   --idle=SECONDS
@@ -150,6 +153,7 @@ private:
     bool OnLoad(const F14Request& h);
     bool OnServerInfo(const F14Request& h, const std::string& body);
     bool OnKeyExchange(const F14Request& h, const std::string& option, const std::string& body);
+    bool SendUnsolicited(uint16_t nCommand, bool bShort);
 
     int m_fd;
     int m_nListener;
@@ -349,6 +353,36 @@ bool Connection::OnKeyExchange(const F14Request& h, const std::string& option,
     return SendPacketKeyed(h, answer);
 }
 
+// A packet of no transaction (id 0): the server's own notice (4305), pushed
+// job answer (4302) or tagged message (4300); short ones end before their
+// fields do.
+bool Connection::SendUnsolicited(uint16_t nCommand, bool bShort) {
+    std::string body;
+    if (nCommand == kNoticePush) {
+        body.assign(5, '\0');
+        body[0] = 1;
+        body += U32(0x55667788) + U32(0x11223344);  // 64-bit value at 5
+        body += U32(13);
+        peer::Append16(&body, 17);
+        body += U32(19) + U32(23) + U32(27);
+        peer::Append16(&body, 31);
+        peer::Append16(&body, 33);
+        body += Padded(kNoticeText, 13);
+    } else if (nCommand == kJobPush) {
+        // The answer head, then the answer block at 26: return code and an
+        // empty data set.
+        body.assign(26, '\0');
+        body += U32(0) + U32(0);
+    } else {
+        std::string area = peer::BuildTagArea({{0, std::string(kTaggedText) + '\0'}});
+        body = U32(0) + U32(0) + U32(0) + U32(static_cast<uint32_t>(area.size())) + area;
+    }
+    if (bShort) body.resize(kShortPush);
+    F14Request none;
+    none.nTransId = 0;
+    return Send(none, nCommand, body);
+}
+
 void Connection::Serve() {
     for (;;) {
         uint8_t abHeader[peer::kF14RequestHeaderSize];
@@ -379,6 +413,11 @@ void Connection::Serve() {
                 break;
             case kKeyExchangeCommand:
                 bGoOn = OnKeyExchange(h, option, body);
+                break;
+            case kNoticePush:
+            case kJobPush:
+            case kTaggedPush:
+                bGoOn = SendUnsolicited(h.nCommand, body == "short");
                 break;
             case kHeartBeatCommand:
                 if (body.size() != kHeartBeatBody) {

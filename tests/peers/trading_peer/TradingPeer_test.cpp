@@ -371,6 +371,31 @@ TEST_F(TradingPeerTest, HeartBeatErrorsAndAddressQuery) {
     EXPECT_EQ(answer.substr(16), "127.0.0.1");
     EXPECT_EQ(m_peer.Journal().back().nListener, 1);
 
+    // Unsolicited packets on request, whole and short.
+    for (uint16_t nCommand : {kNoticePush, kJobPush, kTaggedPush}) {
+        for (bool bShort : {false, true}) {
+            ASSERT_NE(m_client.Send(nCommand, "", bShort ? "short" : ""), 0u);
+            TradingAnswer push;
+            ASSERT_TRUE(m_client.Receive(&push));
+            EXPECT_EQ(push.header.nTransId, 0u);
+            EXPECT_EQ(push.header.nCommand, nCommand);
+            if (bShort) {
+                EXPECT_EQ(push.body.size(), kShortPush);
+            } else if (nCommand == kNoticePush) {
+                ASSERT_EQ(push.body.size(), 48u);
+                EXPECT_EQ(At32(push.body, 13), 13u);
+                EXPECT_EQ(At16(push.body, 33), 33u);
+                EXPECT_STREQ(push.body.c_str() + 35, kNoticeText);
+            } else if (nCommand == kTaggedPush) {
+                std::map<uint8_t, std::string> tags;
+                EXPECT_EQ(At32(push.body, 0), 0u);
+                ASSERT_EQ(At32(push.body, 12), push.body.size() - 16);
+                ASSERT_TRUE(peer::ParseTagArea(push.body.substr(16), &tags));
+                EXPECT_STREQ(tags[0].c_str(), kTaggedText);
+            }
+        }
+    }
+
     TradingPeer silent;
     ASSERT_TRUE(silent.Start({"--silent-heartbeat"}));
     TradingClient client;
