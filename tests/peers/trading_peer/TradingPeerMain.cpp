@@ -1,8 +1,8 @@
 // trading_peer: the trading server of family 14 that the trading stack's
 // tests talk to (12-byte request headers, 16-byte answer headers). It prints
-// the ports of its listeners (--listeners of them, then one address-query
-// listener) on its first output line and ends when its standard input
-// closes or after the idle limit.
+// the ports of its listeners (--listeners of them, one address-query
+// listener, then the TLS listener of --tls) on its first output line and ends when its standard
+// input closes or after the idle limit.
 //
 // Options (all "--name=value"):
 //   --listeners=N        trading listeners (default 1)
@@ -33,9 +33,15 @@
 // peer send that unsolicited packet; with the body "short" cut to 8 bytes.
 //   --query=56|34|other|huge, --query-port=N
 //                        the address-query listener (AddressQuery.h)
+//   --tls=CERT.pem,KEY.pem
+//                        one more listener, after the address-query one, that
+//                        speaks the same over TLS (tunnel mode 3) with the
+//                        script of listener 0
 //   --idle=SECONDS
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -95,6 +101,7 @@ struct Config {
     unsigned short nQueryListenerPort = 0;
     peer::KeyPair root;
     peer::KeyPair server;
+    SSL_CTX* pTls = nullptr;  // the TLS listener's, when there is one
 };
 
 Config g_config;
@@ -134,9 +141,54 @@ std::string MarketRule(uint8_t nMarket, const std::string& name, const std::stri
     return r;
 }
 
+// The bytes of one connection: the socket itself, or a TLS session over it
+// (the secure tunnel of tunnel mode 3).
+class Stream {
+public:
+    explicit Stream(int fd) : m_fd(fd) {}
+    ~Stream() {
+        if (m_pSsl != nullptr) {
+            SSL_shutdown(m_pSsl);
+            SSL_free(m_pSsl);
+            ERR_clear_error();
+        }
+    }
+    Stream(const Stream&) = delete;
+    Stream& operator=(const Stream&) = delete;
+
+    // False when the handshake fails (the client refused the certificate).
+    bool AcceptTls(SSL_CTX* pContext) {
+        m_pSsl = SSL_new(pContext);
+        if (m_pSsl == nullptr) return false;
+        SSL_set_fd(m_pSsl, m_fd);
+        return SSL_accept(m_pSsl) == 1;
+    }
+    bool Read(void* pBuffer, size_t nLength) {
+        if (m_pSsl == nullptr) return peer::RecvAll(m_fd, pBuffer, nLength);
+        char* p = static_cast<char*>(pBuffer);
+        while (nLength > 0) {
+            size_t nRead = 0;
+            if (SSL_read_ex(m_pSsl, p, nLength, &nRead) != 1) return false;
+            p += nRead;
+            nLength -= nRead;
+        }
+        peer::NoteActivity();
+        return true;
+    }
+    bool Write(const std::string& data) {
+        if (m_pSsl == nullptr) return peer::SendAll(m_fd, data.data(), data.size());
+        size_t nWritten = 0;
+        return data.empty() || SSL_write_ex(m_pSsl, data.data(), data.size(), &nWritten) == 1;
+    }
+
+private:
+    int m_fd;
+    SSL* m_pSsl = nullptr;  // owned
+};
+
 class Connection {
 public:
-    Connection(int fd, int nListener) : m_fd(fd), m_nListener(nListener) {
+    Connection(Stream* pStream, int nListener) : m_pStream(pStream), m_nListener(nListener) {
         if (!g_config.packetKey.empty()) m_coder.SetPacketKey(g_config.packetKey);
     }
     void Serve();
@@ -155,7 +207,7 @@ private:
     bool OnKeyExchange(const F14Request& h, const std::string& option, const std::string& body);
     bool SendUnsolicited(uint16_t nCommand, bool bShort);
 
-    int m_fd;
+    Stream* m_pStream;  // not owned
     int m_nListener;
     peer::BodyCoder m_coder;
 };
@@ -172,7 +224,7 @@ bool Connection::Send(const F14Request& request, uint16_t nCommand, const std::s
     h.nRaw = static_cast<uint16_t>(body.size());
     h.nPacked = static_cast<uint16_t>(packed.size());
     std::string packet = peer::F14AnswerPacket(h, packed);
-    return peer::SendAll(m_fd, packet.data(), packet.size());
+    return m_pStream->Write(packet);
 }
 
 bool Connection::SendPacketKeyed(const F14Request& request, const std::string& body) {
@@ -183,7 +235,7 @@ bool Connection::SendPacketKeyed(const F14Request& request, const std::string& b
     h.nCommand = request.nCommand;
     h.nRaw = h.nPacked = static_cast<uint16_t>(coded.size());
     std::string packet = peer::F14AnswerPacket(h, coded);
-    return peer::SendAll(m_fd, packet.data(), packet.size());
+    return m_pStream->Write(packet);
 }
 
 bool Connection::SendError(const F14Request& request, int32_t nCode, const std::string& text) {
@@ -386,11 +438,11 @@ bool Connection::SendUnsolicited(uint16_t nCommand, bool bShort) {
 void Connection::Serve() {
     for (;;) {
         uint8_t abHeader[peer::kF14RequestHeaderSize];
-        if (!peer::RecvAll(m_fd, abHeader, sizeof(abHeader))) return;
+        if (!m_pStream->Read(abHeader, sizeof(abHeader))) return;
         F14Request h = peer::ReadF14Request(abHeader);
         std::string option(h.nOptionLength, '\0'), packed(h.nPacked, '\0');
-        if (!peer::RecvAll(m_fd, option.data(), option.size()) ||
-            !peer::RecvAll(m_fd, packed.data(), packed.size())) {
+        if (!m_pStream->Read(option.data(), option.size()) ||
+            !m_pStream->Read(packed.data(), packed.size())) {
             return;
         }
         std::string body;
@@ -439,7 +491,10 @@ void Serve(int fd, int nListener) {
         peer::ServeAddressQuery(fd, nListener, &g_journal, g_config.query, g_config.nQueryPort);
         return;
     }
-    Connection connection(fd, nListener);
+    Stream stream(fd);
+    if (nListener == g_config.nListeners + 1 && !stream.AcceptTls(g_config.pTls)) return;
+    // The TLS listener serves the script of listener 0.
+    Connection connection(&stream, nListener > g_config.nListeners ? 0 : nListener);
     connection.Serve();
 }
 
@@ -538,6 +593,14 @@ int main(int argc, char** argv) {
             g_config.query = value;
         } else if (key == "--query-port") {
             g_config.nQueryPort = std::atoi(value.c_str());
+        } else if (key == "--tls") {
+            size_t nComma = value.find(',');
+            g_config.pTls = SSL_CTX_new(TLS_server_method());
+            bOk = nComma != std::string::npos && g_config.pTls != nullptr &&
+                  SSL_CTX_use_certificate_chain_file(g_config.pTls,
+                                                     value.substr(0, nComma).c_str()) == 1 &&
+                  SSL_CTX_use_PrivateKey_file(g_config.pTls, value.substr(nComma + 1).c_str(),
+                                              SSL_FILETYPE_PEM) == 1;
         } else if (key == "--idle") {
             options.nIdleSeconds = std::atoi(value.c_str());
         } else {
@@ -567,9 +630,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "trading_peer: cannot write %s\n", journal.c_str());
         return 2;
     }
-    options.nListeners = g_config.nListeners + 1;
+    options.nListeners = g_config.nListeners + (g_config.pTls != nullptr ? 2 : 1);
     options.onPorts = [](const std::vector<int>& ports) {
-        g_config.nQueryListenerPort = static_cast<unsigned short>(ports.back());
+        g_config.nQueryListenerPort = static_cast<unsigned short>(ports[g_config.nListeners]);
     };
     int nStatus = peer::RunServer(options, [](int fd, int nListener) { Serve(fd, nListener); });
     std::fflush(stdout);

@@ -4,6 +4,8 @@
 // of step 3005 and the session cipher after it, the heartbeat and errors.
 #include <gtest/gtest.h>
 
+#include <openssl/ssl.h>
+
 #include <map>
 
 #include "crypto/pki/Pki.h"
@@ -12,6 +14,7 @@
 #include "tests/peers/common/TagArea.h"
 #include "tests/peers/common/TradingClient.h"
 #include "tests/peers/trading_peer/TradingPeerCalls.h"
+#include "tests/support/TestCerts.h"
 #include "tests/support/TradingPeer.h"
 
 namespace {
@@ -404,6 +407,44 @@ TEST_F(TradingPeerTest, HeartBeatErrorsAndAddressQuery) {
     client.SetWaitMs(300);
     TradingAnswer none;
     EXPECT_FALSE(client.Receive(&none));
+}
+
+TEST_F(TradingPeerTest, TlsListenerSpeaksTheSameProtocol) {
+    ScratchDir certs;
+    ASSERT_TRUE(TestCerts::Make(certs.Path()));
+    ASSERT_TRUE(m_peer.Start({"--tls=" + certs / "good.pem" + "," + certs / "good.key",
+                              "--site=0,cur=3,max=30,size=88"}));
+    InetClient tcp;
+    ASSERT_TRUE(tcp.Connect(m_peer.Port(2)));
+    SSL_CTX* pContext = SSL_CTX_new(TLS_client_method());
+    ASSERT_NE(pContext, nullptr);
+    ASSERT_EQ(SSL_CTX_load_verify_locations(pContext, (certs / "ca.pem").c_str(), nullptr), 1);
+    SSL_CTX_set_verify(pContext, SSL_VERIFY_PEER, nullptr);
+    SSL* pSsl = SSL_new(pContext);
+    SSL_set_fd(pSsl, tcp.Fd());
+    SSL_set1_host(pSsl, "127.0.0.1");
+    ASSERT_EQ(SSL_connect(pSsl), 1);
+
+    std::string request(peer::kF14RequestHeaderSize, '\0');
+    peer::F14Request h;
+    h.nTransId = 9;
+    h.nCommand = kSiteLoadCommand;
+    h.nPacked = h.nRaw = 48;
+    peer::WriteF14Request(reinterpret_cast<uint8_t*>(request.data()), h);
+    request += std::string(48, '\0');
+    size_t nDone = 0;
+    ASSERT_EQ(SSL_write_ex(pSsl, request.data(), request.size(), &nDone), 1);
+    std::string answer(16 + 88, '\0');
+    for (size_t nRead = 0, n = 0; nRead < answer.size(); nRead += n)
+        ASSERT_EQ(SSL_read_ex(pSsl, answer.data() + nRead, answer.size() - nRead, &n), 1);
+    peer::F14Answer a = peer::ReadF14Answer(reinterpret_cast<const uint8_t*>(answer.data()));
+    EXPECT_EQ(a.nTransId, 9u);
+    EXPECT_EQ(a.nCommand, kSiteLoadCommand);
+    EXPECT_EQ(At32(answer, 16), 3u);
+    EXPECT_EQ(At32(answer, 20), 30u);
+    SSL_shutdown(pSsl);
+    SSL_free(pSsl);
+    SSL_CTX_free(pContext);
 }
 
 }  // namespace
