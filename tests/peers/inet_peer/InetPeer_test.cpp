@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
 #include "crypto/pki/Pki.h"
 #include "crypto/symmetric/SessionRender.h"
@@ -145,6 +146,21 @@ TEST_F(InetPeerTest, ListenersFollowTheirScripts) {
     std::vector<peer::JournalEntry> journal = m_peer.Journal();
     ASSERT_EQ(journal.size(), 2u);
     EXPECT_EQ(journal[0].nListener + journal[1].nListener, 1);
+
+    // The finder's threshold: 25 listeners, each with a port of its own.
+    InetPeer many;
+    ASSERT_TRUE(many.Start({"--site=24,max=1000,cur=1"}, 25));
+    std::set<unsigned short> ports;
+    for (size_t i = 0; i <= 25; ++i)
+        ports.insert(many.Port(i));
+    EXPECT_EQ(ports.size(), 26u);
+    EXPECT_EQ(ports.count(0), 0u);
+    InetClient last;
+    ASSERT_TRUE(last.Connect(many.Port(24)));
+    ASSERT_NE(last.Send(kLoadCommand, "", std::string(30, '\0')), 0u);
+    InetAnswer answer;
+    ASSERT_TRUE(last.Receive(&answer));
+    EXPECT_EQ(At32(answer.body, 1), 1000u);
 }
 
 // The touch answer: address, time and the key block signed by the root.
