@@ -61,6 +61,7 @@ public:
         h.nOptionLength = static_cast<uint8_t>(option.size());
         std::string packed;
         if (!m_coder.Encode(body, nCompress, nCipher, &packed)) return 0;
+        if (packed.size() > 0xFFFF || body.size() > 0xFFFF || option.size() > 0xFF) return 0;
         h.nRaw = static_cast<uint16_t>(body.size());
         h.nPacked = static_cast<uint16_t>(packed.size());
         return SendBytes(InetPacket(h, option, packed)) ? h.nTransId : 0;

@@ -66,6 +66,7 @@ using namespace inetpeer;
 using peer::InetHeader;
 
 constexpr size_t kSessionParams = 7;
+constexpr size_t kMaxLength = 0xFFFF;
 constexpr size_t kProposedKeyOffset = 63;
 constexpr size_t kProposedKeySize = 16;
 constexpr int kSealedKeyCapacity = 4096;
@@ -164,6 +165,17 @@ bool Connection::Send(const InetHeader& request, const std::string& option, cons
     std::string packed;
     std::lock_guard<std::mutex> lock(m_lock);
     if (!m_coder.Encode(body, nCompress, h.nCipher, &packed)) return false;
+    if (packed.size() > kMaxLength || body.size() > kMaxLength) {
+        // The 16-bit lengths cannot say it (an echo of 65535 bytes padded by
+        // the cipher): an error answer instead of a frame that lies.
+        h.nCommand = peer::kErrorCommand;
+        h.nCipher = 0;
+        h.nOptionLength = 0;
+        const std::string error = peer::InetErrorBody(kUnknownCode, "answer too large");
+        h.nRaw = h.nPacked = static_cast<uint16_t>(error.size());
+        std::string packet = peer::InetPacket(h, "", error);
+        return peer::SendAll(m_fd, packet.data(), packet.size());
+    }
     h.nRaw = static_cast<uint16_t>(body.size());
     h.nPacked = static_cast<uint16_t>(packed.size());
     std::string packet = peer::InetPacket(h, option, packed);

@@ -410,6 +410,15 @@ TEST_F(InetPeerTest, NamedCallsAnswerByName) {
         EXPECT_STREQ(error.body.c_str() + 12, kErrorText);
     }
     EXPECT_EQ(Named("nosuchcall", "").header.nCommand, peer::kErrorCommand);
+    // An echo whose padding would not fit the 16-bit length is refused (the
+    // request itself goes compressed).
+    const std::string large(65529, 'e');
+    EXPECT_EQ(m_client.Send(kCallCommand, std::string("echo\0\0", 6), large, 0, 2), 0u);
+    ASSERT_NE(m_client.Send(kCallCommand, std::string("echo\0\0", 6), large, 3, 2), 0u);
+    InetAnswer refused;
+    ASSERT_TRUE(m_client.Receive(&refused));
+    EXPECT_EQ(refused.header.nCommand, peer::kErrorCommand);
+    EXPECT_EQ(Named("echo", large).body, large);
 
     // The slow answer comes after an echo sent behind it.
     uint32_t nSlow = m_client.Send(kCallCommand, std::string("slow\0\0", 6), "late");

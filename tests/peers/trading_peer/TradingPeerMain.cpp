@@ -72,6 +72,7 @@ using namespace tradingpeer;
 using peer::F14Request;
 
 constexpr size_t kSessionParams = 7;
+constexpr size_t kMaxLength = 0xFFFF;
 
 struct Site {
     uint32_t nCur = 10;
@@ -221,6 +222,9 @@ bool Connection::Send(const F14Request& request, uint16_t nCommand, const std::s
     h.nCipher = static_cast<uint8_t>(nCipher);
     std::string packed;
     if (!m_coder.Encode(body, bZlib ? peer::kZlib : 0, nCipher, &packed)) return false;
+    if (packed.size() > kMaxLength || body.size() > kMaxLength) {
+        return nCommand != peer::kF14ErrorCommand && SendError(request, -1, "answer too large");
+    }
     h.nRaw = static_cast<uint16_t>(body.size());
     h.nPacked = static_cast<uint16_t>(packed.size());
     std::string packet = peer::F14AnswerPacket(h, packed);
