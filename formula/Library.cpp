@@ -17,6 +17,7 @@
 #include "formula/LibTrading.h"
 #include "formula/LibWindows.h"
 #include "formula/MovingAverages.h"
+#include "formula/Natives.h"
 #include "formula/Operators.h"
 #include "formula/PriceSeries.h"
 
@@ -40,4 +41,5 @@ void FmlInstallLibrary() {
     FmlInstallSwings();
     FmlInstallLevel2();
     FmlInstallFinance();
+    FmlInstallNatives();
 }
