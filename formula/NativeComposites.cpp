@@ -46,32 +46,10 @@ class CComposer {
 public:
     explicit CComposer(CCalcContext* p) : m_p(p), m_scratch(p), m_n(p->m_nBarCount) {}
 
-    float* Call(int32_t nId, std::initializer_list<float*> args) {
-        float* apfArgs[8] = {};
-        int i = 0;
-        for (float* pf : args) {
-            if (pf == nullptr) return nullptr;
-            apfArgs[i++] = pf;
-        }
-        float* pf = m_scratch.Take();
-        if (pf == nullptr) return nullptr;
-        const tag_FuncEntry* pEntry = FmlFindFunctionById(nId);
-        // A routine that is not installed leaves its result invalid.
-        if (pEntry != nullptr && pEntry->pfnImpl != nullptr) pEntry->pfnImpl(m_p, pf, apfArgs);
-        size_t nTrailer = 6 * static_cast<size_t>(m_n);
-        pf[nTrailer] = 0.0f;
-        pf[nTrailer + 1] = 1.0f;
-        return pf;
-    }
+    float* Call(int32_t nId, std::initializer_list<float*> args) { return Run(nId, args, nullptr); }
     // A drawing routine's result with the trailer given.
     float* Draw(int32_t nId, std::initializer_list<float*> args, const float* pfTrailer) {
-        float* pf = Call(nId, args);
-        if (pf == nullptr) return nullptr;
-        size_t nTrailer = 6 * static_cast<size_t>(m_n);
-        pf[nTrailer] = pfTrailer[0];
-        pf[nTrailer + 1] = pfTrailer[1];
-        CCalcContext::MarkPlanesWritten(pf);
-        return pf;
+        return Run(nId, args, pfTrailer);
     }
     // A series holding f at every bar; one buffer per value, as no routine
     // writes into the arguments these serve.
@@ -108,12 +86,30 @@ public:
     float* If(float* c, float* a, float* b) { return Call(kIdIf, {c, a, b}); }
 
     // Copies a result whole into output line k; nothing when it failed.
-    void Out(int k, const float* pf) {
-        if (pf == nullptr) return;
-        std::memcpy(m_p->m_apNativeOut[k], pf, (6 * static_cast<size_t>(m_n) + 2) * sizeof(float));
-    }
+    void Out(int k, const float* pf) { CCalcContext::CopySeries(m_p->m_apNativeOut[k], pf, m_n); }
 
 private:
+    // pfTrailer null: an ordinary routine, drawing kind 0 on one plane.
+    float* Run(int32_t nId, std::initializer_list<float*> args, const float* pfTrailer) {
+        float* apfArgs[8] = {};
+        int i = 0;
+        for (float* pf : args) {
+            if (pf == nullptr) return nullptr;
+            apfArgs[i++] = pf;
+        }
+        float* pf = m_scratch.Take();
+        if (pf == nullptr) return nullptr;
+        if (pfTrailer != nullptr) CCalcContext::PreparePlanes(pf, m_n);
+        const tag_FuncEntry* pEntry = FmlFindFunctionById(nId);
+        // A routine that is not installed leaves its result invalid.
+        if (pEntry != nullptr && pEntry->pfnImpl != nullptr) pEntry->pfnImpl(m_p, pf, apfArgs);
+        size_t nTrailer = 6 * static_cast<size_t>(m_n);
+        pf[nTrailer] = pfTrailer != nullptr ? pfTrailer[0] : 0.0f;
+        pf[nTrailer + 1] = pfTrailer != nullptr ? pfTrailer[1] : 1.0f;
+        if (pfTrailer != nullptr) CCalcContext::MarkPlanesWritten(pf);
+        return pf;
+    }
+
     CCalcContext* m_p;
     CNativeScratch m_scratch;
     int m_n;

@@ -88,7 +88,7 @@ CNativeScratch::~CNativeScratch() {
 
 float* CNativeScratch::Take() {
     if (m_nTaken == kMaxTaken) return nullptr;
-    float* pf = m_p->TakeSeries();
+    float* pf = m_p->TakeNodeSeries();
     if (pf != nullptr) m_apTaken[m_nTaken++] = pf;
     return pf;
 }

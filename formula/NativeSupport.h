@@ -41,7 +41,8 @@ public:
     CNativeScratch(const CNativeScratch&) = delete;
     CNativeScratch& operator=(const CNativeScratch&) = delete;
 
-    // A buffer filled with the marker, or null when memory runs out.
+    // A buffer whose values and trailer hold the marker and whose planes
+    // read as it (CCalcContext::TakeNodeSeries), or null when memory runs out.
     float* Take();
 
 private:
