@@ -15,10 +15,12 @@
 #include "base/sys/Lock.h"
 #include "data/lang/MLangMngr.h"
 #include "net/engine/TATimeJobs.h"
+#include "net/engine/base/PacketKey.h"
 #include "net/engine/base/TAClient.h"
 #include "net/engine/base/TACluster.h"
 #include "net/engine/base/TAJob.h"
 #include "net/engine/base/TALog.h"
+#include "net/engine/base/TAPeer.h"
 #include "net/engine/families/TAClientMC.h"
 
 using qim::verav::CTASkepJobQueue;
@@ -166,6 +168,12 @@ CTAEngine::CTAEngine(const char*, const char*, const char* pszHome, const char* 
     m_bPortPerThread = TRUE;
     m_bTimerThread = TRUE;
     m_nHeartBeatSec = kHeartBeatSeconds;
+    size_t nPeersPerBlock =
+        std::min<size_t>(static_cast<size_t>(std::max(1, m_nMinUnit)),
+                         std::max<size_t>(1, kPoolBytesPerBlock / sizeof(CTAPeer)));
+    m_pPeerPool = CreateHeapList("skep-peers", 1, 1, static_cast<int>(nPeersPerBlock),
+                                 static_cast<int>(sizeof(CTAPeer)), m_nMaxPeer);
+    CLIB_VERIFY_TEXT(m_pPeerPool != nullptr, "m_pPeerPool!=NULL");
     RegisterClasses();
 }
 
@@ -189,6 +197,8 @@ CTAEngine::~CTAEngine() {
             DestroyHeapList(entry.second);
         pPools->clear();
     }
+    DestroyHeapList(m_pPeerPool);
+    m_pPeerPool = nullptr;
     for (CTACluster* pCluster : m_clusters)
         delete pCluster;
     DeleteCriticalSection(&m_csTimerJobs);
@@ -235,6 +245,15 @@ CRTObject* CTAEngine::NewFromPool(std::map<const TARuntimeClass*, THeapList*>& p
 
 void CTAEngine::FreeRTObject(CRTObject* pObject) {
     if (pObject == nullptr) return;
+    if (IsKindOf(pObject, RTCLASS(CTAPeer))) {
+        if (pObject->GetRuntimeClass() != RTCLASS(CTAPeer) || m_pPeerPool == nullptr) {
+            pObject->CRTObject::Delete();
+            return;
+        }
+        void* pMemory = pObject->Destruct();
+        if (pMemory != nullptr) m_pPeerPool->Free(pMemory);
+        return;
+    }
     std::map<const TARuntimeClass*, THeapList*>* pPools = nullptr;
     if (IsKindOf(pObject, RTCLASS(CTAIdentity))) {
         pPools = &m_mapIdentityPools;
@@ -319,6 +338,40 @@ CTAClient* CTAEngine::CreateClient(const char* pszType, int nClusterId) {
     }
     pClient->SetCluster(pCluster);
     return pClient;
+}
+
+CTAPeer* CTAEngine::NewPeer(CTAClient* pClient) {
+    if (pClient == nullptr || m_pPeerPool == nullptr) return nullptr;
+    void* pMemory = m_pPeerPool->Alloc();
+    if (pMemory == nullptr) return nullptr;
+    std::memset(pMemory, 0, sizeof(CTAPeer));
+    auto* pPeer = dynamic_cast<CTAPeer*>(RTCLASS(CTAPeer)->pfnConstructObject(pMemory));
+    if (pPeer == nullptr) {
+        m_pPeerPool->Free(pMemory);
+        return nullptr;
+    }
+    pPeer->AttachCliModel(this);
+    pPeer->SetFamily(pClient->GetFamily(), pClient->GetFamilyParam(), pClient->GetKind());
+    pPeer->m_nId = pClient->m_nId;
+    char szKey[64];
+    TAGetPacketKeyText(szKey, sizeof(szKey));
+    pPeer->SetBlowfishKey(szKey);
+    std::memset(szKey, 0, sizeof(szKey));
+    return pPeer;
+}
+
+CTAOriginJob* CTAEngine::NewJobOfClass(CTAClient* pClient, const TARuntimeClass* pClass,
+                                       int nFlags) {
+    if (pClient == nullptr || pClass == nullptr) return nullptr;
+    auto* pJob = dynamic_cast<CTAOriginJob*>(NewFromPool(m_mapJobPools, pClass));
+    if (pJob != nullptr) pJob->DelayConstruct(this, pClient, 0, nFlags, 0);
+    return pJob;
+}
+
+const TARuntimeClass* CTAEngine::FindPushingJobClass(DWORD, BYTE, WORD) {
+    // The pushing classes come with the push family; the base class with
+    // the connection jobs.
+    return FindJobClass("CTAJob_Pushing");
 }
 
 // Clusters.

@@ -104,7 +104,10 @@ public:
     // CTAEngineBase.
     qim::verav::IEngine* GetFacade() override { return m_pFacade; }
     void FreeRTObject(CRTObject* pObject) override;
-    CTAPeer* NewPeer(CTAClient*) override { return nullptr; }
+    CTAPeer* NewPeer(CTAClient* pClient) override;
+    CTAOriginJob* NewJobOfClass(CTAClient* pClient, const TARuntimeClass* pClass,
+                                int nFlags) override;
+    const TARuntimeClass* FindPushingJobClass(DWORD nFamily, BYTE bSubType, WORD wCommand) override;
     qim::verav::CTASkepJobQueue* GetDefaultQueue() override { return &m_DefaultQueue; }
     qim::verav::CTASkepJobQueue* QueryJobQueue(const char* pszName) override;
     void RemoveJobQueue(qim::verav::CTASkepJobQueue* pQueue) override;
@@ -148,6 +151,7 @@ private:
     std::map<const TARuntimeClass*, THeapList*> m_mapIdentityPools;
     std::map<const TARuntimeClass*, THeapList*> m_mapClientPools;
     std::map<const TARuntimeClass*, THeapList*> m_mapJobPools;
+    THeapList* m_pPeerPool = nullptr;  // "skep-peers"
     CRITICAL_SECTION m_csClusters;
     std::vector<CTACluster*> m_clusters;  // owned
     std::atomic<unsigned> m_nClientId{0};

@@ -18,6 +18,14 @@ namespace qim::verav {
 class CTASkepJobQueue;
 }
 
+// The section "HeartBeat" of the configuration.
+struct TAHeartBeatSettings {
+    int nTimeSpan = 20;         // seconds
+    bool bInetDebug = false;    // never count a connection as dead
+    bool bOnIdle = false;       // due after TimeSpan without sending
+    bool bJustNoQueue = false;  // not due while transactions are in flight
+};
+
 class CTAEngineBase : public CSysRSManager, public CSkepCliModel {
 public:
     explicit CTAEngineBase(int nIoThreads)
@@ -47,6 +55,18 @@ public:
     virtual CTACluster* FindCluster(int nId) = 0;
     // The job time-out every client starts with, in milliseconds.
     virtual int GetJobTimeoutMs() = 0;
+    // A job of a registered class made from its pool and bound to the
+    // client (DelayConstruct with type 0, the flags, user value 0); null
+    // when the class has no pool or no memory.
+    virtual CTAOriginJob* NewJobOfClass(CTAClient* pClient, const TARuntimeClass* pClass,
+                                        int nFlags) = 0;
+    // The pushing-job class of a server-started packet: the family's entry,
+    // else the one for any family (0xFFFF), else "CTAJob_Pushing"; null when
+    // none is registered.
+    virtual const TARuntimeClass* FindPushingJobClass(DWORD nFamily, BYTE bSubType,
+                                                      WORD wCommand) = 0;
+
+    TAHeartBeatSettings m_HeartBeat;  // set from the configuration before start
 
 protected:
     ~CTAEngineBase() override = default;

@@ -5,11 +5,14 @@
 
 #include "base/clib/DateTime.h"
 #include "base/clib/SafeFormat.h"
+#include "base/clib/Verify.h"
 #include "base/sys/Lock.h"
 #include "net/engine/base/TAClient.h"
 #include "net/engine/base/TAEngineBase.h"
 #include "net/engine/base/TAErrors.h"
+#include "net/engine/base/TAFamily.h"
 #include "net/engine/base/TALog.h"
+#include "net/engine/base/TAPeer.h"
 #include "net/engine/base/TASkepJobQueue.h"
 #include "net/transport/skep/SkepPeer.h"
 #include "net/transport/skep/SkepTypes.h"
@@ -308,4 +311,150 @@ void CTAOriginJob::OnServerTransaction(SKEP_TRANSACTION* pTrans, SKEP_MSG* pAnsw
         return;
     }
     CompleteOK("%s", "");
+}
+
+// CTABinaryJob.
+
+TA_IMPLEMENT_RTCLASS(CTABinaryJob, CTAOriginJob)
+
+CTABinaryJob::CTABinaryJob() {
+    TALogPrintf(kTALogDebug, "CTABinaryJob(),0x%p", static_cast<void*>(this));
+}
+
+CTABinaryJob::~CTABinaryJob() {
+    TALogPrintf(kTALogDebug, "~CTABinaryJob(),0x%p", static_cast<void*>(this));
+    if (m_pAnswers != nullptr && m_pCliModel != nullptr) m_pCliModel->FreeMsgChain(&m_pAnswers);
+}
+
+void CTABinaryJob::_set(const char* pszKey, va_list args) {
+    if (pszKey != nullptr && std::strcmp(pszKey, "JobNotify") == 0) {
+        PFN_TAJOBNOTIFY pfn = va_arg(args, PFN_TAJOBNOTIFY);
+        void* pValue = va_arg(args, void*);
+        if (m_pfnNotify == nullptr && pfn != nullptr) {
+            m_pfnNotify = pfn;
+            m_pNotifyValue = pValue;
+        }
+        return;
+    }
+    CTAOriginJob::_set(pszKey, args);
+}
+
+void CTABinaryJob::_get(const char* pszKey, va_list args) {
+    if (pszKey != nullptr && std::strcmp(pszKey, "LastCmdNo") == 0) {
+        if (WORD* p = va_arg(args, WORD*)) *p = m_wLastCmd;
+        return;
+    }
+    CTAOriginJob::_get(pszKey, args);
+}
+
+void CTABinaryJob::OnExecuted() {
+    PointOption(nullptr, 0);
+    PointBody(nullptr, 0);
+}
+
+bool CTABinaryJob::LocateRequest(CTAPeer* pPeer, SKEP_MSG* pRequest, BYTE** ppOption,
+                                 DWORD* pnOption, BYTE** ppBody, DWORD* pnCapacity) {
+    if (pPeer == nullptr || pRequest == nullptr || pRequest->m_pBuf == nullptr) return false;
+    DWORD nHeader = 0, nOption = 0;
+    BYTE* pBody = nullptr;
+    if (!CTAFamily::LocateRequest(static_cast<int>(pPeer->GetFamily()), pRequest->m_pBuf,
+                                  pRequest->nCapacity, &nHeader, &nOption, &pBody)) {
+        return false;
+    }
+    if (ppOption != nullptr) *ppOption = nOption > 0 ? pRequest->m_pBuf + nHeader : nullptr;
+    if (pnOption != nullptr) *pnOption = nOption;
+    if (ppBody != nullptr) *ppBody = pBody;
+    if (pnCapacity != nullptr) *pnCapacity = pRequest->nCapacity - nHeader - nOption;
+    return true;
+}
+
+bool CTABinaryJob::DecodeAndCheck(SKEP_TRANSACTION* pTrans, CTAPeer* pPeer, SKEP_MSG* pAnswer,
+                                  int* pnType, int* pnCode, char* pszText, int nSize) {
+    if (pAnswer == nullptr) return true;
+    if (pPeer == nullptr || !pPeer->DecodeAnswer(pTrans, pAnswer)) {
+        if (pnType != nullptr) *pnType = kTAErrClient;
+        if (pnCode != nullptr) *pnCode = kTACodeUnpack;
+        if (pszText != nullptr && nSize > 0) clibSafeSprintf(pszText, nSize, "%s", kTATextUnpack);
+        return false;
+    }
+    WORD wExpected =
+        pTrans != nullptr && pTrans->m_pReqMsg != nullptr ? pTrans->m_pReqMsg->wPacket : 0;
+    return CTAFamily::CheckAnswer(static_cast<int>(pPeer->GetFamily()), wExpected, pAnswer->m_pBuf,
+                                  pAnswer->nLength, pnType, pnCode, pszText, nSize);
+}
+
+bool CTABinaryJob::SendTransaction(SKEP_TRANSACTION* pTrans, CTAPeer* pPeer, WORD wExtraFlags) {
+    CLIB_VERIFY_TEXT(pPeer != nullptr, "pPeer!=NULL");
+    if (pPeer == nullptr || pTrans == nullptr) return false;
+    qim::verav::IClient* pClient = GetTAClient();
+    TALogPrintf(kTALogTrace, "\xb7\xa2\xcb\xcd\xd7\xf7\xd2\xb5 %s, 0x%p, 0x%p, tid:%u",  // 发送作业
+                ClassName(), static_cast<void*>(pClient), static_cast<void*>(ToIJob()),
+                static_cast<unsigned>(pTrans->nTransId));
+    SKEP_MSG* pRequest = pTrans->m_pReqMsg;
+    if (pRequest != nullptr) {
+        BYTE* pOption = nullptr;
+        DWORD nOption = 0;
+        LocateRequest(pPeer, pRequest, &pOption, &nOption, nullptr, nullptr);
+        TALogPrintf(kTALogTrace, "Job %s, Option len=%u", ClassName(),
+                    static_cast<unsigned>(nOption));
+        if (!IsSensitive()) TALogHex(kTALogTrace, pOption, nOption);
+        TALogPrintf(kTALogTrace, "Job %s, Data len=%u", ClassName(),
+                    static_cast<unsigned>(m_nBody));
+        if (!IsSensitive()) TALogHex(kTALogTrace, m_pBody, static_cast<size_t>(m_nBody));
+        m_wExpectedCmd = pRequest->wPacket;
+    } else {
+        TALogPrintf(kTALogDebug, "pTransaction or m_pReqMsg is NULL, pTransaction=0x%p",
+                    static_cast<void*>(pTrans));
+    }
+    WORD wFlags = 0;
+    if (m_bComposite) wFlags |= SKEPF_STEPWISE;
+    if (m_bOneway) wFlags |= SKEPF_NO_ANSWER;
+    if (m_bCompress) wFlags |= SKEPF_COMPRESS;
+    if (m_bNoEncrypt) wFlags |= SKEPF_NO_ENCRYPT;
+    pTrans->wFlags = static_cast<WORD>(wFlags | wExtraFlags);
+    return pPeer->SendRequest(pTrans, this) != FALSE;
+}
+
+void CTABinaryJob::OnAnswer(CSkepPeer* pSkepPeer, SKEP_TRANSACTION* pTrans) {
+    if (!CheckTransaction(pTrans, nullptr, nullptr, nullptr, 0)) {
+        CompleteTransactionError(pTrans);
+        return;
+    }
+    CTAPeer* pPeer = dynamic_cast<CTAPeer*>(pSkepPeer);
+    if (pPeer == nullptr) {
+        CompleteEx(kTAErrClient, kTACodeUnpack, "%s", kTATextUnpack);
+        return;
+    }
+    SKEP_MSG* pTaken = pPeer->TakeCompleteMessages(pTrans, FALSE);
+    if (pTaken != nullptr) CSkepCliModel::AppendMsg(&m_pAnswers, pTaken);
+    SKEP_MSG* pMsg = m_pProcessed != nullptr ? m_pProcessed->pNext : m_pAnswers;
+    for (; pMsg != nullptr; pMsg = pMsg->pNext) {
+        int nType = 0, nCode = 0;
+        char szText[kJobErrInfoSize] = "";
+        if (!DecodeAndCheck(pTrans, pPeer, pMsg, &nType, &nCode, szText, sizeof(szText))) {
+            CompleteEx(nType, nCode, "%s", szText);
+            return;
+        }
+        if (m_pFirstAnswer == nullptr) {
+            DWORD nOption = 0, nBody = 0;
+            BYTE *pOption = nullptr, *pBody = nullptr;
+            if (!CTAFamily::LocateAnswer(static_cast<int>(pPeer->GetFamily()), pMsg->m_pBuf,
+                                         pMsg->nLength, &nOption, &nBody, &pOption, &pBody) ||
+                pBody + nBody >= pMsg->m_pBuf + pMsg->nCapacity) {
+                CompleteEx(kTAErrClient, kTACodeUnpack, "%s", kTATextUnpack);
+                return;
+            }
+            m_pFirstAnswer = pMsg;
+            PointOption(pOption, static_cast<int>(nOption));
+            PointBody(pBody, static_cast<int>(nBody));
+            pBody[nBody] = 0;  // the body reads as a text too
+        }
+        m_pProcessed = pMsg;
+        if (m_pfnNotify != nullptr) m_pfnNotify(ToIJob(), m_pNotifyValue);
+        if (pMsg->nStep >= kTALastFragment) {
+            m_bAnswerDone = true;
+            m_wLastCmd = pMsg->wPacket;
+            return;
+        }
+    }
 }

@@ -178,3 +178,44 @@ protected:
     int m_nJobTimeout = kTADefaultJobTimeoutMs;
     bool m_bAnswerDone = false;
 };
+
+// Progress callback of a binary job: (the job, its user value).
+typedef void (*PFN_TAJOBNOTIFY)(qim::verav::IJob* pJob, void* pUserValue);
+
+// A job whose answer is one or more packets of its peer's family: it
+// collects them, decodes and checks each, and exposes the answer's option and
+// body (pointing into the first packet, which the job owns) through the
+// CTAJob accessors.
+class CTABinaryJob : public CTAOriginJob {
+    TA_DECLARE_RTCLASS()
+
+public:
+    CTABinaryJob();
+    ~CTABinaryJob() override;
+
+    void _set(const char* pszKey, va_list args) override;
+    void _get(const char* pszKey, va_list args) override;
+    // After sending, option and body describe only the answer.
+    void OnExecuted() override;
+    void OnAnswer(CSkepPeer* pPeer, SKEP_TRANSACTION* pTrans) override;
+
+    // The helpers of the job classes, in the peer's family.
+    // Option area (null for none), option length, body area and capacity of
+    // a request packet; false for a packet the family cannot place.
+    static bool LocateRequest(CTAPeer* pPeer, SKEP_MSG* pRequest, BYTE** ppOption, DWORD* pnOption,
+                              BYTE** ppBody, DWORD* pnCapacity);
+    // Decodes the packet through the peer and runs the family's check.
+    static bool DecodeAndCheck(SKEP_TRANSACTION* pTrans, CTAPeer* pPeer, SKEP_MSG* pAnswer,
+                               int* pnType, int* pnCode, char* pszText, int nSize);
+
+protected:
+    // Sends the transaction after the job's flags went into it.
+    bool SendTransaction(SKEP_TRANSACTION* pTrans, CTAPeer* pPeer, WORD wExtraFlags);
+
+    SKEP_MSG* m_pAnswers = nullptr;      // owned chain
+    SKEP_MSG* m_pFirstAnswer = nullptr;  // borrowed from the chain
+    SKEP_MSG* m_pProcessed = nullptr;    // the last packet checked
+    WORD m_wExpectedCmd = 0;
+    PFN_TAJOBNOTIFY m_pfnNotify = nullptr;
+    void* m_pNotifyValue = nullptr;
+};
