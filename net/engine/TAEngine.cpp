@@ -168,6 +168,7 @@ CTAEngine::CTAEngine(const char*, const char*, const char* pszHome, const char* 
     m_bPortPerThread = TRUE;
     m_bTimerThread = TRUE;
     m_nHeartBeatSec = kHeartBeatSeconds;
+    CollectMachineValues(&m_MachineValues);
     size_t nPeersPerBlock =
         std::min<size_t>(static_cast<size_t>(std::max(1, m_nMinUnit)),
                          std::max<size_t>(1, kPoolBytesPerBlock / sizeof(CTAPeer)));

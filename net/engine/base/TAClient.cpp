@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/clib/IpAddr.h"
 #include "base/clib/SafeFormat.h"
 #include "base/clib/ValueText.h"
 #include "base/sys/Lock.h"
@@ -11,6 +12,8 @@
 #include "net/engine/base/TAJob.h"
 #include "net/engine/base/TALog.h"
 #include "net/engine/base/TASkepJobQueue.h"
+#include "net/transport/MachineInfo.h"
+#include "net/transport/skep/SkepPeer.h"
 
 TA_IMPLEMENT_RTCLASS(CTAIdentity, CRTObject)
 TA_IMPLEMENT_RTCLASS_ABSTRACT(CTAClient, CRTObject)
@@ -271,6 +274,9 @@ void CTAClient::_get(const char* pszKey, va_list args) {
         *pp = IsKey(pszKey, "Device")      ? pId->GetDevice()
               : IsKey(pszKey, "BuildName") ? pId->GetBuildName()
                                            : pId->GetOEMName();
+    } else if (IsKey(pszKey, "MachineInfo")) {
+        char* psz = va_arg(args, char*);
+        GetMachineInfo(psz, va_arg(args, int));
     } else if (IsKey(pszKey, "ObjClsName")) {
         if (const char** p = va_arg(args, const char**)) *p = GetRuntimeClass()->pszClassName;
     } else if (IsKey(pszKey, "Engine")) {
@@ -333,4 +339,31 @@ void CTAClient::EndChain(CTAOriginJob* pLast) {
         }
     }
     pFirst->CSkepJob::Release(nullptr, 0);
+}
+
+char* CTAClient::GetMachineInfo(char* pszBuffer, int nSize) {
+    if (pszBuffer == nullptr || nSize <= 0) return pszBuffer;
+    if (m_strMachineInfo.GetLength() > 0) {
+        clibSafeSprintf(pszBuffer, nSize, "%s", m_strMachineInfo.Str());
+        return pszBuffer;
+    }
+    MachineConnection conn{};
+    if (CSkepPeer* pPeer = GetPeer(nullptr)) {
+        conn.bConnected = true;
+        clibIPAddr local = pPeer->GetLocalAddress();
+        conn.bLocalIPv4 = clibIsIPv4Addr(local) != FALSE;
+        clibIPAddrToStr(local, conn.szLocalIp, sizeof(conn.szLocalIp));
+        WORD nPort = 0;
+        clibIPAddr internet = pPeer->GetReportedAddress(&nPort);
+        clibIPAddrToStr(internet, conn.szInternetIp, sizeof(conn.szInternetIp));
+        clibSafeSprintf(conn.szInternetPort, sizeof(conn.szInternetPort), "%d", nPort);
+        clibSafeSprintf(conn.szSocketName, sizeof(conn.szSocketName), "%s",
+                        pPeer->GetAddressText());
+        pPeer->Release(nullptr, 0);
+    }
+    TALogPrintf(kTALogDebug, "CTAClient MachineInfoItem=%s", m_strMachineInfoItem.Str());
+    static const MachineValues kNone{};
+    BuildMachineInfoText(m_pEngine != nullptr ? m_pEngine->m_MachineValues : kNone, conn,
+                         m_strMachineInfoItem.Str(), pszBuffer, nSize);
+    return pszBuffer;
 }

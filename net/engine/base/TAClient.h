@@ -134,6 +134,11 @@ public:
     void AddJobFilter(const TARuntimeClass* pClass);
     void RemoveJobFilter(const TARuntimeClass* pClass);
 
+    // The 29-item machine-information text: the fixed text when one is set,
+    // else the engine's machine values, the current connection and the
+    // caller's items. Returns the buffer.
+    char* GetMachineInfo(char* pszBuffer, int nSize);
+
     int GetJobTimeOut() const { return m_nJobTimeout; }
     // Packet family values copied to the client's peers.
     DWORD GetFamily() const { return m_nFamily; }

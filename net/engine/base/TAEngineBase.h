@@ -7,6 +7,7 @@
 #include "base/rsm/SysRSManager.h"
 #include "net/engine/base/RTObject.h"
 #include "net/engine/base/TAInterfaces.h"
+#include "net/transport/MachineInfo.h"
 #include "net/transport/skep/SkepCliModel.h"
 
 class CSkepJob;
@@ -67,6 +68,8 @@ public:
                                                       WORD wCommand) = 0;
 
     TAHeartBeatSettings m_HeartBeat;  // set from the configuration before start
+    // The machine description, collected at construction; read only after.
+    MachineValues m_MachineValues{};
 
 protected:
     ~CTAEngineBase() override = default;

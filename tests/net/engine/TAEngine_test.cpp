@@ -1,5 +1,6 @@
 #include "net/engine/TAEngine.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -355,6 +356,20 @@ TEST_F(EngineTest, TimeJobArrivesWhenDueAndOnceWhenCancelled) {
     EXPECT_EQ(pGot, pTick);
     if (pGot != nullptr) pGot->Release();
     pTick->Release();
+}
+
+TEST_F(EngineTest, ClientDescribesTheMachine) {
+    char szInfo[2048] = "";
+    m_pClient->Get("MachineInfo", szInfo, static_cast<int>(sizeof(szInfo)));
+    std::string info = szInfo;
+    EXPECT_EQ(std::count(info.begin(), info.end(), ';'), 28) << info;
+    // Items replace collected values; a fixed text replaces everything.
+    m_pClient->Set("MachineInfoItem", "{\"OSComputerName\":\"box\",\"LocalIp\":\"1.2.3.4\"}");
+    m_pClient->Get("MachineInfo", szInfo, static_cast<int>(sizeof(szInfo)));
+    EXPECT_EQ(std::string(szInfo).rfind("1.2.3.4;box;", 0), 0u) << szInfo;
+    m_pClient->Set("MachineInfo", "fixed");
+    m_pClient->Get("MachineInfo", szInfo, 4);
+    EXPECT_STREQ(szInfo, "fix");
 }
 
 TEST(TAMaskConfigTextTest, MasksPasswordValuesOnly) {
