@@ -145,6 +145,7 @@ qim::verav::IEngine* CTAEngine::CreateInstance(const char* pszConfig, int nLengt
         return nullptr;
     }
     TALogPrintf(kTALogDebug, "CTAEngine::CreateInstance OK");
+    if (!config.empty()) pEngine->LoadConfig(config.data(), static_cast<int>(config.size()));
     pEngine->m_pFacade = pFacade;
     TALogPrintf(kTALogDebug, "XML Content.0x%p", static_cast<void*>(pFacade));
     if (TALogEnabled(kTALogDebug) && !config.empty()) {
@@ -154,7 +155,8 @@ qim::verav::IEngine* CTAEngine::CreateInstance(const char* pszConfig, int nLengt
     return pFacade;
 }
 
-CTAEngine::CTAEngine(const char*, const char*, const char* pszHome, const char* pszLogPrefix)
+CTAEngine::CTAEngine(const char* pszConfig, const char*, const char* pszHome,
+                     const char* pszLogPrefix)
     : CTAEngineBase(kIoThreads),
       m_DefaultQueue(this, qim::verav::kDefaultQueueName, nullptr, nullptr, false, false),
       m_strHome(pszHome != nullptr ? pszHome : ""),
@@ -168,6 +170,7 @@ CTAEngine::CTAEngine(const char*, const char*, const char* pszHome, const char* 
     m_bPortPerThread = TRUE;
     m_bTimerThread = TRUE;
     m_nHeartBeatSec = kHeartBeatSeconds;
+    ReadSettings(pszConfig);
     CollectMachineValues(&m_MachineValues);
     size_t nPeersPerBlock =
         std::min<size_t>(static_cast<size_t>(std::max(1, m_nMinUnit)),
@@ -379,13 +382,11 @@ const TARuntimeClass* CTAEngine::FindPushingJobClass(DWORD, BYTE, WORD) {
 
 CTACluster* CTAEngine::AddCluster(int nId, bool bReplace) {
     CAutoLock lock(&m_csClusters);
-    for (CTACluster*& pCluster : m_clusters) {
+    for (CTACluster* pCluster : m_clusters) {
         if (pCluster->GetId() != nId) continue;
-        if (bReplace) {
-            delete pCluster;
-            pCluster = new CTACluster(nId);
-        }
-        return pCluster;
+        if (!bReplace) return nullptr;
+        pCluster->m_nId = -1;  // retired: stays, found by id no more
+        break;
     }
     m_clusters.push_back(new CTACluster(nId));
     return m_clusters.back();
@@ -507,7 +508,10 @@ int CTAEngine::FilterJob(CSkepJob* pJob) {
 
 void CTAEngine::_set(const char* pszKey, va_list args) {
     if (pszKey == nullptr) return;
-    if (IsKey(pszKey, "JobNotify")) {
+    if (IsKey(pszKey, "ConfigXml")) {
+        const char* pszText = va_arg(args, const char*);
+        ApplyConfigXml(pszText, va_arg(args, int));
+    } else if (IsKey(pszKey, "JobNotify")) {
         auto pfn = va_arg(args, qim::verav::PFN_JOBNOTIFY);
         void* pValue = va_arg(args, void*);
         if (pfn == nullptr || m_pfnJobNotify.load() != nullptr) return;

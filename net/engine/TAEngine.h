@@ -95,6 +95,18 @@ public:
     CTACluster* AddCluster(int nId, bool bReplace);
     CTACluster* FindFirstCluster();
 
+    // Configuration: the settings of the "TAEngine" element (at
+    // construction), its structured parts (clusters, log, certificates,
+    // routes, the relation module) and the option "ConfigXml" (clusters
+    // again, replacing those of the same id).
+    void LoadConfig(const char* pszText, int nLength);
+    void ApplyConfigXml(const char* pszText, int nLength);
+    // The first route whose call pattern matches: its key text (null for
+    // none) and maximum age in seconds (900 for none).
+    const char* FindJobRoute(const char* pszCall, int* pnExpire);
+    int GetCheckConnect() const { return m_nCheckConnect; }
+    bool HasClientNotify() const { return m_pfnClientNotify.load() != nullptr; }
+
     // The time chain's sweep at nNowSec (seconds since 1970): due jobs go to
     // the default queue. Called by the heartbeat; tests give explicit times.
     void SweepTimerJobs(int64_t nNowSec);
@@ -131,6 +143,15 @@ public:
     int m_nPeriMemoryLimit = 1500;
 
 private:
+    struct JobRoute {
+        std::string strCall;
+        std::string strKey;
+        int nExpire;
+    };
+    void ReadSettings(const char* pszText);
+    // Loads the library named by the configuration only from the program's
+    // own folder, never from a folder or file others may write.
+    void LoadRelationModule(const char* pszPath);
     // The default queue's filter.
     static int JobQueueFilter(CTAEngineBase* pEngine, CSkepJob* pJob);
     void RegisterClasses();
@@ -158,6 +179,9 @@ private:
     CRITICAL_SECTION m_csTimerJobs;
     std::list<CTAOriginJob*> m_timerJobs;  // one reference each
     std::atomic<bool> m_bStarted{false};
+    int m_nCheckConnect = 10;
+    std::vector<JobRoute> m_routes;
+    HMODULE m_hRelationModule = nullptr;
     std::string m_strHome;
     std::string m_strLogPrefix;
 };

@@ -1,19 +1,56 @@
-// A cluster of hosts of the engine's configuration: the hosts a client may
-// connect to. The hosts and the loading from the configuration come with the
-// configuration; clients keep only the cluster's id.
+// The clusters of hosts of the engine's configuration. Clients keep only
+// their cluster's id and find it again through the engine, so that a
+// cluster replaced by the option "ConfigXml" (its id becomes -1; it stays
+// in the list) gives way to the new one from the next connection on.
 #pragma once
 
+#include <cstdint>
+#include <list>
+
 #include "base/str/ClibStr.h"
+#include "base/sys/Types.h"
+
+class CTAHost {
+public:
+    int m_nId = -1;
+    TClibStr m_strName;
+    TClibStr m_strAddr;  // host name or IPv4 text
+    WORD m_nPort = 0;
+    int m_nWeightFactor = 0;
+    int m_nCN = 1;      // clients per host in a remote-call group
+    TClibStr m_strYYS;  // the network carrier of the host
+    TClibStr m_strAddrIPv6;
+    bool m_bUseIPv6 = false;
+    BYTE m_bPkiType = 5;
+    int m_nTunnelMode = 0;  // 0: not set
+    uint64_t m_nSiteFlags = 0;
+    uint64_t m_nSiteMoreFlags = 0;
+};
+
+// A filter the fastest-host finder asks before it probes a host.
+typedef bool (*PFN_SITEFILTER)(const CTAHost* pHost, void* pUser1, void* pUser2);
 
 class CTACluster {
 public:
-    explicit CTACluster(int nId) : m_nId(nId) {}
-    CTACluster(const CTACluster&) = delete;
-    CTACluster& operator=(const CTACluster&) = delete;
+    explicit CTACluster(int nId = -1) : m_nId(nId) {}
+    virtual ~CTACluster() = default;
 
     int GetId() const { return m_nId; }
+    // Appends a host with that id and all defaults; null when the cluster
+    // has one of that id already.
+    CTAHost* AddHost(int nId);
+    CTAHost* FindHost(int nId);
 
     int m_nId;
     TClibStr m_strName;
-    int m_nTunnelMode = 0;
+    int m_nDefHost = -1;
+    bool m_bBalance = false;
+    std::list<CTAHost> m_hosts;  // in configuration order
+    bool m_bSSLBalance = false;
+    bool m_bOnlyMatchYYS = false;
+    int m_nMatchYYSWeight = 20;
+    int m_nTunnelMode = 0;  // 0: not set
+    PFN_SITEFILTER m_pfnSiteFilter = nullptr;
+    void* m_pFilterUser1 = nullptr;
+    void* m_pFilterUser2 = nullptr;
 };
