@@ -171,7 +171,13 @@ void CTAEngine::ReadSettings(const char* pszText) {
     m_HeartBeat.bInetDebug = s.Bool("HeartBeat", "InetDebug", false);
     m_HeartBeat.bOnIdle = s.Bool("HeartBeat", "OnIdle", false);
     m_HeartBeat.bJustNoQueue = s.Bool("HeartBeat", "JustNoQueue", false);
-    m_nBalanceTimeLimit = s.Int("Balance", "TimeLimit", 8000);
+    m_Balance.bUseMT = s.Bool("Balance", "UseMT", false);
+    m_Balance.bJustNet = s.Bool("Balance", "JustNet", false);
+    m_Balance.nTimeLimit = s.Int("Balance", "TimeLimit", 8000);
+    m_Balance.nReachLimit = s.Int("Balance", "ReachLimit", 0);
+    m_Balance.nCreateTimeout = s.Int("Timeout", "Create", 10000);
+    m_Balance.nBalanceTimeout = s.Int("Timeout", "Balance", 8000);
+    m_Balance.nSlidWindowSize = s.Int("TCP", "SlidWindowSize", 0);
 }
 
 void CTAEngine::LoadConfig(const char* pszText, int nLength) {

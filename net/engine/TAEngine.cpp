@@ -22,6 +22,7 @@
 #include "net/engine/base/TALog.h"
 #include "net/engine/base/TAPeer.h"
 #include "net/engine/families/TAClientMC.h"
+#include "net/engine/families/TAConnJobs.h"
 
 using qim::verav::CTASkepJobQueue;
 
@@ -44,6 +45,13 @@ struct JobClassEntry {
     const TARuntimeClass* (*pfnRecord)();
 };
 const JobClassEntry kJobClasses[] = {
+    {"CTAJob_Open", &CTAJob_Open::ClassRecord},
+    {"CTAJob_HeartBeat", &CTAJob_HeartBeat::ClassRecord},
+    {"CTAJob_Pushing", &CTAJob_Pushing::ClassRecord},
+    {"CTAJob_Close", &CTAJob_Close::ClassRecord},
+    {"CTAJob_CloseEx", &CTAJob_CloseEx::ClassRecord},
+    {"CTAJob_Closed", &CTAJob_Closed::ClassRecord},
+    {"CTAJob_RAW", &CTAJob_RAW::ClassRecord},
     {"CTAJob_Time", &CTAJob_Time::ClassRecord},
     {"CTAJob_Null", &CTAJob_Null::ClassRecord},
 };
@@ -164,6 +172,7 @@ CTAEngine::CTAEngine(const char* pszConfig, const char*, const char* pszHome,
     clibInitCriticalSection(TRUE, &m_csQueues);
     clibInitCriticalSection(TRUE, &m_csClusters);
     clibInitCriticalSection(TRUE, &m_csTimerJobs);
+    clibInitCriticalSection(TRUE, &m_csOpenJobs);
     TALogPrintf(kTALogDebug, "CTAEngine(),0x%p", static_cast<void*>(this));
     // Each I/O thread checks the time-outs of its own jobs; the timer thread
     // carries the heartbeat once a second.
@@ -194,6 +203,9 @@ CTAEngine::~CTAEngine() {
     for (CTAOriginJob* pJob : m_timerJobs)
         pJob->CSkepJob::Release(nullptr, 0);
     m_timerJobs.clear();
+    for (CTAOriginJob* pJob : m_openJobs)
+        pJob->CSkepJob::Release(nullptr, 0);
+    m_openJobs.clear();
     // Queued jobs go back to their pools before the pools go.
     m_DefaultQueue.ClearQueue();
     for (auto* pPools : {&m_mapJobPools, &m_mapClientPools, &m_mapIdentityPools}) {
@@ -205,6 +217,7 @@ CTAEngine::~CTAEngine() {
     m_pPeerPool = nullptr;
     for (CTACluster* pCluster : m_clusters)
         delete pCluster;
+    DeleteCriticalSection(&m_csOpenJobs);
     DeleteCriticalSection(&m_csTimerJobs);
     DeleteCriticalSection(&m_csClusters);
     DeleteCriticalSection(&m_csQueues);
@@ -600,6 +613,13 @@ void CTAEngine::ShutdownEx(int nWaitSeconds) {
             m_DefaultQueue.PostQueuedCompletionJob(pJob);
         pJob->CSkepJob::Release(nullptr, 0);
     }
+    std::list<CTAOriginJob*> open;
+    {
+        CAutoLock lock(&m_csOpenJobs);
+        open.swap(m_openJobs);
+    }
+    for (CTAOriginJob* pJob : open)
+        pJob->CSkepJob::Release(nullptr, 0);
     m_pCompletionQueue = nullptr;
     StopThreads(nWaitSeconds);
     m_bStarted.store(false);
@@ -641,10 +661,47 @@ void CTAEngine::SweepTimerJobs(int64_t nNowSec) {
     m_timerJobs.splice(m_timerJobs.end(), waiting);
 }
 
+void CTAEngine::AddOpenJob(CTAOriginJob* pJob) {
+    if (pJob == nullptr) return;
+    pJob->CSkepJob::AddRef(nullptr, 0);
+    CAutoLock lock(&m_csOpenJobs);
+    m_openJobs.push_back(pJob);
+}
+
+void CTAEngine::RemoveOpenJob(CTAOriginJob* pJob) {
+    CAutoLock lock(&m_csOpenJobs);
+    auto it = std::find(m_openJobs.begin(), m_openJobs.end(), pJob);
+    if (it == m_openJobs.end()) return;
+    m_openJobs.erase(it);
+    lock.Unlock();
+    pJob->CSkepJob::Release(nullptr, 0);
+}
+
+void CTAEngine::SweepOpenJobs(int64_t nNowSec) {
+    std::vector<CTAOriginJob*> due;
+    {
+        CAutoLock lock(&m_csOpenJobs);
+        for (auto it = m_openJobs.begin(); it != m_openJobs.end();) {
+            int64_t nStart = (*it)->GetBalanceStart();
+            if (nStart + m_Balance.nTimeLimit / 1000 + 1 < nNowSec) {
+                due.push_back(*it);
+                it = m_openJobs.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (CTAOriginJob* pJob : due) {
+        pJob->PostMessage(kTAMsgBalanceDue, 0, 0);  // tracked since its Execute
+        pJob->CSkepJob::Release(nullptr, 0);
+    }
+}
+
 void CTAEngine::OnHeartBeat(void* pArg) {
     TALogPrintf(kTALogDebug, "CTAEngine::OnHeartBeatTimer Enter");
     CSkepCliModel::OnHeartBeat(pArg);
     SweepTimerJobs(static_cast<int64_t>(std::time(nullptr)));
+    SweepOpenJobs(static_cast<int64_t>(std::time(nullptr)));
     TALogPrintf(kTALogDebug, "CTAEngine::OnHeartBeatTimer Leave");
 }
 

@@ -126,6 +126,10 @@ public:
     void PostCompletionJobNoFilter(CSkepJob* pJob) override;
     int FilterJob(CSkepJob* pJob) override;
     bool AddTimerJob(CTAOriginJob* pJob) override;
+    void AddOpenJob(CTAOriginJob* pJob) override;
+    void RemoveOpenJob(CTAOriginJob* pJob) override;
+    // The open-job sweep at nNowSec: jobs past their balance time get 1102.
+    void SweepOpenJobs(int64_t nNowSec);
     const TARuntimeClass* FindJobClass(const char* pszName) override;
     CTACluster* FindCluster(int nId) override;
     int GetJobTimeoutMs() override { return static_cast<int>(m_nJobTimeoutMs); }
@@ -136,7 +140,6 @@ public:
 
     // Settings read from the configuration.
     int m_nHeartBeatTimeSpan = 20;
-    int m_nBalanceTimeLimit = 8000;
     int m_nMinUnit = 16;
     int m_nMaxPeer = -1;
     int m_nMemoryLimit = 375;
@@ -178,6 +181,8 @@ private:
     std::atomic<unsigned> m_nClientId{0};
     CRITICAL_SECTION m_csTimerJobs;
     std::list<CTAOriginJob*> m_timerJobs;  // one reference each
+    CRITICAL_SECTION m_csOpenJobs;
+    std::list<CTAOriginJob*> m_openJobs;  // one reference each
     std::atomic<bool> m_bStarted{false};
     int m_nCheckConnect = 10;
     std::vector<JobRoute> m_routes;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <set>
 
 #include "base/str/ClibStr.h"
@@ -21,6 +22,30 @@
 
 class CTAEngineBase;
 class CTACluster;
+class CTAHost;
+class CTAPeer;
+struct SKEP_TRANSACTION;
+struct SKEP_MSG;
+
+// One host tried by a connection-opening job.
+struct TAConnectAttempt {
+    CTAHost* pHost;  // not owned
+    CTAPeer* pPeer;  // held, or null
+    int64_t tStart;
+    int64_t tConnect;
+    int64_t tLoader;
+    bool bFinished;
+    int64_t tEnd;
+    bool bSuccess;
+    int nErrType;
+    int nErrCode;
+    char szText[260];
+    DWORD nCurrent;   // load reported by the host
+    DWORD nCapacity;  // 100 without a load query
+    int nMetric;      // extra delay in ms; -1 excludes the attempt
+    bool bException;
+    DWORD nWeight;
+};
 class CTAOriginJob;
 class CSkepJob;
 
@@ -110,6 +135,16 @@ public:
     virtual void Disconnect() {}
     virtual bool IsReady() { return false; }
     virtual int GetLoad() { return 0x7FFFFFFF; }
+    // The family's requests of the connection jobs (null: none), and the
+    // readers of their answers.
+    virtual SKEP_TRANSACTION* LoaderRequestBuilderAS(CTAPeer*, DWORD) { return nullptr; }
+    virtual void LoaderAnswerParser(CTAPeer*, SKEP_MSG*, TAConnectAttempt*) {}
+    virtual SKEP_TRANSACTION* HeartBeatRequestBuilder(CTAPeer*) { return nullptr; }
+    virtual void HeartBeatAnswerParser(CTAPeer*, SKEP_MSG*) {}
+    virtual SKEP_TRANSACTION* CloseRequestBuilder(CTAPeer*) { return nullptr; }
+    virtual void CloseAnswerParser(CTAPeer*, SKEP_MSG*) {}
+    // Asked after a connect-only open; true when the family took the host.
+    virtual bool CheckOpenHost(CTAOriginJob*, int) { return false; }
     // The family's connect steps consume their own jobs here.
     virtual bool FilterStepJob(CTAOriginJob* /*pJob*/) { return false; }
     void SetSessionOpen() { m_bSessionOpen = true; }

@@ -27,6 +27,17 @@ struct TAHeartBeatSettings {
     bool bJustNoQueue = false;  // not due while transactions are in flight
 };
 
+// The sections "Balance", "Timeout" and "TCP" as the connection jobs read them.
+struct TABalanceSettings {
+    bool bUseMT = false;
+    bool bJustNet = false;
+    int nTimeLimit = 8000;  // ms
+    int nReachLimit = 0;
+    int nCreateTimeout = 10000;  // ms
+    int nBalanceTimeout = 8000;  // ms
+    int nSlidWindowSize = 0;     // 0: the system's
+};
+
 class CTAEngineBase : public CSysRSManager, public CSkepCliModel {
 public:
     explicit CTAEngineBase(int nIoThreads)
@@ -67,7 +78,13 @@ public:
     virtual const TARuntimeClass* FindPushingJobClass(DWORD nFamily, BYTE bSubType,
                                                       WORD wCommand) = 0;
 
+    // The list of opening connection jobs the heartbeat sweeps (one
+    // reference each).
+    virtual void AddOpenJob(CTAOriginJob* pJob) = 0;
+    virtual void RemoveOpenJob(CTAOriginJob* pJob) = 0;
+
     TAHeartBeatSettings m_HeartBeat;  // set from the configuration before start
+    TABalanceSettings m_Balance;
     // The machine description, collected at construction; read only after.
     MachineValues m_MachineValues{};
 

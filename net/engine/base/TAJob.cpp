@@ -425,8 +425,11 @@ void CTABinaryJob::OnAnswer(CSkepPeer* pSkepPeer, SKEP_TRANSACTION* pTrans) {
         CompleteEx(kTAErrClient, kTACodeUnpack, "%s", kTATextUnpack);
         return;
     }
-    SKEP_MSG* pTaken = pPeer->TakeCompleteMessages(pTrans, FALSE);
-    if (pTaken != nullptr) CSkepCliModel::AppendMsg(&m_pAnswers, pTaken);
+    // A chain of packets: appended whole (AppendMsg takes one packet).
+    SKEP_MSG** ppTail = &m_pAnswers;
+    while (*ppTail != nullptr)
+        ppTail = &(*ppTail)->pNext;
+    *ppTail = pPeer->TakeCompleteMessages(pTrans, FALSE);
     SKEP_MSG* pMsg = m_pProcessed != nullptr ? m_pProcessed->pNext : m_pAnswers;
     for (; pMsg != nullptr; pMsg = pMsg->pNext) {
         int nType = 0, nCode = 0;

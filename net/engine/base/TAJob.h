@@ -35,6 +35,7 @@ class CTASkepJobQueue;
 constexpr DWORD kTAMsgExecute = 1000;
 constexpr DWORD kTAMsgCancel = 1001;
 constexpr DWORD kTAMsgTimeout = 1002;
+constexpr DWORD kTAMsgBalanceDue = 1102;  // the engine's sweep forces a host choice
 
 constexpr int kTADefaultJobTimeoutMs = 10000;
 constexpr int kTAErrInfoMax = 1023;
@@ -123,6 +124,8 @@ public:
     // Connection-opening jobs: a failed one turns the client's state
     // "connecting" back into "closed" at delivery.
     virtual bool IsOpenJob() const { return false; }
+    // Connection-opening jobs: when their host choice began (seconds).
+    virtual int64_t GetBalanceStart() const { return 0; }
 
     CTAEngineBase* GetEngine() const { return m_pEngine; }
     CTAClient* GetTAClient() const;
