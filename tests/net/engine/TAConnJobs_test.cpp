@@ -105,13 +105,14 @@ int ErrCode(IJob* pJob) {
 
 class ConnJobsTest : public ::testing::Test {
 protected:
+    virtual std::string Extra() const { return ""; }
     void SetUp() override {
-        std::string config =
-            "<TAEngine><ClusterGroup><Cluster ID=\"1\"><Host ID=\"1\" Name=\"echo\" "
-            "Addr=\"127.0.0.1\" Port=\"" +
-            std::to_string(m_server.Port()) +
-            "\"/></Cluster><Cluster ID=\"2\"><Host ID=\"1\" Addr=\"127.0.0.1\" "
-            "Port=\"1\"/></Cluster></ClusterGroup></TAEngine>";
+        std::string config = "<TAEngine>" + Extra() +
+                             "<ClusterGroup><Cluster ID=\"1\"><Host ID=\"1\" Name=\"echo\" "
+                             "Addr=\"127.0.0.1\" Port=\"" +
+                             std::to_string(m_server.Port()) +
+                             "\"/></Cluster><Cluster ID=\"2\"><Host ID=\"1\" Addr=\"127.0.0.1\" "
+                             "Port=\"1\"/></Cluster></ClusterGroup></TAEngine>";
         m_pFacade =
             CTAEngine::CreateInstance(config.c_str(), static_cast<int>(config.size()), "", "");
         ASSERT_NE(m_pFacade, nullptr);
@@ -268,6 +269,27 @@ TEST_F(ConnJobsTest, ADroppedConnectionReportsClosed) {
     pClosed->Release();
     EXPECT_EQ(m_pTAClient->GetState(), kTAStateClosed);
     EXPECT_GE(seen.nCalls.load(), 1);
+}
+
+// TimeSpan 1: a connection silent for three seconds is dead.
+class SilentPeerTest : public ConnJobsTest {
+protected:
+    std::string Extra() const override { return "<HeartBeat TimeSpan=\"1\"/>"; }
+};
+
+TEST_F(SilentPeerTest, HeartbeatClosesADeadConnection) {
+    Connect();
+    IJobQueue* pDefault = m_pFacade->QueryJobQueue(nullptr);
+    int nError = 0;
+    // The family has no heartbeat request yet: every tick's heartbeat fails
+    // at once, and the dead-connection check goes on all the same.
+    IJob* pClosed = pDefault->GetQueuedCompletionJob(8000, &nError);
+    ASSERT_NE(pClosed, nullptr) << nError;
+    const char* pszClass = nullptr;
+    pClosed->Get("ObjClsName", &pszClass);
+    EXPECT_STREQ(pszClass, "CTAJob_Closed");
+    pClosed->Release();
+    EXPECT_EQ(m_pTAClient->GetState(), kTAStateClosed);
 }
 
 TEST(OpenJobRulesTest, WeighsLoadDelayAndFactor) {
