@@ -165,17 +165,28 @@ extern "C" void clibLogFile(const char* pszFormat, ...) {
     WriteEntry(szText, std::strlen(szText));
 }
 
+// A plain name: a file of the user's folder stays in that folder.
+static bool IsPlainName(const char* pszFileName) {
+    return pszFileName != nullptr && pszFileName[0] != '\0' && !std::strchr(pszFileName, '/') &&
+           std::strcmp(pszFileName, ".") != 0 && std::strcmp(pszFileName, "..") != 0;
+}
+
 extern "C" BOOL clibAppendUserLog(const char* pszFileName, const void* pData, size_t nLength) {
-    // A plain name: the entry must stay in the user's folder.
-    if (pszFileName == nullptr || pszFileName[0] == '\0' || std::strchr(pszFileName, '/') ||
-        std::strcmp(pszFileName, ".") == 0 || std::strcmp(pszFileName, "..") == 0 ||
-        (pData == nullptr && nLength > 0)) {
-        return FALSE;
-    }
+    if (!IsPlainName(pszFileName) || (pData == nullptr && nLength > 0)) return FALSE;
     char szPath[MAX_PATH];
     return UserLogFile(pszFileName, szPath, sizeof(szPath)) && AppendEntry(szPath, pData, nLength)
                ? TRUE
                : FALSE;
+}
+
+extern "C" BOOL clibGetUserLogPath(const char* pszFileName, char* pszBuffer, int nSize) {
+    if (pszBuffer == nullptr || nSize <= 0) return FALSE;
+    pszBuffer[0] = '\0';
+    if (!IsPlainName(pszFileName) || !UserLogFile(pszFileName, pszBuffer, nSize)) {
+        pszBuffer[0] = '\0';
+        return FALSE;
+    }
+    return TRUE;
 }
 
 extern "C" void clibGetLogFilePath(char* pszBuffer, int nSize) {

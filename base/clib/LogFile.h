@@ -46,4 +46,9 @@ void clibGetLogFilePath(char* pszBuffer, int nSize);
 // written. FALSE when the folder or the file cannot be used.
 BOOL clibAppendUserLog(const char* pszFileName, const void* pData, size_t nLength);
 
+// The path of the file of that plain name (no "/") in the user's log folder,
+// preparing the folder (owner-only, the user's own). FALSE, with an empty
+// buffer, when the folder cannot be used or the path does not fit.
+BOOL clibGetUserLogPath(const char* pszFileName, char* pszBuffer, int nSize);
+
 }  // extern "C"

@@ -80,3 +80,11 @@ CSkepJob* CSkepJobQueue::WaitCompletionJob(int nTimeoutMs, DWORD* pError) {
         }
     }
 }
+
+CSkepJob* CSkepJobQueue::PeekCompletionJob() {
+    CAutoLock lock(&m_cs);
+    if (m_lstJobs.GetCount() == 0) return nullptr;
+    CSkepJob* pJob = m_lstJobs.GetHead();
+    pJob->AddRefCaller();
+    return pJob;
+}

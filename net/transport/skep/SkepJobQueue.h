@@ -27,6 +27,9 @@ public:
     // nTimeoutMs (-1 without limit); NULL with 17000 when closed, 17010 on
     // time-out; *pError is 0 with a job.
     virtual CSkepJob* WaitCompletionJob(int nTimeoutMs, DWORD* pError);
+    // The oldest queued job with one reference added for the caller, left
+    // in the queue; NULL when there is none.
+    virtual CSkepJob* PeekCompletionJob();
 
 private:
     enum { kEventClosed = 0, kEventQueued = 1 };

@@ -1,0 +1,330 @@
+// The engine's configuration: one GBK XML text with the element "TAEngine".
+
+#include <limits.h>
+#include <stdlib.h>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <string>
+
+#include "base/clib/GlobalDirs.h"
+#include "base/clib/PathFunc.h"
+#include "base/clib/SafeFormat.h"
+#include "base/clib/TextFunc.h"
+#include "base/clib/ValueText.h"
+#include "base/sys/Lock.h"
+#include "data/xml/Xml.h"
+#include "net/engine/TAEngine.h"
+#include "net/engine/base/TACluster.h"
+#include "net/engine/base/TALog.h"
+
+namespace {
+
+constexpr UINT kConfigCodePage = 936;
+constexpr int kDefaultExpire = 900;
+constexpr mode_t kWritableByOthers = 022;
+
+// The "TAEngine" element of a parsed text: below the root item, or the root
+// item itself.
+HXMLITEM EngineElement(CXML& xml, const char* pszText, int nLength) {
+    if (pszText == nullptr || nLength <= 0 ||
+        !xml.LoadFromBuffer(pszText, nLength, kConfigCodePage)) {
+        return nullptr;
+    }
+    HXMLITEM hRoot = xml.GetRootItem();
+    if (hRoot == nullptr) return nullptr;
+    if (HXMLITEM hEngine = xml.FindChild(hRoot, "TAEngine")) return hEngine;
+    const char* pszName = xml.ItemName(hRoot);
+    return pszName != nullptr && std::strcmp(pszName, "TAEngine") == 0 ? hRoot : nullptr;
+}
+
+// Attribute readers of one child element; absent values give the default.
+class Settings {
+public:
+    Settings(CXML& xml, HXMLITEM hEngine) : m_xml(xml), m_hEngine(hEngine) {}
+    const char* Text(const char* pszElement, const char* pszAttr) const {
+        HXMLITEM hItem = m_hEngine != nullptr ? m_xml.FindChild(m_hEngine, pszElement) : nullptr;
+        return hItem != nullptr ? m_xml.GetAttribute(hItem, pszAttr) : nullptr;
+    }
+    int Int(const char* pszElement, const char* pszAttr, int nDefault) const {
+        const char* psz = Text(pszElement, pszAttr);
+        return psz != nullptr ? static_cast<int>(clibStrToUInt(psz)) : nDefault;
+    }
+    bool Bool(const char* pszElement, const char* pszAttr, bool bDefault) const {
+        const char* psz = Text(pszElement, pszAttr);
+        return psz != nullptr ? clibStrToBool(psz) != FALSE : bDefault;
+    }
+
+private:
+    CXML& m_xml;
+    HXMLITEM m_hEngine;
+};
+
+bool IsYes(const char* psz) {
+    return psz != nullptr && strcasecmp(psz, "YES") == 0;
+}
+
+// Reads one Cluster element into the cluster (its hosts, and with bFull the
+// attributes that only the first load reads).
+void LoadCluster(CXML& xml, HXMLITEM hCluster, CTACluster* pCluster, bool bFull) {
+    if (const char* psz = xml.GetAttribute(hCluster, "Name")) pCluster->m_strName = psz;
+    if (const char* psz = xml.GetAttribute(hCluster, "DefHost")) {
+        pCluster->m_nDefHost = static_cast<int>(clibStrToUInt(psz));
+    }
+    pCluster->m_bBalance = IsYes(xml.GetAttribute(hCluster, "Balance"));
+    uint64_t nSiteFlags = 0, nSiteMoreFlags = 0;
+    if (bFull) {
+        pCluster->m_bSSLBalance = IsYes(xml.GetAttribute(hCluster, "SSLBalance"));
+        for (const char* pszName : {"OnlyMathYYS", "OnlyMatchYYS"}) {
+            if (const char* psz = xml.GetAttribute(hCluster, pszName)) {
+                pCluster->m_bOnlyMatchYYS = IsYes(psz);
+            }
+        }
+        for (const char* pszName : {"MathYYSWeight", "MatchYYSWeight"}) {
+            if (const char* psz = xml.GetAttribute(hCluster, pszName)) {
+                pCluster->m_nMatchYYSWeight = static_cast<int>(clibStrToUInt(psz));
+            }
+        }
+        if (const char* psz = xml.GetAttribute(hCluster, "SiteFlags"))
+            nSiteFlags = clibStrToUInt(psz);
+        if (const char* psz = xml.GetAttribute(hCluster, "SiteMoreFlags")) {
+            nSiteMoreFlags = clibStrToUInt(psz);
+        }
+    }
+    for (HXMLITEM hHost = xml.FindChild(hCluster, "Host"); hHost != nullptr;
+         hHost = xml.NextSibling(hHost)) {
+        const char* pszName = xml.ItemName(hHost);
+        if (pszName == nullptr || std::strcmp(pszName, "Host") != 0) continue;
+        const char* pszId = xml.GetAttribute(hHost, "ID");
+        if (pszId == nullptr) continue;
+        CTAHost* pHost = pCluster->AddHost(static_cast<int>(clibStrToUInt(pszId)));
+        if (pHost == nullptr) continue;
+        if (const char* psz = xml.GetAttribute(hHost, "Name")) pHost->m_strName = psz;
+        if (const char* psz = xml.GetAttribute(hHost, "Addr")) pHost->m_strAddr = psz;
+        if (const char* psz = xml.GetAttribute(hHost, "Port")) {
+            pHost->m_nPort = static_cast<WORD>(clibStrToUInt(psz));
+        }
+        if (const char* psz = xml.GetAttribute(hHost, "WeightFactor")) {
+            pHost->m_nWeightFactor = static_cast<int>(clibStrToUInt(psz));
+        }
+        if (const char* psz = xml.GetAttribute(hHost, "CN")) {
+            pHost->m_nCN = static_cast<int>(clibStrToUInt(psz));
+        }
+        if (const char* psz = xml.GetAttribute(hHost, "YYS")) pHost->m_strYYS = psz;
+        if (const char* psz = xml.GetAttribute(hHost, "AddrIPV6")) pHost->m_strAddrIPv6 = psz;
+        pHost->m_bUseIPv6 = clibStrToBool(xml.GetAttribute(hHost, "UseIPV6")) != FALSE;
+        if (const char* psz = xml.GetAttribute(hHost, "PKIType")) {
+            pHost->m_bPkiType = static_cast<BYTE>(std::atoi(psz));
+        }
+        pHost->m_nSiteFlags = nSiteFlags;
+        pHost->m_nSiteMoreFlags = nSiteMoreFlags;
+    }
+}
+
+// Whether the folder holding the path is the program's own folder (or
+// below it) and neither file nor folders on the way may be written by
+// others. The resolved path into pszResolved.
+bool IsTrustedModule(const char* pszPath, char* pszResolved) {
+    char szModuleDir[PATH_MAX];
+    clibGetModuleDir(nullptr, szModuleDir, sizeof(szModuleDir));
+    char szDir[PATH_MAX];
+    if (realpath(szModuleDir, szDir) == nullptr) return false;
+    std::string path = pszPath;
+    if (path.find("..") != std::string::npos) return false;
+    if (path[0] != '/') path = std::string(szDir) + "/" + path;
+    if (realpath(path.c_str(), pszResolved) == nullptr) return false;
+    size_t nDir = std::strlen(szDir);
+    if (std::strncmp(pszResolved, szDir, nDir) != 0 || pszResolved[nDir] != '/') return false;
+    struct stat st;
+    if (stat(pszResolved, &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & kWritableByOthers)) {
+        return false;
+    }
+    // Every folder from the program's folder down to the file.
+    std::string folder = pszResolved;
+    for (size_t at = folder.rfind('/'); at != std::string::npos && at >= nDir;
+         at = folder.rfind('/')) {
+        folder.resize(at);
+        if (stat(folder.c_str(), &st) != 0 || (st.st_mode & kWritableByOthers)) return false;
+        if (at == nDir) break;
+    }
+    return true;
+}
+
+}  // namespace
+
+void CTAEngine::ReadSettings(const char* pszText) {
+    CXML xml("TAEngine", kConfigCodePage);
+    HXMLITEM hEngine = EngineElement(
+        xml, pszText, pszText != nullptr ? static_cast<int>(std::strlen(pszText)) : 0);
+    Settings s(xml, hEngine);
+    m_nIoThreads = std::max(1, s.Int("CoreThread", "ThreadNum", 2));
+    m_nJobTimeoutMs = static_cast<DWORD>(s.Int("CoreTimeout", "JobTimeout", 15000));
+    m_nMaxPeer = s.Int("Memory", "MaxPeer", -1);
+    m_nMinUnit = s.Int("Memory", "MinUnit", 16);
+    m_PeerOpt.nCompressMode = s.Int("Compress", "Mode", 0);
+    m_PeerOpt.nCompressMin = s.Int("Compress", "MinSize", 1024);
+    m_nMaxQueueDepth = s.Int("Core", "MaxQueueDepth", -1);
+    m_nMemoryLimit = s.Int("Core", "MemoryLimit", 375);
+    m_nPeriMemoryLimit = s.Int("Core", "PeriMemoryLimit", 1500);
+    m_HeartBeat.nTimeSpan = s.Int("HeartBeat", "TimeSpan", 20);
+    m_HeartBeat.bInetDebug = s.Bool("HeartBeat", "InetDebug", false);
+    m_HeartBeat.bOnIdle = s.Bool("HeartBeat", "OnIdle", false);
+    m_HeartBeat.bJustNoQueue = s.Bool("HeartBeat", "JustNoQueue", false);
+    ReadProxySettings(pszText, pszText != nullptr ? static_cast<int>(std::strlen(pszText)) : 0);
+    m_Balance.bUseMT = s.Bool("Balance", "UseMT", false);
+    m_Balance.bJustNet = s.Bool("Balance", "JustNet", false);
+    m_Balance.nTimeLimit = s.Int("Balance", "TimeLimit", 8000);
+    m_Balance.nReachLimit = s.Int("Balance", "ReachLimit", 0);
+    m_Balance.nCreateTimeout = s.Int("Timeout", "Create", 10000);
+    m_Balance.nBalanceTimeout = s.Int("Timeout", "Balance", 8000);
+    m_Balance.nSlidWindowSize = s.Int("TCP", "SlidWindowSize", 0);
+}
+
+void CTAEngine::ReadProxySettings(const char* pszText, int nLength) {
+    CXML xml("TAEngine", kConfigCodePage);
+    Settings s(xml, EngineElement(xml, pszText, nLength));
+    auto text = [&s](const char* pszAttr, size_t nMax) {
+        const char* psz = s.Text("Proxy", pszAttr);
+        return std::string(psz != nullptr ? psz : "").substr(0, nMax);
+    };
+    SetProxyHop(0, s.Int("Proxy", "Type", 0), text("Server", 63).c_str(),
+                s.Int("Proxy", "Port", 80), s.Bool("Proxy", "Authorization", false),
+                text("Username", 31).c_str(), text("Password", 31).c_str(),
+                text("Domain", 127).c_str(), s.Bool("Proxy", "DNS", true),
+                text("Exclude", 259).c_str());
+    const char* pszQim = s.Text("QimProxy", "Server");
+    SetProxyHop(1, s.Int("QimProxy", "Type", 0),
+                std::string(pszQim != nullptr ? pszQim : "").substr(0, 63).c_str(),
+                s.Int("QimProxy", "Port", 443), false, nullptr, nullptr, nullptr, false, nullptr);
+}
+
+void CTAEngine::LoadConfig(const char* pszText, int nLength) {
+    CXML xml("TAEngine", kConfigCodePage);
+    HXMLITEM hEngine = EngineElement(xml, pszText, nLength);
+    if (hEngine == nullptr) return;
+    Settings s(xml, hEngine);
+    // Clusters: the first of an id wins.
+    if (HXMLITEM hGroup = xml.FindChild(hEngine, "ClusterGroup")) {
+        for (HXMLITEM hCluster = xml.FindChild(hGroup, "Cluster"); hCluster != nullptr;
+             hCluster = xml.NextSibling(hCluster)) {
+            const char* pszName = xml.ItemName(hCluster);
+            const char* pszId = xml.GetAttribute(hCluster, "ID");
+            if (pszName == nullptr || std::strcmp(pszName, "Cluster") != 0 || pszId == nullptr) {
+                continue;
+            }
+            auto* pCluster = new CTACluster(static_cast<int>(clibStrToUInt(pszId)));
+            LoadCluster(xml, hCluster, pCluster, true);
+            CAutoLock lock(&m_csClusters);
+            if (FindCluster(pCluster->GetId()) != nullptr) {
+                delete pCluster;
+                continue;
+            }
+            m_clusters.push_back(pCluster);
+        }
+    }
+    // The engine log.
+    if (s.Int("Log", "On", 0) != 0) {
+        const char* pszPath = s.Text("Log", "Path");
+        std::string path;
+        if (pszPath != nullptr) path = m_strLogPrefix + std::string(pszPath).substr(0, 511);
+        TALogOpen(pszPath != nullptr ? path.c_str() : nullptr, s.Int("Log", "Level", 3),
+                  s.Bool("Log", "Flush", false), s.Int("Log", "MaxSize", kTALogDefaultLimit));
+    }
+    // Root certificates.
+    if (HXMLITEM hRoots = xml.FindChild(hEngine, "CertRoot")) {
+        bool bAny = false;
+        for (HXMLITEM hRoot = xml.FindChild(hRoots, "Root"); hRoot != nullptr;
+             hRoot = xml.NextSibling(hRoot)) {
+            const char* pszPath = xml.GetAttribute(hRoot, "Path");
+            if (pszPath == nullptr) continue;
+            std::string folder = m_strHome + pszPath;
+            TALogPrintf(kTALogDebug, "AppendRootCertFromDir, %s:%s", m_strHome.c_str(),
+                        folder.c_str());
+            AppendRootCertFromDir(folder.c_str());
+            if (const char* pszName = xml.GetAttribute(hRoot, "Name")) {
+                std::string file = folder + pszName;
+                bool bOk = AppendRootCertFromFile(file.c_str()) != FALSE;
+                TALogPrintf(kTALogDebug, "AppendRootCertFromFile, %s:%s", file.c_str(),
+                            bOk ? "OK" : "FAILED");
+            }
+            bAny = true;
+        }
+        if (bAny) EndRootCertLoad();
+    }
+    m_nCheckConnect = s.Int("Channel", "CheckConnect", 10);
+    if (HXMLITEM hRpc = xml.FindChild(hEngine, "RPCGroup")) {
+        const char* pszModule = xml.GetAttribute(hRpc, "RelationModule");
+        if (pszModule != nullptr && pszModule[0] != '\0') LoadRelationModule(pszModule);
+    }
+    // The terminal identifiers, kept beside the configured folder.
+    const char* pszGuidPath = s.Text("GUID", "Path");
+    std::string guidFolder = pszGuidPath != nullptr ? pszGuidPath : m_strHome;
+    if (!guidFolder.empty()) LoadTerminalIds(guidFolder.c_str(), &m_MachineValues);
+    if (HXMLITEM hRoutes = xml.FindChild(hEngine, "JobOptionRIGroup")) {
+        TALogPrintf(kTALogDebug, "support TQL Option Route");
+        for (HXMLITEM hRoute = xml.FindChild(hRoutes, "Route"); hRoute != nullptr;
+             hRoute = xml.NextSibling(hRoute)) {
+            const char* pszCall = xml.GetAttribute(hRoute, "Call");
+            const char* pszKey = xml.GetAttribute(hRoute, "Cluster");
+            if (pszCall == nullptr || pszKey == nullptr) continue;
+            const char* pszExpire = xml.GetAttribute(hRoute, "ExpireTime");
+            m_routes.push_back(
+                {pszCall, pszKey, pszExpire != nullptr ? std::atoi(pszExpire) : kDefaultExpire});
+        }
+    }
+}
+
+void CTAEngine::ApplyConfigXml(const char* pszText, int nLength) {
+    CXML xml("TAEngine", kConfigCodePage);
+    HXMLITEM hEngine = EngineElement(xml, pszText, nLength);
+    if (hEngine == nullptr) return;
+    HXMLITEM hGroup = xml.FindChild(hEngine, "ClusterGroup");
+    for (HXMLITEM hCluster = hGroup != nullptr ? xml.FindChild(hGroup, "Cluster") : nullptr;
+         hCluster != nullptr; hCluster = xml.NextSibling(hCluster)) {
+        const char* pszName = xml.ItemName(hCluster);
+        const char* pszId = xml.GetAttribute(hCluster, "ID");
+        if (pszName == nullptr || std::strcmp(pszName, "Cluster") != 0 || pszId == nullptr)
+            continue;
+        // Filled before it is entered: a connection never sees it half made.
+        auto* pCluster = new CTACluster(static_cast<int>(clibStrToUInt(pszId)));
+        LoadCluster(xml, hCluster, pCluster, false);
+        CAutoLock lock(&m_csClusters);
+        for (CTACluster* pOld : m_clusters) {
+            if (pOld->GetId() == pCluster->GetId()) pOld->m_nId = -1;
+        }
+        m_clusters.push_back(pCluster);
+    }
+    ReadProxySettings(pszText, nLength);
+}
+
+const char* CTAEngine::FindJobRoute(const char* pszCall, int* pnExpire) {
+    if (pnExpire != nullptr) *pnExpire = kDefaultExpire;
+    if (pszCall == nullptr) return nullptr;
+    for (const JobRoute& route : m_routes) {
+        if (!clibMatchWildcard(pszCall, route.strCall.c_str())) continue;
+        if (pnExpire != nullptr) *pnExpire = route.nExpire;
+        return route.strKey.c_str();
+    }
+    return nullptr;
+}
+
+void CTAEngine::LoadRelationModule(const char* pszPath) {
+    char szResolved[PATH_MAX];
+    HMODULE hModule = IsTrustedModule(pszPath, szResolved) ? LoadLibrary(szResolved) : nullptr;
+    if (hModule == nullptr) {
+        TALogPrintf(kTALogError, "RelationModule LoadLibrary Failed, %s", pszPath);
+        return;
+    }
+    auto pfn = reinterpret_cast<PFN_CLIENTNOTIFY>(GetProcAddress(hModule, "ClientNotify"));
+    if (pfn == nullptr) {
+        TALogPrintf(kTALogError, "RelationModule GetProcAddress Failed, %s:%s", pszPath,
+                    "ClientNotify");
+        FreeLibrary(hModule);
+    } else {
+        m_hRelationModule = hModule;
+        m_pfnClientNotify.store(pfn);
+    }
+    TALogPrintf(kTALogDebug, "RelationModule Load!, %s:0x%p", pszPath,
+                reinterpret_cast<void*>(pfn));
+}

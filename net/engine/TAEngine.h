@@ -1,0 +1,203 @@
+// The network engine: the one object that owns the session model (its I/O
+// threads and its timer thread, which also carries the heartbeat), the
+// clusters of hosts, the pools of clients, identities and jobs, the named
+// completion queues with the default queue, and the engine-wide callbacks.
+// The core reaches it only through the facade qim::verav::Engine, made by
+// CTAEngine::CreateInstance.
+//
+// Locks (recursive, never two at once): the queue lock (queue map), the
+// cluster lock, the timer-job lock. Callbacks run without any of them held.
+#pragma once
+
+#include <atomic>
+#include <list>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "base/sys/SysApi.h"
+#include "net/engine/base/TAEngineBase.h"
+#include "net/engine/base/TASkepJobQueue.h"
+
+class CTAEngine;
+class CTAClient;
+
+namespace qim::verav {
+
+// The facade: one reference to its engine.
+class Engine final : public IEngine {
+public:
+    explicit Engine(CTAEngine* pEngine) : m_pEngine(pEngine) {}
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    void _release() override;
+    void _set(const char* pszKey, va_list args) override;
+    void _get(const char* pszKey, va_list args) override;
+    bool StartupEx(char* pszError, int nSize) override;
+    void ShutDown(int nWaitSeconds) override;
+    void ClearupEx() override;
+    IClient* QueryClient(const char* pszGroup) override;
+    IClient* CreateClient(const char* pszType, int nClusterId) override;
+    IJob* CreateJob(IClient* pClient, const char* pszClass, int nJobType, int nFlags,
+                    void* pUserValue, IJobQueue* pQueue) override;
+    IJobQueue* QueryJobQueue(const char* pszName) override;
+    IJobQueue* CreateJobQueue(const char* pszName, PFN_JOBNOTIFY pfnNotify, void* pUserValue,
+                              unsigned char bMerge, int nSync) override;
+    void* CreateRpcUser() override { return nullptr; }
+    void RemoveRpcUser(int) override {}
+    void ClearRpcUser() override {}
+
+    CTAEngine* GetEngine() const { return m_pEngine; }
+
+private:
+    ~Engine() = default;
+    CTAEngine* m_pEngine;
+};
+
+}  // namespace qim::verav
+
+typedef int (*PFN_CHECKPOINT)(void* pUserValue, qim::verav::IJob* pJob);
+typedef void (*PFN_CLIENTNOTIFY)(void* pEngine, int nZero, const char* pszEvent, void* pObject);
+
+constexpr int kTAEngineVersion = 10100010;
+constexpr DWORD kTABufferUnit = 65536;
+
+class CTAEngine : public CTAEngineBase {
+public:
+    // The facade over a new engine made from the configuration text (nLength
+    // bytes; none when 0), or null. The text reaches the log only with its
+    // passwords masked.
+    static qim::verav::IEngine* CreateInstance(const char* pszConfig, int nLength,
+                                               const char* pszHome, const char* pszLogPrefix);
+
+    CTAEngine(const char* pszConfig, const char* pszSection, const char* pszHome,
+              const char* pszLogPrefix);
+    ~CTAEngine() override;
+
+    void _set(const char* pszKey, va_list args);
+    void _get(const char* pszKey, va_list args);
+    bool StartupEx(char* pszError, int nSize);
+    void ShutdownEx(int nWaitSeconds);
+    bool IsStarted() const { return m_bStarted.load(); }
+
+    // Factories (null on failure).
+    CTAClient* CreateClient(const char* pszType, int nClusterId);
+    CTAOriginJob* CreateJob(CTAClient* pClient, const char* pszClass, int nJobType, int nFlags,
+                            DWORD_PTR nUserValue, qim::verav::CTASkepJobQueue* pQueue);
+    qim::verav::CTASkepJobQueue* CreateJobQueue(const char* pszName,
+                                                qim::verav::PFN_JOBNOTIFY pfnNotify,
+                                                void* pUserValue, bool bMerge, bool bSync);
+    CTAClient* NewClient(const TARuntimeClass* pClass);
+
+    // Clusters: adds one (replacing an existing one of the id when asked);
+    // the existing or new cluster.
+    CTACluster* AddCluster(int nId, bool bReplace);
+    CTACluster* FindFirstCluster();
+
+    // Configuration: the settings of the "TAEngine" element (at
+    // construction), its structured parts (clusters, log, certificates,
+    // routes, the relation module) and the option "ConfigXml" (clusters
+    // again, replacing those of the same id).
+    void LoadConfig(const char* pszText, int nLength);
+    void ApplyConfigXml(const char* pszText, int nLength);
+    // The first route whose call pattern matches: its key text (null for
+    // none) and maximum age in seconds (900 for none).
+    const char* FindJobRoute(const char* pszCall, int* pnExpire);
+    int GetCheckConnect() const { return m_nCheckConnect; }
+    bool HasClientNotify() const { return m_pfnClientNotify.load() != nullptr; }
+
+    // The time chain's sweep at nNowSec (seconds since 1970): due jobs go to
+    // the default queue. Called by the heartbeat; tests give explicit times.
+    void SweepTimerJobs(int64_t nNowSec);
+    int CallCheckPoint(CTAOriginJob* pJob);
+    void CallClientNotify(const char* pszEvent, void* pObject);
+
+    // CTAEngineBase.
+    qim::verav::IEngine* GetFacade() override { return m_pFacade; }
+    void FreeRTObject(CRTObject* pObject) override;
+    CTAPeer* NewPeer(CTAClient* pClient) override;
+    CTAOriginJob* NewJobOfClass(CTAClient* pClient, const TARuntimeClass* pClass,
+                                int nFlags) override;
+    const TARuntimeClass* FindPushingJobClass(DWORD nFamily, BYTE bSubType, WORD wCommand) override;
+    qim::verav::CTASkepJobQueue* GetDefaultQueue() override { return &m_DefaultQueue; }
+    qim::verav::CTASkepJobQueue* QueryJobQueue(const char* pszName) override;
+    void RemoveJobQueue(qim::verav::CTASkepJobQueue* pQueue) override;
+    void PostCompletionJobNoFilter(CSkepJob* pJob) override;
+    int FilterJob(CSkepJob* pJob) override;
+    bool AddTimerJob(CTAOriginJob* pJob) override;
+    void AddOpenJob(CTAOriginJob* pJob) override;
+    void RemoveOpenJob(CTAOriginJob* pJob) override;
+    // The open-job sweep at nNowSec: jobs past their balance time get 1102.
+    void SweepOpenJobs(int64_t nNowSec);
+    const TARuntimeClass* FindJobClass(const char* pszName) override;
+    CTACluster* FindCluster(int nId) override;
+    int GetJobTimeoutMs() override { return static_cast<int>(m_nJobTimeoutMs); }
+
+    // The session model's hooks.
+    void OnHeartBeat(void* pArg) override;
+    void CheckJobTimeouts(TClibList<CSkepJob*>* pList) override;
+
+    // Settings read from the configuration.
+    int m_nHeartBeatTimeSpan = 20;
+    int m_nMinUnit = 16;
+    int m_nMaxPeer = -1;
+    int m_nMemoryLimit = 375;
+    int m_nPeriMemoryLimit = 1500;
+
+private:
+    struct JobRoute {
+        std::string strCall;
+        std::string strKey;
+        int nExpire;
+    };
+    void ReadSettings(const char* pszText);
+    // The proxy settings of the profile section, read again by "ConfigXml".
+    void ReadProxySettings(const char* pszText, int nLength);
+    // One hop of the model's proxy settings, which new peers copy.
+    void SetProxyHop(int nHop, int nType, const char* pszServer, int nPort, bool bAuth,
+                     const char* pszUser, const char* pszPassword, const char* pszDomain,
+                     bool bResolve, const char* pszExclude);
+    // Loads the library named by the configuration only from the program's
+    // own folder, never from a folder or file others may write.
+    void LoadRelationModule(const char* pszPath);
+    // The default queue's filter.
+    static int JobQueueFilter(CTAEngineBase* pEngine, CSkepJob* pJob);
+    void RegisterClasses();
+    bool RegisterClassPool(std::map<const TARuntimeClass*, THeapList*>& pools,
+                           const TARuntimeClass* pClass);
+    CRTObject* NewFromPool(std::map<const TARuntimeClass*, THeapList*>& pools,
+                           const TARuntimeClass* pClass);
+
+    qim::verav::Engine* m_pFacade = nullptr;  // not owned: it owns a reference to this
+    CRITICAL_SECTION m_csQueues;
+    std::map<std::string, qim::verav::CTASkepJobQueue*> m_mapQueues;  // one reference each
+    qim::verav::CTASkepJobQueue m_DefaultQueue;
+    std::atomic<qim::verav::PFN_JOBNOTIFY> m_pfnJobNotify{nullptr};
+    std::atomic<void*> m_pJobNotifyValue{nullptr};
+    std::atomic<PFN_CHECKPOINT> m_pfnCheckPoint{nullptr};
+    std::atomic<void*> m_pCheckPointValue{nullptr};
+    std::atomic<PFN_CLIENTNOTIFY> m_pfnClientNotify{nullptr};
+    std::map<const TARuntimeClass*, THeapList*> m_mapIdentityPools;
+    std::map<const TARuntimeClass*, THeapList*> m_mapClientPools;
+    std::map<const TARuntimeClass*, THeapList*> m_mapJobPools;
+    THeapList* m_pPeerPool = nullptr;  // "skep-peers"
+    CRITICAL_SECTION m_csClusters;
+    std::vector<CTACluster*> m_clusters;  // owned
+    std::atomic<unsigned> m_nClientId{0};
+    CRITICAL_SECTION m_csTimerJobs;
+    std::list<CTAOriginJob*> m_timerJobs;  // one reference each
+    CRITICAL_SECTION m_csOpenJobs;
+    std::list<CTAOriginJob*> m_openJobs;  // one reference each
+    std::atomic<bool> m_bStarted{false};
+    int m_nCheckConnect = 10;
+    std::vector<JobRoute> m_routes;
+    HMODULE m_hRelationModule = nullptr;
+    std::string m_strHome;
+    std::string m_strLogPrefix;
+};
+
+// The configuration text with the values of its password fields (attributes
+// or elements named Password, LoginPass or PSWD, any case) replaced by
+// asterisks: the form in which it may be logged.
+std::string TAMaskConfigText(const char* pszText, size_t nLength);

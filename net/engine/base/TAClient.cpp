@@ -1,0 +1,369 @@
+#include "net/engine/base/TAClient.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "base/clib/IpAddr.h"
+#include "base/clib/SafeFormat.h"
+#include "base/clib/ValueText.h"
+#include "base/sys/Lock.h"
+#include "net/engine/base/TACluster.h"
+#include "net/engine/base/TAEngineBase.h"
+#include "net/engine/base/TAJob.h"
+#include "net/engine/base/TALog.h"
+#include "net/engine/base/TASkepJobQueue.h"
+#include "net/transport/MachineInfo.h"
+#include "net/transport/skep/SkepPeer.h"
+
+TA_IMPLEMENT_RTCLASS(CTAIdentity, CRTObject)
+TA_IMPLEMENT_RTCLASS_ABSTRACT(CTAClient, CRTObject)
+
+namespace {
+
+template <size_t N>
+void CopyText(char (&szField)[N], const char* psz) {
+    clibSafeSprintf(szField, N, "%s", psz != nullptr ? psz : "");
+}
+
+// Copies a text into a caller's buffer of *pnLength bytes without a zero;
+// *pnLength becomes the count copied.
+void CopyOut(const char* psz, char* pszBuffer, unsigned* pnLength) {
+    if (pszBuffer == nullptr || pnLength == nullptr) return;
+    size_t n = std::min<size_t>(std::strlen(psz), *pnLength);
+    std::memcpy(pszBuffer, psz, n);
+    *pnLength = static_cast<unsigned>(n);
+}
+
+bool IsKey(const char* pszKey, const char* pszName) {
+    return std::strcmp(pszKey, pszName) == 0;
+}
+
+}  // namespace
+
+CTAIdentity::CTAIdentity() {
+    TALogPrintf(kTALogDebug, "CTAIdentity(),0x%p", static_cast<void*>(this));
+}
+
+CTAIdentity::~CTAIdentity() {
+    TALogPrintf(kTALogDebug, "~CTAIdentity(),0x%p", static_cast<void*>(this));
+}
+
+void CTAIdentity::SetDevice(const char* psz) {
+    CopyText(m_szDevice, psz);
+}
+void CTAIdentity::SetBuildName(const char* psz) {
+    CopyText(m_szBuildName, psz);
+}
+void CTAIdentity::SetOEMName(const char* psz) {
+    CopyText(m_szOEMName, psz);
+}
+void CTAIdentity::SetLoginID(const char* psz) {
+    CopyText(m_szLoginID, psz);
+}
+void CTAIdentity::SetUniqueName(const char* psz) {
+    CopyText(m_szUniqueName, psz);
+}
+
+CTAClient::CTAClient() : CSkepClient(nullptr) {
+    clibInitCriticalSection(TRUE, &m_csState);
+    TALogPrintf(kTALogDebug, "CTAClient()");
+}
+
+CTAClient::~CTAClient() {
+    TALogPrintf(kTALogDebug, "~CTAClient(),0x%p", static_cast<void*>(this));
+    if (m_pBeginFilterJob != nullptr) m_pBeginFilterJob->CSkepJob::Release(nullptr, 0);
+    DeleteCriticalSection(&m_csState);
+}
+
+const TARuntimeClass* CTAClient::IdentityClass() const {
+    return RTCLASS(CTAIdentity);
+}
+
+void CTAClient::AttachEngine(CTAEngineBase* pEngine, int nId) {
+    m_pEngine = pEngine;
+    SetCliModel(pEngine);
+    m_nId = nId;
+    if (pEngine != nullptr) m_nJobTimeout = pEngine->GetJobTimeoutMs();
+}
+
+void CTAClient::SetCluster(CTACluster* pCluster) {
+    if (pCluster != nullptr) m_nClusterId = static_cast<DWORD>(pCluster->GetId());
+}
+
+CTACluster* CTAClient::GetCluster() {
+    return m_pEngine != nullptr ? m_pEngine->FindCluster(static_cast<int>(m_nClusterId)) : nullptr;
+}
+
+void CTAClient::Delete() {
+    if (m_pEngine == nullptr) return;
+    CTAEngineBase* pEngine = m_pEngine;
+    CTAIdentity* pIdentity = m_pIdentity;
+    m_pIdentity = nullptr;
+    if (pIdentity != nullptr && --pIdentity->m_nRef == 0) pEngine->FreeRTObject(pIdentity);
+    pEngine->FreeRTObject(static_cast<CRTObject*>(this));
+}
+
+void CTAClient::_release() {
+    TALogPrintf(kTALogDebug, "CTAClient::_release() 0x%p, refcount=%u", static_cast<void*>(this),
+                0u);
+    CSkepClient::Release(nullptr, 0);
+}
+
+int CTAClient::GetState() {
+    CAutoLock lock(&m_csState);
+    return m_nState;
+}
+
+void CTAClient::SetState(int nState) {
+    CAutoLock lock(&m_csState);
+    m_nState = nState;
+}
+
+bool CTAClient::ChangeState(int nOld, int nNew) {
+    CAutoLock lock(&m_csState);
+    if (m_nState != nOld) return false;
+    m_nState = nNew;
+    return true;
+}
+
+void CTAClient::ResetConnection() {
+    m_bSessionOpen = false;
+    ChangeState(kTAStateConnected, kTAStateClosed);
+    m_bSecured = false;
+}
+
+void CTAClient::AddJobFilter(const TARuntimeClass* pClass) {
+    if (pClass != nullptr) m_setJobFilter.insert(pClass);
+}
+
+void CTAClient::RemoveJobFilter(const TARuntimeClass* pClass) {
+    m_setJobFilter.erase(pClass);
+}
+
+void CTAClient::_set(const char* pszKey, va_list args) {
+    if (pszKey == nullptr) return;
+    CTAIdentity* pId = m_pIdentity;
+    if (IsKey(pszKey, "JobFilter")) {
+        const char* pszClass = va_arg(args, const char*);
+        const TARuntimeClass* pClass = m_pEngine != nullptr && pszClass != nullptr
+                                           ? m_pEngine->FindJobClass(pszClass)
+                                           : nullptr;
+        if (pClass == nullptr) return;
+        if (m_setJobFilter.count(pClass) != 0) {
+            RemoveJobFilter(pClass);
+        } else {
+            AddJobFilter(pClass);
+        }
+    } else if (IsKey(pszKey, "JobFilterProc")) {
+        PFN_JOBFILTERPROC pfn = va_arg(args, PFN_JOBFILTERPROC);
+        void* pValue = va_arg(args, void*);
+        if (m_pfnJobFilter == nullptr) {
+            m_pfnJobFilter = pfn;
+            m_pJobFilterValue = pValue;
+        }
+    } else if (IsKey(pszKey, "ClientData")) {
+        m_pClientData = va_arg(args, void*);
+    } else if (IsKey(pszKey, "UID") || IsKey(pszKey, "InputUID")) {
+        CopyText(m_szUID, va_arg(args, const char*));
+    } else if (IsKey(pszKey, "ClusterID")) {
+        int nId = va_arg(args, int);
+        if (m_pEngine != nullptr) {
+            if (CTACluster* pCluster = m_pEngine->FindCluster(nId)) SetCluster(pCluster);
+        }
+    } else if (IsKey(pszKey, "IdentityInfo")) {
+        const char* pszDevice = va_arg(args, const char*);
+        const char* pszBuild = va_arg(args, const char*);
+        int nType = va_arg(args, int);
+        const char* pszVer = va_arg(args, const char*);
+        int nEntry = va_arg(args, int);
+        int nPersistent = va_arg(args, int);
+        int nEncrypt = va_arg(args, int);
+        int nWeak = va_arg(args, int);
+        int nIdeal = va_arg(args, int);
+        const char* pszOEM = va_arg(args, const char*);
+        const char* pszLogin = va_arg(args, const char*);
+        const char* pszPass = va_arg(args, const char*);
+        if (pId == nullptr) return;
+        pId->SetDevice(pszDevice);
+        pId->SetBuildName(pszBuild);
+        pId->m_wClientType = static_cast<WORD>(nType);
+        pId->m_nClientVer = pszVer != nullptr ? clibStrToVersionEx(pszVer) : 0;
+        pId->m_wEntryPointID = static_cast<WORD>(nEntry);
+        pId->m_bPersistentFlag = static_cast<BYTE>(nPersistent);
+        pId->m_bEncryptLv = static_cast<BYTE>(nEncrypt);
+        pId->m_bWeakAlgoRirm = nWeak != 0;
+        pId->m_bIdealPKIType = static_cast<BYTE>(nIdeal);
+        pId->SetOEMName(pszOEM);
+        pId->SetLoginID(pszLogin);
+        pId->SetLoginPass(pszPass);
+    } else if (IsKey(pszKey, "LoginID") || IsKey(pszKey, "LoginPass") || IsKey(pszKey, "Device") ||
+               IsKey(pszKey, "BuildName") || IsKey(pszKey, "OEMName")) {
+        const char* psz = va_arg(args, const char*);
+        if (pId == nullptr) return;
+        if (IsKey(pszKey, "LoginID")) pId->SetLoginID(psz);
+        if (IsKey(pszKey, "LoginPass")) pId->SetLoginPass(psz);
+        if (IsKey(pszKey, "Device")) pId->SetDevice(psz);
+        if (IsKey(pszKey, "BuildName")) pId->SetBuildName(psz);
+        if (IsKey(pszKey, "OEMName")) pId->SetOEMName(psz);
+    } else if (IsKey(pszKey, "ClientType") || IsKey(pszKey, "EntryPointID") ||
+               IsKey(pszKey, "ClientVer") || IsKey(pszKey, "PersistentFlag") ||
+               IsKey(pszKey, "EncryptLv") || IsKey(pszKey, "IdealPKIType") ||
+               IsKey(pszKey, "WeakAlgoRirm")) {
+        int n = va_arg(args, int);
+        if (pId == nullptr) return;
+        if (IsKey(pszKey, "ClientType")) pId->m_wClientType = static_cast<WORD>(n);
+        if (IsKey(pszKey, "EntryPointID")) pId->m_wEntryPointID = static_cast<WORD>(n);
+        if (IsKey(pszKey, "ClientVer")) pId->m_nClientVer = static_cast<DWORD>(n);
+        if (IsKey(pszKey, "PersistentFlag")) pId->m_bPersistentFlag = static_cast<BYTE>(n);
+        if (IsKey(pszKey, "EncryptLv")) pId->m_bEncryptLv = static_cast<BYTE>(n);
+        if (IsKey(pszKey, "IdealPKIType")) pId->m_bIdealPKIType = static_cast<BYTE>(n);
+        if (IsKey(pszKey, "WeakAlgoRirm")) pId->m_bWeakAlgoRirm = n != 0;
+    } else if (IsKey(pszKey, "JobTimeOut")) {
+        m_nJobTimeout = va_arg(args, int);
+    } else if (IsKey(pszKey, "MachineInfo")) {
+        m_strMachineInfo = va_arg(args, const char*);
+    } else if (IsKey(pszKey, "MachineInfoItem")) {
+        m_strMachineInfoItem = va_arg(args, const char*);
+        TALogPrintf(kTALogDebug, "CTAClient::_set %s,%s", pszKey, m_strMachineInfoItem.Str());
+    } else if (IsKey(pszKey, "QimPName")) {
+        CopyText(m_szQimPName, va_arg(args, const char*));
+    } else if (IsKey(pszKey, "QimUName")) {
+        CopyText(m_szQimUName, va_arg(args, const char*));
+    } else if (IsKey(pszKey, "QimUToken")) {
+        CopyText(m_szQimUToken, va_arg(args, const char*));
+    } else if (IsKey(pszKey, "InputUIDType")) {
+        m_nInputUIDType = va_arg(args, int) & 0xFF;
+    } else if (IsKey(pszKey, "QSID")) {
+        m_nQSID = va_arg(args, int);
+        CopyText(m_szQSName, va_arg(args, const char*));
+    } else if (IsKey(pszKey, "HaveBalance")) {
+        m_bHaveBalance = va_arg(args, int) != 0;
+    } else if (IsKey(pszKey, "VerifySignOfServ")) {
+        m_bVerifySign = va_arg(args, int) != 0;
+    } else {
+        TALogPrintf(kTALogInfo, "CTAClient::_set NOT FOUND %s", pszKey);
+    }
+}
+
+void CTAClient::_get(const char* pszKey, va_list args) {
+    if (pszKey == nullptr) return;
+    TALogPrintf(kTALogDebug, "CTAClient::_get, %s", pszKey);
+    CTAIdentity* pId = m_pIdentity;
+    if (IsKey(pszKey, "ClientData")) {
+        if (void** p = va_arg(args, void**)) *p = m_pClientData;
+    } else if (IsKey(pszKey, "UID")) {
+        char* psz = va_arg(args, char*);
+        CopyOut(m_szUID, psz, va_arg(args, unsigned*));
+    } else if (IsKey(pszKey, "ClusterID")) {
+        int* p = va_arg(args, int*);
+        if (p != nullptr && GetCluster() != nullptr) *p = static_cast<int>(m_nClusterId);
+    } else if (IsKey(pszKey, "HostID")) {
+        if (int* p = va_arg(args, int*)) *p = m_nHostId;
+    } else if (IsKey(pszKey, "LoginID") || IsKey(pszKey, "UniqueName")) {
+        char* psz = va_arg(args, char*);
+        unsigned* pn = va_arg(args, unsigned*);
+        if (pId == nullptr) return;
+        CopyOut(IsKey(pszKey, "LoginID") ? pId->GetLoginID() : pId->GetUniqueName(), psz, pn);
+    } else if (IsKey(pszKey, "LoginPass")) {
+        char* psz = va_arg(args, char*);
+        int* pn = va_arg(args, int*);
+        if (pId != nullptr) pId->GetLoginPass(psz, pn);
+    } else if (IsKey(pszKey, "Device") || IsKey(pszKey, "BuildName") || IsKey(pszKey, "OEMName")) {
+        const char** pp = va_arg(args, const char**);
+        if (pp == nullptr || pId == nullptr) return;
+        *pp = IsKey(pszKey, "Device")      ? pId->GetDevice()
+              : IsKey(pszKey, "BuildName") ? pId->GetBuildName()
+                                           : pId->GetOEMName();
+    } else if (IsKey(pszKey, "MachineInfo")) {
+        char* psz = va_arg(args, char*);
+        GetMachineInfo(psz, va_arg(args, int));
+    } else if (IsKey(pszKey, "ObjClsName")) {
+        if (const char** p = va_arg(args, const char**)) *p = GetRuntimeClass()->pszClassName;
+    } else if (IsKey(pszKey, "Engine")) {
+        qim::verav::IEngine** p = va_arg(args, qim::verav::IEngine**);
+        if (m_pEngine == nullptr) {
+            TALogPrintf(kTALogDebug, "CTAClient::_get %s, Engine = NULL", pszKey);
+            return;
+        }
+        TALogPrintf(kTALogDebug, "CTAClient::_get, Engine = 0x%p",
+                    static_cast<void*>(m_pEngine->GetFacade()));
+        if (p != nullptr) *p = m_pEngine->GetFacade();
+    } else {
+        TALogPrintf(kTALogInfo, "CTAClient::_get NOT FOUND %s", pszKey);
+    }
+}
+
+bool CTAClient::FilterCompletionJob(CTAOriginJob* pJob) {
+    if (FilterStepJob(pJob)) return true;
+    if (m_pfnJobFilter == nullptr) return false;
+    if (m_pBeginFilterJob == nullptr) {
+        if (m_setJobFilter.count(pJob->GetRuntimeClass()) == 0) return false;
+        pJob->CSkepJob::AddRef(nullptr, 0);
+        m_pBeginFilterJob = pJob;
+        TALogPrintf(kTALogDebug,
+                    "CTAClientMC::FilterCompletionJob(), m_pJobBeginFilter AddRefJobInstance() %s",
+                    pJob->ClassName());
+    }
+    qim::verav::IJob* pNext = nullptr;
+    int nResult = 0;
+    try {
+        nResult = m_pfnJobFilter(m_pJobFilterValue, pJob->ToIJob(), &pNext);
+    } catch (...) {
+        nResult = -1;
+    }
+    if (nResult == 0 && pNext != nullptr) {
+        pNext->Execute();
+        pNext->Release();
+        return true;
+    }
+    if (nResult == kTAChainPass) return false;
+    EndChain(pJob);
+    return true;
+}
+
+void CTAClient::EndChain(CTAOriginJob* pLast) {
+    CTAOriginJob* pFirst = m_pBeginFilterJob;
+    m_pBeginFilterJob = nullptr;
+    if (pFirst == nullptr) return;
+    if (pFirst != pLast) {
+        pFirst->SetErrorFields(pLast->GetErrType(), pLast->GetErrCode(), pLast->GetErrInfo());
+    }
+    if (m_pEngine != nullptr) {
+        qim::verav::CTASkepJobQueue* pQueue =
+            pFirst->HasJobQueue() ? m_pEngine->QueryJobQueue(pFirst->GetJobQueueName()) : nullptr;
+        if (pQueue != nullptr) {
+            pQueue->PostQueuedCompletionJob(pFirst);
+            pQueue->DelRef();
+        } else if (!pFirst->HasJobQueue() || pFirst->IsJobQueueMerge()) {
+            m_pEngine->PostCompletionJobNoFilter(pFirst);
+        }
+    }
+    pFirst->CSkepJob::Release(nullptr, 0);
+}
+
+char* CTAClient::GetMachineInfo(char* pszBuffer, int nSize) {
+    if (pszBuffer == nullptr || nSize <= 0) return pszBuffer;
+    if (m_strMachineInfo.GetLength() > 0) {
+        clibSafeSprintf(pszBuffer, nSize, "%s", m_strMachineInfo.Str());
+        return pszBuffer;
+    }
+    MachineConnection conn{};
+    if (CSkepPeer* pPeer = GetPeer(nullptr)) {
+        conn.bConnected = true;
+        clibIPAddr local = pPeer->GetLocalAddress();
+        conn.bLocalIPv4 = clibIsIPv4Addr(local) != FALSE;
+        clibIPAddrToStr(local, conn.szLocalIp, sizeof(conn.szLocalIp));
+        WORD nPort = 0;
+        clibIPAddr internet = pPeer->GetReportedAddress(&nPort);
+        clibIPAddrToStr(internet, conn.szInternetIp, sizeof(conn.szInternetIp));
+        clibSafeSprintf(conn.szInternetPort, sizeof(conn.szInternetPort), "%d", nPort);
+        clibSafeSprintf(conn.szSocketName, sizeof(conn.szSocketName), "%s",
+                        pPeer->GetAddressText());
+        pPeer->Release(nullptr, 0);
+    }
+    TALogPrintf(kTALogDebug, "CTAClient MachineInfoItem=%s", m_strMachineInfoItem.Str());
+    static const MachineValues kNone{};
+    BuildMachineInfoText(m_pEngine != nullptr ? m_pEngine->m_MachineValues : kNone, conn,
+                         m_strMachineInfoItem.Str(), pszBuffer, nSize);
+    return pszBuffer;
+}
