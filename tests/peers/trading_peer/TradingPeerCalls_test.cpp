@@ -268,7 +268,7 @@ TEST_F(TradingPeerCallsTest, PasswordChangeTakesEffect) {
 }
 
 TEST_F(TradingPeerCallsTest, FunctionsAnswerTheirStructures) {
-    ASSERT_TRUE(Start({"--fail=1300:code", "--fail=908:number", "--rows=50"}));
+    ASSERT_TRUE(Start({"--fail=1300:code", "--fail=908:number", "--rows=50", "--error-flags=5"}));
     int32_t nReturnCode = 1;
     ReadAnswer a = FunctionCall(112, {{120, kAccount, false}}, &nReturnCode);
     EXPECT_EQ(nReturnCode, 0);
@@ -310,6 +310,7 @@ TEST_F(TradingPeerCallsTest, FunctionsAnswerTheirStructures) {
                                     WithLength(std::string(1, '\0')));
         EXPECT_EQ(answer.header.nCommand, peer::kF14ErrorCommand);
         ASSERT_GT(answer.body.size(), 22u);
+        EXPECT_EQ(answer.body[0], 5);
         EXPECT_EQ(static_cast<int32_t>(At32(answer.body, 16)), kUnknownCode);
         EXPECT_STREQ(answer.body.c_str() + 22, "unknown function");
     }

@@ -45,6 +45,7 @@
 //                        200) with "P" identifiers or counted; the total
 //                        reported (count) defaults to ROWS
 //   --rows=N             rows of the 20-field call 1200 (default 50)
+//   --error-flags=N      the flags byte of 4200 answers (default 0)
 //   --fail=ID:code|ID:number   function ID answers with a negative return
 //                        code or a negative return number (repeatable)
 //
@@ -147,6 +148,7 @@ struct Config {
     int nPagedTotal = -1;
     int nRows = 50;
     std::map<uint16_t, std::string> failures;  // function ID -> "code" or "number"
+    uint8_t nErrorFlags = 0;                   // flags byte of 4200 answers
 };
 
 // The password the login accepts; function 106 changes it.
@@ -256,6 +258,9 @@ private:
     // by the packet key, with cipher bits 0: the client deciphers it itself.
     bool SendPacketKeyed(const F14Request& request, const std::string& body);
     bool SendError(const F14Request& request, int32_t nCode, const std::string& text);
+    // An answer coded as its request was (compressed, and under the session
+    // cipher or the packet key when the request used them and they are set).
+    bool Reply(const F14Request& request, uint16_t nCommand, const std::string& body);
     bool OnLoad(const F14Request& h);
     bool OnServerInfo(const F14Request& h, const std::string& body);
     bool OnKeyExchange(const F14Request& h, const std::string& option, const std::string& body);
@@ -347,11 +352,21 @@ bool Connection::SendPacketKeyed(const F14Request& request, const std::string& b
 bool Connection::SendError(const F14Request& request, int32_t nCode, const std::string& text) {
     // Flags byte, then the code at body offset 16 and the text at 22.
     std::string body(16, '\0');
+    body[0] = static_cast<char>(g_config.nErrorFlags);
     peer::Append32(&body, static_cast<uint32_t>(nCode));
     body.append(2, '\0');
     body += text;
     body.push_back('\0');
     return Send(request, peer::kF14ErrorCommand, body);
+}
+
+bool Connection::Reply(const F14Request& request, uint16_t nCommand, const std::string& body) {
+    int nCipher = 0;
+    if ((request.nCipher == peer::kCipherSession && m_coder.HasSession()) ||
+        (request.nCipher == peer::kCipherBlowfish && m_coder.HasPacketKey())) {
+        nCipher = request.nCipher;
+    }
+    return Send(request, nCommand, body, request.bZlib, nCipher);
 }
 
 bool Connection::OnLoad(const F14Request& h) {
@@ -601,7 +616,7 @@ bool Connection::OnLogin(const F14Request& h, const std::string& option, const s
         U32(g_config.nLoginStatus) + U32(static_cast<uint32_t>(std::time(nullptr)));
     answer += U32(static_cast<uint32_t>(g_config.loginMode == "retcode" ? kLoginReturnCode : 0));
     answer += U32(static_cast<uint32_t>(answerSet.size() + 1)) + answerSet + '\0';
-    return Send(h, kLoginCommand, answer);
+    return Reply(h, kLoginCommand, answer);
 }
 
 bool Connection::OnDictInfo(const F14Request& h, const std::string& body) {
@@ -623,7 +638,7 @@ bool Connection::OnDictInfo(const F14Request& h, const std::string& body) {
     const std::string area = peer::BuildTagArea(sections);
     std::string answer = U32(kDictInfoValue16) + U32(kDictInfoValue20);
     answer += U32(static_cast<uint32_t>(area.size())) + area;
-    return Send(h, kDictInfoCommand, answer);
+    return Reply(h, kDictInfoCommand, answer);
 }
 
 bool Connection::OnDictData(const F14Request& h, const std::string& body) {
@@ -649,7 +664,7 @@ bool Connection::OnDictData(const F14Request& h, const std::string& body) {
     }
     std::string answer = digest + U32(nTotal) + U32(static_cast<uint32_t>(nReceived));
     answer += U32(static_cast<uint32_t>(piece.size())) + piece;
-    return Send(h, kDictDataCommand, answer);
+    return Reply(h, kDictDataCommand, answer);
 }
 
 void Connection::AnswerFunction(uint16_t nFunction, RequestSet* pRequest,
@@ -754,7 +769,7 @@ bool Connection::OnCall(const F14Request& h, const std::string& option, const st
     std::string answer = bSimple ? U32(0) : std::string();
     answer += U32(static_cast<uint32_t>(nReturnCode));
     answer += U32(static_cast<uint32_t>(answerSet.size() + 1)) + answerSet + '\0';
-    return Send(h, h.nCommand, answer);
+    return Reply(h, h.nCommand, answer);
 }
 
 void Connection::Serve() {
@@ -980,6 +995,8 @@ int main(int argc, char** argv) {
                 g_config.failures[static_cast<uint16_t>(std::atoi(value.c_str()))] =
                     value.substr(nColon + 1);
             }
+        } else if (key == "--error-flags") {
+            g_config.nErrorFlags = static_cast<uint8_t>(std::strtoul(value.c_str(), nullptr, 0));
         } else if (key == "--idle") {
             options.nIdleSeconds = std::atoi(value.c_str());
         } else {

@@ -321,6 +321,17 @@ TEST_F(TradingPeerTest, KeyNegotiationKeysTheSessionCipher) {
         ASSERT_TRUE(client.Receive(&answer));
         EXPECT_EQ(answer.header.nCommand, kHeartBeatCommand);
         EXPECT_EQ(peerProcess.Journal().back().body, std::string(kHeartBeatBody, '\x01'));
+        // Answers of the login sequence come back under the cipher of their
+        // request.
+        ASSERT_NE(client.Send(kDictInfoCommand, std::string(4, '\0'),
+                              std::string(kDictInfoBody, '\0'), true, 1),
+                  0u);
+        ASSERT_TRUE(client.Receive(&answer));
+        EXPECT_EQ(answer.header.nCommand, kDictInfoCommand);
+        EXPECT_EQ(answer.header.nCipher, 1);
+        EXPECT_TRUE(answer.header.bZlib);
+        ASSERT_GT(answer.body.size(), 12u);
+        EXPECT_TRUE(peer::ParseTagArea(answer.body.substr(12), &sections));
     }
 }
 
