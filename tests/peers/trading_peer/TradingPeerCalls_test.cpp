@@ -228,6 +228,7 @@ TEST_F(TradingPeerCallsTest, LoginChecksTheAccount) {
             EXPECT_EQ(a.message,
                       std::string("7,") + kAccount + "," + kCustomerName + "," + kCustomerCode);
             EXPECT_EQ(a.nTotal, static_cast<int>(c.nRows));
+            EXPECT_EQ(a.cookies, a.message);
         }
         if (c.nRows == 0) continue;
         const Row& row = a.rows[0];

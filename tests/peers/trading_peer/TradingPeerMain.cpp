@@ -269,8 +269,7 @@ private:
     bool OnDictInfo(const F14Request& h, const std::string& body);
     bool OnDictData(const F14Request& h, const std::string& body);
     bool OnCall(const F14Request& h, const std::string& option, const std::string& body);
-    // The rows and summary of function nFunction's answer; false when the
-    // function has no answer structure.
+    // The rows and summary of function nFunction's answer.
     void AnswerFunction(uint16_t nFunction, RequestSet* pRequest,
                         std::vector<std::map<WORD, std::string>>* pRows, Summary* pSummary);
 
