@@ -145,12 +145,26 @@ void RunBuiltin(benchmark::State& state, int nIndex) {
     state.SetItemsProcessed(state.iterations() * kBars);
 }
 
-// Registers "BM_Builtin/<code>" for every built-in formula, in group order.
+// The name of built-in formula n in the table: its code name, or "#<n>" for
+// a code name written in GBK.
+std::string NameOf(int n) {
+    const tag_FmlBuiltinFormula* pEntry = FmlGetBuiltinFormula(n);
+    std::string strCode = pEntry != nullptr ? pEntry->pszCode : "";
+    bool bAscii = !strCode.empty();
+    for (char c : strCode)
+        bAscii =
+            bAscii && static_cast<unsigned char>(c) > 0x20 && static_cast<unsigned char>(c) < 0x7F;
+    if (bAscii) return strCode;
+    std::string strName(1, '#');
+    strName.append(std::to_string(n));
+    return strName;
+}
+
+// Registers "BM_Builtin/<name>" for every built-in formula, in group order.
 int RegisterBuiltins() {
     for (int n = 0; n < kFmlBuiltinCount; ++n) {
-        const tag_FmlBuiltinFormula* pEntry = FmlGetBuiltinFormula(n);
-        std::string strName =
-            std::string("BM_Builtin/") + (pEntry != nullptr ? pEntry->pszCode : "?");
+        std::string strName("BM_Builtin/");
+        strName.append(NameOf(n));
         benchmark::RegisterBenchmark(strName.c_str(),
                                      [n](benchmark::State& state) { RunBuiltin(state, n); })
             ->Unit(benchmark::kMillisecond)
