@@ -1,62 +1,34 @@
 // Library functions over one million day bars through a calculation object,
 // as a chart runs them (results into host buffers taken once): the built-in
-// texts KDJ, RSI, DMI, ATR and WR; HHV, LLV, SUM and REF with N = 9 and 250;
-// COUNT; the natives SAR, NVI and PVI. Each against a direct loop that computes the same statements
-// in the same order from the same bar records into whole series (values, the marker in the drawing
-// planes, the trailer); a call written twice in a text is computed twice there too. The window
-// extremes of the direct loops scan each window, as the statement reads. Before timing, each case
-// checks on the first 10,000 bars that the engine gives its direct loop's values.
+// texts MA, EXPMA, MACD, KDJ, RSI, BOLL, DMI, CCI, ATR, WR and OBV; HHV, LLV,
+// SUM and REF with N = 9 and 250; COUNT; the natives SAR, NVI and PVI. Each
+// against a direct loop that computes the same statements in the same order
+// from the same bar records into whole series (values, the marker in the
+// drawing planes, the trailer); a call written twice in a text is computed
+// twice there too. The window sums and extremes of the direct loops scan each
+// window, as the statement reads. Before timing, each case checks on the
+// first 10,000 bars that the engine gives its direct loop's values.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "DayBars.h"
+#include "formula/BuiltinFormulas.h"
 #include "formula/FormulaGroups.h"
 #include "formula/FormulaTypes.h"
 #include "formula/IndexCalc.h"
 
 namespace {
 
-constexpr int kBars = 1000000;
 constexpr int kCheckBars = 10000;
 constexpr float kEps = 0.00001f;
 
-// ---- Bars ---------------------------------------------------------------
-
-// A walk of prices on the cent grid around 50, with highs, lows and opens
-// on the grid about the close, and whole volumes.
-const std::vector<tag_HostBarRecord>& HostBars() {
-    static std::vector<tag_HostBarRecord> s_bars = [] {
-        std::mt19937 rng(29);
-        auto uniform = [&rng](int a, int b) {
-            return std::uniform_int_distribution<int>(a, b)(rng);
-        };
-        auto cents = [](int n) { return static_cast<float>(n / 100.0); };
-        std::vector<tag_HostBarRecord> bars(kBars);
-        int nClose = 5000;
-        for (int i = 0; i < kBars; ++i) {
-            nClose += uniform(-30, 30) + (nClose < 5000 ? 1 : -1);
-            if (nClose < 100) nClose = 100;
-            int nHigh = nClose + uniform(0, 40);
-            int nLow = nClose - uniform(0, 40);
-            if (nLow < 1) nLow = 1;
-            tag_HostBarRecord& bar = bars[i];
-            bar.nDate = 19900101 + (i / 336) * 10000 + (i / 28 % 12) * 100 + i % 28;
-            bar.fClose = cents(nClose);
-            bar.fHigh = cents(nHigh);
-            bar.fLow = cents(nLow);
-            bar.fOpen = cents(uniform(nLow, nHigh));
-            bar.fVolume = static_cast<float>(uniform(100, 100000));
-            bar.fAmount = bar.fVolume * bar.fClose;
-        }
-        return bars;
-    }();
-    return s_bars;
-}
+using benchbars::HostBars;
+using benchbars::kBars;
 
 // ---- Direct loops -------------------------------------------------------------
 
@@ -83,12 +55,22 @@ void Lows(const tag_BarRecord* p, int n, float* y) {
 void Opens(const tag_BarRecord* p, int n, float* y) {
     FieldOf(p, n, y, [](const tag_BarRecord& bar) { return bar.fOpen; });
 }
+// VOL of a share of market 1: in hands of 100 shares.
+void Volumes(const tag_BarRecord* p, int n, float* y) {
+    FieldOf(p, n, y, [](const tag_BarRecord& bar) { return bar.fVolume / 100.0f; });
+}
 
 // An operator: the result where both operands are valid, else the marker.
 template <typename Fn>
 void Binary(const float* a, const float* b, int n, float* y, Fn fn) {
     for (int i = 0; i < n; ++i)
         y[i] = FmlIsValid(a[i]) && FmlIsValid(b[i]) ? fn(a[i], b[i]) : Invalid();
+}
+// An operator with a number: the result where the series is valid.
+template <typename Fn>
+void WithNumber(const float* a, int n, float* y, Fn fn) {
+    for (int i = 0; i < n; ++i)
+        y[i] = FmlIsValid(a[i]) ? fn(a[i]) : Invalid();
 }
 // Division: a zero divisor repeats the quotient before.
 void Divide(const float* a, const float* b, int n, float* y) {
@@ -159,11 +141,11 @@ void Sum(const float* x, int n, int w, float* y) {
 }
 
 // MA(X, w): the valid values of the window newest first over w, once the
-// window lies after the first valid bar.
+// window lies after the first valid bar; no line for a period of 0.
 void Average(const float* x, int n, int w, float* y) {
     int f = FirstValid(x, n);
     for (int i = 0; i < n; ++i) {
-        if (i - w + 1 < f) {
+        if (w <= 0 || i - w + 1 < f) {
             y[i] = Invalid();
             continue;
         }
@@ -190,6 +172,92 @@ void Smooth(const float* x, int n, int nN, int nM, float* y) {
         if (FmlIsValid(x[i])) fPrev = (fPrev * fKeep + x[i] * fM) / fN;
         y[i] = fPrev;
     }
+}
+
+// EMA(X, w) from the first valid bar: Y = (Y' x (w-1) + 2X) / (w+1); a gap
+// carries the value before.
+void Exponential(const float* x, int n, int w, float* y) {
+    int f = FirstValid(x, n);
+    for (int i = 0; i < f; ++i)
+        y[i] = Invalid();
+    if (f >= n) return;
+    float fKeep = static_cast<float>(w - 1);
+    float fDiv = static_cast<float>(w + 1);
+    float fPrev = x[f];
+    y[f] = fPrev;
+    for (int i = f + 1; i < n; ++i) {
+        if (FmlIsValid(x[i])) fPrev = (fPrev * fKeep + (x[i] + x[i])) / fDiv;
+        y[i] = fPrev;
+    }
+}
+
+// STD(X, w): the sample deviation of each window, its sums taken oldest
+// first; from the first bar with a whole window, given a bar after it.
+void Deviation(const float* x, int n, int w, float* y) {
+    int f = FirstValid(x, n);
+    int nFirst = f + w - 1;
+    bool bWrites = w >= 2 && f + w < n;
+    for (int i = 0; i < (bWrites ? nFirst : n); ++i)
+        y[i] = Invalid();
+    if (!bWrites) return;
+    float fW = static_cast<float>(w);
+    float fDivisor = fW * (fW - 1.0f);
+    for (int i = nFirst; i < n; ++i) {
+        float fS1 = 0.0f;
+        float fS2 = 0.0f;
+        for (int k = i - w + 1; k <= i; ++k) {
+            fS1 += x[k];
+            fS2 += x[k] * x[k];
+        }
+        y[i] = std::sqrt((fS2 * fW - fS1 * fS1) / fDivisor);
+    }
+}
+
+// AVEDEV(X, w): the mean absolute deviation of each window (oldest first)
+// from the window's mean, the mean moved along bar by bar.
+void MeanDeviation(const float* x, int n, int w, float* y) {
+    int f = FirstValid(x, n);
+    int nFirst = f + w - 1;
+    bool bWrites = w >= 1 && nFirst < n;
+    for (int i = 0; i < (bWrites ? nFirst : n); ++i)
+        y[i] = Invalid();
+    if (!bWrites) return;
+    float fW = static_cast<float>(w);
+    float m = 0.0f;
+    for (int k = f; k <= nFirst; ++k)
+        m += x[k] / fW;
+    for (int i = nFirst; i < n; ++i) {
+        if (i > nFirst) m = m + (x[i] - x[i - w]) / fW;
+        float fSum = 0.0f;
+        for (int k = i - w + 1; k <= i; ++k)
+            fSum += std::fabs(x[k] - m);
+        y[i] = fSum / fW;
+    }
+}
+
+// SUM(X, 0): the running total of the valid values from the first one.
+void Total(const float* x, int n, float* y) {
+    int f = FirstValid(x, n);
+    for (int i = 0; i < f; ++i)
+        y[i] = Invalid();
+    float fTotal = 0.0f;
+    for (int i = f; i < n; ++i) {
+        if (i == f) {
+            fTotal = x[i];
+        } else if (FmlIsValid(x[i])) {
+            fTotal += x[i];
+        }
+        y[i] = fTotal;
+    }
+}
+
+// IF(C, A, B) from the condition's first valid bar: A where C is not 0.
+void Choose(const float* c, const float* a, const float* b, int n, float* y) {
+    int f = FirstValid(c, n);
+    for (int i = 0; i < f; ++i)
+        y[i] = Invalid();
+    for (int i = f; i < n; ++i)
+        y[i] = c[i] != 0.0f ? a[i] : b[i];
 }
 
 // REF(X, w): w bars back from the first valid bar, the value before (X at
@@ -252,6 +320,109 @@ private:
 };
 
 using DirectFn = void (*)(const tag_BarRecord*, int, HostLines&, Scratch&);
+
+float Minus(float a, float b) {
+    return a - b;
+}
+float Plus(float a, float b) {
+    return a + b;
+}
+
+// MA(5,10,20,60,0,0,0): MAk:MA(CLOSE,Mk).
+void DirectMa(const tag_BarRecord* p, int n, HostLines& out, Scratch& s) {
+    const int anM[] = {5, 10, 20, 60, 0, 0, 0};
+    for (int j = 0; j < 7; ++j) {
+        Closes(p, n, s[0]);
+        Average(s[0], n, anM[j], out[j]);
+        out.Finish(j, true);
+    }
+}
+
+// EXPMA(12,50): EXP1:EMA(CLOSE,M1); EXP2:EMA(CLOSE,M2).
+void DirectExpma(const tag_BarRecord* p, int n, HostLines& out, Scratch& s) {
+    const int anM[] = {12, 50};
+    for (int j = 0; j < 2; ++j) {
+        Closes(p, n, s[0]);
+        Exponential(s[0], n, anM[j], out[j]);
+        out.Finish(j, true);
+    }
+}
+
+// MACD(12,26,9): DIF:EMA(CLOSE,SHORT)-EMA(CLOSE,LONG); DEA:EMA(DIF,MID);
+// MACD:(DIF-DEA)*2.
+void DirectMacd(const tag_BarRecord* p, int n, HostLines& out, Scratch& s) {
+    Closes(p, n, s[0]);
+    Exponential(s[0], n, 12, s[1]);
+    Closes(p, n, s[2]);
+    Exponential(s[2], n, 26, s[3]);
+    Binary(s[1], s[3], n, out[0], Minus);
+    Exponential(out[0], n, 9, out[1]);
+    Binary(out[0], out[1], n, s[4], Minus);
+    WithNumber(s[4], n, out[2], [](float a) { return a * 2.0f; });
+    out.Finish(0, false);
+    out.Finish(1, true);
+    out.Finish(2, false);
+}
+
+// BOLL(20): BOLL:MA(CLOSE,M); UB:BOLL+2*STD(CLOSE,M); LB:BOLL-2*STD(CLOSE,M).
+void DirectBoll(const tag_BarRecord* p, int n, HostLines& out, Scratch& s) {
+    Closes(p, n, s[0]);
+    Average(s[0], n, 20, out[0]);
+    Closes(p, n, s[1]);
+    Deviation(s[1], n, 20, s[2]);
+    WithNumber(s[2], n, s[3], [](float a) { return 2.0f * a; });
+    Binary(out[0], s[3], n, out[1], Plus);
+    Closes(p, n, s[4]);
+    Deviation(s[4], n, 20, s[5]);
+    WithNumber(s[5], n, s[6], [](float a) { return 2.0f * a; });
+    Binary(out[0], s[6], n, out[2], Minus);
+    out.Finish(0, true);
+    out.Finish(1, false);
+    out.Finish(2, false);
+}
+
+// CCI(14): TYP:=(HIGH+LOW+CLOSE)/3; CCI:(TYP-MA(TYP,N))/(0.015*AVEDEV(TYP,N)).
+void DirectCci(const tag_BarRecord* p, int n, HostLines& out, Scratch& s) {
+    Highs(p, n, s[0]);
+    Lows(p, n, s[1]);
+    Binary(s[0], s[1], n, s[2], Plus);
+    Closes(p, n, s[3]);
+    Binary(s[2], s[3], n, s[4], Plus);
+    WithNumber(s[4], n, s[5], [](float a) { return a / 3.0f; });  // TYP
+    Average(s[5], n, 14, s[6]);
+    Binary(s[5], s[6], n, s[7], Minus);
+    MeanDeviation(s[5], n, 14, s[8]);
+    WithNumber(s[8], n, s[9], [](float a) { return 0.015f * a; });
+    Divide(s[7], s[9], n, out[0]);
+    out.Finish(0, false);
+}
+
+// OBV(30): VA:=IF(CLOSE>REF(CLOSE,1),VOL,-VOL);
+// OBV:SUM(IF(CLOSE=REF(CLOSE,1),0,VA),0); MAOBV:MA(OBV,M).
+void DirectObv(const tag_BarRecord* p, int n, HostLines& out, Scratch& s) {
+    Closes(p, n, s[0]);
+    Closes(p, n, s[1]);
+    Back(s[1], n, 1, s[2]);
+    Binary(s[0], s[2], n, s[3], [](float a, float b) { return b <= a - kEps ? 1.0f : 0.0f; });
+    Volumes(p, n, s[4]);
+    Volumes(p, n, s[5]);
+    WithNumber(s[5], n, s[6], [](float a) { return -1.0f * a; });
+    Choose(s[3], s[4], s[6], n, s[7]);  // VA
+    Closes(p, n, s[8]);
+    Closes(p, n, s[9]);
+    Back(s[9], n, 1, s[10]);
+    for (int i = 0; i < n; ++i) {
+        float d = s[8][i] - s[10][i];
+        s[11][i] = -kEps < d && d < kEps ? 1.0f : 0.0f;
+    }
+    for (int i = 0; i < n; ++i)
+        s[12][i] = 0.0f;
+    Choose(s[11], s[12], s[7], n, s[13]);
+    Total(s[13], n, out[0]);
+    Average(out[0], n, 30, out[1]);
+    out.Finish(0, true);
+    out.Finish(1, true);
+}
 
 // KDJ(9,3,3): RSV:=(CLOSE-LLV(LOW,N))/(HHV(HIGH,N)-LLV(LOW,N))*100;
 // K:SMA(RSV,M1,1); D:SMA(K,M2,1); J:3*K-2*D.
@@ -513,6 +684,23 @@ struct Case {
 
 const std::vector<Case>& Cases() {
     static const std::vector<Case> s_cases = {
+        {"MA",
+         "MA1:MA(CLOSE,M1);\r\nMA2:MA(CLOSE,M2);\r\nMA3:MA(CLOSE,M3);\r\nMA4:MA(CLOSE,M4);\r\n"
+         "MA5:MA(CLOSE,M5);\r\nMA6:MA(CLOSE,M6);\r\nMA7:MA(CLOSE,M7);",
+         {{"M1", 5}, {"M2", 10}, {"M3", 20}, {"M4", 60}, {"M5", 0}, {"M6", 0}, {"M7", 0}},
+         7,
+         DirectMa},
+        {"EXPMA",
+         "EXP1:EMA(CLOSE,M1);\r\nEXP2:EMA(CLOSE,M2);",
+         {{"M1", 12}, {"M2", 50}},
+         2,
+         DirectExpma},
+        {"MACD",
+         "DIF:EMA(CLOSE,SHORT)-EMA(CLOSE,LONG);\r\nDEA:EMA(DIF,MID);\r\n"
+         "MACD:(DIF-DEA)*2,COLORSTICK;",
+         {{"SHORT", 12}, {"LONG", 26}, {"MID", 9}},
+         3,
+         DirectMacd},
         {"KDJ",
          "RSV:=(CLOSE-LLV(LOW,N))/(HHV(HIGH,N)-LLV(LOW,N))*100;\r\nK:SMA(RSV,M1,1);\r\n"
          "D:SMA(K,M2,1);\r\nJ:3*K-2*D;",
@@ -546,6 +734,22 @@ const std::vector<Case>& Cases() {
          {{"N", 10}, {"N1", 6}},
          2,
          DirectWr},
+        {"BOLL",
+         "BOLL:MA(CLOSE,M);\r\nUB:BOLL+2*STD(CLOSE,M);\r\nLB:BOLL-2*STD(CLOSE,M);",
+         {{"M", 20}},
+         3,
+         DirectBoll},
+        {"CCI",
+         "TYP:=(HIGH+LOW+CLOSE)/3;\r\nCCI:(TYP-MA(TYP,N))/(0.015*AVEDEV(TYP,N));",
+         {{"N", 14}},
+         1,
+         DirectCci},
+        {"OBV",
+         "VA:=IF(CLOSE>REF(CLOSE,1),VOL,-VOL);\r\nOBV:SUM(IF(CLOSE=REF(CLOSE,1),0,VA),0);\r\n"
+         "MAOBV:MA(OBV,M);",
+         {{"M", 30}},
+         2,
+         DirectObv},
         {"HHV9", "X:HHV(HIGH,9);", {}, 1, DirectExtreme<9, true>},
         {"HHV250", "X:HHV(HIGH,250);", {}, 1, DirectExtreme<250, true>},
         {"LLV9", "X:LLV(LOW,9);", {}, 1, DirectExtreme<9, false>},
@@ -574,12 +778,14 @@ struct Records {
             std::strncpy(record.acCode, c.pszCode, sizeof(record.acCode) - 1);
             record.nIndexNo = static_cast<int16_t>(n);
             record.lpszDefTxt = const_cast<char*>(c.pszText);
+            // As the built-in records: MA and EXPMA are library functions' names too.
+            record.nDelStatus = kFmlFlagNameMayBeFunc;
             record.nParaNum = static_cast<uint8_t>(c.params.size());
             if (c.pszText == nullptr) record.nLineNum = static_cast<uint8_t>(c.nLines);
             for (size_t k = 0; k < c.params.size(); ++k) {
                 tag_ParaInfo& para = record.aPara[k];
                 std::strncpy(para.acParaName, c.params[k].pszName, kFmlNameBytes - 1);
-                para.nMin = 1;
+                para.nMin = 0;
                 para.nMax = 1000;
                 para.nDefault = c.params[k].fValue;
                 for (float& f : para.afValue)
@@ -622,6 +828,14 @@ struct EngineRun {
 // Empty when the engine and the direct loop agree on the first kCheckBars
 // bars, else where they part.
 std::string Check(int n) {
+    const Case& c = Cases()[n];
+    for (int k = 0; k < kFmlBuiltinCount && c.pszText != nullptr; ++k) {
+        const tag_FmlBuiltinFormula* pEntry = FmlGetBuiltinFormula(k);
+        if (std::strcmp(pEntry->pszCode, c.pszCode) == 0 && pEntry->pszText != nullptr &&
+            std::strcmp(pEntry->pszText, c.pszText) != 0) {
+            return "not the built-in text";
+        }
+    }
     EngineRun run(n, kCheckBars);
     if (run.pCalc->CalcByIndex(0, n, run.apOutputs, 0) != 0) return "the formula did not run";
     HostLines lines(run.nLines, kCheckBars);

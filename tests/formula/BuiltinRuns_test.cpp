@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ChartRecords.h"
 #include "EngineFixture.h"
 #include "LibFixture.h"
 #include "LibraryFixture.h"
@@ -18,8 +19,6 @@
 namespace {
 
 constexpr int kBars = 2000;
-constexpr float kCirculating = 8e8f;  // shares
-constexpr float kTotal = 1.2e9f;
 
 // Lines that stay without values over this host, by formula and line
 // name, with the reason.
@@ -47,48 +46,13 @@ bool Listed(const MissingLine* pList, size_t nCount, const std::string& strCode,
     return false;
 }
 
-template <typename T>
-void PutAt(std::vector<uint8_t>& bytes, size_t nOffset, T value) {
-    std::memcpy(bytes.data() + nOffset, &value, sizeof(value));
-}
-
 // The candlestick chart's answers about security 600000 of market 1.
 void ServeAsTheChart(StubHost& host, const std::vector<tag_BarRecord>& bars) {
     StubSecurity& security = host.Security("600000", 1);
-    const tag_BarRecord& last = bars.back();
-    std::vector<uint8_t>& stats = host.Record("600000", 1, kFmlHostQuoteStats, kFmlStatsBytes);
-    PutAt<float>(stats, kFmlStatsAveragePrice, last.fClose);
-    std::vector<uint8_t>& quote = host.Record("600000", 1, kFmlHostQuote, kFmlQuoteBytes);
-    PutAt<float>(quote, kFmlQuotePrevClose, bars[bars.size() - 2].fClose);
-    PutAt<float>(quote, kFmlQuoteOpen, last.fOpen);
-    PutAt<float>(quote, kFmlQuoteHigh, last.fHigh);
-    PutAt<float>(quote, kFmlQuoteLow, last.fLow);
-    PutAt<float>(quote, kFmlQuotePrice, last.fClose);
-    PutAt<uint32_t>(quote, kFmlQuoteTotalVolume, static_cast<uint32_t>(last.fVolume));
-    PutAt<uint32_t>(quote, kFmlQuoteVolume, 100);
-    PutAt<float>(quote, kFmlQuoteAmount, last.fAmount);
-    PutAt<uint32_t>(quote, kFmlQuoteInnerVolume, static_cast<uint32_t>(last.fVolume / 2));
-    PutAt<uint32_t>(quote, kFmlQuoteOuterVolume, static_cast<uint32_t>(last.fVolume / 2));
-    PutAt<float>(quote, kFmlQuoteBidPrice, last.fClose - 0.01f);
-    PutAt<uint32_t>(quote, kFmlQuoteBidVolume, 500);
-    PutAt<float>(quote, kFmlQuoteAskPrice, last.fClose + 0.01f);
-    PutAt<uint32_t>(quote, kFmlQuoteAskVolume, 700);
-    std::vector<uint8_t>& info =
-        host.Record("600000", 1, kFmlHostSecurityInfo, kFmlSecurityInfoBytes);
-    std::memcpy(info.data() + kFmlInfoName, "PUFA", 4);
-    const int16_t anSessions[] = {570, 690, 780, 900, 900, 900, 900, 900};
-    std::memcpy(info.data() + kFmlSessionTableOffset, anSessions, sizeof(anSessions));
-    PutAt<float>(info, kFmlInfoCirculating, kCirculating);
-    PutAt<float>(info, kFmlInfoTotalCapital, kTotal);
-    std::vector<uint8_t>& ext = host.Record("600000", 1, kFmlHostExtInfo, kFmlExtInfoBytes);
-    std::memcpy(ext.data() + 8, "PUFA", 4);
-    PutAt<int16_t>(ext, kFmlExtInfoPriceDecimals, 2);
-    PutAt<float>(ext, kFmlExtPeRatio, 6.5f);
-    std::memcpy(ext.data() + kFmlExtIndustryName, "Banks", 5);
-    PutAt<int32_t>(ext, kFmlExtIndustryNumber, 480);
-    host.Record("600000", 1, kFmlHostQuoteDate, kFmlQuoteDateBytes);
+    for (const chart::Record& record : chart::Records(bars.back(), bars[bars.size() - 2].fClose))
+        host.Record("600000", 1, record.nKind, record.bytes.size()) = record.bytes;
     for (const tag_BarRecord& bar : bars)
-        security.capital[BarDateOf(bar)] = {kTotal, kCirculating};
+        security.capital[BarDateOf(bar)] = {chart::kTotal, chart::kCirculating};
 }
 
 TEST(BuiltinRuns, EveryBuiltinFormulaRunsOverTheChartsHost) {
