@@ -1,6 +1,7 @@
 #include "formula/Library.h"
 
 #include "formula/LibCapital.h"
+#include "formula/LibChip.h"
 #include "formula/LibConditions.h"
 #include "formula/LibDates.h"
 #include "formula/LibDrawing.h"
@@ -15,6 +16,7 @@
 #include "formula/LibStrings.h"
 #include "formula/LibSwings.h"
 #include "formula/LibTrading.h"
+#include "formula/LibTurning.h"
 #include "formula/LibWindows.h"
 #include "formula/MovingAverages.h"
 #include "formula/Operators.h"
@@ -40,4 +42,6 @@ void FmlInstallLibrary() {
     FmlInstallSwings();
     FmlInstallLevel2();
     FmlInstallFinance();
+    FmlInstallChip();
+    FmlInstallTurning();
 }

@@ -20,8 +20,8 @@
 
 namespace {
 
-// The ids of the names, strings, index series, statistics, capital, swing,
-// level-2 and financial functions.
+// The ids of the names, strings, index series, statistics, chip, turning,
+// capital, swing, level-2 and financial functions.
 std::vector<int32_t> LibraryIds() {
     std::vector<int32_t> ids;
     auto range = [&](int32_t nFrom, int32_t nTo) {
@@ -32,6 +32,7 @@ std::vector<int32_t> LibraryIds() {
     range(1046, 1062);  // names and blocks
     range(1149, 1149);  // TESTSKIP
     range(1182, 1195);  // statistics
+    range(1196, 1211);  // chips, turning points, stop and reverse
     range(1212, 1239);  // index series, level-2
     range(1240, 1247);  // FINANCE, CAPITAL, TOTALCAPITAL, DYNAINFO, block statistics
     range(1251, 1254);  // MINDIFF, MULTIPLIER, TQFLAG, USEDDATANUM

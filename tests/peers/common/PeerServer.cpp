@@ -66,6 +66,7 @@ bool RecvAll(int fd, void* pBuffer, size_t nLength) {
 
 int RunServer(const ServerOptions& options, const std::function<void(int, int)>& serve) {
     std::vector<int> listeners;
+    std::vector<int> portNumbers;
     std::string ports;
     for (int i = 0; i < options.nListeners; ++i) {
         bool bIPv6 = false;
@@ -116,7 +117,9 @@ int RunServer(const ServerOptions& options, const std::function<void(int, int)>&
                           : ntohs(reinterpret_cast<sockaddr_in*>(&ss)->sin_port);
         }
         ports += std::to_string(nPort);
+        portNumbers.push_back(nPort);
     }
+    if (options.onPorts) options.onPorts(portNumbers);
     std::printf("%s\n", ports.c_str());
     std::fflush(stdout);
     NoteActivity();

@@ -21,6 +21,9 @@ struct ServerOptions {
     // nothing listens there.
     std::vector<int> closedListeners;
     int nBacklog = 128;
+    // Called with the ports (in listener order) before they are printed and
+    // before any connection is served; may be empty.
+    std::function<void(const std::vector<int>&)> onPorts;
 };
 
 // Serves until the end; returns the process's exit status. serve(fd,

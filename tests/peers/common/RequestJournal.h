@@ -1,0 +1,47 @@
+// The journal of the requests a peer received, one line per request, for
+// byte-exact checks in the tests:
+//
+//   L=<listener> H=<header hex> O=<option hex> B=<body hex>
+//
+// The header is as received; the body is the decoded one (deciphered and
+// inflated). Lines are written whole and flushed, so a test may read the
+// file while the peer runs.
+#pragma once
+
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace peer {
+
+class RequestJournal {
+public:
+    RequestJournal() = default;
+    ~RequestJournal();
+    RequestJournal(const RequestJournal&) = delete;
+    RequestJournal& operator=(const RequestJournal&) = delete;
+
+    // An empty path keeps no journal; false when the file cannot be made.
+    bool Open(const std::string& path);
+    // Any thread.
+    void Record(int nListener, const std::string& header, const std::string& option,
+                const std::string& body);
+
+private:
+    std::mutex m_lock;
+    FILE* m_fp = nullptr;  // guarded by m_lock
+};
+
+struct JournalEntry {
+    int nListener = -1;
+    std::string header;
+    std::string option;
+    std::string body;
+    uint16_t Command() const;  // of a family-11 or family-14 request header
+};
+
+// The entries of a journal file, in order; lines that do not parse are skipped.
+std::vector<JournalEntry> ReadJournal(const std::string& path);
+
+}  // namespace peer

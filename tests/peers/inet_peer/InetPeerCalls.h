@@ -1,0 +1,67 @@
+// What inet_peer answers, shared with the tests that check it: the named
+// calls (command 9803) chosen by the call name, their fixed answers, and
+// the bytes of the large answer.
+//
+//   "echo"       the request's body
+//   "three"      three fragments numbered 1, 2 and 100: kThreeParts
+//   "big"        kBigFragments fragments of kBigFragmentSize bytes (BigPart),
+//                numbered 1 to 15 and 100, compressed and Blowfish-enciphered
+//   "route"      the echo with the answer option {"RI":"<route>"} and its NUL
+//   "err7430",
+//   "err7428"    an error answer (command 100) with that code and kErrorText
+//   "checkacc"   the account check (see inet_peer's main file)
+//   "slow"       the echo after the --slow-ms delay
+//   "silent"     nothing, and from then on no answer on the connection
+//   "drop"       the connection is closed without an answer
+//   "push"       the echo, then two server packets of sub-type kPushSubType:
+//                command kPushCommand ("push 201"), then kUnregisteredPush
+//   any other    an error answer with code kUnknownCode
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace inetpeer {
+
+constexpr uint16_t kLoadCommand = 9900;
+constexpr uint16_t kTouchCommand = 9901;
+constexpr uint16_t kKeyExchangeCommand = 9902;
+constexpr uint16_t kCallCommand = 9803;
+constexpr uint16_t kHeartBeatCommand = 9905;
+constexpr uint16_t kCloseCommand = 9906;
+constexpr uint16_t kRedirectCommand = 9908;
+constexpr uint16_t kRedirectNoTouchCommand = 9918;
+constexpr uint16_t kVersionCommand = 9909;
+
+constexpr size_t kTouchBodySize = 82;
+constexpr size_t kLoadAnswerSize = 25;
+constexpr size_t kTouchKeyBlockOffset = 40;
+constexpr size_t kTouchTimeOffset = 36;
+
+constexpr const char* kThreeParts[3] = {"first,", "second,", "third"};
+constexpr int kBigFragments = 16;
+constexpr size_t kBigFragmentSize = 65535;
+constexpr uint8_t kPushSubType = 2;
+constexpr uint16_t kPushCommand = 201;
+constexpr uint16_t kUnregisteredPush = 202;
+constexpr int32_t kUnknownCode = -1;
+constexpr const char* kErrorText = "call refused";
+constexpr const char* kVersionText = "inet_peer 1";
+constexpr const char* kDefaultPassword = "secret";
+constexpr uint16_t kDefaultQueryPort = 7709;
+
+// Fragment i (0-based) of the large answer: numbered text lines, so that it
+// compresses as real answers do and a misplaced byte shows.
+inline std::string BigPart(int nIndex) {
+    std::string part;
+    part.reserve(kBigFragmentSize + 64);
+    for (int nLine = 0; part.size() < kBigFragmentSize; ++nLine) {
+        part += "fragment " + std::to_string(nIndex) + " line " + std::to_string(nLine) +
+                " 0123456789abcdefghijklmnopqrstuvwxyz\n";
+    }
+    part.resize(kBigFragmentSize);
+    return part;
+}
+
+}  // namespace inetpeer

@@ -1,0 +1,644 @@
+// trading_peer: the trading server of family 14 that the trading stack's
+// tests talk to (12-byte request headers, 16-byte answer headers). It prints
+// the ports of its listeners (--listeners of them, one address-query
+// listener, then the TLS listener of --tls) on its first output line and ends when its standard
+// input closes or after the idle limit.
+//
+// Options (all "--name=value"):
+//   --listeners=N        trading listeners (default 1)
+//   --site=I,cur=C,max=M,flags=F,delay=D,size=88|89|93|8,mode=T,sw=ABC,
+//          host=NAME,zlib,answer=0|1|2
+//                        script of listener I ("*": all) for the load probes
+//                        3000 (flags: bit 0 refused, bit 1 tunnel report;
+//                        delay at body offset 89 with size 93) and 3010
+//                        (delay in place of the flags, 0xFFFFFFFF refused;
+//                        tunnel report from flags bit 1 at offset 89);
+//                        answer picks the command of the family (3000, 3100,
+//                        3130 or 3010, 3101, 3131); sw gives the three
+//                        channel switches as digits
+//   --journal=PATH       request journal (RequestJournal.h)
+//   --keydir=DIR/        root and server keys (PeerKeys.h)
+//   --packet-key=TEXT    the fixed Blowfish key of the trading model
+//   --session=T,S,C,M,B,A,H
+//                        key type, size index, session cipher, mode byte,
+//                        digest before, digest after, hash type announced
+//                        by step 3002 (default 0,0,9,0,0,0,7)
+//   --caps=N             the capability flags of the 3002 answer (offset 30)
+//   --scntr              3002 announces "Scntr" (3005 then has 586 bytes)
+//   --info=normal|nosig|badsig|zip|short40|tagbeyond
+//   --exchange=normal|k600|sbeyond
+//   --silent-heartbeat   heartbeats (3001) are read but never answered
+//
+// A request with command 4300, 4302 or 4305 (which no client sends) makes the
+// peer send that unsolicited packet; with the body "short" cut to 8 bytes.
+//   --query=56|34|other|huge, --query-port=N
+//                        the address-query listener (AddressQuery.h)
+//   --tls=CERT.pem,KEY.pem
+//                        one more listener, after the address-query one, that
+//                        speaks the same over TLS (tunnel mode 3) with the
+//                        script of listener 0
+//   --idle=SECONDS
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "crypto/pki/Pki.h"
+#include "crypto/symmetric/SessionRender.h"
+#include "tests/peers/common/AddressQuery.h"
+#include "tests/peers/common/BodyCoder.h"
+#include "tests/peers/common/InetFrame.h"
+#include "tests/peers/common/PeerKeys.h"
+#include "tests/peers/common/PeerServer.h"
+#include "tests/peers/common/RequestJournal.h"
+#include "tests/peers/common/TagArea.h"
+#include "tests/peers/trading_peer/TradingPeerCalls.h"
+
+namespace {
+
+using namespace tradingpeer;
+using peer::F14Request;
+
+constexpr size_t kSessionParams = 7;
+constexpr size_t kMaxLength = 0xFFFF;
+
+struct Site {
+    uint32_t nCur = 10;
+    uint32_t nMax = 100;
+    uint32_t nFlags = 0;
+    uint32_t nDelay = 0;
+    size_t nSize = 89;
+    uint32_t nMode = 0;
+    std::string switches = std::string(3, '\0');
+    std::string host;
+    bool bZlib = false;
+    int nAnswer = 0;
+};
+
+struct Config {
+    int nListeners = 1;
+    std::vector<Site> sites;
+    std::string packetKey;
+    BYTE abSession[kSessionParams] = {0, 0, 9, 0, 0, 0, 7};
+    uint16_t nCaps = 0;
+    bool bScntr = false;
+    bool bSilentHeartBeat = false;
+    std::string info = "normal";
+    std::string exchange = "normal";
+    std::string query = "56";
+    int nQueryPort = 7709;
+    unsigned short nQueryListenerPort = 0;
+    peer::KeyPair root;
+    peer::KeyPair server;
+    SSL_CTX* pTls = nullptr;  // the TLS listener's, when there is one
+};
+
+Config g_config;
+peer::RequestJournal g_journal;
+
+std::string RandomText(size_t n) {
+    static const char kChars[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    std::random_device device;
+    std::string text;
+    for (size_t i = 0; i < n; ++i)
+        text.push_back(kChars[device() % 62]);
+    return text;
+}
+
+std::string U32(uint32_t n) {
+    std::string s;
+    peer::Append32(&s, n);
+    return s;
+}
+
+std::string Padded(const std::string& text, size_t n) {
+    std::string s = text.substr(0, n);
+    s.resize(n, '\0');
+    return s;
+}
+
+// A market rule record: market, name, code prefix, kind and two rule bytes.
+std::string MarketRule(uint8_t nMarket, const std::string& name, const std::string& prefix,
+                       uint16_t nKind, uint8_t nRule1, uint8_t nRule2) {
+    std::string r(kRecordSize, '\0');
+    r[0] = static_cast<char>(nMarket);
+    r.replace(1, 17, Padded(name, 17));
+    r.replace(18, 8, Padded(prefix, 8));
+    peer::Put16(reinterpret_cast<uint8_t*>(r.data()) + 26, nKind);
+    r[38] = static_cast<char>(nRule1);
+    r[39] = static_cast<char>(nRule2);
+    return r;
+}
+
+// The bytes of one connection: the socket itself, or a TLS session over it
+// (the secure tunnel of tunnel mode 3).
+class Stream {
+public:
+    explicit Stream(int fd) : m_fd(fd) {}
+    ~Stream() {
+        if (m_pSsl != nullptr) {
+            SSL_shutdown(m_pSsl);
+            SSL_free(m_pSsl);
+            ERR_clear_error();
+        }
+    }
+    Stream(const Stream&) = delete;
+    Stream& operator=(const Stream&) = delete;
+
+    // False when the handshake fails (the client refused the certificate).
+    bool AcceptTls(SSL_CTX* pContext) {
+        m_pSsl = SSL_new(pContext);
+        if (m_pSsl == nullptr) return false;
+        SSL_set_fd(m_pSsl, m_fd);
+        return SSL_accept(m_pSsl) == 1;
+    }
+    bool Read(void* pBuffer, size_t nLength) {
+        if (m_pSsl == nullptr) return peer::RecvAll(m_fd, pBuffer, nLength);
+        char* p = static_cast<char*>(pBuffer);
+        while (nLength > 0) {
+            size_t nRead = 0;
+            if (SSL_read_ex(m_pSsl, p, nLength, &nRead) != 1) return false;
+            p += nRead;
+            nLength -= nRead;
+        }
+        peer::NoteActivity();
+        return true;
+    }
+    bool Write(const std::string& data) {
+        if (m_pSsl == nullptr) return peer::SendAll(m_fd, data.data(), data.size());
+        size_t nWritten = 0;
+        return data.empty() || SSL_write_ex(m_pSsl, data.data(), data.size(), &nWritten) == 1;
+    }
+
+private:
+    int m_fd;
+    SSL* m_pSsl = nullptr;  // owned
+};
+
+class Connection {
+public:
+    Connection(Stream* pStream, int nListener) : m_pStream(pStream), m_nListener(nListener) {
+        if (!g_config.packetKey.empty()) m_coder.SetPacketKey(g_config.packetKey);
+    }
+    void Serve();
+
+private:
+    // An answer of the request's transaction; the body is coded with the
+    // header's zlib bit and cipher.
+    bool Send(const F14Request& request, uint16_t nCommand, const std::string& body,
+              bool bZlib = false, int nCipher = 0);
+    // A body whose whole 8-byte units (of its length) are Blowfish-enciphered
+    // by the packet key, with cipher bits 0: the client deciphers it itself.
+    bool SendPacketKeyed(const F14Request& request, const std::string& body);
+    bool SendError(const F14Request& request, int32_t nCode, const std::string& text);
+    bool OnLoad(const F14Request& h);
+    bool OnServerInfo(const F14Request& h, const std::string& body);
+    bool OnKeyExchange(const F14Request& h, const std::string& option, const std::string& body);
+    bool SendUnsolicited(uint16_t nCommand, bool bShort);
+
+    Stream* m_pStream;  // not owned
+    int m_nListener;
+    peer::BodyCoder m_coder;
+};
+
+bool Connection::Send(const F14Request& request, uint16_t nCommand, const std::string& body,
+                      bool bZlib, int nCipher) {
+    peer::F14Answer h;
+    h.nTransId = request.nTransId;
+    h.nCommand = nCommand;
+    h.bZlib = bZlib;
+    h.nCipher = static_cast<uint8_t>(nCipher);
+    std::string packed;
+    if (!m_coder.Encode(body, bZlib ? peer::kZlib : 0, nCipher, &packed)) return false;
+    if (packed.size() > kMaxLength || body.size() > kMaxLength) {
+        return nCommand != peer::kF14ErrorCommand && SendError(request, -1, "answer too large");
+    }
+    h.nRaw = static_cast<uint16_t>(body.size());
+    h.nPacked = static_cast<uint16_t>(packed.size());
+    std::string packet = peer::F14AnswerPacket(h, packed);
+    return m_pStream->Write(packet);
+}
+
+bool Connection::SendPacketKeyed(const F14Request& request, const std::string& body) {
+    std::string coded = body;
+    if (!m_coder.PacketEncryptUnits(&coded)) return false;
+    peer::F14Answer h;
+    h.nTransId = request.nTransId;
+    h.nCommand = request.nCommand;
+    h.nRaw = h.nPacked = static_cast<uint16_t>(coded.size());
+    std::string packet = peer::F14AnswerPacket(h, coded);
+    return m_pStream->Write(packet);
+}
+
+bool Connection::SendError(const F14Request& request, int32_t nCode, const std::string& text) {
+    // Flags byte, then the code at body offset 16 and the text at 22.
+    std::string body(16, '\0');
+    peer::Append32(&body, static_cast<uint32_t>(nCode));
+    body.append(2, '\0');
+    body += text;
+    body.push_back('\0');
+    return Send(request, peer::kF14ErrorCommand, body);
+}
+
+bool Connection::OnLoad(const F14Request& h) {
+    const Site& site = g_config.sites[static_cast<size_t>(m_nListener)];
+    const bool bBranch = h.nCommand == kBranchLoadCommand;
+    const uint16_t* pCommands = bBranch ? kBranchLoadAnswers : kSiteLoadAnswers;
+    std::string body = U32(site.nCur) + U32(site.nMax);
+    if (bBranch) {
+        body += U32(site.nDelay);
+    } else {
+        body += U32(site.nFlags);
+    }
+    // Answer details: u32, 16 bytes, u16, 16 bytes.
+    body += U32(0x01020304) + Padded("details-a", 16) + std::string("\x05\x06", 2) +
+            Padded("details-b", 16);
+    body += Padded(site.host, kTunnelHostSize);
+    body += U32(site.nMode);
+    body += site.switches;
+    if (bBranch) {
+        body += U32(site.nFlags & 2 ? 1 : 0);
+    } else {
+        body += U32(site.nDelay);
+    }
+    if (site.nSize <= body.size()) body.resize(site.nSize);
+    return Send(h, pCommands[std::clamp(site.nAnswer, 0, 2)], body, site.bZlib);
+}
+
+bool Connection::OnServerInfo(const F14Request& h, const std::string& body) {
+    // 72 bytes for protocol version 1, else 92 + the tag area its length names.
+    if (body.size() != kInfoShortRequest) {
+        std::map<uint8_t, std::string> tags;
+        if (body.size() < kInfoRequestFixed ||
+            peer::Get32(reinterpret_cast<const uint8_t*>(body.data()) + 88) !=
+                body.size() - kInfoRequestFixed ||
+            !peer::ParseTagArea(body.substr(kInfoRequestFixed), &tags)) {
+            return SendError(h, -1, "server information request");
+        }
+    }
+    const BYTE* p = g_config.abSession;
+    std::string answer = std::string("\x7f\x00\x00\x01", 4);
+    peer::Append16(&answer, kBranchId);
+    answer += Padded(kServerName, 11);
+    answer.push_back(2);  // address lookup mode: ask tag 3's endpoint
+    answer.push_back(2);
+    answer.append(5, '\0');
+    answer.push_back(0);
+    answer.push_back(static_cast<char>(p[1]));
+    answer.push_back(static_cast<char>(p[2]));
+    answer.push_back(static_cast<char>(p[3]));
+    answer.push_back(
+        static_cast<char>((p[4] ? 1 : 0) | (p[5] ? 2 : 0) | (g_config.bScntr ? 4 : 0)));
+    answer.push_back(static_cast<char>(p[6]));
+    peer::Append16(&answer, g_config.nCaps);
+    peer::Append32(&answer, kConfigValue2);
+    peer::Append32(&answer, kSessionValue);
+
+    const std::string serverKey = g_config.server.PublicBlob();
+    std::string sign = peer::SignByRoot(g_config.root, serverKey);
+    if (g_config.info == "badsig" && !sign.empty()) sign[sign.size() / 2] ^= 0x01;
+    std::string siteList = Padded("site-1", kRecordSize) + Padded("site-2", kRecordSize);
+    std::string nameList = std::string("\x01\x00", 2) + Padded("name-1", kNameRecordSize - 2);
+    std::string rules = MarketRule(1, "SH", "60", 1, 3, 4) + MarketRule(1, "SH A", "600", 2, 5, 6) +
+                        MarketRule(2, "ONE", "60000001", 3, 7, 8);
+    std::string address(16, '\0');
+    address[12] = 127;
+    address[15] = 1;
+    peer::Append16(&address, 4321);
+    peer::TagSections tags = {
+        {3, "127.0.0.1," + std::to_string(g_config.nQueryListenerPort)},
+        {4, siteList},
+        {5, nameList},
+        {6, serverKey},
+        {7, rules},
+        {8, std::string("config-1\0", 9)},
+        {9, std::string("config-2\0", 9)},
+        {10, std::string("config-3\0", 9)},
+        {14, "extra server data"},
+        {22, "server notice"},
+        {24, kServiceDescription},
+        {30, U32(static_cast<uint32_t>(std::time(nullptr))) + U32(0)},
+        {31, U32(31)},
+        {32, U32(32)},
+        {33, U32(936)},
+        {34, U32(936)},
+        {42, std::string(1, static_cast<char>(p[0]))},
+        {45, U32(45)},
+        {46, U32(46)},
+        {47, U32(47)},
+        {48, address},
+    };
+    if (g_config.info != "nosig") tags.push_back({29, sign});
+    if (g_config.info == "zip") tags.push_back({28, peer::StoredZip({{"patch.txt", "patched"}})});
+    std::string area = peer::BuildTagArea(tags);
+    peer::Append32(&answer,
+                   static_cast<uint32_t>(area.size() + (g_config.info == "tagbeyond" ? 64 : 0)));
+    answer += area;
+    if (g_config.info == "short40") answer.resize(40);
+    return SendPacketKeyed(h, answer);
+}
+
+bool Connection::OnKeyExchange(const F14Request& h, const std::string& option,
+                               const std::string& body) {
+    const bool bExtended = g_config.bScntr && (g_config.nCaps & kCapExtendedKeyBody) != 0;
+    const size_t nExpected = !g_config.bScntr ? kKeyRequestPlain : kKeyRequestScntr;
+    std::map<uint8_t, std::string> tags;
+    bool bGood = option.size() == 2 && body.size() >= nExpected;
+    if (bGood && bExtended) {
+        bGood = peer::Get32(reinterpret_cast<const uint8_t*>(body.data()) + kKeyRequestScntr) ==
+                    body.size() - kKeyRequestExtended &&
+                peer::ParseTagArea(body.substr(kKeyRequestExtended), &tags);
+    } else if (bGood) {
+        bGood = body.size() == nExpected;
+    }
+    if (!bGood) return SendError(h, -1, "key exchange request");
+    const uint32_t nFlags = peer::Get32(reinterpret_cast<const uint8_t*>(body.data()) + 16);
+    const size_t nKey = peer::Get16(reinterpret_cast<const uint8_t*>(body.data()) + 20);
+    std::string sealedKey;
+    if (nFlags & 1) {
+        if (nKey == 0 || nKey > kKeyBlockSize) return SendError(h, -1, "key block");
+        std::string key = body.substr(22, nKey);
+        if (!m_coder.PacketDecryptUnits(&key)) return false;
+        auto it = tags.find(3);
+        if (it != tags.end() && it->second.find_first_not_of('\0') != std::string::npos &&
+            !PkiCheckSealedDigest(reinterpret_cast<const BYTE*>(key.data()),
+                                  static_cast<int>(key.size()),
+                                  reinterpret_cast<const BYTE*>(it->second.data()),
+                                  static_cast<int>(it->second.size()), g_config.server.nType,
+                                  reinterpret_cast<const BYTE*>(g_config.server.privateArea.data()),
+                                  peer::kSignHashType, FALSE)) {
+            return SendError(h, -1, "sealed digest");
+        }
+        const BYTE* p = g_config.abSession;
+        const std::string sessionKey =
+            RandomText(static_cast<size_t>(TSessionRender::GetKeyLength(p[2], p[1])));
+        std::string clientKey = key;
+        clientKey.resize(kPkiPublicBlobArea, '\0');
+        sealedKey = sessionKey;
+        sealedKey.resize(kKeyBlockSize, '\0');
+        int n = PkiPublicEncrypt(g_config.server.nType, reinterpret_cast<BYTE*>(sealedKey.data()),
+                                 static_cast<int>(sessionKey.size()), kKeyBlockSize,
+                                 reinterpret_cast<const BYTE*>(clientKey.data()));
+        if (n <= 0) return SendError(h, -1, "session key");
+        sealedKey.resize(static_cast<size_t>(n));
+        m_coder.SetSession(p[2], sessionKey, p[4] != 0, p[5] != 0, p[6]);
+    }
+    // K, the key material in a 516-byte field, S and the dictionary sections.
+    const bool bSecondForm = (g_config.nCaps & kCapSecondDictionaries) != 0;
+    std::string answer;
+    peer::Append16(&answer,
+                   static_cast<uint16_t>(g_config.exchange == "k600" ? 600 : sealedKey.size()));
+    answer += Padded(sealedKey, kKeyBlockSize);
+    std::string sections = peer::BuildTagArea(
+        {{bSecondForm ? 35 : 15, kLoginDictionary0}, {bSecondForm ? 36 : 18, kLoginDictionary1}});
+    peer::Append32(&answer, static_cast<uint32_t>(sections.size() +
+                                                  (g_config.exchange == "sbeyond" ? 100 : 0)));
+    answer += sections;
+    return SendPacketKeyed(h, answer);
+}
+
+// A packet of no transaction (id 0): the server's own notice (4305), pushed
+// job answer (4302) or tagged message (4300); short ones end before their
+// fields do.
+bool Connection::SendUnsolicited(uint16_t nCommand, bool bShort) {
+    std::string body;
+    if (nCommand == kNoticePush) {
+        body.assign(5, '\0');
+        body[0] = 1;
+        body += U32(0x55667788) + U32(0x11223344);  // 64-bit value at 5
+        body += U32(13);
+        peer::Append16(&body, 17);
+        body += U32(19) + U32(23) + U32(27);
+        peer::Append16(&body, 31);
+        peer::Append16(&body, 33);
+        body += Padded(kNoticeText, 13);
+    } else if (nCommand == kJobPush) {
+        // The answer head, then the answer block at 26: return code and an
+        // empty data set.
+        body.assign(26, '\0');
+        body += U32(0) + U32(0);
+    } else {
+        std::string area = peer::BuildTagArea({{0, std::string(kTaggedText) + '\0'}});
+        body = U32(0) + U32(0) + U32(0) + U32(static_cast<uint32_t>(area.size())) + area;
+    }
+    if (bShort) body.resize(kShortPush);
+    F14Request none;
+    none.nTransId = 0;
+    return Send(none, nCommand, body);
+}
+
+void Connection::Serve() {
+    for (;;) {
+        uint8_t abHeader[peer::kF14RequestHeaderSize];
+        if (!m_pStream->Read(abHeader, sizeof(abHeader))) return;
+        F14Request h = peer::ReadF14Request(abHeader);
+        std::string option(h.nOptionLength, '\0'), packed(h.nPacked, '\0');
+        if (!m_pStream->Read(option.data(), option.size()) ||
+            !m_pStream->Read(packed.data(), packed.size())) {
+            return;
+        }
+        std::string body;
+        bool bDecoded = m_coder.Decode(packed, h.bZlib ? peer::kZlib : 0, h.nCipher, h.nRaw, &body);
+        g_journal.Record(m_nListener,
+                         std::string(reinterpret_cast<char*>(abHeader), sizeof(abHeader)), option,
+                         bDecoded ? body : packed);
+        if (!bDecoded) {
+            if (!SendError(h, -1, "undecodable body")) return;
+            continue;
+        }
+        bool bGoOn = true;
+        switch (h.nCommand) {
+            case kSiteLoadCommand:
+            case kBranchLoadCommand:
+                bGoOn = OnLoad(h);
+                break;
+            case kServerInfoCommand:
+                bGoOn = OnServerInfo(h, body);
+                break;
+            case kKeyExchangeCommand:
+                bGoOn = OnKeyExchange(h, option, body);
+                break;
+            case kNoticePush:
+            case kJobPush:
+            case kTaggedPush:
+                bGoOn = SendUnsolicited(h.nCommand, body == "short");
+                break;
+            case kHeartBeatCommand:
+                if (body.size() != kHeartBeatBody) {
+                    bGoOn = SendError(h, -1, "heartbeat body");
+                } else if (!g_config.bSilentHeartBeat) {
+                    bGoOn = Send(h, kHeartBeatCommand, U32(0));
+                }
+                break;
+            default:
+                bGoOn = SendError(h, kUnknownCode, "unknown function");
+                break;
+        }
+        if (!bGoOn) return;
+    }
+}
+
+void Serve(int fd, int nListener) {
+    if (nListener == g_config.nListeners) {
+        peer::ServeAddressQuery(fd, nListener, &g_journal, g_config.query, g_config.nQueryPort);
+        return;
+    }
+    Stream stream(fd);
+    if (nListener == g_config.nListeners + 1 && !stream.AcceptTls(g_config.pTls)) return;
+    // The TLS listener serves the script of listener 0.
+    Connection connection(&stream, nListener > g_config.nListeners ? 0 : nListener);
+    connection.Serve();
+}
+
+bool ParseSession(const std::string& text) {
+    int an[kSessionParams];
+    if (std::sscanf(text.c_str(), "%d,%d,%d,%d,%d,%d,%d", &an[0], &an[1], &an[2], &an[3], &an[4],
+                    &an[5], &an[6]) != static_cast<int>(kSessionParams)) {
+        return false;
+    }
+    for (size_t i = 0; i < kSessionParams; ++i)
+        g_config.abSession[i] = static_cast<BYTE>(an[i]);
+    return true;
+}
+
+bool ParseSite(const std::string& text) {
+    size_t nComma = text.find(',');
+    std::string index = text.substr(0, nComma);
+    std::vector<Site*> sites;
+    for (size_t i = 0; i < g_config.sites.size(); ++i) {
+        if (index == "*" || index == std::to_string(i)) sites.push_back(&g_config.sites[i]);
+    }
+    if (sites.empty()) return false;
+    while (nComma != std::string::npos) {
+        size_t nNext = text.find(',', nComma + 1);
+        std::string item = text.substr(nComma + 1, nNext - nComma - 1);
+        nComma = nNext;
+        size_t nEq = item.find('=');
+        std::string key = item.substr(0, nEq);
+        std::string value = nEq == std::string::npos ? "" : item.substr(nEq + 1);
+        uint32_t nValue = static_cast<uint32_t>(std::strtoll(value.c_str(), nullptr, 0));
+        for (Site* p : sites) {
+            if (key == "cur") {
+                p->nCur = nValue;
+            } else if (key == "max") {
+                p->nMax = nValue;
+            } else if (key == "flags") {
+                p->nFlags = nValue;
+            } else if (key == "delay") {
+                p->nDelay = nValue;
+            } else if (key == "size") {
+                p->nSize = nValue;
+            } else if (key == "mode") {
+                p->nMode = nValue;
+            } else if (key == "sw" && value.size() == 3) {
+                for (size_t i = 0; i < 3; ++i)
+                    p->switches[i] = static_cast<char>(value[i] - '0');
+            } else if (key == "host") {
+                p->host = value;
+            } else if (key == "zlib") {
+                p->bZlib = true;
+            } else if (key == "answer") {
+                p->nAnswer = static_cast<int>(nValue);
+            } else {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string journal, keydir;
+    peer::ServerOptions options;
+    std::vector<std::string> sites;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        size_t nEq = arg.find('=');
+        std::string key = arg.substr(0, nEq);
+        std::string value = nEq == std::string::npos ? "" : arg.substr(nEq + 1);
+        bool bOk = true;
+        if (key == "--listeners") {
+            g_config.nListeners = std::max(1, std::atoi(value.c_str()));
+        } else if (key == "--site") {
+            sites.push_back(value);
+        } else if (key == "--journal") {
+            journal = value;
+        } else if (key == "--keydir") {
+            keydir = value;
+        } else if (key == "--packet-key") {
+            g_config.packetKey = value;
+        } else if (key == "--session") {
+            bOk = ParseSession(value);
+        } else if (key == "--caps") {
+            g_config.nCaps = static_cast<uint16_t>(std::strtol(value.c_str(), nullptr, 0));
+        } else if (key == "--scntr") {
+            g_config.bScntr = true;
+        } else if (key == "--silent-heartbeat") {
+            g_config.bSilentHeartBeat = true;
+        } else if (key == "--info") {
+            g_config.info = value;
+        } else if (key == "--exchange") {
+            g_config.exchange = value;
+        } else if (key == "--query") {
+            g_config.query = value;
+        } else if (key == "--query-port") {
+            g_config.nQueryPort = std::atoi(value.c_str());
+        } else if (key == "--tls") {
+            size_t nComma = value.find(',');
+            g_config.pTls = SSL_CTX_new(TLS_server_method());
+            bOk = nComma != std::string::npos && g_config.pTls != nullptr &&
+                  SSL_CTX_use_certificate_chain_file(g_config.pTls,
+                                                     value.substr(0, nComma).c_str()) == 1 &&
+                  SSL_CTX_use_PrivateKey_file(g_config.pTls, value.substr(nComma + 1).c_str(),
+                                              SSL_FILETYPE_PEM) == 1;
+        } else if (key == "--idle") {
+            options.nIdleSeconds = std::atoi(value.c_str());
+        } else {
+            bOk = false;
+        }
+        if (!bOk) {
+            std::fprintf(stderr, "trading_peer: bad option %s\n", arg.c_str());
+            return 2;
+        }
+    }
+    g_config.sites.resize(static_cast<size_t>(g_config.nListeners));
+    for (const std::string& site : sites) {
+        if (!ParseSite(site)) {
+            std::fprintf(stderr, "trading_peer: bad site %s\n", site.c_str());
+            return 2;
+        }
+    }
+    if (keydir.empty() || !peer::LoadOrMakeRootKeys(keydir, &g_config.root) ||
+        !peer::LoadOrMakeKeyPair(keydir,
+                                 "server-" + std::to_string(g_config.abSession[0]) + "-" +
+                                     std::to_string(g_config.abSession[1]),
+                                 g_config.abSession[0], g_config.abSession[1], &g_config.server)) {
+        std::fprintf(stderr, "trading_peer: no keys (--keydir)\n");
+        return 2;
+    }
+    if (!g_journal.Open(journal)) {
+        std::fprintf(stderr, "trading_peer: cannot write %s\n", journal.c_str());
+        return 2;
+    }
+    options.nListeners = g_config.nListeners + (g_config.pTls != nullptr ? 2 : 1);
+    options.onPorts = [](const std::vector<int>& ports) {
+        g_config.nQueryListenerPort = static_cast<unsigned short>(ports[g_config.nListeners]);
+    };
+    int nStatus = peer::RunServer(options, [](int fd, int nListener) { Serve(fd, nListener); });
+    std::fflush(stdout);
+    _exit(nStatus);
+}
