@@ -12,6 +12,7 @@
 #include "net/engine/base/TALog.h"
 #include "net/trading/TcErrors.h"
 #include "tests/net/trading/TradingFixtures.h"
+#include "tests/net/trading/TradingLog.h"
 #include "tests/support/ScratchDir.h"
 
 namespace {
@@ -615,23 +616,12 @@ TEST(TcAnswer, MarketRulePrefixesCompareWithinEightBytes) {
     }
 }
 
-// The engine log of this test binary, opened once at the most detailed level.
-const std::string& TestLog() {
-    static ScratchDir s_dir;
-    static std::string s_path = [] {
-        std::string path = s_dir / "trading.log";
-        EXPECT_TRUE(TALogOpen(path.c_str(), kTALogDebug, true, kTALogDefaultLimit));
-        return path;
-    }();
-    return s_path;
-}
-
 TEST(TcAnswer, LoggedDataSetsHideProtectedFields) {
     EXPECT_TRUE(TcIsProtectedField(134));
     EXPECT_TRUE(TcIsProtectedField(1239));
     EXPECT_FALSE(TcIsProtectedField(120));
 
-    const std::string& path = TestLog();
+    const std::string& path = TradingTestLog();
     std::vector<char> buffer(4096);
     CIXCommon request(&FixtureDict());
     ASSERT_TRUE(

@@ -1,0 +1,300 @@
+#include "net/trading/TcPeer.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "base/clib/GlobalDirs.h"
+#include "net/engine/base/PacketKey.h"
+#include "net/trading/TcAnswer.h"
+#include "net/trading/TcCliModel.h"
+#include "net/trading/TcErrors.h"
+#include "tests/net/trading/TradingLog.h"
+#include "tests/support/ScratchDir.h"
+#include "tests/support/TradingPeer.h"
+
+namespace {
+
+// Keeps what the session layer delivers: the connect outcome and the
+// complete answer messages of each request.
+class Recorder : public CSkepCaller {
+public:
+    struct Delivery {
+        DWORD nKind = 0;
+        DWORD nState = 0;
+        DWORD nTransId = 0;
+        std::vector<std::string> messages;  // head and decoded body
+    };
+    LONG AddRefCaller() override { return ++m_nRef; }
+    LONG DelRefCaller() override {
+        LONG n = --m_nRef;
+        if (n == 0) Delete();
+        return n;
+    }
+    void Delete() override { delete this; }
+    void OnTransaction(IThdCtx*, CSkepPeer* pPeer, SKEP_TRANSACTION* pTrans) override {
+        Delivery d;
+        d.nKind = pTrans->nKind;
+        d.nState = pTrans->nState;
+        d.nTransId = pTrans->nTransId;
+        SKEP_MSG* pChain = pPeer->TakeCompleteMessages(pTrans, FALSE);
+        for (SKEP_MSG* pMsg = pChain; pMsg != nullptr; pMsg = pMsg->pNext)
+            d.messages.emplace_back(reinterpret_cast<const char*>(pMsg->m_pBuf), pMsg->nLength);
+        if (pChain != nullptr) pPeer->m_pCliModel->FreeMsgChain(&pChain);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_deliveries.push_back(std::move(d));
+        m_cond.notify_all();
+    }
+    // The first delivery of the kind (and transaction id when not 0).
+    bool Wait(DWORD nKind, DWORD nTransId, Delivery* pOut) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_cond.wait_for(lock, std::chrono::seconds(10), [&] {
+            for (const Delivery& d : m_deliveries) {
+                if (d.nKind == nKind && (nTransId == 0 || d.nTransId == nTransId)) {
+                    *pOut = d;
+                    return true;
+                }
+            }
+            return false;
+        });
+    }
+
+private:
+    std::atomic<LONG> m_nRef{1};
+    std::mutex m_mutex;
+    std::condition_variable m_cond;
+    std::vector<Delivery> m_deliveries;
+};
+
+class TcPeerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TradingTestLog();
+        m_savedRegistry = clibGetRegistryDir();
+        ASSERT_EQ(mkdir((m_dir / "registry").c_str(), 0700), 0);
+        clibSetRegistryDir((m_dir / "registry/").c_str());
+        ASSERT_EQ(mkdir((m_dir / "home").c_str(), 0700), 0);
+        ASSERT_EQ(mkdir((m_dir / "home/Certificate").c_str(), 0700), 0);
+        ASSERT_FALSE(KeyedPeer::KeyFolder().empty());
+        // The peer's root, known here as the root of broker 8001.
+        std::string root = ScratchDir::Read(KeyedPeer::KeyFolder() + "qim.pfx");
+        ASSERT_FALSE(root.empty());
+        ASSERT_TRUE(ScratchDir::Write(m_dir / "home/Certificate/8001.pfx", root));
+        m_pModel = new CTcCliModel((m_dir / "home").c_str(), (m_dir / "work").c_str(), nullptr,
+                                   nullptr, 2, 14, 1);
+        char szError[256] = "";
+        ASSERT_TRUE(m_pModel->Startup(szError, sizeof(szError))) << szError;
+    }
+    void TearDown() override {
+        for (CTcPeer* pPeer : m_peers) {
+            pPeer->Close(2, 6, nullptr, TRUE);
+            pPeer->Release(nullptr, 0);
+        }
+        for (Recorder* pRecorder : m_recorders)
+            pRecorder->DelRefCaller();
+        if (m_pModel != nullptr) {
+            m_pModel->Close();
+            m_pModel->Release();
+        }
+        clibSetRegistryDir(m_savedRegistry.c_str());
+    }
+    bool StartPeer(const std::vector<std::string>& options) {
+        char szKey[64];
+        TAGetPacketKeyText(szKey, sizeof(szKey));
+        std::vector<std::string> args = options;
+        args.push_back(std::string("--packet-key=") + szKey);
+        m_server = std::make_unique<TradingPeer>();
+        return m_server->Start(args);
+    }
+    CTcPeer* Connected(DWORD dwVersion = 2) {
+        // Each peer has a recorder of its own.
+        CTcPeer* pPeer = new CTcPeer(m_pModel, dwVersion);
+        m_peers.push_back(pPeer);
+        m_pCaller = new Recorder();
+        m_recorders.push_back(m_pCaller);
+        EXPECT_TRUE(pPeer->ConnectToSite("127.0.0.1", m_server->Port(), 0, m_pCaller));
+        Recorder::Delivery d;
+        EXPECT_TRUE(m_pCaller->Wait(SKEPK_CONNECT, 0, &d));
+        EXPECT_EQ(pPeer->GetState(), SKEPPEER_CONNECTED);
+        return pPeer;
+    }
+    // Step 3002 on the peer: the deciphered answer body, or "" when none.
+    std::string ServerInfo(CTcPeer* pPeer, const TcServerInfoRequest& request) {
+        SKEP_TRANSACTION* pTrans = pPeer->BuildServerInfoRequest(request);
+        if (pTrans == nullptr) return std::string();
+        DWORD nId = pTrans->nTransId;
+        pPeer->SendRequest(pTrans, m_pCaller);
+        Recorder::Delivery d;
+        if (!m_pCaller->Wait(SKEPK_REQUEST, nId, &d) || d.messages.empty()) return std::string();
+        std::string message = d.messages.front();
+        TcAnswerHead head;
+        if (!TcReadAnswerHead(reinterpret_cast<const BYTE*>(message.data()),
+                              static_cast<DWORD>(message.size()), &head) ||
+            head.wCommand != kTcCmdServerInfo) {
+            return std::string();
+        }
+        std::string body = message.substr(kTcAnswerHeadSize);
+        if (!pPeer->DecipherServerInfo(reinterpret_cast<BYTE*>(body.data()),
+                                       static_cast<DWORD>(body.size()), head.wPlainLength)) {
+            return std::string();
+        }
+        return body;
+    }
+    // The body in a block of its exact size, taken by the peer.
+    int Update(CTcPeer* pPeer, const std::string& body, DWORD dwBroker, int nOverride) {
+        std::vector<BYTE> exact(body.begin(), body.end());
+        return pPeer->UpdateServerInfo(exact.data(), static_cast<DWORD>(exact.size()), dwBroker,
+                                       nOverride);
+    }
+
+    ScratchDir m_dir;
+    std::string m_savedRegistry;
+    CTcCliModel* m_pModel = nullptr;
+    Recorder* m_pCaller = nullptr;  // the last connected peer's
+    std::vector<Recorder*> m_recorders;
+    std::vector<CTcPeer*> m_peers;
+    std::unique_ptr<TradingPeer> m_server;
+};
+
+TEST_F(TcPeerTest, ServerInformationIsTakenAndCached) {
+    ASSERT_TRUE(StartPeer({"--info=normal"}));
+    CTcPeer* pPeer = Connected();
+    TcServerInfoRequest request;
+    request.wClientType = 14;
+    request.pszProductName = "qim";
+    std::string body = ServerInfo(pPeer, request);
+    ASSERT_GE(body.size(), 44u);
+    ASSERT_EQ(Update(pPeer, body, 8001, -1), 0);
+
+    EXPECT_STREQ(pPeer->GetServerName(), "QimSrv01");
+    EXPECT_STREQ(pPeer->GetServiceDescription(), "qim test trading server(RSA-0)");
+    EXPECT_EQ(pPeer->GetBranchID(), 7);
+    EXPECT_EQ(pPeer->GetSessionValue(), 0x5E55u);
+    EXPECT_EQ(pPeer->GetConfigValue2(), 0x0C0Fu);
+    EXPECT_EQ(pPeer->GetConfigText(1), "config-2");
+    EXPECT_EQ(pPeer->GetServerValues()[0], 31u);
+    EXPECT_EQ(pPeer->GetServerValues()[2], 45u);
+    EXPECT_EQ(pPeer->GetLookupMode(), 2);
+    EXPECT_STREQ(pPeer->GetLookupHost(), "127.0.0.1");
+    EXPECT_EQ(pPeer->GetLookupPort(), m_server->QueryPort());
+    EXPECT_EQ(pPeer->GetSiteList().size(), 2 * kTcSiteRecordSize);
+    EXPECT_EQ(pPeer->GetNameList().size(), kTcNameRecordSize);
+    EXPECT_FALSE(pPeer->GetServerKey().empty());
+    EXPECT_LT(std::llabs(pPeer->GetClockOffset()), 5);
+
+    // Market rules: 600 beats 60, the full eight-byte prefix is compared
+    // within its eight bytes, and no match gives the defaults.
+    BYTE cMarket = 9, cRule1 = 9, cRule2 = 9;
+    WORD wKind = 9;
+    EXPECT_TRUE(pPeer->FindMarketRule("600519", &cMarket, &wKind, &cRule1, &cRule2));
+    EXPECT_EQ(wKind, 2);
+    EXPECT_TRUE(pPeer->FindMarketRule("601000", &cMarket, &wKind, &cRule1, &cRule2));
+    EXPECT_EQ(wKind, 1);
+    EXPECT_TRUE(pPeer->FindMarketRule("600000012", &cMarket, &wKind, &cRule1, &cRule2));
+    EXPECT_EQ(cMarket, 2);
+    EXPECT_FALSE(pPeer->FindMarketRule("000001", &cMarket, &wKind, &cRule1, &cRule2));
+    EXPECT_EQ(cMarket, 0);
+    EXPECT_EQ(wKind, 2);
+    EXPECT_EQ(cRule1, 0);
+    EXPECT_EQ(cRule2, 255);
+
+    // A second step 3002 on a new peer starts from the host cache: it sends
+    // the digests of what the first one stored.
+    CTcPeer* pAgain = Connected();
+    ASSERT_FALSE(ServerInfo(pAgain, request).empty());
+    EXPECT_EQ(std::memcmp(pAgain->GetSiteDigest(), pPeer->GetSiteDigest(), 16), 0);
+    EXPECT_EQ(pAgain->GetSiteList(), pPeer->GetSiteList());
+}
+
+// The request as the server received it: 72 bytes for version 1, else 92
+// and the tag area; the head word carries 27, the client type and the fixed
+// bits.
+TEST_F(TcPeerTest, ServerInformationRequestLayout) {
+    ASSERT_TRUE(StartPeer({"--info=normal"}));
+    TcServerInfoRequest request;
+    request.wClientType = 14;
+    request.dwOptions = 4;
+    ASSERT_FALSE(ServerInfo(Connected(1), request).empty());
+    ASSERT_FALSE(ServerInfo(Connected(2), request).empty());
+    std::vector<peer::JournalEntry> journal = m_server->Journal();
+    ASSERT_EQ(journal.size(), 2u);
+    for (const peer::JournalEntry& entry : journal) {
+        EXPECT_EQ(entry.Command(), kTcCmdServerInfo);
+        EXPECT_EQ(static_cast<BYTE>(entry.header[0]) & 0x0F, kTcFamilyNibble);
+        EXPECT_EQ(static_cast<BYTE>(entry.header[0]) >> 5, 0);  // in clear
+        ASSERT_GE(entry.body.size(), 72u);
+        const BYTE* p = reinterpret_cast<const BYTE*>(entry.body.data());
+        DWORD dwWord = p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<DWORD>(p[3]) << 24);
+        EXPECT_EQ(dwWord & 31, 27u);
+        EXPECT_EQ((dwWord >> 5) & 0xFFFF, 14u);
+        EXPECT_NE(dwWord & (1u << 21), 0u);  // option bit 0 clear
+        EXPECT_NE(dwWord & (1u << 25), 0u);  // option bit 2
+        EXPECT_EQ((dwWord >> 28) & 3, 1u);
+    }
+    EXPECT_EQ(journal[0].body.size(), 72u);
+    const BYTE* p = reinterpret_cast<const BYTE*>(journal[1].body.data());
+    DWORD dwTags = p[88] | (p[89] << 8) | (p[90] << 16) | (static_cast<DWORD>(p[91]) << 24);
+    EXPECT_EQ(journal[1].body.size(), 92u + dwTags);
+}
+
+// The server key is checked unless the setting or the client's override
+// turns the check off; malformed answers fail the step.
+TEST_F(TcPeerTest, ServerKeyAndMalformedAnswers) {
+    struct Case {
+        const char* pszInfo;
+        DWORD dwBroker;
+        int nOverride;
+        BYTE cSetting;
+        int nExpected;
+    };
+    const Case cases[] = {
+        {"normal", 8001, -1, 1, 0},
+        {"normal", 1234, -1, 1, kTcCodeTampered},  // no root of that broker
+        {"nosig", 8001, -1, 1, kTcCodeNoSignature},
+        {"badsig", 8001, -1, 1, kTcCodeTampered},
+        {"nosig", 8001, 0, 1, 0},
+        {"badsig", 8001, -1, 0, 0},
+        {"badsig", 8001, 1, 0, kTcCodeTampered},
+        {"short40", 8001, -1, 1, kTcCodeBadSections},
+        {"tagbeyond", 8001, -1, 1, kTcCodeBadSections},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pszInfo << " broker " << c.dwBroker << " override "
+                                        << c.nOverride << " setting " << int(c.cSetting));
+        ASSERT_TRUE(StartPeer({std::string("--info=") + c.pszInfo}));
+        m_pModel->Options().cVerifyServerKey = c.cSetting;
+        CTcPeer* pPeer = Connected();
+        std::string body = ServerInfo(pPeer, TcServerInfoRequest());
+        ASSERT_FALSE(body.empty());
+        EXPECT_EQ(Update(pPeer, body, c.dwBroker, c.nOverride), c.nExpected);
+    }
+}
+
+// A server-sent archive is neither written nor unpacked; one warning says
+// it was offered, and the rest of the answer is taken.
+TEST_F(TcPeerTest, OfferedPatchIsNeverInstalled) {
+    ASSERT_TRUE(StartPeer({"--info=zip"}));
+    CTcPeer* pPeer = Connected();
+    std::string body = ServerInfo(pPeer, TcServerInfoRequest());
+    ASSERT_FALSE(body.empty());
+    std::string before = ScratchDir::Read(TradingTestLog());
+    EXPECT_EQ(Update(pPeer, body, 8001, -1), 0);
+    EXPECT_STREQ(pPeer->GetServerName(), "QimSrv01");
+    std::string log = ScratchDir::Read(TradingTestLog()).substr(before.size());
+    EXPECT_NE(log.find("[W]CTcPeer 127.0.0.1:"), std::string::npos) << log;
+    EXPECT_NE(log.find("offered a patch"), std::string::npos) << log;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(m_dir.Path())) {
+        std::string name = entry.path().filename().string();
+        EXPECT_EQ(name.find("PATCH"), std::string::npos) << name;
+        EXPECT_NE(name, "patch.txt");
+    }
+}
+
+}  // namespace
