@@ -4,7 +4,6 @@
 #include <string>
 
 #include "base/clib/Alloc.h"
-#include "crypto/symmetric/Blowfish.h"
 #include "data/Polymer.h"
 #include "data/ix/IXCommon.h"
 #include "net/engine/base/TALog.h"
@@ -111,14 +110,6 @@ void TcParseErrorAnswer(const BYTE* pMsg, DWORD dwLength, TcErrorAnswer* pAnswer
     pAnswer->dwCode = pMsg != nullptr && Inside(32, 4, dwLength) ? Dword(pMsg + 32) : 0;
     if (pszText != nullptr && nTextSize > 0) pszText[0] = '\0';
     if (pMsg != nullptr && dwLength > 38) CopyText(pMsg + 38, dwLength - 38, pszText, nTextSize);
-}
-
-bool TcDecipherKeyExchange(BYTE* pMsg, DWORD dwLength, const CBlowfish& cipher) {
-    if (pMsg == nullptr || dwLength < kTcAnswerHeadSize) return false;
-    DWORD n = Word(pMsg + 14);
-    if (n > dwLength - kTcAnswerHeadSize) n = dwLength - kTcAnswerHeadSize;
-    n &= ~7u;
-    return cipher.Decrypt(pMsg + 16, static_cast<int>(n));
 }
 
 int TcParseKeyExchangeAnswer(BYTE* pMsg, DWORD dwLength, bool bCapBit11,

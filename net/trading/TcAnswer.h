@@ -10,7 +10,6 @@
 
 #include "base/sys/Types.h"
 
-class CBlowfish;
 class CIXCommon;
 
 // Commands of the trading protocol.
@@ -83,11 +82,6 @@ struct TcSection {
     DWORD dwLength;
     bool Present() const { return pData != nullptr; }
 };
-
-// Deciphers the 3005 answer in place with the peer's fixed-key cipher: from
-// offset 16 the head's plain length, cut to the message, rounded down to a
-// multiple of 8. False when the cipher has no key.
-bool TcDecipherKeyExchange(BYTE* pMsg, DWORD dwLength, const CBlowfish& cipher);
 
 struct TcKeyExchangeAnswer {
     BYTE* pKey;  // session key material, wKeyLength bytes

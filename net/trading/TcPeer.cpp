@@ -272,6 +272,7 @@ void CTcPeer::LoadFromHostCache(DWORD* pdwTextCodePage, DWORD* pdwDictCodePage) 
     }
     SetSecurity(0, 2, 0, 0, 0, 0, 0, nullptr);
     SetSessionKey(nullptr, 0);
+    m_bSessionKeyed = false;
     SetKeyPair(nullptr, nullptr);
     m_serverKey.clear();
     int nKey = pCache != nullptr ? pCache->GetItemSize(kItemServerKey) : 0;
@@ -357,9 +358,112 @@ SKEP_TRANSACTION* CTcPeer::BuildServerInfoRequest(const TcServerInfoRequest& req
     return pTrans;
 }
 
-bool CTcPeer::DecipherServerInfo(BYTE* pBody, DWORD dwLength, DWORD dwPlainLength) {
+bool CTcPeer::DecipherAnswerBody(BYTE* pBody, DWORD dwLength, DWORD dwPlainLength) {
     DWORD n = std::min(dwLength, dwPlainLength) & ~7u;
     return BlowfishDecrypt(pBody, static_cast<int>(n)) != FALSE;
+}
+
+SKEP_TRANSACTION* CTcPeer::BuildKeyExchangeRequest(const TcKeyExchangeRequest& request,
+                                                   int nKeyCheckOverride, int* pnCode) {
+    *pnCode = 0;
+    SKEP_TRANSACTION* pTrans = NewRequest(2, kTcCmdKeyExchange, 3, 2, SKEPB_PLAIN);
+    if (pTrans == nullptr) {
+        *pnCode = kTcCodeNoTransaction;
+        return nullptr;
+    }
+    SKEP_MSG* pReq = pTrans->m_pReqMsg;
+    constexpr DWORD kAt = kTARequestHeader14;  // the option bytes, then the body
+    constexpr DWORD kFixed = 590;              // body bytes before the tag area
+    if (pReq->nCapacity < kAt + 2 + kFixed + 1024 + 64) {
+        ReleaseRequest(pTrans);
+        *pnCode = kTcCodeNoTransaction;
+        return nullptr;
+    }
+    BYTE* pPacket = pReq->m_pBuf;
+    WORD wBranch = request.wBranchID != 0 ? request.wBranchID : m_wBranchID;
+    pPacket[kAt] = static_cast<BYTE>(wBranch);
+    pPacket[kAt + 1] = static_cast<BYTE>(wBranch >> 8);
+    BYTE* pBody = pPacket + kAt + 2;
+    Put32(pBody, request.dwInetIP);
+    std::memcpy(pBody + 4, request.abMac, 6);
+    pBody[10] = static_cast<BYTE>(request.wClientType);
+    pBody[11] = static_cast<BYTE>(request.wClientType >> 8);
+    WORD wVersion = m_pTcModel->GetVersionWord();
+    pBody[12] = static_cast<BYTE>(wVersion);
+    pBody[13] = static_cast<BYTE>(wVersion >> 8);
+    WORD wBuild = m_pTcModel->GetBuild();
+    pBody[14] = static_cast<BYTE>(wBuild);
+    pBody[15] = static_cast<BYTE>(wBuild >> 8);
+    const bool bCheckKey = m_pTcModel->IsServerKeyCheckOn(nKeyCheckOverride);
+    BYTE abSealed[1024] = {};
+    int nSealed = 0;
+    if (request.bNegotiate && m_bSessionCipher) {
+        BYTE abPublic[1024], abPrivate[3072];
+        if (!m_pTcModel->LoadPKIKeyPair(GetPkiType(), GetPkiSizeIndex(), abPublic, abPrivate)) {
+            ReleaseRequest(pTrans);
+            *pnCode = kTcCodeUnpack;
+            return nullptr;
+        }
+        SetKeyPair(abPublic, abPrivate);
+        std::memset(abPrivate, 0, sizeof(abPrivate));
+        int nBlock = static_cast<int>(kTcMaxKeyMaterial);
+        nSealed = static_cast<int>(sizeof(abSealed));
+        if (!ExportPublicKey(pBody + 22, &nBlock, bCheckKey ? abSealed : nullptr,
+                             bCheckKey ? &nSealed : nullptr)) {
+            ReleaseRequest(pTrans);
+            *pnCode = kTcCodeUnpack;
+            return nullptr;
+        }
+        Put32(pBody + 16, 1);
+        pBody[20] = static_cast<BYTE>(nBlock);
+        pBody[21] = static_cast<BYTE>(nBlock >> 8);
+    }
+    std::memcpy(pBody + 554, request.abEntryDictMD5, 16);
+    std::memcpy(pBody + 570, request.abEntryDict2MD5, 16);
+    DWORD dwBody = 570;
+    if ((m_cSwitches & 4) != 0) dwBody = 586;  // the server reads "Scntr"
+    if ((m_cSwitches & 4) != 0 && (m_wCapFlags & (1 << 6)) != 0) {
+        CPolymer tags;
+        UINT nRoom = pReq->nCapacity - (kAt + 2 + kFixed);
+        if (!tags.Create(pBody + kFixed, nRoom, 0) ||
+            !tags.SetItemText(0, 260, request.pszBrokerName) ||
+            !tags.SetItemText(1, 260, request.pszProductID) ||
+            (bCheckKey && !tags.SetItem(3, abSealed, nSealed > 0 ? nSealed : sizeof(abSealed))) ||
+            !tags.SetItem(17, request.abTerminal, sizeof(request.abTerminal))) {
+            ReleaseRequest(pTrans);
+            *pnCode = kTcCodeNoTransaction;
+            return nullptr;
+        }
+        Put32(pBody + 586, tags.GetUsedSize());
+        dwBody = kFixed + tags.GetUsedSize();
+    }
+    pReq->nLength = kAt + 2 + dwBody;
+    return pTrans;
+}
+
+int CTcPeer::TakeKeyExchangeAnswer(BYTE* pMsg, DWORD dwLength, TcKeyExchangeAnswer* pAnswer) {
+    TcAnswerHead head;
+    if (!TcReadAnswerHead(pMsg, dwLength, &head) ||
+        !DecipherAnswerBody(pMsg + kTcAnswerHeadSize, dwLength - kTcAnswerHeadSize,
+                            head.wPlainLength)) {
+        return kTcCodeUnpack;
+    }
+    int nCode = TcParseKeyExchangeAnswer(pMsg, dwLength, (m_wCapFlags & (1 << 11)) != 0, pAnswer);
+    if (nCode != 0) return nCode;
+    if (m_bSessionCipher) {
+        m_bSessionKeyed =
+            pAnswer->wKeyLength > 0 && SetSessionKey(pAnswer->pKey, pAnswer->wKeyLength) != FALSE;
+        if (!m_bSessionKeyed) return kTcCodeUnpack;
+    }
+    return 0;
+}
+
+int CTcPeer::CheckCredentialChannel(bool bSecureTunnel) const {
+    if ((m_bSessionCipher && m_bSessionKeyed) || bSecureTunnel ||
+        m_pTcModel->Options().cAllowClearCredentials != 0) {
+        return 0;
+    }
+    return kTcCodeClearCredentials;
 }
 
 void CTcPeer::TakeList(const CPolymer& tags, BYTE tag, DWORD dwRecord, std::vector<BYTE>* pList,
@@ -447,6 +551,7 @@ int CTcPeer::UpdateServerInfo(BYTE* pBody, DWORD dwLength, DWORD dwBrokerID,
     SetSecurity(cKeyType, info.cKeySizeIndex, info.cCipherType, info.cCipherMode,
                 info.cSwitches & 1, (info.cSwitches >> 1) & 1, info.cDigestType, nullptr);
     SetSessionKey(nullptr, 0);
+    m_bSessionKeyed = false;
     if (Tag(tags, 6, &p, &n)) {
         m_serverKey.clear();
         if (n > 0 && n <= kMaxServerKey) m_serverKey.assign(p, p + n);

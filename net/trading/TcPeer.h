@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/sys/Types.h"
+#include "net/trading/TcAnswer.h"
 #include "net/transport/skep/SkepPeer.h"
 
 class CTcCliModel;
@@ -35,6 +36,20 @@ struct TcServerInfoRequest {
     const char* pszUserName = "";     // "QimUName"
     const char* pszUserToken = "";    // "QimUToken"
     const char* pszDevice = ",";      // "manufacturer,model"
+};
+
+// What a step 3005 request says of the client.
+struct TcKeyExchangeRequest {
+    WORD wBranchID = 0;
+    DWORD dwInetIP = 0;  // the terminal's IPv4 address
+    BYTE abMac[6] = {};
+    WORD wClientType = 0;
+    bool bNegotiate = true;  // send the key block when the channel allows
+    const char* pszBrokerName = "";
+    const char* pszProductID = "";
+    BYTE abEntryDictMD5[16] = {};
+    BYTE abEntryDict2MD5[16] = {};
+    BYTE abTerminal[18] = {};  // 16-byte address and port
 };
 
 class CTcPeer : public CSkepPeer {
@@ -76,14 +91,36 @@ public:
     void LoadFromHostCache(DWORD* pdwTextCodePage, DWORD* pdwDictCodePage);
     // The step 3002 request of this peer's server, or NULL.
     SKEP_TRANSACTION* BuildServerInfoRequest(const TcServerInfoRequest& request);
-    // Deciphers the answer body in place with the fixed key: as many whole
-    // 8-byte units as the plain length names, within the body.
-    bool DecipherServerInfo(BYTE* pBody, DWORD dwLength, DWORD dwPlainLength);
+    // Deciphers an answer body of step 3002 or 3005 in place with the fixed
+    // key: as many whole 8-byte units as the plain length names, within the
+    // body. False without the key.
+    bool DecipherAnswerBody(BYTE* pBody, DWORD dwLength, DWORD dwPlainLength);
     // Takes the deciphered 3002 body: 0, or kTcCodeBadSections for a body
     // that is too short or whose tag area reaches beyond it, or the code of
     // the server-key check (kTcCodeNoSignature, kTcCodeTampered) when it is
     // on: the model's setting unless nKeyCheckOverride is not -1.
     int UpdateServerInfo(BYTE* pBody, DWORD dwLength, DWORD dwBrokerID, int nKeyCheckOverride);
+
+    // --- Step 3005 ----------------------------------------------------------
+
+    // The key negotiation request, or NULL with *pnCode: kTcCodeUnpack when
+    // no key pair can be had or the key block cannot be built,
+    // kTcCodeNoTransaction when no transaction can be had. The key block is
+    // sent when asked for and the channel allows the session cipher; with
+    // the server-key check on it carries the sealed digest in tag 3.
+    SKEP_TRANSACTION* BuildKeyExchangeRequest(const TcKeyExchangeRequest& request,
+                                              int nKeyCheckOverride, int* pnCode);
+    // Takes the whole 3005 answer message (deciphered here): 0, or
+    // kTcCodeUnpack when it cannot be deciphered or its key does not key the
+    // session cipher, or kTcCodeBadSections (TcAnswer.h). The sections point
+    // into the message.
+    int TakeKeyExchangeAnswer(BYTE* pMsg, DWORD dwLength, TcKeyExchangeAnswer* pAnswer);
+    bool IsSessionKeyed() const { return m_bSessionKeyed; }
+    // Whether a login or a request with protected fields may be sent: under
+    // a session cipher keyed by step 3005, inside a secure tunnel, or where
+    // the model's setting allows clear credentials; else
+    // kTcCodeClearCredentials.
+    int CheckCredentialChannel(bool bSecureTunnel) const;
 
     // --- Server information ------------------------------------------------
 
@@ -129,6 +166,7 @@ private:
     std::string m_strHost;
     WORD m_wPort = 0;
     bool m_bSessionCipher = false;
+    bool m_bSessionKeyed = false;
 
     long long m_llClockOffset = 0;
     DWORD m_adwServerValues[5] = {};

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "crypto/symmetric/Blowfish.h"
 #include "data/Polymer.h"
 #include "net/engine/base/TALog.h"
 #include "net/trading/TcErrors.h"
@@ -258,27 +257,6 @@ TEST(TcAnswer, KeyExchangeChecksKeyAndSectionLengths) {
     TcKeyExchangeAnswer answer;
     ASSERT_EQ(TcParseKeyExchangeAnswer(exact.Data(), exact.Size(), true, &answer), 0);
     EXPECT_EQ(Text(answer.dict1), "dict-1b");
-}
-
-TEST(TcAnswer, KeyExchangeDeciphersWholeBlocksInsideTheMessage) {
-    const char key[] = "packet-key";
-    CBlowfish cipher(key, static_cast<int>(std::strlen(key)));
-    Msg plain(16, kTcCmdKeyExchange);
-    plain.Resize(16 + 45);
-    for (size_t i = 16; i < plain.Size(); ++i)
-        plain.Put8(i, static_cast<BYTE>(i * 7));
-    Msg sealed = plain;
-    std::vector<BYTE> bytes = sealed.Bytes();
-    ASSERT_TRUE(cipher.Encrypt(bytes.data() + 16, 40));
-    sealed.PutBytes(0, bytes.data(), bytes.size());
-    // A plain length beyond the message is cut to it: 45 bytes, 40 deciphered.
-    sealed.Put16(14, 4000);
-    Exact exact(sealed);
-    ASSERT_TRUE(TcDecipherKeyExchange(exact.Data(), exact.Size(), cipher));
-    EXPECT_EQ(std::memcmp(exact.Data() + 16, plain.Bytes().data() + 16, 45), 0);
-
-    CBlowfish none;
-    EXPECT_FALSE(TcDecipherKeyExchange(exact.Data(), exact.Size(), none));
 }
 
 TEST(TcAnswer, DictInfoSectionsMustLieInsideTheBody) {

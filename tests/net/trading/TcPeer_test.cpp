@@ -16,6 +16,7 @@
 #include "net/trading/TcAnswer.h"
 #include "net/trading/TcCliModel.h"
 #include "net/trading/TcErrors.h"
+#include "net/transport/skep/SkepPeerKeys.h"
 #include "tests/net/trading/TradingLog.h"
 #include "tests/support/ScratchDir.h"
 #include "tests/support/TradingPeer.h"
@@ -141,7 +142,7 @@ protected:
             return std::string();
         }
         std::string body = message.substr(kTcAnswerHeadSize);
-        if (!pPeer->DecipherServerInfo(reinterpret_cast<BYTE*>(body.data()),
+        if (!pPeer->DecipherAnswerBody(reinterpret_cast<BYTE*>(body.data()),
                                        static_cast<DWORD>(body.size()), head.wPlainLength)) {
             return std::string();
         }
@@ -275,6 +276,94 @@ TEST_F(TcPeerTest, ServerKeyAndMalformedAnswers) {
         ASSERT_FALSE(body.empty());
         EXPECT_EQ(Update(pPeer, body, c.dwBroker, c.nOverride), c.nExpected);
     }
+}
+
+// Step 3005 against the server: the key block goes out only when the
+// channel allows the session cipher; the answer keys it, and only then may
+// credentials be sent. Key material or sections beyond the body fail.
+TEST_F(TcPeerTest, KeyNegotiationKeysTheSessionCipher) {
+    struct Case {
+        const char* pszExchange;
+        bool bSwitch;
+        int nExpected;
+        bool bKeyed;
+        bool bExtended;  // "Scntr" and the extended body: tags with the sealed digest
+    };
+    const Case cases[] = {
+        {"normal", true, 0, true, false},
+        {"normal", true, 0, true, true},
+        {"normal", false, 0, false, false},
+        {"k600", true, kTcCodeBadSections, false, false},
+        {"sbeyond", true, kTcCodeBadSections, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.pszExchange << " switch " << c.bSwitch << " extended " << c.bExtended);
+        std::vector<std::string> options = {"--info=normal",
+                                            std::string("--exchange=") + c.pszExchange};
+        if (c.bExtended) {
+            options.push_back("--scntr");
+            options.push_back("--caps=64");
+        }
+        ASSERT_TRUE(StartPeer(options));
+        CTcPeer* pPeer = Connected();
+        pPeer->SetChannelSwitches(c.bSwitch, 0, 0);
+        std::string body = ServerInfo(pPeer, TcServerInfoRequest());
+        ASSERT_EQ(Update(pPeer, body, 8001, -1), 0);
+        EXPECT_EQ(pPeer->CheckCredentialChannel(false), kTcCodeClearCredentials);
+
+        TcKeyExchangeRequest request;
+        request.wClientType = 14;
+        int nCode = -1;
+        SKEP_TRANSACTION* pTrans = pPeer->BuildKeyExchangeRequest(request, -1, &nCode);
+        ASSERT_NE(pTrans, nullptr) << nCode;
+        DWORD nId = pTrans->nTransId;
+        pPeer->SendRequest(pTrans, m_pCaller);
+        Recorder::Delivery d;
+        ASSERT_TRUE(m_pCaller->Wait(SKEPK_REQUEST, nId, &d));
+        ASSERT_FALSE(d.messages.empty());
+        std::vector<BYTE> exact(d.messages.front().begin(), d.messages.front().end());
+        TcKeyExchangeAnswer answer;
+        EXPECT_EQ(
+            pPeer->TakeKeyExchangeAnswer(exact.data(), static_cast<DWORD>(exact.size()), &answer),
+            c.nExpected);
+        EXPECT_EQ(pPeer->IsSessionKeyed(), c.bKeyed);
+        EXPECT_EQ(pPeer->CheckCredentialChannel(false), c.bKeyed ? 0 : kTcCodeClearCredentials);
+        EXPECT_EQ(pPeer->CheckCredentialChannel(true), 0);  // a secure tunnel
+        if (c.nExpected == 0) {
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(answer.dict0.pData),
+                                  answer.dict0.dwLength),
+                      "login dictionary 0");
+        }
+        std::vector<peer::JournalEntry> journal = m_server->Journal();
+        ASSERT_EQ(journal.size(), 2u);
+        EXPECT_EQ(journal[1].Command(), kTcCmdKeyExchange);
+        if (c.bExtended) {
+            EXPECT_GT(journal[1].body.size(), 590u);
+        } else {
+            EXPECT_EQ(journal[1].body.size(), 570u);
+        }
+        EXPECT_EQ(static_cast<BYTE>(journal[1].body[16]) & 1, c.bSwitch ? 1 : 0);
+
+        if (c.bKeyed) {
+            // A request of the session-cipher kind now goes out enciphered,
+            // and the server reads it back.
+            SKEP_TRANSACTION* pBeat = pPeer->NewRequest(0, kTcCmdHeartBeat, 0, 0, SKEPB_SESSION);
+            ASSERT_NE(pBeat, nullptr);
+            std::memcpy(pBeat->m_pReqMsg->m_pBuf + 12, "seventeen bytes!!", 17);
+            pBeat->m_pReqMsg->nLength = 12 + 17;
+            DWORD nBeat = pBeat->nTransId;
+            pPeer->SendRequest(pBeat, m_pCaller);
+            ASSERT_TRUE(m_pCaller->Wait(SKEPK_REQUEST, nBeat, &d));
+            journal = m_server->Journal();
+            ASSERT_EQ(journal.size(), 3u);
+            EXPECT_EQ(static_cast<BYTE>(journal[2].header[0]) >> 5, SKEPB_SESSION);
+            EXPECT_EQ(journal[2].body, "seventeen bytes!!");
+        }
+    }
+    // The owner may allow clear credentials.
+    m_pModel->Options().cAllowClearCredentials = 1;
+    EXPECT_EQ(m_peers.back()->CheckCredentialChannel(false), 0);
 }
 
 // A server-sent archive is neither written nor unpacked; one warning says
