@@ -123,22 +123,31 @@ void CTcCliModel::Close() {
     if (bWasStarted) Shutdown();
 }
 
-WORD CTcCliModel::GetVersionWord() const {
-    int nMajor = static_cast<int>(m_fClientVersion);
-    int nMinor = static_cast<int>((m_fClientVersion - static_cast<float>(nMajor)) * 100.0f + 0.5f);
+bool TcParseVersionText(const char* pszText, float* pfVersion, WORD* pwBuild) {
+    if (pszText == nullptr) return false;
+    unsigned a = 0, c = 0;
+    char szMinor[16] = "";
+    if (std::sscanf(pszText, "%u.%15[0-9].%u", &a, szMinor, &c) != 3) return false;
+    unsigned b = static_cast<unsigned>(std::strtoul(szMinor, nullptr, 10));
+    float fDivisor = std::strlen(szMinor) == 1 ? 10.0f : 100.0f;
+    *pfVersion = static_cast<float>(a) + static_cast<float>(b) / fDivisor;
+    *pwBuild = static_cast<WORD>(c);
+    return true;
+}
+
+WORD TcVersionWord(float fVersion) {
+    int nMajor = static_cast<int>(fVersion);
+    int nMinor = static_cast<int>((fVersion - static_cast<float>(nMajor)) * 100.0f + 0.5f);
     return static_cast<WORD>(((nMajor & 0xFF) << 8) | (nMinor & 0xFF));
+}
+
+WORD CTcCliModel::GetVersionWord() const {
+    return TcVersionWord(m_fClientVersion);
 }
 
 void CTcCliModel::SetClientVersion(WORD wClientType, const char* pszVersion) {
     m_wClientType = wClientType;
-    if (pszVersion == nullptr) return;
-    unsigned a = 0, c = 0;
-    char szMinor[16] = "";
-    if (std::sscanf(pszVersion, "%u.%15[0-9].%u", &a, szMinor, &c) != 3) return;
-    unsigned b = static_cast<unsigned>(std::strtoul(szMinor, nullptr, 10));
-    float fDivisor = std::strlen(szMinor) == 1 ? 10.0f : 100.0f;
-    m_fClientVersion = static_cast<float>(a) + static_cast<float>(b) / fDivisor;
-    m_wBuild = static_cast<WORD>(c);
+    TcParseVersionText(pszVersion, &m_fClientVersion, &m_wBuild);
 }
 
 bool CTcCliModel::VerifyServerKey(DWORD dwBrokerID, const char* pszServerName, const BYTE* pKey,

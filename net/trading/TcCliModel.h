@@ -21,6 +21,12 @@
 
 class CTcCliModel;
 
+// "a.b.c": version a + b/10 for one digit of b, else a + b/100, and build
+// c; false, with nothing changed, for any other text.
+bool TcParseVersionText(const char* pszText, float* pfVersion, WORD* pwBuild);
+// The version as the word major << 8 | minor.
+WORD TcVersionWord(float fVersion);
+
 // The protocol options shared by every client, peer and job.
 struct TcModelOptions {
     BYTE cLoginQuery = 1;  // query 1122 and 908 after login function 100
