@@ -69,7 +69,8 @@ struct TcModelOptions {
 // What a hook call carries beside the model, the object and the event.
 struct TcEventArgs {
     long long anValues[4];
-    const char* pszText;  // may be NULL
+    const char* pszText;            // may be NULL
+    const void* pRecord = nullptr;  // the event's record, where it has one
 };
 typedef int (*PFN_TCHOOK)(CTcCliModel* pModel, void* pObject, int nEvent, DWORD dwUser,
                           const TcEventArgs* pArgs);

@@ -14,6 +14,7 @@
 #include "net/engine/base/TALog.h"
 #include "net/trading/TcAnswer.h"
 #include "net/trading/TcCliModel.h"
+#include "net/trading/TcClient.h"
 #include "net/trading/TcErrors.h"
 #include "net/transport/skep/SkepPeerKeys.h"
 
@@ -223,6 +224,80 @@ BOOL CTcPeer::MatchPacket(SKEP_TRANSACTION* pRecv, SKEP_TRANSACTION** ppTrans, W
     *pnStep = cls.bFragment;
     *ppTrans = cls.nTransId != 0 ? FindWaiting(cls.nTransId, TRUE) : nullptr;
     return TRUE;
+}
+
+void CTcPeer::OnTransaction(IThdCtx*, CSkepPeer*, SKEP_TRANSACTION* pTrans) {
+    if (pTrans == nullptr) return;
+    CSkepClient* pSkepClient = GetClient();
+    CTcClient* pClient = dynamic_cast<CTcClient*>(pSkepClient);
+    if (pTrans->nKind == SKEPK_ESTABLISHED) {
+        OnConnectionEnded(pClient, pTrans);
+    } else if (pTrans->nKind == SKEPK_UNMATCHED) {
+        OnServerMessage(pClient, pTrans);
+    }
+    if (pSkepClient != nullptr) pSkepClient->Release(nullptr, 0);
+}
+
+void CTcPeer::OnConnectionEnded(CTcClient* pClient, SKEP_TRANSACTION* pTrans) {
+    if (pClient == nullptr) return;
+    CAutoLock lock(pClient->GetClientLock());
+    CSkepPeer* pCurrent = pClient->GetPeer(pClient->GetClientLock());
+    bool bCurrent = pCurrent == this;
+    if (pCurrent != nullptr) pCurrent->Release(nullptr, 0);
+    if (!bCurrent) return;  // a peer the client no longer uses changes nothing
+    const DWORD nKind = pTrans->nErrType;
+    const DWORD nReason = pTrans->nErrCode;
+    const bool bOwnClose = (nKind == 2 || nKind == 3) && nReason == 6;
+    const DWORD dwOld = pClient->GetState();
+    pClient->AttachPeer(nullptr, pClient->GetClientLock());
+    if (dwOld != kTcStateLoggedOut) {
+        bool bBusy = dwOld == kTcStateConnecting || dwOld == kTcStateReconnecting ||
+                     dwOld == kTcStateLoggingOut;
+        pClient->SetState(bBusy       ? kTcStateLostWhileBusy
+                          : bOwnClose ? kTcStateClosed
+                                      : kTcStateLost);
+    }
+    lock.Unlock();
+    TcEventArgs lost = {{nKind, nReason, bOwnClose ? 1 : 0, 0}, nullptr};
+    int nValue = m_pTcModel->FireClientEvent(pClient, 1, &lost);
+    TcEventArgs closed = {{nReason, bOwnClose ? 1 : 0, nValue, 0}, nullptr};
+    m_pTcModel->FireClientEvent(pClient, 2, &closed);
+}
+
+void CTcPeer::OnServerMessage(CTcClient* pClient, SKEP_TRANSACTION* pTrans) {
+    SKEP_MSG* pMsg = pTrans->m_pAnsMsg;
+    if (pClient == nullptr || pMsg == nullptr || pMsg->m_pBuf == nullptr ||
+        !DecodeAnswer(pTrans, pMsg)) {
+        return;
+    }
+    TcAnswerHead head;
+    if (!TcReadAnswerHead(pMsg->m_pBuf, pMsg->nLength, &head)) return;
+    if (head.wCommand == kTcCmdNotice) {
+        TcNotice notice;
+        if (!TcParseNotice(pMsg->m_pBuf, pMsg->nLength, &notice)) {
+            TALogPrintf(kTALogWarning, "CTcPeer %s:%u dropped a notice of %u bytes",
+                        m_strHost.c_str(), m_wPort, pMsg->nLength);
+            return;
+        }
+        // The whole notice goes with the event; its first fields also as values.
+        TcEventArgs args = {
+            {notice.cKind, static_cast<long long>(notice.qwValue), notice.dwValue1, notice.wValue2},
+            notice.szText,
+            &notice};
+        m_pTcModel->FireClientEvent(pClient, 20, &args);
+    } else if (head.wCommand == kTcCmdTagged) {
+        char szText[4096];
+        TcTaggedResult result =
+            TcParseTaggedMessage(pMsg->m_pBuf, pMsg->nLength, szText, sizeof(szText));
+        if (result == kTcTaggedDropped) {
+            TALogPrintf(kTALogWarning, "CTcPeer %s:%u dropped a tagged message of %u bytes",
+                        m_strHost.c_str(), m_wPort, pMsg->nLength);
+        } else if (result == kTcTaggedEvent) {
+            const long long allRecord[2] = {0, 1};
+            TcEventArgs args = {{0, 1, 0, 0}, szText, allRecord};
+            m_pTcModel->FireClientEvent(pClient, 7, &args);
+        }
+    }
 }
 
 void CTcPeer::ClearServerInfo() {

@@ -77,6 +77,10 @@ public:
     DWORD GetPacketSize(DWORD nCapacity, const BYTE* pBuffer, DWORD nHeld) override;
     BOOL MatchPacket(SKEP_TRANSACTION* pRecv, SKEP_TRANSACTION** ppTrans, WORD* pwPacket,
                      int* pnValue, DWORD* pnStep) override;
+    // The end of the connection moves the attached session client on; the
+    // server's own messages (4305 notices, 4300 tagged messages) reach the
+    // model's client hook as events 20 and 7; short ones are dropped.
+    void OnTransaction(IThdCtx* pCtx, CSkepPeer* pPeer, SKEP_TRANSACTION* pTrans) override;
 
     // The three switches of the site probe; the first allows the session
     // cipher on this peer.
@@ -157,6 +161,8 @@ public:
     bool FindMarketRuleRecord(const char* pszCode, BYTE* pRecord) const;
 
 private:
+    void OnConnectionEnded(class CTcClient* pClient, SKEP_TRANSACTION* pTrans);
+    void OnServerMessage(class CTcClient* pClient, SKEP_TRANSACTION* pTrans);
     void ClearServerInfo();
     void TakeList(const CPolymer& tags, BYTE tag, DWORD dwRecord, std::vector<BYTE>* pList,
                   BYTE* pDigest, CTcCacheStorage* pCache, BYTE item);

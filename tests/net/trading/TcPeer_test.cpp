@@ -15,6 +15,7 @@
 #include "net/engine/base/PacketKey.h"
 #include "net/trading/TcAnswer.h"
 #include "net/trading/TcCliModel.h"
+#include "net/trading/TcClient.h"
 #include "net/trading/TcErrors.h"
 #include "net/transport/skep/SkepPeerKeys.h"
 #include "tests/net/trading/TradingLog.h"
@@ -72,6 +73,54 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_cond;
     std::vector<Delivery> m_deliveries;
+};
+
+// What the model's client hook was told.
+struct HookEvent {
+    int nEvent;
+    long long anValues[4];
+    std::string text;
+};
+
+class HookLog {
+public:
+    static HookLog& Get() {
+        static HookLog s_log;
+        return s_log;
+    }
+    static int Hook(CTcCliModel*, void*, int nEvent, DWORD, const TcEventArgs* pArgs) {
+        HookEvent e{nEvent, {}, std::string()};
+        if (pArgs != nullptr) {
+            std::memcpy(e.anValues, pArgs->anValues, sizeof(e.anValues));
+            if (pArgs->pszText != nullptr) e.text = pArgs->pszText;
+        }
+        std::lock_guard<std::mutex> lock(Get().m_mutex);
+        Get().m_events.push_back(e);
+        Get().m_cond.notify_all();
+        return 42;
+    }
+    void Clear() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_events.clear();
+    }
+    // The events of that number once at least n of them arrived.
+    std::vector<HookEvent> WaitFor(int nEvent, size_t n) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        std::vector<HookEvent> found;
+        m_cond.wait_for(lock, std::chrono::seconds(10), [&] {
+            found.clear();
+            for (const HookEvent& e : m_events) {
+                if (e.nEvent == nEvent) found.push_back(e);
+            }
+            return found.size() >= n;
+        });
+        return found;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cond;
+    std::vector<HookEvent> m_events;
 };
 
 class TcPeerTest : public ::testing::Test {
@@ -364,6 +413,70 @@ TEST_F(TcPeerTest, KeyNegotiationKeysTheSessionCipher) {
     // The owner may allow clear credentials.
     m_pModel->Options().cAllowClearCredentials = 1;
     EXPECT_EQ(m_peers.back()->CheckCredentialChannel(false), 0);
+}
+
+// The server's own messages reach the client hook; short ones are dropped.
+// The end of the connection moves the session on: a close of this client
+// to state 3, a loss to 2, a loss while connecting to 10.
+TEST_F(TcPeerTest, ServerMessagesAndConnectionEnds) {
+    m_pModel->SetClientHook(&HookLog::Hook, 0);
+    HookLog::Get().Clear();
+    ASSERT_TRUE(StartPeer({"--info=normal"}));
+    CTcPeer* pPeer = Connected();
+    CTcClient* pClient = new CTcClient(m_pModel, 0);
+    pClient->AttachPeer(pPeer, pClient->GetClientLock());
+    pClient->SetState(kTcStateLoggedIn);
+    auto push = [&](WORD wCommand, const char* pszBody) {
+        SKEP_TRANSACTION* pTrans = pPeer->NewRequest(0, wCommand, 0, 0, SKEPB_PLAIN);
+        ASSERT_NE(pTrans, nullptr);
+        std::memcpy(pTrans->m_pReqMsg->m_pBuf + 12, pszBody, std::strlen(pszBody));
+        pTrans->m_pReqMsg->nLength = 12 + static_cast<DWORD>(std::strlen(pszBody));
+        pPeer->SendRequest(pTrans, m_pCaller);
+    };
+    push(kTcCmdNotice, "short");
+    push(kTcCmdTagged, "short");
+    push(kTcCmdNotice, "go");
+    push(kTcCmdTagged, "go");
+    std::vector<HookEvent> tagged = HookLog::Get().WaitFor(7, 1);
+    std::vector<HookEvent> notices = HookLog::Get().WaitFor(20, 1);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].anValues[0], 1);
+    EXPECT_EQ(notices[0].anValues[1], 0x1122334455667788LL);
+    EXPECT_EQ(notices[0].anValues[2], 13);
+    EXPECT_EQ(notices[0].text, "notice12chrs");
+    ASSERT_EQ(tagged.size(), 1u);
+    EXPECT_EQ(tagged[0].text, "tagged message");
+
+    // This client's own close: state 3, events 1 and 2 with the close flag.
+    pClient->Disconnect();
+    std::vector<HookEvent> closed = HookLog::Get().WaitFor(2, 1);
+    ASSERT_EQ(closed.size(), 1u);
+    EXPECT_EQ(closed[0].anValues[0], 6);
+    EXPECT_EQ(closed[0].anValues[1], 1);
+    EXPECT_EQ(closed[0].anValues[2], 42);  // what event 1 returned
+    EXPECT_EQ(pClient->GetState(), kTcStateClosed);
+    CTcPeer* pNone = pClient->GetTcPeer();
+    EXPECT_EQ(pNone, nullptr);
+
+    // A loss while logged in, and one while connecting.
+    struct Case {
+        DWORD dwBefore, dwAfter;
+    };
+    const Case cases[] = {{kTcStateLoggedIn, kTcStateLost},
+                          {kTcStateConnecting, kTcStateLostWhileBusy},
+                          {kTcStateLoggedOut, kTcStateLoggedOut}};
+    size_t nClosed = 1;
+    for (const Case& c : cases) {
+        ASSERT_TRUE(StartPeer({"--info=normal"}));
+        CTcPeer* pOther = Connected();
+        pClient->AttachPeer(pOther, pClient->GetClientLock());
+        pClient->SetState(c.dwBefore);
+        m_server.reset();  // the server goes away
+        ASSERT_EQ(HookLog::Get().WaitFor(2, ++nClosed).size(), nClosed);
+        EXPECT_EQ(pClient->GetState(), c.dwAfter) << c.dwBefore;
+        EXPECT_EQ(HookLog::Get().WaitFor(2, nClosed).back().anValues[1], 0);
+    }
+    pClient->Release(nullptr, 0);
 }
 
 // A server-sent archive is neither written nor unpacked; one warning says
