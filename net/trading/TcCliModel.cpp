@@ -3,11 +3,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "base/clib/FolderTree.h"
 #include "base/clib/PathFunc.h"
+#include "base/sys/Lock.h"
 #include "net/engine/base/TALog.h"
+#include "net/trading/TcClient.h"
 #include "net/trading/TcErrors.h"
+#include "net/trading/TcPeer.h"
 #include "net/transport/Registry.h"
 
 namespace {
@@ -69,6 +73,8 @@ CTcCliModel::CTcCliModel(const char* pszHome, const char* pszWork, const char* p
       m_cRequestCipher(cRequestCipher),
       m_wClientType(wClientType) {
     TALogPrintf(kTALogDebug, "CTcCliModel(),0x%p", static_cast<void*>(this));
+    clibInitCriticalSection(TRUE, &m_csList);
+    clibInitCriticalSection(TRUE, &m_csGroups);
     char szKey[64];
     std::snprintf(szKey, sizeof(szKey), "Norvane\\TcApi\\%.2f",
                   static_cast<double>(m_fClientVersion));
@@ -84,6 +90,17 @@ CTcCliModel::CTcCliModel(const char* pszHome, const char* pszWork, const char* p
 
 CTcCliModel::~CTcCliModel() {
     Close();
+    std::list<CTcClient*> clients;
+    {
+        CAutoLock lock(&m_csList);
+        clients.swap(m_clients);
+    }
+    for (CTcClient* pClient : clients) {
+        pClient->AttachPeer(nullptr, pClient->GetClientLock());
+        pClient->Release(nullptr, 0);
+    }
+    DeleteCriticalSection(&m_csGroups);
+    DeleteCriticalSection(&m_csList);
     TALogPrintf(kTALogDebug, "~CTcCliModel(),0x%p", static_cast<void*>(this));
 }
 
@@ -118,6 +135,10 @@ void CTcCliModel::Close() {
     if (bWasStarted) {
         StopDaemon(5);
         StopThreads(5);
+    }
+    {
+        CAutoLock lock(&m_csGroups);
+        m_groups.clear();
     }
     m_Cache.CloseAll();
     if (bWasStarted) Shutdown();
@@ -183,4 +204,177 @@ int CTcCliModel::Fire(const Hook& hook, void* pObject, int nEvent, const TcEvent
         TALogPrintf(kTALogError, "CTcCliModel hook of event %d failed", nEvent);
         return 0;
     }
+}
+
+CTcClient* CTcCliModel::CreateClient(DWORD dwOptions, CTcClient* pNext) {
+    CTcClient* pClient = new CTcClient(this, dwOptions);
+    if (pNext != nullptr) pClient->SetNext(pNext);
+    CAutoLock lock(&m_csList);
+    m_clients.push_back(pClient);
+    return pClient;
+}
+
+void CTcCliModel::ReleaseClient(CTcClient* pClient) {
+    if (pClient == nullptr) return;
+    bool bListed = false;
+    {
+        CAutoLock lock(&m_csList);
+        for (auto it = m_clients.begin(); it != m_clients.end(); ++it) {
+            if (*it == pClient) {
+                m_clients.erase(it);
+                bListed = true;
+                break;
+            }
+        }
+    }
+    if (!bListed) return;
+    pClient->AttachPeer(nullptr, pClient->GetClientLock());
+    pClient->Release(nullptr, 0);
+}
+
+int CTcCliModel::GetClientCount() {
+    CAutoLock lock(&m_csList);
+    return static_cast<int>(m_clients.size());
+}
+
+CTcPeer* CTcCliModel::CreatePeer(DWORD dwVersion) {
+    return new CTcPeer(this, dwVersion);
+}
+
+void CTcCliModel::ClosePeer(CTcPeer* pPeer) {
+    if (pPeer == nullptr) return;
+    pPeer->Close(2, 6, nullptr, FALSE);
+    pPeer->Release(nullptr, 0);
+}
+
+bool CTcCliModel::AddGroup(DWORD dwGroupID, const char* pszName, BYTE cFlag,
+                           PFN_TCSITEFILTER pfnFilter, ULONGLONG qwFilterUser, ULONGLONG qwSecond) {
+    CAutoLock lock(&m_csGroups);
+    if (m_groups.count(dwGroupID) != 0) return false;
+    Group& group = m_groups[dwGroupID];
+    std::snprintf(group.record.szName, sizeof(group.record.szName), "%s",
+                  pszName != nullptr ? pszName : "");
+    group.record.dwGroupID = dwGroupID;
+    group.record.cFlag = cFlag;
+    group.record.pfnFilter = pfnFilter;
+    group.record.qwFilterUser = qwFilterUser;
+    group.record.qwSecond = qwSecond;
+    clibInitConnParam(&group.record.conn);
+    return true;
+}
+
+bool CTcCliModel::RemoveGroup(DWORD dwGroupID) {
+    CAutoLock lock(&m_csGroups);
+    return m_groups.erase(dwGroupID) != 0;
+}
+
+bool CTcCliModel::SetGroupOptions(DWORD dwGroupID, DWORD dwTunnelMode, const clibConnParam* pConn) {
+    CAutoLock lock(&m_csGroups);
+    auto it = m_groups.find(dwGroupID);
+    if (it == m_groups.end()) return false;
+    it->second.record.dwTunnelMode = dwTunnelMode;
+    if (pConn != nullptr) it->second.record.conn = *pConn;
+    return true;
+}
+
+bool CTcCliModel::GetGroupOptions(DWORD dwGroupID, clibConnParam* pConn) {
+    CAutoLock lock(&m_csGroups);
+    auto it = m_groups.find(dwGroupID);
+    if (it == m_groups.end()) return false;
+    if (pConn != nullptr) *pConn = it->second.record.conn;
+    return true;
+}
+
+bool CTcCliModel::SetGroupValue(DWORD dwGroupID, int nValue) {
+    CAutoLock lock(&m_csGroups);
+    auto it = m_groups.find(dwGroupID);
+    if (it == m_groups.end()) return false;
+    it->second.record.nValue = nValue;
+    return true;
+}
+
+int CTcCliModel::GetGroupValue(DWORD dwGroupID) {
+    CAutoLock lock(&m_csGroups);
+    auto it = m_groups.find(dwGroupID);
+    return it != m_groups.end() ? it->second.record.nValue : 0;
+}
+
+bool CTcCliModel::AddSite(DWORD dwGroupID, const TcSiteRecord& site) {
+    CAutoLock lock(&m_csGroups);
+    auto it = m_groups.find(dwGroupID);
+    if (it == m_groups.end()) return false;
+    for (const TcSiteRecord& s : it->second.sites) {
+        if (s.dwSiteID == site.dwSiteID) return false;
+    }
+    TcSiteRecord copy = site;
+    copy.dwGroupID = dwGroupID;
+    copy.szLabel[sizeof(copy.szLabel) - 1] = '\0';
+    copy.szAddress[sizeof(copy.szAddress) - 1] = '\0';
+    it->second.sites.push_back(copy);
+    return true;
+}
+
+bool CTcCliModel::RemoveSite(DWORD dwGroupID, DWORD dwSiteID) {
+    CAutoLock lock(&m_csGroups);
+    auto it = m_groups.find(dwGroupID);
+    if (it == m_groups.end()) return false;
+    std::vector<TcSiteRecord>& sites = it->second.sites;
+    for (auto s = sites.begin(); s != sites.end(); ++s) {
+        if (s->dwSiteID == dwSiteID) {
+            sites.erase(s);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CTcCliModel::SetChosenSite(DWORD dwGroupID, int nSiteID) {
+    CAutoLock lock(&m_csGroups);
+    auto it = m_groups.find(dwGroupID);
+    if (it == m_groups.end()) return false;
+    it->second.record.nChosenSite = nSiteID;
+    it->second.record.llChosenTime = static_cast<long long>(std::time(nullptr));
+    return true;
+}
+
+bool CTcCliModel::GetGroup(DWORD dwGroupID, TcGroupRecord* pRecord,
+                           std::vector<TcSiteRecord>* pSites) {
+    CAutoLock lock(&m_csGroups);
+    auto it = m_groups.find(dwGroupID);
+    if (it == m_groups.end()) return false;
+    if (pRecord != nullptr) *pRecord = it->second.record;
+    if (pSites != nullptr) *pSites = it->second.sites;
+    return true;
+}
+
+bool CTcCliModel::GetGroupSites(CTcClient* pClient, DWORD dwGroupID, TcGroupRecord* pRecord,
+                                std::vector<TcSiteRecord>* pSites) {
+    TcGroupRecord record;
+    std::vector<TcSiteRecord> all;
+    if (!GetGroup(dwGroupID, &record, &all)) return false;
+    if (pRecord != nullptr) *pRecord = record;
+    if (pSites == nullptr) return true;
+    pSites->clear();
+    // The filter runs outside the group lock: it may call back into the model.
+    for (const TcSiteRecord& site : all) {
+        if (record.pfnFilter != nullptr) {
+            TcSiteFilterInfo info = {static_cast<int>(sizeof(TcSiteFilterInfo)),
+                                     site.dwGroupID,
+                                     record.cFlag,
+                                     site.dwSiteID,
+                                     site.szLabel,
+                                     site.szAddress,
+                                     site.wPort,
+                                     site.dwValue1,
+                                     site.dwValue2,
+                                     site.dwTunnelMode,
+                                     site.qwValue4,
+                                     site.qwValue5};
+            if (!record.pfnFilter(this, pClient, &info, record.qwFilterUser, record.qwSecond)) {
+                continue;
+            }
+        }
+        pSites->push_back(site);
+    }
+    return true;
 }

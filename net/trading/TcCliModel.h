@@ -12,7 +12,12 @@
 #pragma once
 
 #include <atomic>
+#include <list>
+#include <map>
 #include <string>
+#include <vector>
+
+#include "base/clib/ParamRecord.h"
 
 #include "base/rsm/SysRSManager.h"
 #include "base/sys/Types.h"
@@ -20,6 +25,55 @@
 #include "net/transport/skep/SkepCliModel.h"
 
 class CTcCliModel;
+class CTcClient;
+class CTcPeer;
+
+// One trading site of a site group.
+struct TcSiteRecord {
+    DWORD dwGroupID = 0;
+    DWORD dwSiteID = 0;
+    char szLabel[260] = "";
+    char szAddress[260] = "";  // host name or address text
+    WORD wPort = 0;
+    DWORD dwValue1 = 0;
+    DWORD dwValue2 = 0;  // handed to the site finder
+    DWORD dwReserved = 0;
+    DWORD dwTunnelMode = 0;
+    ULONGLONG qwValue4 = 0;
+    ULONGLONG qwValue5 = 0;
+};
+
+// What a site filter is shown of a site.
+struct TcSiteFilterInfo {
+    int nSize;
+    DWORD dwGroupID;
+    BYTE cFlag;
+    DWORD dwSiteID;
+    const char* pszLabel;
+    const char* pszAddress;
+    WORD wPort;
+    DWORD dwValue1, dwValue2, dwTunnelMode;
+    ULONGLONG qwValue4, qwValue5;
+};
+// True when the site may be offered to the client.
+typedef bool (*PFN_TCSITEFILTER)(CTcCliModel* pModel, CTcClient* pClient,
+                                 const TcSiteFilterInfo* pSite, ULONGLONG qwUser,
+                                 ULONGLONG qwSecond);
+
+// A site group; copied in and out as a whole.
+struct TcGroupRecord {
+    char szName[260] = "";
+    DWORD dwGroupID = 0;
+    int nValue = -1;
+    BYTE cFlag = 0;
+    int nChosenSite = -1;
+    long long llChosenTime = 0;
+    DWORD dwTunnelMode = 1;
+    PFN_TCSITEFILTER pfnFilter = nullptr;
+    ULONGLONG qwFilterUser = 0;
+    ULONGLONG qwSecond = 0;
+    clibConnParam conn;
+};
 
 // "a.b.c": version a + b/10 for one digit of b, else a + b/100, and build
 // c; false, with nothing changed, for any other text.
@@ -119,6 +173,42 @@ public:
     DWORD NewJobSerial() { return NextSerial(m_dwJobSerial); }
     DWORD NewRequestSerial() { return NextSerial(m_dwRequestSerial); }
 
+    // --- Clients and peers -----------------------------------------------
+
+    // A new session client in the client list (the list holds the
+    // reference returned); with pNext, chained in front of that client.
+    CTcClient* CreateClient(DWORD dwOptions, CTcClient* pNext = nullptr);
+    // Takes the client out of the list, detaches its peer and releases the
+    // list's reference. NULL is ignored.
+    void ReleaseClient(CTcClient* pClient);
+    int GetClientCount();
+    // A peer of this model with the process-wide packet key (one reference
+    // for the caller).
+    CTcPeer* CreatePeer(DWORD dwVersion);
+    // Closes the peer as a close of this side (kind 2, reason 6) and
+    // releases it. NULL is ignored.
+    void ClosePeer(CTcPeer* pPeer);
+
+    // --- Site groups ------------------------------------------------------
+
+    // False for an ID in use.
+    bool AddGroup(DWORD dwGroupID, const char* pszName, BYTE cFlag, PFN_TCSITEFILTER pfnFilter,
+                  ULONGLONG qwFilterUser, ULONGLONG qwSecond);
+    bool RemoveGroup(DWORD dwGroupID);
+    bool SetGroupOptions(DWORD dwGroupID, DWORD dwTunnelMode, const clibConnParam* pConn);
+    bool GetGroupOptions(DWORD dwGroupID, clibConnParam* pConn);
+    bool SetGroupValue(DWORD dwGroupID, int nValue);
+    int GetGroupValue(DWORD dwGroupID);  // 0 for a missing group
+    // False for a missing group or a site ID the group has.
+    bool AddSite(DWORD dwGroupID, const TcSiteRecord& site);
+    bool RemoveSite(DWORD dwGroupID, DWORD dwSiteID);
+    bool SetChosenSite(DWORD dwGroupID, int nSiteID);
+    // The record and, when asked, the site list (only the sites the group's
+    // filter lets through for the client in GetGroupSites).
+    bool GetGroup(DWORD dwGroupID, TcGroupRecord* pRecord, std::vector<TcSiteRecord>* pSites);
+    bool GetGroupSites(CTcClient* pClient, DWORD dwGroupID, TcGroupRecord* pRecord,
+                       std::vector<TcSiteRecord>* pSites);
+
     // --- Server key -------------------------------------------------------
 
     // Whether the server's key is checked: the client's override when it is
@@ -172,7 +262,16 @@ private:
         return n != 0 ? n : ++counter;
     }
 
+    struct Group {
+        TcGroupRecord record;
+        std::vector<TcSiteRecord> sites;
+    };
+
     TcModelOptions m_Options;
+    CRITICAL_SECTION m_csList;    // the client list
+    CRITICAL_SECTION m_csGroups;  // the site groups
+    std::list<CTcClient*> m_clients;
+    std::map<DWORD, Group> m_groups;
     std::string m_strHome;  // with its final '/'
     std::string m_strWork;  // with its final '/', or empty
     CTcCacheFiles m_Cache;

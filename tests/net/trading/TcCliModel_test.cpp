@@ -8,7 +8,9 @@
 
 #include "base/clib/GlobalDirs.h"
 #include "crypto/pki/Pki.h"
+#include "net/trading/TcClient.h"
 #include "net/trading/TcErrors.h"
+#include "net/trading/TcPeer.h"
 #include "tests/support/ScratchDir.h"
 
 namespace {
@@ -178,6 +180,82 @@ TEST_F(TcCliModelTest, ServerKeyCheckedAgainstEitherRoot) {
 
     pModel->Close();
     EXPECT_FALSE(pModel->IsStarted());
+}
+
+bool OddSitesOnly(CTcCliModel*, CTcClient*, const TcSiteFilterInfo* pSite, ULONGLONG qwUser,
+                  ULONGLONG qwSecond) {
+    return pSite->nSize == static_cast<int>(sizeof(TcSiteFilterInfo)) && qwUser == 7 &&
+           qwSecond == 9 && (pSite->dwSiteID & 1) != 0;
+}
+
+bool NoSite(CTcCliModel*, CTcClient*, const TcSiteFilterInfo*, ULONGLONG, ULONGLONG) {
+    return false;
+}
+
+TEST_F(TcCliModelTest, SiteGroupsAndFilters) {
+    CTcCliModel* pModel = NewModel(nullptr);
+    ASSERT_TRUE(pModel->AddGroup(1, "main", 3, &OddSitesOnly, 7, 9));
+    EXPECT_FALSE(pModel->AddGroup(1, "again", 0, nullptr, 0, 0));
+    ASSERT_TRUE(pModel->AddGroup(2, "none", 0, &NoSite, 0, 0));
+    for (DWORD id = 1; id <= 4; ++id) {
+        TcSiteRecord site;
+        site.dwSiteID = id;
+        std::snprintf(site.szAddress, sizeof(site.szAddress), "10.0.0.%u", id);
+        site.wPort = static_cast<WORD>(7700 + id);
+        EXPECT_TRUE(pModel->AddSite(1, site));
+        EXPECT_TRUE(pModel->AddSite(2, site));
+    }
+    TcSiteRecord again;
+    again.dwSiteID = 3;
+    EXPECT_FALSE(pModel->AddSite(1, again));
+    EXPECT_FALSE(pModel->AddSite(99, again));
+
+    TcGroupRecord record;
+    std::vector<TcSiteRecord> sites;
+    ASSERT_TRUE(pModel->GetGroup(1, &record, &sites));
+    EXPECT_STREQ(record.szName, "main");
+    EXPECT_EQ(record.nValue, -1);
+    EXPECT_EQ(record.nChosenSite, -1);
+    EXPECT_EQ(sites.size(), 4u);
+    EXPECT_EQ(sites[2].dwGroupID, 1u);
+    ASSERT_TRUE(pModel->GetGroupSites(nullptr, 1, &record, &sites));
+    ASSERT_EQ(sites.size(), 2u);
+    EXPECT_EQ(sites[0].dwSiteID, 1u);
+    EXPECT_EQ(sites[1].dwSiteID, 3u);
+    // A filter that refuses every site: the group is there, its list empty.
+    ASSERT_TRUE(pModel->GetGroupSites(nullptr, 2, &record, &sites));
+    EXPECT_TRUE(sites.empty());
+
+    EXPECT_TRUE(pModel->SetGroupValue(1, 5));
+    EXPECT_EQ(pModel->GetGroupValue(1), 5);
+    EXPECT_EQ(pModel->GetGroupValue(99), 0);
+    EXPECT_TRUE(pModel->SetChosenSite(1, 3));
+    ASSERT_TRUE(pModel->GetGroup(1, &record, nullptr));
+    EXPECT_EQ(record.nChosenSite, 3);
+    EXPECT_GT(record.llChosenTime, 0);
+    EXPECT_TRUE(pModel->RemoveSite(1, 3));
+    EXPECT_FALSE(pModel->RemoveSite(1, 3));
+    EXPECT_TRUE(pModel->RemoveGroup(2));
+    EXPECT_FALSE(pModel->GetGroup(2, &record, &sites));
+    EXPECT_FALSE(pModel->SetGroupValue(2, 1));
+}
+
+TEST_F(TcCliModelTest, ClientsAndPeers) {
+    CTcCliModel* pModel = NewModel(nullptr);
+    CTcClient* pLast = pModel->CreateClient(0);
+    CTcClient* pFirst = pModel->CreateClient(0, pLast);
+    EXPECT_EQ(pModel->GetClientCount(), 2);
+    pLast->SetQSID(8001, "broker");
+    EXPECT_EQ(pFirst->GetBrokerID(), 8001u);
+    CTcPeer* pPeer = pModel->CreatePeer(2);
+    pFirst->AttachPeer(pPeer, pFirst->GetClientLock());
+    pModel->ReleaseClient(pFirst);  // detaches the peer
+    pModel->ReleaseClient(pFirst);  // no longer listed: nothing
+    pModel->ReleaseClient(nullptr);
+    EXPECT_EQ(pModel->GetClientCount(), 1);
+    pModel->ClosePeer(pPeer);
+    pModel->ReleaseClient(pLast);
+    EXPECT_EQ(pModel->GetClientCount(), 0);
 }
 
 }  // namespace
