@@ -756,10 +756,15 @@ int Runner::RunNative(tag_INDEXINFO* pRecord, float* const* ppOutputs) {
     m_p->m_pNodes = nullptr;
     m_p->m_nNodeCapacity = 0;
     m_p->m_nNodeCount = 0;
+    // Buffers for the record's lines, and at least for every line a native
+    // routine writes; their planes read as the marker until written.
+    int nLines = pRecord->nLineNum < kFmlMaxLines ? pRecord->nLineNum : kFmlMaxLines;
+    int nTake = nLines > kFmlNativeLines ? nLines : kFmlNativeLines;
     bool bBuffers = true;
-    for (float*& pf : m_p->m_apNativeOut) {
-        pf = m_p->TakeSeries();
-        bBuffers = bBuffers && pf != nullptr;
+    for (int i = 0; i < kFmlMaxLines; ++i) {
+        float*& pf = m_p->m_apNativeOut[i];
+        pf = i < nTake ? m_p->TakeNodeSeries() : nullptr;
+        bBuffers = bBuffers && (pf != nullptr || i >= nTake);
     }
     int nResult = -1;
     if (bBuffers) {
@@ -772,7 +777,6 @@ int Runner::RunNative(tag_INDEXINFO* pRecord, float* const* ppOutputs) {
         }
         m_p->m_pRecord = pRecord;
         pfnImpl(m_p);
-        int nLines = pRecord->nLineNum < kFmlMaxLines ? pRecord->nLineNum : kFmlMaxLines;
         for (int i = 0; ppOutputs != nullptr && i < nLines && ppOutputs[i] != nullptr; ++i) {
             CCalcContext::CopySeriesOut(ppOutputs[i], m_p->m_apNativeOut[i], Bars());
         }

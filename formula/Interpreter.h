@@ -15,8 +15,12 @@ class CCalcContext;
 
 // A native formula's routine: reads the bars and m_afNativePara of the
 // context and writes its lines into m_apNativeOut[0..], each a series buffer
-// of the context's pool; further buffers may serve as scratch.
+// of the context's pool whose planes read as the marker until written
+// (CCalcContext::PreparePlanes); further buffers may serve as scratch.
 typedef void (*FMLNATIVEIMPL)(CCalcContext* pContext);
+// Output buffers a native routine may always write: m_apNativeOut[0] to [7]
+// (more when the record has more lines).
+constexpr int kFmlNativeLines = 8;
 
 constexpr int kFmlNativeSlots = 32;
 // Nesting of referenced formulas, and depth of on-demand evaluation, beyond

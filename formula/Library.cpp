@@ -19,6 +19,7 @@
 #include "formula/LibTurning.h"
 #include "formula/LibWindows.h"
 #include "formula/MovingAverages.h"
+#include "formula/Natives.h"
 #include "formula/Operators.h"
 #include "formula/PriceSeries.h"
 
@@ -44,4 +45,5 @@ void FmlInstallLibrary() {
     FmlInstallFinance();
     FmlInstallChip();
     FmlInstallTurning();
+    FmlInstallNatives();
 }

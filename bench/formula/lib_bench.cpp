@@ -1,12 +1,11 @@
 // Library functions over one million day bars through a calculation object,
 // as a chart runs them (results into host buffers taken once): the built-in
 // texts KDJ, RSI, DMI, ATR and WR; HHV, LLV, SUM and REF with N = 9 and 250;
-// COUNT. Each against a direct loop that computes the same statements in
-// the same order from the same bar records into whole series (values, the
-// marker in the drawing planes, the trailer); a call written twice in a text
-// is computed twice there too. The window extremes of the direct loops scan
-// each window, as the statement reads. Before timing, each case checks on
-// the first 10,000 bars that the engine gives its direct loop's values.
+// COUNT; the natives SAR, NVI and PVI. Each against a direct loop that computes the same statements
+// in the same order from the same bar records into whole series (values, the marker in the drawing
+// planes, the trailer); a call written twice in a text is computed twice there too. The window
+// extremes of the direct loops scan each window, as the statement reads. Before timing, each case
+// checks on the first 10,000 bars that the engine gives its direct loop's values.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -205,6 +204,9 @@ void Back(const float* x, int n, int w, float* y) {
 
 float Larger(float a, float b) {
     return b > a ? b : a;
+}
+float Smaller(float a, float b) {
+    return a < b ? a : b;
 }
 
 // ABS(X): the magnitude of every value from the first valid bar on.
@@ -427,6 +429,73 @@ void DirectCount(const tag_BarRecord* p, int n, HostLines& out, Scratch& s) {
     out.Finish(0, true);
 }
 
+// The natives' lines carry the marker in their planes and trailer.
+// SAR(4, 2, 2, 20): the lowest low of bars 0 to 3, then the stop and reverse.
+void DirectSar(const tag_BarRecord* p, int n, HostLines& out, Scratch&) {
+    float* y = out[0];
+    const int nN = 4;
+    const float a0 = 0.02f, fStep = 0.02f, fLimit = 0.2f;
+    FmlFillInvalid(y, nN - 1);
+    float fLow = p[0].fLow;
+    for (int k = 1; k < nN; ++k) {
+        if (p[k].fLow + kEps <= fLow) fLow = p[k].fLow;
+    }
+    y[nN - 1] = fLow;
+    bool bRising = true;
+    float a = a0, e = p[0].fHigh;
+    for (int i = nN; i < n; ++i) {
+        float s = y[i - 1], h = p[i].fHigh, l = p[i].fLow;
+        float hp = p[i - 1].fHigh, lp = p[i - 1].fLow;
+        float fNew;
+        if (bRising && s >= l + kEps) {
+            a = a0;
+            fNew = Larger(Larger(h, hp), e + a0 * (l - e));
+            e = l;
+            bRising = false;
+        } else if (bRising) {
+            if (h - kEps >= e) {
+                a = a + fStep < fLimit ? a + fStep : fLimit;
+                e = h;
+            }
+            fNew = Smaller(Smaller(l, lp), s + a * (e - s));
+        } else if (h - kEps >= s) {
+            a = a0;
+            fNew = Smaller(Smaller(l, lp), s + a0 * (h - e));
+            e = h;
+            bRising = true;
+        } else {
+            if (e >= l + kEps) {
+                a = a + fStep < fLimit ? a + fStep : fLimit;
+                e = l;
+            }
+            fNew = Larger(Larger(h, hp), s + a * (e - s));
+        }
+        y[i] = fNew;
+    }
+    out.Finish(0, false);
+}
+
+// NVI(72) and PVI(72): the index, and its copy smoothed over 72 bars.
+template <bool bFalling>
+void DirectVolumeIndex(const tag_BarRecord* p, int n, HostLines& out, Scratch&) {
+    float* y = out[0];
+    float v = 100.0f;
+    y[0] = v;
+    for (int i = 1; i < n; ++i) {
+        bool bMoved = bFalling ? p[i - 1].fVolume >= p[i].fVolume + kEps
+                               : p[i].fVolume - kEps >= p[i - 1].fVolume;
+        float c = p[i - 1].fClose;
+        if (bMoved && !(c < kEps && c > -kEps)) v = v * (p[i].fClose / c);
+        y[i] = v;
+    }
+    float* z = out[1];
+    std::memcpy(z, y, static_cast<size_t>(n) * sizeof(float));
+    for (int j = 1; j < n; ++j)
+        z[j] = (z[j - 1] * 71.0f + z[j]) / 72.0f;
+    out.Finish(0, false);
+    out.Finish(1, false);
+}
+
 // ---- Cases ------------------------------------------------------------------
 
 struct Param {
@@ -436,7 +505,7 @@ struct Param {
 
 struct Case {
     const char* pszCode;
-    const char* pszText;
+    const char* pszText;  // null: a native
     std::vector<Param> params;
     int nLines;
     DirectFn pfnDirect;
@@ -486,6 +555,9 @@ const std::vector<Case>& Cases() {
         {"REF9", "X:REF(CLOSE,9);", {}, 1, DirectRef<9>},
         {"REF250", "X:REF(CLOSE,250);", {}, 1, DirectRef<250>},
         {"CNT", "X:COUNT(CLOSE>OPEN,20);", {}, 1, DirectCount},
+        {"SAR", nullptr, {{"N", 4}, {"S", 2}, {"A", 2}, {"M", 20}}, 1, DirectSar},
+        {"NVI", nullptr, {{"N", 72}}, 2, DirectVolumeIndex<true>},
+        {"PVI", nullptr, {{"N", 72}}, 2, DirectVolumeIndex<false>},
     };
     return s_cases;
 }
@@ -503,6 +575,7 @@ struct Records {
             record.nIndexNo = static_cast<int16_t>(n);
             record.lpszDefTxt = const_cast<char*>(c.pszText);
             record.nParaNum = static_cast<uint8_t>(c.params.size());
+            if (c.pszText == nullptr) record.nLineNum = static_cast<uint8_t>(c.nLines);
             for (size_t k = 0; k < c.params.size(); ++k) {
                 tag_ParaInfo& para = record.aPara[k];
                 std::strncpy(para.acParaName, c.params[k].pszName, kFmlNameBytes - 1);

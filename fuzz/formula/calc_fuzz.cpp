@@ -7,11 +7,14 @@
 // every byte 0xFF, texts without an end, single records filled but
 // answered with 0, record counts negative or beyond what a count carries);
 // the rest is the text. Group 0 holds a formula to reference, a native and
-// the formula under test.
+// the formula under test. A text "@CODE p1 p2 ..." runs instead a record
+// with that code name, no text and the parameters given (any value): the
+// engine's native of that name.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -227,13 +230,16 @@ void Native(CCalcContext* p) {
         p->m_apNativeOut[0][i] = p->m_afNativePara[0] + p->m_pBars[i].fClose;
 }
 
-struct Formulas : TFuzzFormulas<3> {
+constexpr int kNativeParams = 4;
+
+struct Formulas : TFuzzFormulas<4> {
     Formulas() {
         Set(0, "BASE", "B1:MA(CLOSE,N);B2:EMA(CLOSE,M)-OPEN;", 0);
         Set(1, "NAT", nullptr, kFmlFlagNative | kFmlFlagNameMayBeFunc);
         aRecords[1].nLineNum = 1;
         std::strcpy(aRecords[1].aLine[0].acName, "NAT");
         Set(2, "FZ", "", 0);
+        Set(3, "NATV", "", 0);
         Publish();
         FmlSetNativeImpl("NAT", 0, Native);
     }
@@ -249,6 +255,28 @@ bool MentionsRand(const std::string& strText) {
     return false;
 }
 
+// Makes record 3 the native named by "@CODE p1 p2 ...".
+void SetNative(tag_INDEXINFO& record, const std::string& strText) {
+    size_t nEnd = strText.find_first_of(" \t\r\n", 1);
+    std::string strCode = strText.substr(1, nEnd == std::string::npos ? nEnd : nEnd - 1);
+    std::memset(record.acCode, 0, sizeof(record.acCode));
+    std::memcpy(record.acCode, strCode.data(), std::min(strCode.size(), sizeof(record.acCode) - 1));
+    record.nParaNum = kNativeParams;
+    record.nLineNum = kOutputs;
+    const char* psz = nEnd == std::string::npos ? "" : strText.c_str() + nEnd;
+    for (int k = 0; k < kNativeParams; ++k) {
+        char* pszNext = nullptr;
+        float f = std::strtof(psz, &pszNext);
+        if (pszNext != psz) psz = pszNext;
+        tag_ParaInfo& para = record.aPara[k];
+        para.nMin = -std::numeric_limits<float>::max();
+        para.nMax = std::numeric_limits<float>::max();
+        para.nDefault = 1;
+        for (size_t i = 0; i < sizeof(para.afValue) / sizeof(para.afValue[0]); ++i)
+            para.afValue[i] = f;
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -260,10 +288,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     g_bMisbehave = (nControl & 0x80) != 0;
     FmlSetDataCallback((nControl & 0x20) ? nullptr : Host);
 
+    bool bNative = size > 1 && data[1] == '@';
+    int nIndex = bNative ? 3 : 2;
     tag_INDEXINFO& record = s_formulas.aRecords[2];
     FmlReleaseProgram(&record);
     s_formulas.SetText(2, data + 1, size - 1);
     record.nDelStatus = (nControl & 0x40) ? uint32_t{kFmlFlagUserMade} : 0u;
+    if (bNative) SetNative(s_formulas.aRecords[3], s_formulas.astrTexts[2]);
 
     std::vector<tag_BarRecord> bars = MakeBars(nPeriod, kBars, 10.0f);
     if (nControl & 0x08) {
@@ -292,14 +323,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     float* apOutputs[kFmlMaxLines] = {};
     for (int i = 0; i < kOutputs; ++i)
         apOutputs[i] = lines.data() + i * FmlSeriesFloats(kBars);
-    int nFirst = calc.CalcByIndex(0, 2, apOutputs, 0);
+    int nFirst = calc.CalcByIndex(0, nIndex, apOutputs, 0);
 
     // Run again on buffers that another formula and this one left behind:
     // nothing of theirs may show in the results.
     std::vector<float> first = lines;
     calc.CalcByIndex(0, 0, apOutputs, 0);
     std::fill(lines.begin(), lines.end(), 0.0f);
-    int nSecond = calc.CalcByIndex(0, 2, apOutputs, 0);
+    int nSecond = calc.CalcByIndex(0, nIndex, apOutputs, 0);
     // RAND draws anew with each second: its runs may differ.
     if (!MentionsRand(s_formulas.astrTexts[2]) &&
         (nFirst != nSecond ||

@@ -171,6 +171,7 @@ void CTAEngine::ReadSettings(const char* pszText) {
     m_HeartBeat.bInetDebug = s.Bool("HeartBeat", "InetDebug", false);
     m_HeartBeat.bOnIdle = s.Bool("HeartBeat", "OnIdle", false);
     m_HeartBeat.bJustNoQueue = s.Bool("HeartBeat", "JustNoQueue", false);
+    ReadProxySettings(pszText, pszText != nullptr ? static_cast<int>(std::strlen(pszText)) : 0);
     m_Balance.bUseMT = s.Bool("Balance", "UseMT", false);
     m_Balance.bJustNet = s.Bool("Balance", "JustNet", false);
     m_Balance.nTimeLimit = s.Int("Balance", "TimeLimit", 8000);
@@ -178,6 +179,24 @@ void CTAEngine::ReadSettings(const char* pszText) {
     m_Balance.nCreateTimeout = s.Int("Timeout", "Create", 10000);
     m_Balance.nBalanceTimeout = s.Int("Timeout", "Balance", 8000);
     m_Balance.nSlidWindowSize = s.Int("TCP", "SlidWindowSize", 0);
+}
+
+void CTAEngine::ReadProxySettings(const char* pszText, int nLength) {
+    CXML xml("TAEngine", kConfigCodePage);
+    Settings s(xml, EngineElement(xml, pszText, nLength));
+    auto text = [&s](const char* pszAttr, size_t nMax) {
+        const char* psz = s.Text("Proxy", pszAttr);
+        return std::string(psz != nullptr ? psz : "").substr(0, nMax);
+    };
+    SetProxyHop(0, s.Int("Proxy", "Type", 0), text("Server", 63).c_str(),
+                s.Int("Proxy", "Port", 80), s.Bool("Proxy", "Authorization", false),
+                text("Username", 31).c_str(), text("Password", 31).c_str(),
+                text("Domain", 127).c_str(), s.Bool("Proxy", "DNS", true),
+                text("Exclude", 259).c_str());
+    const char* pszQim = s.Text("QimProxy", "Server");
+    SetProxyHop(1, s.Int("QimProxy", "Type", 0),
+                std::string(pszQim != nullptr ? pszQim : "").substr(0, 63).c_str(),
+                s.Int("QimProxy", "Port", 443), false, nullptr, nullptr, nullptr, false, nullptr);
 }
 
 void CTAEngine::LoadConfig(const char* pszText, int nLength) {
@@ -276,6 +295,7 @@ void CTAEngine::ApplyConfigXml(const char* pszText, int nLength) {
         }
         m_clusters.push_back(pCluster);
     }
+    ReadProxySettings(pszText, nLength);
 }
 
 const char* CTAEngine::FindJobRoute(const char* pszCall, int* pnExpire) {

@@ -536,6 +536,38 @@ void CTAEngine::_set(const char* pszKey, va_list args) {
         if (pfn == nullptr || m_pfnCheckPoint.load() != nullptr) return;
         m_pCheckPointValue.store(pValue);
         m_pfnCheckPoint.store(pfn);
+    } else if (IsKey(pszKey, "ProXY") || IsKey(pszKey, "ProXYEx")) {
+        int nType = va_arg(args, int);
+        const char* pszServer = va_arg(args, const char*);
+        int nPort = va_arg(args, int) & 0xFFFF;
+        bool bAuth = va_arg(args, int) != 0;
+        const char* pszUser = va_arg(args, const char*);
+        const char* pszPassword = va_arg(args, const char*);
+        const char* pszDomain = IsKey(pszKey, "ProXYEx") ? va_arg(args, const char*) : nullptr;
+        bool bResolve = va_arg(args, int) != 0;
+        const char* pszExclude = va_arg(args, const char*);
+        SetProxyHop(0, nType, pszServer, nPort, bAuth, pszUser, pszPassword,
+                    IsKey(pszKey, "ProXYEx") ? pszDomain : m_PeerOpt.m_szProxyDomain, bResolve,
+                    pszExclude);
+    } else if (IsKey(pszKey, "QIMProXY")) {
+        int nType = va_arg(args, int);
+        const char* pszServer = va_arg(args, const char*);
+        int nPort = va_arg(args, int) & 0xFFFF;
+        SetProxyHop(1, nType, pszServer, nPort, false, nullptr, nullptr, nullptr, false, nullptr);
+    } else if (IsKey(pszKey, "ClusterSiteFilter")) {
+        int nId = va_arg(args, int);
+        PFN_SITEFILTER pfn = va_arg(args, PFN_SITEFILTER);
+        void* pUser1 = va_arg(args, void*);
+        void* pUser2 = va_arg(args, void*);
+        CAutoLock lock(&m_csClusters);
+        CTACluster* pCluster = FindCluster(nId);
+        if (pCluster == nullptr) {
+            TALogPrintf(kTALogInfo, "CTAEngine::_set ClusterSiteFilter NOT FOUND %d", nId);
+            return;
+        }
+        pCluster->m_pfnSiteFilter = pfn;
+        pCluster->m_pFilterUser1 = pUser1;
+        pCluster->m_pFilterUser2 = pUser2;
     } else if (IsKey(pszKey, "LogLv")) {
         TALogSetLevel(va_arg(args, int));
     } else if (IsKey(pszKey, "ClientNotify")) {
@@ -567,6 +599,26 @@ void CTAEngine::_get(const char* pszKey, va_list args) {
     } else {
         TALogPrintf(kTALogInfo, "CTAEngine::_get NOT FOUND %s", pszKey);
     }
+}
+
+void CTAEngine::SetProxyHop(int nHop, int nType, const char* pszServer, int nPort, bool bAuth,
+                            const char* pszUser, const char* pszPassword, const char* pszDomain,
+                            bool bResolve, const char* pszExclude) {
+    auto text = [](const char* psz) { return psz != nullptr ? psz : ""; };
+    CAutoLock lock(GetLock());
+    SKEP_PEEROPT& opt = m_PeerOpt;
+    opt.m_naProxyType[nHop] = nType;
+    clibSafeSprintf(opt.m_szaProxyServer[nHop], kProxyServerSize, "%s", text(pszServer));
+    opt.m_waProxyPort[nHop] = static_cast<WORD>(nPort);
+    if (nHop != 0) return;
+    opt.m_baProxyAuth[0] = bAuth ? 1 : 0;
+    clibSafeSprintf(opt.m_szaProxyUser[0], kProxyCredentialSize, "%s", text(pszUser));
+    clibSafeSprintf(opt.m_szaProxyPassword[0], kProxyCredentialSize, "%s", text(pszPassword));
+    if (pszDomain != opt.m_szProxyDomain) {
+        clibSafeSprintf(opt.m_szProxyDomain, sizeof(opt.m_szProxyDomain), "%s", text(pszDomain));
+    }
+    opt.bProxyResolves = bResolve ? 1 : 0;
+    clibSafeSprintf(opt.m_szProxyExclude, sizeof(opt.m_szProxyExclude), "%s", text(pszExclude));
 }
 
 // Start and stop.

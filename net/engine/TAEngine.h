@@ -152,6 +152,12 @@ private:
         int nExpire;
     };
     void ReadSettings(const char* pszText);
+    // The proxy settings of the profile section, read again by "ConfigXml".
+    void ReadProxySettings(const char* pszText, int nLength);
+    // One hop of the model's proxy settings, which new peers copy.
+    void SetProxyHop(int nHop, int nType, const char* pszServer, int nPort, bool bAuth,
+                     const char* pszUser, const char* pszPassword, const char* pszDomain,
+                     bool bResolve, const char* pszExclude);
     // Loads the library named by the configuration only from the program's
     // own folder, never from a folder or file others may write.
     void LoadRelationModule(const char* pszPath);

@@ -29,18 +29,6 @@ struct MissingLine {
     const char* pszWhy;
 };
 
-// The natives and the formulas that read them: their code arrives with the
-// native indicators. Flip these once they are built.
-const MissingLine kAwaitingNatives[] = {
-    {"BB", nullptr, "native"},          {"KDJ-QIM", nullptr, "native"},
-    {"WIDTH", nullptr, "native"},       {"ASI", nullptr, "native"},
-    {"NVI", nullptr, "native"},         {"PVI", nullptr, "native"},
-    {"ZXNH", nullptr, "native"},        {"BOLL-M", nullptr, "native"},
-    {"SAR", nullptr, "native"},         {"VTY", nullptr, "native"},
-    {"NDB", nullptr, "native"},         {"SC", nullptr, "native"},
-    {"GSTQ", nullptr, "reads SAR.SAR"},
-};
-
 // Lines that need data this host does not give, or that the formula
 // leaves undrawn by design.
 const MissingLine kHostLacks[] = {
@@ -122,10 +110,7 @@ TEST(BuiltinRuns, EveryBuiltinFormulaRunsOverTheChartsHost) {
         }
         int nLines = pRecord->nLineNum;
         CalcRun run = RunThrough(engine, i, bars, nLines > 0 ? nLines : 1);
-        bool bAwaiting = Listed(kAwaitingNatives, std::size(kAwaitingNatives), strCode, "");
-        if (!bAwaiting) {
-            EXPECT_EQ(run.nResult, 0);
-        }
+        EXPECT_EQ(run.nResult, 0);
         if (strCode == "CPBS") {
             // Its two texts, the buy and the sell marks at the crossings of
             // the library's SAR, are drawn.
@@ -150,9 +135,7 @@ TEST(BuiltinRuns, EveryBuiltinFormulaRunsOverTheChartsHost) {
                     }
                 }
             }
-            bool bExpectedMissing =
-                Listed(kAwaitingNatives, std::size(kAwaitingNatives), strCode, strLine) ||
-                Listed(kHostLacks, std::size(kHostLacks), strCode, strLine);
+            bool bExpectedMissing = Listed(kHostLacks, std::size(kHostLacks), strCode, strLine);
             if (!bValid) missing.insert(strCode + "." + strLine);
             if (!bExpectedMissing) {
                 EXPECT_TRUE(bValid) << strCode << "." << strLine << " holds no value";

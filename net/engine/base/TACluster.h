@@ -27,8 +27,24 @@ public:
     uint64_t m_nSiteMoreFlags = 0;
 };
 
-// A filter the fastest-host finder asks before it probes a host.
-typedef bool (*PFN_SITEFILTER)(const CTAHost* pHost, void* pUser1, void* pUser2);
+// What a site filter is told of a host: 72 bytes, the size first.
+struct TASiteDesc {
+    DWORD nSize;  // 72
+    int nHostId;
+    WORD nPort;
+    WORD wReserved;
+    char szAddr[48];
+    DWORD nSiteFlags;
+    DWORD nSiteMoreFlags;
+    int nWeightFactor;
+};
+static_assert(sizeof(TASiteDesc) == 72, "the host description is 72 bytes");
+
+// A filter installed with the engine option "ClusterSiteFilter", asked before
+// a host is connected or probed: (the engine's callback context, the
+// client's IClient, the host, two user values); false skips the host.
+typedef int (*PFN_SITEFILTER)(void* pContext, void* pClient, const TASiteDesc* pHost, void* pUser1,
+                              void* pUser2);
 
 class CTACluster {
 public:

@@ -274,9 +274,20 @@ void CTAJob_Open::OnExecute() {
     int nStarted = 0;
     for (CTAHost& host : pCluster->m_hosts) {
         if (CarrierRejects(host, *pCluster)) continue;
-        if (pCluster->m_pfnSiteFilter != nullptr &&
-            !pCluster->m_pfnSiteFilter(&host, pCluster->m_pFilterUser1, pCluster->m_pFilterUser2)) {
-            continue;
+        if (pCluster->m_pfnSiteFilter != nullptr) {
+            TASiteDesc desc{};
+            desc.nSize = sizeof(desc);
+            desc.nHostId = host.m_nId;
+            desc.nPort = host.m_nPort;
+            clibSafeSprintf(desc.szAddr, sizeof(desc.szAddr), "%s", host.m_strAddr.Str());
+            desc.nSiteFlags = static_cast<DWORD>(host.m_nSiteFlags);
+            desc.nSiteMoreFlags = static_cast<DWORD>(host.m_nSiteMoreFlags);
+            desc.nWeightFactor = host.m_nWeightFactor;
+            if (!pCluster->m_pfnSiteFilter(m_pEngine->GetFacade(),
+                                           static_cast<qim::verav::IClient*>(pClient), &desc,
+                                           pCluster->m_pFilterUser1, pCluster->m_pFilterUser2)) {
+                continue;
+            }
         }
         if (!StartAttempt(pClient, &host, nTimeout)) return;
         ++nStarted;

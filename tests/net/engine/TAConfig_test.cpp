@@ -96,6 +96,33 @@ TEST(EngineConfigTest, LoadsClustersAndHosts) {
     EXPECT_EQ(pNew->m_hosts.front().m_nId, 9);
 }
 
+TEST(EngineConfigTest, ProxySettingsFromTheTextAndByOption) {
+    Engine engine(
+        "<TAEngine><Proxy Type=\"4\" Server=\"proxy.test\" Port=\"1080\" Authorization=\"1\" "
+        "Username=\"u\" Password=\"p\" DNS=\"0\"/><QimProxy Type=\"1\" Server=\"q\"/></TAEngine>");
+    const SKEP_PEEROPT& opt = engine->m_PeerOpt;
+    EXPECT_EQ(opt.m_naProxyType[0], 4);
+    EXPECT_STREQ(opt.m_szaProxyServer[0], "proxy.test");
+    EXPECT_EQ(opt.m_waProxyPort[0], 1080);
+    EXPECT_EQ(opt.m_baProxyAuth[0], 1);
+    EXPECT_STREQ(opt.m_szaProxyPassword[0], "p");
+    EXPECT_EQ(opt.bProxyResolves, 0);
+    EXPECT_EQ(opt.m_naProxyType[1], 1);
+    EXPECT_EQ(opt.m_waProxyPort[1], 443);
+    // Texts are cut to their fields; an option replaces the hop.
+    std::string server(100, 's');
+    engine.Facade()->Set("ProXYEx", 2, server.c_str(), 8080, 0, "user", "pass", "dom", 1,
+                         "*.local");
+    EXPECT_EQ(opt.m_naProxyType[0], 2);
+    EXPECT_EQ(std::string(opt.m_szaProxyServer[0]), server.substr(0, 63));
+    EXPECT_STREQ(opt.m_szProxyDomain, "dom");
+    EXPECT_STREQ(opt.m_szProxyExclude, "*.local");
+    engine.Facade()->Set("ProXY", 0, nullptr, 0, 0, nullptr, nullptr, 1, nullptr);
+    EXPECT_EQ(opt.m_naProxyType[0], 0);
+    EXPECT_STREQ(opt.m_szaProxyServer[0], "");
+    EXPECT_STREQ(opt.m_szProxyDomain, "dom");  // "ProXY" keeps the domain
+}
+
 TEST(EngineConfigTest, UnreadableTextLeavesTheDefaults) {
     for (const char* pszText : {"not xml at all", "<Other><Cluster ID=\"1\"/></Other>", ""}) {
         Engine engine(pszText);

@@ -227,6 +227,24 @@ TEST_F(ConnJobsTest, RefusesOversizedRawRequestsBeforeSending) {
     pEcho->Release();
 }
 
+int RefuseHost(void*, void*, const TASiteDesc* pHost, void* pUser1, void*) {
+    return pHost->nSize == sizeof(TASiteDesc) && pHost->nHostId != *static_cast<int*>(pUser1);
+}
+
+TEST_F(ConnJobsTest, SiteFilterDecidesWhichHostsAreTried) {
+    int nRefused = 1;
+    m_pFacade->Set("ClusterSiteFilter", 1, &RefuseHost, static_cast<void*>(&nRefused), nullptr);
+    IJob* pOpen = Run("CTAJob_Open", [](IJob* p) { p->Set("UseBalance", 1); });
+    EXPECT_EQ(ErrCode(pOpen), 10010);
+    pOpen->Release();
+    EXPECT_EQ(m_pTAClient->GetState(), kTAStateClosed);
+    nRefused = 7;
+    pOpen = Run("CTAJob_Open", [](IJob* p) { p->Set("UseBalance", 1); });
+    EXPECT_EQ(ErrCode(pOpen), 0);
+    pOpen->Release();
+    EXPECT_EQ(m_pTAClient->GetState(), kTAStateConnected);
+}
+
 TEST_F(ConnJobsTest, ConnectOnlyLeavesTheClientClosed) {
     IJob* pOpen = Run("CTAJob_Open", [](IJob* p) { p->Set("ConnectOnly", 1); });
     EXPECT_EQ(ErrCode(pOpen), 0);

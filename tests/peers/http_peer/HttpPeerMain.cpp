@@ -44,6 +44,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/peers/common/HttpMessage.h"
 #include "tests/peers/common/PeerServer.h"
 
 namespace {
@@ -91,31 +92,6 @@ bool Send(int fd, const std::string& data) {
     return peer::SendAll(fd, data.data(), data.size());
 }
 
-std::string Plain(const std::string& status, const std::string& body,
-                  const std::string& extra = "") {
-    return "HTTP/1.1 " + status + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" +
-           extra + "\r\n" + body;
-}
-
-// Reads one request: header through the blank line, then its body.
-bool ReadRequest(int fd, std::string* pRequest) {
-    char c;
-    while (pRequest->size() < 65536) {
-        if (!peer::RecvAll(fd, &c, 1)) return false;
-        *pRequest += c;
-        if (pRequest->size() >= 4 && pRequest->compare(pRequest->size() - 4, 4, "\r\n\r\n") == 0)
-            break;
-    }
-    size_t nPos = pRequest->find("Content-Length: ");
-    if (nPos != std::string::npos) {
-        size_t nBody = std::strtoul(pRequest->c_str() + nPos + 16, nullptr, 10);
-        std::string body(nBody, '\0');
-        if (!peer::RecvAll(fd, body.data(), body.size())) return false;
-        *pRequest += body;
-    }
-    return true;
-}
-
 // Answers one request; false when the connection is to end.
 bool Answer(int fd, int nListener, const std::string& request) {
     size_t nLineEnd = request.find("\r\n");
@@ -126,12 +102,10 @@ bool Answer(int fd, int nListener, const std::string& request) {
         if (nPos != std::string::npos)
             Record(nListener, request.substr(nPos + 2, request.find("\r\n", nPos + 2) - nPos - 2));
     }
-    size_t nSp1 = line.find(' '), nSp2 = line.rfind(' ');
-    std::string path =
-        nSp1 != std::string::npos && nSp2 > nSp1 ? line.substr(nSp1 + 1, nSp2 - nSp1 - 1) : "/";
+    const std::string path = peer::HttpRequestPath(request);
     if (g_specs[nListener].nDelayMs > 0) peer::SleepMs(g_specs[nListener].nDelayMs);
 
-    if (path == "/hello") return Send(fd, Plain("200 OK", "hello"));
+    if (path == "/hello") return Send(fd, peer::HttpAnswer("200 OK", "hello"));
     if (path == "/lower") return Send(fd, "HTTP/1.1 200 OK\r\ncontent-length: 5\r\n\r\nhello");
     if (path.rfind("/len/", 0) == 0) {
         // Large bodies go out in blocks of one pattern buffer.
@@ -188,8 +162,9 @@ bool Answer(int fd, int nListener, const std::string& request) {
         Send(fd, "HTTP/1.1 200 OK\r\nContent-Length: abc\r\n\r\nhello");
         return false;
     }
-    if (path == "/noloc") return Send(fd, Plain("302 Found", "moved"));
-    if (path == "/loop") return Send(fd, Plain("302 Found", "again", "Location: /loop\r\n"));
+    if (path == "/noloc") return Send(fd, peer::HttpAnswer("302 Found", "moved"));
+    if (path == "/loop")
+        return Send(fd, peer::HttpAnswer("302 Found", "again", "Location: /loop\r\n"));
     if (path.rfind("/set?", 0) == 0) {
         std::string extra, location;
         size_t nPos = 5;
@@ -202,23 +177,25 @@ bool Answer(int fd, int nListener, const std::string& request) {
             nPos = nEnd + 1;
         }
         if (!location.empty())
-            return Send(fd, Plain("302 Found", "", extra + "Location: " + location + "\r\n"));
-        return Send(fd, Plain("200 OK", "ok", extra));
+            return Send(
+                fd, peer::HttpAnswer("302 Found", "", extra + "Location: " + location + "\r\n"));
+        return Send(fd, peer::HttpAnswer("200 OK", "ok", extra));
     }
-    if (path == "/404") return Send(fd, Plain("404 Not Found", "not here"));
+    if (path == "/404") return Send(fd, peer::HttpAnswer("404 Not Found", "not here"));
     if (path == "/slow") {
         peer::SleepMs(1500);
-        return Send(fd, Plain("200 OK", "slow"));
+        return Send(fd, peer::HttpAnswer("200 OK", "slow"));
     }
-    if (path == "/huge") return Send(fd, Plain("200 OK", Pattern(17u << 20)));
+    if (path == "/huge") return Send(fd, peer::HttpAnswer("200 OK", Pattern(17u << 20)));
     if (path == "/closeconn") {
-        Send(fd, Plain("200 OK", "bye", "Connection: close\r\n"));
+        Send(fd, peer::HttpAnswer("200 OK", "bye", "Connection: close\r\n"));
         return false;
     }
     if (path == "/probe")
-        return Send(fd, Plain("200 OK", "load=" + std::to_string(g_specs[nListener].nLoad)));
-    if (path == "/echo") return Send(fd, Plain("200 OK", request));
-    return Send(fd, Plain("404 Not Found", "unknown path"));
+        return Send(fd,
+                    peer::HttpAnswer("200 OK", "load=" + std::to_string(g_specs[nListener].nLoad)));
+    if (path == "/echo") return Send(fd, peer::HttpAnswer("200 OK", request));
+    return Send(fd, peer::HttpAnswer("404 Not Found", "unknown path"));
 }
 
 void Serve(int fd, int nListener) {
@@ -235,7 +212,7 @@ void Serve(int fd, int nListener) {
     Record(nListener, "CONN");
     for (;;) {
         std::string request;
-        if (!ReadRequest(fd, &request) || !Answer(fd, nListener, request)) return;
+        if (!peer::ReadHttpRequest(fd, &request) || !Answer(fd, nListener, request)) return;
     }
 }
 

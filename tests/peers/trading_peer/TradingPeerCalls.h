@@ -44,7 +44,44 @@ constexpr const char* kServiceDescription = "qim test trading server";
 constexpr uint32_t kSessionValue = 0x5E55;
 constexpr uint32_t kConfigValue2 = 0x0C0F;
 constexpr int32_t kUnknownCode = -4200;
-constexpr const char* kLoginDictionary0 = "login dictionary 0";
-constexpr const char* kLoginDictionary1 = "login dictionary 1";
+
+// Login (3006) and the calls after it.
+constexpr uint16_t kLoginCommand = 3006;
+constexpr uint16_t kDictInfoCommand = 3007;
+constexpr uint16_t kDictDataCommand = 3014;
+constexpr uint16_t kSimpleCallCommand = 3013;
+constexpr uint16_t kFunctionCallCommand = 4000;
+constexpr size_t kLoginOption = 32;
+constexpr size_t kSimpleOption = 28;
+constexpr size_t kFunctionOption = 27;
+constexpr size_t kDictInfoBody = 120;  // 132 with capability bit 10
+constexpr size_t kDictInfoLongBody = 132;
+constexpr size_t kDictDataBody = 29;
+constexpr size_t kDictDataFixed = 28;  // answer: digest, total, offset, length
+constexpr uint16_t kCapLogin98 = 1 << 8;
+constexpr uint16_t kCapDictSizes = 1 << 10;
+
+constexpr const char* kAccount = "880001";
+constexpr const char* kPassword = "pw-2468";
+constexpr const char* kCustomerName = "Zhang San";
+constexpr const char* kCustomerCode = "A123456789";
+constexpr const char* kLoginText = "LT-0001";
+constexpr int32_t kLoginReturnCode = -30;  // --login=retcode
+constexpr int kBadPasswordNo = -101;       // return number of a refused login
+constexpr const char* kBadPasswordText = "bad account or password";
+constexpr int32_t kFailReturnCode = -7;  // --fail=ID:code
+constexpr int kFailReturnNo = -9;        // --fail=ID:number
+constexpr const char* kFailText = "function failed";
+constexpr uint32_t kDictInfoValue16 = 0x1616;
+constexpr uint32_t kDictInfoValue20 = 0x2020;
+constexpr const char* kServerText11 = "server text 11";
+constexpr const char* kServerText12 = "server text 12";
+constexpr const char* kServerText13 = "server text 13";
+constexpr const char* kClientConfig = "<Configs><Item>1</Item></Configs>";
+constexpr const char* kBranchName = "Test Branch";
+constexpr const char* kCacheValue = "cache-121";  // field 121 of the 112 answer
+constexpr const char* kBankValue = "bank-908";
+constexpr uint32_t kHugeTotal = (16u << 20) + 1;  // --download=huge
+constexpr int kPageRows = 200;
 
 }  // namespace tradingpeer

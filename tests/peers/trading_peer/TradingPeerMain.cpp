@@ -28,6 +28,34 @@
 //   --info=normal|nosig|badsig|zip|short40|tagbeyond
 //   --exchange=normal|k600|sbeyond
 //   --silent-heartbeat   heartbeats (3001) are read but never answered
+//   --dicts=TABLE,LOGIN,AUX
+//                        the dictionaries (XML form): the function table of
+//                        type 0, the login dictionary of type 0, and the one
+//                        that serves as login dictionary 1 and as the table of
+//                        types 1 to 3 (default: the fixtures)
+//   --account=UID,PASSWORD  the account the login accepts
+//   --protect-key=TEXT   the IX protection key of protected fields
+//   --login=normal|retcode|norows   the 3006 answer
+//   --login-status=N     the status word of the 3006 answer
+//   --dictinfo=inline|download   3007 carries the dictionaries or section 39
+//   --piece=N            piece size of 3014 (default 1024)
+//   --download=normal|baddigest|huge   3014: as it is; another digest from
+//                        the second piece on; a total over 16 MiB
+//   --paged=ROWS,pid|count[,total=T]   rows of the paged query 1122 (pages of
+//                        200) with "P" identifiers or counted; the total
+//                        reported (count) defaults to ROWS
+//   --rows=N             rows of the 20-field call 1200 (default 50)
+//   --error-flags=N      the flags byte of 4200 answers (default 0)
+//   --fail=ID:code|ID:number   function ID answers with a negative return
+//                        code or a negative return number (repeatable)
+//
+// Login 3006 reads the request with the login dictionary of type 0 and checks
+// the account (protected fields deciphered with the IX protection key); 3007
+// and 3014 hand out the function dictionaries; 3013 (simple) and 4000
+// (function) calls answer 112 (cache fields), 1122 (paged), 908, 116
+// (logout), 106 (password change), 1200 (N rows of the request's 20 values)
+// and echo the request's fields for any other function of the dictionary; a
+// function without structure is answered with 4200.
 //
 // A request with command 4300, 4302 or 4305 (which no client sends) makes the
 // peer send that unsolicited packet; with the body "short" cut to 8 bytes.
@@ -51,12 +79,14 @@
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <mutex>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "crypto/pki/Pki.h"
 #include "crypto/symmetric/SessionRender.h"
+#include "data/ix/IXCodec.h"
 #include "tests/peers/common/AddressQuery.h"
 #include "tests/peers/common/BodyCoder.h"
 #include "tests/peers/common/InetFrame.h"
@@ -65,6 +95,7 @@
 #include "tests/peers/common/RequestJournal.h"
 #include "tests/peers/common/TagArea.h"
 #include "tests/peers/trading_peer/TradingPeerCalls.h"
+#include "tests/peers/trading_peer/TradingPeerData.h"
 
 namespace {
 
@@ -103,7 +134,31 @@ struct Config {
     peer::KeyPair root;
     peer::KeyPair server;
     SSL_CTX* pTls = nullptr;  // the TLS listener's, when there is one
+    PeerDict table;           // function table of type 0
+    PeerDict login;           // login dictionary of type 0
+    PeerDict aux;             // login dictionary 1, table of types 1 to 3
+    std::string account = kAccount;
+    std::string loginMode = "normal";
+    uint32_t nLoginStatus = 0;
+    std::string dictInfo = "inline";
+    size_t nPiece = 1024;
+    std::string download = "normal";
+    int nPagedRows = 450;
+    bool bPagedById = true;
+    int nPagedTotal = -1;
+    int nRows = 50;
+    std::map<uint16_t, std::string> failures;  // function ID -> "code" or "number"
+    uint8_t nErrorFlags = 0;                   // flags byte of 4200 answers
 };
+
+// The password the login accepts; function 106 changes it.
+std::mutex g_passwordLock;
+std::string g_password = kPassword;  // guarded by g_passwordLock
+
+std::string Password() {
+    std::lock_guard<std::mutex> lock(g_passwordLock);
+    return g_password;
+}
 
 Config g_config;
 peer::RequestJournal g_journal;
@@ -203,15 +258,66 @@ private:
     // by the packet key, with cipher bits 0: the client deciphers it itself.
     bool SendPacketKeyed(const F14Request& request, const std::string& body);
     bool SendError(const F14Request& request, int32_t nCode, const std::string& text);
+    // An answer coded as its request was (compressed, and under the session
+    // cipher or the packet key when the request used them and they are set).
+    bool Reply(const F14Request& request, uint16_t nCommand, const std::string& body);
     bool OnLoad(const F14Request& h);
     bool OnServerInfo(const F14Request& h, const std::string& body);
     bool OnKeyExchange(const F14Request& h, const std::string& option, const std::string& body);
     bool SendUnsolicited(uint16_t nCommand, bool bShort);
+    bool OnLogin(const F14Request& h, const std::string& option, const std::string& body);
+    bool OnDictInfo(const F14Request& h, const std::string& body);
+    bool OnDictData(const F14Request& h, const std::string& body);
+    bool OnCall(const F14Request& h, const std::string& option, const std::string& body);
+    // The rows and summary of function nFunction's answer.
+    void AnswerFunction(uint16_t nFunction, RequestSet* pRequest,
+                        std::vector<std::map<WORD, std::string>>* pRows, Summary* pSummary);
 
     Stream* m_pStream;  // not owned
     int m_nListener;
     peer::BodyCoder m_coder;
+    std::string m_uid;  // of the login on this connection
 };
+
+// The data set of a request body: u32 length L (with the text's NUL), then L
+// bytes. False when the length runs past the body.
+bool RequestText(const std::string& body, std::string* pText) {
+    if (body.size() < 4) return false;
+    const size_t nLength = peer::Get32(reinterpret_cast<const uint8_t*>(body.data()));
+    if (nLength > body.size() - 4) return false;
+    *pText = body.substr(4, nLength);
+    return true;
+}
+
+// The dictionary of a function type: the login dictionaries for the login
+// and the simple call's types 0 and 1, the table otherwise; none above 3.
+const PeerDict* DictOf(int nType, bool bLoginDicts) {
+    if (nType == 0) return bLoginDicts ? &g_config.login : &g_config.table;
+    if (nType >= 1 && nType <= 3) return &g_config.aux;
+    return nullptr;
+}
+
+// Row r of the paged query: numbers in the LONG and DOUBLE columns (every
+// fourth from the first and from the third), texts elsewhere.
+std::map<WORD, std::string> PagedRow(int r) {
+    std::map<WORD, std::string> row;
+    for (int c = 0; c < 20; ++c) {
+        std::string value;
+        if (c % 4 == 0) {
+            value = std::to_string(r * 100 + c);
+        } else if (c % 4 == 2) {
+            value = std::to_string(r) + "." + std::to_string(c);
+        } else {
+            value = "r" + std::to_string(r) + "c" + std::to_string(c);
+        }
+        row[static_cast<WORD>(2001 + c)] = value;
+    }
+    return row;
+}
+
+std::string Section(const std::string& text) {
+    return text + '\0';
+}
 
 bool Connection::Send(const F14Request& request, uint16_t nCommand, const std::string& body,
                       bool bZlib, int nCipher) {
@@ -245,11 +351,21 @@ bool Connection::SendPacketKeyed(const F14Request& request, const std::string& b
 bool Connection::SendError(const F14Request& request, int32_t nCode, const std::string& text) {
     // Flags byte, then the code at body offset 16 and the text at 22.
     std::string body(16, '\0');
+    body[0] = static_cast<char>(g_config.nErrorFlags);
     peer::Append32(&body, static_cast<uint32_t>(nCode));
     body.append(2, '\0');
     body += text;
     body.push_back('\0');
     return Send(request, peer::kF14ErrorCommand, body);
+}
+
+bool Connection::Reply(const F14Request& request, uint16_t nCommand, const std::string& body) {
+    int nCipher = 0;
+    if ((request.nCipher == peer::kCipherSession && m_coder.HasSession()) ||
+        (request.nCipher == peer::kCipherBlowfish && m_coder.HasPacketKey())) {
+        nCipher = request.nCipher;
+    }
+    return Send(request, nCommand, body, request.bZlib, nCipher);
 }
 
 bool Connection::OnLoad(const F14Request& h) {
@@ -401,8 +517,16 @@ bool Connection::OnKeyExchange(const F14Request& h, const std::string& option,
     peer::Append16(&answer,
                    static_cast<uint16_t>(g_config.exchange == "k600" ? 600 : sealedKey.size()));
     answer += Padded(sealedKey, kKeyBlockSize);
-    std::string sections = peer::BuildTagArea(
-        {{bSecondForm ? 35 : 15, kLoginDictionary0}, {bSecondForm ? 36 : 18, kLoginDictionary1}});
+    // Section 15 is type 0's either way; with bit 11 it also goes as 35, and
+    // type 1's goes as 36 in place of 18.
+    peer::TagSections dictSections = {{15, g_config.login.binary}};
+    if (bSecondForm) {
+        dictSections.push_back({35, g_config.login.binary});
+        dictSections.push_back({36, g_config.aux.binary});
+    } else {
+        dictSections.push_back({18, g_config.aux.binary});
+    }
+    std::string sections = peer::BuildTagArea(dictSections);
     peer::Append32(&answer, static_cast<uint32_t>(sections.size() +
                                                   (g_config.exchange == "sbeyond" ? 100 : 0)));
     answer += sections;
@@ -437,6 +561,214 @@ bool Connection::SendUnsolicited(uint16_t nCommand, bool bShort) {
     F14Request none;
     none.nTransId = 0;
     return Send(none, nCommand, body);
+}
+
+bool Connection::OnLogin(const F14Request& h, const std::string& option, const std::string& body) {
+    // Option block: start-up time, branch, function type at 6, function ID
+    // at 7, ...; the body: the data set's length and text.
+    std::string text;
+    if (option.size() != kLoginOption || !RequestText(body, &text)) {
+        return SendError(h, -1, "login request");
+    }
+    const auto* pOption = reinterpret_cast<const uint8_t*>(option.data());
+    const uint16_t nFunction = peer::Get16(pOption + 7);
+    if (pOption[6] != 0 || (nFunction != 98 && nFunction != 100)) {
+        return SendError(h, kUnknownCode, "unknown login function");
+    }
+    RequestSet request(g_config.login.pDict.get(), nFunction, text);
+    if (!request.IsOpen()) return SendError(h, -1, "login data set");
+    const bool b98 = nFunction == 98;
+    const std::string uid = request.Get(b98 ? 1237 : 120);
+    const std::string password = request.Get(b98 ? 1238 : 134, true);
+
+    std::vector<std::map<WORD, std::string>> rows;
+    Summary summary;
+    if (uid != g_config.account || password.empty() || password != Password()) {
+        summary.nReturnNo = kBadPasswordNo;
+        summary.message = kBadPasswordText;
+        summary.nTotal = 0;
+    } else {
+        m_uid = uid;
+        // The summary text: branch, UID, name and code, as the message (and
+        // as the cookies, where readers of other formats look).
+        summary.message =
+            std::to_string(kBranchId) + "," + uid + "," + kCustomerName + "," + kCustomerCode;
+        summary.cookies = summary.message;
+        if (g_config.loginMode != "norows") {
+            rows.push_back({{120, uid},
+                            {122, kCustomerName},
+                            {125, "0"},
+                            {149, "welcome"},
+                            {1212, std::to_string(kBranchId)},
+                            {1215, "normal"},
+                            {1218, "ABC"},
+                            {1234, "TCP"},
+                            {1248, kLoginText}});
+        } else {
+            summary.nTotal = 0;
+        }
+    }
+    const std::string answerSet = AnswerSet(*g_config.login.pDict, static_cast<WORD>(nFunction + 1),
+                                            request.PkgOpt(), rows, summary);
+    if (answerSet.empty()) return SendError(h, -1, "login answer");
+    std::string answer =
+        U32(g_config.nLoginStatus) + U32(static_cast<uint32_t>(std::time(nullptr)));
+    answer += U32(static_cast<uint32_t>(g_config.loginMode == "retcode" ? kLoginReturnCode : 0));
+    answer += U32(static_cast<uint32_t>(answerSet.size() + 1)) + answerSet + '\0';
+    return Reply(h, kLoginCommand, answer);
+}
+
+bool Connection::OnDictInfo(const F14Request& h, const std::string& body) {
+    const size_t nExpected =
+        (g_config.nCaps & kCapDictSizes) != 0 ? kDictInfoLongBody : kDictInfoBody;
+    if (body.size() != nExpected) return SendError(h, -1, "dictionary information request");
+    peer::TagSections sections = {
+        {11, Section(kServerText11)}, {12, Section(kServerText12)}, {13, Section(kServerText13)},
+        {16, Section(kClientConfig)}, {21, Section(kBranchName)},
+    };
+    if (g_config.dictInfo == "download") {
+        sections.push_back({39, std::string(1, '\1')});
+    } else {
+        const uint8_t nFirst = (g_config.nCaps & kCapSecondDictionaries) != 0 ? 35 : 17;
+        sections.push_back({nFirst, g_config.table.binary});
+        for (uint8_t i = 1; i < 4; ++i)
+            sections.push_back({static_cast<uint8_t>(nFirst + i), g_config.aux.binary});
+    }
+    const std::string area = peer::BuildTagArea(sections);
+    std::string answer = U32(kDictInfoValue16) + U32(kDictInfoValue20);
+    answer += U32(static_cast<uint32_t>(area.size())) + area;
+    return Reply(h, kDictInfoCommand, answer);
+}
+
+bool Connection::OnDictData(const F14Request& h, const std::string& body) {
+    // Login branch, function type, the client's digest and stored size, the
+    // bytes received so far.
+    if (body.size() != kDictDataBody) return SendError(h, -1, "dictionary data request");
+    const auto* p = reinterpret_cast<const uint8_t*>(body.data());
+    const PeerDict* pDict = p[4] <= 2 ? DictOf(p[4], false) : nullptr;
+    if (pDict == nullptr) return SendError(h, -1, "dictionary type");
+    const size_t nReceived = peer::Get32(p + 25);
+    const std::string& data = pDict->binary;
+    std::string digest = pDict->digest;
+    uint32_t nTotal = static_cast<uint32_t>(data.size());
+    if (g_config.download == "huge") nTotal = kHugeTotal;
+    if (g_config.download == "baddigest" && nReceived > 0) digest[0] ^= 0x5A;
+    std::string piece;
+    if (nReceived == 0 && body.compare(5, 16, pDict->digest) == 0) {
+        // The client's copy is current: length 0.
+    } else if (nReceived > data.size()) {
+        return SendError(h, -1, "dictionary offset");
+    } else {
+        piece = data.substr(nReceived, g_config.nPiece);
+    }
+    std::string answer = digest + U32(nTotal) + U32(static_cast<uint32_t>(nReceived));
+    answer += U32(static_cast<uint32_t>(piece.size())) + piece;
+    return Reply(h, kDictDataCommand, answer);
+}
+
+void Connection::AnswerFunction(uint16_t nFunction, RequestSet* pRequest,
+                                std::vector<std::map<WORD, std::string>>* pRows,
+                                Summary* pSummary) {
+    const std::string uid = m_uid.empty() ? g_config.account : m_uid;
+    switch (nFunction) {
+        case 112:
+            pRows->push_back({{120, uid}, {1212, std::to_string(kBranchId)}, {121, kCacheValue}});
+            return;
+        case 908:
+            pRows->push_back({{120, uid}, {121, kBankValue}});
+            return;
+        case 116:
+            pRows->push_back({{120, uid}});
+            return;
+        case 106: {
+            std::lock_guard<std::mutex> lock(g_passwordLock);
+            const std::string newPassword = pRequest->Get(136, true);
+            if (pRequest->Get(134, true) != g_password || newPassword.empty()) {
+                pSummary->nReturnNo = kBadPasswordNo;
+                pSummary->message = kBadPasswordText;
+                pSummary->nTotal = 0;
+                return;
+            }
+            g_password = newPassword;
+            pRows->push_back({{120, uid}, {1248, kLoginText}});
+            return;
+        }
+        case 1122: {
+            // The position: "P" or empty for the start, "P<row>" with
+            // identifiers, the rows so far when counted, "0" without paging.
+            std::string position = pRequest->Get(1207);
+            if (!position.empty() && position[0] == 'P') position.erase(0, 1);
+            const int nStart = std::max(0, std::atoi(position.c_str()));
+            const int nEnd = std::min(g_config.nPagedRows, nStart + kPageRows);
+            for (int r = nStart; r < nEnd; ++r)
+                pRows->push_back(PagedRow(r));
+            if (g_config.bPagedById) {
+                // Every page with rows names the next one; the page after the
+                // last row has none.
+                if (nEnd > nStart) pSummary->nextPage = std::to_string(nEnd);
+                pSummary->nTotal = 0;
+            } else {
+                pSummary->nTotal =
+                    g_config.nPagedTotal >= 0 ? g_config.nPagedTotal : g_config.nPagedRows;
+            }
+            return;
+        }
+        case 1200: {
+            std::map<WORD, std::string> row;
+            for (WORD c = 0; c < 20; ++c)
+                row[static_cast<WORD>(2001 + c)] = pRequest->Get(static_cast<WORD>(2001 + c));
+            pRows->assign(static_cast<size_t>(g_config.nRows), row);
+            return;
+        }
+        default:
+            break;
+    }
+    // Any other function: one row of the request's values, by field ID.
+    std::map<WORD, std::string> row;
+    for (WORD id : {120, 300, 3001, 3002})
+        row[id] = pRequest->Get(id);
+    row[3002] = row[3001].empty() ? "" : row[3001] + "-price";
+    pRows->push_back(std::move(row));
+}
+
+bool Connection::OnCall(const F14Request& h, const std::string& option, const std::string& body) {
+    const bool bSimple = h.nCommand == kSimpleCallCommand;
+    std::string text;
+    if (option.size() != (bSimple ? kSimpleOption : kFunctionOption) || !RequestText(body, &text)) {
+        return SendError(h, -1, "call request");
+    }
+    // Simple: branch (u16), type at 2, function at 3; function: 0, type at
+    // 1, function at 2.
+    const auto* pOption = reinterpret_cast<const uint8_t*>(option.data());
+    const int nType = pOption[bSimple ? 2 : 1];
+    const uint16_t nFunction = peer::Get16(pOption + (bSimple ? 3 : 2));
+    const PeerDict* pDict = DictOf(nType, bSimple);
+    if (pDict == nullptr || pDict->pDict->GetStructInfo(nFunction) == nullptr ||
+        pDict->pDict->GetStructInfo(static_cast<WORD>(nFunction + 1)) == nullptr) {
+        return SendError(h, kUnknownCode, "unknown function");
+    }
+    RequestSet request(pDict->pDict.get(), nFunction, text);
+    if (!request.IsOpen()) return SendError(h, -1, "call data set");
+    std::vector<std::map<WORD, std::string>> rows;
+    Summary summary;
+    int32_t nReturnCode = 0;
+    auto failure = g_config.failures.find(nFunction);
+    if (failure != g_config.failures.end() && failure->second == "code") {
+        nReturnCode = kFailReturnCode;
+    } else if (failure != g_config.failures.end()) {
+        summary.nReturnNo = kFailReturnNo;
+        summary.message = kFailText;
+        summary.nTotal = 0;
+    } else {
+        AnswerFunction(nFunction, &request, &rows, &summary);
+    }
+    const std::string answerSet =
+        AnswerSet(*pDict->pDict, static_cast<WORD>(nFunction + 1), request.PkgOpt(), rows, summary);
+    if (answerSet.empty()) return SendError(h, -1, "call answer");
+    std::string answer = bSimple ? U32(0) : std::string();
+    answer += U32(static_cast<uint32_t>(nReturnCode));
+    answer += U32(static_cast<uint32_t>(answerSet.size() + 1)) + answerSet + '\0';
+    return Reply(h, h.nCommand, answer);
 }
 
 void Connection::Serve() {
@@ -475,6 +807,19 @@ void Connection::Serve() {
             case kTaggedPush:
                 bGoOn = SendUnsolicited(h.nCommand, body == "short");
                 break;
+            case kLoginCommand:
+                bGoOn = OnLogin(h, option, body);
+                break;
+            case kDictInfoCommand:
+                bGoOn = OnDictInfo(h, body);
+                break;
+            case kDictDataCommand:
+                bGoOn = OnDictData(h, body);
+                break;
+            case kSimpleCallCommand:
+            case kFunctionCallCommand:
+                bGoOn = OnCall(h, option, body);
+                break;
             case kHeartBeatCommand:
                 if (body.size() != kHeartBeatBody) {
                     bGoOn = SendError(h, -1, "heartbeat body");
@@ -483,7 +828,7 @@ void Connection::Serve() {
                 }
                 break;
             default:
-                bGoOn = SendError(h, kUnknownCode, "unknown function");
+                bGoOn = SendError(h, kUnknownCode, "unknown command");
                 break;
         }
         if (!bGoOn) return;
@@ -511,6 +856,18 @@ bool ParseSession(const std::string& text) {
     for (size_t i = 0; i < kSessionParams; ++i)
         g_config.abSession[i] = static_cast<BYTE>(an[i]);
     return true;
+}
+
+// ROWS,pid|count[,total=T]
+bool ParsePaged(const std::string& text) {
+    char szMode[16] = {};
+    int nRows = 0, nTotal = -1;
+    int n = std::sscanf(text.c_str(), "%d,%15[a-z],total=%d", &nRows, szMode, &nTotal);
+    if (n < 2 || nRows < 0) return false;
+    g_config.nPagedRows = nRows;
+    g_config.bPagedById = std::string(szMode) == "pid";
+    g_config.nPagedTotal = nTotal;
+    return g_config.bPagedById || std::string(szMode) == "count";
 }
 
 bool ParseSite(const std::string& text) {
@@ -563,6 +920,8 @@ bool ParseSite(const std::string& text) {
 
 int main(int argc, char** argv) {
     std::string journal, keydir;
+    std::string dicts = std::string(QIM_PEER_FIXTURES "/trading_dict.xml,") + QIM_PEER_FIXTURES
+                        "/trading_login_dict.xml," QIM_PEER_FIXTURES "/trading_aux_dict.xml";
     peer::ServerOptions options;
     std::vector<std::string> sites;
     for (int i = 1; i < argc; ++i) {
@@ -605,6 +964,38 @@ int main(int argc, char** argv) {
                                                      value.substr(0, nComma).c_str()) == 1 &&
                   SSL_CTX_use_PrivateKey_file(g_config.pTls, value.substr(nComma + 1).c_str(),
                                               SSL_FILETYPE_PEM) == 1;
+        } else if (key == "--dicts") {
+            dicts = value;
+        } else if (key == "--account") {
+            size_t nComma = value.find(',');
+            bOk = nComma != std::string::npos;
+            g_config.account = value.substr(0, nComma);
+            if (bOk) g_password = value.substr(nComma + 1);
+        } else if (key == "--protect-key") {
+            IXSetProtectKey(value.data(), static_cast<int>(value.size()));
+        } else if (key == "--login") {
+            g_config.loginMode = value;
+        } else if (key == "--login-status") {
+            g_config.nLoginStatus = static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 0));
+        } else if (key == "--dictinfo") {
+            g_config.dictInfo = value;
+        } else if (key == "--piece") {
+            g_config.nPiece = static_cast<size_t>(std::max(1, std::atoi(value.c_str())));
+        } else if (key == "--download") {
+            g_config.download = value;
+        } else if (key == "--paged") {
+            bOk = ParsePaged(value);
+        } else if (key == "--rows") {
+            g_config.nRows = std::max(0, std::atoi(value.c_str()));
+        } else if (key == "--fail") {
+            size_t nColon = value.find(':');
+            bOk = nColon != std::string::npos;
+            if (bOk) {
+                g_config.failures[static_cast<uint16_t>(std::atoi(value.c_str()))] =
+                    value.substr(nColon + 1);
+            }
+        } else if (key == "--error-flags") {
+            g_config.nErrorFlags = static_cast<uint8_t>(std::strtoul(value.c_str(), nullptr, 0));
         } else if (key == "--idle") {
             options.nIdleSeconds = std::atoi(value.c_str());
         } else {
@@ -628,6 +1019,14 @@ int main(int argc, char** argv) {
                                      std::to_string(g_config.abSession[1]),
                                  g_config.abSession[0], g_config.abSession[1], &g_config.server)) {
         std::fprintf(stderr, "trading_peer: no keys (--keydir)\n");
+        return 2;
+    }
+    const size_t nFirst = dicts.find(','), nSecond = dicts.find(',', nFirst + 1);
+    if (nFirst == std::string::npos || nSecond == std::string::npos ||
+        !LoadPeerDict(dicts.substr(0, nFirst), &g_config.table) ||
+        !LoadPeerDict(dicts.substr(nFirst + 1, nSecond - nFirst - 1), &g_config.login) ||
+        !LoadPeerDict(dicts.substr(nSecond + 1), &g_config.aux)) {
+        std::fprintf(stderr, "trading_peer: no dictionaries (--dicts)\n");
         return 2;
     }
     if (!g_journal.Open(journal)) {

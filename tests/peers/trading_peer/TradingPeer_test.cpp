@@ -14,6 +14,7 @@
 #include "tests/peers/common/TagArea.h"
 #include "tests/peers/common/TradingClient.h"
 #include "tests/peers/trading_peer/TradingPeerCalls.h"
+#include "tests/peers/trading_peer/TradingPeerData.h"
 #include "tests/support/TestCerts.h"
 #include "tests/support/TradingPeer.h"
 
@@ -300,8 +301,17 @@ TEST_F(TradingPeerTest, KeyNegotiationKeysTheSessionCipher) {
         ASSERT_EQ(At32(body, kKeyAnswerSections), body.size() - kKeyAnswerSections - 4);
         ASSERT_TRUE(peer::ParseTagArea(body.substr(kKeyAnswerSections + 4), &sections));
         const bool bSecond = c.nForm == kKeyRequestExtended;
-        EXPECT_EQ(sections[bSecond ? 35 : 15], kLoginDictionary0);
-        EXPECT_EQ(sections[bSecond ? 36 : 18], kLoginDictionary1);
+        // The login dictionaries in their binary form: type 0 as section 15
+        // (and 35 with bit 11), type 1 as 18 (36 with bit 11).
+        PeerDict login, aux;
+        ASSERT_TRUE(LoadPeerDict(QIM_PEER_FIXTURES "/trading_login_dict.xml", &login));
+        ASSERT_TRUE(LoadPeerDict(QIM_PEER_FIXTURES "/trading_aux_dict.xml", &aux));
+        EXPECT_EQ(sections[15], login.binary);
+        EXPECT_EQ(sections[bSecond ? 36 : 18], aux.binary);
+        EXPECT_EQ(sections.count(bSecond ? 18 : 36), 0u);
+        if (bSecond) {
+            EXPECT_EQ(sections[35], login.binary);
+        }
 
         // The session cipher carries the next request.
         ASSERT_TRUE(
@@ -311,6 +321,17 @@ TEST_F(TradingPeerTest, KeyNegotiationKeysTheSessionCipher) {
         ASSERT_TRUE(client.Receive(&answer));
         EXPECT_EQ(answer.header.nCommand, kHeartBeatCommand);
         EXPECT_EQ(peerProcess.Journal().back().body, std::string(kHeartBeatBody, '\x01'));
+        // Answers of the login sequence come back under the cipher of their
+        // request.
+        ASSERT_NE(client.Send(kDictInfoCommand, std::string(4, '\0'),
+                              std::string(kDictInfoBody, '\0'), true, 1),
+                  0u);
+        ASSERT_TRUE(client.Receive(&answer));
+        EXPECT_EQ(answer.header.nCommand, kDictInfoCommand);
+        EXPECT_EQ(answer.header.nCipher, 1);
+        EXPECT_TRUE(answer.header.bZlib);
+        ASSERT_GT(answer.body.size(), 12u);
+        EXPECT_TRUE(peer::ParseTagArea(answer.body.substr(12), &sections));
     }
 }
 
@@ -353,11 +374,11 @@ TEST_F(TradingPeerTest, HeartBeatErrorsAndAddressQuery) {
               kHeartBeatCommand);
     TradingAnswer error = Call(kHeartBeatCommand, "", std::string(16, '\0'));
     EXPECT_EQ(error.header.nCommand, peer::kF14ErrorCommand);
-    error = Call(4000, "", "function");
+    error = Call(4100, "", "command");
     ASSERT_EQ(error.header.nCommand, peer::kF14ErrorCommand);
     // The code at packet offset 32 and the text at 38.
     EXPECT_EQ(static_cast<int32_t>(At32(error.body, 16)), kUnknownCode);
-    EXPECT_STREQ(error.body.c_str() + 22, "unknown function");
+    EXPECT_STREQ(error.body.c_str() + 22, "unknown command");
 
     InetClient query;
     ASSERT_TRUE(query.Connect(m_peer.QueryPort()));

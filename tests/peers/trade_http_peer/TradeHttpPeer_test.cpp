@@ -1,0 +1,95 @@
+// trade_http_peer over loopback: the site load of "/ng/apis/SiteInfo" in the
+// JSON form of a data set, per listener, on kept-alive connections; the
+// non-JSON and unknown-path answers.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "data/ix/IXCommon.h"
+#include "tests/support/PlainSocket.h"
+#include "tests/support/TradeHttpPeer.h"
+
+namespace {
+
+struct HttpReply {
+    std::string head;
+    std::string body;
+};
+
+// One answer: the head through the blank line, then Content-Length bytes.
+bool ReadReply(const PlainSocket& socket, HttpReply* p) {
+    while (p->head.size() < 4 || p->head.compare(p->head.size() - 4, 4, "\r\n\r\n") != 0) {
+        std::string c = socket.RecvExactly(1);
+        if (c.empty() || p->head.size() > 4096) return false;
+        p->head += c;
+    }
+    const size_t nPos = p->head.find("Content-Length: ");
+    if (nPos == std::string::npos) return false;
+    const size_t nLength = std::strtoul(p->head.c_str() + nPos + 16, nullptr, 10);
+    p->body = socket.RecvExactly(nLength);
+    return p->body.size() == nLength;
+}
+
+HttpReply Get(const PlainSocket& socket, const std::string& path) {
+    HttpReply reply;
+    EXPECT_TRUE(socket.SendAll("GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+    EXPECT_TRUE(ReadReply(socket, &reply));
+    return reply;
+}
+
+// "max" and "now" of the first row, or false when the body is no JSON data set.
+bool ReadLoad(const std::string& body, std::string* pMax, std::string* pNow) {
+    CIXCommon ix;
+    if (!ix.LoadFromJSONMIX(false, "SiteInfo", body.data(), static_cast<DWORD>(body.size())) ||
+        !ix.MoveToLine(1)) {
+        return false;
+    }
+    char sz[32];
+    *pMax = ix.GetItemValueFromKey("max", sz, sizeof(sz)) ? sz : "";
+    *pNow = ix.GetItemValueFromKey("now", sz, sizeof(sz)) ? sz : "";
+    return true;
+}
+
+TEST(TradeHttpPeer, ListenersAnswerTheirScriptedLoad) {
+    struct Case {
+        const char* pszSpec;
+        bool bJson;
+        const char* pszMax;
+        const char* pszNow;
+    };
+    const Case cases[] = {{"max=300,now=12", true, "300", "12"},
+                          {"max=1,now=0", true, "1", "0"},
+                          {"max=80,now=7,delay=200", true, "80", "7"},
+                          {"text", false, "", ""}};
+    std::vector<std::string> specs;
+    for (const Case& c : cases)
+        specs.push_back(c.pszSpec);
+    specs.push_back("closed");
+    TradeHttpPeer peerProcess;
+    ASSERT_TRUE(peerProcess.Start(specs));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.pszSpec);
+        PlainSocket socket = PlainSocket::Connect(peerProcess.Port(i));
+        // Two requests on one connection: it is kept alive.
+        for (int nRound = 0; nRound < 2; ++nRound) {
+            HttpReply reply = Get(socket, "/ng/apis/SiteInfo");
+            EXPECT_EQ(reply.head.rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
+            std::string max, now;
+            ASSERT_EQ(ReadLoad(reply.body, &max, &now), c.bJson) << reply.body;
+            EXPECT_EQ(max, c.pszMax);
+            EXPECT_EQ(now, c.pszNow);
+        }
+        EXPECT_EQ(Get(socket, "/other").head.rfind("HTTP/1.1 404", 0), 0u);
+    }
+    // Nothing listens on the closed one.
+    EXPECT_FALSE(PlainSocket::Connect(peerProcess.Port(std::size(cases))).IsOpen());
+    // The record: three requests per listener, in order.
+    std::string record = PlainSocket::Connect(peerProcess.RecordPort()).RecvAll();
+    EXPECT_NE(record.find("0 REQ GET /ng/apis/SiteInfo HTTP/1.1\n"), std::string::npos);
+    EXPECT_NE(record.find("3 REQ GET /other HTTP/1.1\n"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,88 @@
+#include "tests/peers/trading_peer/TradingPeerData.h"
+
+#include <openssl/evp.h>
+
+#include <cstdio>
+
+namespace tradingpeer {
+
+bool LoadPeerDict(const std::string& path, PeerDict* pOut) {
+    pOut->pDict = std::make_unique<CIXDict>(1, 1);
+    if (!pOut->pDict->ImportFromXML(path.c_str())) {
+        std::fprintf(stderr, "trading_peer: cannot read the dictionary %s\n", path.c_str());
+        return false;
+    }
+    std::string buffer(1 << 20, '\0');
+    DWORD dwUsed = 0;
+    if (!pOut->pDict->ExportToBuf(buffer.data(), static_cast<DWORD>(buffer.size()), 4, &dwUsed)) {
+        std::fprintf(stderr, "trading_peer: cannot export the dictionary %s\n", path.c_str());
+        return false;
+    }
+    buffer.resize(dwUsed);
+    pOut->binary = buffer;
+    pOut->digest = Md5(buffer);
+    return true;
+}
+
+std::string Md5(const std::string& data) {
+    unsigned char ab[EVP_MAX_MD_SIZE];
+    unsigned int n = 0;
+    if (EVP_Digest(data.data(), data.size(), ab, &n, EVP_md5(), nullptr) != 1) return {};
+    return std::string(reinterpret_cast<char*>(ab), n);
+}
+
+RequestSet::RequestSet(const CIXDict* pDict, WORD wStructID, const std::string& text)
+    : m_IX(pDict) {
+    // The text as sent ends with its NUL, which is not part of it.
+    size_t nLength = text.size();
+    while (nLength > 0 && text[nLength - 1] == '\0')
+        --nLength;
+    m_buffer.assign(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(nLength));
+    m_buffer.push_back('\0');
+    m_bOpen =
+        m_IX.CreateStructToHostRead(wStructID, m_buffer.data(), static_cast<DWORD>(nLength)) &&
+        m_IX.MoveToLine(1);
+}
+
+std::string RequestSet::Get(WORD wFieldID, bool bProtect) {
+    if (!m_bOpen) return {};
+    std::vector<char> value(4096);
+    const char* p =
+        m_IX.GetItemValueFromID(wFieldID, value.data(), static_cast<WORD>(value.size()), bProtect);
+    return p != nullptr ? std::string(p) : std::string();
+}
+
+std::string AnswerSet(const CIXDict& dict, WORD wStructID, DWORD dwRequestOpt,
+                      const std::vector<std::map<WORD, std::string>>& rows,
+                      const Summary& summary) {
+    size_t nSize = 4096 + summary.message.size() + summary.cookies.size();
+    for (const auto& row : rows) {
+        for (const auto& [id, value] : row)
+            nSize += 2 * value.size() + 2;
+        nSize += 64;
+    }
+    std::vector<char> buffer(nSize);
+    CIXCommon ix(&dict);
+    if (!ix.CreateStructToHostWrite(wStructID, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                    dwRequestOpt, false)) {
+        return {};
+    }
+    const WORD wFields = ix.GetFieldNum();
+    for (const auto& row : rows) {
+        for (WORD w = 0; w < wFields; ++w) {
+            auto it = row.find(ix.GetFieldIDAt(w));
+            ix.AddItemValue(it != row.end() ? it->second.c_str() : "");
+        }
+        ix.AddEOL();
+    }
+    const int nTotal = summary.nTotal >= 0 ? summary.nTotal : static_cast<int>(rows.size());
+    if (!ix.SetReturn3(summary.nReturnNo, summary.message.c_str(), nTotal,
+                       summary.cookies.empty() ? nullptr : summary.cookies.c_str(),
+                       static_cast<DWORD>(summary.cookies.size()),
+                       summary.nextPage.empty() ? nullptr : summary.nextPage.c_str())) {
+        return {};
+    }
+    return std::string(buffer.data(), ix.GetDataLength());
+}
+
+}  // namespace tradingpeer
