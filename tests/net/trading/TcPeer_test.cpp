@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/clib/GlobalDirs.h"
+#include "data/ix/IXDict.h"
 #include "net/engine/base/PacketKey.h"
 #include "net/trading/TcAnswer.h"
 #include "net/trading/TcCliModel.h"
@@ -380,9 +381,11 @@ TEST_F(TcPeerTest, KeyNegotiationKeysTheSessionCipher) {
         EXPECT_EQ(pPeer->CheckCredentialChannel(false), c.bKeyed ? 0 : kTcCodeClearCredentials);
         EXPECT_EQ(pPeer->CheckCredentialChannel(true), 0);  // a secure tunnel
         if (c.nExpected == 0) {
-            EXPECT_EQ(std::string(reinterpret_cast<const char*>(answer.dict0.pData),
-                                  answer.dict0.dwLength),
-                      "login dictionary 0");
+            // The login dictionary, in its binary form.
+            ASSERT_TRUE(answer.dict0.Present());
+            CIXDict dict(1, 1);
+            EXPECT_TRUE(dict.ImportFromBuf(answer.dict0.pData, answer.dict0.dwLength, false));
+            EXPECT_GE(dict.FindStructIndex(101), 0);
         }
         std::vector<peer::JournalEntry> journal = m_server->Journal();
         ASSERT_EQ(journal.size(), 2u);
