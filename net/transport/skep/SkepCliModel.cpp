@@ -413,15 +413,27 @@ void CSkepCliModel::RunTimerThread() {
 }
 
 void CSkepCliModel::CollectConnectedPeers(TClibList<CSkepPeer*>* pPeers) {
-    CAutoLock lock(&m_csModel);
-    TClibPosition pos = m_setActivePeers.GetStartPosition();
-    while (pos != nullptr) {
-        void* p = nullptr;
-        m_setActivePeers.GetNext(pos, p);
-        CSkepPeer* pPeer = static_cast<CSkepPeer*>(p);
-        if (pPeer->GetState() != SKEPPEER_CONNECTED) continue;
-        pPeer->AddRef(nullptr, 0);
-        pPeers->AddTail(pPeer);
+    // A peer's state is read outside the model lock: a peer that connects
+    // holds its own lock while it takes the model lock.
+    TClibList<CSkepPeer*> active(kBlock);
+    {
+        CAutoLock lock(&m_csModel);
+        TClibPosition pos = m_setActivePeers.GetStartPosition();
+        while (pos != nullptr) {
+            void* p = nullptr;
+            m_setActivePeers.GetNext(pos, p);
+            CSkepPeer* pPeer = static_cast<CSkepPeer*>(p);
+            pPeer->AddRef(nullptr, 0);
+            active.AddTail(pPeer);
+        }
+    }
+    while (active.GetCount() > 0) {
+        CSkepPeer* pPeer = active.RemoveHead();
+        if (pPeer->GetState() == SKEPPEER_CONNECTED) {
+            pPeers->AddTail(pPeer);
+        } else {
+            pPeer->Release(nullptr, 0);
+        }
     }
 }
 

@@ -1,0 +1,380 @@
+#include "net/trading/TcCliModel.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "base/clib/FolderTree.h"
+#include "base/clib/PathFunc.h"
+#include "base/sys/Lock.h"
+#include "net/engine/base/TALog.h"
+#include "net/trading/TcClient.h"
+#include "net/trading/TcErrors.h"
+#include "net/trading/TcPeer.h"
+#include "net/transport/Registry.h"
+
+namespace {
+
+constexpr char kCacheFolder[] = "TcApi_Cache/";
+constexpr char kCertificateFolder[] = "Certificate/";
+constexpr int kBlockSize = 65536;
+constexpr int kMaxPoolBlocks = 10000;
+constexpr int kHeapQuotaMB = 375;
+constexpr int kSpreadHeapQuotaMB = 1500;
+
+// 初始化中控模块失败。
+constexpr char kTextPoolsFailed[] =
+    "\xb3\xf5\xca\xbc\xbb\xaf\xd6\xd0\xbf\xd8\xc4\xa3\xbf\xe9\xca\xa7\xb0\xdc\xa1\xa3";
+// 启动中控进程失败
+constexpr char kTextDaemonFailed[] =
+    "\xc6\xf4\xb6\xaf\xd6\xd0\xbf\xd8\xbd\xf8\xb3\xcc\xca\xa7\xb0\xdc";
+
+// The folder with its final '/': absolute as given, relative below the
+// program's folder, empty as the program's folder.
+std::string ResolveFolder(const char* pszPath) {
+    std::string path = pszPath != nullptr ? pszPath : "";
+    if (path.empty() || path[0] != '/') {
+        char szModule[MAX_PATH] = "";
+        clibGetModuleDir(nullptr, szModule, sizeof(szModule));
+        std::string base = szModule;
+        if (!base.empty() && base.back() != '/') base += '/';
+        path = base + path;
+    }
+    if (!path.empty() && path.back() != '/') path += '/';
+    return path;
+}
+
+std::string CacheFolderOf(const char* pszWork) {
+    if (pszWork == nullptr) return std::string();
+    std::string folder = ResolveFolder(pszWork) + kCacheFolder;
+    clibCreateDirectories(folder.c_str());
+    return folder;
+}
+
+std::string Cut(const char* pszText, size_t nMax, const char* pszDefault) {
+    std::string text = pszText != nullptr && *pszText != '\0' ? pszText : pszDefault;
+    if (text.size() > nMax) text.resize(nMax);
+    return text;
+}
+
+}  // namespace
+
+CTcCliModel::CTcCliModel(const char* pszHome, const char* pszWork, const char* pszOrganisation,
+                         const char* pszUserID, int nIoThreads, WORD wClientType,
+                         BYTE cRequestCipher)
+    : CSysRSManager(nullptr),
+      CSkepCliModel(this, nullptr, nIoThreads),
+      m_strHome(ResolveFolder(pszHome)),
+      m_strWork(pszWork != nullptr ? ResolveFolder(pszWork) : std::string()),
+      m_Cache(CacheFolderOf(pszWork).c_str()),
+      m_strOrganisation(Cut(pszOrganisation, 40, "TcApis")),
+      m_strUserID(Cut(pszUserID, 40, "TcApis")),
+      m_cRequestCipher(cRequestCipher),
+      m_wClientType(wClientType) {
+    TALogPrintf(kTALogDebug, "CTcCliModel(),0x%p", static_cast<void*>(this));
+    clibInitCriticalSection(TRUE, &m_csList);
+    clibInitCriticalSection(TRUE, &m_csGroups);
+    char szKey[64];
+    std::snprintf(szKey, sizeof(szKey), "Norvane\\TcApi\\%.2f",
+                  static_cast<double>(m_fClientVersion));
+    std::snprintf(m_szRegistryKey, sizeof(m_szRegistryKey), "%s", szKey);
+    CRegistry registry("", FALSE, "SOFTWARE");
+    registry.SetKeyName(szKey);
+    char szVersion[16];
+    std::snprintf(szVersion, sizeof(szVersion), "%.2f", static_cast<double>(m_fClientVersion));
+    registry.WriteString("Version", "Version", szVersion);
+    registry.WriteString("Version", "Product", "TcApi");
+    std::snprintf(m_szResourceDir, sizeof(m_szResourceDir), "%sresx/", m_strHome.c_str());
+}
+
+CTcCliModel::~CTcCliModel() {
+    Close();
+    std::list<CTcClient*> clients;
+    {
+        CAutoLock lock(&m_csList);
+        clients.swap(m_clients);
+    }
+    for (CTcClient* pClient : clients) {
+        pClient->AttachPeer(nullptr, pClient->GetClientLock());
+        pClient->Release(nullptr, 0);
+    }
+    DeleteCriticalSection(&m_csGroups);
+    DeleteCriticalSection(&m_csList);
+    TALogPrintf(kTALogDebug, "~CTcCliModel(),0x%p", static_cast<void*>(this));
+}
+
+BOOL CTcCliModel::Startup(char* pszError, int nSize) {
+    auto fail = [&](const char* pszText) {
+        if (pszError != nullptr && nSize > 0) std::snprintf(pszError, nSize, "%s", pszText);
+        Shutdown();
+        return FALSE;
+    };
+    SetBufferSize(kBlockSize);
+    SetPoolParams(0, kMaxPoolBlocks);
+    SetHeapQuota(kHeapQuotaMB);
+    SetSpreadHeapQuota(kSpreadHeapQuotaMB);
+    if (!RebuildPools()) return fail(kTextPoolsFailed);
+    m_nHeartBeatSec = 1;
+    m_bTimerThread = TRUE;
+    m_bTransTimeouts = TRUE;
+    AppendRootCertFromDir((m_strHome + kCertificateFolder).c_str());
+    EndRootCertLoad();
+    char szError[256] = "";
+    if (!CSkepCliModel::Startup(szError, sizeof(szError))) {
+        if (pszError != nullptr && nSize > 0) std::snprintf(pszError, nSize, "%s", szError);
+        return FALSE;
+    }
+    if (!StartDaemon()) return fail(kTextDaemonFailed);
+    m_bStarted.store(true);
+    return TRUE;
+}
+
+void CTcCliModel::Close() {
+    bool bWasStarted = m_bStarted.exchange(false);
+    if (bWasStarted) {
+        StopDaemon(5);
+        StopThreads(5);
+    }
+    {
+        CAutoLock lock(&m_csGroups);
+        m_groups.clear();
+    }
+    m_Cache.CloseAll();
+    if (bWasStarted) Shutdown();
+}
+
+bool TcParseVersionText(const char* pszText, float* pfVersion, WORD* pwBuild) {
+    if (pszText == nullptr) return false;
+    unsigned a = 0, c = 0;
+    char szMinor[16] = "";
+    if (std::sscanf(pszText, "%u.%15[0-9].%u", &a, szMinor, &c) != 3) return false;
+    unsigned b = static_cast<unsigned>(std::strtoul(szMinor, nullptr, 10));
+    float fDivisor = std::strlen(szMinor) == 1 ? 10.0f : 100.0f;
+    *pfVersion = static_cast<float>(a) + static_cast<float>(b) / fDivisor;
+    *pwBuild = static_cast<WORD>(c);
+    return true;
+}
+
+WORD TcVersionWord(float fVersion) {
+    int nMajor = static_cast<int>(fVersion);
+    int nMinor = static_cast<int>((fVersion - static_cast<float>(nMajor)) * 100.0f + 0.5f);
+    return static_cast<WORD>(((nMajor & 0xFF) << 8) | (nMinor & 0xFF));
+}
+
+WORD CTcCliModel::GetVersionWord() const {
+    return TcVersionWord(m_fClientVersion);
+}
+
+void CTcCliModel::SetClientVersion(WORD wClientType, const char* pszVersion) {
+    m_wClientType = wClientType;
+    TcParseVersionText(pszVersion, &m_fClientVersion, &m_wBuild);
+}
+
+bool CTcCliModel::VerifyServerKey(DWORD dwBrokerID, const char* pszServerName, const BYTE* pKey,
+                                  int nKey, const BYTE* pSign, int nSign) {
+    char szRoot[16];
+    std::snprintf(szRoot, sizeof(szRoot), "%u", dwBrokerID);
+    if (VerifyByRootCert(szRoot, pKey, nKey, pSign, nSign)) return true;
+    return pszServerName != nullptr && *pszServerName != '\0' &&
+           VerifyByRootCert(pszServerName, pKey, nKey, pSign, nSign);
+}
+
+int CTcCliModel::CheckServerKey(DWORD dwBrokerID, const char* pszServerName, const BYTE* pKey,
+                                int nKey, const BYTE* pSign, int nSign) {
+    if (pSign == nullptr) return kTcCodeNoSignature;
+    // An empty signature never passes here, whatever the session layer's
+    // setting for unknown roots.
+    if (nSign <= 0 || pKey == nullptr || nKey <= 0) return kTcCodeTampered;
+    return VerifyServerKey(dwBrokerID, pszServerName, pKey, nKey, pSign, nSign) ? 0
+                                                                                : kTcCodeTampered;
+}
+
+DWORD CTcCliModel::PickTunnelMode(DWORD dwSiteValue, DWORD dwGroupValue) const {
+    if (dwSiteValue != 0) return dwSiteValue;
+    if (dwGroupValue != 0) return dwGroupValue;
+    return m_Options.dwDefaultTunnelMode != 0 ? m_Options.dwDefaultTunnelMode : 2;
+}
+
+int CTcCliModel::Fire(const Hook& hook, void* pObject, int nEvent, const TcEventArgs* pArgs) {
+    if (hook.pfn == nullptr) return 0;
+    try {
+        return hook.pfn(this, pObject, nEvent, hook.dwUser, pArgs);
+    } catch (...) {
+        TALogPrintf(kTALogError, "CTcCliModel hook of event %d failed", nEvent);
+        return 0;
+    }
+}
+
+CTcClient* CTcCliModel::CreateClient(DWORD dwOptions, CTcClient* pNext) {
+    CTcClient* pClient = new CTcClient(this, dwOptions);
+    if (pNext != nullptr) pClient->SetNext(pNext);
+    CAutoLock lock(&m_csList);
+    m_clients.push_back(pClient);
+    return pClient;
+}
+
+void CTcCliModel::ReleaseClient(CTcClient* pClient) {
+    if (pClient == nullptr) return;
+    bool bListed = false;
+    {
+        CAutoLock lock(&m_csList);
+        for (auto it = m_clients.begin(); it != m_clients.end(); ++it) {
+            if (*it == pClient) {
+                m_clients.erase(it);
+                bListed = true;
+                break;
+            }
+        }
+    }
+    if (!bListed) return;
+    pClient->AttachPeer(nullptr, pClient->GetClientLock());
+    pClient->Release(nullptr, 0);
+}
+
+int CTcCliModel::GetClientCount() {
+    CAutoLock lock(&m_csList);
+    return static_cast<int>(m_clients.size());
+}
+
+CTcPeer* CTcCliModel::CreatePeer(DWORD dwVersion) {
+    return new CTcPeer(this, dwVersion);
+}
+
+void CTcCliModel::ClosePeer(CTcPeer* pPeer) {
+    if (pPeer == nullptr) return;
+    pPeer->Close(2, 6, nullptr, FALSE);
+    pPeer->Release(nullptr, 0);
+}
+
+bool CTcCliModel::AddGroup(DWORD dwGroupID, const char* pszName, BYTE cFlag,
+                           PFN_TCSITEFILTER pfnFilter, ULONGLONG qwFilterUser, ULONGLONG qwSecond) {
+    CAutoLock lock(&m_csGroups);
+    if (m_groups.count(dwGroupID) != 0) return false;
+    Group& group = m_groups[dwGroupID];
+    std::snprintf(group.record.szName, sizeof(group.record.szName), "%s",
+                  pszName != nullptr ? pszName : "");
+    group.record.dwGroupID = dwGroupID;
+    group.record.cFlag = cFlag;
+    group.record.pfnFilter = pfnFilter;
+    group.record.qwFilterUser = qwFilterUser;
+    group.record.qwSecond = qwSecond;
+    clibInitConnParam(&group.record.conn);
+    return true;
+}
+
+bool CTcCliModel::RemoveGroup(DWORD dwGroupID) {
+    CAutoLock lock(&m_csGroups);
+    return m_groups.erase(dwGroupID) != 0;
+}
+
+bool CTcCliModel::SetGroupOptions(DWORD dwGroupID, DWORD dwTunnelMode, const clibConnParam* pConn) {
+    CAutoLock lock(&m_csGroups);
+    auto it = m_groups.find(dwGroupID);
+    if (it == m_groups.end()) return false;
+    it->second.record.dwTunnelMode = dwTunnelMode;
+    if (pConn != nullptr) it->second.record.conn = *pConn;
+    return true;
+}
+
+bool CTcCliModel::GetGroupOptions(DWORD dwGroupID, clibConnParam* pConn) {
+    CAutoLock lock(&m_csGroups);
+    auto it = m_groups.find(dwGroupID);
+    if (it == m_groups.end()) return false;
+    if (pConn != nullptr) *pConn = it->second.record.conn;
+    return true;
+}
+
+bool CTcCliModel::SetGroupValue(DWORD dwGroupID, int nValue) {
+    CAutoLock lock(&m_csGroups);
+    auto it = m_groups.find(dwGroupID);
+    if (it == m_groups.end()) return false;
+    it->second.record.nValue = nValue;
+    return true;
+}
+
+int CTcCliModel::GetGroupValue(DWORD dwGroupID) {
+    CAutoLock lock(&m_csGroups);
+    auto it = m_groups.find(dwGroupID);
+    return it != m_groups.end() ? it->second.record.nValue : 0;
+}
+
+bool CTcCliModel::AddSite(DWORD dwGroupID, const TcSiteRecord& site) {
+    CAutoLock lock(&m_csGroups);
+    auto it = m_groups.find(dwGroupID);
+    if (it == m_groups.end()) return false;
+    for (const TcSiteRecord& s : it->second.sites) {
+        if (s.dwSiteID == site.dwSiteID) return false;
+    }
+    TcSiteRecord copy = site;
+    copy.dwGroupID = dwGroupID;
+    copy.szLabel[sizeof(copy.szLabel) - 1] = '\0';
+    copy.szAddress[sizeof(copy.szAddress) - 1] = '\0';
+    it->second.sites.push_back(copy);
+    return true;
+}
+
+bool CTcCliModel::RemoveSite(DWORD dwGroupID, DWORD dwSiteID) {
+    CAutoLock lock(&m_csGroups);
+    auto it = m_groups.find(dwGroupID);
+    if (it == m_groups.end()) return false;
+    std::vector<TcSiteRecord>& sites = it->second.sites;
+    for (auto s = sites.begin(); s != sites.end(); ++s) {
+        if (s->dwSiteID == dwSiteID) {
+            sites.erase(s);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CTcCliModel::SetChosenSite(DWORD dwGroupID, int nSiteID) {
+    CAutoLock lock(&m_csGroups);
+    auto it = m_groups.find(dwGroupID);
+    if (it == m_groups.end()) return false;
+    it->second.record.nChosenSite = nSiteID;
+    it->second.record.llChosenTime = static_cast<long long>(std::time(nullptr));
+    return true;
+}
+
+bool CTcCliModel::GetGroup(DWORD dwGroupID, TcGroupRecord* pRecord,
+                           std::vector<TcSiteRecord>* pSites) {
+    CAutoLock lock(&m_csGroups);
+    auto it = m_groups.find(dwGroupID);
+    if (it == m_groups.end()) return false;
+    if (pRecord != nullptr) *pRecord = it->second.record;
+    if (pSites != nullptr) *pSites = it->second.sites;
+    return true;
+}
+
+bool CTcCliModel::GetGroupSites(CTcClient* pClient, DWORD dwGroupID, TcGroupRecord* pRecord,
+                                std::vector<TcSiteRecord>* pSites) {
+    TcGroupRecord record;
+    std::vector<TcSiteRecord> all;
+    if (!GetGroup(dwGroupID, &record, &all)) return false;
+    if (pRecord != nullptr) *pRecord = record;
+    if (pSites == nullptr) return true;
+    pSites->clear();
+    // The filter runs outside the group lock: it may call back into the model.
+    for (const TcSiteRecord& site : all) {
+        if (record.pfnFilter != nullptr) {
+            TcSiteFilterInfo info = {static_cast<int>(sizeof(TcSiteFilterInfo)),
+                                     site.dwGroupID,
+                                     record.cFlag,
+                                     site.dwSiteID,
+                                     site.szLabel,
+                                     site.szAddress,
+                                     site.wPort,
+                                     site.dwValue1,
+                                     site.dwValue2,
+                                     site.dwTunnelMode,
+                                     site.qwValue4,
+                                     site.qwValue5};
+            if (!record.pfnFilter(this, pClient, &info, record.qwFilterUser, record.qwSecond)) {
+                continue;
+            }
+        }
+        pSites->push_back(site);
+    }
+    return true;
+}

@@ -1,0 +1,292 @@
+// CTcCliModel: the root of the trading-protocol client stack, one per
+// process. A resource manager and a session-layer client model at once, it
+// owns the threads, pools and root certificates on which the trading
+// clients, peers and jobs run, and holds what they share: the home, work
+// and cache folders, the client defaults, the protocol options, the open
+// cache files, the job and request counters and the hooks through which
+// the embedding application hears of events.
+//
+// Options are set by the owner before Startup and read afterwards without a
+// lock. The cache files keep their own lock (TcCacheFiles.h); counters are
+// atomic; hooks are set once before use.
+#pragma once
+
+#include <atomic>
+#include <list>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "base/clib/ParamRecord.h"
+
+#include "base/rsm/SysRSManager.h"
+#include "base/sys/Types.h"
+#include "net/trading/TcCacheFiles.h"
+#include "net/transport/skep/SkepCliModel.h"
+
+class CTcCliModel;
+class CTcClient;
+class CTcPeer;
+
+// One trading site of a site group.
+struct TcSiteRecord {
+    DWORD dwGroupID = 0;
+    DWORD dwSiteID = 0;
+    char szLabel[260] = "";
+    char szAddress[260] = "";  // host name or address text
+    WORD wPort = 0;
+    DWORD dwValue1 = 0;
+    DWORD dwValue2 = 0;  // handed to the site finder
+    DWORD dwReserved = 0;
+    DWORD dwTunnelMode = 0;
+    ULONGLONG qwValue4 = 0;
+    ULONGLONG qwValue5 = 0;
+};
+
+// What a site filter is shown of a site.
+struct TcSiteFilterInfo {
+    int nSize;
+    DWORD dwGroupID;
+    BYTE cFlag;
+    DWORD dwSiteID;
+    const char* pszLabel;
+    const char* pszAddress;
+    WORD wPort;
+    DWORD dwValue1, dwValue2, dwTunnelMode;
+    ULONGLONG qwValue4, qwValue5;
+};
+// True when the site may be offered to the client.
+typedef bool (*PFN_TCSITEFILTER)(CTcCliModel* pModel, CTcClient* pClient,
+                                 const TcSiteFilterInfo* pSite, ULONGLONG qwUser,
+                                 ULONGLONG qwSecond);
+
+// A site group; copied in and out as a whole.
+struct TcGroupRecord {
+    char szName[260] = "";
+    DWORD dwGroupID = 0;
+    int nValue = -1;
+    BYTE cFlag = 0;
+    int nChosenSite = -1;
+    long long llChosenTime = 0;
+    DWORD dwTunnelMode = 1;
+    PFN_TCSITEFILTER pfnFilter = nullptr;
+    ULONGLONG qwFilterUser = 0;
+    ULONGLONG qwSecond = 0;
+    clibConnParam conn;
+};
+
+// "a.b.c": version a + b/10 for one digit of b, else a + b/100, and build
+// c; false, with nothing changed, for any other text.
+bool TcParseVersionText(const char* pszText, float* pfVersion, WORD* pwBuild);
+// The version as the word major << 8 | minor.
+WORD TcVersionWord(float fVersion);
+
+// The protocol options shared by every client, peer and job.
+struct TcModelOptions {
+    BYTE cLoginQuery = 1;  // query 1122 and 908 after login function 100
+    DWORD dwSiteProbeMode = 2;
+    BYTE cReconnectOnLoss = 0;
+    BYTE cReconnectOnDemand = 1;
+    DWORD dwRetryInterval = 5;   // seconds
+    DWORD dwReconnectLimit = 3;  // 0: no limit
+    BYTE cManagedReconnect = 0;
+    BYTE cLoginFlag = 1;        // bit 23 of the server-information head word
+    DWORD dwProtocolLevel = 1;  // bits 28-29 of that word
+    BYTE cHeadBit30 = 0;
+    BYTE cHeadBit31 = 0;
+    char szServerInfoText[129] = "";
+    DWORD dwServerInfoValue = 332;
+    // The server's public key must carry a signature that one of the local
+    // root certificates verifies. On unless the owner turns it off.
+    BYTE cVerifyServerKey = 1;
+    // A login or a request with protected fields may go out without a
+    // session cipher or secure tunnel. Off unless the owner turns it on.
+    BYTE cAllowClearCredentials = 0;
+    BYTE cAnswerTiming = 1;
+    DWORD adwAnswerTiming[2] = {8000, 0};
+    BYTE cSiteFinderMode = 0;
+    BYTE cConnectionStep = 1;
+    DWORD dwHeartBeatInterval = 20;
+    BYTE cNoTimeout = 0;
+    BYTE cMillisecondClock = 1;
+    BYTE cIdleOnly = 0;
+    BYTE cLogoutCall = 0;
+    BYTE cMachineInfo = 0;  // 0: the machine information text is sent
+    BYTE cRerunEvent = 0;
+    BYTE cLoginHook = 0;
+    DWORD dwLocalCodePage = 936;
+    DWORD dwLanguageCodePage = 936;
+    BYTE acSweep[4] = {1, 0, 0, 1};
+    DWORD dwDefaultTunnelMode = 1;  // for sites and groups that name none
+};
+
+// What a hook call carries beside the model, the object and the event.
+struct TcEventArgs {
+    long long anValues[4];
+    const char* pszText;            // may be NULL
+    const void* pRecord = nullptr;  // the event's record, where it has one
+};
+typedef int (*PFN_TCHOOK)(CTcCliModel* pModel, void* pObject, int nEvent, DWORD dwUser,
+                          const TcEventArgs* pArgs);
+
+class CTcCliModel : public CSysRSManager, public CSkepCliModel {
+public:
+    // pszHome: the root certificates ("Certificate/") and resources
+    // ("resx/") below it; empty: the program's folder. pszWork: the cache
+    // folder "TcApi_Cache/" below it (created here); NULL: no cache folder,
+    // caches are kept in memory only. Relative paths are taken from the
+    // program's folder.
+    CTcCliModel(const char* pszHome, const char* pszWork, const char* pszOrganisation,
+                const char* pszUserID, int nIoThreads, WORD wClientType, BYTE cRequestCipher);
+    ~CTcCliModel() override;
+    CTcCliModel(const CTcCliModel&) = delete;
+    CTcCliModel& operator=(const CTcCliModel&) = delete;
+
+    // Starts the pools, the session layer (with the root certificates of
+    // "Certificate/") and the daemon thread; false with the reason.
+    BOOL Startup(char* pszError, int nSize) override;
+    // Stops everything Startup started and closes the cache files.
+    void Close();
+    bool IsStarted() const { return m_bStarted.load(); }
+
+    TcModelOptions& Options() { return m_Options; }
+    const TcModelOptions& Options() const { return m_Options; }
+    const char* GetHomeFolder() const { return m_strHome.c_str(); }
+    const char* GetWorkFolder() const { return m_strWork.c_str(); }
+    const char* GetCacheFolder() const { return m_Cache.GetFolder(); }
+    CTcCacheFiles& CacheFiles() { return m_Cache; }
+    const char* GetOrganisation() const { return m_strOrganisation.c_str(); }
+    const char* GetUserID() const { return m_strUserID.c_str(); }
+
+    // Client defaults.
+    BYTE GetRequestCipher() const { return m_cRequestCipher; }
+    WORD GetClientType() const { return m_wClientType; }
+    float GetClientVersion() const { return m_fClientVersion; }
+    WORD GetVersionWord() const;  // major << 8 | minor
+    WORD GetBuild() const { return m_wBuild; }
+    BYTE GetTerminalKind() const { return m_cTerminalKind; }
+    BYTE GetLoginOption() const { return m_cLoginOption; }
+    // "a.b.c": version a + b/10 for one digit of b, else a + b/100; build c.
+    void SetClientVersion(WORD wClientType, const char* pszVersion);
+
+    // Never 0, also after the counter wraps.
+    DWORD NewJobSerial() { return NextSerial(m_dwJobSerial); }
+    DWORD NewRequestSerial() { return NextSerial(m_dwRequestSerial); }
+
+    // --- Clients and peers -----------------------------------------------
+
+    // A new session client in the client list (the list holds the
+    // reference returned); with pNext, chained in front of that client.
+    CTcClient* CreateClient(DWORD dwOptions, CTcClient* pNext = nullptr);
+    // Takes the client out of the list, detaches its peer and releases the
+    // list's reference. NULL is ignored.
+    void ReleaseClient(CTcClient* pClient);
+    int GetClientCount();
+    // A peer of this model with the process-wide packet key (one reference
+    // for the caller).
+    CTcPeer* CreatePeer(DWORD dwVersion);
+    // Closes the peer as a close of this side (kind 2, reason 6) and
+    // releases it. NULL is ignored.
+    void ClosePeer(CTcPeer* pPeer);
+
+    // --- Site groups ------------------------------------------------------
+
+    // False for an ID in use.
+    bool AddGroup(DWORD dwGroupID, const char* pszName, BYTE cFlag, PFN_TCSITEFILTER pfnFilter,
+                  ULONGLONG qwFilterUser, ULONGLONG qwSecond);
+    bool RemoveGroup(DWORD dwGroupID);
+    bool SetGroupOptions(DWORD dwGroupID, DWORD dwTunnelMode, const clibConnParam* pConn);
+    bool GetGroupOptions(DWORD dwGroupID, clibConnParam* pConn);
+    bool SetGroupValue(DWORD dwGroupID, int nValue);
+    int GetGroupValue(DWORD dwGroupID);  // 0 for a missing group
+    // False for a missing group or a site ID the group has.
+    bool AddSite(DWORD dwGroupID, const TcSiteRecord& site);
+    bool RemoveSite(DWORD dwGroupID, DWORD dwSiteID);
+    bool SetChosenSite(DWORD dwGroupID, int nSiteID);
+    // The record and, when asked, the site list (only the sites the group's
+    // filter lets through for the client in GetGroupSites).
+    bool GetGroup(DWORD dwGroupID, TcGroupRecord* pRecord, std::vector<TcSiteRecord>* pSites);
+    bool GetGroupSites(CTcClient* pClient, DWORD dwGroupID, TcGroupRecord* pRecord,
+                       std::vector<TcSiteRecord>* pSites);
+
+    // --- Server key -------------------------------------------------------
+
+    // Whether the server's key is checked: the client's override when it is
+    // not -1, else the model's option.
+    bool IsServerKeyCheckOn(int nClientOverride) const {
+        return nClientOverride != -1 ? nClientOverride != 0 : m_Options.cVerifyServerKey != 0;
+    }
+    // The signature of the server key verified with the root named by the
+    // broker ID in decimal, else with the root named by the server name.
+    bool VerifyServerKey(DWORD dwBrokerID, const char* pszServerName, const BYTE* pKey, int nKey,
+                         const BYTE* pSign, int nSign);
+    // 0 when the key passes; kTcCodeNoSignature without a signature
+    // (pSign NULL); kTcCodeTampered when neither root verifies it.
+    int CheckServerKey(DWORD dwBrokerID, const char* pszServerName, const BYTE* pKey, int nKey,
+                       const BYTE* pSign, int nSign);
+
+    // The first of the two that is not 0, else the default tunnel mode,
+    // else 2.
+    DWORD PickTunnelMode(DWORD dwSiteValue, DWORD dwGroupValue) const;
+
+    // --- Hooks --------------------------------------------------------------
+
+    void SetEventCallback(PFN_TCHOOK pfn, DWORD dwUser) { SetHook(m_EventHook, pfn, dwUser); }
+    void SetClientHook(PFN_TCHOOK pfn, DWORD dwUser) { SetHook(m_ClientHook, pfn, dwUser); }
+    void SetTrafficHook(PFN_TCHOOK pfn, DWORD dwUser) { SetHook(m_TrafficHook, pfn, dwUser); }
+    // 0 when the hook is not set.
+    int FireEvent(void* pObject, int nEvent, const TcEventArgs* pArgs) {
+        return Fire(m_EventHook, pObject, nEvent, pArgs);
+    }
+    int FireClientEvent(void* pObject, int nEvent, const TcEventArgs* pArgs) {
+        return Fire(m_ClientHook, pObject, nEvent, pArgs);
+    }
+    int FireTraffic(void* pObject, int nEvent, const TcEventArgs* pArgs) {
+        return Fire(m_TrafficHook, pObject, nEvent, pArgs);
+    }
+
+    void OnTimer() override {}
+
+private:
+    struct Hook {
+        PFN_TCHOOK pfn = nullptr;
+        DWORD dwUser = 0;
+    };
+    static void SetHook(Hook& hook, PFN_TCHOOK pfn, DWORD dwUser) {
+        hook.pfn = pfn;
+        hook.dwUser = dwUser;
+    }
+    int Fire(const Hook& hook, void* pObject, int nEvent, const TcEventArgs* pArgs);
+    static DWORD NextSerial(std::atomic<DWORD>& counter) {
+        DWORD n = ++counter;
+        return n != 0 ? n : ++counter;
+    }
+
+    struct Group {
+        TcGroupRecord record;
+        std::vector<TcSiteRecord> sites;
+    };
+
+    TcModelOptions m_Options;
+    CRITICAL_SECTION m_csList;    // the client list
+    CRITICAL_SECTION m_csGroups;  // the site groups
+    std::list<CTcClient*> m_clients;
+    std::map<DWORD, Group> m_groups;
+    std::string m_strHome;  // with its final '/'
+    std::string m_strWork;  // with its final '/', or empty
+    CTcCacheFiles m_Cache;
+    std::string m_strOrganisation;
+    std::string m_strUserID;
+    BYTE m_cRequestCipher;
+    WORD m_wClientType;
+    float m_fClientVersion = 5.12f;
+    WORD m_wBuild = 0;
+    BYTE m_cTerminalKind = 12;
+    BYTE m_cLoginOption = 0;
+    std::atomic<DWORD> m_dwJobSerial{0};
+    std::atomic<DWORD> m_dwRequestSerial{0};
+    std::atomic<bool> m_bStarted{false};
+    Hook m_EventHook;
+    Hook m_ClientHook;
+    Hook m_TrafficHook;
+};

@@ -1,0 +1,568 @@
+#include "net/trading/TcClient.h"
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "base/clib/Verify.h"
+#include "base/sys/Lock.h"
+#include "net/engine/base/TALog.h"
+#include "net/trading/TcCacheFiles.h"
+#include "net/trading/TcCacheStorage.h"
+#include "net/trading/TcCliModel.h"
+#include "net/trading/TcDict.h"
+#include "net/trading/TcPeer.h"
+
+namespace {
+
+// clang-format off
+const char* const kRefusals[] = {
+    nullptr,
+    "\xce\xb4\xc4\xdc\xc1\xac\xbd\xd3\xb5\xbd\xb7\xfe\xce\xf1\xc6\xf7,\xb5\xb1\xc7\xb0\xc7\xeb\xc7\xf3\xcc\xe1\xbd\xbb\xca\xa7\xb0\xdc\xa1\xa3",  // 未能连接到服务器,当前请求提交失败。
+    "\xc1\xac\xbd\xd3\xd2\xd1\xbe\xad\xb6\xcf\xbf\xaa(2),\xb5\xb1\xc7\xb0\xc7\xeb\xc7\xf3\xcc\xe1\xbd\xbb\xca\xa7\xb0\xdc,\xc7\xeb\xbc\xec\xb2\xe9\xcd\xf8\xc2\xe7\xd7\xb4\xcc\xac\xbb\xf2\xcd\xcb\xb3\xf6\xbf\xcd\xbb\xa7\xb6\xcb\xba\xf3\xd6\xd8\xd0\xc2\xb5\xc7\xc2\xbc\xa1\xa3",  // 连接已经断开(2),...
+    "\xc1\xac\xbd\xd3\xd2\xd1\xbe\xad\xb6\xcf\xbf\xaa(1),\xb5\xb1\xc7\xb0\xc7\xeb\xc7\xf3\xcc\xe1\xbd\xbb\xca\xa7\xb0\xdc,\xc7\xeb\xbc\xec\xb2\xe9\xcd\xf8\xc2\xe7\xd7\xb4\xcc\xac\xbb\xf2\xcd\xcb\xb3\xf6\xbf\xcd\xbb\xa7\xb6\xcb\xba\xf3\xd6\xd8\xd0\xc2\xb5\xc7\xc2\xbc\xa1\xa3",  // 连接已经断开(1),...
+    "\xcf\xb5\xcd\xb3\xc1\xac\xbd\xd3\xd6\xd0,\xbf\xc9\xc4\xdc\xb4\xe6\xd4\xda\xcd\xa8\xd1\xb6\xb9\xca\xd5\xcf,\xb1\xd8\xd2\xaa\xca\xb1\xc7\xeb\xcd\xcb\xb3\xf6\xbf\xcd\xbb\xa7\xb6\xcb\xba\xf3\xd6\xd8\xd0\xc2\xb5\xc7\xc2\xbc(1)\xa1\xa3",  // 系统连接中,...(1)。
+    "\xcf\xb5\xcd\xb3\xd6\xd8\xd0\xc2\xc1\xac\xbd\xd3\xd6\xd0,\xbf\xc9\xc4\xdc\xb4\xe6\xd4\xda\xcd\xa8\xd1\xb6\xb9\xca\xd5\xcf,\xb1\xd8\xd2\xaa\xca\xb1\xc7\xeb\xcd\xcb\xb3\xf6\xbf\xcd\xbb\xa7\xb6\xcb\xba\xf3\xd6\xd8\xd0\xc2\xb5\xc7\xc2\xbc(2)\xa1\xa3",  // 系统重新连接中,...(2)。
+    "\xd3\xc3\xbb\xa7\xd7\xa2\xcf\xfa\xb2\xd9\xd7\xf7\xc9\xd0\xce\xb4\xcd\xea\xb3\xc9,\xb5\xb1\xc7\xb0\xc7\xeb\xc7\xf3\xcc\xe1\xbd\xbb\xca\xa7\xb0\xdc\xa1\xa3",  // 用户注销操作尚未完成,当前请求提交失败。
+    "\xcf\xb5\xcd\xb3\xd6\xd8\xd0\xc2\xc1\xac\xbd\xd3\xca\xa7\xb0\xdc,\xbf\xc9\xc4\xdc\xb4\xe6\xd4\xda\xcd\xa8\xd1\xb6\xb9\xca\xd5\xcf,\xb1\xd8\xd2\xaa\xca\xb1\xc7\xeb\xcd\xcb\xb3\xf6\xbf\xcd\xbb\xa7\xb6\xcb\xba\xf3\xd6\xd8\xd0\xc2\xb5\xc7\xc2\xbc(1)\xa1\xa3",  // 系统重新连接失败,...(1)。
+    "\xcf\xb5\xcd\xb3\xd6\xd8\xd0\xc2\xc1\xac\xbd\xd3\xca\xa7\xb0\xdc,\xbf\xc9\xc4\xdc\xb4\xe6\xd4\xda\xcd\xa8\xd1\xb6\xb9\xca\xd5\xcf,\xb1\xd8\xd2\xaa\xca\xb1\xc7\xeb\xcd\xcb\xb3\xf6\xbf\xcd\xbb\xa7\xb6\xcb\xba\xf3\xd6\xd8\xd0\xc2\xb5\xc7\xc2\xbc(2)\xa1\xa3",  // 系统重新连接失败,...(2)。
+    "\xd3\xc3\xbb\xa7\xd2\xd1\xbe\xad\xd7\xa2\xcf\xfa\xc1\xcb\xc1\xac\xbd\xd3,\xb5\xb1\xc7\xb0\xc7\xeb\xc7\xf3\xcc\xe1\xbd\xbb\xca\xa7\xb0\xdc\xa1\xa3",  // 用户已经注销了连接,当前请求提交失败。
+    "\xcf\xb5\xcd\xb3\xd6\xd8\xd0\xc2\xc1\xac\xbd\xd3\xd6\xd0,\xbf\xc9\xc4\xdc\xb4\xe6\xd4\xda\xcd\xa8\xd1\xb6\xb9\xca\xd5\xcf,\xb1\xd8\xd2\xaa\xca\xb1\xc7\xeb\xcd\xcb\xb3\xf6\xbf\xcd\xbb\xa7\xb6\xcb\xba\xf3\xd6\xd8\xd0\xc2\xb5\xc7\xc2\xbc(3)\xa1\xa3",  // 系统重新连接中,...(3)。
+};
+const char kUnknownState[] = "\xbf\xcd\xbb\xa7\xbb\xfa\xd7\xb4\xcc\xac\xce\xb4\xd6\xaa\xb4\xed\xce\xf3,\xb5\xb1\xc7\xb0\xc7\xeb\xc7\xf3\xcc\xe1\xbd\xbb\xca\xa7\xb0\xdc\xa1\xa3";  // 客户机状态未知错误,当前请求提交失败。
+const char kDefaultPID[] = "\xb1\xea\xd7\xbc\xb0\xe6";  // 标准版
+// clang-format on
+
+constexpr int kSlotSizes[4] = {4096, 4096, 4096, 1024};
+
+void CopyCut(char* pszField, size_t nSize, const char* pszText) {
+    std::snprintf(pszField, nSize, "%s", pszText != nullptr ? pszText : "");
+}
+
+bool Broken(DWORD dwState) {
+    return dwState == kTcStateLost || dwState == kTcStateClosed ||
+           dwState == kTcStateReconnectFailed;
+}
+
+}  // namespace
+
+const char* TcStateRefusalText(DWORD dwState) {
+    return dwState < sizeof(kRefusals) / sizeof(kRefusals[0]) ? kRefusals[dwState] : kUnknownState;
+}
+
+CTcClient::CTcClient(CTcCliModel* pModel, DWORD dwOptions)
+    : CSkepClient(pModel),
+      m_pTcModel(pModel),
+      m_dwOptions(dwOptions),
+      m_dwTextCodePage(pModel != nullptr ? pModel->Options().dwLanguageCodePage : 936),
+      m_dwDictCodePage(m_dwTextCodePage),
+      m_Profile(m_dwTextCodePage) {
+    CLIB_VERIFY_TEXT(pModel != nullptr, "m_pCliModel != NULL");
+    clibInitCriticalSection(TRUE, &m_csClient);
+    CopyCut(m_szPID, sizeof(m_szPID), kDefaultPID);
+    clibInitPairParam(&m_ChannelMode);
+    m_ChannelMode.nFirst = 1;
+    m_ChannelMode.nSecond = 1;
+    for (int i = 0; i < SANDBOX_SLOT_CNT; ++i)
+        m_Secrets.SetText(i, "");
+    m_pLoginDict = TcCreateDict(nullptr, 0, m_dwDictCodePage, m_dwTextCodePage, nullptr);
+    m_pLoginDict2 = TcCreateDict(nullptr, 0, m_dwDictCodePage, m_dwTextCodePage, nullptr);
+    TALogPrintf(kTALogDebug, "CTcClient(),0x%p", static_cast<void*>(this));
+}
+
+CTcClient::~CTcClient() {
+    TALogPrintf(kTALogDebug, "~CTcClient(),0x%p", static_cast<void*>(this));
+    {
+        CAutoLock lock(&m_csClient);
+        if (m_pLoginDict != nullptr) m_pLoginDict->Release();
+        if (m_pLoginDict2 != nullptr) m_pLoginDict2->Release();
+        if (m_pNext != nullptr) m_pNext->Release(nullptr, 0);
+        m_pLoginDict = m_pLoginDict2 = nullptr;
+        m_pNext = nullptr;
+    }
+    CSkepPeer* pPeer = GetPeer(&m_csClient);
+    CLIB_VERIFY_TEXT(pPeer == nullptr, "GetTcPeer() == NULL");
+    if (pPeer != nullptr) pPeer->Release(nullptr, 0);
+    DeleteCriticalSection(&m_csClient);
+}
+
+CTcPeer* CTcClient::GetTcPeer() {
+    return static_cast<CTcPeer*>(GetPeer(&m_csClient));
+}
+
+void CTcClient::SetNext(CTcClient* pNext) {
+    if (pNext != nullptr) pNext->AddRef(nullptr, 0);
+    CTcClient* pOld = nullptr;
+    {
+        CAutoLock lock(&m_csClient);
+        pOld = m_pNext;
+        m_pNext = pNext;
+    }
+    if (pOld != nullptr) pOld->Release(nullptr, 0);
+}
+
+CTcClient* CTcClient::LastNode() {
+    AddRef(nullptr, 0);
+    CTcClient* pNode = this;
+    for (;;) {
+        CTcClient* pNext = nullptr;
+        {
+            CAutoLock lock(&pNode->m_csClient);
+            pNext = pNode->m_pNext;
+            if (pNext != nullptr) pNext->AddRef(nullptr, 0);
+        }
+        if (pNext == nullptr) return pNode;
+        pNode->Release(nullptr, 0);
+        pNode = pNext;
+    }
+}
+
+// Runs the reader on the last site node.
+#define TC_FROM_LAST(expr)             \
+    do {                               \
+        CTcClient* pLast = LastNode(); \
+        auto result = pLast->expr;     \
+        pLast->Release(nullptr, 0);    \
+        return result;                 \
+    } while (0)
+
+bool CTcClient::SetTextItem(int nIndex, const char* pszText) {
+    if (nIndex < 0 || nIndex > 6) return false;
+    std::string text = pszText != nullptr ? pszText : "";
+    CAutoLock lock(&m_csClient);
+    if (nIndex == 0) {
+        m_dwOptions = static_cast<DWORD>(std::strtoul(text.c_str(), nullptr, 10));
+        return true;
+    }
+    size_t nMax = nIndex == 1 ? 1023 : 63;
+    if (text.size() > nMax) text.resize(nMax);
+    m_astrTexts[nIndex] = text;
+    return true;
+}
+
+std::string CTcClient::GetTextItem(int nIndex) {
+    CAutoLock lock(&m_csClient);
+    if (nIndex == 0) return std::to_string(m_dwOptions);
+    if (nIndex >= 1 && nIndex <= 4) return m_astrTexts[nIndex];
+    return std::string();
+}
+
+void CTcClient::SetQSID(DWORD dwBrokerID, const char* pszName) {
+    CAutoLock lock(&m_csClient);
+    m_dwBrokerID = dwBrokerID;
+    CopyCut(m_szBrokerName, sizeof(m_szBrokerName), pszName);
+}
+
+void CTcClient::SetPID(const char* pszText) {
+    CAutoLock lock(&m_csClient);
+    CopyCut(m_szPID, sizeof(m_szPID), pszText);
+}
+
+void CTcClient::SetClientVersion(WORD wClientType, const char* pszVersion) {
+    CAutoLock lock(&m_csClient);
+    m_wClientType = wClientType;
+    TcParseVersionText(pszVersion, &m_fClientVersion, &m_wClientBuild);
+}
+
+void CTcClient::SetSlot(int nSlot, const char* pszText) {
+    CAutoLock lock(&m_csClient);
+    m_Secrets.SetText(nSlot, pszText != nullptr ? pszText : "");
+}
+
+char* CTcClient::GetSlot(int nSlot, char* pszBuffer, int nSize) {
+    if (pszBuffer == nullptr || nSize <= 0) return pszBuffer;
+    pszBuffer[0] = '\0';
+    CTcClient* pLast = LastNode();
+    {
+        CAutoLock lock(&pLast->m_csClient);
+        if (nSize >= 2) pLast->m_Secrets.GetText(nSlot, pszBuffer, nSize);
+    }
+    pLast->Release(nullptr, 0);
+    return pszBuffer;
+}
+
+void CTcClient::SetLoginAccount(BYTE cUIDType, const char* pszUID, const char* pszPassword,
+                                const char* pszSecondPassword) {
+    {
+        CAutoLock lock(&m_csClient);
+        m_cUIDType = cUIDType;
+        CopyCut(m_szUID, sizeof(m_szUID), pszUID);
+        m_Secrets.SetText(kTcSlotPassword, pszPassword != nullptr ? pszPassword : "");
+        m_Secrets.SetText(kTcSlotSecondPassword,
+                          pszSecondPassword != nullptr ? pszSecondPassword : "");
+    }
+    CTcClient* pNext = nullptr;
+    {
+        CAutoLock lock(&m_csClient);
+        pNext = m_pNext;
+        if (pNext != nullptr) pNext->AddRef(nullptr, 0);
+    }
+    if (pNext != nullptr) {
+        pNext->SetLoginAccount(cUIDType, pszUID, pszPassword, pszSecondPassword);
+        pNext->Release(nullptr, 0);
+    }
+}
+
+void CTcClient::SetPassword(const char* pszText) {
+    SetSlot(kTcSlotPassword, pszText);
+}
+void CTcClient::SetSecondPassword(const char* pszText) {
+    SetSlot(kTcSlotSecondPassword, pszText);
+}
+
+void CTcClient::SetAuthText(BYTE cKind, const char* pszText) {
+    {
+        CAutoLock lock(&m_csClient);
+        m_cAuthKind = cKind;
+        m_Secrets.SetText(kTcSlotAuth, pszText != nullptr ? pszText : "");
+    }
+    CTcClient* pNext = nullptr;
+    {
+        CAutoLock lock(&m_csClient);
+        pNext = m_pNext;
+        if (pNext != nullptr) pNext->AddRef(nullptr, 0);
+    }
+    if (pNext != nullptr) {
+        pNext->SetAuthText(cKind, pszText);
+        pNext->Release(nullptr, 0);
+    }
+}
+
+void CTcClient::SetChannelText(const char* pszText) {
+    std::string text = pszText != nullptr ? pszText : "";
+    if (text.size() > 1023) text.resize(1023);
+    SetSlot(kTcSlotChannel, text.c_str());
+    CTcClient* pNext = nullptr;
+    {
+        CAutoLock lock(&m_csClient);
+        pNext = m_pNext;
+        if (pNext != nullptr) pNext->AddRef(nullptr, 0);
+    }
+    if (pNext != nullptr) {
+        pNext->SetChannelText(text.c_str());
+        pNext->Release(nullptr, 0);
+    }
+}
+
+void CTcClient::SetChannelMode(int nMode, int nFlags) {
+    if ((nMode & (2 | 8)) != 0) {
+        bool bNone = (nFlags & 3) == 0;
+        nFlags &= ~(4 | 8);
+        if (bNone) nFlags |= 1;
+    }
+    if ((nMode & 4) != 0) nFlags &= ~2;
+    if ((nMode & 4) != 0 && (nFlags & (1 | 4 | 8)) == 0) nFlags |= 1;
+    CTcClient* pNext = nullptr;
+    {
+        CAutoLock lock(&m_csClient);
+        m_ChannelMode.bDefault = 0;
+        m_ChannelMode.nFirst = nMode;
+        m_ChannelMode.nSecond = nFlags;
+        pNext = m_pNext;
+        if (pNext != nullptr) pNext->AddRef(nullptr, 0);
+    }
+    if (pNext != nullptr) {
+        pNext->SetChannelMode(nMode, nFlags);
+        pNext->Release(nullptr, 0);
+    }
+}
+
+void CTcClient::SetCertVerify(int nValue) {
+    CTcClient* pNext = nullptr;
+    {
+        CAutoLock lock(&m_csClient);
+        m_nCertVerify = nValue == -1 ? -1 : static_cast<BYTE>(nValue);
+        pNext = m_pNext;
+        if (pNext != nullptr) pNext->AddRef(nullptr, 0);
+    }
+    if (pNext != nullptr) {
+        pNext->SetCertVerify(nValue);
+        pNext->Release(nullptr, 0);
+    }
+}
+
+void CTcClient::SetLoginParams(const CTcParameterSet* pSet) {
+    CAutoLock lock(&m_csClient);
+    m_bLoginParams = pSet != nullptr;
+    m_LoginParams.CopyFrom(pSet);
+}
+
+void CTcClient::SetInternetInfo(const BYTE* pAddress, WORD wPort, const BYTE* pMac) {
+    CAutoLock lock(&m_csClient);
+    if (pAddress != nullptr) std::memcpy(m_abInetAddress, pAddress, 16);
+    m_wInetPort = wPort;
+    if (pMac != nullptr) std::memcpy(m_abMac, pMac, 6);
+}
+
+void CTcClient::SetServerCounters(DWORD a, DWORD b, DWORD c, DWORD d, DWORD e) {
+    CAutoLock lock(&m_csClient);
+    const DWORD adw[5] = {a, b, c, d, e};
+    std::memcpy(m_adwServerCounters, adw, sizeof(adw));
+}
+
+void CTcClient::GetServerCounters(DWORD* a, DWORD* b, DWORD* c, DWORD* d, DWORD* e) const {
+    DWORD* ap[5] = {a, b, c, d, e};
+    for (int i = 0; i < 5; ++i) {
+        if (ap[i] != nullptr) *ap[i] = m_adwServerCounters[i];
+    }
+}
+
+void CTcClient::SetCodePages(DWORD dwTextCodePage, DWORD dwDictCodePage) {
+    CAutoLock lock(&m_csClient);
+    m_dwTextCodePage = dwTextCodePage;
+    m_dwDictCodePage = dwDictCodePage;
+}
+
+DWORD CTcClient::GetBrokerID() {
+    TC_FROM_LAST(m_dwBrokerID);
+}
+
+WORD CTcClient::GetBranchID() {
+    CTcClient* pLast = LastNode();
+    WORD w = pLast->m_wBranchID != 0 ? pLast->m_wBranchID : pLast->m_wServerBranchID;
+    pLast->Release(nullptr, 0);
+    return w;
+}
+
+WORD CTcClient::GetClientType() {
+    CTcClient* pLast = LastNode();
+    WORD w = pLast->m_wClientType != 0 ? pLast->m_wClientType : m_pTcModel->GetClientType();
+    pLast->Release(nullptr, 0);
+    return w;
+}
+
+WORD CTcClient::GetClientVer() {
+    CTcClient* pLast = LastNode();
+    WORD w = pLast->m_wClientType != 0 ? TcVersionWord(pLast->m_fClientVersion)
+                                       : m_pTcModel->GetVersionWord();
+    pLast->Release(nullptr, 0);
+    return w;
+}
+
+WORD CTcClient::GetClientBuild() {
+    CTcClient* pLast = LastNode();
+    WORD w = pLast->m_wClientType != 0 ? pLast->m_wClientBuild : m_pTcModel->GetBuild();
+    pLast->Release(nullptr, 0);
+    return w;
+}
+
+BYTE CTcClient::GetCliType() {
+    CTcClient* pLast = LastNode();
+    BYTE c = pLast->m_cCliType != 0 ? pLast->m_cCliType : m_pTcModel->GetTerminalKind();
+    pLast->Release(nullptr, 0);
+    return c;
+}
+
+BYTE CTcClient::GetLoginOption() {
+    CTcClient* pLast = LastNode();
+    BYTE c = pLast->m_cLoginOption != 255 ? pLast->m_cLoginOption : m_pTcModel->GetLoginOption();
+    pLast->Release(nullptr, 0);
+    return c;
+}
+
+BYTE CTcClient::GetUIDType() {
+    TC_FROM_LAST(m_cUIDType);
+}
+std::string CTcClient::GetUID() {
+    TC_FROM_LAST(m_szUID);
+}
+int CTcClient::GetCertVerify() {
+    TC_FROM_LAST(m_nCertVerify);
+}
+clibPairParam CTcClient::GetChannelMode() {
+    TC_FROM_LAST(m_ChannelMode);
+}
+BYTE CTcClient::GetAuthKind() {
+    TC_FROM_LAST(m_cAuthKind);
+}
+
+char* CTcClient::GetPassword(char* pszBuffer, int nSize) {
+    return GetSlot(kTcSlotPassword, pszBuffer, nSize);
+}
+char* CTcClient::GetSecondPassword(char* pszBuffer, int nSize) {
+    return GetSlot(kTcSlotSecondPassword, pszBuffer, nSize);
+}
+char* CTcClient::GetAuthText(char* pszBuffer, int nSize) {
+    return GetSlot(kTcSlotAuth, pszBuffer, nSize);
+}
+char* CTcClient::GetChannelText(char* pszBuffer, int nSize) {
+    return GetSlot(kTcSlotChannel, pszBuffer, nSize);
+}
+
+bool CTcClient::CheckPassword(const char* pszText) {
+    if ((m_dwOptions & 8) != 0) return false;
+    CTcClient* pLast = LastNode();
+    bool bSame = false;
+    {
+        CAutoLock lock(&pLast->m_csClient);
+        bSame = pLast->m_Secrets.VerifyText(kTcSlotPassword, pszText != nullptr ? pszText : "", 1);
+    }
+    pLast->Release(nullptr, 0);
+    return bSame;
+}
+
+DWORD CTcClient::GetState() {
+    CAutoLock lock(&m_csClient);
+    return m_dwState;
+}
+
+void CTcClient::SetState(DWORD dwState) {
+    CAutoLock lock(&m_csClient);
+    DWORD dwOld = m_dwState;
+    if (dwOld == dwState) return;
+    if (dwState == kTcStateReconnectFailed) ++m_dwFailedReconnects;
+    if (dwState == kTcStateLoggedIn) m_dwFailedReconnects = 0;
+    m_dwState = dwState;
+    TcEventArgs args = {{dwOld, dwState, 0, 0}, nullptr};
+    m_pTcModel->FireClientEvent(this, 0, &args);
+}
+
+DWORD CTcClient::GetFailedReconnects() {
+    CAutoLock lock(&m_csClient);
+    return m_dwFailedReconnects;
+}
+
+DWORD CTcClient::NextConnectionSerial() {
+    CAutoLock lock(&m_csClient);
+    if (++m_dwConnSerial == 0) ++m_dwConnSerial;
+    return m_dwConnSerial;
+}
+
+DWORD CTcClient::GetConnectionSerial() {
+    CAutoLock lock(&m_csClient);
+    return m_dwConnSerial;
+}
+
+void CTcClient::EnableReconnect(bool bEnable) {
+    CAutoLock lock(&m_csClient);
+    m_bReconnect = bEnable;
+}
+
+bool CTcClient::CanReconnect(int nTrigger, long long llNow) {
+    CAutoLock lock(&m_csClient);
+    if (!m_bReconnect || nTrigger < 0 || nTrigger > 5) return false;
+    const TcModelOptions& opts = m_pTcModel->Options();
+    switch (nTrigger) {
+        case 0:
+            return Broken(m_dwState) && opts.cReconnectOnLoss != 0;
+        case 1:
+            return (m_dwState == kTcStateLost || m_dwState == kTcStateReconnectFailed) &&
+                   llNow >= m_llLastDisconnect + static_cast<long long>(opts.dwRetryInterval) &&
+                   (opts.dwReconnectLimit == 0 || m_dwFailedReconnects < opts.dwReconnectLimit);
+        case 2:
+            return (Broken(m_dwState) ||
+                    (opts.cManagedReconnect != 0 && m_dwState == kTcStateReconnecting)) &&
+                   opts.cReconnectOnDemand != 0;
+        case 3:
+            return Broken(m_dwState);
+        default:
+            // A queued request is honoured once.
+            return Broken(m_dwState) && m_nReconnectRequest.exchange(0) != 0;
+    }
+}
+
+void CTcClient::ResetReconnectRequest(long long llTime) {
+    CAutoLock lock(&m_csClient);
+    m_nReconnectRequest.store(0);
+    m_llLastDisconnect = llTime;
+}
+
+void CTcClient::Disconnect() {
+    CAutoLock lock(&m_csClient);
+    CSkepPeer* pPeer = GetPeer(&m_csClient);
+    if (pPeer != nullptr) {
+        pPeer->Close(2, 6, nullptr, FALSE);
+        pPeer->Release(nullptr, 0);
+    }
+    m_nReconnectRequest.store(0);
+    m_llLastDisconnect = static_cast<long long>(std::time(nullptr));
+}
+
+void CTcClient::InstallLoginDict(bool bSecond, const void* pData, DWORD dwLength) {
+    BYTE abDigest[16];
+    CTcDict* pDict = TcCreateDict(pData, dwLength, m_dwDictCodePage, m_dwTextCodePage, abDigest);
+    CTcDict* pOld = nullptr;
+    {
+        CAutoLock lock(&m_csClient);
+        CTcDict*& rSlot = bSecond ? m_pLoginDict2 : m_pLoginDict;
+        pOld = rSlot;
+        rSlot = pDict;
+        std::memcpy(bSecond ? m_abLoginDict2MD5 : m_abLoginDictMD5, abDigest, 16);
+    }
+    if (pOld != nullptr) pOld->Release();
+}
+
+void CTcClient::SetLoginDict(const void* pData, DWORD dwLength) {
+    InstallLoginDict(false, pData, dwLength);
+    CTcCacheStorage* pCache = m_pTcModel->CacheFiles().OpenEntryCache(GetBrokerID(), GetBranchID());
+    if (pCache != nullptr) pCache->SetItem(0, pData, pData != nullptr ? dwLength : 0);
+    m_pTcModel->CacheFiles().CloseCacheStorage(pCache);
+}
+
+void CTcClient::SetLoginDict2(const void* pData, DWORD dwLength) {
+    InstallLoginDict(true, pData, dwLength);
+    CTcCacheStorage* pCache = m_pTcModel->CacheFiles().OpenEntryCache(GetBrokerID(), GetBranchID());
+    if (pCache != nullptr) pCache->SetItem(1, pData, pData != nullptr ? dwLength : 0);
+    m_pTcModel->CacheFiles().CloseCacheStorage(pCache);
+}
+
+bool CTcClient::SetFuncDict(int nFuncType, const void* pData, DWORD dwLength) {
+    if (nFuncType < 0 || nFuncType >= kTcFuncTypes) {
+        CLIB_VERIFY_TEXT(false, "cFuncType < ARRAYSIZE(m_amd5Dicts)");
+        return false;
+    }
+    BYTE abDigest[16];
+    CTcDict* pDict = TcCreateDict(pData, dwLength, m_dwDictCodePage, m_dwTextCodePage, abDigest);
+    {
+        CAutoLock lock(&m_csClient);
+        m_Dicts.Replace(nFuncType, pDict, abDigest, pData != nullptr ? dwLength : 0);
+    }
+    if (nFuncType < kTcCachedFuncTypes) {
+        CTcCacheStorage* pCache =
+            m_pTcModel->CacheFiles().OpenBranchCache(GetBrokerID(), m_Login.dwLoginBranch);
+        if (pCache != nullptr) {
+            pCache->SetItem(static_cast<BYTE>(kTcBranchFirstDictItem + nFuncType), pData,
+                            pData != nullptr ? dwLength : 0);
+        }
+        m_pTcModel->CacheFiles().CloseCacheStorage(pCache);
+    }
+    return true;
+}
+
+bool CTcClient::LoadEntryCache() {
+    CTcCacheStorage* pCache = m_pTcModel->CacheFiles().OpenEntryCache(GetBrokerID(), GetBranchID());
+    const void* apData[2] = {nullptr, nullptr};
+    DWORD adwLength[2] = {0, 0};
+    if (pCache != nullptr) {
+        TcSyncCacheCodePages(pCache, m_dwTextCodePage, m_dwDictCodePage,
+                             m_pTcModel->Options().dwLanguageCodePage);
+        for (int i = 0; i < 2; ++i) {
+            int n = pCache->GetItemSize(static_cast<BYTE>(i));
+            if (n > 0) {
+                apData[i] = pCache->GetItemPtr(static_cast<BYTE>(i));
+                adwLength[i] = static_cast<DWORD>(n);
+            }
+        }
+    }
+    InstallLoginDict(false, apData[0], adwLength[0]);
+    InstallLoginDict(true, apData[1], adwLength[1]);
+    m_pTcModel->CacheFiles().CloseCacheStorage(pCache);
+    return true;
+}
+
+CTcDict* CTcClient::GetLoginDict(bool bSecond) {
+    CAutoLock lock(&m_csClient);
+    CTcDict* pDict = bSecond ? m_pLoginDict2 : m_pLoginDict;
+    return pDict != nullptr ? pDict->AddRef() : nullptr;
+}
+
+CTcDict* CTcClient::GetFuncDict(int nFuncType) {
+    if (nFuncType < 0 || nFuncType >= kTcFuncTypes) return nullptr;
+    CAutoLock lock(&m_csClient);
+    CTcDict* pDict = m_Dicts.apDicts[nFuncType];
+    return pDict != nullptr ? pDict->AddRef() : nullptr;
+}
+
+const BYTE* CTcClient::GetFuncDictDigest(int nFuncType) const {
+    return nFuncType >= 0 && nFuncType < kTcFuncTypes ? m_Dicts.amd5Dicts[nFuncType] : nullptr;
+}
