@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -286,6 +287,9 @@ TEST_F(ConnJobsTest, ADroppedConnectionReportsClosed) {
     EXPECT_STREQ(pszClass, "CTAJob_Closed");
     pClosed->Release();
     EXPECT_EQ(m_pTAClient->GetState(), kTAStateClosed);
+    // The notice follows the post: the job may be taken before it is made.
+    for (int i = 0; i < 500 && seen.nCalls.load() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_GE(seen.nCalls.load(), 1);
 }
 
