@@ -325,6 +325,72 @@ TEST_F(InetJobsTest, AccountTextsAreEscapedAndChecked) {
     EXPECT_EQ(CountRequests(kCmdCall), nBefore);
 }
 
+// Route information: an answer's "RI" goes into the next call's option;
+// -7430 clears it (the next call asks with "RIR"), -7428 does not.
+TEST_F(InetJobsTest, NamedCallsCarryRouteInformation) {
+    StartPeer({"--route=r-42"},
+              "<JobOptionRIGroup><Route Call=\"*\" Cluster=\"quotes\"/></JobOptionRIGroup>");
+    m_pClient->Set("LoginID", "");
+    m_pMC->Connect();
+    ASSERT_EQ(WaitForSteps(), CTAClientMC::kStepReady);
+    auto lastOption = [&] {
+        std::string option;
+        for (const peer::JournalEntry& e : m_pPeer->Journal())
+            if (e.Command() == kCmdCall) option = e.option;
+        return option;
+    };
+    IJob* pRoute = Call("route", "x");
+    ASSERT_EQ(ErrCode(pRoute), 0) << ErrText(pRoute);
+    EXPECT_EQ(lastOption(), std::string("route") + '\0' + "{\"RIR\": \"1\"}" + '\0');
+    const BYTE* pOption = nullptr;
+    int nOption = 0;
+    pRoute->Get("Option", &pOption, &nOption);  // read after the packets went
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(pOption), nOption),
+              std::string("{\"RI\":\"r-42\"}\0", 14));
+    pRoute->Release();
+    struct Step {
+        const char* pszName;
+        int nCode;
+        const char* pszNextOption;
+    } const steps[] = {
+        {"echo", 0, "{\"RI\": \"r-42\"}"},
+        {"err7428", -7428, "{\"RI\": \"r-42\"}"},
+        {"err7430", -7430, "{\"RIR\": \"1\"}"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.pszName);
+        IJob* pJob = Call(step.pszName, "y");
+        EXPECT_EQ(ErrCode(pJob), step.nCode);
+        pJob->Release();
+        IJob* pNext = Call("echo", "z");
+        EXPECT_EQ(ErrCode(pNext), 0);
+        pNext->Release();
+        EXPECT_EQ(lastOption(), std::string("echo") + '\0' + step.pszNextOption + '\0');
+    }
+}
+
+TEST_F(InetJobsTest, LoadAnswersWeighTheHost) {
+    struct Case {
+        const char* pszLoad;
+        bool bOk;
+    } const cases[] = {
+        {"normal", true}, {"compressed", true}, {"short24", true}, {"short8", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszLoad);
+        StartPeer({std::string("--load=") + c.pszLoad},
+                  "<Balance TimeLimit=\"300\" ReachLimit=\"1\"/><Timeout Balance=\"1000\"/>");
+        m_pClient->Set("HaveBalance", 1);
+        IJob* pOpen = Run("CTAJob_Open", [](IJob* p) { p->Set("UseBalance", 1); });
+        EXPECT_EQ(ErrCode(pOpen) == 0, c.bOk) << ErrText(pOpen);
+        pOpen->Release();
+        EXPECT_EQ(CountRequests(9900), 1);
+        TearDown();
+        m_pClient = nullptr;
+        m_pSync = nullptr;
+        m_pFacade = nullptr;
+    }
+}
+
 TEST(InetAnswerReaders, AccountCheckAnswers) {
     auto answer = [](uint32_t nLength, const std::string& text) {
         std::string s(4, '\0');
