@@ -254,6 +254,14 @@ SKEP_TRANSACTION* CTAClientMC::LoaderRequestBuilderAS(CTAPeer* pPeer, DWORD nVal
     return pTrans;
 }
 
+bool CTAClientMC::ReadLoadAnswer(const BYTE* pBody, DWORD nBody, DWORD* pnCapacity,
+                                 DWORD* pnCurrent) {
+    if (pBody == nullptr || nBody < kLoadAnswer) return false;
+    *pnCapacity = Get32(pBody + 1);
+    *pnCurrent = Get32(pBody + 5);
+    return true;
+}
+
 void CTAClientMC::LoaderAnswerParser(CTAPeer* pPeer, SKEP_MSG* pAnswer,
                                      TAConnectAttempt* pAttempt) {
     if (pPeer == nullptr || pAnswer == nullptr || pAttempt == nullptr) return;
@@ -261,7 +269,7 @@ void CTAClientMC::LoaderAnswerParser(CTAPeer* pPeer, SKEP_MSG* pAnswer,
     BYTE *pOption = nullptr, *pBody = nullptr;
     if (!CTAFamily::LocateAnswer(static_cast<int>(pPeer->GetFamily()), pAnswer->m_pBuf,
                                  pAnswer->nLength, &nOption, &nBody, &pOption, &pBody) ||
-        nBody < kLoadAnswer) {
+        !ReadLoadAnswer(pBody, nBody, &pAttempt->nCapacity, &pAttempt->nCurrent)) {
         pAttempt->bSuccess = false;
         pAttempt->nErrType = kTAErrClient;
         pAttempt->nErrCode = kTACodeMalformed;
@@ -270,8 +278,6 @@ void CTAClientMC::LoaderAnswerParser(CTAPeer* pPeer, SKEP_MSG* pAnswer,
     }
     pAttempt->bSuccess = true;
     std::snprintf(pAttempt->szText, sizeof(pAttempt->szText), "%s", kTextHostOk);
-    pAttempt->nCapacity = Get32(pBody + 1);
-    pAttempt->nCurrent = Get32(pBody + 5);
     pAttempt->nMetric = 100;
     pAttempt->bException = false;
 }

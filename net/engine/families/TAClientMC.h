@@ -40,6 +40,8 @@ public:
     SKEP_TRANSACTION* HeartBeatRequestBuilder(CTAPeer* pPeer) override;
     SKEP_TRANSACTION* CloseRequestBuilder(CTAPeer* pPeer) override;
 
+    // Capacity and load from a load answer; false below 9 bytes.
+    static bool ReadLoadAnswer(const BYTE* pBody, DWORD nBody, DWORD* pnCapacity, DWORD* pnCurrent);
     // The 30-byte load query into a buffer; false below 30 bytes.
     bool FinderRequestBuilder(const BYTE* pLocal, uint64_t nMac, BYTE* pBuffer, DWORD nCapacity,
                               WORD* pwCommand, DWORD* pnLength);
