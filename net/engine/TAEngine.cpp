@@ -24,6 +24,7 @@
 #include "net/engine/families/TAClientMC.h"
 #include "net/engine/families/TAConnJobs.h"
 #include "net/engine/families/TAInetJobs.h"
+#include "net/engine/families/TAOpenEx.h"
 
 using qim::verav::CTASkepJobQueue;
 
@@ -66,6 +67,7 @@ const JobClassEntry kJobClasses[] = {
     {"CTAJob_Patch", &CTAJob_Patch::ClassRecord},
     {"CTAJob_Download", &CTAJob_Download::ClassRecord},
     {"CTAJob_Publish", &CTAJob_Publish::ClassRecord},
+    {"CTAJob_OpenEx", &CTAJob_OpenEx::ClassRecord},
 };
 
 // Client types to client classes.

@@ -297,6 +297,15 @@ void CTAClient::_get(const char* pszKey, va_list args) {
     }
 }
 
+void CTAClient::SwapJobFilterProc(PFN_JOBFILTERPROC pfn, void* pValue, PFN_JOBFILTERPROC* ppOld,
+                                  void** ppOldValue) {
+    CAutoLock lock(&m_csState);
+    if (ppOld != nullptr) *ppOld = m_pfnJobFilter;
+    if (ppOldValue != nullptr) *ppOldValue = m_pJobFilterValue;
+    m_pfnJobFilter = pfn;
+    m_pJobFilterValue = pValue;
+}
+
 bool CTAClient::FilterCompletionJob(CTAOriginJob* pJob) {
     if (FilterStepJob(pJob)) return true;
     if (m_pfnJobFilter == nullptr) return false;

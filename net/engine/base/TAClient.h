@@ -171,6 +171,10 @@ public:
     // True when the job was consumed.
     bool FilterCompletionJob(CTAOriginJob* pJob);
     void AddJobFilter(const TARuntimeClass* pClass);
+    // Installs a job-chain callback and gives back the one it replaces,
+    // under the state lock.
+    void SwapJobFilterProc(PFN_JOBFILTERPROC pfn, void* pValue, PFN_JOBFILTERPROC* ppOld,
+                           void** ppOldValue);
     void RemoveJobFilter(const TARuntimeClass* pClass);
 
     // The 29-item machine-information text: the fixed text when one is set,

@@ -89,6 +89,16 @@ void CTAClientMC::SetAccountTexts(const char* pszBType, const char* pszAType, co
     m_strLYYB = pszLYYB != nullptr ? pszLYYB : "";
 }
 
+TAAccountText CTAClientMC::AccountText(const char* pszPassword) {
+    return {m_strBType.c_str(),
+            m_strAType.c_str(),
+            m_pIdentity != nullptr ? m_pIdentity->GetLoginID() : "",
+            m_strSID.c_str(),
+            pszPassword,
+            m_strRYYB.c_str(),
+            m_strLYYB.c_str()};
+}
+
 int CTAClientMC::GetStepState() {
     std::lock_guard<std::recursive_mutex> lock(m_stepLock);
     return m_nStep;
@@ -163,10 +173,7 @@ bool CTAClientMC::StepConnect() {
     if (m_nStep == kStepChecking) {
         int nLength = kPasswordArea - 1;
         m_pIdentity->GetLoginPass(szPassword, &nLength);
-        TAAccountText text = {m_strBType.c_str(), m_strAType.c_str(), m_pIdentity->GetLoginID(),
-                              m_strSID.c_str(),   szPassword,         m_strRYYB.c_str(),
-                              m_strLYYB.c_str()};
-        static_cast<CTAJob_CheckACC*>(pJob)->SetAccount(text);
+        static_cast<CTAJob_CheckACC*>(pJob)->SetAccount(AccountText(szPassword));
     }
     pJob->Execute();
     std::memset(szPassword, 0xFF, sizeof(szPassword));

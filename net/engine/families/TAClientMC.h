@@ -9,8 +9,7 @@
 #include <string>
 
 #include "net/engine/base/TAClient.h"
-
-struct TAAccountText;
+#include "net/engine/families/TAInetJobs.h"
 
 class CTAIdentityMC : public CTAIdentity {
     TA_DECLARE_RTCLASS()
@@ -51,6 +50,9 @@ public:
     void SetAccountTexts(const char* pszBType, const char* pszAType, const char* pszSID,
                          const char* pszRYYB, const char* pszLYYB);
     int GetStepState();
+    // The texts of an account check with the identity's login and the
+    // given password.
+    TAAccountText AccountText(const char* pszPassword);
 
     enum {
         kStepOpening = 0,

@@ -86,6 +86,11 @@ protected:
         if (m_pFacade != nullptr) {
             m_pFacade->ShutDown(5);
             m_pFacade->ClearupEx();
+            // Jobs nobody waited for (closes, closed connections) are taken.
+            IJobQueue* pDefault = m_pFacade->QueryJobQueue(nullptr);
+            int nError = 0;
+            while (IJob* pJob = pDefault->GetQueuedCompletionJob(0, &nError))
+                pJob->Release();
             m_pFacade->Release();
         }
         if (m_pPeer != nullptr) m_pPeer->Stop();
@@ -384,6 +389,48 @@ TEST_F(InetJobsTest, LoadAnswersWeighTheHost) {
         EXPECT_EQ(ErrCode(pOpen) == 0, c.bOk) << ErrText(pOpen);
         pOpen->Release();
         EXPECT_EQ(CountRequests(9900), 1);
+        TearDown();
+        m_pClient = nullptr;
+        m_pSync = nullptr;
+        m_pFacade = nullptr;
+    }
+}
+
+// The chained open: one job through connect, touch, key exchange and (when
+// asked) the account check; a failed step ends it with that step's error.
+TEST_F(InetJobsTest, ChainedOpenRunsTheStepsItself) {
+    struct Case {
+        const char* pszTouch;
+        bool bCheck;
+        int nCode;
+        int nCalls;  // account checks sent
+    } const cases[] = {
+        {"normal", false, 0, 0},
+        {"normal", true, 0, 1},
+        {"badsig", true, kTACodeWrongServer, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.pszTouch) + (c.bCheck ? " check" : ""));
+        StartPeer({std::string("--touch=") + c.pszTouch});
+        IJob* pOpen = Run("CTAJob_OpenEx", [&](IJob* p) {
+            if (c.bCheck) p->Set("HasCheckACC", "1", "2", "bob", "s", "secret", "r", "l");
+        });
+        EXPECT_EQ(ErrCode(pOpen), c.nCode) << ErrText(pOpen);
+        int nNow = 0;
+        pOpen->Get("ServerNow", &nNow);
+        if (c.nCode == 0) {
+            EXPECT_GT(nNow, 1700000000);
+            EXPECT_TRUE(m_pMC->IsSecured());
+        }
+        pOpen->Release();
+        EXPECT_EQ(CountRequests(kCmdCall), c.nCalls);
+        if (c.nCode != 0) {
+            EXPECT_EQ(m_pMC->GetState(), kTAStateClosed);  // closed when the job went
+        } else {
+            IJob* pEcho = Call("echo", "chained");  // not the chain's: its own road
+            EXPECT_EQ(BodyOf(pEcho), "chained");
+            pEcho->Release();
+        }
         TearDown();
         m_pClient = nullptr;
         m_pSync = nullptr;
