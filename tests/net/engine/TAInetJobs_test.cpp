@@ -298,19 +298,37 @@ TEST_F(InetJobsTest, MalformedKeyExchangeAnswersAreRefused) {
     }
 }
 
+// Without a key exchange (EncryptLv 1) the password would go out under the
+// fixed packet key: refused unless the setting allows it.
 TEST_F(InetJobsTest, AccountCheckNeedsAKeyedSession) {
-    StartPeer({});
-    m_pClient->Set("EncryptLv", 1);
-    ASSERT_EQ(RunCode("CTAJob_Open"), 0);
-    ASSERT_EQ(RunCode("CTAJob_InetTouch"), 0);
-    EXPECT_EQ(RunCode("CTAJob_InetSSLShake"), 0);  // skipped below level 2
-    IJob* pCheck = Run("CTAJob_CheckACC", [](IJob* p) {
-        TAAccountText text = {"1", "2", "alice", "s", "secret", "r", "l"};
-        dynamic_cast<CTAJob_CheckACC*>(p)->SetAccount(text);
-    });
-    EXPECT_EQ(ErrCode(pCheck), kTACodeInsecure);
-    pCheck->Release();
-    EXPECT_EQ(CountRequests(kCmdCall), 0);
+    struct Case {
+        const char* pszExtra;
+        int nCode;
+        int nSent;
+    } const cases[] = {
+        {"", kTACodeInsecure, 0},
+        {"<Channel PlainCheckACC=\"1\"/>", 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszExtra);
+        StartPeer({}, c.pszExtra);
+        m_pClient->Set("EncryptLv", 1);
+        ASSERT_EQ(RunCode("CTAJob_Open"), 0);
+        ASSERT_EQ(RunCode("CTAJob_InetTouch"), 0);
+        EXPECT_EQ(RunCode("CTAJob_InetSSLShake"), 0);  // skipped below level 2
+        EXPECT_FALSE(m_pMC->IsSecured());
+        IJob* pCheck = Run("CTAJob_CheckACC", [](IJob* p) {
+            TAAccountText text = {"1", "2", "alice", "s", "secret", "r", "l"};
+            dynamic_cast<CTAJob_CheckACC*>(p)->SetAccount(text);
+        });
+        EXPECT_EQ(ErrCode(pCheck), c.nCode) << ErrText(pCheck);
+        pCheck->Release();
+        EXPECT_EQ(CountRequests(kCmdCall), c.nSent);
+        TearDown();
+        m_pClient = nullptr;
+        m_pSync = nullptr;
+        m_pFacade = nullptr;
+    }
 }
 
 TEST_F(InetJobsTest, AccountTextsAreEscapedAndChecked) {
