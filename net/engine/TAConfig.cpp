@@ -253,6 +253,7 @@ void CTAEngine::LoadConfig(const char* pszText, int nLength) {
         if (bAny) EndRootCertLoad();
     }
     m_nCheckConnect = s.Int("Channel", "CheckConnect", 10);
+    m_bPlainAccountCheck = s.Bool("Channel", "PlainCheckACC", false);
     if (HXMLITEM hRpc = xml.FindChild(hEngine, "RPCGroup")) {
         const char* pszModule = xml.GetAttribute(hRpc, "RelationModule");
         if (pszModule != nullptr && pszModule[0] != '\0') LoadRelationModule(pszModule);

@@ -23,6 +23,8 @@
 #include "net/engine/base/TAPeer.h"
 #include "net/engine/families/TAClientMC.h"
 #include "net/engine/families/TAConnJobs.h"
+#include "net/engine/families/TAInetJobs.h"
+#include "net/engine/families/TAOpenEx.h"
 
 using qim::verav::CTASkepJobQueue;
 
@@ -54,6 +56,18 @@ const JobClassEntry kJobClasses[] = {
     {"CTAJob_RAW", &CTAJob_RAW::ClassRecord},
     {"CTAJob_Time", &CTAJob_Time::ClassRecord},
     {"CTAJob_Null", &CTAJob_Null::ClassRecord},
+    {"CTAJob_InetTouch", &CTAJob_InetTouch::ClassRecord},
+    {"CTAJob_InetSSLShake", &CTAJob_InetSSLShake::ClassRecord},
+    {"CTAJob_InetTQL", &CTAJob_InetTQL::ClassRecord},
+    {"CTAJob_InetTJS", &CTAJob_InetTJS::ClassRecord},
+    {"CTAJob_IX", &CTAJob_IX::ClassRecord},
+    {"CTAJob_CheckACC", &CTAJob_CheckACC::ClassRecord},
+    {"CTAJob_Redirect", &CTAJob_Redirect::ClassRecord},
+    {"CTAJob_Version", &CTAJob_Version::ClassRecord},
+    {"CTAJob_Patch", &CTAJob_Patch::ClassRecord},
+    {"CTAJob_Download", &CTAJob_Download::ClassRecord},
+    {"CTAJob_Publish", &CTAJob_Publish::ClassRecord},
+    {"CTAJob_OpenEx", &CTAJob_OpenEx::ClassRecord},
 };
 
 // Client types to client classes.

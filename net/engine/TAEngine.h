@@ -103,14 +103,14 @@ public:
     void ApplyConfigXml(const char* pszText, int nLength);
     // The first route whose call pattern matches: its key text (null for
     // none) and maximum age in seconds (900 for none).
-    const char* FindJobRoute(const char* pszCall, int* pnExpire);
+    const char* FindJobRoute(const char* pszCall, int* pnExpire) override;
     int GetCheckConnect() const { return m_nCheckConnect; }
     bool HasClientNotify() const { return m_pfnClientNotify.load() != nullptr; }
 
     // The time chain's sweep at nNowSec (seconds since 1970): due jobs go to
     // the default queue. Called by the heartbeat; tests give explicit times.
     void SweepTimerJobs(int64_t nNowSec);
-    int CallCheckPoint(CTAOriginJob* pJob);
+    int CallCheckPoint(CTAOriginJob* pJob) override;
     void CallClientNotify(const char* pszEvent, void* pObject);
 
     // CTAEngineBase.

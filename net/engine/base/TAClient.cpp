@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 
 #include "base/clib/IpAddr.h"
 #include "base/clib/SafeFormat.h"
+#include "base/clib/TextFunc.h"
 #include "base/clib/ValueText.h"
 #include "base/sys/Lock.h"
+#include "data/json/Json.h"
+#include "data/json/JsonNode.h"
 #include "net/engine/base/TACluster.h"
 #include "net/engine/base/TAEngineBase.h"
 #include "net/engine/base/TAJob.h"
@@ -293,6 +297,15 @@ void CTAClient::_get(const char* pszKey, va_list args) {
     }
 }
 
+void CTAClient::SwapJobFilterProc(PFN_JOBFILTERPROC pfn, void* pValue, PFN_JOBFILTERPROC* ppOld,
+                                  void** ppOldValue) {
+    CAutoLock lock(&m_csState);
+    if (ppOld != nullptr) *ppOld = m_pfnJobFilter;
+    if (ppOldValue != nullptr) *ppOldValue = m_pJobFilterValue;
+    m_pfnJobFilter = pfn;
+    m_pJobFilterValue = pValue;
+}
+
 bool CTAClient::FilterCompletionJob(CTAOriginJob* pJob) {
     if (FilterStepJob(pJob)) return true;
     if (m_pfnJobFilter == nullptr) return false;
@@ -366,4 +379,75 @@ char* CTAClient::GetMachineInfo(char* pszBuffer, int nSize) {
     BuildMachineInfoText(m_pEngine != nullptr ? m_pEngine->m_MachineValues : kNone, conn,
                          m_strMachineInfoItem.Str(), pszBuffer, nSize);
     return pszBuffer;
+}
+
+// Route information.
+
+namespace {
+constexpr UINT kRouteCodePage = 936;
+constexpr int kRouteTextSize = 256;
+}  // namespace
+
+bool CTAClient::GetRouteInfo(char* pszBuffer, int nSize, const char* pszKey, int nMaxAge) {
+    if (pszBuffer == nullptr || nSize <= 0 || pszKey == nullptr) return false;
+    pszBuffer[0] = '\0';
+    std::lock_guard<std::mutex> lock(m_routeLock);
+    auto it = m_routeInfo.find(pszKey);
+    if (it == m_routeInfo.end()) return false;
+    if (static_cast<int64_t>(std::time(nullptr)) - it->second.tStored > nMaxAge) return false;
+    clibSafeSprintf(pszBuffer, static_cast<size_t>(nSize), "%s", it->second.strText.c_str());
+    return true;
+}
+
+void CTAClient::SetRouteInfo(const char* pszKey, const char* pszText) {
+    if (pszKey == nullptr) return;
+    std::lock_guard<std::mutex> lock(m_routeLock);
+    m_routeInfo[pszKey] = {pszText != nullptr ? pszText : "",
+                           static_cast<int64_t>(std::time(nullptr))};
+}
+
+void CTAClient::ClearRouteInfo() {
+    std::lock_guard<std::mutex> lock(m_routeLock);
+    m_routeInfo.clear();
+}
+
+void CTAClient::PrimeRouteInfo(JsonNode* hDocument, const char* pszName) {
+    if (m_pEngine == nullptr || hDocument == nullptr) return;
+    int nExpire = 0;
+    const char* pszKey = m_pEngine->FindJobRoute(pszName, &nExpire);
+    if (pszKey == nullptr || pszKey[0] == '\0') return;
+    char szText[kRouteTextSize];
+    JsonNode* hValue = nullptr;
+    const char* pszMember = "RI";
+    if (GetRouteInfo(szText, sizeof(szText), pszKey, nExpire) && szText[0] != '\0') {
+        hValue = JsonCreateString(szText);
+    } else {
+        pszMember = "RIR";
+        hValue = JsonCreateString("1");
+    }
+    JsonSetChild(hDocument, pszMember, hValue);
+    JsonRelease(hValue);
+}
+
+void CTAClient::UpdateRouteInfo(const char* pszName, const char* pText, int nLength) {
+    if (m_pEngine == nullptr) return;
+    const char* pszKey = m_pEngine->FindJobRoute(pszName, nullptr);
+    if (pszKey == nullptr || pszKey[0] == '\0') return;
+    if (pText == nullptr || nLength <= 0) {
+        SetRouteInfo(pszKey, "");
+        return;
+    }
+    JsonNode* hAnswer = JsonParseBuffer(pText, nLength, kRouteCodePage, kRouteCodePage);
+    JsonNode* hRI = JsonGetChild(hAnswer, "RI", FALSE);
+    if (hRI != nullptr && JsonGetType(hRI) != JT_NULL) {
+        TClibStr strText;
+        if (JsonGetType(hRI) == JT_OBJECT || JsonGetType(hRI) == JT_ARRAY) {
+            JsonToText(hRI, TRUE, strText);
+        } else {
+            JsonGetTextInto(hRI, strText);
+        }
+        SetRouteInfo(pszKey, strText.Str());
+    }
+    JsonRelease(hRI);
+    JsonRelease(hAnswer);
 }

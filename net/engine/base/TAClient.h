@@ -11,7 +11,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
+#include <mutex>
 #include <set>
+#include <string>
 
 #include "base/str/ClibStr.h"
 #include "base/sys/SysApi.h"
@@ -26,6 +29,7 @@ class CTAHost;
 class CTAPeer;
 struct SKEP_TRANSACTION;
 struct SKEP_MSG;
+struct JsonNode;
 
 // One host tried by a connection-opening job.
 struct TAConnectAttempt {
@@ -167,12 +171,29 @@ public:
     // True when the job was consumed.
     bool FilterCompletionJob(CTAOriginJob* pJob);
     void AddJobFilter(const TARuntimeClass* pClass);
+    // Installs a job-chain callback and gives back the one it replaces,
+    // under the state lock.
+    void SwapJobFilterProc(PFN_JOBFILTERPROC pfn, void* pValue, PFN_JOBFILTERPROC* ppOld,
+                           void** ppOldValue);
     void RemoveJobFilter(const TARuntimeClass* pClass);
 
     // The 29-item machine-information text: the fixed text when one is set,
     // else the engine's machine values, the current connection and the
     // caller's items. Returns the buffer.
     char* GetMachineInfo(char* pszBuffer, int nSize);
+
+    // Route information of named calls, cached per route key (the engine's
+    // job routes name the key of a call). GetRouteInfo: the text of the key
+    // when it is younger than nMaxAge seconds; false otherwise.
+    bool GetRouteInfo(char* pszBuffer, int nSize, const char* pszKey, int nMaxAge);
+    void SetRouteInfo(const char* pszKey, const char* pszText);
+    void ClearRouteInfo();
+    // A named call's option object gets "RI" (the cached text) or "RIR" =
+    // "1" when its name matches a route; other names change nothing.
+    void PrimeRouteInfo(JsonNode* hDocument, const char* pszName);
+    // The answer's option text (JSON) updates the cache of the call's route;
+    // no text stores an empty one.
+    void UpdateRouteInfo(const char* pszName, const char* pText, int nLength);
 
     int GetJobTimeOut() const { return m_nJobTimeout; }
     // Packet family values copied to the client's peers.
@@ -217,4 +238,10 @@ protected:
     bool m_bHaveBalance = true;
     bool m_bVerifySign = true;
     TClibStr m_strMachineInfoItem;
+    struct RouteInfo {
+        std::string strText;
+        int64_t tStored;  // seconds
+    };
+    std::mutex m_routeLock;
+    std::map<std::string, RouteInfo> m_routeInfo;  // guarded by m_routeLock
 };

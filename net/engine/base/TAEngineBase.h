@@ -83,6 +83,16 @@ public:
     virtual void AddOpenJob(CTAOriginJob* pJob) = 0;
     virtual void RemoveOpenJob(CTAOriginJob* pJob) = 0;
 
+    // The cache key of the first job route whose call pattern matches the
+    // name, with its maximum age in seconds; null when none matches.
+    virtual const char* FindJobRoute(const char* pszCall, int* pnExpire) = 0;
+    // The check-point callback's answer for a job (1 without a callback).
+    virtual int CallCheckPoint(CTAOriginJob* pJob) = 0;
+
+    // The account check goes out only over a session keyed by a verified
+    // touch and key exchange, unless the configuration allows it in clear.
+    bool m_bPlainAccountCheck = false;
+
     TAHeartBeatSettings m_HeartBeat;  // set from the configuration before start
     TABalanceSettings m_Balance;
     // The machine description, collected at construction; read only after.

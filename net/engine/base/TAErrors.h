@@ -9,6 +9,7 @@ constexpr int kTAErrClient = 7;  // a failure found on the client side
 
 // Codes of error type 7.
 constexpr int kTACodeCancelled = 10000;
+constexpr int kTACodeNoTransaction = 10002;
 constexpr int kTACodeTimedOut = 10001;
 constexpr int kTACodeConnected = 10004;
 constexpr int kTACodeNotConnected = 10005;
@@ -20,6 +21,7 @@ constexpr int kTACodeWrongServer = 10015;
 constexpr int kTACodeInsecure = 10016;
 constexpr int kTACodeTooLarge = 10018;
 constexpr int kTACodeOptionTooLarge = 10019;
+constexpr int kTACodeKeyExchange = 10017;
 
 constexpr char kTATextCancelled[] = "\xd7\xf7\xd2\xb5\xd2\xd1\xc8\xa1\xcf\xfb";  // 作业已取消
 constexpr char kTATextTimedOut[] = "\xd7\xf7\xd2\xb5\xd2\xd1\xb3\xac\xca\xb1";   // 作业已超时
@@ -47,3 +49,13 @@ constexpr char kTATextOptionTooLarge[] =
 constexpr char kTATextTransport[] =
     "\xcd\xa8\xd1\xb6\xb4\xed\xce\xf3\xbb\xf2\xd5\xdf\xbf\xcd\xbb\xa7\xbb\xfa\xb4\xed\xce\xf3(%d:%"
     "d)\xa1\xa3";  // 通讯错误或者客户机错误(%d:%d)。
+constexpr char kTATextNoTransaction[] =
+    "\xca\xc2\xce\xf1\xc4\xda\xb4\xe6\xb2\xbb\xd7\xe3\xa1\xa3";  // 事务内存不足。
+constexpr char kTATextNoKeyPair[] =
+    "\xc9\xfa\xb3\xc9\xc3\xdc\xd4\xbf\xb6\xd4\xca\xa7\xb0\xdc\xa1\xa3";  // 生成密钥对失败。
+constexpr char kTATextKeyExchange[] =
+    "\xc3\xdc\xd4\xbf\xbd\xbb\xbb\xbb\xca\xa7\xb0\xdc\xa1\xa3";  // 密钥交换失败。
+constexpr char kTATextBadPacket[] = "\xca\xfd\xbe\xdd\xb0\xfc\xb4\xed\xa1\xa3";  // 数据包错。
+constexpr char kTATextBadLength[] =
+    "\xca\xfd\xbe\xdd\xb0\xfc\xb8\xf1\xca\xbd\xb4\xed(\xb3\xa4\xb6\xc8)\xa1\xa3";  // 数据包格式错(长度)。
+constexpr char kTATextCheckAccFailed[] = "CheckACC \xca\xa7\xb0\xdc";  // CheckACC 失败

@@ -1,16 +1,298 @@
 #include "net/engine/families/TAClientMC.h"
 
+#include <cstring>
+
+#include "base/clib/IpAddr.h"
+#include "base/sys/Lock.h"
+#include "net/engine/base/TAEngineBase.h"
+#include "net/engine/base/TAErrors.h"
 #include "net/engine/base/TAFamily.h"
+#include "net/engine/base/TAJob.h"
+#include "net/engine/base/TALog.h"
+#include "net/engine/base/TAPeer.h"
+#include "net/engine/families/TAConnJobs.h"
+#include "net/engine/families/TAInetJobs.h"
 
 TA_IMPLEMENT_RTCLASS(CTAIdentityMC, CTAIdentity)
 TA_IMPLEMENT_RTCLASS(CTAClientMC, CTAClient)
 
 namespace {
 constexpr DWORD kInetFamilyParam = 4;
+constexpr WORD kCmdLoad = 9900;
+constexpr WORD kCmdHeartBeat = 9905;
+constexpr WORD kCmdClose = 9906;
+constexpr DWORD kLoadQuery = 30;
+constexpr DWORD kLoadAnswer = 9;  // up to CUR; the finder wants all 25
+constexpr int kPasswordArea = 128;
+constexpr char kTextHostOk[] =
+    "\xb7\xfe\xce\xf1\xc6\xf7\xc1\xac\xbd\xd3\xd5\xfd\xb3\xa3\xa1\xa3";  // 服务器连接正常。
+
+DWORD Get32(const BYTE* p) {
+    return static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8) |
+           (static_cast<DWORD>(p[2]) << 16) | (static_cast<DWORD>(p[3]) << 24);
+}
+
+SKEP_TRANSACTION* OneByteRequest(CTAPeer* pPeer, DWORD nValue, WORD wCommand) {
+    if (pPeer == nullptr) return nullptr;
+    SKEP_TRANSACTION* pTrans = pPeer->NewRequest(nValue, wCommand, 0, 0, 0);
+    if (pTrans == nullptr) return nullptr;
+    BYTE *pOption = nullptr, *pBody = nullptr;
+    DWORD nOption = 0, nCapacity = 0;
+    if (!CTABinaryJob::LocateRequest(pPeer, pTrans->m_pReqMsg, &pOption, &nOption, &pBody,
+                                     &nCapacity) ||
+        nCapacity < 1) {
+        pPeer->FreeTransaction(pTrans);
+        return nullptr;
+    }
+    pBody[0] = 0;
+    pTrans->m_pReqMsg->nLength = static_cast<DWORD>(pBody - pTrans->m_pReqMsg->m_pBuf) + 1;
+    return pTrans;
+}
+}  // namespace
+
+CTAIdentityMC::CTAIdentityMC() {
+    TALogPrintf(kTALogDebug, "CTAIdentityMC(),0x%p", static_cast<void*>(this));
+}
+
+CTAIdentityMC::~CTAIdentityMC() {
+    TALogPrintf(kTALogDebug, "~CTAIdentityMC(),0x%p", static_cast<void*>(this));
 }
 
 CTAClientMC::CTAClientMC() {
     m_nFamily = kTAFamilyInet;
     m_nFamilyParam = kInetFamilyParam;
     m_bKind = static_cast<BYTE>(kTAFamilyInet);
+    TALogPrintf(kTALogDebug, "CTAClientMC(),0x%p", static_cast<void*>(this));
+}
+
+CTAClientMC::~CTAClientMC() {
+    TALogPrintf(kTALogDebug, "~CTAClientMC(),0x%p", static_cast<void*>(this));
+}
+
+void CTAClientMC::_set(const char* pszKey, va_list args) {
+    CAutoLock lock(GetStateLock());
+    CTAClient::_set(pszKey, args);
+}
+
+void CTAClientMC::_get(const char* pszKey, va_list args) {
+    CAutoLock lock(GetStateLock());
+    CTAClient::_get(pszKey, args);
+}
+
+void CTAClientMC::SetAccountTexts(const char* pszBType, const char* pszAType, const char* pszSID,
+                                  const char* pszRYYB, const char* pszLYYB) {
+    std::lock_guard<std::recursive_mutex> lock(m_stepLock);
+    m_strBType = pszBType != nullptr ? pszBType : "";
+    m_strAType = pszAType != nullptr ? pszAType : "";
+    m_strSID = pszSID != nullptr ? pszSID : "";
+    m_strRYYB = pszRYYB != nullptr ? pszRYYB : "";
+    m_strLYYB = pszLYYB != nullptr ? pszLYYB : "";
+}
+
+TAAccountText CTAClientMC::AccountText(const char* pszPassword) {
+    return {m_strBType.c_str(),
+            m_strAType.c_str(),
+            m_pIdentity != nullptr ? m_pIdentity->GetLoginID() : "",
+            m_strSID.c_str(),
+            pszPassword,
+            m_strRYYB.c_str(),
+            m_strLYYB.c_str()};
+}
+
+int CTAClientMC::GetStepState() {
+    std::lock_guard<std::recursive_mutex> lock(m_stepLock);
+    return m_nStep;
+}
+
+void CTAClientMC::Connect() {
+    std::lock_guard<std::recursive_mutex> lock(m_stepLock);
+    m_nStep = kStepOpening;
+    m_bClosing = false;
+    m_bStepMode = true;
+    StepConnect();
+}
+
+void CTAClientMC::Disconnect() {
+    if (m_pEngine == nullptr) return;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_stepLock);
+        m_bClosing = true;
+    }
+    if (CTAOriginJob* pJob = m_pEngine->NewJobOfClass(this, RTCLASS(CTAJob_Close), 0)) {
+        pJob->Execute();
+        pJob->_release();
+    }
+}
+
+bool CTAClientMC::IsReady() {
+    std::lock_guard<std::recursive_mutex> lock(m_stepLock);
+    if (m_bClosing) return false;
+    if (m_nStep == kStepReady) return true;
+    TALogPrintf(kTALogDebug, "CTAClientMC::IsReady() Not");
+    if (m_nStep == kStepClosed) {
+        m_nStep = kStepOpening;
+        StepConnect();
+    }
+    return false;
+}
+
+bool CTAClientMC::StepConnect() {
+    if (m_pEngine == nullptr) return false;
+    const TARuntimeClass* pClass = nullptr;
+    switch (m_nStep) {
+        case kStepOpening:
+            TALogPrintf(kTALogDebug, "Execute INet::StepConnect CTAJob_Open");
+            pClass = RTCLASS(CTAJob_Open);
+            break;
+        case kStepTouching:
+            TALogPrintf(kTALogDebug, "Execute INet::StepConnect CTAJob_InetTouch");
+            pClass = RTCLASS(CTAJob_InetTouch);
+            break;
+        case kStepExchanging:
+            TALogPrintf(kTALogDebug, "Execute INet::StepConnect CTAJob_InetSSLShake");
+            pClass = RTCLASS(CTAJob_InetSSLShake);
+            break;
+        case kStepChecking:
+            if (m_pIdentity == nullptr || m_pIdentity->GetLoginID()[0] == '\0') {
+                m_nStep = kStepReady;
+                return true;
+            }
+            TALogPrintf(kTALogDebug, "Execute INet::StepConnect CTAJob_CheckACC");
+            pClass = RTCLASS(CTAJob_CheckACC);
+            break;
+        case kStepClosing:
+            pClass = RTCLASS(CTAJob_Close);
+            break;
+        default:
+            return true;
+    }
+    CTAOriginJob* pJob = m_pEngine->NewJobOfClass(this, pClass, 0);
+    if (pJob == nullptr) return false;
+    if (m_nStep == kStepOpening) pJob->Set("UseBalance", 1);
+    char szPassword[kPasswordArea] = {};
+    if (m_nStep == kStepChecking) {
+        int nLength = kPasswordArea - 1;
+        m_pIdentity->GetLoginPass(szPassword, &nLength);
+        static_cast<CTAJob_CheckACC*>(pJob)->SetAccount(AccountText(szPassword));
+    }
+    pJob->Execute();
+    std::memset(szPassword, 0xFF, sizeof(szPassword));
+    pJob->_release();
+    return true;
+}
+
+bool CTAClientMC::FilterStepJob(CTAOriginJob* pJob) {
+    if (!m_bStepMode || pJob == nullptr) return false;
+    const TARuntimeClass* pClass = pJob->GetRuntimeClass();
+    std::lock_guard<std::recursive_mutex> lock(m_stepLock);
+    if (pClass == RTCLASS(CTAJob_Closed)) {
+        if (m_pEngine == nullptr) return false;
+        m_pEngine->CallCheckPoint(pJob);
+        if (m_bClosing) return false;
+        m_nStep = kStepClosed;
+        return true;
+    }
+    if (pClass == RTCLASS(CTAJob_Close)) {
+        if (m_nStep != kStepClosing) return false;
+        m_nStep = kStepClosed;
+        return true;
+    }
+    struct Step {
+        const TARuntimeClass* pClass;
+        int nState;
+    };
+    const Step steps[] = {{RTCLASS(CTAJob_Open), kStepOpening},
+                          {RTCLASS(CTAJob_InetTouch), kStepTouching},
+                          {RTCLASS(CTAJob_InetSSLShake), kStepExchanging},
+                          {RTCLASS(CTAJob_CheckACC), kStepChecking}};
+    for (const Step& step : steps) {
+        if (pClass != step.pClass) continue;
+        if (m_nStep != step.nState) return false;
+        int nType = 0;
+        pJob->Get("ErrType", &nType);
+        m_nStep = nType != 0 ? kStepClosing : step.nState + 1;
+        StepConnect();
+        return true;
+    }
+    return false;
+}
+
+void CTAClientMC::FillLoadQuery(BYTE* pBody, const BYTE* pLocal, uint64_t nMac) {
+    std::memset(pBody, 0, kLoadQuery);
+    CTAIdentity* pId = m_pIdentity;
+    WORD wEntry = pId != nullptr ? pId->m_wEntryPointID : 0;
+    WORD wType = pId != nullptr ? pId->m_wClientType : 0;
+    DWORD nVer = pId != nullptr ? pId->m_nClientVer : 0;
+    pBody[0] = static_cast<BYTE>(wEntry);
+    pBody[1] = static_cast<BYTE>(wEntry >> 8);
+    if (pLocal != nullptr) std::memcpy(pBody + 2, pLocal, 16);
+    for (int i = 0; i < 6; ++i)
+        pBody[18 + i] = static_cast<BYTE>(nMac >> (8 * i));
+    pBody[24] = static_cast<BYTE>(wType);
+    pBody[25] = static_cast<BYTE>(wType >> 8);
+    for (int i = 0; i < 4; ++i)
+        pBody[26 + i] = static_cast<BYTE>(nVer >> (8 * i));
+}
+
+bool CTAClientMC::FinderRequestBuilder(const BYTE* pLocal, uint64_t nMac, BYTE* pBuffer,
+                                       DWORD nCapacity, WORD* pwCommand, DWORD* pnLength) {
+    if (pBuffer == nullptr || nCapacity < kLoadQuery) return false;
+    FillLoadQuery(pBuffer, pLocal, nMac);
+    if (pwCommand != nullptr) *pwCommand = kCmdLoad;
+    if (pnLength != nullptr) *pnLength = kLoadQuery;
+    return true;
+}
+
+SKEP_TRANSACTION* CTAClientMC::LoaderRequestBuilderAS(CTAPeer* pPeer, DWORD nValue) {
+    if (pPeer == nullptr) return nullptr;
+    SKEP_TRANSACTION* pTrans = pPeer->NewRequest(nValue, kCmdLoad, 0, 0, 0);
+    if (pTrans == nullptr) return nullptr;
+    BYTE *pOption = nullptr, *pBody = nullptr;
+    DWORD nOption = 0, nCapacity = 0;
+    if (!CTABinaryJob::LocateRequest(pPeer, pTrans->m_pReqMsg, &pOption, &nOption, &pBody,
+                                     &nCapacity) ||
+        nCapacity < kLoadQuery) {
+        pPeer->FreeTransaction(pTrans);
+        return nullptr;
+    }
+    clibIPAddr local = pPeer->GetLocalAddress();
+    FillLoadQuery(pBody, local.b, pPeer->GetLocalMac());
+    pTrans->m_pReqMsg->nLength = static_cast<DWORD>(pBody - pTrans->m_pReqMsg->m_pBuf) + kLoadQuery;
+    return pTrans;
+}
+
+bool CTAClientMC::ReadLoadAnswer(const BYTE* pBody, DWORD nBody, DWORD* pnCapacity,
+                                 DWORD* pnCurrent) {
+    if (pBody == nullptr || nBody < kLoadAnswer) return false;
+    *pnCapacity = Get32(pBody + 1);
+    *pnCurrent = Get32(pBody + 5);
+    return true;
+}
+
+void CTAClientMC::LoaderAnswerParser(CTAPeer* pPeer, SKEP_MSG* pAnswer,
+                                     TAConnectAttempt* pAttempt) {
+    if (pPeer == nullptr || pAnswer == nullptr || pAttempt == nullptr) return;
+    DWORD nOption = 0, nBody = 0;
+    BYTE *pOption = nullptr, *pBody = nullptr;
+    if (!CTAFamily::LocateAnswer(static_cast<int>(pPeer->GetFamily()), pAnswer->m_pBuf,
+                                 pAnswer->nLength, &nOption, &nBody, &pOption, &pBody) ||
+        !ReadLoadAnswer(pBody, nBody, &pAttempt->nCapacity, &pAttempt->nCurrent)) {
+        pAttempt->bSuccess = false;
+        pAttempt->nErrType = kTAErrClient;
+        pAttempt->nErrCode = kTACodeMalformed;
+        std::snprintf(pAttempt->szText, sizeof(pAttempt->szText), "%s", kTATextMalformed);
+        return;
+    }
+    pAttempt->bSuccess = true;
+    std::snprintf(pAttempt->szText, sizeof(pAttempt->szText), "%s", kTextHostOk);
+    pAttempt->nMetric = 100;
+    pAttempt->bException = false;
+}
+
+SKEP_TRANSACTION* CTAClientMC::HeartBeatRequestBuilder(CTAPeer* pPeer) {
+    return OneByteRequest(pPeer, 0, kCmdHeartBeat);
+}
+
+SKEP_TRANSACTION* CTAClientMC::CloseRequestBuilder(CTAPeer* pPeer) {
+    return OneByteRequest(pPeer, 0, kCmdClose);
 }

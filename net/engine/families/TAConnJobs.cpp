@@ -42,12 +42,9 @@ constexpr char kTextNoHost[] =
     "\xe8\xd6\xc3";  // 配置错误,找不到当前主站设置
 constexpr char kTextNoPeer[] =
     "\xbb\xb7\xbe\xb3\xb9\xca\xd5\xcf,PEER\xd7\xca\xd4\xb4\xb2\xbb\xd7\xe3";  // 环境故障,PEER资源不足
-constexpr char kTextNoTransaction[] =
-    "\xca\xc2\xce\xf1\xc4\xda\xb4\xe6\xb2\xbb\xd7\xe3\xa1\xa3";  // 事务内存不足。
 constexpr char kTextHostOk[] =
     "\xb7\xfe\xce\xf1\xc6\xf7\xc1\xac\xbd\xd3\xd5\xfd\xb3\xa3\xa1\xa3";  // 服务器连接正常。
 
-constexpr int kCodeNoTransaction = 10002;
 constexpr int kCodeNoCluster = 10008;
 constexpr int kCodeNoSite = 10009;
 constexpr int kCodeNoHost = 10010;
@@ -351,7 +348,7 @@ void CTAJob_Open::OnAnswer(CSkepPeer* pSkepPeer, SKEP_TRANSACTION* pTrans) {
         if (pClient->HaveBalance()) {
             SKEP_TRANSACTION* pLoad = pClient->LoaderRequestBuilderAS(pPeer, kLoaderValue);
             if (pLoad == nullptr) {
-                Fail(kCodeNoTransaction, kTextNoTransaction);
+                Fail(kTACodeNoTransaction, kTATextNoTransaction);
                 return;
             }
             pPeer->SendRequest(pLoad, this);
@@ -523,7 +520,7 @@ void CTAJob_HeartBeat::OnExecute() {
     SKEP_TRANSACTION* pTrans =
         pClient != nullptr && pPeer != nullptr ? pClient->HeartBeatRequestBuilder(pPeer) : nullptr;
     if (pTrans == nullptr) {
-        CompleteEx(kTAErrClient, kCodeNoTransaction, "%s", kTextNoTransaction);
+        CompleteEx(kTAErrClient, kTACodeNoTransaction, "%s", kTATextNoTransaction);
         return;
     }
     int nSpan = m_pEngine != nullptr ? m_pEngine->m_HeartBeat.nTimeSpan : 20;
@@ -575,7 +572,7 @@ void CTAJob_Close::OnExecute() {
     }
     SKEP_TRANSACTION* pTrans = pClient->CloseRequestBuilder(pPeer);
     if (pTrans == nullptr) {
-        CompleteEx(kTAErrClient, kCodeNoTransaction, "%s", kTextNoTransaction);
+        CompleteEx(kTAErrClient, kTACodeNoTransaction, "%s", kTATextNoTransaction);
         return;
     }
     pPeer->SendRequest(pTrans, this);
@@ -705,7 +702,7 @@ void CTAJob_RAW::OnExecute() {
     SKEP_TRANSACTION* pTrans =
         pPeer->NewRequest(0, m_wCmdNo, 3, static_cast<DWORD>(m_nOption), nMode);
     if (pTrans == nullptr) {
-        CompleteEx(kTAErrClient, kCodeNoTransaction, "%s", kTextNoTransaction);
+        CompleteEx(kTAErrClient, kTACodeNoTransaction, "%s", kTATextNoTransaction);
         return;
     }
     BYTE *pOption = nullptr, *pBody = nullptr;

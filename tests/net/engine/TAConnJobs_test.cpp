@@ -25,11 +25,12 @@ namespace {
 constexpr WORD kCmdEcho = 1;
 constexpr WORD kCmdThree = 3;
 constexpr WORD kCmdDrop = 9;
+constexpr WORD kCmdHeartBeat = 9905;
 
 // A family-11 server of this test's own, with its own coder: plain bodies
 // only (raw requests go unenciphered). Echo answers carry the request's
 // option and body; command 3 answers in fragments 1, 2 and 100; command 9
-// closes the connection.
+// closes the connection; heartbeats go unanswered.
 class InetEcho {
 public:
     InetEcho() : m_listener(PlainSocket::Listen()) {
@@ -81,6 +82,7 @@ private:
             std::string option = conn.RecvExactly(nOption);
             std::string body = conn.RecvExactly(nPacked);
             if (wCommand == kCmdDrop) return;
+            if (wCommand == kCmdHeartBeat) continue;  // a silent server
             if (wCommand == kCmdThree) {
                 conn.SendAll(Packet(nTransId, wCommand, 1, option, "a") +
                              Packet(nTransId, wCommand, 2, "", "bb") +
@@ -303,8 +305,8 @@ TEST_F(SilentPeerTest, HeartbeatClosesADeadConnection) {
     Connect();
     IJobQueue* pDefault = m_pFacade->QueryJobQueue(nullptr);
     int nError = 0;
-    // The family has no heartbeat request yet: every tick's heartbeat fails
-    // at once, and the dead-connection check goes on all the same.
+    // The server leaves the heartbeats unanswered: the dead-connection
+    // check closes the connection.
     IJob* pClosed = pDefault->GetQueuedCompletionJob(8000, &nError);
     ASSERT_NE(pClosed, nullptr) << nError;
     const char* pszClass = nullptr;

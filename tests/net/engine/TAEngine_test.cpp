@@ -127,7 +127,7 @@ TEST_F(EngineTest, CreatesClientsAndJobsByName) {
     EXPECT_STREQ(pszClass, "CTAClientMC");
     pOther->Release();
 
-    EXPECT_EQ(NewJob("CTAJob_Patch"), nullptr);
+    EXPECT_EQ(NewJob("CTAJob_NoSuchClass"), nullptr);
     EXPECT_EQ(m_pFacade->CreateJob(nullptr, "CTAJob_Null", 0, 0, nullptr, nullptr), nullptr);
     IJob* pJob = NewJob("CTAJob_Null");
     ASSERT_NE(pJob, nullptr);

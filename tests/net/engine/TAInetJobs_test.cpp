@@ -1,0 +1,496 @@
+#include "net/engine/families/TAInetJobs.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "net/engine/TAEngine.h"
+#include "net/engine/base/PacketKey.h"
+#include "net/engine/base/TAErrors.h"
+#include "net/engine/families/TAClientMC.h"
+#include "tests/peers/inet_peer/InetPeerCalls.h"
+#include "tests/support/InetPeer.h"
+
+using namespace inetpeer;
+using qim::verav::IClient;
+using qim::verav::IJob;
+using qim::verav::IJobQueue;
+
+namespace {
+
+constexpr WORD kCmdTouch = 9901;
+constexpr WORD kCmdCall = 9803;
+
+int ErrCode(IJob* pJob) {
+    int n = -1;
+    pJob->Get("ErrCode", &n);
+    return n;
+}
+
+std::string ErrText(IJob* pJob) {
+    const char* psz = nullptr;
+    pJob->Get("ErrInfo", &psz);
+    return psz != nullptr ? psz : "";
+}
+
+std::string BodyOf(IJob* pJob) {
+    const BYTE* p = nullptr;
+    int n = 0;
+    pJob->Get("Body", &p, &n);
+    return p != nullptr ? std::string(reinterpret_cast<const char*>(p), n) : std::string();
+}
+
+std::string PacketKeyOption() {
+    char szKey[64];
+    TAGetPacketKeyText(szKey, sizeof(szKey));
+    return std::string("--packet-key=") + szKey;
+}
+
+// An engine with one cluster on an inet_peer and one INET client; the root
+// folder holds the test's "qim.pfx".
+class InetJobsTest : public ::testing::Test {
+protected:
+    void StartPeer(std::vector<std::string> options, const std::string& extra = "") {
+        options.push_back(PacketKeyOption());
+        m_pPeer = std::make_unique<InetPeer>();
+        ASSERT_TRUE(m_pPeer->Start(options));
+        std::string config =
+            "<TAEngine>" + extra + "<CertRoot><Root Path=\"" + InetPeer::KeyFolder() +
+            "\"/></CertRoot><ClusterGroup><Cluster ID=\"1\"><Host ID=\"1\" "
+            "Name=\"inet\" Addr=\"127.0.0.1\" Port=\"" +
+            std::to_string(m_pPeer->Port()) + "\"/></Cluster></ClusterGroup></TAEngine>";
+        m_pFacade =
+            CTAEngine::CreateInstance(config.c_str(), static_cast<int>(config.size()), "", "");
+        ASSERT_NE(m_pFacade, nullptr);
+        char szError[128] = "";
+        ASSERT_TRUE(m_pFacade->StartupEx(szError, sizeof(szError))) << szError;
+        m_pSync = m_pFacade->CreateJobQueue("Sync", nullptr, nullptr, 0, 1);
+        m_pClient = m_pFacade->CreateClient("CT_INET", 1);
+        ASSERT_NE(m_pClient, nullptr);
+        m_pClient->Set("HaveBalance", 0);
+        m_pClient->Set("IdentityInfo", "dev1", "build7", 40, "1.2.3", 7, 1, 2, 1, 0, "qim", "alice",
+                       "secret");
+        m_pMC = dynamic_cast<CTAClientMC*>(m_pClient);
+        ASSERT_NE(m_pMC, nullptr);
+        m_pMC->SetAccountTexts("1", "2", "sid9", "ry", "ly");
+    }
+    void TearDown() override {
+        if (m_pClient != nullptr) m_pClient->Release();
+        if (m_pSync != nullptr) m_pSync->Release();
+        if (m_pFacade != nullptr) {
+            m_pFacade->ShutDown(5);
+            m_pFacade->ClearupEx();
+            // Jobs nobody waited for (closes, closed connections) are taken.
+            IJobQueue* pDefault = m_pFacade->QueryJobQueue(nullptr);
+            int nError = 0;
+            while (IJob* pJob = pDefault->GetQueuedCompletionJob(0, &nError))
+                pJob->Release();
+            m_pFacade->Release();
+        }
+        if (m_pPeer != nullptr) m_pPeer->Stop();
+    }
+    IJob* Run(const char* pszClass, const std::function<void(IJob*)>& setup = nullptr) {
+        IJob* pJob = m_pFacade->CreateJob(m_pClient, pszClass, 0, 0, nullptr, m_pSync);
+        EXPECT_NE(pJob, nullptr) << pszClass;
+        if (pJob == nullptr) return nullptr;
+        if (setup) setup(pJob);
+        pJob->Execute();
+        return pJob;
+    }
+    // Runs a job and gives its error code.
+    int RunCode(const char* pszClass, const std::function<void(IJob*)>& setup = nullptr) {
+        IJob* pJob = Run(pszClass, setup);
+        if (pJob == nullptr) return -1;
+        int n = ErrCode(pJob);
+        pJob->Release();
+        return n;
+    }
+    // The step machine's end: ready or closed.
+    int WaitForSteps() {
+        for (int i = 0; i < 1000; ++i) {
+            int n = m_pMC->GetStepState();
+            if (n == CTAClientMC::kStepReady || n == CTAClientMC::kStepClosed) return n;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return m_pMC->GetStepState();
+    }
+    int CountRequests(WORD wCommand) {
+        int n = 0;
+        for (const peer::JournalEntry& e : m_pPeer->Journal())
+            n += e.Command() == wCommand ? 1 : 0;
+        return n;
+    }
+    IJob* Call(const char* pszName, const std::string& body = "") {
+        return Run("CTAJob_InetTQL", [&](IJob* p) {
+            p->Set("Name", pszName);
+            if (!body.empty()) p->Set("Body", body.data(), static_cast<int>(body.size()));
+        });
+    }
+
+    std::unique_ptr<InetPeer> m_pPeer;
+    qim::verav::IEngine* m_pFacade = nullptr;
+    IJobQueue* m_pSync = nullptr;
+    IClient* m_pClient = nullptr;
+    CTAClientMC* m_pMC = nullptr;
+};
+
+TEST_F(InetJobsTest, ConnectsThroughAllStepsAndRunsNamedCalls) {
+    StartPeer({});
+    EXPECT_FALSE(m_pMC->IsReady());  // a new client is closing and starts nothing
+    m_pMC->Connect();
+    ASSERT_EQ(WaitForSteps(), CTAClientMC::kStepReady);
+    EXPECT_TRUE(m_pMC->IsReady());
+    EXPECT_TRUE(m_pMC->IsSecured());
+
+    // The touch body as it went out.
+    std::string touch;
+    std::string account;
+    for (const peer::JournalEntry& e : m_pPeer->Journal()) {
+        if (e.Command() == kCmdTouch) touch = e.body;
+        if (e.Command() == kCmdCall) account = e.body;
+    }
+    ASSERT_EQ(touch.size(), 82u);
+    std::string expected(82, '\0');
+    std::memcpy(&expected[0], "dev1", 4);
+    std::memcpy(&expected[38], "build7", 6);
+    const DWORD nVer = m_pMC->GetIdentity()->m_nClientVer;
+    const BYTE abTail[] = {40,
+                           0,
+                           static_cast<BYTE>(nVer),
+                           static_cast<BYTE>(nVer >> 8),
+                           static_cast<BYTE>(nVer >> 16),
+                           static_cast<BYTE>(nVer >> 24),
+                           7,
+                           0,
+                           1};
+    std::memcpy(&expected[54], abTail, sizeof(abTail));
+    expected[80] = 2;  // EncryptLv
+    EXPECT_EQ(touch.substr(0, 16), expected.substr(0, 16));
+    EXPECT_EQ(touch.substr(38, 25), expected.substr(38, 25));
+    EXPECT_EQ(touch.substr(79), expected.substr(79));
+    for (int i = 63; i < 79; ++i)
+        EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(touch[i]))) << i;
+    EXPECT_EQ(account,
+              "{'BTYPE':1 ,'ATYPE':2,'AID':'alice','SID':'sid9','PSWD':'secret','RYYB':'ry',"
+              "'LYYB':'ly'}");
+
+    // Named calls under the session cipher.
+    IJob* pEcho = Call("echo", "hello inet");
+    EXPECT_EQ(ErrCode(pEcho), 0) << ErrText(pEcho);
+    EXPECT_EQ(BodyOf(pEcho), "hello inet");
+    pEcho->Release();
+    IJob* pThree = Call("three");
+    EXPECT_EQ(ErrCode(pThree), 0) << ErrText(pThree);
+    EXPECT_EQ(BodyOf(pThree), std::string(kThreeParts[0]) + kThreeParts[1] + kThreeParts[2]);
+    pThree->Release();
+    IJob* pBig = Call("big");
+    EXPECT_EQ(ErrCode(pBig), 0) << ErrText(pBig);
+    std::string big;
+    for (int i = 0; i < kBigFragments; ++i)
+        big += BigPart(i);
+    EXPECT_TRUE(BodyOf(pBig) == big) << BodyOf(pBig).size();
+    pBig->Release();
+
+    // A dropped client comes back when readiness is asked for.
+    m_pMC->Disconnect();
+    EXPECT_FALSE(m_pMC->IsReady());
+    // A close on request is not a step: its jobs reach the default queue.
+    IJobQueue* pDefault = m_pFacade->QueryJobQueue(nullptr);
+    for (bool bClosed = false; !bClosed;) {
+        int nError = 0;
+        IJob* pJob = pDefault->GetQueuedCompletionJob(5000, &nError);
+        ASSERT_NE(pJob, nullptr) << nError;
+        const char* pszClass = nullptr;
+        pJob->Get("ObjClsName", &pszClass);
+        bClosed = std::string(pszClass) == "CTAJob_Closed";
+        pJob->Release();
+    }
+    ASSERT_EQ(m_pMC->GetState(), kTAStateClosed);
+    m_pMC->Connect();
+    ASSERT_EQ(WaitForSteps(), CTAClientMC::kStepReady);
+    IJob* pAgain = Call("echo", "again");
+    EXPECT_EQ(BodyOf(pAgain), "again");
+    pAgain->Release();
+
+    // Shut down, and a new engine on the same peer.
+    TearDown();
+    m_pClient = nullptr;
+    m_pSync = nullptr;
+    m_pFacade = nullptr;
+    StartPeer({});
+    m_pMC->Connect();
+    ASSERT_EQ(WaitForSteps(), CTAClientMC::kStepReady);
+    IJob* pAfter = Call("echo", "after restart");
+    EXPECT_EQ(BodyOf(pAfter), "after restart");
+    pAfter->Release();
+}
+
+TEST_F(InetJobsTest, WithoutALoginTheClientIsReadyAfterTheKeyExchange) {
+    StartPeer({});
+    m_pClient->Set("LoginID", "");
+    m_pMC->Connect();
+    ASSERT_EQ(WaitForSteps(), CTAClientMC::kStepReady);
+    EXPECT_EQ(CountRequests(kCmdCall), 0);
+}
+
+TEST_F(InetJobsTest, AFailedStepClosesTheConnection) {
+    StartPeer({"--touch=badsig"});
+    m_pMC->Connect();
+    EXPECT_EQ(WaitForSteps(), CTAClientMC::kStepClosed);
+    EXPECT_FALSE(m_pMC->IsSecured());
+}
+
+// The server's signature of its key: the touch fails closed.
+TEST_F(InetJobsTest, TouchChecksTheServerSignature) {
+    struct Case {
+        const char* pszTouch;
+        const char* pszOEM;
+        int nVerify;
+        int nCode;
+    } const cases[] = {
+        {"normal", "qim", 1, 0},
+        {"nosig", "qim", 1, kTACodeWrongServer},
+        {"badsig", "qim", 1, kTACodeWrongServer},
+        {"normal", "other", 1, kTACodeWrongServer},  // no root of that name
+        {"badsig", "qim", 0, 0},                     // the check switched off
+        {"short40", "qim", 1, kTACodeMalformed},
+        {"short30", "qim", 1, kTACodeMalformed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.pszTouch) + " " + c.pszOEM);
+        StartPeer({std::string("--touch=") + c.pszTouch});
+        m_pClient->Set("OEMName", c.pszOEM);
+        m_pClient->Set("VerifySignOfServ", c.nVerify);
+        ASSERT_EQ(RunCode("CTAJob_Open"), 0);
+        IJob* pTouch = Run("CTAJob_InetTouch");
+        EXPECT_EQ(ErrCode(pTouch), c.nCode) << ErrText(pTouch);
+        int nNow = 0;
+        pTouch->Get("ServerNow", &nNow);
+        if (c.nCode == 0) {
+            EXPECT_GT(nNow, 1700000000);
+        }
+        pTouch->Release();
+        TearDown();
+        m_pClient = nullptr;
+        m_pSync = nullptr;
+        m_pFacade = nullptr;
+    }
+}
+
+TEST_F(InetJobsTest, MalformedKeyExchangeAnswersAreRefused) {
+    for (const char* pszVariant : {"empty", "overflow"}) {
+        SCOPED_TRACE(pszVariant);
+        StartPeer({std::string("--exchange=") + pszVariant});
+        ASSERT_EQ(RunCode("CTAJob_Open"), 0);
+        ASSERT_EQ(RunCode("CTAJob_InetTouch"), 0);
+        EXPECT_EQ(RunCode("CTAJob_InetSSLShake"), kTACodeMalformed);
+        EXPECT_FALSE(m_pMC->IsSecured());
+        TearDown();
+        m_pClient = nullptr;
+        m_pSync = nullptr;
+        m_pFacade = nullptr;
+    }
+}
+
+// Without a key exchange (EncryptLv 1) the password would go out under the
+// fixed packet key: refused unless the setting allows it.
+TEST_F(InetJobsTest, AccountCheckNeedsAKeyedSession) {
+    struct Case {
+        const char* pszExtra;
+        int nCode;
+        int nSent;
+    } const cases[] = {
+        {"", kTACodeInsecure, 0},
+        {"<Channel PlainCheckACC=\"1\"/>", 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszExtra);
+        StartPeer({}, c.pszExtra);
+        m_pClient->Set("EncryptLv", 1);
+        ASSERT_EQ(RunCode("CTAJob_Open"), 0);
+        ASSERT_EQ(RunCode("CTAJob_InetTouch"), 0);
+        EXPECT_EQ(RunCode("CTAJob_InetSSLShake"), 0);  // skipped below level 2
+        EXPECT_FALSE(m_pMC->IsSecured());
+        IJob* pCheck = Run("CTAJob_CheckACC", [](IJob* p) {
+            TAAccountText text = {"1", "2", "alice", "s", "secret", "r", "l"};
+            dynamic_cast<CTAJob_CheckACC*>(p)->SetAccount(text);
+        });
+        EXPECT_EQ(ErrCode(pCheck), c.nCode) << ErrText(pCheck);
+        pCheck->Release();
+        EXPECT_EQ(CountRequests(kCmdCall), c.nSent);
+        TearDown();
+        m_pClient = nullptr;
+        m_pSync = nullptr;
+        m_pFacade = nullptr;
+    }
+}
+
+TEST_F(InetJobsTest, AccountTextsAreEscapedAndChecked) {
+    StartPeer({"--password=se'c\\r"});
+    ASSERT_EQ(RunCode("CTAJob_Open"), 0);
+    ASSERT_EQ(RunCode("CTAJob_InetTouch"), 0);
+    ASSERT_EQ(RunCode("CTAJob_InetSSLShake"), 0);
+    auto check = [&](const TAAccountText& text) {
+        return RunCode("CTAJob_CheckACC",
+                       [&](IJob* p) { dynamic_cast<CTAJob_CheckACC*>(p)->SetAccount(text); });
+    };
+    EXPECT_EQ(check({"1", "2", "alice", "s", "se'c\\r", "r", "l"}), 0);
+    EXPECT_EQ(check({"1", "2", "alice", "s", "wrong", "r", "l"}), kTACodeMalformed);
+    const int nBefore = CountRequests(kCmdCall);
+    EXPECT_EQ(check({"1 ,'X':1", "2", "alice", "s", "se'c\\r", "r", "l"}), kTACodeTooLarge);
+    EXPECT_EQ(check({"1", "", "alice", "s", "se'c\\r", "r", "l"}), kTACodeTooLarge);
+    EXPECT_EQ(CountRequests(kCmdCall), nBefore);
+}
+
+// Route information: an answer's "RI" goes into the next call's option;
+// -7430 clears it (the next call asks with "RIR"), -7428 does not.
+TEST_F(InetJobsTest, NamedCallsCarryRouteInformation) {
+    StartPeer({"--route=r-42"},
+              "<JobOptionRIGroup><Route Call=\"*\" Cluster=\"quotes\"/></JobOptionRIGroup>");
+    m_pClient->Set("LoginID", "");
+    m_pMC->Connect();
+    ASSERT_EQ(WaitForSteps(), CTAClientMC::kStepReady);
+    auto lastOption = [&] {
+        std::string option;
+        for (const peer::JournalEntry& e : m_pPeer->Journal())
+            if (e.Command() == kCmdCall) option = e.option;
+        return option;
+    };
+    IJob* pRoute = Call("route", "x");
+    ASSERT_EQ(ErrCode(pRoute), 0) << ErrText(pRoute);
+    EXPECT_EQ(lastOption(), std::string("route") + '\0' + "{\"RIR\": \"1\"}" + '\0');
+    const BYTE* pOption = nullptr;
+    int nOption = 0;
+    pRoute->Get("Option", &pOption, &nOption);  // read after the packets went
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(pOption), nOption),
+              std::string("{\"RI\":\"r-42\"}\0", 14));
+    pRoute->Release();
+    struct Step {
+        const char* pszName;
+        int nCode;
+        const char* pszNextOption;
+    } const steps[] = {
+        {"echo", 0, "{\"RI\": \"r-42\"}"},
+        {"err7428", -7428, "{\"RI\": \"r-42\"}"},
+        {"err7430", -7430, "{\"RIR\": \"1\"}"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.pszName);
+        IJob* pJob = Call(step.pszName, "y");
+        EXPECT_EQ(ErrCode(pJob), step.nCode);
+        pJob->Release();
+        IJob* pNext = Call("echo", "z");
+        EXPECT_EQ(ErrCode(pNext), 0);
+        pNext->Release();
+        EXPECT_EQ(lastOption(), std::string("echo") + '\0' + step.pszNextOption + '\0');
+    }
+}
+
+TEST_F(InetJobsTest, LoadAnswersWeighTheHost) {
+    struct Case {
+        const char* pszLoad;
+        bool bOk;
+    } const cases[] = {
+        {"normal", true}, {"compressed", true}, {"short24", true}, {"short8", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszLoad);
+        StartPeer({std::string("--load=") + c.pszLoad},
+                  "<Balance TimeLimit=\"300\" ReachLimit=\"1\"/><Timeout Balance=\"1000\"/>");
+        m_pClient->Set("HaveBalance", 1);
+        IJob* pOpen = Run("CTAJob_Open", [](IJob* p) { p->Set("UseBalance", 1); });
+        EXPECT_EQ(ErrCode(pOpen) == 0, c.bOk) << ErrText(pOpen);
+        pOpen->Release();
+        EXPECT_EQ(CountRequests(9900), 1);
+        TearDown();
+        m_pClient = nullptr;
+        m_pSync = nullptr;
+        m_pFacade = nullptr;
+    }
+}
+
+// The chained open: one job through connect, touch, key exchange and (when
+// asked) the account check; a failed step ends it with that step's error.
+TEST_F(InetJobsTest, ChainedOpenRunsTheStepsItself) {
+    struct Case {
+        const char* pszTouch;
+        bool bCheck;
+        int nCode;
+        int nCalls;  // account checks sent
+    } const cases[] = {
+        {"normal", false, 0, 0},
+        {"normal", true, 0, 1},
+        {"badsig", true, kTACodeWrongServer, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.pszTouch) + (c.bCheck ? " check" : ""));
+        StartPeer({std::string("--touch=") + c.pszTouch});
+        IJob* pOpen = Run("CTAJob_OpenEx", [&](IJob* p) {
+            if (c.bCheck) p->Set("HasCheckACC", "1", "2", "bob", "s", "secret", "r", "l");
+        });
+        EXPECT_EQ(ErrCode(pOpen), c.nCode) << ErrText(pOpen);
+        int nNow = 0;
+        pOpen->Get("ServerNow", &nNow);
+        if (c.nCode == 0) {
+            EXPECT_GT(nNow, 1700000000);
+            EXPECT_TRUE(m_pMC->IsSecured());
+        }
+        pOpen->Release();
+        EXPECT_EQ(CountRequests(kCmdCall), c.nCalls);
+        if (c.nCode != 0) {
+            EXPECT_EQ(m_pMC->GetState(), kTAStateClosed);  // closed when the job went
+        } else {
+            IJob* pEcho = Call("echo", "chained");  // not the chain's: its own road
+            EXPECT_EQ(BodyOf(pEcho), "chained");
+            pEcho->Release();
+        }
+        TearDown();
+        m_pClient = nullptr;
+        m_pSync = nullptr;
+        m_pFacade = nullptr;
+    }
+}
+
+TEST(InetAnswerReaders, AccountCheckAnswers) {
+    auto answer = [](uint32_t nLength, const std::string& text) {
+        std::string s(4, '\0');
+        std::memcpy(&s[0], &nLength, 4);
+        return s + text;
+    };
+    struct Case {
+        std::string body;
+        const char* pszFailure;
+    } const cases[] = {
+        {answer(10, "[[0, 'ab]]"), nullptr},
+        {answer(11, "[[0, 'ab]]"), kTATextBadLength},
+        {answer(0xFFFFFFFC, "[[0, 'ab]]"), kTATextBadLength},
+        {answer(9, "[[1, 'x']]"), kTATextBadLength},
+        {answer(10, "[[1, 'x']]"), kTATextCheckAccFailed},
+        {answer(3, "[[0"), kTATextCheckAccFailed},
+        {"", kTATextBadPacket},
+        {"ab", kTATextBadLength},
+    };
+    for (const Case& c : cases) {
+        const char* psz = CTAJob_CheckACC::CheckAnswer(reinterpret_cast<const BYTE*>(c.body.data()),
+                                                       static_cast<int>(c.body.size()));
+        EXPECT_STREQ(psz, c.pszFailure) << c.body.size();
+    }
+}
+
+TEST(InetAnswerReaders, OptionAreaLimits) {
+    BYTE area[CTAJob_InetTQL::kOptionArea];
+    EXPECT_EQ(CTAJob_InetTQL::BuildOption(std::string(200, 'n').c_str(),
+                                          std::string(60, 'd').c_str(), area),
+              -1);
+    EXPECT_EQ(CTAJob_InetTQL::BuildOption(std::string(254, 'n').c_str(), "", area), -1);
+    EXPECT_EQ(CTAJob_InetTQL::BuildOption(std::string(252, 'n').c_str(), "", area), 254);
+    EXPECT_EQ(CTAJob_InetTQL::BuildOption("echo", "{\"a\":1}", area), 13);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(area), 13), std::string("echo\0{\"a\":1}\0", 13));
+}
+
+}  // namespace
