@@ -443,7 +443,10 @@ TEST_F(InetJobsTest, ChainedOpenRunsTheStepsItself) {
         pOpen->Release();
         EXPECT_EQ(CountRequests(kCmdCall), c.nCalls);
         if (c.nCode != 0) {
-            EXPECT_EQ(m_pMC->GetState(), kTAStateClosed);  // closed when the job went
+            // Closed when the job went; the close completes on an I/O thread.
+            for (int i = 0; i < 500 && m_pMC->GetState() != kTAStateClosed; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            EXPECT_EQ(m_pMC->GetState(), kTAStateClosed);
         } else {
             IJob* pEcho = Call("echo", "chained");  // not the chain's: its own road
             EXPECT_EQ(BodyOf(pEcho), "chained");
