@@ -1,4 +1,4 @@
-// Runs tests/peers/http_peer with one listener per spec (none: one plain
+// Runs tests/peers/http_peer with one listener per script (none: one plain
 // listener) and reads back the requests it recorded.
 #pragma once
 
@@ -10,7 +10,7 @@
 
 class HttpPeer : public RecordingPeer {
 public:
-    bool Start(const std::vector<std::string>& specs = {}) {
-        return RecordingPeer::Start(QIM_HTTP_PEER, specs, specs.empty() ? 1 : specs.size());
+    bool Start(const std::vector<std::string>& scripts = {}) {
+        return RecordingPeer::Start(QIM_HTTP_PEER, scripts, scripts.empty() ? 1 : scripts.size());
     }
 };

@@ -1,7 +1,7 @@
 // http_peer: a scripted HTTP/1.1 server for the HTTP client, the site finder
 // and the single-site accessor. Each argument opens one listener:
 //
-//   http_peer [SPEC ...]      SPEC: "delay=MS,load=N" or "closed"
+//   http_peer [SCRIPT ...]    SCRIPT: "delay=MS,load=N" or "closed"
 //
 // (no argument: one plain listener). "delay" holds every answer of the
 // listener back, "load" is what /probe reports; a "closed" port is bound and
@@ -49,13 +49,13 @@
 
 namespace {
 
-struct Spec {
+struct ListenerScript {
     int nDelayMs = 0;
     int nLoad = 0;
     bool bClosed = false;
 };
 
-std::vector<Spec> g_specs;
+std::vector<ListenerScript> g_scripts;
 std::vector<int> g_ports;
 std::mutex g_mutex;
 std::vector<std::string> g_records;  // guarded by g_mutex
@@ -103,7 +103,7 @@ bool Answer(int fd, int nListener, const std::string& request) {
             Record(nListener, request.substr(nPos + 2, request.find("\r\n", nPos + 2) - nPos - 2));
     }
     const std::string path = peer::HttpRequestPath(request);
-    if (g_specs[nListener].nDelayMs > 0) peer::SleepMs(g_specs[nListener].nDelayMs);
+    if (g_scripts[nListener].nDelayMs > 0) peer::SleepMs(g_scripts[nListener].nDelayMs);
 
     if (path == "/hello") return Send(fd, peer::HttpAnswer("200 OK", "hello"));
     if (path == "/lower") return Send(fd, "HTTP/1.1 200 OK\r\ncontent-length: 5\r\n\r\nhello");
@@ -192,14 +192,14 @@ bool Answer(int fd, int nListener, const std::string& request) {
         return false;
     }
     if (path == "/probe")
-        return Send(fd,
-                    peer::HttpAnswer("200 OK", "load=" + std::to_string(g_specs[nListener].nLoad)));
+        return Send(
+            fd, peer::HttpAnswer("200 OK", "load=" + std::to_string(g_scripts[nListener].nLoad)));
     if (path == "/echo") return Send(fd, peer::HttpAnswer("200 OK", request));
     return Send(fd, peer::HttpAnswer("404 Not Found", "unknown path"));
 }
 
 void Serve(int fd, int nListener) {
-    if (nListener >= static_cast<int>(g_specs.size())) {
+    if (nListener >= static_cast<int>(g_scripts.size())) {
         std::string text;
         {
             std::lock_guard<std::mutex> lock(g_mutex);
@@ -220,19 +220,19 @@ void Serve(int fd, int nListener) {
 
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
-        Spec spec;
+        ListenerScript script;
         std::string text = argv[i];
-        spec.bClosed = text == "closed";
+        script.bClosed = text == "closed";
         size_t nDelay = text.find("delay="), nLoad = text.find("load=");
-        if (nDelay != std::string::npos) spec.nDelayMs = std::atoi(text.c_str() + nDelay + 6);
-        if (nLoad != std::string::npos) spec.nLoad = std::atoi(text.c_str() + nLoad + 5);
-        g_specs.push_back(spec);
+        if (nDelay != std::string::npos) script.nDelayMs = std::atoi(text.c_str() + nDelay + 6);
+        if (nLoad != std::string::npos) script.nLoad = std::atoi(text.c_str() + nLoad + 5);
+        g_scripts.push_back(script);
     }
-    if (g_specs.empty()) g_specs.push_back(Spec());
+    if (g_scripts.empty()) g_scripts.push_back(ListenerScript());
     peer::ServerOptions options;
-    options.nListeners = static_cast<int>(g_specs.size()) + 1;
-    for (size_t i = 0; i < g_specs.size(); ++i) {
-        if (g_specs[i].bClosed) options.closedListeners.push_back(static_cast<int>(i));
+    options.nListeners = static_cast<int>(g_scripts.size()) + 1;
+    for (size_t i = 0; i < g_scripts.size(); ++i) {
+        if (g_scripts[i].bClosed) options.closedListeners.push_back(static_cast<int>(i));
     }
     int nStatus = peer::RunServer(options, &Serve);
     std::fflush(stdout);

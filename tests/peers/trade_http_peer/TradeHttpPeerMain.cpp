@@ -1,8 +1,8 @@
 // trade_http_peer: the HTTP/1.1 side of a trading site that the web site
 // finder asks for its load. Each argument opens one listener:
 //
-//   trade_http_peer [SPEC ...]
-//   SPEC: "max=M,now=N[,delay=MS]"  "/ng/apis/SiteInfo" answers the JSON form
+//   trade_http_peer [SCRIPT ...]
+//   SCRIPT: "max=M,now=N[,delay=MS]"  "/ng/apis/SiteInfo" answers the JSON form
 //                                   of an answer data set whose row carries
 //                                   "max" and "now" (after MS milliseconds)
 //         "text"                    the answer's body is no JSON data set
@@ -31,7 +31,7 @@ namespace {
 
 constexpr const char* kSiteInfoPath = "/ng/apis/SiteInfo";
 
-struct Spec {
+struct ListenerScript {
     std::string max = "100";
     std::string now = "10";
     int nDelayMs = 0;
@@ -40,17 +40,17 @@ struct Spec {
     std::string body;  // the answer's
 };
 
-std::vector<Spec> g_specs;
+std::vector<ListenerScript> g_scripts;
 std::mutex g_mutex;
 std::vector<std::string> g_records;  // guarded by g_mutex
 
 // The load as a trading site hands it out: the JSON form of an answer data
 // set with the fields "max" and "now" in its first row.
-bool LoadBody(const Spec& spec, std::string* pBody) {
+bool LoadBody(const ListenerScript& script, std::string* pBody) {
     CIXCommon ix;
     if (!ix.CreateStructAs("SiteInfo", nullptr, 0, 0, IXSTYLE_WRITE | IXSTYLE_GROWABLE, 0xB22) ||
-        !ix.AddField("max") || !ix.AddField("now") || !ix.AddItemValue(spec.max.c_str()) ||
-        !ix.AddItemValue(spec.now.c_str()) || !ix.AddEOL() ||
+        !ix.AddField("max") || !ix.AddField("now") || !ix.AddItemValue(script.max.c_str()) ||
+        !ix.AddItemValue(script.now.c_str()) || !ix.AddEOL() ||
         !ix.SetReturn3(0, "ok", 1, "", 0, nullptr)) {
         return false;
     }
@@ -61,7 +61,7 @@ bool LoadBody(const Spec& spec, std::string* pBody) {
 }
 
 void Serve(int fd, int nListener) {
-    if (nListener >= static_cast<int>(g_specs.size())) {
+    if (nListener >= static_cast<int>(g_scripts.size())) {
         std::string text;
         {
             std::lock_guard<std::mutex> lock(g_mutex);
@@ -71,7 +71,7 @@ void Serve(int fd, int nListener) {
         peer::SendAll(fd, text.data(), text.size());
         return;
     }
-    const Spec& spec = g_specs[static_cast<size_t>(nListener)];
+    const ListenerScript& script = g_scripts[static_cast<size_t>(nListener)];
     for (;;) {
         std::string request;
         if (!peer::ReadHttpRequest(fd, &request)) return;
@@ -80,19 +80,20 @@ void Serve(int fd, int nListener) {
             g_records.push_back(std::to_string(nListener) + " REQ " +
                                 request.substr(0, request.find("\r\n")));
         }
-        if (spec.nDelayMs > 0) peer::SleepMs(spec.nDelayMs);
+        if (script.nDelayMs > 0) peer::SleepMs(script.nDelayMs);
         const bool bSiteInfo =
             request.rfind("GET ", 0) == 0 && peer::HttpRequestPath(request) == kSiteInfoPath;
         const std::string answer =
-            bSiteInfo ? peer::HttpAnswer("200 OK", spec.body, "Content-Type: application/json\r\n")
-                      : peer::HttpAnswer("404 Not Found", "unknown path");
+            bSiteInfo
+                ? peer::HttpAnswer("200 OK", script.body, "Content-Type: application/json\r\n")
+                : peer::HttpAnswer("404 Not Found", "unknown path");
         if (!peer::SendAll(fd, answer.data(), answer.size())) return;
     }
 }
 
-bool ParseSpec(const std::string& text, Spec* pSpec) {
+bool ParseScript(const std::string& text, ListenerScript* pScript) {
     if (text == "closed") {
-        pSpec->bClosed = true;
+        pScript->bClosed = true;
         return true;
     }
     size_t nPos = 0;
@@ -102,44 +103,44 @@ bool ParseSpec(const std::string& text, Spec* pSpec) {
         const std::string item = text.substr(nPos, nEnd - nPos);
         nPos = nEnd + 1;
         if (item == "text") {
-            pSpec->bText = true;
+            pScript->bText = true;
         } else if (item.rfind("max=", 0) == 0) {
-            pSpec->max = item.substr(4);
+            pScript->max = item.substr(4);
         } else if (item.rfind("now=", 0) == 0) {
-            pSpec->now = item.substr(4);
+            pScript->now = item.substr(4);
         } else if (item.rfind("delay=", 0) == 0) {
-            pSpec->nDelayMs = std::atoi(item.c_str() + 6);
+            pScript->nDelayMs = std::atoi(item.c_str() + 6);
         } else {
             return false;
         }
     }
-    if (pSpec->bText) {
-        pSpec->body = "max=" + pSpec->max + " now=" + pSpec->now;
+    if (pScript->bText) {
+        pScript->body = "max=" + pScript->max + " now=" + pScript->now;
         return true;
     }
-    return LoadBody(*pSpec, &pSpec->body);
+    return LoadBody(*pScript, &pScript->body);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
-        Spec spec;
-        if (!ParseSpec(argv[i], &spec)) {
+        ListenerScript script;
+        if (!ParseScript(argv[i], &script)) {
             std::fprintf(stderr, "trade_http_peer: bad listener %s\n", argv[i]);
             return 2;
         }
-        g_specs.push_back(spec);
+        g_scripts.push_back(script);
     }
-    if (g_specs.empty()) {
-        Spec spec;
-        if (!ParseSpec("max=100,now=10", &spec)) return 2;
-        g_specs.push_back(spec);
+    if (g_scripts.empty()) {
+        ListenerScript script;
+        if (!ParseScript("max=100,now=10", &script)) return 2;
+        g_scripts.push_back(script);
     }
     peer::ServerOptions options;
-    options.nListeners = static_cast<int>(g_specs.size()) + 1;
-    for (size_t i = 0; i < g_specs.size(); ++i) {
-        if (g_specs[i].bClosed) options.closedListeners.push_back(static_cast<int>(i));
+    options.nListeners = static_cast<int>(g_scripts.size()) + 1;
+    for (size_t i = 0; i < g_scripts.size(); ++i) {
+        if (g_scripts[i].bClosed) options.closedListeners.push_back(static_cast<int>(i));
     }
     int nStatus = peer::RunServer(options, &Serve);
     std::fflush(stdout);

@@ -54,7 +54,7 @@ bool ReadLoad(const std::string& body, std::string* pMax, std::string* pNow) {
 
 TEST(TradeHttpPeer, ListenersAnswerTheirScriptedLoad) {
     struct Case {
-        const char* pszSpec;
+        const char* pszScript;
         bool bJson;
         const char* pszMax;
         const char* pszNow;
@@ -63,15 +63,15 @@ TEST(TradeHttpPeer, ListenersAnswerTheirScriptedLoad) {
                           {"max=1,now=0", true, "1", "0"},
                           {"max=80,now=7,delay=200", true, "80", "7"},
                           {"text", false, "", ""}};
-    std::vector<std::string> specs;
+    std::vector<std::string> scripts;
     for (const Case& c : cases)
-        specs.push_back(c.pszSpec);
-    specs.push_back("closed");
+        scripts.push_back(c.pszScript);
+    scripts.push_back("closed");
     TradeHttpPeer peerProcess;
-    ASSERT_TRUE(peerProcess.Start(specs));
+    ASSERT_TRUE(peerProcess.Start(scripts));
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
-        SCOPED_TRACE(c.pszSpec);
+        SCOPED_TRACE(c.pszScript);
         PlainSocket socket = PlainSocket::Connect(peerProcess.Port(i));
         // Two requests on one connection: it is kept alive.
         for (int nRound = 0; nRound < 2; ++nRound) {
