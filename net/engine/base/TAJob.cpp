@@ -415,6 +415,29 @@ bool CTABinaryJob::SendTransaction(SKEP_TRANSACTION* pTrans, CTAPeer* pPeer, WOR
     return pPeer->SendRequest(pTrans, this) != FALSE;
 }
 
+void CTABinaryJob::KeepFragment(const BYTE* pOption, DWORD nOption, const BYTE* pBody,
+                                DWORD nBody) {
+    if (m_keptOption.empty() && pOption != nullptr && nOption > 0)
+        m_keptOption.assign(pOption, pOption + nOption);
+    if (nBody > 0) m_keptBody.insert(m_keptBody.end(), pBody, pBody + nBody);
+}
+
+void CTABinaryJob::KeepAnswerAndFreePackets() {
+    // The zero stays behind the data in the buffer but not in its size, as
+    // later fragments of the same answer are appended at its place.
+    m_keptBody.push_back(0);
+    m_pBody = m_keptBody.data();
+    m_nBody = static_cast<int>(m_keptBody.size()) - 1;
+    m_keptBody.pop_back();
+    m_pOption = m_keptOption.empty() ? nullptr : m_keptOption.data();
+    m_nOption = static_cast<int>(m_keptOption.size());
+    if (m_pAnswers != nullptr && m_pCliModel != nullptr) {
+        m_pCliModel->FreeMsgChain(&m_pAnswers);
+        m_pFirstAnswer = nullptr;
+        m_pProcessed = nullptr;
+    }
+}
+
 void CTABinaryJob::OnAnswer(CSkepPeer* pSkepPeer, SKEP_TRANSACTION* pTrans) {
     if (!CheckTransaction(pTrans, nullptr, nullptr, nullptr, 0)) {
         CompleteTransactionError(pTrans);

@@ -214,6 +214,12 @@ public:
 protected:
     // Sends the transaction after the job's flags went into it.
     bool SendTransaction(SKEP_TRANSACTION* pTrans, CTAPeer* pPeer, WORD wExtraFlags);
+    // An answer that outlives its packets: each fragment's data is appended
+    // to the job's own buffer (the option of the first that has one kept),
+    // then the answer is published with a closing zero, so that it reads as
+    // a text too, and the packets are freed.
+    void KeepFragment(const BYTE* pOption, DWORD nOption, const BYTE* pBody, DWORD nBody);
+    void KeepAnswerAndFreePackets();
 
     SKEP_MSG* m_pAnswers = nullptr;      // owned chain
     SKEP_MSG* m_pFirstAnswer = nullptr;  // borrowed from the chain
@@ -221,4 +227,6 @@ protected:
     WORD m_wExpectedCmd = 0;
     PFN_TAJOBNOTIFY m_pfnNotify = nullptr;
     void* m_pNotifyValue = nullptr;
+    std::vector<BYTE> m_keptBody;
+    std::vector<BYTE> m_keptOption;
 };

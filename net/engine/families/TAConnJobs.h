@@ -140,6 +140,4 @@ private:
     WORD m_wCmdNo = 0;
     bool m_bFragList = false;
     std::vector<DWORD> m_fragSizes;
-    std::vector<BYTE> m_answer;        // the answer's data of all fragments
-    std::vector<BYTE> m_answerOption;  // the first answer's option, kept
 };

@@ -532,25 +532,10 @@ void CTAJob_InetTQL::OnAnswer(CSkepPeer* pSkepPeer, SKEP_TRANSACTION* pTrans) {
         m_nFragNo = static_cast<int>(pMsg->nStep);
         TALogPrintf(kTALogDebug, "CTAJob_InetTQL<0x%p>:\tRecv Fragment=%d, Data Size=%u",
                     static_cast<void*>(this), m_nFragNo, static_cast<unsigned>(nBody));
-        if (m_answerOption.empty() && pOption != nullptr && nOption > 0) {
-            m_answerOption.assign(pOption, pOption + nOption);
-        }
-        if (nBody > 0) m_answer.insert(m_answer.end(), pBody, pBody + nBody);
+        KeepFragment(pOption, nOption, pBody, nBody);
         if (pMsg == m_pProcessed) break;
     }
-    // The answer lives on in the job's own buffers (with a closing zero, so
-    // that it reads as a text too); the packets go.
-    m_answer.push_back(0);
-    m_pBody = m_answer.data();
-    m_nBody = static_cast<int>(m_answer.size()) - 1;
-    m_answer.pop_back();
-    m_pOption = m_answerOption.empty() ? nullptr : m_answerOption.data();
-    m_nOption = static_cast<int>(m_answerOption.size());
-    if (m_pAnswers != nullptr && m_pCliModel != nullptr) {
-        m_pCliModel->FreeMsgChain(&m_pAnswers);
-        m_pFirstAnswer = nullptr;
-        m_pProcessed = nullptr;
-    }
+    KeepAnswerAndFreePackets();
 }
 
 CTAJob_InetTJS::CTAJob_InetTJS() {

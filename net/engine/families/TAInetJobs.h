@@ -81,8 +81,6 @@ public:
 protected:
     std::string m_strName;
     JsonNode* m_hOption = nullptr;  // the option document, one reference
-    std::vector<BYTE> m_answer;
-    std::vector<BYTE> m_answerOption;  // the first answer's option, kept
 };
 
 class CTAJob_InetTJS : public CTAJob_InetTQL {
