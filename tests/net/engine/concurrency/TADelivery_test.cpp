@@ -1,4 +1,5 @@
 #include <atomic>
+#include <chrono>
 #include <ctime>
 #include <map>
 #include <random>
@@ -120,6 +121,9 @@ TEST_F(DeliveryRaceTest, NullJobsOfFourProducersAllArrive) {
     for (std::thread& t : producers)
         t.join();
     EXPECT_EQ(nGot, kProducers * kPerProducer);
+    // Each notice follows its post: the last jobs may be taken before theirs.
+    for (int i = 0; i < 500 && counter.nCalls.load() < kProducers * kPerProducer; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(counter.nCalls.load(), kProducers * kPerProducer);
 }
 
