@@ -435,7 +435,7 @@ CTAJob_TFSDownLoad::CTAJob_TFSDownLoad() {
 }
 
 CTAJob_TFSDownLoad::~CTAJob_TFSDownLoad() {
-    delete m_pFile;  // a download that did not finish leaves no file
+    m_pFile.reset();  // a download that did not finish leaves no file
     TALogPrintf(kTALogDebug, "~CTAJob_TFSDownLoad(),0x%p", static_cast<void*>(this));
 }
 
@@ -451,10 +451,9 @@ void CTAJob_TFSDownLoad::_get(const char* pszKey, va_list args) {
 
 void CTAJob_TFSDownLoad::OnExecute() {
     const std::string path = LocalPathUtf8();
-    m_pFile = new CAtomicFile;
+    m_pFile = std::make_unique<CAtomicFile>();
     if (path.empty() || !m_pFile->Create(path.c_str(), kNewFileMode, CAtomicFile::kReplaceLinks)) {
-        delete m_pFile;
-        m_pFile = nullptr;
+        m_pFile.reset();
         Fail(kTACodeFailed, "DownLoad Failed. OpenFile %s", m_strLocal.c_str());
         return;
     }
@@ -538,8 +537,7 @@ void CTAJob_TFSDownLoad::OnAnswer(CSkepPeer* pPeer, SKEP_TRANSACTION* pTrans) {
         pszFailure = kTextDownloadFailed;
     }
     if (pszFailure != nullptr) {
-        delete m_pFile;
-        m_pFile = nullptr;
+        m_pFile.reset();
         Fail(kTACodeFailed, "%s", pszFailure);
     }
 }
@@ -901,7 +899,9 @@ void CTAJob_TFSUpLoadEx::OnAnswer(CSkepPeer* pSkepPeer, SKEP_TRANSACTION* pTrans
         NotifyProgress();
     }
     release();
-    if (m_nUploadId != 0 && m_fd >= 0 && m_nSent < m_nRateControl + m_nAnswered) {
+    // A window of 0 would never send again: one request may always be out.
+    const DWORD nWindow = std::max<DWORD>(m_nRateControl, 1);
+    if (m_nUploadId != 0 && m_fd >= 0 && m_nSent < nWindow + m_nAnswered) {
         SendNextBlock(pPeer);
     }
 }

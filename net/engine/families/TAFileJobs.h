@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <memory>
 #include <string>
 
 #include "base/clib/CodePage.h"
@@ -171,7 +172,7 @@ private:
     bool m_bFirstBlockTaken = false;
     bool m_bVerified = false;
     bool m_bFailed = false;
-    CAtomicFile* m_pFile = nullptr;  // owned: the temporary file until it is verified
+    std::unique_ptr<CAtomicFile> m_pFile;  // the temporary file until it takes the local name
     clibMD5Context m_md5{};
 };
 

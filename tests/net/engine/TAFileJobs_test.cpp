@@ -377,11 +377,13 @@ TEST_F(FileJobsTest, WindowedUploadRetriesRefusedBlocks) {
     struct Case {
         int nRefusals;
         int nRetryCount;
+        int nRateControl;
         const char* pszOutcome;
     } const cases[] = {
-        {2, 3, "0 "},
-        {3, 3, "10003 UpLoad File Failed! 1, retry count=3"},
-        {1, 1, "10003 UpLoad File Failed! 1, retry count=1"},
+        {2, 3, 13, "0 "},
+        {3, 3, 13, "10003 UpLoad File Failed! 1, retry count=3"},
+        {1, 1, 13, "10003 UpLoad File Failed! 1, retry count=1"},
+        {1, 3, 0, "0 "},  // a window of 0 still sends
     };
     Ready();
     for (const Case& c : cases) {
@@ -395,6 +397,7 @@ TEST_F(FileJobsTest, WindowedUploadRetriesRefusedBlocks) {
                               [&](IJob* p) {
                                   p->Set("TFSParam", "up.bin", Local("up.bin").c_str(), 1);
                                   p->Set("RetryCount", c.nRetryCount);
+                                  p->Set("RateControl", c.nRateControl);
                               })),
                   c.pszOutcome);
         if (std::string(c.pszOutcome) == "0 ") {
