@@ -375,23 +375,26 @@ TEST_F(FileJobsTest, WindowedUploadSendsTheFileInBlocks) {
 
 TEST_F(FileJobsTest, WindowedUploadRetriesRefusedBlocks) {
     struct Case {
-        int nRefusals;
+        const char* pszAnswers;  // the server's block answers, '1' refusing
         int nRetryCount;
         int nRateControl;
+        size_t nSize;
         const char* pszOutcome;
     } const cases[] = {
-        {2, 3, 13, "0 "},
-        {3, 3, 13, "10003 UpLoad File Failed! 1, retry count=3"},
-        {1, 1, 13, "10003 UpLoad File Failed! 1, retry count=1"},
-        {1, 3, 0, "0 "},  // a window of 0 still sends
+        {"11", 3, 13, 3 * kPeerBlock, "0 "},
+        {"11", 3, 13, 3 * kPeerBlock + 1, "0 "},
+        {"11011", 3, 13, 3 * kPeerBlock + 1, "0 "},  // a kept block resets the count
+        {"111", 3, 13, 3 * kPeerBlock, "10003 UpLoad File Failed! 1, retry count=3"},
+        {"1", 1, 13, 3 * kPeerBlock, "10003 UpLoad File Failed! 1, retry count=1"},
+        {"1", 3, 0, 3 * kPeerBlock + 1, "0 "},  // a window of 0 still sends
     };
     Ready();
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.nRefusals);
-        Faults("fail-blocks=" + std::to_string(c.nRefusals));
+        SCOPED_TRACE(std::string(c.pszAnswers) + " " + std::to_string(c.nSize));
+        Faults(std::string("block-answers=") + c.pszAnswers);
         const size_t nBefore = Requests("QIMDFS.UpLoadBody").size();
         const size_t nCommits = Requests("QIMDFS.UpLoadOver").size();
-        const std::string data = Pattern(2 * kPeerBlock + 5);
+        const std::string data = Pattern(c.nSize, static_cast<uint32_t>(c.nSize));
         ASSERT_TRUE(ScratchDir::Write(Local("up.bin"), data));
         EXPECT_EQ(Outcome(Run("CTAJob_TFSUpLoadEx",
                               [&](IJob* p) {
@@ -402,7 +405,10 @@ TEST_F(FileJobsTest, WindowedUploadRetriesRefusedBlocks) {
                   c.pszOutcome);
         if (std::string(c.pszOutcome) == "0 ") {
             EXPECT_TRUE(ScratchDir::Read(Remote("up.bin")) == data);
-            EXPECT_EQ(Requests("QIMDFS.UpLoadBody").size() - nBefore, 3u + c.nRefusals);
+            const size_t nRefused =
+                std::count(c.pszAnswers, c.pszAnswers + std::strlen(c.pszAnswers), '1');
+            EXPECT_EQ(Requests("QIMDFS.UpLoadBody").size() - nBefore,
+                      (c.nSize + kPeerBlock - 1) / kPeerBlock + nRefused);
             ASSERT_TRUE(std::filesystem::remove(Remote("up.bin")));
         } else {
             EXPECT_FALSE(ScratchDir::Exists(Remote("up.bin")));

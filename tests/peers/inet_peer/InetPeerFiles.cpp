@@ -38,8 +38,9 @@ struct State {
     int nRecorded = 0;
     uint32_t nBlock = 1000;
     std::set<std::string> faults;
-    int nDropAfter = -1;  // once
-    int nFailBlocks = 0;
+    int nDropAfter = -1;   // once
+    std::string refusals;  // of the next block answers, '1' refusing
+    size_t nAnswered = 0;
     uint64_t nNextId = 7001;
     std::map<uint64_t, Upload> uploads;
     std::mutex lock;       // guards all of it while calls run, but the faults
@@ -61,7 +62,8 @@ bool SetFaults(const std::string& faults) {
         "header-size0", "header-result", "block-index",  "block-long",   "block-beyond",
         "early-end",    "empty-packet",  "commit-refuse"};
     std::set<std::string> names;
-    int nDropAfter = -1, nFailBlocks = 0;
+    int nDropAfter = -1;
+    std::string refusals;
     std::istringstream in(faults);
     std::string item;
     while (std::getline(in, item, ',')) {
@@ -72,7 +74,9 @@ bool SetFaults(const std::string& faults) {
         if (key == "drop-after") {
             nDropAfter = nValue;
         } else if (key == "fail-blocks") {
-            nFailBlocks = nValue;
+            refusals = std::string(static_cast<size_t>(std::max(nValue, 0)), '1');
+        } else if (key == "block-answers") {
+            refusals = item.substr(nEq + 1);
         } else if (kKnown.count(key) != 0) {
             names.insert(key);
         } else {
@@ -83,7 +87,8 @@ bool SetFaults(const std::string& faults) {
     std::lock_guard<std::mutex> faultLock(g_files.faultLock);
     g_files.faults = names;
     g_files.nDropAfter = nDropAfter;
-    g_files.nFailBlocks = nFailBlocks;
+    g_files.refusals = refusals;
+    g_files.nAnswered = 0;
     return true;
 }
 
@@ -269,10 +274,9 @@ FileReply OnBlock(const std::string& body) {
     std::lock_guard<std::mutex> lock(g_files.lock);
     auto it = g_files.uploads.find(Get64(Bytes(body) + 2));
     if (it == g_files.uploads.end()) return One(std::string(1, '\3'));
-    if (g_files.nFailBlocks > 0) {
-        --g_files.nFailBlocks;
+    const size_t nAnswer = g_files.nAnswered++;
+    if (nAnswer < g_files.refusals.size() && g_files.refusals[nAnswer] == '1')
         return One(std::string(1, '\1'));
-    }
     it->second.blocks[peer::Get32(Bytes(body) + 10)] = body.substr(18);
     return One(std::string(1, '\0'));
 }

@@ -31,6 +31,8 @@
 //   delete2        delete answers of 2 bytes
 //   drop-after=N   the first download closes the connection after N blocks
 //   fail-blocks=K  the first K block answers refuse the block
+//   block-answers=P  the next block answers by the pattern P: '1' refuses,
+//                  '0' keeps (then all keep)
 //   head8, head12  head answers of 8 or 12 bytes
 //   head-bs0       head answers with block size 0
 //   head-id0       head answers with upload id 0
