@@ -165,6 +165,7 @@ void CTAEngine::ReadSettings(const char* pszText) {
     m_PeerOpt.nCompressMode = s.Int("Compress", "Mode", 0);
     m_PeerOpt.nCompressMin = s.Int("Compress", "MinSize", 1024);
     m_nMaxQueueDepth = s.Int("Core", "MaxQueueDepth", -1);
+    m_nReqSegmentSize = static_cast<DWORD>(s.Int("Packet", "ReqSegmentSize", 4096));
     m_nMemoryLimit = s.Int("Core", "MemoryLimit", 375);
     m_nPeriMemoryLimit = s.Int("Core", "PeriMemoryLimit", 1500);
     m_HeartBeat.nTimeSpan = s.Int("HeartBeat", "TimeSpan", 20);

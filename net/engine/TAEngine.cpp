@@ -23,6 +23,7 @@
 #include "net/engine/base/TAPeer.h"
 #include "net/engine/families/TAClientMC.h"
 #include "net/engine/families/TAConnJobs.h"
+#include "net/engine/families/TAFileJobs.h"
 #include "net/engine/families/TAInetJobs.h"
 #include "net/engine/families/TAOpenEx.h"
 
@@ -68,6 +69,11 @@ const JobClassEntry kJobClasses[] = {
     {"CTAJob_Download", &CTAJob_Download::ClassRecord},
     {"CTAJob_Publish", &CTAJob_Publish::ClassRecord},
     {"CTAJob_OpenEx", &CTAJob_OpenEx::ClassRecord},
+    {"CTAJob_TFSDelete", &CTAJob_TFSDelete::ClassRecord},
+    {"CTAJob_TFSDownLoad", &CTAJob_TFSDownLoad::ClassRecord},
+    {"CTAJob_TFSDownLoadEx", &CTAJob_TFSDownLoadEx::ClassRecord},
+    {"CTAJob_TFSUpLoadEx", &CTAJob_TFSUpLoadEx::ClassRecord},
+    {"CTAJob_TFSUpLoad", &CTAJob_TFSUpLoad::ClassRecord},
 };
 
 // Client types to client classes.

@@ -11,6 +11,15 @@
 class InetPeer : public KeyedPeer {
 public:
     bool Start(const std::vector<std::string>& options, int nListeners = 1) {
-        return KeyedPeer::Start(QIM_INET_PEER, options, nListeners);
+        if (FilesRoot().empty()) return false;
+        std::vector<std::string> args = options;
+        args.push_back("--files=" + FilesRoot());
+        return KeyedPeer::Start(QIM_INET_PEER, args, nListeners);
     }
+    // The root of the peer's file service: its remote paths "a|b" are
+    // FilesRoot() + "a/b". Removed with the object.
+    const std::string& FilesRoot() const { return m_files.Path(); }
+
+private:
+    ScratchDir m_files;
 };

@@ -329,7 +329,14 @@ bool CTAClient::FilterCompletionJob(CTAOriginJob* pJob) {
         pNext->Release();
         return true;
     }
-    if (nResult == kTAChainPass) return false;
+    if (nResult == kTAChainPass) {
+        // A job that passes starts no chain.
+        if (m_pBeginFilterJob == pJob) {
+            m_pBeginFilterJob = nullptr;
+            pJob->CSkepJob::Release(nullptr, 0);
+        }
+        return false;
+    }
     EndChain(pJob);
     return true;
 }

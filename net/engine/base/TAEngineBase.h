@@ -93,6 +93,10 @@ public:
     // touch and key exchange, unless the configuration allows it in clear.
     bool m_bPlainAccountCheck = false;
 
+    // The request segment size ("Packet", "ReqSegmentSize"): the request
+    // buffer the file-service uploads cut their blocks to.
+    DWORD m_nReqSegmentSize = 4096;
+
     TAHeartBeatSettings m_HeartBeat;  // set from the configuration before start
     TABalanceSettings m_Balance;
     // The machine description, collected at construction; read only after.

@@ -6,6 +6,7 @@
 #include "base/clib/TextFunc.h"
 #include "data/json/Json.h"
 #include "data/json/JsonNode.h"
+#include "net/engine/base/TABytes.h"
 #include "net/engine/base/TAClient.h"
 #include "net/engine/base/TAEngineBase.h"
 #include "net/engine/base/TAErrors.h"
@@ -44,21 +45,10 @@ bool IsKey(const char* pszKey, const char* pszName) {
     return pszKey != nullptr && std::strcmp(pszKey, pszName) == 0;
 }
 
-void Put16(BYTE* p, WORD w) {
-    p[0] = static_cast<BYTE>(w);
-    p[1] = static_cast<BYTE>(w >> 8);
-}
-void Put32(BYTE* p, DWORD n) {
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<BYTE>(n >> (8 * i));
-}
-WORD Get16(const BYTE* p) {
-    return static_cast<WORD>(p[0] | (p[1] << 8));
-}
-DWORD Get32(const BYTE* p) {
-    return static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8) |
-           (static_cast<DWORD>(p[2]) << 16) | (static_cast<DWORD>(p[3]) << 24);
-}
+using tabytes::Get16;
+using tabytes::Get32;
+using tabytes::Put16;
+using tabytes::Put32;
 
 // A reader of length-prefixed blocks that never leaves its bytes.
 class BlockReader {

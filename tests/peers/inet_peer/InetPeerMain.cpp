@@ -30,8 +30,12 @@
 //                        answer of the address-query listener (AddressQuery.h)
 //   --query-port=N       the port it names (default 7709)
 //   --idle=SECONDS       idle limit (default 120)
+//   --files=DIR/         root of the file service (InetPeerFiles.h)
+//   --file-block=N       its block size (default 1000)
+//   --file-fault=LIST    its faults
+//   --file-record=DIR/   its answers, one file each
 //
-// The named calls are listed in InetPeerCalls.h.
+// The named calls are listed in InetPeerCalls.h and InetPeerFiles.h.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -59,6 +63,7 @@
 #include "tests/peers/common/PeerServer.h"
 #include "tests/peers/common/RequestJournal.h"
 #include "tests/peers/inet_peer/InetPeerCalls.h"
+#include "tests/peers/inet_peer/InetPeerFiles.h"
 
 namespace {
 
@@ -141,6 +146,7 @@ private:
     bool OnExchange(const InetHeader& h, const std::string& body);
     bool OnCall(const InetHeader& h, const std::string& option, const std::string& body);
     bool OnCheckAcc(const InetHeader& h, const std::string& body);
+    bool OnFileCall(const InetHeader& h, const std::string& name, const std::string& body);
     std::string ClientAddress(uint16_t* pnPort) const;
 
     int m_fd;
@@ -386,8 +392,19 @@ bool Connection::OnCheckAcc(const InetHeader& h, const std::string& body) {
     return Send(h, "", answer);
 }
 
+bool Connection::OnFileCall(const InetHeader& h, const std::string& name, const std::string& body) {
+    FileReply reply = FileCall(name, body);
+    if (reply.bError) return SendError(h, kUnknownCode, reply.errorText);
+    for (const FileReply::Packet& packet : reply.packets) {
+        if (!Send(h, "", packet.body, 0, -1, packet.nFragment)) return false;
+    }
+    if (reply.bDrop) shutdown(m_fd, SHUT_RDWR);
+    return !reply.bDrop;
+}
+
 bool Connection::OnCall(const InetHeader& h, const std::string& option, const std::string& body) {
     const std::string name = option.substr(0, option.find('\0'));
+    if (IsFileCall(name)) return OnFileCall(h, name, body);
     if (name == "echo") return Send(h, "", body);
     if (name == "three") {
         const uint8_t anFragments[3] = {1, 2, peer::kLastFragment};
@@ -555,7 +572,8 @@ bool ParseSite(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string journal, keydir;
+    std::string journal, keydir, files, fileFaults, fileRecord;
+    uint32_t nFileBlock = 0;
     peer::ServerOptions options;
     std::vector<std::string> sites;
     for (int i = 1; i < argc; ++i) {
@@ -599,6 +617,14 @@ int main(int argc, char** argv) {
             g_config.nQueryPort = std::atoi(value.c_str());
         else if (key == "--idle")
             options.nIdleSeconds = std::atoi(value.c_str());
+        else if (key == "--files")
+            files = value;
+        else if (key == "--file-block")
+            nFileBlock = static_cast<uint32_t>(std::atol(value.c_str()));
+        else if (key == "--file-fault")
+            fileFaults = value;
+        else if (key == "--file-record")
+            fileRecord = value;
         else {
             std::fprintf(stderr, "inet_peer: bad option %s\n", arg.c_str());
             return 2;
@@ -610,6 +636,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "inet_peer: bad site %s\n", site.c_str());
             return 2;
         }
+    }
+    if (!ConfigureFiles(files, nFileBlock, fileFaults, fileRecord)) {
+        std::fprintf(stderr, "inet_peer: bad file fault %s\n", fileFaults.c_str());
+        return 2;
     }
     if (keydir.empty() || !peer::LoadOrMakeRootKeys(keydir, &g_config.root) ||
         !peer::LoadOrMakeKeyPair(keydir,
