@@ -114,6 +114,37 @@ BOOL CTcPeer::ConnectToSite(const char* pszHost, WORD wPort, DWORD nUserValue,
     return ConnectTo(m_strHost.c_str(), m_strHost.c_str(), wPort, nUserValue, pCaller);
 }
 
+BOOL CTcPeer::ConnectSite(const char* pszLabel, const char* pszHost, WORD wPort, int nTunnelMode,
+                          const clibConnParam* pConn, const clibTextParam* pText,
+                          const clibPairParam* pPair, DWORD nUserValue, CSkepCaller* pCaller) {
+    m_strHost = pszHost != nullptr ? pszHost : "";
+    m_wPort = wPort;
+    return Connect(pszLabel, m_strHost.c_str(), wPort, nTunnelMode, pConn, pText, pPair, nUserValue,
+                   pCaller);
+}
+
+LONG CTcPeer::AddHeartBeat() {
+    LONG nBefore = m_nHeartBeats.fetch_add(1);
+    if (nBefore != 0) m_nHeartBeats.fetch_sub(1);
+    return nBefore;
+}
+
+void CTcPeer::DropHeartBeat() {
+    LONG n = m_nHeartBeats.load();
+    while (n > 0 && !m_nHeartBeats.compare_exchange_weak(n, n - 1)) {
+    }
+}
+
+long long CTcPeer::GetLastSendMs() {
+    CAutoLock lock(&m_csPeer);
+    return m_tLastSend;
+}
+
+long long CTcPeer::GetLastReceiveMs() {
+    CAutoLock lock(&m_csPeer);
+    return m_tLastReceive;
+}
+
 void CTcPeer::SetChannelSwitches(bool bSessionCipher, BYTE, BYTE) {
     m_bSessionCipher = bSessionCipher;
 }
