@@ -594,8 +594,7 @@ void CTcJob::WriteStandardFields(CIXCommon* pIX, CallKind kind, BYTE cFuncType, 
         } else {
             pClient->GetPassword(szSecret, sizeof(szSecret));
         }
-        if (szSecret[0] != '\0') *pbProtected = true;
-        pIX->SetItemValue(wID, szSecret, true);
+        if (pIX->SetItemValue(wID, szSecret, true) && szSecret[0] != '\0') *pbProtected = true;
         std::memset(szSecret, 0, sizeof(szSecret));
     };
     const WORD wVersion = pClient->GetClientVer();
