@@ -418,6 +418,10 @@ TEST_F(TcJobTest, ConnectionStepProbes) {
          kTcTextClearCredentials},
         {"no details: mode 1", {"--site=*,size=88,mode=2"}, 1, 0, 0, 0, 1, nullptr},
     };
+    // The decision waits for the quorum (both probes) instead of taking
+    // the first good answer.
+    m_pModel->Options().cAnswerTiming = 0;
+    m_pModel->Options().adwAnswerTiming[0] = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszName);
         ASSERT_TRUE(Serve(c.options, c.nListeners, c.dwTunnel));
@@ -645,6 +649,32 @@ TEST_F(TcJobTest, HeartBeat) {
     EXPECT_EQ(At32(beats[0].body, 4), kSessionValue);
     EXPECT_EQ(At32(beats[0].body, 8), kDictInfoValue20);
     EXPECT_EQ(beats[0].body.substr(12), std::string(5, '\0'));
+}
+
+}  // namespace
+
+namespace {
+
+// The score of a probe: usage by band, the delay weighed against it, the
+// allowance taken off the delay and the two weights.
+TEST(TcProbeMetricTest, Table) {
+    struct Case {
+        DWORD dwNet, dwBack, dwCur, dwMax, dwWeights, dwMetric;
+    };
+    const Case cases[] = {
+        {50, 0, 50, 100, 0, 50 + 45},
+        {30, 20, 85, 100, 0, 170 + 40},  // 81 to 90: twice the usage, 8 x the delay part
+        {50, 0, 95, 100, 0, 285 + 35},
+        {20, 0, 10, 100, 30 << 8, 10},  // the allowance eats the delay
+        {50, 0, 50, 100, 150, 0},       // W1 above 100 counts as 100
+        {50, 0, 50, 100, 50 << 16, 47},
+        {0, 0, 0, 0, 0, 0},  // a maximum of 0 counts as 1
+        {0, 0, 3, 0, 0, 900},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TcProbeMetric(c.dwNet, c.dwBack, c.dwCur, c.dwMax, c.dwWeights), c.dwMetric)
+            << c.dwNet << " " << c.dwCur << "/" << c.dwMax << " w " << c.dwWeights;
+    }
 }
 
 }  // namespace
