@@ -1,10 +1,12 @@
 #include "net/trading/TcCliModel.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 
+#include "base/clib/Alloc.h"
 #include "base/clib/FolderTree.h"
 #include "base/clib/PathFunc.h"
 #include "base/sys/Lock.h"
@@ -22,6 +24,7 @@ constexpr int kBlockSize = 65536;
 constexpr int kMaxPoolBlocks = 10000;
 constexpr int kHeapQuotaMB = 375;
 constexpr int kSpreadHeapQuotaMB = 1500;
+constexpr int kLogTextSize = 10240;
 
 // 初始化中控模块失败。
 constexpr char kTextPoolsFailed[] =
@@ -206,6 +209,29 @@ int CTcCliModel::Fire(const Hook& hook, void* pObject, int nEvent, const TcEvent
     }
 }
 
+void CTcCliModel::LogPrintf(const char* pszFormat, ...) {
+    if (m_LogHook.pfn == nullptr) return;
+    char szText[kLogTextSize];
+    va_list args;
+    va_start(args, pszFormat);
+    int n = std::vsnprintf(szText, sizeof(szText), pszFormat, args);
+    va_end(args);
+    if (n < 0) return;
+    LogText(szText);
+}
+
+void CTcCliModel::LogText(const char* pszText) {
+    if (m_LogHook.pfn == nullptr || pszText == nullptr) return;
+    TcEventArgs args = {{0, 0, 0, 0}, pszText};
+    if (std::strlen(pszText) < kLogTextSize) {
+        Fire(m_LogHook, this, 0, &args);
+        return;
+    }
+    std::string cut(pszText, kLogTextSize - 1);
+    args.pszText = cut.c_str();
+    Fire(m_LogHook, this, 0, &args);
+}
+
 CTcClient* CTcCliModel::CreateClient(DWORD dwOptions, CTcClient* pNext) {
     CTcClient* pClient = new CTcClient(this, dwOptions);
     if (pNext != nullptr) pClient->SetNext(pNext);
@@ -377,4 +403,21 @@ bool CTcCliModel::GetGroupSites(CTcClient* pClient, DWORD dwGroupID, TcGroupReco
         pSites->push_back(site);
     }
     return true;
+}
+
+bool CTcCliModel::GetClientSessionTexts(CTcClient* pClient, clibTextParam* pText,
+                                        clibPairParam* pPair) {
+    if (pClient == nullptr) return false;
+    char szText[1024] = "";
+    pClient->GetChannelText(szText, sizeof(szText));
+    bool bText = szText[0] != '\0';
+    if (bText) {
+        if (pText != nullptr) {
+            clibInitTextParam(pText);
+            clibSetTextParam(pText, szText);
+        }
+        if (pPair != nullptr) *pPair = pClient->GetChannelMode();
+    }
+    clibSecureZero(szText, sizeof(szText));
+    return bText;
 }
