@@ -10,10 +10,12 @@
 #include "base/clib/FolderTree.h"
 #include "base/clib/PathFunc.h"
 #include "base/sys/Lock.h"
+#include "net/engine/base/TAHostQuery.h"
 #include "net/engine/base/TALog.h"
 #include "net/trading/TcClient.h"
 #include "net/trading/TcErrors.h"
 #include "net/trading/TcPeer.h"
+#include "net/trading/TcSiteFinder.h"
 #include "net/transport/Registry.h"
 
 namespace {
@@ -420,4 +422,26 @@ bool CTcCliModel::GetClientSessionTexts(CTcClient* pClient, clibTextParam* pText
     }
     clibSecureZero(szText, sizeof(szText));
     return bText;
+}
+
+bool CTcCliModel::QueryHostAddress(CTcClient* pClient, const char* pszHost, WORD wPort,
+                                   BYTE* pAddress, WORD* pwPort) {
+    if (pAddress != nullptr) std::memset(pAddress, 0, sizeof(clibIPAddr));
+    if (pwPort != nullptr) *pwPort = 0;
+    CTcSiteFinder* pFinder = new CTcSiteFinder;
+    // Only the proxies and the time-outs serve here; a client without
+    // group settings still has them.
+    if (pClient != nullptr) {
+        pFinder->InitializeFinder(this, pClient);
+    } else {
+        pFinder->CopyProxySettings(this);
+    }
+    clibIPAddr addr{};
+    WORD wFound = 0;
+    bool bFound = TAQueryHostAddress(pFinder, pszHost, wPort, &addr, &wFound);
+    pFinder->SafeClose();
+    if (!bFound) return false;
+    if (pAddress != nullptr) std::memcpy(pAddress, addr.b, sizeof(addr.b));
+    if (pwPort != nullptr) *pwPort = wFound;
+    return true;
 }

@@ -213,6 +213,14 @@ public:
     // its last site node; false without a client or channel text.
     bool GetClientSessionTexts(CTcClient* pClient, clibTextParam* pText, clibPairParam* pPair);
 
+    // The terminal's address as the quote host of the text (or, for a host
+    // that is not public, the one "connect.cfg" names) sees it, queried
+    // with command 4072 through the proxies of a site finder prepared for
+    // the client; within 8 seconds. False with both outputs zero on any
+    // failure.
+    bool QueryHostAddress(CTcClient* pClient, const char* pszHost, WORD wPort, BYTE* pAddress,
+                          WORD* pwPort);
+
     // --- Server key -------------------------------------------------------
 
     // Whether the server's key is checked: the client's override when it is

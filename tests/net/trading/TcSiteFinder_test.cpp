@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -251,6 +252,63 @@ TEST_F(TcSiteFinderTest, HttpAnswersThatAreNoLoadStillCount) {
         EXPECT_EQ(info.nCurLoad, expects[i].nCur) << expects[i].pszWhy;
     }
     pFinder->SafeClose();
+}
+
+}  // namespace
+
+namespace {
+
+// The address query runs through a site finder of the client's group, to
+// trading_peer's address-query listener (a loopback host, which no
+// "connect.cfg" beside this test replaces).
+TEST_F(TcSiteFinderTest, HostAddressQueryReadsTheAnswer) {
+    constexpr WORD kNamedPort = 7715;
+    struct Case {
+        const char* pszVariant;
+        bool bFound;
+        const char* pszAddress;
+        WORD wPort;
+    };
+    const Case cases[] = {{"56", true, "127.0.0.1", kNamedPort},
+                          {"34", true, "127.0.0.1", 0},
+                          {"other", false, "0.0.0.0", 0},
+                          {"huge", false, "0.0.0.0", 0}};
+    CTcCliModel* pModel = NewModel();
+    AddGroup(pModel, {1});
+    CTcClient* pClient = pModel->CreateClient(0);
+    pClient->SetIDGroup(kGroup);
+    pClient->SetChannelText("channel");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszVariant);
+        TradingPeer peerProcess;
+        ASSERT_TRUE(peerProcess.Start({std::string("--query=") + c.pszVariant,
+                                       "--query-port=" + std::to_string(kNamedPort)}));
+        BYTE abAddress[16];
+        std::memset(abAddress, 0xEE, sizeof(abAddress));
+        WORD wPort = 0xEEEE;
+        EXPECT_EQ(pModel->QueryHostAddress(pClient, "127.0.0.1", peerProcess.QueryPort(), abAddress,
+                                           &wPort),
+                  c.bFound);
+        clibIPAddr addr;
+        std::memcpy(addr.b, abAddress, sizeof(addr.b));
+        char szText[64];
+        EXPECT_STREQ(clibIPAddrToStr(addr, szText, sizeof(szText)), c.pszAddress);
+        EXPECT_EQ(wPort, c.wPort);
+        std::vector<peer::JournalEntry> journal = peerProcess.Journal();
+        ASSERT_EQ(journal.size(), 1u);
+        EXPECT_EQ(journal[0].Command(), kTcCmdAddressQuery);
+    }
+    // A closed port, and no client: false with zero outputs.
+    TradingPeer closed;
+    ASSERT_TRUE(closed.Start({}));
+    unsigned short nPort = closed.QueryPort();
+    closed.Stop();
+    BYTE abAddress[16] = {1};
+    WORD wPort = 1;
+    EXPECT_FALSE(pModel->QueryHostAddress(nullptr, "127.0.0.1", nPort, abAddress, &wPort));
+    EXPECT_EQ(abAddress[0], 0);
+    EXPECT_EQ(wPort, 0);
+    pModel->ReleaseClient(pClient);
 }
 
 }  // namespace
