@@ -370,6 +370,9 @@ BYTE CTcClient::GetUIDType() {
 std::string CTcClient::GetUID() {
     TC_FROM_LAST(m_szUID);
 }
+DWORD CTcClient::GetIDGroup() {
+    TC_FROM_LAST(m_dwIDGroup);
+}
 int CTcClient::GetCertVerify() {
     TC_FROM_LAST(m_nCertVerify);
 }

@@ -108,6 +108,7 @@ public:
     // Identity reads (the last site node; the model's defaults where the
     // client has none).
     DWORD GetBrokerID();
+    DWORD GetIDGroup();  // the site group the client connects to
     WORD GetBranchID();  // the server's branch ID when the own one is 0
     WORD GetClientType();
     WORD GetClientVer();
