@@ -576,10 +576,6 @@ const BYTE* CTcClient::GetFuncDictDigest(int nFuncType) const {
 
 // --- What the jobs read and leave in the session -------------------------
 
-DWORD CTcClient::GetIDGroup() {
-    TC_FROM_LAST(m_dwIDGroup);
-}
-
 std::string CTcClient::GetBrokerName() {
     TC_FROM_LAST(m_szBrokerName);
 }

@@ -167,7 +167,6 @@ public:
 
     // --- What the jobs read and leave in the session -----------------------
 
-    DWORD GetIDGroup();  // the site group of the last site node
     std::string GetBrokerName();
     std::string GetProductID();
     void GetMacAddress(BYTE* pMac);

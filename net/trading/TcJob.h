@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "base/clib/ParamRecord.h"
 #include "base/sys/Types.h"
 #include "net/trading/TcAnswer.h"
 #include "net/trading/TcResultSet.h"
@@ -221,7 +222,10 @@ protected:
 
     // --- Connection step, probes, heartbeat (TcJobConnect.cpp) --------------
     void ConnectStep();
-    void StartProbe(const struct TcSiteRecord& site, DWORD dwTunnelMode);
+    void StartProbe(const struct TcSiteRecord& site, DWORD dwTunnelMode, const clibConnParam* pConn,
+                    const clibTextParam* pText, const clibPairParam* pPair);
+    // The report of the probes, to the engine log and the model's log hook.
+    void Report(const char* pszText);
     void OnProbeConnected(CTcPeer* pPeer, SKEP_TRANSACTION* pTrans);
     void OnLoadAnswer(CTcPeer* pPeer, SKEP_TRANSACTION* pTrans);
     void SendLoadProbe(CTcPeer* pPeer, bool bBranch);

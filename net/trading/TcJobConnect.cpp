@@ -7,9 +7,11 @@
 #include <cstring>
 #include <string>
 
+#include "base/clib/Alloc.h"
 #include "base/clib/DateTime.h"
 #include "base/clib/ParamRecord.h"
 #include "base/clib/SafeFormat.h"
+#include "base/str/ClibStr.h"
 #include "net/engine/base/TALog.h"
 #include "net/trading/TcCliModel.h"
 #include "net/trading/TcClient.h"
@@ -17,6 +19,7 @@
 #include "net/trading/TcJob.h"
 #include "net/trading/TcJobTexts.h"
 #include "net/trading/TcPeer.h"
+#include "net/trading/TcSiteFinder.h"
 
 namespace {
 
@@ -160,29 +163,66 @@ void CTcJob::ConnectStep() {
         return;
     }
     clibConnParam conn;
+    clibTextParam text;
+    clibPairParam pair;
     clibInitConnParam(&conn);
-    if (!m_pModel->GetGroupOptions(dwGroup, &conn)) {
+    clibInitTextParam(&text);
+    clibInitPairParam(&pair);
+    if (!m_pModel->GetGroupOptions(dwGroup, &conn) ||
+        !m_pModel->GetClientSessionTexts(pClient, &text, &pair)) {
         CompleteCommError(kTcCodeTunnel, "%s", kTcTextClearCredentials);
         return;
     }
     const TcModelOptions& opts = m_pModel->Options();
-    TALogPrintf(kTALogInfo, "Connect to peers, DeviceMode=%d,DeviceType=%d\r\n", conn.nValue1,
-                pClient->GetChannelMode().nSecond);
-    TALogPrintf(kTALogInfo, "Global's TCPTunnelMode=%u\r\n", opts.dwDefaultTunnelMode);
-    TALogPrintf(kTALogInfo, "Group's TCPTunnelMode=%u\r\n", group.dwTunnelMode);
+    char szLine[256];
+    std::snprintf(szLine, sizeof(szLine), "Connect to peers, DeviceMode=%d,DeviceType=%d\r\n",
+                  conn.nValue1, pair.nSecond);
+    Report(szLine);
+    std::snprintf(szLine, sizeof(szLine), "Global's TCPTunnelMode=%u\r\n",
+                  opts.dwDefaultTunnelMode);
+    Report(szLine);
+    std::snprintf(szLine, sizeof(szLine), "Group's TCPTunnelMode=%u\r\n", group.dwTunnelMode);
+    Report(szLine);
     ReleaseProbes(nullptr);
 
     bool bParallel = m_nJobType == kTcJobConnect;
     if (m_nJobType == kTcJobLogin) bParallel = group.cFlag != 0;
     if (m_nJobType == kTcJobReconnect) bParallel = opts.dwSiteProbeMode == 1;
     m_bParallel = bParallel;
+    if (bParallel && opts.cConnectionStep != 0) {
+        // Fast-site mode: the site finder picks one site, which gets the probe.
+        SetJobText(kJobFastSite);
+        Report(kLogFastSite);
+        CTcSiteFinder* pFinder = new CTcSiteFinder;
+        pFinder->InitializeFinder(m_pModel, pClient);
+        pFinder->m_nDeadline = clibGetTimeMs() + 15000;
+        TClibStr strReport;
+        const int nFound = pFinder->FindNearSite(strReport);
+        std::vector<char> table(16384);
+        pFinder->FormatResultTable(table.data(), static_cast<int>(table.size()));
+        pFinder->SafeClose();
+        Report(strReport.Str());
+        Report(table.data());
+        std::snprintf(szLine, sizeof(szLine), kLogFastSiteDone, nFound);
+        Report(szLine);
+        if (nFound < 0) {
+            CompleteCommError(kTcCodeClearCredentials, "%s", kTcTextConnectFailed);
+            return;
+        }
+        const TcSiteRecord& site =
+            static_cast<size_t>(nFound) < sites.size() ? sites[nFound] : sites[0];
+        StartProbe(site, m_pModel->PickTunnelMode(site.dwTunnelMode, group.dwTunnelMode), &conn,
+                   &text, &pair);
+        if (!m_probes.empty()) EvaluateProbes();
+        return;
+    }
     if (bParallel) {
-        // The fast-site mode asks the site finder for one site; until it is
-        // there, every site is probed here.
-        SetJobText(opts.cConnectionStep != 0 ? kJobFastSite : kJobParallel);
-        TALogPrintf(kTALogInfo, "%s", kLogParallel);
-        for (const TcSiteRecord& site : sites)
-            StartProbe(site, m_pModel->PickTunnelMode(site.dwTunnelMode, group.dwTunnelMode));
+        SetJobText(kJobParallel);
+        Report(kLogParallel);
+        for (const TcSiteRecord& site : sites) {
+            StartProbe(site, m_pModel->PickTunnelMode(site.dwTunnelMode, group.dwTunnelMode), &conn,
+                       &text, &pair);
+        }
         if (!m_probes.empty()) EvaluateProbes();
         return;
     }
@@ -207,12 +247,14 @@ void CTcJob::ConnectStep() {
         pClient->SetLastSiteIndex(static_cast<int>(nIndex));
     }
     const TcSiteRecord& site = sites[nIndex];
-    StartProbe(site, m_pModel->PickTunnelMode(site.dwTunnelMode, group.dwTunnelMode));
+    StartProbe(site, m_pModel->PickTunnelMode(site.dwTunnelMode, group.dwTunnelMode), &conn, &text,
+               &pair);
     if (!m_probes.empty()) EvaluateProbes();
+    clibSecureZero(&text, sizeof(text));
 }
 
-void CTcJob::StartProbe(const TcSiteRecord& site, DWORD dwTunnelMode) {
-    CTcClient* pClient = GetTcClient();
+void CTcJob::StartProbe(const TcSiteRecord& site, DWORD dwTunnelMode, const clibConnParam* pConn,
+                        const clibTextParam* pText, const clibPairParam* pPair) {
     CTcPeer* pPeer = m_pModel->CreatePeer(site.dwValue1);
     m_probes.emplace_back();
     TcProbeRecord& record = m_probes.back();
@@ -222,23 +264,20 @@ void CTcJob::StartProbe(const TcSiteRecord& site, DWORD dwTunnelMode) {
     record.dwWeights = site.dwValue2;
     record.pPeer = pPeer;
     record.qwStart = NowMs();
-    clibConnParam conn;
-    clibInitConnParam(&conn);
-    m_pModel->GetGroupOptions(site.dwGroupID, &conn);
-    clibTextParam text;
-    clibInitTextParam(&text);
-    char szChannel[1024];
-    clibSetTextParam(&text, pClient->GetChannelText(szChannel, sizeof(szChannel)));
-    std::memset(szChannel, 0, sizeof(szChannel));
-    clibPairParam pair = pClient->GetChannelMode();
     if (pPeer == nullptr || !pPeer->ConnectSite(site.szLabel, site.szAddress, site.wPort,
-                                                static_cast<int>(dwTunnelMode), &conn, &text, &pair,
+                                                static_cast<int>(dwTunnelMode), pConn, pText, pPair,
                                                 kTcStepProbeConnect, this)) {
         record.qwFinish = NowMs();
         record.dwErrType = kTcErrClient;
         record.dwErrCode = kTcCodeNoTransaction;
         std::snprintf(record.szResult, sizeof(record.szResult), "%s", kTcTextNoTransaction);
     }
+}
+
+void CTcJob::Report(const char* pszText) {
+    if (pszText == nullptr || pszText[0] == '\0') return;
+    TALogPrintf(kTALogInfo, "%s", pszText);
+    m_pModel->LogText(pszText);
 }
 
 TcProbeRecord* CTcJob::FindProbe(CTcPeer* pPeer) {
@@ -409,7 +448,7 @@ void CTcJob::EvaluateProbes() {
         }
         report += szLine;
     }
-    TALogPrintf(kTALogInfo, "%s", report.c_str());
+    Report(report.c_str());
 
     if (pBest == nullptr) {
         if (nCount == 1) {
@@ -419,7 +458,7 @@ void CTcJob::EvaluateProbes() {
                        record.szResult);
         } else {
             ReleaseProbes(nullptr);
-            CompleteCommError(kTcCodeClearCredentials, "%s", kTextConnectFailed);
+            CompleteCommError(kTcCodeClearCredentials, "%s", kTcTextConnectFailed);
         }
         return;
     }

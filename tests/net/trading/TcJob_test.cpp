@@ -117,7 +117,8 @@ protected:
     // The server, with every site taking tunnel mode 1 and allowing the
     // session cipher unless the options say otherwise (later --site items
     // override), and the group of its listeners.
-    bool Serve(std::vector<std::string> options, int nListeners = 1, DWORD dwTunnelMode = 0) {
+    bool Serve(std::vector<std::string> options, int nListeners = 1, DWORD dwTunnelMode = 0,
+               BYTE cGroupFlag = 0) {
         char szKey[64];
         TAGetPacketKeyText(szKey, sizeof(szKey));
         options.insert(options.begin(), "--site=*,mode=1,sw=100");
@@ -127,7 +128,7 @@ protected:
         m_nListeners = nListeners;
         if (!m_server->Start(options, nListeners)) return false;
         m_pModel->RemoveGroup(kGroup);
-        if (!m_pModel->AddGroup(kGroup, "test", 1, nullptr, 0, 0)) return false;
+        if (!m_pModel->AddGroup(kGroup, "test", cGroupFlag, nullptr, 0, 0)) return false;
         for (int i = 0; i < nListeners; ++i)
             AddSite(static_cast<DWORD>(i + 1), "127.0.0.1", m_server->Port(i), dwTunnelMode);
         return true;
@@ -151,6 +152,7 @@ protected:
         pClient->SetQSID(kBroker, "qim broker");
         pClient->SetIDGroup(kGroup);
         pClient->SetLoginAccount(0, kAccount, kPassword, "");
+        pClient->SetChannelText("qim channel");
         m_clients.push_back(pClient);
         return pClient;
     }
@@ -369,6 +371,7 @@ TEST_F(TcJobTest, ConnectionStepProbes) {
         int nType, nCode;
         DWORD dwSite;  // chosen
         const char* pszText;
+        bool bFast = false;  // the site finder picks the site to probe
     };
     const Case cases[] = {
         {"second is idle",
@@ -388,7 +391,7 @@ TEST_F(TcJobTest, ConnectionStepProbes) {
          kTcErrClient,
          kTcCodeClearCredentials,
          0,
-         kTextConnectFailed},
+         kTcTextConnectFailed},
         {"one refused", {"--site=*,flags=1"}, 1, 0, kTcErrClient, kTcCodeRefused, 0, kTextRefused},
         {"short load body",
          {"--site=*,size=8"},
@@ -417,14 +420,34 @@ TEST_F(TcJobTest, ConnectionStepProbes) {
          0,
          kTcTextClearCredentials},
         {"no details: mode 1", {"--site=*,size=88,mode=2"}, 1, 0, 0, 0, 1, nullptr},
+        {"fast: second is idle",
+         {"--site=0,cur=95,max=100", "--site=1,cur=1,max=100"},
+         2,
+         0,
+         0,
+         0,
+         2,
+         nullptr,
+         true},
+        {"fast: all refused",
+         {"--site=*,flags=1"},
+         2,
+         0,
+         kTcErrClient,
+         kTcCodeClearCredentials,
+         0,
+         kTcTextConnectFailed,
+         true},
     };
     // The decision waits for the quorum (both probes) instead of taking
     // the first good answer.
     m_pModel->Options().cAnswerTiming = 0;
     m_pModel->Options().adwAnswerTiming[0] = 0;
+    const BYTE cStep = m_pModel->Options().cConnectionStep;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszName);
-        ASSERT_TRUE(Serve(c.options, c.nListeners, c.dwTunnel));
+        ASSERT_TRUE(Serve(c.options, c.nListeners, c.dwTunnel, c.nListeners > 1 ? 1 : 0));
+        m_pModel->Options().cConnectionStep = c.bFast ? 1 : 0;
         m_pModel->Options().cAllowClearCredentials = 1;  // sites of "size" cut the switches
         const std::string logBefore = ScratchDir::Read(TradingTestLog());
         CTcClient* pClient = NewClient();
@@ -438,12 +461,15 @@ TEST_F(TcJobTest, ConnectionStepProbes) {
             EXPECT_EQ(done.pJob->GetJobLong(0), c.dwSite);
         }
         const std::string log = ScratchDir::Read(TradingTestLog()).substr(logBefore.size());
-        if (c.nListeners > 1) {
+        if (c.bFast) {
+            EXPECT_NE(log.find(std::string(kLogFastSiteDone).substr(0, 10)), std::string::npos);
+        } else if (c.nListeners > 1) {
             EXPECT_NE(log.find("METRIC"), std::string::npos) << log;
             EXPECT_NE(log.find("127.0.0.1(127.0.0.1,"), std::string::npos) << log;
         }
     }
     m_pModel->Options().cAllowClearCredentials = 0;
+    m_pModel->Options().cConnectionStep = cStep;
 }
 
 // A connect-only job probes, keeps nothing and leaves the client empty; a
@@ -456,7 +482,7 @@ TEST_F(TcJobTest, ConnectOnlyUnknownGroupAndTunnelHost) {
     EXPECT_EQ(done.nType, 0) << done.text;
     EXPECT_NE(done.pJob->GetJobLong(0), 0u);
     EXPECT_EQ(pClient->GetState(), kTcStateEmpty);
-    EXPECT_EQ(Commands(kSiteLoadCommand).size(), 2u);
+    EXPECT_GE(Commands(kSiteLoadCommand).size(), 2u);  // the finder's and the probe's
 
     pClient = LoggedIn();
     CTcPeer* pPeer = pClient->GetTcPeer();
@@ -469,6 +495,12 @@ TEST_F(TcJobTest, ConnectOnlyUnknownGroupAndTunnelHost) {
     Done none = Session(pLost, kTcJobLogin);
     EXPECT_EQ(none.nCode, kTcCodeNoGroup);
     EXPECT_EQ(none.text, kTextNoGroup);
+
+    // Without channel records the step cannot set the connection up.
+    CTcClient* pBare = NewClient();
+    pBare->SetChannelText("");
+    Done bare = Session(pBare, kTcJobLogin);
+    EXPECT_EQ(bare.nCode, kTcCodeTunnel);
 }
 
 const CTcParameterSet& Fields20() {
