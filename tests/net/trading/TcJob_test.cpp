@@ -683,6 +683,20 @@ TEST_F(TcJobTest, HeartBeat) {
     EXPECT_EQ(beats[0].body.substr(12), std::string(5, '\0'));
 }
 
+// The heartbeat rule on the session's own clock: an idle connection sends
+// 3001, and a peer that stays silent for twice the interval and a second is
+// closed (reason 21), which counts as a loss.
+TEST_F(TcJobTest, SilentPeerIsClosedByTheHeartBeatRule) {
+    ASSERT_TRUE(Serve({"--silent-heartbeat"}));
+    m_pModel->Options().dwHeartBeatInterval = 1;
+    CTcClient* pClient = LoggedIn();
+    for (int i = 0; i < 1000 && pClient->GetState() == kTcStateLoggedIn; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(pClient->GetState(), kTcStateLost);
+    EXPECT_FALSE(Commands(kHeartBeatCommand).empty());
+    m_pModel->Options().dwHeartBeatInterval = 20;
+}
+
 }  // namespace
 
 namespace {
