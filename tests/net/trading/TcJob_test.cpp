@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -255,6 +256,9 @@ TEST_F(TcJobTest, LoginToStateZeroAndLogout) {
         const std::string log = ScratchDir::Read(TradingTestLog()).substr(logBefore.size());
         EXPECT_NE(log.find("CTAJob_TC50_Login"), std::string::npos);
         EXPECT_EQ(log.find(kPassword), std::string::npos);
+        char szKey[64];
+        TAGetPacketKeyText(szKey, sizeof(szKey));
+        EXPECT_EQ(log.find(szKey), std::string::npos);
 
         m_pModel->Options().cLogoutCall = 1;
         Done logout = Session(pClient, kTcJobLogout);
@@ -358,6 +362,15 @@ TEST_F(TcJobTest, LoginFailuresTable) {
     CTcClient* pClient = NewClient();
     pClient->SetCertVerify(0);
     EXPECT_EQ(Session(pClient, kTcJobLogin).nType, 0);
+
+    // An offered patch is neither written nor unpacked, and the login goes on.
+    ASSERT_TRUE(Serve({"--info=zip"}));
+    const std::string logBefore = ScratchDir::Read(TradingTestLog());
+    EXPECT_EQ(Session(NewClient(), kTcJobLogin).nType, 0);
+    const std::string log = ScratchDir::Read(TradingTestLog()).substr(logBefore.size());
+    EXPECT_NE(log.find("offered a patch"), std::string::npos);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(m_dir.Path()))
+        EXPECT_EQ(entry.path().filename().string().find("PATCH"), std::string::npos);
 }
 
 // The probes of the connection step: the best site wins, refusals and
