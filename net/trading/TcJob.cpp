@@ -117,6 +117,41 @@ CTcJob::CTcJob(CTcClient* pClient, DWORD dwCreator, BYTE cFuncType, WORD wFuncID
     if ((m_dwFlags & kTcFlagNoRun) == 0) Run();
 }
 
+CTcJob::CTcJob(CTcClient* pClient, BYTE* pMsg, DWORD dwLength)
+    : CTcJob(pClient, 0, kTcJobPushed, 0, nullptr, 0, kTcFlagNoRun | kTcFlagOwnJob) {
+    m_nHold = -1;
+    TcPushedAnswer answer;
+    if (TcParsePushedAnswer(pMsg, dwLength, &answer) != 0) {
+        SetErrorInfo(kTcErrClient, kTcCodeBadLength, "%s", kTcTextBadLength);
+        return;
+    }
+    m_cFuncType = answer.cFuncType;
+    m_wFuncID = static_cast<WORD>(answer.wStructID - 1);
+    m_Result.Reset(kTcStepPushed, m_cFuncType, m_wFuncID, nullptr);
+    m_pDict = pClient != nullptr ? pClient->GetFuncDict(m_cFuncType) : nullptr;
+    CIXCommon ix(m_pDict != nullptr ? &m_pDict->Dict() : nullptr,
+                 m_pDict != nullptr ? &m_pDict->Cache() : nullptr);
+    DWORD dwText = answer.dwLength;
+    if (answer.pData[dwText - 1] == 0) --dwText;
+    if (m_pDict == nullptr ||
+        !ix.CreateStructToNodeRead(answer.wStructID, reinterpret_cast<char*>(answer.pData),
+                                   dwText)) {
+        SetErrorInfo(kTcErrClient, kTcCodeNoStruct, kTcTextNoDict, m_cFuncType, answer.wStructID);
+        return;
+    }
+    char szMessage[1024];
+    if (ix.GetReturnNo() < 0) {
+        ix.GetErrmsg(szMessage, sizeof(szMessage));
+        SetErrorInfo(kTcErrReturnNo, ix.GetReturnNo(), "%s", szMessage);
+        return;
+    }
+    m_Result.AppendAnswer(&ix, true, nullptr);
+    if (m_Result.GetReturnNo() < 0) {
+        m_Result.GetErrmsg(szMessage, sizeof(szMessage));
+        SetErrorInfo(kTcErrReturnNo, m_Result.GetReturnNo(), "%s", szMessage);
+    }
+}
+
 CTcJob::~CTcJob() {
     TALogPrintf(kTALogDebug, "~CTcJob(),0x%p", static_cast<void*>(this));
     ReleaseProbes(nullptr);

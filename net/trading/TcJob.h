@@ -120,6 +120,10 @@ public:
     // The call form: type 7, 8 or 9 by the trading flags.
     CTcJob(CTcClient* pClient, DWORD dwCreator, BYTE cFuncType, WORD wFuncID, int nSessionFlags,
            const CTcParameterSet* pParams, DWORD_PTR nUserValue, DWORD dwTradingFlags);
+    // The pushed-answer form (type 11, never run): a function answer the
+    // server sent on its own (4302, the whole message); failures are kept in
+    // the job's error fields.
+    CTcJob(CTcClient* pClient, BYTE* pMsg, DWORD dwLength);
     ~CTcJob() override;
 
     // --- Operations --------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "net/trading/TcCliModel.h"
 #include "net/trading/TcClient.h"
 #include "net/trading/TcErrors.h"
+#include "net/trading/TcJob.h"
 #include "net/transport/skep/SkepPeerKeys.h"
 
 namespace {
@@ -316,6 +317,14 @@ void CTcPeer::OnServerMessage(CTcClient* pClient, SKEP_TRANSACTION* pTrans) {
             notice.szText,
             &notice};
         m_pTcModel->FireClientEvent(pClient, 20, &args);
+    } else if (head.wCommand == kTcCmdPushed) {
+        // A function answer of the server's own: a job of its own for the
+        // model's event callback, whatever its check found.
+        CTcJob* pJob = new CTcJob(pClient, pMsg->m_pBuf, pMsg->nLength);
+        TcEventArgs args = {
+            {pJob->GetErrType(), pJob->GetErrCode(), 0, 0}, pJob->GetErrInfo(), pJob};
+        m_pTcModel->FireEvent(pJob, 3, &args);
+        pJob->Release(nullptr, 0);
     } else if (head.wCommand == kTcCmdTagged) {
         char szText[4096];
         TcTaggedResult result =

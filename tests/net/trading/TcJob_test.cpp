@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -678,6 +679,65 @@ TEST_F(TcJobTest, ReconnectAndClose) {
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].a, 1);  // this failure counted
     EXPECT_EQ(events[0].b, 0);  // the limit of 3 not reached
+}
+
+// Events of the model's event callback: number and the two values.
+class JobEvents {
+public:
+    static JobEvents& Get() {
+        static JobEvents s_events;
+        return s_events;
+    }
+    static int Hook(CTcCliModel*, void*, int nEvent, DWORD, const TcEventArgs* pArgs) {
+        std::lock_guard<std::mutex> lock(Get().m_mutex);
+        if (nEvent != 3) return 0;
+        Get().m_pushed.push_back({pArgs->anValues[0], pArgs->anValues[1]});
+        auto* pJob = static_cast<CTcJob*>(const_cast<void*>(pArgs->pRecord));
+        if (pJob->GetErrType() == 0) Get().m_nRows = pJob->Result().GetRowCount();
+        return 0;
+    }
+    std::vector<std::pair<long long, long long>> Pushed() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_pushed;
+    }
+    int Rows() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_nRows;
+    }
+
+private:
+    int m_nRows = -1;
+    std::mutex m_mutex;
+    std::vector<std::pair<long long, long long>> m_pushed;
+};
+
+// A function answer the server pushes (4302) becomes a job of its own for
+// the model's event callback; a block without data is refused in it.
+TEST_F(TcJobTest, PushedAnswerJob) {
+    ASSERT_TRUE(Serve({}));
+    m_pModel->SetEventCallback(&JobEvents::Hook, 0);
+    CTcClient* pClient = LoggedIn();
+    CTcPeer* pPeer = pClient->GetTcPeer();
+    ASSERT_NE(pPeer, nullptr);
+    for (const char* pszBody : {"go", "short", "rows"}) {
+        SKEP_TRANSACTION* pTrans = pPeer->NewRequest(0, 4302, 3, 0, SKEPB_PLAIN);
+        ASSERT_NE(pTrans, nullptr);
+        std::memcpy(pTrans->m_pReqMsg->m_pBuf + 12, pszBody, std::strlen(pszBody));
+        pTrans->m_pReqMsg->nLength = 12 + static_cast<DWORD>(std::strlen(pszBody));
+        pTrans->wFlags = SKEPF_NO_ANSWER;
+        pPeer->SendRequest(pTrans, pClient);
+    }
+    for (int i = 0; i < 500 && JobEvents::Get().Pushed().size() < 3; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::vector<std::pair<long long, long long>> pushed = JobEvents::Get().Pushed();
+    ASSERT_EQ(pushed.size(), 3u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(pushed[i].first, kTcErrClient);
+        EXPECT_EQ(pushed[i].second, kTcCodeBadLength);
+    }
+    EXPECT_EQ(pushed[2].first, 0) << pushed[2].second;  // the row read with the function table
+    EXPECT_EQ(JobEvents::Get().Rows(), 1);
+    pPeer->Release(nullptr, 0);
 }
 
 // The heartbeat request: 17 bytes with the branch, the session value and
