@@ -69,6 +69,7 @@
 //   --idle=SECONDS
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <sys/socket.h>
@@ -850,6 +851,10 @@ void Serve(int fd, int nListener) {
         peer::ServeAddressQuery(fd, nListener, &g_journal, g_config.query, g_config.nQueryPort);
         return;
     }
+    // Answers go out as they are written, also while the client has more
+    // requests in flight.
+    const int nOne = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &nOne, sizeof(nOne));
     Stream stream(fd);
     if (nListener == g_config.nListeners + 1 && !stream.AcceptTls(g_config.pTls)) return;
     // The TLS listener serves the script of listener 0.
