@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -321,7 +322,51 @@ TEST_F(TcJobTest, ClearCredentialsAreRefused) {
             EXPECT_EQ(pClient->GetState(), kTcStateLoggedIn);
         }
     }
+    // A call with a protected field on the clear channel of the last login,
+    // once the setting is off again, is refused before it goes out.
+    m_pModel->Options().cAllowClearCredentials = 1;
+    ASSERT_TRUE(Serve({"--site=*,sw=000"}));
+    CTcClient* pClient = LoggedIn();
     m_pModel->Options().cAllowClearCredentials = 0;
+    CTcParameterSet secret;
+    secret.SetString(136, "new-password", TRUE);
+    Done refused = Call(pClient, 0, 106, &secret);
+    EXPECT_EQ(refused.nCode, kTcCodeClearCredentials);
+    for (const peer::JournalEntry& entry : Commands(kFunctionCallCommand))
+        EXPECT_NE(FunctionOf(entry), 106);
+}
+
+// Holds the job at the login hook (event 5).
+struct Holder {
+    static int Hook(CTcCliModel*, void* pObject, int nEvent, DWORD, const TcEventArgs*) {
+        if (nEvent != 5) return 0;
+        auto* pJob = static_cast<CTcJob*>(pObject);
+        pJob->BeginStep();
+        s_pHeld.store(pJob);
+        return 0;
+    }
+    static inline std::atomic<CTcJob*> s_pHeld{nullptr};
+};
+
+// The login hook may hold the job after the key exchange; the job goes on
+// with the login when the holder runs it.
+TEST_F(TcJobTest, HookHoldsTheLogin) {
+    ASSERT_TRUE(Serve({}));
+    m_pModel->Options().cLoginHook = 1;
+    m_pModel->SetEventCallback(&Holder::Hook, 0);
+    CTcClient* pClient = NewClient();
+    CTcJob* pJob = new CTcJob(pClient, 0, kTcJobLogin, SKEPJOB_SYNC, nullptr, 0, kTcFlagOwnJob);
+    for (int i = 0; i < 1000 && Holder::s_pHeld.load() == nullptr; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(Holder::s_pHeld.load(), pJob);
+    EXPECT_FALSE(pJob->WaitDelivered(200));
+    EXPECT_TRUE(Commands(kLoginCommand).empty());
+    EXPECT_EQ(pJob->GetStep(), kTcStepLoginHook);
+    pJob->Run();
+    Done done = Finish(pJob);
+    EXPECT_EQ(done.nType, 0) << done.text;
+    EXPECT_EQ(Commands(kLoginCommand).size(), 1u);
+    m_pModel->Options().cLoginHook = 0;
 }
 
 // What the server answers wrongly or refuses ends the login with the
