@@ -812,6 +812,8 @@ TEST_F(TcJobTest, SilentPeerIsClosedByTheHeartBeatRule) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(pClient->GetState(), kTcStateLost);
     EXPECT_FALSE(Commands(kHeartBeatCommand).empty());
+    // The ticks also gave the protected store a new layout; the secrets stay.
+    EXPECT_TRUE(pClient->CheckPassword(kPassword));
     m_pModel->Options().dwHeartBeatInterval = 20;
 }
 
