@@ -785,6 +785,29 @@ TEST_F(TcJobTest, PushedAnswerJob) {
     pPeer->Release(nullptr, 0);
 }
 
+// A reconnect in single mode starts from the last site; after failed
+// reconnects the site probe mode moves it on (3: the next one).
+TEST_F(TcJobTest, ReconnectMovesToTheNextSite) {
+    ASSERT_TRUE(Serve({}, 3));
+    const DWORD dwMode = m_pModel->Options().dwSiteProbeMode;
+    m_pModel->Options().dwSiteProbeMode = 3;
+    struct Case {
+        bool bFailedBefore;
+        DWORD dwSite;
+    };
+    for (const Case& c : {Case{false, 3}, Case{true, 1}}) {
+        CTcClient* pClient = NewClient();
+        pClient->SetLastSiteIndex(2);
+        if (c.bFailedBefore) pClient->SetState(kTcStateReconnectFailed);
+        if (!c.bFailedBefore) pClient->SetState(kTcStateLost);
+        Done done = Session(pClient, kTcJobReconnect);
+        EXPECT_EQ(done.nType, 0) << done.text;
+        EXPECT_EQ(done.pJob->GetJobLong(0), c.dwSite);
+        EXPECT_EQ(pClient->GetLastSiteIndex(), static_cast<int>(c.dwSite) - 1);
+    }
+    m_pModel->Options().dwSiteProbeMode = dwMode;
+}
+
 // The heartbeat request: 17 bytes with the branch, the session value and
 // the configuration value; its answer ends the job.
 TEST_F(TcJobTest, HeartBeat) {
