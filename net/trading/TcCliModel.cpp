@@ -1,17 +1,21 @@
 #include "net/trading/TcCliModel.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 
+#include "base/clib/Alloc.h"
 #include "base/clib/FolderTree.h"
 #include "base/clib/PathFunc.h"
 #include "base/sys/Lock.h"
+#include "net/engine/base/TAHostQuery.h"
 #include "net/engine/base/TALog.h"
 #include "net/trading/TcClient.h"
 #include "net/trading/TcErrors.h"
 #include "net/trading/TcPeer.h"
+#include "net/trading/TcSiteFinder.h"
 #include "net/transport/Registry.h"
 
 namespace {
@@ -22,6 +26,7 @@ constexpr int kBlockSize = 65536;
 constexpr int kMaxPoolBlocks = 10000;
 constexpr int kHeapQuotaMB = 375;
 constexpr int kSpreadHeapQuotaMB = 1500;
+constexpr int kLogTextSize = 10240;
 
 // 初始化中控模块失败。
 constexpr char kTextPoolsFailed[] =
@@ -206,6 +211,29 @@ int CTcCliModel::Fire(const Hook& hook, void* pObject, int nEvent, const TcEvent
     }
 }
 
+void CTcCliModel::LogPrintf(const char* pszFormat, ...) {
+    if (m_LogHook.pfn == nullptr) return;
+    char szText[kLogTextSize];
+    va_list args;
+    va_start(args, pszFormat);
+    int n = std::vsnprintf(szText, sizeof(szText), pszFormat, args);
+    va_end(args);
+    if (n < 0) return;
+    LogText(szText);
+}
+
+void CTcCliModel::LogText(const char* pszText) {
+    if (m_LogHook.pfn == nullptr || pszText == nullptr) return;
+    TcEventArgs args = {{0, 0, 0, 0}, pszText};
+    if (std::strlen(pszText) < kLogTextSize) {
+        Fire(m_LogHook, this, 0, &args);
+        return;
+    }
+    std::string cut(pszText, kLogTextSize - 1);
+    args.pszText = cut.c_str();
+    Fire(m_LogHook, this, 0, &args);
+}
+
 CTcClient* CTcCliModel::CreateClient(DWORD dwOptions, CTcClient* pNext) {
     CTcClient* pClient = new CTcClient(this, dwOptions);
     if (pNext != nullptr) pClient->SetNext(pNext);
@@ -376,5 +404,44 @@ bool CTcCliModel::GetGroupSites(CTcClient* pClient, DWORD dwGroupID, TcGroupReco
         }
         pSites->push_back(site);
     }
+    return true;
+}
+
+bool CTcCliModel::GetClientSessionTexts(CTcClient* pClient, clibTextParam* pText,
+                                        clibPairParam* pPair) {
+    if (pClient == nullptr) return false;
+    char szText[1024] = "";
+    pClient->GetChannelText(szText, sizeof(szText));
+    bool bText = szText[0] != '\0';
+    if (bText) {
+        if (pText != nullptr) {
+            clibInitTextParam(pText);
+            clibSetTextParam(pText, szText);
+        }
+        if (pPair != nullptr) *pPair = pClient->GetChannelMode();
+    }
+    clibSecureZero(szText, sizeof(szText));
+    return bText;
+}
+
+bool CTcCliModel::QueryHostAddress(CTcClient* pClient, const char* pszHost, WORD wPort,
+                                   BYTE* pAddress, WORD* pwPort) {
+    if (pAddress != nullptr) std::memset(pAddress, 0, sizeof(clibIPAddr));
+    if (pwPort != nullptr) *pwPort = 0;
+    CTcSiteFinder* pFinder = new CTcSiteFinder;
+    // Only the proxies and the time-outs serve here; a client without
+    // group settings still has them.
+    if (pClient != nullptr) {
+        pFinder->InitializeFinder(this, pClient);
+    } else {
+        pFinder->CopyProxySettings(this);
+    }
+    clibIPAddr addr{};
+    WORD wFound = 0;
+    bool bFound = TAQueryHostAddress(pFinder, pszHost, wPort, &addr, &wFound);
+    pFinder->SafeClose();
+    if (!bFound) return false;
+    if (pAddress != nullptr) std::memcpy(pAddress, addr.b, sizeof(addr.b));
+    if (pwPort != nullptr) *pwPort = wFound;
     return true;
 }

@@ -209,6 +209,18 @@ public:
     bool GetGroupSites(CTcClient* pClient, DWORD dwGroupID, TcGroupRecord* pRecord,
                        std::vector<TcSiteRecord>* pSites);
 
+    // The client's channel text as a text record and the channel pair of
+    // its last site node; false without a client or channel text.
+    bool GetClientSessionTexts(CTcClient* pClient, clibTextParam* pText, clibPairParam* pPair);
+
+    // The terminal's address as the quote host of the text (or, for a host
+    // that is not public, the one "connect.cfg" names) sees it, queried
+    // with command 4072 through the proxies of a site finder prepared for
+    // the client; within 8 seconds. False with both outputs zero on any
+    // failure.
+    bool QueryHostAddress(CTcClient* pClient, const char* pszHost, WORD wPort, BYTE* pAddress,
+                          WORD* pwPort);
+
     // --- Server key -------------------------------------------------------
 
     // Whether the server's key is checked: the client's override when it is
@@ -234,6 +246,12 @@ public:
     void SetEventCallback(PFN_TCHOOK pfn, DWORD dwUser) { SetHook(m_EventHook, pfn, dwUser); }
     void SetClientHook(PFN_TCHOOK pfn, DWORD dwUser) { SetHook(m_ClientHook, pfn, dwUser); }
     void SetTrafficHook(PFN_TCHOOK pfn, DWORD dwUser) { SetHook(m_TrafficHook, pfn, dwUser); }
+    // The log hook gets formatted texts (event 0, the text in pszText).
+    void SetLogHook(PFN_TCHOOK pfn, DWORD dwUser) { SetHook(m_LogHook, pfn, dwUser); }
+    // Formats at most 10239 characters for the log hook; nothing without one.
+    void LogPrintf(const char* pszFormat, ...) __attribute__((format(printf, 2, 3)));
+    // The text as it is (cut to 10239 characters).
+    void LogText(const char* pszText);
     // 0 when the hook is not set.
     int FireEvent(void* pObject, int nEvent, const TcEventArgs* pArgs) {
         return Fire(m_EventHook, pObject, nEvent, pArgs);
@@ -289,4 +307,5 @@ private:
     Hook m_EventHook;
     Hook m_ClientHook;
     Hook m_TrafficHook;
+    Hook m_LogHook;
 };

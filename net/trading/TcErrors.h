@@ -11,18 +11,23 @@ constexpr int kTcErrClient = 7;
 
 // Codes of error type 7.
 constexpr int kTcCodeCommFault = 10000;
+constexpr int kTcCodeInternal = 10001;       // a load answer of an unknown command
 constexpr int kTcCodeNoTransaction = 10002;  // also: a nested login result unreadable
-constexpr int kTcCodeClearCredentials = 10005;
-constexpr int kTcCodeUnpack = 10006;  // also: deciphering failed
+constexpr int kTcCodeNoGroup = 10003;
+constexpr int kTcCodeClearCredentials = 10005;  // also: no site answered; tunnel mode unfit
+constexpr int kTcCodeUnpack = 10006;            // also: deciphering failed
 constexpr int kTcCodeNoDict = 10007;
+constexpr int kTcCodeOverflow = 10008;
 constexpr int kTcCodeNoStruct = 10009;
 constexpr int kTcCodeBadLength = 10010;
 constexpr int kTcCodeEmptyLogin = 10011;
 constexpr int kTcCodeUnknownAnswer = 10012;
 constexpr int kTcCodeStale = 10014;  // also: busy or disconnected; malformed probe answer
+constexpr int kTcCodeRefused = 10013;
 constexpr int kTcCodeNoSignature = 10015;
 constexpr int kTcCodeTampered = 10016;
 constexpr int kTcCodeDictCheck = 10017;
+constexpr int kTcCodeTunnel = 10018;  // no group settings; the tunnel mode cannot switch
 constexpr int kTcCodeBadSections = 10019;
 
 // clang-format off
@@ -43,6 +48,7 @@ constexpr char kTcTextMalformed[] = "\xca\xfd\xbe\xdd\xb0\xfc\xb8\xf1\xca\xbd\xb
 constexpr char kTcTextNoSignature[] = "\xb7\xfe\xce\xf1\xc6\xf7\xb6\xcb\xce\xb4\xb7\xb5\xbb\xd8\xb6\xd4\xd3\xa6\xd6\xa4\xca\xe9\xc7\xa9\xc3\xfb\xa3\xac\xb7\xfe\xce\xf1\xc6\xf7\xb0\xe6\xb1\xbe\xcc\xab\xb5\xcd\xbb\xf2\xd5\xdf\xc3\xbb\xd3\xd0\xbf\xaa\xc6\xf4\xd6\xa4\xca\xe9\xd6\xa7\xb3\xd6\xa1\xa3";  // 服务器端未返回对应证书签名，服务器版本太低或者没有开启证书支持。
 constexpr char kTcTextTampered[] = "\xb7\xfe\xce\xf1\xc6\xf7\xb7\xb5\xbb\xd8\xb5\xc4\xc3\xdc\xd4\xbf\xbe\xad\xb9\xfd\xb4\xdb\xb8\xc4\xbb\xf2\xb1\xbe\xb5\xd8\xd6\xa4\xca\xe9\xb1\xbb\xb4\xdb\xb8\xc4\xa1\xa3";  // 服务器返回的密钥经过篡改或本地证书被篡改。
 constexpr char kTcTextDictCheck[] = "\xd7\xd6\xb5\xe4\xd0\xa3\xd1\xe9\xb4\xed\xce\xf3";  // 字典校验错误
+constexpr char kTcTextConnectFailed[] = "\xc1\xac\xbd\xd3\xca\xa7\xb0\xdc!\r\n\xb4\xed\xce\xf3\xd4\xad\xd2\xf2:\xcd\xa8\xd1\xb6\xb9\xca\xd5\xcf\xbb\xf2\xb7\xfe\xce\xf1\xd2\xd1\xb9\xd8\xb1\xd5\xa1\xa3";  // 连接失败!\r\n错误原因:通讯故障或服务已关闭。
 constexpr char kTcTextBadSections[] = "\xb8\xb4\xba\xcf\xca\xfd\xbe\xdd\xc4\xda\xc8\xdd\xb4\xed\xce\xf3\xa1\xa3";  // 复合数据内容错误。
 // With the return code.
 constexpr char kTcTextReturnCode[] = "\xd3\xa6\xb4\xf0\xb7\xb5\xbb\xd8\xb5\xc4\xbd\xd3\xbf\xda\xb4\xa6\xc0\xed\xd2\xec\xb3\xa3:%d\xa1\xa3";  // 应答返回的接口处理异常:%d。

@@ -1,8 +1,10 @@
 #include "net/trading/TcParameterSet.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "base/clib/Verify.h"
 #include "data/ix/IXCommon.h"
@@ -12,6 +14,49 @@ namespace {
 // Room for any float in fixed-point notation with 15 decimals: 39 digits,
 // sign, point, decimals and the NUL.
 constexpr int kFloatTextSize = 64;
+// The largest double in fixed notation and 15 decimals.
+constexpr int kDoubleTextSize = 400;
+
+// The shortest decimal text that reads back as the value, rounded half
+// away from zero at nDecimals digits in decimal, so that no binary
+// neighbour of a decimal tie decides the rounding.
+void TcFormatDecimal(double value, int nDecimals, char* pszBuffer, int nSize) {
+    char szShortest[kDoubleTextSize];
+    std::to_chars_result r = std::to_chars(szShortest, szShortest + sizeof(szShortest) - 1, value,
+                                           std::chars_format::fixed);
+    if (r.ec != std::errc()) {
+        std::snprintf(pszBuffer, static_cast<size_t>(nSize), "%.*f", nDecimals, value);
+        return;
+    }
+    *r.ptr = '\0';
+    const char* p = szShortest;
+    bool bNegative = *p == '-';
+    if (bNegative) ++p;
+    if (*p < '0' || *p > '9') {  // inf, nan
+        std::snprintf(pszBuffer, static_cast<size_t>(nSize), "%s", szShortest);
+        return;
+    }
+    const char* pPoint = std::strchr(p, '.');
+    std::string whole = pPoint != nullptr ? std::string(p, pPoint) : std::string(p);
+    std::string fraction = pPoint != nullptr ? std::string(pPoint + 1) : std::string();
+    bool bUp = fraction.size() > static_cast<size_t>(nDecimals) &&
+               fraction[static_cast<size_t>(nDecimals)] >= '5';
+    fraction.resize(static_cast<size_t>(nDecimals), '0');
+    std::string digits = whole + fraction;
+    for (size_t i = digits.size(); bUp && i-- > 0;) {
+        if (digits[i] == '9') {
+            digits[i] = '0';
+        } else {
+            ++digits[i];
+            bUp = false;
+        }
+    }
+    if (bUp) digits.insert(digits.begin(), '1');
+    size_t nWhole = digits.size() - static_cast<size_t>(nDecimals);
+    std::string text = (bNegative ? "-" : "") + digits.substr(0, nWhole);
+    if (nDecimals > 0) text += "." + digits.substr(nWhole);
+    std::snprintf(pszBuffer, static_cast<size_t>(nSize), "%s", text.c_str());
+}
 
 WORD LoadLe16(const BYTE* p) {
     return static_cast<WORD>(p[0] | p[1] << 8);
@@ -144,6 +189,14 @@ BOOL CTcParameterSet::SetFloat(WORD wID, int nDecimals, float value) {
     if (nDecimals > kTcParamMaxDecimals) nDecimals = kTcParamMaxDecimals;
     char szText[kFloatTextSize];
     std::snprintf(szText, sizeof(szText), "%.*f", nDecimals, static_cast<double>(value));
+    return SetString(wID, szText, FALSE);
+}
+
+BOOL CTcParameterSet::SetFloat(WORD wID, int nDecimals, double value) {
+    if (nDecimals < 0) nDecimals = 0;
+    if (nDecimals > kTcParamMaxDecimals) nDecimals = kTcParamMaxDecimals;
+    char szText[kDoubleTextSize];
+    TcFormatDecimal(value, nDecimals, szText, sizeof(szText));
     return SetString(wID, szText, FALSE);
 }
 

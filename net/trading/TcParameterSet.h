@@ -59,6 +59,10 @@ public:
     // The value in fixed-point notation with nDecimals decimals, kept within
     // 0 to kTcParamMaxDecimals, stored as an unprotected text.
     BOOL SetFloat(WORD wID, int nDecimals, float value);
+    // The double's shortest decimal text rounded half away from zero at
+    // nDecimals (kept within 0 to kTcParamMaxDecimals): amounts keep every
+    // digit a double holds (16777217 stays 16777217; 0.615 at 2 is "0.62").
+    BOOL SetFloat(WORD wID, int nDecimals, double value);
     BOOL SetBinary(WORD wID, const void* pData, WORD wLength, BOOL bEncipher, BYTE cExtra);
     BOOL SetRawData(const void* pData, WORD wLength);
     BOOL SetRawBody(const void* pData, WORD wLength);

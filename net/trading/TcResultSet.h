@@ -17,7 +17,9 @@
 
 constexpr BYTE kTcNoFuncType = 255;
 constexpr int kTcSummaryTextSize = 260;
-constexpr DWORD kTcContentInitialSize = 65536;
+// Small: every job owns a result set, most answers are small, and the
+// buffer doubles as pages arrive.
+constexpr DWORD kTcContentInitialSize = 4096;
 constexpr DWORD kTcContentGrowStep = 4096;
 
 class CTcResultSet {

@@ -169,6 +169,13 @@ void CSiteFinder::SetLoads(FIND_INFO* pInfo, int nBackendDelay, int nCurLoad, in
     pthread_mutex_unlock(&m_csInfos);
 }
 
+void CSiteFinder::SetExceptions(FIND_INFO* pInfo, BYTE bFront, BYTE bBack) {
+    pthread_mutex_lock(&m_csInfos);
+    pInfo->bFrontException = bFront;
+    pInfo->bBackException = bBack;
+    pthread_mutex_unlock(&m_csInfos);
+}
+
 int CSiteFinder::Since() const {
     return static_cast<int>(clibGetTimeMs() - m_tSearchStart);
 }

@@ -116,6 +116,7 @@ protected:
     // figures under the lock; probes write their find info through these.
     void SetStatus(FIND_INFO* pInfo, DWORD nError, const char* pszStatus);
     void SetLoads(FIND_INFO* pInfo, int nBackendDelay, int nCurLoad, int nMaxLoad);
+    void SetExceptions(FIND_INFO* pInfo, BYTE bFront, BYTE bBack);
     int64_t SearchStart() const { return m_tSearchStart; }
 
 private:

@@ -11,6 +11,7 @@
 #include "net/trading/TcClient.h"
 #include "net/trading/TcErrors.h"
 #include "net/trading/TcPeer.h"
+#include "tests/net/trading/TradingModel.h"
 #include "tests/support/ScratchDir.h"
 
 namespace {
@@ -39,30 +40,7 @@ struct RootKey {
     }
 };
 
-class TcCliModelTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        m_savedRegistry = clibGetRegistryDir();
-        ASSERT_EQ(mkdir((m_dir / "registry").c_str(), 0700), 0);
-        clibSetRegistryDir((m_dir / "registry/").c_str());
-        ASSERT_EQ(mkdir((m_dir / "home").c_str(), 0700), 0);
-        ASSERT_EQ(mkdir((m_dir / "home/Certificate").c_str(), 0700), 0);
-    }
-    void TearDown() override {
-        for (CTcCliModel* pModel : m_models)
-            pModel->Release();
-        clibSetRegistryDir(m_savedRegistry.c_str());
-    }
-    CTcCliModel* NewModel(const char* pszWork) {
-        std::string home = m_dir / "home";
-        m_models.push_back(new CTcCliModel(home.c_str(), pszWork, nullptr, "", 1, 14, 1));
-        return m_models.back();
-    }
-
-    ScratchDir m_dir;
-    std::string m_savedRegistry;
-    std::vector<CTcCliModel*> m_models;
-};
+class TcCliModelTest : public TradingModelTest {};
 
 TEST_F(TcCliModelTest, FoldersDefaultsAndVersionKey) {
     std::string work = m_dir / "work";

@@ -208,6 +208,41 @@ TEST(TcParameterSet, FloatDecimalsStayWithinRange) {
     EXPECT_EQ(text.substr(0, 9), "340282346");
 }
 
+TEST(TcParameterSet, DoubleAmountsKeepTheirDigits) {
+    struct Case {
+        int nDecimals;
+        double value;
+        const char* pszText;
+    } cases[] = {
+        {2, 0.615, "0.62"},  // the binary value lies below the tie
+        {0, 16777217.0, "16777217"},
+        {2, 16777217.0, "16777217.00"},
+        {0, 2.5, "3"},  // ties go away from zero
+        {0, -2.5, "-3"},
+        {2, -0.615, "-0.62"},
+        {2, 9.995, "10.00"},  // the carry reaches the whole part
+        {1, 99.96, "100.0"},
+        {3, 1234567890123.4567, "1234567890123.457"},
+        {-1, 7.5, "8"},                  // below 0: no decimals
+        {40, 0.1, "0.100000000000000"},  // above 15: 15
+        {2, 0.004, "0.00"},
+        {4, 1e-7, "0.0000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszText);
+        CTcParameterSet set;
+        ASSERT_TRUE(set.SetFloat(1, c.nDecimals, c.value));
+        EXPECT_EQ(Text(set, 1), c.pszText);
+    }
+    // The largest double is written whole.
+    CTcParameterSet set;
+    ASSERT_TRUE(set.SetFloat(1, 15, 1.7976931348623157e308));
+    char sz[400];
+    std::string text = set.GetString(1, sz, sizeof(sz), nullptr);
+    EXPECT_EQ(text.size(), 309u + 1 + 15);
+    EXPECT_EQ(text.substr(0, 17), "17976931348623157");
+}
+
 TEST(TcParameterSet, ExportWritesTypesOneToSixAsFields) {
     CTcParameterSet set;
     ASSERT_TRUE(set.SetString(120, "A001", FALSE));
