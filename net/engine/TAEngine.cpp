@@ -21,6 +21,7 @@
 #include "net/engine/base/TAJob.h"
 #include "net/engine/base/TALog.h"
 #include "net/engine/base/TAPeer.h"
+#include "net/engine/families/TAClient5X.h"
 #include "net/engine/families/TAClientMC.h"
 #include "net/engine/families/TAConnJobs.h"
 #include "net/engine/families/TAInetJobs.h"
@@ -77,6 +78,7 @@ struct ClientTypeEntry {
 };
 const ClientTypeEntry kClientTypes[] = {
     {"CT_INET", &CTAClientMC::ClassRecord},
+    {"CT_5X", &CTAClient5X::ClassRecord},
 };
 
 bool IsKey(const char* pszKey, const char* pszName) {
@@ -260,6 +262,10 @@ void CTAEngine::RegisterClasses() {
     CLIB_VERIFY_TEXT(bOk, "RegisterIdentity(RTCLASS(CTAIdentityMC))");
     bOk = RegisterClassPool(m_mapClientPools, RTCLASS(CTAClientMC));
     CLIB_VERIFY_TEXT(bOk, "RegisterClient(RTCLASS(CTAClientMC))");
+    bOk = RegisterClassPool(m_mapIdentityPools, RTCLASS(CTAIdentity5X));
+    CLIB_VERIFY_TEXT(bOk, "RegisterIdentity(RTCLASS(CTAIdentity5X))");
+    bOk = RegisterClassPool(m_mapClientPools, RTCLASS(CTAClient5X));
+    CLIB_VERIFY_TEXT(bOk, "RegisterClient(RTCLASS(CTAClient5X))");
 }
 
 CRTObject* CTAEngine::NewFromPool(std::map<const TARuntimeClass*, THeapList*>& pools,
