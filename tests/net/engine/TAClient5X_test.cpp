@@ -240,6 +240,44 @@ TEST_F(Client5XTest, HeartBeatIsTheTradingOneAndCloseSendsNothing) {
         EXPECT_TRUE(e.Command() == kCmdLoad || e.Command() == kCmdHeartBeat) << e.Command();
 }
 
+// The finder's query: 2 bytes by entry point although 48 are written, 48
+// plain; no query into fewer than 48 bytes. Its reading of an answer keeps
+// the tunnel report as the loader's does.
+TEST_F(Client5XTest, FinderQueryAndAnswerByForm) {
+    for (bool bByEntry : {false, true}) {
+        SCOPED_TRACE(bByEntry);
+        Start("cur=1,max=10", bByEntry);
+        ASSERT_NE(m_p5X, nullptr);
+        BYTE abBuffer[64];
+        WORD wCommand = 0;
+        DWORD nLength = 0;
+        EXPECT_FALSE(m_p5X->FinderRequestBuilder(nullptr, 0, abBuffer, 47, &wCommand, &nLength));
+        ASSERT_TRUE(m_p5X->FinderRequestBuilder(nullptr, 0, abBuffer, sizeof(abBuffer), &wCommand,
+                                                &nLength));
+        EXPECT_EQ(wCommand, bByEntry ? kCmdLoadByEntry : kCmdLoad);
+        EXPECT_EQ(nLength, bByEntry ? 2u : 48u);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(abBuffer) + 40, 8), U32(1) + U32(0));
+        if (bByEntry) EXPECT_EQ(std::string(reinterpret_cast<char*>(abBuffer), 2), "\x34\x12");
+
+        TA5XLoad load;
+        char szText[64] = "";
+        std::string shortBody(11, '\0');
+        EXPECT_FALSE(m_p5X->FinderAnswerParser(reinterpret_cast<const BYTE*>(shortBody.data()), 11,
+                                               &load, szText, sizeof(szText)));
+        EXPECT_STREQ(szText, "\xb2\xe9\xd5\xd2\xd7\xee\xbf\xec\xcd\xea\xb3\xc9");  // 查找最快完成
+        EXPECT_FALSE(m_p5X->GetTunnelReportFlag());
+        std::string body = U32(1) + U32(10) + U32(bByEntry ? 0xFFFFFFFF : 3) +
+                           std::string(81, bByEntry ? '\x01' : '\0');
+        ASSERT_TRUE(m_p5X->FinderAnswerParser(reinterpret_cast<const BYTE*>(body.data()),
+                                              static_cast<DWORD>(body.size()), &load, szText,
+                                              sizeof(szText)));
+        EXPECT_TRUE(load.bRefused);
+        EXPECT_EQ(load.bBusy, !bByEntry);
+        EXPECT_TRUE(m_p5X->GetTunnelReportFlag());
+        Stop();
+    }
+}
+
 // The client and identity of the family come from their own classes.
 TEST_F(Client5XTest, ClientAndIdentityOfTheFamily) {
     Start("cur=1,max=10", false);
