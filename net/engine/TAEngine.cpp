@@ -374,6 +374,8 @@ CTAClient* CTAEngine::CreateClient(const char* pszType, int nClusterId) {
         return nullptr;
     }
     pClient->SetCluster(pCluster);
+    if (auto* p5X = dynamic_cast<CTAClient5X*>(pClient))
+        p5X->SetLoadByEntryPoint(m_bLoadByEntryPoint);
     return pClient;
 }
 

@@ -15,7 +15,6 @@ class CTACluster;
 class CTAOriginJob;
 class CTAPeer;
 class CTAClient;
-class CTcCliModel;
 namespace qim::verav {
 class CTASkepJobQueue;
 }
@@ -37,7 +36,6 @@ struct TABalanceSettings {
     int nCreateTimeout = 10000;  // ms
     int nBalanceTimeout = 8000;  // ms
     int nSlidWindowSize = 0;     // 0: the system's
-    bool bByEPID = false;        // trading load queries by entry point (3010)
 };
 
 class CTAEngineBase : public CSysRSManager, public CSkepCliModel {
@@ -67,9 +65,6 @@ public:
     // The record of a creatable job class, or null.
     virtual const TARuntimeClass* FindJobClass(const char* pszName) = 0;
     virtual CTACluster* FindCluster(int nId) = 0;
-    // The trading client model the trading family's clients take their
-    // session clients from; null without one.
-    virtual CTcCliModel* GetTcCliModel() { return nullptr; }
     // The job time-out every client starts with, in milliseconds.
     virtual int GetJobTimeoutMs() = 0;
     // A job of a registered class made from its pool and bound to the

@@ -10,8 +10,6 @@
 #include "net/engine/base/TAJob.h"
 #include "net/engine/base/TALog.h"
 #include "net/engine/base/TAPeer.h"
-#include "net/trading/TcCliModel.h"
-#include "net/trading/TcClient.h"
 
 TA_IMPLEMENT_RTCLASS(CTAIdentity5X, CTAIdentity)
 TA_IMPLEMENT_RTCLASS(CTAClient5X, CTAClient)
@@ -42,10 +40,6 @@ DWORD Get32(const BYTE* p) {
 void Put32(BYTE* p, DWORD n) {
     for (int i = 0; i < 4; ++i)
         p[i] = static_cast<BYTE>(n >> (8 * i));
-}
-
-bool IsKey(const char* pszKey, const char* pszName) {
-    return std::strcmp(pszKey, pszName) == 0;
 }
 
 // The body area of a new request of the peer's family; false (the request
@@ -80,111 +74,16 @@ CTAClient5X::CTAClient5X() {
 
 CTAClient5X::~CTAClient5X() {
     TALogPrintf(kTALogDebug, "~CTAClient5X(),0x%p", static_cast<void*>(this));
-    if (m_pTcClient != nullptr && m_pTcModel != nullptr) m_pTcModel->ReleaseClient(m_pTcClient);
-    m_pTcClient = nullptr;
-}
-
-void CTAClient5X::AttachEngine(CTAEngineBase* pEngine, int nId) {
-    CTAClient::AttachEngine(pEngine, nId);
-    m_pTcModel = pEngine != nullptr ? pEngine->GetTcCliModel() : nullptr;
-    if (m_pTcModel != nullptr && m_pTcClient == nullptr) m_pTcClient = m_pTcModel->CreateClient(0);
-}
-
-bool CTAClient5X::IsByEntryPoint() const {
-    return m_pEngine != nullptr && m_pEngine->m_Balance.bByEPID;
 }
 
 void CTAClient5X::_set(const char* pszKey, va_list args) {
-    if (pszKey == nullptr) return;
     CAutoLock lock(GetStateLock());
-    if (IsKey(pszKey, "AfterUpdateServerInfo")) {
-        // Kept also without a trading client: the callback belongs to the
-        // engine client.
-        TALogPrintf(kTALogDebug, "CTAClient5X::_set %s", pszKey);
-        m_pfnServerInfo = va_arg(args, PFN_TA5XSERVERINFO);
-        m_pServerInfoValue = va_arg(args, void*);
-        return;
-    }
-    if (IsKey(pszKey, "TradeVer")) {
-        m_dwTradeVer = static_cast<DWORD>(va_arg(args, int));
-        return;
-    }
-    CTcClient* pTc = m_pTcClient;
-    if (pTc == nullptr) {
-        CTAClient::_set(pszKey, args);
-        return;
-    }
-    if (IsKey(pszKey, "BranchID") || IsKey(pszKey, "EntryPointID")) {
-        pTc->SetBranchID(static_cast<WORD>(va_arg(args, int)));
-    } else if (IsKey(pszKey, "QSID")) {
-        int nBroker = va_arg(args, int);
-        const char* pszName = va_arg(args, const char*);
-        pTc->SetQSID(static_cast<DWORD>(nBroker), pszName);
-    } else if (IsKey(pszKey, "PID")) {
-        pTc->SetPID(va_arg(args, const char*));
-    } else if (IsKey(pszKey, "IDGRP")) {
-        pTc->SetIDGroup(static_cast<DWORD>(va_arg(args, int)));
-    } else if (IsKey(pszKey, "InitQueryOn")) {
-        int n = va_arg(args, int);
-        if (m_pTcModel != nullptr) m_pTcModel->Options().cLoginQuery = n != 0 ? 1 : 0;
-    } else if (IsKey(pszKey, "ClientType")) {
-        int nType = va_arg(args, int);
-        const char* pszVer = va_arg(args, const char*);
-        pTc->SetClientVersion(static_cast<WORD>(nType), pszVer);
-    } else if (IsKey(pszKey, "CliType")) {
-        pTc->SetCliType(static_cast<BYTE>(va_arg(args, int)));
-    } else {
-        CTAClient::_set(pszKey, args);
-        if (IsKey(pszKey, "IdentityInfo") && m_pIdentity != nullptr) {
-            DWORD n = m_pIdentity->m_nClientVer;
-            char szVer[64];
-            std::snprintf(szVer, sizeof(szVer), "%d.%02d.%d", static_cast<int>((n >> 8) & 0xFF),
-                          static_cast<int>(n & 0xFF), static_cast<int>(n >> 16));
-            pTc->SetClientVersion(m_pIdentity->m_wClientType, szVer);
-        } else if (IsKey(pszKey, "QimPName")) {
-            pTc->SetTextItem(2, m_szQimPName);
-        } else if (IsKey(pszKey, "QimUName")) {
-            pTc->SetTextItem(3, m_szQimUName);
-        } else if (IsKey(pszKey, "QimUToken")) {
-            pTc->SetTextItem(4, m_szQimUToken);
-        }
-    }
+    CTAClient::_set(pszKey, args);
 }
 
 void CTAClient5X::_get(const char* pszKey, va_list args) {
-    if (pszKey == nullptr) return;
     CAutoLock lock(GetStateLock());
-    CTcClient* pTc = m_pTcClient;
-    if (pTc != nullptr && IsKey(pszKey, "ClientType")) {
-        *va_arg(args, int*) = pTc->GetClientType();
-    } else if (pTc != nullptr && IsKey(pszKey, "ClientVer")) {
-        *va_arg(args, int*) = pTc->GetClientVer();
-    } else {
-        CTAClient::_get(pszKey, args);
-    }
-}
-
-bool CTAClient5X::CallServerInfoCallback() {
-    PFN_TA5XSERVERINFO pfn = nullptr;
-    void* pValue = nullptr;
-    {
-        CAutoLock lock(GetStateLock());
-        pfn = m_pfnServerInfo;
-        pValue = m_pServerInfoValue;
-    }
-    if (pfn == nullptr) return true;
-    qim::verav::IEngine* pEngine = m_pEngine != nullptr ? m_pEngine->GetFacade() : nullptr;
-    try {
-        return pfn(pEngine, this, pValue) != 0;
-    } catch (...) {
-        return false;
-    }
-}
-
-void CTAClient5X::NoteTunnelReport(bool bReport) {
-    if (!bReport) return;
-    m_bTunnelReport = true;
-    if (m_pTcClient != nullptr) m_pTcClient->SetTunnelReport(1);
+    CTAClient::_get(pszKey, args);
 }
 
 void CTAClient5X::FillLoadQuery(BYTE* pBody, bool bByEntryPoint, WORD wEntryPoint, DWORD nValue40) {
@@ -231,7 +130,7 @@ bool CTAClient5X::FinderAnswerParser(const BYTE* pBody, DWORD nLength, TA5XLoad*
     if (pszText != nullptr && nTextSize > 0)
         std::snprintf(pszText, nTextSize, "%s", kTextFinderDone);
     if (!ReadLoadAnswer(pBody, nLength, IsByEntryPoint(), pLoad)) return false;
-    NoteTunnelReport(pLoad->bTunnelReport);
+    if (pLoad->bTunnelReport) m_bTunnelReport = true;
     return true;
 }
 
@@ -280,7 +179,7 @@ void CTAClient5X::LoaderAnswerParser(CTAPeer* pPeer, SKEP_MSG* pAnswer,
         std::snprintf(pAttempt->szText, sizeof(pAttempt->szText), "%s", kTextHostOk);
         pAttempt->bException = false;
     }
-    NoteTunnelReport(load.bTunnelReport);
+    if (load.bTunnelReport) m_bTunnelReport = true;
 }
 
 SKEP_TRANSACTION* CTAClient5X::HeartBeatRequestBuilder(CTAPeer* pPeer) {

@@ -2,15 +2,10 @@
 // family 14, kind 14. Its connections are chosen by the trading servers'
 // load query (command 3000, or 3010 by entry point when the configuration's
 // Balance/ByEPID is on) and kept alive by the trading heartbeat (3001); it
-// sends no close message. When the engine has a trading client model the
-// client also owns one trading session client, which takes the trading
-// keys of _set and answers those of _get.
+// sends no close message. Its keys are the base client's.
 #pragma once
 
 #include "net/engine/base/TAClient.h"
-
-class CTcClient;
-class CTcCliModel;
 
 class CTAIdentity5X : public CTAIdentity {
     TA_DECLARE_RTCLASS()
@@ -31,11 +26,6 @@ struct TA5XLoad {
     int nMetric = 100;
 };
 
-// Called after the trading server information was taken; false fails that
-// step.
-typedef int (*PFN_TA5XSERVERINFO)(qim::verav::IEngine* pEngine, qim::verav::IClient* pClient,
-                                  void* pUserValue);
-
 class CTAClient5X : public CTAClient {
     TA_DECLARE_RTCLASS()
 
@@ -46,7 +36,6 @@ public:
 
     void _set(const char* pszKey, va_list args) override;
     void _get(const char* pszKey, va_list args) override;
-    void AttachEngine(CTAEngineBase* pEngine, int nId) override;
 
     SKEP_TRANSACTION* LoaderRequestBuilderAS(CTAPeer* pPeer, DWORD nValue) override;
     void LoaderAnswerParser(CTAPeer* pPeer, SKEP_MSG* pAnswer, TAConnectAttempt* pAttempt) override;
@@ -72,19 +61,13 @@ public:
     // the finder and the connection's tunnel mode for the loader.
     static void FillLoadQuery(BYTE* pBody, bool bByEntryPoint, WORD wEntryPoint, DWORD nValue40);
 
-    bool IsByEntryPoint() const;
+    // The engine's Balance/ByEPID, given when the client is created.
+    void SetLoadByEntryPoint(bool bOn) { m_bByEntryPoint = bOn; }
+    bool IsByEntryPoint() const { return m_bByEntryPoint.load(); }
+    // Set by a load answer that asks for the tunnel report.
     bool GetTunnelReportFlag() const { return m_bTunnelReport.load(); }
-    CTcClient* GetTcClient() const { return m_pTcClient; }
-    // Asks the server-information callback; true without one.
-    bool CallServerInfoCallback();
 
 private:
-    void NoteTunnelReport(bool bReport);
-
-    CTcCliModel* m_pTcModel = nullptr;  // the engine's; not owned
-    CTcClient* m_pTcClient = nullptr;   // one reference of the model's list
+    std::atomic<bool> m_bByEntryPoint{false};
     std::atomic<bool> m_bTunnelReport{false};
-    PFN_TA5XSERVERINFO m_pfnServerInfo = nullptr;
-    void* m_pServerInfoValue = nullptr;
-    DWORD m_dwTradeVer = 2;
 };

@@ -257,7 +257,9 @@ TEST_F(Client5XTest, FinderQueryAndAnswerByForm) {
         EXPECT_EQ(wCommand, bByEntry ? kCmdLoadByEntry : kCmdLoad);
         EXPECT_EQ(nLength, bByEntry ? 2u : 48u);
         EXPECT_EQ(std::string(reinterpret_cast<char*>(abBuffer) + 40, 8), U32(1) + U32(0));
-        if (bByEntry) EXPECT_EQ(std::string(reinterpret_cast<char*>(abBuffer), 2), "\x34\x12");
+        if (bByEntry) {
+            EXPECT_EQ(std::string(reinterpret_cast<char*>(abBuffer), 2), "\x34\x12");
+        }
 
         TA5XLoad load;
         char szText[64] = "";
