@@ -177,6 +177,7 @@ void CTAEngine::ReadSettings(const char* pszText) {
     m_Balance.bJustNet = s.Bool("Balance", "JustNet", false);
     m_Balance.nTimeLimit = s.Int("Balance", "TimeLimit", 8000);
     m_Balance.nReachLimit = s.Int("Balance", "ReachLimit", 0);
+    m_bLoadByEntryPoint = s.Bool("Balance", "ByEPID", false);
     m_Balance.nCreateTimeout = s.Int("Timeout", "Create", 10000);
     m_Balance.nBalanceTimeout = s.Int("Timeout", "Balance", 8000);
     m_Balance.nSlidWindowSize = s.Int("TCP", "SlidWindowSize", 0);

@@ -21,6 +21,7 @@
 #include "net/engine/base/TAJob.h"
 #include "net/engine/base/TALog.h"
 #include "net/engine/base/TAPeer.h"
+#include "net/engine/families/TAClient5X.h"
 #include "net/engine/families/TAClientMC.h"
 #include "net/engine/families/TAConnJobs.h"
 #include "net/engine/families/TAFileJobs.h"
@@ -83,6 +84,7 @@ struct ClientTypeEntry {
 };
 const ClientTypeEntry kClientTypes[] = {
     {"CT_INET", &CTAClientMC::ClassRecord},
+    {"CT_5X", &CTAClient5X::ClassRecord},
 };
 
 bool IsKey(const char* pszKey, const char* pszName) {
@@ -266,6 +268,10 @@ void CTAEngine::RegisterClasses() {
     CLIB_VERIFY_TEXT(bOk, "RegisterIdentity(RTCLASS(CTAIdentityMC))");
     bOk = RegisterClassPool(m_mapClientPools, RTCLASS(CTAClientMC));
     CLIB_VERIFY_TEXT(bOk, "RegisterClient(RTCLASS(CTAClientMC))");
+    bOk = RegisterClassPool(m_mapIdentityPools, RTCLASS(CTAIdentity5X));
+    CLIB_VERIFY_TEXT(bOk, "RegisterIdentity(RTCLASS(CTAIdentity5X))");
+    bOk = RegisterClassPool(m_mapClientPools, RTCLASS(CTAClient5X));
+    CLIB_VERIFY_TEXT(bOk, "RegisterClient(RTCLASS(CTAClient5X))");
 }
 
 CRTObject* CTAEngine::NewFromPool(std::map<const TARuntimeClass*, THeapList*>& pools,
@@ -374,6 +380,8 @@ CTAClient* CTAEngine::CreateClient(const char* pszType, int nClusterId) {
         return nullptr;
     }
     pClient->SetCluster(pCluster);
+    if (auto* p5X = dynamic_cast<CTAClient5X*>(pClient))
+        p5X->SetLoadByEntryPoint(m_bLoadByEntryPoint);
     return pClient;
 }
 

@@ -191,6 +191,7 @@ private:
     std::list<CTAOriginJob*> m_openJobs;  // one reference each
     std::atomic<bool> m_bStarted{false};
     int m_nCheckConnect = 10;
+    bool m_bLoadByEntryPoint = false;  // Balance/ByEPID: trading load queries by entry point
     std::vector<JobRoute> m_routes;
     HMODULE m_hRelationModule = nullptr;
     std::string m_strHome;
