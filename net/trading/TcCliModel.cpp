@@ -91,6 +91,7 @@ CTcCliModel::CTcCliModel(const char* pszHome, const char* pszWork, const char* p
     registry.WriteString("Version", "Version", szVersion);
     registry.WriteString("Version", "Product", "TcApi");
     std::snprintf(m_szResourceDir, sizeof(m_szResourceDir), "%sresx/", m_strHome.c_str());
+    m_pSSLConnect = static_cast<CSSLConnect*>(NewSSLConnect());
 }
 
 CTcCliModel::~CTcCliModel() {
@@ -104,6 +105,7 @@ CTcCliModel::~CTcCliModel() {
         pClient->AttachPeer(nullptr, pClient->GetClientLock());
         pClient->Release(nullptr, 0);
     }
+    delete m_pSSLConnect;
     DeleteCriticalSection(&m_csGroups);
     DeleteCriticalSection(&m_csList);
     TALogPrintf(kTALogDebug, "~CTcCliModel(),0x%p", static_cast<void*>(this));

@@ -12,8 +12,10 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <list>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,8 @@
 #include "base/rsm/SysRSManager.h"
 #include "base/sys/Types.h"
 #include "net/trading/TcCacheFiles.h"
+#include "net/trading/TcSiteFinder.h"
+#include "net/transport/MachineInfo.h"
 #include "net/transport/skep/SkepCliModel.h"
 
 class CTcCliModel;
@@ -265,6 +269,92 @@ public:
 
     void OnTimer() override {}
 
+    // --- Secure-socket provider's requests (TcSSLConnect.cpp) -------------
+    //
+    // The provider reaches the HTTP sites of a site group through connect
+    // objects of this model: each keeps a target (group and channel
+    // records), the site chosen for it and a web site access whose socket
+    // stays open between requests until the target changes, a reset, the
+    // end of a request or an error closes it. One request at a time per
+    // connect object (the provider serialises them).
+
+    class CSSLConnect {
+    public:
+        CSSLConnect();
+        virtual ~CSSLConnect() { access.CloseSocket(); }
+        CSSLConnect(const CSSLConnect&) = delete;
+        CSSLConnect& operator=(const CSSLConnect&) = delete;
+        // Target flag 0, group -1, default records, socket closed.
+        void Reset();
+
+        int nTarget = 0;
+        int nGroupID = -1;
+        clibTextParam text;
+        clibPairParam pair;
+        TcSiteRecord site;
+        CTWebSiteAccess access;
+    };
+
+    // The provider's view of one request under way.
+    class CSSLRequestHookCtx : public ISSLProviderCore::ISSLRequestHookCtx {
+    public:
+        CSSLRequestHookCtx(CTcCliModel* pModel, CSSLConnect* pConnect)
+            : m_pModel(pModel), m_pConnect(pConnect) {}
+        virtual ~CSSLRequestHookCtx() = default;
+        int GetContextVersion() override { return 1; }
+        const BYTE* GetRequestData() override;
+        int GetRequestLength() override;
+        BOOL GetTerminalInfo(char* pszBuffer, int nSize) override;
+        BOOL SetRequestData(const BYTE* pData, int nLength) override;
+        void SetErrorText(const char* pszText) override { m_strError = pszText; }
+
+        const ISSLProviderCore::SSL_REQUEST* pRequest = nullptr;
+        ISSLProviderCore::SSL_RESPONSE* pResponse = nullptr;
+        int64_t nDeadline = 0;
+        char* pszError = nullptr;
+        int nErrorSize = 0;
+        TClibArray<BYTE>* pBytes = nullptr;  // set while the hook runs
+        BYTE bReplaced = 0;
+        TClibStr m_strError;
+        CTcCliModel* m_pModel;
+        CSSLConnect* m_pConnect;
+    };
+
+    int GetSiteCount(int nGroupID) override;
+    // The address (cut to nSize - 1) and port of site nIndex of the group.
+    BOOL GetSite(int nGroupID, int nIndex, char* pszAddress, int nSize, WORD* pnPort) override;
+    void* NewSSLConnect() override;
+    void SetSSLConnectKeepAlive(void* pConnect, BOOL bKeep) override;
+    void ResetSSLConnect(void* pConnect) override;
+    BOOL SetSSLConnectTarget(void* pConnect, int nGroupID, const clibTextParam* pText,
+                             const clibPairParam* pPair, int nFlag) override;
+    // The client's channel text and the channel pair of its last site node;
+    // FALSE without a connect object, a client or a channel text.
+    BOOL SetSSLConnectClient(void* pConnect, int nGroupID, CSkepClient* pClient,
+                             const clibPairParam* pPair, int nFlag) override;
+    // One HTTP request to the group's nearest site (found again when the
+    // socket is closed); NULL uses the model's own connect object. FALSE
+    // with the reason in the buffer.
+    BOOL PreSSLRequest(void* pConnect, const SSL_REQUEST* pRequest, int nTimeoutSec,
+                       SSL_RESPONSE* pResponse, char* pszError, int nSize) override;
+    void PostSSLRequest(void* pConnect) override;
+    void DeleteSSLConnect(void* pConnect) override;
+    int GetSharedFolder(char* pszBuffer, int nSize) override;
+    // The per-user installation identifier.
+    BOOL GetInstallId(char* pszBuffer, int nSize) override;
+    CSSLConnect* GetDefaultSSLConnect() { return m_pSSLConnect; }
+
+    // The site of the group to use: the group's chosen site while it is at
+    // most 600 seconds old (llNow: seconds, 0 for the current time), else
+    // the one an HTTP probe of the group's sites selects; the first site
+    // when the chosen one left the list. False with the failure text.
+    bool FindNearSite(int nGroupID, const clibTextParam* pText, const clibPairParam* pPair,
+                      TcSiteRecord* pSite, int64_t nDeadline, char* pszError, int nSize,
+                      long long llNow = 0);
+
+    // The machine and installation, collected at the first use.
+    const MachineValues& TerminalIdentity();
+
 private:
     struct Hook {
         PFN_TCHOOK pfn = nullptr;
@@ -308,4 +398,7 @@ private:
     Hook m_ClientHook;
     Hook m_TrafficHook;
     Hook m_LogHook;
+    CSSLConnect* m_pSSLConnect = nullptr;  // owned; the default connect object
+    std::once_flag m_identityOnce;
+    MachineValues m_Identity{};
 };
