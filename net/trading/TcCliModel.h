@@ -23,6 +23,7 @@
 
 #include "base/rsm/SysRSManager.h"
 #include "base/sys/Types.h"
+#include "data/xml/XmlCore.h"
 #include "net/trading/TcCacheFiles.h"
 #include "net/trading/TcSiteFinder.h"
 #include "net/transport/MachineInfo.h"
@@ -84,6 +85,16 @@ struct TcGroupRecord {
 bool TcParseVersionText(const char* pszText, float* pfVersion, WORD* pwBuild);
 // The version as the word major << 8 | minor.
 WORD TcVersionWord(float fVersion);
+// The language pack of the language ID: "<module folder>LangPack/<program
+// name without extension>.<cht|chs|enu|ID in decimal>"; empty for ID 0.
+std::string TcLanguagePackPath(DWORD dwLanguageID);
+// The code page of texts in the language: 1252 for English (primary
+// language 9), 950 for Chinese (4) other than 2052, else 936.
+DWORD TcLanguageCodePage(DWORD dwLanguageID);
+// True when, for each of the five 4-bit fields of the capability word, the
+// record's field has none of its bits 1 to 3 set, or the mask's field is 0,
+// or the two are equal.
+bool TcMatchCapabilities(DWORD dwRecord, DWORD dwMask);
 
 // The protocol options shared by every client, peer and job.
 struct TcModelOptions {
@@ -172,6 +183,31 @@ public:
     BYTE GetLoginOption() const { return m_cLoginOption; }
     // "a.b.c": version a + b/10 for one digit of b, else a + b/100; build c.
     void SetClientVersion(WORD wClientType, const char* pszVersion);
+    // Nothing: the model keeps no local configuration file.
+    void SetLocalConfig(const char*, DWORD) {}
+    // Loads the language pack of the ID into the text manager (none for 0)
+    // and sets the language code page.
+    void SetLanguage(DWORD dwLanguageID);
+    static bool MatchCapabilities(DWORD dwRecord, DWORD dwMask) {
+        return TcMatchCapabilities(dwRecord, dwMask);
+    }
+
+    // The session layer's proxy settings that every connection of the
+    // model uses: the first hop with credentials, the second without. NULL
+    // texts are stored empty; longer texts are cut to their fields.
+    void SetProxy(int nType, const char* pszServer, WORD wPort, BOOL bAuth, const char* pszUser,
+                  const char* pszPassword, const char* pszDomain, BOOL bProxyDNS,
+                  const char* pszExclude);
+    void SetQimProxy(int nType, const char* pszServer, WORD wPort);
+    // The bytes sent and received by the session layer.
+    void GetTraffic(uint64_t* pnSent, uint64_t* pnReceived) const;
+
+    // Item names: "Item" children (any case) of the section, attribute
+    // "Name" under the 8-bit value of attribute "ID".
+    typedef std::map<BYTE, std::string> ItemNames;
+    static void LoadItemNames(const CXMLCore* pXml, HXMLITEM hSection, ItemNames* pTable);
+    // The name of the ID (cut to nSize - 1), "" when it has none.
+    static char* GetItemName(const ItemNames& table, BYTE cID, char* pszBuffer, int nSize);
 
     // Never 0, also after the counter wraps.
     DWORD NewJobSerial() { return NextSerial(m_dwJobSerial); }
@@ -268,6 +304,9 @@ public:
     }
 
     void OnTimer() override {}
+    // The session layer's notices reach the event callback as event 1.
+    void OnPortError(DWORD nError) override;
+    void OnStopTimeout() override;
 
     // --- Secure-socket provider's requests (TcSSLConnect.cpp) -------------
     //
@@ -394,6 +433,7 @@ private:
     std::atomic<DWORD> m_dwJobSerial{0};
     std::atomic<DWORD> m_dwRequestSerial{0};
     std::atomic<bool> m_bStarted{false};
+
     Hook m_EventHook;
     Hook m_ClientHook;
     Hook m_TrafficHook;

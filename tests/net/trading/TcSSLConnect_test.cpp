@@ -13,6 +13,8 @@
 #include "net/trading/TcCliModel.h"
 #include "net/trading/TcClient.h"
 #include "net/trading/TcErrors.h"
+#include "net/transport/ProxyProtocol.h"
+#include "tests/net/support/ProxyPeer.h"
 #include "tests/net/trading/TradingModel.h"
 #include "tests/support/PlainSocket.h"
 #include "tests/support/TradeHttpPeer.h"
@@ -223,6 +225,39 @@ TEST_F(TcSSLConnectTest, TheHookSeesAndReplacesTheRequest) {
     m_hook.pszRefusal = "refused by the provider";
     EXPECT_FALSE(Send(pCore, pConnect, &request));
     EXPECT_STREQ(m_szError, "refused by the provider");
+    pCore->DeleteSSLConnect(pConnect);
+}
+
+// The probe and the request both go through the model's proxy, which the
+// terminal identity names.
+TEST_F(TcSSLConnectTest, RequestsGoThroughTheModelsProxy) {
+    TradeHttpPeer peerProcess;
+    ASSERT_TRUE(peerProcess.Start({"max=100,now=5"}));
+    ProxyPeer proxy;
+    ASSERT_TRUE(proxy.Start({"http"}));
+    CTcCliModel* pModel = Prepare({peerProcess.Port(0)});
+    pModel->SetProxy(PROXYKIND_HTTP, "127.0.0.1", proxy.Port(0), FALSE, nullptr, nullptr, nullptr,
+                     FALSE, nullptr);
+    ISSLProviderCore* pCore = pModel;
+    void* pConnect = Connect(pCore);
+    SSL_REQUEST request = Request("/echo/proxied", nullptr, &RequestHook);
+    ASSERT_TRUE(Send(pCore, pConnect, &request)) << m_szError;
+    EXPECT_EQ(Body().rfind("POST /echo/proxied HTTP/1.1\r\n", 0), 0u);
+    std::vector<std::string> records = proxy.Records(0);
+    std::string target = "127.0.0.1:" + std::to_string(peerProcess.Port(0));
+    ASSERT_EQ(records.size(), 2u);  // the probe's connection and the request's
+    for (const std::string& record : records)
+        EXPECT_NE(record.find(target), std::string::npos) << record;
+    // Item 22 of the terminal identity: the proxy's server.
+    std::vector<std::string> items;
+    std::string terminal = m_hook.terminal + ";";
+    for (size_t nAt = 0, nEnd; (nEnd = terminal.find(';', nAt)) != std::string::npos;
+         nAt = nEnd + 1) {
+        items.push_back(terminal.substr(nAt, nEnd - nAt));
+    }
+    ASSERT_EQ(items.size(), 29u);
+    EXPECT_EQ(items[21], "127.0.0.1");
+    EXPECT_EQ(items[25], "0");  // InternetPort
     pCore->DeleteSSLConnect(pConnect);
 }
 
