@@ -4,6 +4,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "base/clib/DateTime.h"
+#include "base/clib/IpAddr.h"
 #include "base/clib/Verify.h"
 #include "base/sys/Lock.h"
 #include "net/engine/base/TALog.h"
@@ -11,7 +13,9 @@
 #include "net/trading/TcCacheStorage.h"
 #include "net/trading/TcCliModel.h"
 #include "net/trading/TcDict.h"
+#include "net/trading/TcJob.h"
 #include "net/trading/TcPeer.h"
+#include "net/trading/TcResultSet.h"
 
 namespace {
 
@@ -568,4 +572,132 @@ CTcDict* CTcClient::GetFuncDict(int nFuncType) {
 
 const BYTE* CTcClient::GetFuncDictDigest(int nFuncType) const {
     return nFuncType >= 0 && nFuncType < kTcFuncTypes ? m_Dicts.amd5Dicts[nFuncType] : nullptr;
+}
+
+// --- What the jobs read and leave in the session -------------------------
+
+std::string CTcClient::GetBrokerName() {
+    TC_FROM_LAST(m_szBrokerName);
+}
+
+std::string CTcClient::GetProductID() {
+    TC_FROM_LAST(m_szPID);
+}
+
+void CTcClient::GetMacAddress(BYTE* pMac) {
+    CAutoLock lock(&m_csClient);
+    std::memcpy(pMac, m_abMac, 6);
+}
+
+DWORD CTcClient::GetInetIPv4() {
+    clibIPAddr addr;
+    {
+        CAutoLock lock(&m_csClient);
+        std::memcpy(addr.b, m_abInetAddress, 16);
+    }
+    return clibIPAddrGetIPv4(addr);
+}
+
+void CTcClient::GetTerminal(BYTE* pTerminal) {
+    CAutoLock lock(&m_csClient);
+    std::memcpy(pTerminal, m_abInetAddress, 16);
+    pTerminal[16] = static_cast<BYTE>(m_wInetPort);
+    pTerminal[17] = static_cast<BYTE>(m_wInetPort >> 8);
+}
+
+const CTcParameterSet* CTcClient::GetLoginParams() {
+    CTcClient* pLast = LastNode();
+    const CTcParameterSet* pSet = pLast->m_bLoginParams ? &pLast->m_LoginParams : nullptr;
+    // The chain holds the last node as long as this client lives.
+    pLast->Release(nullptr, 0);
+    return pSet;
+}
+
+DWORD CTcClient::GetFuncDictSize(int nFuncType) const {
+    return nFuncType >= 0 && nFuncType < kTcFuncTypes ? m_Dicts.adwSizes[nFuncType] : 0;
+}
+
+void CTcClient::SetQosInfo(DWORD dwSiteID, DWORD dwNetworkDelay, DWORD dwBackEndDelay, DWORD dwCur,
+                           DWORD dwMax, DWORD dwMetric) {
+    CAutoLock lock(&m_csClient);
+    const DWORD adw[6] = {dwSiteID, dwNetworkDelay, dwBackEndDelay, dwCur, dwMax, dwMetric};
+    std::memcpy(m_adwQos, adw, sizeof(adw));
+}
+
+void CTcClient::TakeLoginAnswer(CIXCommon* pAnswer) {
+    CAutoLock lock(&m_csClient);
+    CTcSessionProfile::ParseLoginSummary(pAnswer, &m_Login);
+    CTcSessionProfile::ReadLoginRow(pAnswer, true, &m_Login);
+    CTcSessionProfile::ReadLoginAnswerText(pAnswer, &m_Login);
+    m_Profile.WriteSummary(pAnswer, m_Login);
+    m_Profile.WriteUID(pAnswer);
+}
+
+void CTcClient::OnPasswordChanged(const CTcParameterSet* pParams, CTcResultSet* pAnswer) {
+    CAutoLock lock(&m_csClient);
+    if ((m_dwOptions & 8) == 0 && pParams != nullptr &&
+        pParams->FindItem(136, nullptr) != nullptr) {
+        char szText[4096];
+        pParams->GetString(136, szText, sizeof(szText), "");
+        SetPassword(szText);
+        std::memset(szText, 0, sizeof(szText));
+    }
+    if (pAnswer != nullptr && pAnswer->MoveTo(0)) {
+        char szText[1024] = "";
+        pAnswer->GetItemValue(1248, szText, sizeof(szText));
+        std::snprintf(m_Login.szLoginText, sizeof(m_Login.szLoginText), "%s", szText);
+    }
+}
+
+bool CTcClient::StartReconnect(int nTrigger, long long llNow) {
+    if (!CanReconnect(nTrigger, llNow)) return false;
+    DWORD dwZero = 0;
+    TcEventArgs args = {{5, nTrigger, 0, 0}, nullptr, &dwZero};
+    m_pTcModel->FireClientEvent(this, 5, &args);
+    CTcJob* pJob = new CTcJob(this, 0, kTcJobReconnect, SKEPJOB_ASYNC, nullptr, 0, kTcFlagOwnJob);
+    pJob->Release(nullptr, 0);
+    return true;
+}
+
+void CTcClient::OnHeartBeatTimer(void*) {
+    const long long llNow = static_cast<long long>(std::time(nullptr));
+    if (llNow - m_llLastRekey > 900) {
+        // The protected store changes its layout and salts now and then.
+        m_llLastRekey = llNow;
+        CAutoLock lock(&m_csClient);
+        char aszTexts[4][4096];
+        for (int i = 0; i < 4; ++i)
+            m_Secrets.GetText(i, aszTexts[i], kSlotSizes[i]);
+        m_Secrets.Reset();
+        for (int i = 0; i < 4; ++i)
+            m_Secrets.SetText(i, aszTexts[i]);
+        std::memset(aszTexts, 0, sizeof(aszTexts));
+    }
+    CAutoLock lock(&m_csClient);
+    if (m_dwState != kTcStateLoggedIn && m_dwState != kTcStateConnecting &&
+        m_dwState != kTcStateReconnecting && m_dwState != kTcStateLoggingOut) {
+        return;
+    }
+    CTcPeer* pPeer = GetTcPeer();
+    if (pPeer == nullptr) return;
+    const TcModelOptions& opts = m_pTcModel->Options();
+    const long long llNowMs = clibGetTimeMs();
+    const bool bQuiet = opts.cMillisecondClock != 0
+                            ? pPeer->GetLastSendMs() + 1000LL * opts.dwHeartBeatInterval <= llNowMs
+                            : llNow - m_llLastHeartBeat >= opts.dwHeartBeatInterval;
+    if (bQuiet && (opts.cIdleOnly == 0 || pPeer->GetWaitingCount() == 0)) {
+        m_llLastHeartBeat = llNow;
+        if (pPeer->AddHeartBeat() == 0) {
+            lock.Unlock();
+            CTcJob* pJob =
+                new CTcJob(this, 0, kTcJobHeartBeat, SKEPJOB_ASYNC, nullptr, 0, kTcFlagOwnJob);
+            pJob->Release(nullptr, 0);
+            lock.Lock(&m_csClient);
+        }
+    }
+    if (opts.cNoTimeout == 0 &&
+        llNowMs - pPeer->GetLastReceiveMs() >= 2000LL * opts.dwHeartBeatInterval + 1000) {
+        pPeer->Close(2, 21, nullptr, FALSE);
+    }
+    pPeer->Release(nullptr, 0);
 }

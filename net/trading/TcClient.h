@@ -29,6 +29,8 @@
 class CTcCliModel;
 class CTcDict;
 class CTcPeer;
+class CTcResultSet;
+class CIXCommon;
 
 // Session states.
 enum : DWORD {
@@ -163,6 +165,42 @@ public:
     }
     const BYTE* GetFuncDictDigest(int nFuncType) const;
 
+    // --- What the jobs read and leave in the session -----------------------
+
+    std::string GetBrokerName();
+    std::string GetProductID();
+    void GetMacAddress(BYTE* pMac);
+    // The IPv4 address of the terminal's internet address (0 for IPv6).
+    DWORD GetInetIPv4();
+    // The 16-byte internet address and the 16-bit port.
+    void GetTerminal(BYTE* pTerminal);
+    DWORD GetStartupTime() const { return m_dwStartupTime; }
+    // The login parameter set of the last site node, or NULL.
+    const CTcParameterSet* GetLoginParams();
+    DWORD GetFuncDictSize(int nFuncType) const;
+    TcServerConfig& ServerConfig() { return m_ServerConfig; }
+    void SetDictListFlag(bool bSet) { m_bDictList = bSet; }
+    bool GetDictListFlag() const { return m_bDictList; }
+    int GetLastSiteIndex() const { return m_nLastSiteIndex; }
+    void SetLastSiteIndex(int nIndex) { m_nLastSiteIndex = nIndex; }
+    // The quality values of the chosen site.
+    void SetQosInfo(DWORD dwSiteID, DWORD dwNetworkDelay, DWORD dwBackEndDelay, DWORD dwCur,
+                    DWORD dwMax, DWORD dwMetric);
+    const DWORD* GetQosInfo() const { return m_adwQos; }
+    // The login answer: login values from its summary and first row, the
+    // login answer text and the "Summary" and "UID" sections.
+    void TakeLoginAnswer(CIXCommon* pAnswer);
+    // After a successful password change (function 106): parameter 136
+    // becomes the password (unless options bit 3) and field 1248 of the
+    // answer the login text.
+    void OnPasswordChanged(const CTcParameterSet* pParams, CTcResultSet* pAnswer);
+    // Starts an asynchronous reconnect job when CanReconnect allows it.
+    bool StartReconnect(int nTrigger, long long llNow);
+    // The heartbeat tick of the attached peer: a heartbeat job when the
+    // peer was quiet for the interval, and a close (reason 21) when it
+    // received nothing for twice the interval and a second.
+    void OnHeartBeatTimer(void* pArg) override;
+
     CRITICAL_SECTION* GetClientLock() { return &m_csClient; }
     CTcSessionProfile& Profile() { return m_Profile; }
     TcLoginValues& LoginValues() { return m_Login; }
@@ -222,4 +260,10 @@ private:
     BYTE m_abLoginDict2MD5[16] = {};
     TcFuncDicts m_Dicts;
     CTcSessionProfile m_Profile;
+    TcServerConfig m_ServerConfig;
+    bool m_bDictList = false;
+    int m_nLastSiteIndex = -1;
+    DWORD m_adwQos[6] = {};
+    long long m_llLastHeartBeat = 0;
+    long long m_llLastRekey = 0;
 };

@@ -11,18 +11,23 @@ constexpr int kTcErrClient = 7;
 
 // Codes of error type 7.
 constexpr int kTcCodeCommFault = 10000;
+constexpr int kTcCodeInternal = 10001;       // a load answer of an unknown command
 constexpr int kTcCodeNoTransaction = 10002;  // also: a nested login result unreadable
-constexpr int kTcCodeClearCredentials = 10005;
-constexpr int kTcCodeUnpack = 10006;  // also: deciphering failed
+constexpr int kTcCodeNoGroup = 10003;
+constexpr int kTcCodeClearCredentials = 10005;  // also: no site answered; tunnel mode unfit
+constexpr int kTcCodeUnpack = 10006;            // also: deciphering failed
 constexpr int kTcCodeNoDict = 10007;
+constexpr int kTcCodeOverflow = 10008;
 constexpr int kTcCodeNoStruct = 10009;
 constexpr int kTcCodeBadLength = 10010;
 constexpr int kTcCodeEmptyLogin = 10011;
 constexpr int kTcCodeUnknownAnswer = 10012;
 constexpr int kTcCodeStale = 10014;  // also: busy or disconnected; malformed probe answer
+constexpr int kTcCodeRefused = 10013;
 constexpr int kTcCodeNoSignature = 10015;
 constexpr int kTcCodeTampered = 10016;
 constexpr int kTcCodeDictCheck = 10017;
+constexpr int kTcCodeTunnel = 10018;  // no group settings; the tunnel mode cannot switch
 constexpr int kTcCodeBadSections = 10019;
 
 // clang-format off

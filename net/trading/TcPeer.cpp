@@ -16,6 +16,7 @@
 #include "net/trading/TcCliModel.h"
 #include "net/trading/TcClient.h"
 #include "net/trading/TcErrors.h"
+#include "net/trading/TcJob.h"
 #include "net/transport/skep/SkepPeerKeys.h"
 
 namespace {
@@ -128,6 +129,37 @@ BOOL CTcPeer::SetTunnelMode(int nMode, int, int) {
                                                &m_textParam, &m_pairParam, &bSystem,
                                                m_szTunnelError, sizeof(m_szTunnelError));
     return m_pSSLSession != nullptr ? TRUE : FALSE;
+}
+
+BOOL CTcPeer::ConnectSite(const char* pszLabel, const char* pszHost, WORD wPort, int nTunnelMode,
+                          const clibConnParam* pConn, const clibTextParam* pText,
+                          const clibPairParam* pPair, DWORD nUserValue, CSkepCaller* pCaller) {
+    m_strHost = pszHost != nullptr ? pszHost : "";
+    m_wPort = wPort;
+    return Connect(pszLabel, m_strHost.c_str(), wPort, nTunnelMode, pConn, pText, pPair, nUserValue,
+                   pCaller);
+}
+
+LONG CTcPeer::AddHeartBeat() {
+    LONG nBefore = m_nHeartBeats.fetch_add(1);
+    if (nBefore != 0) m_nHeartBeats.fetch_sub(1);
+    return nBefore;
+}
+
+void CTcPeer::DropHeartBeat() {
+    LONG n = m_nHeartBeats.load();
+    while (n > 0 && !m_nHeartBeats.compare_exchange_weak(n, n - 1)) {
+    }
+}
+
+long long CTcPeer::GetLastSendMs() {
+    CAutoLock lock(&m_csPeer);
+    return m_tLastSend;
+}
+
+long long CTcPeer::GetLastReceiveMs() {
+    CAutoLock lock(&m_csPeer);
+    return m_tLastReceive;
 }
 
 void CTcPeer::SetChannelSwitches(bool bSessionCipher, BYTE, BYTE) {
@@ -301,6 +333,14 @@ void CTcPeer::OnServerMessage(CTcClient* pClient, SKEP_TRANSACTION* pTrans) {
             notice.szText,
             &notice};
         m_pTcModel->FireClientEvent(pClient, 20, &args);
+    } else if (head.wCommand == kTcCmdPushed) {
+        // A function answer of the server's own: a job of its own for the
+        // model's event callback, whatever its check found.
+        CTcJob* pJob = new CTcJob(pClient, pMsg->m_pBuf, pMsg->nLength);
+        TcEventArgs args = {
+            {pJob->GetErrType(), pJob->GetErrCode(), 0, 0}, pJob->GetErrInfo(), pJob};
+        m_pTcModel->FireEvent(pJob, 3, &args);
+        pJob->Release(nullptr, 0);
     } else if (head.wCommand == kTcCmdTagged) {
         char szText[4096];
         TcTaggedResult result =

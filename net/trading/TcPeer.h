@@ -12,6 +12,7 @@
 // and read afterwards.
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -61,7 +62,24 @@ public:
 
     // Connects to the site's host and port, which also name its host cache.
     BOOL ConnectToSite(const char* pszHost, WORD wPort, DWORD nUserValue, CSkepCaller* pCaller);
+    // The same with the connection type (the tunnel mode), the group's
+    // settings and the client's connection-hook texts.
+    BOOL ConnectSite(const char* pszLabel, const char* pszHost, WORD wPort, int nTunnelMode,
+                     const clibConnParam* pConn, const clibTextParam* pText,
+                     const clibPairParam* pPair, DWORD nUserValue, CSkepCaller* pCaller);
     const char* GetHost() const { return m_strHost.c_str(); }
+    // The tunnel host name of the site's load answer.
+    void SetTunnelHost(const char* pszName) { m_strTunnelHost = pszName != nullptr ? pszName : ""; }
+    const std::string& GetTunnelHost() const { return m_strTunnelHost; }
+    void SetTunnelReport(BYTE cFlag) { m_cTunnelReport = cFlag; }
+    BYTE GetTunnelReport() const { return m_cTunnelReport; }
+    // Heartbeats in flight: AddHeartBeat gives the count before it (a
+    // heartbeat is sent only at 0, and then the count stays 1).
+    LONG AddHeartBeat();
+    void DropHeartBeat();
+    // When the connection last sent or received (ms since 1970).
+    long long GetLastSendMs();
+    long long GetLastReceiveMs();
     WORD GetPort() const { return m_wPort; }
 
     // A request transaction whose 12-byte header is written (lengths 0); the
@@ -181,6 +199,9 @@ private:
     DWORD m_dwVersion;
     std::string m_strHost;
     WORD m_wPort = 0;
+    std::string m_strTunnelHost;
+    BYTE m_cTunnelReport = 0;
+    std::atomic<LONG> m_nHeartBeats{0};
     bool m_bSessionCipher = false;
     bool m_bSessionKeyed = false;
     char m_szTunnelError[256] = "";

@@ -58,7 +58,8 @@
 // function without structure is answered with 4200.
 //
 // A request with command 4300, 4302 or 4305 (which no client sends) makes the
-// peer send that unsolicited packet; with the body "short" cut to 8 bytes.
+// peer send that unsolicited packet; with the body "short" cut to 8 bytes,
+// and a 4302 with the body "rows" carries one row of the answer 1201.
 //   --query=56|34|other|huge, --query-port=N
 //                        the address-query listener (AddressQuery.h)
 //   --tls=CERT.pem,KEY.pem
@@ -264,7 +265,7 @@ private:
     bool OnLoad(const F14Request& h);
     bool OnServerInfo(const F14Request& h, const std::string& body);
     bool OnKeyExchange(const F14Request& h, const std::string& option, const std::string& body);
-    bool SendUnsolicited(uint16_t nCommand, bool bShort);
+    bool SendUnsolicited(uint16_t nCommand, const std::string& request);
     bool OnLogin(const F14Request& h, const std::string& option, const std::string& body);
     bool OnDictInfo(const F14Request& h, const std::string& body);
     bool OnDictData(const F14Request& h, const std::string& body);
@@ -536,7 +537,8 @@ bool Connection::OnKeyExchange(const F14Request& h, const std::string& option,
 // A packet of no transaction (id 0): the server's own notice (4305), pushed
 // job answer (4302) or tagged message (4300); short ones end before their
 // fields do.
-bool Connection::SendUnsolicited(uint16_t nCommand, bool bShort) {
+bool Connection::SendUnsolicited(uint16_t nCommand, const std::string& request) {
+    const bool bShort = request == "short";
     std::string body;
     if (nCommand == kNoticePush) {
         body.assign(5, '\0');
@@ -552,7 +554,15 @@ bool Connection::SendUnsolicited(uint16_t nCommand, bool bShort) {
         // The answer head, then the answer block at 26: return code and an
         // empty data set.
         body.assign(26, '\0');
-        body += U32(0) + U32(0);
+        if (request == "rows") {
+            // Function type 0, the answer structure 1201 and one row of it.
+            peer::Put16(reinterpret_cast<uint8_t*>(body.data()) + 1, 1201);
+            const std::string set =
+                AnswerSet(*g_config.table.pDict, 1201, 0x11, {{{2001, "pushed"}}}, Summary());
+            body += U32(static_cast<uint32_t>(set.size() + 1)) + set + '\0';
+        } else {
+            body += U32(0) + U32(0);
+        }
     } else {
         std::string area = peer::BuildTagArea({{0, std::string(kTaggedText) + '\0'}});
         body = U32(0) + U32(0) + U32(0) + U32(static_cast<uint32_t>(area.size())) + area;
@@ -805,7 +815,7 @@ void Connection::Serve() {
             case kNoticePush:
             case kJobPush:
             case kTaggedPush:
-                bGoOn = SendUnsolicited(h.nCommand, body == "short");
+                bGoOn = SendUnsolicited(h.nCommand, body);
                 break;
             case kLoginCommand:
                 bGoOn = OnLogin(h, option, body);

@@ -1,0 +1,799 @@
+// Trading jobs against trading_peer over loopback: the connection step with
+// its probes, the login sequence to state 0, calls of every kind, logout,
+// reconnect, heartbeat and the refusals and malformed answers on the way.
+#include "net/trading/TcJob.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/clib/GlobalDirs.h"
+#include "base/sys/Lock.h"
+#include "data/ix/IXCommon.h"
+#include "net/engine/base/PacketKey.h"
+#include "net/trading/TcCliModel.h"
+#include "net/trading/TcClient.h"
+#include "net/trading/TcErrors.h"
+#include "net/trading/TcJobTexts.h"
+#include "net/trading/TcParameterSet.h"
+#include "net/trading/TcPeer.h"
+#include "net/transport/skep/SkepTls.h"
+#include "tests/net/trading/TradingLog.h"
+#include "tests/peers/trading_peer/TradingPeerCalls.h"
+#include "tests/support/ScratchDir.h"
+#include "tests/support/TestCerts.h"
+#include "tests/support/TradingPeer.h"
+
+namespace {
+
+using namespace tradingpeer;
+
+constexpr DWORD kGroup = 1;
+constexpr DWORD kBroker = 8001;
+
+// What the model's client hook was told.
+class ClientEvents {
+public:
+    static ClientEvents& Get() {
+        static ClientEvents s_events;
+        return s_events;
+    }
+    static int Hook(CTcCliModel*, void*, int nEvent, DWORD, const TcEventArgs* pArgs) {
+        std::lock_guard<std::mutex> lock(Get().m_mutex);
+        Get().m_events.push_back({nEvent, pArgs != nullptr ? pArgs->anValues[0] : 0,
+                                  pArgs != nullptr ? pArgs->anValues[1] : 0});
+        Get().m_cond.notify_all();
+        return 0;
+    }
+    struct Event {
+        int nEvent;
+        long long a, b;
+    };
+    void Clear() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_events.clear();
+    }
+    std::vector<Event> Of(int nEvent) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::vector<Event> found;
+        for (const Event& e : m_events) {
+            if (e.nEvent == nEvent) found.push_back(e);
+        }
+        return found;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cond;
+    std::vector<Event> m_events;
+};
+
+class TcJobTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_pCerts = new ScratchDir();
+        ASSERT_TRUE(TestCerts::Make(s_pCerts->Path()));
+    }
+    static void TearDownTestSuite() {
+        delete s_pCerts;
+        s_pCerts = nullptr;
+    }
+    void SetUp() override {
+        TradingTestLog();
+        m_savedRegistry = clibGetRegistryDir();
+        ASSERT_EQ(mkdir((m_dir / "registry").c_str(), 0700), 0);
+        clibSetRegistryDir((m_dir / "registry/").c_str());
+        ASSERT_EQ(mkdir((m_dir / "home").c_str(), 0700), 0);
+        ASSERT_EQ(mkdir((m_dir / "home/Certificate").c_str(), 0700), 0);
+        std::string root = ScratchDir::Read(KeyedPeer::KeyFolder() + "qim.pfx");
+        ASSERT_FALSE(root.empty());
+        ASSERT_TRUE(ScratchDir::Write(m_dir / "home/Certificate/8001.pfx", root));
+        m_pModel = new CTcCliModel((m_dir / "home").c_str(), (m_dir / "work").c_str(), nullptr,
+                                   nullptr, 2, 14, 1);
+        char szError[256] = "";
+        ASSERT_TRUE(m_pModel->Startup(szError, sizeof(szError))) << szError;
+        ASSERT_TRUE(m_provider.SetTrustStore((*s_pCerts / "ca.pem").c_str()));
+        m_pModel->InstallSSLProvider(&m_provider);
+        m_pModel->SetClientHook(&ClientEvents::Hook, 0);
+        ClientEvents::Get().Clear();
+    }
+    void TearDown() override {
+        for (CTcClient* pClient : m_clients) {
+            pClient->Disconnect();
+            m_pModel->ReleaseClient(pClient);
+        }
+        m_pModel->Close();
+        m_pModel->Release();
+        clibSetRegistryDir(m_savedRegistry.c_str());
+    }
+
+    // The server, with every site taking tunnel mode 1 and allowing the
+    // session cipher unless the options say otherwise (later --site items
+    // override), and the group of its listeners.
+    bool Serve(std::vector<std::string> options, int nListeners = 1, DWORD dwTunnelMode = 0,
+               BYTE cGroupFlag = 0) {
+        char szKey[64];
+        TAGetPacketKeyText(szKey, sizeof(szKey));
+        options.insert(options.begin(), "--site=*,mode=1,sw=100");
+        options.push_back(std::string("--packet-key=") + szKey);
+        options.push_back("--tls=" + (*s_pCerts / "good.pem") + "," + (*s_pCerts / "good.key"));
+        m_server = std::make_unique<TradingPeer>();
+        m_nListeners = nListeners;
+        if (!m_server->Start(options, nListeners)) return false;
+        m_pModel->RemoveGroup(kGroup);
+        if (!m_pModel->AddGroup(kGroup, "test", cGroupFlag, nullptr, 0, 0)) return false;
+        for (int i = 0; i < nListeners; ++i)
+            AddSite(static_cast<DWORD>(i + 1), "127.0.0.1", m_server->Port(i), dwTunnelMode);
+        return true;
+    }
+    void AddSite(DWORD dwSiteID, const char* pszLabel, WORD wPort, DWORD dwTunnelMode,
+                 DWORD dwWeights = 0) {
+        TcSiteRecord site;
+        site.dwGroupID = kGroup;
+        site.dwSiteID = dwSiteID;
+        std::snprintf(site.szLabel, sizeof(site.szLabel), "%s", pszLabel);
+        std::snprintf(site.szAddress, sizeof(site.szAddress), "127.0.0.1");
+        site.wPort = wPort;
+        site.dwValue1 = 2;
+        site.dwValue2 = dwWeights;
+        site.dwTunnelMode = dwTunnelMode;
+        ASSERT_TRUE(m_pModel->AddSite(kGroup, site));
+    }
+    WORD TlsPort() const { return m_server->Port(static_cast<size_t>(m_nListeners) + 1); }
+    CTcClient* NewClient() {
+        CTcClient* pClient = m_pModel->CreateClient(0);
+        pClient->SetQSID(kBroker, "qim broker");
+        pClient->SetIDGroup(kGroup);
+        pClient->SetLoginAccount(0, kAccount, kPassword, "");
+        pClient->SetChannelText("qim channel");
+        m_clients.push_back(pClient);
+        return pClient;
+    }
+    // A job of the session client's own kind, run to its delivery.
+    struct Done {
+        int nType = -1;
+        int nCode = 0;
+        std::string text;
+        CTcJob* pJob = nullptr;  // released by the fixture
+    };
+    Done Finish(CTcJob* pJob) {
+        m_jobs.emplace_back(pJob, [](CTcJob* p) { p->Release(nullptr, 0); });
+        Done done;
+        done.pJob = pJob;
+        EXPECT_TRUE(pJob->WaitDelivered(20000));
+        done.nType = pJob->GetErrType();
+        done.nCode = pJob->GetErrCode();
+        done.text = pJob->GetErrInfo();
+        return done;
+    }
+    Done Session(CTcClient* pClient, int nType) {
+        return Finish(new CTcJob(pClient, 0, nType, SKEPJOB_SYNC, nullptr, 0, kTcFlagOwnJob));
+    }
+    Done Call(CTcClient* pClient, BYTE cType, WORD wFunc, const CTcParameterSet* pParams,
+              DWORD dwFlags = 0) {
+        return Finish(new CTcJob(pClient, 0, cType, wFunc, SKEPJOB_SYNC, pParams, 0, dwFlags));
+    }
+    CTcClient* LoggedIn() {
+        CTcClient* pClient = NewClient();
+        Done done = Session(pClient, kTcJobLogin);
+        EXPECT_EQ(done.nType, 0) << done.nCode << " " << done.text;
+        EXPECT_EQ(pClient->GetState(), kTcStateLoggedIn);
+        return pClient;
+    }
+    std::vector<peer::JournalEntry> Commands(WORD wCommand) {
+        std::vector<peer::JournalEntry> found;
+        for (const peer::JournalEntry& entry : m_server->Journal()) {
+            if (entry.Command() == wCommand) found.push_back(entry);
+        }
+        return found;
+    }
+    static WORD FunctionOf(const peer::JournalEntry& entry) {
+        const auto* p = reinterpret_cast<const BYTE*>(entry.option.data());
+        return static_cast<WORD>(p[2] | (p[3] << 8));
+    }
+
+    static ScratchDir* s_pCerts;
+    ScratchDir m_dir;
+    std::string m_savedRegistry;
+    CTcCliModel* m_pModel = nullptr;
+    CTlsProvider m_provider;  // outlives the model's peers
+    std::unique_ptr<TradingPeer> m_server;
+    int m_nListeners = 1;
+    std::vector<CTcClient*> m_clients;
+    std::vector<std::unique_ptr<CTcJob, void (*)(CTcJob*)>> m_jobs;
+};
+
+ScratchDir* TcJobTest::s_pCerts = nullptr;
+
+// Load probe, 3002, 3005, 3006 and the login queries to state 0; the
+// session key of 3005 keys the cipher of the login; logout with 116.
+TEST_F(TcJobTest, LoginToStateZeroAndLogout) {
+    for (const char* pszDicts : {"inline", "download"}) {
+        SCOPED_TRACE(pszDicts);
+        ASSERT_TRUE(Serve({std::string("--dictinfo=") + pszDicts, "--piece=700"}));
+        const std::string logBefore = ScratchDir::Read(TradingTestLog());
+        CTcClient* pClient = LoggedIn();
+        CTcPeer* pPeer = pClient->GetTcPeer();
+        ASSERT_NE(pPeer, nullptr);
+        EXPECT_TRUE(pPeer->IsSessionKeyed());
+        EXPECT_STREQ(pClient->LoginValues().szCustName, kCustomerName);
+        EXPECT_STREQ(pClient->LoginValues().szLoginText, kLoginText);
+        EXPECT_EQ(pClient->LoginValues().dwLoginBranch, kBranchId);
+        pPeer->Release(nullptr, 0);
+
+        std::vector<WORD> order;
+        for (const peer::JournalEntry& entry : m_server->Journal())
+            order.push_back(entry.Command());
+        ASSERT_GE(order.size(), 8u);
+        EXPECT_EQ(order[0], kSiteLoadCommand);
+        EXPECT_EQ(order[1], kServerInfoCommand);
+        EXPECT_EQ(order[2], kKeyExchangeCommand);
+        EXPECT_EQ(order[3], kLoginCommand);
+        EXPECT_EQ(order[4], kDictInfoCommand);
+        std::vector<peer::JournalEntry> login = Commands(kLoginCommand);
+        ASSERT_EQ(login.size(), 1u);
+        EXPECT_EQ(static_cast<BYTE>(login[0].header[0]) >> 5, SKEPB_SESSION);
+        if (std::string(pszDicts) == "download") {
+            // Three dictionaries in pieces of 700 bytes.
+            EXPECT_GE(Commands(kDictDataCommand).size(), 3u);
+        } else {
+            EXPECT_TRUE(Commands(kDictDataCommand).empty());
+        }
+        std::vector<WORD> functions;
+        for (const peer::JournalEntry& entry : Commands(kFunctionCallCommand))
+            functions.push_back(FunctionOf(entry));
+        EXPECT_EQ(functions, (std::vector<WORD>{112, 1122, 908}));
+
+        // Nothing secret reaches the log, at its most detailed level.
+        const std::string log = ScratchDir::Read(TradingTestLog()).substr(logBefore.size());
+        EXPECT_NE(log.find("CTAJob_TC50_Login"), std::string::npos);
+        EXPECT_EQ(log.find(kPassword), std::string::npos);
+        char szKey[64];
+        TAGetPacketKeyText(szKey, sizeof(szKey));
+        EXPECT_EQ(log.find(szKey), std::string::npos);
+
+        m_pModel->Options().cLogoutCall = 1;
+        Done logout = Session(pClient, kTcJobLogout);
+        EXPECT_EQ(logout.nType, 0) << logout.text;
+        EXPECT_EQ(pClient->GetState(), kTcStateLoggedOut);
+        std::vector<peer::JournalEntry> calls = Commands(kFunctionCallCommand);
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(FunctionOf(calls.back()), 116);
+        for (int i = 0; i < 200; ++i) {
+            CTcPeer* pGone = pClient->GetTcPeer();
+            if (pGone == nullptr) break;
+            pGone->Release(nullptr, 0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        CTcPeer* pGone = pClient->GetTcPeer();
+        EXPECT_EQ(pGone, nullptr);
+        if (pGone != nullptr) pGone->Release(nullptr, 0);
+        m_pModel->Options().cLogoutCall = 0;
+    }
+}
+
+// Credentials go out only under the keyed session cipher or a secure
+// tunnel; the owner's setting may allow the clear form.
+TEST_F(TcJobTest, ClearCredentialsAreRefused) {
+    struct Case {
+        const char* pszSwitches;
+        BYTE cAllow;
+        bool bTunnel;
+        int nType, nCode;
+        int nCipher;  // of the 3006 request, -1 when none went out
+    };
+    const Case cases[] = {
+        {"sw=100", 0, false, 0, 0, SKEPB_SESSION},
+        {"sw=000", 0, false, kTcErrClient, kTcCodeClearCredentials, -1},
+        {"sw=000", 1, false, 0, 0, 0},
+        {"sw=000", 0, true, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.pszSwitches << " allow " << int(c.cAllow) << " tunnel " << c.bTunnel);
+        ASSERT_TRUE(Serve({std::string("--site=*,") + c.pszSwitches}));
+        if (c.bTunnel) {
+            m_pModel->RemoveSite(kGroup, 1);
+            AddSite(1, "localhost", TlsPort(), 3);
+        }
+        m_pModel->Options().cAllowClearCredentials = c.cAllow;
+        CTcClient* pClient = NewClient();
+        Done done = Session(pClient, kTcJobLogin);
+        EXPECT_EQ(done.nType, c.nType) << done.text;
+        EXPECT_EQ(done.nCode, c.nCode);
+        std::vector<peer::JournalEntry> login = Commands(kLoginCommand);
+        if (c.nCipher < 0) {
+            EXPECT_TRUE(login.empty());
+            EXPECT_EQ(done.text, kTcTextClearCredentials);
+            EXPECT_EQ(pClient->GetState(), kTcStateLoginFailed);
+        } else {
+            ASSERT_EQ(login.size(), 1u);
+            EXPECT_EQ(static_cast<BYTE>(login[0].header[0]) >> 5, c.nCipher);
+            EXPECT_EQ(pClient->GetState(), kTcStateLoggedIn);
+        }
+    }
+    m_pModel->Options().cAllowClearCredentials = 0;
+}
+
+// What the server answers wrongly or refuses ends the login with the
+// error of its kind; the client goes to state 7.
+TEST_F(TcJobTest, LoginFailuresTable) {
+    struct Case {
+        std::vector<std::string> options;
+        int nType, nCode;
+    };
+    const Case cases[] = {
+        {{"--info=nosig"}, kTcErrClient, kTcCodeNoSignature},
+        {{"--info=badsig"}, kTcErrClient, kTcCodeTampered},
+        {{"--info=short40"}, kTcErrClient, kTcCodeBadSections},
+        {{"--info=tagbeyond"}, kTcErrClient, kTcCodeBadSections},
+        {{"--exchange=k600"}, kTcErrClient, kTcCodeBadSections},
+        {{"--exchange=sbeyond"}, kTcErrClient, kTcCodeBadSections},
+        {{"--login=retcode"}, kTcErrReturnCode, kLoginReturnCode},
+        {{"--login=norows"}, kTcErrClient, kTcCodeEmptyLogin},
+        {{"--account=880001,other"}, kTcErrReturnNo, kBadPasswordNo},
+        {{"--dictinfo=download", "--download=baddigest", "--piece=500"},
+         kTcErrClient,
+         kTcCodeDictCheck},
+        {{"--dictinfo=download", "--download=huge"}, kTcErrClient, kTcCodeDictCheck},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options.front());
+        ASSERT_TRUE(Serve(c.options));
+        CTcClient* pClient = NewClient();
+        Done done = Session(pClient, kTcJobLogin);
+        EXPECT_EQ(done.nType, c.nType) << done.text;
+        EXPECT_EQ(done.nCode, c.nCode) << done.text;
+        EXPECT_EQ(pClient->GetState(), kTcStateLoginFailed);
+        CTcPeer* pPeer = pClient->GetTcPeer();
+        EXPECT_EQ(pPeer, nullptr);
+        if (pPeer != nullptr) pPeer->Release(nullptr, 0);
+    }
+    // With the check switched off by the client, no signature is fine.
+    ASSERT_TRUE(Serve({"--info=nosig"}));
+    CTcClient* pClient = NewClient();
+    pClient->SetCertVerify(0);
+    EXPECT_EQ(Session(pClient, kTcJobLogin).nType, 0);
+
+    // An offered patch is neither written nor unpacked, and the login goes on.
+    ASSERT_TRUE(Serve({"--info=zip"}));
+    const std::string logBefore = ScratchDir::Read(TradingTestLog());
+    EXPECT_EQ(Session(NewClient(), kTcJobLogin).nType, 0);
+    const std::string log = ScratchDir::Read(TradingTestLog()).substr(logBefore.size());
+    EXPECT_NE(log.find("offered a patch"), std::string::npos);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(m_dir.Path()))
+        EXPECT_EQ(entry.path().filename().string().find("PATCH"), std::string::npos);
+}
+
+// The probes of the connection step: the best site wins, refusals and
+// malformed load answers are kept in the records, the tunnel mode must fit.
+TEST_F(TcJobTest, ConnectionStepProbes) {
+    struct Case {
+        const char* pszName;
+        std::vector<std::string> options;
+        int nListeners;
+        DWORD dwTunnel;  // of the sites
+        int nType, nCode;
+        DWORD dwSite;  // chosen
+        const char* pszText;
+        bool bFast = false;  // the site finder picks the site to probe
+    };
+    const Case cases[] = {
+        {"second is idle",
+         {"--site=0,cur=95,max=100", "--site=1,cur=1,max=100"},
+         2,
+         0,
+         0,
+         0,
+         2,
+         nullptr},
+        {"first refused", {"--site=0,flags=1"}, 2, 0, 0, 0, 2, nullptr},
+        {"branch delay refused", {"--site=0,size=93,delay=0xFFFFFFFF"}, 2, 0, 0, 0, 2, nullptr},
+        {"all refused",
+         {"--site=*,flags=1"},
+         2,
+         0,
+         kTcErrClient,
+         kTcCodeClearCredentials,
+         0,
+         kTcTextConnectFailed},
+        {"one refused", {"--site=*,flags=1"}, 1, 0, kTcErrClient, kTcCodeRefused, 0, kTextRefused},
+        {"short load body",
+         {"--site=*,size=8"},
+         1,
+         0,
+         kTcErrClient,
+         kTcCodeStale,
+         0,
+         kTcTextMalformed},
+        {"other answer command", {"--site=*,answer=2"}, 1, 0, 0, 0, 1, nullptr},
+        {"mode 2 asked of mode 1",
+         {"--site=*,mode=2"},
+         1,
+         0,
+         kTcErrClient,
+         kTcCodeClearCredentials,
+         0,
+         kTcTextClearCredentials},
+        {"mode 1 asked of mode 2", {"--site=*,mode=1"}, 1, 2, 0, 0, 1, nullptr},
+        {"mode 3 asked of mode 2",
+         {"--site=*,mode=3"},
+         1,
+         2,
+         kTcErrClient,
+         kTcCodeTunnel,
+         0,
+         kTcTextClearCredentials},
+        {"no details: mode 1", {"--site=*,size=88,mode=2"}, 1, 0, 0, 0, 1, nullptr},
+        {"fast: second is idle",
+         {"--site=0,cur=95,max=100", "--site=1,cur=1,max=100"},
+         2,
+         0,
+         0,
+         0,
+         2,
+         nullptr,
+         true},
+        {"fast: all refused",
+         {"--site=*,flags=1"},
+         2,
+         0,
+         kTcErrClient,
+         kTcCodeClearCredentials,
+         0,
+         kTcTextConnectFailed,
+         true},
+    };
+    // The decision waits for the quorum (both probes) instead of taking
+    // the first good answer.
+    m_pModel->Options().cAnswerTiming = 0;
+    m_pModel->Options().adwAnswerTiming[0] = 0;
+    const BYTE cStep = m_pModel->Options().cConnectionStep;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        ASSERT_TRUE(Serve(c.options, c.nListeners, c.dwTunnel, c.nListeners > 1 ? 1 : 0));
+        m_pModel->Options().cConnectionStep = c.bFast ? 1 : 0;
+        m_pModel->Options().cAllowClearCredentials = 1;  // sites of "size" cut the switches
+        const std::string logBefore = ScratchDir::Read(TradingTestLog());
+        CTcClient* pClient = NewClient();
+        Done done = Session(pClient, kTcJobLogin);
+        EXPECT_EQ(done.nType, c.nType) << done.text;
+        EXPECT_EQ(done.nCode, c.nCode) << done.text;
+        if (c.pszText != nullptr) {
+            EXPECT_EQ(done.text, c.pszText);
+        }
+        if (c.nType == 0) {
+            EXPECT_EQ(done.pJob->GetJobLong(0), c.dwSite);
+        }
+        const std::string log = ScratchDir::Read(TradingTestLog()).substr(logBefore.size());
+        if (c.bFast) {
+            EXPECT_NE(log.find(std::string(kLogFastSiteDone).substr(0, 10)), std::string::npos);
+        } else if (c.nListeners > 1) {
+            EXPECT_NE(log.find("METRIC"), std::string::npos) << log;
+            EXPECT_NE(log.find("127.0.0.1(127.0.0.1,"), std::string::npos) << log;
+        }
+    }
+    m_pModel->Options().cAllowClearCredentials = 0;
+    m_pModel->Options().cConnectionStep = cStep;
+}
+
+// A connect-only job probes, keeps nothing and leaves the client empty; a
+// group the model does not know, and a tunnel host name of all 32 bytes.
+TEST_F(TcJobTest, ConnectOnlyUnknownGroupAndTunnelHost) {
+    const std::string host32(32, 'h');
+    ASSERT_TRUE(Serve({"--site=*,host=" + host32}, 2));
+    CTcClient* pClient = NewClient();
+    Done done = Session(pClient, kTcJobConnect);
+    EXPECT_EQ(done.nType, 0) << done.text;
+    EXPECT_NE(done.pJob->GetJobLong(0), 0u);
+    EXPECT_EQ(pClient->GetState(), kTcStateEmpty);
+    EXPECT_GE(Commands(kSiteLoadCommand).size(), 2u);  // the finder's and the probe's
+
+    pClient = LoggedIn();
+    CTcPeer* pPeer = pClient->GetTcPeer();
+    ASSERT_NE(pPeer, nullptr);
+    EXPECT_EQ(pPeer->GetTunnelHost(), host32);
+    pPeer->Release(nullptr, 0);
+
+    CTcClient* pLost = NewClient();
+    pLost->SetIDGroup(77);
+    Done none = Session(pLost, kTcJobLogin);
+    EXPECT_EQ(none.nCode, kTcCodeNoGroup);
+    EXPECT_EQ(none.text, kTextNoGroup);
+
+    // Without channel records the step cannot set the connection up.
+    CTcClient* pBare = NewClient();
+    pBare->SetChannelText("");
+    Done bare = Session(pBare, kTcJobLogin);
+    EXPECT_EQ(bare.nCode, kTcCodeTunnel);
+}
+
+const CTcParameterSet& Fields20() {
+    static CTcParameterSet* s_pSet = [] {
+        auto* pSet = new CTcParameterSet();
+        for (WORD c = 0; c < 20; ++c)
+            pSet->SetString(static_cast<WORD>(2001 + c), ("v" + std::to_string(c)).c_str(), FALSE);
+        return pSet;
+    }();
+    return *s_pSet;
+}
+
+DWORD At32(const std::string& s, size_t n) {
+    const auto* p = reinterpret_cast<const BYTE*>(s.data()) + n;
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<DWORD>(p[3]) << 24);
+}
+
+// Function, simple and raw calls as the server received them, paged calls
+// followed to their end, and the server's refusals with their error types.
+TEST_F(TcJobTest, CallsOfEveryKind) {
+    ASSERT_TRUE(Serve({"--paged=450,pid", "--error-flags=5", "--fail=1300:code"}));
+    CTcClient* pClient = LoggedIn();
+
+    // A function call of 20 fields: 50 rows back, the request as built.
+    Done call = Call(pClient, 0, 1200, &Fields20());
+    EXPECT_EQ(call.nType, 0) << call.text;
+    EXPECT_EQ(call.pJob->Result().GetRowCount(), 50);
+    ASSERT_TRUE(call.pJob->Result().MoveTo(49));
+    char szValue[64];
+    EXPECT_STREQ(call.pJob->Result().GetItemValue(2020, szValue, sizeof(szValue)), "v19");
+    peer::JournalEntry request = Commands(kFunctionCallCommand).back();
+    ASSERT_EQ(request.option.size(), kFunctionOption);
+    const auto* pOption = reinterpret_cast<const BYTE*>(request.option.data());
+    EXPECT_EQ(pOption[0], 0);
+    EXPECT_EQ(pOption[1], 0);
+    EXPECT_EQ(FunctionOf(request), 1200);
+    EXPECT_EQ(At32(request.option, 4), kBranchId);  // the login branch
+    EXPECT_NE(At32(request.option, 18), 0u);        // the request serial
+    EXPECT_EQ(request.option.substr(24), std::string(3, '\0'));
+    ASSERT_GE(request.body.size(), 5u);
+    const DWORD dwLength = At32(request.body, 0);
+    EXPECT_EQ(request.body.size(), 4 + dwLength);
+    EXPECT_EQ(request.body.back(), '\0');
+    EXPECT_NE(request.body.find("v19"), std::string::npos);
+    EXPECT_EQ(static_cast<BYTE>(request.header[0]) >> 5, SKEPB_SESSION);
+
+    // Pages of 200 with "P" identifiers to the page without rows.
+    const size_t nBefore = Commands(kFunctionCallCommand).size();
+    Done paged = Call(pClient, 0, 1122, nullptr);
+    EXPECT_EQ(paged.nType, 0) << paged.text;
+    EXPECT_EQ(paged.pJob->Result().GetRowCount(), 450);
+    EXPECT_EQ(Commands(kFunctionCallCommand).size() - nBefore, 4u);
+
+    // A simple call reads with the login dictionary; outside the login it
+    // goes only with the check of the login phase skipped.
+    Done early = Call(pClient, 0, 100, nullptr, kTcFlagSimple);
+    EXPECT_EQ(early.nCode, kTcCodeStale);
+    EXPECT_EQ(early.text, kTcTextBusy);
+    Done simple = Call(pClient, 0, 100, nullptr, kTcFlagSimple | kTcFlagNoStateCheck);
+    EXPECT_EQ(simple.nType, 0) << simple.text;
+    std::vector<peer::JournalEntry> simples = Commands(kSimpleCallCommand);
+    ASSERT_EQ(simples.size(), 1u);
+    EXPECT_EQ(simples[0].option.size(), kSimpleOption);
+    EXPECT_EQ(At32(simples[0].body, 0) + 4, simples[0].body.size());
+
+    // A raw call goes out byte for byte; an unknown command is answered
+    // with 4200, whose flags join the session's.
+    CTcParameterSet raw;
+    raw.SetRawBody("raw body bytes", 14);
+    Done rawCall = Call(pClient, 0, 5555, &raw, kTcFlagRaw);
+    EXPECT_EQ(rawCall.nType, kTcErrServer);
+    EXPECT_EQ(rawCall.nCode, kUnknownCode);
+    EXPECT_EQ(rawCall.text, "unknown command");
+    EXPECT_EQ(pClient->GetSessionFlags() & 5, 5);
+    std::vector<peer::JournalEntry> raws = Commands(5555);
+    ASSERT_EQ(raws.size(), 1u);
+    EXPECT_EQ(raws[0].body, std::string("\x0e\0\0\0raw body bytes", 18));
+
+    struct Case {
+        const char* pszName;
+        BYTE cType;
+        WORD wFunc;
+        DWORD dwFlags;
+        int nType, nCode;
+    };
+    const Case cases[] = {
+        {"negative return code", 0, 1300, 0, kTcErrReturnCode, kFailReturnCode},
+        {"no dictionary of the type", 4, 1200, 0, kTcErrClient, kTcCodeNoDict},
+        {"type beyond the dictionaries", 9, 1200, 0, kTcErrClient, kTcCodeNoDict},
+        {"no such request structure", 0, 4444, 0, kTcErrClient, kTcCodeNoDict},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        Done done = Call(pClient, c.cType, c.wFunc, nullptr, c.dwFlags);
+        EXPECT_EQ(done.nType, c.nType) << done.text;
+        EXPECT_EQ(done.nCode, c.nCode) << done.text;
+    }
+}
+
+// A call refused by the client's state, and an answer that arrives after
+// the client started another connection.
+TEST_F(TcJobTest, StateRefusalsAndStaleAnswers) {
+    ASSERT_TRUE(Serve({}));
+    CTcClient* pClient = LoggedIn();
+    {
+        // The answer waits for the client lock while the connection serial
+        // moves on.
+        CAutoLock lock(pClient->GetClientLock());
+        CTcJob* pJob = new CTcJob(pClient, 0, 0, 1200, SKEPJOB_SYNC, &Fields20(), 0, 0);
+        m_jobs.emplace_back(pJob, [](CTcJob* p) { p->Release(nullptr, 0); });
+        for (int i = 0; i < 500 && Commands(kFunctionCallCommand).size() < 4; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        pClient->NextConnectionSerial();
+    }
+    Done stale = Finish(m_jobs.back().release());
+    EXPECT_EQ(stale.nCode, kTcCodeStale);
+    EXPECT_EQ(stale.text, kTcTextStale);
+    EXPECT_TRUE(stale.pJob->IsStale());
+    EXPECT_EQ(pClient->GetState(), kTcStateLoggedIn);
+
+    // Logged out: a strict call reports the state's text; with the flag
+    // that skips the check it still needs a connection.
+    Done logout = Session(pClient, kTcJobLogout);
+    EXPECT_EQ(logout.nType, 0);
+    Done refused = Call(pClient, 0, 1200, &Fields20(), kTcFlagOwnJob);
+    EXPECT_EQ(refused.nCode, kTcCodeStale);
+    EXPECT_EQ(refused.text, TcStateRefusalText(kTcStateLoggedOut));
+    Done again = Session(pClient, kTcJobLogin);
+    EXPECT_EQ(again.nType, 0) << again.text;
+    Done twice = Session(pClient, kTcJobLogin);
+    EXPECT_EQ(twice.nCode, kTcCodeStale);
+    EXPECT_EQ(twice.text, kTextNotLoggedOut);
+    EXPECT_EQ(pClient->GetState(), kTcStateLoggedIn);
+}
+
+// Reconnect 5 -> 0 with event 3; a failing one 5 -> 8 with event 4; a close
+// of this client takes it to 3 without a reconnect.
+TEST_F(TcJobTest, ReconnectAndClose) {
+    ASSERT_TRUE(Serve({}));
+    CTcClient* pClient = LoggedIn();
+    pClient->Disconnect();
+    for (int i = 0; i < 500 && pClient->GetState() != kTcStateClosed; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(pClient->GetState(), kTcStateClosed);
+    EXPECT_TRUE(ClientEvents::Get().Of(5).empty());  // no reconnect was started
+
+    Done reconnect = Session(pClient, kTcJobReconnect);
+    EXPECT_EQ(reconnect.nType, 0) << reconnect.text;
+    EXPECT_EQ(pClient->GetState(), kTcStateLoggedIn);
+    ASSERT_EQ(ClientEvents::Get().Of(3).size(), 1u);
+    std::vector<peer::JournalEntry> login = Commands(kLoginCommand);
+    ASSERT_EQ(login.size(), 2u);
+
+    pClient->Disconnect();
+    for (int i = 0; i < 500 && pClient->GetState() != kTcStateClosed; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    m_server.reset();
+    Done failed = Session(pClient, kTcJobReconnect);
+    EXPECT_NE(failed.nType, 0);
+    EXPECT_EQ(pClient->GetState(), kTcStateReconnectFailed);
+    std::vector<ClientEvents::Event> events = ClientEvents::Get().Of(4);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].a, 1);  // this failure counted
+    EXPECT_EQ(events[0].b, 0);  // the limit of 3 not reached
+}
+
+// Events of the model's event callback: number and the two values.
+class JobEvents {
+public:
+    static JobEvents& Get() {
+        static JobEvents s_events;
+        return s_events;
+    }
+    static int Hook(CTcCliModel*, void*, int nEvent, DWORD, const TcEventArgs* pArgs) {
+        std::lock_guard<std::mutex> lock(Get().m_mutex);
+        if (nEvent != 3) return 0;
+        Get().m_pushed.push_back({pArgs->anValues[0], pArgs->anValues[1]});
+        auto* pJob = static_cast<CTcJob*>(const_cast<void*>(pArgs->pRecord));
+        if (pJob->GetErrType() == 0) Get().m_nRows = pJob->Result().GetRowCount();
+        return 0;
+    }
+    std::vector<std::pair<long long, long long>> Pushed() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_pushed;
+    }
+    int Rows() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_nRows;
+    }
+
+private:
+    int m_nRows = -1;
+    std::mutex m_mutex;
+    std::vector<std::pair<long long, long long>> m_pushed;
+};
+
+// A function answer the server pushes (4302) becomes a job of its own for
+// the model's event callback; a block without data is refused in it.
+TEST_F(TcJobTest, PushedAnswerJob) {
+    ASSERT_TRUE(Serve({}));
+    m_pModel->SetEventCallback(&JobEvents::Hook, 0);
+    CTcClient* pClient = LoggedIn();
+    CTcPeer* pPeer = pClient->GetTcPeer();
+    ASSERT_NE(pPeer, nullptr);
+    for (const char* pszBody : {"go", "short", "rows"}) {
+        SKEP_TRANSACTION* pTrans = pPeer->NewRequest(0, 4302, 3, 0, SKEPB_PLAIN);
+        ASSERT_NE(pTrans, nullptr);
+        std::memcpy(pTrans->m_pReqMsg->m_pBuf + 12, pszBody, std::strlen(pszBody));
+        pTrans->m_pReqMsg->nLength = 12 + static_cast<DWORD>(std::strlen(pszBody));
+        pTrans->wFlags = SKEPF_NO_ANSWER;
+        pPeer->SendRequest(pTrans, pClient);
+    }
+    for (int i = 0; i < 500 && JobEvents::Get().Pushed().size() < 3; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::vector<std::pair<long long, long long>> pushed = JobEvents::Get().Pushed();
+    ASSERT_EQ(pushed.size(), 3u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(pushed[i].first, kTcErrClient);
+        EXPECT_EQ(pushed[i].second, kTcCodeBadLength);
+    }
+    EXPECT_EQ(pushed[2].first, 0) << pushed[2].second;  // the row read with the function table
+    EXPECT_EQ(JobEvents::Get().Rows(), 1);
+    pPeer->Release(nullptr, 0);
+}
+
+// The heartbeat request: 17 bytes with the branch, the session value and
+// the configuration value; its answer ends the job.
+TEST_F(TcJobTest, HeartBeat) {
+    ASSERT_TRUE(Serve({}));
+    CTcClient* pClient = LoggedIn();
+    Done beat = Session(pClient, kTcJobHeartBeat);
+    EXPECT_EQ(beat.nType, 0) << beat.text;
+    std::vector<peer::JournalEntry> beats = Commands(kHeartBeatCommand);
+    ASSERT_EQ(beats.size(), 1u);
+    ASSERT_EQ(beats[0].body.size(), kHeartBeatBody);
+    EXPECT_EQ(At32(beats[0].body, 0), kBranchId);
+    EXPECT_EQ(At32(beats[0].body, 4), kSessionValue);
+    EXPECT_EQ(At32(beats[0].body, 8), kDictInfoValue20);
+    EXPECT_EQ(beats[0].body.substr(12), std::string(5, '\0'));
+}
+
+// The heartbeat rule on the session's own clock: an idle connection sends
+// 3001, and a peer that stays silent for twice the interval and a second is
+// closed (reason 21), which counts as a loss.
+TEST_F(TcJobTest, SilentPeerIsClosedByTheHeartBeatRule) {
+    ASSERT_TRUE(Serve({"--silent-heartbeat"}));
+    m_pModel->Options().dwHeartBeatInterval = 1;
+    CTcClient* pClient = LoggedIn();
+    for (int i = 0; i < 1000 && pClient->GetState() == kTcStateLoggedIn; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(pClient->GetState(), kTcStateLost);
+    EXPECT_FALSE(Commands(kHeartBeatCommand).empty());
+    m_pModel->Options().dwHeartBeatInterval = 20;
+}
+
+}  // namespace
+
+namespace {
+
+// The score of a probe: usage by band, the delay weighed against it, the
+// allowance taken off the delay and the two weights.
+TEST(TcProbeMetricTest, Table) {
+    struct Case {
+        DWORD dwNet, dwBack, dwCur, dwMax, dwWeights, dwMetric;
+    };
+    const Case cases[] = {
+        {50, 0, 50, 100, 0, 50 + 45},
+        {30, 20, 85, 100, 0, 170 + 40},  // 81 to 90: twice the usage, 8 x the delay part
+        {50, 0, 95, 100, 0, 285 + 35},
+        {20, 0, 10, 100, 30 << 8, 10},  // the allowance eats the delay
+        {50, 0, 50, 100, 150, 0},       // W1 above 100 counts as 100
+        {50, 0, 50, 100, 50 << 16, 47},
+        {0, 0, 0, 0, 0, 0},  // a maximum of 0 counts as 1
+        {0, 0, 3, 0, 0, 900},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TcProbeMetric(c.dwNet, c.dwBack, c.dwCur, c.dwMax, c.dwWeights), c.dwMetric)
+            << c.dwNet << " " << c.dwCur << "/" << c.dwMax << " w " << c.dwWeights;
+    }
+}
+
+}  // namespace
