@@ -573,3 +573,35 @@ void CTcCliModel::OnStopTimeout() {
     TcEventArgs args = {{1, 0, 0, 0}, nullptr};
     FireEvent(this, 1, &args);
 }
+
+void CTcCliModel::OnTimer() {
+    if (!m_bStarted.load()) return;
+    SweepClients(static_cast<long long>(std::time(nullptr)));
+}
+
+void CTcCliModel::SweepClients(long long llNow) {
+    if (!m_bStarted.load()) return;
+    long long llLast = m_llLastSweep.load();
+    if (llNow - llLast < 5 || !m_llLastSweep.compare_exchange_strong(llLast, llNow)) return;
+    const BYTE* s = m_Options.acSweep;
+    if (s[0] == 0 || (s[1] != 0 && s[2] != 0) || s[3] == 0) return;
+    // The clients are asked outside the list lock: a reconnect may reach
+    // back into the model.
+    std::vector<CTcClient*> clients;
+    {
+        CAutoLock lock(&m_csList);
+        for (CTcClient* pClient : m_clients) {
+            pClient->AddRef(nullptr, 0);
+            clients.push_back(pClient);
+        }
+    }
+    for (CTcClient* pClient : clients) {
+        pClient->StartReconnect(1, llNow);
+        pClient->Release(nullptr, 0);
+    }
+}
+
+void CTcCliModel::CheckClient(CTcClient* pClient, int nKind, long long llNow) {
+    if (!m_bStarted.load() || pClient == nullptr) return;
+    if (m_Options.cManagedReconnect == 0) pClient->StartReconnect(nKind, llNow);
+}

@@ -303,7 +303,16 @@ public:
         return Fire(m_TrafficHook, pObject, nEvent, pArgs);
     }
 
-    void OnTimer() override {}
+    // Every 100 ms from the session layer's timer thread: once 5 seconds
+    // passed since the last sweep, every client is asked to reconnect if it
+    // must (trigger 1).
+    void OnTimer() override;
+    // The client sweep at llNow (seconds); OnTimer's step, for callers with
+    // a clock of their own.
+    void SweepClients(long long llNow);
+    // A started model hands the check to the client (its reconnect rule of
+    // the kind) unless the owner manages reconnects.
+    void CheckClient(CTcClient* pClient, int nKind, long long llNow);
     // The session layer's notices reach the event callback as event 1.
     void OnPortError(DWORD nError) override;
     void OnStopTimeout() override;
@@ -433,6 +442,7 @@ private:
     std::atomic<DWORD> m_dwJobSerial{0};
     std::atomic<DWORD> m_dwRequestSerial{0};
     std::atomic<bool> m_bStarted{false};
+    std::atomic<long long> m_llLastSweep{0};  // seconds
 
     Hook m_EventHook;
     Hook m_ClientHook;

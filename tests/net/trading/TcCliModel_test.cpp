@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <ctime>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -330,6 +332,71 @@ TEST_F(TcCliModelTest, LanguageProxiesAndItemNames) {
         EXPECT_STREQ(CTcCliModel::GetItemName(names, c.cID, szName, sizeof(szName)), c.pszName)
             << static_cast<int>(c.cID);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Reconnect triggers (client event 5) the model's checks hand to clients.
+struct TriggerLog {
+    std::mutex lock;
+    std::vector<long long> triggers;
+    static TriggerLog& Get() {
+        static TriggerLog s_log;
+        return s_log;
+    }
+    static int Hook(CTcCliModel*, void*, int nEvent, DWORD, const TcEventArgs* pArgs) {
+        if (nEvent == 5 && pArgs != nullptr) {
+            std::lock_guard<std::mutex> guard(Get().lock);
+            Get().triggers.push_back(pArgs->anValues[1]);
+        }
+        return 0;
+    }
+    std::vector<long long> Take() {
+        std::lock_guard<std::mutex> guard(lock);
+        std::vector<long long> out;
+        out.swap(triggers);
+        return out;
+    }
+};
+
+TEST_F(TcCliModelTest, SweepAndChecksAskLostClientsToReconnect) {
+    CTcCliModel* pModel = NewModel(nullptr);
+    pModel->SetClientHook(&TriggerLog::Hook, 0);
+    TriggerLog::Get().Take();
+    CTcClient* pClient = pModel->CreateClient(0);
+    pClient->SetState(kTcStateLost);
+    const long long llNow = static_cast<long long>(std::time(nullptr)) + 60;
+
+    // Not started: nothing.
+    pModel->SweepClients(llNow);
+    pModel->CheckClient(pClient, 3, llNow);
+    EXPECT_TRUE(TriggerLog::Get().Take().empty());
+
+    char szError[256] = "";
+    ASSERT_TRUE(pModel->Startup(szError, sizeof(szError))) << szError;
+    pModel->Options().acSweep[0] = 0;  // the switches stop the sweep
+    pModel->SweepClients(llNow);
+    EXPECT_TRUE(TriggerLog::Get().Take().empty());
+    pModel->Options().acSweep[0] = 1;
+    pModel->SweepClients(llNow + 5);
+    pModel->SweepClients(llNow + 6);  // within 5 seconds of the last sweep
+    EXPECT_EQ(TriggerLog::Get().Take(), std::vector<long long>{1});
+
+    // The first client's reconnect job runs now; a second lost client.
+    CTcClient* pOther = pModel->CreateClient(0);
+    pOther->SetState(kTcStateLost);
+    pModel->Options().cManagedReconnect = 1;  // the owner manages reconnects
+    pModel->CheckClient(pOther, 3, llNow);
+    EXPECT_TRUE(TriggerLog::Get().Take().empty());
+    pModel->Options().cManagedReconnect = 0;
+    pModel->CheckClient(pOther, 3, llNow);
+    EXPECT_EQ(TriggerLog::Get().Take(), std::vector<long long>{3});
+    pModel->CheckClient(nullptr, 3, llNow);
+    pModel->Close();
+    pModel->ReleaseClient(pClient);
+    pModel->ReleaseClient(pOther);
 }
 
 }  // namespace
