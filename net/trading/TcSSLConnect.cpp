@@ -248,9 +248,7 @@ BOOL CTcCliModel::PreSSLRequest(void* pConnect, const SSL_REQUEST* pRequest, int
         access.m_bKeepAlive = bKeepAlive;
     }
 
-    const char* pszFormat = std::strchr(p->site.szAddress, ':') != nullptr ? "[%s]:%d" : "%s:%d";
-    TClibStr hostValue(STRPLH, pszFormat, p->site.szAddress, static_cast<int>(p->site.wPort));
-    access.m_strHostValue = hostValue;
+    access.m_strHostValue = TcHostValue(p->site.szAddress, p->site.wPort).c_str();
     access.m_nDeadline = nDeadline;
     const char* pszHeaders = nullptr;
     TClibArray<BYTE> body;
