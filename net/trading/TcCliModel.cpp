@@ -1,5 +1,6 @@
 #include "net/trading/TcCliModel.h"
 
+#include <strings.h>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include "base/clib/FolderTree.h"
 #include "base/clib/PathFunc.h"
 #include "base/sys/Lock.h"
+#include "data/lang/MLangMngr.h"
 #include "net/engine/base/TAHostQuery.h"
 #include "net/engine/base/TALog.h"
 #include "net/trading/TcClient.h"
@@ -91,6 +93,7 @@ CTcCliModel::CTcCliModel(const char* pszHome, const char* pszWork, const char* p
     registry.WriteString("Version", "Version", szVersion);
     registry.WriteString("Version", "Product", "TcApi");
     std::snprintf(m_szResourceDir, sizeof(m_szResourceDir), "%sresx/", m_strHome.c_str());
+    m_pSSLConnect = static_cast<CSSLConnect*>(NewSSLConnect());
 }
 
 CTcCliModel::~CTcCliModel() {
@@ -104,6 +107,7 @@ CTcCliModel::~CTcCliModel() {
         pClient->AttachPeer(nullptr, pClient->GetClientLock());
         pClient->Release(nullptr, 0);
     }
+    delete m_pSSLConnect;
     DeleteCriticalSection(&m_csGroups);
     DeleteCriticalSection(&m_csList);
     TALogPrintf(kTALogDebug, "~CTcCliModel(),0x%p", static_cast<void*>(this));
@@ -444,4 +448,160 @@ bool CTcCliModel::QueryHostAddress(CTcClient* pClient, const char* pszHost, WORD
     if (pAddress != nullptr) std::memcpy(pAddress, addr.b, sizeof(addr.b));
     if (pwPort != nullptr) *pwPort = wFound;
     return true;
+}
+
+// --- Language, capabilities, proxies, item names ------------------------------
+
+std::string TcLanguagePackPath(DWORD dwLanguageID) {
+    if (dwLanguageID == 0) return std::string();
+    char szSuffix[16];
+    switch (dwLanguageID) {
+        case MLANG_ID_CHT:
+            std::snprintf(szSuffix, sizeof(szSuffix), "cht");
+            break;
+        case MLANG_ID_CHS:
+            std::snprintf(szSuffix, sizeof(szSuffix), "chs");
+            break;
+        case MLANG_ID_ENU:
+            std::snprintf(szSuffix, sizeof(szSuffix), "enu");
+            break;
+        default:
+            std::snprintf(szSuffix, sizeof(szSuffix), "%u", dwLanguageID);
+    }
+    char szModule[MAX_PATH] = "";
+    clibGetModuleDir(nullptr, szModule, sizeof(szModule));
+    std::string folder = szModule;
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    char szPath[MAX_PATH] = "", szName[MAX_PATH] = "";
+    GetModuleFileName(nullptr, szPath, sizeof(szPath));
+    clibGetFileName(szPath, szName, sizeof(szName));
+    std::string name = szName;
+    size_t nDot = name.rfind('.');
+    if (nDot != std::string::npos) name.resize(nDot);
+    return folder + "LangPack/" + name + "." + szSuffix;
+}
+
+DWORD TcLanguageCodePage(DWORD dwLanguageID) {
+    DWORD dwPrimary = dwLanguageID & 0x3FF;
+    if (dwPrimary == 9) return 1252;
+    if (dwPrimary == 4 && dwLanguageID != MLANG_ID_CHS) return 950;
+    return 936;
+}
+
+bool TcMatchCapabilities(DWORD dwRecord, DWORD dwMask) {
+    for (int i = 0; i < 5; ++i) {
+        DWORD r = (dwRecord >> (4 * i)) & 0xF;
+        DWORD m = (dwMask >> (4 * i)) & 0xF;
+        if ((r & 0xE) != 0 && m != 0 && r != m) return false;
+    }
+    return true;
+}
+
+void CTcCliModel::SetLanguage(DWORD dwLanguageID) {
+    std::string path = TcLanguagePackPath(dwLanguageID);
+    MLangSetResFile(nullptr, path.empty() ? nullptr : path.c_str());
+    m_Options.dwLanguageCodePage = TcLanguageCodePage(dwLanguageID);
+}
+
+namespace {
+
+void CopyField(char* pszField, size_t nSize, const char* pszText) {
+    std::snprintf(pszField, nSize, "%s", pszText != nullptr ? pszText : "");
+}
+
+}  // namespace
+
+void CTcCliModel::SetProxy(int nType, const char* pszServer, WORD wPort, BOOL bAuth,
+                           const char* pszUser, const char* pszPassword, const char* pszDomain,
+                           BOOL bProxyDNS, const char* pszExclude) {
+    SKEP_PEEROPT& opt = m_PeerOpt;
+    opt.m_naProxyType[0] = nType;
+    CopyField(opt.m_szaProxyServer[0], sizeof(opt.m_szaProxyServer[0]), pszServer);
+    opt.m_waProxyPort[0] = wPort;
+    opt.m_baProxyAuth[0] = bAuth ? 1 : 0;
+    CopyField(opt.m_szaProxyUser[0], sizeof(opt.m_szaProxyUser[0]), pszUser);
+    CopyField(opt.m_szaProxyPassword[0], sizeof(opt.m_szaProxyPassword[0]), pszPassword);
+    CopyField(opt.m_szProxyDomain, sizeof(opt.m_szProxyDomain), pszDomain);
+    opt.bProxyResolves = bProxyDNS ? 1 : 0;
+    CopyField(opt.m_szProxyExclude, sizeof(opt.m_szProxyExclude), pszExclude);
+}
+
+void CTcCliModel::SetQimProxy(int nType, const char* pszServer, WORD wPort) {
+    SKEP_PEEROPT& opt = m_PeerOpt;
+    opt.m_naProxyType[1] = nType;
+    CopyField(opt.m_szaProxyServer[1], sizeof(opt.m_szaProxyServer[1]), pszServer);
+    opt.m_waProxyPort[1] = wPort;
+}
+
+void CTcCliModel::GetTraffic(uint64_t* pnSent, uint64_t* pnReceived) const {
+    if (pnSent != nullptr) *pnSent = GetTotalSent();
+    if (pnReceived != nullptr) *pnReceived = GetTotalReceived();
+}
+
+void CTcCliModel::LoadItemNames(const CXMLCore* pXml, HXMLITEM hSection, ItemNames* pTable) {
+    if (pXml == nullptr || hSection == nullptr || pTable == nullptr) return;
+    for (HXMLITEM h = pXml->Child(hSection); h != nullptr; h = pXml->NextSibling(h)) {
+        int nType = pXml->ItemType(h);
+        const char* pszName = pXml->ItemName(h);
+        if ((nType != XIT_ELEMENT && nType != XIT_EMPTY) || pszName == nullptr ||
+            strcasecmp(pszName, "Item") != 0) {
+            continue;
+        }
+        const char* pszID = pXml->GetAttribute(h, "ID");
+        const char* pszText = pXml->GetAttribute(h, "Name");
+        BYTE cID = static_cast<BYTE>(std::strtoul(pszID != nullptr ? pszID : "", nullptr, 10));
+        (*pTable)[cID] = pszText != nullptr ? pszText : "";
+    }
+}
+
+char* CTcCliModel::GetItemName(const ItemNames& table, BYTE cID, char* pszBuffer, int nSize) {
+    if (pszBuffer == nullptr || nSize <= 0) return pszBuffer;
+    auto it = table.find(cID);
+    std::snprintf(pszBuffer, static_cast<size_t>(nSize), "%s",
+                  it != table.end() ? it->second.c_str() : "");
+    return pszBuffer;
+}
+
+// --- Timer, client checks, notices ---------------------------------------------
+
+void CTcCliModel::OnPortError(DWORD nError) {
+    TcEventArgs args = {{static_cast<long long>(nError), 0, 0, 0}, nullptr};
+    FireEvent(this, 1, &args);
+}
+
+void CTcCliModel::OnStopTimeout() {
+    TcEventArgs args = {{1, 0, 0, 0}, nullptr};
+    FireEvent(this, 1, &args);
+}
+
+void CTcCliModel::OnTimer() {
+    if (!m_bStarted.load()) return;
+    SweepClients(static_cast<long long>(std::time(nullptr)));
+}
+
+void CTcCliModel::SweepClients(long long llNow) {
+    if (!m_bStarted.load()) return;
+    long long llLast = m_llLastSweep.load();
+    if (llNow - llLast < 5 || !m_llLastSweep.compare_exchange_strong(llLast, llNow)) return;
+    const BYTE* s = m_Options.acSweep;
+    if (s[0] == 0 || (s[1] != 0 && s[2] != 0) || s[3] == 0) return;
+    // The clients are asked outside the list lock: a reconnect may reach
+    // back into the model.
+    std::vector<CTcClient*> clients;
+    {
+        CAutoLock lock(&m_csList);
+        for (CTcClient* pClient : m_clients) {
+            pClient->AddRef(nullptr, 0);
+            clients.push_back(pClient);
+        }
+    }
+    for (CTcClient* pClient : clients) {
+        pClient->StartReconnect(1, llNow);
+        pClient->Release(nullptr, 0);
+    }
+}
+
+void CTcCliModel::CheckClient(CTcClient* pClient, int nKind, long long llNow) {
+    if (!m_bStarted.load() || pClient == nullptr) return;
+    if (m_Options.cManagedReconnect == 0) pClient->StartReconnect(nKind, llNow);
 }

@@ -12,8 +12,10 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <list>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -21,7 +23,10 @@
 
 #include "base/rsm/SysRSManager.h"
 #include "base/sys/Types.h"
+#include "data/xml/XmlCore.h"
 #include "net/trading/TcCacheFiles.h"
+#include "net/trading/TcSiteFinder.h"
+#include "net/transport/MachineInfo.h"
 #include "net/transport/skep/SkepCliModel.h"
 
 class CTcCliModel;
@@ -80,6 +85,16 @@ struct TcGroupRecord {
 bool TcParseVersionText(const char* pszText, float* pfVersion, WORD* pwBuild);
 // The version as the word major << 8 | minor.
 WORD TcVersionWord(float fVersion);
+// The language pack of the language ID: "<module folder>LangPack/<program
+// name without extension>.<cht|chs|enu|ID in decimal>"; empty for ID 0.
+std::string TcLanguagePackPath(DWORD dwLanguageID);
+// The code page of texts in the language: 1252 for English (primary
+// language 9), 950 for Chinese (4) other than 2052, else 936.
+DWORD TcLanguageCodePage(DWORD dwLanguageID);
+// True when, for each of the five 4-bit fields of the capability word, the
+// record's field has none of its bits 1 to 3 set, or the mask's field is 0,
+// or the two are equal.
+bool TcMatchCapabilities(DWORD dwRecord, DWORD dwMask);
 
 // The protocol options shared by every client, peer and job.
 struct TcModelOptions {
@@ -168,6 +183,31 @@ public:
     BYTE GetLoginOption() const { return m_cLoginOption; }
     // "a.b.c": version a + b/10 for one digit of b, else a + b/100; build c.
     void SetClientVersion(WORD wClientType, const char* pszVersion);
+    // Nothing: the model keeps no local configuration file.
+    void SetLocalConfig(const char*, DWORD) {}
+    // Loads the language pack of the ID into the text manager (none for 0)
+    // and sets the language code page.
+    void SetLanguage(DWORD dwLanguageID);
+    static bool MatchCapabilities(DWORD dwRecord, DWORD dwMask) {
+        return TcMatchCapabilities(dwRecord, dwMask);
+    }
+
+    // The session layer's proxy settings that every connection of the
+    // model uses: the first hop with credentials, the second without. NULL
+    // texts are stored empty; longer texts are cut to their fields.
+    void SetProxy(int nType, const char* pszServer, WORD wPort, BOOL bAuth, const char* pszUser,
+                  const char* pszPassword, const char* pszDomain, BOOL bProxyDNS,
+                  const char* pszExclude);
+    void SetQimProxy(int nType, const char* pszServer, WORD wPort);
+    // The bytes sent and received by the session layer.
+    void GetTraffic(uint64_t* pnSent, uint64_t* pnReceived) const;
+
+    // Item names: "Item" children (any case) of the section, attribute
+    // "Name" under the 8-bit value of attribute "ID".
+    typedef std::map<BYTE, std::string> ItemNames;
+    static void LoadItemNames(const CXMLCore* pXml, HXMLITEM hSection, ItemNames* pTable);
+    // The name of the ID (cut to nSize - 1), "" when it has none.
+    static char* GetItemName(const ItemNames& table, BYTE cID, char* pszBuffer, int nSize);
 
     // Never 0, also after the counter wraps.
     DWORD NewJobSerial() { return NextSerial(m_dwJobSerial); }
@@ -263,7 +303,105 @@ public:
         return Fire(m_TrafficHook, pObject, nEvent, pArgs);
     }
 
-    void OnTimer() override {}
+    // Every 100 ms from the session layer's timer thread: once 5 seconds
+    // passed since the last sweep, every client is asked to reconnect if it
+    // must (trigger 1).
+    void OnTimer() override;
+    // The client sweep at llNow (seconds); OnTimer's step, for callers with
+    // a clock of their own.
+    void SweepClients(long long llNow);
+    // A started model hands the check to the client (its reconnect rule of
+    // the kind) unless the owner manages reconnects.
+    void CheckClient(CTcClient* pClient, int nKind, long long llNow);
+    // The session layer's notices reach the event callback as event 1.
+    void OnPortError(DWORD nError) override;
+    void OnStopTimeout() override;
+
+    // --- Secure-socket provider's requests (TcSSLConnect.cpp) -------------
+    //
+    // The provider reaches the HTTP sites of a site group through connect
+    // objects of this model: each keeps a target (group and channel
+    // records), the site chosen for it and a web site access whose socket
+    // stays open between requests until the target changes, a reset, the
+    // end of a request or an error closes it. One request at a time per
+    // connect object (the provider serialises them).
+
+    class CSSLConnect {
+    public:
+        CSSLConnect();
+        virtual ~CSSLConnect() { access.CloseSocket(); }
+        CSSLConnect(const CSSLConnect&) = delete;
+        CSSLConnect& operator=(const CSSLConnect&) = delete;
+        // Target flag 0, group -1, default records, socket closed.
+        void Reset();
+
+        int nTarget = 0;
+        int nGroupID = -1;
+        clibTextParam text;
+        clibPairParam pair;
+        TcSiteRecord site;
+        CTWebSiteAccess access;
+    };
+
+    // The provider's view of one request under way.
+    class CSSLRequestHookCtx : public ISSLProviderCore::ISSLRequestHookCtx {
+    public:
+        CSSLRequestHookCtx(CTcCliModel* pModel, CSSLConnect* pConnect)
+            : m_pModel(pModel), m_pConnect(pConnect) {}
+        virtual ~CSSLRequestHookCtx() = default;
+        int GetContextVersion() override { return 1; }
+        const BYTE* GetRequestData() override;
+        int GetRequestLength() override;
+        BOOL GetTerminalInfo(char* pszBuffer, int nSize) override;
+        BOOL SetRequestData(const BYTE* pData, int nLength) override;
+        void SetErrorText(const char* pszText) override { m_strError = pszText; }
+
+        const ISSLProviderCore::SSL_REQUEST* pRequest = nullptr;
+        ISSLProviderCore::SSL_RESPONSE* pResponse = nullptr;
+        int64_t nDeadline = 0;
+        char* pszError = nullptr;
+        int nErrorSize = 0;
+        TClibArray<BYTE>* pBytes = nullptr;  // set while the hook runs
+        BYTE bReplaced = 0;
+        TClibStr m_strError;
+        CTcCliModel* m_pModel;
+        CSSLConnect* m_pConnect;
+    };
+
+    int GetSiteCount(int nGroupID) override;
+    // The address (cut to nSize - 1) and port of site nIndex of the group.
+    BOOL GetSite(int nGroupID, int nIndex, char* pszAddress, int nSize, WORD* pnPort) override;
+    void* NewSSLConnect() override;
+    void SetSSLConnectKeepAlive(void* pConnect, BOOL bKeep) override;
+    void ResetSSLConnect(void* pConnect) override;
+    BOOL SetSSLConnectTarget(void* pConnect, int nGroupID, const clibTextParam* pText,
+                             const clibPairParam* pPair, int nFlag) override;
+    // The client's channel text and the channel pair of its last site node;
+    // FALSE without a connect object, a client or a channel text.
+    BOOL SetSSLConnectClient(void* pConnect, int nGroupID, CSkepClient* pClient,
+                             const clibPairParam* pPair, int nFlag) override;
+    // One HTTP request to the group's nearest site (found again when the
+    // socket is closed); NULL uses the model's own connect object. FALSE
+    // with the reason in the buffer.
+    BOOL PreSSLRequest(void* pConnect, const SSL_REQUEST* pRequest, int nTimeoutSec,
+                       SSL_RESPONSE* pResponse, char* pszError, int nSize) override;
+    void PostSSLRequest(void* pConnect) override;
+    void DeleteSSLConnect(void* pConnect) override;
+    int GetSharedFolder(char* pszBuffer, int nSize) override;
+    // The per-user installation identifier.
+    BOOL GetInstallId(char* pszBuffer, int nSize) override;
+    CSSLConnect* GetDefaultSSLConnect() { return m_pSSLConnect; }
+
+    // The site of the group to use: the group's chosen site while it is at
+    // most 600 seconds old (llNow: seconds, 0 for the current time), else
+    // the one an HTTP probe of the group's sites selects; the first site
+    // when the chosen one left the list. False with the failure text.
+    bool FindNearSite(int nGroupID, const clibTextParam* pText, const clibPairParam* pPair,
+                      TcSiteRecord* pSite, int64_t nDeadline, char* pszError, int nSize,
+                      long long llNow = 0);
+
+    // The machine and installation, collected at the first use.
+    const MachineValues& TerminalIdentity();
 
 private:
     struct Hook {
@@ -304,8 +442,13 @@ private:
     std::atomic<DWORD> m_dwJobSerial{0};
     std::atomic<DWORD> m_dwRequestSerial{0};
     std::atomic<bool> m_bStarted{false};
+    std::atomic<long long> m_llLastSweep{0};  // seconds
+
     Hook m_EventHook;
     Hook m_ClientHook;
     Hook m_TrafficHook;
     Hook m_LogHook;
+    CSSLConnect* m_pSSLConnect = nullptr;  // owned; the default connect object
+    std::once_flag m_identityOnce;
+    MachineValues m_Identity{};
 };

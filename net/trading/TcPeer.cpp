@@ -115,6 +115,22 @@ BOOL CTcPeer::ConnectToSite(const char* pszHost, WORD wPort, DWORD nUserValue,
     return ConnectTo(m_strHost.c_str(), m_strHost.c_str(), wPort, nUserValue, pCaller);
 }
 
+BOOL CTcPeer::SetTunnelMode(int nMode, int, int) {
+    CAutoLock lock(&m_csPeer);
+    m_nConnectionType = nMode;
+    m_szTunnelError[0] = '\0';
+    if (nMode != kSkepConnSsl) return TRUE;
+    if (m_pSSLSession != nullptr) {
+        m_pCliModel->FreeSSLSession(m_pSSLSession, this);
+        m_pSSLSession = nullptr;
+    }
+    BOOL bSystem = FALSE;
+    m_pSSLSession = m_pCliModel->NewSSLSession(m_szSite, m_szHost, m_nPort, nMode, &m_connParam,
+                                               &m_textParam, &m_pairParam, &bSystem,
+                                               m_szTunnelError, sizeof(m_szTunnelError));
+    return m_pSSLSession != nullptr ? TRUE : FALSE;
+}
+
 BOOL CTcPeer::ConnectSite(const char* pszLabel, const char* pszHost, WORD wPort, int nTunnelMode,
                           const clibConnParam* pConn, const clibTextParam* pText,
                           const clibPairParam* pPair, DWORD nUserValue, CSkepCaller* pCaller) {

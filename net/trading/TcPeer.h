@@ -100,6 +100,16 @@ public:
     // model's client hook as events 20 and 7; short ones are dropped.
     void OnTransaction(IThdCtx* pCtx, CSkepPeer* pPeer, SKEP_TRANSACTION* pTrans) override;
 
+    // The tunnel mode of the connection (3: a secure tunnel through the
+    // model's TLS provider). Mode 3 replaces the secure session with a new
+    // one for this peer's destination, which then carries every byte that
+    // follows; FALSE, with the provider's text (GetTunnelError), when none
+    // can be made ("ssl not support" without a provider). The two values
+    // are kept for the provider's use and not read.
+    BOOL SetTunnelMode(int nMode, int a, int b);
+    int GetTunnelMode() { return GetConnectionType(); }
+    const char* GetTunnelError() const { return m_szTunnelError; }
+
     // The three switches of the site probe; the first allows the session
     // cipher on this peer.
     void SetChannelSwitches(bool bSessionCipher, BYTE b, BYTE c);
@@ -194,6 +204,7 @@ private:
     std::atomic<LONG> m_nHeartBeats{0};
     bool m_bSessionCipher = false;
     bool m_bSessionKeyed = false;
+    char m_szTunnelError[256] = "";
 
     long long m_llClockOffset = 0;
     DWORD m_adwServerValues[5] = {};

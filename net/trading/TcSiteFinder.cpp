@@ -71,6 +71,13 @@ int AddSitesOf(CSiteFinder* pFinder, CTcCliModel* pModel, CTcClient* pClient, DW
 
 }  // namespace
 
+std::string TcHostValue(const char* pszAddress, WORD wPort) {
+    std::string address = pszAddress != nullptr ? pszAddress : "";
+    std::string port = std::to_string(wPort);
+    return address.find(':') != std::string::npos ? "[" + address + "]:" + port
+                                                  : address + ":" + port;
+}
+
 int TcSiteWantCount(int nSites) {
     if (nSites <= 0) return 0;
     int c;

@@ -13,6 +13,8 @@
 // on the finder's probe threads and write only their own find info.
 #pragma once
 
+#include <string>
+
 #include "base/clib/ParamRecord.h"
 #include "base/sys/Types.h"
 #include "net/transport/SiteAccess.h"
@@ -28,6 +30,9 @@ constexpr WORD kTcCmdSiteLoad = 3000;
 constexpr WORD kTcCmdBranchLoad = 3010;
 constexpr WORD kTcCmdAddressQuery = 4072;
 
+// The Host value of a request to the site: "[address]:port" for an address
+// with ':' (IPv6), else "address:port".
+std::string TcHostValue(const char* pszAddress, WORD wPort);
 // How many answers a search of nSites sites waits for.
 int TcSiteWantCount(int nSites);
 // The metric of an answered site (smaller is better) from the site's weight

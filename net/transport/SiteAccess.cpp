@@ -98,10 +98,16 @@ int CSiteAccess::Exchange(const TClibArray<BYTE>& request, int nAnswerSize,
                           TClibArray<BYTE>& answer, TClibStr& strError, PFN_SITEACCESSHOOK pfnHook,
                           void* pHookArg) {
     if (!Connect(strError)) return -1;
-    if (pfnHook != nullptr && !pfnHook(this, pHookArg, request, strError)) return -1;
+    TClibArray<BYTE> hooked;
+    const TClibArray<BYTE>* pRequest = &request;
+    if (pfnHook != nullptr) {
+        hooked.Copy(request);
+        if (!pfnHook(this, pHookArg, hooked, strError)) return -1;
+        pRequest = &hooked;
+    }
     DWORD nError = 0;
-    int nSent = SendToSite(&m_hSocket, request.GetData(), request.GetSize(), &nError);
-    if (nSent != request.GetSize()) {
+    int nSent = SendToSite(&m_hSocket, pRequest->GetData(), pRequest->GetSize(), &nError);
+    if (nSent != pRequest->GetSize()) {
         strError.Format("Socket Send Error: %d", static_cast<int>(nError));
         CloseSocket();
         return -1;

@@ -18,10 +18,11 @@
 
 class CSiteAccess;
 
-// Called once connected, before the request goes; FALSE ends the exchange
-// with -1 and leaves the connection open.
-typedef BOOL (*PFN_SITEACCESSHOOK)(CSiteAccess* pAccess, void* pArg,
-                                   const TClibArray<BYTE>& request, TClibStr& strError);
+// Called once connected, before the request goes, with the request bytes,
+// which it may replace; FALSE ends the exchange with -1 and leaves the
+// connection open.
+typedef BOOL (*PFN_SITEACCESSHOOK)(CSiteAccess* pAccess, void* pArg, TClibArray<BYTE>& request,
+                                   TClibStr& strError);
 
 class CSiteAccess : public CDirectIo {
 public:

@@ -6,6 +6,8 @@
 // the same interfaces.
 #pragma once
 
+#include <cstddef>
+
 #include "base/sys/Types.h"
 
 constexpr int kSslNotSupported = 3;
@@ -28,32 +30,108 @@ protected:
     ~ISSLProviderSPI() = default;
 };
 
-// The hooks of the engines around SSL requests, the second base of the
-// session model. The model implements only the first (0); the engines
-// replace the others.
+class ISSLProviderAPI;
+class CSkepClient;
+struct clibTextParam;
+struct clibPairParam;
+
+// What the provider asks of its host model around its HTTP requests to the
+// sites of a site group, the second base of the session model. The model
+// answers the first operation (0); the trading stack implements the others,
+// whose defaults here say "nothing there". Connect objects are the host's,
+// opaque to the provider.
 class ISSLProviderCore {
 public:
-    struct ISSLRequestHookCtx;
+    // The context of the request hook while a request is under way.
+    class ISSLRequestHookCtx {
+    public:
+        virtual int GetContextVersion() = 0;  // 1
+        // The request bytes about to be sent; NULL and 0 outside the hook.
+        virtual const BYTE* GetRequestData() = 0;
+        virtual int GetRequestLength() = 0;
+        // The terminal identity as one text; FALSE without a connect object.
+        virtual BOOL GetTerminalInfo(char* pszBuffer, int nSize) = 0;
+        // Replaces the bytes sent; FALSE outside the hook.
+        virtual BOOL SetRequestData(const BYTE* pData, int nLength) = 0;
+        // The text reported when the hook refuses the request.
+        virtual void SetErrorText(const char* pszText) = 0;
+
+    protected:
+        ~ISSLRequestHookCtx() = default;
+    };
+    // Runs after connecting and before sending; FALSE stops the request
+    // with the context's error text.
+    typedef BOOL (*PFN_SSLREQUESTHOOK)(ISSLProviderAPI* pProvider, void* pConnect,
+                                       ISSLRequestHookCtx* pCtx, const char* pszAccessError);
+
+#pragma pack(push, 4)
+    // One request; a NULL text keeps the access's own. The hook is used
+    // only when nSize is at least 52.
+    struct SSL_REQUEST {
+        DWORD nSize;
+        const char* pszMethod;
+        const char* pszPath;
+        const char* pszHeaders;  // extra header lines, each ending in CR LF
+        const char* pszBody;     // NUL-terminated; NULL: no body
+        PFN_SSLREQUESTHOOK pfnHook;
+        void* pReserved;
+    };
+    // The caller's answer record: the body goes to its buffer, which must
+    // be longer than the body.
+    struct SSL_RESPONSE {
+        DWORD nSize;
+        char* pBody;
+        DWORD nCapacity;
+        DWORD nStatus;
+        char szStatus[64];
+        DWORD nBodyLength;
+    };
+#pragma pack(pop)
 
     virtual int CoreGetLevel() = 0;
-    virtual int CoreOnRequestHook(ISSLRequestHookCtx* /*pCtx*/, int /*nHook*/) { return 0; }
-    virtual int CoreGetSiteName(ISSLRequestHookCtx*, char* /*pszBuffer*/, int /*nSize*/) {
+    virtual int GetSiteCount(int /*nGroupID*/) {
         return 0;
     }
-    virtual int CoreGetTrustStore(ISSLRequestHookCtx*, char*, int) { return 0; }
-    virtual int CoreGetClientCert(ISSLRequestHookCtx*, char*, int) { return 0; }
-    virtual int CoreGetClientKey(ISSLRequestHookCtx*, char*, int) { return 0; }
-    virtual int CoreGetPassword(ISSLRequestHookCtx*, char*, int) { return 0; }
-    virtual int CoreOnVerify(ISSLRequestHookCtx*, int /*nResult*/) { return 0; }
-    virtual int CoreOnConnected(ISSLRequestHookCtx*) { return 0; }
-    virtual int CoreOnClosed(ISSLRequestHookCtx*) { return 0; }
-    virtual int CoreOnError(ISSLRequestHookCtx*, int /*nCode*/) { return 0; }
-    virtual int CoreGetOption(ISSLRequestHookCtx*, int /*nOption*/, int* /*pnValue*/) { return 0; }
-    virtual int CoreSetOption(ISSLRequestHookCtx*, int /*nOption*/, int /*nValue*/) { return 0; }
+    virtual BOOL GetSite(int /*nGroupID*/, int /*nIndex*/, char* /*pszAddress*/, int /*nSize*/,
+                         WORD* /*pnPort*/) {
+        return FALSE;
+    }
+    virtual void* NewSSLConnect() {
+        return nullptr;
+    }
+    virtual void SetSSLConnectKeepAlive(void* /*pConnect*/, BOOL /*bKeep*/) {}
+    virtual void ResetSSLConnect(void* /*pConnect*/) {}
+    virtual BOOL SetSSLConnectTarget(void* /*pConnect*/, int /*nGroupID*/,
+                                     const clibTextParam* /*pText*/, const clibPairParam* /*pPair*/,
+                                     int /*nFlag*/) {
+        return FALSE;
+    }
+    virtual BOOL SetSSLConnectClient(void* /*pConnect*/, int /*nGroupID*/, CSkepClient* /*pClient*/,
+                                     const clibPairParam* /*pPair*/, int /*nFlag*/) {
+        return FALSE;
+    }
+    virtual BOOL PreSSLRequest(void* /*pConnect*/, const SSL_REQUEST* /*pRequest*/,
+                               int /*nTimeoutSec*/, SSL_RESPONSE* /*pResponse*/, char* /*pszError*/,
+                               int /*nSize*/) {
+        return FALSE;
+    }
+    virtual void PostSSLRequest(void* /*pConnect*/) {}
+    virtual void DeleteSSLConnect(void* /*pConnect*/) {}
+    // The shared data folder; its length, 0 when none.
+    virtual int GetSharedFolder(char* /*pszBuffer*/, int /*nSize*/) {
+        return 0;
+    }
+    virtual BOOL GetInstallId(char* /*pszBuffer*/, int /*nSize*/) {
+        return FALSE;
+    }
 
 protected:
     ~ISSLProviderCore() = default;
 };
+
+static_assert(sizeof(ISSLProviderCore::SSL_REQUEST) == 52, "the request record is 52 bytes");
+static_assert(offsetof(ISSLProviderCore::SSL_RESPONSE, nBodyLength) == 84,
+              "the body length lies at 84");
 
 // Control option of a session: *(DWORD*)pOut receives the number of bytes
 // waiting to be taken with TakeOutput.

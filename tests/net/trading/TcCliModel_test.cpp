@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <ctime>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "base/clib/GlobalDirs.h"
 #include "crypto/pki/Pki.h"
+#include "data/xml/Xml.h"
 #include "net/trading/TcClient.h"
 #include "net/trading/TcErrors.h"
 #include "net/trading/TcPeer.h"
@@ -234,6 +237,166 @@ TEST_F(TcCliModelTest, ClientsAndPeers) {
     pModel->ClosePeer(pPeer);
     pModel->ReleaseClient(pLast);
     EXPECT_EQ(pModel->GetClientCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TcCliModelRules, LanguagesAndTheirCodePages) {
+    struct Case {
+        DWORD dwID;
+        DWORD dwCodePage;
+        const char* pszSuffix;  // NULL: no pack
+    };
+    const Case cases[] = {{0, 936, nullptr},    {2052, 936, ".chs"},  {1028, 950, ".cht"},
+                          {3076, 950, ".3076"}, {1033, 1252, ".enu"}, {2057, 1252, ".2057"},
+                          {1041, 936, ".1041"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dwID);
+        EXPECT_EQ(TcLanguageCodePage(c.dwID), c.dwCodePage);
+        std::string path = TcLanguagePackPath(c.dwID);
+        if (c.pszSuffix == nullptr) {
+            EXPECT_TRUE(path.empty());
+        } else {
+            std::string tail = std::string("/LangPack/trading_tests") + c.pszSuffix;
+            ASSERT_GE(path.size(), tail.size());
+            EXPECT_EQ(path.substr(path.size() - tail.size()), tail);
+        }
+    }
+}
+
+TEST(TcCliModelRules, CapabilityMasks) {
+    struct Case {
+        DWORD dwRecord, dwMask;
+        bool bMatch;
+        const char* pszWhy;
+    };
+    const Case cases[] = {
+        {0x00000, 0x00000, true, "nothing asked"},
+        {0x00002, 0x00001, false, "field 0 differs and the record's has bit 1"},
+        {0x00001, 0x00003, true, "the record's field has only bit 0"},
+        {0x00006, 0x00006, true, "equal fields"},
+        {0x0000E, 0x00000, true, "the mask's field is 0"},
+        {0x80000, 0x10000, false, "field 4 differs"},
+        {0x800000, 0x100000, true, "a sixth field is not compared"},
+        {0x24000, 0x24000, true, "two equal fields"},
+        {0x24000, 0x28000, false, "one of two differs"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CTcCliModel::MatchCapabilities(c.dwRecord, c.dwMask), c.bMatch) << c.pszWhy;
+}
+
+TEST_F(TcCliModelTest, LanguageProxiesAndItemNames) {
+    CTcCliModel* pModel = NewModel(nullptr);
+    pModel->SetLanguage(1028);
+    EXPECT_EQ(pModel->Options().dwLanguageCodePage, 950u);
+    pModel->SetLanguage(0);
+    EXPECT_EQ(pModel->Options().dwLanguageCodePage, 936u);
+
+    pModel->SetProxy(1, std::string(100, 's').c_str(), 8080, TRUE, "user", "secret", nullptr, TRUE,
+                     "10.*");
+    pModel->SetQimProxy(4, nullptr, 1080);
+    const SKEP_PEEROPT& opt = pModel->m_PeerOpt;
+    EXPECT_EQ(opt.m_naProxyType[0], 1);
+    EXPECT_EQ(std::string(opt.m_szaProxyServer[0]), std::string(63, 's'));
+    EXPECT_EQ(opt.m_waProxyPort[0], 8080);
+    EXPECT_EQ(opt.m_baProxyAuth[0], 1);
+    EXPECT_STREQ(opt.m_szaProxyUser[0], "user");
+    EXPECT_STREQ(opt.m_szProxyDomain, "");
+    EXPECT_EQ(opt.bProxyResolves, 1);
+    EXPECT_STREQ(opt.m_szProxyExclude, "10.*");
+    EXPECT_EQ(opt.m_naProxyType[1], 4);
+    EXPECT_STREQ(opt.m_szaProxyServer[1], "");
+    EXPECT_EQ(opt.m_waProxyPort[1], 1080);
+    uint64_t nSent = 1, nReceived = 1;
+    pModel->GetTraffic(&nSent, &nReceived);
+    EXPECT_EQ(nSent, 0u);
+    EXPECT_EQ(nReceived, 0u);
+
+    CXML xml("ROOT", 936);
+    const char kItems[] =
+        "<Items><Item ID=\"3\" Name=\"three\"/><ITEM ID=\"7\" Name=\"seven\"/>"
+        "<Other ID=\"4\" Name=\"no\"/><item ID=\"259\" Name=\"wraps to 3\"/>"
+        "<Item Name=\"no id\"/><Item ID=\"9\"/></Items>";
+    ASSERT_TRUE(xml.LoadFromBuffer(kItems, static_cast<int>(sizeof(kItems) - 1), 936));
+    CTcCliModel::ItemNames names;
+    CTcCliModel::LoadItemNames(&xml, xml.GetRootItem(), &names);
+    char szName[8];
+    struct Case {
+        BYTE cID;
+        const char* pszName;
+    };
+    const Case cases[] = {{3, "wraps t"}, {7, "seven"}, {4, ""}, {0, "no id"}, {9, ""}};
+    for (const Case& c : cases) {
+        EXPECT_STREQ(CTcCliModel::GetItemName(names, c.cID, szName, sizeof(szName)), c.pszName)
+            << static_cast<int>(c.cID);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Reconnect triggers (client event 5) the model's checks hand to clients.
+struct TriggerLog {
+    std::mutex lock;
+    std::vector<long long> triggers;
+    static TriggerLog& Get() {
+        static TriggerLog s_log;
+        return s_log;
+    }
+    static int Hook(CTcCliModel*, void*, int nEvent, DWORD, const TcEventArgs* pArgs) {
+        if (nEvent == 5 && pArgs != nullptr) {
+            std::lock_guard<std::mutex> guard(Get().lock);
+            Get().triggers.push_back(pArgs->anValues[1]);
+        }
+        return 0;
+    }
+    std::vector<long long> Take() {
+        std::lock_guard<std::mutex> guard(lock);
+        std::vector<long long> out;
+        out.swap(triggers);
+        return out;
+    }
+};
+
+TEST_F(TcCliModelTest, SweepAndChecksAskLostClientsToReconnect) {
+    CTcCliModel* pModel = NewModel(nullptr);
+    pModel->SetClientHook(&TriggerLog::Hook, 0);
+    TriggerLog::Get().Take();
+    CTcClient* pClient = pModel->CreateClient(0);
+    pClient->SetState(kTcStateLost);
+    const long long llNow = static_cast<long long>(std::time(nullptr)) + 60;
+
+    // Not started: nothing.
+    pModel->SweepClients(llNow);
+    pModel->CheckClient(pClient, 3, llNow);
+    EXPECT_TRUE(TriggerLog::Get().Take().empty());
+
+    char szError[256] = "";
+    ASSERT_TRUE(pModel->Startup(szError, sizeof(szError))) << szError;
+    pModel->Options().acSweep[0] = 0;  // the switches stop the sweep
+    pModel->SweepClients(llNow);
+    EXPECT_TRUE(TriggerLog::Get().Take().empty());
+    pModel->Options().acSweep[0] = 1;
+    pModel->SweepClients(llNow + 5);
+    pModel->SweepClients(llNow + 6);  // within 5 seconds of the last sweep
+    EXPECT_EQ(TriggerLog::Get().Take(), std::vector<long long>{1});
+
+    // The first client's reconnect job runs now; a second lost client.
+    CTcClient* pOther = pModel->CreateClient(0);
+    pOther->SetState(kTcStateLost);
+    pModel->Options().cManagedReconnect = 1;  // the owner manages reconnects
+    pModel->CheckClient(pOther, 3, llNow);
+    EXPECT_TRUE(TriggerLog::Get().Take().empty());
+    pModel->Options().cManagedReconnect = 0;
+    pModel->CheckClient(pOther, 3, llNow);
+    EXPECT_EQ(TriggerLog::Get().Take(), std::vector<long long>{3});
+    pModel->CheckClient(nullptr, 3, llNow);
+    pModel->Close();
+    pModel->ReleaseClient(pClient);
+    pModel->ReleaseClient(pOther);
 }
 
 }  // namespace

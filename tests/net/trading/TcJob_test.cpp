@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -776,11 +777,13 @@ TEST_F(TcJobTest, PushedAnswerJob) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::vector<std::pair<long long, long long>> pushed = JobEvents::Get().Pushed();
     ASSERT_EQ(pushed.size(), 3u);
-    for (size_t i = 0; i < 2; ++i) {
+    // The I/O threads may hand the three over in any order.
+    std::sort(pushed.begin(), pushed.end());
+    EXPECT_EQ(pushed[0].first, 0) << pushed[0].second;  // the row read with the function table
+    for (size_t i = 1; i < 3; ++i) {
         EXPECT_EQ(pushed[i].first, kTcErrClient);
         EXPECT_EQ(pushed[i].second, kTcCodeBadLength);
     }
-    EXPECT_EQ(pushed[2].first, 0) << pushed[2].second;  // the row read with the function table
     EXPECT_EQ(JobEvents::Get().Rows(), 1);
     pPeer->Release(nullptr, 0);
 }

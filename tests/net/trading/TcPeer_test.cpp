@@ -19,8 +19,10 @@
 #include "net/trading/TcClient.h"
 #include "net/trading/TcErrors.h"
 #include "net/transport/skep/SkepPeerKeys.h"
+#include "net/transport/skep/SkepTls.h"
 #include "tests/net/trading/TradingLog.h"
 #include "tests/support/ScratchDir.h"
+#include "tests/support/TestCerts.h"
 #include "tests/support/TradingPeer.h"
 
 namespace {
@@ -416,6 +418,52 @@ TEST_F(TcPeerTest, KeyNegotiationKeysTheSessionCipher) {
     // The owner may allow clear credentials.
     m_pModel->Options().cAllowClearCredentials = 1;
     EXPECT_EQ(m_peers.back()->CheckCredentialChannel(false), 0);
+}
+
+// Tunnel mode 3 puts a secure session on the connection through the
+// model's TLS provider, and the requests that follow run through it; without
+// a provider it fails with "ssl not support".
+TEST_F(TcPeerTest, TunnelModeThreeRunsThroughTheTlsProvider) {
+    static ScratchDir s_certs;
+    static const bool s_bCerts = TestCerts::Make(s_certs.Path());
+    ASSERT_TRUE(s_bCerts);
+    ASSERT_TRUE(StartPeer({"--site=*,cur=12,max=300",
+                           "--tls=" + (s_certs / "good.pem") + "," + (s_certs / "good.key")}));
+    CTcPeer* pPlain = Connected();
+    EXPECT_FALSE(pPlain->SetTunnelMode(3, 0, 0));
+    EXPECT_STREQ(pPlain->GetTunnelError(), "ssl not support");
+    EXPECT_TRUE(pPlain->SetTunnelMode(2, 0, 0));
+    EXPECT_EQ(pPlain->GetTunnelMode(), 2);
+
+    // Installed by the owner; it outlives every peer of the test binary.
+    static CTlsProvider s_provider;
+    ASSERT_TRUE(s_provider.SetTrustStore((s_certs / "ca.pem").c_str()));
+    m_pModel->InstallSSLProvider(&s_provider);
+    CTcPeer* pPeer = new CTcPeer(m_pModel, 2);
+    m_peers.push_back(pPeer);
+    m_pCaller = new Recorder();
+    m_recorders.push_back(m_pCaller);
+    const size_t nTlsListener = 2;  // behind the trading and the address-query listeners
+    ASSERT_TRUE(pPeer->ConnectToSite("127.0.0.1", m_server->Port(nTlsListener), 0, m_pCaller));
+    Recorder::Delivery d;
+    ASSERT_TRUE(m_pCaller->Wait(SKEPK_CONNECT, 0, &d));
+    ASSERT_TRUE(pPeer->SetTunnelMode(3, 0, 0)) << pPeer->GetTunnelError();
+    EXPECT_EQ(pPeer->GetTunnelMode(), 3);
+    for (int nRound = 0; nRound < 2; ++nRound) {
+        SKEP_TRANSACTION* pTrans = pPeer->NewRequest(0, kTcCmdSiteLoad, 0, 0, SKEPB_PLAIN);
+        ASSERT_NE(pTrans, nullptr);
+        pTrans->m_pReqMsg->nLength = 12 + 48;
+        DWORD nId = pTrans->nTransId;
+        pPeer->SendRequest(pTrans, m_pCaller);
+        ASSERT_TRUE(m_pCaller->Wait(SKEPK_REQUEST, nId, &d));
+        ASSERT_FALSE(d.messages.empty());
+        const std::string& answer = d.messages.front();
+        ASSERT_GE(answer.size(), 28u);
+        const BYTE* p = reinterpret_cast<const BYTE*>(answer.data());
+        EXPECT_EQ(p[16] | p[17] << 8, 12);
+        EXPECT_EQ(p[20] | p[21] << 8, 300);
+    }
+    m_pModel->InstallSSLProvider(nullptr);
 }
 
 // The server's own messages reach the client hook; short ones are dropped.

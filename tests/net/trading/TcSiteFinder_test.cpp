@@ -64,6 +64,21 @@ TEST(TcSiteFinderRules, AnswersToWaitFor) {
         EXPECT_EQ(TcSiteWantCount(c[0]), c[1]) << c[0] << " sites";
 }
 
+TEST(TcSiteFinderRules, HostValues) {
+    struct Case {
+        const char* pszAddress;
+        WORD wPort;
+        const char* pszValue;
+    };
+    const Case cases[] = {{"::1", 443, "[::1]:443"},
+                          {"10.0.0.1", 443, "10.0.0.1:443"},
+                          {"fe80::1%eth0", 7708, "[fe80::1%eth0]:7708"},
+                          {"trade.example", 80, "trade.example:80"},
+                          {nullptr, 1, ":1"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(TcHostValue(c.pszAddress, c.wPort), c.pszValue);
+}
+
 TEST(TcSiteFinderRules, WeightOfAnAnswer) {
     struct Case {
         DWORD dwWeight, dwBackend, dwDelay, dwCur, dwMax, dwMetric;

@@ -114,7 +114,7 @@ TEST_F(SiteAccessTest, ThroughAProxyAndWithAHook) {
     std::string body;
     ASSERT_TRUE(Get("/hello", &body)) << m_strError.Str();
     EXPECT_EQ(body, "hello");
-    auto refuse = [](CSiteAccess*, void*, const TClibArray<BYTE>&, TClibStr& strError) -> BOOL {
+    auto refuse = [](CSiteAccess*, void*, TClibArray<BYTE>&, TClibStr& strError) -> BOOL {
         strError = "refused by the hook";
         return FALSE;
     };

@@ -8,7 +8,9 @@
 //         "text"                    the answer's body is no JSON data set
 //         "closed"                  the port is bound and released at once
 //
-// (no argument: one listener with max=100,now=10). Other paths get 404.
+// (no argument: one listener with max=100,now=10). A path beginning with
+// "/echo" is answered "200 Echoed" with the whole request received (request
+// line, headers and body) as the body. Other paths get 404.
 // Connections stay open for further requests (keep-alive). Ports are printed
 // in order on the first output line, then the record listener's: a
 // connection to it receives one line "N REQ <request line>" per request
@@ -30,6 +32,7 @@
 namespace {
 
 constexpr const char* kSiteInfoPath = "/ng/apis/SiteInfo";
+constexpr const char* kEchoPath = "/echo";
 
 struct ListenerScript {
     std::string max = "100";
@@ -83,10 +86,12 @@ void Serve(int fd, int nListener) {
         if (script.nDelayMs > 0) peer::SleepMs(script.nDelayMs);
         const bool bSiteInfo =
             request.rfind("GET ", 0) == 0 && peer::HttpRequestPath(request) == kSiteInfoPath;
+        const bool bEcho = peer::HttpRequestPath(request).rfind(kEchoPath, 0) == 0;
         const std::string answer =
             bSiteInfo
                 ? peer::HttpAnswer("200 OK", script.body, "Content-Type: application/json\r\n")
-                : peer::HttpAnswer("404 Not Found", "unknown path");
+            : bEcho ? peer::HttpAnswer("200 Echoed", request)
+                    : peer::HttpAnswer("404 Not Found", "unknown path");
         if (!peer::SendAll(fd, answer.data(), answer.size())) return;
     }
 }
