@@ -1,11 +1,14 @@
 #include "net/engine/TAClientGroup.h"
 
+#include <ctime>
+
 #include "net/engine/TAEngine.h"
 #include "net/engine/base/TAClient.h"
 #include "net/engine/base/TACluster.h"
 #include "net/engine/base/TALog.h"
 
-CTAClientGroup::CTAClientGroup(CTAEngine* pEngine) : m_pEngine(pEngine) {}
+CTAClientGroup::CTAClientGroup(CTAEngine* pEngine)
+    : m_pEngine(pEngine), m_tLastCheck(static_cast<int64_t>(std::time(nullptr))) {}
 
 CTAClientGroup::~CTAClientGroup() {
     for (CTAClient* pClient : m_clients)

@@ -36,5 +36,5 @@ public:
     int m_nKind = kKindNone;
     int m_nBalanceMode = 0;
     std::atomic<int> m_nRoundRobin{0};
-    int64_t m_tLastCheck = 0;
+    int64_t m_tLastCheck;  // seconds; the creation time at first
 };

@@ -495,6 +495,13 @@ CTAClient* CTAEngine::QueryClient(const char* pszGroup) {
     return pClient;
 }
 
+CTAClientGroup* CTAEngine::FindClientGroup(const char* pszGroup) {
+    if (pszGroup == nullptr) return nullptr;
+    CAutoLock lock(&m_csGroups);
+    auto it = m_groups.find(pszGroup);
+    return it != m_groups.end() ? it->second : nullptr;
+}
+
 void CTAEngine::ClearClientGroups() {
     std::map<std::string, CTAClientGroup*> groups;
     {

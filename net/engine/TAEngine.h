@@ -131,6 +131,7 @@ public:
     // Client groups of the configuration by unique name: a client chosen by
     // the group's balance mode with one caller reference, or null.
     CTAClient* QueryClient(const char* pszGroup);
+    CTAClientGroup* FindClientGroup(const char* pszGroup);
     // A new client of the same class sharing the client's identity.
     CTAClient* CloneClient(CTAClient* pClient);
     // Releases the groups' clients and clusters (engine clean-up).

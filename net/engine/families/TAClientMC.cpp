@@ -184,38 +184,40 @@ bool CTAClientMC::StepConnect() {
 
 bool CTAClientMC::FilterStepJob(CTAOriginJob* pJob) {
     if (!m_bStepMode || pJob == nullptr) return false;
-    const TARuntimeClass* pClass = pJob->GetRuntimeClass();
+    const TARuntimeClass* const apSteps[kConnectSteps] = {
+        RTCLASS(CTAJob_Open), RTCLASS(CTAJob_InetTouch), RTCLASS(CTAJob_InetSSLShake),
+        RTCLASS(CTAJob_CheckACC)};
     std::lock_guard<std::recursive_mutex> lock(m_stepLock);
+    const int nResult = FilterSteps(m_pEngine, pJob, apSteps, m_bClosing, &m_nStep);
+    if (nResult == kStepMoved) StepConnect();
+    return nResult != kNotStepJob;
+}
+
+int CTAClientMC::FilterSteps(CTAEngineBase* pEngine, CTAOriginJob* pJob,
+                             const TARuntimeClass* const apSteps[kConnectSteps], bool bStopped,
+                             int* pnStep) {
+    const TARuntimeClass* pClass = pJob->GetRuntimeClass();
     if (pClass == RTCLASS(CTAJob_Closed)) {
-        if (m_pEngine == nullptr) return false;
-        m_pEngine->CallCheckPoint(pJob);
-        if (m_bClosing) return false;
-        m_nStep = kStepClosed;
-        return true;
+        if (pEngine == nullptr) return kNotStepJob;
+        pEngine->CallCheckPoint(pJob);
+        if (bStopped) return kNotStepJob;
+        *pnStep = kStepClosed;
+        return kStepConsumed;
     }
     if (pClass == RTCLASS(CTAJob_Close)) {
-        if (m_nStep != kStepClosing) return false;
-        m_nStep = kStepClosed;
-        return true;
+        if (*pnStep != kStepClosing) return kNotStepJob;
+        *pnStep = kStepClosed;
+        return kStepConsumed;
     }
-    struct Step {
-        const TARuntimeClass* pClass;
-        int nState;
-    };
-    const Step steps[] = {{RTCLASS(CTAJob_Open), kStepOpening},
-                          {RTCLASS(CTAJob_InetTouch), kStepTouching},
-                          {RTCLASS(CTAJob_InetSSLShake), kStepExchanging},
-                          {RTCLASS(CTAJob_CheckACC), kStepChecking}};
-    for (const Step& step : steps) {
-        if (pClass != step.pClass) continue;
-        if (m_nStep != step.nState) return false;
+    for (int nStep = 0; nStep < kConnectSteps; ++nStep) {
+        if (pClass != apSteps[nStep]) continue;
+        if (*pnStep != nStep) return kNotStepJob;
         int nType = 0;
         pJob->Get("ErrType", &nType);
-        m_nStep = nType != 0 ? kStepClosing : step.nState + 1;
-        StepConnect();
-        return true;
+        *pnStep = nType != 0 ? kStepClosing : nStep + 1;
+        return kStepMoved;
     }
-    return false;
+    return kNotStepJob;
 }
 
 void CTAClientMC::FillLoadQuery(BYTE* pBody, const CTAIdentity* pId, const BYTE* pLocal,

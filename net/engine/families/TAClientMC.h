@@ -64,6 +64,17 @@ public:
     // given password.
     TAAccountText AccountText(const char* pszPassword);
 
+    // The completion filter of the families that connect in steps: a closed
+    // connection (to idle unless stopped), the close of a failed step (to
+    // idle), and the four step jobs in order (an error to closing, else the
+    // next step); *pnStep is guarded by the caller. kStepMoved: the caller
+    // runs the job of the new step.
+    static constexpr int kConnectSteps = 4;
+    enum { kNotStepJob = 0, kStepConsumed = 1, kStepMoved = 2 };
+    static int FilterSteps(CTAEngineBase* pEngine, CTAOriginJob* pJob,
+                           const TARuntimeClass* const apSteps[kConnectSteps], bool bStopped,
+                           int* pnStep);
+
     enum {
         kStepOpening = 0,
         kStepTouching = 1,

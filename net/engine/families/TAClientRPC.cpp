@@ -149,37 +149,13 @@ bool CTAClientRPC::FilterStepJob(CTAOriginJob* pJob) {
         return false;
     }
     if (!m_bStepMode) return false;
+    const TARuntimeClass* const apSteps[CTAClientMC::kConnectSteps] = {
+        RTCLASS(CTAJob_Open), RTCLASS(CTAJob_RPCTouch), RTCLASS(CTAJob_RPCSessionKey),
+        RTCLASS(CTAJob_RPCLogin)};
     std::lock_guard<std::recursive_mutex> lock(m_stepLock);
-    if (pClass == RTCLASS(CTAJob_Closed)) {
-        if (m_pEngine == nullptr) return false;
-        m_pEngine->CallCheckPoint(pJob);
-        if (m_bStopped) return false;
-        m_nStep = kStepIdle;
-        return true;
-    }
-    if (pClass == RTCLASS(CTAJob_Close)) {
-        if (m_nStep != kStepClosing) return false;
-        m_nStep = kStepIdle;
-        return true;
-    }
-    struct Step {
-        const TARuntimeClass* pClass;
-        int nState;
-    };
-    const Step steps[] = {{RTCLASS(CTAJob_Open), kStepOpening},
-                          {RTCLASS(CTAJob_RPCTouch), kStepTouching},
-                          {RTCLASS(CTAJob_RPCSessionKey), kStepSessionKey},
-                          {RTCLASS(CTAJob_RPCLogin), kStepLogin}};
-    for (const Step& step : steps) {
-        if (pClass != step.pClass) continue;
-        if (m_nStep != step.nState) return false;
-        int nType = 0;
-        pJob->Get("ErrType", &nType);
-        m_nStep = nType != 0 ? kStepClosing : step.nState + 1;
-        StepConnect();
-        return true;
-    }
-    return false;
+    const int nResult = CTAClientMC::FilterSteps(m_pEngine, pJob, apSteps, m_bStopped, &m_nStep);
+    if (nResult == CTAClientMC::kStepMoved) StepConnect();
+    return nResult != CTAClientMC::kNotStepJob;
 }
 
 SKEP_TRANSACTION* CTAClientRPC::LoaderRequestBuilderAS(CTAPeer* pPeer, DWORD nValue) {

@@ -16,6 +16,7 @@
 #include "net/engine/base/TAPeer.h"
 #include "net/engine/base/TARpcUser.h"
 #include "net/engine/families/TAClientRPC.h"
+#include "net/engine/families/TAInetJobs.h"
 
 TA_IMPLEMENT_RTCLASS(CTAJob_RPCTouch, CTABinaryJob)
 TA_IMPLEMENT_RTCLASS(CTAJob_RPCSessionKey, CTABinaryJob)
@@ -39,10 +40,6 @@ bool IsKey(const char* pszKey, const char* pszName) {
     return pszKey != nullptr && std::strcmp(pszKey, pszName) == 0;
 }
 
-void Put16(BYTE* p, WORD w) {
-    p[0] = static_cast<BYTE>(w);
-    p[1] = static_cast<BYTE>(w >> 8);
-}
 void Put32(BYTE* p, DWORD n) {
     for (int i = 0; i < 4; ++i)
         p[i] = static_cast<BYTE>(n >> (8 * i));
@@ -110,15 +107,7 @@ void CTAJob_RPCTouch::OnExecute() {
         CompleteEx(kTAErrClient, kTACodeNoTransaction, "%s", kTATextNoTransaction);
         return;
     }
-    std::strncpy(reinterpret_cast<char*>(pBody), pId->GetDevice(), 15);
-    clibIPAddr local = pPeer->GetLocalAddress();
-    std::memcpy(pBody + 16, local.b, 16);
-    uint64_t nMac = pPeer->GetLocalMac();
-    for (int i = 0; i < 6; ++i)
-        pBody[32 + i] = static_cast<BYTE>(nMac >> (8 * i));
-    std::strncpy(reinterpret_cast<char*>(pBody + 38), pId->GetBuildName(), 15);
-    Put16(pBody + 54, pId->m_wClientType);
-    Put32(pBody + 56, pId->m_nClientVer);
+    CTAJob_InetTouch::FillTouchHead(pBody, pId, pPeer);  // byte 60 stays 0
     m_bComposite = false;
     SendTransaction(pTrans, pPeer, 0);
 }
@@ -266,21 +255,8 @@ void CTAJob_RPCInvoke::_set(const char* pszKey, va_list args) {
     } else if (IsKey(pszKey, "OptionRIJS")) {
         const char* pszMember = va_arg(args, const char*);
         const char* pszValue = va_arg(args, const char*);
-        if (pszMember == nullptr || pszMember[0] == '\0') {
-            JsonNode* hNew = JsonParseText(pszValue != nullptr ? pszValue : "", kOptionCodePage,
-                                           kOptionCodePage);
-            if (hNew == nullptr || JsonGetType(hNew) != JT_OBJECT) {
-                JsonRelease(hNew);
-                TALogPrintf(kTALogInfo, "CTAJob_RPCInvoke OptionRIJS not an object");
-                return;
-            }
-            JsonRelease(m_hOption);
-            m_hOption = hNew;
-        } else {
-            JsonNode* hValue = JsonCreateString(pszValue != nullptr ? pszValue : "");
-            JsonSetChild(m_hOption, pszMember, hValue);
-            JsonRelease(hValue);
-        }
+        if (!TASetOptionRIJS(&m_hOption, pszMember, pszValue))
+            TALogPrintf(kTALogInfo, "CTAJob_RPCInvoke OptionRIJS not an object");
     } else {
         CTABinaryJob::_set(pszKey, args);
     }
@@ -296,16 +272,7 @@ void CTAJob_RPCInvoke::_get(const char* pszKey, va_list args) {
         const char* pszMember = va_arg(args, const char*);
         char* pszBuffer = va_arg(args, char*);
         int nSize = va_arg(args, int);
-        if (pszBuffer == nullptr || nSize <= 0) return;
-        TClibStr strText;
-        if (pszMember == nullptr || pszMember[0] == '\0') {
-            JsonToText(m_hOption, TRUE, strText);
-        } else {
-            JsonNode* hMember = JsonGetChild(m_hOption, pszMember, FALSE);
-            JsonGetTextInto(hMember, strText);
-            JsonRelease(hMember);
-        }
-        std::snprintf(pszBuffer, static_cast<size_t>(nSize), "%s", strText.Str());
+        TAGetOptionRIJS(m_hOption, pszMember, pszBuffer, nSize);
     } else {
         CTABinaryJob::_get(pszKey, args);
     }
@@ -329,10 +296,7 @@ bool CTAJob_RPCInvoke::MakeRPCInvokeSequence() {
     m_pUser = nullptr;
     if (m_pEngine == nullptr || pClient == nullptr) return true;  // OnExecute reports it
     m_pUser = m_pEngine->FindRpcUser(m_nVUserID);
-    if (m_pUser == nullptr) {
-        CompleteEx(kTAErrClient, kCodeCheckUser, "%s", kTextCheckUser);
-        return false;
-    }
+    if (m_pUser == nullptr) return false;  // OnExecute reports it
     std::string strDomain;
     DWORD nServerID = 0;
     BYTE bFromExtern = 0, bPartition = 0, bMSFlag = 0;
@@ -375,7 +339,7 @@ bool CTAJob_RPCInvoke::MakeRPCInvokeSequence() {
     bOk = bOk && out.WriteBlock16(m_pBody, m_nBody > 0 ? static_cast<UINT>(m_nBody) : 0) &&
           !out.IsOverflow();
     if (!bOk) {
-        CompleteEx(kTAErrClient, kCodeCheckUser, "%s", kTextSequence);
+        m_bSequenceFailed = true;
         return false;
     }
     m_nRequest = out.GetDataLength();
@@ -388,6 +352,7 @@ void CTAJob_RPCInvoke::Execute() {
                 m_szInvokeName);
     TALogHex(kTALogDebug, m_pBody, m_nBody > 0 ? static_cast<size_t>(m_nBody) : 0);
     m_nRequest = 0;
+    m_bSequenceFailed = false;
     MakeRPCInvokeSequence();
     TALogPrintf(kTALogDebug, "CTAJob_RPCInvoke::Execute()");
     CTAOriginJob::Execute();
@@ -407,6 +372,10 @@ int CTAJob_RPCInvoke::BuildOption(const char* pszDomain, const char* pszName, BY
 
 void CTAJob_RPCInvoke::OnExecute() {
     auto* pClient = dynamic_cast<CTAClientRPC*>(GetTAClient());
+    if (m_bSequenceFailed) {
+        CompleteEx(kTAErrClient, kCodeCheckUser, "%s", kTextSequence);
+        return;
+    }
     if (pClient == nullptr || m_pUser == nullptr) {
         CompleteEx(kTAErrClient, kCodeCheckUser, "%s", kTextCheckUser);
         return;

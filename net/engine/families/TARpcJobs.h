@@ -86,7 +86,10 @@ public:
                            WORD wEntryPoint, DWORD nUOrgID, BYTE* pArea);
 
 private:
-    // The three blocks of the request body; false when the job completed.
+    // The three blocks of the request body; false when the call cannot go
+    // out. The job completes with the failure on its I/O thread (OnExecute),
+    // never on the caller's before Execute: a synchronous caller would miss
+    // a completion that came before its wait began.
     bool MakeRPCInvokeSequence();
     void SetName(const char* pszName);
     static DWORD CallTypeOf(const char* pszType);
@@ -98,7 +101,8 @@ private:
     DWORD m_nCallType = 0;
     char m_szInvokeName[128] = "";
     DWORD m_nTransId = 0;
-    bool m_bPending = false;        // counted in the client's pending calls
+    bool m_bPending = false;  // counted in the client's pending calls
+    bool m_bSequenceFailed = false;
     JsonNode* m_hOption = nullptr;  // the option object, one reference
 };
 
