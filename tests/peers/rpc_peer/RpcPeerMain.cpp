@@ -6,7 +6,9 @@
 //   --journal=PATH       request journal (RequestJournal.h)
 //   --packet-key=TEXT    the Blowfish packet key both sides start with
 //   --load=normal|short8 the load answer (25 bytes, or 8)
-//   --touch=normal|short the touch and session-key answers (16 bytes, or 10)
+//   --touch=normal|short|shortkey
+//                        the touch and session-key answers: 16 bytes, both
+//                        of 10 bytes, or only the session key's
 //   --login-id=TEXT, --password=TEXT
 //                        what the login must carry (RpcPeerCalls.h defaults)
 //   --route=TEXT         the route information of "route"
@@ -289,7 +291,10 @@ void Connection::Serve() {
                     break;
                 }
                 std::string answer = ClientAddress();
-                if (g_config.touch == "short") answer.resize(10);
+                if (g_config.touch == "short" ||
+                    (g_config.touch == "shortkey" && h.nCommand == kSessionKeyCommand)) {
+                    answer.resize(10);
+                }
                 bGoOn = Send(h, "", answer);
                 break;
             }
