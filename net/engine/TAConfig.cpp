@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/clib/GlobalDirs.h"
 #include "base/clib/PathFunc.h"
@@ -15,9 +16,12 @@
 #include "base/clib/ValueText.h"
 #include "base/sys/Lock.h"
 #include "data/xml/Xml.h"
+#include "net/engine/TAClientGroup.h"
 #include "net/engine/TAEngine.h"
+#include "net/engine/base/TAClient.h"
 #include "net/engine/base/TACluster.h"
 #include "net/engine/base/TALog.h"
+#include "net/engine/families/TAClientRPC.h"
 
 namespace {
 
@@ -256,9 +260,23 @@ void CTAEngine::LoadConfig(const char* pszText, int nLength) {
     }
     m_nCheckConnect = s.Int("Channel", "CheckConnect", 10);
     m_bPlainAccountCheck = s.Bool("Channel", "PlainCheckACC", false);
+    m_bPlainRpcLogin = s.Bool("Channel", "PlainRpcLogin", false);
     if (HXMLITEM hRpc = xml.FindChild(hEngine, "RPCGroup")) {
         const char* pszModule = xml.GetAttribute(hRpc, "RelationModule");
         if (pszModule != nullptr && pszModule[0] != '\0') LoadRelationModule(pszModule);
+        HXMLITEM hHost = xml.FindChild(hRpc, "Host");
+        if (hHost != nullptr) TALogPrintf(kTALogDebug, "support PRC Channel");
+        for (; hHost != nullptr; hHost = xml.NextSibling(hHost)) {
+            const char* pszName = xml.ItemName(hHost);
+            const char* pszUnique = xml.GetAttribute(hHost, "UniqueName");
+            if (pszName == nullptr || std::strcmp(pszName, "Host") != 0 || pszUnique == nullptr)
+                continue;
+            CAutoLock lock(&m_csGroups);
+            if (m_groups.count(pszUnique) != 0) continue;
+            auto* pGroup = new CTAClientGroup(this);
+            LoadRpcHost(pGroup, xml, hHost);
+            m_groups[pszUnique] = pGroup;
+        }
     }
     // The terminal identifiers, kept beside the configured folder.
     const char* pszGuidPath = s.Text("GUID", "Path");
@@ -276,6 +294,61 @@ void CTAEngine::LoadConfig(const char* pszText, int nLength) {
                 {pszCall, pszKey, pszExpire != nullptr ? std::atoi(pszExpire) : kDefaultExpire});
         }
     }
+}
+
+bool CTAEngine::LoadRpcHost(CTAClientGroup* pGroup, CXML& xml, HXMLITEM hHost) {
+    auto attr = [&xml, hHost](const char* pszName) { return xml.GetAttribute(hHost, pszName); };
+    const char* pszCluster = attr("ClusterID");
+    CTACluster* pCluster =
+        FindCluster(pszCluster != nullptr ? static_cast<int>(clibStrToUInt(pszCluster)) : 0);
+    if (pCluster == nullptr) pCluster = FindFirstCluster();
+    if (pCluster == nullptr) return false;
+    auto* pFirst = dynamic_cast<CTAClientRPC*>(NewClient(RTCLASS(CTAClientRPC)));
+    if (pFirst == nullptr) return false;
+    if (CTAIdentity* pId = pFirst->GetIdentity()) {
+        if (const char* psz = attr("Device")) pId->SetDevice(psz);
+        if (const char* psz = attr("BuildName")) pId->SetBuildName(psz);
+        pId->m_wClientType = 120;
+        const char* pszVer = attr("ClientVer");
+        pId->m_nClientVer = clibStrToVersionEx(pszVer != nullptr ? pszVer : "1.1.009");
+        if (const char* psz = attr("Username")) pId->SetLoginID(psz);
+        if (const char* psz = attr("Password")) pId->SetLoginPass(psz);
+    }
+    if (const char* psz = attr("ServerID")) pFirst->m_nServerID = clibStrToUInt(psz);
+    if (const char* psz = attr("Domain")) pFirst->m_strDomain = psz;
+    if (const char* psz = attr("FromExtern"))
+        pFirst->m_bFromExtern = static_cast<BYTE>(clibStrToUInt(psz));
+    if (const char* psz = attr("Partition"))
+        pFirst->m_bPartition = static_cast<BYTE>(clibStrToUInt(psz));
+    if (const char* psz = attr("MSFlag")) pFirst->m_bMSFlag = static_cast<BYTE>(clibStrToUInt(psz));
+    const char* pszMode = attr("BalanceMode");
+    const int nMode = pszMode != nullptr ? static_cast<int>(clibStrToUInt(pszMode)) : 0;
+    pGroup->m_nBalanceMode = nMode == 0 || nMode == 1 ? nMode : 0;
+    bool bFirstUsed = false;
+    std::vector<CTAHost> hosts;
+    {
+        CAutoLock lock(&m_csClusters);
+        hosts.assign(pCluster->m_hosts.begin(), pCluster->m_hosts.end());
+    }
+    for (const CTAHost& host : hosts) {
+        auto* pOne = new CTACluster(-1);
+        pOne->m_hosts.push_back(host);
+        pGroup->m_clusters.push_back(pOne);
+        for (int i = 0; i < host.m_nCN; ++i) {
+            CTAClientRPC* pClient = pFirst;
+            if (bFirstUsed) {
+                pClient = dynamic_cast<CTAClientRPC*>(CloneClient(pFirst));
+                if (pClient == nullptr) continue;
+                pClient->CopySettings(*pFirst);
+            }
+            bFirstUsed = true;
+            pClient->SetCluster(pOne);
+            pGroup->m_clients.push_back(pClient);
+        }
+    }
+    if (!bFirstUsed) pFirst->_release();
+    pGroup->m_nKind = CTAClientGroup::kKindRpc;
+    return true;
 }
 
 void CTAEngine::ApplyConfigXml(const char* pszText, int nLength) {

@@ -10,10 +10,13 @@
 
 #include "base/clib/DateTime.h"
 #include "base/clib/GlobalDirs.h"
+#include "base/clib/IpAddr.h"
 #include "base/clib/SafeFormat.h"
+#include "base/clib/ValueText.h"
 #include "base/clib/Verify.h"
 #include "base/sys/Lock.h"
 #include "data/lang/MLangMngr.h"
+#include "net/engine/TAClientGroup.h"
 #include "net/engine/TATimeJobs.h"
 #include "net/engine/base/PacketKey.h"
 #include "net/engine/base/TAClient.h"
@@ -23,10 +26,13 @@
 #include "net/engine/base/TAPeer.h"
 #include "net/engine/families/TAClient5X.h"
 #include "net/engine/families/TAClientMC.h"
+#include "net/engine/families/TAClientRPC.h"
 #include "net/engine/families/TAConnJobs.h"
 #include "net/engine/families/TAFileJobs.h"
 #include "net/engine/families/TAInetJobs.h"
 #include "net/engine/families/TAOpenEx.h"
+#include "net/engine/families/TAPushJobs.h"
+#include "net/engine/families/TARpcJobs.h"
 
 using qim::verav::CTASkepJobQueue;
 
@@ -75,6 +81,27 @@ const JobClassEntry kJobClasses[] = {
     {"CTAJob_TFSDownLoadEx", &CTAJob_TFSDownLoadEx::ClassRecord},
     {"CTAJob_TFSUpLoadEx", &CTAJob_TFSUpLoadEx::ClassRecord},
     {"CTAJob_TFSUpLoad", &CTAJob_TFSUpLoad::ClassRecord},
+    {"CTAJob_RPCTouch", &CTAJob_RPCTouch::ClassRecord},
+    {"CTAJob_RPCSessionKey", &CTAJob_RPCSessionKey::ClassRecord},
+    {"CTAJob_RPCLogin", &CTAJob_RPCLogin::ClassRecord},
+    {"CTAJob_RPCInvoke", &CTAJob_RPCInvoke::ClassRecord},
+    {"CTAJob_OpenRPCEx", &CTAJob_OpenRPCEx::ClassRecord},
+    {"CTAJob_PushingX7ByRoute", &CTAJob_PushingX7ByRoute::ClassRecord},
+    {"CTAJob_PushingX7ByRoam", &CTAJob_PushingX7ByRoam::ClassRecord},
+    {"CTAJob_PushingX7ByChain", &CTAJob_PushingX7ByChain::ClassRecord},
+};
+
+// Server pushes: (family, message type, command) to the pushing class.
+struct PushingClassEntry {
+    DWORD nFamily;
+    BYTE bSubType;
+    WORD wCommand;
+    const TARuntimeClass* (*pfnRecord)();
+};
+const PushingClassEntry kPushingClasses[] = {
+    {11, 2, 200, &CTAJob_PushingX7ByRoute::ClassRecord},
+    {11, 2, 201, &CTAJob_PushingX7ByRoam::ClassRecord},
+    {11, 2, 202, &CTAJob_PushingX7ByChain::ClassRecord},
 };
 
 // Client types to client classes.
@@ -85,6 +112,7 @@ struct ClientTypeEntry {
 const ClientTypeEntry kClientTypes[] = {
     {"CT_INET", &CTAClientMC::ClassRecord},
     {"CT_5X", &CTAClient5X::ClassRecord},
+    {"CT_RPC", &CTAClientRPC::ClassRecord},
 };
 
 bool IsKey(const char* pszKey, const char* pszName) {
@@ -127,11 +155,31 @@ void Engine::ShutDown(int nWaitSeconds) {
 
 void Engine::ClearupEx() {
     TALogPrintf(kTALogDebug, "CTAEngine::ClearupEx");
+    m_pEngine->ClearRpcUser();
     m_pEngine->Shutdown();
+    m_pEngine->ClearClientGroups();
 }
 
-IClient* Engine::QueryClient(const char*) {
-    return nullptr;
+IClient* Engine::QueryClient(const char* pszGroup) {
+    return m_pEngine->QueryClient(pszGroup);
+}
+
+IObject* Engine::CreateRpcUser(const char* pszVUserData, const char* pszDevice,
+                               const char* pszBuildName, const char* pszEthernetIp,
+                               const char* pszInternetIp, const char* pszMac,
+                               unsigned short wClientType, const char* pszClientVer,
+                               unsigned int nServerID, unsigned int nAPSessionID) {
+    return m_pEngine->CreateRpcUser(pszVUserData, pszDevice, pszBuildName, pszEthernetIp,
+                                    pszInternetIp, pszMac, wClientType, pszClientVer, nServerID,
+                                    nAPSessionID);
+}
+
+void Engine::RemoveRpcUser(unsigned int nVUserID) {
+    m_pEngine->RemoveRpcUser(nVUserID);
+}
+
+void Engine::ClearRpcUser() {
+    m_pEngine->ClearRpcUser();
 }
 
 IClient* Engine::CreateClient(const char* pszType, int nClusterId) {
@@ -195,6 +243,7 @@ CTAEngine::CTAEngine(const char* pszConfig, const char*, const char* pszHome,
     clibInitCriticalSection(TRUE, &m_csClusters);
     clibInitCriticalSection(TRUE, &m_csTimerJobs);
     clibInitCriticalSection(TRUE, &m_csOpenJobs);
+    clibInitCriticalSection(TRUE, &m_csGroups);
     TALogPrintf(kTALogDebug, "CTAEngine(),0x%p", static_cast<void*>(this));
     // Each I/O thread checks the time-outs of its own jobs; the timer thread
     // carries the heartbeat once a second.
@@ -214,6 +263,8 @@ CTAEngine::CTAEngine(const char* pszConfig, const char*, const char* pszHome,
 
 CTAEngine::~CTAEngine() {
     TALogPrintf(kTALogDebug, "~CTAEngine(),0x%p", static_cast<void*>(this));
+    m_RpcUsers.Clear();
+    ClearClientGroups();
     std::map<std::string, CTASkepJobQueue*> queues;
     {
         CAutoLock lock(&m_csQueues);
@@ -230,7 +281,7 @@ CTAEngine::~CTAEngine() {
     m_openJobs.clear();
     // Queued jobs go back to their pools before the pools go.
     m_DefaultQueue.ClearQueue();
-    for (auto* pPools : {&m_mapJobPools, &m_mapClientPools, &m_mapIdentityPools}) {
+    for (auto* pPools : {&m_mapJobPools, &m_mapClientPools, &m_mapIdentityPools, &m_mapUserPools}) {
         for (auto& entry : *pPools)
             DestroyHeapList(entry.second);
         pPools->clear();
@@ -239,6 +290,7 @@ CTAEngine::~CTAEngine() {
     m_pPeerPool = nullptr;
     for (CTACluster* pCluster : m_clusters)
         delete pCluster;
+    DeleteCriticalSection(&m_csGroups);
     DeleteCriticalSection(&m_csOpenJobs);
     DeleteCriticalSection(&m_csTimerJobs);
     DeleteCriticalSection(&m_csClusters);
@@ -272,6 +324,12 @@ void CTAEngine::RegisterClasses() {
     CLIB_VERIFY_TEXT(bOk, "RegisterIdentity(RTCLASS(CTAIdentity5X))");
     bOk = RegisterClassPool(m_mapClientPools, RTCLASS(CTAClient5X));
     CLIB_VERIFY_TEXT(bOk, "RegisterClient(RTCLASS(CTAClient5X))");
+    bOk = RegisterClassPool(m_mapIdentityPools, RTCLASS(CTAIdentityRPC));
+    CLIB_VERIFY_TEXT(bOk, "RegisterIdentity(RTCLASS(CTAIdentityRPC))");
+    bOk = RegisterClassPool(m_mapClientPools, RTCLASS(CTAClientRPC));
+    CLIB_VERIFY_TEXT(bOk, "RegisterClient(RTCLASS(CTAClientRPC))");
+    bOk = RegisterClassPool(m_mapUserPools, RTCLASS(CTARpcUserInfo));
+    CLIB_VERIFY_TEXT(bOk, "RegisterVirtualUser(RTCLASS(CTARpcUserInfo))");
 }
 
 CRTObject* CTAEngine::NewFromPool(std::map<const TARuntimeClass*, THeapList*>& pools,
@@ -304,6 +362,8 @@ void CTAEngine::FreeRTObject(CRTObject* pObject) {
         pPools = &m_mapClientPools;
     } else if (IsKindOf(pObject, RTCLASS(CTAJob))) {
         pPools = &m_mapJobPools;
+    } else if (IsKindOf(pObject, RTCLASS(CTARpcUserInfo))) {
+        pPools = &m_mapUserPools;
     }
     auto it = pPools != nullptr ? pPools->find(pObject->GetRuntimeClass()) : m_mapJobPools.end();
     if (pPools == nullptr || it == pPools->end() || it->second == nullptr) {
@@ -413,10 +473,118 @@ CTAOriginJob* CTAEngine::NewJobOfClass(CTAClient* pClient, const TARuntimeClass*
     return pJob;
 }
 
-const TARuntimeClass* CTAEngine::FindPushingJobClass(DWORD, BYTE, WORD) {
-    // The pushing classes come with the push family; the base class with
-    // the connection jobs.
+const TARuntimeClass* CTAEngine::FindPushingJobClass(DWORD nFamily, BYTE bSubType, WORD wCommand) {
+    for (DWORD nWanted : {nFamily, static_cast<DWORD>(0xFFFF)}) {
+        for (const PushingClassEntry& entry : kPushingClasses) {
+            if (entry.nFamily == nWanted && entry.bSubType == bSubType &&
+                entry.wCommand == wCommand) {
+                return entry.pfnRecord();
+            }
+        }
+    }
     return FindJobClass("CTAJob_Pushing");
+}
+
+CTAClient* CTAEngine::CloneClient(CTAClient* pClient) {
+    if (pClient == nullptr || pClient->GetIdentity() == nullptr) return nullptr;
+    auto* pClone =
+        dynamic_cast<CTAClient*>(NewFromPool(m_mapClientPools, pClient->GetRuntimeClass()));
+    if (pClone == nullptr) return nullptr;
+    pClone->AttachEngine(this, static_cast<int>(++m_nClientId));
+    ++pClient->GetIdentity()->m_nRef;
+    pClone->SetIdentity(pClient->GetIdentity());
+    return pClone;
+}
+
+CTAClient* CTAEngine::QueryClient(const char* pszGroup) {
+    if (pszGroup == nullptr) return nullptr;
+    CAutoLock lock(&m_csGroups);
+    auto it = m_groups.find(pszGroup);
+    if (it == m_groups.end()) return nullptr;
+    CTAClient* pClient = it->second->SelectClient();
+    if (pClient != nullptr) {
+        TALogPrintf(kTALogDebug, "CTAEngine::QueryClient(%s) %s->AddRefCaller(), %u", pszGroup,
+                    pClient->GetRuntimeClass()->pszClassName, 0u);
+    }
+    return pClient;
+}
+
+CTAClientGroup* CTAEngine::FindClientGroup(const char* pszGroup) {
+    if (pszGroup == nullptr) return nullptr;
+    CAutoLock lock(&m_csGroups);
+    auto it = m_groups.find(pszGroup);
+    return it != m_groups.end() ? it->second : nullptr;
+}
+
+void CTAEngine::ClearClientGroups() {
+    std::map<std::string, CTAClientGroup*> groups;
+    {
+        CAutoLock lock(&m_csGroups);
+        groups.swap(m_groups);
+    }
+    for (auto& entry : groups)
+        delete entry.second;
+}
+
+// Virtual users.
+
+CTARpcUserInfo* CTAEngine::CreateRpcUser(const char* pszVUserData, const char* pszDevice,
+                                         const char* pszBuildName, const char* pszEthernetIp,
+                                         const char* pszInternetIp, const char* pszMac,
+                                         WORD wClientType, const char* pszClientVer,
+                                         DWORD nServerID, DWORD nAPSessionID) {
+    auto* pUser =
+        dynamic_cast<CTARpcUserInfo*>(NewFromPool(m_mapUserPools, RTCLASS(CTARpcUserInfo)));
+    if (pUser == nullptr) return nullptr;
+    pUser->m_pEngine = this;
+    pUser->Set("VUserData", pszVUserData != nullptr ? pszVUserData : "");
+    std::snprintf(pUser->m_szDevice, sizeof(pUser->m_szDevice), "%s",
+                  pszDevice != nullptr ? pszDevice : "");
+    std::snprintf(pUser->m_szBuildName, sizeof(pUser->m_szBuildName), "%s",
+                  pszBuildName != nullptr ? pszBuildName : "");
+    clibIPAddr ethernet = clibStrToIPAddr(pszEthernetIp), internet = clibStrToIPAddr(pszInternetIp);
+    std::memcpy(pUser->m_abEthernetIp, ethernet.b, 16);
+    std::memcpy(pUser->m_abInternetIp, internet.b, 16);
+    clibMacAddr mac = clibStrToMac(pszMac);
+    std::memcpy(pUser->m_abMac, mac.b, 6);
+    pUser->m_nClientVer = pszClientVer != nullptr ? clibStrToVersionEx(pszClientVer) : 0;
+    pUser->m_wClientType = wClientType;
+    // Entered with its fields complete: another thread may find it at once.
+    pUser->m_nServerID = nServerID;
+    const DWORD nId = m_RpcUsers.Insert(pUser, nAPSessionID, [](CTARpcUserInfo* p, DWORD n) {
+        p->m_nVUserID = p->m_nSessionID = p->m_nAPSocketID = n;
+        p->AddRef();  // the caller's
+    });
+    if (nId == 0) {
+        FreeRTObject(pUser);
+        return nullptr;
+    }
+    TALogPrintf(kTALogDebug, "CreateRpcUser(), %u, %s, %s, %s", nId, pUser->m_szVUserData,
+                pUser->m_szDevice, pUser->m_szBuildName);
+    TALogPrintf(kTALogDebug, "CreateRpcUser(), %s, %s, %s, %u, %u",
+                pszEthernetIp != nullptr ? pszEthernetIp : "",
+                pszInternetIp != nullptr ? pszInternetIp : "", pszMac != nullptr ? pszMac : "",
+                nServerID, nId);
+    return pUser;
+}
+
+void CTAEngine::RemoveRpcUser(DWORD nVUserID) {
+    CTARpcUserInfo* pUser = m_RpcUsers.Take(nVUserID);
+    if (pUser == nullptr) {
+        TALogPrintf(kTALogDebug, "RemoveRpcUser() , not found! VUID=%u", nVUserID);
+        return;
+    }
+    TALogPrintf(kTALogDebug, "RemoveRpcUser() , VUID=%u, VUData=%s", nVUserID,
+                pUser->m_szVUserData);
+    CallClientNotify("CreateUser", static_cast<qim::IObject*>(pUser));
+    // The table's reference, then the one CreateRpcUser gave its caller.
+    pUser->DelRef("CTAEngine::RemoveRpcUser");
+    pUser->DelRef("CTAEngine::RemoveRpcUser");
+}
+
+void CTAEngine::ClearRpcUser() {
+    TALogPrintf(kTALogDebug, "CTAEngine::ClearRpcUser()");
+    m_RpcUsers.Clear();
 }
 
 // Clusters.
@@ -674,6 +842,8 @@ bool CTAEngine::StartupEx(char* pszError, int nSize) {
         return false;
     }
     TALogPrintf(kTALogDebug, "CTAEngine::StartupEx");
+    for (auto& entry : m_groups)
+        entry.second->ConnectAll();
     m_DefaultQueue.SetFilter(this, &CTAEngine::JobQueueFilter);
     m_pCompletionQueue = &m_DefaultQueue;
     m_bStarted.store(true);
@@ -681,6 +851,8 @@ bool CTAEngine::StartupEx(char* pszError, int nSize) {
 }
 
 void CTAEngine::ShutdownEx(int nWaitSeconds) {
+    for (auto& entry : m_groups)
+        entry.second->DisconnectAll();
     StopDaemon(nWaitSeconds);
     std::list<CTAOriginJob*> jobs;
     {
@@ -782,6 +954,9 @@ void CTAEngine::OnHeartBeat(void* pArg) {
     CSkepCliModel::OnHeartBeat(pArg);
     SweepTimerJobs(static_cast<int64_t>(std::time(nullptr)));
     SweepOpenJobs(static_cast<int64_t>(std::time(nullptr)));
+    // The map is filled at configuration time and emptied at clean-up.
+    for (auto& entry : m_groups)
+        entry.second->CheckConnect(static_cast<int64_t>(std::time(nullptr)), m_nCheckConnect);
     TALogPrintf(kTALogDebug, "CTAEngine::OnHeartBeatTimer Leave");
 }
 

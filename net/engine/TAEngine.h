@@ -21,6 +21,9 @@
 
 class CTAEngine;
 class CTAClient;
+class CTAClientGroup;
+class CXML;
+struct XmlNode;
 
 namespace qim::verav {
 
@@ -44,9 +47,13 @@ public:
     IJobQueue* QueryJobQueue(const char* pszName) override;
     IJobQueue* CreateJobQueue(const char* pszName, PFN_JOBNOTIFY pfnNotify, void* pUserValue,
                               unsigned char bMerge, int nSync) override;
-    void* CreateRpcUser() override { return nullptr; }
-    void RemoveRpcUser(int) override {}
-    void ClearRpcUser() override {}
+    IObject* CreateRpcUser(const char* pszVUserData, const char* pszDevice,
+                           const char* pszBuildName, const char* pszEthernetIp,
+                           const char* pszInternetIp, const char* pszMac,
+                           unsigned short wClientType, const char* pszClientVer,
+                           unsigned int nServerID, unsigned int nAPSessionID) override;
+    void RemoveRpcUser(unsigned int nVUserID) override;
+    void ClearRpcUser() override;
 
     CTAEngine* GetEngine() const { return m_pEngine; }
 
@@ -111,7 +118,24 @@ public:
     // the default queue. Called by the heartbeat; tests give explicit times.
     void SweepTimerJobs(int64_t nNowSec);
     int CallCheckPoint(CTAOriginJob* pJob) override;
-    void CallClientNotify(const char* pszEvent, void* pObject);
+    void CallClientNotify(const char* pszEvent, void* pObject) override;
+
+    // Virtual users (see TARpcUser.h).
+    CTARpcUserInfo* CreateRpcUser(const char* pszVUserData, const char* pszDevice,
+                                  const char* pszBuildName, const char* pszEthernetIp,
+                                  const char* pszInternetIp, const char* pszMac, WORD wClientType,
+                                  const char* pszClientVer, DWORD nServerID, DWORD nAPSessionID);
+    void RemoveRpcUser(DWORD nVUserID);
+    void ClearRpcUser();
+
+    // Client groups of the configuration by unique name: a client chosen by
+    // the group's balance mode with one caller reference, or null.
+    CTAClient* QueryClient(const char* pszGroup);
+    CTAClientGroup* FindClientGroup(const char* pszGroup);
+    // A new client of the same class sharing the client's identity.
+    CTAClient* CloneClient(CTAClient* pClient);
+    // Releases the groups' clients and clusters (engine clean-up).
+    void ClearClientGroups();
 
     // CTAEngineBase.
     qim::verav::IEngine* GetFacade() override { return m_pFacade; }
@@ -193,6 +217,13 @@ private:
     int m_nCheckConnect = 10;
     bool m_bLoadByEntryPoint = false;  // Balance/ByEPID: trading load queries by entry point
     std::vector<JobRoute> m_routes;
+    // Filled while the configuration loads, emptied at clean-up; walked by
+    // the heartbeat without the lock.
+    CRITICAL_SECTION m_csGroups;
+    std::map<std::string, CTAClientGroup*> m_groups;  // owned
+    std::map<const TARuntimeClass*, THeapList*> m_mapUserPools;
+    // One Host element of the remote-call group into the group.
+    bool LoadRpcHost(CTAClientGroup* pGroup, CXML& xml, XmlNode* hHost);
     HMODULE m_hRelationModule = nullptr;
     std::string m_strHome;
     std::string m_strLogPrefix;

@@ -7,6 +7,7 @@
 #include "base/rsm/SysRSManager.h"
 #include "net/engine/base/RTObject.h"
 #include "net/engine/base/TAInterfaces.h"
+#include "net/engine/base/TARpcUser.h"
 #include "net/transport/MachineInfo.h"
 #include "net/transport/skep/SkepCliModel.h"
 
@@ -89,6 +90,28 @@ public:
     // The check-point callback's answer for a job (1 without a callback).
     virtual int CallCheckPoint(CTAOriginJob* pJob) = 0;
 
+    // The relation module's callback (engine, 0, event, object), when one is
+    // set; anything it throws is swallowed.
+    virtual void CallClientNotify(const char* pszEvent, void* pObject) = 0;
+
+    // Virtual users of the remote-call family (see TARpcUser.h).
+    CTARpcUserInfo* FindRpcUser(DWORD nVUserID) { return m_RpcUsers.Find(nVUserID); }
+    // Records the call's user under its transaction id.
+    void NewTransID(DWORD nTransId, DWORD nVUserID) {
+        if (CTARpcUserInfo* pUser = FindRpcUser(nVUserID)) {
+            m_RpcUsers.AddTransID(nTransId, pUser);
+            pUser->DelRef("CTAEngine::NewTransID");
+        }
+    }
+    void AddTransID(DWORD nTransId, CTARpcUserInfo* pUser) {
+        m_RpcUsers.AddTransID(nTransId, pUser);
+    }
+    void RemoveTransID(DWORD nTransId) { m_RpcUsers.RemoveTransID(nTransId); }
+    CTARpcUserInfo* FindTransIDUser(DWORD nTransId) { return m_RpcUsers.FindTransIDUser(nTransId); }
+    // The remote-call login may go out in clear (EncryptLv 0) only when the
+    // configuration allows it.
+    bool m_bPlainRpcLogin = false;
+
     // The account check goes out only over a session keyed by a verified
     // touch and key exchange, unless the configuration allows it in clear.
     bool m_bPlainAccountCheck = false;
@@ -101,6 +124,7 @@ public:
     TABalanceSettings m_Balance;
     // The machine description, collected at construction; read only after.
     MachineValues m_MachineValues{};
+    CTARpcUserTables m_RpcUsers;
 
 protected:
     ~CTAEngineBase() override = default;

@@ -81,8 +81,16 @@ public:
     virtual IJobQueue* QueryJobQueue(const char* pszName) = 0;
     virtual IJobQueue* CreateJobQueue(const char* pszName, PFN_JOBNOTIFY pfnNotify,
                                       void* pUserValue, unsigned char bMerge, int nSync) = 0;
-    virtual void* CreateRpcUser() = 0;
-    virtual void RemoveRpcUser(int nUserId) = 0;
+    // A virtual user of the remote-call family with one reference for the
+    // caller (which RemoveRpcUser takes back), or null when the wanted id
+    // (APSessionID, 0 for the next free one) is taken. Addresses and the
+    // MAC are texts; ClientVer a version text.
+    virtual IObject* CreateRpcUser(const char* pszVUserData, const char* pszDevice,
+                                   const char* pszBuildName, const char* pszEthernetIp,
+                                   const char* pszInternetIp, const char* pszMac,
+                                   unsigned short wClientType, const char* pszClientVer,
+                                   unsigned int nServerID, unsigned int nAPSessionID) = 0;
+    virtual void RemoveRpcUser(unsigned int nVUserID) = 0;
     virtual void ClearRpcUser() = 0;
 
 protected:

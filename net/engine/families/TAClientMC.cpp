@@ -32,7 +32,9 @@ DWORD Get32(const BYTE* p) {
            (static_cast<DWORD>(p[2]) << 16) | (static_cast<DWORD>(p[3]) << 24);
 }
 
-SKEP_TRANSACTION* OneByteRequest(CTAPeer* pPeer, DWORD nValue, WORD wCommand) {
+}  // namespace
+
+SKEP_TRANSACTION* CTAClientMC::OneByteRequest(CTAPeer* pPeer, DWORD nValue, WORD wCommand) {
     if (pPeer == nullptr) return nullptr;
     SKEP_TRANSACTION* pTrans = pPeer->NewRequest(nValue, wCommand, 0, 0, 0);
     if (pTrans == nullptr) return nullptr;
@@ -48,7 +50,6 @@ SKEP_TRANSACTION* OneByteRequest(CTAPeer* pPeer, DWORD nValue, WORD wCommand) {
     pTrans->m_pReqMsg->nLength = static_cast<DWORD>(pBody - pTrans->m_pReqMsg->m_pBuf) + 1;
     return pTrans;
 }
-}  // namespace
 
 CTAIdentityMC::CTAIdentityMC() {
     TALogPrintf(kTALogDebug, "CTAIdentityMC(),0x%p", static_cast<void*>(this));
@@ -183,43 +184,45 @@ bool CTAClientMC::StepConnect() {
 
 bool CTAClientMC::FilterStepJob(CTAOriginJob* pJob) {
     if (!m_bStepMode || pJob == nullptr) return false;
-    const TARuntimeClass* pClass = pJob->GetRuntimeClass();
+    const TARuntimeClass* const apSteps[kConnectSteps] = {
+        RTCLASS(CTAJob_Open), RTCLASS(CTAJob_InetTouch), RTCLASS(CTAJob_InetSSLShake),
+        RTCLASS(CTAJob_CheckACC)};
     std::lock_guard<std::recursive_mutex> lock(m_stepLock);
-    if (pClass == RTCLASS(CTAJob_Closed)) {
-        if (m_pEngine == nullptr) return false;
-        m_pEngine->CallCheckPoint(pJob);
-        if (m_bClosing) return false;
-        m_nStep = kStepClosed;
-        return true;
-    }
-    if (pClass == RTCLASS(CTAJob_Close)) {
-        if (m_nStep != kStepClosing) return false;
-        m_nStep = kStepClosed;
-        return true;
-    }
-    struct Step {
-        const TARuntimeClass* pClass;
-        int nState;
-    };
-    const Step steps[] = {{RTCLASS(CTAJob_Open), kStepOpening},
-                          {RTCLASS(CTAJob_InetTouch), kStepTouching},
-                          {RTCLASS(CTAJob_InetSSLShake), kStepExchanging},
-                          {RTCLASS(CTAJob_CheckACC), kStepChecking}};
-    for (const Step& step : steps) {
-        if (pClass != step.pClass) continue;
-        if (m_nStep != step.nState) return false;
-        int nType = 0;
-        pJob->Get("ErrType", &nType);
-        m_nStep = nType != 0 ? kStepClosing : step.nState + 1;
-        StepConnect();
-        return true;
-    }
-    return false;
+    const int nResult = FilterSteps(m_pEngine, pJob, apSteps, m_bClosing, &m_nStep);
+    if (nResult == kStepMoved) StepConnect();
+    return nResult != kNotStepJob;
 }
 
-void CTAClientMC::FillLoadQuery(BYTE* pBody, const BYTE* pLocal, uint64_t nMac) {
+int CTAClientMC::FilterSteps(CTAEngineBase* pEngine, CTAOriginJob* pJob,
+                             const TARuntimeClass* const apSteps[kConnectSteps], bool bStopped,
+                             int* pnStep) {
+    const TARuntimeClass* pClass = pJob->GetRuntimeClass();
+    if (pClass == RTCLASS(CTAJob_Closed)) {
+        if (pEngine == nullptr) return kNotStepJob;
+        pEngine->CallCheckPoint(pJob);
+        if (bStopped) return kNotStepJob;
+        *pnStep = kStepClosed;
+        return kStepConsumed;
+    }
+    if (pClass == RTCLASS(CTAJob_Close)) {
+        if (*pnStep != kStepClosing) return kNotStepJob;
+        *pnStep = kStepClosed;
+        return kStepConsumed;
+    }
+    for (int nStep = 0; nStep < kConnectSteps; ++nStep) {
+        if (pClass != apSteps[nStep]) continue;
+        if (*pnStep != nStep) return kNotStepJob;
+        int nType = 0;
+        pJob->Get("ErrType", &nType);
+        *pnStep = nType != 0 ? kStepClosing : nStep + 1;
+        return kStepMoved;
+    }
+    return kNotStepJob;
+}
+
+void CTAClientMC::FillLoadQuery(BYTE* pBody, const CTAIdentity* pId, const BYTE* pLocal,
+                                uint64_t nMac) {
     std::memset(pBody, 0, kLoadQuery);
-    CTAIdentity* pId = m_pIdentity;
     WORD wEntry = pId != nullptr ? pId->m_wEntryPointID : 0;
     WORD wType = pId != nullptr ? pId->m_wClientType : 0;
     DWORD nVer = pId != nullptr ? pId->m_nClientVer : 0;
@@ -237,13 +240,18 @@ void CTAClientMC::FillLoadQuery(BYTE* pBody, const BYTE* pLocal, uint64_t nMac) 
 bool CTAClientMC::FinderRequestBuilder(const BYTE* pLocal, uint64_t nMac, BYTE* pBuffer,
                                        DWORD nCapacity, WORD* pwCommand, DWORD* pnLength) {
     if (pBuffer == nullptr || nCapacity < kLoadQuery) return false;
-    FillLoadQuery(pBuffer, pLocal, nMac);
+    FillLoadQuery(pBuffer, m_pIdentity, pLocal, nMac);
     if (pwCommand != nullptr) *pwCommand = kCmdLoad;
     if (pnLength != nullptr) *pnLength = kLoadQuery;
     return true;
 }
 
 SKEP_TRANSACTION* CTAClientMC::LoaderRequestBuilderAS(CTAPeer* pPeer, DWORD nValue) {
+    return BuildLoadRequest(pPeer, nValue, m_pIdentity);
+}
+
+SKEP_TRANSACTION* CTAClientMC::BuildLoadRequest(CTAPeer* pPeer, DWORD nValue,
+                                                const CTAIdentity* pId) {
     if (pPeer == nullptr) return nullptr;
     SKEP_TRANSACTION* pTrans = pPeer->NewRequest(nValue, kCmdLoad, 0, 0, 0);
     if (pTrans == nullptr) return nullptr;
@@ -256,7 +264,7 @@ SKEP_TRANSACTION* CTAClientMC::LoaderRequestBuilderAS(CTAPeer* pPeer, DWORD nVal
         return nullptr;
     }
     clibIPAddr local = pPeer->GetLocalAddress();
-    FillLoadQuery(pBody, local.b, pPeer->GetLocalMac());
+    FillLoadQuery(pBody, pId, local.b, pPeer->GetLocalMac());
     pTrans->m_pReqMsg->nLength = static_cast<DWORD>(pBody - pTrans->m_pReqMsg->m_pBuf) + kLoadQuery;
     return pTrans;
 }
@@ -271,6 +279,10 @@ bool CTAClientMC::ReadLoadAnswer(const BYTE* pBody, DWORD nBody, DWORD* pnCapaci
 
 void CTAClientMC::LoaderAnswerParser(CTAPeer* pPeer, SKEP_MSG* pAnswer,
                                      TAConnectAttempt* pAttempt) {
+    ParseLoadAnswer(pPeer, pAnswer, pAttempt);
+}
+
+void CTAClientMC::ParseLoadAnswer(CTAPeer* pPeer, SKEP_MSG* pAnswer, TAConnectAttempt* pAttempt) {
     if (pPeer == nullptr || pAnswer == nullptr || pAttempt == nullptr) return;
     DWORD nOption = 0, nBody = 0;
     BYTE *pOption = nullptr, *pBody = nullptr;

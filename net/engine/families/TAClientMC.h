@@ -39,6 +39,16 @@ public:
     SKEP_TRANSACTION* HeartBeatRequestBuilder(CTAPeer* pPeer) override;
     SKEP_TRANSACTION* CloseRequestBuilder(CTAPeer* pPeer) override;
 
+    // The family-11 connection requests and the load answer, shared with the
+    // remote-call family: a request of one 0 byte, the 30-byte load query
+    // of the identity, and its answer read into the attempt (below 9 bytes
+    // the attempt fails with 10014).
+    static SKEP_TRANSACTION* OneByteRequest(CTAPeer* pPeer, DWORD nValue, WORD wCommand);
+    static SKEP_TRANSACTION* BuildLoadRequest(CTAPeer* pPeer, DWORD nValue, const CTAIdentity* pId);
+    static void ParseLoadAnswer(CTAPeer* pPeer, SKEP_MSG* pAnswer, TAConnectAttempt* pAttempt);
+    static void FillLoadQuery(BYTE* pBody, const CTAIdentity* pId, const BYTE* pLocal,
+                              uint64_t nMac);
+    static constexpr DWORD kLoadQuerySize = 30;
     // Capacity and load from a load answer; false below 9 bytes.
     static bool ReadLoadAnswer(const BYTE* pBody, DWORD nBody, DWORD* pnCapacity, DWORD* pnCurrent);
     // The 30-byte load query into a buffer; false below 30 bytes.
@@ -54,6 +64,17 @@ public:
     // given password.
     TAAccountText AccountText(const char* pszPassword);
 
+    // The completion filter of the families that connect in steps: a closed
+    // connection (to idle unless stopped), the close of a failed step (to
+    // idle), and the four step jobs in order (an error to closing, else the
+    // next step); *pnStep is guarded by the caller. kStepMoved: the caller
+    // runs the job of the new step.
+    static constexpr int kConnectSteps = 4;
+    enum { kNotStepJob = 0, kStepConsumed = 1, kStepMoved = 2 };
+    static int FilterSteps(CTAEngineBase* pEngine, CTAOriginJob* pJob,
+                           const TARuntimeClass* const apSteps[kConnectSteps], bool bStopped,
+                           int* pnStep);
+
     enum {
         kStepOpening = 0,
         kStepTouching = 1,
@@ -67,7 +88,6 @@ public:
 private:
     // Runs the job of the current step; the step lock is held.
     bool StepConnect();
-    void FillLoadQuery(BYTE* pBody, const BYTE* pLocal, uint64_t nMac);
 
     std::recursive_mutex m_stepLock;
     bool m_bClosing = true;     // guarded by m_stepLock

@@ -140,15 +140,7 @@ void CTAJob_InetTouch::OnExecute() {
         return;
     }
     std::memset(pBody, 0, kBodySize);
-    std::strncpy(reinterpret_cast<char*>(pBody), pId->GetDevice(), 15);
-    clibIPAddr local = pPeer->GetLocalAddress();
-    std::memcpy(pBody + 16, local.b, 16);
-    uint64_t nMac = pPeer->GetLocalMac();
-    for (int i = 0; i < 6; ++i)
-        pBody[32 + i] = static_cast<BYTE>(nMac >> (8 * i));
-    std::strncpy(reinterpret_cast<char*>(pBody + 38), pId->GetBuildName(), 15);
-    Put16(pBody + 54, pId->m_wClientType);
-    Put32(pBody + 56, pId->m_nClientVer);
+    FillTouchHead(pBody, pId, pPeer);
     Put16(pBody + 60, pId->m_wEntryPointID);
     pBody[62] = pId->m_bPersistentFlag;
     char szKey[kProposedKey + 1] = "";
@@ -164,6 +156,18 @@ void CTAJob_InetTouch::OnExecute() {
     SendTransaction(pTrans, pPeer, 0);
     if (pId->m_bWeakAlgoRirm) pPeer->SetBlowfishKey(szKey);
     std::memset(szKey, 0, sizeof(szKey));
+}
+
+void CTAJob_InetTouch::FillTouchHead(BYTE* pBody, const CTAIdentity* pId, CTAPeer* pPeer) {
+    std::strncpy(reinterpret_cast<char*>(pBody), pId->GetDevice(), 15);
+    clibIPAddr local = pPeer->GetLocalAddress();
+    std::memcpy(pBody + 16, local.b, 16);
+    uint64_t nMac = pPeer->GetLocalMac();
+    for (int i = 0; i < 6; ++i)
+        pBody[32 + i] = static_cast<BYTE>(nMac >> (8 * i));
+    std::strncpy(reinterpret_cast<char*>(pBody + 38), pId->GetBuildName(), 15);
+    Put16(pBody + 54, pId->m_wClientType);
+    Put32(pBody + 56, pId->m_nClientVer);
 }
 
 bool CTAJob_InetTouch::ReadKeyBlock(const BYTE* pAnswer, DWORD nLength, KeyBlock* pBlock) {
@@ -373,6 +377,39 @@ void CTAJob_InetSSLShake::OnAnswer(CSkepPeer* pSkepPeer, SKEP_TRANSACTION* pTran
     pClient->SetSecured(true);
 }
 
+// The option object of named and remote calls.
+
+bool TASetOptionRIJS(JsonNode** phOption, const char* pszMember, const char* pszValue) {
+    if (pszMember == nullptr || pszMember[0] == '\0') {
+        JsonNode* hNew =
+            JsonParseText(pszValue != nullptr ? pszValue : "", kOptionCodePage, kOptionCodePage);
+        if (hNew == nullptr || JsonGetType(hNew) != JT_OBJECT) {
+            JsonRelease(hNew);
+            return false;
+        }
+        JsonRelease(*phOption);
+        *phOption = hNew;
+        return true;
+    }
+    JsonNode* hValue = JsonCreateString(pszValue != nullptr ? pszValue : "");
+    JsonSetChild(*phOption, pszMember, hValue);
+    JsonRelease(hValue);
+    return true;
+}
+
+void TAGetOptionRIJS(JsonNode* hOption, const char* pszMember, char* pszBuffer, int nSize) {
+    if (pszBuffer == nullptr || nSize <= 0) return;
+    TClibStr strText;
+    if (pszMember == nullptr || pszMember[0] == '\0') {
+        JsonToText(hOption, TRUE, strText);
+    } else {
+        JsonNode* hMember = JsonGetChild(hOption, pszMember, FALSE);
+        JsonGetTextInto(hMember, strText);
+        JsonRelease(hMember);
+    }
+    std::snprintf(pszBuffer, static_cast<size_t>(nSize), "%s", strText.Str());
+}
+
 // CTAJob_InetTQL.
 
 CTAJob_InetTQL::CTAJob_InetTQL() {
@@ -395,21 +432,8 @@ void CTAJob_InetTQL::_set(const char* pszKey, va_list args) {
     } else if (IsKey(pszKey, "OptionRIJS")) {
         const char* pszMember = va_arg(args, const char*);
         const char* pszValue = va_arg(args, const char*);
-        if (pszMember == nullptr || pszMember[0] == '\0') {
-            JsonNode* hNew = JsonParseText(pszValue != nullptr ? pszValue : "", kOptionCodePage,
-                                           kOptionCodePage);
-            if (hNew == nullptr || JsonGetType(hNew) != JT_OBJECT) {
-                JsonRelease(hNew);
-                TALogPrintf(kTALogInfo, "CTAJob_InetTQL OptionRIJS not an object");
-                return;
-            }
-            JsonRelease(m_hOption);
-            m_hOption = hNew;
-        } else {
-            JsonNode* hValue = JsonCreateString(pszValue != nullptr ? pszValue : "");
-            JsonSetChild(m_hOption, pszMember, hValue);
-            JsonRelease(hValue);
-        }
+        if (!TASetOptionRIJS(&m_hOption, pszMember, pszValue))
+            TALogPrintf(kTALogInfo, "CTAJob_InetTQL OptionRIJS not an object");
     } else {
         CTABinaryJob::_set(pszKey, args);
     }
@@ -422,16 +446,7 @@ void CTAJob_InetTQL::_get(const char* pszKey, va_list args) {
         const char* pszMember = va_arg(args, const char*);
         char* pszBuffer = va_arg(args, char*);
         int nSize = va_arg(args, int);
-        if (pszBuffer == nullptr || nSize <= 0) return;
-        TClibStr strText;
-        if (pszMember == nullptr || pszMember[0] == '\0') {
-            JsonToText(m_hOption, TRUE, strText);
-        } else {
-            JsonNode* hMember = JsonGetChild(m_hOption, pszMember, FALSE);
-            JsonGetTextInto(hMember, strText);
-            JsonRelease(hMember);
-        }
-        std::snprintf(pszBuffer, static_cast<size_t>(nSize), "%s", strText.Str());
+        TAGetOptionRIJS(m_hOption, pszMember, pszBuffer, nSize);
     } else {
         CTABinaryJob::_get(pszKey, args);
     }

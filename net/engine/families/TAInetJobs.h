@@ -12,6 +12,16 @@
 #include "net/engine/base/TAJob.h"
 
 struct JsonNode;
+class CTAIdentity;
+class CTAPeer;
+
+// The key "OptionRIJS" of named and remote calls. Set: with an empty member
+// name the value replaces the whole option object (false, and nothing
+// changed, when it is not a JSON object); otherwise the member becomes the
+// value as a text. Get: the member's text, or the whole object's compact
+// text for an empty name, cut to the buffer; empty when missing.
+bool TASetOptionRIJS(JsonNode** phOption, const char* pszMember, const char* pszValue);
+void TAGetOptionRIJS(JsonNode* hOption, const char* pszMember, char* pszBuffer, int nSize);
 
 class CTAJob_InetTouch : public CTABinaryJob {
     TA_DECLARE_RTCLASS()
@@ -39,6 +49,9 @@ public:
         WORD wQueryPort;      // named with the host
         WORD wPort;           // the trailing port, 0 when none
     };
+    // The first 60 bytes of a touch, the same in the INET and RPC families:
+    // device, local address, MAC, build name, client type and version.
+    static void FillTouchHead(BYTE* pBody, const CTAIdentity* pId, CTAPeer* pPeer);
     // Reads the block16 at the answer's offset 40 and its parts; false when
     // any read leaves the answer.
     static bool ReadKeyBlock(const BYTE* pAnswer, DWORD nLength, KeyBlock* pBlock);
