@@ -14,6 +14,7 @@
 #include "base/clib/Verify.h"
 #include "base/sys/Lock.h"
 #include "data/lang/MLangMngr.h"
+#include "net/engine/TA5xhKeepAlive.h"
 #include "net/engine/TATimeJobs.h"
 #include "net/engine/base/PacketKey.h"
 #include "net/engine/base/TAClient.h"
@@ -21,6 +22,8 @@
 #include "net/engine/base/TAJob.h"
 #include "net/engine/base/TALog.h"
 #include "net/engine/base/TAPeer.h"
+#include "net/engine/families/TA5XHJobs.h"
+#include "net/engine/families/TAClient5XH.h"
 #include "net/engine/families/TAClientMC.h"
 #include "net/engine/families/TAConnJobs.h"
 #include "net/engine/families/TAInetJobs.h"
@@ -68,6 +71,10 @@ const JobClassEntry kJobClasses[] = {
     {"CTAJob_Download", &CTAJob_Download::ClassRecord},
     {"CTAJob_Publish", &CTAJob_Publish::ClassRecord},
     {"CTAJob_OpenEx", &CTAJob_OpenEx::ClassRecord},
+    {"CTAJob_5xhSSLTouch", &CTAJob_5xhSSLTouch::ClassRecord},
+    {"CTAJob_5xhSSLShake", &CTAJob_5xhSSLShake::ClassRecord},
+    {"CTAJob_5xHttp", &CTAJob_5xHttp::ClassRecord},
+    {"CTAJob_5xhKeepAlive", &CTAJob_5xhKeepAlive::ClassRecord},
 };
 
 // Client types to client classes.
@@ -77,6 +84,7 @@ struct ClientTypeEntry {
 };
 const ClientTypeEntry kClientTypes[] = {
     {"CT_INET", &CTAClientMC::ClassRecord},
+    {"CT_5XH", &CTAClient5XH::ClassRecord},
 };
 
 bool IsKey(const char* pszKey, const char* pszName) {
@@ -260,6 +268,10 @@ void CTAEngine::RegisterClasses() {
     CLIB_VERIFY_TEXT(bOk, "RegisterIdentity(RTCLASS(CTAIdentityMC))");
     bOk = RegisterClassPool(m_mapClientPools, RTCLASS(CTAClientMC));
     CLIB_VERIFY_TEXT(bOk, "RegisterClient(RTCLASS(CTAClientMC))");
+    bOk = RegisterClassPool(m_mapIdentityPools, RTCLASS(CTAIdentity5XH));
+    CLIB_VERIFY_TEXT(bOk, "RegisterIdentity(RTCLASS(CTAIdentity5XH))");
+    bOk = RegisterClassPool(m_mapClientPools, RTCLASS(CTAClient5XH));
+    CLIB_VERIFY_TEXT(bOk, "RegisterClient(RTCLASS(CTAClient5XH))");
 }
 
 CRTObject* CTAEngine::NewFromPool(std::map<const TARuntimeClass*, THeapList*>& pools,
