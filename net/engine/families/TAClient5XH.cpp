@@ -263,13 +263,8 @@ SKEP_TRANSACTION* CTAClient5XH::BuildRequest(CTAPeer* pPeer, DWORD nValue, WORD 
     SKEP_MSG* pReq = pTrans->m_pReqMsg;
     char* pszHead = reinterpret_cast<char*>(pReq->m_pBuf);
     const DWORD nCapacity = pReq->nCapacity;
-    const char* pszHost = pPeer->GetHostText();
-    const bool bBrackets = std::strchr(pszHost, ':') != nullptr;
-    int nHead = std::snprintf(
-        pszHead, nCapacity,
-        "POST %s HTTP/1.1\r\nHOST:%s%s%s:%d\r\nConnection:%s\r\nContent-Length:%d\r\n\r\n", pszPath,
-        bBrackets ? "[" : "", pszHost, bBrackets ? "]" : "", static_cast<int>(pPeer->GetHostPort()),
-        bKeepAlive ? "Keep-Alive" : "Close", static_cast<int>(kHeader + nBody));
+    const int nHead = FormatHead(pszHead, nCapacity, pszPath, pPeer->GetHostText(),
+                                 pPeer->GetHostPort(), bKeepAlive, kHeader + nBody);
     if (nHead < 1 || static_cast<uint64_t>(nHead) + kHeader + nBody + nReserve >= nCapacity) {
         pPeer->FreeTransaction(pTrans);
         return nullptr;
@@ -287,6 +282,17 @@ SKEP_TRANSACTION* CTAClient5XH::BuildRequest(CTAPeer* pPeer, DWORD nValue, WORD 
     if (nBody > 0) std::memcpy(p + kHeader, pBody, nBody);
     pReq->nLength = static_cast<DWORD>(nHead) + kHeader + nBody;
     return pTrans;
+}
+
+int CTAClient5XH::FormatHead(char* pszBuffer, DWORD nCapacity, const char* pszPath,
+                             const char* pszHost, WORD wPort, bool bKeepAlive, DWORD nContent) {
+    if (pszBuffer == nullptr || pszPath == nullptr || pszHost == nullptr) return -1;
+    const bool bBrackets = std::strchr(pszHost, ':') != nullptr;
+    return std::snprintf(
+        pszBuffer, nCapacity,
+        "POST %s HTTP/1.1\r\nHOST:%s%s%s:%d\r\nConnection:%s\r\nContent-Length:%d\r\n\r\n", pszPath,
+        bBrackets ? "[" : "", pszHost, bBrackets ? "]" : "", static_cast<int>(wPort),
+        bKeepAlive ? "Keep-Alive" : "Close", static_cast<int>(nContent));
 }
 
 std::string CTAClient5XH::BuildQuery(WORD wFuncType, WORD wFuncID) {

@@ -75,6 +75,10 @@ public:
     SKEP_TRANSACTION* BuildRequest(CTAPeer* pPeer, DWORD nValue, WORD wCommand, int nBufferClass,
                                    const char* pszPath, const BYTE* pBody, DWORD nBody,
                                    DWORD nReserve);
+    // The HTTP head of a request into the buffer (snprintf's result): an
+    // IPv6 host text in brackets, "Keep-Alive" or "Close".
+    static int FormatHead(char* pszBuffer, DWORD nCapacity, const char* pszPath,
+                          const char* pszHost, WORD wPort, bool bKeepAlive, DWORD nContent);
     // The trading call's query text: "FUNCTYPE=..&FUNCID=..&BRANCHID=..",
     // the address texts and a closing "&"; empty when it cannot be made.
     std::string BuildQuery(WORD wFuncType, WORD wFuncID);

@@ -88,7 +88,7 @@ std::string Md5Hex(const std::string& data) {
 
 // One peer request as recorded: path, binary header and plain body (hex).
 struct Recorded {
-    std::string path, header, body;
+    std::string path, header, body, head;
 };
 
 // An engine with one cluster on a trade_http_peer listener and one
@@ -169,9 +169,9 @@ protected:
             nAt = nEnd + 1;
             size_t nPost = line.find(" POST ");
             if (nPost == std::string::npos) continue;
-            size_t nH = line.find(" H="), nB = line.find(" B=");
+            size_t nH = line.find(" H="), nB = line.find(" B="), nA = line.find(" A=");
             out.push_back({line.substr(nPost + 6, nH - nPost - 6), line.substr(nH + 3, nB - nH - 3),
-                           line.substr(nB + 3)});
+                           line.substr(nB + 3, nA - nB - 3), line.substr(nA + 3)});
         }
         return out;
     }
@@ -278,6 +278,35 @@ TEST_F(Http5XHTest, RunsTheWholeSessionByteExact) {
     second.resize((second.size() + 23) / 24 * 24, '\0');
     EXPECT_EQ(records[4].body, Hex(second));
     EXPECT_EQ(records[5].body, "");
+    EXPECT_EQ(records[3].head, Hex("POST /Trade.dll? HTTP/1.1\r\nHOST:127.0.0.1:" +
+                                   std::to_string(m_pPeer->Port()) +
+                                   "\r\nConnection:Keep-Alive\r\nContent-Length:" +
+                                   std::to_string(20 + plain.size()) + "\r\n\r\n"));
+}
+
+TEST(Http5XHHead, FormatsHostConnectionAndLength) {
+    struct Case {
+        const char* pszHost;
+        WORD wPort;
+        bool bKeepAlive;
+        const char* pszExpected;
+    } const cases[] = {
+        {"::1", 7708, true,
+         "POST /p HTTP/1.1\r\nHOST:[::1]:7708\r\nConnection:Keep-Alive\r\nContent-Length:44\r\n\r\n"},
+        {"127.0.0.1", 80, false,
+         "POST /p HTTP/1.1\r\nHOST:127.0.0.1:80\r\nConnection:Close\r\nContent-Length:44\r\n\r\n"},
+        {"trade.example", 443, true,
+         "POST /p HTTP/1.1\r\nHOST:trade.example:443\r\nConnection:Keep-Alive\r\nContent-Length:44"
+         "\r\n\r\n"},
+    };
+    for (const Case& c : cases) {
+        char sz[256];
+        int n = CTAClient5XH::FormatHead(sz, sizeof(sz), "/p", c.pszHost, c.wPort, c.bKeepAlive, 44);
+        EXPECT_EQ(std::string(sz, n > 0 ? static_cast<size_t>(n) : 0), c.pszExpected);
+    }
+    // A head that does not fit reports its whole length.
+    char szSmall[16];
+    EXPECT_GT(CTAClient5XH::FormatHead(szSmall, sizeof(szSmall), "/p", "::1", 1, true, 20), 15);
 }
 
 TEST_F(Http5XHTest, SessionIdReturnsToZeroWithTheConnection) {

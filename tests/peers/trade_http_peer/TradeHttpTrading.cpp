@@ -234,7 +234,7 @@ bool Serve(Connection& c, const std::string& head,
         c.des.Decrypt(plain.data(), static_cast<int>(plain.size()));
     }
     record(std::to_string(nListener) + " POST " + path + " H=" + Hex(body.substr(0, kHeader)) +
-           " B=" + Hex(plain));
+           " B=" + Hex(plain) + " A=" + Hex(head));
     const bool bClose = connection == "Close";
     if (!reason.empty()) {
         Send(c, Header(1, false, nTransId, c.nSession) + "peer: bad " + reason, true);

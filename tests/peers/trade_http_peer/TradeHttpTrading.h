@@ -21,7 +21,8 @@
 // Each connection keeps one cipher, keyed first with the key text of the
 // "--des-key=" option. A listener's "fault=NAME" changes one answer (see
 // TradeHttpTrading.cpp). Each request is recorded as
-// "N POST <path> H=<hex of the binary header> B=<hex of the plain body>".
+// "N POST <path> H=<hex of the binary header> B=<hex of the plain body>
+// A=<hex of the HTTP head>".
 #pragma once
 
 #include <functional>
