@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -91,31 +92,42 @@ struct Recorded {
     std::string path, header, body, head;
 };
 
-// An engine with one cluster on a trade_http_peer listener and one
-// "CT_5XH" client.
+// An engine with one cluster per trade_http_peer listener (cluster i + 1 on
+// listener i, with the listener's extra cluster attributes) and a "CT_5XH"
+// client on the first.
 class Http5XHTest : public ::testing::Test {
 protected:
-    void Start(const std::string& script = "max=1,now=1", const std::string& clusterExtra = "",
-               const std::string& engineExtra = "") {
+    void Start(const std::vector<std::string>& scripts = {"max=1,now=1"},
+               const std::vector<std::string>& clusterExtras = {}) {
         ASSERT_FALSE(KeyedPeer::KeyFolder().empty());
         ASSERT_GT(ServerPair().nPublic, 0);
         m_pPeer = std::make_unique<TradeHttpPeer>();
         ASSERT_TRUE(m_pPeer->Start(
-            {script}, {"--keys=" + KeyedPeer::KeyFolder(), "--des-key=" + HttpKeyText()}));
-        std::string config =
-            "<TAEngine>" + engineExtra + "<ClusterGroup><Cluster ID=\"1\"" + clusterExtra +
-            "><Host ID=\"1\" Name=\"http\" Addr=\"127.0.0.1\" Port=\"" +
-            std::to_string(m_pPeer->Port()) + "\"/></Cluster></ClusterGroup></TAEngine>";
+            scripts, {"--keys=" + KeyedPeer::KeyFolder(), "--des-key=" + HttpKeyText()}));
+        std::string config = "<TAEngine><ClusterGroup>";
+        for (size_t i = 0; i < scripts.size(); ++i) {
+            config += "<Cluster ID=\"" + std::to_string(i + 1) + "\"" +
+                      (i < clusterExtras.size() ? clusterExtras[i] : "") +
+                      "><Host ID=\"1\" Name=\"http\" Addr=\"127.0.0.1\" Port=\"" +
+                      std::to_string(m_pPeer->Port(i)) + "\"/></Cluster>";
+        }
+        config += "</ClusterGroup></TAEngine>";
         m_pFacade =
             CTAEngine::CreateInstance(config.c_str(), static_cast<int>(config.size()), "", "");
         ASSERT_NE(m_pFacade, nullptr);
         char szError[128] = "";
         ASSERT_TRUE(m_pFacade->StartupEx(szError, sizeof(szError))) << szError;
         m_pSync = m_pFacade->CreateJobQueue("Sync", nullptr, nullptr, 0, 1);
-        m_pClient = m_pFacade->CreateClient("CT_5XH", 1);
+        UseListener(0);
+    }
+    // A fresh client on the listener's cluster in place of the current one.
+    void UseListener(size_t nListener) {
+        if (m_pClient != nullptr) m_pClient->Release();
+        m_pClient = m_pFacade->CreateClient("CT_5XH", static_cast<int>(nListener) + 1);
         ASSERT_NE(m_pClient, nullptr);
         m_pHttp = dynamic_cast<CTAClient5XH*>(m_pClient);
         ASSERT_NE(m_pHttp, nullptr);
+        m_nListener = nListener;
     }
     void TearDown() override {
         if (m_pClient != nullptr) m_pClient->Release();
@@ -168,7 +180,8 @@ protected:
             const std::string line = text.substr(nAt, nEnd - nAt);
             nAt = nEnd + 1;
             size_t nPost = line.find(" POST ");
-            if (nPost == std::string::npos) continue;
+            if (nPost == std::string::npos || line.substr(0, nPost) != std::to_string(m_nListener))
+                continue;
             size_t nH = line.find(" H="), nB = line.find(" B="), nA = line.find(" A=");
             out.push_back({line.substr(nPost + 6, nH - nPost - 6), line.substr(nH + 3, nB - nH - 3),
                            line.substr(nB + 3, nA - nB - 3), line.substr(nA + 3)});
@@ -217,6 +230,7 @@ protected:
     IJobQueue* m_pSync = nullptr;
     IClient* m_pClient = nullptr;
     CTAClient5XH* m_pHttp = nullptr;
+    size_t m_nListener = 0;
 };
 
 // The 20-byte header as the client writes it, in hex.
@@ -278,10 +292,10 @@ TEST_F(Http5XHTest, RunsTheWholeSessionByteExact) {
     second.resize((second.size() + 23) / 24 * 24, '\0');
     EXPECT_EQ(records[4].body, Hex(second));
     EXPECT_EQ(records[5].body, "");
-    EXPECT_EQ(records[3].head, Hex("POST /Trade.dll? HTTP/1.1\r\nHOST:127.0.0.1:" +
-                                   std::to_string(m_pPeer->Port()) +
-                                   "\r\nConnection:Keep-Alive\r\nContent-Length:" +
-                                   std::to_string(20 + plain.size()) + "\r\n\r\n"));
+    EXPECT_EQ(records[3].head,
+              Hex("POST /Trade.dll? HTTP/1.1\r\nHOST:127.0.0.1:" + std::to_string(m_pPeer->Port()) +
+                  "\r\nConnection:Keep-Alive\r\nContent-Length:" +
+                  std::to_string(20 + plain.size()) + "\r\n\r\n"));
 }
 
 TEST(Http5XHHead, FormatsHostConnectionAndLength) {
@@ -292,7 +306,8 @@ TEST(Http5XHHead, FormatsHostConnectionAndLength) {
         const char* pszExpected;
     } const cases[] = {
         {"::1", 7708, true,
-         "POST /p HTTP/1.1\r\nHOST:[::1]:7708\r\nConnection:Keep-Alive\r\nContent-Length:44\r\n\r\n"},
+         "POST /p "
+         "HTTP/1.1\r\nHOST:[::1]:7708\r\nConnection:Keep-Alive\r\nContent-Length:44\r\n\r\n"},
         {"127.0.0.1", 80, false,
          "POST /p HTTP/1.1\r\nHOST:127.0.0.1:80\r\nConnection:Close\r\nContent-Length:44\r\n\r\n"},
         {"trade.example", 443, true,
@@ -301,7 +316,8 @@ TEST(Http5XHHead, FormatsHostConnectionAndLength) {
     };
     for (const Case& c : cases) {
         char sz[256];
-        int n = CTAClient5XH::FormatHead(sz, sizeof(sz), "/p", c.pszHost, c.wPort, c.bKeepAlive, 44);
+        int n =
+            CTAClient5XH::FormatHead(sz, sizeof(sz), "/p", c.pszHost, c.wPort, c.bKeepAlive, 44);
         EXPECT_EQ(std::string(sz, n > 0 ? static_cast<size_t>(n) : 0), c.pszExpected);
     }
     // A head that does not fit reports its whole length.
@@ -310,7 +326,7 @@ TEST(Http5XHHead, FormatsHostConnectionAndLength) {
 }
 
 TEST_F(Http5XHTest, SessionIdReturnsToZeroWithTheConnection) {
-    Start("fault=call-close");
+    Start({"fault=call-close"});
     Session();
     IJob* pCall = Call(2, 7, "a=1");
     ASSERT_EQ(ErrType(pCall), 0) << ErrText(pCall);
@@ -344,13 +360,16 @@ TEST_F(Http5XHTest, TheServerKeyPinDecidesWhichKeyIsTaken) {
         {"cluster pin differs", "", wrong, std::string("4/10014/") + kTextTouchFailed},
         {"client pin over cluster pin", pin, wrong, "0/0/"},
     };
+    std::vector<std::string> scripts, clusters;
     for (const Case& c : cases) {
+        scripts.push_back("max=1,now=1");
+        clusters.push_back(c.clusterPin.empty() ? "" : " ServerKeyPin=\"" + c.clusterPin + "\"");
+    }
+    Start(scripts, clusters);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
         SCOPED_TRACE(c.pszName);
-        TearDown();
-        m_pClient = nullptr;
-        m_pSync = nullptr;
-        m_pFacade = nullptr;
-        Start("max=1,now=1", c.clusterPin.empty() ? "" : " ServerKeyPin=\"" + c.clusterPin + "\"");
+        UseListener(i);
         if (!c.clientPin.empty()) m_pClient->Set("ServerKeyPin", c.clientPin.c_str());
         ASSERT_EQ(Outcome("CTAJob_Open"), "0/0/");
         EXPECT_EQ(Outcome("CTAJob_5xhSSLTouch"), c.outcome);
@@ -373,13 +392,14 @@ TEST_F(Http5XHTest, HeartBeatFailuresReachTheCoreAsReports) {
         {"fault=beat-error", 12, "beat refused, try later"},
         {"fault=beat-bigmsg", -9, big.substr(5, 1023)},
     };
-    for (const Case& c : cases) {
+    std::vector<std::string> scripts;
+    for (const Case& c : cases)
+        scripts.push_back(c.pszFault);
+    Start(scripts);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
         SCOPED_TRACE(c.pszFault);
-        TearDown();
-        m_pClient = nullptr;
-        m_pSync = nullptr;
-        m_pFacade = nullptr;
-        Start(c.pszFault);
+        UseListener(i);
         ASSERT_EQ(Outcome("CTAJob_Open"), "0/0/");
         IJob* pBeat = Run("CTAJob_HeartBeat");
         EXPECT_EQ(ErrType(pBeat), 0);
@@ -418,13 +438,14 @@ TEST_F(Http5XHTest, PeerFaultsFailTheStepTheyHit) {
         {"fault=call-plain", 3, "0/0/"},
         {"max=1,now=1", 4, "4/-100/refused|by peer"},
     };
-    for (const Case& c : cases) {
+    std::vector<std::string> scripts;
+    for (const Case& c : cases)
+        scripts.push_back(c.pszScript);
+    Start(scripts);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
         SCOPED_TRACE(c.pszScript);
-        TearDown();
-        m_pClient = nullptr;
-        m_pSync = nullptr;
-        m_pFacade = nullptr;
-        Start(c.pszScript);
+        UseListener(i);
         if (c.nStage == 0) {
             IJob* pOpen = Run("CTAJob_Open");
             EXPECT_NE(ErrType(pOpen), 0);
