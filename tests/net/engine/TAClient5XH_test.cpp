@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -98,13 +99,14 @@ struct Recorded {
 class Http5XHTest : public ::testing::Test {
 protected:
     void Start(const std::vector<std::string>& scripts = {"max=1,now=1"},
-               const std::vector<std::string>& clusterExtras = {}) {
+               const std::vector<std::string>& clusterExtras = {},
+               const std::string& engineExtra = "") {
         ASSERT_FALSE(KeyedPeer::KeyFolder().empty());
         ASSERT_GT(ServerPair().nPublic, 0);
         m_pPeer = std::make_unique<TradeHttpPeer>();
         ASSERT_TRUE(m_pPeer->Start(
             scripts, {"--keys=" + KeyedPeer::KeyFolder(), "--des-key=" + HttpKeyText()}));
-        std::string config = "<TAEngine><ClusterGroup>";
+        std::string config = "<TAEngine>" + engineExtra + "<ClusterGroup>";
         for (size_t i = 0; i < scripts.size(); ++i) {
             config += "<Cluster ID=\"" + std::to_string(i + 1) + "\"" +
                       (i < clusterExtras.size() ? clusterExtras[i] : "") +
@@ -296,6 +298,54 @@ TEST_F(Http5XHTest, RunsTheWholeSessionByteExact) {
               Hex("POST /Trade.dll? HTTP/1.1\r\nHOST:127.0.0.1:" + std::to_string(m_pPeer->Port()) +
                   "\r\nConnection:Keep-Alive\r\nContent-Length:" +
                   std::to_string(20 + plain.size()) + "\r\n\r\n"));
+}
+
+std::string Upper(std::string s) {
+    for (char& c : s)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string Base64Of(const std::string& data) {
+    std::string out(4 * ((data.size() + 2) / 3) + 1, '\0');
+    int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                            reinterpret_cast<const unsigned char*>(data.data()),
+                            static_cast<int>(data.size()));
+    out.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    return out;
+}
+
+// A whole session with the engine log at level 5: no key text, server key,
+// key-exchange text, session key or trading request in it, in clear or in hex.
+TEST_F(Http5XHTest, LogsNoKeyMaterialNorRequests) {
+    ScratchDir dir;
+    const std::string log = dir / "engine.log";
+    const std::string secret = "password=s3cret-call";
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(
+        {
+            Start({"max=1,now=1"}, {},
+                  "<Log On=\"1\" Level=\"5\" Flush=\"1\" Path=\"" + log + "\"/>");
+            bool bOk = Outcome("CTAJob_Open") == "0/0/" &&
+                       Outcome("CTAJob_5xhSSLTouch") == "0/0/" &&
+                       Outcome("CTAJob_5xhSSLShake") == "0/0/";
+            IJob* pCall = Call(2, 9, secret);
+            bOk = bOk && ErrType(pCall) == 0;
+            pCall->Release();
+            bOk = bOk && Outcome("CTAJob_HeartBeat") == "0/0/";
+            TearDown();
+            const std::string data = ScratchDir::Read(log);
+            const std::string key = Base64Of(ServerPair().PublicBlob()).substr(0, 40);
+            for (const std::string& banned :
+                 {HttpKeyText(), key, std::string("skey="), std::string("Key="), secret}) {
+                if (data.find(banned) != std::string::npos ||
+                    data.find(Upper(Hex(banned))) != std::string::npos) {
+                    bOk = false;
+                }
+            }
+            std::_Exit(bOk && data.find("CTAClient5XH()") != std::string::npos ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(Http5XHHead, FormatsHostConnectionAndLength) {
