@@ -21,6 +21,8 @@
 //   shake-error shake-badkey shake-byte3          the key exchange
 //   beat-byte0 beat-error beat-bigmsg             the heartbeat
 //   call-byte0 call-short call-close call-plain   trading calls
+//   call-steady                                   calls keep the session id
+//                                                 (a client may repeat bytes)
 namespace trade {
 
 namespace {
@@ -37,7 +39,7 @@ const char* const kFaults[] = {"balance-byte0", "balance-byte3", "balance-short"
                                "touch-byte3",   "touch-short",   "touch-code",    "touch-badkey",
                                "touch-nokey",   "shake-error",   "shake-badkey",  "shake-byte3",
                                "beat-byte0",    "beat-error",    "beat-bigmsg",   "call-byte0",
-                               "call-short",    "call-close",    "call-plain"};
+                               "call-short",    "call-close",    "call-plain",    "call-steady"};
 
 std::string Hex(const std::string& s) {
     static const char kDigits[] = "0123456789abcdef";
@@ -211,8 +213,13 @@ bool Serve(Connection& c, const std::string& head,
         record(std::to_string(nListener) + " BAD Content-Length");
         return false;
     }
+    // Bytes behind the head (a reader that took the body along) start the body.
+    const size_t nHeadEnd = head.find("\r\n\r\n");
+    const std::string taken = nHeadEnd == std::string::npos ? "" : head.substr(nHeadEnd + 4);
     std::string body(std::strtoul(length.c_str(), nullptr, 10), '\0');
-    if (body.size() > (1u << 20) || !peer::RecvAll(c.fd, body.data(), body.size())) return false;
+    if (body.size() > (1u << 20) || taken.size() > body.size()) return false;
+    body.replace(0, taken.size(), taken);
+    if (!peer::RecvAll(c.fd, body.data() + taken.size(), body.size() - taken.size())) return false;
     if (body.size() < kHeader) {
         record(std::to_string(nListener) + " BAD short body");
         return false;
@@ -234,7 +241,8 @@ bool Serve(Connection& c, const std::string& head,
         c.des.Decrypt(plain.data(), static_cast<int>(plain.size()));
     }
     record(std::to_string(nListener) + " POST " + path + " H=" + Hex(body.substr(0, kHeader)) +
-           " B=" + Hex(plain) + " A=" + Hex(head));
+           " B=" + Hex(plain) +
+           " A=" + Hex(head.substr(0, nHeadEnd == std::string::npos ? head.size() : nHeadEnd + 4)));
     const bool bClose = connection == "Close";
     if (!reason.empty()) {
         Send(c, Header(1, false, nTransId, c.nSession) + "peer: bad " + reason, true);
@@ -276,7 +284,8 @@ bool Serve(Connection& c, const std::string& head,
             text = "E|-100|refused|by peer";
         } else {
             text = "0|FUNCID=" + funcId + "|" + request;
-            nAnswerSession = c.nSession == 0 ? kFirstSession : c.nSession + 1;
+            if (f != "call-steady")
+                nAnswerSession = c.nSession == 0 ? kFirstSession : c.nSession + 1;
         }
         bEnciphered = f != "call-plain";
         if (f == "call-byte0") {
