@@ -294,10 +294,13 @@ TEST_F(Http5XHTest, RunsTheWholeSessionByteExact) {
     second.resize((second.size() + 23) / 24 * 24, '\0');
     EXPECT_EQ(records[4].body, Hex(second));
     EXPECT_EQ(records[5].body, "");
-    EXPECT_EQ(records[3].head,
-              Hex("POST /Trade.dll? HTTP/1.1\r\nHOST:127.0.0.1:" + std::to_string(m_pPeer->Port()) +
-                  "\r\nConnection:Keep-Alive\r\nContent-Length:" +
-                  std::to_string(20 + plain.size()) + "\r\n\r\n"));
+    // Every head names the path, the host and port, keep-alive and the length.
+    for (const Recorded& r : records) {
+        EXPECT_EQ(r.head, Hex("POST " + r.path +
+                              " HTTP/1.1\r\nHOST:127.0.0.1:" + std::to_string(m_pPeer->Port()) +
+                              "\r\nConnection:Keep-Alive\r\nContent-Length:" +
+                              std::to_string(20 + r.body.size() / 2) + "\r\n\r\n"));
+    }
 }
 
 std::string Upper(std::string s) {
