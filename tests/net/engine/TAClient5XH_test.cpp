@@ -528,6 +528,20 @@ TEST_F(Http5XHTest, PeerFaultsFailTheStepTheyHit) {
     }
 }
 
+// With the engine's load switch off the load query is the plain heartbeat
+// path and whatever it answers leaves the host good, keyed with the family's
+// key text all the same.
+TEST_F(Http5XHTest, LoadSwitchOffTakesAnyAnswer) {
+    Start({"fault=balance-byte0"}, {}, "<Balance SSLBalance=\"0\"/>");
+    ASSERT_EQ(Outcome("CTAJob_Open"), "0/0/");
+    IJob* pCall = Call(2, 3, "q=1");
+    EXPECT_EQ(ErrType(pCall), 0) << ErrText(pCall);
+    pCall->Release();
+    const std::vector<Recorded> records = Records();
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records.front().path, "/Trade.dll?FUNCTYPE=0&FUNCID=0");
+}
+
 TEST_F(Http5XHTest, RequestsThatCannotBeMadeFailBeforeSending) {
     Start();
     // A job of the family on a client of another family.
