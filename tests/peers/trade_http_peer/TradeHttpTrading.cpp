@@ -1,5 +1,7 @@
 #include "tests/peers/trade_http_peer/TradeHttpTrading.h"
 
+#include <strings.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -76,14 +78,21 @@ std::string UrlDecode(const std::string& text) {
     return n > 0 ? std::string(out.data(), static_cast<size_t>(n)) : std::string();
 }
 
-// A header line's value ("Name:value", the name in the case the client
-// writes); false without one.
+// A header line's value ("Name:value", the name in any case, the value as
+// written); false without one. The tests check the exact head from the record.
 bool HeadValue(const std::string& head, const std::string& name, std::string* pValue) {
-    size_t nAt = head.find("\r\n" + name + ":");
-    if (nAt == std::string::npos) return false;
-    nAt += 2 + name.size() + 1;
-    *pValue = head.substr(nAt, head.find("\r\n", nAt) - nAt);
-    return true;
+    const std::string wanted = "\r\n" + name + ":";
+    for (size_t nAt = head.find("\r\n"); nAt != std::string::npos;
+         nAt = head.find("\r\n", nAt + 2)) {
+        if (head.size() - nAt < wanted.size() ||
+            strncasecmp(head.c_str() + nAt, wanted.c_str(), wanted.size()) != 0) {
+            continue;
+        }
+        const size_t nValue = nAt + wanted.size();
+        *pValue = head.substr(nValue, head.find("\r\n", nValue) - nValue);
+        return true;
+    }
+    return false;
 }
 
 std::string Param(const std::string& text, const std::string& name) {
