@@ -80,6 +80,9 @@ void LoadCluster(CXML& xml, HXMLITEM hCluster, CTACluster* pCluster, bool bFull)
     uint64_t nSiteFlags = 0, nSiteMoreFlags = 0;
     if (bFull) {
         pCluster->m_bSSLBalance = IsYes(xml.GetAttribute(hCluster, "SSLBalance"));
+        if (const char* psz = xml.GetAttribute(hCluster, "ServerKeyPin")) {
+            pCluster->m_strServerKeyPin = psz;
+        }
         for (const char* pszName : {"OnlyMathYYS", "OnlyMatchYYS"}) {
             if (const char* psz = xml.GetAttribute(hCluster, pszName)) {
                 pCluster->m_bOnlyMatchYYS = IsYes(psz);
@@ -185,6 +188,7 @@ void CTAEngine::ReadSettings(const char* pszText) {
     m_Balance.nCreateTimeout = s.Int("Timeout", "Create", 10000);
     m_Balance.nBalanceTimeout = s.Int("Timeout", "Balance", 8000);
     m_Balance.nSlidWindowSize = s.Int("TCP", "SlidWindowSize", 0);
+    m_Balance.bSSLBalance = s.Bool("Balance", "SSLBalance", true);
 }
 
 void CTAEngine::ReadProxySettings(const char* pszText, int nLength) {

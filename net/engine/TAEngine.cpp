@@ -17,6 +17,7 @@
 #include "base/sys/Lock.h"
 #include "data/lang/MLangMngr.h"
 #include "net/engine/TAClientGroup.h"
+#include "net/engine/TA5xhKeepAlive.h"
 #include "net/engine/TATimeJobs.h"
 #include "net/engine/base/PacketKey.h"
 #include "net/engine/base/TAClient.h"
@@ -25,6 +26,8 @@
 #include "net/engine/base/TALog.h"
 #include "net/engine/base/TAPeer.h"
 #include "net/engine/families/TAClient5X.h"
+#include "net/engine/families/TA5XHJobs.h"
+#include "net/engine/families/TAClient5XH.h"
 #include "net/engine/families/TAClientMC.h"
 #include "net/engine/families/TAClientRPC.h"
 #include "net/engine/families/TAConnJobs.h"
@@ -89,6 +92,10 @@ const JobClassEntry kJobClasses[] = {
     {"CTAJob_PushingX7ByRoute", &CTAJob_PushingX7ByRoute::ClassRecord},
     {"CTAJob_PushingX7ByRoam", &CTAJob_PushingX7ByRoam::ClassRecord},
     {"CTAJob_PushingX7ByChain", &CTAJob_PushingX7ByChain::ClassRecord},
+    {"CTAJob_5xhSSLTouch", &CTAJob_5xhSSLTouch::ClassRecord},
+    {"CTAJob_5xhSSLShake", &CTAJob_5xhSSLShake::ClassRecord},
+    {"CTAJob_5xHttp", &CTAJob_5xHttp::ClassRecord},
+    {"CTAJob_5xhKeepAlive", &CTAJob_5xhKeepAlive::ClassRecord},
 };
 
 // Server pushes: (family, message type, command) to the pushing class.
@@ -113,6 +120,7 @@ const ClientTypeEntry kClientTypes[] = {
     {"CT_INET", &CTAClientMC::ClassRecord},
     {"CT_5X", &CTAClient5X::ClassRecord},
     {"CT_RPC", &CTAClientRPC::ClassRecord},
+    {"CT_5XH", &CTAClient5XH::ClassRecord},
 };
 
 bool IsKey(const char* pszKey, const char* pszName) {
@@ -330,6 +338,10 @@ void CTAEngine::RegisterClasses() {
     CLIB_VERIFY_TEXT(bOk, "RegisterClient(RTCLASS(CTAClientRPC))");
     bOk = RegisterClassPool(m_mapUserPools, RTCLASS(CTARpcUserInfo));
     CLIB_VERIFY_TEXT(bOk, "RegisterVirtualUser(RTCLASS(CTARpcUserInfo))");
+    bOk = RegisterClassPool(m_mapIdentityPools, RTCLASS(CTAIdentity5XH));
+    CLIB_VERIFY_TEXT(bOk, "RegisterIdentity(RTCLASS(CTAIdentity5XH))");
+    bOk = RegisterClassPool(m_mapClientPools, RTCLASS(CTAClient5XH));
+    CLIB_VERIFY_TEXT(bOk, "RegisterClient(RTCLASS(CTAClient5XH))");
 }
 
 CRTObject* CTAEngine::NewFromPool(std::map<const TARuntimeClass*, THeapList*>& pools,

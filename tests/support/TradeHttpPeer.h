@@ -14,10 +14,15 @@
 
 class TradeHttpPeer {
 public:
-    bool Start(const std::vector<std::string>& specs) {
+    bool Start(const std::vector<std::string>& specs) { return Start(specs, {}); }
+    // With options ahead of the specs ("--keys=", "--des-key=").
+    bool Start(const std::vector<std::string>& specs, const std::vector<std::string>& options) {
         m_nListeners = specs.empty() ? 1 : specs.size();
-        return m_process.Start(QIM_TRADE_HTTP_PEER, specs);
+        std::vector<std::string> args = options;
+        args.insert(args.end(), specs.begin(), specs.end());
+        return m_process.Start(QIM_TRADE_HTTP_PEER, args);
     }
+    void Stop() { m_process.Stop(); }
     unsigned short Port(size_t nListener = 0) const { return m_process.Port(nListener); }
     unsigned short RecordPort() const { return m_process.Port(m_nListeners); }
 

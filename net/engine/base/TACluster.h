@@ -63,6 +63,9 @@ public:
     bool m_bBalance = false;
     std::list<CTAHost> m_hosts;  // in configuration order
     bool m_bSSLBalance = false;
+    // The MD5 (32 hex digits) the HTTP trading family expects of a server's
+    // public key; empty: any key is taken.
+    TClibStr m_strServerKeyPin;
     bool m_bOnlyMatchYYS = false;
     int m_nMatchYYSWeight = 20;
     int m_nTunnelMode = 0;  // 0: not set

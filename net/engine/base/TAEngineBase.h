@@ -37,6 +37,7 @@ struct TABalanceSettings {
     int nCreateTimeout = 10000;  // ms
     int nBalanceTimeout = 8000;  // ms
     int nSlidWindowSize = 0;     // 0: the system's
+    bool bSSLBalance = true;     // the HTTP trading family asks hosts for their load
 };
 
 class CTAEngineBase : public CSysRSManager, public CSkepCliModel {

@@ -74,6 +74,10 @@ public:
     virtual DWORD ChangeOptionFlags(DWORD nSet, DWORD nClear);
     // "local address,local port-remote address,remote port" of the connection.
     virtual const char* GetAddressText();
+    // The host text and port the connection was made to (the target, not a
+    // proxy); empty and 0 before a connect.
+    const char* GetHostText() const { return m_szHost; }
+    WORD GetHostPort() const { return m_nPort; }
     virtual clibIPAddr GetLocalAddress();
     virtual uint64_t GetLocalMac();  // 6 bytes in the low end
     virtual clibIPAddr GetReportedAddress1();
@@ -131,6 +135,11 @@ public:
     virtual BOOL BlowfishDecrypt(BYTE* pBuffer, int nLength);
     virtual BOOL DesEncrypt(BYTE* pBuffer, int nLength);
     virtual BOOL DesDecrypt(BYTE* pBuffer, int nLength);
+    // The DES cipher's own unit (24 bytes in mode 3), 0 when it was never
+    // keyed; the unit forms work in whole units of that size.
+    virtual int GetDesBlockSize();
+    virtual BOOL DesEncryptUnits(BYTE* pBuffer, int nLength);
+    virtual BOOL DesDecryptUnits(BYTE* pBuffer, int nLength);
     // Compresses (SKEPZ_) by the compress mode or SKEPF_COMPRESS, then
     // enciphers by the cipher kind (SKEPB_; SKEPF_NO_ENCRYPT makes it plain),
     // padding with zeros to the cipher's unit. The header must carry the

@@ -467,6 +467,23 @@ BOOL CSkepPeer::DesDecrypt(BYTE* pBuffer, int nLength) {
     return m_Keys.des.Decrypt(pBuffer, nLength) ? TRUE : FALSE;
 }
 
+int CSkepPeer::GetDesBlockSize() {
+    CAutoLock lock(&m_csPeer);
+    return m_Keys.bDesKey ? m_Keys.des.GetBlockSize() : 0;
+}
+
+BOOL CSkepPeer::DesEncryptUnits(BYTE* pBuffer, int nLength) {
+    CAutoLock lock(&m_csPeer);
+    if (!m_Keys.bDesKey || pBuffer == nullptr || nLength < 0) return FALSE;
+    return m_Keys.des.Encrypt(pBuffer, nLength) ? TRUE : FALSE;
+}
+
+BOOL CSkepPeer::DesDecryptUnits(BYTE* pBuffer, int nLength) {
+    CAutoLock lock(&m_csPeer);
+    if (!m_Keys.bDesKey || pBuffer == nullptr || nLength < 0) return FALSE;
+    return m_Keys.des.Decrypt(pBuffer, nLength) ? TRUE : FALSE;
+}
+
 BOOL CSkepPeer::EncodeBody(BYTE* pBody, int nLength, int nCapacity, DWORD nFlags, int* pnCompress,
                            int* pnCipher, int* pnOutLength) {
     if (pBody == nullptr || pnCompress == nullptr || pnCipher == nullptr ||

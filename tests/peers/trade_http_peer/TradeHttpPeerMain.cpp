@@ -7,10 +7,13 @@
 //                                   "max" and "now" (after MS milliseconds)
 //         "text"                    the answer's body is no JSON data set
 //         "closed"                  the port is bound and released at once
+//         "fault=NAME"              a fault of the trading endpoint
 //
 // (no argument: one listener with max=100,now=10). A path beginning with
 // "/echo" is answered "200 Echoed" with the whole request received (request
-// line, headers and body) as the body. Other paths get 404.
+// line, headers and body) as the body. Other POST requests go to the trading
+// endpoint (TradeHttpTrading.h), given "--keys=FOLDER/" and "--des-key=TEXT"
+// before the scripts. Other paths get 404.
 // Connections stay open for further requests (keep-alive). Ports are printed
 // in order on the first output line, then the record listener's: a
 // connection to it receives one line "N REQ <request line>" per request
@@ -28,6 +31,7 @@
 #include "data/ix/IXCommon.h"
 #include "tests/peers/common/HttpMessage.h"
 #include "tests/peers/common/PeerServer.h"
+#include "tests/peers/trade_http_peer/TradeHttpTrading.h"
 
 namespace {
 
@@ -40,12 +44,19 @@ struct ListenerScript {
     int nDelayMs = 0;
     bool bText = false;
     bool bClosed = false;
+    std::string fault;
     std::string body;  // the answer's
 };
 
 std::vector<ListenerScript> g_scripts;
 std::mutex g_mutex;
 std::vector<std::string> g_records;  // guarded by g_mutex
+std::vector<int> g_ports;            // written before any connection is served
+
+void Record(const std::string& line) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_records.push_back(line);
+}
 
 // The load as a trading site hands it out: the JSON form of an answer data
 // set with the fields "max" and "now" in its first row.
@@ -78,6 +89,12 @@ void Serve(int fd, int nListener) {
     for (;;) {
         std::string request;
         if (!peer::ReadHttpRequest(fd, &request)) return;
+        if (request.rfind("POST ", 0) == 0 &&
+            peer::HttpRequestPath(request).rfind(kEchoPath, 0) != 0) {
+            trade::ServeConnection(fd, nListener, g_ports[static_cast<size_t>(nListener)],
+                                   script.fault, request, &Record);
+            return;
+        }
         {
             std::lock_guard<std::mutex> lock(g_mutex);
             g_records.push_back(std::to_string(nListener) + " REQ " +
@@ -113,6 +130,8 @@ bool ParseScript(const std::string& text, ListenerScript* pScript) {
             pScript->max = item.substr(4);
         } else if (item.rfind("now=", 0) == 0) {
             pScript->now = item.substr(4);
+        } else if (item.rfind("fault=", 0) == 0 && trade::IsKnownFault(item.substr(6))) {
+            pScript->fault = item.substr(6);
         } else if (item.rfind("delay=", 0) == 0) {
             pScript->nDelayMs = std::atoi(item.c_str() + 6);
         } else {
@@ -129,7 +148,13 @@ bool ParseScript(const std::string& text, ListenerScript* pScript) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    trade::Options trading;
     for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--keys=", 0) == 0 || arg.rfind("--des-key=", 0) == 0) {
+            (arg[2] == 'k' ? trading.keyFolder : trading.desKey) = arg.substr(arg.find('=') + 1);
+            continue;
+        }
         ListenerScript script;
         if (!ParseScript(argv[i], &script)) {
             std::fprintf(stderr, "trade_http_peer: bad listener %s\n", argv[i]);
@@ -142,7 +167,9 @@ int main(int argc, char** argv) {
         if (!ParseScript("max=100,now=10", &script)) return 2;
         g_scripts.push_back(script);
     }
+    trade::Configure(trading);
     peer::ServerOptions options;
+    options.onPorts = [](const std::vector<int>& ports) { g_ports = ports; };
     options.nListeners = static_cast<int>(g_scripts.size()) + 1;
     for (size_t i = 0; i < g_scripts.size(); ++i) {
         if (g_scripts[i].bClosed) options.closedListeners.push_back(static_cast<int>(i));

@@ -92,4 +92,46 @@ TEST(TradeHttpPeer, ListenersAnswerTheirScriptedLoad) {
     EXPECT_NE(record.find("3 REQ GET /other HTTP/1.1\n"), std::string::npos);
 }
 
+// The trading endpoint refuses requests that break the family's framing
+// with header byte 0 set and the reason, and closes the connection.
+TEST(TradeHttpPeer, TradingEndpointChecksEveryRequest) {
+    TradeHttpPeer peerProcess;
+    ASSERT_TRUE(peerProcess.Start({"max=1,now=1"}, {"--des-key=any-text"}));
+    const std::string host = "127.0.0.1:" + std::to_string(peerProcess.Port());
+    auto request = [&](const std::string& hostLine, const std::string& connection, BYTE b1,
+                       BYTE bSession) {
+        std::string binary(20, '\0');
+        binary[1] = static_cast<char>(b1);
+        binary[3] = 1;
+        binary[5] = 9;
+        binary[9] = static_cast<char>(bSession);
+        binary[17] = '|';
+        return "POST /Trade.dll?FUNCTYPE=0&FUNCID=0 HTTP/1.1\r\nHOST:" + hostLine +
+               "\r\nConnection:" + connection + "\r\nContent-Length:20\r\n\r\n" + binary;
+    };
+    struct Case {
+        const char* pszName;
+        std::string request;
+        std::string text;  // behind the answer's header
+        BYTE bFirst;
+    } const cases[] = {
+        {"good heartbeat", request(host, "Keep-Alive", 1, 0), "I|0|ok", 0},
+        {"other port", request("127.0.0.1:1", "Keep-Alive", 1, 0), "peer: bad HOST line", 1},
+        {"connection case", request(host, "keep-alive", 1, 0), "peer: bad Connection line", 1},
+        {"header byte 1", request(host, "Keep-Alive", 0, 0), "peer: bad binary header", 1},
+        {"session id", request(host, "Keep-Alive", 1, 5), "peer: bad session id", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        PlainSocket socket = PlainSocket::Connect(peerProcess.Port());
+        ASSERT_TRUE(socket.SendAll(c.request));
+        HttpReply reply;
+        ASSERT_TRUE(ReadReply(socket, &reply));
+        ASSERT_GE(reply.body.size(), 20u);
+        EXPECT_EQ(static_cast<BYTE>(reply.body[0]), c.bFirst);
+        EXPECT_EQ(reply.body[5], 9);  // the transaction id comes back
+        EXPECT_EQ(reply.body.substr(20), c.text);
+    }
+}
+
 }  // namespace
