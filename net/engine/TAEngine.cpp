@@ -23,6 +23,7 @@
 #include "net/engine/base/TAPeer.h"
 #include "net/engine/families/TAClientMC.h"
 #include "net/engine/families/TAConnJobs.h"
+#include "net/engine/families/TAHostFinder.h"
 #include "net/engine/families/TAInetJobs.h"
 #include "net/engine/families/TAOpenEx.h"
 
@@ -433,6 +434,11 @@ CTACluster* CTAEngine::FindFirstCluster() {
         if (pCluster->GetId() != -1) return pCluster;
     }
     return nullptr;
+}
+
+bool CTAEngine::QueryHostAddress(CTAEngine* pEngine, CTAClient* pClient, const char* pszHost,
+                                 WORD nPort, clibIPAddr* pAddr, WORD* pnPort) {
+    return CTAHostFinder::QueryHostAddress(pEngine, pClient, pszHost, nPort, pAddr, pnPort);
 }
 
 // Queues and delivery.

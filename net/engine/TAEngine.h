@@ -94,6 +94,10 @@ public:
     // the existing or new cluster.
     CTACluster* AddCluster(int nId, bool bReplace);
     CTACluster* FindFirstCluster();
+    // Asks a quote host how it sees this terminal (command 4072) through
+    // the engine's proxies; false with both outputs zero on any failure.
+    static bool QueryHostAddress(CTAEngine* pEngine, CTAClient* pClient, const char* pszHost,
+                                 WORD nPort, clibIPAddr* pAddr, WORD* pnPort);
 
     // Configuration: the settings of the "TAEngine" element (at
     // construction), its structured parts (clusters, log, certificates,
