@@ -14,6 +14,7 @@
 #include "base/clib/Verify.h"
 #include "base/sys/Lock.h"
 #include "data/lang/MLangMngr.h"
+#include "net/engine/TAClientGroup.h"
 #include "net/engine/TATimeJobs.h"
 #include "net/engine/base/PacketKey.h"
 #include "net/engine/base/TAClient.h"
@@ -123,8 +124,8 @@ void Engine::ClearupEx() {
     m_pEngine->Shutdown();
 }
 
-IClient* Engine::QueryClient(const char*) {
-    return nullptr;
+IClient* Engine::QueryClient(const char* pszGroup) {
+    return m_pEngine->QueryClient(pszGroup);
 }
 
 IClient* Engine::CreateClient(const char* pszType, int nClusterId) {
@@ -188,6 +189,7 @@ CTAEngine::CTAEngine(const char* pszConfig, const char*, const char* pszHome,
     clibInitCriticalSection(TRUE, &m_csClusters);
     clibInitCriticalSection(TRUE, &m_csTimerJobs);
     clibInitCriticalSection(TRUE, &m_csOpenJobs);
+    clibInitCriticalSection(TRUE, &m_csGroups);
     TALogPrintf(kTALogDebug, "CTAEngine(),0x%p", static_cast<void*>(this));
     // Each I/O thread checks the time-outs of its own jobs; the timer thread
     // carries the heartbeat once a second.
@@ -214,6 +216,9 @@ CTAEngine::~CTAEngine() {
     }
     for (auto& entry : queues)
         entry.second->DelRef();
+    for (auto& entry : m_groups)
+        delete entry.second;
+    m_groups.clear();
     Shutdown();
     for (CTAOriginJob* pJob : m_timerJobs)
         pJob->CSkepJob::Release(nullptr, 0);
@@ -232,6 +237,7 @@ CTAEngine::~CTAEngine() {
     m_pPeerPool = nullptr;
     for (CTACluster* pCluster : m_clusters)
         delete pCluster;
+    DeleteCriticalSection(&m_csGroups);
     DeleteCriticalSection(&m_csOpenJobs);
     DeleteCriticalSection(&m_csTimerJobs);
     DeleteCriticalSection(&m_csClusters);
@@ -344,6 +350,18 @@ CTAClient* CTAEngine::NewClient(const TARuntimeClass* pClass) {
     }
     pIdentity->m_pEngine = this;
     pClient->SetIdentity(pIdentity);
+    return pClient;
+}
+
+CTAClient* CTAEngine::QueryClient(const char* pszGroup) {
+    if (pszGroup == nullptr) return nullptr;
+    CAutoLock lock(&m_csGroups);
+    auto it = m_groups.find(pszGroup);
+    CTAClient* pClient = it != m_groups.end() ? it->second->SelectClient() : nullptr;
+    if (pClient == nullptr) return nullptr;
+    TALogPrintf(kTALogDebug, "CTAEngine::QueryClient(%s) %s->AddRefCaller(), %u", pszGroup,
+                pClient->GetRuntimeClass()->pszClassName, static_cast<unsigned>(pClient->m_nId));
+    pClient->AddRefCaller();
     return pClient;
 }
 
@@ -666,8 +684,10 @@ bool CTAEngine::StartupEx(char* pszError, int nSize) {
         return false;
     }
     TALogPrintf(kTALogDebug, "CTAEngine::StartupEx");
-    m_DefaultQueue.SetFilter(this, &CTAEngine::JobQueueFilter);
     m_pCompletionQueue = &m_DefaultQueue;
+    for (auto& entry : m_groups)
+        entry.second->ConnectAll();
+    m_DefaultQueue.SetFilter(this, &CTAEngine::JobQueueFilter);
     m_bStarted.store(true);
     return true;
 }
@@ -685,6 +705,8 @@ void CTAEngine::ShutdownEx(int nWaitSeconds) {
             m_DefaultQueue.PostQueuedCompletionJob(pJob);
         pJob->CSkepJob::Release(nullptr, 0);
     }
+    for (auto& entry : m_groups)
+        entry.second->DisconnectAll();
     std::list<CTAOriginJob*> open;
     {
         CAutoLock lock(&m_csOpenJobs);
@@ -773,6 +795,8 @@ void CTAEngine::OnHeartBeat(void* pArg) {
     TALogPrintf(kTALogDebug, "CTAEngine::OnHeartBeatTimer Enter");
     CSkepCliModel::OnHeartBeat(pArg);
     SweepTimerJobs(static_cast<int64_t>(std::time(nullptr)));
+    for (auto& entry : m_groups)
+        entry.second->CheckConnect(static_cast<int64_t>(std::time(nullptr)), m_nCheckConnect);
     SweepOpenJobs(static_cast<int64_t>(std::time(nullptr)));
     TALogPrintf(kTALogDebug, "CTAEngine::OnHeartBeatTimer Leave");
 }

@@ -21,6 +21,7 @@
 
 class CTAEngine;
 class CTAClient;
+class CTAClientGroup;
 
 namespace qim::verav {
 
@@ -89,6 +90,10 @@ public:
                                                 qim::verav::PFN_JOBNOTIFY pfnNotify,
                                                 void* pUserValue, bool bMerge, bool bSync);
     CTAClient* NewClient(const TARuntimeClass* pClass);
+
+    // A client of the named group for the next call, with one caller
+    // reference added; null when the group is unknown or has no ready client.
+    CTAClient* QueryClient(const char* pszGroup);
 
     // Clusters: adds one (replacing an existing one of the id when asked);
     // the existing or new cluster.
@@ -189,6 +194,8 @@ private:
     CRITICAL_SECTION m_csClusters;
     std::vector<CTACluster*> m_clusters;  // owned
     std::atomic<unsigned> m_nClientId{0};
+    CRITICAL_SECTION m_csGroups;
+    std::map<std::string, CTAClientGroup*> m_groups;  // owned; filled while loading
     CRITICAL_SECTION m_csTimerJobs;
     std::list<CTAOriginJob*> m_timerJobs;  // one reference each
     CRITICAL_SECTION m_csOpenJobs;
