@@ -1,6 +1,8 @@
 #include "net/engine/TAEngine.h"
 
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -8,6 +10,8 @@
 #include <ctime>
 #include <vector>
 
+#include "base/clib/Alloc.h"
+#include "base/clib/AtomicFile.h"
 #include "base/clib/DateTime.h"
 #include "base/clib/GlobalDirs.h"
 #include "base/clib/SafeFormat.h"
@@ -27,10 +31,30 @@
 #include "net/engine/families/TAHostFinder.h"
 #include "net/engine/families/TAInetJobs.h"
 #include "net/engine/families/TAOpenEx.h"
+#include "net/transport/HostFiles.h"
+#include "net/transport/skep/SkepKeyStore.h"
 
 using qim::verav::CTASkepJobQueue;
 
 namespace {
+
+constexpr mode_t kKeyFileMode = 0600;
+
+// Copies a private-key file to a file of the owner alone (mode 0600, a link
+// at the target replaced, never followed), whole or not at all.
+bool CopyOwnerOnly(const char* pszFrom, const char* pszTo) {
+    int nLength = 0;
+    BYTE* pData = ReadFileToBuffer(pszFrom, &nLength);
+    if (pData == nullptr) return false;
+    struct stat st;
+    bool bOk = lstat(pszTo, &st) != 0 || !S_ISREG(st.st_mode) || chmod(pszTo, kKeyFileMode) == 0;
+    CAtomicFile file;
+    bOk = bOk && file.Create(pszTo, kKeyFileMode, CAtomicFile::kReplaceLinks) &&
+          file.Write(pData, static_cast<size_t>(nLength)) && file.Commit();
+    clibSecureZero(pData, static_cast<size_t>(nLength));
+    FreeFileBuffer(pData);
+    return bOk;
+}
 
 constexpr int kIoThreads = 2;
 constexpr int kHeartBeatSeconds = 1;
@@ -606,6 +630,10 @@ void CTAEngine::_set(const char* pszKey, va_list args) {
         pCluster->m_pfnSiteFilter = pfn;
         pCluster->m_pFilterUser1 = pUser1;
         pCluster->m_pFilterUser2 = pUser2;
+    } else if (IsKey(pszKey, "ClusterPKIKey")) {
+        int nKeyType = va_arg(args, int);
+        BYTE bSizeIndex = static_cast<BYTE>(va_arg(args, int));
+        WriteClusterKeys(nKeyType, bSizeIndex, va_arg(args, int) != 0);
     } else if (IsKey(pszKey, "LogLv")) {
         TALogSetLevel(va_arg(args, int));
     } else if (IsKey(pszKey, "ClientNotify")) {
@@ -634,6 +662,16 @@ void CTAEngine::_get(const char* pszKey, va_list args) {
         if (int* p = va_arg(args, int*)) *p = static_cast<int>(GetTotalSent());
     } else if (IsKey(pszKey, "BytesRecv")) {
         if (int* p = va_arg(args, int*)) *p = static_cast<int>(GetTotalReceived());
+    } else if (IsKey(pszKey, "CertByName")) {
+        const char* pszName = va_arg(args, const char*);
+        void** ppEntry = va_arg(args, void**);
+        int* pnLength = va_arg(args, int*);
+        const void** ppData = va_arg(args, const void**);
+        const SKEP_ROOTCERT* pCert = pszName != nullptr ? FindRootCert(pszName) : nullptr;
+        if (pCert == nullptr) return;
+        if (ppEntry != nullptr) *ppEntry = const_cast<SKEP_ROOTCERT*>(pCert);
+        if (pnLength != nullptr) *pnLength = pCert->nLength;
+        if (ppData != nullptr) *ppData = pCert->abKey;
     } else {
         TALogPrintf(kTALogInfo, "CTAEngine::_get NOT FOUND %s", pszKey);
     }
@@ -718,6 +756,33 @@ void CTAEngine::ShutdownEx(int nWaitSeconds) {
     StopThreads(nWaitSeconds);
     m_bStarted.store(false);
     TALogPrintf(kTALogDebug, "CTAEngine::ShutdownEx");
+}
+
+// Cluster key files.
+
+void CTAEngine::WriteClusterKeys(int nKeyType, BYTE bSizeIndex, bool bForce) {
+    CAutoLock lock(&m_csClusters);
+    const std::string generated = m_strHome + "ClusterPKIKey";
+    bool bGenerated = false;
+    for (CTACluster* pCluster : m_clusters) {
+        const std::string target = m_strHome + std::to_string(pCluster->GetId());
+        struct stat st;
+        if (!bForce && stat(target.c_str(), &st) == 0 && st.st_size > 0) continue;
+        if (!bGenerated) {
+            CTAClient* pClient = NewClient(RTCLASS(CTAClientMC));
+            CTAPeer* pPeer = pClient != nullptr ? NewPeer(pClient) : nullptr;
+            if (pPeer != nullptr) {
+                pPeer->SetSecurity(nKeyType, bSizeIndex, 0, 0, 0, 0, 0, generated.c_str());
+                pPeer->Release(nullptr, 0);
+            }
+            if (pClient != nullptr) pClient->_release();
+            if (pPeer == nullptr) return;
+            bGenerated = true;
+        }
+        if (!CopyOwnerOnly(generated.c_str(), target.c_str()))
+            TALogPrintf(kTALogWarning, "ClusterPKIKey %d not written", pCluster->GetId());
+    }
+    if (bGenerated) unlink(generated.c_str());
 }
 
 // The time chain, heartbeat and time-outs.

@@ -170,6 +170,11 @@ private:
     // Loads the library named by the configuration only from the program's
     // own folder, never from a folder or file others may write.
     void LoadRelationModule(const char* pszPath);
+    // "ClusterPKIKey": one key pair of the type and size, generated once,
+    // copied to the home folder's file of every cluster (its id) that has
+    // none yet, or to every cluster's with bForce; the files are the
+    // owner's alone.
+    void WriteClusterKeys(int nKeyType, BYTE bSizeIndex, bool bForce);
     // The default queue's filter.
     static int JobQueueFilter(CTAEngineBase* pEngine, CSkepJob* pJob);
     void RegisterClasses();

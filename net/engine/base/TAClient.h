@@ -229,6 +229,11 @@ public:
     void SetHostId(int nId) { m_nHostId = nId; }
 
 protected:
+    // The _get keys read from the current connection; nothing is written
+    // without one.
+    void GetPeerValue(const char* pszKey, va_list args);
+    // "address,port": the current connection's address as the internet sees it.
+    void SetInternetIp(const char* pszText);
     // Chain delivery of the first job with the last job's error fields.
     void EndChain(CTAOriginJob* pLast);
 
