@@ -10,6 +10,7 @@
 #include "net/engine/TAEngine.h"
 #include "net/engine/base/PacketKey.h"
 #include "net/engine/base/TAClient.h"
+#include "net/engine/base/TACluster.h"
 #include "net/engine/families/TAClientMC.h"
 #include "net/engine/families/TAConnJobs.h"
 #include "tests/peers/common/InetFrame.h"
@@ -247,6 +248,61 @@ TEST_F(FinderOpenTest, TheLightestListenerIsPicked) {
             EXPECT_EQ(HostId(), c.nLight + 1);
         }
     }
+}
+
+int RejectHostTwo(void*, void*, const TASiteDesc* pHost, void*, void*) {
+    return pHost->nHostId != 2;
+}
+
+// The finder alone against the listeners: each site's outcome as the
+// probe recorded it.
+TEST_F(FinderOpenTest, ProbesRecordEachSitesOutcome) {
+    struct Case {
+        const char* pszLoad;
+        DWORD nError;
+        bool bFound;
+    } const cases[] = {
+        {"--load=normal", 0, true},
+        {"--load=compressed", 0, true},
+        {"--load=short24", kTAFinderErrProtocol, false},
+        {"--load=enciphered", kTAFinderErrUnpack, false},
+        {"--load=oversized", kTAFinderErrUnpack, false},  // inflates past the probe buffer
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszLoad);
+        TearDown();
+        m_pFacade = nullptr;
+        m_pSync = nullptr;
+        m_pClient = nullptr;
+        Start(3, 1, {c.pszLoad});
+        auto* pEngine = dynamic_cast<qim::verav::Engine*>(m_pFacade)->GetEngine();
+        auto* pFinder = new CTAHostFinder();
+        pFinder->Setup(pEngine, dynamic_cast<CTAClient*>(m_pClient));
+        pFinder->m_nConnectTimeout = pFinder->m_nTimeoutSec = 3;
+        ASSERT_EQ(pFinder->GetSiteCount(), 3);
+        TClibStr report;
+        const int nNearest = pFinder->FindNearSite(report);
+        EXPECT_EQ(nNearest, c.bFound ? 1 : -1);
+        for (int i = 0; i < 3; ++i) {
+            const FIND_INFO info = pFinder->GetFindInfo(i);
+            EXPECT_EQ(info.nError, c.nError) << i << " " << info.szStatus;
+            if (c.bFound) {
+                EXPECT_EQ(info.nMaxLoad, 100);
+                EXPECT_EQ(info.nCurLoad, i == 1 ? 0 : 90);
+                EXPECT_EQ(pFinder->GetSiteHostId(i), i + 1);
+            }
+        }
+        pFinder->SafeClose();
+    }
+    // The cluster's site filter keeps a host out of the search.
+    m_pFacade->Set("ClusterSiteFilter", 1, &RejectHostTwo, nullptr, nullptr);
+    auto* pFinder = new CTAHostFinder();
+    pFinder->Setup(dynamic_cast<qim::verav::Engine*>(m_pFacade)->GetEngine(),
+                   dynamic_cast<CTAClient*>(m_pClient));
+    ASSERT_EQ(pFinder->GetSiteCount(), 2);
+    EXPECT_EQ(pFinder->GetSiteHostId(0), 1);
+    EXPECT_EQ(pFinder->GetSiteHostId(1), 3);
+    pFinder->SafeClose();
 }
 
 TEST_F(FinderOpenTest, NoUsableProbeAnswerFailsTheOpen) {
