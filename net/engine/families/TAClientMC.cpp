@@ -1,4 +1,5 @@
 #include "net/engine/families/TAClientMC.h"
+#include "net/engine/base/TABytes.h"
 
 #include <cstring>
 
@@ -17,6 +18,11 @@ TA_IMPLEMENT_RTCLASS(CTAIdentityMC, CTAIdentity)
 TA_IMPLEMENT_RTCLASS(CTAClientMC, CTAClient)
 
 namespace {
+
+using ta::Get16;
+using ta::Get32;
+using ta::Put16;
+using ta::Put32;
 constexpr DWORD kInetFamilyParam = 4;
 constexpr WORD kCmdLoad = 9900;
 constexpr WORD kCmdHeartBeat = 9905;
@@ -29,11 +35,6 @@ constexpr char kTextFinderDone[] =
 constexpr int kPasswordArea = 128;
 constexpr char kTextHostOk[] =
     "\xb7\xfe\xce\xf1\xc6\xf7\xc1\xac\xbd\xd3\xd5\xfd\xb3\xa3\xa1\xa3";  // 服务器连接正常。
-
-DWORD Get32(const BYTE* p) {
-    return static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8) |
-           (static_cast<DWORD>(p[2]) << 16) | (static_cast<DWORD>(p[3]) << 24);
-}
 
 SKEP_TRANSACTION* OneByteRequest(CTAPeer* pPeer, DWORD nValue, WORD wCommand) {
     if (pPeer == nullptr) return nullptr;

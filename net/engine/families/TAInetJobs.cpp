@@ -1,4 +1,5 @@
 #include "net/engine/families/TAInetJobs.h"
+#include "net/engine/base/TABytes.h"
 
 #include <cstring>
 
@@ -29,6 +30,11 @@ TA_IMPLEMENT_RTCLASS(CTAJob_Publish, CTAJob_InetSimple)
 
 namespace {
 
+using ta::Get16;
+using ta::Get32;
+using ta::Put16;
+using ta::Put32;
+
 constexpr WORD kCmdTouch = 9901;
 constexpr BYTE kAddressQueryKind = 2;  // the touch asks the terminal to learn its address
 constexpr WORD kCmdShake = 9902;
@@ -44,22 +50,6 @@ constexpr int kSealedArea = 1024;
 
 bool IsKey(const char* pszKey, const char* pszName) {
     return pszKey != nullptr && std::strcmp(pszKey, pszName) == 0;
-}
-
-void Put16(BYTE* p, WORD w) {
-    p[0] = static_cast<BYTE>(w);
-    p[1] = static_cast<BYTE>(w >> 8);
-}
-void Put32(BYTE* p, DWORD n) {
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<BYTE>(n >> (8 * i));
-}
-WORD Get16(const BYTE* p) {
-    return static_cast<WORD>(p[0] | (p[1] << 8));
-}
-DWORD Get32(const BYTE* p) {
-    return static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8) |
-           (static_cast<DWORD>(p[2]) << 16) | (static_cast<DWORD>(p[3]) << 24);
 }
 
 // A reader of length-prefixed blocks that never leaves its bytes.

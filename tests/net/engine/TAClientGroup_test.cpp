@@ -13,6 +13,7 @@
 #include "net/engine/base/TAClient.h"
 #include "net/engine/families/TAClientMC.h"
 #include "tests/support/InetPeer.h"
+#include "tests/support/TestEngine.h"
 
 using qim::verav::IClient;
 using qim::verav::IJobQueue;
@@ -34,23 +35,14 @@ protected:
             "Addr=\"127.0.0.1\" Port=\"" +
             std::to_string(m_pPeer->Port()) + "\"/></Cluster></ClusterGroup><INetGroup>" + hosts +
             "</INetGroup></TAEngine>";
-        m_pFacade =
-            CTAEngine::CreateInstance(config.c_str(), static_cast<int>(config.size()), "", "");
+        m_pFacade = MakeTestEngine(config);
         ASSERT_NE(m_pFacade, nullptr);
         m_pEngine = dynamic_cast<qim::verav::Engine*>(m_pFacade)->GetEngine();
         char szError[128] = "";
         ASSERT_TRUE(m_pFacade->StartupEx(szError, sizeof(szError))) << szError;
     }
     void TearDown() override {
-        if (m_pFacade != nullptr) {
-            m_pFacade->ShutDown(5);
-            m_pFacade->ClearupEx();
-            IJobQueue* pDefault = m_pFacade->QueryJobQueue(nullptr);
-            int nError = 0;
-            while (qim::verav::IJob* pJob = pDefault->GetQueuedCompletionJob(0, &nError))
-                pJob->Release();
-            m_pFacade->Release();
-        }
+        EndTestEngine(m_pFacade);
         if (m_pPeer != nullptr) m_pPeer->Stop();
     }
     // The group's client once its steps ended (ready or not), or null.

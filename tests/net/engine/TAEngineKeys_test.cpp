@@ -16,28 +16,13 @@
 #include "net/engine/base/TAClient.h"
 #include "tests/support/InetPeer.h"
 #include "tests/support/ScratchDir.h"
+#include "tests/support/TestEngine.h"
 
 using qim::verav::IClient;
 using qim::verav::IEngine;
 using qim::verav::IJobQueue;
 
 namespace {
-
-IEngine* MakeEngine(const std::string& config, const std::string& home) {
-    return CTAEngine::CreateInstance(config.c_str(), static_cast<int>(config.size()), home.c_str(),
-                                     "");
-}
-
-void EndEngine(IEngine* pFacade) {
-    if (pFacade == nullptr) return;
-    pFacade->ShutDown(5);
-    pFacade->ClearupEx();
-    IJobQueue* pDefault = pFacade->QueryJobQueue(nullptr);
-    int nError = 0;
-    while (qim::verav::IJob* pJob = pDefault->GetQueuedCompletionJob(0, &nError))
-        pJob->Release();
-    pFacade->Release();
-}
 
 mode_t ModeOf(const std::string& path) {
     struct stat st;
@@ -47,7 +32,7 @@ mode_t ModeOf(const std::string& path) {
 TEST(ClusterKeys, EveryClusterWithoutAKeyGetsTheOwnersOnlyCopy) {
     ScratchDir home;
     ASSERT_FALSE(home.Path().empty());
-    IEngine* pFacade = MakeEngine(
+    IEngine* pFacade = MakeTestEngine(
         "<TAEngine><ClusterGroup><Cluster ID=\"1\"/><Cluster ID=\"2\"/><Cluster ID=\"3\"/>"
         "<Cluster ID=\"4\"/></ClusterGroup></TAEngine>",
         home.Path());
@@ -77,14 +62,14 @@ TEST(ClusterKeys, EveryClusterWithoutAKeyGetsTheOwnersOnlyCopy) {
     EXPECT_NE(renewed, "kept");
     EXPECT_EQ(ScratchDir::Read(home / "1"), renewed);
     EXPECT_EQ(ModeOf(home / "2"), 0600u);
-    EndEngine(pFacade);
+    EndTestEngine(pFacade);
 }
 
 TEST(EngineKeys, CertByNameFindsTheRootOfThatName) {
     const std::string folder = InetPeer::KeyFolder();
     ASSERT_FALSE(folder.empty());
-    IEngine* pFacade =
-        MakeEngine("<TAEngine><CertRoot><Root Path=\"" + folder + "\"/></CertRoot></TAEngine>", "");
+    IEngine* pFacade = MakeTestEngine(
+        "<TAEngine><CertRoot><Root Path=\"" + folder + "\"/></CertRoot></TAEngine>", "");
     ASSERT_NE(pFacade, nullptr);
     const std::string pfx = ScratchDir::Read(folder + "qim.pfx");
     ASSERT_FALSE(pfx.empty());
@@ -106,7 +91,7 @@ TEST(EngineKeys, CertByNameFindsTheRootOfThatName) {
         EXPECT_EQ(pEntry, static_cast<void*>(&pFacade));
         EXPECT_EQ(nLength, -5);
     }
-    EndEngine(pFacade);
+    EndTestEngine(pFacade);
 }
 
 // A configured named-service client connected to an inet_peer.
@@ -116,7 +101,7 @@ protected:
         char szKey[64];
         TAGetPacketKeyText(szKey, sizeof(szKey));
         ASSERT_TRUE(m_peer.Start({std::string("--packet-key=") + szKey}));
-        m_pFacade = MakeEngine(
+        m_pFacade = MakeTestEngine(
             "<TAEngine><CertRoot><Root Path=\"" + InetPeer::KeyFolder() +
                 "\"/></CertRoot><ClusterGroup><Cluster ID=\"1\"><Host ID=\"5\" Name=\"site5\" "
                 "Addr=\"127.0.0.1\" Port=\"" +
@@ -135,7 +120,7 @@ protected:
     }
     void TearDown() override {
         if (m_pClient != nullptr) m_pClient->Release();
-        EndEngine(m_pFacade);
+        EndTestEngine(m_pFacade);
         m_peer.Stop();
     }
     InetPeer m_peer;

@@ -15,6 +15,7 @@
 #include "net/engine/families/TAConnJobs.h"
 #include "tests/peers/common/InetFrame.h"
 #include "tests/support/InetPeer.h"
+#include "tests/support/TestEngine.h"
 
 using qim::verav::IClient;
 using qim::verav::IJob;
@@ -92,18 +93,14 @@ protected:
     void SetUp() override {
         const std::string config =
             "<TAEngine><ClusterGroup><Cluster ID=\"1\"/></ClusterGroup></TAEngine>";
-        m_pFacade =
-            CTAEngine::CreateInstance(config.c_str(), static_cast<int>(config.size()), "", "");
+        m_pFacade = MakeTestEngine(config);
         ASSERT_NE(m_pFacade, nullptr);
         m_pClient = m_pFacade->CreateClient("CT_INET", 1);
         ASSERT_NE(m_pClient, nullptr);
     }
     void TearDown() override {
         if (m_pClient != nullptr) m_pClient->Release();
-        if (m_pFacade != nullptr) {
-            m_pFacade->ClearupEx();
-            m_pFacade->Release();
-        }
+        EndTestEngine(m_pFacade);
     }
     qim::verav::IEngine* m_pFacade = nullptr;
     IClient* m_pClient = nullptr;
@@ -174,8 +171,7 @@ protected:
         const std::string config = "<TAEngine><Balance TimeLimit=\"3000\" " + balance +
                                    "/><ClusterGroup><Cluster ID=\"1\">" + hosts +
                                    "</Cluster></ClusterGroup></TAEngine>";
-        m_pFacade =
-            CTAEngine::CreateInstance(config.c_str(), static_cast<int>(config.size()), "", "");
+        m_pFacade = MakeTestEngine(config);
         ASSERT_NE(m_pFacade, nullptr);
         char szError[128] = "";
         ASSERT_TRUE(m_pFacade->StartupEx(szError, sizeof(szError))) << szError;
@@ -186,15 +182,7 @@ protected:
     void TearDown() override {
         if (m_pClient != nullptr) m_pClient->Release();
         if (m_pSync != nullptr) m_pSync->Release();
-        if (m_pFacade != nullptr) {
-            m_pFacade->ShutDown(5);
-            m_pFacade->ClearupEx();
-            IJobQueue* pDefault = m_pFacade->QueryJobQueue(nullptr);
-            int nError = 0;
-            while (IJob* pJob = pDefault->GetQueuedCompletionJob(0, &nError))
-                pJob->Release();
-            m_pFacade->Release();
-        }
+        EndTestEngine(m_pFacade);
         if (m_pPeer != nullptr) m_pPeer->Stop();
     }
     // Runs an open with UseBalance; its error code, task mode and text.
