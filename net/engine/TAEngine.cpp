@@ -723,9 +723,11 @@ bool CTAEngine::StartupEx(char* pszError, int nSize) {
     }
     TALogPrintf(kTALogDebug, "CTAEngine::StartupEx");
     m_pCompletionQueue = &m_DefaultQueue;
+    // The filter first: the groups' first connect steps may finish at once,
+    // and only the filter hands them back to their clients.
+    m_DefaultQueue.SetFilter(this, &CTAEngine::JobQueueFilter);
     for (auto& entry : m_groups)
         entry.second->ConnectAll();
-    m_DefaultQueue.SetFilter(this, &CTAEngine::JobQueueFilter);
     m_bStarted.store(true);
     return true;
 }
