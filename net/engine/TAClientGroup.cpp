@@ -1,5 +1,6 @@
 #include "net/engine/TAClientGroup.h"
 
+#include <climits>
 #include <ctime>
 
 #include "net/engine/TAEngine.h"
@@ -13,39 +14,35 @@ CTAClientGroup::CTAClientGroup(CTAEngine* pEngine)
 CTAClientGroup::~CTAClientGroup() {
     for (CTAClient* pClient : m_clients)
         pClient->_release();
-    m_clients.clear();
     for (CTACluster* pCluster : m_clusters)
         delete pCluster;
-    m_clusters.clear();
 }
 
 CTAClient* CTAClientGroup::SelectClient() {
-    CTAClient* pChosen = nullptr;
-    if (m_nBalanceMode == 1) {
-        int nBest = 0x7FFFFFFF;
+    if (m_clients.empty()) return nullptr;
+    if (m_nBalanceMode == kLeastLoaded) {
+        CTAClient* pBest = nullptr;
+        int nBest = INT_MAX;
         for (CTAClient* pClient : m_clients) {
             if (!pClient->IsReady()) continue;
-            int nLoad = pClient->GetLoad();
-            if (nLoad == 0) {
-                pChosen = pClient;
-                break;
-            }
+            const int nLoad = pClient->GetLoad();
+            if (nLoad == 0) return pClient;
             if (nLoad < nBest) {
+                pBest = pClient;
                 nBest = nLoad;
-                pChosen = pClient;
             }
         }
-    } else if (m_nBalanceMode == 0 && !m_clients.empty()) {
-        const int nCount = static_cast<int>(m_clients.size());
-        const int nTurn = m_nRoundRobin.fetch_add(1) + 1;
-        const int nPosition = ((nTurn % nCount) + nCount) % nCount + 1;
-        for (int i = 0; i < nPosition; ++i) {
-            if (m_clients[static_cast<size_t>(i)]->IsReady())
-                pChosen = m_clients[static_cast<size_t>(i)];
-        }
+        return pBest;
     }
-    if (pChosen != nullptr) pChosen->AddRefCaller();
-    return pChosen;
+    if (m_nBalanceMode != kRoundRobin) return nullptr;
+    // Position p (1-based) of the new count; clients after it are not asked.
+    const unsigned nCount = static_cast<unsigned>(++m_nCounter);
+    const size_t nPosition = nCount % m_clients.size() + 1;
+    CTAClient* pReady = nullptr;
+    for (size_t i = 0; i < nPosition; ++i) {
+        if (m_clients[i]->IsReady()) pReady = m_clients[i];
+    }
+    return pReady;
 }
 
 void CTAClientGroup::ConnectAll() {
@@ -58,9 +55,10 @@ void CTAClientGroup::DisconnectAll() {
         pClient->Disconnect();
 }
 
-void CTAClientGroup::CheckConnect(int64_t nNowSec, int nInterval) {
-    if (nNowSec < m_tLastCheck + nInterval) return;
-    m_tLastCheck = nNowSec;
+void CTAClientGroup::CheckConnect(int64_t nNowSec, int nIntervalSec) {
+    int64_t tLast = m_tLastCheck.load();
+    if (nNowSec < tLast + nIntervalSec) return;
+    if (!m_tLastCheck.compare_exchange_strong(tLast, nNowSec)) return;
     for (CTAClient* pClient : m_clients)
         pClient->IsReady();
 }

@@ -1,40 +1,54 @@
-// A client group of the engine's configuration: the clients made for one
-// Host element of the remote-call group (and the one-host clusters they
-// connect to), from which the engine picks a client per call by readiness
-// and load.
+// A named group of clients of the engine's configuration (one "Host"
+// element of its INetGroup or RPCGroup): the clients that serve the group's
+// name, of which QueryClient picks one per call, round robin or the least
+// loaded among the ready ones.
+//
+// The group is owned by the engine's client-group map and lives until the
+// engine goes; it holds one reference to each of its clients.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <vector>
 
+#include "data/xml/Xml.h"
+
+class CTAEngine;
 class CTAClient;
 class CTACluster;
-class CTAEngine;
 
 class CTAClientGroup {
 public:
+    enum { kNotLoaded = 0, kRpcGroup = 1, kInetGroup = 2 };
+    enum { kRoundRobin = 0, kLeastLoaded = 1 };
+
     explicit CTAClientGroup(CTAEngine* pEngine);
-    ~CTAClientGroup();
+    ~CTAClientGroup();  // releases the clients and deletes the group's clusters
     CTAClientGroup(const CTAClientGroup&) = delete;
     CTAClientGroup& operator=(const CTAClientGroup&) = delete;
 
-    // Round robin (0) or least loaded (1); the client with one caller
-    // reference added, or null.
+    // One named-service client from an INetGroup "Host" element (its
+    // identity, account texts and cluster); false when it has no cluster or
+    // no client could be made.
+    bool LoadInetHost(CXML& xml, HXMLITEM hHost);
+
+    // The client for the next call by the balance mode, or null; no
+    // reference is added. Any thread.
     CTAClient* SelectClient();
-    // The engine starts and stops the group's clients, and asks each for
-    // readiness at the check-connect interval (an idle one reconnects).
+    // Starts or stops every client's connection steps.
     void ConnectAll();
     void DisconnectAll();
-    void CheckConnect(int64_t nNowSec, int nInterval);
+    // Once per interval (seconds), asks every client whether it is ready:
+    // an unready one starts its connection steps again.
+    void CheckConnect(int64_t nNowSec, int nIntervalSec);
 
-    enum { kKindNone = 0, kKindRpc = 1, kKindInet = 2 };
+    int m_nKind = kNotLoaded;
+    int m_nBalanceMode = kRoundRobin;
+    std::vector<CTAClient*> m_clients;    // one reference each; filled while loading
+    std::vector<CTACluster*> m_clusters;  // owned: the one-host clusters of a remote-call group
 
-    CTAEngine* m_pEngine;                 // not owned
-    std::vector<CTAClient*> m_clients;    // one reference each
-    std::vector<CTACluster*> m_clusters;  // owned: the one-host clusters
-    int m_nKind = kKindNone;
-    int m_nBalanceMode = 0;
-    std::atomic<int> m_nRoundRobin{0};
-    int64_t m_tLastCheck;  // seconds; the creation time at first
+private:
+    CTAEngine* m_pEngine;  // not owned
+    std::atomic<int> m_nCounter{0};
+    std::atomic<int64_t> m_tLastCheck;
 };

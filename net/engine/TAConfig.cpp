@@ -21,6 +21,7 @@
 #include "net/engine/base/TAClient.h"
 #include "net/engine/base/TACluster.h"
 #include "net/engine/base/TALog.h"
+#include "net/engine/families/TAClientMC.h"
 #include "net/engine/families/TAClientRPC.h"
 
 namespace {
@@ -28,6 +29,9 @@ namespace {
 constexpr UINT kConfigCodePage = 936;
 constexpr int kDefaultExpire = 900;
 constexpr mode_t kWritableByOthers = 022;
+constexpr DWORD kInetClientType = 40;
+constexpr char kDefaultClientVer[] = "1.1.009";
+constexpr char kDefaultOEMName[] = "qim";
 
 // The "TAEngine" element of a parsed text: below the root item, or the root
 // item itself.
@@ -282,6 +286,23 @@ void CTAEngine::LoadConfig(const char* pszText, int nLength) {
             m_groups[pszUnique] = pGroup;
         }
     }
+    // Named-service groups: the first Host of a unique name wins.
+    if (HXMLITEM hInet = xml.FindChild(hEngine, "INetGroup")) {
+        if (xml.FindChild(hInet, "Host") != nullptr)
+            TALogPrintf(kTALogDebug, "support INet Channel");
+        for (HXMLITEM hHost = xml.FindChild(hInet, "Host"); hHost != nullptr;
+             hHost = xml.NextSibling(hHost)) {
+            const char* pszName = xml.ItemName(hHost);
+            const char* pszUnique = xml.GetAttribute(hHost, "UniqueName");
+            if (pszName == nullptr || std::strcmp(pszName, "Host") != 0 || pszUnique == nullptr)
+                continue;
+            CAutoLock lock(&m_csGroups);
+            if (m_groups.count(pszUnique) != 0) continue;
+            auto* pGroup = new CTAClientGroup(this);
+            pGroup->LoadInetHost(xml, hHost);
+            m_groups[pszUnique] = pGroup;
+        }
+    }
     // The terminal identifiers, kept beside the configured folder.
     const char* pszGuidPath = s.Text("GUID", "Path");
     std::string guidFolder = pszGuidPath != nullptr ? pszGuidPath : m_strHome;
@@ -351,7 +372,7 @@ bool CTAEngine::LoadRpcHost(CTAClientGroup* pGroup, CXML& xml, HXMLITEM hHost) {
         }
     }
     if (!bFirstUsed) pFirst->_release();
-    pGroup->m_nKind = CTAClientGroup::kKindRpc;
+    pGroup->m_nKind = CTAClientGroup::kRpcGroup;
     return true;
 }
 
@@ -407,4 +428,45 @@ void CTAEngine::LoadRelationModule(const char* pszPath) {
     }
     TALogPrintf(kTALogDebug, "RelationModule Load!, %s:0x%p", pszPath,
                 reinterpret_cast<void*>(pfn));
+}
+
+bool CTAClientGroup::LoadInetHost(CXML& xml, HXMLITEM hHost) {
+    auto attr = [&xml, hHost](const char* pszName) { return xml.GetAttribute(hHost, pszName); };
+    auto number = [&attr](const char* pszName, DWORD nDefault) {
+        const char* psz = attr(pszName);
+        return psz != nullptr ? clibStrToUInt(psz) : nDefault;
+    };
+    const char* pszCluster = attr("ClusterID");
+    CTACluster* pCluster = m_pEngine->FindCluster(
+        pszCluster != nullptr ? static_cast<int>(clibStrToUInt(pszCluster)) : 0);
+    if (pCluster == nullptr) pCluster = m_pEngine->FindFirstCluster();
+    if (pCluster == nullptr) return false;
+    auto* pClient = dynamic_cast<CTAClientMC*>(m_pEngine->NewClient(RTCLASS(CTAClientMC)));
+    if (pClient == nullptr) return false;
+    CTAIdentity* pId = pClient->GetIdentity();
+    if (const char* psz = attr("Device")) pId->SetDevice(psz);
+    if (const char* psz = attr("BuildName")) pId->SetBuildName(psz);
+    pId->m_wClientType = static_cast<WORD>(number("ClientType", kInetClientType));
+    const char* pszVer = attr("ClientVer");
+    pId->m_nClientVer = clibStrToVersionEx(pszVer != nullptr ? pszVer : kDefaultClientVer);
+    if (attr("EntryPointID") != nullptr)
+        pId->m_wEntryPointID = static_cast<WORD>(number("EntryPointID", 0));
+    if (attr("PersistentFlag") != nullptr)
+        pId->m_bPersistentFlag = static_cast<BYTE>(number("PersistentFlag", 0));
+    if (attr("EncryptLv") != nullptr) pId->m_bEncryptLv = static_cast<BYTE>(number("EncryptLv", 0));
+    if (attr("IdealPKIType") != nullptr)
+        pId->m_bIdealPKIType = static_cast<BYTE>(number("IdealPKIType", 0));
+    if (const char* psz = attr("WeakAlgoRirm")) pId->m_bWeakAlgoRirm = std::strcmp(psz, "YES") == 0;
+    const char* pszOem = attr("OEMName");
+    pId->SetOEMName(pszOem != nullptr ? pszOem : kDefaultOEMName);
+    if (const char* psz = attr("LoginID")) pId->SetLoginID(psz);
+    if (const char* psz = attr("LoginPass")) pId->SetLoginPass(psz);
+    pClient->SetAccountTexts(attr("BTYPE"), attr("ATYPE"), attr("SID"), attr("RYYB"), attr("LYYB"));
+    if (const char* psz = attr("AID")) pId->SetLoginID(psz);
+    if (const char* psz = attr("PSWD")) pId->SetLoginPass(psz);
+    if (const char* psz = attr("UID")) pClient->Set("UID", std::string(psz).substr(0, 63).c_str());
+    pClient->SetCluster(pCluster);
+    m_clients.push_back(pClient);
+    m_nKind = kInetGroup;
+    return true;
 }

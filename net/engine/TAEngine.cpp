@@ -1,6 +1,8 @@
 #include "net/engine/TAEngine.h"
 
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -8,6 +10,8 @@
 #include <ctime>
 #include <vector>
 
+#include "base/clib/Alloc.h"
+#include "base/clib/AtomicFile.h"
 #include "base/clib/DateTime.h"
 #include "base/clib/GlobalDirs.h"
 #include "base/clib/IpAddr.h"
@@ -32,14 +36,35 @@
 #include "net/engine/families/TAClientRPC.h"
 #include "net/engine/families/TAConnJobs.h"
 #include "net/engine/families/TAFileJobs.h"
+#include "net/engine/families/TAHostFinder.h"
 #include "net/engine/families/TAInetJobs.h"
 #include "net/engine/families/TAOpenEx.h"
 #include "net/engine/families/TAPushJobs.h"
 #include "net/engine/families/TARpcJobs.h"
+#include "net/transport/HostFiles.h"
+#include "net/transport/skep/SkepKeyStore.h"
 
 using qim::verav::CTASkepJobQueue;
 
 namespace {
+
+constexpr mode_t kKeyFileMode = 0600;
+
+// Copies a private-key file to a file of the owner alone (mode 0600, a link
+// at the target replaced, never followed), whole or not at all.
+bool CopyOwnerOnly(const char* pszFrom, const char* pszTo) {
+    int nLength = 0;
+    BYTE* pData = ReadFileToBuffer(pszFrom, &nLength);
+    if (pData == nullptr) return false;
+    struct stat st;
+    bool bOk = lstat(pszTo, &st) != 0 || !S_ISREG(st.st_mode) || chmod(pszTo, kKeyFileMode) == 0;
+    CAtomicFile file;
+    bOk = bOk && file.Create(pszTo, kKeyFileMode, CAtomicFile::kReplaceLinks) &&
+          file.Write(pData, static_cast<size_t>(nLength)) && file.Commit();
+    clibSecureZero(pData, static_cast<size_t>(nLength));
+    FreeFileBuffer(pData);
+    return bOk;
+}
 
 constexpr int kIoThreads = 2;
 constexpr int kHeartBeatSeconds = 1;
@@ -430,6 +455,18 @@ CTAClient* CTAEngine::NewClient(const TARuntimeClass* pClass) {
     return pClient;
 }
 
+CTAClient* CTAEngine::QueryClient(const char* pszGroup) {
+    if (pszGroup == nullptr) return nullptr;
+    CAutoLock lock(&m_csGroups);
+    auto it = m_groups.find(pszGroup);
+    CTAClient* pClient = it != m_groups.end() ? it->second->SelectClient() : nullptr;
+    if (pClient == nullptr) return nullptr;
+    TALogPrintf(kTALogDebug, "CTAEngine::QueryClient(%s) %s->AddRefCaller(), %u", pszGroup,
+                pClient->GetRuntimeClass()->pszClassName, static_cast<unsigned>(pClient->m_nId));
+    pClient->AddRefCaller();
+    return pClient;
+}
+
 CTAClient* CTAEngine::CreateClient(const char* pszType, int nClusterId) {
     const TARuntimeClass* pClass = nullptr;
     for (const ClientTypeEntry& entry : kClientTypes) {
@@ -506,19 +543,6 @@ CTAClient* CTAEngine::CloneClient(CTAClient* pClient) {
     ++pClient->GetIdentity()->m_nRef;
     pClone->SetIdentity(pClient->GetIdentity());
     return pClone;
-}
-
-CTAClient* CTAEngine::QueryClient(const char* pszGroup) {
-    if (pszGroup == nullptr) return nullptr;
-    CAutoLock lock(&m_csGroups);
-    auto it = m_groups.find(pszGroup);
-    if (it == m_groups.end()) return nullptr;
-    CTAClient* pClient = it->second->SelectClient();
-    if (pClient != nullptr) {
-        TALogPrintf(kTALogDebug, "CTAEngine::QueryClient(%s) %s->AddRefCaller(), %u", pszGroup,
-                    pClient->GetRuntimeClass()->pszClassName, 0u);
-    }
-    return pClient;
 }
 
 CTAClientGroup* CTAEngine::FindClientGroup(const char* pszGroup) {
@@ -627,6 +651,11 @@ CTACluster* CTAEngine::FindFirstCluster() {
         if (pCluster->GetId() != -1) return pCluster;
     }
     return nullptr;
+}
+
+bool CTAEngine::QueryHostAddress(CTAEngine* pEngine, CTAClient* pClient, const char* pszHost,
+                                 WORD nPort, clibIPAddr* pAddr, WORD* pnPort) {
+    return CTAHostFinder::QueryHostAddress(pEngine, pClient, pszHost, nPort, pAddr, pnPort);
 }
 
 // Queues and delivery.
@@ -776,6 +805,10 @@ void CTAEngine::_set(const char* pszKey, va_list args) {
         pCluster->m_pfnSiteFilter = pfn;
         pCluster->m_pFilterUser1 = pUser1;
         pCluster->m_pFilterUser2 = pUser2;
+    } else if (IsKey(pszKey, "ClusterPKIKey")) {
+        int nKeyType = va_arg(args, int);
+        BYTE bSizeIndex = static_cast<BYTE>(va_arg(args, int));
+        WriteClusterKeys(nKeyType, bSizeIndex, va_arg(args, int) != 0);
     } else if (IsKey(pszKey, "LogLv")) {
         TALogSetLevel(va_arg(args, int));
     } else if (IsKey(pszKey, "ClientNotify")) {
@@ -804,6 +837,16 @@ void CTAEngine::_get(const char* pszKey, va_list args) {
         if (int* p = va_arg(args, int*)) *p = static_cast<int>(GetTotalSent());
     } else if (IsKey(pszKey, "BytesRecv")) {
         if (int* p = va_arg(args, int*)) *p = static_cast<int>(GetTotalReceived());
+    } else if (IsKey(pszKey, "CertByName")) {
+        const char* pszName = va_arg(args, const char*);
+        void** ppEntry = va_arg(args, void**);
+        int* pnLength = va_arg(args, int*);
+        const void** ppData = va_arg(args, const void**);
+        const SKEP_ROOTCERT* pCert = pszName != nullptr ? FindRootCert(pszName) : nullptr;
+        if (pCert == nullptr) return;
+        if (ppEntry != nullptr) *ppEntry = const_cast<SKEP_ROOTCERT*>(pCert);
+        if (pnLength != nullptr) *pnLength = pCert->nLength;
+        if (ppData != nullptr) *ppData = pCert->abKey;
     } else {
         TALogPrintf(kTALogInfo, "CTAEngine::_get NOT FOUND %s", pszKey);
     }
@@ -854,10 +897,12 @@ bool CTAEngine::StartupEx(char* pszError, int nSize) {
         return false;
     }
     TALogPrintf(kTALogDebug, "CTAEngine::StartupEx");
+    m_pCompletionQueue = &m_DefaultQueue;
+    // The filter first: the groups' first connect steps may finish at once,
+    // and only the filter hands them back to their clients.
+    m_DefaultQueue.SetFilter(this, &CTAEngine::JobQueueFilter);
     for (auto& entry : m_groups)
         entry.second->ConnectAll();
-    m_DefaultQueue.SetFilter(this, &CTAEngine::JobQueueFilter);
-    m_pCompletionQueue = &m_DefaultQueue;
     m_bStarted.store(true);
     return true;
 }
@@ -888,6 +933,33 @@ void CTAEngine::ShutdownEx(int nWaitSeconds) {
     StopThreads(nWaitSeconds);
     m_bStarted.store(false);
     TALogPrintf(kTALogDebug, "CTAEngine::ShutdownEx");
+}
+
+// Cluster key files.
+
+void CTAEngine::WriteClusterKeys(int nKeyType, BYTE bSizeIndex, bool bForce) {
+    CAutoLock lock(&m_csClusters);
+    const std::string generated = m_strHome + "ClusterPKIKey";
+    bool bGenerated = false;
+    for (CTACluster* pCluster : m_clusters) {
+        const std::string target = m_strHome + std::to_string(pCluster->GetId());
+        struct stat st;
+        if (!bForce && stat(target.c_str(), &st) == 0 && st.st_size > 0) continue;
+        if (!bGenerated) {
+            CTAClient* pClient = NewClient(RTCLASS(CTAClientMC));
+            CTAPeer* pPeer = pClient != nullptr ? NewPeer(pClient) : nullptr;
+            if (pPeer != nullptr) {
+                pPeer->SetSecurity(nKeyType, bSizeIndex, 0, 0, 0, 0, 0, generated.c_str());
+                pPeer->Release(nullptr, 0);
+            }
+            if (pClient != nullptr) pClient->_release();
+            if (pPeer == nullptr) return;
+            bGenerated = true;
+        }
+        if (!CopyOwnerOnly(generated.c_str(), target.c_str()))
+            TALogPrintf(kTALogWarning, "ClusterPKIKey %d not written", pCluster->GetId());
+    }
+    if (bGenerated) unlink(generated.c_str());
 }
 
 // The time chain, heartbeat and time-outs.

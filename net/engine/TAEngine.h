@@ -97,10 +97,18 @@ public:
                                                 void* pUserValue, bool bMerge, bool bSync);
     CTAClient* NewClient(const TARuntimeClass* pClass);
 
+    // A client of the named group for the next call, with one caller
+    // reference added; null when the group is unknown or has no ready client.
+    CTAClient* QueryClient(const char* pszGroup);
+
     // Clusters: adds one (replacing an existing one of the id when asked);
     // the existing or new cluster.
     CTACluster* AddCluster(int nId, bool bReplace);
     CTACluster* FindFirstCluster();
+    // Asks a quote host how it sees this terminal (command 4072) through
+    // the engine's proxies; false with both outputs zero on any failure.
+    static bool QueryHostAddress(CTAEngine* pEngine, CTAClient* pClient, const char* pszHost,
+                                 WORD nPort, clibIPAddr* pAddr, WORD* pnPort);
 
     // Configuration: the settings of the "TAEngine" element (at
     // construction), its structured parts (clusters, log, certificates,
@@ -128,9 +136,7 @@ public:
     void RemoveRpcUser(DWORD nVUserID);
     void ClearRpcUser();
 
-    // Client groups of the configuration by unique name: a client chosen by
-    // the group's balance mode with one caller reference, or null.
-    CTAClient* QueryClient(const char* pszGroup);
+    // A client group of the configuration by its unique name, or null.
     CTAClientGroup* FindClientGroup(const char* pszGroup);
     // A new client of the same class sharing the client's identity.
     CTAClient* CloneClient(CTAClient* pClient);
@@ -185,6 +191,11 @@ private:
     // Loads the library named by the configuration only from the program's
     // own folder, never from a folder or file others may write.
     void LoadRelationModule(const char* pszPath);
+    // "ClusterPKIKey": one key pair of the type and size, generated once,
+    // copied to the home folder's file of every cluster (its id) that has
+    // none yet, or to every cluster's with bForce; the files are the
+    // owner's alone.
+    void WriteClusterKeys(int nKeyType, BYTE bSizeIndex, bool bForce);
     // The default queue's filter.
     static int JobQueueFilter(CTAEngineBase* pEngine, CSkepJob* pJob);
     void RegisterClasses();
@@ -209,6 +220,10 @@ private:
     CRITICAL_SECTION m_csClusters;
     std::vector<CTACluster*> m_clusters;  // owned
     std::atomic<unsigned> m_nClientId{0};
+    CRITICAL_SECTION m_csGroups;
+    // Filled while the configuration loads, emptied at clean-up; walked by
+    // the heartbeat without the lock.
+    std::map<std::string, CTAClientGroup*> m_groups;  // owned
     CRITICAL_SECTION m_csTimerJobs;
     std::list<CTAOriginJob*> m_timerJobs;  // one reference each
     CRITICAL_SECTION m_csOpenJobs;
@@ -217,10 +232,6 @@ private:
     int m_nCheckConnect = 10;
     bool m_bLoadByEntryPoint = false;  // Balance/ByEPID: trading load queries by entry point
     std::vector<JobRoute> m_routes;
-    // Filled while the configuration loads, emptied at clean-up; walked by
-    // the heartbeat without the lock.
-    CRITICAL_SECTION m_csGroups;
-    std::map<std::string, CTAClientGroup*> m_groups;  // owned
     std::map<const TARuntimeClass*, THeapList*> m_mapUserPools;
     // One Host element of the remote-call group into the group.
     bool LoadRpcHost(CTAClientGroup* pGroup, CXML& xml, XmlNode* hHost);

@@ -8,9 +8,10 @@
 
 namespace tabytes {
 
-inline void Put16(BYTE* p, WORD w) {
-    p[0] = static_cast<BYTE>(w);
-    p[1] = static_cast<BYTE>(w >> 8);
+// The low 16 bits of the value.
+inline void Put16(BYTE* p, DWORD n) {
+    p[0] = static_cast<BYTE>(n);
+    p[1] = static_cast<BYTE>(n >> 8);
 }
 inline void Put32(BYTE* p, DWORD n) {
     for (int i = 0; i < 4; ++i)

@@ -1,8 +1,11 @@
 #include "net/engine/base/TAClient.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <iterator>
+#include <string>
 
 #include "base/clib/IpAddr.h"
 #include "base/clib/SafeFormat.h"
@@ -15,6 +18,7 @@
 #include "net/engine/base/TAEngineBase.h"
 #include "net/engine/base/TAJob.h"
 #include "net/engine/base/TALog.h"
+#include "net/engine/base/TAPeer.h"
 #include "net/engine/base/TASkepJobQueue.h"
 #include "net/transport/MachineInfo.h"
 #include "net/transport/skep/SkepPeer.h"
@@ -31,6 +35,10 @@ void CopyText(char (&szField)[N], const char* psz) {
 
 // Copies a text into a caller's buffer of *pnLength bytes without a zero;
 // *pnLength becomes the count copied.
+constexpr int kSecurityValues = 5;
+constexpr int kMacBytes = 6;
+constexpr int kIPTextSize = 64;
+
 void CopyOut(const char* psz, char* pszBuffer, unsigned* pnLength) {
     if (pszBuffer == nullptr || pnLength == nullptr) return;
     size_t n = std::min<size_t>(std::strlen(psz), *pnLength);
@@ -229,6 +237,8 @@ void CTAClient::_set(const char* pszKey, va_list args) {
     } else if (IsKey(pszKey, "MachineInfoItem")) {
         m_strMachineInfoItem = va_arg(args, const char*);
         TALogPrintf(kTALogDebug, "CTAClient::_set %s,%s", pszKey, m_strMachineInfoItem.Str());
+    } else if (IsKey(pszKey, "InternetIp")) {
+        SetInternetIp(va_arg(args, const char*));
     } else if (IsKey(pszKey, "QimPName")) {
         CopyText(m_szQimPName, va_arg(args, const char*));
     } else if (IsKey(pszKey, "QimUName")) {
@@ -281,6 +291,10 @@ void CTAClient::_get(const char* pszKey, va_list args) {
     } else if (IsKey(pszKey, "MachineInfo")) {
         char* psz = va_arg(args, char*);
         GetMachineInfo(psz, va_arg(args, int));
+    } else if (IsKey(pszKey, "CurrentConnectInfo") || IsKey(pszKey, "CurrentConnectInfoEx") ||
+               IsKey(pszKey, "NetworkSecurity") || IsKey(pszKey, "ServDesc") ||
+               IsKey(pszKey, "EthernetIp") || IsKey(pszKey, "InternetIp") || IsKey(pszKey, "MAC")) {
+        GetPeerValue(pszKey, args);
     } else if (IsKey(pszKey, "ObjClsName")) {
         if (const char** p = va_arg(args, const char**)) *p = GetRuntimeClass()->pszClassName;
     } else if (IsKey(pszKey, "Engine")) {
@@ -295,6 +309,92 @@ void CTAClient::_get(const char* pszKey, va_list args) {
     } else {
         TALogPrintf(kTALogInfo, "CTAClient::_get NOT FOUND %s", pszKey);
     }
+}
+
+void CTAClient::SetInternetIp(const char* pszText) {
+    if (pszText == nullptr) return;
+    std::string text(pszText);
+    const size_t nComma = text.find(',');
+    clibIPAddr addr = clibStrToIPAddr(text.substr(0, nComma).c_str());
+    const WORD wPort =
+        nComma != std::string::npos ? static_cast<WORD>(std::atoi(text.c_str() + nComma + 1)) : 0;
+    CSkepPeer* pPeer = GetPeer(nullptr);
+    if (pPeer == nullptr) return;
+    pPeer->SetReportedAddress2(&addr, wPort);
+    pPeer->Release(nullptr, 0);
+}
+
+void CTAClient::GetPeerValue(const char* pszKey, va_list args) {
+    CSkepPeer* pSkepPeer = GetPeer(nullptr);
+    auto* pPeer = dynamic_cast<CTAPeer*>(pSkepPeer);
+    char szText[kPeerTextSize] = "";
+    if (IsKey(pszKey, "CurrentConnectInfo") || IsKey(pszKey, "CurrentConnectInfoEx")) {
+        char* pszHost = va_arg(args, char*);
+        unsigned* pnHost = va_arg(args, unsigned*);
+        int* pnPort = va_arg(args, int*);
+        int* pnHostId = nullptr;
+        char* pszName = nullptr;
+        unsigned* pnName = nullptr;
+        if (IsKey(pszKey, "CurrentConnectInfoEx")) {
+            pnHostId = va_arg(args, int*);
+            pszName = va_arg(args, char*);
+            pnName = va_arg(args, unsigned*);
+        }
+        if (pPeer != nullptr) {
+            CopyOut(pPeer->GetDestHost(), pszHost, pnHost);
+            if (pnPort != nullptr) *pnPort = pPeer->GetDestPort();
+            if (pnHostId != nullptr) *pnHostId = m_nHostId;
+            CopyOut(pPeer->GetDestName(), pszName, pnName);
+        }
+    } else if (IsKey(pszKey, "NetworkSecurity")) {
+        int* apn[kSecurityValues];
+        for (int*& pn : apn)
+            pn = va_arg(args, int*);
+        if (pPeer != nullptr) {
+            // The key type, then the first four session parameters in the
+            // order the touch announces them.
+            const int anValues[kSecurityValues] = {pPeer->GetPkiType(), pPeer->GetPkiSizeIndex(),
+                                                   pPeer->GetSessionCipherType(),
+                                                   pPeer->GetKeptByte(), pPeer->GetDigestBefore()};
+            for (int i = 0; i < kSecurityValues; ++i) {
+                if (apn[i] != nullptr) *apn[i] = anValues[i];
+            }
+        }
+    } else if (IsKey(pszKey, "ServDesc")) {
+        char* pszBuffer = va_arg(args, char*);
+        int* pnSize = va_arg(args, int*);
+        static const char* const kDescs[] = {"(RSA-%d)", "(RSA2-%d)", "(ECC1-%d)", "(SM2-%d)",
+                                             "(ECC2-%d)"};
+        const int nType = pPeer != nullptr ? pPeer->GetPkiType() : -1;
+        if (pszBuffer != nullptr && pnSize != nullptr && *pnSize > 0 && nType >= 0 &&
+            nType < static_cast<int>(std::size(kDescs))) {
+            int n = clibSafeSprintf(pszBuffer, *pnSize, kDescs[nType],
+                                    static_cast<int>(pPeer->GetPkiSizeIndex()));
+            *pnSize = std::max(n, 0);
+        }
+    } else {
+        char* pszBuffer = va_arg(args, char*);
+        unsigned* pnLength = va_arg(args, unsigned*);
+        if (pSkepPeer != nullptr) {
+            if (IsKey(pszKey, "EthernetIp")) {
+                clibIPAddrToStr(pSkepPeer->GetLocalAddress(), szText, sizeof(szText));
+            } else if (IsKey(pszKey, "InternetIp")) {
+                WORD wPort = 0;
+                clibIPAddr addr = pSkepPeer->GetReportedAddress(&wPort);
+                char szAddr[kIPTextSize] = "";
+                clibIPAddrToStr(addr, szAddr, sizeof(szAddr));
+                clibSafeSprintf(szText, sizeof(szText), "%s,%d", szAddr, static_cast<int>(wPort));
+            } else {
+                const uint64_t nMac = pSkepPeer->GetLocalMac();
+                for (int i = 0; i < kMacBytes; ++i) {
+                    clibSafeSprintf(szText + 2 * i, 3, "%02X",
+                                    static_cast<unsigned>((nMac >> (8 * i)) & 0xFF));
+                }
+            }
+            CopyOut(szText, pszBuffer, pnLength);
+        }
+    }
+    if (pSkepPeer != nullptr) pSkepPeer->Release(nullptr, 0);
 }
 
 void CTAClient::SwapJobFilterProc(PFN_JOBFILTERPROC pfn, void* pValue, PFN_JOBFILTERPROC* ppOld,

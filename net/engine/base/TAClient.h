@@ -53,6 +53,17 @@ struct TAConnectAttempt {
 class CTAOriginJob;
 class CSkepJob;
 
+// What a family's reader makes of one probe answer of the fastest-host
+// finder (written into the site's record by the finder).
+struct TAFinderResult {
+    DWORD nError;
+    char szStatus[260];
+    bool bException;
+    int nBackendDelay;
+    int nMax;
+    int nCur;
+};
+
 // Connection states.
 constexpr int kTAStateClosed = 1;
 constexpr int kTAStateConnecting = 2;
@@ -141,6 +152,19 @@ public:
     virtual int GetLoad() { return 0x7FFFFFFF; }
     // The family's requests of the connection jobs (null: none), and the
     // readers of their answers.
+    // The finder's probe: the load query's body into a buffer (with the
+    // local address and hardware address of the probe's connection), and
+    // the reader of its answer body; false when the family has none or the
+    // answer is refused.
+    virtual bool FinderRequestBuilder(const BYTE* /*pLocal*/, uint64_t /*nMac*/, BYTE* /*pBuffer*/,
+                                      DWORD /*nCapacity*/, WORD* /*pwCommand*/,
+                                      DWORD* /*pnLength*/) {
+        return false;
+    }
+    virtual bool FinderAnswerParser(const BYTE* /*pBody*/, DWORD /*nBody*/,
+                                    TAFinderResult* /*pResult*/) {
+        return false;
+    }
     virtual SKEP_TRANSACTION* LoaderRequestBuilderAS(CTAPeer*, DWORD) { return nullptr; }
     virtual void LoaderAnswerParser(CTAPeer*, SKEP_MSG*, TAConnectAttempt*) {}
     virtual SKEP_TRANSACTION* HeartBeatRequestBuilder(CTAPeer*) { return nullptr; }
@@ -205,6 +229,11 @@ public:
     void SetHostId(int nId) { m_nHostId = nId; }
 
 protected:
+    // The _get keys read from the current connection; nothing is written
+    // without one.
+    void GetPeerValue(const char* pszKey, va_list args);
+    // "address,port": the current connection's address as the internet sees it.
+    void SetInternetIp(const char* pszText);
     // Chain delivery of the first job with the last job's error fields.
     void EndChain(CTAOriginJob* pLast);
 

@@ -56,6 +56,12 @@ public:
     // has one of that id already.
     CTAHost* AddHost(int nId);
     CTAHost* FindHost(int nId);
+    // False when the cluster's site filter skips the host (true without a
+    // filter); pContext and pClient are handed to the filter.
+    bool FilterAccepts(void* pContext, void* pClient, const CTAHost& host) const;
+    // The tunnel mode of a connection to the host: the host's, else the
+    // cluster's, else 2.
+    int TunnelModeOf(const CTAHost& host) const;
 
     int m_nId;
     TClibStr m_strName;

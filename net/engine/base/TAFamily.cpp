@@ -1,4 +1,5 @@
 #include "net/engine/base/TAFamily.h"
+#include "net/engine/base/TABytes.h"
 
 #include <strings.h>
 
@@ -12,6 +13,11 @@
 #include "net/engine/base/TAErrors.h"
 
 namespace {
+
+using tabytes::Get16;
+using tabytes::Get32;
+using tabytes::Put16;
+using tabytes::Put32;
 
 // Family-11 header fields.
 constexpr DWORD kAt11TransId = 1;
@@ -45,22 +51,6 @@ constexpr BYTE kHttpTextFirst = 32;  // a body starting below this is binary
 constexpr BYTE kKindMask = 0x0F;
 constexpr char kHeaderEnd[] = "\r\n\r\n";
 constexpr DWORD kHeaderEndLength = 4;
-
-WORD Get16(const BYTE* p) {
-    return static_cast<WORD>(p[0] | (p[1] << 8));
-}
-DWORD Get32(const BYTE* p) {
-    return static_cast<DWORD>(p[0]) | static_cast<DWORD>(p[1]) << 8 |
-           static_cast<DWORD>(p[2]) << 16 | static_cast<DWORD>(p[3]) << 24;
-}
-void Put16(BYTE* p, DWORD v) {
-    p[0] = static_cast<BYTE>(v);
-    p[1] = static_cast<BYTE>(v >> 8);
-}
-void Put32(BYTE* p, DWORD v) {
-    Put16(p, v);
-    Put16(p + 2, v >> 16);
-}
 
 // Sums kept below the unknown-length marker.
 DWORD AddLengths(DWORD a, DWORD b) {

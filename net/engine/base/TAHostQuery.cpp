@@ -1,4 +1,5 @@
 #include "net/engine/base/TAHostQuery.h"
+#include "net/engine/base/TABytes.h"
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -18,26 +19,17 @@
 
 namespace {
 
+using tabytes::Get16;
+using tabytes::Get32;
+using tabytes::Put16;
+using tabytes::Put32;
+
 constexpr BYTE kQueryKind = 0x0C;
 constexpr WORD kQueryLength = 6;
 constexpr DWORD kQueryValue = 1;
 constexpr int kPackedOffset = 12;
 constexpr int kKindOffset = 14;
 constexpr int kCfgTextSize = 260;
-
-WORD Get16(const BYTE* p) {
-    return static_cast<WORD>(p[0] | p[1] << 8);
-}
-
-void Put16(BYTE* p, WORD n) {
-    p[0] = static_cast<BYTE>(n);
-    p[1] = static_cast<BYTE>(n >> 8);
-}
-
-void Put32(BYTE* p, DWORD n) {
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<BYTE>(n >> (8 * i));
-}
 
 bool Fail(clibIPAddr* pAddr, WORD* pnPort) {
     std::memset(pAddr->b, 0, sizeof(pAddr->b));

@@ -26,6 +26,11 @@ public:
     void SetFamily(DWORD nFamily, DWORD nParam, BYTE bKind);
     DWORD GetFamily() const { return m_nFamily; }
     BYTE GetKind() const { return m_bKind; }
+    // The destination of the connection as it was asked for: site name,
+    // host text and port (set before the connect; read only after).
+    const char* GetDestName() const { return m_szSite; }
+    const char* GetDestHost() const { return m_szHost; }
+    WORD GetDestPort() const { return m_nPort; }
 
     // A request transaction (kind 6) whose request header is written: the
     // expected answer command is wCommand, the request buffer of the buffer

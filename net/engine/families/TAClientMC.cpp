@@ -1,4 +1,5 @@
 #include "net/engine/families/TAClientMC.h"
+#include "net/engine/base/TABytes.h"
 
 #include <cstring>
 
@@ -17,20 +18,24 @@ TA_IMPLEMENT_RTCLASS(CTAIdentityMC, CTAIdentity)
 TA_IMPLEMENT_RTCLASS(CTAClientMC, CTAClient)
 
 namespace {
+
+using tabytes::Get16;
+using tabytes::Get32;
+using tabytes::Put16;
+using tabytes::Put32;
+
 constexpr DWORD kInetFamilyParam = 4;
 constexpr WORD kCmdLoad = 9900;
 constexpr WORD kCmdHeartBeat = 9905;
 constexpr WORD kCmdClose = 9906;
 constexpr DWORD kLoadQuery = 30;
 constexpr DWORD kLoadAnswer = 9;  // up to CUR; the finder wants all 25
+constexpr DWORD kFinderAnswer = 25;
+constexpr char kTextFinderDone[] =
+    "\xb2\xe9\xd5\xd2\xd7\xee\xbf\xec\xcd\xea\xb3\xc9";  // 查找最快完成
 constexpr int kPasswordArea = 128;
 constexpr char kTextHostOk[] =
     "\xb7\xfe\xce\xf1\xc6\xf7\xc1\xac\xbd\xd3\xd5\xfd\xb3\xa3\xa1\xa3";  // 服务器连接正常。
-
-DWORD Get32(const BYTE* p) {
-    return static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8) |
-           (static_cast<DWORD>(p[2]) << 16) | (static_cast<DWORD>(p[3]) << 24);
-}
 
 }  // namespace
 
@@ -243,6 +248,18 @@ bool CTAClientMC::FinderRequestBuilder(const BYTE* pLocal, uint64_t nMac, BYTE* 
     FillLoadQuery(pBuffer, m_pIdentity, pLocal, nMac);
     if (pwCommand != nullptr) *pwCommand = kCmdLoad;
     if (pnLength != nullptr) *pnLength = kLoadQuery;
+    return true;
+}
+
+bool CTAClientMC::FinderAnswerParser(const BYTE* pBody, DWORD nBody, TAFinderResult* pResult) {
+    if (pResult == nullptr) return false;
+    pResult->nError = 0;
+    std::snprintf(pResult->szStatus, sizeof(pResult->szStatus), "%s", kTextFinderDone);
+    if (pBody == nullptr || nBody < kFinderAnswer) return false;
+    pResult->bException = false;
+    pResult->nBackendDelay = 0;
+    pResult->nMax = static_cast<int>(Get32(pBody + 1));
+    pResult->nCur = static_cast<int>(Get32(pBody + 5));
     return true;
 }
 

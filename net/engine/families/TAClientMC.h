@@ -53,7 +53,9 @@ public:
     static bool ReadLoadAnswer(const BYTE* pBody, DWORD nBody, DWORD* pnCapacity, DWORD* pnCurrent);
     // The 30-byte load query into a buffer; false below 30 bytes.
     bool FinderRequestBuilder(const BYTE* pLocal, uint64_t nMac, BYTE* pBuffer, DWORD nCapacity,
-                              WORD* pwCommand, DWORD* pnLength);
+                              WORD* pwCommand, DWORD* pnLength) override;
+    // A load answer of at least 25 bytes: capacity and load, metric 100.
+    bool FinderAnswerParser(const BYTE* pBody, DWORD nBody, TAFinderResult* pResult) override;
 
     // The account texts of the check step (the login and password are the
     // identity's).

@@ -15,6 +15,7 @@
 #include "net/engine/base/TAFamily.h"
 #include "net/engine/base/TALog.h"
 #include "net/engine/base/TAPeer.h"
+#include "net/engine/families/TAHostFinder.h"
 #include "net/transport/skep/SkepTypes.h"
 
 TA_IMPLEMENT_RTCLASS(CTAJob_Open, CTAOriginJob)
@@ -52,6 +53,7 @@ constexpr int kCodeNoPeer = 10011;
 constexpr DWORD kCloseType = 2;
 constexpr DWORD kCloseCode = 6;
 constexpr int kParallelHosts = 24;  // more go to the finder
+constexpr int64_t kFinderDeadlineMs = 15000;
 constexpr int kDefaultConnectMs = 5000;
 constexpr BYTE kNoPkiType = 5;
 constexpr DWORD kLoaderValue = 1;
@@ -203,15 +205,22 @@ CTAPeer* CTAJob_Open::PreparePeer(CTAClient* pClient) {
 }
 
 bool CTAJob_Open::StartAttempt(CTAClient* pClient, CTAHost* pHost, int nTimeoutMs) {
-    CTAPeer* pPeer = PreparePeer(pClient);
-    if (pPeer == nullptr) return false;
     TAConnectAttempt attempt{};
-    attempt.pHost = pHost;
-    attempt.pPeer = pPeer;
-    attempt.tStart = clibGetTimeMs();
     attempt.nCapacity = 100;
     attempt.nMetric = 100;
     m_attempts.push_back(attempt);
+    if (ConnectAttempt(pClient, &m_attempts.back(), pHost, nTimeoutMs)) return true;
+    m_attempts.pop_back();
+    return false;
+}
+
+bool CTAJob_Open::ConnectAttempt(CTAClient* pClient, TAConnectAttempt* pAttempt, CTAHost* pHost,
+                                 int nTimeoutMs) {
+    CTAPeer* pPeer = PreparePeer(pClient);
+    if (pPeer == nullptr) return false;
+    pAttempt->pHost = pHost;
+    pAttempt->pPeer = pPeer;
+    pAttempt->tStart = clibGetTimeMs();
     if (nTimeoutMs > 0) pPeer->SetCreateTimeout(nTimeoutMs);
     std::string addr = HostAddress(*pHost, UseIPv6(*pHost), m_strIPv6Prefix);
     TALogPrintf(kTALogInfo, "Connect Start.0x%p,%s:%s:%u", static_cast<void*>(this),
@@ -262,7 +271,13 @@ void CTAJob_Open::OnExecute() {
         StartAttempt(pClient, pHost, m_nConnectTimeout);
         return;
     }
-    // The fastest-host finder is not built: probing clusters go the parallel way.
+    if (m_nTaskMode == TASK_DIRECT_CONNECT) {
+        m_nTaskMode = balance.bUseMT ? TASK_FIND_NEAR_SITE : TASK_PARALLEL_CONNECT;
+    }
+    if (m_nTaskMode == TASK_FIND_NEAR_SITE && nHosts >= 2) {
+        FindNearHost(pClient, pCluster);
+        return;
+    }
     m_nTaskMode = TASK_PARALLEL_CONNECT;
     int nTimeout = m_nConnectTimeout > 0         ? m_nConnectTimeout
                    : balance.nBalanceTimeout > 0 ? balance.nBalanceTimeout
@@ -271,25 +286,69 @@ void CTAJob_Open::OnExecute() {
     int nStarted = 0;
     for (CTAHost& host : pCluster->m_hosts) {
         if (CarrierRejects(host, *pCluster)) continue;
-        if (pCluster->m_pfnSiteFilter != nullptr) {
-            TASiteDesc desc{};
-            desc.nSize = sizeof(desc);
-            desc.nHostId = host.m_nId;
-            desc.nPort = host.m_nPort;
-            clibSafeSprintf(desc.szAddr, sizeof(desc.szAddr), "%s", host.m_strAddr.Str());
-            desc.nSiteFlags = static_cast<DWORD>(host.m_nSiteFlags);
-            desc.nSiteMoreFlags = static_cast<DWORD>(host.m_nSiteMoreFlags);
-            desc.nWeightFactor = host.m_nWeightFactor;
-            if (!pCluster->m_pfnSiteFilter(m_pEngine->GetFacade(),
-                                           static_cast<qim::verav::IClient*>(pClient), &desc,
-                                           pCluster->m_pFilterUser1, pCluster->m_pFilterUser2)) {
-                continue;
-            }
+        if (!pCluster->FilterAccepts(m_pEngine->GetFacade(),
+                                     static_cast<qim::verav::IClient*>(pClient), host)) {
+            continue;
         }
         if (!StartAttempt(pClient, &host, nTimeout)) return;
         ++nStarted;
     }
     if (nStarted == 0) Fail(kCodeNoHost, kTextNoHost);
+}
+
+void CTAJob_Open::FindNearHost(CTAClient* pClient, CTACluster* pCluster) {
+    const TABalanceSettings& balance = m_pEngine->m_Balance;
+    auto* pFinder = new CTAHostFinder();
+    pFinder->Setup(m_pEngine, pClient, pCluster);
+    // A limit below one second would end the search before any answer.
+    const int nSeconds = std::max(1, balance.nTimeLimit / 1000);
+    pFinder->m_nConnectTimeout = nSeconds;
+    pFinder->m_nTimeoutSec = nSeconds;
+    pFinder->m_nDeadline = clibGetTimeMs() + kFinderDeadlineMs;
+    TClibStr report;
+    const int nNearest = pFinder->FindNearSite(report);
+    TALogPrintf(kTALogDebug, "FindNearSite::%s", report.Str());
+    for (int i = 0; i < pFinder->GetSiteCount(); ++i) {
+        CTAHost* pHost = pCluster->FindHost(pFinder->GetSiteHostId(i));
+        if (pHost == nullptr) continue;
+        const FIND_INFO info = pFinder->GetFindInfo(i);
+        TALogPrintf(kTALogDebug, "FindNearSite::%d,%u,%s", i, static_cast<unsigned>(info.nError),
+                    info.szStatus);
+        if (CarrierRejects(*pHost, *pCluster)) continue;
+        TAConnectAttempt attempt{};
+        attempt.pHost = pHost;
+        attempt.tStart = attempt.tConnect = info.tConnectStart;
+        attempt.tLoader = attempt.tEnd = info.tProbeEnd;
+        attempt.bFinished = true;
+        attempt.bSuccess = info.bFound != 0;
+        if (!attempt.bSuccess) attempt.nErrType = 1;
+        attempt.nErrCode = static_cast<int>(info.nError);
+        clibSafeSprintf(attempt.szText, sizeof(attempt.szText), "%s", info.szStatus);
+        attempt.nCurrent = static_cast<DWORD>(info.nCurLoad);
+        attempt.nCapacity = static_cast<DWORD>(info.nMaxLoad);
+        attempt.nMetric = info.nExtra;
+        attempt.bException = info.bFrontException != 0 || info.bBackException != 0;
+        attempt.nWeight = info.nMetric;
+        m_attempts.push_back(attempt);
+    }
+    const int nNearestHost = pFinder->GetSiteHostId(nNearest);
+    pFinder->SafeClose();
+    char szText[96];
+    const char* pszWhy = nullptr;
+    CTAHost* pHost = nullptr;
+    if (nNearest < 0) {
+        pszWhy = "LZ";
+    } else if (nNearest >= static_cast<int>(m_attempts.size())) {
+        pszWhy = "FI";
+    } else if ((pHost = pCluster->FindHost(nNearestHost)) == nullptr) {
+        pszWhy = "HN";
+    }
+    if (pszWhy != nullptr) {
+        clibSafeSprintf(szText, sizeof(szText), "%s(%s)", kTextFindFailed, pszWhy);
+        Fail(kCodeNoSite, szText);
+        return;
+    }
+    ConnectAttempt(pClient, &m_attempts[static_cast<size_t>(nNearest)], pHost, m_nConnectTimeout);
 }
 
 void CTAJob_Open::OnAnswer(CSkepPeer* pSkepPeer, SKEP_TRANSACTION* pTrans) {

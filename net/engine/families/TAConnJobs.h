@@ -53,7 +53,15 @@ private:
     bool CarrierRejects(const CTAHost& host, const CTACluster& cluster) const;
     // A peer of the engine's pool for the client; null completes with 10011.
     CTAPeer* PreparePeer(CTAClient* pClient);
+    // Appends an attempt for the host and connects it; false (nothing
+    // appended) when no peer was had.
     bool StartAttempt(CTAClient* pClient, CTAHost* pHost, int nTimeoutMs);
+    // Gives the attempt the host and a new peer and connects it.
+    bool ConnectAttempt(CTAClient* pClient, TAConnectAttempt* pAttempt, CTAHost* pHost,
+                        int nTimeoutMs);
+    // Probes the cluster's hosts with the fastest-host finder, keeps an
+    // attempt per probed host and connects the nearest.
+    void FindNearHost(CTAClient* pClient, CTACluster* pCluster);
     void CloseAttempts(TAConnectAttempt* pKeep);
     void Fail(int nCode, const char* pszText);
 

@@ -1,4 +1,5 @@
 #include "net/engine/families/TAInetJobs.h"
+#include "net/engine/base/TABytes.h"
 
 #include <cstring>
 
@@ -13,6 +14,7 @@
 #include "net/engine/base/TAFamily.h"
 #include "net/engine/base/TALog.h"
 #include "net/engine/base/TAPeer.h"
+#include "net/engine/families/TAHostFinder.h"
 
 TA_IMPLEMENT_RTCLASS(CTAJob_InetTouch, CTABinaryJob)
 TA_IMPLEMENT_RTCLASS(CTAJob_InetSSLShake, CTABinaryJob)
@@ -29,7 +31,13 @@ TA_IMPLEMENT_RTCLASS(CTAJob_Publish, CTAJob_InetSimple)
 
 namespace {
 
+using tabytes::Get16;
+using tabytes::Get32;
+using tabytes::Put16;
+using tabytes::Put32;
+
 constexpr WORD kCmdTouch = 9901;
+constexpr BYTE kAddressQueryKind = 2;  // the touch asks the terminal to learn its address
 constexpr WORD kCmdShake = 9902;
 constexpr WORD kCmdCall = 9803;
 constexpr WORD kCmdRedirect = 9908;
@@ -44,11 +52,6 @@ constexpr int kSealedArea = 1024;
 bool IsKey(const char* pszKey, const char* pszName) {
     return pszKey != nullptr && std::strcmp(pszKey, pszName) == 0;
 }
-
-using tabytes::Get16;
-using tabytes::Get32;
-using tabytes::Put16;
-using tabytes::Put32;
 
 // A reader of length-prefixed blocks that never leaves its bytes.
 class BlockReader {
@@ -233,9 +236,17 @@ void CTAJob_InetTouch::OnAnswer(CSkepPeer* pSkepPeer, SKEP_TRANSACTION* pTrans) 
             CompleteEx(kTAErrClient, kTACodeMalformed, "%s", kTATextMalformed);
             return;
         }
-        if (block.bKind == 2 && !block.strHost.empty()) {
+        if (block.bKind == kAddressQueryKind && !block.strHost.empty()) {
             TALogPrintf(kTALogDebug, "CTAJob_InetTouch address query %s,%u", block.strHost.c_str(),
                         static_cast<unsigned>(block.wQueryPort));
+            clibIPAddr probed{};
+            WORD wProbed = 0;
+            static const clibIPAddr s_zero{};
+            if (CTAHostFinder::QueryHostAddressOnce(m_pEngine, pClient, block.strHost.c_str(),
+                                                    block.wQueryPort, &probed, &wProbed) &&
+                (std::memcmp(probed.b, s_zero.b, sizeof(probed.b)) != 0 || wProbed != 0)) {
+                pPeer->SetReportedAddress3(&probed, wProbed);
+            }
         }
         const BYTE* p = block.abParams;
         pPeer->SetSecurity(p[0], p[1], p[2], p[3], p[4], p[5], p[6], nullptr);

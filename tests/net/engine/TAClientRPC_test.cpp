@@ -27,7 +27,7 @@ TEST(RpcGroupTest, EachHostGetsItsConnectionCountOfClientsSharingOneIdentity) {
     ASSERT_EQ(pGroup->m_clients.size(), 4u);
     EXPECT_EQ(pGroup->m_clusters.size(), 3u);
     EXPECT_EQ(pGroup->m_nBalanceMode, 0);
-    EXPECT_EQ(pGroup->m_nKind, CTAClientGroup::kKindRpc);
+    EXPECT_EQ(pGroup->m_nKind, CTAClientGroup::kRpcGroup);
     std::vector<int> ports;
     for (CTAClient* pClient : pGroup->m_clients) {
         auto* pRpc = dynamic_cast<CTAClientRPC*>(pClient);

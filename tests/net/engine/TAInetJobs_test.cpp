@@ -5,6 +5,11 @@
 #include <cstring>
 #include <string>
 
+#include "net/engine/TAEngine.h"
+#include "net/engine/base/PacketKey.h"
+#include "net/engine/base/TAErrors.h"
+#include "net/engine/families/TAClientMC.h"
+#include "net/transport/skep/SkepPeer.h"
 #include "tests/net/engine/InetEngineTest.h"
 #include "tests/peers/inet_peer/InetPeerCalls.h"
 
@@ -117,6 +122,32 @@ TEST_F(InetJobsTest, AFailedStepClosesTheConnection) {
     m_pMC->Connect();
     EXPECT_EQ(WaitForSteps(), CTAClientMC::kStepClosed);
     EXPECT_FALSE(m_pMC->IsSecured());
+}
+
+// A touch naming an address-query listener: the terminal learns its address
+// there once per process, and every connection gets it as its probed
+// address. (The only case of this binary with such a touch.)
+TEST_F(InetJobsTest, TouchLearnsTheProbedAddressOnce) {
+    StartPeer({"--touch-query", "--query=56", "--query-port=4321"});
+    for (int nRound = 0; nRound < 2; ++nRound) {
+        SCOPED_TRACE(nRound);
+        m_pMC->Connect();
+        ASSERT_EQ(WaitForSteps(), CTAClientMC::kStepReady);
+        CSkepPeer* pPeer = m_pMC->GetPeer(nullptr);
+        ASSERT_NE(pPeer, nullptr);
+        char sz[64] = "";
+        clibIPAddrToStr(pPeer->GetReportedAddress3(), sz, sizeof(sz));
+        EXPECT_STREQ(sz, "127.0.0.1");
+        EXPECT_EQ(pPeer->GetReportedPort3(), 4321);
+        pPeer->Release(nullptr, 0);
+        m_pMC->Disconnect();
+        for (int i = 0; i < 500 && m_pMC->GetState() != kTAStateClosed; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    int nQueries = 0;
+    for (const peer::JournalEntry& e : m_pPeer->Journal())
+        nQueries += e.Command() == 4072 ? 1 : 0;
+    EXPECT_EQ(nQueries, 1);
 }
 
 // The server's signature of its key: the touch fails closed.

@@ -18,7 +18,7 @@
 //                        key type, size index, session cipher, kept byte,
 //                        digest before, digest after, hash type
 //                        (default 0,0,9,0,0,0,7)
-//   --load=normal|compressed|short24|short8|enciphered
+//   --load=normal|compressed|short24|short8|enciphered|oversized
 //   --touch=normal|nosig|badsig|short40|short30
 //   --touch-query        the key block names the address-query listener
 //   --exchange=normal|empty|overflow
@@ -75,6 +75,7 @@ constexpr size_t kMaxLength = 0xFFFF;
 constexpr size_t kProposedKeyOffset = 63;
 constexpr size_t kProposedKeySize = 16;
 constexpr int kSealedKeyCapacity = 4096;
+constexpr size_t kOversizedLoad = 20000;
 
 struct Site {
     uint32_t nMax = 100;
@@ -232,6 +233,12 @@ bool Connection::OnLoad(const InetHeader& h) {
     const std::string& variant = g_config.load;
     if (variant == "compressed") return Send(h, "", body, peer::kZlib, 0);
     if (variant == "enciphered") return Send(h, "", body, 0, peer::kCipherBlowfish);
+    if (variant == "oversized") {
+        // Compressed to a few bytes, but 20000 bytes once inflated: more
+        // than a probe buffer holds.
+        body.resize(kOversizedLoad, '\0');
+        return Send(h, "", body, peer::kZlib, 0);
+    }
     if (variant == "short24") body.resize(24);
     if (variant == "short8") body.resize(8);
     return Send(h, "", body, 0, 0);
