@@ -36,6 +36,7 @@
 // The named calls are listed in InetPeerCalls.h.
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -511,6 +512,10 @@ void Serve(int fd, int nListener) {
         peer::ServeAddressQuery(fd, nListener, &g_journal, g_config.query, g_config.nQueryPort);
         return;
     }
+    // Answers go out at once, as a quote server sends them: pipelined calls
+    // are not held back waiting for the client's delayed acknowledgement.
+    int nOne = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &nOne, sizeof(nOne));
     Connection connection(fd, nListener);
     connection.Serve();
 }
