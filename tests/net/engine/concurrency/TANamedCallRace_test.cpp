@@ -36,13 +36,14 @@ std::string BodyOf(IJob* pJob) {
     return p != nullptr ? std::string(reinterpret_cast<const char*>(p), n) : std::string();
 }
 
-// An INET session on inet_peer whose slow calls answer after 30 ms.
+// An INET session on inet_peer whose slow calls answer after 1.2 s: later
+// than the engine's time-out sweep, which runs about once a second.
 class NamedCallRaceTest : public ::testing::Test {
 protected:
     void SetUp() override {
         char szKey[64];
         TAGetPacketKeyText(szKey, sizeof(szKey));
-        ASSERT_TRUE(m_peer.Start({std::string("--packet-key=") + szKey, "--slow-ms=30"}));
+        ASSERT_TRUE(m_peer.Start({std::string("--packet-key=") + szKey, "--slow-ms=1200"}));
         std::string config = "<TAEngine><CertRoot><Root Path=\"" + InetPeer::KeyFolder() +
                              "\"/></CertRoot><ClusterGroup><Cluster ID=\"1\"><Host ID=\"1\" "
                              "Addr=\"127.0.0.1\" Port=\"" +
