@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/deps.sh libbenchmark-dev rapidjson-dev nlohmann-json3-dev minizip libglib2.0-dev \
-  libcurl4-openssl-dev libblas-dev
+  libcurl4-openssl-dev libblas-dev libconcurrentqueue-dev libspdlog-dev
 
 cmake --preset release
 cmake --build build/release -j "$(nproc)"

@@ -113,7 +113,8 @@ THeapList::THeapList(const char* pszName, DWORD nFlags, int nBlocksPerChunk, int
         std::strncpy(m_szName, pszName, sizeof(m_szName) - 1);
         m_szName[sizeof(m_szName) - 1] = '\0';
     }
-    m_setUsed.InitHashTable(kUsedSetBuckets, true);
+    // Only an unpooled list keeps the set.
+    m_setUsed.InitHashTable(kUsedSetBuckets, m_bPooled == FALSE);
 }
 
 THeapList::~THeapList() {
@@ -124,6 +125,9 @@ THeapList::~THeapList() {
         while (pos != nullptr)
             PutMemory(m_lstChunks.GetNext(pos), ChunkBytes());
         m_lstChunks.RemoveAll();
+        m_mapChunks.clear();
+        m_chunks.clear();
+        m_usedFlags.clear();
     }
     DeleteCriticalSection(&m_cs);
     m_setUsed.RemoveAll();
@@ -145,6 +149,9 @@ void THeapList::PutMemory(void* p, size_t nBytes) {
 bool THeapList::AddChunk() {
     BYTE* pChunk = static_cast<BYTE*>(GetMemory(ChunkBytes()));
     if (pChunk == nullptr) return false;
+    m_mapChunks.emplace(pChunk, m_chunks.size());
+    m_chunks.push_back(pChunk);
+    m_usedFlags.resize(m_chunks.size() * static_cast<size_t>(m_nBlocksPerChunk), false);
     m_lstChunks.AddTail(pChunk);
     for (int j = 0; j < m_nBlocksPerChunk; ++j)
         m_lstFree.AddTail(pChunk + static_cast<size_t>(j) * m_nBlockSize);
@@ -163,13 +170,14 @@ void* THeapList::Alloc() {
         }
         pBlock = m_lstFree.RemoveHead();
         Store(m_nFree, m_lstFree.GetCount());
+        m_usedFlags[static_cast<size_t>(BlockIndex(pBlock))] = true;
     } else {
         if (m_nMaxBlocks > 0 && m_nUsed >= m_nMaxBlocks) return nullptr;
         pBlock = GetMemory(static_cast<size_t>(m_nBlockSize));
         if (pBlock == nullptr) return nullptr;
+        m_setUsed.Add(pBlock);
     }
     Store(m_nUsed, m_nUsed + 1);
-    m_setUsed.Add(pBlock);
     return pBlock;
 }
 
@@ -177,7 +185,14 @@ void THeapList::Free(void* pBlock) {
     if (pBlock == nullptr) return;
     CAutoLock lock(&m_cs);
     // A foreign or twice-freed block would be handed out to two holders.
-    bool bOurs = m_setUsed.RemoveKey(pBlock);
+    bool bOurs;
+    if (m_bPooled) {
+        int64_t n = BlockIndex(pBlock);
+        bOurs = n >= 0 && m_usedFlags[static_cast<size_t>(n)];
+        if (bOurs) m_usedFlags[static_cast<size_t>(n)] = false;
+    } else {
+        bOurs = m_setUsed.RemoveKey(pBlock);
+    }
     CLIB_VERIFY_TEXT(bOurs, "m_setUsed.Lookup(pBlock)");
     if (!bOurs) return;
     Store(m_nUsed, m_nUsed - 1);
@@ -202,9 +217,54 @@ void THeapList::DumpToFile(const char* pszPath) {
     file.Commit();
 }
 
+int64_t THeapList::BlockIndex(const void* pBlock) const {
+    const BYTE* p = static_cast<const BYTE*>(pBlock);
+    auto it = m_mapChunks.upper_bound(p);
+    if (it == m_mapChunks.begin()) return -1;
+    --it;
+    size_t nOffset = static_cast<size_t>(p - it->first);
+    if (nOffset >= ChunkBytes() || nOffset % static_cast<size_t>(m_nBlockSize) != 0) return -1;
+    return static_cast<int64_t>(it->second * static_cast<size_t>(m_nBlocksPerChunk) +
+                                nOffset / static_cast<size_t>(m_nBlockSize));
+}
+
+void* THeapList::BlockAt(int64_t n) const {
+    size_t nChunk = static_cast<size_t>(n) / static_cast<size_t>(m_nBlocksPerChunk);
+    size_t nPlace = static_cast<size_t>(n) % static_cast<size_t>(m_nBlocksPerChunk);
+    return m_chunks[nChunk] + nPlace * static_cast<size_t>(m_nBlockSize);
+}
+
+int64_t THeapList::NextUsedIndex(int64_t n) const {
+    for (size_t i = static_cast<size_t>(n); i < m_usedFlags.size(); ++i) {
+        if (m_usedFlags[i]) return static_cast<int64_t>(i);
+    }
+    return -1;
+}
+
+// A pooled list's position is the number of the next block to report plus
+// one; the first is the collections' "before the start".
+TClibPosition THeapList::GetFirstUsedPosition() {
+    if (!m_bPooled) return m_setUsed.GetStartPosition();
+    return NextUsedIndex(0) >= 0 ? CLIB_BEFORE_START_POSITION : nullptr;
+}
+
 void* THeapList::GetNextUsed(TClibPosition& rPosition) {
     if (rPosition == nullptr) return nullptr;
     void* pBlock = nullptr;
-    m_setUsed.GetNext(rPosition, pBlock);
+    if (!m_bPooled) {
+        m_setUsed.GetNext(rPosition, pBlock);
+        return pBlock;
+    }
+    int64_t n = rPosition == CLIB_BEFORE_START_POSITION
+                    ? NextUsedIndex(0)
+                    : static_cast<int64_t>(reinterpret_cast<uintptr_t>(rPosition)) - 1;
+    if (n < 0) {
+        rPosition = nullptr;
+        return nullptr;
+    }
+    pBlock = BlockAt(n);
+    int64_t nNext = NextUsedIndex(n + 1);
+    rPosition =
+        nNext < 0 ? nullptr : reinterpret_cast<TClibPosition>(static_cast<uintptr_t>(nNext) + 1);
     return pBlock;
 }

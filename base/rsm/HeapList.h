@@ -12,6 +12,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <vector>
 
 #include "base/coll/ClibList.h"
 #include "base/coll/ClibSet.h"
@@ -106,7 +108,7 @@ public:
     int GetUsedCount() override { return Load(m_nUsed); }
     int GetFreeCount() override { return Load(m_nFree); }
     int GetMaxCount() override { return m_nMaxBlocks; }
-    TClibPosition GetFirstUsedPosition() override { return m_setUsed.GetStartPosition(); }
+    TClibPosition GetFirstUsedPosition() override;
     void* GetNextUsed(TClibPosition& rPosition) override;
 
     BOOL IsPooled() const { return m_bPooled; }
@@ -133,6 +135,14 @@ private:
     // Under the section: a new chunk with its blocks, in address order, at
     // the tail of the free list; false when refused.
     bool AddChunk();
+    // Under the section, pooled lists: the number of a block of this list
+    // (chunk in the order made x blocks per chunk + place), or -1 for an
+    // address that is no block of it.
+    int64_t BlockIndex(const void* pBlock) const;
+    // The block of a number, and the first number at or after n whose block
+    // is handed out (-1: none).
+    void* BlockAt(int64_t n) const;
+    int64_t NextUsedIndex(int64_t n) const;
 
     CRITICAL_SECTION m_cs;  // recursive; guards everything below
     char m_szName[64];
@@ -147,5 +157,11 @@ private:
     int m_nChunks;             // m_lstChunks's count, likewise
     TClibList<void*> m_lstChunks;
     TClibList<void*> m_lstFree;
+    // A pooled list finds a block's chunk by address and keeps a flag per
+    // block, so that Alloc and Free cost the same however many blocks are
+    // out; an unpooled list keeps the set of blocks handed out.
+    std::map<const BYTE*, size_t> m_mapChunks;  // chunk start to its number
+    std::vector<BYTE*> m_chunks;                // by number
+    std::vector<bool> m_usedFlags;              // by block number
     TClibSet<void*> m_setUsed;
 };

@@ -166,6 +166,7 @@ namespace qim::verav {
 void Engine::_release() {
     CTAEngine* pEngine = m_pEngine;
     delete this;
+    pEngine->ReleaseQueuedJobs();
     pEngine->Release();
 }
 
@@ -298,13 +299,7 @@ CTAEngine::~CTAEngine() {
     TALogPrintf(kTALogDebug, "~CTAEngine(),0x%p", static_cast<void*>(this));
     m_RpcUsers.Clear();
     ClearClientGroups();
-    std::map<std::string, CTASkepJobQueue*> queues;
-    {
-        CAutoLock lock(&m_csQueues);
-        queues.swap(m_mapQueues);
-    }
-    for (auto& entry : queues)
-        entry.second->DelRef();
+    DropNamedQueues();
     Shutdown();
     for (CTAOriginJob* pJob : m_timerJobs)
         pJob->CSkepJob::Release(nullptr, 0);
@@ -328,6 +323,44 @@ CTAEngine::~CTAEngine() {
     DeleteCriticalSection(&m_csTimerJobs);
     DeleteCriticalSection(&m_csClusters);
     DeleteCriticalSection(&m_csQueues);
+}
+
+void CTAEngine::DropNamedQueues() {
+    std::map<std::string, CTASkepJobQueue*> queues;
+    {
+        CAutoLock lock(&m_csQueues);
+        queues.swap(m_mapQueues);
+        for (auto& entry : queues)
+            entry.second->AddRef();
+    }
+    for (auto& entry : queues) {
+        CTASkepJobQueue* pQueue = entry.second;
+        // The map holds no reference: a queue the core still holds stays
+        // the core's to release, and no longer reaches the engine.
+        pQueue->DetachEngine();
+        // Its jobs hold references to it; freeing them ends that cycle.
+        pQueue->ClearQueue();
+        pQueue->DelRef();
+    }
+}
+
+void CTAEngine::ReleaseQueuedJobs() {
+    if (IsStarted()) ShutdownEx(5);
+    // Peers closed and detached, jobs in flight delivered.
+    Shutdown();
+    std::list<CTAOriginJob*> jobs;
+    {
+        CAutoLock lock(&m_csTimerJobs);
+        jobs.swap(m_timerJobs);
+    }
+    {
+        CAutoLock lock(&m_csOpenJobs);
+        jobs.splice(jobs.end(), m_openJobs);
+    }
+    for (CTAOriginJob* pJob : jobs)
+        pJob->CSkepJob::Release(nullptr, 0);
+    m_DefaultQueue.ClearQueue();
+    DropNamedQueues();
 }
 
 // Runtime classes and pools.

@@ -86,6 +86,11 @@ public:
     void _get(const char* pszKey, va_list args);
     bool StartupEx(char* pszError, int nSize);
     void ShutdownEx(int nWaitSeconds);
+    // The facade's release: nobody can collect from the queues any more.
+    // Stops the engine and frees every job it still holds (queued, timed,
+    // opening) with the references those jobs keep on clients, peers and
+    // so on this engine, which could otherwise never reach its destruction.
+    void ReleaseQueuedJobs();
     bool IsStarted() const { return m_bStarted.load(); }
 
     // Factories (null on failure).
@@ -181,6 +186,9 @@ private:
         std::string strKey;
         int nExpire;
     };
+    // Empties the queue map: each queue forgets the engine and loses the
+    // jobs it holds (which hold it in turn).
+    void DropNamedQueues();
     void ReadSettings(const char* pszText);
     // The proxy settings of the profile section, read again by "ConfigXml".
     void ReadProxySettings(const char* pszText, int nLength);
@@ -206,7 +214,7 @@ private:
 
     qim::verav::Engine* m_pFacade = nullptr;  // not owned: it owns a reference to this
     CRITICAL_SECTION m_csQueues;
-    std::map<std::string, qim::verav::CTASkepJobQueue*> m_mapQueues;  // one reference each
+    std::map<std::string, qim::verav::CTASkepJobQueue*> m_mapQueues;  // no reference
     qim::verav::CTASkepJobQueue m_DefaultQueue;
     std::atomic<qim::verav::PFN_JOBNOTIFY> m_pfnJobNotify{nullptr};
     std::atomic<void*> m_pJobNotifyValue{nullptr};

@@ -55,6 +55,12 @@ public:
     void WaitSyncCall() { m_evWake.WaitEvent(-1); }
 
     void SetFilter(CTAEngineBase* pEngine, PFN_QUEUEFILTER pfnFilter);
+    // The engine goes before this queue: its last release no longer
+    // reaches it.
+    void DetachEngine() {
+        m_pEngine = nullptr;
+        m_pfnFilter = nullptr;
+    }
     void SetNotify(PFN_JOBNOTIFY pfnNotify, void* pUserValue);
     const char* GetName() const { return m_strName.Str(); }
     bool IsMerge() const { return m_bMerge; }

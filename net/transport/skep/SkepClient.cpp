@@ -1,5 +1,8 @@
 #include "net/transport/skep/SkepClient.h"
 
+#include <functional>
+#include <utility>
+
 #include "base/sys/Lock.h"
 #include "net/transport/skep/SkepCliModel.h"
 #include "net/transport/skep/SkepPeer.h"
@@ -37,30 +40,55 @@ CSkepPeer* CSkepClient::GetPeer(LPCRITICAL_SECTION pLock) {
 }
 
 void CSkepClient::AttachPeer(CSkepPeer* pPeer, LPCRITICAL_SECTION pLock) {
-    CAutoLock lock(pLock != nullptr ? pLock : m_pCliModel->GetLock());
+    LPCRITICAL_SECTION pModelLock = pLock != nullptr ? pLock : m_pCliModel->GetLock();
     // Everything involved lives through the call.
     AddRef(nullptr, 0);
-    CSkepPeer* pOld = m_pPeer;
-    if (pOld != nullptr) pOld->AddRef(nullptr, 0);
     if (pPeer != nullptr) pPeer->AddRef(nullptr, 0);
-
-    if (pOld != nullptr) {
-        pOld->SetClientLink(nullptr);
-        m_pPeer = nullptr;
-        pOld->Release(nullptr, 0);  // the client's reference
+    // A peer takes the model lock while it holds its own (connecting,
+    // sending): the peers' locks come first here too, in address order,
+    // and the model lock inside them. The current peer is read again under
+    // the model lock; when another attach changed it meanwhile, once more.
+    for (;;) {
+        CSkepPeer* pOld;
+        {
+            CAutoLock lock(pModelLock);
+            pOld = m_pPeer;
+            if (pOld != nullptr) pOld->AddRef(nullptr, 0);
+        }
+        CSkepPeer* pFirst = pOld;
+        CSkepPeer* pSecond = pPeer;
+        if (std::less<CSkepPeer*>()(pSecond, pFirst)) std::swap(pFirst, pSecond);
+        CAutoLock firstLock(pFirst != nullptr ? pFirst->GetLock() : nullptr);
+        CAutoLock secondLock(pSecond != nullptr && pSecond != pFirst ? pSecond->GetLock()
+                                                                     : nullptr);
+        CAutoLock lock(pModelLock);
+        if (m_pPeer != pOld) {
+            lock.Unlock();
+            secondLock.Unlock();
+            firstLock.Unlock();
+            if (pOld != nullptr) pOld->Release(nullptr, 0);
+            continue;
+        }
+        if (pOld != nullptr) {
+            pOld->SetClientLink(nullptr);
+            m_pPeer = nullptr;
+            pOld->Release(nullptr, 0);  // the client's reference
+        }
+        if (pPeer != nullptr) {
+            pPeer->AddRef(nullptr, 0);
+            m_pPeer = pPeer;
+            pPeer->SetClientLink(this);
+        }
+        int nChange = 0;
+        if (pPeer != nullptr && pOld == nullptr) nChange = 1;
+        if (pPeer == nullptr && pOld != nullptr) nChange = -1;
+        m_pCliModel->UpdateClientMap(this, nChange);
+        lock.Unlock();
+        secondLock.Unlock();
+        firstLock.Unlock();
+        if (pOld != nullptr) pOld->Release(nullptr, 0);
+        break;
     }
-    if (pPeer != nullptr) {
-        pPeer->AddRef(nullptr, 0);
-        m_pPeer = pPeer;
-        pPeer->SetClientLink(this);
-    }
-    int nChange = 0;
-    if (pPeer != nullptr && pOld == nullptr) nChange = 1;
-    if (pPeer == nullptr && pOld != nullptr) nChange = -1;
-    m_pCliModel->UpdateClientMap(this, nChange);
-
     if (pPeer != nullptr) pPeer->Release(nullptr, 0);
-    if (pOld != nullptr) pOld->Release(nullptr, 0);
-    lock.Unlock();
     Release(nullptr, 0);
 }

@@ -138,9 +138,13 @@ TEST(HeapList, FreeOfAForeignOrFreedBlockIsReportedAndIgnored) {
     EXPECT_EQ(capture.Count(), 1u);
     list->Free(nullptr);  // nothing, not reported
     EXPECT_EQ(capture.Count(), 1u);
-    list->Free(p);
-    list->Free(p);
+    list->Free(static_cast<char*>(p) + 8);  // inside a block, not its start
     EXPECT_EQ(capture.Count(), 2u);
+    list->Free(static_cast<char*>(p) + 64);  // a block of the chunk never handed out
+    EXPECT_EQ(capture.Count(), 3u);
+    list->Free(p);
+    list->Free(p);
+    EXPECT_EQ(capture.Count(), 4u);
     EXPECT_EQ(list->GetUsedCount(), 0);
     EXPECT_EQ(list->GetFreeCount(), 4);
     std::set<void*> handedOut;

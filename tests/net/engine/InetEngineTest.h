@@ -25,6 +25,13 @@ using qim::verav::IJobQueue;
 
 inline constexpr WORD kCmdTouch = 9901;
 inline constexpr WORD kCmdCall = 9803;
+inline constexpr WORD kCmdHeartBeat = 9905;
+
+inline int ErrType(IJob* pJob) {
+    int n = -1;
+    pJob->Get("ErrType", &n);
+    return n;
+}
 
 inline int ErrCode(IJob* pJob) {
     int n = -1;
@@ -55,6 +62,9 @@ inline std::string PacketKeyOption() {
 // folder holds the test's "qim.pfx".
 class InetJobsTest : public ::testing::Test {
 protected:
+    virtual qim::verav::IEngine* MakeEngine(const std::string& config) {
+        return CTAEngine::CreateInstance(config.c_str(), static_cast<int>(config.size()), "", "");
+    }
     void StartPeer(std::vector<std::string> options, const std::string& extra = "") {
         options.push_back(PacketKeyOption());
         m_pPeer = std::make_unique<InetPeer>();
@@ -64,8 +74,7 @@ protected:
             "\"/></CertRoot><ClusterGroup><Cluster ID=\"1\"><Host ID=\"1\" "
             "Name=\"inet\" Addr=\"127.0.0.1\" Port=\"" +
             std::to_string(m_pPeer->Port()) + "\"/></Cluster></ClusterGroup></TAEngine>";
-        m_pFacade =
-            CTAEngine::CreateInstance(config.c_str(), static_cast<int>(config.size()), "", "");
+        m_pFacade = MakeEngine(config);
         ASSERT_NE(m_pFacade, nullptr);
         char szError[128] = "";
         ASSERT_TRUE(m_pFacade->StartupEx(szError, sizeof(szError))) << szError;
@@ -83,13 +92,9 @@ protected:
         if (m_pClient != nullptr) m_pClient->Release();
         if (m_pSync != nullptr) m_pSync->Release();
         if (m_pFacade != nullptr) {
+            // Jobs nobody waited for (closes, closed connections) stay in
+            // the default queue: the release frees them.
             m_pFacade->ShutDown(5);
-            m_pFacade->ClearupEx();
-            // Jobs nobody waited for (closes, closed connections) are taken.
-            IJobQueue* pDefault = m_pFacade->QueryJobQueue(nullptr);
-            int nError = 0;
-            while (IJob* pJob = pDefault->GetQueuedCompletionJob(0, &nError))
-                pJob->Release();
             m_pFacade->Release();
         }
         if (m_pPeer != nullptr) m_pPeer->Stop();

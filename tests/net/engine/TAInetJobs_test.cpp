@@ -2,8 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "net/engine/TAEngine.h"
 #include "net/engine/base/PacketKey.h"
@@ -12,6 +20,8 @@
 #include "net/transport/skep/SkepPeer.h"
 #include "tests/net/engine/InetEngineTest.h"
 #include "tests/peers/inet_peer/InetPeerCalls.h"
+#include "tests/support/InetPeer.h"
+#include "tests/support/ScratchDir.h"
 
 using namespace inetpeer;
 using namespace inettest;
@@ -398,6 +408,217 @@ TEST(InetAnswerReaders, OptionAreaLimits) {
     EXPECT_EQ(CTAJob_InetTQL::BuildOption(std::string(252, 'n').c_str(), "", area), 254);
     EXPECT_EQ(CTAJob_InetTQL::BuildOption("echo", "{\"a\":1}", area), 13);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(area), 13), std::string("echo\0{\"a\":1}\0", 13));
+}
+
+// What the CheckPoint callback saw of the connection's end.
+struct CheckPoints {
+    std::mutex lock;
+    std::vector<std::string> classes;
+    int nType = -1;
+    int nCode = -1;
+};
+
+int RecordCheckPoint(void* pValue, IJob* pJob) {
+    auto* p = static_cast<CheckPoints*>(pValue);
+    const char* pszClass = nullptr;
+    pJob->Get("ObjClsName", &pszClass);
+    std::lock_guard<std::mutex> lock(p->lock);
+    p->classes.push_back(pszClass != nullptr ? pszClass : "");
+    pJob->Get("ErrType", &p->nType);
+    pJob->Get("ErrCode", &p->nCode);
+    return 1;
+}
+
+// Heartbeats every second: a peer that falls silent is dead after three.
+TEST_F(InetJobsTest, HeartbeatsCloseASilentConnection) {
+    StartPeer({}, "<HeartBeat TimeSpan=\"1\"/>");
+    CheckPoints seen;
+    m_pFacade->Set("CheckPoint", &RecordCheckPoint, static_cast<void*>(&seen));
+    m_pMC->Connect();
+    ASSERT_EQ(WaitForSteps(), CTAClientMC::kStepReady);
+    // Answered heartbeats keep the connection.
+    for (int i = 0; i < 500 && CountRequests(kCmdHeartBeat) < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_GE(CountRequests(kCmdHeartBeat), 2);
+    EXPECT_EQ(m_pMC->GetStepState(), CTAClientMC::kStepReady);
+
+    IJobQueue* pQuiet = m_pFacade->CreateJobQueue("Quiet", nullptr, nullptr, 0, 0);
+    IJob* pSilent = m_pFacade->CreateJob(m_pClient, "CTAJob_InetTQL", 0, 0, nullptr, pQuiet);
+    pSilent->Set("Name", "silent");
+    pSilent->Execute();
+    int nError = 0;
+    IJob* pGot = pQuiet->GetQueuedCompletionJob(10000, &nError);
+    ASSERT_EQ(pGot, pSilent) << nError;
+    EXPECT_EQ(ErrType(pGot), 2);
+    EXPECT_EQ(ErrCode(pGot), 21);
+    pGot->Release();
+    pSilent->Release();
+    pQuiet->Release();
+    // The closed notice reaches the client on an I/O thread after the call's
+    // own completion: wait for the step machine to take it.
+    for (int i = 0; i < 500 && m_pMC->GetStepState() != CTAClientMC::kStepClosed; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(m_pMC->GetStepState(), CTAClientMC::kStepClosed);
+    EXPECT_EQ(m_pMC->GetState(), kTAStateClosed);
+    for (int i = 0; i < 500 && seen.nCode < 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::lock_guard<std::mutex> lock(seen.lock);
+    EXPECT_EQ(seen.classes, std::vector<std::string>{"CTAJob_Closed"});
+    EXPECT_EQ(seen.nType, 2);
+    EXPECT_EQ(seen.nCode, 21);
+}
+
+// An engine whose first heartbeat job cannot be made (one failure: a second
+// would leave the connection silent long enough to count as dead).
+class HeartBeatFailingEngine : public CTAEngine {
+public:
+    HeartBeatFailingEngine(const char* pszConfig) : CTAEngine(pszConfig, "TAEngine", "", "") {}
+    CTAOriginJob* NewJobOfClass(CTAClient* pClient, const TARuntimeClass* pClass,
+                                int nFlags) override {
+        if (pClass == FindJobClass("CTAJob_HeartBeat") && m_nFailures.fetch_sub(1) > 0)
+            return nullptr;
+        return CTAEngine::NewJobOfClass(pClient, pClass, nFlags);
+    }
+    std::atomic<int> m_nFailures{1};
+};
+
+class HeartBeatFailureTest : public InetJobsTest {
+protected:
+    qim::verav::IEngine* MakeEngine(const std::string& config) override {
+        m_pFailing = new HeartBeatFailingEngine(config.c_str());
+        m_pFailing->LoadConfig(config.c_str(), static_cast<int>(config.size()));
+        return new qim::verav::Engine(m_pFailing);
+    }
+    HeartBeatFailingEngine* m_pFailing = nullptr;
+};
+
+TEST_F(HeartBeatFailureTest, HeartbeatsGoOnAfterAFailedJobCreation) {
+    StartPeer({}, "<HeartBeat TimeSpan=\"1\"/>");
+    m_pMC->Connect();
+    ASSERT_EQ(WaitForSteps(), CTAClientMC::kStepReady);
+    for (int i = 0; i < 800 && CountRequests(kCmdHeartBeat) < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_LE(m_pFailing->m_nFailures.load(), 0);
+    EXPECT_GE(CountRequests(kCmdHeartBeat), 2);
+    EXPECT_EQ(m_pMC->GetStepState(), CTAClientMC::kStepReady);
+}
+
+// The engine log is opened once per process: these cases run in a child of
+// their own with a level-5 log, and end it with the number of the first
+// check that failed (0: none).
+#define CHILD_CHECK(n, cond)                                         \
+    do {                                                             \
+        if (!(cond)) {                                               \
+            std::fprintf(stderr, "check %d failed: %s\n", n, #cond); \
+            std::_Exit(n);                                           \
+        }                                                            \
+    } while (0)
+
+std::string Hex(const std::string& bytes) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (unsigned char c : bytes) {
+        hex += kDigits[c >> 4];
+        hex += kDigits[c & 15];
+    }
+    return hex;
+}
+
+class InetJobsLogTest : public InetJobsTest {
+protected:
+    void SetUp() override {
+        GTEST_FLAG_SET(death_test_style, "fast");
+        ASSERT_FALSE(m_dir.Path().empty());
+    }
+    std::string LogConfig() const {
+        return "<Log On=\"1\" Level=\"5\" Flush=\"1\" Path=\"" + m_dir / "engine.log" + "\"/>";
+    }
+    std::string LogText() const { return ScratchDir::Read(m_dir / "engine.log"); }
+    void RunInChild(const std::function<void()>& body) {
+        EXPECT_EXIT(
+            {
+                body();
+                std::_Exit(0);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
+    ScratchDir m_dir;
+};
+
+// Jobs left in the queues hold their peers, and the peers the engine: the
+// facade's release frees them, and the engine with them.
+TEST_F(InetJobsLogTest, AReleasedEngineFreesTheJobsItsQueuesHold) {
+    RunInChild([&] {
+        StartPeer({}, LogConfig());
+        m_pMC->Connect();
+        CHILD_CHECK(1, WaitForSteps() == CTAClientMC::kStepReady);
+        IJobQueue* pDefault = m_pFacade->QueryJobQueue(nullptr);
+        IJobQueue* pHeld = m_pFacade->CreateJobQueue("Held", nullptr, nullptr, 0, 0);
+        auto waitFor = [](IJobQueue* pQueue) {
+            for (int i = 0; i < 500; ++i) {
+                if (IJob* pPeek = pQueue->PeekQueuedCompletionJob()) {
+                    pPeek->Release();
+                    return true;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            return false;
+        };
+        for (IJobQueue* pQueue : {static_cast<IJobQueue*>(nullptr), pHeld}) {
+            IJob* pJob = m_pFacade->CreateJob(m_pClient, "CTAJob_InetTQL", 0, 0, nullptr, pQueue);
+            CHILD_CHECK(2, pJob != nullptr);
+            pJob->Set("Name", "echo");
+            pJob->Execute();
+            pJob->Release();
+        }
+        CHILD_CHECK(3, waitFor(pDefault) && waitFor(pHeld));
+        IJob* pTime = m_pFacade->CreateJob(m_pClient, "CTAJob_Time", 0, 0, nullptr, pHeld);
+        pTime->Set("Time", 1000);
+        pTime->Execute();
+        pTime->Release();
+        pHeld->Release();
+        m_pClient->Release();
+        m_pSync->Release();
+        m_pFacade->ShutDown(5);
+        m_pFacade->Release();
+        CHILD_CHECK(4, LogText().find("~CTAEngine(),0x") != std::string::npos);
+    });
+}
+
+// Neither the packet key nor the account check's body (the password) ever
+// reaches the log, even at its most detailed level.
+TEST_F(InetJobsLogTest, NoSecretReachesTheLogAtLevelFive) {
+    const std::string password = "pw-Zq81xK";
+    RunInChild([&] {
+        StartPeer({"--password=" + password}, LogConfig());
+        m_pClient->Set("IdentityInfo", "dev1", "build7", 40, "1.2.3", 7, 1, 2, 1, 0, "qim", "alice",
+                       password.c_str());
+        m_pMC->Connect();
+        CHILD_CHECK(1, WaitForSteps() == CTAClientMC::kStepReady);
+        CHILD_CHECK(2, CountRequests(kCmdCall) == 1);
+        // An account check of the core's own, delivered through a queue.
+        IJob* pCheck = Run("CTAJob_CheckACC", [&](IJob* p) {
+            TAAccountText text = {"1", "2", "alice", "s", password.c_str(), "r", "l"};
+            dynamic_cast<CTAJob_CheckACC*>(p)->SetAccount(text);
+        });
+        CHILD_CHECK(3, ErrCode(pCheck) == 0);
+        pCheck->Release();
+        IJob* pEcho = Call("echo", "visible-body");
+        CHILD_CHECK(4, ErrCode(pEcho) == 0);
+        pEcho->Release();
+        std::string log = LogText();
+        char szKey[64];
+        TAGetPacketKeyText(szKey, sizeof(szKey));
+        const std::string key = szKey;
+        CHILD_CHECK(5, log.find("visible-body") != std::string::npos);  // bodies are logged
+        CHILD_CHECK(6, log.find("CTAJob_CheckACC") != std::string::npos);
+        CHILD_CHECK(7, log.find(password) == std::string::npos);
+        CHILD_CHECK(8, log.find(Hex(password)) == std::string::npos);
+        CHILD_CHECK(9, log.find("PSWD") == std::string::npos);
+        CHILD_CHECK(10, log.find(key) == std::string::npos);
+        CHILD_CHECK(11, log.find(Hex(key)) == std::string::npos);
+        TearDown();
+    });
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 //                        a delay before every load answer, or a refusal
 //                        (accepted connections are closed at once)
 //   --journal=PATH       request journal (RequestJournal.h)
+//   --answers=PATH       answer journal in the same form: each packet sent,
+//                        its header as sent and its body before coding
 //   --keydir=DIR/        root and server keys (PeerKeys.h); made there if missing
 //   --packet-key=TEXT    the Blowfish packet key both sides start with
 //   --des-key=TEXT       the key of cipher 3
@@ -38,6 +40,7 @@
 // The named calls are listed in InetPeerCalls.h and InetPeerFiles.h.
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -108,6 +111,7 @@ struct Config {
 
 Config g_config;
 peer::RequestJournal g_journal;
+peer::RequestJournal g_answers;
 
 std::string RandomText(size_t n) {
     static const char kChars[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
@@ -186,6 +190,7 @@ bool Connection::Send(const InetHeader& request, const std::string& option, cons
     h.nRaw = static_cast<uint16_t>(body.size());
     h.nPacked = static_cast<uint16_t>(packed.size());
     std::string packet = peer::InetPacket(h, option, packed);
+    g_answers.Record(m_nListener, packet.substr(0, peer::kInetHeaderSize), option, body);
     return peer::SendAll(m_fd, packet.data(), packet.size());
 }
 
@@ -202,6 +207,7 @@ bool Connection::Push(uint8_t nSubType, uint16_t nCommand, const std::string& bo
     h.nSubType = nSubType;
     h.nRaw = h.nPacked = static_cast<uint16_t>(body.size());
     std::string packet = peer::InetPacket(h, "", body);
+    g_answers.Record(m_nListener, packet.substr(0, peer::kInetHeaderSize), "", body);
     std::lock_guard<std::mutex> lock(m_lock);
     return peer::SendAll(m_fd, packet.data(), packet.size());
 }
@@ -530,6 +536,10 @@ void Serve(int fd, int nListener) {
         peer::ServeAddressQuery(fd, nListener, &g_journal, g_config.query, g_config.nQueryPort);
         return;
     }
+    // Answers go out at once, as a quote server sends them: pipelined calls
+    // are not held back waiting for the client's delayed acknowledgement.
+    int nOne = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &nOne, sizeof(nOne));
     Connection connection(fd, nListener);
     connection.Serve();
 }
@@ -579,7 +589,7 @@ bool ParseSite(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string journal, keydir, files, fileFaults, fileRecord;
+    std::string journal, answers, keydir, files, fileFaults, fileRecord;
     uint32_t nFileBlock = 0;
     peer::ServerOptions options;
     std::vector<std::string> sites;
@@ -594,6 +604,8 @@ int main(int argc, char** argv) {
             sites.push_back(value);
         else if (key == "--journal")
             journal = value;
+        else if (key == "--answers")
+            answers = value;
         else if (key == "--keydir")
             keydir = value;
         else if (key == "--packet-key")
@@ -656,9 +668,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "inet_peer: no keys (--keydir)\n");
         return 2;
     }
-    if (!g_journal.Open(journal)) {
-        std::fprintf(stderr, "inet_peer: cannot write %s\n", journal.c_str());
-        return 2;
+    for (auto [pJournal, pPath] :
+         {std::pair{&g_journal, &journal}, std::pair{&g_answers, &answers}}) {
+        if (!pJournal->Open(*pPath)) {
+            std::fprintf(stderr, "inet_peer: cannot write %s\n", pPath->c_str());
+            return 2;
+        }
     }
     options.nListeners = g_config.nListeners + 1;
     // The touch names the query listener, whose port is known only once it

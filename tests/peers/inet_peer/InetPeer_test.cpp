@@ -11,6 +11,7 @@
 #include "crypto/symmetric/SessionRender.h"
 #include "tests/peers/common/AddressQuery.h"
 #include "tests/peers/common/InetClient.h"
+#include "tests/peers/inet_peer/InetClientKeys.h"
 #include "tests/peers/inet_peer/InetPeerCalls.h"
 #include "tests/support/InetPeer.h"
 #include "tests/support/PlainSocket.h"
@@ -29,18 +30,6 @@ std::string PacketKeyOption() {
 
 uint32_t At32(const std::string& s, size_t nOffset) {
     return peer::Get32(reinterpret_cast<const uint8_t*>(s.data()) + nOffset);
-}
-
-// The 82-byte touch body with a recognisable pattern, and an optional
-// proposed packet key at offset 63.
-std::string TouchBody(const std::string& proposed = "") {
-    std::string body(kTouchBodySize, '\0');
-    for (size_t i = 0; i < 63; ++i)
-        body[i] = static_cast<char>(i + 1);
-    body.replace(63, proposed.size(), proposed);
-    body[80] = 2;  // EncryptLv
-    body[81] = 5;
-    return body;
 }
 
 class InetPeerTest : public testing::Test {
@@ -163,24 +152,6 @@ TEST_F(InetPeerTest, ListenersFollowTheirScripts) {
     EXPECT_EQ(At32(answer.body, 1), 1000u);
 }
 
-// The touch answer: address, time and the key block signed by the root.
-struct KeyBlock {
-    std::string params, serverKey, sign, rest;
-};
-
-bool ReadKeyBlock(const std::string& answer, KeyBlock* p) {
-    size_t nOffset = kTouchKeyBlockOffset, nInner = 7;
-    std::string block;
-    if (!peer::ReadBlock16(answer, &nOffset, &block) || block.size() < 7) return false;
-    p->params = block.substr(0, 7);
-    if (!peer::ReadBlock16(block, &nInner, &p->serverKey) ||
-        !peer::ReadBlock16(block, &nInner, &p->sign)) {
-        return false;
-    }
-    p->rest = block.substr(nInner);
-    return nOffset == answer.size();
-}
-
 bool VerifiedByRoot(const KeyBlock& block) {
     peer::KeyPair root = InetPeer::RootKeys();
     return PkiVerifyDigest(reinterpret_cast<const BYTE*>(block.serverKey.data()),
@@ -259,63 +230,6 @@ TEST_F(InetPeerTest, ProposedPacketKeyTakesOverAfterTheTouch) {
     EXPECT_EQ(answer.header.nCipher, 2);
     EXPECT_EQ(answer.body, "under the proposed key");
 }
-
-// The client's half of the key exchange: its public key enciphered with the
-// packet key and sealed for the server, the session key it gets back.
-class KeyExchange {
-public:
-    explicit KeyExchange(int nType, int nSizeIndex) : m_nType(nType) {
-        m_public.assign(kPkiPublicBlobArea, '\0');
-        m_private.assign(kPkiPrivateBlobArea, '\0');
-        m_bKeys = PkiGenerateKeyPair(reinterpret_cast<BYTE*>(m_public.data()),
-                                     reinterpret_cast<BYTE*>(m_private.data()), nType, nSizeIndex,
-                                     FALSE, FALSE) == 0;
-        m_nPublic = PkiGetKeyBlobSize(nType, nSizeIndex, TRUE);
-    }
-    bool Body(const std::string& serverKey, const std::string& packetKey, std::string* pBody) {
-        if (!m_bKeys) return false;
-        std::string area = serverKey;
-        area.resize(kPkiPublicBlobArea, '\0');
-        std::string sealed(4096, '\0');
-        const std::string own = m_public.substr(0, static_cast<size_t>(m_nPublic));
-        int n = PkiSealDigest(reinterpret_cast<const BYTE*>(own.data()), m_nPublic,
-                              reinterpret_cast<BYTE*>(sealed.data()), 4096, m_nType,
-                              reinterpret_cast<const BYTE*>(area.data()), 7, FALSE);
-        if (n <= 0) return false;
-        sealed.resize(static_cast<size_t>(n));
-        std::string enciphered = own;
-        CBlowfish blowfish(packetKey.data(), static_cast<int>(packetKey.size()));
-        blowfish.Encrypt(enciphered.data(), static_cast<int>(own.size() / 8 * 8));
-        std::string inner(1, static_cast<char>(m_nType));
-        peer::AppendBlock16(&inner, enciphered);
-        peer::AppendBlock16(&inner, sealed);
-        *pBody = std::string(1, '\0');
-        peer::AppendBlock16(pBody, inner);
-        peer::AppendBlock16(pBody, std::string(16, '\x11'));
-        return true;
-    }
-    bool SessionKey(const std::string& answer, std::string* pKey) {
-        size_t nOffset = 1, nInner = 0;
-        std::string outer, sealed;
-        if (!peer::ReadBlock16(answer, &nOffset, &outer) ||
-            !peer::ReadBlock16(outer, &nInner, &sealed)) {
-            return false;
-        }
-        sealed.resize(4096, '\0');
-        int n = PkiPrivateDecrypt(m_nType, reinterpret_cast<BYTE*>(sealed.data()),
-                                  static_cast<int>(nInner - 2), 4096,
-                                  reinterpret_cast<const BYTE*>(m_private.data()));
-        if (n <= 0) return false;
-        *pKey = sealed.substr(0, static_cast<size_t>(n));
-        return true;
-    }
-
-private:
-    int m_nType;
-    int m_nPublic = 0;
-    bool m_bKeys = false;
-    std::string m_public, m_private;
-};
 
 TEST_F(InetPeerTest, KeyExchangeGivesTheSessionCipherBothWays) {
     struct Case {

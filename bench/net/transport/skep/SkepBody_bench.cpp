@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/support/TextBody.h"
 #include "net/transport/skep/SkepPeer.h"
 #include "tests/net/support/TestEngine.h"
 #include "tests/support/OpenSslOracle.h"
@@ -22,13 +23,8 @@ constexpr BYTE kCipherBlowfish = 9;
 constexpr char kSessionKey[] = "0123456789abcdef";
 constexpr size_t kSlack = 1024;
 
-// A body like the text data sets the peers carry.
 std::vector<BYTE> Body(size_t n) {
-    static const char kRow[] = "600000|SH|12.34|12.40|12.01|1034500|buy|order 4711|filled|";
-    std::vector<BYTE> body(n);
-    for (size_t i = 0; i < n; ++i)
-        body[i] = static_cast<BYTE>(kRow[i % (sizeof(kRow) - 1)] + (i / 997) % 3);
-    return body;
+    return benchsupport::TextBody(n);
 }
 
 // A peer keyed with the session key, on a model that is never started.
