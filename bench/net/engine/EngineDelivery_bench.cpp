@@ -68,11 +68,15 @@ void Ours(benchmark::State& state, bool bNamed) {
     const char* pszClass = bNamed ? "CTAJob_RAW" : "CTAJob_Null";
     for (auto _ : state) {
         std::atomic<int> nTaken{0};
+        std::atomic<bool> bGaveUp{false};
         std::thread consumer([&] {
             for (int i = 0; i < kJobs; ++i) {
                 int nError = 0;
                 IJob* pJob = pTarget->GetQueuedCompletionJob(10000, &nError);
-                if (pJob == nullptr) return;
+                if (pJob == nullptr) {
+                    bGaveUp = true;
+                    return;
+                }
                 pJob->Release();
                 ++nTaken;
             }
@@ -83,6 +87,8 @@ void Ours(benchmark::State& state, bool bNamed) {
             // consumer waits for jobs to be freed.
             while ((pJob = d.pFacade->CreateJob(d.pClient, pszClass, 0, 0, nullptr, pCreateWith)) ==
                    nullptr) {
+                // Nobody frees them once the consumer has given up.
+                if (bGaveUp) return;
                 std::this_thread::yield();
             }
             pJob->Execute();
