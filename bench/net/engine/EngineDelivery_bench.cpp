@@ -1,9 +1,10 @@
-// Delivery of finished jobs: one million CTAJob_Null made, executed and
-// released by 1 or 4 producer threads, arriving in the engine's default
-// queue or in a named queue where one consumer takes and releases them;
-// against the same producers allocating an item each and putting it into
-// a blocking concurrent queue (moodycamel's BlockingConcurrentQueue), the
-// consumer taking and freeing it. Real time: the consumer waits.
+// Delivery of finished jobs: one million jobs made, executed and released by
+// 1 or 4 producer threads, arriving in the engine's default queue
+// (CTAJob_Null) or in a named queue (CTAJob_RAW, see Ours) where one
+// consumer takes and releases them; against the same producers allocating
+// an item each and putting it into a blocking concurrent queue (moodycamel's
+// BlockingConcurrentQueue), the consumer taking and freeing it. Real time:
+// the consumer waits.
 #include <benchmark/benchmark.h>
 #include <concurrentqueue/blockingconcurrentqueue.h>
 
@@ -60,13 +61,22 @@ void Ours(benchmark::State& state, bool bNamed) {
     const int nProducers = static_cast<int>(state.range(0));
     IJobQueue* pTarget = bNamed ? d.pNamed : d.pFacade->QueryJobQueue(nullptr);
     IJobQueue* pCreateWith = bNamed ? d.pNamed : nullptr;
+    // A null job always completes into the default queue, unfiltered, so it
+    // never reaches a named one; a raw job without a connection completes
+    // at once with its error and goes through the default queue's filter
+    // to the queue it was made with.
+    const char* pszClass = bNamed ? "CTAJob_RAW" : "CTAJob_Null";
     for (auto _ : state) {
         std::atomic<int> nTaken{0};
+        std::atomic<bool> bGaveUp{false};
         std::thread consumer([&] {
             for (int i = 0; i < kJobs; ++i) {
                 int nError = 0;
                 IJob* pJob = pTarget->GetQueuedCompletionJob(10000, &nError);
-                if (pJob == nullptr) return;
+                if (pJob == nullptr) {
+                    bGaveUp = true;
+                    return;
+                }
                 pJob->Release();
                 ++nTaken;
             }
@@ -75,8 +85,10 @@ void Ours(benchmark::State& state, bool bNamed) {
             IJob* pJob;
             // The pools have a memory cap: a producer far ahead of the
             // consumer waits for jobs to be freed.
-            while ((pJob = d.pFacade->CreateJob(d.pClient, "CTAJob_Null", 0, 0, nullptr,
-                                                pCreateWith)) == nullptr) {
+            while ((pJob = d.pFacade->CreateJob(d.pClient, pszClass, 0, 0, nullptr, pCreateWith)) ==
+                   nullptr) {
+                // Nobody frees them once the consumer has given up.
+                if (bGaveUp) return;
                 std::this_thread::yield();
             }
             pJob->Execute();
