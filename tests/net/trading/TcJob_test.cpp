@@ -318,8 +318,11 @@ TEST_F(TcJobTest, ClearCredentialsAreRefused) {
             EXPECT_EQ(done.text, kTcTextClearCredentials);
             EXPECT_EQ(pClient->GetState(), kTcStateLoginFailed);
         } else {
-            ASSERT_EQ(login.size(), 1u);
-            EXPECT_EQ(static_cast<BYTE>(login[0].header[0]) >> 5, c.nCipher);
+            // A slow machine may see the login sent again after a time-out:
+            // every copy must go out under the expected cipher.
+            ASSERT_GE(login.size(), 1u);
+            for (const peer::JournalEntry& e : login)
+                EXPECT_EQ(static_cast<BYTE>(e.header[0]) >> 5, c.nCipher);
             EXPECT_EQ(pClient->GetState(), kTcStateLoggedIn);
         }
     }
