@@ -471,14 +471,7 @@ TEST_F(TcJobTest, ConnectionStepProbes) {
          0,
          kTcTextClearCredentials},
         {"mode 1 asked of mode 2", {"--site=*,mode=1"}, 1, 2, 0, 0, 1, nullptr},
-        {"mode 3 asked of mode 2",
-         {"--site=*,mode=3"},
-         1,
-         2,
-         kTcErrClient,
-         kTcCodeTunnel,
-         0,
-         kTcTextClearCredentials},
+        {"mode 3 asked of mode 2", {"--site=*,mode=3,starttls"}, 1, 2, 0, 0, 1, nullptr},
         {"no details: mode 1", {"--site=*,size=88,mode=2"}, 1, 0, 0, 0, 1, nullptr},
         {"fast: second is idle",
          {"--site=0,cur=95,max=100", "--site=1,cur=1,max=100"},
@@ -561,6 +554,30 @@ TEST_F(TcJobTest, ConnectOnlyUnknownGroupAndTunnelHost) {
     pBare->SetChannelText("");
     Done bare = Session(pBare, kTcJobLogin);
     EXPECT_EQ(bare.nCode, kTcCodeTunnel);
+}
+
+// A plain connection to a site that asks for tunnel mode 3 takes the
+// provider's secure tunnel, which then carries the login in place of the
+// session cipher; without a provider the step fails with its refusal.
+TEST_F(TcJobTest, PlainConnectionTakesTheSecureTunnel) {
+    m_pModel->InstallSSLProvider(nullptr);
+    ASSERT_TRUE(Serve({"--site=*,mode=3,starttls"}, 1, 2));
+    CTcClient* pBare = NewClient();
+    Done bare = Session(pBare, kTcJobLogin);
+    EXPECT_EQ(bare.nCode, kTcCodeTunnel);
+    EXPECT_EQ(bare.text, "ssl not support");
+    EXPECT_TRUE(Commands(kServerInfoCommand).empty());
+    m_pModel->InstallSSLProvider(&m_provider);
+
+    ASSERT_TRUE(Serve({"--site=*,mode=3,starttls,sw=000"}, 1, 2));
+    CTcClient* pClient = LoggedIn();
+    CTcPeer* pPeer = pClient->GetTcPeer();
+    ASSERT_NE(pPeer, nullptr);
+    EXPECT_EQ(pPeer->GetTunnelMode(), 3);
+    pPeer->Release(nullptr, 0);
+    std::vector<peer::JournalEntry> login = Commands(kLoginCommand);
+    ASSERT_EQ(login.size(), 1u);
+    EXPECT_EQ(static_cast<BYTE>(login[0].header[0]) >> 5, 0);
 }
 
 const CTcParameterSet& Fields20() {
