@@ -298,6 +298,58 @@ void CTcClient::SetInternetInfo(const BYTE* pAddress, WORD wPort, const BYTE* pM
     if (pMac != nullptr) std::memcpy(m_abMac, pMac, 6);
 }
 
+void CTcClient::SetMachineInfoItems(const char* pszJson) {
+    CAutoLock lock(&m_csClient);
+    m_strMachineItems = pszJson != nullptr ? pszJson : "";
+}
+
+char* CTcClient::GetMachineInfo(CTcPeer* pPeer, char* pszBuffer, int nSize) {
+    if (pszBuffer == nullptr || nSize <= 0) return pszBuffer;
+    std::string items;
+    {
+        CAutoLock lock(&m_csClient);
+        if (!m_astrTexts[1].empty()) {
+            CopyCut(pszBuffer, static_cast<size_t>(nSize), m_astrTexts[1].c_str());
+            return pszBuffer;
+        }
+        items = m_strMachineItems;
+    }
+    CTcPeer* pCurrent = pPeer == nullptr ? GetTcPeer() : nullptr;
+    CSkepPeer* pConn = pPeer != nullptr ? static_cast<CSkepPeer*>(pPeer) : pCurrent;
+    MachineConnection conn{};
+    if (pConn != nullptr) {
+        conn.bConnected = true;
+        const clibIPAddr local = pConn->GetLocalAddress();
+        conn.bLocalIPv4 = clibIsIPv4Addr(local) != FALSE;
+        clibIPAddrToStr(local, conn.szLocalIp, sizeof(conn.szLocalIp));
+        // The last site node's view of the terminal, else the peer's own.
+        clibIPAddr inet{};
+        WORD wPort = 0;
+        {
+            CTcClient* pLast = LastNode();
+            CAutoLock lock(&pLast->m_csClient);
+            std::memcpy(inet.b, pLast->m_abInetAddress, 16);
+            wPort = pLast->m_wInetPort;
+            lock.Unlock();
+            pLast->Release(nullptr, 0);
+        }
+        static const BYTE kZero[16] = {};
+        if (std::memcmp(inet.b, kZero, 16) == 0) inet = pConn->GetReportedAddress(&wPort);
+        clibIPAddrToStr(inet, conn.szInternetIp, sizeof(conn.szInternetIp));
+        std::snprintf(conn.szInternetPort, sizeof(conn.szInternetPort), "%d",
+                      static_cast<int>(wPort));
+        CopyCut(conn.szSocketName, sizeof(conn.szSocketName), pConn->GetAddressText());
+    }
+    if (pCurrent != nullptr) pCurrent->Release(nullptr, 0);
+    const SKEP_PEEROPT& opt = m_pTcModel->m_PeerOpt;
+    const char* pszProxy = opt.m_naProxyType[1] != 0   ? opt.m_szaProxyServer[1]
+                           : opt.m_naProxyType[0] != 0 ? opt.m_szaProxyServer[0]
+                                                       : "";
+    CopyCut(conn.szProxyAddress, sizeof(conn.szProxyAddress), pszProxy);
+    BuildMachineInfoText(m_pTcModel->TerminalIdentity(), conn, items.c_str(), pszBuffer, nSize);
+    return pszBuffer;
+}
+
 void CTcClient::SetServerCounters(DWORD a, DWORD b, DWORD c, DWORD d, DWORD e) {
     CAutoLock lock(&m_csClient);
     const DWORD adw[5] = {a, b, c, d, e};

@@ -97,6 +97,12 @@ public:
     void SetCertVerify(int nValue);                     // through the chain
     void SetLoginParams(const CTcParameterSet* pSet);
     void SetInternetInfo(const BYTE* pAddress, WORD wPort, const BYTE* pMac);
+    // A JSON object (GBK) whose members override items of the machine
+    // information text; empty for none.
+    void SetMachineInfoItems(const char* pszJson);
+    // The terminal's 29-item machine information text for the peer (NULL:
+    // the current one), or text item 1 when that is set; cut to nSize - 1.
+    char* GetMachineInfo(CTcPeer* pPeer, char* pszBuffer, int nSize);
     void SetTunnelReport(BYTE cFlag) { m_cTunnelReport = cFlag; }
     void SetServerCounters(DWORD a, DWORD b, DWORD c, DWORD d, DWORD e);
     void GetServerCounters(DWORD* a, DWORD* b, DWORD* c, DWORD* d, DWORD* e) const;
@@ -216,6 +222,7 @@ private:
 
     DWORD m_dwOptions;
     std::string m_astrTexts[7];  // 1 to 6 used
+    std::string m_strMachineItems;
     DWORD m_dwBrokerID = 0;
     char m_szBrokerName[32] = "";
     char m_szPID[32];

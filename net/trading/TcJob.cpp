@@ -642,9 +642,22 @@ void CTcJob::WriteStandardFields(CIXCommon* pIX, CallKind kind, BYTE cFuncType, 
     standard(pClient->GetClientBuild());
     TcLoginValues& login = pClient->LoginValues();
     if (cFuncType == 0 && wFuncID == 106) pIX->SetItemValue(1248, login.szLoginText);
+    // The terminal describes itself to the login, the session exchange and
+    // the functions of type 1 that register it, unless the owner said no.
+    const bool bMachineInfo = m_pModel->Options().cMachineInfo == 0;
+    auto machineInfo = [&] {
+        char szInfo[1024];
+        pClient->GetMachineInfo(GetTcPeer(), szInfo, sizeof(szInfo));
+        pIX->SetItemValue(1235, szInfo);
+    };
+    const bool bIdentityCall =
+        (cFuncType == 0 && (wFuncID == 98 || wFuncID == 100 || wFuncID == 112)) ||
+        (cFuncType == 1 && (wFuncID == 800 || wFuncID == 804));
+    if (bIdentityCall && bMachineInfo) machineInfo();
     if (kind == CallKind::Simple) {
         standard(0);
         pIX->SetItemValue(1248, login.szLoginText);
+        if (bMachineInfo) machineInfo();
         number(1236, pClient->GetUIDType());
         pIX->SetItemValue(1237, pClient->GetUID().c_str());
         secret(1238, false);

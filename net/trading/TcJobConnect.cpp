@@ -473,12 +473,17 @@ void CTcJob::EvaluateProbes() {
     const DWORD dwMode = static_cast<DWORD>(pPeer->GetConnectionType());
     const DWORD dwRequired = pBest->dwTunnelMode;
     int nCode = 0;
-    const char* pszText = kTcTextClearCredentials;
+    char szText[256];  // the peer may go with the probes
+    clibSafeSprintf(szText, sizeof(szText), "%s", kTcTextClearCredentials);
     if (dwMode == 2) {
-        if (dwRequired == 3) {
-            // An open plain connection cannot become a secure tunnel.
-            nCode = kTcCodeTunnel;
-        } else if (dwRequired != 1) {
+        if (dwRequired == 1 || dwRequired == 3) {
+            // The open plain connection takes the tunnel the site asks for;
+            // mode 3 puts the provider's secure session on it.
+            if (!pPeer->SetTunnelMode(static_cast<int>(dwRequired), 0, 0)) {
+                nCode = kTcCodeTunnel;
+                clibSafeSprintf(szText, sizeof(szText), "%s", pPeer->GetTunnelError());
+            }
+        } else {
             nCode = kTcCodeClearCredentials;
         }
     } else if (dwMode != 3 && dwMode != dwRequired) {
@@ -487,7 +492,7 @@ void CTcJob::EvaluateProbes() {
     pPeer->SetTunnelHost(pBest->szTunnelHost);
     if (nCode != 0) {
         ReleaseProbes(nullptr);
-        CompleteCommError(nCode, "%s", pszText);
+        CompleteCommError(nCode, "%s", szText);
         return;
     }
     pPeer->SetChannelSwitches(pBest->abSwitches[0] != 0, pBest->abSwitches[1],

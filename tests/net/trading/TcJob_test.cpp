@@ -474,14 +474,7 @@ TEST_F(TcJobTest, ConnectionStepProbes) {
          0,
          kTcTextClearCredentials},
         {"mode 1 asked of mode 2", {"--site=*,mode=1"}, 1, 2, 0, 0, 1, nullptr},
-        {"mode 3 asked of mode 2",
-         {"--site=*,mode=3"},
-         1,
-         2,
-         kTcErrClient,
-         kTcCodeTunnel,
-         0,
-         kTcTextClearCredentials},
+        {"mode 3 asked of mode 2", {"--site=*,mode=3,starttls"}, 1, 2, 0, 0, 1, nullptr},
         {"no details: mode 1", {"--site=*,size=88,mode=2"}, 1, 0, 0, 0, 1, nullptr},
         {"fast: second is idle",
          {"--site=0,cur=95,max=100", "--site=1,cur=1,max=100"},
@@ -566,6 +559,30 @@ TEST_F(TcJobTest, ConnectOnlyUnknownGroupAndTunnelHost) {
     EXPECT_EQ(bare.nCode, kTcCodeTunnel);
 }
 
+// A plain connection to a site that asks for tunnel mode 3 takes the
+// provider's secure tunnel, which then carries the login in place of the
+// session cipher; without a provider the step fails with its refusal.
+TEST_F(TcJobTest, PlainConnectionTakesTheSecureTunnel) {
+    m_pModel->InstallSSLProvider(nullptr);
+    ASSERT_TRUE(Serve({"--site=*,mode=3,starttls"}, 1, 2));
+    CTcClient* pBare = NewClient();
+    Done bare = Session(pBare, kTcJobLogin);
+    EXPECT_EQ(bare.nCode, kTcCodeTunnel);
+    EXPECT_EQ(bare.text, "ssl not support");
+    EXPECT_TRUE(Commands(kServerInfoCommand).empty());
+    m_pModel->InstallSSLProvider(&m_provider);
+
+    ASSERT_TRUE(Serve({"--site=*,mode=3,starttls,sw=000"}, 1, 2));
+    CTcClient* pClient = LoggedIn();
+    CTcPeer* pPeer = pClient->GetTcPeer();
+    ASSERT_NE(pPeer, nullptr);
+    EXPECT_EQ(pPeer->GetTunnelMode(), 3);
+    pPeer->Release(nullptr, 0);
+    std::vector<peer::JournalEntry> login = Commands(kLoginCommand);
+    ASSERT_EQ(login.size(), 1u);
+    EXPECT_EQ(static_cast<BYTE>(login[0].header[0]) >> 5, 0);
+}
+
 const CTcParameterSet& Fields20() {
     static CTcParameterSet* s_pSet = [] {
         auto* pSet = new CTcParameterSet();
@@ -583,6 +600,71 @@ DWORD At32(const std::string& s, size_t n) {
 
 // Function, simple and raw calls as the server received them, paged calls
 // followed to their end, and the server's refusals with their error types.
+std::vector<std::string> SplitItems(const std::string& text) {
+    std::vector<std::string> items(1);
+    for (char ch : text) {
+        if (ch == ';') {
+            items.emplace_back();
+        } else {
+            items.back() += ch;
+        }
+    }
+    return items;
+}
+
+// The terminal describes itself in field 1235 of the login and of the
+// session exchange (112), not of other calls, while the owner allows it;
+// text item 1 stands for the whole text.
+TEST_F(TcJobTest, MachineInfoTravelsWithTheLogin) {
+    struct Case {
+        BYTE cMachineInfo;
+        const char* pszItem1;
+        bool bSent;
+    };
+    const Case cases[] = {{0, "", true}, {0, "given terminal text", true}, {1, "", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.cMachineInfo) << " '" << c.pszItem1 << "'");
+        ASSERT_TRUE(Serve({}));
+        m_pModel->Options().cMachineInfo = c.cMachineInfo;
+        CTcClient* pClient = NewClient();
+        pClient->SetTextItem(1, c.pszItem1);
+        pClient->SetMachineInfoItems("{\"OSVer\":\"qim-os\",\"CpuId\":null}");
+        Done done = Session(pClient, kTcJobLogin);
+        ASSERT_EQ(done.nType, 0) << done.text;
+        char szInfo[1024];
+        pClient->GetMachineInfo(nullptr, szInfo, sizeof(szInfo));
+        if (c.pszItem1[0] != '\0') {
+            EXPECT_STREQ(szInfo, c.pszItem1);
+        } else {
+            const std::vector<std::string> items = SplitItems(szInfo);
+            ASSERT_EQ(items.size(), 29u) << szInfo;
+            EXPECT_EQ(items[0], "127.0.0.1");
+            EXPECT_EQ(items[5], m_pModel->TerminalIdentity().szCpuId);
+            EXPECT_EQ(items[6], "qim-os");
+            EXPECT_NE(items[22].find("127.0.0.1"), std::string::npos);
+        }
+        std::vector<peer::JournalEntry> login = Commands(kLoginCommand);
+        ASSERT_EQ(login.size(), 1u);
+        EXPECT_EQ(login[0].body.find(szInfo) != std::string::npos, c.bSent);
+        for (const peer::JournalEntry& entry : Commands(kFunctionCallCommand)) {
+            SCOPED_TRACE(FunctionOf(entry));
+            EXPECT_EQ(entry.body.find(szInfo) != std::string::npos,
+                      c.bSent && FunctionOf(entry) == 112);
+        }
+    }
+    m_pModel->Options().cMachineInfo = 0;
+
+    // Without a connection the connection's items are empty.
+    CTcClient* pIdle = NewClient();
+    char szInfo[1024];
+    const std::vector<std::string> items =
+        SplitItems(pIdle->GetMachineInfo(nullptr, szInfo, sizeof(szInfo)));
+    ASSERT_EQ(items.size(), 29u);
+    for (size_t n : {0, 12, 22, 25})
+        EXPECT_EQ(items[n], "") << n;
+    EXPECT_EQ(items[1], m_pModel->TerminalIdentity().szComputerName);
+}
+
 TEST_F(TcJobTest, CallsOfEveryKind) {
     ASSERT_TRUE(Serve({"--paged=450,pid", "--error-flags=5", "--fail=1300:code"}));
     CTcClient* pClient = LoggedIn();

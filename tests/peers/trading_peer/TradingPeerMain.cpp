@@ -7,7 +7,7 @@
 // Options (all "--name=value"):
 //   --listeners=N        trading listeners (default 1)
 //   --site=I,cur=C,max=M,flags=F,delay=D,size=88|89|93|8,mode=T,sw=ABC,
-//          host=NAME,zlib,answer=0|1|2
+//          host=NAME,zlib,answer=0|1|2,starttls
 //                        script of listener I ("*": all) for the load probes
 //                        3000 (flags: bit 0 refused, bit 1 tunnel report;
 //                        delay at body offset 89 with size 93) and 3010
@@ -15,7 +15,9 @@
 //                        tunnel report from flags bit 1 at offset 89);
 //                        answer picks the command of the family (3000, 3100,
 //                        3130 or 3010, 3101, 3131); sw gives the three
-//                        channel switches as digits
+//                        channel switches as digits; starttls turns a
+//                        plain connection into the TLS of --tls after its
+//                        load answer (a client switching to tunnel mode 3)
 //   --journal=PATH       request journal (RequestJournal.h)
 //   --keydir=DIR/        root and server keys (PeerKeys.h)
 //   --packet-key=TEXT    the fixed Blowfish key of the trading model
@@ -118,6 +120,7 @@ struct Site {
     std::string host;
     bool bZlib = false;
     int nAnswer = 0;
+    bool bStartTls = false;
 };
 
 struct Config {
@@ -221,6 +224,7 @@ public:
         SSL_set_fd(m_pSsl, m_fd);
         return SSL_accept(m_pSsl) == 1;
     }
+    bool IsTls() const { return m_pSsl != nullptr; }
     bool Read(void* pBuffer, size_t nLength) {
         if (m_pSsl == nullptr) return peer::RecvAll(m_fd, pBuffer, nLength);
         char* p = static_cast<char*>(pBuffer);
@@ -392,7 +396,10 @@ bool Connection::OnLoad(const F14Request& h) {
         body += U32(site.nDelay);
     }
     if (site.nSize <= body.size()) body.resize(site.nSize);
-    return Send(h, pCommands[std::clamp(site.nAnswer, 0, 2)], body, site.bZlib);
+    if (!Send(h, pCommands[std::clamp(site.nAnswer, 0, 2)], body, site.bZlib)) return false;
+    if (site.bStartTls && g_config.pTls != nullptr && !m_pStream->IsTls())
+        return m_pStream->AcceptTls(g_config.pTls);
+    return true;
 }
 
 bool Connection::OnServerInfo(const F14Request& h, const std::string& body) {
@@ -921,6 +928,8 @@ bool ParseSite(const std::string& text) {
                 p->host = value;
             } else if (key == "zlib") {
                 p->bZlib = true;
+            } else if (key == "starttls") {
+                p->bStartTls = true;
             } else if (key == "answer") {
                 p->nAnswer = static_cast<int>(nValue);
             } else {
