@@ -66,12 +66,19 @@ TEST_F(DeliveryRaceTest, CancelledTimeJobsArriveOnceWhileTheChainIsSwept) {
     // The far-future jobs that were not cancelled: due now.
     bDone = true;
     sweeper.join();
-    m_pEngine->SweepTimerJobs(static_cast<int64_t>(std::time(nullptr)) + 1000000);
+    // The engine's own heartbeat sweeps the chain too: when its sweep holds
+    // the jobs while ours runs, it puts the far ones back, so ours repeats.
+    const int64_t nFar = static_cast<int64_t>(std::time(nullptr)) + 1000000;
+    m_pEngine->SweepTimerJobs(nFar);
 
     std::map<IJob*, int> seen;
     for (int i = 0; i < kJobs; ++i) {
         int nError = 0;
-        IJob* pGot = pQueue->GetQueuedCompletionJob(10000, &nError);
+        IJob* pGot = nullptr;
+        for (int nTry = 0; nTry < 100 && pGot == nullptr; ++nTry) {
+            pGot = pQueue->GetQueuedCompletionJob(100, &nError);
+            if (pGot == nullptr) m_pEngine->SweepTimerJobs(nFar);
+        }
         ASSERT_NE(pGot, nullptr) << i << " " << nError;
         ++seen[pGot];
         pGot->Release();
