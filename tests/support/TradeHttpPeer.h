@@ -1,5 +1,5 @@
 // Runs tests/peers/trade_http_peer for a test; define QIM_TRADE_HTTP_PEER as
-// the program's path. One listener per spec (see the peer's main file), then
+// the program's path. One listener per script (see the peer's main file), then
 // the record listener.
 #pragma once
 
@@ -14,12 +14,12 @@
 
 class TradeHttpPeer {
 public:
-    bool Start(const std::vector<std::string>& specs) { return Start(specs, {}); }
-    // With options ahead of the specs ("--keys=", "--des-key=").
-    bool Start(const std::vector<std::string>& specs, const std::vector<std::string>& options) {
-        m_nListeners = specs.empty() ? 1 : specs.size();
+    bool Start(const std::vector<std::string>& scripts) { return Start(scripts, {}); }
+    // With options ahead of the scripts ("--keys=", "--des-key=").
+    bool Start(const std::vector<std::string>& scripts, const std::vector<std::string>& options) {
+        m_nListeners = scripts.empty() ? 1 : scripts.size();
         std::vector<std::string> args = options;
-        args.insert(args.end(), specs.begin(), specs.end());
+        args.insert(args.end(), scripts.begin(), scripts.end());
         return m_process.Start(QIM_TRADE_HTTP_PEER, args);
     }
     void Stop() { m_process.Stop(); }

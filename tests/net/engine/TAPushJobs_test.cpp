@@ -30,8 +30,8 @@ TEST(PushParseTest, AccessPointTextsPlaceTheirDigitsFromTheHighEnd) {
 
 class RpcPushTest : public RpcPeerTest {
 protected:
-    IJob* Push(DWORD nUser, const std::string& spec) {
-        EXPECT_EQ(Call(nUser, "push", spec), "pushed") << spec;
+    IJob* Push(DWORD nUser, const std::string& script) {
+        EXPECT_EQ(Call(nUser, "push", script), "pushed") << script;
         return NextPush();
     }
     static DWORD Value(IJob* pJob, const char* pszKey) {
@@ -56,7 +56,7 @@ TEST_F(RpcPushTest, FieldsOfEachShapeOfPush) {
     ASSERT_NE(Ready(), nullptr);
     DWORD nUser = NewUser();
     struct Case {
-        std::string spec;
+        std::string script;
         const char* pszKey;  // a text field, or null for PushMsg
         std::string text;
     } const kCases[] = {
@@ -76,10 +76,10 @@ TEST_F(RpcPushTest, FieldsOfEachShapeOfPush) {
         {"cmd=route header=kind1 type=103 body=msg cut=20", "PushMsg", "<null>"},
     };
     for (const Case& c : kCases) {
-        IJob* pJob = Push(nUser, c.spec);
-        ASSERT_NE(pJob, nullptr) << c.spec;
-        EXPECT_EQ(Text(pJob, c.pszKey), c.text) << c.spec;
-        EXPECT_EQ(Value(pJob, "PushOption"), kPushOption) << c.spec;
+        IJob* pJob = Push(nUser, c.script);
+        ASSERT_NE(pJob, nullptr) << c.script;
+        EXPECT_EQ(Text(pJob, c.pszKey), c.text) << c.script;
+        EXPECT_EQ(Value(pJob, "PushOption"), kPushOption) << c.script;
         pJob->Release();
     }
     IJob* pJob = Push(nUser, "cmd=route header=kind1 type=107 body=fall");
@@ -163,13 +163,13 @@ TEST_F(RpcPushTest, PushesReachTheUsersTheyName) {
     m_events->Clear();
     // Route and roam pushes name no call: 601 and 605 act on no user.
     std::strcpy(pRecord->m_szUID, "before");
-    for (const char* pszSpec :
+    for (const char* pszScript :
          {"cmd=route header=kind1 type=601 body=user", "cmd=roam header=yes type=601 body=user",
           "cmd=route header=kind1 type=605 body=ss",
           "cmd=chain header=kind0 type=601 "
           "body=user link=1"}) {
-        pJob = Push(nUser, pszSpec);
-        ASSERT_NE(pJob, nullptr) << pszSpec;
+        pJob = Push(nUser, pszScript);
+        ASSERT_NE(pJob, nullptr) << pszScript;
         pJob->Release();
     }
     EXPECT_STREQ(pRecord->m_szUID, "before");

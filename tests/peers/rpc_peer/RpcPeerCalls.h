@@ -12,7 +12,7 @@
 //   "route"     the echo with the answer option {"RI":"<route>"} and its NUL
 //   "err7430"   an error answer with code -7430
 //   "whoami"    the fields the peer read, as a text (see WhoAmI)
-//   "push"      the pushes the call's body describes (PushSpec), then "pushed"
+//   "push"      the pushes the call's body describes (PushScript), then "pushed"
 //   any other   an error answer with code kUnknownCode
 #pragma once
 
@@ -64,7 +64,7 @@ constexpr char kFallName[] = "fall-server";
 //   ap=TEXT (route access point, kick-out origin)   type=N (push type)
 //   body=kick|msg|ix|ixshort|tql|fall|user|ss|none   cut=N (data cut to N
 //   bytes)   link=N (chain link id; default: the call's transaction id)
-struct PushSpec {
+struct PushScript {
     std::string cmd = "route";
     std::string header = "none";
     uint32_t nLevel = 5;
@@ -75,10 +75,10 @@ struct PushSpec {
     long nLink = -1;
 };
 
-bool ParsePushSpec(const std::string& text, PushSpec* pSpec);
-// The command (200, 201, 202) and the push data of a spec; nCallId is the
+bool ParsePushScript(const std::string& text, PushScript* pScript);
+// The command (200, 201, 202) and the push data of a script; nCallId is the
 // transaction id of the call that asked for it.
-uint16_t BuildPush(const PushSpec& spec, uint32_t nCallId, std::string* pData);
+uint16_t BuildPush(const PushScript& script, uint32_t nCallId, std::string* pData);
 // A user record in its wire form (fields 1 to 18) with the given UID.
 std::string UserRecord(const std::string& uid);
 

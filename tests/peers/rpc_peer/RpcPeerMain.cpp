@@ -242,10 +242,10 @@ bool Connection::OnInvoke(const InetHeader& h, const std::string& option, const 
     }
     if (c.name == "err7430") return SendError(h, -7430, "route gone");
     if (c.name == "push") {
-        PushSpec spec;
-        if (!ParsePushSpec(c.body, &spec)) return SendError(h, kUnknownCode, "push spec");
+        PushScript script;
+        if (!ParsePushScript(c.body, &script)) return SendError(h, kUnknownCode, "push script");
         std::string data;
-        uint16_t nCommand = BuildPush(spec, h.nTransId, &data);
+        uint16_t nCommand = BuildPush(script, h.nTransId, &data);
         return Push(nCommand, data) && Send(h, "", "pushed");
     }
     return SendError(h, kUnknownCode, "unknown call " + c.name);

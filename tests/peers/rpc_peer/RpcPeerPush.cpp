@@ -14,34 +14,34 @@ void Text(std::string* p, const std::string& text) {
     p->push_back('\0');
 }
 
-std::string Body(const PushSpec& spec) {
+std::string Body(const PushScript& script) {
     std::string body;
-    if (spec.body == "kick") {
-        Text(&body, spec.ap);
+    if (script.body == "kick") {
+        Text(&body, script.ap);
         std::string address(16, '\0');
         address[12] = 127;
         address[15] = 1;
         body += address;
         peer::Append32(&body, static_cast<uint32_t>(kKickValue));
         peer::Append32(&body, static_cast<uint32_t>(kKickValue >> 32));
-    } else if (spec.body == "msg") {
+    } else if (script.body == "msg") {
         Text(&body, kPushMsg);
-    } else if (spec.body == "ix" || spec.body == "ixshort") {
+    } else if (script.body == "ix" || script.body == "ixshort") {
         body.push_back(3);
         peer::Append16(&body, 0x1234);
-        if (spec.body == "ix") {
+        if (script.body == "ix") {
             peer::Append32(&body, 77);
             body += "ixdata";
         }
-    } else if (spec.body == "tql") {
+    } else if (script.body == "tql") {
         body += "tql-body";
-    } else if (spec.body == "fall") {
+    } else if (script.body == "fall") {
         peer::Append32(&body, 9);
         peer::Append16(&body, 2);
         Text(&body, kFallName);
-    } else if (spec.body == "user") {
+    } else if (script.body == "user") {
         body = UserRecord(kPushedUid);
-    } else if (spec.body == "ss") {
+    } else if (script.body == "ss") {
         for (uint32_t n : {0x10u, 0x01u, 7u, 8u})
             peer::Append32(&body, n);
     }
@@ -50,7 +50,7 @@ std::string Body(const PushSpec& spec) {
 
 }  // namespace
 
-bool ParsePushSpec(const std::string& text, PushSpec* pSpec) {
+bool ParsePushScript(const std::string& text, PushScript* pScript) {
     std::istringstream in(text);
     std::string word;
     while (in >> word) {
@@ -58,25 +58,25 @@ bool ParsePushSpec(const std::string& text, PushSpec* pSpec) {
         if (nEq == std::string::npos) return false;
         std::string key = word.substr(0, nEq), value = word.substr(nEq + 1);
         if (key == "cmd")
-            pSpec->cmd = value;
+            pScript->cmd = value;
         else if (key == "header")
-            pSpec->header = value;
+            pScript->header = value;
         else if (key == "level")
-            pSpec->nLevel = static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 10));
+            pScript->nLevel = static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 10));
         else if (key == "ap")
-            pSpec->ap = value;
+            pScript->ap = value;
         else if (key == "type")
-            pSpec->nType = static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 10));
+            pScript->nType = static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 10));
         else if (key == "body")
-            pSpec->body = value;
+            pScript->body = value;
         else if (key == "cut")
-            pSpec->nCut = std::strtol(value.c_str(), nullptr, 10);
+            pScript->nCut = std::strtol(value.c_str(), nullptr, 10);
         else if (key == "link")
-            pSpec->nLink = std::strtol(value.c_str(), nullptr, 10);
+            pScript->nLink = std::strtol(value.c_str(), nullptr, 10);
         else
             return false;
     }
-    return pSpec->cmd == "route" || pSpec->cmd == "roam" || pSpec->cmd == "chain";
+    return pScript->cmd == "route" || pScript->cmd == "roam" || pScript->cmd == "chain";
 }
 
 std::string UserRecord(const std::string& uid) {
@@ -102,56 +102,56 @@ std::string UserRecord(const std::string& uid) {
     return r;
 }
 
-uint16_t BuildPush(const PushSpec& spec, uint32_t nCallId, std::string* pData) {
+uint16_t BuildPush(const PushScript& script, uint32_t nCallId, std::string* pData) {
     std::string data;
     uint16_t nCommand = kPushRoute;
-    if (spec.cmd == "chain") {
+    if (script.cmd == "chain") {
         nCommand = kPushChain;
-        peer::Append32(&data, spec.nLink >= 0 ? static_cast<uint32_t>(spec.nLink) : nCallId);
-    } else if (spec.cmd == "roam") {
+        peer::Append32(&data, script.nLink >= 0 ? static_cast<uint32_t>(script.nLink) : nCallId);
+    } else if (script.cmd == "roam") {
         nCommand = kPushRoam;
     }
-    peer::Append32(&data, spec.nType);
+    peer::Append32(&data, script.nType);
     peer::Append32(&data, kPushOption);
-    if (spec.cmd == "route" && spec.header != "none") {
+    if (script.cmd == "route" && script.header != "none") {
         std::string a, b;
-        Text(&a, spec.ap);
-        if (spec.header == "kind0") {
+        Text(&a, script.ap);
+        if (script.header == "kind0") {
             b.push_back(0);
             b += UserRecord(kPushedUid);
-        } else if (spec.header == "kind1") {
+        } else if (script.header == "kind1") {
             b.push_back(1);
             peer::Append32(&b, kPushOrg);
             Text(&b, kPushUid);
         }
         peer::AppendBlock16(&a, b);
         Text(&a, kRouteDesc);
-        peer::Append32(&a, spec.nLevel);
+        peer::Append32(&a, script.nLevel);
         peer::AppendBlock16(&data, a);
-    } else if (spec.cmd == "roam" && spec.header != "none") {
+    } else if (script.cmd == "roam" && script.header != "none") {
         std::string a;
         peer::Append32(&a, 11);
         peer::Append32(&a, 12);
         peer::Append32(&a, kPushOrg);
         Text(&a, kPushUid);
         Text(&a, kRoamDesc);
-        peer::Append32(&a, spec.nLevel);
+        peer::Append32(&a, script.nLevel);
         peer::AppendBlock16(&data, a);
-    } else if (spec.cmd == "chain" && spec.header != "none") {
-        std::string a, b(1, spec.header == "kind1" ? '\x01' : '\0');
+    } else if (script.cmd == "chain" && script.header != "none") {
+        std::string a, b(1, script.header == "kind1" ? '\x01' : '\0');
         peer::AppendBlock16(&a, b);
-        if (spec.header == "kind1") {
+        if (script.header == "kind1") {
             peer::Append32(&a, kPushOrg);
             Text(&a, kPushUid);
         } else {
             Text(&a, kChainDesc);
-            peer::Append32(&a, spec.nLevel);
+            peer::Append32(&a, script.nLevel);
         }
         peer::AppendBlock16(&data, a);
     }
-    data += Body(spec);
-    if (spec.nCut >= 0 && static_cast<size_t>(spec.nCut) < data.size())
-        data.resize(static_cast<size_t>(spec.nCut));
+    data += Body(script);
+    if (script.nCut >= 0 && static_cast<size_t>(script.nCut) < data.size())
+        data.resize(static_cast<size_t>(script.nCut));
     *pData = data;
     return nCommand;
 }
