@@ -352,6 +352,20 @@ void CTABinaryJob::OnExecuted() {
     PointBody(nullptr, 0);
 }
 
+BYTE* CTABinaryJob::RequestBody(CTAPeer* pPeer, SKEP_TRANSACTION* pTrans, DWORD nNeeded,
+                                BYTE** ppOption, DWORD* pnOption) {
+    BYTE *pOption = nullptr, *pBody = nullptr;
+    DWORD nOption = 0, nCapacity = 0;
+    if (!LocateRequest(pPeer, pTrans->m_pReqMsg, &pOption, &nOption, &pBody, &nCapacity) ||
+        pBody == nullptr || nCapacity < nNeeded) {
+        pPeer->FreeTransaction(pTrans);
+        return nullptr;
+    }
+    if (ppOption != nullptr) *ppOption = pOption;
+    if (pnOption != nullptr) *pnOption = nOption;
+    return pBody;
+}
+
 bool CTABinaryJob::LocateRequest(CTAPeer* pPeer, SKEP_MSG* pRequest, BYTE** ppOption,
                                  DWORD* pnOption, BYTE** ppBody, DWORD* pnCapacity) {
     if (pPeer == nullptr || pRequest == nullptr || pRequest->m_pBuf == nullptr) return false;

@@ -207,6 +207,15 @@ public:
     // a request packet; false for a packet the family cannot place.
     static bool LocateRequest(CTAPeer* pPeer, SKEP_MSG* pRequest, BYTE** ppOption, DWORD* pnOption,
                               BYTE** ppBody, DWORD* pnCapacity);
+    // The body area of a new request with room for nNeeded bytes (and its
+    // option area when asked); null, the transaction freed, when the packet
+    // has no such room.
+    static BYTE* RequestBody(CTAPeer* pPeer, SKEP_TRANSACTION* pTrans, DWORD nNeeded,
+                             BYTE** ppOption = nullptr, DWORD* pnOption = nullptr);
+    // Ends the request nBody bytes into its body area.
+    static void SetRequestLength(SKEP_TRANSACTION* pTrans, const BYTE* pBody, DWORD nBody) {
+        pTrans->m_pReqMsg->nLength = static_cast<DWORD>(pBody - pTrans->m_pReqMsg->m_pBuf) + nBody;
+    }
     // Decodes the packet through the peer and runs the family's check.
     static bool DecodeAndCheck(SKEP_TRANSACTION* pTrans, CTAPeer* pPeer, SKEP_MSG* pAnswer,
                                int* pnType, int* pnCode, char* pszText, int nSize);

@@ -42,20 +42,6 @@ void Put32(BYTE* p, DWORD n) {
         p[i] = static_cast<BYTE>(n >> (8 * i));
 }
 
-// The body area of a new request of the peer's family; false (the request
-// freed) when it has less room than asked.
-bool RequestBody(CTAPeer* pPeer, SKEP_TRANSACTION* pTrans, DWORD nNeed, BYTE** ppBody) {
-    BYTE *pOption = nullptr, *pBody = nullptr;
-    DWORD nOption = 0, nCapacity = 0;
-    if (!CTABinaryJob::LocateRequest(pPeer, pTrans->m_pReqMsg, &pOption, &nOption, &pBody,
-                                     &nCapacity) ||
-        nCapacity < nNeed) {
-        pPeer->FreeTransaction(pTrans);
-        return false;
-    }
-    *ppBody = pBody;
-    return true;
-}
 }  // namespace
 
 CTAIdentity5X::CTAIdentity5X() {
@@ -140,11 +126,11 @@ SKEP_TRANSACTION* CTAClient5X::LoaderRequestBuilderAS(CTAPeer* pPeer, DWORD nVal
     SKEP_TRANSACTION* pTrans =
         pPeer->NewRequest(nValue, bByEntry ? kCmdLoadByEntry : kCmdLoad, 0, 0, 0);
     if (pTrans == nullptr) return nullptr;
-    BYTE* pBody = nullptr;
-    if (!RequestBody(pPeer, pTrans, kLoadQuery, &pBody)) return nullptr;
+    BYTE* pBody = CTABinaryJob::RequestBody(pPeer, pTrans, kLoadQuery);
+    if (pBody == nullptr) return nullptr;
     FillLoadQuery(pBody, bByEntry, m_pIdentity != nullptr ? m_pIdentity->m_wEntryPointID : 0,
                   static_cast<DWORD>(pPeer->GetConnectionType()));
-    pTrans->m_pReqMsg->nLength = static_cast<DWORD>(pBody - pTrans->m_pReqMsg->m_pBuf) + kLoadQuery;
+    CTABinaryJob::SetRequestLength(pTrans, pBody, kLoadQuery);
     return pTrans;
 }
 
@@ -186,8 +172,8 @@ SKEP_TRANSACTION* CTAClient5X::HeartBeatRequestBuilder(CTAPeer* pPeer) {
     if (pPeer == nullptr) return nullptr;
     SKEP_TRANSACTION* pTrans = pPeer->NewRequest(0, kCmdHeartBeat, 0, 0, 0);
     if (pTrans == nullptr) return nullptr;
-    BYTE* pBody = nullptr;
-    if (!RequestBody(pPeer, pTrans, kHeartBeatBody, &pBody)) return nullptr;
+    BYTE* pBody = CTABinaryJob::RequestBody(pPeer, pTrans, kHeartBeatBody);
+    if (pBody == nullptr) return nullptr;
     // Login branch, session value and server value: zero until a trading
     // session rides on the connection.
     std::memset(pBody, 0, kHeartBeatBody);

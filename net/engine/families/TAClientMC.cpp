@@ -43,16 +43,10 @@ SKEP_TRANSACTION* CTAClientMC::OneByteRequest(CTAPeer* pPeer, DWORD nValue, WORD
     if (pPeer == nullptr) return nullptr;
     SKEP_TRANSACTION* pTrans = pPeer->NewRequest(nValue, wCommand, 0, 0, 0);
     if (pTrans == nullptr) return nullptr;
-    BYTE *pOption = nullptr, *pBody = nullptr;
-    DWORD nOption = 0, nCapacity = 0;
-    if (!CTABinaryJob::LocateRequest(pPeer, pTrans->m_pReqMsg, &pOption, &nOption, &pBody,
-                                     &nCapacity) ||
-        nCapacity < 1) {
-        pPeer->FreeTransaction(pTrans);
-        return nullptr;
-    }
+    BYTE* pBody = CTABinaryJob::RequestBody(pPeer, pTrans, 1);
+    if (pBody == nullptr) return nullptr;
     pBody[0] = 0;
-    pTrans->m_pReqMsg->nLength = static_cast<DWORD>(pBody - pTrans->m_pReqMsg->m_pBuf) + 1;
+    CTABinaryJob::SetRequestLength(pTrans, pBody, 1);
     return pTrans;
 }
 
@@ -272,17 +266,11 @@ SKEP_TRANSACTION* CTAClientMC::BuildLoadRequest(CTAPeer* pPeer, DWORD nValue,
     if (pPeer == nullptr) return nullptr;
     SKEP_TRANSACTION* pTrans = pPeer->NewRequest(nValue, kCmdLoad, 0, 0, 0);
     if (pTrans == nullptr) return nullptr;
-    BYTE *pOption = nullptr, *pBody = nullptr;
-    DWORD nOption = 0, nCapacity = 0;
-    if (!CTABinaryJob::LocateRequest(pPeer, pTrans->m_pReqMsg, &pOption, &nOption, &pBody,
-                                     &nCapacity) ||
-        nCapacity < kLoadQuery) {
-        pPeer->FreeTransaction(pTrans);
-        return nullptr;
-    }
+    BYTE* pBody = CTABinaryJob::RequestBody(pPeer, pTrans, kLoadQuery);
+    if (pBody == nullptr) return nullptr;
     clibIPAddr local = pPeer->GetLocalAddress();
     FillLoadQuery(pBody, pId, local.b, pPeer->GetLocalMac());
-    pTrans->m_pReqMsg->nLength = static_cast<DWORD>(pBody - pTrans->m_pReqMsg->m_pBuf) + kLoadQuery;
+    CTABinaryJob::SetRequestLength(pTrans, pBody, kLoadQuery);
     return pTrans;
 }
 

@@ -936,7 +936,7 @@ void CTAJob_TFSUpLoadEx::SendNextBlock(CTAPeer* pPeer) {
     std::memcpy(pOption, bBlock ? kNameBlock : kNameCommit, kOption);
     if (!bBlock) {
         Put64(pBody, m_nUploadId);
-        pTrans->m_pReqMsg->nLength = static_cast<DWORD>(pBody - pTrans->m_pReqMsg->m_pBuf) + nBody;
+        SetRequestLength(pTrans, pBody, nBody);
         m_bCommitSent = true;
         CloseFile();
         SendTransaction(pTrans, pPeer, 0);
@@ -953,7 +953,7 @@ void CTAJob_TFSUpLoadEx::SendNextBlock(CTAPeer* pPeer) {
     m_nPendingBytes -= block.nLength;
     block.nTransId = pTrans->nTransId;
     m_inFlight.push_back(block);
-    pTrans->m_pReqMsg->nLength = static_cast<DWORD>(pBody - pTrans->m_pReqMsg->m_pBuf) + nBody;
+    SetRequestLength(pTrans, pBody, nBody);
     m_nSent += 1;
     TALogPrintf(kTALogDebug, "CTAJob_TFSUpLoad<0x%p>:\tSend Fragment=%u, Send Size=%u",
                 static_cast<void*>(this), static_cast<unsigned>(block.nIndex),

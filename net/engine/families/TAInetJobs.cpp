@@ -84,26 +84,6 @@ CTAIdentity* IdentityOf(CTAClient* pClient) {
     return pClient != nullptr ? pClient->GetIdentity() : nullptr;
 }
 
-// The request area of a new transaction, or null after freeing it.
-BYTE* BodyOf(CTAPeer* pPeer, SKEP_TRANSACTION* pTrans, DWORD nNeeded, BYTE** ppOption = nullptr,
-             DWORD* pnOption = nullptr) {
-    BYTE *pOption = nullptr, *pBody = nullptr;
-    DWORD nOption = 0, nCapacity = 0;
-    if (!CTABinaryJob::LocateRequest(pPeer, pTrans->m_pReqMsg, &pOption, &nOption, &pBody,
-                                     &nCapacity) ||
-        nCapacity < nNeeded) {
-        pPeer->FreeTransaction(pTrans);
-        return nullptr;
-    }
-    if (ppOption != nullptr) *ppOption = pOption;
-    if (pnOption != nullptr) *pnOption = nOption;
-    return pBody;
-}
-
-void SetLength(SKEP_TRANSACTION* pTrans, const BYTE* pBody, DWORD nBody) {
-    pTrans->m_pReqMsg->nLength = static_cast<DWORD>(pBody - pTrans->m_pReqMsg->m_pBuf) + nBody;
-}
-
 }  // namespace
 
 // CTAJob_InetTouch.
@@ -137,7 +117,7 @@ void CTAJob_InetTouch::OnExecute() {
         return;
     }
     SKEP_TRANSACTION* pTrans = pPeer->NewRequest(0, kCmdTouch, 0, 0, 0);
-    BYTE* pBody = pTrans != nullptr ? BodyOf(pPeer, pTrans, kBodySize) : nullptr;
+    BYTE* pBody = pTrans != nullptr ? CTABinaryJob::RequestBody(pPeer, pTrans, kBodySize) : nullptr;
     if (pBody == nullptr) {
         CompleteEx(kTAErrClient, kTACodeNoTransaction, "%s", kTATextNoTransaction);
         return;
@@ -154,7 +134,7 @@ void CTAJob_InetTouch::OnExecute() {
     }
     pBody[80] = pId->m_bEncryptLv;
     pBody[81] = pId->m_bIdealPKIType;
-    SetLength(pTrans, pBody, kBodySize);
+    SetRequestLength(pTrans, pBody, kBodySize);
     m_bComposite = false;
     SendTransaction(pTrans, pPeer, 0);
     if (pId->m_bWeakAlgoRirm) pPeer->SetBlowfishKey(szKey);
@@ -322,7 +302,7 @@ void CTAJob_InetSSLShake::OnExecute() {
     // 0, block16 { type, block16 key, block16 sealed digest }, block16 { own address }.
     const DWORD nInner = 1 + 2 + static_cast<DWORD>(nExported) + 2 + static_cast<DWORD>(nSealed);
     const DWORD nTotal = 1 + 2 + nInner + 2 + 16;
-    BYTE* pBody = nInner <= 0xFFFF ? BodyOf(pPeer, pTrans, nTotal) : nullptr;
+    BYTE* pBody = nInner <= 0xFFFF ? CTABinaryJob::RequestBody(pPeer, pTrans, nTotal) : nullptr;
     if (pBody == nullptr) {
         if (nInner > 0xFFFF) pPeer->FreeTransaction(pTrans);
         CompleteEx(kTAErrClient, kTACodeKeyExchange, "%s", kTATextKeyExchange);
@@ -346,7 +326,7 @@ void CTAJob_InetSSLShake::OnExecute() {
     WORD wPort = 0;
     clibIPAddr own = pPeer->GetReportedAddress(&wPort);
     std::memcpy(p, own.b, 16);
-    SetLength(pTrans, pBody, nTotal);
+    SetRequestLength(pTrans, pBody, nTotal);
     m_bComposite = false;
     SendTransaction(pTrans, pPeer, 0);
 }
@@ -516,7 +496,7 @@ void CTAJob_InetTQL::OnExecute() {
     }
     std::memcpy(pOption, abOption, static_cast<size_t>(nOption));
     if (m_nBody > 0) std::memcpy(pBody, m_pBody, static_cast<size_t>(m_nBody));
-    SetLength(pTrans, pBody, static_cast<DWORD>(m_nBody));
+    SetRequestLength(pTrans, pBody, static_cast<DWORD>(m_nBody));
     SendTransaction(pTrans, pPeer, 0);
 }
 
@@ -730,7 +710,8 @@ void CTAJob_Redirect::OnExecute() {
     BYTE* pOption = nullptr;
     DWORD nRoom = 0;
     BYTE* pBody = pTrans != nullptr
-                      ? BodyOf(pPeer, pTrans, static_cast<DWORD>(m_nBody) + 1, &pOption, &nRoom)
+                      ? CTABinaryJob::RequestBody(pPeer, pTrans, static_cast<DWORD>(m_nBody) + 1,
+                                                  &pOption, &nRoom)
                       : nullptr;
     if (pBody != nullptr && (pOption == nullptr || nRoom < nOption)) {
         pPeer->FreeTransaction(pTrans);
@@ -744,7 +725,7 @@ void CTAJob_Redirect::OnExecute() {
     pOption[2] = m_bTarget;
     if (m_bUseBridge) pOption[3] = 1;
     if (m_nBody > 0) std::memcpy(pBody, m_pBody, static_cast<size_t>(m_nBody));
-    SetLength(pTrans, pBody, static_cast<DWORD>(m_nBody));
+    SetRequestLength(pTrans, pBody, static_cast<DWORD>(m_nBody));
     SendTransaction(pTrans, pPeer, 0);
 }
 
@@ -758,7 +739,7 @@ void CTAJob_InetSimple::OnExecute() {
     }
     constexpr DWORD kLargest = 42;
     SKEP_TRANSACTION* pTrans = pPeer->NewRequest(0, Command(), 0, 0, 0);
-    BYTE* pBody = pTrans != nullptr ? BodyOf(pPeer, pTrans, kLargest) : nullptr;
+    BYTE* pBody = pTrans != nullptr ? CTABinaryJob::RequestBody(pPeer, pTrans, kLargest) : nullptr;
     if (pBody == nullptr) {
         CompleteEx(kTAErrClient, kTACodeNoTransaction, "%s", kTATextNoTransaction);
         return;
@@ -766,7 +747,7 @@ void CTAJob_InetSimple::OnExecute() {
     std::memset(pBody, 0, kLargest);
     DWORD nLength = 0;
     FillBody(pBody, &nLength);
-    SetLength(pTrans, pBody, nLength);
+    SetRequestLength(pTrans, pBody, nLength);
     SendTransaction(pTrans, pPeer, 0);
 }
 

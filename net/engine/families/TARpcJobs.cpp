@@ -48,16 +48,10 @@ void Put32(BYTE* p, DWORD n) {
 // The request's body area of at least nNeeded bytes, zero-filled; null
 // (the transaction freed) when the packet has no such room.
 BYTE* ZeroBody(CTAPeer* pPeer, SKEP_TRANSACTION* pTrans, DWORD nNeeded) {
-    BYTE *pOption = nullptr, *pBody = nullptr;
-    DWORD nOption = 0, nCapacity = 0;
-    if (!CTABinaryJob::LocateRequest(pPeer, pTrans->m_pReqMsg, &pOption, &nOption, &pBody,
-                                     &nCapacity) ||
-        pBody == nullptr || nCapacity < nNeeded) {
-        pPeer->FreeTransaction(pTrans);
-        return nullptr;
-    }
+    BYTE* pBody = CTABinaryJob::RequestBody(pPeer, pTrans, nNeeded);
+    if (pBody == nullptr) return nullptr;
     std::memset(pBody, 0, nNeeded);
-    pTrans->m_pReqMsg->nLength = static_cast<DWORD>(pBody - pTrans->m_pReqMsg->m_pBuf) + nNeeded;
+    CTABinaryJob::SetRequestLength(pTrans, pBody, nNeeded);
     return pBody;
 }
 
@@ -416,7 +410,7 @@ void CTAJob_RPCInvoke::OnExecute() {
     std::memcpy(pOption, abOption, static_cast<size_t>(nOption));
     pBody[0] = 0;
     std::memcpy(pBody, m_abRequest, m_nRequest);
-    pTrans->m_pReqMsg->nLength = static_cast<DWORD>(pBody - pTrans->m_pReqMsg->m_pBuf) + m_nRequest;
+    SetRequestLength(pTrans, pBody, m_nRequest);
     // Entered before the request leaves: a push naming the call may come
     // before its answer.
     m_nTransId = pTrans->nTransId;
