@@ -11,9 +11,10 @@
 #include "net/engine/base/TAPeer.h"
 #include "net/engine/families/TAClient5XH.h"
 
-TA_IMPLEMENT_RTCLASS(CTAJob_5xhSSLTouch, CTABinaryJob)
-TA_IMPLEMENT_RTCLASS(CTAJob_5xhSSLShake, CTABinaryJob)
-TA_IMPLEMENT_RTCLASS(CTAJob_5xHttp, CTABinaryJob)
+TA_IMPLEMENT_RTCLASS_ABSTRACT(CTAJob_5xhBase, CTABinaryJob)
+TA_IMPLEMENT_RTCLASS(CTAJob_5xhSSLTouch, CTAJob_5xhBase)
+TA_IMPLEMENT_RTCLASS(CTAJob_5xhSSLShake, CTAJob_5xhBase)
+TA_IMPLEMENT_RTCLASS(CTAJob_5xHttp, CTAJob_5xhBase)
 
 namespace {
 
@@ -80,6 +81,32 @@ bool RefuseAnswer(const BYTE* p, int n, bool bLimit, bool bForm, std::string* pT
 
 }  // namespace
 
+// CTAJob_5xhBase.
+
+void CTAJob_5xhBase::PostRequest(CTAClient5XH* pClient, CTAPeer* pPeer, const char* pszPath,
+                                 const BYTE* pBody, DWORD nBody) {
+    SKEP_TRANSACTION* pTrans =
+        pClient->BuildRequest(pPeer, 0, kCmdCall, kBufferClass, pszPath, pBody, nBody, 0);
+    if (pTrans == nullptr) {
+        CompleteEx(kTAErrClient, kTACodeTooLarge, "%s", kTextNoHttp);
+        return;
+    }
+    m_bComposite = false;
+    SendTransaction(pTrans, pPeer, 0);
+}
+
+bool CTAJob_5xhBase::TakeAnswer(CSkepPeer* pPeer, SKEP_TRANSACTION* pTrans, bool bLimit,
+                                bool bForm) {
+    CTABinaryJob::OnAnswer(pPeer, pTrans);
+    if (IsCompleted() || !m_bAnswerDone) return false;
+    std::string refused;
+    if (RefuseAnswer(m_pBody, m_nBody, bLimit, bForm, &refused)) {
+        CompleteEx(kTAErrServer, kTACodeMalformed, "%s", refused.c_str());
+        return false;
+    }
+    return true;
+}
+
 // CTAJob_5xhSSLTouch.
 
 CTAJob_5xhSSLTouch::CTAJob_5xhSSLTouch() {
@@ -105,24 +132,11 @@ void CTAJob_5xhSSLTouch::OnExecute() {
     } else {
         std::snprintf(szPath, sizeof(szPath), "%s", kPathTouch);
     }
-    SKEP_TRANSACTION* pTrans =
-        pClient->BuildRequest(pPeer, 0, kCmdCall, kBufferClass, szPath, nullptr, 0, 0);
-    if (pTrans == nullptr) {
-        CompleteEx(kTAErrClient, kTACodeTooLarge, "%s", kTextNoHttp);
-        return;
-    }
-    m_bComposite = false;
-    SendTransaction(pTrans, pPeer, 0);
+    PostRequest(pClient, pPeer, szPath, nullptr, 0);
 }
 
 void CTAJob_5xhSSLTouch::OnAnswer(CSkepPeer* pSkepPeer, SKEP_TRANSACTION* pTrans) {
-    CTABinaryJob::OnAnswer(pSkepPeer, pTrans);
-    if (IsCompleted() || !m_bAnswerDone) return;
-    std::string refused;
-    if (RefuseAnswer(m_pBody, m_nBody, true, true, &refused)) {
-        CompleteEx(kTAErrServer, kTACodeMalformed, "%s", refused.c_str());
-        return;
-    }
+    if (!TakeAnswer(pSkepPeer, pTrans, true, true)) return;
     if (m_nBody <= static_cast<int>(kHeader) + 2) {
         CompleteEx(kTAErrServer, kTACodeMalformed, "%s", kTATextMalformed);
         return;
@@ -182,25 +196,11 @@ void CTAJob_5xhSSLShake::OnExecute() {
         CompleteEx(kTAErrClient, kTACodeTooLarge, "%s", kTextSealFailed);
         return;
     }
-    SKEP_TRANSACTION* pTrans =
-        pClient->BuildRequest(pPeer, 0, kCmdCall, kBufferClass, kPathShake, body.data(),
-                              static_cast<DWORD>(body.size()), 0);
-    if (pTrans == nullptr) {
-        CompleteEx(kTAErrClient, kTACodeTooLarge, "%s", kTextNoHttp);
-        return;
-    }
-    m_bComposite = false;
-    SendTransaction(pTrans, pPeer, 0);
+    PostRequest(pClient, pPeer, kPathShake, body.data(), static_cast<DWORD>(body.size()));
 }
 
 void CTAJob_5xhSSLShake::OnAnswer(CSkepPeer* pSkepPeer, SKEP_TRANSACTION* pTrans) {
-    CTABinaryJob::OnAnswer(pSkepPeer, pTrans);
-    if (IsCompleted() || !m_bAnswerDone) return;
-    std::string refused;
-    if (RefuseAnswer(m_pBody, m_nBody, true, true, &refused)) {
-        CompleteEx(kTAErrServer, kTACodeMalformed, "%s", refused.c_str());
-        return;
-    }
+    if (!TakeAnswer(pSkepPeer, pTrans, true, true)) return;
     auto* pClient = dynamic_cast<CTAClient5XH*>(GetTAClient());
     auto* pPeer = dynamic_cast<CTAPeer*>(pSkepPeer);
     const char chSep = pClient != nullptr ? pClient->GetSeparator() : '|';
@@ -286,24 +286,11 @@ void CTAJob_5xHttp::OnExecute() {
         CompleteEx(kTAErrClient, kTACodeTooLarge, "%s", kTextSealFailed);
         return;
     }
-    SKEP_TRANSACTION* pTrans =
-        pClient->BuildRequest(pPeer, 0, kCmdCall, kBufferClass, kPathCall, body.data(), nPadded, 0);
-    if (pTrans == nullptr) {
-        CompleteEx(kTAErrClient, kTACodeTooLarge, "%s", kTextNoHttp);
-        return;
-    }
-    m_bComposite = false;
-    SendTransaction(pTrans, pPeer, 0);
+    PostRequest(pClient, pPeer, kPathCall, body.data(), nPadded);
 }
 
 void CTAJob_5xHttp::OnAnswer(CSkepPeer* pSkepPeer, SKEP_TRANSACTION* pTrans) {
-    CTABinaryJob::OnAnswer(pSkepPeer, pTrans);
-    if (IsCompleted() || !m_bAnswerDone) return;
-    std::string refused;
-    if (RefuseAnswer(m_pBody, m_nBody, false, false, &refused)) {
-        CompleteEx(kTAErrServer, kTACodeMalformed, "%s", refused.c_str());
-        return;
-    }
+    if (!TakeAnswer(pSkepPeer, pTrans, false, false)) return;
     BYTE* pText = m_pBody + kHeader;
     size_t nText = static_cast<size_t>(m_nBody) - kHeader;
     if (m_pBody[3] == 1) {

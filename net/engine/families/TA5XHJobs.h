@@ -11,8 +11,23 @@
 #include "net/engine/base/TAJob.h"
 
 class CTAClient5XH;
+class CTAPeer;
 
-class CTAJob_5xhSSLTouch : public CTABinaryJob {
+// What the three jobs share: posting their request and taking an answer.
+class CTAJob_5xhBase : public CTABinaryJob {
+    TA_DECLARE_RTCLASS()
+
+protected:
+    // Posts the request to the path; a request that cannot be made fails
+    // the job.
+    void PostRequest(CTAClient5XH* pClient, CTAPeer* pPeer, const char* pszPath, const BYTE* pBody,
+                     DWORD nBody);
+    // The base answer handling, then the family's refusals (4/10014): true
+    // when the job is still running and its answer body may be read.
+    bool TakeAnswer(CSkepPeer* pPeer, SKEP_TRANSACTION* pTrans, bool bLimit, bool bForm);
+};
+
+class CTAJob_5xhSSLTouch : public CTAJob_5xhBase {
     TA_DECLARE_RTCLASS()
 
 public:
@@ -23,7 +38,7 @@ public:
     void OnAnswer(CSkepPeer* pPeer, SKEP_TRANSACTION* pTrans) override;
 };
 
-class CTAJob_5xhSSLShake : public CTABinaryJob {
+class CTAJob_5xhSSLShake : public CTAJob_5xhBase {
     TA_DECLARE_RTCLASS()
 
 public:
@@ -37,7 +52,7 @@ public:
 // One trading call: "FuncType", "FuncID" and the request text as "Body";
 // the answer text (a MIX text) comes back as "Body", the server's session
 // id as "SessionID".
-class CTAJob_5xHttp : public CTABinaryJob {
+class CTAJob_5xHttp : public CTAJob_5xhBase {
     TA_DECLARE_RTCLASS()
 
 public:
