@@ -312,6 +312,10 @@ void CSkepCliModel::RunIoThread(IO_THREAD* pThread) {
         if (pOvl == nullptr) {
             if (nError == SOCKERR_TIMEOUT) {
                 m_pRSManager->ThreadHeartbeat(&ctx);
+                // A signal that could not be posted (its pool at the memory
+                // cap) left its entries behind: an idle port drains them.
+                DeliverCompletedJobs(nPort);
+                DeliverCallerMessages(nPort);
             } else {
                 OnPortError(nError);
             }
