@@ -200,7 +200,12 @@ void CTAOriginJob::Execute() {
         pQueue->DelRef();
         return;
     }
-    PostTrackedMessage(kTAMsgExecute, 0, 0);
+    if (!PostTrackedMessage(kTAMsgExecute, 0, 0)) {
+        // No record for the message (the pools at their memory cap): the job
+        // ends now instead of waiting for a time-out that could not be
+        // posted either.
+        CompleteEx(kTAErrClient, kTACodeNoTransaction, "%s", kTATextNoTransaction);
+    }
     if (pQueue != nullptr) {
         TALogPrintf(kTALogDebug, "%s::Execute() SYNC CALL", ClassName());
         if (pQueue->IsSync()) pQueue->WaitSyncCall();

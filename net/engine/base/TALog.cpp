@@ -50,6 +50,7 @@ struct TALogState {
     size_t written = 0;      // guarded by lock
     std::string path;        // guarded by lock
     std::atomic<int> level{kTALogDefaultLevel};
+    std::atomic<bool> open{false};  // set once the file is open; it never closes
     std::atomic<bool> flush{false};
     std::atomic<int> limit{kTALogDefaultLimit};
 };
@@ -141,6 +142,7 @@ bool OpenFile(TALogState& log, const char* pszPath) {
     log.file = file;
     log.buffer = pBuffer;
     log.path = path;
+    log.open.store(true, std::memory_order_release);
     TALogPrintf(kTALogInfo, "verav version v%u.%u.%u.%u%s %s,%s", kVersion[0], kVersion[1],
                 kVersion[2], kVersion[3], kVersionSuffix, kBuildDate, kBuildTime);
     return true;
@@ -173,7 +175,11 @@ void TALogGetPath(char* pszBuffer, int nSize) {
 }
 
 bool TALogEnabled(int nLevel) {
-    return nLevel <= Log().level.load(std::memory_order_relaxed);
+    // Without a file nothing is written: skip the time stamp, the formatting
+    // and the process-wide lock on the hot paths that log every job.
+    const TALogState& log = Log();
+    return nLevel <= log.level.load(std::memory_order_relaxed) &&
+           log.open.load(std::memory_order_acquire);
 }
 
 bool TALogPrintf(int nLevel, const char* pszFormat, ...) {

@@ -45,6 +45,6 @@ bool TALogWrite(int nLevel, const void* pData, size_t nLength);
 // Every byte as two upper-case hex digits, high nibble first.
 bool TALogHex(int nLevel, const void* pData, size_t nLength);
 
-// True when a line of that level would be written; callers that build costly
-// text ask first.
+// True when a line of that level would be written (at or below the level, a
+// file open); callers that build costly text ask first.
 bool TALogEnabled(int nLevel);

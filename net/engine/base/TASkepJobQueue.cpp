@@ -132,6 +132,8 @@ bool CTASkepJobQueue::WakeSyncCall(CSkepJob* pJob) {
 }
 
 void CTASkepJobQueue::LogJob(CSkepJob* pJob) {
+    // Errors are the lowest level: nothing below is written without them.
+    if (!TALogEnabled(kTALogError)) return;
     CTAOriginJob* pOrigin = dynamic_cast<CTAOriginJob*>(pJob);
     if (pOrigin == nullptr) {
         TALogPrintf(kTALogTrace, "\xbd\xd3\xca\xd5\xd7\xf7\xd2\xb5 %s, 0x%p, 0x%p[0x%p,0x%p]",

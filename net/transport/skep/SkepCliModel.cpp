@@ -232,6 +232,8 @@ BOOL CSkepCliModel::Startup(char* pszError, int nSize) {
         m_ppCompletedJobs = new JOB_LIST*[nPorts]();
         m_ppMessages = new MESSAGE_LIST*[nPorts]();
         m_nPorts = nPorts;
+        m_abJobsSignalled.assign(static_cast<size_t>(nPorts), 0);
+        m_abMessagesSignalled.assign(static_cast<size_t>(nPorts), 0);
         for (int i = 0; i < nPorts; ++i) {
             m_ppActiveJobs[i] = new JOB_LIST(kBlock);
             m_ppCompletedJobs[i] = new JOB_LIST(kBlock);
@@ -310,6 +312,10 @@ void CSkepCliModel::RunIoThread(IO_THREAD* pThread) {
         if (pOvl == nullptr) {
             if (nError == SOCKERR_TIMEOUT) {
                 m_pRSManager->ThreadHeartbeat(&ctx);
+                // A signal that could not be posted (its pool at the memory
+                // cap) left its entries behind: an idle port drains them.
+                DeliverCompletedJobs(nPort);
+                DeliverCallerMessages(nPort);
             } else {
                 OnPortError(nError);
             }
@@ -573,6 +579,8 @@ void CSkepCliModel::Shutdown() {
         delete[] m_ppMessages;
         m_ppActiveJobs = m_ppCompletedJobs = nullptr;
         m_ppMessages = nullptr;
+        m_abJobsSignalled.clear();
+        m_abMessagesSignalled.clear();
     }
 
     // Drain the ports of every operation and post still in flight.

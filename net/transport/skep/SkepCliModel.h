@@ -251,6 +251,8 @@ private:
                   int nPort);
     void DeliverCompletedJobs(int nPort);
     void DeliverCallerMessages(int nPort);
+    // Lets the next entry of the port post a signal again (its own failed).
+    void ClearSignalled(std::vector<BYTE>* pFlags, unsigned nPort);
     // Hands one message to its caller's OnMessage and releases it.
     void DeliverCallerMessage(SKEP_CALLERMSG* pMsg, BOOL bShutdown);
     // The clients of the client map, each with a reference.
@@ -279,6 +281,11 @@ private:
     JOB_LIST** m_ppActiveJobs;
     JOB_LIST** m_ppCompletedJobs;
     MESSAGE_LIST** m_ppMessages;
+    // Per port: a signal for the completed jobs or the caller messages is
+    // posted and no drain has taken an entry since. Further entries ride on
+    // it instead of posting one each. Guarded by m_csModel.
+    std::vector<BYTE> m_abJobsSignalled;
+    std::vector<BYTE> m_abMessagesSignalled;
 
     TClibSet<void*> m_setActivePeers;     // CSkepPeer*; guarded by m_csModel
     TClibList<SKEP_HEAD*> m_lstInFlight;  // guarded by m_csModel

@@ -321,6 +321,7 @@ BOOL CSkepCliModel::PostCallerMessage(CSkepCaller* pCaller, DWORD nCode, DWORD_P
     pCaller->AddRefCaller();
     pMsg->pCaller = pCaller;
     pMsg->bCallerHeld = 1;
+    unsigned nPort;
     {
         CAutoLock lock(&m_csModel);
         if (m_ppMessages == nullptr) {
@@ -329,9 +330,20 @@ BOOL CSkepCliModel::PostCallerMessage(CSkepCaller* pCaller, DWORD nCode, DWORD_P
             ReleaseMessage(pMsg);
             return FALSE;
         }
-        m_ppMessages[static_cast<unsigned>(pCaller->m_nId) % m_nPorts]->AddTail(pMsg);
+        nPort = static_cast<unsigned>(pCaller->m_nId) % m_nPorts;
+        m_ppMessages[nPort]->AddTail(pMsg);
+        // A signal not yet taken up delivers this message too.
+        if (m_abMessagesSignalled[nPort] != 0) return TRUE;
+        m_abMessagesSignalled[nPort] = 1;
     }
-    return PostSignal(pCaller->m_nId, nullptr, SKEPEVT_MESSAGES);
+    if (PostSignal(pCaller->m_nId, nullptr, SKEPEVT_MESSAGES)) return TRUE;
+    ClearSignalled(&m_abMessagesSignalled, nPort);
+    return FALSE;
+}
+
+void CSkepCliModel::ClearSignalled(std::vector<BYTE>* pFlags, unsigned nPort) {
+    CAutoLock lock(&m_csModel);
+    if (nPort < pFlags->size()) (*pFlags)[nPort] = 0;
 }
 
 void CSkepCliModel::DeliverCallerMessages(int nPort) {
@@ -339,7 +351,11 @@ void CSkepCliModel::DeliverCallerMessages(int nPort) {
         SKEP_CALLERMSG* pMsg;
         {
             CAutoLock lock(&m_csModel);
-            if (m_ppMessages == nullptr || m_ppMessages[nPort]->GetCount() == 0) return;
+            if (m_ppMessages == nullptr) return;
+            // Each entry taken lets the next one post its own signal, so that
+            // another thread delivers it while this one may be held up.
+            m_abMessagesSignalled[static_cast<size_t>(nPort)] = 0;
+            if (m_ppMessages[nPort]->GetCount() == 0) return;
             pMsg = m_ppMessages[nPort]->RemoveHead();
         }
         DeliverCallerMessage(pMsg, FALSE);
@@ -381,8 +397,12 @@ void CSkepCliModel::CompleteJob(CSkepJob* pJob) {
                 pJob->m_posActive = nullptr;
                 pJob->Release(nullptr, 0);  // the completed list holds it still
             }
+            // A signal not yet taken up delivers this job too.
+            if (m_abJobsSignalled[nPort] != 0) return;
+            m_abJobsSignalled[nPort] = 1;
             lock.Unlock();
-            PostSignal(pJob->m_nId, nullptr, SKEPEVT_JOBS);
+            if (!PostSignal(pJob->m_nId, nullptr, SKEPEVT_JOBS))
+                ClearSignalled(&m_abJobsSignalled, nPort);
             return;
         }
     }
@@ -395,7 +415,9 @@ void CSkepCliModel::DeliverCompletedJobs(int nPort) {
         CSkepJob* pJob;
         {
             CAutoLock lock(&m_csModel);
-            if (m_ppCompletedJobs == nullptr || m_ppCompletedJobs[nPort]->GetCount() == 0) return;
+            if (m_ppCompletedJobs == nullptr) return;
+            m_abJobsSignalled[static_cast<size_t>(nPort)] = 0;  // as for the messages
+            if (m_ppCompletedJobs[nPort]->GetCount() == 0) return;
             pJob = m_ppCompletedJobs[nPort]->RemoveHead();
         }
         pJob->Deliver();

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <functional>
+#include <mutex>
 #include <string>
 
 #include "net/transport/SockTypes.h"
@@ -36,6 +39,35 @@ public:
     using CSkepCliModel::CSkepCliModel;
     void OnAsyncJobCompleted(CSkepJob*) override { ++m_nAsync; }
     std::atomic<int> m_nAsync{0};
+};
+
+// Holds the delivery of one job on its I/O thread until another job has
+// been delivered (bounded), as a caller waiting inside its hook would.
+class HoldingModel : public CSkepCliModel {
+public:
+    using CSkepCliModel::CSkepCliModel;
+    void OnAsyncJobCompleted(CSkepJob* pJob) override {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (pJob != m_pHeld) {
+            ++m_nOthers;
+            m_cond.notify_all();
+            return;
+        }
+        m_bHolding = true;
+        m_cond.notify_all();
+        m_bOthersWhileHeld =
+            m_cond.wait_for(lock, std::chrono::seconds(5), [this] { return m_nOthers > 0; });
+    }
+    bool WaitFor(const std::function<bool()>& done) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_cond.wait_for(lock, std::chrono::seconds(5), done);
+    }
+    std::mutex m_mutex;
+    std::condition_variable m_cond;
+    CSkepJob* m_pHeld = nullptr;
+    bool m_bHolding = false;
+    bool m_bOthersWhileHeld = false;
+    int m_nOthers = 0;
 };
 
 class SkepJobTest : public ::testing::Test {
@@ -111,6 +143,28 @@ TEST_F(SkepJobTest, DeliveryGoesToTheQueueOrTheAsynchronousHook) {
     EXPECT_EQ(nError, static_cast<DWORD>(SOCKERR_DEADLINE));
 
     pModel->Shutdown();
+    pModel->Release();
+}
+
+TEST_F(SkepJobTest, AJobCompletedWhileAnotherDeliveryIsHeldReachesTheOtherThread) {
+    // Two I/O threads on one port: while one sits in a delivery, a job
+    // completed meanwhile must not wait behind it.
+    HoldingModel* pModel = new HoldingModel(m_resources.Get(), nullptr, 2);
+    char szError[128];
+    ASSERT_TRUE(pModel->Startup(szError, sizeof(szError)));
+    CSkepJob* pHeld = new CSkepJob(pModel, 0, SKEPJOB_ASYNC, 0);
+    pModel->m_pHeld = pHeld;
+    pHeld->Complete();
+    pHeld->Release(nullptr, 0);
+    ASSERT_TRUE(pModel->WaitFor([pModel] { return pModel->m_bHolding; }));
+    for (int i = 0; i < 3; ++i) {
+        CSkepJob* pJob = new CSkepJob(pModel, 0, SKEPJOB_ASYNC, 0);
+        pJob->Complete();
+        pJob->Release(nullptr, 0);
+    }
+    EXPECT_TRUE(pModel->WaitFor([pModel] { return pModel->m_nOthers == 3; }));
+    pModel->Shutdown();
+    EXPECT_TRUE(pModel->m_bOthersWhileHeld);
     pModel->Release();
 }
 
