@@ -128,6 +128,10 @@ const JobClassEntry kJobClasses[] = {
     {"CTAJob_TC50_SimpCall", &CTAJob_TC50_SimpCall::ClassRecord},
     {"CTAJob_TC50_FuncCall", &CTAJob_TC50_FuncCall::ClassRecord},
     {"CTAJob_TC50_MultiPageCall", &CTAJob_TC50_MultiPageCall::ClassRecord},
+    {"CTAJob_TC50_Login_MOBIX", &CTAJob_TC50_Login_MOBIX::ClassRecord},
+    {"CTAJob_TC50_SimpCall_MOBIX", &CTAJob_TC50_SimpCall_MOBIX::ClassRecord},
+    {"CTAJob_TC50_MOBIX", &CTAJob_TC50_MOBIX::ClassRecord},
+    {"CTAJob_TC50_MultiPageMOBIX", &CTAJob_TC50_MultiPageMOBIX::ClassRecord},
 };
 
 // Server pushes: (family, message type, command) to the pushing class.

@@ -14,6 +14,7 @@
 #include "net/engine/base/TALog.h"
 #include "net/engine/base/TAPeer.h"
 #include "net/engine/families/TAClient5X.h"
+#include "net/engine/families/TATc50Mobix.h"
 #include "net/trading/TcCliModel.h"
 #include "net/trading/TcClient.h"
 #include "net/trading/TcErrors.h"
@@ -27,6 +28,12 @@ TA_IMPLEMENT_RTCLASS(CTAJob_TC50_RawCall, CTAJob_TC50)
 TA_IMPLEMENT_RTCLASS(CTAJob_TC50_SimpCall, CTAJob_TC50)
 TA_IMPLEMENT_RTCLASS(CTAJob_TC50_FuncCall, CTAJob_TC50)
 TA_IMPLEMENT_RTCLASS(CTAJob_TC50_MultiPageCall, CTAJob_TC50)
+// The base record of the login's mobile form is the family's, as for every
+// class here.
+TA_IMPLEMENT_RTCLASS(CTAJob_TC50_Login_MOBIX, CTAJob_TC50)
+TA_IMPLEMENT_RTCLASS(CTAJob_TC50_SimpCall_MOBIX, CTAJob_TC50)
+TA_IMPLEMENT_RTCLASS(CTAJob_TC50_MOBIX, CTAJob_TC50)
+TA_IMPLEMENT_RTCLASS(CTAJob_TC50_MultiPageMOBIX, CTAJob_TC50)
 
 namespace {
 
@@ -315,16 +322,38 @@ bool CTAJob_TC50::CheckCallAnswer(CTcPeer* pPeer, SKEP_TRANSACTION* pTrans) {
     return false;
 }
 
-void CTAJob_TC50::TakeOneAnswer(CTcPeer* pPeer, SKEP_TRANSACTION* pTrans, bool bSimple) {
+bool CTAJob_TC50::TakeOneAnswer(CTcPeer* pPeer, SKEP_TRANSACTION* pTrans, bool bSimple,
+                                bool bReportErrors) {
     CIXCommon ix;
-    if (ParseCallAnswer(pPeer, pTrans, &ix, bSimple, true) != 2) return;
+    if (ParseCallAnswer(pPeer, pTrans, &ix, bSimple, bReportErrors) != 2) return false;
     // A simple call may carry the login's values.
     if (bSimple) CTcSessionProfile::ParseLoginSummary(&ix, &GetTcClient()->LoginValues());
-    if (!m_Result.AppendAnswer(&ix, true, nullptr)) {
+    // A negative return number is merged too, for the caller to report.
+    if (!m_Result.AppendAnswer(&ix, true, nullptr) && m_Result.GetReturnNo() >= 0) {
         CompleteCommError(kTcCodeBadLength, "%s", kTcTextBadLength);
-        return;
+        return false;
     }
-    CompleteOK("%s", "");
+    return true;
+}
+
+bool CTAJob_TC50::LoadMobixRequest() {
+    TcMobixOutcome outcome = LoadParamsFromMOBIX(GetTcClient(), m_cFuncType, m_wFuncID, m_pBody,
+                                                 m_nBody, &m_pDict, &m_Params);
+    m_bBodyProtected = outcome.bProtected;
+    if (outcome.bOk) return true;
+    CompleteEx(outcome.nErrType, outcome.nErrCode, "%s", outcome.szErrInfo);
+    return false;
+}
+
+bool CTAJob_TC50::SaveMixAnswer() {
+    TcMobixOutcome outcome = SaveResultToMIX(m_Result.GetIX(), m_wFuncID, m_body, m_pBody, m_nBody);
+    if (outcome.bOk) {
+        // The body holds the answer now, no longer the request.
+        m_bBodyProtected = false;
+        return true;
+    }
+    CompleteEx(outcome.nErrType, outcome.nErrCode, "%s", outcome.szErrInfo);
+    return false;
 }
 
 void CTAJob_TC50::Deliver() {
@@ -470,7 +499,7 @@ void CTAJob_TC50_SimpCall::Submit() {
 
 void CTAJob_TC50_SimpCall::OnCallAnswer(CTcPeer* pPeer, SKEP_TRANSACTION* pTrans) {
     if (!CheckCallAnswer(pPeer, pTrans)) return;
-    TakeOneAnswer(pPeer, pTrans, true);
+    if (TakeOneAnswer(pPeer, pTrans, true, true)) CompleteOK("%s", "");
 }
 
 // --- CTAJob_TC50_FuncCall ---------------------------------------------------------
@@ -493,7 +522,7 @@ void CTAJob_TC50_FuncCall::Submit() {
 void CTAJob_TC50_FuncCall::OnCallAnswer(CTcPeer* pPeer, SKEP_TRANSACTION* pTrans) {
     if (!CheckCallAnswer(pPeer, pTrans)) return;
     // One answer; further pages are the multi-page call's.
-    TakeOneAnswer(pPeer, pTrans, false);
+    if (TakeOneAnswer(pPeer, pTrans, false, true)) CompleteOK("%s", "");
 }
 
 // --- CTAJob_TC50_MultiPageCall ----------------------------------------------------
@@ -516,4 +545,95 @@ void CTAJob_TC50_MultiPageCall::OnCallAnswer(CTcPeer* pPeer, SKEP_TRANSACTION* p
     if (!CheckCallAnswer(pPeer, pTrans)) return;
     // 1: the next page was asked for and the job waits.
     if (OnMultiPageAnswer(pPeer, pTrans, &m_Result, true) == 2) CompleteOK("%s", "");
+}
+
+// --- The MOBIX forms ---------------------------------------------------------------
+
+CTAJob_TC50_Login_MOBIX::CTAJob_TC50_Login_MOBIX() {
+    TALogPrintf(kTALogDebug, "CTAJob_TC50_Login_MOBIX(),0x%p", static_cast<void*>(this));
+}
+
+CTAJob_TC50_Login_MOBIX::~CTAJob_TC50_Login_MOBIX() {
+    TALogPrintf(kTALogDebug, "~CTAJob_TC50_Login_MOBIX(),0x%p", static_cast<void*>(this));
+}
+
+void CTAJob_TC50_Login_MOBIX::Submit() {
+    if (LoadMobixRequest()) CTAJob_TC50_Login::Submit();
+}
+
+void CTAJob_TC50_Login_MOBIX::OnCallAnswer(CTcPeer* pPeer, SKEP_TRANSACTION* pTrans) {
+    const DWORD dwStep = pTrans->nUserValue;
+    CTAJob_TC50_Login::OnCallAnswer(pPeer, pTrans);
+    // The login answer itself goes back as MIX text, while the sequence
+    // goes on (the session client's lock keeps the next answer out).
+    if (m_nErrType == 0 && dwStep == kTcStepLogin && !IsCompleted()) SaveMixAnswer();
+}
+
+CTAJob_TC50_SimpCall_MOBIX::CTAJob_TC50_SimpCall_MOBIX() : CTAJob_TC50(kTcCmdSimpCall) {
+    m_bMobix = true;
+    TALogPrintf(kTALogDebug, "CTAJob_TC50_SimpCall_MOBIX(),0x%p", static_cast<void*>(this));
+}
+
+CTAJob_TC50_SimpCall_MOBIX::~CTAJob_TC50_SimpCall_MOBIX() {
+    TALogPrintf(kTALogDebug, "~CTAJob_TC50_SimpCall_MOBIX(),0x%p", static_cast<void*>(this));
+}
+
+void CTAJob_TC50_SimpCall_MOBIX::Submit() {
+    CTcClient* pClient = GetTcClient();
+    pClient->SetState(kTcStateConnecting);
+    CSkepJob::m_nJobType = kTcJobSimpCall;
+    if (!LoadMobixRequest()) return;
+    m_dwConnSerial = pClient->GetConnectionSerial();
+    SubmitSimpCall(kTcStepSimpCall, m_cFuncType, m_wFuncID, &m_Params);
+}
+
+void CTAJob_TC50_SimpCall_MOBIX::OnCallAnswer(CTcPeer* pPeer, SKEP_TRANSACTION* pTrans) {
+    if (!CheckCallAnswer(pPeer, pTrans)) return;
+    if (TakeOneAnswer(pPeer, pTrans, true, true) && SaveMixAnswer()) CompleteOK("%s", "");
+}
+
+CTAJob_TC50_MOBIX::CTAJob_TC50_MOBIX() : CTAJob_TC50(kTcCmdFuncCall) {
+    m_bMobix = true;
+    TALogPrintf(kTALogDebug, "CTAJob_TC50_MOBIX(),0x%p", static_cast<void*>(this));
+}
+
+CTAJob_TC50_MOBIX::~CTAJob_TC50_MOBIX() {
+    TALogPrintf(kTALogDebug, "~CTAJob_TC50_MOBIX(),0x%p", static_cast<void*>(this));
+}
+
+void CTAJob_TC50_MOBIX::Submit() {
+    CSkepJob::m_nJobType = kTcJobFuncCall;
+    if (!LoadMobixRequest()) return;
+    m_dwConnSerial = GetTcClient()->GetConnectionSerial();
+    m_Result.Reset(kTcStepFuncCall, m_cFuncType, m_wFuncID, &m_Params);
+    SubmitFuncCall(kTcStepFuncCall, m_cFuncType, m_wFuncID, &m_Params);
+}
+
+void CTAJob_TC50_MOBIX::OnCallAnswer(CTcPeer* pPeer, SKEP_TRANSACTION* pTrans) {
+    if (!CheckCallAnswer(pPeer, pTrans)) return;
+    // A negative return number is the MIX writer's to report, with the
+    // server's message as it stands.
+    if (TakeOneAnswer(pPeer, pTrans, false, false) && SaveMixAnswer()) CompleteOK("%s", "");
+}
+
+CTAJob_TC50_MultiPageMOBIX::CTAJob_TC50_MultiPageMOBIX() : CTAJob_TC50(kTcCmdFuncCall) {
+    m_bMobix = true;
+    TALogPrintf(kTALogDebug, "CTAJob_TC50_MultiPageMOBIX(),0x%p", static_cast<void*>(this));
+}
+
+CTAJob_TC50_MultiPageMOBIX::~CTAJob_TC50_MultiPageMOBIX() {
+    TALogPrintf(kTALogDebug, "~CTAJob_TC50_MultiPageMOBIX(),0x%p", static_cast<void*>(this));
+}
+
+void CTAJob_TC50_MultiPageMOBIX::Submit() {
+    CSkepJob::m_nJobType = kTcJobFuncCall;
+    if (!LoadMobixRequest()) return;
+    m_dwConnSerial = GetTcClient()->GetConnectionSerial();
+    SubmitMultiPageCall(kTcStepFuncCall, m_cFuncType, m_wFuncID, &m_Params, &m_Result);
+}
+
+void CTAJob_TC50_MultiPageMOBIX::OnCallAnswer(CTcPeer* pPeer, SKEP_TRANSACTION* pTrans) {
+    if (!CheckCallAnswer(pPeer, pTrans)) return;
+    if (OnMultiPageAnswer(pPeer, pTrans, &m_Result, false) == 2 && SaveMixAnswer())
+        CompleteOK("%s", "");
 }

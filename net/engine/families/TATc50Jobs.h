@@ -46,6 +46,9 @@ public:
     void SendTransaction(SKEP_TRANSACTION* pTrans, CTcPeer* pPeer, WORD wOptions) override;
 
     CTAClient5X* GetTAClient() const { return m_pTAClient; }
+    // A MOBIX job is sensitive while its body holds a request that may
+    // carry protected fields (until it was read, it may).
+    bool IsSensitive() const override { return m_bMobix && m_bBodyProtected; }
 
 protected:
     explicit CTAJob_TC50(WORD wFuncID);
@@ -59,9 +62,15 @@ protected:
     // The trading part's decoding and check of the answer; false when the
     // job was completed with its error.
     bool CheckCallAnswer(CTcPeer* pPeer, SKEP_TRANSACTION* pTrans);
-    // One call answer (simple or function) into the result set, errors
-    // reported; completes the job either way.
-    void TakeOneAnswer(CTcPeer* pPeer, SKEP_TRANSACTION* pTrans, bool bSimple);
+    // One call answer (simple or function) into the result set; false when
+    // the job was completed with an error (a negative return number only
+    // with bReportErrors or for a simple call).
+    bool TakeOneAnswer(CTcPeer* pPeer, SKEP_TRANSACTION* pTrans, bool bSimple, bool bReportErrors);
+    // The MOBIX forms: the request text of the body into the parameter
+    // set, and the result as MIX text into the body; false when the job
+    // was completed with the conversion's error.
+    bool LoadMobixRequest();
+    bool SaveMixAnswer();
     // Keys of a class; false when the key is not the class's.
     virtual bool SetClassKey(const char* /*pszKey*/, va_list /*args*/) { return false; }
 
@@ -75,6 +84,8 @@ protected:
 
     CTAEngineBase* m_pEngine = nullptr;  // not owned
     CTAClient5X* m_pTAClient = nullptr;  // one reference
+    bool m_bMobix = false;               // the class takes its request as MOBIX text
+    bool m_bBodyProtected = true;
 };
 
 class CTAJob_TC50_Login : public CTAJob_TC50 {
@@ -142,6 +153,56 @@ class CTAJob_TC50_MultiPageCall : public CTAJob_TC50 {
 public:
     CTAJob_TC50_MultiPageCall();
     ~CTAJob_TC50_MultiPageCall() override;
+
+protected:
+    void Submit() override;
+    void OnCallAnswer(CTcPeer* pPeer, SKEP_TRANSACTION* pTrans) override;
+};
+
+// The MOBIX forms: the whole request is one MOBIX text in the body ("Body"),
+// the answer comes back as MIX text in the body.
+class CTAJob_TC50_Login_MOBIX : public CTAJob_TC50_Login {
+    TA_DECLARE_RTCLASS()
+
+public:
+    CTAJob_TC50_Login_MOBIX();
+    ~CTAJob_TC50_Login_MOBIX() override;
+
+protected:
+    void Submit() override;
+    void OnCallAnswer(CTcPeer* pPeer, SKEP_TRANSACTION* pTrans) override;
+};
+
+class CTAJob_TC50_SimpCall_MOBIX : public CTAJob_TC50 {
+    TA_DECLARE_RTCLASS()
+
+public:
+    CTAJob_TC50_SimpCall_MOBIX();
+    ~CTAJob_TC50_SimpCall_MOBIX() override;
+
+protected:
+    void Submit() override;
+    void OnCallAnswer(CTcPeer* pPeer, SKEP_TRANSACTION* pTrans) override;
+};
+
+class CTAJob_TC50_MOBIX : public CTAJob_TC50 {
+    TA_DECLARE_RTCLASS()
+
+public:
+    CTAJob_TC50_MOBIX();
+    ~CTAJob_TC50_MOBIX() override;
+
+protected:
+    void Submit() override;
+    void OnCallAnswer(CTcPeer* pPeer, SKEP_TRANSACTION* pTrans) override;
+};
+
+class CTAJob_TC50_MultiPageMOBIX : public CTAJob_TC50 {
+    TA_DECLARE_RTCLASS()
+
+public:
+    CTAJob_TC50_MultiPageMOBIX();
+    ~CTAJob_TC50_MultiPageMOBIX() override;
 
 protected:
     void Submit() override;

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,6 +24,7 @@
 #include "net/trading/TcErrors.h"
 #include "net/trading/TcParameterSet.h"
 #include "tests/peers/trading_peer/TradingPeerCalls.h"
+#include "tests/peers/trading_peer/TradingPeerMix.h"
 #include "tests/support/ScratchDir.h"
 #include "tests/support/TradingPeer.h"
 
@@ -480,6 +482,70 @@ TEST_F(Tc50Test, CompletedJobIgnoresExecuteAndCancel) {
     EXPECT_EQ(m_pDefault->GetQueuedCompletionJob(0, &nError), nullptr);
 }
 
+std::string Body(IJob* pJob) {
+    const BYTE* p = nullptr;
+    int n = 0;
+    pJob->Get("Body", &p, &n);
+    return p != nullptr && n > 0 ? std::string(reinterpret_cast<const char*>(p), n) : "";
+}
+
+// The MOBIX forms: the request is the body's MOBIX text, the answer comes
+// back as MIX text in the body, also beyond the first 64 KB; a negative
+// return number keeps the server's message as it stands.
+TEST_F(Tc50Test, MobixRequestsAndMixAnswers) {
+    Start({});
+    ASSERT_EQ(Open(), 0);
+    // Before the login the session has no function dictionaries: the
+    // request cannot be read and nothing is sent.
+    IJob* pEarly = Run("CTAJob_TC50_Login_MOBIX", [](IJob* pJob) {
+        pJob->Set("FuncID", 100);
+        pJob->Set("Body", "F120=880001&F134=pw-2468", 24);
+    });
+    EXPECT_EQ(ErrType(pEarly), kTcErrClient);
+    EXPECT_EQ(ErrCode(pEarly), 10013);
+    EXPECT_TRUE(Requests(kServerInfoCommand).empty());
+    ASSERT_EQ(ErrType(Login()), 0);
+
+    std::string request;
+    for (int c = 0; c < 20; ++c)
+        request += (c != 0 ? "&F" : "F") + std::to_string(2001 + c) + "=m" + std::to_string(c);
+    request += "\r\nF2001=second-row\r\n";
+    IJob* pCall = Run("CTAJob_TC50_MOBIX", [&](IJob* pJob) {
+        pJob->Set("FuncID", kFields20Call);
+        pJob->Set("Body", request.data(), static_cast<int>(request.size()));
+    });
+    ASSERT_EQ(ErrType(pCall), 0) << ErrText(pCall);
+    const std::string mix = Body(pCall);
+    EXPECT_EQ(mix.rfind("0|50|", 0), 0u) << mix.substr(0, 40);
+    EXPECT_NE(mix.find("m19"), std::string::npos);
+    const peer::JournalEntry sent = Requests(kFunctionCallCommand).back();
+    EXPECT_NE(sent.body.find("m19"), std::string::npos);
+    EXPECT_EQ(sent.body.find("second-row"), std::string::npos);
+
+    IJob* pWide = Run("CTAJob_TC50_MultiPageMOBIX", [](IJob* pJob) {
+        pJob->Set("FuncID", kWideFunction);
+        pJob->Set("Body", "F2001=1000", 10);
+    });
+    ASSERT_EQ(ErrType(pWide), 0) << ErrText(pWide);
+    int nRows = 0;
+    pWide->Get("ResultSetRowNum", &nRows);
+    EXPECT_EQ(nRows, 1000);
+    const std::string wide = Body(pWide);
+    EXPECT_GT(wide.size(), 65535u);
+    EXPECT_EQ(wide.size(), std::strlen(wide.c_str()));
+    // The last row's values, one of them holding '%'.
+    EXPECT_NE(wide.find("w999c18-"), std::string::npos);
+    EXPECT_NE(wide.find("w999%19-"), std::string::npos);
+
+    IJob* pRefused = Run("CTAJob_TC50_MOBIX", [](IJob* pJob) {
+        pJob->Set("FuncID", kPercentFunction);
+        pJob->Set("Body", "F120=880001", 11);
+    });
+    EXPECT_EQ(ErrType(pRefused), kTcErrClient);
+    EXPECT_EQ(ErrCode(pRefused), kPercentReturnNo);
+    EXPECT_EQ(ErrText(pRefused), kPercentText);
+}
+
 // "ParamFloat" writes the double's decimal text: no single precision, ties
 // and negatives away from zero, decimals kept within 0 to 15.
 TEST_F(Tc50Test, ParamFloatKeepsTheDouble) {
@@ -513,23 +579,32 @@ TEST_F(Tc50Test, ParamFloatKeepsTheDouble) {
     }
 }
 
-// The engine log at level 5 over a whole login and a call with a protected
-// field: the job classes are there, the secrets are not, in clear or hex.
+// The engine log at level 5 over a whole login and password changes by
+// fields and by MOBIX text: the job classes are there, the secrets are not,
+// in clear or hex.
 TEST_F(Tc50Test, SecretsNeverReachTheLog) {
     ScratchDir dir;
     const std::string log = dir / "engine.log";
     const std::string secret = "trade-pw-97531";
+    const std::string secret2 = "mobix-pw-8642";
     GTEST_FLAG_SET(death_test_style, "fast");
     EXPECT_EXIT(
         {
             Start({}, "<Log On=\"1\" Level=\"5\" Flush=\"1\" Path=\"" + log + "\"/>");
             bool bOk = Open() == 0 && ErrType(Login()) == 0;
+            // Two password changes: by fields, then by a MOBIX text.
             IJob* pCall = Run("CTAJob_TC50_FuncCall", [&](IJob* pJob) {
-                pJob->Set("FuncID", kFields20Call);
-                SetFields20(pJob);
-                pJob->Set("ParamString", 134, secret.c_str(), 1);
+                pJob->Set("FuncID", 106);
+                pJob->Set("ParamString", 120, kAccount, 0);
+                pJob->Set("ParamString", 136, secret.c_str(), 1);
             });
-            bOk = bOk && pCall != nullptr;
+            bOk = bOk && ErrType(pCall) == 0;
+            const std::string text = "F120=880001&F136=" + secret2;
+            IJob* pMobix = Run("CTAJob_TC50_MOBIX", [&](IJob* pJob) {
+                pJob->Set("FuncID", 106);
+                pJob->Set("Body", text.data(), static_cast<int>(text.size()));
+            });
+            bOk = bOk && ErrType(pMobix) == 0;
             Stop();
             const std::string data = ScratchDir::Read(log);
             auto hex = [](const std::string& s) {
@@ -541,14 +616,14 @@ TEST_F(Tc50Test, SecretsNeverReachTheLog) {
                 }
                 return out;
             };
-            for (const std::string& banned : {std::string(kPassword), secret}) {
+            for (const std::string& banned : {std::string(kPassword), secret, secret2}) {
                 if (data.find(banned) != std::string::npos ||
                     data.find(hex(banned)) != std::string::npos) {
                     bOk = false;
                 }
             }
             std::_Exit(bOk && data.find("CTAJob_TC50_Login") != std::string::npos &&
-                               data.find("CTAJob_TC50_FuncCall") != std::string::npos
+                               data.find("CTAJob_TC50_MOBIX") != std::string::npos
                            ? 0
                            : 1);
         },
