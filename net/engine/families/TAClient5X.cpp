@@ -386,13 +386,8 @@ void CTAClient5X::AttachPeer(CSkepPeer* pPeer, LPCRITICAL_SECTION pLock) {
 }
 
 bool CTAClient5X::AfterUpdateServerInfo() {
-    PFN_AFTERUPDATESERVERINFO pfn = nullptr;
-    void* pValue = nullptr;
-    {
-        CAutoLock lock(GetStateLock());
-        pfn = m_pfnAfterUpdate;
-        pValue = m_pAfterUpdateValue;
-    }
+    PFN_AFTERUPDATESERVERINFO pfn = m_pfnAfterUpdate.load();
+    void* pValue = m_pAfterUpdateValue.load();
     if (pfn == nullptr) return true;
     return pfn(m_pEngine != nullptr ? m_pEngine->GetFacade() : nullptr, this, pValue) != FALSE;
 }
@@ -446,8 +441,9 @@ void CTAClient5X::_set(const char* pszKey, va_list args) {
         FillMobileMachineInfo(pszText);
     } else if (is("AfterUpdateServerInfo")) {
         TALogPrintf(kTALogDebug, "CTAClient5X::_set %s", pszKey);
-        m_pfnAfterUpdate = va_arg(args, PFN_AFTERUPDATESERVERINFO);
-        m_pAfterUpdateValue = va_arg(args, void*);
+        PFN_AFTERUPDATESERVERINFO pfn = va_arg(args, PFN_AFTERUPDATESERVERINFO);
+        m_pAfterUpdateValue.store(va_arg(args, void*));
+        m_pfnAfterUpdate.store(pfn);
     } else if (is("Options")) {
         char szValue[16];
         std::snprintf(szValue, sizeof(szValue), "%u", static_cast<unsigned>(va_arg(args, int)));

@@ -193,7 +193,9 @@ private:
     CTcPeerEx* m_pProxy = nullptr;               // one reference
     CTcClient* m_pTcClient = nullptr;            // the model's list holds it
     CTcCliModel* m_pTcModel = nullptr;
-    PFN_AFTERUPDATESERVERINFO m_pfnAfterUpdate = nullptr;
-    void* m_pAfterUpdateValue = nullptr;
+    // Read by the login's server-information step under the session
+    // client's lock: atomic, never under the state lock.
+    std::atomic<PFN_AFTERUPDATESERVERINFO> m_pfnAfterUpdate{nullptr};
+    std::atomic<void*> m_pAfterUpdateValue{nullptr};
     TClibStr m_strMobileInfo;  // the filled mobile machine information
 };
