@@ -188,7 +188,8 @@ private:
 
     std::atomic<bool> m_bByEntryPoint{false};
     std::atomic<bool> m_bTunnelReport{false};
-    std::atomic<bool> m_bSessionCipher{false};
+    // The session cipher is allowed unless a load answer's details say no.
+    std::atomic<bool> m_bSessionCipher{true};
     std::atomic<bool> m_bTunnelReportOn{false};  // applied to the session client
     CTcPeerEx* m_pProxy = nullptr;               // one reference
     CTcClient* m_pTcClient = nullptr;            // the model's list holds it

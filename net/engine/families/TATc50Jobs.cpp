@@ -277,8 +277,11 @@ void CTAJob_TC50::OnMessage(BOOL bFlag, DWORD nCode, DWORD_PTR, DWORD_PTR) {
                 // A client of another family carries no trading session.
                 CompleteEx(kTAErrClient, kTACodeNotAllowed, "%s", kTATextNotAllowed);
             } else {
+                // A second Execute before the end sends nothing more.
                 Locked([this] {
-                    if (!IsCompleted()) Submit();
+                    if (IsCompleted() || m_bSubmitted) return;
+                    m_bSubmitted = true;
+                    Submit();
                 });
             }
             break;

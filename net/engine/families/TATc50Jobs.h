@@ -84,7 +84,8 @@ protected:
 
     CTAEngineBase* m_pEngine = nullptr;  // not owned
     CTAClient5X* m_pTAClient = nullptr;  // one reference
-    bool m_bMobix = false;               // the class takes its request as MOBIX text
+    bool m_bSubmitted = false;
+    bool m_bMobix = false;  // the class takes its request as MOBIX text
     bool m_bBodyProtected = true;
 };
 
