@@ -23,6 +23,7 @@
 #include "net/engine/base/TALog.h"
 #include "net/engine/families/TAClientMC.h"
 #include "net/engine/families/TAClientRPC.h"
+#include "net/trading/TcCliModel.h"
 
 namespace {
 
@@ -32,6 +33,8 @@ constexpr mode_t kWritableByOthers = 022;
 constexpr DWORD kInetClientType = 40;
 constexpr char kDefaultClientVer[] = "1.1.009";
 constexpr char kDefaultOEMName[] = "qim";
+constexpr WORD kTcClientType = 14;
+constexpr BYTE kTcRequestCipher = 1;  // the session cipher
 
 // The "TAEngine" element of a parsed text: below the root item, or the root
 // item itself.
@@ -193,6 +196,31 @@ void CTAEngine::ReadSettings(const char* pszText) {
     m_Balance.nBalanceTimeout = s.Int("Timeout", "Balance", 8000);
     m_Balance.nSlidWindowSize = s.Int("TCP", "SlidWindowSize", 0);
     m_Balance.bSSLBalance = s.Bool("Balance", "SSLBalance", true);
+}
+
+void CTAEngine::CreateTcCliModel(const char* pszText) {
+    CXML xml("TAEngine", kConfigCodePage);
+    HXMLITEM hEngine = EngineElement(
+        xml, pszText, pszText != nullptr ? static_cast<int>(std::strlen(pszText)) : 0);
+    Settings s(xml, hEngine);
+    if (!s.Bool("TCAPI", "Enable", true)) return;
+    auto text = [&s](const char* pszAttr, const std::string& strDefault) {
+        const char* psz = s.Text("TCAPI", pszAttr);
+        return (psz != nullptr ? std::string(psz) : strDefault).substr(0, 259);
+    };
+    const std::string home = text("HomePath", m_strHome);
+    const std::string work = text("WorkPath", m_strHome);
+    const std::string org = text("Uorg", "");
+    const std::string uid = text("UID", "");
+    // Without a work folder the model keeps its caches in memory: nothing is
+    // written beside the program.
+    m_pTcModel = new CTcCliModel(home.c_str(), work.empty() ? nullptr : work.c_str(), org.c_str(),
+                                 uid.c_str(), 0, kTcClientType, kTcRequestCipher);
+    m_pTcModel->SetLocalConfig(text("LocalCfg", "").c_str(),
+                               static_cast<DWORD>(s.Int("TCAPI", "LocaleCodePage", 936)));
+    m_pTcModel->SetEventCallback(&CTAEngine::OnTcCliModelEvent, 0);
+    // Events 5 and 6 end a login job at its transaction range.
+    m_pTcModel->Options().cLoginHook = 1;
 }
 
 void CTAEngine::ReadProxySettings(const char* pszText, int nLength) {

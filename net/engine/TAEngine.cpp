@@ -41,6 +41,8 @@
 #include "net/engine/families/TAOpenEx.h"
 #include "net/engine/families/TAPushJobs.h"
 #include "net/engine/families/TARpcJobs.h"
+#include "net/engine/families/TATc50Jobs.h"
+#include "net/trading/TcCliModel.h"
 #include "net/transport/HostFiles.h"
 #include "net/transport/skep/SkepKeyStore.h"
 
@@ -121,6 +123,15 @@ const JobClassEntry kJobClasses[] = {
     {"CTAJob_5xhSSLShake", &CTAJob_5xhSSLShake::ClassRecord},
     {"CTAJob_5xHttp", &CTAJob_5xHttp::ClassRecord},
     {"CTAJob_5xhKeepAlive", &CTAJob_5xhKeepAlive::ClassRecord},
+    {"CTAJob_TC50_Login", &CTAJob_TC50_Login::ClassRecord},
+    {"CTAJob_TC50_RawCall", &CTAJob_TC50_RawCall::ClassRecord},
+    {"CTAJob_TC50_SimpCall", &CTAJob_TC50_SimpCall::ClassRecord},
+    {"CTAJob_TC50_FuncCall", &CTAJob_TC50_FuncCall::ClassRecord},
+    {"CTAJob_TC50_MultiPageCall", &CTAJob_TC50_MultiPageCall::ClassRecord},
+    {"CTAJob_TC50_Login_MOBIX", &CTAJob_TC50_Login_MOBIX::ClassRecord},
+    {"CTAJob_TC50_SimpCall_MOBIX", &CTAJob_TC50_SimpCall_MOBIX::ClassRecord},
+    {"CTAJob_TC50_MOBIX", &CTAJob_TC50_MOBIX::ClassRecord},
+    {"CTAJob_TC50_MultiPageMOBIX", &CTAJob_TC50_MultiPageMOBIX::ClassRecord},
 };
 
 // Server pushes: (family, message type, command) to the pushing class.
@@ -222,9 +233,9 @@ IClient* Engine::CreateClient(const char* pszType, int nClusterId) {
 
 IJob* Engine::CreateJob(IClient* pClient, const char* pszClass, int nJobType, int nFlags,
                         void* pUserValue, IJobQueue* pQueue) {
-    CTAOriginJob* pJob = m_pEngine->CreateJob(dynamic_cast<CTAClient*>(pClient), pszClass, nJobType,
-                                              nFlags, reinterpret_cast<DWORD_PTR>(pUserValue),
-                                              dynamic_cast<CTASkepJobQueue*>(pQueue));
+    CTAJob* pJob = m_pEngine->CreateJob(dynamic_cast<CTAClient*>(pClient), pszClass, nJobType,
+                                        nFlags, reinterpret_cast<DWORD_PTR>(pUserValue),
+                                        dynamic_cast<CTASkepJobQueue*>(pQueue));
     return pJob != nullptr ? pJob->ToIJob() : nullptr;
 }
 
@@ -286,6 +297,7 @@ CTAEngine::CTAEngine(const char* pszConfig, const char*, const char* pszHome,
     m_nHeartBeatSec = kHeartBeatSeconds;
     ReadSettings(pszConfig);
     CollectMachineValues(&m_MachineValues);
+    CreateTcCliModel(pszConfig);
     size_t nPeersPerBlock =
         std::min<size_t>(static_cast<size_t>(std::max(1, m_nMinUnit)),
                          std::max<size_t>(1, kPoolBytesPerBlock / sizeof(CTAPeer)));
@@ -316,6 +328,11 @@ CTAEngine::~CTAEngine() {
     }
     DestroyHeapList(m_pPeerPool);
     m_pPeerPool = nullptr;
+    if (m_pTcModel != nullptr) {
+        m_pTcModel->Close();
+        m_pTcModel->Release();
+        m_pTcModel = nullptr;
+    }
     for (CTACluster* pCluster : m_clusters)
         delete pCluster;
     DeleteCriticalSection(&m_csGroups);
@@ -446,6 +463,16 @@ void CTAEngine::FreeRTObject(CRTObject* pObject) {
     if (pMemory != nullptr) it->second->Free(pMemory);
 }
 
+int CTAEngine::OnTcCliModelEvent(CTcCliModel*, void* pObject, int nEvent, DWORD,
+                                 const TcEventArgs*) {
+    // Only the login hooks' job events (5 after the key exchange, 6 before
+    // the end) concern the engine; their object is a trading job.
+    if ((nEvent != 5 && nEvent != 6) || pObject == nullptr) return 0;
+    auto* pLogin = dynamic_cast<CTAJob_TC50_Login*>(static_cast<CTcJob*>(pObject));
+    if (pLogin != nullptr) pLogin->OnLoginHook(nEvent);
+    return 0;
+}
+
 const TARuntimeClass* CTAEngine::FindJobClass(const char* pszName) {
     if (pszName == nullptr) return nullptr;
     for (const JobClassEntry& entry : kJobClasses) {
@@ -454,8 +481,8 @@ const TARuntimeClass* CTAEngine::FindJobClass(const char* pszName) {
     return nullptr;
 }
 
-CTAOriginJob* CTAEngine::CreateJob(CTAClient* pClient, const char* pszClass, int nJobType,
-                                   int nFlags, DWORD_PTR nUserValue, CTASkepJobQueue* pQueue) {
+CTAJob* CTAEngine::CreateJob(CTAClient* pClient, const char* pszClass, int nJobType, int nFlags,
+                             DWORD_PTR nUserValue, CTASkepJobQueue* pQueue) {
     if (pClient == nullptr) return nullptr;
     const TARuntimeClass* pClass = FindJobClass(pszClass);
     if (pClass == nullptr) {
@@ -463,7 +490,8 @@ CTAOriginJob* CTAEngine::CreateJob(CTAClient* pClient, const char* pszClass, int
                     pszClass != nullptr ? pszClass : "");
         return nullptr;
     }
-    CTAOriginJob* pJob = dynamic_cast<CTAOriginJob*>(NewFromPool(m_mapJobPools, pClass));
+    // A trading call job is a CTAJob without being a CTAOriginJob.
+    CTAJob* pJob = dynamic_cast<CTAJob*>(NewFromPool(m_mapJobPools, pClass));
     if (pJob == nullptr) {
         TALogPrintf(kTALogDebug, "CTAEngine::CreateJob Job Failed %s", pszClass);
         return nullptr;
@@ -928,6 +956,11 @@ bool CTAEngine::StartupEx(char* pszError, int nSize) {
             clibSafeSprintf(pszError, nSize, "%s", kTextDaemonFailed);
         Shutdown();
         return false;
+    }
+    // The trading model's root certificates check the servers' keys.
+    if (m_pTcModel != nullptr && !m_pTcModel->IsStarted() &&
+        !m_pTcModel->Startup(szError, sizeof(szError))) {
+        TALogPrintf(kTALogError, "CTAEngine::StartupEx CTcCliModel %s", szError);
     }
     TALogPrintf(kTALogDebug, "CTAEngine::StartupEx");
     m_pCompletionQueue = &m_DefaultQueue;

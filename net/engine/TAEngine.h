@@ -21,6 +21,9 @@
 
 class CTAEngine;
 class CTAClient;
+class CTAJob;
+class CTcCliModel;
+struct TcEventArgs;
 class CTAClientGroup;
 class CXML;
 struct XmlNode;
@@ -95,8 +98,13 @@ public:
 
     // Factories (null on failure).
     CTAClient* CreateClient(const char* pszType, int nClusterId);
-    CTAOriginJob* CreateJob(CTAClient* pClient, const char* pszClass, int nJobType, int nFlags,
-                            DWORD_PTR nUserValue, qim::verav::CTASkepJobQueue* pQueue);
+    // Engine jobs and trading call jobs alike (both are CTAJob).
+    CTAJob* CreateJob(CTAClient* pClient, const char* pszClass, int nJobType, int nFlags,
+                      DWORD_PTR nUserValue, qim::verav::CTASkepJobQueue* pQueue);
+    // The event callback of the trading client model: ends a trading login
+    // job early at the job event its transaction range names. Returns 0.
+    static int OnTcCliModelEvent(CTcCliModel* pModel, void* pObject, int nEvent, DWORD dwUser,
+                                 const TcEventArgs* pArgs);
     qim::verav::CTASkepJobQueue* CreateJobQueue(const char* pszName,
                                                 qim::verav::PFN_JOBNOTIFY pfnNotify,
                                                 void* pUserValue, bool bMerge, bool bSync);
@@ -190,6 +198,8 @@ private:
     // jobs it holds (which hold it in turn).
     void DropNamedQueues();
     void ReadSettings(const char* pszText);
+    // The trading client model of the "TCAPI" section (on by default).
+    void CreateTcCliModel(const char* pszText);
     // The proxy settings of the profile section, read again by "ConfigXml".
     void ReadProxySettings(const char* pszText, int nLength);
     // One hop of the model's proxy settings, which new peers copy.

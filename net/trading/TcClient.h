@@ -83,6 +83,9 @@ public:
     void SetServerBranchID(WORD wValue) { m_wServerBranchID = wValue; }
     void SetCliType(BYTE cValue) { m_cCliType = cValue; }
     void SetLoginOption(BYTE cValue) { m_cLoginOption = cValue; }
+    // The configured login function (0: the server information chooses).
+    void SetLoginFuncID(WORD wFuncID) { m_wLoginFuncID = wFuncID; }
+    WORD GetLoginFuncID() const { return m_wLoginFuncID; }
     // "a.b.c" as for the model.
     void SetClientVersion(WORD wClientType, const char* pszVersion);
     // Through the chain: UID type and text, the password (slot 1) and the
@@ -239,6 +242,7 @@ private:
     WORD m_wClientBuild = 0;
     BYTE m_cCliType = 0;
     BYTE m_cLoginOption = 255;
+    WORD m_wLoginFuncID = 0;
     int m_nCertVerify = -1;
     clibPairParam m_ChannelMode;
     CTcParameterSet m_LoginParams;

@@ -86,9 +86,10 @@ public:
     // caller writes the option bytes and the body and sets the message
     // length. Cipher kind 1 (the session cipher) goes out in clear while the
     // peer's session-cipher switch is off. NULL when none can be had.
-    SKEP_TRANSACTION* NewRequest(DWORD nValue, WORD wCommand, int nBufferClass, DWORD nOptionLength,
-                                 int nCipherKind);
-    void ReleaseRequest(SKEP_TRANSACTION* pTrans);
+    // Virtual: a peer may build its requests on another connection.
+    virtual SKEP_TRANSACTION* NewRequest(DWORD nValue, WORD wCommand, int nBufferClass,
+                                         DWORD nOptionLength, int nCipherKind);
+    virtual void ReleaseRequest(SKEP_TRANSACTION* pTrans);
 
     BOOL EncodeRequest(SKEP_TRANSACTION* pTrans, SKEP_MSG* pMsg) override;
     BOOL DecodeAnswer(SKEP_TRANSACTION* pTrans, SKEP_MSG* pMsg) override;
@@ -131,7 +132,8 @@ public:
     // that is too short or whose tag area reaches beyond it, or the code of
     // the server-key check (kTcCodeNoSignature, kTcCodeTampered) when it is
     // on: the model's setting unless nKeyCheckOverride is not -1.
-    int UpdateServerInfo(BYTE* pBody, DWORD dwLength, DWORD dwBrokerID, int nKeyCheckOverride);
+    virtual int UpdateServerInfo(BYTE* pBody, DWORD dwLength, DWORD dwBrokerID,
+                                 int nKeyCheckOverride);
 
     // --- Step 3005 ----------------------------------------------------------
 
@@ -187,6 +189,15 @@ public:
                         BYTE* pcRule2) const;
     // The whole record (zeroed without a match).
     bool FindMarketRuleRecord(const char* pszCode, BYTE* pRecord) const;
+
+protected:
+    // For a peer that rides on another connection: the site that names its
+    // host cache, and the protocol version step 3002 tells.
+    void SetSite(const char* pszHost, WORD wPort) {
+        m_strHost = pszHost != nullptr ? pszHost : "";
+        m_wPort = wPort;
+    }
+    void SetProtocolVersion(DWORD dwVersion) { m_dwVersion = dwVersion; }
 
 private:
     void OnConnectionEnded(class CTcClient* pClient, SKEP_TRANSACTION* pTrans);

@@ -181,6 +181,12 @@ public:
     void SetSecured(bool bSecured) { m_bSecured = bSecured; }
     bool IsSecured() const { return m_bSecured; }
 
+    // The connection chosen for the client (none detaches it); families
+    // that ride on the connection hear of it here.
+    virtual void AttachPeer(CSkepPeer* pPeer, LPCRITICAL_SECTION pLock) {
+        CSkepClient::AttachPeer(pPeer, pLock);
+    }
+
     // The connection state under the state lock.
     int GetState();
     void SetState(int nState);

@@ -13,6 +13,7 @@
 
 class CSkepJob;
 class CTACluster;
+class CTcCliModel;
 class CTAOriginJob;
 class CTAPeer;
 class CTAClient;
@@ -121,6 +122,10 @@ public:
     // buffer the file-service uploads cut their blocks to.
     DWORD m_nReqSegmentSize = 4096;
 
+    // The trading-protocol client model ("TCAPI"), or null when the
+    // configuration leaves the trading interface off; set at construction.
+    CTcCliModel* GetTcCliModel() const { return m_pTcModel; }
+
     TAHeartBeatSettings m_HeartBeat;  // set from the configuration before start
     TABalanceSettings m_Balance;
     // The machine description, collected at construction; read only after.
@@ -129,4 +134,6 @@ public:
 
 protected:
     ~CTAEngineBase() override = default;
+
+    CTcCliModel* m_pTcModel = nullptr;  // one reference held
 };

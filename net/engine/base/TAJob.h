@@ -51,6 +51,14 @@ public:
 
     qim::verav::IJob* ToIJob() { return this; }
     virtual CSkepJob* ToCSkepJob() { return nullptr; }
+    // Binds the job after construction (the engine's factory); the client
+    // must not be null.
+    virtual void DelayConstruct(CTAEngineBase* /*pEngine*/, CTAClient* /*pClient*/,
+                                int /*nJobType*/, int /*nFlags*/, DWORD_PTR /*nUserValue*/) {}
+    virtual void SetJobQueue(qim::verav::CTASkepJobQueue* /*pQueue*/) {}
+    // Jobs whose option and body carry a credential: never dumped into the
+    // log, only their lengths.
+    virtual bool IsSensitive() const { return false; }
 
     const char* GetJobDataString() const { return m_strJobData.Str(); }
     void SetJobDataString(const char* psz) { m_strJobData = psz; }
@@ -94,11 +102,10 @@ public:
     CTAOriginJob();
     ~CTAOriginJob() override;
 
-    // Binds the job after construction; the client must not be null.
-    virtual void DelayConstruct(CTAEngineBase* pEngine, CTAClient* pClient, int nJobType,
-                                int nFlags, DWORD_PTR nUserValue);
+    void DelayConstruct(CTAEngineBase* pEngine, CTAClient* pClient, int nJobType, int nFlags,
+                        DWORD_PTR nUserValue) override;
     // Keeps the queue with one reference added; null is ignored.
-    virtual void SetJobQueue(qim::verav::CTASkepJobQueue* pQueue);
+    void SetJobQueue(qim::verav::CTASkepJobQueue* pQueue) override;
     CSkepJob* ToCSkepJob() override { return this; }
 
     // IJob.
@@ -118,9 +125,6 @@ public:
     virtual void GetJobDesc(TClibStr& strDesc);
     // Run by the engine's filter before the job is routed.
     virtual void PrepareResult() {}
-    // Jobs whose option and body carry a credential: never dumped into the
-    // log, only their lengths.
-    virtual bool IsSensitive() const { return false; }
     // Connection-opening jobs: a failed one turns the client's state
     // "connecting" back into "closed" at delivery.
     virtual bool IsOpenJob() const { return false; }

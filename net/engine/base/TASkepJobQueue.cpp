@@ -1,5 +1,6 @@
 #include "net/engine/base/TASkepJobQueue.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "base/sys/Lock.h"
@@ -96,23 +97,23 @@ IJob* CTASkepJobQueue::GetQueuedCompletionJob(int nTimeoutMs, int* pnError) {
     CSkepJob* pJob = WaitCompletionJob(nTimeoutMs, &nError);
     if (pnError != nullptr) *pnError = static_cast<int>(nError);
     if (pJob == nullptr) return nullptr;
-    CTAOriginJob* pOrigin = dynamic_cast<CTAOriginJob*>(pJob);
-    if (pOrigin == nullptr) {
+    CTAJob* pTAJob = dynamic_cast<CTAJob*>(pJob);
+    if (pTAJob == nullptr) {
         pJob->Release(nullptr, 0);
         return nullptr;
     }
-    return pOrigin->ToIJob();
+    return pTAJob->ToIJob();
 }
 
 IJob* CTASkepJobQueue::PeekQueuedCompletionJob() {
     CSkepJob* pJob = PeekCompletionJob();
     if (pJob == nullptr) return nullptr;
-    CTAOriginJob* pOrigin = dynamic_cast<CTAOriginJob*>(pJob);
-    if (pOrigin == nullptr) {
+    CTAJob* pTAJob = dynamic_cast<CTAJob*>(pJob);
+    if (pTAJob == nullptr) {
         pJob->Release(nullptr, 0);
         return nullptr;
     }
-    return pOrigin->ToIJob();  // the caller releases the reference added
+    return pTAJob->ToIJob();  // the caller releases the reference added
 }
 
 bool CTASkepJobQueue::BeginSyncCall(CSkepJob* pJob) {
@@ -134,31 +135,44 @@ bool CTASkepJobQueue::WakeSyncCall(CSkepJob* pJob) {
 void CTASkepJobQueue::LogJob(CSkepJob* pJob) {
     // Errors are the lowest level: nothing below is written without them.
     if (!TALogEnabled(kTALogError)) return;
+    CTAJob* pTAJob = dynamic_cast<CTAJob*>(pJob);
     CTAOriginJob* pOrigin = dynamic_cast<CTAOriginJob*>(pJob);
-    if (pOrigin == nullptr) {
+    if (pTAJob == nullptr || pOrigin == nullptr) {
+        // A trading-protocol job: its class, client, interface, the session
+        // client of its trading part and the job.
         TALogPrintf(kTALogTrace, "\xbd\xd3\xca\xd5\xd7\xf7\xd2\xb5 %s, 0x%p, 0x%p[0x%p,0x%p]",
-                    "CSkepJob", static_cast<void*>(pJob->GetClient()), static_cast<void*>(pJob),
-                    nullptr, nullptr);  // 接收作业
-        return;
+                    pTAJob != nullptr ? pTAJob->ClassName() : "CSkepJob",
+                    static_cast<void*>(pJob->GetClient()),
+                    pTAJob != nullptr ? static_cast<void*>(pTAJob->ToIJob()) : nullptr,
+                    static_cast<void*>(pJob->GetClient()), static_cast<void*>(pJob));  // 接收作业
+        if (pTAJob == nullptr) return;
+    } else {
+        TALogPrintf(kTALogTrace, "\xbd\xd3\xca\xd5\xd7\xf7\xd2\xb5 %s, 0x%p, 0x%p",
+                    pTAJob->ClassName(), static_cast<void*>(pJob->GetClient()),
+                    static_cast<void*>(pTAJob->ToIJob()));
     }
-    const char* pszClass = pOrigin->ClassName();
-    TALogPrintf(kTALogTrace, "\xbd\xd3\xca\xd5\xd7\xf7\xd2\xb5 %s, 0x%p, 0x%p", pszClass,
-                static_cast<void*>(pJob->GetClient()), static_cast<void*>(pOrigin->ToIJob()));
+    const char* pszClass = pTAJob->ClassName();
     if (pJob->GetErrType() != 0) {
         TClibStr strDesc;
-        pOrigin->GetJobDesc(strDesc);
+        if (pOrigin != nullptr) {
+            pOrigin->GetJobDesc(strDesc);
+        } else {
+            char szDesc[32];
+            std::snprintf(szDesc, sizeof(szDesc), "0x%p", static_cast<void*>(pJob));
+            strDesc = szDesc;
+        }
         TALogPrintf(kTALogError, "Job %s, %s, ErrType=%d, ErrCode=%d, ErrInfo=%s", pszClass,
                     strDesc.Str(), pJob->GetErrType(), pJob->GetErrCode(), pJob->GetErrInfo());
         return;
     }
     if (!TALogEnabled(kTALogTrace)) return;
     TALogPrintf(kTALogTrace, "Job %s, Option len=%u", pszClass,
-                static_cast<unsigned>(pOrigin->GetOptionLen()));
-    bool bSensitive = pOrigin->IsSensitive();
-    if (!bSensitive) TALogWrite(kTALogTrace, pOrigin->GetOption(), pOrigin->GetOptionLen());
+                static_cast<unsigned>(pTAJob->GetOptionLen()));
+    bool bSensitive = pTAJob->IsSensitive();
+    if (!bSensitive) TALogWrite(kTALogTrace, pTAJob->GetOption(), pTAJob->GetOptionLen());
     TALogPrintf(kTALogTrace, "Job %s, Data len=%u", pszClass,
-                static_cast<unsigned>(pOrigin->GetBodyLen()));
-    if (!bSensitive) TALogWrite(kTALogTrace, pOrigin->GetBody(), pOrigin->GetBodyLen());
+                static_cast<unsigned>(pTAJob->GetBodyLen()));
+    if (!bSensitive) TALogWrite(kTALogTrace, pTAJob->GetBody(), pTAJob->GetBodyLen());
 }
 
 void CTASkepJobQueue::PostQueuedCompletionJob(CSkepJob* pJob) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "base/sys/Lock.h"
 #include "net/engine/base/TAEngineBase.h"
@@ -10,6 +11,10 @@
 #include "net/engine/base/TAJob.h"
 #include "net/engine/base/TALog.h"
 #include "net/engine/base/TAPeer.h"
+#include "net/trading/TcCliModel.h"
+#include "net/trading/TcClient.h"
+#include "net/trading/TcErrors.h"
+#include "net/transport/MachineInfo.h"
 
 TA_IMPLEMENT_RTCLASS(CTAIdentity5X, CTAIdentity)
 TA_IMPLEMENT_RTCLASS(CTAClient5X, CTAClient)
@@ -31,6 +36,13 @@ constexpr char kTextRefused[] =
 constexpr char kTextFinderDone[] =
     "\xb2\xe9\xd5\xd2\xd7\xee\xbf\xec\xcd\xea\xb3\xc9";  // 查找最快完成
 constexpr int kTACodeRefused = 10012;
+constexpr DWORD kTcProxyVersion = 2;
+// The mobile machine information template handed out; the placeholders it
+// does not fill are the caller's.
+constexpr char kMobileMachineInfoFmt[] =
+    "[MTYPE];[LocalIp];[OSComputerName];[OSUserName];[MemInfo];[MPN];[HWID];[SystemInfo];"
+    "[InternetIp];[Macs];[DiskSns];[IMEI];[DevGuid];[CVER];[BVER];[InstGuid];;[ICCID];[IMSI];"
+    "[RMPN];[InternetPort];[NOSComputerName]";
 
 DWORD Get32(const BYTE* p) {
     return static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8) |
@@ -52,6 +64,282 @@ CTAIdentity5X::~CTAIdentity5X() {
     TALogPrintf(kTALogDebug, "~CTAIdentity5X(),0x%p", static_cast<void*>(this));
 }
 
+// --- CTcPeerEx -------------------------------------------------------------------
+
+CTcPeerEx::CTcPeerEx(CTcCliModel* pModel, CTAClient5X* pOwner)
+    : CTcPeer(pModel, kTcProxyVersion), m_pOwner(pOwner) {}
+
+CTcPeerEx::~CTcPeerEx() {
+    SetEnginePeer(nullptr);
+}
+
+void CTcPeerEx::SetEnginePeer(CTAPeer* pPeer) {
+    CTAPeer* pOld = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (pPeer == m_pEnginePeer) return;
+        if (pPeer != nullptr) pPeer->AddRefCaller();
+        pOld = m_pEnginePeer;
+        m_pEnginePeer = pPeer;
+    }
+    if (pPeer != nullptr) SetSite(pPeer->GetDestHost(), pPeer->GetDestPort());
+    if (pOld != nullptr) pOld->DelRefCaller();
+}
+
+CTAPeer* CTcPeerEx::GetEnginePeer() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_pEnginePeer != nullptr) m_pEnginePeer->AddRefCaller();
+    return m_pEnginePeer;
+}
+
+bool CTcPeerEx::IsEnginePeer(CSkepPeer* pPeer) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return pPeer != nullptr && pPeer == m_pEnginePeer;
+}
+
+namespace {
+
+// The engine peer for one forwarded call.
+class EnginePeerRef {
+public:
+    explicit EnginePeerRef(CTcPeerEx* pProxy) : m_pPeer(pProxy->GetEnginePeer()) {}
+    ~EnginePeerRef() {
+        if (m_pPeer != nullptr) m_pPeer->DelRefCaller();
+    }
+    EnginePeerRef(const EnginePeerRef&) = delete;
+    EnginePeerRef& operator=(const EnginePeerRef&) = delete;
+    CTAPeer* operator->() const { return m_pPeer; }
+    explicit operator bool() const { return m_pPeer != nullptr; }
+    CTAPeer* Get() const { return m_pPeer; }
+
+private:
+    CTAPeer* m_pPeer;
+};
+
+}  // namespace
+
+SKEP_TRANSACTION* CTcPeerEx::NewRequest(DWORD nValue, WORD wCommand, int nBufferClass,
+                                        DWORD nOptionLength, int nCipherKind) {
+    EnginePeerRef peer(this);
+    if (!peer) return nullptr;
+    SKEP_TRANSACTION* pTrans = peer->NewRequest(nValue, wCommand, nBufferClass, nOptionLength, 0);
+    if (pTrans == nullptr) return nullptr;
+    // The trading stack's cipher rule: the session cipher only where the
+    // channel allows it.
+    const int nCipher =
+        nCipherKind == SKEPB_SESSION && !IsSessionCipherOn() ? SKEPB_PLAIN : nCipherKind;
+    SKEP_MSG* pReq = pTrans->m_pReqMsg;
+    if (!CTAFamily::BuildRequestHeader(kTAFamilyTrade, pReq->m_pBuf, pReq->nCapacity,
+                                       kTcFamilyNibble, nCipher, pTrans->nTransId, nOptionLength,
+                                       wCommand)) {
+        peer->FreeTransaction(pTrans);
+        return nullptr;
+    }
+    return pTrans;
+}
+
+void CTcPeerEx::ReleaseRequest(SKEP_TRANSACTION* pTrans) {
+    if (pTrans == nullptr) return;
+    // The transaction belongs to the engine's model, whatever peer made it.
+    CTAEngineBase* pEngine = m_pOwner != nullptr ? m_pOwner->GetEngine() : nullptr;
+    if (pEngine != nullptr) pEngine->ReleaseMessage(pTrans);
+}
+
+int CTcPeerEx::UpdateServerInfo(BYTE* pBody, DWORD dwLength, DWORD dwBrokerID,
+                                int nKeyCheckOverride) {
+    const int nCode = CTcPeer::UpdateServerInfo(pBody, dwLength, dwBrokerID, nKeyCheckOverride);
+    if (nCode != 0) return nCode;
+    return m_pOwner == nullptr || m_pOwner->AfterUpdateServerInfo() ? 0 : kTcCodeUnpack;
+}
+
+BOOL CTcPeerEx::EncodeRequest(SKEP_TRANSACTION* pTrans, SKEP_MSG* pMsg) {
+    EnginePeerRef peer(this);
+    return peer ? peer->EncodeRequest(pTrans, pMsg) : FALSE;
+}
+
+BOOL CTcPeerEx::DecodeAnswer(SKEP_TRANSACTION* pTrans, SKEP_MSG* pMsg) {
+    EnginePeerRef peer(this);
+    return peer ? peer->DecodeAnswer(pTrans, pMsg) : FALSE;
+}
+
+DWORD CTcPeerEx::GetPacketSize(DWORD nCapacity, const BYTE* pBuffer, DWORD nHeld) {
+    EnginePeerRef peer(this);
+    return peer ? peer->GetPacketSize(nCapacity, pBuffer, nHeld)
+                : CTcPeer::GetPacketSize(nCapacity, pBuffer, nHeld);
+}
+
+BOOL CTcPeerEx::MatchPacket(SKEP_TRANSACTION* pRecv, SKEP_TRANSACTION** ppTrans, WORD* pwPacket,
+                            int* pnValue, DWORD* pnStep) {
+    EnginePeerRef peer(this);
+    return peer ? peer->MatchPacket(pRecv, ppTrans, pwPacket, pnValue, pnStep) : FALSE;
+}
+
+BOOL CTcPeerEx::SendRequest(SKEP_TRANSACTION* pTrans, CSkepCaller* pCaller) {
+    EnginePeerRef peer(this);
+    if (!peer) {
+        ReleaseRequest(pTrans);
+        return FALSE;
+    }
+    return peer->SendRequest(pTrans, pCaller);
+}
+
+void CTcPeerEx::Close(DWORD nType, DWORD nCode, const char* pszText, BOOL bSilent) {
+    EnginePeerRef peer(this);
+    if (peer) peer->Close(nType, nCode, pszText, bSilent);
+}
+
+BOOL CTcPeerEx::SetSecurity(int nPkiType, BYTE bSizeIndex, BYTE bCipherType, BYTE bKept,
+                            BYTE bDigestBefore, BYTE bDigestAfter, BYTE bHashType,
+                            const char* pszKeyFile) {
+    CTcPeer::SetSecurity(nPkiType, bSizeIndex, bCipherType, bKept, bDigestBefore, bDigestAfter,
+                         bHashType, pszKeyFile);
+    EnginePeerRef peer(this);
+    return peer ? peer->SetSecurity(nPkiType, bSizeIndex, bCipherType, bKept, bDigestBefore,
+                                    bDigestAfter, bHashType, pszKeyFile)
+                : FALSE;
+}
+
+BOOL CTcPeerEx::SetPeerPublicKey(const BYTE* pBlob, int nLength) {
+    EnginePeerRef peer(this);
+    return peer ? peer->SetPeerPublicKey(pBlob, nLength) : FALSE;
+}
+
+const BYTE* CTcPeerEx::GetPeerKeyDigest() {
+    EnginePeerRef peer(this);
+    return peer ? peer->GetPeerKeyDigest() : CTcPeer::GetPeerKeyDigest();
+}
+
+BOOL CTcPeerEx::ExportPublicKey(BYTE* pOut, int* pnLength, BYTE* pSealed, int* pnSealedLength) {
+    EnginePeerRef peer(this);
+    return peer ? peer->ExportPublicKey(pOut, pnLength, pSealed, pnSealedLength) : FALSE;
+}
+
+BOOL CTcPeerEx::SetSessionKey(const BYTE* pKey, int nLength) {
+    EnginePeerRef peer(this);
+    return peer ? peer->SetSessionKey(pKey, nLength) : FALSE;
+}
+
+void CTcPeerEx::SetKeyPair(const BYTE* pPublic, const BYTE* pPrivate) {
+    CTcPeer::SetKeyPair(pPublic, pPrivate);
+    EnginePeerRef peer(this);
+    if (peer) peer->SetKeyPair(pPublic, pPrivate);
+}
+
+BOOL CTcPeerEx::BlowfishDecrypt(BYTE* pBuffer, int nLength) {
+    EnginePeerRef peer(this);
+    return peer ? peer->BlowfishDecrypt(pBuffer, nLength) : FALSE;
+}
+
+int CTcPeerEx::GetPkiType() {
+    EnginePeerRef peer(this);
+    return peer ? peer->GetPkiType() : CTcPeer::GetPkiType();
+}
+
+BYTE CTcPeerEx::GetPkiSizeIndex() {
+    EnginePeerRef peer(this);
+    return peer ? peer->GetPkiSizeIndex() : CTcPeer::GetPkiSizeIndex();
+}
+
+int CTcPeerEx::GetConnectionType() {
+    EnginePeerRef peer(this);
+    return peer ? peer->GetConnectionType() : 0;
+}
+
+const char* CTcPeerEx::GetAddressText() {
+    EnginePeerRef peer(this);
+    return peer ? peer->GetAddressText() : "";
+}
+
+clibIPAddr CTcPeerEx::GetLocalAddress() {
+    EnginePeerRef peer(this);
+    return peer ? peer->GetLocalAddress() : clibIPAddr{};
+}
+
+uint64_t CTcPeerEx::GetLocalMac() {
+    EnginePeerRef peer(this);
+    return peer ? peer->GetLocalMac() : 0;
+}
+
+// The trading stack reads the recorded addresses from the proxy: each
+// setter also keeps the engine peer's value here.
+void CTcPeerEx::SetReportedAddress1(const clibIPAddr* pAddr, WORD nPort) {
+    EnginePeerRef peer(this);
+    if (peer) peer->SetReportedAddress1(pAddr, nPort);
+    CTcPeer::SetReportedAddress1(pAddr, nPort);
+}
+
+void CTcPeerEx::SetReportedAddress2(const clibIPAddr* pAddr, WORD nPort) {
+    EnginePeerRef peer(this);
+    if (peer) peer->SetReportedAddress2(pAddr, nPort);
+    CTcPeer::SetReportedAddress2(pAddr, nPort);
+}
+
+void CTcPeerEx::SetReportedAddress3(const clibIPAddr* pAddr, WORD nPort) {
+    EnginePeerRef peer(this);
+    if (peer) peer->SetReportedAddress3(pAddr, nPort);
+    CTcPeer::SetReportedAddress3(pAddr, nPort);
+}
+
+clibIPAddr CTcPeerEx::GetReportedAddress1() {
+    EnginePeerRef peer(this);
+    return peer ? peer->GetReportedAddress1() : CTcPeer::GetReportedAddress1();
+}
+
+WORD CTcPeerEx::GetReportedPort1() {
+    EnginePeerRef peer(this);
+    return peer ? peer->GetReportedPort1() : CTcPeer::GetReportedPort1();
+}
+
+clibIPAddr CTcPeerEx::GetReportedAddress2() {
+    EnginePeerRef peer(this);
+    return peer ? peer->GetReportedAddress2() : CTcPeer::GetReportedAddress2();
+}
+
+WORD CTcPeerEx::GetReportedPort2() {
+    EnginePeerRef peer(this);
+    return peer ? peer->GetReportedPort2() : CTcPeer::GetReportedPort2();
+}
+
+clibIPAddr CTcPeerEx::GetReportedAddress3() {
+    EnginePeerRef peer(this);
+    return peer ? peer->GetReportedAddress3() : CTcPeer::GetReportedAddress3();
+}
+
+WORD CTcPeerEx::GetReportedPort3() {
+    EnginePeerRef peer(this);
+    return peer ? peer->GetReportedPort3() : CTcPeer::GetReportedPort3();
+}
+
+clibIPAddr CTcPeerEx::GetReportedAddress(WORD* pnPort) {
+    EnginePeerRef peer(this);
+    return peer ? peer->GetReportedAddress(pnPort) : CTcPeer::GetReportedAddress(pnPort);
+}
+
+// --- CTcJobEx ---------------------------------------------------------------------
+
+CTcJobEx::CTcJobEx(CTcClient* pClient)
+    : CTcJob(pClient, 0, kTcJobHeartBeat, 0, nullptr, 0, kTcFlagNoRun | kTcFlagOwnJob) {}
+
+CTcJobEx::~CTcJobEx() {
+    // A request kept and never taken goes back unsent.
+    if (m_pKept != nullptr && GetTcPeer() != nullptr) GetTcPeer()->ReleaseRequest(m_pKept);
+}
+
+void CTcJobEx::SendTransaction(SKEP_TRANSACTION* pTrans, CTcPeer*, WORD wOptions) {
+    pTrans->wFlags = static_cast<WORD>(pTrans->wFlags | wOptions);
+    m_pKept = pTrans;
+}
+
+SKEP_TRANSACTION* CTcJobEx::BuildHeartBeat() {
+    if (GetTcPeer() == nullptr) return nullptr;
+    SendHeartBeat();
+    SKEP_TRANSACTION* pTrans = m_pKept;
+    m_pKept = nullptr;
+    return pTrans;
+}
+
+// --- CTAClient5X ------------------------------------------------------------------
+
 CTAClient5X::CTAClient5X() {
     m_nFamily = kTAFamilyTrade;
     m_bKind = static_cast<BYTE>(kTAFamilyTrade);
@@ -60,16 +348,182 @@ CTAClient5X::CTAClient5X() {
 
 CTAClient5X::~CTAClient5X() {
     TALogPrintf(kTALogDebug, "~CTAClient5X(),0x%p", static_cast<void*>(this));
+    if (m_pTcClient != nullptr && m_pTcModel != nullptr) m_pTcModel->ReleaseClient(m_pTcClient);
+    m_pTcClient = nullptr;
+    if (m_pProxy != nullptr) {
+        m_pProxy->SetEnginePeer(nullptr);
+        m_pProxy->Release(nullptr, 0);
+        m_pProxy = nullptr;
+    }
+}
+
+void CTAClient5X::AttachEngine(CTAEngineBase* pEngine, int nId) {
+    CTAClient::AttachEngine(pEngine, nId);
+    CTcCliModel* pModel = pEngine != nullptr ? pEngine->GetTcCliModel() : nullptr;
+    if (pModel == nullptr || m_pTcClient != nullptr) return;
+    m_pTcModel = pModel;
+    m_pProxy = new CTcPeerEx(pModel, this);
+    m_pTcClient = pModel->CreateClient(0);
+}
+
+void CTAClient5X::AttachPeer(CSkepPeer* pPeer, LPCRITICAL_SECTION pLock) {
+    CTAClient::AttachPeer(pPeer, pLock);
+    if (m_pTcClient == nullptr) return;
+    // The heartbeat rides on the proxy before any trading job ran: the
+    // proxy follows the connection from the start.
+    auto* pEnginePeer = dynamic_cast<CTAPeer*>(pPeer);
+    if (pEnginePeer != nullptr) {
+        m_pProxy->SetEnginePeer(pEnginePeer);
+        m_pProxy->SetChannelSwitches(m_bSessionCipher.load(), 0, 0);
+    }
+    m_pTcClient->AttachPeer(pEnginePeer != nullptr ? m_pProxy : nullptr,
+                            m_pTcClient->GetClientLock());
+    m_pTcClient->SetState(kTcStateReconnecting);
+    if (m_bTunnelReport.load() && pEnginePeer != nullptr) {
+        m_pTcClient->SetTunnelReport(1);
+        m_bTunnelReportOn = true;
+    }
+}
+
+bool CTAClient5X::AfterUpdateServerInfo() {
+    PFN_AFTERUPDATESERVERINFO pfn = m_pfnAfterUpdate.load();
+    void* pValue = m_pAfterUpdateValue.load();
+    if (pfn == nullptr) return true;
+    return pfn(m_pEngine != nullptr ? m_pEngine->GetFacade() : nullptr, this, pValue) != FALSE;
 }
 
 void CTAClient5X::_set(const char* pszKey, va_list args) {
+    if (pszKey == nullptr) return;
     CAutoLock lock(GetStateLock());
-    CTAClient::_set(pszKey, args);
+    CTcClient* pTc = m_pTcClient;
+    if (pTc == nullptr) {
+        CTAClient::_set(pszKey, args);
+        return;
+    }
+    auto is = [pszKey](const char* pszName) { return std::strcmp(pszKey, pszName) == 0; };
+    if (is("BranchID") || is("EntryPointID")) {
+        pTc->SetBranchID(static_cast<WORD>(va_arg(args, int)));
+    } else if (is("QSID")) {
+        int nBroker = va_arg(args, int);
+        pTc->SetQSID(static_cast<DWORD>(nBroker), va_arg(args, const char*));
+    } else if (is("PID")) {
+        pTc->SetPID(va_arg(args, const char*));
+    } else if (is("IDGRP")) {
+        pTc->SetIDGroup(static_cast<DWORD>(va_arg(args, int)));
+    } else if (is("InitQueryOn")) {
+        m_pTcModel->Options().cLoginQuery = va_arg(args, int) != 0 ? 1 : 0;
+    } else if (is("ClientType")) {
+        int nType = va_arg(args, int);
+        pTc->SetClientVersion(static_cast<WORD>(nType), va_arg(args, const char*));
+    } else if (is("ClientLong")) {
+        int nIndex = va_arg(args, int);
+        if (nIndex == 0) {
+            char szValue[16];
+            std::snprintf(szValue, sizeof(szValue), "%u", static_cast<unsigned>(va_arg(args, int)));
+            pTc->SetTextItem(0, szValue);
+        } else {
+            pTc->SetTextItem(nIndex, va_arg(args, const char*));
+        }
+    } else if (is("CliType")) {
+        pTc->SetCliType(static_cast<BYTE>(va_arg(args, int)));
+    } else if (is("FuncID_KHJY")) {
+        pTc->SetLoginFuncID(static_cast<WORD>(va_arg(args, int) & 0xFF));
+    } else if (is("MachineInfoItem")) {
+        const char* pszText = va_arg(args, const char*);
+        TALogPrintf(kTALogDebug, "CTAClient5X::_set %s,%s", pszKey,
+                    pszText != nullptr ? pszText : "");
+        pTc->SetMachineInfoItems(pszText);
+        m_strMachineInfoItem = pszText != nullptr ? pszText : "";
+    } else if (is("MobileMachineInfo")) {
+        const char* pszText = va_arg(args, const char*);
+        TALogPrintf(kTALogDebug, "CTAClient5X::_set %s,%s", pszKey,
+                    pszText != nullptr ? pszText : "");
+        FillMobileMachineInfo(pszText);
+    } else if (is("AfterUpdateServerInfo")) {
+        TALogPrintf(kTALogDebug, "CTAClient5X::_set %s", pszKey);
+        PFN_AFTERUPDATESERVERINFO pfn = va_arg(args, PFN_AFTERUPDATESERVERINFO);
+        m_pAfterUpdateValue.store(va_arg(args, void*));
+        m_pfnAfterUpdate.store(pfn);
+    } else if (is("Options")) {
+        char szValue[16];
+        std::snprintf(szValue, sizeof(szValue), "%u", static_cast<unsigned>(va_arg(args, int)));
+        pTc->SetTextItem(0, szValue);
+    } else if (is("TradeVer")) {
+        m_pProxy->SetTradeVer(static_cast<DWORD>(va_arg(args, int)));
+    } else {
+        CTAClient::_set(pszKey, args);
+        if (is("IdentityInfo") && m_pIdentity != nullptr) {
+            const DWORD nVer = m_pIdentity->m_nClientVer;
+            char szVersion[64];
+            std::snprintf(szVersion, sizeof(szVersion), "%d.%02d.%d",
+                          static_cast<int>((nVer >> 8) & 0xFF), static_cast<int>(nVer & 0xFF),
+                          static_cast<int>(nVer >> 16));
+            pTc->SetClientVersion(m_pIdentity->m_wClientType, szVersion);
+        } else if (is("QimPName")) {
+            pTc->SetTextItem(2, m_szQimPName);
+        } else if (is("QimUName")) {
+            pTc->SetTextItem(3, m_szQimUName);
+        } else if (is("QimUToken")) {
+            pTc->SetTextItem(4, m_szQimUToken);
+        }
+    }
+}
+
+void CTAClient5X::FillMobileMachineInfo(const char* pszTemplate) {
+    TClibStr strText(pszTemplate != nullptr ? pszTemplate : "");
+    MachineConnection conn{};
+    CSkepPeer* pPeer = GetPeer(nullptr);
+    if (pPeer != nullptr) {
+        conn.bConnected = true;
+        const clibIPAddr local = pPeer->GetLocalAddress();
+        conn.bLocalIPv4 = clibIsIPv4Addr(local) != FALSE;
+        clibIPAddrToStr(local, conn.szLocalIp, sizeof(conn.szLocalIp));
+        WORD wPort = 0;
+        clibIPAddrToStr(pPeer->GetReportedAddress(&wPort), conn.szInternetIp,
+                        sizeof(conn.szInternetIp));
+        std::snprintf(conn.szInternetPort, sizeof(conn.szInternetPort), "%d",
+                      static_cast<int>(wPort));
+        std::snprintf(conn.szSocketName, sizeof(conn.szSocketName), "%s", pPeer->GetAddressText());
+        pPeer->Release(nullptr, 0);
+    }
+    TALogPrintf(kTALogDebug, "CTAClient5X MobMachineInfoItem=%s", m_strMachineInfoItem.Str());
+    FillMachineInfoTemplate(m_pTcModel->TerminalIdentity(), conn, m_strMachineInfoItem.Str(),
+                            strText);
+    m_strMobileInfo = strText;
 }
 
 void CTAClient5X::_get(const char* pszKey, va_list args) {
+    if (pszKey == nullptr) return;
     CAutoLock lock(GetStateLock());
-    CTAClient::_get(pszKey, args);
+    CTcClient* pTc = m_pTcClient;
+    if (pTc == nullptr) {
+        CTAClient::_get(pszKey, args);
+        return;
+    }
+    auto is = [pszKey](const char* pszName) { return std::strcmp(pszKey, pszName) == 0; };
+    if (is("ClientType")) {
+        if (int* p = va_arg(args, int*)) *p = pTc->GetClientType();
+    } else if (is("ClientVer")) {
+        if (int* p = va_arg(args, int*)) *p = pTc->GetClientVer();
+    } else if (is("SessionID")) {
+        // Tag 45 of the server information.
+        if (int* p = va_arg(args, int*)) *p = static_cast<int>(m_pProxy->GetServerValues()[2]);
+    } else if (is("ProtocolFlags")) {
+        CTcClient* pLast = pTc->LastNode();
+        const BYTE cFlags = pLast->GetSessionFlags();
+        pLast->Release(nullptr, 0);
+        if (int* p = va_arg(args, int*)) *p = m_bTunnelReportOn.load() ? cFlags : cFlags & 0xF8;
+    } else if (is("MobileMachineInfoFmt") || is("MobileMachineInfo")) {
+        char* pszBuffer = va_arg(args, char*);
+        int nSize = va_arg(args, int);
+        if (pszBuffer != nullptr && nSize > 0) {
+            std::snprintf(
+                pszBuffer, static_cast<size_t>(nSize), "%s",
+                is("MobileMachineInfoFmt") ? kMobileMachineInfoFmt : m_strMobileInfo.Str());
+        }
+    } else {
+        CTAClient::_get(pszKey, args);
+    }
 }
 
 void CTAClient5X::FillLoadQuery(BYTE* pBody, bool bByEntryPoint, WORD wEntryPoint, DWORD nValue40) {
@@ -166,10 +620,30 @@ void CTAClient5X::LoaderAnswerParser(CTAPeer* pPeer, SKEP_MSG* pAnswer,
         pAttempt->bException = false;
     }
     if (load.bTunnelReport) m_bTunnelReport = true;
+    KeepChannel(pAnswer);
+}
+
+void CTAClient5X::KeepChannel(SKEP_MSG* pAnswer) {
+    // The channel switches of the answer (the session cipher allowed unless
+    // the answer's details say no), read as the trading stack reads them.
+    TcProbeRecord record;
+    if (TcReadLoadAnswer(pAnswer->m_pBuf, pAnswer->nLength, &record) == 0 && record.bAnswered) {
+        m_bSessionCipher = record.abSwitches[0] != 0;
+    }
 }
 
 SKEP_TRANSACTION* CTAClient5X::HeartBeatRequestBuilder(CTAPeer* pPeer) {
     if (pPeer == nullptr) return nullptr;
+    if (m_pTcClient != nullptr) {
+        // The trading heartbeat of the session, built through the proxy on
+        // the connection that sends it.
+        m_pProxy->SetEnginePeer(pPeer);
+        auto* pJob = new (std::nothrow) CTcJobEx(m_pTcClient);
+        if (pJob == nullptr) return nullptr;
+        SKEP_TRANSACTION* pTrans = pJob->BuildHeartBeat();
+        pJob->Release(nullptr, 0);
+        return pTrans;
+    }
     SKEP_TRANSACTION* pTrans = pPeer->NewRequest(0, kCmdHeartBeat, 0, 0, 0);
     if (pTrans == nullptr) return nullptr;
     BYTE* pBody = CTABinaryJob::RequestBody(pPeer, pTrans, kHeartBeatBody);
@@ -183,5 +657,7 @@ SKEP_TRANSACTION* CTAClient5X::HeartBeatRequestBuilder(CTAPeer* pPeer) {
 }
 
 void CTAClient5X::HeartBeatAnswerParser(CTAPeer*, SKEP_MSG*) {
-    // The answer only proves the connection alive.
+    // The answer only proves the connection alive; the engine's heartbeat
+    // job has decoded and checked it, and the trading session keeps no
+    // heartbeat count of its own on the proxy.
 }

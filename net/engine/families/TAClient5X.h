@@ -2,10 +2,112 @@
 // family 14, kind 14. Its connections are chosen by the trading servers'
 // load query (command 3000, or 3010 by entry point when the configuration's
 // Balance/ByEPID is on) and kept alive by the trading heartbeat (3001); it
-// sends no close message. Its keys are the base client's.
+// sends no close message.
+//
+// When the engine has a trading client model ("TCAPI"), the client owns one
+// trading session client of that model and a proxy peer (CTcPeerEx) through
+// which the session reaches the client's current connection: every trading
+// request is a transaction of the engine's connection, framed and ciphered
+// by the engine peer, and the session's keys live on that peer.
 #pragma once
 
+#include <atomic>
+#include <mutex>
+#include <string>
+
+#include "base/str/ClibStr.h"
 #include "net/engine/base/TAClient.h"
+#include "net/trading/TcJob.h"
+#include "net/trading/TcPeer.h"
+
+class CTAClient5X;
+class CTcClient;
+class CTcCliModel;
+
+// A server-information callback: false fails the server-information step.
+typedef BOOL (*PFN_AFTERUPDATESERVERINFO)(qim::verav::IEngine* pEngine,
+                                          qim::verav::IClient* pClient, void* pUserValue);
+
+// The trading stack's view of the engine connection. It opens no socket:
+// requests, packets and the session's key operations go to the engine peer
+// (held by one caller reference), so that what the trading jobs negotiate
+// keys the connection that carries them.
+class CTcPeerEx : public CTcPeer {
+public:
+    CTcPeerEx(CTcCliModel* pModel, CTAClient5X* pOwner);
+    ~CTcPeerEx() override;
+
+    // The connection the session rides on (null drops it); the proxy takes
+    // its host and port for the host cache.
+    void SetEnginePeer(CTAPeer* pPeer);
+    // With one reference for the caller, or null.
+    CTAPeer* GetEnginePeer();
+    bool IsEnginePeer(CSkepPeer* pPeer);
+    // The trading protocol version step 3002 tells.
+    void SetTradeVer(DWORD dwVersion) { SetProtocolVersion(dwVersion); }
+
+    SKEP_TRANSACTION* NewRequest(DWORD nValue, WORD wCommand, int nBufferClass, DWORD nOptionLength,
+                                 int nCipherKind) override;
+    void ReleaseRequest(SKEP_TRANSACTION* pTrans) override;
+    int UpdateServerInfo(BYTE* pBody, DWORD dwLength, DWORD dwBrokerID,
+                         int nKeyCheckOverride) override;
+
+    BOOL EncodeRequest(SKEP_TRANSACTION* pTrans, SKEP_MSG* pMsg) override;
+    BOOL DecodeAnswer(SKEP_TRANSACTION* pTrans, SKEP_MSG* pMsg) override;
+    DWORD GetPacketSize(DWORD nCapacity, const BYTE* pBuffer, DWORD nHeld) override;
+    BOOL MatchPacket(SKEP_TRANSACTION* pRecv, SKEP_TRANSACTION** ppTrans, WORD* pwPacket,
+                     int* pnValue, DWORD* pnStep) override;
+    BOOL SendRequest(SKEP_TRANSACTION* pTrans, CSkepCaller* pCaller) override;
+    void Close(DWORD nType, DWORD nCode, const char* pszText, BOOL bSilent) override;
+    // Nothing arrives on the proxy itself.
+    void OnTransaction(IThdCtx*, CSkepPeer*, SKEP_TRANSACTION*) override {}
+
+    BOOL SetSecurity(int nPkiType, BYTE bSizeIndex, BYTE bCipherType, BYTE bKept,
+                     BYTE bDigestBefore, BYTE bDigestAfter, BYTE bHashType,
+                     const char* pszKeyFile) override;
+    BOOL SetPeerPublicKey(const BYTE* pBlob, int nLength) override;
+    const BYTE* GetPeerKeyDigest() override;
+    BOOL ExportPublicKey(BYTE* pOut, int* pnLength, BYTE* pSealed, int* pnSealedLength) override;
+    BOOL SetSessionKey(const BYTE* pKey, int nLength) override;
+    void SetKeyPair(const BYTE* pPublic, const BYTE* pPrivate) override;
+    BOOL BlowfishDecrypt(BYTE* pBuffer, int nLength) override;
+    int GetPkiType() override;
+    BYTE GetPkiSizeIndex() override;
+    int GetConnectionType() override;
+    const char* GetAddressText() override;
+    clibIPAddr GetLocalAddress() override;
+    uint64_t GetLocalMac() override;
+    void SetReportedAddress1(const clibIPAddr* pAddr, WORD nPort) override;
+    void SetReportedAddress2(const clibIPAddr* pAddr, WORD nPort) override;
+    void SetReportedAddress3(const clibIPAddr* pAddr, WORD nPort) override;
+    clibIPAddr GetReportedAddress1() override;
+    WORD GetReportedPort1() override;
+    clibIPAddr GetReportedAddress2() override;
+    WORD GetReportedPort2() override;
+    clibIPAddr GetReportedAddress3() override;
+    WORD GetReportedPort3() override;
+    clibIPAddr GetReportedAddress(WORD* pnPort) override;
+
+private:
+    std::mutex m_mutex;  // the engine peer link
+    CTAPeer* m_pEnginePeer = nullptr;
+    CTAClient5X* m_pOwner;  // not owned; owns this proxy
+};
+
+// A trading job that keeps the request it builds instead of sending it: the
+// engine's heartbeat job sends the trading heartbeat it builds.
+class CTcJobEx : public CTcJob {
+public:
+    explicit CTcJobEx(CTcClient* pClient);
+    ~CTcJobEx() override;
+
+    void SendTransaction(SKEP_TRANSACTION* pTrans, CTcPeer* pPeer, WORD wOptions) override;
+    // The trading heartbeat request on the session's peer, or null.
+    SKEP_TRANSACTION* BuildHeartBeat();
+
+private:
+    SKEP_TRANSACTION* m_pKept = nullptr;
+};
 
 class CTAIdentity5X : public CTAIdentity {
     TA_DECLARE_RTCLASS()
@@ -36,6 +138,17 @@ public:
 
     void _set(const char* pszKey, va_list args) override;
     void _get(const char* pszKey, va_list args) override;
+    // The trading session client of the engine's model, when it has one.
+    void AttachEngine(CTAEngineBase* pEngine, int nId) override;
+    // The chosen connection also carries the trading session (state 5).
+    void AttachPeer(CSkepPeer* pPeer, LPCRITICAL_SECTION pLock) override;
+
+    // The trading session client and its proxy peer; null without a
+    // trading client model.
+    CTcClient* GetTcClient() const { return m_pTcClient; }
+    CTcPeerEx* GetProxyPeer() const { return m_pProxy; }
+    // The server-information callback's verdict (true without one).
+    bool AfterUpdateServerInfo();
 
     SKEP_TRANSACTION* LoaderRequestBuilderAS(CTAPeer* pPeer, DWORD nValue) override;
     void LoaderAnswerParser(CTAPeer* pPeer, SKEP_MSG* pAnswer, TAConnectAttempt* pAttempt) override;
@@ -68,6 +181,22 @@ public:
     bool GetTunnelReportFlag() const { return m_bTunnelReport.load(); }
 
 private:
+    // What a load answer says of the channel, for the proxy when the
+    // connection is attached.
+    void KeepChannel(SKEP_MSG* pAnswer);
+    void FillMobileMachineInfo(const char* pszTemplate);
+
     std::atomic<bool> m_bByEntryPoint{false};
     std::atomic<bool> m_bTunnelReport{false};
+    // The session cipher is allowed unless a load answer's details say no.
+    std::atomic<bool> m_bSessionCipher{true};
+    std::atomic<bool> m_bTunnelReportOn{false};  // applied to the session client
+    CTcPeerEx* m_pProxy = nullptr;               // one reference
+    CTcClient* m_pTcClient = nullptr;            // the model's list holds it
+    CTcCliModel* m_pTcModel = nullptr;
+    // Read by the login's server-information step under the session
+    // client's lock: atomic, never under the state lock.
+    std::atomic<PFN_AFTERUPDATESERVERINFO> m_pfnAfterUpdate{nullptr};
+    std::atomic<void*> m_pAfterUpdateValue{nullptr};
+    TClibStr m_strMobileInfo;  // the filled mobile machine information
 };

@@ -17,6 +17,7 @@
 #include "tests/peers/common/TradingClient.h"
 #include "tests/peers/trading_peer/TradingPeerCalls.h"
 #include "tests/peers/trading_peer/TradingPeerData.h"
+#include "tests/peers/trading_peer/TradingPeerMix.h"
 #include "tests/support/TradingPeer.h"
 
 namespace {
@@ -322,6 +323,55 @@ TEST_F(TradingPeerCallsTest, FunctionsAnswerTheirStructures) {
               peer::kF14ErrorCommand);
     a = FunctionCall(112, {{120, kAccount, false}}, &nReturnCode);
     EXPECT_EQ(a.rows.size(), 1u);
+}
+
+// The answers that the mobile-form jobs turn into MIX text: wide rows in
+// pages whose merged text is far beyond 64 KB, and a refusal whose message
+// holds '%'.
+TEST_F(TradingPeerCallsTest, WideRowsAndPercentRefusal) {
+    ASSERT_TRUE(Start({}));
+    const struct {
+        const char* pszRows;  // field 2001; NULL: the default
+        std::vector<size_t> pages;
+    } cases[] = {
+        {nullptr, std::vector<size_t>(10, kWidePageRows)},
+        {"250", {100, 100, 50}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszRows != nullptr ? c.pszRows : "default");
+        std::string position = "P";
+        std::vector<size_t> pages;
+        int nRows = 0;
+        for (int i = 0; i < 20; ++i) {
+            std::vector<std::tuple<WORD, std::string, bool>> fields = {{120, kAccount, false},
+                                                                       {1207, position, false}};
+            if (c.pszRows != nullptr) fields.emplace_back(2001, c.pszRows, false);
+            int32_t nReturnCode = 1;
+            ReadAnswer a = FunctionCall(kWideFunction, fields, &nReturnCode);
+            ASSERT_TRUE(a.bOpen);
+            EXPECT_EQ(nReturnCode, 0);
+            if (a.rows.empty()) {
+                EXPECT_EQ(a.nextPage, "");
+                break;
+            }
+            pages.push_back(a.rows.size());
+            EXPECT_EQ(a.rows[0].at(2001), WideValue(nRows, 0));
+            EXPECT_EQ(a.rows.back().at(2020), WideValue(nRows + int(a.rows.size()) - 1, 19));
+            nRows += static_cast<int>(a.rows.size());
+            EXPECT_EQ(a.nextPage, "P" + std::to_string(nRows));
+            position = a.nextPage;
+        }
+        EXPECT_EQ(pages, c.pages);
+    }
+    EXPECT_NE(WideValue(999, 4).find('%'), std::string::npos);
+    EXPECT_EQ(WideValue(999, 4).size(), kWideValueSize);
+
+    int32_t nReturnCode = 1;
+    ReadAnswer a = FunctionCall(kPercentFunction, {{120, kAccount, false}}, &nReturnCode);
+    EXPECT_EQ(nReturnCode, 0);
+    EXPECT_EQ(a.nReturnNo, kPercentReturnNo);
+    EXPECT_EQ(a.message, kPercentText);
+    EXPECT_TRUE(a.rows.empty());
 }
 
 TEST_F(TradingPeerCallsTest, PagedQueryEndsWithAnEmptyPage) {

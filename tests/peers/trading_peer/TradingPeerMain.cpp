@@ -57,7 +57,8 @@
 // (function) calls answer 112 (cache fields), 1122 (paged), 908, 116
 // (logout), 106 (password change), 1200 (N rows of the request's 20 values)
 // and echo the request's fields for any other function of the dictionary; a
-// function without structure is answered with 4200.
+// function without structure is answered with 4200. 1210 and 1220 answer
+// wide rows and a refusal holding '%' (TradingPeerMix.h).
 //
 // A request with command 4300, 4302 or 4305 (which no client sends) makes the
 // peer send that unsolicited packet; with the body "short" cut to 8 bytes,
@@ -100,6 +101,7 @@
 #include "tests/peers/common/TagArea.h"
 #include "tests/peers/trading_peer/TradingPeerCalls.h"
 #include "tests/peers/trading_peer/TradingPeerData.h"
+#include "tests/peers/trading_peer/TradingPeerMix.h"
 
 namespace {
 
@@ -741,6 +743,7 @@ void Connection::AnswerFunction(uint16_t nFunction, RequestSet* pRequest,
         default:
             break;
     }
+    if (AnswerMixFunction(nFunction, pRequest, pRows, pSummary)) return;
     // Any other function: one row of the request's values, by field ID.
     std::map<WORD, std::string> row;
     for (WORD id : {120, 300, 3001, 3002})
