@@ -75,6 +75,10 @@ public:
     bool SetTextItem(int nIndex, const char* pszText);
     // 0 gives the options word as text; 1 to 4 the text; others "".
     std::string GetTextItem(int nIndex);
+    // Text item 5 of the last site node: the build text the requests carry.
+    std::string GetBuildText();
+    // Text item 6 of the client: the extra identity text of the identity calls.
+    std::string GetExtraIdentity();
     DWORD GetOptions() const { return m_dwOptions; }
     void SetQSID(DWORD dwBrokerID, const char* pszName);
     void SetPID(const char* pszText);
@@ -83,6 +87,10 @@ public:
     void SetServerBranchID(WORD wValue) { m_wServerBranchID = wValue; }
     void SetCliType(BYTE cValue) { m_cCliType = cValue; }
     void SetLoginOption(BYTE cValue) { m_cLoginOption = cValue; }
+    // The login function the login sequence sends; 0 (the default) lets the
+    // server information choose 98 or 100.
+    void SetLoginFuncID(WORD wFuncID) { m_wLoginFuncID.store(wFuncID, std::memory_order_relaxed); }
+    WORD GetLoginFuncID() const { return m_wLoginFuncID.load(std::memory_order_relaxed); }
     // "a.b.c" as for the model.
     void SetClientVersion(WORD wClientType, const char* pszVersion);
     // Through the chain: UID type and text, the password (slot 1) and the
@@ -239,6 +247,7 @@ private:
     WORD m_wClientBuild = 0;
     BYTE m_cCliType = 0;
     BYTE m_cLoginOption = 255;
+    std::atomic<WORD> m_wLoginFuncID{0};
     int m_nCertVerify = -1;
     clibPairParam m_ChannelMode;
     CTcParameterSet m_LoginParams;

@@ -85,4 +85,64 @@ std::string AnswerSet(const CIXDict& dict, WORD wStructID, DWORD dwRequestOpt,
     return std::string(buffer.data(), ix.GetDataLength());
 }
 
+std::string NestedAnswerSet(const CIXDict& dict, const CIXDict& nestedDict, WORD wStructID,
+                            DWORD dwRequestOpt, const std::map<WORD, std::string>& firstRow,
+                            const std::vector<NestedSet>& sets, const Summary& summary,
+                            bool bBreakLast) {
+    std::vector<char> buffer(65536);
+    CIXCommon ix(&dict);
+    if (!ix.CreateStructToHostWrite(wStructID, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                    dwRequestOpt, false)) {
+        return {};
+    }
+    const WORD wFields = ix.GetFieldNum();
+    for (size_t n = 0; n < sets.size(); ++n) {
+        const NestedSet& set = sets[n];
+        std::vector<char> text(8192);
+        CIXCommon child(&nestedDict);
+        if (!child.CreateStructToRSWrite(set.wStructID, text.data(),
+                                         static_cast<DWORD>(text.size()), false, &ix)) {
+            return {};
+        }
+        const WORD wChildFields = child.GetFieldNum();
+        for (const auto& row : set.rows) {
+            for (WORD w = 0; w < wChildFields; ++w) {
+                auto it = row.find(child.GetFieldIDAt(w));
+                child.AddItemValue(it != row.end() ? it->second.c_str() : "");
+            }
+            child.AddEOL();
+        }
+        const int nTotal = set.nReturnNo < 0 ? 0 : static_cast<int>(set.rows.size());
+        if (!child.SetReturn(set.nReturnNo, set.message.c_str(), nTotal)) return {};
+        // Answers are written column by column; the nested set fills the
+        // three columns from 1240 on.
+        for (WORD w = 0; w < wFields; ++w) {
+            const WORD wID = ix.GetFieldIDAt(w);
+            if (wID == kIXNestedStructField) {
+                bool bDone;
+                if (bBreakLast && n + 1 == sets.size()) {
+                    // An odd-length list of field IDs: the reader cannot
+                    // take it apart.
+                    bDone = ix.AddItemValue(std::to_string(set.wStructID).c_str()) &&
+                            ix.AddItemValue("BQ==") && ix.AddItemIXCommonValue(&child, true);
+                } else {
+                    bDone = ix.AddItemIXCommonValue(&child, false);
+                }
+                if (!bDone) return {};
+                w = static_cast<WORD>(w + 2);
+                continue;
+            }
+            auto it = firstRow.find(wID);
+            ix.AddItemValue(n == 0 && it != firstRow.end() ? it->second.c_str() : "");
+        }
+        ix.AddEOL();
+    }
+    if (!ix.SetReturn3(summary.nReturnNo, summary.message.c_str(), static_cast<int>(sets.size()),
+                       summary.cookies.empty() ? nullptr : summary.cookies.c_str(),
+                       static_cast<DWORD>(summary.cookies.size()), nullptr)) {
+        return {};
+    }
+    return std::string(buffer.data(), ix.GetDataLength());
+}
+
 }  // namespace tradingpeer

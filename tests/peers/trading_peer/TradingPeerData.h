@@ -59,4 +59,22 @@ struct Summary {
 std::string AnswerSet(const CIXDict& dict, WORD wStructID, DWORD dwRequestOpt,
                       const std::vector<std::map<WORD, std::string>>& rows, const Summary& summary);
 
+// A data set carried in a row of an answer (fields 1240 to 1242): its
+// structure in the nested sets' dictionary, rows and summary.
+struct NestedSet {
+    WORD wStructID = 0;
+    std::vector<std::map<WORD, std::string>> rows;
+    int nReturnNo = 0;
+    std::string message = "ok";
+};
+
+// An answer of the structure (whose fields end with 1240 to 1242) with one
+// nested set per row; the first row also carries the values of firstRow.
+// bBreakLast: the last row's field-ID list cannot be read, so its set
+// cannot be opened. Empty on failure.
+std::string NestedAnswerSet(const CIXDict& dict, const CIXDict& nestedDict, WORD wStructID,
+                            DWORD dwRequestOpt, const std::map<WORD, std::string>& firstRow,
+                            const std::vector<NestedSet>& sets, const Summary& summary,
+                            bool bBreakLast);
+
 }  // namespace tradingpeer
