@@ -624,6 +624,9 @@ void CTcJob::WriteStandardFields(CIXCommon* pIX, CallKind kind, BYTE cFuncType, 
         pIX->SetItemValue(wID, szText);
     };
     auto secret = [&](WORD wID, bool bSecond) {
+        // Deciphering the store costs a key derivation: only for a field the
+        // request has.
+        if (pIX->FindFieldIndexByID(wID) == kIXNoField) return;
         char szSecret[4096];
         if (bSecond) {
             pClient->GetSecondPassword(szSecret, sizeof(szSecret));

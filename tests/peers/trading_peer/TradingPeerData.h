@@ -40,6 +40,7 @@ public:
 
 private:
     std::vector<char> m_buffer;
+    std::vector<char> m_value = std::vector<char>(4096);  // one field's value, reused
     CIXCommon m_IX;
     bool m_bOpen = false;
 };
@@ -51,6 +52,7 @@ struct Summary {
     int nTotal = -1;       // -1: the row count
     std::string cookies;   // empty: none
     std::string nextPage;  // as handed over (the reader sees a "P" in front); empty: none
+    int nCopies = 1;       // each row is written this many times
 };
 
 // An answer of the structure, in the reply form to a request of the options

@@ -289,6 +289,10 @@ private:
     int m_nListener;
     peer::BodyCoder m_coder;
     std::string m_uid;  // of the login on this connection
+    // The last answer of the 20-field call (1200), a function of its request
+    // text alone: a client sending the same call again is not kept waiting
+    // on the server writing the same 50 rows.
+    std::string m_lastCallText, m_lastCallAnswer;
 };
 
 // The data set of a request body: u32 length L (with the text's NUL), then L
@@ -770,7 +774,10 @@ void Connection::AnswerFunction(uint16_t nFunction, RequestSet* pRequest,
             std::map<WORD, std::string> row;
             for (WORD c = 0; c < 20; ++c)
                 row[static_cast<WORD>(2001 + c)] = pRequest->Get(static_cast<WORD>(2001 + c));
-            pRows->assign(static_cast<size_t>(g_config.nRows), row);
+            if (g_config.nRows > 0) {
+                pRows->push_back(std::move(row));
+                pSummary->nCopies = g_config.nRows;
+            }
             return;
         }
         default:
@@ -800,6 +807,11 @@ bool Connection::OnCall(const F14Request& h, const std::string& option, const st
         pDict->pDict->GetStructInfo(static_cast<WORD>(nFunction + 1)) == nullptr) {
         return SendError(h, kUnknownCode, kUnknownFunctionText);
     }
+    const bool bRepeatable = !bSimple && nType == 0 && nFunction == 1200 &&
+                             g_config.failures.find(nFunction) == g_config.failures.end();
+    if (bRepeatable && !m_lastCallAnswer.empty() && text == m_lastCallText) {
+        return Reply(h, h.nCommand, m_lastCallAnswer);
+    }
     RequestSet request(pDict->pDict.get(), nFunction, text);
     if (!request.IsOpen()) return SendError(h, -1, "call data set");
     std::vector<std::map<WORD, std::string>> rows;
@@ -821,6 +833,10 @@ bool Connection::OnCall(const F14Request& h, const std::string& option, const st
     std::string answer = bSimple ? U32(0) : std::string();
     answer += U32(static_cast<uint32_t>(nReturnCode));
     answer += U32(static_cast<uint32_t>(answerSet.size() + 1)) + answerSet + '\0';
+    if (bRepeatable) {
+        m_lastCallText = text;
+        m_lastCallAnswer = answer;
+    }
     return Reply(h, h.nCommand, answer);
 }
 
