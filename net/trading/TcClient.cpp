@@ -151,6 +151,22 @@ std::string CTcClient::GetTextItem(int nIndex) {
     return std::string();
 }
 
+std::string CTcClient::GetBuildText() {
+    CTcClient* pLast = LastNode();
+    std::string text;
+    {
+        CAutoLock lock(&pLast->m_csClient);
+        text = pLast->m_astrTexts[5];
+    }
+    pLast->Release(nullptr, 0);
+    return text;
+}
+
+std::string CTcClient::GetExtraIdentity() {
+    CAutoLock lock(&m_csClient);
+    return m_astrTexts[6];
+}
+
 void CTcClient::SetQSID(DWORD dwBrokerID, const char* pszName) {
     CAutoLock lock(&m_csClient);
     m_dwBrokerID = dwBrokerID;

@@ -75,6 +75,10 @@ public:
     bool SetTextItem(int nIndex, const char* pszText);
     // 0 gives the options word as text; 1 to 4 the text; others "".
     std::string GetTextItem(int nIndex);
+    // Text item 5 of the last site node: the build text the requests carry.
+    std::string GetBuildText();
+    // Text item 6 of the client: the extra identity text of the identity calls.
+    std::string GetExtraIdentity();
     DWORD GetOptions() const { return m_dwOptions; }
     void SetQSID(DWORD dwBrokerID, const char* pszName);
     void SetPID(const char* pszText);
@@ -83,9 +87,10 @@ public:
     void SetServerBranchID(WORD wValue) { m_wServerBranchID = wValue; }
     void SetCliType(BYTE cValue) { m_cCliType = cValue; }
     void SetLoginOption(BYTE cValue) { m_cLoginOption = cValue; }
-    // The configured login function (0: the server information chooses).
-    void SetLoginFuncID(WORD wFuncID) { m_wLoginFuncID = wFuncID; }
-    WORD GetLoginFuncID() const { return m_wLoginFuncID; }
+    // The login function the login sequence sends; 0 (the default) lets the
+    // server information choose 98 or 100.
+    void SetLoginFuncID(WORD wFuncID) { m_wLoginFuncID.store(wFuncID, std::memory_order_relaxed); }
+    WORD GetLoginFuncID() const { return m_wLoginFuncID.load(std::memory_order_relaxed); }
     // "a.b.c" as for the model.
     void SetClientVersion(WORD wClientType, const char* pszVersion);
     // Through the chain: UID type and text, the password (slot 1) and the
@@ -242,7 +247,7 @@ private:
     WORD m_wClientBuild = 0;
     BYTE m_cCliType = 0;
     BYTE m_cLoginOption = 255;
-    WORD m_wLoginFuncID = 0;
+    std::atomic<WORD> m_wLoginFuncID{0};
     int m_nCertVerify = -1;
     clibPairParam m_ChannelMode;
     CTcParameterSet m_LoginParams;

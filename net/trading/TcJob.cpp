@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "base/clib/CodePage.h"
 #include "base/clib/DateTime.h"
 #include "base/clib/IpAddr.h"
 #include "base/clib/Verify.h"
@@ -623,6 +624,9 @@ void CTcJob::WriteStandardFields(CIXCommon* pIX, CallKind kind, BYTE cFuncType, 
         pIX->SetItemValue(wID, szText);
     };
     auto secret = [&](WORD wID, bool bSecond) {
+        // Deciphering the store costs a key derivation: only for a field the
+        // request has.
+        if (pIX->FindFieldIndexByID(wID) == kIXNoField) return;
         char szSecret[4096];
         if (bSecond) {
             pClient->GetSecondPassword(szSecret, sizeof(szSecret));
@@ -633,11 +637,12 @@ void CTcJob::WriteStandardFields(CIXCommon* pIX, CallKind kind, BYTE cFuncType, 
         std::memset(szSecret, 0, sizeof(szSecret));
     };
     const WORD wVersion = pClient->GetClientVer();
+    const std::string build = pClient->GetBuildText();
     auto standard = [&](WORD wBuild) {
         number(1206, pClient->GetCliType());
         std::snprintf(szText, sizeof(szText), "%d.%02d.%d", wVersion >> 8, wVersion & 0xFF, wBuild);
         pIX->SetItemValue(1203, szText);
-        pIX->SetItemValue(1251, kDefaultBuildText);
+        pIX->SetItemValue(1251, build.empty() ? kDefaultBuildText : build.c_str());
     };
     standard(pClient->GetClientBuild());
     TcLoginValues& login = pClient->LoginValues();
@@ -654,6 +659,12 @@ void CTcJob::WriteStandardFields(CIXCommon* pIX, CallKind kind, BYTE cFuncType, 
         (cFuncType == 0 && (wFuncID == 98 || wFuncID == 100 || wFuncID == 112)) ||
         (cFuncType == 1 && (wFuncID == 800 || wFuncID == 804));
     if (bIdentityCall && bMachineInfo) machineInfo();
+    // The extra identity goes with the same calls whatever the owner said
+    // about the machine information.
+    if (bIdentityCall) {
+        const std::string extra = pClient->GetExtraIdentity();
+        if (!extra.empty()) pIX->SetItemValue(1292, extra.c_str());
+    }
     if (kind == CallKind::Simple) {
         standard(0);
         pIX->SetItemValue(1248, login.szLoginText);
@@ -817,9 +828,13 @@ bool CTcJob::CheckAnswer(SKEP_TRANSACTION* pTrans, CTcPeer* pPeer, int* pnType, 
     if (head.wCommand == kTcCmdError) {
         TcErrorAnswer error;
         TcParseErrorAnswer(pMsg->m_pBuf, pMsg->nLength, &error, pszText, nSize);
-        if (error.cFlags != 0 && GetTcClient() != nullptr) {
-            GetTcClient()->AddSessionFlags(error.cFlags);
-        }
+        CTcClient* pClient = GetTcClient();
+        if (error.cFlags != 0 && pClient != nullptr) pClient->AddSessionFlags(error.cFlags);
+        // The server writes in the session's code page; callers read the model's.
+        const DWORD dwModelCodePage = m_pModel->Options().dwLanguageCodePage;
+        clibConvertChinese(pszText, nSize,
+                           pClient != nullptr ? pClient->GetCodePage() : dwModelCodePage,
+                           dwModelCodePage, FALSE);
         *pnType = kTcErrServer;
         *pnCode = static_cast<int>(error.dwCode);
         return false;

@@ -53,8 +53,10 @@ std::string SectionText(const TcSection& section, size_t nMax) {
 }  // namespace
 
 WORD CTcJob::LoginFunction() {
-    CTcPeer* pPeer = GetTcPeer();
     if (m_wLoginFunc != 0) return m_wLoginFunc;
+    const WORD wConfigured = GetTcClient()->GetLoginFuncID();
+    if (wConfigured != 0) return wConfigured;
+    CTcPeer* pPeer = GetTcPeer();
     return pPeer != nullptr && (pPeer->GetCapFlags() & (1 << 8)) != 0 ? 98 : 100;
 }
 
@@ -200,6 +202,7 @@ void CTcJob::SubmitLogin() {
     CTcClient* pClient = GetTcClient();
     CTcPeer* pPeer = GetTcPeer();
     if (!SequenceChecks(this, pClient, pPeer)) return;
+    // Chosen anew for each connection: the server information may differ.
     m_wLoginFunc = 0;
     m_wLoginFunc = LoginFunction();
     SubmitDataCall(CallKind::Login, kTcStepLogin, 0, m_wLoginFunc, &m_Params);
@@ -470,12 +473,13 @@ int CTcJob::ProcessLoginResults() {
                 CompleteCommError(kTcCodeNoTransaction, "%s", kTcTextLoginResults);
                 return 0;
             }
-            if (nested.GetReturnNo() < 0) {
+            const int nReturnNo = nested.GetReturnNo();
+            if (nReturnNo < 0) {
                 char szMessage[1024];
                 nested.GetErrmsg(szMessage, sizeof(szMessage));
                 pLogin->FreeItemIXCommonValue(&nested);
                 pDict->Release();
-                CompleteEx(kTcErrReturnNo, nested.GetReturnNo(), "%s", szMessage);
+                CompleteEx(kTcErrReturnNo, nReturnNo, "%s", szMessage);
                 return 0;
             }
             const WORD wStruct = nested.GetStructID();

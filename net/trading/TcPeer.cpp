@@ -21,6 +21,8 @@
 
 namespace {
 
+constexpr DWORD kTcZeroedRequest = 4096;
+
 // Items of the host cache.
 constexpr BYTE kItemSites = 0;
 constexpr BYTE kItemNames = 1;
@@ -182,7 +184,10 @@ SKEP_TRANSACTION* CTcPeer::NewRequest(DWORD nValue, WORD wCommand, int nBufferCl
     // The session cipher only where the channel allows it; the fixed key
     // and the clear form as asked.
     int nCipher = nCipherKind == SKEPB_SESSION && !m_bSessionCipher ? SKEPB_PLAIN : nCipherKind;
-    std::memset(pReq->m_pBuf, 0, pReq->nCapacity);
+    // Every request is built within its first 4 KiB and relies on zeros
+    // there; the rest of a large block is only ever written before it is
+    // sent (a raw body), so clearing it would cost each call for nothing.
+    std::memset(pReq->m_pBuf, 0, std::min<DWORD>(pReq->nCapacity, kTcZeroedRequest));
     pReq->wPacket = wCommand;
     pReq->nLength = 0;
     pTrans->m_pAnsMsg->nLength = 0;

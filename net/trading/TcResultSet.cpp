@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 #include "base/clib/Verify.h"
 
@@ -18,6 +20,66 @@ constexpr int kItemTextSize = 260;
 constexpr BYTE kDefaultDataType = QIM_DT_STRING;
 constexpr BYTE kDefaultDisplay = QIM_DISP_RIGHT;
 constexpr BYTE kDefaultShowFlag = 1;
+
+// Content buffers of up to 256 KiB wait here for the next result set.
+// Calls come and go by the thousand, each with a result set whose buffer
+// grows on an I/O thread and is freed by the caller: handed back to the
+// heap, the allocator returns the pages and faults them in again for the
+// next call. Sizes are powers of two from 4 KiB; each size keeps at most
+// 1 MiB (and at least 4 buffers). Any thread.
+class ContentCache {
+public:
+    static ContentCache& Get() {
+        static ContentCache* s_pCache = new ContentCache();  // outlives every result set
+        return *s_pCache;
+    }
+    // A buffer of at least *pdwSize bytes (rounded up to its size class);
+    // NULL when none can be had.
+    char* Take(DWORD* pdwSize) {
+        const int nClass = ClassOf(*pdwSize);
+        if (nClass < 0) return static_cast<char*>(std::malloc(*pdwSize));
+        *pdwSize = SizeOf(nClass);
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            std::vector<char*>& free = m_free[nClass];
+            if (!free.empty()) {
+                char* p = free.back();
+                free.pop_back();
+                return p;
+            }
+        }
+        return static_cast<char*>(std::malloc(*pdwSize));
+    }
+    // A buffer of Take, with the size Take gave.
+    void Give(char* p, DWORD dwSize) {
+        if (p == nullptr) return;
+        const int nClass = ClassOf(dwSize);
+        if (nClass >= 0 && SizeOf(nClass) == dwSize) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            std::vector<char*>& free = m_free[nClass];
+            if (free.size() < std::max<size_t>(4, kClassBytes / dwSize)) {
+                free.push_back(p);
+                return;
+            }
+        }
+        std::free(p);
+    }
+
+private:
+    static constexpr int kClasses = 7;  // 4 KiB to 256 KiB
+    static constexpr DWORD kSmallest = 4096;
+    static constexpr size_t kClassBytes = 1 << 20;
+    static DWORD SizeOf(int nClass) { return kSmallest << nClass; }
+    static int ClassOf(DWORD dwSize) {
+        for (int n = 0; n < kClasses; ++n) {
+            if (dwSize <= SizeOf(n)) return n;
+        }
+        return -1;
+    }
+
+    std::mutex m_mutex;
+    std::vector<char*> m_free[kClasses];  // guarded by m_mutex
+};
 
 void CopyText(char* pszTarget, int nCapacity, const char* pszSource) {
     if (pszTarget == nullptr || nCapacity <= 0) return;
@@ -38,23 +100,33 @@ CTcResultSet::CTcResultSet()
       m_nTotal(0),
       m_bNoPaging(0),
       m_szNextPageID(),
-      m_pszContent(static_cast<char*>(std::calloc(kTcContentInitialSize, 1))),
-      m_dwAllocLength(m_pszContent != nullptr ? kTcContentInitialSize : 0),
-      m_dwUsedLength(m_pszContent != nullptr ? 1 : 0),
+      m_pszContent(nullptr),
+      m_dwAllocLength(kTcContentInitialSize),
+      m_dwUsedLength(0),
       m_nRows(0),
-      m_nCursor(-1) {}
+      m_nCursor(-1) {
+    m_pszContent = ContentCache::Get().Take(&m_dwAllocLength);
+    if (m_pszContent != nullptr) {
+        m_pszContent[0] = '\0';
+        m_dwUsedLength = 1;
+    } else {
+        m_dwAllocLength = 0;
+    }
+}
 
 CTcResultSet::~CTcResultSet() {
     m_IX.Reset();
-    std::free(m_pszContent);
+    ContentCache::Get().Give(m_pszContent, m_dwAllocLength);
 }
 
 bool CTcResultSet::ReplaceContent(DWORD dwSize, const char* pText, DWORD dwLength) {
-    char* pNew = static_cast<char*>(std::calloc(dwSize, 1));
+    // Only the used length is ever read; the rest is written before use.
+    char* pNew = ContentCache::Get().Take(&dwSize);
     if (pNew == nullptr) return false;
     if (dwLength > 0) std::memcpy(pNew, pText, dwLength);
+    if (dwLength < dwSize) pNew[dwLength] = '\0';
     m_IX.Reset();  // it read the old buffer
-    std::free(m_pszContent);
+    ContentCache::Get().Give(m_pszContent, m_dwAllocLength);
     m_pszContent = pNew;
     m_dwAllocLength = dwSize;
     m_dwUsedLength = dwLength;

@@ -423,6 +423,135 @@ TEST_F(TcJobTest, LoginFailuresTable) {
         EXPECT_EQ(entry.path().filename().string().find("PATCH"), std::string::npos);
 }
 
+// The configured login function wins over the server's capability bit;
+// unconfigured, the bit chooses 98 over 100. Only a login of 100 is
+// followed by the session queries.
+TEST_F(TcJobTest, ConfiguredLoginFunction) {
+    struct Case {
+        const char* pszCaps;
+        WORD wConfigured;
+        WORD wSent;
+    };
+    const Case cases[] = {{"--caps=0", 0, 100},
+                          {"--caps=256", 0, 98},
+                          {"--caps=256", 100, 100},
+                          {"--caps=0", 98, 98}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pszCaps << " configured " << c.wConfigured);
+        ASSERT_TRUE(Serve({c.pszCaps, "--nested=sets"}));
+        CTcClient* pClient = NewClient();
+        pClient->SetLoginFuncID(c.wConfigured);
+        EXPECT_EQ(pClient->GetLoginFuncID(), c.wConfigured);
+        Done done = Session(pClient, kTcJobLogin);
+        EXPECT_EQ(done.nType, 0) << done.nCode << " " << done.text;
+        EXPECT_EQ(pClient->GetState(), kTcStateLoggedIn);
+        std::vector<peer::JournalEntry> login = Commands(kLoginCommand);
+        ASSERT_EQ(login.size(), 1u);
+        const auto* pOption = reinterpret_cast<const BYTE*>(login[0].option.data());
+        EXPECT_EQ(pOption[7] | (pOption[8] << 8), c.wSent);
+        EXPECT_EQ(Commands(kFunctionCallCommand).empty(), c.wSent == 98);
+    }
+}
+
+// A login of function 98 brings its results as nested data sets, filed in
+// the session profile by structure; a nested set with a negative return
+// number or one that cannot be opened ends the login.
+TEST_F(TcJobTest, LoginResultsOfFunction98) {
+    ASSERT_TRUE(Serve({"--caps=256", "--nested=sets"}));
+    CTcClient* pClient = LoggedIn();
+    EXPECT_STREQ(pClient->LoginValues().szCustName, kCustomerName);
+    EXPECT_EQ(pClient->LoginValues().dwLoginBranch, kBranchId);
+    std::string profile(65536, '\0');
+    const int nLength =
+        pClient->Profile().SaveToBuffer(profile.data(), static_cast<int>(profile.size()));
+    ASSERT_GT(nLength, 0);
+    profile.resize(static_cast<size_t>(nLength));
+    for (const char* pszText : {"<UID", "<SubUIDs", kSubAccount, "<Yhxxs", kBankValue, "<Gddms",
+                                "holder", "<MoreInfos_5001"}) {
+        EXPECT_NE(profile.find(pszText), std::string::npos) << pszText << "\n" << profile;
+    }
+
+    struct Case {
+        const char* pszNested;
+        int nType, nCode;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"negative", kTcErrReturnNo, kNestedFailNo, kNestedFailText},
+        {"broken", kTcErrClient, kTcCodeNoTransaction, kTcTextLoginResults},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszNested);
+        ASSERT_TRUE(Serve({"--caps=256", std::string("--nested=") + c.pszNested}));
+        CTcClient* pFailed = NewClient();
+        Done done = Session(pFailed, kTcJobLogin);
+        EXPECT_EQ(done.nType, c.nType) << done.text;
+        EXPECT_EQ(done.nCode, c.nCode);
+        EXPECT_EQ(done.text, c.text);
+        EXPECT_EQ(pFailed->GetState(), kTcStateLoginFailed);
+    }
+}
+
+// Takes every free block of one buffer class of the model, with no room
+// for more, when a job reaches the step whose text it waits for.
+struct PoolDrain {
+    static int Hook(CTcCliModel* pModel, void*, int nEvent, DWORD, const TcEventArgs* pArgs) {
+        if (nEvent != 2 || pArgs == nullptr || pArgs->pszText == nullptr ||
+            std::strcmp(pArgs->pszText, s_pszStep) != 0 || !s_blocks.empty()) {
+            return 0;
+        }
+        s_nQuota = pModel->GetHeapQuota();
+        s_nSpreadQuota = pModel->GetSpreadHeapQuota();
+        // Room for the small records of a request, none for another chunk
+        // of buffers.
+        pModel->SetHeapQuota(pModel->GetHeapUsedMB() + 1);
+        pModel->SetSpreadHeapQuota(pModel->GetSpreadHeapUsedMB() + 1);
+        for (;;) {
+            DWORD dwSize = 0;
+            void* pBlock = pModel->AllocPoolBlock(s_nClass, &dwSize);
+            if (pBlock == nullptr) break;
+            s_blocks.push_back({pBlock, dwSize});
+        }
+        return 0;
+    }
+    static void GiveBack(CTcCliModel* pModel) {
+        for (auto& [pBlock, dwSize] : s_blocks) {
+            int nClass = s_nClass;
+            pModel->FreeBuffer(&nClass, &pBlock, &dwSize);
+        }
+        s_blocks.clear();
+        pModel->SetHeapQuota(s_nQuota);
+        pModel->SetSpreadHeapQuota(s_nSpreadQuota);
+    }
+    static inline const char* s_pszStep = nullptr;
+    static inline int s_nClass = 0;
+    static inline int s_nQuota = 0, s_nSpreadQuota = 0;
+    static inline std::vector<std::pair<void*, DWORD>> s_blocks;
+};
+
+// With no buffer left for the key exchange request (3005), the login ends
+// with 10002 before sending it. (Buffers cannot be taken away between the
+// load probe and 3002 without stopping the probe's own request first.)
+TEST_F(TcJobTest, NoTransactionForTheKeyExchange) {
+    ASSERT_TRUE(Serve({}));
+    PoolDrain::s_pszStep = kJobKeyExchange;
+    PoolDrain::s_nClass = 3;  // the key exchange request's buffer class
+    m_pModel->SetEventCallback(&PoolDrain::Hook, 0);
+    CTcClient* pClient = NewClient();
+    Done done = Session(pClient, kTcJobLogin);
+    m_pModel->SetEventCallback(nullptr, 0);
+    EXPECT_FALSE(PoolDrain::s_blocks.empty());
+    PoolDrain::GiveBack(m_pModel);
+    EXPECT_EQ(done.nType, kTcErrClient) << done.text;
+    EXPECT_EQ(done.nCode, kTcCodeNoTransaction);
+    EXPECT_EQ(done.text, kTcTextNoTransaction);
+    EXPECT_EQ(pClient->GetState(), kTcStateLoginFailed);
+    EXPECT_FALSE(Commands(kServerInfoCommand).empty());
+    EXPECT_TRUE(Commands(kKeyExchangeCommand).empty());
+    // The pool serves again once the blocks are back.
+    EXPECT_EQ(Session(NewClient(), kTcJobLogin).nType, 0);
+}
+
 // The probes of the connection step: the best site wins, refusals and
 // malformed load answers are kept in the records, the tunnel mode must fit.
 TEST_F(TcJobTest, ConnectionStepProbes) {
@@ -614,20 +743,28 @@ std::vector<std::string> SplitItems(const std::string& text) {
 
 // The terminal describes itself in field 1235 of the login and of the
 // session exchange (112), not of other calls, while the owner allows it;
-// text item 1 stands for the whole text.
+// text item 1 stands for the whole text. The extra identity (text item 6)
+// goes with the same calls whatever the owner said, the build text (item 5)
+// with every request.
 TEST_F(TcJobTest, MachineInfoTravelsWithTheLogin) {
     struct Case {
         BYTE cMachineInfo;
         const char* pszItem1;
         bool bSent;
+        const char* pszExtra;
     };
-    const Case cases[] = {{0, "", true}, {0, "given terminal text", true}, {1, "", false}};
+    const Case cases[] = {{0, "", true, "extra-id-on"},
+                          {0, "given terminal text", true, ""},
+                          {1, "", false, "extra-id-off"}};
+    constexpr char kBuild[] = "qim-build-42";
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.cMachineInfo) << " '" << c.pszItem1 << "'");
         ASSERT_TRUE(Serve({}));
         m_pModel->Options().cMachineInfo = c.cMachineInfo;
         CTcClient* pClient = NewClient();
         pClient->SetTextItem(1, c.pszItem1);
+        pClient->SetTextItem(5, kBuild);
+        pClient->SetTextItem(6, c.pszExtra);
         pClient->SetMachineInfoItems("{\"OSVer\":\"qim-os\",\"CpuId\":null}");
         Done done = Session(pClient, kTcJobLogin);
         ASSERT_EQ(done.nType, 0) << done.text;
@@ -646,10 +783,27 @@ TEST_F(TcJobTest, MachineInfoTravelsWithTheLogin) {
         std::vector<peer::JournalEntry> login = Commands(kLoginCommand);
         ASSERT_EQ(login.size(), 1u);
         EXPECT_EQ(login[0].body.find(szInfo) != std::string::npos, c.bSent);
+        EXPECT_NE(login[0].body.find(kBuild), std::string::npos);
+        const bool bExtra = c.pszExtra[0] != '\0';
+        if (bExtra) {
+            EXPECT_NE(login[0].body.find(c.pszExtra), std::string::npos);
+        }
+        // A function of type 1 that registers the terminal carries it too.
+        CTcParameterSet quote;
+        quote.SetString(3001, "600000", FALSE);
+        EXPECT_EQ(Call(pClient, 1, 800, &quote).nType, 0);
         for (const peer::JournalEntry& entry : Commands(kFunctionCallCommand)) {
-            SCOPED_TRACE(FunctionOf(entry));
+            const WORD wFunc = FunctionOf(entry);
+            SCOPED_TRACE(wFunc);
             EXPECT_EQ(entry.body.find(szInfo) != std::string::npos,
-                      c.bSent && FunctionOf(entry) == 112);
+                      c.bSent && (wFunc == 112 || wFunc == 800));
+            if (wFunc == 800) {
+                EXPECT_NE(entry.body.find(kBuild), std::string::npos);
+            }
+            if (bExtra) {
+                EXPECT_EQ(entry.body.find(c.pszExtra) != std::string::npos,
+                          wFunc == 112 || wFunc == 800);
+            }
         }
     }
     m_pModel->Options().cMachineInfo = 0;
@@ -720,6 +874,17 @@ TEST_F(TcJobTest, CallsOfEveryKind) {
     EXPECT_EQ(rawCall.nCode, kUnknownCode);
     EXPECT_EQ(rawCall.text, "unknown command");
     EXPECT_EQ(pClient->GetSessionFlags() & 5, 5);
+    // A function the server has no answer for: its GBK text comes through
+    // whole, also when the model reads another Chinese code page.
+    for (DWORD dwCodePage : {936u, 950u}) {
+        SCOPED_TRACE(dwCodePage);
+        m_pModel->Options().dwLanguageCodePage = dwCodePage;
+        Done unknown = Call(pClient, 0, 1400, nullptr);
+        EXPECT_EQ(unknown.nType, kTcErrServer);
+        EXPECT_EQ(unknown.nCode, kUnknownCode);
+        EXPECT_EQ(unknown.text, kUnknownFunctionText);
+    }
+    m_pModel->Options().dwLanguageCodePage = 936;
     std::vector<peer::JournalEntry> raws = Commands(5555);
     ASSERT_EQ(raws.size(), 1u);
     EXPECT_EQ(raws[0].body, std::string("\x0e\0\0\0raw body bytes", 18));

@@ -44,6 +44,9 @@ constexpr const char* kServiceDescription = "qim test trading server";
 constexpr uint32_t kSessionValue = 0x5E55;
 constexpr uint32_t kConfigValue2 = 0x0C0F;
 constexpr int32_t kUnknownCode = -4200;
+// The 4200 text of a function without structure, in GBK.
+constexpr const char* kUnknownFunctionText =
+    "\xb8\xc3\xb9\xa6\xc4\xdc\xba\xc5\xb2\xbb\xb4\xe6\xd4\xda";
 
 // Login (3006) and the calls after it.
 constexpr uint16_t kLoginCommand = 3006;
@@ -69,6 +72,10 @@ constexpr const char* kLoginText = "LT-0001";
 constexpr int32_t kLoginReturnCode = -30;  // --login=retcode
 constexpr int kBadPasswordNo = -101;       // return number of a refused login
 constexpr const char* kBadPasswordText = "bad account or password";
+constexpr const char* kSubAccount = "880002";  // second row of the nested 149 set
+constexpr const char* kSubName = "Li Si";
+constexpr int kNestedFailNo = -55;  // --nested=negative: the 909 set's return number
+constexpr const char* kNestedFailText = "\xd2\xf8\xd0\xd0\xd0\xc5\xcf\xa2\xb4\xed\xce\xf3";  // GBK
 constexpr int32_t kFailReturnCode = -7;  // --fail=ID:code
 constexpr int kFailReturnNo = -9;        // --fail=ID:number
 constexpr const char* kFailText = "function failed";

@@ -233,7 +233,9 @@ TEST_F(TradingPeerCallsTest, LoginChecksTheAccount) {
         }
         if (c.nRows == 0) continue;
         const Row& row = a.rows[0];
-        EXPECT_EQ(row.size(), 9u);  // 120, 122, 125, 149, 1212, 1215, 1218, 1234, 1248
+        // 120, 122, 125, 149, 1212, 1215, 1218, 1234, 1248; 98 also the
+        // nested set's 1240 to 1242 (empty without --nested).
+        EXPECT_EQ(row.size(), c.nFunction == 98 ? 12u : 9u);
         EXPECT_EQ(row.at(120), kAccount);
         EXPECT_EQ(row.at(122), kCustomerName);
         EXPECT_EQ(row.at(1212), "7");
@@ -314,7 +316,7 @@ TEST_F(TradingPeerCallsTest, FunctionsAnswerTheirStructures) {
         ASSERT_GT(answer.body.size(), 22u);
         EXPECT_EQ(answer.body[0], 5);
         EXPECT_EQ(static_cast<int32_t>(At32(answer.body, 16)), kUnknownCode);
-        EXPECT_STREQ(answer.body.c_str() + 22, "unknown function");
+        EXPECT_STREQ(answer.body.c_str() + 22, kUnknownFunctionText);
     }
     // A data length past the body is refused, and the connection goes on.
     std::string bad;

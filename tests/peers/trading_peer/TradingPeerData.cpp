@@ -2,6 +2,7 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace tradingpeer {
@@ -46,9 +47,8 @@ RequestSet::RequestSet(const CIXDict* pDict, WORD wStructID, const std::string& 
 
 std::string RequestSet::Get(WORD wFieldID, bool bProtect) {
     if (!m_bOpen) return {};
-    std::vector<char> value(4096);
-    const char* p =
-        m_IX.GetItemValueFromID(wFieldID, value.data(), static_cast<WORD>(value.size()), bProtect);
+    const char* p = m_IX.GetItemValueFromID(wFieldID, m_value.data(),
+                                            static_cast<WORD>(m_value.size()), bProtect);
     return p != nullptr ? std::string(p) : std::string();
 }
 
@@ -56,10 +56,11 @@ std::string AnswerSet(const CIXDict& dict, WORD wStructID, DWORD dwRequestOpt,
                       const std::vector<std::map<WORD, std::string>>& rows,
                       const Summary& summary) {
     size_t nSize = 4096 + summary.message.size() + summary.cookies.size();
+    const size_t nCopies = static_cast<size_t>(std::max(summary.nCopies, 1));
     for (const auto& row : rows) {
         for (const auto& [id, value] : row)
-            nSize += 2 * value.size() + 2;
-        nSize += 64;
+            nSize += (2 * value.size() + 2) * nCopies;
+        nSize += 64 * nCopies;
     }
     std::vector<char> buffer(nSize);
     CIXCommon ix(&dict);
@@ -68,18 +69,84 @@ std::string AnswerSet(const CIXDict& dict, WORD wStructID, DWORD dwRequestOpt,
         return {};
     }
     const WORD wFields = ix.GetFieldNum();
+    std::vector<const char*> values(wFields);
     for (const auto& row : rows) {
         for (WORD w = 0; w < wFields; ++w) {
             auto it = row.find(ix.GetFieldIDAt(w));
-            ix.AddItemValue(it != row.end() ? it->second.c_str() : "");
+            values[w] = it != row.end() ? it->second.c_str() : "";
         }
-        ix.AddEOL();
+        for (size_t n = 0; n < nCopies; ++n) {
+            for (const char* pszValue : values)
+                ix.AddItemValue(pszValue);
+            ix.AddEOL();
+        }
     }
-    const int nTotal = summary.nTotal >= 0 ? summary.nTotal : static_cast<int>(rows.size());
+    const int nTotal =
+        summary.nTotal >= 0 ? summary.nTotal : static_cast<int>(rows.size() * nCopies);
     if (!ix.SetReturn3(summary.nReturnNo, summary.message.c_str(), nTotal,
                        summary.cookies.empty() ? nullptr : summary.cookies.c_str(),
                        static_cast<DWORD>(summary.cookies.size()),
                        summary.nextPage.empty() ? nullptr : summary.nextPage.c_str())) {
+        return {};
+    }
+    return std::string(buffer.data(), ix.GetDataLength());
+}
+
+std::string NestedAnswerSet(const CIXDict& dict, const CIXDict& nestedDict, WORD wStructID,
+                            DWORD dwRequestOpt, const std::map<WORD, std::string>& firstRow,
+                            const std::vector<NestedSet>& sets, const Summary& summary,
+                            bool bBreakLast) {
+    std::vector<char> buffer(65536);
+    CIXCommon ix(&dict);
+    if (!ix.CreateStructToHostWrite(wStructID, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                    dwRequestOpt, false)) {
+        return {};
+    }
+    const WORD wFields = ix.GetFieldNum();
+    for (size_t n = 0; n < sets.size(); ++n) {
+        const NestedSet& set = sets[n];
+        std::vector<char> text(8192);
+        CIXCommon child(&nestedDict);
+        if (!child.CreateStructToRSWrite(set.wStructID, text.data(),
+                                         static_cast<DWORD>(text.size()), false, &ix)) {
+            return {};
+        }
+        const WORD wChildFields = child.GetFieldNum();
+        for (const auto& row : set.rows) {
+            for (WORD w = 0; w < wChildFields; ++w) {
+                auto it = row.find(child.GetFieldIDAt(w));
+                child.AddItemValue(it != row.end() ? it->second.c_str() : "");
+            }
+            child.AddEOL();
+        }
+        const int nTotal = set.nReturnNo < 0 ? 0 : static_cast<int>(set.rows.size());
+        if (!child.SetReturn(set.nReturnNo, set.message.c_str(), nTotal)) return {};
+        // Answers are written column by column; the nested set fills the
+        // three columns from 1240 on.
+        for (WORD w = 0; w < wFields; ++w) {
+            const WORD wID = ix.GetFieldIDAt(w);
+            if (wID == kIXNestedStructField) {
+                bool bDone;
+                if (bBreakLast && n + 1 == sets.size()) {
+                    // An odd-length list of field IDs: the reader cannot
+                    // take it apart.
+                    bDone = ix.AddItemValue(std::to_string(set.wStructID).c_str()) &&
+                            ix.AddItemValue("BQ==") && ix.AddItemIXCommonValue(&child, true);
+                } else {
+                    bDone = ix.AddItemIXCommonValue(&child, false);
+                }
+                if (!bDone) return {};
+                w = static_cast<WORD>(w + 2);
+                continue;
+            }
+            auto it = firstRow.find(wID);
+            ix.AddItemValue(n == 0 && it != firstRow.end() ? it->second.c_str() : "");
+        }
+        ix.AddEOL();
+    }
+    if (!ix.SetReturn3(summary.nReturnNo, summary.message.c_str(), static_cast<int>(sets.size()),
+                       summary.cookies.empty() ? nullptr : summary.cookies.c_str(),
+                       static_cast<DWORD>(summary.cookies.size()), nullptr)) {
         return {};
     }
     return std::string(buffer.data(), ix.GetDataLength());

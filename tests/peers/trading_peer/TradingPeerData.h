@@ -40,6 +40,7 @@ public:
 
 private:
     std::vector<char> m_buffer;
+    std::vector<char> m_value = std::vector<char>(4096);  // one field's value, reused
     CIXCommon m_IX;
     bool m_bOpen = false;
 };
@@ -51,6 +52,7 @@ struct Summary {
     int nTotal = -1;       // -1: the row count
     std::string cookies;   // empty: none
     std::string nextPage;  // as handed over (the reader sees a "P" in front); empty: none
+    int nCopies = 1;       // each row is written this many times
 };
 
 // An answer of the structure, in the reply form to a request of the options
@@ -58,5 +60,23 @@ struct Summary {
 // Empty when the structure cannot be written.
 std::string AnswerSet(const CIXDict& dict, WORD wStructID, DWORD dwRequestOpt,
                       const std::vector<std::map<WORD, std::string>>& rows, const Summary& summary);
+
+// A data set carried in a row of an answer (fields 1240 to 1242): its
+// structure in the nested sets' dictionary, rows and summary.
+struct NestedSet {
+    WORD wStructID = 0;
+    std::vector<std::map<WORD, std::string>> rows;
+    int nReturnNo = 0;
+    std::string message = "ok";
+};
+
+// An answer of the structure (whose fields end with 1240 to 1242) with one
+// nested set per row; the first row also carries the values of firstRow.
+// bBreakLast: the last row's field-ID list cannot be read, so its set
+// cannot be opened. Empty on failure.
+std::string NestedAnswerSet(const CIXDict& dict, const CIXDict& nestedDict, WORD wStructID,
+                            DWORD dwRequestOpt, const std::map<WORD, std::string>& firstRow,
+                            const std::vector<NestedSet>& sets, const Summary& summary,
+                            bool bBreakLast);
 
 }  // namespace tradingpeer

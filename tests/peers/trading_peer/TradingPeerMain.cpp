@@ -39,6 +39,11 @@
 //   --protect-key=TEXT   the IX protection key of protected fields
 //   --login=normal|retcode|norows   the 3006 answer
 //   --login-status=N     the status word of the 3006 answer
+//   --nested=sets|negative|broken   a login of function 98 is answered
+//                        with one nested data set per row (structures 101,
+//                        113, 149, 909, 1123 and 5001); negative: the 909 set
+//                        has a negative return number; broken: the last
+//                        row's set cannot be opened
 //   --dictinfo=inline|download   3007 carries the dictionaries or section 39
 //   --piece=N            piece size of 3014 (default 1024)
 //   --download=normal|baddigest|huge   3014: as it is; another digest from
@@ -146,6 +151,7 @@ struct Config {
     PeerDict aux;             // login dictionary 1, table of types 1 to 3
     std::string account = kAccount;
     std::string loginMode = "normal";
+    std::string nested;  // the 98 answer's nested sets: "", sets, negative or broken
     uint32_t nLoginStatus = 0;
     std::string dictInfo = "inline";
     size_t nPiece = 1024;
@@ -285,6 +291,10 @@ private:
     int m_nListener;
     peer::BodyCoder m_coder;
     std::string m_uid;  // of the login on this connection
+    // The last answer of the 20-field call (1200), a function of its request
+    // text alone: a client sending the same call again is not kept waiting
+    // on the server writing the same 50 rows.
+    std::string m_lastCallText, m_lastCallAnswer;
 };
 
 // The data set of a request body: u32 length L (with the text's NUL), then L
@@ -583,6 +593,30 @@ bool Connection::SendUnsolicited(uint16_t nCommand, const std::string& request) 
     return Send(none, nCommand, body);
 }
 
+// The login answer of function 98 with its results as nested data sets,
+// one per row, by the structures the client files them under.
+std::string NestedLoginSet(DWORD dwRequestOpt, const std::map<WORD, std::string>& firstRow,
+                           const Summary& summary) {
+    const std::string uid = firstRow.at(120), branch = std::to_string(kBranchId);
+    std::vector<NestedSet> sets = {
+        {101, {{{120, uid}, {122, kCustomerName}, {1212, branch}}}},
+        {113, {{{120, uid}, {1212, branch}, {121, kCacheValue}}}},
+        {149,
+         {{{120, uid}, {122, kCustomerName}, {1212, branch}},
+          {{120, kSubAccount}, {122, kSubName}, {1212, "8"}}}},
+        {909, {{{120, uid}, {121, kBankValue}}}},
+        {1123, {{{2001, "1"}, {2002, "holder"}}}},
+        {5001, {{{120, uid}}}},
+    };
+    if (g_config.nested == "negative") {
+        sets[3].rows.clear();
+        sets[3].nReturnNo = kNestedFailNo;
+        sets[3].message = kNestedFailText;
+    }
+    return NestedAnswerSet(*g_config.login.pDict, *g_config.table.pDict, 99, dwRequestOpt, firstRow,
+                           sets, summary, g_config.nested == "broken");
+}
+
 bool Connection::OnLogin(const F14Request& h, const std::string& option, const std::string& body) {
     // Option block: start-up time, branch, function type at 6, function ID
     // at 7, ...; the body: the data set's length and text.
@@ -628,8 +662,13 @@ bool Connection::OnLogin(const F14Request& h, const std::string& option, const s
             summary.nTotal = 0;
         }
     }
-    const std::string answerSet = AnswerSet(*g_config.login.pDict, static_cast<WORD>(nFunction + 1),
-                                            request.PkgOpt(), rows, summary);
+    std::string answerSet;
+    if (b98 && !g_config.nested.empty() && !rows.empty()) {
+        answerSet = NestedLoginSet(request.PkgOpt(), rows.front(), summary);
+    } else {
+        answerSet = AnswerSet(*g_config.login.pDict, static_cast<WORD>(nFunction + 1),
+                              request.PkgOpt(), rows, summary);
+    }
     if (answerSet.empty()) return SendError(h, -1, "login answer");
     std::string answer =
         U32(g_config.nLoginStatus) + U32(static_cast<uint32_t>(std::time(nullptr)));
@@ -737,7 +776,10 @@ void Connection::AnswerFunction(uint16_t nFunction, RequestSet* pRequest,
             std::map<WORD, std::string> row;
             for (WORD c = 0; c < 20; ++c)
                 row[static_cast<WORD>(2001 + c)] = pRequest->Get(static_cast<WORD>(2001 + c));
-            pRows->assign(static_cast<size_t>(g_config.nRows), row);
+            if (g_config.nRows > 0) {
+                pRows->push_back(std::move(row));
+                pSummary->nCopies = g_config.nRows;
+            }
             return;
         }
         default:
@@ -766,7 +808,12 @@ bool Connection::OnCall(const F14Request& h, const std::string& option, const st
     const PeerDict* pDict = DictOf(nType, bSimple);
     if (pDict == nullptr || pDict->pDict->GetStructInfo(nFunction) == nullptr ||
         pDict->pDict->GetStructInfo(static_cast<WORD>(nFunction + 1)) == nullptr) {
-        return SendError(h, kUnknownCode, "unknown function");
+        return SendError(h, kUnknownCode, kUnknownFunctionText);
+    }
+    const bool bRepeatable = !bSimple && nType == 0 && nFunction == 1200 &&
+                             g_config.failures.find(nFunction) == g_config.failures.end();
+    if (bRepeatable && !m_lastCallAnswer.empty() && text == m_lastCallText) {
+        return Reply(h, h.nCommand, m_lastCallAnswer);
     }
     RequestSet request(pDict->pDict.get(), nFunction, text);
     if (!request.IsOpen()) return SendError(h, -1, "call data set");
@@ -789,6 +836,10 @@ bool Connection::OnCall(const F14Request& h, const std::string& option, const st
     std::string answer = bSimple ? U32(0) : std::string();
     answer += U32(static_cast<uint32_t>(nReturnCode));
     answer += U32(static_cast<uint32_t>(answerSet.size() + 1)) + answerSet + '\0';
+    if (bRepeatable) {
+        m_lastCallText = text;
+        m_lastCallAnswer = answer;
+    }
     return Reply(h, h.nCommand, answer);
 }
 
@@ -1002,6 +1053,8 @@ int main(int argc, char** argv) {
             IXSetProtectKey(value.data(), static_cast<int>(value.size()));
         } else if (key == "--login") {
             g_config.loginMode = value;
+        } else if (key == "--nested") {
+            g_config.nested = value;
         } else if (key == "--login-status") {
             g_config.nLoginStatus = static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 0));
         } else if (key == "--dictinfo") {
