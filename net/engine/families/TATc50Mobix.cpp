@@ -129,7 +129,15 @@ TcMobixOutcome SaveResultToMIX(CIXCommon* pResult, WORD wFuncID, std::vector<BYT
     // Written beside the body, so that the body stays valid (it may point
     // into the same buffer) until the text is whole.
     std::vector<BYTE> text;
-    for (DWORD dwSize = dwCap < kTcMixInitialSize ? dwCap : kTcMixInitialSize;;) {
+    // The text carries the data set's row text whole (after a status and a
+    // description line): a buffer no larger than that fails for sure, and
+    // the writer is not run on it.
+    const DWORD dwFloor = pResult->GetFieldNum() > 0 ? pResult->GetContentLength() : 0;
+    auto grow = [dwCap](DWORD dwSize) { return dwSize > dwCap / 2 ? dwCap : dwSize * 2; };
+    DWORD dwSize = dwCap < kTcMixInitialSize ? dwCap : kTcMixInitialSize;
+    while (dwSize < dwCap && dwSize <= dwFloor)
+        dwSize = grow(dwSize);
+    for (; dwSize > dwFloor; dwSize = grow(dwSize)) {
         text.clear();
         text.resize(dwSize);
         DWORD dwLength = dwSize;
@@ -141,7 +149,6 @@ TcMobixOutcome SaveResultToMIX(CIXCommon* pResult, WORD wFuncID, std::vector<BYT
             return TcMobixOutcome();
         }
         if (dwSize >= dwCap) break;
-        dwSize = dwSize > dwCap / 2 ? dwCap : dwSize * 2;
     }
     return Failure(kCodeMixFailed, kTextMixFailed, false);
 }

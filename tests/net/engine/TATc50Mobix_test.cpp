@@ -12,6 +12,7 @@
 #include "net/trading/TcClient.h"
 #include "net/trading/TcDict.h"
 #include "net/trading/TcParameterSet.h"
+#include "net/trading/TcResultSet.h"
 #include "tests/net/trading/TradingFixtures.h"
 #include "tests/support/ScratchDir.h"
 #include "tests/support/VerifyCapture.h"
@@ -209,7 +210,7 @@ TEST_F(MobixLoadTest, RefusesTextsWithoutAWholeFirstRow) {
 
 // The MIX text of an answer, written by the data set with room to spare.
 std::string DirectMix(CIXCommon* pIX, WORD wID) {
-    std::vector<char> out(8u << 20);
+    std::vector<char> out(2u << 20);
     DWORD dwSize = static_cast<DWORD>(out.size());
     if (!pIX->SaveToMIX(false, std::to_string(wID).c_str(), out.data(), &dwSize)) return "";
     return std::string(out.data(), dwSize);
@@ -251,6 +252,30 @@ TEST(MobixSaveTest, BodyHoldsExactlyTheText) {
     }
 }
 
+// Pages merged as a paged call collects them become one MIX text of all
+// their rows.
+TEST(MobixSaveTest, MergedPagesBecomeOneText) {
+    constexpr int kPages = 6, kRows = 200;
+    CTcResultSet set;
+    set.Reset(18, kDictType, kPagedID - 1, nullptr);
+    for (int p = 0; p < kPages; ++p) {
+        std::string next = p + 1 < kPages ? std::to_string((p + 1) * kRows) : "";
+        AnswerPage page(kPagedID, AnswerText(kPagedID, ColumnRows(p * kRows, kRows),
+                                             {0, "ok", 0, next.empty() ? nullptr : next.c_str()}));
+        ASSERT_TRUE(page.IsOpen());
+        ASSERT_TRUE(set.AppendAnswer(page.IX(), true, nullptr));
+    }
+    Body body("F1207=P");
+    TcMobixOutcome r = SaveResultToMIX(set.GetIX(), kPagedID, body.buffer, body.pBody, body.nBody);
+    ASSERT_TRUE(r.bOk) << r.szErrInfo;
+    EXPECT_GT(body.nBody, 65535);
+    EXPECT_EQ(body.Text(), DirectMix(set.GetIX(), kPagedID));
+    EXPECT_EQ(body.Text().rfind("0|" + std::to_string(kPages * kRows) + "|", 0), 0u);
+    // The last row of the last page closes the text.
+    const std::string strLast = ColumnRows(kPages * kRows - 1, 1)[0].back();
+    EXPECT_NE(body.Text().find(strLast), std::string::npos);
+}
+
 // The cap stops the doubling: a text needs its length and a NUL.
 TEST(MobixSaveTest, StopsAtTheCap) {
     AnswerPage page(kPagedID, AnswerText(kPagedID, ColumnRows(1, 1200), {0, "ok", 1200}));
@@ -277,6 +302,35 @@ TEST(MobixSaveTest, StopsAtTheCap) {
         // Nothing of the request is lost.
         EXPECT_EQ(body.Text(), "F2001=1");
     }
+}
+
+// An answer whose rows fit the first 65,535 bytes while its MIX text, with
+// the status and description lines, does not: the writer fails there and
+// the doubled buffer takes it.
+TEST(MobixSaveTest, DoublesWhenOnlyTheLinesOverflow) {
+    auto contentOf = [](int nRows) {
+        AnswerPage page(kPagedID, AnswerText(kPagedID, ColumnRows(1, nRows), {0, "ok", nRows}));
+        return page.IsOpen() ? page.IX()->GetContentLength() : 0;
+    };
+    // The most rows whose text stays below the first buffer: a row's text
+    // is shorter than the two lines the MIX text adds.
+    int nLow = 1, nHigh = 2000;
+    while (nHigh - nLow > 1) {
+        int nMid = (nLow + nHigh) / 2;
+        (contentOf(nMid) < kTcMixInitialSize ? nLow : nHigh) = nMid;
+    }
+    AnswerPage page(kPagedID, AnswerText(kPagedID, ColumnRows(1, nLow), {0, "ok", nLow}));
+    ASSERT_TRUE(page.IsOpen());
+    const std::string strExpected = DirectMix(page.IX(), kPagedID);
+    ASSERT_GT(strExpected.size(), kTcMixInitialSize);
+    Body body("F2001=1");
+    TcMobixOutcome r = SaveResultToMIX(page.IX(), kPagedID, body.buffer, body.pBody, body.nBody,
+                                       kTcMixInitialSize);
+    EXPECT_EQ(r.nErrCode, 10002);
+    EXPECT_EQ(body.Text(), "F2001=1");
+    r = SaveResultToMIX(page.IX(), kPagedID, body.buffer, body.pBody, body.nBody);
+    ASSERT_TRUE(r.bOk);
+    EXPECT_EQ(body.Text(), strExpected);
 }
 
 // The server's message is the error text as it stands, '%' and all.
