@@ -14,6 +14,7 @@
 #include "tests/net/engine/InetEngineTest.h"
 #include "tests/peers/common/InetFrame.h"
 #include "tests/support/ScratchDir.h"
+#include "tests/support/TfsPeer.h"
 
 using namespace inettest;
 
@@ -89,8 +90,15 @@ struct Progress {
     }
 };
 
+// The INET client on tfs_peer, the file server.
 class FileJobsTest : public InetJobsTest {
 protected:
+    std::unique_ptr<KeyedPeer> LaunchPeer(const std::vector<std::string>& options) override {
+        auto pPeer = std::make_unique<TfsPeer>();
+        if (!pPeer->Start(options)) return nullptr;
+        m_pTfs = pPeer.get();
+        return pPeer;
+    }
     // A peer with its file service, and a client through all its steps.
     void Ready(std::vector<std::string> options = {}, const std::string& extra = "") {
         options.push_back("--file-block=" + std::to_string(kPeerBlock));
@@ -119,7 +127,7 @@ protected:
         pJob->Release();
     }
     // The peer's file of a remote path "a|b".
-    std::string Remote(const std::string& name) const { return m_pPeer->FilesRoot() + name; }
+    std::string Remote(const std::string& name) const { return m_pTfs->FilesRoot() + name; }
     std::string Local(const std::string& name) const { return m_local / name; }
     // The bodies of the named calls of that name, in order.
     std::vector<std::string> Requests(const std::string& name) {
@@ -157,6 +165,7 @@ protected:
     }
 
     ScratchDir m_local;
+    TfsPeer* m_pTfs = nullptr;  // m_pPeer
 };
 
 TEST_F(FileJobsTest, DeleteSendsItsRecordAndReadsTheResult) {

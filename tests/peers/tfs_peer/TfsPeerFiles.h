@@ -1,4 +1,4 @@
-// inet_peer's file service: the named calls "QIMDFS.*" on files under a
+// tfs_peer's file service: the named calls "QIMDFS.*" on files under a
 // scratch root, written from the wire tables of the file service alone.
 //
 //   "QIMDFS.Delete"      259 bytes: 3505, path (256), only-cache byte;
@@ -55,7 +55,7 @@
 #include <string>
 #include <vector>
 
-namespace inetpeer {
+namespace tfspeer {
 
 constexpr const char* kFileFaultCall = "file-fault";
 
@@ -80,4 +80,13 @@ bool IsFileCall(const std::string& name);
 // Any thread.
 FileReply FileCall(const std::string& name, const std::string& body);
 
-}  // namespace inetpeer
+// The plain transfer of the benchmarks' reference on a connection of its
+// own: the same files, the same reads and digests as the file service, the
+// bytes in one stream with no framing, cipher or blocks.
+//   'G', u16 n, remote path (n)  ->  result u8, digest (32), size u64, bytes
+//   'P', u16 n, remote path (n), digest (32), size u64, bytes  ->  result u8
+// Result 0 done, 1 refused (no such file, a digest or size that does not
+// match). Serves requests until the connection ends.
+void ServeRaw(int fd);
+
+}  // namespace tfspeer

@@ -1,4 +1,4 @@
-#include "tests/peers/inet_peer/InetPeerFiles.h"
+#include "tests/peers/tfs_peer/TfsPeerFiles.h"
 
 #include <openssl/evp.h>
 #include <unistd.h>
@@ -16,8 +16,9 @@
 #include <sstream>
 
 #include "tests/peers/common/InetFrame.h"
+#include "tests/peers/common/PeerServer.h"
 
-namespace inetpeer {
+namespace tfspeer {
 namespace {
 
 constexpr size_t kPathField = 256;
@@ -149,6 +150,18 @@ std::string AnnouncedDigest(const std::string& data) {
                        [](char c) { return static_cast<char>(std::tolower(c)); });
     }
     return digest;
+}
+
+// Written beside the path and renamed over it, so that a reader never sees
+// half a file.
+bool Store(const std::string& path, const std::string& data) {
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    const std::string temp = path + ".upload";
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out.write(data.data(), static_cast<std::streamsize>(data.size()));
+    out.close();
+    return out && std::rename(temp.c_str(), path.c_str()) == 0;
 }
 
 FileReply Error(const std::string& text) {
@@ -296,15 +309,7 @@ FileReply OnCommit(const std::string& body) {
     }
     if (data.size() != upload.nSize || Md5Hex(data) != upload.digest || Fault("commit-refuse"))
         return One(std::string(1, '\1'));
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(upload.path).parent_path(), ec);
-    const std::string temp = upload.path + ".upload";
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out.write(data.data(), static_cast<std::streamsize>(data.size()));
-    out.close();
-    if (!out || std::rename(temp.c_str(), upload.path.c_str()) != 0)
-        return One(std::string(1, '\1'));
-    return One(std::string(1, '\0'));
+    return One(std::string(1, Store(upload.path, data) ? '\0' : '\1'));
 }
 
 }  // namespace
@@ -352,4 +357,48 @@ FileReply FileCall(const std::string& name, const std::string& body) {
     return reply;
 }
 
-}  // namespace inetpeer
+namespace {
+
+bool RecvText(int fd, size_t n, std::string* pText) {
+    pText->assign(n, '\0');
+    return peer::RecvAll(fd, pText->data(), n);
+}
+
+bool RawGet(int fd, const std::string& path) {
+    std::string data, answer(1, '\0');
+    if (!ReadWhole(path, &data)) {
+        answer[0] = 1;
+        answer.resize(1 + kDigestText + 8, '\0');
+        return peer::SendAll(fd, answer.data(), answer.size());
+    }
+    answer += Md5Hex(data);
+    Append64(&answer, data.size());
+    return peer::SendAll(fd, answer.data(), answer.size()) &&
+           peer::SendAll(fd, data.data(), data.size());
+}
+
+bool RawPut(int fd, const std::string& path) {
+    std::string digest, size, data;
+    if (!RecvText(fd, kDigestText, &digest) || !RecvText(fd, 8, &size)) return false;
+    const uint64_t nSize = Get64(Bytes(size));
+    if (nSize > (uint64_t{1} << 32)) return false;
+    if (!RecvText(fd, static_cast<size_t>(nSize), &data)) return false;
+    const bool bStored = Md5Hex(data) == digest && Store(path, data);
+    const char cResult = bStored ? 0 : 1;
+    return peer::SendAll(fd, &cResult, 1);
+}
+
+}  // namespace
+
+void ServeRaw(int fd) {
+    for (;;) {
+        std::string head, name, path;
+        if (!RecvText(fd, 3, &head)) return;
+        if (!RecvText(fd, peer::Get16(Bytes(head) + 1), &name)) return;
+        name.resize(kPathField, '\0');
+        if (!LocalName(name, 0, &path)) return;
+        if (head[0] == 'G' ? !RawGet(fd, path) : head[0] != 'P' || !RawPut(fd, path)) return;
+    }
+}
+
+}  // namespace tfspeer
