@@ -426,6 +426,23 @@ TEST_F(FileJobsTest, WindowedUploadRetriesRefusedBlocks) {
     }
 }
 
+// RateControl is the lead of blocks over answers: a server that answers
+// only once five blocks wait gets them, and the upload ends within the
+// short job time-out.
+TEST_F(FileJobsTest, WindowedUploadKeepsItsWindowFull) {
+    Ready({"--file-fault=hold-blocks=5"}, "<CoreTimeout JobTimeout=\"3000\"/>");
+    const std::string data = Pattern(10 * kPeerBlock + 3, 21);
+    ASSERT_TRUE(ScratchDir::Write(Local("w.bin"), data));
+    EXPECT_EQ(Outcome(Run("CTAJob_TFSUpLoadEx",
+                          [&](IJob* p) {
+                              p->Set("TFSParam", "w.bin", Local("w.bin").c_str(), 1);
+                              p->Set("RateControl", 6);
+                          })),
+              "0 ");
+    EXPECT_TRUE(ScratchDir::Read(Remote("w.bin")) == data);
+    EXPECT_EQ(Requests("QIMDFS.UpLoadBody").size(), 11u);
+}
+
 // The block size is the smaller of the request buffer's and the server's.
 TEST_F(FileJobsTest, WindowedUploadCutsToTheSmallerBlock) {
     struct Case {

@@ -9,11 +9,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <mutex>
 #include <set>
 #include <sstream>
+#include <utility>
 
 #include "tests/peers/common/InetFrame.h"
 #include "tests/peers/common/PeerServer.h"
@@ -39,7 +39,8 @@ struct State {
     int nRecorded = 0;
     uint32_t nBlock = 1000;
     std::set<std::string> faults;
-    int nDropAfter = -1;   // once
+    int nDropAfter = -1;  // once
+    int nHoldBlocks = 0;
     std::string refusals;  // of the next block answers, '1' refusing
     size_t nAnswered = 0;
     uint64_t nNextId = 7001;
@@ -64,6 +65,7 @@ bool SetFaults(const std::string& faults) {
         "early-end",    "empty-packet",  "commit-refuse"};
     std::set<std::string> names;
     int nDropAfter = -1;
+    int nHoldBlocks = 0;
     std::string refusals;
     std::istringstream in(faults);
     std::string item;
@@ -74,6 +76,8 @@ bool SetFaults(const std::string& faults) {
         const int nValue = nEq == std::string::npos ? 0 : std::atoi(item.c_str() + nEq + 1);
         if (key == "drop-after") {
             nDropAfter = nValue;
+        } else if (key == "hold-blocks") {
+            nHoldBlocks = nValue;
         } else if (key == "fail-blocks") {
             refusals = std::string(static_cast<size_t>(std::max(nValue, 0)), '1');
         } else if (key == "block-answers") {
@@ -88,6 +92,7 @@ bool SetFaults(const std::string& faults) {
     std::lock_guard<std::mutex> faultLock(g_files.faultLock);
     g_files.faults = names;
     g_files.nDropAfter = nDropAfter;
+    g_files.nHoldBlocks = nHoldBlocks;
     g_files.refusals = refusals;
     g_files.nAnswered = 0;
     return true;
@@ -126,10 +131,13 @@ bool LocalName(const std::string& body, size_t nAt, std::string* pPath) {
 }
 
 bool ReadWhole(const std::string& path, std::string* pData) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return false;
-    pData->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
+    const std::streamoff nSize = in.tellg();
+    if (nSize < 0) return false;
+    pData->resize(static_cast<size_t>(nSize));
+    in.seekg(0);
+    return static_cast<bool>(in.read(pData->data(), nSize));
 }
 
 std::string Md5Hex(const std::string& data) {
@@ -290,8 +298,14 @@ FileReply OnBlock(const std::string& body) {
     const size_t nAnswer = g_files.nAnswered++;
     if (nAnswer < g_files.refusals.size() && g_files.refusals[nAnswer] == '1')
         return One(std::string(1, '\1'));
-    it->second.blocks[peer::Get32(Bytes(body) + 10)] = body.substr(18);
-    return One(std::string(1, '\0'));
+    Upload& upload = it->second;
+    upload.blocks[peer::Get32(Bytes(body) + 10)] = body.substr(18);
+    FileReply reply = One(std::string(1, '\0'));
+    uint64_t nHeld = 0;
+    for (const auto& entry : upload.blocks)
+        nHeld += entry.second.size();
+    reply.bWhole = nHeld >= upload.nSize;
+    return reply;
 }
 
 FileReply OnCommit(const std::string& body) {
@@ -299,9 +313,10 @@ FileReply OnCommit(const std::string& body) {
     std::lock_guard<std::mutex> lock(g_files.lock);
     auto it = g_files.uploads.find(Get64(Bytes(body)));
     if (it == g_files.uploads.end()) return One(std::string(1, '\1'));
-    Upload upload = it->second;
+    Upload upload = std::move(it->second);
     g_files.uploads.erase(it);
     std::string data;
+    data.reserve(static_cast<size_t>(std::min<uint64_t>(upload.nSize, uint64_t{1} << 32)));
     uint32_t nExpected = 0;
     for (const auto& [nIndex, part] : upload.blocks) {
         if (nIndex != nExpected++) return One(std::string(1, '\1'));
@@ -320,6 +335,11 @@ bool ConfigureFiles(const std::string& root, uint32_t nBlock, const std::string&
     g_files.record = record;
     if (nBlock > 0) g_files.nBlock = nBlock;
     return SetFaults(faults);
+}
+
+int HeldBlockAnswers() {
+    std::lock_guard<std::mutex> lock(g_files.lock);
+    return g_files.nHoldBlocks;
 }
 
 bool IsFileCall(const std::string& name) {

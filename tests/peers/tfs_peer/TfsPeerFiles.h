@@ -49,6 +49,9 @@
 //   early-end      the last fragment number on the block before the last
 //   empty-packet   an empty packet after the header
 //   commit-refuse  commits answer 1
+//   hold-blocks=N  block answers are held until N of them wait or the
+//                  upload's last bytes came (a client that waits for each
+//                  answer before it sends again gets none)
 #pragma once
 
 #include <cstdint>
@@ -65,7 +68,8 @@ struct FileReply {
         uint8_t nFragment;
     };
     std::vector<Packet> packets;
-    bool bDrop = false;  // close the connection after the packets
+    bool bDrop = false;   // close the connection after the packets
+    bool bWhole = false;  // a block answer: the upload has all its bytes
     bool bError = false;
     std::string errorText;  // of an error answer, when bError
 };
@@ -77,6 +81,8 @@ struct FileReply {
 bool ConfigureFiles(const std::string& root, uint32_t nBlock, const std::string& faults,
                     const std::string& record);
 bool IsFileCall(const std::string& name);
+// The hold-blocks fault's count; 0 when block answers go out at once.
+int HeldBlockAnswers();
 // Any thread.
 FileReply FileCall(const std::string& name, const std::string& body);
 

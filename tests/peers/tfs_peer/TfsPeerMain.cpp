@@ -33,6 +33,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/peers/common/InetFrame.h"
 #include "tests/peers/common/InetSession.h"
@@ -69,6 +71,21 @@ private:
             return SendError(h, peer::kUnknownCode, "unknown call " + name);
         tfspeer::FileReply reply = tfspeer::FileCall(name, body);
         if (reply.bError) return SendError(h, peer::kUnknownCode, reply.errorText);
+        const int nHold = tfspeer::HeldBlockAnswers();
+        if (nHold > 0 && name == "QIMDFS.UpLoadBody") {
+            m_held.emplace_back(h, std::move(reply));
+            if (static_cast<int>(m_held.size()) < nHold && !m_held.back().second.bWhole)
+                return true;
+            for (const auto& [request, held] : m_held) {
+                if (!SendReply(request, held)) return false;
+            }
+            m_held.clear();
+            return true;
+        }
+        return SendReply(h, reply);
+    }
+
+    bool SendReply(const InetHeader& h, const tfspeer::FileReply& reply) {
         for (const tfspeer::FileReply::Packet& packet : reply.packets) {
             if (!Send(h, "", packet.body, 0, -1, packet.nFragment)) return false;
         }
@@ -76,6 +93,8 @@ private:
         if (reply.bDrop) shutdown(Fd(), SHUT_RDWR);
         return !reply.bDrop;
     }
+
+    std::vector<std::pair<InetHeader, tfspeer::FileReply>> m_held;  // hold-blocks
 };
 
 void Serve(int fd, int nListener) {
