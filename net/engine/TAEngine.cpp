@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstring>
 #include <ctime>
+#include <thread>
 #include <vector>
 
 #include "base/clib/Alloc.h"
@@ -335,6 +336,8 @@ CTAEngine::~CTAEngine() {
     }
     for (CTACluster* pCluster : m_clusters)
         delete pCluster;
+    // Threads stopped, users and clients gone: nothing calls the module now.
+    UnloadRelationModule();
     DeleteCriticalSection(&m_csGroups);
     DeleteCriticalSection(&m_csOpenJobs);
     DeleteCriticalSection(&m_csTimerJobs);
@@ -1150,14 +1153,28 @@ int CTAEngine::CallCheckPoint(CTAOriginJob* pJob) {
 }
 
 void CTAEngine::CallClientNotify(const char* pszEvent, void* pObject) {
+    // Counted before the function is read: the unload waits for every call
+    // that read it before it was cleared.
+    m_nNotifying.fetch_add(1);
     PFN_CLIENTNOTIFY pfn = m_pfnClientNotify.load();
-    if (pfn == nullptr) return;
-    TALogPrintf(kTALogDebug, "RelationModule(0x%p) CallBack, %s:0x%p", reinterpret_cast<void*>(pfn),
-                pszEvent, pObject);
-    try {
-        pfn(this, 0, pszEvent, pObject);
-    } catch (...) {
+    if (pfn != nullptr) {
+        TALogPrintf(kTALogDebug, "RelationModule(0x%p) CallBack, %s:0x%p",
+                    reinterpret_cast<void*>(pfn), pszEvent, pObject);
+        try {
+            pfn(this, 0, pszEvent, pObject);
+        } catch (...) {
+        }
     }
+    m_nNotifying.fetch_sub(1);
+}
+
+void CTAEngine::UnloadRelationModule() {
+    if (m_hRelationModule == nullptr) return;
+    m_pfnClientNotify.store(nullptr);
+    while (m_nNotifying.load() != 0)
+        std::this_thread::yield();
+    FreeLibrary(m_hRelationModule);
+    m_hRelationModule = nullptr;
 }
 
 // The configuration text as it may be logged.

@@ -253,7 +253,10 @@ private:
     std::map<const TARuntimeClass*, THeapList*> m_mapUserPools;
     // One Host element of the remote-call group into the group.
     bool LoadRpcHost(CTAClientGroup* pGroup, CXML& xml, XmlNode* hHost);
+    // Unloaded with the engine, once no call into it can start or is running.
+    void UnloadRelationModule();
     HMODULE m_hRelationModule = nullptr;
+    std::atomic<int> m_nNotifying{0};  // calls of m_pfnClientNotify in flight
     std::string m_strHome;
     std::string m_strLogPrefix;
 };

@@ -11,15 +11,6 @@
 class InetPeer : public KeyedPeer {
 public:
     bool Start(const std::vector<std::string>& options, int nListeners = 1) {
-        if (FilesRoot().empty()) return false;
-        std::vector<std::string> args = options;
-        args.push_back("--files=" + FilesRoot());
-        return KeyedPeer::Start(QIM_INET_PEER, args, nListeners);
+        return KeyedPeer::Start(QIM_INET_PEER, options, nListeners);
     }
-    // The root of the peer's file service: its remote paths "a|b" are
-    // FilesRoot() + "a/b". Removed with the object.
-    const std::string& FilesRoot() const { return m_files.Path(); }
-
-private:
-    ScratchDir m_files;
 };

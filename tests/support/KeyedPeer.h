@@ -16,6 +16,8 @@
 
 class KeyedPeer {
 public:
+    virtual ~KeyedPeer() = default;
+
     // The folder of the keys and "qim.pfx" (ending in '/'); empty when the
     // keys could not be made. Kept until the test binary ends.
     static const std::string& KeyFolder() {

@@ -570,11 +570,16 @@ void CTAJob_TFSDownLoadEx::CloseFile() {
     CloseFd(&m_fd);
 }
 
+void CTAJob_TFSDownLoadEx::PrepareResult() {
+    if (m_bKeepSideFile && m_record.nReceived != m_nSavedReceived) SaveSideFile();
+}
+
 void CTAJob_TFSDownLoadEx::SaveSideFile() {
     const std::string path = LocalPathUtf8();
     if (path.empty()) return;
     BYTE abRecord[tafile::ResumeRecord::kSize];
     m_record.Store(abRecord);
+    m_nSavedReceived = m_record.nReceived;
     CAtomicFile file;
     file.SetFlushToDisk(false);  // a lost record only costs a transfer from the start
     if (file.Create((path + ".cfg").c_str(), kNewFileMode, CAtomicFile::kReplaceLinks)) {
@@ -607,6 +612,7 @@ void CTAJob_TFSDownLoadEx::OnExecute() {
             m_record.Clear();
         }
     }
+    m_nSavedReceived = m_record.nReceived;
     if (m_record.nReceived == 0) {
         struct stat st;
         if (!path.empty()) {
@@ -688,8 +694,14 @@ void CTAJob_TFSDownLoadEx::OnAnswer(CSkepPeer* pPeer, SKEP_TRANSACTION* pTrans) 
     };
     if (!TakePackets(pPeer, pTrans, take)) return;
     if (nFailure == kExGood && m_bAnswerDone && !m_bVerified) nFailure = kExBadBlock;
-    // What arrived so far stays resumable, whatever ends the job later.
-    if (m_bKeepSideFile) SaveSideFile();
+    // What arrived so far stays resumable, whatever ends the job later: the
+    // record follows every MiB (a file rewritten per block would cost more
+    // than the block), and is written whole when the job ends.
+    constexpr uint64_t kSideFileStep = 1 << 20;
+    if (m_bKeepSideFile &&
+        (nFailure != kExGood || m_record.nReceived - m_nSavedReceived >= kSideFileStep)) {
+        SaveSideFile();
+    }
     if (nFailure == kExDataError) {
         Fail(kTACodeFailed, "%s", kTextDataError);
     } else if (nFailure != kExGood) {

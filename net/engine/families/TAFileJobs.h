@@ -186,6 +186,9 @@ public:
     void _get(const char* pszKey, va_list args) override;
     void OnExecute() override;
     void OnAnswer(CSkepPeer* pPeer, SKEP_TRANSACTION* pTrans) override;
+    // However the job ends, its side file holds what arrived before the
+    // caller gets the job.
+    void PrepareResult() override;
 
     std::string SideFilePath() const { return LocalPathUtf8() + ".cfg"; }
 
@@ -200,6 +203,7 @@ private:
     bool m_bVerified = false;
     int m_fd = -1;
     bool m_bKeepSideFile = false;
+    uint64_t m_nSavedReceived = 0;  // bytes received as the side file last said
     tafile::ResumeRecord m_record{};
 };
 

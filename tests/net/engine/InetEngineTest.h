@@ -1,5 +1,6 @@
-// An engine with one cluster on an inet_peer and one INET client, for the
-// tests of the INET family's jobs; with the helpers that read a job's fields.
+// An engine with one cluster on an inet_peer (or another server of the same
+// connect steps) and one INET client, for the tests of the INET family's
+// jobs; with the helpers that read a job's fields.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -65,10 +66,16 @@ protected:
     virtual qim::verav::IEngine* MakeEngine(const std::string& config) {
         return CTAEngine::CreateInstance(config.c_str(), static_cast<int>(config.size()), "", "");
     }
+    // The peer the cluster names: inet_peer, unless a test serves another
+    // program with the same connect steps.
+    virtual std::unique_ptr<KeyedPeer> LaunchPeer(const std::vector<std::string>& options) {
+        auto pPeer = std::make_unique<InetPeer>();
+        return pPeer->Start(options) ? std::move(pPeer) : nullptr;
+    }
     void StartPeer(std::vector<std::string> options, const std::string& extra = "") {
         options.push_back(PacketKeyOption());
-        m_pPeer = std::make_unique<InetPeer>();
-        ASSERT_TRUE(m_pPeer->Start(options));
+        m_pPeer = LaunchPeer(options);
+        ASSERT_NE(m_pPeer, nullptr);
         std::string config =
             "<TAEngine>" + extra + "<CertRoot><Root Path=\"" + InetPeer::KeyFolder() +
             "\"/></CertRoot><ClusterGroup><Cluster ID=\"1\"><Host ID=\"1\" "
@@ -137,7 +144,7 @@ protected:
         });
     }
 
-    std::unique_ptr<InetPeer> m_pPeer;
+    std::unique_ptr<KeyedPeer> m_pPeer;
     qim::verav::IEngine* m_pFacade = nullptr;
     IJobQueue* m_pSync = nullptr;
     IClient* m_pClient = nullptr;

@@ -187,6 +187,10 @@ TEST(EngineConfigTest, RelationModuleLoadsOnlyFromTheProgramsFolder) {
         EXPECT_STREQ(pfnEvents(), "ShutDown;");
         dlclose(hModule);
     }
+    // The engine's end unloads the module (nobody else holds it).
+    void* hLeft = dlopen(own.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_EQ(hLeft, nullptr);
+    if (hLeft != nullptr) dlclose(hLeft);
 
     ScratchDir outside;
     std::string foreign = outside / kName;

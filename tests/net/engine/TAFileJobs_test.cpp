@@ -14,6 +14,7 @@
 #include "tests/net/engine/InetEngineTest.h"
 #include "tests/peers/common/InetFrame.h"
 #include "tests/support/ScratchDir.h"
+#include "tests/support/TfsPeer.h"
 
 using namespace inettest;
 
@@ -89,8 +90,15 @@ struct Progress {
     }
 };
 
+// The INET client on tfs_peer, the file server.
 class FileJobsTest : public InetJobsTest {
 protected:
+    std::unique_ptr<KeyedPeer> LaunchPeer(const std::vector<std::string>& options) override {
+        auto pPeer = std::make_unique<TfsPeer>();
+        if (!pPeer->Start(options)) return nullptr;
+        m_pTfs = pPeer.get();
+        return pPeer;
+    }
     // A peer with its file service, and a client through all its steps.
     void Ready(std::vector<std::string> options = {}, const std::string& extra = "") {
         options.push_back("--file-block=" + std::to_string(kPeerBlock));
@@ -119,7 +127,7 @@ protected:
         pJob->Release();
     }
     // The peer's file of a remote path "a|b".
-    std::string Remote(const std::string& name) const { return m_pPeer->FilesRoot() + name; }
+    std::string Remote(const std::string& name) const { return m_pTfs->FilesRoot() + name; }
     std::string Local(const std::string& name) const { return m_local / name; }
     // The bodies of the named calls of that name, in order.
     std::vector<std::string> Requests(const std::string& name) {
@@ -157,6 +165,7 @@ protected:
     }
 
     ScratchDir m_local;
+    TfsPeer* m_pTfs = nullptr;  // m_pPeer
 };
 
 TEST_F(FileJobsTest, DeleteSendsItsRecordAndReadsTheResult) {
@@ -415,6 +424,23 @@ TEST_F(FileJobsTest, WindowedUploadRetriesRefusedBlocks) {
             EXPECT_EQ(Requests("QIMDFS.UpLoadOver").size(), nCommits);
         }
     }
+}
+
+// RateControl is the lead of blocks over answers: a server that answers
+// only once five blocks wait gets them, and the upload ends within the
+// short job time-out.
+TEST_F(FileJobsTest, WindowedUploadKeepsItsWindowFull) {
+    Ready({"--file-fault=hold-blocks=5"}, "<CoreTimeout JobTimeout=\"3000\"/>");
+    const std::string data = Pattern(10 * kPeerBlock + 3, 21);
+    ASSERT_TRUE(ScratchDir::Write(Local("w.bin"), data));
+    EXPECT_EQ(Outcome(Run("CTAJob_TFSUpLoadEx",
+                          [&](IJob* p) {
+                              p->Set("TFSParam", "w.bin", Local("w.bin").c_str(), 1);
+                              p->Set("RateControl", 6);
+                          })),
+              "0 ");
+    EXPECT_TRUE(ScratchDir::Read(Remote("w.bin")) == data);
+    EXPECT_EQ(Requests("QIMDFS.UpLoadBody").size(), 11u);
 }
 
 // The block size is the smaller of the request buffer's and the server's.

@@ -20,6 +20,12 @@ bool RequestJournal::Open(const std::string& path) {
 
 void RequestJournal::Record(int nListener, const std::string& header, const std::string& option,
                             const std::string& body) {
+    {
+        // Without a journal the hex text of every packet is not made: the
+        // benchmarks' peers run without one.
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (m_fp == nullptr) return;
+    }
     std::string line = "L=" + std::to_string(nListener) + " H=" + ToHex(header) +
                        " O=" + ToHex(option) + " B=" + ToHex(body) + "\n";
     std::lock_guard<std::mutex> lock(m_lock);

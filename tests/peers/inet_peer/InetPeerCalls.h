@@ -22,22 +22,25 @@
 #include <cstdint>
 #include <string>
 
+#include "tests/peers/common/InetSession.h"
+
 namespace inetpeer {
 
-constexpr uint16_t kLoadCommand = 9900;
-constexpr uint16_t kTouchCommand = 9901;
-constexpr uint16_t kKeyExchangeCommand = 9902;
-constexpr uint16_t kCallCommand = 9803;
-constexpr uint16_t kHeartBeatCommand = 9905;
-constexpr uint16_t kCloseCommand = 9906;
+using peer::kCallCommand;
+using peer::kCloseCommand;
+using peer::kHeartBeatCommand;
+using peer::kKeyExchangeCommand;
+using peer::kLoadCommand;
+using peer::kTouchBodySize;
+using peer::kTouchCommand;
+using peer::kTouchKeyBlockOffset;
+using peer::kTouchTimeOffset;
+using peer::kUnknownCode;
 constexpr uint16_t kRedirectCommand = 9908;
 constexpr uint16_t kRedirectNoTouchCommand = 9918;
 constexpr uint16_t kVersionCommand = 9909;
 
-constexpr size_t kTouchBodySize = 82;
 constexpr size_t kLoadAnswerSize = 25;
-constexpr size_t kTouchKeyBlockOffset = 40;
-constexpr size_t kTouchTimeOffset = 36;
 
 constexpr const char* kThreeParts[3] = {"first,", "second,", "third"};
 constexpr int kBigFragments = 16;
@@ -45,7 +48,6 @@ constexpr size_t kBigFragmentSize = 65535;
 constexpr uint8_t kPushSubType = 2;
 constexpr uint16_t kPushCommand = 201;
 constexpr uint16_t kUnregisteredPush = 202;
-constexpr int32_t kUnknownCode = -1;
 constexpr const char* kErrorText = "call refused";
 constexpr const char* kVersionText = "inet_peer 1";
 constexpr const char* kDefaultPassword = "secret";

@@ -1,4 +1,4 @@
-#include "tests/peers/inet_peer/InetPeerFiles.h"
+#include "tests/peers/tfs_peer/TfsPeerFiles.h"
 
 #include <openssl/evp.h>
 #include <unistd.h>
@@ -9,15 +9,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <mutex>
 #include <set>
 #include <sstream>
+#include <utility>
 
 #include "tests/peers/common/InetFrame.h"
+#include "tests/peers/common/PeerServer.h"
 
-namespace inetpeer {
+namespace tfspeer {
 namespace {
 
 constexpr size_t kPathField = 256;
@@ -38,7 +39,8 @@ struct State {
     int nRecorded = 0;
     uint32_t nBlock = 1000;
     std::set<std::string> faults;
-    int nDropAfter = -1;   // once
+    int nDropAfter = -1;  // once
+    int nHoldBlocks = 0;
     std::string refusals;  // of the next block answers, '1' refusing
     size_t nAnswered = 0;
     uint64_t nNextId = 7001;
@@ -63,6 +65,7 @@ bool SetFaults(const std::string& faults) {
         "early-end",    "empty-packet",  "commit-refuse"};
     std::set<std::string> names;
     int nDropAfter = -1;
+    int nHoldBlocks = 0;
     std::string refusals;
     std::istringstream in(faults);
     std::string item;
@@ -73,6 +76,8 @@ bool SetFaults(const std::string& faults) {
         const int nValue = nEq == std::string::npos ? 0 : std::atoi(item.c_str() + nEq + 1);
         if (key == "drop-after") {
             nDropAfter = nValue;
+        } else if (key == "hold-blocks") {
+            nHoldBlocks = nValue;
         } else if (key == "fail-blocks") {
             refusals = std::string(static_cast<size_t>(std::max(nValue, 0)), '1');
         } else if (key == "block-answers") {
@@ -87,6 +92,7 @@ bool SetFaults(const std::string& faults) {
     std::lock_guard<std::mutex> faultLock(g_files.faultLock);
     g_files.faults = names;
     g_files.nDropAfter = nDropAfter;
+    g_files.nHoldBlocks = nHoldBlocks;
     g_files.refusals = refusals;
     g_files.nAnswered = 0;
     return true;
@@ -125,10 +131,13 @@ bool LocalName(const std::string& body, size_t nAt, std::string* pPath) {
 }
 
 bool ReadWhole(const std::string& path, std::string* pData) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return false;
-    pData->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
+    const std::streamoff nSize = in.tellg();
+    if (nSize < 0) return false;
+    pData->resize(static_cast<size_t>(nSize));
+    in.seekg(0);
+    return static_cast<bool>(in.read(pData->data(), nSize));
 }
 
 std::string Md5Hex(const std::string& data) {
@@ -149,6 +158,18 @@ std::string AnnouncedDigest(const std::string& data) {
                        [](char c) { return static_cast<char>(std::tolower(c)); });
     }
     return digest;
+}
+
+// Written beside the path and renamed over it, so that a reader never sees
+// half a file.
+bool Store(const std::string& path, const std::string& data) {
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    const std::string temp = path + ".upload";
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out.write(data.data(), static_cast<std::streamsize>(data.size()));
+    out.close();
+    return out && std::rename(temp.c_str(), path.c_str()) == 0;
 }
 
 FileReply Error(const std::string& text) {
@@ -277,8 +298,14 @@ FileReply OnBlock(const std::string& body) {
     const size_t nAnswer = g_files.nAnswered++;
     if (nAnswer < g_files.refusals.size() && g_files.refusals[nAnswer] == '1')
         return One(std::string(1, '\1'));
-    it->second.blocks[peer::Get32(Bytes(body) + 10)] = body.substr(18);
-    return One(std::string(1, '\0'));
+    Upload& upload = it->second;
+    upload.blocks[peer::Get32(Bytes(body) + 10)] = body.substr(18);
+    FileReply reply = One(std::string(1, '\0'));
+    uint64_t nHeld = 0;
+    for (const auto& entry : upload.blocks)
+        nHeld += entry.second.size();
+    reply.bWhole = nHeld >= upload.nSize;
+    return reply;
 }
 
 FileReply OnCommit(const std::string& body) {
@@ -286,9 +313,10 @@ FileReply OnCommit(const std::string& body) {
     std::lock_guard<std::mutex> lock(g_files.lock);
     auto it = g_files.uploads.find(Get64(Bytes(body)));
     if (it == g_files.uploads.end()) return One(std::string(1, '\1'));
-    Upload upload = it->second;
+    Upload upload = std::move(it->second);
     g_files.uploads.erase(it);
     std::string data;
+    data.reserve(static_cast<size_t>(std::min<uint64_t>(upload.nSize, uint64_t{1} << 32)));
     uint32_t nExpected = 0;
     for (const auto& [nIndex, part] : upload.blocks) {
         if (nIndex != nExpected++) return One(std::string(1, '\1'));
@@ -296,15 +324,7 @@ FileReply OnCommit(const std::string& body) {
     }
     if (data.size() != upload.nSize || Md5Hex(data) != upload.digest || Fault("commit-refuse"))
         return One(std::string(1, '\1'));
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(upload.path).parent_path(), ec);
-    const std::string temp = upload.path + ".upload";
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out.write(data.data(), static_cast<std::streamsize>(data.size()));
-    out.close();
-    if (!out || std::rename(temp.c_str(), upload.path.c_str()) != 0)
-        return One(std::string(1, '\1'));
-    return One(std::string(1, '\0'));
+    return One(std::string(1, Store(upload.path, data) ? '\0' : '\1'));
 }
 
 }  // namespace
@@ -315,6 +335,11 @@ bool ConfigureFiles(const std::string& root, uint32_t nBlock, const std::string&
     g_files.record = record;
     if (nBlock > 0) g_files.nBlock = nBlock;
     return SetFaults(faults);
+}
+
+int HeldBlockAnswers() {
+    std::lock_guard<std::mutex> lock(g_files.lock);
+    return g_files.nHoldBlocks;
 }
 
 bool IsFileCall(const std::string& name) {
@@ -352,4 +377,48 @@ FileReply FileCall(const std::string& name, const std::string& body) {
     return reply;
 }
 
-}  // namespace inetpeer
+namespace {
+
+bool RecvText(int fd, size_t n, std::string* pText) {
+    pText->assign(n, '\0');
+    return peer::RecvAll(fd, pText->data(), n);
+}
+
+bool RawGet(int fd, const std::string& path) {
+    std::string data, answer(1, '\0');
+    if (!ReadWhole(path, &data)) {
+        answer[0] = 1;
+        answer.resize(1 + kDigestText + 8, '\0');
+        return peer::SendAll(fd, answer.data(), answer.size());
+    }
+    answer += Md5Hex(data);
+    Append64(&answer, data.size());
+    return peer::SendAll(fd, answer.data(), answer.size()) &&
+           peer::SendAll(fd, data.data(), data.size());
+}
+
+bool RawPut(int fd, const std::string& path) {
+    std::string digest, size, data;
+    if (!RecvText(fd, kDigestText, &digest) || !RecvText(fd, 8, &size)) return false;
+    const uint64_t nSize = Get64(Bytes(size));
+    if (nSize > (uint64_t{1} << 32)) return false;
+    if (!RecvText(fd, static_cast<size_t>(nSize), &data)) return false;
+    const bool bStored = Md5Hex(data) == digest && Store(path, data);
+    const char cResult = bStored ? 0 : 1;
+    return peer::SendAll(fd, &cResult, 1);
+}
+
+}  // namespace
+
+void ServeRaw(int fd) {
+    for (;;) {
+        std::string head, name, path;
+        if (!RecvText(fd, 3, &head)) return;
+        if (!RecvText(fd, peer::Get16(Bytes(head) + 1), &name)) return;
+        name.resize(kPathField, '\0');
+        if (!LocalName(name, 0, &path)) return;
+        if (head[0] == 'G' ? !RawGet(fd, path) : head[0] != 'P' || !RawPut(fd, path)) return;
+    }
+}
+
+}  // namespace tfspeer

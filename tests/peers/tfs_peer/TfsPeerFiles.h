@@ -1,4 +1,4 @@
-// inet_peer's file service: the named calls "QIMDFS.*" on files under a
+// tfs_peer's file service: the named calls "QIMDFS.*" on files under a
 // scratch root, written from the wire tables of the file service alone.
 //
 //   "QIMDFS.Delete"      259 bytes: 3505, path (256), only-cache byte;
@@ -49,13 +49,16 @@
 //   early-end      the last fragment number on the block before the last
 //   empty-packet   an empty packet after the header
 //   commit-refuse  commits answer 1
+//   hold-blocks=N  block answers are held until N of them wait or the
+//                  upload's last bytes came (a client that waits for each
+//                  answer before it sends again gets none)
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace inetpeer {
+namespace tfspeer {
 
 constexpr const char* kFileFaultCall = "file-fault";
 
@@ -65,7 +68,8 @@ struct FileReply {
         uint8_t nFragment;
     };
     std::vector<Packet> packets;
-    bool bDrop = false;  // close the connection after the packets
+    bool bDrop = false;   // close the connection after the packets
+    bool bWhole = false;  // a block answer: the upload has all its bytes
     bool bError = false;
     std::string errorText;  // of an error answer, when bError
 };
@@ -77,7 +81,18 @@ struct FileReply {
 bool ConfigureFiles(const std::string& root, uint32_t nBlock, const std::string& faults,
                     const std::string& record);
 bool IsFileCall(const std::string& name);
+// The hold-blocks fault's count; 0 when block answers go out at once.
+int HeldBlockAnswers();
 // Any thread.
 FileReply FileCall(const std::string& name, const std::string& body);
 
-}  // namespace inetpeer
+// The plain transfer of the benchmarks' reference on a connection of its
+// own: the same files, the same reads and digests as the file service, the
+// bytes in one stream with no framing, cipher or blocks.
+//   'G', u16 n, remote path (n)  ->  result u8, digest (32), size u64, bytes
+//   'P', u16 n, remote path (n), digest (32), size u64, bytes  ->  result u8
+// Result 0 done, 1 refused (no such file, a digest or size that does not
+// match). Serves requests until the connection ends.
+void ServeRaw(int fd);
+
+}  // namespace tfspeer

@@ -1,0 +1,174 @@
+// tfs_peer: the file server of family 11 that the engine's file jobs talk
+// to. It runs the connect steps of tests/peers/common/InetSession.h (touch,
+// key exchange, heartbeat, close) and serves the "QIMDFS.*" calls from a
+// scratch root (TfsPeerFiles.h). It prints the ports of its listeners on its
+// first output line: --listeners of them, then one plain listener serving
+// the same files without framing (the benchmarks' reference), and ends when
+// its standard input closes or after the idle limit.
+//
+// Options (all "--name=value"):
+//   --listeners=N        family-11 listeners (default 1)
+//   --journal=PATH       request journal (RequestJournal.h)
+//   --answers=PATH       answer journal in the same form
+//   --keydir=DIR/        root and server keys (PeerKeys.h); made there if missing
+//   --packet-key=TEXT    the Blowfish packet key both sides start with
+//   --des-key=TEXT       the key of cipher 3
+//   --session=T,S,C,K,B,A,H
+//                        the seven session parameters the touch announces
+//                        (default 0,0,9,0,0,0,7)
+//   --files=DIR/         root of the file service (required)
+//   --file-block=N       its block size (default 1000)
+//   --file-fault=LIST    its faults (TfsPeerFiles.h)
+//   --file-record=DIR/   its answers, one file each
+//   --idle=SECONDS       idle limit (default 120)
+//
+// Besides the file calls, "echo" answers the request's body, so that a test
+// sees the connection's own calls go on after a transfer.
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/peers/common/InetFrame.h"
+#include "tests/peers/common/InetSession.h"
+#include "tests/peers/common/PeerServer.h"
+#include "tests/peers/tfs_peer/TfsPeerFiles.h"
+
+namespace {
+
+using peer::InetHeader;
+
+constexpr size_t kLoadAnswerSize = 25;
+constexpr uint32_t kLoadMax = 100;
+
+peer::InetSessionConfig g_session;
+int g_nListeners = 1;
+
+class Connection : public peer::InetConnection {
+public:
+    Connection(int fd, int nListener) : InetConnection(fd, nListener, g_session) {}
+
+private:
+    bool OnRequest(const InetHeader& h, const std::string& option,
+                   const std::string& body) override {
+        if (h.nCommand == peer::kLoadCommand) {
+            std::string load(kLoadAnswerSize, '\0');
+            peer::Put32(reinterpret_cast<uint8_t*>(load.data()) + 1, kLoadMax);
+            return Send(h, "", load, 0, 0);
+        }
+        if (h.nCommand != peer::kCallCommand)
+            return SendError(h, peer::kUnknownCode, "unknown command");
+        const std::string name = option.substr(0, option.find('\0'));
+        if (name == "echo") return Send(h, "", body);
+        if (!tfspeer::IsFileCall(name))
+            return SendError(h, peer::kUnknownCode, "unknown call " + name);
+        tfspeer::FileReply reply = tfspeer::FileCall(name, body);
+        if (reply.bError) return SendError(h, peer::kUnknownCode, reply.errorText);
+        const int nHold = tfspeer::HeldBlockAnswers();
+        if (nHold > 0 && name == "QIMDFS.UpLoadBody") {
+            m_held.emplace_back(h, std::move(reply));
+            if (static_cast<int>(m_held.size()) < nHold && !m_held.back().second.bWhole)
+                return true;
+            for (const auto& [request, held] : m_held) {
+                if (!SendReply(request, held)) return false;
+            }
+            m_held.clear();
+            return true;
+        }
+        return SendReply(h, reply);
+    }
+
+    bool SendReply(const InetHeader& h, const tfspeer::FileReply& reply) {
+        for (const tfspeer::FileReply::Packet& packet : reply.packets) {
+            if (!Send(h, "", packet.body, 0, -1, packet.nFragment)) return false;
+        }
+        // A connection dropped mid-transfer: the client sees its end at once.
+        if (reply.bDrop) shutdown(Fd(), SHUT_RDWR);
+        return !reply.bDrop;
+    }
+
+    std::vector<std::pair<InetHeader, tfspeer::FileReply>> m_held;  // hold-blocks
+};
+
+void Serve(int fd, int nListener) {
+    int nOne = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &nOne, sizeof(nOne));
+    if (nListener == g_nListeners) {
+        tfspeer::ServeRaw(fd);
+        return;
+    }
+    Connection connection(fd, nListener);
+    connection.Serve();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string journal, answers, keydir, files, fileFaults, fileRecord;
+    uint32_t nFileBlock = 0;
+    peer::ServerOptions options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const size_t nEq = arg.find('=');
+        const std::string key = arg.substr(0, nEq);
+        const std::string value = nEq == std::string::npos ? "" : arg.substr(nEq + 1);
+        if (key == "--listeners")
+            g_nListeners = std::max(1, std::atoi(value.c_str()));
+        else if (key == "--journal")
+            journal = value;
+        else if (key == "--answers")
+            answers = value;
+        else if (key == "--keydir")
+            keydir = value;
+        else if (key == "--packet-key")
+            g_session.packetKey = value;
+        else if (key == "--des-key")
+            g_session.desKey = value;
+        else if (key == "--session" && peer::ParseSessionParams(value, g_session.abSession))
+            continue;
+        else if (key == "--files")
+            files = value;
+        else if (key == "--file-block")
+            nFileBlock = static_cast<uint32_t>(std::atol(value.c_str()));
+        else if (key == "--file-fault")
+            fileFaults = value;
+        else if (key == "--file-record")
+            fileRecord = value;
+        else if (key == "--idle")
+            options.nIdleSeconds = std::atoi(value.c_str());
+        else {
+            std::fprintf(stderr, "tfs_peer: bad option %s\n", arg.c_str());
+            return 2;
+        }
+    }
+    if (files.empty()) {
+        std::fprintf(stderr, "tfs_peer: no file root (--files)\n");
+        return 2;
+    }
+    if (!tfspeer::ConfigureFiles(files, nFileBlock, fileFaults, fileRecord)) {
+        std::fprintf(stderr, "tfs_peer: bad file fault %s\n", fileFaults.c_str());
+        return 2;
+    }
+    if (!peer::LoadSessionKeys(keydir, &g_session)) {
+        std::fprintf(stderr, "tfs_peer: no keys (--keydir)\n");
+        return 2;
+    }
+    for (auto [pJournal, pPath] :
+         {std::pair{&g_session.journal, &journal}, std::pair{&g_session.answers, &answers}}) {
+        if (!pJournal->Open(*pPath)) {
+            std::fprintf(stderr, "tfs_peer: cannot write %s\n", pPath->c_str());
+            return 2;
+        }
+    }
+    options.nListeners = g_nListeners + 1;
+    int nStatus = peer::RunServer(options, [](int fd, int nListener) { Serve(fd, nListener); });
+    std::fflush(stdout);
+    _exit(nStatus);
+}
