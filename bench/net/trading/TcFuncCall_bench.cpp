@@ -6,103 +6,28 @@
 // cipher and the model allows clear credentials), so both pay the same
 // server; real time.
 #include <benchmark/benchmark.h>
-#include <sys/stat.h>
 
-#include <cstdio>
-#include <memory>
-#include <string>
 #include <vector>
 
-#include "base/clib/GlobalDirs.h"
-#include "net/engine/base/PacketKey.h"
-#include "net/trading/TcCliModel.h"
-#include "net/trading/TcClient.h"
-#include "net/trading/TcJob.h"
-#include "net/trading/TcParameterSet.h"
-#include "tests/peers/common/TradingClient.h"
-#include "tests/peers/trading_peer/TradingPeerCalls.h"
-#include "tests/support/ScratchDir.h"
-#include "tests/support/TradingPeer.h"
+#include "bench/net/trading/TcBenchSession.h"
 
 namespace {
 
-constexpr WORD kFunction = 1200;
-constexpr int kInFlight = 32;
+using tcbench::kFunction;
+using tcbench::kInFlight;
 
 struct Session {
     Session() {
-        mkdir((dir / "registry").c_str(), 0700);
-        clibSetRegistryDir((dir / "registry/").c_str());
-        mkdir((dir / "home").c_str(), 0700);
-        mkdir((dir / "home/Certificate").c_str(), 0700);
-        if (KeyedPeer::KeyFolder().empty() ||
-            !ScratchDir::Write(dir / "home/Certificate/8001.pfx",
-                               ScratchDir::Read(KeyedPeer::KeyFolder() + "qim.pfx"))) {
-            return;
-        }
-        char szKey[64];
-        TAGetPacketKeyText(szKey, sizeof(szKey));
-        if (!server.Start(
-                {"--site=*,mode=1,sw=000", "--rows=50", std::string("--packet-key=") + szKey})) {
-            return;
-        }
-        pModel = new CTcCliModel((dir / "home").c_str(), (dir / "work").c_str(), nullptr, nullptr,
-                                 2, 14, 1);
-        char szError[256];
-        if (!pModel->Startup(szError, sizeof(szError))) return;
-        pModel->Options().cAllowClearCredentials = 1;
-        pModel->AddGroup(1, "bench", 0, nullptr, 0, 0);
-        TcSiteRecord site;
-        site.dwGroupID = 1;
-        site.dwSiteID = 1;
-        std::snprintf(site.szLabel, sizeof(site.szLabel), "127.0.0.1");
-        std::snprintf(site.szAddress, sizeof(site.szAddress), "127.0.0.1");
-        site.wPort = server.Port();
-        site.dwValue1 = 2;
-        pModel->AddSite(1, site);
-        pClient = pModel->CreateClient(0);
-        pClient->SetQSID(8001, "bench broker");
-        pClient->SetIDGroup(1);
-        pClient->SetChannelText("bench");
-        pClient->SetLoginAccount(0, tradingpeer::kAccount, tradingpeer::kPassword, "");
-        CTcJob* pLogin =
-            new CTcJob(pClient, 0, kTcJobLogin, SKEPJOB_SYNC, nullptr, 0, kTcFlagOwnJob);
-        bool bLoggedIn = pLogin->WaitDelivered(20000) && pLogin->GetErrType() == 0;
-        pLogin->Release(nullptr, 0);
-        for (WORD c = 0; c < 20; ++c)
-            params.SetString(static_cast<WORD>(2001 + c), ("value-" + std::to_string(c)).c_str(),
-                             FALSE);
+        if (!calls.Start()) return;
+        pClient = calls.LoginStackClient("work");
         // One call, whose request bytes the reference sends.
-        if (!bLoggedIn || !Call()) return;
-        for (const peer::JournalEntry& entry : server.Journal()) {
-            if (entry.Command() == tradingpeer::kFunctionCallCommand) {
-                option = entry.option;
-                body = entry.body;
-            }
-        }
-        bReady = !body.empty() && plain.Connect(server.Port());
+        bReady = pClient != nullptr && Call() && calls.TakeRequest();
     }
-    bool Call() {
-        CTcJob* pJob = new CTcJob(pClient, 0, 0, kFunction, SKEPJOB_SYNC, &params, 0, 0);
-        bool bOk = pJob->WaitDelivered(20000) && pJob->GetErrType() == 0 &&
-                   pJob->Result().GetRowCount() == 50;
-        pJob->Release(nullptr, 0);
-        return bOk;
-    }
-    bool PlainCall() {
-        if (plain.Send(tradingpeer::kFunctionCallCommand, option, body) == 0) return false;
-        peer::TradingAnswer answer;
-        return plain.Receive(&answer) &&
-               answer.header.nCommand == tradingpeer::kFunctionCallCommand;
-    }
+    bool Call() { return calls.StackCall(pClient); }
+    bool PlainCall() { return calls.PlainCall(); }
 
-    ScratchDir dir;
-    TradingPeer server;
-    CTcCliModel* pModel = nullptr;  // kept to the end of the process
+    tcbench::CallServer calls;
     CTcClient* pClient = nullptr;
-    CTcParameterSet params;
-    std::string option, body;
-    peer::TradingClient plain;
     bool bReady = false;
 };
 
@@ -149,7 +74,7 @@ void BM_FuncCall32_Ours(benchmark::State& state) {
     std::vector<CTcJob*> jobs(kInFlight);
     for (auto _ : state) {
         for (CTcJob*& pJob : jobs)
-            pJob = new CTcJob(s.pClient, 0, 0, kFunction, SKEPJOB_SYNC, &s.params, 0, 0);
+            pJob = new CTcJob(s.pClient, 0, 0, kFunction, SKEPJOB_SYNC, &s.calls.params, 0, 0);
         bool bOk = true;
         for (CTcJob* pJob : jobs) {
             bOk = pJob->WaitDelivered(20000) && pJob->GetErrType() == 0 && bOk;

@@ -9,33 +9,22 @@
 // the models allow clear credentials), so every side pays the same server;
 // real time.
 #include <benchmark/benchmark.h>
-#include <sys/stat.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
-#include "base/clib/GlobalDirs.h"
+#include "bench/net/trading/TcBenchSession.h"
 #include "net/engine/TAEngine.h"
-#include "net/engine/base/PacketKey.h"
 #include "net/engine/families/TAClient5X.h"
-#include "net/trading/TcCliModel.h"
-#include "net/trading/TcClient.h"
-#include "net/trading/TcJob.h"
-#include "net/trading/TcParameterSet.h"
-#include "tests/peers/common/TradingClient.h"
-#include "tests/peers/trading_peer/TradingPeerCalls.h"
-#include "tests/support/ScratchDir.h"
-#include "tests/support/TradingPeer.h"
 
 using qim::verav::IJob;
 using qim::verav::IJobQueue;
 
 namespace {
 
-constexpr int kFunction = 1200;
-constexpr int kInFlight = 32;
-constexpr int kBroker = 8001;
+using tcbench::kBroker;
+using tcbench::kFunction;
+using tcbench::kInFlight;
 
 int ErrType(IJob* pJob) {
     int n = -1;
@@ -45,46 +34,23 @@ int ErrType(IJob* pJob) {
 
 struct Session {
     Session() {
-        mkdir((dir / "registry").c_str(), 0700);
-        clibSetRegistryDir((dir / "registry/").c_str());
-        clibSetSharedDir((dir / "shared/").c_str());
-        mkdir((dir / "home").c_str(), 0700);
-        mkdir((dir / "home/Certificate").c_str(), 0700);
-        if (KeyedPeer::KeyFolder().empty() ||
-            !ScratchDir::Write(dir / "home/Certificate/8001.pfx",
-                               ScratchDir::Read(KeyedPeer::KeyFolder() + "qim.pfx"))) {
-            return;
-        }
-        char szKey[64];
-        TAGetPacketKeyText(szKey, sizeof(szKey));
-        if (!server.Start(
-                {"--site=*,mode=1,sw=000", "--rows=50", std::string("--packet-key=") + szKey})) {
-            return;
-        }
-        for (WORD c = 0; c < 20; ++c)
-            params.SetString(static_cast<WORD>(2001 + c), ("value-" + std::to_string(c)).c_str(),
-                             FALSE);
-        if (!StartEngine() || !StartStack()) return;
+        if (!calls.Start() || !StartEngine()) return;
+        pStackClient = calls.LoginStackClient("work2");
+        if (pStackClient == nullptr) return;
         // One call, whose request bytes the plain socket sends.
         IJob* pFirst = NewCall();
         bool bFirst = pFirst != nullptr && Wait(pFirst) && ErrType(pFirst) == 0;
         if (pFirst != nullptr) pFirst->Release();
-        if (!bFirst) return;
-        for (const peer::JournalEntry& entry : server.Journal()) {
-            if (entry.Command() == tradingpeer::kFunctionCallCommand) {
-                option = entry.option;
-                body = entry.body;
-            }
-        }
-        bReady = !body.empty() && plain.Connect(server.Port());
+        bReady = bFirst && calls.TakeRequest();
     }
 
     bool StartEngine() {
         const std::string config =
-            "<TAEngine><TCAPI HomePath=\"" + (dir / "home") + "\" WorkPath=\"" + (dir / "work") +
+            "<TAEngine><TCAPI HomePath=\"" + (calls.dir / "home") + "\" WorkPath=\"" +
+            (calls.dir / "work") +
             "\"/><ClusterGroup><Cluster ID=\"1\"><Host ID=\"1\" Name=\"trade\" "
             "Addr=\"127.0.0.1\" Port=\"" +
-            std::to_string(server.Port()) + "\"/></Cluster></ClusterGroup></TAEngine>";
+            std::to_string(calls.server.Port()) + "\"/></Cluster></ClusterGroup></TAEngine>";
         pEngine =
             CTAEngine::CreateInstance(config.c_str(), static_cast<int>(config.size()), "", "");
         char szError[128] = "";
@@ -111,38 +77,11 @@ struct Session {
         return bLogin;
     }
 
-    bool StartStack() {
-        pModel = new CTcCliModel((dir / "home").c_str(), (dir / "work2").c_str(), nullptr, nullptr,
-                                 2, 14, 1);
-        char szError[256];
-        if (!pModel->Startup(szError, sizeof(szError))) return false;
-        pModel->Options().cAllowClearCredentials = 1;
-        pModel->AddGroup(1, "bench", 0, nullptr, 0, 0);
-        TcSiteRecord site;
-        site.dwGroupID = 1;
-        site.dwSiteID = 1;
-        std::snprintf(site.szLabel, sizeof(site.szLabel), "127.0.0.1");
-        std::snprintf(site.szAddress, sizeof(site.szAddress), "127.0.0.1");
-        site.wPort = server.Port();
-        site.dwValue1 = 2;
-        pModel->AddSite(1, site);
-        pStackClient = pModel->CreateClient(0);
-        pStackClient->SetQSID(kBroker, "bench broker");
-        pStackClient->SetIDGroup(1);
-        pStackClient->SetChannelText("bench");
-        pStackClient->SetLoginAccount(0, tradingpeer::kAccount, tradingpeer::kPassword, "");
-        CTcJob* pLogin =
-            new CTcJob(pStackClient, 0, kTcJobLogin, SKEPJOB_SYNC, nullptr, 0, kTcFlagOwnJob);
-        bool bLoggedIn = pLogin->WaitDelivered(20000) && pLogin->GetErrType() == 0;
-        pLogin->Release(nullptr, 0);
-        return bLoggedIn;
-    }
-
     IJob* NewCall() {
         IJob* pJob = pEngine->CreateJob(pClient, "CTAJob_TC50_FuncCall", 0, 0, nullptr, nullptr);
         if (pJob == nullptr) return nullptr;
         pJob->Set("FuncID", kFunction);
-        pJob->Set("ParamSet", &params);
+        pJob->Set("ParamSet", &calls.params);
         pJob->Execute();
         return pJob;
     }
@@ -186,31 +125,15 @@ struct Session {
             pJob->Release();
         return bOk && nDone == jobs.size();
     }
-    bool StackCall() {
-        CTcJob* pJob = new CTcJob(pStackClient, 0, 0, kFunction, SKEPJOB_SYNC, &params, 0, 0);
-        bool bOk = pJob->WaitDelivered(20000) && pJob->GetErrType() == 0 &&
-                   pJob->Result().GetRowCount() == 50;
-        pJob->Release(nullptr, 0);
-        return bOk;
-    }
-    bool PlainCall() {
-        if (plain.Send(tradingpeer::kFunctionCallCommand, option, body) == 0) return false;
-        peer::TradingAnswer answer;
-        return plain.Receive(&answer) &&
-               answer.header.nCommand == tradingpeer::kFunctionCallCommand;
-    }
+    bool StackCall() { return calls.StackCall(pStackClient); }
+    bool PlainCall() { return calls.PlainCall(); }
 
-    ScratchDir dir;
-    TradingPeer server;
+    tcbench::CallServer calls;
     // Kept to the end of the process.
     qim::verav::IEngine* pEngine = nullptr;
     IJobQueue* pDefault = nullptr;
     qim::verav::IClient* pClient = nullptr;
-    CTcCliModel* pModel = nullptr;
     CTcClient* pStackClient = nullptr;
-    CTcParameterSet params;
-    std::string option, body;
-    peer::TradingClient plain;
     bool bReady = false;
 };
 
