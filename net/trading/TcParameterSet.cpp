@@ -53,8 +53,9 @@ void TcFormatDecimal(double value, int nDecimals, char* pszBuffer, int nSize) {
     }
     if (bUp) digits.insert(digits.begin(), '1');
     size_t nWhole = digits.size() - static_cast<size_t>(nDecimals);
-    std::string text = (bNegative ? "-" : "") + digits.substr(0, nWhole);
-    if (nDecimals > 0) text += "." + digits.substr(nWhole);
+    std::string text(bNegative ? "-" : "");
+    text.append(digits, 0, nWhole);
+    if (nDecimals > 0) text.append(1, '.').append(digits, nWhole);
     std::snprintf(pszBuffer, static_cast<size_t>(nSize), "%s", text.c_str());
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "base/sys/Types.h"
 
@@ -30,6 +31,13 @@ inline DWORD Get32(const BYTE* p) {
 }
 inline uint64_t Get64(const BYTE* p) {
     return static_cast<uint64_t>(Get32(p)) | (static_cast<uint64_t>(Get32(p + 4)) << 32);
+}
+
+// A text field of n bytes: at most n bytes of the text, zeros after it.
+inline void PutText(BYTE* p, const char* psz, size_t n) {
+    const size_t nLength = strnlen(psz, n);
+    std::memcpy(p, psz, nLength);
+    std::memset(p + nLength, 0, n - nLength);
 }
 
 }  // namespace tabytes

@@ -1,5 +1,4 @@
 #include "net/engine/families/TAInetJobs.h"
-#include "net/engine/base/TABytes.h"
 
 #include <cstring>
 
@@ -142,13 +141,13 @@ void CTAJob_InetTouch::OnExecute() {
 }
 
 void CTAJob_InetTouch::FillTouchHead(BYTE* pBody, const CTAIdentity* pId, CTAPeer* pPeer) {
-    std::strncpy(reinterpret_cast<char*>(pBody), pId->GetDevice(), 15);
+    tabytes::PutText(pBody, pId->GetDevice(), 15);
     clibIPAddr local = pPeer->GetLocalAddress();
     std::memcpy(pBody + 16, local.b, 16);
     uint64_t nMac = pPeer->GetLocalMac();
     for (int i = 0; i < 6; ++i)
         pBody[32 + i] = static_cast<BYTE>(nMac >> (8 * i));
-    std::strncpy(reinterpret_cast<char*>(pBody + 38), pId->GetBuildName(), 15);
+    tabytes::PutText(pBody + 38, pId->GetBuildName(), 15);
     Put16(pBody + 54, pId->m_wClientType);
     Put32(pBody + 56, pId->m_nClientVer);
 }
@@ -760,7 +759,7 @@ CTAJob_Version::~CTAJob_Version() {
 void CTAJob_Version::FillBody(BYTE* pBody, DWORD* pnLength) {
     CTAIdentity* pId = IdentityOf(GetTAClient());
     if (pId != nullptr) {
-        std::strncpy(reinterpret_cast<char*>(pBody), pId->GetBuildName(), 15);
+        tabytes::PutText(pBody, pId->GetBuildName(), 15);
         Put16(pBody + 16, pId->m_wClientType);
         Put32(pBody + 18, pId->m_nClientVer);
     }

@@ -8,6 +8,7 @@
 #include "base/sys/Lock.h"
 #include "data/json/Json.h"
 #include "data/json/JsonNode.h"
+#include "net/engine/base/TABytes.h"
 #include "net/engine/base/TAClient.h"
 #include "net/engine/base/TAEngineBase.h"
 #include "net/engine/base/TAErrors.h"
@@ -185,11 +186,11 @@ void CTAJob_RPCLogin::OnExecute() {
         nServerID = pClient->m_nServerID;
     }
     Put32(pBody, nServerID);
-    std::strncpy(reinterpret_cast<char*>(pBody + 4), pId->GetLoginID(), 15);
+    tabytes::PutText(pBody + 4, pId->GetLoginID(), 15);
     char szPassword[kPasswordArea] = {};
     int nLength = kPasswordArea - 1;
     pId->GetLoginPass(szPassword, &nLength);
-    std::strncpy(reinterpret_cast<char*>(pBody + 20), szPassword, 15);
+    tabytes::PutText(pBody + 20, szPassword, 15);
     std::memset(szPassword, 0xFF, sizeof(szPassword));
     m_bComposite = false;
     SendTransaction(pTrans, pPeer, 0);

@@ -8,8 +8,11 @@ namespace tradingpeer {
 
 std::string WideValue(int nRow, int nColumn) {
     // A '%' in some values: the MIX text carries it as it stands.
-    std::string value =
-        "w" + std::to_string(nRow) + (nColumn % 5 == 4 ? "%" : "c") + std::to_string(nColumn) + "-";
+    std::string value(1, 'w');
+    value.append(std::to_string(nRow))
+        .append(1, nColumn % 5 == 4 ? '%' : 'c')
+        .append(std::to_string(nColumn))
+        .append(1, '-');
     value.resize(kWideValueSize, static_cast<char>('a' + nColumn));
     return value;
 }
