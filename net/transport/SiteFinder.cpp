@@ -176,6 +176,10 @@ void CSiteFinder::SetExceptions(FIND_INFO* pInfo, BYTE bFront, BYTE bBack) {
     pthread_mutex_unlock(&m_csInfos);
 }
 
+void CSiteFinder::SetSearchEnded(FIND_INFO* pInfo) {
+    SetStatus(pInfo, PROXYERR_FAILED, kTextConnectFinished);
+}
+
 int CSiteFinder::Since() const {
     return static_cast<int>(clibGetTimeMs() - m_tSearchStart);
 }
@@ -299,6 +303,7 @@ int CSiteFinder::FindNearSite(TClibStr& strReport) {
     }
 
     m_bAtFinding = 0;
+    OnSearchEnded();
     int nDelayed = 0;
     pthread_mutex_lock(&m_csInfos);
     for (int i = 0; i < m_nSiteNum; ++i) {

@@ -110,6 +110,10 @@ public:
     virtual DWORD GetSiteMetric(const SITE_RECORD* pSite, FIND_INFO* pInfo) = 0;
     virtual int SendToSite(SOCKET* ps, const void* pData, int nLength, DWORD* pError) = 0;
     virtual int RecvFromSite(SOCKET* ps, void* pBuffer, int nSize, DWORD* pError) = 0;
+    // Called once the search has stopped waiting, before FindNearSite
+    // returns. Probe threads may still run; a derived class whose probes
+    // reach objects of its caller cuts them off here.
+    virtual void OnSearchEnded() {}
 
 protected:
     // Set a site's status text (cut to 259 characters) or its probe's
@@ -117,6 +121,8 @@ protected:
     void SetStatus(FIND_INFO* pInfo, DWORD nError, const char* pszStatus);
     void SetLoads(FIND_INFO* pInfo, int nBackendDelay, int nCurLoad, int nMaxLoad);
     void SetExceptions(FIND_INFO* pInfo, BYTE bFront, BYTE bBack);
+    // The status of a probe that finished after its search.
+    void SetSearchEnded(FIND_INFO* pInfo);
     int64_t SearchStart() const { return m_tSearchStart; }
 
 private:

@@ -42,7 +42,10 @@ CTAHostFinder::~CTAHostFinder() = default;
 
 void CTAHostFinder::Setup(CTAEngineBase* pEngine, CTAClient* pClient, CTACluster* pCluster) {
     m_pEngine = pEngine;
-    m_pClient = pClient;
+    {
+        std::lock_guard<std::mutex> lock(m_clientLock);
+        m_pClient = pClient;
+    }
     if (pEngine != nullptr) CopyProxySettings(pEngine);
     if (pClient == nullptr) return;
     m_nFamily = static_cast<int>(pClient->GetFamily());
@@ -132,15 +135,22 @@ BOOL CTAHostFinder::ProbeSite(const clibIPAddr* pLocal, const BYTE* pMac, FIND_I
         nMac |= static_cast<uint64_t>(pMac[i]) << (8 * i);
     DWORD nHeader = 0, nOption = 0, nBody = 0;
     WORD wCommand = 0;
-    if (m_pClient == nullptr ||
-        !CTAFamily::BuildProbeRequest(m_nFamily, p, kTAProbeBufferSize, m_nKind, &nHeader,
-                                      &nOption) ||
-        !m_pClient->FinderRequestBuilder(
-            pLocal != nullptr ? pLocal->b : nullptr, nMac, p + nHeader + nOption,
-            kTAProbeBufferSize - nHeader - nOption, &wCommand, &nBody) ||
-        !CTAFamily::SetProbeRequest(m_nFamily, p, kTAProbeBufferSize, wCommand, nBody)) {
-        SetStatus(pInfo, kTAFinderErrProtocol, kTextProtocol);
-        return FALSE;
+    {
+        std::lock_guard<std::mutex> lock(m_clientLock);
+        if (m_pClient == nullptr && !IsFinding()) {
+            SetSearchEnded(pInfo);
+            return FALSE;
+        }
+        if (m_pClient == nullptr ||
+            !CTAFamily::BuildProbeRequest(m_nFamily, p, kTAProbeBufferSize, m_nKind, &nHeader,
+                                          &nOption) ||
+            !m_pClient->FinderRequestBuilder(
+                pLocal != nullptr ? pLocal->b : nullptr, nMac, p + nHeader + nOption,
+                kTAProbeBufferSize - nHeader - nOption, &wCommand, &nBody) ||
+            !CTAFamily::SetProbeRequest(m_nFamily, p, kTAProbeBufferSize, wCommand, nBody)) {
+            SetStatus(pInfo, kTAFinderErrProtocol, kTextProtocol);
+            return FALSE;
+        }
     }
     SOCKET s = pInfo->hSocket;
     DWORD nError = 0;
@@ -159,12 +169,26 @@ BOOL CTAHostFinder::ProbeSite(const clibIPAddr* pLocal, const BYTE* pMac, FIND_I
     }
     TAFinderResult result{};
     result.nBackendDelay = result.nMax = result.nCur = -1;
-    DWORD nResult = ReadProbeAnswer(m_pClient, m_nFamily, p, static_cast<DWORD>(nHeld),
-                                    kTAProbeBufferSize, &result);
+    DWORD nResult = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_clientLock);
+        if (m_pClient == nullptr && !IsFinding()) {
+            SetSearchEnded(pInfo);
+            return FALSE;
+        }
+        nResult = ReadProbeAnswer(m_pClient, m_nFamily, p, static_cast<DWORD>(nHeld),
+                                  kTAProbeBufferSize, &result);
+    }
     SetStatus(pInfo, result.nError, result.szStatus);
     if (nResult != 0) return FALSE;
     SetLoads(pInfo, result.nBackendDelay, result.nCur, result.nMax);
     return TRUE;
+}
+
+void CTAHostFinder::OnSearchEnded() {
+    // Waits for a probe that is using the client.
+    std::lock_guard<std::mutex> lock(m_clientLock);
+    m_pClient = nullptr;
 }
 
 DWORD CTAHostFinder::GetSiteMetric(const SITE_RECORD* pSite, FIND_INFO* pInfo) {

@@ -5,11 +5,15 @@
 // choice; this class supplies the probe, its wire I/O and the weight.
 //
 // Calling order as for CSiteFinder: construct, Setup, set the time-outs and
-// the deadline, FindNearSite, read the sites, SafeClose (never delete).
+// the deadline, FindNearSite, read the sites, SafeClose (never delete); a
+// further search needs Setup again.
 // Probes run on the finder's threads and read only the client's family and
-// identity, which do not change while the client is connecting.
+// identity, which do not change while the client is connecting. The client
+// may be gone once the search has ended while slow probes still run: they
+// use it only under m_clientLock, and the end of the search takes it away.
 #pragma once
 
+#include <mutex>
 #include <vector>
 
 #include "net/transport/SiteFinder.h"
@@ -65,10 +69,12 @@ public:
     DWORD GetSiteMetric(const SITE_RECORD* pSite, FIND_INFO* pInfo) override;
     int SendToSite(SOCKET* ps, const void* pData, int nLength, DWORD* pError) override;
     int RecvFromSite(SOCKET* ps, void* pBuffer, int nSize, DWORD* pError) override;
+    void OnSearchEnded() override;
 
 private:
     CTAEngineBase* m_pEngine = nullptr;  // not owned
-    CTAClient* m_pClient = nullptr;      // not owned
+    std::mutex m_clientLock;
+    CTAClient* m_pClient = nullptr;  // not owned; guarded by m_clientLock while probes run
     int m_nFamily = 0;
     int m_nKind = 0;
     std::vector<int> m_hostIds;  // site i probes the host of the i-th id

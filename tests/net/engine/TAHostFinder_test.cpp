@@ -227,7 +227,15 @@ TEST_F(FinderOpenTest, TheLightestListenerIsPicked) {
         m_pFacade = nullptr;
         m_pSync = nullptr;
         m_pClient = nullptr;
-        Start(c.nHosts, c.nLight, {}, c.pszBalance);
+        // The heavy hosts run at ten times their capacity, so that no probe
+        // delay within the search's limit lets one weigh less than the light
+        // host, and answer a second late, so that the light host's answer is
+        // among those the search waits for even on a busy machine.
+        const std::string light = std::to_string(c.nLight);
+        std::vector<std::string> scripts;
+        if (c.bLightest)
+            scripts = {"--site=*,cur=1000,delay=1000", "--site=" + light + ",cur=0,delay=0"};
+        Start(c.nHosts, c.nLight, scripts, c.pszBalance);
         int nMode = -1;
         std::string text;
         EXPECT_EQ(Open(&nMode, &text), 0) << text;

@@ -72,6 +72,22 @@ public:
         }
         return found;
     }
+    // The events of a kind once there is one, or none after nMs.
+    std::vector<Event> WaitFor(int nEvent, int nMs) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        auto has = [&] {
+            for (const Event& e : m_events) {
+                if (e.nEvent == nEvent) return true;
+            }
+            return false;
+        };
+        m_cond.wait_for(lock, std::chrono::milliseconds(nMs), has);
+        std::vector<Event> found;
+        for (const Event& e : m_events) {
+            if (e.nEvent == nEvent) found.push_back(e);
+        }
+        return found;
+    }
 
 private:
     std::mutex m_mutex;
@@ -1079,14 +1095,21 @@ TEST_F(TcJobTest, HeartBeat) {
 
 // The heartbeat rule on the session's own clock: an idle connection sends
 // 3001, and a peer that stays silent for twice the interval and a second is
-// closed (reason 21), which counts as a loss.
+// closed (reason 21), which counts as a loss. The lost state is read from
+// the client's events: the model's periodic retry may already have moved the
+// client on to a reconnect.
 TEST_F(TcJobTest, SilentPeerIsClosedByTheHeartBeatRule) {
     ASSERT_TRUE(Serve({"--silent-heartbeat"}));
     m_pModel->Options().dwHeartBeatInterval = 1;
     CTcClient* pClient = LoggedIn();
-    for (int i = 0; i < 1000 && pClient->GetState() == kTcStateLoggedIn; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(pClient->GetState(), kTcStateLost);
+    std::vector<ClientEvents::Event> lost = ClientEvents::Get().WaitFor(1, 20000);
+    ASSERT_FALSE(lost.empty());
+    EXPECT_EQ(lost[0].a, 2);   // close kind
+    EXPECT_EQ(lost[0].b, 21);  // the heartbeat rule
+    bool bLost = false;
+    for (const ClientEvents::Event& e : ClientEvents::Get().Of(0))
+        bLost = bLost || (e.a == kTcStateLoggedIn && e.b == kTcStateLost);
+    EXPECT_TRUE(bLost);
     EXPECT_FALSE(Commands(kHeartBeatCommand).empty());
     // The ticks also gave the protected store a new layout; the secrets stay.
     EXPECT_TRUE(pClient->CheckPassword(kPassword));
