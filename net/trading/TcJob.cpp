@@ -359,6 +359,7 @@ void CTcJob::Deliver() {
         return;
     }
     pClient->AddRef(nullptr, 0);
+    CSkepPeer* pFailedPeer = nullptr;  // one reference
     {
         CAutoLock lock(pClient->GetClientLock());
         m_nHold = -1;
@@ -371,12 +372,7 @@ void CTcJob::Deliver() {
                 if (bFailed) {
                     pClient->SetState(m_nJobType == kTcJobLogin ? kTcStateLoginFailed
                                                                 : kTcStateReconnectFailed);
-                    CSkepPeer* pPeer = pClient->GetPeer(pClient->GetClientLock());
-                    pClient->AttachPeer(nullptr, pClient->GetClientLock());
-                    if (pPeer != nullptr) {
-                        pPeer->Close(2, 6, nullptr, FALSE);
-                        pPeer->Release(nullptr, 0);
-                    }
+                    pFailedPeer = pClient->GetPeer(pClient->GetClientLock());
                 } else {
                     pClient->SetState(kTcStateLoggedIn);
                 }
@@ -399,6 +395,19 @@ void CTcJob::Deliver() {
         } else if (m_nJobType == kTcJobConnect) {
             pClient->SetState(kTcStateEmpty);
         }
+    }
+    if (pFailedPeer != nullptr) {
+        // The failed session's connection leaves the client and closes; the
+        // peer's lock before the client's, the order the detach keeps.
+        {
+            CAutoLock peerLock(pFailedPeer->GetLock());
+            CAutoLock lock(pClient->GetClientLock());
+            CSkepPeer* pNow = pClient->GetPeer(pClient->GetClientLock());
+            if (pNow == pFailedPeer) pClient->AttachPeer(nullptr, pClient->GetClientLock());
+            if (pNow != nullptr) pNow->Release(nullptr, 0);
+        }
+        pFailedPeer->Close(2, 6, nullptr, FALSE);
+        pFailedPeer->Release(nullptr, 0);
     }
     CSkepJob::Deliver();
     pClient->Release(nullptr, 0);
