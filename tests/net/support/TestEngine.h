@@ -5,10 +5,13 @@
 // sockets; the real framings are the network engine's.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -16,6 +19,18 @@
 #include "data/lang/MLangMngr.h"
 #include "net/transport/skep/SkepCliModel.h"
 #include "net/transport/skep/SkepPeer.h"
+
+// Polls until the condition holds; false when it still fails after the
+// time-out. Byte counters and states change on I/O threads after a
+// delivery, so a test reads them through this.
+inline bool WaitUntil(const std::function<bool()>& condition, int nTimeoutMs = 10000) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(nTimeoutMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
 
 // What one delivery carried.
 struct TestDelivery {

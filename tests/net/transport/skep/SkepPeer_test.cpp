@@ -123,7 +123,7 @@ TEST_F(SkepPeerTest, ConnectsAndCarriesRequests) {
     ASSERT_EQ(answer.answers.size(), 1u);
     EXPECT_EQ(answer.answers[0].first, kSkepFinalStep);
     EXPECT_EQ(answer.answers[0].second, "echo\nhello");
-    EXPECT_GT(m_pModel->Get()->GetTotalSent(), 0u);
+    EXPECT_TRUE(WaitUntil([&] { return m_pModel->Get()->GetTotalSent() > 0; }));
     EXPECT_GT(m_pModel->Get()->GetTotalReceived(), 0u);
 }
 

@@ -109,8 +109,10 @@ TEST_F(SkepTlsTest, RequestsAndAnswersTravelThroughTheSession) {
             EXPECT_EQ(d.nState, static_cast<DWORD>(SKEPS_DONE)) << d.strErrText;
             EXPECT_EQ(FirstAnswerBody(d), body);
         }
-        // Handshake records and record framing went out beside the requests.
-        EXPECT_GT(m_pModel->Get()->GetTotalSent() - nSentBefore, big.size() + 16);
+        // Handshake records and record framing went out beside the requests
+        // (the last send's completion may be counted after the echo arrived).
+        EXPECT_TRUE(WaitUntil(
+            [&] { return m_pModel->Get()->GetTotalSent() - nSentBefore > big.size() + 16; }));
         EXPECT_EQ(pPeer->GetState(), SKEPPEER_CONNECTED);
     }
 }

@@ -191,6 +191,10 @@ TEST_F(SkepStressTest, EchoConnectionsClosesAndPosts) {
         nSent += pDriver->m_nSent;
         nReceived += pDriver->m_nReceived;
     }
+    // A send's completion may be dispatched after the echo it caused was
+    // delivered, on another I/O thread; wait for the counters to settle.
+    WaitUntil(
+        [&] { return pModel->GetTotalSent() == nSent && pModel->GetTotalReceived() == nReceived; });
     EXPECT_EQ(pModel->GetTotalSent(), nSent);
     EXPECT_EQ(pModel->GetTotalReceived(), nReceived);
 
