@@ -16,6 +16,7 @@
 #include "net/engine/base/PacketKey.h"
 #include "net/engine/base/TAErrors.h"
 #include "net/engine/families/TAClientMC.h"
+#include "tests/net/engine/JobFields.h"
 #include "tests/support/InetPeer.h"
 
 namespace inettest {
@@ -23,41 +24,11 @@ namespace inettest {
 using qim::verav::IClient;
 using qim::verav::IJob;
 using qim::verav::IJobQueue;
+using namespace jobfields;
 
 inline constexpr WORD kCmdTouch = 9901;
 inline constexpr WORD kCmdCall = 9803;
 inline constexpr WORD kCmdHeartBeat = 9905;
-
-inline int ErrType(IJob* pJob) {
-    int n = -1;
-    pJob->Get("ErrType", &n);
-    return n;
-}
-
-inline int ErrCode(IJob* pJob) {
-    int n = -1;
-    pJob->Get("ErrCode", &n);
-    return n;
-}
-
-inline std::string ErrText(IJob* pJob) {
-    const char* psz = nullptr;
-    pJob->Get("ErrInfo", &psz);
-    return psz != nullptr ? psz : "";
-}
-
-inline std::string BodyOf(IJob* pJob) {
-    const BYTE* p = nullptr;
-    int n = 0;
-    pJob->Get("Body", &p, &n);
-    return p != nullptr ? std::string(reinterpret_cast<const char*>(p), n) : std::string();
-}
-
-inline std::string PacketKeyOption() {
-    char szKey[64];
-    TAGetPacketKeyText(szKey, sizeof(szKey));
-    return std::string("--packet-key=") + szKey;
-}
 
 // An engine with one cluster on an inet_peer and one INET client; the root
 // folder holds the test's "qim.pfx".

@@ -20,6 +20,7 @@
 #include "net/engine/TAEngine.h"
 #include "net/engine/base/PacketKey.h"
 #include "net/engine/base/TAErrors.h"
+#include "tests/net/engine/JobFields.h"
 #include "tests/support/KeyedPeer.h"
 #include "tests/support/PlainSocket.h"
 #include "tests/support/ScratchDir.h"
@@ -28,34 +29,13 @@
 using qim::verav::IClient;
 using qim::verav::IJob;
 using qim::verav::IJobQueue;
+using namespace jobfields;
 
 namespace {
 
 const char kTextUnsupported[] = "\xca\xfd\xbe\xdd\xb0\xfc\xb2\xbb\xd6\xa7\xb3\xd6";  // 数据包不支持
 const char kTextTouchFailed[] = "SSLTouch\xb4\xed\xce\xf3";  // SSLTouch错误
 constexpr uint64_t kPeerFirstSession = 0x1122334455667788ULL;
-
-int ErrType(IJob* p) {
-    int n = -1;
-    p->Get("ErrType", &n);
-    return n;
-}
-int ErrCode(IJob* p) {
-    int n = -1;
-    p->Get("ErrCode", &n);
-    return n;
-}
-std::string ErrText(IJob* p) {
-    const char* psz = nullptr;
-    p->Get("ErrInfo", &psz);
-    return psz != nullptr ? psz : "";
-}
-std::string BodyOf(IJob* p) {
-    const BYTE* pb = nullptr;
-    int n = 0;
-    p->Get("Body", &pb, &n);
-    return pb != nullptr ? std::string(reinterpret_cast<const char*>(pb), n) : std::string();
-}
 
 std::string Hex(const std::string& s) {
     static const char kDigits[] = "0123456789abcdef";

@@ -10,11 +10,13 @@
 
 #include "net/engine/TAEngine.h"
 #include "net/engine/base/TAErrors.h"
+#include "tests/net/engine/JobFields.h"
 #include "tests/support/TradingPeer.h"
 
 using qim::verav::IClient;
 using qim::verav::IJob;
 using qim::verav::IJobQueue;
+using namespace jobfields;
 
 namespace {
 
@@ -23,18 +25,6 @@ constexpr WORD kCmdLoadByEntry = 3010;
 constexpr WORD kCmdHeartBeat = 3001;
 constexpr int kCodeRefused = 10012;
 constexpr WORD kEntryPoint = 0x1234;
-
-int ErrCode(IJob* pJob) {
-    int n = -1;
-    pJob->Get("ErrCode", &n);
-    return n;
-}
-
-std::string ErrText(IJob* pJob) {
-    const char* psz = nullptr;
-    pJob->Get("ErrInfo", &psz);
-    return psz != nullptr ? psz : "";
-}
 
 std::string U32(DWORD n) {
     std::string s(4, '\0');

@@ -14,11 +14,13 @@
 #include "net/engine/TAEngine.h"
 #include "net/engine/base/TAErrors.h"
 #include "net/engine/base/TAFamily.h"
+#include "tests/net/engine/JobFields.h"
 #include "tests/support/PlainSocket.h"
 
 using qim::verav::IClient;
 using qim::verav::IJob;
 using qim::verav::IJobQueue;
+using namespace jobfields;
 
 namespace {
 
@@ -99,12 +101,6 @@ private:
     std::mutex m_mutex;
     std::vector<std::thread> m_connections;
 };
-
-int ErrCode(IJob* pJob) {
-    int n = -1;
-    pJob->Get("ErrCode", &n);
-    return n;
-}
 
 class ConnJobsTest : public ::testing::Test {
 protected:

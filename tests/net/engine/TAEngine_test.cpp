@@ -12,11 +12,13 @@
 #include "net/engine/base/TAClient.h"
 #include "net/engine/base/TAErrors.h"
 #include "net/engine/base/TAJob.h"
+#include "tests/net/engine/JobFields.h"
 
 using qim::verav::IClient;
 using qim::verav::IEngine;
 using qim::verav::IJob;
 using qim::verav::IJobQueue;
+using namespace jobfields;
 
 namespace {
 
@@ -26,27 +28,6 @@ struct NotifyCount {
 
 void CountNotify(void* pValue) {
     ++static_cast<NotifyCount*>(pValue)->nCalls;
-}
-
-int ErrType(IJob* pJob) {
-    int n = -1;
-    pJob->Get("ErrType", &n);
-    return n;
-}
-int ErrCode(IJob* pJob) {
-    int n = -1;
-    pJob->Get("ErrCode", &n);
-    return n;
-}
-std::string ErrInfo(IJob* pJob) {
-    const char* psz = nullptr;
-    pJob->Get("ErrInfo", &psz);
-    return psz != nullptr ? psz : "";
-}
-std::string ClassOf(IJob* pJob) {
-    const char* psz = nullptr;
-    pJob->Get("ObjClsName", &psz);
-    return psz != nullptr ? psz : "";
 }
 
 // A started engine with one cluster, a CT_INET client, the engine's
@@ -173,7 +154,7 @@ TEST_F(EngineTest, NullJobCarriesTheCallersResult) {
         ASSERT_EQ(pGot, pJob) << c.pszName;
         EXPECT_EQ(ErrType(pGot), c.bSetType ? c.nType : kTAErrClient) << c.pszName;
         EXPECT_EQ(ErrCode(pGot), c.nCode) << c.pszName;
-        EXPECT_EQ(ErrInfo(pGot), c.pszInfo != nullptr ? c.pszInfo : longText.substr(0, 1023));
+        EXPECT_EQ(ErrText(pGot), c.pszInfo != nullptr ? c.pszInfo : longText.substr(0, 1023));
         const char* pszData = nullptr;
         pGot->Get("StringData", &pszData);
         EXPECT_STREQ(pszData, "payload");
@@ -254,7 +235,7 @@ TEST_F(EngineTest, SyncQueueWakesTheWaitingExecute) {
     IJob* pGot = m_pSync->GetQueuedCompletionJob(2000, &nError);
     ASSERT_EQ(pGot, pSecond->ToIJob());
     EXPECT_EQ(ErrCode(pGot), kTACodeNotAllowed);
-    EXPECT_EQ(ErrInfo(pGot), kTATextNotAllowed);
+    EXPECT_EQ(ErrText(pGot), kTATextNotAllowed);
     pGot->Release();
     pSecond->_release();
     // The waiting job's delivery clears the slot; a further call runs.

@@ -23,6 +23,7 @@
 #include "net/trading/TcClient.h"
 #include "net/trading/TcErrors.h"
 #include "net/trading/TcParameterSet.h"
+#include "tests/net/engine/JobFields.h"
 #include "tests/peers/trading_peer/TradingPeerCalls.h"
 #include "tests/peers/trading_peer/TradingPeerMix.h"
 #include "tests/support/ScratchDir.h"
@@ -32,6 +33,7 @@ using qim::verav::IClient;
 using qim::verav::IJob;
 using qim::verav::IJobQueue;
 using namespace tradingpeer;
+using namespace jobfields;
 
 namespace {
 
@@ -40,24 +42,6 @@ constexpr int kCodeNoTcApi = 10003;
 constexpr char kTextNoTcApi[] = "TCAPI \xc3\xbb\xd3\xd0\xc6\xf4\xd3\xc3";  // TCAPI 没有启用
 constexpr WORD kFields20Call = 1200;
 constexpr WORD kPagedQuery = 1122;
-
-int ErrType(IJob* pJob) {
-    int n = -1;
-    pJob->Get("ErrType", &n);
-    return n;
-}
-
-int ErrCode(IJob* pJob) {
-    int n = -1;
-    pJob->Get("ErrCode", &n);
-    return n;
-}
-
-std::string ErrText(IJob* pJob) {
-    const char* psz = nullptr;
-    pJob->Get("ErrInfo", &psz);
-    return psz != nullptr ? psz : "";
-}
 
 DWORD At32(const std::string& s, size_t n) {
     const auto* p = reinterpret_cast<const BYTE*>(s.data()) + n;

@@ -14,12 +14,14 @@
 #include "net/engine/base/PacketKey.h"
 #include "net/engine/base/TAErrors.h"
 #include "net/engine/families/TAClientMC.h"
+#include "tests/net/engine/JobFields.h"
 #include "tests/support/InetPeer.h"
 
 using qim::verav::IClient;
 using qim::verav::IEngine;
 using qim::verav::IJob;
 using qim::verav::IJobQueue;
+using namespace jobfields;
 
 namespace {
 
@@ -27,13 +29,6 @@ int GetInt(IJob* pJob, const char* pszKey) {
     int n = -1;
     pJob->Get(pszKey, &n);
     return n;
-}
-
-std::string BodyOf(IJob* pJob) {
-    const BYTE* p = nullptr;
-    int n = 0;
-    pJob->Get("Body", &p, &n);
-    return p != nullptr ? std::string(reinterpret_cast<const char*>(p), n) : std::string();
 }
 
 // An INET session on inet_peer whose slow calls answer after 1.2 s: later

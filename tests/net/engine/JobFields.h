@@ -1,0 +1,50 @@
+// What the engine tests read of a job through its facade (the result
+// triplet, the answer body, the class name), and the option that hands the
+// engine's packet key to a test peer.
+#pragma once
+
+#include <string>
+
+#include "net/engine/TAEngine.h"
+#include "net/engine/base/PacketKey.h"
+
+namespace jobfields {
+
+inline int ErrType(qim::verav::IJob* pJob) {
+    int n = -1;
+    pJob->Get("ErrType", &n);
+    return n;
+}
+
+inline int ErrCode(qim::verav::IJob* pJob) {
+    int n = -1;
+    pJob->Get("ErrCode", &n);
+    return n;
+}
+
+inline std::string ErrText(qim::verav::IJob* pJob) {
+    const char* psz = nullptr;
+    pJob->Get("ErrInfo", &psz);
+    return psz != nullptr ? psz : "";
+}
+
+inline std::string BodyOf(qim::verav::IJob* pJob) {
+    const BYTE* p = nullptr;
+    int n = 0;
+    pJob->Get("Body", &p, &n);
+    return p != nullptr ? std::string(reinterpret_cast<const char*>(p), n) : std::string();
+}
+
+inline std::string ClassOf(qim::verav::IJob* pJob) {
+    const char* psz = nullptr;
+    pJob->Get("ObjClsName", &psz);
+    return psz != nullptr ? psz : "";
+}
+
+inline std::string PacketKeyOption() {
+    char szKey[64];
+    TAGetPacketKeyText(szKey, sizeof(szKey));
+    return std::string("--packet-key=") + szKey;
+}
+
+}  // namespace jobfields
