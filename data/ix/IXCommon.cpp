@@ -80,6 +80,7 @@ void CIXCommon::ClearState() {
     m_bInitialized = false;
     m_bRowStarted = false;
     m_wFieldNum = 0;
+    FieldsChanged();
     m_dwKeyPoolUsed = 0;
     m_dwCurLine = 0;
     m_dwFatalError = 0;
@@ -180,6 +181,7 @@ bool CIXCommon::CreateStructAs(const char* pszStructName, char* pBuffer, DWORD d
     m_bOwnBuffer = bKeepOwned;
     ForgetRow();
     m_wFieldNum = 0;
+    FieldsChanged();
     m_dwKeyPoolUsed = 0;
     m_aFieldInfos.SetCount(0);
     m_bInitialized = false;
@@ -263,6 +265,7 @@ bool CIXCommon::ReadFieldLine() {
     }
 
     m_wFieldNum = static_cast<WORD>(pList->nCount);
+    FieldsChanged();
     std::memcpy(m_szKeyPool, pList->szKeyPool, static_cast<size_t>(pList->nKeyPoolUsed));
     m_dwKeyPoolUsed = static_cast<DWORD>(pList->nKeyPoolUsed);
     for (int i = 0; i < pList->nCount; ++i) {
@@ -293,10 +296,12 @@ bool CIXCommon::ReadFieldLine() {
                                         m_awFieldIdxs, pInfos, &wCount) ||
         wCount > kIXMaxStructFields) {
         m_wFieldNum = 0;
+        FieldsChanged();
         Trace(kOp, kRemapError);
         return false;
     }
     m_wFieldNum = wCount;
+    FieldsChanged();
     if (pInfos != nullptr) m_aFieldInfos.SetCount(wCount);
     for (int i = 0; i < m_wFieldNum; ++i) {
         WORD wColumn = m_awFieldIdxs[i];
@@ -317,6 +322,7 @@ bool CIXCommon::LoadStructFromDict(bool bUseMap, const char* pszNoDict, const ch
         return false;
     }
     WORD wCount = 0;
+    FieldsChanged();
     if (!m_pDict->GetStructInfoWithMap(StructNumber(), kIXMaxStructFields, m_aFieldRefs,
                                        m_awFieldIdxs, &wCount, bUseMap) ||
         wCount > kIXMaxStructFields) {
@@ -501,11 +507,50 @@ WORD CIXCommon::GetFieldMappedIDAt(WORD wPos) const {
     return ref.m_wMappedID != 0 ? ref.m_wMappedID : ref.m_wFieldID;
 }
 
-WORD CIXCommon::FindFieldIndexByID(WORD wFieldID) const {
-    for (WORD i = 0; i < m_wFieldNum; ++i) {
-        if (m_aFieldRefs[i].m_wFieldID == wFieldID) return i;
+namespace {
+
+static_assert((2 * kIXMaxStructFields & (2 * kIXMaxStructFields - 1)) == 0,
+              "the ID index masks with its size");
+
+int IDSlot(WORD wFieldID, int nSlots) {
+    // Field IDs come in runs; the multiplier spreads a run over the table.
+    return static_cast<int>((wFieldID * 40503u) >> 8) & (nSlots - 1);
+}
+
+}  // namespace
+
+void CIXCommon::IndexField(WORD wPos) const {
+    const WORD wFieldID = m_aFieldRefs[wPos].m_wFieldID;
+    for (int i = IDSlot(wFieldID, kIDSlots);; i = (i + 1) & (kIDSlots - 1)) {
+        WORD wSlot = m_awIDSlots[i];
+        if (wSlot == 0) {
+            m_awIDSlots[i] = static_cast<WORD>(wPos + 1);
+            return;
+        }
+        if (m_aFieldRefs[wSlot - 1].m_wFieldID == wFieldID) return;  // the first stays
     }
-    return kIXNoField;
+}
+
+void CIXCommon::BuildIDIndex() const {
+    std::memset(m_awIDSlots, 0, sizeof(m_awIDSlots));
+    for (WORD i = 0; i < m_wFieldNum; ++i)
+        IndexField(i);
+    m_bIDIndexValid = true;
+}
+
+WORD CIXCommon::FindFieldIndexByID(WORD wFieldID) const {
+    if (m_wFieldNum < kIDIndexMinFields) {
+        for (WORD i = 0; i < m_wFieldNum; ++i) {
+            if (m_aFieldRefs[i].m_wFieldID == wFieldID) return i;
+        }
+        return kIXNoField;
+    }
+    if (!m_bIDIndexValid) BuildIDIndex();
+    for (int i = IDSlot(wFieldID, kIDSlots);; i = (i + 1) & (kIDSlots - 1)) {
+        WORD wSlot = m_awIDSlots[i];
+        if (wSlot == 0) return kIXNoField;
+        if (m_aFieldRefs[wSlot - 1].m_wFieldID == wFieldID) return static_cast<WORD>(wSlot - 1);
+    }
 }
 
 WORD CIXCommon::FindFieldIndexByKey(const char* pszKey) const {
@@ -595,6 +640,7 @@ bool CIXCommon::StoreKey(WORD wPos, const char* pszKey) {
 WORD CIXCommon::AppendField(WORD wFieldID) {
     WORD wPos = m_wFieldNum++;
     m_aFieldRefs[wPos] = {0, wFieldID, 0};
+    if (m_bIDIndexValid) IndexField(wPos);
     m_awKeys[wPos] = kIXNoField;
     m_awFieldIdxs[wPos] = wPos;
     m_awReverseIdxs[wPos] = wPos;
@@ -731,8 +777,10 @@ bool CIXCommon::InitBuffer() {
     m_dwLength = 0;
     if (m_pBuffer != nullptr && m_dwCapacity > 0) m_pBuffer[0] = '\0';
     // A request written without dictionary names its fields again row by row.
+    ForgetRow();
     if (IsHeaded() && Kind() == IXPKGTYPE_REQUEST && (m_dwPkgOpt & IXPKGOPT_NODICT)) {
         m_wFieldNum = 0;
+        FieldsChanged();
         m_dwKeyPoolUsed = 0;
         m_aFieldInfos.SetCount(0);
     }
@@ -749,6 +797,7 @@ bool CIXCommon::AddEOLTag() {
     if (!EnsureBuffer(m_dwLength + eol.nLength + 1)) {
         return Fatal(kOp, kBufferShort, IXFATAL_BUFFER_FULL);
     }
+    ForgetRow();
     std::memcpy(m_pBuffer + m_dwLength, eol.psz, static_cast<size_t>(eol.nLength));
     m_dwLength += eol.nLength;
     m_pBuffer[m_dwLength] = '\0';

@@ -621,12 +621,32 @@ private:
     DWORD m_dwFatalError = 0;
     DWORD m_dwLastError = 0;
 
-    // The separators of the row last read, so that the getters of one row
-    // walk it once. Used only while the data set is not writing; anything
-    // that replaces or changes the text calls ForgetRow.
+    // Field ID to position, for structures too large for a plain walk:
+    // open addressing over twice the most fields, each slot the position
+    // plus one (0: empty), the first position of an ID kept. Built when
+    // first asked after the fields changed; AppendField extends it.
+    static constexpr int kIDSlots = 2 * kIXMaxStructFields;
+    static constexpr WORD kIDIndexMinFields = 16;
+    void FieldsChanged() { m_bIDIndexValid = false; }
+    void BuildIDIndex() const;
+    void IndexField(WORD wPos) const;
+    mutable bool m_bIDIndexValid = false;
+    mutable WORD m_awIDSlots[kIDSlots] = {};
+
+    // The separators of a row, so that the getters of one row walk it once
+    // and the setters of the row being written find their column without
+    // walking it. Anything that changes the text calls ForgetRow, but for a
+    // value replaced within the cached row, which moves the separators
+    // behind it.
     static constexpr int kRowCacheSeps = kIXMaxStructFields + 1;
     void ForgetRow() const { m_dwRowCacheLine = kIXNoOffset; }
     void CacheRow(DWORD dwOffset, int nEnd) const;
+    // Whether the cached row keeps its layout when [dwStart, dwEnd) becomes
+    // dwLength bytes of pData (asked before the change), and after it the
+    // separators behind dwEnd moved by the change in length.
+    bool RowSurvives(DWORD dwStart, DWORD dwEnd, const void* pData, DWORD dwLength) const;
+    void ShiftRow(DWORD dwEnd, long long nDelta) const;
+    mutable DWORD m_dwRowCacheLength = 0;  // the text length the cache holds for
     mutable DWORD m_dwRowCacheLine = kIXNoOffset;
     mutable int m_nRowCacheSeps = 0;
     mutable DWORD m_adwRowCacheSeps[kRowCacheSeps] = {};

@@ -170,6 +170,7 @@ bool CIXCommon::AppendTrailer(const char* pszOp, const void* pData, DWORD dwLeng
                                              static_cast<int>(m_dwCapacity), pData, dwLength)
                         : -1;
     if (nLength < 0) return Fatal(pszOp, kAttachOverflow, IXFATAL_ATTACH);
+    ForgetRow();
     m_dwLength = static_cast<DWORD>(nLength);
     return true;
 }
@@ -204,6 +205,7 @@ bool CIXCommon::InsertSummary(const char* pszOp, const char* pszLine, int nLengt
 bool CIXCommon::WriteErrorAnswer(DWORD dwCode) {
     const char* const kOp = "SetReturn3";
     // Every row written so far goes.
+    ForgetRow();
     m_dwLength = 0;
     m_dwFatalError = 0;
     m_bRowStarted = false;

@@ -107,12 +107,52 @@ bool CIXCommon::ReplaceToBuffer(DWORD dwStart, DWORD dwEnd, const void* pData, D
     if (nNeeded > 0xFFFFFFFFULL || !EnsureBuffer(static_cast<DWORD>(nNeeded))) {
         return Fatal(kOp, kBufferShort, IXFATAL_BUFFER_FULL);
     }
-    ForgetRow();
+    const bool bKeepRow = RowSurvives(dwStart, dwEnd, pData, dwLength);
     std::memmove(m_pBuffer + dwStart + dwLength, m_pBuffer + dwEnd, m_dwLength - dwEnd);
     std::memcpy(m_pBuffer + dwStart, pData, dwLength);
     m_dwLength = m_dwLength + dwLength - dwOld;
     m_pBuffer[m_dwLength] = '\0';
+    if (bKeepRow) {
+        ShiftRow(dwEnd, static_cast<long long>(dwLength) - dwOld);
+    } else {
+        ForgetRow();
+    }
     return true;
+}
+
+namespace {
+
+// Whether the bytes hold a separator, a NUL or a character of the line end:
+// anything that would move the boundaries of a row's values.
+bool HasLayoutChar(const char* p, DWORD dwLength, const IXLineEnd& eol) {
+    if (dwLength == 0) return false;
+    if (std::memchr(p, kIXItemSep, dwLength) != nullptr) return true;
+    if (std::memchr(p, '\0', dwLength) != nullptr) return true;
+    for (int i = 0; i < eol.nLength; ++i) {
+        if (std::memchr(p, eol.psz[i], dwLength) != nullptr) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool CIXCommon::RowSurvives(DWORD dwStart, DWORD dwEnd, const void* pData, DWORD dwLength) const {
+    if (m_dwRowCacheLine == kIXNoOffset || m_dwRowCacheLength != m_dwLength ||
+        dwStart < m_dwRowCacheLine) {
+        return false;
+    }
+    const IXLineEnd eol = LineEnd();
+    return !HasLayoutChar(m_pBuffer + dwStart, dwEnd - dwStart, eol) &&
+           !HasLayoutChar(static_cast<const char*>(pData), dwLength, eol);
+}
+
+void CIXCommon::ShiftRow(DWORD dwEnd, long long nDelta) const {
+    // The separators ascend: only those from the end back to the change move.
+    if (nDelta != 0) {
+        for (int i = m_nRowCacheSeps - 1; i >= 0 && m_adwRowCacheSeps[i] >= dwEnd; --i)
+            m_adwRowCacheSeps[i] = static_cast<DWORD>(m_adwRowCacheSeps[i] + nDelta);
+    }
+    m_dwRowCacheLength = m_dwLength;
 }
 
 bool CIXCommon::ExtIndex2PhyIndex(WORD wPos, WORD* pwColumn) const {
@@ -134,8 +174,10 @@ bool CIXCommon::FindFieldByPhyIndex(WORD wColumn, DWORD* pdwStart, DWORD* pdwEnd
     int nEnd = SearchEnd();
     DWORD dwOffset = dwLineOffset == kIXNoOffset ? m_dwCurLine : dwLineOffset;
     if (dwOffset > static_cast<DWORD>(nEnd)) dwOffset = static_cast<DWORD>(nEnd);
-    if (!IsWriteMode() && wColumn < kRowCacheSeps - 1) {
-        if (m_dwRowCacheLine != dwOffset) CacheRow(dwOffset, nEnd);
+    if (wColumn < kRowCacheSeps - 1) {
+        if (m_dwRowCacheLine != dwOffset || m_dwRowCacheLength != m_dwLength) {
+            CacheRow(dwOffset, nEnd);
+        }
         if (wColumn < m_nRowCacheSeps) {
             if (pdwStart != nullptr) {
                 *pdwStart = wColumn == 0 ? dwOffset : m_adwRowCacheSeps[wColumn - 1] + 1;
@@ -169,6 +211,7 @@ void CIXCommon::CacheRow(DWORD dwOffset, int nEnd) const {
     }
     m_nRowCacheSeps = nSeps;
     m_dwRowCacheLine = dwOffset;
+    m_dwRowCacheLength = m_dwLength;
 }
 
 bool CIXCommon::IsBufferFull() const {
@@ -189,6 +232,7 @@ bool CIXCommon::CommitOrRestore(DWORD dwRestorePoint) {
             return false;
         }
         m_dwFatalError = 0;
+        ForgetRow();
         m_dwLength = dwRestorePoint;
         m_pBuffer[m_dwLength] = '\0';
         // A row dropped whole is written anew from its skeleton.
@@ -221,6 +265,7 @@ bool CIXCommon::InitLineStruct() {
     if (!EnsureBuffer(m_dwLength + m_wFieldNum + 1)) {
         return Fatal(kOp, kBufferShort, IXFATAL_BUFFER_FULL);
     }
+    ForgetRow();
     std::memset(m_pBuffer + m_dwLength, kIXItemSep, m_wFieldNum);
     m_dwLength += m_wFieldNum;
     m_pBuffer[m_dwLength] = '\0';
@@ -243,6 +288,7 @@ bool CIXCommon::AddRowField(const char* pszOp, WORD wFieldID, const char* pszKey
     }
     if (IsHeaded()) {
         if (!EnsureBuffer(m_dwLength + 2)) return Fatal(pszOp, kBufferShort, IXFATAL_BUFFER_FULL);
+        ForgetRow();
         m_pBuffer[m_dwLength++] = kIXItemSep;
         m_pBuffer[m_dwLength] = '\0';
     }
@@ -496,6 +542,7 @@ bool CIXCommon::AddItemRawBinaryValue(const void* pData, WORD wLength, bool bEnc
     int nWritten = 0;
     int nNeeded = 0;
     DWORD dwFatal = 0;
+    ForgetRow();
     for (int nTry = 0;; ++nTry) {
         int nRoom = static_cast<int>(m_dwCapacity - m_dwLength - 1);
         if (IXTryEncode(pData, wLength, bEncipher, bBase64, bConvert, m_pBuffer + m_dwLength, nRoom,

@@ -95,6 +95,7 @@ CTcJob::CTcJob(CTcClient* pClient, DWORD dwCreator, int nType, int nSessionFlags
       m_dwCreator(dwCreator),
       m_dwJobSerial(m_pModel != nullptr ? m_pModel->NewJobSerial() : 0),
       m_dwFlags(dwTradingFlags) {
+    clibInitCriticalSection(TRUE, &m_csJob);
     TALogPrintf(kTALogDebug, "CTcJob(),0x%p", static_cast<void*>(this));
     if (pParams != nullptr) m_Params.CopyFrom(pParams);
     if (pClient != nullptr) {
@@ -158,6 +159,7 @@ CTcJob::~CTcJob() {
     ReleaseProbes(nullptr);
     if (m_pDict != nullptr) m_pDict->Release();
     SetCaller(nullptr, nullptr);
+    DeleteCriticalSection(&m_csJob);
 }
 
 CTcClient* CTcJob::GetTcClient() const {
@@ -215,12 +217,48 @@ void CTcJob::Run() {
     }
     pClient->AddRef(nullptr, 0);
     AddRef(nullptr, 0);
-    {
+    if (IsCallJob()) {
+        CAutoLock jobLock(&m_csJob);
+        {
+            CAutoLock lock(pClient->GetClientLock());
+            m_bDeferSend = true;
+            if (m_nHold > 0 && --m_nHold == 0) Work();
+            m_bDeferSend = false;
+        }
+        FlushDeferredSend();
+    } else {
         CAutoLock lock(pClient->GetClientLock());
         if (m_nHold > 0 && --m_nHold == 0) Work();
     }
     Release(nullptr, 0);
     pClient->Release(nullptr, 0);
+}
+
+bool CTcJob::IsCallJob() const {
+    return m_nJobType == kTcJobRawCall || m_nJobType == kTcJobSimpCall ||
+           m_nJobType == kTcJobFuncCall;
+}
+
+void CTcJob::SendOrDefer(SKEP_TRANSACTION* pTrans, CTcPeer* pPeer) {
+    if (!m_bDeferSend) {
+        SendTransaction(pTrans, pPeer, 0);
+        return;
+    }
+    // One request at a time per call; an earlier one still waiting goes now.
+    FlushDeferredSend();
+    pPeer->AddRef(nullptr, 0);
+    m_pDeferredTrans = pTrans;
+    m_pDeferredPeer = pPeer;
+}
+
+void CTcJob::FlushDeferredSend() {
+    SKEP_TRANSACTION* pTrans = m_pDeferredTrans;
+    CTcPeer* pPeer = m_pDeferredPeer;
+    if (pTrans == nullptr) return;
+    m_pDeferredTrans = nullptr;
+    m_pDeferredPeer = nullptr;
+    SendTransaction(pTrans, pPeer, 0);
+    pPeer->Release(nullptr, 0);
 }
 
 void CTcJob::Work() {
@@ -361,6 +399,8 @@ void CTcJob::Deliver() {
     pClient->AddRef(nullptr, 0);
     CSkepPeer* pFailedPeer = nullptr;  // one reference
     {
+        // A call's answer work may still be finishing: it holds the job's lock.
+        CAutoLock jobLock(IsCallJob() ? &m_csJob : nullptr);
         CAutoLock lock(pClient->GetClientLock());
         m_nHold = -1;
         m_bStale = (m_nErrType == kTcErrClient && m_nErrCode == kTcCodeStale) ||
@@ -499,6 +539,9 @@ void CTcJob::SubmitMultiPageCall(DWORD dwStep, BYTE cFuncType, WORD wFuncID,
 void CTcJob::SubmitDataCall(CallKind kind, DWORD dwStep, BYTE cFuncType, WORD wFuncID,
                             const CTcParameterSet* pParams) {
     CTcClient* pClient = GetTcClient();
+    // The request is built from the session's values and the dictionary's
+    // field cache; the send may wait for the lock to be left.
+    CAutoLock clientLock(pClient->GetClientLock());
     if (kind != CallKind::Login && !CheckSubmitState(dwStep)) return;
     CTcPeer* pPeer = GetTcPeer();
     if (pPeer == nullptr) {
@@ -621,7 +664,7 @@ void CTcJob::SubmitDataCall(CallKind kind, DWORD dwStep, BYTE cFuncType, WORD wF
                 static_cast<void*>(this), dwLength, cFuncType, wFuncID);
     // Never the text of a request with secrets; elsewhere secrets masked.
     if (!bProtected) TcLogDataSet(kTALogTrace, &ix);
-    SendTransaction(pTrans, pPeer, 0);
+    SendOrDefer(pTrans, pPeer);
 }
 
 void CTcJob::WriteStandardFields(CIXCommon* pIX, CallKind kind, BYTE cFuncType, WORD wFuncID,
@@ -793,7 +836,7 @@ void CTcJob::SubmitRawCall(DWORD dwStep, WORD wCommand, const CTcParameterSet* p
     pReq->nLength = kTcRequestHeadSize + 4 + std::max<DWORD>(dwRaw, 1);
     TALogPrintf(kTALogTrace, kLogSend, "CTAJob_TC50_RawCall", static_cast<void*>(GetTcClient()),
                 static_cast<void*>(this), dwRaw, m_cFuncType, wCommand);
-    SendTransaction(pTrans, pPeer, 0);
+    SendOrDefer(pTrans, pPeer);
 }
 
 // --- Answers ------------------------------------------------------------------------
@@ -838,6 +881,7 @@ bool CTcJob::CheckAnswer(SKEP_TRANSACTION* pTrans, CTcPeer* pPeer, int* pnType, 
         TcErrorAnswer error;
         TcParseErrorAnswer(pMsg->m_pBuf, pMsg->nLength, &error, pszText, nSize);
         CTcClient* pClient = GetTcClient();
+        CAutoLock lock(pClient != nullptr ? pClient->GetClientLock() : nullptr);
         if (error.cFlags != 0 && pClient != nullptr) pClient->AddSessionFlags(error.cFlags);
         // The server writes in the session's code page; callers read the model's.
         const DWORD dwModelCodePage = m_pModel->Options().dwLanguageCodePage;
@@ -861,7 +905,9 @@ void CTcJob::OnTransaction(IThdCtx*, CSkepPeer* pSkepPeer, SKEP_TRANSACTION* pTr
     if (pClient == nullptr || pTrans == nullptr) return;
     pClient->AddRef(nullptr, 0);
     AddRef(nullptr, 0);
-    {
+    if (IsCallJob()) {
+        OnCallTransaction(pClient, static_cast<CTcPeer*>(pSkepPeer), pTrans);
+    } else {
         CAutoLock lock(pClient->GetClientLock());
         CTcPeer* pPeer = static_cast<CTcPeer*>(pSkepPeer);
         if (IsCompleted()) {
@@ -898,6 +944,32 @@ void CTcJob::OnTransaction(IThdCtx*, CSkepPeer* pSkepPeer, SKEP_TRANSACTION* pTr
     }
     Release(nullptr, 0);
     pClient->Release(nullptr, 0);
+}
+
+void CTcJob::OnCallTransaction(CTcClient* pClient, CTcPeer* pPeer, SKEP_TRANSACTION* pTrans) {
+    CAutoLock jobLock(&m_csJob);
+    {
+        CAutoLock lock(pClient->GetClientLock());
+        if (IsCompleted()) return;
+        if (m_dwConnSerial != pClient->GetConnectionSerial()) {
+            CompleteCommError(kTcCodeStale, "%s", kTcTextStale);
+            return;
+        }
+    }
+    m_bDeferSend = true;
+    switch (m_nJobType) {
+        case kTcJobRawCall:
+            OnRawCallTransaction(pPeer, pTrans);
+            break;
+        case kTcJobSimpCall:
+            OnSimpCallTransaction(pPeer, pTrans);
+            break;
+        default:
+            OnFuncCallTransaction(pPeer, pTrans);
+            break;
+    }
+    m_bDeferSend = false;
+    FlushDeferredSend();
 }
 
 void CTcJob::OnLogoutTransaction(CTcPeer* pPeer, SKEP_TRANSACTION*) {
@@ -956,14 +1028,23 @@ int CTcJob::ParseCallAnswer(CTcPeer* pPeer, SKEP_TRANSACTION* pTrans, CIXCommon*
         return 0;
     }
     pIX->SetDict(&m_pDict->Dict());
-    if (!bSimple) pIX->AttachCache(&m_pDict->Cache());
     DWORD dwText = answer.dwLength;
     if (answer.pData[dwText - 1] == 0) --dwText;
+    // Read without the dictionary's field cache, which belongs to the
+    // session: its cookies are saved below under the client's lock, as
+    // opening with the cache attached would have saved them.
     if (!pIX->CreateStructToNodeRead(wStruct, reinterpret_cast<char*>(answer.pData), dwText)) {
         CompleteCommError(kTcCodeNoStruct, kTcTextNoDict, m_cSubmittedType, wStruct);
         return 0;
     }
-    FireTraffic(pIX, 0, m_dwRequestSerial);
+    {
+        CAutoLock lock(GetTcClient()->GetClientLock());
+        if (!bSimple) {
+            pIX->AttachCache(&m_pDict->Cache());
+            if (IXKind(pIX->GetPkgOpt()) == IXPKGTYPE_ANSWER) pIX->SaveCookiesFields(false);
+        }
+        FireTraffic(pIX, 0, m_dwRequestSerial);
+    }
     if (m_nErrType != 0) {
         Complete();
         return 0;
@@ -994,7 +1075,10 @@ void CTcJob::OnSimpCallTransaction(CTcPeer* pPeer, SKEP_TRANSACTION* pTrans) {
     }
     CIXCommon ix;
     if (ParseCallAnswer(pPeer, pTrans, &ix, true, true) != 2) return;
-    CTcSessionProfile::ParseLoginSummary(&ix, &GetTcClient()->LoginValues());
+    {
+        CAutoLock lock(GetTcClient()->GetClientLock());
+        CTcSessionProfile::ParseLoginSummary(&ix, &GetTcClient()->LoginValues());
+    }
     if (!m_Result.AppendAnswer(&ix, true, nullptr) && m_Result.GetReturnNo() >= 0) {
         CompleteCommError(kTcCodeBadLength, "%s", kTcTextBadLength);
         return;

@@ -10,6 +10,14 @@
 // creator's thread, the later steps on the I/O thread of the answer. The
 // hold count orders the work: Run works only when it brings the count to 0,
 // BeginStep holds the job once more, and delivery sets it to -1 for good.
+//
+// Function, simple and raw calls narrow that: their run, answers and
+// delivery hold the job's own lock (taken before the client's), and the
+// client's lock only where they touch the session (its state and values,
+// the dictionaries' field cache, the model's events). Building the next
+// request stays inside the client's lock; sending it, decoding and merging
+// an answer do not, so that many calls in flight on one client proceed
+// side by side.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +26,7 @@
 #include <vector>
 
 #include "base/clib/ParamRecord.h"
+#include "base/sys/SysApi.h"
 #include "base/sys/Types.h"
 #include "net/trading/TcAnswer.h"
 #include "net/trading/TcResultSet.h"
@@ -204,6 +213,16 @@ protected:
     int OnMultiPageAnswer(CTcPeer* pPeer, SKEP_TRANSACTION* pTrans, CTcResultSet* pResult,
                           bool bReportErrors);
     bool IsCurrentPeer(CTcPeer* pPeer);
+    // The answer of a call job: the job's lock throughout, the client's where
+    // the session is read or changed.
+    void OnCallTransaction(CTcClient* pClient, CTcPeer* pPeer, SKEP_TRANSACTION* pTrans);
+    // Function, simple and raw calls: the job types whose work holds the
+    // job's lock and the client's only in part.
+    bool IsCallJob() const;
+    // The send of a built request: kept while m_bDeferSend, so that it goes
+    // out after the client's lock is left, else sent at once.
+    void SendOrDefer(SKEP_TRANSACTION* pTrans, CTcPeer* pPeer);
+    void FlushDeferredSend();
 
     // --- Login sequence (TcJobLogin.cpp) -----------------------------------
     int OnServerInfoAnswer(CTcPeer* pPeer, SKEP_MSG* pMsg);
@@ -262,6 +281,12 @@ protected:
     char m_szJobText[260] = "";
     DWORD m_dwConnSerial = 0;
     bool m_bStale = false;
+    // The call's own lock (recursive), and the request waiting for it to be
+    // sent (its peer referenced).
+    CRITICAL_SECTION m_csJob;
+    bool m_bDeferSend = false;
+    SKEP_TRANSACTION* m_pDeferredTrans = nullptr;
+    CTcPeer* m_pDeferredPeer = nullptr;
     // Dictionary download of the login.
     BYTE m_cDownloadType = 0;
     CTcDictDownload m_Download;

@@ -110,6 +110,33 @@ TEST(IXCommonRead, GettersByPositionIDAndKey) {
     EXPECT_EQ(ix.GetItemValueByExtIndex(0, nullptr, 8), nullptr);
 }
 
+// A structure wide enough for the ID index, naming field 5 twice: the first
+// column answers for it, every other ID for its own column, an unknown one
+// for none.
+TEST(IXCommonRead, WideStructureWithARepeatedID) {
+    std::string fields, values;
+    std::vector<WORD> ids;
+    for (int i = 0; i < 24; ++i) {
+        WORD wID = i == 3 || i == 17 ? 5 : static_cast<WORD>(100 + 256 * i);
+        ids.push_back(wID);
+        fields += std::to_string(wID) + "|";
+        values += "v" + std::to_string(i) + "|";
+    }
+    Received text("IX,SPEC=2322,STRUCT=7\r\n" + fields + "\r\n" + values + "\r\n");
+    CIXCommon ix;
+    ASSERT_TRUE(ix.CreateStructToHostRead(7, text.Data(), text.Size()));
+    ASSERT_EQ(ix.GetFieldNum(), 24);
+    char sz[32];
+    for (int i = 0; i < 24; ++i) {
+        const int nColumn = ids[i] == 5 ? 3 : i;
+        EXPECT_EQ(ix.FindFieldIndexByID(ids[i]), nColumn);
+        ASSERT_NE(ix.GetItemValueFromID(ids[i], sz, sizeof(sz)), nullptr) << i;
+        EXPECT_EQ(std::string(sz), "v" + std::to_string(nColumn));
+    }
+    EXPECT_EQ(ix.FindFieldIndexByID(6), kIXNoField);
+    EXPECT_EQ(ix.GetItemValueFromID(6, sz, sizeof(sz)), nullptr);
+}
+
 TEST(IXCommonRead, GettersNeedReadingMode) {
     char sz[64];
     CIXCommon ix;

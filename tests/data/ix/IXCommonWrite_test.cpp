@@ -37,6 +37,61 @@ TEST_F(Request, SettingAFieldTwiceKeepsTheLastValue) {
     EXPECT_EQ(TextOf(m_Ix), "a||\r\nx|y|\r\n");
 }
 
+// Wide rows: fields named by ID in any order, values replaced by longer,
+// shorter, empty and escaped ones, and an unknown ID, against the text of
+// the same final values written once each in column order.
+TEST_F(Request, WideRowsSetByIDInAnyOrder) {
+    constexpr int kFields = 40;
+    std::vector<WORD> ids;
+    for (int i = 0; i < kFields / 2; ++i) {
+        ids.push_back(static_cast<WORD>(7 + 256 * i));  // sparse IDs
+        ids.push_back(static_cast<WORD>(1000 + i));     // a run of IDs
+    }
+    auto value = [](int nRow, int nField, int nRound) {
+        switch ((nField + nRound) % 4) {
+            case 0:
+                return std::string();
+            case 1:
+                return "r" + std::to_string(nRow) + "f" + std::to_string(nField);
+            case 2:
+                return std::string(static_cast<size_t>(nField % 7 + 1), 'x') + "|a\\b";
+            default:
+                return std::string("\r\n") + std::to_string(nField * nRound);
+        }
+    };
+    Open(0x912, 1 << 16);
+    std::vector<char> expectedBuffer(1 << 16);
+    CIXCommon expected;
+    ASSERT_TRUE(
+        expected.CreateStruct(1108, expectedBuffer.data(), 0, 1 << 16, IXSTYLE_WRITE, 0x912));
+    for (int r = 0; r < 3; ++r) {
+        // Three rounds over the fields, each in another order; the last
+        // value of a field stands.
+        for (int round = 0; round < 3; ++round) {
+            for (int k = 0; k < kFields; ++k) {
+                int f = r == 0 && round == 0 ? k : (k * 7 + round * 11) % kFields;
+                ASSERT_TRUE(m_Ix.SetItemValue(ids[f], value(r, f, round).c_str())) << f;
+            }
+        }
+        if (r > 0) {
+            const std::string before = TextOf(m_Ix);
+            EXPECT_FALSE(m_Ix.SetItemValue(4, "unknown"));
+            EXPECT_EQ(TextOf(m_Ix), before);
+        }
+        ASSERT_TRUE(m_Ix.AddEOL());
+        for (int f = 0; f < kFields; ++f) {
+            int nLastRound = 2;
+            ASSERT_TRUE(expected.SetItemValue(ids[f], value(r, f, nLastRound).c_str()));
+        }
+        ASSERT_TRUE(expected.AddEOL());
+    }
+    EXPECT_EQ(m_Ix.GetFieldNum(), kFields);
+    for (int f = 0; f < kFields; ++f)
+        EXPECT_EQ(m_Ix.FindFieldIndexByID(ids[f]), f);
+    EXPECT_EQ(m_Ix.FindFieldIndexByID(4), kIXNoField);
+    EXPECT_EQ(TextOf(m_Ix), TextOf(expected));
+}
+
 TEST_F(Request, NoDictionaryAddsFieldsWhileTheFirstRowIsWritten) {
     Open(0x912 | IXPKGOPT_FIELDKEYS);
     ASSERT_TRUE(m_Ix.SetItemValue(12, "a"));
