@@ -90,6 +90,15 @@ CTcClient::~CTcClient() {
     DeleteCriticalSection(&m_csClient);
 }
 
+void CTcClient::AttachPeer(CSkepPeer* pPeer, LPCRITICAL_SECTION pLock) {
+    CAutoLock lock(&m_csClient);
+    CSkepClient::AttachPeer(pPeer, pLock != nullptr ? pLock : &m_csClient);
+}
+
+void CTcClient::DetachPeer() {
+    AttachPeer(nullptr, &m_csClient);
+}
+
 CTcPeer* CTcClient::GetTcPeer() {
     return static_cast<CTcPeer*>(GetPeer(&m_csClient));
 }

@@ -216,6 +216,12 @@ public:
     void OnHeartBeatTimer(void* pArg) override;
 
     CRITICAL_SECTION* GetClientLock() { return &m_csClient; }
+    // Makes the peer (or none) the current one under the client's lock,
+    // taken before the peers' locks: the order of every trading path that
+    // builds, sends or closes on a peer while it holds the client's lock.
+    void AttachPeer(CSkepPeer* pPeer, LPCRITICAL_SECTION pLock);
+    // The model's shutdown detaches through the client's own lock too.
+    void DetachPeer() override;
     CTcSessionProfile& Profile() { return m_Profile; }
     TcLoginValues& LoginValues() { return m_Login; }
 

@@ -437,10 +437,8 @@ void CTcJob::Deliver() {
         }
     }
     if (pFailedPeer != nullptr) {
-        // The failed session's connection leaves the client and closes; the
-        // peer's lock before the client's, the order the detach keeps.
+        // The failed session's connection leaves the client and closes.
         {
-            CAutoLock peerLock(pFailedPeer->GetLock());
             CAutoLock lock(pClient->GetClientLock());
             CSkepPeer* pNow = pClient->GetPeer(pClient->GetClientLock());
             if (pNow == pFailedPeer) pClient->AttachPeer(nullptr, pClient->GetClientLock());

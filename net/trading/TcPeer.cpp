@@ -293,9 +293,6 @@ void CTcPeer::OnTransaction(IThdCtx*, CSkepPeer*, SKEP_TRANSACTION* pTrans) {
 
 void CTcPeer::OnConnectionEnded(CTcClient* pClient, SKEP_TRANSACTION* pTrans) {
     if (pClient == nullptr) return;
-    // This peer's lock before the client's: the order the detach takes them
-    // in (the other order deadlocks against a client being released).
-    CAutoLock peerLock(GetLock());
     CAutoLock lock(pClient->GetClientLock());
     CSkepPeer* pCurrent = pClient->GetPeer(pClient->GetClientLock());
     bool bCurrent = pCurrent == this;
@@ -306,7 +303,6 @@ void CTcPeer::OnConnectionEnded(CTcClient* pClient, SKEP_TRANSACTION* pTrans) {
     const bool bOwnClose = (nKind == 2 || nKind == 3) && nReason == 6;
     const DWORD dwOld = pClient->GetState();
     pClient->AttachPeer(nullptr, pClient->GetClientLock());
-    peerLock.Unlock();
     if (dwOld != kTcStateLoggedOut) {
         bool bBusy = dwOld == kTcStateConnecting || dwOld == kTcStateReconnecting ||
                      dwOld == kTcStateLoggingOut;
