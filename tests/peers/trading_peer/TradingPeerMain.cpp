@@ -326,7 +326,10 @@ std::map<WORD, std::string> PagedRow(int r) {
         } else if (c % 4 == 2) {
             value = std::to_string(r) + "." + std::to_string(c);
         } else {
-            value = "r" + std::to_string(r) + "c" + std::to_string(c);
+            value = "r";
+            value += std::to_string(r);
+            value += 'c';
+            value += std::to_string(c);
         }
         row[static_cast<WORD>(2001 + c)] = value;
     }
