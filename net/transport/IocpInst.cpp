@@ -232,15 +232,19 @@ void CIocpInst::MarkReady(SockCntx* pCntx, DWORD nBits) {
     pthread_mutex_unlock(&m_mutex);
 }
 
+SockOverlapped* CIocpInst::TakeCompleted() {
+    SockOverlapped* pOvl = m_pCompletedHead;
+    if (pOvl == nullptr) return nullptr;
+    m_pCompletedHead = pOvl->pNext;
+    if (m_pCompletedHead == nullptr) m_pCompletedTail = nullptr;
+    pOvl->pNext = nullptr;
+    if (pOvl->pCntx != nullptr) pOvl->pCntx->pOwner->ReleaseCntx(pOvl->pCntx);
+    return pOvl;
+}
+
 SockOverlapped* CIocpInst::PopCompleted() {
     pthread_mutex_lock(&m_mutex);
-    SockOverlapped* pOvl = m_pCompletedHead;
-    if (pOvl != nullptr) {
-        m_pCompletedHead = pOvl->pNext;
-        if (m_pCompletedHead == nullptr) m_pCompletedTail = nullptr;
-        pOvl->pNext = nullptr;
-        if (pOvl->pCntx != nullptr) pOvl->pCntx->pOwner->ReleaseCntx(pOvl->pCntx);
-    }
+    SockOverlapped* pOvl = TakeCompleted();
     pthread_mutex_unlock(&m_mutex);
     return pOvl;
 }
@@ -382,19 +386,15 @@ BOOL CIocpInst::ServeReadyQueue(SockOverlapped** ppOvl) {
         SockCntx* pCntx = m_lstReady.RemoveHead();  // with the queue's reference
         int nDone = pCntx->nEventSeq == pCntx->nHandledSeq ? 0 : ProcessCntx(pCntx);
         pCntx->bQueued = 0;
-        if (nDone > 0) {
-            SockOverlapped* pOvl = m_pCompletedHead;
-            m_pCompletedHead = pOvl->pNext;
-            if (m_pCompletedHead == nullptr) m_pCompletedTail = nullptr;
-            pOvl->pNext = nullptr;
-            if (pOvl->pCntx != nullptr) pOvl->pCntx->pOwner->ReleaseCntx(pOvl->pCntx);
-            for (int i = 1; i < nDone; ++i)
-                WakeOne();
-            pCntx->pOwner->ReleaseCntx(pCntx);
-            *ppOvl = pOvl;
-            return TRUE;
-        }
         pCntx->pOwner->ReleaseCntx(pCntx);
+        // What an earlier pass finished may already be gone: other threads
+        // take from the completed list while a later pass runs unlocked.
+        SockOverlapped* pOvl = nDone > 0 ? TakeCompleted() : nullptr;
+        if (pOvl == nullptr) continue;
+        for (int i = 1; i < nDone && m_pCompletedHead != nullptr; ++i)
+            WakeOne();
+        *ppOvl = pOvl;
+        return TRUE;
     }
     return FALSE;
 }
@@ -463,13 +463,8 @@ BOOL CIocpInst::GetQueuedCompletion(DWORD* pBytes, void** ppKey, SockOverlapped*
             *ppKey = pair.pKey;
             return TRUE;
         }
-        SockOverlapped* pOvl = m_pCompletedHead;
-        if (pOvl != nullptr) {
-            m_pCompletedHead = pOvl->pNext;
-            if (m_pCompletedHead == nullptr) m_pCompletedTail = nullptr;
-            pOvl->pNext = nullptr;
-            if (pOvl->pCntx != nullptr) pOvl->pCntx->pOwner->ReleaseCntx(pOvl->pCntx);
-        } else if (m_lstReady.GetCount() > 0) {
+        SockOverlapped* pOvl = TakeCompleted();
+        if (pOvl == nullptr && m_lstReady.GetCount() > 0) {
             if (HasKernelQueue() && m_nPoller == POLLER_NONE &&
                 platform::MonotonicMs() - m_nLastPollMs >= kFairPollMs) {
                 PollKernel(POLLER_WAITER, 0);

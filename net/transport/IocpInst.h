@@ -95,11 +95,15 @@ private:
     // Queues the context unless it is queued; true when it was added.
     bool QueueCntx(SockCntx* pCntx, bool bWake = true);
     void AppendCompleted(SockOverlapped* pOvl);
+    // The head of the completed list, its reference on its context dropped;
+    // NULL when empty.
+    SockOverlapped* TakeCompleted();
     void CancelPendingLocked(SockCntx* pCntx);
     // Serves the ready queue (step c of a wait): TRUE with an operation
     // taken from the completed list.
     BOOL ServeReadyQueue(SockOverlapped** ppOvl);
-    // Processes one context: TRUE with the number of operations completed.
+    // Processes one context: the number of operations it completed. Between
+    // passes the mutex is left, so other threads may have handed them out.
     int ProcessCntx(SockCntx* pCntx);
     // Takes the kernel wait for up to nTimeoutMs as the given poller and
     // turns its events into ready contexts; the mutex is left meanwhile.
