@@ -190,12 +190,13 @@ TEST_F(SkepCliModelTest, AFailingPortEndsStartupWithNothingRunning) {
     EXPECT_EQ(std::string(szError), expected);
     EXPECT_EQ(p->GetRunningThreads(), 0);
     EXPECT_EQ(p->GetPort(0), nullptr);
-    EXPECT_EQ(CountThreads(), nThreads);
+    // A joined thread can stay listed a moment after its exit.
+    EXPECT_TRUE(WaitUntil([&] { return CountThreads() <= nThreads; })) << CountThreads();
     // It starts once the descriptors are there.
     ASSERT_TRUE(p->Startup(szError, sizeof(szError)));
     EXPECT_EQ(p->GetRunningThreads(), 3);
     p->Shutdown();
-    EXPECT_EQ(CountThreads(), nThreads);
+    EXPECT_TRUE(WaitUntil([&] { return CountThreads() <= nThreads; })) << CountThreads();
     p->Release();
 }
 
