@@ -6,6 +6,7 @@
 
 #include "data/ix/IXCommon.h"
 #include "data/ix/IXDict.h"
+#include "data/ix/IXFormat.h"
 #include "data/ix/WtCache.h"
 #include "tests/data/ix/IXCommonFixtures.h"
 
@@ -122,7 +123,10 @@ TEST(IXCommonRead, WideStructureWithARepeatedID) {
         fields += std::to_string(wID) + "|";
         values += "v" + std::to_string(i) + "|";
     }
-    Received text("IX,SPEC=2322,STRUCT=7\r\n" + fields + "\r\n" + values + "\r\n");
+    // Headed, a request written without dictionary, CR LF line ends.
+    char szHeader[kIXHeaderSize];
+    ASSERT_GT(IXFormatHeader(szHeader, sizeof(szHeader), 0x912, "7"), 0);
+    Received text(szHeader + fields + "\r\n" + values + "\r\n");
     CIXCommon ix;
     ASSERT_TRUE(ix.CreateStructToHostRead(7, text.Data(), text.Size()));
     ASSERT_EQ(ix.GetFieldNum(), 24);
