@@ -56,7 +56,9 @@ struct Request {
     CIXCommon ix;
 };
 
-void BM_IXSetByID_Ours(benchmark::State& state) {
+// Opens the request and writes kRows rows with writeRow per iteration.
+template <class WriteRow>
+void WriteRows(benchmark::State& state, WriteRow writeRow) {
     Request request(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         if (!request.Open()) {
@@ -64,8 +66,7 @@ void BM_IXSetByID_Ours(benchmark::State& state) {
             return;
         }
         for (int r = 0; r < kRows; ++r) {
-            for (int c : request.order)
-                request.ix.SetItemValue(FieldID(c), request.values[c].c_str());
+            writeRow(request);
             request.ix.AddEOL();
         }
         benchmark::DoNotOptimize(request.ix.GetDataLength());
@@ -73,28 +74,25 @@ void BM_IXSetByID_Ours(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kRows * state.range(0));
 }
 
+void BM_IXSetByID_Ours(benchmark::State& state) {
+    WriteRows(state, [](Request& request) {
+        for (int c : request.order)
+            request.ix.SetItemValue(FieldID(c), request.values[c].c_str());
+    });
+}
+
 // The same values written to the same positions, found without the ID.
 void BM_IXSetByID_Ref(benchmark::State& state) {
-    Request request(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        if (!request.Open()) {
-            state.SkipWithError("open failed");
-            return;
+    WriteRows(state, [](Request& request) {
+        // The row's separators, which the first set by ID lays down.
+        request.ix.InitLineStruct();
+        for (int c : request.order) {
+            const std::string& value = request.values[c];
+            request.ix.SetItemRawBinaryValueByExtIndex(static_cast<WORD>(c), value.data(),
+                                                       static_cast<WORD>(value.size()), false,
+                                                       false, true);
         }
-        for (int r = 0; r < kRows; ++r) {
-            // The row's separators, which the first set by ID lays down.
-            request.ix.InitLineStruct();
-            for (int c : request.order) {
-                const std::string& value = request.values[c];
-                request.ix.SetItemRawBinaryValueByExtIndex(static_cast<WORD>(c), value.data(),
-                                                           static_cast<WORD>(value.size()), false,
-                                                           false, true);
-            }
-            request.ix.AddEOL();
-        }
-        benchmark::DoNotOptimize(request.ix.GetDataLength());
-    }
-    state.SetItemsProcessed(state.iterations() * kRows * state.range(0));
+    });
 }
 
 BENCHMARK(BM_IXSetByID_Ours)->Arg(20)->Arg(120)->Unit(benchmark::kMicrosecond);

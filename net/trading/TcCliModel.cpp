@@ -104,7 +104,7 @@ CTcCliModel::~CTcCliModel() {
         clients.swap(m_clients);
     }
     for (CTcClient* pClient : clients) {
-        pClient->AttachPeer(nullptr, pClient->GetClientLock());
+        pClient->AttachPeer(nullptr);
         pClient->Release(nullptr, 0);
     }
     delete m_pSSLConnect;
@@ -260,7 +260,7 @@ void CTcCliModel::ReleaseClient(CTcClient* pClient) {
         }
     }
     if (!bListed) return;
-    pClient->AttachPeer(nullptr, pClient->GetClientLock());
+    pClient->AttachPeer(nullptr);
     pClient->Release(nullptr, 0);
 }
 

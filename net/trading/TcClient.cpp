@@ -90,13 +90,13 @@ CTcClient::~CTcClient() {
     DeleteCriticalSection(&m_csClient);
 }
 
-void CTcClient::AttachPeer(CSkepPeer* pPeer, LPCRITICAL_SECTION pLock) {
+void CTcClient::AttachPeer(CSkepPeer* pPeer) {
     CAutoLock lock(&m_csClient);
-    CSkepClient::AttachPeer(pPeer, pLock != nullptr ? pLock : &m_csClient);
+    CSkepClient::AttachPeer(pPeer, &m_csClient);
 }
 
 void CTcClient::DetachPeer() {
-    AttachPeer(nullptr, &m_csClient);
+    AttachPeer(nullptr);
 }
 
 CTcPeer* CTcClient::GetTcPeer() {

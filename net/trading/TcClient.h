@@ -219,7 +219,7 @@ public:
     // Makes the peer (or none) the current one under the client's lock,
     // taken before the peers' locks: the order of every trading path that
     // builds, sends or closes on a peer while it holds the client's lock.
-    void AttachPeer(CSkepPeer* pPeer, LPCRITICAL_SECTION pLock);
+    void AttachPeer(CSkepPeer* pPeer);
     // The model's shutdown detaches through the client's own lock too.
     void DetachPeer() override;
     CTcSessionProfile& Profile() { return m_Profile; }

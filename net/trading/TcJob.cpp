@@ -441,7 +441,7 @@ void CTcJob::Deliver() {
         {
             CAutoLock lock(pClient->GetClientLock());
             CSkepPeer* pNow = pClient->GetPeer(pClient->GetClientLock());
-            if (pNow == pFailedPeer) pClient->AttachPeer(nullptr, pClient->GetClientLock());
+            if (pNow == pFailedPeer) pClient->AttachPeer(nullptr);
             if (pNow != nullptr) pNow->Release(nullptr, 0);
         }
         pFailedPeer->Close(2, 6, nullptr, FALSE);
@@ -926,16 +926,7 @@ void CTcJob::OnTransaction(IThdCtx*, CSkepPeer* pSkepPeer, SKEP_TRANSACTION* pTr
                 case kTcJobHeartBeat:
                     OnHeartBeatTransaction(pPeer, pTrans);
                     break;
-                case kTcJobRawCall:
-                    OnRawCallTransaction(pPeer, pTrans);
-                    break;
-                case kTcJobSimpCall:
-                    OnSimpCallTransaction(pPeer, pTrans);
-                    break;
-                case kTcJobFuncCall:
-                    OnFuncCallTransaction(pPeer, pTrans);
-                    break;
-                default:
+                default:  // calls take their answers in OnCallTransaction
                     break;
             }
         }

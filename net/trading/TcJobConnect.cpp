@@ -498,7 +498,7 @@ void CTcJob::EvaluateProbes() {
     pPeer->SetChannelSwitches(pBest->abSwitches[0] != 0, pBest->abSwitches[1],
                               pBest->abSwitches[2]);
     CTcClient* pClient = GetTcClient();
-    pClient->AttachPeer(pPeer, pClient->GetClientLock());
+    pClient->AttachPeer(pPeer);
     SetCaller(pClient, pPeer);
     pClient->SetQosInfo(pBest->dwSiteID, static_cast<DWORD>(pBest->qwFinish - pBest->qwStart),
                         pBest->dwBackEndDelay, pBest->dwCur, pBest->dwMax, pBest->dwMetric);

@@ -302,7 +302,7 @@ void CTcPeer::OnConnectionEnded(CTcClient* pClient, SKEP_TRANSACTION* pTrans) {
     const DWORD nReason = pTrans->nErrCode;
     const bool bOwnClose = (nKind == 2 || nKind == 3) && nReason == 6;
     const DWORD dwOld = pClient->GetState();
-    pClient->AttachPeer(nullptr, pClient->GetClientLock());
+    pClient->AttachPeer(nullptr);
     if (dwOld != kTcStateLoggedOut) {
         bool bBusy = dwOld == kTcStateConnecting || dwOld == kTcStateReconnecting ||
                      dwOld == kTcStateLoggingOut;

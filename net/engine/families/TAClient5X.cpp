@@ -376,8 +376,7 @@ void CTAClient5X::AttachPeer(CSkepPeer* pPeer, LPCRITICAL_SECTION pLock) {
         m_pProxy->SetEnginePeer(pEnginePeer);
         m_pProxy->SetChannelSwitches(m_bSessionCipher.load(), 0, 0);
     }
-    m_pTcClient->AttachPeer(pEnginePeer != nullptr ? m_pProxy : nullptr,
-                            m_pTcClient->GetClientLock());
+    m_pTcClient->AttachPeer(pEnginePeer != nullptr ? m_pProxy : nullptr);
     m_pTcClient->SetState(kTcStateReconnecting);
     if (m_bTunnelReport.load() && pEnginePeer != nullptr) {
         m_pTcClient->SetTunnelReport(1);

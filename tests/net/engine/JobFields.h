@@ -1,6 +1,6 @@
 // What the engine tests read of a job through its facade (the result
-// triplet, the answer body, the class name), and the option that hands the
-// engine's packet key to a test peer.
+// triplet, the answer body, the class name), the release of jobs left in a
+// queue, and the option that hands the engine's packet key to a test peer.
 #pragma once
 
 #include <string>
@@ -39,6 +39,14 @@ inline std::string ClassOf(qim::verav::IJob* pJob) {
     const char* psz = nullptr;
     pJob->Get("ObjClsName", &psz);
     return psz != nullptr ? psz : "";
+}
+
+// Releases every job still waiting in the queue (closes and jobs nobody
+// waited for end up in the default queue).
+inline void ReleaseQueuedJobs(qim::verav::IJobQueue* pQueue) {
+    int nError = 0;
+    while (qim::verav::IJob* pJob = pQueue->GetQueuedCompletionJob(0, &nError))
+        pJob->Release();
 }
 
 inline std::string PacketKeyOption() {

@@ -122,12 +122,7 @@ protected:
         }
         if (m_pPeer != nullptr) m_pPeer->Stop();
     }
-    void DrainDefault() {
-        IJobQueue* pDefault = m_pFacade->QueryJobQueue(nullptr);
-        int nError = 0;
-        while (IJob* pJob = pDefault->GetQueuedCompletionJob(0, &nError))
-            pJob->Release();
-    }
+    void DrainDefault() { ReleaseQueuedJobs(m_pFacade->QueryJobQueue(nullptr)); }
     IJob* Run(const char* pszClass, const std::function<void(IJob*)>& setup = nullptr) {
         IJob* pJob = m_pFacade->CreateJob(m_pClient, pszClass, 0, 0, nullptr, m_pSync);
         EXPECT_NE(pJob, nullptr) << pszClass;

@@ -127,10 +127,7 @@ protected:
         if (m_pFacade != nullptr) {
             m_pFacade->ShutDown(5);
             m_pFacade->ClearupEx();
-            IJobQueue* pDefault = m_pFacade->QueryJobQueue(nullptr);
-            int nError = 0;
-            while (IJob* pJob = pDefault->GetQueuedCompletionJob(0, &nError))
-                pJob->Release();
+            ReleaseQueuedJobs(m_pFacade->QueryJobQueue(nullptr));
             m_pFacade->Release();
         }
         if (m_pPeer != nullptr) m_pPeer->Stop();

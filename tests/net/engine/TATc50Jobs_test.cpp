@@ -119,9 +119,7 @@ protected:
         if (m_pFacade != nullptr) {
             m_pFacade->ShutDown(5);
             m_pFacade->ClearupEx();
-            int nError = 0;
-            while (IJob* pJob = m_pDefault->GetQueuedCompletionJob(0, &nError))
-                pJob->Release();
+            ReleaseQueuedJobs(m_pDefault);
             m_pFacade->Release();
         }
         if (m_pPeer != nullptr) m_pPeer->Stop();

@@ -229,7 +229,7 @@ TEST_F(TcCliModelTest, ClientsAndPeers) {
     pLast->SetQSID(8001, "broker");
     EXPECT_EQ(pFirst->GetBrokerID(), 8001u);
     CTcPeer* pPeer = pModel->CreatePeer(2);
-    pFirst->AttachPeer(pPeer, pFirst->GetClientLock());
+    pFirst->AttachPeer(pPeer);
     pModel->ReleaseClient(pFirst);  // detaches the peer
     pModel->ReleaseClient(pFirst);  // no longer listed: nothing
     pModel->ReleaseClient(nullptr);

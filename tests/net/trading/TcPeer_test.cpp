@@ -475,7 +475,7 @@ TEST_F(TcPeerTest, ServerMessagesAndConnectionEnds) {
     ASSERT_TRUE(StartPeer({"--info=normal"}));
     CTcPeer* pPeer = Connected();
     CTcClient* pClient = new CTcClient(m_pModel, 0);
-    pClient->AttachPeer(pPeer, pClient->GetClientLock());
+    pClient->AttachPeer(pPeer);
     pClient->SetState(kTcStateLoggedIn);
     auto push = [&](WORD wCommand, const char* pszBody) {
         SKEP_TRANSACTION* pTrans = pPeer->NewRequest(0, wCommand, 0, 0, SKEPB_PLAIN);
@@ -520,7 +520,7 @@ TEST_F(TcPeerTest, ServerMessagesAndConnectionEnds) {
     for (const Case& c : cases) {
         ASSERT_TRUE(StartPeer({"--info=normal"}));
         CTcPeer* pOther = Connected();
-        pClient->AttachPeer(pOther, pClient->GetClientLock());
+        pClient->AttachPeer(pOther);
         pClient->SetState(c.dwBefore);
         m_server.reset();  // the server goes away
         ASSERT_EQ(HookLog::Get().WaitFor(2, ++nClosed).size(), nClosed);
