@@ -572,12 +572,11 @@ int FmlLlv(CCalcContext* pContext, float* pfResult, float* const* ppfArgs) {
 void FmlInstallWindows() {
     constexpr uint32_t kWhole = kFmlImplWritesAllValues | kFmlImplKeepsArgs;
     // The extremes normalise N in N's own buffer.
-    FmlSetFunctionImpl(kIdHhv, FmlHhv, kFmlImplWritesAllValues);
-    FmlSetFunctionImpl(kIdHhvBars, WindowExtreme<Extreme::kHighBars, HighRule>,
-                       kFmlImplWritesAllValues);
-    FmlSetFunctionImpl(kIdLlv, FmlLlv, kFmlImplWritesAllValues);
-    FmlSetFunctionImpl(kIdLlvBars, WindowExtreme<Extreme::kLowBars, LowBarsRule>,
-                       kFmlImplWritesAllValues);
+    constexpr uint32_t kExtreme = kFmlImplWritesAllValues | FmlWritesArg(1);
+    FmlSetFunctionImpl(kIdHhv, FmlHhv, kExtreme);
+    FmlSetFunctionImpl(kIdHhvBars, WindowExtreme<Extreme::kHighBars, HighRule>, kExtreme);
+    FmlSetFunctionImpl(kIdLlv, FmlLlv, kExtreme);
+    FmlSetFunctionImpl(kIdLlvBars, WindowExtreme<Extreme::kLowBars, LowBarsRule>, kExtreme);
     FmlSetFunctionImpl(kIdHod, Rank<true>, kWhole);
     FmlSetFunctionImpl(kIdLod, Rank<false>, kWhole);
     FmlSetFunctionImpl(kIdSum, Sum, kWhole);

@@ -333,8 +333,8 @@ void FmlInstallMovingAverages() {
     FmlSetFunctionImpl(kIdAma, Ama, kFmlImplKeepsArgs);
     FmlSetFunctionImpl(kIdDma, Dma, kFmlImplKeepsArgs);
     // WMA, MEMA and EXPMEMA repair the gaps of X in X's own buffer.
-    FmlSetFunctionImpl(kIdWma, Wma);
-    FmlSetFunctionImpl(kIdMema, SeededAverage<false>);
-    FmlSetFunctionImpl(kIdExpmema, SeededAverage<true>);
+    FmlSetFunctionImpl(kIdWma, Wma, FmlWritesArg(0));
+    FmlSetFunctionImpl(kIdMema, SeededAverage<false>, FmlWritesArg(0));
+    FmlSetFunctionImpl(kIdExpmema, SeededAverage<true>, FmlWritesArg(0));
     FmlSetFunctionImpl(kIdXma, Xma, kFmlImplKeepsArgs);
 }
