@@ -1,5 +1,6 @@
 #include "formula/LibWindows.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -35,16 +36,9 @@ enum : int32_t {
 constexpr float kInf = std::numeric_limits<float>::infinity();
 // Bars summed side by side in the uniform-window path of SUM.
 constexpr int kBlockBars = 256;
-// Values of at least this magnitude lie more than the tolerance apart from
-// every other float (a float's spacing there is 2^-15).
-constexpr float kSparseMagnitude = 256.0f;
-// Values beyond this are left to the window scan: the marker must stay
-// below every valid value for the queue to see what the scan sees.
-constexpr float kQueueLimit = 1e30f;
-// The grid of prices: values on it lie at least this far apart.
-constexpr double kPriceGrid = 1000.0;
-// Windows up to this many bars are scanned whatever the values.
-constexpr int64_t kScanWidest = 24;
+// Steps a window's first candidate is looked for one by one before a
+// binary search takes over (windows that jump back, or far ahead).
+constexpr int kSeekSteps = 8;
 
 // 1 for the marker or a NaN: FmlIsValid's opposite in integer operations,
 // so that loops run without branches and on whole vectors.
@@ -58,21 +52,14 @@ uint32_t InvalidBit(float f) {
 
 // The rules of the window scan: the best bar b of a window is replaced by
 // each later bar k for which Replace(X[b], X[k]) holds.
-// Compare(b, k) is the comparison alone; LLV also replaces an invalid best.
 struct HighRule {  // HHV and HHVBARS: ties go to the later bar; NaN restarts
-    static constexpr bool kInvalidLoses = false;
-    static bool Compare(float b, float k) { return !(b >= k + kFmlEps); }
-    static bool Replace(float b, float k) { return Compare(b, k); }
+    static bool Replace(float b, float k) { return !(b >= k + kFmlEps); }
 };
 struct LowRule {  // LLV: any invalid value restarts the search after it
-    static constexpr bool kInvalidLoses = true;
-    static bool Compare(float b, float k) { return !(k - kFmlEps >= b); }
-    static bool Replace(float b, float k) { return !FmlIsValid(b) || Compare(b, k); }
+    static bool Replace(float b, float k) { return !FmlIsValid(b) || !(k - kFmlEps >= b); }
 };
 struct LowBarsRule {  // LLVBARS: the marker is a very low value, NaN restarts
-    static constexpr bool kInvalidLoses = false;
-    static bool Compare(float b, float k) { return !(k - kFmlEps >= b); }
-    static bool Replace(float b, float k) { return Compare(b, k); }
+    static bool Replace(float b, float k) { return !(k - kFmlEps >= b); }
 };
 
 enum class Extreme { kHigh, kHighBars, kLow, kLowBars };
@@ -96,26 +83,6 @@ int64_t WindowStart(const float* pfN, int64_t i) {
     return i - w + 1;
 }
 
-template <typename Rule>
-int64_t ScanBest(const float* x, int64_t nFirst, int64_t i) {
-    int64_t b = nFirst;
-    if (!Rule::kInvalidLoses) {
-        // A select, not a branch: which bar wins is the data's whim.
-        for (int64_t k = nFirst + 1; k <= i; ++k)
-            b = Rule::Compare(x[b], x[k]) ? k : b;
-        return b;
-    }
-    // Whether the best is valid changes only when the best does.
-    bool bValid = FmlIsValid(x[b]);
-    for (int64_t k = nFirst + 1; k <= i; ++k) {
-        if (!bValid || Rule::Compare(x[b], x[k])) {
-            b = k;
-            bValid = FmlIsValid(x[k]);
-        }
-    }
-    return b;
-}
-
 // The value or distance of bar i from the best bar b of its window [s, i];
 // b < 0 when the window holds no valid value (the LLV forms).
 template <Extreme eKind>
@@ -133,118 +100,31 @@ float Outcome(const float* x, int64_t s, int64_t i, int64_t b) {
     return FmlInvalidValue();
 }
 
-// The windows from bar f on: whether their first bars never move back (a
-// monotonic queue then serves them), the widest, and the width W when every
-// window is the last W bars (fewer at the start), else 0.
-struct WindowShape {
-    bool bAdvancing;
-    int64_t nWidest;
-    int64_t nUniform;
-};
-
-WindowShape ShapeOf(const float* pfN, int f, int n) {
-    int64_t nLast = (n - 1) - WindowStart(pfN, n - 1) + 1;
-    WindowShape shape = {true, 0, nLast};
-    int64_t nPrev = 0;
-    for (int64_t i = f; i < n; ++i) {
-        int64_t s = WindowStart(pfN, i);
-        if (s < nPrev) shape.bAdvancing = false;
-        if (i - s + 1 > shape.nWidest) shape.nWidest = i - s + 1;
-        if (s != (i - nLast + 1 > 0 ? i - nLast + 1 : 0)) shape.nUniform = 0;
-        nPrev = s;
+// The place of the first of pnBars[0, nCount) (ascending) at or after s,
+// starting from nAt (at most nCount), where every bar before lies before
+// the window before.
+int64_t SeekFirstFrom(const int32_t* pnBars, int64_t nCount, int64_t nAt, int64_t s) {
+    if (nAt > 0 && pnBars[nAt - 1] >= s) {  // the window moved back
+        return std::lower_bound(pnBars, pnBars + nAt, s) - pnBars;
     }
-    return shape;
+    for (int nStep = 0; nStep < kSeekSteps; ++nStep, ++nAt) {
+        if (nAt >= nCount || pnBars[nAt] >= s) return nAt;
+    }
+    return std::lower_bound(pnBars + nAt, pnBars + nCount, s) - pnBars;
 }
 
-template <Extreme eKind, typename Rule>
-void ScanWindows(const float* x, const float* pfN, float* y, int f, int n, int64_t nUniform) {
-    constexpr bool bLow = eKind == Extreme::kLow || eKind == Extreme::kLowBars;
-    int64_t nLastInvalid = f - 1;  // bars before f are invalid
-    for (int64_t i = f; i < n; ++i) {
-        if (!FmlIsValid(x[i])) nLastInvalid = i;
-        int64_t s = nUniform == 0          ? WindowStart(pfN, i)
-                    : i - nUniform + 1 > 0 ? i - nUniform + 1
-                                           : 0;
-        // A window of valid values needs no skipping and no validity tests.
-        if (bLow && nLastInvalid < s) {
-            y[i] = Outcome<eKind>(x, s, i, ScanBest<LowBarsRule>(x, s, i));
-            continue;
-        }
-        int64_t nFirst = s;
-        if (bLow) {
-            nFirst = FmlFirstValid(x, static_cast<int>(i + 1), static_cast<int>(s));
-            if (nFirst > i) {
-                y[i] = Outcome<eKind>(x, s, i, -1);
-                continue;
-            }
-        }
-        y[i] = Outcome<eKind>(x, s, i, ScanBest<Rule>(x, nFirst, i));
-    }
-}
-
-// True when the scan's tolerance cannot matter: every value is NaN, the
-// marker, or a finite value below kQueueLimit that is either of magnitude
-// kSparseMagnitude or more or on the thousandths grid. Two different such
-// values lie further apart than the tolerance, so the scan's comparisons
-// agree with exact ones, ties decided the same way for equal values.
-bool QueueSafe(const float* x, int nFrom, int n) {
-    for (int i = nFrom; i < n; ++i) {
-        float v = x[i];
-        if (!FmlIsValid(v)) continue;
-        float a = std::fabs(v);
-        if (!(a < kQueueLimit)) return false;
-        if (a >= kSparseMagnitude) continue;
-        double fOnGrid = std::nearbyint(static_cast<double>(v) * kPriceGrid) / kPriceGrid;
-        if (static_cast<float>(fOnGrid) != v) return false;
-    }
-    return true;
-}
-
-// The window extremes through a monotonic queue of candidate bars: a bar
-// pushed removes the candidates it would replace in the scan, the oldest
-// candidate inside the window is the best. Gives the scan's results on
-// series that QueueSafe accepts. False when memory runs out.
-template <Extreme eKind, typename Rule>
-bool QueueWindows(const float* x, const float* pfN, float* y, int f, int n) {
-    auto* pnQueue = static_cast<int32_t*>(std::malloc(static_cast<size_t>(n) * sizeof(int32_t)));
-    if (pnQueue == nullptr) return false;
-    int64_t nHead = 0;
-    int64_t nTail = 0;
-    int64_t nPushed = WindowStart(pfN, f);  // next bar to enter the queue
-    int64_t nFirstValid = nPushed;          // LLVBARS: first valid bar from the start
-    int64_t nLastValid = -1;
-    for (int64_t i = f; i < n; ++i) {
-        int64_t s = WindowStart(pfN, i);
-        for (; nPushed <= i; ++nPushed) {
-            float v = x[nPushed];
-            while (nTail > nHead && Rule::Replace(x[pnQueue[nTail - 1]], v))
-                --nTail;
-            pnQueue[nTail++] = static_cast<int32_t>(nPushed);
-            if (FmlIsValid(v)) nLastValid = nPushed;
-        }
-        int64_t nFrom = s;
-        if (eKind == Extreme::kLowBars) {
-            // Leading invalid values of the window are skipped.
-            if (nFirstValid < s) nFirstValid = s;
-            while (nFirstValid <= i && !FmlIsValid(x[nFirstValid]))
-                ++nFirstValid;
-            nFrom = nFirstValid;
-        }
-        while (nHead < nTail && pnQueue[nHead] < nFrom)
-            ++nHead;
-        bool bNoValid = nLastValid < s;
-        if ((eKind == Extreme::kLow || eKind == Extreme::kLowBars) && bNoValid) {
-            y[i] = Outcome<eKind>(x, s, i, -1);
-        } else {
-            y[i] = Outcome<eKind>(x, s, i, pnQueue[nHead]);
-        }
-    }
-    std::free(pnQueue);
-    return true;
-}
-
-// HHV, HHVBARS, LLV, LLVBARS: N normalised in place, then every bar from
-// the first valid bar of X scans its window.
+// HHV, HHVBARS, LLV, LLVBARS: N normalised in place, then bar i from the
+// first valid bar of X on takes what the scan of its window [s, i] ends on.
+//
+// The scans are served by a stack of candidates: the bars not yet replaced
+// by a later bar, in order. A bar that replaces a candidate replaces every
+// later candidate too (each candidate held its place against the ones after
+// it, and the tolerance shifts both comparisons alike), so the candidates it
+// replaces are the top of the stack. A scan from s ends on the first
+// candidate at or after s: a bar the scan passes over while some best bar
+// holds is replaced at the latest by the bar that replaces that best. So
+// the results are the scan's for any values and any spacing, each bar
+// costing the same whatever the window, and windows may move back.
 template <Extreme eKind, typename Rule>
 int WindowExtreme(CCalcContext* p, float* y, float* const* a) {
     const float* x = a[0];
@@ -255,14 +135,46 @@ int WindowExtreme(CCalcContext* p, float* y, float* const* a) {
     int f = FmlFirstValid(x, n);
     FmlInvalidRange(y, 0, f);
     if (f >= n) return 0;
-    // Short windows scan faster than the queue and its check of the values.
-    WindowShape shape = ShapeOf(pfN, f, n);
-    if (shape.bAdvancing && shape.nWidest > kScanWidest &&
-        QueueSafe(x, static_cast<int>(WindowStart(pfN, f)), n) &&
-        QueueWindows<eKind, Rule>(x, pfN, y, f, n)) {
+    auto* pnStack = static_cast<int32_t*>(std::malloc(static_cast<size_t>(n) * sizeof(int32_t)));
+    if (pnStack == nullptr) {
+        FmlInvalidRange(y, f, n);
         return 0;
     }
-    ScanWindows<eKind, Rule>(x, pfN, y, f, n, shape.nUniform);
+    int64_t nTop = 0;   // candidates in pnStack[0, nTop)
+    int64_t nAt = 0;    // the place of the window's first candidate
+    int64_t nNext = 0;  // the next bar to enter
+    int64_t nLastValid = -1;
+    int64_t nFirstValid = f;  // LLVBARS: the window's first valid bar
+    int64_t nPrevStart = 0;
+    for (int64_t i = f; i < n; ++i) {
+        for (; nNext <= i; ++nNext) {
+            float v = x[nNext];
+            while (nTop > 0 && Rule::Replace(x[pnStack[nTop - 1]], v))
+                --nTop;
+            if (nAt > nTop) nAt = nTop;
+            pnStack[nTop++] = static_cast<int32_t>(nNext);
+            if (FmlIsValid(v)) nLastValid = nNext;
+        }
+        int64_t s = WindowStart(pfN, i);
+        constexpr bool bLow = eKind == Extreme::kLow || eKind == Extreme::kLowBars;
+        if (bLow && nLastValid < s) {
+            y[i] = Outcome<eKind>(x, s, i, -1);
+        } else {
+            int64_t nFrom = s;
+            if (eKind == Extreme::kLowBars) {
+                // The scan starts at the window's first valid bar: a leading
+                // marker would hold its place as a very low value.
+                if (s < nPrevStart || nFirstValid < s) nFirstValid = s > f ? s : f;
+                while (!FmlIsValid(x[nFirstValid]))
+                    ++nFirstValid;
+                nFrom = nFirstValid;
+            }
+            nAt = SeekFirstFrom(pnStack, nTop, nAt, nFrom);
+            y[i] = Outcome<eKind>(x, s, i, pnStack[nAt]);
+        }
+        nPrevStart = s;
+    }
+    std::free(pnStack);
     return 0;
 }
 
