@@ -47,10 +47,12 @@ struct BarSet {
 
 // Prices off the cent grid, as adjusted prices are.
 std::vector<tag_BarRecord> OffGrid(std::vector<tag_BarRecord> bars) {
-    for (tag_BarRecord& bar : bars) {
-        for (float* pf : {&bar.fOpen, &bar.fHigh, &bar.fLow, &bar.fClose}) {
-            if (FmlIsValid(*pf)) *pf *= 0.9876543f;
-        }
+    auto scale = [](float f) { return FmlIsValid(f) ? f * 0.9876543f : f; };
+    for (tag_BarRecord& bar : bars) {  // packed: fields by value
+        bar.fOpen = scale(bar.fOpen);
+        bar.fHigh = scale(bar.fHigh);
+        bar.fLow = scale(bar.fLow);
+        bar.fClose = scale(bar.fClose);
     }
     return bars;
 }
