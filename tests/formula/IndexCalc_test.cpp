@@ -360,15 +360,6 @@ const BuiltinText kBufferPathTexts[] = {
 constexpr int kDigestLines = 8;
 constexpr float kDigestParams[] = {5, 10, 20, 3, 9, 12, 26};
 
-uint64_t Fnv1a(const void* p, size_t n) {
-    uint64_t h = 14695981039346656037ull;
-    for (size_t i = 0; i < n; ++i) {
-        h ^= static_cast<const uint8_t*>(p)[i];
-        h *= 1099511628211ull;
-    }
-    return h;
-}
-
 // A bar set: n bars of the period from a seeded random walk, each field at
 // the marker or NaN now and then, and the first nLeadGap closes missing.
 std::vector<tag_BarRecord> DamagedBars(int n, uint32_t nSeed, int nPeriod, int nLeadGap) {

@@ -30,15 +30,6 @@ const std::pair<const char*, float> kParams[] = {
     {"P1", 3}, {"P2", 4}, {"SHORT", 12}, {"LONG", 26}, {"MID", 9}, {"K", 2},  {"D", 3},   {"X1", 1},
 };
 
-uint64_t Fnv1a(const void* p, size_t n) {
-    uint64_t h = 14695981039346656037ull;
-    for (size_t i = 0; i < n; ++i) {
-        h ^= static_cast<const uint8_t*>(p)[i];
-        h *= 1099511628211ull;
-    }
-    return h;
-}
-
 struct BarSet {
     std::string strName;
     std::vector<tag_BarRecord> bars;
