@@ -39,6 +39,9 @@ constexpr int kBlockBars = 256;
 // Steps a window's first candidate is looked for one by one before a
 // binary search takes over (windows that jump back, or far ahead).
 constexpr int kSeekSteps = 8;
+// Windows up to this many bars are scanned: at that width a scan costs less
+// than keeping candidates, whose pops the data decide.
+constexpr int64_t kScanWidest = 24;
 
 // 1 for the marker or a NaN: FmlIsValid's opposite in integer operations,
 // so that loops run without branches and on whole vectors.
@@ -52,14 +55,21 @@ uint32_t InvalidBit(float f) {
 
 // The rules of the window scan: the best bar b of a window is replaced by
 // each later bar k for which Replace(X[b], X[k]) holds.
+// Compare(b, k) is the comparison alone; LLV also replaces an invalid best.
 struct HighRule {  // HHV and HHVBARS: ties go to the later bar; NaN restarts
-    static bool Replace(float b, float k) { return !(b >= k + kFmlEps); }
+    static constexpr bool kInvalidLoses = false;
+    static bool Compare(float b, float k) { return !(b >= k + kFmlEps); }
+    static bool Replace(float b, float k) { return Compare(b, k); }
 };
 struct LowRule {  // LLV: any invalid value restarts the search after it
-    static bool Replace(float b, float k) { return !FmlIsValid(b) || !(k - kFmlEps >= b); }
+    static constexpr bool kInvalidLoses = true;
+    static bool Compare(float b, float k) { return !(k - kFmlEps >= b); }
+    static bool Replace(float b, float k) { return !FmlIsValid(b) || Compare(b, k); }
 };
 struct LowBarsRule {  // LLVBARS: the marker is a very low value, NaN restarts
-    static bool Replace(float b, float k) { return !(k - kFmlEps >= b); }
+    static constexpr bool kInvalidLoses = false;
+    static bool Compare(float b, float k) { return !(k - kFmlEps >= b); }
+    static bool Replace(float b, float k) { return Compare(b, k); }
 };
 
 enum class Extreme { kHigh, kHighBars, kLow, kLowBars };
@@ -83,6 +93,26 @@ int64_t WindowStart(const float* pfN, int64_t i) {
     return i - w + 1;
 }
 
+template <typename Rule>
+int64_t ScanBest(const float* x, int64_t nFirst, int64_t i) {
+    int64_t b = nFirst;
+    if (!Rule::kInvalidLoses) {
+        // A select, not a branch: which bar wins is the data's whim.
+        for (int64_t k = nFirst + 1; k <= i; ++k)
+            b = Rule::Compare(x[b], x[k]) ? k : b;
+        return b;
+    }
+    // Whether the best is valid changes only when the best does.
+    bool bValid = FmlIsValid(x[b]);
+    for (int64_t k = nFirst + 1; k <= i; ++k) {
+        if (!bValid || Rule::Compare(x[b], x[k])) {
+            b = k;
+            bValid = FmlIsValid(x[k]);
+        }
+    }
+    return b;
+}
+
 // The value or distance of bar i from the best bar b of its window [s, i];
 // b < 0 when the window holds no valid value (the LLV forms).
 template <Extreme eKind>
@@ -100,23 +130,72 @@ float Outcome(const float* x, int64_t s, int64_t i, int64_t b) {
     return FmlInvalidValue();
 }
 
-// The place of the first of pnBars[0, nCount) (ascending) at or after s,
-// starting from nAt (at most nCount), where every bar before lies before
-// the window before.
-int64_t SeekFirstFrom(const int32_t* pnBars, int64_t nCount, int64_t nAt, int64_t s) {
-    if (nAt > 0 && pnBars[nAt - 1] >= s) {  // the window moved back
-        return std::lower_bound(pnBars, pnBars + nAt, s) - pnBars;
+// The windows from bar f on: the widest, and the width W when every window
+// is the last W bars (fewer at the start), else 0.
+struct WindowShape {
+    int64_t nWidest;
+    int64_t nUniform;
+};
+
+WindowShape ShapeOf(const float* pfN, int f, int n) {
+    int64_t nLast = (n - 1) - WindowStart(pfN, n - 1) + 1;
+    WindowShape shape = {0, nLast};
+    for (int64_t i = f; i < n; ++i) {
+        int64_t s = WindowStart(pfN, i);
+        if (i - s + 1 > shape.nWidest) shape.nWidest = i - s + 1;
+        if (s != (i - nLast + 1 > 0 ? i - nLast + 1 : 0)) shape.nUniform = 0;
     }
-    for (int nStep = 0; nStep < kSeekSteps; ++nStep, ++nAt) {
-        if (nAt >= nCount || pnBars[nAt] >= s) return nAt;
-    }
-    return std::lower_bound(pnBars + nAt, pnBars + nCount, s) - pnBars;
+    return shape;
 }
 
-// HHV, HHVBARS, LLV, LLVBARS: N normalised in place, then bar i from the
-// first valid bar of X on takes what the scan of its window [s, i] ends on.
-//
-// The scans are served by a stack of candidates: the bars not yet replaced
+// The scan itself, bar by bar from f: for windows of at most kScanWidest bars.
+template <Extreme eKind, typename Rule>
+void ScanWindows(const float* x, const float* pfN, float* y, int f, int n, int64_t nUniform) {
+    constexpr bool bLow = eKind == Extreme::kLow || eKind == Extreme::kLowBars;
+    int64_t nLastInvalid = f - 1;  // bars before f are invalid
+    for (int64_t i = f; i < n; ++i) {
+        if (!FmlIsValid(x[i])) nLastInvalid = i;
+        int64_t s = nUniform == 0          ? WindowStart(pfN, i)
+                    : i - nUniform + 1 > 0 ? i - nUniform + 1
+                                           : 0;
+        // A window of valid values needs no skipping and no validity tests.
+        if (bLow && nLastInvalid < s) {
+            y[i] = Outcome<eKind>(x, s, i, ScanBest<LowBarsRule>(x, s, i));
+            continue;
+        }
+        int64_t nFirst = s;
+        if (bLow) {
+            nFirst = FmlFirstValid(x, static_cast<int>(i + 1), static_cast<int>(s));
+            if (nFirst > i) {
+                y[i] = Outcome<eKind>(x, s, i, -1);
+                continue;
+            }
+        }
+        y[i] = Outcome<eKind>(x, s, i, ScanBest<Rule>(x, nFirst, i));
+    }
+}
+
+// A bar not yet replaced by a later one, with its value at hand.
+struct Candidate {
+    int32_t nBar;
+    float fValue;
+};
+
+// The place of the first of pCandidates[0, nCount) (ascending bars) at or
+// after bar s, starting from nAt (at most nCount): a window mostly moves on
+// by a bar or none; one that moved back or far ahead is searched.
+int64_t SeekFirstFrom(const Candidate* pCandidates, int64_t nCount, int64_t nAt, int64_t s) {
+    auto before = [](const Candidate& c, int64_t nBar) { return c.nBar < nBar; };
+    if (nAt > 0 && pCandidates[nAt - 1].nBar >= s) {  // the window moved back
+        return std::lower_bound(pCandidates, pCandidates + nAt, s, before) - pCandidates;
+    }
+    for (int nStep = 0; nStep < kSeekSteps; ++nStep, ++nAt) {
+        if (nAt >= nCount || pCandidates[nAt].nBar >= s) return nAt;
+    }
+    return std::lower_bound(pCandidates + nAt, pCandidates + nCount, s, before) - pCandidates;
+}
+
+// The scans of windows of any width, served by a stack of candidates: the bars not yet replaced
 // by a later bar, in order. A bar that replaces a candidate replaces every
 // later candidate too (each candidate held its place against the ones after
 // it, and the tolerance shifts both comparisons alike), so the candidates it
@@ -125,6 +204,71 @@ int64_t SeekFirstFrom(const int32_t* pnBars, int64_t nCount, int64_t nAt, int64_
 // holds is replaced at the latest by the bar that replaces that best. So
 // the results are the scan's for any values and any spacing, each bar
 // costing the same whatever the window, and windows may move back.
+// False when memory runs out.
+template <Extreme eKind, typename Rule>
+bool StackWindows(const float* x, const float* pfN, float* y, int f, int n) {
+    constexpr bool bLow = eKind == Extreme::kLow || eKind == Extreme::kLowBars;
+    auto* pStack = static_cast<Candidate*>(std::malloc(static_cast<size_t>(n) * sizeof(Candidate)));
+    if (pStack == nullptr) return false;
+    int64_t nTop = 0;  // candidates in pStack[0, nTop)
+    int64_t nAt = 0;   // the place of the window's first candidate
+    int64_t nLastValid = -1;
+    int64_t nFirstValid = f;  // LLVBARS: the window's first valid bar
+    int64_t nPrevStart = 0;
+    for (int64_t i = 0; i < n; ++i) {
+        float v = x[i];
+        while (nTop > 0 && Rule::Replace(pStack[nTop - 1].fValue, v))
+            --nTop;
+        if (nAt > nTop) nAt = nTop;
+        pStack[nTop++] = {static_cast<int32_t>(i), v};
+        if (bLow && FmlIsValid(v)) nLastValid = i;
+        if (i < f) continue;
+        int64_t s = WindowStart(pfN, i);
+        if (bLow && nLastValid < s) {
+            // A window without a valid value: its first bar, or the distance to it.
+            y[i] = eKind == Extreme::kLow ? x[s] : FmlCountValue(i - s);
+            nPrevStart = s;
+            continue;
+        }
+        int64_t nFrom = s;
+        if (eKind == Extreme::kLowBars) {
+            // The scan starts at the window's first valid bar: a leading
+            // marker would hold its place as a very low value.
+            if (s < nPrevStart || nFirstValid < s) nFirstValid = s > f ? s : f;
+            while (!FmlIsValid(x[nFirstValid]))
+                ++nFirstValid;
+            nFrom = nFirstValid;
+        }
+        nPrevStart = s;
+        // Mostly the window moved on by a bar: its first candidate stays or
+        // leaves.
+        if (nAt < nTop && pStack[nAt].nBar < nFrom) ++nAt;
+        if (nAt >= nTop || pStack[nAt].nBar < nFrom || (nAt > 0 && pStack[nAt - 1].nBar >= nFrom)) {
+            nAt = SeekFirstFrom(pStack, nTop, nAt, nFrom);
+        }
+        const Candidate& best = pStack[nAt];
+        switch (eKind) {
+            case Extreme::kHigh:
+                y[i] = FmlIsValid(best.fValue) ? best.fValue : FmlInvalidValue();
+                break;
+            case Extreme::kLow:
+                y[i] = best.fValue;
+                break;
+            case Extreme::kHighBars:
+            case Extreme::kLowBars:
+                y[i] = FmlCountValue(i - best.nBar);
+                break;
+        }
+    }
+    std::free(pStack);
+    return true;
+}
+
+// HHV, HHVBARS, LLV, LLVBARS: N normalised in place, then bar i from the
+// first valid bar of X on takes what the scan of its window [s, i] ends on.
+// The width of the windows alone chooses how, never the values: the same
+// results either way, and a bar's cost stays within kScanWidest steps or
+// the stack's, whatever the window.
 template <Extreme eKind, typename Rule>
 int WindowExtreme(CCalcContext* p, float* y, float* const* a) {
     const float* x = a[0];
@@ -135,46 +279,9 @@ int WindowExtreme(CCalcContext* p, float* y, float* const* a) {
     int f = FmlFirstValid(x, n);
     FmlInvalidRange(y, 0, f);
     if (f >= n) return 0;
-    auto* pnStack = static_cast<int32_t*>(std::malloc(static_cast<size_t>(n) * sizeof(int32_t)));
-    if (pnStack == nullptr) {
-        FmlInvalidRange(y, f, n);
-        return 0;
-    }
-    int64_t nTop = 0;   // candidates in pnStack[0, nTop)
-    int64_t nAt = 0;    // the place of the window's first candidate
-    int64_t nNext = 0;  // the next bar to enter
-    int64_t nLastValid = -1;
-    int64_t nFirstValid = f;  // LLVBARS: the window's first valid bar
-    int64_t nPrevStart = 0;
-    for (int64_t i = f; i < n; ++i) {
-        for (; nNext <= i; ++nNext) {
-            float v = x[nNext];
-            while (nTop > 0 && Rule::Replace(x[pnStack[nTop - 1]], v))
-                --nTop;
-            if (nAt > nTop) nAt = nTop;
-            pnStack[nTop++] = static_cast<int32_t>(nNext);
-            if (FmlIsValid(v)) nLastValid = nNext;
-        }
-        int64_t s = WindowStart(pfN, i);
-        constexpr bool bLow = eKind == Extreme::kLow || eKind == Extreme::kLowBars;
-        if (bLow && nLastValid < s) {
-            y[i] = Outcome<eKind>(x, s, i, -1);
-        } else {
-            int64_t nFrom = s;
-            if (eKind == Extreme::kLowBars) {
-                // The scan starts at the window's first valid bar: a leading
-                // marker would hold its place as a very low value.
-                if (s < nPrevStart || nFirstValid < s) nFirstValid = s > f ? s : f;
-                while (!FmlIsValid(x[nFirstValid]))
-                    ++nFirstValid;
-                nFrom = nFirstValid;
-            }
-            nAt = SeekFirstFrom(pnStack, nTop, nAt, nFrom);
-            y[i] = Outcome<eKind>(x, s, i, pnStack[nAt]);
-        }
-        nPrevStart = s;
-    }
-    std::free(pnStack);
+    WindowShape shape = ShapeOf(pfN, f, n);
+    if (shape.nWidest > kScanWidest && StackWindows<eKind, Rule>(x, pfN, y, f, n)) return 0;
+    ScanWindows<eKind, Rule>(x, pfN, y, f, n, shape.nUniform);
     return 0;
 }
 

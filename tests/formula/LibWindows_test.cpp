@@ -474,8 +474,9 @@ std::vector<float> TrickySeries(int n, uint32_t nSeed, Spacing eSpacing) {
 
 TEST_F(WindowsTest, ExtremesEqualADirectRescanAtAnySpacing) {
     // Windows as constants (0, 1, 250 and longer than the data among them)
-    // and per bar: O moves back and forth a little, H mostly 250 and now and
-    // then the whole history, so that windows jump back.
+    // and per bar: O moves back and forth a little, L too but wider now and
+    // then, H mostly 250 and now and then the whole history, so that windows
+    // jump back. Narrow windows are scanned, wider ones kept as candidates.
     const char* const apszKinds[] = {"HHV", "HHVBARS", "LLV", "LLVBARS"};
     const int kBars = 600;
     for (Spacing eSpacing :
@@ -486,10 +487,12 @@ TEST_F(WindowsTest, ExtremesEqualADirectRescanAtAnySpacing) {
             for (size_t i = 0; i < bars.size(); ++i) {
                 bars[i].fOpen = static_cast<float>(static_cast<int>(i * 5 % 23) - 2);
                 bars[i].fHigh = i % 97 == 0 ? 0.0f : i % 13 == 0 ? 3.5f : 250.0f;
+                bars[i].fLow = i % 31 == 0 ? 60.0f : bars[i].fOpen;
             }
-            for (const char* pszN : {"0", "1", "2", "7", "40", "250", "1000", "O", "H"}) {
+            for (const char* pszN : {"0", "1", "2", "7", "40", "250", "1000", "O", "L", "H"}) {
                 std::string strN = pszN;
-                std::vector<float> pfN = strN == "O" ? Opens(bars)
+                std::vector<float> pfN = strN == "O"   ? Opens(bars)
+                                         : strN == "L" ? Lows(bars)
                                          : strN == "H"
                                              ? Highs(bars)
                                              : std::vector<float>(x.size(), std::stof(strN));
