@@ -168,8 +168,8 @@ extern "C" char* clibJsonUnescapeInPlace(char* pszBuffer) {
             units[nUnits] = HexUnit(p + 2);
             p += 6;
         } else {
-            // A two-byte character gives its unit; a lone byte of 0x80 and
-            // above U+FF80..U+FFFF, which GBK lacks.
+            // A two-byte character gives its unit; a byte of 0x80 or above
+            // that starts none U+20AC or U+FFFD, which GBK lacks.
             int nBytes = clib::GbkCharBytes(p);
             clibGbkToUcs2(p, nBytes, &units[nUnits], 1);
             p += nBytes;

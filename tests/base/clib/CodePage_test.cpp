@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "tests/support/IconvOracle.h"
 #include "tests/support/VerifyCapture.h"
 
 namespace {
@@ -55,9 +57,9 @@ TEST(CodePage, GbkToUcs2Cases) {
         {"\x81", -1, {0x20AC}},                    // lone lead byte at the end
         {"\x81\x30Z", -1, {0x20AC, '0', 'Z'}},     // trail below 0x40: the lead alone
         {"\x81\"x", -1, {0x20AC, '"', 'x'}},       // a quote after a lead stays
-        {"\x81\xFFZ", -1, {0x20AC, 0xFFFF, 'Z'}},  // trail 0xFF
+        {"\x81\xFFZ", -1, {0x20AC, 0xFFFD, 'Z'}},  // trail 0xFF
         {"\x81\x7F", -1, {0x003F}},                // trail 0x7F is "?"
-        {"A\x80\xFF", -1, {'A', 0xFF80, 0xFFFF}},  // single bytes by signed value
+        {"A\x80\xFF", -1, {'A', 0xFFFD, 0xFFFD}},  // bytes that start no character
         {std::string("a\0b", 3), 3, {'a', 0, 'b'}},
         {std::string("\xB0\0", 2), 2, {0x20AC, 0}},  // a zero after a lead in a counted text
         {"", -1, {}},
@@ -177,8 +179,11 @@ TEST(CodePage, GbkToUtf8Cases) {
         std::string want;
     } cases[] = {
         {"\xB0\xA1", 8, "\xE5\x95\x8A"},
-        {"a\x80\xFF", 8, "a\x80\xFF"},  // single bytes are copied
-        {"\x81\x30x", 8, " 0x"},        // broken pair: a blank for the lead alone
+        {"a\x80\xFF", 8, "a\xEF\xBF\xBD\xEF\xBF\xBD"},  // bytes that start no character
+        {"\x41\x80\x42", 8, "\x41\xEF\xBF\xBD\x42"},
+        {"\x81\xFF\x41\x42", 8, "\x20\xEF\xBF\xBD\x41\x42"},  // a broken pair, then 0xFF alone
+        {"a\xFF", 3, "a  "},
+        {"\x81\x30x", 8, " 0x"},  // broken pair: a blank for the lead alone
         {"\x81\"", 8, " \""},
         {"\x81", 8, " "},
         {"\x81\x7F", 8, "?"},
@@ -190,6 +195,7 @@ TEST(CodePage, GbkToUtf8Cases) {
         EXPECT_EQ(BytesToBytes(clibGbkToUtf8, c.in, c.nCap), c.want) << c.in;
     }
     EXPECT_EQ(clibGbkToUtf8("\xB0\xA1x", -1, nullptr, 0), 4);
+    EXPECT_EQ(clibGbkToUtf8("\x80x", -1, nullptr, 0), 4);
 }
 
 TEST(CodePage, Utf8ToGbkCases) {
@@ -319,6 +325,68 @@ TEST(CodePage, GbkCharactersBelowU0100RoundTrip) {
             EXPECT_EQ(UnitsToBytes(clibUcs2ToGbk, {u, '"'}), "?\"") << std::hex << u;
         }
     }
+}
+
+// Every byte of 0x80 or above is a lead byte with its trail byte.
+bool IsWholeGbk(const std::string& gbk) {
+    for (size_t i = 0; i < gbk.size(); ++i) {
+        auto b = static_cast<unsigned char>(gbk[i]);
+        if (b < 0x80) continue;
+        if (b == 0x80 || b == 0xFF || i + 1 == gbk.size()) return false;
+        auto trail = static_cast<unsigned char>(gbk[++i]);
+        if (trail < 0x40 || trail == 0xFF) return false;
+    }
+    return true;
+}
+
+std::string Hex(const std::string& bytes) {
+    std::string out;
+    for (char c : bytes) {
+        char sz[4];
+        std::snprintf(sz, sizeof(sz), "%02X ", static_cast<unsigned char>(c));
+        out += sz;
+    }
+    return out;
+}
+
+std::string ConvertText(const std::string& in, UINT nFrom, UINT nTo) {
+    char buf[64];
+    int n =
+        clibConvertCodePageEx(in.data(), static_cast<int>(in.size()), nFrom, buf, sizeof(buf), nTo);
+    return std::string(buf, static_cast<size_t>(n));
+}
+
+// Every byte of 0x80 and above after and before every lead byte, at the end
+// of the text and before a quote. Whatever reads GBK writes UTF-8 that iconv
+// accepts (0x80 and 0xFF start no character), counts what it writes, keeps
+// the quote, and the UTF-8 comes back as whole GBK characters.
+TEST(CodePage, GbkReadersWriteValidUtf8BesideEveryLeadByte) {
+    std::vector<std::string> bad;
+    for (int lead = 0x81; lead <= 0xFE; ++lead) {
+        for (int b = 0x80; b <= 0xFF; ++b) {
+            const char cLead = static_cast<char>(lead);
+            const char cByte = static_cast<char>(b);
+            for (const std::string& pair : {std::string{cLead, cByte}, std::string{cByte, cLead}}) {
+                for (const std::string tail : {"", "\""}) {
+                    const std::string gbk = "x" + pair + tail;
+                    const std::string direct = BytesToBytes(clibGbkToUtf8, gbk);
+                    const std::string viaUnits = ConvertText(gbk, CP_GBK, CP_UTF8);
+                    bool bOk = true;
+                    for (const std::string& utf8 : {direct, viaUnits}) {
+                        bOk = bOk && iconvoracle::IsValidUtf8(utf8) && utf8.front() == 'x' &&
+                              utf8.compare(utf8.size() - tail.size(), tail.size(), tail) == 0 &&
+                              IsWholeGbk(BytesToBytes(clibUtf8ToGbk, utf8));
+                    }
+                    bOk = bOk &&
+                          clibGbkToUtf8(gbk.data(), static_cast<int>(gbk.size()), nullptr, 0) ==
+                              static_cast<int>(direct.size()) &&
+                          IsWholeGbk(ConvertText(gbk, CP_GBK, CP_GBK));
+                    if (!bOk) bad.push_back(Hex(gbk) + "-> " + Hex(direct) + "/ " + Hex(viaUnits));
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(bad.empty()) << bad.size() << " texts, the first: " << bad.front();
 }
 
 TEST(CodePage, CharactersBeyondFfffRoundTripThroughUtf16) {
