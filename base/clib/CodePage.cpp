@@ -16,7 +16,7 @@ using clib::IsGbkTrailByte;
 constexpr char kBlank = ' ';
 constexpr BYTE kQuestion = '?';        // a character the target cannot hold
 constexpr WCHAR kEuro = 0x20AC;        // what a broken GBK pair decodes to
-constexpr UINT kReplacement = 0xFFFD;  // a byte that starts no character
+constexpr UINT kReplacement = 0xFFFD;  // a byte or unit that starts no character
 constexpr UINT kMaxChar = 0x10FFFF;    // the last character UTF-16 can hold
 constexpr int kWorkUnits = 4096;       // UTF-16 work array kept on the stack
 
@@ -128,7 +128,9 @@ inline void PutUtf8(UINT c, char* p) {
 }
 
 // The character at p (p < pEnd): a surrogate pair is one character beyond
-// U+FFFF, any other unit (a lone surrogate too) one of its own. Returns the
+// U+FFFF, any other unit one of its own. A lone surrogate (a high unit
+// without its low one, a low unit alone) is no character and gives U+FFFD:
+// encoded on its own it would be bytes no UTF-8 reader accepts. Returns the
 // units taken.
 inline int NextUcs2Char(const WCHAR* p, const WCHAR* pEnd, UINT* pChar) {
     UINT u = p[0];
@@ -136,7 +138,7 @@ inline int NextUcs2Char(const WCHAR* p, const WCHAR* pEnd, UINT* pChar) {
         *pChar = kFirstSupplementary + ((u - kHighSurrogate) << 10) + (p[1] - kLowSurrogate);
         return 2;
     }
-    *pChar = u;
+    *pChar = IsHighSurrogate(u) || IsLowSurrogate(u) ? kReplacement : u;
     return 1;
 }
 

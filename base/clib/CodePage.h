@@ -26,12 +26,13 @@ int clibGbkToUcs2(const char* pszIn, int nInCount, WCHAR* pwOut, int nOutCount);
 // gives U+FFFD.
 int clibUtf8ToUcs2(const char* pszIn, int nInCount, WCHAR* pwOut, int nOutCount);
 // UTF-16 to UTF-8; a surrogate pair is one four-byte sequence, a lone
-// surrogate is encoded on its own. nInCount -1 reads up to the terminating
-// zero unit.
+// surrogate (a high unit without its low one, a low unit alone) gives U+FFFD.
+// nInCount -1 reads up to the terminating zero unit.
 int clibUcs2ToUtf8(const WCHAR* pwIn, int nInCount, char* pszOut, int nOutCount);
 // UTF-16 to GBK: ASCII is itself, every other character GBK holds (those
 // below U+0100 included) its two-byte code, and a character GBK lacks (a
-// surrogate pair counts as one) is "?". nInCount -1 as above.
+// surrogate pair counts as one, a lone surrogate too) is "?". nInCount -1 as
+// above.
 int clibUcs2ToGbk(const WCHAR* pwIn, int nInCount, char* pszOut, int nOutCount);
 // GBK to UTF-8 directly; bytes below 0x80 are copied, 0x80 and 0xFF give
 // U+FFFD, a lead byte without a valid trail byte gives one blank and is taken

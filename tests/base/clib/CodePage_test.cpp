@@ -129,13 +129,12 @@ TEST(CodePage, Ucs2ToUtf8Cases) {
         {{0x4E2D}, 2, "  "},  // does not fit: blanks up to the capacity
         {{'a', 0x4E2D}, 3, "a  "},
         {{'A', 0xE9, 0x7FF, 0x800}, 16, "A\xC3\xA9\xDF\xBF\xE0\xA0\x80"},
-        {{0xD83D, 0xDE00}, 16, "\xF0\x9F\x98\x80"},  // a pair is one character
-        {{0xD83D, 'a'},
-         16,
-         "\xED\xA0\xBD"
-         "a"},                                               // a lone surrogate on its own
-        {{0xDE00, 0xD83D}, 16, "\xED\xB8\x80\xED\xA0\xBD"},  // no pair in this order
+        {{0xD83D, 0xDE00}, 16, "\xF0\x9F\x98\x80"},          // a pair is one character
+        {{0xD83D, 'a'}, 16, "\xEF\xBF\xBD\x61"},             // a lone surrogate is no character
+        {{0xDE00, 0xD83D}, 16, "\xEF\xBF\xBD\xEF\xBF\xBD"},  // no pair in this order
+        {{0xD83D, 0xD83D, 0xDE00}, 16, "\xEF\xBF\xBD\xF0\x9F\x98\x80"},
         {{'a', 0xD83D, 0xDE00}, 4, "a   "},
+        {{'a', 0xDFFF}, 3, "a  "},  // the replacement does not fit either
         {{'a', 'b'}, 1, "a"},
     };
     for (const auto& c : cases) {
@@ -349,6 +348,14 @@ std::string Hex(const std::string& bytes) {
     return out;
 }
 
+int WideToUtf8(const WCHAR* pw, int nCount, char* psz, int nCap) {
+    return WideCharToMultiByte(CP_UTF8, 0, pw, nCount, psz, nCap, nullptr, nullptr);
+}
+
+int WideToGbk(const WCHAR* pw, int nCount, char* psz, int nCap) {
+    return WideCharToMultiByte(CP_GBK, 0, pw, nCount, psz, nCap, nullptr, nullptr);
+}
+
 std::string ConvertText(const std::string& in, UINT nFrom, UINT nTo) {
     char buf[64];
     int n =
@@ -387,6 +394,52 @@ TEST(CodePage, GbkReadersWriteValidUtf8BesideEveryLeadByte) {
         }
     }
     EXPECT_TRUE(bad.empty()) << bad.size() << " texts, the first: " << bad.front();
+}
+
+// All 2,048 surrogate units standing alone: between two characters, at the
+// end, twice in a row and in a reversed pair. Each is U+FFFD in UTF-8 (from
+// both entry points, and from UTF-8 that encodes it) and "?" in GBK.
+TEST(CodePage, LoneSurrogatesBecomeTheReplacementCharacter) {
+    const std::string kFffd = "\xEF\xBF\xBD";
+    std::vector<std::string> bad;
+    for (UINT u = 0xD800; u <= 0xDFFF; ++u) {
+        const WCHAR w = static_cast<WCHAR>(u);
+        const WCHAR low = static_cast<WCHAR>(u < 0xDC00 ? u + 0x400 : u);
+        const WCHAR high = static_cast<WCHAR>(low - 0x400);
+        const struct {
+            Units in;
+            std::string want;
+            std::string gbk;
+        } cases[] = {
+            {{'a', w, 'b'}, "a" + kFffd + "b", "a?b"},
+            {{'a', w}, "a" + kFffd, "a?"},
+            {{w, w}, kFffd + kFffd, "??"},
+            {{low, high}, kFffd + kFffd, "??"},
+        };
+        for (const auto& c : cases) {
+            const std::string ours = UnitsToBytes(clibUcs2ToUtf8, c.in);
+            const int nCount =
+                clibUcs2ToUtf8(c.in.data(), static_cast<int>(c.in.size()), nullptr, 0);
+            // The same units written as three-byte sequences, read as UTF-8.
+            std::string encoded;
+            for (WCHAR unit : c.in) {
+                encoded += unit < 0x80 ? std::string(1, static_cast<char>(unit))
+                                       : std::string{static_cast<char>(0xE0 | (unit >> 12)),
+                                                     static_cast<char>(0x80 | ((unit >> 6) & 0x3F)),
+                                                     static_cast<char>(0x80 | (unit & 0x3F))};
+            }
+            if (ours != c.want || !iconvoracle::IsValidUtf8(ours) ||
+                nCount != static_cast<int>(ours.size()) ||
+                UnitsToBytes(WideToUtf8, c.in) != c.want ||
+                UnitsToBytes(WideToGbk, c.in) != c.gbk ||
+                ConvertText(encoded, CP_UTF8, CP_UTF8) != c.want) {
+                bad.push_back(
+                    Hex(std::string(reinterpret_cast<const char*>(c.in.data()), 2 * c.in.size())) +
+                    "-> " + Hex(ours));
+            }
+        }
+    }
+    EXPECT_TRUE(bad.empty()) << bad.size() << " texts (UTF-16LE), the first: " << bad.front();
 }
 
 TEST(CodePage, CharactersBeyondFfffRoundTripThroughUtf16) {
