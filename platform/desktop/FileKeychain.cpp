@@ -17,7 +17,7 @@ namespace platform {
 
 namespace {
 
-constexpr char kFolderName[] = "keychain/";
+constexpr char kFolderName[] = "keychain";
 constexpr mode_t kFolderMode = 0700;
 constexpr mode_t kFileMode = 0600;
 constexpr size_t kDigestSize = 32;
@@ -31,6 +31,7 @@ std::string Folder() {
     std::string folder = pszUsers;
     if (folder.back() != '/') folder += '/';
     clibCreatePrivateDirectories(folder.c_str());
+    // Without a final "/", which would make lstat follow a link.
     folder += kFolderName;
     if (mkdir(folder.c_str(), kFolderMode) != 0 && errno != EEXIST) return std::string();
     struct stat st;
@@ -40,7 +41,7 @@ std::string Folder() {
     if ((st.st_mode & 07777) != kFolderMode && chmod(folder.c_str(), kFolderMode) != 0) {
         return std::string();
     }
-    return folder;
+    return folder + "/";
 }
 
 void AddField(Sha256Context* pContext, const std::string& text) {

@@ -220,10 +220,8 @@ std::string RealText(const CValue& value) {
     if (std::isnan(f)) return "nan";
     if (std::isinf(f)) return f > 0 ? "inf" : "-inf";
     char szBuffer[64];
-    std::to_chars_result result =
-        value.IsSingle()
-            ? std::to_chars(szBuffer, szBuffer + sizeof(szBuffer), static_cast<float>(f))
-            : std::to_chars(szBuffer, szBuffer + sizeof(szBuffer), f);
+    // A single's value as a double, so that it reads back as itself.
+    std::to_chars_result result = std::to_chars(szBuffer, szBuffer + sizeof(szBuffer), f);
     return std::string(szBuffer, result.ptr);
 }
 

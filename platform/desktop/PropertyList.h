@@ -12,8 +12,9 @@
 // Writing gives UTF-8 XML with tab indentation. Nulls cannot be written
 // (lists have no null), nor texts that are no valid UTF-8 or hold control
 // characters XML cannot carry; a carriage return is written as "&#13;" so
-// that it reads back as itself. Reals are written in their shortest exact
-// form (a single as a float).
+// that it reads back as itself. Reals are written in the shortest form that
+// reads back as the same double (a single's value included; lists do not
+// keep precision, so a single reads back as a double of the same value).
 //
 // Any thread may call these; nothing is shared.
 #pragma once

@@ -109,15 +109,9 @@ bool CXmlNode::SetAttribute(std::string_view name, std::string_view value) {
         xmlValidateName(X(strName.c_str()), 0) != 0) {
         return false;
     }
-    if (xmlAttrPtr pAttr = FindAttribute(m_pNode, name)) {
-        // Replace the text of the attribute found, so that a namespaced one
-        // of the same local name is left alone.
-        xmlNodeSetContent(reinterpret_cast<xmlNodePtr>(pAttr), nullptr);
-        xmlNodeAddContentLen(reinterpret_cast<xmlNodePtr>(pAttr), X(strValue.c_str()),
-                             static_cast<int>(strValue.size()));
-        return true;
-    }
-    return xmlNewProp(m_pNode, X(strName.c_str()), X(strValue.c_str())) != nullptr;
+    // The attribute without namespace of that name, replaced or added; the
+    // value is taken as text, never parsed for references.
+    return xmlSetNsProp(m_pNode, nullptr, X(strName.c_str()), X(strValue.c_str())) != nullptr;
 }
 
 std::vector<CXmlNode> CXmlNode::Children() const {
