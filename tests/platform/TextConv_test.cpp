@@ -42,9 +42,11 @@ TEST(Utf8ToGbkPrefix, StopsAtTheFirstCharacterGbkCannotHold) {
         {"abc", "abc"},
         {kChinese, kChineseGbk},
         {"a" + kChinese + kEmoji + "tail", "a" + kChineseGbk},
-        {"ab\xFF" "cd", "ab"},                              // invalid UTF-8 byte
-        {"ab\xE4\xB8", "ab"},                               // cut sequence at the end
-        {std::string("ab\0cd", 5), "ab"},                   // U+0000 ends a C text
+        {"ab\xFF"
+         "cd",
+         "ab"},                            // invalid UTF-8 byte
+        {"ab\xE4\xB8", "ab"},              // cut sequence at the end
+        {std::string("ab\0cd", 5), "ab"},  // U+0000 ends a C text
     };
     for (const Case& c : cases)
         EXPECT_EQ(platform::Utf8ToGbkPrefix(c.in), c.expected) << c.in;
@@ -73,12 +75,12 @@ TEST(DecodeText, GivesNoneForSequencesThatDoNotDecode) {
     } cases[] = {
         {kChineseGbk, TextEncoding::kGbk, true},
         {kChineseGbk, TextEncoding::kGb18030, true},
-        {"\xD6", TextEncoding::kGb18030, false},          // lead byte at the end
-        {"\xD6\x20", TextEncoding::kGbk, false},          // no trail byte
+        {"\xD6", TextEncoding::kGb18030, false},             // lead byte at the end
+        {"\xD6\x20", TextEncoding::kGbk, false},             // no trail byte
         {"\x81\x30\x81\x30", TextEncoding::kGb18030, true},  // four-byte form
         {"\x81\x30\x81\x30", TextEncoding::kGbk, false},
         {kChinese, TextEncoding::kUtf8, true},
-        {"\xED\xA0\x80", TextEncoding::kUtf8, false},  // a surrogate
+        {"\xED\xA0\x80", TextEncoding::kUtf8, false},      // a surrogate
         {"\xF4\x90\x80\x80", TextEncoding::kUtf8, false},  // beyond U+10FFFF
         {"\xE4\xB8", TextEncoding::kUtf8, false},
         {std::string("a\0b", 3), TextEncoding::kGbk, true},
@@ -103,7 +105,8 @@ TEST(DecodeText, LongMixedTextMatchesIconv) {
     // Long enough that the output estimate is exercised across many blocks.
     std::string gb18030;
     for (int i = 0; i < 20000; ++i)
-        gb18030 += (i % 3 == 0) ? std::string("x") : (i % 3 == 1 ? kChineseGbk : "\x81\x30\x81\x30");
+        gb18030 +=
+            (i % 3 == 0) ? std::string("x") : (i % 3 == 1 ? kChineseGbk : "\x81\x30\x81\x30");
     std::string ours;
     std::string expected;
     ASSERT_TRUE(platform::DecodeText(gb18030, TextEncoding::kGb18030, &ours));

@@ -21,8 +21,8 @@ TEST(ReadPropertyList, ReadsWhatPlistlibWrote) {
     ASSERT_TRUE(platform::ReadPropertyList(Fixture("every_kind.plist"), &v));
     ASSERT_TRUE(v.IsDictionary());
     // Keys in the file's order.
-    const char* kKeys[] = {"text", "empty",  "integer", "large", "real",   "whole",    "yes",
-                           "no",   "data",   "date",    "list",  "nested", "emptylist"};
+    const char* kKeys[] = {"text", "empty", "integer", "large", "real",   "whole",    "yes",
+                           "no",   "data",  "date",    "list",  "nested", "emptylist"};
     ASSERT_EQ(v.Count(), std::size(kKeys));
     for (size_t i = 0; i < std::size(kKeys); ++i)
         EXPECT_EQ(v.KeyAt(i), kKeys[i]);
@@ -53,7 +53,7 @@ TEST(ReadPropertyList, BinaryOrMalformedListsReadAsNothing) {
         Fixture("every_kind_binary.plist"),
         "",
         "not xml",
-        "<plist><dict><key>a</key></dict></plist>",                       // key without value
+        "<plist><dict><key>a</key></dict></plist>",                            // key without value
         "<plist><dict><string>a</string><integer>1</integer></dict></plist>",  // no key
         "<plist><unknown/></plist>",
         "<plist><integer>12x</integer></plist>",
@@ -145,7 +145,8 @@ TEST(WritePropertyList, PlistlibReadsTheWritersOutput) {
     ASSERT_EQ(pclose(pipe), 0) << output;
     EXPECT_EQ(output,
               "{text:str='\xE4\xB8\xAD <&> ]]> \"q\" line\\r\\nbreak\\ttab',"
-              "int:int=-9223372036854775808,real:float=0.1,single:float=0.10000000149011612,bool:bool=True,"
+              "int:int=-9223372036854775808,real:float=0.1,single:float=0.10000000149011612,bool:"
+              "bool=True,"
               "bytes:b00ff,list:[[],{},str='']}\n");
 }
 

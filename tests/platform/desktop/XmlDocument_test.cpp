@@ -84,8 +84,8 @@ TEST(XmlDocument, RefusesMalformedTextAndSubstitutesNoEntities) {
     // An external entity is neither loaded nor substituted.
     ScratchDir dir;
     ASSERT_TRUE(ScratchDir::Write(dir / "secret.txt", "SECRET-CONTENT"));
-    std::string text = "<!DOCTYPE r [<!ENTITY x SYSTEM \"file://" + dir.Path() +
-                       "secret.txt\">]><r>&x;</r>";
+    std::string text =
+        "<!DOCTYPE r [<!ENTITY x SYSTEM \"file://" + dir.Path() + "secret.txt\">]><r>&x;</r>";
     auto doc = CXmlDocument::Parse(text);
     if (doc != nullptr) {
         EXPECT_EQ(doc->RootElement().StringValue().find("SECRET"), std::string::npos);
@@ -95,8 +95,8 @@ TEST(XmlDocument, RefusesMalformedTextAndSubstitutesNoEntities) {
 TEST(XmlDocument, ParseFileHonoursTheDeclaredEncoding) {
     ScratchDir dir;
     // "<r n="中">" in GBK under a GB2312 declaration.
-    ASSERT_TRUE(ScratchDir::Write(dir / "gbk.xml",
-                                  "<?xml version=\"1.0\" encoding=\"GB2312\"?><r n=\"\xD6\xD0\"/>"));
+    ASSERT_TRUE(ScratchDir::Write(
+        dir / "gbk.xml", "<?xml version=\"1.0\" encoding=\"GB2312\"?><r n=\"\xD6\xD0\"/>"));
     auto doc = CXmlDocument::ParseFile(dir / "gbk.xml");
     ASSERT_NE(doc, nullptr);
     std::string value;
