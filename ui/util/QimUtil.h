@@ -43,7 +43,9 @@
 // IsABGG2:, GetSetcode:Setcode:           IsABGG2, GetSetcode
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -108,3 +110,11 @@ public:
     static uint8_t IsABGG2(const std::optional<std::string>& typeName);
     static int64_t GetSetcode(const std::string& code, int64_t nSetcode);
 };
+
+// Reads the lines of a conversion dictionary file ("FT2JT.dat": lines of a
+// traditional and a simplified GBK character, then the line end) into the
+// table of 65,536 entries, indexed by the simplified character. A line of
+// fewer than five or more than seven bytes before its line feed is skipped;
+// an entry already set keeps its first value, and the line's first four
+// bytes are reported after "有冲突:" on pConflicts (NULL: not reported).
+void ParseJTFTDict(const char* pData, size_t nSize, uint16_t* pTable, FILE* pConflicts);

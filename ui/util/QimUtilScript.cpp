@@ -15,8 +15,6 @@
 namespace {
 
 constexpr size_t kDictEntries = 65536;
-constexpr size_t kMinLine = 5;  // two characters and the end of the line
-constexpr size_t kMaxLine = 7;
 constexpr char kDictFile[] = "FT2JT.dat";
 constexpr char kDictHomeFile[] = "misc/FT2JT.dat";
 
@@ -28,40 +26,16 @@ std::once_flag g_dictOnce;
 std::atomic<bool> g_bDictLoaded{false};
 std::atomic<bool> g_bTraditional{false};
 
-void AddLine(const unsigned char* p, size_t nLength) {
-    if (nLength < kMinLine || nLength > kMaxLine) return;
-    uint16_t nTraditional = static_cast<uint16_t>(p[0] << 8 | p[1]);
-    uint16_t nSimplified = static_cast<uint16_t>(p[2] << 8 | p[3]);
-    if (g_aDict[nSimplified] != 0) {
-        std::fputs("有冲突:", stdout);
-        std::fwrite(p, 1, 4, stdout);
-        std::fputc('\n', stdout);
-        return;
-    }
-    g_aDict[nSimplified] = nTraditional;
-}
-
 void LoadDictionary(const std::string& path) {
     FILE* fp = std::fopen(path.c_str(), "rbe");
     if (fp == nullptr) return;
-    // Lines longer than the longest valid one are skipped whole.
-    unsigned char line[kMaxLine + 1];
-    size_t nLength = 0;
-    bool bTooLong = false;
-    int c;
-    while ((c = std::fgetc(fp)) != EOF) {
-        if (c == '\n') {
-            if (!bTooLong) AddLine(line, nLength);
-            nLength = 0;
-            bTooLong = false;
-        } else if (nLength < sizeof(line)) {
-            line[nLength++] = static_cast<unsigned char>(c);
-        } else {
-            bTooLong = true;
-        }
-    }
-    if (!bTooLong && nLength > 0) AddLine(line, nLength);
+    std::string text;
+    char szBuffer[65536];
+    size_t n;
+    while ((n = std::fread(szBuffer, 1, sizeof(szBuffer), fp)) > 0)
+        text.append(szBuffer, n);
     std::fclose(fp);
+    ParseJTFTDict(text.data(), text.size(), g_aDict, stdout);
 }
 
 std::string DictionaryPath() {
@@ -183,6 +157,32 @@ bool DescriptionIsOneOf(const std::optional<std::string>& code, int64_t nMarket,
 }
 
 }  // namespace
+
+void ParseJTFTDict(const char* pData, size_t nSize, uint16_t* pTable, FILE* pConflicts) {
+    constexpr size_t kMinLine = 5;  // two characters and the end of the line
+    constexpr size_t kMaxLine = 7;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(pData);
+    const unsigned char* pEnd = p + nSize;
+    while (p < pEnd) {
+        const unsigned char* pLineEnd = p;
+        while (pLineEnd < pEnd && *pLineEnd != '\n')
+            ++pLineEnd;
+        size_t nLength = static_cast<size_t>(pLineEnd - p);
+        // Lines longer than the longest valid one are skipped whole.
+        if (nLength >= kMinLine && nLength <= kMaxLine) {
+            uint16_t nTraditional = static_cast<uint16_t>(p[0] << 8 | p[1]);
+            uint16_t nSimplified = static_cast<uint16_t>(p[2] << 8 | p[3]);
+            if (pTable[nSimplified] == 0) {
+                pTable[nSimplified] = nTraditional;
+            } else if (pConflicts != nullptr) {
+                std::fputs("有冲突:", pConflicts);
+                std::fwrite(p, 1, 4, pConflicts);
+                std::fputc('\n', pConflicts);
+            }
+        }
+        p = pLineEnd + 1;
+    }
+}
 
 void QimUtil::InitJTFTDict() {
     std::call_once(g_dictOnce, [] {
