@@ -1,5 +1,6 @@
 // IXCommon's class operations between data sets and JSON: the JSON answer
 // table, one-row requests from JSON objects, and the JSON-MIX form.
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -42,11 +43,10 @@ JsonNode* AppendArray(JsonNode* hParent) {
 std::string IndentedText(JsonNode* hNode) {
     TClibStr strText;
     if (!JsonToTextEx(hNode, FALSE, strText, kUtf8CodePage)) return std::string();
-    std::string text;
-    text.reserve(static_cast<size_t>(strText.GetLength()));
-    for (const char* p = strText.Str(); *p != '\0'; ++p) {
-        if (*p != '\r' && *p != '\n') text += *p;
-    }
+    std::string text(strText.Str(), static_cast<size_t>(strText.GetLength()));
+    text.erase(std::remove_if(text.begin(), text.end(),
+                              [](char c) { return c == '\r' || c == '\n'; }),
+               text.end());
     return text;
 }
 
@@ -54,25 +54,35 @@ char Upper(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
+bool MatchesIgnoringCase(const char* p, std::string_view pattern) {
+    for (size_t k = 0; k < pattern.size(); ++k) {
+        if (Upper(p[k]) != Upper(pattern[k])) return false;
+    }
+    return true;
+}
+
 // Every occurrence of the pattern, compared without regard to ASCII case,
-// replaced in one pass from the left.
+// replaced in one pass from the left. The patterns start with a backslash,
+// CR or LF, which no letter case changes, so candidates are found by that
+// first character.
 void ReplaceIgnoringCase(std::string& text, std::string_view pattern, std::string_view by) {
+    size_t nAt = text.find(pattern[0]);
+    if (nAt == std::string::npos) return;
     std::string result;
-    size_t i = 0;
-    bool bChanged = false;
-    while (i < text.size()) {
-        bool bMatch = i + pattern.size() <= text.size();
-        for (size_t k = 0; bMatch && k < pattern.size(); ++k)
-            bMatch = Upper(text[i + k]) == Upper(pattern[k]);
-        if (bMatch) {
+    size_t nFrom = 0;
+    while (nAt != std::string::npos) {
+        if (nAt + pattern.size() <= text.size() && MatchesIgnoringCase(&text[nAt], pattern)) {
+            result.append(text, nFrom, nAt - nFrom);
             result.append(by);
-            i += pattern.size();
-            bChanged = true;
+            nFrom = nAt + pattern.size();
+            nAt = text.find(pattern[0], nFrom);
         } else {
-            result += text[i++];
+            nAt = text.find(pattern[0], nAt + 1);
         }
     }
-    if (bChanged) text.swap(result);
+    if (nFrom == 0) return;
+    result.append(text, nFrom, std::string::npos);
+    text.swap(result);
 }
 
 // Line breaks of the values become "<br>", escaped or raw, in this order.
@@ -148,7 +158,10 @@ OptText IXCommon::GetJsonStrFromIXCommon(IXCommon* pIX, TextEncoding eEncoding) 
             if (!key || key->empty()) {
                 std::optional<platform::CValue> info = pIX->GetFieldInfoAt(nPos, eEncoding);
                 int64_t nID = info ? info->Get("FieldID").AsInteger() : pIX->GetFieldIDAt(nPos);
-                key = "F" + std::to_string(nID);
+                // Appended, not concatenated: GCC 12's Release build warns
+                // on "F" + text.
+                key = std::string("F");
+                key->append(std::to_string(nID));
             }
             AppendText(hKeys, *key);
         }

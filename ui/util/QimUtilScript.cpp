@@ -196,23 +196,25 @@ std::optional<std::string> QimUtil::JT2FT(const std::string& text) {
     std::string gbk;
     if (!platform::EncodeText(text, platform::TextEncoding::kGbk, &gbk)) return std::nullopt;
     bool bDict = g_bDictLoaded.load(std::memory_order_acquire);
-    std::string out;
-    out.reserve(gbk.size());
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(gbk.data());
+    // Characters are replaced in place: the text keeps its length.
+    unsigned char* p = reinterpret_cast<unsigned char*>(gbk.data());
     size_t nLength = gbk.size();
     for (size_t i = 0; i < nLength; ++i) {
-        if (p[i] < 0x80) {
-            out += static_cast<char>(p[i]);
-            continue;
-        }
+        if (p[i] < 0x80) continue;
         // A lead byte with nothing behind it ends the text.
-        if (i + 1 >= nLength) break;
+        if (i + 1 >= nLength) {
+            gbk.resize(i);
+            break;
+        }
         uint16_t nChar = static_cast<uint16_t>(p[i] << 8 | p[i + 1]);
-        if (bDict && nChar != 0xFFFF && g_aDict[nChar] != 0) nChar = g_aDict[nChar];
-        out += static_cast<char>(nChar >> 8);
-        out += static_cast<char>(nChar & 0xFF);
+        if (bDict && nChar != 0xFFFF && g_aDict[nChar] != 0) {
+            nChar = g_aDict[nChar];
+            p[i] = static_cast<unsigned char>(nChar >> 8);
+            p[i + 1] = static_cast<unsigned char>(nChar & 0xFF);
+        }
         ++i;
     }
+    std::string& out = gbk;
     // The converted text ends at its first zero.
     size_t nZero = out.find('\0');
     if (nZero != std::string::npos) out.resize(nZero);
