@@ -18,7 +18,7 @@ namespace platform {
 
 namespace {
 
-constexpr int kProbeTimeoutMs = 3000;
+constexpr int kProbeTimeoutMs = 5000;
 constexpr int kCallTimeoutMs = 10000;
 constexpr char kSecretsName[] = "org.freedesktop.secrets";
 constexpr char kSecretsPath[] = "/org/freedesktop/secrets";

@@ -44,9 +44,9 @@ std::string IndentedText(JsonNode* hNode) {
     TClibStr strText;
     if (!JsonToTextEx(hNode, FALSE, strText, kUtf8CodePage)) return std::string();
     std::string text(strText.Str(), static_cast<size_t>(strText.GetLength()));
-    text.erase(std::remove_if(text.begin(), text.end(),
-                              [](char c) { return c == '\r' || c == '\n'; }),
-               text.end());
+    text.erase(
+        std::remove_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }),
+        text.end());
     return text;
 }
 

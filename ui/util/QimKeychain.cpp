@@ -62,14 +62,16 @@ uint8_t QimKeychain::setValue(const platform::CValue& value, const std::string& 
 uint8_t QimKeychain::setValue(const platform::CValue& value, const std::string& key,
                               const std::optional<std::string>& accessGroup) {
     platform::KeychainItemKey item = ItemKey(key, accessGroup);
-    std::lock_guard<std::mutex> lock(g_storeLock);
-    Store().DeleteItem(item);
+    // Archived before the old item goes, so that a value that cannot be
+    // stored leaves the stored one in place.
     std::string data;
     std::string reason;
     if (!platform::WritePropertyList(value, &data, &reason)) {
         clibLogFile("archived failure value %s  %s\n", key.c_str(), reason.c_str());
         return 0;
     }
+    std::lock_guard<std::mutex> lock(g_storeLock);
+    Store().DeleteItem(item);
     return Store().AddItem(item, data) == platform::KeychainStatus::kSuccess ? 1 : 0;
 }
 

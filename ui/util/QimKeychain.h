@@ -5,7 +5,8 @@
 // A value is any value of the value tree but null, stored as a one-value
 // property list; reading gives back only the tree's kinds, and data that
 // is no such list reads as none. A value that cannot be stored is logged
-// as "archived failure value" with the key and the reason, never the value.
+// as "archived failure value" with the key and the reason, never the value,
+// and the item stored before stays.
 //
 // Access groups: the stores assign none, so there is no bundle seed
 // identifier (getBundleSeedIdentifier gives none) and a given group is used

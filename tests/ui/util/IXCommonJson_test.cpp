@@ -61,12 +61,9 @@ TEST(IXCommonJson, AnswerTableRoundTrip) {
         "{\"acct\": \"1001\", \"n\": 12, \"r\": 1.50, \"t\": true, \"f\": false, "
         "\"list\": [1, \"a\"], \"none\": null}");
     ASSERT_TRUE(ix);
-    std::string text = ix->substr(0, ix->size() - 1);
-    std::vector<char> bytes(text.begin(), text.end());
-    bytes.push_back('\0');
-    CIXCommon back;
-    ASSERT_TRUE(back.CreateStructToNodeRead("0", bytes.data(), static_cast<DWORD>(text.size())));
-    ASSERT_TRUE(back.MoveToLine(1));
+    CReopened reopened(WithoutNul(*ix));
+    ASSERT_TRUE(reopened.bOpen);
+    CIXCommon& back = reopened.ix;
     struct Case {
         const char* pszKey;
         const char* pszValue;  // nullptr: empty
@@ -122,12 +119,7 @@ TEST(IXCommonJson, ClaimedRowsStopAtTheRowsHeld) {
 }
 
 TEST(IXCommonJson, JsonMixOfAnIXText) {
-    IXCommon request;
-    ASSERT_EQ(request.WriteInit("0", 4096), 1);
-    request.SetItemValue("acct", "1001", 0);
-    request.AddEOL();
-    request.SetEOR();
-    OptText ix = request.GetIXStr(TextEncoding::kUtf8);
+    OptText ix = OneRowRequest("acct", "1001", false);
     ASSERT_TRUE(ix);
     rapidjson::Document doc = Parse(IXCommon::GetJsonMIXStr(ix->substr(0, ix->size() - 1)));
     ASSERT_TRUE(doc.IsArray());

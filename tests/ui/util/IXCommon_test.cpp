@@ -29,32 +29,6 @@ public:
     CWtCache m_cache;
 };
 
-// Opens an IX text in a fresh data set of the core.
-struct CReopened {
-    explicit CReopened(const std::string& text) : bytes(text.begin(), text.end()) {
-        bytes.push_back('\0');
-        bOpen = ix.CreateStructToNodeRead("0", bytes.data(), static_cast<DWORD>(text.size()));
-        ix.MoveToLine(1);
-    }
-    std::string Key(const char* pszKey, bool bProtect = false) {
-        char sz[1024] = {};
-        const char* p = ix.GetItemValueFromKey(pszKey, sz, sizeof(sz), bProtect);
-        return p != nullptr ? p : "<none>";
-    }
-    std::string ID(WORD wID, bool bProtect = false) {
-        char sz[1024] = {};
-        const char* p = ix.GetItemValueFromID(wID, sz, sizeof(sz), bProtect);
-        return p != nullptr ? p : "<none>";
-    }
-    std::vector<char> bytes;
-    CIXCommon ix;
-    bool bOpen;
-};
-
-std::string WithoutNul(const std::string& text) {
-    return text.substr(0, text.size() - 1);
-}
-
 TEST(IXCommonWrite, RequestReadsBackFieldForField) {
     CTestCacheSource source;
     ASSERT_TRUE(source.m_cache.SetItem(1500, "cached", 6));
@@ -236,12 +210,7 @@ TEST(IXCommonRead, ValuesInEachEncoding) {
 }
 
 TEST(IXCommonRead, AsGbkReadsBarsBack) {
-    IXCommon request;
-    ASSERT_EQ(request.WriteInit("0", 1024), 1);
-    request.SetItemValue_AsGBK("memo", "a|b", 0);
-    request.AddEOL();
-    request.SetEOR();
-    OptText text = request.GetIXStr(TextEncoding::kUtf8);
+    OptText text = OneRowRequest("memo", "a|b", true);
     ASSERT_TRUE(text);
     CReopened written(WithoutNul(*text));
     EXPECT_EQ(written.Key("memo"), "a\\sb");

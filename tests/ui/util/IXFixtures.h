@@ -7,6 +7,7 @@
 
 #include "data/ix/IXCommon.h"
 #include "data/ix/IXFormat.h"
+#include "ui/util/IXCommon.h"
 
 struct AnswerField {
     WORD wFieldID;
@@ -52,4 +53,45 @@ inline std::string WriteAnswer(const AnswerSpec& spec) {
     int nTotal = spec.nTotal >= 0 ? spec.nTotal : static_cast<int>(spec.rows.size());
     if (!ix.SetReturn(spec.nReturn, spec.message.c_str(), nTotal)) return std::string();
     return std::string(ix.GetBufferPtr(), ix.GetDataLength());
+}
+
+// Opens an IX text in a fresh data set of the core.
+struct CReopened {
+    explicit CReopened(const std::string& text) : bytes(text.begin(), text.end()) {
+        bytes.push_back('\0');
+        bOpen = ix.CreateStructToNodeRead("0", bytes.data(), static_cast<DWORD>(text.size()));
+        ix.MoveToLine(1);
+    }
+    std::string Key(const char* pszKey, bool bProtect = false) {
+        char sz[1024] = {};
+        const char* p = ix.GetItemValueFromKey(pszKey, sz, sizeof(sz), bProtect);
+        return p != nullptr ? p : "<none>";
+    }
+    std::string ID(WORD wID, bool bProtect = false) {
+        char sz[1024] = {};
+        const char* p = ix.GetItemValueFromID(wID, sz, sizeof(sz), bProtect);
+        return p != nullptr ? p : "<none>";
+    }
+    std::vector<char> bytes;
+    CIXCommon ix;
+    bool bOpen;
+};
+
+inline std::string WithoutNul(const std::string& text) {
+    return text.substr(0, text.size() - 1);
+}
+
+// The IX text (with its terminating U+0000) of a one-row request of one
+// field, written through the interface's wrapper.
+inline OptText OneRowRequest(const std::string& key, const std::string& value, bool bAsGbk) {
+    IXCommon request;
+    if (request.WriteInit("0", 4096) != 1) return std::nullopt;
+    if (bAsGbk) {
+        request.SetItemValue_AsGBK(key, value, 0);
+    } else {
+        request.SetItemValue(key, value, 0);
+    }
+    request.AddEOL();
+    request.SetEOR();
+    return request.GetIXStr(platform::TextEncoding::kUtf8);
 }

@@ -81,6 +81,11 @@ TEST_F(Keychain, UnstorableValuesAreLoggedWithoutTheValue) {
     EXPECT_NE(added.find("qim.kc.null"), std::string::npos);
     EXPECT_EQ(added.find("SECRET-VALUE"), std::string::npos);
     EXPECT_FALSE(QimKeychain::valueForKey("qim.kc.bad"));
+    // A value that cannot be stored leaves the stored one.
+    ASSERT_EQ(QimKeychain::setValue(CValue::Integer(7), "qim.kc.keep"), 1);
+    EXPECT_EQ(QimKeychain::setValue(CValue(), "qim.kc.keep"), 0);
+    EXPECT_EQ(QimKeychain::valueForKey("qim.kc.keep"), CValue::Integer(7));
+    QimKeychain::deleteValueForKey("qim.kc.keep");
 }
 
 TEST_F(Keychain, QueriesAndAccessGroups) {
