@@ -285,11 +285,14 @@ TEST_F(QuotePeerTest, HostsRefuseTheirCountThenAccept) {
         EXPECT_EQ(e.nListener, 0);
     EXPECT_EQ(Requests(kCmdTouch).size(), 1u);
 
-    // A count set while running applies to the next connections.
-    EXPECT_EQ(m_peer.Command("host 3.2 refuse=1"), "ok");
+    // A count set while running applies to the next connections, and so
+    // does a slow host's wait.
+    EXPECT_EQ(m_peer.Command("host 3.2 refuse=1 delay=400"), "ok");
     IClient* pSecond = NewClient(3);
     EXPECT_NE(Open(pSecond, 2), 0);
+    const auto tStart = std::chrono::steady_clock::now();
     EXPECT_EQ(Open(pSecond, 2), 0);
+    EXPECT_GE(std::chrono::steady_clock::now() - tStart, std::chrono::milliseconds(400));
 }
 
 TEST_F(QuotePeerTest, CommandsDropSessions) {

@@ -20,11 +20,13 @@
 // starting with '#' are skipped.
 //   cluster C [hosts=N]  hosts 1..N (default 1, at most 16) of cluster C, one
 //                        listener each; host H of cluster C is written "C.H"
-//   host C.H [refuse=N] [max=M] [cur=U]
+//   host C.H [refuse=N] [delay=MS] [max=M] [cur=U]
 //                        the next N connections to the host are taken and
 //                        reset at once (load probes count too), then it
-//                        serves; the load answer (command 9900) reports M
-//                        and U (default 100 and 0)
+//                        serves; each connection it serves waits MS
+//                        milliseconds first (a slow host: its touch or load
+//                        answer comes that much later); the load answer
+//                        (command 9900) reports M and U (default 100 and 0)
 //   call NAME|* ANSWER   how the named call (command 9803) NAME is answered
 //   func N|* ANSWER      how redirects (commands 9908 and 9918) of quote
 //                        function N (the option's first 16 bits) are answered
@@ -206,12 +208,15 @@ bool Connection::OnRequest(const InetHeader& h, const std::string& option,
 }
 
 void Serve(int fd, int nListener) {
-    if (!g_scenario.Admit(static_cast<size_t>(nListener))) {
+    int nDelayMs = 0;
+    if (!g_scenario.Admit(static_cast<size_t>(nListener), &nDelayMs)) {
         // Reset at once: the client sees its connection refused.
         linger reset = {1, 0};
         setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof(reset));
         return;
     }
+    // A slow host: the first requests wait unread.
+    if (nDelayMs > 0) peer::SleepMs(nDelayMs);
     // Answers go out at once, as a quote server sends them.
     int nOne = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &nOne, sizeof(nOne));

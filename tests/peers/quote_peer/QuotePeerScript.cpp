@@ -240,6 +240,8 @@ bool Scenario::Apply(const std::string& line, bool bListening, std::string* pErr
             bool bOk = ParseLong(value, 0, 0xFFFFFFFFL, &n);
             if (bOk && key == "refuse" && n <= INT32_MAX)
                 changed.nRefuse = static_cast<int>(n);
+            else if (bOk && key == "delay" && n <= kMaxDelayMs)
+                changed.nDelayMs = static_cast<int>(n);
             else if (bOk && key == "max")
                 changed.nMax = static_cast<uint32_t>(n);
             else if (bOk && key == "cur")
@@ -297,11 +299,13 @@ int Scenario::FindHost(const std::string& text) const {
     return -1;
 }
 
-bool Scenario::Admit(size_t nListener) {
+bool Scenario::Admit(size_t nListener, int* pnDelayMs) {
     std::lock_guard<std::mutex> lock(m_lock);
+    *pnDelayMs = 0;
     if (nListener >= m_hosts.size()) return false;
     Host& h = m_hosts[nListener];
     ++h.nAccepted;
+    *pnDelayMs = h.nDelayMs;
     if (h.nRefuse <= 0) return true;
     --h.nRefuse;
     ++h.nRefused;

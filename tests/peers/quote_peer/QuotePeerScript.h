@@ -39,7 +39,8 @@ struct Rule {
 struct Host {
     int nCluster = 0;
     int nHost = 0;
-    int nRefuse = 0;  // connections still to be refused
+    int nRefuse = 0;   // connections still to be refused
+    int nDelayMs = 0;  // each connection waits this long before it is served
     uint32_t nMax = 100;
     uint32_t nCur = 0;
     int nAccepted = 0;  // connections taken, refused ones included
@@ -62,8 +63,9 @@ public:
     std::vector<Host> Hosts() const;
     // The listener of a host written "C.H"; -1 when there is none.
     int FindHost(const std::string& text) const;
-    // Counts a connection of the listener; false when it is to be refused.
-    bool Admit(size_t nListener);
+    // Counts a connection of the listener; false when it is to be refused,
+    // else how long it waits before it is served in *pnDelayMs.
+    bool Admit(size_t nListener, int* pnDelayMs);
     void LoadOf(size_t nListener, uint32_t* pnMax, uint32_t* pnCur) const;
 
     // The rule of a named call or of a quote function: its own, else the

@@ -24,6 +24,8 @@ TEST(QuotePeerScenario, LinesAreTakenOrRefusedWithTheirReason) {
         {"# a comment", false, nullptr},
         {"cluster 2 hosts=3", false, nullptr},
         {"host 2.3 refuse=2 max=200 cur=5", true, nullptr},
+        {"host 2.2 delay=250", true, nullptr},
+        {"host 2.2 delay=60001", true, "bad word delay=60001"},
         {"call ACL:checkuser error=-5 delay=100", true, nullptr},
         {"func 4650 hex=0a0B", true, nullptr},
         {"func * silent", true, nullptr},
@@ -61,6 +63,7 @@ TEST(QuotePeerScenario, LinesAreTakenOrRefusedWithTheirReason) {
     ASSERT_EQ(hosts.size(), 3u);
     EXPECT_EQ(hosts[2].nRefuse, 2);
     EXPECT_EQ(hosts[2].nMax, 200u);
+    EXPECT_EQ(hosts[1].nDelayMs, 250);
     EXPECT_EQ(hosts[0].nRefuse, 0);
 
     // A file names the line that is wrong.
@@ -128,17 +131,21 @@ TEST(QuotePeerScenario, RefusalsCountDownPerHost) {
     Scenario scenario;
     std::string why;
     ASSERT_TRUE(scenario.Apply("cluster 1 hosts=2", false, &why));
-    ASSERT_TRUE(scenario.Apply("host 1.2 refuse=2", false, &why));
+    ASSERT_TRUE(scenario.Apply("host 1.2 refuse=2 delay=40", false, &why));
     scenario.Finish();
-    EXPECT_TRUE(scenario.Admit(0));
-    EXPECT_FALSE(scenario.Admit(1));
-    EXPECT_FALSE(scenario.Admit(1));
-    EXPECT_TRUE(scenario.Admit(1));
-    EXPECT_TRUE(scenario.Admit(1));
-    EXPECT_FALSE(scenario.Admit(2));  // no such listener
+    int nDelayMs = -1;
+    auto admit = [&](size_t nListener) { return scenario.Admit(nListener, &nDelayMs); };
+    EXPECT_TRUE(admit(0));
+    EXPECT_EQ(nDelayMs, 0);
+    EXPECT_FALSE(admit(1));
+    EXPECT_FALSE(admit(1));
+    EXPECT_TRUE(admit(1));
+    EXPECT_EQ(nDelayMs, 40);
+    EXPECT_TRUE(admit(1));
+    EXPECT_FALSE(admit(2));  // no such listener
     ASSERT_TRUE(scenario.Apply("host 1.2 refuse=1", true, &why));
-    EXPECT_FALSE(scenario.Admit(1));
-    EXPECT_TRUE(scenario.Admit(1));
+    EXPECT_FALSE(admit(1));
+    EXPECT_TRUE(admit(1));
     const Host h = scenario.Hosts()[1];
     EXPECT_EQ(h.nAccepted, 6);
     EXPECT_EQ(h.nRefused, 3);
