@@ -89,26 +89,39 @@ constexpr UINT kServiceBuckets = 17;
 constexpr int kExtSize = 8;  // the extension: at most 7 characters
 
 // GBK log texts.
-constexpr char kMsgCfgCreated[] = "\xb4\xb4\xbd\xa8" "(%s)" "\xc5\xe4\xd6\xc3";  // 创建(%s)配置
-constexpr char kMsgCfgReleased[] = "\xca\xcd\xb7\xc5" "(%s)" "\xc5\xe4\xd6\xc3";  // 释放(%s)配置
+constexpr char kMsgCfgCreated[] =
+    "\xb4\xb4\xbd\xa8"
+    "(%s)"
+    "\xc5\xe4\xd6\xc3";  // 创建(%s)配置
+constexpr char kMsgCfgReleased[] =
+    "\xca\xcd\xb7\xc5"
+    "(%s)"
+    "\xc5\xe4\xd6\xc3";  // 释放(%s)配置
 constexpr char kMsgClientAdded[] =
-    "\xcc\xed\xbc\xd3" "(%p)" "\xca\xfd\xbe\xdd\xc4\xa3\xd0\xcd\xb9\xdc\xc0\xed";  // 添加(%p)数据模型管理
+    "\xcc\xed\xbc\xd3"
+    "(%p)"
+    "\xca\xfd\xbe\xdd\xc4\xa3\xd0\xcd\xb9\xdc\xc0\xed";  // 添加(%p)数据模型管理
 constexpr char kMsgServiceFailed[] =
-    "\xb4\xb4\xbd\xa8\xca\xfd\xbe\xdd\xb7\xfe\xce\xf1" "(%s)" "\xca\xa7\xb0\xdc";  // 创建数据服务(%s)失败
+    "\xb4\xb4\xbd\xa8\xca\xfd\xbe\xdd\xb7\xfe\xce\xf1"
+    "(%s)"
+    "\xca\xa7\xb0\xdc";  // 创建数据服务(%s)失败
 constexpr char kMsgServiceCreated[] =
-    "\xb4\xb4\xbd\xa8" "(%p)" "\xca\xfd\xbe\xdd\xb7\xfe\xce\xf1" "(%s)";  // 创建(%p)数据服务(%s)
+    "\xb4\xb4\xbd\xa8"
+    "(%p)"
+    "\xca\xfd\xbe\xdd\xb7\xfe\xce\xf1"
+    "(%s)";  // 创建(%p)数据服务(%s)
 
 ILocalCfg* NewCfg(int nType, const char* pszPath, bool bEncrypted, bool bNoSave) {
     switch (nType) {
-    case CfgType_Xml:
-        return new CCfgXML(nType, pszPath, bEncrypted, bNoSave);
-    case CfgType_INI:
-        return new CCfgINI(nType, pszPath, bEncrypted, bNoSave);
-    case CfgType_Json:
-    case CfgType_MemCache:
-        return new CCfgJson(nType, pszPath, bEncrypted, bNoSave);
-    default:  // above 3, and negative types
-        return new CCfgOther(nType, pszPath, bEncrypted, bNoSave);
+        case CfgType_Xml:
+            return new CCfgXML(nType, pszPath, bEncrypted, bNoSave);
+        case CfgType_INI:
+            return new CCfgINI(nType, pszPath, bEncrypted, bNoSave);
+        case CfgType_Json:
+        case CfgType_MemCache:
+            return new CCfgJson(nType, pszPath, bEncrypted, bNoSave);
+        default:  // above 3, and negative types
+            return new CCfgOther(nType, pszPath, bEncrypted, bNoSave);
     }
 }
 

@@ -55,17 +55,17 @@ public:
 
 // Message kinds of the session's road.
 enum {
-    kHookEventSend = 6,        // a job on the send road
-    kHookEventAnswer = 16,     // a finished job
-    kHookEventConnect = 20,    // a connection result
-    kHookEventPush = 23,       // a push
+    kHookEventSend = 6,      // a job on the send road
+    kHookEventAnswer = 16,   // a finished job
+    kHookEventConnect = 20,  // a connection result
+    kHookEventPush = 23,     // a push
 };
 
 // The record handed to OnSendBefore and OnRecvAfter.
 struct HookEvent {
-    int nKind;                // kHookEvent*
-    ISession* pSession;       // the session concerned
-    qim::verav::IJob* pJob;   // the engine's job the message carries, or null
+    int nKind;               // kHookEvent*
+    ISession* pSession;      // the session concerned
+    qim::verav::IJob* pJob;  // the engine's job the message carries, or null
 };
 
 // A session's hook. Hook type 0, 1 or 2 places it among the session's hooks
@@ -264,12 +264,12 @@ private:
 
     IDataService* MakeService(IMBClient* pClient, const char* pszName);
 
-    IAppCore* m_pIAppCore;             // not owned
+    IAppCore* m_pIAppCore;                 // not owned
     TClibMap<void*, void*> m_mapServices;  // client -> CNameMap* of services (owned)
-    CNameMap m_mapCfgs;                // path -> ILocalCfg* (owned)
-    CNameMap m_mapClassByClass;        // class name -> const ServiceClassRecord*
-    CNameMap m_mapClassByService;      // service name -> const ServiceClassRecord*
-    CRITICAL_SECTION m_lock;           // recursive; guards the four maps
+    CNameMap m_mapCfgs;                    // path -> ILocalCfg* (owned)
+    CNameMap m_mapClassByClass;            // class name -> const ServiceClassRecord*
+    CNameMap m_mapClassByService;          // service name -> const ServiceClassRecord*
+    CRITICAL_SECTION m_lock;               // recursive; guards the four maps
 };
 
 // The registration lists: each registers its service records with the

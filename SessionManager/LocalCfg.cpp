@@ -13,8 +13,8 @@
 #include "base/clib/AtomicFile.h"
 #include "base/clib/PathFunc.h"
 #include "base/clib/SafeFormat.h"
-#include "base/sys/Lock.h"
 #include "base/clib/TextSplit.h"
+#include "base/sys/Lock.h"
 #include "base/sys/Profile.h"
 #include "crypto/symmetric/Blowfish.h"
 #include "crypto/symmetric/DesCipher.h"
@@ -28,36 +28,59 @@ namespace {
 constexpr UINT kCodePageGbk = 936;
 constexpr UINT kCodePageUtf8 = 65001;
 constexpr mode_t kNewFileMode = 0600;
-constexpr int kEmptyTextBytes = 128;   // what an empty or missing file reads as
-constexpr int kBlock = 8;              // Blowfish block
-constexpr int kPadSlack = 10;          // enciphered length: floor((n + 10) / 8) * 8
-constexpr int kNumberTextSize = 32;    // texts of numbers told to hooks
-constexpr int kIniFloatSize = 16;      // INI floats: "%f" into 16 bytes
+constexpr int kEmptyTextBytes = 128;  // what an empty or missing file reads as
+constexpr int kBlock = 8;             // Blowfish block
+constexpr int kPadSlack = 10;         // enciphered length: floor((n + 10) / 8) * 8
+constexpr int kNumberTextSize = 32;   // texts of numbers told to hooks
+constexpr int kIniFloatSize = 16;     // INI floats: "%f" into 16 bytes
 constexpr char kNullText[] = "null";
 constexpr char kNullMarker[] = "<null>";
 constexpr char kXmlRootName[] = "XMLPro";
 
 // GBK log texts.
 constexpr char kMsgOpenFailed[] =
-    "\xc5\xe4\xd6\xc3\xce\xc4\xbc\xfe" "(%s)" "\xb4\xf2\xbf\xaa\xca\xa7\xb0\xdc";  // 配置文件(%s)打开失败
+    "\xc5\xe4\xd6\xc3\xce\xc4\xbc\xfe"
+    "(%s)"
+    "\xb4\xf2\xbf\xaa\xca\xa7\xb0\xdc";  // 配置文件(%s)打开失败
 constexpr char kMsgJsonFailed[] =
-    "JSON" "\xce\xc4\xbc\xfe" "%s" "\xb6\xc1\xc8\xa1\xbd\xe2\xca\xcd\xca\xa7\xb0\xdc" ","
+    "JSON"
+    "\xce\xc4\xbc\xfe"
+    "%s"
+    "\xb6\xc1\xc8\xa1\xbd\xe2\xca\xcd\xca\xa7\xb0\xdc"
+    ","
     "\xc7\xeb\xbc\xd9\xbc\xec\xb2\xe9\xc5\xe4\xd6\xc3";  // JSON文件%s读取解释失败,请假检查配置
-constexpr char kMsgXmlFailed[] = "\xbc\xd3\xd4\xd8" "XML(%s)" "\xca\xa7\xb0\xdc";  // 加载XML(%s)失败
+constexpr char kMsgXmlFailed[] =
+    "\xbc\xd3\xd4\xd8"
+    "XML(%s)"
+    "\xca\xa7\xb0\xdc";  // 加载XML(%s)失败
 constexpr char kMsgLoadFailed[] =
-    "\xc5\xe4\xd6\xc3\xce\xc4\xbc\xfe" "(%s)" "\xbc\xd3\xd4\xd8\xca\xa7\xb0\xdc";  // 配置文件(%s)加载失败
+    "\xc5\xe4\xd6\xc3\xce\xc4\xbc\xfe"
+    "(%s)"
+    "\xbc\xd3\xd4\xd8\xca\xa7\xb0\xdc";  // 配置文件(%s)加载失败
 constexpr char kMsgMissing[] =
-    "\xc5\xe4\xd6\xc3\xce\xc4\xbc\xfe" "(%s)" "\xb2\xbb\xb4\xe6\xd4\xda";  // 配置文件(%s)不存在
+    "\xc5\xe4\xd6\xc3\xce\xc4\xbc\xfe"
+    "(%s)"
+    "\xb2\xbb\xb4\xe6\xd4\xda";  // 配置文件(%s)不存在
 constexpr char kMsgIniDelete[] =
-    "INI" "\xc5\xe4\xd6\xc3\xb2\xbb\xc4\xdc\xc9\xbe\xb3\xfd\xca\xfd\xbe\xdd";  // INI配置不能删除数据
+    "INI"
+    "\xc5\xe4\xd6\xc3\xb2\xbb\xc4\xdc\xc9\xbe\xb3\xfd\xca\xfd\xbe\xdd";  // INI配置不能删除数据
 constexpr char kMsgIniCount[] =
-    "INI" "\xc5\xe4\xd6\xc3\xbb\xf1\xc8\xa1\xcc\xf5\xca\xfd";  // INI配置获取条数
+    "INI"
+    "\xc5\xe4\xd6\xc3\xbb\xf1\xc8\xa1\xcc\xf5\xca\xfd";  // INI配置获取条数
 constexpr char kMsgNoReload[] =
-    "\xc5\xe4\xd6\xc3\xce\xc4\xbc\xfe" "(%s)" "\xb2\xbb\xd6\xa7\xb3\xd6" "ReloadCfg";  // 配置文件(%s)不支持ReloadCfg
+    "\xc5\xe4\xd6\xc3\xce\xc4\xbc\xfe"
+    "(%s)"
+    "\xb2\xbb\xd6\xa7\xb3\xd6"
+    "ReloadCfg";  // 配置文件(%s)不支持ReloadCfg
 constexpr char kMsgNoFlush[] =
-    "\xc5\xe4\xd6\xc3\xce\xc4\xbc\xfe" "(%s)" "\xb2\xbb\xd6\xa7\xb3\xd6" "FlushCfg";  // 配置文件(%s)不支持FlushCfg
+    "\xc5\xe4\xd6\xc3\xce\xc4\xbc\xfe"
+    "(%s)"
+    "\xb2\xbb\xd6\xa7\xb3\xd6"
+    "FlushCfg";  // 配置文件(%s)不支持FlushCfg
 constexpr char kMsgSaveFailed[] =
-    "\xc5\xe4\xd6\xc3\xce\xc4\xbc\xfe" "(%s)" "\xb1\xa3\xb4\xe6\xca\xa7\xb0\xdc";  // 配置文件(%s)保存失败
+    "\xc5\xe4\xd6\xc3\xce\xc4\xbc\xfe"
+    "(%s)"
+    "\xb1\xa3\xb4\xe6\xca\xa7\xb0\xdc";  // 配置文件(%s)保存失败
 
 // The shipped key text of enciphered files; stored files rely on it.
 constexpr char kDefaultDaxKeyText[] = "kwpr@sidepanel@options@blob@txt@";
@@ -125,12 +148,12 @@ bool ReadWholeFile(TClibArray<BYTE>& arData, const char* pszPath) {
     FILE* fp = std::fopen(pszPath, "rb");
     if (fp == nullptr) return false;
     struct stat st;
-    long nLength = fstat(fileno(fp), &st) == 0 && S_ISREG(st.st_mode) ? clibGetFileLength(fileno(fp))
-                                                                        : 0;
+    long nLength =
+        fstat(fileno(fp), &st) == 0 && S_ISREG(st.st_mode) ? clibGetFileLength(fileno(fp)) : 0;
     if (nLength < 0 || nLength > 0x7FFFFFFF) nLength = 0;
     arData.SetSize(static_cast<int>(nLength), -1);
-    size_t nRead = nLength > 0 ? std::fread(arData.GetData(), 1, static_cast<size_t>(nLength), fp)
-                               : 0;
+    size_t nRead =
+        nLength > 0 ? std::fread(arData.GetData(), 1, static_cast<size_t>(nLength), fp) : 0;
     std::fclose(fp);
     arData.SetSize(static_cast<int>(nRead), -1);
     return true;
@@ -496,7 +519,8 @@ char* CCfgJson::GetStringDef(const char* pszSection, const char* pszKey, const c
     CopyOut(pszBuffer, nSize, "");
     if (bReload) ReloadCfg(FALSE);
     TClibStr strText;
-    if (ValueText(pszSection, pszKey, nIndex, strText)) return CopyOut(pszBuffer, nSize, strText.Str());
+    if (ValueText(pszSection, pszKey, nIndex, strText))
+        return CopyOut(pszBuffer, nSize, strText.Str());
     if (pszDefault == nullptr || IsNullText(pszDefault)) pszDefault = "";
     return CopyOut(pszBuffer, nSize, pszDefault);
 }
@@ -599,9 +623,14 @@ bool CCfgXML::ParseText(const char* pszText, int nLength) {
     // A text that does not parse leaves the document as it was, so that a
     // later write-back cannot replace the file with an emptied document.
     auto* pNew = new CXMLPro(kXmlRootName);
-    if (!pNew->LoadFromBuffer(pszText, nLength, kCodePageGbk)) {
+    if (nLength > 0 && !pNew->LoadFromBuffer(pszText, nLength, kCodePageGbk)) {
         delete pNew;
         return false;
+    }
+    if (pNew->GetRootItem() == nullptr) {
+        // Nothing but a declaration or comments: an empty document.
+        delete pNew;
+        pNew = new CXMLPro(kXmlRootName);
     }
     delete m_pCXMLPro;
     m_pCXMLPro = pNew;
@@ -617,7 +646,8 @@ HXMLITEM CCfgXML::FindItem(const char* pszSection, int nIndex, bool bCreate) {
     // The repeated element is the last name of the path.
     TClibStr strPath = pszSection ? pszSection : "";
     int nCut = strPath.ReverseFind('/');
-    HXMLITEM hParent = nCut >= 0 ? m_pCXMLPro->FindPath(hRoot, strPath.Left(nCut).Str(), bCreate) : hRoot;
+    HXMLITEM hParent =
+        nCut >= 0 ? m_pCXMLPro->FindPath(hRoot, strPath.Left(nCut).Str(), bCreate) : hRoot;
     if (hParent == nullptr) return nullptr;
     return m_pCXMLPro->GetChildByIndex(hParent, strPath.Mid(nCut + 1).Str(), nIndex, bCreate);
 }
@@ -681,8 +711,8 @@ int CCfgXML::GetCount(const char* pszSection, const char* pszKey, BOOL bReload) 
     return CXMLItemRef(m_pCXMLPro, hSection).GetChildCount(pszKey ? pszKey : "");
 }
 
-int CCfgXML::SetString(const char* pszSection, const char* pszKey, const char* pszValue,
-                       int nIndex, BOOL bFlush) {
+int CCfgXML::SetString(const char* pszSection, const char* pszKey, const char* pszValue, int nIndex,
+                       BOOL bFlush) {
     CAutoLock lock(&m_lock);
     NotifySetValue(this, pszSection, pszKey, pszValue ? pszValue : "");
     StoreAttr(pszSection, pszKey, nIndex, pszValue ? pszValue : "");
@@ -775,8 +805,7 @@ TClibStr CCfgXML::GetCfgText() {
     TClibStr strText;
     if (m_pCXMLPro == nullptr) return strText;
     int nNeeded = 0;
-    if (!m_pCXMLPro->SaveToBuffer(nullptr, 0, &nNeeded, kCodePageGbk, kCodePageGbk) ||
-        nNeeded <= 0)
+    if (!m_pCXMLPro->SaveToBuffer(nullptr, 0, &nNeeded, kCodePageGbk, kCodePageGbk) || nNeeded <= 0)
         return strText;
     std::vector<char> buffer(static_cast<size_t>(nNeeded) + 1, '\0');
     int nLength = 0;

@@ -55,14 +55,14 @@ enum CfgType {
     CfgType_Other = 5,
 };
 
-constexpr int kCfgPathSize = 256;      // at most 255 characters
-constexpr int kCfgNameSize = 48;       // the file name without extension
-constexpr int kCfgSectionMax = 10;     // members of a JSON section path
-constexpr int kCfgSectionSize = 260;   // a JSON section path: at most 259 characters
+constexpr int kCfgPathSize = 256;     // at most 255 characters
+constexpr int kCfgNameSize = 48;      // the file name without extension
+constexpr int kCfgSectionMax = 10;    // members of a JSON section path
+constexpr int kCfgSectionSize = 260;  // a JSON section path: at most 259 characters
 // Setter results beside 0, and the results of load and save failures.
 constexpr int kCfgNotStored = 1;
-constexpr int kCfgLoadFailed = 22;     // kCoreLoadCfgFailed
-constexpr int kCfgSaveFailed = 23;     // kCoreSaveCfgFailed
+constexpr int kCfgLoadFailed = 22;  // kCoreLoadCfgFailed
+constexpr int kCfgSaveFailed = 23;  // kCoreSaveCfgFailed
 
 class ILocalCfg : public IObject {
 public:
@@ -79,8 +79,7 @@ public:
     virtual int AddArrayItem(const char* pszSection, const char* pszKey, BOOL bFlush) = 0;
     // JSON: the member (or with an index the cell) is emptied. XML: the
     // element's children and attributes go. INI: nothing.
-    virtual int DeleteData(const char* pszSection, const char* pszKey, int nIndex,
-                           BOOL bFlush) = 0;
+    virtual int DeleteData(const char* pszSection, const char* pszKey, int nIndex, BOOL bFlush) = 0;
     // Members or elements of the member (JSON), child elements of that name
     // (XML); 0 for INI.
     virtual int GetCount(const char* pszSection, const char* pszKey, BOOL bReload) = 0;
@@ -93,8 +92,8 @@ public:
                           int nIndex, BOOL bFlush) = 0;
     // The value's text into the buffer (at most nSize - 1 bytes); empty when
     // missing or null. Returns the buffer.
-    virtual char* GetString(const char* pszSection, const char* pszKey, char* pszBuffer,
-                            WORD nSize, int nIndex, BOOL bReload) = 0;
+    virtual char* GetString(const char* pszSection, const char* pszKey, char* pszBuffer, WORD nSize,
+                            int nIndex, BOOL bReload) = 0;
     virtual char* GetStringDef(const char* pszSection, const char* pszKey, const char* pszDefault,
                                char* pszBuffer, WORD nSize, int nIndex, BOOL bReload) = 0;
     virtual int SetInt(const char* pszSection, const char* pszKey, int nValue, int nIndex,
@@ -193,9 +192,9 @@ protected:
     virtual bool ParseText(const char* pszText, int nLength) = 0;
 
     int m_CFGType;
-    CJson* m_pJson;           // JSON kinds only; owned
-    JsonNode* m_hRoot;        // JSON kinds: one reference to the root in use
-    CXMLPro* m_pCXMLPro;      // XML kind only; owned
+    CJson* m_pJson;              // JSON kinds only; owned
+    JsonNode* m_hRoot;           // JSON kinds: one reference to the root in use
+    CXMLPro* m_pCXMLPro;         // XML kind only; owned
     TClibArray<void*> m_arHook;  // ICfgHook*, not owned, in registration order
     bool m_bEncrypted;
     char m_szPath[kCfgPathSize];

@@ -43,7 +43,8 @@ void CSStateMachine::Init(const STransitionRow* pTable, WORD nRowCount, int nIni
     m_nState = nInitialState;
     m_pSlots = new STransitionSlot[nRowCount]();
     for (int i = 0; i < nRowCount; ++i)
-        if (pTable[i].nMode == kRowQueueable) m_pSlots[i].pQueue = new TClibList<void*>(kQueueBlockSize);
+        if (pTable[i].nMode == kRowQueueable)
+            m_pSlots[i].pQueue = new TClibList<void*>(kQueueBlockSize);
 }
 
 int CSStateMachine::FindRow(int nEvent, int nState) const {
@@ -74,7 +75,8 @@ void CSStateMachine::SetState(int nState) {
     m_nPrevState = m_nState;
     m_nState = nState;
     for (int i = 0; i < m_nRowCount; ++i)
-        if (m_pTable[i].nMode == kRowOnce && m_pTable[i].nState == nState) m_pSlots[i].nRunCount = 0;
+        if (m_pTable[i].nMode == kRowOnce && m_pTable[i].nState == nState)
+            m_pSlots[i].nRunCount = 0;
 }
 
 int CSStateMachine::ProcessEvent(int nEvent, void* pJob) {

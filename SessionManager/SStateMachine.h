@@ -29,9 +29,9 @@ typedef int (CSStateMachine::*PFN_TRANSITION)(int nEvent, int nState, void* pJob
 
 // Row modes.
 enum {
-    kRowOnce = 0,      // at most once per entry into its state
-    kRowRepeat = 1,    // every time
-    kRowQueueable = 2, // every time, and the event may be parked on the row
+    kRowOnce = 0,       // at most once per entry into its state
+    kRowRepeat = 1,     // every time
+    kRowQueueable = 2,  // every time, and the event may be parked on the row
 };
 constexpr int kRowOutcomes = 3;
 
@@ -108,10 +108,10 @@ private:
 
     const STransitionRow* m_pTable;  // not owned; set once
     WORD m_nRowCount;
-    int m_nState;                    // guarded by m_lock
-    int m_nPrevState;                // guarded by m_lock
-    STransitionSlot* m_pSlots;       // owned; guarded by m_lock
-    CRITICAL_SECTION m_lock;         // recursive
+    int m_nState;               // guarded by m_lock
+    int m_nPrevState;           // guarded by m_lock
+    STransitionSlot* m_pSlots;  // owned; guarded by m_lock
+    CRITICAL_SECTION m_lock;    // recursive
 };
 
 }  // namespace qim::mobile

@@ -38,8 +38,8 @@ void LocalNow(struct tm* pTm, int* pnMs) {
 // through a link, only a plain file of the calling user's own, created
 // owner-only. Null when refused.
 FILE* OpenOwnLogFile(const char* pszPath, bool bRing) {
-    int nFlags = (bRing ? O_RDWR : O_WRONLY | O_APPEND) | O_CREAT | O_NOFOLLOW | O_NONBLOCK |
-                 O_CLOEXEC;
+    int nFlags =
+        (bRing ? O_RDWR : O_WRONLY | O_APPEND) | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
     int fd = open(pszPath, nFlags, kLogFileMode);
     if (fd < 0) return nullptr;
     struct stat st;

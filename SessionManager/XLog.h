@@ -111,20 +111,20 @@ void CoreVerifyFailed(const char* pszFile, int nLine, const char* pszExpr);
 }  // namespace qim::mobile
 
 // One log call of the core: the threshold test, the prefix, the write.
-#define XLOG_TO(logger, level, code, ...)                                                    \
-    do {                                                                                     \
-        if ((logger).Enabled(level)) {                                                       \
-            char szXLogPrefix_[::qim::mobile::kXLogPrefixSize];                              \
-            (logger).FormatPrefix(level, code, __LINE__, __FILE__, szXLogPrefix_,            \
-                                  static_cast<int>(sizeof(szXLogPrefix_)));                  \
-            (logger).Write(level, szXLogPrefix_, __VA_ARGS__);                               \
-        }                                                                                    \
+#define XLOG_TO(logger, level, code, ...)                                         \
+    do {                                                                          \
+        if ((logger).Enabled(level)) {                                            \
+            char szXLogPrefix_[::qim::mobile::kXLogPrefixSize];                   \
+            (logger).FormatPrefix(level, code, __LINE__, __FILE__, szXLogPrefix_, \
+                                  static_cast<int>(sizeof(szXLogPrefix_)));       \
+            (logger).Write(level, szXLogPrefix_, __VA_ARGS__);                    \
+        }                                                                         \
     } while (0)
 #define XLOG(level, code, ...) XLOG_TO(::qim::mobile::g_XLog, level, code, __VA_ARGS__)
 
 // The check of the core: the expression's own text when it fails.
-#define CORE_VERIFY(expr)                                                      \
-    do {                                                                       \
+#define CORE_VERIFY(expr)                                                        \
+    do {                                                                         \
         if (!(expr)) ::qim::mobile::CoreVerifyFailed(__FILE__, __LINE__, #expr); \
     } while (0)
 // The same with the text a reader must see where it differs from the code.
