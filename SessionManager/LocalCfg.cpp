@@ -14,6 +14,7 @@
 #include "base/clib/PathFunc.h"
 #include "base/clib/SafeFormat.h"
 #include "base/clib/TextSplit.h"
+#include "base/coll/ClibList.h"
 #include "base/sys/Lock.h"
 #include "base/sys/Profile.h"
 #include "crypto/symmetric/Blowfish.h"
@@ -100,13 +101,16 @@ CBlowfish DaxCipher() {
 }
 
 bool IsNullText(const char* psz) {
-    return std::strcmp(psz, kNullText) == 0 || std::strcmp(psz, kNullMarker) == 0;
+    return (psz[0] == 'n' && std::strcmp(psz, kNullText) == 0) ||
+           (psz[0] == '<' && std::strcmp(psz, kNullMarker) == 0);
 }
 
 // Copies the text into the caller's buffer of nSize bytes (cut, terminated).
 char* CopyOut(char* pszBuffer, WORD nSize, const char* pszText) {
-    if (pszBuffer != nullptr && nSize > 0)
-        clibSafeSprintf(pszBuffer, nSize, "%s", pszText ? pszText : "");
+    if (pszBuffer == nullptr || nSize == 0) return pszBuffer;
+    size_t nLength = pszText ? strnlen(pszText, nSize - 1u) : 0;
+    if (nLength > 0) std::memcpy(pszBuffer, pszText, nLength);
+    pszBuffer[nLength] = '\0';
     return pszBuffer;
 }
 
@@ -350,21 +354,58 @@ void CCfgJson::TakeDocumentRoot() {
     m_hRoot = hRoot;
 }
 
-JsonNode* CCfgJson::WalkSection(const char* pszSection, bool bCreate, bool& rbValid) {
-    rbValid = false;
+namespace {
+
+// Splits a section path into at most kCfgSectionMax trimmed member names in
+// the buffer; "/" is the root (0 names). -1 for a path that is too long or
+// has too many members: it would address another place.
+int SplitSection(const char* pszSection, char* pszBuffer, const char** ppNames) {
     if (pszSection == nullptr) pszSection = "";
-    // A cut or overlong path would address another place: refuse it.
-    if (std::strlen(pszSection) >= static_cast<size_t>(kCfgSectionSize)) return nullptr;
-    char szSection[kCfgSectionSize];
-    std::strcpy(szSection, pszSection);
-    char* apszNames[kCfgSectionMax];
-    int nNames = 0;
-    if (std::strcmp(szSection, "/") != 0) {
-        nNames = clibSplitStrEx(szSection, "/", FALSE, apszNames, kCfgSectionMax);
-        if (nNames < 0) return nullptr;
+    size_t nLength = std::strlen(pszSection);
+    if (nLength >= static_cast<size_t>(kCfgSectionSize)) return -1;
+    if (nLength == 1 && pszSection[0] == '/') return 0;
+    // The common single name with nothing to trim needs no copy.
+    auto isBlank = [](char ch) { return ch == ' ' || ch == '\t'; };
+    if (nLength > 0 && std::memchr(pszSection, '/', nLength) == nullptr &&
+        !isBlank(pszSection[0]) && !isBlank(pszSection[nLength - 1])) {
+        ppNames[0] = pszSection;
+        return 1;
     }
-    rbValid = true;
-    if (m_hRoot == nullptr) return nullptr;
+    std::memcpy(pszBuffer, pszSection, nLength + 1);
+    return clibSplitStrEx(pszBuffer, "/", FALSE, const_cast<char**>(ppNames), kCfgSectionMax);
+}
+
+// Borrowed lookups for reads under the configuration's lock (no reference
+// taken: the tree does not change while the lock is held). The first member
+// of the name, as JsonGetChild finds it.
+JsonNode* MemberOf(JsonNode* hObject, const char* pszName) {
+    if (JsonGetType(hObject) != JT_OBJECT || hObject->pChildren == nullptr) return nullptr;
+    auto* pMembers = static_cast<TClibList<void*>*>(hObject->pChildren);
+    for (TClibPosition pos = pMembers->GetHeadPosition(); pos != nullptr;) {
+        auto* hChild = static_cast<JsonNode*>(pMembers->GetNext(pos));
+        if (hChild == nullptr) continue;
+        const char* pszMember = hChild->strName.Str();
+        // The first byte settles most mismatches without a call.
+        if (pszMember[0] == pszName[0] && std::strcmp(pszMember, pszName) == 0) return hChild;
+    }
+    return nullptr;
+}
+
+JsonNode* ElementOf(JsonNode* hArray, long nIndex) {
+    if (JsonGetType(hArray) != JT_ARRAY || hArray->pChildren == nullptr) return nullptr;
+    auto* pElements = static_cast<TClibArray<void*>*>(hArray->pChildren);
+    if (nIndex < 0 || nIndex >= pElements->GetSize()) return nullptr;
+    return static_cast<JsonNode*>((*pElements)[static_cast<int>(nIndex)]);
+}
+
+}  // namespace
+
+JsonNode* CCfgJson::WalkSection(const char* pszSection, bool bCreate, bool& rbValid) {
+    char szSection[kCfgSectionSize];
+    const char* apszNames[kCfgSectionMax];
+    int nNames = SplitSection(pszSection, szSection, apszNames);
+    rbValid = nNames >= 0;
+    if (!rbValid || m_hRoot == nullptr) return nullptr;
     JsonAddRef(m_hRoot);
     JsonNode* hNode = m_hRoot;
     for (int i = 0; i < nNames && hNode != nullptr; ++i) {
@@ -379,34 +420,30 @@ JsonNode* CCfgJson::WalkSection(const char* pszSection, bool bCreate, bool& rbVa
 }
 
 JsonNode* CCfgJson::FindValue(const char* pszSection, const char* pszKey, int nIndex) {
-    bool bValid;
-    CJsonRef section(WalkSection(pszSection, false, bValid));
-    if (section.Get() == nullptr) return nullptr;
+    char szSection[kCfgSectionSize];
+    const char* apszNames[kCfgSectionMax];
+    int nNames = SplitSection(pszSection, szSection, apszNames);
+    if (nNames < 0) return nullptr;
+    JsonNode* hSection = m_hRoot;
+    for (int i = 0; i < nNames && hSection != nullptr; ++i)
+        hSection = MemberOf(hSection, apszNames[i]);
+    if (hSection == nullptr) return nullptr;
     if (pszKey == nullptr) pszKey = "";
-    if (nIndex < 0) {
-        if (JsonGetType(section.Get()) != JT_OBJECT) return nullptr;
-        return JsonGetChild(section.Get(), pszKey, FALSE);
-    }
-    if (JsonGetType(section.Get()) != JT_ARRAY) return nullptr;
-    CJsonRef row(JsonGetChildAt(section.Get(), nIndex, FALSE));
-    if (JsonGetType(row.Get()) != JT_ARRAY) return nullptr;
-    return JsonGetChildAt(row.Get(), static_cast<int>(std::atol(pszKey)), FALSE);
+    if (nIndex < 0) return MemberOf(hSection, pszKey);
+    return ElementOf(ElementOf(hSection, nIndex), std::atol(pszKey));
 }
 
-bool CCfgJson::ValueText(const char* pszSection, const char* pszKey, int nIndex,
-                         TClibStr& strText) {
-    CJsonRef value(FindValue(pszSection, pszKey, nIndex));
-    if (value.Get() == nullptr || JsonGetType(value.Get()) == JT_NULL) return false;
-    const char* pszText = JsonGetText(value.Get(), FALSE);
-    if (pszText == nullptr || IsNullText(pszText)) return false;
-    strText = pszText;
-    return true;
+const char* CCfgJson::ValueText(const char* pszSection, const char* pszKey, int nIndex) {
+    JsonNode* hValue = FindValue(pszSection, pszKey, nIndex);
+    if (hValue == nullptr || JsonGetType(hValue) == JT_NULL) return nullptr;
+    const char* pszText = JsonGetText(hValue, FALSE);
+    return pszText == nullptr || IsNullText(pszText) ? nullptr : pszText;
 }
 
 bool CCfgJson::CanWrite(const char* pszSection) {
-    bool bValid;
-    CJsonRef section(WalkSection(pszSection, false, bValid));
-    return bValid && m_hRoot != nullptr;
+    char szSection[kCfgSectionSize];
+    const char* apszNames[kCfgSectionMax];
+    return m_hRoot != nullptr && SplitSection(pszSection, szSection, apszNames) >= 0;
 }
 
 bool CCfgJson::StoreValue(const char* pszSection, const char* pszKey, int nIndex,
@@ -475,8 +512,7 @@ int CCfgJson::DeleteData(const char* pszSection, const char* pszKey, int nIndex,
 int CCfgJson::GetCount(const char* pszSection, const char* pszKey, BOOL bReload) {
     CAutoLock lock(&m_lock);
     if (bReload) ReloadCfg(FALSE);
-    CJsonRef value(FindValue(pszSection, pszKey, -1));
-    return JsonGetCount(value.Get());
+    return JsonGetCount(FindValue(pszSection, pszKey, -1));
 }
 
 int CCfgJson::SetString(const char* pszSection, const char* pszKey, const char* pszValue,
@@ -518,9 +554,8 @@ char* CCfgJson::GetStringDef(const char* pszSection, const char* pszKey, const c
     CAutoLock lock(&m_lock);
     CopyOut(pszBuffer, nSize, "");
     if (bReload) ReloadCfg(FALSE);
-    TClibStr strText;
-    if (ValueText(pszSection, pszKey, nIndex, strText))
-        return CopyOut(pszBuffer, nSize, strText.Str());
+    const char* pszText = ValueText(pszSection, pszKey, nIndex);
+    if (pszText != nullptr) return CopyOut(pszBuffer, nSize, pszText);
     if (pszDefault == nullptr || IsNullText(pszDefault)) pszDefault = "";
     return CopyOut(pszBuffer, nSize, pszDefault);
 }
@@ -533,8 +568,8 @@ int CCfgJson::GetIntDef(const char* pszSection, const char* pszKey, int nDefault
                         BOOL bReload) {
     CAutoLock lock(&m_lock);
     if (bReload) ReloadCfg(FALSE);
-    TClibStr strText;
-    return ValueText(pszSection, pszKey, nIndex, strText) ? std::atoi(strText.Str()) : nDefault;
+    const char* pszText = ValueText(pszSection, pszKey, nIndex);
+    return pszText != nullptr ? std::atoi(pszText) : nDefault;
 }
 
 float CCfgJson::GetFloat(const char* pszSection, const char* pszKey, int nIndex, BOOL bReload) {
@@ -545,10 +580,8 @@ float CCfgJson::GetFloatDef(const char* pszSection, const char* pszKey, float fD
                             BOOL bReload) {
     CAutoLock lock(&m_lock);
     if (bReload) ReloadCfg(FALSE);
-    TClibStr strText;
-    return ValueText(pszSection, pszKey, nIndex, strText)
-               ? static_cast<float>(std::atof(strText.Str()))
-               : fDefault;
+    const char* pszText = ValueText(pszSection, pszKey, nIndex);
+    return pszText != nullptr ? static_cast<float>(std::atof(pszText)) : fDefault;
 }
 
 int CCfgJson::GetCfgData(char* pBuffer, int nSize) {

@@ -251,13 +251,14 @@ private:
     // pending node where the path is missing; reads stop at the first
     // missing or non-object member. rbValid is false for a refused path.
     JsonNode* WalkSection(const char* pszSection, bool bCreate, bool& rbValid);
-    // The value node (one reference) or null, for reading.
+    // The value node for reading, borrowed (valid under the lock while the
+    // tree does not change), or null.
     JsonNode* FindValue(const char* pszSection, const char* pszKey, int nIndex);
     // Stores the node (consumed) at the address; false when not stored.
     bool StoreValue(const char* pszSection, const char* pszKey, int nIndex, JsonNode* hValue);
-    // The value's text into the string; false when missing, null, "null"
-    // or "<null>".
-    bool ValueText(const char* pszSection, const char* pszKey, int nIndex, TClibStr& strText);
+    // The value's text, borrowed like FindValue; null when missing, null,
+    // "null" or "<null>".
+    const char* ValueText(const char* pszSection, const char* pszKey, int nIndex);
     // Whether writes to the section may go ahead (a valid path and a root).
     bool CanWrite(const char* pszSection);
     int FlushResult(BOOL bFlush);

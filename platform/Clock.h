@@ -67,8 +67,8 @@ public:
 private:
     std::atomic<double> m_fNow;
     mutable std::mutex m_wallLock;
-    double m_fWallBase;      // Now() when the wall time was m_nWallBaseMs; guarded by m_wallLock
-    int64_t m_nWallBaseMs;   // guarded by m_wallLock
+    double m_fWallBase;     // Now() when the wall time was m_nWallBaseMs; guarded by m_wallLock
+    int64_t m_nWallBaseMs;  // guarded by m_wallLock
 };
 
 // The process-wide current clock: the system clock unless one is installed.
