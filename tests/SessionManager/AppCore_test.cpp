@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "tests/SessionManager/CoreFixture.h"
-#include "tests/SessionManager/ScratchHome.h"
+#include "tests/support/ScratchHome.h"
 
 using namespace qim::mobile;
 

@@ -17,9 +17,9 @@
 
 #include "base/sys/Profile.h"
 #include "tests/SessionManager/CoreFixture.h"
-#include "tests/SessionManager/ScratchHome.h"
 #include "tests/support/BlowfishOracle.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/ScratchHome.h"
 
 using namespace qim::mobile;
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/Clock.h"
-#include "tests/SessionManager/ScratchHome.h"
+#include "tests/support/ScratchDir.h"
 
 using namespace qim::mobile;
 
