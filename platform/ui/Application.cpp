@@ -30,7 +30,9 @@ void CApplication::RemoveWindow(CWindow* pWindow) {
 
 void CApplication::SetKeyWindow(CWindow* pWindow) {
     if (pWindow == m_pKeyWindow) return;
-    CWindow* pOld = m_pKeyWindow;
+    // Delegates and observers told of the change may close and drop either.
+    TRef<CWindow> pOld = m_pKeyWindow;
+    TRef<CWindow> keep = pWindow;
     m_pKeyWindow = pWindow;
     if (pOld) pOld->SetKey(false);
     if (pWindow) pWindow->SetKey(true);

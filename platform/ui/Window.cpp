@@ -35,7 +35,7 @@ CWindow::CWindow(const CRect& rContent, uint32_t nStyle)
     : m_rContent(rContent.Standardized()), m_nStyle(nStyle) {
     TK_CHECK_MAIN_THREAD();
     if (g_pBackend) m_pHost = g_pBackend->CreateWindowHost(this);
-    TRef<CView> pContent(new CView(CRect(CPoint(), m_rContent.size)));
+    TRef<CView> pContent = MakeRef<CView>(CRect(CPoint(), m_rContent.size));
     pContent->SetAutoresizingMask(kResizeWidth | kResizeHeight);
     SetContentView(pContent);
     CApplication::Shared().AddWindow(this);
@@ -67,6 +67,7 @@ void CWindow::SetContentView(CView* pView) {
 void CWindow::SetContentRect(const CRect& rContent) {
     CRect r = rContent.Standardized();
     if (r == m_rContent) return;
+    TRef<CWindow> keep(this);  // the delegate and observers may close and drop it
     bool bResized = !(r.size == m_rContent.size);
     bool bMoved = !(r.origin == m_rContent.origin);
     m_rContent = r;

@@ -52,7 +52,7 @@ CAlert::~CAlert() = default;
 TRef<CAlert> CAlert::AlertWithMessage(const std::string& strMessage, const std::string& strDefault,
                                       const std::string& strAlternate, const std::string& strOther,
                                       const std::string& strInformative) {
-    TRef<CAlert> p(new CAlert());
+    TRef<CAlert> p = MakeRef<CAlert>();
     p->SetMessageText(strMessage);
     p->SetInformativeText(strInformative);
     p->AddButton(strDefault.empty() ? "OK" : strDefault);
@@ -70,7 +70,7 @@ TRef<CAlert> CAlert::AlertWithMessage(const std::string& strMessage, const std::
 
 CButton* CAlert::AddButton(const std::string& strTitle) {
     if (m_buttons.size() >= kMaxButtons) return nullptr;
-    TRef<CButton> p(new CButton(CRect(), strTitle));
+    TRef<CButton> p = MakeRef<CButton>(CRect(), strTitle);
     size_t n = m_buttons.size();
     if (n == 0) p->SetKeyEquivalent(kKeyReturn);
     if (IsCancelTitle(strTitle)) p->SetKeyEquivalent(kKeyEscape);
@@ -96,16 +96,17 @@ void CAlert::Layout() {
     double h = kMargin + sMsg.height + (sInfo.height > 0 ? kGap + sInfo.height : 0) +
                (m_pAccessory ? kGap + sAcc.height : 0) + kMargin + kButtonHeight + kMargin;
     double w = std::max(kWidth, sAcc.width + 2 * kMargin);
-    TRef<CAlertView> pView(new CAlertView(CRect(0, 0, w, h)));
+    TRef<CAlertView> pView = MakeRef<CAlertView>(CRect(0, 0, w, h));
     double y = kMargin;
-    TRef<CLabel> pMsg(new CLabel(CRect(kMargin, y, fText, sMsg.height), m_strMessage));
+    TRef<CLabel> pMsg = MakeRef<CLabel>(CRect(kMargin, y, fText, sMsg.height), m_strMessage);
     pMsg->SetFont(fontMsg);
     pMsg->SetLineBreakMode(kBreakWordWrap);
     pView->AddSubview(pMsg);
     y += sMsg.height;
     if (sInfo.height > 0) {
         y += kGap;
-        TRef<CLabel> pInfo(new CLabel(CRect(kMargin, y, fText, sInfo.height), m_strInformative));
+        TRef<CLabel> pInfo =
+            MakeRef<CLabel>(CRect(kMargin, y, fText, sInfo.height), m_strInformative);
         pInfo->SetFont(fontInfo);
         pInfo->SetLineBreakMode(kBreakWordWrap);
         pView->AddSubview(pInfo);
@@ -126,7 +127,7 @@ void CAlert::Layout() {
         pView->buttons.push_back(p.get());
         x -= kGap;
     }
-    m_pWindow = new CWindow(CRect(0, 0, w, h), kStyleTitled);
+    m_pWindow = MakeRef<CWindow>(CRect(0, 0, w, h), kStyleTitled);
     m_pWindow->SetContentView(pView);
 }
 

@@ -94,11 +94,12 @@ int CComboBox::PopUpList() {
     // Under the field, in screen coordinates.
     CRect rField = ConvertRectToView(Bounds(), nullptr);
     CPoint ptBottomLeft = pParent->ConvertPointToScreen(CPoint{rField.MinX(), rField.MinY()});
-    TRef<CWindow> pList(new CWindow(CRect(ptBottomLeft.x, ptBottomLeft.y - h, w, h), kStylePopUp));
+    TRef<CWindow> pList =
+        MakeRef<CWindow>(CRect(ptBottomLeft.x, ptBottomLeft.y - h, w, h), kStylePopUp);
     pList->SetParentWindow(pParent);
     CComboList list(this);
-    TRef<CScrollView> pScroll(new CScrollView(CRect(1, 1, w - 2, h - 2)));
-    TRef<CTableView> pTable(new CTableView());
+    TRef<CScrollView> pScroll = MakeRef<CScrollView>(CRect(1, 1, w - 2, h - 2));
+    TRef<CTableView> pTable = MakeRef<CTableView>();
     pTable->SetHeaderView(nullptr);
     pTable->SetRowHeight(kListRowHeight);
     pTable->AddTableColumn(MakeRef<CTableColumn>("item", w - 2));

@@ -251,9 +251,9 @@ void OpenMenuWindow(CMenu* pMenu, CPoint ptTopLeft, CWindow* pParent) {
         r.origin.y = std::min(rScreen.MinY(), rScreen.MaxY() - r.Height());
     if (r.MaxX() > rScreen.MaxX())
         r.origin.x = std::max(rScreen.MinX(), rScreen.MaxX() - r.Width());
-    TRef<CWindow> pWindow(new CWindow(r, kStylePopUp));
+    TRef<CWindow> pWindow = MakeRef<CWindow>(r, kStylePopUp);
     pWindow->SetParentWindow(pParent);
-    auto* pView = new CMenuView(pMenu, g_pTracking->views.size());
+    TRef<CMenuView> pView = MakeRef<CMenuView>(pMenu, g_pTracking->views.size());
     pView->SetFrame(CRect(CPoint(), size));
     pWindow->ContentView()->AddSubview(pView);
     g_pTracking->windows.push_back(pWindow);
@@ -282,7 +282,7 @@ CMenuItem::CMenuItem(const std::string& strTitle, Action fn, int nTag)
     : m_strTitle(strTitle), m_fnAction(std::move(fn)), m_nTag(nTag) {}
 
 TRef<CMenuItem> CMenuItem::Separator() {
-    TRef<CMenuItem> p(new CMenuItem());
+    TRef<CMenuItem> p = MakeRef<CMenuItem>();
     p->m_bSeparator = true;
     return p;
 }
@@ -336,7 +336,7 @@ int CMenu::IndexOfItemWithSubmenu(const CMenu* pMenu) const {
 }
 
 CMenuItem* CMenu::AddItem(const std::string& strTitle, CMenuItem::Action fn, int nTag) {
-    TRef<CMenuItem> p(new CMenuItem(strTitle, std::move(fn), nTag));
+    TRef<CMenuItem> p = MakeRef<CMenuItem>(strTitle, std::move(fn), nTag);
     AddItem(p);
     return p.get();
 }

@@ -241,7 +241,7 @@ void CScroller::MouseUp(const CEvent&) {
 // --- scroll view ---
 
 CScrollView::CScrollView(const CRect& frame) : CView(frame) {
-    m_pClip = new CClipView();
+    m_pClip = MakeRef<CClipView>();
     AddSubview(m_pClip);
     SetHasVerticalScroller(true);
     Tile();
@@ -263,7 +263,7 @@ void CScrollView::SetBackgroundColor(const CColor& c) {
 void CScrollView::PlaceScroller(TRef<CScroller>& p, bool bWanted) {
     if (bWanted && !p) {
         bool bVertical = &p == &m_pVertical;
-        p = new CScroller(CRect(), bVertical);
+        p = MakeRef<CScroller>(CRect(), bVertical);
     }
     if (!p) return;
     if (!bWanted) {
@@ -326,7 +326,7 @@ void CScrollView::Tile() {
     CView* pHeader = nullptr;
     if (IScrollDocument* pDoc = AsDocument(DocumentView())) pHeader = pDoc->ScrollHeaderView();
     if (pHeader && !m_pHeaderClip) {
-        m_pHeaderClip = new CClipView();
+        m_pHeaderClip = MakeRef<CClipView>();
         m_pHeaderClip->SetBackgroundColor(m_pClip->BackgroundColor());
         AddSubview(m_pHeaderClip, kPlaceAbove, m_pClip);
     }

@@ -240,7 +240,7 @@ void CTableHeaderView::DrawRect(IDrawContext& ctx, const CRect& rDirty) {
 // --- table view ---
 
 CTableView::CTableView(const CRect& frame) : CControl(frame) {
-    m_pHeader = new CTableHeaderView();
+    m_pHeader = MakeRef<CTableHeaderView>();
     m_pHeader->m_pTable = this;
 }
 
@@ -490,7 +490,7 @@ void CTableView::LayOutRow(int nRow, CRowEntry& entry) {
 void CTableView::MakeRow(int nRow) {
     CRowEntry entry;
     if (m_pDelegate) entry.pRow = m_pDelegate->RowViewForRow(this, nRow);
-    if (!entry.pRow) entry.pRow = new CTableRowView();
+    if (!entry.pRow) entry.pRow = MakeRef<CTableRowView>();
     entry.pRow->SetSelectionHighlightStyle(m_nHighlight);
     entry.pRow->SetSelected(m_selection.Contains(nRow));
     entry.pRow->SetEmphasized(m_bFirstResponder);
@@ -502,7 +502,7 @@ void CTableView::MakeRow(int nRow) {
                 TRef<CView> pReused = MakeViewWithIdentifier(pColumn->Identifier());
                 TRef<CLabel> pLabel(dynamic_cast<CLabel*>(pReused.get()));
                 if (!pLabel) {
-                    pLabel = new CLabel();
+                    pLabel = MakeRef<CLabel>();
                     pLabel->SetIdentifier(pColumn->Identifier());
                 }
                 std::string s =
@@ -780,7 +780,7 @@ void CTableView::UpdateDrop(const CEvent& e) {
     unsigned nOp =
         pTarget->m_pDataSource->ValidateDrop(pTarget, CPasteboard::Drag(), nRow, m_nDropOp);
     m_bDropValid = nOp != kDragOperationNone;
-    if (!pTarget->m_pDropIndicator) pTarget->m_pDropIndicator = new CDropIndicator();
+    if (!pTarget->m_pDropIndicator) pTarget->m_pDropIndicator = MakeRef<CDropIndicator>();
     if (m_bDropValid) {
         pTarget->AddSubview(pTarget->m_pDropIndicator);
         pTarget->m_pDropIndicator->SetFrame(

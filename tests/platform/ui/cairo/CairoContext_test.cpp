@@ -37,7 +37,7 @@ TEST(CairoRendering, SampleViewWrittenToPngHasTheExpectedPixels) {
     HeadlessScope headless;
     HeadlessWindow window(CRect(0, 0, 200, 200));
     window->SetBackgroundColor(kWhite);
-    window->ContentView()->AddSubview(new SampleChartView(CRect(0, 0, 200, 200)));
+    AddNewSubview<SampleChartView>(window->ContentView(), CRect(0, 0, 200, 200));
     window.Host().Render();
     ScratchDir dir;
     ASSERT_TRUE(window.Host().WritePng(dir / "sample.png"));
@@ -200,7 +200,7 @@ TEST_F(CairoSurface, ContextAlphaAndTransparencyLayersComposite) {
 
 TEST_F(CairoSurface, ImagesStandUprightInBothFlips) {
     // 20 × 20: the top half red, the bottom half blue; drawn 1:1 and doubled.
-    tk::TRef<tk::CImage> img(new tk::CImage(20, 20));
+    tk::TRef<tk::CImage> img = tk::MakeRef<tk::CImage>(20, 20);
     for (int i = 0; i < 400; ++i)
         img->Pixels()[i] = i < 200 ? 0xFFFF0000u : 0xFF0000FFu;
     ctx->DrawImage(*img, CRect(0, 0, 20, 20), 1);

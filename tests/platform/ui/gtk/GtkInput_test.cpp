@@ -56,9 +56,8 @@ TEST(GtkKeys, KeyValuesBecomeTheToolkitsKeyCodesAndCharacters) {
 TEST(GtkInput, TheInputMethodComposesAndCommitsChineseText) {
     XServer x;
     ASSERT_TRUE(x.IsOpen());
-    tk::TRef<tk::CWindow> window(new tk::CWindow(CRect(0, 0, 300, 80), tk::kStyleTitled));
-    auto* field = new tk::CTextField(CRect(10, 20, 200, 26));
-    window->ContentView()->AddSubview(field);
+    tk::TRef<tk::CWindow> window = tk::MakeRef<tk::CWindow>(CRect(0, 0, 300, 80), tk::kStyleTitled);
+    auto* field = AddNewSubview<tk::CTextField>(window->ContentView(), CRect(10, 20, 200, 26));
     window->MakeKeyAndOrderFront();
     ASSERT_TRUE(WaitPainted(window));
     int ox = 0, oy = 0;

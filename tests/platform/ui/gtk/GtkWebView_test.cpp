@@ -55,13 +55,13 @@ public:
 TEST(GtkWebView, PolicyHooksScriptsAndNewWindows) {
     XServer x;
     ASSERT_TRUE(x.IsOpen());
-    tk::TRef<tk::CWindow> window(new tk::CWindow(CRect(0, 0, 400, 300), tk::kStyleTitled));
-    auto* web = new CountingWebView(CRect(20, 20, 300, 200));
+    tk::TRef<tk::CWindow> window =
+        tk::MakeRef<tk::CWindow>(CRect(0, 0, 400, 300), tk::kStyleTitled);
+    auto* web = AddNewSubview<CountingWebView>(window->ContentView(), CRect(20, 20, 300, 200));
     ASSERT_TRUE(web->HasEngine());
     Policy policy;
     web->SetPolicyDelegate(&policy);
     web->SetFrameLoadDelegate(&policy);
-    window->ContentView()->AddSubview(web);
     window->MakeKeyAndOrderFront();
     web->LoadHtmlString(kPage, "http://qim.invalid/");
     ASSERT_TRUE(RunUntil([&] { return policy.nFinished > 0 || !policy.failures.empty(); }, 60));

@@ -5,12 +5,32 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/RunLoop.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/headless/HeadlessBackend.h"
+
+// Makes a view, adds it to pParent, which then holds it alone, and returns
+// it (the view goes when its superview lets it go).
+template <class T, class... Args>
+T* AddNewSubview(tk::CView* pParent, Args&&... args) {
+    tk::TRef<T> p = tk::MakeRef<T>(std::forward<Args>(args)...);
+    pParent->AddSubview(p);
+    return p.get();
+}
+
+// A view that counts how many of its kind were freed.
+class CountedView : public tk::CView {
+public:
+    explicit CountedView(int* pFreed) : m_pFreed(pFreed) {}
+    ~CountedView() override { ++*m_pFreed; }
+
+private:
+    int* m_pFreed;
+};
 
 // Installs a run loop on a fake clock as the main loop.
 class FakeMainLoop {
@@ -46,7 +66,8 @@ private:
 // A window with a headless host, shown and key, closed at the end.
 class HeadlessWindow {
 public:
-    explicit HeadlessWindow(const tk::CRect& rContent) : m_pWindow(new tk::CWindow(rContent)) {
+    explicit HeadlessWindow(const tk::CRect& rContent)
+        : m_pWindow(tk::MakeRef<tk::CWindow>(rContent)) {
         m_pWindow->MakeKeyAndOrderFront();
     }
     ~HeadlessWindow() { m_pWindow->Close(); }
