@@ -126,7 +126,7 @@ void CView::AddSubview(CView* pView) {
     AddSubview(pView, kPlaceAbove, nullptr);
 }
 
-void CView::AddSubview(CView* pView, int nPlacement, CView* pRelative) {
+void CView::AddSubview(CView* pView, EPlacement nPlacement, CView* pRelative) {
     TK_CHECK_MAIN_THREAD();
     if (pView == nullptr || IsDescendantOf(pView)) return;  // no cycles
     TRef<CView> keep(pView);
@@ -319,7 +319,7 @@ void CView::AddTrackingArea(CTrackingArea* pArea) {
     if (pArea == nullptr || pArea->m_pView == this) return;
     if (pArea->m_pView) pArea->m_pView->RemoveTrackingArea(pArea);
     pArea->m_pView = this;
-    pArea->m_bInside = (pArea->Options() & kTrackAssumeInside) != 0;
+    pArea->m_bInside = pArea->Options().Has(kTrackAssumeInside);
     m_trackingAreas.push_back(TRef<CTrackingArea>(pArea));
 }
 

@@ -31,7 +31,7 @@ void SetBackend(IBackend* pBackend) {
     SetTextMeasurer(pBackend ? &pBackend->TextMeasurer() : nullptr);
 }
 
-CWindow::CWindow(const CRect& rContent, uint32_t nStyle)
+CWindow::CWindow(const CRect& rContent, TFlags<EWindowStyle> nStyle)
     : m_rContent(rContent.Standardized()), m_nStyle(nStyle) {
     TK_CHECK_MAIN_THREAD();
     if (g_pBackend) m_pHost = g_pBackend->CreateWindowHost(this);
@@ -290,7 +290,7 @@ bool CWindow::TakesInput(const CEvent& e) {
     if (m_pSheet && !bFinish) return false;  // the sheet has the input
     CWindow* pModal = CApplication::Shared().ModalWindow();
     if (pModal == nullptr || BelongsTo(pModal) || bFinish) return true;
-    if (bPress && (pModal->StyleMask() & kStylePopUp)) pModal->Close();
+    if (bPress && pModal->StyleMask().Has(kStylePopUp)) pModal->Close();
     return false;
 }
 
@@ -315,7 +315,7 @@ void CWindow::UpdateTracking(const CEvent& e, bool bDragging) {
     for (auto& pArea : areas) {
         CView* pView = pArea->View();
         if (pView == nullptr || pView->Window() != this) continue;
-        uint32_t nOpt = pArea->Options();
+        TFlags<ETrackingOption> nOpt = pArea->Options();
         bool bActive = (nOpt & kTrackActiveAlways) || ((nOpt & kTrackActiveInKeyWindow) && bKey) ||
                        ((nOpt & kTrackActiveInActiveApp) && bAppActive) ||
                        ((nOpt & kTrackActiveWhenFirstResponder) && bKey &&

@@ -44,13 +44,13 @@ CButton::CButton(const CRect& frame, const std::string& strTitle) : CControl(fra
     CControl::SetStringValue(strTitle);
 }
 
-void CButton::SetButtonType(int nType) {
+void CButton::SetButtonType(EButtonType nType) {
     m_nType = nType;
     if (nType == kButtonSwitch || nType == kButtonRadio) SetAlignment(kAlignLeft);
     SetNeedsDisplay();
 }
 
-void CButton::SetState(int nState) {
+void CButton::SetState(EControlState nState) {
     nState = nState < 0 ? kStateMixed : nState > 0 ? kStateOn : kStateOff;
     if (nState == m_nState) return;
     m_nState = nState;

@@ -64,12 +64,12 @@ void CControl::SetFont(const CFontDesc& font) {
     SetNeedsDisplay();
 }
 
-void CControl::SetAlignment(int nAlign) {
+void CControl::SetAlignment(ETextAlign nAlign) {
     m_nAlignment = nAlign;
     SetNeedsDisplay();
 }
 
-void CControl::SetLineBreakMode(int nMode) {
+void CControl::SetLineBreakMode(ELineBreak nMode) {
     m_nLineBreak = nMode;
     SetNeedsDisplay();
 }

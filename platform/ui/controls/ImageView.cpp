@@ -11,7 +11,7 @@ void CImageView::SetImage(CImage* pImage) {
     SetNeedsDisplay();
 }
 
-void CImageView::SetImageScaling(int nScaling) {
+void CImageView::SetImageScaling(EImageScaling nScaling) {
     m_nScaling = nScaling;
     SetNeedsDisplay();
 }

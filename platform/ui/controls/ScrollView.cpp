@@ -136,7 +136,7 @@ double CScroller::ScrollerWidth() const {
                                                                        : kOverlayWidth;
 }
 
-CRect CScroller::RectForPart(int nPart) const {
+CRect CScroller::RectForPart(EScrollerPart nPart) const {
     CRect b = Bounds();
     CRect slot = m_bVertical ? b.Inset(kSlotInset, kSlotInset) : b.Inset(kSlotInset, kSlotInset);
     if (nPart == kScrollerKnobSlot) return slot;
@@ -160,8 +160,8 @@ CRect CScroller::RectForPart(int nPart) const {
     }
 }
 
-int CScroller::TestPart(CPoint pt) const {
-    for (int nPart : {kScrollerKnob, kScrollerDecrementPage, kScrollerIncrementPage})
+EScrollerPart CScroller::TestPart(CPoint pt) const {
+    for (EScrollerPart nPart : {kScrollerKnob, kScrollerDecrementPage, kScrollerIncrementPage})
         if (RectForPart(nPart).Contains(pt)) return nPart;
     return kScrollerNoPart;
 }
@@ -306,7 +306,7 @@ void CScrollView::SetAutohidesScrollers(bool b) {
     Tile();
 }
 
-void CScrollView::SetScrollerStyle(int nStyle) {
+void CScrollView::SetScrollerStyle(EScrollerStyle nStyle) {
     m_nStyle = nStyle;
     if (m_pVertical) m_pVertical->SetAlphaValue(1);
     if (m_pHorizontal) m_pHorizontal->SetAlphaValue(1);

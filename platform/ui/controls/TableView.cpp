@@ -125,7 +125,7 @@ void CTableRowView::SetBackgroundColor(const CColor& c) {
     SetNeedsDisplay();
 }
 
-void CTableRowView::SetSelectionHighlightStyle(int n) {
+void CTableRowView::SetSelectionHighlightStyle(ESelectionHighlight n) {
     m_nHighlight = n;
     SetNeedsDisplay();
 }
@@ -177,7 +177,7 @@ void CTableHeaderView::MouseDown(const CEvent& e) {
         for (int i = 0; i < m_pTable->NumberOfColumns(); ++i) {
             CTableColumn* c = m_pTable->TableColumns()[size_t(i)].get();
             CRect r = HeaderRectOfColumn(i);
-            if (c->IsHidden() || !(c->ResizingMask() & kColumnUserResizing)) continue;
+            if (c->IsHidden() || !c->ResizingMask().Has(kColumnUserResizing)) continue;
             if (std::fabs(pt.x - r.MaxX()) <= kResizeZone) {
                 m_nResizing = i;
                 m_fResizeStart = pt.x;
@@ -326,7 +326,7 @@ void CTableView::SetBackgroundColor(const CColor& c) {
     SetNeedsDisplay();
 }
 
-void CTableView::SetGridStyleMask(int n) {
+void CTableView::SetGridStyleMask(TFlags<EGridStyle> n) {
     m_nGrid = n;
     SetNeedsDisplay();
 }
@@ -341,7 +341,7 @@ void CTableView::SetUsesAlternatingRowBackgroundColors(bool b) {
     SetNeedsDisplay();
 }
 
-void CTableView::SetSelectionHighlightStyle(int n) {
+void CTableView::SetSelectionHighlightStyle(ESelectionHighlight n) {
     m_nHighlight = n;
     for (auto& [r, entry] : m_rows)
         entry.pRow->SetSelectionHighlightStyle(n);
@@ -697,8 +697,8 @@ void CTableView::MouseDown(const CEvent& e) {
     m_ptPress = pt;
     m_bMayDrag = false;
     m_bSelectOnRelease = false;
-    bool bShift = (e.nFlags & kFlagShift) != 0;
-    bool bToggle = (e.nFlags & (kFlagCommand | kFlagControl)) != 0;
+    bool bShift = e.nFlags.Has(kFlagShift);
+    bool bToggle = e.nFlags.HasAny(kFlagCommand | kFlagControl);
     if (nRow < 0) {
         if (m_bEmptySelection && !bShift && !bToggle) UserSelect(CIndexSet(), false);
     } else if (m_bMultiple && bShift && m_nAnchorRow >= 0) {
@@ -777,9 +777,9 @@ void CTableView::UpdateDrop(const CEvent& e) {
         ++nRow;
     m_nDropRow = nRow;
     m_nDropOp = kDropAbove;
-    unsigned nOp =
+    TFlags<EDragOperation> nOp =
         pTarget->m_pDataSource->ValidateDrop(pTarget, CPasteboard::Drag(), nRow, m_nDropOp);
-    m_bDropValid = nOp != kDragOperationNone;
+    m_bDropValid = !nOp.IsEmpty();
     if (!pTarget->m_pDropIndicator) pTarget->m_pDropIndicator = MakeRef<CDropIndicator>();
     if (m_bDropValid) {
         pTarget->AddSubview(pTarget->m_pDropIndicator);
@@ -854,7 +854,7 @@ void CTableView::KeyDown(const CEvent& e) {
             return;
     }
     nTo = std::clamp(nTo, 0, m_nRows - 1);
-    bool bExtend = m_bMultiple && (e.nFlags & kFlagShift) && m_nAnchorRow >= 0;
+    bool bExtend = m_bMultiple && e.nFlags.Has(kFlagShift) && m_nAnchorRow >= 0;
     if (bExtend) {
         CIndexSet range;
         int a = std::min(m_nAnchorRow, nTo), b = std::max(m_nAnchorRow, nTo);
@@ -898,15 +898,15 @@ void CTableView::DrawRect(IDrawContext& ctx, const CRect& rDirty) {
                 ctx.FillRect(rr.Intersection(rDirty));
             }
     }
-    if (m_nGrid == kGridNone || m_gridColor.IsClear()) return;
+    if (m_nGrid.IsEmpty() || m_gridColor.IsClear()) return;
     ctx.SetFillColor(m_gridColor);
-    if (m_nGrid & kGridHorizontal) {
+    if (m_nGrid.Has(kGridHorizontal)) {
         int nFirst = 0, nCount = 0;
         RowsInRect(rDirty, &nFirst, &nCount);
         for (int r = nFirst; r < nFirst + nCount; ++r)
             ctx.FillRect(CRect(rDirty.MinX(), RowTop(r + 1) - 1, rDirty.Width(), 1));
     }
-    if (m_nGrid & kGridVertical)
+    if (m_nGrid.Has(kGridVertical))
         for (int c = 0; c < NumberOfColumns(); ++c) {
             CRect r = RectOfColumn(c);
             if (r.Width() > 0)

@@ -23,7 +23,7 @@ const CColor kSelectionColor = CColor::Rgb(0.7, 0.82, 1.0);
 const CColor kPlaceholderColor = CColor::White(0.6);
 
 bool IsShortcut(const CEvent& e) {
-    return (e.nFlags & (kFlagControl | kFlagCommand)) != 0;
+    return e.nFlags.HasAny(kFlagControl | kFlagCommand);
 }
 
 // A single-line field keeps one line: breaks in pasted text become blanks,
@@ -395,7 +395,7 @@ void CTextField::MouseDown(const CEvent& e) {
         m_nAnchor = a;
         MoveCaret(b, true);
     } else {
-        MoveCaret(at, (e.nFlags & kFlagShift) != 0);
+        MoveCaret(at, e.nFlags.Has(kFlagShift));
     }
 }
 
@@ -417,7 +417,7 @@ void CTextField::KeyDown(const CEvent& e) {
         CControl::KeyDown(e);
         return;
     }
-    const bool bShift = (e.nFlags & kFlagShift) != 0;
+    const bool bShift = e.nFlags.Has(kFlagShift);
     const uint16_t k = e.nKeyCode;
     if (IsShortcut(e)) {
         switch (k) {

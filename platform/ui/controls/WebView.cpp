@@ -135,12 +135,13 @@ void CWebView::DrawRect(IDrawContext& ctx, const CRect& rDirty) {
     ctx.FillRect(rDirty);
 }
 
-int CWebView::DecideNavigation(const std::string& strUrl, int nType, bool bMainFrame) {
+EWebPolicy CWebView::DecideNavigation(const std::string& strUrl, EWebNavigationType nType,
+                                      bool bMainFrame) {
     return m_pPolicy ? m_pPolicy->DecidePolicyForNavigation(this, strUrl, nType, bMainFrame)
                      : kWebPolicyUse;
 }
 
-int CWebView::DecideNewWindow(const std::string& strUrl, const std::string& strFrameName) {
+EWebPolicy CWebView::DecideNewWindow(const std::string& strUrl, const std::string& strFrameName) {
     return m_pPolicy ? m_pPolicy->DecidePolicyForNewWindow(this, strUrl, strFrameName)
                      : kWebPolicyIgnore;
 }

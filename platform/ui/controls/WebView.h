@@ -20,8 +20,8 @@ namespace tk {
 class CWebView;
 class IWebViewHost;
 
-enum EWebPolicy { kWebPolicyUse = 0, kWebPolicyIgnore = 1 };
-enum EWebNavigationType {
+enum EWebPolicy : int { kWebPolicyUse = 0, kWebPolicyIgnore = 1 };
+enum EWebNavigationType : int {
     kWebNavigationLinkClicked = 0,
     kWebNavigationFormSubmitted = 1,
     kWebNavigationBackForward = 2,
@@ -33,14 +33,15 @@ class IWebPolicyDelegate {
 public:
     virtual ~IWebPolicyDelegate() = default;
     // Whether a navigation of the page (or one of its frames) goes ahead.
-    virtual int DecidePolicyForNavigation(CWebView*, const std::string& /*strUrl*/, int /*nType*/,
-                                          bool /*bMainFrame*/) {
+    virtual EWebPolicy DecidePolicyForNavigation(CWebView*, const std::string& /*strUrl*/,
+                                                 EWebNavigationType /*nType*/,
+                                                 bool /*bMainFrame*/) {
         return kWebPolicyUse;
     }
     // A page asked for a new window (a link with a target, window.open):
     // kWebPolicyUse loads the address in this view, kWebPolicyIgnore drops it.
-    virtual int DecidePolicyForNewWindow(CWebView*, const std::string& /*strUrl*/,
-                                         const std::string& /*strFrameName*/) {
+    virtual EWebPolicy DecidePolicyForNewWindow(CWebView*, const std::string& /*strUrl*/,
+                                                const std::string& /*strFrameName*/) {
         return kWebPolicyIgnore;
     }
 };
@@ -109,8 +110,9 @@ public:
     static void UpdatePlacementsIn(CWindow* pWindow);
 
     // --- reports of the engine (the backend calls these) ---
-    int DecideNavigation(const std::string& strUrl, int nType, bool bMainFrame);
-    int DecideNewWindow(const std::string& strUrl, const std::string& strFrameName);
+    EWebPolicy DecideNavigation(const std::string& strUrl, EWebNavigationType nType,
+                                bool bMainFrame);
+    EWebPolicy DecideNewWindow(const std::string& strUrl, const std::string& strFrameName);
     void LoadStarted(const std::string& strUrl);
     void LoadFinished();
     void LoadFailed(const std::string& strError);

@@ -12,7 +12,7 @@ namespace tk {
 
 namespace {
 
-int NavigationType(WebKitNavigationType t) {
+EWebNavigationType NavigationType(WebKitNavigationType t) {
     switch (t) {
         case WEBKIT_NAVIGATION_TYPE_LINK_CLICKED:
             return kWebNavigationLinkClicked;
@@ -151,12 +151,12 @@ private:
         const char* pszFrame = webkit_navigation_action_get_frame_name(a);
         TRef<CWebView> keep(self->m_pView);
         if (t == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-            int n = self->m_pView->DecideNewWindow(strUrl, pszFrame ? pszFrame : "");
+            EWebPolicy n = self->m_pView->DecideNewWindow(strUrl, pszFrame ? pszFrame : "");
             webkit_policy_decision_ignore(d);
             if (n == kWebPolicyUse) self->LoadUrl(strUrl);
             return TRUE;
         }
-        int n = self->m_pView->DecideNavigation(
+        EWebPolicy n = self->m_pView->DecideNavigation(
             strUrl, NavigationType(webkit_navigation_action_get_navigation_type(a)),
             pszFrame == nullptr || *pszFrame == 0);
         if (n == kWebPolicyUse)

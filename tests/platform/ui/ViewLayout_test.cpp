@@ -21,7 +21,7 @@ private:
 TEST(Autoresizing, ChangeGoesToFlexiblePartsByTheirSize) {
     using namespace tk;
     struct Case {
-        uint32_t nMask;
+        TFlags<EAutoresizing> nMask;
         CRect expected;
     };
     // Child (20, 20, 40, 40) in 100 × 100, which grows to 220 × 160.
@@ -41,7 +41,7 @@ TEST(Autoresizing, ChangeGoesToFlexiblePartsByTheirSize) {
         CView* child = AddNewSubview<CView>(parent, CRect(20, 20, 40, 40));
         child->SetAutoresizingMask(c.nMask);
         parent->SetFrameSize({220, 160});
-        EXPECT_EQ(child->Frame(), c.expected) << "mask " << c.nMask;
+        EXPECT_EQ(child->Frame(), c.expected) << "mask " << c.nMask.ToBits();
     }
 }
 

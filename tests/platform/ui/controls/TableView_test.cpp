@@ -44,11 +44,12 @@ public:
         pb.DeclareTypes({kDragType}, this);
         return pb.SetData(std::to_string(rows.First()), kDragType);
     }
-    unsigned ValidateDrop(tk::CTableView*, tk::CPasteboard& pb, int, int) override {
+    tk::TFlags<tk::EDragOperation> ValidateDrop(tk::CTableView*, tk::CPasteboard& pb, int,
+                                                tk::EDropOperation) override {
         return pb.AvailableTypeFromArray({kDragType}).empty() ? tk::kDragOperationNone
                                                               : tk::kDragOperationMove;
     }
-    bool AcceptDrop(tk::CTableView* t, tk::CPasteboard& pb, int nRow, int) override {
+    bool AcceptDrop(tk::CTableView* t, tk::CPasteboard& pb, int nRow, tk::EDropOperation) override {
         int nFrom = std::stoi(pb.StringForType(kDragType));
         std::string s = data[size_t(nFrom)];
         data.erase(data.begin() + nFrom);

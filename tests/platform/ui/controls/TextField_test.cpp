@@ -43,7 +43,9 @@ protected:
         for (char c : s)
             window.Host().KeyDown(tk::KeyCodeForCharacter(c), std::string(1, c));
     }
-    void Key(uint16_t nKey, uint32_t nFlags = 0) { window.Host().KeyDown(nKey, "", nFlags); }
+    void Key(uint16_t nKey, tk::TFlags<tk::EModifierFlag> nFlags = {}) {
+        window.Host().KeyDown(nKey, "", nFlags);
+    }
 
     FakeMainLoop loop;
     HeadlessScope headless;

@@ -46,8 +46,8 @@ TEST(GtkKeys, KeyValuesBecomeTheToolkitsKeyCodesAndCharacters) {
         EXPECT_EQ(tk::CharactersForKeyval(c.nKeyval), c.pszChars) << std::hex << c.nKeyval;
     }
     EXPECT_EQ(tk::FlagsForState(GDK_SHIFT_MASK | GDK_CONTROL_MASK, GDK_KEY_a),
-              uint32_t(tk::kFlagShift | tk::kFlagControl));
-    EXPECT_EQ(tk::FlagsForState(0, GDK_KEY_KP_1), uint32_t(tk::kFlagNumericPad));
+              tk::kFlagShift | tk::kFlagControl);
+    EXPECT_EQ(tk::FlagsForState(0, GDK_KEY_KP_1), tk::TFlags(tk::kFlagNumericPad));
 }
 
 // Chinese text typed through the input method: GTK's built-in one takes

@@ -16,13 +16,14 @@ using tk::CRect;
 
 class Policy : public tk::IWebPolicyDelegate, public tk::IWebFrameLoadDelegate {
 public:
-    int DecidePolicyForNavigation(tk::CWebView*, const std::string& strUrl, int, bool) override {
+    tk::EWebPolicy DecidePolicyForNavigation(tk::CWebView*, const std::string& strUrl,
+                                             tk::EWebNavigationType, bool) override {
         navigations.push_back(strUrl);
         // The page's calls into the program are taken here, never loaded.
         return strUrl.rfind("qim-frame:", 0) == 0 ? tk::kWebPolicyIgnore : tk::kWebPolicyUse;
     }
-    int DecidePolicyForNewWindow(tk::CWebView*, const std::string& strUrl,
-                                 const std::string&) override {
+    tk::EWebPolicy DecidePolicyForNewWindow(tk::CWebView*, const std::string& strUrl,
+                                            const std::string&) override {
         newWindows.push_back(strUrl);
         return tk::kWebPolicyIgnore;
     }
