@@ -47,7 +47,7 @@ void CApplication::WindowClosed(CWindow* pWindow) {
 }
 
 int CApplication::RunModalForWindow(CWindow* pWindow) {
-    TK_CHECK_MAIN_THREAD();
+    TK_CHECK_MAIN_THREAD(kModalResponseAbort);
     if (pWindow == nullptr) return kModalResponseAbort;
     TRef<CWindow> keep(pWindow);
     CModalSession session{pWindow, false, kModalResponseAbort};
@@ -59,6 +59,7 @@ int CApplication::RunModalForWindow(CWindow* pWindow) {
 }
 
 void CApplication::StopModalWithCode(int nCode) {
+    TK_CHECK_MAIN_THREAD();
     for (auto it = m_sessions.rbegin(); it != m_sessions.rend(); ++it)
         if (!(*it)->bDone) {
             (*it)->bDone = true;

@@ -50,9 +50,4 @@ void CRefObject::Destroy() const {
     delete this;
 }
 
-bool WeakRefOffMainThread(const char* pszWhere) {
-    CheckMainThread(pszWhere);
-    return false;
-}
-
 }  // namespace tk

@@ -31,6 +31,8 @@
 #include <cstddef>
 #include <utility>
 
+#include "platform/ui/MainThread.h"
+
 namespace tk {
 
 template <class T>
@@ -178,15 +180,10 @@ private:
     CWeakBlock* m_pBlock = nullptr;  // one count of ours
 };
 
-// Whether the caller runs on the main thread (MainThread.h has the rule).
-bool IsMainThread();
-// Reports a weak reference used off the main thread; false.
-bool WeakRefOffMainThread(const char* pszWhere);
-
 template <class T>
 void TWeakRef<T>::Set(T* p) {
     if (p == nullptr) return;
-    if (!IsMainThread() && !WeakRefOffMainThread("TWeakRef (made)")) return;
+    TK_CHECK_MAIN_THREAD();
     m_p = p;
     m_pBlock = p->WeakBlock();
     m_pBlock->AddRef();
@@ -195,7 +192,7 @@ void TWeakRef<T>::Set(T* p) {
 template <class T>
 TRef<T> TWeakRef<T>::Get() const {
     if (m_pBlock == nullptr) return nullptr;
-    if (!IsMainThread() && !WeakRefOffMainThread("TWeakRef::Get")) return nullptr;
+    TK_CHECK_MAIN_THREAD(nullptr);
     // Objects are destroyed on the main thread only, so the object cannot
     // go between the test and the count.
     if (m_pBlock->pObject == nullptr || !m_p->TryAddRef()) return nullptr;

@@ -218,7 +218,7 @@ public:
 
     // --- tool tips ---
     // A tool tip over the whole view ("" removes it).
-    void SetToolTip(const std::string& strText) { m_strToolTip = strText; }
+    void SetToolTip(const std::string& strText);
     const std::string& ToolTip() const { return m_strToolTip; }
     // Registers a tool-tip rectangle (view coordinates); the owner gives its
     // text. Returns its tag, a positive number unique in the process.
@@ -252,7 +252,7 @@ public:
     bool HasLayoutRules() const { return !m_rules.empty(); }
     // Places the subviews that have edge relations, in one pass.
     virtual void Layout();
-    void SetNeedsLayout() { m_bNeedsLayout = true; }
+    void SetNeedsLayout();
     // Runs the layout of this view and its descendants where needed.
     void LayoutIfNeeded();
 

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <optional>
 
+#include "platform/ui/MainThread.h"
 #include "platform/ui/View.h"
 
 namespace tk {
@@ -84,6 +85,7 @@ void CView::ResizeWithOldSuperviewSize(CSize oldSize) {
 
 void CView::AddLayoutRule(ELayoutEdge nEdge, CView* pRelated, ELayoutEdge nRelEdge,
                           double fConstant) {
+    TK_CHECK_MAIN_THREAD();
     m_rules.push_back({nEdge, pRelated, nRelEdge, fConstant, g_nNextRuleSerial.fetch_add(1)});
     if (m_pSuperview) m_pSuperview->m_bNeedsLayout = true;
 }
@@ -109,7 +111,13 @@ void CView::Layout() {
         if (pChild->m_pSuperview == this) ApplyRules(pChild);
 }
 
+void CView::SetNeedsLayout() {
+    TK_CHECK_MAIN_THREAD();
+    m_bNeedsLayout = true;
+}
+
 void CView::LayoutIfNeeded() {
+    TK_CHECK_MAIN_THREAD();
     if (m_bNeedsLayout) Layout();
     for (auto& pSub : std::vector<TRef<CView>>(m_subviews))
         pSub->LayoutIfNeeded();

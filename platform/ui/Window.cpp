@@ -49,6 +49,7 @@ CWindow::~CWindow() {
 }
 
 void CWindow::SetContentView(CView* pView) {
+    TK_CHECK_MAIN_THREAD();
     if (pView == m_pContentView.get()) return;
     if (pView) pView->RemoveFromSuperview();
     TRef<CView> pOld = m_pContentView;
@@ -65,6 +66,7 @@ void CWindow::SetContentView(CView* pView) {
 }
 
 void CWindow::SetContentRect(const CRect& rContent) {
+    TK_CHECK_MAIN_THREAD();
     CRect r = rContent.Standardized();
     if (r == m_rContent) return;
     TRef<CWindow> keep(this);  // the delegate and observers may close and drop it
@@ -82,11 +84,13 @@ void CWindow::SetContentRect(const CRect& rContent) {
 }
 
 void CWindow::SetTitle(const std::string& strTitle) {
+    TK_CHECK_MAIN_THREAD();
     m_strTitle = strTitle;
     if (m_pHost) m_pHost->TitleChanged(strTitle);
 }
 
 void CWindow::SetBackgroundColor(const CColor& color) {
+    TK_CHECK_MAIN_THREAD();
     m_background = color;
     Invalidate(CRect(CPoint(), m_rContent.size));
 }
@@ -94,6 +98,7 @@ void CWindow::SetBackgroundColor(const CColor& color) {
 // --- ordering and closing ---
 
 void CWindow::OrderFront() {
+    TK_CHECK_MAIN_THREAD();
     if (m_bVisible) return;
     m_bVisible = true;
     if (m_pHost) m_pHost->VisibilityChanged(true);
@@ -101,11 +106,13 @@ void CWindow::OrderFront() {
 }
 
 void CWindow::MakeKeyAndOrderFront() {
+    TK_CHECK_MAIN_THREAD();
     OrderFront();
     CApplication::Shared().SetKeyWindow(this);
 }
 
 void CWindow::OrderOut() {
+    TK_CHECK_MAIN_THREAD();
     if (!m_bVisible) return;
     m_bVisible = false;
     if (IsKeyWindow()) CApplication::Shared().SetKeyWindow(nullptr);
@@ -137,6 +144,7 @@ bool CWindow::BelongsTo(const CWindow* pWindow) const {
 }
 
 void CWindow::Center() {
+    TK_CHECK_MAIN_THREAD();
     CRect rScreen = MainScreenVisibleFrame();
     double x = rScreen.origin.x + (rScreen.size.width - m_rContent.size.width) / 2;
     // A third of the free height above the window, two thirds below.
@@ -145,6 +153,7 @@ void CWindow::Center() {
 }
 
 void CWindow::BeginSheet(CWindow* pSheet, std::function<void(int)> fnDone) {
+    TK_CHECK_MAIN_THREAD();
     if (pSheet == nullptr || pSheet == this || m_pSheet) {
         if (fnDone) fnDone(kModalResponseAbort);
         return;
@@ -161,6 +170,7 @@ void CWindow::BeginSheet(CWindow* pSheet, std::function<void(int)> fnDone) {
 }
 
 void CWindow::EndSheet(CWindow* pSheet, int nCode) {
+    TK_CHECK_MAIN_THREAD();
     if (pSheet == nullptr || pSheet != m_pSheet.get()) return;
     TRef<CWindow> keep(pSheet);
     m_pSheet = nullptr;
@@ -172,11 +182,13 @@ void CWindow::EndSheet(CWindow* pSheet, int nCode) {
 }
 
 void CWindow::PerformClose() {
+    TK_CHECK_MAIN_THREAD();
     if (m_pDelegate && !m_pDelegate->WindowShouldClose(this)) return;
     Close();
 }
 
 void CWindow::Close() {
+    TK_CHECK_MAIN_THREAD();
     if (m_bClosing) return;  // a close from a will-close handler
     TRef<CWindow> keep(this);
     m_bClosing = true;
@@ -193,6 +205,7 @@ void CWindow::Close() {
 // --- responders and events ---
 
 bool CWindow::MakeFirstResponder(CResponder* pResponder) {
+    TK_CHECK_MAIN_THREAD(false);
     if (pResponder == this) pResponder = nullptr;
     if (pResponder == m_pFirstResponder) return true;
     if (pResponder && !pResponder->AcceptsFirstResponder()) return false;
@@ -366,6 +379,7 @@ bool CWindow::ToolTipAt(CPoint pt, std::string* pText, int* pTag, CView** ppView
 // --- display ---
 
 void CWindow::Invalidate(const CRect& rDirty) {
+    TK_CHECK_MAIN_THREAD();
     CRect r = rDirty.Intersection(CRect(CPoint(), m_rContent.size));
     if (r.IsEmpty()) return;
     m_rDirty = m_rDirty.Union(r);
@@ -373,6 +387,7 @@ void CWindow::Invalidate(const CRect& rDirty) {
 }
 
 void CWindow::Display() {
+    TK_CHECK_MAIN_THREAD();
     if (m_pHost && NeedsDisplay()) m_pHost->DisplayNow();
 }
 

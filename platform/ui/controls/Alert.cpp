@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/ui/Application.h"
+#include "platform/ui/MainThread.h"
 #include "platform/ui/TextMeasurer.h"
 #include "platform/ui/controls/TextField.h"
 
@@ -137,6 +138,7 @@ CWindow* CAlert::Window() {
 }
 
 int CAlert::RunModal() {
+    TK_CHECK_MAIN_THREAD(kModalResponseAbort);
     if (m_nMode != kIdle) return kModalResponseAbort;
     TRef<CAlert> keep(this);
     TRef<CWindow> pWindow = Window();
@@ -152,6 +154,7 @@ int CAlert::RunModal() {
 }
 
 void CAlert::BeginSheetModalForWindow(CWindow* pParent, std::function<void(int)> fnDone) {
+    TK_CHECK_MAIN_THREAD();
     if (m_nMode != kIdle || pParent == nullptr) {
         if (fnDone) fnDone(kModalResponseAbort);
         return;
@@ -170,6 +173,7 @@ void CAlert::BeginSheetModalForWindow(CWindow* pParent, std::function<void(int)>
 }
 
 void CAlert::Finish(int nResult) {
+    TK_CHECK_MAIN_THREAD();
     TRef<CAlert> keep(this);
     if (m_nMode == kModal) {
         CApplication::Shared().StopModalWithCode(nResult);

@@ -29,7 +29,11 @@ CPasteboard& CPasteboard::Drag() {
 }
 
 CPasteboard& CPasteboard::WithName(const std::string& strName) {
-    TK_CHECK_MAIN_THREAD();
+    if (!CheckMainThread(__PRETTY_FUNCTION__)) {
+        // Refused: a pasteboard of no name that nothing else reads.
+        static CPasteboard* s_pRefused = MakeRef<CPasteboard>(std::string()).Detach();
+        return *s_pRefused;
+    }
     // Pasteboards live for the process, as their names stay valid.
     static auto* s_pBoards = new std::map<std::string, TRef<CPasteboard>>();
     TRef<CPasteboard>& p = (*s_pBoards)[strName];

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui/MainThread.h"
 #include "platform/ui/NotificationCenter.h"
 
 namespace tk {
@@ -34,6 +35,7 @@ bool CClipView::IsFlipped() const {
 }
 
 void CClipView::SetDocumentView(CView* pView) {
+    TK_CHECK_MAIN_THREAD();
     if (pView == m_pDocument.get()) return;
     if (m_pDocument) m_pDocument->RemoveFromSuperview();
     m_pDocument = pView;
@@ -62,6 +64,7 @@ CPoint CClipView::ConstrainScrollPoint(CPoint pt) const {
 }
 
 void CClipView::ScrollToPoint(CPoint pt) {
+    TK_CHECK_MAIN_THREAD();
     CPoint p = ConstrainScrollPoint(pt);
     if (p == Bounds().origin) return;
     SetBoundsOrigin(p);
@@ -86,6 +89,7 @@ void CClipView::SetDrawsBackground(bool b) {
 }
 
 void CClipView::SetFrame(const CRect& frame) {
+    TK_CHECK_MAIN_THREAD();
     CSize old = Frame().size;
     CView::SetFrame(frame);
     if (old == frame.size) return;
@@ -117,6 +121,7 @@ CScroller::CScroller(const CRect& frame, bool bVertical)
     : CControl(frame), m_bVertical(bVertical) {}
 
 void CScroller::SetKnobProportion(double f) {
+    TK_CHECK_MAIN_THREAD();
     f = std::isfinite(f) ? std::clamp(f, 0.0, 1.0) : 1.0;
     if (f == m_fProportion) return;
     m_fProportion = f;
@@ -124,6 +129,7 @@ void CScroller::SetKnobProportion(double f) {
 }
 
 void CScroller::SetScrollValue(double f) {
+    TK_CHECK_MAIN_THREAD();
     f = std::isfinite(f) ? std::clamp(f, 0.0, 1.0) : 0.0;
     if (f == m_fValue) return;
     m_fValue = f;
@@ -250,6 +256,7 @@ CScrollView::CScrollView(const CRect& frame) : CView(frame) {
 CScrollView::~CScrollView() = default;
 
 void CScrollView::SetDocumentView(CView* pView) {
+    TK_CHECK_MAIN_THREAD();
     m_pClip->SetDocumentView(pView);
     Tile();
 }
@@ -276,12 +283,14 @@ void CScrollView::PlaceScroller(TRef<CScroller>& p, bool bWanted) {
 }
 
 void CScrollView::SetHasVerticalScroller(bool b) {
+    TK_CHECK_MAIN_THREAD();
     m_bHasVertical = b;
     PlaceScroller(m_pVertical, b);
     Tile();
 }
 
 void CScrollView::SetHasHorizontalScroller(bool b) {
+    TK_CHECK_MAIN_THREAD();
     m_bHasHorizontal = b;
     PlaceScroller(m_pHorizontal, b);
     Tile();
@@ -307,6 +316,7 @@ void CScrollView::SetAutohidesScrollers(bool b) {
 }
 
 void CScrollView::SetScrollerStyle(EScrollerStyle nStyle) {
+    TK_CHECK_MAIN_THREAD();
     m_nStyle = nStyle;
     if (m_pVertical) m_pVertical->SetAlphaValue(1);
     if (m_pHorizontal) m_pHorizontal->SetAlphaValue(1);
@@ -314,6 +324,7 @@ void CScrollView::SetScrollerStyle(EScrollerStyle nStyle) {
 }
 
 void CScrollView::SetFrame(const CRect& frame) {
+    TK_CHECK_MAIN_THREAD();
     CView::SetFrame(frame);
     Tile();
 }
@@ -417,6 +428,7 @@ void CScrollView::ScrollerAction(CScroller* p) {
 }
 
 void CScrollView::PageBy(int nPages) {
+    TK_CHECK_MAIN_THREAD();
     CRect rClip = m_pClip->Bounds();
     double fStep = std::max(1.0, rClip.Height() - m_fPageOverlap) * nPages;
     CPoint pt = rClip.origin;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui/MainThread.h"
 #include "platform/ui/TextMeasurer.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/controls/Pasteboard.h"
@@ -251,11 +252,13 @@ CTableView::~CTableView() {
 }
 
 void CTableView::SetDataSource(ITableViewDataSource* p) {
+    TK_CHECK_MAIN_THREAD();
     m_pDataSource = p;
     ReloadData();
 }
 
 void CTableView::SetDelegate(ITableViewDelegate* p) {
+    TK_CHECK_MAIN_THREAD();
     m_pDelegate = p;
     ReloadData();
 }
@@ -263,6 +266,7 @@ void CTableView::SetDelegate(ITableViewDelegate* p) {
 // --- columns ---
 
 void CTableView::AddTableColumn(CTableColumn* pColumn) {
+    TK_CHECK_MAIN_THREAD();
     if (pColumn == nullptr || pColumn->m_pTable == this) return;
     if (pColumn->m_pTable) pColumn->m_pTable->RemoveTableColumn(pColumn);
     pColumn->m_pTable = this;
@@ -271,6 +275,7 @@ void CTableView::AddTableColumn(CTableColumn* pColumn) {
 }
 
 void CTableView::RemoveTableColumn(CTableColumn* pColumn) {
+    TK_CHECK_MAIN_THREAD();
     auto it = std::find(m_columns.begin(), m_columns.end(), pColumn);
     if (it == m_columns.end()) return;
     TRef<CTableColumn> keep(pColumn);
@@ -302,6 +307,7 @@ void CTableView::ColumnsChanged() {
 // --- look ---
 
 void CTableView::SetRowHeight(double f) {
+    TK_CHECK_MAIN_THREAD();
     if (!std::isfinite(f) || f <= 0 || f == m_fRowHeight) return;
     m_fRowHeight = f;
     NoteHeightOfRowsChanged();
@@ -461,6 +467,7 @@ void CTableView::Tile() {
 }
 
 void CTableView::ScrollRowToVisible(int nRow) {
+    TK_CHECK_MAIN_THREAD();
     CClipView* pClip = EnclosingClip(this);
     CRect r = RectOfRow(nRow);
     if (!pClip || r.IsEmpty()) return;
@@ -581,6 +588,7 @@ TRef<CView> CTableView::MakeViewWithIdentifier(const std::string& strIdentifier)
 }
 
 void CTableView::ReloadData() {
+    TK_CHECK_MAIN_THREAD();
     m_nRows = ReadRowCount();
     RebuildRowTops();
     DropAllRows();
@@ -593,6 +601,7 @@ void CTableView::ReloadData() {
 }
 
 void CTableView::NoteNumberOfRowsChanged() {
+    TK_CHECK_MAIN_THREAD();
     m_nRows = ReadRowCount();
     RebuildRowTops();
     for (auto it = m_rows.begin(); it != m_rows.end();) {
@@ -609,12 +618,14 @@ void CTableView::NoteNumberOfRowsChanged() {
 }
 
 void CTableView::NoteHeightOfRowsChanged() {
+    TK_CHECK_MAIN_THREAD();
     RebuildRowTops();
     Tile();
     SetNeedsDisplay();
 }
 
 void CTableView::MoveRowAtIndex(int nFrom, int nTo) {
+    TK_CHECK_MAIN_THREAD();
     if (nFrom < 0 || nFrom >= m_nRows || nTo < 0 || nTo >= m_nRows || nFrom == nTo) return;
     auto Map = [&](int i) {
         if (i == nFrom) return nTo;
@@ -653,6 +664,7 @@ void CTableView::SetSelection(const CIndexSet& rows) {
 }
 
 void CTableView::SelectRowIndexes(const CIndexSet& rows, bool bExtend) {
+    TK_CHECK_MAIN_THREAD();
     CIndexSet sel = bExtend ? m_selection : CIndexSet();
     for (int r : rows.Indexes())
         if (r >= 0 && r < m_nRows) sel.Add(r);
@@ -663,6 +675,7 @@ void CTableView::SelectRowIndexes(const CIndexSet& rows, bool bExtend) {
 }
 
 void CTableView::DeselectAll() {
+    TK_CHECK_MAIN_THREAD();
     SetSelection(CIndexSet());
 }
 

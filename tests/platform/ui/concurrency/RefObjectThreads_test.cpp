@@ -5,8 +5,10 @@
 #include <thread>
 
 #include "platform/ui/Clock.h"
+#include "platform/ui/MainThread.h"
 #include "platform/ui/RunLoop.h"
 #include "platform/ui/View.h"
+#include "platform/ui/Window.h"
 
 namespace {
 
@@ -50,6 +52,50 @@ TEST_F(MainLoopOnFakeClock, AnImageMayGoOnAnyThread) {
     std::thread worker([p = std::move(image)]() mutable { p = nullptr; });
     worker.join();
     EXPECT_EQ(loop.RunPending(), 0);  // nothing was posted
+}
+
+// Counts the updates it was given.
+class UpdatedView : public tk::CView {
+public:
+    using CView::CView;
+    void Update(int n) {
+        nLast = n;
+        ++nUpdates;
+        SetNeedsDisplay();
+    }
+    int nLast = -1;
+    int nUpdates = 0;
+};
+
+TEST_F(MainLoopOnFakeClock, UpdatesPostedWithWeakReferencesStopWhenTheWindowGoes) {
+    constexpr int kUpdates = 10000, kCloseAt = 5000;
+    tk::EThreadCheckAction nBefore = tk::ThreadCheckAction();
+    tk::SetThreadCheckAction(tk::kThreadCheckRefuse);  // a report would show as a count
+    tk::TRef<tk::CWindow> window = tk::MakeRef<tk::CWindow>(tk::CRect(0, 0, 200, 100));
+    tk::TRef<UpdatedView> view = tk::MakeRef<UpdatedView>(tk::CRect(0, 0, 50, 50));
+    window->ContentView()->AddSubview(view);
+    tk::TWeakRef<UpdatedView> weak(view);
+    UpdatedView* pRaw = view;
+    int nUpdatesAtClose = -1;
+    int nRun = 0;    // main thread only
+    view = nullptr;  // the window holds it alone
+    std::thread worker([&, weak] {
+        for (int i = 0; i < kUpdates; ++i)
+            tk::CRunLoop::PostToMain([&, weak, i] {
+                if (tk::TRef<UpdatedView> p = weak.Get()) p->Update(i);
+                if (++nRun == kCloseAt) {
+                    nUpdatesAtClose = pRaw->nUpdates;
+                    window->Close();
+                    window = nullptr;  // and the view with it
+                }
+            });
+    });
+    loop.RunUntil([&] { return nRun == kUpdates; });
+    worker.join();
+    EXPECT_EQ(nUpdatesAtClose, kCloseAt);
+    EXPECT_EQ(weak.Get().get(), nullptr);
+    EXPECT_EQ(tk::ThreadCheckReportCount(), 0);
+    tk::SetThreadCheckAction(nBefore);
 }
 
 }  // namespace

@@ -4,12 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <thread>
 #include <utility>
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Clock.h"
+#include "platform/ui/FakeTextMeasurer.h"
+#include "platform/ui/MainThread.h"
 #include "platform/ui/RunLoop.h"
+#include "platform/ui/TextMeasurer.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/headless/HeadlessBackend.h"
 
@@ -31,6 +36,42 @@ public:
 private:
     int* m_pFreed;
 };
+
+// Installs a fake text measurer for the scope (views measure text only
+// through an installed one).
+class FakeMeasurerScope {
+public:
+    FakeMeasurerScope() { tk::SetTextMeasurer(&m_measurer); }
+    ~FakeMeasurerScope() { tk::SetTextMeasurer(nullptr); }
+    FakeMeasurerScope(const FakeMeasurerScope&) = delete;
+    FakeMeasurerScope& operator=(const FakeMeasurerScope&) = delete;
+
+    tk::CFakeTextMeasurer& Measurer() { return m_measurer; }
+
+private:
+    tk::CFakeTextMeasurer m_measurer;
+};
+
+// Selects what a failed thread check does for the scope, and the action in
+// force before it afterwards.
+class ThreadCheckScope {
+public:
+    explicit ThreadCheckScope(tk::EThreadCheckAction nAction) : m_nBefore(tk::ThreadCheckAction()) {
+        tk::SetThreadCheckAction(nAction);
+    }
+    ~ThreadCheckScope() { tk::SetThreadCheckAction(m_nBefore); }
+    ThreadCheckScope(const ThreadCheckScope&) = delete;
+    ThreadCheckScope& operator=(const ThreadCheckScope&) = delete;
+
+private:
+    tk::EThreadCheckAction m_nBefore;
+};
+
+// Runs fn on a thread of its own and waits for it.
+inline void OnWorker(const std::function<void()>& fn) {
+    std::thread worker(fn);
+    worker.join();
+}
 
 // Installs a run loop on a fake clock as the main loop.
 class FakeMainLoop {
