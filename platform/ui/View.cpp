@@ -296,7 +296,12 @@ void CView::DrawHierarchy(IDrawContext& ctx, const CRect& rDirty) {
     ctx.ClipToRect(Bounds());
     bool bLayer = m_fAlphaValue < 1;
     if (bLayer) ctx.BeginTransparencyLayer(m_fAlphaValue);
-    DrawRect(ctx, toWindow.Inverted().ApplyToRect(rWindow));
+    {
+        // What DrawRect leaves set (alpha, colours, shadow, dash ...) stays
+        // with this view: the subviews start from the state before it.
+        CSaveGState save(ctx);
+        DrawRect(ctx, toWindow.Inverted().ApplyToRect(rWindow));
+    }
     for (auto& pSub : std::vector<TRef<CView>>(m_subviews))
         pSub->DrawHierarchy(ctx, rDirty);
     if (bLayer) ctx.EndTransparencyLayer();

@@ -186,7 +186,9 @@ public:
 
     // --- drawing ---
     // Draws the view's own content; the context is in the view's
-    // coordinates, clipped to its bounds. The base draws nothing.
+    // coordinates, clipped to its bounds, and its state is restored
+    // afterwards (the subviews do not see what it set). The base draws
+    // nothing.
     virtual void DrawRect(IDrawContext& ctx, const CRect& rDirty);
     // Marks the whole view, or a rectangle of it, for redisplay.
     void SetNeedsDisplay(bool bNeeds = true);

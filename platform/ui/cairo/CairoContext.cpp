@@ -211,6 +211,8 @@ void CCairoContext::Paint(F&& fnPaint) {
 }
 
 void CCairoContext::PaintShadow(cairo_pattern_t* pGroup) {
+    // The group carries the context alpha already: the shadow's colour
+    // takes it through the group's coverage, not a second time.
     const CColor& c = m_st.shadow;
     // The offset runs along the device axes, its height upwards.
     double dx = m_st.shadowOffset.width, dy = -m_st.shadowOffset.height;
@@ -219,7 +221,7 @@ void CCairoContext::PaintShadow(cairo_pattern_t* pGroup) {
         double ux = dx, uy = dy;
         cairo_device_to_user_distance(m_cr, &ux, &uy);
         cairo_translate(m_cr, ux, uy);
-        cairo_set_source_rgba(m_cr, c.r, c.g, c.b, c.a * m_st.fAlpha);
+        cairo_set_source_rgba(m_cr, c.r, c.g, c.b, c.a);
         cairo_mask(m_cr, pGroup);
         cairo_restore(m_cr);
         return;
@@ -248,7 +250,7 @@ void CCairoContext::PaintShadow(cairo_pattern_t* pGroup) {
     cairo_surface_mark_dirty(pMask);
     cairo_save(m_cr);
     cairo_identity_matrix(m_cr);
-    cairo_set_source_rgba(m_cr, c.r, c.g, c.b, c.a * m_st.fAlpha);
+    cairo_set_source_rgba(m_cr, c.r, c.g, c.b, c.a);
     cairo_mask_surface(m_cr, pMask, x0 + dx, y0 + dy);
     cairo_restore(m_cr);
     cairo_surface_destroy(pMask);

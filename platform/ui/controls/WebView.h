@@ -79,8 +79,14 @@ public:
     const std::string& Title() const { return m_strTitle; }
     bool IsLoading() const { return m_bLoading; }
 
-    // Runs a script in the page; fnDone gets its value as text (a string
-    // as it is, other values as JSON text) or false and the error.
+    // Runs a script in the page; fnDone gets its value as text, or false and
+    // the error. A string comes as it is and undefined as "". Another value
+    // of a script that is one expression comes as the JSON text the page's
+    // own JSON.stringify makes of it (the page's key order): the expression
+    // is evaluated as the argument of a small serialising function. A
+    // script that is not one expression (statements, a declaration) runs as
+    // it is, and a value other than a string comes as JSON text made by the
+    // engine, whose key order may differ from the page's.
     void EvaluateScript(const std::string& strScript,
                         std::function<void(bool bOk, const std::string&)> fnDone);
     // The same, waiting (the main loop runs meanwhile) at most fTimeout

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
+#include "platform/ui/DrawRecorder.h"
 #include "platform/ui/Window.h"
 #include "tests/platform/ui/support/ToolkitFixture.h"
 
@@ -280,6 +282,90 @@ TEST(ViewDisplay, InvalidationReachesTheWindowInItsCoordinates) {
     // Hiding repaints the area the view leaves.
     v->SetHidden(true);
     EXPECT_EQ(window->DirtyRect(), CRect(20, 10, 50, 40));
+}
+
+// Fills its bounds with a light grey, then leaves alpha 0.3, a red fill and
+// a shadow set (or, tidy, restores what it set).
+class MessyView : public FlippedView {
+public:
+    MessyView(const CRect& r, bool bTidy) : FlippedView(r), m_bTidy(bTidy) {}
+    void DrawRect(tk::IDrawContext& ctx, const CRect&) override {
+        ctx.SetFillColor(tk::CColor::White(0.9));
+        ctx.FillRect(Bounds());
+        if (m_bTidy) ctx.SaveGState();
+        ctx.SetAlpha(0.3);
+        ctx.SetFillColor(tk::CColor::Rgb(1, 0, 0));
+        ctx.SetShadow({6, -6}, 0, tk::CColor::Black());
+        ctx.FillRect(CRect(150, 0, 10, 10));
+        if (m_bTidy) ctx.RestoreGState();
+    }
+
+private:
+    bool m_bTidy;
+};
+
+// Fills a small square in its middle, black or with the colour it finds.
+class SquareView : public FlippedView {
+public:
+    SquareView(const CRect& r, bool bSetsColour) : FlippedView(r), m_bSetsColour(bSetsColour) {}
+    void DrawRect(tk::IDrawContext& ctx, const CRect&) override {
+        if (m_bSetsColour) ctx.SetFillColor(tk::CColor::Black());
+        ctx.FillRect(CRect(10, 10, 20, 20));
+    }
+
+private:
+    bool m_bSetsColour;
+};
+
+TEST(ViewDrawing, WhatAViewLeavesSetStaysOutOfItsSubviews) {
+    FakeMainLoop loop;
+    HeadlessScope headless;
+    auto Render = [](bool bTidy, tk::CDrawRecorder* pRec) {
+        auto window = tk::MakeRef<tk::CWindow>(CRect(0, 0, 200, 100));
+        window->SetBackgroundColor(tk::CColor::White(1));
+        auto* messy = AddNewSubview<MessyView>(window->ContentView(), CRect(0, 0, 200, 100), bTidy);
+        AddNewSubview<SquareView>(messy, CRect(0, 0, 40, 40), true);
+        AddNewSubview<SquareView>(messy, CRect(50, 0, 40, 40), false);
+        if (pRec) window->Draw(*pRec, CRect(0, 0, 200, 100));
+        window->MakeKeyAndOrderFront();
+        tk::CHeadlessWindowHost* pHost = tk::CHeadlessWindowHost::Of(window);
+        pHost->Render();
+        tk::TRef<tk::CImage> snap = pHost->Snapshot();
+        window->Close();
+        return snap;
+    };
+    // Recorded: the superview's settings are restored before a subview draws.
+    tk::CDrawRecorder rec;
+    Render(false, &rec);
+    int nDepth = 0, nDepthAtAlpha = -1;
+    bool bRestoredBeforeSubview = false;
+    int nSquares = 0;
+    for (const auto& c : rec.Calls()) {
+        if (c.op == "SaveGState") ++nDepth;
+        if (c.op == "RestoreGState" && --nDepth < nDepthAtAlpha) bRestoredBeforeSubview = true;
+        if (c.op == "SetAlpha") nDepthAtAlpha = nDepth;
+        if (c.op == "FillRect" && c.args.size() == 4 && c.args[2] == 20) {
+            ++nSquares;
+            EXPECT_TRUE(bRestoredBeforeSubview) << "a subview drew in its superview's state";
+        }
+    }
+    EXPECT_EQ(nSquares, 2);
+    // Drawn: the subviews look as under a superview that leaves nothing set.
+    tk::TRef<tk::CImage> messy = Render(false, nullptr), tidy = Render(true, nullptr);
+    struct Point {
+        const char* what;
+        int x, y;
+    };
+    for (Point p : {Point{"black square", 20, 20}, Point{"square with the colour found", 70, 20},
+                    Point{"below a square, where a shadow would fall", 32, 32},
+                    Point{"the superview's own red", 155, 5}}) {
+        SCOPED_TRACE(p.what);
+        tk::CColor a = messy->PixelAt(p.x, p.y), b = tidy->PixelAt(p.x, p.y);
+        EXPECT_NEAR(a.r, b.r, 0.01);
+        EXPECT_NEAR(a.g, b.g, 0.01);
+        EXPECT_NEAR(a.b, b.b, 0.01);
+    }
+    EXPECT_NEAR(messy->PixelAt(20, 20).r, 0, 0.01);  // black, not a faded red
 }
 
 }  // namespace

@@ -240,6 +240,25 @@ TEST_F(CairoSurface, GradientsShadowsAndClips) {
     EXPECT_TRUE(Near(Pixel(80, 60), kWhite));
 }
 
+TEST_F(CairoSurface, AShadowUnderContextAlphaTakesTheAlphaOnce) {
+    for (double fBlur : {0.0, 4.0}) {
+        SCOPED_TRACE(fBlur);
+        cairo_set_source_rgb(m_cr, 1, 1, 1);
+        cairo_paint(m_cr);
+        ctx->SaveGState();
+        ctx->SetAlpha(0.5);
+        ctx->SetFillColor(kBlack);
+        ctx->SetShadow({10, -10}, fBlur, kBlack);  // 10 right, 10 down on this surface
+        ctx->FillRect(CRect(20, 20, 30, 30));
+        ctx->RestoreGState();
+        // Half black over white, where only the shadow lies and where only
+        // the rectangle does.
+        EXPECT_TRUE(Near(Pixel(55, 55), CColor::White(0.5)));
+        EXPECT_TRUE(Near(Pixel(25, 25), CColor::White(0.5)));
+        EXPECT_TRUE(Near(Pixel(75, 75), kWhite));
+    }
+}
+
 TEST_F(CairoSurface, TextStandsUprightInBothFlips) {
     // The same text at the same visual place, once in this flipped space and
     // once in an unflipped one (shifted 50 to the right): the ink must match
