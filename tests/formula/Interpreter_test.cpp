@@ -608,6 +608,8 @@ TEST_F(WriteThroughTest, FunctionsThatWriteAnArgumentWriteThroughToTheVariable) 
         {"W:=CLOSE;B:W;P:WMA(W,2);A:W;", &gaps, {gapped, wmaLine, wma}},
         {"W:=CLOSE;B:W;P:MEMA(W,3);A:W;", &gaps, {gapped, mema, seeded}},
         {"W:=CLOSE;B:W;P:EXPMEMA(W,3);A:W;", &gaps, {gapped, expMema, seeded}},
+        // A variable assigned from another is its own series: only it is repaired.
+        {"G:=CLOSE;W:=G;P:WMA(W,2);A:G;B:W;", &gaps, {wmaLine, gapped, wma}},
     };
     // The filters' own example of the rule.
     ASSERT_EQ(tFiltered, (std::vector<float>{0, 1, 0, 0, 2, 0, 1, 2}));
