@@ -56,7 +56,10 @@
 // 4653, 4654, 4655, 4671, 4680) without a line of its own is answered from
 // the quote data when its request names a security of the scenario, before
 // the "*" line. Every row of a "FastHQ.Subscribe" request goes to the row
-// journal, whatever its answer. Other commands get an error answer.
+// journal, whatever its answer; a "FastHQ.Subscribe" request that is no
+// data set of the structure is answered with the return number
+// kBadRequestReturn when its rule is an IX answer. Other commands get
+// an error answer.
 //
 // Commands on standard input, one a line, each answered by one output line,
 // "ok ..." or "error <why>", once done:
@@ -210,7 +213,11 @@ Rule Connection::CallAnswer(const std::string& name, const std::string& body) {
         g_rows.Record(Listener(), rows);
         g_subscriptions.Take(rows);
     }
-    if (rule.action == Rule::kIX) {
+    if (rule.action == Rule::kIX && name == kSubscribeCall && !bRows) {
+        // A server refuses a subscription it cannot read.
+        rule.action = Rule::kBytes;
+        rule.bytes = ReturnAnswer(name, nOpt, kBadRequestReturn, kBadRequestText);
+    } else if (rule.action == Rule::kIX) {
         rule.action = Rule::kBytes;
         rule.bytes = ReturnAnswer(name, nOpt, rule.nCode, rule.nCode == 0 ? "" : kRuleErrorText);
     }

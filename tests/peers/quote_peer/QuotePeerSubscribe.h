@@ -18,6 +18,9 @@ namespace quotepeer {
 // dictionary, with field keys: the form answers take when the request
 // cannot be read.
 constexpr uint32_t kDefaultRequestOpt = 0xB12;
+// The answer to a subscription request that cannot be read.
+constexpr int32_t kBadRequestReturn = -1;
+constexpr char kBadRequestText[] = "bad subscription request";
 
 // The rows of a request data set of the structure (fields by their keys);
 // false when the body is no such data set. *pnPkgOpt: the request's

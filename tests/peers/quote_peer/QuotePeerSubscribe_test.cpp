@@ -8,38 +8,14 @@
 
 #include "data/ix/IXCommon.h"
 #include "tests/peers/quote_peer/QuotePeerScript.h"
+#include "tests/peers/quote_peer/SubscribeRequest.h"
 
 namespace {
 
 using quotepeer::kSubscribeCall;
 
-struct Want {
-    std::string code;
-    int nMarket;
-    int nOper;
-};
-
-// The request of a subscriber: one row per security, in a buffer sized to
-// its rows.
-std::string SubscribeRequest(const std::vector<Want>& wants) {
-    std::vector<char> buffer(1024 + 128 * wants.size());
-    CIXCommon ix;
-    EXPECT_TRUE(ix.CreateStructToNodeWrite(kSubscribeCall, buffer.data(),
-                                           static_cast<DWORD>(buffer.size())));
-    EXPECT_TRUE(ix.ModifyPkgOpt(0x200, 0));
-    EXPECT_TRUE(ix.InitBuffer());
-    for (const Want& w : wants) {
-        EXPECT_TRUE(ix.SetItemValue("CODE", w.code.c_str()));
-        EXPECT_TRUE(ix.SetItemValue("SC", std::to_string(w.nMarket).c_str()));
-        EXPECT_TRUE(ix.SetItemLongValue("LX", 2));
-        EXPECT_TRUE(ix.SetItemLongValue("PkgType", 0));
-        EXPECT_TRUE(ix.SetItemLongValue("OperType", w.nOper));
-        EXPECT_TRUE(ix.SetItemLongValue("PushType", 1));
-        EXPECT_TRUE(ix.AddEOL());
-    }
-    EXPECT_TRUE(ix.SetEOR());
-    return std::string(buffer.data(), ix.GetDataLength());
-}
+using quotepeer::SubscribeRequest;
+using quotepeer::SubscribeRow;
 
 std::string Get(const peer::DataRow& row, const std::string& key) {
     for (const auto& [k, v] : row) {
@@ -49,7 +25,8 @@ std::string Get(const peer::DataRow& row, const std::string& key) {
 }
 
 TEST(QuotePeerSubscribe, RequestRowsReadBackByKey) {
-    const std::vector<Want> wants = {{"600000", 1, 1}, {"000001", 0, 1}, {"HKDCNY", 101, 0}};
+    const std::vector<SubscribeRow> wants = {
+        {"600000", 1, 1}, {"000001", 0, 1}, {"HKDCNY", 101, 0}};
     for (const bool bNul : {false, true}) {
         SCOPED_TRACE(bNul);
         std::string body = SubscribeRequest(wants);
@@ -64,14 +41,14 @@ TEST(QuotePeerSubscribe, RequestRowsReadBackByKey) {
             EXPECT_EQ(Get(rows[i], "SC"), std::to_string(wants[i].nMarket));
             EXPECT_EQ(Get(rows[i], "LX"), "2");
             EXPECT_EQ(Get(rows[i], "PkgType"), "0");
-            EXPECT_EQ(Get(rows[i], "OperType"), std::to_string(wants[i].nOper));
+            EXPECT_EQ(Get(rows[i], "OperType"), std::to_string(wants[i].nOperType));
             EXPECT_EQ(Get(rows[i], "PushType"), "1");
         }
     }
     // A long list view's request: every row arrives.
-    std::vector<Want> many;
+    std::vector<SubscribeRow> many;
     for (int i = 0; i < 500; ++i)
-        many.push_back({std::to_string(600000 + i), 1, 1});
+        many.push_back({std::to_string(600000 + i), 1});
     std::vector<peer::DataRow> rows;
     uint32_t nOpt = 0;
     ASSERT_TRUE(quotepeer::ReadRequestRows(kSubscribeCall, SubscribeRequest(many), &rows, &nOpt));
@@ -80,6 +57,7 @@ TEST(QuotePeerSubscribe, RequestRowsReadBackByKey) {
     // What is no data set is refused.
     for (const std::string& bad : {std::string(), std::string("garbage"), std::string(5, '\0')})
         EXPECT_FALSE(quotepeer::ReadRequestRows(kSubscribeCall, bad, &rows, &nOpt));
+    EXPECT_EQ(quotepeer::AnswerReturnNo("garbage"), quotepeer::kNoReturn);
 }
 
 TEST(QuotePeerSubscribe, AnswersCarryTheReturnNumber) {
@@ -87,10 +65,10 @@ TEST(QuotePeerSubscribe, AnswersCarryTheReturnNumber) {
         std::string answer = quotepeer::ReturnAnswer(kSubscribeCall, quotepeer::kDefaultRequestOpt,
                                                      nReturn, nReturn == 0 ? "" : "refused");
         ASSERT_FALSE(answer.empty());
+        EXPECT_EQ(quotepeer::AnswerReturnNo(answer), nReturn);
         CIXCommon ix;
         ASSERT_TRUE(ix.CreateStructToNodeRead(kSubscribeCall, answer.data(),
                                               static_cast<DWORD>(answer.size())));
-        EXPECT_EQ(ix.GetReturnNo(), nReturn);
         EXPECT_EQ(ix.GetRowCount(), 0u);
     }
 }
