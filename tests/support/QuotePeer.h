@@ -1,6 +1,7 @@
 // Runs tests/peers/quote_peer for a test: the scenario text written into a
 // scratch folder of its own, the keys of the engine tests' peers (KeyedPeer),
-// a request journal, and the peer's commands with their replies. Define
+// a request journal, the journal of the rows of the push subscriptions, and
+// the peer's commands with their replies. Define
 // QIM_QUOTE_PEER as the program's path; link qim_peer_frame.
 #pragma once
 
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "tests/peers/common/RequestJournal.h"
+#include "tests/peers/common/RowJournal.h"
 #include "tests/support/KeyedPeer.h"
 #include "tests/support/PeerProcess.h"
 #include "tests/support/ScratchDir.h"
@@ -31,6 +33,7 @@ public:
         args.push_back("--scenario=" + m_scratch / "scenario.txt");
         args.push_back("--keydir=" + KeyedPeer::KeyFolder());
         args.push_back("--journal=" + JournalPath());
+        args.push_back("--rows=" + RowsPath());
         if (!m_process.Start(QIM_QUOTE_PEER, args)) return false;
         std::istringstream in(Command("hosts"));
         std::string word;
@@ -73,6 +76,9 @@ public:
 
     std::string JournalPath() const { return m_scratch / "journal.txt"; }
     std::vector<peer::JournalEntry> Journal() const { return peer::ReadJournal(JournalPath()); }
+    // The rows of the "FastHQ.Subscribe" requests received so far.
+    std::string RowsPath() const { return m_scratch / "rows.txt"; }
+    std::vector<peer::JournalRow> Rows() const { return peer::ReadRowJournal(RowsPath()); }
 
 private:
     ScratchDir m_scratch;

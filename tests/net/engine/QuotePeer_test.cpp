@@ -2,7 +2,9 @@
 // the chained open on any host of several clusters, the login call and the
 // named calls, redirects answered by function number (delayed, silent,
 // refused), connects refused a number of times, connections dropped on
-// command and X7 pushes reaching the engine's push jobs.
+// command, X7 pushes reaching the engine's push jobs, the quote data of the
+// scenario's securities with the touch's server time, and push
+// subscriptions answered and journaled row by row.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -17,8 +19,11 @@
 #include "tests/net/engine/JobFields.h"
 #include "tests/peers/common/InetFrame.h"
 #include "tests/peers/common/QuoteRecord.h"
+#include "tests/peers/common/TestBytes.h"
 #include "tests/peers/common/X7Push.h"
 #include "tests/peers/quote_peer/QuotePeerScript.h"
+#include "tests/peers/quote_peer/QuotePeerSubscribe.h"
+#include "tests/peers/quote_peer/SubscribeRequest.h"
 #include "tests/support/QuotePeer.h"
 #include "tests/support/ScratchDir.h"
 #include "tests/support/TestEngine.h"
@@ -386,6 +391,101 @@ TEST_F(QuotePeerTest, PushesReachTheEnginesPushJobs) {
     EXPECT_EQ(m_peer.Command("push 2.2 quote"), "ok 0");
     EXPECT_EQ(m_peer.Command("push * tick"), "error unknown push tick");
     EXPECT_EQ(m_peer.Command("push 4.1 quote"), "error no host 4.1");
+}
+
+TEST_F(QuotePeerTest, QuoteDataAnswersTheScenariosSecurities) {
+    Start(
+        "cluster 1\n"
+        "servertime 1704420000\n"
+        "stock 1 600000 name=Bank close=10 now=10.2 vol=1000 levels=10 minutes=20 ticks=300\n"
+        "stock 10 111000 now=7.1\n"
+        "stock 10 111010 now=7.8\n"
+        "fault 4650 10 111010 length=50\n"
+        "func * text=star\n");
+    IClient* pClient = NewClient(1);
+    IJob* pOpen = Run(pClient, "CTAJob_OpenEx", [](IJob* p) { p->Set("UseBalance", 0); });
+    ASSERT_NE(pOpen, nullptr);
+    ASSERT_EQ(ErrCode(pOpen), 0) << ErrText(pOpen);
+    int nServerNow = 0;
+    pOpen->Get("ServerNow", &nServerNow);
+    EXPECT_EQ(nServerNow, 1704420000);
+    pOpen->Release();
+
+    const auto Answer = [&](uint16_t nFunction, std::string request) {
+        IJob* pJob = Redirect(pClient, nFunction, request, false, 5000);
+        if (pJob == nullptr) return std::string("no job");
+        std::string body = ErrCode(pJob) == 0 ? BodyOf(pJob) : "error " + ErrText(pJob);
+        pJob->Release();
+        return body;
+    };
+    using testbytes::QuoteRequest;
+    std::string a = Answer(4650, QuoteRequest(4650, 1, "600000", 42));
+    ASSERT_EQ(a.size(), 96u + 120 + 200);
+    EXPECT_EQ(testbytes::TextAt(a, 10, 22), "600000");
+    EXPECT_EQ(testbytes::TextAt(a, 32, 44), "Bank");
+    EXPECT_EQ(testbytes::FloatAt(a, 124), 10.2f);
+    std::string ticks = QuoteRequest(4655, 1, "600000", 46);
+    testbytes::PutU16(&ticks, 34, 20);
+    ticks[36] = 1;
+    EXPECT_EQ(Answer(4655, ticks).size(), 39u + 360 + 120);
+    // A rate answer, a rate answer too short, a security the scenario does
+    // not name (the "*" line).
+    EXPECT_EQ(testbytes::FloatAt(Answer(4650, QuoteRequest(4650, 10, "111000", 42)), 124), 7.1f);
+    EXPECT_EQ(Answer(4650, QuoteRequest(4650, 10, "111010", 42)).size(), 50u);
+    EXPECT_EQ(Answer(4650, QuoteRequest(4650, 0, "000001", 42)), "star");
+
+    // A push and a stock line move the data the answers carry.
+    ASSERT_EQ(m_peer.Command("push * quote market=1 code=600000 vol=1234"), "ok 1");
+    IJob* pPush = NextDelivered("CTAJob_PushingX7");
+    ASSERT_NE(pPush, nullptr);
+    pPush->Release();
+    a = Answer(4680, QuoteRequest(4680, 1, "600000", 37));
+    ASSERT_EQ(a.size(), 299u);
+    EXPECT_EQ(testbytes::U32At(a, 67), 1234u);
+    ASSERT_EQ(m_peer.Command("stock 1 600000 now=11"), "ok");
+    EXPECT_EQ(testbytes::FloatAt(Answer(4650, QuoteRequest(4650, 1, "600000", 42)), 124), 11.0f);
+}
+
+TEST_F(QuotePeerTest, SubscriptionsAreAnsweredAndTheirRowsJournaled) {
+    Start("cluster 1\n");
+    IClient* pClient = NewClient(1);
+    ASSERT_EQ(Open(pClient), 0);
+    const auto Subscribe = [&](const std::string& body) {
+        IJob* pJob = Call(pClient, quotepeer::kSubscribeCall, body);
+        if (pJob == nullptr) return quotepeer::kNoReturn - 1;
+        const int nReturn =
+            ErrCode(pJob) == 0 ? quotepeer::AnswerReturnNo(BodyOf(pJob)) : quotepeer::kNoReturn;
+        pJob->Release();
+        return nReturn;
+    };
+    EXPECT_EQ(Subscribe(quotepeer::SubscribeRequest({{"600000", 1}, {"000001", 0}})), 0);
+    std::vector<peer::JournalRow> rows = m_peer.Rows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].nRequest, 1);
+    EXPECT_EQ(rows[0].Get("CODE"), "600000");
+    EXPECT_EQ(rows[1].Get("SC"), "0");
+    EXPECT_EQ(rows[1].Get("OperType"), "1");
+    EXPECT_EQ(rows[1].Get("PushType"), "1");
+    EXPECT_EQ(m_peer.Command("subscribed"), "ok 000001,0 600000,1");
+
+    // A refused subscription still has its rows journaled; what is no data
+    // set is refused by itself.
+    ASSERT_EQ(m_peer.Command("call FastHQ.Subscribe ix=-5"), "ok");
+    EXPECT_EQ(Subscribe(quotepeer::SubscribeRequest({{"600000", 1, 0}})), -5);
+    ASSERT_EQ(m_peer.Command("call FastHQ.Subscribe ix=0"), "ok");
+    EXPECT_EQ(Subscribe("not a data set"), quotepeer::kBadRequestReturn);
+    EXPECT_EQ(m_peer.Command("subscribed"), "ok 000001,0");
+
+    // A long list view's request arrives whole.
+    std::vector<quotepeer::SubscribeRow> many;
+    for (int i = 0; i < 500; ++i)
+        many.push_back({std::to_string(300000 + i), 0});
+    EXPECT_EQ(Subscribe(quotepeer::SubscribeRequest(many)), 0);
+    rows = m_peer.Rows();
+    ASSERT_EQ(rows.size(), 503u);
+    EXPECT_EQ(rows[2].nRequest, 2);
+    EXPECT_EQ(rows.back().nRequest, 3);
+    EXPECT_EQ(rows.back().Get("CODE"), "300499");
 }
 
 TEST(QuotePeerStart, ABadScenarioKeepsThePeerFromStarting) {

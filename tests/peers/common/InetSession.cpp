@@ -90,6 +90,10 @@ InetConnection::InetConnection(int fd, int nListener, InetSessionConfig& config)
     if (!config.desKey.empty()) m_coder.SetDesKey(config.desKey);
 }
 
+uint32_t InetConnection::ServerTime() const {
+    return static_cast<uint32_t>(std::time(nullptr));
+}
+
 bool InetConnection::Send(const InetHeader& request, const std::string& option,
                           const std::string& body, int nCompress, int nCipher, uint8_t nFragment) {
     InetHeader h;
@@ -161,7 +165,7 @@ bool InetConnection::OnTouch(const InetHeader& h, const std::string& body) {
     uint16_t nPort = 0;
     std::string answer = ClientAddress(&nPort);
     answer.append(20, '\0');
-    Append32(&answer, static_cast<uint32_t>(std::time(nullptr)));
+    Append32(&answer, ServerTime());
     const std::string& variant = m_config.touch;
     if (variant != "short40" && variant != "short30") {
         std::string block(reinterpret_cast<const char*>(m_config.abSession), kSessionParams);

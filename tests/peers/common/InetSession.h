@@ -86,6 +86,8 @@ protected:
                            const std::string& body) = 0;
     // The touch was answered: the connection is a session, not a load probe.
     virtual void OnTouched() {}
+    // The server time (seconds since 1970) the touch answer carries.
+    virtual uint32_t ServerTime() const;
 
     // nCipher -1: the request's.
     bool Send(const InetHeader& request, const std::string& option, const std::string& body,

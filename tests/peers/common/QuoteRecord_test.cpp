@@ -1,33 +1,18 @@
 // The peer's quote records read back at the offsets of the record tables,
-// with readers of this file's own: a misplaced field, a wrong length or a
+// with the tests' own readers: a misplaced field, a wrong length or a
 // code that is not NUL-terminated shows here before it misleads a core test.
 #include "tests/peers/common/QuoteRecord.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "tests/peers/common/InetFrame.h"
+#include "tests/peers/common/TestBytes.h"
 
 namespace {
 
-uint32_t U32At(const std::string& s, size_t n) {
-    return static_cast<uint32_t>(static_cast<uint8_t>(s[n])) |
-           static_cast<uint32_t>(static_cast<uint8_t>(s[n + 1])) << 8 |
-           static_cast<uint32_t>(static_cast<uint8_t>(s[n + 2])) << 16 |
-           static_cast<uint32_t>(static_cast<uint8_t>(s[n + 3])) << 24;
-}
-
-uint16_t U16At(const std::string& s, size_t n) {
-    return static_cast<uint16_t>(static_cast<uint8_t>(s[n]) | static_cast<uint8_t>(s[n + 1]) << 8);
-}
-
-float FloatAt(const std::string& s, size_t n) {
-    uint32_t u = U32At(s, n);
-    float f;
-    std::memcpy(&f, &u, sizeof(f));
-    return f;
-}
+using testbytes::FloatAt;
+using testbytes::U16At;
+using testbytes::U32At;
 
 TEST(QuoteRecord, FieldsSitAtTheirTableOffsets) {
     peer::QuoteFields f;

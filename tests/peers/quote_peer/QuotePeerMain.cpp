@@ -10,6 +10,8 @@
 //                        with one host
 //   --journal=PATH       request journal (RequestJournal.h)
 //   --answers=PATH       answer journal in the same form
+//   --rows=PATH          the rows of the "FastHQ.Subscribe" requests
+//                        (tests/peers/common/RowJournal.h)
 //   --keydir=DIR/        root and server keys (PeerKeys.h); made there if missing
 //   --packet-key=TEXT    the Blowfish packet key both sides start with
 //   --des-key=TEXT       the key of cipher 3
@@ -30,6 +32,10 @@
 //   call NAME|* ANSWER   how the named call (command 9803) NAME is answered
 //   func N|* ANSWER      how redirects (commands 9908 and 9918) of quote
 //                        function N (the option's first 16 bits) are answered
+//   stock MARKET CODE [words]   a security and its quote data
+//   fault FUNC MARKET CODE ...  malformed answers of a function for it
+//   servertime now|SECONDS|now+SECONDS|now-SECONDS   the touch's server time
+//                        (these three: QuotePeerQuotes.h)
 // ANSWER is one of
 //   echo                 the request's body (the default)
 //   hex=HEX | text=TEXT  that body
@@ -37,25 +43,41 @@
 //                        kRuleErrorText
 //   silent               no answer to the request (the connection goes on)
 //   drop                 the connection is closed instead of answering
+//   ix=N                 an IX answer of the call's structure (named calls)
+//                        with return number N and no rows
+//   quote                the quote data of the security the redirect names
+//                        (QuotePeerQuotes.h), else the echo
 // optionally with delay=MS: the answer (or the drop) comes MS milliseconds
 // later while the connection goes on reading. A call or function without a
 // line of its own takes the "*" line, else the built-in answer: kLoginAnswer
 // for the login calls "ACL:checkuser" and "ACL.checkuser", an accepted
-// account check for "checkacc", the echo for the rest (QuotePeerScript.h).
-// Other commands get an error answer.
+// account check for "checkacc", ix=0 for "FastHQ.Subscribe", the echo for
+// the rest (QuotePeerScript.h). A redirect of a quote function (4650, 4651,
+// 4653, 4654, 4655, 4671, 4680) without a line of its own is answered from
+// the quote data when its request names a security of the scenario, before
+// the "*" line. Every row of a "FastHQ.Subscribe" request goes to the row
+// journal, whatever its answer; a "FastHQ.Subscribe" request that is no
+// data set of the structure is answered with the return number
+// kBadRequestReturn when its rule is an IX answer. Other commands get
+// an error answer.
 //
 // Commands on standard input, one a line, each answered by one output line,
 // "ok ..." or "error <why>", once done:
-//   call ..., func ..., host ...   a scenario line, taking effect for the
-//                        requests that follow: "ok"
+//   call ..., func ..., host ..., stock ..., fault ..., servertime ...
+//                        a scenario line, taking effect for the requests
+//                        that follow: "ok"
 //   push TARGET PUSH     an X7 push (sub-type 2) to the target's sessions:
 //                        "ok N" with the number of sessions it went to;
-//                        PUSH as BuildPushCommand (QuotePeerScript.h) reads it
+//                        PUSH as BuildPushCommand (QuotePeerScript.h) reads
+//                        it; a quote or queue push of a security of the
+//                        scenario starts from its data and moves it on
 //   drop TARGET          the target's sessions are closed: "ok N"
 //   hosts                "ok C.H C.H ...": the hosts in the order of the ports
 //   stats C.H            "ok accepted=A refused=R open=O sessions=S": the
 //                        host's connections so far, those refused, those open
 //                        now and how many of these are sessions
+//   subscribed           "ok CODE,SC CODE,SC ...": the securities the
+//                        subscription rows received so far leave subscribed
 // TARGET: "*" every session, "C.H" the sessions of that host, "last" the
 // newest session. A session is a connection whose touch was answered.
 #include <netinet/in.h>
@@ -80,6 +102,7 @@
 #include "tests/peers/common/PeerServer.h"
 #include "tests/peers/common/X7Push.h"
 #include "tests/peers/quote_peer/QuotePeerScript.h"
+#include "tests/peers/quote_peer/QuotePeerSubscribe.h"
 
 namespace {
 
@@ -88,6 +111,8 @@ using peer::InetHeader;
 
 quotepeer::Scenario g_scenario;
 peer::InetSessionConfig g_session;
+peer::RowJournal g_rows;
+quotepeer::Subscriptions g_subscriptions;
 
 class Connection;
 
@@ -130,6 +155,11 @@ private:
     bool OnRequest(const InetHeader& h, const std::string& option,
                    const std::string& body) override;
     void OnTouched() override { m_bSession = true; }
+    uint32_t ServerTime() const override { return g_scenario.Book().ServerTime(); }
+    // The rule of a named call, with an IX answer written out.
+    Rule CallAnswer(const std::string& name, const std::string& body);
+    // The rule of a redirect, with the quote data written out.
+    Rule RedirectAnswer(uint16_t nFunction, const std::string& body);
     bool OnLoad(const InetHeader& h);
     // Answers a request by its rule; false ends the connection.
     bool Answer(const InetHeader& h, const Rule& rule, const std::string& body);
@@ -165,8 +195,44 @@ bool Connection::AnswerNow(const InetHeader& h, const Rule& rule, const std::str
         case Rule::kDrop:
             Drop();
             return false;
+        case Rule::kIX:
+        case Rule::kQuote:
+            // Written out before; what is left is the echo.
+            return Send(h, "", body);
     }
     return false;
+}
+
+Rule Connection::CallAnswer(const std::string& name, const std::string& body) {
+    Rule rule = g_scenario.CallRule(name);
+    if (name != kSubscribeCall && rule.action != Rule::kIX) return rule;
+    std::vector<peer::DataRow> rows;
+    uint32_t nOpt = kDefaultRequestOpt;
+    const bool bRows = ReadRequestRows(name, body, &rows, &nOpt);
+    if (name == kSubscribeCall && bRows) {
+        g_rows.Record(Listener(), rows);
+        g_subscriptions.Take(rows);
+    }
+    if (rule.action == Rule::kIX && name == kSubscribeCall && !bRows) {
+        // A server refuses a subscription it cannot read.
+        rule.action = Rule::kBytes;
+        rule.bytes = ReturnAnswer(name, nOpt, kBadRequestReturn, kBadRequestText);
+    } else if (rule.action == Rule::kIX) {
+        rule.action = Rule::kBytes;
+        rule.bytes = ReturnAnswer(name, nOpt, rule.nCode, rule.nCode == 0 ? "" : kRuleErrorText);
+    }
+    return rule;
+}
+
+Rule Connection::RedirectAnswer(uint16_t nFunction, const std::string& body) {
+    Rule rule = g_scenario.FunctionRule(nFunction);
+    std::string answer;
+    if ((rule.action == Rule::kQuote || !g_scenario.HasOwnFunctionRule(nFunction)) &&
+        g_scenario.Book().Answer(nFunction, body, &answer)) {
+        rule.action = Rule::kBytes;
+        rule.bytes = answer;
+    }
+    return rule;
 }
 
 bool Connection::Answer(const InetHeader& h, const Rule& rule, const std::string& body) {
@@ -194,14 +260,14 @@ bool Connection::OnRequest(const InetHeader& h, const std::string& option,
         case peer::kLoadCommand:
             return OnLoad(h);
         case peer::kCallCommand:
-            return Answer(h, g_scenario.CallRule(option.substr(0, option.find('\0'))), body);
+            return Answer(h, CallAnswer(option.substr(0, option.find('\0')), body), body);
         case kRedirectCommand:
         case kRedirectNoTouchCommand:
             if (option.size() < 2) return SendError(h, peer::kUnknownCode, "redirect option");
-            return Answer(h,
-                          g_scenario.FunctionRule(
-                              peer::Get16(reinterpret_cast<const uint8_t*>(option.data()))),
-                          body);
+            return Answer(
+                h,
+                RedirectAnswer(peer::Get16(reinterpret_cast<const uint8_t*>(option.data())), body),
+                body);
         default:
             return SendError(h, peer::kUnknownCode, "unknown command");
     }
@@ -249,7 +315,8 @@ std::string OnCommand(const std::string& line) {
     std::string why;
     if (words.empty()) return "error empty command";
     const std::string& verb = words[0];
-    if (verb == "call" || verb == "func" || verb == "host") {
+    if (verb == "call" || verb == "func" || verb == "host" || verb == "stock" || verb == "fault" ||
+        verb == "servertime") {
         return g_scenario.Apply(line, true, &why) ? "ok" : "error " + why;
     }
     if ((verb == "push" || verb == "drop") && words.size() >= 2) {
@@ -257,7 +324,8 @@ std::string OnCommand(const std::string& line) {
         std::string data;
         if (verb == "push") {
             size_t nAt = line.find(words[1], line.find("push") + 4) + words[1].size();
-            if (!BuildPushCommand(line.substr(nAt), &nCommand, &data, &why)) return "error " + why;
+            if (!BuildPushCommand(line.substr(nAt), &nCommand, &data, &why, &g_scenario.Book()))
+                return "error " + why;
         }
         std::lock_guard<std::mutex> lock(g_liveLock);
         std::vector<Connection*> targets = Targets(words[1], &why);
@@ -277,6 +345,12 @@ std::string OnCommand(const std::string& line) {
         std::string reply = "ok";
         for (const Host& h : g_scenario.Hosts())
             reply += " " + std::to_string(h.nCluster) + "." + std::to_string(h.nHost);
+        return reply;
+    }
+    if (verb == "subscribed" && words.size() == 1) {
+        std::string reply = "ok";
+        for (const std::string& key : g_subscriptions.Keys())
+            reply += " " + key;
         return reply;
     }
     if (verb == "stats" && words.size() == 2) {
@@ -300,7 +374,7 @@ std::string OnCommand(const std::string& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string scenario;
+    std::string scenario, rows;
     peer::InetSessionFiles files;
     peer::ServerOptions options;
     for (int i = 1; i < argc; ++i) {
@@ -310,6 +384,8 @@ int main(int argc, char** argv) {
         std::string value = nEq == std::string::npos ? "" : arg.substr(nEq + 1);
         if (key == "--scenario")
             scenario = value;
+        else if (key == "--rows")
+            rows = value;
         else if (key == "--idle")
             options.nIdleSeconds = std::atoi(value.c_str());
         else if (!peer::TakeSessionOption(key, value, &files, &g_session)) {
@@ -324,6 +400,10 @@ int main(int argc, char** argv) {
     }
     g_scenario.Finish();
     if (!peer::OpenSession("quote_peer", files, &g_session)) return 2;
+    if (!g_rows.Open(rows)) {
+        std::fprintf(stderr, "quote_peer: cannot write %s\n", rows.c_str());
+        return 2;
+    }
     // A test that stops reading our replies must not end us mid-command.
     signal(SIGPIPE, SIG_IGN);
     options.nListeners = static_cast<int>(g_scenario.Hosts().size());

@@ -15,6 +15,9 @@ namespace {
 constexpr uint32_t kKickPushType = 102;
 constexpr long kMaxDelayMs = 60000;
 constexpr long kMaxLevels = 255;
+constexpr size_t kMaxRecord = 0xFFFF;
+
+}  // namespace
 
 bool ParseLong(const std::string& text, long nLow, long nHigh, long* pn) {
     if (text.empty()) return false;
@@ -35,6 +38,28 @@ bool ParseFloat(const std::string& text, float* pf) {
     return true;
 }
 
+void SplitWord(const std::string& word, std::string* pKey, std::string* pValue) {
+    size_t nEq = word.find('=');
+    *pKey = word.substr(0, nEq);
+    *pValue = nEq == std::string::npos ? "" : word.substr(nEq + 1);
+}
+
+bool ParsePatch(const std::string& value, size_t nLimit, std::pair<size_t, std::string>* pPatch) {
+    const size_t nColon = value.find(':');
+    long nAt = 0;
+    if (nColon == std::string::npos ||
+        !ParseLong(value.substr(0, nColon), 0, static_cast<long>(nLimit) - 1, &nAt)) {
+        return false;
+    }
+    const std::string hex = value.substr(nColon + 1);
+    std::string bytes = peer::FromHex(hex);
+    if (bytes.empty()) return false;
+    *pPatch = {static_cast<size_t>(nAt), bytes};
+    return true;
+}
+
+namespace {
+
 bool ParseU32(const std::string& text, uint32_t* pn) {
     long n = 0;
     if (!ParseLong(text, 0, 0xFFFFFFFFL, &n)) return false;
@@ -54,13 +79,6 @@ bool ParseOrders(const std::string& text, std::vector<uint16_t>* pOrders) {
     return true;
 }
 
-// "key=value" into its halves; the value is empty for a bare word.
-void SplitWord(const std::string& word, std::string* pKey, std::string* pValue) {
-    size_t nEq = word.find('=');
-    *pKey = word.substr(0, nEq);
-    *pValue = nEq == std::string::npos ? "" : word.substr(nEq + 1);
-}
-
 bool ParseKey(const std::string& key, const std::string& value, peer::SecurityKey* pKey) {
     long n = 0;
     if (key == "market" && ParseLong(value, -32768, 32767, &n)) {
@@ -74,6 +92,15 @@ bool ParseKey(const std::string& key, const std::string& value, peer::SecurityKe
     return false;
 }
 
+bool IsX7Word(const std::string& key) {
+    for (const char* psz : {"cmd", "header", "level", "ap", "type", "body", "raw", "cut", "link"}) {
+        if (key == psz) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool ParseQuoteWord(const std::string& key, const std::string& value, peer::QuoteFields* p) {
     if (key == "market" || key == "code") return ParseKey(key, value, &p->key);
     if (key == "levels") {
@@ -84,12 +111,20 @@ bool ParseQuoteWord(const std::string& key, const std::string& value, peer::Quot
             p->levels.push_back(peer::PatternLevel(i));
         return true;
     }
-    const std::pair<const char*, uint32_t*> integers[] = {{"time", &p->nTime},
-                                                          {"itemnum", &p->nItemNum},
-                                                          {"vol", &p->nVol},
-                                                          {"restvol", &p->nRestVol}};
+    const std::pair<const char*, uint32_t*> integers[] = {
+        {"time", &p->nTime},       {"itemnum", &p->nItemNum}, {"vol", &p->nVol},
+        {"restvol", &p->nRestVol}, {"s32", &p->nSnap32},      {"s66", &p->nSnap66},
+        {"s74", &p->nSnap74}};
     for (const auto& [pszName, pn] : integers) {
         if (key == pszName) return ParseU32(value, pn);
+    }
+    const char* const apszBytes[] = {"b52", "b53", "b118"};
+    for (size_t i = 0; i < 3; ++i) {
+        long n = 0;
+        if (key != apszBytes[i]) continue;
+        if (!ParseLong(value, 0, 0xFF, &n)) return false;
+        p->abSnapBytes[i] = static_cast<uint8_t>(n);
+        return true;
     }
     const std::pair<const char*, float*> floats[] = {
         {"close", &p->fClose},      {"open", &p->fOpen}, {"high", &p->fHigh},
@@ -109,15 +144,6 @@ bool ParseQueueWord(const std::string& key, const std::string& value, peer::Queu
     if (key == "asks") return ParseOrders(value, &p->askOrders);
     return false;
 }
-
-bool IsX7Word(const std::string& key) {
-    for (const char* psz : {"cmd", "header", "level", "ap", "type", "body", "raw", "cut", "link"}) {
-        if (key == psz) return true;
-    }
-    return false;
-}
-
-}  // namespace
 
 std::vector<std::string> SplitWords(const std::string& text) {
     std::vector<std::string> words;
@@ -171,6 +197,11 @@ bool Scenario::ParseRule(const std::vector<std::string>& words, size_t nFirst, R
             pRule->action = Rule::kSilent;
         } else if (words[i] == "drop") {
             pRule->action = Rule::kDrop;
+        } else if (words[i] == "quote") {
+            pRule->action = Rule::kQuote;
+        } else if (key == "ix" && ParseLong(value, INT32_MIN, INT32_MAX, &n)) {
+            pRule->action = Rule::kIX;
+            pRule->nCode = static_cast<int32_t>(n);
         } else if (key == "text") {
             pRule->action = Rule::kBytes;
             pRule->bytes = value;
@@ -270,6 +301,8 @@ bool Scenario::Apply(const std::string& line, bool bListening, std::string* pErr
             m_functions[words[1] == "*" ? "*" : std::to_string(n)] = rule;
         return true;
     }
+    if (verb == "stock" || verb == "fault" || verb == "servertime")
+        return m_book.Apply(words, pError);
     *pError = "unknown line " + verb;
     return false;
 }
@@ -335,6 +368,7 @@ Rule Scenario::CallRule(const std::string& name) const {
             rule.bytes = kLoginAnswer;
         }
     }
+    if (name == kSubscribeCall) rule.action = Rule::kIX;
     if (name == kAccountCall) {
         // The account check's answer: the length of the text, then the text.
         rule.action = Rule::kBytes;
@@ -353,8 +387,13 @@ Rule Scenario::FunctionRule(uint16_t nFunction) const {
     return Rule();
 }
 
+bool Scenario::HasOwnFunctionRule(uint16_t nFunction) const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_functions.count(std::to_string(nFunction)) != 0;
+}
+
 bool BuildPushCommand(const std::string& text, uint16_t* pnCommand, std::string* pData,
-                      std::string* pError) {
+                      std::string* pError, QuoteBook* pBook) {
     std::vector<std::string> words = SplitWords(text);
     if (words.empty()) {
         *pError = "no push";
@@ -365,25 +404,59 @@ bool BuildPushCommand(const std::string& text, uint16_t* pnCommand, std::string*
     peer::QueueFields queue;
     peer::PushScript script;
     std::string x7;
+    // A security the book knows: its values first.
+    peer::SecurityKey key;
     for (size_t i = 1; i < words.size(); ++i) {
-        std::string key, value;
-        SplitWord(words[i], &key, &value);
+        std::string name, value;
+        SplitWord(words[i], &name, &value);
+        if (name == "market" || name == "code") ParseKey(name, value, &key);
+    }
+    peer::SecurityData known;
+    const bool bKnown = pBook != nullptr && pBook->Find(key, &known);
+    if (bKnown) {
+        quote = known.quote;
+        if (known.bQueue) queue = known.queue;
+        queue.key = key;
+    }
+    long nLevels = -1, nPattern = bKnown ? known.nLevelPattern : 0, nLength = -1;
+    bool bPattern = false;
+    std::vector<std::pair<size_t, std::string>> patches;
+    for (size_t i = 1; i < words.size(); ++i) {
+        std::string name, value;
+        SplitWord(words[i], &name, &value);
         bool bOk;
-        if (IsX7Word(key)) {
+        if (IsX7Word(name)) {
             x7 += words[i] + " ";
             bOk = true;
-        } else if (kind == "quote") {
-            bOk = ParseQuoteWord(key, value, &quote);
-        } else if (kind == "queue") {
-            bOk = ParseQueueWord(key, value, &queue);
-        } else {
+        } else if (kind != "quote" && kind != "queue") {
             bOk = false;
+        } else if (name == "length") {
+            bOk = ParseLong(value, 0, static_cast<long>(kMaxRecord), &nLength);
+        } else if (name == "set") {
+            patches.emplace_back();
+            bOk = ParsePatch(value, kMaxRecord, &patches.back());
+        } else if (kind == "quote" && name == "levels") {
+            bOk = ParseLong(value, 0, kMaxLevels, &nLevels);
+        } else if (kind == "quote" && name == "pattern") {
+            bOk = ParseLong(value, 0, 0xFF, &nPattern);
+            bPattern = true;
+        } else if (kind == "quote") {
+            bOk = ParseQuoteWord(name, value, &quote);
+        } else {
+            bOk = ParseQueueWord(name, value, &queue);
         }
         if (!bOk) {
             *pError = "bad word " + words[i];
             return false;
         }
     }
+    if (nLevels >= 0 || bPattern) {
+        const size_t nCount = nLevels >= 0 ? static_cast<size_t>(nLevels) : quote.levels.size();
+        quote.levels.clear();
+        for (size_t i = 0; i < nCount; ++i)
+            quote.levels.push_back(peer::PatternLevel(static_cast<int>(nPattern + i)));
+    }
+    const bool bMalformed = nLength >= 0 || !patches.empty();
     if (kind == "quote" || kind == "queue") {
         script.nType = kind == "quote" ? peer::kQuotePushType : peer::kQueuePushType;
         script.body = "raw";
@@ -400,8 +473,11 @@ bool BuildPushCommand(const std::string& text, uint16_t* pnCommand, std::string*
         return false;
     }
     if (kind != "kick" && kind != "x7" && script.body == "raw" && !bRawGiven) {
-        script.raw = peer::QuotePushBody(kind == "quote" ? peer::QuoteRecord(quote)
-                                                         : peer::QueueRecord(queue));
+        const std::string record =
+            kind == "quote" ? peer::QuoteRecord(quote) : peer::QueueRecord(queue);
+        script.raw = peer::QuotePushBody(peer::Malform(record, nLength, patches));
+        if (bKnown && !bMalformed && kind == "quote") pBook->TakeQuote(quote);
+        if (bKnown && !bMalformed && kind == "queue") pBook->TakeQueue(queue);
     }
     *pnCommand = peer::BuildPush(script, 0, pData);
     return true;

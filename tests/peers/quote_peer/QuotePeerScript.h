@@ -10,7 +10,10 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "tests/peers/quote_peer/QuotePeerQuotes.h"
 
 namespace quotepeer {
 
@@ -25,13 +28,19 @@ constexpr char kAccountAnswer[] = "[[0, 'account ok']]";
 constexpr char kRuleErrorText[] = "refused by the scenario";
 constexpr const char* kLoginCalls[] = {"ACL:checkuser", "ACL.checkuser"};
 constexpr char kAccountCall[] = "checkacc";
+// The push subscription call; answered by default with an IX answer whose
+// return number is 0 (QuotePeerSubscribe.h).
+constexpr char kSubscribeCall[] = "FastHQ.Subscribe";
 
 // How one request is answered.
 struct Rule {
-    enum Action { kEcho, kBytes, kError, kSilent, kDrop };
+    // kIX: an IX answer of the call's structure with the return number
+    // nCode; kQuote: the quote data of the securities a redirect names
+    // (QuotePeerQuotes.h), else the echo.
+    enum Action { kEcho, kBytes, kError, kSilent, kDrop, kIX, kQuote };
     Action action = kEcho;
     std::string bytes;  // the answer of kBytes
-    int32_t nCode = 0;  // the code of kError
+    int32_t nCode = 0;  // the code of kError and kIX
     int nDelayMs = 0;   // the answer (or the drop) waits this long
 };
 
@@ -56,6 +65,9 @@ public:
     // (bListening false). Blank lines and '#' comments are taken as they are.
     bool Apply(const std::string& line, bool bListening, std::string* pError);
 
+    // The quote data of "stock", "fault" and "servertime" lines.
+    QuoteBook& Book() { return m_book; }
+
     // Called once the scenario file is read: a scenario without a cluster
     // line gets one listener, host 1 of cluster 1.
     void Finish();
@@ -73,6 +85,9 @@ public:
     // an accepted account check for "checkacc", else the echo).
     Rule CallRule(const std::string& name) const;
     Rule FunctionRule(uint16_t nFunction) const;
+    // Whether the function has a line of its own (which goes before the
+    // quote data; the "*" line comes after it).
+    bool HasOwnFunctionRule(uint16_t nFunction) const;
 
 private:
     bool ParseRule(const std::vector<std::string>& words, size_t nFirst, Rule* pRule,
@@ -82,6 +97,7 @@ private:
     std::vector<Host> m_hosts;                // guarded by m_lock
     std::map<std::string, Rule> m_calls;      // guarded by m_lock; "*" included
     std::map<std::string, Rule> m_functions;  // guarded by m_lock; decimal or "*"
+    QuoteBook m_book;                         // locks itself
 };
 
 // The push a "push" command describes after its target:
@@ -90,12 +106,31 @@ private:
 //   kick [X7 words]                   type 102, a kick-out
 //   x7 <X7 words>                     any push the X7 writer knows
 // Record words: market=N code=TEXT time=N itemnum=N close=F open=F high=F
-// low=F now=F vol=N restvol=N volume=F phvolume=F levels=N (quote);
-// market, code, bid=F ask=F bids=N,N,... asks=N,N,... (queue). X7 words:
+// low=F now=F vol=N restvol=N volume=F phvolume=F s32=N s66=N s74=N b52=N
+// b53=N b118=N levels=N pattern=K (quote; the levels are
+// peer::PatternLevel(K + i));
+// market, code, bid=F ask=F bids=N,N,... asks=N,N,... (queue); and for
+// both, a malformed record: length=N (cut or zero-padded to N bytes),
+// set=OFFSET:HEX (bytes written over the record; repeatable). X7 words:
 // those of tests/peers/common/X7Push.h (route push without header unless
 // they say otherwise). False with the reason in *pError.
+// With a book, a record of a security the book knows starts from the book's
+// values (the words change them) and, unless malformed, is taken into the
+// book (the server's data moves with its pushes).
 bool BuildPushCommand(const std::string& text, uint16_t* pnCommand, std::string* pData,
-                      std::string* pError);
+                      std::string* pError, QuoteBook* pBook = nullptr);
+
+// Word readers shared with the quote data.
+bool ParseLong(const std::string& text, long nLow, long nHigh, long* pn);
+bool ParseFloat(const std::string& text, float* pf);
+// "key=value" into its halves; the value is empty for a bare word.
+void SplitWord(const std::string& word, std::string* pKey, std::string* pValue);
+// One word of a quote record (levels=N makes pattern levels from 0) or of a
+// queue record; false for a word that is not one or a bad value.
+bool ParseQuoteWord(const std::string& key, const std::string& value, peer::QuoteFields* p);
+bool ParseQueueWord(const std::string& key, const std::string& value, peer::QueueFields* p);
+// "OFFSET:HEX" into its offset and bytes.
+bool ParsePatch(const std::string& value, size_t nLimit, std::pair<size_t, std::string>* pPatch);
 
 // Words split at blanks.
 std::vector<std::string> SplitWords(const std::string& text);

@@ -1,0 +1,64 @@
+// Readers of the peers' tests for records written by the peers: values read
+// back at table offsets by code of the tests' own, so that a fault of the
+// peers' writers is not mirrored by their tests. Also the writers of the
+// quote requests the tests send.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+namespace testbytes {
+
+inline uint32_t U32At(const std::string& s, size_t n) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(s.at(n))) |
+           static_cast<uint32_t>(static_cast<uint8_t>(s.at(n + 1))) << 8 |
+           static_cast<uint32_t>(static_cast<uint8_t>(s.at(n + 2))) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(s.at(n + 3))) << 24;
+}
+
+inline uint16_t U16At(const std::string& s, size_t n) {
+    return static_cast<uint16_t>(static_cast<uint8_t>(s.at(n)) | static_cast<uint8_t>(s.at(n + 1))
+                                                                     << 8);
+}
+
+inline float FloatAt(const std::string& s, size_t n) {
+    const uint32_t u = U32At(s, n);
+    float f;
+    std::memcpy(&f, &u, sizeof(f));
+    return f;
+}
+
+inline uint8_t ByteAt(const std::string& s, size_t n) {
+    return static_cast<uint8_t>(s.at(n));
+}
+
+// A NUL-terminated text of nWidth bytes (the text up to its NUL).
+inline std::string TextAt(const std::string& s, size_t n, size_t nWidth) {
+    const std::string field = s.substr(n, nWidth);
+    return field.substr(0, field.find('\0'));
+}
+
+inline void PutU16(std::string* p, size_t n, uint16_t v) {
+    p->at(n) = static_cast<char>(v & 0xFF);
+    p->at(n + 1) = static_cast<char>(v >> 8);
+}
+
+inline void PutU32(std::string* p, size_t n, uint32_t v) {
+    for (size_t i = 0; i < 4; ++i)
+        p->at(n + i) = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+// A quote request of nLength zero bytes with the common head: function
+// number at 0, market at 2, the code (NUL-padded, 22 bytes) at 4.
+inline std::string QuoteRequest(uint16_t nFunction, int16_t nMarket, const std::string& code,
+                                size_t nLength) {
+    std::string r(nLength, '\0');
+    PutU16(&r, 0, nFunction);
+    PutU16(&r, 2, static_cast<uint16_t>(nMarket));
+    r.replace(4, code.size(), code);
+    return r;
+}
+
+}  // namespace testbytes
