@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "base/clib/Alloc.h"
 #include "base/clib/CodePage.h"
 #include "base/clib/DateTime.h"
 #include "base/clib/IpAddr.h"
@@ -684,7 +685,7 @@ void CTcJob::WriteStandardFields(CIXCommon* pIX, CallKind kind, BYTE cFuncType, 
             pClient->GetPassword(szSecret, sizeof(szSecret));
         }
         if (pIX->SetItemValue(wID, szSecret, true) && szSecret[0] != '\0') *pbProtected = true;
-        std::memset(szSecret, 0, sizeof(szSecret));
+        clibSecureZero(szSecret, sizeof(szSecret));
     };
     const WORD wVersion = pClient->GetClientVer();
     const std::string build = pClient->GetBuildText();
@@ -785,7 +786,7 @@ void CTcJob::WriteLoginFields(CIXCommon* pIX, WORD wFuncID, bool* pbProtected) {
         pIX->SetItemValue(123, uid.c_str());
         pIX->SetItemValue(138, pClient->GetSecondPassword(szSecret, sizeof(szSecret)), true);
     }
-    std::memset(szSecret, 0, sizeof(szSecret));
+    clibSecureZero(szSecret, sizeof(szSecret));
     *pbProtected = true;
     pIX->SetItemValue(1248, pClient->LoginValues().szLoginText);
     pIX->SetItemValue(
@@ -996,6 +997,15 @@ void CTcJob::OnRawCallTransaction(CTcPeer* pPeer, SKEP_TRANSACTION* pTrans) {
     CompleteOK("%s", "");
 }
 
+int CTcJob::ParseSimpCallAnswer(CTcPeer* pPeer, SKEP_TRANSACTION* pTrans, CIXCommon* pIX) {
+    return ParseCallAnswer(pPeer, pTrans, pIX, true, true);
+}
+
+int CTcJob::ParseFuncCallAnswer(CTcPeer* pPeer, SKEP_TRANSACTION* pTrans, CIXCommon* pIX,
+                                bool bReportErrors) {
+    return ParseCallAnswer(pPeer, pTrans, pIX, false, bReportErrors);
+}
+
 int CTcJob::ParseCallAnswer(CTcPeer* pPeer, SKEP_TRANSACTION* pTrans, CIXCommon* pIX, bool bSimple,
                             bool bReportErrors) {
     if (!IsCurrentPeer(pPeer)) return 0;
@@ -1063,7 +1073,7 @@ void CTcJob::OnSimpCallTransaction(CTcPeer* pPeer, SKEP_TRANSACTION* pTrans) {
         return;
     }
     CIXCommon ix;
-    if (ParseCallAnswer(pPeer, pTrans, &ix, true, true) != 2) return;
+    if (ParseSimpCallAnswer(pPeer, pTrans, &ix) != 2) return;
     {
         CAutoLock lock(GetTcClient()->GetClientLock());
         CTcSessionProfile::ParseLoginSummary(&ix, &GetTcClient()->LoginValues());
@@ -1084,7 +1094,7 @@ void CTcJob::OnSimpCallTransaction(CTcPeer* pPeer, SKEP_TRANSACTION* pTrans) {
 int CTcJob::OnMultiPageAnswer(CTcPeer* pPeer, SKEP_TRANSACTION* pTrans, CTcResultSet* pResult,
                               bool bReportErrors) {
     CIXCommon ix;
-    if (ParseCallAnswer(pPeer, pTrans, &ix, false, false) == 0) return 0;
+    if (ParseFuncCallAnswer(pPeer, pTrans, &ix, false) == 0) return 0;
     int nRows = 0;
     // A page that cannot be merged stops the call.
     if (!pResult->AppendAnswer(&ix, true, &nRows) && pResult->GetReturnNo() >= 0 &&

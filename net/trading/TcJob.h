@@ -208,6 +208,12 @@ protected:
     void OnSimpCallTransaction(CTcPeer* pPeer, SKEP_TRANSACTION* pTrans);
     void OnFuncCallTransaction(CTcPeer* pPeer, SKEP_TRANSACTION* pTrans);
     void OnLogoutTransaction(CTcPeer* pPeer, SKEP_TRANSACTION* pTrans);
+    // The answer of a simple call (errors reported) or of a function call
+    // into the data set: 2 parsed, 0 failed (the job is completed).
+    int ParseSimpCallAnswer(CTcPeer* pPeer, SKEP_TRANSACTION* pTrans, CIXCommon* pIX);
+    int ParseFuncCallAnswer(CTcPeer* pPeer, SKEP_TRANSACTION* pTrans, CIXCommon* pIX,
+                            bool bReportErrors);
+    // The body both share.
     int ParseCallAnswer(CTcPeer* pPeer, SKEP_TRANSACTION* pTrans, CIXCommon* pIX, bool bSimple,
                         bool bReportErrors);
     int OnMultiPageAnswer(CTcPeer* pPeer, SKEP_TRANSACTION* pTrans, CTcResultSet* pResult,

@@ -511,7 +511,7 @@ int CTcJob::ProcessLoginResults() {
 
 int CTcJob::OnQueryAnswer(CTcPeer* pPeer, SKEP_TRANSACTION* pTrans, DWORD dwStep) {
     CIXCommon ix;
-    if (ParseCallAnswer(pPeer, pTrans, &ix, false, true) != 2) return 0;
+    if (ParseFuncCallAnswer(pPeer, pTrans, &ix, true) != 2) return 0;
     CTcClient* pClient = GetTcClient();
     if (dwStep == kTcStepSessionInfo) {
         if (ix.MoveToLine(1)) ix.SaveCacheFields();

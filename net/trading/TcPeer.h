@@ -89,6 +89,7 @@ public:
     // Virtual: a peer may build its requests on another connection.
     virtual SKEP_TRANSACTION* NewRequest(DWORD nValue, WORD wCommand, int nBufferClass,
                                          DWORD nOptionLength, int nCipherKind);
+    using CSkepPeer::NewRequest;
     virtual void ReleaseRequest(SKEP_TRANSACTION* pTrans);
 
     BOOL EncodeRequest(SKEP_TRANSACTION* pTrans, SKEP_MSG* pMsg) override;
@@ -204,7 +205,9 @@ private:
     void OnServerMessage(class CTcClient* pClient, SKEP_TRANSACTION* pTrans);
     void ClearServerInfo();
     void TakeList(const CPolymer& tags, BYTE tag, DWORD dwRecord, std::vector<BYTE>* pList,
-                  BYTE* pDigest, CTcCacheStorage* pCache, BYTE item);
+                  BYTE* pDigest);
+    // Writes what a checked 3002 answer brought into the host cache.
+    void SaveServerInfo(const CPolymer& tags, CTcCacheStorage* pCache);
 
     CTcCliModel* m_pTcModel;  // not owned; outlives its peers
     DWORD m_dwVersion;

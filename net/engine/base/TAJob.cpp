@@ -221,6 +221,16 @@ void CTAOriginJob::OnTimeout() {
     PostMessage(kTAMsgTimeout, 0, 0);
 }
 
+void CTAOriginJob::DropCutConnection() {
+    // Later answers would be read as the rest of the cut packet and every
+    // later call would time out: the next call reconnects instead.
+    CSkepPeer* pPeer = GetPeer();
+    if (pPeer != nullptr && pPeer->IsReceivingPacket()) {
+        TALogPrintf(kTALogDebug, "%s: answer cut by the time-out, connection dropped", ClassName());
+        pPeer->Close(kTAErrClient, kTACodeCutAnswer, nullptr, FALSE);
+    }
+}
+
 void CTAOriginJob::GetJobDesc(TClibStr& strDesc) {
     char szDesc[32];
     clibSafeSprintf(szDesc, sizeof(szDesc), "0x%p", static_cast<void*>(this));
@@ -255,6 +265,7 @@ void CTAOriginJob::OnMessage(BOOL bFlag, DWORD nCode, DWORD_PTR nParam1, DWORD_P
     switch (nCode) {
         case kTAMsgTimeout:
             OnJobTimeOut();
+            DropCutConnection();
             CompleteEx(kTAErrClient, kTACodeTimedOut, "%s", kTATextTimedOut);
             break;
         case kTAMsgCancel:
@@ -441,6 +452,30 @@ void CTABinaryJob::KeepFragment(const BYTE* pOption, DWORD nOption, const BYTE* 
     if (nBody > 0) m_keptBody.insert(m_keptBody.end(), pBody, pBody + nBody);
 }
 
+bool CTABinaryJob::LocateFragment(CTAPeer* pPeer, SKEP_MSG* pMsg, BYTE** ppOption, DWORD* pnOption,
+                                  BYTE** ppBody, DWORD* pnBody) {
+    *ppOption = *ppBody = nullptr;
+    *pnOption = *pnBody = 0;
+    return pPeer != nullptr && pMsg != nullptr &&
+           CTAFamily::LocateAnswer(static_cast<int>(pPeer->GetFamily()), pMsg->m_pBuf,
+                                   pMsg->nLength, pnOption, pnBody, ppOption, ppBody);
+}
+
+void CTABinaryJob::KeepAndShowFragment(CTAPeer* pPeer, SKEP_MSG* pMsg, const char* pszJob) {
+    DWORD nOption = 0, nBody = 0;
+    BYTE *pOption = nullptr, *pBody = nullptr;
+    if (!LocateFragment(pPeer, pMsg, &pOption, &nOption, &pBody, &nBody)) return;
+    m_nFragNo = static_cast<int>(pMsg->nStep);
+    TALogPrintf(kTALogDebug, "%s<0x%p>:\tRecv Fragment=%d, Data Size=%u", pszJob,
+                static_cast<void*>(this), m_nFragNo, static_cast<unsigned>(nBody));
+    KeepFragment(pOption, nOption, pBody, nBody);
+    // The callback reads the body joined so far.
+    m_keptBody.push_back(0);
+    m_pBody = m_keptBody.data();
+    m_nBody = static_cast<int>(m_keptBody.size()) - 1;
+    m_keptBody.pop_back();
+}
+
 void CTABinaryJob::KeepAnswerAndFreePackets() {
     // The zero stays behind the data in the buffer but not in its size, as
     // later fragments of the same answer are appended at its place.
@@ -495,7 +530,9 @@ void CTABinaryJob::OnAnswer(CSkepPeer* pSkepPeer, SKEP_TRANSACTION* pTrans) {
             pBody[nBody] = 0;  // the body reads as a text too
         }
         m_pProcessed = pMsg;
-        if (m_pfnNotify != nullptr) m_pfnNotify(ToIJob(), m_pNotifyValue);
+        if (OnFragment(pPeer, pMsg) && m_pfnNotify != nullptr)
+            m_pfnNotify(ToIJob(), m_pNotifyValue);
+        if (IsCompleted()) return;
         if (pMsg->nStep >= kTALastFragment) {
             m_bAnswerDone = true;
             m_wLastCmd = pMsg->wPacket;

@@ -147,6 +147,9 @@ public:
     virtual void OnExecuted() {}
     virtual void OnCancel() {}
     virtual void OnJobTimeOut() {}
+    // After a time-out: drops the job's connection when an answer packet is
+    // only partly received on it.
+    void DropCutConnection();
     virtual void OnServerTransaction(SKEP_TRANSACTION* pTrans, SKEP_MSG* pAnswer);
     virtual void OnAnswer(CSkepPeer* pPeer, SKEP_TRANSACTION* pTrans);
     virtual void OnUserMessage(BOOL bFlag, DWORD nCode, DWORD_PTR nParam1, DWORD_PTR nParam2);
@@ -233,6 +236,16 @@ protected:
     // a text too, and the packets are freed.
     void KeepFragment(const BYTE* pOption, DWORD nOption, const BYTE* pBody, DWORD nBody);
     void KeepAnswerAndFreePackets();
+    // The job's own step for one checked packet of the answer, run before
+    // the progress callback so that the callback sees its fragment number
+    // and body; false: no callback for this packet.
+    virtual bool OnFragment(CTAPeer* /*pPeer*/, SKEP_MSG* /*pMsg*/) { return true; }
+    // The fragment's option and body in the packet (false when the family
+    // cannot place them).
+    static bool LocateFragment(CTAPeer* pPeer, SKEP_MSG* pMsg, BYTE** ppOption, DWORD* pnOption,
+                               BYTE** ppBody, DWORD* pnBody);
+    // Keeps one fragment (see KeepFragment) and shows the body joined so far.
+    void KeepAndShowFragment(CTAPeer* pPeer, SKEP_MSG* pMsg, const char* pszJob);
 
     SKEP_MSG* m_pAnswers = nullptr;      // owned chain
     SKEP_MSG* m_pFirstAnswer = nullptr;  // borrowed from the chain

@@ -39,6 +39,7 @@ public:
     // else as 1). Null on any failure.
     SKEP_TRANSACTION* NewRequest(DWORD nValue, WORD wCommand, int nBufferClass, DWORD nOptionLength,
                                  int nCipherMode);
+    using CSkepPeer::NewRequest;
     // Gives back a transaction that was not sent.
     void FreeTransaction(SKEP_TRANSACTION* pTrans);
     int ChooseCipher(int nCipherMode);

@@ -564,12 +564,19 @@ bool CTAClient5X::ReadLoadAnswer(const BYTE* pBody, DWORD nLength, bool bByEntry
     return true;
 }
 
-bool CTAClient5X::FinderAnswerParser(const BYTE* pBody, DWORD nLength, TA5XLoad* pLoad,
-                                     char* pszText, int nTextSize) {
-    if (pszText != nullptr && nTextSize > 0)
-        std::snprintf(pszText, nTextSize, "%s", kTextFinderDone);
-    if (!ReadLoadAnswer(pBody, nLength, IsByEntryPoint(), pLoad)) return false;
-    if (pLoad->bTunnelReport) m_bTunnelReport = true;
+bool CTAClient5X::FinderAnswerParser(const BYTE* pBody, DWORD nLength, TAFinderResult* pResult) {
+    if (pResult == nullptr) return false;
+    pResult->nError = 0;
+    std::snprintf(pResult->szStatus, sizeof(pResult->szStatus), "%s", kTextFinderDone);
+    const bool bByEntry = IsByEntryPoint();
+    TA5XLoad load;
+    if (!ReadLoadAnswer(pBody, nLength, bByEntry, &load)) return false;
+    pResult->bBackException = bByEntry && load.bRefused;
+    pResult->bFrontException = !bByEntry && (load.nStatus & 1) != 0;
+    pResult->nBackendDelay = bByEntry ? static_cast<int>(load.nStatus) : 0;
+    pResult->nMax = static_cast<int>(load.nCapacity);
+    pResult->nCur = static_cast<int>(load.nCurrent);
+    if (load.bTunnelReport) m_bTunnelReport = true;
     return true;
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "base/clib/Alloc.h"
 #include "base/clib/IpAddr.h"
 #include "base/sys/Lock.h"
 #include "net/engine/base/TAEngineBase.h"
@@ -176,7 +177,7 @@ bool CTAClientMC::StepConnect() {
         static_cast<CTAJob_CheckACC*>(pJob)->SetAccount(AccountText(szPassword));
     }
     pJob->Execute();
-    std::memset(szPassword, 0xFF, sizeof(szPassword));
+    clibSecureZero(szPassword, sizeof(szPassword));
     pJob->_release();
     return true;
 }
@@ -238,19 +239,29 @@ void CTAClientMC::FillLoadQuery(BYTE* pBody, const CTAIdentity* pId, const BYTE*
 
 bool CTAClientMC::FinderRequestBuilder(const BYTE* pLocal, uint64_t nMac, BYTE* pBuffer,
                                        DWORD nCapacity, WORD* pwCommand, DWORD* pnLength) {
+    return BuildFinderRequest(m_pIdentity, pLocal, nMac, pBuffer, nCapacity, pwCommand, pnLength);
+}
+
+bool CTAClientMC::FinderAnswerParser(const BYTE* pBody, DWORD nBody, TAFinderResult* pResult) {
+    return ParseFinderAnswer(pBody, nBody, pResult);
+}
+
+bool CTAClientMC::BuildFinderRequest(const CTAIdentity* pId, const BYTE* pLocal, uint64_t nMac,
+                                     BYTE* pBuffer, DWORD nCapacity, WORD* pwCommand,
+                                     DWORD* pnLength) {
     if (pBuffer == nullptr || nCapacity < kLoadQuery) return false;
-    FillLoadQuery(pBuffer, m_pIdentity, pLocal, nMac);
+    FillLoadQuery(pBuffer, pId, pLocal, nMac);
     if (pwCommand != nullptr) *pwCommand = kCmdLoad;
     if (pnLength != nullptr) *pnLength = kLoadQuery;
     return true;
 }
 
-bool CTAClientMC::FinderAnswerParser(const BYTE* pBody, DWORD nBody, TAFinderResult* pResult) {
+bool CTAClientMC::ParseFinderAnswer(const BYTE* pBody, DWORD nBody, TAFinderResult* pResult) {
     if (pResult == nullptr) return false;
     pResult->nError = 0;
     std::snprintf(pResult->szStatus, sizeof(pResult->szStatus), "%s", kTextFinderDone);
     if (pBody == nullptr || nBody < kFinderAnswer) return false;
-    pResult->bException = false;
+    pResult->bFrontException = pResult->bBackException = false;
     pResult->nBackendDelay = 0;
     pResult->nMax = static_cast<int>(Get32(pBody + 1));
     pResult->nCur = static_cast<int>(Get32(pBody + 5));

@@ -656,6 +656,10 @@ void CTAJob_Close::OnAnswer(CSkepPeer* pSkepPeer, SKEP_TRANSACTION* pTrans) {
     }
 }
 
+void CTAJob_Close::OnJobTimeOut() {
+    if (CSkepPeer* pPeer = GetPeer()) pPeer->Close(kCloseType, kCloseCode, nullptr, FALSE);
+}
+
 CTAJob_CloseEx::CTAJob_CloseEx() {
     TALogPrintf(kTALogDebug, "CTAJob_CloseEx(),0x%p", static_cast<void*>(this));
 }
@@ -781,25 +785,16 @@ void CTAJob_RAW::OnExecute() {
 }
 
 void CTAJob_RAW::OnAnswer(CSkepPeer* pSkepPeer, SKEP_TRANSACTION* pTrans) {
-    SKEP_MSG* pBefore = m_pProcessed;
     CTABinaryJob::OnAnswer(pSkepPeer, pTrans);
     if (IsCompleted() && m_nErrType != 0) return;
-    auto* pPeer = dynamic_cast<CTAPeer*>(pSkepPeer);
-    if (pPeer == nullptr) return;
-    SKEP_MSG* pMsg = pBefore != nullptr ? pBefore->pNext : m_pAnswers;
-    for (; pMsg != nullptr; pMsg = pMsg->pNext) {
-        DWORD nOption = 0, nBody = 0;
-        BYTE *pOption = nullptr, *pBody = nullptr;
-        if (!CTAFamily::LocateAnswer(static_cast<int>(pPeer->GetFamily()), pMsg->m_pBuf,
-                                     pMsg->nLength, &nOption, &nBody, &pOption, &pBody)) {
-            break;
-        }
-        m_nFragNo = static_cast<int>(pMsg->nStep);
-        TALogPrintf(kTALogDebug, "\tCTAJob_RAW<0x%p>:\tRecv Fragment=%d, Data Size=%u",
-                    static_cast<void*>(this), m_nFragNo, static_cast<unsigned>(nBody));
-        if (m_bFragList) m_fragSizes.push_back(nBody);
-        KeepFragment(pOption, nOption, pBody, nBody);
-        if (pMsg == m_pProcessed) break;
-    }
     KeepAnswerAndFreePackets();
+}
+
+bool CTAJob_RAW::OnFragment(CTAPeer* pPeer, SKEP_MSG* pMsg) {
+    DWORD nOption = 0, nBody = 0;
+    BYTE *pOption = nullptr, *pBody = nullptr;
+    if (m_bFragList && LocateFragment(pPeer, pMsg, &pOption, &nOption, &pBody, &nBody))
+        m_fragSizes.push_back(nBody);
+    KeepAndShowFragment(pPeer, pMsg, "\tCTAJob_RAW");
+    return true;
 }

@@ -349,31 +349,31 @@ bool CTAJob_TFSBase::GetSizeKey(const char* pszKey, va_list args, uint64_t nFull
 
 bool CTAJob_TFSBase::TakePackets(CSkepPeer* pSkepPeer, SKEP_TRANSACTION* pTrans,
                                  const std::function<bool(const BYTE*, DWORD)>& take) {
-    SKEP_MSG* pBefore = m_pProcessed;
-    // Progress is told once a packet is taken, not before.
-    PFN_TAJOBNOTIFY pfnNotify = m_pfnNotify;
-    m_pfnNotify = nullptr;
+    // Each packet is taken as the answer step checks it (OnFragment), and
+    // progress told once it is taken.
+    m_pTake = &take;
+    m_bTakeStopped = false;
     CTABinaryJob::OnAnswer(pSkepPeer, pTrans);
-    m_pfnNotify = pfnNotify;
+    m_pTake = nullptr;
     // The caller may read an ended job at once: the destructor frees the rest.
     if (IsCompleted()) return false;
-    auto* pPeer = dynamic_cast<CTAPeer*>(pSkepPeer);
-    for (SKEP_MSG* pMsg = pBefore != nullptr ? pBefore->pNext : m_pAnswers;
-         pMsg != nullptr && pPeer != nullptr; pMsg = pMsg->pNext) {
-        DWORD nOption = 0, nBody = 0;
-        BYTE *pOption = nullptr, *pBody = nullptr;
-        if (!CTAFamily::LocateAnswer(static_cast<int>(pPeer->GetFamily()), pMsg->m_pBuf,
-                                     pMsg->nLength, &nOption, &nBody, &pOption, &pBody)) {
-            pBody = nullptr;
-            nBody = 0;
-        }
-        if (!take(pBody, nBody)) break;
-        NotifyProgress();
-        if (pMsg == m_pProcessed) break;
-    }
     KeepAnswerAndFreePackets();
     PointOption(nullptr, 0);
     PointBody(nullptr, 0);
+    return true;
+}
+
+bool CTAJob_TFSBase::OnFragment(CTAPeer* pPeer, SKEP_MSG* pMsg) {
+    // Jobs that read their answer whole keep it as a named call does.
+    if (m_pTake == nullptr) return CTAJob_InetTQL::OnFragment(pPeer, pMsg);
+    if (m_bTakeStopped) return false;
+    DWORD nOption = 0, nBody = 0;
+    BYTE *pOption = nullptr, *pBody = nullptr;
+    LocateFragment(pPeer, pMsg, &pOption, &nOption, &pBody, &nBody);
+    if (!(*m_pTake)(pBody, nBody)) {
+        m_bTakeStopped = true;
+        return false;
+    }
     return true;
 }
 

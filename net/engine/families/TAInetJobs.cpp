@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/clib/Alloc.h"
 #include "base/clib/IpAddr.h"
 #include "base/clib/TextFunc.h"
 #include "data/json/Json.h"
@@ -137,7 +138,7 @@ void CTAJob_InetTouch::OnExecute() {
     m_bComposite = false;
     SendTransaction(pTrans, pPeer, 0);
     if (pId->m_bWeakAlgoRirm) pPeer->SetBlowfishKey(szKey);
-    std::memset(szKey, 0, sizeof(szKey));
+    clibSecureZero(szKey, sizeof(szKey));
 }
 
 void CTAJob_InetTouch::FillTouchHead(BYTE* pBody, const CTAIdentity* pId, CTAPeer* pPeer) {
@@ -500,37 +501,29 @@ void CTAJob_InetTQL::OnExecute() {
 }
 
 void CTAJob_InetTQL::OnAnswer(CSkepPeer* pSkepPeer, SKEP_TRANSACTION* pTrans) {
-    SKEP_MSG* pBefore = m_pProcessed;
     CTABinaryJob::OnAnswer(pSkepPeer, pTrans);
-    CTAClient* pClient = GetTAClient();
     if (IsCompleted() && m_nErrType != 0) {
+        CTAClient* pClient = GetTAClient();
         if (pClient != nullptr &&
             (m_nErrCode == -7431 || m_nErrCode == -7430 || m_nErrCode == -7429)) {
             pClient->UpdateRouteInfo(m_strName.c_str(), nullptr, 0);
         }
         return;
     }
-    auto* pPeer = dynamic_cast<CTAPeer*>(pSkepPeer);
-    if (pPeer == nullptr) return;
-    SKEP_MSG* pMsg = pBefore != nullptr ? pBefore->pNext : m_pAnswers;
-    for (; pMsg != nullptr; pMsg = pMsg->pNext) {
-        DWORD nOption = 0, nBody = 0;
-        BYTE *pOption = nullptr, *pBody = nullptr;
-        if (!CTAFamily::LocateAnswer(static_cast<int>(pPeer->GetFamily()), pMsg->m_pBuf,
-                                     pMsg->nLength, &nOption, &nBody, &pOption, &pBody)) {
-            break;
-        }
-        if (pOption != nullptr && nOption > 0 && pClient != nullptr) {
-            pClient->UpdateRouteInfo(m_strName.c_str(), reinterpret_cast<const char*>(pOption),
-                                     static_cast<int>(nOption));
-        }
-        m_nFragNo = static_cast<int>(pMsg->nStep);
-        TALogPrintf(kTALogDebug, "CTAJob_InetTQL<0x%p>:\tRecv Fragment=%d, Data Size=%u",
-                    static_cast<void*>(this), m_nFragNo, static_cast<unsigned>(nBody));
-        KeepFragment(pOption, nOption, pBody, nBody);
-        if (pMsg == m_pProcessed) break;
-    }
     KeepAnswerAndFreePackets();
+}
+
+bool CTAJob_InetTQL::OnFragment(CTAPeer* pPeer, SKEP_MSG* pMsg) {
+    DWORD nOption = 0, nBody = 0;
+    BYTE *pOption = nullptr, *pBody = nullptr;
+    CTAClient* pClient = GetTAClient();
+    if (LocateFragment(pPeer, pMsg, &pOption, &nOption, &pBody, &nBody) && pOption != nullptr &&
+        nOption > 0 && pClient != nullptr) {
+        pClient->UpdateRouteInfo(m_strName.c_str(), reinterpret_cast<const char*>(pOption),
+                                 static_cast<int>(nOption));
+    }
+    KeepAndShowFragment(pPeer, pMsg, "CTAJob_InetTQL");
+    return true;
 }
 
 CTAJob_InetTJS::CTAJob_InetTJS() {

@@ -1,6 +1,7 @@
 #include "net/engine/families/TAOpenEx.h"
 
 #include <cstring>
+#include "base/clib/Alloc.h"
 
 #include "net/engine/base/TAEngineBase.h"
 #include "net/engine/base/TAErrors.h"
@@ -129,7 +130,7 @@ int CTAJob_OpenEx::NextStep(qim::verav::IJob* pJob, qim::verav::IJob** ppNext) {
         int nLength = kPasswordArea - 1;
         pId->GetLoginPass(szPassword, &nLength);
         static_cast<CTAJob_CheckACC*>(pNext)->SetAccount(pMC->AccountText(szPassword));
-        std::memset(szPassword, 0xFF, sizeof(szPassword));
+        clibSecureZero(szPassword, sizeof(szPassword));
     }
     *ppNext = pNext->ToIJob();
     return 0;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/clib/Alloc.h"
 #include "base/clib/IpAddr.h"
 #include "base/clib/Sequence.h"
 #include "base/sys/Lock.h"
@@ -167,10 +168,13 @@ void CTAJob_RPCLogin::OnExecute() {
         CompleteEx(kTAErrClient, kTACodeNotConnected, "%s", kTATextNotConnected);
         return;
     }
-    // The family has no key exchange: with EncryptLv 0 the password would
-    // travel in clear.
-    if (pId->m_bEncryptLv == 0 && (m_pEngine == nullptr || !m_pEngine->m_bPlainRpcLogin)) {
-        TALogPrintf(kTALogWarning, "CTAJob_RPCLogin refused: EncryptLv 0");
+    // The family has no key exchange: without a session key or TLS the
+    // password travels in clear or under the built-in packet key, which
+    // anyone with the program has.
+    const bool bProtected = (pId->m_bEncryptLv >= 2 && pPeer->HasSessionKey()) ||
+                            pPeer->GetConnectionType() == kSkepConnSsl;
+    if (!bProtected && (m_pEngine == nullptr || !m_pEngine->m_bPlainRpcLogin)) {
+        TALogPrintf(kTALogWarning, "CTAJob_RPCLogin refused: no session key or TLS");
         CompleteEx(kTAErrClient, kTACodeInsecure, "%s", kTATextNotAllowed);
         return;
     }
@@ -191,7 +195,7 @@ void CTAJob_RPCLogin::OnExecute() {
     int nLength = kPasswordArea - 1;
     pId->GetLoginPass(szPassword, &nLength);
     tabytes::PutText(pBody + 20, szPassword, 15);
-    std::memset(szPassword, 0xFF, sizeof(szPassword));
+    clibSecureZero(szPassword, sizeof(szPassword));
     m_bComposite = false;
     SendTransaction(pTrans, pPeer, 0);
 }
@@ -422,36 +426,8 @@ void CTAJob_RPCInvoke::OnExecute() {
 }
 
 void CTAJob_RPCInvoke::OnAnswer(CSkepPeer* pSkepPeer, SKEP_TRANSACTION* pTrans) {
-    SKEP_MSG* pBefore = m_pProcessed;
-    // The progress callback runs here, once the fragment is in the body.
-    PFN_TAJOBNOTIFY pfnNotify = m_pfnNotify;
-    m_pfnNotify = nullptr;
     CTABinaryJob::OnAnswer(pSkepPeer, pTrans);
-    m_pfnNotify = pfnNotify;
-    auto* pPeer = dynamic_cast<CTAPeer*>(pSkepPeer);
-    if (!(IsCompleted() && m_nErrType != 0) && pPeer != nullptr) {
-        SKEP_MSG* pMsg = pBefore != nullptr ? pBefore->pNext : m_pAnswers;
-        for (; pMsg != nullptr; pMsg = pMsg->pNext) {
-            DWORD nOption = 0, nBody = 0;
-            BYTE *pOption = nullptr, *pBody = nullptr;
-            if (!CTAFamily::LocateAnswer(static_cast<int>(pPeer->GetFamily()), pMsg->m_pBuf,
-                                         pMsg->nLength, &nOption, &nBody, &pOption, &pBody)) {
-                break;
-            }
-            m_nFragNo = static_cast<int>(pMsg->nStep);
-            TALogPrintf(kTALogDebug, "\tCTAJob_RPCInvoke<0x%p>:\tRecv Fragment=%d, Data Size=%u",
-                        static_cast<void*>(this), m_nFragNo, static_cast<unsigned>(nBody));
-            KeepFragment(pOption, nOption, pBody, nBody);
-            if (m_pfnNotify != nullptr) {
-                // The callback reads the body joined so far.
-                m_keptBody.push_back(0);
-                m_pBody = m_keptBody.data();
-                m_nBody = static_cast<int>(m_keptBody.size()) - 1;
-                m_keptBody.pop_back();
-                m_pfnNotify(ToIJob(), m_pNotifyValue);
-            }
-            if (pMsg == m_pProcessed) break;
-        }
+    if (!(IsCompleted() && m_nErrType != 0) && dynamic_cast<CTAPeer*>(pSkepPeer) != nullptr) {
         KeepAnswerAndFreePackets();
         if (!m_bAnswerDone) return;
     }
@@ -467,6 +443,11 @@ void CTAJob_RPCInvoke::OnAnswer(CSkepPeer* pSkepPeer, SKEP_TRANSACTION* pTrans) 
         m_bPending = false;
         if (auto* pRpc = dynamic_cast<CTAClientRPC*>(pClient)) pRpc->m_nPending.fetch_sub(1);
     }
+}
+
+bool CTAJob_RPCInvoke::OnFragment(CTAPeer* pPeer, SKEP_MSG* pMsg) {
+    KeepAndShowFragment(pPeer, pMsg, "\tCTAJob_RPCInvoke");
+    return true;
 }
 
 void CTAJob_RPCInvoke::ReleaseCall(CTAEngineBase* pEngine) {

@@ -410,7 +410,10 @@ void CSkepCliModel::RunTimerThread() {
             CheckJobTimeouts(m_ppActiveJobs[0]);
         }
         OnTimer();
-        if (nTenth == 0) CheckTransactionTimeouts();
+        if (nTenth == 0) {
+            CheckTransactionTimeouts();
+            CheckConnectTimeouts();
+        }
         nTenth = (nTenth + 1) % kTicksPerSecond;
         m_pRSManager->EndThreadWork(&ctx);
     }
@@ -418,7 +421,18 @@ void CSkepCliModel::RunTimerThread() {
     m_thdTimer.GetExitEvent()->SetEvent(TRUE, 1);
 }
 
-void CSkepCliModel::CollectConnectedPeers(TClibList<CSkepPeer*>* pPeers) {
+void CSkepCliModel::CheckConnectTimeouts() {
+    TClibList<CSkepPeer*> peers(kBlock);
+    CollectConnectedPeers(&peers, kAnyPeerState);  // a connect may run in any state
+    const int64_t nNow = clibGetTimeMs();
+    while (peers.GetCount() > 0) {
+        CSkepPeer* pPeer = peers.RemoveHead();
+        pPeer->CheckConnectTimeout(nNow);
+        pPeer->Release(nullptr, 0);
+    }
+}
+
+void CSkepCliModel::CollectConnectedPeers(TClibList<CSkepPeer*>* pPeers, int nState) {
     // A peer's state is read outside the model lock: a peer that connects
     // holds its own lock while it takes the model lock.
     TClibList<CSkepPeer*> active(kBlock);
@@ -435,7 +449,7 @@ void CSkepCliModel::CollectConnectedPeers(TClibList<CSkepPeer*>* pPeers) {
     }
     while (active.GetCount() > 0) {
         CSkepPeer* pPeer = active.RemoveHead();
-        if (pPeer->GetState() == SKEPPEER_CONNECTED) {
+        if (nState == kAnyPeerState || pPeer->GetState() == nState) {
             pPeers->AddTail(pPeer);
         } else {
             pPeer->Release(nullptr, 0);

@@ -257,8 +257,12 @@ private:
     void DeliverCallerMessage(SKEP_CALLERMSG* pMsg, BOOL bShutdown);
     // The clients of the client map, each with a reference.
     std::vector<CSkepClient*> CollectClients();
-    // The connected active peers, each with a reference.
-    void CollectConnectedPeers(TClibList<CSkepPeer*>* pPeers);
+    // The active peers of the state (kAnyPeerState: all), each with a
+    // reference.
+    static constexpr int kAnyPeerState = -1;
+    void CollectConnectedPeers(TClibList<CSkepPeer*>* pPeers, int nState = SKEPPEER_CONNECTED);
+    // Fails every connect that outlived its create time-out.
+    void CheckConnectTimeouts();
     BOOL CreatePools();
     void DestroyPools();
     void FreePorts();

@@ -78,6 +78,7 @@ CSkepPeer::CSkepPeer(CSkepCliModel* pModel)
       m_lstWaiting(kListBlock),
       m_lstDelivery(kListBlock),
       m_tCreated(static_cast<int64_t>(std::time(nullptr))),
+      m_tConnectStart(0),
       m_bSerialDelivery(FALSE),
       m_nRunningDeliveries(0),
       m_nConnSerial(0),
@@ -328,6 +329,19 @@ void CSkepPeer::SetSerialDelivery(BOOL bSerial) {
 int CSkepPeer::GetWaitingCount() {
     CAutoLock lock(&m_csPeer);
     return m_lstWaiting.GetCount();
+}
+
+void CSkepPeer::CheckConnectTimeout(int64_t nNowMs) {
+    CAutoLock lock(&m_csPeer);
+    if (m_pConnecting == nullptr || m_tConnectStart == 0 || m_PeerOpt.nCreateTimeout <= 0) return;
+    if (nNowMs - m_tConnectStart < static_cast<int64_t>(m_PeerOpt.nCreateTimeout)) return;
+    m_tConnectStart = 0;
+    FailConnect(SKEPE_SESSION, SKEPC_TIMED_OUT);
+}
+
+BOOL CSkepPeer::IsReceivingPacket() {
+    CAutoLock lock(&m_csPeer);
+    return m_pRecv != nullptr && m_pRecv->m_pAnsMsg != nullptr && m_pRecv->m_pAnsMsg->nDone > 0;
 }
 
 int CSkepPeer::GetQueuedCount() {
@@ -611,6 +625,7 @@ BOOL CSkepPeer::Connect(const char* pszSite, const char* pszHost, WORD nPort, in
     m_nConnSerial = nSerial;
     m_pCliModel->BindTransaction(pTrans, this, pCaller);
     m_pConnecting = pTrans;
+    m_tConnectStart = clibGetTimeMs();
     clibSafeSprintf(m_szSite, sizeof(m_szSite), "%s", pszSite != nullptr ? pszSite : "");
     clibSafeSprintf(m_szHost, sizeof(m_szHost), "%s", pszHost != nullptr ? pszHost : "");
     m_nPort = nPort;

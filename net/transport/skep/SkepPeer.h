@@ -244,6 +244,13 @@ public:
     int GetPendingNotifyCount() const { return m_nPendingNotify.load(); }
     int GetWaitingCount();
     int GetQueuedCount();
+    // Whether part of a packet has been received and the rest not yet: a
+    // connection cut there cannot find the start of the next packet.
+    BOOL IsReceivingPacket();
+    // A connect (proxy hops included) not done within the create time-out
+    // fails with SKEPC_TIMED_OUT and its socket is closed; the model's
+    // timer asks once a second.
+    void CheckConnectTimeout(int64_t nNowMs);
     int GetBoundRecordCount();  // records bound to the peer (model lock)
 
     // I/O handlers, called by the model's I/O threads with the peer lock held.
@@ -374,7 +381,8 @@ protected:
     TClibList<SKEP_TRANSACTION*> m_lstSendQueue;  // urgent records first
     TClibList<SKEP_TRANSACTION*> m_lstWaiting;
     TClibList<SKEP_TRANSACTION*> m_lstDelivery;
-    int64_t m_tCreated;  // seconds
+    int64_t m_tCreated;       // seconds
+    int64_t m_tConnectStart;  // ms; 0 while no connect runs
     BOOL m_bSerialDelivery;
     int m_nRunningDeliveries;
     DWORD m_nConnSerial;

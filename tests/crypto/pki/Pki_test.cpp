@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "crypto/pki/RsaRef.h"
 #include "crypto/pki/RsaZero.h"
 #include "tests/crypto/pki/PkiTestUtil.h"
 #include "tests/support/VerifyCapture.h"
@@ -269,6 +270,35 @@ Bytes StringNumber(uint8_t nLengthByte, const Bytes& bytes, size_t nTotal) {
 }
 
 // Malformed input of every kind: -1 with the caller's buffer unchanged.
+// A peer's type-0 key below the type's smallest size (a 4-bit key costs a
+// block operation per byte) is refused by the public-key operations.
+TEST(Pki, TinyType0PublicKeysAreRefused) {
+    for (UINT nBits : {4u, 64u, 127u}) {
+        SCOPED_TRACE(nBits);
+        RsaRefPublicKey key{};
+        key.bits[0] = static_cast<BYTE>(nBits);
+        const size_t nBytes = (nBits + 7) / 8;
+        for (size_t i = 0; i < nBytes; ++i)
+            key.modulus[kRsaRefMaxModulusLen - 1 - i] = 0xFF;
+        key.modulus[kRsaRefMaxModulusLen - nBytes] &=
+            static_cast<BYTE>(0xFF >> (nBytes * 8 - nBits));
+        key.exponent[kRsaRefMaxModulusLen - 1] = 3;
+        const BYTE* pKey = reinterpret_cast<const BYTE*>(&key);
+        BYTE buf[256] = {'x', 'y'};
+        EXPECT_EQ(PkiPublicEncrypt(kPkiTypeRsa, buf, 2, sizeof(buf), pKey), -1);
+        EXPECT_EQ(PkiPublicDecrypt(kPkiTypeRsa, buf, 8, sizeof(buf), pKey), -1);
+        EXPECT_EQ(buf[0], 'x');
+        BYTE abOut[512];
+        EXPECT_LE(PkiSealDigest(buf, 2, abOut, sizeof(abOut), kPkiTypeRsa, pKey, 2, TRUE), 0);
+    }
+    // The type's smallest size still serves.
+    const Pair& small = KeyPair(kPkiTypeRsa, 0);
+    BYTE buf[256] = {'x'};
+    int n = PkiPublicEncrypt(kPkiTypeRsa, buf, 1, sizeof(buf), small.pub);
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(PkiPrivateDecrypt(kPkiTypeRsa, buf, n, sizeof(buf), small.priv), 1);
+}
+
 TEST(Pki, MalformedInputFailsAndLeavesTheBuffer) {
     const Pair& ecc = KeyPair(kPkiTypeEcc1, 2);
     const Pair& sm2 = KeyPair(kPkiTypeSm2, 1);

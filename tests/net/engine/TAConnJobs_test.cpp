@@ -180,12 +180,16 @@ TEST_F(ConnJobsTest, OpensAndRunsRawRequests) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(pData), nLength), "opt");
     pEcho->Release();
 
-    // Three fragments.
-    IJob* pThree = Run("CTAJob_RAW", [](IJob* p) {
+    // Three fragments; the progress callback sees each one's number and the
+    // body joined so far.
+    std::vector<std::string> seen;
+    IJob* pThree = Run("CTAJob_RAW", [&seen](IJob* p) {
         p->Set("CmdNo", static_cast<int>(kCmdThree));
         p->Set("FragList", 1);
+        p->Set("JobNotify", &NoteFragment, static_cast<void*>(&seen));
     });
     ASSERT_EQ(ErrCode(pThree), 0);
+    EXPECT_EQ(seen, (std::vector<std::string>{"1:1", "2:3", "100:6"}));
     pThree->Get("Body", &pData, &nLength);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(pData), nLength), "abbccc");
     int nCount = 0, nSecond = 1;

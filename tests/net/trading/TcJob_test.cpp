@@ -234,6 +234,20 @@ ScratchDir* TcJobTest::s_pCerts = nullptr;
 
 // Load probe, 3002, 3005, 3006 and the login queries to state 0; the
 // session key of 3005 keys the cipher of the login; logout with 116.
+// The engine's call jobs reach the two answer parsers by their own names.
+struct CallAnswerParsers : CTcJob {
+    using CTcJob::ParseFuncCallAnswer;
+    using CTcJob::ParseSimpCallAnswer;
+};
+TEST(TcJobNames, SimpleAndFunctionCallAnswersHaveTheirOwnParsers) {
+    using Simple = int (CTcJob::*)(CTcPeer*, SKEP_TRANSACTION*, CIXCommon*);
+    using Function = int (CTcJob::*)(CTcPeer*, SKEP_TRANSACTION*, CIXCommon*, bool);
+    Simple pSimple = &CallAnswerParsers::ParseSimpCallAnswer;
+    Function pFunction = &CallAnswerParsers::ParseFuncCallAnswer;
+    EXPECT_NE(pSimple, nullptr);
+    EXPECT_NE(pFunction, nullptr);
+}
+
 TEST_F(TcJobTest, LoginToStateZeroAndLogout) {
     for (const char* pszDicts : {"inline", "download"}) {
         SCOPED_TRACE(pszDicts);

@@ -327,6 +327,19 @@ TEST_F(TcPeerTest, ServerKeyAndMalformedAnswers) {
         std::string body = ServerInfo(pPeer, TcServerInfoRequest());
         ASSERT_FALSE(body.empty());
         EXPECT_EQ(Update(pPeer, body, c.dwBroker, c.nOverride), c.nExpected);
+        // A server that fails the check leaves nothing in the host cache:
+        // neither its site list (item 0) nor its key (item 9).
+        CTcCacheStorage* pCache =
+            m_pModel->CacheFiles().OpenHostCache("127.0.0.1", m_server->Port());
+        ASSERT_NE(pCache, nullptr);
+        if (c.nExpected == 0) {
+            EXPECT_GT(pCache->GetItemSize(0), 0);
+            EXPECT_GT(pCache->GetItemSize(9), 0);
+        } else {
+            EXPECT_LE(pCache->GetItemSize(0), 0);
+            EXPECT_LE(pCache->GetItemSize(9), 0);
+        }
+        m_pModel->CacheFiles().CloseCacheStorage(pCache);
     }
 }
 

@@ -52,7 +52,8 @@ class RpcEngine {
 public:
     explicit RpcEngine(unsigned short nPort) {
         const std::string config =
-            "<TAEngine><HeartBeat TimeSpan=\"60\"/><ClusterGroup><Cluster ID=\"1\"><Host ID=\"1\" "
+            "<TAEngine><HeartBeat TimeSpan=\"60\"/><Channel "
+            "PlainRpcLogin=\"1\"/><ClusterGroup><Cluster ID=\"1\"><Host ID=\"1\" "
             "Name=\"rpc\" Addr=\"127.0.0.1\" Port=\"" +
             std::to_string(nPort) +
             "\"/></Cluster></ClusterGroup><RPCGroup><Host UniqueName=\"rpc\" ClusterID=\"1\" "
