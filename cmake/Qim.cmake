@@ -44,7 +44,9 @@ endfunction()
 function(qim_net_checks name)
   target_compile_options(${name} PRIVATE -Wsuggest-override -Woverloaded-virtual)
   if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-    target_compile_options(${name} PRIVATE -Wthread-safety -Werror=thread-safety)
+    # The beta group checks the lock order (acquired_before) too.
+    target_compile_options(${name} PRIVATE -Wthread-safety -Wthread-safety-beta
+                                           -Werror=thread-safety -Werror=thread-safety-beta)
   endif()
 endfunction()
 

@@ -22,9 +22,11 @@
 #include "base/sys/Types.h"
 #include "crypto/symmetric/SandBox.h"
 #include "net/trading/TcBranchCache.h"
+#include "net/trading/TcJob.h"
 #include "net/trading/TcParameterSet.h"
 #include "net/trading/TcSessionProfile.h"
 #include "net/transport/skep/SkepClient.h"
+#include "net/transport/skep/SkepPeer.h"
 
 class CTcCliModel;
 class CTcDict;
@@ -231,7 +233,9 @@ private:
     char* GetSlot(int nSlot, char* pszBuffer, int nSize);
 
     CTcCliModel* m_pTcModel;
-    CRITICAL_SECTION m_csClient;
+    // After a job's lock, before a peer's (the order of the trading paths).
+    CRITICAL_SECTION m_csClient ACQUIRED_AFTER(CTcJob::m_csJob)
+        ACQUIRED_BEFORE(CSkepPeer::m_csPeer);
     CTcClient* m_pNext = nullptr;
 
     DWORD m_dwOptions;

@@ -563,8 +563,8 @@ void CTcJob::SubmitDataCall(CallKind kind, DWORD dwStep, BYTE cFuncType, WORD wF
         dwOption = 32;
         pszClass = "CTAJob_TC50_Login";
     }
-    SKEP_TRANSACTION* pTrans =
-        pPeer->NewRequest(dwStep, wCommand, 3, dwOption, m_pModel->GetRequestCipher());
+    SKEP_TRANSACTION* pTrans = pPeer->NewRequest(dwStep, wCommand, 3, dwOption,
+                                                 TcCipherKindOf(m_pModel->GetRequestCipher()));
     if (pTrans == nullptr) {
         CompleteCommError(kTcCodeNoTransaction, "%s", kTcTextNoTransaction);
         return;
@@ -813,7 +813,7 @@ void CTcJob::SubmitRawCall(DWORD dwStep, WORD wCommand, const CTcParameterSet* p
     m_cFuncType = kTcNoFuncType;
     m_wFuncID = wCommand;
     SKEP_TRANSACTION* pTrans =
-        pPeer->NewRequest(dwStep, wCommand, 3, 0, m_pModel->GetRequestCipher());
+        pPeer->NewRequest(dwStep, wCommand, 3, 0, TcCipherKindOf(m_pModel->GetRequestCipher()));
     if (pTrans == nullptr) {
         CompleteCommError(kTcCodeNoTransaction, "%s", kTcTextNoTransaction);
         return;

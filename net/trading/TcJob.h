@@ -122,6 +122,8 @@ DWORD TcProbeMetric(DWORD dwNetworkDelay, DWORD dwBackEndDelay, DWORD dwCur, DWO
 int TcReadLoadAnswer(const BYTE* pMsg, DWORD dwLength, TcProbeRecord* pRecord);
 
 class CTcJob : public CSkepJob {
+    friend class CTcClient;  // names the job's lock in the lock order
+
 public:
     // The session client's form.
     CTcJob(CTcClient* pClient, DWORD dwCreator, int nType, int nSessionFlags,
@@ -289,6 +291,9 @@ protected:
     bool m_bStale = false;
     // The call's own lock (recursive), and the request waiting for it to be
     // sent (its peer referenced).
+    // The lock order of the trading paths: a job's lock, its client's, a
+    // peer's, the session model's.
+    // (written as ACQUIRED_AFTER at the later locks, where this one is known).
     CRITICAL_SECTION m_csJob;
     bool m_bDeferSend = false;
     SKEP_TRANSACTION* m_pDeferredTrans = nullptr;

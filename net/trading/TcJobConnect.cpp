@@ -329,7 +329,7 @@ void CTcJob::SendLoadProbe(CTcPeer* pPeer, bool bBranch) {
         }
     }
     SKEP_TRANSACTION* pTrans = pPeer->NewRequest(bBranch ? kTcStepBranchLoad : kTcStepSiteLoad,
-                                                 bBranch ? 3010 : 3000, 3, 0, SKEPB_PLAIN);
+                                                 bBranch ? 3010 : 3000, 3, 0, TcCipherKind::kPlain);
     if (pTrans == nullptr) {
         TcProbeRecord* pRecord = FindProbe(pPeer);
         if (pRecord != nullptr) {
@@ -518,7 +518,7 @@ void CTcJob::SendHeartBeat() {
         return;
     }
     SKEP_TRANSACTION* pTrans =
-        pPeer->NewRequest(kTcStepHeartBeat, kTcCmdHeartBeat, 3, 0, SKEPB_PLAIN);
+        pPeer->NewRequest(kTcStepHeartBeat, kTcCmdHeartBeat, 3, 0, TcCipherKind::kPlain);
     if (pTrans == nullptr) {
         pPeer->DropHeartBeat();
         CompleteCommError(kTcCodeNoTransaction, "%s", kTcTextNoTransaction);

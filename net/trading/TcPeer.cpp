@@ -170,7 +170,7 @@ void CTcPeer::SetChannelSwitches(bool bSessionCipher, BYTE, BYTE) {
 }
 
 SKEP_TRANSACTION* CTcPeer::NewRequest(DWORD nValue, WORD wCommand, int nBufferClass,
-                                      DWORD nOptionLength, int nCipherKind) {
+                                      DWORD nOptionLength, TcCipherKind eCipherKind) {
     SKEP_TRANSACTION* pTrans = CSkepPeer::NewRequest(nValue);
     CLIB_VERIFY_TEXT(pTrans != nullptr, "pTalking != NULL");
     if (pTrans == nullptr) return nullptr;
@@ -184,6 +184,7 @@ SKEP_TRANSACTION* CTcPeer::NewRequest(DWORD nValue, WORD wCommand, int nBufferCl
     }
     // The session cipher only where the channel allows it; the fixed key
     // and the clear form as asked.
+    const int nCipherKind = static_cast<int>(eCipherKind);
     int nCipher = nCipherKind == SKEPB_SESSION && !m_bSessionCipher ? SKEPB_PLAIN : nCipherKind;
     // Every request is built within its first 4 KiB and relies on zeros
     // there; the rest of a large block is only ever written before it is
@@ -434,7 +435,7 @@ SKEP_TRANSACTION* CTcPeer::BuildServerInfoRequest(const TcServerInfoRequest& req
     DWORD dwText = m_pTcModel->Options().dwLanguageCodePage;
     DWORD dwDict = dwText;
     LoadFromHostCache(&dwText, &dwDict);
-    SKEP_TRANSACTION* pTrans = NewRequest(1, kTcCmdServerInfo, 0, 0, SKEPB_PLAIN);
+    SKEP_TRANSACTION* pTrans = NewRequest(1, kTcCmdServerInfo, 0, 0, TcCipherKind::kPlain);
     if (pTrans == nullptr) return nullptr;
     SKEP_MSG* pReq = pTrans->m_pReqMsg;
     const DWORD nHeader = kTARequestHeader14;
@@ -503,7 +504,7 @@ bool CTcPeer::DecipherAnswerBody(BYTE* pBody, DWORD dwLength, DWORD dwPlainLengt
 SKEP_TRANSACTION* CTcPeer::BuildKeyExchangeRequest(const TcKeyExchangeRequest& request,
                                                    int nKeyCheckOverride, int* pnCode) {
     *pnCode = 0;
-    SKEP_TRANSACTION* pTrans = NewRequest(2, kTcCmdKeyExchange, 3, 2, SKEPB_PLAIN);
+    SKEP_TRANSACTION* pTrans = NewRequest(2, kTcCmdKeyExchange, 3, 2, TcCipherKind::kPlain);
     if (pTrans == nullptr) {
         *pnCode = kTcCodeNoTransaction;
         return nullptr;

@@ -53,6 +53,17 @@ struct TcKeyExchangeRequest {
     BYTE abTerminal[18] = {};  // 16-byte address and port
 };
 
+// The cipher of a trading request: clear, the fixed key, or the session
+// cipher (clear while the channel does not allow it).
+enum class TcCipherKind : int {
+    kPlain = SKEPB_PLAIN,
+    kPacketKey = SKEPB_BLOWFISH,
+    kSession = SKEPB_SESSION
+};
+inline TcCipherKind TcCipherKindOf(int nKind) {
+    return static_cast<TcCipherKind>(nKind);
+}
+
 class CTcPeer : public CSkepPeer {
 public:
     CTcPeer(CTcCliModel* pModel, DWORD dwVersion);
@@ -88,7 +99,7 @@ public:
     // peer's session-cipher switch is off. NULL when none can be had.
     // Virtual: a peer may build its requests on another connection.
     virtual SKEP_TRANSACTION* NewRequest(DWORD nValue, WORD wCommand, int nBufferClass,
-                                         DWORD nOptionLength, int nCipherKind);
+                                         DWORD nOptionLength, TcCipherKind eCipherKind);
     using CSkepPeer::NewRequest;
     virtual void ReleaseRequest(SKEP_TRANSACTION* pTrans);
 

@@ -12,6 +12,7 @@
 #include "base/clib/ProcessFunc.h"
 #include "base/clib/SafeFormat.h"
 #include "base/clib/Verify.h"
+#include "base/sys/Lock.h"
 #include "data/lang/MLangMngr.h"
 #include "net/transport/HostAddress.h"
 #include "net/transport/NetAdapters.h"
@@ -126,14 +127,14 @@ CSiteFinder::CSiteFinder(DWORD_PTR nOwner)
       m_pCompletedEvent(nullptr),
       m_bAtFinding(0),
       m_bCanSafeClose(1) {
-    pthread_mutex_init(&m_csInfos, nullptr);
+    clibInitCriticalSection(FALSE, &m_csInfos);
     for (FIND_INFO& info : m_aFindInfos)
         info.hSocket = INVALID_SOCKET;
 }
 
 CSiteFinder::~CSiteFinder() {
     delete m_pCompletedEvent;
-    pthread_mutex_destroy(&m_csInfos);
+    DeleteCriticalSection(&m_csInfos);
 }
 
 BOOL CSiteFinder::AddSite(const char* pszHost, WORD nPort, DWORD nWeight, int nKind) {
@@ -147,33 +148,28 @@ BOOL CSiteFinder::AddSite(const char* pszHost, WORD nPort, DWORD nWeight, int nK
 }
 
 FIND_INFO CSiteFinder::GetFindInfo(int nIndex) {
-    pthread_mutex_lock(&m_csInfos);
-    FIND_INFO info = m_aFindInfos[nIndex];
-    pthread_mutex_unlock(&m_csInfos);
-    return info;
+    CAutoLock lock(&m_csInfos);
+    return m_aFindInfos[nIndex];
 }
 
 void CSiteFinder::SetStatus(FIND_INFO* pInfo, DWORD nError, const char* pszStatus) {
-    pthread_mutex_lock(&m_csInfos);
+    CAutoLock lock(&m_csInfos);
     pInfo->nError = nError;
     clibSafeSprintf(pInfo->szStatus, sizeof(pInfo->szStatus), "%s",
                     pszStatus != nullptr ? pszStatus : "");
-    pthread_mutex_unlock(&m_csInfos);
 }
 
 void CSiteFinder::SetLoads(FIND_INFO* pInfo, int nBackendDelay, int nCurLoad, int nMaxLoad) {
-    pthread_mutex_lock(&m_csInfos);
+    CAutoLock lock(&m_csInfos);
     pInfo->nBackendDelay = nBackendDelay;
     pInfo->nCurLoad = nCurLoad;
     pInfo->nMaxLoad = nMaxLoad;
-    pthread_mutex_unlock(&m_csInfos);
 }
 
 void CSiteFinder::SetExceptions(FIND_INFO* pInfo, BYTE bFront, BYTE bBack) {
-    pthread_mutex_lock(&m_csInfos);
+    CAutoLock lock(&m_csInfos);
     pInfo->bFrontException = bFront;
     pInfo->bBackException = bBack;
-    pthread_mutex_unlock(&m_csInfos);
 }
 
 void CSiteFinder::SetSearchEnded(FIND_INFO* pInfo) {
@@ -255,10 +251,9 @@ int CSiteFinder::FindNearSite(TClibStr& strReport) {
             SetStatus(&info, PROXYERR_FAILED, "thread");
             m_pCompletedEvent->Set(i);  // accounted for as finished
         } else {
-            pthread_mutex_lock(&m_csInfos);
+            CAutoLock lock(&m_csInfos);
             info.hThread = hThread;
             info.nThreadId = hThread;
-            pthread_mutex_unlock(&m_csInfos);
         }
         if (m_bSleepMore) platform::SleepMs(kSleepMoreMs);
     }
@@ -289,10 +284,12 @@ int CSiteFinder::FindNearSite(TClibStr& strReport) {
         Log(strReport, "\tT+%dms  Thread[%d] Signed,%d/%d Finished,%dms Passed...\r\n", Since(), i,
             nFound, nWant, static_cast<int>(clibGetTimeMs() - t0));
         FIND_INFO& info = m_aFindInfos[i];
-        pthread_mutex_lock(&m_csInfos);
-        DWORD_PTR hThread = info.hThread;
-        info.hThread = 0;
-        pthread_mutex_unlock(&m_csInfos);
+        DWORD_PTR hThread = 0;
+        {
+            CAutoLock lock(&m_csInfos);
+            hThread = info.hThread;
+            info.hThread = 0;
+        }
         if (hThread != 0) clibJoinThread(hThread, nullptr);
         Log(strReport, "\tT+%dms  Thread[%d] Finished(%d)\r\n", Since(), i, info.nResult);
         if (info.nResult == 1) {
@@ -305,13 +302,14 @@ int CSiteFinder::FindNearSite(TClibStr& strReport) {
     m_bAtFinding = 0;
     OnSearchEnded();
     int nDelayed = 0;
-    pthread_mutex_lock(&m_csInfos);
-    for (int i = 0; i < m_nSiteNum; ++i) {
-        if (m_aFindInfos[i].hThread == 0) continue;
-        m_aFindInfos[i].bFound = 0;
-        ++nDelayed;
+    {
+        CAutoLock lock(&m_csInfos);
+        for (int i = 0; i < m_nSiteNum; ++i) {
+            if (m_aFindInfos[i].hThread == 0) continue;
+            m_aFindInfos[i].bFound = 0;
+            ++nDelayed;
+        }
     }
-    pthread_mutex_unlock(&m_csInfos);
     if (nDelayed == 0) m_bCanSafeClose = 1;
     Log(strReport, "\tT+%dms  Found=%d,Want=%d,DelayCloseNum=%d,Total=%d!\r\n", Since(), nFound,
         nWant, nDelayed, m_nSiteNum);
@@ -346,9 +344,10 @@ void* CSiteFinder::ProbeThread(void* pParam) {
     CSiteSignals* pSignals = pFinder->m_pCompletedEvent;
     CLIB_VERIFY_TEXT(pSignals != nullptr, "pSiteFinder->m_pCompletedEvent");
     int nResult = pFinder->ProbeOneSite(pInfo);
-    pthread_mutex_lock(&pFinder->m_csInfos);
-    pInfo->nResult = nResult;
-    pthread_mutex_unlock(&pFinder->m_csInfos);
+    {
+        CAutoLock lock(&pFinder->m_csInfos);
+        pInfo->nResult = nResult;
+    }
     if (pSignals != nullptr) pSignals->Set(pInfo->nIndex);
     return nullptr;
 }
@@ -356,9 +355,10 @@ void* CSiteFinder::ProbeThread(void* pParam) {
 int CSiteFinder::ProbeOneSite(FIND_INFO* pInfo) {
     const SITE_RECORD& site = m_aSites[pInfo->nIndex];
     int64_t tStart = clibGetTimeMs();
-    pthread_mutex_lock(&m_csInfos);
-    pInfo->tThreadStart = tStart;
-    pthread_mutex_unlock(&m_csInfos);
+    {
+        CAutoLock lock(&m_csInfos);
+        pInfo->tThreadStart = tStart;
+    }
     if (m_bLimitConnects) {
         int64_t nSlotStart = platform::MonotonicMs();
         for (;;) {
@@ -377,18 +377,20 @@ int CSiteFinder::ProbeOneSite(FIND_INFO* pInfo) {
             return 0;
         }
     }
-    pthread_mutex_lock(&m_csInfos);
-    pInfo->tConnectStart = clibGetTimeMs();
-    pthread_mutex_unlock(&m_csInfos);
+    {
+        CAutoLock lock(&m_csInfos);
+        pInfo->tConnectStart = clibGetTimeMs();
+    }
     DWORD nError = 0;
     char szText[kSiteStatusSize] = {};
     SOCKET s = pInfo->hSocket;
     BOOL bConnected =
         ConnectViaProxies(&s, site.szHost, site.nPort, &nError, szText, sizeof(szText));
     if (m_bLimitConnects) --g_nConnectSlots;
-    pthread_mutex_lock(&m_csInfos);
-    pInfo->tConnectEnd = clibGetTimeMs();
-    pthread_mutex_unlock(&m_csInfos);
+    {
+        CAutoLock lock(&m_csInfos);
+        pInfo->tConnectEnd = clibGetTimeMs();
+    }
     if (!bConnected) {
         SetStatus(pInfo, nError, szText);
         return 0;
@@ -410,20 +412,23 @@ int CSiteFinder::ProbeOneSite(FIND_INFO* pInfo) {
     int64_t tProbe = clibGetTimeMs();
     BOOL bOk = ProbeSite(&local, abMac, pInfo);
     int64_t tEnd = clibGetTimeMs();
-    pthread_mutex_lock(&m_csInfos);
-    pInfo->tProbeEnd = tEnd;
-    if (bOk) pInfo->nDelay = static_cast<int>(tEnd - tProbe);
-    pthread_mutex_unlock(&m_csInfos);
+    {
+        CAutoLock lock(&m_csInfos);
+        pInfo->tProbeEnd = tEnd;
+        if (bOk) pInfo->nDelay = static_cast<int>(tEnd - tProbe);
+    }
     return bOk ? 1 : 0;
 }
 
 void CSiteFinder::CloseAllSockets(TClibStr& strReport) {
     for (int i = 0; i < m_nSiteNum; ++i) {
         Log(strReport, "\tT+%dms  Socket[%d] Closing...\r\n", Since(), i);
-        pthread_mutex_lock(&m_csInfos);
-        SOCKET s = m_aFindInfos[i].hSocket;
-        m_aFindInfos[i].hSocket = INVALID_SOCKET;
-        pthread_mutex_unlock(&m_csInfos);
+        SOCKET s = INVALID_SOCKET;
+        {
+            CAutoLock lock(&m_csInfos);
+            s = m_aFindInfos[i].hSocket;
+            m_aFindInfos[i].hSocket = INVALID_SOCKET;
+        }
         if (s != INVALID_SOCKET) SockClose(s);
         Log(strReport, "\tT+%dms  Socket[%d] Closed!\r\n", Since(), i);
     }
@@ -442,18 +447,21 @@ void CSiteFinder::RunDelayedClose() {
     for (;;) {
         int i = m_pCompletedEvent->WaitAny(kDelayedWaitMs);
         if (i >= 0) {
-            pthread_mutex_lock(&m_csInfos);
-            DWORD_PTR hThread = m_aFindInfos[i].hThread;
-            m_aFindInfos[i].hThread = 0;
-            m_aFindInfos[i].bFound = 0;
-            pthread_mutex_unlock(&m_csInfos);
+            DWORD_PTR hThread = 0;
+            {
+                CAutoLock lock(&m_csInfos);
+                hThread = m_aFindInfos[i].hThread;
+                m_aFindInfos[i].hThread = 0;
+                m_aFindInfos[i].bFound = 0;
+            }
             if (hThread != 0) clibJoinThread(hThread, nullptr);
         }
         int nLeft = 0;
-        pthread_mutex_lock(&m_csInfos);
-        for (int n = 0; n < m_nSiteNum; ++n)
-            nLeft += m_aFindInfos[n].hThread != 0;
-        pthread_mutex_unlock(&m_csInfos);
+        {
+            CAutoLock lock(&m_csInfos);
+            for (int n = 0; n < m_nSiteNum; ++n)
+                nLeft += m_aFindInfos[n].hThread != 0;
+        }
         if (nLeft == 0) break;
     }
     m_bCanSafeClose = 1;

@@ -136,7 +136,7 @@ private:
     int m_nSiteNum;
     SITE_RECORD m_aSites[kMaxSites];
     FIND_INFO m_aFindInfos[kMaxSites];  // guarded by m_csInfos while probe threads run
-    pthread_mutex_t m_csInfos;
+    CRITICAL_SECTION m_csInfos;
     int64_t m_tSearchStart;
     CSiteSignals* m_pCompletedEvent;  // owned; made at each search
     std::atomic<BYTE> m_bAtFinding;

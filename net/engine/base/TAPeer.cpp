@@ -62,7 +62,7 @@ int CTAPeer::ChooseCipher(int nCipherMode) {
 }
 
 SKEP_TRANSACTION* CTAPeer::NewRequest(DWORD nValue, WORD wCommand, int nBufferClass,
-                                      DWORD nOptionLength, int nCipherMode) {
+                                      DWORD nOptionLength, TACipherMode eCipherMode) {
     SKEP_TRANSACTION* pTrans = CSkepPeer::NewRequest(nValue);
     if (pTrans == nullptr) return nullptr;
     CLIB_VERIFY_TEXT(pTrans->m_pReqMsg != nullptr, "pTransaction->m_pReqMsg!=NULL");
@@ -73,7 +73,7 @@ SKEP_TRANSACTION* CTAPeer::NewRequest(DWORD nValue, WORD wCommand, int nBufferCl
         m_pCliModel->ReleaseMessage(pTrans);
         return nullptr;
     }
-    int nCipher = ChooseCipher(nCipherMode);
+    int nCipher = ChooseCipher(static_cast<int>(eCipherMode));
     std::memset(pReq->m_pBuf, 0, pReq->nCapacity);
     pReq->wPacket = wCommand;  // the answer's expected command
     pReq->nLength = 0;

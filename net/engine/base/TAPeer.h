@@ -15,6 +15,17 @@
 #include "net/engine/base/TAEngineBase.h"
 #include "net/transport/skep/SkepPeer.h"
 
+// How an engine request is enciphered (a client's EncryptLv): none, the
+// packet key (Blowfish) when the peer has it, or the session cipher when
+// negotiated (else as the packet key).
+enum class TACipherMode : int { kNone = 0, kPacketKey = 1, kSession = 2 };
+// The mode of an EncryptLv (2 and above: the session cipher).
+inline TACipherMode TACipherModeOf(int nLevel) {
+    return nLevel <= 0   ? TACipherMode::kNone
+           : nLevel == 1 ? TACipherMode::kPacketKey
+                         : TACipherMode::kSession;
+}
+
 class CTAPeer : public CSkepPeer, public CRTObject {
     TA_DECLARE_RTCLASS()
 
@@ -38,7 +49,7 @@ public:
     // the peer has its key; 2 or more the session cipher when negotiated,
     // else as 1). Null on any failure.
     SKEP_TRANSACTION* NewRequest(DWORD nValue, WORD wCommand, int nBufferClass, DWORD nOptionLength,
-                                 int nCipherMode);
+                                 TACipherMode eCipherMode);
     using CSkepPeer::NewRequest;
     // Gives back a transaction that was not sent.
     void FreeTransaction(SKEP_TRANSACTION* pTrans);

@@ -292,12 +292,20 @@ CTARpcUserInfo* CTARpcUserTables::Take(DWORD nVUserID) {
 }
 
 void CTARpcUserTables::Clear() {
-    for (auto& entry : m_users)
+    // Taken out under the locks, let go outside them.
+    std::map<DWORD, CTARpcUserInfo*> users, trans;
+    {
+        CAutoLock lock(&m_csUsers);
+        users.swap(m_users);
+    }
+    {
+        CAutoLock lock(&m_csTrans);
+        trans.swap(m_trans);
+    }
+    for (auto& entry : users)
         entry.second->DelRef("ClearRpcUser::RPCUserMap");
-    m_users.clear();
-    for (auto& entry : m_trans)
+    for (auto& entry : trans)
         entry.second->DelRef("ClearRpcUser::TransIDMap");
-    m_trans.clear();
 }
 
 void CTARpcUserTables::AddTransID(DWORD nTransId, CTARpcUserInfo* pUser) {

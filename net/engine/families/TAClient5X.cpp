@@ -119,13 +119,15 @@ private:
 }  // namespace
 
 SKEP_TRANSACTION* CTcPeerEx::NewRequest(DWORD nValue, WORD wCommand, int nBufferClass,
-                                        DWORD nOptionLength, int nCipherKind) {
+                                        DWORD nOptionLength, TcCipherKind eCipherKind) {
     EnginePeerRef peer(this);
     if (!peer) return nullptr;
-    SKEP_TRANSACTION* pTrans = peer->NewRequest(nValue, wCommand, nBufferClass, nOptionLength, 0);
+    SKEP_TRANSACTION* pTrans =
+        peer->NewRequest(nValue, wCommand, nBufferClass, nOptionLength, TACipherMode::kNone);
     if (pTrans == nullptr) return nullptr;
     // The trading stack's cipher rule: the session cipher only where the
     // channel allows it.
+    const int nCipherKind = static_cast<int>(eCipherKind);
     const int nCipher =
         nCipherKind == SKEPB_SESSION && !IsSessionCipherOn() ? SKEPB_PLAIN : nCipherKind;
     SKEP_MSG* pReq = pTrans->m_pReqMsg;
@@ -584,7 +586,7 @@ SKEP_TRANSACTION* CTAClient5X::LoaderRequestBuilderAS(CTAPeer* pPeer, DWORD nVal
     if (pPeer == nullptr) return nullptr;
     const bool bByEntry = IsByEntryPoint();
     SKEP_TRANSACTION* pTrans =
-        pPeer->NewRequest(nValue, bByEntry ? kCmdLoadByEntry : kCmdLoad, 0, 0, 0);
+        pPeer->NewRequest(nValue, bByEntry ? kCmdLoadByEntry : kCmdLoad, 0, 0, TACipherMode::kNone);
     if (pTrans == nullptr) return nullptr;
     BYTE* pBody = CTABinaryJob::RequestBody(pPeer, pTrans, kLoadQuery);
     if (pBody == nullptr) return nullptr;
@@ -650,7 +652,7 @@ SKEP_TRANSACTION* CTAClient5X::HeartBeatRequestBuilder(CTAPeer* pPeer) {
         pJob->Release(nullptr, 0);
         return pTrans;
     }
-    SKEP_TRANSACTION* pTrans = pPeer->NewRequest(0, kCmdHeartBeat, 0, 0, 0);
+    SKEP_TRANSACTION* pTrans = pPeer->NewRequest(0, kCmdHeartBeat, 0, 0, TACipherMode::kNone);
     if (pTrans == nullptr) return nullptr;
     BYTE* pBody = CTABinaryJob::RequestBody(pPeer, pTrans, kHeartBeatBody);
     if (pBody == nullptr) return nullptr;

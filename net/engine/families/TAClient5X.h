@@ -47,7 +47,7 @@ public:
     void SetTradeVer(DWORD dwVersion) { SetProtocolVersion(dwVersion); }
 
     SKEP_TRANSACTION* NewRequest(DWORD nValue, WORD wCommand, int nBufferClass, DWORD nOptionLength,
-                                 int nCipherKind) override;
+                                 TcCipherKind eCipherKind) override;
     using CTcPeer::NewRequest;
     void ReleaseRequest(SKEP_TRANSACTION* pTrans) override;
     int UpdateServerInfo(BYTE* pBody, DWORD dwLength, DWORD dwBrokerID,

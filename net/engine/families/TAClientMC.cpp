@@ -42,7 +42,7 @@ constexpr char kTextHostOk[] =
 
 SKEP_TRANSACTION* CTAClientMC::OneByteRequest(CTAPeer* pPeer, DWORD nValue, WORD wCommand) {
     if (pPeer == nullptr) return nullptr;
-    SKEP_TRANSACTION* pTrans = pPeer->NewRequest(nValue, wCommand, 0, 0, 0);
+    SKEP_TRANSACTION* pTrans = pPeer->NewRequest(nValue, wCommand, 0, 0, TACipherMode::kNone);
     if (pTrans == nullptr) return nullptr;
     BYTE* pBody = CTABinaryJob::RequestBody(pPeer, pTrans, 1);
     if (pBody == nullptr) return nullptr;
@@ -275,7 +275,7 @@ SKEP_TRANSACTION* CTAClientMC::LoaderRequestBuilderAS(CTAPeer* pPeer, DWORD nVal
 SKEP_TRANSACTION* CTAClientMC::BuildLoadRequest(CTAPeer* pPeer, DWORD nValue,
                                                 const CTAIdentity* pId) {
     if (pPeer == nullptr) return nullptr;
-    SKEP_TRANSACTION* pTrans = pPeer->NewRequest(nValue, kCmdLoad, 0, 0, 0);
+    SKEP_TRANSACTION* pTrans = pPeer->NewRequest(nValue, kCmdLoad, 0, 0, TACipherMode::kNone);
     if (pTrans == nullptr) return nullptr;
     BYTE* pBody = CTABinaryJob::RequestBody(pPeer, pTrans, kLoadQuery);
     if (pBody == nullptr) return nullptr;

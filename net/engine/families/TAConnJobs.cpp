@@ -763,7 +763,7 @@ void CTAJob_RAW::OnExecute() {
                     ? pClient->GetIdentity()->m_bEncryptLv
                     : 0;
     SKEP_TRANSACTION* pTrans =
-        pPeer->NewRequest(0, m_wCmdNo, 3, static_cast<DWORD>(m_nOption), nMode);
+        pPeer->NewRequest(0, m_wCmdNo, 3, static_cast<DWORD>(m_nOption), TACipherModeOf(nMode));
     if (pTrans == nullptr) {
         CompleteEx(kTAErrClient, kTACodeNoTransaction, "%s", kTATextNoTransaction);
         return;

@@ -925,7 +925,7 @@ void CTAJob_TFSUpLoadEx::SendNextBlock(CTAPeer* pPeer) {
     if (!bBlock && !m_inFlight.empty()) return;
     CTAIdentity* pId = GetTAClient() != nullptr ? GetTAClient()->GetIdentity() : nullptr;
     const int nCipher = bBlock || pId == nullptr ? 0 : pId->m_bEncryptLv;
-    SKEP_TRANSACTION* pTrans = pPeer->NewRequest(0, kCmdCall, 3, kOption, nCipher);
+    SKEP_TRANSACTION* pTrans = pPeer->NewRequest(0, kCmdCall, 3, kOption, TACipherModeOf(nCipher));
     if (pTrans == nullptr) {
         Fail(kTACodeNoTransaction, "%s", kTextUploadFailed);
         return;

@@ -116,7 +116,7 @@ void CTAJob_InetTouch::OnExecute() {
         CompleteEx(kTAErrClient, kTACodeInsecure, "%s", kTATextNotAllowed);
         return;
     }
-    SKEP_TRANSACTION* pTrans = pPeer->NewRequest(0, kCmdTouch, 0, 0, 0);
+    SKEP_TRANSACTION* pTrans = pPeer->NewRequest(0, kCmdTouch, 0, 0, TACipherMode::kNone);
     BYTE* pBody = pTrans != nullptr ? CTABinaryJob::RequestBody(pPeer, pTrans, kBodySize) : nullptr;
     if (pBody == nullptr) {
         CompleteEx(kTAErrClient, kTACodeNoTransaction, "%s", kTATextNoTransaction);
@@ -276,7 +276,7 @@ void CTAJob_InetSSLShake::OnExecute() {
         CompleteOK("%s", "");
         return;
     }
-    SKEP_TRANSACTION* pTrans = pPeer->NewRequest(0, kCmdShake, 3, 0, 1);
+    SKEP_TRANSACTION* pTrans = pPeer->NewRequest(0, kCmdShake, 3, 0, TACipherMode::kPacketKey);
     if (pTrans == nullptr) {
         CompleteEx(kTAErrClient, kTACodeNoTransaction, "%s", kTATextNoTransaction);
         return;
@@ -479,8 +479,8 @@ void CTAJob_InetTQL::OnExecute() {
         CompleteEx(kTAErrClient, kTACodeTooLarge, "%s", kTATextTooLarge);
         return;
     }
-    SKEP_TRANSACTION* pTrans =
-        pPeer->NewRequest(0, kCmdCall, 3, static_cast<DWORD>(nOption), pId->m_bEncryptLv);
+    SKEP_TRANSACTION* pTrans = pPeer->NewRequest(0, kCmdCall, 3, static_cast<DWORD>(nOption),
+                                                 TACipherModeOf(pId->m_bEncryptLv));
     if (pTrans == nullptr) {
         CompleteEx(kTAErrClient, kTACodeNoTransaction, "%s", kTATextNoTransaction);
         return;
@@ -697,8 +697,8 @@ void CTAJob_Redirect::OnExecute() {
         return;
     }
     const DWORD nOption = m_bUseBridge ? 4 : 3;
-    SKEP_TRANSACTION* pTrans =
-        pPeer->NewRequest(0, m_bNoTouch ? kCmdRedirectNoTouch : kCmdRedirect, 3, nOption, 0);
+    SKEP_TRANSACTION* pTrans = pPeer->NewRequest(0, m_bNoTouch ? kCmdRedirectNoTouch : kCmdRedirect,
+                                                 3, nOption, TACipherMode::kNone);
     BYTE* pOption = nullptr;
     DWORD nRoom = 0;
     BYTE* pBody = pTrans != nullptr
@@ -730,7 +730,7 @@ void CTAJob_InetSimple::OnExecute() {
         return;
     }
     constexpr DWORD kLargest = 42;
-    SKEP_TRANSACTION* pTrans = pPeer->NewRequest(0, Command(), 0, 0, 0);
+    SKEP_TRANSACTION* pTrans = pPeer->NewRequest(0, Command(), 0, 0, TACipherMode::kNone);
     BYTE* pBody = pTrans != nullptr ? CTABinaryJob::RequestBody(pPeer, pTrans, kLargest) : nullptr;
     if (pBody == nullptr) {
         CompleteEx(kTAErrClient, kTACodeNoTransaction, "%s", kTATextNoTransaction);

@@ -97,7 +97,7 @@ void CTAJob_RPCTouch::OnExecute() {
         CompleteEx(kTAErrClient, kTACodeNotConnected, "%s", kTATextNotConnected);
         return;
     }
-    SKEP_TRANSACTION* pTrans = pPeer->NewRequest(0, kCmdTouch, 0, 0, 0);
+    SKEP_TRANSACTION* pTrans = pPeer->NewRequest(0, kCmdTouch, 0, 0, TACipherMode::kNone);
     BYTE* pBody = pTrans != nullptr ? ZeroBody(pPeer, pTrans, kBodySize) : nullptr;
     if (pBody == nullptr) {
         CompleteEx(kTAErrClient, kTACodeNoTransaction, "%s", kTATextNoTransaction);
@@ -131,7 +131,7 @@ void CTAJob_RPCSessionKey::OnExecute() {
         CompleteEx(kTAErrClient, kTACodeNotConnected, "%s", kTATextNotConnected);
         return;
     }
-    SKEP_TRANSACTION* pTrans = pPeer->NewRequest(0, kCmdSessionKey, 3, 0, 0);
+    SKEP_TRANSACTION* pTrans = pPeer->NewRequest(0, kCmdSessionKey, 3, 0, TACipherMode::kNone);
     BYTE* pBody = pTrans != nullptr ? ZeroBody(pPeer, pTrans, kBodySize) : nullptr;
     if (pBody == nullptr) {
         CompleteEx(kTAErrClient, kTACodeNoTransaction, "%s", kTATextNoTransaction);
@@ -178,7 +178,8 @@ void CTAJob_RPCLogin::OnExecute() {
         CompleteEx(kTAErrClient, kTACodeInsecure, "%s", kTATextNotAllowed);
         return;
     }
-    SKEP_TRANSACTION* pTrans = pPeer->NewRequest(0, kCmdLogin, 0, 0, pId->m_bEncryptLv);
+    SKEP_TRANSACTION* pTrans =
+        pPeer->NewRequest(0, kCmdLogin, 0, 0, TACipherModeOf(pId->m_bEncryptLv));
     BYTE* pBody = pTrans != nullptr ? ZeroBody(pPeer, pTrans, kBodySize) : nullptr;
     if (pBody == nullptr) {
         CompleteEx(kTAErrClient, kTACodeNoTransaction, "%s", kTATextNoTransaction);
@@ -397,8 +398,8 @@ void CTAJob_RPCInvoke::OnExecute() {
         CompleteEx(kTAErrClient, kTACodeTooLarge, "%s", kTATextTooLarge);
         return;
     }
-    SKEP_TRANSACTION* pTrans =
-        pPeer->NewRequest(0, kCmdInvoke, 3, static_cast<DWORD>(nOption), pId->m_bEncryptLv);
+    SKEP_TRANSACTION* pTrans = pPeer->NewRequest(0, kCmdInvoke, 3, static_cast<DWORD>(nOption),
+                                                 TACipherModeOf(pId->m_bEncryptLv));
     if (pTrans == nullptr) {
         CompleteEx(kTAErrClient, kTACodeNoTransaction, "%s", kTATextNoTransaction);
         return;

@@ -19,6 +19,7 @@
 #include "net/transport/skep/SkepJob.h"
 #include "net/transport/skep/SkepJobQueue.h"
 #include "net/transport/skep/SkepPeer.h"
+#include "net/transport/skep/SkepRef.h"
 #include "platform/MonotonicClock.h"
 
 namespace {
@@ -425,11 +426,8 @@ void CSkepCliModel::CheckConnectTimeouts() {
     TClibList<CSkepPeer*> peers(kBlock);
     CollectConnectedPeers(&peers, kAnyPeerState);  // a connect may run in any state
     const int64_t nNow = clibGetTimeMs();
-    while (peers.GetCount() > 0) {
-        CSkepPeer* pPeer = peers.RemoveHead();
-        pPeer->CheckConnectTimeout(nNow);
-        pPeer->Release(nullptr, 0);
-    }
+    while (peers.GetCount() > 0)
+        TSkepRef<CSkepPeer>::Adopt(peers.RemoveHead())->CheckConnectTimeout(nNow);
 }
 
 void CSkepCliModel::CollectConnectedPeers(TClibList<CSkepPeer*>* pPeers, int nState) {
@@ -460,11 +458,8 @@ void CSkepCliModel::CollectConnectedPeers(TClibList<CSkepPeer*>* pPeers, int nSt
 void CSkepCliModel::OnHeartBeat(void* pArg) {
     TClibList<CSkepPeer*> peers(kBlock);
     CollectConnectedPeers(&peers);
-    while (peers.GetCount() > 0) {
-        CSkepPeer* pPeer = peers.RemoveHead();
-        pPeer->OnHeartBeatTimer(pArg);
-        pPeer->Release(nullptr, 0);
-    }
+    while (peers.GetCount() > 0)
+        TSkepRef<CSkepPeer>::Adopt(peers.RemoveHead())->OnHeartBeatTimer(pArg);
 }
 
 void CSkepCliModel::CheckTransactionTimeouts() {
@@ -472,11 +467,8 @@ void CSkepCliModel::CheckTransactionTimeouts() {
     TClibList<CSkepPeer*> peers(kBlock);
     CollectConnectedPeers(&peers);
     int64_t nNow = clibGetTimeMs();
-    while (peers.GetCount() > 0) {
-        CSkepPeer* pPeer = peers.RemoveHead();
-        pPeer->CheckTimeouts(nNow);
-        pPeer->Release(nullptr, 0);
-    }
+    while (peers.GetCount() > 0)
+        TSkepRef<CSkepPeer>::Adopt(peers.RemoveHead())->CheckTimeouts(nNow);
 }
 
 BOOL CSkepCliModel::StopThreads(int nSeconds) {

@@ -417,7 +417,7 @@ SKEP_TRANSACTION* CSkepPeer::TakeDeliverable() {
 }
 
 void CSkepPeer::DeliverPass(IThdCtx* pCtx) {
-    EnterCriticalSection(&m_csPeer);
+    CAutoLock lock(&m_csPeer);
     while (!(m_bSerialDelivery && m_nRunningDeliveries > 0)) {
         SKEP_TRANSACTION* pTrans = TakeDeliverable();
         if (pTrans == nullptr) break;
@@ -426,14 +426,13 @@ void CSkepPeer::DeliverPass(IThdCtx* pCtx) {
         // must outlive the flag.
         m_pCliModel->AddRefMessage(pTrans);
         ++m_nRunningDeliveries;
-        LeaveCriticalSection(&m_csPeer);
+        lock.Unlock();
         DeliverOne(pCtx, pTrans, SKEPS_DONE, SKEPC_OK);
-        EnterCriticalSection(&m_csPeer);
+        lock.Lock(&m_csPeer);
         --m_nRunningDeliveries;
         pTrans->bDelivering = 0;
         m_pCliModel->ReleaseMessage(pTrans);
     }
-    LeaveCriticalSection(&m_csPeer);
 }
 
 void CSkepPeer::DeliverAtShutdown() {

@@ -37,6 +37,10 @@ constexpr int kPeerAddressTextSize = 128;  // "%s,%d-%s,%d"
 constexpr int kPeerAcceptAddrSize = 88;
 
 class CSkepPeer : public CSkepCaller {
+    // They name the peer's lock in the lock order.
+    friend class CSkepCliModel;
+    friend class CTcClient;
+
 public:
     // Copies the model's option block (all zero without a model).
     explicit CSkepPeer(CSkepCliModel* pModel);
@@ -344,8 +348,10 @@ protected:
     int m_nProxyHop = 0;  // the hop whose handshake runs
 
     std::atomic<LONG> m_nRef;
-    CRITICAL_SECTION m_csPeer;  // recursive
-    CSkepClient* m_pClient;     // held
+    // Recursive; taken after a session client's lock and before the model's
+    // (ACQUIRED_BEFORE/AFTER at those locks).
+    CRITICAL_SECTION m_csPeer;
+    CSkepClient* m_pClient;  // held
     SKEP_PEEROPT m_PeerOpt;
     char m_szSite[kPeerTextSize];
     char m_szHost[kPeerTextSize];
@@ -387,7 +393,7 @@ protected:
     int m_nRunningDeliveries;
     DWORD m_nConnSerial;
     std::atomic<int> m_nPendingNotify;
-    SKEP_PEERKEYS m_Keys;  // key material; guarded by m_csPeer
+    SKEP_PEERKEYS m_Keys GUARDED_BY(m_csPeer);  // key material
 
 public:
     // Kept by the model under its lock: records bound to the peer.

@@ -154,7 +154,7 @@ TEST_F(InetJobsTest, AnEmptyHomeWritesNothingBesideTheProgram) {
 // the call times out, the connection is dropped (a close that gets no
 // answer closes it all the same), and the next connect succeeds.
 TEST_F(InetJobsTest, ADesynchronisedConnectionEndsAndTheNextConnectSucceeds) {
-    for (const char* pszHow : {"stall", "longer", "shorter", "garbage"}) {
+    for (const char* pszHow : {"stall", "longer", "shorter", "garbage", "trickle"}) {
         SCOPED_TRACE(pszHow);
         StartPeer({}, "<CoreTimeout JobTimeout=\"1500\"/>");
         m_pClient->Set("LoginID", "");

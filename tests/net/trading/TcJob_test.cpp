@@ -1046,7 +1046,7 @@ TEST_F(TcJobTest, PushedAnswerJob) {
     CTcPeer* pPeer = pClient->GetTcPeer();
     ASSERT_NE(pPeer, nullptr);
     for (const char* pszBody : {"go", "short", "rows"}) {
-        SKEP_TRANSACTION* pTrans = pPeer->NewRequest(0, 4302, 3, 0, SKEPB_PLAIN);
+        SKEP_TRANSACTION* pTrans = pPeer->NewRequest(0, 4302, 3, 0, TcCipherKind::kPlain);
         ASSERT_NE(pTrans, nullptr);
         std::memcpy(pTrans->m_pReqMsg->m_pBuf + 12, pszBody, std::strlen(pszBody));
         pTrans->m_pReqMsg->nLength = 12 + static_cast<DWORD>(std::strlen(pszBody));

@@ -415,7 +415,8 @@ TEST_F(TcPeerTest, KeyNegotiationKeysTheSessionCipher) {
         if (c.bKeyed) {
             // A request of the session-cipher kind now goes out enciphered,
             // and the server reads it back.
-            SKEP_TRANSACTION* pBeat = pPeer->NewRequest(0, kTcCmdHeartBeat, 0, 0, SKEPB_SESSION);
+            SKEP_TRANSACTION* pBeat =
+                pPeer->NewRequest(0, kTcCmdHeartBeat, 0, 0, TcCipherKind::kSession);
             ASSERT_NE(pBeat, nullptr);
             std::memcpy(pBeat->m_pReqMsg->m_pBuf + 12, "seventeen bytes!!", 17);
             pBeat->m_pReqMsg->nLength = 12 + 17;
@@ -463,7 +464,7 @@ TEST_F(TcPeerTest, TunnelModeThreeRunsThroughTheTlsProvider) {
     ASSERT_TRUE(pPeer->SetTunnelMode(3, 0, 0)) << pPeer->GetTunnelError();
     EXPECT_EQ(pPeer->GetTunnelMode(), 3);
     for (int nRound = 0; nRound < 2; ++nRound) {
-        SKEP_TRANSACTION* pTrans = pPeer->NewRequest(0, kTcCmdSiteLoad, 0, 0, SKEPB_PLAIN);
+        SKEP_TRANSACTION* pTrans = pPeer->NewRequest(0, kTcCmdSiteLoad, 0, 0, TcCipherKind::kPlain);
         ASSERT_NE(pTrans, nullptr);
         pTrans->m_pReqMsg->nLength = 12 + 48;
         DWORD nId = pTrans->nTransId;
@@ -491,7 +492,7 @@ TEST_F(TcPeerTest, ServerMessagesAndConnectionEnds) {
     pClient->AttachPeer(pPeer);
     pClient->SetState(kTcStateLoggedIn);
     auto push = [&](WORD wCommand, const char* pszBody) {
-        SKEP_TRANSACTION* pTrans = pPeer->NewRequest(0, wCommand, 0, 0, SKEPB_PLAIN);
+        SKEP_TRANSACTION* pTrans = pPeer->NewRequest(0, wCommand, 0, 0, TcCipherKind::kPlain);
         ASSERT_NE(pTrans, nullptr);
         std::memcpy(pTrans->m_pReqMsg->m_pBuf + 12, pszBody, std::strlen(pszBody));
         pTrans->m_pReqMsg->nLength = 12 + static_cast<DWORD>(std::strlen(pszBody));

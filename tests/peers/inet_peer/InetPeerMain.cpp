@@ -219,6 +219,14 @@ bool Connection::SendBroken(const InetHeader& request, const std::string& how) {
     if (how == "garbage") bytes.assign(40, '\xA5');
     std::lock_guard<std::mutex> lock(m_lock);
     if (how != "shorter") m_bSilent = true;
+    if (how == "trickle") {
+        // A byte every 300 ms, until the client gives up on the connection.
+        for (char c : bytes) {
+            if (!peer::SendAll(Fd(), &c, 1)) return false;
+            peer::SleepMs(300);
+        }
+        return true;
+    }
     return peer::SendAll(Fd(), bytes.data(), bytes.size());
 }
 
@@ -262,7 +270,8 @@ bool Connection::OnCall(const InetHeader& h, const std::string& option, const st
         });
         return true;
     }
-    if (name == "stall" || name == "longer" || name == "shorter" || name == "garbage")
+    if (name == "stall" || name == "longer" || name == "shorter" || name == "garbage" ||
+        name == "trickle")
         return SendBroken(h, name);
     if (name == "silent") {
         m_bSilent = true;

@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/support/ScratchHome.h"
 #include "net/engine/TAEngine.h"
 #include "net/engine/base/PacketKey.h"
 #include "tests/peers/common/InetClient.h"
@@ -60,8 +61,8 @@ public:
             "ServerID=\"3\" Domain=\"Dom\" Partition=\"2\" MSFlag=\"1\" Device=\"rdev\" "
             "BuildName=\"rbuild\" Username=\"rpcuser\" Password=\"rpcpass\"/></RPCGroup>"
             "</TAEngine>";
-        m_pFacade =
-            CTAEngine::CreateInstance(config.c_str(), static_cast<int>(config.size()), "", "");
+        m_pFacade = CTAEngine::CreateInstance(config.c_str(), static_cast<int>(config.size()),
+                                              BenchScratchHome(), "");
         char szError[128] = "";
         if (m_pFacade == nullptr || !m_pFacade->StartupEx(szError, sizeof(szError))) return;
         m_pSync = m_pFacade->CreateJobQueue("Sync", nullptr, nullptr, 0, 1);
