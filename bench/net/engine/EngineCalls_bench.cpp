@@ -96,7 +96,7 @@ private:
             return;
         }
         std::string config = "<TAEngine><HeartBeat TimeSpan=\"60\"/><CertRoot><Root Path=\"" +
-                             InetPeer::KeyFolder() +
+                             BenchHomeRoots(InetPeer::KeyFolder()) +
                              "\"/></CertRoot><ClusterGroup><Cluster ID=\"1\"><Host ID=\"1\" "
                              "Addr=\"127.0.0.1\" Port=\"" +
                              std::to_string(m_peer.Port()) +
@@ -113,7 +113,7 @@ private:
         m_pClient->Set("HaveBalance", 0);
         m_pClient->Set("IdentityInfo", "dev1", "build7", 40, "1.2.3", 7, 1, 2, 1, 0, "qim", "", "");
         m_pMC->Connect();
-        for (int i = 0; i < 500 && m_pMC->GetStepState() != CTAClientMC::kStepReady; ++i)
+        for (int i = 0; i < 6000 && m_pMC->GetStepState() != CTAClientMC::kStepReady; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (m_pMC->GetStepState() != CTAClientMC::kStepReady) return;
 

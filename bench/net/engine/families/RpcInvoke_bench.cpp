@@ -70,7 +70,7 @@ public:
             "vdata", "udev", "ubuild", "10.0.0.1", "10.0.0.2", "001122334455", 40, "1.0.1", 3, 0);
         if (pUser != nullptr) pUser->Get("VUserID", &m_nUser);
         // The client comes with the group and goes through its steps by itself.
-        for (int i = 0; i < 500; ++i) {
+        for (int i = 0; i < 6000; ++i) {
             if (m_pClient == nullptr) m_pClient = m_pFacade->QueryClient("rpc");
             if (m_pClient != nullptr && Call()) {
                 m_bReady = true;

@@ -118,7 +118,7 @@ private:
         const std::string config =
             "<TAEngine><HeartBeat TimeSpan=\"60\"/><Packet ReqSegmentSize=\"65536\"/>"
             "<CertRoot><Root Path=\"" +
-            KeyedPeer::KeyFolder() +
+            BenchHomeRoots(KeyedPeer::KeyFolder()) +
             "\"/></CertRoot><ClusterGroup><Cluster ID=\"1\"><Host ID=\"1\" "
             "Addr=\"127.0.0.1\" Port=\"" +
             std::to_string(m_peer.Port(0)) + "\"/></Cluster></ClusterGroup></TAEngine>";
@@ -134,7 +134,7 @@ private:
         m_pClient->Set("IdentityInfo", "dev1", "build7", 40, "1.2.3", 7, 1, 2, 1, 0, "qim", "", "");
         m_pClient->Set("LoginID", "");
         pMC->Connect();
-        for (int i = 0; i < 500 && pMC->GetStepState() != CTAClientMC::kStepReady; ++i)
+        for (int i = 0; i < 6000 && pMC->GetStepState() != CTAClientMC::kStepReady; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         m_bReady = pMC->GetStepState() == CTAClientMC::kStepReady;
     }
