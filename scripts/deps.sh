@@ -11,6 +11,7 @@ packages=(
   libcairo2-dev libpango1.0-dev fonts-noto-cjk
   libgtk-4-dev libwebkitgtk-6.0-dev
   xvfb xauth libxtst-dev
+  libsecret-1-dev gnome-keyring dbus
   "$@"
 )
 

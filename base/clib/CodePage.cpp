@@ -16,7 +16,7 @@ using clib::IsGbkTrailByte;
 constexpr char kBlank = ' ';
 constexpr BYTE kQuestion = '?';        // a character the target cannot hold
 constexpr WCHAR kEuro = 0x20AC;        // what a broken GBK pair decodes to
-constexpr UINT kReplacement = 0xFFFD;  // a byte that cannot start UTF-8
+constexpr UINT kReplacement = 0xFFFD;  // a byte or unit that starts no character
 constexpr UINT kMaxChar = 0x10FFFF;    // the last character UTF-16 can hold
 constexpr int kWorkUnits = 4096;       // UTF-16 work array kept on the stack
 
@@ -35,9 +35,10 @@ inline WCHAR GbkPairToUcs2(BYTE lead, BYTE trail) {
     return g_awGbkToUcs2[lead - kGbkLeadFirst][trail - kGbkTrailFirst];
 }
 
-// A single byte stands for its signed value, so 0x80 is U+FF80, 0xFF U+FFFF.
-inline WCHAR SingleByteToUcs2(BYTE b) {
-    return static_cast<WCHAR>(static_cast<int16_t>(static_cast<int8_t>(b)));
+// A byte that is no lead byte: ASCII is itself, and 0x80 and 0xFF, which
+// start no GBK character, give U+FFFD like every other converter.
+inline UINT SingleByteToChar(BYTE b) {
+    return b < 0x80 ? b : kReplacement;
 }
 
 // The two-byte GBK code of a unit of U+0080 or above; 0 when there is none.
@@ -127,7 +128,9 @@ inline void PutUtf8(UINT c, char* p) {
 }
 
 // The character at p (p < pEnd): a surrogate pair is one character beyond
-// U+FFFF, any other unit (a lone surrogate too) one of its own. Returns the
+// U+FFFF, any other unit one of its own. A lone surrogate (a high unit
+// without its low one, a low unit alone) is no character and gives U+FFFD:
+// encoded on its own it would be bytes no UTF-8 reader accepts. Returns the
 // units taken.
 inline int NextUcs2Char(const WCHAR* p, const WCHAR* pEnd, UINT* pChar) {
     UINT u = p[0];
@@ -135,7 +138,7 @@ inline int NextUcs2Char(const WCHAR* p, const WCHAR* pEnd, UINT* pChar) {
         *pChar = kFirstSupplementary + ((u - kHighSurrogate) << 10) + (p[1] - kLowSurrogate);
         return 2;
     }
-    *pChar = u;
+    *pChar = IsHighSurrogate(u) || IsLowSurrogate(u) ? kReplacement : u;
     return 1;
 }
 
@@ -195,7 +198,7 @@ int GbkToUcs2(const BYTE* p, const BYTE* pEnd, WCHAR* pOut, int nCap) {
         BYTE b = *p++;
         WCHAR u;
         if (!IsGbkLeadByte(b)) {
-            u = SingleByteToUcs2(b);
+            u = static_cast<WCHAR>(SingleByteToChar(b));
         } else if (p < pEnd && IsGbkTrailByte(*p)) {
             u = GbkPairToUcs2(b, *p++);
         } else {
@@ -265,8 +268,10 @@ int GbkToUtf8(const BYTE* p, const BYTE* pEnd, char* pOut, int nCap) {
     while (p < pEnd) {
         BYTE b = *p++;
         bool bGoOn;
-        if (!IsGbkLeadByte(b)) {
+        if (b < 0x80) {
             bGoOn = EmitByte<kWrite>(b, pOut, nCap, n);
+        } else if (!IsGbkLeadByte(b)) {  // 0x80 or 0xFF: no character starts here
+            bGoOn = EmitUtf8<kWrite>(kReplacement, pOut, nCap, n);
         } else if (p < pEnd && IsGbkTrailByte(*p)) {
             bGoOn = EmitUtf8<kWrite>(GbkPairToUcs2(b, *p++), pOut, nCap, n);
         } else {

@@ -13,10 +13,10 @@ extern "C" {
 // writes a terminating zero; none fails: they stop at the capacity, filling
 // the rest with blanks where a character would be split (the byte targets).
 
-// GBK to UTF-16; nInCount -1 reads up to the terminating zero. Bytes below
-// 0x81 and 0xFF give one unit of their signed value (0x80 gives U+FF80); a
-// lead byte without a trail byte 0x40..0xFE gives U+20AC and is taken alone
-// (the byte after it is read again).
+// GBK to UTF-16; nInCount -1 reads up to the terminating zero. A byte below
+// 0x80 is its own unit; 0x80 and 0xFF, which start no character, give
+// U+FFFD; a lead byte without a trail byte 0x40..0xFE gives U+20AC and is
+// taken alone (the byte after it is read again).
 int clibGbkToUcs2(const char* pszIn, int nInCount, WCHAR* pwOut, int nOutCount);
 // UTF-8 to UTF-16; nInCount must be above 0 (reported as "nInCount > 0").
 // A character beyond U+FFFF becomes a surrogate pair (never split by the
@@ -26,15 +26,17 @@ int clibGbkToUcs2(const char* pszIn, int nInCount, WCHAR* pwOut, int nOutCount);
 // gives U+FFFD.
 int clibUtf8ToUcs2(const char* pszIn, int nInCount, WCHAR* pwOut, int nOutCount);
 // UTF-16 to UTF-8; a surrogate pair is one four-byte sequence, a lone
-// surrogate is encoded on its own. nInCount -1 reads up to the terminating
-// zero unit.
+// surrogate (a high unit without its low one, a low unit alone) gives U+FFFD.
+// nInCount -1 reads up to the terminating zero unit.
 int clibUcs2ToUtf8(const WCHAR* pwIn, int nInCount, char* pszOut, int nOutCount);
 // UTF-16 to GBK: ASCII is itself, every other character GBK holds (those
 // below U+0100 included) its two-byte code, and a character GBK lacks (a
-// surrogate pair counts as one) is "?". nInCount -1 as above.
+// surrogate pair counts as one, a lone surrogate too) is "?". nInCount -1 as
+// above.
 int clibUcs2ToGbk(const WCHAR* pwIn, int nInCount, char* pszOut, int nOutCount);
-// GBK to UTF-8 directly; single bytes are copied, a lead byte without a valid
-// trail byte gives one blank and is taken alone. nInCount -1 reads up to the
+// GBK to UTF-8 directly; bytes below 0x80 are copied, 0x80 and 0xFF give
+// U+FFFD, a lead byte without a valid trail byte gives one blank and is taken
+// alone. The result is always valid UTF-8. nInCount -1 reads up to the
 // terminating zero.
 int clibGbkToUtf8(const char* pszIn, int nInCount, char* pszOut, int nOutCount);
 // UTF-8 to GBK directly, decoding as clibUtf8ToUcs2 and encoding as

@@ -66,7 +66,6 @@ bool IsUtf8(UINT nCodePage) {
 }
 
 constexpr int kInPlaceUnits = 1023;
-constexpr WCHAR kReplacementUnit = 0xFFFD;
 constexpr int kControlEscape = 6;  // "\u00XX"
 
 }  // namespace
@@ -133,9 +132,7 @@ extern "C" char* clibJsonUnescapeEx(const char* pszText, char* pszBuffer, int nS
             WCHAR units[2];
             int nTaken;
             int nUnits = EscapedUnits(p, units, &nTaken);
-            // A lone surrogate is no character: UTF-8 gets the replacement.
-            if (bUtf8 && nUnits == 1 && (IsHighSurrogate(units[0]) || IsLowSurrogate(units[0])))
-                units[0] = kReplacementUnit;
+            // A lone surrogate gives U+FFFD in UTF-8 and "?" in GBK.
             int n = WideCharToMultiByte(nTarget, 0, units, nUnits, bytes, sizeof(bytes), nullptr,
                                         nullptr);
             nBytes = n >= 1 && n <= nMaxBytes ? n : 0;
@@ -168,8 +165,8 @@ extern "C" char* clibJsonUnescapeInPlace(char* pszBuffer) {
             units[nUnits] = HexUnit(p + 2);
             p += 6;
         } else {
-            // A two-byte character gives its unit; a lone byte of 0x80 and
-            // above U+FF80..U+FFFF, which GBK lacks.
+            // A two-byte character gives its unit; a byte of 0x80 or above
+            // that starts none U+20AC or U+FFFD, which GBK lacks.
             int nBytes = clib::GbkCharBytes(p);
             clibGbkToUcs2(p, nBytes, &units[nUnits], 1);
             p += nBytes;

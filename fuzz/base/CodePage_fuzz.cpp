@@ -1,13 +1,16 @@
 // Every converter over arbitrary bytes, into targets of every small size:
 // nothing may be written past a target or read past the input. GBK written
 // from UTF-8 or UTF-16 holds whole characters only: every byte of 0x80 and
-// above is a lead byte with its trail byte.
+// above is a lead byte with its trail byte. UTF-8 written from GBK or UTF-16
+// is valid: iconv reads it.
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "base/clib/CodePage.h"
 #include "base/str/ClibStr.h"
+#include "tests/support/IconvOracle.h"
 
 namespace {
 
@@ -19,6 +22,10 @@ void CheckWholeGbk(const std::vector<char>& gbk, int nLength) {
         unsigned char trail = static_cast<unsigned char>(gbk[static_cast<size_t>(++i)]);
         if (trail < 0x40 || trail == 0xFF) abort();
     }
+}
+
+void CheckValidUtf8(const std::vector<char>& utf8, int nLength) {
+    if (nLength < 0 || !iconvoracle::IsValidUtf8(std::string(utf8.data(), nLength))) abort();
 }
 
 }  // namespace
@@ -52,6 +59,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     whole.assign(static_cast<size_t>(clibUcs2ToGbk(wide.data(), nUnits, nullptr, 0)) + 1, 0);
     CheckWholeGbk(whole,
                   clibUcs2ToGbk(wide.data(), nUnits, whole.data(), static_cast<int>(whole.size())));
+    whole.assign(static_cast<size_t>(clibGbkToUtf8(psz, nLen, nullptr, 0)) + 1, 0);
+    CheckValidUtf8(whole, clibGbkToUtf8(psz, nLen, whole.data(), static_cast<int>(whole.size())));
+    whole.assign(static_cast<size_t>(clibUcs2ToUtf8(wide.data(), nUnits, nullptr, 0)) + 1, 0);
+    CheckValidUtf8(
+        whole, clibUcs2ToUtf8(wide.data(), nUnits, whole.data(), static_cast<int>(whole.size())));
     // Character by character, as the XML writer steps through its pieces.
     for (int i = 0; i < nLen;) {
         clibCharBytes(936, psz + i, nLen - i);
@@ -62,6 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (UINT cp : {936u, 65001u}) {
         std::vector<char> out(static_cast<size_t>(nCap) + 1);
         clibConvertCodePageEx(psz, nLen, cp, out.data(), nCap + 1, cp == 936 ? 65001 : 936);
+        // Into UTF-8 from either: a character cut by the size leaves blanks.
+        CheckValidUtf8(out, clibConvertCodePageEx(psz, nLen, cp, out.data(), nCap + 1, CP_UTF8));
     }
     TClibStr s;
     s.AssignFromUTF8(psz, nLen, 936);

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "tests/support/IconvOracle.h"
 #include "tests/support/VerifyCapture.h"
 
 namespace {
@@ -55,9 +57,9 @@ TEST(CodePage, GbkToUcs2Cases) {
         {"\x81", -1, {0x20AC}},                    // lone lead byte at the end
         {"\x81\x30Z", -1, {0x20AC, '0', 'Z'}},     // trail below 0x40: the lead alone
         {"\x81\"x", -1, {0x20AC, '"', 'x'}},       // a quote after a lead stays
-        {"\x81\xFFZ", -1, {0x20AC, 0xFFFF, 'Z'}},  // trail 0xFF
+        {"\x81\xFFZ", -1, {0x20AC, 0xFFFD, 'Z'}},  // trail 0xFF
         {"\x81\x7F", -1, {0x003F}},                // trail 0x7F is "?"
-        {"A\x80\xFF", -1, {'A', 0xFF80, 0xFFFF}},  // single bytes by signed value
+        {"A\x80\xFF", -1, {'A', 0xFFFD, 0xFFFD}},  // bytes that start no character
         {std::string("a\0b", 3), 3, {'a', 0, 'b'}},
         {std::string("\xB0\0", 2), 2, {0x20AC, 0}},  // a zero after a lead in a counted text
         {"", -1, {}},
@@ -127,13 +129,12 @@ TEST(CodePage, Ucs2ToUtf8Cases) {
         {{0x4E2D}, 2, "  "},  // does not fit: blanks up to the capacity
         {{'a', 0x4E2D}, 3, "a  "},
         {{'A', 0xE9, 0x7FF, 0x800}, 16, "A\xC3\xA9\xDF\xBF\xE0\xA0\x80"},
-        {{0xD83D, 0xDE00}, 16, "\xF0\x9F\x98\x80"},  // a pair is one character
-        {{0xD83D, 'a'},
-         16,
-         "\xED\xA0\xBD"
-         "a"},                                               // a lone surrogate on its own
-        {{0xDE00, 0xD83D}, 16, "\xED\xB8\x80\xED\xA0\xBD"},  // no pair in this order
+        {{0xD83D, 0xDE00}, 16, "\xF0\x9F\x98\x80"},          // a pair is one character
+        {{0xD83D, 'a'}, 16, "\xEF\xBF\xBD\x61"},             // a lone surrogate is no character
+        {{0xDE00, 0xD83D}, 16, "\xEF\xBF\xBD\xEF\xBF\xBD"},  // no pair in this order
+        {{0xD83D, 0xD83D, 0xDE00}, 16, "\xEF\xBF\xBD\xF0\x9F\x98\x80"},
         {{'a', 0xD83D, 0xDE00}, 4, "a   "},
+        {{'a', 0xDFFF}, 3, "a  "},  // the replacement does not fit either
         {{'a', 'b'}, 1, "a"},
     };
     for (const auto& c : cases) {
@@ -177,8 +178,11 @@ TEST(CodePage, GbkToUtf8Cases) {
         std::string want;
     } cases[] = {
         {"\xB0\xA1", 8, "\xE5\x95\x8A"},
-        {"a\x80\xFF", 8, "a\x80\xFF"},  // single bytes are copied
-        {"\x81\x30x", 8, " 0x"},        // broken pair: a blank for the lead alone
+        {"a\x80\xFF", 8, "a\xEF\xBF\xBD\xEF\xBF\xBD"},  // bytes that start no character
+        {"\x41\x80\x42", 8, "\x41\xEF\xBF\xBD\x42"},
+        {"\x81\xFF\x41\x42", 8, "\x20\xEF\xBF\xBD\x41\x42"},  // a broken pair, then 0xFF alone
+        {"a\xFF", 3, "a  "},
+        {"\x81\x30x", 8, " 0x"},  // broken pair: a blank for the lead alone
         {"\x81\"", 8, " \""},
         {"\x81", 8, " "},
         {"\x81\x7F", 8, "?"},
@@ -190,6 +194,7 @@ TEST(CodePage, GbkToUtf8Cases) {
         EXPECT_EQ(BytesToBytes(clibGbkToUtf8, c.in, c.nCap), c.want) << c.in;
     }
     EXPECT_EQ(clibGbkToUtf8("\xB0\xA1x", -1, nullptr, 0), 4);
+    EXPECT_EQ(clibGbkToUtf8("\x80x", -1, nullptr, 0), 4);
 }
 
 TEST(CodePage, Utf8ToGbkCases) {
@@ -319,6 +324,122 @@ TEST(CodePage, GbkCharactersBelowU0100RoundTrip) {
             EXPECT_EQ(UnitsToBytes(clibUcs2ToGbk, {u, '"'}), "?\"") << std::hex << u;
         }
     }
+}
+
+// Every byte of 0x80 or above is a lead byte with its trail byte.
+bool IsWholeGbk(const std::string& gbk) {
+    for (size_t i = 0; i < gbk.size(); ++i) {
+        auto b = static_cast<unsigned char>(gbk[i]);
+        if (b < 0x80) continue;
+        if (b == 0x80 || b == 0xFF || i + 1 == gbk.size()) return false;
+        auto trail = static_cast<unsigned char>(gbk[++i]);
+        if (trail < 0x40 || trail == 0xFF) return false;
+    }
+    return true;
+}
+
+std::string Hex(const std::string& bytes) {
+    std::string out;
+    for (char c : bytes) {
+        char sz[4];
+        std::snprintf(sz, sizeof(sz), "%02X ", static_cast<unsigned char>(c));
+        out += sz;
+    }
+    return out;
+}
+
+int WideToUtf8(const WCHAR* pw, int nCount, char* psz, int nCap) {
+    return WideCharToMultiByte(CP_UTF8, 0, pw, nCount, psz, nCap, nullptr, nullptr);
+}
+
+int WideToGbk(const WCHAR* pw, int nCount, char* psz, int nCap) {
+    return WideCharToMultiByte(CP_GBK, 0, pw, nCount, psz, nCap, nullptr, nullptr);
+}
+
+std::string ConvertText(const std::string& in, UINT nFrom, UINT nTo) {
+    char buf[64];
+    int n =
+        clibConvertCodePageEx(in.data(), static_cast<int>(in.size()), nFrom, buf, sizeof(buf), nTo);
+    return std::string(buf, static_cast<size_t>(n));
+}
+
+// Every byte of 0x80 and above after and before every lead byte, at the end
+// of the text and before a quote. Whatever reads GBK writes UTF-8 that iconv
+// accepts (0x80 and 0xFF start no character), counts what it writes, keeps
+// the quote, and the UTF-8 comes back as whole GBK characters.
+TEST(CodePage, GbkReadersWriteValidUtf8BesideEveryLeadByte) {
+    std::vector<std::string> bad;
+    for (int lead = 0x81; lead <= 0xFE; ++lead) {
+        for (int b = 0x80; b <= 0xFF; ++b) {
+            const char cLead = static_cast<char>(lead);
+            const char cByte = static_cast<char>(b);
+            for (const std::string& pair : {std::string{cLead, cByte}, std::string{cByte, cLead}}) {
+                for (const std::string tail : {"", "\""}) {
+                    const std::string gbk = "x" + pair + tail;
+                    const std::string direct = BytesToBytes(clibGbkToUtf8, gbk);
+                    const std::string viaUnits = ConvertText(gbk, CP_GBK, CP_UTF8);
+                    bool bOk = true;
+                    for (const std::string& utf8 : {direct, viaUnits}) {
+                        bOk = bOk && iconvoracle::IsValidUtf8(utf8) && utf8.front() == 'x' &&
+                              utf8.compare(utf8.size() - tail.size(), tail.size(), tail) == 0 &&
+                              IsWholeGbk(BytesToBytes(clibUtf8ToGbk, utf8));
+                    }
+                    bOk = bOk &&
+                          clibGbkToUtf8(gbk.data(), static_cast<int>(gbk.size()), nullptr, 0) ==
+                              static_cast<int>(direct.size()) &&
+                          IsWholeGbk(ConvertText(gbk, CP_GBK, CP_GBK));
+                    if (!bOk) bad.push_back(Hex(gbk) + "-> " + Hex(direct) + "/ " + Hex(viaUnits));
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(bad.empty()) << bad.size() << " texts, the first: " << bad.front();
+}
+
+// All 2,048 surrogate units standing alone: between two characters, at the
+// end, twice in a row and in a reversed pair. Each is U+FFFD in UTF-8 (from
+// both entry points, and from UTF-8 that encodes it) and "?" in GBK.
+TEST(CodePage, LoneSurrogatesBecomeTheReplacementCharacter) {
+    const std::string kFffd = "\xEF\xBF\xBD";
+    std::vector<std::string> bad;
+    for (UINT u = 0xD800; u <= 0xDFFF; ++u) {
+        const WCHAR w = static_cast<WCHAR>(u);
+        const WCHAR low = static_cast<WCHAR>(u < 0xDC00 ? u + 0x400 : u);
+        const WCHAR high = static_cast<WCHAR>(low - 0x400);
+        const struct {
+            Units in;
+            std::string want;
+            std::string gbk;
+        } cases[] = {
+            {{'a', w, 'b'}, "a" + kFffd + "b", "a?b"},
+            {{'a', w}, "a" + kFffd, "a?"},
+            {{w, w}, kFffd + kFffd, "??"},
+            {{low, high}, kFffd + kFffd, "??"},
+        };
+        for (const auto& c : cases) {
+            const std::string ours = UnitsToBytes(clibUcs2ToUtf8, c.in);
+            const int nCount =
+                clibUcs2ToUtf8(c.in.data(), static_cast<int>(c.in.size()), nullptr, 0);
+            // The same units written as three-byte sequences, read as UTF-8.
+            std::string encoded;
+            for (WCHAR unit : c.in) {
+                encoded += unit < 0x80 ? std::string(1, static_cast<char>(unit))
+                                       : std::string{static_cast<char>(0xE0 | (unit >> 12)),
+                                                     static_cast<char>(0x80 | ((unit >> 6) & 0x3F)),
+                                                     static_cast<char>(0x80 | (unit & 0x3F))};
+            }
+            if (ours != c.want || !iconvoracle::IsValidUtf8(ours) ||
+                nCount != static_cast<int>(ours.size()) ||
+                UnitsToBytes(WideToUtf8, c.in) != c.want ||
+                UnitsToBytes(WideToGbk, c.in) != c.gbk ||
+                ConvertText(encoded, CP_UTF8, CP_UTF8) != c.want) {
+                bad.push_back(
+                    Hex(std::string(reinterpret_cast<const char*>(c.in.data()), 2 * c.in.size())) +
+                    "-> " + Hex(ours));
+            }
+        }
+    }
+    EXPECT_TRUE(bad.empty()) << bad.size() << " texts (UTF-16LE), the first: " << bad.front();
 }
 
 TEST(CodePage, CharactersBeyondFfffRoundTripThroughUtf16) {

@@ -3,9 +3,6 @@
 // library's iconv, where each difference must be one of those listed.
 #include "base/clib/Cp936Table.h"
 
-#include <errno.h>
-#include <iconv.h>
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -14,6 +11,7 @@
 #include <vector>
 
 #include "base/clib/CodePage.h"
+#include "tests/support/IconvOracle.h"
 
 namespace {
 
@@ -30,36 +28,14 @@ std::string EncodeUnit(WCHAR u) {
     return std::string(out, static_cast<size_t>(n));
 }
 
-// One conversion through iconv; false when iconv has no mapping.
-class Iconv {
-public:
-    Iconv(const char* to, const char* from) : m_cd(iconv_open(to, from)) {}
-    ~Iconv() {
-        if (Ok()) iconv_close(m_cd);
-    }
-    bool Ok() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
-    bool Convert(const void* in, size_t nIn, std::string& out) {
-        char buf[16];
-        char* pIn = static_cast<char*>(const_cast<void*>(in));
-        char* pOut = buf;
-        size_t nOutLeft = sizeof(buf);
-        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
-        size_t r = iconv(m_cd, &pIn, &nIn, &pOut, &nOutLeft);
-        if (r == static_cast<size_t>(-1) || nIn != 0) return false;
-        out.assign(buf, sizeof(buf) - nOutLeft);
-        return true;
-    }
-
-private:
-    iconv_t m_cd;
-};
+using iconvoracle::CIconv;
 
 // bToGbk: UTF-16LE to GBK, else GBK to UTF-16LE. Some C libraries know only
 // one of the two names.
-std::unique_ptr<Iconv> OpenGbkIconv(bool bToGbk, std::string& name) {
+std::unique_ptr<CIconv> OpenGbkIconv(bool bToGbk, std::string& name) {
     for (const char* cp : {"CP936", "GBK"}) {
-        auto p = bToGbk ? std::make_unique<Iconv>(cp, "UTF-16LE")
-                        : std::make_unique<Iconv>("UTF-16LE", cp);
+        auto p = bToGbk ? std::make_unique<CIconv>(cp, "UTF-16LE")
+                        : std::make_unique<CIconv>("UTF-16LE", cp);
         if (p->Ok()) {
             name = cp;
             return p;

@@ -7,6 +7,7 @@
 #include "data/ix/IXCommon.h"
 #include "data/json/Json.h"
 #include "tests/data/ix/IXFormFixtures.h"
+#include "tests/support/IconvOracle.h"
 
 namespace {
 
@@ -239,6 +240,29 @@ TEST(IXJsonMix, Utf8DataSetsWriteUtf8AnswersAndDescriptions) {
     // The key array keeps the key as it is; descriptions and values go UTF-8.
     EXPECT_EQ(SaveJson(ix, false, nullptr), "[[0,\"ok\",1,\"\",\"\"],[\"" + G("键") +
                                                 "\"],[[3,\"键\",\"名称\",0,0,0,0,0]],[\"中文\"]]");
+}
+
+TEST(IXJsonMix, Utf8FormHoldsOnlyValidUtf8) {
+    // 0x80 and 0xFF start no GBK character, alone or after a broken pair. The
+    // description goes to UTF-8 as it is; values are kept in UTF-8 and read
+    // back as GBK ("?") before they are written.
+    CIXCommon ix;
+    ASSERT_TRUE(
+        ix.CreateStructAs("1", nullptr, 0, 0, 0x12, 0xB22 | IXPKGOPT_FIELDINFOS | IXPKGOPT_UTF8));
+    IXFieldInfo info{};
+    info.m_wFieldID = 3;
+    IXSetCaption(info, "c\x80");
+    ASSERT_TRUE(ix.AddField(&info, "k", 0));
+    for (const char* pszValue : {"A\x80!", "A\xFF!", "\x81\xFF!"}) {
+        ASSERT_TRUE(ix.AddItemValue(pszValue));
+        ASSERT_TRUE(ix.AddEOL());
+    }
+    ASSERT_TRUE(ix.SetReturn3(0, "ok", 3, nullptr, 0, nullptr));
+    const std::string text = SaveJson(ix, false, nullptr);
+    EXPECT_EQ(text,
+              "[[0,\"ok\",3,\"\",\"\"],[\"k\"],[[3,\"k\",\"c\xEF\xBF\xBD\",0,0,0,0,0]],"
+              "[\"A?!\"],[\"A?!\"],[\" ?!\"]]");
+    EXPECT_TRUE(iconvoracle::IsValidUtf8(text));
 }
 
 TEST(IXJsonMix, ValuesTravelWholeBothWays) {

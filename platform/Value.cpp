@@ -1,0 +1,321 @@
+#include "platform/Value.h"
+
+#include <cmath>
+#include <limits>
+
+namespace platform {
+
+namespace {
+
+// Dictionaries up to this size are searched in order.
+constexpr size_t kIndexThreshold = 16;
+
+const std::string& EmptyText() {
+    static const std::string s_empty;
+    return s_empty;
+}
+
+const CValue& NullValue() {
+    static const CValue s_null;
+    return s_null;
+}
+
+}  // namespace
+
+long CValue::DictionaryData::Find(std::string_view key) const {
+    if (entries.size() <= kIndexThreshold) {
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (entries[i].first == key) return static_cast<long>(i);
+        }
+        return -1;
+    }
+    if (index.size() != entries.size()) {
+        index.clear();
+        for (size_t i = 0; i < entries.size(); ++i)
+            index.emplace(entries[i].first, i);
+    }
+    auto it = index.find(key);
+    return it == index.end() ? -1 : static_cast<long>(it->second);
+}
+
+void CValue::DictionaryData::Add(std::string_view key, CValue value) {
+    entries.emplace_back(std::string(key), std::move(value));
+    // Keep a built index whole; a small dictionary has none.
+    if (!index.empty()) index.emplace(entries.back().first, entries.size() - 1);
+}
+
+CValue CValue::Bool(bool bValue) {
+    CValue v;
+    v.m_data = bValue;
+    return v;
+}
+
+CValue CValue::Integer(int64_t nValue) {
+    CValue v;
+    v.m_data = nValue;
+    return v;
+}
+
+CValue CValue::Real(double fValue) {
+    CValue v;
+    v.m_data = RealValue{fValue, false};
+    return v;
+}
+
+CValue CValue::Single(float fValue) {
+    CValue v;
+    v.m_data = RealValue{static_cast<double>(fValue), true};
+    return v;
+}
+
+CValue CValue::Text(std::string_view text) {
+    CValue v;
+    v.m_data = TextValue{std::string(text)};
+    return v;
+}
+
+CValue CValue::Bytes(std::string_view bytes) {
+    CValue v;
+    v.m_data = BytesValue{std::string(bytes)};
+    return v;
+}
+
+CValue CValue::Bytes(const void* pData, size_t nSize) {
+    if (pData == nullptr) nSize = 0;
+    return Bytes(std::string_view(static_cast<const char*>(pData), nSize));
+}
+
+CValue CValue::Array() {
+    CValue v;
+    v.m_data = std::make_shared<ArrayData>();
+    return v;
+}
+
+CValue CValue::Dictionary() {
+    CValue v;
+    v.m_data = std::make_shared<DictionaryData>();
+    return v;
+}
+
+bool CValue::AsBool() const {
+    switch (Kind()) {
+        case ValueKind::kBool:
+            return std::get<bool>(m_data);
+        case ValueKind::kInteger:
+            return std::get<int64_t>(m_data) != 0;
+        case ValueKind::kReal:
+            return std::get<RealValue>(m_data).fValue != 0.0;
+        default:
+            return false;
+    }
+}
+
+int64_t CValue::AsInteger() const {
+    switch (Kind()) {
+        case ValueKind::kBool:
+            return std::get<bool>(m_data) ? 1 : 0;
+        case ValueKind::kInteger:
+            return std::get<int64_t>(m_data);
+        case ValueKind::kReal: {
+            double f = std::get<RealValue>(m_data).fValue;
+            if (std::isnan(f)) return 0;
+            // 2^63 itself is out of range, hence the strict comparison.
+            constexpr double kLimit = 9223372036854775808.0;
+            if (f >= kLimit) return std::numeric_limits<int64_t>::max();
+            if (f < -kLimit) return std::numeric_limits<int64_t>::min();
+            return static_cast<int64_t>(f);
+        }
+        default:
+            return 0;
+    }
+}
+
+double CValue::AsReal() const {
+    switch (Kind()) {
+        case ValueKind::kBool:
+            return std::get<bool>(m_data) ? 1.0 : 0.0;
+        case ValueKind::kInteger:
+            return static_cast<double>(std::get<int64_t>(m_data));
+        case ValueKind::kReal:
+            return std::get<RealValue>(m_data).fValue;
+        default:
+            return 0.0;
+    }
+}
+
+bool CValue::IsSingle() const {
+    return Kind() == ValueKind::kReal && std::get<RealValue>(m_data).bSingle;
+}
+
+const std::string& CValue::AsText() const {
+    if (Kind() == ValueKind::kText) return std::get<TextValue>(m_data).text;
+    if (Kind() == ValueKind::kBytes) return std::get<BytesValue>(m_data).bytes;
+    return EmptyText();
+}
+
+CValue::ArrayData* CValue::ArrayPtr() const {
+    if (Kind() != ValueKind::kArray) return nullptr;
+    return std::get<std::shared_ptr<ArrayData>>(m_data).get();
+}
+
+CValue::DictionaryData* CValue::DictionaryPtr() const {
+    if (Kind() != ValueKind::kDictionary) return nullptr;
+    return std::get<std::shared_ptr<DictionaryData>>(m_data).get();
+}
+
+size_t CValue::Count() const {
+    if (ArrayData* pArray = ArrayPtr()) return pArray->size();
+    if (DictionaryData* pDict = DictionaryPtr()) return pDict->entries.size();
+    return 0;
+}
+
+const CValue& CValue::At(size_t nIndex) const {
+    ArrayData* pArray = ArrayPtr();
+    if (pArray == nullptr || nIndex >= pArray->size()) return NullValue();
+    return (*pArray)[nIndex];
+}
+
+bool CValue::Append(CValue value) {
+    ArrayData* pArray = ArrayPtr();
+    if (pArray == nullptr) return false;
+    pArray->push_back(std::move(value));
+    return true;
+}
+
+bool CValue::SetAt(size_t nIndex, CValue value) {
+    ArrayData* pArray = ArrayPtr();
+    if (pArray == nullptr || nIndex >= pArray->size()) return false;
+    (*pArray)[nIndex] = std::move(value);
+    return true;
+}
+
+bool CValue::InsertAt(size_t nIndex, CValue value) {
+    ArrayData* pArray = ArrayPtr();
+    if (pArray == nullptr || nIndex > pArray->size()) return false;
+    pArray->insert(pArray->begin() + static_cast<std::ptrdiff_t>(nIndex), std::move(value));
+    return true;
+}
+
+bool CValue::RemoveAt(size_t nIndex) {
+    ArrayData* pArray = ArrayPtr();
+    if (pArray == nullptr || nIndex >= pArray->size()) return false;
+    pArray->erase(pArray->begin() + static_cast<std::ptrdiff_t>(nIndex));
+    return true;
+}
+
+const CValue* CValue::Find(std::string_view key) const {
+    DictionaryData* pDict = DictionaryPtr();
+    if (pDict == nullptr) return nullptr;
+    long nAt = pDict->Find(key);
+    return nAt < 0 ? nullptr : &pDict->entries[static_cast<size_t>(nAt)].second;
+}
+
+CValue* CValue::Find(std::string_view key) {
+    return const_cast<CValue*>(static_cast<const CValue*>(this)->Find(key));
+}
+
+const CValue& CValue::Get(std::string_view key) const {
+    const CValue* pValue = Find(key);
+    return pValue != nullptr ? *pValue : NullValue();
+}
+
+bool CValue::Set(std::string_view key, CValue value) {
+    DictionaryData* pDict = DictionaryPtr();
+    if (pDict == nullptr) return false;
+    long nAt = pDict->Find(key);
+    if (nAt >= 0) {
+        pDict->entries[static_cast<size_t>(nAt)].second = std::move(value);
+    } else {
+        pDict->Add(key, std::move(value));
+    }
+    return true;
+}
+
+bool CValue::Remove(std::string_view key) {
+    DictionaryData* pDict = DictionaryPtr();
+    if (pDict == nullptr) return false;
+    long nAt = pDict->Find(key);
+    if (nAt < 0) return false;
+    pDict->entries.erase(pDict->entries.begin() + nAt);
+    pDict->index.clear();  // positions behind it moved; rebuilt when needed
+    return true;
+}
+
+const std::string& CValue::KeyAt(size_t nIndex) const {
+    DictionaryData* pDict = DictionaryPtr();
+    if (pDict == nullptr || nIndex >= pDict->entries.size()) return EmptyText();
+    return pDict->entries[nIndex].first;
+}
+
+const CValue& CValue::ValueAt(size_t nIndex) const {
+    DictionaryData* pDict = DictionaryPtr();
+    if (pDict == nullptr || nIndex >= pDict->entries.size()) return NullValue();
+    return pDict->entries[nIndex].second;
+}
+
+bool CValue::SameContainer(const CValue& other) const {
+    if (ArrayData* pArray = ArrayPtr()) return pArray == other.ArrayPtr();
+    if (DictionaryData* pDict = DictionaryPtr()) return pDict == other.DictionaryPtr();
+    return false;
+}
+
+CValue CValue::DeepCopy() const {
+    if (ArrayData* pArray = ArrayPtr()) {
+        CValue copy = Array();
+        ArrayData* pCopy = copy.ArrayPtr();
+        pCopy->reserve(pArray->size());
+        for (const CValue& element : *pArray)
+            pCopy->push_back(element.DeepCopy());
+        return copy;
+    }
+    if (DictionaryData* pDict = DictionaryPtr()) {
+        CValue copy = Dictionary();
+        DictionaryData* pCopy = copy.DictionaryPtr();
+        pCopy->entries.reserve(pDict->entries.size());
+        for (const auto& [key, value] : pDict->entries)
+            pCopy->entries.emplace_back(key, value.DeepCopy());
+        return copy;
+    }
+    return *this;
+}
+
+bool CValue::operator==(const CValue& other) const {
+    if (Kind() != other.Kind()) return false;
+    switch (Kind()) {
+        case ValueKind::kNull:
+            return true;
+        case ValueKind::kBool:
+            return std::get<bool>(m_data) == std::get<bool>(other.m_data);
+        case ValueKind::kInteger:
+            return std::get<int64_t>(m_data) == std::get<int64_t>(other.m_data);
+        case ValueKind::kReal:
+            return AsReal() == other.AsReal() ||
+                   (std::isnan(AsReal()) && std::isnan(other.AsReal()));
+        case ValueKind::kText:
+        case ValueKind::kBytes:
+            return AsText() == other.AsText();
+        case ValueKind::kArray: {
+            if (SameContainer(other)) return true;
+            const ArrayData& a = *ArrayPtr();
+            const ArrayData& b = *other.ArrayPtr();
+            if (a.size() != b.size()) return false;
+            for (size_t i = 0; i < a.size(); ++i) {
+                if (a[i] != b[i]) return false;
+            }
+            return true;
+        }
+        case ValueKind::kDictionary: {
+            if (SameContainer(other)) return true;
+            const auto& a = DictionaryPtr()->entries;
+            const auto& b = other.DictionaryPtr()->entries;
+            if (a.size() != b.size()) return false;
+            for (size_t i = 0; i < a.size(); ++i) {
+                if (a[i].first != b[i].first || a[i].second != b[i].second) return false;
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace platform

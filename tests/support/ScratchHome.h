@@ -1,0 +1,60 @@
+// Points HOME, XDG_DATA_HOME and XDG_CONFIG_HOME (and XDG_CACHE_HOME) at
+// folders of a scratch folder for one test, and puts the old values back
+// when it goes. Tests that use it must not run on other threads meanwhile.
+#pragma once
+
+#include <stdlib.h>
+
+#include <map>
+#include <optional>
+#include <string>
+
+#include "tests/support/ScratchDir.h"
+
+class ScratchHome {
+public:
+    ScratchHome() {
+        Set("HOME", m_dir.Path() + "home");
+        Set("XDG_DATA_HOME", m_dir.Path() + "data");
+        Set("XDG_CONFIG_HOME", m_dir.Path() + "config");
+        Set("XDG_CACHE_HOME", m_dir.Path() + "cache");
+    }
+    ~ScratchHome() {
+        for (const auto& [name, value] : m_saved) {
+            if (value) {
+                setenv(name.c_str(), value->c_str(), 1);
+            } else {
+                unsetenv(name.c_str());
+            }
+        }
+    }
+    ScratchHome(const ScratchHome&) = delete;
+    ScratchHome& operator=(const ScratchHome&) = delete;
+
+    // The scratch folder, with its final "/".
+    const std::string& Path() const { return m_dir.Path(); }
+    std::string Home() const { return m_dir.Path() + "home/"; }
+    std::string DataHome() const { return m_dir.Path() + "data/"; }
+    std::string ConfigHome() const { return m_dir.Path() + "config/"; }
+    std::string CacheHome() const { return m_dir.Path() + "cache/"; }
+
+    // Sets a variable for the test's life (restored afterwards).
+    void Set(const std::string& name, const std::string& value) {
+        Save(name);
+        setenv(name.c_str(), value.c_str(), 1);
+    }
+    void Unset(const std::string& name) {
+        Save(name);
+        unsetenv(name.c_str());
+    }
+
+private:
+    void Save(const std::string& name) {
+        if (m_saved.count(name) != 0) return;
+        const char* psz = getenv(name.c_str());
+        m_saved[name] = psz != nullptr ? std::optional<std::string>(psz) : std::nullopt;
+    }
+
+    ScratchDir m_dir;
+    std::map<std::string, std::optional<std::string>> m_saved;
+};

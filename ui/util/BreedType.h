@@ -1,0 +1,56 @@
+// The breed of a security from its market number and code by fixed prefix
+// rules, the breed-to-group table that "config/breedtypemap.ini" of the home
+// folder can thin out, and two fixed per-market tables (the big-market type
+// and the two-letter market code).
+//
+// Markets are signed 16-bit numbers, codes NUL-terminated texts. Answers are
+// constant texts that live as long as the program (never freed), except the
+// group texts, which point into the table.
+//
+// The group table is one per process, made on first use; it is meant to be
+// loaded once at start-up (LoadBreedGroupTable) and only read afterwards.
+// The breed functions and the fixed tables may be called from any thread.
+#pragma once
+
+#include <cstdint>
+
+constexpr int kBreedGroupEntries = 8;
+constexpr int kBreedTextSize = 32;
+
+struct BreedGroupEntry {
+    char type[kBreedTextSize];  // empty: a free entry
+    char group[kBreedTextSize];
+};
+
+struct BreedGroupTable {
+    BreedGroupEntry entries[kBreedGroupEntries];
+};
+static_assert(sizeof(BreedGroupTable) == 512, "the table is 512 bytes");
+
+// The breed name; null for a null code.
+const char* GetSecurityBreedType(int16_t nMarket, const char* pszCode);
+// The group of the breed in the process's table, or the breed itself when
+// the table gives it none; null for a null code.
+const char* GetBreedGroupStr(int16_t nMarket, const char* pszCode);
+// The big-market type (0 to 14); 0 outside markets 0 to 102.
+uint32_t GetBigMarketType(int16_t nMarket);
+// The two-letter code of markets 4 to 102; "NONE" elsewhere or without one.
+const char* GetMarketShortCode(int16_t nMarket);
+
+// The process's table, made with the default rows on first use.
+BreedGroupTable* GetBreedGroupTable();
+// Clears the table and writes the default rows.
+void ResetBreedGroupTable(BreedGroupTable* pTable);
+// With an index of 0 to 7 and both texts given: clears the entry and copies
+// the texts (cut to 31 characters); otherwise nothing.
+void SetBreedGroupEntry(BreedGroupTable* pTable, int nIndex, const char* pszType,
+                        const char* pszGroup);
+// Resets the table, then clears every used entry whose type has the flag 1
+// in "config/breedtypemap.ini".
+void LoadBreedGroupTable(BreedGroupTable* pTable);
+// The integer value of the type's key in section "TYPE" of
+// "config/breedtypemap.ini" ("0" when missing); 0 for a null or empty type.
+int32_t ReadBreedTypeMapFlag(const char* pszType);
+// The group of the first used entry of exactly that type; "" when there is
+// none, for a null or empty type, or a null table.
+const char* FindBreedGroup(const BreedGroupTable* pTable, const char* pszType);

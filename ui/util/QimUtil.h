@@ -1,0 +1,120 @@
+// QimUtil: class operations the interface uses everywhere (no instances).
+// Here: the data folders, the bound phone number, the device and system
+// queries, the simplified-to-traditional conversion of shown texts, market
+// descriptions and the security-code tests.
+//
+// Folders (read from the environment on every call):
+//   cache root  GetUnZipPath  "<data root><app>/": the data root is
+//               clibGetDataRoot when set, else the XDG data home
+//               (platform::GetUserDataDir); <app> is clibGetAppName, "qim"
+//               when unset. The folder holds the user's data, so it is never
+//               the cache folder, which the desktop may empty.
+//   home        GetHomePath   cache root + "home/"
+//   skins       GetSkinPath   home + "skin" (flag set) or
+//                             <executable folder> + "/home/skin"
+//   web pages   GetWebPath    home + "webApp/app" or
+//                             <executable folder> + "/home/webApp/app"
+//   documents   GetAppDocumentsPath  the user's documents folder
+//               (platform::GetUserDocumentsDir) + <app> + "/": the one
+//               documents folder of the program, which never writes loose
+//               files into the user's own documents folder.
+//
+// Threads: the use-home-folder flag and the traditional-Chinese flag are
+// set at start-up on the main thread and read anywhere. The conversion
+// dictionary is loaded once under a once-only guard and only read after;
+// the market-name table is constant. Everything else works on the caller's
+// data, so any thread may call it.
+//
+// Selector                                Method
+// GetUnZipPath, GetHomePath               GetUnZipPath, GetHomePath
+// GetSkinPath, GetWebPath                 GetSkinPath, GetWebPath
+// SetUseDocumentPath:, CreatePath:        SetUseDocumentPath, CreatePath
+// GetBindPhone                            GetBindPhone
+// getSysInfo2:, iphoneType                getSysInfo2, iphoneType
+// getWifiName, GetUUID                    getWifiName, GetUUID
+// GetMacOSSystemVersion, GetHQSession2    GetMacOSSystemVersion, GetHQSession2
+// InitJTFTDict, JT2FT:, F:                InitJTFTDict, JT2FT, F
+// SetFTFlag:, GetFTFlag                   SetFTFlag, GetFTFlag
+// GetMarketDes:Setcode:                   GetMarketDes
+// IsABzs:Setcode:, IsZs:Setcode:          IsABzs, IsZs
+// IsGzZs:Setcode:                         IsGzZs
+// IsSHZSAg:Setcode:, IsSHZSBg:Setcode:    IsSHZSAg, IsSHZSBg
+// IsGgSetCode:, IsABGG:Setcode:           IsGgSetCode, IsABGG
+// IsABGG2:, GetSetcode:Setcode:           IsABGG2, GetSetcode
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+class QimUtil {
+public:
+    QimUtil() = delete;
+
+    // --- Folders -------------------------------------------------------------
+    // Each ends in "/" (the skin and web folders do not); empty when no
+    // data folder is known.
+    static std::string GetUnZipPath();
+    static std::string GetHomePath();
+    static std::string GetSkinPath();
+    static std::string GetWebPath();
+    static std::string GetAppDocumentsPath();
+    // The use-home-folder flag (set at start): the skin and web folders lie
+    // in the home folder, else beside the executable.
+    static void SetUseDocumentPath(uint8_t bUse);
+    // True only when the path is not empty, did not exist, and was made with
+    // its missing parents.
+    static uint8_t CreatePath(const std::string& path);
+
+    // The "bindphone" text of "controllercustomsetting_userdata.plist" in the
+    // program's documents folder; "" when the file or the key is missing.
+    static std::string GetBindPhone();
+
+    // --- Device and system ----------------------------------------------------
+    // uname's system name (1), release (2) or host name (10); "" otherwise.
+    static std::string getSysInfo2(uint32_t nSelector);
+    // The model name of the machine name ("iPhoneSimulator" for "x86_64"
+    // and "i386"); an unknown name without "|" and ";"; "unknow" for none.
+    static std::string iphoneType();
+    static std::string getWifiName();      // "unknown"
+    static std::string GetUUID();          // "MACUUID"
+    static float GetMacOSSystemVersion();  // 10.0
+    static int64_t GetHQSession2();        // 0
+
+    // --- Simplified to traditional Chinese -----------------------------------
+    // Loads the dictionary once per process: "misc/FT2JT.dat" of the home
+    // folder, else "FT2JT.dat" beside the executable. Conflicting lines keep
+    // the first entry and are reported on standard output.
+    static void InitJTFTDict();
+    // The text with every simplified character the dictionary knows made
+    // traditional; none for an empty text or one GBK cannot hold.
+    static std::optional<std::string> JT2FT(const std::string& text);
+    static void SetFTFlag(uint8_t bFlag);
+    static uint8_t GetFTFlag();
+    // JT2FT of the text when the flag is set, else the text itself.
+    static std::optional<std::string> F(const std::optional<std::string>& text);
+
+    // --- Markets and codes ---------------------------------------------------
+    // The market description of the code (UTF-8); none for an empty code or
+    // description.
+    static std::optional<std::string> GetMarketDes(const std::string& code, int64_t nSetcode);
+    static uint8_t IsABzs(const std::optional<std::string>& code, int64_t nSetcode);
+    static uint8_t IsZs(const std::optional<std::string>& code, int64_t nSetcode);
+    static uint8_t IsGzZs(const std::optional<std::string>& code, int64_t nSetcode);
+    static uint8_t IsSHZSAg(const std::optional<std::string>& code, int64_t nSetcode);
+    static uint8_t IsSHZSBg(const std::optional<std::string>& code, int64_t nSetcode);
+    static uint8_t IsGgSetCode(int64_t nSetcode);
+    static uint8_t IsABGG(const std::optional<std::string>& code, int64_t nSetcode);
+    static uint8_t IsABGG2(const std::optional<std::string>& typeName);
+    static int64_t GetSetcode(const std::string& code, int64_t nSetcode);
+};
+
+// Reads the lines of a conversion dictionary file ("FT2JT.dat": lines of a
+// traditional and a simplified GBK character, then the line end) into the
+// table of 65,536 entries, indexed by the simplified character. A line of
+// fewer than five or more than seven bytes before its line feed is skipped;
+// an entry already set keeps its first value, and the line's first four
+// bytes are reported after "有冲突:" on pConflicts (NULL: not reported).
+void ParseJTFTDict(const char* pData, size_t nSize, uint16_t* pTable, FILE* pConflicts);

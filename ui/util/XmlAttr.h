@@ -1,0 +1,26 @@
+// The attribute operations the interface's XML readers use on an element of
+// the XML document layer (platform/desktop/XmlDocument.h). An attribute is
+// the one "./@<name>" would find relative to the element: an attribute of
+// exactly that name without namespace (looked up directly, since the
+// readers read attributes by the thousand). A name that is no XML name
+// finds nothing, as the query would fail.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/desktop/XmlDocument.h"
+
+// The attribute's string value; "" when the element has no such attribute.
+std::string GetAttributeStringValue(const platform::CXmlNode& element, const std::string& name);
+// Sets the value of an existing attribute; nothing when it does not exist.
+void SetAttributeStringValue(platform::CXmlNode& element, const std::string& name,
+                             const std::string& value);
+// The leading decimal number of the string value (low 32 bits); 0 when
+// missing or no number.
+int32_t GetAttrbuteIntValue(const platform::CXmlNode& element, const std::string& name);
+// Whether the element has the attribute.
+uint8_t IsAttriExit(const platform::CXmlNode& element, const std::string& name);
+// True when the value, upper-cased, is "YES" or "1"; false otherwise, also
+// when it is missing.
+uint8_t GetAttrbuteBoolValue(const platform::CXmlNode& element, const std::string& name);
