@@ -27,6 +27,7 @@
 #include "net/trading/TcSessionProfile.h"
 #include "net/transport/skep/SkepClient.h"
 #include "net/transport/skep/SkepPeer.h"
+#include "net/transport/skep/SkepRef.h"
 
 class CTcCliModel;
 class CTcDict;
@@ -64,11 +65,14 @@ public:
     CTcCliModel* GetCliModel() const { return m_pTcModel; }
     // The current peer with a reference for the caller, or NULL.
     CTcPeer* GetTcPeer();
+    // The same reference in a holder.
+    TSkepRef<CTcPeer> HoldTcPeer();
     // Replaces the next site node (the old one released, the new one
     // referenced); NULL ends the chain here.
     void SetNext(CTcClient* pNext);
-    // The last site node, referenced for the caller.
-    CTcClient* LastNode();
+    // The next and the last site node, each referenced for the caller.
+    TSkepRef<CTcClient> NextNode();
+    TSkepRef<CTcClient> LastNode();
 
     // --- Identity ------------------------------------------------------------
 

@@ -283,22 +283,19 @@ BOOL CTcPeer::MatchPacket(SKEP_TRANSACTION* pRecv, SKEP_TRANSACTION** ppTrans, W
 
 void CTcPeer::OnTransaction(IThdCtx*, CSkepPeer*, SKEP_TRANSACTION* pTrans) {
     if (pTrans == nullptr) return;
-    CSkepClient* pSkepClient = GetClient();
-    CTcClient* pClient = dynamic_cast<CTcClient*>(pSkepClient);
+    const TSkepRef<CSkepClient> client = HoldClient();
+    CTcClient* pClient = dynamic_cast<CTcClient*>(client.Get());
     if (pTrans->nKind == SKEPK_ESTABLISHED) {
         OnConnectionEnded(pClient, pTrans);
     } else if (pTrans->nKind == SKEPK_UNMATCHED) {
         OnServerMessage(pClient, pTrans);
     }
-    if (pSkepClient != nullptr) pSkepClient->Release(nullptr, 0);
 }
 
 void CTcPeer::OnConnectionEnded(CTcClient* pClient, SKEP_TRANSACTION* pTrans) {
     if (pClient == nullptr) return;
     CAutoLock lock(pClient->GetClientLock());
-    CSkepPeer* pCurrent = pClient->GetPeer(pClient->GetClientLock());
-    bool bCurrent = pCurrent == this;
-    if (pCurrent != nullptr) pCurrent->Release(nullptr, 0);
+    const bool bCurrent = pClient->HoldPeer(pClient->GetClientLock()).Get() == this;
     if (!bCurrent) return;  // a peer the client no longer uses changes nothing
     const DWORD nKind = pTrans->nErrType;
     const DWORD nReason = pTrans->nErrCode;

@@ -124,7 +124,6 @@ CSiteFinder::CSiteFinder(DWORD_PTR nOwner)
       m_aSites{},
       m_aFindInfos{},
       m_tSearchStart(0),
-      m_pCompletedEvent(nullptr),
       m_bAtFinding(0),
       m_bCanSafeClose(1) {
     clibInitCriticalSection(FALSE, &m_csInfos);
@@ -133,7 +132,6 @@ CSiteFinder::CSiteFinder(DWORD_PTR nOwner)
 }
 
 CSiteFinder::~CSiteFinder() {
-    delete m_pCompletedEvent;
     DeleteCriticalSection(&m_csInfos);
 }
 
@@ -198,15 +196,27 @@ int CSiteFinder::FindNearSite(TClibStr& strReport) {
         return -1;
     }
     Log(strReport, "FindNearSite by core(%s %s)\r\n", __DATE__, __TIME__);
-    delete m_pCompletedEvent;
-    m_pCompletedEvent = new CSiteSignals(m_nSiteNum);
+    const int nWantAck = ResetSearch(strReport);
+    if (m_strError.GetLength() > 0) {
+        AbortSearch(strReport);
+        return -1;
+    }
+    CreateSockets(strReport);
+    StartProbeThreads(strReport);
+    const int nWant = nWantAck < m_nSiteNum ? nWantAck : m_nSiteNum;
+    const int nFound = WaitForProbes(strReport, nWant);
+    EndSearch(strReport, nFound, nWant);
+    return ChooseSite();
+}
+
+int CSiteFinder::ResetSearch(TClibStr& strReport) {
+    m_pCompletedEvent = std::make_unique<CSiteSignals>(m_nSiteNum);
     m_tSearchStart = clibGetTimeMs();
     char szPole[64];
     clibTimeMsToFullStr(m_tSearchStart, szPole, sizeof(szPole));
-    int nWantAck = GetWantAckNum();
+    const int nWantAck = GetWantAckNum();
     Log(strReport, "\tT+%dms  Ready,SiteNum=%d,SleepMore=%d,WantAckNum=%d,Pole=%s\r\n", Since(),
         m_nSiteNum, m_bSleepMore, nWantAck, szPole);
-
     for (int i = 0; i < m_nSiteNum; ++i) {
         FIND_INFO& info = m_aFindInfos[i];
         info = FIND_INFO{};
@@ -218,13 +228,16 @@ int CSiteFinder::FindNearSite(TClibStr& strReport) {
         info.nExtra = kExtraInitial;
         info.nMetric = 9999;
     }
-    if (m_strError.GetLength() > 0) {
-        Log(strReport, "\tT+%dms  Abort:%s\r\n", Since(), m_strError.Str());
-        for (int i = 0; i < m_nSiteNum; ++i) {
-            clibSafeSprintf(m_aFindInfos[i].szStatus, kSiteStatusSize, "%s", m_strError.Str());
-        }
-        return -1;
-    }
+    return nWantAck;
+}
+
+void CSiteFinder::AbortSearch(TClibStr& strReport) {
+    Log(strReport, "\tT+%dms  Abort:%s\r\n", Since(), m_strError.Str());
+    for (int i = 0; i < m_nSiteNum; ++i)
+        clibSafeSprintf(m_aFindInfos[i].szStatus, kSiteStatusSize, "%s", m_strError.Str());
+}
+
+void CSiteFinder::CreateSockets(TClibStr& strReport) {
     for (int i = 0; i < m_nSiteNum; ++i) {
         clibIPAddr addr;
         WORD nPort;
@@ -240,7 +253,9 @@ int CSiteFinder::FindNearSite(TClibStr& strReport) {
         m_aFindInfos[i].hSocket = s;
     }
     Log(strReport, "\tT+%dms  AllSocketsCreated\r\n", Since());
+}
 
+void CSiteFinder::StartProbeThreads(TClibStr& strReport) {
     m_bAtFinding = 1;
     m_bCanSafeClose = 0;
     for (int i = 0; i < m_nSiteNum; ++i) {
@@ -258,23 +273,24 @@ int CSiteFinder::FindNearSite(TClibStr& strReport) {
         if (m_bSleepMore) platform::SleepMs(kSleepMoreMs);
     }
     Log(strReport, "\tT+%dms  AllThreadsCreated\r\n", Since());
+}
 
-    int64_t t0 = clibGetTimeMs();
-    int nWant = nWantAck < m_nSiteNum ? nWantAck : m_nSiteNum;
+int CSiteFinder::WaitForProbes(TClibStr& strReport, int nWant) {
+    const int64_t t0 = clibGetTimeMs();
     int64_t nBudget = static_cast<int64_t>(m_nTimeoutSec) * 1000;
     if (m_nDeadline != 0 && m_nDeadline - t0 < nBudget) nBudget = m_nDeadline - t0;
     int nFound = 0, nFinished = 0;
     int64_t nLastWaitSecond = -1;
     for (;;) {
         if (nFinished >= m_nSiteNum && nFound < nWant) break;  // nothing more can come
-        int64_t nPassed = clibGetTimeMs() - t0;
-        int64_t nEnd = nFound < nWant ? nBudget : (m_nMinWaitMs < nBudget ? m_nMinWaitMs : nBudget);
+        const int64_t nPassed = clibGetTimeMs() - t0;
+        const int64_t nEnd =
+            nFound < nWant ? nBudget : (m_nMinWaitMs < nBudget ? m_nMinWaitMs : nBudget);
         if (nPassed >= nEnd) break;
-        int64_t nWait = nEnd - nPassed;
-        if (nWait > kWaitSliceMs) nWait = kWaitSliceMs;
-        int i = m_pCompletedEvent->WaitAny(static_cast<int>(nWait));
+        const int64_t nWait = nEnd - nPassed < kWaitSliceMs ? nEnd - nPassed : kWaitSliceMs;
+        const int i = m_pCompletedEvent->WaitAny(static_cast<int>(nWait));
         if (i < 0) {
-            int64_t nSecond = clibGetTimeMs() / 1000;
+            const int64_t nSecond = clibGetTimeMs() / 1000;
             if (nSecond != nLastWaitSecond) {
                 nLastWaitSecond = nSecond;
                 Log(strReport, "\tT+%dms  Waiting for Finished...\r\n", Since());
@@ -283,22 +299,28 @@ int CSiteFinder::FindNearSite(TClibStr& strReport) {
         }
         Log(strReport, "\tT+%dms  Thread[%d] Signed,%d/%d Finished,%dms Passed...\r\n", Since(), i,
             nFound, nWant, static_cast<int>(clibGetTimeMs() - t0));
-        FIND_INFO& info = m_aFindInfos[i];
-        DWORD_PTR hThread = 0;
-        {
-            CAutoLock lock(&m_csInfos);
-            hThread = info.hThread;
-            info.hThread = 0;
-        }
-        if (hThread != 0) clibJoinThread(hThread, nullptr);
-        Log(strReport, "\tT+%dms  Thread[%d] Finished(%d)\r\n", Since(), i, info.nResult);
-        if (info.nResult == 1) {
-            info.bFound = 1;
-            ++nFound;
-        }
+        if (ReapProbe(strReport, i)) ++nFound;
         ++nFinished;
     }
+    return nFound;
+}
 
+bool CSiteFinder::ReapProbe(TClibStr& strReport, int nIndex) {
+    FIND_INFO& info = m_aFindInfos[nIndex];
+    DWORD_PTR hThread = 0;
+    {
+        CAutoLock lock(&m_csInfos);
+        hThread = info.hThread;
+        info.hThread = 0;
+    }
+    if (hThread != 0) clibJoinThread(hThread, nullptr);
+    Log(strReport, "\tT+%dms  Thread[%d] Finished(%d)\r\n", Since(), nIndex, info.nResult);
+    if (info.nResult != 1) return false;
+    info.bFound = 1;
+    return true;
+}
+
+void CSiteFinder::EndSearch(TClibStr& strReport, int nFound, int nWant) {
     m_bAtFinding = 0;
     OnSearchEnded();
     int nDelayed = 0;
@@ -318,7 +340,9 @@ int CSiteFinder::FindNearSite(TClibStr& strReport) {
         CloseAllSockets(strReport);
         Log(strReport, "\tT+%dms  CloseAllSockets Done!\r\n", Since());
     }
+}
 
+int CSiteFinder::ChooseSite() {
     int nBest = -1;
     DWORD nBestMetric = kUnusable;
     for (int i = 0; i < m_nSiteNum; ++i) {
@@ -341,7 +365,7 @@ void* CSiteFinder::ProbeThread(void* pParam) {
     CSiteFinder* pFinder = pInfo->pFinder;
     CLIB_VERIFY_TEXT(pFinder != nullptr, "pSiteFinder");
     if (pFinder == nullptr) return nullptr;
-    CSiteSignals* pSignals = pFinder->m_pCompletedEvent;
+    CSiteSignals* pSignals = pFinder->m_pCompletedEvent.get();
     CLIB_VERIFY_TEXT(pSignals != nullptr, "pSiteFinder->m_pCompletedEvent");
     int nResult = pFinder->ProbeOneSite(pInfo);
     {
@@ -534,16 +558,13 @@ BOOL CWebSiteFinder::ProbeSite(const clibIPAddr*, const BYTE*, FIND_INFO* pInfo)
         SetStatus(pInfo, nError, MLangGetString(nullptr, kTextProbeNotSent));
         return FALSE;
     }
-    char* pAnswer = new char[kProbeBufferSize];
-    int nHeld = RecvFromSite(&s, pAnswer, kProbeBufferSize, &nError);
-    BOOL bOk = FALSE;
+    std::vector<char> answer(kProbeBufferSize);
+    const int nHeld = RecvFromSite(&s, answer.data(), kProbeBufferSize, &nError);
     if (nHeld <= 0) {
         SetStatus(pInfo, nError, MLangGetString(nullptr, kTextProbeNoAnswer));
-    } else {
-        bOk = ParseProbeAnswer(pAnswer, nHeld, pInfo);
+        return FALSE;
     }
-    delete[] pAnswer;
-    return bOk;
+    return ParseProbeAnswer(answer.data(), nHeld, pInfo);
 }
 
 int CWebSiteFinder::SendToSite(SOCKET* ps, const void* pData, int nLength, DWORD* pError) {

@@ -58,8 +58,8 @@ Framing& Get() {
 
 // Encode as a request, decode as an answer; false on a failure.
 bool RoundTrip(Framing& f, const std::vector<BYTE>& body, int nCipher) {
-    SKEP_TRANSACTION* pTrans =
-        f.pPeer->NewRequest(0, kCommand, 3, 0, TACipherModeOf(nCipher == 2 ? 1 : 0));
+    SKEP_TRANSACTION* pTrans = f.pPeer->NewRequest(0, kCommand, kTARequestBufferClass, 0,
+                                                   TACipherModeOf(nCipher == 2 ? 1 : 0));
     if (pTrans == nullptr) return false;
     SKEP_MSG* pReq = pTrans->m_pReqMsg;
     if (nCipher == 3) pReq->m_pBuf[0] = static_cast<BYTE>((3 << 6) | kTAFamilyInet);

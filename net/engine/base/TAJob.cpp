@@ -73,9 +73,7 @@ void CTAOriginJob::DelayConstruct(CTAEngineBase* pEngine, CTAClient* pClient, in
     m_pEngine = pEngine;
     Reset(pEngine, 0, nFlags, nUserValue);
     if (pClient == nullptr) return;
-    CSkepPeer* pPeer = pClient->GetPeer(nullptr);
-    SetCaller(pClient, pPeer);
-    if (pPeer != nullptr) pPeer->Release(nullptr, 0);
+    SetCaller(pClient, pClient->HoldPeer(nullptr).Get());
     m_nJobTimeout = pClient->GetJobTimeOut();
 }
 
@@ -240,11 +238,8 @@ void CTAOriginJob::GetJobDesc(TClibStr& strDesc) {
 bool CTAOriginJob::CheckConnection(bool bClientHook) {
     CTAClient* pClient = GetTAClient();
     if (pClient != nullptr) {
-        CSkepPeer* pCurrent = pClient->GetPeer(nullptr);
-        if (pCurrent != nullptr) {
-            if (pCurrent != GetPeer()) SetCaller(pClient, pCurrent);
-            pCurrent->Release(nullptr, 0);
-        }
+        const TSkepRef<CSkepPeer> current = pClient->HoldPeer(nullptr);
+        if (current && current.Get() != GetPeer()) SetCaller(pClient, current.Get());
     }
     if (!m_bNeedConnection && GetPeer() != nullptr && pClient != nullptr &&
         pClient->GetState() == kTAStateConnected) {
@@ -366,6 +361,35 @@ void CTABinaryJob::_get(const char* pszKey, va_list args) {
 void CTABinaryJob::OnExecuted() {
     PointOption(nullptr, 0);
     PointBody(nullptr, 0);
+}
+
+CTABinaryJob::Request CTABinaryJob::BuildRequest(CTAPeer* pPeer, WORD wCommand,
+                                                 TACipherMode eCipherMode, const void* pOption,
+                                                 DWORD nOption, DWORD nBody) {
+    Request request;
+    SKEP_TRANSACTION* pTrans =
+        pPeer->NewRequest(0, wCommand, kTARequestBufferClass, nOption, eCipherMode);
+    if (pTrans == nullptr) {
+        request.eFault = RequestFault::kNoTransaction;
+        return request;
+    }
+    BYTE *pArea = nullptr, *pBody = nullptr;
+    DWORD nRoom = 0, nCapacity = 0;
+    if (!LocateRequest(pPeer, pTrans->m_pReqMsg, &pArea, &nRoom, &pBody, &nCapacity) ||
+        (nOption > 0 && (pArea == nullptr || nRoom < nOption))) {
+        request.eFault = RequestFault::kOptionRoom;
+    } else if (pBody == nullptr || nBody > std::min(nCapacity, kTARequestBodyLimit)) {
+        request.eFault = RequestFault::kBodyRoom;
+    }
+    if (request.eFault != RequestFault::kNone) {
+        pPeer->FreeTransaction(pTrans);
+        return request;
+    }
+    if (nOption > 0) std::memcpy(pArea, pOption, nOption);
+    SetRequestLength(pTrans, pBody, nBody);
+    request.pTrans = pTrans;
+    request.pBody = pBody;
+    return request;
 }
 
 BYTE* CTABinaryJob::RequestBody(CTAPeer* pPeer, SKEP_TRANSACTION* pTrans, DWORD nNeeded,

@@ -27,6 +27,7 @@
 class CTAClient;
 class CTAEngineBase;
 class CTAPeer;
+enum class TACipherMode : int;
 namespace qim::verav {
 class CTASkepJobQueue;
 }
@@ -214,6 +215,21 @@ public:
     // a request packet; false for a packet the family cannot place.
     static bool LocateRequest(CTAPeer* pPeer, SKEP_MSG* pRequest, BYTE** ppOption, DWORD* pnOption,
                               BYTE** ppBody, DWORD* pnCapacity);
+    // Why BuildRequest made no request: no transaction could be had, the
+    // packet has no room for the option, or the body passes the room behind
+    // the option or kTARequestBodyLimit.
+    enum class RequestFault { kNone, kNoTransaction, kOptionRoom, kBodyRoom };
+    struct Request {
+        SKEP_TRANSACTION* pTrans = nullptr;
+        BYTE* pBody = nullptr;  // nBody bytes for the caller to write
+        RequestFault eFault = RequestFault::kNone;
+    };
+    // A request of the command in a buffer of kTARequestBufferClass: header
+    // and option written, its length ending nBody bytes into the body area.
+    // The caller writes the body, then sends or frees the transaction. On a
+    // fault the transaction is freed and pTrans is null.
+    static Request BuildRequest(CTAPeer* pPeer, WORD wCommand, TACipherMode eCipherMode,
+                                const void* pOption, DWORD nOption, DWORD nBody);
     // The body area of a new request with room for nNeeded bytes (and its
     // option area when asked); null, the transaction freed, when the packet
     // has no such room.

@@ -26,6 +26,12 @@ inline TACipherMode TACipherModeOf(int nLevel) {
                          : TACipherMode::kSession;
 }
 
+// The buffer class of the engine's requests that carry an option or a body
+// (64 KiB), and the most bytes such a body may hold: the packet's length
+// fields are 16 bits wide.
+constexpr int kTARequestBufferClass = 3;
+constexpr DWORD kTARequestBodyLimit = 0xFFFF;
+
 class CTAPeer : public CSkepPeer, public CRTObject {
     TA_DECLARE_RTCLASS()
 

@@ -473,8 +473,8 @@ void CTAClient5X::_set(const char* pszKey, va_list args) {
 void CTAClient5X::FillMobileMachineInfo(const char* pszTemplate) {
     TClibStr strText(pszTemplate != nullptr ? pszTemplate : "");
     MachineConnection conn{};
-    CSkepPeer* pPeer = GetPeer(nullptr);
-    if (pPeer != nullptr) {
+    if (const TSkepRef<CSkepPeer> peer = HoldPeer(nullptr)) {
+        CSkepPeer* pPeer = peer.Get();
         conn.bConnected = true;
         const clibIPAddr local = pPeer->GetLocalAddress();
         conn.bLocalIPv4 = clibIsIPv4Addr(local) != FALSE;
@@ -485,7 +485,6 @@ void CTAClient5X::FillMobileMachineInfo(const char* pszTemplate) {
         std::snprintf(conn.szInternetPort, sizeof(conn.szInternetPort), "%d",
                       static_cast<int>(wPort));
         std::snprintf(conn.szSocketName, sizeof(conn.szSocketName), "%s", pPeer->GetAddressText());
-        pPeer->Release(nullptr, 0);
     }
     TALogPrintf(kTALogDebug, "CTAClient5X MobMachineInfoItem=%s", m_strMachineInfoItem.Str());
     FillMachineInfoTemplate(m_pTcModel->TerminalIdentity(), conn, m_strMachineInfoItem.Str(),
@@ -510,9 +509,7 @@ void CTAClient5X::_get(const char* pszKey, va_list args) {
         // Tag 45 of the server information.
         if (int* p = va_arg(args, int*)) *p = static_cast<int>(m_pProxy->GetServerValues()[2]);
     } else if (is("ProtocolFlags")) {
-        CTcClient* pLast = pTc->LastNode();
-        const BYTE cFlags = pLast->GetSessionFlags();
-        pLast->Release(nullptr, 0);
+        const BYTE cFlags = pTc->LastNode()->GetSessionFlags();
         if (int* p = va_arg(args, int*)) *p = m_bTunnelReportOn.load() ? cFlags : cFlags & 0xF8;
     } else if (is("MobileMachineInfoFmt") || is("MobileMachineInfo")) {
         char* pszBuffer = va_arg(args, char*);

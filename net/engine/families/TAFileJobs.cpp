@@ -925,30 +925,22 @@ void CTAJob_TFSUpLoadEx::SendNextBlock(CTAPeer* pPeer) {
     if (!bBlock && !m_inFlight.empty()) return;
     CTAIdentity* pId = GetTAClient() != nullptr ? GetTAClient()->GetIdentity() : nullptr;
     const int nCipher = bBlock || pId == nullptr ? 0 : pId->m_bEncryptLv;
-    SKEP_TRANSACTION* pTrans = pPeer->NewRequest(0, kCmdCall, 3, kOption, TACipherModeOf(nCipher));
-    if (pTrans == nullptr) {
-        Fail(kTACodeNoTransaction, "%s", kTextUploadFailed);
-        return;
-    }
-    BYTE *pOption = nullptr, *pBody = nullptr;
-    DWORD nRoom = 0, nCapacity = 0;
     const DWORD nBody =
         bBlock ? tafile::kBlockPrefix + m_pending.front().nLength : tafile::kCommitBody;
-    if (!LocateRequest(pPeer, pTrans->m_pReqMsg, &pOption, &nRoom, &pBody, &nCapacity) ||
-        pOption == nullptr || nRoom < kOption) {
-        pPeer->FreeTransaction(pTrans);
+    const Request request = BuildRequest(pPeer, kCmdCall, TACipherModeOf(nCipher),
+                                         bBlock ? kNameBlock : kNameCommit, kOption, nBody);
+    if (request.eFault == RequestFault::kOptionRoom) {
         Fail(kTACodeTooLarge, "%s", kTATextTooLarge);
         return;
     }
-    if (pBody == nullptr || nCapacity < nBody || nBody > 0xFFFF) {
-        pPeer->FreeTransaction(pTrans);
+    if (request.pTrans == nullptr) {
         Fail(kTACodeNoTransaction, "%s", kTextUploadFailed);
         return;
     }
-    std::memcpy(pOption, bBlock ? kNameBlock : kNameCommit, kOption);
+    SKEP_TRANSACTION* pTrans = request.pTrans;
+    BYTE* pBody = request.pBody;
     if (!bBlock) {
         Put64(pBody, m_nUploadId);
-        SetRequestLength(pTrans, pBody, nBody);
         m_bCommitSent = true;
         CloseFile();
         SendTransaction(pTrans, pPeer, 0);
@@ -965,7 +957,6 @@ void CTAJob_TFSUpLoadEx::SendNextBlock(CTAPeer* pPeer) {
     m_nPendingBytes -= block.nLength;
     block.nTransId = pTrans->nTransId;
     m_inFlight.push_back(block);
-    SetRequestLength(pTrans, pBody, nBody);
     m_nSent += 1;
     TALogPrintf(kTALogDebug, "CTAJob_TFSUpLoad<0x%p>:\tSend Fragment=%u, Send Size=%u",
                 static_cast<void*>(this), static_cast<unsigned>(block.nIndex),

@@ -276,7 +276,8 @@ void CTAJob_InetSSLShake::OnExecute() {
         CompleteOK("%s", "");
         return;
     }
-    SKEP_TRANSACTION* pTrans = pPeer->NewRequest(0, kCmdShake, 3, 0, TACipherMode::kPacketKey);
+    SKEP_TRANSACTION* pTrans =
+        pPeer->NewRequest(0, kCmdShake, kTARequestBufferClass, 0, TACipherMode::kPacketKey);
     if (pTrans == nullptr) {
         CompleteEx(kTAErrClient, kTACodeNoTransaction, "%s", kTATextNoTransaction);
         return;
@@ -290,7 +291,7 @@ void CTAJob_InetSSLShake::OnExecute() {
         return;
     }
     pPeer->SetKeyPair(pub.data(), priv.data());
-    std::memset(priv.data(), 0, priv.size());
+    clibSecureZero(priv.data(), priv.size());
     std::vector<BYTE> exported(kExportArea), sealed(kSealedArea);
     int nExported = kExportArea, nSealed = kSealedArea;
     if (!pPeer->ExportPublicKey(exported.data(), &nExported, sealed.data(), &nSealed) ||
@@ -479,25 +480,19 @@ void CTAJob_InetTQL::OnExecute() {
         CompleteEx(kTAErrClient, kTACodeTooLarge, "%s", kTATextTooLarge);
         return;
     }
-    SKEP_TRANSACTION* pTrans = pPeer->NewRequest(0, kCmdCall, 3, static_cast<DWORD>(nOption),
-                                                 TACipherModeOf(pId->m_bEncryptLv));
-    if (pTrans == nullptr) {
+    const Request request =
+        BuildRequest(pPeer, kCmdCall, TACipherModeOf(pId->m_bEncryptLv), abOption,
+                     static_cast<DWORD>(nOption), static_cast<DWORD>(m_nBody));
+    if (request.eFault == RequestFault::kNoTransaction) {
         CompleteEx(kTAErrClient, kTACodeNoTransaction, "%s", kTATextNoTransaction);
         return;
     }
-    BYTE *pOption = nullptr, *pBody = nullptr;
-    DWORD nRoom = 0, nCapacity = 0;
-    LocateRequest(pPeer, pTrans->m_pReqMsg, &pOption, &nRoom, &pBody, &nCapacity);
-    if (pOption == nullptr || nRoom < static_cast<DWORD>(nOption) || pBody == nullptr ||
-        static_cast<DWORD>(m_nBody) >= std::min<DWORD>(nCapacity, 0x10000)) {
-        pPeer->FreeTransaction(pTrans);
+    if (request.pTrans == nullptr) {
         CompleteEx(kTAErrClient, kTACodeOptionTooLarge, "%s", kTATextOptionTooLarge);
         return;
     }
-    std::memcpy(pOption, abOption, static_cast<size_t>(nOption));
-    if (m_nBody > 0) std::memcpy(pBody, m_pBody, static_cast<size_t>(m_nBody));
-    SetRequestLength(pTrans, pBody, static_cast<DWORD>(m_nBody));
-    SendTransaction(pTrans, pPeer, 0);
+    if (m_nBody > 0) std::memcpy(request.pBody, m_pBody, static_cast<size_t>(m_nBody));
+    SendTransaction(request.pTrans, pPeer, 0);
 }
 
 void CTAJob_InetTQL::OnAnswer(CSkepPeer* pSkepPeer, SKEP_TRANSACTION* pTrans) {
@@ -606,7 +601,7 @@ void CTAJob_CheckACC::SetAccount(const TAAccountText& values) {
         SetBody(nullptr, 0);
     }
     // The text held the password: nothing of it stays behind.
-    std::memset(text.data(), 0, text.size());
+    clibSecureZero(text.data(), text.size());
 }
 
 void CTAJob_CheckACC::OnExecute() {

@@ -153,9 +153,8 @@ void CTAJob_OpenEx::CloseChain() {
         RestoreFilter();
     }
     if (m_nErrType != 0 && pClient != nullptr) {
-        if (CSkepPeer* pPeer = pClient->GetPeer(nullptr)) {
-            pPeer->Close(2, 6, nullptr, FALSE);
-            pPeer->Release(nullptr, 0);
+        if (const TSkepRef<CSkepPeer> peer = pClient->HoldPeer(nullptr)) {
+            peer->Close(2, 6, nullptr, FALSE);
         }
         pClient->ResetConnection();
     }

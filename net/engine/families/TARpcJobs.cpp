@@ -131,7 +131,8 @@ void CTAJob_RPCSessionKey::OnExecute() {
         CompleteEx(kTAErrClient, kTACodeNotConnected, "%s", kTATextNotConnected);
         return;
     }
-    SKEP_TRANSACTION* pTrans = pPeer->NewRequest(0, kCmdSessionKey, 3, 0, TACipherMode::kNone);
+    SKEP_TRANSACTION* pTrans =
+        pPeer->NewRequest(0, kCmdSessionKey, kTARequestBufferClass, 0, TACipherMode::kNone);
     BYTE* pBody = pTrans != nullptr ? ZeroBody(pPeer, pTrans, kBodySize) : nullptr;
     if (pBody == nullptr) {
         CompleteEx(kTAErrClient, kTACodeNoTransaction, "%s", kTATextNoTransaction);
@@ -398,25 +399,18 @@ void CTAJob_RPCInvoke::OnExecute() {
         CompleteEx(kTAErrClient, kTACodeTooLarge, "%s", kTATextTooLarge);
         return;
     }
-    SKEP_TRANSACTION* pTrans = pPeer->NewRequest(0, kCmdInvoke, 3, static_cast<DWORD>(nOption),
-                                                 TACipherModeOf(pId->m_bEncryptLv));
-    if (pTrans == nullptr) {
+    const Request request = BuildRequest(pPeer, kCmdInvoke, TACipherModeOf(pId->m_bEncryptLv),
+                                         abOption, static_cast<DWORD>(nOption), m_nRequest);
+    if (request.eFault == RequestFault::kNoTransaction) {
         CompleteEx(kTAErrClient, kTACodeNoTransaction, "%s", kTATextNoTransaction);
         return;
     }
-    BYTE *pOption = nullptr, *pBody = nullptr;
-    DWORD nRoom = 0, nCapacity = 0;
-    LocateRequest(pPeer, pTrans->m_pReqMsg, &pOption, &nRoom, &pBody, &nCapacity);
-    if (pOption == nullptr || nRoom < static_cast<DWORD>(nOption) || pBody == nullptr ||
-        nCapacity == 0 || m_nRequest >= std::min<DWORD>(nCapacity, 0x10000)) {
-        pPeer->FreeTransaction(pTrans);
+    if (request.pTrans == nullptr) {
         CompleteEx(kTAErrClient, kTACodeOptionTooLarge, "%s", kTATextOptionTooLarge);
         return;
     }
-    std::memcpy(pOption, abOption, static_cast<size_t>(nOption));
-    pBody[0] = 0;
-    std::memcpy(pBody, m_abRequest, m_nRequest);
-    SetRequestLength(pTrans, pBody, m_nRequest);
+    SKEP_TRANSACTION* pTrans = request.pTrans;
+    std::memcpy(request.pBody, m_abRequest, m_nRequest);
     // Entered before the request leaves: a push naming the call may come
     // before its answer.
     m_nTransId = pTrans->nTransId;

@@ -99,13 +99,12 @@ CTcPeerEx* CTAJob_TC50::Proxy() const {
 
 bool CTAJob_TC50::FollowConnection() {
     if (m_pTAClient == nullptr) return false;
-    CSkepPeer* pCurrent = m_pTAClient->GetPeer(nullptr);
-    if (pCurrent == nullptr) return false;
+    const TSkepRef<CSkepPeer> current = m_pTAClient->HoldPeer(nullptr);
+    if (!current) return false;
     CTcPeerEx* pProxy = Proxy();
-    if (pProxy != nullptr && !pProxy->IsEnginePeer(pCurrent)) {
-        pProxy->SetEnginePeer(dynamic_cast<CTAPeer*>(pCurrent));
+    if (pProxy != nullptr && !pProxy->IsEnginePeer(current.Get())) {
+        pProxy->SetEnginePeer(dynamic_cast<CTAPeer*>(current.Get()));
     }
-    pCurrent->Release(nullptr, 0);
     return true;
 }
 

@@ -285,6 +285,10 @@ CSkepClient* CSkepPeer::GetClient() {
     return m_pClient;
 }
 
+TSkepRef<CSkepClient> CSkepPeer::HoldClient() {
+    return TSkepRef<CSkepClient>::Adopt(GetClient());
+}
+
 void CSkepPeer::SetClientLink(CSkepClient* pClient) {
     CAutoLock lock(&m_csPeer);
     if (pClient != nullptr) {
@@ -296,10 +300,7 @@ void CSkepPeer::SetClientLink(CSkepClient* pClient) {
 }
 
 void CSkepPeer::OnHeartBeatTimer(void* pArg) {
-    CSkepClient* pClient = GetClient();
-    if (pClient == nullptr) return;
-    pClient->OnHeartBeatTimer(pArg);
-    pClient->Release(nullptr, 0);
+    if (const TSkepRef<CSkepClient> client = HoldClient()) client->OnHeartBeatTimer(pArg);
 }
 
 void CSkepPeer::SetMark(SKEP_HEAD* pRecord, DWORD nValue) {

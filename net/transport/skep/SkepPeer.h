@@ -28,6 +28,7 @@
 #include "net/transport/skep/SkepPeerKeys.h"
 #include "net/transport/skep/SkepPeerOpt.h"
 #include "net/transport/skep/SkepRecords.h"
+#include "net/transport/skep/SkepRef.h"
 #include "net/transport/skep/SkepTypes.h"
 
 class CSkepClient;
@@ -235,6 +236,8 @@ public:
 
     // The client with one reference added, or NULL.
     CSkepClient* GetClient();
+    // The same reference in a holder.
+    TSkepRef<CSkepClient> HoldClient();
     // Under the peer lock; used by CSkepClient::AttachPeer.
     void SetClientLink(CSkepClient* pClient);
 

@@ -176,7 +176,8 @@ TEST_F(PeerFramingTest, EncodesRequestsTheReferenceCoderReads) {
 }
 
 TEST_F(PeerFramingTest, SessionCipherWithoutKeyFailsTheEncode) {
-    SKEP_TRANSACTION* pTrans = m_pPeer->NewRequest(0, 1, 3, 0, TACipherMode::kNone);
+    SKEP_TRANSACTION* pTrans =
+        m_pPeer->NewRequest(0, 1, kTARequestBufferClass, 0, TACipherMode::kNone);
     ASSERT_NE(pTrans, nullptr);
     pTrans->m_pReqMsg->m_pBuf[0] = static_cast<BYTE>((1 << 6) | 11);
     pTrans->m_pReqMsg->nLength = 14 + 8;
