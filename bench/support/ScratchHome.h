@@ -23,14 +23,3 @@ inline const char* BenchScratchHome() {
     static Home s_home;
     return s_home.path.c_str();
 }
-
-// The root certificates of a key folder ("qim.pfx") copied into the scratch
-// home, where the engine reads its CertRoot paths from; the path to name.
-inline std::string BenchHomeRoots(const std::string& keyFolder) {
-    const std::string roots = std::string(BenchScratchHome()) + "roots/";
-    std::error_code ec;
-    std::filesystem::create_directories(roots, ec);
-    std::filesystem::copy_file(keyFolder + "qim.pfx", roots + "qim.pfx",
-                               std::filesystem::copy_options::overwrite_existing, ec);
-    return "roots/";
-}

@@ -284,7 +284,9 @@ void CTAEngine::LoadConfig(const char* pszText, int nLength) {
              hRoot = xml.NextSibling(hRoot)) {
             const char* pszPath = xml.GetAttribute(hRoot, "Path");
             if (pszPath == nullptr) continue;
-            std::string folder = m_strHome + pszPath;
+            // A relative path is below the home folder; an absolute one
+            // names its folder as it stands.
+            std::string folder = pszPath[0] == '/' ? pszPath : m_strHome + pszPath;
             TALogPrintf(kTALogDebug, "AppendRootCertFromDir, %s:%s", m_strHome.c_str(),
                         folder.c_str());
             AppendRootCertFromDir(folder.c_str());

@@ -96,7 +96,7 @@ private:
             return;
         }
         std::string config = "<TAEngine><HeartBeat TimeSpan=\"60\"/><CertRoot><Root Path=\"" +
-                             BenchHomeRoots(InetPeer::KeyFolder()) +
+                             InetPeer::KeyFolder() +
                              "\"/></CertRoot><ClusterGroup><Cluster ID=\"1\"><Host ID=\"1\" "
                              "Addr=\"127.0.0.1\" Port=\"" +
                              std::to_string(m_peer.Port()) +

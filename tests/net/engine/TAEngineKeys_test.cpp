@@ -68,30 +68,48 @@ TEST(ClusterKeys, EveryClusterWithoutAKeyGetsTheOwnersOnlyCopy) {
 TEST(EngineKeys, CertByNameFindsTheRootOfThatName) {
     const std::string folder = InetPeer::KeyFolder();
     ASSERT_FALSE(folder.empty());
-    IEngine* pFacade = MakeTestEngine(
-        "<TAEngine><CertRoot><Root Path=\"" + folder + "\"/></CertRoot></TAEngine>", "");
-    ASSERT_NE(pFacade, nullptr);
     const std::string pfx = ScratchDir::Read(folder + "qim.pfx");
     ASSERT_FALSE(pfx.empty());
-    for (const char* pszName : {"qim", "QIM"}) {
-        SCOPED_TRACE(pszName);
-        void* pEntry = nullptr;
-        int nLength = 0;
-        const void* pData = nullptr;
-        pFacade->Get("CertByName", pszName, &pEntry, &nLength, &pData);
-        EXPECT_NE(pEntry, nullptr);
-        ASSERT_EQ(nLength, static_cast<int>(pfx.size()));
-        ASSERT_NE(pData, nullptr);
-        EXPECT_EQ(std::memcmp(pData, pfx.data(), pfx.size()), 0);
+    // A relative root folder is below the engine home; an absolute one is
+    // used as it stands, whatever the home.
+    ScratchDir home;
+    ASSERT_FALSE(home.Path().empty());
+    ASSERT_EQ(mkdir((home / "roots").c_str(), 0700), 0);
+    ASSERT_TRUE(ScratchDir::Write(home / "roots/qim.pfx", pfx));
+    struct Case {
+        const char* pszName;
+        std::string home;
+        std::string path;
+    } kCases[] = {
+        {"no home, absolute root", "", folder},
+        {"a home, absolute root", home.Path(), folder},
+        {"a home, root below it", home.Path(), "roots/"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        IEngine* pFacade = MakeTestEngine(
+            "<TAEngine><CertRoot><Root Path=\"" + c.path + "\"/></CertRoot></TAEngine>", c.home);
+        ASSERT_NE(pFacade, nullptr);
+        for (const char* pszName : {"qim", "QIM"}) {
+            SCOPED_TRACE(pszName);
+            void* pEntry = nullptr;
+            int nLength = 0;
+            const void* pData = nullptr;
+            pFacade->Get("CertByName", pszName, &pEntry, &nLength, &pData);
+            EXPECT_NE(pEntry, nullptr);
+            ASSERT_EQ(nLength, static_cast<int>(pfx.size()));
+            ASSERT_NE(pData, nullptr);
+            EXPECT_EQ(std::memcmp(pData, pfx.data(), pfx.size()), 0);
+        }
+        for (const char* pszName : {"unknown", static_cast<const char*>(nullptr)}) {
+            void* pEntry = &pFacade;
+            int nLength = -5;
+            pFacade->Get("CertByName", pszName, &pEntry, &nLength, nullptr);
+            EXPECT_EQ(pEntry, static_cast<void*>(&pFacade));
+            EXPECT_EQ(nLength, -5);
+        }
+        EndTestEngine(pFacade);
     }
-    for (const char* pszName : {"unknown", static_cast<const char*>(nullptr)}) {
-        void* pEntry = &pFacade;
-        int nLength = -5;
-        pFacade->Get("CertByName", pszName, &pEntry, &nLength, nullptr);
-        EXPECT_EQ(pEntry, static_cast<void*>(&pFacade));
-        EXPECT_EQ(nLength, -5);
-    }
-    EndTestEngine(pFacade);
 }
 
 // A configured named-service client connected to an inet_peer.

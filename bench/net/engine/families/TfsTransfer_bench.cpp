@@ -118,7 +118,7 @@ private:
         const std::string config =
             "<TAEngine><HeartBeat TimeSpan=\"60\"/><Packet ReqSegmentSize=\"65536\"/>"
             "<CertRoot><Root Path=\"" +
-            BenchHomeRoots(KeyedPeer::KeyFolder()) +
+            KeyedPeer::KeyFolder() +
             "\"/></CertRoot><ClusterGroup><Cluster ID=\"1\"><Host ID=\"1\" "
             "Addr=\"127.0.0.1\" Port=\"" +
             std::to_string(m_peer.Port(0)) + "\"/></Cluster></ClusterGroup></TAEngine>";
