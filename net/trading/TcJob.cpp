@@ -30,10 +30,6 @@ constexpr DWORD kMaxRawBody = 4079;
 constexpr DWORD kTcRequestHeadSize = 12;
 constexpr int kTextSize = 260;
 
-void Put16(BYTE* p, WORD v) {
-    p[0] = static_cast<BYTE>(v);
-    p[1] = static_cast<BYTE>(v >> 8);
-}
 void Put32(BYTE* p, DWORD v) {
     for (int i = 0; i < 4; ++i)
         p[i] = static_cast<BYTE>(v >> (8 * i));
