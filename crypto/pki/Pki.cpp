@@ -148,8 +148,8 @@ int BlockOp(int nType, Op op, BYTE* pBuffer, int nLength, int nCapacity, const B
     }
     try {
         const bool bPrivateKey = op == Op::kPrivateDecrypt || op == Op::kPrivateEncrypt;
-        // A peer's type-0 key below the smallest size the type names costs
-        // a block operation per byte or two: refused.
+        // A peer's type-0 key below the type's default size protects nothing,
+        // and a tiny one costs a block operation per byte or two: refused.
         if (nType == kPkiTypeRsa && !bPrivateKey &&
             RsaRefGetBits(pKey) < static_cast<UINT>(kPkiMinType0PublicBits)) {
             return -1;

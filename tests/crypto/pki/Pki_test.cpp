@@ -63,7 +63,7 @@ TEST(Pki, EveryTypeRoundTripsAndChecksItsPair) {
     struct Case {
         int nType;
         int nIndex;
-    } const aCases[] = {{0, 0}, {0, 2}, {1, 0}, {1, 4}, {2, 0}, {2, 4},
+    } const aCases[] = {{0, 2}, {0, 3}, {1, 0}, {1, 4}, {2, 0}, {2, 4},
                         {3, 0}, {3, 1}, {3, 3}, {3, 4}, {4, 2}};
     for (const Case& c : aCases) {
         const Pair& k = KeyPair(c.nType, c.nIndex);
@@ -86,7 +86,7 @@ TEST(Pki, EveryTypeRoundTripsAndChecksItsPair) {
     Pair other;
     ASSERT_EQ(PkiGenerateKeyPair(other.pub, other.priv, kPkiTypeEcc1, 2, FALSE, FALSE), 0);
     EXPECT_FALSE(PkiCheckKeyPair(kPkiTypeEcc1, KeyPair(2, 2).pub, other.priv));
-    EXPECT_FALSE(PkiCheckKeyPair(kPkiTypeRsa, KeyPair(0, 0).pub, KeyPair(0, 2).priv));
+    EXPECT_FALSE(PkiCheckKeyPair(kPkiTypeRsa, KeyPair(0, 3).pub, KeyPair(0, 2).priv));
 }
 
 TEST(Pki, Type0Frames) {
@@ -134,7 +134,7 @@ TEST(Pki, Type0Frames) {
     EXPECT_EQ(high, before);
     // Strong keys with the large exponent, through the layer.
     Pair strong;
-    ASSERT_EQ(PkiGenerateStrongKeyPairBits(strong.pub, strong.priv, kPkiTypeRsa, 256, TRUE), 0);
+    ASSERT_EQ(PkiGenerateStrongKeyPairBits(strong.pub, strong.priv, kPkiTypeRsa, 512, TRUE), 0);
     EXPECT_TRUE(PkiCheckKeyPair(kPkiTypeRsa, strong.pub, strong.priv));
     EXPECT_EQ(ToHex(strong.pub + 132 + 125, 3), "010001");
 }
@@ -270,10 +270,11 @@ Bytes StringNumber(uint8_t nLengthByte, const Bytes& bytes, size_t nTotal) {
 }
 
 // Malformed input of every kind: -1 with the caller's buffer unchanged.
-// A peer's type-0 key below the type's smallest size (a 4-bit key costs a
-// block operation per byte) is refused by the public-key operations.
+// A peer's type-0 key below the type's default size (a 4-bit key costs a
+// block operation per byte, a 128-bit one is factored at once) is refused by
+// the public-key operations.
 TEST(Pki, TinyType0PublicKeysAreRefused) {
-    for (UINT nBits : {4u, 64u, 127u}) {
+    for (UINT nBits : {4u, 64u, 127u, 256u, 511u}) {
         SCOPED_TRACE(nBits);
         RsaRefPublicKey key{};
         key.bits[0] = static_cast<BYTE>(nBits);
@@ -291,12 +292,20 @@ TEST(Pki, TinyType0PublicKeysAreRefused) {
         BYTE abOut[512];
         EXPECT_LE(PkiSealDigest(buf, 2, abOut, sizeof(abOut), kPkiTypeRsa, pKey, 2, TRUE), 0);
     }
-    // The type's smallest size still serves.
-    const Pair& small = KeyPair(kPkiTypeRsa, 0);
+    // Pairs of the two smaller sizes of the table fail their check; the
+    // default size serves.
+    for (int nIndex : {0, 1}) {
+        SCOPED_TRACE(nIndex);
+        const Pair& small = KeyPair(kPkiTypeRsa, nIndex);
+        BYTE buf[256] = {'x'};
+        EXPECT_EQ(PkiPublicEncrypt(kPkiTypeRsa, buf, 1, sizeof(buf), small.pub), -1);
+        EXPECT_FALSE(PkiCheckKeyPair(kPkiTypeRsa, small.pub, small.priv));
+    }
+    const Pair& least = KeyPair(kPkiTypeRsa, 2);
     BYTE buf[256] = {'x'};
-    int n = PkiPublicEncrypt(kPkiTypeRsa, buf, 1, sizeof(buf), small.pub);
+    int n = PkiPublicEncrypt(kPkiTypeRsa, buf, 1, sizeof(buf), least.pub);
     ASSERT_GT(n, 0);
-    EXPECT_EQ(PkiPrivateDecrypt(kPkiTypeRsa, buf, n, sizeof(buf), small.priv), 1);
+    EXPECT_EQ(PkiPrivateDecrypt(kPkiTypeRsa, buf, n, sizeof(buf), least.priv), 1);
 }
 
 TEST(Pki, MalformedInputFailsAndLeavesTheBuffer) {

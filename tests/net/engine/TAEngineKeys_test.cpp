@@ -44,7 +44,7 @@ TEST(ClusterKeys, EveryClusterWithoutAKeyGetsTheOwnersOnlyCopy) {
     chmod((home / "3").c_str(), 0644);
     ASSERT_EQ(symlink((home / "elsewhere").c_str(), (home / "4").c_str()), 0);
 
-    pFacade->Set("ClusterPKIKey", 0, 0, 0);
+    pFacade->Set("ClusterPKIKey", 0, 2, 0);
     const std::string key = ScratchDir::Read(home / "1");
     ASSERT_GT(key.size(), 16u);
     for (const char* pszId : {"1", "3", "4"}) {
@@ -57,7 +57,7 @@ TEST(ClusterKeys, EveryClusterWithoutAKeyGetsTheOwnersOnlyCopy) {
     EXPECT_NE(access((home / "ClusterPKIKey").c_str(), F_OK), 0);  // the generated file goes
 
     // Forced: every cluster gets a new key, the kept one too.
-    pFacade->Set("ClusterPKIKey", 0, 0, 1);
+    pFacade->Set("ClusterPKIKey", 0, 2, 1);
     const std::string renewed = ScratchDir::Read(home / "2");
     EXPECT_NE(renewed, "kept");
     EXPECT_EQ(ScratchDir::Read(home / "1"), renewed);
@@ -177,18 +177,18 @@ TEST_F(PeerKeysTest, TheCurrentConnectionIsDescribed) {
 }
 
 TEST_F(PeerKeysTest, SessionParametersOfTheTouch) {
-    // The peer announces key type 0, size index 0, session cipher 9.
+    // The peer announces key type 0, size index 2, session cipher 9.
     int an[5] = {-1, -1, -1, -1, -1};
     m_pClient->Get("NetworkSecurity", &an[0], &an[1], &an[2], &an[3], &an[4]);
     EXPECT_EQ(an[0], 0);
-    EXPECT_EQ(an[1], 0);
+    EXPECT_EQ(an[1], 2);
     EXPECT_EQ(an[2], 9);
     EXPECT_EQ(an[3], 0);
     EXPECT_EQ(an[4], 0);
     char sz[32] = "";
     int nSize = sizeof(sz);
     m_pClient->Get("ServDesc", sz, &nSize);
-    EXPECT_STREQ(sz, "(RSA-0)");
+    EXPECT_STREQ(sz, "(RSA-2)");
     EXPECT_EQ(nSize, 7);
 
     // Without a connection nothing is written.

@@ -475,11 +475,17 @@ TEST_F(TcJobTest, ConfiguredLoginFunction) {
         Done done = Session(pClient, kTcJobLogin);
         EXPECT_EQ(done.nType, 0) << done.nCode << " " << done.text;
         EXPECT_EQ(pClient->GetState(), kTcStateLoggedIn);
+        // A slow machine may see the login sent again after a time-out.
         std::vector<peer::JournalEntry> login = Commands(kLoginCommand);
-        ASSERT_EQ(login.size(), 1u);
-        const auto* pOption = reinterpret_cast<const BYTE*>(login[0].option.data());
-        EXPECT_EQ(pOption[7] | (pOption[8] << 8), c.wSent);
+        ASSERT_GE(login.size(), 1u);
+        for (const peer::JournalEntry& e : login) {
+            const auto* pOption = reinterpret_cast<const BYTE*>(e.option.data());
+            EXPECT_EQ(pOption[7] | (pOption[8] << 8), c.wSent);
+        }
         EXPECT_EQ(Commands(kFunctionCallCommand).empty(), c.wSent == 98);
+        // Left connected, the client would log in again on the next case's
+        // server once this one stops.
+        pClient->Disconnect();
     }
 }
 

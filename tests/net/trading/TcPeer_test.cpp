@@ -227,7 +227,7 @@ TEST_F(TcPeerTest, ServerInformationIsTakenAndCached) {
     ASSERT_EQ(Update(pPeer, body, 8001, -1), 0);
 
     EXPECT_STREQ(pPeer->GetServerName(), "QimSrv01");
-    EXPECT_STREQ(pPeer->GetServiceDescription(), "qim test trading server(RSA-0)");
+    EXPECT_STREQ(pPeer->GetServiceDescription(), "qim test trading server(RSA-2)");
     EXPECT_EQ(pPeer->GetBranchID(), 7);
     EXPECT_EQ(pPeer->GetSessionValue(), 0x5E55u);
     EXPECT_EQ(pPeer->GetConfigValue2(), 0x0C0Fu);

@@ -19,7 +19,7 @@
 //                        the seven session parameters the touch announces:
 //                        key type, size index, session cipher, kept byte,
 //                        digest before, digest after, hash type
-//                        (default 0,0,9,0,0,0,7)
+//                        (default 0,2,9,0,0,0,7)
 //   --load=normal|compressed|short24|short8|enciphered|oversized
 //   --touch=normal|nosig|badsig|short40|short30
 //   --touch-query        the key block names the address-query listener

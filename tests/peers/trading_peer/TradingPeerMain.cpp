@@ -25,7 +25,7 @@
 //   --session=T,S,C,M,B,A,H
 //                        key type, size index, session cipher, mode byte,
 //                        digest before, digest after, hash type announced
-//                        by step 3002 (default 0,0,9,0,0,0,7)
+//                        by step 3002 (default 0,2,9,0,0,0,7)
 //   --caps=N             the capability flags of the 3002 answer (offset 30)
 //   --scntr              3002 announces "Scntr" (3005 then has 586 bytes)
 //   --info=normal|nosig|badsig|zip|short40|tagbeyond
@@ -136,7 +136,7 @@ struct Config {
     int nListeners = 1;
     std::vector<Site> sites;
     std::string packetKey;
-    BYTE abSession[kSessionParams] = {0, 0, 9, 0, 0, 0, 7};
+    BYTE abSession[kSessionParams] = {0, peer::kDefaultKeySizeIndex, 9, 0, 0, 0, 7};
     uint16_t nCaps = 0;
     bool bScntr = false;
     bool bSilentHeartBeat = false;
