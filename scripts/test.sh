@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks the tree (formatting, generated tables, library layers and the build
-# graph), builds the Debug configuration with AddressSanitizer and
-# UndefinedBehaviorSanitizer, runs every test (fuzz corpora replayed as
-# tests), then builds and runs the concurrency tests under ThreadSanitizer.
+# graph, the lock rules of the network libraries under clang), builds the
+# Debug configuration with AddressSanitizer and UndefinedBehaviorSanitizer,
+# runs every test (fuzz corpora replayed as tests), then builds and runs the
+# concurrency tests under ThreadSanitizer.
 # Exit status: the tests' status, or 1 when they pass but a check failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,6 +20,14 @@ scripts/check_generated.sh || checks=1
 
 cmake --preset asan --graphviz=build/asan/graph/targets.dot
 python3 scripts/check_layers.py build/asan/graph/targets.dot || checks=1
+
+# The network libraries compiled (not linked) by clang in the fuzz
+# configuration, where -Wthread-safety is an error: a lock rule broken
+# (base/sys/ThreadSafety.h) fails the run.
+scripts/deps.sh clang
+cmake --preset fuzz >/dev/null
+mapfile -t net_objects < <(ninja -C build/fuzz -t targets all | sed -n 's|^\(net/[^:]*\.o\): .*|\1|p')
+ninja -C build/fuzz -j "$jobs" "${net_objects[@]}" || checks=1
 
 cmake --build build/asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \

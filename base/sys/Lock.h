@@ -10,25 +10,25 @@
 #include "base/sys/SysApi.h"
 
 // Holds a critical section (not owned) for its lifetime. Used on the stack by
-// one thread.
-class CAutoLock {
+// one thread: the one guard idiom over the base's locks.
+class SCOPED_CAPABILITY CAutoLock {
 public:
     // Remembers the section and, when it is not NULL, enters it. An address
     // below 0x10000 is reported and neither entered nor remembered.
-    explicit CAutoLock(LPCRITICAL_SECTION pLock);
-    virtual ~CAutoLock() { Unlock(); }
+    explicit CAutoLock(LPCRITICAL_SECTION pLock) ACQUIRE(*pLock);
+    virtual ~CAutoLock() RELEASE() NO_THREAD_SAFETY_ANALYSIS { Unlock(); }
     CAutoLock(const CAutoLock&) = delete;
     CAutoLock& operator=(const CAutoLock&) = delete;
 
     // Leaves the section held, if any, and forgets it.
-    void Unlock() {
+    void Unlock() RELEASE() NO_THREAD_SAFETY_ANALYSIS {
         if (m_pLock != nullptr) {
             LeaveCriticalSection(m_pLock);
             m_pLock = nullptr;
         }
     }
     // Remembers and enters a section; only while none is held.
-    void Lock(LPCRITICAL_SECTION pLock);
+    void Lock(LPCRITICAL_SECTION pLock) ACQUIRE(*pLock);
 
 private:
     LPCRITICAL_SECTION m_pLock;

@@ -7,9 +7,11 @@
 
 #include <cstdarg>
 
+#include "base/sys/ThreadSafety.h"
 #include "base/sys/Types.h"
 
-typedef pthread_mutex_t CRITICAL_SECTION;
+// A lock in the sense of the thread-safety annotations.
+typedef pthread_mutex_t CAPABILITY("mutex") CRITICAL_SECTION;
 typedef CRITICAL_SECTION* LPCRITICAL_SECTION;
 
 // Low-level find record of clibFindFirst/clibFindNext.
@@ -50,8 +52,8 @@ extern "C" {
 // Critical sections: recursive unless made by clibInitCriticalSection(FALSE).
 void InitializeCriticalSection(LPCRITICAL_SECTION lpCriticalSection);
 void clibInitCriticalSection(BOOL bRecursive, LPCRITICAL_SECTION lpCriticalSection);
-void EnterCriticalSection(LPCRITICAL_SECTION lpCriticalSection);
-void LeaveCriticalSection(LPCRITICAL_SECTION lpCriticalSection);
+void EnterCriticalSection(LPCRITICAL_SECTION lpCriticalSection) ACQUIRE(*lpCriticalSection);
+void LeaveCriticalSection(LPCRITICAL_SECTION lpCriticalSection) RELEASE(*lpCriticalSection);
 void DeleteCriticalSection(LPCRITICAL_SECTION lpCriticalSection);
 
 // Interlocked operations: full barriers. The exchange forms return the

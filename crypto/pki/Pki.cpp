@@ -148,6 +148,12 @@ int BlockOp(int nType, Op op, BYTE* pBuffer, int nLength, int nCapacity, const B
     }
     try {
         const bool bPrivateKey = op == Op::kPrivateDecrypt || op == Op::kPrivateEncrypt;
+        // A peer's type-0 key below the type's default size protects nothing,
+        // and a tiny one costs a block operation per byte or two: refused.
+        if (nType == kPkiTypeRsa && !bPrivateKey &&
+            RsaRefGetBits(pKey) < static_cast<UINT>(kPkiMinType0PublicBits)) {
+            return -1;
+        }
         if (nType == kPkiTypeRsa) {
             bool bEncrypt = op == Op::kPublicEncrypt || op == Op::kPrivateEncrypt;
             return bEncrypt ? Type0Encrypt(pBuffer, nLength, nCapacity, pKey, bPrivateKey)

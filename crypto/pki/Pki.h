@@ -14,6 +14,10 @@
 #include "base/sys/Types.h"
 #include "crypto/pki/KeyTypes.h"
 
+// The smallest type-0 public key used (the type's default size): a peer's
+// key below it is refused by every public-key operation.
+constexpr int kPkiMinType0PublicBits = 512;
+
 // Bits of a size; the type's default for an index outside its table. A type
 // outside 0 to 4 uses the type-0 table.
 int PkiGetKeyBits(int nType, int nSizeIndex);

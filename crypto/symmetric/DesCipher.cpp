@@ -65,6 +65,8 @@ void CDesCipher::ZeroAll() {
     m_wDirection = kDesEncrypt;
     crypto::WipeBytes(m_abyKey, sizeof(m_abyKey));
     crypto::WipeBytes(m_aSchedule, sizeof(m_aSchedule));
+    crypto::WipeBytes(m_aKept, sizeof(m_aKept));
+    m_abKept[kDesEncrypt] = m_abKept[kDesDecrypt] = false;
 }
 
 CDesCipher::~CDesCipher() {
@@ -121,6 +123,8 @@ void CDesCipher::SetKey(const char* pszKey, int nMode) {
         DeriveKey24(szText, m_abyKey);
         SetKeys3(m_abyKey, kDesEncrypt);
     }
+    std::memcpy(m_aKept[kDesEncrypt], m_aSchedule, sizeof(m_aSchedule));
+    m_abKept[kDesEncrypt] = true;
     crypto::WipeBytes(szText, sizeof(szText));
 }
 
@@ -146,11 +150,22 @@ void CDesCipher::RebuildSchedules() {
     }
 }
 
-bool CDesCipher::Cipher(int nDirection, void* pBuffer, int nLength) {
-    if (nDirection != m_wDirection) {
-        m_wDirection = static_cast<WORD>(nDirection);
+void CDesCipher::SwitchDirection(int nDirection) {
+    m_wDirection = static_cast<WORD>(nDirection);
+    if (!m_abKept[nDirection]) {
         RebuildSchedules();
+        std::memcpy(m_aKept[nDirection], m_aSchedule, sizeof(m_aSchedule));
+        m_abKept[nDirection] = true;
+        return;
     }
+    // Modes 0 and 1 build only the first schedule; the others stay as they are.
+    const bool bFirstOnly = m_nMode == kDesModeSingle || m_nMode == kDesModeOneKeyTriple;
+    std::memcpy(m_aSchedule, m_aKept[nDirection],
+                bFirstOnly ? sizeof(m_aSchedule[0]) : sizeof(m_aSchedule));
+}
+
+bool CDesCipher::Cipher(int nDirection, void* pBuffer, int nLength) {
+    if (nDirection != m_wDirection) SwitchDirection(nDirection);
     int nUnit = BlockSize();
     if (nLength < 0 || nLength % nUnit != 0) return false;
     if (nLength > 0 && pBuffer == nullptr) return false;

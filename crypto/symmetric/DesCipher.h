@@ -11,7 +11,9 @@
 // The 16- and 24-byte units and the key derivation are this system's own
 // constructions and fix the cipher texts of every mode; the rounds are DES.
 // An object is used by one thread at a time: even Encrypt and Decrypt change
-// its schedules when the direction changes.
+// its schedules when the direction changes (from a copy of each direction's
+// schedules kept once built, so that alternating directions costs no key
+// schedule).
 #pragma once
 
 #include <cstdint>
@@ -114,6 +116,9 @@ public:
 
 private:
     bool Cipher(int nDirection, void* pBuffer, int nLength);
+    // Makes the schedules those of the direction: the kept copy, else built
+    // from the key (and kept).
+    void SwitchDirection(int nDirection);
     void RebuildSchedules();
     void DeriveKey(char* pszText, BYTE* pKey, int nLength);
     void ZeroAll();  // a wipe the compiler keeps
@@ -122,6 +127,9 @@ private:
     WORD m_wDirection;  // kDesEncrypt or kDesDecrypt: what the schedules are built for
     BYTE m_abyKey[24];  // derived keys: first 0-7, second 8-15, third 16-23
     DWORD m_aSchedule[3][kDesScheduleWords];
+    // The key's schedules of each direction once built; wiped with the key.
+    DWORD m_aKept[2][3][kDesScheduleWords];
+    bool m_abKept[2];
 };
 
 // DES (FIPS 46-3) of one block, as two words, with one cooked schedule.

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -150,16 +151,19 @@ bool IsTrustedModule(const char* pszPath, char* pszResolved) {
     if (realpath(path.c_str(), pszResolved) == nullptr) return false;
     size_t nDir = std::strlen(szDir);
     if (std::strncmp(pszResolved, szDir, nDir) != 0 || pszResolved[nDir] != '/') return false;
+    // Owned by the running user or root, and written by nobody else.
+    const uid_t nUser = getuid();
+    auto trusted = [nUser](const struct stat& st) {
+        return (st.st_uid == nUser || st.st_uid == 0) && (st.st_mode & kWritableByOthers) == 0;
+    };
     struct stat st;
-    if (stat(pszResolved, &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & kWritableByOthers)) {
-        return false;
-    }
+    if (stat(pszResolved, &st) != 0 || !S_ISREG(st.st_mode) || !trusted(st)) return false;
     // Every folder from the program's folder down to the file.
     std::string folder = pszResolved;
     for (size_t at = folder.rfind('/'); at != std::string::npos && at >= nDir;
          at = folder.rfind('/')) {
         folder.resize(at);
-        if (stat(folder.c_str(), &st) != 0 || (st.st_mode & kWritableByOthers)) return false;
+        if (stat(folder.c_str(), &st) != 0 || !trusted(st)) return false;
         if (at == nDir) break;
     }
     return true;
@@ -280,7 +284,9 @@ void CTAEngine::LoadConfig(const char* pszText, int nLength) {
              hRoot = xml.NextSibling(hRoot)) {
             const char* pszPath = xml.GetAttribute(hRoot, "Path");
             if (pszPath == nullptr) continue;
-            std::string folder = m_strHome + pszPath;
+            // A relative path is below the home folder; an absolute one
+            // names its folder as it stands.
+            std::string folder = pszPath[0] == '/' ? pszPath : m_strHome + pszPath;
             TALogPrintf(kTALogDebug, "AppendRootCertFromDir, %s:%s", m_strHome.c_str(),
                         folder.c_str());
             AppendRootCertFromDir(folder.c_str());

@@ -14,6 +14,7 @@
 #include "base/clib/Alloc.h"
 #include "base/clib/AtomicFile.h"
 #include "base/clib/DateTime.h"
+#include "base/clib/FolderTree.h"
 #include "base/clib/GlobalDirs.h"
 #include "base/clib/IpAddr.h"
 #include "base/clib/SafeFormat.h"
@@ -574,7 +575,7 @@ CTAPeer* CTAEngine::NewPeer(CTAClient* pClient) {
     char szKey[64];
     TAGetPacketKeyText(szKey, sizeof(szKey));
     pPeer->SetBlowfishKey(szKey);
-    std::memset(szKey, 0, sizeof(szKey));
+    clibSecureZero(szKey, sizeof(szKey));
     return pPeer;
 }
 
@@ -1008,10 +1009,16 @@ void CTAEngine::ShutdownEx(int nWaitSeconds) {
 
 void CTAEngine::WriteClusterKeys(int nKeyType, BYTE bSizeIndex, bool bForce) {
     CAutoLock lock(&m_csClusters);
-    const std::string generated = m_strHome + "ClusterPKIKey";
+    // Without a home the keys go to the user's own data folder.
+    std::string folder = m_strHome;
+    if (folder.empty()) {
+        clibCreatePrivateDirectories(clibGetUsersDir());
+        folder = clibGetUsersDir();
+    }
+    const std::string generated = folder + "ClusterPKIKey";
     bool bGenerated = false;
     for (CTACluster* pCluster : m_clusters) {
-        const std::string target = m_strHome + std::to_string(pCluster->GetId());
+        const std::string target = folder + std::to_string(pCluster->GetId());
         struct stat st;
         if (!bForce && stat(target.c_str(), &st) == 0 && st.st_size > 0) continue;
         if (!bGenerated) {

@@ -224,7 +224,8 @@ private:
 
     qim::verav::Engine* m_pFacade = nullptr;  // not owned: it owns a reference to this
     CRITICAL_SECTION m_csQueues;
-    std::map<std::string, qim::verav::CTASkepJobQueue*> m_mapQueues;  // no reference
+    std::map<std::string, qim::verav::CTASkepJobQueue*> m_mapQueues
+        GUARDED_BY(m_csQueues);  // no reference
     qim::verav::CTASkepJobQueue m_DefaultQueue;
     std::atomic<qim::verav::PFN_JOBNOTIFY> m_pfnJobNotify{nullptr};
     std::atomic<void*> m_pJobNotifyValue{nullptr};
@@ -236,16 +237,16 @@ private:
     std::map<const TARuntimeClass*, THeapList*> m_mapJobPools;
     THeapList* m_pPeerPool = nullptr;  // "skep-peers"
     CRITICAL_SECTION m_csClusters;
-    std::vector<CTACluster*> m_clusters;  // owned
+    std::vector<CTACluster*> m_clusters GUARDED_BY(m_csClusters);  // owned
     std::atomic<unsigned> m_nClientId{0};
     CRITICAL_SECTION m_csGroups;
     // Filled while the configuration loads, emptied at clean-up; walked by
     // the heartbeat without the lock.
     std::map<std::string, CTAClientGroup*> m_groups;  // owned
     CRITICAL_SECTION m_csTimerJobs;
-    std::list<CTAOriginJob*> m_timerJobs;  // one reference each
+    std::list<CTAOriginJob*> m_timerJobs GUARDED_BY(m_csTimerJobs);  // one reference each
     CRITICAL_SECTION m_csOpenJobs;
-    std::list<CTAOriginJob*> m_openJobs;  // one reference each
+    std::list<CTAOriginJob*> m_openJobs GUARDED_BY(m_csOpenJobs);  // one reference each
     std::atomic<bool> m_bStarted{false};
     int m_nCheckConnect = 10;
     bool m_bLoadByEntryPoint = false;  // Balance/ByEPID: trading load queries by entry point

@@ -91,10 +91,10 @@ void CTcCacheFiles::UserCacheName(DWORD dwBrokerID, DWORD dwLoginBranch, const c
     int nLength = static_cast<int>(
         strnlen(pszAccount != nullptr ? pszAccount : "", static_cast<size_t>(kMaxAccountBytes)));
     if (nLength > 0) std::memcpy(abyAccount, pszAccount, static_cast<size_t>(nLength));
-    // The first byte with the constant, every later one with the last byte
-    // as it is at that moment (so the last becomes 0 for two bytes or more).
+    // The first byte with the constant, the ones between with the last byte,
+    // which stays as it is: two accounts never share a name.
     if (nLength > 0) abyAccount[0] ^= kTcUserCacheScramble;
-    for (int i = 1; i < nLength; ++i)
+    for (int i = 1; i < nLength - 1; ++i)
         abyAccount[i] ^= abyAccount[nLength - 1];
     char szText[kAccountTextSize] = {};
     if (nLength > 0 && clibBase64Encode(abyAccount, nLength, szText, sizeof(szText)) < 0) {

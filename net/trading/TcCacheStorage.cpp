@@ -40,7 +40,15 @@ CTcCacheStorage::~CTcCacheStorage() {
     DeleteCriticalSection(&m_csItems);
 }
 
-void CTcCacheStorage::Lock(bool bLock) {
+void CTcCacheStorage::LockLoad() NO_THREAD_SAFETY_ANALYSIS {
+    EnterCriticalSection(&m_csLoad);
+}
+
+void CTcCacheStorage::UnlockLoad() NO_THREAD_SAFETY_ANALYSIS {
+    LeaveCriticalSection(&m_csLoad);
+}
+
+void CTcCacheStorage::Lock(bool bLock) NO_THREAD_SAFETY_ANALYSIS {
     if (bLock) {
         EnterCriticalSection(&m_csItems);
     } else {

@@ -34,9 +34,11 @@ public:
     CTcCacheStorage(const CTcCacheStorage&) = delete;
     CTcCacheStorage& operator=(const CTcCacheStorage&) = delete;
 
+    // The storage's two locks held across calls (from its opening to its
+    // closing, CTcCacheFiles): outside the guard idiom by design.
     void Lock(bool bLock);
-    void LockLoad() { EnterCriticalSection(&m_csLoad); }
-    void UnlockLoad() { LeaveCriticalSection(&m_csLoad); }
+    void LockLoad();
+    void UnlockLoad();
 
     // Opens not yet matched by a close. The caller serialises these (the
     // map lock of CTcCacheFiles).

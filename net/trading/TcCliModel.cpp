@@ -9,6 +9,7 @@
 
 #include "base/clib/Alloc.h"
 #include "base/clib/FolderTree.h"
+#include "base/clib/GlobalDirs.h"
 #include "base/clib/PathFunc.h"
 #include "base/sys/Lock.h"
 #include "data/lang/MLangMngr.h"
@@ -41,7 +42,12 @@ constexpr char kTextDaemonFailed[] =
 // program's folder, empty as the program's folder.
 std::string ResolveFolder(const char* pszPath) {
     std::string path = pszPath != nullptr ? pszPath : "";
-    if (path.empty() || path[0] != '/') {
+    // No folder given: the user's own data folder, never the program's.
+    if (path.empty()) {
+        clibCreatePrivateDirectories(clibGetUsersDir());
+        return clibGetUsersDir();
+    }
+    if (path[0] != '/') {
         char szModule[MAX_PATH] = "";
         clibGetModuleDir(nullptr, szModule, sizeof(szModule));
         std::string base = szModule;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "base/clib/Alloc.h"
 #include "base/clib/DateTime.h"
 #include "base/clib/IpAddr.h"
 #include "base/clib/Verify.h"
@@ -84,9 +85,7 @@ CTcClient::~CTcClient() {
         m_pLoginDict = m_pLoginDict2 = nullptr;
         m_pNext = nullptr;
     }
-    CSkepPeer* pPeer = GetPeer(&m_csClient);
-    CLIB_VERIFY_TEXT(pPeer == nullptr, "GetTcPeer() == NULL");
-    if (pPeer != nullptr) pPeer->Release(nullptr, 0);
+    CLIB_VERIFY_TEXT(!HoldPeer(&m_csClient), "GetTcPeer() == NULL");
     DeleteCriticalSection(&m_csClient);
 }
 
@@ -103,6 +102,10 @@ CTcPeer* CTcClient::GetTcPeer() {
     return static_cast<CTcPeer*>(GetPeer(&m_csClient));
 }
 
+TSkepRef<CTcPeer> CTcClient::HoldTcPeer() {
+    return TSkepRef<CTcPeer>::Adopt(GetTcPeer());
+}
+
 void CTcClient::SetNext(CTcClient* pNext) {
     if (pNext != nullptr) pNext->AddRef(nullptr, 0);
     CTcClient* pOld = nullptr;
@@ -114,30 +117,22 @@ void CTcClient::SetNext(CTcClient* pNext) {
     if (pOld != nullptr) pOld->Release(nullptr, 0);
 }
 
-CTcClient* CTcClient::LastNode() {
-    AddRef(nullptr, 0);
-    CTcClient* pNode = this;
+TSkepRef<CTcClient> CTcClient::NextNode() {
+    CAutoLock lock(&m_csClient);
+    return TSkepRef<CTcClient>::Share(m_pNext);
+}
+
+TSkepRef<CTcClient> CTcClient::LastNode() {
+    TSkepRef<CTcClient> node = TSkepRef<CTcClient>::Share(this);
     for (;;) {
-        CTcClient* pNext = nullptr;
-        {
-            CAutoLock lock(&pNode->m_csClient);
-            pNext = pNode->m_pNext;
-            if (pNext != nullptr) pNext->AddRef(nullptr, 0);
-        }
-        if (pNext == nullptr) return pNode;
-        pNode->Release(nullptr, 0);
-        pNode = pNext;
+        TSkepRef<CTcClient> next = node->NextNode();
+        if (!next) return node;
+        node = std::move(next);
     }
 }
 
 // Runs the reader on the last site node.
-#define TC_FROM_LAST(expr)             \
-    do {                               \
-        CTcClient* pLast = LastNode(); \
-        auto result = pLast->expr;     \
-        pLast->Release(nullptr, 0);    \
-        return result;                 \
-    } while (0)
+#define TC_FROM_LAST(expr) return LastNode()->expr
 
 bool CTcClient::SetTextItem(int nIndex, const char* pszText) {
     if (nIndex < 0 || nIndex > 6) return false;
@@ -161,14 +156,9 @@ std::string CTcClient::GetTextItem(int nIndex) {
 }
 
 std::string CTcClient::GetBuildText() {
-    CTcClient* pLast = LastNode();
-    std::string text;
-    {
-        CAutoLock lock(&pLast->m_csClient);
-        text = pLast->m_astrTexts[5];
-    }
-    pLast->Release(nullptr, 0);
-    return text;
+    const TSkepRef<CTcClient> last = LastNode();
+    CAutoLock lock(&last->m_csClient);
+    return last->m_astrTexts[5];
 }
 
 std::string CTcClient::GetExtraIdentity() {
@@ -201,12 +191,11 @@ void CTcClient::SetSlot(int nSlot, const char* pszText) {
 char* CTcClient::GetSlot(int nSlot, char* pszBuffer, int nSize) {
     if (pszBuffer == nullptr || nSize <= 0) return pszBuffer;
     pszBuffer[0] = '\0';
-    CTcClient* pLast = LastNode();
+    const TSkepRef<CTcClient> last = LastNode();
     {
-        CAutoLock lock(&pLast->m_csClient);
-        if (nSize >= 2) pLast->m_Secrets.GetText(nSlot, pszBuffer, nSize);
+        CAutoLock lock(&last->m_csClient);
+        if (nSize >= 2) last->m_Secrets.GetText(nSlot, pszBuffer, nSize);
     }
-    pLast->Release(nullptr, 0);
     return pszBuffer;
 }
 
@@ -220,16 +209,12 @@ void CTcClient::SetLoginAccount(BYTE cUIDType, const char* pszUID, const char* p
         m_Secrets.SetText(kTcSlotSecondPassword,
                           pszSecondPassword != nullptr ? pszSecondPassword : "");
     }
-    CTcClient* pNext = nullptr;
+    TSkepRef<CTcClient> next;
     {
         CAutoLock lock(&m_csClient);
-        pNext = m_pNext;
-        if (pNext != nullptr) pNext->AddRef(nullptr, 0);
+        next = TSkepRef<CTcClient>::Share(m_pNext);
     }
-    if (pNext != nullptr) {
-        pNext->SetLoginAccount(cUIDType, pszUID, pszPassword, pszSecondPassword);
-        pNext->Release(nullptr, 0);
-    }
+    if (next) next->SetLoginAccount(cUIDType, pszUID, pszPassword, pszSecondPassword);
 }
 
 void CTcClient::SetPassword(const char* pszText) {
@@ -245,32 +230,24 @@ void CTcClient::SetAuthText(BYTE cKind, const char* pszText) {
         m_cAuthKind = cKind;
         m_Secrets.SetText(kTcSlotAuth, pszText != nullptr ? pszText : "");
     }
-    CTcClient* pNext = nullptr;
+    TSkepRef<CTcClient> next;
     {
         CAutoLock lock(&m_csClient);
-        pNext = m_pNext;
-        if (pNext != nullptr) pNext->AddRef(nullptr, 0);
+        next = TSkepRef<CTcClient>::Share(m_pNext);
     }
-    if (pNext != nullptr) {
-        pNext->SetAuthText(cKind, pszText);
-        pNext->Release(nullptr, 0);
-    }
+    if (next) next->SetAuthText(cKind, pszText);
 }
 
 void CTcClient::SetChannelText(const char* pszText) {
     std::string text = pszText != nullptr ? pszText : "";
     if (text.size() > 1023) text.resize(1023);
     SetSlot(kTcSlotChannel, text.c_str());
-    CTcClient* pNext = nullptr;
+    TSkepRef<CTcClient> next;
     {
         CAutoLock lock(&m_csClient);
-        pNext = m_pNext;
-        if (pNext != nullptr) pNext->AddRef(nullptr, 0);
+        next = TSkepRef<CTcClient>::Share(m_pNext);
     }
-    if (pNext != nullptr) {
-        pNext->SetChannelText(text.c_str());
-        pNext->Release(nullptr, 0);
-    }
+    if (next) next->SetChannelText(text.c_str());
 }
 
 void CTcClient::SetChannelMode(int nMode, int nFlags) {
@@ -281,33 +258,25 @@ void CTcClient::SetChannelMode(int nMode, int nFlags) {
     }
     if ((nMode & 4) != 0) nFlags &= ~2;
     if ((nMode & 4) != 0 && (nFlags & (1 | 4 | 8)) == 0) nFlags |= 1;
-    CTcClient* pNext = nullptr;
+    TSkepRef<CTcClient> next;
     {
         CAutoLock lock(&m_csClient);
         m_ChannelMode.bDefault = 0;
         m_ChannelMode.nFirst = nMode;
         m_ChannelMode.nSecond = nFlags;
-        pNext = m_pNext;
-        if (pNext != nullptr) pNext->AddRef(nullptr, 0);
+        next = TSkepRef<CTcClient>::Share(m_pNext);
     }
-    if (pNext != nullptr) {
-        pNext->SetChannelMode(nMode, nFlags);
-        pNext->Release(nullptr, 0);
-    }
+    if (next) next->SetChannelMode(nMode, nFlags);
 }
 
 void CTcClient::SetCertVerify(int nValue) {
-    CTcClient* pNext = nullptr;
+    TSkepRef<CTcClient> next;
     {
         CAutoLock lock(&m_csClient);
         m_nCertVerify = nValue == -1 ? -1 : static_cast<BYTE>(nValue);
-        pNext = m_pNext;
-        if (pNext != nullptr) pNext->AddRef(nullptr, 0);
+        next = TSkepRef<CTcClient>::Share(m_pNext);
     }
-    if (pNext != nullptr) {
-        pNext->SetCertVerify(nValue);
-        pNext->Release(nullptr, 0);
-    }
+    if (next) next->SetCertVerify(nValue);
 }
 
 void CTcClient::SetLoginParams(const CTcParameterSet* pSet) {
@@ -339,8 +308,8 @@ char* CTcClient::GetMachineInfo(CTcPeer* pPeer, char* pszBuffer, int nSize) {
         }
         items = m_strMachineItems;
     }
-    CTcPeer* pCurrent = pPeer == nullptr ? GetTcPeer() : nullptr;
-    CSkepPeer* pConn = pPeer != nullptr ? static_cast<CSkepPeer*>(pPeer) : pCurrent;
+    const TSkepRef<CTcPeer> current = pPeer == nullptr ? HoldTcPeer() : TSkepRef<CTcPeer>();
+    CSkepPeer* pConn = pPeer != nullptr ? static_cast<CSkepPeer*>(pPeer) : current.Get();
     MachineConnection conn{};
     if (pConn != nullptr) {
         conn.bConnected = true;
@@ -351,12 +320,10 @@ char* CTcClient::GetMachineInfo(CTcPeer* pPeer, char* pszBuffer, int nSize) {
         clibIPAddr inet{};
         WORD wPort = 0;
         {
-            CTcClient* pLast = LastNode();
-            CAutoLock lock(&pLast->m_csClient);
-            std::memcpy(inet.b, pLast->m_abInetAddress, 16);
-            wPort = pLast->m_wInetPort;
-            lock.Unlock();
-            pLast->Release(nullptr, 0);
+            const TSkepRef<CTcClient> last = LastNode();
+            CAutoLock lock(&last->m_csClient);
+            std::memcpy(inet.b, last->m_abInetAddress, 16);
+            wPort = last->m_wInetPort;
         }
         static const BYTE kZero[16] = {};
         if (std::memcmp(inet.b, kZero, 16) == 0) inet = pConn->GetReportedAddress(&wPort);
@@ -365,7 +332,6 @@ char* CTcClient::GetMachineInfo(CTcPeer* pPeer, char* pszBuffer, int nSize) {
                       static_cast<int>(wPort));
         CopyCut(conn.szSocketName, sizeof(conn.szSocketName), pConn->GetAddressText());
     }
-    if (pCurrent != nullptr) pCurrent->Release(nullptr, 0);
     const SKEP_PEEROPT& opt = m_pTcModel->m_PeerOpt;
     const char* pszProxy = opt.m_naProxyType[1] != 0   ? opt.m_szaProxyServer[1]
                            : opt.m_naProxyType[0] != 0 ? opt.m_szaProxyServer[0]
@@ -399,45 +365,39 @@ DWORD CTcClient::GetBrokerID() {
 }
 
 WORD CTcClient::GetBranchID() {
-    CTcClient* pLast = LastNode();
-    WORD w = pLast->m_wBranchID != 0 ? pLast->m_wBranchID : pLast->m_wServerBranchID;
-    pLast->Release(nullptr, 0);
+    const TSkepRef<CTcClient> last = LastNode();
+    WORD w = last->m_wBranchID != 0 ? last->m_wBranchID : last->m_wServerBranchID;
     return w;
 }
 
 WORD CTcClient::GetClientType() {
-    CTcClient* pLast = LastNode();
-    WORD w = pLast->m_wClientType != 0 ? pLast->m_wClientType : m_pTcModel->GetClientType();
-    pLast->Release(nullptr, 0);
+    const TSkepRef<CTcClient> last = LastNode();
+    WORD w = last->m_wClientType != 0 ? last->m_wClientType : m_pTcModel->GetClientType();
     return w;
 }
 
 WORD CTcClient::GetClientVer() {
-    CTcClient* pLast = LastNode();
-    WORD w = pLast->m_wClientType != 0 ? TcVersionWord(pLast->m_fClientVersion)
-                                       : m_pTcModel->GetVersionWord();
-    pLast->Release(nullptr, 0);
+    const TSkepRef<CTcClient> last = LastNode();
+    WORD w = last->m_wClientType != 0 ? TcVersionWord(last->m_fClientVersion)
+                                      : m_pTcModel->GetVersionWord();
     return w;
 }
 
 WORD CTcClient::GetClientBuild() {
-    CTcClient* pLast = LastNode();
-    WORD w = pLast->m_wClientType != 0 ? pLast->m_wClientBuild : m_pTcModel->GetBuild();
-    pLast->Release(nullptr, 0);
+    const TSkepRef<CTcClient> last = LastNode();
+    WORD w = last->m_wClientType != 0 ? last->m_wClientBuild : m_pTcModel->GetBuild();
     return w;
 }
 
 BYTE CTcClient::GetCliType() {
-    CTcClient* pLast = LastNode();
-    BYTE c = pLast->m_cCliType != 0 ? pLast->m_cCliType : m_pTcModel->GetTerminalKind();
-    pLast->Release(nullptr, 0);
+    const TSkepRef<CTcClient> last = LastNode();
+    BYTE c = last->m_cCliType != 0 ? last->m_cCliType : m_pTcModel->GetTerminalKind();
     return c;
 }
 
 BYTE CTcClient::GetLoginOption() {
-    CTcClient* pLast = LastNode();
-    BYTE c = pLast->m_cLoginOption != 255 ? pLast->m_cLoginOption : m_pTcModel->GetLoginOption();
-    pLast->Release(nullptr, 0);
+    const TSkepRef<CTcClient> last = LastNode();
+    BYTE c = last->m_cLoginOption != 255 ? last->m_cLoginOption : m_pTcModel->GetLoginOption();
     return c;
 }
 
@@ -475,13 +435,12 @@ char* CTcClient::GetChannelText(char* pszBuffer, int nSize) {
 
 bool CTcClient::CheckPassword(const char* pszText) {
     if ((m_dwOptions & 8) != 0) return false;
-    CTcClient* pLast = LastNode();
+    const TSkepRef<CTcClient> last = LastNode();
     bool bSame = false;
     {
-        CAutoLock lock(&pLast->m_csClient);
-        bSame = pLast->m_Secrets.VerifyText(kTcSlotPassword, pszText != nullptr ? pszText : "", 1);
+        CAutoLock lock(&last->m_csClient);
+        bSame = last->m_Secrets.VerifyText(kTcSlotPassword, pszText != nullptr ? pszText : "", 1);
     }
-    pLast->Release(nullptr, 0);
     return bSame;
 }
 
@@ -683,10 +642,9 @@ void CTcClient::GetTerminal(BYTE* pTerminal) {
 }
 
 const CTcParameterSet* CTcClient::GetLoginParams() {
-    CTcClient* pLast = LastNode();
-    const CTcParameterSet* pSet = pLast->m_bLoginParams ? &pLast->m_LoginParams : nullptr;
+    const TSkepRef<CTcClient> last = LastNode();
+    const CTcParameterSet* pSet = last->m_bLoginParams ? &last->m_LoginParams : nullptr;
     // The chain holds the last node as long as this client lives.
-    pLast->Release(nullptr, 0);
     return pSet;
 }
 
@@ -717,7 +675,7 @@ void CTcClient::OnPasswordChanged(const CTcParameterSet* pParams, CTcResultSet* 
         char szText[4096];
         pParams->GetString(136, szText, sizeof(szText), "");
         SetPassword(szText);
-        std::memset(szText, 0, sizeof(szText));
+        clibSecureZero(szText, sizeof(szText));
     }
     if (pAnswer != nullptr && pAnswer->MoveTo(0)) {
         char szText[1024] = "";
@@ -748,14 +706,15 @@ void CTcClient::OnHeartBeatTimer(void*) {
         m_Secrets.Reset();
         for (int i = 0; i < 4; ++i)
             m_Secrets.SetText(i, aszTexts[i]);
-        std::memset(aszTexts, 0, sizeof(aszTexts));
+        clibSecureZero(aszTexts, sizeof(aszTexts));
     }
     CAutoLock lock(&m_csClient);
     if (m_dwState != kTcStateLoggedIn && m_dwState != kTcStateConnecting &&
         m_dwState != kTcStateReconnecting && m_dwState != kTcStateLoggingOut) {
         return;
     }
-    CTcPeer* pPeer = GetTcPeer();
+    const TSkepRef<CTcPeer> peer = HoldTcPeer();
+    CTcPeer* pPeer = peer.Get();
     if (pPeer == nullptr) return;
     const TcModelOptions& opts = m_pTcModel->Options();
     const long long llNowMs = clibGetTimeMs();
@@ -776,5 +735,4 @@ void CTcClient::OnHeartBeatTimer(void*) {
         llNowMs - pPeer->GetLastReceiveMs() >= 2000LL * opts.dwHeartBeatInterval + 1000) {
         pPeer->Close(2, 21, nullptr, FALSE);
     }
-    pPeer->Release(nullptr, 0);
 }

@@ -22,9 +22,12 @@
 #include "base/sys/Types.h"
 #include "crypto/symmetric/SandBox.h"
 #include "net/trading/TcBranchCache.h"
+#include "net/trading/TcJob.h"
 #include "net/trading/TcParameterSet.h"
 #include "net/trading/TcSessionProfile.h"
 #include "net/transport/skep/SkepClient.h"
+#include "net/transport/skep/SkepPeer.h"
+#include "net/transport/skep/SkepRef.h"
 
 class CTcCliModel;
 class CTcDict;
@@ -62,11 +65,14 @@ public:
     CTcCliModel* GetCliModel() const { return m_pTcModel; }
     // The current peer with a reference for the caller, or NULL.
     CTcPeer* GetTcPeer();
+    // The same reference in a holder.
+    TSkepRef<CTcPeer> HoldTcPeer();
     // Replaces the next site node (the old one released, the new one
     // referenced); NULL ends the chain here.
     void SetNext(CTcClient* pNext);
-    // The last site node, referenced for the caller.
-    CTcClient* LastNode();
+    // The next and the last site node, each referenced for the caller.
+    TSkepRef<CTcClient> NextNode();
+    TSkepRef<CTcClient> LastNode();
 
     // --- Identity ------------------------------------------------------------
 
@@ -231,7 +237,9 @@ private:
     char* GetSlot(int nSlot, char* pszBuffer, int nSize);
 
     CTcCliModel* m_pTcModel;
-    CRITICAL_SECTION m_csClient;
+    // After a job's lock, before a peer's (the order of the trading paths).
+    CRITICAL_SECTION m_csClient ACQUIRED_AFTER(CTcJob::m_csJob)
+        ACQUIRED_BEFORE(CSkepPeer::m_csPeer);
     CTcClient* m_pNext = nullptr;
 
     DWORD m_dwOptions;

@@ -4,10 +4,13 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <utility>
 
+#include "base/clib/Alloc.h"
 #include "base/clib/CodePage.h"
 #include "base/clib/DateTime.h"
 #include "base/clib/IpAddr.h"
+#include "base/clib/Sequence.h"
 #include "base/clib/Verify.h"
 #include "base/sys/Lock.h"
 #include "data/ix/IXCommon.h"
@@ -27,10 +30,6 @@ constexpr DWORD kMaxRawBody = 4079;
 constexpr DWORD kTcRequestHeadSize = 12;
 constexpr int kTextSize = 260;
 
-void Put16(BYTE* p, WORD v) {
-    p[0] = static_cast<BYTE>(v);
-    p[1] = static_cast<BYTE>(v >> 8);
-}
 void Put32(BYTE* p, DWORD v) {
     for (int i = 0; i < 4; ++i)
         p[i] = static_cast<BYTE>(v >> (8 * i));
@@ -38,6 +37,31 @@ void Put32(BYTE* p, DWORD v) {
 WORD Get16(const BYTE* p) {
     return static_cast<WORD>(p[0] | (p[1] << 8));
 }
+
+// A field of n bytes, least significant first, through the bounded cursor.
+void WriteLe(CSequence& out, DWORD dwValue, UINT n) {
+    BYTE ab[4];
+    Put32(ab, dwValue);
+    out.Write(ab, n);
+}
+
+// A request not yet sent: it goes back to its peer when the guard ends
+// unless it was handed on to be sent.
+class CUnsentRequest {
+public:
+    CUnsentRequest(CTcPeer* pPeer, SKEP_TRANSACTION* pTrans) : m_pPeer(pPeer), m_pTrans(pTrans) {}
+    ~CUnsentRequest() {
+        if (m_pTrans != nullptr) m_pPeer->ReleaseRequest(m_pTrans);
+    }
+    CUnsentRequest(const CUnsentRequest&) = delete;
+    CUnsentRequest& operator=(const CUnsentRequest&) = delete;
+    SKEP_TRANSACTION* Get() const { return m_pTrans; }
+    SKEP_TRANSACTION* Hand() { return std::exchange(m_pTrans, nullptr); }
+
+private:
+    CTcPeer* m_pPeer;
+    SKEP_TRANSACTION* m_pTrans;
+};
 
 // Whether the set holds a protected text that is not empty.
 bool HasProtectedParams(const CTcParameterSet* pParams) {
@@ -98,11 +122,7 @@ CTcJob::CTcJob(CTcClient* pClient, DWORD dwCreator, int nType, int nSessionFlags
     clibInitCriticalSection(TRUE, &m_csJob);
     TALogPrintf(kTALogDebug, "CTcJob(),0x%p", static_cast<void*>(this));
     if (pParams != nullptr) m_Params.CopyFrom(pParams);
-    if (pClient != nullptr) {
-        CTcPeer* pPeer = pClient->GetTcPeer();
-        SetCaller(pClient, pPeer);
-        if (pPeer != nullptr) pPeer->Release(nullptr, 0);
-    }
+    if (pClient != nullptr) SetCaller(pClient, pClient->HoldTcPeer().Get());
     if ((m_dwFlags & kTcFlagNoRun) == 0) Run();
 }
 
@@ -200,12 +220,9 @@ void CTcJob::FireJobEvent(int nEvent) {
 void CTcJob::BeginStep() {
     CTcClient* pClient = GetTcClient();
     if (pClient == nullptr) return;
-    pClient->AddRef(nullptr, 0);
-    {
-        CAutoLock lock(pClient->GetClientLock());
-        if (m_nHold >= 0) ++m_nHold;
-    }
-    pClient->Release(nullptr, 0);
+    const TSkepRef<CTcClient> client = TSkepRef<CTcClient>::Share(pClient);
+    CAutoLock lock(pClient->GetClientLock());
+    if (m_nHold >= 0) ++m_nHold;
 }
 
 void CTcJob::Run() {
@@ -215,8 +232,9 @@ void CTcJob::Run() {
             CompleteCommError(kTcCodeCommFault, "%s", kTcTextCommFault);
         return;
     }
-    pClient->AddRef(nullptr, 0);
-    AddRef(nullptr, 0);
+    // The client and the job live through the run.
+    const TSkepRef<CTcClient> client = TSkepRef<CTcClient>::Share(pClient);
+    const TSkepRef<CTcJob> self = TSkepRef<CTcJob>::Share(this);
     if (IsCallJob()) {
         CAutoLock jobLock(&m_csJob);
         {
@@ -230,8 +248,6 @@ void CTcJob::Run() {
         CAutoLock lock(pClient->GetClientLock());
         if (m_nHold > 0 && --m_nHold == 0) Work();
     }
-    Release(nullptr, 0);
-    pClient->Release(nullptr, 0);
 }
 
 bool CTcJob::IsCallJob() const {
@@ -246,19 +262,15 @@ void CTcJob::SendOrDefer(SKEP_TRANSACTION* pTrans, CTcPeer* pPeer) {
     }
     // One request at a time per call; an earlier one still waiting goes now.
     FlushDeferredSend();
-    pPeer->AddRef(nullptr, 0);
     m_pDeferredTrans = pTrans;
-    m_pDeferredPeer = pPeer;
+    m_deferredPeer = TSkepRef<CTcPeer>::Share(pPeer);
 }
 
 void CTcJob::FlushDeferredSend() {
-    SKEP_TRANSACTION* pTrans = m_pDeferredTrans;
-    CTcPeer* pPeer = m_pDeferredPeer;
+    SKEP_TRANSACTION* pTrans = std::exchange(m_pDeferredTrans, nullptr);
     if (pTrans == nullptr) return;
-    m_pDeferredTrans = nullptr;
-    m_pDeferredPeer = nullptr;
-    SendTransaction(pTrans, pPeer, 0);
-    pPeer->Release(nullptr, 0);
+    const TSkepRef<CTcPeer> peer = std::move(m_deferredPeer);
+    SendTransaction(pTrans, peer.Get(), 0);
 }
 
 void CTcJob::Work() {
@@ -339,11 +351,8 @@ bool CTcJob::FirstRunChecks() {
                     pClient->StartReconnect(2, static_cast<long long>(std::time(nullptr)));
                 }
                 if (m_pPeer == nullptr) {
-                    CTcPeer* pPeer = pClient->GetTcPeer();
-                    if (pPeer != nullptr) {
-                        SetCaller(pClient, pPeer);
-                        pPeer->Release(nullptr, 0);
-                    }
+                    const TSkepRef<CTcPeer> peer = pClient->HoldTcPeer();
+                    if (peer) SetCaller(pClient, peer.Get());
                 }
                 if (m_pPeer == nullptr) {
                     CompleteCommError(kTcCodeStale, "%s", kTextDisconnected);
@@ -396,8 +405,8 @@ void CTcJob::Deliver() {
         CSkepJob::Deliver();
         return;
     }
-    pClient->AddRef(nullptr, 0);
-    CSkepPeer* pFailedPeer = nullptr;  // one reference
+    const TSkepRef<CTcClient> client = TSkepRef<CTcClient>::Share(pClient);
+    TSkepRef<CSkepPeer> failedPeer;
     {
         // A call's answer work may still be finishing: it holds the job's lock.
         CAutoLock jobLock(IsCallJob() ? &m_csJob : nullptr);
@@ -412,7 +421,7 @@ void CTcJob::Deliver() {
                 if (bFailed) {
                     pClient->SetState(m_nJobType == kTcJobLogin ? kTcStateLoginFailed
                                                                 : kTcStateReconnectFailed);
-                    pFailedPeer = pClient->GetPeer(pClient->GetClientLock());
+                    failedPeer = pClient->HoldPeer(pClient->GetClientLock());
                 } else {
                     pClient->SetState(kTcStateLoggedIn);
                 }
@@ -436,19 +445,17 @@ void CTcJob::Deliver() {
             pClient->SetState(kTcStateEmpty);
         }
     }
-    if (pFailedPeer != nullptr) {
+    if (failedPeer) {
         // The failed session's connection leaves the client and closes.
         {
             CAutoLock lock(pClient->GetClientLock());
-            CSkepPeer* pNow = pClient->GetPeer(pClient->GetClientLock());
-            if (pNow == pFailedPeer) pClient->AttachPeer(nullptr);
-            if (pNow != nullptr) pNow->Release(nullptr, 0);
+            const TSkepRef<CSkepPeer> now = pClient->HoldPeer(pClient->GetClientLock());
+            if (now.Get() == failedPeer.Get()) pClient->AttachPeer(nullptr);
         }
-        pFailedPeer->Close(2, 6, nullptr, FALSE);
-        pFailedPeer->Release(nullptr, 0);
+        failedPeer->Close(2, 6, nullptr, FALSE);
+        failedPeer.Reset();
     }
     CSkepJob::Deliver();
-    pClient->Release(nullptr, 0);
 }
 
 bool CTcJob::MergeResult(CTcJob* pOther) {
@@ -534,6 +541,22 @@ void CTcJob::SubmitMultiPageCall(DWORD dwStep, BYTE cFuncType, WORD wFuncID,
     SubmitFuncCall(dwStep, cFuncType, wFuncID, pParams);
 }
 
+CTcJob::DataCall CTcJob::DataCallOf(CallKind kind, DWORD dwStep, BYTE cFuncType, WORD wFuncID,
+                                    const CTcParameterSet* pParams) {
+    DataCall call{kind, dwStep, cFuncType, wFuncID, pParams};
+    call.bProtected = kind == CallKind::Login;
+    if (kind == CallKind::Simple) {
+        call.wCommand = kTcCmdSimpCall;
+        call.dwOption = 28;
+        call.pszClass = "CTAJob_TC50_SimpCall";
+    } else if (kind == CallKind::Login) {
+        call.wCommand = kTcCmdLogin;
+        call.dwOption = 32;
+        call.pszClass = "CTAJob_TC50_Login";
+    }
+    return call;
+}
+
 void CTcJob::SubmitDataCall(CallKind kind, DWORD dwStep, BYTE cFuncType, WORD wFuncID,
                             const CTcParameterSet* pParams) {
     CTcClient* pClient = GetTcClient();
@@ -549,119 +572,110 @@ void CTcJob::SubmitDataCall(CallKind kind, DWORD dwStep, BYTE cFuncType, WORD wF
     if (!ChooseDict(cFuncType, wFuncID, kind == CallKind::Simple, kind == CallKind::Login)) return;
     m_cFuncType = cFuncType;
     m_wFuncID = wFuncID;
-
-    WORD wCommand = kTcCmdFuncCall;
-    DWORD dwOption = 27;
-    const char* pszClass = "CTAJob_TC50_FuncCall";
-    if (kind == CallKind::Simple) {
-        wCommand = kTcCmdSimpCall;
-        dwOption = 28;
-        pszClass = "CTAJob_TC50_SimpCall";
-    } else if (kind == CallKind::Login) {
-        wCommand = kTcCmdLogin;
-        dwOption = 32;
-        pszClass = "CTAJob_TC50_Login";
-    }
-    SKEP_TRANSACTION* pTrans =
-        pPeer->NewRequest(dwStep, wCommand, 3, dwOption, m_pModel->GetRequestCipher());
-    if (pTrans == nullptr) {
+    DataCall call = DataCallOf(kind, dwStep, cFuncType, wFuncID, pParams);
+    CUnsentRequest request(pPeer, pPeer->NewRequest(dwStep, call.wCommand, 3, call.dwOption,
+                                                    TcCipherKindOf(m_pModel->GetRequestCipher())));
+    if (request.Get() == nullptr) {
         CompleteCommError(kTcCodeNoTransaction, "%s", kTcTextNoTransaction);
         return;
     }
-    SKEP_MSG* pReq = pTrans->m_pReqMsg;
-    BYTE* pOption = pReq->m_pBuf + kTcRequestHeadSize;
-    const DWORD dwSerial = m_pModel->NewRequestSerial();
-    BYTE abMac[6];
-    pClient->GetMacAddress(abMac);
-    const DWORD dwIP = pClient->GetInetIPv4();
-    const DWORD dwLoginBranch = pClient->LoginValues().dwLoginBranch;
-    const WORD wDictVersion = m_pDict->Dict().GetVersion();
-    BYTE* p = pOption;
-    if (kind == CallKind::Login) {
-        Put32(p, pClient->GetStartupTime());
-        p += 4;
-    }
-    if (kind != CallKind::Function) {
-        Put16(p, pClient->GetBranchID());
-        p += 2;
-    } else {
-        *p++ = 0;
-    }
-    *p++ = cFuncType;
-    Put16(p, wFuncID);
-    p += 2;
-    Put32(p, dwLoginBranch);
-    p += 4;
-    std::memcpy(p, abMac, 6);
-    p += 6;
-    Put32(p, dwIP);
-    p += 4;
-    Put32(p, dwSerial);
-    p += 4;
-    Put16(p, wDictVersion);
-    m_cSubmittedType = cFuncType;
-    m_wSubmittedID = wFuncID;
-    if (kind == CallKind::Login) m_dwRequestSerial = dwSerial;
-
-    BYTE* pBody = pOption + dwOption;
-    char* pText = reinterpret_cast<char*>(pBody + 4);
-    const DWORD dwRoom = std::min<DWORD>(pReq->nCapacity, 4096) - kTcRequestHeadSize - dwOption - 5;
+    SKEP_MSG* pReq = request.Get()->m_pReqMsg;
+    WriteCallOption(&call, pReq->m_pBuf + kTcRequestHeadSize);
+    // The text goes behind the body's length, and leaves room for its zero.
+    char* pText = reinterpret_cast<char*>(pReq->m_pBuf + kTcRequestHeadSize + call.dwOption + 4);
+    const DWORD dwRoom =
+        std::min<DWORD>(pReq->nCapacity, 4096) - kTcRequestHeadSize - call.dwOption - 5;
     CIXCommon ix(&m_pDict->Dict(), kind == CallKind::Function ? &m_pDict->Cache() : nullptr);
     if (!ix.CreateStructToNodeWrite(wFuncID, pText, dwRoom) || !ix.InitBuffer()) {
-        pPeer->ReleaseRequest(pTrans);
         CompleteCommError(kTcCodeNoDict, kTcTextNoDict, cFuncType, wFuncID);
         return;
     }
-    bool bProtected = kind == CallKind::Login;
-    const CTcParameterSet* pLoginParams = nullptr;
-    if (kind == CallKind::Login) pLoginParams = pClient->GetLoginParams();
-    const CTcParameterSet* apSets[2] = {pLoginParams != nullptr ? pLoginParams : pParams,
-                                        kind != CallKind::Function ? &m_Params : nullptr};
-    if (apSets[1] == apSets[0]) apSets[1] = nullptr;
-    for (const CTcParameterSet* pSet : apSets) {
-        if (pSet == nullptr) continue;
-        if (pSet->IsOverflow() || !pSet->ExportToIX(&ix)) {
-            pPeer->ReleaseRequest(pTrans);
-            CompleteCommError(kTcCodeOverflow, "%s", kTextOverflow);
-            return;
-        }
-        bProtected = bProtected || HasProtectedParams(pSet);
-    }
-    if (kind == CallKind::Function) {
-        m_Result.SetNoPaging(pParams != nullptr && pParams->GetLong(1226, 0) != 0);
-    }
-    WriteStandardFields(&ix, kind, cFuncType, wFuncID, &bProtected);
-    FireTraffic(&ix, 1, dwSerial);
-    if (m_nErrType != 0) {
-        pPeer->ReleaseRequest(pTrans);
-        Complete();
-        return;
-    }
-    const BYTE* pRaw = m_Params.GetRawData();
-    ix.AddEOL();
-    ix.SetAttachAndEOR(pRaw, pRaw != nullptr ? m_Params.GetRawDataLength() : 0);
-    if (ix.GetFatalError() != 0 || ix.GetDataLength() + 1 > dwRoom) {
-        pPeer->ReleaseRequest(pTrans);
-        CompleteCommError(kTcCodeOverflow, "%s", kTextOverflow);
-        return;
-    }
+    if (kind == CallKind::Login) call.pLoginParams = pClient->GetLoginParams();
+    if (!WriteCallText(&call, &ix, dwRoom)) return;
     // Credentials go out only under the keyed session cipher or a secure
     // tunnel, unless the owner allows the clear form.
-    if (bProtected && !CredentialsAllowed(pPeer)) {
-        pPeer->ReleaseRequest(pTrans);
+    if (call.bProtected && !CredentialsAllowed(pPeer)) {
         CompleteCommError(kTcCodeClearCredentials, "%s", kTcTextClearCredentials);
         return;
     }
-    if (kind == CallKind::Simple) m_Result.Reset(dwStep, cFuncType, wFuncID, pParams);
-    if (kind == CallKind::Login) m_Result.Reset(dwStep, cFuncType, wFuncID, pLoginParams);
-    const DWORD dwLength = ix.GetDataLength() + 1;
-    pText[dwLength - 1] = '\0';
+    SendDataCall(call, request.Hand(), pPeer, &ix);
+}
+
+void CTcJob::WriteCallOption(DataCall* pCall, BYTE* pOption) {
+    CTcClient* pClient = GetTcClient();
+    pCall->dwSerial = m_pModel->NewRequestSerial();
+    BYTE abMac[6];
+    pClient->GetMacAddress(abMac);
+    // The fields leave the option's last three bytes zero.
+    CSequence out(pOption, pCall->dwOption, 0);
+    if (pCall->kind == CallKind::Login) WriteLe(out, pClient->GetStartupTime(), 4);
+    if (pCall->kind != CallKind::Function) {
+        WriteLe(out, pClient->GetBranchID(), 2);
+    } else {
+        WriteLe(out, 0, 1);
+    }
+    WriteLe(out, pCall->cFuncType, 1);
+    WriteLe(out, pCall->wFuncID, 2);
+    WriteLe(out, pClient->LoginValues().dwLoginBranch, 4);
+    out.Write(abMac, sizeof(abMac));
+    WriteLe(out, pClient->GetInetIPv4(), 4);
+    WriteLe(out, pCall->dwSerial, 4);
+    WriteLe(out, m_pDict->Dict().GetVersion(), 2);
+    CLIB_VERIFY_TEXT(!out.IsOverflow(), "the option holds its fields");
+    m_cSubmittedType = pCall->cFuncType;
+    m_wSubmittedID = pCall->wFuncID;
+    if (pCall->kind == CallKind::Login) m_dwRequestSerial = pCall->dwSerial;
+}
+
+bool CTcJob::WriteCallText(DataCall* pCall, CIXCommon* pIX, DWORD dwRoom) {
+    const CTcParameterSet* apSets[2] = {
+        pCall->pLoginParams != nullptr ? pCall->pLoginParams : pCall->pParams,
+        pCall->kind != CallKind::Function ? &m_Params : nullptr};
+    if (apSets[1] == apSets[0]) apSets[1] = nullptr;
+    for (const CTcParameterSet* pSet : apSets) {
+        if (pSet == nullptr) continue;
+        if (pSet->IsOverflow() || !pSet->ExportToIX(pIX)) {
+            CompleteCommError(kTcCodeOverflow, "%s", kTextOverflow);
+            return false;
+        }
+        pCall->bProtected = pCall->bProtected || HasProtectedParams(pSet);
+    }
+    if (pCall->kind == CallKind::Function) {
+        m_Result.SetNoPaging(pCall->pParams != nullptr && pCall->pParams->GetLong(1226, 0) != 0);
+    }
+    WriteStandardFields(pIX, pCall->kind, pCall->cFuncType, pCall->wFuncID, &pCall->bProtected);
+    FireTraffic(pIX, 1, pCall->dwSerial);
+    if (m_nErrType != 0) {
+        Complete();
+        return false;
+    }
+    const BYTE* pRaw = m_Params.GetRawData();
+    pIX->AddEOL();
+    pIX->SetAttachAndEOR(pRaw, pRaw != nullptr ? m_Params.GetRawDataLength() : 0);
+    if (pIX->GetFatalError() != 0 || pIX->GetDataLength() + 1 > dwRoom) {
+        CompleteCommError(kTcCodeOverflow, "%s", kTextOverflow);
+        return false;
+    }
+    return true;
+}
+
+void CTcJob::SendDataCall(const DataCall& call, SKEP_TRANSACTION* pTrans, CTcPeer* pPeer,
+                          CIXCommon* pIX) {
+    if (call.kind == CallKind::Simple) {
+        m_Result.Reset(call.dwStep, call.cFuncType, call.wFuncID, call.pParams);
+    } else if (call.kind == CallKind::Login) {
+        m_Result.Reset(call.dwStep, call.cFuncType, call.wFuncID, call.pLoginParams);
+    }
+    SKEP_MSG* pReq = pTrans->m_pReqMsg;
+    BYTE* pBody = pReq->m_pBuf + kTcRequestHeadSize + call.dwOption;
+    const DWORD dwLength = pIX->GetDataLength() + 1;
+    pBody[4 + dwLength - 1] = 0;
     Put32(pBody, dwLength);
-    pReq->nLength = kTcRequestHeadSize + dwOption + 4 + std::max<DWORD>(dwLength, 1);
-    TALogPrintf(kTALogTrace, kLogSend, pszClass, static_cast<void*>(pClient),
-                static_cast<void*>(this), dwLength, cFuncType, wFuncID);
+    pReq->nLength = kTcRequestHeadSize + call.dwOption + 4 + std::max<DWORD>(dwLength, 1);
+    TALogPrintf(kTALogTrace, kLogSend, call.pszClass, static_cast<void*>(GetTcClient()),
+                static_cast<void*>(this), dwLength, call.cFuncType, call.wFuncID);
     // Never the text of a request with secrets; elsewhere secrets masked.
-    if (!bProtected) TcLogDataSet(kTALogTrace, &ix);
+    if (!call.bProtected) TcLogDataSet(kTALogTrace, pIX);
     SendOrDefer(pTrans, pPeer);
 }
 
@@ -684,7 +698,7 @@ void CTcJob::WriteStandardFields(CIXCommon* pIX, CallKind kind, BYTE cFuncType, 
             pClient->GetPassword(szSecret, sizeof(szSecret));
         }
         if (pIX->SetItemValue(wID, szSecret, true) && szSecret[0] != '\0') *pbProtected = true;
-        std::memset(szSecret, 0, sizeof(szSecret));
+        clibSecureZero(szSecret, sizeof(szSecret));
     };
     const WORD wVersion = pClient->GetClientVer();
     const std::string build = pClient->GetBuildText();
@@ -785,7 +799,7 @@ void CTcJob::WriteLoginFields(CIXCommon* pIX, WORD wFuncID, bool* pbProtected) {
         pIX->SetItemValue(123, uid.c_str());
         pIX->SetItemValue(138, pClient->GetSecondPassword(szSecret, sizeof(szSecret)), true);
     }
-    std::memset(szSecret, 0, sizeof(szSecret));
+    clibSecureZero(szSecret, sizeof(szSecret));
     *pbProtected = true;
     pIX->SetItemValue(1248, pClient->LoginValues().szLoginText);
     pIX->SetItemValue(
@@ -812,7 +826,7 @@ void CTcJob::SubmitRawCall(DWORD dwStep, WORD wCommand, const CTcParameterSet* p
     m_cFuncType = kTcNoFuncType;
     m_wFuncID = wCommand;
     SKEP_TRANSACTION* pTrans =
-        pPeer->NewRequest(dwStep, wCommand, 3, 0, m_pModel->GetRequestCipher());
+        pPeer->NewRequest(dwStep, wCommand, 3, 0, TcCipherKindOf(m_pModel->GetRequestCipher()));
     if (pTrans == nullptr) {
         CompleteCommError(kTcCodeNoTransaction, "%s", kTcTextNoTransaction);
         return;
@@ -845,9 +859,7 @@ SKEP_MSG* CTcJob::AnswerMsg(SKEP_TRANSACTION* pTrans) {
 }
 
 bool CTcJob::IsCurrentPeer(CTcPeer* pPeer) {
-    CTcPeer* pCurrent = GetTcClient()->GetTcPeer();
-    bool bSame = pCurrent != nullptr && pCurrent == pPeer;
-    if (pCurrent != nullptr) pCurrent->Release(nullptr, 0);
+    const bool bSame = pPeer != nullptr && GetTcClient()->HoldTcPeer().Get() == pPeer;
     if (!bSame) CompleteCommError(kTcCodeCommFault, "%s", kTcTextCommFault);
     return bSame;
 }
@@ -901,8 +913,9 @@ bool CTcJob::CheckAnswer(SKEP_TRANSACTION* pTrans, CTcPeer* pPeer, int* pnType, 
 void CTcJob::OnTransaction(IThdCtx*, CSkepPeer* pSkepPeer, SKEP_TRANSACTION* pTrans) {
     CTcClient* pClient = GetTcClient();
     if (pClient == nullptr || pTrans == nullptr) return;
-    pClient->AddRef(nullptr, 0);
-    AddRef(nullptr, 0);
+    // The client and the job live through the answer's work.
+    const TSkepRef<CTcClient> client = TSkepRef<CTcClient>::Share(pClient);
+    const TSkepRef<CTcJob> self = TSkepRef<CTcJob>::Share(this);
     if (IsCallJob()) {
         OnCallTransaction(pClient, static_cast<CTcPeer*>(pSkepPeer), pTrans);
     } else {
@@ -931,8 +944,6 @@ void CTcJob::OnTransaction(IThdCtx*, CSkepPeer* pSkepPeer, SKEP_TRANSACTION* pTr
             }
         }
     }
-    Release(nullptr, 0);
-    pClient->Release(nullptr, 0);
 }
 
 void CTcJob::OnCallTransaction(CTcClient* pClient, CTcPeer* pPeer, SKEP_TRANSACTION* pTrans) {
@@ -994,6 +1005,15 @@ void CTcJob::OnRawCallTransaction(CTcPeer* pPeer, SKEP_TRANSACTION* pTrans) {
     m_Result.SetRawAnswer(kTcStepRawCall, Get16(pMsg->m_pBuf + 10),
                           static_cast<int>(raw.dwReturnNo), raw.pData, raw.dwLength);
     CompleteOK("%s", "");
+}
+
+int CTcJob::ParseSimpCallAnswer(CTcPeer* pPeer, SKEP_TRANSACTION* pTrans, CIXCommon* pIX) {
+    return ParseCallAnswer(pPeer, pTrans, pIX, true, true);
+}
+
+int CTcJob::ParseFuncCallAnswer(CTcPeer* pPeer, SKEP_TRANSACTION* pTrans, CIXCommon* pIX,
+                                bool bReportErrors) {
+    return ParseCallAnswer(pPeer, pTrans, pIX, false, bReportErrors);
 }
 
 int CTcJob::ParseCallAnswer(CTcPeer* pPeer, SKEP_TRANSACTION* pTrans, CIXCommon* pIX, bool bSimple,
@@ -1063,7 +1083,7 @@ void CTcJob::OnSimpCallTransaction(CTcPeer* pPeer, SKEP_TRANSACTION* pTrans) {
         return;
     }
     CIXCommon ix;
-    if (ParseCallAnswer(pPeer, pTrans, &ix, true, true) != 2) return;
+    if (ParseSimpCallAnswer(pPeer, pTrans, &ix) != 2) return;
     {
         CAutoLock lock(GetTcClient()->GetClientLock());
         CTcSessionProfile::ParseLoginSummary(&ix, &GetTcClient()->LoginValues());
@@ -1084,7 +1104,7 @@ void CTcJob::OnSimpCallTransaction(CTcPeer* pPeer, SKEP_TRANSACTION* pTrans) {
 int CTcJob::OnMultiPageAnswer(CTcPeer* pPeer, SKEP_TRANSACTION* pTrans, CTcResultSet* pResult,
                               bool bReportErrors) {
     CIXCommon ix;
-    if (ParseCallAnswer(pPeer, pTrans, &ix, false, false) == 0) return 0;
+    if (ParseFuncCallAnswer(pPeer, pTrans, &ix, false) == 0) return 0;
     int nRows = 0;
     // A page that cannot be merged stops the call.
     if (!pResult->AppendAnswer(&ix, true, &nRows) && pResult->GetReturnNo() >= 0 &&

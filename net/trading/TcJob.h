@@ -31,6 +31,7 @@
 #include "net/trading/TcAnswer.h"
 #include "net/trading/TcResultSet.h"
 #include "net/transport/skep/SkepJob.h"
+#include "net/transport/skep/SkepRef.h"
 
 class CIXCommon;
 class CTcCliModel;
@@ -122,6 +123,8 @@ DWORD TcProbeMetric(DWORD dwNetworkDelay, DWORD dwBackEndDelay, DWORD dwCur, DWO
 int TcReadLoadAnswer(const BYTE* pMsg, DWORD dwLength, TcProbeRecord* pRecord);
 
 class CTcJob : public CSkepJob {
+    friend class CTcClient;  // names the job's lock in the lock order
+
 public:
     // The session client's form.
     CTcJob(CTcClient* pClient, DWORD dwCreator, int nType, int nSessionFlags,
@@ -188,6 +191,30 @@ protected:
     enum class CallKind { Simple, Function, Login };
     void SubmitDataCall(CallKind kind, DWORD dwStep, BYTE cFuncType, WORD wFuncID,
                         const CTcParameterSet* pParams);
+    // One data call while its request is built: what the kind fixes (the
+    // command, the option's length, the class the log names), then the
+    // request serial and whether the text holds secrets.
+    struct DataCall {
+        CallKind kind;
+        DWORD dwStep;
+        BYTE cFuncType;
+        WORD wFuncID;
+        const CTcParameterSet* pParams;
+        const CTcParameterSet* pLoginParams = nullptr;  // the client's, for a login
+        WORD wCommand = kTcCmdFuncCall;
+        DWORD dwOption = 27;
+        const char* pszClass = "CTAJob_TC50_FuncCall";
+        DWORD dwSerial = 0;
+        bool bProtected = false;
+    };
+    static DataCall DataCallOf(CallKind kind, DWORD dwStep, BYTE cFuncType, WORD wFuncID,
+                               const CTcParameterSet* pParams);
+    // The steps of SubmitDataCall: the option, the data set's text (false
+    // when the job was completed), and the request's length and send.
+    void WriteCallOption(DataCall* pCall, BYTE* pOption);
+    bool WriteCallText(DataCall* pCall, CIXCommon* pIX, DWORD dwRoom);
+    void SendDataCall(const DataCall& call, SKEP_TRANSACTION* pTrans, CTcPeer* pPeer,
+                      CIXCommon* pIX);
     void WriteStandardFields(CIXCommon* pIX, CallKind kind, BYTE cFuncType, WORD wFuncID,
                              bool* pbProtected);
     void WriteLoginFields(CIXCommon* pIX, WORD wFuncID, bool* pbProtected);
@@ -208,6 +235,12 @@ protected:
     void OnSimpCallTransaction(CTcPeer* pPeer, SKEP_TRANSACTION* pTrans);
     void OnFuncCallTransaction(CTcPeer* pPeer, SKEP_TRANSACTION* pTrans);
     void OnLogoutTransaction(CTcPeer* pPeer, SKEP_TRANSACTION* pTrans);
+    // The answer of a simple call (errors reported) or of a function call
+    // into the data set: 2 parsed, 0 failed (the job is completed).
+    int ParseSimpCallAnswer(CTcPeer* pPeer, SKEP_TRANSACTION* pTrans, CIXCommon* pIX);
+    int ParseFuncCallAnswer(CTcPeer* pPeer, SKEP_TRANSACTION* pTrans, CIXCommon* pIX,
+                            bool bReportErrors);
+    // The body both share.
     int ParseCallAnswer(CTcPeer* pPeer, SKEP_TRANSACTION* pTrans, CIXCommon* pIX, bool bSimple,
                         bool bReportErrors);
     int OnMultiPageAnswer(CTcPeer* pPeer, SKEP_TRANSACTION* pTrans, CTcResultSet* pResult,
@@ -252,7 +285,25 @@ protected:
     void OnProbeConnected(CTcPeer* pPeer, SKEP_TRANSACTION* pTrans);
     void OnLoadAnswer(CTcPeer* pPeer, SKEP_TRANSACTION* pTrans);
     void SendLoadProbe(CTcPeer* pPeer, bool bBranch);
+    // Decides the connection step once the probes allow it: scores the
+    // finished probes, waits for more when the settings ask, reports, and
+    // ends the job or goes on with the best site's connection.
     void EvaluateProbes();
+    struct ProbeScore {
+        TcProbeRecord* pBest = nullptr;  // the lowest metric among the valid answers
+        bool bAllDone = true;
+        size_t nValid = 0;
+    };
+    ProbeScore ScoreProbes();
+    // Whether enough probes answered before all are done.
+    bool ProbesDecided(const ProbeScore& score);
+    void ReportProbes(const TcProbeRecord* pBest);
+    void AppendProbeTable(std::string* pReport);
+    void FailWithoutSite();
+    // 0 when the best probe's connection fits (or took) the tunnel its site
+    // asks for, else the error code with its text.
+    int FitTunnel(const TcProbeRecord& best, char* pszText, int nSize);
+    void AdoptProbe(TcProbeRecord* pBest);
     void ReleaseProbes(CTcPeer* pKeep);
     TcProbeRecord* FindProbe(CTcPeer* pPeer);
     void SendHeartBeat();
@@ -283,10 +334,13 @@ protected:
     bool m_bStale = false;
     // The call's own lock (recursive), and the request waiting for it to be
     // sent (its peer referenced).
+    // The lock order of the trading paths: a job's lock, its client's, a
+    // peer's, the session model's.
+    // (written as ACQUIRED_AFTER at the later locks, where this one is known).
     CRITICAL_SECTION m_csJob;
     bool m_bDeferSend = false;
     SKEP_TRANSACTION* m_pDeferredTrans = nullptr;
-    CTcPeer* m_pDeferredPeer = nullptr;
+    TSkepRef<CTcPeer> m_deferredPeer;
     // Dictionary download of the login.
     BYTE m_cDownloadType = 0;
     CTcDictDownload m_Download;

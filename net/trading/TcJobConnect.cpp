@@ -329,7 +329,7 @@ void CTcJob::SendLoadProbe(CTcPeer* pPeer, bool bBranch) {
         }
     }
     SKEP_TRANSACTION* pTrans = pPeer->NewRequest(bBranch ? kTcStepBranchLoad : kTcStepSiteLoad,
-                                                 bBranch ? 3010 : 3000, 3, 0, SKEPB_PLAIN);
+                                                 bBranch ? 3010 : 3000, 3, 0, TcCipherKind::kPlain);
     if (pTrans == nullptr) {
         TcProbeRecord* pRecord = FindProbe(pPeer);
         if (pRecord != nullptr) {
@@ -368,76 +368,66 @@ void CTcJob::OnLoadAnswer(CTcPeer* pPeer, SKEP_TRANSACTION* pTrans) {
 }
 
 void CTcJob::EvaluateProbes() {
-    const TcModelOptions& opts = m_pModel->Options();
-    TcProbeRecord* pBest = nullptr;
-    bool bAllDone = true;
-    size_t nValid = 0;
+    const ProbeScore score = ScoreProbes();
+    if (!score.bAllDone && !ProbesDecided(score)) return;
+    ReportProbes(score.pBest);
+    if (score.pBest == nullptr) {
+        FailWithoutSite();
+        return;
+    }
+    m_dwJobLong = score.pBest->dwSiteID;
+    if (m_nJobType == kTcJobConnect) {
+        ReleaseProbes(nullptr);
+        CompleteOK("%s", "");
+        return;
+    }
+    AdoptProbe(score.pBest);
+}
+
+CTcJob::ProbeScore CTcJob::ScoreProbes() {
+    ProbeScore score;
     for (TcProbeRecord& record : m_probes) {
         if (record.qwFinish == 0) {
-            bAllDone = false;
+            score.bAllDone = false;
             continue;
         }
         if (!record.bAnswered || record.bRefused || record.dwBackEndDelay == 0xFFFFFFFF) continue;
-        ++nValid;
+        ++score.nValid;
         record.dwMetric =
             TcProbeMetric(static_cast<DWORD>(record.qwFinish - record.qwStart),
                           record.dwBackEndDelay, record.dwCur, record.dwMax, record.dwWeights);
-        if (pBest == nullptr || record.dwMetric < pBest->dwMetric) pBest = &record;
-    }
-    const size_t nCount = m_probes.size();
-    if (!bAllDone) {
-        if (pBest == nullptr) return;
-        if (opts.cAnswerTiming == 0) {
-            size_t nQuorum = opts.adwAnswerTiming[1] != 0
-                                 ? std::max<size_t>(opts.adwAnswerTiming[1], 3)
-                                 : (nCount < 6 ? 3 : nCount / 2);
-            nQuorum = std::min(nQuorum, nCount);
-            const DWORD dwLimit = opts.adwAnswerTiming[0];
-            bool bDecide = false;
-            if (dwLimit != 0) {
-                bDecide = NowMs() - m_qwStart >= dwLimit || nValid > nQuorum;
-            } else {
-                bDecide = nValid >= nQuorum;
-            }
-            if (!bDecide) return;
+        if (score.pBest == nullptr || record.dwMetric < score.pBest->dwMetric) {
+            score.pBest = &record;
         }
     }
+    return score;
+}
 
-    // The report.
+bool CTcJob::ProbesDecided(const ProbeScore& score) {
+    if (score.pBest == nullptr) return false;
+    const TcModelOptions& opts = m_pModel->Options();
+    if (opts.cAnswerTiming != 0) return true;
+    const size_t nCount = m_probes.size();
+    size_t nQuorum = opts.adwAnswerTiming[1] != 0 ? std::max<size_t>(opts.adwAnswerTiming[1], 3)
+                                                  : (nCount < 6 ? 3 : nCount / 2);
+    nQuorum = std::min(nQuorum, nCount);
+    const DWORD dwLimit = opts.adwAnswerTiming[0];
+    if (dwLimit != 0) return NowMs() - m_qwStart >= dwLimit || score.nValid > nQuorum;
+    return score.nValid >= nQuorum;
+}
+
+void CTcJob::ReportProbes(const TcProbeRecord* pBest) {
     std::string report;
     char szLine[1024];
-    if (nCount > 1) {
+    if (m_probes.size() > 1) {
         if (pBest != nullptr) {
             std::snprintf(szLine, sizeof(szLine), kReportBest, pBest->szName);
         } else {
             std::snprintf(szLine, sizeof(szLine), "%s", kReportNone);
         }
         report += szLine;
-        std::snprintf(szLine, sizeof(szLine),
-                      "%3s %6s %5s %4s %7s %6s %5s %5s %6s %6s %-40s %s\r\n", "ID", "METRIC",
-                      "DELAY", "STAT", "WEIGHTS", "IDELAY", "CUR", "MAX", "LOADER", "EXCEPT",
-                      "SITE", "RESULT");
-        report += szLine;
-        for (const TcProbeRecord& record : m_probes) {
-            const bool bDone = record.qwFinish != 0;
-            const DWORD w = record.dwWeights;
-            std::snprintf(
-                szLine, sizeof(szLine),
-                "%3d %6d %5d %4s %3d/%-3d %6d %5d %5d %6d %6s %-40s %d,%d,%s",
-                static_cast<int>(record.dwSiteID),
-                static_cast<int>(bDone ? record.dwMetric : kNeverFinished),
-                static_cast<int>(bDone ? record.qwFinish - record.qwStart : kNeverFinished),
-                record.bAnswered ? "OK" : "--", static_cast<int>(w & 0xFF),
-                static_cast<int>((w >> 16) & 0xFF), static_cast<int>((w >> 8) & 0xFF),
-                static_cast<int>(record.dwCur), static_cast<int>(record.dwMax),
-                static_cast<int>(record.dwBackEndDelay), record.bRefused ? "YES" : "NO",
-                record.szName, static_cast<int>(record.dwErrType),
-                static_cast<int>(record.dwErrCode), record.szResult);
-            report += szLine;
-            if (report.empty() || report.back() != '\n') report += "\r\n";
-        }
-        report += "\r\n";
-    } else if (nCount == 1) {
+        AppendProbeTable(&report);
+    } else if (m_probes.size() == 1) {
         const TcProbeRecord& record = m_probes.front();
         if (pBest != nullptr) {
             std::snprintf(szLine, sizeof(szLine), kReportOne, record.szName);
@@ -449,46 +439,68 @@ void CTcJob::EvaluateProbes() {
         report += szLine;
     }
     Report(report.c_str());
+}
 
-    if (pBest == nullptr) {
-        if (nCount == 1) {
-            const TcProbeRecord record = m_probes.front();
-            ReleaseProbes(nullptr);
-            CompleteEx(static_cast<int>(record.dwErrType), static_cast<int>(record.dwErrCode), "%s",
-                       record.szResult);
-        } else {
-            ReleaseProbes(nullptr);
-            CompleteCommError(kTcCodeClearCredentials, "%s", kTcTextConnectFailed);
-        }
-        return;
+void CTcJob::AppendProbeTable(std::string* pReport) {
+    std::string& report = *pReport;
+    char szLine[1024];
+    std::snprintf(szLine, sizeof(szLine), "%3s %6s %5s %4s %7s %6s %5s %5s %6s %6s %-40s %s\r\n",
+                  "ID", "METRIC", "DELAY", "STAT", "WEIGHTS", "IDELAY", "CUR", "MAX", "LOADER",
+                  "EXCEPT", "SITE", "RESULT");
+    report += szLine;
+    for (const TcProbeRecord& record : m_probes) {
+        const bool bDone = record.qwFinish != 0;
+        const DWORD w = record.dwWeights;
+        std::snprintf(szLine, sizeof(szLine),
+                      "%3d %6d %5d %4s %3d/%-3d %6d %5d %5d %6d %6s %-40s %d,%d,%s",
+                      static_cast<int>(record.dwSiteID),
+                      static_cast<int>(bDone ? record.dwMetric : kNeverFinished),
+                      static_cast<int>(bDone ? record.qwFinish - record.qwStart : kNeverFinished),
+                      record.bAnswered ? "OK" : "--", static_cast<int>(w & 0xFF),
+                      static_cast<int>((w >> 16) & 0xFF), static_cast<int>((w >> 8) & 0xFF),
+                      static_cast<int>(record.dwCur), static_cast<int>(record.dwMax),
+                      static_cast<int>(record.dwBackEndDelay), record.bRefused ? "YES" : "NO",
+                      record.szName, static_cast<int>(record.dwErrType),
+                      static_cast<int>(record.dwErrCode), record.szResult);
+        report += szLine;
+        if (report.empty() || report.back() != '\n') report += "\r\n";
     }
-    m_dwJobLong = pBest->dwSiteID;
-    if (m_nJobType == kTcJobConnect) {
+    report += "\r\n";
+}
+
+void CTcJob::FailWithoutSite() {
+    if (m_probes.size() == 1) {
+        const TcProbeRecord record = m_probes.front();
         ReleaseProbes(nullptr);
-        CompleteOK("%s", "");
+        CompleteEx(static_cast<int>(record.dwErrType), static_cast<int>(record.dwErrCode), "%s",
+                   record.szResult);
         return;
     }
+    ReleaseProbes(nullptr);
+    CompleteCommError(kTcCodeClearCredentials, "%s", kTcTextConnectFailed);
+}
+
+int CTcJob::FitTunnel(const TcProbeRecord& best, char* pszText, int nSize) {
+    CTcPeer* pPeer = best.pPeer;
+    const DWORD dwMode = static_cast<DWORD>(pPeer->GetConnectionType());
+    const DWORD dwRequired = best.dwTunnelMode;
+    clibSafeSprintf(pszText, nSize, "%s", kTcTextClearCredentials);
+    if (dwMode == 2) {
+        if (dwRequired != 1 && dwRequired != 3) return kTcCodeClearCredentials;
+        // The open plain connection takes the tunnel the site asks for;
+        // mode 3 puts the provider's secure session on it.
+        if (pPeer->SetTunnelMode(static_cast<int>(dwRequired), 0, 0)) return 0;
+        clibSafeSprintf(pszText, nSize, "%s", pPeer->GetTunnelError());
+        return kTcCodeTunnel;
+    }
+    return dwMode != 3 && dwMode != dwRequired ? kTcCodeClearCredentials : 0;
+}
+
+void CTcJob::AdoptProbe(TcProbeRecord* pBest) {
     // The chosen connection must fit the tunnel mode the site asks for.
     CTcPeer* pPeer = pBest->pPeer;
-    const DWORD dwMode = static_cast<DWORD>(pPeer->GetConnectionType());
-    const DWORD dwRequired = pBest->dwTunnelMode;
-    int nCode = 0;
     char szText[256];  // the peer may go with the probes
-    clibSafeSprintf(szText, sizeof(szText), "%s", kTcTextClearCredentials);
-    if (dwMode == 2) {
-        if (dwRequired == 1 || dwRequired == 3) {
-            // The open plain connection takes the tunnel the site asks for;
-            // mode 3 puts the provider's secure session on it.
-            if (!pPeer->SetTunnelMode(static_cast<int>(dwRequired), 0, 0)) {
-                nCode = kTcCodeTunnel;
-                clibSafeSprintf(szText, sizeof(szText), "%s", pPeer->GetTunnelError());
-            }
-        } else {
-            nCode = kTcCodeClearCredentials;
-        }
-    } else if (dwMode != 3 && dwMode != dwRequired) {
-        nCode = kTcCodeClearCredentials;
-    }
+    const int nCode = FitTunnel(*pBest, szText, sizeof(szText));
     pPeer->SetTunnelHost(pBest->szTunnelHost);
     if (nCode != 0) {
         ReleaseProbes(nullptr);
@@ -518,7 +530,7 @@ void CTcJob::SendHeartBeat() {
         return;
     }
     SKEP_TRANSACTION* pTrans =
-        pPeer->NewRequest(kTcStepHeartBeat, kTcCmdHeartBeat, 3, 0, SKEPB_PLAIN);
+        pPeer->NewRequest(kTcStepHeartBeat, kTcCmdHeartBeat, 3, 0, TcCipherKind::kPlain);
     if (pTrans == nullptr) {
         pPeer->DropHeartBeat();
         CompleteCommError(kTcCodeNoTransaction, "%s", kTcTextNoTransaction);

@@ -213,8 +213,8 @@ void CTcJob::ReadDictInfo() {
     CTcClient* pClient = GetTcClient();
     CTcPeer* pPeer = GetTcPeer();
     if (!SequenceChecks(this, pClient, pPeer)) return;
-    SKEP_TRANSACTION* pTrans =
-        pPeer->NewRequest(kTcStepDictInfo, kTcCmdDictInfo, 3, 4, m_pModel->GetRequestCipher());
+    SKEP_TRANSACTION* pTrans = pPeer->NewRequest(kTcStepDictInfo, kTcCmdDictInfo, 3, 4,
+                                                 TcCipherKindOf(m_pModel->GetRequestCipher()));
     if (pTrans == nullptr) {
         CompleteCommError(kTcCodeNoTransaction, "%s", kTcTextNoTransaction);
         return;
@@ -238,8 +238,8 @@ void CTcJob::DownloadDict() {
     CTcClient* pClient = GetTcClient();
     CTcPeer* pPeer = GetTcPeer();
     if (!SequenceChecks(this, pClient, pPeer)) return;
-    SKEP_TRANSACTION* pTrans =
-        pPeer->NewRequest(kTcStepDictData, kTcCmdDictData, 3, 0, m_pModel->GetRequestCipher());
+    SKEP_TRANSACTION* pTrans = pPeer->NewRequest(kTcStepDictData, kTcCmdDictData, 3, 0,
+                                                 TcCipherKindOf(m_pModel->GetRequestCipher()));
     if (pTrans == nullptr) {
         CompleteCommError(kTcCodeNoTransaction, "%s", kTcTextNoTransaction);
         return;
@@ -511,7 +511,7 @@ int CTcJob::ProcessLoginResults() {
 
 int CTcJob::OnQueryAnswer(CTcPeer* pPeer, SKEP_TRANSACTION* pTrans, DWORD dwStep) {
     CIXCommon ix;
-    if (ParseCallAnswer(pPeer, pTrans, &ix, false, true) != 2) return 0;
+    if (ParseFuncCallAnswer(pPeer, pTrans, &ix, true) != 2) return 0;
     CTcClient* pClient = GetTcClient();
     if (dwStep == kTcStepSessionInfo) {
         if (ix.MoveToLine(1)) ix.SaveCacheFields();

@@ -53,6 +53,8 @@ void TcFormatDecimal(double value, int nDecimals, char* pszBuffer, int nSize) {
     }
     if (bUp) digits.insert(digits.begin(), '1');
     size_t nWhole = digits.size() - static_cast<size_t>(nDecimals);
+    // An amount that rounds to zero has no sign.
+    if (digits.find_first_not_of('0') == std::string::npos) bNegative = false;
     std::string text(bNegative ? "-" : "");
     text.append(digits, 0, nWhole);
     if (nDecimals > 0) text.append(1, '.').append(digits, nWhole);
@@ -190,6 +192,9 @@ BOOL CTcParameterSet::SetFloat(WORD wID, int nDecimals, float value) {
     if (nDecimals > kTcParamMaxDecimals) nDecimals = kTcParamMaxDecimals;
     char szText[kFloatTextSize];
     std::snprintf(szText, sizeof(szText), "%.*f", nDecimals, static_cast<double>(value));
+    // An amount that rounds to zero has no sign.
+    if (szText[0] == '-' && std::strspn(szText + 1, "0.") == std::strlen(szText + 1))
+        std::memmove(szText, szText + 1, std::strlen(szText));
     return SetString(wID, szText, FALSE);
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "base/clib/Alloc.h"
 #include "base/clib/Md5.h"
 #include "base/clib/Verify.h"
 #include "base/sys/Lock.h"
@@ -102,7 +103,7 @@ CTcPeer::CTcPeer(CTcCliModel* pModel, DWORD dwVersion)
     char szKey[64];
     TAGetPacketKeyText(szKey, sizeof(szKey));
     SetBlowfishKey(szKey);
-    std::memset(szKey, 0, sizeof(szKey));
+    clibSecureZero(szKey, sizeof(szKey));
     ClearServerInfo();
 }
 
@@ -169,7 +170,7 @@ void CTcPeer::SetChannelSwitches(bool bSessionCipher, BYTE, BYTE) {
 }
 
 SKEP_TRANSACTION* CTcPeer::NewRequest(DWORD nValue, WORD wCommand, int nBufferClass,
-                                      DWORD nOptionLength, int nCipherKind) {
+                                      DWORD nOptionLength, TcCipherKind eCipherKind) {
     SKEP_TRANSACTION* pTrans = CSkepPeer::NewRequest(nValue);
     CLIB_VERIFY_TEXT(pTrans != nullptr, "pTalking != NULL");
     if (pTrans == nullptr) return nullptr;
@@ -183,6 +184,7 @@ SKEP_TRANSACTION* CTcPeer::NewRequest(DWORD nValue, WORD wCommand, int nBufferCl
     }
     // The session cipher only where the channel allows it; the fixed key
     // and the clear form as asked.
+    const int nCipherKind = static_cast<int>(eCipherKind);
     int nCipher = nCipherKind == SKEPB_SESSION && !m_bSessionCipher ? SKEPB_PLAIN : nCipherKind;
     // Every request is built within its first 4 KiB and relies on zeros
     // there; the rest of a large block is only ever written before it is
@@ -281,22 +283,19 @@ BOOL CTcPeer::MatchPacket(SKEP_TRANSACTION* pRecv, SKEP_TRANSACTION** ppTrans, W
 
 void CTcPeer::OnTransaction(IThdCtx*, CSkepPeer*, SKEP_TRANSACTION* pTrans) {
     if (pTrans == nullptr) return;
-    CSkepClient* pSkepClient = GetClient();
-    CTcClient* pClient = dynamic_cast<CTcClient*>(pSkepClient);
+    const TSkepRef<CSkepClient> client = HoldClient();
+    CTcClient* pClient = dynamic_cast<CTcClient*>(client.Get());
     if (pTrans->nKind == SKEPK_ESTABLISHED) {
         OnConnectionEnded(pClient, pTrans);
     } else if (pTrans->nKind == SKEPK_UNMATCHED) {
         OnServerMessage(pClient, pTrans);
     }
-    if (pSkepClient != nullptr) pSkepClient->Release(nullptr, 0);
 }
 
 void CTcPeer::OnConnectionEnded(CTcClient* pClient, SKEP_TRANSACTION* pTrans) {
     if (pClient == nullptr) return;
     CAutoLock lock(pClient->GetClientLock());
-    CSkepPeer* pCurrent = pClient->GetPeer(pClient->GetClientLock());
-    bool bCurrent = pCurrent == this;
-    if (pCurrent != nullptr) pCurrent->Release(nullptr, 0);
+    const bool bCurrent = pClient->HoldPeer(pClient->GetClientLock()).Get() == this;
     if (!bCurrent) return;  // a peer the client no longer uses changes nothing
     const DWORD nKind = pTrans->nErrType;
     const DWORD nReason = pTrans->nErrCode;
@@ -433,7 +432,7 @@ SKEP_TRANSACTION* CTcPeer::BuildServerInfoRequest(const TcServerInfoRequest& req
     DWORD dwText = m_pTcModel->Options().dwLanguageCodePage;
     DWORD dwDict = dwText;
     LoadFromHostCache(&dwText, &dwDict);
-    SKEP_TRANSACTION* pTrans = NewRequest(1, kTcCmdServerInfo, 0, 0, SKEPB_PLAIN);
+    SKEP_TRANSACTION* pTrans = NewRequest(1, kTcCmdServerInfo, 0, 0, TcCipherKind::kPlain);
     if (pTrans == nullptr) return nullptr;
     SKEP_MSG* pReq = pTrans->m_pReqMsg;
     const DWORD nHeader = kTARequestHeader14;
@@ -502,7 +501,7 @@ bool CTcPeer::DecipherAnswerBody(BYTE* pBody, DWORD dwLength, DWORD dwPlainLengt
 SKEP_TRANSACTION* CTcPeer::BuildKeyExchangeRequest(const TcKeyExchangeRequest& request,
                                                    int nKeyCheckOverride, int* pnCode) {
     *pnCode = 0;
-    SKEP_TRANSACTION* pTrans = NewRequest(2, kTcCmdKeyExchange, 3, 2, SKEPB_PLAIN);
+    SKEP_TRANSACTION* pTrans = NewRequest(2, kTcCmdKeyExchange, 3, 2, TcCipherKind::kPlain);
     if (pTrans == nullptr) {
         *pnCode = kTcCodeNoTransaction;
         return nullptr;
@@ -603,14 +602,42 @@ int CTcPeer::CheckCredentialChannel(bool bSecureTunnel) const {
 }
 
 void CTcPeer::TakeList(const CPolymer& tags, BYTE tag, DWORD dwRecord, std::vector<BYTE>* pList,
-                       BYTE* pDigest, CTcCacheStorage* pCache, BYTE item) {
+                       BYTE* pDigest) {
     const BYTE* p = nullptr;
     DWORD n = 0;
     if (!Tag(tags, tag, &p, &n)) return;
     n -= n % dwRecord;  // whole records only
     pList->assign(p, p + n);
     Digest(*pList, pDigest);
-    if (pCache != nullptr) pCache->SetItem(item, pList->data(), n);
+}
+
+void CTcPeer::SaveServerInfo(const CPolymer& tags, CTcCacheStorage* pCache) {
+    if (static_cast<DWORD>(pCache->GetInt(kItemTextCodePage, 0)) != m_dwTextCodePage)
+        pCache->SetInt(kItemTextCodePage, static_cast<int>(m_dwTextCodePage));
+    if (static_cast<DWORD>(pCache->GetInt(kItemDictCodePage, 0)) != m_dwDictCodePage)
+        pCache->SetInt(kItemDictCodePage, static_cast<int>(m_dwDictCodePage));
+    const BYTE* p = nullptr;
+    DWORD n = 0;
+    const struct {
+        BYTE tag;
+        const std::vector<BYTE>& list;
+        BYTE item;
+    } lists[] = {{4, m_sites, kItemSites}, {5, m_names, kItemNames}, {7, m_rules, kItemRules}};
+    for (const auto& l : lists) {
+        if (Tag(tags, l.tag, &p, &n))
+            pCache->SetItem(l.item, l.list.data(), static_cast<UINT>(l.list.size()));
+    }
+    if (Tag(tags, 6, &p, &n))
+        pCache->SetItem(kItemServerKey, m_serverKey.data(), static_cast<UINT>(m_serverKey.size()));
+    if (Tag(tags, 14, &p, &n)) pCache->SetItem(kItemExtra, p, n);
+    if (tags.HasItem(8)) {
+        pCache->SetInt(kItemValue1, static_cast<int>(m_dwSessionValue));
+        pCache->SetInt(kItemValue2, static_cast<int>(m_dwConfigValue2));
+        for (int i = 0; i < 3; ++i) {
+            pCache->SetItem(static_cast<BYTE>(kItemTexts + i), m_astrConfig[i].c_str(),
+                            static_cast<UINT>(m_astrConfig[i].size() + 1));
+        }
+    }
 }
 
 int CTcPeer::UpdateServerInfo(BYTE* pBody, DWORD dwLength, DWORD dwBrokerID,
@@ -628,14 +655,8 @@ int CTcPeer::UpdateServerInfo(BYTE* pBody, DWORD dwLength, DWORD dwBrokerID,
     const TcModelOptions& opts = m_pTcModel->Options();
     m_dwTextCodePage = TagValue(tags, 33, opts.dwLanguageCodePage);
     m_dwDictCodePage = TagValue(tags, 34, opts.dwLanguageCodePage);
-    if (pCache != nullptr) {
-        if (static_cast<DWORD>(pCache->GetInt(kItemTextCodePage, 0)) != m_dwTextCodePage) {
-            pCache->SetInt(kItemTextCodePage, static_cast<int>(m_dwTextCodePage));
-        }
-        if (static_cast<DWORD>(pCache->GetInt(kItemDictCodePage, 0)) != m_dwDictCodePage) {
-            pCache->SetInt(kItemDictCodePage, static_cast<int>(m_dwDictCodePage));
-        }
-    }
+    // Nothing of the answer reaches the host cache before the server key
+    // check below has passed.
     const BYTE* p = nullptr;
     DWORD n = 0;
     if (Tag(tags, 30, &p, &n) && n >= 8) {
@@ -670,10 +691,10 @@ int CTcPeer::UpdateServerInfo(BYTE* pBody, DWORD dwLength, DWORD dwBrokerID,
         std::memcpy(addr.b, p, 16);
         SetReportedAddress1(&addr, static_cast<WORD>(p[16] | (p[17] << 8)));
     }
-    TakeList(tags, 4, kTcSiteRecordSize, &m_sites, m_abSiteMD5, pCache, kItemSites);
+    TakeList(tags, 4, kTcSiteRecordSize, &m_sites, m_abSiteMD5);
     m_wBranchID = info.wBranchID;
-    TakeList(tags, 5, kTcNameRecordSize, &m_names, m_abNameMD5, pCache, kItemNames);
-    TakeList(tags, 7, kTcMarketRuleSize, &m_rules, m_abRuleMD5, pCache, kItemRules);
+    TakeList(tags, 5, kTcNameRecordSize, &m_names, m_abNameMD5);
+    TakeList(tags, 7, kTcMarketRuleSize, &m_rules, m_abRuleMD5);
 
     BYTE cKeyType = Tag(tags, 42, &p, &n) && n >= 1 ? p[0] : 0;
     static const char* const kKeyTexts[] = {"(RSA-%d)", "(RSA2-%d)", "(ECC1-%d)", "(SM2-%d)",
@@ -694,9 +715,6 @@ int CTcPeer::UpdateServerInfo(BYTE* pBody, DWORD dwLength, DWORD dwBrokerID,
         SetPeerPublicKey(m_serverKey.empty() ? nullptr : m_serverKey.data(),
                          static_cast<int>(m_serverKey.size()));
         Digest(m_serverKey, m_abKeyMD5);
-        if (pCache != nullptr)
-            pCache->SetItem(kItemServerKey, m_serverKey.data(),
-                            static_cast<UINT>(m_serverKey.size()));
     }
     SetKeyPair(nullptr, nullptr);
     std::memcpy(m_abSecurity, info.abSecurity, 7);
@@ -705,21 +723,12 @@ int CTcPeer::UpdateServerInfo(BYTE* pBody, DWORD dwLength, DWORD dwBrokerID,
     if (Tag(tags, 14, &p, &n)) {
         m_extra.assign(p, p + n);
         Digest(m_extra, m_abExtraMD5);
-        if (pCache != nullptr) pCache->SetItem(kItemExtra, p, n);
     }
     m_dwSessionValue = info.dwSessionValue;
     m_dwConfigValue2 = info.dwValue2;
     if (tags.HasItem(8)) {
         for (int i = 0; i < 3; ++i)
             m_astrConfig[i] = TagText(tags, static_cast<BYTE>(8 + i), 4095);
-        if (pCache != nullptr) {
-            pCache->SetInt(kItemValue1, static_cast<int>(m_dwSessionValue));
-            pCache->SetInt(kItemValue2, static_cast<int>(m_dwConfigValue2));
-            for (int i = 0; i < 3; ++i) {
-                pCache->SetItem(static_cast<BYTE>(kItemTexts + i), m_astrConfig[i].c_str(),
-                                static_cast<UINT>(m_astrConfig[i].size() + 1));
-            }
-        }
     }
     // A server-sent archive is never written or unpacked: the channel that
     // carries it is protected by the fixed key alone.
@@ -734,9 +743,10 @@ int CTcPeer::UpdateServerInfo(BYTE* pBody, DWORD dwLength, DWORD dwBrokerID,
         if (!Tag(tags, 29, &pSign, &nSign)) {
             nCode = kTcCodeNoSignature;
         } else {
+            // The key the answer brings, else the one the cache kept.
             int nKey = pCache != nullptr ? pCache->GetItemSize(kItemServerKey) : -1;
             const BYTE* pKey = nKey > 0 ? pCache->GetItemPtr(kItemServerKey) : nullptr;
-            if (pCache == nullptr) {
+            if (pCache == nullptr || Tag(tags, 6, &p, &n)) {
                 pKey = m_serverKey.empty() ? nullptr : m_serverKey.data();
                 nKey = static_cast<int>(m_serverKey.size());
             }
@@ -745,6 +755,7 @@ int CTcPeer::UpdateServerInfo(BYTE* pBody, DWORD dwLength, DWORD dwBrokerID,
                                                static_cast<int>(nSign));
         }
     }
+    if (nCode == 0 && pCache != nullptr) SaveServerInfo(tags, pCache);
     m_pTcModel->CacheFiles().CloseCacheStorage(pCache);
     return nCode;
 }

@@ -53,6 +53,17 @@ struct TcKeyExchangeRequest {
     BYTE abTerminal[18] = {};  // 16-byte address and port
 };
 
+// The cipher of a trading request: clear, the fixed key, or the session
+// cipher (clear while the channel does not allow it).
+enum class TcCipherKind : int {
+    kPlain = SKEPB_PLAIN,
+    kPacketKey = SKEPB_BLOWFISH,
+    kSession = SKEPB_SESSION
+};
+inline TcCipherKind TcCipherKindOf(int nKind) {
+    return static_cast<TcCipherKind>(nKind);
+}
+
 class CTcPeer : public CSkepPeer {
 public:
     CTcPeer(CTcCliModel* pModel, DWORD dwVersion);
@@ -88,7 +99,8 @@ public:
     // peer's session-cipher switch is off. NULL when none can be had.
     // Virtual: a peer may build its requests on another connection.
     virtual SKEP_TRANSACTION* NewRequest(DWORD nValue, WORD wCommand, int nBufferClass,
-                                         DWORD nOptionLength, int nCipherKind);
+                                         DWORD nOptionLength, TcCipherKind eCipherKind);
+    using CSkepPeer::NewRequest;
     virtual void ReleaseRequest(SKEP_TRANSACTION* pTrans);
 
     BOOL EncodeRequest(SKEP_TRANSACTION* pTrans, SKEP_MSG* pMsg) override;
@@ -204,7 +216,9 @@ private:
     void OnServerMessage(class CTcClient* pClient, SKEP_TRANSACTION* pTrans);
     void ClearServerInfo();
     void TakeList(const CPolymer& tags, BYTE tag, DWORD dwRecord, std::vector<BYTE>* pList,
-                  BYTE* pDigest, CTcCacheStorage* pCache, BYTE item);
+                  BYTE* pDigest);
+    // Writes what a checked 3002 answer brought into the host cache.
+    void SaveServerInfo(const CPolymer& tags, CTcCacheStorage* pCache);
 
     CTcCliModel* m_pTcModel;  // not owned; outlives its peers
     DWORD m_dwVersion;

@@ -22,7 +22,6 @@ constexpr char kSiteInfoMethod[] = "GET";
 constexpr long long kSiteReuseSec = 600;
 constexpr int kReportSize = 10240;
 constexpr DWORD kHookRecordSize = 52;
-constexpr int kChannelTextSize = 1024;
 constexpr int kStatusTextSize = 64;
 
 constexpr char kTextInvalidConnect[] = "invalid ssl connect";

@@ -339,27 +339,26 @@ DWORD CDirectIo::HandshakeSocks5(SOCKET s, const DIRECTIO_PROXY& hop, const char
     int nLength = Socks5Greeting(abRequest, sizeof(abRequest), hop.bAuth ? 2 : 1, abMethods);
     DWORD nCode = SendAll(s, abRequest, nLength);
     if (nCode != 0) return nCode;
-    auto twoBytes = [](const BYTE*, DWORD nHeld, DWORD* pnLength) {
-        *pnLength = 2;
-        return nHeld >= 2 ? PROXYANS_OK : PROXYANS_MORE;
-    };
     DWORD nAnswer = 0;
     int nResult = PROXYANS_MORE;
-    nCode = ReceiveAnswer(s, pBuffer, PROXYERR_TOO_LONG, &nAnswer, &nResult, twoBytes);
+    nCode =
+        ReceiveAnswer(s, pBuffer, PROXYERR_TOO_LONG, &nAnswer, &nResult, &ProxyCheckSocks5Choice);
     if (nCode != 0) return nCode;
+    if (nResult != PROXYANS_OK) return PROXYERR_REFUSED;
     BYTE nMethod = pBuffer->ab[1];
     pBuffer->nHeld = ShiftBuffer(pBuffer->ab, pBuffer->nHeld, 2);
     if (nMethod == kSocks5UserPass) {
         if (!hop.bAuth) return PROXYERR_NO_AUTH;
         nLength = Socks5UserPassRequest(abRequest, sizeof(abRequest), hop.szUser, hop.szPassword);
+        if (nLength == 0) return PROXYERR_TOO_LONG;  // a name or password over 255 bytes
         nCode = SendAll(s, abRequest, nLength);
         Wipe(abRequest, sizeof(abRequest));
         if (nCode != 0) return nCode;
-        nCode = ReceiveAnswer(s, pBuffer, PROXYERR_TOO_LONG, &nAnswer, &nResult, twoBytes);
+        nCode = ReceiveAnswer(s, pBuffer, PROXYERR_TOO_LONG, &nAnswer, &nResult,
+                              &ProxyCheckSocks5AuthStatus);
         if (nCode != 0) return nCode;
-        BYTE nStatus = pBuffer->ab[1];
         pBuffer->nHeld = ShiftBuffer(pBuffer->ab, pBuffer->nHeld, 2);
-        if (nStatus != 0) return PROXYERR_AUTH;
+        if (nResult != PROXYANS_OK) return PROXYERR_AUTH;
     } else if (nMethod != kSocks5NoAuth) {
         return PROXYERR_METHOD;
     }

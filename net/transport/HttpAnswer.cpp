@@ -26,8 +26,9 @@ int HexDigit(char c) {
 
 }  // namespace
 
-CHttpAnswerReader::CHttpAnswerReader(DWORD nLimit)
+CHttpAnswerReader::CHttpAnswerReader(DWORD nLimit, DWORD nHeaderLimit)
     : m_nLimit(nLimit),
+      m_nHeaderLimit(nHeaderLimit),
       m_pBuf(nullptr),
       m_nCapacity(0),
       m_nHeld(0),
@@ -76,7 +77,7 @@ int CHttpAnswerReader::Commit(DWORD nBytes) {
         DWORD nFrom = nOld >= kBlankLineSize - 1 ? nOld - (kBlankLineSize - 1) : 0;
         const char* pFound =
             clibMemFind(m_pBuf + nFrom, static_cast<int>(m_nHeld - nFrom), kBlankLine);
-        if (pFound == nullptr) return 0;
+        if (pFound == nullptr) return m_nHeld >= m_nHeaderLimit ? HTTP_BIG_HEADER : 0;
         m_nHeader =
             static_cast<DWORD>(pFound - reinterpret_cast<const char*>(m_pBuf)) + kBlankLineSize;
         int nResult = ParseHeader();

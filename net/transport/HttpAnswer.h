@@ -22,15 +22,19 @@ enum {
     HTTP_BAD_SCHEME = -10085,   // a scheme other than http
     HTTP_NO_LOCATION = -10086,  // a redirect without Location
     HTTP_TRUNCATED = -10087,    // "应答数据不完整!": fewer bytes than Content-Length
+    HTTP_TIMED_OUT = -10088,    // "接收数据失败!": the request's deadline passed
+    HTTP_BIG_HEADER = -10089,   // "获取头部信息失败!": no header end within the cap
     HTTP_STATUS_BASE = -11000,  // -(11000 + status) outside 200 to 299
 };
 
 constexpr DWORD kHttpAnswerLimit = 16u << 20;  // 16 MiB
+constexpr DWORD kHttpHeaderLimit = 64u << 10;  // 64 KiB: the default cap of a header
 constexpr DWORD kHttpGrowStep = 64u << 10;     // the least the buffer grows by
 
 class CHttpAnswerReader {
 public:
-    explicit CHttpAnswerReader(DWORD nLimit = kHttpAnswerLimit);
+    explicit CHttpAnswerReader(DWORD nLimit = kHttpAnswerLimit,
+                               DWORD nHeaderLimit = kHttpHeaderLimit);
     ~CHttpAnswerReader();
     CHttpAnswerReader(const CHttpAnswerReader&) = delete;
     CHttpAnswerReader& operator=(const CHttpAnswerReader&) = delete;
@@ -67,6 +71,7 @@ private:
     int CheckChunks();
 
     DWORD m_nLimit;
+    DWORD m_nHeaderLimit;
     BYTE* m_pBuf;  // owned
     DWORD m_nCapacity;
     DWORD m_nHeld;

@@ -88,10 +88,10 @@ int Socks5Greeting(BYTE* pBuffer, int nSize, int nMethods, const BYTE* pMethods)
 int Socks5UserPassRequest(BYTE* pBuffer, int nSize, const char* pszUser, const char* pszPassword) {
     if (pszUser == nullptr) pszUser = "";
     if (pszPassword == nullptr) pszPassword = "";
+    // A longer name or password cannot be said: cut, it would be another.
     int nUser = static_cast<int>(std::strlen(pszUser));
     int nPassword = static_cast<int>(std::strlen(pszPassword));
-    if (nUser > 255) nUser = 255;
-    if (nPassword > 255) nPassword = 255;
+    if (nUser > kSocks5MaxName || nPassword > kSocks5MaxName) return 0;
     int nLength = nUser + nPassword + 3;
     if (pBuffer == nullptr || nLength >= nSize) return 0;
     pBuffer[0] = 0x01;
@@ -113,7 +113,7 @@ int Socks5ConnectRequest(BYTE* pBuffer, int nSize, BYTE nCommand, BYTE nAddrType
     } else {
         if (pszName == nullptr) pszName = "";
         int nName = static_cast<int>(std::strlen(pszName));
-        if (nName > kSocks5MaxName) nName = kSocks5MaxName;
+        if (nName > kSocks5MaxName) return 0;  // cut, it would name another host
         nLength = nName + 7;
         if (nLength >= nSize) return 0;
         pBuffer[4] = static_cast<BYTE>(nName);
@@ -156,7 +156,25 @@ int ProxyCheckConnectAnswer(const BYTE* p, DWORD nHeld, DWORD* pnLength) {
         return PROXYANS_MORE;
     }
     *pnLength = nEnd;
-    return HoldsEstablished(p, nEnd) ? PROXYANS_OK : PROXYANS_REFUSED;
+    return ProxyStatusOf(p, nEnd) == 200 ? PROXYANS_OK : PROXYANS_REFUSED;
+}
+
+int ProxyStatusOf(const BYTE* p, DWORD nLength) {
+    // "HTTP/" version, one blank, three digits, then a blank or the line's end.
+    const char* pText = reinterpret_cast<const char*>(p);
+    if (nLength < 5 || clibMemFindNoCase(p, 5, "HTTP/") != pText) return -1;
+    DWORD i = 5;
+    while (i < nLength && pText[i] != ' ' && pText[i] != '\r' && pText[i] != '\n')
+        ++i;
+    if (i + 4 > nLength || pText[i] != ' ') return -1;
+    int nStatus = 0;
+    for (DWORD n = i + 1; n < i + 4; ++n) {
+        if (pText[n] < '0' || pText[n] > '9') return -1;
+        nStatus = nStatus * 10 + (pText[n] - '0');
+    }
+    const DWORD nAfter = i + 4;
+    if (nAfter < nLength && pText[nAfter] != ' ' && pText[nAfter] != '\r') return -1;
+    return nStatus;
 }
 
 int ProxyCheckTunnelAnswer(const BYTE* p, DWORD nHeld, DWORD* pnLength, DWORD* pnBlock,
@@ -174,7 +192,8 @@ int ProxyCheckTunnelAnswer(const BYTE* p, DWORD nHeld, DWORD* pnLength, DWORD* p
         nEnd = nSecond;
     }
     bool bHttp = nEnd >= 5 && clibMemFindNoCase(p, 5, "HTTP/") == reinterpret_cast<const char*>(p);
-    if (!HoldsEstablished(p, nEnd)) {
+    // An HTTP answer grants by its status line; the other form has none.
+    if (bHttp ? ProxyStatusOf(p, nEnd) != 200 : !HoldsEstablished(p, nEnd)) {
         *pnLength = nEnd;
         return PROXYANS_REFUSED;
     }
@@ -189,8 +208,27 @@ int ProxyCheckSocks4Reply(const BYTE* p, DWORD nHeld, DWORD* pnLength) {
     return p[1] == kSocks4Granted ? PROXYANS_OK : PROXYANS_REFUSED;
 }
 
+int ProxyCheckSocks5Choice(const BYTE* p, DWORD nHeld, DWORD* pnLength) {
+    *pnLength = 2;
+    if (nHeld < 2) return PROXYANS_MORE;
+    return p[0] == 0x05 ? PROXYANS_OK : PROXYANS_REFUSED;
+}
+
+int ProxyCheckSocks5AuthStatus(const BYTE* p, DWORD nHeld, DWORD* pnLength) {
+    *pnLength = 2;
+    if (nHeld < 2) return PROXYANS_MORE;
+    return p[0] == 0x01 && p[1] == 0 ? PROXYANS_OK : PROXYANS_REFUSED;
+}
+
 int ProxyCheckSocks5Reply(const BYTE* p, DWORD nHeld, DWORD* pnLength) {
     *pnLength = kSocks5HeadSize;
+    if (nHeld < 4) return PROXYANS_MORE;
+    // Version, reserved byte and address type first: an answer of another
+    // form has no length to trust.
+    if (p[0] != 0x05 || p[2] != 0 ||
+        (p[3] != kSocks5AddrIPv4 && p[3] != kSocks5AddrName && p[3] != kSocks5AddrIPv6)) {
+        return PROXYANS_REFUSED;
+    }
     if (nHeld < kSocks5HeadSize) return PROXYANS_MORE;
     if (p[3] == kSocks5AddrIPv6) {
         *pnLength = kSocks5IPv6Size;

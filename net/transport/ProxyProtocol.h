@@ -65,10 +65,13 @@ enum {
     PROXYANS_UNSUPPORTED = -2,  // SOCKS5: a bound IPv6 address with reply code 0
 };
 
-// The answer of an HTTP CONNECT: a header ended by a blank line whose text
-// holds "200 connection established" in any case.
+// The answer of an HTTP CONNECT: a header ended by a blank line whose status
+// line gives 200 (whatever its reason phrase); any other status refuses.
 int ProxyCheckConnectAnswer(const BYTE* p, DWORD nHeld, DWORD* pnLength);
-// The answer of a tunnel or relay verb: as the CONNECT answer, but a second
+// The status of an "HTTP/x.y NNN ..." line at p; -1 when there is none.
+int ProxyStatusOf(const BYTE* p, DWORD nLength);
+// The answer of a tunnel or relay verb: as the CONNECT answer (without the
+// "HTTP/" line: "200 connection established" in its text), but a second
 // header block right behind the first belongs to it, and an answer that does
 // not begin with "HTTP/" takes 5 bytes more. The second block's offset and
 // length are given (0 when there is none) for its IP and Port items.
@@ -76,7 +79,12 @@ int ProxyCheckTunnelAnswer(const BYTE* p, DWORD nHeld, DWORD* pnLength, DWORD* p
                            DWORD* pnBlockLength);
 // The 8-byte SOCKS4 reply: the second byte 90 grants.
 int ProxyCheckSocks4Reply(const BYTE* p, DWORD nHeld, DWORD* pnLength);
-// The SOCKS5 connect reply: 10 bytes for an IPv4 (or unknown) bound address,
+// The SOCKS5 method choice (version 5, the method) and the user/password
+// status (version 1, 0 grants): 2 bytes each.
+int ProxyCheckSocks5Choice(const BYTE* p, DWORD nHeld, DWORD* pnLength);
+int ProxyCheckSocks5AuthStatus(const BYTE* p, DWORD nHeld, DWORD* pnLength);
+// The SOCKS5 connect reply: version 5, reserved 0 and an address type of 1,
+// 3 or 4, else refused; 10 bytes for an IPv4 (or unknown) bound address,
 // 5 + length + 2 for a domain name, 22 for IPv6 (refused or unsupported).
 int ProxyCheckSocks5Reply(const BYTE* p, DWORD nHeld, DWORD* pnLength);
 // Reads "IP" and "Port" items (keys of any case, ':' separated, values

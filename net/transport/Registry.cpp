@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/clib/FolderTree.h"
 #include "base/clib/GlobalDirs.h"
 #include "base/clib/ValueText.h"
 #include "base/sys/Profile.h"
@@ -47,8 +48,15 @@ void CRegistry::SetKeyName(const char* pszPath) {
 }
 
 TClibStr CRegistry::GetFileName() const {
+    // Without a registry folder the files go to the user's own data folder,
+    // never beside the program.
+    const char* pszFolder = clibGetRegistryDir();
+    if (pszFolder[0] == '\0') {
+        pszFolder = clibGetUsersDir();
+        clibCreatePrivateDirectories(pszFolder);
+    }
     TClibStr strFile;
-    strFile.Format("%s%s-%s.%s", clibGetRegistryDir(), m_strCompany.Str(), m_strProduct.Str(),
+    strFile.Format("%s%s-%s.%s", pszFolder, m_strCompany.Str(), m_strProduct.Str(),
                    m_bMachine ? kMachineSuffix : kUserSuffix);
     return strFile;
 }

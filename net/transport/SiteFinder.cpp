@@ -12,6 +12,7 @@
 #include "base/clib/ProcessFunc.h"
 #include "base/clib/SafeFormat.h"
 #include "base/clib/Verify.h"
+#include "base/sys/Lock.h"
 #include "data/lang/MLangMngr.h"
 #include "net/transport/HostAddress.h"
 #include "net/transport/NetAdapters.h"
@@ -123,17 +124,15 @@ CSiteFinder::CSiteFinder(DWORD_PTR nOwner)
       m_aSites{},
       m_aFindInfos{},
       m_tSearchStart(0),
-      m_pCompletedEvent(nullptr),
       m_bAtFinding(0),
       m_bCanSafeClose(1) {
-    pthread_mutex_init(&m_csInfos, nullptr);
+    clibInitCriticalSection(FALSE, &m_csInfos);
     for (FIND_INFO& info : m_aFindInfos)
         info.hSocket = INVALID_SOCKET;
 }
 
 CSiteFinder::~CSiteFinder() {
-    delete m_pCompletedEvent;
-    pthread_mutex_destroy(&m_csInfos);
+    DeleteCriticalSection(&m_csInfos);
 }
 
 BOOL CSiteFinder::AddSite(const char* pszHost, WORD nPort, DWORD nWeight, int nKind) {
@@ -147,33 +146,28 @@ BOOL CSiteFinder::AddSite(const char* pszHost, WORD nPort, DWORD nWeight, int nK
 }
 
 FIND_INFO CSiteFinder::GetFindInfo(int nIndex) {
-    pthread_mutex_lock(&m_csInfos);
-    FIND_INFO info = m_aFindInfos[nIndex];
-    pthread_mutex_unlock(&m_csInfos);
-    return info;
+    CAutoLock lock(&m_csInfos);
+    return m_aFindInfos[nIndex];
 }
 
 void CSiteFinder::SetStatus(FIND_INFO* pInfo, DWORD nError, const char* pszStatus) {
-    pthread_mutex_lock(&m_csInfos);
+    CAutoLock lock(&m_csInfos);
     pInfo->nError = nError;
     clibSafeSprintf(pInfo->szStatus, sizeof(pInfo->szStatus), "%s",
                     pszStatus != nullptr ? pszStatus : "");
-    pthread_mutex_unlock(&m_csInfos);
 }
 
 void CSiteFinder::SetLoads(FIND_INFO* pInfo, int nBackendDelay, int nCurLoad, int nMaxLoad) {
-    pthread_mutex_lock(&m_csInfos);
+    CAutoLock lock(&m_csInfos);
     pInfo->nBackendDelay = nBackendDelay;
     pInfo->nCurLoad = nCurLoad;
     pInfo->nMaxLoad = nMaxLoad;
-    pthread_mutex_unlock(&m_csInfos);
 }
 
 void CSiteFinder::SetExceptions(FIND_INFO* pInfo, BYTE bFront, BYTE bBack) {
-    pthread_mutex_lock(&m_csInfos);
+    CAutoLock lock(&m_csInfos);
     pInfo->bFrontException = bFront;
     pInfo->bBackException = bBack;
-    pthread_mutex_unlock(&m_csInfos);
 }
 
 void CSiteFinder::SetSearchEnded(FIND_INFO* pInfo) {
@@ -202,15 +196,27 @@ int CSiteFinder::FindNearSite(TClibStr& strReport) {
         return -1;
     }
     Log(strReport, "FindNearSite by core(%s %s)\r\n", __DATE__, __TIME__);
-    delete m_pCompletedEvent;
-    m_pCompletedEvent = new CSiteSignals(m_nSiteNum);
+    const int nWantAck = ResetSearch(strReport);
+    if (m_strError.GetLength() > 0) {
+        AbortSearch(strReport);
+        return -1;
+    }
+    CreateSockets(strReport);
+    StartProbeThreads(strReport);
+    const int nWant = nWantAck < m_nSiteNum ? nWantAck : m_nSiteNum;
+    const int nFound = WaitForProbes(strReport, nWant);
+    EndSearch(strReport, nFound, nWant);
+    return ChooseSite();
+}
+
+int CSiteFinder::ResetSearch(TClibStr& strReport) {
+    m_pCompletedEvent = std::make_unique<CSiteSignals>(m_nSiteNum);
     m_tSearchStart = clibGetTimeMs();
     char szPole[64];
     clibTimeMsToFullStr(m_tSearchStart, szPole, sizeof(szPole));
-    int nWantAck = GetWantAckNum();
+    const int nWantAck = GetWantAckNum();
     Log(strReport, "\tT+%dms  Ready,SiteNum=%d,SleepMore=%d,WantAckNum=%d,Pole=%s\r\n", Since(),
         m_nSiteNum, m_bSleepMore, nWantAck, szPole);
-
     for (int i = 0; i < m_nSiteNum; ++i) {
         FIND_INFO& info = m_aFindInfos[i];
         info = FIND_INFO{};
@@ -222,13 +228,16 @@ int CSiteFinder::FindNearSite(TClibStr& strReport) {
         info.nExtra = kExtraInitial;
         info.nMetric = 9999;
     }
-    if (m_strError.GetLength() > 0) {
-        Log(strReport, "\tT+%dms  Abort:%s\r\n", Since(), m_strError.Str());
-        for (int i = 0; i < m_nSiteNum; ++i) {
-            clibSafeSprintf(m_aFindInfos[i].szStatus, kSiteStatusSize, "%s", m_strError.Str());
-        }
-        return -1;
-    }
+    return nWantAck;
+}
+
+void CSiteFinder::AbortSearch(TClibStr& strReport) {
+    Log(strReport, "\tT+%dms  Abort:%s\r\n", Since(), m_strError.Str());
+    for (int i = 0; i < m_nSiteNum; ++i)
+        clibSafeSprintf(m_aFindInfos[i].szStatus, kSiteStatusSize, "%s", m_strError.Str());
+}
+
+void CSiteFinder::CreateSockets(TClibStr& strReport) {
     for (int i = 0; i < m_nSiteNum; ++i) {
         clibIPAddr addr;
         WORD nPort;
@@ -244,7 +253,9 @@ int CSiteFinder::FindNearSite(TClibStr& strReport) {
         m_aFindInfos[i].hSocket = s;
     }
     Log(strReport, "\tT+%dms  AllSocketsCreated\r\n", Since());
+}
 
+void CSiteFinder::StartProbeThreads(TClibStr& strReport) {
     m_bAtFinding = 1;
     m_bCanSafeClose = 0;
     for (int i = 0; i < m_nSiteNum; ++i) {
@@ -255,31 +266,31 @@ int CSiteFinder::FindNearSite(TClibStr& strReport) {
             SetStatus(&info, PROXYERR_FAILED, "thread");
             m_pCompletedEvent->Set(i);  // accounted for as finished
         } else {
-            pthread_mutex_lock(&m_csInfos);
+            CAutoLock lock(&m_csInfos);
             info.hThread = hThread;
             info.nThreadId = hThread;
-            pthread_mutex_unlock(&m_csInfos);
         }
         if (m_bSleepMore) platform::SleepMs(kSleepMoreMs);
     }
     Log(strReport, "\tT+%dms  AllThreadsCreated\r\n", Since());
+}
 
-    int64_t t0 = clibGetTimeMs();
-    int nWant = nWantAck < m_nSiteNum ? nWantAck : m_nSiteNum;
+int CSiteFinder::WaitForProbes(TClibStr& strReport, int nWant) {
+    const int64_t t0 = clibGetTimeMs();
     int64_t nBudget = static_cast<int64_t>(m_nTimeoutSec) * 1000;
     if (m_nDeadline != 0 && m_nDeadline - t0 < nBudget) nBudget = m_nDeadline - t0;
     int nFound = 0, nFinished = 0;
     int64_t nLastWaitSecond = -1;
     for (;;) {
         if (nFinished >= m_nSiteNum && nFound < nWant) break;  // nothing more can come
-        int64_t nPassed = clibGetTimeMs() - t0;
-        int64_t nEnd = nFound < nWant ? nBudget : (m_nMinWaitMs < nBudget ? m_nMinWaitMs : nBudget);
+        const int64_t nPassed = clibGetTimeMs() - t0;
+        const int64_t nEnd =
+            nFound < nWant ? nBudget : (m_nMinWaitMs < nBudget ? m_nMinWaitMs : nBudget);
         if (nPassed >= nEnd) break;
-        int64_t nWait = nEnd - nPassed;
-        if (nWait > kWaitSliceMs) nWait = kWaitSliceMs;
-        int i = m_pCompletedEvent->WaitAny(static_cast<int>(nWait));
+        const int64_t nWait = nEnd - nPassed < kWaitSliceMs ? nEnd - nPassed : kWaitSliceMs;
+        const int i = m_pCompletedEvent->WaitAny(static_cast<int>(nWait));
         if (i < 0) {
-            int64_t nSecond = clibGetTimeMs() / 1000;
+            const int64_t nSecond = clibGetTimeMs() / 1000;
             if (nSecond != nLastWaitSecond) {
                 nLastWaitSecond = nSecond;
                 Log(strReport, "\tT+%dms  Waiting for Finished...\r\n", Since());
@@ -288,30 +299,39 @@ int CSiteFinder::FindNearSite(TClibStr& strReport) {
         }
         Log(strReport, "\tT+%dms  Thread[%d] Signed,%d/%d Finished,%dms Passed...\r\n", Since(), i,
             nFound, nWant, static_cast<int>(clibGetTimeMs() - t0));
-        FIND_INFO& info = m_aFindInfos[i];
-        pthread_mutex_lock(&m_csInfos);
-        DWORD_PTR hThread = info.hThread;
-        info.hThread = 0;
-        pthread_mutex_unlock(&m_csInfos);
-        if (hThread != 0) clibJoinThread(hThread, nullptr);
-        Log(strReport, "\tT+%dms  Thread[%d] Finished(%d)\r\n", Since(), i, info.nResult);
-        if (info.nResult == 1) {
-            info.bFound = 1;
-            ++nFound;
-        }
+        if (ReapProbe(strReport, i)) ++nFound;
         ++nFinished;
     }
+    return nFound;
+}
 
+bool CSiteFinder::ReapProbe(TClibStr& strReport, int nIndex) {
+    FIND_INFO& info = m_aFindInfos[nIndex];
+    DWORD_PTR hThread = 0;
+    {
+        CAutoLock lock(&m_csInfos);
+        hThread = info.hThread;
+        info.hThread = 0;
+    }
+    if (hThread != 0) clibJoinThread(hThread, nullptr);
+    Log(strReport, "\tT+%dms  Thread[%d] Finished(%d)\r\n", Since(), nIndex, info.nResult);
+    if (info.nResult != 1) return false;
+    info.bFound = 1;
+    return true;
+}
+
+void CSiteFinder::EndSearch(TClibStr& strReport, int nFound, int nWant) {
     m_bAtFinding = 0;
     OnSearchEnded();
     int nDelayed = 0;
-    pthread_mutex_lock(&m_csInfos);
-    for (int i = 0; i < m_nSiteNum; ++i) {
-        if (m_aFindInfos[i].hThread == 0) continue;
-        m_aFindInfos[i].bFound = 0;
-        ++nDelayed;
+    {
+        CAutoLock lock(&m_csInfos);
+        for (int i = 0; i < m_nSiteNum; ++i) {
+            if (m_aFindInfos[i].hThread == 0) continue;
+            m_aFindInfos[i].bFound = 0;
+            ++nDelayed;
+        }
     }
-    pthread_mutex_unlock(&m_csInfos);
     if (nDelayed == 0) m_bCanSafeClose = 1;
     Log(strReport, "\tT+%dms  Found=%d,Want=%d,DelayCloseNum=%d,Total=%d!\r\n", Since(), nFound,
         nWant, nDelayed, m_nSiteNum);
@@ -320,7 +340,9 @@ int CSiteFinder::FindNearSite(TClibStr& strReport) {
         CloseAllSockets(strReport);
         Log(strReport, "\tT+%dms  CloseAllSockets Done!\r\n", Since());
     }
+}
 
+int CSiteFinder::ChooseSite() {
     int nBest = -1;
     DWORD nBestMetric = kUnusable;
     for (int i = 0; i < m_nSiteNum; ++i) {
@@ -343,12 +365,13 @@ void* CSiteFinder::ProbeThread(void* pParam) {
     CSiteFinder* pFinder = pInfo->pFinder;
     CLIB_VERIFY_TEXT(pFinder != nullptr, "pSiteFinder");
     if (pFinder == nullptr) return nullptr;
-    CSiteSignals* pSignals = pFinder->m_pCompletedEvent;
+    CSiteSignals* pSignals = pFinder->m_pCompletedEvent.get();
     CLIB_VERIFY_TEXT(pSignals != nullptr, "pSiteFinder->m_pCompletedEvent");
     int nResult = pFinder->ProbeOneSite(pInfo);
-    pthread_mutex_lock(&pFinder->m_csInfos);
-    pInfo->nResult = nResult;
-    pthread_mutex_unlock(&pFinder->m_csInfos);
+    {
+        CAutoLock lock(&pFinder->m_csInfos);
+        pInfo->nResult = nResult;
+    }
     if (pSignals != nullptr) pSignals->Set(pInfo->nIndex);
     return nullptr;
 }
@@ -356,9 +379,10 @@ void* CSiteFinder::ProbeThread(void* pParam) {
 int CSiteFinder::ProbeOneSite(FIND_INFO* pInfo) {
     const SITE_RECORD& site = m_aSites[pInfo->nIndex];
     int64_t tStart = clibGetTimeMs();
-    pthread_mutex_lock(&m_csInfos);
-    pInfo->tThreadStart = tStart;
-    pthread_mutex_unlock(&m_csInfos);
+    {
+        CAutoLock lock(&m_csInfos);
+        pInfo->tThreadStart = tStart;
+    }
     if (m_bLimitConnects) {
         int64_t nSlotStart = platform::MonotonicMs();
         for (;;) {
@@ -377,18 +401,20 @@ int CSiteFinder::ProbeOneSite(FIND_INFO* pInfo) {
             return 0;
         }
     }
-    pthread_mutex_lock(&m_csInfos);
-    pInfo->tConnectStart = clibGetTimeMs();
-    pthread_mutex_unlock(&m_csInfos);
+    {
+        CAutoLock lock(&m_csInfos);
+        pInfo->tConnectStart = clibGetTimeMs();
+    }
     DWORD nError = 0;
     char szText[kSiteStatusSize] = {};
     SOCKET s = pInfo->hSocket;
     BOOL bConnected =
         ConnectViaProxies(&s, site.szHost, site.nPort, &nError, szText, sizeof(szText));
     if (m_bLimitConnects) --g_nConnectSlots;
-    pthread_mutex_lock(&m_csInfos);
-    pInfo->tConnectEnd = clibGetTimeMs();
-    pthread_mutex_unlock(&m_csInfos);
+    {
+        CAutoLock lock(&m_csInfos);
+        pInfo->tConnectEnd = clibGetTimeMs();
+    }
     if (!bConnected) {
         SetStatus(pInfo, nError, szText);
         return 0;
@@ -410,20 +436,23 @@ int CSiteFinder::ProbeOneSite(FIND_INFO* pInfo) {
     int64_t tProbe = clibGetTimeMs();
     BOOL bOk = ProbeSite(&local, abMac, pInfo);
     int64_t tEnd = clibGetTimeMs();
-    pthread_mutex_lock(&m_csInfos);
-    pInfo->tProbeEnd = tEnd;
-    if (bOk) pInfo->nDelay = static_cast<int>(tEnd - tProbe);
-    pthread_mutex_unlock(&m_csInfos);
+    {
+        CAutoLock lock(&m_csInfos);
+        pInfo->tProbeEnd = tEnd;
+        if (bOk) pInfo->nDelay = static_cast<int>(tEnd - tProbe);
+    }
     return bOk ? 1 : 0;
 }
 
 void CSiteFinder::CloseAllSockets(TClibStr& strReport) {
     for (int i = 0; i < m_nSiteNum; ++i) {
         Log(strReport, "\tT+%dms  Socket[%d] Closing...\r\n", Since(), i);
-        pthread_mutex_lock(&m_csInfos);
-        SOCKET s = m_aFindInfos[i].hSocket;
-        m_aFindInfos[i].hSocket = INVALID_SOCKET;
-        pthread_mutex_unlock(&m_csInfos);
+        SOCKET s = INVALID_SOCKET;
+        {
+            CAutoLock lock(&m_csInfos);
+            s = m_aFindInfos[i].hSocket;
+            m_aFindInfos[i].hSocket = INVALID_SOCKET;
+        }
         if (s != INVALID_SOCKET) SockClose(s);
         Log(strReport, "\tT+%dms  Socket[%d] Closed!\r\n", Since(), i);
     }
@@ -442,18 +471,21 @@ void CSiteFinder::RunDelayedClose() {
     for (;;) {
         int i = m_pCompletedEvent->WaitAny(kDelayedWaitMs);
         if (i >= 0) {
-            pthread_mutex_lock(&m_csInfos);
-            DWORD_PTR hThread = m_aFindInfos[i].hThread;
-            m_aFindInfos[i].hThread = 0;
-            m_aFindInfos[i].bFound = 0;
-            pthread_mutex_unlock(&m_csInfos);
+            DWORD_PTR hThread = 0;
+            {
+                CAutoLock lock(&m_csInfos);
+                hThread = m_aFindInfos[i].hThread;
+                m_aFindInfos[i].hThread = 0;
+                m_aFindInfos[i].bFound = 0;
+            }
             if (hThread != 0) clibJoinThread(hThread, nullptr);
         }
         int nLeft = 0;
-        pthread_mutex_lock(&m_csInfos);
-        for (int n = 0; n < m_nSiteNum; ++n)
-            nLeft += m_aFindInfos[n].hThread != 0;
-        pthread_mutex_unlock(&m_csInfos);
+        {
+            CAutoLock lock(&m_csInfos);
+            for (int n = 0; n < m_nSiteNum; ++n)
+                nLeft += m_aFindInfos[n].hThread != 0;
+        }
         if (nLeft == 0) break;
     }
     m_bCanSafeClose = 1;
@@ -526,16 +558,13 @@ BOOL CWebSiteFinder::ProbeSite(const clibIPAddr*, const BYTE*, FIND_INFO* pInfo)
         SetStatus(pInfo, nError, MLangGetString(nullptr, kTextProbeNotSent));
         return FALSE;
     }
-    char* pAnswer = new char[kProbeBufferSize];
-    int nHeld = RecvFromSite(&s, pAnswer, kProbeBufferSize, &nError);
-    BOOL bOk = FALSE;
+    std::vector<char> answer(kProbeBufferSize);
+    const int nHeld = RecvFromSite(&s, answer.data(), kProbeBufferSize, &nError);
     if (nHeld <= 0) {
         SetStatus(pInfo, nError, MLangGetString(nullptr, kTextProbeNoAnswer));
-    } else {
-        bOk = ParseProbeAnswer(pAnswer, nHeld, pInfo);
+        return FALSE;
     }
-    delete[] pAnswer;
-    return bOk;
+    return ParseProbeAnswer(answer.data(), nHeld, pInfo);
 }
 
 int CWebSiteFinder::SendToSite(SOCKET* ps, const void* pData, int nLength, DWORD* pError) {

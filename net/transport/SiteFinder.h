@@ -24,6 +24,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "base/str/ClibStr.h"
@@ -126,6 +127,23 @@ protected:
     int64_t SearchStart() const { return m_tSearchStart; }
 
 private:
+    // The steps of a search, in their order. ResetSearch makes the signals,
+    // starts the clock and clears the find infos (the wanted count is its
+    // result); AbortSearch ends a search the settings already failed.
+    int ResetSearch(TClibStr& strReport);
+    void AbortSearch(TClibStr& strReport);
+    void CreateSockets(TClibStr& strReport);
+    void StartProbeThreads(TClibStr& strReport);
+    // Until enough probes answered (then at least the minimum wait) or the
+    // budget is spent; the count of sites found.
+    int WaitForProbes(TClibStr& strReport, int nWant);
+    // Joins a signalled probe thread; true when its site answered well.
+    bool ReapProbe(TClibStr& strReport, int nIndex);
+    // Stops the search: threads still running are left to SafeClose, or the
+    // sockets close now.
+    void EndSearch(TClibStr& strReport, int nFound, int nWant);
+    // The found site of the lowest metric, or -1.
+    int ChooseSite();
     static void* ProbeThread(void* pParam);
     int ProbeOneSite(FIND_INFO* pInfo);
     static void* DelayedCloseThread(void* pParam);
@@ -136,9 +154,9 @@ private:
     int m_nSiteNum;
     SITE_RECORD m_aSites[kMaxSites];
     FIND_INFO m_aFindInfos[kMaxSites];  // guarded by m_csInfos while probe threads run
-    pthread_mutex_t m_csInfos;
+    CRITICAL_SECTION m_csInfos;
     int64_t m_tSearchStart;
-    CSiteSignals* m_pCompletedEvent;  // owned; made at each search
+    std::unique_ptr<CSiteSignals> m_pCompletedEvent;  // made at each search
     std::atomic<BYTE> m_bAtFinding;
     std::atomic<BYTE> m_bCanSafeClose;
 };

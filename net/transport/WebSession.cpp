@@ -1,5 +1,6 @@
 #include "net/transport/WebSession.h"
 
+#include <arpa/inet.h>
 #include <strings.h>
 
 #include <cstring>
@@ -26,9 +27,16 @@ bool EndsWithNoCase(const char* pszText, const char* pszSuffix) {
 }
 
 // RFC 6265's domain-match of a host by a domain without its leading dot.
+// An IPv4 or IPv6 address given as the host: no name lies below it.
+bool IsAddressHost(const char* pszHost) {
+    unsigned char ab[16];
+    return inet_pton(AF_INET, pszHost, ab) == 1 || inet_pton(AF_INET6, pszHost, ab) == 1;
+}
+
 bool HostIsInDomain(const char* pszHost, const char* pszDomain) {
     if (pszDomain[0] == '\0') return false;
     if (strcasecmp(pszHost, pszDomain) == 0) return true;
+    if (IsAddressHost(pszHost)) return false;
     size_t nHost = std::strlen(pszHost), nDomain = std::strlen(pszDomain);
     return nDomain < nHost && pszHost[nHost - nDomain - 1] == '.' &&
            EndsWithNoCase(pszHost, pszDomain);
@@ -94,7 +102,7 @@ bool CWebSession::DomainMatches(const CCookieItem& cookie, const char* pszHost) 
     const char* pszDomain = cookie.m_strDomain.Str();
     if (cookie.m_bHostOnly) return strcasecmp(pszHost, pszDomain) == 0;
     // ".example.test" reaches the names below it only.
-    if (pszDomain[0] == '.') return EndsWithNoCase(pszHost, pszDomain);
+    if (pszDomain[0] == '.') return !IsAddressHost(pszHost) && EndsWithNoCase(pszHost, pszDomain);
     return HostIsInDomain(pszHost, pszDomain);
 }
 
@@ -176,6 +184,9 @@ void CWebSession::ParseCookieLine(BOOL bCookie, const char* pszHost, const char*
         const char* pszDomain = strDomain.Str();
         if (!HostIsInDomain(pszHost, pszDomain[0] == '.' ? pszDomain + 1 : pszDomain)) return;
     }
+    // A server named by its address sets cookies for that address alone
+    // (RFC 6265 5.1.3).
+    if (IsAddressHost(pszHost)) bHasDomain = false;
     for (int i = 0; i < aNames.GetSize(); ++i) {
         SetCookie(bHasDomain ? strDomain.Str() : pszHost, strPath.Str(), aNames[i].Str(),
                   aValues[i].Str(), !bHasDomain);

@@ -2,12 +2,14 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "base/clib/SafeFormat.h"
+#include "platform/MonotonicClock.h"
 
 namespace {
 
@@ -62,6 +64,8 @@ const char* TextOf(int nCode) {
             return kTextChunkA;
         case HTTP_TRUNCATED:
             return kTextTruncated;
+        case HTTP_BIG_HEADER:
+            return kTextNoHeader;
         default:
             return kTextException;
     }
@@ -182,8 +186,23 @@ int CWebSocket::DoRequestHop(CWebSession* pSession, const char* pszUrl, const ch
     request += "\r\n";
     if (pszBody != nullptr) request += pszBody;
 
+    // One deadline covers the whole request: a server that trickles its
+    // answer cannot hold the call past it, whatever each receive's limit.
+    const int nTotal = m_nRequestTimeout > 0 ? m_nRequestTimeout
+                       : m_nRecvTimeout < 0  ? -1
+                                             : std::max(m_nConnectTimeout, 0) +
+                                                  std::max(m_nSendTimeout, 0) + m_nRecvTimeout;
+    const int64_t nDeadline = nTotal < 0 ? -1 : platform::MonotonicMs() + nTotal * 1000LL;
+    // Seconds left (at least 1), capped by a step's own limit; 0 when past.
+    auto left = [nDeadline](int nLimit) {
+        if (nDeadline < 0) return nLimit;
+        const int64_t nMs = nDeadline - platform::MonotonicMs();
+        if (nMs <= 0) return 0;
+        const int nSeconds = static_cast<int>((nMs + 999) / 1000);
+        return nLimit < 0 ? nSeconds : std::min(nLimit, nSeconds);
+    };
     CPlexSock sock(m_pModel, 0, FALSE);
-    sock.SetConnectTimeout(m_nConnectTimeout);
+    sock.SetConnectTimeout(left(m_nConnectTimeout));
     sock.SetSendTimeout(m_nSendTimeout);
     sock.SetRecvTimeout(m_nRecvTimeout);
     int nResult = sock.Connect(host.Str(), static_cast<WORD>(nPort));
@@ -191,15 +210,22 @@ int CWebSocket::DoRequestHop(CWebSession* pSession, const char* pszUrl, const ch
         SetErrorAnswer(answer, "%s", kTextConnect);
         return nResult;
     }
+    sock.SetSendTimeout(left(m_nSendTimeout));
     nResult = sock.Send(request.Str(), request.GetLength());
     if (nResult < 0) {
         SetErrorAnswer(answer, "%s", kTextSend);
         return nResult;
     }
 
-    CHttpAnswerReader reader(m_nAnswerLimit);
+    CHttpAnswerReader reader(m_nAnswerLimit, m_nHeaderLimit);
     BOOL bClosed = FALSE;
     for (;;) {
+        const int nLeft = left(m_nRecvTimeout);
+        if (nLeft == 0) {
+            SetErrorAnswer(answer, "%s", kTextRecv);
+            return HTTP_TIMED_OUT;
+        }
+        sock.SetRecvTimeout(nLeft);
         DWORD nRoom = 0;
         BYTE* pRoom = reader.Room(&nRoom);
         if (pRoom == nullptr) {

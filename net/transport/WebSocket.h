@@ -27,6 +27,13 @@ public:
 
     // The most an answer may hold (default 16 MiB); beyond it -10081.
     void SetAnswerLimit(DWORD nBytes) { m_nAnswerLimit = nBytes; }
+    // The most an answer's header may hold (default 64 KiB); beyond it
+    // -10089.
+    void SetHeaderLimit(DWORD nBytes) { m_nHeaderLimit = nBytes; }
+    // One deadline for each request: connect, send, header and body
+    // together, in seconds; 0 (the default) is the sum of the three
+    // time-outs, and with no receive limit there is none. Past it -10088.
+    void SetRequestTimeout(int nSeconds) { m_nRequestTimeout = nSeconds; }
 
     // 0 or a negative code (HttpAnswer.h); the answer holds the body or an
     // error text. pszBody NULL: GET, else POST. A non-NULL referrer (even "")
@@ -71,5 +78,7 @@ private:
     int m_nConnectTimeout;
     int m_nSendTimeout;
     int m_nRecvTimeout;
+    int m_nRequestTimeout = 0;
     DWORD m_nAnswerLimit;
+    DWORD m_nHeaderLimit = kHttpHeaderLimit;
 };

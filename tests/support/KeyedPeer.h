@@ -18,6 +18,12 @@ class KeyedPeer {
 public:
     virtual ~KeyedPeer() = default;
 
+    // The server pair of the peers' default session parameters (type 0).
+    static bool LoadServerKeys(const std::string& folder, peer::KeyPair* pServer) {
+        return peer::LoadOrMakeKeyPair(folder,
+                                       "server-0-" + std::to_string(peer::kDefaultKeySizeIndex), 0,
+                                       peer::kDefaultKeySizeIndex, pServer);
+    }
     // The folder of the keys and "qim.pfx" (ending in '/'); empty when the
     // keys could not be made. Kept until the test binary ends.
     static const std::string& KeyFolder() {
@@ -26,10 +32,9 @@ public:
         static std::once_flag s_once;
         std::call_once(s_once, [] {
             peer::KeyPair root, server;
-            // The server pair of the peers' default session parameters.
             s_bKeys = !s_folder.Path().empty() &&
                       peer::LoadOrMakeRootKeys(s_folder.Path(), &root) &&
-                      peer::LoadOrMakeKeyPair(s_folder.Path(), "server-0-0", 0, 0, &server);
+                      LoadServerKeys(s_folder.Path(), &server);
         });
         static const std::string s_empty;
         return s_bKeys ? s_folder.Path() : s_empty;
@@ -41,7 +46,7 @@ public:
     }
     static peer::KeyPair ServerKeys() {
         peer::KeyPair server;
-        peer::LoadOrMakeKeyPair(KeyFolder(), "server-0-0", 0, 0, &server);
+        LoadServerKeys(KeyFolder(), &server);
         return server;
     }
 

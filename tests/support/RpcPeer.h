@@ -23,7 +23,7 @@ public:
         return m_process.Start(QIM_RPC_PEER, args);
     }
     void Stop() { m_process.Stop(); }
-    unsigned short Port() const { return m_process.Port(0); }
+    unsigned short Port(size_t nIndex = 0) const { return m_process.Port(nIndex); }
     std::string JournalPath() const { return m_scratch / "journal.txt"; }
     std::vector<peer::JournalEntry> Journal() const { return peer::ReadJournal(JournalPath()); }
     // A scratch folder of the test (ending in '/').

@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/ScratchHome.h"
 #include "net/engine/TAEngine.h"
 #include "net/engine/base/PacketKey.h"
 #include "net/engine/base/TAJob.h"
@@ -100,8 +101,8 @@ private:
                              "Addr=\"127.0.0.1\" Port=\"" +
                              std::to_string(m_peer.Port()) +
                              "\"/></Cluster></ClusterGroup></TAEngine>";
-        m_pFacade =
-            CTAEngine::CreateInstance(config.c_str(), static_cast<int>(config.size()), "", "");
+        m_pFacade = CTAEngine::CreateInstance(config.c_str(), static_cast<int>(config.size()),
+                                              BenchScratchHome(), "");
         char szError[128] = "";
         if (m_pFacade == nullptr || !m_pFacade->StartupEx(szError, sizeof(szError))) return;
         m_pSync = m_pFacade->CreateJobQueue("Sync", nullptr, nullptr, 0, 1);
@@ -112,7 +113,7 @@ private:
         m_pClient->Set("HaveBalance", 0);
         m_pClient->Set("IdentityInfo", "dev1", "build7", 40, "1.2.3", 7, 1, 2, 1, 0, "qim", "", "");
         m_pMC->Connect();
-        for (int i = 0; i < 500 && m_pMC->GetStepState() != CTAClientMC::kStepReady; ++i)
+        for (int i = 0; i < 6000 && m_pMC->GetStepState() != CTAClientMC::kStepReady; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (m_pMC->GetStepState() != CTAClientMC::kStepReady) return;
 
@@ -262,7 +263,7 @@ void BM_NamedCall_RefBarePeer(benchmark::State& state) {
     const int nEncryptLv = s.Ready() ? s.MC()->GetIdentity()->m_bEncryptLv : 0;
     for (auto _ : state) {
         SKEP_TRANSACTION* pTrans = pPeer->NewRequest(
-            0, kCallCommand, 3, static_cast<DWORD>(kEchoOption.size()), nEncryptLv);
+            0, kCallCommand, 3, static_cast<DWORD>(kEchoOption.size()), TACipherModeOf(nEncryptLv));
         BYTE *pOption = nullptr, *pBody = nullptr;
         if (pTrans == nullptr || !CTABinaryJob::LocateRequest(pPeer, pTrans->m_pReqMsg, &pOption,
                                                               nullptr, &pBody, nullptr)) {

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/ScratchHome.h"
 #include "net/engine/TAEngine.h"
 
 using qim::verav::IJob;
@@ -25,7 +26,7 @@ constexpr int kJobs = 1000000;
 
 struct Delivery {
     Delivery() {
-        pFacade = CTAEngine::CreateInstance(nullptr, 0, "", "");
+        pFacade = CTAEngine::CreateInstance(nullptr, 0, BenchScratchHome(), "");
         static_cast<qim::verav::Engine*>(pFacade)->GetEngine()->AddCluster(1, false);
         char szError[128];
         if (!pFacade->StartupEx(szError, sizeof(szError))) return;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/ScratchHome.h"
 #include "bench/support/TextBody.h"
 #include "net/engine/TAEngine.h"
 #include "net/engine/base/PacketKey.h"
@@ -35,7 +36,7 @@ std::vector<BYTE> Body(size_t n) {
 // An engine peer with the packet key and the triple-DES key, never connected.
 struct Framing {
     Framing() {
-        pFacade = CTAEngine::CreateInstance(nullptr, 0, "", "");
+        pFacade = CTAEngine::CreateInstance(nullptr, 0, BenchScratchHome(), "");
         pEngine = static_cast<qim::verav::Engine*>(pFacade)->GetEngine();
         pEngine->AddCluster(1, false);
         char szError[128];
@@ -57,7 +58,8 @@ Framing& Get() {
 
 // Encode as a request, decode as an answer; false on a failure.
 bool RoundTrip(Framing& f, const std::vector<BYTE>& body, int nCipher) {
-    SKEP_TRANSACTION* pTrans = f.pPeer->NewRequest(0, kCommand, 3, 0, nCipher == 2 ? 1 : 0);
+    SKEP_TRANSACTION* pTrans = f.pPeer->NewRequest(0, kCommand, kTARequestBufferClass, 0,
+                                                   TACipherModeOf(nCipher == 2 ? 1 : 0));
     if (pTrans == nullptr) return false;
     SKEP_MSG* pReq = pTrans->m_pReqMsg;
     if (nCipher == 3) pReq->m_pBuf[0] = static_cast<BYTE>((3 << 6) | kTAFamilyInet);

@@ -37,6 +37,9 @@ public:
     void GetData(char* pszBuffer, int* pnLength);
     // Bytes kept (0 or a multiple of 24).
     int GetStoredLength() const { return m_nLength; }
+    // The whole data area as kept (kSafeStringDataSize bytes, enciphered
+    // text then zeros).
+    const BYTE* GetStoredBytes() const { return m_abyData; }
 
 private:
     CDesCipher m_Cipher;

@@ -318,14 +318,12 @@ void CTAClient::SetInternetIp(const char* pszText) {
     clibIPAddr addr = clibStrToIPAddr(text.substr(0, nComma).c_str());
     const WORD wPort =
         nComma != std::string::npos ? static_cast<WORD>(std::atoi(text.c_str() + nComma + 1)) : 0;
-    CSkepPeer* pPeer = GetPeer(nullptr);
-    if (pPeer == nullptr) return;
-    pPeer->SetReportedAddress2(&addr, wPort);
-    pPeer->Release(nullptr, 0);
+    if (const TSkepRef<CSkepPeer> peer = HoldPeer(nullptr)) peer->SetReportedAddress2(&addr, wPort);
 }
 
 void CTAClient::GetPeerValue(const char* pszKey, va_list args) {
-    CSkepPeer* pSkepPeer = GetPeer(nullptr);
+    const TSkepRef<CSkepPeer> peer = HoldPeer(nullptr);
+    CSkepPeer* pSkepPeer = peer.Get();
     auto* pPeer = dynamic_cast<CTAPeer*>(pSkepPeer);
     char szText[kPeerTextSize] = "";
     if (IsKey(pszKey, "CurrentConnectInfo") || IsKey(pszKey, "CurrentConnectInfoEx")) {
@@ -394,7 +392,6 @@ void CTAClient::GetPeerValue(const char* pszKey, va_list args) {
             CopyOut(szText, pszBuffer, pnLength);
         }
     }
-    if (pSkepPeer != nullptr) pSkepPeer->Release(nullptr, 0);
 }
 
 void CTAClient::SwapJobFilterProc(PFN_JOBFILTERPROC pfn, void* pValue, PFN_JOBFILTERPROC* ppOld,
@@ -468,7 +465,8 @@ char* CTAClient::GetMachineInfo(char* pszBuffer, int nSize) {
         return pszBuffer;
     }
     MachineConnection conn{};
-    if (CSkepPeer* pPeer = GetPeer(nullptr)) {
+    if (const TSkepRef<CSkepPeer> peer = HoldPeer(nullptr)) {
+        CSkepPeer* pPeer = peer.Get();
         conn.bConnected = true;
         clibIPAddr local = pPeer->GetLocalAddress();
         conn.bLocalIPv4 = clibIsIPv4Addr(local) != FALSE;
@@ -479,7 +477,6 @@ char* CTAClient::GetMachineInfo(char* pszBuffer, int nSize) {
         clibSafeSprintf(conn.szInternetPort, sizeof(conn.szInternetPort), "%d", nPort);
         clibSafeSprintf(conn.szSocketName, sizeof(conn.szSocketName), "%s",
                         pPeer->GetAddressText());
-        pPeer->Release(nullptr, 0);
     }
     TALogPrintf(kTALogDebug, "CTAClient MachineInfoItem=%s", m_strMachineInfoItem.Str());
     static const MachineValues kNone{};

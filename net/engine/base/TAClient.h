@@ -58,7 +58,8 @@ class CSkepJob;
 struct TAFinderResult {
     DWORD nError;
     char szStatus[260];
-    bool bException;
+    bool bFrontException;  // busy: the host is not weighed
+    bool bBackException;   // refused
     int nBackendDelay;
     int nMax;
     int nCur;

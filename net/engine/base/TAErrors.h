@@ -22,6 +22,9 @@ constexpr int kTACodeInsecure = 10016;
 constexpr int kTACodeTooLarge = 10018;
 constexpr int kTACodeOptionTooLarge = 10019;
 constexpr int kTACodeKeyExchange = 10017;
+// A connection dropped because a job timed out while an answer packet was
+// only partly received: its reading is out of step with the packets.
+constexpr int kTACodeCutAnswer = 17007;
 
 constexpr char kTATextCancelled[] = "\xd7\xf7\xd2\xb5\xd2\xd1\xc8\xa1\xcf\xfb";  // 作业已取消
 constexpr char kTATextTimedOut[] = "\xd7\xf7\xd2\xb5\xd2\xd1\xb3\xac\xca\xb1";   // 作业已超时

@@ -73,9 +73,7 @@ void CTAOriginJob::DelayConstruct(CTAEngineBase* pEngine, CTAClient* pClient, in
     m_pEngine = pEngine;
     Reset(pEngine, 0, nFlags, nUserValue);
     if (pClient == nullptr) return;
-    CSkepPeer* pPeer = pClient->GetPeer(nullptr);
-    SetCaller(pClient, pPeer);
-    if (pPeer != nullptr) pPeer->Release(nullptr, 0);
+    SetCaller(pClient, pClient->HoldPeer(nullptr).Get());
     m_nJobTimeout = pClient->GetJobTimeOut();
 }
 
@@ -221,6 +219,16 @@ void CTAOriginJob::OnTimeout() {
     PostMessage(kTAMsgTimeout, 0, 0);
 }
 
+void CTAOriginJob::DropCutConnection() {
+    // Later answers would be read as the rest of the cut packet and every
+    // later call would time out: the next call reconnects instead.
+    CSkepPeer* pPeer = GetPeer();
+    if (pPeer != nullptr && pPeer->IsReceivingPacket()) {
+        TALogPrintf(kTALogDebug, "%s: answer cut by the time-out, connection dropped", ClassName());
+        pPeer->Close(kTAErrClient, kTACodeCutAnswer, nullptr, FALSE);
+    }
+}
+
 void CTAOriginJob::GetJobDesc(TClibStr& strDesc) {
     char szDesc[32];
     clibSafeSprintf(szDesc, sizeof(szDesc), "0x%p", static_cast<void*>(this));
@@ -230,11 +238,8 @@ void CTAOriginJob::GetJobDesc(TClibStr& strDesc) {
 bool CTAOriginJob::CheckConnection(bool bClientHook) {
     CTAClient* pClient = GetTAClient();
     if (pClient != nullptr) {
-        CSkepPeer* pCurrent = pClient->GetPeer(nullptr);
-        if (pCurrent != nullptr) {
-            if (pCurrent != GetPeer()) SetCaller(pClient, pCurrent);
-            pCurrent->Release(nullptr, 0);
-        }
+        const TSkepRef<CSkepPeer> current = pClient->HoldPeer(nullptr);
+        if (current && current.Get() != GetPeer()) SetCaller(pClient, current.Get());
     }
     if (!m_bNeedConnection && GetPeer() != nullptr && pClient != nullptr &&
         pClient->GetState() == kTAStateConnected) {
@@ -255,6 +260,7 @@ void CTAOriginJob::OnMessage(BOOL bFlag, DWORD nCode, DWORD_PTR nParam1, DWORD_P
     switch (nCode) {
         case kTAMsgTimeout:
             OnJobTimeOut();
+            DropCutConnection();
             CompleteEx(kTAErrClient, kTACodeTimedOut, "%s", kTATextTimedOut);
             break;
         case kTAMsgCancel:
@@ -357,6 +363,35 @@ void CTABinaryJob::OnExecuted() {
     PointBody(nullptr, 0);
 }
 
+CTABinaryJob::Request CTABinaryJob::BuildRequest(CTAPeer* pPeer, WORD wCommand,
+                                                 TACipherMode eCipherMode, const void* pOption,
+                                                 DWORD nOption, DWORD nBody) {
+    Request request;
+    SKEP_TRANSACTION* pTrans =
+        pPeer->NewRequest(0, wCommand, kTARequestBufferClass, nOption, eCipherMode);
+    if (pTrans == nullptr) {
+        request.eFault = RequestFault::kNoTransaction;
+        return request;
+    }
+    BYTE *pArea = nullptr, *pBody = nullptr;
+    DWORD nRoom = 0, nCapacity = 0;
+    if (!LocateRequest(pPeer, pTrans->m_pReqMsg, &pArea, &nRoom, &pBody, &nCapacity) ||
+        (nOption > 0 && (pArea == nullptr || nRoom < nOption))) {
+        request.eFault = RequestFault::kOptionRoom;
+    } else if (pBody == nullptr || nBody > std::min(nCapacity, kTARequestBodyLimit)) {
+        request.eFault = RequestFault::kBodyRoom;
+    }
+    if (request.eFault != RequestFault::kNone) {
+        pPeer->FreeTransaction(pTrans);
+        return request;
+    }
+    if (nOption > 0) std::memcpy(pArea, pOption, nOption);
+    SetRequestLength(pTrans, pBody, nBody);
+    request.pTrans = pTrans;
+    request.pBody = pBody;
+    return request;
+}
+
 BYTE* CTABinaryJob::RequestBody(CTAPeer* pPeer, SKEP_TRANSACTION* pTrans, DWORD nNeeded,
                                 BYTE** ppOption, DWORD* pnOption) {
     BYTE *pOption = nullptr, *pBody = nullptr;
@@ -441,6 +476,30 @@ void CTABinaryJob::KeepFragment(const BYTE* pOption, DWORD nOption, const BYTE* 
     if (nBody > 0) m_keptBody.insert(m_keptBody.end(), pBody, pBody + nBody);
 }
 
+bool CTABinaryJob::LocateFragment(CTAPeer* pPeer, SKEP_MSG* pMsg, BYTE** ppOption, DWORD* pnOption,
+                                  BYTE** ppBody, DWORD* pnBody) {
+    *ppOption = *ppBody = nullptr;
+    *pnOption = *pnBody = 0;
+    return pPeer != nullptr && pMsg != nullptr &&
+           CTAFamily::LocateAnswer(static_cast<int>(pPeer->GetFamily()), pMsg->m_pBuf,
+                                   pMsg->nLength, pnOption, pnBody, ppOption, ppBody);
+}
+
+void CTABinaryJob::KeepAndShowFragment(CTAPeer* pPeer, SKEP_MSG* pMsg, const char* pszJob) {
+    DWORD nOption = 0, nBody = 0;
+    BYTE *pOption = nullptr, *pBody = nullptr;
+    if (!LocateFragment(pPeer, pMsg, &pOption, &nOption, &pBody, &nBody)) return;
+    m_nFragNo = static_cast<int>(pMsg->nStep);
+    TALogPrintf(kTALogDebug, "%s<0x%p>:\tRecv Fragment=%d, Data Size=%u", pszJob,
+                static_cast<void*>(this), m_nFragNo, static_cast<unsigned>(nBody));
+    KeepFragment(pOption, nOption, pBody, nBody);
+    // The callback reads the body joined so far.
+    m_keptBody.push_back(0);
+    m_pBody = m_keptBody.data();
+    m_nBody = static_cast<int>(m_keptBody.size()) - 1;
+    m_keptBody.pop_back();
+}
+
 void CTABinaryJob::KeepAnswerAndFreePackets() {
     // The zero stays behind the data in the buffer but not in its size, as
     // later fragments of the same answer are appended at its place.
@@ -495,7 +554,9 @@ void CTABinaryJob::OnAnswer(CSkepPeer* pSkepPeer, SKEP_TRANSACTION* pTrans) {
             pBody[nBody] = 0;  // the body reads as a text too
         }
         m_pProcessed = pMsg;
-        if (m_pfnNotify != nullptr) m_pfnNotify(ToIJob(), m_pNotifyValue);
+        if (OnFragment(pPeer, pMsg) && m_pfnNotify != nullptr)
+            m_pfnNotify(ToIJob(), m_pNotifyValue);
+        if (IsCompleted()) return;
         if (pMsg->nStep >= kTALastFragment) {
             m_bAnswerDone = true;
             m_wLastCmd = pMsg->wPacket;

@@ -27,6 +27,7 @@
 class CTAClient;
 class CTAEngineBase;
 class CTAPeer;
+enum class TACipherMode : int;
 namespace qim::verav {
 class CTASkepJobQueue;
 }
@@ -147,6 +148,9 @@ public:
     virtual void OnExecuted() {}
     virtual void OnCancel() {}
     virtual void OnJobTimeOut() {}
+    // After a time-out: drops the job's connection when an answer packet is
+    // only partly received on it.
+    void DropCutConnection();
     virtual void OnServerTransaction(SKEP_TRANSACTION* pTrans, SKEP_MSG* pAnswer);
     virtual void OnAnswer(CSkepPeer* pPeer, SKEP_TRANSACTION* pTrans);
     virtual void OnUserMessage(BOOL bFlag, DWORD nCode, DWORD_PTR nParam1, DWORD_PTR nParam2);
@@ -211,6 +215,21 @@ public:
     // a request packet; false for a packet the family cannot place.
     static bool LocateRequest(CTAPeer* pPeer, SKEP_MSG* pRequest, BYTE** ppOption, DWORD* pnOption,
                               BYTE** ppBody, DWORD* pnCapacity);
+    // Why BuildRequest made no request: no transaction could be had, the
+    // packet has no room for the option, or the body passes the room behind
+    // the option or kTARequestBodyLimit.
+    enum class RequestFault { kNone, kNoTransaction, kOptionRoom, kBodyRoom };
+    struct Request {
+        SKEP_TRANSACTION* pTrans = nullptr;
+        BYTE* pBody = nullptr;  // nBody bytes for the caller to write
+        RequestFault eFault = RequestFault::kNone;
+    };
+    // A request of the command in a buffer of kTARequestBufferClass: header
+    // and option written, its length ending nBody bytes into the body area.
+    // The caller writes the body, then sends or frees the transaction. On a
+    // fault the transaction is freed and pTrans is null.
+    static Request BuildRequest(CTAPeer* pPeer, WORD wCommand, TACipherMode eCipherMode,
+                                const void* pOption, DWORD nOption, DWORD nBody);
     // The body area of a new request with room for nNeeded bytes (and its
     // option area when asked); null, the transaction freed, when the packet
     // has no such room.
@@ -233,6 +252,16 @@ protected:
     // a text too, and the packets are freed.
     void KeepFragment(const BYTE* pOption, DWORD nOption, const BYTE* pBody, DWORD nBody);
     void KeepAnswerAndFreePackets();
+    // The job's own step for one checked packet of the answer, run before
+    // the progress callback so that the callback sees its fragment number
+    // and body; false: no callback for this packet.
+    virtual bool OnFragment(CTAPeer* /*pPeer*/, SKEP_MSG* /*pMsg*/) { return true; }
+    // The fragment's option and body in the packet (false when the family
+    // cannot place them).
+    static bool LocateFragment(CTAPeer* pPeer, SKEP_MSG* pMsg, BYTE** ppOption, DWORD* pnOption,
+                               BYTE** ppBody, DWORD* pnBody);
+    // Keeps one fragment (see KeepFragment) and shows the body joined so far.
+    void KeepAndShowFragment(CTAPeer* pPeer, SKEP_MSG* pMsg, const char* pszJob);
 
     SKEP_MSG* m_pAnswers = nullptr;      // owned chain
     SKEP_MSG* m_pFirstAnswer = nullptr;  // borrowed from the chain

@@ -66,10 +66,24 @@ const char* LevelTag(int nLevel) {
 }
 
 void BuildPrefix(int nLevel, char* pPrefix) {
-    char szTime[32];
-    clibTimeMsToStr(clibGetTimeMs(), szTime, sizeof(szTime));
+    // "HH:MM:SS.mmm": the clock text is formatted (a local-time conversion)
+    // once a second per thread; the milliseconds are written for each line.
+    thread_local int64_t s_nSecond = -1;
+    thread_local char s_szTime[32] = "";
+    const int64_t nNow = clibGetTimeMs();
+    if (nNow / 1000 != s_nSecond) {
+        clibTimeMsToStr(nNow, s_szTime, sizeof(s_szTime));
+        s_nSecond = nNow / 1000;
+    }
+    const size_t nTime = std::min(std::strlen(s_szTime), kTimeSize);
     std::memset(pPrefix, 0, kPrefixSize);
-    std::memcpy(pPrefix, szTime, std::min(std::strlen(szTime), kTimeSize));
+    std::memcpy(pPrefix, s_szTime, nTime);
+    if (nTime == kTimeSize && nNow > 0) {
+        const int nMs = static_cast<int>(nNow % 1000);
+        pPrefix[kTimeSize - 3] = static_cast<char>('0' + nMs / 100);
+        pPrefix[kTimeSize - 2] = static_cast<char>('0' + nMs / 10 % 10);
+        pPrefix[kTimeSize - 1] = static_cast<char>('0' + nMs % 10);
+    }
     if (const char* pszTag = LevelTag(nLevel)) std::memcpy(pPrefix + kTimeSize, pszTag, 4);
 }
 

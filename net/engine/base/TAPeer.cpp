@@ -62,7 +62,7 @@ int CTAPeer::ChooseCipher(int nCipherMode) {
 }
 
 SKEP_TRANSACTION* CTAPeer::NewRequest(DWORD nValue, WORD wCommand, int nBufferClass,
-                                      DWORD nOptionLength, int nCipherMode) {
+                                      DWORD nOptionLength, TACipherMode eCipherMode) {
     SKEP_TRANSACTION* pTrans = CSkepPeer::NewRequest(nValue);
     if (pTrans == nullptr) return nullptr;
     CLIB_VERIFY_TEXT(pTrans->m_pReqMsg != nullptr, "pTransaction->m_pReqMsg!=NULL");
@@ -73,7 +73,7 @@ SKEP_TRANSACTION* CTAPeer::NewRequest(DWORD nValue, WORD wCommand, int nBufferCl
         m_pCliModel->ReleaseMessage(pTrans);
         return nullptr;
     }
-    int nCipher = ChooseCipher(nCipherMode);
+    int nCipher = ChooseCipher(static_cast<int>(eCipherMode));
     std::memset(pReq->m_pBuf, 0, pReq->nCapacity);
     pReq->wPacket = wCommand;  // the answer's expected command
     pReq->nLength = 0;
@@ -177,19 +177,16 @@ BOOL CTAPeer::MatchPacket(SKEP_TRANSACTION* pRecv, SKEP_TRANSACTION** ppTrans, W
 void CTAPeer::RunServerJob(const TARuntimeClass* pClass, SKEP_TRANSACTION* pTrans,
                            SKEP_MSG* pAnswer) {
     CTAEngineBase* pEngine = Engine();
-    CSkepClient* pSkepClient = GetClient();
-    if (pSkepClient == nullptr) return;
-    CTAClient* pClient = dynamic_cast<CTAClient*>(pSkepClient);
-    CSkepPeer* pCurrent = pSkepClient->GetPeer(nullptr);
-    bool bCurrent = pCurrent == this;
-    if (pCurrent != nullptr) pCurrent->Release(nullptr, 0);
+    const TSkepRef<CSkepClient> client = HoldClient();
+    if (!client) return;
+    CTAClient* pClient = dynamic_cast<CTAClient*>(client.Get());
+    const bool bCurrent = client->HoldPeer(nullptr).Get() == this;
     if (bCurrent && pClient != nullptr && pEngine != nullptr && pClass != nullptr) {
         if (CTAOriginJob* pJob = pEngine->NewJobOfClass(pClient, pClass, 0)) {
             pJob->OnServerTransaction(pTrans, pAnswer);
             pJob->CSkepJob::Release(nullptr, 0);
         }
     }
-    pSkepClient->Release(nullptr, 0);
 }
 
 void CTAPeer::OnTransaction(IThdCtx*, CSkepPeer*, SKEP_TRANSACTION* pTrans) {
@@ -232,12 +229,10 @@ void CTAPeer::OnHeartBeatTimer(void* pArg) {
     HeartBeatTick tick = DecideHeartBeat(settings, nNow, nLastSend, nLastReceive, m_tLastBeat,
                                          GetWaitingCount() + GetQueuedCount());
     TALogPrintf(kTALogDebug, "CTAPeer::OnHeartBeatTimer(),%d", tick.bDue ? 1 : 0);
-    CSkepClient* pSkepClient = GetClient();
-    CTAClient* pClient = dynamic_cast<CTAClient*>(pSkepClient);
+    TSkepRef<CSkepClient> client = HoldClient();
+    CTAClient* pClient = dynamic_cast<CTAClient*>(client.Get());
     if (tick.bDue && pClient != nullptr) {
-        CSkepPeer* pCurrent = pClient->GetPeer(nullptr);
-        bool bCurrent = pCurrent == this;
-        if (pCurrent != nullptr) pCurrent->Release(nullptr, 0);
+        const bool bCurrent = pClient->HoldPeer(nullptr).Get() == this;
         if (bCurrent && m_nBeatsInFlight.fetch_add(1) != 0) {
             --m_nBeatsInFlight;  // one heartbeat at a time
         } else if (bCurrent) {
@@ -256,7 +251,7 @@ void CTAPeer::OnHeartBeatTimer(void* pArg) {
             }
         }
     }
-    if (pSkepClient != nullptr) pSkepClient->Release(nullptr, 0);
+    client.Reset();
     if (tick.bDead) {
         TALogPrintf(kTALogDebug, kTextKillDead, static_cast<void*>(pClient),
                     static_cast<unsigned>(nNow - nLastReceive),

@@ -15,6 +15,23 @@
 #include "net/engine/base/TAEngineBase.h"
 #include "net/transport/skep/SkepPeer.h"
 
+// How an engine request is enciphered (a client's EncryptLv): none, the
+// packet key (Blowfish) when the peer has it, or the session cipher when
+// negotiated (else as the packet key).
+enum class TACipherMode : int { kNone = 0, kPacketKey = 1, kSession = 2 };
+// The mode of an EncryptLv (2 and above: the session cipher).
+inline TACipherMode TACipherModeOf(int nLevel) {
+    return nLevel <= 0   ? TACipherMode::kNone
+           : nLevel == 1 ? TACipherMode::kPacketKey
+                         : TACipherMode::kSession;
+}
+
+// The buffer class of the engine's requests that carry an option or a body
+// (64 KiB), and the most bytes such a body may hold: the packet's length
+// fields are 16 bits wide.
+constexpr int kTARequestBufferClass = 3;
+constexpr DWORD kTARequestBodyLimit = 0xFFFF;
+
 class CTAPeer : public CSkepPeer, public CRTObject {
     TA_DECLARE_RTCLASS()
 
@@ -38,7 +55,8 @@ public:
     // the peer has its key; 2 or more the session cipher when negotiated,
     // else as 1). Null on any failure.
     SKEP_TRANSACTION* NewRequest(DWORD nValue, WORD wCommand, int nBufferClass, DWORD nOptionLength,
-                                 int nCipherMode);
+                                 TACipherMode eCipherMode);
+    using CSkepPeer::NewRequest;
     // Gives back a transaction that was not sent.
     void FreeTransaction(SKEP_TRANSACTION* pTrans);
     int ChooseCipher(int nCipherMode);

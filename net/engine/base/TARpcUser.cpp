@@ -184,14 +184,54 @@ bool CTARpcUserInfo::SerializeUserW(BYTE* pBuffer, UINT nCapacity, UINT* pnLengt
 
 bool CTARpcUserInfo::SerializeUserR(CSequence& in, UINT* pnLength) {
     if (pnLength != nullptr) *pnLength = in.GetDataLength();
-    return in.ReadString(m_szDevice, sizeof(m_szDevice)) && in.Read(m_abEthernetIp, 16) &&
-           in.Read(m_abMac, 6) && in.ReadString(m_szBuildName, sizeof(m_szBuildName)) &&
-           in.Read(&m_wClientType, 2) && in.Read(&m_nClientVer, 4) && in.Read(&m_wEntryPoint, 2) &&
-           in.Read(&m_bZoneID, 1) && in.Read(&m_nUOrgID, 4) &&
-           in.ReadString(m_szUOrg, sizeof(m_szUOrg)) && in.ReadString(m_szUID, sizeof(m_szUID)) &&
-           in.Read(&m_nRoleID, 4) && in.ReadString(m_szUName, sizeof(m_szUName)) &&
-           in.Read(&m_nAccessCode, 4) && in.Read(m_abInternetIp, 16) && in.Read(&m_nServerID, 4) &&
-           in.Read(&m_nSessionID, 4);
+    // Read into a copy: a record cut short changes none of the user's fields.
+    struct Record {
+        char szDevice[sizeof(m_szDevice)];
+        BYTE abEthernetIp[16];
+        BYTE abMac[6];
+        char szBuildName[sizeof(m_szBuildName)];
+        WORD wClientType;
+        DWORD nClientVer;
+        WORD wEntryPoint;
+        BYTE bZoneID;
+        DWORD nUOrgID;
+        char szUOrg[sizeof(m_szUOrg)];
+        char szUID[sizeof(m_szUID)];
+        DWORD nRoleID;
+        char szUName[sizeof(m_szUName)];
+        DWORD nAccessCode;
+        BYTE abInternetIp[16];
+        DWORD nServerID;
+        DWORD nSessionID;
+    } r{};
+    if (!(in.ReadString(r.szDevice, sizeof(r.szDevice)) && in.Read(r.abEthernetIp, 16) &&
+          in.Read(r.abMac, 6) && in.ReadString(r.szBuildName, sizeof(r.szBuildName)) &&
+          in.Read(&r.wClientType, 2) && in.Read(&r.nClientVer, 4) && in.Read(&r.wEntryPoint, 2) &&
+          in.Read(&r.bZoneID, 1) && in.Read(&r.nUOrgID, 4) &&
+          in.ReadString(r.szUOrg, sizeof(r.szUOrg)) && in.ReadString(r.szUID, sizeof(r.szUID)) &&
+          in.Read(&r.nRoleID, 4) && in.ReadString(r.szUName, sizeof(r.szUName)) &&
+          in.Read(&r.nAccessCode, 4) && in.Read(r.abInternetIp, 16) && in.Read(&r.nServerID, 4) &&
+          in.Read(&r.nSessionID, 4))) {
+        return false;
+    }
+    std::memcpy(m_szDevice, r.szDevice, sizeof(m_szDevice));
+    std::memcpy(m_abEthernetIp, r.abEthernetIp, 16);
+    std::memcpy(m_abMac, r.abMac, 6);
+    std::memcpy(m_szBuildName, r.szBuildName, sizeof(m_szBuildName));
+    m_wClientType = r.wClientType;
+    m_nClientVer = r.nClientVer;
+    m_wEntryPoint = r.wEntryPoint;
+    m_bZoneID = r.bZoneID;
+    m_nUOrgID = r.nUOrgID;
+    std::memcpy(m_szUOrg, r.szUOrg, sizeof(m_szUOrg));
+    std::memcpy(m_szUID, r.szUID, sizeof(m_szUID));
+    m_nRoleID = r.nRoleID;
+    std::memcpy(m_szUName, r.szUName, sizeof(m_szUName));
+    m_nAccessCode = r.nAccessCode;
+    std::memcpy(m_abInternetIp, r.abInternetIp, 16);
+    m_nServerID = r.nServerID;
+    m_nSessionID = r.nSessionID;
+    return true;
 }
 
 void CTARpcUserInfo::SSManager(DWORD a, DWORD b, DWORD c, DWORD d) {
@@ -252,12 +292,20 @@ CTARpcUserInfo* CTARpcUserTables::Take(DWORD nVUserID) {
 }
 
 void CTARpcUserTables::Clear() {
-    for (auto& entry : m_users)
+    // Taken out under the locks, let go outside them.
+    std::map<DWORD, CTARpcUserInfo*> users, trans;
+    {
+        CAutoLock lock(&m_csUsers);
+        users.swap(m_users);
+    }
+    {
+        CAutoLock lock(&m_csTrans);
+        trans.swap(m_trans);
+    }
+    for (auto& entry : users)
         entry.second->DelRef("ClearRpcUser::RPCUserMap");
-    m_users.clear();
-    for (auto& entry : m_trans)
+    for (auto& entry : trans)
         entry.second->DelRef("ClearRpcUser::TransIDMap");
-    m_trans.clear();
 }
 
 void CTARpcUserTables::AddTransID(DWORD nTransId, CTARpcUserInfo* pUser) {

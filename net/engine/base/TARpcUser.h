@@ -105,8 +105,8 @@ public:
 
 private:
     CRITICAL_SECTION m_csUsers;
-    std::map<DWORD, CTARpcUserInfo*> m_users;  // guarded by m_csUsers
-    DWORD m_nNextId = 0;                       // guarded by m_csUsers
+    std::map<DWORD, CTARpcUserInfo*> m_users GUARDED_BY(m_csUsers);
+    DWORD m_nNextId GUARDED_BY(m_csUsers) = 0;
     CRITICAL_SECTION m_csTrans;
-    std::map<DWORD, CTARpcUserInfo*> m_trans;  // guarded by m_csTrans
+    std::map<DWORD, CTARpcUserInfo*> m_trans GUARDED_BY(m_csTrans);
 };

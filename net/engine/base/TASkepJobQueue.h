@@ -78,8 +78,8 @@ private:
     bool m_bMerge;
     bool m_bSync;
     CSingleEvent m_evWake;
-    CRITICAL_SECTION m_csSync;  // guards m_pWaitingJob
-    CSkepJob* m_pWaitingJob;    // not held
+    CRITICAL_SECTION m_csSync;
+    CSkepJob* m_pWaitingJob GUARDED_BY(m_csSync);  // not held
     std::atomic<PFN_JOBNOTIFY> m_pfnNotify;
     std::atomic<void*> m_pNotifyValue;
     PFN_QUEUEFILTER m_pfnFilter;  // the default queue's only

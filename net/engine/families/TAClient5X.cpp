@@ -119,13 +119,15 @@ private:
 }  // namespace
 
 SKEP_TRANSACTION* CTcPeerEx::NewRequest(DWORD nValue, WORD wCommand, int nBufferClass,
-                                        DWORD nOptionLength, int nCipherKind) {
+                                        DWORD nOptionLength, TcCipherKind eCipherKind) {
     EnginePeerRef peer(this);
     if (!peer) return nullptr;
-    SKEP_TRANSACTION* pTrans = peer->NewRequest(nValue, wCommand, nBufferClass, nOptionLength, 0);
+    SKEP_TRANSACTION* pTrans =
+        peer->NewRequest(nValue, wCommand, nBufferClass, nOptionLength, TACipherMode::kNone);
     if (pTrans == nullptr) return nullptr;
     // The trading stack's cipher rule: the session cipher only where the
     // channel allows it.
+    const int nCipherKind = static_cast<int>(eCipherKind);
     const int nCipher =
         nCipherKind == SKEPB_SESSION && !IsSessionCipherOn() ? SKEPB_PLAIN : nCipherKind;
     SKEP_MSG* pReq = pTrans->m_pReqMsg;
@@ -471,8 +473,8 @@ void CTAClient5X::_set(const char* pszKey, va_list args) {
 void CTAClient5X::FillMobileMachineInfo(const char* pszTemplate) {
     TClibStr strText(pszTemplate != nullptr ? pszTemplate : "");
     MachineConnection conn{};
-    CSkepPeer* pPeer = GetPeer(nullptr);
-    if (pPeer != nullptr) {
+    if (const TSkepRef<CSkepPeer> peer = HoldPeer(nullptr)) {
+        CSkepPeer* pPeer = peer.Get();
         conn.bConnected = true;
         const clibIPAddr local = pPeer->GetLocalAddress();
         conn.bLocalIPv4 = clibIsIPv4Addr(local) != FALSE;
@@ -483,7 +485,6 @@ void CTAClient5X::FillMobileMachineInfo(const char* pszTemplate) {
         std::snprintf(conn.szInternetPort, sizeof(conn.szInternetPort), "%d",
                       static_cast<int>(wPort));
         std::snprintf(conn.szSocketName, sizeof(conn.szSocketName), "%s", pPeer->GetAddressText());
-        pPeer->Release(nullptr, 0);
     }
     TALogPrintf(kTALogDebug, "CTAClient5X MobMachineInfoItem=%s", m_strMachineInfoItem.Str());
     FillMachineInfoTemplate(m_pTcModel->TerminalIdentity(), conn, m_strMachineInfoItem.Str(),
@@ -508,9 +509,7 @@ void CTAClient5X::_get(const char* pszKey, va_list args) {
         // Tag 45 of the server information.
         if (int* p = va_arg(args, int*)) *p = static_cast<int>(m_pProxy->GetServerValues()[2]);
     } else if (is("ProtocolFlags")) {
-        CTcClient* pLast = pTc->LastNode();
-        const BYTE cFlags = pLast->GetSessionFlags();
-        pLast->Release(nullptr, 0);
+        const BYTE cFlags = pTc->LastNode()->GetSessionFlags();
         if (int* p = va_arg(args, int*)) *p = m_bTunnelReportOn.load() ? cFlags : cFlags & 0xF8;
     } else if (is("MobileMachineInfoFmt") || is("MobileMachineInfo")) {
         char* pszBuffer = va_arg(args, char*);
@@ -564,12 +563,19 @@ bool CTAClient5X::ReadLoadAnswer(const BYTE* pBody, DWORD nLength, bool bByEntry
     return true;
 }
 
-bool CTAClient5X::FinderAnswerParser(const BYTE* pBody, DWORD nLength, TA5XLoad* pLoad,
-                                     char* pszText, int nTextSize) {
-    if (pszText != nullptr && nTextSize > 0)
-        std::snprintf(pszText, nTextSize, "%s", kTextFinderDone);
-    if (!ReadLoadAnswer(pBody, nLength, IsByEntryPoint(), pLoad)) return false;
-    if (pLoad->bTunnelReport) m_bTunnelReport = true;
+bool CTAClient5X::FinderAnswerParser(const BYTE* pBody, DWORD nLength, TAFinderResult* pResult) {
+    if (pResult == nullptr) return false;
+    pResult->nError = 0;
+    std::snprintf(pResult->szStatus, sizeof(pResult->szStatus), "%s", kTextFinderDone);
+    const bool bByEntry = IsByEntryPoint();
+    TA5XLoad load;
+    if (!ReadLoadAnswer(pBody, nLength, bByEntry, &load)) return false;
+    pResult->bBackException = bByEntry && load.bRefused;
+    pResult->bFrontException = !bByEntry && (load.nStatus & 1) != 0;
+    pResult->nBackendDelay = bByEntry ? static_cast<int>(load.nStatus) : 0;
+    pResult->nMax = static_cast<int>(load.nCapacity);
+    pResult->nCur = static_cast<int>(load.nCurrent);
+    if (load.bTunnelReport) m_bTunnelReport = true;
     return true;
 }
 
@@ -577,7 +583,7 @@ SKEP_TRANSACTION* CTAClient5X::LoaderRequestBuilderAS(CTAPeer* pPeer, DWORD nVal
     if (pPeer == nullptr) return nullptr;
     const bool bByEntry = IsByEntryPoint();
     SKEP_TRANSACTION* pTrans =
-        pPeer->NewRequest(nValue, bByEntry ? kCmdLoadByEntry : kCmdLoad, 0, 0, 0);
+        pPeer->NewRequest(nValue, bByEntry ? kCmdLoadByEntry : kCmdLoad, 0, 0, TACipherMode::kNone);
     if (pTrans == nullptr) return nullptr;
     BYTE* pBody = CTABinaryJob::RequestBody(pPeer, pTrans, kLoadQuery);
     if (pBody == nullptr) return nullptr;
@@ -643,7 +649,7 @@ SKEP_TRANSACTION* CTAClient5X::HeartBeatRequestBuilder(CTAPeer* pPeer) {
         pJob->Release(nullptr, 0);
         return pTrans;
     }
-    SKEP_TRANSACTION* pTrans = pPeer->NewRequest(0, kCmdHeartBeat, 0, 0, 0);
+    SKEP_TRANSACTION* pTrans = pPeer->NewRequest(0, kCmdHeartBeat, 0, 0, TACipherMode::kNone);
     if (pTrans == nullptr) return nullptr;
     BYTE* pBody = CTABinaryJob::RequestBody(pPeer, pTrans, kHeartBeatBody);
     if (pBody == nullptr) return nullptr;

@@ -47,7 +47,8 @@ public:
     void SetTradeVer(DWORD dwVersion) { SetProtocolVersion(dwVersion); }
 
     SKEP_TRANSACTION* NewRequest(DWORD nValue, WORD wCommand, int nBufferClass, DWORD nOptionLength,
-                                 int nCipherKind) override;
+                                 TcCipherKind eCipherKind) override;
+    using CTcPeer::NewRequest;
     void ReleaseRequest(SKEP_TRANSACTION* pTrans) override;
     int UpdateServerInfo(BYTE* pBody, DWORD dwLength, DWORD dwBrokerID,
                          int nKeyCheckOverride) override;
@@ -161,11 +162,11 @@ public:
     // The load query of the fastest-host finder: 2 bytes by entry point, 48
     // plain; false below 48 bytes of room.
     bool FinderRequestBuilder(const BYTE* pLocal, uint64_t nMac, BYTE* pBuffer, DWORD nCapacity,
-                              WORD* pwCommand, DWORD* pnLength);
-    // The finder's reading of a load answer body into its site values;
-    // false below 12 bytes.
-    bool FinderAnswerParser(const BYTE* pBody, DWORD nLength, TA5XLoad* pLoad, char* pszText,
-                            int nTextSize);
+                              WORD* pwCommand, DWORD* pnLength) override;
+    // The finder's reading of a load answer body into its site values
+    // (plain: busy from status bit 0; by entry point: refused on
+    // 0xFFFFFFFF, the status as back-end delay); false below 12 bytes.
+    bool FinderAnswerParser(const BYTE* pBody, DWORD nLength, TAFinderResult* pResult) override;
 
     // Reads a load answer body of the form; false below 12 bytes.
     static bool ReadLoadAnswer(const BYTE* pBody, DWORD nLength, bool bByEntryPoint,

@@ -258,7 +258,8 @@ SKEP_TRANSACTION* CTAClient5XH::BuildRequest(CTAPeer* pPeer, DWORD nValue, WORD 
         bKeepAlive = m_bKeepAlive;
         chSep = m_chSeparator;
     }
-    SKEP_TRANSACTION* pTrans = pPeer->NewRequest(nValue, wCommand, nBufferClass, 0, 0);
+    SKEP_TRANSACTION* pTrans =
+        pPeer->NewRequest(nValue, wCommand, nBufferClass, 0, TACipherMode::kNone);
     if (pTrans == nullptr) return nullptr;
     SKEP_MSG* pReq = pTrans->m_pReqMsg;
     char* pszHead = reinterpret_cast<char*>(pReq->m_pBuf);

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "base/clib/Alloc.h"
 #include "base/clib/IpAddr.h"
 #include "base/sys/Lock.h"
 #include "net/engine/base/TAEngineBase.h"
@@ -41,7 +42,7 @@ constexpr char kTextHostOk[] =
 
 SKEP_TRANSACTION* CTAClientMC::OneByteRequest(CTAPeer* pPeer, DWORD nValue, WORD wCommand) {
     if (pPeer == nullptr) return nullptr;
-    SKEP_TRANSACTION* pTrans = pPeer->NewRequest(nValue, wCommand, 0, 0, 0);
+    SKEP_TRANSACTION* pTrans = pPeer->NewRequest(nValue, wCommand, 0, 0, TACipherMode::kNone);
     if (pTrans == nullptr) return nullptr;
     BYTE* pBody = CTABinaryJob::RequestBody(pPeer, pTrans, 1);
     if (pBody == nullptr) return nullptr;
@@ -176,7 +177,7 @@ bool CTAClientMC::StepConnect() {
         static_cast<CTAJob_CheckACC*>(pJob)->SetAccount(AccountText(szPassword));
     }
     pJob->Execute();
-    std::memset(szPassword, 0xFF, sizeof(szPassword));
+    clibSecureZero(szPassword, sizeof(szPassword));
     pJob->_release();
     return true;
 }
@@ -238,19 +239,29 @@ void CTAClientMC::FillLoadQuery(BYTE* pBody, const CTAIdentity* pId, const BYTE*
 
 bool CTAClientMC::FinderRequestBuilder(const BYTE* pLocal, uint64_t nMac, BYTE* pBuffer,
                                        DWORD nCapacity, WORD* pwCommand, DWORD* pnLength) {
+    return BuildFinderRequest(m_pIdentity, pLocal, nMac, pBuffer, nCapacity, pwCommand, pnLength);
+}
+
+bool CTAClientMC::FinderAnswerParser(const BYTE* pBody, DWORD nBody, TAFinderResult* pResult) {
+    return ParseFinderAnswer(pBody, nBody, pResult);
+}
+
+bool CTAClientMC::BuildFinderRequest(const CTAIdentity* pId, const BYTE* pLocal, uint64_t nMac,
+                                     BYTE* pBuffer, DWORD nCapacity, WORD* pwCommand,
+                                     DWORD* pnLength) {
     if (pBuffer == nullptr || nCapacity < kLoadQuery) return false;
-    FillLoadQuery(pBuffer, m_pIdentity, pLocal, nMac);
+    FillLoadQuery(pBuffer, pId, pLocal, nMac);
     if (pwCommand != nullptr) *pwCommand = kCmdLoad;
     if (pnLength != nullptr) *pnLength = kLoadQuery;
     return true;
 }
 
-bool CTAClientMC::FinderAnswerParser(const BYTE* pBody, DWORD nBody, TAFinderResult* pResult) {
+bool CTAClientMC::ParseFinderAnswer(const BYTE* pBody, DWORD nBody, TAFinderResult* pResult) {
     if (pResult == nullptr) return false;
     pResult->nError = 0;
     std::snprintf(pResult->szStatus, sizeof(pResult->szStatus), "%s", kTextFinderDone);
     if (pBody == nullptr || nBody < kFinderAnswer) return false;
-    pResult->bException = false;
+    pResult->bFrontException = pResult->bBackException = false;
     pResult->nBackendDelay = 0;
     pResult->nMax = static_cast<int>(Get32(pBody + 1));
     pResult->nCur = static_cast<int>(Get32(pBody + 5));
@@ -264,7 +275,7 @@ SKEP_TRANSACTION* CTAClientMC::LoaderRequestBuilderAS(CTAPeer* pPeer, DWORD nVal
 SKEP_TRANSACTION* CTAClientMC::BuildLoadRequest(CTAPeer* pPeer, DWORD nValue,
                                                 const CTAIdentity* pId) {
     if (pPeer == nullptr) return nullptr;
-    SKEP_TRANSACTION* pTrans = pPeer->NewRequest(nValue, kCmdLoad, 0, 0, 0);
+    SKEP_TRANSACTION* pTrans = pPeer->NewRequest(nValue, kCmdLoad, 0, 0, TACipherMode::kNone);
     if (pTrans == nullptr) return nullptr;
     BYTE* pBody = CTABinaryJob::RequestBody(pPeer, pTrans, kLoadQuery);
     if (pBody == nullptr) return nullptr;

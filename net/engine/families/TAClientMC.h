@@ -51,6 +51,12 @@ public:
     static constexpr DWORD kLoadQuerySize = 30;
     // Capacity and load from a load answer; false below 9 bytes.
     static bool ReadLoadAnswer(const BYTE* pBody, DWORD nBody, DWORD* pnCapacity, DWORD* pnCurrent);
+    // The finder's probe of the family and its reading (below 25 bytes the
+    // answer is refused).
+    static bool BuildFinderRequest(const CTAIdentity* pId, const BYTE* pLocal, uint64_t nMac,
+                                   BYTE* pBuffer, DWORD nCapacity, WORD* pwCommand,
+                                   DWORD* pnLength);
+    static bool ParseFinderAnswer(const BYTE* pBody, DWORD nBody, TAFinderResult* pResult);
     // The 30-byte load query into a buffer; false below 30 bytes.
     bool FinderRequestBuilder(const BYTE* pLocal, uint64_t nMac, BYTE* pBuffer, DWORD nCapacity,
                               WORD* pwCommand, DWORD* pnLength) override;

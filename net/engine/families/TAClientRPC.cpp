@@ -158,6 +158,16 @@ bool CTAClientRPC::FilterStepJob(CTAOriginJob* pJob) {
     return nResult != CTAClientMC::kNotStepJob;
 }
 
+bool CTAClientRPC::FinderRequestBuilder(const BYTE* pLocal, uint64_t nMac, BYTE* pBuffer,
+                                        DWORD nCapacity, WORD* pwCommand, DWORD* pnLength) {
+    return CTAClientMC::BuildFinderRequest(m_pIdentity, pLocal, nMac, pBuffer, nCapacity, pwCommand,
+                                           pnLength);
+}
+
+bool CTAClientRPC::FinderAnswerParser(const BYTE* pBody, DWORD nBody, TAFinderResult* pResult) {
+    return CTAClientMC::ParseFinderAnswer(pBody, nBody, pResult);
+}
+
 SKEP_TRANSACTION* CTAClientRPC::LoaderRequestBuilderAS(CTAPeer* pPeer, DWORD nValue) {
     return CTAClientMC::BuildLoadRequest(pPeer, nValue, m_pIdentity);
 }

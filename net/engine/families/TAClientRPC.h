@@ -41,6 +41,9 @@ public:
     CTACluster* GetCluster() override { return m_pCluster; }
     bool FilterStepJob(CTAOriginJob* pJob) override;
 
+    bool FinderRequestBuilder(const BYTE* pLocal, uint64_t nMac, BYTE* pBuffer, DWORD nCapacity,
+                              WORD* pwCommand, DWORD* pnLength) override;
+    bool FinderAnswerParser(const BYTE* pBody, DWORD nBody, TAFinderResult* pResult) override;
     SKEP_TRANSACTION* LoaderRequestBuilderAS(CTAPeer* pPeer, DWORD nValue) override;
     void LoaderAnswerParser(CTAPeer* pPeer, SKEP_MSG* pAnswer, TAConnectAttempt* pAttempt) override;
     SKEP_TRANSACTION* HeartBeatRequestBuilder(CTAPeer* pPeer) override;

@@ -355,9 +355,7 @@ void CTAJob_Open::OnAnswer(CSkepPeer* pSkepPeer, SKEP_TRANSACTION* pTrans) {
     CTAClient* pClient = GetTAClient();
     if (pClient == nullptr || pTrans == nullptr) return;
     if (!m_bConnectOnly && pClient->GetState() == kTAStateConnected) {
-        CSkepPeer* pCurrent = pClient->GetPeer(nullptr);
-        if (pCurrent != nullptr) {
-            pCurrent->Release(nullptr, 0);
+        if (pClient->HoldPeer(nullptr)) {
             CloseAttempts(nullptr);
             Fail(kTACodeConnected, kTATextConnected);
             return;
@@ -656,6 +654,10 @@ void CTAJob_Close::OnAnswer(CSkepPeer* pSkepPeer, SKEP_TRANSACTION* pTrans) {
     }
 }
 
+void CTAJob_Close::OnJobTimeOut() {
+    if (CSkepPeer* pPeer = GetPeer()) pPeer->Close(kCloseType, kCloseCode, nullptr, FALSE);
+}
+
 CTAJob_CloseEx::CTAJob_CloseEx() {
     TALogPrintf(kTALogDebug, "CTAJob_CloseEx(),0x%p", static_cast<void*>(this));
 }
@@ -689,9 +691,8 @@ void CTAJob_Closed::OnServerTransaction(SKEP_TRANSACTION* pTrans, SKEP_MSG* pAns
         pClient->ResetConnection();
         // The closed peer is let go, so that client and peer, which hold
         // each other, both end.
-        CSkepPeer* pCurrent = pClient->GetPeer(nullptr);
-        if (pCurrent != nullptr && pCurrent == GetPeer()) pClient->DetachPeer();
-        if (pCurrent != nullptr) pCurrent->Release(nullptr, 0);
+        const TSkepRef<CSkepPeer> current = pClient->HoldPeer(nullptr);
+        if (current && current.Get() == GetPeer()) pClient->DetachPeer();
     }
 }
 
@@ -758,48 +759,33 @@ void CTAJob_RAW::OnExecute() {
                 : pClient != nullptr && pClient->GetIdentity() != nullptr
                     ? pClient->GetIdentity()->m_bEncryptLv
                     : 0;
-    SKEP_TRANSACTION* pTrans =
-        pPeer->NewRequest(0, m_wCmdNo, 3, static_cast<DWORD>(m_nOption), nMode);
-    if (pTrans == nullptr) {
+    const Request request =
+        BuildRequest(pPeer, m_wCmdNo, TACipherModeOf(nMode), m_pOption,
+                     static_cast<DWORD>(m_nOption), static_cast<DWORD>(m_nBody));
+    if (request.eFault == RequestFault::kNoTransaction) {
         CompleteEx(kTAErrClient, kTACodeNoTransaction, "%s", kTATextNoTransaction);
         return;
     }
-    BYTE *pOption = nullptr, *pBody = nullptr;
-    DWORD nOption = 0, nCapacity = 0;
-    LocateRequest(pPeer, pTrans->m_pReqMsg, &pOption, &nOption, &pBody, &nCapacity);
-    if (static_cast<DWORD>(m_nBody) > std::min<DWORD>(nCapacity, 0xFFFF)) {
-        pPeer->FreeTransaction(pTrans);
+    if (request.pTrans == nullptr) {
         CompleteEx(kTAErrClient, kTACodeOptionTooLarge, "%s", kTATextOptionTooLarge);
         return;
     }
-    if (pOption != nullptr && m_nOption > 0) std::memcpy(pOption, m_pOption, m_nOption);
-    TALogPrintf(kTALogDebug, "write option len = %u", pOption != nullptr ? nOption : 0u);
-    if (m_nBody > 0) std::memcpy(pBody, m_pBody, static_cast<size_t>(m_nBody));
-    pTrans->m_pReqMsg->nLength =
-        static_cast<DWORD>(pBody - pTrans->m_pReqMsg->m_pBuf) + static_cast<DWORD>(m_nBody);
-    SendTransaction(pTrans, pPeer, 0);
+    TALogPrintf(kTALogDebug, "write option len = %u", static_cast<unsigned>(m_nOption));
+    if (m_nBody > 0) std::memcpy(request.pBody, m_pBody, static_cast<size_t>(m_nBody));
+    SendTransaction(request.pTrans, pPeer, 0);
 }
 
 void CTAJob_RAW::OnAnswer(CSkepPeer* pSkepPeer, SKEP_TRANSACTION* pTrans) {
-    SKEP_MSG* pBefore = m_pProcessed;
     CTABinaryJob::OnAnswer(pSkepPeer, pTrans);
     if (IsCompleted() && m_nErrType != 0) return;
-    auto* pPeer = dynamic_cast<CTAPeer*>(pSkepPeer);
-    if (pPeer == nullptr) return;
-    SKEP_MSG* pMsg = pBefore != nullptr ? pBefore->pNext : m_pAnswers;
-    for (; pMsg != nullptr; pMsg = pMsg->pNext) {
-        DWORD nOption = 0, nBody = 0;
-        BYTE *pOption = nullptr, *pBody = nullptr;
-        if (!CTAFamily::LocateAnswer(static_cast<int>(pPeer->GetFamily()), pMsg->m_pBuf,
-                                     pMsg->nLength, &nOption, &nBody, &pOption, &pBody)) {
-            break;
-        }
-        m_nFragNo = static_cast<int>(pMsg->nStep);
-        TALogPrintf(kTALogDebug, "\tCTAJob_RAW<0x%p>:\tRecv Fragment=%d, Data Size=%u",
-                    static_cast<void*>(this), m_nFragNo, static_cast<unsigned>(nBody));
-        if (m_bFragList) m_fragSizes.push_back(nBody);
-        KeepFragment(pOption, nOption, pBody, nBody);
-        if (pMsg == m_pProcessed) break;
-    }
     KeepAnswerAndFreePackets();
+}
+
+bool CTAJob_RAW::OnFragment(CTAPeer* pPeer, SKEP_MSG* pMsg) {
+    DWORD nOption = 0, nBody = 0;
+    BYTE *pOption = nullptr, *pBody = nullptr;
+    if (m_bFragList && LocateFragment(pPeer, pMsg, &pOption, &nOption, &pBody, &nBody))
+        m_fragSizes.push_back(nBody);
+    KeepAndShowFragment(pPeer, pMsg, "\tCTAJob_RAW");
+    return true;
 }

@@ -103,6 +103,8 @@ public:
     ~CTAJob_Close() override;
     void OnExecute() override;
     void OnAnswer(CSkepPeer* pPeer, SKEP_TRANSACTION* pTrans) override;
+    // A close that gets no answer closes the connection all the same.
+    void OnJobTimeOut() override;
 };
 
 class CTAJob_CloseEx : public CTAOriginJob {
@@ -141,6 +143,7 @@ public:
     void _get(const char* pszKey, va_list args) override;
     void OnExecute() override;
     void OnAnswer(CSkepPeer* pPeer, SKEP_TRANSACTION* pTrans) override;
+    bool OnFragment(CTAPeer* pPeer, SKEP_MSG* pMsg) override;
 
     static constexpr DWORD kMaxOption = 255;
 

@@ -349,31 +349,31 @@ bool CTAJob_TFSBase::GetSizeKey(const char* pszKey, va_list args, uint64_t nFull
 
 bool CTAJob_TFSBase::TakePackets(CSkepPeer* pSkepPeer, SKEP_TRANSACTION* pTrans,
                                  const std::function<bool(const BYTE*, DWORD)>& take) {
-    SKEP_MSG* pBefore = m_pProcessed;
-    // Progress is told once a packet is taken, not before.
-    PFN_TAJOBNOTIFY pfnNotify = m_pfnNotify;
-    m_pfnNotify = nullptr;
+    // Each packet is taken as the answer step checks it (OnFragment), and
+    // progress told once it is taken.
+    m_pTake = &take;
+    m_bTakeStopped = false;
     CTABinaryJob::OnAnswer(pSkepPeer, pTrans);
-    m_pfnNotify = pfnNotify;
+    m_pTake = nullptr;
     // The caller may read an ended job at once: the destructor frees the rest.
     if (IsCompleted()) return false;
-    auto* pPeer = dynamic_cast<CTAPeer*>(pSkepPeer);
-    for (SKEP_MSG* pMsg = pBefore != nullptr ? pBefore->pNext : m_pAnswers;
-         pMsg != nullptr && pPeer != nullptr; pMsg = pMsg->pNext) {
-        DWORD nOption = 0, nBody = 0;
-        BYTE *pOption = nullptr, *pBody = nullptr;
-        if (!CTAFamily::LocateAnswer(static_cast<int>(pPeer->GetFamily()), pMsg->m_pBuf,
-                                     pMsg->nLength, &nOption, &nBody, &pOption, &pBody)) {
-            pBody = nullptr;
-            nBody = 0;
-        }
-        if (!take(pBody, nBody)) break;
-        NotifyProgress();
-        if (pMsg == m_pProcessed) break;
-    }
     KeepAnswerAndFreePackets();
     PointOption(nullptr, 0);
     PointBody(nullptr, 0);
+    return true;
+}
+
+bool CTAJob_TFSBase::OnFragment(CTAPeer* pPeer, SKEP_MSG* pMsg) {
+    // Jobs that read their answer whole keep it as a named call does.
+    if (m_pTake == nullptr) return CTAJob_InetTQL::OnFragment(pPeer, pMsg);
+    if (m_bTakeStopped) return false;
+    DWORD nOption = 0, nBody = 0;
+    BYTE *pOption = nullptr, *pBody = nullptr;
+    LocateFragment(pPeer, pMsg, &pOption, &nOption, &pBody, &nBody);
+    if (!(*m_pTake)(pBody, nBody)) {
+        m_bTakeStopped = true;
+        return false;
+    }
     return true;
 }
 
@@ -925,30 +925,22 @@ void CTAJob_TFSUpLoadEx::SendNextBlock(CTAPeer* pPeer) {
     if (!bBlock && !m_inFlight.empty()) return;
     CTAIdentity* pId = GetTAClient() != nullptr ? GetTAClient()->GetIdentity() : nullptr;
     const int nCipher = bBlock || pId == nullptr ? 0 : pId->m_bEncryptLv;
-    SKEP_TRANSACTION* pTrans = pPeer->NewRequest(0, kCmdCall, 3, kOption, nCipher);
-    if (pTrans == nullptr) {
-        Fail(kTACodeNoTransaction, "%s", kTextUploadFailed);
-        return;
-    }
-    BYTE *pOption = nullptr, *pBody = nullptr;
-    DWORD nRoom = 0, nCapacity = 0;
     const DWORD nBody =
         bBlock ? tafile::kBlockPrefix + m_pending.front().nLength : tafile::kCommitBody;
-    if (!LocateRequest(pPeer, pTrans->m_pReqMsg, &pOption, &nRoom, &pBody, &nCapacity) ||
-        pOption == nullptr || nRoom < kOption) {
-        pPeer->FreeTransaction(pTrans);
+    const Request request = BuildRequest(pPeer, kCmdCall, TACipherModeOf(nCipher),
+                                         bBlock ? kNameBlock : kNameCommit, kOption, nBody);
+    if (request.eFault == RequestFault::kOptionRoom) {
         Fail(kTACodeTooLarge, "%s", kTATextTooLarge);
         return;
     }
-    if (pBody == nullptr || nCapacity < nBody || nBody > 0xFFFF) {
-        pPeer->FreeTransaction(pTrans);
+    if (request.pTrans == nullptr) {
         Fail(kTACodeNoTransaction, "%s", kTextUploadFailed);
         return;
     }
-    std::memcpy(pOption, bBlock ? kNameBlock : kNameCommit, kOption);
+    SKEP_TRANSACTION* pTrans = request.pTrans;
+    BYTE* pBody = request.pBody;
     if (!bBlock) {
         Put64(pBody, m_nUploadId);
-        SetRequestLength(pTrans, pBody, nBody);
         m_bCommitSent = true;
         CloseFile();
         SendTransaction(pTrans, pPeer, 0);
@@ -965,7 +957,6 @@ void CTAJob_TFSUpLoadEx::SendNextBlock(CTAPeer* pPeer) {
     m_nPendingBytes -= block.nLength;
     block.nTransId = pTrans->nTransId;
     m_inFlight.push_back(block);
-    SetRequestLength(pTrans, pBody, nBody);
     m_nSent += 1;
     TALogPrintf(kTALogDebug, "CTAJob_TFSUpLoad<0x%p>:\tSend Fragment=%u, Send Size=%u",
                 static_cast<void*>(this), static_cast<unsigned>(block.nIndex),

@@ -108,6 +108,10 @@ std::string RemotePath(const char* pszPath);
 class CTAJob_TFSBase : public CTAJob_InetTQL {
     TA_DECLARE_RTCLASS()
 
+private:
+    const std::function<bool(const BYTE*, DWORD)>* m_pTake = nullptr;  // while taking
+    bool m_bTakeStopped = false;
+
 protected:
     // A path key of the class's table; false for other keys.
     bool SetPathKey(const char* pszKey, va_list args);
@@ -129,6 +133,7 @@ protected:
     // ended the job.
     bool TakePackets(CSkepPeer* pPeer, SKEP_TRANSACTION* pTrans,
                      const std::function<bool(const BYTE*, DWORD)>& take);
+    bool OnFragment(CTAPeer* pPeer, SKEP_MSG* pMsg) override;
 
     std::string m_strRemote;
     std::string m_strLocal;

@@ -181,6 +181,7 @@ BOOL CTAHostFinder::ProbeSite(const clibIPAddr* pLocal, const BYTE* pMac, FIND_I
     }
     SetStatus(pInfo, result.nError, result.szStatus);
     if (nResult != 0) return FALSE;
+    SetExceptions(pInfo, result.bFrontException ? 1 : 0, result.bBackException ? 1 : 0);
     SetLoads(pInfo, result.nBackendDelay, result.nCur, result.nMax);
     return TRUE;
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/clib/Alloc.h"
 #include "base/clib/IpAddr.h"
 #include "base/clib/TextFunc.h"
 #include "data/json/Json.h"
@@ -115,7 +116,7 @@ void CTAJob_InetTouch::OnExecute() {
         CompleteEx(kTAErrClient, kTACodeInsecure, "%s", kTATextNotAllowed);
         return;
     }
-    SKEP_TRANSACTION* pTrans = pPeer->NewRequest(0, kCmdTouch, 0, 0, 0);
+    SKEP_TRANSACTION* pTrans = pPeer->NewRequest(0, kCmdTouch, 0, 0, TACipherMode::kNone);
     BYTE* pBody = pTrans != nullptr ? CTABinaryJob::RequestBody(pPeer, pTrans, kBodySize) : nullptr;
     if (pBody == nullptr) {
         CompleteEx(kTAErrClient, kTACodeNoTransaction, "%s", kTATextNoTransaction);
@@ -137,7 +138,7 @@ void CTAJob_InetTouch::OnExecute() {
     m_bComposite = false;
     SendTransaction(pTrans, pPeer, 0);
     if (pId->m_bWeakAlgoRirm) pPeer->SetBlowfishKey(szKey);
-    std::memset(szKey, 0, sizeof(szKey));
+    clibSecureZero(szKey, sizeof(szKey));
 }
 
 void CTAJob_InetTouch::FillTouchHead(BYTE* pBody, const CTAIdentity* pId, CTAPeer* pPeer) {
@@ -275,7 +276,8 @@ void CTAJob_InetSSLShake::OnExecute() {
         CompleteOK("%s", "");
         return;
     }
-    SKEP_TRANSACTION* pTrans = pPeer->NewRequest(0, kCmdShake, 3, 0, 1);
+    SKEP_TRANSACTION* pTrans =
+        pPeer->NewRequest(0, kCmdShake, kTARequestBufferClass, 0, TACipherMode::kPacketKey);
     if (pTrans == nullptr) {
         CompleteEx(kTAErrClient, kTACodeNoTransaction, "%s", kTATextNoTransaction);
         return;
@@ -289,7 +291,7 @@ void CTAJob_InetSSLShake::OnExecute() {
         return;
     }
     pPeer->SetKeyPair(pub.data(), priv.data());
-    std::memset(priv.data(), 0, priv.size());
+    clibSecureZero(priv.data(), priv.size());
     std::vector<BYTE> exported(kExportArea), sealed(kSealedArea);
     int nExported = kExportArea, nSealed = kSealedArea;
     if (!pPeer->ExportPublicKey(exported.data(), &nExported, sealed.data(), &nSealed) ||
@@ -478,59 +480,45 @@ void CTAJob_InetTQL::OnExecute() {
         CompleteEx(kTAErrClient, kTACodeTooLarge, "%s", kTATextTooLarge);
         return;
     }
-    SKEP_TRANSACTION* pTrans =
-        pPeer->NewRequest(0, kCmdCall, 3, static_cast<DWORD>(nOption), pId->m_bEncryptLv);
-    if (pTrans == nullptr) {
+    const Request request =
+        BuildRequest(pPeer, kCmdCall, TACipherModeOf(pId->m_bEncryptLv), abOption,
+                     static_cast<DWORD>(nOption), static_cast<DWORD>(m_nBody));
+    if (request.eFault == RequestFault::kNoTransaction) {
         CompleteEx(kTAErrClient, kTACodeNoTransaction, "%s", kTATextNoTransaction);
         return;
     }
-    BYTE *pOption = nullptr, *pBody = nullptr;
-    DWORD nRoom = 0, nCapacity = 0;
-    LocateRequest(pPeer, pTrans->m_pReqMsg, &pOption, &nRoom, &pBody, &nCapacity);
-    if (pOption == nullptr || nRoom < static_cast<DWORD>(nOption) || pBody == nullptr ||
-        static_cast<DWORD>(m_nBody) >= std::min<DWORD>(nCapacity, 0x10000)) {
-        pPeer->FreeTransaction(pTrans);
+    if (request.pTrans == nullptr) {
         CompleteEx(kTAErrClient, kTACodeOptionTooLarge, "%s", kTATextOptionTooLarge);
         return;
     }
-    std::memcpy(pOption, abOption, static_cast<size_t>(nOption));
-    if (m_nBody > 0) std::memcpy(pBody, m_pBody, static_cast<size_t>(m_nBody));
-    SetRequestLength(pTrans, pBody, static_cast<DWORD>(m_nBody));
-    SendTransaction(pTrans, pPeer, 0);
+    if (m_nBody > 0) std::memcpy(request.pBody, m_pBody, static_cast<size_t>(m_nBody));
+    SendTransaction(request.pTrans, pPeer, 0);
 }
 
 void CTAJob_InetTQL::OnAnswer(CSkepPeer* pSkepPeer, SKEP_TRANSACTION* pTrans) {
-    SKEP_MSG* pBefore = m_pProcessed;
     CTABinaryJob::OnAnswer(pSkepPeer, pTrans);
-    CTAClient* pClient = GetTAClient();
     if (IsCompleted() && m_nErrType != 0) {
+        CTAClient* pClient = GetTAClient();
         if (pClient != nullptr &&
             (m_nErrCode == -7431 || m_nErrCode == -7430 || m_nErrCode == -7429)) {
             pClient->UpdateRouteInfo(m_strName.c_str(), nullptr, 0);
         }
         return;
     }
-    auto* pPeer = dynamic_cast<CTAPeer*>(pSkepPeer);
-    if (pPeer == nullptr) return;
-    SKEP_MSG* pMsg = pBefore != nullptr ? pBefore->pNext : m_pAnswers;
-    for (; pMsg != nullptr; pMsg = pMsg->pNext) {
-        DWORD nOption = 0, nBody = 0;
-        BYTE *pOption = nullptr, *pBody = nullptr;
-        if (!CTAFamily::LocateAnswer(static_cast<int>(pPeer->GetFamily()), pMsg->m_pBuf,
-                                     pMsg->nLength, &nOption, &nBody, &pOption, &pBody)) {
-            break;
-        }
-        if (pOption != nullptr && nOption > 0 && pClient != nullptr) {
-            pClient->UpdateRouteInfo(m_strName.c_str(), reinterpret_cast<const char*>(pOption),
-                                     static_cast<int>(nOption));
-        }
-        m_nFragNo = static_cast<int>(pMsg->nStep);
-        TALogPrintf(kTALogDebug, "CTAJob_InetTQL<0x%p>:\tRecv Fragment=%d, Data Size=%u",
-                    static_cast<void*>(this), m_nFragNo, static_cast<unsigned>(nBody));
-        KeepFragment(pOption, nOption, pBody, nBody);
-        if (pMsg == m_pProcessed) break;
-    }
     KeepAnswerAndFreePackets();
+}
+
+bool CTAJob_InetTQL::OnFragment(CTAPeer* pPeer, SKEP_MSG* pMsg) {
+    DWORD nOption = 0, nBody = 0;
+    BYTE *pOption = nullptr, *pBody = nullptr;
+    CTAClient* pClient = GetTAClient();
+    if (LocateFragment(pPeer, pMsg, &pOption, &nOption, &pBody, &nBody) && pOption != nullptr &&
+        nOption > 0 && pClient != nullptr) {
+        pClient->UpdateRouteInfo(m_strName.c_str(), reinterpret_cast<const char*>(pOption),
+                                 static_cast<int>(nOption));
+    }
+    KeepAndShowFragment(pPeer, pMsg, "CTAJob_InetTQL");
+    return true;
 }
 
 CTAJob_InetTJS::CTAJob_InetTJS() {
@@ -613,7 +601,7 @@ void CTAJob_CheckACC::SetAccount(const TAAccountText& values) {
         SetBody(nullptr, 0);
     }
     // The text held the password: nothing of it stays behind.
-    std::memset(text.data(), 0, text.size());
+    clibSecureZero(text.data(), text.size());
 }
 
 void CTAJob_CheckACC::OnExecute() {
@@ -704,8 +692,8 @@ void CTAJob_Redirect::OnExecute() {
         return;
     }
     const DWORD nOption = m_bUseBridge ? 4 : 3;
-    SKEP_TRANSACTION* pTrans =
-        pPeer->NewRequest(0, m_bNoTouch ? kCmdRedirectNoTouch : kCmdRedirect, 3, nOption, 0);
+    SKEP_TRANSACTION* pTrans = pPeer->NewRequest(0, m_bNoTouch ? kCmdRedirectNoTouch : kCmdRedirect,
+                                                 3, nOption, TACipherMode::kNone);
     BYTE* pOption = nullptr;
     DWORD nRoom = 0;
     BYTE* pBody = pTrans != nullptr
@@ -737,7 +725,7 @@ void CTAJob_InetSimple::OnExecute() {
         return;
     }
     constexpr DWORD kLargest = 42;
-    SKEP_TRANSACTION* pTrans = pPeer->NewRequest(0, Command(), 0, 0, 0);
+    SKEP_TRANSACTION* pTrans = pPeer->NewRequest(0, Command(), 0, 0, TACipherMode::kNone);
     BYTE* pBody = pTrans != nullptr ? CTABinaryJob::RequestBody(pPeer, pTrans, kLargest) : nullptr;
     if (pBody == nullptr) {
         CompleteEx(kTAErrClient, kTACodeNoTransaction, "%s", kTATextNoTransaction);

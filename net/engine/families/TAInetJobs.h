@@ -85,6 +85,7 @@ public:
     void GetJobDesc(TClibStr& strDesc) override;
     void OnExecute() override;
     void OnAnswer(CSkepPeer* pPeer, SKEP_TRANSACTION* pTrans) override;
+    bool OnFragment(CTAPeer* pPeer, SKEP_MSG* pMsg) override;
 
     static constexpr int kOptionArea = 256;
     // The option area: the name and its NUL, then the document's compact

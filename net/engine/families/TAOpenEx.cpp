@@ -1,6 +1,7 @@
 #include "net/engine/families/TAOpenEx.h"
 
 #include <cstring>
+#include "base/clib/Alloc.h"
 
 #include "net/engine/base/TAEngineBase.h"
 #include "net/engine/base/TAErrors.h"
@@ -129,7 +130,7 @@ int CTAJob_OpenEx::NextStep(qim::verav::IJob* pJob, qim::verav::IJob** ppNext) {
         int nLength = kPasswordArea - 1;
         pId->GetLoginPass(szPassword, &nLength);
         static_cast<CTAJob_CheckACC*>(pNext)->SetAccount(pMC->AccountText(szPassword));
-        std::memset(szPassword, 0xFF, sizeof(szPassword));
+        clibSecureZero(szPassword, sizeof(szPassword));
     }
     *ppNext = pNext->ToIJob();
     return 0;
@@ -152,9 +153,8 @@ void CTAJob_OpenEx::CloseChain() {
         RestoreFilter();
     }
     if (m_nErrType != 0 && pClient != nullptr) {
-        if (CSkepPeer* pPeer = pClient->GetPeer(nullptr)) {
-            pPeer->Close(2, 6, nullptr, FALSE);
-            pPeer->Release(nullptr, 0);
+        if (const TSkepRef<CSkepPeer> peer = pClient->HoldPeer(nullptr)) {
+            peer->Close(2, 6, nullptr, FALSE);
         }
         pClient->ResetConnection();
     }

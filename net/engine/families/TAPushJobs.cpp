@@ -489,8 +489,9 @@ void CTAJob_PushingX7::PrepareResult() {
 void CTAJob_PushingX7::OnServerTransaction(SKEP_TRANSACTION* pTrans, SKEP_MSG* pAnswer) {
     if (pAnswer != nullptr) m_wLastCmd = pAnswer->wPacket;
     CTAClient* pClient = GetTAClient();
-    CSkepPeer* pSkepPeer = pClient != nullptr ? pClient->GetPeer(nullptr) : nullptr;
-    auto* pPeer = dynamic_cast<CTAPeer*>(pSkepPeer);
+    const TSkepRef<CSkepPeer> peer =
+        pClient != nullptr ? pClient->HoldPeer(nullptr) : TSkepRef<CSkepPeer>();
+    auto* pPeer = dynamic_cast<CTAPeer*>(peer.Get());
     int nType = 0, nCode = 0;
     char szText[kTAErrInfoMax + 1] = "";
     if (!CheckTransaction(pTrans, &nType, &nCode, szText, sizeof(szText)) ||
@@ -507,7 +508,6 @@ void CTAJob_PushingX7::OnServerTransaction(SKEP_TRANSACTION* pTrans, SKEP_MSG* p
         }
         CompleteOK("%s", "");
     }
-    if (pSkepPeer != nullptr) pSkepPeer->Release(nullptr, 0);
 }
 
 CTAJob_PushingX7ByRoute::CTAJob_PushingX7ByRoute() {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/clib/Alloc.h"
 #include "base/clib/IpAddr.h"
 #include "base/clib/Sequence.h"
 #include "base/sys/Lock.h"
@@ -96,7 +97,7 @@ void CTAJob_RPCTouch::OnExecute() {
         CompleteEx(kTAErrClient, kTACodeNotConnected, "%s", kTATextNotConnected);
         return;
     }
-    SKEP_TRANSACTION* pTrans = pPeer->NewRequest(0, kCmdTouch, 0, 0, 0);
+    SKEP_TRANSACTION* pTrans = pPeer->NewRequest(0, kCmdTouch, 0, 0, TACipherMode::kNone);
     BYTE* pBody = pTrans != nullptr ? ZeroBody(pPeer, pTrans, kBodySize) : nullptr;
     if (pBody == nullptr) {
         CompleteEx(kTAErrClient, kTACodeNoTransaction, "%s", kTATextNoTransaction);
@@ -130,7 +131,8 @@ void CTAJob_RPCSessionKey::OnExecute() {
         CompleteEx(kTAErrClient, kTACodeNotConnected, "%s", kTATextNotConnected);
         return;
     }
-    SKEP_TRANSACTION* pTrans = pPeer->NewRequest(0, kCmdSessionKey, 3, 0, 0);
+    SKEP_TRANSACTION* pTrans =
+        pPeer->NewRequest(0, kCmdSessionKey, kTARequestBufferClass, 0, TACipherMode::kNone);
     BYTE* pBody = pTrans != nullptr ? ZeroBody(pPeer, pTrans, kBodySize) : nullptr;
     if (pBody == nullptr) {
         CompleteEx(kTAErrClient, kTACodeNoTransaction, "%s", kTATextNoTransaction);
@@ -167,14 +169,18 @@ void CTAJob_RPCLogin::OnExecute() {
         CompleteEx(kTAErrClient, kTACodeNotConnected, "%s", kTATextNotConnected);
         return;
     }
-    // The family has no key exchange: with EncryptLv 0 the password would
-    // travel in clear.
-    if (pId->m_bEncryptLv == 0 && (m_pEngine == nullptr || !m_pEngine->m_bPlainRpcLogin)) {
-        TALogPrintf(kTALogWarning, "CTAJob_RPCLogin refused: EncryptLv 0");
+    // The family has no key exchange: without a session key or TLS the
+    // password travels in clear or under the built-in packet key, which
+    // anyone with the program has.
+    const bool bProtected = (pId->m_bEncryptLv >= 2 && pPeer->HasSessionKey()) ||
+                            pPeer->GetConnectionType() == kSkepConnSsl;
+    if (!bProtected && (m_pEngine == nullptr || !m_pEngine->m_bPlainRpcLogin)) {
+        TALogPrintf(kTALogWarning, "CTAJob_RPCLogin refused: no session key or TLS");
         CompleteEx(kTAErrClient, kTACodeInsecure, "%s", kTATextNotAllowed);
         return;
     }
-    SKEP_TRANSACTION* pTrans = pPeer->NewRequest(0, kCmdLogin, 0, 0, pId->m_bEncryptLv);
+    SKEP_TRANSACTION* pTrans =
+        pPeer->NewRequest(0, kCmdLogin, 0, 0, TACipherModeOf(pId->m_bEncryptLv));
     BYTE* pBody = pTrans != nullptr ? ZeroBody(pPeer, pTrans, kBodySize) : nullptr;
     if (pBody == nullptr) {
         CompleteEx(kTAErrClient, kTACodeNoTransaction, "%s", kTATextNoTransaction);
@@ -191,7 +197,7 @@ void CTAJob_RPCLogin::OnExecute() {
     int nLength = kPasswordArea - 1;
     pId->GetLoginPass(szPassword, &nLength);
     tabytes::PutText(pBody + 20, szPassword, 15);
-    std::memset(szPassword, 0xFF, sizeof(szPassword));
+    clibSecureZero(szPassword, sizeof(szPassword));
     m_bComposite = false;
     SendTransaction(pTrans, pPeer, 0);
 }
@@ -393,25 +399,18 @@ void CTAJob_RPCInvoke::OnExecute() {
         CompleteEx(kTAErrClient, kTACodeTooLarge, "%s", kTATextTooLarge);
         return;
     }
-    SKEP_TRANSACTION* pTrans =
-        pPeer->NewRequest(0, kCmdInvoke, 3, static_cast<DWORD>(nOption), pId->m_bEncryptLv);
-    if (pTrans == nullptr) {
+    const Request request = BuildRequest(pPeer, kCmdInvoke, TACipherModeOf(pId->m_bEncryptLv),
+                                         abOption, static_cast<DWORD>(nOption), m_nRequest);
+    if (request.eFault == RequestFault::kNoTransaction) {
         CompleteEx(kTAErrClient, kTACodeNoTransaction, "%s", kTATextNoTransaction);
         return;
     }
-    BYTE *pOption = nullptr, *pBody = nullptr;
-    DWORD nRoom = 0, nCapacity = 0;
-    LocateRequest(pPeer, pTrans->m_pReqMsg, &pOption, &nRoom, &pBody, &nCapacity);
-    if (pOption == nullptr || nRoom < static_cast<DWORD>(nOption) || pBody == nullptr ||
-        nCapacity == 0 || m_nRequest >= std::min<DWORD>(nCapacity, 0x10000)) {
-        pPeer->FreeTransaction(pTrans);
+    if (request.pTrans == nullptr) {
         CompleteEx(kTAErrClient, kTACodeOptionTooLarge, "%s", kTATextOptionTooLarge);
         return;
     }
-    std::memcpy(pOption, abOption, static_cast<size_t>(nOption));
-    pBody[0] = 0;
-    std::memcpy(pBody, m_abRequest, m_nRequest);
-    SetRequestLength(pTrans, pBody, m_nRequest);
+    SKEP_TRANSACTION* pTrans = request.pTrans;
+    std::memcpy(request.pBody, m_abRequest, m_nRequest);
     // Entered before the request leaves: a push naming the call may come
     // before its answer.
     m_nTransId = pTrans->nTransId;
@@ -422,36 +421,8 @@ void CTAJob_RPCInvoke::OnExecute() {
 }
 
 void CTAJob_RPCInvoke::OnAnswer(CSkepPeer* pSkepPeer, SKEP_TRANSACTION* pTrans) {
-    SKEP_MSG* pBefore = m_pProcessed;
-    // The progress callback runs here, once the fragment is in the body.
-    PFN_TAJOBNOTIFY pfnNotify = m_pfnNotify;
-    m_pfnNotify = nullptr;
     CTABinaryJob::OnAnswer(pSkepPeer, pTrans);
-    m_pfnNotify = pfnNotify;
-    auto* pPeer = dynamic_cast<CTAPeer*>(pSkepPeer);
-    if (!(IsCompleted() && m_nErrType != 0) && pPeer != nullptr) {
-        SKEP_MSG* pMsg = pBefore != nullptr ? pBefore->pNext : m_pAnswers;
-        for (; pMsg != nullptr; pMsg = pMsg->pNext) {
-            DWORD nOption = 0, nBody = 0;
-            BYTE *pOption = nullptr, *pBody = nullptr;
-            if (!CTAFamily::LocateAnswer(static_cast<int>(pPeer->GetFamily()), pMsg->m_pBuf,
-                                         pMsg->nLength, &nOption, &nBody, &pOption, &pBody)) {
-                break;
-            }
-            m_nFragNo = static_cast<int>(pMsg->nStep);
-            TALogPrintf(kTALogDebug, "\tCTAJob_RPCInvoke<0x%p>:\tRecv Fragment=%d, Data Size=%u",
-                        static_cast<void*>(this), m_nFragNo, static_cast<unsigned>(nBody));
-            KeepFragment(pOption, nOption, pBody, nBody);
-            if (m_pfnNotify != nullptr) {
-                // The callback reads the body joined so far.
-                m_keptBody.push_back(0);
-                m_pBody = m_keptBody.data();
-                m_nBody = static_cast<int>(m_keptBody.size()) - 1;
-                m_keptBody.pop_back();
-                m_pfnNotify(ToIJob(), m_pNotifyValue);
-            }
-            if (pMsg == m_pProcessed) break;
-        }
+    if (!(IsCompleted() && m_nErrType != 0) && dynamic_cast<CTAPeer*>(pSkepPeer) != nullptr) {
         KeepAnswerAndFreePackets();
         if (!m_bAnswerDone) return;
     }
@@ -467,6 +438,11 @@ void CTAJob_RPCInvoke::OnAnswer(CSkepPeer* pSkepPeer, SKEP_TRANSACTION* pTrans) 
         m_bPending = false;
         if (auto* pRpc = dynamic_cast<CTAClientRPC*>(pClient)) pRpc->m_nPending.fetch_sub(1);
     }
+}
+
+bool CTAJob_RPCInvoke::OnFragment(CTAPeer* pPeer, SKEP_MSG* pMsg) {
+    KeepAndShowFragment(pPeer, pMsg, "\tCTAJob_RPCInvoke");
+    return true;
 }
 
 void CTAJob_RPCInvoke::ReleaseCall(CTAEngineBase* pEngine) {

@@ -67,6 +67,7 @@ public:
     void Execute() override;
     void OnExecute() override;
     void OnAnswer(CSkepPeer* pPeer, SKEP_TRANSACTION* pTrans) override;
+    bool OnFragment(CTAPeer* pPeer, SKEP_MSG* pMsg) override;
 
     // Run by the client's completion filter: the call's user and its
     // transaction entry are let go (and a call still counted as pending).

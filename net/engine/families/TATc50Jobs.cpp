@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/clib/Alloc.h"
 #include "base/clib/DateTime.h"
 #include "base/clib/SafeFormat.h"
 #include "base/sys/Lock.h"
@@ -98,13 +99,12 @@ CTcPeerEx* CTAJob_TC50::Proxy() const {
 
 bool CTAJob_TC50::FollowConnection() {
     if (m_pTAClient == nullptr) return false;
-    CSkepPeer* pCurrent = m_pTAClient->GetPeer(nullptr);
-    if (pCurrent == nullptr) return false;
+    const TSkepRef<CSkepPeer> current = m_pTAClient->HoldPeer(nullptr);
+    if (!current) return false;
     CTcPeerEx* pProxy = Proxy();
-    if (pProxy != nullptr && !pProxy->IsEnginePeer(pCurrent)) {
-        pProxy->SetEnginePeer(dynamic_cast<CTAPeer*>(pCurrent));
+    if (pProxy != nullptr && !pProxy->IsEnginePeer(current.Get())) {
+        pProxy->SetEnginePeer(dynamic_cast<CTAPeer*>(current.Get()));
     }
-    pCurrent->Release(nullptr, 0);
     return true;
 }
 
@@ -328,7 +328,9 @@ bool CTAJob_TC50::CheckCallAnswer(CTcPeer* pPeer, SKEP_TRANSACTION* pTrans) {
 bool CTAJob_TC50::TakeOneAnswer(CTcPeer* pPeer, SKEP_TRANSACTION* pTrans, bool bSimple,
                                 bool bReportErrors) {
     CIXCommon ix;
-    if (ParseCallAnswer(pPeer, pTrans, &ix, bSimple, bReportErrors) != 2) return false;
+    const int nParsed = bSimple ? ParseSimpCallAnswer(pPeer, pTrans, &ix)
+                                : ParseFuncCallAnswer(pPeer, pTrans, &ix, bReportErrors);
+    if (nParsed != 2) return false;
     // A simple call may carry the login's values.
     if (bSimple) CTcSessionProfile::ParseLoginSummary(&ix, &GetTcClient()->LoginValues());
     // A negative return number is merged too, for the caller to report.
@@ -428,8 +430,8 @@ void CTAJob_TC50_Login::Submit() {
     m_Params.GetString(134, szPassword, sizeof(szPassword), "");
     m_Params.GetString(138, szSecond, sizeof(szSecond), "");
     pClient->SetLoginAccount(cUIDType, szUID, szPassword, szSecond);
-    std::memset(szPassword, 0, sizeof(szPassword));
-    std::memset(szSecond, 0, sizeof(szSecond));
+    clibSecureZero(szPassword, sizeof(szPassword));
+    clibSecureZero(szSecond, sizeof(szSecond));
     // A login starts a new connection of the session: answers of an
     // earlier one are stale.
     m_dwConnSerial = pClient->NextConnectionSerial();

@@ -19,6 +19,7 @@
 #include "net/transport/skep/SkepJob.h"
 #include "net/transport/skep/SkepJobQueue.h"
 #include "net/transport/skep/SkepPeer.h"
+#include "net/transport/skep/SkepRef.h"
 #include "platform/MonotonicClock.h"
 
 namespace {
@@ -410,7 +411,10 @@ void CSkepCliModel::RunTimerThread() {
             CheckJobTimeouts(m_ppActiveJobs[0]);
         }
         OnTimer();
-        if (nTenth == 0) CheckTransactionTimeouts();
+        if (nTenth == 0) {
+            CheckTransactionTimeouts();
+            CheckConnectTimeouts();
+        }
         nTenth = (nTenth + 1) % kTicksPerSecond;
         m_pRSManager->EndThreadWork(&ctx);
     }
@@ -418,7 +422,15 @@ void CSkepCliModel::RunTimerThread() {
     m_thdTimer.GetExitEvent()->SetEvent(TRUE, 1);
 }
 
-void CSkepCliModel::CollectConnectedPeers(TClibList<CSkepPeer*>* pPeers) {
+void CSkepCliModel::CheckConnectTimeouts() {
+    TClibList<CSkepPeer*> peers(kBlock);
+    CollectConnectedPeers(&peers, kAnyPeerState);  // a connect may run in any state
+    const int64_t nNow = clibGetTimeMs();
+    while (peers.GetCount() > 0)
+        TSkepRef<CSkepPeer>::Adopt(peers.RemoveHead())->CheckConnectTimeout(nNow);
+}
+
+void CSkepCliModel::CollectConnectedPeers(TClibList<CSkepPeer*>* pPeers, int nState) {
     // A peer's state is read outside the model lock: a peer that connects
     // holds its own lock while it takes the model lock.
     TClibList<CSkepPeer*> active(kBlock);
@@ -435,7 +447,7 @@ void CSkepCliModel::CollectConnectedPeers(TClibList<CSkepPeer*>* pPeers) {
     }
     while (active.GetCount() > 0) {
         CSkepPeer* pPeer = active.RemoveHead();
-        if (pPeer->GetState() == SKEPPEER_CONNECTED) {
+        if (nState == kAnyPeerState || pPeer->GetState() == nState) {
             pPeers->AddTail(pPeer);
         } else {
             pPeer->Release(nullptr, 0);
@@ -446,11 +458,8 @@ void CSkepCliModel::CollectConnectedPeers(TClibList<CSkepPeer*>* pPeers) {
 void CSkepCliModel::OnHeartBeat(void* pArg) {
     TClibList<CSkepPeer*> peers(kBlock);
     CollectConnectedPeers(&peers);
-    while (peers.GetCount() > 0) {
-        CSkepPeer* pPeer = peers.RemoveHead();
-        pPeer->OnHeartBeatTimer(pArg);
-        pPeer->Release(nullptr, 0);
-    }
+    while (peers.GetCount() > 0)
+        TSkepRef<CSkepPeer>::Adopt(peers.RemoveHead())->OnHeartBeatTimer(pArg);
 }
 
 void CSkepCliModel::CheckTransactionTimeouts() {
@@ -458,11 +467,8 @@ void CSkepCliModel::CheckTransactionTimeouts() {
     TClibList<CSkepPeer*> peers(kBlock);
     CollectConnectedPeers(&peers);
     int64_t nNow = clibGetTimeMs();
-    while (peers.GetCount() > 0) {
-        CSkepPeer* pPeer = peers.RemoveHead();
-        pPeer->CheckTimeouts(nNow);
-        pPeer->Release(nullptr, 0);
-    }
+    while (peers.GetCount() > 0)
+        TSkepRef<CSkepPeer>::Adopt(peers.RemoveHead())->CheckTimeouts(nNow);
 }
 
 BOOL CSkepCliModel::StopThreads(int nSeconds) {

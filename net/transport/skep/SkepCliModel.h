@@ -9,7 +9,8 @@
 // ports and destroys the pools.
 //
 // Locks: the model lock (recursive) guards the lists, sets and maps and is
-// taken before a peer's lock, never after. OnTransaction and OnMessage run
+// taken after a peer's lock, never before (a peer that connects or sends
+// holds its own lock while it takes the model's). OnTransaction and OnMessage run
 // with no lock held. Reference counts and counters are atomic.
 #pragma once
 
@@ -27,6 +28,7 @@
 #include "net/transport/skep/SSLProvider.h"
 #include "net/transport/skep/SkepCaller.h"
 #include "net/transport/skep/SkepKeyStore.h"
+#include "net/transport/skep/SkepPeer.h"
 #include "net/transport/skep/SkepPeerOpt.h"
 #include "net/transport/skep/SkepRecords.h"
 #include "net/transport/skep/SkepTypes.h"
@@ -257,8 +259,12 @@ private:
     void DeliverCallerMessage(SKEP_CALLERMSG* pMsg, BOOL bShutdown);
     // The clients of the client map, each with a reference.
     std::vector<CSkepClient*> CollectClients();
-    // The connected active peers, each with a reference.
-    void CollectConnectedPeers(TClibList<CSkepPeer*>* pPeers);
+    // The active peers of the state (kAnyPeerState: all), each with a
+    // reference.
+    static constexpr int kAnyPeerState = -1;
+    void CollectConnectedPeers(TClibList<CSkepPeer*>* pPeers, int nState = SKEPPEER_CONNECTED);
+    // Fails every connect that outlived its create time-out.
+    void CheckConnectTimeouts();
     BOOL CreatePools();
     void DestroyPools();
     void FreePorts();
@@ -269,8 +275,8 @@ private:
     BOOL PostSignal(int nId, CSkepPeer* pPeer, DWORD nEvent);
 
     std::atomic<LONG> m_nRef;
-    CSysRSManager* m_pRSManager;  // not owned
-    CRITICAL_SECTION m_csModel;   // recursive
+    CSysRSManager* m_pRSManager;                                     // not owned
+    CRITICAL_SECTION m_csModel ACQUIRED_AFTER(CSkepPeer::m_csPeer);  // recursive
 
     IO_THREAD* m_pThreads;  // owned; m_nThreadRecords of them
     int m_nThreadRecords;

@@ -39,22 +39,26 @@ CSkepPeer* CSkepClient::GetPeer(LPCRITICAL_SECTION pLock) {
     return m_pPeer;
 }
 
+TSkepRef<CSkepPeer> CSkepClient::HoldPeer(LPCRITICAL_SECTION pLock) {
+    return TSkepRef<CSkepPeer>::Adopt(GetPeer(pLock));
+}
+
 void CSkepClient::AttachPeer(CSkepPeer* pPeer, LPCRITICAL_SECTION pLock) {
     LPCRITICAL_SECTION pModelLock = pLock != nullptr ? pLock : m_pCliModel->GetLock();
     // Everything involved lives through the call.
-    AddRef(nullptr, 0);
-    if (pPeer != nullptr) pPeer->AddRef(nullptr, 0);
+    const TSkepRef<CSkepClient> self = TSkepRef<CSkepClient>::Share(this);
+    const TSkepRef<CSkepPeer> peer = TSkepRef<CSkepPeer>::Share(pPeer);
     // A peer takes the model lock while it holds its own (connecting,
     // sending): the peers' locks come first here too, in address order,
     // and the model lock inside them. The current peer is read again under
     // the model lock; when another attach changed it meanwhile, once more.
     for (;;) {
-        CSkepPeer* pOld;
+        TSkepRef<CSkepPeer> old;
         {
             CAutoLock lock(pModelLock);
-            pOld = m_pPeer;
-            if (pOld != nullptr) pOld->AddRef(nullptr, 0);
+            old = TSkepRef<CSkepPeer>::Share(m_pPeer);
         }
+        CSkepPeer* pOld = old.Get();
         CSkepPeer* pFirst = pOld;
         CSkepPeer* pSecond = pPeer;
         if (std::less<CSkepPeer*>()(pSecond, pFirst)) std::swap(pFirst, pSecond);
@@ -62,13 +66,7 @@ void CSkepClient::AttachPeer(CSkepPeer* pPeer, LPCRITICAL_SECTION pLock) {
         CAutoLock secondLock(pSecond != nullptr && pSecond != pFirst ? pSecond->GetLock()
                                                                      : nullptr);
         CAutoLock lock(pModelLock);
-        if (m_pPeer != pOld) {
-            lock.Unlock();
-            secondLock.Unlock();
-            firstLock.Unlock();
-            if (pOld != nullptr) pOld->Release(nullptr, 0);
-            continue;
-        }
+        if (m_pPeer != pOld) continue;  // the locks go, then the old peer's reference
         if (pOld != nullptr) {
             pOld->SetClientLink(nullptr);
             m_pPeer = nullptr;
@@ -83,12 +81,6 @@ void CSkepClient::AttachPeer(CSkepPeer* pPeer, LPCRITICAL_SECTION pLock) {
         if (pPeer != nullptr && pOld == nullptr) nChange = 1;
         if (pPeer == nullptr && pOld != nullptr) nChange = -1;
         m_pCliModel->UpdateClientMap(this, nChange);
-        lock.Unlock();
-        secondLock.Unlock();
-        firstLock.Unlock();
-        if (pOld != nullptr) pOld->Release(nullptr, 0);
-        break;
+        break;  // the locks go, then the old peer's reference
     }
-    if (pPeer != nullptr) pPeer->Release(nullptr, 0);
-    Release(nullptr, 0);
 }

@@ -34,8 +34,8 @@ public:
 private:
     enum { kEventClosed = 0, kEventQueued = 1 };
 
-    CRITICAL_SECTION m_cs;  // recursive; guards the two fields below
-    BOOL m_bClosed;
-    TClibList<CSkepJob*> m_lstJobs;  // each holds a reference
+    CRITICAL_SECTION m_cs;  // recursive
+    BOOL m_bClosed GUARDED_BY(m_cs);
+    TClibList<CSkepJob*> m_lstJobs GUARDED_BY(m_cs);  // each holds a reference
     CMultiEvent m_events;
 };

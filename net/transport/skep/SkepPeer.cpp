@@ -78,6 +78,7 @@ CSkepPeer::CSkepPeer(CSkepCliModel* pModel)
       m_lstWaiting(kListBlock),
       m_lstDelivery(kListBlock),
       m_tCreated(static_cast<int64_t>(std::time(nullptr))),
+      m_tConnectStart(0),
       m_bSerialDelivery(FALSE),
       m_nRunningDeliveries(0),
       m_nConnSerial(0),
@@ -284,6 +285,10 @@ CSkepClient* CSkepPeer::GetClient() {
     return m_pClient;
 }
 
+TSkepRef<CSkepClient> CSkepPeer::HoldClient() {
+    return TSkepRef<CSkepClient>::Adopt(GetClient());
+}
+
 void CSkepPeer::SetClientLink(CSkepClient* pClient) {
     CAutoLock lock(&m_csPeer);
     if (pClient != nullptr) {
@@ -295,10 +300,7 @@ void CSkepPeer::SetClientLink(CSkepClient* pClient) {
 }
 
 void CSkepPeer::OnHeartBeatTimer(void* pArg) {
-    CSkepClient* pClient = GetClient();
-    if (pClient == nullptr) return;
-    pClient->OnHeartBeatTimer(pArg);
-    pClient->Release(nullptr, 0);
+    if (const TSkepRef<CSkepClient> client = HoldClient()) client->OnHeartBeatTimer(pArg);
 }
 
 void CSkepPeer::SetMark(SKEP_HEAD* pRecord, DWORD nValue) {
@@ -328,6 +330,19 @@ void CSkepPeer::SetSerialDelivery(BOOL bSerial) {
 int CSkepPeer::GetWaitingCount() {
     CAutoLock lock(&m_csPeer);
     return m_lstWaiting.GetCount();
+}
+
+void CSkepPeer::CheckConnectTimeout(int64_t nNowMs) {
+    CAutoLock lock(&m_csPeer);
+    if (m_pConnecting == nullptr || m_tConnectStart == 0 || m_PeerOpt.nCreateTimeout <= 0) return;
+    if (nNowMs - m_tConnectStart < static_cast<int64_t>(m_PeerOpt.nCreateTimeout)) return;
+    m_tConnectStart = 0;
+    FailConnect(SKEPE_SESSION, SKEPC_TIMED_OUT);
+}
+
+BOOL CSkepPeer::IsReceivingPacket() {
+    CAutoLock lock(&m_csPeer);
+    return m_pRecv != nullptr && m_pRecv->m_pAnsMsg != nullptr && m_pRecv->m_pAnsMsg->nDone > 0;
 }
 
 int CSkepPeer::GetQueuedCount() {
@@ -403,7 +418,7 @@ SKEP_TRANSACTION* CSkepPeer::TakeDeliverable() {
 }
 
 void CSkepPeer::DeliverPass(IThdCtx* pCtx) {
-    EnterCriticalSection(&m_csPeer);
+    CAutoLock lock(&m_csPeer);
     while (!(m_bSerialDelivery && m_nRunningDeliveries > 0)) {
         SKEP_TRANSACTION* pTrans = TakeDeliverable();
         if (pTrans == nullptr) break;
@@ -412,14 +427,13 @@ void CSkepPeer::DeliverPass(IThdCtx* pCtx) {
         // must outlive the flag.
         m_pCliModel->AddRefMessage(pTrans);
         ++m_nRunningDeliveries;
-        LeaveCriticalSection(&m_csPeer);
+        lock.Unlock();
         DeliverOne(pCtx, pTrans, SKEPS_DONE, SKEPC_OK);
-        EnterCriticalSection(&m_csPeer);
+        lock.Lock(&m_csPeer);
         --m_nRunningDeliveries;
         pTrans->bDelivering = 0;
         m_pCliModel->ReleaseMessage(pTrans);
     }
-    LeaveCriticalSection(&m_csPeer);
 }
 
 void CSkepPeer::DeliverAtShutdown() {
@@ -611,6 +625,7 @@ BOOL CSkepPeer::Connect(const char* pszSite, const char* pszHost, WORD nPort, in
     m_nConnSerial = nSerial;
     m_pCliModel->BindTransaction(pTrans, this, pCaller);
     m_pConnecting = pTrans;
+    m_tConnectStart = clibGetTimeMs();
     clibSafeSprintf(m_szSite, sizeof(m_szSite), "%s", pszSite != nullptr ? pszSite : "");
     clibSafeSprintf(m_szHost, sizeof(m_szHost), "%s", pszHost != nullptr ? pszHost : "");
     m_nPort = nPort;

@@ -28,6 +28,7 @@
 #include "net/transport/skep/SkepPeerKeys.h"
 #include "net/transport/skep/SkepPeerOpt.h"
 #include "net/transport/skep/SkepRecords.h"
+#include "net/transport/skep/SkepRef.h"
 #include "net/transport/skep/SkepTypes.h"
 
 class CSkepClient;
@@ -37,6 +38,10 @@ constexpr int kPeerAddressTextSize = 128;  // "%s,%d-%s,%d"
 constexpr int kPeerAcceptAddrSize = 88;
 
 class CSkepPeer : public CSkepCaller {
+    // They name the peer's lock in the lock order.
+    friend class CSkepCliModel;
+    friend class CTcClient;
+
 public:
     // Copies the model's option block (all zero without a model).
     explicit CSkepPeer(CSkepCliModel* pModel);
@@ -231,6 +236,8 @@ public:
 
     // The client with one reference added, or NULL.
     CSkepClient* GetClient();
+    // The same reference in a holder.
+    TSkepRef<CSkepClient> HoldClient();
     // Under the peer lock; used by CSkepClient::AttachPeer.
     void SetClientLink(CSkepClient* pClient);
 
@@ -244,6 +251,13 @@ public:
     int GetPendingNotifyCount() const { return m_nPendingNotify.load(); }
     int GetWaitingCount();
     int GetQueuedCount();
+    // Whether part of a packet has been received and the rest not yet: a
+    // connection cut there cannot find the start of the next packet.
+    BOOL IsReceivingPacket();
+    // A connect (proxy hops included) not done within the create time-out
+    // fails with SKEPC_TIMED_OUT and its socket is closed; the model's
+    // timer asks once a second.
+    void CheckConnectTimeout(int64_t nNowMs);
     int GetBoundRecordCount();  // records bound to the peer (model lock)
 
     // I/O handlers, called by the model's I/O threads with the peer lock held.
@@ -337,8 +351,10 @@ protected:
     int m_nProxyHop = 0;  // the hop whose handshake runs
 
     std::atomic<LONG> m_nRef;
-    CRITICAL_SECTION m_csPeer;  // recursive
-    CSkepClient* m_pClient;     // held
+    // Recursive; taken after a session client's lock and before the model's
+    // (ACQUIRED_BEFORE/AFTER at those locks).
+    CRITICAL_SECTION m_csPeer;
+    CSkepClient* m_pClient;  // held
     SKEP_PEEROPT m_PeerOpt;
     char m_szSite[kPeerTextSize];
     char m_szHost[kPeerTextSize];
@@ -374,12 +390,13 @@ protected:
     TClibList<SKEP_TRANSACTION*> m_lstSendQueue;  // urgent records first
     TClibList<SKEP_TRANSACTION*> m_lstWaiting;
     TClibList<SKEP_TRANSACTION*> m_lstDelivery;
-    int64_t m_tCreated;  // seconds
+    int64_t m_tCreated;       // seconds
+    int64_t m_tConnectStart;  // ms; 0 while no connect runs
     BOOL m_bSerialDelivery;
     int m_nRunningDeliveries;
     DWORD m_nConnSerial;
     std::atomic<int> m_nPendingNotify;
-    SKEP_PEERKEYS m_Keys;  // key material; guarded by m_csPeer
+    SKEP_PEERKEYS m_Keys GUARDED_BY(m_csPeer);  // key material
 
 public:
     // Kept by the model under its lock: records bound to the peer.

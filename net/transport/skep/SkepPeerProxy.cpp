@@ -285,9 +285,14 @@ void CSkepPeer::ExamineProxyAnswer(SKEP_TRANSACTION* pTrans) {
             break;
         case STEP_METHOD_REPLY:
         case STEP_USERPASS_REPLY: {
-            nLength = 2;
-            if (nHeld < 2) break;
-            BYTE nValue = p[1];
+            nResult = nStep == STEP_USERPASS_REPLY ? ProxyCheckSocks5AuthStatus(p, nHeld, &nLength)
+                                                   : ProxyCheckSocks5Choice(p, nHeld, &nLength);
+            if (nResult == PROXYANS_MORE) break;
+            if (nResult != PROXYANS_OK && nStep == STEP_METHOD_REPLY) {
+                FailConnect(SKEPE_SESSION, SKEPC_PROXY_REFUSED);
+                return;
+            }
+            BYTE nValue = nResult == PROXYANS_OK ? p[1] : 0xFF;
             std::memmove(pAns->m_pBuf, pAns->m_pBuf + 2, nHeld - 2);
             pAns->nDone -= 2;
             if (nStep == STEP_USERPASS_REPLY) {
@@ -305,6 +310,10 @@ void CSkepPeer::ExamineProxyAnswer(SKEP_TRANSACTION* pTrans) {
                 int n = Socks5UserPassRequest(abRequest, sizeof(abRequest),
                                               m_PeerOpt.m_szaProxyUser[m_nProxyHop],
                                               m_PeerOpt.m_szaProxyPassword[m_nProxyHop]);
+                if (n <= 0) {  // a name or password over 255 bytes
+                    FailConnect(SKEPE_SESSION, SKEPC_BAD_REQUEST);
+                    return;
+                }
                 SendProxyRequest(pTrans, STEP_USERPASS_SENT, abRequest, static_cast<DWORD>(n));
                 Wipe(abRequest, sizeof(abRequest));
             } else if (nValue == kSocks5NoAuth) {

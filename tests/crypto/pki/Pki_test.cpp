@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "crypto/pki/RsaRef.h"
 #include "crypto/pki/RsaZero.h"
 #include "tests/crypto/pki/PkiTestUtil.h"
 #include "tests/support/VerifyCapture.h"
@@ -62,7 +63,7 @@ TEST(Pki, EveryTypeRoundTripsAndChecksItsPair) {
     struct Case {
         int nType;
         int nIndex;
-    } const aCases[] = {{0, 0}, {0, 2}, {1, 0}, {1, 4}, {2, 0}, {2, 4},
+    } const aCases[] = {{0, 2}, {0, 3}, {1, 0}, {1, 4}, {2, 0}, {2, 4},
                         {3, 0}, {3, 1}, {3, 3}, {3, 4}, {4, 2}};
     for (const Case& c : aCases) {
         const Pair& k = KeyPair(c.nType, c.nIndex);
@@ -85,7 +86,7 @@ TEST(Pki, EveryTypeRoundTripsAndChecksItsPair) {
     Pair other;
     ASSERT_EQ(PkiGenerateKeyPair(other.pub, other.priv, kPkiTypeEcc1, 2, FALSE, FALSE), 0);
     EXPECT_FALSE(PkiCheckKeyPair(kPkiTypeEcc1, KeyPair(2, 2).pub, other.priv));
-    EXPECT_FALSE(PkiCheckKeyPair(kPkiTypeRsa, KeyPair(0, 0).pub, KeyPair(0, 2).priv));
+    EXPECT_FALSE(PkiCheckKeyPair(kPkiTypeRsa, KeyPair(0, 3).pub, KeyPair(0, 2).priv));
 }
 
 TEST(Pki, Type0Frames) {
@@ -133,7 +134,7 @@ TEST(Pki, Type0Frames) {
     EXPECT_EQ(high, before);
     // Strong keys with the large exponent, through the layer.
     Pair strong;
-    ASSERT_EQ(PkiGenerateStrongKeyPairBits(strong.pub, strong.priv, kPkiTypeRsa, 256, TRUE), 0);
+    ASSERT_EQ(PkiGenerateStrongKeyPairBits(strong.pub, strong.priv, kPkiTypeRsa, 512, TRUE), 0);
     EXPECT_TRUE(PkiCheckKeyPair(kPkiTypeRsa, strong.pub, strong.priv));
     EXPECT_EQ(ToHex(strong.pub + 132 + 125, 3), "010001");
 }
@@ -269,6 +270,44 @@ Bytes StringNumber(uint8_t nLengthByte, const Bytes& bytes, size_t nTotal) {
 }
 
 // Malformed input of every kind: -1 with the caller's buffer unchanged.
+// A peer's type-0 key below the type's default size (a 4-bit key costs a
+// block operation per byte, a 128-bit one is factored at once) is refused by
+// the public-key operations.
+TEST(Pki, TinyType0PublicKeysAreRefused) {
+    for (UINT nBits : {4u, 64u, 127u, 256u, 511u}) {
+        SCOPED_TRACE(nBits);
+        RsaRefPublicKey key{};
+        key.bits[0] = static_cast<BYTE>(nBits);
+        const size_t nBytes = (nBits + 7) / 8;
+        for (size_t i = 0; i < nBytes; ++i)
+            key.modulus[kRsaRefMaxModulusLen - 1 - i] = 0xFF;
+        key.modulus[kRsaRefMaxModulusLen - nBytes] &=
+            static_cast<BYTE>(0xFF >> (nBytes * 8 - nBits));
+        key.exponent[kRsaRefMaxModulusLen - 1] = 3;
+        const BYTE* pKey = reinterpret_cast<const BYTE*>(&key);
+        BYTE buf[256] = {'x', 'y'};
+        EXPECT_EQ(PkiPublicEncrypt(kPkiTypeRsa, buf, 2, sizeof(buf), pKey), -1);
+        EXPECT_EQ(PkiPublicDecrypt(kPkiTypeRsa, buf, 8, sizeof(buf), pKey), -1);
+        EXPECT_EQ(buf[0], 'x');
+        BYTE abOut[512];
+        EXPECT_LE(PkiSealDigest(buf, 2, abOut, sizeof(abOut), kPkiTypeRsa, pKey, 2, TRUE), 0);
+    }
+    // Pairs of the two smaller sizes of the table fail their check; the
+    // default size serves.
+    for (int nIndex : {0, 1}) {
+        SCOPED_TRACE(nIndex);
+        const Pair& small = KeyPair(kPkiTypeRsa, nIndex);
+        BYTE buf[256] = {'x'};
+        EXPECT_EQ(PkiPublicEncrypt(kPkiTypeRsa, buf, 1, sizeof(buf), small.pub), -1);
+        EXPECT_FALSE(PkiCheckKeyPair(kPkiTypeRsa, small.pub, small.priv));
+    }
+    const Pair& least = KeyPair(kPkiTypeRsa, 2);
+    BYTE buf[256] = {'x'};
+    int n = PkiPublicEncrypt(kPkiTypeRsa, buf, 1, sizeof(buf), least.pub);
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(PkiPrivateDecrypt(kPkiTypeRsa, buf, n, sizeof(buf), least.priv), 1);
+}
+
 TEST(Pki, MalformedInputFailsAndLeavesTheBuffer) {
     const Pair& ecc = KeyPair(kPkiTypeEcc1, 2);
     const Pair& sm2 = KeyPair(kPkiTypeSm2, 1);

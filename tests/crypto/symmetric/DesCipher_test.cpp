@@ -72,6 +72,34 @@ TEST(DesCipher, AlternatingDirectionsRestoreThePlainBytes) {
     }
 }
 
+// Each direction's schedules are kept once built: a new key (of any mode)
+// must replace both, whichever the object used last.
+TEST(DesCipher, ARekeyedObjectWorksAsAFreshOneInBothDirections) {
+    testbytes::RandomBytes rnd(0x4E3D);
+    const Bytes plain = rnd.Next(48);
+    for (int nOldMode : {0, 2, 3}) {
+        for (int nMode : {0, 1, 2, 3}) {
+            SCOPED_TRACE("mode " + std::to_string(nOldMode) + " then " + std::to_string(nMode));
+            CDesCipher reused("old key", nOldMode);
+            Bytes buf = plain;
+            ASSERT_TRUE(reused.Encrypt(buf.data(), 48));
+            ASSERT_TRUE(reused.Decrypt(buf.data(), 48));
+            reused.SetKey("new key", nMode);
+            CDesCipher fresh("new key", nMode);
+            Bytes sealed = plain;
+            ASSERT_TRUE(fresh.Encrypt(sealed.data(), 48));
+            // Deciphering first, then enciphering, then deciphering again.
+            Bytes opened = sealed;
+            ASSERT_TRUE(reused.Decrypt(opened.data(), 48));
+            EXPECT_EQ(ToHex(opened), ToHex(plain));
+            EXPECT_EQ(Encipher(reused, plain), ToHex(sealed));
+            opened = sealed;
+            ASSERT_TRUE(reused.Decrypt(opened.data(), 48));
+            EXPECT_EQ(ToHex(opened), ToHex(plain));
+        }
+    }
+}
+
 TEST(DesCipher, ModesAgainstOpenSslWithTheDerivedKeys) {
     testbytes::RandomBytes rnd(0x0DE5);
     Bytes plain = rnd.Next(48);

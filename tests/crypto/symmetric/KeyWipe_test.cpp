@@ -174,9 +174,15 @@ TEST(KeyWipe, ANewKeyLeavesNothingOfTheOldOne) {
     alignas(CDesCipher) unsigned char abyDesA[sizeof(CDesCipher)] = {};
     alignas(CDesCipher) unsigned char abyDesB[sizeof(CDesCipher)] = {};
     for (int nMode = 0; nMode <= 3; ++nMode) {
-        // The longest key (mode 3) replaced by one of each mode.
+        // The longest key (mode 3), used both ways so that both directions'
+        // schedules are kept, replaced by one of each mode.
         auto* pA = new (abyDesA) CDesCipher(kKeyA.c_str(), 3);
         auto* pB = new (abyDesB) CDesCipher(kKeyB.c_str(), 3);
+        for (CDesCipher* p : {pA, pB}) {
+            BYTE abyUnits[48] = {};
+            p->Decrypt(abyUnits, sizeof(abyUnits));
+            p->Encrypt(abyUnits, sizeof(abyUnits));
+        }
         ExpectReplacedWhole("CDesCipher", pA, pB,
                             [nMode](CDesCipher* p) { p->SetKey(kKeyC.c_str(), nMode); });
         pA->~CDesCipher();

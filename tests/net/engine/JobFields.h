@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "net/engine/TAEngine.h"
 #include "net/engine/base/PacketKey.h"
@@ -53,6 +54,18 @@ inline std::string PacketKeyOption() {
     char szKey[64];
     TAGetPacketKeyText(szKey, sizeof(szKey));
     return std::string("--packet-key=") + szKey;
+}
+
+// A progress callback ("JobNotify") that notes "fragment:body length" at
+// each call into a std::vector<std::string>.
+inline void NoteFragment(qim::verav::IJob* pJob, void* pSeen) {
+    int nFrag = -1;
+    pJob->Get("FragNo", &nFrag);
+    const BYTE* p = nullptr;
+    int n = -1;
+    pJob->Get("Body", &p, &n);
+    static_cast<std::vector<std::string>*>(pSeen)->push_back(std::to_string(nFrag) + ":" +
+                                                             std::to_string(n));
 }
 
 }  // namespace jobfields

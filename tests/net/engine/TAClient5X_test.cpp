@@ -248,20 +248,27 @@ TEST_F(Client5XTest, FinderQueryAndAnswerByForm) {
             EXPECT_EQ(std::string(reinterpret_cast<char*>(abBuffer), 2), "\x34\x12");
         }
 
-        TA5XLoad load;
-        char szText[64] = "";
+        // Through the client's own hook, as the finder calls it.
+        CTAClient* pHooks = m_p5X;
+        TAFinderResult result{};
         std::string shortBody(11, '\0');
-        EXPECT_FALSE(m_p5X->FinderAnswerParser(reinterpret_cast<const BYTE*>(shortBody.data()), 11,
-                                               &load, szText, sizeof(szText)));
-        EXPECT_STREQ(szText, "\xb2\xe9\xd5\xd2\xd7\xee\xbf\xec\xcd\xea\xb3\xc9");  // 查找最快完成
+        EXPECT_FALSE(pHooks->FinderAnswerParser(reinterpret_cast<const BYTE*>(shortBody.data()), 11,
+                                                &result));
+        EXPECT_STREQ(result.szStatus,
+                     "\xb2\xe9\xd5\xd2\xd7\xee\xbf\xec\xcd\xea\xb3\xc9");  // 查找最快完成
         EXPECT_FALSE(m_p5X->GetTunnelReportFlag());
+        // Plain: busy from status bit 0, never refused; by entry point:
+        // refused on 0xFFFFFFFF, the status as back-end delay.
         std::string body = U32(1) + U32(10) + U32(bByEntry ? 0xFFFFFFFF : 3) +
                            std::string(81, bByEntry ? '\x01' : '\0');
-        ASSERT_TRUE(m_p5X->FinderAnswerParser(reinterpret_cast<const BYTE*>(body.data()),
-                                              static_cast<DWORD>(body.size()), &load, szText,
-                                              sizeof(szText)));
-        EXPECT_TRUE(load.bRefused);
-        EXPECT_EQ(load.bBusy, !bByEntry);
+        ASSERT_TRUE(pHooks->FinderAnswerParser(reinterpret_cast<const BYTE*>(body.data()),
+                                               static_cast<DWORD>(body.size()), &result));
+        EXPECT_EQ(result.nError, 0u);
+        EXPECT_EQ(result.bBackException, bByEntry);
+        EXPECT_EQ(result.bFrontException, !bByEntry);
+        EXPECT_EQ(result.nBackendDelay, bByEntry ? -1 : 0);
+        EXPECT_EQ(result.nMax, 10);
+        EXPECT_EQ(result.nCur, 1);
         EXPECT_TRUE(m_p5X->GetTunnelReportFlag());
         Stop();
     }

@@ -109,7 +109,7 @@ TEST_F(RpcPeerTest, LoginBytesNeverReachTheLog) {
     StartPeer({});
     const std::string log = m_pPeer->Scratch() + "rpc.log";
     const std::string config =
-        Config("<Log On=\"1\" Level=\"5\" Flush=\"1\" Path=\"" + log + "\"/>", "");
+        Config(kPlainRpcLogin + "<Log On=\"1\" Level=\"5\" Flush=\"1\" Path=\"" + log + "\"/>", "");
     GTEST_FLAG_SET(death_test_style, "fast");
     EXPECT_EXIT(
         {
@@ -132,34 +132,40 @@ TEST_F(RpcPeerTest, LoginBytesNeverReachTheLog) {
     EXPECT_EQ(Requests(kCmdLogin).size(), 1u);
 }
 
-TEST_F(RpcPeerTest, LoginInClearIsRefusedUnlessTheSettingAllowsIt) {
+// The family has no key exchange: a login in clear or under the built-in
+// packet key (cipher levels 0 to 2) is refused unless the setting allows it.
+TEST_F(RpcPeerTest, LoginWithoutSessionKeyIsRefusedUnlessTheSettingAllowsIt) {
     for (bool bAllow : {false, true}) {
-        SCOPED_TRACE(bAllow);
-        TearDown();
-        m_pClient = nullptr;
-        m_pSync = nullptr;
-        m_pFacade = nullptr;
-        Start({}, bAllow ? "<Channel PlainRpcLogin=\"1\"/>" : "", "<Host/>");
-        IClient* pClient = m_pFacade->CreateClient("CT_RPC", 1);
-        ASSERT_NE(pClient, nullptr);
-        m_pClient = pClient;
-        pClient->Set("IdentityInfo", "dev", "build", 120, "1.1.009", 0, 1, 0, 0, 0, "qim",
-                     "rpcuser", "rpcpass");
-        pClient->Set("ServerID", 3u);
-        IJob* pJob = m_pFacade->CreateJob(pClient, "CTAJob_OpenRPCEx", 0, 0, nullptr, m_pSync);
-        ASSERT_NE(pJob, nullptr);
-        pJob->Execute();
-        if (bAllow) {
-            EXPECT_EQ(ErrCode(pJob), 0) << ErrText(pJob);
-            ASSERT_EQ(Requests(kCmdLogin).size(), 1u);
-            EXPECT_EQ(static_cast<uint8_t>(Requests(kCmdLogin)[0].header[0]) >> 6, 0);
-        } else {
-            EXPECT_EQ(ErrCode(pJob), kTACodeInsecure);
-            EXPECT_EQ(ErrText(pJob), kTATextNotAllowed);
-            EXPECT_EQ(Requests(kCmdLogin).size(), 0u);
-            EXPECT_EQ(Requests(kCmdSessionKey).size(), 1u);
+        for (int nLevel : {0, 1, 2}) {
+            SCOPED_TRACE(testing::Message() << bAllow << " level " << nLevel);
+            TearDown();
+            m_pClient = nullptr;
+            m_pSync = nullptr;
+            m_pFacade = nullptr;
+            Start({}, bAllow ? kPlainRpcLogin : "", "<Host/>");
+            IClient* pClient = m_pFacade->CreateClient("CT_RPC", 1);
+            ASSERT_NE(pClient, nullptr);
+            m_pClient = pClient;
+            pClient->Set("IdentityInfo", "dev", "build", 120, "1.1.009", 0, 1, nLevel, 0, 0, "qim",
+                         "rpcuser", "rpcpass");
+            pClient->Set("ServerID", 3u);
+            IJob* pJob = m_pFacade->CreateJob(pClient, "CTAJob_OpenRPCEx", 0, 0, nullptr, m_pSync);
+            ASSERT_NE(pJob, nullptr);
+            pJob->Execute();
+            if (bAllow) {
+                EXPECT_EQ(ErrCode(pJob), 0) << ErrText(pJob);
+                ASSERT_EQ(Requests(kCmdLogin).size(), 1u);
+                if (nLevel == 0) {
+                    EXPECT_EQ(static_cast<uint8_t>(Requests(kCmdLogin)[0].header[0]) >> 6, 0);
+                }
+            } else {
+                EXPECT_EQ(ErrCode(pJob), kTACodeInsecure);
+                EXPECT_EQ(ErrText(pJob), kTATextNotAllowed);
+                EXPECT_EQ(Requests(kCmdLogin).size(), 0u);
+                EXPECT_EQ(Requests(kCmdSessionKey).size(), 1u);
+            }
+            pJob->Release();
         }
-        pJob->Release();
     }
 }
 
@@ -177,7 +183,7 @@ TEST_F(RpcPeerTest, ShortAnswersOfTheConnectStepsFailWithMalformed) {
         m_pClient = nullptr;
         m_pSync = nullptr;
         m_pFacade = nullptr;
-        Start({c.pszOption}, "", "<Host/>");
+        Start({c.pszOption}, kPlainRpcLogin, "<Host/>");
         m_pClient = m_pFacade->CreateClient("CT_RPC", 1);
         ASSERT_NE(m_pClient, nullptr);
         m_pClient->Set("IdentityInfo", "dev", "build", 120, "1.1.009", 0, 1, 2, 0, 0, "qim",

@@ -210,6 +210,19 @@ TEST(EngineConfigTest, RelationModuleLoadsOnlyFromTheProgramsFolder) {
     }
     std::filesystem::remove(writable);
     std::filesystem::remove(link);
+
+    // A module another user owns is refused, whatever its mode bits (only
+    // root can hand a file to another user: elsewhere the case is skipped).
+    std::string other = ModuleDir() + "relation_module_other.so";
+    std::filesystem::remove(other);
+    std::filesystem::copy_file(own, other);
+    ASSERT_EQ(chmod(other.c_str(), 0644), 0);
+    if (chown(other.c_str(), getuid() + 4242, static_cast<gid_t>(-1)) == 0) {
+        Engine engine(
+            "<TAEngine><RPCGroup RelationModule=\"relation_module_other.so\"/></TAEngine>");
+        EXPECT_FALSE(engine->HasClientNotify());
+    }
+    std::filesystem::remove(other);
 }
 
 }  // namespace

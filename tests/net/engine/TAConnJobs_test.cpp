@@ -180,12 +180,16 @@ TEST_F(ConnJobsTest, OpensAndRunsRawRequests) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(pData), nLength), "opt");
     pEcho->Release();
 
-    // Three fragments.
-    IJob* pThree = Run("CTAJob_RAW", [](IJob* p) {
+    // Three fragments; the progress callback sees each one's number and the
+    // body joined so far.
+    std::vector<std::string> seen;
+    IJob* pThree = Run("CTAJob_RAW", [&seen](IJob* p) {
         p->Set("CmdNo", static_cast<int>(kCmdThree));
         p->Set("FragList", 1);
+        p->Set("JobNotify", &NoteFragment, static_cast<void*>(&seen));
     });
     ASSERT_EQ(ErrCode(pThree), 0);
+    EXPECT_EQ(seen, (std::vector<std::string>{"1:1", "2:3", "100:6"}));
     pThree->Get("Body", &pData, &nLength);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(pData), nLength), "abbccc");
     int nCount = 0, nSecond = 1;
@@ -201,7 +205,10 @@ TEST_F(ConnJobsTest, OpensAndRunsRawRequests) {
 
 TEST_F(ConnJobsTest, RefusesOversizedRawRequestsBeforeSending) {
     Connect();
-    std::string option(256, 'o'), body(70000, 'b');
+    // A request buffer holds 64 KiB: the 14-byte header, the option, the body.
+    constexpr size_t kRoom = 65536 - 14;
+    std::string option(256, 'o'), body(70000, 'b'), full(kRoom, 'f'), over(kRoom + 1, 'v');
+    std::string shortOption(10, 's'), nearlyFull(kRoom - 10, 'n');
     struct Case {
         const char* pszName;
         const std::string* pOption;
@@ -210,6 +217,10 @@ TEST_F(ConnJobsTest, RefusesOversizedRawRequestsBeforeSending) {
     } kCases[] = {
         {"option of 256 bytes", &option, nullptr, kTACodeTooLarge},
         {"body above the capacity", nullptr, &body, kTACodeOptionTooLarge},
+        {"body filling the room", nullptr, &full, 0},
+        {"body one byte over the room", nullptr, &over, kTACodeOptionTooLarge},
+        {"option and body filling the room", &shortOption, &nearlyFull, 0},
+        {"option and body a byte over", &shortOption, &full, kTACodeOptionTooLarge},
     };
     for (const Case& c : kCases) {
         IJob* pJob = Run("CTAJob_RAW", [&](IJob* p) {
@@ -218,6 +229,12 @@ TEST_F(ConnJobsTest, RefusesOversizedRawRequestsBeforeSending) {
             if (c.pBody) p->Set("Body", c.pBody->data(), static_cast<int>(c.pBody->size()));
         });
         EXPECT_EQ(ErrCode(pJob), c.nCode) << c.pszName;
+        if (c.nCode == 0) {
+            const BYTE* pData = nullptr;
+            int nLength = 0;
+            pJob->Get("Body", &pData, &nLength);
+            EXPECT_EQ(static_cast<size_t>(nLength), c.pBody->size()) << c.pszName;
+        }
         pJob->Release();
     }
     // The connection is still good.

@@ -44,7 +44,7 @@ TEST(ClusterKeys, EveryClusterWithoutAKeyGetsTheOwnersOnlyCopy) {
     chmod((home / "3").c_str(), 0644);
     ASSERT_EQ(symlink((home / "elsewhere").c_str(), (home / "4").c_str()), 0);
 
-    pFacade->Set("ClusterPKIKey", 0, 0, 0);
+    pFacade->Set("ClusterPKIKey", 0, 2, 0);
     const std::string key = ScratchDir::Read(home / "1");
     ASSERT_GT(key.size(), 16u);
     for (const char* pszId : {"1", "3", "4"}) {
@@ -57,7 +57,7 @@ TEST(ClusterKeys, EveryClusterWithoutAKeyGetsTheOwnersOnlyCopy) {
     EXPECT_NE(access((home / "ClusterPKIKey").c_str(), F_OK), 0);  // the generated file goes
 
     // Forced: every cluster gets a new key, the kept one too.
-    pFacade->Set("ClusterPKIKey", 0, 0, 1);
+    pFacade->Set("ClusterPKIKey", 0, 2, 1);
     const std::string renewed = ScratchDir::Read(home / "2");
     EXPECT_NE(renewed, "kept");
     EXPECT_EQ(ScratchDir::Read(home / "1"), renewed);
@@ -68,30 +68,48 @@ TEST(ClusterKeys, EveryClusterWithoutAKeyGetsTheOwnersOnlyCopy) {
 TEST(EngineKeys, CertByNameFindsTheRootOfThatName) {
     const std::string folder = InetPeer::KeyFolder();
     ASSERT_FALSE(folder.empty());
-    IEngine* pFacade = MakeTestEngine(
-        "<TAEngine><CertRoot><Root Path=\"" + folder + "\"/></CertRoot></TAEngine>", "");
-    ASSERT_NE(pFacade, nullptr);
     const std::string pfx = ScratchDir::Read(folder + "qim.pfx");
     ASSERT_FALSE(pfx.empty());
-    for (const char* pszName : {"qim", "QIM"}) {
-        SCOPED_TRACE(pszName);
-        void* pEntry = nullptr;
-        int nLength = 0;
-        const void* pData = nullptr;
-        pFacade->Get("CertByName", pszName, &pEntry, &nLength, &pData);
-        EXPECT_NE(pEntry, nullptr);
-        ASSERT_EQ(nLength, static_cast<int>(pfx.size()));
-        ASSERT_NE(pData, nullptr);
-        EXPECT_EQ(std::memcmp(pData, pfx.data(), pfx.size()), 0);
+    // A relative root folder is below the engine home; an absolute one is
+    // used as it stands, whatever the home.
+    ScratchDir home;
+    ASSERT_FALSE(home.Path().empty());
+    ASSERT_EQ(mkdir((home / "roots").c_str(), 0700), 0);
+    ASSERT_TRUE(ScratchDir::Write(home / "roots/qim.pfx", pfx));
+    struct Case {
+        const char* pszName;
+        std::string home;
+        std::string path;
+    } kCases[] = {
+        {"no home, absolute root", "", folder},
+        {"a home, absolute root", home.Path(), folder},
+        {"a home, root below it", home.Path(), "roots/"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        IEngine* pFacade = MakeTestEngine(
+            "<TAEngine><CertRoot><Root Path=\"" + c.path + "\"/></CertRoot></TAEngine>", c.home);
+        ASSERT_NE(pFacade, nullptr);
+        for (const char* pszName : {"qim", "QIM"}) {
+            SCOPED_TRACE(pszName);
+            void* pEntry = nullptr;
+            int nLength = 0;
+            const void* pData = nullptr;
+            pFacade->Get("CertByName", pszName, &pEntry, &nLength, &pData);
+            EXPECT_NE(pEntry, nullptr);
+            ASSERT_EQ(nLength, static_cast<int>(pfx.size()));
+            ASSERT_NE(pData, nullptr);
+            EXPECT_EQ(std::memcmp(pData, pfx.data(), pfx.size()), 0);
+        }
+        for (const char* pszName : {"unknown", static_cast<const char*>(nullptr)}) {
+            void* pEntry = &pFacade;
+            int nLength = -5;
+            pFacade->Get("CertByName", pszName, &pEntry, &nLength, nullptr);
+            EXPECT_EQ(pEntry, static_cast<void*>(&pFacade));
+            EXPECT_EQ(nLength, -5);
+        }
+        EndTestEngine(pFacade);
     }
-    for (const char* pszName : {"unknown", static_cast<const char*>(nullptr)}) {
-        void* pEntry = &pFacade;
-        int nLength = -5;
-        pFacade->Get("CertByName", pszName, &pEntry, &nLength, nullptr);
-        EXPECT_EQ(pEntry, static_cast<void*>(&pFacade));
-        EXPECT_EQ(nLength, -5);
-    }
-    EndTestEngine(pFacade);
 }
 
 // A configured named-service client connected to an inet_peer.
@@ -159,18 +177,18 @@ TEST_F(PeerKeysTest, TheCurrentConnectionIsDescribed) {
 }
 
 TEST_F(PeerKeysTest, SessionParametersOfTheTouch) {
-    // The peer announces key type 0, size index 0, session cipher 9.
+    // The peer announces key type 0, size index 2, session cipher 9.
     int an[5] = {-1, -1, -1, -1, -1};
     m_pClient->Get("NetworkSecurity", &an[0], &an[1], &an[2], &an[3], &an[4]);
     EXPECT_EQ(an[0], 0);
-    EXPECT_EQ(an[1], 0);
+    EXPECT_EQ(an[1], 2);
     EXPECT_EQ(an[2], 9);
     EXPECT_EQ(an[3], 0);
     EXPECT_EQ(an[4], 0);
     char sz[32] = "";
     int nSize = sizeof(sz);
     m_pClient->Get("ServDesc", sz, &nSize);
-    EXPECT_STREQ(sz, "(RSA-0)");
+    EXPECT_STREQ(sz, "(RSA-2)");
     EXPECT_EQ(nSize, 7);
 
     // Without a connection nothing is written.

@@ -15,7 +15,9 @@
 #include "net/engine/families/TAConnJobs.h"
 #include "tests/peers/common/InetFrame.h"
 #include "tests/support/InetPeer.h"
+#include "tests/support/RpcPeer.h"
 #include "tests/support/TestEngine.h"
+#include "tests/support/TradingPeer.h"
 
 using qim::verav::IClient;
 using qim::verav::IJob;
@@ -243,6 +245,78 @@ TEST_F(FinderOpenTest, TheLightestListenerIsPicked) {
         if (c.bLightest) {
             EXPECT_EQ(HostId(), c.nLight + 1);
         }
+    }
+}
+
+// The trading (CT_5X, both load forms) and remote-call (CT_RPC) families
+// through the finder: more than 24 hosts, or UseMT, open on the lightest
+// listener of trading_peer or rpc_peer.
+TEST(FamilyFinderTest, TheLightestListenerIsPickedForEveryFamily) {
+    struct Case {
+        const char* pszClient;
+        int nHosts;
+        int nLight;
+        const char* pszBalance;
+    } const cases[] = {
+        {"CT_5X", 25, 17, ""},  {"CT_5X", 3, 1, "UseMT=\"1\""},  {"CT_5X", 25, 6, "ByEPID=\"1\""},
+        {"CT_RPC", 25, 11, ""}, {"CT_RPC", 3, 2, "UseMT=\"1\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.pszClient) + " " + c.pszBalance);
+        const bool bTrading = std::string(c.pszClient) == "CT_5X";
+        // The heavy hosts run at ten times their capacity and answer a
+        // second late (see TheLightestListenerIsPicked).
+        const std::string light = std::to_string(c.nLight);
+        TradingPeer trading;
+        RpcPeer rpc;
+        std::vector<unsigned short> ports;
+        if (bTrading) {
+            ASSERT_TRUE(trading.Start(
+                {"--site=*,cur=1000,max=100,wait=1000", "--site=" + light + ",cur=0,wait=0"},
+                c.nHosts));
+            for (int i = 0; i < c.nHosts; ++i)
+                ports.push_back(trading.Port(static_cast<size_t>(i)));
+        } else {
+            char szKey[64];
+            TAGetPacketKeyText(szKey, sizeof(szKey));
+            ASSERT_TRUE(rpc.Start(
+                {"--listeners=" + std::to_string(c.nHosts), "--site=*,cur=1000,max=100,wait=1000",
+                 "--site=" + light + ",cur=0,wait=0", std::string("--packet-key=") + szKey}));
+            for (int i = 0; i < c.nHosts; ++i)
+                ports.push_back(rpc.Port(static_cast<size_t>(i)));
+        }
+        std::string hosts;
+        for (int i = 0; i < c.nHosts; ++i) {
+            hosts += "<Host ID=\"" + std::to_string(i + 1) + "\" Name=\"h" + std::to_string(i) +
+                     "\" Addr=\"127.0.0.1\" Port=\"" + std::to_string(ports[i]) + "\"/>";
+        }
+        const std::string config =
+            "<TAEngine><Balance TimeLimit=\"3000\" " + std::string(c.pszBalance) +
+            "/><ClusterGroup><Cluster ID=\"1\">" + hosts + "</Cluster></ClusterGroup></TAEngine>";
+        qim::verav::IEngine* pFacade = MakeTestEngine(config);
+        ASSERT_NE(pFacade, nullptr);
+        char szError[128] = "";
+        ASSERT_TRUE(pFacade->StartupEx(szError, sizeof(szError))) << szError;
+        IJobQueue* pSync = pFacade->CreateJobQueue("Sync", nullptr, nullptr, 0, 1);
+        IClient* pClient = pFacade->CreateClient(c.pszClient, 1);
+        ASSERT_NE(pClient, nullptr);
+        IJob* pJob = pFacade->CreateJob(pClient, "CTAJob_Open", 0, 0, nullptr, pSync);
+        ASSERT_NE(pJob, nullptr);
+        pJob->Set("UseBalance", 1);
+        pJob->Execute();
+        int nCode = -1;
+        pJob->Get("ErrCode", &nCode);
+        const char* pszText = nullptr;
+        pJob->Get("ErrInfo", &pszText);
+        auto* pOpen = dynamic_cast<CTAJob_Open*>(pJob);
+        ASSERT_NE(pOpen, nullptr);
+        EXPECT_EQ(pOpen->GetTaskMode(), TASK_FIND_NEAR_SITE);
+        EXPECT_EQ(nCode, 0) << (pszText != nullptr ? pszText : "");
+        EXPECT_EQ(dynamic_cast<CTAClient*>(pClient)->GetHostId(), c.nLight + 1);
+        pJob->Release();
+        pClient->Release();
+        pSync->Release();
+        EndTestEngine(pFacade);
     }
 }
 

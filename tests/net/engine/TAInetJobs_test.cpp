@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -19,6 +20,8 @@
 #include "net/engine/families/TAClientMC.h"
 #include "net/transport/skep/SkepPeer.h"
 #include "tests/net/engine/InetEngineTest.h"
+#include "tests/net/engine/ProgramFolder.h"
+#include "tests/net/support/ProxyPeer.h"
 #include "tests/peers/inet_peer/InetPeerCalls.h"
 #include "tests/support/InetPeer.h"
 #include "tests/support/ScratchDir.h"
@@ -73,8 +76,14 @@ TEST_F(InetJobsTest, ConnectsThroughAllStepsAndRunsNamedCalls) {
     EXPECT_EQ(ErrCode(pEcho), 0) << ErrText(pEcho);
     EXPECT_EQ(BodyOf(pEcho), "hello inet");
     pEcho->Release();
-    IJob* pThree = Call("three");
+    std::vector<std::string> seen;
+    IJob* pThree = Run("CTAJob_InetTQL", [&seen](IJob* p) {
+        p->Set("Name", "three");
+        p->Set("JobNotify", &NoteFragment, static_cast<void*>(&seen));
+    });
     EXPECT_EQ(ErrCode(pThree), 0) << ErrText(pThree);
+    // The progress callback comes after each fragment is in the body.
+    EXPECT_EQ(seen, (std::vector<std::string>{"1:6", "2:13", "100:18"}));
     EXPECT_EQ(BodyOf(pThree), std::string(kThreeParts[0]) + kThreeParts[1] + kThreeParts[2]);
     pThree->Release();
     IJob* pBig = Call("big");
@@ -125,6 +134,84 @@ TEST_F(InetJobsTest, WithoutALoginTheClientIsReadyAfterTheKeyExchange) {
     m_pMC->Connect();
     ASSERT_EQ(WaitForSteps(), CTAClientMC::kStepReady);
     EXPECT_EQ(CountRequests(kCmdCall), 0);
+}
+
+// With no home and no registry folder the key store goes to the user's own
+// data folder; nothing is written beside the program.
+TEST_F(InetJobsTest, AnEmptyHomeWritesNothingBesideTheProgram) {
+    ScratchDir users;
+    EmptyHomeDirs dirs(users.Path());
+    const auto before = ProgramFolder::Snapshot();
+    StartPeer({});
+    m_pClient->Set("LoginID", "");
+    m_pMC->Connect();
+    ASSERT_EQ(WaitForSteps(), CTAClientMC::kStepReady);
+    EXPECT_EQ(ProgramFolder::Snapshot(), before);
+    EXPECT_FALSE(std::filesystem::is_empty(users.Path()));
+}
+
+// Answers that leave the client's reading out of step with the packets:
+// the call times out, the connection is dropped (a close that gets no
+// answer closes it all the same), and the next connect succeeds.
+TEST_F(InetJobsTest, ADesynchronisedConnectionEndsAndTheNextConnectSucceeds) {
+    for (const char* pszHow : {"stall", "longer", "shorter", "garbage", "trickle"}) {
+        SCOPED_TRACE(pszHow);
+        StartPeer({}, "<CoreTimeout JobTimeout=\"1500\"/>");
+        m_pClient->Set("LoginID", "");
+        m_pMC->Connect();
+        ASSERT_EQ(WaitForSteps(), CTAClientMC::kStepReady);
+        // "shorter" answers its own call with a cut body.
+        IJob* pBroken = Call(pszHow);
+        if (std::string(pszHow) != "shorter") {
+            EXPECT_NE(ErrCode(pBroken), 0);
+        }
+        pBroken->Release();
+        // After "shorter" the rest of its body is read as the next packet.
+        IJob* pAfter = Call("echo", "after");
+        pAfter->Release();
+        // The close that Disconnect sends, waited for: answered or not, the
+        // connection ends.
+        IJob* pClose = Run("CTAJob_Close");
+        pClose->Release();
+        auto* pTA = dynamic_cast<CTAClient*>(m_pClient);
+        for (int i = 0; i < 1000 && pTA->GetState() != kTAStateClosed; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_EQ(pTA->GetState(), kTAStateClosed);
+        m_pMC->Connect();
+        ASSERT_EQ(WaitForSteps(), CTAClientMC::kStepReady);
+        IJob* pEcho = Call("echo", "again");
+        EXPECT_EQ(ErrCode(pEcho), 0) << ErrText(pEcho);
+        EXPECT_EQ(BodyOf(pEcho), "again");
+        pEcho->Release();
+        TearDown();
+        m_pClient = nullptr;
+        m_pSync = nullptr;
+        m_pFacade = nullptr;
+        m_pPeer.reset();
+    }
+}
+
+// A proxy that accepts and never answers: each connect ends at the create
+// time-out with its socket closed, so that retries pile up no sockets.
+TEST_F(InetJobsTest, ASilentProxyEndsEachConnectAndLeavesNoSocket) {
+    ProxyPeer proxy;
+    ASSERT_TRUE(proxy.Start({"socks5,silent"}));
+    StartPeer({}, "<Proxy Type=\"4\" Server=\"127.0.0.1\" Port=\"" + std::to_string(proxy.Port(0)) +
+                      "\"/><Timeout Create=\"1000\"/>");
+    auto descriptors = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                             std::filesystem::directory_iterator());
+    };
+    const auto nBefore = descriptors();
+    for (int i = 0; i < 5; ++i) {
+        IJob* pOpen = Run("CTAJob_Open");
+        EXPECT_NE(ErrCode(pOpen), 0);
+        pOpen->Release();
+    }
+    for (int i = 0; i < 500 && descriptors() > nBefore; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(descriptors(), nBefore);
+    EXPECT_GE(proxy.Records(0).size(), 5u);
 }
 
 TEST_F(InetJobsTest, AFailedStepClosesTheConnection) {

@@ -142,8 +142,8 @@ TEST_F(PeerFramingTest, EncodesRequestsTheReferenceCoderReads) {
     };
     const Bytes option = {'o', 'p', 't'};
     for (const Case& c : kCases) {
-        SKEP_TRANSACTION* pTrans =
-            m_pPeer->NewRequest(0, 9803, 3, static_cast<DWORD>(option.size()), c.nCipherMode);
+        SKEP_TRANSACTION* pTrans = m_pPeer->NewRequest(
+            0, 9803, 3, static_cast<DWORD>(option.size()), TACipherModeOf(c.nCipherMode));
         ASSERT_NE(pTrans, nullptr) << c.pszName;
         SKEP_MSG* pReq = pTrans->m_pReqMsg;
         if (c.nForceCipher >= 0) pReq->m_pBuf[0] = static_cast<BYTE>((c.nForceCipher << 6) | 11);
@@ -176,7 +176,8 @@ TEST_F(PeerFramingTest, EncodesRequestsTheReferenceCoderReads) {
 }
 
 TEST_F(PeerFramingTest, SessionCipherWithoutKeyFailsTheEncode) {
-    SKEP_TRANSACTION* pTrans = m_pPeer->NewRequest(0, 1, 3, 0, 0);
+    SKEP_TRANSACTION* pTrans =
+        m_pPeer->NewRequest(0, 1, kTARequestBufferClass, 0, TACipherMode::kNone);
     ASSERT_NE(pTrans, nullptr);
     pTrans->m_pReqMsg->m_pBuf[0] = static_cast<BYTE>((1 << 6) | 11);
     pTrans->m_pReqMsg->nLength = 14 + 8;

@@ -138,9 +138,16 @@ TEST_F(RpcUsersTest, WireFormReadsThePeersRecordAndStopsAtEveryCut) {
     ASSERT_TRUE(pUser->SerializeUserW(ab, sizeof(ab), &nWritten));
     EXPECT_EQ(std::string(reinterpret_cast<char*>(ab), nWritten), record);
     EXPECT_FALSE(pUser->SerializeUserW(ab, nWritten, &nWritten));  // one byte stays free
-    for (size_t nCut = 0; nCut + 4 < record.size(); ++nCut) {
-        CSequence cut(record.data(), static_cast<UINT>(nCut), static_cast<UINT>(nCut));
+    // A record cut anywhere fails and leaves every field as it was.
+    std::string other = UserRecord("another-uid");
+    for (char& c : other) {
+        if (c == 'p') c = 'q';
+    }
+    for (size_t nCut = 0; nCut + 4 < other.size(); ++nCut) {
+        CSequence cut(other.data(), static_cast<UINT>(nCut), static_cast<UINT>(nCut));
         EXPECT_FALSE(pUser->SerializeUserR(cut, &nLength)) << nCut;
+        ASSERT_TRUE(pUser->SerializeUserW(ab, sizeof(ab), &nWritten));
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(ab), nWritten), record) << nCut;
     }
 }
 

@@ -24,6 +24,7 @@
 #include "net/trading/TcErrors.h"
 #include "net/trading/TcParameterSet.h"
 #include "tests/net/engine/JobFields.h"
+#include "tests/net/engine/ProgramFolder.h"
 #include "tests/peers/trading_peer/TradingPeerCalls.h"
 #include "tests/peers/trading_peer/TradingPeerMix.h"
 #include "tests/support/ScratchDir.h"
@@ -90,10 +91,12 @@ protected:
         options.push_back(std::string("--packet-key=") + szKey);
         m_pPeer = std::make_unique<TradingPeer>();
         ASSERT_TRUE(m_pPeer->Start(options));
+        const std::string folders = m_bNoHome ? std::string()
+                                              : " HomePath=\"" + (m_dir / "home") +
+                                                    "\" WorkPath=\"" + (m_dir / "work") + "\"";
         const std::string config =
-            "<TAEngine>" + extra + "<TCAPI Enable=\"" + (bTcApi ? "1" : "0") + "\" HomePath=\"" +
-            (m_dir / "home") + "\" WorkPath=\"" + (m_dir / "work") +
-            "\"/><ClusterGroup><Cluster ID=\"1\"><Host ID=\"1\" Name=\"trade\" "
+            "<TAEngine>" + extra + "<TCAPI Enable=\"" + (bTcApi ? "1" : "0") + "\"" + folders +
+            "/><ClusterGroup><Cluster ID=\"1\"><Host ID=\"1\" Name=\"trade\" "
             "Addr=\"127.0.0.1\" Port=\"" +
             std::to_string(m_pPeer->Port()) + "\"/></Cluster></ClusterGroup></TAEngine>";
         m_pFacade =
@@ -189,6 +192,7 @@ protected:
 
     ScratchDir m_dir;
     std::string m_savedRegistry, m_savedShared;
+    bool m_bNoHome = false;  // the trading interface without home or work folder
     std::unique_ptr<TradingPeer> m_pPeer;
     qim::verav::IEngine* m_pFacade = nullptr;
     IJobQueue* m_pSync = nullptr;
@@ -226,6 +230,23 @@ TEST_F(Tc50Test, LoginRunsTheWholeSequence) {
 
 // The transaction range ends the login at a hook: at 2 right after the key
 // exchange (no login request), at 14 after the login queries.
+// With no home, work or registry folder the trading model's files go to the
+// user's own data folder (where the broker's root then lies); nothing is
+// written beside the program.
+TEST_F(Tc50Test, AnEmptyHomeWritesNothingBesideTheProgram) {
+    ASSERT_EQ(mkdir((m_dir / "users").c_str(), 0700), 0);
+    EmptyHomeDirs dirs(m_dir / "users/");
+    ASSERT_EQ(rename((m_dir / "home/Certificate").c_str(), (m_dir / "users/Certificate").c_str()),
+              0);
+    const auto before = ProgramFolder::Snapshot();
+    m_bNoHome = true;
+    Start({});
+    ASSERT_EQ(Open(), 0);
+    EXPECT_EQ(ErrType(Login()), 0);
+    Stop();
+    EXPECT_EQ(ProgramFolder::Snapshot(), before);
+}
+
 TEST_F(Tc50Test, TransactionRangeEndsTheLoginEarly) {
     struct Case {
         int nLast;

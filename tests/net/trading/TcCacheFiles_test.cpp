@@ -67,11 +67,12 @@ TEST(TcCacheFiles, UserCacheNamesAreStableAndFileSafe) {
         // 0xFF, whose standard Base64 "/w==" holds a '/'.
         {"\xA5", std::string(1, '\xFF')},
         {"A", std::string(1, 'A' ^ kTcUserCacheScramble)},
-        // Later bytes take the last byte; the last becomes 0.
+        // The bytes between take the last byte, which stays.
         {"12345", std::string{static_cast<char>('1' ^ kTcUserCacheScramble), '2' ^ '5', '3' ^ '5',
-                              '4' ^ '5', '\0'}},
+                              '4' ^ '5', '5'}},
         {"\xFB\xBF\x04", std::string{static_cast<char>(0xFB ^ kTcUserCacheScramble),
-                                     static_cast<char>(0xBF ^ 0x04), '\0'}},
+                                     static_cast<char>(0xBF ^ 0x04), '\x04'}},
+        {"12", std::string{static_cast<char>('1' ^ kTcUserCacheScramble), '2'}},
     };
     for (const auto& c : cases) {
         char szBase64[64];
@@ -94,6 +95,22 @@ TEST(TcCacheFiles, UserCacheNamesAreStableAndFileSafe) {
     char szName[260];
     CTcCacheFiles::UserCacheName(18, 3201, "\xA5", szName, sizeof(szName));
     EXPECT_STREQ(szName, "18-USER-3201-_w==-2.TCS");
+}
+
+// Accounts that differ in one byte or in the order of their bytes never
+// share a cache file.
+TEST(TcCacheFiles, NearEqualAccountsGetTheirOwnNames) {
+    const char* const pairs[][2] = {{"123", "132"},       {"1A", "1B"},
+                                    {"abc", "acb"},       {"12", "21"},
+                                    {"A001", "A002"},     {"99", "90"},
+                                    {"100200", "100201"}, {"x", "y"},
+                                    {"ab", "abb"},        {"1234567890", "1234567809"}};
+    for (const auto& p : pairs) {
+        char szFirst[260], szSecond[260];
+        CTcCacheFiles::UserCacheName(18, 3201, p[0], szFirst, sizeof(szFirst));
+        CTcCacheFiles::UserCacheName(18, 3201, p[1], szSecond, sizeof(szSecond));
+        EXPECT_STRNE(szFirst, szSecond) << p[0] << " and " << p[1];
+    }
 }
 
 TEST(TcCacheFiles, OpeningTwiceSharesOneStorage) {

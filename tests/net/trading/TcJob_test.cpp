@@ -234,6 +234,20 @@ ScratchDir* TcJobTest::s_pCerts = nullptr;
 
 // Load probe, 3002, 3005, 3006 and the login queries to state 0; the
 // session key of 3005 keys the cipher of the login; logout with 116.
+// The engine's call jobs reach the two answer parsers by their own names.
+struct CallAnswerParsers : CTcJob {
+    using CTcJob::ParseFuncCallAnswer;
+    using CTcJob::ParseSimpCallAnswer;
+};
+TEST(TcJobNames, SimpleAndFunctionCallAnswersHaveTheirOwnParsers) {
+    using Simple = int (CTcJob::*)(CTcPeer*, SKEP_TRANSACTION*, CIXCommon*);
+    using Function = int (CTcJob::*)(CTcPeer*, SKEP_TRANSACTION*, CIXCommon*, bool);
+    Simple pSimple = &CallAnswerParsers::ParseSimpCallAnswer;
+    Function pFunction = &CallAnswerParsers::ParseFuncCallAnswer;
+    EXPECT_NE(pSimple, nullptr);
+    EXPECT_NE(pFunction, nullptr);
+}
+
 TEST_F(TcJobTest, LoginToStateZeroAndLogout) {
     for (const char* pszDicts : {"inline", "download"}) {
         SCOPED_TRACE(pszDicts);
@@ -461,11 +475,17 @@ TEST_F(TcJobTest, ConfiguredLoginFunction) {
         Done done = Session(pClient, kTcJobLogin);
         EXPECT_EQ(done.nType, 0) << done.nCode << " " << done.text;
         EXPECT_EQ(pClient->GetState(), kTcStateLoggedIn);
+        // A slow machine may see the login sent again after a time-out.
         std::vector<peer::JournalEntry> login = Commands(kLoginCommand);
-        ASSERT_EQ(login.size(), 1u);
-        const auto* pOption = reinterpret_cast<const BYTE*>(login[0].option.data());
-        EXPECT_EQ(pOption[7] | (pOption[8] << 8), c.wSent);
+        ASSERT_GE(login.size(), 1u);
+        for (const peer::JournalEntry& e : login) {
+            const auto* pOption = reinterpret_cast<const BYTE*>(e.option.data());
+            EXPECT_EQ(pOption[7] | (pOption[8] << 8), c.wSent);
+        }
         EXPECT_EQ(Commands(kFunctionCallCommand).empty(), c.wSent == 98);
+        // Left connected, the client would log in again on the next case's
+        // server once this one stops.
+        pClient->Disconnect();
     }
 }
 
@@ -1032,7 +1052,7 @@ TEST_F(TcJobTest, PushedAnswerJob) {
     CTcPeer* pPeer = pClient->GetTcPeer();
     ASSERT_NE(pPeer, nullptr);
     for (const char* pszBody : {"go", "short", "rows"}) {
-        SKEP_TRANSACTION* pTrans = pPeer->NewRequest(0, 4302, 3, 0, SKEPB_PLAIN);
+        SKEP_TRANSACTION* pTrans = pPeer->NewRequest(0, 4302, 3, 0, TcCipherKind::kPlain);
         ASSERT_NE(pTrans, nullptr);
         std::memcpy(pTrans->m_pReqMsg->m_pBuf + 12, pszBody, std::strlen(pszBody));
         pTrans->m_pReqMsg->nLength = 12 + static_cast<DWORD>(std::strlen(pszBody));

@@ -192,6 +192,9 @@ TEST(TcParameterSet, FloatDecimalsStayWithinRange) {
         {15, 0.5f, "0.500000000000000"},
         {99, 0.5f, "0.500000000000000"},  // above 15: 15
         {2147483647, 1.0f, "1.000000000000000"},
+        {2, -0.001f, "0.00"},  // rounded to zero: no sign
+        {0, -0.4f, "0"},
+        {2, -0.5f, "-0.50"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.nDecimals);
@@ -227,6 +230,12 @@ TEST(TcParameterSet, DoubleAmountsKeepTheirDigits) {
         {40, 0.1, "0.100000000000000"},  // above 15: 15
         {2, 0.004, "0.00"},
         {4, 1e-7, "0.0000"},
+        // Rounded to zero: no sign.
+        {2, -0.004, "0.00"},
+        {0, -0.4, "0"},
+        {2, -0.0, "0.00"},
+        {4, -1e-7, "0.0000"},
+        {2, -0.005, "-0.01"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pszText);

@@ -227,7 +227,7 @@ TEST_F(TcPeerTest, ServerInformationIsTakenAndCached) {
     ASSERT_EQ(Update(pPeer, body, 8001, -1), 0);
 
     EXPECT_STREQ(pPeer->GetServerName(), "QimSrv01");
-    EXPECT_STREQ(pPeer->GetServiceDescription(), "qim test trading server(RSA-0)");
+    EXPECT_STREQ(pPeer->GetServiceDescription(), "qim test trading server(RSA-2)");
     EXPECT_EQ(pPeer->GetBranchID(), 7);
     EXPECT_EQ(pPeer->GetSessionValue(), 0x5E55u);
     EXPECT_EQ(pPeer->GetConfigValue2(), 0x0C0Fu);
@@ -327,6 +327,19 @@ TEST_F(TcPeerTest, ServerKeyAndMalformedAnswers) {
         std::string body = ServerInfo(pPeer, TcServerInfoRequest());
         ASSERT_FALSE(body.empty());
         EXPECT_EQ(Update(pPeer, body, c.dwBroker, c.nOverride), c.nExpected);
+        // A server that fails the check leaves nothing in the host cache:
+        // neither its site list (item 0) nor its key (item 9).
+        CTcCacheStorage* pCache =
+            m_pModel->CacheFiles().OpenHostCache("127.0.0.1", m_server->Port());
+        ASSERT_NE(pCache, nullptr);
+        if (c.nExpected == 0) {
+            EXPECT_GT(pCache->GetItemSize(0), 0);
+            EXPECT_GT(pCache->GetItemSize(9), 0);
+        } else {
+            EXPECT_LE(pCache->GetItemSize(0), 0);
+            EXPECT_LE(pCache->GetItemSize(9), 0);
+        }
+        m_pModel->CacheFiles().CloseCacheStorage(pCache);
     }
 }
 
@@ -402,7 +415,8 @@ TEST_F(TcPeerTest, KeyNegotiationKeysTheSessionCipher) {
         if (c.bKeyed) {
             // A request of the session-cipher kind now goes out enciphered,
             // and the server reads it back.
-            SKEP_TRANSACTION* pBeat = pPeer->NewRequest(0, kTcCmdHeartBeat, 0, 0, SKEPB_SESSION);
+            SKEP_TRANSACTION* pBeat =
+                pPeer->NewRequest(0, kTcCmdHeartBeat, 0, 0, TcCipherKind::kSession);
             ASSERT_NE(pBeat, nullptr);
             std::memcpy(pBeat->m_pReqMsg->m_pBuf + 12, "seventeen bytes!!", 17);
             pBeat->m_pReqMsg->nLength = 12 + 17;
@@ -450,7 +464,7 @@ TEST_F(TcPeerTest, TunnelModeThreeRunsThroughTheTlsProvider) {
     ASSERT_TRUE(pPeer->SetTunnelMode(3, 0, 0)) << pPeer->GetTunnelError();
     EXPECT_EQ(pPeer->GetTunnelMode(), 3);
     for (int nRound = 0; nRound < 2; ++nRound) {
-        SKEP_TRANSACTION* pTrans = pPeer->NewRequest(0, kTcCmdSiteLoad, 0, 0, SKEPB_PLAIN);
+        SKEP_TRANSACTION* pTrans = pPeer->NewRequest(0, kTcCmdSiteLoad, 0, 0, TcCipherKind::kPlain);
         ASSERT_NE(pTrans, nullptr);
         pTrans->m_pReqMsg->nLength = 12 + 48;
         DWORD nId = pTrans->nTransId;
@@ -478,7 +492,7 @@ TEST_F(TcPeerTest, ServerMessagesAndConnectionEnds) {
     pClient->AttachPeer(pPeer);
     pClient->SetState(kTcStateLoggedIn);
     auto push = [&](WORD wCommand, const char* pszBody) {
-        SKEP_TRANSACTION* pTrans = pPeer->NewRequest(0, wCommand, 0, 0, SKEPB_PLAIN);
+        SKEP_TRANSACTION* pTrans = pPeer->NewRequest(0, wCommand, 0, 0, TcCipherKind::kPlain);
         ASSERT_NE(pTrans, nullptr);
         std::memcpy(pTrans->m_pReqMsg->m_pBuf + 12, pszBody, std::strlen(pszBody));
         pTrans->m_pReqMsg->nLength = 12 + static_cast<DWORD>(std::strlen(pszBody));

@@ -78,7 +78,12 @@ protected:
                 "socks4,noreply",
                 "socks4,reply=91,user=bob",
                 "http,status=200_OK",
-                "echo,v6"};
+                "echo,v6",
+                "http,status=407_200_Connection_established",
+                "socks5,ver=4",
+                "socks5,rsv=1",
+                "socks5,bound=7",
+                "socks5,auth=alice:s3cret,authver=5"};
     }
     enum {
         ECHO,
@@ -104,6 +109,11 @@ protected:
         SOCKS4_USER_QUIET,  // for the refused-host cases only
         HTTP_QUIET,
         ECHO_V6,  // port 0 where the machine has no IPv6 loopback
+        HTTP_407_PHRASE,
+        SOCKS5_VER4,
+        SOCKS5_RSV,
+        SOCKS5_TYPE7,
+        SOCKS5_AUTHVER,
     };
 
     void SetUp() override {
@@ -171,6 +181,7 @@ TEST_F(DirectIoTest, EveryKindReachesTheDestination) {
     const Case cases[] = {
         {PROXYKIND_HTTP, HTTP, "127.0.0.1", FALSE, "HTTP CONNECT 127.0.0.1:"},
         {PROXYKIND_HTTP, HTTP_CASE, "localhost", FALSE, "HTTP CONNECT localhost:"},
+        {PROXYKIND_HTTP, HTTP_OK, "localhost", FALSE, "HTTP CONNECT localhost:"},
         {PROXYKIND_HTTP, HTTP_AUTH, "example.test", TRUE, "HTTP CONNECT example.test:"},
         {PROXYKIND_SOCKS4, SOCKS4, "example.test", FALSE, "SOCKS4 127.0.0.1 "},
         {PROXYKIND_SOCKS4A, SOCKS4A, "example.test", FALSE, "SOCKS4A example.test "},
@@ -204,8 +215,12 @@ TEST_F(DirectIoTest, RefusalsGiveTheirCodesAndTexts) {
         WORD nText;
     };
     const Case cases[] = {
-        {PROXYKIND_HTTP, HTTP_OK, FALSE, "", PROXYERR_REFUSED, TEXT_DIRECTIO_HTTP},
+        {PROXYKIND_HTTP, HTTP_407_PHRASE, FALSE, "", PROXYERR_REFUSED, TEXT_DIRECTIO_HTTP},
         {PROXYKIND_HTTP, HTTP_AUTH, TRUE, "wrong", PROXYERR_REFUSED, TEXT_DIRECTIO_HTTP},
+        {PROXYKIND_SOCKS5, SOCKS5_VER4, FALSE, "", PROXYERR_REFUSED, TEXT_DIRECTIO_SOCKS5},
+        {PROXYKIND_SOCKS5, SOCKS5_RSV, FALSE, "", PROXYERR_REFUSED, TEXT_DIRECTIO_SOCKS5},
+        {PROXYKIND_SOCKS5, SOCKS5_TYPE7, FALSE, "", PROXYERR_REFUSED, TEXT_DIRECTIO_SOCKS5},
+        {PROXYKIND_SOCKS5, SOCKS5_AUTHVER, TRUE, "s3cret", PROXYERR_AUTH, TEXT_DIRECTIO_SOCKS5},
         {PROXYKIND_SOCKS4, SOCKS4_91, FALSE, "", PROXYERR_REFUSED, TEXT_DIRECTIO_SOCKS4},
         {PROXYKIND_SOCKS4, SOCKS4_USER, FALSE, "", PROXYERR_REFUSED, TEXT_DIRECTIO_SOCKS4},
         {PROXYKIND_SOCKS5, SOCKS5_FF, FALSE, "", PROXYERR_METHOD, TEXT_DIRECTIO_SOCKS5},
@@ -397,13 +412,21 @@ TEST(ProxyMessagesTest, BuildersLayOutTheirBytes) {
     BYTE ab[512];
     int n = Socks5UserPassRequest(ab, sizeof(ab), "", nullptr);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(ab), n), std::string("\x01\x00\x00", 3));
-    std::string longName(300, 'n');
+    // Names, users and passwords over 255 bytes are refused, never cut.
+    std::string name255(255, 'n'), name256(256, 'n');
     clibIPAddr zero = {};
-    n = Socks5ConnectRequest(ab, sizeof(ab), 1, kSocks5AddrName, zero, longName.c_str(), 443);
+    n = Socks5ConnectRequest(ab, sizeof(ab), 1, kSocks5AddrName, zero, name255.c_str(), 443);
     ASSERT_EQ(n, 255 + 7);
     EXPECT_EQ(ab[4], 255);
     EXPECT_EQ(ab[n - 2], 0x01);
     EXPECT_EQ(ab[n - 1], 0xBB);
+    EXPECT_EQ(Socks5ConnectRequest(ab, sizeof(ab), 1, kSocks5AddrName, zero, name256.c_str(), 443),
+              0);
+    BYTE abWide[1024];
+    EXPECT_EQ(Socks5UserPassRequest(abWide, sizeof(abWide), name255.c_str(), name255.c_str()),
+              3 + 2 * 255);
+    EXPECT_EQ(Socks5UserPassRequest(ab, sizeof(ab), name256.c_str(), "pw"), 0);
+    EXPECT_EQ(Socks5UserPassRequest(ab, sizeof(ab), "user", name256.c_str()), 0);
     n = Socks4aRequest(ab, sizeof(ab), 1, 80, "example.test", "id");
     EXPECT_EQ(std::string(reinterpret_cast<char*>(ab), n),
               std::string("\x04\x01\x00\x50\x00\x00\x00\x01id\0example.test\0", 24));
@@ -418,14 +441,21 @@ TEST(ProxyMessagesTest, BuildersLayOutTheirBytes) {
 
 TEST(ProxyMessagesTest, AnswerChecksFindTheirEnds) {
     struct Case {
-        int nKind;  // 1 connect, 2 tunnel, 4 SOCKS4, 5 SOCKS5
+        int nKind;  // 1 connect, 2 tunnel, 4 SOCKS4, 5 SOCKS5, 6 its choice, 7 its auth status
         std::string answer;
         int nResult;
         DWORD nLength;
     };
     const Case cases[] = {
         {1, "HTTP/1.0 200 Connection Established\r\n\r\nrest", PROXYANS_OK, 39},
-        {1, "HTTP/1.1 200 OK\r\n\r\n", PROXYANS_REFUSED, 19},
+        // The status line decides, whatever the reason phrase says.
+        {1, "HTTP/1.1 200 OK\r\n\r\n", PROXYANS_OK, 19},
+        {1, "HTTP/1.1 407 200 Connection established\r\n\r\n", PROXYANS_REFUSED, 43},
+        {1, "HTTP/1.1 403 Forbidden\r\nX: 200 connection established\r\n\r\n", PROXYANS_REFUSED,
+         57},
+        {1, "HTTP/1.1 2000 OK\r\n\r\n", PROXYANS_REFUSED, 20},
+        {1, "200 connection established\r\n\r\n", PROXYANS_REFUSED, 30},
+        {2, "HTTP/1.1 407 200 connection established\r\n\r\n", PROXYANS_REFUSED, 43},
         {1, "HTTP/1.1 200 Connection established\r\n", PROXYANS_MORE, 38},
         {2, "HTTP/1.1 200 connection established\r\n\r\nIP: 1.2.3.4\r\n\r\nX", PROXYANS_OK, 54},
         {2, "200 Connection established\r\n\r\n12345Z", PROXYANS_OK, 35},
@@ -445,6 +475,17 @@ TEST(ProxyMessagesTest, AnswerChecksFindTheirEnds) {
         {5, std::string("\5\0\0\4", 4) + std::string(18, '\0'), PROXYANS_UNSUPPORTED, 22},
         {5, std::string("\5\1\0\4", 4) + std::string(18, '\0'), PROXYANS_REFUSED, 22},
         {5, std::string("\5\0\0\1\x7f\0\0\1\0\x50", 10), PROXYANS_OK, 10},
+        // Version, reserved byte and address type are checked.
+        {5, std::string("\4\0\0\1\x7f\0\0\1\0\x50", 10), PROXYANS_REFUSED, 10},
+        {5, std::string("\5\0\1\1\x7f\0\0\1\0\x50", 10), PROXYANS_REFUSED, 10},
+        {5, std::string("\5\0\0\7\x7f\0\0\1\0\x50", 10), PROXYANS_REFUSED, 10},
+        {5, std::string("\4\0", 2), PROXYANS_MORE, 10},
+        {6, std::string("\5\2", 2), PROXYANS_OK, 2},
+        {6, std::string("\4\0", 2), PROXYANS_REFUSED, 2},
+        {6, std::string("\5", 1), PROXYANS_MORE, 2},
+        {7, std::string("\1\0", 2), PROXYANS_OK, 2},
+        {7, std::string("\5\0", 2), PROXYANS_REFUSED, 2},
+        {7, std::string("\1\1", 2), PROXYANS_REFUSED, 2},
     };
     for (const Case& c : cases) {
         const BYTE* p = reinterpret_cast<const BYTE*>(c.answer.data());
@@ -454,6 +495,8 @@ TEST(ProxyMessagesTest, AnswerChecksFindTheirEnds) {
                       : c.nKind == 2
                           ? ProxyCheckTunnelAnswer(p, nHeld, &nLength, &nBlock, &nBlockLength)
                       : c.nKind == 4 ? ProxyCheckSocks4Reply(p, nHeld, &nLength)
+                      : c.nKind == 6 ? ProxyCheckSocks5Choice(p, nHeld, &nLength)
+                      : c.nKind == 7 ? ProxyCheckSocks5AuthStatus(p, nHeld, &nLength)
                                      : ProxyCheckSocks5Reply(p, nHeld, &nLength);
         EXPECT_EQ(nResult, c.nResult) << Hex(c.answer);
         EXPECT_EQ(nLength, c.nLength) << Hex(c.answer);

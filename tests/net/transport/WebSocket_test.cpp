@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -164,6 +166,25 @@ TEST_F(WebSocketTest, TextResultsCarryBodiesAndErrors) {
     EXPECT_STREQ(result.Str(), "\xc1\xac\xbd\xd3\xba\xf3\xcc\xa8\xca\xa7\xb0\xdc!");
 }
 
+// A server that trickles its header a byte at a time holds the call no
+// longer than the request's one deadline, though each byte comes well within
+// the receive time-out; a header past the cap is refused.
+TEST_F(WebSocketTest, OneDeadlineCoversTheRequestAndHeadersAreCapped) {
+    TClibArray<BYTE> answer;
+    m_pWeb->SetRequestTimeout(2);
+    const auto tStart = std::chrono::steady_clock::now();
+    EXPECT_EQ(Get("/trickle", answer), HTTP_TIMED_OUT);
+    const auto nSeconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - tStart)
+            .count();
+    EXPECT_LT(nSeconds, 30);  // without the deadline: two minutes
+    EXPECT_EQ(Get("/bigheader", answer), HTTP_BIG_HEADER);
+    m_pWeb->SetHeaderLimit(128u << 10);
+    EXPECT_EQ(Get("/bigheader", answer), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(answer.GetData()), answer.GetSize()),
+              "big");
+}
+
 TEST_F(WebSocketTest, CookiesFollowTheirHostsAndPaths) {
     CWebSession session;
     TClibArray<BYTE> answer;
@@ -230,6 +251,13 @@ TEST(WebSessionTest, DomainsMatchOnlyAtADotBoundary) {
         {"example.test", "a=1; Domain=other.test", "other.test", false},  // foreign: dropped
         {"example.test", "a=1; Domain=ample.test", "ample.test", false},
         {"b.example.test", "a=1; Domain=a.example.test", "a.example.test", false},
+        // An address as the host: the cookie is that address's alone.
+        {"127.0.0.1", "a=1; Domain=0.0.1", "x.0.0.1", false},
+        {"127.0.0.1", "a=1; Domain=0.0.1", "127.0.0.1", false},  // foreign: dropped
+        {"127.0.0.1", "a=1; Domain=127.0.0.1", "127.0.0.1", true},
+        {"127.0.0.1", "a=1; Domain=127.0.0.1", "x.127.0.0.1", false},
+        {"127.0.0.1", "a=1; Domain=.0.0.1", "8.0.0.1", false},
+        {"127.0.0.1", "a=1", "x.127.0.0.1", false},
     };
     for (const Case& c : cases) {
         CWebSession session;

@@ -35,7 +35,7 @@ struct InetSessionConfig {
     std::string desKey;     // the key of cipher 3
     // Key type, size index, session cipher, kept byte, digest before,
     // digest after, hash type.
-    uint8_t abSession[kSessionParams] = {0, 0, 9, 0, 0, 0, 7};
+    uint8_t abSession[kSessionParams] = {0, kDefaultKeySizeIndex, 9, 0, 0, 0, 7};
     std::string touch = "normal";     // normal|nosig|badsig|short40|short30
     std::string exchange = "normal";  // normal|empty|overflow
     // The address-query listener the touch's key block names; 0: none.

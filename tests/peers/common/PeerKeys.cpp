@@ -73,7 +73,7 @@ bool LoadOrMakeKeyPair(const std::string& folder, const std::string& name, int n
 }
 
 bool LoadOrMakeRootKeys(const std::string& folder, KeyPair* pRoot) {
-    return LoadOrMakeKeyPair(folder, "root", kRootKeyType, 0, pRoot) &&
+    return LoadOrMakeKeyPair(folder, "root", kRootKeyType, kDefaultKeySizeIndex, pRoot) &&
            WriteOwnerOnly(folder + "qim.pfx", pRoot->PublicBlob());
 }
 

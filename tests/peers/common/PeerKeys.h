@@ -19,7 +19,9 @@ struct KeyPair {
     std::string PublicBlob() const { return publicArea.substr(0, static_cast<size_t>(nPublic)); }
 };
 
-constexpr int kRootKeyType = 0;   // RSA; the client reads "*.pfx" files as such
+constexpr int kRootKeyType = 0;  // RSA; the client reads "*.pfx" files as such
+// 512 bits, the type-0 default: clients refuse smaller type-0 public keys.
+constexpr int kDefaultKeySizeIndex = 2;
 constexpr int kSignHashType = 7;  // SHA-512
 
 // "<folder>/<name>.pub" and ".pri" when they hold a pair of the type and

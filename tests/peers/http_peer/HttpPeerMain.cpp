@@ -26,6 +26,8 @@
 //                     when given, else 200 "ok"
 //   /404              404 "not here"
 //   /slow             the first byte after 1500 ms
+//   /trickle          a header that never ends, one byte every 200 ms
+//   /bigheader        a header of 70 KiB (one long line), then "big"
 //   /huge             Content-Length 17 MiB
 //   /closeconn        "Connection: close" and the close
 //   /probe            "load=N" with Content-Length
@@ -182,6 +184,19 @@ bool Answer(int fd, int nListener, const std::string& request) {
         return Send(fd, peer::HttpAnswer("200 OK", "ok", extra));
     }
     if (path == "/404") return Send(fd, peer::HttpAnswer("404 Not Found", "not here"));
+    if (path == "/trickle") {
+        // Until the client gives up (a send fails) or two minutes pass.
+        for (int i = 0; i < 600; ++i) {
+            if (!Send(fd, i == 0 ? std::string("HTTP/1.1 200 OK\r\nX-Slow: ") : std::string("x")))
+                return false;
+            peer::SleepMs(200);
+        }
+        return false;
+    }
+    if (path == "/bigheader") {
+        return Send(fd, "HTTP/1.1 200 OK\r\nX-Big: " + std::string(70u << 10, 'b') +
+                            "\r\nContent-Length: 3\r\n\r\nbig");
+    }
     if (path == "/slow") {
         peer::SleepMs(1500);
         return Send(fd, peer::HttpAnswer("200 OK", "slow"));

@@ -12,6 +12,12 @@
 //   "checkacc"   the account check (see inet_peer's main file)
 //   "slow"       the echo after the --slow-ms delay
 //   "silent"     nothing, and from then on no answer on the connection
+//   "stall", "longer", "garbage"
+//                half an answer packet, a packet whose length is 40 more
+//                than its body, or 40 bytes that are no header; from then
+//                on no answer on the connection
+//   "shorter"    a packet whose length is 8 less than the body sent
+//   "trickle"    an answer packet a byte every 300 ms, then no answer
 //   "drop"       the connection is closed without an answer
 //   "push"       the echo, then two server packets of sub-type kPushSubType:
 //                command kPushCommand ("push 201"), then kUnregisteredPush

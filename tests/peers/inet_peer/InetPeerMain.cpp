@@ -19,7 +19,7 @@
 //                        the seven session parameters the touch announces:
 //                        key type, size index, session cipher, kept byte,
 //                        digest before, digest after, hash type
-//                        (default 0,0,9,0,0,0,7)
+//                        (default 0,2,9,0,0,0,7)
 //   --load=normal|compressed|short24|short8|enciphered|oversized
 //   --touch=normal|nosig|badsig|short40|short30
 //   --touch-query        the key block names the address-query listener
@@ -108,6 +108,7 @@ private:
     bool OnLoad(const InetHeader& h);
     bool OnCall(const InetHeader& h, const std::string& option, const std::string& body);
     bool OnCheckAcc(const InetHeader& h, const std::string& body);
+    bool SendBroken(const InetHeader& h, const std::string& how);
 
     std::condition_variable m_wake;
     bool m_bClosing = false;  // under m_lock
@@ -200,6 +201,35 @@ bool Connection::OnCheckAcc(const InetHeader& h, const std::string& body) {
     return Send(h, "", answer);
 }
 
+// Answers that put the client's reading out of step with the packets:
+// half a packet, a length longer or shorter than the body sent, or bytes
+// that are no header. Only "shorter" goes on answering afterwards.
+bool Connection::SendBroken(const InetHeader& request, const std::string& how) {
+    const std::string body(64, 'b');
+    InetHeader h;
+    h.nTransId = request.nTransId;
+    h.nCommand = request.nCommand;
+    h.nFragment = peer::kLastFragment;
+    size_t nClaimed = body.size();
+    if (how == "longer") nClaimed += 40;
+    if (how == "shorter") nClaimed -= 8;
+    h.nRaw = h.nPacked = static_cast<uint16_t>(nClaimed);
+    std::string bytes = peer::InetPacket(h, "", body);
+    if (how == "stall") bytes.resize(bytes.size() / 2);
+    if (how == "garbage") bytes.assign(40, '\xA5');
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (how != "shorter") m_bSilent = true;
+    if (how == "trickle") {
+        // A byte every 300 ms, until the client gives up on the connection.
+        for (char c : bytes) {
+            if (!peer::SendAll(Fd(), &c, 1)) return false;
+            peer::SleepMs(300);
+        }
+        return true;
+    }
+    return peer::SendAll(Fd(), bytes.data(), bytes.size());
+}
+
 bool Connection::OnCall(const InetHeader& h, const std::string& option, const std::string& body) {
     const std::string name = option.substr(0, option.find('\0'));
     if (name == "echo") return Send(h, "", body);
@@ -240,6 +270,9 @@ bool Connection::OnCall(const InetHeader& h, const std::string& option, const st
         });
         return true;
     }
+    if (name == "stall" || name == "longer" || name == "shorter" || name == "garbage" ||
+        name == "trickle")
+        return SendBroken(h, name);
     if (name == "silent") {
         m_bSilent = true;
         return true;

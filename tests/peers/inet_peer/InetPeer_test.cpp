@@ -180,7 +180,7 @@ TEST_F(InetPeerTest, TouchAnswersCarryTheSignedKeyBlock) {
         SCOPED_TRACE(c.pszVariant);
         InetPeer peerProcess;
         ASSERT_TRUE(peerProcess.Start(
-            {std::string("--touch=") + c.pszVariant, "--session=0,0,10,0,1,0,5"}));
+            {std::string("--touch=") + c.pszVariant, "--session=0,2,10,0,1,0,5"}));
         InetClient client;
         ASSERT_TRUE(client.Connect(peerProcess.Port()));
         ASSERT_NE(client.Send(kTouchCommand, "", TouchBody()), 0u);
@@ -196,7 +196,7 @@ TEST_F(InetPeerTest, TouchAnswersCarryTheSignedKeyBlock) {
         EXPECT_GT(At32(answer.body, kTouchTimeOffset), 1700000000u);
         KeyBlock block;
         ASSERT_TRUE(ReadKeyBlock(answer.body, &block));
-        EXPECT_EQ(block.params, std::string("\0\0\x0a\0\x01\0\x05", 7));
+        EXPECT_EQ(block.params, std::string("\0\x02\x0a\0\x01\0\x05", 7));
         EXPECT_EQ(block.rest, "");
         EXPECT_EQ(VerifiedByRoot(block), c.bSigned);
         if (std::string(c.pszVariant) == "nosig") {
@@ -238,9 +238,9 @@ TEST_F(InetPeerTest, KeyExchangeGivesTheSessionCipherBothWays) {
         bool bBefore, bAfter;
         int nHash;
     };
-    const Case cases[] = {{"0,0,9,0,0,0,7", 9, false, false, 7},
-                          {"0,0,10,0,1,1,5", 10, true, true, 5},
-                          {"0,0,2,0,0,1,8", 2, false, true, 8}};
+    const Case cases[] = {{"0,2,9,0,0,0,7", 9, false, false, 7},
+                          {"0,2,10,0,1,1,5", 10, true, true, 5},
+                          {"0,2,2,0,0,1,8", 2, false, true, 8}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszSession);
         InetPeer peerProcess;
@@ -255,7 +255,7 @@ TEST_F(InetPeerTest, KeyExchangeGivesTheSessionCipherBothWays) {
         KeyBlock block;
         ASSERT_TRUE(ReadKeyBlock(touch.body, &block));
 
-        KeyExchange exchange(0, 0);
+        KeyExchange exchange(0, peer::kDefaultKeySizeIndex);
         std::string body, sessionKey;
         ASSERT_TRUE(exchange.Body(block.serverKey, kPacketKey, &body));
         ASSERT_NE(client.Send(kKeyExchangeCommand, "", body, 0, 2), 0u);
@@ -263,8 +263,8 @@ TEST_F(InetPeerTest, KeyExchangeGivesTheSessionCipherBothWays) {
         ASSERT_TRUE(client.Receive(&answer));
         EXPECT_EQ(answer.header.nCipher, 2);
         ASSERT_TRUE(exchange.SessionKey(answer.body, &sessionKey));
-        EXPECT_EQ(sessionKey.size(),
-                  static_cast<size_t>(TSessionRender::GetKeyLength(c.nCipherType, 0)));
+        EXPECT_EQ(sessionKey.size(), static_cast<size_t>(TSessionRender::GetKeyLength(
+                                         c.nCipherType, peer::kDefaultKeySizeIndex)));
         ASSERT_TRUE(
             client.Coder().SetSession(c.nCipherType, sessionKey, c.bBefore, c.bAfter, c.nHash));
         const std::string text(300, 's');
@@ -289,7 +289,7 @@ TEST_F(InetPeerTest, KeyExchangeAnswerVariantsAndRefusals) {
         InetAnswer answer;
         ASSERT_TRUE(client.Receive(&answer));
         EXPECT_EQ(answer.header.nCommand, kKeyExchangeCommand);
-        KeyExchange exchange(0, 0);
+        KeyExchange exchange(0, peer::kDefaultKeySizeIndex);
         std::string key;
         EXPECT_FALSE(exchange.SessionKey(answer.body, &key));
     }

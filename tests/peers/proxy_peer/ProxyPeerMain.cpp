@@ -17,6 +17,11 @@
 //   reply=N         SOCKS4: the reply byte; SOCKS5: the connect reply code
 //   method=N        SOCKS5: the method chosen (e.g. 255)
 //   bound=1|3|4     SOCKS5: the bound address type of the connect reply
+//                   (any other: 4 address bytes under that type)
+//   ver=N, authver=N, rsv=N
+//                   SOCKS5: the version byte of the method choice, of the
+//                   user/password status, and the reserved byte of the
+//                   connect reply
 //   block           relay: a second header block with IP and Port items
 //   nohttp          relay: an answer not beginning with "HTTP/" (5 more bytes)
 //   extra=HEX       bytes sent right behind the answer
@@ -24,6 +29,8 @@
 //                   answer arrives through an earlier one's extra bytes)
 //   flood           HTTP kinds: an answer header that never ends (256 KiB)
 //   v6              the listener is on ::1
+//   silent          any kind: the connection is accepted, its bytes read,
+//                   and nothing ever answered
 //
 // Names resolve from a small table (localhost, example.test, other.test:
 // 127.0.0.1), never by DNS. Only loopback destinations are connected; any
@@ -54,10 +61,14 @@ struct Mode {
     int nReply = -1;
     int nMethod = -1;
     int nBound = 1;
+    int nVersion = 5;
+    int nAuthVersion = 1;
+    int nReserved = 0;
     bool bBlock = false;
     bool bNoHttp = false;
     bool bNoReply = false;
     bool bFlood = false;
+    bool bSilent = false;
     bool bIPv6 = false;
     std::string extra;
 };
@@ -112,6 +123,12 @@ Mode ParseMode(const std::string& text) {
             mode.nMethod = std::atoi(value.c_str());
         } else if (key == "bound") {
             mode.nBound = std::atoi(value.c_str());
+        } else if (key == "ver") {
+            mode.nVersion = std::atoi(value.c_str());
+        } else if (key == "authver") {
+            mode.nAuthVersion = std::atoi(value.c_str());
+        } else if (key == "rsv") {
+            mode.nReserved = std::atoi(value.c_str());
         } else if (key == "block") {
             mode.bBlock = true;
         } else if (key == "nohttp") {
@@ -120,6 +137,8 @@ Mode ParseMode(const std::string& text) {
             mode.bFlood = true;
         } else if (key == "noreply") {
             mode.bNoReply = true;
+        } else if (key == "silent") {
+            mode.bSilent = true;
         } else if (key == "extra") {
             mode.extra = FromHex(value);
         } else if (key == "v6") {
@@ -329,7 +348,8 @@ void ServeSocks5(int fd, int nListener, const Mode& mode) {
     }
     Record(nListener, "SOCKS5 methods=" + hex);
     int nMethod = mode.nMethod >= 0 ? mode.nMethod : (mode.auth.empty() ? 0 : 2);
-    unsigned char abChoice[2] = {5, static_cast<unsigned char>(nMethod)};
+    unsigned char abChoice[2] = {static_cast<unsigned char>(mode.nVersion),
+                                 static_cast<unsigned char>(nMethod)};
     if (!peer::SendAll(fd, abChoice, 2) || nMethod == 0xFF) return;
     if (nMethod == 2) {
         unsigned char nVer, nLen;
@@ -340,7 +360,8 @@ void ServeSocks5(int fd, int nListener, const Mode& mode) {
         if (!peer::RecvAll(fd, password.data(), password.size())) return;
         Record(nListener, "SOCKS5AUTH " + user);
         bool bOk = user + ":" + password == mode.auth;
-        unsigned char abStatus[2] = {1, static_cast<unsigned char>(bOk ? 0 : 1)};
+        unsigned char abStatus[2] = {static_cast<unsigned char>(mode.nAuthVersion),
+                                     static_cast<unsigned char>(bOk ? 0 : 1)};
         if (!peer::SendAll(fd, abStatus, 2) || !bOk) return;
     }
     unsigned char abRequest[4];
@@ -369,7 +390,8 @@ void ServeSocks5(int fd, int nListener, const Mode& mode) {
                           std::to_string(nPort));
     std::string dest = Destination(host);
     int nReply = mode.nReply >= 0 ? mode.nReply : (dest.empty() ? 4 : 0);
-    std::string answer = {5, static_cast<char>(nReply), 0, static_cast<char>(mode.nBound)};
+    std::string answer = {5, static_cast<char>(nReply), static_cast<char>(mode.nReserved),
+                          static_cast<char>(mode.nBound)};
     if (mode.nBound == 3) {
         std::string name = "bound.example.test";
         answer += static_cast<char>(name.size());
@@ -407,6 +429,13 @@ void Serve(int fd, int nListener) {
         return;
     }
     const Mode& mode = g_modes[nListener];
+    if (mode.bSilent) {
+        Record(nListener, "SILENT");
+        char buf[4096];
+        while (recv(fd, buf, sizeof(buf), 0) > 0) {
+        }
+        return;
+    }
     if (mode.kind == "http" || mode.kind == "tunnel" || mode.kind == "relay") {
         ServeHttp(fd, nListener, mode);
     } else if (mode.kind == "socks4" || mode.kind == "socks4a") {

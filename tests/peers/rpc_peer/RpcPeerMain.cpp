@@ -6,6 +6,10 @@
 //   --journal=PATH       request journal (RequestJournal.h)
 //   --packet-key=TEXT    the Blowfish packet key both sides start with
 //   --load=normal|short8 the load answer (25 bytes, or 8)
+//   --listeners=N        listeners (default 1), all serving alike
+//   --site=I|*,cur=C,max=M,wait=MS
+//                        the load answer of listener I (default max 100,
+//                        cur 3), given after MS milliseconds
 //   --touch=normal|short|shortkey
 //                        the touch and session-key answers: 16 bytes, both
 //                        of 10 bytes, or only the session key's
@@ -21,12 +25,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "tests/peers/common/BodyCoder.h"
 #include "tests/peers/common/InetFrame.h"
@@ -41,7 +47,15 @@ using peer::InetHeader;
 
 constexpr size_t kMaxLength = 0xFFFF;
 
+// The load answer of one listener.
+struct Site {
+    uint32_t nCur = 3;
+    uint32_t nMax = 100;
+    int nWaitMs = 0;
+};
+
 struct Config {
+    std::vector<Site> sites;
     std::string packetKey;
     std::string load = "normal";
     std::string touch = "normal";
@@ -147,9 +161,39 @@ std::string WhoAmI(const Call& c) {
            ";uname=" + c.uname + ";option=" + c.option + ";body=" + c.body;
 }
 
+// "I|*,key=value,..." into the sites; false when malformed.
+bool ParseSite(const std::string& text) {
+    size_t nComma = text.find(',');
+    const std::string index = text.substr(0, nComma);
+    bool bAny = false;
+    for (size_t i = 0; i < g_config.sites.size(); ++i) {
+        if (index != "*" && index != std::to_string(i)) continue;
+        bAny = true;
+        for (size_t n = nComma; n != std::string::npos;) {
+            size_t nNext = text.find(',', n + 1);
+            const std::string item = text.substr(n + 1, nNext - n - 1);
+            n = nNext;
+            const size_t nEq = item.find('=');
+            const std::string key = item.substr(0, nEq);
+            const long long nValue =
+                nEq == std::string::npos ? 0 : std::strtoll(item.c_str() + nEq + 1, nullptr, 0);
+            if (key == "cur") {
+                g_config.sites[i].nCur = static_cast<uint32_t>(nValue);
+            } else if (key == "max") {
+                g_config.sites[i].nMax = static_cast<uint32_t>(nValue);
+            } else if (key == "wait") {
+                g_config.sites[i].nWaitMs = static_cast<int>(nValue);
+            } else {
+                return false;
+            }
+        }
+    }
+    return bAny;
+}
+
 class Connection {
 public:
-    explicit Connection(int fd) : m_fd(fd) {
+    Connection(int fd, int nListener) : m_fd(fd), m_nListener(nListener) {
         if (!g_config.packetKey.empty()) m_coder.SetPacketKey(g_config.packetKey);
     }
     void Serve();
@@ -163,6 +207,7 @@ private:
     std::string ClientAddress() const;
 
     int m_fd;
+    int m_nListener;
     peer::BodyCoder m_coder;
     std::mutex m_lock;
 };
@@ -276,9 +321,11 @@ void Connection::Serve() {
         bool bGoOn = true;
         switch (h.nCommand) {
             case kLoadCommand: {
+                const Site& site = g_config.sites[static_cast<size_t>(m_nListener)];
+                if (site.nWaitMs > 0) peer::SleepMs(site.nWaitMs);
                 std::string answer(kLoadAnswerSize, '\0');
-                peer::Put32(reinterpret_cast<uint8_t*>(answer.data()) + 1, 100);
-                peer::Put32(reinterpret_cast<uint8_t*>(answer.data()) + 5, 3);
+                peer::Put32(reinterpret_cast<uint8_t*>(answer.data()) + 1, site.nMax);
+                peer::Put32(reinterpret_cast<uint8_t*>(answer.data()) + 5, site.nCur);
                 if (g_config.load == "short8") answer.resize(8);
                 bGoOn = Send(h, "", answer);
                 break;
@@ -336,6 +383,7 @@ void Connection::Serve() {
 int main(int argc, char** argv) {
     std::string journal;
     peer::ServerOptions options;
+    std::vector<std::string> sites;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         size_t nEq = arg.find('=');
@@ -347,6 +395,10 @@ int main(int argc, char** argv) {
             g_config.packetKey = value;
         else if (key == "--load")
             g_config.load = value;
+        else if (key == "--listeners")
+            options.nListeners = std::max(1, std::atoi(value.c_str()));
+        else if (key == "--site")
+            sites.push_back(value);
         else if (key == "--touch")
             g_config.touch = value;
         else if (key == "--login-id")
@@ -364,12 +416,19 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    g_config.sites.resize(static_cast<size_t>(options.nListeners));
+    for (const std::string& site : sites) {
+        if (!ParseSite(site)) {
+            std::fprintf(stderr, "rpc_peer: bad site %s\n", site.c_str());
+            return 2;
+        }
+    }
     if (!g_journal.Open(journal)) {
         std::fprintf(stderr, "rpc_peer: cannot write %s\n", journal.c_str());
         return 2;
     }
-    int nStatus = peer::RunServer(options, [](int fd, int) {
-        Connection connection(fd);
+    int nStatus = peer::RunServer(options, [](int fd, int nListener) {
+        Connection connection(fd, nListener);
         connection.Serve();
     });
     std::fflush(stdout);

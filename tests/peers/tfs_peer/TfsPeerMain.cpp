@@ -15,7 +15,7 @@
 //   --des-key=TEXT       the key of cipher 3
 //   --session=T,S,C,K,B,A,H
 //                        the seven session parameters the touch announces
-//                        (default 0,0,9,0,0,0,7)
+//                        (default 0,2,9,0,0,0,7)
 //   --files=DIR/         root of the file service (required)
 //   --file-block=N       its block size (default 1000)
 //   --file-fault=LIST    its faults (TfsPeerFiles.h)

@@ -7,7 +7,7 @@
 // Options (all "--name=value"):
 //   --listeners=N        trading listeners (default 1)
 //   --site=I,cur=C,max=M,flags=F,delay=D,size=88|89|93|8,mode=T,sw=ABC,
-//          host=NAME,zlib,answer=0|1|2,starttls
+//          host=NAME,zlib,answer=0|1|2,starttls,wait=MS
 //                        script of listener I ("*": all) for the load probes
 //                        3000 (flags: bit 0 refused, bit 1 tunnel report;
 //                        delay at body offset 89 with size 93) and 3010
@@ -17,14 +17,15 @@
 //                        3130 or 3010, 3101, 3131); sw gives the three
 //                        channel switches as digits; starttls turns a
 //                        plain connection into the TLS of --tls after its
-//                        load answer (a client switching to tunnel mode 3)
+//                        load answer (a client switching to tunnel mode 3);
+//                        wait delays the load answer
 //   --journal=PATH       request journal (RequestJournal.h)
 //   --keydir=DIR/        root and server keys (PeerKeys.h)
 //   --packet-key=TEXT    the fixed Blowfish key of the trading model
 //   --session=T,S,C,M,B,A,H
 //                        key type, size index, session cipher, mode byte,
 //                        digest before, digest after, hash type announced
-//                        by step 3002 (default 0,0,9,0,0,0,7)
+//                        by step 3002 (default 0,2,9,0,0,0,7)
 //   --caps=N             the capability flags of the 3002 answer (offset 30)
 //   --scntr              3002 announces "Scntr" (3005 then has 586 bytes)
 //   --info=normal|nosig|badsig|zip|short40|tagbeyond
@@ -128,13 +129,14 @@ struct Site {
     bool bZlib = false;
     int nAnswer = 0;
     bool bStartTls = false;
+    int nWaitMs = 0;  // before the load answer
 };
 
 struct Config {
     int nListeners = 1;
     std::vector<Site> sites;
     std::string packetKey;
-    BYTE abSession[kSessionParams] = {0, 0, 9, 0, 0, 0, 7};
+    BYTE abSession[kSessionParams] = {0, peer::kDefaultKeySizeIndex, 9, 0, 0, 0, 7};
     uint16_t nCaps = 0;
     bool bScntr = false;
     bool bSilentHeartBeat = false;
@@ -391,6 +393,7 @@ bool Connection::Reply(const F14Request& request, uint16_t nCommand, const std::
 
 bool Connection::OnLoad(const F14Request& h) {
     const Site& site = g_config.sites[static_cast<size_t>(m_nListener)];
+    if (site.nWaitMs > 0) peer::SleepMs(site.nWaitMs);
     const bool bBranch = h.nCommand == kBranchLoadCommand;
     const uint16_t* pCommands = bBranch ? kBranchLoadAnswers : kSiteLoadAnswers;
     std::string body = U32(site.nCur) + U32(site.nMax);
@@ -989,6 +992,8 @@ bool ParseSite(const std::string& text) {
                 p->bStartTls = true;
             } else if (key == "answer") {
                 p->nAnswer = static_cast<int>(nValue);
+            } else if (key == "wait") {
+                p->nWaitMs = static_cast<int>(nValue);
             } else {
                 return false;
             }

@@ -134,7 +134,7 @@ std::string InfoRequest(bool bShort) {
 }
 
 TEST_F(TradingPeerTest, ServerInfoCarriesSignedKeyAndTags) {
-    ASSERT_TRUE(StartAndConnect({"--caps=0x2040", "--scntr", "--session=0,0,10,0,1,1,5"}));
+    ASSERT_TRUE(StartAndConnect({"--caps=0x2040", "--scntr", "--session=0,2,10,0,1,1,5"}));
     for (bool bShort : {true, false}) {
         TradingAnswer answer = Call(kServerInfoCommand, "", InfoRequest(bShort));
         EXPECT_EQ(answer.header.nCipher, 0);
@@ -259,7 +259,7 @@ TEST_F(TradingPeerTest, KeyNegotiationKeysTheSessionCipher) {
         TradingPeer peerProcess;
         std::vector<std::string> options = c.options;
         options.push_back(std::string("--packet-key=") + kPacketKey);
-        options.push_back("--session=0,0,10,0,1,0,5");
+        options.push_back("--session=0,2,10,0,1,0,5");
         ASSERT_TRUE(peerProcess.Start(options));
         TradingClient client;
         client.Coder().SetPacketKey(kPacketKey);
@@ -267,9 +267,11 @@ TEST_F(TradingPeerTest, KeyNegotiationKeysTheSessionCipher) {
 
         std::string pub(kPkiPublicBlobArea, '\0'), pri(kPkiPrivateBlobArea, '\0');
         ASSERT_EQ(PkiGenerateKeyPair(reinterpret_cast<BYTE*>(pub.data()),
-                                     reinterpret_cast<BYTE*>(pri.data()), 0, 0, FALSE, FALSE),
+                                     reinterpret_cast<BYTE*>(pri.data()), 0,
+                                     peer::kDefaultKeySizeIndex, FALSE, FALSE),
                   0);
-        const std::string blob = pub.substr(0, static_cast<size_t>(PkiGetKeyBlobSize(0, 0, TRUE)));
+        const std::string blob = pub.substr(
+            0, static_cast<size_t>(PkiGetKeyBlobSize(0, peer::kDefaultKeySizeIndex, TRUE)));
         std::string server = KeyedPeer::ServerKeys().publicArea;
         std::string sealed(1024, '\0');
         int nSealed =

@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/support/ScratchHome.h"
 #include "net/engine/TAEngine.h"
 #include "net/engine/base/PacketKey.h"
 #include "tests/peers/common/InetClient.h"
@@ -52,15 +53,16 @@ class RpcEngine {
 public:
     explicit RpcEngine(unsigned short nPort) {
         const std::string config =
-            "<TAEngine><HeartBeat TimeSpan=\"60\"/><ClusterGroup><Cluster ID=\"1\"><Host ID=\"1\" "
+            "<TAEngine><HeartBeat TimeSpan=\"60\"/><Channel "
+            "PlainRpcLogin=\"1\"/><ClusterGroup><Cluster ID=\"1\"><Host ID=\"1\" "
             "Name=\"rpc\" Addr=\"127.0.0.1\" Port=\"" +
             std::to_string(nPort) +
             "\"/></Cluster></ClusterGroup><RPCGroup><Host UniqueName=\"rpc\" ClusterID=\"1\" "
             "ServerID=\"3\" Domain=\"Dom\" Partition=\"2\" MSFlag=\"1\" Device=\"rdev\" "
             "BuildName=\"rbuild\" Username=\"rpcuser\" Password=\"rpcpass\"/></RPCGroup>"
             "</TAEngine>";
-        m_pFacade =
-            CTAEngine::CreateInstance(config.c_str(), static_cast<int>(config.size()), "", "");
+        m_pFacade = CTAEngine::CreateInstance(config.c_str(), static_cast<int>(config.size()),
+                                              BenchScratchHome(), "");
         char szError[128] = "";
         if (m_pFacade == nullptr || !m_pFacade->StartupEx(szError, sizeof(szError))) return;
         m_pSync = m_pFacade->CreateJobQueue("Sync", nullptr, nullptr, 0, 1);
@@ -68,7 +70,7 @@ public:
             "vdata", "udev", "ubuild", "10.0.0.1", "10.0.0.2", "001122334455", 40, "1.0.1", 3, 0);
         if (pUser != nullptr) pUser->Get("VUserID", &m_nUser);
         // The client comes with the group and goes through its steps by itself.
-        for (int i = 0; i < 500; ++i) {
+        for (int i = 0; i < 6000; ++i) {
             if (m_pClient == nullptr) m_pClient = m_pFacade->QueryClient("rpc");
             if (m_pClient != nullptr && Call()) {
                 m_bReady = true;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/ScratchHome.h"
 #include "crypto/symmetric/DesCipher.h"
 #include "net/engine/TAEngine.h"
 #include "net/engine/base/PacketKey.h"
@@ -64,8 +65,8 @@ void BM_HttpCall_Ours(benchmark::State& state) {
         "<TAEngine><ClusterGroup><Cluster ID=\"1\"><Host ID=\"1\" Name=\"http\" "
         "Addr=\"127.0.0.1\" Port=\"" +
         std::to_string(Peer().Port()) + "\"/></Cluster></ClusterGroup></TAEngine>";
-    qim::verav::IEngine* pEngine =
-        CTAEngine::CreateInstance(config.c_str(), static_cast<int>(config.size()), "", "");
+    qim::verav::IEngine* pEngine = CTAEngine::CreateInstance(
+        config.c_str(), static_cast<int>(config.size()), BenchScratchHome(), "");
     char szError[128] = "";
     if (pEngine == nullptr || !pEngine->StartupEx(szError, sizeof(szError))) {
         state.SkipWithError("no engine");

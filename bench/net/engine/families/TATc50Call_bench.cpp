@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/net/trading/TcBenchSession.h"
+#include "bench/support/ScratchHome.h"
 #include "net/engine/TAEngine.h"
 #include "net/engine/families/TAClient5X.h"
 
@@ -51,8 +52,8 @@ struct Session {
             "\"/><ClusterGroup><Cluster ID=\"1\"><Host ID=\"1\" Name=\"trade\" "
             "Addr=\"127.0.0.1\" Port=\"" +
             std::to_string(calls.server.Port()) + "\"/></Cluster></ClusterGroup></TAEngine>";
-        pEngine =
-            CTAEngine::CreateInstance(config.c_str(), static_cast<int>(config.size()), "", "");
+        pEngine = CTAEngine::CreateInstance(config.c_str(), static_cast<int>(config.size()),
+                                            BenchScratchHome(), "");
         char szError[128] = "";
         if (pEngine == nullptr || !pEngine->StartupEx(szError, sizeof(szError))) return false;
         pDefault = pEngine->QueryJobQueue(nullptr);

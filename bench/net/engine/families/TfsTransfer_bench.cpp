@@ -28,6 +28,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/support/ScratchHome.h"
 #include "net/engine/TAEngine.h"
 #include "net/engine/base/PacketKey.h"
 #include "net/engine/families/TAClientMC.h"
@@ -121,8 +122,8 @@ private:
             "\"/></CertRoot><ClusterGroup><Cluster ID=\"1\"><Host ID=\"1\" "
             "Addr=\"127.0.0.1\" Port=\"" +
             std::to_string(m_peer.Port(0)) + "\"/></Cluster></ClusterGroup></TAEngine>";
-        m_pFacade =
-            CTAEngine::CreateInstance(config.c_str(), static_cast<int>(config.size()), "", "");
+        m_pFacade = CTAEngine::CreateInstance(config.c_str(), static_cast<int>(config.size()),
+                                              BenchScratchHome(), "");
         char szError[128] = "";
         if (m_pFacade == nullptr || !m_pFacade->StartupEx(szError, sizeof(szError))) return;
         m_pSync = m_pFacade->CreateJobQueue("Sync", nullptr, nullptr, 0, 1);
@@ -133,7 +134,7 @@ private:
         m_pClient->Set("IdentityInfo", "dev1", "build7", 40, "1.2.3", 7, 1, 2, 1, 0, "qim", "", "");
         m_pClient->Set("LoginID", "");
         pMC->Connect();
-        for (int i = 0; i < 500 && pMC->GetStepState() != CTAClientMC::kStepReady; ++i)
+        for (int i = 0; i < 6000 && pMC->GetStepState() != CTAClientMC::kStepReady; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         m_bReady = pMC->GetStepState() == CTAClientMC::kStepReady;
     }

@@ -71,10 +71,9 @@ TEST(SafeMemoryStringTest, StoresNoPlainTextAndDependsOnTheKey) {
     first.SetData(kSecret);
     second.SetData(kSecret);
     third.SetData(kSecret);
-    // The holder is its own first bytes' only reader: compare through memory.
+    // Only the data area: the cipher object's padding is left undefined.
     auto bytes = [](const SafeMemoryString& s) {
-        const BYTE* p = reinterpret_cast<const BYTE*>(&s);
-        return std::string(reinterpret_cast<const char*>(p), sizeof(SafeMemoryString));
+        return std::string(reinterpret_cast<const char*>(s.GetStoredBytes()), kSafeStringDataSize);
     };
     EXPECT_EQ(bytes(first).find("secret"), std::string::npos);
     EXPECT_EQ(bytes(first), bytes(second));
