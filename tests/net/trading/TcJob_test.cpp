@@ -144,6 +144,10 @@ protected:
         options.insert(options.begin(), "--site=*,mode=1,sw=100");
         options.push_back(std::string("--packet-key=") + szKey);
         options.push_back("--tls=" + (*s_pCerts / "good.pem") + "," + (*s_pCerts / "good.key"));
+        // Clients of an earlier server would reconnect to the new one and log
+        // in there again, which the journal of this one must not see.
+        for (CTcClient* pClient : m_clients)
+            pClient->Disconnect();
         m_server = std::make_unique<TradingPeer>();
         m_nListeners = nListeners;
         if (!m_server->Start(options, nListeners)) return false;
