@@ -82,6 +82,36 @@ TEST(IXCommonJson, AnswerTableRoundTrip) {
     ASSERT_TRUE(empty);
 }
 
+// The exact text of a small table: the writer's indentation without its line
+// ends, escapes, "<br>" for every form of line break, an undecodable value
+// as an empty text, a field without key named by its ID, and a value cut
+// to the cell size followed by short ones.
+TEST(IXCommonJson, SmallTableExactText) {
+    AnswerSpec spec;
+    spec.fields = {{120, "acct", "A"}, {7, nullptr, "Seven"}, {9, "Note", "N"}};
+    spec.rows = {{"1001", "q\"b\\s/e", "\xE4\xB8\xAD\xE6\x96\x87"},
+                 {"", "t\tab", "\xB0\xA1"},
+                 {"r\rn\nrn\r\n", "\\r\\n\\R\\N", "\\\\r\\\\n"},
+                 {std::string(5000, 'x'), "s", "u"}};
+    spec.message = "ok";
+    OptText text = IXCommon::GetJsonStr(WriteAnswer(spec));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(*text,
+              "[  [    \"0\",    \"ok\",    \"4\",    \"\",    \"ok\"  ],"
+              "  [    \"acct\",    \"F7\",    \"Note\"  ],"
+              "  [    [      \"0\",      \"120\",      \"A\",      \"1\",      \"\",      \"0\",   "
+              "   \"0\",      \"\"    ],"
+              "    [      \"0\",      \"7\",      \"Seven\",      \"1\",      \"\",      \"0\",    "
+              "  \"0\",      \"\"    ],"
+              "    [      \"0\",      \"9\",      \"N\",      \"1\",      \"\",      \"0\",      "
+              "\"0\",      \"\"    ]  ],"
+              "  [    \"1001\",    \"q\\\"b\\\\s\\/e\",    \"\xE4\xB8\xAD\xE6\x96\x87\"  ],"
+              "  [    \"\",    \"t\\tab\",    \"\"  ],"
+              "  [    \"r<br>n<br>rn<br>\",    \"<br><br><br><br>\",    \"\\\\<br>\\\\<br>\"  ],"
+              "  [    \"" +
+                  std::string(4095, 'x') + "\",    \"s\",    \"u\"  ]]");
+}
+
 TEST(IXCommonJson, ErrorAnswerHasTheHeadAlone) {
     AnswerSpec spec;
     spec.fields = {{1, "a", "A"}};
