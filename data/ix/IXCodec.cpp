@@ -257,6 +257,19 @@ bool IXDecodeValue(const IXCodecOptions& opt, const char* pEncoded, int nLength,
     // Room for any result of the steps below, a multiple of the block.
     long long nWork = (3LL * (12LL * nLength / 8) + 11) / kBlock * kBlock;
     if (nWork > 0x7FFFFFF0LL) return FailDecode(kUnescapeFailed);
+    // A plain value (no step but the unescaping, and nothing to unescape)
+    // is its own bytes: rows are read value by value, so this is the usual
+    // case.
+    if (!bBase64 && !bDecipher && !opt.bHexValues && (!bConvert || HookDirection(opt) == 0) &&
+        (nLength == 0 || std::memchr(pEncoded, '\\', static_cast<size_t>(nLength)) == nullptr)) {
+        int nCopy = nLength < wCapacity ? nLength : wCapacity;
+        if (nCopy > 0) {
+            if (pOut == nullptr) return false;
+            std::memmove(pOut, pEncoded, static_cast<size_t>(nCopy));
+        }
+        if (pwWritten != nullptr) *pwWritten = static_cast<WORD>(nCopy);
+        return true;
+    }
     int nArea = static_cast<int>(nWork);
     WorkArea first, second;
     BYTE* pFirst = first.Reserve(nArea);

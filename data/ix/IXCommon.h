@@ -529,7 +529,12 @@ private:
     bool AppendTrailer(const char* pszOp, const void* pData, DWORD dwLength);
     bool CookieRecordsValid(const char* pszOp, const char* pszMessage) const;
 
-    bool CheckRead(const char* pszOp, WORD wSize, void* pBuffer);
+    // bZero: the whole buffer is zeroed first, as the byte getters promise.
+    bool CheckRead(const char* pszOp, WORD wSize, void* pBuffer, bool bZero);
+    // The byte getter; the text getters, which write a terminator, skip the
+    // zeroing.
+    bool ReadBytes(WORD wPos, WORD wSize, void* pBuffer, WORD* pwLength, bool bDecipher,
+                   bool bBase64, DWORD dwLineOffset, bool bConvert, bool bZero);
     char* ReadText(WORD wPos, char* pszBuffer, WORD wSize, bool bProtect, DWORD dwLineOffset,
                    bool bConvert, bool bFromUtf8);
     char* ReadUtf8Text(WORD wPos, char* pszBuffer, WORD wSize, DWORD dwLineOffset, bool bConvert);

@@ -100,9 +100,9 @@ char* CIXCommon::GetItemRawBinaryValueByPhyIndex(WORD wColumn, char* pszBuffer, 
     return pszBuffer;
 }
 
-bool CIXCommon::CheckRead(const char* pszOp, WORD wSize, void* pBuffer) {
+bool CIXCommon::CheckRead(const char* pszOp, WORD wSize, void* pBuffer, bool bZero) {
     if (wSize == 0 || pBuffer == nullptr) return Refuse(pszOp, kBadParameter, IXERR_BAD_ARGUMENT);
-    std::memset(pBuffer, 0, wSize);
+    if (bZero) std::memset(pBuffer, 0, wSize);
     if (m_dwFatalError != 0) {
         Trace(pszOp, kFatalSet);
         return false;
@@ -114,9 +114,15 @@ bool CIXCommon::CheckRead(const char* pszOp, WORD wSize, void* pBuffer) {
 bool CIXCommon::GetItemRawBinaryValueByExtIndex(WORD wPos, WORD wSize, void* pBuffer,
                                                 WORD* pwLength, bool bDecipher, bool bBase64,
                                                 DWORD dwLineOffset, bool bConvert) {
+    return ReadBytes(wPos, wSize, pBuffer, pwLength, bDecipher, bBase64, dwLineOffset, bConvert,
+                     true);
+}
+
+bool CIXCommon::ReadBytes(WORD wPos, WORD wSize, void* pBuffer, WORD* pwLength, bool bDecipher,
+                          bool bBase64, DWORD dwLineOffset, bool bConvert, bool bZero) {
     const char* const kOp = "GetItemRawBinaryValueByExtIndex";
     if (pwLength != nullptr) *pwLength = 0;
-    if (!CheckRead(kOp, wSize, pBuffer)) return false;
+    if (!CheckRead(kOp, wSize, pBuffer, bZero)) return false;
     WORD wColumn = 0;
     if (!ExtIndex2PhyIndex(wPos, &wColumn)) {
         return Refuse(kOp, kFieldMissing, IXERR_COLUMN_MISSING);
@@ -168,9 +174,11 @@ char* CIXCommon::ReadText(WORD wPos, char* pszBuffer, WORD wSize, bool bProtect,
     if (bFromUtf8 && !bProtect && (m_dwPkgOpt & IXPKGOPT_UTF8)) {
         return ReadUtf8Text(wPos, pszBuffer, wSize, dwLineOffset, bConvert);
     }
+    // The text ends at its terminator: the rest of the buffer is not zeroed
+    // (rows are read by the thousand into buffers of some kilobytes).
     WORD wLength = 0;
-    if (!GetItemRawBinaryValueByExtIndex(wPos, static_cast<WORD>(wSize - 1), pszBuffer, &wLength,
-                                         bProtect, bProtect, dwLineOffset, bConvert)) {
+    if (!ReadBytes(wPos, static_cast<WORD>(wSize - 1), pszBuffer, &wLength, bProtect, bProtect,
+                   dwLineOffset, bConvert, false)) {
         return nullptr;
     }
     pszBuffer[wLength] = '\0';
@@ -189,8 +197,8 @@ char* CIXCommon::ReadUtf8Text(WORD wPos, char* pszBuffer, WORD wSize, DWORD dwLi
     char* pszGbk = pszUtf8 + nRoom + 1;
     WORD wLength = 0;
     char* pszResult = nullptr;
-    if (GetItemRawBinaryValueByExtIndex(wPos, static_cast<WORD>(nRoom), pszUtf8, &wLength, false,
-                                        false, dwLineOffset, bConvert)) {
+    if (ReadBytes(wPos, static_cast<WORD>(nRoom), pszUtf8, &wLength, false, false, dwLineOffset,
+                  bConvert, false)) {
         int nGbk = wLength > 0 ? clibUtf8ToGbk(pszUtf8, wLength, pszGbk, nRoom) : 0;
         if (nGbk < wSize) {
             std::memcpy(pszBuffer, pszGbk, static_cast<size_t>(nGbk));

@@ -36,25 +36,29 @@ struct CByteClasses {
 };
 const CByteClasses g_classes;
 
+inline int TypeOf(const JsonNode* p) {
+    return p != nullptr ? (p->bTypeFlags & JT_TYPE_MASK) : JT_NULL;
+}
+
 // One pass of the writer: the buffer (NULL while measuring), its size and
 // the position.
 class CJsonWriter {
 public:
-    CJsonWriter(char* pBuffer, int nSize, long long nPos, bool bCompact, UINT nCodePage)
+    CJsonWriter(char* pBuffer, int nSize, long long nPos, int nLayout, UINT nCodePage)
         : m_pBuffer(pBuffer),
           m_nSize(nSize),
           m_nPos(nPos),
-          m_bCompact(bCompact),
+          m_bIndent(nLayout != JSON_LAYOUT_COMPACT),
+          m_bLineEnds(nLayout == JSON_LAYOUT_PRETTY),
           m_nCodePage(nCodePage),
           m_pClasses(nCodePage == CP_UTF8 ? g_classes.aUtf8 : g_classes.aGbk) {}
 
     long long Position() const { return m_nPos; }
 
     bool WriteValue(JsonNode* p, int nDepth) {
-        switch (JsonGetType(p)) {
+        switch (TypeOf(p)) {
             case JT_STRING:
-                return Byte('"') && Text(p->strText.Str(), p->strText.GetLength(), true) &&
-                       Byte('"');
+                return String(p->strText.Str(), p->strText.GetLength());
             case JT_NUMBER:
             case JT_BOOLEAN:
                 return Text(p->strText.Str(), p->strText.GetLength(), false);
@@ -73,7 +77,7 @@ private:
     bool WriteContainer(JsonNode* p, int nDepth) {
         // Deeper trees (or a tree that holds itself) are refused, not followed.
         if (nDepth >= JSON_MAX_DEPTH) return false;
-        if (JsonGetType(p) == JT_OBJECT) {
+        if (TypeOf(p) == JT_OBJECT) {
             if (!Byte('{') || !LineEnd()) return false;
             const JsonMemberList* pList = JsonMembersOf(p);
             for (TClibPosition pos = pList != nullptr ? pList->GetHeadPosition() : nullptr;
@@ -115,18 +119,62 @@ private:
     }
 
     bool LineEnd() {
-        if (m_bCompact) return true;
+        if (!m_bLineEnds) return true;
         if (m_pBuffer == nullptr) return Measure(kMeasureLineEnd);
         return Byte('\r') && Byte('\n');
     }
 
     bool Indent(int nBlanks) {
-        if (m_bCompact || nBlanks <= 0) return true;
+        if (!m_bIndent || nBlanks <= 0) return true;
         if (m_pBuffer == nullptr) return Measure(nBlanks);
         if (m_nPos + nBlanks > m_nSize) return false;
-        std::memset(m_pBuffer + m_nPos, ' ', static_cast<size_t>(nBlanks));
+        // Indents are a few blanks: stores of eight, not a call per indent.
+        static const char kBlanks[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+        char* pOut = m_pBuffer + m_nPos;
         m_nPos += nBlanks;
+        for (; nBlanks >= 8; nBlanks -= 8, pOut += 8)
+            std::memcpy(pOut, kBlanks, 8);
+        if (nBlanks >= 4) {
+            std::memcpy(pOut, kBlanks, 4);
+            pOut += 4;
+            nBlanks -= 4;
+        }
+        for (; nBlanks > 0; --nBlanks)
+            *pOut++ = ' ';
         return true;
+    }
+
+    // A quoted, escaped text. One that needs no escape and fits is copied
+    // whole; the rest go byte by byte, so that a full buffer stops where it
+    // would have.
+    bool String(const char* psz, int nLen) {
+        if (m_pBuffer != nullptr && m_nPos + nLen + 2 <= m_nSize &&
+            PlainLength(psz, nLen) == nLen) {
+            char* pOut = m_pBuffer + m_nPos;
+            pOut[0] = '"';
+            std::memcpy(pOut + 1, psz, static_cast<size_t>(nLen));
+            pOut[nLen + 1] = '"';
+            m_nPos += nLen + 2;
+            return true;
+        }
+        return Byte('"') && Text(psz, nLen, true) && Byte('"');
+    }
+
+    // The length of the text's start that is written as it stands.
+    int PlainLength(const char* psz, int nLen) const {
+        const unsigned char* pText = reinterpret_cast<const unsigned char*>(psz);
+        int i = 0;
+        while (i < nLen) {
+            BYTE nClass = m_pClasses[pText[i]];
+            if (nClass == kPlain) {
+                ++i;
+            } else if (nClass == kLead && i + 1 < nLen && clib::IsGbkTrailByte(pText[i + 1])) {
+                i += 2;
+            } else {
+                break;
+            }
+        }
+        return i;
     }
 
     // A text, escaped or as it is, after checking that its unescaped length fits.
@@ -145,18 +193,7 @@ private:
         char* pOut = m_pBuffer + m_nPos;
         if (bEscape) {
             // Most texts need no escape: copy those whole.
-            int i = 0;
-            while (i < nLen) {
-                BYTE nClass = m_pClasses[pText[i]];
-                if (nClass == kPlain) {
-                    ++i;
-                } else if (nClass == kLead && i + 1 < nLen && clib::IsGbkTrailByte(pText[i + 1])) {
-                    i += 2;
-                } else {
-                    break;
-                }
-            }
-            if (i < nLen) {
+            if (PlainLength(psz, nLen) < nLen) {
                 int n =
                     clibJsonEscapeEx(psz, pOut, static_cast<int>(m_nSize - m_nPos), m_nCodePage);
                 if (n < 0) return false;
@@ -172,22 +209,31 @@ private:
     char* m_pBuffer;
     long long m_nSize;
     long long m_nPos;
-    bool m_bCompact;
+    bool m_bIndent;
+    bool m_bLineEnds;
     UINT m_nCodePage;  // of the tree's texts
     const BYTE* m_pClasses;
 };
 
 }  // namespace
 
-BOOL JsonWriteValueEx(JsonNode* hJson, int nDepth, BOOL bCompact, char* pBuffer, int nSize,
-                      int* pnPos, UINT nCodePage) {
+BOOL JsonWriteValueLayout(JsonNode* hJson, int nDepth, int nLayout, char* pBuffer, int nSize,
+                          int* pnPos, UINT nCodePage) {
     if (pnPos == nullptr || *pnPos < 0) return FALSE;
-    CJsonWriter writer(pBuffer, pBuffer != nullptr ? nSize : 0, *pnPos, bCompact != FALSE,
-                       nCodePage);
+    if (nLayout != JSON_LAYOUT_COMPACT && nLayout != JSON_LAYOUT_PRETTY &&
+        nLayout != JSON_LAYOUT_PRETTY_ONE_LINE)
+        return FALSE;
+    CJsonWriter writer(pBuffer, pBuffer != nullptr ? nSize : 0, *pnPos, nLayout, nCodePage);
     bool bOk = nDepth >= 0 && writer.WriteValue(hJson, nDepth);
     long long nPos = writer.Position();
     *pnPos = nPos <= INT_MAX ? static_cast<int>(nPos) : INT_MAX;
     return bOk ? TRUE : FALSE;
+}
+
+BOOL JsonWriteValueEx(JsonNode* hJson, int nDepth, BOOL bCompact, char* pBuffer, int nSize,
+                      int* pnPos, UINT nCodePage) {
+    return JsonWriteValueLayout(hJson, nDepth, bCompact ? JSON_LAYOUT_COMPACT : JSON_LAYOUT_PRETTY,
+                                pBuffer, nSize, pnPos, nCodePage);
 }
 
 BOOL JsonWriteValue(JsonNode* hJson, int nDepth, BOOL bCompact, char* pBuffer, int nSize,

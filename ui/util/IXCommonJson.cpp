@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 #include "base/str/ClibStr.h"
 #include "data/ix/IXCommon.h"
@@ -26,10 +28,12 @@ struct CJsonRef {
     JsonNode* pNode;
 };
 
-void AppendText(JsonNode* hArray, const std::string& text) {
+// Appends a string; answers it while the array holds it, else null.
+JsonNode* AppendText(JsonNode* hArray, const std::string& text) {
     JsonNode* hText = JsonCreateStringN(text.data(), static_cast<int>(text.size()));
-    JsonAppendChild(hArray, hText);
+    bool bHeld = JsonAppendChild(hArray, hText) != FALSE;
     JsonRelease(hText);
+    return bHeld ? hText : nullptr;
 }
 
 JsonNode* AppendArray(JsonNode* hParent) {
@@ -38,17 +42,78 @@ JsonNode* AppendArray(JsonNode* hParent) {
     return hArray;
 }
 
-// The writer's indented form without its line ends (texts inside strings
-// are escaped, so every CR and LF left is one of the writer's).
+// JSON texts in the writer's indented form without line ends, appended one
+// value after another. The text is kept at its size and the used length
+// counted here, so that a value is written in place; only a value that does
+// not fit is measured, and written again after the text has grown.
+class CLineText {
+public:
+    // Appends the value as the writer lays it out at the depth; false when
+    // the writer refuses it (a tree nested too deep).
+    bool Append(JsonNode* hNode, int nDepth) {
+        if (Write(hNode, nDepth)) return true;
+        int nBound = static_cast<int>(m_nUsed);
+        if (!JsonWriteValueLayout(hNode, nDepth, JSON_LAYOUT_PRETTY_ONE_LINE, nullptr, 0, &nBound,
+                                  kUtf8CodePage))
+            return false;
+        Reserve(static_cast<size_t>(nBound));
+        return Write(hNode, nDepth);
+    }
+    void Append(std::string_view text) {
+        Reserve(m_nUsed + text.size());
+        text.copy(m_text.data() + m_nUsed, text.size());
+        m_nUsed += text.size();
+    }
+    size_t Size() const { return m_nUsed; }
+    // Room for this many bytes in all.
+    void Reserve(size_t nSize) {
+        if (nSize > m_text.size()) m_text.resize(std::max(nSize, 2 * m_text.size()));
+    }
+    std::string Take() {
+        m_text.resize(m_nUsed);
+        m_nUsed = 0;
+        return std::move(m_text);
+    }
+
+private:
+    bool Write(JsonNode* hNode, int nDepth) {
+        int nPos = static_cast<int>(m_nUsed);
+        if (!JsonWriteValueLayout(hNode, nDepth, JSON_LAYOUT_PRETTY_ONE_LINE, m_text.data(),
+                                  static_cast<int>(m_text.size()), &nPos, kUtf8CodePage))
+            return false;
+        m_nUsed = static_cast<size_t>(nPos);
+        return true;
+    }
+
+    std::string m_text;
+    size_t m_nUsed = 0;
+};
+
+// The writer's indented form without its line ends.
 std::string IndentedText(JsonNode* hNode) {
-    TClibStr strText;
-    if (!JsonToTextEx(hNode, FALSE, strText, kUtf8CodePage)) return std::string();
-    std::string text(strText.Str(), static_cast<size_t>(strText.GetLength()));
-    text.erase(
-        std::remove_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }),
-        text.end());
-    return text;
+    CLineText text;
+    return text.Append(hNode, 0) ? text.Take() : std::string();
 }
+
+// An array written as the writer writes it at the top, one element at a
+// time: each element at depth 1 after two blanks, with commas between.
+class CTopArray {
+public:
+    CTopArray() { m_text.Append("["); }
+    bool Add(JsonNode* hElement) {
+        m_text.Append(m_nElements++ > 0 ? ",  " : "  ");
+        return m_text.Append(hElement, 1);
+    }
+    size_t Size() const { return m_text.Size(); }
+    std::string Close() {
+        m_text.Append("]");
+        return m_text.Take();
+    }
+
+private:
+    CLineText m_text;
+    int m_nElements = 0;
+};
 
 char Upper(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
@@ -144,15 +209,19 @@ OptText IXCommon::GetJsonStrFromIXCommon(IXCommon* pIX, TextEncoding eEncoding) 
     int64_t nFields = pIX->GetFieldNum();
     int64_t nTotal = pIX->GetTotalReturn();
     int64_t nReturn = pIX->GetReturnNo();
+    bool bRows = static_cast<int32_t>(nReturn) == 0;
 
-    CJsonRef root(JsonCreateChild(nullptr, nullptr, JT_ARRAY));
-    if (root.pNode == nullptr) return std::nullopt;
-    JsonNode* hHead = AppendArray(root.pNode);
-    JsonNode* hKeys = AppendArray(root.pNode);
-    JsonNode* hInfos = AppendArray(root.pNode);
+    CJsonRef head(JsonCreateChild(nullptr, nullptr, JT_ARRAY));
+    CJsonRef keys(JsonCreateChild(nullptr, nullptr, JT_ARRAY));
+    CJsonRef infos(JsonCreateChild(nullptr, nullptr, JT_ARRAY));
+    // One row of cells, refilled for every row: the rows are written one
+    // by one, so the table never needs a node per cell.
+    CJsonRef row(JsonCreateChild(nullptr, nullptr, JT_ARRAY));
+    if (head.pNode == nullptr || keys.pNode == nullptr || infos.pNode == nullptr ||
+        row.pNode == nullptr)
+        return std::nullopt;
 
-    int64_t nRows = 0;
-    if (static_cast<int32_t>(nReturn) == 0) {
+    if (bRows) {
         for (int64_t nPos = 0; nPos < nFields; ++nPos) {
             OptText key = pIX->GetFieldKeyAt(nPos, eEncoding);
             if (!key || key->empty()) {
@@ -163,12 +232,12 @@ OptText IXCommon::GetJsonStrFromIXCommon(IXCommon* pIX, TextEncoding eEncoding) 
                 key = std::string("F");
                 key->append(std::to_string(nID));
             }
-            AppendText(hKeys, *key);
+            AppendText(keys.pNode, *key);
         }
         for (int64_t nPos = 0; nPos < nFields; ++nPos) {
             std::optional<platform::CValue> info = pIX->GetFieldInfoAt(nPos, eEncoding);
             if (!info || info->Count() == 0) continue;
-            JsonNode* hInfo = AppendArray(hInfos);
+            JsonNode* hInfo = AppendArray(infos.pNode);
             AppendText(hInfo, "0");
             AppendText(hInfo, std::to_string(info->Get("FieldID").AsInteger()));
             AppendText(hInfo, info->Get("FieldName").AsText());
@@ -178,30 +247,55 @@ OptText IXCommon::GetJsonStrFromIXCommon(IXCommon* pIX, TextEncoding eEncoding) 
             AppendText(hInfo, std::to_string(info->Get("Showflag").AsInteger()));
             AppendText(hInfo, "");
         }
-        // The rows the data set holds, at most as many as its summary
-        // claims: a claim is no reason to build rows that are not there.
-        if (nTotal > 0 && pIX->MoveToFirst()) {
-            do {
-                JsonNode* hRow = AppendArray(root.pNode);
-                for (int64_t nPos = 0; nPos < nFields; ++nPos) {
-                    OptText value = pIX->GetItemValue3(nPos, 0, eEncoding, kJsonCellSize);
-                    AppendText(hRow, value ? *value : std::string());
-                }
-                ++nRows;
-            } while (nRows < nTotal && pIX->MoveNext());
-        }
     }
 
+    // The head counts the rows gathered; it is written first with the count
+    // the summary claims and written again, before the rows, when fewer
+    // were there.
     OptText error = pIX->GetErrInfo(eEncoding);
     std::string errorText = error ? *error : std::string();
-    AppendText(hHead, std::to_string(nReturn));
-    AppendText(hHead, errorText);
-    AppendText(hHead, std::to_string(nRows));
-    AppendText(hHead, "");
-    AppendText(hHead, errorText);
+    AppendText(head.pNode, std::to_string(nReturn));
+    AppendText(head.pNode, errorText);
+    JsonNode* hCount = AppendText(head.pNode, std::to_string(bRows && nTotal > 0 ? nTotal : 0));
+    AppendText(head.pNode, "");
+    AppendText(head.pNode, errorText);
 
-    std::string text = IndentedText(root.pNode);
-    BreaksToHtml(text);
+    CTopArray table;
+    if (!table.Add(head.pNode) || !table.Add(keys.pNode) || !table.Add(infos.pNode))
+        return std::string();
+    size_t nHeadSize = table.Size();
+
+    int64_t nRows = 0;
+    // The rows the data set holds, at most as many as its summary claims: a
+    // claim is no reason to build rows that are not there.
+    if (bRows && nTotal > 0 && pIX->MoveToFirst()) {
+        std::vector<JsonNode*> cells;
+        for (int64_t nPos = 0; nPos < nFields; ++nPos)
+            cells.push_back(AppendText(row.pNode, std::string()));
+        do {
+            for (int64_t nPos = 0; nPos < nFields; ++nPos) {
+                OptText value = pIX->GetItemValue3(nPos, 0, eEncoding, kJsonCellSize);
+                JsonSetText(cells[static_cast<size_t>(nPos)], value ? value->c_str() : "");
+            }
+            if (!table.Add(row.pNode)) return std::string();
+            ++nRows;
+        } while (nRows < nTotal && pIX->MoveNext());
+    }
+    std::string text = table.Close();
+
+    if (bRows && nTotal > 0 && nRows != nTotal) {
+        JsonSetText(hCount, std::to_string(nRows).c_str());
+        CTopArray start;
+        if (!start.Add(head.pNode) || !start.Add(keys.pNode) || !start.Add(infos.pNode))
+            return std::string();
+        size_t nStart = start.Size();
+        text.replace(0, nHeadSize, start.Close(), 0, nStart);
+    }
+
+    // The text has no CR or LF (strings are escaped, and no line ends were
+    // written), so only the escaped breaks, which start with a backslash,
+    // can be there.
+    if (text.find('\\') != std::string::npos) BreaksToHtml(text);
     return text;
 }
 

@@ -95,9 +95,22 @@ TEST(IXCommonRead, GettersByPositionIDAndKey) {
     EXPECT_EQ(ix.GetItemLongValueFromID(6), 0);
     EXPECT_STREQ(ix.GetItemValueFromID(7, sz, sizeof(sz)), "x");
 
+    // The byte getters zero the whole buffer; the text getters end the text
+    // in a buffer that held something else.
+    BYTE abyWide[8];
+    std::memset(abyWide, 0xAA, sizeof(abyWide));
+    WORD wLength = 0;
+    ASSERT_TRUE(
+        ix.GetItemRawBinaryValueFromID(7, sizeof(abyWide), abyWide, &wLength, false, false));
+    EXPECT_EQ(wLength, 1);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(abyWide), sizeof(abyWide)),
+              std::string("x\0\0\0\0\0\0\0", 8));
+    std::memset(sz, 'Z', sizeof(sz));
+    EXPECT_STREQ(ix.GetItemValueFromID(7, sz, sizeof(sz)), "x");
+    EXPECT_STREQ(ix.GetItemValueByExtIndex(2, sz, sizeof(sz)), "x");
+
     // Values longer than the buffer: bytes are cut, texts too.
     BYTE aby[3];
-    WORD wLength = 0;
     ASSERT_TRUE(ix.GetItemRawBinaryValueFromID(5, sizeof(aby), aby, &wLength, false, false));
     EXPECT_EQ(wLength, 3);
     EXPECT_STREQ(ix.GetItemValueFromID(5, sz, 4), "000");

@@ -85,6 +85,57 @@ TEST(JsonWriter, MeasuresAnUpperBoundAndStopsWhenFull) {
     JsonRelease(hRoot);
 }
 
+// The pretty form on one line is the pretty form without its CR LF; a
+// buffer too small for it, whatever its size, holds a start of that text
+// and nothing past its size.
+TEST(JsonWriter, PrettyOnOneLineIsThePrettyFormWithoutLineEnds) {
+    NoNodeLeft guard;
+    JsonNode* hRoot = MakeExample();
+    JsonNode* hB = JsonGetChild(hRoot, "b", FALSE);
+    JsonNode* h = JsonCreateChild(hB, nullptr, JT_STRING);
+    JsonSetText(h,
+                "q\"\r\n/\x01"
+                "end");  // escapes in a string keep their letters
+    JsonRelease(h);
+    h = JsonCreateChild(hB, nullptr, JT_OBJECT);
+    JsonRelease(h);
+    JsonRelease(hB);
+    std::string pretty = PrettyText(hRoot);
+    std::string line;
+    for (char c : pretty) {
+        if (c != '\r' && c != '\n') line += c;
+    }
+    EXPECT_EQ(line,
+              "{  \"a\": 1,  \"b\": [    \"x\",    \"q\\\"\\r\\n\\/\\u0001end\",    {    }  ]}");
+    for (UINT nCodePage : {65001u, 936u}) {
+        SCOPED_TRACE(nCodePage);
+        int nMeasured = 0;
+        ASSERT_TRUE(JsonWriteValueLayout(hRoot, 0, JSON_LAYOUT_PRETTY_ONE_LINE, nullptr, 0,
+                                         &nMeasured, nCodePage));
+        EXPECT_GE(nMeasured, static_cast<int>(line.size()));
+        for (size_t nSize = 0; nSize <= line.size(); ++nSize) {
+            std::string buf(nSize + 1, '#');
+            int nWritten = 0;
+            BOOL bOk = JsonWriteValueLayout(hRoot, 0, JSON_LAYOUT_PRETTY_ONE_LINE, &buf[0],
+                                            static_cast<int>(nSize), &nWritten, nCodePage);
+            EXPECT_EQ(bOk != FALSE, nSize == line.size()) << nSize;
+            EXPECT_LE(nWritten, static_cast<int>(nSize));
+            EXPECT_EQ(buf.substr(0, nWritten), line.substr(0, nWritten)) << nSize;
+            EXPECT_EQ(buf[nSize], '#');
+        }
+    }
+    // Written after what the buffer already holds, at the position given.
+    std::string buf = "ab" + std::string(line.size(), '#');
+    int nPos = 2;
+    ASSERT_TRUE(JsonWriteValueLayout(hRoot, 0, JSON_LAYOUT_PRETTY_ONE_LINE, &buf[0],
+                                     static_cast<int>(buf.size()), &nPos, 65001));
+    EXPECT_EQ(buf, "ab" + line);
+    EXPECT_EQ(nPos, static_cast<int>(buf.size()));
+    nPos = 0;
+    EXPECT_FALSE(JsonWriteValueLayout(hRoot, 0, 3, nullptr, 0, &nPos, 65001));
+    JsonRelease(hRoot);
+}
+
 TEST(JsonWriter, NestingIsCappedAtTheMaximumDepth) {
     NoNodeLeft guard;
     JsonNode* hRoot = JsonCreateChild(nullptr, nullptr, JT_ARRAY);

@@ -135,11 +135,15 @@ TEST(IXCommonJson, ClaimedRowsStopAtTheRowsHeld) {
     spec.fields = {{1, "a", "A"}};
     spec.rows = {{"1"}, {"2"}, {"3"}};
     spec.nTotal = 2000000000;
-    rapidjson::Document doc = Parse(IXCommon::GetJsonStr(WriteAnswer(spec)));
+    OptText claimed = IXCommon::GetJsonStr(WriteAnswer(spec));
+    rapidjson::Document doc = Parse(claimed);
     ASSERT_TRUE(doc.IsArray());
     ASSERT_EQ(doc.Size(), 6u);
     EXPECT_EQ(At(doc[0], 2), "3");
     EXPECT_EQ(At(doc[5], 0), "3");
+    // The same text as the answer that claims the three rows it holds.
+    spec.nTotal = 3;
+    EXPECT_EQ(claimed, IXCommon::GetJsonStr(WriteAnswer(spec)));
 
     // A total below the rows held: the total counts.
     spec.nTotal = 2;
