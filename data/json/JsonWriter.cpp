@@ -148,16 +148,32 @@ private:
     // whole; the rest go byte by byte, so that a full buffer stops where it
     // would have.
     bool String(const char* psz, int nLen) {
-        if (m_pBuffer != nullptr && m_nPos + nLen + 2 <= m_nSize &&
-            PlainLength(psz, nLen) == nLen) {
+        if (m_pBuffer != nullptr && m_nPos + nLen + 2 <= m_nSize) {
+            // Copied while looked at; a text that needs an escape is then
+            // written again from its start, over the same bytes.
             char* pOut = m_pBuffer + m_nPos;
             pOut[0] = '"';
-            std::memcpy(pOut + 1, psz, static_cast<size_t>(nLen));
-            pOut[nLen + 1] = '"';
-            m_nPos += nLen + 2;
-            return true;
+            if (m_nCodePage == CP_UTF8) {
+                const unsigned char* pText = reinterpret_cast<const unsigned char*>(psz);
+                int i = 0;
+                while (i < nLen && m_pClasses[pText[i]] == kPlain) {
+                    pOut[1 + i] = psz[i];
+                    ++i;
+                }
+                if (i == nLen) return Close(pOut, nLen);
+            } else if (PlainLength(psz, nLen) == nLen) {
+                std::memcpy(pOut + 1, psz, static_cast<size_t>(nLen));
+                return Close(pOut, nLen);
+            }
         }
         return Byte('"') && Text(psz, nLen, true) && Byte('"');
+    }
+
+    // Ends a string copied whole at pOut.
+    bool Close(char* pOut, int nLen) {
+        pOut[nLen + 1] = '"';
+        m_nPos += nLen + 2;
+        return true;
     }
 
     // The length of the text's start that is written as it stands.

@@ -3,6 +3,7 @@
 #include "ui/util/IXCommon.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "base/clib/ValueText.h"
 #include "data/ix/IXCommon.h"
@@ -357,9 +358,9 @@ std::optional<platform::CValue> IXCommon::GetFieldInfoByID(int64_t nFieldID,
     return FieldInfo(m_pIXCommon->GetFieldInfoByID(static_cast<WORD>(nFieldID)), eEncoding, false);
 }
 
-OptText IXCommon::ReadValue(const ReadSpec& spec) {
+bool IXCommon::ReadValueText(const ReadSpec& spec, std::string* pScratch, std::string_view* pText) {
     if (m_pIXCommon == nullptr || spec.nSize < 1 || spec.nSize > kMaxReadSize) {
-        return std::nullopt;
+        return false;
     }
     char* pBuffer = ReadBuffer();
     pBuffer[0] = '\0';
@@ -388,12 +389,26 @@ OptText IXCommon::ReadValue(const ReadSpec& spec) {
                                                            wSize, bProtect, kIXNoOffset);
             break;
     }
-    if (pszValue == nullptr || pszValue[0] == '\0') return std::nullopt;
-    OptText text = DecodeBytes(pszValue, spec.eEncoding);
-    if (!text) return text;
-    if (spec.bAsGbk) ReplaceAll(*text, kBarEscape, kBar);
-    if (spec.bNullIsEmpty && *text == kNullText) text->clear();
-    return text;
+    if (pszValue == nullptr || pszValue[0] == '\0') return false;
+    std::string_view bytes(pszValue);
+    if (spec.eEncoding == TextEncoding::kUtf8 && !spec.bAsGbk && !spec.bNullIsEmpty) {
+        if (!platform::IsValidUtf8(bytes)) return false;
+        *pText = bytes;
+        return true;
+    }
+    if (!platform::DecodeText(bytes, spec.eEncoding, pScratch)) return false;
+    if (spec.bAsGbk) ReplaceAll(*pScratch, kBarEscape, kBar);
+    if (spec.bNullIsEmpty && *pScratch == kNullText) pScratch->clear();
+    *pText = *pScratch;
+    return true;
+}
+
+OptText IXCommon::ReadValue(const ReadSpec& spec) {
+    std::string scratch;
+    std::string_view text;
+    if (!ReadValueText(spec, &scratch, &text)) return std::nullopt;
+    if (text.data() == scratch.data()) return scratch;
+    return std::string(text);
 }
 
 namespace {
@@ -418,10 +433,15 @@ OptText IXCommon::GetItemValue2(int64_t nFieldID, int32_t nSecure, TextEncoding 
                       SizedArgument(nMaxRetSize), false, false});
 }
 
+IXCommon::ReadSpec IXCommon::ItemSpec3(int64_t nPos, int32_t nSecure, TextEncoding eEncoding,
+                                       int64_t nMaxRetSize) {
+    return {Lookup::kPos, nullptr, nPos, nSecure, eEncoding, SizedArgument(nMaxRetSize),
+            false,        false};
+}
+
 OptText IXCommon::GetItemValue3(int64_t nPos, int32_t nSecure, TextEncoding eEncoding,
                                 int64_t nMaxRetSize) {
-    return ReadValue({Lookup::kPos, nullptr, nPos, nSecure, eEncoding, SizedArgument(nMaxRetSize),
-                      false, false});
+    return ReadValue(ItemSpec3(nPos, nSecure, eEncoding, nMaxRetSize));
 }
 
 OptText IXCommon::GetItemValue_AsGBK(const std::string& key, int32_t nSecure,

@@ -63,6 +63,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/TextConv.h"
@@ -196,7 +197,15 @@ private:
         bool bAsGbk;        // "\s" back to "|"
         bool bNullIsEmpty;  // "(null)" reads as ""
     };
+    // A value read as the spec says, as a view: of the bytes read (in the
+    // calling thread's read buffer) when they are the answer as they stand,
+    // else of *pScratch, which then holds it. False when there is none. The
+    // view ends at a terminator.
+    bool ReadValueText(const ReadSpec& spec, std::string* pScratch, std::string_view* pText);
     OptText ReadValue(const ReadSpec& spec);
+    // What GetItemValue3 reads.
+    static ReadSpec ItemSpec3(int64_t nPos, int32_t nSecure, TextEncoding eEncoding,
+                              int64_t nMaxRetSize);
     std::optional<platform::CValue> FieldInfo(const void* pInfo, TextEncoding eEncoding,
                                               bool bKeepUndecodedName);
     enum class Summary { kErrmsg, kCookies, kNextPage };

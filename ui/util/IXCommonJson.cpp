@@ -56,18 +56,19 @@ public:
         if (!JsonWriteValueLayout(hNode, nDepth, JSON_LAYOUT_PRETTY_ONE_LINE, nullptr, 0, &nBound,
                                   kUtf8CodePage))
             return false;
-        Reserve(static_cast<size_t>(nBound));
+        Grow(static_cast<size_t>(nBound));
         return Write(hNode, nDepth);
     }
     void Append(std::string_view text) {
-        Reserve(m_nUsed + text.size());
+        Grow(m_nUsed + text.size());
         text.copy(m_text.data() + m_nUsed, text.size());
         m_nUsed += text.size();
     }
     size_t Size() const { return m_nUsed; }
-    // Room for this many bytes in all.
+    // Room for this many bytes in all, taken at once: growing step by step
+    // would fill and copy the text several times over.
     void Reserve(size_t nSize) {
-        if (nSize > m_text.size()) m_text.resize(std::max(nSize, 2 * m_text.size()));
+        if (nSize > m_text.size()) m_text.resize(nSize);
     }
     std::string Take() {
         m_text.resize(m_nUsed);
@@ -76,6 +77,9 @@ public:
     }
 
 private:
+    void Grow(size_t nSize) {
+        if (nSize > m_text.size()) m_text.resize(std::max(nSize, 2 * m_text.size()));
+    }
     bool Write(JsonNode* hNode, int nDepth) {
         int nPos = static_cast<int>(m_nUsed);
         if (!JsonWriteValueLayout(hNode, nDepth, JSON_LAYOUT_PRETTY_ONE_LINE, m_text.data(),
@@ -105,6 +109,7 @@ public:
         return m_text.Append(hElement, 1);
     }
     size_t Size() const { return m_text.Size(); }
+    void Reserve(size_t nSize) { m_text.Reserve(nSize); }
     std::string Close() {
         m_text.Append("]");
         return m_text.Take();
@@ -269,16 +274,28 @@ OptText IXCommon::GetJsonStrFromIXCommon(IXCommon* pIX, TextEncoding eEncoding) 
     // The rows the data set holds, at most as many as its summary claims: a
     // claim is no reason to build rows that are not there.
     if (bRows && nTotal > 0 && pIX->MoveToFirst()) {
+        DWORD nTextLength = pIX->m_pIXCommon->GetDataLength();
         std::vector<JsonNode*> cells;
         for (int64_t nPos = 0; nPos < nFields; ++nPos)
             cells.push_back(AppendText(row.pNode, std::string()));
+        // Each value as GetItemValue3 reads it, taken without a copy of its own.
+        std::string scratch;
         do {
             for (int64_t nPos = 0; nPos < nFields; ++nPos) {
-                OptText value = pIX->GetItemValue3(nPos, 0, eEncoding, kJsonCellSize);
-                JsonSetText(cells[static_cast<size_t>(nPos)], value ? value->c_str() : "");
+                std::string_view value;
+                bool bValue = pIX->ReadValueText(ItemSpec3(nPos, 0, eEncoding, kJsonCellSize),
+                                                 &scratch, &value);
+                JsonSetText(cells[static_cast<size_t>(nPos)], bValue ? value.data() : "");
             }
             if (!table.Add(row.pNode)) return std::string();
-            ++nRows;
+            // The first row sizes the text: the rows the summary claims, at
+            // most as many as the data set's text could hold.
+            if (++nRows == 1) {
+                int64_t nHeld = static_cast<int64_t>(nTextLength) / (nFields + 1) + 1;
+                size_t nRowSize = table.Size() - nHeadSize;
+                table.Reserve(nHeadSize + nRowSize * static_cast<size_t>(std::min(nTotal, nHeld)) +
+                              1);
+            }
         } while (nRows < nTotal && pIX->MoveNext());
     }
     std::string text = table.Close();
