@@ -4,6 +4,7 @@
 
 #include "base/clib/Alloc.h"
 #include "crypto/symmetric/Blowfish.h"
+#include "data/ix/IXByteScan.h"
 #include "data/ix/IXLog.h"
 #include "data/ix/ixfunc.h"
 
@@ -155,16 +156,12 @@ int RunHook(int nHook, const BYTE* pIn, int nLength, BYTE* pOut) {
                      : IXConvert950To936(pszIn, nLength, pszOut, nLength + 1);
 }
 
-// Most values are a few bytes: those are looked at and copied in place, not
-// through a library call each.
+// Most values are a few bytes: those are copied in place, not through a
+// library call each.
 constexpr int kShortValue = 32;
 
 bool HasEscape(const char* p, int nLength) {
-    if (nLength > kShortValue) return std::memchr(p, '\\', static_cast<size_t>(nLength)) != nullptr;
-    for (int i = 0; i < nLength; ++i) {
-        if (p[i] == '\\') return true;
-    }
-    return false;
+    return nLength > 0 && IXFindByte(p, p + nLength, '\\') != nullptr;
 }
 
 // The areas may overlap (a caller may decode in place).
@@ -174,7 +171,10 @@ void CopyBytes(BYTE* pOut, const char* p, int nLength) {
         std::memmove(pOut, p, static_cast<size_t>(nLength));
         return;
     }
-    for (int i = 0; i < nLength; ++i)
+    int i = 0;
+    for (; nLength - i >= 8; i += 8)
+        std::memcpy(pOut + i, p + i, 8);
+    for (; i < nLength; ++i)
         pOut[i] = static_cast<BYTE>(p[i]);
 }
 

@@ -7,6 +7,7 @@
 
 #include "base/clib/Alloc.h"
 #include "base/clib/CodePage.h"
+#include "data/ix/IXByteScan.h"
 #include "data/ix/IXCommon.h"
 #include "data/ix/IXCommonMessages.h"
 #include "data/ix/IXLog.h"
@@ -204,7 +205,7 @@ void CIXCommon::CacheRow(DWORD dwOffset, int nEnd) const {
     const char* pLineEnd = p + nLine;
     int nSeps = 0;
     while (nSeps < kRowCacheSeps && p < pLineEnd) {
-        p = static_cast<const char*>(std::memchr(p, kIXItemSep, static_cast<size_t>(pLineEnd - p)));
+        p = IXFindByte(p, pLineEnd, kIXItemSep);
         if (p == nullptr) break;
         m_adwRowCacheSeps[nSeps++] = static_cast<DWORD>(p - m_pBuffer);
         ++p;

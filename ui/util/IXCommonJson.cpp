@@ -65,11 +65,9 @@ public:
         m_nUsed += text.size();
     }
     size_t Size() const { return m_nUsed; }
-    // Room for this many bytes in all, taken at once: growing step by step
-    // would fill and copy the text several times over.
-    void Reserve(size_t nSize) {
-        if (nSize > m_text.size()) m_text.resize(nSize);
-    }
+    // Capacity for this many bytes in all, taken at once: growing step by
+    // step would copy the text several times over.
+    void Reserve(size_t nSize) { m_text.reserve(nSize); }
     std::string Take() {
         m_text.resize(m_nUsed);
         m_nUsed = 0;
@@ -77,9 +75,14 @@ public:
     }
 
 private:
+    // The text is made longer a step at a time (its new bytes are zeroed,
+    // and are then written while still in the cache); past its capacity the
+    // string doubles it.
     void Grow(size_t nSize) {
-        if (nSize > m_text.size()) m_text.resize(std::max(nSize, 2 * m_text.size()));
+        if (nSize > m_text.size()) m_text.resize(std::max(nSize, m_text.size() + kGrowStep));
     }
+
+    static constexpr size_t kGrowStep = 64 * 1024;
     bool Write(JsonNode* hNode, int nDepth) {
         int nPos = static_cast<int>(m_nUsed);
         if (!JsonWriteValueLayout(hNode, nDepth, JSON_LAYOUT_PRETTY_ONE_LINE, m_text.data(),

@@ -1,0 +1,28 @@
+// Finding one byte in the short runs of IX texts: the values of a row and
+// the row's items are mostly a few bytes long, where a library call per
+// search costs more than the search.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+// The first byte c in [p, pEnd), or null. The first 32 bytes are looked at
+// in place, eight at a time; the rest by memchr.
+inline const char* IXFindByte(const char* p, const char* pEnd, char c) {
+    constexpr ptrdiff_t kInPlace = 32;
+    constexpr uint64_t kOnes = 0x0101010101010101ULL;
+    const uint64_t nPattern = kOnes * static_cast<unsigned char>(c);
+    const char* pStop = pEnd - p > kInPlace ? p + kInPlace : pEnd;
+    for (; pStop - p >= 8; p += 8) {
+        uint64_t nWord;
+        std::memcpy(&nWord, p, sizeof(nWord));
+        uint64_t nDiff = nWord ^ nPattern;  // a zero byte where c is
+        if (((nDiff - kOnes) & ~nDiff & (kOnes << 7)) != 0) break;
+    }
+    for (; p < pStop; ++p) {
+        if (*p == c) return p;
+    }
+    if (p == pEnd) return nullptr;
+    return static_cast<const char*>(std::memchr(p, c, static_cast<size_t>(pEnd - p)));
+}

@@ -1,0 +1,36 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "data/ix/IXByteScan.h"
+
+namespace {
+
+// The first match at every place of texts up to past the in-place part,
+// among neighbours that differ from the byte by one bit or one step (what a
+// word-at-a-time test could take for it), twice when it comes twice.
+TEST(IXByteScan, FindsTheFirstByteAtEveryPlace) {
+    for (char c : {'|', '\\', '\x7F', '\x80', '\0'}) {
+        const char kNeighbours[] = {static_cast<char>(c ^ 0x80), static_cast<char>(c + 1),
+                                    static_cast<char>(c - 1), static_cast<char>(c ^ 0x01),
+                                    static_cast<char>(c ^ 0xFF)};
+        for (int n = 0; n <= 72; ++n) {
+            std::string text;
+            for (int i = 0; i < n; ++i)
+                text += kNeighbours[i % 5];
+            const char* p = text.data();
+            EXPECT_EQ(IXFindByte(p, p + n, c), nullptr) << int(c) << " " << n;
+            for (int at = 0; at < n; ++at) {
+                std::string hit = text;
+                hit[at] = c;
+                if (at + 9 < n) hit[at + 9] = c;
+                const char* q = hit.data();
+                EXPECT_EQ(IXFindByte(q, q + n, c), q + at) << int(c) << " " << n << " " << at;
+                // A range that ends before the byte does not see it.
+                EXPECT_EQ(IXFindByte(q, q + at, c), nullptr) << int(c) << " " << n << " " << at;
+            }
+        }
+    }
+}
+
+}  // namespace
