@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "base/str/ClibStr.h"
 #include "data/ix/IXCommon.h"
 #include "data/json/Json.h"
 #include "ui/util/IXCommon.h"
@@ -18,6 +17,10 @@ namespace {
 constexpr UINT kUtf8CodePage = 65001;
 constexpr int64_t kJsonCellSize = 4096;
 constexpr uint64_t kJsonRequestSize = 8192;
+// About the most bytes of the table's text that one byte of the data set's
+// text gives (an empty value's separator becomes four blanks, two quotes and
+// a comma); it only bounds the room taken in advance.
+constexpr uint64_t kMaxGrowth = 8;
 
 // Owns one reference of a JSON node.
 struct CJsonRef {
@@ -82,7 +85,6 @@ private:
         if (nSize > m_text.size()) m_text.resize(std::max(nSize, m_text.size() + kGrowStep));
     }
 
-    static constexpr size_t kGrowStep = 64 * 1024;
     bool Write(JsonNode* hNode, int nDepth) {
         int nPos = static_cast<int>(m_nUsed);
         if (!JsonWriteValueLayout(hNode, nDepth, JSON_LAYOUT_PRETTY_ONE_LINE, m_text.data(),
@@ -91,6 +93,8 @@ private:
         m_nUsed = static_cast<size_t>(nPos);
         return true;
     }
+
+    static constexpr size_t kGrowStep = 64 * 1024;
 
     std::string m_text;
     size_t m_nUsed = 0;
@@ -277,7 +281,7 @@ OptText IXCommon::GetJsonStrFromIXCommon(IXCommon* pIX, TextEncoding eEncoding) 
     // The rows the data set holds, at most as many as its summary claims: a
     // claim is no reason to build rows that are not there.
     if (bRows && nTotal > 0 && pIX->MoveToFirst()) {
-        DWORD nTextLength = pIX->m_pIXCommon->GetDataLength();
+        uint64_t nTextLength = pIX->m_pIXCommon->GetDataLength();
         std::vector<JsonNode*> cells;
         for (int64_t nPos = 0; nPos < nFields; ++nPos)
             cells.push_back(AppendText(row.pNode, std::string()));
@@ -291,13 +295,15 @@ OptText IXCommon::GetJsonStrFromIXCommon(IXCommon* pIX, TextEncoding eEncoding) 
                 JsonSetText(cells[static_cast<size_t>(nPos)], bValue ? value.data() : "");
             }
             if (!table.Add(row.pNode)) return std::string();
-            // The first row sizes the text: the rows the summary claims, at
-            // most as many as the data set's text could hold.
+            // The first row sizes the text: as many more as the summary
+            // claims, at most as many as the data set's text could hold, and
+            // no more than its bytes could come to.
             if (++nRows == 1) {
-                int64_t nHeld = static_cast<int64_t>(nTextLength) / (nFields + 1) + 1;
-                size_t nRowSize = table.Size() - nHeadSize;
-                table.Reserve(nHeadSize + nRowSize * static_cast<size_t>(std::min(nTotal, nHeld)) +
-                              1);
+                uint64_t nHeld = nTextLength / static_cast<uint64_t>(nFields + 1) + 1;
+                uint64_t nRowSize = table.Size() - nHeadSize;
+                uint64_t nRest = std::min(nRowSize * std::min<uint64_t>(nTotal, nHeld),
+                                          kMaxGrowth * nTextLength);
+                table.Reserve(table.Size() + nRest + 1);
             }
         } while (nRows < nTotal && pIX->MoveNext());
     }
