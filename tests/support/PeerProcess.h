@@ -1,7 +1,7 @@
 // Starts a test peer (a program under tests/peers/) as a child process,
-// reads the ports it prints on its first output line, and stops it by
-// closing its standard input when the object goes (killing it only when it
-// does not end within a few seconds).
+// reads the ports it prints on its first output line, hands it commands
+// when it takes them, and stops it by closing its standard input when the
+// object goes (killing it only when it does not end within a few seconds).
 #pragma once
 
 #include <fcntl.h>
@@ -12,6 +12,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -66,6 +67,22 @@ public:
         while (in >> nPort)
             m_ports.push_back(nPort);
         return !m_ports.empty();
+    }
+
+    // Writes one command line to a peer that takes commands and gives its
+    // one-line reply; false when the peer is gone or silent for ten seconds.
+    bool Command(const std::string& line, std::string* pReply) {
+        pReply->clear();
+        // A peer that died must fail the test, not end the test binary.
+        static const bool s_bNoPipeSignal = std::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+        (void)s_bNoPipeSignal;
+        const std::string text = line + "\n";
+        for (size_t nDone = 0; nDone < text.size();) {
+            ssize_t n = m_fdIn >= 0 ? write(m_fdIn, text.data() + nDone, text.size() - nDone) : -1;
+            if (n <= 0) return false;
+            nDone += static_cast<size_t>(n);
+        }
+        return ReadLine(pReply);
     }
 
     unsigned short Port(size_t nIndex = 0) const {

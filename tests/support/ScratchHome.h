@@ -37,6 +37,8 @@ public:
     std::string DataHome() const { return m_dir.Path() + "data/"; }
     std::string ConfigHome() const { return m_dir.Path() + "config/"; }
     std::string CacheHome() const { return m_dir.Path() + "cache/"; }
+    // A path below the scratch folder.
+    std::string operator/(const std::string& name) const { return m_dir / name; }
 
     // Sets a variable for the test's life (restored afterwards).
     void Set(const std::string& name, const std::string& value) {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 #include <random>
+#include <utility>
 
 #include "crypto/pki/Pki.h"
 #include "crypto/symmetric/SessionRender.h"
@@ -48,6 +49,39 @@ bool LoadSessionKeys(const std::string& keydir, InetSessionConfig* pConfig) {
     return !keydir.empty() && LoadOrMakeRootKeys(keydir, &pConfig->root) &&
            LoadOrMakeKeyPair(keydir, "server-" + std::to_string(p[0]) + "-" + std::to_string(p[1]),
                              p[0], p[1], &pConfig->server);
+}
+
+bool TakeSessionOption(const std::string& key, const std::string& value, InetSessionFiles* pFiles,
+                       InetSessionConfig* pConfig) {
+    if (key == "--journal")
+        pFiles->journal = value;
+    else if (key == "--answers")
+        pFiles->answers = value;
+    else if (key == "--keydir")
+        pFiles->keydir = value;
+    else if (key == "--packet-key")
+        pConfig->packetKey = value;
+    else if (key == "--des-key")
+        pConfig->desKey = value;
+    else if (key != "--session" || !ParseSessionParams(value, pConfig->abSession))
+        return false;
+    return true;
+}
+
+bool OpenSession(const char* pszProgram, const InetSessionFiles& files,
+                 InetSessionConfig* pConfig) {
+    if (!LoadSessionKeys(files.keydir, pConfig)) {
+        std::fprintf(stderr, "%s: no keys (--keydir)\n", pszProgram);
+        return false;
+    }
+    for (auto [pJournal, pPath] : {std::pair{&pConfig->journal, &files.journal},
+                                   std::pair{&pConfig->answers, &files.answers}}) {
+        if (!pJournal->Open(*pPath)) {
+            std::fprintf(stderr, "%s: cannot write %s\n", pszProgram, pPath->c_str());
+            return false;
+        }
+    }
+    return true;
 }
 
 InetConnection::InetConnection(int fd, int nListener, InetSessionConfig& config)
@@ -153,6 +187,7 @@ bool InetConnection::OnTouch(const InetHeader& h, const std::string& body) {
         std::lock_guard<std::mutex> lock(m_lock);
         m_coder.SetPacketKey(proposed.substr(0, proposed.find('\0')));
     }
+    OnTouched();
     return true;
 }
 

@@ -1,7 +1,7 @@
 // The server side of a family-11 session, shared by the peers that speak it
-// (inet_peer, tfs_peer): the touch with the server key signed by the root,
-// the key exchange that sets the session cipher, the heartbeat and the
-// close, the request journal and the answer journal. A peer derives its
+// (inet_peer, tfs_peer, quote_peer): the touch with the server key signed by
+// the root, the key exchange that sets the session cipher, the heartbeat and
+// the close, the request journal and the answer journal. A peer derives its
 // connection class and answers every other request.
 #pragma once
 
@@ -52,6 +52,21 @@ bool ParseSessionParams(const std::string& text, uint8_t* pabSession);
 // (made in the folder when missing).
 bool LoadSessionKeys(const std::string& keydir, InetSessionConfig* pConfig);
 
+// The files of the options every peer of these sessions takes.
+struct InetSessionFiles {
+    std::string journal;  // --journal=PATH   request journal
+    std::string answers;  // --answers=PATH   answer journal
+    std::string keydir;   // --keydir=DIR/    root and server keys
+};
+// Takes one of the session's options: those of the files, --packet-key=TEXT,
+// --des-key=TEXT and --session=T,S,C,K,B,A,H. False for any other option
+// and for a malformed --session.
+bool TakeSessionOption(const std::string& key, const std::string& value, InetSessionFiles* pFiles,
+                       InetSessionConfig* pConfig);
+// Loads (or makes) the keys and opens the journals; false with the reason
+// on standard error after the program's name.
+bool OpenSession(const char* pszProgram, const InetSessionFiles& files, InetSessionConfig* pConfig);
+
 // One accepted connection.
 class InetConnection {
 public:
@@ -69,6 +84,8 @@ protected:
     // false ends the connection.
     virtual bool OnRequest(const InetHeader& h, const std::string& option,
                            const std::string& body) = 0;
+    // The touch was answered: the connection is a session, not a load probe.
+    virtual void OnTouched() {}
 
     // nCipher -1: the request's.
     bool Send(const InetHeader& request, const std::string& option, const std::string& body,

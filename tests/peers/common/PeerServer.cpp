@@ -20,6 +20,16 @@ namespace {
 
 std::atomic<int64_t> g_nLastActivity{0};
 
+bool WriteAll(int fd, const std::string& text) {
+    for (size_t nDone = 0; nDone < text.size();) {
+        ssize_t n = write(fd, text.data() + nDone, text.size() - nDone);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        nDone += static_cast<size_t>(n);
+    }
+    return true;
+}
+
 int64_t NowSeconds() {
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -124,6 +134,7 @@ int RunServer(const ServerOptions& options, const std::function<void(int, int)>&
     std::fflush(stdout);
     NoteActivity();
 
+    std::string input;  // standard input up to its next end of line
     std::vector<struct pollfd> fds;
     fds.push_back({STDIN_FILENO, POLLIN, 0});
     for (int fd : listeners)
@@ -137,6 +148,17 @@ int RunServer(const ServerOptions& options, const std::function<void(int, int)>&
             char buf[256];
             ssize_t r = read(STDIN_FILENO, buf, sizeof(buf));
             if (r <= 0) return 0;  // the test has closed our input
+            if (options.onCommand) {
+                NoteActivity();
+                input.append(buf, static_cast<size_t>(r));
+                for (size_t nEnd; (nEnd = input.find('\n')) != std::string::npos;) {
+                    std::string line = input.substr(0, nEnd);
+                    input.erase(0, nEnd + 1);
+                    if (!line.empty() && line.back() == '\r') line.pop_back();
+                    std::string reply = options.onCommand(line) + "\n";
+                    if (!WriteAll(STDOUT_FILENO, reply)) return 1;
+                }
+            }
         }
         for (size_t i = 1; i < fds.size(); ++i) {
             if ((fds[i].revents & POLLIN) == 0) continue;

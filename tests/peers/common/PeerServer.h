@@ -1,11 +1,14 @@
 // The frame of every test peer: listening sockets on 127.0.0.1 with ports the
 // system picks, printed on the first output line, one thread per accepted
 // connection, and an end when standard input closes (the test is done or
-// gone) or when nothing has happened for the idle limit.
+// gone) or when nothing has happened for the idle limit. A peer may take
+// commands on its standard input, one a line, each answered by one output
+// line.
 #pragma once
 
 #include <cstddef>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace peer {
@@ -24,6 +27,10 @@ struct ServerOptions {
     // Called with the ports (in listener order) before they are printed and
     // before any connection is served; may be empty.
     std::function<void(const std::vector<int>&)> onPorts;
+    // Called with every line of standard input (without its end of line);
+    // what it returns is printed as one output line. Empty: the input is
+    // only watched for its end. Runs on the frame's own thread.
+    std::function<std::string(const std::string&)> onCommand;
 };
 
 // Serves until the end; returns the process's exit status. serve(fd,

@@ -321,7 +321,7 @@ bool ParseSite(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string journal, answers, keydir;
+    peer::InetSessionFiles session;
     peer::ServerOptions options;
     std::vector<std::string> sites;
     for (int i = 1; i < argc; ++i) {
@@ -333,17 +333,7 @@ int main(int argc, char** argv) {
             g_config.nListeners = std::max(1, std::atoi(value.c_str()));
         else if (key == "--site")
             sites.push_back(value);
-        else if (key == "--journal")
-            journal = value;
-        else if (key == "--answers")
-            answers = value;
-        else if (key == "--keydir")
-            keydir = value;
-        else if (key == "--packet-key")
-            g_session.packetKey = value;
-        else if (key == "--des-key")
-            g_session.desKey = value;
-        else if (key == "--session" && peer::ParseSessionParams(value, g_session.abSession))
+        else if (peer::TakeSessionOption(key, value, &session, &g_session))
             continue;
         else if (key == "--load")
             g_config.load = value;
@@ -379,17 +369,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (!peer::LoadSessionKeys(keydir, &g_session)) {
-        std::fprintf(stderr, "inet_peer: no keys (--keydir)\n");
-        return 2;
-    }
-    for (auto [pJournal, pPath] :
-         {std::pair{&g_session.journal, &journal}, std::pair{&g_session.answers, &answers}}) {
-        if (!pJournal->Open(*pPath)) {
-            std::fprintf(stderr, "inet_peer: cannot write %s\n", pPath->c_str());
-            return 2;
-        }
-    }
+    if (!peer::OpenSession("inet_peer", session, &g_session)) return 2;
     options.nListeners = g_config.nListeners + 1;
     // The touch names the query listener, whose port is known only once it
     // listens.

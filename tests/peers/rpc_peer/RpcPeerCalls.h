@@ -12,13 +12,15 @@
 //   "route"     the echo with the answer option {"RI":"<route>"} and its NUL
 //   "err7430"   an error answer with code -7430
 //   "whoami"    the fields the peer read, as a text (see WhoAmI)
-//   "push"      the pushes the call's body describes (PushScript), then "pushed"
+//   "push"      the push the call's body describes (PushScript), then "pushed"
 //   any other   an error answer with code kUnknownCode
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "tests/peers/common/X7Push.h"
 
 namespace rpcpeer {
 
@@ -29,10 +31,7 @@ constexpr uint16_t kSessionKeyCommand = 4562;
 constexpr uint16_t kLoginCommand = 4563;
 constexpr uint16_t kInvokeCommand = 4565;
 constexpr uint16_t kCloseCommand = 9906;
-constexpr uint8_t kPushSubType = 2;
-constexpr uint16_t kPushRoute = 200;
-constexpr uint16_t kPushRoam = 201;
-constexpr uint16_t kPushChain = 202;
+constexpr uint8_t kPushSubType = peer::kX7SubType;
 
 constexpr size_t kTouchBodySize = 61;
 constexpr size_t kSessionKeyBodySize = 17;
@@ -46,40 +45,20 @@ constexpr char kDefaultRoute[] = "rpc-route-1";
 constexpr const char* kFragParts[3] = {"part-one|", "part-two|", "part-three"};
 constexpr uint8_t kFragNumbers[3] = {30, 70, 100};
 
-// The fixed values of the pushes the peer builds.
-constexpr uint32_t kPushOption = 7;
-constexpr uint64_t kKickValue = 0x1122334455667788ULL;
-constexpr char kPushMsg[] = "hello push";
-constexpr char kRouteDesc[] = "desc-route";
-constexpr char kRoamDesc[] = "desc-roam";
-constexpr char kChainDesc[] = "desc-chain";
-constexpr char kPushUid[] = "uid-push";
-constexpr uint32_t kPushOrg = 13;
-constexpr char kPushedUid[] = "pushed-uid";  // UID of the user records pushed
-constexpr char kFallName[] = "fall-server";
-
-// A push described by "key=value" words of the call body:
-//   cmd=route|roam|chain   header=none|kind0|kind1|empty (route), yes|none
-//   (roam), kind0|kind1|none (chain)   level=N (roam, chain; default 5)
-//   ap=TEXT (route access point, kick-out origin)   type=N (push type)
-//   body=kick|msg|ix|ixshort|tql|fall|user|ss|none   cut=N (data cut to N
-//   bytes)   link=N (chain link id; default: the call's transaction id)
-struct PushScript {
-    std::string cmd = "route";
-    std::string header = "none";
-    uint32_t nLevel = 5;
-    std::string ap = "000000000000";
-    uint32_t nType = 0;
-    std::string body = "none";
-    long nCut = -1;
-    long nLink = -1;
-};
-
-bool ParsePushScript(const std::string& text, PushScript* pScript);
-// The command (200, 201, 202) and the push data of a script; nCallId is the
-// transaction id of the call that asked for it.
-uint16_t BuildPush(const PushScript& script, uint32_t nCallId, std::string* pData);
-// A user record in its wire form (fields 1 to 18) with the given UID.
-std::string UserRecord(const std::string& uid);
+// The pushes, with the writer that the other peers share (X7Push.h).
+using peer::BuildPush;
+using peer::kChainDesc;
+using peer::kFallName;
+using peer::kKickValue;
+using peer::kPushedUid;
+using peer::kPushMsg;
+using peer::kPushOption;
+using peer::kPushOrg;
+using peer::kPushUid;
+using peer::kRoamDesc;
+using peer::kRouteDesc;
+using peer::ParsePushScript;
+using peer::PushScript;
+using peer::UserRecord;
 
 }  // namespace rpcpeer

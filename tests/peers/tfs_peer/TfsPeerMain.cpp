@@ -111,7 +111,8 @@ void Serve(int fd, int nListener) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string journal, answers, keydir, files, fileFaults, fileRecord;
+    std::string files, fileFaults, fileRecord;
+    peer::InetSessionFiles session;
     uint32_t nFileBlock = 0;
     peer::ServerOptions options;
     for (int i = 1; i < argc; ++i) {
@@ -121,17 +122,7 @@ int main(int argc, char** argv) {
         const std::string value = nEq == std::string::npos ? "" : arg.substr(nEq + 1);
         if (key == "--listeners")
             g_nListeners = std::max(1, std::atoi(value.c_str()));
-        else if (key == "--journal")
-            journal = value;
-        else if (key == "--answers")
-            answers = value;
-        else if (key == "--keydir")
-            keydir = value;
-        else if (key == "--packet-key")
-            g_session.packetKey = value;
-        else if (key == "--des-key")
-            g_session.desKey = value;
-        else if (key == "--session" && peer::ParseSessionParams(value, g_session.abSession))
+        else if (peer::TakeSessionOption(key, value, &session, &g_session))
             continue;
         else if (key == "--files")
             files = value;
@@ -156,17 +147,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tfs_peer: bad file fault %s\n", fileFaults.c_str());
         return 2;
     }
-    if (!peer::LoadSessionKeys(keydir, &g_session)) {
-        std::fprintf(stderr, "tfs_peer: no keys (--keydir)\n");
-        return 2;
-    }
-    for (auto [pJournal, pPath] :
-         {std::pair{&g_session.journal, &journal}, std::pair{&g_session.answers, &answers}}) {
-        if (!pJournal->Open(*pPath)) {
-            std::fprintf(stderr, "tfs_peer: cannot write %s\n", pPath->c_str());
-            return 2;
-        }
-    }
+    if (!peer::OpenSession("tfs_peer", session, &g_session)) return 2;
     options.nListeners = g_nListeners + 1;
     int nStatus = peer::RunServer(options, [](int fd, int nListener) { Serve(fd, nListener); });
     std::fflush(stdout);

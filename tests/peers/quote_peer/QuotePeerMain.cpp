@@ -1,0 +1,334 @@
+// quote_peer: the quote server of the core's sessions. One family-11
+// listener per host of the clusters in its scenario, on 127.0.0.1 with ports
+// the system picks, printed in scenario order on its first output line. It
+// ends when its standard input closes or after the idle limit. The connect
+// steps (touch, key exchange, heartbeat, close) are those of
+// tests/peers/common/InetSession.h; every request is journaled.
+//
+// Options (all "--name=value"):
+//   --scenario=PATH      the scenario file (below); without one: cluster 1
+//                        with one host
+//   --journal=PATH       request journal (RequestJournal.h)
+//   --answers=PATH       answer journal in the same form
+//   --keydir=DIR/        root and server keys (PeerKeys.h); made there if missing
+//   --packet-key=TEXT    the Blowfish packet key both sides start with
+//   --des-key=TEXT       the key of cipher 3
+//   --session=T,S,C,K,B,A,H  the touch's session parameters (as inet_peer)
+//   --idle=SECONDS       idle limit (default 120)
+//
+// Scenario: one line each, words split at blanks; blank lines and lines
+// starting with '#' are skipped.
+//   cluster C [hosts=N]  hosts 1..N (default 1, at most 16) of cluster C, one
+//                        listener each; host H of cluster C is written "C.H"
+//   host C.H [refuse=N] [delay=MS] [max=M] [cur=U]
+//                        the next N connections to the host are taken and
+//                        reset at once (load probes count too), then it
+//                        serves; each connection it serves waits MS
+//                        milliseconds first (a slow host: its touch or load
+//                        answer comes that much later); the load answer
+//                        (command 9900) reports M and U (default 100 and 0)
+//   call NAME|* ANSWER   how the named call (command 9803) NAME is answered
+//   func N|* ANSWER      how redirects (commands 9908 and 9918) of quote
+//                        function N (the option's first 16 bits) are answered
+// ANSWER is one of
+//   echo                 the request's body (the default)
+//   hex=HEX | text=TEXT  that body
+//   error=CODE           an error answer (command 100) with CODE and
+//                        kRuleErrorText
+//   silent               no answer to the request (the connection goes on)
+//   drop                 the connection is closed instead of answering
+// optionally with delay=MS: the answer (or the drop) comes MS milliseconds
+// later while the connection goes on reading. A call or function without a
+// line of its own takes the "*" line, else the built-in answer: kLoginAnswer
+// for the login calls "ACL:checkuser" and "ACL.checkuser", an accepted
+// account check for "checkacc", the echo for the rest (QuotePeerScript.h).
+// Other commands get an error answer.
+//
+// Commands on standard input, one a line, each answered by one output line,
+// "ok ..." or "error <why>", once done:
+//   call ..., func ..., host ...   a scenario line, taking effect for the
+//                        requests that follow: "ok"
+//   push TARGET PUSH     an X7 push (sub-type 2) to the target's sessions:
+//                        "ok N" with the number of sessions it went to;
+//                        PUSH as BuildPushCommand (QuotePeerScript.h) reads it
+//   drop TARGET          the target's sessions are closed: "ok N"
+//   hosts                "ok C.H C.H ...": the hosts in the order of the ports
+//   stats C.H            "ok accepted=A refused=R open=O sessions=S": the
+//                        host's connections so far, those refused, those open
+//                        now and how many of these are sessions
+// TARGET: "*" every session, "C.H" the sessions of that host, "last" the
+// newest session. A session is a connection whose touch was answered.
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/peers/common/InetFrame.h"
+#include "tests/peers/common/InetSession.h"
+#include "tests/peers/common/PeerServer.h"
+#include "tests/peers/common/X7Push.h"
+#include "tests/peers/quote_peer/QuotePeerScript.h"
+
+namespace {
+
+using namespace quotepeer;
+using peer::InetHeader;
+
+quotepeer::Scenario g_scenario;
+peer::InetSessionConfig g_session;
+
+class Connection;
+
+// The live connections by accept order, so that commands can reach them.
+std::mutex g_liveLock;
+std::map<uint64_t, Connection*> g_live;  // guarded by g_liveLock
+uint64_t g_nNextId = 0;                  // guarded by g_liveLock
+
+class Connection : public peer::InetConnection {
+public:
+    Connection(int fd, int nListener) : InetConnection(fd, nListener, g_session) {
+        std::lock_guard<std::mutex> lock(g_liveLock);
+        m_nId = ++g_nNextId;
+        g_live[m_nId] = this;
+    }
+    ~Connection() override {
+        {
+            // No command reaches the connection from here on.
+            std::lock_guard<std::mutex> lock(g_liveLock);
+            g_live.erase(m_nId);
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_laterLock);
+            m_bClosing = true;
+        }
+        m_wake.notify_all();
+        for (std::thread& t : m_later)
+            t.join();
+    }
+
+    using InetConnection::Listener;
+    bool IsSession() const { return m_bSession; }
+    // Under g_liveLock (the connection lives while it is held).
+    bool PushX7(uint16_t nCommand, const std::string& data) {
+        return Push(peer::kX7SubType, nCommand, data);
+    }
+    void Drop() { shutdown(Fd(), SHUT_RDWR); }
+
+private:
+    bool OnRequest(const InetHeader& h, const std::string& option,
+                   const std::string& body) override;
+    void OnTouched() override { m_bSession = true; }
+    bool OnLoad(const InetHeader& h);
+    // Answers a request by its rule; false ends the connection.
+    bool Answer(const InetHeader& h, const Rule& rule, const std::string& body);
+    bool AnswerNow(const InetHeader& h, const Rule& rule, const std::string& body);
+
+    uint64_t m_nId = 0;
+    std::atomic<bool> m_bSession{false};
+    std::mutex m_laterLock;
+    std::condition_variable m_wake;
+    bool m_bClosing = false;           // guarded by m_laterLock
+    std::vector<std::thread> m_later;  // delayed answers; joined at the end
+};
+
+bool Connection::OnLoad(const InetHeader& h) {
+    uint32_t nMax = 0, nCur = 0;
+    g_scenario.LoadOf(static_cast<size_t>(Listener()), &nMax, &nCur);
+    std::string body(kLoadAnswerSize, '\0');
+    peer::Put32(reinterpret_cast<uint8_t*>(body.data()) + 1, nMax);
+    peer::Put32(reinterpret_cast<uint8_t*>(body.data()) + 5, nCur);
+    return Send(h, "", body, 0, 0);
+}
+
+bool Connection::AnswerNow(const InetHeader& h, const Rule& rule, const std::string& body) {
+    switch (rule.action) {
+        case Rule::kEcho:
+            return Send(h, "", body);
+        case Rule::kBytes:
+            return Send(h, "", rule.bytes);
+        case Rule::kError:
+            return SendError(h, rule.nCode, kRuleErrorText);
+        case Rule::kSilent:
+            return true;
+        case Rule::kDrop:
+            Drop();
+            return false;
+    }
+    return false;
+}
+
+bool Connection::Answer(const InetHeader& h, const Rule& rule, const std::string& body) {
+    if (rule.action == Rule::kSilent) return true;
+    if (rule.nDelayMs <= 0) return AnswerNow(h, rule, body);
+    // On a thread of its own, so that the connection goes on reading.
+    std::lock_guard<std::mutex> lock(m_laterLock);
+    m_later.emplace_back([this, h, rule, body] {
+        {
+            std::unique_lock<std::mutex> wait(m_laterLock);
+            if (m_wake.wait_for(wait, std::chrono::milliseconds(rule.nDelayMs),
+                                [this] { return m_bClosing; })) {
+                return;
+            }
+        }
+        // A drop shuts the socket down; the reading loop then ends.
+        AnswerNow(h, rule, body);
+    });
+    return true;
+}
+
+bool Connection::OnRequest(const InetHeader& h, const std::string& option,
+                           const std::string& body) {
+    switch (h.nCommand) {
+        case peer::kLoadCommand:
+            return OnLoad(h);
+        case peer::kCallCommand:
+            return Answer(h, g_scenario.CallRule(option.substr(0, option.find('\0'))), body);
+        case kRedirectCommand:
+        case kRedirectNoTouchCommand:
+            if (option.size() < 2) return SendError(h, peer::kUnknownCode, "redirect option");
+            return Answer(h,
+                          g_scenario.FunctionRule(
+                              peer::Get16(reinterpret_cast<const uint8_t*>(option.data()))),
+                          body);
+        default:
+            return SendError(h, peer::kUnknownCode, "unknown command");
+    }
+}
+
+void Serve(int fd, int nListener) {
+    int nDelayMs = 0;
+    if (!g_scenario.Admit(static_cast<size_t>(nListener), &nDelayMs)) {
+        // Reset at once: the client sees its connection refused.
+        linger reset = {1, 0};
+        setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof(reset));
+        return;
+    }
+    // A slow host: the first requests wait unread.
+    if (nDelayMs > 0) peer::SleepMs(nDelayMs);
+    // Answers go out at once, as a quote server sends them.
+    int nOne = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &nOne, sizeof(nOne));
+    Connection connection(fd, nListener);
+    connection.Serve();
+}
+
+// The sessions a target names; under g_liveLock.
+std::vector<Connection*> Targets(const std::string& target, std::string* pError) {
+    std::vector<Connection*> out;
+    int nListener = -1;
+    if (target != "*" && target != "last") {
+        nListener = g_scenario.FindHost(target);
+        if (nListener < 0) {
+            *pError = "no host " + target;
+            return out;
+        }
+    }
+    for (const auto& [nId, pConnection] : g_live) {
+        if (!pConnection->IsSession()) continue;
+        if (nListener >= 0 && pConnection->Listener() != nListener) continue;
+        if (target == "last") out.clear();
+        out.push_back(pConnection);
+    }
+    return out;
+}
+
+std::string OnCommand(const std::string& line) {
+    std::vector<std::string> words = SplitWords(line);
+    std::string why;
+    if (words.empty()) return "error empty command";
+    const std::string& verb = words[0];
+    if (verb == "call" || verb == "func" || verb == "host") {
+        return g_scenario.Apply(line, true, &why) ? "ok" : "error " + why;
+    }
+    if ((verb == "push" || verb == "drop") && words.size() >= 2) {
+        uint16_t nCommand = 0;
+        std::string data;
+        if (verb == "push") {
+            size_t nAt = line.find(words[1], line.find("push") + 4) + words[1].size();
+            if (!BuildPushCommand(line.substr(nAt), &nCommand, &data, &why)) return "error " + why;
+        }
+        std::lock_guard<std::mutex> lock(g_liveLock);
+        std::vector<Connection*> targets = Targets(words[1], &why);
+        if (!why.empty()) return "error " + why;
+        int nDone = 0;
+        for (Connection* p : targets) {
+            if (verb == "drop") {
+                p->Drop();
+                ++nDone;
+            } else if (p->PushX7(nCommand, data)) {
+                ++nDone;
+            }
+        }
+        return "ok " + std::to_string(nDone);
+    }
+    if (verb == "hosts" && words.size() == 1) {
+        std::string reply = "ok";
+        for (const Host& h : g_scenario.Hosts())
+            reply += " " + std::to_string(h.nCluster) + "." + std::to_string(h.nHost);
+        return reply;
+    }
+    if (verb == "stats" && words.size() == 2) {
+        int nListener = g_scenario.FindHost(words[1]);
+        if (nListener < 0) return "error no host " + words[1];
+        Host h = g_scenario.Hosts()[static_cast<size_t>(nListener)];
+        int nOpen = 0, nSessions = 0;
+        std::lock_guard<std::mutex> lock(g_liveLock);
+        for (const auto& [nId, pConnection] : g_live) {
+            if (pConnection->Listener() != nListener) continue;
+            ++nOpen;
+            nSessions += pConnection->IsSession() ? 1 : 0;
+        }
+        return "ok accepted=" + std::to_string(h.nAccepted) +
+               " refused=" + std::to_string(h.nRefused) + " open=" + std::to_string(nOpen) +
+               " sessions=" + std::to_string(nSessions);
+    }
+    return "error unknown command " + line;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string scenario;
+    peer::InetSessionFiles files;
+    peer::ServerOptions options;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        size_t nEq = arg.find('=');
+        std::string key = arg.substr(0, nEq);
+        std::string value = nEq == std::string::npos ? "" : arg.substr(nEq + 1);
+        if (key == "--scenario")
+            scenario = value;
+        else if (key == "--idle")
+            options.nIdleSeconds = std::atoi(value.c_str());
+        else if (!peer::TakeSessionOption(key, value, &files, &g_session)) {
+            std::fprintf(stderr, "quote_peer: bad option %s\n", arg.c_str());
+            return 2;
+        }
+    }
+    std::string why;
+    if (!scenario.empty() && !g_scenario.LoadFile(scenario, &why)) {
+        std::fprintf(stderr, "quote_peer: %s: %s\n", scenario.c_str(), why.c_str());
+        return 2;
+    }
+    g_scenario.Finish();
+    if (!peer::OpenSession("quote_peer", files, &g_session)) return 2;
+    // A test that stops reading our replies must not end us mid-command.
+    signal(SIGPIPE, SIG_IGN);
+    options.nListeners = static_cast<int>(g_scenario.Hosts().size());
+    options.onCommand = OnCommand;
+    int nStatus = peer::RunServer(options, [](int fd, int nListener) { Serve(fd, nListener); });
+    std::fflush(stdout);
+    _exit(nStatus);
+}

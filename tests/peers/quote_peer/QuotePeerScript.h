@@ -1,0 +1,103 @@
+// What quote_peer does, set by its scenario file and changed by its
+// commands (the grammar is in QuotePeerMain.cpp): the clusters and hosts it
+// listens for, how each host takes connections and reports its load, how
+// each named call and each redirected quote function is answered, and the
+// pushes its commands describe. Shared with the tests that drive the peer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace quotepeer {
+
+constexpr uint16_t kRedirectCommand = 9908;
+constexpr uint16_t kRedirectNoTouchCommand = 9918;
+constexpr size_t kLoadAnswerSize = 25;
+constexpr int kMaxHostsPerCluster = 16;
+
+// The answers of the built-in calls and of "error=" rules.
+constexpr char kLoginAnswer[] = "checkuser ok";
+constexpr char kAccountAnswer[] = "[[0, 'account ok']]";
+constexpr char kRuleErrorText[] = "refused by the scenario";
+constexpr const char* kLoginCalls[] = {"ACL:checkuser", "ACL.checkuser"};
+constexpr char kAccountCall[] = "checkacc";
+
+// How one request is answered.
+struct Rule {
+    enum Action { kEcho, kBytes, kError, kSilent, kDrop };
+    Action action = kEcho;
+    std::string bytes;  // the answer of kBytes
+    int32_t nCode = 0;  // the code of kError
+    int nDelayMs = 0;   // the answer (or the drop) waits this long
+};
+
+// One listener: a host of a cluster.
+struct Host {
+    int nCluster = 0;
+    int nHost = 0;
+    int nRefuse = 0;   // connections still to be refused
+    int nDelayMs = 0;  // each connection waits this long before it is served
+    uint32_t nMax = 100;
+    uint32_t nCur = 0;
+    int nAccepted = 0;  // connections taken, refused ones included
+    int nRefused = 0;
+};
+
+// Any thread.
+class Scenario {
+public:
+    // The lines of a scenario file; false with "line N: why" in *pError.
+    bool LoadFile(const std::string& path, std::string* pError);
+    // One scenario line; "cluster" lines only before the peer listens
+    // (bListening false). Blank lines and '#' comments are taken as they are.
+    bool Apply(const std::string& line, bool bListening, std::string* pError);
+
+    // Called once the scenario file is read: a scenario without a cluster
+    // line gets one listener, host 1 of cluster 1.
+    void Finish();
+    // The listeners, in the order their ports are printed.
+    std::vector<Host> Hosts() const;
+    // The listener of a host written "C.H"; -1 when there is none.
+    int FindHost(const std::string& text) const;
+    // Counts a connection of the listener; false when it is to be refused,
+    // else how long it waits before it is served in *pnDelayMs.
+    bool Admit(size_t nListener, int* pnDelayMs);
+    void LoadOf(size_t nListener, uint32_t* pnMax, uint32_t* pnCur) const;
+
+    // The rule of a named call or of a quote function: its own, else the
+    // "*" rule, else the built-in one (the login answer for the login calls,
+    // an accepted account check for "checkacc", else the echo).
+    Rule CallRule(const std::string& name) const;
+    Rule FunctionRule(uint16_t nFunction) const;
+
+private:
+    bool ParseRule(const std::vector<std::string>& words, size_t nFirst, Rule* pRule,
+                   std::string* pError) const;
+
+    mutable std::mutex m_lock;
+    std::vector<Host> m_hosts;                // guarded by m_lock
+    std::map<std::string, Rule> m_calls;      // guarded by m_lock; "*" included
+    std::map<std::string, Rule> m_functions;  // guarded by m_lock; decimal or "*"
+};
+
+// The push a "push" command describes after its target:
+//   quote [record words] [X7 words]   type 111, the quote record
+//   queue [record words] [X7 words]   type 112, the queue record
+//   kick [X7 words]                   type 102, a kick-out
+//   x7 <X7 words>                     any push the X7 writer knows
+// Record words: market=N code=TEXT time=N itemnum=N close=F open=F high=F
+// low=F now=F vol=N restvol=N volume=F phvolume=F levels=N (quote);
+// market, code, bid=F ask=F bids=N,N,... asks=N,N,... (queue). X7 words:
+// those of tests/peers/common/X7Push.h (route push without header unless
+// they say otherwise). False with the reason in *pError.
+bool BuildPushCommand(const std::string& text, uint16_t* pnCommand, std::string* pData,
+                      std::string* pError);
+
+// Words split at blanks.
+std::vector<std::string> SplitWords(const std::string& text);
+
+}  // namespace quotepeer
