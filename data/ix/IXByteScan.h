@@ -26,3 +26,22 @@ inline const char* IXFindByte(const char* p, const char* pEnd, char c) {
     if (p == pEnd) return nullptr;
     return static_cast<const char*>(std::memchr(p, c, static_cast<size_t>(pEnd - p)));
 }
+
+// The first byte in [p, pEnd) that is c or zero, or null: what a copy of a
+// value that ends at its first zero byte must look for. Eight bytes at a
+// time throughout (values are short, and two memchr calls cost more).
+inline const char* IXFindByteOrZero(const char* p, const char* pEnd, char c) {
+    constexpr uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr uint64_t kHigh = kOnes << 7;
+    const uint64_t nPattern = kOnes * static_cast<unsigned char>(c);
+    for (; pEnd - p >= 8; p += 8) {
+        uint64_t nWord;
+        std::memcpy(&nWord, p, sizeof(nWord));
+        uint64_t nDiff = nWord ^ nPattern;
+        if ((((nWord - kOnes) & ~nWord) | ((nDiff - kOnes) & ~nDiff)) & kHigh) break;
+    }
+    for (; p < pEnd; ++p) {
+        if (*p == c || *p == '\0') return p;
+    }
+    return nullptr;
+}

@@ -334,6 +334,10 @@ bool IXTryEncodeValue(const IXCodecOptions& opt, const void* pValue, WORD wLengt
     return true;
 }
 
+bool IXDecodesAsStored(const IXCodecOptions& opt, bool bConvert) {
+    return !opt.bHexValues && (!bConvert || HookDirection(opt) == 0);
+}
+
 bool IXDecodeValue(const IXCodecOptions& opt, const char* pEncoded, int nLength, bool bDecipher,
                    bool bBase64, bool bConvert, void* pOut, WORD wCapacity, WORD* pwWritten) {
     if (pwWritten != nullptr) *pwWritten = 0;
@@ -344,7 +348,7 @@ bool IXDecodeValue(const IXCodecOptions& opt, const char* pEncoded, int nLength,
     // A plain value (no step but the unescaping, and nothing to unescape)
     // is its own bytes: rows are read value by value, so this is the usual
     // case.
-    if (!bBase64 && !bDecipher && !opt.bHexValues && (!bConvert || HookDirection(opt) == 0) &&
+    if (!bBase64 && !bDecipher && IXDecodesAsStored(opt, bConvert) &&
         !HasEscape(pEncoded, nLength)) {
         int nCopy = nLength < wCapacity ? nLength : wCapacity;
         if (nCopy > 0) {

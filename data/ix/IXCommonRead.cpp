@@ -8,6 +8,7 @@
 
 #include "base/clib/Alloc.h"
 #include "base/clib/CodePage.h"
+#include "data/ix/IXByteScan.h"
 #include "data/ix/IXCommon.h"
 #include "data/ix/IXCommonMessages.h"
 #include "data/ix/IXLog.h"
@@ -213,6 +214,48 @@ char* CIXCommon::ReadUtf8Text(WORD wPos, char* pszBuffer, WORD wSize, DWORD dwLi
 char* CIXCommon::GetItemValueByExtIndex(WORD wPos, char* pszBuffer, WORD wSize, bool bProtect,
                                         DWORD dwLineOffset) {
     return ReadText(wPos, pszBuffer, wSize, bProtect, dwLineOffset, true, true);
+}
+
+bool CIXCommon::GetRowStoredTexts(WORD wSize, WORD wFields, const char** ppTexts,
+                                  int* pnLengths) const {
+    for (WORD wPos = 0; wPos < wFields; ++wPos) {
+        ppTexts[wPos] = nullptr;
+        pnLengths[wPos] = 0;
+    }
+    // What ReadText and ReadBytes would refuse, trace or convert is left to
+    // them (a size of 1 leaves no room and is refused there).
+    if (m_pBuffer == nullptr || wSize < 2 || m_dwFatalError != 0 || IsWriteMode() ||
+        (m_dwPkgOpt & IXPKGOPT_UTF8) != 0 || !IXDecodesAsStored(CodecOptions(), true)) {
+        return false;
+    }
+    int nEnd = SearchEnd();
+    DWORD dwOffset =
+        m_dwCurLine > static_cast<DWORD>(nEnd) ? static_cast<DWORD>(nEnd) : m_dwCurLine;
+    const char* pFrom = nullptr;
+    const char* pTo = nullptr;
+    for (WORD wPos = 0; wPos < wFields && wPos < m_wFieldNum; ++wPos) {
+        DWORD dwStart = 0;
+        DWORD dwEnd = 0;
+        if (!FieldBounds(m_awFieldIdxs[wPos], dwOffset, nEnd, &dwStart, &dwEnd)) continue;
+        int nLength = static_cast<int>(dwEnd - dwStart);
+        if (nLength >= wSize) continue;
+        const char* pText = m_pBuffer + dwStart;
+        ppTexts[wPos] = pText;
+        pnLengths[wPos] = nLength;
+        if (pFrom == nullptr || pText < pFrom) pFrom = pText;
+        if (pTo == nullptr || pText + nLength > pTo) pTo = pText + nLength;
+    }
+    // The backslash starts an escape. A row without one (or a zero) is
+    // looked at once, not value by value.
+    if (pFrom == nullptr || IXFindByteOrZero(pFrom, pTo, '\\') == nullptr) return true;
+    for (WORD wPos = 0; wPos < wFields && wPos < m_wFieldNum; ++wPos) {
+        const char* pText = ppTexts[wPos];
+        if (pText != nullptr && IXFindByteOrZero(pText, pText + pnLengths[wPos], '\\') != nullptr) {
+            ppTexts[wPos] = nullptr;
+            pnLengths[wPos] = 0;
+        }
+    }
+    return true;
 }
 
 char* CIXCommon::GetItemValueFromID(WORD wFieldID, char* pszBuffer, WORD wSize, bool bProtect,

@@ -175,18 +175,14 @@ bool CIXCommon::FindFieldByPhyIndex(WORD wColumn, DWORD* pdwStart, DWORD* pdwEnd
     int nEnd = SearchEnd();
     DWORD dwOffset = dwLineOffset == kIXNoOffset ? m_dwCurLine : dwLineOffset;
     if (dwOffset > static_cast<DWORD>(nEnd)) dwOffset = static_cast<DWORD>(nEnd);
+    return FieldBounds(wColumn, dwOffset, nEnd, pdwStart, pdwEnd);
+}
+
+bool CIXCommon::FieldBoundsUncached(WORD wColumn, DWORD dwOffset, int nEnd, DWORD* pdwStart,
+                                    DWORD* pdwEnd) const {
     if (wColumn < kRowCacheSeps - 1) {
-        if (m_dwRowCacheLine != dwOffset || m_dwRowCacheLength != m_dwLength) {
-            CacheRow(dwOffset, nEnd);
-        }
-        if (wColumn < m_nRowCacheSeps) {
-            if (pdwStart != nullptr) {
-                *pdwStart = wColumn == 0 ? dwOffset : m_adwRowCacheSeps[wColumn - 1] + 1;
-            }
-            if (pdwEnd != nullptr) *pdwEnd = m_adwRowCacheSeps[wColumn];
-            return true;
-        }
-        return false;
+        CacheRow(dwOffset, nEnd);
+        return CachedFieldBounds(wColumn, dwOffset, pdwStart, pdwEnd);
     }
     const char* pItem = nullptr;
     int nItem = 0;

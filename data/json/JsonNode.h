@@ -116,6 +116,15 @@ BOOL JsonWriteValueLayout(JsonNode* hJson, int nDepth, int nLayout, char* pBuffe
                           int* pnPos, UINT nCodePage);
 BOOL JsonWriteValueEx(JsonNode* hJson, int nDepth, BOOL bCompact, char* pBuffer, int nSize,
                       int* pnPos, UINT nCodePage);
+// A string array written as JsonWriteValueLayout writes an array of string
+// nodes with these texts, without the nodes. Each text is nLength bytes, up
+// to a zero byte among them.
+struct JsonTextView {
+    const char* pText;
+    int nLength;
+};
+BOOL JsonWriteTextsLayout(const JsonTextView* pTexts, int nTexts, int nDepth, int nLayout,
+                          char* pBuffer, int nSize, int* pnPos, UINT nCodePage);
 
 // Walking a container. Array positions are element numbers from 1, object
 // positions member list nodes; 0 (NULL) ends the walk.

@@ -1,6 +1,7 @@
 // The writer of the value tree: compact or pretty JSON text into a caller
 // buffer, or (without one) an upper bound of its size.
 #include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "base/clib/GbkScan.h"
@@ -35,6 +36,17 @@ struct CByteClasses {
     }
 };
 const CByteClasses g_classes;
+
+// Whether any of eight bytes of a UTF-8 text is escaped: below 0x20, or
+// one of '"', '/' and the backslash (each test is exact for "any").
+inline bool NeedsUtf8Escape(uint64_t nWord) {
+    constexpr uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr uint64_t kHigh = kOnes << 7;
+    auto hasZero = [](uint64_t n) { return (n - kOnes) & ~n & kHigh; };
+    uint64_t nBelowBlank = (nWord - kOnes * 0x20) & ~nWord & kHigh;
+    return (nBelowBlank | hasZero(nWord ^ (kOnes * '"')) | hasZero(nWord ^ (kOnes * '/')) |
+            hasZero(nWord ^ (kOnes * '\\'))) != 0;
+}
 
 inline int TypeOf(const JsonNode* p) {
     return p != nullptr ? (p->bTypeFlags & JT_TYPE_MASK) : JT_NULL;
@@ -91,13 +103,29 @@ private:
             }
             return Indent(2 * nDepth) && Byte('}');
         }
+        const JsonElementArray* pArray = JsonElementsOf(p);
+        return WriteArray(pArray != nullptr ? pArray->GetSize() : 0, nDepth, [&](int i) {
+            return WriteValue(static_cast<JsonNode*>((*pArray)[i]), nDepth + 1);
+        });
+    }
+
+public:
+    // An array of strings, laid out as an array of string nodes.
+    bool WriteTexts(const JsonTextView* pTexts, int nTexts, int nDepth) {
+        if (nDepth >= JSON_MAX_DEPTH) return false;
+        return WriteArray(nTexts, nDepth,
+                          [&](int i) { return String(pTexts[i].pText, pTexts[i].nLength); });
+    }
+
+private:
+    // The elements, each written by writeElement(i), between the brackets.
+    template <typename WriteElement>
+    bool WriteArray(int nElements, int nDepth, WriteElement writeElement) {
         if (!Byte('[') || !LineEnd()) return false;
-        if (const JsonElementArray* pArray = JsonElementsOf(p)) {
-            for (int i = 0; i < pArray->GetSize(); ++i) {
-                if (!Indent(2 * nDepth + 2) || !WriteChild(static_cast<JsonNode*>((*pArray)[i]),
-                                                           nDepth, i + 1 == pArray->GetSize()))
-                    return false;
-            }
+        for (int i = 0; i < nElements; ++i) {
+            if (!Indent(2 * nDepth + 2) || !writeElement(i) || (i + 1 < nElements && !Byte(',')) ||
+                !LineEnd())
+                return false;
         }
         return Indent(2 * nDepth) && Byte(']');
     }
@@ -154,19 +182,46 @@ private:
             char* pOut = m_pBuffer + m_nPos;
             pOut[0] = '"';
             if (m_nCodePage == CP_UTF8) {
-                const unsigned char* pText = reinterpret_cast<const unsigned char*>(psz);
-                int i = 0;
-                while (i < nLen && m_pClasses[pText[i]] == kPlain) {
-                    pOut[1 + i] = psz[i];
-                    ++i;
-                }
-                if (i == nLen) return Close(pOut, nLen);
+                if (CopyPlainUtf8(psz, nLen, pOut + 1)) return Close(pOut, nLen);
             } else if (PlainLength(psz, nLen) == nLen) {
                 std::memcpy(pOut + 1, psz, static_cast<size_t>(nLen));
                 return Close(pOut, nLen);
             }
         }
         return Byte('"') && Text(psz, nLen, true) && Byte('"');
+    }
+
+    // Copies a UTF-8 text that needs no escape; false (part of it copied)
+    // when it needs one. Eight bytes at a time, the last eight (or four)
+    // overlapping those before: most texts are a few bytes long.
+    bool CopyPlainUtf8(const char* psz, int nLen, char* pOut) const {
+        if (nLen >= 8) {
+            uint64_t nWord;
+            for (int i = 0; nLen - i > 8; i += 8) {
+                std::memcpy(&nWord, psz + i, sizeof(nWord));
+                if (NeedsUtf8Escape(nWord)) return false;
+                std::memcpy(pOut + i, &nWord, sizeof(nWord));
+            }
+            std::memcpy(&nWord, psz + nLen - 8, sizeof(nWord));
+            if (NeedsUtf8Escape(nWord)) return false;
+            std::memcpy(pOut + nLen - 8, &nWord, sizeof(nWord));
+            return true;
+        }
+        if (nLen >= 4) {
+            uint32_t nHead;
+            uint32_t nTail;
+            std::memcpy(&nHead, psz, sizeof(nHead));
+            std::memcpy(&nTail, psz + nLen - 4, sizeof(nTail));
+            if (NeedsUtf8Escape(nHead | static_cast<uint64_t>(nTail) << 32)) return false;
+            std::memcpy(pOut, &nHead, sizeof(nHead));
+            std::memcpy(pOut + nLen - 4, &nTail, sizeof(nTail));
+            return true;
+        }
+        for (int i = 0; i < nLen; ++i) {
+            if (m_pClasses[static_cast<unsigned char>(psz[i])] != kPlain) return false;
+            pOut[i] = psz[i];
+        }
+        return true;
     }
 
     // Ends a string copied whole at pOut.
@@ -210,8 +265,8 @@ private:
         if (bEscape) {
             // Most texts need no escape: copy those whole.
             if (PlainLength(psz, nLen) < nLen) {
-                int n =
-                    clibJsonEscapeEx(psz, pOut, static_cast<int>(m_nSize - m_nPos), m_nCodePage);
+                int n = clibJsonEscapeN(psz, nLen, pOut, static_cast<int>(m_nSize - m_nPos),
+                                        m_nCodePage);
                 if (n < 0) return false;
                 m_nPos += n;
                 return true;
@@ -233,17 +288,38 @@ private:
 
 }  // namespace
 
-BOOL JsonWriteValueLayout(JsonNode* hJson, int nDepth, int nLayout, char* pBuffer, int nSize,
-                          int* pnPos, UINT nCodePage) {
+namespace {
+
+// Runs write(writer) on a writer of the layout from *pnPos and stores the
+// position reached.
+template <typename Write>
+BOOL RunWriter(int nLayout, char* pBuffer, int nSize, int* pnPos, UINT nCodePage, Write write) {
     if (pnPos == nullptr || *pnPos < 0) return FALSE;
     if (nLayout != JSON_LAYOUT_COMPACT && nLayout != JSON_LAYOUT_PRETTY &&
         nLayout != JSON_LAYOUT_PRETTY_ONE_LINE)
         return FALSE;
     CJsonWriter writer(pBuffer, pBuffer != nullptr ? nSize : 0, *pnPos, nLayout, nCodePage);
-    bool bOk = nDepth >= 0 && writer.WriteValue(hJson, nDepth);
+    bool bOk = write(writer);
     long long nPos = writer.Position();
     *pnPos = nPos <= INT_MAX ? static_cast<int>(nPos) : INT_MAX;
     return bOk ? TRUE : FALSE;
+}
+
+}  // namespace
+
+BOOL JsonWriteValueLayout(JsonNode* hJson, int nDepth, int nLayout, char* pBuffer, int nSize,
+                          int* pnPos, UINT nCodePage) {
+    return RunWriter(nLayout, pBuffer, nSize, pnPos, nCodePage, [&](CJsonWriter& writer) {
+        return nDepth >= 0 && writer.WriteValue(hJson, nDepth);
+    });
+}
+
+BOOL JsonWriteTextsLayout(const JsonTextView* pTexts, int nTexts, int nDepth, int nLayout,
+                          char* pBuffer, int nSize, int* pnPos, UINT nCodePage) {
+    if (nTexts < 0 || (pTexts == nullptr && nTexts > 0)) return FALSE;
+    return RunWriter(nLayout, pBuffer, nSize, pnPos, nCodePage, [&](CJsonWriter& writer) {
+        return nDepth >= 0 && writer.WriteTexts(pTexts, nTexts, nDepth);
+    });
 }
 
 BOOL JsonWriteValueEx(JsonNode* hJson, int nDepth, BOOL bCompact, char* pBuffer, int nSize,

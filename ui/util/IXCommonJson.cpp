@@ -54,13 +54,18 @@ public:
     // Appends the value as the writer lays it out at the depth; false when
     // the writer refuses it (a tree nested too deep).
     bool Append(JsonNode* hNode, int nDepth) {
-        if (Write(hNode, nDepth)) return true;
-        int nBound = static_cast<int>(m_nUsed);
-        if (!JsonWriteValueLayout(hNode, nDepth, JSON_LAYOUT_PRETTY_ONE_LINE, nullptr, 0, &nBound,
-                                  kUtf8CodePage))
-            return false;
-        Grow(static_cast<size_t>(nBound));
-        return Write(hNode, nDepth);
+        return AppendWritten([&](char* pBuffer, int nSize, int* pnPos) {
+            return JsonWriteValueLayout(hNode, nDepth, JSON_LAYOUT_PRETTY_ONE_LINE, pBuffer, nSize,
+                                        pnPos, kUtf8CodePage) != FALSE;
+        });
+    }
+    // The same for an array of these texts.
+    bool Append(const std::vector<JsonTextView>& texts, int nDepth) {
+        return AppendWritten([&](char* pBuffer, int nSize, int* pnPos) {
+            return JsonWriteTextsLayout(texts.data(), static_cast<int>(texts.size()), nDepth,
+                                        JSON_LAYOUT_PRETTY_ONE_LINE, pBuffer, nSize, pnPos,
+                                        kUtf8CodePage) != FALSE;
+        });
     }
     void Append(std::string_view text) {
         Grow(m_nUsed + text.size());
@@ -85,11 +90,20 @@ private:
         if (nSize > m_text.size()) m_text.resize(std::max(nSize, m_text.size() + kGrowStep));
     }
 
-    bool Write(JsonNode* hNode, int nDepth) {
+    // What write(buffer, size, &position) writes at the end of the text.
+    template <typename Write>
+    bool AppendWritten(Write write) {
+        if (WriteAtEnd(write)) return true;
+        int nBound = static_cast<int>(m_nUsed);
+        if (!write(nullptr, 0, &nBound)) return false;
+        Grow(static_cast<size_t>(nBound));
+        return WriteAtEnd(write);
+    }
+
+    template <typename Write>
+    bool WriteAtEnd(Write& write) {
         int nPos = static_cast<int>(m_nUsed);
-        if (!JsonWriteValueLayout(hNode, nDepth, JSON_LAYOUT_PRETTY_ONE_LINE, m_text.data(),
-                                  static_cast<int>(m_text.size()), &nPos, kUtf8CodePage))
-            return false;
+        if (!write(m_text.data(), static_cast<int>(m_text.size()), &nPos)) return false;
         m_nUsed = static_cast<size_t>(nPos);
         return true;
     }
@@ -111,9 +125,10 @@ std::string IndentedText(JsonNode* hNode) {
 class CTopArray {
 public:
     CTopArray() { m_text.Append("["); }
-    bool Add(JsonNode* hElement) {
+    template <typename Element>
+    bool Add(const Element& element) {
         m_text.Append(m_nElements++ > 0 ? ",  " : "  ");
-        return m_text.Append(hElement, 1);
+        return m_text.Append(element, 1);
     }
     size_t Size() const { return m_text.Size(); }
     void Reserve(size_t nSize) { m_text.Reserve(nSize); }
@@ -226,11 +241,7 @@ OptText IXCommon::GetJsonStrFromIXCommon(IXCommon* pIX, TextEncoding eEncoding) 
     CJsonRef head(JsonCreateChild(nullptr, nullptr, JT_ARRAY));
     CJsonRef keys(JsonCreateChild(nullptr, nullptr, JT_ARRAY));
     CJsonRef infos(JsonCreateChild(nullptr, nullptr, JT_ARRAY));
-    // One row of cells, refilled for every row: the rows are written one
-    // by one, so the table never needs a node per cell.
-    CJsonRef row(JsonCreateChild(nullptr, nullptr, JT_ARRAY));
-    if (head.pNode == nullptr || keys.pNode == nullptr || infos.pNode == nullptr ||
-        row.pNode == nullptr)
+    if (head.pNode == nullptr || keys.pNode == nullptr || infos.pNode == nullptr)
         return std::nullopt;
 
     if (bRows) {
@@ -282,19 +293,18 @@ OptText IXCommon::GetJsonStrFromIXCommon(IXCommon* pIX, TextEncoding eEncoding) 
     // claim is no reason to build rows that are not there.
     if (bRows && nTotal > 0 && pIX->MoveToFirst()) {
         uint64_t nTextLength = pIX->m_pIXCommon->GetDataLength();
-        std::vector<JsonNode*> cells;
-        for (int64_t nPos = 0; nPos < nFields; ++nPos)
-            cells.push_back(AppendText(row.pNode, std::string()));
-        // Each value as GetItemValue3 reads it, taken without a copy of its own.
-        std::string scratch;
+        // Each row is written from its values as GetItemValue3 reads them,
+        // without a node per cell; most are views of the data set's text.
+        RowValues values;
+        values.values.resize(static_cast<size_t>(std::max<int64_t>(nFields, 0)));
+        std::vector<JsonTextView> row(values.values.size());
         do {
-            for (int64_t nPos = 0; nPos < nFields; ++nPos) {
-                std::string_view value;
-                bool bValue = pIX->ReadValueText(ItemSpec3(nPos, 0, eEncoding, kJsonCellSize),
-                                                 &scratch, &value);
-                JsonSetText(cells[static_cast<size_t>(nPos)], bValue ? value.data() : "");
+            pIX->ReadRowValues(eEncoding, kJsonCellSize, &values);
+            for (size_t i = 0; i < row.size(); ++i) {
+                std::string_view value = values.values[i];
+                row[i] = {value.empty() ? "" : value.data(), static_cast<int>(value.size())};
             }
-            if (!table.Add(row.pNode)) return std::string();
+            if (!table.Add(row)) return std::string();
             // The first row sizes the text: as many more as the summary
             // claims, at most as many as the data set's text could hold, and
             // no more than its bytes could come to.

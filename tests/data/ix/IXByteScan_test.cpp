@@ -33,4 +33,27 @@ TEST(IXByteScan, FindsTheFirstByteAtEveryPlace) {
     }
 }
 
+// The byte or a zero, whichever comes first, at every place of texts longer
+// than a few words, among neighbours of both; nothing past the range.
+TEST(IXByteScan, FindsTheByteOrAZero) {
+    const char kNeighbours[] = {'\x01', '\x80', '\x5D', '\x5B', '\xDC', '\xFF'};
+    for (char target : {'\\', '\0'}) {
+        for (int n = 0; n <= 40; ++n) {
+            std::string text;
+            for (int i = 0; i < n; ++i)
+                text += kNeighbours[i % 6];
+            const char* p = text.data();
+            EXPECT_EQ(IXFindByteOrZero(p, p + n, '\\'), nullptr) << n;
+            for (int at = 0; at < n; ++at) {
+                std::string hit = text;
+                hit[static_cast<size_t>(at)] = target;
+                if (at + 3 < n) hit[static_cast<size_t>(at + 3)] = target == '\0' ? '\\' : '\0';
+                const char* q = hit.data();
+                EXPECT_EQ(IXFindByteOrZero(q, q + n, '\\'), q + at) << int(target) << " " << n;
+                EXPECT_EQ(IXFindByteOrZero(q, q + at, '\\'), nullptr) << int(target) << " " << n;
+            }
+        }
+    }
+}
+
 }  // namespace

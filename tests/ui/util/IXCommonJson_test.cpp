@@ -112,6 +112,39 @@ TEST(IXCommonJson, SmallTableExactText) {
                   std::string(4095, 'x') + "\",    \"s\",    \"u\"  ]]");
 }
 
+// Every cell is what GetItemValue3 reads (none as ""), in each encoding,
+// whether the value is taken in place or decoded: plain values, quotes and
+// slashes, escapes, UTF-8 and GBK bytes, values past the cell size and
+// rows shorter than the fields.
+TEST(IXCommonJson, CellsAreTheValuesRead) {
+    AnswerSpec spec;
+    spec.fields = {{1, "a", "A"}, {2, "b", "B"}, {3, "c", "C"}};
+    spec.rows = {{"plain", "say \"hi\"/now", "\xE4\xB8\xAD"},
+                 {"\xB0\xA1", "x\\y", std::string(4100, 'z')},
+                 {"a|b", "", std::string(4095, 'w') + "\xE4\xB8\xAD"},
+                 {"short"}};
+    std::string ixText = WriteAnswer(spec);
+    ASSERT_FALSE(ixText.empty());
+    for (TextEncoding eEncoding : {TextEncoding::kUtf8, TextEncoding::kGbk}) {
+        SCOPED_TRACE(static_cast<int>(eEncoding));
+        IXCommon ix;
+        ix.ReadInitIXStr("0", ixText);
+        rapidjson::Document doc = Parse(IXCommon::GetJsonStrFromIXCommon(&ix, eEncoding));
+        ASSERT_TRUE(doc.IsArray());
+        ASSERT_EQ(doc.Size(), 3 + spec.rows.size());
+        ASSERT_TRUE(ix.MoveToFirst());
+        for (rapidjson::SizeType r = 0; r < spec.rows.size(); ++r) {
+            const rapidjson::Value& row = doc[3 + r];
+            ASSERT_EQ(row.Size(), 3u);
+            for (rapidjson::SizeType f = 0; f < 3; ++f) {
+                OptText value = ix.GetItemValue3(f, 0, eEncoding, 4096);
+                EXPECT_EQ(At(row, f), value ? *value : "") << r << " " << f;
+            }
+            ix.MoveNext();
+        }
+    }
+}
+
 TEST(IXCommonJson, ErrorAnswerHasTheHeadAlone) {
     AnswerSpec spec;
     spec.fields = {{1, "a", "A"}};
