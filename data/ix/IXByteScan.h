@@ -3,6 +3,7 @@
 // search costs more than the search.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -44,4 +45,29 @@ inline const char* IXFindByteOrZero(const char* p, const char* pEnd, char c) {
         if (*p == c || *p == '\0') return p;
     }
     return nullptr;
+}
+
+// Calls found(q) for each byte c in [p, pEnd), in order, until it answers
+// false: the separators of a row are found eight bytes at a time, each word
+// giving all of its matches at once.
+template <typename Found>
+inline void IXForEachByte(const char* p, const char* pEnd, char c, Found found) {
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+        const uint64_t nPattern = 0x0101010101010101ULL * static_cast<unsigned char>(c);
+        for (; pEnd - p >= 8; p += 8) {
+            uint64_t nWord;
+            std::memcpy(&nWord, p, sizeof(nWord));
+            uint64_t nDiff = nWord ^ nPattern;
+            // The high bit of each byte that is zero in nDiff, and no other
+            // (no carry crosses a byte).
+            uint64_t nMatches = ~(((nDiff & kLow7) + kLow7) | nDiff | kLow7);
+            for (; nMatches != 0; nMatches &= nMatches - 1) {
+                if (!found(p + (std::countr_zero(nMatches) >> 3))) return;
+            }
+        }
+    }
+    for (; p < pEnd; ++p) {
+        if (*p == c && !found(p)) return;
+    }
 }

@@ -200,12 +200,10 @@ void CIXCommon::CacheRow(DWORD dwOffset, int nEnd) const {
     const char* p = m_pBuffer + dwOffset;
     const char* pLineEnd = p + nLine;
     int nSeps = 0;
-    while (nSeps < kRowCacheSeps && p < pLineEnd) {
-        p = IXFindByte(p, pLineEnd, kIXItemSep);
-        if (p == nullptr) break;
-        m_adwRowCacheSeps[nSeps++] = static_cast<DWORD>(p - m_pBuffer);
-        ++p;
-    }
+    IXForEachByte(p, pLineEnd, kIXItemSep, [&](const char* pSep) {
+        m_adwRowCacheSeps[nSeps++] = static_cast<DWORD>(pSep - m_pBuffer);
+        return nSeps < kRowCacheSeps;
+    });
     m_nRowCacheSeps = nSeps;
     m_dwRowCacheLine = dwOffset;
     m_dwRowCacheLength = m_dwLength;

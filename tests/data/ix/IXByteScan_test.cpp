@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "data/ix/IXByteScan.h"
 
@@ -51,6 +53,41 @@ TEST(IXByteScan, FindsTheByteOrAZero) {
                 const char* q = hit.data();
                 EXPECT_EQ(IXFindByteOrZero(q, q + n, '\\'), q + at) << int(target) << " " << n;
                 EXPECT_EQ(IXFindByteOrZero(q, q + at, '\\'), nullptr) << int(target) << " " << n;
+            }
+        }
+    }
+}
+
+// Every match in order, up to where the caller stops, among neighbours
+// that a word-at-a-time test could take for the byte.
+TEST(IXByteScan, VisitsEveryMatchInOrder) {
+    for (char c : {'|', '\x7F', '\x80', '\0'}) {
+        const char kNeighbours[] = {static_cast<char>(c ^ 0x80), static_cast<char>(c + 1),
+                                    static_cast<char>(c - 1), static_cast<char>(c ^ 0x01)};
+        for (int n = 0; n <= 40; ++n) {
+            for (int nStep = 1; nStep <= 9; nStep += 4) {
+                std::string text;
+                std::vector<int> expected;
+                for (int i = 0; i < n; ++i) {
+                    bool bMatch = (i * 7 + nStep) % (nStep + 2) == 0;
+                    text += bMatch ? c : kNeighbours[i % 4];
+                    if (bMatch) expected.push_back(i);
+                }
+                const char* p = text.data();
+                std::vector<int> seen;
+                IXForEachByte(p, p + n, c, [&](const char* q) {
+                    seen.push_back(static_cast<int>(q - p));
+                    return true;
+                });
+                EXPECT_EQ(seen, expected) << int(c) << " " << n << " " << nStep;
+                // Stopped after the second.
+                seen.clear();
+                IXForEachByte(p, p + n, c, [&](const char* q) {
+                    seen.push_back(static_cast<int>(q - p));
+                    return seen.size() < 2;
+                });
+                expected.resize(std::min<size_t>(expected.size(), 2));
+                EXPECT_EQ(seen, expected) << int(c) << " " << n << " " << nStep;
             }
         }
     }
