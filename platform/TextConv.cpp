@@ -142,6 +142,8 @@ bool IsValidUtf8(std::string_view bytes) {
             if ((nWord & 0x8080808080808080ULL) != 0) break;
             p += 8;
         }
+        while (p < pEnd && *p < 0x80)
+            ++p;
         if (p >= pEnd) break;
         size_t nLen = SequenceLength(p, pEnd);
         if (nLen == 0) return false;

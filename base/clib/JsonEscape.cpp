@@ -1,5 +1,6 @@
 #include "base/clib/JsonEscape.h"
 
+#include <climits>
 #include <cstring>
 
 #include "base/clib/CodePage.h"
@@ -70,12 +71,14 @@ constexpr int kControlEscape = 6;  // "\u00XX"
 
 }  // namespace
 
-extern "C" int clibJsonEscapeEx(const char* pszText, char* pszBuffer, int nSize, UINT nCodePage) {
-    if (pszText == nullptr) return 0;
+extern "C" int clibJsonEscapeN(const char* pText, int nLength, char* pszBuffer, int nSize,
+                               UINT nCodePage) {
+    if (pText == nullptr) return 0;
     if (pszBuffer == nullptr || nSize < 0) return -1;
     const bool bGbk = !IsUtf8(nCodePage);
+    const char* const pEnd = pText + (nLength > 0 ? nLength : 0);
     int nPos = 0;
-    for (const char* p = pszText; *p;) {
+    for (const char* p = pText; p < pEnd && *p;) {
         unsigned char b = static_cast<unsigned char>(*p);
         char letter = EscapeLetter(*p);
         if (letter != 0) {
@@ -92,7 +95,7 @@ extern "C" int clibJsonEscapeEx(const char* pszText, char* pszBuffer, int nSize,
             nPos += kControlEscape;
             ++p;
         } else if (bGbk && clib::IsGbkLeadByte(b)) {
-            int nBytes = clib::GbkCharBytes(p);
+            int nBytes = clib::GbkCharBytes(p, pEnd);
             if (nPos + nBytes > nSize) return -1;
             if (nBytes == 2) {
                 pszBuffer[nPos++] = p[0];
@@ -107,6 +110,13 @@ extern "C" int clibJsonEscapeEx(const char* pszText, char* pszBuffer, int nSize,
         }
     }
     return nPos;
+}
+
+extern "C" int clibJsonEscapeEx(const char* pszText, char* pszBuffer, int nSize, UINT nCodePage) {
+    if (pszText == nullptr) return 0;
+    size_t nLength = std::strlen(pszText);
+    if (nLength > static_cast<size_t>(INT_MAX)) return -1;
+    return clibJsonEscapeN(pszText, static_cast<int>(nLength), pszBuffer, nSize, nCodePage);
 }
 
 extern "C" int clibJsonEscape(const char* pszText, char* pszBuffer, int nSize) {

@@ -17,6 +17,9 @@ extern "C" {
 // take the backslash for its trail). Writes no terminating zero; returns the
 // bytes written, or -1 when the next item does not fit.
 int clibJsonEscapeEx(const char* pszText, char* pszBuffer, int nSize, UINT nCodePage);
+// The same for the first nLength bytes of a text (up to a zero byte among
+// them); a GBK lead byte at the end starts no character.
+int clibJsonEscapeN(const char* pText, int nLength, char* pszBuffer, int nSize, UINT nCodePage);
 int clibJsonEscape(const char* pszText, char* pszBuffer, int nSize);
 // Decodes the escapes; "\uXXXX" is one UTF-16 unit (a pair of them one
 // character beyond U+FFFF) converted to the code page (GBK unless UTF-8; a

@@ -4,6 +4,7 @@
 
 #include "base/clib/Alloc.h"
 #include "crypto/symmetric/Blowfish.h"
+#include "data/ix/IXByteScan.h"
 #include "data/ix/IXLog.h"
 #include "data/ix/ixfunc.h"
 
@@ -155,6 +156,28 @@ int RunHook(int nHook, const BYTE* pIn, int nLength, BYTE* pOut) {
                      : IXConvert950To936(pszIn, nLength, pszOut, nLength + 1);
 }
 
+// Most values are a few bytes: those are copied in place, not through a
+// library call each.
+constexpr int kShortValue = 32;
+
+bool HasEscape(const char* p, int nLength) {
+    return nLength > 0 && IXFindByte(p, p + nLength, '\\') != nullptr;
+}
+
+// The areas may overlap (a caller may decode in place).
+void CopyBytes(BYTE* pOut, const char* p, int nLength) {
+    if (nLength > kShortValue || (pOut < reinterpret_cast<const BYTE*>(p) + nLength &&
+                                  reinterpret_cast<const BYTE*>(p) < pOut + nLength)) {
+        std::memmove(pOut, p, static_cast<size_t>(nLength));
+        return;
+    }
+    int i = 0;
+    for (; nLength - i >= 8; i += 8)
+        std::memcpy(pOut + i, p + i, 8);
+    for (; i < nLength; ++i)
+        pOut[i] = static_cast<BYTE>(p[i]);
+}
+
 bool FailEncode(DWORD dwFatal, const char* pszText, DWORD* pdwFatal) {
     if (pdwFatal != nullptr) *pdwFatal = dwFatal;
     IXTrace("%s\n", pszText);
@@ -164,6 +187,67 @@ bool FailEncode(DWORD dwFatal, const char* pszText, DWORD* pdwFatal) {
 bool FailDecode(const char* pszText) {
     IXTrace("%s\n", pszText);
     return false;
+}
+
+// The steps of IXDecodeValue in work areas of nArea bytes. A function of its
+// own, so that the plain values do not pay for setting up the work areas.
+[[gnu::noinline]] bool DecodeSteps(const IXCodecOptions& opt, const char* pEncoded, int nLength,
+                                   int nArea, bool bDecipher, bool bBase64, bool bConvert,
+                                   void* pOut, WORD wCapacity, WORD* pwWritten) {
+    WorkArea first, second;
+    BYTE* pFirst = first.Reserve(nArea);
+    BYTE* pSecond = second.Reserve(nArea);
+    if (pFirst == nullptr || pSecond == nullptr) {
+        return FailDecode(kUnescapeFailed);
+    }
+
+    int n = IXUnescape(pEncoded, nLength, pFirst, nArea);
+    if (n < 0) return FailDecode(kUnescapeFailed);
+    const BYTE* p = pFirst;
+
+    if (bBase64 && n > 0) {
+        int nBytes = IXBase64Decode(reinterpret_cast<const char*>(pFirst), n, pSecond, nArea);
+        if (nBytes < 0) return FailDecode(kBase64DecodeFailed);
+        std::memcpy(pFirst, pSecond, static_cast<size_t>(nBytes));
+        n = nBytes;
+    }
+
+    if (bDecipher) {
+        if (n == 0 || n % kBlock != 0) {
+            return FailDecode(kBlockLengthWrong);
+        }
+        if (!ProtectContext().Decrypt(pFirst, n)) {
+            return FailDecode(kDecipherFailed);
+        }
+        int nValue = pFirst[0] | pFirst[1] << 8;
+        if (nValue > n - kLengthPrefix) {
+            return FailDecode(kPrefixWrong);
+        }
+        p = pFirst + kLengthPrefix;
+        n = nValue;
+    }
+
+    int nHook = HookDirection(opt);
+    if (bConvert && nHook != 0 && n > 0) {
+        if (RunHook(-nHook, p, n, pSecond) == n) p = pSecond;
+    }
+
+    if (opt.bHexValues && n > 0) {
+        BYTE* pTarget = p == pSecond ? pFirst : pSecond;
+        n = WriteHexValues(p, n, pTarget, nArea);
+        if (n < 0) {
+            return FailDecode(kTooManyEscapes);
+        }
+        p = pTarget;
+    }
+
+    int nCopy = n < wCapacity ? n : wCapacity;
+    if (nCopy > 0) {
+        if (pOut == nullptr) return false;
+        std::memmove(pOut, p, static_cast<size_t>(nCopy));
+    }
+    if (pwWritten != nullptr) *pwWritten = static_cast<WORD>(nCopy);
+    return true;
 }
 
 }  // namespace
@@ -250,6 +334,10 @@ bool IXTryEncodeValue(const IXCodecOptions& opt, const void* pValue, WORD wLengt
     return true;
 }
 
+bool IXDecodesAsStored(const IXCodecOptions& opt, bool bConvert) {
+    return !opt.bHexValues && (!bConvert || HookDirection(opt) == 0);
+}
+
 bool IXDecodeValue(const IXCodecOptions& opt, const char* pEncoded, int nLength, bool bDecipher,
                    bool bBase64, bool bConvert, void* pOut, WORD wCapacity, WORD* pwWritten) {
     if (pwWritten != nullptr) *pwWritten = 0;
@@ -257,59 +345,19 @@ bool IXDecodeValue(const IXCodecOptions& opt, const char* pEncoded, int nLength,
     // Room for any result of the steps below, a multiple of the block.
     long long nWork = (3LL * (12LL * nLength / 8) + 11) / kBlock * kBlock;
     if (nWork > 0x7FFFFFF0LL) return FailDecode(kUnescapeFailed);
-    int nArea = static_cast<int>(nWork);
-    WorkArea first, second;
-    BYTE* pFirst = first.Reserve(nArea);
-    BYTE* pSecond = second.Reserve(nArea);
-    if (pFirst == nullptr || pSecond == nullptr) {
-        return FailDecode(kUnescapeFailed);
-    }
-
-    int n = IXUnescape(pEncoded, nLength, pFirst, nArea);
-    if (n < 0) return FailDecode(kUnescapeFailed);
-    const BYTE* p = pFirst;
-
-    if (bBase64 && n > 0) {
-        int nBytes = IXBase64Decode(reinterpret_cast<const char*>(pFirst), n, pSecond, nArea);
-        if (nBytes < 0) return FailDecode(kBase64DecodeFailed);
-        std::memcpy(pFirst, pSecond, static_cast<size_t>(nBytes));
-        n = nBytes;
-    }
-
-    if (bDecipher) {
-        if (n == 0 || n % kBlock != 0) {
-            return FailDecode(kBlockLengthWrong);
+    // A plain value (no step but the unescaping, and nothing to unescape)
+    // is its own bytes: rows are read value by value, so this is the usual
+    // case.
+    if (!bBase64 && !bDecipher && IXDecodesAsStored(opt, bConvert) &&
+        !HasEscape(pEncoded, nLength)) {
+        int nCopy = nLength < wCapacity ? nLength : wCapacity;
+        if (nCopy > 0) {
+            if (pOut == nullptr) return false;
+            CopyBytes(static_cast<BYTE*>(pOut), pEncoded, nCopy);
         }
-        if (!ProtectContext().Decrypt(pFirst, n)) {
-            return FailDecode(kDecipherFailed);
-        }
-        int nValue = pFirst[0] | pFirst[1] << 8;
-        if (nValue > n - kLengthPrefix) {
-            return FailDecode(kPrefixWrong);
-        }
-        p = pFirst + kLengthPrefix;
-        n = nValue;
+        if (pwWritten != nullptr) *pwWritten = static_cast<WORD>(nCopy);
+        return true;
     }
-
-    int nHook = HookDirection(opt);
-    if (bConvert && nHook != 0 && n > 0) {
-        if (RunHook(-nHook, p, n, pSecond) == n) p = pSecond;
-    }
-
-    if (opt.bHexValues && n > 0) {
-        BYTE* pTarget = p == pSecond ? pFirst : pSecond;
-        n = WriteHexValues(p, n, pTarget, nArea);
-        if (n < 0) {
-            return FailDecode(kTooManyEscapes);
-        }
-        p = pTarget;
-    }
-
-    int nCopy = n < wCapacity ? n : wCapacity;
-    if (nCopy > 0) {
-        if (pOut == nullptr) return false;
-        std::memmove(pOut, p, static_cast<size_t>(nCopy));
-    }
-    if (pwWritten != nullptr) *pwWritten = static_cast<WORD>(nCopy);
-    return true;
+    return DecodeSteps(opt, pEncoded, nLength, static_cast<int>(nWork), bDecipher, bBase64,
+                       bConvert, pOut, wCapacity, pwWritten);
 }

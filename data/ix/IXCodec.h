@@ -48,6 +48,11 @@ bool IXTryEncodeValue(const IXCodecOptions& opt, const void* pValue, WORD wLengt
 bool IXDecodeValue(const IXCodecOptions& opt, const char* pEncoded, int nLength, bool bDecipher,
                    bool bBase64, bool bConvert, void* pOut, WORD wCapacity, WORD* pwWritten);
 
+// True when IXDecodeValue gives a value without escape, Base64 or
+// protection as its bytes stand: no hex values, and no code-page hook when
+// bConvert.
+bool IXDecodesAsStored(const IXCodecOptions& opt, bool bConvert);
+
 // The code-page hook on a text in place (nCapacity bytes): nDirection 0 from
 // the internal to the transfer code page, otherwise back. Returns the
 // length after the hook (unchanged when the pair is not 936/950).

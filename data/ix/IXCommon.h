@@ -254,6 +254,15 @@ public:
     // (kIXNoOffset: the current row).
     bool FindFieldByPhyIndex(WORD wColumn, DWORD* pdwStart, DWORD* pdwEnd,
                              DWORD dwLineOffset) const;
+    // The same in the row at dwOffset of a text of nEnd bytes. Inline: the
+    // getters of a row ask it value by value.
+    bool FieldBounds(WORD wColumn, DWORD dwOffset, int nEnd, DWORD* pdwStart, DWORD* pdwEnd) const {
+        if (wColumn < kRowCacheSeps - 1 && m_dwRowCacheLine == dwOffset &&
+            m_dwRowCacheLength == m_dwLength) {
+            return CachedFieldBounds(wColumn, dwOffset, pdwStart, pdwEnd);
+        }
+        return FieldBoundsUncached(wColumn, dwOffset, nEnd, pdwStart, pdwEnd);
+    }
     bool IsBufferFull() const;
     // Restore points for a caller's fixed buffer: take one before a row, and
     // after it CommitOrRestore drops a row that overflowed (false).
@@ -324,6 +333,15 @@ public:
                              DWORD dwLineOffset = kIXNoOffset);
     char* GetItemValueFromKey(const char* pszKey, char* pszBuffer, WORD wSize,
                               bool bProtect = false, DWORD dwLineOffset = kIXNoOffset);
+    // The stored bytes of the fields at positions 0 to wFields - 1 in the
+    // current row, in place, where GetItemValueByExtIndex (unprotected, with
+    // a buffer of wSize) would give them as they stand and end its text
+    // after them: no decoding step applies, and the bytes hold no escape and
+    // no zero and fit the buffer. Elsewhere (and for a position the row
+    // lacks) ppTexts[i] is null, and the getter says what the value is. No
+    // failure is traced; false, all null, when the getter would convert,
+    // refuse or trace for every field.
+    bool GetRowStoredTexts(WORD wSize, WORD wFields, const char** ppTexts, int* pnLengths) const;
     char* GetItemValue4XByExtIndex(WORD wPos, char* pszBuffer, WORD wSize, bool bAs4X);
     char* GetItemValue4XFromID(WORD wFieldID, char* pszBuffer, WORD wSize, bool bAs4X);
     char* GetItemValue4XFromKey(const char* pszKey, char* pszBuffer, WORD wSize, bool bAs4X);
@@ -529,7 +547,12 @@ private:
     bool AppendTrailer(const char* pszOp, const void* pData, DWORD dwLength);
     bool CookieRecordsValid(const char* pszOp, const char* pszMessage) const;
 
-    bool CheckRead(const char* pszOp, WORD wSize, void* pBuffer);
+    // bZero: the whole buffer is zeroed first, as the byte getters promise.
+    bool CheckRead(const char* pszOp, WORD wSize, void* pBuffer, bool bZero);
+    // The byte getter; the text getters, which write a terminator, skip the
+    // zeroing.
+    bool ReadBytes(WORD wPos, WORD wSize, void* pBuffer, WORD* pwLength, bool bDecipher,
+                   bool bBase64, DWORD dwLineOffset, bool bConvert, bool bZero);
     char* ReadText(WORD wPos, char* pszBuffer, WORD wSize, bool bProtect, DWORD dwLineOffset,
                    bool bConvert, bool bFromUtf8);
     char* ReadUtf8Text(WORD wPos, char* pszBuffer, WORD wSize, DWORD dwLineOffset, bool bConvert);
@@ -641,6 +664,18 @@ private:
     static constexpr int kRowCacheSeps = kIXMaxStructFields + 1;
     void ForgetRow() const { m_dwRowCacheLine = kIXNoOffset; }
     void CacheRow(DWORD dwOffset, int nEnd) const;
+    bool CachedFieldBounds(WORD wColumn, DWORD dwOffset, DWORD* pdwStart, DWORD* pdwEnd) const {
+        if (wColumn >= m_nRowCacheSeps) return false;
+        if (pdwStart != nullptr) {
+            *pdwStart = wColumn == 0 ? dwOffset : m_adwRowCacheSeps[wColumn - 1] + 1;
+        }
+        if (pdwEnd != nullptr) *pdwEnd = m_adwRowCacheSeps[wColumn];
+        return true;
+    }
+    // FieldBounds past the cached row: the row cached first, or a column
+    // beyond the cache found in the text.
+    bool FieldBoundsUncached(WORD wColumn, DWORD dwOffset, int nEnd, DWORD* pdwStart,
+                             DWORD* pdwEnd) const;
     // Whether the cached row keeps its layout when [dwStart, dwEnd) becomes
     // dwLength bytes of pData (asked before the change), and after it the
     // separators behind dwEnd moved by the change in length.

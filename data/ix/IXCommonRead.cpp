@@ -8,6 +8,7 @@
 
 #include "base/clib/Alloc.h"
 #include "base/clib/CodePage.h"
+#include "data/ix/IXByteScan.h"
 #include "data/ix/IXCommon.h"
 #include "data/ix/IXCommonMessages.h"
 #include "data/ix/IXLog.h"
@@ -100,9 +101,9 @@ char* CIXCommon::GetItemRawBinaryValueByPhyIndex(WORD wColumn, char* pszBuffer, 
     return pszBuffer;
 }
 
-bool CIXCommon::CheckRead(const char* pszOp, WORD wSize, void* pBuffer) {
+bool CIXCommon::CheckRead(const char* pszOp, WORD wSize, void* pBuffer, bool bZero) {
     if (wSize == 0 || pBuffer == nullptr) return Refuse(pszOp, kBadParameter, IXERR_BAD_ARGUMENT);
-    std::memset(pBuffer, 0, wSize);
+    if (bZero) std::memset(pBuffer, 0, wSize);
     if (m_dwFatalError != 0) {
         Trace(pszOp, kFatalSet);
         return false;
@@ -114,9 +115,15 @@ bool CIXCommon::CheckRead(const char* pszOp, WORD wSize, void* pBuffer) {
 bool CIXCommon::GetItemRawBinaryValueByExtIndex(WORD wPos, WORD wSize, void* pBuffer,
                                                 WORD* pwLength, bool bDecipher, bool bBase64,
                                                 DWORD dwLineOffset, bool bConvert) {
+    return ReadBytes(wPos, wSize, pBuffer, pwLength, bDecipher, bBase64, dwLineOffset, bConvert,
+                     true);
+}
+
+bool CIXCommon::ReadBytes(WORD wPos, WORD wSize, void* pBuffer, WORD* pwLength, bool bDecipher,
+                          bool bBase64, DWORD dwLineOffset, bool bConvert, bool bZero) {
     const char* const kOp = "GetItemRawBinaryValueByExtIndex";
     if (pwLength != nullptr) *pwLength = 0;
-    if (!CheckRead(kOp, wSize, pBuffer)) return false;
+    if (!CheckRead(kOp, wSize, pBuffer, bZero)) return false;
     WORD wColumn = 0;
     if (!ExtIndex2PhyIndex(wPos, &wColumn)) {
         return Refuse(kOp, kFieldMissing, IXERR_COLUMN_MISSING);
@@ -168,9 +175,11 @@ char* CIXCommon::ReadText(WORD wPos, char* pszBuffer, WORD wSize, bool bProtect,
     if (bFromUtf8 && !bProtect && (m_dwPkgOpt & IXPKGOPT_UTF8)) {
         return ReadUtf8Text(wPos, pszBuffer, wSize, dwLineOffset, bConvert);
     }
+    // The text ends at its terminator: the rest of the buffer is not zeroed
+    // (rows are read by the thousand into buffers of some kilobytes).
     WORD wLength = 0;
-    if (!GetItemRawBinaryValueByExtIndex(wPos, static_cast<WORD>(wSize - 1), pszBuffer, &wLength,
-                                         bProtect, bProtect, dwLineOffset, bConvert)) {
+    if (!ReadBytes(wPos, static_cast<WORD>(wSize - 1), pszBuffer, &wLength, bProtect, bProtect,
+                   dwLineOffset, bConvert, false)) {
         return nullptr;
     }
     pszBuffer[wLength] = '\0';
@@ -189,8 +198,8 @@ char* CIXCommon::ReadUtf8Text(WORD wPos, char* pszBuffer, WORD wSize, DWORD dwLi
     char* pszGbk = pszUtf8 + nRoom + 1;
     WORD wLength = 0;
     char* pszResult = nullptr;
-    if (GetItemRawBinaryValueByExtIndex(wPos, static_cast<WORD>(nRoom), pszUtf8, &wLength, false,
-                                        false, dwLineOffset, bConvert)) {
+    if (ReadBytes(wPos, static_cast<WORD>(nRoom), pszUtf8, &wLength, false, false, dwLineOffset,
+                  bConvert, false)) {
         int nGbk = wLength > 0 ? clibUtf8ToGbk(pszUtf8, wLength, pszGbk, nRoom) : 0;
         if (nGbk < wSize) {
             std::memcpy(pszBuffer, pszGbk, static_cast<size_t>(nGbk));
@@ -205,6 +214,48 @@ char* CIXCommon::ReadUtf8Text(WORD wPos, char* pszBuffer, WORD wSize, DWORD dwLi
 char* CIXCommon::GetItemValueByExtIndex(WORD wPos, char* pszBuffer, WORD wSize, bool bProtect,
                                         DWORD dwLineOffset) {
     return ReadText(wPos, pszBuffer, wSize, bProtect, dwLineOffset, true, true);
+}
+
+bool CIXCommon::GetRowStoredTexts(WORD wSize, WORD wFields, const char** ppTexts,
+                                  int* pnLengths) const {
+    for (WORD wPos = 0; wPos < wFields; ++wPos) {
+        ppTexts[wPos] = nullptr;
+        pnLengths[wPos] = 0;
+    }
+    // What ReadText and ReadBytes would refuse, trace or convert is left to
+    // them (a size of 1 leaves no room and is refused there).
+    if (m_pBuffer == nullptr || wSize < 2 || m_dwFatalError != 0 || IsWriteMode() ||
+        (m_dwPkgOpt & IXPKGOPT_UTF8) != 0 || !IXDecodesAsStored(CodecOptions(), true)) {
+        return false;
+    }
+    int nEnd = SearchEnd();
+    DWORD dwOffset =
+        m_dwCurLine > static_cast<DWORD>(nEnd) ? static_cast<DWORD>(nEnd) : m_dwCurLine;
+    const char* pFrom = nullptr;
+    const char* pTo = nullptr;
+    for (WORD wPos = 0; wPos < wFields && wPos < m_wFieldNum; ++wPos) {
+        DWORD dwStart = 0;
+        DWORD dwEnd = 0;
+        if (!FieldBounds(m_awFieldIdxs[wPos], dwOffset, nEnd, &dwStart, &dwEnd)) continue;
+        int nLength = static_cast<int>(dwEnd - dwStart);
+        if (nLength >= wSize) continue;
+        const char* pText = m_pBuffer + dwStart;
+        ppTexts[wPos] = pText;
+        pnLengths[wPos] = nLength;
+        if (pFrom == nullptr || pText < pFrom) pFrom = pText;
+        if (pTo == nullptr || pText + nLength > pTo) pTo = pText + nLength;
+    }
+    // The backslash starts an escape. A row without one (or a zero) is
+    // looked at once, not value by value.
+    if (pFrom == nullptr || IXFindByteOrZero(pFrom, pTo, '\\') == nullptr) return true;
+    for (WORD wPos = 0; wPos < wFields && wPos < m_wFieldNum; ++wPos) {
+        const char* pText = ppTexts[wPos];
+        if (pText != nullptr && IXFindByteOrZero(pText, pText + pnLengths[wPos], '\\') != nullptr) {
+            ppTexts[wPos] = nullptr;
+            pnLengths[wPos] = 0;
+        }
+    }
+    return true;
 }
 
 char* CIXCommon::GetItemValueFromID(WORD wFieldID, char* pszBuffer, WORD wSize, bool bProtect,

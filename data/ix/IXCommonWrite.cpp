@@ -7,6 +7,7 @@
 
 #include "base/clib/Alloc.h"
 #include "base/clib/CodePage.h"
+#include "data/ix/IXByteScan.h"
 #include "data/ix/IXCommon.h"
 #include "data/ix/IXCommonMessages.h"
 #include "data/ix/IXLog.h"
@@ -174,18 +175,14 @@ bool CIXCommon::FindFieldByPhyIndex(WORD wColumn, DWORD* pdwStart, DWORD* pdwEnd
     int nEnd = SearchEnd();
     DWORD dwOffset = dwLineOffset == kIXNoOffset ? m_dwCurLine : dwLineOffset;
     if (dwOffset > static_cast<DWORD>(nEnd)) dwOffset = static_cast<DWORD>(nEnd);
+    return FieldBounds(wColumn, dwOffset, nEnd, pdwStart, pdwEnd);
+}
+
+bool CIXCommon::FieldBoundsUncached(WORD wColumn, DWORD dwOffset, int nEnd, DWORD* pdwStart,
+                                    DWORD* pdwEnd) const {
     if (wColumn < kRowCacheSeps - 1) {
-        if (m_dwRowCacheLine != dwOffset || m_dwRowCacheLength != m_dwLength) {
-            CacheRow(dwOffset, nEnd);
-        }
-        if (wColumn < m_nRowCacheSeps) {
-            if (pdwStart != nullptr) {
-                *pdwStart = wColumn == 0 ? dwOffset : m_adwRowCacheSeps[wColumn - 1] + 1;
-            }
-            if (pdwEnd != nullptr) *pdwEnd = m_adwRowCacheSeps[wColumn];
-            return true;
-        }
-        return false;
+        CacheRow(dwOffset, nEnd);
+        return CachedFieldBounds(wColumn, dwOffset, pdwStart, pdwEnd);
     }
     const char* pItem = nullptr;
     int nItem = 0;
@@ -203,12 +200,10 @@ void CIXCommon::CacheRow(DWORD dwOffset, int nEnd) const {
     const char* p = m_pBuffer + dwOffset;
     const char* pLineEnd = p + nLine;
     int nSeps = 0;
-    while (nSeps < kRowCacheSeps && p < pLineEnd) {
-        p = static_cast<const char*>(std::memchr(p, kIXItemSep, static_cast<size_t>(pLineEnd - p)));
-        if (p == nullptr) break;
-        m_adwRowCacheSeps[nSeps++] = static_cast<DWORD>(p - m_pBuffer);
-        ++p;
-    }
+    IXForEachByte(p, pLineEnd, kIXItemSep, [&](const char* pSep) {
+        m_adwRowCacheSeps[nSeps++] = static_cast<DWORD>(pSep - m_pBuffer);
+        return nSeps < kRowCacheSeps;
+    });
     m_nRowCacheSeps = nSeps;
     m_dwRowCacheLine = dwOffset;
     m_dwRowCacheLength = m_dwLength;

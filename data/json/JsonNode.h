@@ -101,8 +101,30 @@ BOOL JsonToTextEx(JsonNode* hJson, BOOL bCompact, TClibStr& strOut, UINT nCodePa
 // the Ex form, as above.
 BOOL JsonWriteValue(JsonNode* hJson, int nDepth, BOOL bCompact, char* pBuffer, int nSize,
                     int* pnPos);
+// The writer's layouts: compact; pretty (two blanks of indentation per
+// level, CR LF after an opening bracket and after each member or element);
+// and the pretty form without its line ends, which is what a caller that
+// removes them would get (texts inside strings are escaped, so no CR or LF
+// is left) without writing and removing them.
+enum {
+    JSON_LAYOUT_COMPACT = 0,
+    JSON_LAYOUT_PRETTY = 1,
+    JSON_LAYOUT_PRETTY_ONE_LINE = 2,
+};
+// JsonWriteValueEx with a layout; FALSE for an unknown one.
+BOOL JsonWriteValueLayout(JsonNode* hJson, int nDepth, int nLayout, char* pBuffer, int nSize,
+                          int* pnPos, UINT nCodePage);
 BOOL JsonWriteValueEx(JsonNode* hJson, int nDepth, BOOL bCompact, char* pBuffer, int nSize,
                       int* pnPos, UINT nCodePage);
+// A string array written as JsonWriteValueLayout writes an array of string
+// nodes with these texts, without the nodes. Each text is nLength bytes, up
+// to a zero byte among them.
+struct JsonTextView {
+    const char* pText;
+    int nLength;
+};
+BOOL JsonWriteTextsLayout(const JsonTextView* pTexts, int nTexts, int nDepth, int nLayout,
+                          char* pBuffer, int nSize, int* pnPos, UINT nCodePage);
 
 // Walking a container. Array positions are element numbers from 1, object
 // positions member list nodes; 0 (NULL) ends the walk.

@@ -1,6 +1,7 @@
 // The writer of the value tree: compact or pretty JSON text into a caller
 // buffer, or (without one) an upper bound of its size.
 #include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "base/clib/GbkScan.h"
@@ -36,25 +37,40 @@ struct CByteClasses {
 };
 const CByteClasses g_classes;
 
+// Whether any of eight bytes of a UTF-8 text is escaped: below 0x20, or
+// one of '"', '/' and the backslash (each test is exact for "any").
+inline bool NeedsUtf8Escape(uint64_t nWord) {
+    constexpr uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr uint64_t kHigh = kOnes << 7;
+    auto hasZero = [](uint64_t n) { return (n - kOnes) & ~n & kHigh; };
+    uint64_t nBelowBlank = (nWord - kOnes * 0x20) & ~nWord & kHigh;
+    return (nBelowBlank | hasZero(nWord ^ (kOnes * '"')) | hasZero(nWord ^ (kOnes * '/')) |
+            hasZero(nWord ^ (kOnes * '\\'))) != 0;
+}
+
+inline int TypeOf(const JsonNode* p) {
+    return p != nullptr ? (p->bTypeFlags & JT_TYPE_MASK) : JT_NULL;
+}
+
 // One pass of the writer: the buffer (NULL while measuring), its size and
 // the position.
 class CJsonWriter {
 public:
-    CJsonWriter(char* pBuffer, int nSize, long long nPos, bool bCompact, UINT nCodePage)
+    CJsonWriter(char* pBuffer, int nSize, long long nPos, int nLayout, UINT nCodePage)
         : m_pBuffer(pBuffer),
           m_nSize(nSize),
           m_nPos(nPos),
-          m_bCompact(bCompact),
+          m_bIndent(nLayout != JSON_LAYOUT_COMPACT),
+          m_bLineEnds(nLayout == JSON_LAYOUT_PRETTY),
           m_nCodePage(nCodePage),
           m_pClasses(nCodePage == CP_UTF8 ? g_classes.aUtf8 : g_classes.aGbk) {}
 
     long long Position() const { return m_nPos; }
 
     bool WriteValue(JsonNode* p, int nDepth) {
-        switch (JsonGetType(p)) {
+        switch (TypeOf(p)) {
             case JT_STRING:
-                return Byte('"') && Text(p->strText.Str(), p->strText.GetLength(), true) &&
-                       Byte('"');
+                return String(p->strText.Str(), p->strText.GetLength());
             case JT_NUMBER:
             case JT_BOOLEAN:
                 return Text(p->strText.Str(), p->strText.GetLength(), false);
@@ -73,7 +89,7 @@ private:
     bool WriteContainer(JsonNode* p, int nDepth) {
         // Deeper trees (or a tree that holds itself) are refused, not followed.
         if (nDepth >= JSON_MAX_DEPTH) return false;
-        if (JsonGetType(p) == JT_OBJECT) {
+        if (TypeOf(p) == JT_OBJECT) {
             if (!Byte('{') || !LineEnd()) return false;
             const JsonMemberList* pList = JsonMembersOf(p);
             for (TClibPosition pos = pList != nullptr ? pList->GetHeadPosition() : nullptr;
@@ -87,13 +103,29 @@ private:
             }
             return Indent(2 * nDepth) && Byte('}');
         }
+        const JsonElementArray* pArray = JsonElementsOf(p);
+        return WriteArray(pArray != nullptr ? pArray->GetSize() : 0, nDepth, [&](int i) {
+            return WriteValue(static_cast<JsonNode*>((*pArray)[i]), nDepth + 1);
+        });
+    }
+
+public:
+    // An array of strings, laid out as an array of string nodes.
+    bool WriteTexts(const JsonTextView* pTexts, int nTexts, int nDepth) {
+        if (nDepth >= JSON_MAX_DEPTH) return false;
+        return WriteArray(nTexts, nDepth,
+                          [&](int i) { return String(pTexts[i].pText, pTexts[i].nLength); });
+    }
+
+private:
+    // The elements, each written by writeElement(i), between the brackets.
+    template <typename WriteElement>
+    bool WriteArray(int nElements, int nDepth, WriteElement writeElement) {
         if (!Byte('[') || !LineEnd()) return false;
-        if (const JsonElementArray* pArray = JsonElementsOf(p)) {
-            for (int i = 0; i < pArray->GetSize(); ++i) {
-                if (!Indent(2 * nDepth + 2) || !WriteChild(static_cast<JsonNode*>((*pArray)[i]),
-                                                           nDepth, i + 1 == pArray->GetSize()))
-                    return false;
-            }
+        for (int i = 0; i < nElements; ++i) {
+            if (!Indent(2 * nDepth + 2) || !writeElement(i) || (i + 1 < nElements && !Byte(',')) ||
+                !LineEnd())
+                return false;
         }
         return Indent(2 * nDepth) && Byte(']');
     }
@@ -115,18 +147,105 @@ private:
     }
 
     bool LineEnd() {
-        if (m_bCompact) return true;
+        if (!m_bLineEnds) return true;
         if (m_pBuffer == nullptr) return Measure(kMeasureLineEnd);
         return Byte('\r') && Byte('\n');
     }
 
     bool Indent(int nBlanks) {
-        if (m_bCompact || nBlanks <= 0) return true;
+        if (!m_bIndent || nBlanks <= 0) return true;
         if (m_pBuffer == nullptr) return Measure(nBlanks);
         if (m_nPos + nBlanks > m_nSize) return false;
-        std::memset(m_pBuffer + m_nPos, ' ', static_cast<size_t>(nBlanks));
+        // Indents are a few blanks: stores of eight, not a call per indent.
+        static const char kBlanks[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+        char* pOut = m_pBuffer + m_nPos;
         m_nPos += nBlanks;
+        for (; nBlanks >= 8; nBlanks -= 8, pOut += 8)
+            std::memcpy(pOut, kBlanks, 8);
+        if (nBlanks >= 4) {
+            std::memcpy(pOut, kBlanks, 4);
+            pOut += 4;
+            nBlanks -= 4;
+        }
+        for (; nBlanks > 0; --nBlanks)
+            *pOut++ = ' ';
         return true;
+    }
+
+    // A quoted, escaped text. One that needs no escape and fits is copied
+    // whole; the rest go byte by byte, so that a full buffer stops where it
+    // would have.
+    bool String(const char* psz, int nLen) {
+        if (m_pBuffer != nullptr && m_nPos + nLen + 2 <= m_nSize) {
+            // Copied while looked at; a text that needs an escape is then
+            // written again from its start, over the same bytes.
+            char* pOut = m_pBuffer + m_nPos;
+            pOut[0] = '"';
+            if (m_nCodePage == CP_UTF8) {
+                if (CopyPlainUtf8(psz, nLen, pOut + 1)) return Close(pOut, nLen);
+            } else if (PlainLength(psz, nLen) == nLen) {
+                std::memcpy(pOut + 1, psz, static_cast<size_t>(nLen));
+                return Close(pOut, nLen);
+            }
+        }
+        return Byte('"') && Text(psz, nLen, true) && Byte('"');
+    }
+
+    // Copies a UTF-8 text that needs no escape; false (part of it copied)
+    // when it needs one. Eight bytes at a time, the last eight (or four)
+    // overlapping those before: most texts are a few bytes long.
+    bool CopyPlainUtf8(const char* psz, int nLen, char* pOut) const {
+        if (nLen >= 8) {
+            uint64_t nWord;
+            for (int i = 0; nLen - i > 8; i += 8) {
+                std::memcpy(&nWord, psz + i, sizeof(nWord));
+                if (NeedsUtf8Escape(nWord)) return false;
+                std::memcpy(pOut + i, &nWord, sizeof(nWord));
+            }
+            std::memcpy(&nWord, psz + nLen - 8, sizeof(nWord));
+            if (NeedsUtf8Escape(nWord)) return false;
+            std::memcpy(pOut + nLen - 8, &nWord, sizeof(nWord));
+            return true;
+        }
+        if (nLen >= 4) {
+            uint32_t nHead;
+            uint32_t nTail;
+            std::memcpy(&nHead, psz, sizeof(nHead));
+            std::memcpy(&nTail, psz + nLen - 4, sizeof(nTail));
+            if (NeedsUtf8Escape(nHead | static_cast<uint64_t>(nTail) << 32)) return false;
+            std::memcpy(pOut, &nHead, sizeof(nHead));
+            std::memcpy(pOut + nLen - 4, &nTail, sizeof(nTail));
+            return true;
+        }
+        for (int i = 0; i < nLen; ++i) {
+            if (m_pClasses[static_cast<unsigned char>(psz[i])] != kPlain) return false;
+            pOut[i] = psz[i];
+        }
+        return true;
+    }
+
+    // Ends a string copied whole at pOut.
+    bool Close(char* pOut, int nLen) {
+        pOut[nLen + 1] = '"';
+        m_nPos += nLen + 2;
+        return true;
+    }
+
+    // The length of the text's start that is written as it stands.
+    int PlainLength(const char* psz, int nLen) const {
+        const unsigned char* pText = reinterpret_cast<const unsigned char*>(psz);
+        int i = 0;
+        while (i < nLen) {
+            BYTE nClass = m_pClasses[pText[i]];
+            if (nClass == kPlain) {
+                ++i;
+            } else if (nClass == kLead && i + 1 < nLen && clib::IsGbkTrailByte(pText[i + 1])) {
+                i += 2;
+            } else {
+                break;
+            }
+        }
+        return i;
     }
 
     // A text, escaped or as it is, after checking that its unescaped length fits.
@@ -145,20 +264,9 @@ private:
         char* pOut = m_pBuffer + m_nPos;
         if (bEscape) {
             // Most texts need no escape: copy those whole.
-            int i = 0;
-            while (i < nLen) {
-                BYTE nClass = m_pClasses[pText[i]];
-                if (nClass == kPlain) {
-                    ++i;
-                } else if (nClass == kLead && i + 1 < nLen && clib::IsGbkTrailByte(pText[i + 1])) {
-                    i += 2;
-                } else {
-                    break;
-                }
-            }
-            if (i < nLen) {
-                int n =
-                    clibJsonEscapeEx(psz, pOut, static_cast<int>(m_nSize - m_nPos), m_nCodePage);
+            if (PlainLength(psz, nLen) < nLen) {
+                int n = clibJsonEscapeN(psz, nLen, pOut, static_cast<int>(m_nSize - m_nPos),
+                                        m_nCodePage);
                 if (n < 0) return false;
                 m_nPos += n;
                 return true;
@@ -172,22 +280,52 @@ private:
     char* m_pBuffer;
     long long m_nSize;
     long long m_nPos;
-    bool m_bCompact;
+    bool m_bIndent;
+    bool m_bLineEnds;
     UINT m_nCodePage;  // of the tree's texts
     const BYTE* m_pClasses;
 };
 
 }  // namespace
 
-BOOL JsonWriteValueEx(JsonNode* hJson, int nDepth, BOOL bCompact, char* pBuffer, int nSize,
-                      int* pnPos, UINT nCodePage) {
+namespace {
+
+// Runs write(writer) on a writer of the layout from *pnPos and stores the
+// position reached.
+template <typename Write>
+BOOL RunWriter(int nLayout, char* pBuffer, int nSize, int* pnPos, UINT nCodePage, Write write) {
     if (pnPos == nullptr || *pnPos < 0) return FALSE;
-    CJsonWriter writer(pBuffer, pBuffer != nullptr ? nSize : 0, *pnPos, bCompact != FALSE,
-                       nCodePage);
-    bool bOk = nDepth >= 0 && writer.WriteValue(hJson, nDepth);
+    if (nLayout != JSON_LAYOUT_COMPACT && nLayout != JSON_LAYOUT_PRETTY &&
+        nLayout != JSON_LAYOUT_PRETTY_ONE_LINE)
+        return FALSE;
+    CJsonWriter writer(pBuffer, pBuffer != nullptr ? nSize : 0, *pnPos, nLayout, nCodePage);
+    bool bOk = write(writer);
     long long nPos = writer.Position();
     *pnPos = nPos <= INT_MAX ? static_cast<int>(nPos) : INT_MAX;
     return bOk ? TRUE : FALSE;
+}
+
+}  // namespace
+
+BOOL JsonWriteValueLayout(JsonNode* hJson, int nDepth, int nLayout, char* pBuffer, int nSize,
+                          int* pnPos, UINT nCodePage) {
+    return RunWriter(nLayout, pBuffer, nSize, pnPos, nCodePage, [&](CJsonWriter& writer) {
+        return nDepth >= 0 && writer.WriteValue(hJson, nDepth);
+    });
+}
+
+BOOL JsonWriteTextsLayout(const JsonTextView* pTexts, int nTexts, int nDepth, int nLayout,
+                          char* pBuffer, int nSize, int* pnPos, UINT nCodePage) {
+    if (nTexts < 0 || (pTexts == nullptr && nTexts > 0)) return FALSE;
+    return RunWriter(nLayout, pBuffer, nSize, pnPos, nCodePage, [&](CJsonWriter& writer) {
+        return nDepth >= 0 && writer.WriteTexts(pTexts, nTexts, nDepth);
+    });
+}
+
+BOOL JsonWriteValueEx(JsonNode* hJson, int nDepth, BOOL bCompact, char* pBuffer, int nSize,
+                      int* pnPos, UINT nCodePage) {
+    return JsonWriteValueLayout(hJson, nDepth, bCompact ? JSON_LAYOUT_COMPACT : JSON_LAYOUT_PRETTY,
+                                pBuffer, nSize, pnPos, nCodePage);
 }
 
 BOOL JsonWriteValue(JsonNode* hJson, int nDepth, BOOL bCompact, char* pBuffer, int nSize,

@@ -115,17 +115,14 @@ TEST(DecodeText, LongMixedTextMatchesIconv) {
 }
 
 TEST(IsValidUtf8, AgreesWithIconvOnEdges) {
-    const std::string samples[] = {"",
-                                   "plain ascii text longer than eight",
-                                   kChinese + kEmoji,
-                                   "\xC2\x80",
-                                   "\xC1\xBF",
-                                   "\xE0\x9F\xBF",
-                                   "\xEF\xBF\xBF",
-                                   "\xF0\x8F\xBF\xBF",
-                                   "\xF4\x8F\xBF\xBF",
-                                   "\x80",
-                                   "abcdefgh\xFF"};
+    const std::string samples[] = {"", "plain ascii text longer than eight", kChinese + kEmoji,
+                                   "\xC2\x80", "\xC1\xBF", "\xE0\x9F\xBF", "\xEF\xBF\xBF",
+                                   "\xF0\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF", "\x80", "abcdefgh\xFF",
+                                   // ASCII runs shorter than a word before
+                                   // a sequence, whole, cut or broken.
+                                   "ab\xE4\xB8\xAD"
+                                   "cd",
+                                   "abc\xE4\xB8", "abcdefghij\x80"};
     for (const std::string& s : samples) {
         std::string out;
         EXPECT_EQ(platform::IsValidUtf8(s), Iconv("UTF-16LE", "UTF-8", s, &out)) << s;

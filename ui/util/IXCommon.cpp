@@ -2,7 +2,9 @@
 // turn answers into JSON and back are in IXCommonJson.cpp.
 #include "ui/util/IXCommon.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "base/clib/ValueText.h"
 #include "data/ix/IXCommon.h"
@@ -357,9 +359,9 @@ std::optional<platform::CValue> IXCommon::GetFieldInfoByID(int64_t nFieldID,
     return FieldInfo(m_pIXCommon->GetFieldInfoByID(static_cast<WORD>(nFieldID)), eEncoding, false);
 }
 
-OptText IXCommon::ReadValue(const ReadSpec& spec) {
+bool IXCommon::ReadValueText(const ReadSpec& spec, std::string* pText) {
     if (m_pIXCommon == nullptr || spec.nSize < 1 || spec.nSize > kMaxReadSize) {
-        return std::nullopt;
+        return false;
     }
     char* pBuffer = ReadBuffer();
     pBuffer[0] = '\0';
@@ -388,12 +390,71 @@ OptText IXCommon::ReadValue(const ReadSpec& spec) {
                                                            wSize, bProtect, kIXNoOffset);
             break;
     }
-    if (pszValue == nullptr || pszValue[0] == '\0') return std::nullopt;
-    OptText text = DecodeBytes(pszValue, spec.eEncoding);
-    if (!text) return text;
-    if (spec.bAsGbk) ReplaceAll(*text, kBarEscape, kBar);
-    if (spec.bNullIsEmpty && *text == kNullText) text->clear();
+    if (pszValue == nullptr || pszValue[0] == '\0') return false;
+    std::string_view bytes(pszValue);
+    if (IsUtf8AsRead(spec)) {
+        if (!platform::IsValidUtf8(bytes)) return false;
+        pText->assign(bytes);
+        return true;
+    }
+    if (!platform::DecodeText(bytes, spec.eEncoding, pText)) return false;
+    if (spec.bAsGbk) ReplaceAll(*pText, kBarEscape, kBar);
+    if (spec.bNullIsEmpty && *pText == kNullText) pText->clear();
+    return true;
+}
+
+OptText IXCommon::ReadValue(const ReadSpec& spec) {
+    std::string text;
+    if (!ReadValueText(spec, &text)) return std::nullopt;
     return text;
+}
+
+bool IXCommon::IsUtf8AsRead(const ReadSpec& spec) {
+    return spec.eEncoding == TextEncoding::kUtf8 && !spec.bAsGbk && !spec.bNullIsEmpty;
+}
+
+void IXCommon::ReadRowValues(TextEncoding eEncoding, int64_t nMaxRetSize, RowValues* pRow) {
+    size_t nFields = pRow->values.size();
+    pRow->stored.assign(nFields, nullptr);
+    pRow->lengths.assign(nFields, 0);
+    pRow->scratch.resize(nFields);
+    ReadSpec spec = ItemSpec3(0, 0, eEncoding, nMaxRetSize);
+    // A value the data set holds as it reads is taken in place: the bytes
+    // GetItemValue3 would copy out and check.
+    if (m_pIXCommon != nullptr && IsUtf8AsRead(spec) && spec.nSize >= 1 &&
+        spec.nSize <= kMaxReadSize) {
+        WORD wFields = static_cast<WORD>(std::min<size_t>(nFields, 0xFFFF));
+        m_pIXCommon->GetRowStoredTexts(static_cast<WORD>(spec.nSize), wFields, pRow->stored.data(),
+                                       pRow->lengths.data());
+    }
+    // The stored values lie in one text between ASCII separators, which no
+    // UTF-8 sequence spans: when the stretch from the first to the end of
+    // the last is UTF-8, so is each of them.
+    const char* pFrom = nullptr;
+    const char* pTo = nullptr;
+    for (size_t i = 0; i < nFields; ++i) {
+        const char* p = pRow->stored[i];
+        if (p == nullptr) continue;
+        if (pFrom == nullptr || p < pFrom) pFrom = p;
+        if (pTo == nullptr || p + pRow->lengths[i] > pTo) pTo = p + pRow->lengths[i];
+    }
+    bool bAllUtf8 = pFrom != nullptr && platform::IsValidUtf8(std::string_view(
+                                            pFrom, static_cast<size_t>(pTo - pFrom)));
+    for (size_t i = 0; i < nFields; ++i) {
+        std::string_view& value = pRow->values[i];
+        if (pRow->stored[i] != nullptr) {
+            value = std::string_view(pRow->stored[i], static_cast<size_t>(pRow->lengths[i]));
+            if (value.empty() || (!bAllUtf8 && !platform::IsValidUtf8(value)))
+                value = std::string_view();
+            continue;
+        }
+        spec.nNumber = static_cast<int64_t>(i);
+        if (ReadValueText(spec, &pRow->scratch[i])) {
+            value = pRow->scratch[i];
+        } else {
+            value = std::string_view();
+        }
+    }
 }
 
 namespace {
@@ -418,10 +479,15 @@ OptText IXCommon::GetItemValue2(int64_t nFieldID, int32_t nSecure, TextEncoding 
                       SizedArgument(nMaxRetSize), false, false});
 }
 
+IXCommon::ReadSpec IXCommon::ItemSpec3(int64_t nPos, int32_t nSecure, TextEncoding eEncoding,
+                                       int64_t nMaxRetSize) {
+    return {Lookup::kPos, nullptr, nPos, nSecure, eEncoding, SizedArgument(nMaxRetSize),
+            false,        false};
+}
+
 OptText IXCommon::GetItemValue3(int64_t nPos, int32_t nSecure, TextEncoding eEncoding,
                                 int64_t nMaxRetSize) {
-    return ReadValue({Lookup::kPos, nullptr, nPos, nSecure, eEncoding, SizedArgument(nMaxRetSize),
-                      false, false});
+    return ReadValue(ItemSpec3(nPos, nSecure, eEncoding, nMaxRetSize));
 }
 
 OptText IXCommon::GetItemValue_AsGBK(const std::string& key, int32_t nSecure,

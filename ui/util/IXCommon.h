@@ -63,6 +63,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/TextConv.h"
@@ -196,7 +197,26 @@ private:
         bool bAsGbk;        // "\s" back to "|"
         bool bNullIsEmpty;  // "(null)" reads as ""
     };
+    // A value read as the spec says into *pText; false when there is none.
+    bool ReadValueText(const ReadSpec& spec, std::string* pText);
+    // Whether the spec's answer is the bytes read, once checked as UTF-8.
+    static bool IsUtf8AsRead(const ReadSpec& spec);
+    // The current row's values at positions 0 to values.size() - 1 as
+    // GetItemValue3 reads them (unprotected, with the encoding and size),
+    // empty where it gives none: views of the data set's text (valid while
+    // it is unchanged) where its stored bytes are the value, else of the
+    // row's scratch texts.
+    struct RowValues {
+        std::vector<std::string_view> values;
+        std::vector<const char*> stored;
+        std::vector<int> lengths;
+        std::vector<std::string> scratch;
+    };
+    void ReadRowValues(TextEncoding eEncoding, int64_t nMaxRetSize, RowValues* pRow);
     OptText ReadValue(const ReadSpec& spec);
+    // What GetItemValue3 reads.
+    static ReadSpec ItemSpec3(int64_t nPos, int32_t nSecure, TextEncoding eEncoding,
+                              int64_t nMaxRetSize);
     std::optional<platform::CValue> FieldInfo(const void* pInfo, TextEncoding eEncoding,
                                               bool bKeepUndecodedName);
     enum class Summary { kErrmsg, kCookies, kNextPage };

@@ -4,8 +4,9 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
-#include "base/str/ClibStr.h"
 #include "data/ix/IXCommon.h"
 #include "data/json/Json.h"
 #include "ui/util/IXCommon.h"
@@ -16,6 +17,10 @@ namespace {
 constexpr UINT kUtf8CodePage = 65001;
 constexpr int64_t kJsonCellSize = 4096;
 constexpr uint64_t kJsonRequestSize = 8192;
+// About the most bytes of the table's text that one byte of the data set's
+// text gives (an empty value's separator becomes four blanks, two quotes and
+// a comma); it only bounds the room taken in advance.
+constexpr uint64_t kMaxGrowth = 8;
 
 // Owns one reference of a JSON node.
 struct CJsonRef {
@@ -26,10 +31,12 @@ struct CJsonRef {
     JsonNode* pNode;
 };
 
-void AppendText(JsonNode* hArray, const std::string& text) {
+// Appends a string; answers it while the array holds it, else null.
+JsonNode* AppendText(JsonNode* hArray, const std::string& text) {
     JsonNode* hText = JsonCreateStringN(text.data(), static_cast<int>(text.size()));
-    JsonAppendChild(hArray, hText);
+    bool bHeld = JsonAppendChild(hArray, hText) != FALSE;
     JsonRelease(hText);
+    return bHeld ? hText : nullptr;
 }
 
 JsonNode* AppendArray(JsonNode* hParent) {
@@ -38,17 +45,102 @@ JsonNode* AppendArray(JsonNode* hParent) {
     return hArray;
 }
 
-// The writer's indented form without its line ends (texts inside strings
-// are escaped, so every CR and LF left is one of the writer's).
+// JSON texts in the writer's indented form without line ends, appended one
+// value after another. The text is kept at its size and the used length
+// counted here, so that a value is written in place; only a value that does
+// not fit is measured, and written again after the text has grown.
+class CLineText {
+public:
+    // Appends the value as the writer lays it out at the depth; false when
+    // the writer refuses it (a tree nested too deep).
+    bool Append(JsonNode* hNode, int nDepth) {
+        return AppendWritten([&](char* pBuffer, int nSize, int* pnPos) {
+            return JsonWriteValueLayout(hNode, nDepth, JSON_LAYOUT_PRETTY_ONE_LINE, pBuffer, nSize,
+                                        pnPos, kUtf8CodePage) != FALSE;
+        });
+    }
+    // The same for an array of these texts.
+    bool Append(const std::vector<JsonTextView>& texts, int nDepth) {
+        return AppendWritten([&](char* pBuffer, int nSize, int* pnPos) {
+            return JsonWriteTextsLayout(texts.data(), static_cast<int>(texts.size()), nDepth,
+                                        JSON_LAYOUT_PRETTY_ONE_LINE, pBuffer, nSize, pnPos,
+                                        kUtf8CodePage) != FALSE;
+        });
+    }
+    void Append(std::string_view text) {
+        Grow(m_nUsed + text.size());
+        text.copy(m_text.data() + m_nUsed, text.size());
+        m_nUsed += text.size();
+    }
+    size_t Size() const { return m_nUsed; }
+    // Capacity for this many bytes in all, taken at once: growing step by
+    // step would copy the text several times over.
+    void Reserve(size_t nSize) { m_text.reserve(nSize); }
+    std::string Take() {
+        m_text.resize(m_nUsed);
+        m_nUsed = 0;
+        return std::move(m_text);
+    }
+
+private:
+    // The text is made longer a step at a time (its new bytes are zeroed,
+    // and are then written while still in the cache); past its capacity the
+    // string doubles it.
+    void Grow(size_t nSize) {
+        if (nSize > m_text.size()) m_text.resize(std::max(nSize, m_text.size() + kGrowStep));
+    }
+
+    // What write(buffer, size, &position) writes at the end of the text.
+    template <typename Write>
+    bool AppendWritten(Write write) {
+        if (WriteAtEnd(write)) return true;
+        int nBound = static_cast<int>(m_nUsed);
+        if (!write(nullptr, 0, &nBound)) return false;
+        Grow(static_cast<size_t>(nBound));
+        return WriteAtEnd(write);
+    }
+
+    template <typename Write>
+    bool WriteAtEnd(Write& write) {
+        int nPos = static_cast<int>(m_nUsed);
+        if (!write(m_text.data(), static_cast<int>(m_text.size()), &nPos)) return false;
+        m_nUsed = static_cast<size_t>(nPos);
+        return true;
+    }
+
+    static constexpr size_t kGrowStep = 64 * 1024;
+
+    std::string m_text;
+    size_t m_nUsed = 0;
+};
+
+// The writer's indented form without its line ends.
 std::string IndentedText(JsonNode* hNode) {
-    TClibStr strText;
-    if (!JsonToTextEx(hNode, FALSE, strText, kUtf8CodePage)) return std::string();
-    std::string text(strText.Str(), static_cast<size_t>(strText.GetLength()));
-    text.erase(
-        std::remove_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }),
-        text.end());
-    return text;
+    CLineText text;
+    return text.Append(hNode, 0) ? text.Take() : std::string();
 }
+
+// An array written as the writer writes it at the top, one element at a
+// time: each element at depth 1 after two blanks, with commas between.
+class CTopArray {
+public:
+    CTopArray() { m_text.Append("["); }
+    template <typename Element>
+    bool Add(const Element& element) {
+        m_text.Append(m_nElements++ > 0 ? ",  " : "  ");
+        return m_text.Append(element, 1);
+    }
+    size_t Size() const { return m_text.Size(); }
+    void Reserve(size_t nSize) { m_text.Reserve(nSize); }
+    std::string Close() {
+        m_text.Append("]");
+        return m_text.Take();
+    }
+
+private:
+    CLineText m_text;
+    int m_nElements = 0;
+};
 
 char Upper(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
@@ -144,15 +236,15 @@ OptText IXCommon::GetJsonStrFromIXCommon(IXCommon* pIX, TextEncoding eEncoding) 
     int64_t nFields = pIX->GetFieldNum();
     int64_t nTotal = pIX->GetTotalReturn();
     int64_t nReturn = pIX->GetReturnNo();
+    bool bRows = static_cast<int32_t>(nReturn) == 0;
 
-    CJsonRef root(JsonCreateChild(nullptr, nullptr, JT_ARRAY));
-    if (root.pNode == nullptr) return std::nullopt;
-    JsonNode* hHead = AppendArray(root.pNode);
-    JsonNode* hKeys = AppendArray(root.pNode);
-    JsonNode* hInfos = AppendArray(root.pNode);
+    CJsonRef head(JsonCreateChild(nullptr, nullptr, JT_ARRAY));
+    CJsonRef keys(JsonCreateChild(nullptr, nullptr, JT_ARRAY));
+    CJsonRef infos(JsonCreateChild(nullptr, nullptr, JT_ARRAY));
+    if (head.pNode == nullptr || keys.pNode == nullptr || infos.pNode == nullptr)
+        return std::nullopt;
 
-    int64_t nRows = 0;
-    if (static_cast<int32_t>(nReturn) == 0) {
+    if (bRows) {
         for (int64_t nPos = 0; nPos < nFields; ++nPos) {
             OptText key = pIX->GetFieldKeyAt(nPos, eEncoding);
             if (!key || key->empty()) {
@@ -163,12 +255,12 @@ OptText IXCommon::GetJsonStrFromIXCommon(IXCommon* pIX, TextEncoding eEncoding) 
                 key = std::string("F");
                 key->append(std::to_string(nID));
             }
-            AppendText(hKeys, *key);
+            AppendText(keys.pNode, *key);
         }
         for (int64_t nPos = 0; nPos < nFields; ++nPos) {
             std::optional<platform::CValue> info = pIX->GetFieldInfoAt(nPos, eEncoding);
             if (!info || info->Count() == 0) continue;
-            JsonNode* hInfo = AppendArray(hInfos);
+            JsonNode* hInfo = AppendArray(infos.pNode);
             AppendText(hInfo, "0");
             AppendText(hInfo, std::to_string(info->Get("FieldID").AsInteger()));
             AppendText(hInfo, info->Get("FieldName").AsText());
@@ -178,30 +270,68 @@ OptText IXCommon::GetJsonStrFromIXCommon(IXCommon* pIX, TextEncoding eEncoding) 
             AppendText(hInfo, std::to_string(info->Get("Showflag").AsInteger()));
             AppendText(hInfo, "");
         }
-        // The rows the data set holds, at most as many as its summary
-        // claims: a claim is no reason to build rows that are not there.
-        if (nTotal > 0 && pIX->MoveToFirst()) {
-            do {
-                JsonNode* hRow = AppendArray(root.pNode);
-                for (int64_t nPos = 0; nPos < nFields; ++nPos) {
-                    OptText value = pIX->GetItemValue3(nPos, 0, eEncoding, kJsonCellSize);
-                    AppendText(hRow, value ? *value : std::string());
-                }
-                ++nRows;
-            } while (nRows < nTotal && pIX->MoveNext());
-        }
     }
 
+    // The head counts the rows gathered; it is written first with the count
+    // the summary claims and written again, before the rows, when fewer
+    // were there.
     OptText error = pIX->GetErrInfo(eEncoding);
     std::string errorText = error ? *error : std::string();
-    AppendText(hHead, std::to_string(nReturn));
-    AppendText(hHead, errorText);
-    AppendText(hHead, std::to_string(nRows));
-    AppendText(hHead, "");
-    AppendText(hHead, errorText);
+    AppendText(head.pNode, std::to_string(nReturn));
+    AppendText(head.pNode, errorText);
+    JsonNode* hCount = AppendText(head.pNode, std::to_string(bRows && nTotal > 0 ? nTotal : 0));
+    AppendText(head.pNode, "");
+    AppendText(head.pNode, errorText);
 
-    std::string text = IndentedText(root.pNode);
-    BreaksToHtml(text);
+    CTopArray table;
+    if (!table.Add(head.pNode) || !table.Add(keys.pNode) || !table.Add(infos.pNode))
+        return std::string();
+    size_t nHeadSize = table.Size();
+
+    int64_t nRows = 0;
+    // The rows the data set holds, at most as many as its summary claims: a
+    // claim is no reason to build rows that are not there.
+    if (bRows && nTotal > 0 && pIX->MoveToFirst()) {
+        uint64_t nTextLength = pIX->m_pIXCommon->GetDataLength();
+        // Each row is written from its values as GetItemValue3 reads them,
+        // without a node per cell; most are views of the data set's text.
+        RowValues values;
+        values.values.resize(static_cast<size_t>(std::max<int64_t>(nFields, 0)));
+        std::vector<JsonTextView> row(values.values.size());
+        do {
+            pIX->ReadRowValues(eEncoding, kJsonCellSize, &values);
+            for (size_t i = 0; i < row.size(); ++i) {
+                std::string_view value = values.values[i];
+                row[i] = {value.empty() ? "" : value.data(), static_cast<int>(value.size())};
+            }
+            if (!table.Add(row)) return std::string();
+            // The first row sizes the text: as many more as the summary
+            // claims, at most as many as the data set's text could hold, and
+            // no more than its bytes could come to.
+            if (++nRows == 1) {
+                uint64_t nHeld = nTextLength / static_cast<uint64_t>(nFields + 1) + 1;
+                uint64_t nRowSize = table.Size() - nHeadSize;
+                uint64_t nRest = std::min(nRowSize * std::min<uint64_t>(nTotal, nHeld),
+                                          kMaxGrowth * nTextLength);
+                table.Reserve(table.Size() + nRest + 1);
+            }
+        } while (nRows < nTotal && pIX->MoveNext());
+    }
+    std::string text = table.Close();
+
+    if (bRows && nTotal > 0 && nRows != nTotal) {
+        JsonSetText(hCount, std::to_string(nRows).c_str());
+        CTopArray start;
+        if (!start.Add(head.pNode) || !start.Add(keys.pNode) || !start.Add(infos.pNode))
+            return std::string();
+        size_t nStart = start.Size();
+        text.replace(0, nHeadSize, start.Close(), 0, nStart);
+    }
+
+    // The text has no CR or LF (strings are escaped, and no line ends were
+    // written), so only the escaped breaks, which start with a backslash,
+    // can be there.
+    if (text.find('\\') != std::string::npos) BreaksToHtml(text);
     return text;
 }
 

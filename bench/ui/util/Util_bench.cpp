@@ -184,8 +184,16 @@ BENCHMARK(BM_AttrRead_Ref)->Unit(benchmark::kMillisecond);
 constexpr int kRows = 5000;
 constexpr int kFields = 30;
 
+// Texts are appended, not concatenated to a literal: GCC 12's Release build
+// warns on "v" + text.
+std::string Prefixed(const char* pszPrefix, int n) {
+    std::string text(pszPrefix);
+    text.append(std::to_string(n));
+    return text;
+}
+
 std::string CellText(int nRow, int nField) {
-    return "v" + std::to_string(nRow) + "_" + std::to_string(nField);
+    return Prefixed("v", nRow).append("_").append(std::to_string(nField));
 }
 
 // The answer of 5,000 rows by 30 fields, written by the data set.
@@ -198,8 +206,8 @@ const std::string& TableAnswer() {
         for (int f = 0; f < kFields; ++f) {
             IXFieldInfo info{};
             info.m_wFieldID = static_cast<WORD>(100 + f);
-            IXSetCaption(info, ("F" + std::to_string(f)).c_str());
-            ix.AddField(&info, ("key" + std::to_string(f)).c_str(), 0);
+            IXSetCaption(info, Prefixed("F", f).c_str());
+            ix.AddField(&info, Prefixed("key", f).c_str(), 0);
         }
         for (int r = 0; r < kRows; ++r) {
             for (int f = 0; f < kFields; ++f)

@@ -40,10 +40,43 @@ TEST(JsonEscape, Table) {
         int n = clibJsonEscapeEx(c.pszIn, buf, sizeof(buf), c.nCodePage);
         ASSERT_GE(n, 0) << c.pszIn;
         EXPECT_EQ(std::string(buf, static_cast<size_t>(n)), c.pszOut) << c.pszIn;
+        // The same with the length given.
+        n = clibJsonEscapeN(c.pszIn, static_cast<int>(std::strlen(c.pszIn)), buf, sizeof(buf),
+                            c.nCodePage);
+        ASSERT_GE(n, 0) << c.pszIn;
+        EXPECT_EQ(std::string(buf, static_cast<size_t>(n)), c.pszOut) << c.pszIn;
     }
     char buf[8];
     ASSERT_EQ(clibJsonEscape("\x9c\x5c", buf, sizeof(buf)), 2);  // GBK by default
     EXPECT_EQ(std::string(buf, 2), "\x9c\x5c");
+}
+
+// A text given by its length ends there, or at a zero byte before; a GBK
+// lead byte at its end takes no trail from beyond it.
+TEST(JsonEscape, GivenLength) {
+    struct Case {
+        const char* pszIn;
+        int nLength;
+        UINT nCodePage;
+        const char* pszOut;
+    };
+    const Case cases[] = {
+        {"a\"b\"", 2, kUtf8, "a\\\""},  {"a\"b\"", 0, kUtf8, ""},
+        {"a\"b\"", -1, kUtf8, ""},      {"ab\0cd", 5, kUtf8, "ab"},
+        {"x\xb0\xa1", 2, kGbk, "x?"},   {"x\xb0\xa1", 3, kGbk, "x\xb0\xa1"},
+        {"\x9c\x5c", 1, kUtf8, "\x9c"},
+    };
+    for (const auto& c : cases) {
+        char buf[32];
+        int n = clibJsonEscapeN(c.pszIn, c.nLength, buf, sizeof(buf), c.nCodePage);
+        ASSERT_GE(n, 0) << c.pszIn << " " << c.nLength;
+        EXPECT_EQ(std::string(buf, static_cast<size_t>(n)), c.pszOut)
+            << c.pszIn << " " << c.nLength;
+    }
+    char buf[4];
+    EXPECT_EQ(clibJsonEscapeN("a/", 2, buf, 2, kUtf8), -1);
+    EXPECT_EQ(clibJsonEscapeN("a/", 2, nullptr, 4, kUtf8), -1);
+    EXPECT_EQ(clibJsonEscapeN(nullptr, 2, buf, 4, kUtf8), 0);
 }
 
 TEST(JsonEscape, Room) {

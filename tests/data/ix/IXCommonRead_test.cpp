@@ -95,9 +95,22 @@ TEST(IXCommonRead, GettersByPositionIDAndKey) {
     EXPECT_EQ(ix.GetItemLongValueFromID(6), 0);
     EXPECT_STREQ(ix.GetItemValueFromID(7, sz, sizeof(sz)), "x");
 
+    // The byte getters zero the whole buffer; the text getters end the text
+    // in a buffer that held something else.
+    BYTE abyWide[8];
+    std::memset(abyWide, 0xAA, sizeof(abyWide));
+    WORD wLength = 0;
+    ASSERT_TRUE(
+        ix.GetItemRawBinaryValueFromID(7, sizeof(abyWide), abyWide, &wLength, false, false));
+    EXPECT_EQ(wLength, 1);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(abyWide), sizeof(abyWide)),
+              std::string("x\0\0\0\0\0\0\0", 8));
+    std::memset(sz, 'Z', sizeof(sz));
+    EXPECT_STREQ(ix.GetItemValueFromID(7, sz, sizeof(sz)), "x");
+    EXPECT_STREQ(ix.GetItemValueByExtIndex(2, sz, sizeof(sz)), "x");
+
     // Values longer than the buffer: bytes are cut, texts too.
     BYTE aby[3];
-    WORD wLength = 0;
     ASSERT_TRUE(ix.GetItemRawBinaryValueFromID(5, sizeof(aby), aby, &wLength, false, false));
     EXPECT_EQ(wLength, 3);
     EXPECT_STREQ(ix.GetItemValueFromID(5, sz, 4), "000");
@@ -141,6 +154,50 @@ TEST(IXCommonRead, WideStructureWithARepeatedID) {
     EXPECT_EQ(ix.GetItemValueFromID(6, sz, sizeof(sz)), nullptr);
 }
 
+// A row's stored texts are taken in place where the text getter gives them
+// as they stand, and left to the getter where it unescapes, cuts, stops at
+// a zero or finds no value; nothing is traced.
+TEST(IXCommonRead, RowStoredTextsAreWhatTheGetterGives) {
+    const std::string kZero("ab\0cd", 5);
+    Received text("IX,SPEC=2834,STRUCT=7\r\n5,Code|6|7,Name|\r\n600000|a\"b/c|" + G("浦发") +
+                  "|\r\nx\\\\y|" + kZero + "|123456789|\r\n|\r\n");
+    CIXCommon ix;
+    ASSERT_TRUE(ix.CreateStructToHostRead(7, text.Data(), text.Size()));
+    // Per row, the texts taken in place ("-": left to the getter).
+    const std::vector<std::vector<std::string>> rows = {
+        {"600000", "a\"b/c", G("浦发")}, {"-", "-", "-"}, {"", "-", "-"}};
+    const WORD kSize = 8;
+    IXTraceCapture trace;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        SCOPED_TRACE(r);
+        if (r > 0) {
+            ASSERT_TRUE(ix.MoveNext());
+        }
+        const char* apText[4];
+        int anLength[4];
+        ASSERT_TRUE(ix.GetRowStoredTexts(kSize, 4, apText, anLength));
+        EXPECT_EQ(apText[3], nullptr);  // no such position
+        for (WORD wPos = 0; wPos < 3; ++wPos) {
+            if (rows[r][wPos] == "-") {
+                EXPECT_EQ(apText[wPos], nullptr) << wPos;
+                continue;
+            }
+            ASSERT_NE(apText[wPos], nullptr) << wPos;
+            std::string stored(apText[wPos], static_cast<size_t>(anLength[wPos]));
+            EXPECT_EQ(stored, rows[r][wPos]) << wPos;
+            char sz[kSize];
+            const char* pszRead = ix.GetItemValueByExtIndex(wPos, sz, kSize);
+            EXPECT_EQ(stored, pszRead != nullptr ? pszRead : "<none>") << wPos;
+        }
+    }
+    EXPECT_EQ(trace.Text(), "");
+    // A buffer of one byte holds no text: left to the getter.
+    const char* apText[3];
+    int anLength[3];
+    EXPECT_FALSE(ix.GetRowStoredTexts(1, 3, apText, anLength));
+    EXPECT_EQ(apText[0], nullptr);
+}
+
 TEST(IXCommonRead, GettersNeedReadingMode) {
     char sz[64];
     CIXCommon ix;
@@ -148,6 +205,10 @@ TEST(IXCommonRead, GettersNeedReadingMode) {
     ASSERT_TRUE(ix.SetItemValue(5, "v"));
     IXTraceCapture trace;
     char szValue[8];
+    const char* pText = nullptr;
+    int nLength = 0;
+    EXPECT_FALSE(ix.GetRowStoredTexts(sizeof(szValue), 1, &pText, &nLength));
+    EXPECT_EQ(pText, nullptr);
     EXPECT_EQ(ix.GetItemValueFromID(5, szValue, sizeof(szValue)), nullptr);
     EXPECT_EQ(ix.GetLastErrorCode(), IXERR_NOT_ALLOWED);
     EXPECT_TRUE(trace.Saw("CIXCommon::GetItemRawBinaryValueByExtIndex:当前数据集禁止读取"));
@@ -175,6 +236,11 @@ TEST(IXCommonRead, Utf8TextsComeBackInGbk) {
     // stored text; with less the text is refused, not cut.
     EXPECT_EQ(std::string(reader.GetItemValueFromID(5, szValue, 5)), G("中文"));
     EXPECT_EQ(reader.GetItemValueFromID(5, szValue, 4), nullptr);
+    // Converted texts are never taken in place.
+    const char* apText[2];
+    int anLength[2];
+    EXPECT_FALSE(reader.GetRowStoredTexts(sizeof(szValue), 2, apText, anLength));
+    EXPECT_EQ(apText[0], nullptr);
 }
 
 TEST(IXCommonRead, SummaryColumns) {

@@ -82,6 +82,69 @@ TEST(IXCommonJson, AnswerTableRoundTrip) {
     ASSERT_TRUE(empty);
 }
 
+// The exact text of a small table: the writer's indentation without its line
+// ends, escapes, "<br>" for every form of line break, an undecodable value
+// as an empty text, a field without key named by its ID, and a value cut
+// to the cell size followed by short ones.
+TEST(IXCommonJson, SmallTableExactText) {
+    AnswerSpec spec;
+    spec.fields = {{120, "acct", "A"}, {7, nullptr, "Seven"}, {9, "Note", "N"}};
+    spec.rows = {{"1001", "q\"b\\s/e", "\xE4\xB8\xAD\xE6\x96\x87"},
+                 {"", "t\tab", "\xB0\xA1"},
+                 {"r\rn\nrn\r\n", "\\r\\n\\R\\N", "\\\\r\\\\n"},
+                 {std::string(5000, 'x'), "s", "u"}};
+    spec.message = "ok";
+    OptText text = IXCommon::GetJsonStr(WriteAnswer(spec));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(*text,
+              "[  [    \"0\",    \"ok\",    \"4\",    \"\",    \"ok\"  ],"
+              "  [    \"acct\",    \"F7\",    \"Note\"  ],"
+              "  [    [      \"0\",      \"120\",      \"A\",      \"1\",      \"\",      \"0\",   "
+              "   \"0\",      \"\"    ],"
+              "    [      \"0\",      \"7\",      \"Seven\",      \"1\",      \"\",      \"0\",    "
+              "  \"0\",      \"\"    ],"
+              "    [      \"0\",      \"9\",      \"N\",      \"1\",      \"\",      \"0\",      "
+              "\"0\",      \"\"    ]  ],"
+              "  [    \"1001\",    \"q\\\"b\\\\s\\/e\",    \"\xE4\xB8\xAD\xE6\x96\x87\"  ],"
+              "  [    \"\",    \"t\\tab\",    \"\"  ],"
+              "  [    \"r<br>n<br>rn<br>\",    \"<br><br><br><br>\",    \"\\\\<br>\\\\<br>\"  ],"
+              "  [    \"" +
+                  std::string(4095, 'x') + "\",    \"s\",    \"u\"  ]]");
+}
+
+// Every cell is what GetItemValue3 reads (none as ""), in each encoding,
+// whether the value is taken in place or decoded: plain values, quotes and
+// slashes, escapes, UTF-8 and GBK bytes, values past the cell size and
+// rows shorter than the fields.
+TEST(IXCommonJson, CellsAreTheValuesRead) {
+    AnswerSpec spec;
+    spec.fields = {{1, "a", "A"}, {2, "b", "B"}, {3, "c", "C"}};
+    spec.rows = {{"plain", "say \"hi\"/now", "\xE4\xB8\xAD"},
+                 {"\xB0\xA1", "x\\y", std::string(4100, 'z')},
+                 {"a|b", "", std::string(4095, 'w') + "\xE4\xB8\xAD"},
+                 {"short"}};
+    std::string ixText = WriteAnswer(spec);
+    ASSERT_FALSE(ixText.empty());
+    for (TextEncoding eEncoding : {TextEncoding::kUtf8, TextEncoding::kGbk}) {
+        SCOPED_TRACE(static_cast<int>(eEncoding));
+        IXCommon ix;
+        ix.ReadInitIXStr("0", ixText);
+        rapidjson::Document doc = Parse(IXCommon::GetJsonStrFromIXCommon(&ix, eEncoding));
+        ASSERT_TRUE(doc.IsArray());
+        ASSERT_EQ(doc.Size(), 3 + spec.rows.size());
+        ASSERT_TRUE(ix.MoveToFirst());
+        for (rapidjson::SizeType r = 0; r < spec.rows.size(); ++r) {
+            const rapidjson::Value& row = doc[3 + r];
+            ASSERT_EQ(row.Size(), 3u);
+            for (rapidjson::SizeType f = 0; f < 3; ++f) {
+                OptText value = ix.GetItemValue3(f, 0, eEncoding, 4096);
+                EXPECT_EQ(At(row, f), value ? *value : "") << r << " " << f;
+            }
+            ix.MoveNext();
+        }
+    }
+}
+
 TEST(IXCommonJson, ErrorAnswerHasTheHeadAlone) {
     AnswerSpec spec;
     spec.fields = {{1, "a", "A"}};
@@ -105,11 +168,15 @@ TEST(IXCommonJson, ClaimedRowsStopAtTheRowsHeld) {
     spec.fields = {{1, "a", "A"}};
     spec.rows = {{"1"}, {"2"}, {"3"}};
     spec.nTotal = 2000000000;
-    rapidjson::Document doc = Parse(IXCommon::GetJsonStr(WriteAnswer(spec)));
+    OptText claimed = IXCommon::GetJsonStr(WriteAnswer(spec));
+    rapidjson::Document doc = Parse(claimed);
     ASSERT_TRUE(doc.IsArray());
     ASSERT_EQ(doc.Size(), 6u);
     EXPECT_EQ(At(doc[0], 2), "3");
     EXPECT_EQ(At(doc[5], 0), "3");
+    // The same text as the answer that claims the three rows it holds.
+    spec.nTotal = 3;
+    EXPECT_EQ(claimed, IXCommon::GetJsonStr(WriteAnswer(spec)));
 
     // A total below the rows held: the total counts.
     spec.nTotal = 2;
