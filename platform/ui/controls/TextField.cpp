@@ -297,7 +297,10 @@ CSize CTextField::FittingSizeForWidth(double fWidth) const {
     double fInset = (m_bBordered || m_bDrawsBackground) ? kInsetX : 1;
     double fRoom = std::max(0.0, fWidth - 2 * fInset);
     ITextMeasurer& m = TextMeasurer();
-    double h = m.MeasureText(DisplayText(StringValue()), Font(), fRoom).height;
+    const std::string strShown = DisplayText(StringValue());
+    // An empty text still takes a line.
+    double h = strShown.empty() ? LinesHeight(m, Font(), 1)
+                                : m.MeasureText(strShown, Font(), fRoom).height;
     if (m_nMaxLines > 0) h = std::min(h, LinesHeight(m, Font(), m_nMaxLines));
     return {fWidth, h};
 }

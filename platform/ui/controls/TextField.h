@@ -87,7 +87,8 @@ public:
     int MaximumNumberOfLines() const { return m_nMaxLines; }
     void SetMaximumNumberOfLines(int n);
     // The size the text takes wrapped to fWidth, the field's width: that
-    // width, and the height of its lines (at most the maximum number).
+    // width, and the height of its lines (at most the maximum number; one
+    // line for an empty text).
     CSize FittingSizeForWidth(double fWidth) const;
 
     ITextFieldDelegate* Delegate() const { return m_pDelegate; }
