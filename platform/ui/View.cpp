@@ -278,7 +278,16 @@ void CView::DrawRect(IDrawContext&, const CRect&) {}
 void CView::InvalidateInWindow(const CRect& rLocal) {
     CWindow* pWindow = Window();
     if (pWindow == nullptr || rLocal.IsEmpty()) return;
-    pWindow->Invalidate(TransformToWindow().ApplyToRect(rLocal));
+    // Each view draws clipped to its bounds, so only the part that shows
+    // through this view and every view above it can change on screen (a row
+    // scrolled out of a clip view must not dirty the header above it).
+    CRect r = rLocal.Intersection(Bounds());
+    for (const CView* p = this; !r.IsEmpty(); p = p->m_pSuperview) {
+        r = p->TransformToSuperview().ApplyToRect(r);
+        if (p->m_pSuperview == nullptr) break;
+        r = r.Intersection(p->m_pSuperview->Bounds());
+    }
+    if (!r.IsEmpty()) pWindow->Invalidate(r);
 }
 
 void CView::SetNeedsDisplay(bool bNeeds) {

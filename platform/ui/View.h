@@ -304,6 +304,8 @@ private:
     void MoveToWindow(CWindow* pWindow);
     void Detach(CView* pView);  // removes a subview without freeing it
     void ApplyRules(CView* pChild);
+    // Marks the part of rLocal (this view's coordinates) that shows through
+    // this view's bounds and its superviews' dirty in the window.
     void InvalidateInWindow(const CRect& rLocal);
     void ForgetRulesAbout(const CView* pView);
     // Tells this view and its shown descendants that they hid or showed.

@@ -294,6 +294,29 @@ TEST_F(TableTest, TwoColourHeaderTitlesDrawThroughStyledText) {
     EXPECT_EQ(table->SelectedRow(), 9999);
 }
 
+// A header that counts its paintings.
+class CountingHeader : public tk::CTableHeaderView {
+public:
+    void DrawRect(tk::IDrawContext& ctx, const CRect& r) override {
+        ++nDraws;
+        CTableHeaderView::DrawRect(ctx, r);
+    }
+    int nDraws = 0;
+};
+
+TEST_F(TableTest, ScrollingRowsLeavesTheHeaderUnpainted) {
+    auto header = tk::MakeRef<CountingHeader>();
+    table->SetHeaderView(header);
+    window->Display();
+    int n = header->nDraws;
+    EXPECT_GE(n, 1);
+    for (int i = 0; i < 5; ++i) {
+        scroll->ContentView()->ScrollToPoint({0, 177.0 * (i + 1)});
+        window->Display();
+    }
+    EXPECT_EQ(header->nDraws, n);
+}
+
 TEST_F(TableTest, RightClickSelectsTheRowThenAsksTheDelegateForTheMenu) {
     std::vector<int> picked;
     rows.menu = tk::MakeRef<tk::CMenu>();
