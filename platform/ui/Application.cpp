@@ -20,12 +20,7 @@ void CApplication::AddWindow(CWindow* pWindow) {
 void CApplication::RemoveWindow(CWindow* pWindow) {
     std::erase(m_windows, pWindow);
     if (m_pKeyWindow == pWindow) m_pKeyWindow = nullptr;
-    for (CModalSession* p : m_sessions)
-        if (p->pWindow == pWindow && !p->bDone) {
-            p->bDone = true;
-            p->nCode = kModalResponseAbort;
-            p->pWindow = nullptr;
-        }
+    EndRuns(pWindow, true);
 }
 
 void CApplication::SetKeyWindow(CWindow* pWindow) {
@@ -39,37 +34,64 @@ void CApplication::SetKeyWindow(CWindow* pWindow) {
 }
 
 void CApplication::WindowClosed(CWindow* pWindow) {
-    for (CModalSession* p : m_sessions)
+    EndRuns(pWindow, false);
+}
+
+void CApplication::EndRuns(CWindow* pWindow, bool bGone) {
+    for (CModalRun* p : m_runs)
         if (p->pWindow == pWindow && !p->bDone) {
             p->bDone = true;
             p->nCode = kModalResponseAbort;
+            if (bGone) p->pWindow = nullptr;
         }
+    // Sessions end with their window; a run's own record stays until it returns.
+    std::erase_if(m_runs, [](CModalRun* p) { return p->bDone && p->nSession != 0; });
+    std::erase_if(m_begun, [](const std::unique_ptr<CModalRun>& p) { return p->bDone; });
 }
 
 int CApplication::RunModalForWindow(CWindow* pWindow) {
     TK_CHECK_MAIN_THREAD(kModalResponseAbort);
     if (pWindow == nullptr) return kModalResponseAbort;
     TRef<CWindow> keep(pWindow);
-    CModalSession session{pWindow, false, kModalResponseAbort};
-    m_sessions.push_back(&session);
+    CModalRun run{pWindow, false, kModalResponseAbort, 0};
+    m_runs.push_back(&run);
     pWindow->MakeKeyAndOrderFront();
-    CRunLoop::Main().RunUntil([&] { return session.bDone; });
-    std::erase(m_sessions, &session);
-    return session.nCode;
+    CRunLoop::Main().RunUntil([&] { return run.bDone; });
+    std::erase(m_runs, &run);
+    return run.nCode;
 }
 
 void CApplication::StopModalWithCode(int nCode) {
     TK_CHECK_MAIN_THREAD();
-    for (auto it = m_sessions.rbegin(); it != m_sessions.rend(); ++it)
-        if (!(*it)->bDone) {
+    for (auto it = m_runs.rbegin(); it != m_runs.rend(); ++it)
+        if (!(*it)->bDone && (*it)->nSession == 0) {
             (*it)->bDone = true;
             (*it)->nCode = nCode;
             return;
         }
 }
 
+CModalSession CApplication::BeginModalSession(CWindow* pWindow) {
+    TK_CHECK_MAIN_THREAD(CModalSession());
+    if (pWindow == nullptr) return CModalSession();
+    TRef<CWindow> keep(pWindow);
+    uint64_t nId = m_nNextSession++;
+    m_begun.push_back(std::make_unique<CModalRun>(CModalRun{pWindow, false, 0, nId}));
+    m_runs.push_back(m_begun.back().get());
+    pWindow->MakeKeyAndOrderFront();
+    return CModalSession(nId);
+}
+
+void CApplication::EndModalSession(CModalSession session) {
+    TK_CHECK_MAIN_THREAD();
+    if (!session.IsValid()) return;
+    std::erase_if(m_runs, [&](CModalRun* p) { return p->nSession == session.m_nId; });
+    std::erase_if(
+        m_begun, [&](const std::unique_ptr<CModalRun>& p) { return p->nSession == session.m_nId; });
+}
+
 CWindow* CApplication::ModalWindow() const {
-    for (auto it = m_sessions.rbegin(); it != m_sessions.rend(); ++it)
+    for (auto it = m_runs.rbegin(); it != m_runs.rend(); ++it)
         if (!(*it)->bDone) return (*it)->pWindow;
     return nullptr;
 }

@@ -1,8 +1,19 @@
 // The application: its delegate (where the responder chain ends), the list
 // of windows, the key window, whether the application is active, and modal
-// runs of a window. Main thread only.
+// runs and sessions of a window. Main thread only.
+//
+// The modal rule: while a window runs modally (RunModalForWindow) or has a
+// modal session (BeginModalSession), other windows take no input (presses,
+// releases, drags, the wheel, swipes and keys; pointer moves still reach
+// them), but for the window's own sheets and pop-ups; a press outside a
+// pop-up that runs modally closes it. Timers, posted tasks and
+// notifications go on. Runs and sessions nest, and the innermost holds the
+// input. A run returns only when it ends; a session is begun and ended and
+// never run: the call that begins it returns at once.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/ui/Responder.h"
@@ -16,6 +27,20 @@ enum EModalResponse {
     kModalResponseStop = -1000,
     kModalResponseAbort = -1001,
     kModalResponseContinue = -1002,
+};
+
+// The handle of a modal session (BeginModalSession); a default one names
+// none. Ending a session that has ended does nothing.
+class CModalSession {
+public:
+    CModalSession() = default;
+    bool IsValid() const { return m_nId != 0; }
+    bool operator==(const CModalSession&) const = default;
+
+private:
+    friend class CApplication;
+    explicit CModalSession(uint64_t nId) : m_nId(nId) {}
+    uint64_t m_nId = 0;
 };
 
 class CApplication {
@@ -40,18 +65,28 @@ public:
     // (kModalResponseAbort unless a code was given). Timers and posted tasks
     // keep running meanwhile. Returns the code.
     int RunModalForWindow(CWindow* pWindow);
+    // End the innermost modal run (sessions are ended by EndModalSession).
     void StopModal() { StopModalWithCode(kModalResponseStop); }
     void StopModalWithCode(int nCode);
     void AbortModal() { StopModalWithCode(kModalResponseAbort); }
-    // The window of the innermost modal run; null when none.
+
+    // Begins a modal session for the window and returns at once: the window
+    // comes to the front as key window and holds the input (see the modal
+    // rule above) until EndModalSession or its closing ends the session.
+    // An invalid handle for a null window.
+    CModalSession BeginModalSession(CWindow* pWindow);
+    void EndModalSession(CModalSession session);
+
+    // The window of the innermost modal run or session; null when none.
     CWindow* ModalWindow() const;
 
 private:
     friend class CWindow;
-    struct CModalSession {
-        CWindow* pWindow;
+    struct CModalRun {
+        CWindow* pWindow;  // not owned; null once the window is gone
         bool bDone;
         int nCode;
+        uint64_t nSession;  // a begun session's id; 0 for a run
     };
 
     void AddWindow(CWindow* pWindow);
@@ -59,11 +94,17 @@ private:
     void WindowClosed(CWindow* pWindow);
     void SetKeyWindow(CWindow* pWindow);
 
+    void EndRuns(CWindow* pWindow, bool bGone);
+
     CResponder* m_pDelegate = nullptr;
     bool m_bActive = true;
     std::vector<CWindow*> m_windows;
     CWindow* m_pKeyWindow = nullptr;
-    std::vector<CModalSession*> m_sessions;  // innermost last; each lives on its run's stack
+    // Runs and sessions, innermost last: a run lives on its call's stack, a
+    // session in m_begun.
+    std::vector<CModalRun*> m_runs;
+    std::vector<std::unique_ptr<CModalRun>> m_begun;
+    uint64_t m_nNextSession = 1;
 };
 
 }  // namespace tk

@@ -20,6 +20,7 @@
 #include "platform/ui/Font.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/StyledText.h"
 
 namespace tk {
 
@@ -146,8 +147,15 @@ public:
     virtual void DrawImage(const CImage& image, const CRect& r, double fAlpha = 1) = 0;
 
     // Text in a rectangle: laid out from the rectangle's top with the style's
-    // alignment and line-break mode, clipped to the rectangle.
+    // alignment and line-break mode, clipped to the rectangle. Tail
+    // truncation sets each line (paragraph) as TruncateTail gives it for the
+    // rectangle's width, so the characters drawn are exactly its result.
     virtual void DrawText(const std::string& strUtf8, const CRect& r, const CTextStyle& style) = 0;
+    // Styled text in a rectangle, laid out and clipped as DrawText lays out
+    // text of one style, each run in its own font and colour; tail
+    // truncation as TruncateStyledTail gives it.
+    virtual void DrawStyledText(const CStyledText& text, const CRect& r, ETextAlign nAlign,
+                                ELineBreak nLineBreak) = 0;
     // One line of text whose top-left (flipped) or bottom-left (unflipped)
     // corner is at pt.
     virtual void DrawTextAtPoint(const std::string& strUtf8, CPoint pt, const CFontDesc& font,

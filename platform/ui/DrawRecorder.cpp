@@ -208,6 +208,18 @@ void CDrawRecorder::DrawTextAtPoint(const std::string& strUtf8, CPoint pt, const
         strUtf8);
 }
 
+void CDrawRecorder::DrawStyledText(const CStyledText& text, const CRect& r, ETextAlign nAlign,
+                                   ELineBreak nLineBreak) {
+    std::vector<double> args{r.origin.x,    r.origin.y,     r.size.width,
+                             r.size.height, double(nAlign), double(nLineBreak)};
+    for (const CTextRun& run : text.Runs()) {
+        const CColor& c = run.color;
+        args.insert(args.end(), {double(run.nStart), double(run.nLength), run.font.size,
+                                 run.font.bold ? 1.0 : 0.0, c.r, c.g, c.b, c.a});
+    }
+    Add("DrawStyledText", std::move(args), text.Text());
+}
+
 void CDrawRecorder::BeginTransparencyLayer(double fAlpha) {
     Add("BeginTransparencyLayer", {fAlpha});
 }

@@ -73,6 +73,10 @@ public:
     void DrawText(const std::string& strUtf8, const CRect& r, const CTextStyle& style) override;
     void DrawTextAtPoint(const std::string& strUtf8, CPoint pt, const CFontDesc& font,
                          const CColor& color) override;
+    // Recorded as the rectangle, the alignment and the line-break mode, then
+    // per run its start, length, font size, boldness and colour.
+    void DrawStyledText(const CStyledText& text, const CRect& r, ETextAlign nAlign,
+                        ELineBreak nLineBreak) override;
     void BeginTransparencyLayer(double fAlpha) override;
     void EndTransparencyLayer() override;
 

@@ -18,6 +18,7 @@ bool CEvent::IsMouse() const {
         case kEventMouseEntered:
         case kEventMouseExited:
         case kEventScrollWheel:
+        case kEventSwipe:
             return true;
         default:
             return false;

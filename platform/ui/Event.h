@@ -31,6 +31,7 @@ enum EEventType : int {
     kEventFlagsChanged = 12,
     kEventCursorUpdate = 17,
     kEventScrollWheel = 22,
+    kEventSwipe = 31,
 };
 
 struct CEvent {
@@ -43,9 +44,12 @@ struct CEvent {
     uint16_t nKeyCode = kKeyNone;  // key events: EKeyCode
     std::string strCharacters;     // key events: the text typed, UTF-8
     std::string strCharactersIgnoringModifiers;
-    bool bRepeat = false;                    // key down from auto-repeat
-    double fDeltaX = 0;                      // wheel: signed, positive to the right
-    double fDeltaY = 0;                      // wheel: signed, positive away from the user (up)
+    bool bRepeat = false;  // key down from auto-repeat
+    // Wheel: signed amounts, positive to the right and away from the user
+    // (up). Swipe: the direction, 1 or -1 on one axis (fDeltaX 1: right,
+    // fDeltaY 1: up) and 0 on the other.
+    double fDeltaX = 0;
+    double fDeltaY = 0;
     CWindow* pWindow = nullptr;              // not owned
     CTrackingArea* pTrackingArea = nullptr;  // entered and exited: the area; not owned
     void* pUserData = nullptr;               // entered and exited: the area's user data

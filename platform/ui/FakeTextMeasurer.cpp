@@ -68,30 +68,46 @@ void WrapParagraph(const std::vector<CGlyph>& g, double fMaxWidth, int* pLines, 
     *pLines += nLines;
 }
 
-}  // namespace
-
-CSize CFakeTextMeasurer::MeasureText(const std::string& strUtf8, const CFontDesc& font,
-                                     double fMaxWidth) {
+// Lays out text whose character at byte i has the font size fnSize(i);
+// lines are fLineHeight high.
+template <class F>
+CSize Measure(const std::string& strUtf8, F&& fnSize, double fLineHeight, double fMaxWidth) {
     if (strUtf8.empty()) return {};
     int nLines = 0;
     double fWidth = 0;
     std::vector<CGlyph> para;
     for (size_t nStart = 0;;) {  // one paragraph per newline-separated piece
         size_t nNewline = strUtf8.find('\n', nStart);
-        std::string_view piece(
-            strUtf8.data() + nStart,
-            (nNewline == std::string::npos ? strUtf8.size() : nNewline) - nStart);
+        size_t nEnd = nNewline == std::string::npos ? strUtf8.size() : nNewline;
         para.clear();
-        for (size_t i = 0; i < piece.size();) {
-            char32_t ch = NextChar(piece, &i);
-            para.push_back(
-                {Advance(ch, font.size), ch == U' ' || ch == U'\t' || ch == 0x3000, IsWide(ch)});
+        for (size_t i = nStart; i < nEnd;) {
+            double fSize = fnSize(i);
+            char32_t ch = NextChar(std::string_view(strUtf8.data(), nEnd), &i);
+            para.push_back({Advance(ch, fSize), ch == U' ' || ch == U'\t' || ch == 0x3000,
+                            CFakeTextMeasurer::IsWide(ch)});
         }
         WrapParagraph(para, fMaxWidth, &nLines, &fWidth);
         if (nNewline == std::string::npos) break;
         nStart = nNewline + 1;
     }
-    return {fWidth, nLines * (kAscent + kDescent) * font.size};
+    return {fWidth, nLines * fLineHeight};
+}
+
+}  // namespace
+
+CSize CFakeTextMeasurer::MeasureText(const std::string& strUtf8, const CFontDesc& font,
+                                     double fMaxWidth) {
+    return Measure(
+        strUtf8, [&](size_t) { return font.size; }, (kAscent + kDescent) * font.size, fMaxWidth);
+}
+
+CSize CFakeTextMeasurer::MeasureStyledText(const CStyledText& text, double fMaxWidth) {
+    double fLargest = 0;
+    for (const CTextRun& r : text.Runs())
+        fLargest = std::max(fLargest, r.font.size);
+    return Measure(
+        text.Text(), [&](size_t i) { return text.RunAt(i)->font.size; },
+        (kAscent + kDescent) * fLargest, fMaxWidth);
 }
 
 CSize CFakeTextMeasurer::MeasureLine(const std::string& strUtf8, const CFontDesc& font) {

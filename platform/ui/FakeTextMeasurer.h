@@ -1,6 +1,7 @@
 // A text measurer that gives the same numbers on every machine: each
 // character advances by a fixed fraction of the font size by its class, and
-// lines are 1.25 font sizes high. Bold text measures as regular text.
+// lines are 1.25 font sizes high (styled text: of its largest font). Bold
+// text measures as regular text.
 #pragma once
 
 #include "platform/ui/TextMeasurer.h"
@@ -17,6 +18,7 @@ public:
 
     CSize MeasureLine(const std::string& strUtf8, const CFontDesc& font) override;
     CSize MeasureText(const std::string& strUtf8, const CFontDesc& font, double fMaxWidth) override;
+    CSize MeasureStyledText(const CStyledText& text, double fMaxWidth) override;
     CFontMetrics Metrics(const CFontDesc& font) override;
 
     // True for the characters that advance kWideAdvance.

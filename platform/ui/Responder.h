@@ -20,6 +20,9 @@ public:
     virtual bool AcceptsFirstResponder() const { return false; }
     virtual bool BecomeFirstResponder() { return true; }
     virtual bool ResignFirstResponder() { return true; }
+    // Told once the window has let the responder go, before another one
+    // becomes first (a text field reports the end of its editing here).
+    virtual void DidResignFirstResponder() {}
 
     // Event entry points; each passes the event to the next responder unless
     // overridden. The key entry points are where keys reach the application
@@ -34,6 +37,8 @@ public:
     virtual void RightMouseUp(const CEvent& e);
     virtual void RightMouseDragged(const CEvent& e);
     virtual void ScrollWheel(const CEvent& e);
+    // A swipe on a touchpad (the direction in fDeltaX or fDeltaY).
+    virtual void SwipeWithEvent(const CEvent& e);
     virtual void KeyDown(const CEvent& e);
     virtual void KeyUp(const CEvent& e);
     virtual void FlagsChanged(const CEvent& e);

@@ -8,6 +8,7 @@
 
 #include "platform/ui/Font.h"
 #include "platform/ui/Geometry.h"
+#include "platform/ui/StyledText.h"
 
 namespace tk {
 
@@ -30,6 +31,8 @@ public:
     // text measures 0 × 0.
     virtual CSize MeasureText(const std::string& strUtf8, const CFontDesc& font,
                               double fMaxWidth) = 0;
+    // The same for styled text, each run measured in its own font.
+    virtual CSize MeasureStyledText(const CStyledText& text, double fMaxWidth) = 0;
     virtual CFontMetrics Metrics(const CFontDesc& font) = 0;
 };
 
@@ -39,10 +42,23 @@ public:
 std::string TruncateTail(ITextMeasurer& m, const std::string& strUtf8, const CFontDesc& font,
                          double fWidth);
 
-// The font shrunk in steps of half a point until the text fits fWidth on one
-// line, but not below fMinSize; the font itself when it already fits.
-CFontDesc FontToFit(ITextMeasurer& m, const std::string& strUtf8, const CFontDesc& font,
-                    double fWidth, double fMinSize);
+// The same for styled text: the longest prefix (whole characters) followed
+// by "…" in the style of the last character kept (of the first character
+// when none is kept).
+CStyledText TruncateStyledTail(ITextMeasurer& m, const CStyledText& text, double fWidth);
+
+// How a width compares with the room a fitted text has.
+enum EFitRule : int {
+    kFitStrictlyLess = 0,  // the width must be below the room
+    kFitAtMost = 1,        // the width may equal the room
+};
+
+// Font fitting in whole points: tries the sizes nFrom, nFrom - 1, ...
+// nDownTo of the font's family and weight in turn, measuring the text on one
+// line, and returns the first size whose width fits fMaxWidth by the rule;
+// fFallback, unmeasured, when none does (and when nFrom < nDownTo).
+double FitFontSize(ITextMeasurer& m, const std::string& strUtf8, const CFontDesc& font,
+                   double fMaxWidth, int nFrom, int nDownTo, double fFallback, EFitRule nRule);
 
 // The measurer views use: the one a backend installed (or a test, such as a
 // CFakeTextMeasurer). With none installed the call is a failed check (see

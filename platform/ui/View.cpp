@@ -93,11 +93,26 @@ void CView::SetAlpha(float fAlpha) {
 void CView::SetHidden(bool bHidden) {
     TK_CHECK_MAIN_THREAD();
     if (bHidden == m_bHidden) return;
+    TRef<CView> keep(this);  // the hooks may take the view out of the tree
     // Mark while visible, so that the area the view leaves is repainted.
     if (bHidden) SetNeedsDisplay();
     m_bHidden = bHidden;
     if (!bHidden) SetNeedsDisplay();
+    // Under a hidden ancestor nothing changes on screen.
+    if (!(m_pSuperview && m_pSuperview->IsHiddenOrHasHiddenAncestor())) TellHidden(bHidden);
 }
+
+void CView::TellHidden(bool bHidden) {
+    if (bHidden)
+        ViewDidHide();
+    else
+        ViewDidUnhide();
+    for (auto& pSub : std::vector<TRef<CView>>(m_subviews))
+        if (!pSub->m_bHidden && pSub->m_pSuperview == this) pSub->TellHidden(bHidden);
+}
+
+void CView::ViewDidHide() {}
+void CView::ViewDidUnhide() {}
 
 bool CView::IsHiddenOrHasHiddenAncestor() const {
     for (const CView* p = this; p; p = p->m_pSuperview)
@@ -159,7 +174,11 @@ void CView::AddSubview(CView* pView, EPlacement nPlacement, CView* pRelative) {
     if (pOldWindow != pNewWindow) pView->MoveToWindow(pNewWindow);
     pView->ViewDidMoveToSuperview();
     pView->SetNeedsDisplay();
+    DidAddSubview(pView);
 }
+
+void CView::DidAddSubview(CView*) {}
+void CView::WillRemoveSubview(CView*) {}
 
 void CView::RemoveFromSuperview() {
     TK_CHECK_MAIN_THREAD();
@@ -173,6 +192,9 @@ void CView::RemoveFromSuperview() {
 }
 
 void CView::Detach(CView* pView) {
+    if (std::find(m_subviews.begin(), m_subviews.end(), pView) == m_subviews.end()) return;
+    WillRemoveSubview(pView);
+    // The hook may have changed the subviews.
     auto it = std::find(m_subviews.begin(), m_subviews.end(), pView);
     if (it == m_subviews.end()) return;
     InvalidateInWindow(pView->m_frame);
@@ -256,7 +278,16 @@ void CView::DrawRect(IDrawContext&, const CRect&) {}
 void CView::InvalidateInWindow(const CRect& rLocal) {
     CWindow* pWindow = Window();
     if (pWindow == nullptr || rLocal.IsEmpty()) return;
-    pWindow->Invalidate(TransformToWindow().ApplyToRect(rLocal));
+    // Each view draws clipped to its bounds, so only the part that shows
+    // through this view and every view above it can change on screen (a row
+    // scrolled out of a clip view must not dirty the header above it).
+    CRect r = rLocal.Intersection(Bounds());
+    for (const CView* p = this; !r.IsEmpty(); p = p->m_pSuperview) {
+        r = p->TransformToSuperview().ApplyToRect(r);
+        if (p->m_pSuperview == nullptr) break;
+        r = r.Intersection(p->m_pSuperview->Bounds());
+    }
+    if (!r.IsEmpty()) pWindow->Invalidate(r);
 }
 
 void CView::SetNeedsDisplay(bool bNeeds) {
@@ -346,6 +377,27 @@ void CView::RemoveTrackingArea(CTrackingArea* pArea) {
 }
 
 void CView::UpdateTrackingAreas() {}
+
+// --- pointer shapes ---
+
+void CView::AddCursorRect(const CRect& r, ECursor nCursor) {
+    TK_CHECK_MAIN_THREAD();
+    m_cursorRects.emplace_back(r, nCursor);
+}
+
+void CView::RemoveAllCursorRects() {
+    TK_CHECK_MAIN_THREAD();
+    m_cursorRects.clear();
+}
+
+bool CView::CursorAt(CPoint pt, ECursor* pCursor) const {
+    for (auto it = m_cursorRects.rbegin(); it != m_cursorRects.rend(); ++it) {
+        if (!MouseInRect(pt, it->first)) continue;
+        if (pCursor) *pCursor = it->second;
+        return true;
+    }
+    return false;
+}
 
 // --- tool tips ---
 

@@ -20,8 +20,10 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/ui/Cursor.h"
 #include "platform/ui/DrawContext.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/Responder.h"
@@ -171,6 +173,15 @@ public:
     virtual void ViewWillMoveToWindow(CWindow* pWindow);
     virtual void ViewDidMoveToWindow();
     virtual void ViewDidMoveToSuperview();
+    // Told to the superview: a subview was added (not when only reordered),
+    // or is about to leave (removed, or moved to another superview).
+    virtual void DidAddSubview(CView* pSubview);
+    virtual void WillRemoveSubview(CView* pSubview);
+    // The view became hidden or shown: SetHidden on it or on an ancestor
+    // changed whether it shows (told to each view of the subtree whose own
+    // hidden flag is clear). The base does nothing.
+    virtual void ViewDidHide();
+    virtual void ViewDidUnhide();
 
     // --- coordinates (null view: window coordinates) ---
     CPoint ConvertPointFromView(CPoint pt, const CView* pFrom) const;
@@ -232,6 +243,17 @@ public:
     // that holds it, else the view's own tool tip. False when none.
     bool ToolTipAt(CPoint pt, std::string* pText, int* pTag);
 
+    // --- pointer shapes ---
+    // Asks for the pointer shape nCursor while the pointer is over r (view
+    // coordinates) and no view in front asks for one there; the rectangle
+    // added last wins where rectangles overlap. The window works out the
+    // shape at every move of the pointer and at the end of a press.
+    void AddCursorRect(const CRect& r, ECursor nCursor);
+    void RemoveAllCursorRects();
+    // The shape this view asks for at pt (view coordinates); false when
+    // none of its rectangles holds pt.
+    bool CursorAt(CPoint pt, ECursor* pCursor) const;
+
     // --- layout ---
     TFlags<EAutoresizing> AutoresizingMask() const { return m_autoresizing; }
     void SetAutoresizingMask(TFlags<EAutoresizing> mask) { m_autoresizing = mask; }
@@ -282,8 +304,12 @@ private:
     void MoveToWindow(CWindow* pWindow);
     void Detach(CView* pView);  // removes a subview without freeing it
     void ApplyRules(CView* pChild);
+    // Marks the part of rLocal (this view's coordinates) that shows through
+    // this view's bounds and its superviews' dirty in the window.
     void InvalidateInWindow(const CRect& rLocal);
     void ForgetRulesAbout(const CView* pView);
+    // Tells this view and its shown descendants that they hid or showed.
+    void TellHidden(bool bHidden);
 
     CRect m_frame;
     CPoint m_ptBoundsOrigin;
@@ -297,6 +323,7 @@ private:
     std::vector<TRef<CView>> m_subviews;
     std::vector<TRef<CTrackingArea>> m_trackingAreas;
     std::vector<CToolTip> m_toolTips;
+    std::vector<std::pair<CRect, ECursor>> m_cursorRects;
     std::string m_strToolTip;
     std::string m_strIdentifier;
     TFlags<EAutoresizing> m_autoresizing;

@@ -192,6 +192,7 @@ void CWindow::Close() {
     if (m_bClosing) return;  // a close from a will-close handler
     TRef<CWindow> keep(this);
     m_bClosing = true;
+    if (m_pFirstResponder) MakeFirstResponder(nullptr);  // ends its editing
     if (m_pDelegate) m_pDelegate->WindowWillClose(this);
     CNotificationCenter::Default().Post(kWindowWillCloseNotification, this);
     if (m_pSheet) m_pSheet->Close();
@@ -209,11 +210,18 @@ bool CWindow::MakeFirstResponder(CResponder* pResponder) {
     if (pResponder == this) pResponder = nullptr;
     if (pResponder == m_pFirstResponder) return true;
     if (pResponder && !pResponder->AcceptsFirstResponder()) return false;
-    if (m_pFirstResponder && !m_pFirstResponder->ResignFirstResponder()) return false;
+    TRef<CWindow> keep(this);
+    TRef<CResponder> pOld = m_pFirstResponder;
+    TRef<CResponder> pNew = pResponder;
+    if (pOld && !pOld->ResignFirstResponder()) return false;
     // Once the old one has resigned, a refusal leaves the window itself first.
     m_pFirstResponder = nullptr;
-    if (pResponder && !pResponder->BecomeFirstResponder()) return false;
-    m_pFirstResponder = pResponder;
+    if (pOld) {
+        pOld->DidResignFirstResponder();
+        if (m_pFirstResponder) return false;  // its handler chose another
+    }
+    if (pNew && !pNew->BecomeFirstResponder()) return false;
+    m_pFirstResponder = pNew;
     return true;
 }
 
@@ -268,13 +276,18 @@ void CWindow::SendEvent(const CEvent& eIn) {
             TRef<CView> pTarget = pPressed ? pPressed : HitView();
             if (e.nType == kEventLeftMouseUp || e.nType == kEventRightMouseUp) pPressed = nullptr;
             if (pTarget) pTarget->Dispatch(e);
+            if (e.nType == kEventLeftMouseUp) UpdateCursor();
             break;
         }
         case kEventMouseMoved:
             UpdateTracking(e, false);
+            UpdateCursor();
             break;
         case kEventScrollWheel:
             if (TRef<CView> pView = HitView()) pView->ScrollWheel(e);
+            break;
+        case kEventSwipe:
+            if (TRef<CView> pView = HitView()) pView->SwipeWithEvent(e);
             break;
         case kEventKeyDown:
         case kEventKeyUp:
@@ -290,7 +303,7 @@ void CWindow::SendEvent(const CEvent& eIn) {
 
 bool CWindow::TakesInput(const CEvent& e) {
     bool bPress = e.nType == kEventLeftMouseDown || e.nType == kEventRightMouseDown;
-    bool bInput = bPress || e.IsKey() || e.nType == kEventScrollWheel ||
+    bool bInput = bPress || e.IsKey() || e.nType == kEventScrollWheel || e.nType == kEventSwipe ||
                   e.nType == kEventLeftMouseUp || e.nType == kEventRightMouseUp ||
                   e.nType == kEventLeftMouseDragged || e.nType == kEventRightMouseDragged;
     if (!bInput) return true;
@@ -363,6 +376,22 @@ void CWindow::ViewRemoved(CView* pView) {
         m_pFirstResponder = nullptr;
     if (m_pMouseDownView && m_pMouseDownView->IsDescendantOf(pView)) m_pMouseDownView = nullptr;
     if (m_pRightDownView && m_pRightDownView->IsDescendantOf(pView)) m_pRightDownView = nullptr;
+}
+
+ECursor CWindow::CursorAt(CPoint pt) const {
+    if (!m_pContentView) return kCursorArrow;
+    ECursor nCursor = kCursorArrow;
+    for (CView* p = m_pContentView->HitTest(pt); p; p = p->Superview())
+        if (p->CursorAt(p->ConvertPointFromView(pt, nullptr), &nCursor)) break;
+    return nCursor;
+}
+
+void CWindow::UpdateCursor() {
+    if (m_pMouseDownView) return;  // a drag keeps the shape it started with
+    ECursor nCursor = CursorAt(m_ptMouse);
+    if (nCursor == m_nCursor) return;
+    m_nCursor = nCursor;
+    if (m_pHost) m_pHost->CursorChanged(nCursor);
 }
 
 bool CWindow::ToolTipAt(CPoint pt, std::string* pText, int* pTag, CView** ppView) {

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/ui/TextMeasurer.h"
 #include "platform/ui/cairo/PangoSupport.h"
+#include "platform/ui/cairo/PangoTextMeasurer.h"
 
 namespace tk {
 
@@ -413,18 +415,58 @@ void CCairoContext::ShowLayout(PangoLayout* pLayout, double x, double fTop, doub
     cairo_restore(m_cr);
 }
 
-void CCairoContext::DrawText(const std::string& strUtf8, const CRect& rc, const CTextStyle& style) {
-    CRect r = rc.Standardized();
-    if (strUtf8.empty() || r.IsEmpty() || !FiniteRect(r)) return;
-    PangoLayout* pLayout = Layout();
-    SetUpLayout(pLayout, strUtf8.data(), int(strUtf8.size()), style.font, r.Width());
-    PangoAlignment nAlign = style.nAlign == kAlignRight    ? PANGO_ALIGN_RIGHT
-                            : style.nAlign == kAlignCenter ? PANGO_ALIGN_CENTER
-                                                           : PANGO_ALIGN_LEFT;
+namespace {
+
+// The measurer tail truncation uses: Pango's, as the text is drawn with it.
+// Lives for the process (main thread only, as every context).
+CPangoTextMeasurer& TruncationMeasurer() {
+    static CPangoTextMeasurer* s_pMeasurer = new CPangoTextMeasurer();
+    return *s_pMeasurer;
+}
+
+// Each line of the text (a paragraph) as TruncateTail gives it.
+std::string TailTruncatedLines(const std::string& str, const CFontDesc& font, double fWidth) {
+    std::string out;
+    for (size_t nStart = 0;;) {
+        size_t nNewline = str.find('\n', nStart);
+        size_t nEnd = nNewline == std::string::npos ? str.size() : nNewline;
+        out += TruncateTail(TruncationMeasurer(), str.substr(nStart, nEnd - nStart), font, fWidth);
+        if (nNewline == std::string::npos) break;
+        out += '\n';
+        nStart = nNewline + 1;
+    }
+    return out;
+}
+
+CStyledText TailTruncatedLines(const CStyledText& text, double fWidth) {
+    const std::string& str = text.Text();
+    CStyledText out;
+    for (size_t nStart = 0;;) {
+        size_t nNewline = str.find('\n', nStart);
+        size_t nEnd = nNewline == std::string::npos ? str.size() : nNewline;
+        CStyledText line =
+            TruncateStyledTail(TruncationMeasurer(), text.Substring(nStart, nEnd - nStart), fWidth);
+        for (const CTextRun& r : line.Runs())
+            out.Append(line.Text().substr(r.nStart, r.nLength), r.font, r.color);
+        if (nNewline == std::string::npos) break;
+        const CTextRun* pRun = text.RunAt(nNewline);
+        out.Append("\n", pRun->font, pRun->color);
+        nStart = nNewline + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+void CCairoContext::ShowInRect(PangoLayout* pLayout, const CRect& r, ETextAlign nAlignIn,
+                               ELineBreak nLineBreak, const CColor& color) {
+    PangoAlignment nAlign = nAlignIn == kAlignRight    ? PANGO_ALIGN_RIGHT
+                            : nAlignIn == kAlignCenter ? PANGO_ALIGN_CENTER
+                                                       : PANGO_ALIGN_LEFT;
     pango_layout_set_alignment(pLayout, nAlign);
-    pango_layout_set_justify(pLayout, style.nAlign == kAlignJustified);
+    pango_layout_set_justify(pLayout, nAlignIn == kAlignJustified);
     double fShift = 0;
-    switch (style.nLineBreak) {
+    switch (nLineBreak) {
         case kBreakCharWrap:
             pango_layout_set_wrap(pLayout, PANGO_WRAP_CHAR);
             break;
@@ -439,14 +481,17 @@ void CCairoContext::DrawText(const std::string& strUtf8, const CRect& rc, const 
             if (nAlign == PANGO_ALIGN_CENTER) fShift = (r.Width() - w) / 2;
             break;
         }
-        case kBreakTruncateHead:
         case kBreakTruncateTail:
+            // The lines were cut to the width already; a unit of room more
+            // keeps a line measured at exactly the width from wrapping.
+            pango_layout_set_width(pLayout, int(std::ceil(r.Width() * PANGO_SCALE)) + 1);
+            break;
+        case kBreakTruncateHead:
         case kBreakTruncateMiddle:
             // One line per paragraph, cut with an ellipsis.
-            pango_layout_set_ellipsize(
-                pLayout, style.nLineBreak == kBreakTruncateHead   ? PANGO_ELLIPSIZE_START
-                         : style.nLineBreak == kBreakTruncateTail ? PANGO_ELLIPSIZE_END
-                                                                  : PANGO_ELLIPSIZE_MIDDLE);
+            pango_layout_set_ellipsize(pLayout, nLineBreak == kBreakTruncateHead
+                                                    ? PANGO_ELLIPSIZE_START
+                                                    : PANGO_ELLIPSIZE_MIDDLE);
             pango_layout_set_height(pLayout, -1);
             break;
         default:
@@ -457,9 +502,35 @@ void CCairoContext::DrawText(const std::string& strUtf8, const CRect& rc, const 
         cairo_rectangle(m_cr, r.MinX(), r.MinY(), r.Width(), r.Height());
         cairo_clip(m_cr);
         cairo_new_path(m_cr);
-        ShowLayout(pLayout, r.MinX() + fShift, r.MinY(), r.Height(), style.color);
+        ShowLayout(pLayout, r.MinX() + fShift, r.MinY(), r.Height(), color);
         cairo_restore(m_cr);
     });
+}
+
+void CCairoContext::DrawText(const std::string& strUtf8, const CRect& rc, const CTextStyle& style) {
+    CRect r = rc.Standardized();
+    if (strUtf8.empty() || r.IsEmpty() || !FiniteRect(r)) return;
+    PangoLayout* pLayout = Layout();
+    if (style.nLineBreak == kBreakTruncateTail) {
+        std::string s = TailTruncatedLines(strUtf8, style.font, r.Width());
+        SetUpLayout(pLayout, s.data(), int(s.size()), style.font, r.Width());
+    } else {
+        SetUpLayout(pLayout, strUtf8.data(), int(strUtf8.size()), style.font, r.Width());
+    }
+    ShowInRect(pLayout, r, style.nAlign, style.nLineBreak, style.color);
+}
+
+void CCairoContext::DrawStyledText(const CStyledText& text, const CRect& rc, ETextAlign nAlign,
+                                   ELineBreak nLineBreak) {
+    CRect r = rc.Standardized();
+    if (text.IsEmpty() || r.IsEmpty() || !FiniteRect(r)) return;
+    PangoLayout* pLayout = Layout();
+    if (nLineBreak == kBreakTruncateTail)
+        SetUpStyledLayout(pLayout, TailTruncatedLines(text, r.Width()), r.Width(), m_st.fAlpha);
+    else
+        SetUpStyledLayout(pLayout, text, r.Width(), m_st.fAlpha);
+    // Every run carries its colour; the source only stands behind them.
+    ShowInRect(pLayout, r, nAlign, nLineBreak, text.Runs().front().color);
 }
 
 void CCairoContext::DrawTextAtPoint(const std::string& strUtf8, CPoint pt, const CFontDesc& font,

@@ -60,6 +60,8 @@ public:
     void DrawText(const std::string& strUtf8, const CRect& r, const CTextStyle& style) override;
     void DrawTextAtPoint(const std::string& strUtf8, CPoint pt, const CFontDesc& font,
                          const CColor& color) override;
+    void DrawStyledText(const CStyledText& text, const CRect& r, ETextAlign nAlign,
+                        ELineBreak nLineBreak) override;
     void BeginTransparencyLayer(double fAlpha) override;
     void EndTransparencyLayer() override;
 
@@ -84,6 +86,10 @@ private:
     void KeepingPath(F&& fn);
     PangoLayout* Layout();
     void ShowLayout(PangoLayout* pLayout, double x, double fTop, double fHeight,
+                    const CColor& color);
+    // Draws a layout whose text is set in r, aligned and broken as given,
+    // clipped to r.
+    void ShowInRect(PangoLayout* pLayout, const CRect& r, ETextAlign nAlign, ELineBreak nLineBreak,
                     const CColor& color);
 
     cairo_t* m_cr;

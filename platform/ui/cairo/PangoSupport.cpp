@@ -1,5 +1,7 @@
 #include "platform/ui/cairo/PangoSupport.h"
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <tuple>
 
@@ -39,6 +41,7 @@ void ApplyTextOptions(PangoContext* pContext) {
 void SetUpLayout(PangoLayout* pLayout, const char* pszUtf8, int nBytes, const CFontDesc& font,
                  double fMaxWidth) {
     pango_layout_set_font_description(pLayout, PangoFontFor(font));
+    pango_layout_set_attributes(pLayout, nullptr);
     pango_layout_set_text(pLayout, pszUtf8, nBytes);
     pango_layout_set_ellipsize(pLayout, PANGO_ELLIPSIZE_NONE);
     pango_layout_set_alignment(pLayout, PANGO_ALIGN_LEFT);
@@ -46,6 +49,30 @@ void SetUpLayout(PangoLayout* pLayout, const char* pszUtf8, int nBytes, const CF
     pango_layout_set_wrap(pLayout, PANGO_WRAP_WORD_CHAR);
     pango_layout_set_height(pLayout, -1);
     pango_layout_set_width(pLayout, fMaxWidth > 0 ? int(fMaxWidth * PANGO_SCALE) : -1);
+}
+
+void SetUpStyledLayout(PangoLayout* pLayout, const CStyledText& text, double fMaxWidth,
+                       double fAlpha) {
+    const std::string& str = text.Text();
+    CFontDesc base = text.Runs().empty() ? CFontDesc() : text.Runs().front().font;
+    SetUpLayout(pLayout, str.data(), int(str.size()), base, fMaxWidth);
+    PangoAttrList* pList = pango_attr_list_new();
+    auto Channel = [](double v) { return guint16(std::lround(std::clamp(v, 0.0, 1.0) * 65535)); };
+    for (const CTextRun& r : text.Runs()) {
+        auto Add = [&](PangoAttribute* pAttr) {
+            pAttr->start_index = guint(r.nStart);
+            pAttr->end_index = guint(r.nStart + r.nLength);
+            pango_attr_list_insert(pList, pAttr);
+        };
+        Add(pango_attr_font_desc_new(PangoFontFor(r.font)));
+        Add(pango_attr_foreground_new(Channel(r.color.r), Channel(r.color.g), Channel(r.color.b)));
+        // An alpha of 0 reads as "not set" to Pango, which would paint the
+        // run opaque: the least alpha above it shows nothing either.
+        Add(pango_attr_foreground_alpha_new(
+            std::max<guint16>(1, Channel(r.color.a * std::clamp(fAlpha, 0.0, 1.0)))));
+    }
+    pango_layout_set_attributes(pLayout, pList);
+    pango_attr_list_unref(pList);
 }
 
 }  // namespace tk

@@ -5,6 +5,7 @@
 #include <pango/pangocairo.h>
 
 #include "platform/ui/Font.h"
+#include "platform/ui/StyledText.h"
 
 namespace tk {
 
@@ -18,8 +19,12 @@ const PangoFontDescription* PangoFontFor(const CFontDesc& font);
 void ApplyTextOptions(PangoContext* pContext);
 
 // Sets the text and font of a layout and the wrapping for fMaxWidth
-// (<= 0: none), as measuring lays it out.
+// (<= 0: none), as measuring lays it out; no attributes.
 void SetUpLayout(PangoLayout* pLayout, const char* pszUtf8, int nBytes, const CFontDesc& font,
                  double fMaxWidth);
+// The same for styled text: each run's font and colour (its alpha times
+// fAlpha) as attributes of its bytes.
+void SetUpStyledLayout(PangoLayout* pLayout, const CStyledText& text, double fMaxWidth,
+                       double fAlpha);
 
 }  // namespace tk

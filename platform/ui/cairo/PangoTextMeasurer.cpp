@@ -53,6 +53,15 @@ CSize CPangoTextMeasurer::MeasureText(const std::string& strUtf8, const CFontDes
     return size;
 }
 
+CSize CPangoTextMeasurer::MeasureStyledText(const CStyledText& text, double fMaxWidth) {
+    TK_CHECK_MAIN_THREAD(CSize());
+    if (text.IsEmpty()) return {};
+    SetUpStyledLayout(m_pLayout, text, fMaxWidth > 0 ? fMaxWidth : 0, 1);
+    PangoRectangle logical;
+    pango_layout_get_extents(m_pLayout, nullptr, &logical);
+    return {double(logical.width) / PANGO_SCALE, double(logical.height) / PANGO_SCALE};
+}
+
 CSize CPangoTextMeasurer::MeasureLine(const std::string& strUtf8, const CFontDesc& font) {
     return MeasureText(strUtf8, font, 0);
 }

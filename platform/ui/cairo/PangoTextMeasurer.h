@@ -25,6 +25,8 @@ public:
 
     CSize MeasureLine(const std::string& strUtf8, const CFontDesc& font) override;
     CSize MeasureText(const std::string& strUtf8, const CFontDesc& font, double fMaxWidth) override;
+    // Not cached: styled texts are few (table header titles).
+    CSize MeasureStyledText(const CStyledText& text, double fMaxWidth) override;
     CFontMetrics Metrics(const CFontDesc& font) override;
 
     size_t CachedCount() const { return m_current.size() + m_previous.size(); }

@@ -45,9 +45,10 @@ public:
     // The text value (a label's or field's text, a button's title).
     const std::string& StringValue() const { return m_strValue; }
     virtual void SetStringValue(const std::string& strValue);
-    // The value read as a number (0 when the text does not start with one).
-    int IntValue() const;
-    double DoubleValue() const;
+    // The value read as a number (0 when the text does not start with one;
+    // controls that hold a number answer it).
+    virtual int IntValue() const;
+    virtual double DoubleValue() const;
 
     const CFontDesc& Font() const { return m_font; }
     virtual void SetFont(const CFontDesc& font);

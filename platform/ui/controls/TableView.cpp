@@ -18,6 +18,8 @@ constexpr double kDragSlop = 4;       // points the mouse moves before a drag st
 constexpr double kResizeZone = 3;     // points beside a column edge that resize it
 constexpr size_t kReusePerIdentifier = 256;
 constexpr double kCellInsetX = 2;
+constexpr double kHeaderInsetX = 4;  // a header title's inset from the cell's sides
+constexpr double kIndicatorGap = 2;  // between a header title and the indicator image
 
 const CColor kSelectionEmphasized = CColor::Rgb(0.71, 0.84, 1.0);
 const CColor kSelectionPlain = CColor::White(0.86);
@@ -77,6 +79,13 @@ void CTableColumn::Changed() {
 
 void CTableColumn::SetTitle(const std::string& s) {
     m_strTitle = s;
+    m_styledTitle = CStyledText();
+    if (m_pTable && m_pTable->HeaderView()) m_pTable->HeaderView()->SetNeedsDisplay();
+}
+
+void CTableColumn::SetHeaderStyledTitle(const CStyledText& text) {
+    m_styledTitle = text;
+    m_strTitle = text.Text();
     if (m_pTable && m_pTable->HeaderView()) m_pTable->HeaderView()->SetNeedsDisplay();
 }
 
@@ -227,11 +236,27 @@ void CTableHeaderView::DrawRect(IDrawContext& ctx, const CRect& rDirty) {
             ctx.SetFillColor(CColor::White(0.85));
             ctx.FillRect(r);
         }
-        if (!c->Title().empty()) {
-            double lh = m.Metrics(c->HeaderStyle().font).lineHeight;
-            ctx.DrawText(c->Title(),
-                         CRect(r.MinX() + 4, r.MidY() - lh / 2, std::max(0.0, r.Width() - 8), lh),
-                         c->HeaderStyle());
+        double fTitleRight = r.MaxX() - kHeaderInsetX;
+        if (const CImage* pImage = m_pTable->IndicatorImage(c); pImage && !pImage->IsEmpty()) {
+            CSize is = pImage->Size();
+            CRect rImage(r.MaxX() - kHeaderInsetX - is.width, r.MidY() - is.height / 2, is.width,
+                         is.height);
+            ctx.DrawImage(*pImage, rImage);
+            fTitleRight = rImage.MinX() - kIndicatorGap;
+        }
+        CRect rTitle(r.MinX() + kHeaderInsetX, 0,
+                     std::max(0.0, fTitleRight - r.MinX() - kHeaderInsetX), 0);
+        const CTextStyle& style = c->HeaderStyle();
+        if (!c->HeaderStyledTitle().IsEmpty()) {
+            double lh = m.MeasureStyledText(c->HeaderStyledTitle(), 0).height;
+            rTitle.origin.y = r.MidY() - lh / 2;
+            rTitle.size.height = lh;
+            ctx.DrawStyledText(c->HeaderStyledTitle(), rTitle, style.nAlign, style.nLineBreak);
+        } else if (!c->Title().empty()) {
+            double lh = m.Metrics(style.font).lineHeight;
+            rTitle.origin.y = r.MidY() - lh / 2;
+            rTitle.size.height = lh;
+            ctx.DrawText(c->Title(), rTitle, style);
         }
         ctx.SetFillColor(kHeaderLine);
         ctx.FillRect(CRect(r.MaxX() - 1, r.MinY() + 3, 1, std::max(0.0, r.Height() - 6)));
@@ -282,6 +307,7 @@ void CTableView::RemoveTableColumn(CTableColumn* pColumn) {
     DropAllRows();  // their cells follow the columns
     m_columns.erase(it);
     pColumn->m_pTable = nullptr;
+    pColumn->m_pIndicator = nullptr;  // it was this table's header's
     ColumnsChanged();
 }
 
@@ -325,6 +351,17 @@ void CTableView::SetHeaderView(CTableHeaderView* p) {
     if (CClipView* pClip = EnclosingClip(this))
         if (auto* pScroll = dynamic_cast<CScrollView*>(pClip->Superview())) pScroll->Tile();
     Tile();
+}
+
+void CTableView::SetIndicatorImage(CImage* pImage, CTableColumn* pColumn) {
+    TK_CHECK_MAIN_THREAD();
+    if (pColumn == nullptr || pColumn->m_pTable != this) return;
+    pColumn->m_pIndicator = pImage;
+    if (m_pHeader) m_pHeader->SetNeedsDisplay();
+}
+
+CImage* CTableView::IndicatorImage(CTableColumn* pColumn) const {
+    return pColumn && pColumn->m_pTable == this ? pColumn->m_pIndicator.get() : nullptr;
 }
 
 void CTableView::SetBackgroundColor(const CColor& c) {

@@ -63,6 +63,11 @@ public:
     void SetTitle(const std::string& s);
     const CTextStyle& HeaderStyle() const { return m_headerStyle; }
     void SetHeaderStyle(const CTextStyle& style);
+    // A title in runs of font and colour, drawn in place of the plain title
+    // with the header style's alignment and line-break mode; its text
+    // becomes the title. SetTitle drops it; an empty one removes it.
+    const CStyledText& HeaderStyledTitle() const { return m_styledTitle; }
+    void SetHeaderStyledTitle(const CStyledText& text);
     double Width() const { return m_fWidth; }
     // Kept between the minimum and maximum widths.
     void SetWidth(double f);
@@ -82,6 +87,8 @@ private:
 
     std::string m_strIdentifier;
     std::string m_strTitle;
+    CStyledText m_styledTitle;
+    TRef<CImage> m_pIndicator;  // the header's indicator image (sort arrow)
     CTextStyle m_headerStyle;
     double m_fWidth;
     double m_fMin = 10;
@@ -202,7 +209,8 @@ public:
     void MouseDown(const CEvent& e) override;
     void MouseDragged(const CEvent& e) override;
     void MouseUp(const CEvent& e) override;
-    // Fills a gradient and draws each column's title and separator.
+    // Fills a gradient and draws each column's title (or styled title),
+    // indicator image and separator.
     void DrawRect(IDrawContext& ctx, const CRect& rDirty) override;
 
 private:
@@ -260,6 +268,12 @@ public:
     void SetAllowsColumnResizing(bool b) { m_bColumnResizing = b; }
     // Sent on a double click (after the click's own handling).
     void SetDoubleAction(Action fn) { m_fnDoubleAction = std::move(fn); }
+    // The image the header draws at the right end of a column's header
+    // cell (a sort arrow): at its point size, centred vertically, the title
+    // clipped before it. Held by the column; null removes it. Columns of
+    // other tables are ignored.
+    void SetIndicatorImage(CImage* pImage, CTableColumn* pColumn);
+    CImage* IndicatorImage(CTableColumn* pColumn) const;
 
     // --- rows ---
     int NumberOfRows() const { return m_nRows; }

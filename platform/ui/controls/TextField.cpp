@@ -78,6 +78,12 @@ void CTextField::SetPlaceholderString(const std::string& str) {
     SetNeedsDisplay();
 }
 
+void CTextField::SetMaximumNumberOfLines(int n) {
+    TK_CHECK_MAIN_THREAD();
+    m_nMaxLines = std::max(0, n);
+    SetNeedsDisplay();
+}
+
 void CTextField::SetStringValue(const std::string& strValue) {
     TK_CHECK_MAIN_THREAD();
     m_strMarked.clear();
@@ -263,6 +269,42 @@ void CTextField::UnmarkText() {
 
 // --- geometry of the text ---
 
+bool CTextField::Wraps() const {
+    return LineBreakMode() == kBreakWordWrap || LineBreakMode() == kBreakCharWrap;
+}
+
+namespace {
+
+// The height of n lines of the font, as the measurer sets them.
+double LinesHeight(ITextMeasurer& m, const CFontDesc& font, int n) {
+    std::string s = "M";
+    for (int i = 1; i < n; ++i)
+        s += "\nM";
+    return m.MeasureText(s, font, 0).height;
+}
+
+}  // namespace
+
+CRect CTextField::WrappedTextRect(const std::string& strShown) const {
+    CRect r = TextRect();
+    ITextMeasurer& m = TextMeasurer();
+    double h = m.MeasureText(strShown, Font(), r.size.width).height;
+    if (m_nMaxLines > 0) h = std::min(h, LinesHeight(m, Font(), m_nMaxLines));
+    return CRect(r.origin.x, r.origin.y, r.size.width, std::min(h, r.size.height));
+}
+
+CSize CTextField::FittingSizeForWidth(double fWidth) const {
+    double fInset = (m_bBordered || m_bDrawsBackground) ? kInsetX : 1;
+    double fRoom = std::max(0.0, fWidth - 2 * fInset);
+    ITextMeasurer& m = TextMeasurer();
+    const std::string strShown = DisplayText(StringValue());
+    // An empty text still takes a line.
+    double h = strShown.empty() ? LinesHeight(m, Font(), 1)
+                                : m.MeasureText(strShown, Font(), fRoom).height;
+    if (m_nMaxLines > 0) h = std::min(h, LinesHeight(m, Font(), m_nMaxLines));
+    return {fWidth, h};
+}
+
 CRect CTextField::TextRect() const {
     CRect b = Bounds();
     double fInset = (m_bBordered || m_bDrawsBackground) ? kInsetX : 1;
@@ -381,7 +423,8 @@ bool CTextField::BecomeFirstResponder() {
 }
 
 bool CTextField::ResignFirstResponder() {
-    EndEditing();
+    // Told once the window has let the field go (DidResignFirstResponder).
+    m_bEndPending = m_bEditing && m_bEditable;
     m_bEditing = false;
     m_strMarked.clear();
     m_nAnchor = m_nCaret;
@@ -390,9 +433,15 @@ bool CTextField::ResignFirstResponder() {
     return true;
 }
 
+void CTextField::DidResignFirstResponder() {
+    if (!m_bEndPending) return;
+    m_bEndPending = false;
+    EndEditing();
+}
+
 void CTextField::EndEditing() {
-    if (m_bEdited && m_pDelegate) m_pDelegate->ControlTextDidEndEditing(this);
-    m_bEdited = false;
+    m_bEdited = false;  // a change after this begins a new session
+    if (m_pDelegate) m_pDelegate->ControlTextDidEndEditing(this);
 }
 
 void CTextField::MouseDown(const CEvent& e) {
@@ -458,7 +507,7 @@ void CTextField::KeyDown(const CEvent& e) {
         case kKeyReturn:
         case kKeyPadEnter:
             if (m_pDelegate && m_pDelegate->DoCommand(this, k)) return;
-            EndEditing();
+            if (m_bEditable) EndEditing();
             SelectAll();
             if (!SendAction()) CControl::KeyDown(e);
             return;
@@ -565,11 +614,16 @@ void CTextField::DrawRect(IDrawContext& ctx, const CRect&) {
                          {Font(), kPlaceholderColor, Alignment(), kBreakTruncateTail});
     }
     CColor color = IsEnabled() ? TextColor() : DisabledTextColor();
+    // Not editing: laid out in its rectangle with its alignment, on one
+    // line centred vertically, or wrapped from the top.
+    auto DrawLaidOut = [&](const std::string& strShown) {
+        CRect rText =
+            Wraps() ? WrappedTextRect(strShown) : CRect(r.origin.x, y, r.size.width, fm.lineHeight);
+        ctx.DrawText(strShown, rText, {Font(), color, Alignment(), LineBreakMode()});
+    };
     if (!m_bEditing && !m_bEditable && m_strMarked.empty()) {
-        // A label: laid out in its rectangle, cut as its mode says.
-        if (!strText.empty())
-            ctx.DrawText(DisplayText(strText), CRect(r.origin.x, y, r.size.width, fm.lineHeight),
-                         {Font(), color, Alignment(), LineBreakMode()});
+        // A label: cut as its mode says.
+        if (!strText.empty()) DrawLaidOut(DisplayText(strText));
         return;
     }
     double x0 = r.origin.x - m_fScroll + AlignOffset();
@@ -584,9 +638,7 @@ void CTextField::DrawRect(IDrawContext& ctx, const CRect&) {
         strShown = DisplayText(strText.substr(0, m_nCaret)) + m_strMarked +
                    DisplayText(strText.substr(m_nCaret));
     if (!m_bEditing) {
-        // Not editing: laid out in its rectangle with its alignment.
-        ctx.DrawText(strShown, CRect(r.origin.x, y, r.size.width, fm.lineHeight),
-                     {Font(), color, Alignment(), LineBreakMode()});
+        DrawLaidOut(strShown);
         return;
     }
     if (!strShown.empty()) ctx.DrawTextAtPoint(strShown, CPoint{x0, y}, Font(), color);

@@ -29,6 +29,13 @@ public:
     virtual bool IsPartialStringValid(const std::string& strPartial) = 0;
 };
 
+// Told of an editable field's editing sessions. A session begins when the
+// field becomes first responder and ends, changed or not, when the field
+// gives up the focus (it is no longer first responder when told), when
+// Return or keypad Enter ends it (the field stays first responder and a new
+// session begins) or when its window closes: ControlTextDidEndEditing comes
+// once for each. ControlTextDidBeginEditing comes at a session's first
+// change, ControlTextDidChange at every change.
 class ITextFieldDelegate {
 public:
     virtual ~ITextFieldDelegate() = default;
@@ -73,6 +80,16 @@ public:
     void SetPlaceholderString(const std::string& str);
     // Whether a focus ring shows while the field edits.
     void SetShowsFocusRing(bool b) { m_bFocusRing = b; }
+    // While not editing, a field in a wrapping line-break mode (word or
+    // character wrap) draws its lines from the top of its text rectangle,
+    // clipped to its frame, at most this many (0: any); single-line modes
+    // draw one line centred vertically.
+    int MaximumNumberOfLines() const { return m_nMaxLines; }
+    void SetMaximumNumberOfLines(int n);
+    // The size the text takes wrapped to fWidth, the field's width: that
+    // width, and the height of its lines (at most the maximum number; one
+    // line for an empty text).
+    CSize FittingSizeForWidth(double fWidth) const;
 
     ITextFieldDelegate* Delegate() const { return m_pDelegate; }
     void SetDelegate(ITextFieldDelegate* p) { m_pDelegate = p; }
@@ -118,6 +135,7 @@ public:
     bool AcceptsFirstResponder() const override;
     bool BecomeFirstResponder() override;
     bool ResignFirstResponder() override;
+    void DidResignFirstResponder() override;
     void MouseDown(const CEvent& e) override;
     void MouseDragged(const CEvent& e) override;
     void MouseUp(const CEvent& e) override;
@@ -156,7 +174,12 @@ private:
     double XOfByte(size_t nByte) const;   // in text coordinates, before scrolling
     double AlignOffset() const;
     void ScrollToCaret();
+    // Ends the editing session: reports it to the delegate.
     void EndEditing();
+    bool Wraps() const;
+    // The text rectangle's part that a wrapped text takes (the whole width,
+    // as high as its lines, at most the maximum number of them).
+    CRect WrappedTextRect(const std::string& strShown) const;
     void WordAt(size_t nByte, size_t* pFrom, size_t* pTo) const;
 
     ITextFieldDelegate* m_pDelegate = nullptr;
@@ -174,8 +197,10 @@ private:
     bool m_bBordered = true;
     bool m_bDrawsBackground = true;
     bool m_bFocusRing = true;
-    bool m_bEditing = false;  // first responder
-    bool m_bEdited = false;   // changed since editing began
+    bool m_bEditing = false;     // first responder
+    bool m_bEdited = false;      // changed since editing began
+    bool m_bEndPending = false;  // resigned; the end of editing is still to tell
+    int m_nMaxLines = 0;
     bool m_bActionOnChange = false;
 };
 

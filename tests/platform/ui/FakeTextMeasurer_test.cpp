@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/ui/TextMeasurer.h"
 #include "tests/platform/ui/support/ToolkitFixture.h"
@@ -49,17 +50,78 @@ TEST(FakeTextMeasurer, GivesFixedNumbersPerCharacterClass) {
     EXPECT_EQ(metrics.lineHeight, 20);
 }
 
-TEST(TextHelpers, TruncateTailAndShrinkToFit) {
+TEST(TextHelpers, TruncateTail) {
     CFakeTextMeasurer m;
     const auto f = SystemFont(10);
     EXPECT_EQ(tk::TruncateTail(m, "浦发银行ABC", f, 55), "浦发银行ABC");
     EXPECT_EQ(tk::TruncateTail(m, "浦发银行ABC", f, 30), "浦发…");
     EXPECT_EQ(tk::TruncateTail(m, "浦发银行ABC", f, 7), "…");
     EXPECT_EQ(tk::TruncateTail(m, "浦发银行ABC", f, 4), "");
+}
 
-    EXPECT_EQ(tk::FontToFit(m, "000001 平安银行", SystemFont(14), 100, 8).size, 13);
-    EXPECT_EQ(tk::FontToFit(m, "000001 平安银行", SystemFont(14), 100, 13.5).size, 13.5);
-    EXPECT_EQ(tk::FontToFit(m, "平安", SystemFont(14), 100, 8).size, 14);
+TEST(TextHelpers, StyledTextIsMeasuredRunByRunAndCutWithTheStyleAtTheCut) {
+    CFakeTextMeasurer m;
+    const tk::CColor grey = tk::CColor::White(0.3), red = tk::CColor::Rgb(1, 0, 0);
+    // "涨幅↓": the title at 12 points, the arrow (narrow) at 20.
+    tk::CStyledText t("涨幅↓", SystemFont(12), grey);
+    t.SetStyle(t.LastCharacterStart(), 3, SystemFont(20), red);
+    ASSERT_EQ(t.Runs().size(), 2u);
+    EXPECT_EQ(m.MeasureStyledText(t, 0), (CSize{24 + 10, 25}));
+    EXPECT_EQ(m.MeasureStyledText(t, 30), (CSize{24, 50}));  // the arrow wraps to a line of its own
+
+    EXPECT_EQ(tk::TruncateStyledTail(m, t, 34), t);
+    // "涨…": the ellipsis takes the style of the last character kept.
+    tk::CStyledText cut = tk::TruncateStyledTail(m, t, 29);
+    EXPECT_EQ(cut.Text(), "涨…");
+    ASSERT_EQ(cut.Runs().size(), 1u);
+    EXPECT_EQ(cut.Runs()[0].color, grey);
+    EXPECT_EQ(tk::TruncateStyledTail(m, t, 5).Text(), "");
+}
+
+// A measurer that records the font sizes it was asked about.
+class SizeLog : public CFakeTextMeasurer {
+public:
+    CSize MeasureText(const std::string& s, const tk::CFontDesc& font, double fMax) override {
+        sizes.push_back(font.size);
+        return CFakeTextMeasurer::MeasureText(s, font, fMax);
+    }
+    std::vector<double> sizes;
+};
+
+TEST(TextHelpers, FitFontSizeTriesWholePointsDownAndFallsBackUnmeasured) {
+    // Ten narrow characters measure 5 × the size with the fake measurer.
+    const std::string text = "0123456789";
+    struct Case {
+        const char* what;
+        double fMax;
+        int nFrom, nDownTo;
+        double fFallback;
+        tk::EFitRule nRule;
+        double expected;
+        std::vector<double> measured;
+    };
+    const Case cases[] = {
+        // A label's own size n down to 9, strictly below w - 3, else 8.
+        {"fits at the first size", 50.5, 10, 9, 8, tk::kFitStrictlyLess, 10, {10}},
+        {"equal is not below", 50, 10, 9, 8, tk::kFitStrictlyLess, 9, {10, 9}},
+        {"none fits", 45, 10, 9, 8, tk::kFitStrictlyLess, 8, {10, 9}},
+        {"starts below the floor", 50, 8, 9, 8, tk::kFitStrictlyLess, 8, {}},
+        // 11, 10, 9 at most W, else 8.
+        {"at most: equal fits", 45, 11, 9, 8, tk::kFitAtMost, 9, {11, 10, 9}},
+        {"at most: just wider", 44.99, 11, 9, 8, tk::kFitAtMost, 8, {11, 10, 9}},
+        {"at most: first size", 60, 11, 9, 8, tk::kFitAtMost, 11, {11}},
+        // 11 down to 7 at most w - 3.5, else 6.
+        {"down to 7", 35, 11, 7, 6, tk::kFitAtMost, 7, {11, 10, 9, 8, 7}},
+        {"below 7", 34.5, 11, 7, 6, tk::kFitAtMost, 6, {11, 10, 9, 8, 7}},
+    };
+    for (const Case& c : cases) {
+        SizeLog m;
+        EXPECT_EQ(tk::FitFontSize(m, text, tk::BoldSystemFont(30), c.fMax, c.nFrom, c.nDownTo,
+                                  c.fFallback, c.nRule),
+                  c.expected)
+            << c.what;
+        EXPECT_EQ(m.sizes, c.measured) << c.what;
+    }
 }
 
 TEST(TextHelpersDeathTest, ViewsMeasureWithTheInstalledMeasurerAndNoneIsAFailedCheck) {

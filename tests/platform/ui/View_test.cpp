@@ -282,6 +282,22 @@ TEST(ViewDisplay, InvalidationReachesTheWindowInItsCoordinates) {
     // Hiding repaints the area the view leaves.
     v->SetHidden(true);
     EXPECT_EQ(window->DirtyRect(), CRect(20, 10, 50, 40));
+    v->SetHidden(false);
+    window.Host().Render();
+
+    // A subview reaching past v's bounds dirties only what shows through
+    // them, whether it changes, moves or goes.
+    CView* part = AddNewSubview<CView>(v, CRect(40, -10, 30, 20));
+    window.Host().Render();
+    part->SetNeedsDisplay();
+    EXPECT_EQ(window->DirtyRect(), CRect(60, 40, 10, 10));
+    window.Host().Render();
+    part->SetFrame(CRect(-100, -100, 20, 20));  // wholly outside: the old place only
+    EXPECT_EQ(window->DirtyRect(), CRect(60, 40, 10, 10));
+    window.Host().Render();
+    part->SetNeedsDisplay();
+    part->RemoveFromSuperview();
+    EXPECT_FALSE(window->NeedsDisplay());
 }
 
 // Fills its bounds with a light grey, then leaves alpha 0.3, a red fill and

@@ -6,6 +6,7 @@
 #include <numbers>
 #include <string>
 
+#include "platform/ui/cairo/PangoTextMeasurer.h"
 #include "platform/ui/cairo/PngImage.h"
 #include "tests/platform/ui/support/SampleChartView.h"
 #include "tests/platform/ui/support/ToolkitFixture.h"
@@ -281,6 +282,38 @@ TEST_F(CairoSurface, TextStandsUprightInBothFlips) {
     // Nothing above the rectangle's visual top.
     for (int x = 0; x < 100; ++x)
         EXPECT_LT(Darkness(Pixel(x, 8)), 0.05) << x;
+}
+
+TEST_F(CairoSurface, TailTruncationDrawsWhatTruncateTailGives) {
+    // DrawText cut at the tail and DrawTextAtPoint of TruncateTail's result
+    // (Pango's measurer, as drawing uses) put the same ink on the surface.
+    tk::CPangoTextMeasurer m;
+    const tk::CFontDesc font = tk::SystemFont(13);
+    const tk::CTextStyle style{font, kBlack, tk::kAlignLeft, tk::kBreakTruncateTail};
+    int nCut = 0;
+    for (const char* text :
+         {"贵州茅台酒股份有限公司", "Shanghai Pudong Development", "平安银行 PAB 000001"})
+        for (double w : {30.0, 55.0, 80.0, 95.0}) {
+            SCOPED_TRACE(testing::Message() << text << " in " << w);
+            cairo_save(m_cr);
+            cairo_set_source_rgb(m_cr, 1, 1, 1);
+            cairo_paint(m_cr);
+            cairo_restore(m_cr);
+            std::string cut = tk::TruncateTail(m, text, font, w);
+            nCut += cut != text;
+            ctx->DrawText(text, CRect(2, 5, w, 30), style);
+            ctx->DrawTextAtPoint(cut, {2, 55}, font, kBlack);
+            int nInk = 0, nDiffer = 0;
+            for (int y = 0; y < 45; ++y)
+                for (int x = 0; x < 100; ++x) {
+                    double a = Darkness(Pixel(x, y)), b = Darkness(Pixel(x, y + 50));
+                    nInk += a > 0.5;
+                    nDiffer += std::fabs(a - b) > 0.1;
+                }
+            EXPECT_GT(nInk, 10);
+            EXPECT_EQ(nDiffer, 0);
+        }
+    EXPECT_GE(nCut, 9);  // most of them were cut
 }
 
 }  // namespace

@@ -17,7 +17,10 @@ class PressLog : public tk::CView {
 public:
     using CView::CView;
     void MouseDown(const tk::CEvent&) override { ++nPresses; }
+    bool AcceptsFirstResponder() const override { return true; }
+    void KeyDown(const tk::CEvent&) override { ++nKeys; }
     int nPresses = 0;
+    int nKeys = 0;
 };
 
 class AppDelegate : public tk::CResponder {
@@ -154,6 +157,86 @@ TEST_F(ModalTest, EscClosesOnlyWindowsThatDoNotRunModally) {
     EXPECT_EQ(tk::CApplication::Shared().RunModalForWindow(runner->Window()),
               tk::kModalResponseAbort);
     EXPECT_EQ(app->keys, std::vector<int>{tk::kKeyEscape});
+}
+
+TEST_F(ModalTest, AModalSessionReturnsAtOnceAndHoldsTheInputUntilEnded) {
+    tk::CApplication& app = tk::CApplication::Shared();
+    HeadlessWindow main(CRect(0, 0, 400, 300));
+    auto* log = AddNewSubview<PressLog>(main->ContentView(), CRect(0, 0, 400, 300));
+    main->MakeFirstResponder(log);
+    tk::TRef<tk::CWindow> panel = tk::MakeRef<tk::CWindow>(CRect(0, 0, 200, 100));
+    auto* panelLog = AddNewSubview<PressLog>(panel->ContentView(), CRect(0, 0, 200, 100));
+
+    double fStart = loop.Clock().Now();
+    tk::CModalSession session = app.BeginModalSession(panel);
+    EXPECT_TRUE(session.IsValid());
+    EXPECT_EQ(loop.Clock().Now(), fStart);  // returned at once
+    EXPECT_EQ(loop.Loop().Depth(), 0);
+    EXPECT_EQ(app.KeyWindow(), panel.get());
+    EXPECT_EQ(app.ModalWindow(), panel.get());
+    EXPECT_FALSE(app.BeginModalSession(nullptr).IsValid());
+
+    // Other windows take no clicks or keys; the session's window does.
+    main.Host().MouseDown({10, 10});
+    main.Host().MouseUp({10, 10});
+    main.Host().KeyDown(tk::kKeyA, "a");
+    EXPECT_EQ(log->nPresses, 0);
+    EXPECT_EQ(log->nKeys, 0);
+    tk::CHeadlessWindowHost::Of(panel)->MouseDown({10, 10});
+    tk::CHeadlessWindowHost::Of(panel)->MouseUp({10, 10});
+    EXPECT_EQ(panelLog->nPresses, 1);
+    // Timers and posted tasks go on.
+    int nTicks = 0, nPosted = 0;
+    auto timer = loop.Loop().ScheduleTimer(1, false, [&](tk::CTimer&) { ++nTicks; });
+    tk::CRunLoop::PostToMain([&] { ++nPosted; });
+    loop.Loop().RunUntil([&] { return nTicks == 1 && nPosted == 1; }, loop.Clock().Now() + 5);
+    EXPECT_EQ(nTicks, 1);
+    EXPECT_EQ(nPosted, 1);
+
+    // A modal run inside the session holds the input until it returns.
+    tk::TRef<tk::CWindow> inner = tk::MakeRef<tk::CWindow>(CRect(0, 0, 100, 50));
+    loop.Loop().PerformAfterDelay(1, nullptr, [&] {
+        EXPECT_EQ(app.ModalWindow(), inner.get());
+        tk::CHeadlessWindowHost::Of(panel)->MouseDown({10, 10});
+        tk::CHeadlessWindowHost::Of(panel)->MouseUp({10, 10});
+        app.StopModalWithCode(3);
+    });
+    EXPECT_EQ(app.RunModalForWindow(inner), 3);
+    inner->Close();
+    EXPECT_EQ(panelLog->nPresses, 1);
+    EXPECT_EQ(app.ModalWindow(), panel.get());  // the session holds it again
+    main.Host().MouseDown({10, 10});
+    EXPECT_EQ(log->nPresses, 0);
+
+    app.EndModalSession(session);
+    EXPECT_EQ(app.ModalWindow(), nullptr);
+    app.EndModalSession(session);  // ending twice does nothing
+    main.Host().MouseDown({10, 10});
+    main.Host().MouseUp({10, 10});
+    EXPECT_EQ(log->nPresses, 1);
+
+    // Closing the window ends a session too; its handle then does nothing.
+    tk::CModalSession second = app.BeginModalSession(panel);
+    main.Host().MouseDown({10, 10});
+    EXPECT_EQ(log->nPresses, 1);
+    panel->Close();
+    EXPECT_EQ(app.ModalWindow(), nullptr);
+    main.Host().MouseUp({10, 10});
+    main.Host().MouseDown({10, 10});
+    EXPECT_EQ(log->nPresses, 2);
+    app.EndModalSession(second);
+    // Sessions nest: the inner one holds the input, then the outer again.
+    tk::TRef<tk::CWindow> a = tk::MakeRef<tk::CWindow>(CRect(0, 0, 100, 50));
+    tk::TRef<tk::CWindow> b = tk::MakeRef<tk::CWindow>(CRect(0, 0, 100, 50));
+    tk::CModalSession sa = app.BeginModalSession(a);
+    tk::CModalSession sb = app.BeginModalSession(b);
+    EXPECT_FALSE(sa == sb);
+    EXPECT_EQ(app.ModalWindow(), b.get());
+    app.EndModalSession(sb);
+    EXPECT_EQ(app.ModalWindow(), a.get());
+    app.EndModalSession(sa);
+    a->Close();
+    b->Close();
 }
 
 }  // namespace

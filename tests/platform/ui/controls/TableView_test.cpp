@@ -185,6 +185,138 @@ TEST_F(TableTest, RowViewsDrawBackgroundAndSelectionThroughTheRecorder) {
     EXPECT_NE(itText, all.end());
 }
 
+// An image of w × h pixels in one opaque colour (0xAARRGGBB).
+tk::TRef<tk::CImage> SolidImage(int w, int h, uint32_t nArgb) {
+    tk::TRef<tk::CImage> p = tk::MakeRef<tk::CImage>(w, h);
+    std::fill(p->Pixels(), p->Pixels() + w * h, nArgb);
+    return p;
+}
+
+bool IsRed(const tk::CColor& c) {
+    return c.r > 0.8 && c.g < 0.3 && c.b < 0.3;
+}
+
+bool IsGreen(const tk::CColor& c) {
+    return c.g > 0.4 && c.r < 0.3 && c.b < 0.3;
+}
+
+TEST_F(TableTest, HeaderIndicatorImagesSitAtTheRightOfTheirColumn) {
+    tk::TRef<tk::CTableColumn> code = tk::MakeRef<tk::CTableColumn>("code", 80);
+    table->AddTableColumn(code);
+    tk::CTableColumn* name = table->TableColumns()[0].get();
+    tk::TRef<tk::CImage> arrow = SolidImage(9, 8, 0xFFFF0000);
+    table->SetIndicatorImage(arrow, name);
+    EXPECT_EQ(table->IndicatorImage(name), arrow.get());
+    EXPECT_EQ(table->IndicatorImage(code), nullptr);
+    // Column "name" spans x 0 to 200 of the 23-point header: the image ends
+    // 4 points before the cell's right edge, centred on y 11.5 (7.5 to 15.5).
+    auto& host = window.Host();
+    window->Display();
+    EXPECT_TRUE(IsRed(host.PixelAt(188, 8)));
+    EXPECT_TRUE(IsRed(host.PixelAt(195.5, 14)));
+    EXPECT_FALSE(IsRed(host.PixelAt(186.5, 11)));
+    EXPECT_FALSE(IsRed(host.PixelAt(196.5, 11)));
+    EXPECT_FALSE(IsRed(host.PixelAt(191, 6.5)));
+    EXPECT_FALSE(IsRed(host.PixelAt(191, 16.5)));
+    // Moved to the other column (x 200 to 280).
+    table->SetIndicatorImage(nullptr, name);
+    table->SetIndicatorImage(arrow, code);
+    window->Display();
+    EXPECT_FALSE(IsRed(host.PixelAt(191, 11)));
+    EXPECT_TRUE(IsRed(host.PixelAt(271, 11)));
+    // Null removes it.
+    table->SetIndicatorImage(nullptr, code);
+    window->Display();
+    EXPECT_FALSE(IsRed(host.PixelAt(271, 11)));
+    EXPECT_EQ(table->IndicatorImage(code), nullptr);
+    // A column of no table takes none.
+    tk::TRef<tk::CTableColumn> loose = tk::MakeRef<tk::CTableColumn>("loose", 50);
+    table->SetIndicatorImage(arrow, loose);
+    EXPECT_EQ(table->IndicatorImage(loose), nullptr);
+}
+
+TEST_F(TableTest, TwoColourHeaderTitlesDrawThroughStyledText) {
+    tk::CTableColumn* name = table->TableColumns()[0].get();
+    tk::CFontDesc font = name->HeaderStyle().font;
+    const tk::CColor kText = tk::CColor::Rgb(0, 0, 0);
+    const tk::CColor kArrow = tk::CColor::Rgb(0, 0.6, 0);
+    tk::CStyledText title("名称▼", font, kText);
+    title.SetColor(title.LastCharacterStart(), std::string::npos, kArrow);
+    name->SetHeaderStyledTitle(title);
+    EXPECT_EQ(name->Title(), "名称▼");
+    table->SetIndicatorImage(SolidImage(9, 8, 0xFFFF0000), name);
+
+    tk::CDrawRecorder rec;
+    table->HeaderView()->DrawRect(rec, table->HeaderView()->Bounds());
+    auto styled = rec.StringsOf("DrawStyledText");
+    ASSERT_EQ(styled.size(), 1u);
+    // Two runs: the text from byte 0, the arrow from byte 6 (three bytes).
+    const tk::CDrawCall* pCall = nullptr;
+    for (const auto& c : rec.Calls())
+        if (c.op == "DrawStyledText") pCall = &c;
+    ASSERT_NE(pCall, nullptr);
+    EXPECT_EQ(pCall->text, "名称▼");
+    ASSERT_GE(pCall->args.size(), 6u);
+    EXPECT_EQ(pCall->args[0], 4);  // the title's left inset
+    // The title stops before the indicator: 200 - 4 - 9 - 2 - 4 = 181 wide.
+    EXPECT_EQ(pCall->args[2], 181);
+    EXPECT_NE(styled[0].find(",0,6,"), std::string::npos) << styled[0];
+    EXPECT_NE(styled[0].find(",6,3,"), std::string::npos) << styled[0];
+    EXPECT_NE(styled[0].find("0,0.6,0,1"), std::string::npos) << styled[0];
+    EXPECT_TRUE(rec.StringsOf("DrawText").empty());
+
+    // In pixels: green only where the arrow is drawn, after the text.
+    window->Display();
+    auto& host = window.Host();
+    tk::ITextMeasurer& m = tk::TextMeasurer();
+    double fText = m.MeasureLine("名称", font).width;
+    double fAll = m.MeasureLine("名称▼", font).width;
+    int nGreenArrow = 0, nGreenText = 0;
+    for (double y = 2.5; y < 21; y += 1)
+        for (double x = 0.5; x < 200; x += 1) {
+            if (!IsGreen(host.PixelAt(x, y))) continue;
+            if (x >= 4 + fText - 1 && x <= 4 + fAll + 1)
+                ++nGreenArrow;
+            else
+                ++nGreenText;
+        }
+    EXPECT_GT(nGreenArrow, 5);
+    EXPECT_EQ(nGreenText, 0);
+
+    // A plain title drops the styled one; the table still scrolls and
+    // selects under the header as before.
+    name->SetTitle("名称");
+    EXPECT_TRUE(name->HeaderStyledTitle().IsEmpty());
+    host.MouseDown(RowPoint(3));
+    host.MouseUp(RowPoint(3));
+    EXPECT_EQ(table->SelectedRow(), 3);
+    host.KeyDown(tk::kKeyEnd, "");
+    EXPECT_EQ(table->SelectedRow(), 9999);
+}
+
+// A header that counts its paintings.
+class CountingHeader : public tk::CTableHeaderView {
+public:
+    void DrawRect(tk::IDrawContext& ctx, const CRect& r) override {
+        ++nDraws;
+        CTableHeaderView::DrawRect(ctx, r);
+    }
+    int nDraws = 0;
+};
+
+TEST_F(TableTest, ScrollingRowsLeavesTheHeaderUnpainted) {
+    auto header = tk::MakeRef<CountingHeader>();
+    table->SetHeaderView(header);
+    window->Display();
+    int n = header->nDraws;
+    EXPECT_GE(n, 1);
+    for (int i = 0; i < 5; ++i) {
+        scroll->ContentView()->ScrollToPoint({0, 177.0 * (i + 1)});
+        window->Display();
+    }
+    EXPECT_EQ(header->nDraws, n);
+}
+
 TEST_F(TableTest, RightClickSelectsTheRowThenAsksTheDelegateForTheMenu) {
     std::vector<int> picked;
     rows.menu = tk::MakeRef<tk::CMenu>();

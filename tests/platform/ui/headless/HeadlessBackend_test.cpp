@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/ui/cairo/PngImage.h"
 #include "tests/platform/ui/support/ToolkitFixture.h"
 #include "tests/support/ScratchDir.h"
@@ -82,6 +85,53 @@ TEST(HeadlessBackend, HighResolutionSurfacesAndPngRoundTrip) {
     ASSERT_TRUE(ScratchDir::Write(dir / "bad.png", "\x89PNG\r\n\x1a\nnot really"));
     EXPECT_FALSE(tk::LoadPngImage(dir / "bad.png"));
     EXPECT_FALSE(tk::WritePngImage(*snap, dir / "no/such/folder.png"));
+}
+
+// Logs the swipes that reach it.
+class SwipeLog : public tk::CView {
+public:
+    SwipeLog(const CRect& r, bool bHandles, std::vector<std::string>* pLog, const char* pName)
+        : CView(r), m_bHandles(bHandles), m_pLog(pLog), m_pName(pName) {}
+    void SwipeWithEvent(const tk::CEvent& e) override {
+        m_pLog->push_back(std::string(m_pName) + " " + std::to_string(int(e.fDeltaX)) + "," +
+                          std::to_string(int(e.fDeltaY)));
+        if (!m_bHandles) CView::SwipeWithEvent(e);
+    }
+
+private:
+    bool m_bHandles;
+    std::vector<std::string>* m_pLog;
+    const char* m_pName;
+};
+
+class SwipeDelegate : public tk::CResponder {
+public:
+    void SwipeWithEvent(const tk::CEvent& e) override {
+        log.push_back("application " + std::to_string(int(e.fDeltaY)));
+    }
+    std::vector<std::string> log;
+};
+
+TEST(HeadlessBackend, SwipesReachTheViewUnderThePointerAndPassUpTheChain) {
+    FakeMainLoop loop;
+    HeadlessScope headless;
+    tk::TRef<SwipeDelegate> app = tk::MakeRef<SwipeDelegate>();
+    tk::CApplication::Shared().SetDelegate(app);
+    HeadlessWindow window(CRect(0, 0, 200, 100));
+    std::vector<std::string> log;
+    auto* chart =
+        AddNewSubview<SwipeLog>(window->ContentView(), CRect(0, 0, 200, 100), true, &log, "chart");
+    AddNewSubview<SwipeLog>(chart, CRect(10, 10, 50, 30), false, &log, "label");
+    window.Host().Swipe({100, 50}, 0, 1);  // up, on the chart itself
+    window.Host().Swipe({20, 20}, 0, -1);  // down, on the label, which passes it on
+    EXPECT_EQ(log, (std::vector<std::string>{"chart 0,1", "label 0,-1", "chart 0,-1"}));
+    // Nobody handles it: it ends at the application's delegate.
+    chart->RemoveFromSuperview();
+    AddNewSubview<SwipeLog>(window->ContentView(), CRect(0, 0, 200, 100), false, &log, "plain");
+    window.Host().Swipe({100, 50}, 0, 1);
+    EXPECT_EQ(log.back(), "plain 0,1");
+    EXPECT_EQ(app->log, std::vector<std::string>{"application 1"});
+    tk::CApplication::Shared().SetDelegate(nullptr);
 }
 
 }  // namespace
