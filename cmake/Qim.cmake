@@ -54,10 +54,13 @@ function(qim_add_test name)
   endif()
 endfunction()
 
-# qim_add_fuzzer(name SOURCE file DEPS ... ) — the corpus lives in fuzz/corpus/<name>/.
-# Each target is also registered with CTest as a replay of its committed corpus.
+# qim_add_fuzzer(name SOURCE file DEPS ... [MALLOC_LIMIT_MB n]) — the corpus lives in
+# fuzz/corpus/<name>/. Each target is also registered with CTest as a replay of its
+# committed corpus. MALLOC_LIMIT_MB bounds any one allocation, in the replay (through
+# AddressSanitizer) and in libFuzzer runs (the flags file beside the binary, which
+# scripts/fuzz.sh passes on).
 function(qim_add_fuzzer name)
-  cmake_parse_arguments(ARG "" "SOURCE" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SOURCE;MALLOC_LIMIT_MB" "DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCE})
   target_compile_options(${name} PRIVATE ${QIM_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
@@ -68,12 +71,21 @@ function(qim_add_fuzzer name)
     target_link_libraries(${name} PRIVATE qim_fuzz_replay)
   endif()
   set(corpus ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
+  set(flags "")
+  if(ARG_MALLOC_LIMIT_MB)
+    set(flags -malloc_limit_mb=${ARG_MALLOC_LIMIT_MB})
+    file(GENERATE OUTPUT $<TARGET_FILE_DIR:${name}>/${name}.flags CONTENT "${flags}\n")
+  endif()
   if(QIM_LIBFUZZER)
-    add_test(NAME fuzz_${name} COMMAND ${name} -runs=0 ${corpus})
+    add_test(NAME fuzz_${name} COMMAND ${name} -runs=0 ${flags} ${corpus})
   else()
     add_test(NAME fuzz_${name} COMMAND ${name} ${corpus})
   endif()
   set_tests_properties(fuzz_${name} PROPERTIES LABELS fuzz)
+  if(ARG_MALLOC_LIMIT_MB AND NOT QIM_LIBFUZZER)
+    set_tests_properties(fuzz_${name} PROPERTIES ENVIRONMENT
+      "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=0:max_allocation_size_mb=${ARG_MALLOC_LIMIT_MB}")
+  endif()
 endfunction()
 
 # qim_add_bench(name SOURCES ... DEPS ...) — linked with bench/support/RatioMain.cpp,

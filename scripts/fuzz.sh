@@ -11,5 +11,8 @@ seconds=${2:-60}
 cmake --preset fuzz
 cmake --build build/fuzz -j "$(nproc)" --target "$target"
 mkdir -p "build/fuzz/new/$target"
-"$(find build/fuzz/fuzz -type f -name "$target" | head -1)" -max_total_time="$seconds" \
-  "build/fuzz/new/$target" "fuzz/corpus/$target"
+binary=$(find build/fuzz/fuzz -type f -name "$target" | head -1)
+# A target's own flags (an allocation bound) are in a file beside it.
+flags=()
+if [[ -f "$binary.flags" ]]; then read -r -a flags < "$binary.flags"; fi
+"$binary" -max_total_time="$seconds" "${flags[@]}" "build/fuzz/new/$target" "fuzz/corpus/$target"

@@ -30,7 +30,9 @@ void CApplication::RemoveWindow(CWindow* pWindow) {
 
 void CApplication::SetKeyWindow(CWindow* pWindow) {
     if (pWindow == m_pKeyWindow) return;
-    CWindow* pOld = m_pKeyWindow;
+    // Delegates and observers told of the change may close and drop either.
+    TRef<CWindow> pOld = m_pKeyWindow;
+    TRef<CWindow> keep = pWindow;
     m_pKeyWindow = pWindow;
     if (pOld) pOld->SetKey(false);
     if (pWindow) pWindow->SetKey(true);
@@ -45,7 +47,7 @@ void CApplication::WindowClosed(CWindow* pWindow) {
 }
 
 int CApplication::RunModalForWindow(CWindow* pWindow) {
-    TK_CHECK_MAIN_THREAD();
+    TK_CHECK_MAIN_THREAD(kModalResponseAbort);
     if (pWindow == nullptr) return kModalResponseAbort;
     TRef<CWindow> keep(pWindow);
     CModalSession session{pWindow, false, kModalResponseAbort};
@@ -57,6 +59,7 @@ int CApplication::RunModalForWindow(CWindow* pWindow) {
 }
 
 void CApplication::StopModalWithCode(int nCode) {
+    TK_CHECK_MAIN_THREAD();
     for (auto it = m_sessions.rbegin(); it != m_sessions.rend(); ++it)
         if (!(*it)->bDone) {
             (*it)->bDone = true;

@@ -2,8 +2,23 @@
 
 #include <cmath>
 #include <numbers>
+#include <string>
+
+#include "base/clib/Verify.h"
 
 namespace tk {
+
+ETextAlign TextAlignFromInt(int n) {
+    if (n >= kAlignLeft && n <= kAlignNatural) return ETextAlign(n);
+    clibVerifyFailed(__FILE__, __LINE__, ("unknown text alignment " + std::to_string(n)).c_str());
+    return kAlignLeft;
+}
+
+ELineBreak LineBreakFromInt(int n) {
+    if (n >= kBreakWordWrap && n <= kBreakTruncateMiddle) return ELineBreak(n);
+    clibVerifyFailed(__FILE__, __LINE__, ("unknown line-break mode " + std::to_string(n)).c_str());
+    return kBreakWordWrap;
+}
 
 void IDrawContext::StrokeLineSegments(const CPoint* pPoints, int nCount) {
     if (pPoints == nullptr || nCount < 2) return;

@@ -11,10 +11,12 @@
 // of a text rectangle is its visual top.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/ui/Color.h"
+#include "platform/ui/Flags.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/Image.h"
@@ -22,11 +24,11 @@
 namespace tk {
 
 // Line joins and caps, numbered as the interface code gives them.
-enum ELineJoin { kLineJoinMiter = 0, kLineJoinRound = 1, kLineJoinBevel = 2 };
-enum ELineCap { kLineCapButt = 0, kLineCapRound = 1, kLineCapSquare = 2 };
-enum EFillRule { kFillWinding = 0, kFillEvenOdd = 1 };
+enum ELineJoin : int { kLineJoinMiter = 0, kLineJoinRound = 1, kLineJoinBevel = 2 };
+enum ELineCap : int { kLineCapButt = 0, kLineCapRound = 1, kLineCapSquare = 2 };
+enum EFillRule : int { kFillWinding = 0, kFillEvenOdd = 1 };
 // What DrawPath paints; the fill-and-stroke modes fill first, then stroke.
-enum EPathMode {
+enum EPathMode : int {
     kPathFill = 0,
     kPathEOFill = 1,
     kPathStroke = 2,
@@ -34,7 +36,7 @@ enum EPathMode {
     kPathEOFillStroke = 4,
 };
 // Text alignment (0 left, 1 right, 2 centred, 3 justified, 4 natural).
-enum ETextAlign {
+enum ETextAlign : int {
     kAlignLeft = 0,
     kAlignRight = 1,
     kAlignCenter = 2,
@@ -42,7 +44,7 @@ enum ETextAlign {
     kAlignNatural = 4,
 };
 // Line-break modes of text drawn in a rectangle.
-enum ELineBreak {
+enum ELineBreak : int {
     kBreakWordWrap = 0,
     kBreakCharWrap = 1,
     kBreakClip = 2,
@@ -51,13 +53,20 @@ enum ELineBreak {
     kBreakTruncateMiddle = 5,
 };
 // Options of DrawLinearGradient: paint beyond the first / last stop.
-enum EGradientOption { kGradientExtendBefore = 1, kGradientExtendAfter = 2 };
+enum EGradientOption : uint32_t { kGradientExtendBefore = 1, kGradientExtendAfter = 2 };
+TK_FLAG_ENUM(EGradientOption);
+
+// The alignment or line-break mode that a number kept as data names (the
+// numbers above). An unknown number gives the first mode, kAlignLeft or
+// kBreakWordWrap, and is reported as a failed check.
+ETextAlign TextAlignFromInt(int n);
+ELineBreak LineBreakFromInt(int n);
 
 struct CTextStyle {
     CFontDesc font;
     CColor color = CColor::Black();
-    int nAlign = kAlignLeft;          // ETextAlign
-    int nLineBreak = kBreakWordWrap;  // ELineBreak
+    ETextAlign nAlign = kAlignLeft;
+    ELineBreak nLineBreak = kBreakWordWrap;
 };
 
 struct CGradientStop {
@@ -79,8 +88,8 @@ public:
     virtual void SetStrokeColor(const CColor& color) = 0;
     virtual void SetFillColor(const CColor& color) = 0;
     virtual void SetLineWidth(double fWidth) = 0;
-    virtual void SetLineJoin(int nJoin) = 0;  // ELineJoin
-    virtual void SetLineCap(int nCap) = 0;    // ELineCap
+    virtual void SetLineJoin(ELineJoin nJoin) = 0;
+    virtual void SetLineCap(ELineCap nCap) = 0;
     // Dash lengths alternate on and off, starting at fPhase into the pattern;
     // one length means equal on and off; a count of 0 clears the pattern, as
     // does a pattern with a negative length or no positive one.
@@ -111,9 +120,9 @@ public:
     virtual bool IsPathEmpty() const = 0;
 
     // Painting.
-    virtual void DrawPath(int nMode) = 0;  // EPathMode
+    virtual void DrawPath(EPathMode nMode) = 0;
     void StrokePath() { DrawPath(kPathStroke); }
-    void FillPath(int nRule = kFillWinding) {
+    void FillPath(EFillRule nRule = kFillWinding) {
         DrawPath(nRule == kFillEvenOdd ? kPathEOFill : kPathFill);
     }
     // These leave the current path alone.
@@ -125,11 +134,11 @@ public:
 
     // Clipping only ever narrows; RestoreGState widens it again.
     virtual void ClipToRect(const CRect& r) = 0;
-    virtual void Clip(int nRule) = 0;  // EFillRule; clips to the current path
+    virtual void Clip(EFillRule nRule) = 0;  // clips to the current path
 
     // Fills the clip area with the gradient running from start to end.
     virtual void DrawLinearGradient(const CGradient& g, CPoint ptStart, CPoint ptEnd,
-                                    int nOptions) = 0;
+                                    TFlags<EGradientOption> options) = 0;
     // Fills r with the gradient at fAngle degrees (90: the first stop at the
     // visual bottom in an unflipped space; use -90 in a flipped one).
     void FillRectWithGradient(const CRect& r, const CGradient& g, double fAngleDegrees);

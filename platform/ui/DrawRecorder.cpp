@@ -74,10 +74,10 @@ void CDrawRecorder::SetFillColor(const CColor& color) {
 void CDrawRecorder::SetLineWidth(double fWidth) {
     Add("SetLineWidth", {fWidth});
 }
-void CDrawRecorder::SetLineJoin(int nJoin) {
+void CDrawRecorder::SetLineJoin(ELineJoin nJoin) {
     Add("SetLineJoin", {double(nJoin)});
 }
-void CDrawRecorder::SetLineCap(int nCap) {
+void CDrawRecorder::SetLineCap(ELineCap nCap) {
     Add("SetLineCap", {double(nCap)});
 }
 
@@ -159,7 +159,7 @@ void CDrawRecorder::ClosePath() {
     Add("ClosePath", {});
 }
 
-void CDrawRecorder::DrawPath(int nMode) {
+void CDrawRecorder::DrawPath(EPathMode nMode) {
     m_bPathEmpty = true;
     Add("DrawPath", {double(nMode)});
 }
@@ -174,14 +174,14 @@ void CDrawRecorder::ClipToRect(const CRect& r) {
     Add("ClipToRect", Rect(r));
 }
 
-void CDrawRecorder::Clip(int nRule) {
+void CDrawRecorder::Clip(EFillRule nRule) {
     m_bPathEmpty = true;
     Add("Clip", {double(nRule)});
 }
 
 void CDrawRecorder::DrawLinearGradient(const CGradient& g, CPoint ptStart, CPoint ptEnd,
-                                       int nOptions) {
-    std::vector<double> args{ptStart.x, ptStart.y, ptEnd.x, ptEnd.y, double(nOptions)};
+                                       TFlags<EGradientOption> options) {
+    std::vector<double> args{ptStart.x, ptStart.y, ptEnd.x, ptEnd.y, double(options.ToBits())};
     for (const CGradientStop& s : g.stops)
         args.insert(args.end(), {s.location, s.color.r, s.color.g, s.color.b, s.color.a});
     Add("DrawLinearGradient", std::move(args));

@@ -41,8 +41,8 @@ public:
     void SetStrokeColor(const CColor& color) override;
     void SetFillColor(const CColor& color) override;
     void SetLineWidth(double fWidth) override;
-    void SetLineJoin(int nJoin) override;
-    void SetLineCap(int nCap) override;
+    void SetLineJoin(ELineJoin nJoin) override;
+    void SetLineCap(ELineCap nCap) override;
     void SetLineDash(double fPhase, const double* pLengths, int nCount) override;
     void SetAlpha(double fAlpha) override;
     void SetShouldAntialias(bool bAntialias) override;
@@ -62,13 +62,13 @@ public:
     void AddEllipseInRect(const CRect& r) override;
     void ClosePath() override;
     bool IsPathEmpty() const override { return m_bPathEmpty; }
-    void DrawPath(int nMode) override;
+    void DrawPath(EPathMode nMode) override;
     void FillRect(const CRect& r) override;
     void StrokeRect(const CRect& r) override;
     void ClipToRect(const CRect& r) override;
-    void Clip(int nRule) override;
+    void Clip(EFillRule nRule) override;
     void DrawLinearGradient(const CGradient& g, CPoint ptStart, CPoint ptEnd,
-                            int nOptions) override;
+                            TFlags<EGradientOption> options) override;
     void DrawImage(const CImage& image, const CRect& r, double fAlpha) override;
     void DrawText(const std::string& strUtf8, const CRect& r, const CTextStyle& style) override;
     void DrawTextAtPoint(const std::string& strUtf8, CPoint pt, const CFontDesc& font,

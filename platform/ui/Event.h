@@ -16,7 +16,7 @@ namespace tk {
 class CTrackingArea;
 class CWindow;
 
-enum EEventType {
+enum EEventType : int {
     kEventLeftMouseDown = 1,
     kEventLeftMouseUp = 2,
     kEventRightMouseDown = 3,
@@ -34,9 +34,9 @@ enum EEventType {
 };
 
 struct CEvent {
-    int nType = 0;                 // EEventType
+    EEventType nType{};            // 0 until set
     CPoint ptWindow;               // mouse events: where, in window coordinates
-    uint32_t nFlags = 0;           // EModifierFlag bits
+    TFlags<EModifierFlag> nFlags;  // modifier keys held
     double fTimestamp = 0;         // seconds on the main loop's clock
     int nClickCount = 0;           // mouse down and up: 1, 2 for a double click ...
     int nButton = 0;               // 0 left, 1 right

@@ -1,7 +1,8 @@
 // A bitmap image: premultiplied 32-bit ARGB pixels in native byte order (the
 // layout cairo's image surfaces use) and a size in points, which differs from
 // the pixel size for high-resolution pictures. Reference counted; the pixels
-// are immutable once built, so an image may be shared between threads.
+// are immutable once built, so an image may be shared between threads, and
+// its last reference may go on any thread.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +33,9 @@ public:
     // The pixel at (x, y) from the top-left corner, unpremultiplied; clear
     // outside the image.
     CColor PixelAt(int x, int y) const;
+
+protected:
+    bool DestroysOnMainThread() const override { return false; }
 
 private:
     int m_nWidth;

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/ui/Flags.h"
+
 namespace tk {
 
 enum EKeyCode : uint16_t {
@@ -129,6 +131,7 @@ enum EModifierFlag : uint32_t {
     kFlagHelp = 1u << 22,
     kFlagFunction = 1u << 23,
 };
+TK_FLAG_ENUM(EModifierFlag);
 
 // The code of the key that types an ASCII letter (either case), digit or
 // punctuation mark of the main block; kKeyNone for other characters.

@@ -1,25 +1,92 @@
 #include "platform/ui/MainThread.h"
 
+#include <pthread.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 
-#include "base/clib/Verify.h"
+#include "base/clib/LogFile.h"
 
 namespace tk {
 
 namespace {
+
 // Set during static initialisation, which runs on the process's first thread.
 const std::thread::id g_mainThread = std::this_thread::get_id();
+
+#ifdef NDEBUG
+constexpr EThreadCheckAction kDefaultAction = kThreadCheckRefuse;
+#else
+constexpr EThreadCheckAction kDefaultAction = kThreadCheckStop;
+#endif
+
+std::atomic<int> g_nAction{kDefaultAction};
+std::atomic<int> g_nReports{0};
+
+std::mutex& ReportedMutex() {
+    static auto* s_p = new std::mutex();  // lives for the process
+    return *s_p;
+}
+// The functions reported since the action was set; guarded by ReportedMutex.
+std::set<std::string>& Reported() {
+    static auto* s_p = new std::set<std::string>();
+    return *s_p;
+}
+
+std::string ThreadName() {
+    char szName[32] = "";
+    pthread_getname_np(pthread_self(), szName, sizeof szName);
+    return szName;
+}
+
 }  // namespace
 
 bool IsMainThread() {
     return std::this_thread::get_id() == g_mainThread;
 }
 
-void CheckMainThread(const char* pszWhere) {
-    if (IsMainThread()) return;
-    std::string strWhat = std::string(pszWhere) + " called off the main thread";
-    clibVerifyFailed(__FILE__, __LINE__, strWhat.c_str());
+void SetThreadCheckAction(EThreadCheckAction nAction) {
+    std::lock_guard<std::mutex> lock(ReportedMutex());
+    g_nAction = nAction;
+    g_nReports = 0;
+    Reported().clear();
+}
+
+EThreadCheckAction ThreadCheckAction() {
+    return EThreadCheckAction(g_nAction.load());
+}
+
+int ThreadCheckReportCount() {
+    return g_nReports.load();
+}
+
+bool ThreadCheckFailed(const char* pszFunction) {
+    return ToolkitCheckFailed(pszFunction, "not on the main thread");
+}
+
+bool ToolkitCheckFailed(const char* pszFunction, const char* pszReason) {
+    char szText[768];
+    std::snprintf(szText, sizeof szText, "tk: %s called on thread %lu \"%s\", %s; %s\n",
+                  pszFunction, static_cast<unsigned long>(pthread_self()), ThreadName().c_str(),
+                  pszReason,
+                  g_nAction.load() == kThreadCheckStop ? "stopping" : "the call is refused");
+    if (g_nAction.load() == kThreadCheckStop) {
+        std::fputs(szText, stderr);
+        std::abort();
+    }
+    {
+        std::lock_guard<std::mutex> lock(ReportedMutex());
+        if (!Reported().insert(pszFunction).second) return false;
+        ++g_nReports;
+    }
+    std::fputs(szText, stderr);
+    clibLogFile("%s", szText);
+    return false;
 }
 
 }  // namespace tk

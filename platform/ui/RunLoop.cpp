@@ -21,6 +21,7 @@ static CRunLoop& DefaultMainLoop();
 
 void CTimer::Invalidate() {
     if (!m_bValid) return;
+    if (m_pLoop && !m_pLoop->OnOwnThread(__PRETTY_FUNCTION__)) return;
     m_bValid = false;
     if (m_pLoop) m_pLoop->Remove(this);
     m_pLoop = nullptr;
@@ -29,6 +30,7 @@ void CTimer::Invalidate() {
 
 void CTimer::Fire() {
     if (!m_bValid || m_bFiring) return;
+    if (m_pLoop && !m_pLoop->OnOwnThread(__PRETTY_FUNCTION__)) return;
     std::function<void(CTimer&)> fn = std::move(m_fn);
     m_bFiring = true;
     fn(*this);
@@ -49,11 +51,9 @@ static CRunLoop& DefaultMainLoop() {
     return *s_pLoop;
 }
 
-void CRunLoop::CheckThread() const {
-#ifndef NDEBUG
-    if (this == &DefaultMainLoop() ? !IsMainThread() : std::this_thread::get_id() != m_owner)
-        CheckMainThread("CRunLoop (a loop runs on its own thread)");
-#endif
+bool CRunLoop::OnOwnThread(const char* pszFunction) const {
+    bool bOwn = this == &DefaultMainLoop() ? IsMainThread() : std::this_thread::get_id() == m_owner;
+    return bOwn || ThreadCheckFailed(pszFunction);
 }
 
 CRunLoop::~CRunLoop() {
@@ -78,8 +78,11 @@ CRunLoop* CRunLoop::SetMain(CRunLoop* pLoop) {
 
 std::shared_ptr<CTimer> CRunLoop::ScheduleTimer(double fInterval, bool bRepeats,
                                                 std::function<void(CTimer&)> fn) {
-    CheckThread();
     std::shared_ptr<CTimer> pTimer(new CTimer());
+    if (!OnOwnThread(__PRETTY_FUNCTION__)) {
+        pTimer->m_bValid = false;  // refused: a timer that never fires
+        return pTimer;
+    }
     pTimer->m_pLoop = this;
     pTimer->m_fn = std::move(fn);
     pTimer->m_fInterval =
@@ -90,11 +93,13 @@ std::shared_ptr<CTimer> CRunLoop::ScheduleTimer(double fInterval, bool bRepeats,
 }
 
 void CRunLoop::PerformAfterDelay(double fDelay, const void* pTarget, std::function<void()> fn) {
+    if (!OnOwnThread(__PRETTY_FUNCTION__)) return;
     auto pTimer = ScheduleTimer(fDelay, false, [fn = std::move(fn)](CTimer&) { fn(); });
     pTimer->m_pOwner = pTarget;
 }
 
 void CRunLoop::CancelPerforms(const void* pTarget) {
+    if (!OnOwnThread(__PRETTY_FUNCTION__)) return;
     std::vector<std::shared_ptr<CTimer>> victims;
     for (auto& [key, pTimer] : m_timers)
         if (pTimer->m_pOwner == pTarget && pTarget != nullptr) victims.push_back(pTimer);
@@ -164,6 +169,7 @@ int CRunLoop::RunDueTimers(double fNow) {
 }
 
 int CRunLoop::RunPending() {
+    if (!OnOwnThread(__PRETTY_FUNCTION__)) return 0;
     int n = RunPosted();
     return n + RunDueTimers(Now());
 }
@@ -187,13 +193,14 @@ void CRunLoop::Wait(double fDeadline) {
 }
 
 int CRunLoop::RunOnce(double fDeadline) {
-    CheckThread();
+    if (!OnOwnThread(__PRETTY_FUNCTION__)) return 0;
     double fNext = std::min(NextDeadline(), fDeadline);
     if (fNext > Now()) Wait(fNext);
     return RunPending();
 }
 
 bool CRunLoop::RunUntil(const std::function<bool()>& fnDone, double fDeadline) {
+    if (!OnOwnThread(__PRETTY_FUNCTION__)) return false;
     ++m_nDepth;
     while (!fnDone() && Now() < fDeadline)
         RunOnce(fDeadline);

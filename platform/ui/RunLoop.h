@@ -1,7 +1,9 @@
 // The run loop of a thread (the main thread's in practice): timers, delayed
 // performs, tasks posted from any thread, and nested runs for modal loops.
 // Under GTK the same loop is driven from the GLib main context through a
-// waiter (IRunLoopWaiter) and NextDeadline / RunPending.
+// waiter (IRunLoopWaiter) and NextDeadline / RunPending. A loop's functions
+// are called on its own thread, but Post (and PostToMain, Main), which any
+// thread may call; MainThread.h has the rule and what a failed check does.
 #pragma once
 
 #include <condition_variable>
@@ -134,7 +136,9 @@ private:
     int RunPosted();
     int RunDueTimers(double fNow);
     void Wait(double fDeadline);
-    void CheckThread() const;
+    // Whether the caller runs on the loop's thread (the main thread for the
+    // main loop); otherwise a failed thread check.
+    bool OnOwnThread(const char* pszFunction) const;
 
     IClock* m_pClock;
     std::thread::id m_owner;  // the thread the loop belongs to

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/ui/FakeTextMeasurer.h"
+#include "platform/ui/MainThread.h"
 #include "platform/ui/Utf8.h"
 
 namespace tk {
@@ -51,9 +52,10 @@ CFontDesc FontToFit(ITextMeasurer& m, const std::string& strUtf8, const CFontDes
 }
 
 ITextMeasurer& TextMeasurer() {
-    static CFakeTextMeasurer s_fake;
-    ITextMeasurer* p = Installed();
-    return p ? *p : s_fake;
+    if (ITextMeasurer* p = Installed()) return *p;
+    ToolkitCheckFailed(__PRETTY_FUNCTION__, "with no text measurer installed");
+    static CFakeTextMeasurer s_fake;  // what a refused call measures with
+    return s_fake;
 }
 
 void SetTextMeasurer(ITextMeasurer* pMeasurer) {

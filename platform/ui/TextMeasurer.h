@@ -44,9 +44,10 @@ std::string TruncateTail(ITextMeasurer& m, const std::string& strUtf8, const CFo
 CFontDesc FontToFit(ITextMeasurer& m, const std::string& strUtf8, const CFontDesc& font,
                     double fWidth, double fMinSize);
 
-// The measurer views use: the one a backend installed, else a process-wide
-// CFakeTextMeasurer. SetTextMeasurer(nullptr) goes back to that; the
-// measurer is not owned.
+// The measurer views use: the one a backend installed (or a test, such as a
+// CFakeTextMeasurer). With none installed the call is a failed check (see
+// MainThread.h; refused, it measures with a fake). The measurer is not
+// owned; SetTextMeasurer(nullptr) removes it.
 ITextMeasurer& TextMeasurer();
 void SetTextMeasurer(ITextMeasurer* pMeasurer);
 

@@ -61,12 +61,14 @@ void CView::SetFrame(const CRect& frame) {
 void CView::SubviewFrameDidChange(CView*) {}
 
 void CView::SetBoundsOrigin(CPoint pt) {
+    TK_CHECK_MAIN_THREAD();
     if (pt == m_ptBoundsOrigin) return;
     m_ptBoundsOrigin = pt;
     SetNeedsDisplay();
 }
 
 void CView::SetFlipped(bool bFlipped) {
+    TK_CHECK_MAIN_THREAD();
     if (bFlipped == m_bFlipped) return;
     m_bFlipped = bFlipped;
     SetNeedsDisplay();
@@ -75,6 +77,7 @@ void CView::SetFlipped(bool bFlipped) {
 // --- opacity, visibility, tag ---
 
 void CView::SetAlphaValue(double fAlpha) {
+    TK_CHECK_MAIN_THREAD();
     fAlpha = std::clamp(fAlpha, 0.0, 1.0);
     if (fAlpha == m_fAlphaValue) return;
     m_fAlphaValue = fAlpha;
@@ -82,11 +85,13 @@ void CView::SetAlphaValue(double fAlpha) {
 }
 
 void CView::SetAlpha(float fAlpha) {
+    TK_CHECK_MAIN_THREAD();
     m_fAlpha = fAlpha;
     SetAlphaValue(fAlpha);
 }
 
 void CView::SetHidden(bool bHidden) {
+    TK_CHECK_MAIN_THREAD();
     if (bHidden == m_bHidden) return;
     // Mark while visible, so that the area the view leaves is repainted.
     if (bHidden) SetNeedsDisplay();
@@ -126,7 +131,7 @@ void CView::AddSubview(CView* pView) {
     AddSubview(pView, kPlaceAbove, nullptr);
 }
 
-void CView::AddSubview(CView* pView, int nPlacement, CView* pRelative) {
+void CView::AddSubview(CView* pView, EPlacement nPlacement, CView* pRelative) {
     TK_CHECK_MAIN_THREAD();
     if (pView == nullptr || IsDescendantOf(pView)) return;  // no cycles
     TRef<CView> keep(pView);
@@ -255,16 +260,19 @@ void CView::InvalidateInWindow(const CRect& rLocal) {
 }
 
 void CView::SetNeedsDisplay(bool bNeeds) {
+    TK_CHECK_MAIN_THREAD();
     m_bNeedsDisplay = bNeeds;
     if (bNeeds) InvalidateInWindow(Bounds());
 }
 
 void CView::SetNeedsDisplayInRect(const CRect& r) {
+    TK_CHECK_MAIN_THREAD();
     m_bNeedsDisplay = true;
     InvalidateInWindow(r.Intersection(Bounds()));
 }
 
 void CView::Display() {
+    TK_CHECK_MAIN_THREAD();
     SetNeedsDisplay();
     if (CWindow* pWindow = Window()) pWindow->Display();
 }
@@ -288,7 +296,12 @@ void CView::DrawHierarchy(IDrawContext& ctx, const CRect& rDirty) {
     ctx.ClipToRect(Bounds());
     bool bLayer = m_fAlphaValue < 1;
     if (bLayer) ctx.BeginTransparencyLayer(m_fAlphaValue);
-    DrawRect(ctx, toWindow.Inverted().ApplyToRect(rWindow));
+    {
+        // What DrawRect leaves set (alpha, colours, shadow, dash ...) stays
+        // with this view: the subviews start from the state before it.
+        CSaveGState save(ctx);
+        DrawRect(ctx, toWindow.Inverted().ApplyToRect(rWindow));
+    }
     for (auto& pSub : std::vector<TRef<CView>>(m_subviews))
         pSub->DrawHierarchy(ctx, rDirty);
     if (bLayer) ctx.EndTransparencyLayer();
@@ -316,14 +329,16 @@ CResponder* CView::NextResponder() const {
 // --- tracking areas ---
 
 void CView::AddTrackingArea(CTrackingArea* pArea) {
+    TK_CHECK_MAIN_THREAD();
     if (pArea == nullptr || pArea->m_pView == this) return;
     if (pArea->m_pView) pArea->m_pView->RemoveTrackingArea(pArea);
     pArea->m_pView = this;
-    pArea->m_bInside = (pArea->Options() & kTrackAssumeInside) != 0;
+    pArea->m_bInside = pArea->Options().Has(kTrackAssumeInside);
     m_trackingAreas.push_back(TRef<CTrackingArea>(pArea));
 }
 
 void CView::RemoveTrackingArea(CTrackingArea* pArea) {
+    TK_CHECK_MAIN_THREAD();
     auto it = std::find(m_trackingAreas.begin(), m_trackingAreas.end(), pArea);
     if (it == m_trackingAreas.end()) return;
     (*it)->m_pView = nullptr;
@@ -334,17 +349,25 @@ void CView::UpdateTrackingAreas() {}
 
 // --- tool tips ---
 
+void CView::SetToolTip(const std::string& strText) {
+    TK_CHECK_MAIN_THREAD();
+    m_strToolTip = strText;
+}
+
 int CView::AddToolTipRect(const CRect& r, IToolTipOwner* pOwner, void* pUserData) {
+    TK_CHECK_MAIN_THREAD(0);
     int nTag = g_nNextToolTipTag.fetch_add(1);
     m_toolTips.push_back({nTag, r, pOwner, pUserData});
     return nTag;
 }
 
 void CView::RemoveToolTip(int nTag) {
+    TK_CHECK_MAIN_THREAD();
     std::erase_if(m_toolTips, [&](const CToolTip& t) { return t.nTag == nTag; });
 }
 
 void CView::RemoveAllToolTips() {
+    TK_CHECK_MAIN_THREAD();
     m_toolTips.clear();
     m_strToolTip.clear();
 }

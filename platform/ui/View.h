@@ -41,14 +41,15 @@ enum EAutoresizing : uint32_t {
     kResizeHeight = 16,
     kResizeMaxYMargin = 32,
 };
+TK_FLAG_ENUM(EAutoresizing);
 
 // Placement of a subview relative to a sibling.
-enum EPlacement { kPlaceAbove = 1, kPlaceBelow = -1 };
+enum EPlacement : int { kPlaceAbove = 1, kPlaceBelow = -1 };
 
 // Edges and sizes of the edge-relation layout. Top and bottom are the visual
 // top and bottom whatever the flipped flags; constants count downwards and to
 // the right.
-enum ELayoutEdge {
+enum ELayoutEdge : int {
     kEdgeLeft,
     kEdgeRight,
     kEdgeTop,
@@ -72,16 +73,18 @@ enum ETrackingOption : uint32_t {
     kTrackInVisibleRect = 0x200,
     kTrackEnabledDuringMouseDrag = 0x400,
 };
+TK_FLAG_ENUM(ETrackingOption);
 
 // A rectangle of a view that reports the pointer's entry, exit and moves to
 // its owner. The owner and the user data are not owned.
 class CTrackingArea : public CRefObject {
 public:
-    CTrackingArea(const CRect& rect, uint32_t nOptions, CResponder* pOwner, void* pUserData)
-        : m_rect(rect), m_nOptions(nOptions), m_pOwner(pOwner), m_pUserData(pUserData) {}
+    CTrackingArea(const CRect& rect, TFlags<ETrackingOption> options, CResponder* pOwner,
+                  void* pUserData)
+        : m_rect(rect), m_options(options), m_pOwner(pOwner), m_pUserData(pUserData) {}
 
     const CRect& Rect() const { return m_rect; }  // in the view's coordinates
-    uint32_t Options() const { return m_nOptions; }
+    TFlags<ETrackingOption> Options() const { return m_options; }
     CResponder* Owner() const { return m_pOwner; }
     void* UserData() const { return m_pUserData; }
     CView* View() const { return m_pView; }  // null until added
@@ -90,7 +93,7 @@ private:
     friend class CView;
     friend class CWindow;
     CRect m_rect;
-    uint32_t m_nOptions;
+    TFlags<ETrackingOption> m_options;
     CResponder* m_pOwner;
     void* m_pUserData;
     CView* m_pView = nullptr;
@@ -146,7 +149,7 @@ public:
     void AddSubview(CView* pView);
     // Adds pView just above or below pRelative (above or below all
     // subviews when pRelative is null or not a subview).
-    void AddSubview(CView* pView, int nPlacement, CView* pRelative);
+    void AddSubview(CView* pView, EPlacement nPlacement, CView* pRelative);
     // Takes the view out of its superview; the superview's reference goes,
     // so a view nobody else holds is freed here.
     void RemoveFromSuperview();
@@ -183,7 +186,9 @@ public:
 
     // --- drawing ---
     // Draws the view's own content; the context is in the view's
-    // coordinates, clipped to its bounds. The base draws nothing.
+    // coordinates, clipped to its bounds, and its state is restored
+    // afterwards (the subviews do not see what it set). The base draws
+    // nothing.
     virtual void DrawRect(IDrawContext& ctx, const CRect& rDirty);
     // Marks the whole view, or a rectangle of it, for redisplay.
     void SetNeedsDisplay(bool bNeeds = true);
@@ -215,7 +220,7 @@ public:
 
     // --- tool tips ---
     // A tool tip over the whole view ("" removes it).
-    void SetToolTip(const std::string& strText) { m_strToolTip = strText; }
+    void SetToolTip(const std::string& strText);
     const std::string& ToolTip() const { return m_strToolTip; }
     // Registers a tool-tip rectangle (view coordinates); the owner gives its
     // text. Returns its tag, a positive number unique in the process.
@@ -228,8 +233,8 @@ public:
     bool ToolTipAt(CPoint pt, std::string* pText, int* pTag);
 
     // --- layout ---
-    uint32_t AutoresizingMask() const { return m_nAutoresizing; }
-    void SetAutoresizingMask(uint32_t nMask) { m_nAutoresizing = nMask; }
+    TFlags<EAutoresizing> AutoresizingMask() const { return m_autoresizing; }
+    void SetAutoresizingMask(TFlags<EAutoresizing> mask) { m_autoresizing = mask; }
     bool AutoresizesSubviews() const { return m_bAutoresizesSubviews; }
     void SetAutoresizesSubviews(bool b) { m_bAutoresizesSubviews = b; }
     // Adapts the frame to the superview's size change by the mask: the
@@ -241,13 +246,15 @@ public:
     // in the order they were made: edge = pRelated's relEdge + fConstant,
     // pRelated being the superview (its bounds) or a sibling (its frame). A
     // size rule (width or height) with no related view fixes the size.
-    void AddLayoutRule(int nEdge, CView* pRelated, int nRelEdge, double fConstant);
-    void SetLayoutSize(int nEdge, double fSize) { AddLayoutRule(nEdge, nullptr, nEdge, fSize); }
+    void AddLayoutRule(ELayoutEdge nEdge, CView* pRelated, ELayoutEdge nRelEdge, double fConstant);
+    void SetLayoutSize(ELayoutEdge nEdge, double fSize) {
+        AddLayoutRule(nEdge, nullptr, nEdge, fSize);
+    }
     void RemoveLayoutRules();
     bool HasLayoutRules() const { return !m_rules.empty(); }
     // Places the subviews that have edge relations, in one pass.
     virtual void Layout();
-    void SetNeedsLayout() { m_bNeedsLayout = true; }
+    void SetNeedsLayout();
     // Runs the layout of this view and its descendants where needed.
     void LayoutIfNeeded();
 
@@ -258,9 +265,9 @@ protected:
 private:
     friend class CWindow;
     struct CRule {
-        int nEdge;
+        ELayoutEdge nEdge;
         CView* pRelated;  // not owned; the superview or a sibling
-        int nRelEdge;
+        ELayoutEdge nRelEdge;
         double fConstant;
         uint64_t nSerial;  // creation order across all views
     };
@@ -292,7 +299,7 @@ private:
     std::vector<CToolTip> m_toolTips;
     std::string m_strToolTip;
     std::string m_strIdentifier;
-    uint32_t m_nAutoresizing = kResizeNone;
+    TFlags<EAutoresizing> m_autoresizing;
     bool m_bAutoresizesSubviews = true;
     std::vector<CRule> m_rules;
     bool m_bNeedsDisplay = false;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <optional>
 
+#include "platform/ui/MainThread.h"
 #include "platform/ui/View.h"
 
 namespace tk {
@@ -32,7 +33,7 @@ void Distribute(double fDelta, const double (&part)[3], const bool (&flex)[3], d
 // bounds, y growing down.
 struct CVisual {
     double x, y, w, h;
-    double Edge(int nEdge) const {
+    double Edge(ELayoutEdge nEdge) const {
         switch (nEdge) {
             case kEdgeLeft:
                 return x;
@@ -65,24 +66,26 @@ void CView::ResizeSubviewsWithOldSize(CSize oldSize) {
 }
 
 void CView::ResizeWithOldSuperviewSize(CSize oldSize) {
-    if (m_nAutoresizing == kResizeNone || m_pSuperview == nullptr) return;
+    if (m_autoresizing.IsEmpty() || m_pSuperview == nullptr) return;
     CSize newSize = m_pSuperview->m_frame.size;
     const CRect& f = m_frame;
     double h[3], v[3];
     Distribute(newSize.width - oldSize.width,
                {f.origin.x, f.size.width, oldSize.width - f.origin.x - f.size.width},
-               {(m_nAutoresizing & kResizeMinXMargin) != 0, (m_nAutoresizing & kResizeWidth) != 0,
-                (m_nAutoresizing & kResizeMaxXMargin) != 0},
+               {m_autoresizing.Has(kResizeMinXMargin), m_autoresizing.Has(kResizeWidth),
+                m_autoresizing.Has(kResizeMaxXMargin)},
                h);
     Distribute(newSize.height - oldSize.height,
                {f.origin.y, f.size.height, oldSize.height - f.origin.y - f.size.height},
-               {(m_nAutoresizing & kResizeMinYMargin) != 0, (m_nAutoresizing & kResizeHeight) != 0,
-                (m_nAutoresizing & kResizeMaxYMargin) != 0},
+               {m_autoresizing.Has(kResizeMinYMargin), m_autoresizing.Has(kResizeHeight),
+                m_autoresizing.Has(kResizeMaxYMargin)},
                v);
     SetFrame(CRect(h[0], v[0], h[1], v[1]));
 }
 
-void CView::AddLayoutRule(int nEdge, CView* pRelated, int nRelEdge, double fConstant) {
+void CView::AddLayoutRule(ELayoutEdge nEdge, CView* pRelated, ELayoutEdge nRelEdge,
+                          double fConstant) {
+    TK_CHECK_MAIN_THREAD();
     m_rules.push_back({nEdge, pRelated, nRelEdge, fConstant, g_nNextRuleSerial.fetch_add(1)});
     if (m_pSuperview) m_pSuperview->m_bNeedsLayout = true;
 }
@@ -108,7 +111,13 @@ void CView::Layout() {
         if (pChild->m_pSuperview == this) ApplyRules(pChild);
 }
 
+void CView::SetNeedsLayout() {
+    TK_CHECK_MAIN_THREAD();
+    m_bNeedsLayout = true;
+}
+
 void CView::LayoutIfNeeded() {
+    TK_CHECK_MAIN_THREAD();
     if (m_bNeedsLayout) Layout();
     for (auto& pSub : std::vector<TRef<CView>>(m_subviews))
         pSub->LayoutIfNeeded();

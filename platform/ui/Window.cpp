@@ -31,11 +31,11 @@ void SetBackend(IBackend* pBackend) {
     SetTextMeasurer(pBackend ? &pBackend->TextMeasurer() : nullptr);
 }
 
-CWindow::CWindow(const CRect& rContent, uint32_t nStyle)
+CWindow::CWindow(const CRect& rContent, TFlags<EWindowStyle> nStyle)
     : m_rContent(rContent.Standardized()), m_nStyle(nStyle) {
     TK_CHECK_MAIN_THREAD();
     if (g_pBackend) m_pHost = g_pBackend->CreateWindowHost(this);
-    TRef<CView> pContent(new CView(CRect(CPoint(), m_rContent.size)));
+    TRef<CView> pContent = MakeRef<CView>(CRect(CPoint(), m_rContent.size));
     pContent->SetAutoresizingMask(kResizeWidth | kResizeHeight);
     SetContentView(pContent);
     CApplication::Shared().AddWindow(this);
@@ -49,6 +49,7 @@ CWindow::~CWindow() {
 }
 
 void CWindow::SetContentView(CView* pView) {
+    TK_CHECK_MAIN_THREAD();
     if (pView == m_pContentView.get()) return;
     if (pView) pView->RemoveFromSuperview();
     TRef<CView> pOld = m_pContentView;
@@ -65,8 +66,10 @@ void CWindow::SetContentView(CView* pView) {
 }
 
 void CWindow::SetContentRect(const CRect& rContent) {
+    TK_CHECK_MAIN_THREAD();
     CRect r = rContent.Standardized();
     if (r == m_rContent) return;
+    TRef<CWindow> keep(this);  // the delegate and observers may close and drop it
     bool bResized = !(r.size == m_rContent.size);
     bool bMoved = !(r.origin == m_rContent.origin);
     m_rContent = r;
@@ -81,11 +84,13 @@ void CWindow::SetContentRect(const CRect& rContent) {
 }
 
 void CWindow::SetTitle(const std::string& strTitle) {
+    TK_CHECK_MAIN_THREAD();
     m_strTitle = strTitle;
     if (m_pHost) m_pHost->TitleChanged(strTitle);
 }
 
 void CWindow::SetBackgroundColor(const CColor& color) {
+    TK_CHECK_MAIN_THREAD();
     m_background = color;
     Invalidate(CRect(CPoint(), m_rContent.size));
 }
@@ -93,6 +98,7 @@ void CWindow::SetBackgroundColor(const CColor& color) {
 // --- ordering and closing ---
 
 void CWindow::OrderFront() {
+    TK_CHECK_MAIN_THREAD();
     if (m_bVisible) return;
     m_bVisible = true;
     if (m_pHost) m_pHost->VisibilityChanged(true);
@@ -100,11 +106,13 @@ void CWindow::OrderFront() {
 }
 
 void CWindow::MakeKeyAndOrderFront() {
+    TK_CHECK_MAIN_THREAD();
     OrderFront();
     CApplication::Shared().SetKeyWindow(this);
 }
 
 void CWindow::OrderOut() {
+    TK_CHECK_MAIN_THREAD();
     if (!m_bVisible) return;
     m_bVisible = false;
     if (IsKeyWindow()) CApplication::Shared().SetKeyWindow(nullptr);
@@ -136,6 +144,7 @@ bool CWindow::BelongsTo(const CWindow* pWindow) const {
 }
 
 void CWindow::Center() {
+    TK_CHECK_MAIN_THREAD();
     CRect rScreen = MainScreenVisibleFrame();
     double x = rScreen.origin.x + (rScreen.size.width - m_rContent.size.width) / 2;
     // A third of the free height above the window, two thirds below.
@@ -144,6 +153,7 @@ void CWindow::Center() {
 }
 
 void CWindow::BeginSheet(CWindow* pSheet, std::function<void(int)> fnDone) {
+    TK_CHECK_MAIN_THREAD();
     if (pSheet == nullptr || pSheet == this || m_pSheet) {
         if (fnDone) fnDone(kModalResponseAbort);
         return;
@@ -160,6 +170,7 @@ void CWindow::BeginSheet(CWindow* pSheet, std::function<void(int)> fnDone) {
 }
 
 void CWindow::EndSheet(CWindow* pSheet, int nCode) {
+    TK_CHECK_MAIN_THREAD();
     if (pSheet == nullptr || pSheet != m_pSheet.get()) return;
     TRef<CWindow> keep(pSheet);
     m_pSheet = nullptr;
@@ -171,11 +182,13 @@ void CWindow::EndSheet(CWindow* pSheet, int nCode) {
 }
 
 void CWindow::PerformClose() {
+    TK_CHECK_MAIN_THREAD();
     if (m_pDelegate && !m_pDelegate->WindowShouldClose(this)) return;
     Close();
 }
 
 void CWindow::Close() {
+    TK_CHECK_MAIN_THREAD();
     if (m_bClosing) return;  // a close from a will-close handler
     TRef<CWindow> keep(this);
     m_bClosing = true;
@@ -192,6 +205,7 @@ void CWindow::Close() {
 // --- responders and events ---
 
 bool CWindow::MakeFirstResponder(CResponder* pResponder) {
+    TK_CHECK_MAIN_THREAD(false);
     if (pResponder == this) pResponder = nullptr;
     if (pResponder == m_pFirstResponder) return true;
     if (pResponder && !pResponder->AcceptsFirstResponder()) return false;
@@ -289,7 +303,7 @@ bool CWindow::TakesInput(const CEvent& e) {
     if (m_pSheet && !bFinish) return false;  // the sheet has the input
     CWindow* pModal = CApplication::Shared().ModalWindow();
     if (pModal == nullptr || BelongsTo(pModal) || bFinish) return true;
-    if (bPress && (pModal->StyleMask() & kStylePopUp)) pModal->Close();
+    if (bPress && pModal->StyleMask().Has(kStylePopUp)) pModal->Close();
     return false;
 }
 
@@ -314,7 +328,7 @@ void CWindow::UpdateTracking(const CEvent& e, bool bDragging) {
     for (auto& pArea : areas) {
         CView* pView = pArea->View();
         if (pView == nullptr || pView->Window() != this) continue;
-        uint32_t nOpt = pArea->Options();
+        TFlags<ETrackingOption> nOpt = pArea->Options();
         bool bActive = (nOpt & kTrackActiveAlways) || ((nOpt & kTrackActiveInKeyWindow) && bKey) ||
                        ((nOpt & kTrackActiveInActiveApp) && bAppActive) ||
                        ((nOpt & kTrackActiveWhenFirstResponder) && bKey &&
@@ -365,6 +379,7 @@ bool CWindow::ToolTipAt(CPoint pt, std::string* pText, int* pTag, CView** ppView
 // --- display ---
 
 void CWindow::Invalidate(const CRect& rDirty) {
+    TK_CHECK_MAIN_THREAD();
     CRect r = rDirty.Intersection(CRect(CPoint(), m_rContent.size));
     if (r.IsEmpty()) return;
     m_rDirty = m_rDirty.Union(r);
@@ -372,6 +387,7 @@ void CWindow::Invalidate(const CRect& rDirty) {
 }
 
 void CWindow::Display() {
+    TK_CHECK_MAIN_THREAD();
     if (m_pHost && NeedsDisplay()) m_pHost->DisplayNow();
 }
 

@@ -35,6 +35,7 @@ enum EWindowStyle : uint32_t {
     // its parent window, closed by a press outside it while it runs modally.
     kStylePopUp = 1u << 20,
 };
+TK_FLAG_ENUM(EWindowStyle);
 
 // Window notifications on the default centre, the window as object.
 inline constexpr const char* kWindowDidBecomeKeyNotification = "TkWindowDidBecomeKey";
@@ -57,9 +58,9 @@ class CWindow : public CResponder {
 public:
     // rContent: the content area in screen coordinates. The window gets an
     // unflipped content view of that size and a host from the backend.
-    explicit CWindow(const CRect& rContent, uint32_t nStyle = kStyleTitled | kStyleClosable |
-                                                              kStyleMiniaturizable |
-                                                              kStyleResizable);
+    explicit CWindow(const CRect& rContent,
+                     TFlags<EWindowStyle> nStyle = kStyleTitled | kStyleClosable |
+                                                   kStyleMiniaturizable | kStyleResizable);
     ~CWindow() override;
 
     CView* ContentView() const { return m_pContentView.get(); }
@@ -68,8 +69,8 @@ public:
     CRect ContentRect() const { return m_rContent; }  // screen coordinates
     CSize ContentSize() const { return m_rContent.size; }
     void SetContentRect(const CRect& rContent);
-    uint32_t StyleMask() const { return m_nStyle; }
-    void SetStyleMask(uint32_t nStyle) { m_nStyle = nStyle; }
+    TFlags<EWindowStyle> StyleMask() const { return m_nStyle; }
+    void SetStyleMask(TFlags<EWindowStyle> nStyle) { m_nStyle = nStyle; }
     const std::string& Title() const { return m_strTitle; }
     void SetTitle(const std::string& strTitle);
     const CColor& BackgroundColor() const { return m_background; }
@@ -155,7 +156,7 @@ private:
     void SetKey(bool bKey);
 
     CRect m_rContent;
-    uint32_t m_nStyle;
+    TFlags<EWindowStyle> m_nStyle;
     std::string m_strTitle;
     CColor m_background = CColor::White(0.93);
     IWindowDelegate* m_pDelegate = nullptr;

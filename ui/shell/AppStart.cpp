@@ -30,7 +30,8 @@ int RunApplication() {
         return 1;
     }
     CMainWindowDelegate delegate;
-    tk::TRef<tk::CWindow> pMain(new tk::CWindow(tk::CRect(0, 0, kMainWidth, kMainHeight)));
+    tk::TRef<tk::CWindow> pMain =
+        tk::MakeRef<tk::CWindow>(tk::CRect(0, 0, kMainWidth, kMainHeight));
     pMain->SetTitle("qim");
     pMain->SetDelegate(&delegate);
     pMain->Center();

@@ -152,9 +152,9 @@ void BM_ChartRepaint_Ours(benchmark::State& state) {
     tk::CHeadlessBackend backend;
     tk::SetBackend(&backend);
     {
-        tk::TRef<tk::CWindow> window(new tk::CWindow(tk::CRect(0, 0, kWidth, kHeight)));
+        tk::TRef<tk::CWindow> window = tk::MakeRef<tk::CWindow>(tk::CRect(0, 0, kWidth, kHeight));
         window->SetBackgroundColor(tk::CColor::White(1));
-        ChartView* view = new ChartView(tk::CRect(0, 0, kWidth, kHeight));
+        tk::TRef<ChartView> view = tk::MakeRef<ChartView>(tk::CRect(0, 0, kWidth, kHeight));
         window->ContentView()->AddSubview(view);
         tk::CHeadlessWindowHost* host = tk::CHeadlessWindowHost::Of(window);
         host->Render();

@@ -62,7 +62,7 @@ public:
         return Cells()[size_t(r) * kColumns + size_t(t->ColumnWithIdentifier(c->Identifier()))];
     }
     tk::TRef<tk::CTableRowView> RowViewForRow(tk::CTableView*, int) override {
-        tk::TRef<tk::CTableRowView> p(new tk::CTableRowView());
+        tk::TRef<tk::CTableRowView> p = tk::MakeRef<tk::CTableRowView>();
         p->SetBackgroundColor(kRowColor);
         return p;
     }
@@ -71,21 +71,21 @@ public:
 // The window of the table, under whichever backend is installed.
 struct Table {
     tk::TRef<tk::CWindow> window;
-    tk::CScrollView* scroll = nullptr;
-    tk::CTableView* table = nullptr;
+    tk::TRef<tk::CScrollView> scroll;
+    tk::TRef<tk::CTableView> table;
     Source source;
 
     Table() {
-        window = new tk::CWindow(tk::CRect(0, 0, kWidth, kHeight), tk::kStyleTitled);
+        window = tk::MakeRef<tk::CWindow>(tk::CRect(0, 0, kWidth, kHeight), tk::kStyleTitled);
         window->SetBackgroundColor(kBack);
-        scroll = new tk::CScrollView(tk::CRect(0, 0, kWidth, kHeight));
-        table = new tk::CTableView();
+        scroll = tk::MakeRef<tk::CScrollView>(tk::CRect(0, 0, kWidth, kHeight));
+        window->ContentView()->AddSubview(scroll);
+        table = tk::MakeRef<tk::CTableView>();
         table->SetHeaderView(nullptr);
         table->SetRowHeight(kRowHeight);
         for (int c = 0; c < kColumns; ++c)
             table->AddTableColumn(tk::MakeRef<tk::CTableColumn>(std::to_string(c), kColumnWidth));
         scroll->SetDocumentView(table);
-        window->ContentView()->AddSubview(scroll);
         table->SetDataSource(&source);
         table->SetDelegate(&source);
         table->SelectRowIndexes(tk::CIndexSet(5), false);

@@ -79,13 +79,13 @@ void CCairoContext::SetLineWidth(double fWidth) {
     if (Finite(fWidth) && fWidth >= 0) cairo_set_line_width(m_cr, fWidth);
 }
 
-void CCairoContext::SetLineJoin(int nJoin) {
+void CCairoContext::SetLineJoin(ELineJoin nJoin) {
     cairo_set_line_join(m_cr, nJoin == kLineJoinRound   ? CAIRO_LINE_JOIN_ROUND
                               : nJoin == kLineJoinBevel ? CAIRO_LINE_JOIN_BEVEL
                                                         : CAIRO_LINE_JOIN_MITER);
 }
 
-void CCairoContext::SetLineCap(int nCap) {
+void CCairoContext::SetLineCap(ELineCap nCap) {
     cairo_set_line_cap(m_cr, nCap == kLineCapRound    ? CAIRO_LINE_CAP_ROUND
                              : nCap == kLineCapSquare ? CAIRO_LINE_CAP_SQUARE
                                                       : CAIRO_LINE_CAP_BUTT);
@@ -211,6 +211,8 @@ void CCairoContext::Paint(F&& fnPaint) {
 }
 
 void CCairoContext::PaintShadow(cairo_pattern_t* pGroup) {
+    // The group carries the context alpha already: the shadow's colour
+    // takes it through the group's coverage, not a second time.
     const CColor& c = m_st.shadow;
     // The offset runs along the device axes, its height upwards.
     double dx = m_st.shadowOffset.width, dy = -m_st.shadowOffset.height;
@@ -219,7 +221,7 @@ void CCairoContext::PaintShadow(cairo_pattern_t* pGroup) {
         double ux = dx, uy = dy;
         cairo_device_to_user_distance(m_cr, &ux, &uy);
         cairo_translate(m_cr, ux, uy);
-        cairo_set_source_rgba(m_cr, c.r, c.g, c.b, c.a * m_st.fAlpha);
+        cairo_set_source_rgba(m_cr, c.r, c.g, c.b, c.a);
         cairo_mask(m_cr, pGroup);
         cairo_restore(m_cr);
         return;
@@ -248,7 +250,7 @@ void CCairoContext::PaintShadow(cairo_pattern_t* pGroup) {
     cairo_surface_mark_dirty(pMask);
     cairo_save(m_cr);
     cairo_identity_matrix(m_cr);
-    cairo_set_source_rgba(m_cr, c.r, c.g, c.b, c.a * m_st.fAlpha);
+    cairo_set_source_rgba(m_cr, c.r, c.g, c.b, c.a);
     cairo_mask_surface(m_cr, pMask, x0 + dx, y0 + dy);
     cairo_restore(m_cr);
     cairo_surface_destroy(pMask);
@@ -266,7 +268,7 @@ void CCairoContext::KeepingPath(F&& fn) {
     }
 }
 
-void CCairoContext::DrawPath(int nMode) {
+void CCairoContext::DrawPath(EPathMode nMode) {
     if (m_bPathEmpty) return;
     bool bFill = nMode != kPathStroke;
     bool bStroke = nMode == kPathStroke || nMode == kPathFillStroke || nMode == kPathEOFillStroke;
@@ -314,7 +316,7 @@ void CCairoContext::ClipToRect(const CRect& r) {
     });
 }
 
-void CCairoContext::Clip(int nRule) {
+void CCairoContext::Clip(EFillRule nRule) {
     if (m_bPathEmpty) {
         // Clipping to an empty path leaves nothing to paint.
         cairo_rectangle(m_cr, 0, 0, 0, 0);
@@ -326,7 +328,7 @@ void CCairoContext::Clip(int nRule) {
 }
 
 void CCairoContext::DrawLinearGradient(const CGradient& g, CPoint ptStart, CPoint ptEnd,
-                                       int nOptions) {
+                                       TFlags<EGradientOption> options) {
     if (g.stops.empty() || !Finite(ptStart.x, ptStart.y, ptEnd.x, ptEnd.y)) return;
     cairo_pattern_t* p = cairo_pattern_create_linear(ptStart.x, ptStart.y, ptEnd.x, ptEnd.y);
     for (const CGradientStop& s : g.stops) {
@@ -336,7 +338,7 @@ void CCairoContext::DrawLinearGradient(const CGradient& g, CPoint ptStart, CPoin
                                           c.a * m_st.fAlpha);
     }
     // cairo extends both ends or neither; one end alone extends both.
-    cairo_pattern_set_extend(p, nOptions ? CAIRO_EXTEND_PAD : CAIRO_EXTEND_NONE);
+    cairo_pattern_set_extend(p, options ? CAIRO_EXTEND_PAD : CAIRO_EXTEND_NONE);
     KeepingPath([&] {
         cairo_set_source(m_cr, p);
         Paint([&] { cairo_paint(m_cr); });

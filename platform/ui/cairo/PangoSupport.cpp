@@ -8,7 +8,7 @@
 namespace tk {
 
 const PangoFontDescription* PangoFontFor(const CFontDesc& font) {
-    TK_CHECK_MAIN_THREAD();
+    TK_CHECK_MAIN_THREAD(nullptr);
     using Key = std::tuple<std::string, double, bool>;
     static std::map<Key, PangoFontDescription*> s_fonts;  // lives for the process
     Key key{font.ResolvedFamily(), font.size, font.bold};

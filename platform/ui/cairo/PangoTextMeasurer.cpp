@@ -35,7 +35,7 @@ CSize CPangoTextMeasurer::Layout(const std::string& strUtf8, const CFontDesc& fo
 
 CSize CPangoTextMeasurer::MeasureText(const std::string& strUtf8, const CFontDesc& font,
                                       double fMaxWidth) {
-    TK_CHECK_MAIN_THREAD();
+    TK_CHECK_MAIN_THREAD(CSize());
     if (strUtf8.empty()) return {};
     if (!(fMaxWidth > 0)) fMaxWidth = 0;  // NaN and negatives: no wrapping
     CKey key{strUtf8, PangoFontFor(font), fMaxWidth};
@@ -58,7 +58,7 @@ CSize CPangoTextMeasurer::MeasureLine(const std::string& strUtf8, const CFontDes
 }
 
 CFontMetrics CPangoTextMeasurer::Metrics(const CFontDesc& font) {
-    TK_CHECK_MAIN_THREAD();
+    TK_CHECK_MAIN_THREAD(CFontMetrics());
     // Asking Pango loads the fonts of the language's sample text: far more
     // than a measurement, and every text drawn in a cell asks.
     const PangoFontDescription* pFont = PangoFontFor(font);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/ui/Application.h"
+#include "platform/ui/MainThread.h"
 #include "platform/ui/TextMeasurer.h"
 #include "platform/ui/controls/TextField.h"
 
@@ -52,7 +53,7 @@ CAlert::~CAlert() = default;
 TRef<CAlert> CAlert::AlertWithMessage(const std::string& strMessage, const std::string& strDefault,
                                       const std::string& strAlternate, const std::string& strOther,
                                       const std::string& strInformative) {
-    TRef<CAlert> p(new CAlert());
+    TRef<CAlert> p = MakeRef<CAlert>();
     p->SetMessageText(strMessage);
     p->SetInformativeText(strInformative);
     p->AddButton(strDefault.empty() ? "OK" : strDefault);
@@ -70,7 +71,7 @@ TRef<CAlert> CAlert::AlertWithMessage(const std::string& strMessage, const std::
 
 CButton* CAlert::AddButton(const std::string& strTitle) {
     if (m_buttons.size() >= kMaxButtons) return nullptr;
-    TRef<CButton> p(new CButton(CRect(), strTitle));
+    TRef<CButton> p = MakeRef<CButton>(CRect(), strTitle);
     size_t n = m_buttons.size();
     if (n == 0) p->SetKeyEquivalent(kKeyReturn);
     if (IsCancelTitle(strTitle)) p->SetKeyEquivalent(kKeyEscape);
@@ -96,16 +97,17 @@ void CAlert::Layout() {
     double h = kMargin + sMsg.height + (sInfo.height > 0 ? kGap + sInfo.height : 0) +
                (m_pAccessory ? kGap + sAcc.height : 0) + kMargin + kButtonHeight + kMargin;
     double w = std::max(kWidth, sAcc.width + 2 * kMargin);
-    TRef<CAlertView> pView(new CAlertView(CRect(0, 0, w, h)));
+    TRef<CAlertView> pView = MakeRef<CAlertView>(CRect(0, 0, w, h));
     double y = kMargin;
-    TRef<CLabel> pMsg(new CLabel(CRect(kMargin, y, fText, sMsg.height), m_strMessage));
+    TRef<CLabel> pMsg = MakeRef<CLabel>(CRect(kMargin, y, fText, sMsg.height), m_strMessage);
     pMsg->SetFont(fontMsg);
     pMsg->SetLineBreakMode(kBreakWordWrap);
     pView->AddSubview(pMsg);
     y += sMsg.height;
     if (sInfo.height > 0) {
         y += kGap;
-        TRef<CLabel> pInfo(new CLabel(CRect(kMargin, y, fText, sInfo.height), m_strInformative));
+        TRef<CLabel> pInfo =
+            MakeRef<CLabel>(CRect(kMargin, y, fText, sInfo.height), m_strInformative);
         pInfo->SetFont(fontInfo);
         pInfo->SetLineBreakMode(kBreakWordWrap);
         pView->AddSubview(pInfo);
@@ -126,7 +128,7 @@ void CAlert::Layout() {
         pView->buttons.push_back(p.get());
         x -= kGap;
     }
-    m_pWindow = new CWindow(CRect(0, 0, w, h), kStyleTitled);
+    m_pWindow = MakeRef<CWindow>(CRect(0, 0, w, h), kStyleTitled);
     m_pWindow->SetContentView(pView);
 }
 
@@ -136,6 +138,7 @@ CWindow* CAlert::Window() {
 }
 
 int CAlert::RunModal() {
+    TK_CHECK_MAIN_THREAD(kModalResponseAbort);
     if (m_nMode != kIdle) return kModalResponseAbort;
     TRef<CAlert> keep(this);
     TRef<CWindow> pWindow = Window();
@@ -151,6 +154,7 @@ int CAlert::RunModal() {
 }
 
 void CAlert::BeginSheetModalForWindow(CWindow* pParent, std::function<void(int)> fnDone) {
+    TK_CHECK_MAIN_THREAD();
     if (m_nMode != kIdle || pParent == nullptr) {
         if (fnDone) fnDone(kModalResponseAbort);
         return;
@@ -169,6 +173,7 @@ void CAlert::BeginSheetModalForWindow(CWindow* pParent, std::function<void(int)>
 }
 
 void CAlert::Finish(int nResult) {
+    TK_CHECK_MAIN_THREAD();
     TRef<CAlert> keep(this);
     if (m_nMode == kModal) {
         CApplication::Shared().StopModalWithCode(nResult);

@@ -28,7 +28,11 @@ enum EAlertResult {
     kAlertOtherReturn = -1,
 };
 
-enum EAlertStyle { kAlertStyleWarning = 0, kAlertStyleInformational = 1, kAlertStyleCritical = 2 };
+enum EAlertStyle : int {
+    kAlertStyleWarning = 0,
+    kAlertStyleInformational = 1,
+    kAlertStyleCritical = 2
+};
 
 class CAlert : public CRefObject {
 public:
@@ -46,8 +50,8 @@ public:
     void SetMessageText(const std::string& s) { m_strMessage = s; }
     const std::string& InformativeText() const { return m_strInformative; }
     void SetInformativeText(const std::string& s) { m_strInformative = s; }
-    int AlertStyle() const { return m_nStyle; }
-    void SetAlertStyle(int n) { m_nStyle = n; }
+    EAlertStyle AlertStyle() const { return m_nStyle; }
+    void SetAlertStyle(EAlertStyle n) { m_nStyle = n; }
     // Adds a button (right to left on screen, in order); at most three.
     CButton* AddButton(const std::string& strTitle);
     const std::vector<TRef<CButton>>& Buttons() const { return m_buttons; }
@@ -77,7 +81,7 @@ private:
     CView* m_pInitialResponder = nullptr;  // not owned: in the accessory
     TRef<CWindow> m_pWindow;
     CWindow* m_pParent = nullptr;  // not owned: the sheet's window
-    int m_nStyle = kAlertStyleWarning;
+    EAlertStyle m_nStyle = kAlertStyleWarning;
     int m_nMode = kIdle;
     std::vector<int> m_results;  // one per button
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/MainThread.h"
 #include "platform/ui/TextMeasurer.h"
 
 namespace tk {
@@ -44,13 +45,15 @@ CButton::CButton(const CRect& frame, const std::string& strTitle) : CControl(fra
     CControl::SetStringValue(strTitle);
 }
 
-void CButton::SetButtonType(int nType) {
+void CButton::SetButtonType(EButtonType nType) {
+    TK_CHECK_MAIN_THREAD();
     m_nType = nType;
     if (nType == kButtonSwitch || nType == kButtonRadio) SetAlignment(kAlignLeft);
     SetNeedsDisplay();
 }
 
-void CButton::SetState(int nState) {
+void CButton::SetState(EControlState nState) {
+    TK_CHECK_MAIN_THREAD();
     nState = nState < 0 ? kStateMixed : nState > 0 ? kStateOn : kStateOff;
     if (nState == m_nState) return;
     m_nState = nState;
@@ -58,16 +61,19 @@ void CButton::SetState(int nState) {
 }
 
 void CButton::SetBordered(bool b) {
+    TK_CHECK_MAIN_THREAD();
     m_bBordered = b;
     SetNeedsDisplay();
 }
 
 void CButton::SetImage(CImage* pImage) {
+    TK_CHECK_MAIN_THREAD();
     m_pImage = pImage;
     SetNeedsDisplay();
 }
 
 void CButton::SetKeyEquivalent(uint16_t nKeyCode) {
+    TK_CHECK_MAIN_THREAD();
     m_nKeyEquivalent = nKeyCode;
     SetNeedsDisplay();
 }
@@ -87,6 +93,7 @@ void CButton::FlipState() {
 }
 
 void CButton::PerformClick() {
+    TK_CHECK_MAIN_THREAD();
     if (!IsEnabled()) return;
     TRef<CButton> keep(this);
     FlipState();

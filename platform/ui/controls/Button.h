@@ -12,14 +12,12 @@
 
 namespace tk {
 
-enum EButtonType {
+enum EButtonType : int {
     kButtonPush = 0,    // momentary: sends its action, keeps no state
     kButtonToggle = 1,  // a push button that stays on or off
     kButtonSwitch = 2,  // a check box
     kButtonRadio = 3,
 };
-
-enum EControlState { kStateMixed = -1, kStateOff = 0, kStateOn = 1 };
 
 class CButton : public CControl {
 public:
@@ -29,10 +27,10 @@ public:
 
     const std::string& Title() const { return StringValue(); }
     void SetTitle(const std::string& strTitle) { SetStringValue(strTitle); }
-    int ButtonType() const { return m_nType; }
-    void SetButtonType(int nType);
-    int State() const { return m_nState; }
-    void SetState(int nState);
+    EButtonType ButtonType() const { return m_nType; }
+    void SetButtonType(EButtonType nType);
+    EControlState State() const { return m_nState; }
+    void SetState(EControlState nState);
     bool IsBordered() const { return m_bBordered; }
     void SetBordered(bool b);
     // Shown left of the title, or alone when the title is empty.
@@ -57,8 +55,8 @@ private:
     void DrawMark(IDrawContext& ctx, const CRect& rBox);
 
     TRef<CImage> m_pImage;
-    int m_nType = kButtonPush;
-    int m_nState = kStateOff;
+    EButtonType m_nType = kButtonPush;
+    EControlState m_nState = kStateOff;
     uint16_t m_nKeyEquivalent = kKeyNone;
     bool m_bBordered = true;
     bool m_bTracking = false;  // a press on the button is under way

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/ui/Application.h"
+#include "platform/ui/MainThread.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/controls/TableView.h"
 
@@ -32,10 +33,12 @@ private:
 CComboBox::CComboBox(const CRect& frame) : CTextField(frame) {}
 
 void CComboBox::AddItem(const std::string& s) {
+    TK_CHECK_MAIN_THREAD();
     m_items.push_back(s);
 }
 
 void CComboBox::RemoveAllItems() {
+    TK_CHECK_MAIN_THREAD();
     m_items.clear();
     m_nSelected = -1;
 }
@@ -53,6 +56,7 @@ std::string CComboBox::ItemAtIndex(int n) const {
 }
 
 void CComboBox::SelectItemAtIndex(int n) {
+    TK_CHECK_MAIN_THREAD();
     if (n < -1 || n >= NumberOfItems()) return;
     bool bChanged = n != m_nSelected;
     m_nSelected = n;
@@ -83,6 +87,7 @@ void CComboBox::DrawFrame(IDrawContext& ctx) {
 }
 
 int CComboBox::PopUpList() {
+    TK_CHECK_MAIN_THREAD(-1);
     CWindow* pParent = Window();
     int n = NumberOfItems();
     if (!pParent || n == 0 || m_bPopped || !IsEnabled()) return -1;
@@ -94,11 +99,12 @@ int CComboBox::PopUpList() {
     // Under the field, in screen coordinates.
     CRect rField = ConvertRectToView(Bounds(), nullptr);
     CPoint ptBottomLeft = pParent->ConvertPointToScreen(CPoint{rField.MinX(), rField.MinY()});
-    TRef<CWindow> pList(new CWindow(CRect(ptBottomLeft.x, ptBottomLeft.y - h, w, h), kStylePopUp));
+    TRef<CWindow> pList =
+        MakeRef<CWindow>(CRect(ptBottomLeft.x, ptBottomLeft.y - h, w, h), kStylePopUp);
     pList->SetParentWindow(pParent);
     CComboList list(this);
-    TRef<CScrollView> pScroll(new CScrollView(CRect(1, 1, w - 2, h - 2)));
-    TRef<CTableView> pTable(new CTableView());
+    TRef<CScrollView> pScroll = MakeRef<CScrollView>(CRect(1, 1, w - 2, h - 2));
+    TRef<CTableView> pTable = MakeRef<CTableView>();
     pTable->SetHeaderView(nullptr);
     pTable->SetRowHeight(kListRowHeight);
     pTable->AddTableColumn(MakeRef<CTableColumn>("item", w - 2));

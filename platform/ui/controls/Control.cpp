@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "platform/ui/MainThread.h"
 #include "platform/ui/TextMeasurer.h"
 #include "platform/ui/controls/Menu.h"
 
@@ -16,6 +17,7 @@ CMenu* CControl::Menu() const {
 }
 
 void CControl::SetMenu(CMenu* pMenu) {
+    TK_CHECK_MAIN_THREAD();
     m_pMenu = pMenu;
 }
 
@@ -32,12 +34,14 @@ void CControl::RightMouseDown(const CEvent& e) {
 }
 
 void CControl::SetEnabled(bool bEnabled) {
+    TK_CHECK_MAIN_THREAD();
     if (bEnabled == m_bEnabled) return;
     m_bEnabled = bEnabled;
     SetNeedsDisplay();
 }
 
 bool CControl::SendAction() {
+    TK_CHECK_MAIN_THREAD(false);
     if (!m_fnAction) return false;
     TRef<CControl> keep(this);  // the action may remove the control
     Action fn = m_fnAction;     // and may replace the action
@@ -46,6 +50,7 @@ bool CControl::SendAction() {
 }
 
 void CControl::SetStringValue(const std::string& strValue) {
+    TK_CHECK_MAIN_THREAD();
     if (strValue == m_strValue) return;
     m_strValue = strValue;
     SetNeedsDisplay();
@@ -60,26 +65,31 @@ double CControl::DoubleValue() const {
 }
 
 void CControl::SetFont(const CFontDesc& font) {
+    TK_CHECK_MAIN_THREAD();
     m_font = font;
     SetNeedsDisplay();
 }
 
-void CControl::SetAlignment(int nAlign) {
+void CControl::SetAlignment(ETextAlign nAlign) {
+    TK_CHECK_MAIN_THREAD();
     m_nAlignment = nAlign;
     SetNeedsDisplay();
 }
 
-void CControl::SetLineBreakMode(int nMode) {
+void CControl::SetLineBreakMode(ELineBreak nMode) {
+    TK_CHECK_MAIN_THREAD();
     m_nLineBreak = nMode;
     SetNeedsDisplay();
 }
 
 void CControl::SetTextColor(const CColor& color) {
+    TK_CHECK_MAIN_THREAD();
     m_textColor = color;
     SetNeedsDisplay();
 }
 
 void CControl::SetHighlighted(bool b) {
+    TK_CHECK_MAIN_THREAD();
     if (b == m_bHighlighted) return;
     m_bHighlighted = b;
     SetNeedsDisplay();

@@ -17,6 +17,9 @@ namespace tk {
 
 class CMenu;
 
+// The state of a button or menu item: a check mark when on.
+enum EControlState : int { kStateMixed = -1, kStateOff = 0, kStateOn = 1 };
+
 class CControl : public CView {
 public:
     using Action = std::function<void(CControl*)>;
@@ -48,10 +51,10 @@ public:
 
     const CFontDesc& Font() const { return m_font; }
     virtual void SetFont(const CFontDesc& font);
-    int Alignment() const { return m_nAlignment; }  // ETextAlign
-    virtual void SetAlignment(int nAlign);
-    int LineBreakMode() const { return m_nLineBreak; }  // ELineBreak
-    void SetLineBreakMode(int nMode);
+    ETextAlign Alignment() const { return m_nAlignment; }
+    virtual void SetAlignment(ETextAlign nAlign);
+    ELineBreak LineBreakMode() const { return m_nLineBreak; }
+    void SetLineBreakMode(ELineBreak nMode);
     const CColor& TextColor() const { return m_textColor; }
     void SetTextColor(const CColor& color);
 
@@ -73,8 +76,8 @@ private:
     TRef<CMenu> m_pMenu;
     std::string m_strValue;
     CFontDesc m_font = SystemFont(13);
-    int m_nAlignment = kAlignLeft;
-    int m_nLineBreak = kBreakClip;
+    ETextAlign m_nAlignment = kAlignLeft;
+    ELineBreak m_nLineBreak = kBreakClip;
     CColor m_textColor = CColor::Black();
     bool m_bEnabled = true;
     bool m_bHighlighted = false;

@@ -40,8 +40,8 @@ public:
     virtual void LoadUrl(const std::string& strUrl) = 0;
     virtual void Reload() = 0;
     virtual void StopLoading() = 0;
-    // Runs the script in the page; fnDone gets the result as text (a string
-    // as it is, other values as JSON) or the error when bOk is false.
+    // Runs the script in the page; fnDone gets the result as text (as
+    // CWebView::EvaluateScript says) or the error when bOk is false.
     virtual void EvaluateScript(const std::string& strScript,
                                 std::function<void(bool bOk, const std::string&)> fnDone) = 0;
     virtual void SetUserAgent(const std::string& strAgent) = 0;

@@ -2,16 +2,20 @@
 
 #include <algorithm>
 
+#include "platform/ui/MainThread.h"
+
 namespace tk {
 
 CImageView::CImageView(const CRect& frame) : CControl(frame) {}
 
 void CImageView::SetImage(CImage* pImage) {
+    TK_CHECK_MAIN_THREAD();
     m_pImage = pImage;
     SetNeedsDisplay();
 }
 
-void CImageView::SetImageScaling(int nScaling) {
+void CImageView::SetImageScaling(EImageScaling nScaling) {
+    TK_CHECK_MAIN_THREAD();
     m_nScaling = nScaling;
     SetNeedsDisplay();
 }

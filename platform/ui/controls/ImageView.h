@@ -7,7 +7,7 @@
 
 namespace tk {
 
-enum EImageScaling {
+enum EImageScaling : int {
     kScaleProportionallyDown = 0,  // shrink to fit, keeping the proportions
     kScaleAxesIndependently = 1,   // fill the view
     kScaleNone = 2,
@@ -20,8 +20,8 @@ public:
 
     const TRef<CImage>& Image() const { return m_pImage; }
     void SetImage(CImage* pImage);
-    int ImageScaling() const { return m_nScaling; }
-    void SetImageScaling(int nScaling);
+    EImageScaling ImageScaling() const { return m_nScaling; }
+    void SetImageScaling(EImageScaling nScaling);
     // Where the image is drawn, in the view's coordinates.
     CRect ImageRect() const;
 
@@ -30,7 +30,7 @@ public:
 
 private:
     TRef<CImage> m_pImage;
-    int m_nScaling = kScaleProportionallyDown;
+    EImageScaling m_nScaling = kScaleProportionallyDown;
 };
 
 }  // namespace tk

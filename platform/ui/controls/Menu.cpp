@@ -251,9 +251,9 @@ void OpenMenuWindow(CMenu* pMenu, CPoint ptTopLeft, CWindow* pParent) {
         r.origin.y = std::min(rScreen.MinY(), rScreen.MaxY() - r.Height());
     if (r.MaxX() > rScreen.MaxX())
         r.origin.x = std::max(rScreen.MinX(), rScreen.MaxX() - r.Width());
-    TRef<CWindow> pWindow(new CWindow(r, kStylePopUp));
+    TRef<CWindow> pWindow = MakeRef<CWindow>(r, kStylePopUp);
     pWindow->SetParentWindow(pParent);
-    auto* pView = new CMenuView(pMenu, g_pTracking->views.size());
+    TRef<CMenuView> pView = MakeRef<CMenuView>(pMenu, g_pTracking->views.size());
     pView->SetFrame(CRect(CPoint(), size));
     pWindow->ContentView()->AddSubview(pView);
     g_pTracking->windows.push_back(pWindow);
@@ -282,7 +282,7 @@ CMenuItem::CMenuItem(const std::string& strTitle, Action fn, int nTag)
     : m_strTitle(strTitle), m_fnAction(std::move(fn)), m_nTag(nTag) {}
 
 TRef<CMenuItem> CMenuItem::Separator() {
-    TRef<CMenuItem> p(new CMenuItem());
+    TRef<CMenuItem> p = MakeRef<CMenuItem>();
     p->m_bSeparator = true;
     return p;
 }
@@ -336,12 +336,14 @@ int CMenu::IndexOfItemWithSubmenu(const CMenu* pMenu) const {
 }
 
 CMenuItem* CMenu::AddItem(const std::string& strTitle, CMenuItem::Action fn, int nTag) {
-    TRef<CMenuItem> p(new CMenuItem(strTitle, std::move(fn), nTag));
+    TK_CHECK_MAIN_THREAD(nullptr);
+    TRef<CMenuItem> p = MakeRef<CMenuItem>(strTitle, std::move(fn), nTag);
     AddItem(p);
     return p.get();
 }
 
 void CMenu::InsertItem(CMenuItem* pItem, int nIndex) {
+    TK_CHECK_MAIN_THREAD();
     if (pItem == nullptr) return;
     TRef<CMenuItem> keep(pItem);
     if (pItem->m_pMenu) pItem->m_pMenu->RemoveItemAtIndex(pItem->m_pMenu->IndexOfItem(pItem));
@@ -352,6 +354,7 @@ void CMenu::InsertItem(CMenuItem* pItem, int nIndex) {
 }
 
 void CMenu::RemoveItemAtIndex(int nIndex) {
+    TK_CHECK_MAIN_THREAD();
     if (nIndex < 0 || nIndex >= NumberOfItems()) return;
     m_items[size_t(nIndex)]->m_pMenu = nullptr;
     m_items.erase(m_items.begin() + nIndex);
@@ -359,6 +362,7 @@ void CMenu::RemoveItemAtIndex(int nIndex) {
 }
 
 void CMenu::RemoveAllItems() {
+    TK_CHECK_MAIN_THREAD();
     for (auto& p : m_items)
         p->m_pMenu = nullptr;
     m_items.clear();
@@ -373,7 +377,7 @@ CMenuItem* CMenu::PopUpContextMenu(CMenu* pMenu, const CEvent& e, CView* pView) 
 }
 
 CMenuItem* CMenu::PopUpAtPoint(CPoint ptInView, CView* pView) {
-    TK_CHECK_MAIN_THREAD();
+    TK_CHECK_MAIN_THREAD(nullptr);
     CWindow* pWindow = pView ? pView->Window() : nullptr;
     if (pWindow == nullptr || g_pTracking != nullptr) return nullptr;  // one menu at a time
     TRef<CMenu> keep(this);
@@ -401,6 +405,7 @@ CMenuItem* CMenu::PopUpAtPoint(CPoint ptInView, CView* pView) {
 }
 
 void CMenu::CancelTracking() {
+    TK_CHECK_MAIN_THREAD();
     if (g_pTracking == nullptr || g_pTracking->windows.empty()) return;
     TRef<CWindow> pRoot = g_pTracking->windows.front();
     pRoot->Close();  // ends the modal run of the root menu window
@@ -417,6 +422,7 @@ CMenu* MainMenu() {
 }
 
 void SetMainMenu(CMenu* pMenu) {
+    TK_CHECK_MAIN_THREAD();
     MainMenuRef() = pMenu;
     MainMenuChanged();
 }

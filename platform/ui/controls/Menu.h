@@ -16,6 +16,7 @@
 
 #include "platform/ui/Event.h"
 #include "platform/ui/RefObject.h"
+#include "platform/ui/controls/Control.h"
 
 namespace tk {
 
@@ -39,8 +40,8 @@ public:
     // An item without an action and without a submenu shows disabled.
     bool IsEnabled() const { return m_bEnabled && !m_bSeparator && (m_fnAction || m_pSubmenu); }
     void SetEnabled(bool b) { m_bEnabled = b; }
-    int State() const { return m_nState; }  // EControlState: a check mark when on
-    void SetState(int n) { m_nState = n; }
+    EControlState State() const { return m_nState; }  // a check mark when on
+    void SetState(EControlState n) { m_nState = n; }
     bool IsHidden() const { return m_bHidden; }
     void SetHidden(bool b) { m_bHidden = b; }
     bool IsSeparator() const { return m_bSeparator; }
@@ -63,7 +64,7 @@ private:
     CMenu* m_pMenu = nullptr;  // not owned: the menu holding the item
     std::any m_represented;
     int m_nTag = 0;
-    int m_nState = 0;
+    EControlState m_nState = kStateOff;
     bool m_bEnabled = true;
     bool m_bHidden = false;
     bool m_bSeparator = false;

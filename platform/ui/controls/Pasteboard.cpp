@@ -1,7 +1,6 @@
 #include "platform/ui/controls/Pasteboard.h"
 
 #include <algorithm>
-#include <memory>
 
 #include "platform/ui/MainThread.h"
 #include "platform/ui/controls/ControlServices.h"
@@ -30,14 +29,15 @@ CPasteboard& CPasteboard::Drag() {
 }
 
 CPasteboard& CPasteboard::WithName(const std::string& strName) {
-    TK_CHECK_MAIN_THREAD();
-    // Pasteboards live for the process, as their names stay valid.
-    static auto* s_pBoards = new std::map<std::string, std::unique_ptr<CPasteboard>>();
-    auto& p = (*s_pBoards)[strName];
-    if (!p) {
-        p.reset(new CPasteboard(strName));
-        p->AddRef();  // never freed through a reference
+    if (!CheckMainThread(__PRETTY_FUNCTION__)) {
+        // Refused: a pasteboard of no name that nothing else reads.
+        static CPasteboard* s_pRefused = MakeRef<CPasteboard>(std::string()).Detach();
+        return *s_pRefused;
     }
+    // Pasteboards live for the process, as their names stay valid.
+    static auto* s_pBoards = new std::map<std::string, TRef<CPasteboard>>();
+    TRef<CPasteboard>& p = (*s_pBoards)[strName];
+    if (!p) p = MakeRef<CPasteboard>(strName);
     return *p;
 }
 

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "platform/ui/MainThread.h"
 #include "platform/ui/RunLoop.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/controls/ControlServices.h"
@@ -85,10 +86,12 @@ int CSavePanel::Run(CWindow* pParent) {
 }
 
 int CSavePanel::RunModal() {
+    TK_CHECK_MAIN_THREAD(kFilePanelCancel);
     return Run(nullptr);
 }
 
 void CSavePanel::BeginSheetModalForWindow(CWindow* pParent, std::function<void(int)> fnDone) {
+    TK_CHECK_MAIN_THREAD();
     TRef<CSavePanel> keep(this);
     // The dialog runs from the next pass of the loop, so the caller goes on
     // at once as with any sheet.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui/MainThread.h"
 #include "platform/ui/NotificationCenter.h"
 
 namespace tk {
@@ -34,6 +35,7 @@ bool CClipView::IsFlipped() const {
 }
 
 void CClipView::SetDocumentView(CView* pView) {
+    TK_CHECK_MAIN_THREAD();
     if (pView == m_pDocument.get()) return;
     if (m_pDocument) m_pDocument->RemoveFromSuperview();
     m_pDocument = pView;
@@ -62,6 +64,7 @@ CPoint CClipView::ConstrainScrollPoint(CPoint pt) const {
 }
 
 void CClipView::ScrollToPoint(CPoint pt) {
+    TK_CHECK_MAIN_THREAD();
     CPoint p = ConstrainScrollPoint(pt);
     if (p == Bounds().origin) return;
     SetBoundsOrigin(p);
@@ -86,6 +89,7 @@ void CClipView::SetDrawsBackground(bool b) {
 }
 
 void CClipView::SetFrame(const CRect& frame) {
+    TK_CHECK_MAIN_THREAD();
     CSize old = Frame().size;
     CView::SetFrame(frame);
     if (old == frame.size) return;
@@ -117,6 +121,7 @@ CScroller::CScroller(const CRect& frame, bool bVertical)
     : CControl(frame), m_bVertical(bVertical) {}
 
 void CScroller::SetKnobProportion(double f) {
+    TK_CHECK_MAIN_THREAD();
     f = std::isfinite(f) ? std::clamp(f, 0.0, 1.0) : 1.0;
     if (f == m_fProportion) return;
     m_fProportion = f;
@@ -124,6 +129,7 @@ void CScroller::SetKnobProportion(double f) {
 }
 
 void CScroller::SetScrollValue(double f) {
+    TK_CHECK_MAIN_THREAD();
     f = std::isfinite(f) ? std::clamp(f, 0.0, 1.0) : 0.0;
     if (f == m_fValue) return;
     m_fValue = f;
@@ -136,7 +142,7 @@ double CScroller::ScrollerWidth() const {
                                                                        : kOverlayWidth;
 }
 
-CRect CScroller::RectForPart(int nPart) const {
+CRect CScroller::RectForPart(EScrollerPart nPart) const {
     CRect b = Bounds();
     CRect slot = m_bVertical ? b.Inset(kSlotInset, kSlotInset) : b.Inset(kSlotInset, kSlotInset);
     if (nPart == kScrollerKnobSlot) return slot;
@@ -160,8 +166,8 @@ CRect CScroller::RectForPart(int nPart) const {
     }
 }
 
-int CScroller::TestPart(CPoint pt) const {
-    for (int nPart : {kScrollerKnob, kScrollerDecrementPage, kScrollerIncrementPage})
+EScrollerPart CScroller::TestPart(CPoint pt) const {
+    for (EScrollerPart nPart : {kScrollerKnob, kScrollerDecrementPage, kScrollerIncrementPage})
         if (RectForPart(nPart).Contains(pt)) return nPart;
     return kScrollerNoPart;
 }
@@ -241,7 +247,7 @@ void CScroller::MouseUp(const CEvent&) {
 // --- scroll view ---
 
 CScrollView::CScrollView(const CRect& frame) : CView(frame) {
-    m_pClip = new CClipView();
+    m_pClip = MakeRef<CClipView>();
     AddSubview(m_pClip);
     SetHasVerticalScroller(true);
     Tile();
@@ -250,6 +256,7 @@ CScrollView::CScrollView(const CRect& frame) : CView(frame) {
 CScrollView::~CScrollView() = default;
 
 void CScrollView::SetDocumentView(CView* pView) {
+    TK_CHECK_MAIN_THREAD();
     m_pClip->SetDocumentView(pView);
     Tile();
 }
@@ -263,7 +270,7 @@ void CScrollView::SetBackgroundColor(const CColor& c) {
 void CScrollView::PlaceScroller(TRef<CScroller>& p, bool bWanted) {
     if (bWanted && !p) {
         bool bVertical = &p == &m_pVertical;
-        p = new CScroller(CRect(), bVertical);
+        p = MakeRef<CScroller>(CRect(), bVertical);
     }
     if (!p) return;
     if (!bWanted) {
@@ -276,12 +283,14 @@ void CScrollView::PlaceScroller(TRef<CScroller>& p, bool bWanted) {
 }
 
 void CScrollView::SetHasVerticalScroller(bool b) {
+    TK_CHECK_MAIN_THREAD();
     m_bHasVertical = b;
     PlaceScroller(m_pVertical, b);
     Tile();
 }
 
 void CScrollView::SetHasHorizontalScroller(bool b) {
+    TK_CHECK_MAIN_THREAD();
     m_bHasHorizontal = b;
     PlaceScroller(m_pHorizontal, b);
     Tile();
@@ -306,7 +315,8 @@ void CScrollView::SetAutohidesScrollers(bool b) {
     Tile();
 }
 
-void CScrollView::SetScrollerStyle(int nStyle) {
+void CScrollView::SetScrollerStyle(EScrollerStyle nStyle) {
+    TK_CHECK_MAIN_THREAD();
     m_nStyle = nStyle;
     if (m_pVertical) m_pVertical->SetAlphaValue(1);
     if (m_pHorizontal) m_pHorizontal->SetAlphaValue(1);
@@ -314,6 +324,7 @@ void CScrollView::SetScrollerStyle(int nStyle) {
 }
 
 void CScrollView::SetFrame(const CRect& frame) {
+    TK_CHECK_MAIN_THREAD();
     CView::SetFrame(frame);
     Tile();
 }
@@ -326,7 +337,7 @@ void CScrollView::Tile() {
     CView* pHeader = nullptr;
     if (IScrollDocument* pDoc = AsDocument(DocumentView())) pHeader = pDoc->ScrollHeaderView();
     if (pHeader && !m_pHeaderClip) {
-        m_pHeaderClip = new CClipView();
+        m_pHeaderClip = MakeRef<CClipView>();
         m_pHeaderClip->SetBackgroundColor(m_pClip->BackgroundColor());
         AddSubview(m_pHeaderClip, kPlaceAbove, m_pClip);
     }
@@ -417,6 +428,7 @@ void CScrollView::ScrollerAction(CScroller* p) {
 }
 
 void CScrollView::PageBy(int nPages) {
+    TK_CHECK_MAIN_THREAD();
     CRect rClip = m_pClip->Bounds();
     double fStep = std::max(1.0, rClip.Height() - m_fPageOverlap) * nPages;
     CPoint pt = rClip.origin;

@@ -67,7 +67,7 @@ private:
     bool m_bDrawsBackground = true;
 };
 
-enum EScrollerPart {
+enum EScrollerPart : int {
     kScrollerNoPart = 0,
     kScrollerDecrementPage = 1,
     kScrollerKnob = 2,
@@ -75,7 +75,7 @@ enum EScrollerPart {
     kScrollerKnobSlot = 6,
 };
 
-enum EScrollerStyle { kScrollerStyleLegacy = 0, kScrollerStyleOverlay = 1 };
+enum EScrollerStyle : int { kScrollerStyleLegacy = 0, kScrollerStyleOverlay = 1 };
 
 class CScroller : public CControl {
 public:
@@ -90,12 +90,12 @@ public:
     double ScrollValue() const { return m_fValue; }
     void SetScrollValue(double f);
     // The part the last press hit (the action reads it).
-    int HitPart() const { return m_nHitPart; }
+    EScrollerPart HitPart() const { return m_nHitPart; }
     // The width the scroller takes beside legacy content (overlay scrollers
     // lie over it).
     virtual double ScrollerWidth() const;
-    virtual CRect RectForPart(int nPart) const;
-    int TestPart(CPoint pt) const;
+    virtual CRect RectForPart(EScrollerPart nPart) const;
+    EScrollerPart TestPart(CPoint pt) const;
 
     virtual void DrawKnobSlot(IDrawContext& ctx, const CRect& rSlot, bool bHighlight);
     virtual void DrawKnob(IDrawContext& ctx);
@@ -115,7 +115,7 @@ private:
     bool m_bVertical;
     double m_fProportion = 1;
     double m_fValue = 0;
-    int m_nHitPart = kScrollerNoPart;
+    EScrollerPart m_nHitPart = kScrollerNoPart;
     double m_fDragOffset = 0;  // press point within the knob, along the axis
     bool m_bDragging = false;
     std::shared_ptr<CTimer> m_pFadeTimer;
@@ -148,8 +148,8 @@ public:
     void SetHorizontalScroller(CScroller* p);
     bool AutohidesScrollers() const { return m_bAutohides; }
     void SetAutohidesScrollers(bool b);
-    int ScrollerStyle() const { return m_nStyle; }
-    void SetScrollerStyle(int nStyle);
+    EScrollerStyle ScrollerStyle() const { return m_nStyle; }
+    void SetScrollerStyle(EScrollerStyle nStyle);
     bool DrawsBackground() const { return m_pClip->DrawsBackground(); }
     void SetDrawsBackground(bool b) { m_pClip->SetDrawsBackground(b); }
     const CColor& BackgroundColor() const { return m_pClip->BackgroundColor(); }
@@ -180,7 +180,7 @@ private:
     TRef<CScroller> m_pHorizontal;
     double m_fLineScroll = 10;
     double m_fPageOverlap = 10;
-    int m_nStyle = kScrollerStyleOverlay;
+    EScrollerStyle m_nStyle = kScrollerStyleOverlay;
     bool m_bHasVertical = true;
     bool m_bHasHorizontal = false;
     bool m_bAutohides = true;

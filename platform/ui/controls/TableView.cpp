@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui/MainThread.h"
 #include "platform/ui/TextMeasurer.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/controls/Pasteboard.h"
@@ -125,7 +126,7 @@ void CTableRowView::SetBackgroundColor(const CColor& c) {
     SetNeedsDisplay();
 }
 
-void CTableRowView::SetSelectionHighlightStyle(int n) {
+void CTableRowView::SetSelectionHighlightStyle(ESelectionHighlight n) {
     m_nHighlight = n;
     SetNeedsDisplay();
 }
@@ -177,7 +178,7 @@ void CTableHeaderView::MouseDown(const CEvent& e) {
         for (int i = 0; i < m_pTable->NumberOfColumns(); ++i) {
             CTableColumn* c = m_pTable->TableColumns()[size_t(i)].get();
             CRect r = HeaderRectOfColumn(i);
-            if (c->IsHidden() || !(c->ResizingMask() & kColumnUserResizing)) continue;
+            if (c->IsHidden() || !c->ResizingMask().Has(kColumnUserResizing)) continue;
             if (std::fabs(pt.x - r.MaxX()) <= kResizeZone) {
                 m_nResizing = i;
                 m_fResizeStart = pt.x;
@@ -240,7 +241,7 @@ void CTableHeaderView::DrawRect(IDrawContext& ctx, const CRect& rDirty) {
 // --- table view ---
 
 CTableView::CTableView(const CRect& frame) : CControl(frame) {
-    m_pHeader = new CTableHeaderView();
+    m_pHeader = MakeRef<CTableHeaderView>();
     m_pHeader->m_pTable = this;
 }
 
@@ -251,11 +252,13 @@ CTableView::~CTableView() {
 }
 
 void CTableView::SetDataSource(ITableViewDataSource* p) {
+    TK_CHECK_MAIN_THREAD();
     m_pDataSource = p;
     ReloadData();
 }
 
 void CTableView::SetDelegate(ITableViewDelegate* p) {
+    TK_CHECK_MAIN_THREAD();
     m_pDelegate = p;
     ReloadData();
 }
@@ -263,6 +266,7 @@ void CTableView::SetDelegate(ITableViewDelegate* p) {
 // --- columns ---
 
 void CTableView::AddTableColumn(CTableColumn* pColumn) {
+    TK_CHECK_MAIN_THREAD();
     if (pColumn == nullptr || pColumn->m_pTable == this) return;
     if (pColumn->m_pTable) pColumn->m_pTable->RemoveTableColumn(pColumn);
     pColumn->m_pTable = this;
@@ -271,6 +275,7 @@ void CTableView::AddTableColumn(CTableColumn* pColumn) {
 }
 
 void CTableView::RemoveTableColumn(CTableColumn* pColumn) {
+    TK_CHECK_MAIN_THREAD();
     auto it = std::find(m_columns.begin(), m_columns.end(), pColumn);
     if (it == m_columns.end()) return;
     TRef<CTableColumn> keep(pColumn);
@@ -302,6 +307,7 @@ void CTableView::ColumnsChanged() {
 // --- look ---
 
 void CTableView::SetRowHeight(double f) {
+    TK_CHECK_MAIN_THREAD();
     if (!std::isfinite(f) || f <= 0 || f == m_fRowHeight) return;
     m_fRowHeight = f;
     NoteHeightOfRowsChanged();
@@ -326,7 +332,7 @@ void CTableView::SetBackgroundColor(const CColor& c) {
     SetNeedsDisplay();
 }
 
-void CTableView::SetGridStyleMask(int n) {
+void CTableView::SetGridStyleMask(TFlags<EGridStyle> n) {
     m_nGrid = n;
     SetNeedsDisplay();
 }
@@ -341,7 +347,7 @@ void CTableView::SetUsesAlternatingRowBackgroundColors(bool b) {
     SetNeedsDisplay();
 }
 
-void CTableView::SetSelectionHighlightStyle(int n) {
+void CTableView::SetSelectionHighlightStyle(ESelectionHighlight n) {
     m_nHighlight = n;
     for (auto& [r, entry] : m_rows)
         entry.pRow->SetSelectionHighlightStyle(n);
@@ -461,6 +467,7 @@ void CTableView::Tile() {
 }
 
 void CTableView::ScrollRowToVisible(int nRow) {
+    TK_CHECK_MAIN_THREAD();
     CClipView* pClip = EnclosingClip(this);
     CRect r = RectOfRow(nRow);
     if (!pClip || r.IsEmpty()) return;
@@ -490,7 +497,7 @@ void CTableView::LayOutRow(int nRow, CRowEntry& entry) {
 void CTableView::MakeRow(int nRow) {
     CRowEntry entry;
     if (m_pDelegate) entry.pRow = m_pDelegate->RowViewForRow(this, nRow);
-    if (!entry.pRow) entry.pRow = new CTableRowView();
+    if (!entry.pRow) entry.pRow = MakeRef<CTableRowView>();
     entry.pRow->SetSelectionHighlightStyle(m_nHighlight);
     entry.pRow->SetSelected(m_selection.Contains(nRow));
     entry.pRow->SetEmphasized(m_bFirstResponder);
@@ -502,7 +509,7 @@ void CTableView::MakeRow(int nRow) {
                 TRef<CView> pReused = MakeViewWithIdentifier(pColumn->Identifier());
                 TRef<CLabel> pLabel(dynamic_cast<CLabel*>(pReused.get()));
                 if (!pLabel) {
-                    pLabel = new CLabel();
+                    pLabel = MakeRef<CLabel>();
                     pLabel->SetIdentifier(pColumn->Identifier());
                 }
                 std::string s =
@@ -581,6 +588,7 @@ TRef<CView> CTableView::MakeViewWithIdentifier(const std::string& strIdentifier)
 }
 
 void CTableView::ReloadData() {
+    TK_CHECK_MAIN_THREAD();
     m_nRows = ReadRowCount();
     RebuildRowTops();
     DropAllRows();
@@ -593,6 +601,7 @@ void CTableView::ReloadData() {
 }
 
 void CTableView::NoteNumberOfRowsChanged() {
+    TK_CHECK_MAIN_THREAD();
     m_nRows = ReadRowCount();
     RebuildRowTops();
     for (auto it = m_rows.begin(); it != m_rows.end();) {
@@ -609,12 +618,14 @@ void CTableView::NoteNumberOfRowsChanged() {
 }
 
 void CTableView::NoteHeightOfRowsChanged() {
+    TK_CHECK_MAIN_THREAD();
     RebuildRowTops();
     Tile();
     SetNeedsDisplay();
 }
 
 void CTableView::MoveRowAtIndex(int nFrom, int nTo) {
+    TK_CHECK_MAIN_THREAD();
     if (nFrom < 0 || nFrom >= m_nRows || nTo < 0 || nTo >= m_nRows || nFrom == nTo) return;
     auto Map = [&](int i) {
         if (i == nFrom) return nTo;
@@ -653,6 +664,7 @@ void CTableView::SetSelection(const CIndexSet& rows) {
 }
 
 void CTableView::SelectRowIndexes(const CIndexSet& rows, bool bExtend) {
+    TK_CHECK_MAIN_THREAD();
     CIndexSet sel = bExtend ? m_selection : CIndexSet();
     for (int r : rows.Indexes())
         if (r >= 0 && r < m_nRows) sel.Add(r);
@@ -663,6 +675,7 @@ void CTableView::SelectRowIndexes(const CIndexSet& rows, bool bExtend) {
 }
 
 void CTableView::DeselectAll() {
+    TK_CHECK_MAIN_THREAD();
     SetSelection(CIndexSet());
 }
 
@@ -697,8 +710,8 @@ void CTableView::MouseDown(const CEvent& e) {
     m_ptPress = pt;
     m_bMayDrag = false;
     m_bSelectOnRelease = false;
-    bool bShift = (e.nFlags & kFlagShift) != 0;
-    bool bToggle = (e.nFlags & (kFlagCommand | kFlagControl)) != 0;
+    bool bShift = e.nFlags.Has(kFlagShift);
+    bool bToggle = e.nFlags.HasAny(kFlagCommand | kFlagControl);
     if (nRow < 0) {
         if (m_bEmptySelection && !bShift && !bToggle) UserSelect(CIndexSet(), false);
     } else if (m_bMultiple && bShift && m_nAnchorRow >= 0) {
@@ -777,10 +790,10 @@ void CTableView::UpdateDrop(const CEvent& e) {
         ++nRow;
     m_nDropRow = nRow;
     m_nDropOp = kDropAbove;
-    unsigned nOp =
+    TFlags<EDragOperation> nOp =
         pTarget->m_pDataSource->ValidateDrop(pTarget, CPasteboard::Drag(), nRow, m_nDropOp);
-    m_bDropValid = nOp != kDragOperationNone;
-    if (!pTarget->m_pDropIndicator) pTarget->m_pDropIndicator = new CDropIndicator();
+    m_bDropValid = !nOp.IsEmpty();
+    if (!pTarget->m_pDropIndicator) pTarget->m_pDropIndicator = MakeRef<CDropIndicator>();
     if (m_bDropValid) {
         pTarget->AddSubview(pTarget->m_pDropIndicator);
         pTarget->m_pDropIndicator->SetFrame(
@@ -854,7 +867,7 @@ void CTableView::KeyDown(const CEvent& e) {
             return;
     }
     nTo = std::clamp(nTo, 0, m_nRows - 1);
-    bool bExtend = m_bMultiple && (e.nFlags & kFlagShift) && m_nAnchorRow >= 0;
+    bool bExtend = m_bMultiple && e.nFlags.Has(kFlagShift) && m_nAnchorRow >= 0;
     if (bExtend) {
         CIndexSet range;
         int a = std::min(m_nAnchorRow, nTo), b = std::max(m_nAnchorRow, nTo);
@@ -898,15 +911,15 @@ void CTableView::DrawRect(IDrawContext& ctx, const CRect& rDirty) {
                 ctx.FillRect(rr.Intersection(rDirty));
             }
     }
-    if (m_nGrid == kGridNone || m_gridColor.IsClear()) return;
+    if (m_nGrid.IsEmpty() || m_gridColor.IsClear()) return;
     ctx.SetFillColor(m_gridColor);
-    if (m_nGrid & kGridHorizontal) {
+    if (m_nGrid.Has(kGridHorizontal)) {
         int nFirst = 0, nCount = 0;
         RowsInRect(rDirty, &nFirst, &nCount);
         for (int r = nFirst; r < nFirst + nCount; ++r)
             ctx.FillRect(CRect(rDirty.MinX(), RowTop(r + 1) - 1, rDirty.Width(), 1));
     }
-    if (m_nGrid & kGridVertical)
+    if (m_nGrid.Has(kGridVertical))
         for (int c = 0; c < NumberOfColumns(); ++c) {
             CRect r = RectOfColumn(c);
             if (r.Width() > 0)

@@ -10,6 +10,7 @@
 // thread only.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -45,7 +46,12 @@ private:
     std::vector<int> m_v;
 };
 
-enum EColumnResizing { kColumnNoResizing = 0, kColumnAutoresizing = 1, kColumnUserResizing = 2 };
+enum EColumnResizing : uint32_t {
+    kColumnNoResizing = 0,
+    kColumnAutoresizing = 1,
+    kColumnUserResizing = 2,
+};
+TK_FLAG_ENUM(EColumnResizing);
 
 class CTableColumn : public CRefObject {
 public:
@@ -64,8 +70,8 @@ public:
     void SetMinWidth(double f);
     double MaxWidth() const { return m_fMax; }
     void SetMaxWidth(double f);
-    int ResizingMask() const { return m_nResizing; }
-    void SetResizingMask(int n) { m_nResizing = n; }
+    TFlags<EColumnResizing> ResizingMask() const { return m_nResizing; }
+    void SetResizingMask(TFlags<EColumnResizing> n) { m_nResizing = n; }
     bool IsHidden() const { return m_bHidden; }
     void SetHidden(bool b);
     CTableView* TableView() const { return m_pTable; }
@@ -80,19 +86,20 @@ private:
     double m_fWidth;
     double m_fMin = 10;
     double m_fMax = 100000;
-    int m_nResizing = kColumnAutoresizing | kColumnUserResizing;
+    TFlags<EColumnResizing> m_nResizing = kColumnAutoresizing | kColumnUserResizing;
     bool m_bHidden = false;
     CTableView* m_pTable = nullptr;  // not owned
 };
 
 // Drop positions and drag operations.
-enum EDropOperation { kDropOn = 0, kDropAbove = 1 };
+enum EDropOperation : int { kDropOn = 0, kDropAbove = 1 };
 enum EDragOperation : unsigned {
     kDragOperationNone = 0,
     kDragOperationCopy = 1,
     kDragOperationMove = 16,
     kDragOperationEvery = ~0u,
 };
+TK_FLAG_ENUM(EDragOperation);
 
 class ITableViewDataSource {
 public:
@@ -104,10 +111,11 @@ public:
     // says what a drop at a row would do (kDragOperationNone refuses it),
     // takes a drop (true when it was used).
     virtual bool WriteRows(CTableView*, const CIndexSet& /*rows*/, CPasteboard&) { return false; }
-    virtual unsigned ValidateDrop(CTableView*, CPasteboard&, int /*nRow*/, int /*nDropOp*/) {
+    virtual TFlags<EDragOperation> ValidateDrop(CTableView*, CPasteboard&, int /*nRow*/,
+                                                EDropOperation /*nDropOp*/) {
         return kDragOperationNone;
     }
-    virtual bool AcceptDrop(CTableView*, CPasteboard&, int /*nRow*/, int /*nDropOp*/) {
+    virtual bool AcceptDrop(CTableView*, CPasteboard&, int /*nRow*/, EDropOperation /*nDropOp*/) {
         return false;
     }
 };
@@ -139,8 +147,13 @@ public:
     virtual CMenu* MenuForRow(CTableView*, int /*nRow*/) { return nullptr; }
 };
 
-enum ESelectionHighlight { kHighlightNone = -1, kHighlightRegular = 0, kHighlightSourceList = 1 };
-enum EGridStyle { kGridNone = 0, kGridVertical = 1, kGridHorizontal = 2 };
+enum ESelectionHighlight : int {
+    kHighlightNone = -1,
+    kHighlightRegular = 0,
+    kHighlightSourceList = 1,
+};
+enum EGridStyle : uint32_t { kGridNone = 0, kGridVertical = 1, kGridHorizontal = 2 };
+TK_FLAG_ENUM(EGridStyle);
 
 // One row's view: paints the row's background and, when the row is
 // selected, the selection, then holds the row's cell views.
@@ -154,8 +167,8 @@ public:
     // The row's background (clear: the table's shows).
     const CColor& BackgroundColor() const { return m_background; }
     void SetBackgroundColor(const CColor& c);
-    int SelectionHighlightStyle() const { return m_nHighlight; }
-    void SetSelectionHighlightStyle(int n);
+    ESelectionHighlight SelectionHighlightStyle() const { return m_nHighlight; }
+    void SetSelectionHighlightStyle(ESelectionHighlight n);
     // Whether the table is the key window's first responder (selections
     // are then drawn emphasised).
     bool IsEmphasized() const { return m_bEmphasized; }
@@ -169,7 +182,7 @@ public:
 
 private:
     CColor m_background = CColor::Clear();
-    int m_nHighlight = kHighlightRegular;
+    ESelectionHighlight m_nHighlight = kHighlightRegular;
     bool m_bSelected = false;
     bool m_bEmphasized = true;
 };
@@ -231,14 +244,14 @@ public:
     void SetHeaderView(CTableHeaderView* p);
     const CColor& BackgroundColor() const { return m_background; }
     void SetBackgroundColor(const CColor& c);
-    int GridStyleMask() const { return m_nGrid; }
-    void SetGridStyleMask(int n);
+    TFlags<EGridStyle> GridStyleMask() const { return m_nGrid; }
+    void SetGridStyleMask(TFlags<EGridStyle> n);
     const CColor& GridColor() const { return m_gridColor; }
     void SetGridColor(const CColor& c);
     bool UsesAlternatingRowBackgroundColors() const { return m_bAlternating; }
     void SetUsesAlternatingRowBackgroundColors(bool b);
-    int SelectionHighlightStyle() const { return m_nHighlight; }
-    void SetSelectionHighlightStyle(int n);
+    ESelectionHighlight SelectionHighlightStyle() const { return m_nHighlight; }
+    void SetSelectionHighlightStyle(ESelectionHighlight n);
     bool AllowsMultipleSelection() const { return m_bMultiple; }
     void SetAllowsMultipleSelection(bool b) { m_bMultiple = b; }
     bool AllowsEmptySelection() const { return m_bEmptySelection; }
@@ -359,8 +372,8 @@ private:
     CColor m_gridColor = CColor::White(0.85);
     double m_fRowHeight = 17;
     int m_nRows = 0;
-    int m_nGrid = kGridNone;
-    int m_nHighlight = kHighlightRegular;
+    TFlags<EGridStyle> m_nGrid = kGridNone;
+    ESelectionHighlight m_nHighlight = kHighlightRegular;
     int m_nClickedRow = -1;
     int m_nClickedColumn = -1;
     int m_nAnchorRow = -1;  // where a shift-extended selection starts
@@ -370,7 +383,7 @@ private:
     bool m_bSelectOnRelease = false;  // the press hit a row of a multiple selection
     bool m_bDragging = false;
     int m_nDropRow = -1;
-    int m_nDropOp = kDropAbove;
+    EDropOperation m_nDropOp = kDropAbove;
     bool m_bDropValid = false;
     CTableView* m_pDropTable = nullptr;  // not owned; the table under a drag
     TRef<CView> m_pDropIndicator;

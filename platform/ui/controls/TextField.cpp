@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/ui/MainThread.h"
 #include "platform/ui/TextMeasurer.h"
 #include "platform/ui/Utf8.h"
 #include "platform/ui/Window.h"
@@ -23,7 +24,7 @@ const CColor kSelectionColor = CColor::Rgb(0.7, 0.82, 1.0);
 const CColor kPlaceholderColor = CColor::White(0.6);
 
 bool IsShortcut(const CEvent& e) {
-    return (e.nFlags & (kFlagControl | kFlagCommand)) != 0;
+    return e.nFlags.HasAny(kFlagControl | kFlagCommand);
 }
 
 // A single-line field keeps one line: breaks in pasted text become blanks,
@@ -47,32 +48,38 @@ CTextField::CTextField(const CRect& frame) : CControl(frame) {}
 // --- configuration ---
 
 void CTextField::SetEditable(bool b) {
+    TK_CHECK_MAIN_THREAD();
     m_bEditable = b;
     if (!b) m_strMarked.clear();
     SetNeedsDisplay();
 }
 
 void CTextField::SetBordered(bool b) {
+    TK_CHECK_MAIN_THREAD();
     m_bBordered = b;
     SetNeedsDisplay();
 }
 
 void CTextField::SetDrawsBackground(bool b) {
+    TK_CHECK_MAIN_THREAD();
     m_bDrawsBackground = b;
     SetNeedsDisplay();
 }
 
 void CTextField::SetBackgroundColor(const CColor& color) {
+    TK_CHECK_MAIN_THREAD();
     m_background = color;
     SetNeedsDisplay();
 }
 
 void CTextField::SetPlaceholderString(const std::string& str) {
+    TK_CHECK_MAIN_THREAD();
     m_strPlaceholder = str;
     SetNeedsDisplay();
 }
 
 void CTextField::SetStringValue(const std::string& strValue) {
+    TK_CHECK_MAIN_THREAD();
     m_strMarked.clear();
     CControl::SetStringValue(strValue);
     m_nAnchor = m_nCaret = StringValue().size();
@@ -128,6 +135,7 @@ size_t CTextField::SelectionLength() const {
 }
 
 void CTextField::SetSelectedRange(size_t nStart, size_t nLength) {
+    TK_CHECK_MAIN_THREAD();
     m_nAnchor = ByteOfCharIndex(nStart);
     m_nCaret = ByteOfCharIndex(nStart + nLength);
     ScrollToCaret();
@@ -140,6 +148,7 @@ std::string CTextField::SelectedText() const {
 }
 
 void CTextField::SelectAll() {
+    TK_CHECK_MAIN_THREAD();
     m_nAnchor = 0;
     m_nCaret = StringValue().size();
     ScrollToCaret();
@@ -172,6 +181,7 @@ bool CTextField::Replace(size_t nFrom, size_t nTo, const std::string& s, bool bV
 }
 
 bool CTextField::InsertTyped(const std::string& strUtf8) {
+    TK_CHECK_MAIN_THREAD(false);
     if (!m_bEditable || !IsEnabled()) return false;
     m_strMarked.clear();
     m_nMarkedCursor = 0;
@@ -185,6 +195,7 @@ bool CTextField::InsertTyped(const std::string& strUtf8) {
 }
 
 bool CTextField::DeleteBackward(bool bBackward) {
+    TK_CHECK_MAIN_THREAD(false);
     if (!m_bEditable || !IsEnabled()) return false;
     size_t a = std::min(m_nAnchor, m_nCaret), b = std::max(m_nAnchor, m_nCaret);
     if (a == b) {
@@ -198,6 +209,7 @@ bool CTextField::DeleteBackward(bool bBackward) {
 }
 
 bool CTextField::Copy() {
+    TK_CHECK_MAIN_THREAD(false);
     if (!AllowsCopy() || m_nAnchor == m_nCaret) return false;
     CPasteboard& pb = CPasteboard::General();
     pb.DeclareTypes({kPasteboardTypeString}, this);
@@ -205,11 +217,13 @@ bool CTextField::Copy() {
 }
 
 bool CTextField::Cut() {
+    TK_CHECK_MAIN_THREAD(false);
     if (!m_bEditable || !Copy()) return false;
     return DeleteBackward();
 }
 
 bool CTextField::Paste() {
+    TK_CHECK_MAIN_THREAD(false);
     if (!m_bEditable) return false;
     std::string s;
     if (!CPasteboard::General().DataForType(kPasteboardTypeString, &s)) return false;
@@ -223,6 +237,7 @@ bool CTextField::AcceptsTextInput() const {
 }
 
 void CTextField::SetMarkedText(const std::string& strUtf8, int nCursor) {
+    TK_CHECK_MAIN_THREAD();
     if (!m_bEditable || !IsEnabled()) return;
     if (strUtf8.empty()) {
         UnmarkText();
@@ -240,6 +255,7 @@ void CTextField::SetMarkedText(const std::string& strUtf8, int nCursor) {
 }
 
 void CTextField::UnmarkText() {
+    TK_CHECK_MAIN_THREAD();
     m_strMarked.clear();
     m_nMarkedCursor = 0;
     SetNeedsDisplay();
@@ -395,7 +411,7 @@ void CTextField::MouseDown(const CEvent& e) {
         m_nAnchor = a;
         MoveCaret(b, true);
     } else {
-        MoveCaret(at, (e.nFlags & kFlagShift) != 0);
+        MoveCaret(at, e.nFlags.Has(kFlagShift));
     }
 }
 
@@ -417,7 +433,7 @@ void CTextField::KeyDown(const CEvent& e) {
         CControl::KeyDown(e);
         return;
     }
-    const bool bShift = (e.nFlags & kFlagShift) != 0;
+    const bool bShift = e.nFlags.Has(kFlagShift);
     const uint16_t k = e.nKeyCode;
     if (IsShortcut(e)) {
         switch (k) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/ui/MainThread.h"
 #include "platform/ui/RunLoop.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/controls/ControlServices.h"
@@ -41,6 +42,7 @@ void CWebView::FailWithoutEngine() {
 }
 
 void CWebView::LoadHtmlString(const std::string& strHtml, const std::string& strBaseUrl) {
+    TK_CHECK_MAIN_THREAD();
     m_strUrl = strBaseUrl.empty() ? "about:blank" : strBaseUrl;
     if (!m_pHost) return FailWithoutEngine();
     m_bLoading = true;
@@ -48,6 +50,7 @@ void CWebView::LoadHtmlString(const std::string& strHtml, const std::string& str
 }
 
 void CWebView::LoadUrl(const std::string& strUrl) {
+    TK_CHECK_MAIN_THREAD();
     m_strUrl = strUrl;
     if (!m_pHost) return FailWithoutEngine();
     m_bLoading = true;
@@ -55,15 +58,18 @@ void CWebView::LoadUrl(const std::string& strUrl) {
 }
 
 void CWebView::Reload() {
+    TK_CHECK_MAIN_THREAD();
     if (m_pHost) m_pHost->Reload();
 }
 
 void CWebView::StopLoading() {
+    TK_CHECK_MAIN_THREAD();
     if (m_pHost) m_pHost->StopLoading();
 }
 
 void CWebView::EvaluateScript(const std::string& strScript,
                               std::function<void(bool, const std::string&)> fnDone) {
+    TK_CHECK_MAIN_THREAD();
     if (!m_pHost) {
         if (fnDone) fnDone(false, kNoEngine);
         return;
@@ -78,6 +84,7 @@ void CWebView::EvaluateScript(const std::string& strScript,
 
 std::string CWebView::EvaluateScriptAndWait(const std::string& strScript, double fTimeout,
                                             bool* pOk) {
+    TK_CHECK_MAIN_THREAD(std::string());
     auto pState = std::make_shared<std::pair<int, std::string>>(
         0, std::string());  // 0 waiting, 1 ok, 2 failed
     EvaluateScript(strScript, [pState](bool bOk, const std::string& s) {
@@ -91,6 +98,7 @@ std::string CWebView::EvaluateScriptAndWait(const std::string& strScript, double
 }
 
 void CWebView::SetCustomUserAgent(const std::string& s) {
+    TK_CHECK_MAIN_THREAD();
     m_strAgent = s;
     if (m_pHost) m_pHost->SetUserAgent(s);
 }
@@ -101,6 +109,7 @@ std::string CWebView::UserAgent() const {
 }
 
 void CWebView::SetBackgroundColor(const CColor& c) {
+    TK_CHECK_MAIN_THREAD();
     m_background = c;
     SetNeedsDisplay();
 }
@@ -135,12 +144,13 @@ void CWebView::DrawRect(IDrawContext& ctx, const CRect& rDirty) {
     ctx.FillRect(rDirty);
 }
 
-int CWebView::DecideNavigation(const std::string& strUrl, int nType, bool bMainFrame) {
+EWebPolicy CWebView::DecideNavigation(const std::string& strUrl, EWebNavigationType nType,
+                                      bool bMainFrame) {
     return m_pPolicy ? m_pPolicy->DecidePolicyForNavigation(this, strUrl, nType, bMainFrame)
                      : kWebPolicyUse;
 }
 
-int CWebView::DecideNewWindow(const std::string& strUrl, const std::string& strFrameName) {
+EWebPolicy CWebView::DecideNewWindow(const std::string& strUrl, const std::string& strFrameName) {
     return m_pPolicy ? m_pPolicy->DecidePolicyForNewWindow(this, strUrl, strFrameName)
                      : kWebPolicyIgnore;
 }

@@ -20,8 +20,8 @@ namespace tk {
 class CWebView;
 class IWebViewHost;
 
-enum EWebPolicy { kWebPolicyUse = 0, kWebPolicyIgnore = 1 };
-enum EWebNavigationType {
+enum EWebPolicy : int { kWebPolicyUse = 0, kWebPolicyIgnore = 1 };
+enum EWebNavigationType : int {
     kWebNavigationLinkClicked = 0,
     kWebNavigationFormSubmitted = 1,
     kWebNavigationBackForward = 2,
@@ -33,14 +33,15 @@ class IWebPolicyDelegate {
 public:
     virtual ~IWebPolicyDelegate() = default;
     // Whether a navigation of the page (or one of its frames) goes ahead.
-    virtual int DecidePolicyForNavigation(CWebView*, const std::string& /*strUrl*/, int /*nType*/,
-                                          bool /*bMainFrame*/) {
+    virtual EWebPolicy DecidePolicyForNavigation(CWebView*, const std::string& /*strUrl*/,
+                                                 EWebNavigationType /*nType*/,
+                                                 bool /*bMainFrame*/) {
         return kWebPolicyUse;
     }
     // A page asked for a new window (a link with a target, window.open):
     // kWebPolicyUse loads the address in this view, kWebPolicyIgnore drops it.
-    virtual int DecidePolicyForNewWindow(CWebView*, const std::string& /*strUrl*/,
-                                         const std::string& /*strFrameName*/) {
+    virtual EWebPolicy DecidePolicyForNewWindow(CWebView*, const std::string& /*strUrl*/,
+                                                const std::string& /*strFrameName*/) {
         return kWebPolicyIgnore;
     }
 };
@@ -78,8 +79,14 @@ public:
     const std::string& Title() const { return m_strTitle; }
     bool IsLoading() const { return m_bLoading; }
 
-    // Runs a script in the page; fnDone gets its value as text (a string
-    // as it is, other values as JSON text) or false and the error.
+    // Runs a script in the page; fnDone gets its value as text, or false and
+    // the error. A string comes as it is and undefined as "". Another value
+    // of a script that is one expression comes as the JSON text the page's
+    // own JSON.stringify makes of it (the page's key order): the expression
+    // is evaluated as the argument of a small serialising function. A
+    // script that is not one expression (statements, a declaration) runs as
+    // it is, and a value other than a string comes as JSON text made by the
+    // engine, whose key order may differ from the page's.
     void EvaluateScript(const std::string& strScript,
                         std::function<void(bool bOk, const std::string&)> fnDone);
     // The same, waiting (the main loop runs meanwhile) at most fTimeout
@@ -109,8 +116,9 @@ public:
     static void UpdatePlacementsIn(CWindow* pWindow);
 
     // --- reports of the engine (the backend calls these) ---
-    int DecideNavigation(const std::string& strUrl, int nType, bool bMainFrame);
-    int DecideNewWindow(const std::string& strUrl, const std::string& strFrameName);
+    EWebPolicy DecideNavigation(const std::string& strUrl, EWebNavigationType nType,
+                                bool bMainFrame);
+    EWebPolicy DecideNewWindow(const std::string& strUrl, const std::string& strFrameName);
     void LoadStarted(const std::string& strUrl);
     void LoadFinished();
     void LoadFailed(const std::string& strError);

@@ -1,6 +1,7 @@
 #include "platform/ui/controls/WindowController.h"
 
 #include "platform/ui/Application.h"
+#include "platform/ui/MainThread.h"
 
 namespace tk {
 
@@ -42,10 +43,12 @@ TRef<CWindow> CWindowController::MakeWindow() {
 }
 
 void CWindowController::ShowWindow() {
+    TK_CHECK_MAIN_THREAD();
     if (CWindow* p = Window()) p->MakeKeyAndOrderFront();
 }
 
 void CWindowController::Close() {
+    TK_CHECK_MAIN_THREAD();
     if (m_pWindow) m_pWindow->Close();
 }
 

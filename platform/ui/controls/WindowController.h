@@ -46,7 +46,8 @@ private:
 // dialogs that do not block).
 class CPanel : public CWindow {
 public:
-    explicit CPanel(const CRect& rContent, uint32_t nStyle = kStyleTitled | kStyleClosable)
+    explicit CPanel(const CRect& rContent,
+                    TFlags<EWindowStyle> nStyle = kStyleTitled | kStyleClosable)
         : CWindow(rContent, nStyle) {}
     bool IsFloatingPanel() const { return m_bFloating; }
     void SetFloatingPanel(bool b) { m_bFloating = b; }

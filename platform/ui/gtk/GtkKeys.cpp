@@ -104,8 +104,8 @@ uint16_t KeyCodeForKeyval(unsigned nKeyval) {
     return kKeyNone;
 }
 
-uint32_t FlagsForState(unsigned nState, unsigned nKeyval) {
-    uint32_t n = 0;
+TFlags<EModifierFlag> FlagsForState(unsigned nState, unsigned nKeyval) {
+    TFlags<EModifierFlag> n;
     if (nState & GDK_SHIFT_MASK) n |= kFlagShift;
     if (nState & GDK_CONTROL_MASK) n |= kFlagControl;
     if (nState & GDK_ALT_MASK) n |= kFlagOption;

@@ -16,8 +16,11 @@ std::vector<CGtkMenuBar*>& Bars() {
 }  // namespace
 
 CGtkMenuBar::CGtkMenuBar(GtkWidget* pBox, GtkWidget* pWindow)
-    : m_pBar(gtk_popover_menu_bar_new_from_model(nullptr)),
-      m_pActions(g_simple_action_group_new()) {
+    : m_pActions(g_simple_action_group_new()) {
+    // Made from an empty model: GTK refuses a null one with a critical message.
+    GMenu* pEmpty = g_menu_new();
+    m_pBar = gtk_popover_menu_bar_new_from_model(G_MENU_MODEL(pEmpty));
+    g_object_unref(pEmpty);
     gtk_box_prepend(GTK_BOX(pBox), m_pBar);
     gtk_widget_insert_action_group(pWindow, "tkmenu", G_ACTION_GROUP(m_pActions));
     Bars().push_back(this);

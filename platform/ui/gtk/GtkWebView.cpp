@@ -1,6 +1,11 @@
 // Web views as WebKitGTK widgets placed over their toolkit views.
 #include <gtk/gtk.h>
+#include <jsc/jsc.h>
 #include <webkit/webkit.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 
 #include "platform/ui/RunLoop.h"
 #include "platform/ui/Window.h"
@@ -12,7 +17,29 @@ namespace tk {
 
 namespace {
 
-int NavigationType(WebKitNavigationType t) {
+// Serialises the value of the script it is given as the page's own
+// JSON.stringify would (its key order), strings and undefined as they are.
+constexpr const char* kSerialiseOpen =
+    "((v) => typeof v === 'string' || v === undefined ? v : JSON.stringify(v))((\n";
+constexpr const char* kSerialiseClose = "\n))";
+
+// Whether the script is one expression, so that it can be the argument of
+// the serialising function. Checked in a context of our own (no page script
+// runs, and the page's Content-Security-Policy does not apply); a function
+// or class declaration and a block stay statements.
+bool IsOneExpression(const std::string& strScript) {
+    size_t nStart = strScript.find_first_not_of(" \t\r\n");
+    if (nStart == std::string::npos) return false;
+    for (const char* pszStatement : {"function", "async function", "class", "{"})
+        if (strScript.compare(nStart, std::strlen(pszStatement), pszStatement) == 0) return false;
+    static JSCContext* s_pSyntax = jsc_context_new();  // lives for the process
+    std::string strWrapped = std::string("(\n") + strScript + "\n)";
+    return jsc_context_check_syntax(s_pSyntax, strWrapped.c_str(), gssize(strWrapped.size()),
+                                    JSC_CHECK_SYNTAX_MODE_SCRIPT, nullptr, 1,
+                                    nullptr) == JSC_CHECK_SYNTAX_RESULT_SUCCESS;
+}
+
+EWebNavigationType NavigationType(WebKitNavigationType t) {
     switch (t) {
         case WEBKIT_NAVIGATION_TYPE_LINK_CLICKED:
             return kWebNavigationLinkClicked;
@@ -54,8 +81,7 @@ public:
     ~CGtkWebViewHost() override {
         g_signal_handlers_disconnect_by_data(m_pWidget, this);
         webkit_web_view_stop_loading(WEBKIT_WEB_VIEW(m_pWidget));
-        if (GtkWidget* parent = gtk_widget_get_parent(m_pWidget))
-            gtk_overlay_remove_overlay(GTK_OVERLAY(parent), m_pWidget);
+        Unparent();
         g_object_unref(m_pWidget);
     }
 
@@ -72,9 +98,13 @@ public:
     void EvaluateScript(const std::string& strScript,
                         std::function<void(bool, const std::string&)> fnDone) override {
         auto* pDone = new std::function<void(bool, const std::string&)>(std::move(fnDone));
+        // An object would cross to this process as a dictionary and lose its
+        // key order: the page serialises it when the script allows.
+        std::string strRun =
+            IsOneExpression(strScript) ? kSerialiseOpen + strScript + kSerialiseClose : strScript;
         webkit_web_view_evaluate_javascript(
-            WEBKIT_WEB_VIEW(m_pWidget), strScript.c_str(), gssize(strScript.size()), nullptr,
-            nullptr, nullptr,
+            WEBKIT_WEB_VIEW(m_pWidget), strRun.c_str(), gssize(strRun.size()), nullptr, nullptr,
+            nullptr,
             [](GObject* o, GAsyncResult* r, gpointer p) {
                 std::unique_ptr<std::function<void(bool, const std::string&)>> fn(
                     static_cast<std::function<void(bool, const std::string&)>*>(p));
@@ -113,24 +143,40 @@ public:
         CWindow* pWindow = m_pView->Window();
         CGtkWindowHost* pHost = CGtkWindowHost::Of(pWindow);
         GtkWidget* pOverlay = pHost ? pHost->Overlay() : nullptr;
-        GtkWidget* pParent = gtk_widget_get_parent(m_pWidget);
-        if (pParent && pParent != pOverlay)
-            gtk_overlay_remove_overlay(GTK_OVERLAY(pParent), m_pWidget);
+        if (gtk_widget_get_parent(m_pWidget) != pOverlay) Unparent();
         if (!pOverlay) return;
         if (gtk_widget_get_parent(m_pWidget) != pOverlay) {
-            gtk_widget_set_halign(m_pWidget, GTK_ALIGN_START);
-            gtk_widget_set_valign(m_pWidget, GTK_ALIGN_START);
+            // The overlay asks where its children go: this one fills exactly
+            // the view's rectangle (a size request would only be a minimum).
             gtk_overlay_add_overlay(GTK_OVERLAY(pOverlay), m_pWidget);
+            g_signal_connect(pOverlay, "get-child-position", G_CALLBACK(ChildPosition), this);
         }
-        // GTK measures from the top left.
-        gtk_widget_set_margin_start(m_pWidget, int(rWindow.MinX()));
-        gtk_widget_set_margin_top(m_pWidget, int(pWindow->ContentSize().height - rWindow.MaxY()));
-        gtk_widget_set_size_request(m_pWidget, std::max(1, int(rWindow.Width())),
-                                    std::max(1, int(rWindow.Height())));
+        // GTK measures from the top left, in whole pixels.
+        double fTop = pWindow->ContentSize().height - rWindow.MaxY();
+        int x0 = int(std::lround(rWindow.MinX())), y0 = int(std::lround(fTop));
+        m_place = {x0, y0, std::max(1, int(std::lround(rWindow.MaxX())) - x0),
+                   std::max(1, int(std::lround(fTop + rWindow.Height())) - y0)};
         gtk_widget_set_visible(m_pWidget, bVisible);
+        gtk_widget_queue_allocate(pOverlay);
     }
 
 private:
+    static gboolean ChildPosition(GtkOverlay*, GtkWidget* pChild, GdkRectangle* pAllocation,
+                                  gpointer p) {
+        auto* self = static_cast<CGtkWebViewHost*>(p);
+        if (pChild != self->m_pWidget) return FALSE;  // another child: GTK places it
+        *pAllocation = self->m_place;
+        return TRUE;
+    }
+
+    // Takes the engine view out of the overlay it is in.
+    void Unparent() {
+        GtkWidget* pParent = gtk_widget_get_parent(m_pWidget);
+        if (!pParent) return;
+        g_signal_handlers_disconnect_by_data(pParent, this);
+        gtk_overlay_remove_overlay(GTK_OVERLAY(pParent), m_pWidget);
+    }
+
     static gboolean DecidePolicy(WebKitWebView*, WebKitPolicyDecision* d,
                                  WebKitPolicyDecisionType t, gpointer p) {
         auto* self = static_cast<CGtkWebViewHost*>(p);
@@ -151,12 +197,12 @@ private:
         const char* pszFrame = webkit_navigation_action_get_frame_name(a);
         TRef<CWebView> keep(self->m_pView);
         if (t == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-            int n = self->m_pView->DecideNewWindow(strUrl, pszFrame ? pszFrame : "");
+            EWebPolicy n = self->m_pView->DecideNewWindow(strUrl, pszFrame ? pszFrame : "");
             webkit_policy_decision_ignore(d);
             if (n == kWebPolicyUse) self->LoadUrl(strUrl);
             return TRUE;
         }
-        int n = self->m_pView->DecideNavigation(
+        EWebPolicy n = self->m_pView->DecideNavigation(
             strUrl, NavigationType(webkit_navigation_action_get_navigation_type(a)),
             pszFrame == nullptr || *pszFrame == 0);
         if (n == kWebPolicyUse)
@@ -227,8 +273,9 @@ private:
         return d && !d->AllowsContextMenu(self->m_pView);  // TRUE: no menu
     }
 
-    CWebView* m_pView;     // not owned; owns this host
-    GtkWidget* m_pWidget;  // a reference of ours
+    CWebView* m_pView;                 // not owned; owns this host
+    GtkWidget* m_pWidget;              // a reference of ours
+    GdkRectangle m_place{0, 0, 1, 1};  // in the overlay, from its top left
     bool m_bFailed = false;
 };
 

@@ -77,9 +77,9 @@ struct CGtkWindowHost::CSignals {
     static void Motion(GtkEventControllerMotion* c, double x, double y, gpointer p) {
         auto* host = static_cast<CGtkWindowHost*>(p);
         unsigned nState = gtk_event_controller_get_current_event_state(GTK_EVENT_CONTROLLER(c));
-        int nType = (host->m_nButtons & GDK_BUTTON1_MASK)   ? kEventLeftMouseDragged
-                    : (host->m_nButtons & GDK_BUTTON3_MASK) ? kEventRightMouseDragged
-                                                            : kEventMouseMoved;
+        EEventType nType = (host->m_nButtons & GDK_BUTTON1_MASK)   ? kEventLeftMouseDragged
+                           : (host->m_nButtons & GDK_BUTTON3_MASK) ? kEventRightMouseDragged
+                                                                   : kEventMouseMoved;
         host->SendMouse(nType, x, y, 0, nState);
     }
     static gboolean Scroll(GtkEventControllerScroll* c, double dx, double dy, gpointer p) {
@@ -204,7 +204,7 @@ void CGtkWindowHost::Build() {
     if (m_pTop) return;
     CGtkWindowHost* pParentHost = Of(m_pWindow->ParentWindow());
     if (pParentHost) pParentHost->Build();
-    m_bPopUp = (m_pWindow->StyleMask() & kStylePopUp) && pParentHost;
+    m_bPopUp = m_pWindow->StyleMask().Has(kStylePopUp) && pParentHost;
     CSize size = m_pWindow->ContentSize();
     m_pFixed = gtk_overlay_new();
     m_pArea = gtk_drawing_area_new();
@@ -224,11 +224,11 @@ void CGtkWindowHost::Build() {
     } else {
         m_pTop = gtk_window_new();
         GtkWindow* w = GTK_WINDOW(m_pTop);
-        uint32_t nStyle = m_pWindow->StyleMask();
+        TFlags<EWindowStyle> nStyle = m_pWindow->StyleMask();
         gtk_window_set_title(w, m_pWindow->Title().c_str());
-        gtk_window_set_decorated(w, (nStyle & kStyleTitled) != 0);
-        gtk_window_set_deletable(w, (nStyle & kStyleClosable) != 0);
-        bool bResizable = (nStyle & kStyleResizable) != 0;
+        gtk_window_set_decorated(w, nStyle.Has(kStyleTitled));
+        gtk_window_set_deletable(w, nStyle.Has(kStyleClosable));
+        bool bResizable = nStyle.Has(kStyleResizable);
         gtk_window_set_resizable(w, bResizable);
         if (bResizable) {
             // The user may make it smaller than it starts.
@@ -237,7 +237,7 @@ void CGtkWindowHost::Build() {
         }
         if (pParentHost && pParentHost->NativeWindow())
             gtk_window_set_transient_for(w, pParentHost->NativeWindow());
-        if (bResizable && (nStyle & kStyleTitled) && !m_pWindow->ParentWindow()) {
+        if (bResizable && nStyle.Has(kStyleTitled) && !m_pWindow->ParentWindow()) {
             // A main-kind window carries the application's menu bar above
             // its content.
             GtkWidget* pBox = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
@@ -288,7 +288,7 @@ CWindow* CGtkWindowHost::KeyTarget() const {
     return m_pWindow;
 }
 
-void CGtkWindowHost::SendMouse(int nType, double x, double y, int nClicks, unsigned nState) {
+void CGtkWindowHost::SendMouse(EEventType nType, double x, double y, int nClicks, unsigned nState) {
     m_fPointerX = x;
     m_fPointerY = y;
     CEvent e;

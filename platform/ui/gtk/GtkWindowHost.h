@@ -51,7 +51,7 @@ private:
     // The toolkit window that takes key events arriving here (a pop-up
     // of this window when it is key).
     CWindow* KeyTarget() const;
-    void SendMouse(int nType, double x, double y, int nClicks, unsigned nState);
+    void SendMouse(EEventType nType, double x, double y, int nClicks, unsigned nState);
     bool Key(bool bDown, unsigned nKeyval, unsigned nState);
     void UpdateImCursor();
 

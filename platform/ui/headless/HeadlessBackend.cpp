@@ -101,7 +101,8 @@ CPoint CHeadlessWindowHost::FromTop(CPoint pt) const {
     return {pt.x, m_pWindow->ContentSize().height - pt.y};
 }
 
-void CHeadlessWindowHost::Send(int nType, CPoint pt, uint32_t nFlags, int nClicks) {
+void CHeadlessWindowHost::Send(EEventType nType, CPoint pt, TFlags<EModifierFlag> nFlags,
+                               int nClicks) {
     CEvent e;
     e.nType = nType;
     e.ptWindow = pt;
@@ -115,26 +116,27 @@ void CHeadlessWindowHost::Send(int nType, CPoint pt, uint32_t nFlags, int nClick
     m_pWindow->SendEvent(e);
 }
 
-void CHeadlessWindowHost::MouseDown(CPoint pt, int nClicks, uint32_t nFlags) {
+void CHeadlessWindowHost::MouseDown(CPoint pt, int nClicks, TFlags<EModifierFlag> nFlags) {
     Send(kEventLeftMouseDown, pt, nFlags, nClicks);
 }
-void CHeadlessWindowHost::MouseUp(CPoint pt, int nClicks, uint32_t nFlags) {
+void CHeadlessWindowHost::MouseUp(CPoint pt, int nClicks, TFlags<EModifierFlag> nFlags) {
     Send(kEventLeftMouseUp, pt, nFlags, nClicks);
 }
-void CHeadlessWindowHost::MouseDragged(CPoint pt, uint32_t nFlags) {
+void CHeadlessWindowHost::MouseDragged(CPoint pt, TFlags<EModifierFlag> nFlags) {
     Send(kEventLeftMouseDragged, pt, nFlags, 0);
 }
-void CHeadlessWindowHost::MouseMoved(CPoint pt, uint32_t nFlags) {
+void CHeadlessWindowHost::MouseMoved(CPoint pt, TFlags<EModifierFlag> nFlags) {
     Send(kEventMouseMoved, pt, nFlags, 0);
 }
-void CHeadlessWindowHost::RightMouseDown(CPoint pt, uint32_t nFlags) {
+void CHeadlessWindowHost::RightMouseDown(CPoint pt, TFlags<EModifierFlag> nFlags) {
     Send(kEventRightMouseDown, pt, nFlags, 1);
 }
-void CHeadlessWindowHost::RightMouseUp(CPoint pt, uint32_t nFlags) {
+void CHeadlessWindowHost::RightMouseUp(CPoint pt, TFlags<EModifierFlag> nFlags) {
     Send(kEventRightMouseUp, pt, nFlags, 1);
 }
 
-void CHeadlessWindowHost::ScrollWheel(CPoint pt, double fDeltaX, double fDeltaY, uint32_t nFlags) {
+void CHeadlessWindowHost::ScrollWheel(CPoint pt, double fDeltaX, double fDeltaY,
+                                      TFlags<EModifierFlag> nFlags) {
     CEvent e;
     e.nType = kEventScrollWheel;
     e.ptWindow = pt;
@@ -145,8 +147,8 @@ void CHeadlessWindowHost::ScrollWheel(CPoint pt, double fDeltaX, double fDeltaY,
     m_pWindow->SendEvent(e);
 }
 
-void CHeadlessWindowHost::SendKey(int nType, uint16_t nKeyCode, const std::string& strChars,
-                                  uint32_t nFlags, bool bRepeat) {
+void CHeadlessWindowHost::SendKey(EEventType nType, uint16_t nKeyCode, const std::string& strChars,
+                                  TFlags<EModifierFlag> nFlags, bool bRepeat) {
     CEvent e;
     e.nType = nType;
     e.ptWindow = m_pWindow->MouseLocationOutsideOfEventStream();
@@ -159,12 +161,13 @@ void CHeadlessWindowHost::SendKey(int nType, uint16_t nKeyCode, const std::strin
     m_pWindow->SendEvent(e);
 }
 
-void CHeadlessWindowHost::KeyDown(uint16_t nKeyCode, const std::string& strChars, uint32_t nFlags,
-                                  bool bRepeat) {
+void CHeadlessWindowHost::KeyDown(uint16_t nKeyCode, const std::string& strChars,
+                                  TFlags<EModifierFlag> nFlags, bool bRepeat) {
     SendKey(kEventKeyDown, nKeyCode, strChars, nFlags, bRepeat);
 }
 
-void CHeadlessWindowHost::KeyUp(uint16_t nKeyCode, const std::string& strChars, uint32_t nFlags) {
+void CHeadlessWindowHost::KeyUp(uint16_t nKeyCode, const std::string& strChars,
+                                TFlags<EModifierFlag> nFlags) {
     SendKey(kEventKeyUp, nKeyCode, strChars, nFlags, false);
 }
 

@@ -57,17 +57,17 @@ public:
     bool WritePng(const std::string& strPath) const;
 
     // --- input, at points in window coordinates (y from the bottom) ---
-    void MouseDown(CPoint pt, int nClicks = 1, uint32_t nFlags = 0);
-    void MouseUp(CPoint pt, int nClicks = 1, uint32_t nFlags = 0);
-    void MouseDragged(CPoint pt, uint32_t nFlags = 0);
-    void MouseMoved(CPoint pt, uint32_t nFlags = 0);
-    void RightMouseDown(CPoint pt, uint32_t nFlags = 0);
-    void RightMouseUp(CPoint pt, uint32_t nFlags = 0);
+    void MouseDown(CPoint pt, int nClicks = 1, TFlags<EModifierFlag> nFlags = {});
+    void MouseUp(CPoint pt, int nClicks = 1, TFlags<EModifierFlag> nFlags = {});
+    void MouseDragged(CPoint pt, TFlags<EModifierFlag> nFlags = {});
+    void MouseMoved(CPoint pt, TFlags<EModifierFlag> nFlags = {});
+    void RightMouseDown(CPoint pt, TFlags<EModifierFlag> nFlags = {});
+    void RightMouseUp(CPoint pt, TFlags<EModifierFlag> nFlags = {});
     // Positive fDeltaY scrolls up (away from the user).
-    void ScrollWheel(CPoint pt, double fDeltaX, double fDeltaY, uint32_t nFlags = 0);
-    void KeyDown(uint16_t nKeyCode, const std::string& strChars, uint32_t nFlags = 0,
+    void ScrollWheel(CPoint pt, double fDeltaX, double fDeltaY, TFlags<EModifierFlag> nFlags = {});
+    void KeyDown(uint16_t nKeyCode, const std::string& strChars, TFlags<EModifierFlag> nFlags = {},
                  bool bRepeat = false);
-    void KeyUp(uint16_t nKeyCode, const std::string& strChars, uint32_t nFlags = 0);
+    void KeyUp(uint16_t nKeyCode, const std::string& strChars, TFlags<EModifierFlag> nFlags = {});
     // The window point for a point measured from the top left.
     CPoint FromTop(CPoint pt) const;
 
@@ -75,9 +75,9 @@ public:
     bool IsShown() const { return m_bShown; }
 
 private:
-    void Send(int nType, CPoint pt, uint32_t nFlags, int nClicks);
-    void SendKey(int nType, uint16_t nKeyCode, const std::string& strChars, uint32_t nFlags,
-                 bool bRepeat);
+    void Send(EEventType nType, CPoint pt, TFlags<EModifierFlag> nFlags, int nClicks);
+    void SendKey(EEventType nType, uint16_t nKeyCode, const std::string& strChars,
+                 TFlags<EModifierFlag> nFlags, bool bRepeat);
     void MakeSurface();
 
     CWindow* m_pWindow;  // not owned; owns this host

@@ -7,6 +7,7 @@
 
 #include "platform/ui/Window.h"
 #include "tests/platform/ui/support/SampleChartView.h"
+#include "tests/platform/ui/support/ToolkitFixture.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ using tk::CView;
 using tk::TRef;
 
 TEST(DrawRecorder, KeepsTheCallsOfOnePass) {
-    TRef<SampleChartView> view(new SampleChartView(CRect(0, 0, 200, 200)));
+    TRef<SampleChartView> view = tk::MakeRef<SampleChartView>(CRect(0, 0, 200, 200));
     CDrawRecorder rec;
     view->DrawRect(rec, view->Bounds());
     const std::vector<std::string> expected = {
@@ -89,17 +90,13 @@ private:
 
 TEST(DrawHierarchy, EachViewDrawsInItsOwnFlippedOrUnflippedSpace) {
     // Window 200 × 100: device space has y down from the top left.
-    TRef<tk::CWindow> window(new tk::CWindow(CRect(0, 0, 200, 100)));
-    CtmView* flipped = new CtmView(CRect(10, 20, 50, 30), true);
-    CtmView* unflipped = new CtmView(CRect(5, 5, 20, 10), false);
-    CtmView* faded = new CtmView(CRect(100, 0, 50, 50), true);
-    CtmView* invisible = new CtmView(CRect(150, 0, 50, 50), true);
-    CtmView* hidden = new CtmView(CRect(150, 50, 50, 50), true);
-    window->ContentView()->AddSubview(flipped);
-    flipped->AddSubview(unflipped);
-    window->ContentView()->AddSubview(faded);
-    window->ContentView()->AddSubview(invisible);
-    window->ContentView()->AddSubview(hidden);
+    TRef<tk::CWindow> window = tk::MakeRef<tk::CWindow>(CRect(0, 0, 200, 100));
+    CView* content = window->ContentView();
+    CtmView* flipped = AddNewSubview<CtmView>(content, CRect(10, 20, 50, 30), true);
+    CtmView* unflipped = AddNewSubview<CtmView>(flipped, CRect(5, 5, 20, 10), false);
+    CtmView* faded = AddNewSubview<CtmView>(content, CRect(100, 0, 50, 50), true);
+    CtmView* invisible = AddNewSubview<CtmView>(content, CRect(150, 0, 50, 50), true);
+    CtmView* hidden = AddNewSubview<CtmView>(content, CRect(150, 50, 50, 50), true);
     faded->SetAlphaValue(0.5);
     invisible->SetAlpha(0);
     hidden->SetHidden(true);

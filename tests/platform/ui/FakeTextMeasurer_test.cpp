@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/ui/TextMeasurer.h"
+#include "tests/platform/ui/support/ToolkitFixture.h"
 
 namespace {
 
@@ -61,13 +62,22 @@ TEST(TextHelpers, TruncateTailAndShrinkToFit) {
     EXPECT_EQ(tk::FontToFit(m, "平安", SystemFont(14), 100, 8).size, 14);
 }
 
-TEST(TextHelpers, ViewsUseTheFakeMeasurerUntilABackendInstallsOne) {
-    EXPECT_NE(dynamic_cast<CFakeTextMeasurer*>(&tk::TextMeasurer()), nullptr);
+TEST(TextHelpersDeathTest, ViewsMeasureWithTheInstalledMeasurerAndNoneIsAFailedCheck) {
     CFakeTextMeasurer other;
     tk::SetTextMeasurer(&other);
     EXPECT_EQ(&tk::TextMeasurer(), &other);
     tk::SetTextMeasurer(nullptr);
-    EXPECT_NE(&tk::TextMeasurer(), &other);
+    EXPECT_DEATH(
+        {
+            tk::SetThreadCheckAction(tk::kThreadCheckStop);
+            tk::TextMeasurer();
+        },
+        "TextMeasurer.* with no text measurer installed; stopping");
+    // Refused (release builds), it reports once and measures with a fake.
+    ThreadCheckScope refuse(tk::kThreadCheckRefuse);
+    EXPECT_NE(dynamic_cast<CFakeTextMeasurer*>(&tk::TextMeasurer()), nullptr);
+    tk::TextMeasurer();
+    EXPECT_EQ(tk::ThreadCheckReportCount(), 1);
 }
 
 }  // namespace

@@ -115,7 +115,7 @@ TEST_F(RunLoopTest, ModalRunOfAWindowEndsWhenItClosesWhileTimersGoOn) {
     int nTicks = 0;
     auto tick = loop.ScheduleTimer(1.0, true, [&](CTimer&) { ++nTicks; });
     // A "dialog" that closes itself after 3.5 s, from a timer of its own.
-    tk::TRef<tk::CWindow> dialog(new tk::CWindow(tk::CRect(0, 0, 50, 50)));
+    tk::TRef<tk::CWindow> dialog = tk::MakeRef<tk::CWindow>(tk::CRect(0, 0, 50, 50));
     loop.PerformAfterDelay(3.5, nullptr, [&] {
         EXPECT_EQ(app.ModalWindow(), dialog.get());
         dialog->Close();
@@ -130,7 +130,7 @@ TEST_F(RunLoopTest, ModalRunOfAWindowEndsWhenItClosesWhileTimersGoOn) {
     EXPECT_TRUE(dialog->IsVisible());
 
     // Nested modal runs end innermost first.
-    tk::TRef<tk::CWindow> inner(new tk::CWindow(tk::CRect(0, 0, 20, 20)));
+    tk::TRef<tk::CWindow> inner = tk::MakeRef<tk::CWindow>(tk::CRect(0, 0, 20, 20));
     int nInnerCode = 0;
     loop.PerformAfterDelay(1, nullptr, [&] {
         loop.PerformAfterDelay(1, nullptr, [&] { app.StopModal(); });

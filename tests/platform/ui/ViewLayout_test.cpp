@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/View.h"
+#include "tests/platform/ui/support/ToolkitFixture.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ private:
 TEST(Autoresizing, ChangeGoesToFlexiblePartsByTheirSize) {
     using namespace tk;
     struct Case {
-        uint32_t nMask;
+        TFlags<EAutoresizing> nMask;
         CRect expected;
     };
     // Child (20, 20, 40, 40) in 100 × 100, which grows to 220 × 160.
@@ -36,20 +37,18 @@ TEST(Autoresizing, ChangeGoesToFlexiblePartsByTheirSize) {
         {kResizeWidth | kResizeMaxXMargin | kResizeMinYMargin | kResizeHeight, {20, 40, 100, 80}},
     };
     for (const Case& c : cases) {
-        TRef<CView> parent(new CView(CRect(0, 0, 100, 100)));
-        CView* child = new CView(CRect(20, 20, 40, 40));
+        TRef<CView> parent = tk::MakeRef<CView>(CRect(0, 0, 100, 100));
+        CView* child = AddNewSubview<CView>(parent, CRect(20, 20, 40, 40));
         child->SetAutoresizingMask(c.nMask);
-        parent->AddSubview(child);
         parent->SetFrameSize({220, 160});
-        EXPECT_EQ(child->Frame(), c.expected) << "mask " << c.nMask;
+        EXPECT_EQ(child->Frame(), c.expected) << "mask " << c.nMask.ToBits();
     }
 }
 
 TEST(Autoresizing, ZeroSizedPartsShareEvenlyAndTheSwitchStopsIt) {
-    TRef<CView> parent(new CView(CRect(0, 0, 100, 100)));
-    CView* child = new CView(CRect(0, 0, 100, 100));
+    TRef<CView> parent = tk::MakeRef<CView>(CRect(0, 0, 100, 100));
+    CView* child = AddNewSubview<CView>(parent, CRect(0, 0, 100, 100));
     child->SetAutoresizingMask(tk::kResizeMinXMargin | tk::kResizeMaxXMargin);
-    parent->AddSubview(child);
     parent->SetFrameSize({220, 100});
     EXPECT_EQ(child->Frame(), CRect(60, 0, 100, 100));
     parent->SetAutoresizesSubviews(false);
@@ -60,13 +59,10 @@ TEST(Autoresizing, ZeroSizedPartsShareEvenlyAndTheSwitchStopsIt) {
 TEST(EdgeLayout, EdgesRelateToSuperviewAndSiblingsInEitherFlip) {
     for (bool bFlipped : {true, false}) {
         SCOPED_TRACE(bFlipped ? "flipped superview" : "unflipped superview");
-        TRef<CView> parent(new FlipView(CRect(0, 0, 300, 200), bFlipped));
-        CView* a = new CView();
-        CView* b = new CView();
-        CView* c = new CView();
-        parent->AddSubview(a);
-        parent->AddSubview(b);
-        parent->AddSubview(c);
+        TRef<CView> parent = tk::MakeRef<FlipView>(CRect(0, 0, 300, 200), bFlipped);
+        CView* a = AddNewSubview<CView>(parent);
+        CView* b = AddNewSubview<CView>(parent);
+        CView* c = AddNewSubview<CView>(parent);
         a->AddLayoutRule(tk::kEdgeLeft, parent, tk::kEdgeLeft, 10);
         a->AddLayoutRule(tk::kEdgeRight, parent, tk::kEdgeRight, -10);
         a->AddLayoutRule(tk::kEdgeTop, parent, tk::kEdgeTop, 20);
@@ -101,11 +97,9 @@ TEST(EdgeLayout, EdgesRelateToSuperviewAndSiblingsInEitherFlip) {
 }
 
 TEST(EdgeLayout, RulesAboutARemovedSiblingAreDropped) {
-    TRef<CView> parent(new FlipView(CRect(0, 0, 100, 100), true));
-    CView* a = new CView(CRect(0, 0, 10, 10));
-    CView* b = new CView(CRect(0, 0, 10, 10));
-    parent->AddSubview(a);
-    parent->AddSubview(b);
+    TRef<CView> parent = tk::MakeRef<FlipView>(CRect(0, 0, 100, 100), true);
+    CView* a = AddNewSubview<CView>(parent, CRect(0, 0, 10, 10));
+    CView* b = AddNewSubview<CView>(parent, CRect(0, 0, 10, 10));
     b->AddLayoutRule(tk::kEdgeLeft, a, tk::kEdgeRight, 5);
     b->AddLayoutRule(tk::kEdgeTop, parent, tk::kEdgeTop, 7);
     parent->Layout();

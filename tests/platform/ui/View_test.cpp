@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
+#include "platform/ui/DrawRecorder.h"
 #include "platform/ui/Window.h"
 #include "tests/platform/ui/support/ToolkitFixture.h"
 
@@ -45,14 +47,10 @@ private:
 class ConversionTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        A = new PressView(CRect(50, 40, 200, 150), false);
-        B = new PressView(CRect(20, 30, 100, 80), true);
-        C = new PressView(CRect(10, 5, 40, 30), false);
-        D = new PressView(CRect(5, 6, 20, 10), true);
-        window->ContentView()->AddSubview(A);
-        A->AddSubview(B);
-        B->AddSubview(C);
-        C->AddSubview(D);
+        A = AddNewSubview<PressView>(window->ContentView(), CRect(50, 40, 200, 150), false);
+        B = AddNewSubview<PressView>(A, CRect(20, 30, 100, 80), true);
+        C = AddNewSubview<PressView>(B, CRect(10, 5, 40, 30), false);
+        D = AddNewSubview<PressView>(C, CRect(5, 6, 20, 10), true);
     }
 
     FakeMainLoop loop;
@@ -108,13 +106,11 @@ TEST_F(ConversionTest, RectsKeepTheirSizeAcrossFlips) {
 }
 
 TEST(ViewBoundsOrigin, ShiftsOwnCoordinatesInBothFlips) {
-    TRef<CView> root(new CView(CRect(0, 0, 200, 200)));
-    CView* pUnflipped = new CView(CRect(100, 100, 50, 50));
+    TRef<CView> root = tk::MakeRef<CView>(CRect(0, 0, 200, 200));
+    CView* pUnflipped = AddNewSubview<CView>(root, CRect(100, 100, 50, 50));
     pUnflipped->SetBoundsOrigin({10, 20});
-    FlippedView* pFlipped = new FlippedView(CRect(0, 0, 50, 50));
+    FlippedView* pFlipped = AddNewSubview<FlippedView>(root, CRect(0, 0, 50, 50));
     pFlipped->SetBoundsOrigin({0, 10});
-    root->AddSubview(pUnflipped);
-    root->AddSubview(pFlipped);
     EXPECT_EQ(pUnflipped->ConvertPointToView({10, 20}, root), CPoint(100, 100));
     // The flipped view's bounds origin is its visual top left.
     EXPECT_EQ(pFlipped->ConvertPointToView({0, 10}, root), CPoint(0, 50));
@@ -124,15 +120,11 @@ TEST(ViewBoundsOrigin, ShiftsOwnCoordinatesInBothFlips) {
 TEST(ViewHitTest, TopmostVisibleViewUnderThePoint) {
     // Root unflipped 100 × 100; back and front overlap; front is at alpha 0;
     // hidden covers the right half.
-    TRef<CView> root(new CView(CRect(0, 0, 100, 100)));
-    CView* back = new CView(CRect(0, 0, 60, 60));
-    CView* front = new CView(CRect(40, 40, 40, 40));
-    CView* hidden = new CView(CRect(50, 0, 50, 100));
-    CView* inner = new FlippedView(CRect(10, 10, 20, 20));
-    root->AddSubview(back);
-    root->AddSubview(front);
-    root->AddSubview(hidden);
-    back->AddSubview(inner);
+    TRef<CView> root = tk::MakeRef<CView>(CRect(0, 0, 100, 100));
+    CView* back = AddNewSubview<CView>(root, CRect(0, 0, 60, 60));
+    CView* front = AddNewSubview<CView>(root, CRect(40, 40, 40, 40));
+    CView* hidden = AddNewSubview<CView>(root, CRect(50, 0, 50, 100));
+    CView* inner = AddNewSubview<FlippedView>(back, CRect(10, 10, 20, 20));
     hidden->SetHidden(true);
     front->SetAlphaValue(0);
 
@@ -153,19 +145,15 @@ TEST(ViewHitTest, TopmostVisibleViewUnderThePoint) {
 }
 
 TEST(ViewTags, ViewWithTagSearchesDepthFirstInSubviewOrder) {
-    TRef<CView> root(new CView());
-    CView* a = new CView();
-    CView* a1 = new CView();
-    CView* b = new CView();
-    CView* b1 = new CView();
+    TRef<CView> root = tk::MakeRef<CView>();
+    CView* a = AddNewSubview<CView>(root);
+    CView* a1 = AddNewSubview<CView>(a);
+    CView* b = AddNewSubview<CView>(root);
+    CView* b1 = AddNewSubview<CView>(b);
     a->SetTag(5);
     a1->SetTag(7);
     b->SetTag(7);
     b1->SetTag(5);
-    root->AddSubview(a);
-    a->AddSubview(a1);
-    root->AddSubview(b);
-    b->AddSubview(b1);
     EXPECT_EQ(root->Tag(), -1);
     EXPECT_EQ(root->ViewWithTag(-1), root.get());
     EXPECT_EQ(root->ViewWithTag(7), a1);  // a's subtree comes before b
@@ -182,7 +170,7 @@ public:
 };
 
 TEST(ViewAlpha, PropertyIsKeptApartFromTheViewAlpha) {
-    TRef<CView> v(new CView());
+    TRef<CView> v = tk::MakeRef<CView>();
     EXPECT_EQ(v->Alpha(), 1.0f);
     EXPECT_EQ(v->AlphaValue(), 1.0);
     v->SetAlphaValue(0.25);
@@ -194,19 +182,10 @@ TEST(ViewAlpha, PropertyIsKeptApartFromTheViewAlpha) {
     v->SetAlphaValue(1);
     EXPECT_EQ(v->Alpha(), 0.0f);
 
-    TRef<LabelLikeView> label(new LabelLikeView());
+    TRef<LabelLikeView> label = tk::MakeRef<LabelLikeView>();
     EXPECT_EQ(label->Alpha(), 0.0f);
     EXPECT_EQ(label->AlphaValue(), 1.0);
 }
-
-class Counted : public CView {
-public:
-    explicit Counted(int* pFreed) : m_pFreed(pFreed) {}
-    ~Counted() override { ++*m_pFreed; }
-
-private:
-    int* m_pFreed;
-};
 
 std::vector<CView*> Order(CView* p) {
     std::vector<CView*> v;
@@ -217,13 +196,12 @@ std::vector<CView*> Order(CView* p) {
 
 TEST(ViewTree, OrderingAndOwnership) {
     int nFreed = 0;
-    TRef<CView> root(new CView());
-    CView* a = new Counted(&nFreed);
-    CView* b = new Counted(&nFreed);
-    CView* c = new Counted(&nFreed);
-    root->AddSubview(a);
-    root->AddSubview(b);
+    TRef<CView> root = tk::MakeRef<CView>();
+    CView* a = AddNewSubview<CountedView>(root, &nFreed);
+    CView* b = AddNewSubview<CountedView>(root, &nFreed);
+    CView* c = tk::MakeRef<CountedView>(&nFreed).Detach();  // its one reference goes to root
     root->AddSubview(c, tk::kPlaceBelow, b);
+    c->Release();
     EXPECT_EQ(Order(root), (std::vector<CView*>{a, c, b}));
     root->AddSubview(a, tk::kPlaceAbove, c);
     EXPECT_EQ(Order(root), (std::vector<CView*>{c, a, b}));
@@ -233,7 +211,7 @@ TEST(ViewTree, OrderingAndOwnership) {
     EXPECT_EQ(Order(root), (std::vector<CView*>{c, a, b}));
 
     // Moving to another superview keeps the view alive.
-    TRef<CView> other(new CView());
+    TRef<CView> other = tk::MakeRef<CView>();
     other->AddSubview(a);
     EXPECT_EQ(a->Superview(), other.get());
     EXPECT_EQ(Order(root), (std::vector<CView*>{c, b}));
@@ -274,9 +252,8 @@ public:
 };
 
 TEST(ViewFrame, SetFrameIsTheHookAndMayReenter) {
-    TRef<ClampingView> v(new ClampingView(CRect(0, 0, 200, 50)));
-    CView* child = new CView();
-    v->AddSubview(child);
+    TRef<ClampingView> v = tk::MakeRef<ClampingView>(CRect(0, 0, 200, 50));
+    CView* child = AddNewSubview<CView>(v);
     v->SetFrameSize({60, 40});  // goes through the hook
     EXPECT_EQ(v->Frame(), CRect(0, 0, 100, 40));
     EXPECT_EQ(v->nCalls, 2);
@@ -291,8 +268,7 @@ TEST(ViewDisplay, InvalidationReachesTheWindowInItsCoordinates) {
     HeadlessWindow window(CRect(0, 0, 200, 100));
     window.Host().Render();
     ASSERT_FALSE(window->NeedsDisplay());
-    FlippedView* v = new FlippedView(CRect(20, 10, 50, 40));
-    window->ContentView()->AddSubview(v);
+    FlippedView* v = AddNewSubview<FlippedView>(window->ContentView(), CRect(20, 10, 50, 40));
     window.Host().Render();
     ASSERT_FALSE(window->NeedsDisplay());
 
@@ -306,6 +282,90 @@ TEST(ViewDisplay, InvalidationReachesTheWindowInItsCoordinates) {
     // Hiding repaints the area the view leaves.
     v->SetHidden(true);
     EXPECT_EQ(window->DirtyRect(), CRect(20, 10, 50, 40));
+}
+
+// Fills its bounds with a light grey, then leaves alpha 0.3, a red fill and
+// a shadow set (or, tidy, restores what it set).
+class MessyView : public FlippedView {
+public:
+    MessyView(const CRect& r, bool bTidy) : FlippedView(r), m_bTidy(bTidy) {}
+    void DrawRect(tk::IDrawContext& ctx, const CRect&) override {
+        ctx.SetFillColor(tk::CColor::White(0.9));
+        ctx.FillRect(Bounds());
+        if (m_bTidy) ctx.SaveGState();
+        ctx.SetAlpha(0.3);
+        ctx.SetFillColor(tk::CColor::Rgb(1, 0, 0));
+        ctx.SetShadow({6, -6}, 0, tk::CColor::Black());
+        ctx.FillRect(CRect(150, 0, 10, 10));
+        if (m_bTidy) ctx.RestoreGState();
+    }
+
+private:
+    bool m_bTidy;
+};
+
+// Fills a small square in its middle, black or with the colour it finds.
+class SquareView : public FlippedView {
+public:
+    SquareView(const CRect& r, bool bSetsColour) : FlippedView(r), m_bSetsColour(bSetsColour) {}
+    void DrawRect(tk::IDrawContext& ctx, const CRect&) override {
+        if (m_bSetsColour) ctx.SetFillColor(tk::CColor::Black());
+        ctx.FillRect(CRect(10, 10, 20, 20));
+    }
+
+private:
+    bool m_bSetsColour;
+};
+
+TEST(ViewDrawing, WhatAViewLeavesSetStaysOutOfItsSubviews) {
+    FakeMainLoop loop;
+    HeadlessScope headless;
+    auto Render = [](bool bTidy, tk::CDrawRecorder* pRec) {
+        auto window = tk::MakeRef<tk::CWindow>(CRect(0, 0, 200, 100));
+        window->SetBackgroundColor(tk::CColor::White(1));
+        auto* messy = AddNewSubview<MessyView>(window->ContentView(), CRect(0, 0, 200, 100), bTidy);
+        AddNewSubview<SquareView>(messy, CRect(0, 0, 40, 40), true);
+        AddNewSubview<SquareView>(messy, CRect(50, 0, 40, 40), false);
+        if (pRec) window->Draw(*pRec, CRect(0, 0, 200, 100));
+        window->MakeKeyAndOrderFront();
+        tk::CHeadlessWindowHost* pHost = tk::CHeadlessWindowHost::Of(window);
+        pHost->Render();
+        tk::TRef<tk::CImage> snap = pHost->Snapshot();
+        window->Close();
+        return snap;
+    };
+    // Recorded: the superview's settings are restored before a subview draws.
+    tk::CDrawRecorder rec;
+    Render(false, &rec);
+    int nDepth = 0, nDepthAtAlpha = -1;
+    bool bRestoredBeforeSubview = false;
+    int nSquares = 0;
+    for (const auto& c : rec.Calls()) {
+        if (c.op == "SaveGState") ++nDepth;
+        if (c.op == "RestoreGState" && --nDepth < nDepthAtAlpha) bRestoredBeforeSubview = true;
+        if (c.op == "SetAlpha") nDepthAtAlpha = nDepth;
+        if (c.op == "FillRect" && c.args.size() == 4 && c.args[2] == 20) {
+            ++nSquares;
+            EXPECT_TRUE(bRestoredBeforeSubview) << "a subview drew in its superview's state";
+        }
+    }
+    EXPECT_EQ(nSquares, 2);
+    // Drawn: the subviews look as under a superview that leaves nothing set.
+    tk::TRef<tk::CImage> messy = Render(false, nullptr), tidy = Render(true, nullptr);
+    struct Point {
+        const char* what;
+        int x, y;
+    };
+    for (Point p : {Point{"black square", 20, 20}, Point{"square with the colour found", 70, 20},
+                    Point{"below a square, where a shadow would fall", 32, 32},
+                    Point{"the superview's own red", 155, 5}}) {
+        SCOPED_TRACE(p.what);
+        tk::CColor a = messy->PixelAt(p.x, p.y), b = tidy->PixelAt(p.x, p.y);
+        EXPECT_NEAR(a.r, b.r, 0.01);
+        EXPECT_NEAR(a.g, b.g, 0.01);
+        EXPECT_NEAR(a.b, b.b, 0.01);
+    }
+    EXPECT_NEAR(messy->PixelAt(20, 20).r, 0, 0.01);  // black, not a faded red
 }
 
 }  // namespace

@@ -63,18 +63,17 @@ public:
 class WindowEvents : public ::testing::Test {
 protected:
     void SetUp() override {
-        tk::CApplication::Shared().SetDelegate(&delegate);
-        left = new LogView(CRect(0, 0, 100, 100), "left", &log);
-        right = new LogView(CRect(100, 0, 100, 100), "right", &log);
-        window->ContentView()->AddSubview(left);
-        window->ContentView()->AddSubview(right);
+        tk::CApplication::Shared().SetDelegate(delegate);
+        left = AddNewSubview<LogView>(window->ContentView(), CRect(0, 0, 100, 100), "left", &log);
+        right =
+            AddNewSubview<LogView>(window->ContentView(), CRect(100, 0, 100, 100), "right", &log);
     }
     void TearDown() override { tk::CApplication::Shared().SetDelegate(nullptr); }
 
     FakeMainLoop loop;
     HeadlessScope headless;
     HeadlessWindow window{CRect(0, 0, 200, 100)};
-    AppDelegate delegate;
+    tk::TRef<AppDelegate> delegate = tk::MakeRef<AppDelegate>();
     std::vector<std::string> log;
     LogView* left = nullptr;
     LogView* right = nullptr;
@@ -115,16 +114,16 @@ TEST_F(WindowEvents, KeysGoToTheFirstResponderAndEndAtTheApplicationDelegate) {
     right->RemoveFromSuperview();
     EXPECT_EQ(window->FirstResponder(), nullptr);
     host.KeyDown(tk::kKeyPageDown, "");
-    EXPECT_EQ(delegate.keys, (std::vector<int>{36, 53, 121}));
+    EXPECT_EQ(delegate->keys, (std::vector<int>{36, 53, 121}));
     EXPECT_EQ(log.back(), "right:key 125");
 }
 
 TEST_F(WindowEvents, TrackingAreasReportEntryExitAndMoves) {
     using namespace tk;
-    TRef<CTrackingArea> always(new CTrackingArea(
-        CRect(10, 10, 30, 30), kTrackMouseEnteredAndExited | kTrackActiveAlways, left, nullptr));
-    TRef<CTrackingArea> moves(new CTrackingArea(
-        CRect(0, 0, 50, 50), kTrackMouseMoved | kTrackActiveInKeyWindow, right, nullptr));
+    TRef<CTrackingArea> always = MakeRef<CTrackingArea>(
+        CRect(10, 10, 30, 30), kTrackMouseEnteredAndExited | kTrackActiveAlways, left, nullptr);
+    TRef<CTrackingArea> moves = MakeRef<CTrackingArea>(
+        CRect(0, 0, 50, 50), kTrackMouseMoved | kTrackActiveInKeyWindow, right, nullptr);
     left->AddTrackingArea(always);
     right->AddTrackingArea(moves);
     auto& host = window.Host();

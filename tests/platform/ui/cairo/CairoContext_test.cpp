@@ -37,7 +37,7 @@ TEST(CairoRendering, SampleViewWrittenToPngHasTheExpectedPixels) {
     HeadlessScope headless;
     HeadlessWindow window(CRect(0, 0, 200, 200));
     window->SetBackgroundColor(kWhite);
-    window->ContentView()->AddSubview(new SampleChartView(CRect(0, 0, 200, 200)));
+    AddNewSubview<SampleChartView>(window->ContentView(), CRect(0, 0, 200, 200));
     window.Host().Render();
     ScratchDir dir;
     ASSERT_TRUE(window.Host().WritePng(dir / "sample.png"));
@@ -200,7 +200,7 @@ TEST_F(CairoSurface, ContextAlphaAndTransparencyLayersComposite) {
 
 TEST_F(CairoSurface, ImagesStandUprightInBothFlips) {
     // 20 × 20: the top half red, the bottom half blue; drawn 1:1 and doubled.
-    tk::TRef<tk::CImage> img(new tk::CImage(20, 20));
+    tk::TRef<tk::CImage> img = tk::MakeRef<tk::CImage>(20, 20);
     for (int i = 0; i < 400; ++i)
         img->Pixels()[i] = i < 200 ? 0xFFFF0000u : 0xFF0000FFu;
     ctx->DrawImage(*img, CRect(0, 0, 20, 20), 1);
@@ -238,6 +238,25 @@ TEST_F(CairoSurface, GradientsShadowsAndClips) {
     ctx->RestoreGState();
     EXPECT_TRUE(Near(Pixel(65, 45), CColor::Rgb(1, 0, 0)));
     EXPECT_TRUE(Near(Pixel(80, 60), kWhite));
+}
+
+TEST_F(CairoSurface, AShadowUnderContextAlphaTakesTheAlphaOnce) {
+    for (double fBlur : {0.0, 4.0}) {
+        SCOPED_TRACE(fBlur);
+        cairo_set_source_rgb(m_cr, 1, 1, 1);
+        cairo_paint(m_cr);
+        ctx->SaveGState();
+        ctx->SetAlpha(0.5);
+        ctx->SetFillColor(kBlack);
+        ctx->SetShadow({10, -10}, fBlur, kBlack);  // 10 right, 10 down on this surface
+        ctx->FillRect(CRect(20, 20, 30, 30));
+        ctx->RestoreGState();
+        // Half black over white, where only the shadow lies and where only
+        // the rectangle does.
+        EXPECT_TRUE(Near(Pixel(55, 55), CColor::White(0.5)));
+        EXPECT_TRUE(Near(Pixel(25, 25), CColor::White(0.5)));
+        EXPECT_TRUE(Near(Pixel(75, 75), kWhite));
+    }
 }
 
 TEST_F(CairoSurface, TextStandsUprightInBothFlips) {

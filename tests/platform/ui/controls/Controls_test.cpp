@@ -46,18 +46,18 @@ protected:
 TEST_F(ControlsTest, ContextMenusChooseByMouseAndOpenSubmenus) {
     std::vector<std::string> chosen;
     auto Log = [&](tk::CMenuItem* p) { chosen.push_back(p->Title()); };
-    tk::TRef<tk::CMenu> menu(new tk::CMenu());
+    tk::TRef<tk::CMenu> menu = tk::MakeRef<tk::CMenu>();
     menu->AddItem("删除", Log);
     menu->AddSeparator();
-    tk::TRef<tk::CMenu> copy(new tk::CMenu());
+    tk::TRef<tk::CMenu> copy = tk::MakeRef<tk::CMenu>();
     copy->AddItem("自选股", Log)->SetState(tk::kStateOn);
     copy->AddItem("分组1", Log);
     menu->AddItem("复制到", nullptr)->SetSubmenu(copy);
     tk::CMenuItem* pDisabled = menu->AddItem("置顶", Log);
     pDisabled->SetEnabled(false);
-    auto* button = new tk::CButton(CRect(10, 10, 100, 30), "菜单");
+    auto* button =
+        AddNewSubview<tk::CButton>(window->ContentView(), CRect(10, 10, 100, 30), "菜单");
     button->SetMenu(menu);
-    window->ContentView()->AddSubview(button);
 
     // A click on the first item (its row is 4 to 26 points below the top).
     loop.Loop().PerformAfterDelay(0.1, nullptr, [&] {
@@ -113,11 +113,10 @@ TEST_F(ControlsTest, ComboBoxesPopTheirListAndStepWithTheArrows) {
         }
         std::vector<int> changes;
     } groups;
-    auto* combo = new tk::CComboBox(CRect(10, 200, 150, 25));
+    auto* combo = AddNewSubview<tk::CComboBox>(window->ContentView(), CRect(10, 200, 150, 25));
     combo->SetEditable(false);
     combo->SetDataSource(&groups);
     combo->SetComboDelegate(&groups);
-    window->ContentView()->AddSubview(combo);
     // A press shows the list under the field; a click on its third entry
     // chooses it.
     loop.Loop().PerformAfterDelay(0.1, nullptr, [&] {
@@ -142,11 +141,11 @@ TEST_F(ControlsTest, ComboBoxesPopTheirListAndStepWithTheArrows) {
 }
 
 TEST_F(ControlsTest, ButtonsClickOnReleaseOverThemAndFlipTheirState) {
-    auto* check = new tk::CButton(CRect(10, 10, 120, 20), "显示网格");
+    auto* check =
+        AddNewSubview<tk::CButton>(window->ContentView(), CRect(10, 10, 120, 20), "显示网格");
     check->SetButtonType(tk::kButtonSwitch);
     int nActions = 0;
     check->SetAction([&](tk::CControl*) { ++nActions; });
-    window->ContentView()->AddSubview(check);
     window.Host().MouseDown({20, 20});
     EXPECT_TRUE(check->IsHighlighted());
     window.Host().MouseDragged({300, 200});  // off the button: the release does nothing
@@ -162,14 +161,13 @@ TEST_F(ControlsTest, ButtonsClickOnReleaseOverThemAndFlipTheirState) {
 }
 
 TEST_F(ControlsTest, ScrollViewsTileTheirScrollersAndHeader) {
-    auto* scroll = new tk::CScrollView(CRect(0, 0, 200, 150));
-    auto* table = new tk::CTableView();
+    auto* scroll = AddNewSubview<tk::CScrollView>(window->ContentView(), CRect(0, 0, 200, 150));
+    tk::TRef<tk::CTableView> table = tk::MakeRef<tk::CTableView>();
     table->AddTableColumn(tk::MakeRef<tk::CTableColumn>("a", 300));
     table->HeaderView()->SetFrameSize({300, 24});
     scroll->SetHasHorizontalScroller(true);
     scroll->SetScrollerStyle(tk::kScrollerStyleLegacy);
     scroll->SetDocumentView(table);
-    window->ContentView()->AddSubview(scroll);
     class Many : public tk::ITableViewDataSource {
         int NumberOfRows(tk::CTableView*) override { return 50; }
     } many;
@@ -208,7 +206,7 @@ TEST_F(ControlsTest, FilePanelsHandOutOnlyWhatTheirSettingsAllow) {
         *p = answer;
         return true;
     });
-    tk::TRef<tk::COpenPanel> open(new tk::COpenPanel());
+    tk::TRef<tk::COpenPanel> open = tk::MakeRef<tk::COpenPanel>();
     open->SetAllowedFileTypes({"zip"});
     struct Case {
         std::vector<std::string> answer;
@@ -234,7 +232,7 @@ TEST_F(ControlsTest, FilePanelsHandOutOnlyWhatTheirSettingsAllow) {
         }
     }
     // A save path gets the allowed extension; a sheet answers later.
-    tk::TRef<tk::CSavePanel> save(new tk::CSavePanel());
+    tk::TRef<tk::CSavePanel> save = tk::MakeRef<tk::CSavePanel>();
     save->SetAllowedFileTypes({"zip"});
     answer = {dir / "qimzxg_20240101"};
     int nSheet = -1;
@@ -271,9 +269,8 @@ TEST_F(ControlsTest, WebViewsWithoutAnEngineFailClearly) {
         void DidFailLoad(tk::CWebView*, const std::string& s) override { errors.push_back(s); }
         std::vector<std::string> errors;
     } loads;
-    auto* web = new tk::CWebView(CRect(0, 0, 300, 200));
+    auto* web = AddNewSubview<tk::CWebView>(window->ContentView(), CRect(0, 0, 300, 200));
     web->SetFrameLoadDelegate(&loads);
-    window->ContentView()->AddSubview(web);
     EXPECT_FALSE(web->HasEngine());
     web->LoadHtmlString("<p>x</p>");
     EXPECT_TRUE(loads.errors.empty());  // reported from the loop, not inside the call

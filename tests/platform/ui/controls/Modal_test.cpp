@@ -29,7 +29,7 @@ public:
 class ModalTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        tk::CApplication::Shared().SetDelegate(&app);
+        tk::CApplication::Shared().SetDelegate(app);
         // A run the test fails to end must not wait for ever on the fake clock.
         watchdog = loop.Loop().ScheduleTimer(600, true, [](tk::CTimer&) {
             ADD_FAILURE() << "a modal run did not end";
@@ -48,7 +48,7 @@ protected:
 
     FakeMainLoop loop;
     HeadlessScope headless;
-    AppDelegate app;
+    tk::TRef<AppDelegate> app = tk::MakeRef<AppDelegate>();
     std::shared_ptr<tk::CTimer> watchdog;
 };
 
@@ -68,7 +68,7 @@ TEST_F(ModalTest, AnAlertRunsUntilAButtonAndReturnsItsResult) {
         EXPECT_FALSE(alert->Window()->IsVisible());
     }
     // The newer form counts from 1000; a click on the second button.
-    tk::TRef<tk::CAlert> alert(new tk::CAlert());
+    tk::TRef<tk::CAlert> alert = tk::MakeRef<tk::CAlert>();
     alert->SetMessageText("请输入分组名称");
     alert->AddButton("确定");
     alert->AddButton("取消");
@@ -84,20 +84,19 @@ TEST_F(ModalTest, AnAlertRunsUntilAButtonAndReturnsItsResult) {
 
 TEST_F(ModalTest, ASheetDoesNotBlockAndHoldsItsWindowsInput) {
     HeadlessWindow window(CRect(0, 0, 400, 300));
-    auto* log = new PressLog(CRect(0, 0, 400, 300));
-    window->ContentView()->AddSubview(log);
-    tk::TRef<tk::CAlert> alert(new tk::CAlert());
+    auto* log = AddNewSubview<PressLog>(window->ContentView(), CRect(0, 0, 400, 300));
+    tk::TRef<tk::CAlert> alert = tk::MakeRef<tk::CAlert>();
     alert->SetMessageText("请输入分组名称");
     alert->AddButton("确定");
     alert->AddButton("取消");
-    auto* field = new tk::CTextField(CRect(0, 0, 200, 24));
+    tk::TRef<tk::CTextField> field = tk::MakeRef<tk::CTextField>(CRect(0, 0, 200, 24));
     alert->SetAccessoryView(field);
     alert->SetInitialFirstResponder(field);
     std::vector<int> results;
     alert->BeginSheetModalForWindow(window.operator->(), [&](int n) { results.push_back(n); });
     EXPECT_TRUE(results.empty());  // returned at once
     EXPECT_EQ(window->AttachedSheet(), alert->Window());
-    EXPECT_EQ(alert->Window()->FirstResponder(), field);
+    EXPECT_EQ(alert->Window()->FirstResponder(), field.get());
     window.Host().MouseDown({100, 100});
     EXPECT_EQ(log->nPresses, 0);  // the window's input waits for the sheet
     // Typing goes to the accessory field; Return clicks the default button.
@@ -113,10 +112,9 @@ TEST_F(ModalTest, ASheetDoesNotBlockAndHoldsItsWindowsInput) {
 
 TEST_F(ModalTest, NestedModalWindowsReturnWhenClosed) {
     HeadlessWindow main(CRect(0, 0, 400, 300));
-    auto* log = new PressLog(CRect(0, 0, 400, 300));
-    main->ContentView()->AddSubview(log);
-    tk::TRef<tk::CWindow> outer(new tk::CWindow(CRect(0, 0, 200, 100)));
-    tk::TRef<tk::CWindow> inner(new tk::CWindow(CRect(0, 0, 100, 50)));
+    auto* log = AddNewSubview<PressLog>(main->ContentView(), CRect(0, 0, 400, 300));
+    tk::TRef<tk::CWindow> outer = tk::MakeRef<tk::CWindow>(CRect(0, 0, 200, 100));
+    tk::TRef<tk::CWindow> inner = tk::MakeRef<tk::CWindow>(CRect(0, 0, 100, 50));
     std::vector<std::string> order;
     loop.Loop().PerformAfterDelay(1, nullptr, [&] {
         main.Host().MouseDown({10, 10});  // held back: another window runs modally
@@ -141,21 +139,21 @@ TEST_F(ModalTest, NestedModalWindowsReturnWhenClosed) {
 }
 
 TEST_F(ModalTest, EscClosesOnlyWindowsThatDoNotRunModally) {
-    tk::CWindowController runner;
-    runner.SetClosesOnEscape(true);
-    runner.ShowWindow();
-    tk::CHeadlessWindowHost::Of(runner.Window())->KeyDown(tk::kKeyEscape, "\x1b");
-    EXPECT_FALSE(runner.Window()->IsVisible());
-    EXPECT_TRUE(app.keys.empty());
+    tk::TRef<tk::CWindowController> runner = tk::MakeRef<tk::CWindowController>();
+    runner->SetClosesOnEscape(true);
+    runner->ShowWindow();
+    tk::CHeadlessWindowHost::Of(runner->Window())->KeyDown(tk::kKeyEscape, "\x1b");
+    EXPECT_FALSE(runner->Window()->IsVisible());
+    EXPECT_TRUE(app->keys.empty());
     // Run modally, Esc goes on to the application; closing ends the run.
     KeyLater(1, tk::kKeyEscape);
     loop.Loop().PerformAfterDelay(2, nullptr, [&] {
-        EXPECT_TRUE(runner.Window()->IsVisible());
-        runner.Close();
+        EXPECT_TRUE(runner->Window()->IsVisible());
+        runner->Close();
     });
-    EXPECT_EQ(tk::CApplication::Shared().RunModalForWindow(runner.Window()),
+    EXPECT_EQ(tk::CApplication::Shared().RunModalForWindow(runner->Window()),
               tk::kModalResponseAbort);
-    EXPECT_EQ(app.keys, std::vector<int>{tk::kKeyEscape});
+    EXPECT_EQ(app->keys, std::vector<int>{tk::kKeyEscape});
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ public:
         return data[size_t(r)];
     }
     tk::TRef<tk::CTableRowView> RowViewForRow(tk::CTableView*, int) override {
-        tk::TRef<tk::CTableRowView> p(new tk::CTableRowView());
+        tk::TRef<tk::CTableRowView> p = tk::MakeRef<tk::CTableRowView>();
         p->SetBackgroundColor(kRowBack);
         ++nRowViews;
         return p;
@@ -44,11 +44,12 @@ public:
         pb.DeclareTypes({kDragType}, this);
         return pb.SetData(std::to_string(rows.First()), kDragType);
     }
-    unsigned ValidateDrop(tk::CTableView*, tk::CPasteboard& pb, int, int) override {
+    tk::TFlags<tk::EDragOperation> ValidateDrop(tk::CTableView*, tk::CPasteboard& pb, int,
+                                                tk::EDropOperation) override {
         return pb.AvailableTypeFromArray({kDragType}).empty() ? tk::kDragOperationNone
                                                               : tk::kDragOperationMove;
     }
-    bool AcceptDrop(tk::CTableView* t, tk::CPasteboard& pb, int nRow, int) override {
+    bool AcceptDrop(tk::CTableView* t, tk::CPasteboard& pb, int nRow, tk::EDropOperation) override {
         int nFrom = std::stoi(pb.StringForType(kDragType));
         std::string s = data[size_t(nFrom)];
         data.erase(data.begin() + nFrom);
@@ -74,12 +75,11 @@ protected:
             ADD_FAILURE() << "a menu did not close";
             tk::CMenu::CancelTracking();
         });
-        scroll = new tk::CScrollView(CRect(0, 0, 300, 200));
-        table = new tk::CTableView();
+        scroll = AddNewSubview<tk::CScrollView>(window->ContentView(), CRect(0, 0, 300, 200));
+        table = tk::MakeRef<tk::CTableView>();
         table->SetRowHeight(20);
         table->AddTableColumn(tk::MakeRef<tk::CTableColumn>("name", 200));
         scroll->SetDocumentView(table);
-        window->ContentView()->AddSubview(scroll);
         table->SetDataSource(&rows);
         table->SetDelegate(&rows);
     }
@@ -99,7 +99,7 @@ protected:
     HeadlessWindow window{CRect(0, 0, 300, 200)};
     Rows rows{10000};
     tk::CScrollView* scroll = nullptr;
-    tk::CTableView* table = nullptr;
+    tk::TRef<tk::CTableView> table;
     std::shared_ptr<tk::CTimer> watchdog;
 };
 
@@ -187,7 +187,7 @@ TEST_F(TableTest, RowViewsDrawBackgroundAndSelectionThroughTheRecorder) {
 
 TEST_F(TableTest, RightClickSelectsTheRowThenAsksTheDelegateForTheMenu) {
     std::vector<int> picked;
-    rows.menu = new tk::CMenu();
+    rows.menu = tk::MakeRef<tk::CMenu>();
     rows.menu->AddItem(
         "删除", [&](tk::CMenuItem* p) { picked.push_back(p->Tag()); }, 1);
     rows.menu->AddSeparator();

@@ -35,16 +35,17 @@ public:
 class FieldTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        field = new tk::CTextField(CRect(10, 10, 200, 24));
+        field = AddNewSubview<tk::CTextField>(window->ContentView(), CRect(10, 10, 200, 24));
         field->SetTag(7);
-        window->ContentView()->AddSubview(field);
         ASSERT_TRUE(window->MakeFirstResponder(field));
     }
     void Type(const std::string& s) {
         for (char c : s)
             window.Host().KeyDown(tk::KeyCodeForCharacter(c), std::string(1, c));
     }
-    void Key(uint16_t nKey, uint32_t nFlags = 0) { window.Host().KeyDown(nKey, "", nFlags); }
+    void Key(uint16_t nKey, tk::TFlags<tk::EModifierFlag> nFlags = {}) {
+        window.Host().KeyDown(nKey, "", nFlags);
+    }
 
     FakeMainLoop loop;
     HeadlessScope headless;
@@ -97,12 +98,11 @@ TEST_F(FieldTest, TheFormatterRefusesACharacterAndKeepsTheText) {
 
 TEST_F(FieldTest, FocusDelegatesHearEnterUpDownAndEsc) {
     FocusLog log;
-    auto* secure = new tk::CSecureTextField(CRect(10, 40, 100, 24));
-    auto* combo = new tk::CComboBox(CRect(120, 40, 100, 24));
+    auto* secure =
+        AddNewSubview<tk::CSecureTextField>(window->ContentView(), CRect(10, 40, 100, 24));
+    auto* combo = AddNewSubview<tk::CComboBox>(window->ContentView(), CRect(120, 40, 100, 24));
     secure->SetTag(8);
     combo->SetTag(9);
-    window->ContentView()->AddSubview(secure);
-    window->ContentView()->AddSubview(combo);
     for (tk::CTextField* f :
          {field, static_cast<tk::CTextField*>(secure), static_cast<tk::CTextField*>(combo)}) {
         f->SetFocusDelegate(&log);
@@ -146,8 +146,8 @@ TEST_F(FieldTest, InputMethodCompositionAndCommit) {
 }
 
 TEST_F(FieldTest, SecureFieldsShowDotsAndNeverCopy) {
-    auto* secure = new tk::CSecureTextField(CRect(10, 40, 100, 24));
-    window->ContentView()->AddSubview(secure);
+    auto* secure =
+        AddNewSubview<tk::CSecureTextField>(window->ContentView(), CRect(10, 40, 100, 24));
     window->MakeFirstResponder(secure);
     EXPECT_FALSE(secure->AcceptsTextInput());  // no input-method composition
     Type("pw12");
@@ -168,8 +168,7 @@ TEST_F(FieldTest, SecureFieldsShowDotsAndNeverCopy) {
 }
 
 TEST_F(FieldTest, SearchFieldsSendTheirActionOnEveryChange) {
-    auto* search = new tk::CSearchField(CRect(10, 40, 200, 24));
-    window->ContentView()->AddSubview(search);
+    auto* search = AddNewSubview<tk::CSearchField>(window->ContentView(), CRect(10, 40, 200, 24));
     std::vector<std::string> sent;
     search->SetAction([&](tk::CControl* c) { sent.push_back(c->StringValue()); });
     window->MakeFirstResponder(search);
@@ -180,8 +179,8 @@ TEST_F(FieldTest, SearchFieldsSendTheirActionOnEveryChange) {
 }
 
 TEST_F(FieldTest, LabelsDrawTheirTextAndTakeNoFocus) {
-    auto* label = new tk::CLabel(CRect(10, 60, 50, 20), "上证指数 3000.00");
-    window->ContentView()->AddSubview(label);
+    auto* label =
+        AddNewSubview<tk::CLabel>(window->ContentView(), CRect(10, 60, 50, 20), "上证指数 3000.00");
     EXPECT_FALSE(label->AcceptsFirstResponder());
     tk::CDrawRecorder rec;
     window->Draw(rec, CRect(0, 0, 300, 100));

@@ -46,8 +46,8 @@ TEST(GtkKeys, KeyValuesBecomeTheToolkitsKeyCodesAndCharacters) {
         EXPECT_EQ(tk::CharactersForKeyval(c.nKeyval), c.pszChars) << std::hex << c.nKeyval;
     }
     EXPECT_EQ(tk::FlagsForState(GDK_SHIFT_MASK | GDK_CONTROL_MASK, GDK_KEY_a),
-              uint32_t(tk::kFlagShift | tk::kFlagControl));
-    EXPECT_EQ(tk::FlagsForState(0, GDK_KEY_KP_1), uint32_t(tk::kFlagNumericPad));
+              tk::kFlagShift | tk::kFlagControl);
+    EXPECT_EQ(tk::FlagsForState(0, GDK_KEY_KP_1), tk::TFlags(tk::kFlagNumericPad));
 }
 
 // Chinese text typed through the input method: GTK's built-in one takes
@@ -56,9 +56,8 @@ TEST(GtkKeys, KeyValuesBecomeTheToolkitsKeyCodesAndCharacters) {
 TEST(GtkInput, TheInputMethodComposesAndCommitsChineseText) {
     XServer x;
     ASSERT_TRUE(x.IsOpen());
-    tk::TRef<tk::CWindow> window(new tk::CWindow(CRect(0, 0, 300, 80), tk::kStyleTitled));
-    auto* field = new tk::CTextField(CRect(10, 20, 200, 26));
-    window->ContentView()->AddSubview(field);
+    tk::TRef<tk::CWindow> window = tk::MakeRef<tk::CWindow>(CRect(0, 0, 300, 80), tk::kStyleTitled);
+    auto* field = AddNewSubview<tk::CTextField>(window->ContentView(), CRect(10, 20, 200, 26));
     window->MakeKeyAndOrderFront();
     ASSERT_TRUE(WaitPainted(window));
     int ox = 0, oy = 0;

@@ -34,17 +34,19 @@ public:
 
 struct Views {
     tk::TRef<tk::CWindow> window;
-    tk::CTableView* table = nullptr;
+    tk::TRef<tk::CTableView> table;
     tk::CTextField* field = nullptr;
 };
 
 // The same window under whichever backend is installed.
 Views Build(Stocks* pData) {
     Views v;
-    v.window = new tk::CWindow(CRect(0, 0, kWidth, kHeight), tk::kStyleTitled | tk::kStyleClosable);
+    v.window = tk::MakeRef<tk::CWindow>(CRect(0, 0, kWidth, kHeight),
+                                        tk::kStyleTitled | tk::kStyleClosable);
     v.window->SetTitle("smoke");
-    auto* scroll = new tk::CScrollView(CRect(0, 60, kWidth, 180));
-    v.table = new tk::CTableView();
+    auto* scroll =
+        AddNewSubview<tk::CScrollView>(v.window->ContentView(), CRect(0, 60, kWidth, 180));
+    v.table = tk::MakeRef<tk::CTableView>();
     v.table->SetRowHeight(20);
     v.table->AddTableColumn(tk::MakeRef<tk::CTableColumn>("code", 100));
     v.table->AddTableColumn(tk::MakeRef<tk::CTableColumn>("name", 200));
@@ -52,10 +54,8 @@ Views Build(Stocks* pData) {
     v.table->TableColumns()[1]->SetTitle("名称");
     scroll->SetDocumentView(v.table);
     v.table->SetDataSource(pData);
-    v.field = new tk::CTextField(CRect(10, 15, 200, 26));
+    v.field = AddNewSubview<tk::CTextField>(v.window->ContentView(), CRect(10, 15, 200, 26));
     v.field->SetPlaceholderString("代码/名称");
-    v.window->ContentView()->AddSubview(scroll);
-    v.window->ContentView()->AddSubview(v.field);
     return v;
 }
 
@@ -168,13 +168,13 @@ TEST(GtkSmoke, ClicksAndKeysGoThroughTheServerAndTheScreenMatchesHeadless) {
 
 TEST(GtkSmoke, TheMainMenuShowsAsTheMenuBarOfMainWindows) {
     std::vector<int> tags;
-    tk::TRef<tk::CMenu> bar(new tk::CMenu());
-    tk::TRef<tk::CMenu> system(new tk::CMenu("系统"));
+    tk::TRef<tk::CMenu> bar = tk::MakeRef<tk::CMenu>();
+    tk::TRef<tk::CMenu> system = tk::MakeRef<tk::CMenu>("系统");
     system->AddItem(
         "主站测速", [&](tk::CMenuItem* p) { tags.push_back(p->Tag()); }, 7110);
     bar->AddItem("系统", nullptr)->SetSubmenu(system);
     tk::SetMainMenu(bar);
-    tk::TRef<tk::CWindow> main(new tk::CWindow(CRect(0, 0, 400, 300)));
+    tk::TRef<tk::CWindow> main = tk::MakeRef<tk::CWindow>(CRect(0, 0, 400, 300));
     main->MakeKeyAndOrderFront();
     ASSERT_TRUE(WaitPainted(main));
     auto* host = tk::CGtkWindowHost::Of(main);

@@ -16,6 +16,7 @@
 #include "platform/ui/RunLoop.h"
 #include "platform/ui/gtk/GtkBackend.h"
 #include "platform/ui/gtk/GtkWindowHost.h"
+#include "tests/platform/ui/support/ToolkitFixture.h"
 
 // Opens the backend for the whole binary.
 class GtkEnvironment : public ::testing::Environment {

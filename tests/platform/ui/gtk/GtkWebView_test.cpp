@@ -4,6 +4,8 @@
 // policy. Nothing is fetched from a network: pages are HTML texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -16,13 +18,14 @@ using tk::CRect;
 
 class Policy : public tk::IWebPolicyDelegate, public tk::IWebFrameLoadDelegate {
 public:
-    int DecidePolicyForNavigation(tk::CWebView*, const std::string& strUrl, int, bool) override {
+    tk::EWebPolicy DecidePolicyForNavigation(tk::CWebView*, const std::string& strUrl,
+                                             tk::EWebNavigationType, bool) override {
         navigations.push_back(strUrl);
         // The page's calls into the program are taken here, never loaded.
         return strUrl.rfind("qim-frame:", 0) == 0 ? tk::kWebPolicyIgnore : tk::kWebPolicyUse;
     }
-    int DecidePolicyForNewWindow(tk::CWebView*, const std::string& strUrl,
-                                 const std::string&) override {
+    tk::EWebPolicy DecidePolicyForNewWindow(tk::CWebView*, const std::string& strUrl,
+                                            const std::string&) override {
         newWindows.push_back(strUrl);
         return tk::kWebPolicyIgnore;
     }
@@ -55,13 +58,13 @@ public:
 TEST(GtkWebView, PolicyHooksScriptsAndNewWindows) {
     XServer x;
     ASSERT_TRUE(x.IsOpen());
-    tk::TRef<tk::CWindow> window(new tk::CWindow(CRect(0, 0, 400, 300), tk::kStyleTitled));
-    auto* web = new CountingWebView(CRect(20, 20, 300, 200));
+    tk::TRef<tk::CWindow> window =
+        tk::MakeRef<tk::CWindow>(CRect(0, 0, 400, 300), tk::kStyleTitled);
+    auto* web = AddNewSubview<CountingWebView>(window->ContentView(), CRect(20, 20, 300, 200));
     ASSERT_TRUE(web->HasEngine());
     Policy policy;
     web->SetPolicyDelegate(&policy);
     web->SetFrameLoadDelegate(&policy);
-    window->ContentView()->AddSubview(web);
     window->MakeKeyAndOrderFront();
     web->LoadHtmlString(kPage, "http://qim.invalid/");
     ASSERT_TRUE(RunUntil([&] { return policy.nFinished > 0 || !policy.failures.empty(); }, 60));
@@ -103,6 +106,113 @@ TEST(GtkWebView, PolicyHooksScriptsAndNewWindows) {
     web->EvaluateScript("window.open('qim-frame:popup', 'pop'); 1", nullptr);
     ASSERT_TRUE(RunUntil([&] { return !policy.newWindows.empty(); }, 20));
     EXPECT_EQ(policy.newWindows.front(), "qim-frame:popup");
+    window->Close();
+}
+
+// Red over the view's frame on the server's screen, and not outside it
+// (a band of 2 pixels at the frame's edges is not judged). The frame is in
+// the content view's coordinates (y up from the bottom).
+::testing::AssertionResult RedExactlyOver(XServer& x, tk::CWindow* pWindow, const CRect& rFrame) {
+    int ox = 0, oy = 0;
+    if (!x.AreaOrigin(pWindow, &ox, &oy)) return ::testing::AssertionFailure() << "no origin";
+    tk::CSize size = pWindow->ContentSize();
+    XServer::Shot shot;
+    if (!x.Grab(ox, oy, int(size.width), int(size.height), &shot))
+        return ::testing::AssertionFailure() << "no screenshot";
+    double fTop = size.height - rFrame.MaxY();
+    int nWrongInside = 0, nRedOutside = 0;
+    for (int py = 0; py < int(size.height); py += 3)
+        for (int px = 0; px < int(size.width); px += 3) {
+            double dx = std::min(std::fabs(px - rFrame.MinX()), std::fabs(px - rFrame.MaxX()));
+            double dy = std::min(std::fabs(py - fTop), std::fabs(py - fTop - rFrame.Height()));
+            bool bInX = px > rFrame.MinX() && px < rFrame.MaxX();
+            bool bInY = py > fTop && py < fTop + rFrame.Height();
+            if ((bInY && dx < 2) || (bInX && dy < 2)) continue;  // the edge band
+            bool bRed = shot.Pixel(px, py) == 0xFF0000;
+            if (bInX && bInY && !bRed) ++nWrongInside;
+            if (!(bInX && bInY) && bRed) ++nRedOutside;
+        }
+    if (nWrongInside == 0 && nRedOutside == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << nWrongInside << " samples inside are not red, " << nRedOutside << " outside are";
+}
+
+TEST(GtkWebView, ThePageCoversExactlyItsViewWhenItShrinksAndGrows) {
+    XServer x;
+    ASSERT_TRUE(x.IsOpen());
+    tk::TRef<tk::CWindow> window =
+        tk::MakeRef<tk::CWindow>(CRect(0, 0, 400, 300), tk::kStyleTitled);
+    auto* web = AddNewSubview<tk::CWebView>(window->ContentView(), CRect(20, 20, 300, 200));
+    Policy policy;
+    web->SetFrameLoadDelegate(&policy);
+    window->MakeKeyAndOrderFront();
+    web->LoadHtmlString("<html><body style='margin:0;background:#ff0000'></body></html>");
+    ASSERT_TRUE(RunUntil([&] { return policy.nFinished > 0 || !policy.failures.empty(); }, 60));
+    for (CRect r : {CRect(20, 20, 300, 200), CRect(60, 100, 200, 150), CRect(20, 20, 300, 200)}) {
+        SCOPED_TRACE(testing::Message()
+                     << r.MinX() << "," << r.MinY() << " " << r.Width() << "x" << r.Height());
+        web->SetFrame(r);
+        // The engine paints in its own time: wait for the screen to settle.
+        ::testing::AssertionResult result = ::testing::AssertionFailure();
+        RunUntil(
+            [&] {
+                WaitPainted(window);
+                result = RedExactlyOver(x, window, r);
+                return bool(result);
+            },
+            20);
+        EXPECT_TRUE(result);
+    }
+    window->Close();
+}
+
+// The page's key order, which the engine loses when it draws without
+// compositing (as under GDK_DEBUG=gl-disable, which the tests set).
+constexpr const char* kObject = "({code:'600519', up:true, name:'贵州茅台', z:1, a:[1,{y:2,b:3}]})";
+constexpr const char* kObjectJson =
+    "{\"code\":\"600519\",\"up\":true,\"name\":\"贵州茅台\",\"z\":1,\"a\":[1,{\"y\":2,\"b\":3}]}";
+
+TEST(GtkWebView, ScriptResultsKeepThePagesKeyOrderUnderAStrictPolicyToo) {
+    tk::TRef<tk::CWindow> window =
+        tk::MakeRef<tk::CWindow>(CRect(0, 0, 300, 200), tk::kStyleTitled);
+    auto* web = AddNewSubview<tk::CWebView>(window->ContentView(), CRect(0, 0, 300, 200));
+    Policy policy;
+    web->SetFrameLoadDelegate(&policy);
+    window->MakeKeyAndOrderFront();
+    const char* pages[] = {
+        "<html><body><script>var n = 41;</script></body></html>",
+        // Scripts of the page's own origin only: no eval, no inline script.
+        "<html><head><meta http-equiv='Content-Security-Policy' content=\"script-src 'self'\">"
+        "</head><body>strict</body></html>",
+    };
+    for (const char* pszPage : pages) {
+        SCOPED_TRACE(pszPage);
+        policy.nFinished = 0;
+        web->LoadHtmlString(pszPage, "http://qim.invalid/");
+        ASSERT_TRUE(RunUntil([&] { return policy.nFinished > 0 || !policy.failures.empty(); }, 60));
+        struct Case {
+            const char* script;
+            const char* expected;
+        };
+        const Case cases[] = {
+            {kObject, kObjectJson},
+            {"'浦发银行'", "浦发银行"},
+            {"\"{\\\"b\\\":1}\"", "{\"b\":1}"},  // a string that looks like JSON stays a string
+            {"6 * 7", "42"},
+            {"[3, 'x', null]", "[3,\"x\",null]"},
+            {"void 0", ""},
+            {"var x = 6; x * 7", "42"},  // statements run as they are
+            {"(function () { return {b: 1, a: 2}; })()", "{\"b\":1,\"a\":2}"},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.script);
+            bool bOk = false;
+            EXPECT_EQ(web->EvaluateScriptAndWait(c.script, 20, &bOk), c.expected);
+            EXPECT_TRUE(bOk);
+        }
+        for (int nRun = 0; nRun < 5; ++nRun)
+            EXPECT_EQ(web->EvaluateScriptAndWait(kObject, 20), kObjectJson) << "run " << nRun;
+    }
     window->Close();
 }
 

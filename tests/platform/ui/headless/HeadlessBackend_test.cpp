@@ -36,10 +36,10 @@ TEST(HeadlessBackend, RendersDirtyAreasAndInstallsPangoText) {
     window->SetTitle("行情");
     EXPECT_EQ(window.Host().Title(), "行情");
     EXPECT_TRUE(window.Host().IsShown());
-    Swatch* left = new Swatch(CRect(0, 0, 60, 80), CColor::Rgb(1, 0, 0));
-    Swatch* right = new Swatch(CRect(60, 0, 60, 80), CColor::Rgb(0, 0, 1));
-    window->ContentView()->AddSubview(left);
-    window->ContentView()->AddSubview(right);
+    Swatch* left =
+        AddNewSubview<Swatch>(window->ContentView(), CRect(0, 0, 60, 80), CColor::Rgb(1, 0, 0));
+    Swatch* right =
+        AddNewSubview<Swatch>(window->ContentView(), CRect(60, 0, 60, 80), CColor::Rgb(0, 0, 1));
     window.Host().Render();
     EXPECT_TRUE(Same(window.Host().PixelAt(30, 40), CColor::Rgb(1, 0, 0)));
     EXPECT_TRUE(Same(window.Host().PixelAt(90, 40), CColor::Rgb(0, 0, 1)));
@@ -64,7 +64,7 @@ TEST(HeadlessBackend, HighResolutionSurfacesAndPngRoundTrip) {
     HeadlessScope headless(2);
     HeadlessWindow window(CRect(0, 0, 50, 40));
     // Top half (visually) green: the unflipped content view's upper half.
-    window->ContentView()->AddSubview(new Swatch(CRect(0, 20, 50, 20), CColor::Rgb(0, 1, 0)));
+    AddNewSubview<Swatch>(window->ContentView(), CRect(0, 20, 50, 20), CColor::Rgb(0, 1, 0));
     window.Host().Render();
     tk::TRef<tk::CImage> snap = window.Host().Snapshot();
     EXPECT_EQ(snap->PixelWidth(), 100);

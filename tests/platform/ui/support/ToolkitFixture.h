@@ -4,13 +4,74 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <thread>
+#include <utility>
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Clock.h"
+#include "platform/ui/FakeTextMeasurer.h"
+#include "platform/ui/MainThread.h"
 #include "platform/ui/RunLoop.h"
+#include "platform/ui/TextMeasurer.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/headless/HeadlessBackend.h"
+
+// Makes a view, adds it to pParent, which then holds it alone, and returns
+// it (the view goes when its superview lets it go).
+template <class T, class... Args>
+T* AddNewSubview(tk::CView* pParent, Args&&... args) {
+    tk::TRef<T> p = tk::MakeRef<T>(std::forward<Args>(args)...);
+    pParent->AddSubview(p);
+    return p.get();
+}
+
+// A view that counts how many of its kind were freed.
+class CountedView : public tk::CView {
+public:
+    explicit CountedView(int* pFreed) : m_pFreed(pFreed) {}
+    ~CountedView() override { ++*m_pFreed; }
+
+private:
+    int* m_pFreed;
+};
+
+// Installs a fake text measurer for the scope (views measure text only
+// through an installed one).
+class FakeMeasurerScope {
+public:
+    FakeMeasurerScope() { tk::SetTextMeasurer(&m_measurer); }
+    ~FakeMeasurerScope() { tk::SetTextMeasurer(nullptr); }
+    FakeMeasurerScope(const FakeMeasurerScope&) = delete;
+    FakeMeasurerScope& operator=(const FakeMeasurerScope&) = delete;
+
+    tk::CFakeTextMeasurer& Measurer() { return m_measurer; }
+
+private:
+    tk::CFakeTextMeasurer m_measurer;
+};
+
+// Selects what a failed thread check does for the scope, and the action in
+// force before it afterwards.
+class ThreadCheckScope {
+public:
+    explicit ThreadCheckScope(tk::EThreadCheckAction nAction) : m_nBefore(tk::ThreadCheckAction()) {
+        tk::SetThreadCheckAction(nAction);
+    }
+    ~ThreadCheckScope() { tk::SetThreadCheckAction(m_nBefore); }
+    ThreadCheckScope(const ThreadCheckScope&) = delete;
+    ThreadCheckScope& operator=(const ThreadCheckScope&) = delete;
+
+private:
+    tk::EThreadCheckAction m_nBefore;
+};
+
+// Runs fn on a thread of its own and waits for it.
+inline void OnWorker(const std::function<void()>& fn) {
+    std::thread worker(fn);
+    worker.join();
+}
 
 // Installs a run loop on a fake clock as the main loop.
 class FakeMainLoop {
@@ -46,7 +107,8 @@ private:
 // A window with a headless host, shown and key, closed at the end.
 class HeadlessWindow {
 public:
-    explicit HeadlessWindow(const tk::CRect& rContent) : m_pWindow(new tk::CWindow(rContent)) {
+    explicit HeadlessWindow(const tk::CRect& rContent)
+        : m_pWindow(tk::MakeRef<tk::CWindow>(rContent)) {
         m_pWindow->MakeKeyAndOrderFront();
     }
     ~HeadlessWindow() { m_pWindow->Close(); }

@@ -1,0 +1,26 @@
+# Runs a program and checks both what it prints and how it exits (CTest's
+# own PASS_REGULAR_EXPRESSION would ignore the exit status).
+# Run with: cmake -DEXPECT_STATUS=<n> -DEXPECT_OUTPUT=<regex> -P ExpectRun.cmake -- <command...>
+cmake_minimum_required(VERSION 3.25)
+set(command "")
+set(seen_dashes FALSE)
+math(EXPR last "${CMAKE_ARGC} - 1")
+foreach(i RANGE ${last})
+  if(seen_dashes)
+    list(APPEND command "${CMAKE_ARGV${i}}")
+  elseif("${CMAKE_ARGV${i}}" STREQUAL "--")
+    set(seen_dashes TRUE)
+  endif()
+endforeach()
+if(NOT command)
+  message(FATAL_ERROR "no command given after --")
+endif()
+execute_process(COMMAND ${command} RESULT_VARIABLE status OUTPUT_VARIABLE out
+                ERROR_VARIABLE out)
+message(STATUS "output:\n${out}")
+if(NOT "${status}" STREQUAL "${EXPECT_STATUS}")
+  message(FATAL_ERROR "exited with status ${status}, expected ${EXPECT_STATUS}")
+endif()
+if(DEFINED EXPECT_OUTPUT AND NOT out MATCHES "${EXPECT_OUTPUT}")
+  message(FATAL_ERROR "the output does not match \"${EXPECT_OUTPUT}\"")
+endif()
