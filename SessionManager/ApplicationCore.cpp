@@ -26,6 +26,7 @@ namespace {
 
 constexpr UINT kCodePage = 936;
 constexpr int kDefaultMaxLogSize = 1073741824;  // 1 GiB
+constexpr char kEngineLogSection[] = "Log";     // TAEngine/Log
 constexpr int kMinConfigBuffer = 131073;
 constexpr int kTimerThreadType = 2;
 constexpr int kTimerStopWaitSeconds = 5;
@@ -114,12 +115,14 @@ int CAppCore::Init(IAppInfo* pAppInfo) {
         m_bVERAVEncrypted.store(m_pSystemCfg->GetInt("Public", "CfgEncrypt", -1, FALSE) == 1);
     m_pVERAVCfg = GetVERAVCfg();
     if (m_pVERAVCfg != nullptr) {
+        // Sections of an XML configuration are element paths below its root
+        // element ("TAEngine"), so the engine's log element is "Log".
         TClibStr strLog = GetLogPath() + "verav.log";
-        m_pVERAVCfg->SetString("TAEngine/Log", "Path", strLog.Str(), -1, FALSE);
-        m_pVERAVCfg->SetString("TAEngine/Log", "On", "1", -1, FALSE);
-        m_pVERAVCfg->SetString("TAEngine/Log", "Level", "0", -1, FALSE);
-        m_pVERAVCfg->SetString("TAEngine/Log", "Flush", "YES", -1, FALSE);
-        m_pVERAVCfg->SetInt("TAEngine/Log", "MaxSize",
+        m_pVERAVCfg->SetString(kEngineLogSection, "Path", strLog.Str(), -1, FALSE);
+        m_pVERAVCfg->SetString(kEngineLogSection, "On", "1", -1, FALSE);
+        m_pVERAVCfg->SetString(kEngineLogSection, "Level", "0", -1, FALSE);
+        m_pVERAVCfg->SetString(kEngineLogSection, "Flush", "YES", -1, FALSE);
+        m_pVERAVCfg->SetInt(kEngineLogSection, "MaxSize",
                             nMaxLogSize != 0 ? nMaxLogSize : kDefaultMaxLogSize, -1, FALSE);
     }
     CORE_VERIFY(m_pVERAVCfg != NULL);
