@@ -208,3 +208,105 @@ TEST_F(CoreRoadTest, KickOutGivesMessage17Then20AndClosesTheSession) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace qim::mobile;
+using qim::verav::IJob;
+
+// Records its calls into a shared journal ("send:NAME", "recv:NAME:KIND");
+// OnSendBefore answers nStop.
+class JournalHook : public CEventHookBase {
+public:
+    JournalHook(const char* pszName, int nType, std::vector<std::string>* pJournal)
+        : CEventHookBase(pszName, nType), m_pJournal(pJournal) {}
+    int OnSendBefore(ISession*, HookEvent*) override {
+        m_pJournal->push_back(std::string("send:") + GetHookName());
+        return nStop;
+    }
+    int OnRecvAfter(ISession*, HookEvent* pEvent) override {
+        m_pJournal->push_back(std::string("recv:") + GetHookName() + ":" +
+                              std::to_string(pEvent->nKind));
+        return 0;
+    }
+    int nStop = 0;
+
+private:
+    std::vector<std::string>* m_pJournal;
+};
+
+TEST_F(CoreRoadTest, HooksArePlacedByTypeAndWalkedBothWays) {
+    StartPeer("cluster 1\n");
+    StartCore();
+    ISession* pSession = NewSession("HQSession");
+    ASSERT_NE(pSession, nullptr);
+    LogIn(pSession);
+    std::vector<std::string> journal;  // written on the test's and the engine's threads in turn
+    JournalHook last("last", 2, &journal), first("first", 0, &journal),
+        middle("middle", 1, &journal), stopper("stopper", 2, &journal);
+    IMBClient* pClient = ClientOf(pSession);
+    pClient->AddEventHook(&last);
+    pClient->AddEventHook(&first);
+    pClient->AddEventHook(&middle);
+    TakenKinds();
+
+    IJob* pJob = Redirect(pSession, 4680, "walk", 3);
+    ASSERT_EQ(pSession->SendJob(pJob), 0);
+    pJob->Release();
+    ASSERT_TRUE(WaitMsg(pSession, SMK_JobAnswer));
+    // A hook goes in front of the first one of exactly one type more, else
+    // at the end: after the client's own hook (type 0), "last" (2) at the
+    // end, "first" (0, no type 1 yet) at the end, "middle" (1) in front of
+    // "last".
+    const std::vector<std::string> expected = {"send:middle",   "send:last",    "send:first",
+                                               "recv:first:16", "recv:last:16", "recv:middle:16"};
+    EXPECT_EQ(journal, expected);
+
+    // A hook answering 1 takes the job: nothing reaches the peer, no answer.
+    journal.clear();
+    stopper.nStop = 1;
+    pClient->AddEventHook(&stopper);
+    middle.nStop = 2;  // anything but 1 goes on
+    pJob = Redirect(pSession, 4680, "stopped", 4);
+    EXPECT_EQ(pSession->SendJob(pJob), 0);
+    pJob->Release();
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"send:middle", "send:last", "send:first", "send:stopper"}));
+    pClient->DelEventHook(&stopper);
+    pJob = Redirect(pSession, 4680, "after", 5);
+    ASSERT_EQ(pSession->SendJob(pJob), 0);
+    pJob->Release();
+    TakenMsg answer;
+    ASSERT_TRUE(WaitMsg(pSession, SMK_JobAnswer, &answer));
+    EXPECT_EQ(answer.nJobData, 5u);  // the stopped job never came back
+    for (const TakenMsg& m : m_taken)
+        EXPECT_NE(m.nJobData, 4u);
+    // Connection messages other than 20 pass no hook.
+    journal.clear();
+    EXPECT_EQ(m_peer.Command("drop *"), "ok 1");
+    ASSERT_TRUE(WaitMsg(pSession, SMK_Reconnected));
+    for (const std::string& entry : journal)
+        EXPECT_EQ(entry.find(":19"), std::string::npos) << entry;
+    pClient->DelEventHook(&first);
+    pClient->DelEventHook(&middle);
+    pClient->DelEventHook(&last);
+}
+
+TEST_F(CoreRoadTest, RefusedReconnectsSendTheSessionDormantAndActiveWakesIt) {
+    StartPeer("cluster 1\n");
+    StartCore();
+    ISession* pSession = NewSession("HQSession");
+    ASSERT_NE(pSession, nullptr);
+    LogIn(pSession);
+    TakenKinds();
+    ASSERT_EQ(m_peer.Command("host 1.1 refuse=1000"), "ok");
+    EXPECT_EQ(m_peer.Command("drop *"), "ok 1");
+    ASSERT_TRUE(WaitState(pSession, SS_Dormant));
+    ASSERT_TRUE(WaitMsg(pSession, SMK_Disconnected));
+    ASSERT_EQ(m_peer.Command("host 1.1 refuse=0"), "ok");
+    pSession->Active();
+    ASSERT_TRUE(WaitMsg(pSession, SMK_Reconnected));
+    EXPECT_EQ(pSession->GetState(), SS_Logining);
+}
+
+}  // namespace
