@@ -37,7 +37,7 @@ public:
 
 class FakeClockScope {
 public:
-    FakeClockScope() : m_clock(1000.0, 1700000000000LL) {
+    FakeClockScope() : m_clock(1000.0, 1700000000000LL) {  // wall time 1700000000 s
         m_pOld = platform::SetCurrentClock(&m_clock);
     }
     ~FakeClockScope() { platform::SetCurrentClock(m_pOld); }
@@ -328,6 +328,70 @@ TEST_F(CoreServicesTest, ServiceAnswersErrorsAndLocalNotifications) {
     EXPECT_EQ(m_core.GetTimerCount(true), 0);
     m_core.RunMainTimers();
     EXPECT_EQ(ticker.nCalls, 0);
+}
+
+TEST_F(CoreServicesTest, BestHostsByAgeAndNetworkWrittenAndReadBack) {
+    constexpr int64_t kNow = 1700000000;
+    FakeClockScope clock;  // wall time kNow
+    StartPeer("cluster 1\n");
+    const std::string rows =
+        "{\"BestHost\":["
+        "[1,2,\"wifi-a\",11," +
+        std::to_string(kNow - 1799) +
+        "],"
+        "[2,2,\"wifi-a\",12," +
+        std::to_string(kNow - 1800) +
+        "],"
+        "[3,2,\"wifi-b\",13," +
+        std::to_string(kNow) +
+        "],"
+        "[4,1,\"Default\",14," +
+        std::to_string(kNow) +
+        "],"
+        "[6,\"bad\",[1],16]]}";
+    ASSERT_TRUE(ScratchDir::Write(Home() + "tmp/datacache.json", rows));
+    StartCore();
+    m_core.SetOpt("SetNetworkStatus", 2, "wifi-a");
+    auto* pManager = static_cast<CQIMSSManager*>(m_core.GetSessionManager());
+    ASSERT_NE(pManager, nullptr);
+    struct Case {
+        int nCluster;
+        int nFound;
+        int nHost;
+    } const cases[] = {
+        {1, kBestHostFresh, 11},     {2, kBestHostStale, 12}, {3, kBestHostSameType, 13},
+        {4, kBestHostOtherType, 14}, {5, kBestHostNone, -1},  {6, kBestHostOtherType, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nCluster);
+        int nHost = -1;
+        EXPECT_EQ(pManager->GetBestHost(c.nCluster, &nHost, false), c.nFound);
+        EXPECT_EQ(nHost, c.nHost);
+    }
+    // A new record for this network is fresh and lands in the store.
+    pManager->SetBestHost(5, 7);
+    int nHost = -1;
+    EXPECT_EQ(pManager->GetBestHost(5, &nHost, false), kBestHostFresh);
+    EXPECT_EQ(nHost, 7);
+    // Refreshing the stale one makes it fresh again.
+    clock.Advance(10);
+    pManager->SetBestHost(2, 22);
+    EXPECT_EQ(pManager->GetBestHost(2, &nHost, false), kBestHostFresh);
+    EXPECT_EQ(nHost, 22);
+    CCfgJson stored(CfgType_MemCache, "/nonexistent/datacache.json", false, true);
+    stored.SetCfgText(ScratchDir::Read(Home() + "tmp/datacache.json").c_str());
+    std::vector<SBestHostInfo> hosts;
+    ASSERT_TRUE(ReadBestHosts(&stored, &hosts));
+    ASSERT_EQ(hosts.size(), 6u);
+    EXPECT_EQ(hosts[1].HostID, 22);
+    EXPECT_EQ(hosts[1].FindTime, kNow + 10);
+    EXPECT_EQ(hosts[4].ClusterID, 6);  // the damaged row reads as it can
+    EXPECT_EQ(hosts[4].NetStatus, 0);
+    EXPECT_EQ(hosts[5].ClusterID, 5);
+    EXPECT_EQ(hosts[5].NetStatus, 2);
+    EXPECT_STREQ(hosts[5].NetName, "wifi-a");
+    EXPECT_EQ(hosts[5].HostID, 7);
+    EXPECT_EQ(hosts[5].FindTime, kNow);
 }
 
 }  // namespace
