@@ -309,4 +309,32 @@ TEST_F(CoreRoadTest, RefusedReconnectsSendTheSessionDormantAndActiveWakesIt) {
     EXPECT_EQ(pSession->GetState(), SS_Logining);
 }
 
+TEST_F(CoreRoadTest, EightTimeOutsInARowDisconnectAndAGoodAnswerRestartsTheCount) {
+    StartPeer("cluster 1\nfunc 4653 silent\n");
+    StartCore();
+    ISession* pSession = NewSession("HQSession");
+    ASSERT_NE(pSession, nullptr);
+    LogIn(pSession);
+    pSession->SetOpt("JobTimeOut", 300);
+    // Sends one redirect and takes its answer; its error code.
+    auto call = [&](int nFunction) {
+        IJob* pJob = Redirect(pSession, nFunction, "t", static_cast<uint64_t>(nFunction));
+        EXPECT_NE(pJob, nullptr);
+        if (pJob == nullptr) return -1;
+        EXPECT_EQ(pSession->SendJob(pJob), 0);
+        pJob->Release();
+        TakenMsg msg;
+        EXPECT_TRUE(WaitMsg(pSession, SMK_JobAnswer, &msg));
+        return msg.nErrCode;
+    };
+    for (int i = 0; i < 7; ++i)
+        ASSERT_EQ(call(4653), 10001) << i;
+    ASSERT_EQ(call(4680), 0);  // restarts the count
+    for (int i = 0; i < 7; ++i)
+        ASSERT_EQ(call(4653), 10001) << i;
+    EXPECT_EQ(pSession->GetState(), SS_Working);
+    ASSERT_EQ(call(4653), 10001);  // the eighth in a row
+    EXPECT_TRUE(WaitState(pSession, SS_Dormant));
+}
+
 }  // namespace

@@ -394,4 +394,25 @@ TEST_F(CoreServicesTest, BestHostsByAgeAndNetworkWrittenAndReadBack) {
     EXPECT_EQ(hosts[5].FindTime, kNow);
 }
 
+TEST_F(CoreServicesTest, UserFolderOfAClientNamesOneFolderBelowTheUsers) {
+    StartPeer("cluster 1\n");
+    StartCore();
+    ISession* pSession = NewSession("HQSession");
+    ASSERT_NE(pSession, nullptr);
+    IMBClient* pClient = ClientOf(pSession);
+    const std::string root = m_core.GetUserPath().Str();
+    ASSERT_FALSE(root.empty());
+    for (const char* pszId : {"10086", "../evil", "..", "a/b\\c", "/abs"}) {
+        SCOPED_TRACE(pszId);
+        pClient->SetLoginInfo(pszId, "U1", "B1", 5);
+        const std::string path = pClient->GetUserPath().Str();
+        ASSERT_EQ(path.rfind(root + "user_", 0), 0u) << path;
+        ASSERT_EQ(path.back(), '/');
+        const std::string name = path.substr(root.size(), path.size() - root.size() - 1);
+        EXPECT_EQ(name.find('/'), std::string::npos) << name;
+        EXPECT_EQ(name.find('\\'), std::string::npos) << name;
+        if (std::strcmp(pszId, "10086") == 0) EXPECT_EQ(name, "user_10086");
+    }
+}
+
 }  // namespace
