@@ -337,4 +337,45 @@ TEST_F(CoreRoadTest, EightTimeOutsInARowDisconnectAndAGoodAnswerRestartsTheCount
     EXPECT_TRUE(WaitState(pSession, SS_Dormant));
 }
 
+// Waits until the peer reports one session on the host.
+bool WaitSessionOn(QuotePeer& peer, const std::string& host) {
+    for (int i = 0; i < 1500; ++i) {
+        if (peer.Command("stats " + host).find("sessions=1") != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+TEST_F(CoreRoadTest, HostChangeMovesALoggedInSession) {
+    StartPeer("cluster 1 hosts=2\n");
+    StartCore();
+    ISession* pSession = NewSession("HQSession");
+    ASSERT_NE(pSession, nullptr);
+    pSession->SetOpt("HostID", "1");
+    LogIn(pSession);
+    ASSERT_TRUE(WaitSessionOn(m_peer, "1.1"));
+    pSession->SetOpt("HostID", "2");
+    ASSERT_TRUE(WaitMsg(pSession, SMK_Reconnected));
+    EXPECT_TRUE(WaitSessionOn(m_peer, "1.2"));
+    EXPECT_EQ(pSession->GetState(), SS_Logining);
+}
+
+TEST_F(CoreRoadTest, ClusterSetWhileAnOpenRunsTakesEffectWhenItEnds) {
+    StartPeer("cluster 1\ncluster 2\nhost 1.1 delay=1500\n");
+    StartCore();
+    ISession* pSession = NewSession("HQSession");
+    ASSERT_NE(pSession, nullptr);
+    pSession->Connect();
+    // The open of cluster 1 is under way (its host answers late).
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    pSession->SetOpt("ClusterID", "2");
+    ASSERT_TRUE(WaitMsg(pSession, SMK_Connected));
+    // Cluster 1's open did run; the session went on to cluster 2 after it.
+    EXPECT_NE(m_peer.Command("stats 1.1").find("accepted=1"), std::string::npos);
+    EXPECT_TRUE(WaitSessionOn(m_peer, "2.1"));
+    char szCluster[16] = "";
+    pSession->GetOpt("ClusterID", szCluster, static_cast<int>(sizeof(szCluster)));
+    EXPECT_STREQ(szCluster, "2");
+}
+
 }  // namespace
