@@ -12,6 +12,8 @@ CCalcContext::CCalcContext() {
 
 CCalcContext::~CCalcContext() {
     FreeSeriesPool();
+    for (float* pf : m_apfColumns)
+        std::free(pf);
     std::free(m_pForeignBars);
     std::free(m_pNodes);
     std::free(m_pLevel2);
@@ -34,6 +36,37 @@ void CCalcContext::Reset(const char* pszCode, int16_t nMarket, int nPeriod,
     m_nLevel2Count = 0;
     m_bSessionLoaded = false;
     m_bSessionValid = false;
+}
+
+float* CCalcContext::BarColumn(int nField, bool* pbFilled) {
+    *pbFilled = false;
+    if (m_nDataGeneration == 0 || m_pBars == nullptr || m_nBarCount <= 0 || nField < 0 ||
+        nField >= kFmlBarColumns) {
+        return nullptr;
+    }
+    if (m_nColumnGeneration != m_nDataGeneration || m_pColumnBars != m_pBars ||
+        m_nColumnBars != m_nBarCount) {
+        m_nColumnsFilled = 0;
+        m_nColumnGeneration = m_nDataGeneration;
+        m_pColumnBars = m_pBars;
+        m_nColumnBars = m_nBarCount;
+    }
+    if (m_anColumnCapacity[nField] < m_nBarCount) {
+        std::free(m_apfColumns[nField]);
+        m_apfColumns[nField] =
+            static_cast<float*>(std::malloc(static_cast<size_t>(m_nBarCount) * sizeof(float)));
+        m_anColumnCapacity[nField] = m_apfColumns[nField] != nullptr ? m_nBarCount : 0;
+        m_nColumnsFilled &= ~(1u << nField);
+        if (m_apfColumns[nField] == nullptr) return nullptr;
+    }
+    *pbFilled = (m_nColumnsFilled & (1u << nField)) != 0;
+    return m_apfColumns[nField];
+}
+
+void CCalcContext::MarkColumnFilled(int nField) {
+    if (nField >= 0 && nField < kFmlBarColumns && m_apfColumns[nField] != nullptr) {
+        m_nColumnsFilled |= 1u << nField;
+    }
 }
 
 namespace {

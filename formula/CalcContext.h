@@ -20,6 +20,8 @@ constexpr int kFmlPoolSpareFloats = 600;
 // 4, the minute below which a time belongs to the next trading day, and the
 // end of the trading day in minutes.
 constexpr int kFmlSessionWords = 10;
+// Bar fields whose columns a context may keep (see BarColumn).
+constexpr int kFmlBarColumns = 7;
 
 #pragma pack(push, 1)
 // The trading signals recorded at one bar (12 bytes).
@@ -77,6 +79,16 @@ public:
     // (a host's result), writing every float.
     static void CopySeriesOut(float* pfDst, const float* pfSrc, int nBars);
     int64_t GetPoolSize() const { return m_nPoolSize; }
+
+    // Columns of bar fields, kept across runs while the context's bars are
+    // those of one data generation: the calculation object numbers each
+    // SetData (m_nDataGeneration) and never rewrites the bars of a number;
+    // contexts left at 0 keep none. The column of field nField (0 to
+    // kFmlBarColumns - 1) over the present bars, or null when none is kept
+    // (or memory runs out); *pbFilled tells whether it holds the field
+    // already, else the caller fills it and calls MarkColumnFilled.
+    float* BarColumn(int nField, bool* pbFilled);
+    void MarkColumnFilled(int nField);
     int GetPoolBlockCount() const;
     // Capacity in floats of block n of the pool, or -1.
     int GetPoolBlockCapacity(int n) const;
@@ -125,6 +137,7 @@ public:
     // queried from; not owned. Nothing in this system provides them, so every
     // context leaves it null.
     tag_SignalRecord* m_pSignals = nullptr;
+    uint64_t m_nDataGeneration = 0;  // see BarColumn
 
 private:
     struct SeriesBlock {
@@ -144,6 +157,16 @@ private:
 
     SeriesBlock* m_pPoolHead = nullptr;
     int64_t m_nPoolSize = 0;  // floats allocated in the pool
+
+    // The bar columns: each owned, of m_anColumnCapacity[i] floats; the
+    // filled ones (bit i of m_nColumnsFilled) hold the field of the bars
+    // m_pColumnBars, m_nColumnBars of generation m_nColumnGeneration.
+    float* m_apfColumns[kFmlBarColumns] = {};
+    int m_anColumnCapacity[kFmlBarColumns] = {};
+    uint32_t m_nColumnsFilled = 0;
+    uint64_t m_nColumnGeneration = 0;
+    const tag_BarRecord* m_pColumnBars = nullptr;
+    int m_nColumnBars = 0;
 };
 
 // The process-wide pool of contexts for referenced formulas.

@@ -13,6 +13,7 @@ tag_FuncEntry g_aFuncTable[kFmlFuncCount] = {
 
 // kFmlImpl traits of each record's routine, by table position.
 uint8_t g_abImplTraits[kFmlFuncCount] = {};
+static_assert(FmlWritesArg(kFmlMaxWrittenArgs - 1) <= 0xFF, "traits are kept in a byte");
 
 constexpr int kMaxId = 1400;
 

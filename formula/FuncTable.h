@@ -25,7 +25,17 @@ enum : uint32_t {
     // Never writes into its argument buffers: an argument may be a buffer
     // that other nodes read too.
     kFmlImplKeepsArgs = 0x2,
+    // Writes into argument 0 as its rules say (FmlWritesArg gives the bit of
+    // argument i): a formula variable passed there is passed as the
+    // variable's own buffer, so that later reads of the variable see the
+    // change. Other arguments get copies.
+    kFmlImplWritesArg0 = 0x4,
 };
+constexpr int kFmlMaxWrittenArgs = 5;
+// The trait of a routine that writes into argument i (0 to 4).
+constexpr uint32_t FmlWritesArg(int i) {
+    return static_cast<uint32_t>(kFmlImplWritesArg0) << i;
+}
 
 constexpr int kFmlFuncCount = 427;
 constexpr int kFmlLibraryCount = 402;

@@ -1,5 +1,6 @@
 #include "formula/IndexCalc.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -22,6 +23,14 @@ struct ResultBlock {
 };
 
 ResultBlock* g_pResultPool = nullptr;
+
+// Data generations are numbered process-wide: calculation objects may live
+// on different threads.
+std::atomic<uint64_t> g_nDataGeneration{0};
+
+uint64_t NextDataGeneration() {
+    return g_nDataGeneration.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 bool IsBarPeriod(int nPeriod) {
     return nPeriod >= 0 && nPeriod <= kFmlLastBarPeriod;
@@ -153,6 +162,7 @@ int CIndexCalc::SetData(const char* pszCode, int16_t nMarket, int16_t nPeriod, c
     m_nCount = nCount;
     m_nHostFlag = nHostFlag;
     m_bHasData = false;
+    m_nGeneration = NextDataGeneration();
 
     int nRecordBytes = RecordBytesOf(nPeriod);
     if (nRecordBytes == 0) return nCount;
@@ -184,6 +194,7 @@ int CIndexCalc::Run(int nGroup, int nIndex, float** ppOutputs, int32_t nExtra) {
     if (!m_bHasData || !IsBarPeriod(m_nPeriod)) return -1;
     m_context.m_nExtra = nExtra;
     m_context.m_nMode = m_nMode;
+    m_context.m_nDataGeneration = m_nGeneration;
     m_context.Reset(m_acCode, m_nMarket, m_nPeriod, static_cast<const tag_BarRecord*>(m_pData),
                     m_nCount, static_cast<uint32_t>(m_nHostFlag));
     int nResult;

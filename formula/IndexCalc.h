@@ -90,7 +90,8 @@ private:
     CCalcContext m_context;
     void* m_pData = nullptr;  // owned; reused by SetData while the data fit
     size_t m_nDataCapacity = 0;
-    bool m_bHasData = false;  // the last SetData kept records
+    bool m_bHasData = false;     // the last SetData kept records
+    uint64_t m_nGeneration = 0;  // numbers the data of the last SetData
     int16_t m_nPeriod = -1;
     int32_t m_nCount = 0;
     char m_acCode[kFmlCodeChars + 1] = {};

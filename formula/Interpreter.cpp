@@ -27,6 +27,12 @@ enum : uint8_t {
     kFlagAssigned = 8,  // a variable with an assignment; kFlagAssignedTwice: more
     kFlagAssignedTwice = 16,
     kFlagFilled = 32,  // a variable its assignment has written
+    // A variable use that its reader writes into: it reads the variable's
+    // own buffer, so that the change reaches later reads of the variable.
+    kFlagWrittenArg = 64,
+    // A use of a variable that some reader writes into: it never shares the
+    // variable's buffer, which may change before its reader runs.
+    kFlagNoShare = 128,
 };
 
 constexpr int kNoNode = -1;
@@ -159,9 +165,10 @@ private:
     // Node k's buffer with its values made readable.
     float* Values(int k);
     bool OnStack(int k) const;
-    // Fills m_pInfo: which nodes name each node, and which variables have
-    // more than one assignment.
+    // Fills m_pInfo: which nodes name each node, which variables have more
+    // than one assignment, and which variable uses are written into.
     bool Analyse();
+    void MarkWrittenUses();
     // True when variable-use node k may read its variable nVar's buffer in
     // place of a copy: the one node that reads it never writes into it.
     bool MayShare(int k, int nVar);
@@ -244,7 +251,41 @@ bool Runner::Analyse() {
             nFlags |= (nFlags & kFlagAssigned) ? kFlagAssignedTwice : kFlagAssigned;
         }
     }
+    MarkWrittenUses();
     return true;
+}
+
+void Runner::MarkWrittenUses() {
+    // Uses name their variable by its place in the variable list. A use that
+    // its reader writes into reads the variable's own buffer; every other
+    // use of that place takes a copy, as the variable may change between
+    // the use and its reader.
+    int nCount = m_p->m_nNodeCount;
+    bool bAny = false;
+    for (int k = 0; k < nCount; ++k) {
+        const tag_FormulaNode& node = Node(k);
+        if (!IsCall(node.nKind)) continue;
+        const tag_FuncEntry* pEntry = FmlFindFunctionById(node.nValue);
+        uint32_t nTraits = pEntry != nullptr ? FmlGetImplTraits(pEntry) : 0;
+        for (int i = 0; i < kFmlMaxWrittenArgs; ++i) {
+            int nOperand = node.GetOperand(i);
+            if (!(nTraits & FmlWritesArg(i)) || !ValidNode(nOperand) ||
+                Node(nOperand).nKind != kFmlNodeVariableUse) {
+                continue;
+            }
+            Flags(nOperand) |= kFlagWrittenArg;
+            bAny = true;
+        }
+    }
+    if (!bAny) return;
+    for (int k = 0; k < nCount; ++k) {
+        if (!(Flags(k) & kFlagWrittenArg)) continue;
+        for (int j = 0; j < nCount; ++j) {
+            if (Node(j).nKind == kFmlNodeVariableUse && Node(j).nValue == Node(k).nValue) {
+                Flags(j) |= kFlagNoShare;
+            }
+        }
+    }
 }
 
 bool Runner::MayShare(int k, int nVar) {
@@ -353,9 +394,16 @@ int Runner::Step(int k, int* pnNext) {
             return 0;
         }
         case kFmlNodeVariableUse: {
-            // Read in place when its one reader keeps its arguments, else a copy.
+            // The variable's own buffer for a reader that writes into it;
+            // read in place when its one reader keeps its arguments; else a
+            // copy.
             int nVar = VariableNode(k);
-            if (MayShare(k, nVar)) {
+            if ((Flags(k) & kFlagWrittenArg) && ValidNode(nVar) && Values(nVar) != nullptr) {
+                node.pfResult = Node(nVar).pfResult;
+                Flags(k) |= kFlagBorrowed;
+                return 0;
+            }
+            if (!(Flags(k) & kFlagNoShare) && MayShare(k, nVar)) {
                 node.pfResult = Node(nVar).pfResult;
                 Flags(k) |= kFlagBorrowed;
                 return 0;

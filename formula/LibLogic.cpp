@@ -294,6 +294,9 @@ void FmlInstallLogic() {
     FmlSetFunctionImpl(kIdBackSet, FmlBackSet, kWhole);
     FmlSetFunctionImpl(kIdDrawNull, DrawNull, kWhole);
     // The two trading filters clear the signals they drop in their arguments.
-    FmlSetFunctionImpl(kIdTFilter, TFilter, kFmlImplWritesAllValues);
-    FmlSetFunctionImpl(kIdTtFilter, TtFilter, kFmlImplWritesAllValues);
+    FmlSetFunctionImpl(kIdTFilter, TFilter,
+                       kFmlImplWritesAllValues | FmlWritesArg(0) | FmlWritesArg(1));
+    FmlSetFunctionImpl(kIdTtFilter, TtFilter,
+                       kFmlImplWritesAllValues | FmlWritesArg(0) | FmlWritesArg(1) |
+                           FmlWritesArg(2) | FmlWritesArg(3));
 }

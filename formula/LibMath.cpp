@@ -233,11 +233,20 @@ float Round(float x) {
     return x >= 0.0f ? std::trunc(x + kRoundOffset) : std::trunc(x - kRoundOffset);
 }
 
+// A rule from the first valid bar on that keeps invalid bars invalid: the
+// marker, a large negative number, would otherwise come out as a large
+// valid one.
+template <typename Fn>
+int ValidFromFirstValid(CCalcContext* p, float* y, float* const* a, Fn fn) {
+    return FromFirstValid(p, y, a,
+                          [fn](float x) { return FmlIsValid(x) ? fn(x) : FmlInvalidValue(); });
+}
+
 int Abs(CCalcContext* p, float* y, float* const* a) {
-    return FromFirstValid(p, y, a, [](float x) { return std::fabs(x); });
+    return ValidFromFirstValid(p, y, a, [](float x) { return std::fabs(x); });
 }
 int Reverse(CCalcContext* p, float* y, float* const* a) {
-    return FromFirstValid(p, y, a, [](float x) { return 0.0f - x; });
+    return ValidFromFirstValid(p, y, a, [](float x) { return 0.0f - x; });
 }
 int CeilingFn(CCalcContext* p, float* y, float* const* a) {
     return FromFirstValid(p, y, a, Ceiling);
@@ -246,10 +255,10 @@ int FloorFn(CCalcContext* p, float* y, float* const* a) {
     return FromFirstValid(p, y, a, Floor);
 }
 int IntPartFn(CCalcContext* p, float* y, float* const* a) {
-    return FromFirstValid(p, y, a, IntPart);
+    return ValidFromFirstValid(p, y, a, IntPart);
 }
 int FracPart(CCalcContext* p, float* y, float* const* a) {
-    return FromFirstValid(p, y, a, [](float x) { return x - IntPart(x); });
+    return ValidFromFirstValid(p, y, a, [](float x) { return x - IntPart(x); });
 }
 int RoundFn(CCalcContext* p, float* y, float* const* a) {
     return EveryValid(p, y, a, Round);

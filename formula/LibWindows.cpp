@@ -1,5 +1,6 @@
 #include "formula/LibWindows.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -35,15 +36,11 @@ enum : int32_t {
 constexpr float kInf = std::numeric_limits<float>::infinity();
 // Bars summed side by side in the uniform-window path of SUM.
 constexpr int kBlockBars = 256;
-// Values of at least this magnitude lie more than the tolerance apart from
-// every other float (a float's spacing there is 2^-15).
-constexpr float kSparseMagnitude = 256.0f;
-// Values beyond this are left to the window scan: the marker must stay
-// below every valid value for the queue to see what the scan sees.
-constexpr float kQueueLimit = 1e30f;
-// The grid of prices: values on it lie at least this far apart.
-constexpr double kPriceGrid = 1000.0;
-// Windows up to this many bars are scanned whatever the values.
+// Steps a window's first candidate is looked for one by one before a
+// binary search takes over (windows that jump back, or far ahead).
+constexpr int kSeekSteps = 8;
+// Windows up to this many bars are scanned: at that width a scan costs less
+// than keeping candidates, whose pops the data decide.
 constexpr int64_t kScanWidest = 24;
 
 // 1 for the marker or a NaN: FmlIsValid's opposite in integer operations,
@@ -133,29 +130,25 @@ float Outcome(const float* x, int64_t s, int64_t i, int64_t b) {
     return FmlInvalidValue();
 }
 
-// The windows from bar f on: whether their first bars never move back (a
-// monotonic queue then serves them), the widest, and the width W when every
-// window is the last W bars (fewer at the start), else 0.
+// The windows from bar f on: the widest, and the width W when every window
+// is the last W bars (fewer at the start), else 0.
 struct WindowShape {
-    bool bAdvancing;
     int64_t nWidest;
     int64_t nUniform;
 };
 
 WindowShape ShapeOf(const float* pfN, int f, int n) {
     int64_t nLast = (n - 1) - WindowStart(pfN, n - 1) + 1;
-    WindowShape shape = {true, 0, nLast};
-    int64_t nPrev = 0;
+    WindowShape shape = {0, nLast};
     for (int64_t i = f; i < n; ++i) {
         int64_t s = WindowStart(pfN, i);
-        if (s < nPrev) shape.bAdvancing = false;
         if (i - s + 1 > shape.nWidest) shape.nWidest = i - s + 1;
         if (s != (i - nLast + 1 > 0 ? i - nLast + 1 : 0)) shape.nUniform = 0;
-        nPrev = s;
     }
     return shape;
 }
 
+// The scan itself, bar by bar from f: for windows of at most kScanWidest bars.
 template <Extreme eKind, typename Rule>
 void ScanWindows(const float* x, const float* pfN, float* y, int f, int n, int64_t nUniform) {
     constexpr bool bLow = eKind == Extreme::kLow || eKind == Extreme::kLowBars;
@@ -182,69 +175,100 @@ void ScanWindows(const float* x, const float* pfN, float* y, int f, int n, int64
     }
 }
 
-// True when the scan's tolerance cannot matter: every value is NaN, the
-// marker, or a finite value below kQueueLimit that is either of magnitude
-// kSparseMagnitude or more or on the thousandths grid. Two different such
-// values lie further apart than the tolerance, so the scan's comparisons
-// agree with exact ones, ties decided the same way for equal values.
-bool QueueSafe(const float* x, int nFrom, int n) {
-    for (int i = nFrom; i < n; ++i) {
-        float v = x[i];
-        if (!FmlIsValid(v)) continue;
-        float a = std::fabs(v);
-        if (!(a < kQueueLimit)) return false;
-        if (a >= kSparseMagnitude) continue;
-        double fOnGrid = std::nearbyint(static_cast<double>(v) * kPriceGrid) / kPriceGrid;
-        if (static_cast<float>(fOnGrid) != v) return false;
+// A bar not yet replaced by a later one, with its value at hand.
+struct Candidate {
+    int32_t nBar;
+    float fValue;
+};
+
+// The place of the first of pCandidates[0, nCount) (ascending bars) at or
+// after bar s, starting from nAt (at most nCount): a window mostly moves on
+// by a bar or none; one that moved back or far ahead is searched.
+int64_t SeekFirstFrom(const Candidate* pCandidates, int64_t nCount, int64_t nAt, int64_t s) {
+    auto before = [](const Candidate& c, int64_t nBar) { return c.nBar < nBar; };
+    if (nAt > 0 && pCandidates[nAt - 1].nBar >= s) {  // the window moved back
+        return std::lower_bound(pCandidates, pCandidates + nAt, s, before) - pCandidates;
     }
-    return true;
+    for (int nStep = 0; nStep < kSeekSteps; ++nStep, ++nAt) {
+        if (nAt >= nCount || pCandidates[nAt].nBar >= s) return nAt;
+    }
+    return std::lower_bound(pCandidates + nAt, pCandidates + nCount, s, before) - pCandidates;
 }
 
-// The window extremes through a monotonic queue of candidate bars: a bar
-// pushed removes the candidates it would replace in the scan, the oldest
-// candidate inside the window is the best. Gives the scan's results on
-// series that QueueSafe accepts. False when memory runs out.
+// The scans of windows of any width, served by a stack of candidates: the bars not yet replaced
+// by a later bar, in order. A bar that replaces a candidate replaces every
+// later candidate too (each candidate held its place against the ones after
+// it, and the tolerance shifts both comparisons alike), so the candidates it
+// replaces are the top of the stack. A scan from s ends on the first
+// candidate at or after s: a bar the scan passes over while some best bar
+// holds is replaced at the latest by the bar that replaces that best. So
+// the results are the scan's for any values and any spacing, each bar
+// costing the same whatever the window, and windows may move back.
+// False when memory runs out.
 template <Extreme eKind, typename Rule>
-bool QueueWindows(const float* x, const float* pfN, float* y, int f, int n) {
-    auto* pnQueue = static_cast<int32_t*>(std::malloc(static_cast<size_t>(n) * sizeof(int32_t)));
-    if (pnQueue == nullptr) return false;
-    int64_t nHead = 0;
-    int64_t nTail = 0;
-    int64_t nPushed = WindowStart(pfN, f);  // next bar to enter the queue
-    int64_t nFirstValid = nPushed;          // LLVBARS: first valid bar from the start
+bool StackWindows(const float* x, const float* pfN, float* y, int f, int n) {
+    constexpr bool bLow = eKind == Extreme::kLow || eKind == Extreme::kLowBars;
+    auto* pStack = static_cast<Candidate*>(std::malloc(static_cast<size_t>(n) * sizeof(Candidate)));
+    if (pStack == nullptr) return false;
+    int64_t nTop = 0;  // candidates in pStack[0, nTop)
+    int64_t nAt = 0;   // the place of the window's first candidate
     int64_t nLastValid = -1;
-    for (int64_t i = f; i < n; ++i) {
+    int64_t nFirstValid = f;  // LLVBARS: the window's first valid bar
+    int64_t nPrevStart = 0;
+    for (int64_t i = 0; i < n; ++i) {
+        float v = x[i];
+        while (nTop > 0 && Rule::Replace(pStack[nTop - 1].fValue, v))
+            --nTop;
+        if (nAt > nTop) nAt = nTop;
+        pStack[nTop++] = {static_cast<int32_t>(i), v};
+        if (bLow && FmlIsValid(v)) nLastValid = i;
+        if (i < f) continue;
         int64_t s = WindowStart(pfN, i);
-        for (; nPushed <= i; ++nPushed) {
-            float v = x[nPushed];
-            while (nTail > nHead && Rule::Replace(x[pnQueue[nTail - 1]], v))
-                --nTail;
-            pnQueue[nTail++] = static_cast<int32_t>(nPushed);
-            if (FmlIsValid(v)) nLastValid = nPushed;
+        if (bLow && nLastValid < s) {
+            // A window without a valid value: its first bar, or the distance to it.
+            y[i] = eKind == Extreme::kLow ? x[s] : FmlCountValue(i - s);
+            nPrevStart = s;
+            continue;
         }
         int64_t nFrom = s;
         if (eKind == Extreme::kLowBars) {
-            // Leading invalid values of the window are skipped.
-            if (nFirstValid < s) nFirstValid = s;
-            while (nFirstValid <= i && !FmlIsValid(x[nFirstValid]))
+            // The scan starts at the window's first valid bar: a leading
+            // marker would hold its place as a very low value.
+            if (s < nPrevStart || nFirstValid < s) nFirstValid = s > f ? s : f;
+            while (!FmlIsValid(x[nFirstValid]))
                 ++nFirstValid;
             nFrom = nFirstValid;
         }
-        while (nHead < nTail && pnQueue[nHead] < nFrom)
-            ++nHead;
-        bool bNoValid = nLastValid < s;
-        if ((eKind == Extreme::kLow || eKind == Extreme::kLowBars) && bNoValid) {
-            y[i] = Outcome<eKind>(x, s, i, -1);
-        } else {
-            y[i] = Outcome<eKind>(x, s, i, pnQueue[nHead]);
+        nPrevStart = s;
+        // Mostly the window moved on by a bar: its first candidate stays or
+        // leaves.
+        if (nAt < nTop && pStack[nAt].nBar < nFrom) ++nAt;
+        if (nAt >= nTop || pStack[nAt].nBar < nFrom || (nAt > 0 && pStack[nAt - 1].nBar >= nFrom)) {
+            nAt = SeekFirstFrom(pStack, nTop, nAt, nFrom);
+        }
+        const Candidate& best = pStack[nAt];
+        switch (eKind) {
+            case Extreme::kHigh:
+                y[i] = FmlIsValid(best.fValue) ? best.fValue : FmlInvalidValue();
+                break;
+            case Extreme::kLow:
+                y[i] = best.fValue;
+                break;
+            case Extreme::kHighBars:
+            case Extreme::kLowBars:
+                y[i] = FmlCountValue(i - best.nBar);
+                break;
         }
     }
-    std::free(pnQueue);
+    std::free(pStack);
     return true;
 }
 
-// HHV, HHVBARS, LLV, LLVBARS: N normalised in place, then every bar from
-// the first valid bar of X scans its window.
+// HHV, HHVBARS, LLV, LLVBARS: N normalised in place, then bar i from the
+// first valid bar of X on takes what the scan of its window [s, i] ends on.
+// The width of the windows alone chooses how, never the values: the same
+// results either way, and a bar's cost stays within kScanWidest steps or
+// the stack's, whatever the window.
 template <Extreme eKind, typename Rule>
 int WindowExtreme(CCalcContext* p, float* y, float* const* a) {
     const float* x = a[0];
@@ -255,13 +279,8 @@ int WindowExtreme(CCalcContext* p, float* y, float* const* a) {
     int f = FmlFirstValid(x, n);
     FmlInvalidRange(y, 0, f);
     if (f >= n) return 0;
-    // Short windows scan faster than the queue and its check of the values.
     WindowShape shape = ShapeOf(pfN, f, n);
-    if (shape.bAdvancing && shape.nWidest > kScanWidest &&
-        QueueSafe(x, static_cast<int>(WindowStart(pfN, f)), n) &&
-        QueueWindows<eKind, Rule>(x, pfN, y, f, n)) {
-        return 0;
-    }
+    if (shape.nWidest > kScanWidest && StackWindows<eKind, Rule>(x, pfN, y, f, n)) return 0;
     ScanWindows<eKind, Rule>(x, pfN, y, f, n, shape.nUniform);
     return 0;
 }
@@ -572,12 +591,11 @@ int FmlLlv(CCalcContext* pContext, float* pfResult, float* const* ppfArgs) {
 void FmlInstallWindows() {
     constexpr uint32_t kWhole = kFmlImplWritesAllValues | kFmlImplKeepsArgs;
     // The extremes normalise N in N's own buffer.
-    FmlSetFunctionImpl(kIdHhv, FmlHhv, kFmlImplWritesAllValues);
-    FmlSetFunctionImpl(kIdHhvBars, WindowExtreme<Extreme::kHighBars, HighRule>,
-                       kFmlImplWritesAllValues);
-    FmlSetFunctionImpl(kIdLlv, FmlLlv, kFmlImplWritesAllValues);
-    FmlSetFunctionImpl(kIdLlvBars, WindowExtreme<Extreme::kLowBars, LowBarsRule>,
-                       kFmlImplWritesAllValues);
+    constexpr uint32_t kExtreme = kFmlImplWritesAllValues | FmlWritesArg(1);
+    FmlSetFunctionImpl(kIdHhv, FmlHhv, kExtreme);
+    FmlSetFunctionImpl(kIdHhvBars, WindowExtreme<Extreme::kHighBars, HighRule>, kExtreme);
+    FmlSetFunctionImpl(kIdLlv, FmlLlv, kExtreme);
+    FmlSetFunctionImpl(kIdLlvBars, WindowExtreme<Extreme::kLowBars, LowBarsRule>, kExtreme);
     FmlSetFunctionImpl(kIdHod, Rank<true>, kWhole);
     FmlSetFunctionImpl(kIdLod, Rank<false>, kWhole);
     FmlSetFunctionImpl(kIdSum, Sum, kWhole);

@@ -109,7 +109,8 @@ void MaBlock(const float* x, float* y, int nFrom, int nTo, int nWidth) {
 
 // MA(X, N): the plain average of the last N values, N per bar; invalid
 // values inside the window add nothing but still count. Blocks of bars that
-// share the last bar's N and see only valid values take the fast path.
+// share the last bar's N and see only valid values take the fast path; N
+// written as a number is the same at every bar without a look.
 // Writes every value.
 int Ma(CCalcContext* p, float* y, float* const* a) {
     const float* x = a[0];
@@ -120,10 +121,12 @@ int Ma(CCalcContext* p, float* y, float* const* a) {
     if (f < 0) return 0;
     float fLastN = pfN[n - 1];
     int nWidth = FmlTruncToInt(fLastN);
+    bool bConstantN = FmlArgIsConstant(p, 1);
     for (int nBlock = f; nBlock < n; nBlock += kBlockBars) {
         int nEnd = n - nBlock < kBlockBars ? n : nBlock + kBlockBars;
         int64_t nWindow = static_cast<int64_t>(nBlock) - nWidth + 1;
-        if (nWidth > 0 && nWindow >= f && FmlAllSameBits(pfN, nBlock, nEnd, fLastN) &&
+        if (nWidth > 0 && nWindow >= f &&
+            (bConstantN || FmlAllSameBits(pfN, nBlock, nEnd, fLastN)) &&
             AllValid(x, nWindow, nEnd)) {
             MaBlock(x, y, nBlock, nEnd, nWidth);
             continue;
@@ -333,8 +336,8 @@ void FmlInstallMovingAverages() {
     FmlSetFunctionImpl(kIdAma, Ama, kFmlImplKeepsArgs);
     FmlSetFunctionImpl(kIdDma, Dma, kFmlImplKeepsArgs);
     // WMA, MEMA and EXPMEMA repair the gaps of X in X's own buffer.
-    FmlSetFunctionImpl(kIdWma, Wma);
-    FmlSetFunctionImpl(kIdMema, SeededAverage<false>);
-    FmlSetFunctionImpl(kIdExpmema, SeededAverage<true>);
+    FmlSetFunctionImpl(kIdWma, Wma, FmlWritesArg(0));
+    FmlSetFunctionImpl(kIdMema, SeededAverage<false>, FmlWritesArg(0));
+    FmlSetFunctionImpl(kIdExpmema, SeededAverage<true>, FmlWritesArg(0));
     FmlSetFunctionImpl(kIdXma, Xma, kFmlImplKeepsArgs);
 }

@@ -71,16 +71,32 @@ float FieldOf(const tag_BarRecord& bar, Field field) {
     return f;
 }
 
+static_assert(static_cast<int>(Field::kExtra) < kFmlBarColumns);
+
 // Copies the field of every bar, or of the foreign security's bars aligned
 // onto them, the marker where there is none; false when the foreign
-// security gave nothing. Writes every value.
+// security gave nothing. Writes every value. The own bars' fields come from
+// the context's columns once gathered: the packed records are read whole for
+// one field, while a column is a tenth of that.
 bool CopyField(CCalcContext* p, float* pfResult, Field field) {
     int n = p->m_nBarCount;
     if (n <= 0) return true;
     if (p->m_pBars != nullptr && !p->m_bForeign) {
+        size_t nBytes = static_cast<size_t>(n) * sizeof(float);
+        bool bFilled = false;
+        float* pfColumn =
+            field <= Field::kExtra ? p->BarColumn(static_cast<int>(field), &bFilled) : nullptr;
+        if (bFilled) {
+            std::memcpy(pfResult, pfColumn, nBytes);
+            return true;
+        }
         const tag_BarRecord* pBars = p->m_pBars;
         for (int i = 0; i < n; ++i)
             pfResult[i] = FieldOf(pBars[i], field);
+        if (pfColumn != nullptr) {
+            std::memcpy(pfColumn, pfResult, nBytes);
+            p->MarkColumnFilled(static_cast<int>(field));
+        }
         return true;
     }
     FmlFillInvalid(pfResult, static_cast<size_t>(n));

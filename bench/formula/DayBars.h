@@ -1,6 +1,7 @@
 // The day bars of the formula benchmarks: a walk of prices on the cent grid
 // around 50, with highs, lows and opens on the grid about the close, and
-// whole volumes; a million of them, made once.
+// whole volumes; a million of them, made once. Also the same walk off the
+// grid.
 #pragma once
 
 #include <random>
@@ -11,6 +12,7 @@
 namespace benchbars {
 
 constexpr int kBars = 1000000;
+constexpr float kAdjustment = 0.9876543f;
 
 inline const std::vector<tag_HostBarRecord>& HostBars() {
     static const std::vector<tag_HostBarRecord> s_bars = [] {
@@ -35,6 +37,22 @@ inline const std::vector<tag_HostBarRecord>& HostBars() {
             bar.fOpen = cents(uniform(nLow, nHigh));
             bar.fVolume = static_cast<float>(uniform(100, 100000));
             bar.fAmount = bar.fVolume * bar.fClose;
+        }
+        return bars;
+    }();
+    return s_bars;
+}
+
+// The same bars with their prices off the cent grid, as adjusted prices and
+// computed series are: each price times one factor.
+inline const std::vector<tag_HostBarRecord>& OffGridHostBars() {
+    static const std::vector<tag_HostBarRecord> s_bars = [] {
+        std::vector<tag_HostBarRecord> bars = HostBars();
+        for (tag_HostBarRecord& bar : bars) {
+            bar.fOpen *= kAdjustment;
+            bar.fHigh *= kAdjustment;
+            bar.fLow *= kAdjustment;
+            bar.fClose *= kAdjustment;
         }
         return bars;
     }();

@@ -4,7 +4,10 @@
 // records: the plain reference gathers the closes and computes the values
 // into arrays; "Series" writes each line as the engine hands it to the host
 // (values, the marker in the drawing planes, the trailer); "Values" is that
-// loop with the values alone in plain arrays. Also SetData on a calculation
+// loop with the values alone in plain arrays. The engine reads each bar field
+// from the records once per SetData and keeps it for later runs over the
+// same data, so MA(C,5) is also timed with SetData before every run, against
+// SetData and the series loop ("Ma5Fresh"). Also SetData on a calculation
 // object that already holds a million bars, against the bare conversion.
 // Reported per run.
 #include <benchmark/benchmark.h>
@@ -247,6 +250,40 @@ void BM_Ma5_RefValues(benchmark::State& state) {
     RunDirect(state, 1, false, Ma5Lines);
 }
 BENCHMARK(BM_Ma5_RefValues)->Unit(benchmark::kMillisecond);
+
+// New data before every run: the first run over them gathers CLOSE from the
+// records as the direct loop does.
+void BM_Ma5Fresh_Ours(benchmark::State& state) {
+    Setup& setup = Data();
+    FmlSetFormulaGroup(0, setup.apGroup, 3);
+    auto pCalc = std::make_unique<CIndexCalc>(1);
+    pCalc->SetData("600000", 1, 4, setup.host.data(), kBars, 0);
+    float* apOutputs[kFmlMaxLines] = {pCalc->AllocResult(kBars)};
+    if (pCalc->CalcByIndex(0, 0, apOutputs, 0) != 0) {
+        state.SkipWithError("the formula did not run");
+        return;
+    }
+    for (auto _ : state) {
+        pCalc->SetData("600000", 1, 4, setup.host.data(), kBars, 0);
+        pCalc->CalcByIndex(0, 0, apOutputs, 0);
+        benchmark::DoNotOptimize(apOutputs[0][kBars - 1]);
+    }
+    pCalc->FreeResult(apOutputs[0]);
+    state.SetItemsProcessed(state.iterations() * kBars);
+}
+BENCHMARK(BM_Ma5Fresh_Ours)->Unit(benchmark::kMillisecond);
+
+void BM_Ma5Fresh_RefSeries(benchmark::State& state) {
+    CIndexCalc calc(1);
+    DirectLines lines(1, true);
+    Ma5Lines(EngineBars(calc), lines);
+    for (auto _ : state) {
+        Ma5Lines(EngineBars(calc), lines);
+        benchmark::DoNotOptimize(lines.Line(0)[kBars - 1]);
+    }
+    state.SetItemsProcessed(state.iterations() * kBars);
+}
+BENCHMARK(BM_Ma5Fresh_RefSeries)->Unit(benchmark::kMillisecond);
 
 void BM_Ema12_Ours(benchmark::State& state) {
     RunOurs(state, 1, 1);

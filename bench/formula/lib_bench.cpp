@@ -1,13 +1,15 @@
 // Library functions over one million day bars through a calculation object,
 // as a chart runs them (results into host buffers taken once): the built-in
 // texts MA, EXPMA, MACD, KDJ, RSI, BOLL, DMI, CCI, ATR, WR and OBV; HHV, LLV,
-// SUM and REF with N = 9 and 250; COUNT; the natives SAR, NVI and PVI. Each
-// against a direct loop that computes the same statements in the same order
-// from the same bar records into whole series (values, the marker in the
-// drawing planes, the trailer); a call written twice in a text is computed
-// twice there too. The window sums and extremes of the direct loops scan each
-// window, as the statement reads. Before timing, each case checks on the
-// first 10,000 bars that the engine gives its direct loop's values.
+// SUM and REF with N = 9 and 250 (HHV with 250 also over prices off the cent
+// grid); COUNT; the natives SAR, NVI and PVI. Each against a direct loop that
+// computes the same statements in the same order from the same bar records
+// into whole series (values, the marker in the drawing planes, the trailer);
+// a call written twice in a text is computed twice there too. The window sums
+// and extremes of the direct loops scan each window, as the statement reads;
+// HHV with 250 is also timed against a monotonic queue of candidate bars over
+// a plain array ("Queue"). Before timing, each case checks on the first
+// 10,000 bars that the engine gives its direct loops' values.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -572,6 +574,30 @@ void DirectExtreme(const tag_BarRecord* p, int n, HostLines& out, Scratch& s) {
     out.Finish(0, true);
 }
 
+// HHV(X, w) through a monotonic queue of candidate bars over a plain
+// array, the tolerant comparison of the statement deciding what leaves.
+void QueueHighest(const float* x, int n, int w, float* y) {
+    static std::vector<int32_t> s_queue;
+    s_queue.resize(static_cast<size_t>(n));
+    int32_t* q = s_queue.data();
+    int nHead = 0;
+    int nTail = 0;
+    for (int i = 0; i < n; ++i) {
+        while (nTail > nHead && !(x[q[nTail - 1]] >= x[i] + kEps))
+            --nTail;
+        q[nTail++] = i;
+        if (q[nHead] <= i - w) ++nHead;
+        y[i] = x[q[nHead]];
+    }
+}
+
+template <int w>
+void QueueExtreme(const tag_BarRecord* p, int n, HostLines& out, Scratch& s) {
+    Highs(p, n, s[0]);
+    QueueHighest(s[0], n, w, out[0]);
+    out.Finish(0, true);
+}
+
 template <int w>
 void DirectSum(const tag_BarRecord* p, int n, HostLines& out, Scratch& s) {
     Closes(p, n, s[0]);
@@ -680,7 +706,13 @@ struct Case {
     std::vector<Param> params;
     int nLines;
     DirectFn pfnDirect;
+    DirectFn pfnQueue = nullptr;  // a further reference, "_RefQueue"
+    bool bOffGrid = false;        // over OffGridHostBars
 };
+
+const std::vector<tag_HostBarRecord>& BarsOf(const Case& c) {
+    return c.bOffGrid ? benchbars::OffGridHostBars() : HostBars();
+}
 
 const std::vector<Case>& Cases() {
     static const std::vector<Case> s_cases = {
@@ -751,7 +783,14 @@ const std::vector<Case>& Cases() {
          2,
          DirectObv},
         {"HHV9", "X:HHV(HIGH,9);", {}, 1, DirectExtreme<9, true>},
-        {"HHV250", "X:HHV(HIGH,250);", {}, 1, DirectExtreme<250, true>},
+        {"HHV250", "X:HHV(HIGH,250);", {}, 1, DirectExtreme<250, true>, QueueExtreme<250>},
+        {"HHV250OffGrid",
+         "X:HHV(HIGH,250);",
+         {},
+         1,
+         DirectExtreme<250, true>,
+         QueueExtreme<250>,
+         true},
         {"LLV9", "X:LLV(LOW,9);", {}, 1, DirectExtreme<9, false>},
         {"LLV250", "X:LLV(LOW,250);", {}, 1, DirectExtreme<250, false>},
         {"SUM9", "X:SUM(CLOSE,9);", {}, 1, DirectSum<9>},
@@ -812,7 +851,7 @@ struct EngineRun {
 
     EngineRun(int n, int nBars) : nLines(Cases()[n].nLines) {
         TheRecords().Install();
-        pCalc->SetData("600000", 1, 4, HostBars().data(), nBars, 0);
+        pCalc->SetData("600000", 1, 4, BarsOf(Cases()[n]).data(), nBars, 0);
         for (int j = 0; j < nLines; ++j)
             apOutputs[j] = pCalc->AllocResult(nBars);
     }
@@ -825,22 +864,12 @@ struct EngineRun {
     }
 };
 
-// Empty when the engine and the direct loop agree on the first kCheckBars
+// Empty when the engine and a direct loop agree on the first kCheckBars
 // bars, else where they part.
-std::string Check(int n) {
-    const Case& c = Cases()[n];
-    for (int k = 0; k < kFmlBuiltinCount && c.pszText != nullptr; ++k) {
-        const tag_FmlBuiltinFormula* pEntry = FmlGetBuiltinFormula(k);
-        if (std::strcmp(pEntry->pszCode, c.pszCode) == 0 && pEntry->pszText != nullptr &&
-            std::strcmp(pEntry->pszText, c.pszText) != 0) {
-            return "not the built-in text";
-        }
-    }
-    EngineRun run(n, kCheckBars);
-    if (run.pCalc->CalcByIndex(0, n, run.apOutputs, 0) != 0) return "the formula did not run";
+std::string Agree(EngineRun& run, DirectFn pfnDirect) {
     HostLines lines(run.nLines, kCheckBars);
     Scratch scratch;
-    Cases()[n].pfnDirect(run.Bars(), kCheckBars, lines, scratch);
+    pfnDirect(run.Bars(), kCheckBars, lines, scratch);
     for (int j = 0; j < run.nLines; ++j) {
         for (int i = 0; i < kCheckBars; ++i) {
             float a = run.apOutputs[j][i];
@@ -853,6 +882,24 @@ std::string Check(int n) {
         }
     }
     return "";
+}
+
+// Empty when the engine and the case's direct loops agree on the first
+// kCheckBars bars, else where they part.
+std::string Check(int n) {
+    const Case& c = Cases()[n];
+    for (int k = 0; k < kFmlBuiltinCount && c.pszText != nullptr; ++k) {
+        const tag_FmlBuiltinFormula* pEntry = FmlGetBuiltinFormula(k);
+        if (std::strcmp(pEntry->pszCode, c.pszCode) == 0 && pEntry->pszText != nullptr &&
+            std::strcmp(pEntry->pszText, c.pszText) != 0) {
+            return "not the built-in text";
+        }
+    }
+    EngineRun run(n, kCheckBars);
+    if (run.pCalc->CalcByIndex(0, n, run.apOutputs, 0) != 0) return "the formula did not run";
+    std::string strDiffers = Agree(run, c.pfnDirect);
+    if (strDiffers.empty() && c.pfnQueue != nullptr) strDiffers = Agree(run, c.pfnQueue);
+    return strDiffers;
 }
 
 void RunOurs(benchmark::State& state, int n) {
@@ -870,19 +917,20 @@ void RunOurs(benchmark::State& state, int n) {
     state.SetItemsProcessed(state.iterations() * kBars);
 }
 
-void RunDirect(benchmark::State& state, int n) {
+void RunDirect(benchmark::State& state, int n, DirectFn pfnDirect) {
     EngineRun run(n, kBars);  // for the engine's bar records
     HostLines lines(run.nLines, kBars);
     Scratch scratch;
-    Cases()[n].pfnDirect(run.Bars(), kBars, lines, scratch);  // allocates its scratch
+    pfnDirect(run.Bars(), kBars, lines, scratch);  // allocates its scratch
     for (auto _ : state) {
-        Cases()[n].pfnDirect(run.Bars(), kBars, lines, scratch);
+        pfnDirect(run.Bars(), kBars, lines, scratch);
         benchmark::DoNotOptimize(lines[0][kBars - 1]);
     }
     state.SetItemsProcessed(state.iterations() * kBars);
 }
 
-// Registers "BM_<code>_Ours" and "BM_<code>_Ref" for every case.
+// Registers "BM_<code>_Ours" and "BM_<code>_Ref" for every case, and
+// "BM_<code>_RefQueue" for a case with a queue loop.
 int RegisterCases() {
     for (size_t n = 0; n < Cases().size(); ++n) {
         int nCase = static_cast<int>(n);
@@ -891,7 +939,12 @@ int RegisterCases() {
             RunOurs(state, nCase);
         })->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark((strName + "_Ref").c_str(), [nCase](benchmark::State& state) {
-            RunDirect(state, nCase);
+            RunDirect(state, nCase, Cases()[nCase].pfnDirect);
+        })->Unit(benchmark::kMillisecond);
+        if (Cases()[n].pfnQueue == nullptr) continue;
+        benchmark::RegisterBenchmark((strName + "_RefQueue").c_str(), [nCase](
+                                                                          benchmark::State& state) {
+            RunDirect(state, nCase, Cases()[nCase].pfnQueue);
         })->Unit(benchmark::kMillisecond);
     }
     return 0;

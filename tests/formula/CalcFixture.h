@@ -296,6 +296,16 @@ protected:
     int m_nNextCode = 0;
 };
 
+// FNV-1a of n bytes: the digest of a host buffer in differential runs.
+inline uint64_t Fnv1a(const void* p, size_t n) {
+    uint64_t h = 14695981039346656037ull;
+    for (size_t i = 0; i < n; ++i) {
+        h ^= static_cast<const uint8_t*>(p)[i];
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
 // Every value at the marker (or NaN).
 inline bool AllInvalid(const std::vector<float>& values) {
     for (float f : values) {

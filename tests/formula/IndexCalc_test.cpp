@@ -179,6 +179,51 @@ TEST_F(IndexCalcTest, SetDataKeepsItsBufferWhileTheDataFit) {
     EXPECT_EQ(wide[99], 10.0f);
 }
 
+TEST_F(IndexCalcTest, BarFieldsFollowEachSetDataIntoTheSameBuffer) {
+    // The fields read once are kept for later runs over the same data; new
+    // data of the same size lands in the same buffer and must be read anew,
+    // field by field, also by a second calculation object.
+    tag_INDEXINFO* pRecord = AddFormula(
+        "X0:OPEN;X1:HIGH;X2:LOW;X3:CLOSE;X4:VOL;X5:AMOUNT;X6:CLOSE+OPEN;X7:MA(CLOSE,2);");
+    auto bars = [](float fBase) {
+        std::vector<tag_BarRecord> set = DayBars({fBase, fBase + 1, fBase + 2});
+        for (size_t i = 0; i < set.size(); ++i) {
+            set[i].fOpen = fBase + 10 + static_cast<float>(i);
+            set[i].fHigh = fBase + 20;
+            set[i].fLow = fBase - 1;
+            set[i].fVolume = 100 * fBase;
+            set[i].fAmount = 1000 * fBase;
+        }
+        return set;
+    };
+    CIndexCalc calc(1);
+    CIndexCalc other(1);
+    std::vector<std::vector<float>> lines(8, std::vector<float>(FmlSeriesFloats(3)));
+    float* apOutputs[kFmlMaxLines] = {};
+    for (size_t j = 0; j < lines.size(); ++j)
+        apOutputs[j] = lines[j].data();
+    for (float fBase : {5.0f, 7.0f, 7.0f, 5.0f}) {
+        SCOPED_TRACE(fBase);
+        std::vector<tag_HostBarRecord> host = ToHost(bars(fBase));
+        ASSERT_EQ(calc.SetData("600000", 1, 4, host.data(), 3, 0), 3);
+        for (int nRun = 0; nRun < 2; ++nRun) {
+            ASSERT_EQ(calc.CalcByIndex(0, pRecord->nIndexNo, apOutputs, 0), 0);
+            EXPECT_EQ(lines[0][2], fBase + 12);
+            EXPECT_EQ(lines[1][2], fBase + 20);
+            EXPECT_EQ(lines[2][2], fBase - 1);
+            EXPECT_EQ(lines[3][2], fBase + 2);
+            EXPECT_EQ(lines[4][2], fBase);  // hands of 100 shares
+            EXPECT_EQ(lines[5][2], 1000 * fBase);
+            EXPECT_EQ(lines[6][2], fBase + 2 + fBase + 12);
+            EXPECT_EQ(lines[7][2], fBase + 1.5f);
+        }
+        std::vector<tag_HostBarRecord> shifted = ToHost(bars(fBase + 100));
+        ASSERT_EQ(other.SetData("600000", 1, 4, shifted.data(), 3, 0), 3);
+        ASSERT_EQ(other.CalcByIndex(0, pRecord->nIndexNo, apOutputs, 0), 0);
+        EXPECT_EQ(lines[3][2], fBase + 102);
+    }
+}
+
 TEST_F(IndexCalcTest, RunsFailWithoutUsableBars) {
     tag_INDEXINFO* pRecord = AddFormula("X:CLOSE;");
     std::vector<tag_HostBarRecord> host = ToHost(DayBars({1, 2, 3}));
@@ -314,15 +359,6 @@ const BuiltinText kBufferPathTexts[] = {
 
 constexpr int kDigestLines = 8;
 constexpr float kDigestParams[] = {5, 10, 20, 3, 9, 12, 26};
-
-uint64_t Fnv1a(const void* p, size_t n) {
-    uint64_t h = 14695981039346656037ull;
-    for (size_t i = 0; i < n; ++i) {
-        h ^= static_cast<const uint8_t*>(p)[i];
-        h *= 1099511628211ull;
-    }
-    return h;
-}
 
 // A bar set: n bars of the period from a seeded random walk, each field at
 // the marker or NaN now and then, and the first nLeadGap closes missing.

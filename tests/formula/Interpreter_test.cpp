@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "CalcFixture.h"
+#include "LibFixture.h"
 #include "formula/FuncTable.h"
 #include "formula/Periods.h"
 
@@ -14,6 +16,7 @@ constexpr int32_t kIdYear = 1067;
 constexpr int32_t kIdMonth = 1068;
 constexpr int32_t kIdTestSkip = 1149;
 constexpr int32_t kIdDrawText = 1094;
+constexpr int32_t kIdHhv = 1110;
 
 // Puts a routine in place of a function's for the life of the object.
 class ImplOverride {
@@ -316,6 +319,34 @@ TEST_F(HandProgramTest, VariablesReadBeforeTheirAssignmentHoldTheMarker) {
     }
 }
 
+TEST_F(HandProgramTest, AReadTakenBeforeACallThatWritesTheVariableKeepsItsValues) {
+    // Y : N + HHV(CLOSE, N) with the first read of N taken before HHV runs
+    // and added after it; then A : N.
+    tag_INDEXINFO* pRecord = AddProgram({
+        Node(kFmlNodeVariable, 0),
+        Node(kFmlNodeFunction, kFmlFuncOpen),
+        Node(kFmlNodeOperator, kFmlOpAssign, {0, 1}),
+        Node(kFmlNodeVariableUse, 0),
+        Node(kFmlNodeFunction, kFmlFuncClose),
+        Node(kFmlNodeVariableUse, 0),
+        Node(kFmlNodeFunction, kIdHhv, {4, 5}),
+        Node(kFmlNodeOperator, kFmlOpAdd, {3, 6}),
+        Node(kFmlNodeOutput, 1),
+        Node(kFmlNodeOperator, kFmlOpOutput, {8, 7}),
+        Node(kFmlNodeOutput, 2),
+        Node(kFmlNodeVariableUse, 0),
+        Node(kFmlNodeOperator, kFmlOpOutput, {10, 11}),
+    });
+    std::vector<tag_BarRecord> bars = DayBars({5, 3, 8, 2});
+    const float afOpens[] = {0, -2, 1, 9};
+    for (size_t i = 0; i < bars.size(); ++i)
+        bars[i].fOpen = afOpens[i];
+    CalcRun run = RunIndex(kFmlGroupIndicator, pRecord->nIndexNo, bars, 4);
+    ASSERT_EQ(run.nResult, 0);
+    EXPECT_EQ(run.Values(0), (std::vector<float>{0 + 5, -2 + 5, 1 + 8, 9 + 8}));
+    EXPECT_EQ(run.Values(1), (std::vector<float>{1, 2, 1, 4}));  // the windows normalised
+}
+
 // Results move into variables and outputs, and variables are read, in
 // place of copies; none of that may show in the results.
 class BufferHandlingTest : public CalcFixture {
@@ -373,22 +404,230 @@ TEST_F(BufferHandlingTest, RoutinesWithoutTraitsFindTheMarkerInTheirResult) {
     }
 }
 
-TEST_F(BufferHandlingTest, VariablesReadInPlaceAreNeverWrittenThrough) {
-    // WMA repairs the gaps of its argument in the argument's own buffer: it
-    // must get a copy of W, which later lines read unrepaired.
-    std::vector<tag_BarRecord> bars = DayBars({1, 2, 3, 4, 5, 6});
-    bars[3].fClose = Invalid();
-    auto runs = RunInTurn({"W:=CLOSE;P:WMA(W,2);Q:W;R:W+W;"}, bars);
-    const std::vector<std::vector<float>>& lines = runs[0];
-    EXPECT_FALSE(FmlIsValid(lines[1][3]));
-    EXPECT_EQ(lines[1][4], 5.0f);
-    EXPECT_FALSE(FmlIsValid(lines[2][3]));
-    EXPECT_EQ(lines[2][5], 12.0f);
-    EXPECT_EQ(lines[0][4], (0.0f * 1 + 5.0f * 2) / 3);  // the gap counts as 0 for WMA
+// ---- Functions that write their arguments ---------------------------------
+// The rules by which the library functions rewrite an argument, and what
+// they give, computed here from the rules as written.
 
+constexpr float kRuleEps = 0.00001f;
+
+bool SignalTrue(float f) {
+    return f - kRuleEps >= 0.5f;
+}
+
+// HHV's window normalisation: counts of 0 or less, or beyond the bars so
+// far, become i + 1.
+std::vector<float> NormalisedWindows(std::vector<float> n) {
+    for (size_t i = 0; i < n.size(); ++i) {
+        float t = std::trunc(n[i]);
+        if (t <= 0 || t > static_cast<float>(i + 1) + kRuleEps) n[i] = static_cast<float>(i + 1);
+    }
+    return n;
+}
+
+// HHV (bHigh) or LLV of valid values over normalised windows, scanned.
+std::vector<float> ScannedExtreme(const std::vector<float>& x, const std::vector<float>& n,
+                                  bool bHigh, bool bBars) {
+    std::vector<float> y(x.size());
+    for (size_t i = 0; i < x.size(); ++i) {
+        size_t b = i + 1 - static_cast<size_t>(n[i]);
+        for (size_t k = b + 1; k <= i; ++k) {
+            if (bHigh ? !(x[b] >= x[k] + kRuleEps) : !(x[k] - kRuleEps >= x[b])) b = k;
+        }
+        y[i] = bBars ? static_cast<float>(i - b) : x[b];
+    }
+    return y;
+}
+
+// TFILTER and TTFILTER with n = 0: each side drops an opening signal while
+// it holds and a closing one while it is flat. Rewrites the signals; returns
+// the result line.
+std::vector<float> FilterRule(std::vector<std::vector<float>*> signals) {
+    size_t nBars = signals[0]->size();
+    std::vector<float> y(nBars, 0.0f);
+    bool abHolding[2] = {false, false};
+    for (size_t i = 0; i < nBars; ++i) {
+        if (signals.size() == 2) {  // TFILTER: a bar with both signals counts as a buy
+            std::vector<float>& buy = *signals[0];
+            std::vector<float>& sell = *signals[1];
+            if (SignalTrue(buy[i])) {
+                if (abHolding[0]) buy[i] = 0;
+                abHolding[0] = true;
+            } else if (SignalTrue(sell[i])) {
+                if (!abHolding[0]) sell[i] = 0;
+                abHolding[0] = false;
+            }
+        } else {
+            for (int nSide = 0; nSide < 2; ++nSide) {
+                std::vector<float>& open = *signals[2 * nSide];
+                std::vector<float>& close = *signals[2 * nSide + 1];
+                bool bPending = abHolding[nSide];
+                if (SignalTrue(open[i])) {
+                    if (abHolding[nSide]) open[i] = 0;
+                    bPending = true;
+                }
+                if (SignalTrue(close[i])) {
+                    if (!bPending) close[i] = 0;
+                    abHolding[nSide] = false;
+                } else {
+                    abHolding[nSide] = bPending;
+                }
+            }
+        }
+        for (size_t k = 0; k < signals.size(); ++k) {
+            if (SignalTrue((*signals[k])[i])) {
+                y[i] = static_cast<float>(k + 1);
+                break;
+            }
+        }
+    }
+    return y;
+}
+
+// WMA's repair: from the first valid bar on, a gap becomes 0.
+std::vector<float> WmaRepaired(std::vector<float> x) {
+    size_t f = 0;
+    while (f < x.size() && !FmlIsValid(x[f]))
+        ++f;
+    for (size_t i = f; i < x.size(); ++i) {
+        if (!FmlIsValid(x[i])) x[i] = 0;
+    }
+    return x;
+}
+
+// MEMA's and EXPMEMA's repair: a gap among the first n bars from the first
+// valid one takes the value before it.
+std::vector<float> SeedRepaired(std::vector<float> x, size_t n) {
+    size_t f = 0;
+    while (f < x.size() && !FmlIsValid(x[f]))
+        ++f;
+    for (size_t i = f; i < f + n && i < x.size(); ++i) {
+        if (!FmlIsValid(x[i])) x[i] = x[i - 1];
+    }
+    return x;
+}
+
+std::vector<float> Condition(const std::vector<tag_BarRecord>& bars,
+                             bool (*pfnTest)(const tag_BarRecord&)) {
+    std::vector<float> y;
+    for (const tag_BarRecord& bar : bars)
+        y.push_back(pfnTest(bar) ? 1.0f : 0.0f);
+    return y;
+}
+
+class WriteThroughTest : public CalcFixture {};
+
+TEST_F(WriteThroughTest, FunctionsThatWriteAnArgumentWriteThroughToTheVariable) {
+    // Windows of 0, negative, fractional, too long and fitting; all closes valid.
+    std::vector<tag_BarRecord> windows = DayBars({5, 3, 8, 8.000004f, 2, 9, 4, 4});
+    const float afWindows[] = {0, -2, 1, 2.7f, 9, 3, 100, 2};
+    for (size_t i = 0; i < windows.size(); ++i)
+        windows[i].fOpen = afWindows[i];
+    std::vector<float> x = Closes(windows);
+    std::vector<float> n = Opens(windows);
+    std::vector<float> normal = NormalisedWindows(n);
+
+    // The filters' example: buys (close above open) at bars 1 and 2, sells
+    // (close below open) at bars 0, 4 and 5.
+    std::vector<tag_BarRecord> signals = DayBars({4, 6, 6, 5, 4, 4, 7, 3});
+    const float afOpens[] = {5, 5, 5, 5, 5, 5, 5, 5};
+    const float afHighs[] = {9, 6, 9, 9, 5, 9, 7, 9};
+    const float afLows[] = {1, 4, 1, 5, 1, 4, 1, 1};
+    for (size_t i = 0; i < signals.size(); ++i) {
+        signals[i].fOpen = afOpens[i];
+        signals[i].fHigh = afHighs[i];
+        signals[i].fLow = afLows[i];
+    }
+    std::vector<float> buy =
+        Condition(signals, [](const tag_BarRecord& b) { return b.fClose > b.fOpen; });
+    std::vector<float> sell =
+        Condition(signals, [](const tag_BarRecord& b) { return b.fClose < b.fOpen; });
+    std::vector<float> openShort =
+        Condition(signals, [](const tag_BarRecord& b) { return b.fHigh - b.fClose > 1; });
+    std::vector<float> closeShort =
+        Condition(signals, [](const tag_BarRecord& b) { return b.fClose - b.fLow > 1; });
+    std::vector<float> buyOnly = buy, sellOnly = sell;
+    std::vector<float> tFiltered = FilterRule({&buyOnly, &sellOnly});
+    std::vector<float> ttBuy = buy, ttSell = sell, ttOpenShort = openShort,
+                       ttCloseShort = closeShort;
+    std::vector<float> ttFiltered = FilterRule({&ttBuy, &ttSell, &ttOpenShort, &ttCloseShort});
+
+    // Closes with gaps after the first valid bar, inside and after MEMA's seed.
+    std::vector<tag_BarRecord> gaps = DayBars({kNaN, 2, 0, 5, 7, 0, 9, 10});
+    gaps[2].fClose = Invalid();
+    gaps[5].fClose = Invalid();
+    std::vector<float> gapped = Closes(gaps);
+    std::vector<float> seeded = SeedRepaired(gapped, 3);
+    float fMema = (seeded[1] + seeded[2] + seeded[3]) / 3;
+    float fExpMema = fMema;
+    std::vector<float> mema = InvalidSeries(8), expMema = InvalidSeries(8);
+    mema[3] = expMema[3] = fMema;
+    for (size_t i = 4; i < 8; ++i) {
+        if (FmlIsValid(gapped[i])) {
+            fMema = (fMema * 2 + gapped[i]) / 3;
+            fExpMema = (fExpMema * 2 + (gapped[i] + gapped[i])) / 4;
+        }
+        mema[i] = fMema;
+        expMema[i] = fExpMema;
+    }
+    std::vector<float> wma = WmaRepaired(gapped);
+    std::vector<float> wmaLine = InvalidSeries(8);
+    for (size_t i = 2; i < 8; ++i)
+        wmaLine[i] = (wma[i - 1] + 2 * wma[i]) / 3;
+
+    struct Case {
+        const char* pszText;
+        const std::vector<tag_BarRecord>* pBars;
+        std::vector<std::vector<float>> lines;  // every output line in order
+    };
+    const Case cases[] = {
+        // The variable read before the call keeps its values; read after, it
+        // holds the normalised windows.
+        {"N:=OPEN;B:N;X:HHV(CLOSE,N);A:N;",
+         &windows,
+         {n, ScannedExtreme(x, normal, true, false), normal}},
+        {"N:=OPEN;B:N;X:LLV(CLOSE,N);A:N;",
+         &windows,
+         {n, ScannedExtreme(x, normal, false, false), normal}},
+        {"N:=OPEN;X:HHVBARS(CLOSE,N);A:N;",
+         &windows,
+         {ScannedExtreme(x, normal, true, true), normal}},
+        {"N:=OPEN;X:LLVBARS(CLOSE,N);A:N;",
+         &windows,
+         {ScannedExtreme(x, normal, false, true), normal}},
+        // The series passed as X is not written.
+        {"N:=OPEN;XV:=CLOSE;X:HHV(XV,N);A:XV;",
+         &windows,
+         {ScannedExtreme(x, normal, true, false), x}},
+        {"B1:=CLOSE>OPEN;S1:=CLOSE<OPEN;P:B1;Q:S1;X:TFILTER(B1,S1,0);Y:B1;Z:S1;",
+         &signals,
+         {buy, sell, tFiltered, buyOnly, sellOnly}},
+        {"OL:=CLOSE>OPEN;CL:=CLOSE<OPEN;OS:=HIGH-CLOSE>1;CS:=CLOSE-LOW>1;"
+         "X:TTFILTER(OL,CL,OS,CS,0);A:OL;B:CL;E:OS;D:CS;",
+         &signals,
+         {ttFiltered, ttBuy, ttSell, ttOpenShort, ttCloseShort}},
+        {"W:=CLOSE;B:W;P:WMA(W,2);A:W;", &gaps, {gapped, wmaLine, wma}},
+        {"W:=CLOSE;B:W;P:MEMA(W,3);A:W;", &gaps, {gapped, mema, seeded}},
+        {"W:=CLOSE;B:W;P:EXPMEMA(W,3);A:W;", &gaps, {gapped, expMema, seeded}},
+        // A variable assigned from another is its own series: only it is repaired.
+        {"G:=CLOSE;W:=G;P:WMA(W,2);A:G;B:W;", &gaps, {wmaLine, gapped, wma}},
+    };
+    // The filters' own example of the rule.
+    ASSERT_EQ(tFiltered, (std::vector<float>{0, 1, 0, 0, 2, 0, 1, 2}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszText);
+        CalcRun run = RunText(c.pszText, *c.pBars);
+        ASSERT_EQ(run.nResult, 0);
+        for (size_t j = 0; j < c.lines.size(); ++j) {
+            SCOPED_TRACE(j);
+            EXPECT_TRUE(SameSeries(run.Values(j), c.lines[j], 1e-6));
+        }
+    }
+}
+
+TEST_F(BufferHandlingTest, VariablesReadByManyGiveEachReaderTheWholeSeries) {
     // One variable read by many, and outputs holding the same values: each
     // host buffer gets its own whole series.
-    runs = RunInTurn({"A:=CLOSE*2;X:A;Y:A;Z:=A+A;", "X:CLOSE;Y:X;Z:Y+X;"}, DayBars({1, 2}));
+    auto runs = RunInTurn({"A:=CLOSE*2;X:A;Y:A;Z:=A+A;", "X:CLOSE;Y:X;Z:Y+X;"}, DayBars({1, 2}));
     EXPECT_EQ(runs[0][0], runs[0][1]);
     EXPECT_EQ(runs[0][0][1], 4.0f);
     EXPECT_EQ(runs[1][2][1], 4.0f);

@@ -88,6 +88,26 @@ TEST_F(MathTest, RoundingRulesAroundEveryBoundary) {
     }
 }
 
+TEST_F(MathTest, SignsAndPartsKeepGapsInvalid) {
+    // A gap after the first valid bar, as the marker or a NaN, directly or
+    // through an operator, stays a gap: the marker must not come out as a
+    // huge valid value.
+    const std::vector<float> closes = {kInv, 21.5f, kInv, kNaN, 18.25f, kInv, 20};
+    const Case cases[] = {
+        {"ABS(C-20)", closes, {kInv, 1.5f, kInv, kInv, 1.75f, kInv, 0}},
+        {"ABS(C)", closes, {kInv, 21.5f, kInv, kInv, 18.25f, kInv, 20}},
+        {"REVERSE(C)", closes, {kInv, -21.5f, kInv, kInv, -18.25f, kInv, -20}},
+        {"REVERSE(C-20)", closes, {kInv, -1.5f, kInv, kInv, 1.75f, kInv, 0}},
+        {"INTPART(C)", closes, {kInv, 21, kInv, kInv, 18, kInv, 20}},
+        {"FRACPART(C)", closes, {kInv, 0.5f, kInv, kInv, 0.25f, kInv, 0}},
+        {"FRACPART(C-20)", closes, {kInv, 0.5f, kInv, kInv, -0.75f, kInv, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszExpression);
+        EXPECT_TRUE(SameSeries(Eval(c.pszExpression, c.closes), c.expected));
+    }
+}
+
 TEST_F(MathTest, LargeValuesRoundWithoutClipping) {
     // Rounding through float truncation: 1e10 stays 1e10, NaN and
     // infinities stay invalid or infinite, never undefined.

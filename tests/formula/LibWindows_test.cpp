@@ -428,20 +428,41 @@ std::vector<float> LiteralScan(const std::vector<float>& x, const std::vector<fl
     return y;
 }
 
-// Series of values on the cent grid with repeats, values above 256, markers
-// and NaN; with bNearTies, values within and just beyond the tolerance of
-// others.
-std::vector<float> TrickySeries(int n, uint32_t nSeed, bool bNearTies) {
+const float kInfinity = std::numeric_limits<float>::infinity();
+
+enum class Spacing {
+    kCents,     // on the cent grid, few distinct values: many ties
+    kNearTies,  // and values within and just beyond the tolerance of others
+    kOffGrid,   // anywhere, as adjusted prices and computed series are
+    kDrift,     // runs of steps below the tolerance, up and down
+};
+
+// Series with repeats, values above 256, markers, NaN and infinities, at
+// the spacing asked for.
+std::vector<float> TrickySeries(int n, uint32_t nSeed, Spacing eSpacing) {
     std::mt19937 rng(nSeed);
     auto uniform = [&rng](int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng); };
     std::vector<float> x;
+    float fDrift = 10.0f;
     for (int i = 0; i < n; ++i) {
         int nDraw = uniform(0, 99);
-        float v = Cents(uniform(0, 20) * 5);  // few distinct values: many ties
+        float v = Cents(uniform(0, 20) * 5);
+        if (eSpacing == Spacing::kOffGrid) {
+            v = std::uniform_real_distribution<float>(-5.0f, 300.0f)(rng);
+        } else if (eSpacing == Spacing::kDrift) {
+            static const float kSteps[] = {0.000004f, -0.000004f, 0.000008f, -0.000009f,
+                                           0.000011f, -0.000012f, 0.0f,      0.5f};
+            fDrift += kSteps[uniform(0, 7)];
+            if (nDraw >= 95) fDrift = 256.0f + Cents(uniform(0, 3));  // spacing above eps
+            if (nDraw < 3) fDrift = 10.0f;
+            v = fDrift;
+        }
         if (nDraw < 4) v = kInv;
         if (nDraw >= 4 && nDraw < 6) v = kNaN;
-        if (nDraw >= 6 && nDraw < 10) v = 256.0f + Cents(uniform(0, 3));
-        if (bNearTies && nDraw >= 10 && nDraw < 40 && FmlIsValid(v)) {
+        if (nDraw == 6 && eSpacing == Spacing::kOffGrid) v = uniform(0, 1) ? kInfinity : -kInfinity;
+        if (nDraw >= 7 && nDraw < 10 && eSpacing == Spacing::kCents)
+            v = 256.0f + Cents(uniform(0, 3));
+        if (eSpacing == Spacing::kNearTies && nDraw >= 10 && nDraw < 40) {
             static const float kNudges[] = {0.000004f, -0.000007f, 0.0000099f, 0.000011f,
                                             -0.00002f};
             v += kNudges[uniform(0, 4)];
@@ -451,22 +472,34 @@ std::vector<float> TrickySeries(int n, uint32_t nSeed, bool bNearTies) {
     return x;
 }
 
-TEST_F(WindowsTest, FasterExtremesGiveTheLiteralScansResults) {
+TEST_F(WindowsTest, ExtremesEqualADirectRescanAtAnySpacing) {
+    // Windows as constants (0, 1, 250 and longer than the data among them)
+    // and per bar: O moves back and forth a little, L too but wider now and
+    // then, H mostly 250 and now and then the whole history, so that windows
+    // jump back. Narrow windows are scanned, wider ones kept as candidates.
     const char* const apszKinds[] = {"HHV", "HHVBARS", "LLV", "LLVBARS"};
-    for (bool bNearTies : {false, true}) {
-        for (uint32_t nSeed : {1u, 2u, 3u}) {
-            std::vector<float> x = TrickySeries(800, nSeed, bNearTies);
+    const int kBars = 600;
+    for (Spacing eSpacing :
+         {Spacing::kCents, Spacing::kNearTies, Spacing::kOffGrid, Spacing::kDrift}) {
+        for (uint32_t nSeed : {1u, 2u}) {
+            std::vector<float> x = TrickySeries(kBars, nSeed, eSpacing);
             std::vector<tag_BarRecord> bars = DayBars(x);
-            for (size_t i = 0; i < bars.size(); ++i)
+            for (size_t i = 0; i < bars.size(); ++i) {
                 bars[i].fOpen = static_cast<float>(static_cast<int>(i * 5 % 23) - 2);
-            std::vector<float> o = Opens(bars);
-            for (const char* pszN : {"1", "2", "7", "40", "0", "O"}) {
+                bars[i].fHigh = i % 97 == 0 ? 0.0f : i % 13 == 0 ? 3.5f : 250.0f;
+                bars[i].fLow = i % 31 == 0 ? 60.0f : bars[i].fOpen;
+            }
+            for (const char* pszN : {"0", "1", "2", "7", "40", "250", "1000", "O", "L", "H"}) {
                 std::string strN = pszN;
-                std::vector<float> pfN =
-                    strN == "O" ? o : std::vector<float>(x.size(), std::stof(strN));
+                std::vector<float> pfN = strN == "O"   ? Opens(bars)
+                                         : strN == "L" ? Lows(bars)
+                                         : strN == "H"
+                                             ? Highs(bars)
+                                             : std::vector<float>(x.size(), std::stof(strN));
                 for (int nKind = 0; nKind < 4; ++nKind) {
                     SCOPED_TRACE(std::string(apszKinds[nKind]) + "(C," + strN + ") seed " +
-                                 std::to_string(nSeed) + (bNearTies ? " near ties" : ""));
+                                 std::to_string(nSeed) + " spacing " +
+                                 std::to_string(static_cast<int>(eSpacing)));
                     std::vector<float> y =
                         Line("X:" + std::string(apszKinds[nKind]) + "(C," + strN + ");", bars);
                     std::vector<float> want = LiteralScan(x, pfN, nKind);

@@ -213,14 +213,14 @@ TEST_F(AverageFormulaTest, AveragesRunFromFormulas) {
     ExpectSeries(run.Values(0), {kInv, 3, 6});
     ExpectSeries(run.Values(1), {2, 3, 5.5f});
     ExpectSeries(run.Values(2), {kInv, 10.0f / 3, 20.0f / 3});
-    // WMA repairs the buffer it is handed: a variable's use hands a copy,
-    // so the variable itself keeps its gap.
+    // WMA repairs the buffer it is handed: a variable passed to it is the
+    // variable's own buffer, so later lines read the repaired gap.
     std::vector<tag_BarRecord> bars = DayBars({2, 4, 8});
     bars[1].fVolume = kInv;
     run = RunText("G:=CLOSE+VOL;W:WMA(G,1);X:G;", bars);
     ASSERT_EQ(run.nResult, 0);
     ExpectSeries(run.Values(0), {3, 0, 9});
-    ExpectSeries(run.Values(1), {3, kInv, 9});
+    ExpectSeries(run.Values(1), {3, 0, 9});
 }
 
 }  // namespace
