@@ -7,8 +7,10 @@
 // holding hooks and timers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -206,6 +208,7 @@ public:
 
     void OnJobData(IJob*, const char*, const char*, const BYTE* pBody, int nLength,
                    uint64_t nValue) override {
+        std::lock_guard<std::mutex> lock(m_dataLock);
         m_data.push_back(std::string(reinterpret_cast<const char*>(pBody), nLength) + "#" +
                          std::to_string(nValue));
     }
@@ -214,9 +217,12 @@ public:
         m_errors.push_back(std::to_string(nErrType) + "#" + std::to_string(nValue));
         return bHandleErrors;
     }
+    // OnJobData runs on the engine's threads.
     std::vector<std::string> Data() {
-        return m_data;  // read on the test's thread once the answer was seen
+        std::lock_guard<std::mutex> lock(m_dataLock);
+        return m_data;
     }
+    std::mutex m_dataLock;
     std::vector<std::string> m_data, m_errors;
     bool bHandleErrors = false;
     static ProbeService* s_pLast;
@@ -413,6 +419,54 @@ TEST_F(CoreServicesTest, UserFolderOfAClientNamesOneFolderBelowTheUsers) {
         EXPECT_EQ(name.find('\\'), std::string::npos) << name;
         if (std::strcmp(pszId, "10086") == 0) EXPECT_EQ(name, "user_10086");
     }
+}
+
+TEST_F(CoreServicesTest, SetCurClientMovesAProcessWideService) {
+    StartPeer("cluster 1\n");
+    StartCore();
+    ISession* pFirst = NewSession("S1");
+    ISession* pSecond = NewSession("S2");
+    ASSERT_NE(pFirst, nullptr);
+    ASSERT_NE(pSecond, nullptr);
+    LogIn(pFirst);
+    LogIn(pSecond);
+    m_core.GetDataModel()->RegisterService(&kProbeRecord);
+    auto* pService = static_cast<ProbeService*>(m_core.CreateService(nullptr, "ProbeSvc"));
+    ASSERT_NE(pService, nullptr);
+    // Without a client it has no session to send on.
+    IJob* pJob = Redirect(pFirst, 4680, "nowhere");
+    EXPECT_NE(pService->SendJob(pJob, 1), 0);
+    pJob->Release();
+    TakenKinds();
+
+    for (ISession* pSession : {pFirst, pSecond}) {
+        SCOPED_TRACE(pSession->GetName());
+        ASSERT_EQ(pService->SetOpt("SetCurClient", ClientOf(pSession)), 0);
+        ISession* pNow = pService->TakeSession();
+        EXPECT_EQ(pNow, pSession);
+        if (pNow != nullptr) pNow->Release();
+        // Its own answer on that session is consumed.
+        pJob = Redirect(pSession, 4680, pSession->GetName(), 9);
+        ASSERT_EQ(pService->SendJob(pJob, 50), 0);
+        pJob->Release();
+        // A notification goes to that session.
+        pService->PostLocalNotify("{}", "Moved", "0", 0, "", false);
+        TakenMsg msg;
+        ASSERT_TRUE(WaitMsg(pSession, SMK_JobAnswer, &msg));
+        EXPECT_EQ(msg.strClass, "CTAJob_InetTQL");
+        EXPECT_NE(msg.nJobData, 9u);
+    }
+    // Both answers reached the service (the hook stays on the first session).
+    for (int i = 0; i < 1500 && pService->Data().size() < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::vector<std::string> data = pService->Data();
+    std::sort(data.begin(), data.end());
+    EXPECT_EQ(data, (std::vector<std::string>{"S1#50", "S2#50"}));
+    Drain();
+    for (const TakenMsg& m : m_taken)
+        EXPECT_NE(m.nJobData, 9u) << "an answer of the service was queued";
+    ASSERT_EQ(pService->SetOpt("SetCurClient", static_cast<IMBClient*>(nullptr)), 0);
+    EXPECT_EQ(pService->TakeSession(), nullptr);
 }
 
 }  // namespace
