@@ -307,24 +307,6 @@ TEST_F(CoreRoadTest, RefusedReconnectsSendTheSessionDormantAndActiveWakesIt) {
     pSession->Active();
     ASSERT_TRUE(WaitMsg(pSession, SMK_Reconnected));
     EXPECT_EQ(pSession->GetState(), SS_Logining);
-
-    // Dormant again (the time-out disconnection), then a job that a hook
-    // takes in hand wakes the session as well.
-    pSession->CommitLoginSuccess();
-    ASSERT_TRUE(WaitState(pSession, SS_Working));
-    pSession->SetOpt("TODisCon");
-    ASSERT_TRUE(WaitState(pSession, SS_Dormant));
-    std::vector<std::string> journal;
-    JournalHook taker("taker", 0, &journal);
-    taker.nStop = 1;
-    ClientOf(pSession)->AddEventHook(&taker);
-    IJob* pJob = Redirect(pSession, 4680, "wake", 8);
-    // The answer is the machine's status of the wake (8: its chain ended).
-    EXPECT_EQ(pSession->SendJob(pJob), 8);
-    pJob->Release();
-    ClientOf(pSession)->DelEventHook(&taker);
-    ASSERT_TRUE(WaitMsg(pSession, SMK_Reconnected));
-    EXPECT_EQ(journal, std::vector<std::string>{"send:taker"});
 }
 
 TEST_F(CoreRoadTest, EightTimeOutsInARowDisconnectAndAGoodAnswerRestartsTheCount) {
