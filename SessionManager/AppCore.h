@@ -19,15 +19,23 @@
 // configuration is gone.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "base/coll/ClibArray.h"
 #include "base/coll/ClibMap.h"
 #include "base/str/ClibStr.h"
+#include "base/sys/LiteThread.h"
 #include "base/sys/SysApi.h"
 
+class CSysRSManager;
+
 namespace qim::verav {
-class IJob;  // the network engine's job
+class IJob;     // the network engine's job
+class IClient;  // the network engine's client
 }  // namespace qim::verav
 
 namespace qim::mobile {
@@ -192,9 +200,15 @@ enum {
 // ("no such error") for indexes beyond the table.
 const char* CoreResultText(int nIndex);
 
-// A data service. Its operations come with the data service base; the data
-// model needs only to delete one.
-class IDataService : public IObject {};
+// A data service (its base, CDataServiceBase, adds the rest). Deleted only
+// by the data model.
+class IDataService : public IObject {
+public:
+    // The next process-wide request number.
+    virtual unsigned NewReqNo() = 0;
+    // Sends a request the service has prepared; 0 when it has none.
+    virtual int SendRequest(uint64_t nJobData, const char* pszText, int nFlag) = 0;
+};
 
 class IAppCore;
 
@@ -226,13 +240,115 @@ public:
     virtual int UnRegCfgHook(ICfgHook* pHook) = 0;
 };
 
-// What the data model and the registration lists need of the application
-// core; the core's other operations join with the application core itself.
+class ISessionManager;
+class IAppInfo;
+
+// A client stands for one named session of the core ("HQSession" and the
+// others the bridge connects): it creates its session through the session
+// manager, carries the login information of the user on it, gives that
+// user's folder and configuration files, and sits on the session's hook
+// list so that no job runs on a logged-in session before it knows the user.
+// Reference counted; the last Release destroys its session.
+class IMBClient : public IReferObject {
+public:
+    virtual ISession* GetSession() = 0;
+    virtual int GetFlags() = 0;
+    // The core's user folder, "user_", the QIMID (escaped when it could name
+    // a folder elsewhere) and "/".
+    virtual TClibStr GetUserPath() = 0;
+    virtual TClibStr GetUserDataPath() = 0;
+    virtual ILocalCfg* GetUserSetCfg() = 0;       // "userset.json" of the user folder
+    virtual ILocalCfg* GetCacheCfg() = 0;         // "cache.json"
+    virtual ILocalCfg* GetUserMemCacheCfg() = 0;  // "memcache.json", in memory
+    virtual ILocalCfg* OpenUserCfg(const char* pszName, int nType, BOOL bNoSave) = 0;
+    virtual void CloseUserCfg(const char* pszName) = 0;
+    // The hook joins (leaves) this client's session only.
+    virtual void AddEventHook(IEventHook* pHook) = 0;
+    virtual void DelEventHook(IEventHook* pHook) = 0;
+    // 1 when no configuration of that path is open, else 0.
+    virtual int RegCfgHook(const char* pszPath, ICfgHook* pHook) = 0;
+    virtual int UnRegCfgHook(const char* pszPath, ICfgHook* pHook) = 0;
+    virtual IDataService* CreateService(const char* pszName) = 0;
+    virtual void SetLoginInfo(const char* pszQIMID, const char* pszUserID, const char* pszBranchID,
+                              int nQSID) = 0;
+    virtual int GetQSID() = 0;
+    virtual TClibStr GetBranchID() = 0;
+    virtual TClibStr GetUserID() = 0;
+    virtual TClibStr GetQIMID() = 0;
+    virtual TClibStr GetSessionName() = 0;
+};
+
+// The application core: started once with Init, it serves every other
+// component (paths, configurations, clients, services, timers, host
+// policies, request numbers) and owns the data model and the session
+// manager. Operations in the order of their slots.
 class IAppCore : public IObject {
 public:
-    virtual IDataModel* GetDataModel() = 0;
+    virtual int Init(IAppInfo* pAppInfo) = 0;
+    virtual int Uninit() = 0;
+    virtual TClibStr GetHomePath() = 0;
+    virtual TClibStr GetUserPath() = 0;
+    virtual TClibStr GetHQCfgPath() = 0;
+    virtual TClibStr GetSystemFilePath() = 0;
+    virtual TClibStr GetTmpPath() = 0;
+    virtual TClibStr GetWorkPath() = 0;
+    virtual TClibStr GetLogPath() = 0;
+    virtual IAppInfo* GetAppInfo() = 0;
+    virtual ILocalCfg* GetSystemCfg() = 0;
+    virtual ILocalCfg* GetVERAVCfg() = 0;
+    virtual ILocalCfg* GetMemCacheCfg() = 0;
+    // The configuration of base folder (null: the home folder) + name.
+    virtual ILocalCfg* OpenCfg(const char* pszName, int nType, const char* pszBase,
+                               BOOL bNoSave) = 0;
+    virtual void CloseCfg(const char* pszName, const char* pszBase) = 0;
+    virtual TClibStr GetAppTitle() = 0;
+    virtual TClibStr GetAppName() = 0;
+    virtual TClibStr GetDeviceName() = 0;
+    virtual long GetQSID() = 0;
+    // The hook joins every session, present and future.
+    virtual int AddGlobalEventHook(IEventHook* pHook) = 0;
+    virtual int DelGlobalEventHook(IEventHook* pHook) = 0;
+    virtual int AddClientEventHook(IEventHook* pHook, IMBClient* pClient) = 0;
+    virtual int DelClientEventHook(IEventHook* pHook, IMBClient* pClient) = 0;
+    virtual int RegCfgHook(ICfgHook* pHook) = 0;
+    virtual int UnRegCfgHook(ICfgHook* pHook) = 0;
+    // The client's instance (null client: the process-wide one).
+    virtual IDataService* CreateService(IMBClient* pClient, const char* pszName) = 0;
+    virtual IDataService* CreateServiceBySession(ISession* pSession, const char* pszName) = 0;
+    virtual IMBClient* CreateClient(int nFlags, const char* pszSessionName) = 0;
+    // Takes the client off the list; the client itself is not released.
+    virtual void DestroyClient(const char* pszSessionName) = 0;
+    virtual IMBClient* FindClientByUserID(const char* pszUserID) = 0;
+    virtual IMBClient* FindClientByQIMID(const char* pszQIMID) = 0;
     // The first client whose session is that one, or null.
     virtual IMBClient* FindClientBySession(ISession* pSession) = 0;
+    virtual IMBClient* GetClient(const char* pszSessionName) = 0;
+    // Copies up to nCapacity client pointers; the number of clients.
+    virtual int GetClients(IMBClient** ppClients, int nCapacity) = 0;
+    virtual void SetCurQIMID(const char* pszQIMID) = 0;
+    virtual TClibStr GetCurQIMID() = 0;
+    virtual IMBClient* GetCurClient() = 0;
+    // A timer of nInterval seconds on the main pass (bMainThread) or the
+    // timer thread's pass; its id.
+    virtual uint32_t SetTimer(int nInterval, IMBTimer* pTimer, bool bMainThread) = 0;
+    virtual void KillTimer(uint32_t nTimerId) = 0;
+    virtual ISessionManager* GetSessionManager() = 0;
+    virtual IDataModel* GetDataModel() = 0;
+    virtual void SetNetType(int nNetType) = 0;
+    virtual int GetNetType() = 0;
+    // Kind 2: the next request number. Kind 1: the engine configuration
+    // handed to the engine again.
+    virtual unsigned Command(int nKind, uintptr_t nValue1, uintptr_t nValue2, uintptr_t nValue3,
+                             uintptr_t nValue4) = 0;
+    // One main timer pass.
+    virtual void RunMainTimers() = 0;
+    virtual int CallService(IMBClient* pClient, const char* pszName, const char* pszData,
+                            int nLength, char* pszOut, int nOutSize, uintptr_t nUserValue) = 0;
+    virtual void SetHostSet(const char* pszClusterID, const char* pszHostID, bool bBalance) = 0;
+    virtual bool GetHostSet(const char* pszClusterID, char* pszHostID, int nSize,
+                            bool* pbBalance) = 0;
+    virtual void ClearCache() = 0;
+    virtual CSysRSManager* GetRSManager() = 0;
 };
 
 // The registry. Every operation but RegisterService holds the model's one
@@ -278,5 +394,226 @@ private:
 void RegisterUtilServices(IAppCore* pAppCore);
 void RegisterFWServices(IAppCore* pAppCore);
 void RegisterHQServices(IAppCore* pAppCore);
+
+class CQIMSSManager;
+
+// One host policy of the store: a cluster, its default host and whether it
+// balances over the cluster's hosts.
+struct SHostSetEntry {
+    std::string strClusterID;
+    std::string strHostID;
+    bool bBalance;
+};
+// The policies under "VeravSet"/"HostSet" of a "datacache.json" text, in
+// member order; members that are not objects are skipped, values of the
+// wrong type read as "" and 0. False for a text that does not parse.
+bool ReadHostSets(const char* pszText, int nLength, std::vector<SHostSetEntry>* pEntries);
+
+// A timer of the core: when it was registered or last fired (whole seconds
+// of the current clock's wall time), its interval, whom to call, and which
+// pass runs it.
+struct TimerEntry {
+    int64_t tLast;
+    uint32_t nInterval;
+    IMBTimer* pTimer;  // not owned
+    bool bMainThread;
+};
+
+// The application core. Locks: m_lock (recursive) guards the clients, the
+// current user id, the cached texts and Init/Uninit; m_netLock the network
+// type and name (read by sessions while they hold their own locks, so it is
+// never held while calling out); m_hostLock the host sets; one lock per
+// timer map. The core never holds m_lock while it calls into sessions or the
+// session manager: it copies what it needs and calls outside.
+class CAppCore : public IAppCore {
+public:
+    CAppCore();
+    // Frees the core's own state; the data model and the session manager go
+    // with Uninit (the destructor calls it when Init ran).
+    ~CAppCore() override;
+    CAppCore(const CAppCore&) = delete;
+    CAppCore& operator=(const CAppCore&) = delete;
+
+    int SetOpt(const char* pszKey, ...) override;
+    int GetOpt(const char* pszKey, ...) override;
+    int Init(IAppInfo* pAppInfo) override;
+    // Stops the timer thread, marks the manager exiting and waits for the
+    // deliveries in flight, deletes the data model (every service takes its
+    // hooks, configuration hooks and timers with it), then ends the sessions
+    // and the manager. Nothing of a deleted object is called afterwards.
+    int Uninit() override;
+    TClibStr GetHomePath() override;
+    TClibStr GetUserPath() override;
+    TClibStr GetHQCfgPath() override;
+    TClibStr GetSystemFilePath() override;
+    TClibStr GetTmpPath() override;
+    TClibStr GetWorkPath() override;
+    TClibStr GetLogPath() override;
+    IAppInfo* GetAppInfo() override { return m_pAppInfo; }
+    ILocalCfg* GetSystemCfg() override;
+    ILocalCfg* GetVERAVCfg() override;
+    ILocalCfg* GetMemCacheCfg() override;
+    ILocalCfg* OpenCfg(const char* pszName, int nType, const char* pszBase, BOOL bNoSave) override;
+    void CloseCfg(const char* pszName, const char* pszBase) override;
+    TClibStr GetAppTitle() override;
+    TClibStr GetAppName() override;
+    TClibStr GetDeviceName() override;
+    long GetQSID() override;
+    int AddGlobalEventHook(IEventHook* pHook) override;
+    int DelGlobalEventHook(IEventHook* pHook) override;
+    int AddClientEventHook(IEventHook* pHook, IMBClient* pClient) override;
+    int DelClientEventHook(IEventHook* pHook, IMBClient* pClient) override;
+    int RegCfgHook(ICfgHook* pHook) override;
+    int UnRegCfgHook(ICfgHook* pHook) override;
+    IDataService* CreateService(IMBClient* pClient, const char* pszName) override;
+    IDataService* CreateServiceBySession(ISession* pSession, const char* pszName) override;
+    IMBClient* CreateClient(int nFlags, const char* pszSessionName) override;
+    void DestroyClient(const char* pszSessionName) override;
+    IMBClient* FindClientByUserID(const char* pszUserID) override;
+    IMBClient* FindClientByQIMID(const char* pszQIMID) override;
+    IMBClient* FindClientBySession(ISession* pSession) override;
+    IMBClient* GetClient(const char* pszSessionName) override;
+    int GetClients(IMBClient** ppClients, int nCapacity) override;
+    void SetCurQIMID(const char* pszQIMID) override;
+    TClibStr GetCurQIMID() override;
+    IMBClient* GetCurClient() override;
+    uint32_t SetTimer(int nInterval, IMBTimer* pTimer, bool bMainThread) override;
+    void KillTimer(uint32_t nTimerId) override;
+    ISessionManager* GetSessionManager() override;
+    IDataModel* GetDataModel() override;
+    void SetNetType(int nNetType) override;
+    int GetNetType() override;
+    unsigned Command(int nKind, uintptr_t nValue1, uintptr_t nValue2, uintptr_t nValue3,
+                     uintptr_t nValue4) override;
+    void RunMainTimers() override;
+    int CallService(IMBClient* pClient, const char* pszName, const char* pszData, int nLength,
+                    char* pszOut, int nOutSize, uintptr_t nUserValue) override;
+    void SetHostSet(const char* pszClusterID, const char* pszHostID, bool bBalance) override;
+    bool GetHostSet(const char* pszClusterID, char* pszHostID, int nSize, bool* pbBalance) override;
+    void ClearCache() override;
+    CSysRSManager* GetRSManager() override { return m_pRSManager; }
+
+    // Loads the host policies of "datacache.json" (Init does it once).
+    void LoadHostSets();
+    // Whether the policy may be kept; writes it to "datacache.json" once
+    // the core is initialised.
+    bool CheckHostSet(const char* pszClusterID, const char* pszHostID, bool bBalance);
+    bool IsInitialised() const { return m_bInitialised.load(); }
+    bool IsExiting() const { return m_bExiting.load(); }
+    int GetMachInfo() const { return m_nMachInfo.load(); }
+    // The network type and name as one pair (the name "" when none was set).
+    void GetNetworkStatus(int* pnType, TClibStr* pstrName);
+    // The number of timers on each pass (for tests and diagnostics).
+    int GetTimerCount(bool bMainThread);
+
+private:
+    static void* TimerThreadProc(void* pParam);
+    void RunThreadTimers();
+    // One pass over the map under its lock: due entries fire and restart.
+    static void RunTimerPass(std::map<uint32_t, TimerEntry>& timers, CRITICAL_SECTION* pLock);
+    // A cached "%s%s/" folder of the home folder and a Public key.
+    TClibStr CachedFolder(TClibStr& strCache, bool& bCached, const char* pszKey);
+    TClibStr CachedText(TClibStr& strCache, bool& bCached, const char* pszKey, int nMax);
+    // The clients at this moment (the list is copied under m_lock).
+    std::vector<IMBClient*> ClientsSnapshot();
+    // The engine client that "MachineInfoItem" and its kin address: the
+    // named session's, else the current client's session's; null for none.
+    qim::verav::IClient* MachineInfoClient(const char* pszSessionName);
+    void SetChangeNetOnSessions(int nNetType);
+    void StopTimerThread();
+
+    IAppInfo* m_pAppInfo = nullptr;           // not owned
+    CDataModel* m_pIDataModel = nullptr;      // owned; deleted by Uninit
+    CQIMSSManager* m_pISessionMag = nullptr;  // owned; deleted by Uninit
+    ILocalCfg* m_pSystemCfg = nullptr;        // owned by the data model
+    ILocalCfg* m_pVERAVCfg = nullptr;         // owned by the data model
+    std::vector<IMBClient*> m_arrClients;     // guarded by m_lock; no references
+    CRITICAL_SECTION m_lock;                  // recursive
+    char m_szCurQIMID[32] = "";               // guarded by m_lock
+    CRITICAL_SECTION m_netLock;               // recursive
+    int m_nNetType = 1;                       // guarded by m_netLock
+    TClibStr m_strNetName;                    // guarded by m_netLock
+    std::atomic<bool> m_bVERAVEncrypted{false};
+    std::map<std::string, std::string> m_mapHostSets;  // guarded by m_hostLock
+    CRITICAL_SECTION m_hostLock;
+    std::atomic<bool> m_bInitialised{false};
+    std::atomic<bool> m_bExiting{false};
+    std::atomic<bool> m_bTimerThread{false};
+    std::atomic<int> m_nMachInfo{3};
+    CSysRSManager* m_pRSManager = nullptr;  // the engine's; valid between Init and Uninit
+    bool m_bHQRightCtrl = false;            // Init: syscfg.json has HQRightCtrl
+    // Cached texts, filled on first use under m_lock.
+    TClibStr m_strUserPath, m_strHQCfgPath, m_strSystemFilePath;
+    TClibStr m_strAppTitle, m_strAppName, m_strDeviceName, m_strQSID;
+    bool m_bUserPath = false, m_bHQCfgPath = false, m_bSystemFilePath = false;
+    bool m_bAppTitle = false, m_bAppName = false, m_bDeviceName = false, m_bQSID = false;
+    // Timers.
+    CLiteThread m_thdTimer;
+    std::atomic<uint32_t> m_nNextTimerId{1};
+    std::map<uint32_t, TimerEntry> m_mapMainTimers;    // guarded by m_mainTimerLock
+    std::map<uint32_t, TimerEntry> m_mapThreadTimers;  // guarded by m_threadTimerLock
+    CRITICAL_SECTION m_mainTimerLock;
+    CRITICAL_SECTION m_threadTimerLock;
+};
+
+// The client of one named session (see IMBClient). Its hook part has the
+// session name and type 0. The login flag is read on any thread; the login
+// texts are guarded by the client's own lock.
+class CMBClient : public IMBClient, public CEventHookBase {
+public:
+    // Finds or creates the session of that name (with the process-wide
+    // hooks) and registers the client's hook with it.
+    CMBClient(IAppCore* pAppCore, int nFlags, const char* pszSessionName);
+    CMBClient(const CMBClient&) = delete;
+    CMBClient& operator=(const CMBClient&) = delete;
+
+    int SetOpt(const char*, ...) override { return 0; }
+    int GetOpt(const char*, ...) override { return 0; }
+    int AddRef() override;
+    // At 0: the client's hook leaves the session, the manager destroys the
+    // session of its name, and the client is deleted.
+    int Release() override;
+
+    ISession* GetSession() override;
+    int GetFlags() override { return m_nFlags; }
+    TClibStr GetUserPath() override;
+    TClibStr GetUserDataPath() override { return GetUserPath(); }
+    ILocalCfg* GetUserSetCfg() override;
+    ILocalCfg* GetCacheCfg() override;
+    ILocalCfg* GetUserMemCacheCfg() override;
+    ILocalCfg* OpenUserCfg(const char* pszName, int nType, BOOL bNoSave) override;
+    void CloseUserCfg(const char* pszName) override;
+    void AddEventHook(IEventHook* pHook) override;
+    void DelEventHook(IEventHook* pHook) override;
+    int RegCfgHook(const char* pszPath, ICfgHook* pHook) override;
+    int UnRegCfgHook(const char* pszPath, ICfgHook* pHook) override;
+    IDataService* CreateService(const char* pszName) override;
+    void SetLoginInfo(const char* pszQIMID, const char* pszUserID, const char* pszBranchID,
+                      int nQSID) override;
+    int GetQSID() override;
+    TClibStr GetBranchID() override;
+    TClibStr GetUserID() override;
+    TClibStr GetQIMID() override;
+    TClibStr GetSessionName() override;
+
+    // The login gate: 1 for a job of this client's session whose login was
+    // committed while the client has no login information.
+    int OnSendBefore(ISession* pSession, HookEvent* pEvent) override;
+
+private:
+    ~CMBClient() override;
+    ILocalCfg* OpenInUserFolder(const char* pszName, int nType, BOOL bNoSave);
+
+    std::atomic<int> m_nRef{0};
+    IAppCore* m_pIAPPCore;            // not owned
+    ISession* m_pISession = nullptr;  // one reference, taken at construction
+    int m_nFlags;
+    std::atomic<bool> m_bLogin{false};
+    CRITICAL_SECTION m_lock;  // recursive; guards the texts and the QSID below
+    int m_nQSID = 0;
+    char m_szBranchID[16] = "";
+    char m_szQIMID[32] = "";
+    char m_szUserID[28] = "";
+};
 
 }  // namespace qim::mobile

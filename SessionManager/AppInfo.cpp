@@ -47,13 +47,17 @@ bool NeedsEscape(const char* pszId) {
     return std::strspn(pszId, ".") == std::strlen(pszId);
 }
 
-// The folder name of a user id: the id itself, or its percent-escaped form.
+}  // namespace
+
 TClibStr UserFolderName(const char* pszId) {
+    if (pszId == nullptr) return TClibStr();
     if (!NeedsEscape(pszId)) return TClibStr(pszId);
     char szEscaped[kMaxUserIdLength * 3 + 1];
     if (clibUrlEscape(pszId, szEscaped, static_cast<int>(sizeof(szEscaped))) < 0) return TClibStr();
     return TClibStr(szEscaped);
 }
+
+namespace {
 
 // "user_<name>/" below the root folder.
 TClibStr UserFolderIn(const TClibStr& strRoot, const TClibStr& strName) {

@@ -74,6 +74,12 @@ constexpr int kNotifyRightsTip = 101;
 // The longest user id that SetUserID takes, in bytes.
 constexpr int kMaxUserIdLength = 512;
 
+// The folder name of a user id (the part after "user_"): the id itself, or
+// for an id holding "/" or "\\" or made of dots only its percent-escaped
+// form, which names no folder elsewhere. Empty for a null id or one whose
+// escaped form does not fit.
+TClibStr UserFolderName(const char* pszId);
+
 class IAppInfo {
 public:
     virtual TClibStr GetHomePath() = 0;

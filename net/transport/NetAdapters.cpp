@@ -1,6 +1,7 @@
 #include "net/transport/NetAdapters.h"
 
 #include <ifaddrs.h>
+#include <net/if.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <strings.h>
@@ -79,6 +80,8 @@ struct OwnedEntry {
     std::string strName;
     std::string strAddress;
     BYTE abMac[6];
+    bool bUp;
+    bool bLoopback;
 };
 
 // The interface list: every IPv4 and IPv6 address with its numeric text.
@@ -102,7 +105,11 @@ bool ReadInterfaces(std::vector<OwnedEntry>* pEntries) {
         // A link-local address carries its zone ("%eth0"), which the 16-byte
         // form has no room for.
         if (char* pszZone = std::strchr(szHost, '%')) *pszZone = '\0';
-        OwnedEntry entry{p->ifa_name, szHost, {}};
+        OwnedEntry entry{p->ifa_name,
+                         szHost,
+                         {},
+                         (p->ifa_flags & IFF_UP) != 0,
+                         (p->ifa_flags & IFF_LOOPBACK) != 0};
         for (int i = 0; i < nLinks; ++i) {
             if (std::strcmp(aLinks[i].szName, p->ifa_name) == 0) {
                 std::memcpy(entry.abMac, aLinks[i].abMac, sizeof(entry.abMac));
@@ -124,7 +131,8 @@ int ReadAdapters(NetAdapterInfo* pAdapters, int nCapacity) {
     }
     std::vector<NetIfEntry> entries;
     for (const OwnedEntry& entry : owned) {
-        NetIfEntry view{entry.strName.c_str(), entry.strAddress.c_str(), {}};
+        NetIfEntry view{
+            entry.strName.c_str(), entry.strAddress.c_str(), {}, entry.bUp, entry.bLoopback};
         std::memcpy(view.abMac, entry.abMac, sizeof(view.abMac));
         entries.push_back(view);
     }
@@ -150,6 +158,18 @@ bool AdapterHolds(const NetAdapterInfo& adapter, const clibIPAddr& addr) {
 }
 
 }  // namespace
+
+BOOL VisitNetIfEntries(PFN_NETIFVISIT pfnVisit, void* pUser) {
+    std::vector<OwnedEntry> owned;
+    if (pfnVisit == nullptr || !ReadInterfaces(&owned)) return FALSE;
+    for (const OwnedEntry& entry : owned) {
+        NetIfEntry view{
+            entry.strName.c_str(), entry.strAddress.c_str(), {}, entry.bUp, entry.bLoopback};
+        std::memcpy(view.abMac, entry.abMac, sizeof(view.abMac));
+        pfnVisit(&view, pUser);
+    }
+    return TRUE;
+}
 
 int BuildAdapterList(const NetIfEntry* pEntries, int nEntries, NetAdapterInfo* pAdapters,
                      int nCapacity) {

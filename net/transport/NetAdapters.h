@@ -35,12 +35,20 @@ struct NetAdapterInfo {
 };
 
 // One entry of an interface address list: an interface name, the numeric
-// text of one of its addresses, and the interface's hardware address.
+// text of one of its addresses (IPv6 without its zone), the interface's
+// hardware address, and whether the interface is up and is a loopback one.
 struct NetIfEntry {
     const char* pszName;
     const char* pszAddress;
     BYTE abMac[6];
+    bool bUp = true;
+    bool bLoopback = false;
 };
+
+// Calls pfnVisit with every IPv4 and IPv6 entry of the machine's interface
+// list (the texts valid during the call); FALSE when the list cannot be read.
+typedef void (*PFN_NETIFVISIT)(const NetIfEntry* pEntry, void* pUser);
+BOOL VisitNetIfEntries(PFN_NETIFVISIT pfnVisit, void* pUser);
 
 // Builds adapter records from interface entries into the caller's array, in
 // the order interfaces are first met (unsorted): one record per name

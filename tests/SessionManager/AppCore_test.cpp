@@ -91,6 +91,8 @@ public:
     ~TestService() override { --s_nAlive; }
     int SetOpt(const char*, ...) override { return 0; }
     int GetOpt(const char*, ...) override { return 0; }
+    unsigned NewReqNo() override { return 0; }
+    int SendRequest(uint64_t, const char*, int) override { return 0; }
     IMBClient* Client() const { return m_pClient; }
 
     static int s_nAlive;

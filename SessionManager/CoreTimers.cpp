@@ -1,0 +1,254 @@
+// CAppCore: the timers of the core (the main pass and the timer thread's
+// pass) and the host policies of the clusters, kept in "datacache.json".
+#include <cstdlib>
+#include <cstring>
+
+#include "SessionManager/AppCore.h"
+#include "SessionManager/LocalCfg.h"
+#include "SessionManager/SessionManager.h"
+#include "SessionManager/XLog.h"
+#include "base/clib/SafeFormat.h"
+#include "base/sys/Lock.h"
+#include "data/json/Json.h"
+#include "data/json/JsonNode.h"
+#include "data/xml/Xml.h"
+#include "platform/Clock.h"
+
+namespace qim::mobile {
+
+namespace {
+
+constexpr UINT kCodePage = 936;
+constexpr DWORD kTimerThreadWaitMs = 1000;
+constexpr char kDataCacheName[] = "datacache.json";
+
+int64_t TimerNow() {
+    return platform::CurrentClock().WallSeconds();
+}
+
+// The text of a member, "" when it is missing or not a scalar.
+std::string MemberText(JsonNode* hObject, const char* pszName) {
+    JsonNode* hValue = JsonGetChild(hObject, pszName, FALSE);
+    std::string text;
+    int nType = JsonGetType(hValue);
+    if (hValue != nullptr && nType != JT_NULL && nType != JT_OBJECT && nType != JT_ARRAY) {
+        const char* psz = JsonGetText(hValue, TRUE);
+        text = psz != nullptr ? psz : "";
+    }
+    JsonRelease(hValue);
+    return text;
+}
+
+}  // namespace
+
+// ---- Timers ---------------------------------------------------------------
+
+uint32_t CAppCore::SetTimer(int nInterval, IMBTimer* pTimer, bool bMainThread) {
+    uint32_t nId = m_nNextTimerId.fetch_add(1);
+    TimerEntry entry{TimerNow(), static_cast<uint32_t>(nInterval), pTimer, bMainThread};
+    if (bMainThread) {
+        CAutoLock lock(&m_mainTimerLock);
+        m_mapMainTimers[nId] = entry;
+    } else {
+        CAutoLock lock(&m_threadTimerLock);
+        m_mapThreadTimers[nId] = entry;
+    }
+    return nId;
+}
+
+void CAppCore::KillTimer(uint32_t nTimerId) {
+    {
+        CAutoLock lock(&m_mainTimerLock);
+        m_mapMainTimers.erase(nTimerId);
+    }
+    CAutoLock lock(&m_threadTimerLock);
+    m_mapThreadTimers.erase(nTimerId);
+}
+
+int CAppCore::GetTimerCount(bool bMainThread) {
+    if (bMainThread) {
+        CAutoLock lock(&m_mainTimerLock);
+        return static_cast<int>(m_mapMainTimers.size());
+    }
+    CAutoLock lock(&m_threadTimerLock);
+    return static_cast<int>(m_mapThreadTimers.size());
+}
+
+void CAppCore::RunTimerPass(std::map<uint32_t, TimerEntry>& timers, CRITICAL_SECTION* pLock) {
+    CAutoLock lock(pLock);
+    auto it = timers.begin();
+    while (it != timers.end()) {
+        const uint32_t nId = it->first;
+        const int64_t tNow = TimerNow();
+        if (static_cast<uint32_t>(tNow - it->second.tLast) <= it->second.nInterval) {
+            ++it;
+            continue;
+        }
+        // The callback may set and kill timers on this thread: the walk goes
+        // on from the id, never from an iterator the callback may have ended.
+        if (IMBTimer* pTimer = it->second.pTimer) pTimer->OnTimer(nId);
+        it = timers.find(nId);
+        if (it != timers.end()) {
+            it->second.tLast = TimerNow();
+            ++it;
+        } else {
+            it = timers.upper_bound(nId);
+        }
+    }
+}
+
+void CAppCore::RunMainTimers() {
+    RunTimerPass(m_mapMainTimers, &m_mainTimerLock);
+}
+
+void CAppCore::RunThreadTimers() {
+    RunTimerPass(m_mapThreadTimers, &m_threadTimerLock);
+}
+
+void* CAppCore::TimerThreadProc(void* pParam) {
+    auto* pCore = static_cast<CAppCore*>(pParam);
+    XLOG(XLOG_NOTICE, 0,
+         "\xc6\xf4\xb6\xaf\xb6\xa8\xca\xb1\xc6\xf7\xcf\xdf\xb3\xcc!");  // 启动定时器线程!
+    try {
+        CSingleEvent* pStop = pCore->m_thdTimer.GetStopEvent();
+        while (!pCore->m_bExiting.load()) {
+            if (pStop->WaitEvent(kTimerThreadWaitMs)) break;
+            pCore->RunThreadTimers();
+        }
+    } catch (...) {
+        XLOG(
+            XLOG_ERROR, 0,
+            "\xb6\xa8\xca\xb1\xc6\xf7\xcf\xdf\xb3\xcc\xd6\xb4\xd0\xd0\xd2\xec\xb3\xa3!");  // 定时器线程执行异常!
+    }
+    pCore->m_thdTimer.GetExitEvent()->SetEvent();
+    return nullptr;
+}
+
+// ---- Host policies --------------------------------------------------------
+
+bool CAppCore::GetHostSet(const char* pszClusterID, char* pszHostID, int nSize, bool* pbBalance) {
+    if (pszClusterID == nullptr) return false;
+    std::string value;
+    {
+        CAutoLock lock(&m_hostLock);
+        auto it = m_mapHostSets.find(pszClusterID);
+        if (it == m_mapHostSets.end()) return false;
+        value = it->second;
+    }
+    std::string::size_type nComma = value.find(',');
+    std::string host = value.substr(0, nComma);
+    std::string balance = nComma == std::string::npos ? std::string() : value.substr(nComma + 1);
+    if (pszHostID != nullptr && nSize > 0) clibSafeSprintf(pszHostID, nSize, "%s", host.c_str());
+    if (pbBalance != nullptr) *pbBalance = std::atol(balance.c_str()) != 0;
+    return true;
+}
+
+void CAppCore::SetHostSet(const char* pszClusterID, const char* pszHostID, bool bBalance) {
+    if (pszHostID == nullptr) pszHostID = "";
+    if (!CheckHostSet(pszClusterID, pszHostID, bBalance)) return;
+    char szValue[64];
+    clibSafeSprintf(szValue, sizeof(szValue), "%s,%d", pszHostID, bBalance ? 1 : 0);
+    {
+        CAutoLock lock(&m_hostLock);
+        m_mapHostSets[pszClusterID] = szValue;
+    }
+    for (IMBClient* pClient : ClientsSnapshot()) {
+        ISession* pSession = pClient->GetSession();
+        if (pSession == nullptr) continue;
+        char szCluster[32] = "";
+        pSession->GetOpt("ClusterID", szCluster, static_cast<int>(sizeof(szCluster)));
+        if (std::strcmp(szCluster, pszClusterID) != 0) continue;
+        if (bBalance) {
+            pSession->SetOpt("UseBalance", 1);
+        } else {
+            pSession->SetOpt("HostID", pszHostID);
+        }
+    }
+}
+
+bool CAppCore::CheckHostSet(const char* pszClusterID, const char* pszHostID, bool bBalance) {
+    if (pszClusterID == nullptr || *pszClusterID == '\0') return false;
+    ILocalCfg* pVERAV = GetVERAVCfg();
+    TClibStr strText = pVERAV != nullptr ? pVERAV->GetCfgText() : TClibStr();
+    CXML xml("TAEngine", kCodePage);
+    HXMLITEM hGroup = nullptr;
+    if (strText.GetLength() > 0 &&
+        xml.LoadFromBuffer(strText.Str(), strText.GetLength(), kCodePage))
+        hGroup = xml.FindPath(nullptr, "TAEngine/ClusterGroup");
+    if (hGroup == nullptr) return true;
+    for (HXMLITEM hCluster = hGroup->m_pChild; hCluster != nullptr; hCluster = hCluster->m_pNext) {
+        const char* pszName = xml.ItemName(hCluster);
+        if (pszName == nullptr || std::strcmp(pszName, "Cluster") != 0) continue;
+        const char* pszID = xml.GetAttribute(hCluster, "ID");
+        if (pszID == nullptr || std::strcmp(pszID, pszClusterID) != 0) continue;
+        bool bHostFound = false;
+        if (pszHostID != nullptr && *pszHostID != '\0') {
+            for (HXMLITEM hHost = hCluster->m_pChild; hHost != nullptr; hHost = hHost->m_pNext) {
+                const char* pszHostName = xml.ItemName(hHost);
+                const char* pszHost = xml.GetAttribute(hHost, "ID");
+                if (pszHostName != nullptr && std::strcmp(pszHostName, "Host") == 0 &&
+                    pszHost != nullptr && std::strcmp(pszHost, pszHostID) == 0) {
+                    bHostFound = true;
+                    break;
+                }
+            }
+        }
+        if (!bHostFound && !bBalance) return false;
+        if (IsInitialised()) {
+            ILocalCfg* thepDataCacheCfg =
+                OpenCfg(kDataCacheName, CfgType_Json, GetTmpPath().Str(), FALSE);
+            CORE_VERIFY(thepDataCacheCfg != NULL);
+            if (thepDataCacheCfg != nullptr) {
+                char szSection[64];
+                clibSafeSprintf(szSection, sizeof(szSection), "VeravSet/HostSet/%s", pszClusterID);
+                thepDataCacheCfg->SetString(szSection, "DefHost", pszHostID, -1, TRUE);
+                thepDataCacheCfg->SetInt(szSection, "Balance", bBalance ? 1 : 0, -1, TRUE);
+            }
+        }
+        return true;
+    }
+    return true;
+}
+
+bool ReadHostSets(const char* pszText, int nLength, std::vector<SHostSetEntry>* pEntries) {
+    pEntries->clear();
+    if (pszText == nullptr || nLength <= 0) return false;
+    CJson json;
+    if (!json.LoadFromBuffer(pszText, nLength, kCodePage, kCodePage)) return false;
+    JsonNode* hRoot = json.GetRoot();
+    if (JsonGetType(hRoot) != JT_OBJECT) return false;
+    JsonNode* hVerav = JsonGetChild(hRoot, "VeravSet", FALSE);
+    JsonNode* hSets =
+        JsonGetType(hVerav) == JT_OBJECT ? JsonGetChild(hVerav, "HostSet", FALSE) : nullptr;
+    if (JsonGetType(hSets) == JT_OBJECT) {
+        TClibPosition pos = JsonGetFirstPos(hSets);
+        while (pos != nullptr) {
+            JsonNode* hMember = JsonGetNext(hSets, pos);
+            const char* pszCluster = JsonGetKey(hMember);
+            if (pszCluster != nullptr && JsonGetType(hMember) == JT_OBJECT) {
+                JsonNode* hBalance = JsonGetChild(hMember, "Balance", FALSE);
+                pEntries->push_back({pszCluster, MemberText(hMember, "DefHost"),
+                                     JsonGetType(hBalance) != JT_OBJECT &&
+                                         JsonGetType(hBalance) != JT_ARRAY &&
+                                         JsonAsInteger(hBalance) != 0});
+                JsonRelease(hBalance);
+            }
+            JsonRelease(hMember);
+        }
+    }
+    JsonRelease(hSets);
+    JsonRelease(hVerav);
+    return true;
+}
+
+void CAppCore::LoadHostSets() {
+    ILocalCfg* pCfg = OpenCfg(kDataCacheName, CfgType_Json, GetTmpPath().Str(), FALSE);
+    if (pCfg == nullptr) return;
+    TClibStr strText = pCfg->GetCfgText();
+    std::vector<SHostSetEntry> entries;
+    ReadHostSets(strText.Str(), strText.GetLength(), &entries);
+    for (const SHostSetEntry& entry : entries)
+        SetHostSet(entry.strClusterID.c_str(), entry.strHostID.c_str(), entry.bBalance);
+}
+
+}  // namespace qim::mobile

@@ -1,0 +1,235 @@
+// The core started on the real engine against quote_peer, the way the
+// bridge drives it: a scratch home with "syscfg.json" (or "qscfg.ini"), the
+// engine's "verav.xml" naming the peer's hosts and the root key in "cert/",
+// an application information object over that home, and a listener that
+// counts OnMsgNotify. Messages are taken with GetMsg; a taken message's job
+// is released by the fixture.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "SessionManager/AppCore.h"
+#include "SessionManager/AppInfo.h"
+#include "SessionManager/SessionManager.h"
+#include "net/engine/TAEngine.h"
+#include "net/engine/base/PacketKey.h"
+#include "tests/support/QuotePeer.h"
+#include "tests/support/ScratchDir.h"
+
+// The folders of a scratch home (created here), nothing else.
+class ScratchAppInfo : public qim::mobile::IAppInfo {
+public:
+    explicit ScratchAppInfo(const std::string& home) : m_home(home) {
+        for (const char* psz : {"log", "tmp", "user", "syscfg", "cert"})
+            mkdir((m_home + psz).c_str(), 0700);
+    }
+    TClibStr GetHomePath() override { return TClibStr(m_home.c_str()); }
+    TClibStr GetDefHomePath() override { return GetHomePath(); }
+    TClibStr GetSysCfgPath() override { return TClibStr((m_home + "syscfg/").c_str()); }
+    TClibStr GetLogPath() override { return TClibStr((m_home + "log/").c_str()); }
+    TClibStr GetWorkPath() override { return GetHomePath(); }
+    TClibStr GetTmpPath() override { return TClibStr((m_home + "tmp/").c_str()); }
+    TClibStr GetUserPath() override { return TClibStr((m_home + "user/").c_str()); }
+    TClibStr GetCachePath() override { return GetTmpPath(); }
+    TClibStr GetVERAVText() override { return TClibStr(); }
+    TClibStr GetExePath() override { return TClibStr(); }
+    int Reserved1() override { return 0; }
+    void* Reserved2() override { return nullptr; }
+    TClibStr GetMachineInfo() override { return TClibStr(); }
+    int NotifyApp(int, const char*) override { return 0; }
+
+private:
+    std::string m_home;
+};
+
+class CountingNotify : public qim::mobile::IMsgNotify {
+public:
+    void OnMsgNotify() override { m_nCalls.fetch_add(1); }
+    int Calls() const { return m_nCalls.load(); }
+
+private:
+    std::atomic<int> m_nCalls{0};
+};
+
+// One taken message: its kind and what its job said.
+struct TakenMsg {
+    qim::mobile::ISession* pSession = nullptr;
+    int nKind = 0;
+    std::string strClass;
+    int nErrType = 0;
+    int nErrCode = 0;
+    std::string strBody;
+    uint64_t nJobData = 0;
+};
+
+class CoreRoadTest : public ::testing::Test {
+protected:
+    // The peer with the scenario, then the home files; the core is not
+    // started (StartCore does).
+    void StartPeer(const std::string& scenario) {
+        char szKey[64];
+        TAGetPacketKeyText(szKey, sizeof(szKey));
+        ASSERT_TRUE(m_peer.Start(scenario, {std::string("--packet-key=") + szKey}));
+        ASSERT_TRUE(ScratchDir::Write(Home() + "cert/qim.pfx",
+                                      ScratchDir::Read(KeyedPeer::KeyFolder() + "qim.pfx")));
+        ASSERT_TRUE(ScratchDir::Write(Home() + "syscfg/verav.xml", VeravText()));
+    }
+    std::string VeravText() const {
+        return "<?xml version=\"1.0\" encoding=\"gbk\"?>\n<TAEngine><CertRoot><Root "
+               "Path=\"cert/\"/></CertRoot><ClusterGroup>" +
+               m_peer.ClusterElements() + "</ClusterGroup></TAEngine>\n";
+    }
+    void StartCore(const std::string& syscfg = "{\"Public\":{}}") {
+        if (!syscfg.empty()) ASSERT_TRUE(ScratchDir::Write(Home() + "syscfg.json", syscfg));
+        ASSERT_EQ(m_core.Init(&m_info), 0);
+    }
+    void TearDown() override {
+        for (qim::mobile::IMBClient* p : m_clients) {
+            m_core.DestroyClient(p->GetSessionName().Str());
+            p->Release();
+        }
+        m_core.Uninit();
+        m_peer.Stop();
+    }
+    std::string Home() const { return m_dir.Path(); }
+
+    // A client of the session name on cluster 1 with the quote client's
+    // identity (client type 37: pushes without header).
+    qim::mobile::ISession* NewSession(const char* pszName, int nConnOption = 0,
+                                      const char* pszCluster = "1") {
+        qim::mobile::IMBClient* pClient = m_core.CreateClient(0, pszName);
+        EXPECT_NE(pClient, nullptr);
+        if (pClient == nullptr) return nullptr;
+        pClient->AddRef();
+        m_clients.push_back(pClient);
+        qim::mobile::ISession* pSession = pClient->GetSession();
+        pSession->SetOpt("ClientInfo", "dev1", "build7", 37, "1.2.3", 0, "qim", "", "", 0);
+        pSession->SetOpt("JobTimeOut", 3000);
+        EXPECT_TRUE(pSession->Init(&m_notify, nConnOption, pszCluster));
+        return pSession;
+    }
+    qim::mobile::IMBClient* ClientOf(qim::mobile::ISession* pSession) {
+        return m_core.FindClientBySession(pSession);
+    }
+
+    // Takes messages of the manager's list (where the sessions put them
+    // unless they keep their own) until one of the session and kind comes;
+    // all taken are kept in m_taken. False after 15 s.
+    bool WaitMsg(qim::mobile::ISession* pSession, int nKind, TakenMsg* pOut = nullptr) {
+        for (int i = 0; i < 1500; ++i) {
+            TakenMsg taken;
+            while (PopOne(&taken)) {
+                m_taken.push_back(taken);
+                if (taken.pSession == pSession && taken.nKind == nKind) {
+                    if (pOut != nullptr) *pOut = taken;
+                    return true;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+    // The kinds of the messages taken so far, and forgets them.
+    std::vector<int> TakenKinds() {
+        std::vector<int> kinds;
+        for (const TakenMsg& m : m_taken)
+            kinds.push_back(m.nKind);
+        m_taken.clear();
+        return kinds;
+    }
+    // Every message waiting now, taken.
+    void Drain() {
+        TakenMsg taken;
+        while (PopOne(&taken))
+            m_taken.push_back(taken);
+    }
+    // The next message of a registered session; false when none is left.
+    bool PopOne(TakenMsg* pOut) {
+        qim::mobile::ISessionManager* pManager = m_core.GetSessionManager();
+        if (pManager == nullptr) return false;
+        for (;;) {
+            qim::mobile::SessionMsg msg{};
+            msg.nKind = 0;
+            const bool bRegistered = pManager->PopMsg(&msg);
+            if (msg.nKind == 0) return false;
+            *pOut = Take(msg);
+            if (bRegistered) return true;
+        }
+    }
+    bool WaitState(qim::mobile::ISession* pSession, int nState) {
+        for (int i = 0; i < 1500 && pSession->GetState() != nState; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return pSession->GetState() == nState;
+    }
+
+    static TakenMsg Take(const qim::mobile::SessionMsg& msg) {
+        TakenMsg taken;
+        taken.nKind = msg.nKind;
+        taken.pSession = msg.pSession;
+        if (msg.pJob != nullptr) {
+            const char* psz = nullptr;
+            msg.pJob->Get("ObjClsName", &psz);
+            taken.strClass = psz != nullptr ? psz : "";
+            msg.pJob->Get("ErrType", &taken.nErrType);
+            msg.pJob->Get("ErrCode", &taken.nErrCode);
+            const BYTE* p = nullptr;
+            int n = 0;
+            msg.pJob->Get("Body", &p, &n);
+            if (p != nullptr) taken.strBody.assign(reinterpret_cast<const char*>(p), n);
+            DWORD_PTR nData = 0;
+            msg.pJob->Get("JobData", &nData);
+            taken.nJobData = nData;
+            msg.pJob->Release();
+        }
+        return taken;
+    }
+
+    // A named call (job type 2 for the login call).
+    qim::verav::IJob* NamedCall(qim::mobile::ISession* pSession, const char* pszName,
+                                const std::string& body, int nJobType, uint64_t nJobData = 0) {
+        qim::verav::IJob* pJob = pSession->CreateJob("CTAJob_InetTQL", nJobData, nJobType);
+        if (pJob == nullptr) return nullptr;
+        pJob->Set("Name", pszName);
+        pJob->Set("Body", body.data(), static_cast<int>(body.size()));
+        return pJob;
+    }
+    qim::verav::IJob* Redirect(qim::mobile::ISession* pSession, int nFunction,
+                               const std::string& body, uint64_t nJobData = 0) {
+        qim::verav::IJob* pJob = pSession->CreateJob("CTAJob_Redirect", nJobData, 1);
+        if (pJob == nullptr) return nullptr;
+        pJob->Set("ReqNo", nFunction);
+        pJob->Set("Target", 1);
+        pJob->Set("Body", body.data(), static_cast<int>(body.size()));
+        return pJob;
+    }
+    // Connect, message 18, the login call, the commit: state 5.
+    void LogIn(qim::mobile::ISession* pSession) {
+        pSession->Connect();
+        ASSERT_TRUE(WaitMsg(pSession, qim::mobile::SMK_Connected));
+        qim::verav::IJob* pLogin = NamedCall(pSession, "ACL:checkuser", "login", 2);
+        ASSERT_NE(pLogin, nullptr);
+        ASSERT_EQ(pSession->SendJob(pLogin), 0);
+        pLogin->Release();
+        TakenMsg answer;
+        ASSERT_TRUE(WaitMsg(pSession, qim::mobile::SMK_JobAnswer, &answer));
+        ASSERT_EQ(answer.strBody, "checkuser ok");
+        ClientOf(pSession)->SetLoginInfo("Q1", "U1", "B1", 5);
+        pSession->CommitLoginSuccess();
+        ASSERT_TRUE(WaitState(pSession, qim::mobile::SS_Working));
+    }
+
+    ScratchDir m_dir;
+    QuotePeer m_peer;
+    ScratchAppInfo m_info{m_dir.Path()};
+    CountingNotify m_notify;
+    qim::mobile::CAppCore m_core;
+    std::vector<qim::mobile::IMBClient*> m_clients;
+    std::vector<TakenMsg> m_taken;
+};
