@@ -1,6 +1,6 @@
 // Input events as the window hands them to its views: mouse buttons, moves
-// and drags, entry and exit of tracking areas, the wheel, keys and modifier
-// changes. Backends build them from their native events; tests build them
+// and drags, entry and exit of tracking areas, the wheel, touchpad swipes,
+// keys and modifier changes. Backends build them from their native events; tests build them
 // directly. Locations are in window coordinates (origin at the bottom left
 // of the content area, y growing upwards).
 #pragma once
@@ -31,6 +31,7 @@ enum EEventType : int {
     kEventFlagsChanged = 12,
     kEventCursorUpdate = 17,
     kEventScrollWheel = 22,
+    kEventSwipe = 31,  // a touchpad swipe, its direction in fDeltaX / fDeltaY
 };
 
 struct CEvent {
@@ -43,9 +44,11 @@ struct CEvent {
     uint16_t nKeyCode = kKeyNone;  // key events: EKeyCode
     std::string strCharacters;     // key events: the text typed, UTF-8
     std::string strCharactersIgnoringModifiers;
-    bool bRepeat = false;                    // key down from auto-repeat
-    double fDeltaX = 0;                      // wheel: signed, positive to the right
-    double fDeltaY = 0;                      // wheel: signed, positive away from the user (up)
+    bool bRepeat = false;  // key down from auto-repeat
+    // Wheel: signed amounts. Swipe: +1 or -1 on the axis of the swipe, 0 on
+    // the other. Both: positive to the right and away from the user (up).
+    double fDeltaX = 0;
+    double fDeltaY = 0;
     CWindow* pWindow = nullptr;              // not owned
     CTrackingArea* pTrackingArea = nullptr;  // entered and exited: the area; not owned
     void* pUserData = nullptr;               // entered and exited: the area's user data
@@ -54,8 +57,9 @@ struct CEvent {
     bool IsKey() const { return nType == kEventKeyDown || nType == kEventKeyUp; }
 
     // The pointer's location now, in screen coordinates (origin at the
-    // bottom left of the screen), outside the event stream. Backends and the
-    // window keep it current; main thread.
+    // bottom left of the screen), outside the event stream: asked of the
+    // display where the backend can (X11), else where the last mouse event
+    // in a window of ours was, which the window keeps. Main thread.
     static CPoint MouseLocation();
     static void SetMouseLocation(CPoint pt);
 };

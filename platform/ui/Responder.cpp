@@ -17,6 +17,7 @@ TK_FORWARD(RightMouseDown)
 TK_FORWARD(RightMouseUp)
 TK_FORWARD(RightMouseDragged)
 TK_FORWARD(ScrollWheel)
+TK_FORWARD(SwipeWithEvent)
 TK_FORWARD(KeyDown)
 TK_FORWARD(KeyUp)
 TK_FORWARD(FlagsChanged)
@@ -67,6 +68,9 @@ void CResponder::Dispatch(const CEvent& e) {
             break;
         case kEventScrollWheel:
             ScrollWheel(e);
+            break;
+        case kEventSwipe:
+            SwipeWithEvent(e);
             break;
         default:
             break;

@@ -34,6 +34,8 @@ public:
     virtual void RightMouseUp(const CEvent& e);
     virtual void RightMouseDragged(const CEvent& e);
     virtual void ScrollWheel(const CEvent& e);
+    // A touchpad swipe (kEventSwipe); pinches are not reported.
+    virtual void SwipeWithEvent(const CEvent& e);
     virtual void KeyDown(const CEvent& e);
     virtual void KeyUp(const CEvent& e);
     virtual void FlagsChanged(const CEvent& e);

@@ -229,8 +229,10 @@ public:
     void RemoveAllToolTips();
     int ToolTipRectCount() const { return int(m_toolTips.size()); }
     // The tool tip at pt (view coordinates): the last registered rectangle
-    // that holds it, else the view's own tool tip. False when none.
-    bool ToolTipAt(CPoint pt, std::string* pText, int* pTag);
+    // that holds it, else the view's own tool tip. False when none. *pRect
+    // gets the rectangle it covers (view coordinates: the registered
+    // rectangle, or the bounds).
+    bool ToolTipAt(CPoint pt, std::string* pText, int* pTag, CRect* pRect = nullptr);
 
     // --- layout ---
     TFlags<EAutoresizing> AutoresizingMask() const { return m_autoresizing; }
@@ -264,6 +266,7 @@ protected:
 
 private:
     friend class CWindow;
+    void ToolTipsChanged();
     struct CRule {
         ELayoutEdge nEdge;
         CView* pRelated;  // not owned; the superview or a sibling

@@ -276,6 +276,9 @@ void CWindow::SendEvent(const CEvent& eIn) {
         case kEventScrollWheel:
             if (TRef<CView> pView = HitView()) pView->ScrollWheel(e);
             break;
+        case kEventSwipe:
+            if (TRef<CView> pView = HitView()) pView->SwipeWithEvent(e);
+            break;
         case kEventKeyDown:
         case kEventKeyUp:
         case kEventFlagsChanged: {
@@ -290,7 +293,7 @@ void CWindow::SendEvent(const CEvent& eIn) {
 
 bool CWindow::TakesInput(const CEvent& e) {
     bool bPress = e.nType == kEventLeftMouseDown || e.nType == kEventRightMouseDown;
-    bool bInput = bPress || e.IsKey() || e.nType == kEventScrollWheel ||
+    bool bInput = bPress || e.IsKey() || e.nType == kEventScrollWheel || e.nType == kEventSwipe ||
                   e.nType == kEventLeftMouseUp || e.nType == kEventRightMouseUp ||
                   e.nType == kEventLeftMouseDragged || e.nType == kEventRightMouseDragged;
     if (!bInput) return true;
@@ -365,11 +368,13 @@ void CWindow::ViewRemoved(CView* pView) {
     if (m_pRightDownView && m_pRightDownView->IsDescendantOf(pView)) m_pRightDownView = nullptr;
 }
 
-bool CWindow::ToolTipAt(CPoint pt, std::string* pText, int* pTag, CView** ppView) {
+bool CWindow::ToolTipAt(CPoint pt, std::string* pText, int* pTag, CView** ppView, CRect* pRect) {
     if (!m_pContentView) return false;
     for (CView* p = m_pContentView->HitTest(pt); p; p = p->Superview()) {
-        if (p->ToolTipAt(p->ConvertPointFromView(pt, nullptr), pText, pTag)) {
+        CRect r;
+        if (p->ToolTipAt(p->ConvertPointFromView(pt, nullptr), pText, pTag, &r)) {
             if (ppView) *ppView = p;
+            if (pRect) *pRect = p->ConvertRectToView(r.Intersection(p->VisibleRect()), nullptr);
             return true;
         }
     }

@@ -69,6 +69,10 @@ public:
     CRect ContentRect() const { return m_rContent; }  // screen coordinates
     CSize ContentSize() const { return m_rContent.size; }
     void SetContentRect(const CRect& rContent);
+    // Moves the content area's bottom left to pt (screen coordinates), the
+    // size kept. The window's frame is its content area: title bars and
+    // borders belong to the window manager.
+    void SetFrameOrigin(CPoint pt) { SetContentRect(CRect(pt, m_rContent.size)); }
     TFlags<EWindowStyle> StyleMask() const { return m_nStyle; }
     void SetStyleMask(TFlags<EWindowStyle> nStyle) { m_nStyle = nStyle; }
     const std::string& Title() const { return m_strTitle; }
@@ -118,16 +122,18 @@ public:
     bool MakeFirstResponder(CResponder* pResponder);
     // Routes an event: mouse presses to the view under the pointer (drags
     // and releases to the view that got the press), moves to tracking
-    // areas, the wheel to the view under the pointer, keys to the first
-    // responder. Backends and tests call it.
+    // areas, the wheel and swipes to the view under the pointer, keys to the
+    // first responder. Backends and tests call it.
     void SendEvent(const CEvent& e);
     // Where the pointer was at the last event, in window coordinates.
     CPoint MouseLocationOutsideOfEventStream() const { return m_ptMouse; }
     CPoint ConvertPointToScreen(CPoint pt) const;
     CPoint ConvertPointFromScreen(CPoint pt) const;
     // The tool tip under pt (window coordinates): the text, the tag of its
-    // rectangle (0 for a view's own tool tip) and the view. False when none.
-    bool ToolTipAt(CPoint pt, std::string* pText, int* pTag, CView** ppView);
+    // rectangle (0 for a view's own tool tip), the view and the area it
+    // covers (window coordinates, the visible part). False when none.
+    bool ToolTipAt(CPoint pt, std::string* pText, int* pTag, CView** ppView,
+                   CRect* pRect = nullptr);
     // The application delegate ends the chain.
     CResponder* NextResponder() const override;
 

@@ -24,6 +24,9 @@ public:
     virtual void FrameChanged(const CRect& rContent) = 0;
     virtual void TitleChanged(const std::string& strTitle) = 0;
     virtual void VisibilityChanged(bool bVisible) = 0;
+    // A tool tip of the window's views was set, added or removed: a tip on
+    // show is asked for again (and goes when none is left there).
+    virtual void ToolTipsChanged() {}
 };
 
 class IBackend {
@@ -37,6 +40,9 @@ public:
     // windows may use.
     virtual CRect ScreenFrame() { return CRect(0, 0, 1920, 1080); }
     virtual CRect VisibleScreenFrame() { return ScreenFrame(); }
+    // Where the pointer is now (screen coordinates), asked of the display;
+    // false when the backend cannot tell (the last event's place serves).
+    virtual bool PointerLocation(CPoint* /*pt*/) { return false; }
 };
 
 // The main screen's frame and visible frame, from the backend (a

@@ -147,6 +147,16 @@ void CHeadlessWindowHost::ScrollWheel(CPoint pt, double fDeltaX, double fDeltaY,
     m_pWindow->SendEvent(e);
 }
 
+void CHeadlessWindowHost::Swipe(CPoint pt, double fDeltaX, double fDeltaY) {
+    CEvent e;
+    e.nType = kEventSwipe;
+    e.ptWindow = pt;
+    e.fTimestamp = CRunLoop::Main().Now();
+    e.fDeltaX = fDeltaX;
+    e.fDeltaY = fDeltaY;
+    m_pWindow->SendEvent(e);
+}
+
 void CHeadlessWindowHost::SendKey(EEventType nType, uint16_t nKeyCode, const std::string& strChars,
                                   TFlags<EModifierFlag> nFlags, bool bRepeat) {
     CEvent e;

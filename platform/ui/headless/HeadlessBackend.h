@@ -65,6 +65,8 @@ public:
     void RightMouseUp(CPoint pt, TFlags<EModifierFlag> nFlags = {});
     // Positive fDeltaY scrolls up (away from the user).
     void ScrollWheel(CPoint pt, double fDeltaX, double fDeltaY, TFlags<EModifierFlag> nFlags = {});
+    // A touchpad swipe at pt: fDeltaY +1 up, -1 down; fDeltaX +1 right, -1 left.
+    void Swipe(CPoint pt, double fDeltaX, double fDeltaY);
     void KeyDown(uint16_t nKeyCode, const std::string& strChars, TFlags<EModifierFlag> nFlags = {},
                  bool bRepeat = false);
     void KeyUp(uint16_t nKeyCode, const std::string& strChars, TFlags<EModifierFlag> nFlags = {});

@@ -24,6 +24,7 @@ public:
         : CView(r), m_strName(std::move(strName)), m_pLog(pLog) {}
     bool bAcceptsFirst = false;
     bool bHandleKeys = false;
+    bool bHandleSwipes = false;
     bool AcceptsFirstResponder() const override { return bAcceptsFirst; }
     void MouseDown(const CEvent& e) override { Log("down", e); }
     void MouseDragged(const CEvent& e) override { Log("drag", e); }
@@ -31,6 +32,14 @@ public:
     void RightMouseDown(const CEvent& e) override { Log("rdown", e); }
     void ScrollWheel(const CEvent& e) override {
         m_pLog->push_back(m_strName + ":wheel " + std::to_string(int(e.fDeltaY)));
+    }
+    void SwipeWithEvent(const CEvent& e) override {
+        if (!bHandleSwipes) {
+            CView::SwipeWithEvent(e);
+            return;
+        }
+        m_pLog->push_back(m_strName + ":swipe " + std::to_string(int(e.fDeltaX)) + "," +
+                          std::to_string(int(e.fDeltaY)));
     }
     void MouseEntered(const CEvent& e) override { Log("enter", e); }
     void MouseExited(const CEvent& e) override { Log("exit", e); }
@@ -57,7 +66,9 @@ private:
 class AppDelegate : public tk::CResponder {
 public:
     void KeyDown(const CEvent& e) override { keys.push_back(e.nKeyCode); }
+    void SwipeWithEvent(const CEvent& e) override { swipes.push_back(int(e.fDeltaY)); }
     std::vector<int> keys;
+    std::vector<int> swipes;
 };
 
 class WindowEvents : public ::testing::Test {
@@ -91,6 +102,22 @@ TEST_F(WindowEvents, PressDragAndReleaseStayWithThePressedView) {
                                              "left:up 150,20 x2", "right:rdown 20,30",
                                              "right:wheel -3", "left:wheel 2"}));
     EXPECT_EQ(window->MouseLocationOutsideOfEventStream(), CPoint(20, 30));
+}
+
+TEST_F(WindowEvents, SwipesGoToTheViewUnderThePointerAndUpTheChain) {
+    auto& host = window.Host();
+    auto* inner = AddNewSubview<LogView>(right, CRect(0, 0, 40, 40), "inner", &log);
+    right->bHandleSwipes = true;
+    host.Swipe({110, 10}, 0, 1);   // over the inner view, which passes it on
+    host.Swipe({180, 80}, 0, -1);  // over the right view itself
+    inner->bHandleSwipes = true;
+    host.Swipe({110, 10}, 0, -1);
+    host.Swipe({20, 20}, 0, 1);  // nobody on the way takes it: the delegate
+    host.Swipe({20, 20}, 0, -1);
+    EXPECT_EQ(
+        log, (std::vector<std::string>{"right:swipe 0,1", "right:swipe 0,-1", "inner:swipe 0,-1"}));
+    EXPECT_EQ(delegate->swipes, (std::vector<int>{1, -1}));
+    EXPECT_EQ(window->MouseLocationOutsideOfEventStream(), CPoint(20, 20));
 }
 
 TEST_F(WindowEvents, KeysGoToTheFirstResponderAndEndAtTheApplicationDelegate) {
@@ -149,37 +176,44 @@ public:
 
 TEST_F(WindowEvents, ToolTipsByRectangleAndView) {
     TipOwner owner;
-    std::string strA = "limit", strB = "volume";
+    std::string strA = "limit", strB = "volume", strC = "edge";
     int nA = left->AddToolTipRect(CRect(0, 0, 50, 50), &owner, &strA);
     int nB = left->AddToolTipRect(CRect(25, 25, 50, 50), &owner, &strB);
+    int nC = left->AddToolTipRect(CRect(90, 0, 40, 20), &owner, &strC);  // past the view's edge
     EXPECT_GT(nA, 0);
     EXPECT_GT(nB, nA);
     right->SetToolTip("right view");
 
+    // The area each tip covers comes in window coordinates, cut to what
+    // shows of its view (backends hand it on as the tip's area).
     struct Case {
         CPoint pt;
         bool bFound;
         std::string text;
         int nTag;
+        CRect area;
     };
     const Case cases[] = {
-        {{10, 10}, true, "limit#1", nA},
-        {{30, 30}, true, "volume#1", nB},  // the later registration is on top
-        {{80, 80}, false, "", 0},
-        {{150, 50}, true, "right view", 0},
+        {{10, 10}, true, "limit#1", nA, CRect(0, 0, 50, 50)},
+        {{30, 30}, true, "volume#1", nB, CRect(25, 25, 50, 50)},  // the later one is on top
+        {{95, 10}, true, "edge#1", nC, CRect(90, 0, 10, 20)},
+        {{80, 80}, false, "", 0, CRect()},
+        {{150, 50}, true, "right view", 0, CRect(100, 0, 100, 100)},
     };
     for (const Case& c : cases) {
         std::string text;
         int nTag = -1;
         CView* pView = nullptr;
-        bool bFound = window->ToolTipAt(c.pt, &text, &nTag, &pView);
+        CRect area;
+        bool bFound = window->ToolTipAt(c.pt, &text, &nTag, &pView, &area);
         EXPECT_EQ(bFound, c.bFound) << c.pt.x << "," << c.pt.y;
         if (!bFound) continue;
         EXPECT_EQ(text, c.text);
         EXPECT_EQ(nTag, c.nTag);
+        EXPECT_EQ(area, c.area) << c.text;
     }
     left->RemoveToolTip(nB);
-    EXPECT_EQ(left->ToolTipRectCount(), 1);
+    EXPECT_EQ(left->ToolTipRectCount(), 2);
     std::string text;
     EXPECT_TRUE(window->ToolTipAt({30, 30}, &text, nullptr, nullptr));
     EXPECT_EQ(text, "limit#1");
