@@ -500,20 +500,21 @@ void CGtkWindowHost::FollowServer() {
     m_bFollowing = false;
 }
 
-void CGtkWindowHost::ServerMoved(unsigned long nXWindow, unsigned long nSerial) {
+void CGtkWindowHost::ServerMoved(const gtkx11::CConfigured& c) {
     for (CWindow* pWindow : CApplication::Shared().Windows()) {
         CGtkWindowHost* pHost = Of(pWindow);
         if (!pHost || !pHost->m_pTop || pHost->m_bPopUp) continue;
         GdkSurface* pSurface = gtk_native_get_surface(GTK_NATIVE(pHost->m_pTop));
-        if (!pSurface || gtkx11::SurfaceWindow(pSurface) != nXWindow) continue;
-        if (nSerial < pHost->m_nMoveSerial) return;  // from before our last move
-        int nX = 0, nY = 0;
-        if (pHost->m_bCheckMove && gtkx11::SurfaceOrigin(pSurface, &nX, &nY)) {
+        if (!pSurface || gtkx11::SurfaceWindow(pSurface) != c.nWindow) continue;
+        if (c.nSerial < pHost->m_nMoveSerial) return;  // from before our last move
+        if (pHost->m_bCheckMove && (c.bHasPlace || gtkx11::ParentIsRoot(c.nWindow))) {
+            // The first notice of our move says where it put the window
+            // (the place now may already be someone else's doing).
             pHost->m_bCheckMove = false;
-            if (nX != pHost->m_nAskedX || nY != pHost->m_nAskedY) {
+            if (c.x != pHost->m_nAskedX || c.y != pHost->m_nAskedY) {
                 // A window manager put its frame where the window was to go:
                 // once more, by the frame's offset.
-                int nAgainX = 2 * pHost->m_nAskedX - nX, nAgainY = 2 * pHost->m_nAskedY - nY;
+                int nAgainX = 2 * pHost->m_nAskedX - c.x, nAgainY = 2 * pHost->m_nAskedY - c.y;
                 pHost->m_nMoveSerial = gtkx11::MoveSurface(pSurface, nAgainX, nAgainY);
                 return;
             }
@@ -568,11 +569,12 @@ void CGtkWindowHost::Resized(int w, int h) {
     m_bPlaced = true;
     if (r.size.width != w || r.size.height != h) {
         // The user (or the window manager, or GTK making room for the menu
-        // bar) sized the window: the toolkit follows, the top left staying.
+        // bar) sized the window: the toolkit follows. Before the first place
+        // the origin the program gave stays; after it, the top left.
         TRef<CWindow> keep(m_pWindow);
         m_bFollowing = true;
-        m_pWindow->SetContentRect(
-            CRect(CPoint{r.MinX(), r.MaxY() - h}, CSize{double(w), double(h)}));
+        CPoint origin = bPlaced ? CPoint{r.MinX(), r.MaxY() - h} : r.origin;
+        m_pWindow->SetContentRect(CRect(origin, CSize{double(w), double(h)}));
         m_bFollowing = false;
     }
     // The first place the area gets is where the toolkit has the window;

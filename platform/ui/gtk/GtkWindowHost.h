@@ -23,6 +23,7 @@
 #include <string>
 
 #include "platform/ui/Window.h"
+#include "platform/ui/gtk/GtkX11.h"
 
 namespace tk {
 
@@ -45,10 +46,9 @@ public:
     void VisibilityChanged(bool bVisible) override;
     void ToolTipsChanged() override;
 
-    // The display reports that an X window was configured (moved or sized)
-    // by a request with a serial of at least nSerial; the window of ours
-    // that it is follows.
-    static void ServerMoved(unsigned long nXWindow, unsigned long nSerial);
+    // The display reports that an X window was configured (moved or
+    // sized); the window of ours that it is follows.
+    static void ServerMoved(const gtkx11::CConfigured& c);
     // A touchpad swipe's direction from the distance its fingers moved
     // (GDK's terms: y grows downwards): +1 or -1 on the axis it moved most,
     // as CEvent's swipe deltas count (y up). False when it did not move.

@@ -34,15 +34,20 @@ std::vector<long> RootCardinals(Display* dpy, const char* pszName) {
     return values;
 }
 
-std::function<void(unsigned long, unsigned long)>& Watcher() {
-    static auto* s_p = new std::function<void(unsigned long, unsigned long)>();  // main thread
+std::function<void(const CConfigured&)>& Watcher() {
+    static auto* s_p = new std::function<void(const CConfigured&)>();  // main thread
     return *s_p;
 }
 
 gboolean OnXEvent(GdkX11Display*, gpointer pEvent, gpointer) {
     auto* e = static_cast<XEvent*>(pEvent);
-    if (e->type == ConfigureNotify && Watcher())
-        Watcher()(e->xconfigure.window, e->xconfigure.serial);
+    if (e->type != ConfigureNotify || !Watcher()) return FALSE;
+    const XConfigureEvent& c = e->xconfigure;
+    CConfigured info{c.window, c.serial, false, c.x, c.y};
+    // A window manager's own notice has screen coordinates; the server's
+    // are in the parent.
+    info.bHasPlace = c.send_event;
+    Watcher()(info);
     return FALSE;  // GDK goes on with it
 }
 
@@ -95,7 +100,21 @@ bool WorkArea(GdkRectangle* pArea) {
     return true;
 }
 
-void WatchConfigure(std::function<void(unsigned long, unsigned long)> fnMoved) {
+bool ParentIsRoot(unsigned long nWindow) {
+    Display* dpy = XDisplayOf();
+    if (!dpy || !nWindow) return false;
+    GdkDisplay* d = gdk_display_get_default();
+    ::Window root = 0, parent = 0, *pChildren = nullptr;
+    unsigned n = 0;
+    // The window may be gone by the time its notice is read.
+    gdk_x11_display_error_trap_push(d);
+    Status ok = XQueryTree(dpy, nWindow, &root, &parent, &pChildren, &n);
+    gdk_x11_display_error_trap_pop_ignored(d);
+    if (pChildren) XFree(pChildren);
+    return ok && parent == root;
+}
+
+void WatchConfigure(std::function<void(const CConfigured&)> fnMoved) {
     GdkDisplay* d = gdk_display_get_default();
     if (!XDisplayOf()) return;
     bool bFirst = !Watcher();

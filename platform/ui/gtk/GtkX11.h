@@ -27,8 +27,23 @@ bool PointerPosition(int* px, int* py);
 // The desktop's work area (_NET_WORKAREA of the current desktop), when the
 // window manager publishes one.
 bool WorkArea(GdkRectangle* pArea);
-// fnMoved(window, serial) is called for every ConfigureNotify the display
-// receives, before GDK handles it. One watcher for the process.
-void WatchConfigure(std::function<void(unsigned long nWindow, unsigned long nSerial)> fnMoved);
+// What a ConfigureNotify says: the window, the serial of the last request
+// the server had handled, and where the window then was: on the screen when
+// bHasPlace (a window manager's own notice), else in its parent, which is
+// the screen when ParentIsRoot. A late notice is so not mistaken for the
+// window's place now.
+struct CConfigured {
+    unsigned long nWindow = 0;
+    unsigned long nSerial = 0;
+    bool bHasPlace = false;
+    int x = 0;
+    int y = 0;
+};
+// Whether the window's parent is the root window (no window manager
+// reparented it); false for a window that is gone.
+bool ParentIsRoot(unsigned long nWindow);
+// fnMoved is called for every ConfigureNotify the display receives, before
+// GDK handles it. One watcher for the process.
+void WatchConfigure(std::function<void(const CConfigured&)> fnMoved);
 
 }  // namespace tk::gtkx11
