@@ -1,6 +1,6 @@
 // Input events as the window hands them to its views: mouse buttons, moves
-// and drags, entry and exit of tracking areas, the wheel, touchpad swipes,
-// keys and modifier changes. Backends build them from their native events; tests build them
+// and drags, entry and exit of tracking areas, the wheel, keys and modifier
+// changes. Backends build them from their native events; tests build them
 // directly. Locations are in window coordinates (origin at the bottom left
 // of the content area, y growing upwards).
 #pragma once
@@ -31,7 +31,7 @@ enum EEventType : int {
     kEventFlagsChanged = 12,
     kEventCursorUpdate = 17,
     kEventScrollWheel = 22,
-    kEventSwipe = 31,  // a touchpad swipe, its direction in fDeltaX / fDeltaY
+    kEventSwipe = 31,
 };
 
 struct CEvent {
@@ -45,8 +45,9 @@ struct CEvent {
     std::string strCharacters;     // key events: the text typed, UTF-8
     std::string strCharactersIgnoringModifiers;
     bool bRepeat = false;  // key down from auto-repeat
-    // Wheel: signed amounts. Swipe: +1 or -1 on the axis of the swipe, 0 on
-    // the other. Both: positive to the right and away from the user (up).
+    // Wheel: signed amounts, positive to the right and away from the user
+    // (up). Swipe: the direction, 1 or -1 on one axis (fDeltaX 1: right,
+    // fDeltaY 1: up) and 0 on the other.
     double fDeltaX = 0;
     double fDeltaY = 0;
     CWindow* pWindow = nullptr;              // not owned

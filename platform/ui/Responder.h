@@ -34,7 +34,7 @@ public:
     virtual void RightMouseUp(const CEvent& e);
     virtual void RightMouseDragged(const CEvent& e);
     virtual void ScrollWheel(const CEvent& e);
-    // A touchpad swipe (kEventSwipe); pinches are not reported.
+    // A swipe on a touchpad (the direction in fDeltaX or fDeltaY).
     virtual void SwipeWithEvent(const CEvent& e);
     virtual void KeyDown(const CEvent& e);
     virtual void KeyUp(const CEvent& e);

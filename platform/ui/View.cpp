@@ -347,6 +347,27 @@ void CView::RemoveTrackingArea(CTrackingArea* pArea) {
 
 void CView::UpdateTrackingAreas() {}
 
+// --- pointer shapes ---
+
+void CView::AddCursorRect(const CRect& r, ECursor nCursor) {
+    TK_CHECK_MAIN_THREAD();
+    m_cursorRects.emplace_back(r, nCursor);
+}
+
+void CView::RemoveAllCursorRects() {
+    TK_CHECK_MAIN_THREAD();
+    m_cursorRects.clear();
+}
+
+bool CView::CursorAt(CPoint pt, ECursor* pCursor) const {
+    for (auto it = m_cursorRects.rbegin(); it != m_cursorRects.rend(); ++it) {
+        if (!MouseInRect(pt, it->first)) continue;
+        if (pCursor) *pCursor = it->second;
+        return true;
+    }
+    return false;
+}
+
 // --- tool tips ---
 
 // A tip on show may have changed or gone: the backend asks again.

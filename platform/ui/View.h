@@ -20,8 +20,10 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/ui/Cursor.h"
 #include "platform/ui/DrawContext.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/Responder.h"
@@ -234,6 +236,17 @@ public:
     // rectangle, or the bounds).
     bool ToolTipAt(CPoint pt, std::string* pText, int* pTag, CRect* pRect = nullptr);
 
+    // --- pointer shapes ---
+    // Asks for the pointer shape nCursor while the pointer is over r (view
+    // coordinates) and no view in front asks for one there; the rectangle
+    // added last wins where rectangles overlap. The window works out the
+    // shape at every move of the pointer and at the end of a press.
+    void AddCursorRect(const CRect& r, ECursor nCursor);
+    void RemoveAllCursorRects();
+    // The shape this view asks for at pt (view coordinates); false when
+    // none of its rectangles holds pt.
+    bool CursorAt(CPoint pt, ECursor* pCursor) const;
+
     // --- layout ---
     TFlags<EAutoresizing> AutoresizingMask() const { return m_autoresizing; }
     void SetAutoresizingMask(TFlags<EAutoresizing> mask) { m_autoresizing = mask; }
@@ -300,6 +313,7 @@ private:
     std::vector<TRef<CView>> m_subviews;
     std::vector<TRef<CTrackingArea>> m_trackingAreas;
     std::vector<CToolTip> m_toolTips;
+    std::vector<std::pair<CRect, ECursor>> m_cursorRects;
     std::string m_strToolTip;
     std::string m_strIdentifier;
     TFlags<EAutoresizing> m_autoresizing;

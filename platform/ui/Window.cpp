@@ -268,10 +268,12 @@ void CWindow::SendEvent(const CEvent& eIn) {
             TRef<CView> pTarget = pPressed ? pPressed : HitView();
             if (e.nType == kEventLeftMouseUp || e.nType == kEventRightMouseUp) pPressed = nullptr;
             if (pTarget) pTarget->Dispatch(e);
+            if (e.nType == kEventLeftMouseUp) UpdateCursor();
             break;
         }
         case kEventMouseMoved:
             UpdateTracking(e, false);
+            UpdateCursor();
             break;
         case kEventScrollWheel:
             if (TRef<CView> pView = HitView()) pView->ScrollWheel(e);
@@ -366,6 +368,22 @@ void CWindow::ViewRemoved(CView* pView) {
         m_pFirstResponder = nullptr;
     if (m_pMouseDownView && m_pMouseDownView->IsDescendantOf(pView)) m_pMouseDownView = nullptr;
     if (m_pRightDownView && m_pRightDownView->IsDescendantOf(pView)) m_pRightDownView = nullptr;
+}
+
+ECursor CWindow::CursorAt(CPoint pt) const {
+    if (!m_pContentView) return kCursorArrow;
+    ECursor nCursor = kCursorArrow;
+    for (CView* p = m_pContentView->HitTest(pt); p; p = p->Superview())
+        if (p->CursorAt(p->ConvertPointFromView(pt, nullptr), &nCursor)) break;
+    return nCursor;
+}
+
+void CWindow::UpdateCursor() {
+    if (m_pMouseDownView) return;  // a drag keeps the shape it started with
+    ECursor nCursor = CursorAt(m_ptMouse);
+    if (nCursor == m_nCursor) return;
+    m_nCursor = nCursor;
+    if (m_pHost) m_pHost->CursorChanged(nCursor);
 }
 
 bool CWindow::ToolTipAt(CPoint pt, std::string* pText, int* pTag, CView** ppView, CRect* pRect) {

@@ -122,9 +122,16 @@ public:
     bool MakeFirstResponder(CResponder* pResponder);
     // Routes an event: mouse presses to the view under the pointer (drags
     // and releases to the view that got the press), moves to tracking
-    // areas, the wheel and swipes to the view under the pointer, keys to the
-    // first responder. Backends and tests call it.
+    // areas, the wheel and swipes to the view under the pointer, keys to
+    // the first responder. Backends and tests call it.
     void SendEvent(const CEvent& e);
+    // The pointer shape over pt (window coordinates): the one asked for by
+    // the deepest view under pt, else by its nearest ancestor that asks for
+    // one there (CView::AddCursorRect), else the arrow.
+    ECursor CursorAt(CPoint pt) const;
+    // The shape the host shows: worked out again at every move of the
+    // pointer and at the end of a press (during a press it stays).
+    ECursor Cursor() const { return m_nCursor; }
     // Where the pointer was at the last event, in window coordinates.
     CPoint MouseLocationOutsideOfEventStream() const { return m_ptMouse; }
     CPoint ConvertPointToScreen(CPoint pt) const;
@@ -160,6 +167,7 @@ private:
     bool TakesInput(const CEvent& e);
     void ViewRemoved(CView* pView);  // forgets references into a leaving subtree
     void SetKey(bool bKey);
+    void UpdateCursor();
 
     CRect m_rContent;
     TFlags<EWindowStyle> m_nStyle;
@@ -176,6 +184,7 @@ private:
     CWindow* m_pParent = nullptr;  // not owned
     TRef<CWindow> m_pSheet;        // the attached sheet
     std::function<void(int)> m_fnSheetDone;
+    ECursor m_nCursor = kCursorArrow;
     bool m_bVisible = false;
     bool m_bClosing = false;
 };

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/ui/Cursor.h"
 #include "platform/ui/Geometry.h"
 
 namespace tk {
@@ -24,6 +25,10 @@ public:
     virtual void FrameChanged(const CRect& rContent) = 0;
     virtual void TitleChanged(const std::string& strTitle) = 0;
     virtual void VisibilityChanged(bool bVisible) = 0;
+    // The pointer shape over the window's content changed: show it while
+    // the pointer is over the content (GTK: gtk_widget_set_cursor_from_name
+    // on the drawing area with CursorName(nCursor)). The base ignores it.
+    virtual void CursorChanged(ECursor nCursor) { (void)nCursor; }
     // A tool tip of the window's views was set, added or removed: a tip on
     // show is asked for again (and goes when none is left there).
     virtual void ToolTipsChanged() {}

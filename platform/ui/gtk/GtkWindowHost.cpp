@@ -384,6 +384,10 @@ void CGtkWindowHost::FrameChanged(const CRect& rContent) {
     MoveToContentRect();
 }
 
+void CGtkWindowHost::CursorChanged(ECursor nCursor) {
+    if (m_pArea) gtk_widget_set_cursor_from_name(m_pArea, CursorName(nCursor));
+}
+
 void CGtkWindowHost::ToolTipsChanged() {
     if (m_pArea && m_pWindow->IsVisible()) gtk_widget_trigger_tooltip_query(m_pArea);
 }

@@ -45,6 +45,7 @@ public:
     void TitleChanged(const std::string& strTitle) override;
     void VisibilityChanged(bool bVisible) override;
     void ToolTipsChanged() override;
+    void CursorChanged(ECursor nCursor) override;
 
     // The display reports that an X window was configured (moved or
     // sized); the window of ours that it is follows.

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ui/Window.h"
 #include "platform/ui/cairo/PangoTextMeasurer.h"
@@ -42,6 +43,8 @@ public:
     void FrameChanged(const CRect& rContent) override;
     void TitleChanged(const std::string& strTitle) override { m_strTitle = strTitle; }
     void VisibilityChanged(bool bVisible) override { m_bShown = bVisible; }
+    // Recorded: the shape shown and every change, in order.
+    void CursorChanged(ECursor nCursor) override { m_cursors.push_back(nCursor); }
 
     // --- painting ---
     // Paints the window's dirty area into the surface (all of it the first
@@ -65,7 +68,7 @@ public:
     void RightMouseUp(CPoint pt, TFlags<EModifierFlag> nFlags = {});
     // Positive fDeltaY scrolls up (away from the user).
     void ScrollWheel(CPoint pt, double fDeltaX, double fDeltaY, TFlags<EModifierFlag> nFlags = {});
-    // A touchpad swipe at pt: fDeltaY +1 up, -1 down; fDeltaX +1 right, -1 left.
+    // A touchpad swipe at pt: fDeltaX 1 right, -1 left; fDeltaY 1 up, -1 down.
     void Swipe(CPoint pt, double fDeltaX, double fDeltaY);
     void KeyDown(uint16_t nKeyCode, const std::string& strChars, TFlags<EModifierFlag> nFlags = {},
                  bool bRepeat = false);
@@ -75,6 +78,10 @@ public:
 
     const std::string& Title() const { return m_strTitle; }
     bool IsShown() const { return m_bShown; }
+    // The pointer shape the window asked to show (the arrow until it asks),
+    // and every shape it asked for, in order.
+    ECursor Cursor() const { return m_cursors.empty() ? kCursorArrow : m_cursors.back(); }
+    const std::vector<ECursor>& CursorChanges() const { return m_cursors; }
 
 private:
     void Send(EEventType nType, CPoint pt, TFlags<EModifierFlag> nFlags, int nClicks);
@@ -88,6 +95,7 @@ private:
     bool m_bAllDirty = true;
     int m_nRenders = 0;
     std::string m_strTitle;
+    std::vector<ECursor> m_cursors;
     bool m_bShown = false;
 };
 

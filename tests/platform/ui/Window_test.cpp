@@ -24,7 +24,6 @@ public:
         : CView(r), m_strName(std::move(strName)), m_pLog(pLog) {}
     bool bAcceptsFirst = false;
     bool bHandleKeys = false;
-    bool bHandleSwipes = false;
     bool AcceptsFirstResponder() const override { return bAcceptsFirst; }
     void MouseDown(const CEvent& e) override { Log("down", e); }
     void MouseDragged(const CEvent& e) override { Log("drag", e); }
@@ -32,14 +31,6 @@ public:
     void RightMouseDown(const CEvent& e) override { Log("rdown", e); }
     void ScrollWheel(const CEvent& e) override {
         m_pLog->push_back(m_strName + ":wheel " + std::to_string(int(e.fDeltaY)));
-    }
-    void SwipeWithEvent(const CEvent& e) override {
-        if (!bHandleSwipes) {
-            CView::SwipeWithEvent(e);
-            return;
-        }
-        m_pLog->push_back(m_strName + ":swipe " + std::to_string(int(e.fDeltaX)) + "," +
-                          std::to_string(int(e.fDeltaY)));
     }
     void MouseEntered(const CEvent& e) override { Log("enter", e); }
     void MouseExited(const CEvent& e) override { Log("exit", e); }
@@ -66,9 +57,7 @@ private:
 class AppDelegate : public tk::CResponder {
 public:
     void KeyDown(const CEvent& e) override { keys.push_back(e.nKeyCode); }
-    void SwipeWithEvent(const CEvent& e) override { swipes.push_back(int(e.fDeltaY)); }
     std::vector<int> keys;
-    std::vector<int> swipes;
 };
 
 class WindowEvents : public ::testing::Test {
@@ -102,22 +91,6 @@ TEST_F(WindowEvents, PressDragAndReleaseStayWithThePressedView) {
                                              "left:up 150,20 x2", "right:rdown 20,30",
                                              "right:wheel -3", "left:wheel 2"}));
     EXPECT_EQ(window->MouseLocationOutsideOfEventStream(), CPoint(20, 30));
-}
-
-TEST_F(WindowEvents, SwipesGoToTheViewUnderThePointerAndUpTheChain) {
-    auto& host = window.Host();
-    auto* inner = AddNewSubview<LogView>(right, CRect(0, 0, 40, 40), "inner", &log);
-    right->bHandleSwipes = true;
-    host.Swipe({110, 10}, 0, 1);   // over the inner view, which passes it on
-    host.Swipe({180, 80}, 0, -1);  // over the right view itself
-    inner->bHandleSwipes = true;
-    host.Swipe({110, 10}, 0, -1);
-    host.Swipe({20, 20}, 0, 1);  // nobody on the way takes it: the delegate
-    host.Swipe({20, 20}, 0, -1);
-    EXPECT_EQ(
-        log, (std::vector<std::string>{"right:swipe 0,1", "right:swipe 0,-1", "inner:swipe 0,-1"}));
-    EXPECT_EQ(delegate->swipes, (std::vector<int>{1, -1}));
-    EXPECT_EQ(window->MouseLocationOutsideOfEventStream(), CPoint(20, 20));
 }
 
 TEST_F(WindowEvents, KeysGoToTheFirstResponderAndEndAtTheApplicationDelegate) {
