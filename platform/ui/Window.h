@@ -66,7 +66,12 @@ public:
     CView* ContentView() const { return m_pContentView.get(); }
     // The view fills the content area; the old content view is released.
     void SetContentView(CView* pView);
-    CRect ContentRect() const { return m_rContent; }  // screen coordinates
+    // Screen coordinates. Under the GTK backend on X11 this is where the
+    // server shows the content, both ways (moves by the window manager or
+    // the user come back, with kWindowDidMoveNotification); under Wayland,
+    // where a program can neither know nor set its place, it stays what the
+    // program set, and conversions to the screen use it as it is.
+    CRect ContentRect() const { return m_rContent; }
     CSize ContentSize() const { return m_rContent.size; }
     void SetContentRect(const CRect& rContent);
     // Moves the content area's bottom left to pt (screen coordinates), the
