@@ -9,7 +9,7 @@ packages=(
   zlib1g-dev libminizip-dev libsqlite3-dev libxml2-dev libxml2-utils libssl-dev
   rapidjson-dev
   libcairo2-dev libpango1.0-dev fonts-noto-cjk
-  libgtk-4-dev libwebkitgtk-6.0-dev
+  libgtk-4-dev libwebkitgtk-6.0-dev libx11-dev
   xvfb xauth libxtst-dev
   libsecret-1-dev gnome-keyring dbus
   "$@"

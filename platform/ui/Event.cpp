@@ -1,5 +1,7 @@
 #include "platform/ui/Event.h"
 
+#include "platform/ui/WindowHost.h"
+
 namespace tk {
 
 namespace {
@@ -26,6 +28,8 @@ bool CEvent::IsMouse() const {
 }
 
 CPoint CEvent::MouseLocation() {
+    CPoint pt;
+    if (IBackend* p = Backend(); p && p->PointerLocation(&pt)) return pt;
     return g_ptMouse;
 }
 void CEvent::SetMouseLocation(CPoint pt) {

@@ -58,8 +58,9 @@ struct CEvent {
     bool IsKey() const { return nType == kEventKeyDown || nType == kEventKeyUp; }
 
     // The pointer's location now, in screen coordinates (origin at the
-    // bottom left of the screen), outside the event stream. Backends and the
-    // window keep it current; main thread.
+    // bottom left of the screen), outside the event stream: asked of the
+    // display where the backend can (X11), else where the last mouse event
+    // in a window of ours was, which the window keeps. Main thread.
     static CPoint MouseLocation();
     static void SetMouseLocation(CPoint pt);
 };

@@ -401,30 +401,39 @@ bool CView::CursorAt(CPoint pt, ECursor* pCursor) const {
 
 // --- tool tips ---
 
+// A tip on show may have changed or gone: the backend asks again.
+void CView::ToolTipsChanged() {
+    if (CWindow* pWindow = Window(); pWindow && pWindow->Host()) pWindow->Host()->ToolTipsChanged();
+}
+
 void CView::SetToolTip(const std::string& strText) {
     TK_CHECK_MAIN_THREAD();
     m_strToolTip = strText;
+    ToolTipsChanged();
 }
 
 int CView::AddToolTipRect(const CRect& r, IToolTipOwner* pOwner, void* pUserData) {
     TK_CHECK_MAIN_THREAD(0);
     int nTag = g_nNextToolTipTag.fetch_add(1);
     m_toolTips.push_back({nTag, r, pOwner, pUserData});
+    ToolTipsChanged();
     return nTag;
 }
 
 void CView::RemoveToolTip(int nTag) {
     TK_CHECK_MAIN_THREAD();
     std::erase_if(m_toolTips, [&](const CToolTip& t) { return t.nTag == nTag; });
+    ToolTipsChanged();
 }
 
 void CView::RemoveAllToolTips() {
     TK_CHECK_MAIN_THREAD();
     m_toolTips.clear();
     m_strToolTip.clear();
+    ToolTipsChanged();
 }
 
-bool CView::ToolTipAt(CPoint pt, std::string* pText, int* pTag) {
+bool CView::ToolTipAt(CPoint pt, std::string* pText, int* pTag, CRect* pRect) {
     for (auto it = m_toolTips.rbegin(); it != m_toolTips.rend(); ++it) {
         if (!MouseInRect(pt, it->rect)) continue;
         std::string strText =
@@ -432,11 +441,13 @@ bool CView::ToolTipAt(CPoint pt, std::string* pText, int* pTag) {
         if (strText.empty()) continue;
         if (pText) *pText = strText;
         if (pTag) *pTag = it->nTag;
+        if (pRect) *pRect = it->rect;
         return true;
     }
     if (m_strToolTip.empty() || !MouseInRect(pt, Bounds())) return false;
     if (pText) *pText = m_strToolTip;
     if (pTag) *pTag = 0;
+    if (pRect) *pRect = Bounds();
     return true;
 }
 

@@ -240,8 +240,21 @@ public:
     void RemoveAllToolTips();
     int ToolTipRectCount() const { return int(m_toolTips.size()); }
     // The tool tip at pt (view coordinates): the last registered rectangle
-    // that holds it, else the view's own tool tip. False when none.
-    bool ToolTipAt(CPoint pt, std::string* pText, int* pTag);
+    // that holds it, else the view's own tool tip. False when none. *pRect
+    // gets the rectangle it covers (view coordinates: the registered
+    // rectangle, or the bounds).
+    bool ToolTipAt(CPoint pt, std::string* pText, int* pTag, CRect* pRect = nullptr);
+
+    // --- pointer shapes ---
+    // Asks for the pointer shape nCursor while the pointer is over r (view
+    // coordinates) and no view in front asks for one there; the rectangle
+    // added last wins where rectangles overlap. The window works out the
+    // shape at every move of the pointer and at the end of a press.
+    void AddCursorRect(const CRect& r, ECursor nCursor);
+    void RemoveAllCursorRects();
+    // The shape this view asks for at pt (view coordinates); false when
+    // none of its rectangles holds pt.
+    bool CursorAt(CPoint pt, ECursor* pCursor) const;
 
     // --- pointer shapes ---
     // Asks for the pointer shape nCursor while the pointer is over r (view
@@ -286,6 +299,7 @@ protected:
 
 private:
     friend class CWindow;
+    void ToolTipsChanged();
     struct CRule {
         ELayoutEdge nEdge;
         CView* pRelated;  // not owned; the superview or a sibling

@@ -394,11 +394,13 @@ void CWindow::UpdateCursor() {
     if (m_pHost) m_pHost->CursorChanged(nCursor);
 }
 
-bool CWindow::ToolTipAt(CPoint pt, std::string* pText, int* pTag, CView** ppView) {
+bool CWindow::ToolTipAt(CPoint pt, std::string* pText, int* pTag, CView** ppView, CRect* pRect) {
     if (!m_pContentView) return false;
     for (CView* p = m_pContentView->HitTest(pt); p; p = p->Superview()) {
-        if (p->ToolTipAt(p->ConvertPointFromView(pt, nullptr), pText, pTag)) {
+        CRect r;
+        if (p->ToolTipAt(p->ConvertPointFromView(pt, nullptr), pText, pTag, &r)) {
             if (ppView) *ppView = p;
+            if (pRect) *pRect = p->ConvertRectToView(r.Intersection(p->VisibleRect()), nullptr);
             return true;
         }
     }

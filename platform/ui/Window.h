@@ -66,9 +66,18 @@ public:
     CView* ContentView() const { return m_pContentView.get(); }
     // The view fills the content area; the old content view is released.
     void SetContentView(CView* pView);
-    CRect ContentRect() const { return m_rContent; }  // screen coordinates
+    // Screen coordinates. Under the GTK backend on X11 this is where the
+    // server shows the content, both ways (moves by the window manager or
+    // the user come back, with kWindowDidMoveNotification); under Wayland,
+    // where a program can neither know nor set its place, it stays what the
+    // program set, and conversions to the screen use it as it is.
+    CRect ContentRect() const { return m_rContent; }
     CSize ContentSize() const { return m_rContent.size; }
     void SetContentRect(const CRect& rContent);
+    // Moves the content area's bottom left to pt (screen coordinates), the
+    // size kept. The window's frame is its content area: title bars and
+    // borders belong to the window manager.
+    void SetFrameOrigin(CPoint pt) { SetContentRect(CRect(pt, m_rContent.size)); }
     TFlags<EWindowStyle> StyleMask() const { return m_nStyle; }
     void SetStyleMask(TFlags<EWindowStyle> nStyle) { m_nStyle = nStyle; }
     const std::string& Title() const { return m_strTitle; }
@@ -136,8 +145,10 @@ public:
     CPoint ConvertPointToScreen(CPoint pt) const;
     CPoint ConvertPointFromScreen(CPoint pt) const;
     // The tool tip under pt (window coordinates): the text, the tag of its
-    // rectangle (0 for a view's own tool tip) and the view. False when none.
-    bool ToolTipAt(CPoint pt, std::string* pText, int* pTag, CView** ppView);
+    // rectangle (0 for a view's own tool tip), the view and the area it
+    // covers (window coordinates, the visible part). False when none.
+    bool ToolTipAt(CPoint pt, std::string* pText, int* pTag, CView** ppView,
+                   CRect* pRect = nullptr);
     // The application delegate ends the chain.
     CResponder* NextResponder() const override;
 

@@ -29,6 +29,9 @@ public:
     // the pointer is over the content (GTK: gtk_widget_set_cursor_from_name
     // on the drawing area with CursorName(nCursor)). The base ignores it.
     virtual void CursorChanged(ECursor nCursor) { (void)nCursor; }
+    // A tool tip of the window's views was set, added or removed: a tip on
+    // show is asked for again (and goes when none is left there).
+    virtual void ToolTipsChanged() {}
 };
 
 class IBackend {
@@ -42,6 +45,9 @@ public:
     // windows may use.
     virtual CRect ScreenFrame() { return CRect(0, 0, 1920, 1080); }
     virtual CRect VisibleScreenFrame() { return ScreenFrame(); }
+    // Where the pointer is now (screen coordinates), asked of the display;
+    // false when the backend cannot tell (the last event's place serves).
+    virtual bool PointerLocation(CPoint* /*pt*/) { return false; }
 };
 
 // The main screen's frame and visible frame, from the backend (a

@@ -2,7 +2,9 @@
 // grid and axis texts) into a 1600 × 1000 image: through a window, its view
 // tree and the cairo drawing context (ours) against the same drawing made
 // with cairo and Pango calls directly (the reference). Both clear the image
-// first, as a repaint must.
+// first, as a repaint must. And on a display (Xvfb in practice): Display of
+// the same window under the GTK backend, which paints into the window's
+// backing surface before it returns, against the headless repaint.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 #include <pango/pangocairo.h>
@@ -15,6 +17,8 @@
 #include "platform/ui/RunLoop.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/cairo/PangoSupport.h"
+#include "platform/ui/gtk/GtkBackend.h"
+#include "platform/ui/gtk/GtkWindowHost.h"
 #include "platform/ui/headless/HeadlessBackend.h"
 
 namespace {
@@ -261,7 +265,68 @@ void BM_ChartRepaint_Ref(benchmark::State& state) {
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// --- Display under GTK against the headless repaint of the same view ---
+
+// The headless window's repaint, as BM_ChartRepaint_Ours.
+void BM_ChartDisplayGtk_RefHeadless(benchmark::State& state) {
+    BM_ChartRepaint_Ours(state);
+}
+void BM_ChartDisplayGtkFramed_RefHeadless(benchmark::State& state) {
+    BM_ChartRepaint_Ours(state);
+}
+
+// Display after Display; with bFramed, GTK's frame (the copy of the backing
+// surface to the server) runs between two, outside the measured time.
+void ChartDisplayGtk(benchmark::State& state, bool bFramed) {
+    std::string strError;
+    tk::CGtkBackend* pGtk = tk::CGtkBackend::Open(&strError);
+    if (!pGtk) {
+        std::string strWhy = "no display: ";
+        strWhy += strError;
+        state.SkipWithError(strWhy.c_str());
+        return;
+    }
+    tk::SetBackend(pGtk);  // a headless case may have run since it was opened
+    TheChart();
+    tk::CRunLoop& loop = tk::CRunLoop::Main();
+    {
+        tk::TRef<tk::CWindow> window =
+            tk::MakeRef<tk::CWindow>(tk::CRect(0, 0, kWidth, kHeight), tk::kStyleTitled);
+        window->SetBackgroundColor(tk::CColor::White(1));
+        tk::TRef<ChartView> view = tk::MakeRef<ChartView>(tk::CRect(0, 0, kWidth, kHeight));
+        window->ContentView()->AddSubview(view);
+        window->MakeKeyAndOrderFront();
+        auto* host = tk::CGtkWindowHost::Of(window);
+        loop.RunUntil([&] { return host->DrawCount() > 0; }, loop.Now() + 10);
+        for (auto _ : state) {
+            view->SetNeedsDisplay();
+            window->Display();
+            // GTK's copy to the screen is not what is measured.
+            if (!bFramed) continue;
+            state.PauseTiming();
+            while (g_main_context_iteration(nullptr, FALSE)) {
+            }
+            state.ResumeTiming();
+        }
+        window->Close();
+    }
+    tk::SetBackend(nullptr);
+    state.counters["fps"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_ChartDisplayGtk_Ours(benchmark::State& state) {
+    ChartDisplayGtk(state, false);
+}
+void BM_ChartDisplayGtkFramed_Ours(benchmark::State& state) {
+    ChartDisplayGtk(state, true);
+}
+
 }  // namespace
 
 BENCHMARK(BM_ChartRepaint_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChartRepaint_Ref)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChartDisplayGtk_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChartDisplayGtk_RefHeadless)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChartDisplayGtkFramed_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChartDisplayGtkFramed_RefHeadless)->Unit(benchmark::kMillisecond);

@@ -262,6 +262,7 @@ void BM_TableScroll_GtkFrames(benchmark::State& state) {
         state.SkipWithError(strWhy.c_str());
         return;
     }
+    tk::SetBackend(pGtk);  // a headless case may have run since it was opened
     Cells();
     Table t;
     t.window->MakeKeyAndOrderFront();

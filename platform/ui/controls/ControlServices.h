@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/Color.h"
 #include "platform/ui/Geometry.h"
 
 namespace tk {
@@ -45,6 +46,9 @@ public:
     virtual void EvaluateScript(const std::string& strScript,
                                 std::function<void(bool bOk, const std::string&)> fnDone) = 0;
     virtual void SetUserAgent(const std::string& strAgent) = 0;
+    // What the engine shows where the page draws no background of its own
+    // (and between loads); alpha kept, 0 shows the views under it.
+    virtual void SetBackgroundColor(const CColor& color) = 0;
     virtual std::string UserAgent() = 0;
     // The view's place in its window (window coordinates) and whether it
     // shows; an empty rectangle or a view outside a window hides it.

@@ -23,6 +23,7 @@ std::vector<CWebView*>& LiveViews() {
 
 CWebView::CWebView(const CRect& frame) : CView(frame) {
     if (IControlServices* p = ControlServices()) m_pHost = p->CreateWebViewHost(this);
+    if (m_pHost) m_pHost->SetBackgroundColor(m_background);
     LiveViews().push_back(this);
 }
 
@@ -111,6 +112,7 @@ std::string CWebView::UserAgent() const {
 void CWebView::SetBackgroundColor(const CColor& c) {
     TK_CHECK_MAIN_THREAD();
     m_background = c;
+    if (m_pHost) m_pHost->SetBackgroundColor(c);
     SetNeedsDisplay();
 }
 

@@ -105,6 +105,9 @@ public:
     void SetFrameLoadDelegate(IWebFrameLoadDelegate* p) { m_pFrameLoad = p; }
     IWebUIDelegate* UIDelegate() const { return m_pUI; }
     void SetUIDelegate(IWebUIDelegate* p) { m_pUI = p; }
+    // The colour shown where the page draws no background of its own, and
+    // between loads (white by default; alpha kept, so a clear colour shows
+    // the views under the web view).
     const CColor& BackgroundColor() const { return m_background; }
     void SetBackgroundColor(const CColor& c);
 

@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -9,6 +10,7 @@
 #include "platform/ui/controls/SavePanel.h"
 #include "platform/ui/gtk/GtkMenuBar.h"
 #include "platform/ui/gtk/GtkWindowHost.h"
+#include "platform/ui/gtk/GtkX11.h"
 
 namespace tk {
 
@@ -160,6 +162,7 @@ CGtkBackend* CGtkBackend::Open(std::string* pError) {
     CRunLoop::Main().SetWaiter(p->m_pWaiter.get());
     g_pInstance = p;
     SetMainMenuObserver([] { CGtkMenuBar::RebuildAll(); });
+    gtkx11::WatchConfigure(CGtkWindowHost::ServerMoved);
     SetBackend(p);
     SetControlServices(p);
     return p;
@@ -169,15 +172,68 @@ std::unique_ptr<IWindowHost> CGtkBackend::CreateWindowHost(CWindow* pWindow) {
     return std::make_unique<CGtkWindowHost>(pWindow);
 }
 
-CRect CGtkBackend::ScreenFrame() {
+namespace {
+
+// The main screen in the display's terms: its geometry (points, from the top
+// left of the root window) and pixels per point.
+struct CMainMonitor {
+    GdkRectangle g{0, 0, 1920, 1080};
+    int nScale = 1;
+};
+
+CMainMonitor MainMonitor() {
+    CMainMonitor m;
     GdkDisplay* d = gdk_display_get_default();
     GListModel* monitors = d ? gdk_display_get_monitors(d) : nullptr;
-    if (!monitors || g_list_model_get_n_items(monitors) == 0) return CRect(0, 0, 1920, 1080);
-    auto* m = static_cast<GdkMonitor*>(g_list_model_get_item(monitors, 0));
-    GdkRectangle g;
-    gdk_monitor_get_geometry(m, &g);
-    g_object_unref(m);
-    return CRect(g.x, g.y, g.width, g.height);
+    if (!monitors || g_list_model_get_n_items(monitors) == 0) return m;
+    auto* p = static_cast<GdkMonitor*>(g_list_model_get_item(monitors, 0));
+    gdk_monitor_get_geometry(p, &m.g);
+    m.nScale = std::max(1, gdk_monitor_get_scale_factor(p));
+    g_object_unref(p);
+    return m;
+}
+
+}  // namespace
+
+CRect CGtkBackend::ScreenFrame() {
+    CMainMonitor m = MainMonitor();
+    return CRect(0, 0, m.g.width, m.g.height);
+}
+
+CRect CGtkBackend::VisibleScreenFrame() {
+    CMainMonitor m = MainMonitor();
+    GdkRectangle a;
+    if (!gtkx11::WorkArea(&a)) return ScreenFrame();
+    // The work area is in pixels of the whole root window; what of it lies
+    // on the main screen counts.
+    double x0 = std::max(double(a.x) / m.nScale, double(m.g.x));
+    double y0 = std::max(double(a.y) / m.nScale, double(m.g.y));
+    double x1 = std::min(double(a.x + a.width) / m.nScale, double(m.g.x + m.g.width));
+    double y1 = std::min(double(a.y + a.height) / m.nScale, double(m.g.y + m.g.height));
+    if (x1 <= x0 || y1 <= y0) return ScreenFrame();
+    return CRect(x0 - m.g.x, m.g.y + m.g.height - y1, x1 - x0, y1 - y0);
+}
+
+bool CGtkBackend::PointerLocation(CPoint* pt) {
+    int x = 0, y = 0;
+    if (!gtkx11::PointerPosition(&x, &y)) return false;
+    *pt = ScreenFromDisplay(x, y);
+    return true;
+}
+
+CPoint CGtkBackend::ScreenFromDisplay(double x, double y) const {
+    CMainMonitor m = MainMonitor();
+    return {x / m.nScale - m.g.x, m.g.y + m.g.height - y / m.nScale};
+}
+
+void CGtkBackend::DisplayFromScreen(CPoint pt, double* px, double* py) const {
+    CMainMonitor m = MainMonitor();
+    *px = (pt.x + m.g.x) * m.nScale;
+    *py = (m.g.y + m.g.height - pt.y) * m.nScale;
+}
+
+int CGtkBackend::DisplayScale() const {
+    return MainMonitor().nScale;
 }
 
 bool CGtkBackend::RunFilePanel(CSavePanel& panel, CWindow* pParent,

@@ -25,8 +25,21 @@ public:
     // IBackend
     std::unique_ptr<IWindowHost> CreateWindowHost(CWindow* pWindow) override;
     ITextMeasurer& TextMeasurer() override { return m_measurer; }
+    // The main screen (the display's first monitor); the visible frame is
+    // the desktop's work area where the window manager publishes one (X11),
+    // else the screen.
     CRect ScreenFrame() override;
-    CRect VisibleScreenFrame() override { return ScreenFrame(); }
+    CRect VisibleScreenFrame() override;
+    // Asked of the X server; false under Wayland, which does not tell.
+    bool PointerLocation(CPoint* pt) override;
+
+    // Screen coordinates (points from the bottom left of the main screen)
+    // and the display's own (device pixels from the top left of the X
+    // root window) for one another.
+    CPoint ScreenFromDisplay(double x, double y) const;
+    void DisplayFromScreen(CPoint pt, double* px, double* py) const;
+    // Display pixels per point.
+    int DisplayScale() const;
 
     // IControlServices
     IClipboardHost* Clipboard() override { return m_pClipboard.get(); }

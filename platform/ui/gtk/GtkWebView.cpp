@@ -139,6 +139,11 @@ public:
         return psz ? psz : "";
     }
 
+    void SetBackgroundColor(const CColor& c) override {
+        GdkRGBA rgba{float(c.r), float(c.g), float(c.b), float(c.a)};
+        webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(m_pWidget), &rgba);
+    }
+
     void Place(const CRect& rWindow, bool bVisible) override {
         CWindow* pWindow = m_pView->Window();
         CGtkWindowHost* pHost = CGtkWindowHost::Of(pWindow);

@@ -7,8 +7,10 @@
 #include "platform/ui/TextInput.h"
 #include "platform/ui/cairo/CairoContext.h"
 #include "platform/ui/controls/WebView.h"
+#include "platform/ui/gtk/GtkBackend.h"
 #include "platform/ui/gtk/GtkKeys.h"
 #include "platform/ui/gtk/GtkMenuBar.h"
+#include "platform/ui/gtk/GtkX11.h"
 
 namespace tk {
 
@@ -48,6 +50,15 @@ struct CGtkWindowHost::CSignals {
     }
     static void Resize(GtkDrawingArea*, int w, int h, gpointer p) {
         static_cast<CGtkWindowHost*>(p)->Resized(w, h);
+    }
+    static gboolean QueryTooltip(GtkWidget*, int x, int y, gboolean bKeyboard, GtkTooltip* pTip,
+                                 gpointer p) {
+        return static_cast<CGtkWindowHost*>(p)->ToolTip(x, y, bKeyboard, pTip);
+    }
+    static gboolean Event(GtkEventControllerLegacy*, GdkEvent* ev, gpointer p) {
+        if (gdk_event_get_event_type(ev) != GDK_TOUCHPAD_SWIPE) return FALSE;
+        static_cast<CGtkWindowHost*>(p)->Swipe(ev);
+        return TRUE;
     }
     static void Pressed(GtkGestureClick* g, int nPress, double x, double y, gpointer p) {
         auto* host = static_cast<CGtkWindowHost*>(p);
@@ -252,6 +263,13 @@ void CGtkWindowHost::Build() {
         g_signal_connect(w, "notify::is-active", G_CALLBACK(CSignals::ActiveChanged), this);
     }
     g_signal_connect(m_pArea, "resize", G_CALLBACK(CSignals::Resize), this);
+    gtk_widget_set_has_tooltip(m_pArea, TRUE);
+    g_signal_connect(m_pArea, "query-tooltip", G_CALLBACK(CSignals::QueryTooltip), this);
+
+    // Touchpad swipes come only as raw events: no gesture controller reports them.
+    GtkEventController* legacy = gtk_event_controller_legacy_new();
+    g_signal_connect(legacy, "event", G_CALLBACK(CSignals::Event), this);
+    gtk_widget_add_controller(m_pArea, legacy);
 
     GtkGesture* click = gtk_gesture_click_new();
     gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(click), 0);
@@ -340,8 +358,14 @@ void CGtkWindowHost::Invalidate(const CRect&) {
 }
 
 void CGtkWindowHost::DisplayNow() {
-    // GTK paints on its frame clock; the next frame shows the dirty area.
-    if (m_pArea) gtk_widget_queue_draw(m_pArea);
+    if (!m_pArea) return;
+    // Painted into the backing surface now; GTK's next frame only copies it
+    // to the screen.
+    if (gtk_widget_get_mapped(m_pArea)) {
+        TRef<CWindow> keep(m_pWindow);
+        PaintBacking(gtk_widget_get_width(m_pArea), gtk_widget_get_height(m_pArea));
+    }
+    gtk_widget_queue_draw(m_pArea);
 }
 
 void CGtkWindowHost::FrameChanged(const CRect& rContent) {
@@ -350,10 +374,157 @@ void CGtkWindowHost::FrameChanged(const CRect& rContent) {
     if (m_bPopUp) {
         gtk_widget_set_size_request(m_pArea, w, h);
         PlacePopUp();
-    } else if (gtk_window_get_resizable(GTK_WINDOW(m_pTop))) {
+        return;
+    }
+    if (m_bFollowing) return;  // the change came from the screen
+    if (gtk_window_get_resizable(GTK_WINDOW(m_pTop)))
         gtk_window_set_default_size(GTK_WINDOW(m_pTop), w, h);
-    } else {
+    else
         gtk_widget_set_size_request(m_pArea, w, h);
+    MoveToContentRect();
+}
+
+void CGtkWindowHost::CursorChanged(ECursor nCursor) {
+    if (m_pArea) gtk_widget_set_cursor_from_name(m_pArea, CursorName(nCursor));
+}
+
+void CGtkWindowHost::ToolTipsChanged() {
+    if (m_pArea && m_pWindow->IsVisible()) gtk_widget_trigger_tooltip_query(m_pArea);
+}
+
+bool CGtkWindowHost::ToolTip(int x, int y, bool bKeyboard, GtkTooltip* pTip) {
+    if (bKeyboard) return false;
+    double fHeight = m_pWindow->ContentSize().height;
+    std::string strText;
+    CRect r;
+    if (!m_pWindow->ToolTipAt(CPoint{double(x), fHeight - y}, &strText, nullptr, nullptr, &r) ||
+        strText.empty())
+        return false;
+    gtk_tooltip_set_text(pTip, strText.c_str());
+    // Within this area the tip stays; leaving it asks again, so the next
+    // rectangle shows its own text.
+    int x0 = int(std::floor(r.MinX())), y0 = int(std::floor(fHeight - r.MaxY()));
+    int x1 = int(std::ceil(r.MaxX())), y1 = int(std::ceil(fHeight - r.MinY()));
+    GdkRectangle area{x0, y0, std::max(1, x1 - x0), std::max(1, y1 - y0)};
+    gtk_tooltip_set_tip_area(pTip, &area);
+    return true;
+}
+
+bool CGtkWindowHost::SwipeDirection(double fMovedX, double fMovedY, double* pDeltaX,
+                                    double* pDeltaY) {
+    if (fMovedX == 0 && fMovedY == 0) return false;
+    bool bVertical = std::fabs(fMovedY) >= std::fabs(fMovedX);
+    *pDeltaX = bVertical ? 0 : (fMovedX > 0 ? 1 : -1);
+    *pDeltaY = !bVertical ? 0 : (fMovedY < 0 ? 1 : -1);
+    return true;
+}
+
+void CGtkWindowHost::Swipe(GdkEvent* ev) {
+    switch (gdk_touchpad_event_get_gesture_phase(ev)) {
+        case GDK_TOUCHPAD_GESTURE_PHASE_BEGIN:
+        case GDK_TOUCHPAD_GESTURE_PHASE_CANCEL:
+            m_fSwipeX = m_fSwipeY = 0;
+            break;
+        case GDK_TOUCHPAD_GESTURE_PHASE_UPDATE: {
+            double dx = 0, dy = 0;
+            gdk_touchpad_event_get_deltas(ev, &dx, &dy);
+            m_fSwipeX += dx;
+            m_fSwipeY += dy;
+            break;
+        }
+        case GDK_TOUCHPAD_GESTURE_PHASE_END: {
+            CEvent e;
+            bool bMoved = SwipeDirection(m_fSwipeX, m_fSwipeY, &e.fDeltaX, &e.fDeltaY);
+            m_fSwipeX = m_fSwipeY = 0;
+            if (!bMoved) break;
+            // Reported once, where the pointer is, when the fingers lift.
+            e.nType = kEventSwipe;
+            e.ptWindow = {m_fPointerX, m_pWindow->ContentSize().height - m_fPointerY};
+            e.nFlags = FlagsForState(gdk_event_get_modifier_state(ev), 0);
+            e.fTimestamp = CRunLoop::Main().Now();
+            TRef<CWindow> keep(m_pWindow);
+            m_pWindow->SendEvent(e);
+            break;
+        }
+    }
+}
+
+bool CGtkWindowHost::AreaOffset(double* px, double* py) const {
+    if (!m_pTop || m_bPopUp || gtk_widget_get_width(m_pArea) <= 0) return false;
+    double fSurfaceX = 0, fSurfaceY = 0;
+    gtk_native_get_surface_transform(GTK_NATIVE(m_pTop), &fSurfaceX, &fSurfaceY);
+    graphene_point_t in{0, 0}, out{0, 0};
+    if (!gtk_widget_compute_point(m_pArea, m_pTop, &in, &out)) return false;
+    int nScale = std::max(1, gtk_widget_get_scale_factor(m_pTop));
+    *px = (fSurfaceX + out.x) * nScale;
+    *py = (fSurfaceY + out.y) * nScale;
+    return true;
+}
+
+void CGtkWindowHost::MoveToContentRect() {
+    CGtkBackend* pBackend = CGtkBackend::Instance();
+    if (m_bPopUp || m_bFollowing || !m_pTop || !pBackend) return;
+    GdkSurface* pSurface = gtk_native_get_surface(GTK_NATIVE(m_pTop));
+    double fOffX = 0, fOffY = 0;
+    int nNowX = 0, nNowY = 0;
+    if (!pSurface || !AreaOffset(&fOffX, &fOffY) ||
+        !gtkx11::SurfaceOrigin(pSurface, &nNowX, &nNowY))
+        return;
+    CRect r = m_pWindow->ContentRect();
+    double x = 0, y = 0;
+    pBackend->DisplayFromScreen(CPoint{r.MinX(), r.MaxY()}, &x, &y);
+    int nX = int(std::lround(x - fOffX)), nY = int(std::lround(y - fOffY));
+    if (nX == nNowX && nY == nNowY) return;
+    m_nMoveSerial = gtkx11::MoveSurface(pSurface, nX, nY);
+    m_nAskedX = nX;
+    m_nAskedY = nY;
+    m_bCheckMove = true;
+}
+
+void CGtkWindowHost::FollowServer() {
+    CGtkBackend* pBackend = CGtkBackend::Instance();
+    if (m_bPopUp || !m_pTop || !pBackend) return;
+    GdkSurface* pSurface = gtk_native_get_surface(GTK_NATIVE(m_pTop));
+    double fOffX = 0, fOffY = 0;
+    int nX = 0, nY = 0;
+    if (!pSurface || !AreaOffset(&fOffX, &fOffY) || !gtkx11::SurfaceOrigin(pSurface, &nX, &nY))
+        return;
+    CRect r = m_pWindow->ContentRect();
+    // The content rectangle keeps the fractions it was given while the
+    // server has the area at the same whole pixel.
+    double fModelX = 0, fModelY = 0;
+    pBackend->DisplayFromScreen(CPoint{r.MinX(), r.MaxY()}, &fModelX, &fModelY);
+    double fAreaX = nX + fOffX, fAreaY = nY + fOffY;
+    if (std::lround(fModelX) == std::lround(fAreaX) && std::lround(fModelY) == std::lround(fAreaY))
+        return;
+    CPoint top = pBackend->ScreenFromDisplay(fAreaX, fAreaY);
+    TRef<CWindow> keep(m_pWindow);
+    m_bFollowing = true;
+    m_pWindow->SetContentRect(CRect(CPoint{top.x, top.y - r.Height()}, r.size));
+    m_bFollowing = false;
+}
+
+void CGtkWindowHost::ServerMoved(const gtkx11::CConfigured& c) {
+    for (CWindow* pWindow : CApplication::Shared().Windows()) {
+        CGtkWindowHost* pHost = Of(pWindow);
+        if (!pHost || !pHost->m_pTop || pHost->m_bPopUp) continue;
+        GdkSurface* pSurface = gtk_native_get_surface(GTK_NATIVE(pHost->m_pTop));
+        if (!pSurface || gtkx11::SurfaceWindow(pSurface) != c.nWindow) continue;
+        if (c.nSerial < pHost->m_nMoveSerial) return;  // from before our last move
+        if (pHost->m_bCheckMove && (c.bHasPlace || gtkx11::ParentIsRoot(c.nWindow))) {
+            // The first notice of our move says where it put the window
+            // (the place now may already be someone else's doing).
+            pHost->m_bCheckMove = false;
+            if (c.x != pHost->m_nAskedX || c.y != pHost->m_nAskedY) {
+                // A window manager put its frame where the window was to go:
+                // once more, by the frame's offset.
+                int nAgainX = 2 * pHost->m_nAskedX - c.x, nAgainY = 2 * pHost->m_nAskedY - c.y;
+                pHost->m_nMoveSerial = gtkx11::MoveSurface(pSurface, nAgainX, nAgainY);
+                return;
+            }
+        }
+        pHost->FollowServer();
+        return;
     }
 }
 
@@ -383,6 +554,7 @@ void CGtkWindowHost::VisibilityChanged(bool bVisible) {
             gtk_popover_popup(GTK_POPOVER(m_pTop));
         } else {
             gtk_window_present(GTK_WINDOW(m_pTop));
+            MoveToContentRect();  // once the area has a place; else when it gets one
         }
         gtk_widget_grab_focus(m_pArea);
         gtk_widget_queue_draw(m_pArea);
@@ -397,18 +569,31 @@ void CGtkWindowHost::VisibilityChanged(bool bVisible) {
 void CGtkWindowHost::Resized(int w, int h) {
     if (m_bPopUp || w <= 0 || h <= 0) return;
     CRect r = m_pWindow->ContentRect();
-    if (r.size.width == w && r.size.height == h) return;
-    // The user (or the window manager) sized the window: the toolkit follows.
-    TRef<CWindow> keep(m_pWindow);
-    m_pWindow->SetContentRect(CRect(r.origin, CSize{double(w), double(h)}));
+    bool bPlaced = m_bPlaced;
+    m_bPlaced = true;
+    if (r.size.width != w || r.size.height != h) {
+        // The user (or the window manager, or GTK making room for the menu
+        // bar) sized the window: the toolkit follows. Before the first place
+        // the origin the program gave stays; after it, the top left.
+        TRef<CWindow> keep(m_pWindow);
+        m_bFollowing = true;
+        CPoint origin = bPlaced ? CPoint{r.MinX(), r.MaxY() - h} : r.origin;
+        m_pWindow->SetContentRect(CRect(origin, CSize{double(w), double(h)}));
+        m_bFollowing = false;
+    }
+    // The first place the area gets is where the toolkit has the window;
+    // after that the screen says where it is.
+    if (bPlaced)
+        FollowServer();
+    else
+        MoveToContentRect();
 }
 
-void CGtkWindowHost::Draw(cairo_t* cr, int w, int h) {
-    TRef<CWindow> keep(m_pWindow);
+bool CGtkWindowHost::PaintBacking(int w, int h) {
     int nScale = std::max(1, gtk_widget_get_scale_factor(m_pArea));
     int pw = int(std::min(double(w) * nScale, kMaxPixels));
     int ph = int(std::min(double(h) * nScale, kMaxPixels));
-    if (pw <= 0 || ph <= 0) return;
+    if (pw <= 0 || ph <= 0) return false;
     if (!m_pBacking || cairo_image_surface_get_width(m_pBacking) != pw ||
         cairo_image_surface_get_height(m_pBacking) != ph) {
         if (m_pBacking) cairo_surface_destroy(m_pBacking);
@@ -430,6 +615,13 @@ void CGtkWindowHost::Draw(cairo_t* cr, int w, int h) {
         cairo_destroy(crBack);
         cairo_surface_flush(m_pBacking);
     }
+    return true;
+}
+
+void CGtkWindowHost::Draw(cairo_t* cr, int w, int h) {
+    TRef<CWindow> keep(m_pWindow);
+    if (!PaintBacking(w, h)) return;
+    int nScale = std::max(1, gtk_widget_get_scale_factor(m_pArea));
     cairo_save(cr);
     cairo_scale(cr, 1.0 / nScale, 1.0 / nScale);
     cairo_set_source_surface(cr, m_pBacking, 0, 0);

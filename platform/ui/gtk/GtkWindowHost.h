@@ -1,8 +1,19 @@
 // One toolkit window as a GTK window (a pop-up as a popover of its parent's
 // window): an overlay holding the drawing area that paints the view tree
-// and, above it, the web views placed at their views' places. Painting goes through a backing
-// image surface that keeps what was drawn, so only the toolkit's dirty area
-// is painted again. Main thread only.
+// and, above it, the web views placed at their views' places. Painting goes
+// through a backing image surface that keeps what was drawn, so only the
+// toolkit's dirty area is painted again; Display paints it at once and
+// leaves GTK only the copy to the screen.
+//
+// Places under X11: the toolkit's content rectangle is where the drawing
+// area lies on the screen. Setting it moves the top-level X window (by the
+// area's offset in it); a move made by anyone else (the window manager, the
+// user, another program) comes back as a ConfigureNotify, and the content
+// rectangle follows. Under Wayland, where a program can neither know nor
+// set its place, the content rectangle stays what the program set.
+//
+// The drawing area answers GTK's tool-tip queries from the window's views
+// and hands touchpad swipes to them. Main thread only.
 #pragma once
 
 #include <cairo.h>
@@ -12,6 +23,7 @@
 #include <string>
 
 #include "platform/ui/Window.h"
+#include "platform/ui/gtk/GtkX11.h"
 
 namespace tk {
 
@@ -32,6 +44,16 @@ public:
     void FrameChanged(const CRect& rContent) override;
     void TitleChanged(const std::string& strTitle) override;
     void VisibilityChanged(bool bVisible) override;
+    void ToolTipsChanged() override;
+    void CursorChanged(ECursor nCursor) override;
+
+    // The display reports that an X window was configured (moved or
+    // sized); the window of ours that it is follows.
+    static void ServerMoved(const gtkx11::CConfigured& c);
+    // A touchpad swipe's direction from the distance its fingers moved
+    // (GDK's terms: y grows downwards): +1 or -1 on the axis it moved most,
+    // as CEvent's swipe deltas count (y up). False when it did not move.
+    static bool SwipeDirection(double fMovedX, double fMovedY, double* pDeltaX, double* pDeltaY);
 
     // The top-level GTK window (for a pop-up, its parent's).
     GtkWindow* NativeWindow() const;
@@ -46,7 +68,20 @@ private:
     struct CSignals;
     void Build();
     void Draw(cairo_t* cr, int w, int h);
+    // Paints the dirty area into the backing surface (made or remade for an
+    // area of w × h points); false when the area has no size.
+    bool PaintBacking(int w, int h);
     void Resized(int w, int h);
+    // Where the drawing area's top left lies in the top level's X window
+    // (display pixels); false before it has a place.
+    bool AreaOffset(double* px, double* py) const;
+    // Moves the top level so that the drawing area lies at the content
+    // rectangle (X11; nothing before the window has a place).
+    void MoveToContentRect();
+    // The content rectangle from where the server has the drawing area.
+    void FollowServer();
+    bool ToolTip(int x, int y, bool bKeyboard, GtkTooltip* pTip);
+    void Swipe(GdkEvent* pEvent);
     void PlacePopUp();
     // The toolkit window that takes key events arriving here (a pop-up
     // of this window when it is key).
@@ -68,6 +103,14 @@ private:
     unsigned m_nButtons = 0;  // mouse buttons held, as GDK masks
     double m_fPointerX = 0;   // where the pointer last was, in the drawing area
     double m_fPointerY = 0;
+    unsigned long m_nMoveSerial = 0;  // the serial of our last move of the X window
+    bool m_bCheckMove = false;        // the place our last move asked for is still to check
+    int m_nAskedX = 0;                // where that move asked the X window to go
+    int m_nAskedY = 0;
+    bool m_bFollowing = false;  // the content rectangle is taken from the server
+    bool m_bPlaced = false;     // the drawing area has had a place
+    double m_fSwipeX = 0;       // how far the fingers of a swipe have moved
+    double m_fSwipeY = 0;
 
     friend struct CSignals;
 };

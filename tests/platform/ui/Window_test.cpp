@@ -149,37 +149,44 @@ public:
 
 TEST_F(WindowEvents, ToolTipsByRectangleAndView) {
     TipOwner owner;
-    std::string strA = "limit", strB = "volume";
+    std::string strA = "limit", strB = "volume", strC = "edge";
     int nA = left->AddToolTipRect(CRect(0, 0, 50, 50), &owner, &strA);
     int nB = left->AddToolTipRect(CRect(25, 25, 50, 50), &owner, &strB);
+    int nC = left->AddToolTipRect(CRect(90, 0, 40, 20), &owner, &strC);  // past the view's edge
     EXPECT_GT(nA, 0);
     EXPECT_GT(nB, nA);
     right->SetToolTip("right view");
 
+    // The area each tip covers comes in window coordinates, cut to what
+    // shows of its view (backends hand it on as the tip's area).
     struct Case {
         CPoint pt;
         bool bFound;
         std::string text;
         int nTag;
+        CRect area;
     };
     const Case cases[] = {
-        {{10, 10}, true, "limit#1", nA},
-        {{30, 30}, true, "volume#1", nB},  // the later registration is on top
-        {{80, 80}, false, "", 0},
-        {{150, 50}, true, "right view", 0},
+        {{10, 10}, true, "limit#1", nA, CRect(0, 0, 50, 50)},
+        {{30, 30}, true, "volume#1", nB, CRect(25, 25, 50, 50)},  // the later one is on top
+        {{95, 10}, true, "edge#1", nC, CRect(90, 0, 10, 20)},
+        {{80, 80}, false, "", 0, CRect()},
+        {{150, 50}, true, "right view", 0, CRect(100, 0, 100, 100)},
     };
     for (const Case& c : cases) {
         std::string text;
         int nTag = -1;
         CView* pView = nullptr;
-        bool bFound = window->ToolTipAt(c.pt, &text, &nTag, &pView);
+        CRect area;
+        bool bFound = window->ToolTipAt(c.pt, &text, &nTag, &pView, &area);
         EXPECT_EQ(bFound, c.bFound) << c.pt.x << "," << c.pt.y;
         if (!bFound) continue;
         EXPECT_EQ(text, c.text);
         EXPECT_EQ(nTag, c.nTag);
+        EXPECT_EQ(area, c.area) << c.text;
     }
     left->RemoveToolTip(nB);
-    EXPECT_EQ(left->ToolTipRectCount(), 1);
+    EXPECT_EQ(left->ToolTipRectCount(), 2);
     std::string text;
     EXPECT_TRUE(window->ToolTipAt({30, 30}, &text, nullptr, nullptr));
     EXPECT_EQ(text, "limit#1");

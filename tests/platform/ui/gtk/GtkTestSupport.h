@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/ui/RunLoop.h"
 #include "platform/ui/gtk/GtkBackend.h"
@@ -56,23 +57,47 @@ public:
     XServer& operator=(const XServer&) = delete;
     bool IsOpen() const { return m_pDisplay != nullptr; }
 
-    // Where the window's drawing area starts on the screen (top left, pixels).
+    Display* XDisplay() const { return m_pDisplay; }
+
+    // Where the window's drawing area starts on the screen (top left,
+    // pixels); a pop-up's in its own surface.
     bool AreaOrigin(tk::CWindow* pWindow, int* px, int* py) {
         auto* host = tk::CGtkWindowHost::Of(pWindow);
-        GtkWindow* w = host->NativeWindow();
-        GdkSurface* s = gtk_native_get_surface(GTK_NATIVE(w));
-        if (!s || !GDK_IS_X11_SURFACE(s)) return false;
-        ::Window xid = gdk_x11_surface_get_xid(s), child;
+        GtkNative* n = gtk_widget_get_native(host->DrawingArea());
+        ::Window xid = n ? NativeWindow(n) : 0, child;
+        if (!xid) return false;
         int rx = 0, ry = 0;
         XTranslateCoordinates(m_pDisplay, xid, DefaultRootWindow(m_pDisplay), 0, 0, &rx, &ry,
                               &child);
         double nx = 0, ny = 0;
-        gtk_native_get_surface_transform(GTK_NATIVE(w), &nx, &ny);
+        gtk_native_get_surface_transform(n, &nx, &ny);
         graphene_point_t in{0, 0}, out;
-        if (!gtk_widget_compute_point(host->DrawingArea(), GTK_WIDGET(w), &in, &out)) return false;
+        if (!gtk_widget_compute_point(host->DrawingArea(), GTK_WIDGET(n), &in, &out)) return false;
         *px = rx + int(nx + out.x);
         *py = ry + int(ny + out.y);
         return true;
+    }
+    // The X window of the window's top level (0 before it has one).
+    static ::Window TopLevel(tk::CWindow* pWindow) {
+        GtkWindow* w = tk::CGtkWindowHost::Of(pWindow)->NativeWindow();
+        return w ? NativeWindow(GTK_NATIVE(w)) : 0;
+    }
+    // The mapped windows that no window manager would manage (menus, tool
+    // tips), top-level children of the root.
+    std::vector<::Window> MappedOverrideRedirect() {
+        std::vector<::Window> found;
+        ::Window root = 0, parent = 0, *pChildren = nullptr;
+        unsigned n = 0;
+        if (!XQueryTree(m_pDisplay, DefaultRootWindow(m_pDisplay), &root, &parent, &pChildren, &n))
+            return found;
+        for (unsigned i = 0; i < n; ++i) {
+            XWindowAttributes a;
+            if (XGetWindowAttributes(m_pDisplay, pChildren[i], &a) && a.override_redirect &&
+                a.map_state == IsViewable)
+                found.push_back(pChildren[i]);
+        }
+        if (pChildren) XFree(pChildren);
+        return found;
     }
     void Click(int x, int y, unsigned nButton = 1) {
         XTestFakeMotionEvent(m_pDisplay, -1, x, y, CurrentTime);
@@ -113,5 +138,10 @@ public:
     }
 
 private:
+    static ::Window NativeWindow(GtkNative* n) {
+        GdkSurface* s = gtk_native_get_surface(n);
+        return s && GDK_IS_X11_SURFACE(s) ? gdk_x11_surface_get_xid(s) : 0;
+    }
+
     Display* m_pDisplay;
 };
