@@ -256,17 +256,6 @@ public:
     // none of its rectangles holds pt.
     bool CursorAt(CPoint pt, ECursor* pCursor) const;
 
-    // --- pointer shapes ---
-    // Asks for the pointer shape nCursor while the pointer is over r (view
-    // coordinates) and no view in front asks for one there; the rectangle
-    // added last wins where rectangles overlap. The window works out the
-    // shape at every move of the pointer and at the end of a press.
-    void AddCursorRect(const CRect& r, ECursor nCursor);
-    void RemoveAllCursorRects();
-    // The shape this view asks for at pt (view coordinates); false when
-    // none of its rectangles holds pt.
-    bool CursorAt(CPoint pt, ECursor* pCursor) const;
-
     // --- layout ---
     TFlags<EAutoresizing> AutoresizingMask() const { return m_autoresizing; }
     void SetAutoresizingMask(TFlags<EAutoresizing> mask) { m_autoresizing = mask; }
