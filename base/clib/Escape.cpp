@@ -246,6 +246,9 @@ XmlEntity DecodeXmlEntity(const char* p, int nLen) {
         if (nLen != 8) return e;
         unsigned u = (static_cast<unsigned>(HexPairValue(p + 3)) << 8) | HexPairValue(p + 5);
         e.nRoom = 3;
+        // A surrogate unit alone is no character: U+FFFD, as the code-page
+        // converters write it, never bytes a UTF-8 reader refuses.
+        if (u >= 0xD800 && u <= 0xDFFF) u = 0xFFFD;
         if (u < 0x80) {
             e.bytes[0] = static_cast<char>(u);
             e.nBytes = 1;

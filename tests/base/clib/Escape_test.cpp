@@ -127,6 +127,10 @@ TEST(XmlDecode, EntitiesAndInvalidReferences) {
         {"a&b", "a"},     // no ";": decoding ends
         {"x&;y", "xy"},   // shorter than 4: dropped
         {"plain", "plain"},
+        // Lone surrogates become U+FFFD; their neighbours stay.
+        {"a&#xD800;b&#xdfff;&#xD7FF;&#xE000;",
+         "a\xef\xbf\xbd"
+         "b\xef\xbf\xbd\xed\x9f\xbf\xee\x80\x80"},
     };
     for (const auto& c : cases) {
         char buf[64];
