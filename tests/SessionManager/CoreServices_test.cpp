@@ -37,19 +37,6 @@ public:
     uint32_t nKill = 0;
 };
 
-class FakeClockScope {
-public:
-    FakeClockScope() : m_clock(1000.0, 1700000000000LL) {  // wall time 1700000000 s
-        m_pOld = platform::SetCurrentClock(&m_clock);
-    }
-    ~FakeClockScope() { platform::SetCurrentClock(m_pOld); }
-    void Advance(double f) { m_clock.Advance(f); }
-
-private:
-    platform::CFakeClock m_clock;
-    platform::IClock* m_pOld;
-};
-
 TEST(CoreTimers, DueRuleAndKillsDuringAPass) {
     FakeClockScope clock;
     CAppCore core;
