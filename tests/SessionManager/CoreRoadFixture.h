@@ -68,7 +68,9 @@ protected:
                m_peer.ClusterElements() + "</ClusterGroup></TAEngine>\n";
     }
     void StartCore(const std::string& syscfg = "{\"Public\":{}}") {
-        if (!syscfg.empty()) ASSERT_TRUE(ScratchDir::Write(Home() + "syscfg.json", syscfg));
+        if (!syscfg.empty()) {
+            ASSERT_TRUE(ScratchDir::Write(Home() + "syscfg.json", syscfg));
+        }
         ASSERT_EQ(m_core.Init(&m_info), 0);
     }
     void TearDown() override {

@@ -53,7 +53,9 @@ TEST_F(CoreRoadTest, InitWritesTheEngineLogSettingsFromEitherSystemConfiguration
         EXPECT_NE(m_core.GetSessionManager(), nullptr);
         ASSERT_NE(m_core.GetSessionManager()->GetEngine(), nullptr);
         EXPECT_TRUE(m_core.IsInitialised());
-        if (std::strcmp(c.pszName, "json default") == 0) EXPECT_EQ(m_core.GetMachInfo(), 5);
+        if (std::strcmp(c.pszName, "json default") == 0) {
+            EXPECT_EQ(m_core.GetMachInfo(), 5);
+        }
         EXPECT_EQ(m_core.Uninit(), 0);
         EXPECT_FALSE(m_core.IsInitialised());
         EXPECT_EQ(m_core.GetSessionManager(), nullptr);

@@ -404,7 +404,9 @@ TEST_F(CoreServicesTest, UserFolderOfAClientNamesOneFolderBelowTheUsers) {
         const std::string name = path.substr(root.size(), path.size() - root.size() - 1);
         EXPECT_EQ(name.find('/'), std::string::npos) << name;
         EXPECT_EQ(name.find('\\'), std::string::npos) << name;
-        if (std::strcmp(pszId, "10086") == 0) EXPECT_EQ(name, "user_10086");
+        if (std::strcmp(pszId, "10086") == 0) {
+            EXPECT_EQ(name, "user_10086");
+        }
     }
 }
 
