@@ -20,42 +20,23 @@
 #include "SessionManager/SessionManager.h"
 #include "net/engine/TAEngine.h"
 #include "net/engine/base/PacketKey.h"
+#include "platform/Clock.h"
 #include "tests/support/QuotePeer.h"
+#include "tests/support/ScratchAppInfo.h"
 #include "tests/support/ScratchDir.h"
 
-// The folders of a scratch home (created here), nothing else.
-class ScratchAppInfo : public qim::mobile::IAppInfo {
+// The fake clock of the core's time rules while the scope lasts.
+class FakeClockScope {
 public:
-    explicit ScratchAppInfo(const std::string& home) : m_home(home) {
-        for (const char* psz : {"log", "tmp", "user", "syscfg", "cert"})
-            mkdir((m_home + psz).c_str(), 0700);
+    FakeClockScope() : m_clock(1000.0, 1700000000000LL) {  // wall time 1700000000 s
+        m_pOld = platform::SetCurrentClock(&m_clock);
     }
-    TClibStr GetHomePath() override { return TClibStr(m_home.c_str()); }
-    TClibStr GetDefHomePath() override { return GetHomePath(); }
-    TClibStr GetSysCfgPath() override { return TClibStr((m_home + "syscfg/").c_str()); }
-    TClibStr GetLogPath() override { return TClibStr((m_home + "log/").c_str()); }
-    TClibStr GetWorkPath() override { return GetHomePath(); }
-    TClibStr GetTmpPath() override { return TClibStr((m_home + "tmp/").c_str()); }
-    TClibStr GetUserPath() override { return TClibStr((m_home + "user/").c_str()); }
-    TClibStr GetCachePath() override { return GetTmpPath(); }
-    TClibStr GetVERAVText() override { return TClibStr(); }
-    TClibStr GetExePath() override { return TClibStr(); }
-    int Reserved1() override { return 0; }
-    void* Reserved2() override { return nullptr; }
-    TClibStr GetMachineInfo() override { return TClibStr(); }
-    int NotifyApp(int, const char*) override { return 0; }
+    ~FakeClockScope() { platform::SetCurrentClock(m_pOld); }
+    void Advance(double f) { m_clock.Advance(f); }
 
 private:
-    std::string m_home;
-};
-
-class CountingNotify : public qim::mobile::IMsgNotify {
-public:
-    void OnMsgNotify() override { m_nCalls.fetch_add(1); }
-    int Calls() const { return m_nCalls.load(); }
-
-private:
-    std::atomic<int> m_nCalls{0};
+    platform::CFakeClock m_clock;
+    platform::IClock* m_pOld;
 };
 
 // One taken message: its kind and what its job said.
@@ -87,7 +68,9 @@ protected:
                m_peer.ClusterElements() + "</ClusterGroup></TAEngine>\n";
     }
     void StartCore(const std::string& syscfg = "{\"Public\":{}}") {
-        if (!syscfg.empty()) ASSERT_TRUE(ScratchDir::Write(Home() + "syscfg.json", syscfg));
+        if (!syscfg.empty()) {
+            ASSERT_TRUE(ScratchDir::Write(Home() + "syscfg.json", syscfg));
+        }
         ASSERT_EQ(m_core.Init(&m_info), 0);
     }
     void TearDown() override {

@@ -53,7 +53,9 @@ TEST_F(CoreRoadTest, InitWritesTheEngineLogSettingsFromEitherSystemConfiguration
         EXPECT_NE(m_core.GetSessionManager(), nullptr);
         ASSERT_NE(m_core.GetSessionManager()->GetEngine(), nullptr);
         EXPECT_TRUE(m_core.IsInitialised());
-        if (std::strcmp(c.pszName, "json default") == 0) EXPECT_EQ(m_core.GetMachInfo(), 5);
+        if (std::strcmp(c.pszName, "json default") == 0) {
+            EXPECT_EQ(m_core.GetMachInfo(), 5);
+        }
         EXPECT_EQ(m_core.Uninit(), 0);
         EXPECT_FALSE(m_core.IsInitialised());
         EXPECT_EQ(m_core.GetSessionManager(), nullptr);
@@ -305,6 +307,37 @@ TEST_F(CoreRoadTest, RefusedReconnectsSendTheSessionDormantAndActiveWakesIt) {
     ASSERT_TRUE(WaitMsg(pSession, SMK_Disconnected));
     ASSERT_EQ(m_peer.Command("host 1.1 refuse=0"), "ok");
     pSession->Active();
+    ASSERT_TRUE(WaitMsg(pSession, SMK_Reconnected));
+    EXPECT_EQ(pSession->GetState(), SS_Logining);
+}
+
+// A job that a hook takes in hand wakes a dormant session (dormant after
+// refused reconnections, its message 20 taken: nothing else is under way).
+// The timed reconnection is off: it would wake the session by itself once
+// 30 s have passed since its last failure, which a loaded machine reaches.
+TEST_F(CoreRoadTest, JobTakenByAHookWakesADormantSession) {
+    StartPeer("cluster 1\n");
+    StartCore();
+    ISession* pSession = NewSession("HQSession");
+    ASSERT_NE(pSession, nullptr);
+    pSession->SetOpt("TimingReConn", 0);
+    LogIn(pSession);
+    ASSERT_EQ(m_peer.Command("host 1.1 refuse=1000"), "ok");
+    EXPECT_EQ(m_peer.Command("drop *"), "ok 1");
+    ASSERT_TRUE(WaitMsg(pSession, SMK_Disconnected));
+    ASSERT_TRUE(WaitState(pSession, SS_Dormant));
+    ASSERT_EQ(m_peer.Command("host 1.1 refuse=0"), "ok");
+    TakenKinds();
+    std::vector<std::string> journal;
+    JournalHook taker("taker", 0, &journal);
+    taker.nStop = 1;
+    ClientOf(pSession)->AddEventHook(&taker);
+    IJob* pJob = Redirect(pSession, 4680, "wake", 8);
+    ASSERT_NE(pJob, nullptr);
+    pSession->SendJob(pJob);
+    pJob->Release();
+    ClientOf(pSession)->DelEventHook(&taker);
+    EXPECT_EQ(journal, std::vector<std::string>{"send:taker"});
     ASSERT_TRUE(WaitMsg(pSession, SMK_Reconnected));
     EXPECT_EQ(pSession->GetState(), SS_Logining);
 }

@@ -37,19 +37,6 @@ public:
     uint32_t nKill = 0;
 };
 
-class FakeClockScope {
-public:
-    FakeClockScope() : m_clock(1000.0, 1700000000000LL) {  // wall time 1700000000 s
-        m_pOld = platform::SetCurrentClock(&m_clock);
-    }
-    ~FakeClockScope() { platform::SetCurrentClock(m_pOld); }
-    void Advance(double f) { m_clock.Advance(f); }
-
-private:
-    platform::CFakeClock m_clock;
-    platform::IClock* m_pOld;
-};
-
 TEST(CoreTimers, DueRuleAndKillsDuringAPass) {
     FakeClockScope clock;
     CAppCore core;
@@ -417,7 +404,9 @@ TEST_F(CoreServicesTest, UserFolderOfAClientNamesOneFolderBelowTheUsers) {
         const std::string name = path.substr(root.size(), path.size() - root.size() - 1);
         EXPECT_EQ(name.find('/'), std::string::npos) << name;
         EXPECT_EQ(name.find('\\'), std::string::npos) << name;
-        if (std::strcmp(pszId, "10086") == 0) EXPECT_EQ(name, "user_10086");
+        if (std::strcmp(pszId, "10086") == 0) {
+            EXPECT_EQ(name, "user_10086");
+        }
     }
 }
 

@@ -1,0 +1,100 @@
+// Connection roads that hang on the core's clock (the fake one here; the
+// engine's own timers run in real time): the background session that looks
+// for a better host, and the window within which a session balancing in the
+// background keeps retrying.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "SessionManager/LocalCfg.h"
+#include "tests/SessionManager/CoreRoadFixture.h"
+
+namespace {
+
+using namespace qim::mobile;
+
+constexpr int64_t kNow = 1700000000;  // the fake clock's wall time
+
+// The number after "refused=" in the peer's stats of the host; -1 when the
+// reply has none.
+int RefusedOf(const std::string& stats) {
+    size_t at = stats.find("refused=");
+    return at == std::string::npos ? -1 : std::atoi(stats.c_str() + at + 8);
+}
+
+// A stale best host: the session opens on it while "_BG" opens balanced,
+// records the host it found (fresh by the clock) and closes, without a
+// message of its own.
+TEST_F(CoreRoadTest, BackgroundSessionFindsAHostRecordsItAndClosesSilently) {
+    FakeClockScope clock;
+    StartPeer("cluster 1 hosts=2\n");
+    ASSERT_TRUE(ScratchDir::Write(Home() + "tmp/datacache.json",
+                                  "{\"BestHost\":[[1,1,\"Default\",2," +
+                                      std::to_string(kNow - kBestHostFreshSeconds) + "]]}"));
+    StartCore();
+    m_core.SetNetType(1);
+    ISession* pSession = NewSession("HQSession");
+    ASSERT_NE(pSession, nullptr);
+    pSession->SetOpt("UseBGBalance", 1);
+    ISession* pBG = m_core.GetSessionManager()->FindSession("HQSession_BG");
+    ASSERT_NE(pBG, nullptr);
+    pSession->Connect();
+    ASSERT_TRUE(WaitMsg(pSession, SMK_Connected));
+    // The main session took the remembered host.
+    char szHost[16] = "";
+    pSession->GetOpt("HostID", szHost, static_cast<int>(sizeof(szHost)));
+    EXPECT_STREQ(szHost, "2");
+
+    auto* pManager = static_cast<CQIMSSManager*>(m_core.GetSessionManager());
+    auto fresh = [&] {
+        for (const SBestHostInfo& h : pManager->GetBestHosts())
+            if (h.ClusterID == 1 && h.FindTime == kNow) return true;
+        return false;
+    };
+    for (int i = 0; i < 1500 && !fresh(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(fresh());
+    EXPECT_TRUE(WaitState(pBG, SS_Closed));
+    std::vector<SBestHostInfo> stored;
+    ILocalCfg* pCache =
+        m_core.OpenCfg("datacache.json", CfgType_Json, (Home() + "tmp/").c_str(), FALSE);
+    ASSERT_TRUE(ReadBestHosts(pCache, &stored));
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].FindTime, kNow);
+    EXPECT_STREQ(stored[0].NetName, "Default");
+    Drain();
+    for (const TakenMsg& m : m_taken)
+        EXPECT_NE(m.pSession, pBG) << m.nKind;
+}
+
+// Before its login a session balancing in the background retries refused
+// opens past the plain limit of two (message 20 after the second) while the
+// 30-second window lasts; once the clock is past it, the next failure is
+// reported. The engine ends a balanced open whose only host refused after
+// about 10 s, so the third refusal takes some 20 s.
+TEST_F(CoreRoadTest, BackgroundBalancingRetriesWithinTheWindowOnly) {
+    FakeClockScope clock;
+    StartPeer("cluster 1\nhost 1.1 refuse=1000000\n");
+    StartCore();
+    ISession* pSession = NewSession("HQSession");
+    ASSERT_NE(pSession, nullptr);
+    pSession->SetOpt("UseBGBalance", 1);
+    pSession->Connect();
+    int nRefused = 0;
+    for (int i = 0; i < 6000 && nRefused < 3; ++i) {
+        nRefused = RefusedOf(m_peer.Command("stats 1.1"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_GE(nRefused, 3);
+    EXPECT_EQ(pSession->GetState(), SS_Connecting);
+    Drain();
+    for (int nKind : TakenKinds())
+        EXPECT_NE(nKind, SMK_Disconnected);
+    clock.Advance(31.0);
+    // The next failure ends within about 10 s; two waits of 15 s each.
+    EXPECT_TRUE(WaitMsg(pSession, SMK_Disconnected) || WaitMsg(pSession, SMK_Disconnected));
+}
+
+}  // namespace

@@ -1,0 +1,46 @@
+// The application information of a core started in a scratch home (its
+// folders created here, nothing else), and a message listener that counts
+// OnMsgNotify; for the core's tests and benchmarks.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <string>
+
+#include "SessionManager/AppCore.h"
+#include "SessionManager/AppInfo.h"
+
+class ScratchAppInfo : public qim::mobile::IAppInfo {
+public:
+    explicit ScratchAppInfo(const std::string& home) : m_home(home) {
+        for (const char* psz : {"log", "tmp", "user", "syscfg", "cert"})
+            mkdir((m_home + psz).c_str(), 0700);
+    }
+    TClibStr GetHomePath() override { return TClibStr(m_home.c_str()); }
+    TClibStr GetDefHomePath() override { return GetHomePath(); }
+    TClibStr GetSysCfgPath() override { return TClibStr((m_home + "syscfg/").c_str()); }
+    TClibStr GetLogPath() override { return TClibStr((m_home + "log/").c_str()); }
+    TClibStr GetWorkPath() override { return GetHomePath(); }
+    TClibStr GetTmpPath() override { return TClibStr((m_home + "tmp/").c_str()); }
+    TClibStr GetUserPath() override { return TClibStr((m_home + "user/").c_str()); }
+    TClibStr GetCachePath() override { return GetTmpPath(); }
+    TClibStr GetVERAVText() override { return TClibStr(); }
+    TClibStr GetExePath() override { return TClibStr(); }
+    int Reserved1() override { return 0; }
+    void* Reserved2() override { return nullptr; }
+    TClibStr GetMachineInfo() override { return TClibStr(); }
+    int NotifyApp(int, const char*) override { return 0; }
+
+private:
+    std::string m_home;
+};
+
+class CountingNotify : public qim::mobile::IMsgNotify {
+public:
+    void OnMsgNotify() override { m_nCalls.fetch_add(1); }
+    int Calls() const { return m_nCalls.load(); }
+
+private:
+    std::atomic<int> m_nCalls{0};
+};
