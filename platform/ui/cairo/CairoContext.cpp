@@ -387,20 +387,12 @@ PangoLayout* CCairoContext::Layout() {
     return m_pLayout;
 }
 
-void CCairoContext::ShowLayout(PangoLayout* pLayout, double x, double fTop, double fHeight,
-                               const CColor& color) {
-    // Text stands upright whichever way y grows: in an unflipped space the
-    // layout is drawn from the visual top (the larger y) downwards.
-    cairo_save(m_cr);
-    if (IsUnflipped(GetCTM())) {
-        cairo_translate(m_cr, x, fTop + fHeight);
-        cairo_scale(m_cr, 1, -1);
-    } else {
-        cairo_translate(m_cr, x, fTop);
-    }
+bool CCairoContext::FreshenLayout(PangoLayout* pLayout) {
     // The layout's context follows the transform only for its linear part
     // (a translation changes no glyph), and an update makes Pango shape the
     // text again, so it is updated only when that part changed.
+    cairo_save(m_cr);
+    if (IsUnflipped(GetCTM())) cairo_scale(m_cr, 1, -1);  // as ShowLayout turns the text
     cairo_matrix_t m;
     cairo_get_matrix(m_cr, &m);
     if (!m_bLayoutFresh || m.xx != m_layoutMatrix.xx || m.yx != m_layoutMatrix.yx ||
@@ -409,10 +401,31 @@ void CCairoContext::ShowLayout(PangoLayout* pLayout, double x, double fTop, doub
         m_layoutMatrix = m;
         m_bLayoutFresh = true;
     }
+    cairo_restore(m_cr);
+    return m.xx == 1 && m.yx == 0 && m.xy == 0 && m.yy == 1;
+}
+
+void CCairoContext::ShowLayout(PangoLayout* pLayout, double x, double fTop, double fHeight,
+                               const CColor& color) {
+    cairo_save(m_cr);
+    ShowLayoutUnsaved(pLayout, x, fTop, fHeight, color);
+    cairo_restore(m_cr);
+}
+
+void CCairoContext::ShowLayoutUnsaved(PangoLayout* pLayout, double x, double fTop, double fHeight,
+                                      const CColor& color) {
+    FreshenLayout(pLayout);
+    // Text stands upright whichever way y grows: in an unflipped space the
+    // layout is drawn from the visual top (the larger y) downwards.
+    if (IsUnflipped(GetCTM())) {
+        cairo_translate(m_cr, x, fTop + fHeight);
+        cairo_scale(m_cr, 1, -1);
+    } else {
+        cairo_translate(m_cr, x, fTop);
+    }
     cairo_move_to(m_cr, 0, 0);
     SetSource(color);
     Paint([&] { pango_cairo_show_layout(m_cr, pLayout); });
-    cairo_restore(m_cr);
 }
 
 namespace {
@@ -502,15 +515,42 @@ void CCairoContext::ShowInRect(PangoLayout* pLayout, const CRect& r, ETextAlign 
         cairo_rectangle(m_cr, r.MinX(), r.MinY(), r.Width(), r.Height());
         cairo_clip(m_cr);
         cairo_new_path(m_cr);
-        ShowLayout(pLayout, r.MinX() + fShift, r.MinY(), r.Height(), color);
+        ShowLayoutUnsaved(pLayout, r.MinX() + fShift, r.MinY(), r.Height(), color);
         cairo_restore(m_cr);
     });
+}
+
+bool CCairoContext::ShowFittingLine(PangoLayout* pLayout, const std::string& strUtf8,
+                                    const CRect& r, const CTextStyle& style) {
+    if (style.nAlign == kAlignRight || style.nAlign == kAlignCenter ||
+        style.nAlign == kAlignJustified || strUtf8.find('\n') != std::string::npos)
+        return false;
+    SetUpLayout(pLayout, strUtf8.data(), int(strUtf8.size()), style.font, 0);
+    // Under a scaling transform the layout's sizes may differ from the
+    // measurer's, which decides where a line is cut.
+    if (!FreshenLayout(pLayout)) return false;
+    PangoRectangle logical;
+    pango_layout_get_extents(pLayout, nullptr, &logical);
+    if (double(logical.width) / PANGO_SCALE > r.Width() ||
+        pango_layout_get_line_count(pLayout) != 1)
+        return false;
+    // A right-to-left line would stand at the right end of a wrap width.
+    if (pango_layout_get_line_readonly(pLayout, 0)->resolved_dir != PANGO_DIRECTION_LTR)
+        return false;
+    ShowInRect(pLayout, r, style.nAlign, kBreakClip, style.color);
+    return true;
 }
 
 void CCairoContext::DrawText(const std::string& strUtf8, const CRect& rc, const CTextStyle& style) {
     CRect r = rc.Standardized();
     if (strUtf8.empty() || r.IsEmpty() || !FiniteRect(r)) return;
     PangoLayout* pLayout = Layout();
+    // Most cut-at-the-tail texts fit: one line, left-aligned, measured by
+    // the layout that draws it (shaped once, not again by the measurer) and
+    // drawn without a wrap width (which costs Pango a line-breaking pass),
+    // as the general path would lay it out.
+    if (style.nLineBreak == kBreakTruncateTail && ShowFittingLine(pLayout, strUtf8, r, style))
+        return;
     if (style.nLineBreak == kBreakTruncateTail) {
         std::string s = TailTruncatedLines(strUtf8, style.font, r.Width());
         SetUpLayout(pLayout, s.data(), int(s.size()), style.font, r.Width());

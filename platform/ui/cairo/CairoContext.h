@@ -85,12 +85,22 @@ private:
     template <class F>
     void KeepingPath(F&& fn);
     PangoLayout* Layout();
+    // Brings the layout's context up to the transform text is drawn under;
+    // true when that transform does not scale, rotate or mirror the text.
+    bool FreshenLayout(PangoLayout* pLayout);
     void ShowLayout(PangoLayout* pLayout, double x, double fTop, double fHeight,
                     const CColor& color);
+    // ShowLayout for a caller that restores the cairo state itself.
+    void ShowLayoutUnsaved(PangoLayout* pLayout, double x, double fTop, double fHeight,
+                           const CColor& color);
     // Draws a layout whose text is set in r, aligned and broken as given,
     // clipped to r.
     void ShowInRect(PangoLayout* pLayout, const CRect& r, ETextAlign nAlign, ELineBreak nLineBreak,
                     const CColor& color);
+    // Draws a text in r when it is one left-aligned line that fits (no cut
+    // needed); false, having drawn nothing, otherwise.
+    bool ShowFittingLine(PangoLayout* pLayout, const std::string& strUtf8, const CRect& r,
+                         const CTextStyle& style);
 
     cairo_t* m_cr;
     PangoLayout* m_pLayout = nullptr;  // owned; made on first use

@@ -13,16 +13,27 @@ const PangoFontDescription* PangoFontFor(const CFontDesc& font) {
     TK_CHECK_MAIN_THREAD(nullptr);
     using Key = std::tuple<std::string, double, bool>;
     static std::map<Key, PangoFontDescription*> s_fonts;  // lives for the process
+    // Every text drawn asks, mostly for the font asked for last: that one
+    // is answered without building a key.
+    static Key s_lastKey;
+    static PangoFontDescription* s_pLast = nullptr;
+    if (s_pLast && std::get<1>(s_lastKey) == font.size && std::get<2>(s_lastKey) == font.bold &&
+        std::get<0>(s_lastKey) == font.ResolvedFamily())
+        return s_pLast;
     Key key{font.ResolvedFamily(), font.size, font.bold};
     auto it = s_fonts.find(key);
-    if (it != s_fonts.end()) return it->second;
+    if (it != s_fonts.end()) {
+        s_lastKey = std::move(key);
+        return s_pLast = it->second;
+    }
     PangoFontDescription* p = pango_font_description_new();
     pango_font_description_set_family(p, font.ResolvedFamily().c_str());
     double fSize = font.size > 0 && font.size < 10000 ? font.size : 12;
     pango_font_description_set_absolute_size(p, fSize * PANGO_SCALE);
     pango_font_description_set_weight(p, font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-    s_fonts.emplace(std::move(key), p);
-    return p;
+    s_fonts.emplace(key, p);
+    s_lastKey = std::move(key);
+    return s_pLast = p;
 }
 
 void ApplyTextOptions(PangoContext* pContext) {

@@ -316,4 +316,43 @@ TEST_F(CairoSurface, TailTruncationDrawsWhatTruncateTailGives) {
     EXPECT_GE(nCut, 9);  // most of them were cut
 }
 
+TEST_F(CairoSurface, ALineThatFitsDrawsAsTheWrappedFormDoes) {
+    // Cut at the tail, a text that fits is drawn without the cut's
+    // measurement; it must put the same pixels down as the wrapped form
+    // (laid out in its width): left-aligned, natural, in both flips, and a
+    // right-to-left line, which stands at the right end of its width.
+    const tk::CFontDesc font = tk::SystemFont(13);
+    struct Case {
+        const char* text;
+        tk::ETextAlign nAlign;
+        bool bUnflipped;
+    };
+    for (const Case& c :
+         {Case{"600000", tk::kAlignLeft, false}, Case{"股票123 Ag", tk::kAlignNatural, false},
+          Case{"平安银行 PAB", tk::kAlignLeft, true},
+          Case{"\u05e9\u05dc\u05d5\u05dd", tk::kAlignLeft, false}}) {
+        SCOPED_TRACE(c.text);
+        cairo_save(m_cr);
+        cairo_set_source_rgb(m_cr, 1, 1, 1);
+        cairo_paint(m_cr);
+        cairo_restore(m_cr);
+        ctx->SaveGState();
+        if (c.bUnflipped) ctx->ConcatCTM({1, 0, 0, -1, 0, 100});
+        // The same visual places: y 5 and 55 from the top.
+        auto At = [&](double y) { return CRect(2, c.bUnflipped ? 100 - y - 20.5 : y, 96, 20.5); };
+        ctx->DrawText(c.text, At(5), {font, kBlack, c.nAlign, tk::kBreakTruncateTail});
+        ctx->DrawText(c.text, At(55), {font, kBlack, c.nAlign, tk::kBreakWordWrap});
+        ctx->RestoreGState();
+        int nInk = 0, nDiffer = 0;
+        for (int y = 0; y < 45; ++y)
+            for (int x = 0; x < 100; ++x) {
+                double a = Darkness(Pixel(x, y)), b = Darkness(Pixel(x, y + 50));
+                nInk += a > 0.5;
+                nDiffer += std::fabs(a - b) > 0.002;
+            }
+        EXPECT_GT(nInk, 5);
+        EXPECT_EQ(nDiffer, 0);
+    }
+}
+
 }  // namespace
