@@ -1,7 +1,7 @@
 // Connection roads that hang on the core's clock (the fake one here; the
-// engine's own timers run in real time): the background session that looks
-// for a better host, and the window within which a session balancing in the
-// background keeps retrying.
+// engine's own timers run in real time): the lazy connection, the
+// background session that looks for a better host, and the window within
+// which a session balancing in the background keeps retrying.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -22,6 +22,27 @@ constexpr int64_t kNow = 1700000000;  // the fake clock's wall time
 int RefusedOf(const std::string& stats) {
     size_t at = stats.find("refused=");
     return at == std::string::npos ? -1 : std::atoi(stats.c_str() + at + 8);
+}
+
+// The session's timer (every 3 s of real time) sees the idle time by the
+// core's clock: once past the limit, a connected lazy session goes dormant,
+// its connection is cleared when the engine reports the close, and Active
+// brings it back.
+TEST_F(CoreRoadTest, LazySessionIdlePastItsLimitGoesDormant) {
+    FakeClockScope clock;
+    StartPeer("cluster 1\n");
+    StartCore();
+    ISession* pSession = NewSession("HQSession", CO_LAZYCON);
+    ASSERT_NE(pSession, nullptr);
+    pSession->SetOpt("LazyTimeOut", 45);
+    LogIn(pSession);
+    clock.Advance(46.0);
+    ASSERT_TRUE(WaitState(pSession, SS_Dormant));
+    ASSERT_TRUE(WaitUntil([&] { return !pSession->IsConnected(); }));
+    EXPECT_EQ(pSession->GetState(), SS_Dormant);
+    pSession->Active();
+    ASSERT_TRUE(WaitMsg(pSession, SMK_Reconnected));
+    EXPECT_EQ(pSession->GetState(), SS_Logining);
 }
 
 // A stale best host: the session opens on it while "_BG" opens balanced,
