@@ -5,15 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "SessionManager/LocalCfg.h"
+#include "net/transport/HostAddress.h"
+#include "platform/NameServers.h"
 #include "tests/SessionManager/CoreRoadFixture.h"
+#include "tests/SessionManager/PlayedNetwork.h"
 
 namespace {
 
 using namespace qim::mobile;
+using qim::verav::IJob;
 
 constexpr int64_t kNow = 1700000000;  // the fake clock's wall time
 
@@ -43,6 +48,59 @@ TEST_F(CoreRoadTest, LazySessionIdlePastItsLimitGoesDormant) {
     pSession->Active();
     ASSERT_TRUE(WaitMsg(pSession, SMK_Reconnected));
     EXPECT_EQ(pSession->GetState(), SS_Logining);
+}
+
+// The open job carries the IPv6 keys only on a network that synthesises
+// addresses, and never under "ForceIPV4".
+TEST_F(CoreRoadTest, OpenJobCarriesTheIPv6KeysOfASynthesisingNetworkUnlessForcedToIPv4) {
+    StartPeer("cluster 1\n");
+    StartCore();
+    ISession* pSession = NewSession("HQSession");
+    ASSERT_NE(pSession, nullptr);
+    ILocalCfg* pSystemCfg = m_core.GetSystemCfg();
+    ASSERT_NE(pSystemCfg, nullptr);
+    ScratchDir dir;
+    ASSERT_TRUE(ScratchDir::Write(dir / "resolv.conf", "nameserver 2001:db8::53\n"));
+    struct Played {
+        PFN_HOSTRESOLVER pfnResolver;
+        PFN_NETIFLISTER pfnLister;
+        std::string conf;
+        ~Played() {
+            g_pszProbeAnswer = nullptr;
+            g_bRoutableInterface = false;
+            SetHostResolver(pfnResolver);
+            SetNetIfLister(pfnLister);
+            platform::SetResolverConfPath(conf);
+        }
+    } played{SetHostResolver(&PlayedResolver), SetNetIfLister(&PlayedInterfaces),
+             platform::SetResolverConfPath(dir / "resolv.conf")};
+    g_bRoutableInterface = true;
+    struct Case {
+        const char* pszName;
+        const char* pszProbeAnswer;
+        int nForceIPv4;
+        int nUseIPv6;
+        const char* pszPrefix;
+    } const cases[] = {
+        {"synthesising", "64:ff9b::c000:aa", 0, 1, "64:ff9b::"},
+        {"forced to IPv4", "64:ff9b::c000:aa", 1, 0, ""},
+        {"probe answers IPv4", "192.0.0.170", 0, 0, ""},
+        {"probe unanswered", nullptr, 0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        g_pszProbeAnswer = c.pszProbeAnswer;
+        pSystemCfg->SetInt("Public", "ForceIPV4", c.nForceIPv4, -1, FALSE);
+        IJob* pOpen = pSession->CreateJob("CTAJob_OpenEx", 0, 0);
+        ASSERT_NE(pOpen, nullptr);
+        int nUseIPv6 = -1;
+        const char* pszPrefix = nullptr;
+        pOpen->Get("UseIPV6", &nUseIPv6);
+        pOpen->Get("IPV4ToIPV6", &pszPrefix);
+        EXPECT_EQ(nUseIPv6, c.nUseIPv6);
+        EXPECT_STREQ(pszPrefix != nullptr ? pszPrefix : "<null>", c.pszPrefix);
+        pOpen->Release();
+    }
 }
 
 // A stale best host: the session opens on it while "_BG" opens balanced,
