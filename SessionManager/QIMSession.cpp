@@ -105,6 +105,18 @@ const PFN_TRANSITION kHandlers[] = {
 };
 #undef H
 
+// Whether the row that closes the connection for this event in this state
+// moves the machine to another state once the close is under way.
+bool LeavesStateOnClose(int nEvent, int nState) {
+    for (const STransitionRow& row : kSessionTable) {
+        if (row.nEvent != nEvent || row.nState != nState) continue;
+        for (int i = 0; i < row.nNextCount; ++i)
+            if (row.aNext[i].nResult == 0) return row.aNext[i].nNextState != nState;
+        return false;
+    }
+    return false;
+}
+
 const char* JobClass(IJob* pJob) {
     const char* psz = nullptr;
     if (pJob != nullptr) pJob->Get("ObjClsName", &psz);
@@ -171,6 +183,7 @@ CQIMSession::~CQIMSession() {
         if (msg.pJob != nullptr) msg.pJob->Release();
     }
     m_listMsg.clear();
+    if (m_pHeldClosed != nullptr) m_pHeldClosed->Release();
     if (qim::verav::IClient* pClient = m_pClient.exchange(nullptr)) pClient->Release();
     if (m_pJobQueue != nullptr) m_pJobQueue->Release();
     XLOG(XLOG_INFO, 0, "~CQIMSession Session=%p,Client=%p", static_cast<void*>(this), nullptr);
@@ -194,6 +207,12 @@ bool CQIMSession::TryAddRef() {
         if (m_nRef.compare_exchange_weak(n, n + 1)) return true;
     }
     return false;
+}
+
+void CQIMSession::SetCloseSentHook(void (*pfnHook)(CQIMSession*, void*), void* pValue) {
+    CAutoLock lock(&m_lock);
+    m_pfnCloseSent = pfnHook;
+    m_pCloseSentValue = pValue;
 }
 
 CQIMSSManager* CQIMSession::Manager() {
@@ -271,8 +290,20 @@ bool CQIMSession::IsExit() {
 
 int CQIMSession::PostEvent(int nEvent, IJob* pJob) {
     int nResult = ProcessEvent(nEvent, pJob);
-    CAutoLock lock(&m_lock);
-    if (m_bExitPending) m_bExit = true;
+    IJob* pHeld = nullptr;
+    {
+        CAutoLock lock(&m_lock);
+        if (m_bExitPending) m_bExit = true;
+        if (m_nClosingState != -1 && GetCurrentState() != m_nClosingState) {
+            m_nClosingState = -1;
+            pHeld = m_pHeldClosed;
+            m_pHeldClosed = nullptr;
+        }
+    }
+    if (pHeld != nullptr) {
+        PostEvent(E_DisCon, pHeld);
+        pHeld->Release();
+    }
     return nResult;
 }
 
@@ -321,6 +352,17 @@ void CQIMSession::OnJobEvent(IJob* pJob) {
             XLOG_WARN, 0,
             "[Connect]\xcd\xf8\xc2\xe7\xb6\xcf\xbf\xaa(SessionName=%s,Cluster=%s,HostID=%d);",  // [Connect]网络断开(SessionName=%s,Cluster=%s,HostID=%d);
             m_szSessionName, m_szClusterID, m_nHostID);
+        // Our own close may be answered before its transition has moved the
+        // machine on; the notification waits for the state it was meant for
+        // (PostEvent hands it on once the state is left).
+        if (m_nClosingState != -1 && m_pHeldClosed == nullptr && pJob != nullptr &&
+            GetCurrentState() == m_nClosingState) {
+            pJob->Set("AddRef");
+            m_pHeldClosed = pJob;
+            XLOG(XLOG_NOTICE, 0, "CQIMSession Closed held Session=%p,State=%d",
+                 static_cast<void*>(this), m_nClosingState);
+            return;
+        }
     }
     PostEvent(nEvent, pJob);
 }
@@ -433,8 +475,18 @@ int CQIMSession::DisConnect(int nEvent, int nState, void* pVoidJob) {
     }
     IJob* pClose = CreateJob("CTAJob_CloseEx", 0, nState);
     if (pClose == nullptr) return 1;
+    const bool bLeaving = LeavesStateOnClose(nEvent, nState);
+    void (*pfnSent)(CQIMSession*, void*) = nullptr;
+    void* pSentValue = nullptr;
+    {
+        CAutoLock lock(&m_lock);
+        if (bLeaving) m_nClosingState = nState;
+        pfnSent = m_pfnCloseSent;
+        pSentValue = m_pCloseSentValue;
+    }
     pClose->Execute();
     pClose->Release();
+    if (bLeaving && pfnSent != nullptr) pfnSent(this, pSentValue);
     CAutoLock lock(&m_lock);
     m_wReConTimes = 0;
     return 0;

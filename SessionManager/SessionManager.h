@@ -340,6 +340,10 @@ public:
     // AddRef unless the count has reached 0 already; for the manager's
     // lists of live sessions.
     bool TryAddRef();
+    // Called on the closing thread once the close of a transition that leaves
+    // its state has gone to the engine, before the machine moves on; lets
+    // tests answer the close at that very point.
+    void SetCloseSentHook(void (*pfnHook)(CQIMSession* pSession, void* pValue), void* pValue);
 
     // Handlers of the transition table.
     int OnCreate(int nEvent, int nState, void* pJob);
@@ -437,6 +441,13 @@ private:
     bool m_bShortLink = false;
     bool m_bClosePending = false;
     bool m_bTableBound = false;
+    // The state a close is leaving while that transition runs (-1: none),
+    // and the closed notification held until the state is left: run in the
+    // old state it would take our own close for a lost connection.
+    int m_nClosingState = -1;
+    qim::verav::IJob* m_pHeldClosed = nullptr;  // one reference
+    void (*m_pfnCloseSent)(CQIMSession*, void*) = nullptr;
+    void* m_pCloseSentValue = nullptr;
 };
 
 }  // namespace qim::mobile

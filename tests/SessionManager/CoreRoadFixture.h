@@ -146,6 +146,25 @@ protected:
             if (bRegistered) return true;
         }
     }
+    // A logged-in session on the peer's one host, its timed reconnection
+    // off (it would wake a dormant session by itself once 30 s have passed
+    // since its last failure, which a loaded machine reaches); null if none.
+    qim::mobile::ISession* LoggedInWithoutTimedReconnection() {
+        StartPeer("cluster 1\n");
+        StartCore();
+        qim::mobile::ISession* pSession = NewSession("HQSession");
+        if (pSession == nullptr) return nullptr;
+        pSession->SetOpt("TimingReConn", 0);
+        LogIn(pSession);
+        return pSession;
+    }
+    // False when the condition still does not hold after 15 s.
+    template <class Cond>
+    static bool WaitUntil(Cond cond) {
+        for (int i = 0; i < 1500 && !cond(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return cond();
+    }
     bool WaitState(qim::mobile::ISession* pSession, int nState) {
         for (int i = 0; i < 1500 && pSession->GetState() != nState; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));

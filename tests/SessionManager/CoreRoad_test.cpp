@@ -313,15 +313,9 @@ TEST_F(CoreRoadTest, RefusedReconnectsSendTheSessionDormantAndActiveWakesIt) {
 
 // A job that a hook takes in hand wakes a dormant session (dormant after
 // refused reconnections, its message 20 taken: nothing else is under way).
-// The timed reconnection is off: it would wake the session by itself once
-// 30 s have passed since its last failure, which a loaded machine reaches.
 TEST_F(CoreRoadTest, JobTakenByAHookWakesADormantSession) {
-    StartPeer("cluster 1\n");
-    StartCore();
-    ISession* pSession = NewSession("HQSession");
+    ISession* pSession = LoggedInWithoutTimedReconnection();
     ASSERT_NE(pSession, nullptr);
-    pSession->SetOpt("TimingReConn", 0);
-    LogIn(pSession);
     ASSERT_EQ(m_peer.Command("host 1.1 refuse=1000"), "ok");
     EXPECT_EQ(m_peer.Command("drop *"), "ok 1");
     ASSERT_TRUE(WaitMsg(pSession, SMK_Disconnected));
@@ -368,6 +362,43 @@ TEST_F(CoreRoadTest, EightTimeOutsInARowDisconnectAndAGoodAnswerRestartsTheCount
     EXPECT_EQ(pSession->GetState(), SS_Working);
     ASSERT_EQ(call(4653), 10001);  // the eighth in a row
     EXPECT_TRUE(WaitState(pSession, SS_Dormant));
+}
+
+// The engine may report the connection closed before the transition that
+// closed it has moved the machine on: here the notification is played on the
+// closing thread right after the close went out, in the state being left. It
+// must not be taken for a lost connection (a reconnection from state 5): the
+// session still goes dormant, and the notification then clears the
+// connection and gives message 20.
+void PlayClosed(CQIMSession* pSession, void* pStates) {
+    static_cast<std::vector<int>*>(pStates)->push_back(pSession->GetState());
+    IJob* pClosed = pSession->CreateJob("CTAJob_Closed", 0, 0);
+    ASSERT_NE(pClosed, nullptr);
+    pSession->OnJobEvent(pClosed);
+    pClosed->Release();
+    static_cast<std::vector<int>*>(pStates)->push_back(pSession->GetState());
+}
+
+TEST_F(CoreRoadTest, ClosedNotificationBeforeTheTimeOutCloseEndsWaitsForDormancy) {
+    ISession* pSession = LoggedInWithoutTimedReconnection();
+    ASSERT_NE(pSession, nullptr);
+    ASSERT_TRUE(pSession->IsConnected());
+    TakenKinds();
+    auto* pQim = static_cast<CQIMSession*>(pSession);
+    std::vector<int> states;
+    pQim->SetCloseSentHook(&PlayClosed, &states);
+    pSession->SetOpt("TODisCon");  // the whole transition runs on this thread
+    pQim->SetCloseSentHook(nullptr, nullptr);
+    EXPECT_EQ(states, (std::vector<int>{SS_Working, SS_Working}));
+    EXPECT_EQ(pSession->GetState(), SS_Dormant);
+    EXPECT_FALSE(pSession->IsConnected());
+    ASSERT_TRUE(WaitMsg(pSession, SMK_Disconnected));
+    // The engine's own notification of that close comes too; still dormant.
+    Drain();
+    EXPECT_EQ(pSession->GetState(), SS_Dormant);
+    pSession->Active();
+    ASSERT_TRUE(WaitMsg(pSession, SMK_Reconnected));
+    EXPECT_EQ(pSession->GetState(), SS_Logining);
 }
 
 // Waits until the peer reports one session on the host.

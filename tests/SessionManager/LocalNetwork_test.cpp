@@ -15,6 +15,7 @@
 #include "base/clib/IpAddr.h"
 #include "net/transport/HostAddress.h"
 #include "platform/NameServers.h"
+#include "tests/SessionManager/PlayedNetwork.h"
 #include "tests/support/ScratchDir.h"
 
 namespace {
@@ -64,28 +65,6 @@ TEST(LocalNetwork, PrefixOfASynthesisedAddress) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(IPv6PrefixOf(c.pszAddress), c.pszPrefix) << c.pszAddress;
-}
-
-// The played networks: what "ipv4only.arpa" resolves to, and the
-// interfaces.
-const char* g_pszProbeAnswer = nullptr;
-bool g_bRoutableInterface = false;
-
-int PlayedResolver(const char* pszHost, clibIPAddr* pAddrs, BYTE* pbIPv6, int nMax) {
-    if (pszHost == nullptr || std::strcmp(pszHost, "ipv4only.arpa") != 0 || nMax < 1 ||
-        g_pszProbeAnswer == nullptr)
-        return 0;
-    pAddrs[0] = clibStrToIPAddr(g_pszProbeAnswer);
-    pbIPv6[0] = std::strchr(g_pszProbeAnswer, ':') != nullptr;
-    return 1;
-}
-
-bool PlayedInterfaces(std::vector<SNetIfEntry>* pEntries) {
-    pEntries->clear();
-    pEntries->push_back({"lo", "::1", true, true});
-    pEntries->push_back({"eth0", "192.168.1.4", true, false});
-    pEntries->push_back({"eth0", g_bRoutableInterface ? "2001:db8::4" : "fe80::4", true, false});
-    return true;
 }
 
 class PlayedNetwork : public ::testing::Test {

@@ -153,6 +153,14 @@ void CTAJob_Open::_get(const char* pszKey, va_list args) {
         if (const char** p = va_arg(args, const char**)) *p = m_strLoaderInfo.c_str();
         return;
     }
+    if (pszKey != nullptr && std::strcmp(pszKey, "UseIPV6") == 0) {
+        if (int* p = va_arg(args, int*)) *p = m_bIPv6Given && m_bIPv6 ? 1 : 0;
+        return;
+    }
+    if (pszKey != nullptr && std::strcmp(pszKey, "IPV4ToIPV6") == 0) {
+        if (const char** p = va_arg(args, const char**)) *p = m_strIPv6Prefix.c_str();
+        return;
+    }
     CTAOriginJob::_get(pszKey, args);
 }
 
