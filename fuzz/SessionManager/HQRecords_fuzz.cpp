@@ -1,0 +1,49 @@
+// Arbitrary quote answers and requests through the length rule of every
+// function the core keeps or serves, the request's security and the
+// compressed Base64 decoder. An answer the rule accepts is walked to its
+// last byte, so a rule that lets a short answer through shows up here.
+//
+// Input: the first byte picks the function; the rest is the answer, and
+// also the request and the Base64 text.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "SessionManager/HQHelpers.h"
+#include "SessionManager/HQRecords.h"
+#include "SessionManager/XLog.h"
+
+using namespace qim::mobile;
+
+namespace {
+
+const int kFunctions[] = {4650, 4651, 4653, 4654, 4655, 4671, 4680, 111, 112, 4679};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
+    if (nSize < 1 || nSize > 1 << 16) return 0;
+    XLogSetLevel(-1);
+    const int nFuncID = kFunctions[pData[0] % (sizeof kFunctions / sizeof kFunctions[0])];
+    // An exact copy: anything read past the answer is outside the buffer.
+    std::vector<BYTE> ans(pData + 1, pData + nSize);
+    const int nLength = static_cast<int>(ans.size());
+    const BYTE* pAns = ans.empty() ? pData + 1 : ans.data();
+    if (CheckAnsLen(nullptr, nFuncID, pAns, nLength, pAns, nLength) && nLength > 0) {
+        volatile BYTE sum = 0;
+        for (int i = 0; i < nLength; ++i)
+            sum = sum + pAns[i];
+        if (nFuncID == kHQFuncCombHQ) {
+            // The levels are the answer's last bytes; the 240-byte group lies inside.
+            if (CombHQSection240cOffset(pAns) > nLength) __builtin_trap();
+        }
+    }
+    char szCode[32];
+    int nSetcode = 0;
+    GetHQReqStockCode(nFuncID == 111 ? kHQFuncMaskHQ : nFuncID, pAns, nLength, szCode,
+                      sizeof szCode, &nSetcode);
+    const std::string text(reinterpret_cast<const char*>(pData + 1), nSize - 1);
+    const TClibStr plain = ZipBase64Decode(text.c_str());
+    if (plain.GetLength() > 30 * static_cast<int>(text.size())) __builtin_trap();
+    return 0;
+}
