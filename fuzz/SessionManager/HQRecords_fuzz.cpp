@@ -1,7 +1,8 @@
 // Arbitrary quote answers and requests through the length rule of every
 // function the core keeps or serves, the request's security and the
 // compressed Base64 decoder. An answer the rule accepts is walked to its
-// last byte, so a rule that lets a short answer through shows up here.
+// last byte, so a rule that lets a short answer through shows up here;
+// accepted quote records are merged and field-mask answers refreshed.
 //
 // Input: the first byte picks the function; the rest is the answer, and
 // also the request and the Base64 text.
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "SessionManager/HQHelpers.h"
+#include "SessionManager/HQMerge.h"
 #include "SessionManager/HQRecords.h"
 #include "SessionManager/XLog.h"
 
@@ -33,6 +35,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
         volatile BYTE sum = 0;
         for (int i = 0; i < nLength; ++i)
             sum = sum + pAns[i];
+        if (nFuncID == kHQPushQuote || nFuncID == kHQFuncRefresh) {
+            // Into a kept answer with a snapshot and 10 levels, both modes.
+            std::vector<BYTE> kept(96 + 120 + 200);
+            kept[0] = 1;
+            kept[5] = 10;
+            MergePush(kept.data(), static_cast<int>(kept.size()), pAns, nLength, false);
+            MergePush(kept.data(), static_cast<int>(kept.size()), pAns, nLength, true);
+        }
+        if (nFuncID == kHQFuncMaskHQ) {
+            std::vector<BYTE> comb(96 + 120 + 80 + 240 + 100);
+            comb[0] = comb[1] = comb[4] = 1;
+            comb[5] = 5;
+            RefreshCombHQ(ans.data(), nLength, comb.data() + 96, comb.data(),
+                          static_cast<int>(comb.size()));
+        }
         if (nFuncID == kHQFuncCombHQ) {
             // The levels are the answer's last bytes; the 240-byte group lies inside.
             if (CombHQSection240cOffset(pAns) > nLength) __builtin_trap();
