@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <bit>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -12,11 +13,49 @@
 
 namespace qim::mobile {
 
+// The initials of the level-2 characters (generated table).
+extern const char g_szPinyinLevel2[kPinyinLevel2Count + 1];
+
 namespace {
 
 constexpr int kSmallText = 128;       // below it the buffers are three times the text
 constexpr int kInflateFactor = 30;    // inflated bytes per Base64 character at most
 constexpr int kSplitPieceMax = 4095;  // characters kept of one piece
+
+// First character of each initial among the level-1 characters, as first
+// byte x 100 + second byte so that the values follow code order.
+struct PinyinRow {
+    int nCode;
+    char chLetter;
+};
+constexpr PinyinRow kPinyinLevel1[] = {
+    {176 * 100 + 161, 'A'}, {176 * 100 + 197, 'B'}, {178 * 100 + 193, 'C'}, {180 * 100 + 238, 'D'},
+    {182 * 100 + 234, 'E'}, {183 * 100 + 162, 'F'}, {184 * 100 + 193, 'G'}, {185 * 100 + 254, 'H'},
+    {187 * 100 + 247, 'J'}, {191 * 100 + 166, 'K'}, {192 * 100 + 172, 'L'}, {194 * 100 + 232, 'M'},
+    {196 * 100 + 195, 'N'}, {197 * 100 + 182, 'O'}, {197 * 100 + 190, 'P'}, {198 * 100 + 218, 'Q'},
+    {200 * 100 + 187, 'R'}, {200 * 100 + 246, 'S'}, {203 * 100 + 250, 'T'}, {205 * 100 + 218, 'W'},
+    {206 * 100 + 244, 'X'}, {209 * 100 + 185, 'Y'}, {212 * 100 + 209, 'Z'}};
+constexpr int kLevel1First = 176 * 100 + 161;  // B0A1
+constexpr int kLevel1Last = 215 * 100 + 249;   // D7F9
+constexpr int kLevel2Lead = 0xD8;
+constexpr int kLevel2Trail = 0xA1;
+constexpr int kRowSize = 94;
+
+// The initial of a double-byte character, or 0 when it has none.
+char PinyinInitial(unsigned char b1, unsigned char b2) {
+    const int nCode = b1 * 100 + b2;
+    if (nCode >= kLevel1First && nCode <= kLevel1Last) {
+        char ch = 0;
+        for (const PinyinRow& row : kPinyinLevel1) {
+            if (row.nCode > nCode) break;
+            ch = row.chLetter;
+        }
+        return ch;
+    }
+    const int nIndex = (b1 - kLevel2Lead) * kRowSize + (b2 - kLevel2Trail);
+    if (nIndex >= 0 && nIndex < kPinyinLevel2Count) return g_szPinyinLevel2[nIndex];
+    return 0;
+}
 
 bool IsHeadAFunction(int nFuncID) {
     switch (nFuncID) {
@@ -37,6 +76,30 @@ bool IsHeadAFunction(int nFuncID) {
 }
 
 }  // namespace
+
+const char* GBKToPinyinInitials(const char* pszText, char* pszBuffer, int nSize, bool bStrict) {
+    if (pszBuffer == nullptr || nSize <= 0) return "";
+    std::memset(pszBuffer, 0, static_cast<size_t>(nSize));
+    // Room for every letter and the terminator.
+    if (pszText == nullptr || std::strlen(pszText) >= static_cast<size_t>(nSize)) return pszBuffer;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(pszText);
+    char* pOut = pszBuffer;
+    while (*p != 0) {
+        if (*p < 0x80) {
+            *pOut++ = static_cast<char>(std::toupper(*p++));
+            continue;
+        }
+        // A lead byte needs its trail byte; one at the end has no character.
+        const char ch = p[1] != 0 ? PinyinInitial(p[0], p[1]) : 0;
+        if (ch == 0 && bStrict) {
+            std::memset(pszBuffer, 0, static_cast<size_t>(nSize));
+            return "";
+        }
+        *pOut++ = ch != 0 ? ch : '#';
+        p += p[1] != 0 ? 2 : 1;
+    }
+    return pszBuffer;
+}
 
 TClibStr ZipBase64Encode(const char* pszText) {
     if (pszText == nullptr) return TClibStr();

@@ -1,7 +1,6 @@
 // HQHelpers: small stateless functions the core's data services share —
-// compressed Base64 texts, the security a binary quote request names, the
-// value bytes of a field-mask answer, text splitting and three text and
-// file tests. Any thread.
+// pinyin initials of GBK texts, compressed Base64 texts, the security a binary quote request names,
+// the value bytes of a field-mask answer, text splitting and three text and file tests. Any thread.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +10,16 @@
 #include "base/sys/SysApi.h"
 
 namespace qim::mobile {
+
+constexpr int kPinyinLevel2Count = 3008;  // GB2312 level-2 characters, D8A1 to F7FE
+
+// Writes the pinyin initials of a GBK text into the buffer, one upper-case
+// letter per character (ASCII upper-cased, characters without an initial
+// '#') and returns the buffer. The buffer is zeroed first and stays empty
+// unless it is longer than the text. In strict mode a character without an
+// initial gives "" (a static text) and an empty buffer. A lone lead byte at
+// the end is a character without an initial.
+const char* GBKToPinyinInitials(const char* pszText, char* pszBuffer, int nSize, bool bStrict);
 
 // The text compressed by zlib and encoded in Base64 with "=" padding; "" for
 // a null text or when the compressed or encoded form does not fit its

@@ -1,12 +1,13 @@
 // Arbitrary quote answers and requests through the length rule of every
 // function the core keeps or serves, the request's security and the
-// compressed Base64 decoder. An answer the rule accepts is walked to its
+// compressed Base64 decoder and the pinyin walk. An answer the rule accepts is walked to its
 // last byte, so a rule that lets a short answer through shows up here;
 // accepted quote records are merged and field-mask answers refreshed.
 //
 // Input: the first byte picks the function; the rest is the answer, and
 // also the request and the Base64 text.
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -62,5 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     const std::string text(reinterpret_cast<const char*>(pData + 1), nSize - 1);
     const TClibStr plain = ZipBase64Decode(text.c_str());
     if (plain.GetLength() > 30 * static_cast<int>(text.size())) __builtin_trap();
+    // The pinyin walk in a buffer just long enough, and in strict mode.
+    std::vector<char> initials(std::strlen(text.c_str()) + 1);
+    GBKToPinyinInitials(text.c_str(), initials.data(), static_cast<int>(initials.size()), false);
+    GBKToPinyinInitials(text.c_str(), initials.data(), static_cast<int>(initials.size()), true);
     return 0;
 }

@@ -188,3 +188,56 @@ TEST(TextTests, PrintableUpperCaseAndFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GBKToPinyinInitials, InitialsByLevelAndTheLimits) {
+    struct Case {
+        const char* pszName;
+        const char* pszText;
+        int nSize;
+        bool bStrict;
+        const char* pszResult;
+    } cases[] = {
+        {"level 1 and ascii",
+         "\xd6\xd0\xb9\xfa"
+         "ab",
+         16, false, "ZGAB"},                                              // 中国ab
+        {"level 1 edges", "\xb0\xa1\xb0\xaa\xd7\xf9", 16, false, "AAZ"},  // 啊蔼座
+        {"level 2 edges", "\xd8\xa1\xf7\xfe", 16, true, "CZ"},            // 亍齄
+        {"full-width symbol", "a\xa3\xa1", 16, false, "A#"},              // a！
+        {"full-width symbol strict", "a\xa3\xa1", 16, true, ""},
+        {"lone lead byte", "ab\xd6", 16, false, "AB#"},
+        {"lone lead byte strict", "ab\xd6", 16, true, ""},
+        {"buffer longer than the text", "abc", 4, false, "ABC"},
+        {"buffer as long as the text", "abc", 3, false, ""},
+        {"buffer one byte short", "abcd", 3, false, ""},
+        {"empty text", "", 1, false, ""},
+        {"null text", nullptr, 8, false, ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<char> buffer(static_cast<size_t>(c.nSize), 'x');
+        const char* psz = GBKToPinyinInitials(c.pszText, buffer.data(), c.nSize, c.bStrict);
+        EXPECT_STREQ(psz, c.pszResult) << c.pszName;
+        // Whatever the result, the buffer is terminated within its size.
+        EXPECT_NE(std::memchr(buffer.data(), 0, buffer.size()), nullptr) << c.pszName;
+    }
+    EXPECT_STREQ(GBKToPinyinInitials("a", nullptr, 4, false), "");
+}
+
+TEST(GBKToPinyinInitials, EveryLevel2CharacterHasALetter) {
+    char sz[4];
+    for (int lead = 0xD8; lead <= 0xF7; ++lead) {
+        for (int trail = 0xA1; trail <= 0xFE; ++trail) {
+            const char text[] = {static_cast<char>(lead), static_cast<char>(trail), 0};
+            const char* psz = GBKToPinyinInitials(text, sz, sizeof sz, true);
+            ASSERT_EQ(std::strlen(psz), 1u) << lead << "," << trail;
+            EXPECT_TRUE((psz[0] >= 'A' && psz[0] <= 'Z' && psz[0] != 'I' && psz[0] != 'U' &&
+                         psz[0] != 'V') ||
+                        psz[0] == '[')
+                << lead << "," << trail;
+        }
+    }
+}
+
+}  // namespace
