@@ -1,8 +1,8 @@
 // Arbitrary quote answers and requests through the length rule of every
-// function the core keeps or serves, the request's security and the
-// compressed Base64 decoder and the pinyin walk. An answer the rule accepts is walked to its
-// last byte, so a rule that lets a short answer through shows up here;
-// accepted quote records are merged and field-mask answers refreshed.
+// function the core keeps or serves, the request's security, the compressed
+// Base64 decoder and the pinyin walk. An answer the rule accepts is walked
+// to its last byte, so a rule that lets a short answer through shows up
+// here; accepted quote records are merged and field-mask answers refreshed.
 //
 // Input: the first byte picks the function; the rest is the answer, and
 // also the request and the Base64 text.
