@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks that the generated tables are what their generators write today, byte
-# for byte: the code page 936 tables, the formula function table and the
-# built-in formula table.
+# for byte: the code page 936 tables, the formula function table, the
+# built-in formula table and the pinyin initials table.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,6 +23,11 @@ fi
 python3 formula/tools/gen_builtin_formulas.py "$work/BuiltinFormulasData.inc"
 if ! cmp -s "$work/BuiltinFormulasData.inc" formula/BuiltinFormulasData.inc; then
     echo "formula/BuiltinFormulasData.inc differs from what formula/tools/gen_builtin_formulas.py writes"
+    status=1
+fi
+python3 scripts/gen_pinyin.py >"$work/PinyinTable.cpp"
+if ! cmp -s "$work/PinyinTable.cpp" SessionManager/PinyinTable.cpp; then
+    echo "SessionManager/PinyinTable.cpp differs from what scripts/gen_pinyin.py writes"
     status=1
 fi
 exit $status

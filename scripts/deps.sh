@@ -12,6 +12,7 @@ packages=(
   libgtk-4-dev libwebkitgtk-6.0-dev libx11-dev
   xvfb xauth libxtst-dev
   libsecret-1-dev gnome-keyring dbus
+  golang-github-mozillazg-go-pinyin-dev
   "$@"
 )
 
