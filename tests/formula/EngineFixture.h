@@ -14,7 +14,7 @@
 #include "formula/FormulaProtect.h"
 #include "formula/MainCalcInterface.h"
 
-struct ParamSpec {
+struct ParamDef {
     const char* pszName;
     float fMin, fMax, fStep, fDefault;
 };
@@ -23,7 +23,7 @@ struct ParamSpec {
 // in the object; it is not movable once made.
 class UserFormula {
 public:
-    UserFormula(const char* pszCode, std::string text, std::vector<ParamSpec> params = {},
+    UserFormula(const char* pszCode, std::string text, std::vector<ParamDef> params = {},
                 const char* pszPassword = nullptr)
         : m_text(std::move(text)) {
         std::strncpy(m_record.acCode, pszCode, sizeof(m_record.acCode) - 1);

@@ -359,25 +359,25 @@ std::optional<platform::CValue> IXCommon::GetFieldInfoByID(int64_t nFieldID,
     return FieldInfo(m_pIXCommon->GetFieldInfoByID(static_cast<WORD>(nFieldID)), eEncoding, false);
 }
 
-bool IXCommon::ReadValueText(const ReadSpec& spec, std::string* pText) {
-    if (m_pIXCommon == nullptr || spec.nSize < 1 || spec.nSize > kMaxReadSize) {
+bool IXCommon::ReadValueText(const ValueQuery& query, std::string* pText) {
+    if (m_pIXCommon == nullptr || query.nSize < 1 || query.nSize > kMaxReadSize) {
         return false;
     }
     char* pBuffer = ReadBuffer();
     pBuffer[0] = '\0';
-    WORD wSize = static_cast<WORD>(spec.nSize);
-    bool bProtect = spec.nSecure != 0;
+    WORD wSize = static_cast<WORD>(query.nSize);
+    bool bProtect = query.nSecure != 0;
     const char* pszValue = nullptr;
-    switch (spec.eLookup) {
+    switch (query.eLookup) {
         case Lookup::kKey:
-            pszValue = m_pIXCommon->GetItemValueFromKey(spec.pKey->c_str(), pBuffer, wSize,
+            pszValue = m_pIXCommon->GetItemValueFromKey(query.pKey->c_str(), pBuffer, wSize,
                                                         bProtect, kIXNoOffset);
             break;
         case Lookup::kID: {
-            WORD wFieldID = static_cast<WORD>(spec.nNumber);
+            WORD wFieldID = static_cast<WORD>(query.nNumber);
             char szID[16];
             std::snprintf(szID, sizeof(szID), "%u", static_cast<unsigned>(wFieldID));
-            if (GetExtItemValue(m_pIXCommon, szID, pBuffer, spec.nSize)) {
+            if (GetExtItemValue(m_pIXCommon, szID, pBuffer, query.nSize)) {
                 pszValue = pBuffer;
             } else {
                 pszValue = m_pIXCommon->GetItemValueFromID(wFieldID, pBuffer, wSize, bProtect,
@@ -386,31 +386,31 @@ bool IXCommon::ReadValueText(const ReadSpec& spec, std::string* pText) {
             break;
         }
         case Lookup::kPos:
-            pszValue = m_pIXCommon->GetItemValueByExtIndex(static_cast<WORD>(spec.nNumber), pBuffer,
-                                                           wSize, bProtect, kIXNoOffset);
+            pszValue = m_pIXCommon->GetItemValueByExtIndex(static_cast<WORD>(query.nNumber),
+                                                           pBuffer, wSize, bProtect, kIXNoOffset);
             break;
     }
     if (pszValue == nullptr || pszValue[0] == '\0') return false;
     std::string_view bytes(pszValue);
-    if (IsUtf8AsRead(spec)) {
+    if (IsUtf8AsRead(query)) {
         if (!platform::IsValidUtf8(bytes)) return false;
         pText->assign(bytes);
         return true;
     }
-    if (!platform::DecodeText(bytes, spec.eEncoding, pText)) return false;
-    if (spec.bAsGbk) ReplaceAll(*pText, kBarEscape, kBar);
-    if (spec.bNullIsEmpty && *pText == kNullText) pText->clear();
+    if (!platform::DecodeText(bytes, query.eEncoding, pText)) return false;
+    if (query.bAsGbk) ReplaceAll(*pText, kBarEscape, kBar);
+    if (query.bNullIsEmpty && *pText == kNullText) pText->clear();
     return true;
 }
 
-OptText IXCommon::ReadValue(const ReadSpec& spec) {
+OptText IXCommon::ReadValue(const ValueQuery& query) {
     std::string text;
-    if (!ReadValueText(spec, &text)) return std::nullopt;
+    if (!ReadValueText(query, &text)) return std::nullopt;
     return text;
 }
 
-bool IXCommon::IsUtf8AsRead(const ReadSpec& spec) {
-    return spec.eEncoding == TextEncoding::kUtf8 && !spec.bAsGbk && !spec.bNullIsEmpty;
+bool IXCommon::IsUtf8AsRead(const ValueQuery& query) {
+    return query.eEncoding == TextEncoding::kUtf8 && !query.bAsGbk && !query.bNullIsEmpty;
 }
 
 void IXCommon::ReadRowValues(TextEncoding eEncoding, int64_t nMaxRetSize, RowValues* pRow) {
@@ -418,13 +418,13 @@ void IXCommon::ReadRowValues(TextEncoding eEncoding, int64_t nMaxRetSize, RowVal
     pRow->stored.assign(nFields, nullptr);
     pRow->lengths.assign(nFields, 0);
     pRow->scratch.resize(nFields);
-    ReadSpec spec = ItemSpec3(0, 0, eEncoding, nMaxRetSize);
+    ValueQuery query = ItemSpec3(0, 0, eEncoding, nMaxRetSize);
     // A value the data set holds as it reads is taken in place: the bytes
     // GetItemValue3 would copy out and check.
-    if (m_pIXCommon != nullptr && IsUtf8AsRead(spec) && spec.nSize >= 1 &&
-        spec.nSize <= kMaxReadSize) {
+    if (m_pIXCommon != nullptr && IsUtf8AsRead(query) && query.nSize >= 1 &&
+        query.nSize <= kMaxReadSize) {
         WORD wFields = static_cast<WORD>(std::min<size_t>(nFields, 0xFFFF));
-        m_pIXCommon->GetRowStoredTexts(static_cast<WORD>(spec.nSize), wFields, pRow->stored.data(),
+        m_pIXCommon->GetRowStoredTexts(static_cast<WORD>(query.nSize), wFields, pRow->stored.data(),
                                        pRow->lengths.data());
     }
     // The stored values lie in one text between ASCII separators, which no
@@ -448,8 +448,8 @@ void IXCommon::ReadRowValues(TextEncoding eEncoding, int64_t nMaxRetSize, RowVal
                 value = std::string_view();
             continue;
         }
-        spec.nNumber = static_cast<int64_t>(i);
-        if (ReadValueText(spec, &pRow->scratch[i])) {
+        query.nNumber = static_cast<int64_t>(i);
+        if (ReadValueText(query, &pRow->scratch[i])) {
             value = pRow->scratch[i];
         } else {
             value = std::string_view();
@@ -479,8 +479,8 @@ OptText IXCommon::GetItemValue2(int64_t nFieldID, int32_t nSecure, TextEncoding 
                       SizedArgument(nMaxRetSize), false, false});
 }
 
-IXCommon::ReadSpec IXCommon::ItemSpec3(int64_t nPos, int32_t nSecure, TextEncoding eEncoding,
-                                       int64_t nMaxRetSize) {
+IXCommon::ValueQuery IXCommon::ItemSpec3(int64_t nPos, int32_t nSecure, TextEncoding eEncoding,
+                                         int64_t nMaxRetSize) {
     return {Lookup::kPos, nullptr, nPos, nSecure, eEncoding, SizedArgument(nMaxRetSize),
             false,        false};
 }

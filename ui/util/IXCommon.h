@@ -187,7 +187,7 @@ private:
     // What a value read does: where the field is found and how the bytes
     // are turned into the answer.
     enum class Lookup { kKey, kID, kPos };
-    struct ReadSpec {
+    struct ValueQuery {
         Lookup eLookup;
         const std::string* pKey;
         int64_t nNumber;
@@ -197,10 +197,10 @@ private:
         bool bAsGbk;        // "\s" back to "|"
         bool bNullIsEmpty;  // "(null)" reads as ""
     };
-    // A value read as the spec says into *pText; false when there is none.
-    bool ReadValueText(const ReadSpec& spec, std::string* pText);
-    // Whether the spec's answer is the bytes read, once checked as UTF-8.
-    static bool IsUtf8AsRead(const ReadSpec& spec);
+    // A value read as the query says into *pText; false when there is none.
+    bool ReadValueText(const ValueQuery& query, std::string* pText);
+    // Whether the query's answer is the bytes read, once checked as UTF-8.
+    static bool IsUtf8AsRead(const ValueQuery& query);
     // The current row's values at positions 0 to values.size() - 1 as
     // GetItemValue3 reads them (unprotected, with the encoding and size),
     // empty where it gives none: views of the data set's text (valid while
@@ -213,10 +213,10 @@ private:
         std::vector<std::string> scratch;
     };
     void ReadRowValues(TextEncoding eEncoding, int64_t nMaxRetSize, RowValues* pRow);
-    OptText ReadValue(const ReadSpec& spec);
+    OptText ReadValue(const ValueQuery& query);
     // What GetItemValue3 reads.
-    static ReadSpec ItemSpec3(int64_t nPos, int32_t nSecure, TextEncoding eEncoding,
-                              int64_t nMaxRetSize);
+    static ValueQuery ItemSpec3(int64_t nPos, int32_t nSecure, TextEncoding eEncoding,
+                                int64_t nMaxRetSize);
     std::optional<platform::CValue> FieldInfo(const void* pInfo, TextEncoding eEncoding,
                                               bool bKeepUndecodedName);
     enum class Summary { kErrmsg, kCookies, kNextPage };

@@ -10,6 +10,7 @@
 
 #include "data/ix/IXCommon.h"
 #include "data/ix/IXDict.h"
+#include "data/ix/IXFormat.h"
 #include "tests/data/ix/IXDictFixtures.h"
 #include "tests/data/ix/IXTraceCapture.h"
 
@@ -19,6 +20,13 @@ inline std::string TextOf(const CIXCommon& ix) {
 }
 
 // GBK bytes of a UTF-8 text.
+// The header line of a text in the headed form, as the writer makes it.
+inline std::string HeaderLine(DWORD dwPkgOpt, const char* pszStructName) {
+    char szHeader[kIXHeaderSize];
+    const int nLength = IXFormatHeader(szHeader, sizeof(szHeader), dwPkgOpt, pszStructName);
+    return nLength < 0 ? std::string() : std::string(szHeader, static_cast<size_t>(nLength));
+}
+
 inline std::string G(const std::string& utf8) {
     return IXTraceCapture::Gbk(utf8);
 }

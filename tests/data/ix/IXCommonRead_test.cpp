@@ -68,7 +68,7 @@ TEST(IXCommonRead, RowsMapToLinesByFormAndKind) {
 }
 
 TEST(IXCommonRead, GettersByPositionIDAndKey) {
-    Received text("IX,SPEC=2834,STRUCT=7\r\n5,Code|6|7,Name|\r\n600000|300|" + G("浦发") +
+    Received text(HeaderLine(2834, "7") + "5,Code|6|7,Name|\r\n600000|300|" + G("浦发") +
                   "|\r\n000001||x|\r\n");
     CIXCommon ix;
     ASSERT_TRUE(ix.CreateStructToHostRead(7, text.Data(), text.Size()));
@@ -159,7 +159,7 @@ TEST(IXCommonRead, WideStructureWithARepeatedID) {
 // a zero or finds no value; nothing is traced.
 TEST(IXCommonRead, RowStoredTextsAreWhatTheGetterGives) {
     const std::string kZero("ab\0cd", 5);
-    Received text("IX,SPEC=2834,STRUCT=7\r\n5,Code|6|7,Name|\r\n600000|a\"b/c|" + G("浦发") +
+    Received text(HeaderLine(2834, "7") + "5,Code|6|7,Name|\r\n600000|a\"b/c|" + G("浦发") +
                   "|\r\nx\\\\y|" + kZero + "|123456789|\r\n|\r\n");
     CIXCommon ix;
     ASSERT_TRUE(ix.CreateStructToHostRead(7, text.Data(), text.Size()));

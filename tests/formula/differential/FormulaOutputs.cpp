@@ -117,7 +117,7 @@ std::string Outputs(CMainCalcInterface& engine, int nIndex, const BarSet& set) {
 
 // Adds the text as a user formula; its index in group 0, or -1.
 int AddText(CMainCalcInterface& engine, const std::string& strText, bool bParams) {
-    std::vector<ParamSpec> params;
+    std::vector<ParamDef> params;
     if (bParams) {
         for (const auto& [pszName, fValue] : kParams)
             params.push_back({pszName, 0, 1000, 1, fValue});

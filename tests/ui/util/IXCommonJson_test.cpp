@@ -28,11 +28,11 @@ std::string At(const rapidjson::Value& array, rapidjson::SizeType i) {
 }
 
 TEST(IXCommonJson, AnswerTableRoundTrip) {
-    AnswerSpec spec;
-    spec.fields = {{120, "acct", "A"}, {7, nullptr, "Seven"}};
-    spec.rows = {{"1001", "a\r\nb"}, {"1002", ""}, {"1003", "x\\ny"}};
-    spec.message = "done";
-    rapidjson::Document doc = Parse(IXCommon::GetJsonStr(WriteAnswer(spec)));
+    AnswerPlan plan;
+    plan.fields = {{120, "acct", "A"}, {7, nullptr, "Seven"}};
+    plan.rows = {{"1001", "a\r\nb"}, {"1002", ""}, {"1003", "x\\ny"}};
+    plan.message = "done";
+    rapidjson::Document doc = Parse(IXCommon::GetJsonStr(WriteAnswer(plan)));
     ASSERT_TRUE(doc.IsArray());
     ASSERT_EQ(doc.Size(), 6u);  // head, keys, descriptions, three rows
     const rapidjson::Value& head = doc[0];
@@ -87,14 +87,14 @@ TEST(IXCommonJson, AnswerTableRoundTrip) {
 // as an empty text, a field without key named by its ID, and a value cut
 // to the cell size followed by short ones.
 TEST(IXCommonJson, SmallTableExactText) {
-    AnswerSpec spec;
-    spec.fields = {{120, "acct", "A"}, {7, nullptr, "Seven"}, {9, "Note", "N"}};
-    spec.rows = {{"1001", "q\"b\\s/e", "\xE4\xB8\xAD\xE6\x96\x87"},
+    AnswerPlan plan;
+    plan.fields = {{120, "acct", "A"}, {7, nullptr, "Seven"}, {9, "Note", "N"}};
+    plan.rows = {{"1001", "q\"b\\s/e", "\xE4\xB8\xAD\xE6\x96\x87"},
                  {"", "t\tab", "\xB0\xA1"},
                  {"r\rn\nrn\r\n", "\\r\\n\\R\\N", "\\\\r\\\\n"},
                  {std::string(5000, 'x'), "s", "u"}};
-    spec.message = "ok";
-    OptText text = IXCommon::GetJsonStr(WriteAnswer(spec));
+    plan.message = "ok";
+    OptText text = IXCommon::GetJsonStr(WriteAnswer(plan));
     ASSERT_TRUE(text);
     EXPECT_EQ(*text,
               "[  [    \"0\",    \"ok\",    \"4\",    \"\",    \"ok\"  ],"
@@ -117,13 +117,13 @@ TEST(IXCommonJson, SmallTableExactText) {
 // slashes, escapes, UTF-8 and GBK bytes, values past the cell size and
 // rows shorter than the fields.
 TEST(IXCommonJson, CellsAreTheValuesRead) {
-    AnswerSpec spec;
-    spec.fields = {{1, "a", "A"}, {2, "b", "B"}, {3, "c", "C"}};
-    spec.rows = {{"plain", "say \"hi\"/now", "\xE4\xB8\xAD"},
+    AnswerPlan plan;
+    plan.fields = {{1, "a", "A"}, {2, "b", "B"}, {3, "c", "C"}};
+    plan.rows = {{"plain", "say \"hi\"/now", "\xE4\xB8\xAD"},
                  {"\xB0\xA1", "x\\y", std::string(4100, 'z')},
                  {"a|b", "", std::string(4095, 'w') + "\xE4\xB8\xAD"},
                  {"short"}};
-    std::string ixText = WriteAnswer(spec);
+    std::string ixText = WriteAnswer(plan);
     ASSERT_FALSE(ixText.empty());
     for (TextEncoding eEncoding : {TextEncoding::kUtf8, TextEncoding::kGbk}) {
         SCOPED_TRACE(static_cast<int>(eEncoding));
@@ -131,9 +131,9 @@ TEST(IXCommonJson, CellsAreTheValuesRead) {
         ix.ReadInitIXStr("0", ixText);
         rapidjson::Document doc = Parse(IXCommon::GetJsonStrFromIXCommon(&ix, eEncoding));
         ASSERT_TRUE(doc.IsArray());
-        ASSERT_EQ(doc.Size(), 3 + spec.rows.size());
+        ASSERT_EQ(doc.Size(), 3 + plan.rows.size());
         ASSERT_TRUE(ix.MoveToFirst());
-        for (rapidjson::SizeType r = 0; r < spec.rows.size(); ++r) {
+        for (rapidjson::SizeType r = 0; r < plan.rows.size(); ++r) {
             const rapidjson::Value& row = doc[3 + r];
             ASSERT_EQ(row.Size(), 3u);
             for (rapidjson::SizeType f = 0; f < 3; ++f) {
@@ -146,12 +146,12 @@ TEST(IXCommonJson, CellsAreTheValuesRead) {
 }
 
 TEST(IXCommonJson, ErrorAnswerHasTheHeadAlone) {
-    AnswerSpec spec;
-    spec.fields = {{1, "a", "A"}};
-    spec.rows = {{"x"}};
-    spec.nReturn = -1;
-    spec.message = "err";
-    rapidjson::Document doc = Parse(IXCommon::GetJsonStr(WriteAnswer(spec)));
+    AnswerPlan plan;
+    plan.fields = {{1, "a", "A"}};
+    plan.rows = {{"x"}};
+    plan.nReturn = -1;
+    plan.message = "err";
+    rapidjson::Document doc = Parse(IXCommon::GetJsonStr(WriteAnswer(plan)));
     ASSERT_TRUE(doc.IsArray());
     ASSERT_EQ(doc.Size(), 3u);
     const char* kHead[] = {"-1", "err", "0", "", "err"};
@@ -164,23 +164,23 @@ TEST(IXCommonJson, ErrorAnswerHasTheHeadAlone) {
 
 TEST(IXCommonJson, ClaimedRowsStopAtTheRowsHeld) {
     // The summary claims two thousand million rows; three are there.
-    AnswerSpec spec;
-    spec.fields = {{1, "a", "A"}};
-    spec.rows = {{"1"}, {"2"}, {"3"}};
-    spec.nTotal = 2000000000;
-    OptText claimed = IXCommon::GetJsonStr(WriteAnswer(spec));
+    AnswerPlan plan;
+    plan.fields = {{1, "a", "A"}};
+    plan.rows = {{"1"}, {"2"}, {"3"}};
+    plan.nTotal = 2000000000;
+    OptText claimed = IXCommon::GetJsonStr(WriteAnswer(plan));
     rapidjson::Document doc = Parse(claimed);
     ASSERT_TRUE(doc.IsArray());
     ASSERT_EQ(doc.Size(), 6u);
     EXPECT_EQ(At(doc[0], 2), "3");
     EXPECT_EQ(At(doc[5], 0), "3");
     // The same text as the answer that claims the three rows it holds.
-    spec.nTotal = 3;
-    EXPECT_EQ(claimed, IXCommon::GetJsonStr(WriteAnswer(spec)));
+    plan.nTotal = 3;
+    EXPECT_EQ(claimed, IXCommon::GetJsonStr(WriteAnswer(plan)));
 
     // A total below the rows held: the total counts.
-    spec.nTotal = 2;
-    doc = Parse(IXCommon::GetJsonStr(WriteAnswer(spec)));
+    plan.nTotal = 2;
+    doc = Parse(IXCommon::GetJsonStr(WriteAnswer(plan)));
     ASSERT_EQ(doc.Size(), 5u);
     EXPECT_EQ(At(doc[0], 2), "2");
 }

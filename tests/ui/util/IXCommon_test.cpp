@@ -83,10 +83,10 @@ TEST(IXCommonWrite, BufferSizesAndTextOutOfReach) {
     EXPECT_TRUE(bSawText);
 
     // After a read: none.
-    AnswerSpec spec;
-    spec.fields = {{1, "a", "A"}};
-    spec.rows = {{"x"}};
-    ASSERT_EQ(ix.ReadInitIXStr("0", WriteAnswer(spec)), 1);
+    AnswerPlan plan;
+    plan.fields = {{1, "a", "A"}};
+    plan.rows = {{"x"}};
+    ASSERT_EQ(ix.ReadInitIXStr("0", WriteAnswer(plan)), 1);
     EXPECT_FALSE(ix.GetIXStr(TextEncoding::kUtf8));
 
     // A borrowed null data set answers nothing.
@@ -122,20 +122,20 @@ TEST(IXCommonWrite, MobIXReopensToTheSameRows) {
     EXPECT_FALSE(empty.GetMobIXStr());
 }
 
-AnswerSpec ValuesAnswer() {
-    AnswerSpec spec;
-    spec.fields = {{120, "acct", "\xD5\xCB\xBA\xC5"},  // 账号
+AnswerPlan ValuesAnswer() {
+    AnswerPlan plan;
+    plan.fields = {{120, "acct", "\xD5\xCB\xBA\xC5"},  // 账号
                    {20, "F20", "F20"},
                    {50, "ext", "EXT"},
                    {121, nullptr, "NoKey"},
                    {300, "bad", "\xFF\xFF"}};
-    spec.rows = {
+    plan.rows = {
         {"acct" + kZhongGbk, "own20", "120=A#2CB#3d#23,0=z", "own121", "\x81\x30"},
         {"(null)", "r2", "", "", "ok"},
     };
-    spec.message = "Wrong password|42";
-    spec.nReturn = 0;
-    return spec;
+    plan.message = "Wrong password|42";
+    plan.nReturn = 0;
+    return plan;
 }
 
 TEST(IXCommonRead, SummaryFieldsAndDescriptions) {
@@ -215,11 +215,11 @@ TEST(IXCommonRead, AsGbkReadsBarsBack) {
     CReopened written(WithoutNul(*text));
     EXPECT_EQ(written.Key("memo"), "a\\sb");
 
-    AnswerSpec spec;
-    spec.fields = {{1, "memo", "M"}};
-    spec.rows = {{"a\\sb" + kZhongGbk}};
+    AnswerPlan plan;
+    plan.fields = {{1, "memo", "M"}};
+    plan.rows = {{"a\\sb" + kZhongGbk}};
     IXCommon ix;
-    ASSERT_EQ(ix.ReadInitIXStr("0", WriteAnswer(spec)), 1);
+    ASSERT_EQ(ix.ReadInitIXStr("0", WriteAnswer(plan)), 1);
     ix.MoveToFirst();
     EXPECT_EQ(ix.GetItemValue_AsGBK("memo", 0, TextEncoding::kGbk, 100), "a|b" + kZhongUtf8);
     EXPECT_EQ(ix.GetItemValue3_AsGBK(0, 0, TextEncoding::kGbk, 100), "a|b" + kZhongUtf8);
@@ -232,10 +232,10 @@ TEST(IXCommonRead, Http5XAnswerOpensOnItsFirstRow) {
     // the data set's own MIX writer.
     std::vector<char> answer;
     {
-        AnswerSpec spec;
-        spec.fields = {{120, "acct", "A"}, {121, "name", "N"}};
-        spec.rows = {{"1001", kZhongGbk}, {"1002", "b"}};
-        std::string text = WriteAnswer(spec);
+        AnswerPlan plan;
+        plan.fields = {{120, "acct", "A"}, {121, "name", "N"}};
+        plan.rows = {{"1001", kZhongGbk}, {"1002", "b"}};
+        std::string text = WriteAnswer(plan);
         std::vector<char> bytes(text.begin(), text.end());
         bytes.push_back('\0');
         CIXCommon ix;
@@ -265,10 +265,10 @@ TEST(IXCommon, CacheSeamAndBorrowing) {
     IXCommon unknown(&source, 8);
     IXCommon noBridge(static_cast<ITradeCacheSource*>(nullptr), 7);
     // Answers' cache fields land in the session's cache.
-    AnswerSpec spec;
-    spec.fields = {{1, "a", "A"}};
-    spec.rows = {{"x"}};
-    EXPECT_EQ(byName.ReadInitIXStr("0", WriteAnswer(spec)), 1);
+    AnswerPlan plan;
+    plan.fields = {{1, "a", "A"}};
+    plan.rows = {{"x"}};
+    EXPECT_EQ(byName.ReadInitIXStr("0", WriteAnswer(plan)), 1);
     EXPECT_EQ(unknown.WriteInit("0", 100), 1);
     EXPECT_EQ(noBridge.WriteInit("0", 100), 1);
 

@@ -15,7 +15,7 @@ struct AnswerField {
     const char* pszCaption;  // GBK bytes
 };
 
-struct AnswerSpec {
+struct AnswerPlan {
     std::vector<AnswerField> fields;
     std::vector<std::vector<std::string>> rows;  // stored bytes
     int nReturn = 0;
@@ -24,7 +24,7 @@ struct AnswerSpec {
 };
 
 // The answer's IX text, or "" when the data set refused it.
-inline std::string WriteAnswer(const AnswerSpec& spec) {
+inline std::string WriteAnswer(const AnswerPlan& plan) {
     std::vector<char> buffer(1 << 20);
     CIXCommon ix;
     DWORD dwPkgOpt = 0x922 | IXPKGOPT_FIELDKEYS | IXPKGOPT_FIELDINFOS;
@@ -32,7 +32,7 @@ inline std::string WriteAnswer(const AnswerSpec& spec) {
                          dwPkgOpt)) {
         return std::string();
     }
-    for (const AnswerField& field : spec.fields) {
+    for (const AnswerField& field : plan.fields) {
         IXFieldInfo info{};
         info.m_wFieldID = field.wFieldID;
         info.m_cDataType = 1;
@@ -44,14 +44,14 @@ inline std::string WriteAnswer(const AnswerSpec& spec) {
         IXSetCaption(info, field.pszCaption);
         if (!ix.AddField(&info, field.pszKey, 0)) return std::string();
     }
-    for (const auto& row : spec.rows) {
+    for (const auto& row : plan.rows) {
         for (const std::string& value : row) {
             if (!ix.AddItemValue(value.c_str())) return std::string();
         }
         if (!ix.AddEOL()) return std::string();
     }
-    int nTotal = spec.nTotal >= 0 ? spec.nTotal : static_cast<int>(spec.rows.size());
-    if (!ix.SetReturn(spec.nReturn, spec.message.c_str(), nTotal)) return std::string();
+    int nTotal = plan.nTotal >= 0 ? plan.nTotal : static_cast<int>(plan.rows.size());
+    if (!ix.SetReturn(plan.nReturn, plan.message.c_str(), nTotal)) return std::string();
     return std::string(ix.GetBufferPtr(), ix.GetDataLength());
 }
 

@@ -13,13 +13,13 @@
 namespace {
 
 std::string Answer(const std::string& prefix) {
-    AnswerSpec spec;
-    spec.fields = {{1, "a", "A"}, {50, "ext", "E"}, {2, "b", "B"}};
+    AnswerPlan plan;
+    plan.fields = {{1, "a", "A"}, {50, "ext", "E"}, {2, "b", "B"}};
     for (int i = 0; i < 50; ++i) {
         std::string n = std::to_string(i);
-        spec.rows.push_back({prefix + n, "2=" + prefix + "x" + n, prefix + std::string(300, 'v')});
+        plan.rows.push_back({prefix + n, "2=" + prefix + "x" + n, prefix + std::string(300, 'v')});
     }
-    return WriteAnswer(spec);
+    return WriteAnswer(plan);
 }
 
 bool ReadAll(const std::string& text, const std::string& prefix) {
