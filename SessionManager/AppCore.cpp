@@ -256,7 +256,7 @@ IDataService* CDataModel::CreateServiceBySession(ISession* pSession, const char*
     return CreateService(pClient, pszName);
 }
 
-int CDataModel::RegCfgHook(ICfgHook* pHook) {
+void CDataModel::PassCfgHook(ICfgHook* pHook, void (ILocalCfg::*pfnPass)(ICfgHook*)) {
     CAutoLock lock(&m_lock);
     TClibPosition pos = m_mapCfgs.GetStartPosition();
     while (pos != nullptr) {
@@ -264,21 +264,17 @@ int CDataModel::RegCfgHook(ICfgHook* pHook) {
         void* pCfg = nullptr;
         m_mapCfgs.GetNextAssoc(pos, strPath, pCfg);
         CORE_VERIFY_TEXT(pCfg != nullptr, "thepILocalCfg!=NULL");
-        if (pCfg != nullptr) static_cast<ILocalCfg*>(pCfg)->RegCfgHook(pHook);
+        if (pCfg != nullptr) (static_cast<ILocalCfg*>(pCfg)->*pfnPass)(pHook);
     }
+}
+
+int CDataModel::RegCfgHook(ICfgHook* pHook) {
+    PassCfgHook(pHook, &ILocalCfg::RegCfgHook);
     return 0;
 }
 
 int CDataModel::UnRegCfgHook(ICfgHook* pHook) {
-    CAutoLock lock(&m_lock);
-    TClibPosition pos = m_mapCfgs.GetStartPosition();
-    while (pos != nullptr) {
-        TClibStr strPath;
-        void* pCfg = nullptr;
-        m_mapCfgs.GetNextAssoc(pos, strPath, pCfg);
-        CORE_VERIFY_TEXT(pCfg != nullptr, "thepILocalCfg!=NULL");
-        if (pCfg != nullptr) static_cast<ILocalCfg*>(pCfg)->UnRegCfgHook(pHook);
-    }
+    PassCfgHook(pHook, &ILocalCfg::UnRegCfgHook);
     return 0;
 }
 

@@ -379,6 +379,8 @@ private:
     typedef TClibMap<TClibStr, void*> CNameMap;  // name -> object
 
     IDataService* MakeService(IMBClient* pClient, const char* pszName);
+    // Hands the hook to every configuration opened through the model.
+    void PassCfgHook(ICfgHook* pHook, void (ILocalCfg::*pfnPass)(ICfgHook*));
 
     IAppCore* m_pIAppCore;                 // not owned
     TClibMap<void*, void*> m_mapServices;  // client -> CNameMap* of services (owned)

@@ -8,18 +8,17 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/clib/WordScan.h"
+
 // The first byte c in [p, pEnd), or null. The first 32 bytes are looked at
 // in place, eight at a time; the rest by memchr.
 inline const char* IXFindByte(const char* p, const char* pEnd, char c) {
     constexpr ptrdiff_t kInPlace = 32;
-    constexpr uint64_t kOnes = 0x0101010101010101ULL;
-    const uint64_t nPattern = kOnes * static_cast<unsigned char>(c);
     const char* pStop = pEnd - p > kInPlace ? p + kInPlace : pEnd;
     for (; pStop - p >= 8; p += 8) {
         uint64_t nWord;
         std::memcpy(&nWord, p, sizeof(nWord));
-        uint64_t nDiff = nWord ^ nPattern;  // a zero byte where c is
-        if (((nDiff - kOnes) & ~nDiff & (kOnes << 7)) != 0) break;
+        if (WordHasByte(nWord, static_cast<unsigned char>(c))) break;
     }
     for (; p < pStop; ++p) {
         if (*p == c) return p;
@@ -32,14 +31,10 @@ inline const char* IXFindByte(const char* p, const char* pEnd, char c) {
 // value that ends at its first zero byte must look for. Eight bytes at a
 // time throughout (values are short, and two memchr calls cost more).
 inline const char* IXFindByteOrZero(const char* p, const char* pEnd, char c) {
-    constexpr uint64_t kOnes = 0x0101010101010101ULL;
-    constexpr uint64_t kHigh = kOnes << 7;
-    const uint64_t nPattern = kOnes * static_cast<unsigned char>(c);
     for (; pEnd - p >= 8; p += 8) {
         uint64_t nWord;
         std::memcpy(&nWord, p, sizeof(nWord));
-        uint64_t nDiff = nWord ^ nPattern;
-        if ((((nWord - kOnes) & ~nWord) | ((nDiff - kOnes) & ~nDiff)) & kHigh) break;
+        if (WordHasZeroByte(nWord) || WordHasByte(nWord, static_cast<unsigned char>(c))) break;
     }
     for (; p < pEnd; ++p) {
         if (*p == c || *p == '\0') return p;
@@ -54,7 +49,7 @@ template <typename Found>
 inline void IXForEachByte(const char* p, const char* pEnd, char c, Found found) {
     if constexpr (std::endian::native == std::endian::little) {
         constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
-        const uint64_t nPattern = 0x0101010101010101ULL * static_cast<unsigned char>(c);
+        const uint64_t nPattern = WordOfByte(static_cast<unsigned char>(c));
         for (; pEnd - p >= 8; p += 8) {
             uint64_t nWord;
             std::memcpy(&nWord, p, sizeof(nWord));

@@ -6,6 +6,7 @@
 
 #include "base/clib/GbkScan.h"
 #include "base/clib/JsonEscape.h"
+#include "base/clib/WordScan.h"
 #include "data/json/JsonNode.h"
 #include "data/json/JsonTree.h"
 
@@ -40,12 +41,9 @@ const CByteClasses g_classes;
 // Whether any of eight bytes of a UTF-8 text is escaped: below 0x20, or
 // one of '"', '/' and the backslash (each test is exact for "any").
 inline bool NeedsUtf8Escape(uint64_t nWord) {
-    constexpr uint64_t kOnes = 0x0101010101010101ULL;
-    constexpr uint64_t kHigh = kOnes << 7;
-    auto hasZero = [](uint64_t n) { return (n - kOnes) & ~n & kHigh; };
-    uint64_t nBelowBlank = (nWord - kOnes * 0x20) & ~nWord & kHigh;
-    return (nBelowBlank | hasZero(nWord ^ (kOnes * '"')) | hasZero(nWord ^ (kOnes * '/')) |
-            hasZero(nWord ^ (kOnes * '\\'))) != 0;
+    // One test of the four results, without a branch between them.
+    return (WordHasByteBelow(nWord, 0x20) | WordHasByte(nWord, '"') | WordHasByte(nWord, '/') |
+            WordHasByte(nWord, '\\')) != 0;
 }
 
 inline int TypeOf(const JsonNode* p) {

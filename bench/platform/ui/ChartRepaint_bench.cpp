@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/platform/ui/GtkBench.h"
 #include "platform/ui/RunLoop.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/cairo/PangoSupport.h"
@@ -278,15 +279,8 @@ void BM_ChartDisplayGtkFramed_RefHeadless(benchmark::State& state) {
 // Display after Display; with bFramed, GTK's frame (the copy of the backing
 // surface to the server) runs between two, outside the measured time.
 void ChartDisplayGtk(benchmark::State& state, bool bFramed) {
-    std::string strError;
-    tk::CGtkBackend* pGtk = tk::CGtkBackend::Open(&strError);
-    if (!pGtk) {
-        std::string strWhy = "no display: ";
-        strWhy += strError;
-        state.SkipWithError(strWhy.c_str());
-        return;
-    }
-    tk::SetBackend(pGtk);  // a headless case may have run since it was opened
+    tk::CGtkBackend* pGtk = OpenGtkForBench(state);
+    if (!pGtk) return;
     TheChart();
     tk::CRunLoop& loop = tk::CRunLoop::Main();
     {

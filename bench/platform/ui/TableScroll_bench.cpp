@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/platform/ui/GtkBench.h"
 #include "platform/ui/RunLoop.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/cairo/PangoSupport.h"
@@ -254,15 +255,8 @@ void BM_TableScroll_Ref(benchmark::State& state) {
 // --- frames per second on a display (GTK; Xvfb in practice) ---
 
 void BM_TableScroll_GtkFrames(benchmark::State& state) {
-    std::string strError;
-    tk::CGtkBackend* pGtk = tk::CGtkBackend::Open(&strError);
-    if (!pGtk) {
-        std::string strWhy = "no display: ";
-        strWhy += strError;
-        state.SkipWithError(strWhy.c_str());
-        return;
-    }
-    tk::SetBackend(pGtk);  // a headless case may have run since it was opened
+    tk::CGtkBackend* pGtk = OpenGtkForBench(state);
+    if (!pGtk) return;
     Cells();
     Table t;
     t.window->MakeKeyAndOrderFront();
