@@ -136,7 +136,8 @@ TEST(SplitUrl, LongPartsAreCut) {
     EXPECT_EQ(std::strlen(u.szUser), CLIB_URL_USER_SIZE - 1u);
     EXPECT_EQ(std::strlen(u.szHost), CLIB_URL_HOST_SIZE - 1u);
     EXPECT_LT(std::strlen(u.szPath), static_cast<size_t>(CLIB_URL_PATH_SIZE));
-    std::string scheme = std::string(100, 'x') + "://h";
+    std::string scheme(100, 'x');
+    scheme += "://h";
     ASSERT_EQ(u.Split(scheme.c_str()), 0);
     EXPECT_EQ(std::strlen(u.szScheme), CLIB_URL_SCHEME_SIZE - 1u);
     EXPECT_EQ(u.nPort, 1080);

@@ -166,8 +166,9 @@ TEST(QuotePeerPush, CommandsBuildRoutePushesWithoutHeader) {
     queue.askOrders = {300};
     std::string kick = "0003002A";
     kick.push_back('\0');
-    kick += std::string(12, '\0') + std::string("\x7f\0\0\x01", 4);  // ::127.0.0.1
-    kick += "\x88\x77\x66\x55\x44\x33\x22\x11";                      // the value, low word first
+    kick.append(12, '\0');
+    kick.append("\x7f\0\0\x01", 4);              // ::127.0.0.1
+    kick += "\x88\x77\x66\x55\x44\x33\x22\x11";  // the value, low word first
     struct Case {
         std::string command;
         uint32_t nType;

@@ -75,7 +75,9 @@ TEST_F(TfsPlainTest, WhatDoesNotMatchIsRefused) {
     wrong[0] = wrong[0] == '0' ? '1' : '0';
     EXPECT_EQ(Result(Put("f.bin", wrong, data), 1), std::string(1, '\1'));
     EXPECT_FALSE(ScratchDir::Exists(m_peer.FilesRoot() + "f.bin"));
-    EXPECT_EQ(Result(Head('G', "missing.bin"), 41), std::string(1, '\1') + std::string(40, '\0'));
+    std::string refused(1, '\1');
+    refused.append(40, '\0');
+    EXPECT_EQ(Result(Head('G', "missing.bin"), 41), refused);
     // A name that leaves the root ends the connection.
     EXPECT_TRUE(m_plain.SendBytes(Head('G', "..|x")));
     EXPECT_TRUE(m_plain.SeesEnd());
