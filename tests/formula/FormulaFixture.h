@@ -108,7 +108,7 @@ protected:
         m_records.push_back(std::make_unique<tag_INDEXINFO>());
         tag_INDEXINFO* pRecord = m_records.back().get();
         pRecord->nSet = static_cast<uint8_t>(nGroup);
-        std::strncpy(pRecord->acCode, pszCode, sizeof(pRecord->acCode));
+        std::strncpy(pRecord->acCode, pszCode, sizeof(pRecord->acCode) - 1);
         if (pszText != nullptr) {
             m_texts.emplace_back(pszText);
             pRecord->lpszDefTxt = m_texts.back().data();

@@ -34,9 +34,9 @@ protected:
 // 19 characters.
 std::string Fixed(double f, int nDecimals) {
     nDecimals = nDecimals < 0 ? 0 : (nDecimals > 10 ? 10 : nDecimals);
-    char acText[20];
+    char acText[512];
     std::snprintf(acText, sizeof(acText), "%.*f", nDecimals, f);
-    return acText;
+    return std::string(acText).substr(0, 19);
 }
 
 TEST_F(StringsTest, NumbersBecomeTextsWithinTheirBuffer) {

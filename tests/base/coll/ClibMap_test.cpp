@@ -324,8 +324,8 @@ TEST(ClibMap, RemovingDuringAWalk) {
     std::set<DWORD> seen;
     TClibPosition pos = map.GetStartPosition();
     while (pos != nullptr) {
-        DWORD key;
-        DWORD value;
+        DWORD key = 0;
+        DWORD value = 0;
         map.GetNextAssoc(pos, key, value);
         EXPECT_EQ(value, key * 2);
         seen.insert(key);
