@@ -7,8 +7,8 @@
 
 #include "SessionManager/XLog.h"
 #include "SessionManager/bridge/SessionMgrBridge.h"
-#include "data/json/JsonNode.h"
 #include "data/json/Json.h"
+#include "data/json/JsonNode.h"
 #include "net/engine/base/TAInterfaces.h"
 #include "platform/NotificationPost.h"
 #include "ui/util/IXCommon.h"
@@ -90,8 +90,8 @@ JobFacts ReadFacts(IJob* pJob) {
     pJob->Get("ErrInfo", &pszErr);
     f.strErrInfo = Text(pszErr);
     // A clean answer carries an empty error text: no "ERR_INFO" then.
-    f.bHasErrInfo = pszErr != nullptr &&
-                    (!f.strErrInfo.empty() || f.nErrType != 0 || f.nErrCode != 0);
+    f.bHasErrInfo =
+        pszErr != nullptr && (!f.strErrInfo.empty() || f.nErrType != 0 || f.nErrCode != 0);
     return f;
 }
 
@@ -129,20 +129,28 @@ struct SessionMgrBridge::HandlerRules {
 
 namespace {
 using R = SessionMgrBridge::HandlerRules;
-const R kHQ{"OnHQNotify", R::kConnectCB, true, true, true, true, false, nullptr, true,
-            kClassInetTQL | kClassRedirectRaw | kClassFile, true, true, true};
-const R kTQ{"OnTQNotify", R::kConnectCB, false, false, false, false, true, nullptr, false,
-            kClassInetTQL | kClassFile, false, false, false};
-const R kZX{"OnZXNotify", R::kConnectCB, true, true, true, false, false, nullptr, false,
-            kClassInetTQL | kClassRedirectRaw | kClassFile, true, true, false};
-const R kJY{"OnJY5xHNotify", R::kConnectCB, false, false, false, false, true, nullptr, false,
-            kClassTC50 | kClassSecureLink, false, false, false};
-const R kTPJY{"OnTPJYNotify", R::kConnectCB, false, false, false, false, false, nullptr, false,
-              kClassInetTQL, false, true, false};
-const R kCTP{"OnCTPNotify", R::kConnectCB, true, false, false, false, false, nullptr, false,
-             kClassInetTQL | kClassRedirectRaw, false, true, false};
-const R kTPSer{"OnTPSerNotify", R::kTPSer, false, false, false, false, true, nullptr, true,
-               kClassInetTQL | kClassFile, false, true, false};
+const R kHQ{
+    "OnHQNotify", R::kConnectCB, true,    true, true,
+    true,         false,         nullptr, true, kClassInetTQL | kClassRedirectRaw | kClassFile,
+    true,         true,          true};
+const R kTQ{"OnTQNotify", R::kConnectCB, false,   false, false,
+            false,        true,          nullptr, false, kClassInetTQL | kClassFile,
+            false,        false,         false};
+const R kZX{
+    "OnZXNotify", R::kConnectCB, true,    true,  true,
+    false,        false,         nullptr, false, kClassInetTQL | kClassRedirectRaw | kClassFile,
+    true,         true,          false};
+const R kJY{"OnJY5xHNotify", R::kConnectCB, false,   false, false,
+            false,           true,          nullptr, false, kClassTC50 | kClassSecureLink,
+            false,           false,         false};
+const R kTPJY{"OnTPJYNotify", R::kConnectCB, false,         false, false, false, false,
+              nullptr,        false,         kClassInetTQL, false, true,  false};
+const R kCTP{"OnCTPNotify", R::kConnectCB, true,    false, false,
+             false,         false,         nullptr, false, kClassInetTQL | kClassRedirectRaw,
+             false,         true,          false};
+const R kTPSer{"OnTPSerNotify", R::kTPSer, false,   false, false,
+               false,           true,      nullptr, true,  kClassInetTQL | kClassFile,
+               false,           true,      false};
 }  // namespace
 
 void SessionMgrBridge::OnHQNotify(int) {
@@ -238,10 +246,18 @@ void SessionMgrBridge::ConnectEvent(int nType, const HandlerRules& rules, CValue
                 if (cb->Sel) cb->Sel(pValue, nullptr);
             }
             break;
-        case HandlerRules::kTPSer: OnTPSerConnected(pValue); break;
-        case HandlerRules::kTPSer2: OnTPSer2Connected(pValue); break;
-        case HandlerRules::kTPSerMulti: OnTPSerMultiConnected(pValue, nType); break;
-        case HandlerRules::kTPSer2Multi: OnTPSer2MultiConnected(pValue, nType); break;
+        case HandlerRules::kTPSer:
+            OnTPSerConnected(pValue);
+            break;
+        case HandlerRules::kTPSer2:
+            OnTPSer2Connected(pValue);
+            break;
+        case HandlerRules::kTPSerMulti:
+            OnTPSerMultiConnected(pValue, nType);
+            break;
+        case HandlerRules::kTPSer2Multi:
+            OnTPSer2MultiConnected(pValue, nType);
+            break;
     }
 }
 
@@ -417,7 +433,8 @@ bool SessionMgrBridge::RouteLocal(int nType, const HandlerRules& rules, const st
     if (strName == "Local:UPDS_Start") {
         if (auto p = m_updateCB.Responding("OnStart:Param:")) p->OnStart(dict, m_updateCB.Param);
     } else if (strName == "Local:UPDS_progress") {
-        if (auto p = m_updateCB.Responding("OnProcess:Param:")) p->OnProcess(dict, m_updateCB.Param);
+        if (auto p = m_updateCB.Responding("OnProcess:Param:"))
+            p->OnProcess(dict, m_updateCB.Param);
     } else if (strName == "Local:UPDS_Done" || strName == "Local:UpgradeService") {
         if (auto p = m_updateCB.Responding("OnUpdateDone:Param:"))
             p->OnUpdateDone(dict, m_updateCB.Param);
@@ -459,14 +476,18 @@ CValue JsonToValue(JsonNode* hJson) {
             }
             return v;
         }
-        case JT_STRING: return CValue::Text(Text(JsonGetText(hJson, TRUE)));
-        case JT_BOOLEAN: return CValue::Bool(JsonAsBool(hJson) != FALSE);
+        case JT_STRING:
+            return CValue::Text(Text(JsonGetText(hJson, TRUE)));
+        case JT_BOOLEAN:
+            return CValue::Bool(JsonAsBool(hJson) != FALSE);
         case JT_NUMBER: {
             const std::string str = Text(JsonGetText(hJson, TRUE));
-            if (str.find_first_of(".eE") != std::string::npos) return CValue::Real(JsonAsDouble(hJson));
+            if (str.find_first_of(".eE") != std::string::npos)
+                return CValue::Real(JsonAsDouble(hJson));
             return CValue::Integer(std::atoll(str.c_str()));
         }
-        default: return CValue();
+        default:
+            return CValue();
     }
 }
 
@@ -478,8 +499,8 @@ CValue NoticeContent(const std::string& strBody) {
     if (ix.MoveToLine(1) == 0) return CValue();
     OptText content = ix.GetItemValue("Content", 0, TextEncoding::kUtf8, 1025);
     if (!content) return CValue();
-    JsonNode* hRoot = JsonParseBuffer(content->data(), static_cast<int>(content->size()), 65001,
-                                      65001);
+    JsonNode* hRoot =
+        JsonParseBuffer(content->data(), static_cast<int>(content->size()), 65001, 65001);
     if (hRoot == nullptr) return CValue();
     CValue value = JsonToValue(hRoot);
     JsonRelease(hRoot);
@@ -553,7 +574,8 @@ void SessionMgrBridge::OnIOCtrlNotify(const CValue& args) {
         if (p != nullptr && p->RespondsTo("OnIOCtrlNotify:Data:Param:"))
             p->OnIOCtrlNotify(100, args.At(1), nullptr);
     } else if (nCode == 101) {
-        if (p != nullptr && p->RespondsTo("OnShowToast:Param:")) p->OnShowToast(args.At(1), nullptr);
+        if (p != nullptr && p->RespondsTo("OnShowToast:Param:"))
+            p->OnShowToast(args.At(1), nullptr);
     }
 }
 

@@ -99,14 +99,22 @@ namespace {
 // The handler of a fixed session type; null for the others.
 NotifyHandler FixedHandler(int nType) {
     switch (nType) {
-        case 0: return &SessionMgrBridge::OnHQNotify;
-        case 2: return &SessionMgrBridge::OnTQNotify;
-        case 3: return &SessionMgrBridge::OnJY5xHNotify;
-        case 4: return &SessionMgrBridge::OnXY5xHNotify;
-        case 5: return &SessionMgrBridge::OnTPJYNotify;
-        case 8: return &SessionMgrBridge::OnCTPNotify;
-        case 9: return &SessionMgrBridge::OnZXNotify;
-        default: return nullptr;
+        case 0:
+            return &SessionMgrBridge::OnHQNotify;
+        case 2:
+            return &SessionMgrBridge::OnTQNotify;
+        case 3:
+            return &SessionMgrBridge::OnJY5xHNotify;
+        case 4:
+            return &SessionMgrBridge::OnXY5xHNotify;
+        case 5:
+            return &SessionMgrBridge::OnTPJYNotify;
+        case 8:
+            return &SessionMgrBridge::OnCTPNotify;
+        case 9:
+            return &SessionMgrBridge::OnZXNotify;
+        default:
+            return nullptr;
     }
 }
 }  // namespace
@@ -160,8 +168,9 @@ void SessionMgrBridge::ChangeUserState(bool bBackground) {
     ix.SetEOR();
     OptText text = ix.GetIXStr(TextEncoding::kUtf8);
     auto self = shared_from_this();
-    auto cb = SessionCallParam::Make(self, bBackground ? &SessionMgrBridge::OnEnterBackgroundReceive
-                                                       : &SessionMgrBridge::OnEnterForegroundReceive);
+    auto cb =
+        SessionCallParam::Make(self, bBackground ? &SessionMgrBridge::OnEnterBackgroundReceive
+                                                 : &SessionMgrBridge::OnEnterForegroundReceive);
     CallTQL("NsSvc:ChangeUserState", text.value_or(""), 6, cb);
 }
 

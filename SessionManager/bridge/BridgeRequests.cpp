@@ -31,16 +31,16 @@ void SessionMgrBridge::Store(uint32_t nReqNo, SessionCallParamPtr cb) {
     m_dictJobCB[std::to_string(static_cast<int>(nReqNo))] = std::move(cb);
 }
 
-long SessionMgrBridge::SendNamed(const std::string& strName, const std::string& strBody,
-                                 int nType, int nJobType, SessionCallParamPtr cb) {
+long SessionMgrBridge::SendNamed(const std::string& strName, const std::string& strBody, int nType,
+                                 int nJobType, SessionCallParamPtr cb) {
     const uint32_t nReqNo = NextJobIndex();
     if (!Mgr().CallTQL(strName, strBody, nReqNo, nType, nJobType)) return 0;
     Store(nReqNo, std::move(cb));
     return 1;
 }
 
-long SessionMgrBridge::CallTQL(const std::string& strName, const std::string& strOption,
-                               int nType, SessionCallParamPtr cb) {
+long SessionMgrBridge::CallTQL(const std::string& strName, const std::string& strOption, int nType,
+                               SessionCallParamPtr cb) {
     if (strName.empty() || strOption.empty()) return 0;
     return SendNamed(strName, strOption, nType, 5, std::move(cb));
 }
@@ -53,8 +53,8 @@ long SessionMgrBridge::CallTQLGBK(const std::string& strName, const std::string&
     return SendNamed(strName, *gbk, nType, 5, std::move(cb));
 }
 
-long SessionMgrBridge::LoginTQL(const std::string& strName, const std::string& strOption,
-                                int nType, SessionCallParamPtr cb) {
+long SessionMgrBridge::LoginTQL(const std::string& strName, const std::string& strOption, int nType,
+                                SessionCallParamPtr cb) {
     if (strName.empty() || strOption.empty()) return 0;
     return SendNamed(strName, strOption, nType, 2, std::move(cb));
 }

@@ -6,6 +6,7 @@
 #include "SessionManager/LocalCfg.h"
 #include "SessionManager/XLog.h"
 #include "SessionManager/bridge/SessionMgrBridge.h"
+#include "base/clib/GlobalDirs.h"
 #include "data/ix/WtCache.h"
 #include "net/engine/base/TAInterfaces.h"
 #include "platform/MainThread.h"
@@ -14,10 +15,10 @@
 
 namespace qim::bridge {
 
+using platform::TextEncoding;
 using qim::mobile::IMBClient;
 using qim::mobile::ISession;
 using qim::verav::IJob;
-using platform::TextEncoding;
 
 namespace {
 
@@ -49,9 +50,8 @@ void CMsgNotify::OnMsgNotify() {
     platform::IMainThread* pMain = platform::GetMainThread();
     if (pMain == nullptr) return;
     // Only the signal crosses: the handler drains the session's queue.
-    pMain->Post([pTarget = m_pTarget, pfn = m_pfnHandler, nType = m_nType] {
-        ((*pTarget).*pfn)(nType);
-    });
+    pMain->Post(
+        [pTarget = m_pTarget, pfn = m_pfnHandler, nType = m_nType] { ((*pTarget).*pfn)(nType); });
 }
 
 bool DescribeSessionType(int nType, SessionTypeInfo* pInfo) {
@@ -62,8 +62,14 @@ bool DescribeSessionType(int nType, SessionTypeInfo* pInfo) {
         info.strName = sz;
     };
     switch (nType) {
-        case 0: info.strName = "HQSession"; info.pszCluster = "100"; break;
-        case 2: info.strName = "TQSession"; info.pszCluster = "101"; break;
+        case 0:
+            info.strName = "HQSession";
+            info.pszCluster = "100";
+            break;
+        case 2:
+            info.strName = "TQSession";
+            info.pszCluster = "101";
+            break;
         case 3:
         case 4:
             info.strName = nType == 3 ? "JY5xHSession" : "XY5xHSession";
@@ -76,15 +82,22 @@ bool DescribeSessionType(int nType, SessionTypeInfo* pInfo) {
             info.pszCluster = "202";
             info.bTradeCache = true;
             break;
-        case 6: info.strName = "TPSerSession"; break;
-        case 7: info.strName = "TPSer2Session"; break;
+        case 6:
+            info.strName = "TPSerSession";
+            break;
+        case 7:
+            info.strName = "TPSer2Session";
+            break;
         case 8:
             info.strName = "CTPSession";
             info.pszCluster = "203";
             info.pszOpenJob = "CTAJob_Open";
             info.pszClassName = "CT_CTP";
             break;
-        case 9: info.strName = "ZXSession"; info.pszCluster = "500"; break;
+        case 9:
+            info.strName = "ZXSession";
+            info.pszCluster = "500";
+            break;
         default:
             if (nType >= 1000 && nType < 2000) {
                 named("TPMultiJYSession%d", nType - 1000);
@@ -134,6 +147,9 @@ SessionMgr::~SessionMgr() {
 
 bool SessionMgr::Init(const std::string& strVersion) {
     if (m_pSessionManager != nullptr) return true;
+    // The program's name fixes its folders (the home folder is the data
+    // home's "qim/home/"); set before the engine could choose one.
+    if (clibGetAppName()[0] == '\0') clibSetAppName("qim");
     const bool bHadModel = m_appCore.GetDataModel() != nullptr;
     qim::mobile::RegisterFWServices(&m_appCore);
     qim::mobile::RegisterHQServices(&m_appCore);
@@ -158,7 +174,8 @@ bool SessionMgr::Init(const std::string& strVersion) {
         std::optional<std::string> value =
             QimQsCfg::sharedInstance().GetValue("Frame", szKey, TextEncoding::kUtf8);
         if (!value) continue;
-        if (m_arrSCNTRFuncs == nullptr) m_arrSCNTRFuncs = std::make_unique<std::vector<std::string>>();
+        if (m_arrSCNTRFuncs == nullptr)
+            m_arrSCNTRFuncs = std::make_unique<std::vector<std::string>>();
         m_arrSCNTRFuncs->push_back(*value);
     }
     return true;
@@ -202,9 +219,8 @@ std::vector<std::string> SessionMgr::SplitText(const std::string& strText,
     return pieces;
 }
 
-bool SessionMgr::ConnectSession(std::shared_ptr<SessionMgrBridge> pTarget,
-                                NotifyHandler pfnHandler, int nType,
-                                const std::string& strClusterID) {
+bool SessionMgr::ConnectSession(std::shared_ptr<SessionMgrBridge> pTarget, NotifyHandler pfnHandler,
+                                int nType, const std::string& strClusterID) {
     if (m_pSessionManager == nullptr) return false;
     if (m_mapSessions.count(nType) != 0) return true;
     const int nSer2LongCon = CfgInt("Frame", "TPSer2LongCon");

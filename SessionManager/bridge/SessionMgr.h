@@ -45,9 +45,9 @@ private:
 };
 
 struct SessionEntry {
-    CMsgNotify* pNotify = nullptr;                // owned
-    qim::mobile::IMBClient* pClient = nullptr;    // one reference, taken at connect
-    qim::mobile::ISession* pSession = nullptr;    // the client's
+    CMsgNotify* pNotify = nullptr;              // owned
+    qim::mobile::IMBClient* pClient = nullptr;  // one reference, taken at connect
+    qim::mobile::ISession* pSession = nullptr;  // the client's
 };
 
 // What a session type is: its name, default cluster, open-job class,
@@ -115,8 +115,8 @@ public:
 
     // The request road: each builds a job on the session of the type, sends
     // it and releases it; true when the session took the job.
-    bool CallTQL(const std::string& strName, const std::string& strBody, unsigned nReqNo,
-                 int nType, int nJobType);
+    bool CallTQL(const std::string& strName, const std::string& strBody, unsigned nReqNo, int nType,
+                 int nJobType);
     bool CallTQLData(const std::string& strName, const std::string& strData, unsigned nReqNo,
                      int nType);
     bool CallTQLEx(const std::string& strName, const std::string& strBody,

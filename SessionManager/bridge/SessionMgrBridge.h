@@ -9,16 +9,16 @@
 // init / dealloc                                             constructor / destructor
 // Init:                                                      Init
 // OnTimer                                                    OnTimer
-// SetOEMData:, SetInterNetIp:, SetMultiQsInfo:qsid:          SetOEMData, SetInterNetIp, SetMultiQsInfo
-// SetZXGUseDocumentDir:, GetZxgPath, SetBrkbFxcpflag:        SetZXGUseDocumentDir, GetZxgPath, SetBrkbFxcpflag
-// OnSysWillTerminate                                         OnSysWillTerminate
+// SetOEMData:, SetInterNetIp:, SetMultiQsInfo:qsid:          SetOEMData, SetInterNetIp,
+// SetMultiQsInfo SetZXGUseDocumentDir:, GetZxgPath, SetBrkbFxcpflag:        SetZXGUseDocumentDir,
+// GetZxgPath, SetBrkbFxcpflag OnSysWillTerminate OnSysWillTerminate
 // ConnectSession:ConnectedCallBack:[ClusterID:]              ConnectSession
-// DisConnectSession:, ActivationSession:, ReConnectSession:  DisConnectSession, ActivationSession, ReConnectSession
-// GetCurentConnectID:, GetGroupID:, SetGroupID:ClusterID:    GetCurentConnectID, GetGroupID, SetGroupID
-// EnterBackground, EnterForeground                           EnterBackground, EnterForeground
-// OnEnterBackgroundRecieve:Option:, OnEnterForegroundRecieve:Option:  OnEnterBackgroundReceive, OnEnterForegroundReceive
-// HQQuit, HQ2Quit, HasHQ2Session, CTPQuit, ZXQuit            HQQuit, HQ2Quit, HasHQ2Session, CTPQuit, ZXQuit
-// CallTQL:Option:SessionType:CallBackParam:                  CallTQL
+// DisConnectSession:, ActivationSession:, ReConnectSession:  DisConnectSession, ActivationSession,
+// ReConnectSession GetCurentConnectID:, GetGroupID:, SetGroupID:ClusterID:    GetCurentConnectID,
+// GetGroupID, SetGroupID EnterBackground, EnterForeground EnterBackground, EnterForeground
+// OnEnterBackgroundRecieve:Option:, OnEnterForegroundRecieve:Option:  OnEnterBackgroundReceive,
+// OnEnterForegroundReceive HQQuit, HQ2Quit, HasHQ2Session, CTPQuit, ZXQuit            HQQuit,
+// HQ2Quit, HasHQ2Session, CTPQuit, ZXQuit CallTQL:Option:SessionType:CallBackParam: CallTQL
 // CallTQL:Option:ReqParam:IsGetCache:SessionType:CallBackParam:  CallTQL
 // CallTQLGBK:Option:SessionType:CallBackParam:               CallTQLGBK
 // LoginTQL:..., LoginTQLGBK:...                              LoginTQL, LoginTQLGBK
@@ -31,19 +31,21 @@
 // SetHQNotify:/RemoveHQNotify (and TQ, CTP, TPSer, TPSer2)   SetHQNotify/RemoveHQNotify, ...
 // RegHQCacheNotify:/UnregHQCacheNotify                       RegHQCacheNotify/UnregHQCacheNotify
 // RegMsgNotify:/UnregMsgNotify                               RegMsgNotify/UnregMsgNotify
-// SetSelfStockCallback:/ResetSelfStockCallback               SetSelfStockCallback/ResetSelfStockCallback
-// ResetUpdateCallback, SetIOCtrlNotify:, SetSZCloudeSDKNotify:  ResetUpdateCallback, SetIOCtrlNotify, SetSZCloudeSDKNotify
-// SetHQStreamNotify:, SetEnableHQSessionPushData:, ResetZXGCache  SetHQStreamNotify, SetEnableHQSessionPushData, ResetZXGCache
-// OnHQNotify:, OnTQNotify:, OnZXNotify:, OnJY5xHNotify:,     OnHQNotify, OnTQNotify, OnZXNotify, OnJY5xHNotify,
-// OnXY5xHNotify:, OnTPJYNotify:, OnCTPNotify:, OnTPSerNotify:,  OnXY5xHNotify, OnTPJYNotify, OnCTPNotify, OnTPSerNotify,
-// OnTPSer2Notify:, OnTPSerMultiNotify:, OnTPSer2MultiNotify: OnTPSer2Notify, OnTPSerMultiNotify, OnTPSer2MultiNotify
-// OnIOCtrlNotify:                                            OnIOCtrlNotify
-// GetMd5Str:, SplitText (core)                               GetMd5Str
+// SetSelfStockCallback:/ResetSelfStockCallback SetSelfStockCallback/ResetSelfStockCallback
+// ResetUpdateCallback, SetIOCtrlNotify:, SetSZCloudeSDKNotify:  ResetUpdateCallback,
+// SetIOCtrlNotify, SetSZCloudeSDKNotify SetHQStreamNotify:, SetEnableHQSessionPushData:,
+// ResetZXGCache  SetHQStreamNotify, SetEnableHQSessionPushData, ResetZXGCache OnHQNotify:,
+// OnTQNotify:, OnZXNotify:, OnJY5xHNotify:,     OnHQNotify, OnTQNotify, OnZXNotify, OnJY5xHNotify,
+// OnXY5xHNotify:, OnTPJYNotify:, OnCTPNotify:, OnTPSerNotify:,  OnXY5xHNotify, OnTPJYNotify,
+// OnCTPNotify, OnTPSerNotify, OnTPSer2Notify:, OnTPSerMultiNotify:, OnTPSer2MultiNotify:
+// OnTPSer2Notify, OnTPSerMultiNotify, OnTPSer2MultiNotify OnIOCtrlNotify: OnIOCtrlNotify
+// GetMd5Str:, GetMNTradePassword:                          GetMd5Str, GetMNTradePassword
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "SessionManager/bridge/BridgeTypes.h"
@@ -169,13 +171,15 @@ public:
     // --- Text functions ----------------------------------------------------------
     // The lower-case hex MD5 of the file's bytes; "" when it cannot be read.
     static std::string GetMd5Str(const std::string& strPath);
+    // GetMNTradePassword: (none for an empty text).
+    static std::optional<std::string> GetMNTradePassword(const std::string& strText);
 
     // The rules of one handler (which kinds, classes and names it takes).
     struct HandlerRules;
 
 private:
-    long SendNamed(const std::string& strName, const std::string& strBody, int nType,
-                   int nJobType, SessionCallParamPtr cb);
+    long SendNamed(const std::string& strName, const std::string& strBody, int nType, int nJobType,
+                   SessionCallParamPtr cb);
     uint32_t NextJobIndex() { return ++m_nJobCurIndex; }
     void Store(uint32_t nReqNo, SessionCallParamPtr cb);
     SessionCallParamPtr ConnectCB(int nType) const;
@@ -185,8 +189,7 @@ private:
     void HandleMsg(int nType, const HandlerRules& rules, qim::mobile::SessionMsg& msg);
     void Answer(int nType, const HandlerRules& rules, qim::mobile::SessionMsg& msg);
     void Push(int nType, const HandlerRules& rules, qim::verav::IJob* pJob);
-    bool RouteLocal(int nType, const HandlerRules& rules, const std::string& strName,
-                    CValue& dict);
+    bool RouteLocal(int nType, const HandlerRules& rules, const std::string& strName, CValue& dict);
     void QuoteLocal(const std::string& strName, const std::string& strBody);
     void ConnectEvent(int nType, const HandlerRules& rules, CValue* pValue);
 

@@ -80,11 +80,11 @@ protected:
         ASSERT_TRUE(m_peer.Start(scenario, {std::string("--packet-key=") + szKey}));
         ASSERT_TRUE(ScratchDir::Write(Home() + "cert/qim.pfx",
                                       ScratchDir::Read(KeyedPeer::KeyFolder() + "qim.pfx")));
-        ASSERT_TRUE(ScratchDir::Write(
-            Home() + "syscfg/verav.xml",
-            "<?xml version=\"1.0\" encoding=\"gbk\"?>\n<TAEngine><CertRoot><Root "
-            "Path=\"cert/\"/></CertRoot><ClusterGroup>" +
-                m_peer.ClusterElements() + "</ClusterGroup></TAEngine>\n"));
+        ASSERT_TRUE(
+            ScratchDir::Write(Home() + "syscfg/verav.xml",
+                              "<?xml version=\"1.0\" encoding=\"gbk\"?>\n<TAEngine><CertRoot><Root "
+                              "Path=\"cert/\"/></CertRoot><ClusterGroup>" +
+                                  m_peer.ClusterElements() + "</ClusterGroup></TAEngine>\n"));
     }
     void WriteConfig(const std::string& qscfg, const std::string& syscfg = "{\"Public\":{}}") {
         ASSERT_TRUE(ScratchDir::Write(Home() + "syscfg.json", syscfg));

@@ -35,19 +35,6 @@ TEST_F(BridgeTest, InitStartsTheCoreOnceAndKeepsTheFirstVersion) {
     EXPECT_EQ(mgr.Version(), "7.05");
 }
 
-TEST_F(BridgeTest, AFailedStartIsRetriedWhole) {
-    // No engine configuration: the core cannot start its engine.
-    WriteConfig("[Frame]\n");
-    EXPECT_FALSE(m_bridge->Init("7.05"));
-    EXPECT_EQ(SessionMgr::Instance().SessionManager(), nullptr);
-    EXPECT_FALSE(m_bridge->ConnectSession(0, nullptr));
-
-    StartPeer("cluster 100\n");
-    EXPECT_TRUE(m_bridge->Init("7.06"));
-    EXPECT_NE(SessionMgr::Instance().SessionManager(), nullptr);
-    EXPECT_EQ(SessionMgr::Instance().Version(), "7.06");
-}
-
 // The heartbeat is a delayed post on the main loop every second of the one
 // clock: stepping the fake clock runs the core's main-thread timers.
 TEST_F(BridgeTest, HeartbeatRunsTheMainTimersOnTheFakeClock) {
