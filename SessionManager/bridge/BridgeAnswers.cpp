@@ -315,12 +315,10 @@ void SessionMgrBridge::Push(int nType, const HandlerRules& rules, IJob* pJob) {
     pJob->Get("PushTQL", &pData, &nData);
     CValue push = CValue::Dictionary();
     if (rules.bQuote && (nPushType == 111 || nPushType == 113 || nPushType == 114)) {
+        // The push data of every type (the job's "Body" of a routed push
+        // holds the routed packet, not the data).
         std::string bytes;
-        if (nPushType == 111) {
-            bytes = BodyOf(pJob);
-        } else if (pData != nullptr) {
-            bytes.assign(reinterpret_cast<const char*>(pData), nData);
-        }
+        if (pData != nullptr) bytes.assign(reinterpret_cast<const char*>(pData), nData);
         // The first two bytes belong to the quote servers.
         if (bytes.size() < 3) return;
         const PushNotifyParam& target = nPushType == 111 ? m_hqCB : m_HQStreamCB;
