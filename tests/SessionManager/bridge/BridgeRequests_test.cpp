@@ -9,6 +9,7 @@
 
 #include "SessionManager/AppCore.h"
 #include "net/engine/base/TAInterfaces.h"
+#include "net/engine/base/TALog.h"
 #include "tests/SessionManager/bridge/BridgeFixture.h"
 
 namespace {
@@ -172,6 +173,50 @@ TEST_F(BridgeRequestTest, NothingIsDeliveredOnceTheApplicationTerminates) {
     ASSERT_TRUE(SessionMgr::Instance().GetMsg(0, &msg));
     EXPECT_EQ(msg.nKind, qim::mobile::SMK_JobAnswer);
     if (msg.pJob != nullptr) msg.pJob->Release();
+}
+
+}  // namespace
+
+namespace {
+
+std::string UpperHex(const std::string& bytes) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : bytes) {
+        out += kDigits[c >> 4];
+        out += kDigits[c & 15];
+    }
+    return out;
+}
+
+// The engine's log at its most detailed level dumps request bodies; a login
+// body appears by its length only, an ordinary call's body as it is.
+TEST_F(BridgeRequestTest, LoginBodiesStayOutOfTheEngineLog) {
+    OpenQuote();
+    const int nOldLevel = TALogGetLevel();
+    TALogSetLevel(kTALogDebug);
+    char szPath[512] = "";
+    TALogGetPath(szPath, static_cast<int>(sizeof(szPath)));
+    auto rec = std::make_shared<Recorder>();
+    const std::string strSecret = "secret-pw-4711";
+    const std::string strPlain = "visible-body-0815";
+    ASSERT_EQ(m_bridge->LoginTQL("Echo.Call", strSecret, 0, RecordTo(rec)), 1);
+    ASSERT_EQ(m_bridge->CallTQL("Echo.Call", strPlain, 0, RecordTo(rec)), 1);
+    // The quote session's handler takes answers of job type 5 only: the
+    // login's answer is not delivered there.
+    ASSERT_TRUE(RunUntil([&] { return rec->calls.size() == 1; }));
+    ASSERT_TRUE(RunUntil([&] {
+        size_t n = 0;
+        for (const peer::JournalEntry& e : Received(9803))
+            if (e.body == strSecret || e.body == strPlain) ++n;
+        return n == 2;
+    }));
+    TALogSetLevel(nOldLevel);
+    const std::string strLog = ScratchDir::Read(szPath);
+    ASSERT_FALSE(strLog.empty());
+    EXPECT_NE(strLog.find(UpperHex(strPlain)), std::string::npos);
+    EXPECT_EQ(strLog.find(UpperHex(strSecret)), std::string::npos);
+    EXPECT_EQ(strLog.find(strSecret), std::string::npos);
 }
 
 }  // namespace
