@@ -126,6 +126,15 @@ TEST_F(BridgeTest, ConnectCallbacksGetNilOnLinkAndTheReasonOfAFailure) {
     }));
     EXPECT_TRUE(other->calls.empty());
 
+    // A lost link: the callback gets the session's reason as text.
+    const size_t nBefore = rec->calls.size();
+    ASSERT_EQ(m_peer.Command("drop 100.1").substr(0, 2), "ok");
+    ASSERT_TRUE(RunUntil([&] {
+        for (size_t i = nBefore; i < rec->calls.size(); ++i)
+            if (!rec->calls[i].bNil && rec->calls[i].first.AsText() != "E_PKickout") return true;
+        return false;
+    }));
+
     m_bridge->HQQuit();
     EXPECT_FALSE(m_bridge->HasHQ2Session());
     EXPECT_FALSE(SessionMgr::Instance().HasSession(0));
