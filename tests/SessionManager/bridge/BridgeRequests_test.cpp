@@ -2,6 +2,7 @@
 // numbers, bodies as the peer received them, answer dictionaries, draining
 // and the exiting flag.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -179,6 +180,22 @@ TEST_F(BridgeRequestTest, NothingIsDeliveredOnceTheApplicationTerminates) {
 
 namespace {
 
+// The content of a file this process holds open, by its path (also when
+// the path was removed since).
+std::string ReadOpenFile(const std::string& path) {
+    for (int fd = 0; fd < 1024; ++fd) {
+        char szLink[64];
+        std::snprintf(szLink, sizeof(szLink), "/proc/self/fd/%d", fd);
+        char szTarget[1100];
+        ssize_t n = readlink(szLink, szTarget, sizeof(szTarget) - 1);
+        if (n <= 0) continue;
+        szTarget[n] = '\0';
+        const std::string target = szTarget;
+        if (target == path || target == path + " (deleted)") return ScratchDir::Read(szLink);
+    }
+    return std::string();
+}
+
 std::string UpperHex(const std::string& bytes) {
     static const char kDigits[] = "0123456789ABCDEF";
     std::string out;
@@ -193,10 +210,14 @@ std::string UpperHex(const std::string& bytes) {
 // body appears by its length only, an ordinary call's body as it is.
 TEST_F(BridgeRequestTest, LoginBodiesStayOutOfTheEngineLog) {
     OpenQuote();
+    // The engine's log at its most detailed level. The log stays on the file
+    // of the first engine of the process, whose folder may be gone: it is
+    // read through the process's open descriptor.
     const int nOldLevel = TALogGetLevel();
     TALogSetLevel(kTALogDebug);
-    char szPath[512] = "";
+    char szPath[1024] = "";
     TALogGetPath(szPath, static_cast<int>(sizeof(szPath)));
+    ASSERT_NE(szPath[0], '\0');
     auto rec = std::make_shared<Recorder>();
     const std::string strSecret = "secret-pw-4711";
     const std::string strPlain = "visible-body-0815";
@@ -211,8 +232,8 @@ TEST_F(BridgeRequestTest, LoginBodiesStayOutOfTheEngineLog) {
             if (e.body == strSecret || e.body == strPlain) ++n;
         return n == 2;
     }));
+    const std::string strLog = ReadOpenFile(szPath);
     TALogSetLevel(nOldLevel);
-    const std::string strLog = ScratchDir::Read(szPath);
     ASSERT_FALSE(strLog.empty());
     EXPECT_NE(strLog.find(UpperHex(strPlain)), std::string::npos);
     EXPECT_EQ(strLog.find(UpperHex(strSecret)), std::string::npos);

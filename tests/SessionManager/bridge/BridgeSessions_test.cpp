@@ -102,7 +102,7 @@ TEST_F(BridgeTest, SessionTypesOpenWithTheirNamesClassesAndCaches) {
 }
 
 TEST_F(BridgeTest, ConnectCallbacksGetNilOnLinkAndTheReasonOfAFailure) {
-    Start("cluster 100\n");
+    Start("cluster 100\ncluster 500\n");
     auto rec = std::make_shared<Recorder>();
     ASSERT_TRUE(m_bridge->ConnectSession(0, RecordTo(rec)));
     ASSERT_TRUE(RunUntil([&] { return !rec->calls.empty(); }));
@@ -117,23 +117,33 @@ TEST_F(BridgeTest, ConnectCallbacksGetNilOnLinkAndTheReasonOfAFailure) {
     auto other = std::make_shared<Recorder>();
     EXPECT_TRUE(m_bridge->ConnectSession(0, RecordTo(other)));
 
-    // The kick-out reaches the connect callback as "E_PKickout".
-    ASSERT_EQ(m_peer.Command("push 100.1 kick"), "ok 1");
+    EXPECT_TRUE(other->calls.empty());
+
+    // A lost link that cannot be made again: the callback gets the
+    // session's reason as text.
+    ASSERT_EQ(m_peer.Command("host 100.1 refuse=1000"), "ok");
+    ASSERT_EQ(m_peer.Command("drop 100.1"), "ok 1");
     ASSERT_TRUE(RunUntil([&] {
         for (const Recorder::Call& c : rec->calls)
+            if (!c.bNil) return true;
+        return false;
+    }));
+    for (const Recorder::Call& c : rec->calls)
+        EXPECT_NE(c.first.AsText(), "E_PKickout");
+
+    // The information session takes kick-outs: "E_PKickout".
+    auto zx = std::make_shared<Recorder>();
+    ASSERT_TRUE(m_bridge->ConnectSession(9, RecordTo(zx)));
+    ASSERT_TRUE(RunUntil([&] { return !zx->calls.empty(); }));
+    EXPECT_TRUE(zx->calls[0].bNil);
+    ASSERT_EQ(m_peer.Command("push 500.1 kick"), "ok 1");
+    ASSERT_TRUE(RunUntil([&] {
+        for (const Recorder::Call& c : zx->calls)
             if (!c.bNil && c.first.AsText() == "E_PKickout") return true;
         return false;
     }));
-    EXPECT_TRUE(other->calls.empty());
-
-    // A lost link: the callback gets the session's reason as text.
-    const size_t nBefore = rec->calls.size();
-    ASSERT_EQ(m_peer.Command("drop 100.1").substr(0, 2), "ok");
-    ASSERT_TRUE(RunUntil([&] {
-        for (size_t i = nBefore; i < rec->calls.size(); ++i)
-            if (!rec->calls[i].bNil && rec->calls[i].first.AsText() != "E_PKickout") return true;
-        return false;
-    }));
+    m_bridge->ZXQuit();
+    EXPECT_FALSE(SessionMgr::Instance().HasSession(9));
 
     m_bridge->HQQuit();
     EXPECT_FALSE(m_bridge->HasHQ2Session());
