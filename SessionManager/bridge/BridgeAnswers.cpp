@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "SessionManager/XLog.h"
+#include "SessionManager/bridge/BridgeText.h"
 #include "SessionManager/bridge/SessionMgrBridge.h"
 #include "data/json/Json.h"
 #include "data/json/JsonNode.h"
@@ -455,56 +456,6 @@ bool SessionMgrBridge::RouteLocal(int nType, const HandlerRules& rules, const st
 
 namespace {
 
-// A JSON tree as a value: numbers with a fraction or exponent as reals,
-// the others as integers.
-CValue JsonToValue(JsonNode* hJson) {
-    switch (JsonGetType(hJson)) {
-        case JT_OBJECT:
-        case JT_ARRAY: {
-            const bool bObject = JsonGetType(hJson) == JT_OBJECT;
-            CValue v = bObject ? CValue::Dictionary() : CValue::Array();
-            TClibPosition pos = JsonGetFirstPos(hJson);
-            while (pos != nullptr) {
-                JsonNode* hChild = JsonGetNext(hJson, pos);
-                if (bObject) {
-                    v.Set(Text(JsonGetKey(hChild)), JsonToValue(hChild));
-                } else {
-                    v.Append(JsonToValue(hChild));
-                }
-            }
-            return v;
-        }
-        case JT_STRING:
-            return CValue::Text(Text(JsonGetText(hJson, TRUE)));
-        case JT_BOOLEAN:
-            return CValue::Bool(JsonAsBool(hJson) != FALSE);
-        case JT_NUMBER: {
-            const std::string str = Text(JsonGetText(hJson, TRUE));
-            if (str.find_first_of(".eE") != std::string::npos)
-                return CValue::Real(JsonAsDouble(hJson));
-            return CValue::Integer(std::atoll(str.c_str()));
-        }
-        default:
-            return CValue();
-    }
-}
-
-// The JSON object in the "Content" field of the first row of a quote
-// service's notice; null when the notice has none.
-CValue NoticeContent(const std::string& strBody) {
-    IXCommon ix;
-    if (ix.ReadInitIXStr("", strBody) == 0 || ix.GetReturnNo() != 0) return CValue();
-    if (ix.MoveToLine(1) == 0) return CValue();
-    OptText content = ix.GetItemValue("Content", 0, TextEncoding::kUtf8, 1025);
-    if (!content) return CValue();
-    JsonNode* hRoot =
-        JsonParseBuffer(content->data(), static_cast<int>(content->size()), 65001, 65001);
-    if (hRoot == nullptr) return CValue();
-    CValue value = JsonToValue(hRoot);
-    JsonRelease(hRoot);
-    return value;
-}
-
 int64_t NumberOf(const CValue& dict, const char* pszKey) {
     const CValue& v = dict.Get(pszKey);
     if (v.Kind() == platform::ValueKind::kText) return std::atoll(v.AsText().c_str());
@@ -514,7 +465,7 @@ int64_t NumberOf(const CValue& dict, const char* pszKey) {
 }  // namespace
 
 void SessionMgrBridge::QuoteLocal(const std::string& strName, const std::string& strBody) {
-    CValue notice = NoticeContent(strBody);
+    CValue notice = ReadQuoteNotice(strBody);
     if (!notice.IsDictionary()) return;
     const std::string strOper = notice.Get("OperType").AsText();
     if (strName == "Local:ProtocolSZSDK2QIMSrc") {

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/Value.h"
+
 namespace qim::bridge {
 
 // DES over hex text: enciphers the data (zero-padded to 8 bytes) with the
@@ -29,6 +31,11 @@ void SetMNTradeKeyText(const std::string& strKey);
 std::string MNTradeKeyText();
 void SetBlowfishKeyText(const std::string& strKey);
 std::string BlowfishKeyText();
+
+// The JSON object of a quote service's notice: the field "Content" (UTF-8,
+// at most 1024 bytes) of the first row of an IX answer whose return number
+// is 0; null for anything else.
+platform::CValue ReadQuoteNotice(const std::string& strBody);
 
 // The interface utility layer's cipher wrappers.
 // DesEncrypt:Key: and DesDecrypt:Key: (none for a missing text).
