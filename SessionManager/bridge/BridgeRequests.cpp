@@ -132,4 +132,41 @@ long SessionMgrBridge::CallHQStream(const std::string& strName, const CValue& da
     return CallTQLData(strName, data, nType, std::move(cb));
 }
 
+long SessionMgrBridge::Call5xHCheck(uint64_t nFuncID, const std::string& strData, int nType,
+                                    SessionCallParamPtr cb, int nStage) {
+    if (strData.empty()) return 0;
+    std::optional<std::string> gbk = ToGbk(strData);
+    if (!gbk) return 0;
+    const uint32_t nReqNo = NextJobIndex();
+    if (!Mgr().Call5xHCheck(static_cast<uint16_t>(nFuncID), *gbk, nReqNo, nType, 2, nStage))
+        return 0;
+    Store(nReqNo, std::move(cb));
+    return 1;
+}
+
+long SessionMgrBridge::Call5xHJob(uint64_t nFuncID, const std::string& strData, int nType,
+                                  SessionCallParamPtr cb) {
+    if (strData.empty()) return 0;
+    std::optional<std::string> gbk = ToGbk(strData);
+    if (!gbk) return 0;
+    const uint32_t nReqNo = NextJobIndex();
+    if (!Mgr().Call5xHJob(static_cast<uint16_t>(nFuncID), *gbk, nReqNo, nType, 5)) return 0;
+    Store(nReqNo, std::move(cb));
+    return 1;
+}
+
+long SessionMgrBridge::Call5xhSSLShake(int nType, SessionCallParamPtr cb) {
+    const uint32_t nReqNo = NextJobIndex();
+    if (!Mgr().Call5xhSSLShake(nReqNo, nType)) return 0;
+    Store(nReqNo, std::move(cb));
+    return 1;
+}
+
+long SessionMgrBridge::Call5xhSSLTouch(int nType, SessionCallParamPtr cb) {
+    const uint32_t nReqNo = NextJobIndex();
+    if (!Mgr().Call5xhSSLTouch(nReqNo, nType)) return 0;
+    Store(nReqNo, std::move(cb));
+    return 1;
+}
+
 }  // namespace qim::bridge

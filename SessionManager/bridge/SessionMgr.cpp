@@ -529,4 +529,94 @@ bool SessionMgr::UpLoadFile(const std::string& strLocal, const std::string& strR
     return SendAndRelease(pSession, pJob);
 }
 
+bool SessionMgr::IsFlaggedField(uint16_t nField, uint16_t nFuncID) {
+    switch (nField) {
+        case 134:
+        case 135:
+        case 136:
+        case 137:
+        case 158:
+        case 229:
+        case 1104:
+            return true;
+        case 1227:
+            return nFuncID == 106;
+        default:
+            return false;
+    }
+}
+
+std::vector<SessionMgr::TradeParam> SessionMgr::ParseTradeParams(const std::string& strGbk,
+                                                                 uint16_t nFuncID) {
+    auto fieldOf = [](std::string name) {
+        if (!name.empty() && name[0] == 'F') name.erase(0, 1);
+        unsigned long n = 0;
+        for (char c : name) {
+            if (c < '0' || c > '9') break;
+            n = n * 10 + static_cast<unsigned long>(c - '0');
+            n &= 0xFFFFFFFFul;
+        }
+        return static_cast<uint16_t>(n & 0xFFFF);
+    };
+    std::vector<TradeParam> params;
+    for (const std::string& piece : SplitText(strGbk, "&")) {
+        if (piece.empty()) continue;
+        std::vector<std::string> parts = SplitText(piece, "=");
+        const uint16_t nField = fieldOf(parts[0]);
+        if (parts.size() == 2) {
+            params.push_back({nField, parts[1], IsFlaggedField(nField, nFuncID) ? 1 : 0});
+        } else if (IsFlaggedField(nField, nFuncID)) {
+            // A credential whose value holds "=" comes protected already:
+            // sent as it stands, flag 0. Without any "=" it adds nothing.
+            const size_t nEq = piece.find('=');
+            if (nEq != std::string::npos) params.push_back({nField, piece.substr(nEq + 1), 0});
+        }
+    }
+    return params;
+}
+
+bool SessionMgr::TradeCall(const char* pszClass, uint16_t nFuncID, const std::string& strGbk,
+                           unsigned nReqNo, int nType, int nJobType, int nStage) {
+    ISession* pSession = nullptr;
+    IJob* pJob = NewJob(nType, pszClass, nReqNo, nJobType, &pSession);
+    if (pJob == nullptr) return false;
+    pJob->Set("FuncID", static_cast<int>(nFuncID));
+    if (IsFuncType1(std::to_string(nFuncID))) pJob->Set("FuncType", 1);
+    bool bSensitive = false;
+    for (const TradeParam& p : ParseTradeParams(strGbk, nFuncID)) {
+        pJob->Set("ParamString", static_cast<int>(p.nField), p.strValue.c_str(), p.nFlag);
+        if (IsFlaggedField(p.nField, nFuncID)) bSensitive = true;
+    }
+    // A credential field: the engine logs the job by its lengths only.
+    if (bSensitive) pJob->Set("Sensitive", 1);
+    if (nStage == 3) pJob->Set("TransRang", 3, 0);
+    if (nStage == 1) pJob->Set("TransRang", 0, 2);
+    return SendAndRelease(pSession, pJob);
+}
+
+bool SessionMgr::Call5xHCheck(uint16_t nFuncID, const std::string& strGbk, unsigned nReqNo,
+                              int nType, int nJobType, int nStage) {
+    return TradeCall(nStage == 2 ? "CTAJob_TC50_SimpCall" : "CTAJob_TC50_Login", nFuncID, strGbk,
+                     nReqNo, nType, nJobType, nStage);
+}
+
+bool SessionMgr::Call5xHJob(uint16_t nFuncID, const std::string& strGbk, unsigned nReqNo, int nType,
+                            int nJobType) {
+    const bool bPaged = strGbk.find("&F1207=") != std::string::npos;
+    return TradeCall(bPaged ? "CTAJob_TC50_MultiPageCall" : "CTAJob_TC50_FuncCall", nFuncID, strGbk,
+                     nReqNo, nType, nJobType, -1);
+}
+
+bool SessionMgr::Call5xhSSLShake(unsigned nReqNo, int nType) {
+    ISession* pSession = nullptr;
+    IJob* pJob = NewJob(nType, "CTAJob_5xhSSLShake", nReqNo, 2, &pSession);
+    return pJob != nullptr && SendAndRelease(pSession, pJob);
+}
+
+bool SessionMgr::Call5xhSSLTouch(unsigned nReqNo, int nType) {
+    ISession* pSession = nullptr;
+    IJob* pJob = NewJob(nType, "CTAJob_5xhSSLTouch", nReqNo, 2, &pSession);
+    return pJob != nullptr && SendAndRelease(pSession, pJob);
+}
+
 }  // namespace qim::bridge

@@ -128,6 +128,31 @@ public:
     bool UpLoadFile(const std::string& strLocal, const std::string& strRemote, int nCover,
                     unsigned nReqNo, int nType);
 
+    // Trading calls: a login-stage call (job type 2) and an ordinary
+    // function call (job type 5) from a GBK parameter text; the two calls of
+    // an HTTP trading session's secure link.
+    bool Call5xHCheck(uint16_t nFuncID, const std::string& strGbk, unsigned nReqNo, int nType,
+                      int nJobType, int nStage);
+    bool Call5xHJob(uint16_t nFuncID, const std::string& strGbk, unsigned nReqNo, int nType,
+                    int nJobType);
+    bool Call5xhSSLShake(unsigned nReqNo, int nType);
+    bool Call5xhSSLTouch(unsigned nReqNo, int nType);
+
+    // One parameter of a trading call: field number, text, flag.
+    struct TradeParam {
+        uint16_t nField;
+        std::string strValue;
+        int nFlag;
+        bool operator==(const TradeParam& o) const {
+            return nField == o.nField && strValue == o.strValue && nFlag == o.nFlag;
+        }
+    };
+    // The parameters of a trading call's text ("F<field>=<value>" pieces
+    // joined by "&"), in order.
+    static std::vector<TradeParam> ParseTradeParams(const std::string& strGbk, uint16_t nFuncID);
+    // Whether the field carries a credential (flag 1 in its plain form).
+    static bool IsFlaggedField(uint16_t nField, uint16_t nFuncID);
+
     // "iMac" + the configured build name (+ "#L2" on cluster 400), cut to
     // the 32-byte field.
     static std::string BuildClientName(int nCluster);
@@ -161,6 +186,8 @@ private:
     // nothing made) when there is none.
     qim::verav::IJob* NewJob(int nType, const char* pszClass, unsigned nReqNo, int nJobType,
                              qim::mobile::ISession** ppSession);
+    bool TradeCall(const char* pszClass, uint16_t nFuncID, const std::string& strGbk,
+                   unsigned nReqNo, int nType, int nJobType, int nStage);
     // Sends and releases the job.
     bool SendAndRelease(qim::mobile::ISession* pSession, qim::verav::IJob* pJob);
 

@@ -28,6 +28,9 @@
 // DownLoadFile:RemoteFile:SessionType:CallBackParam:         DownLoadFile
 // UpLoadFile:RemoteFile:cover:SessionType:CallBackParam:     UpLoadFile
 // CallHQStream:Data:SessionType:CallBackParam:               CallHQStream
+// Call5xHCheck:Data:SessionType:CallBackParam:[Stage:]       Call5xHCheck
+// Call5xHJob:Data:SessionType:CallBackParam:                 Call5xHJob
+// Call5xhSSLShake:CallBackParam:, Call5xhSSLTouch:CallBackParam:  Call5xhSSLShake, Call5xhSSLTouch
 // SetHQNotify:/RemoveHQNotify (and TQ, CTP, TPSer, TPSer2)   SetHQNotify/RemoveHQNotify, ...
 // RegHQCacheNotify:/UnregHQCacheNotify                       RegHQCacheNotify/UnregHQCacheNotify
 // RegMsgNotify:/UnregMsgNotify                               RegMsgNotify/UnregMsgNotify
@@ -116,6 +119,13 @@ public:
                     int nType, SessionCallParamPtr cb);
     long CallHQStream(const std::string& strName, const CValue& data, int nType,
                       SessionCallParamPtr cb);
+    // Trading calls (parameter text "F<field>=<value>&...", UTF-8).
+    long Call5xHCheck(uint64_t nFuncID, const std::string& strData, int nType,
+                      SessionCallParamPtr cb, int nStage = 0);
+    long Call5xHJob(uint64_t nFuncID, const std::string& strData, int nType,
+                    SessionCallParamPtr cb);
+    long Call5xhSSLShake(int nType, SessionCallParamPtr cb);
+    long Call5xhSSLTouch(int nType, SessionCallParamPtr cb);
     uint32_t LastJobIndex() const { return m_nJobCurIndex; }
     size_t PendingCount() const { return m_dictJobCB.size(); }
 
