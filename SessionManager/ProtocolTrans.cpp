@@ -193,7 +193,8 @@ int CProtocolTrans::JsonToReq(JsonNode* hReq, uint16_t nFuncID, BYTE* pBuffer, i
             PutLE(pBuffer + field.nOffset, static_cast<uint32_t>(JsonAsInteger(hValue)),
                   field.nWidth);
         } else {
-            const char* pszText = JsonGetText(hValue, FALSE);
+            // A missing member reads as the null value's text.
+            const char* pszText = hValue != nullptr ? JsonGetText(hValue, FALSE) : "<null>";
             size_t nCopy = std::strlen(pszText);
             if (nCopy > static_cast<size_t>(field.nWidth - 1)) nCopy = field.nWidth - 1;
             std::memcpy(pBuffer + field.nOffset, pszText, nCopy);
