@@ -155,10 +155,11 @@ CDataCache::CDataCache(IMBClient* pClient, IAppCore* pAppCore)
     : CDataServiceBase(pClient, pAppCore, "DataCache", kServiceHookLast) {
     m_nBatchCreate = m_nLastHandOut = NowMs();
     ILocalCfg* pSysCfg = pAppCore != nullptr ? pAppCore->GetSystemCfg() : nullptr;
-    int nLogLevel = pSysCfg != nullptr ? pSysCfg->GetInt("Public", "LogLevel", 0, FALSE) : 0;
+    int nLogLevel = pSysCfg != nullptr ? pSysCfg->GetInt("Public", "LogLevel", -1, FALSE) : 0;
     if (pAppCore != nullptr)
         m_log.Open(nLogLevel, pAppCore->GetLogPath().Str(), "DataCache.log", false, 0);
-    m_bUseNewCache = pSysCfg != nullptr && pSysCfg->GetInt("Public", "UserNewCache", 0, FALSE) == 1;
+    m_bUseNewCache =
+        pSysCfg != nullptr && pSysCfg->GetInt("Public", "UserNewCache", -1, FALSE) == 1;
 
     OpenDatabase();
 
@@ -168,11 +169,11 @@ CDataCache::CDataCache(IMBClient* pClient, IAppCore* pAppCore)
         PrepareAnswerStatements();
     }
     int nAverage =
-        pSysCfg != nullptr ? pSysCfg->GetInt("HQ/ShortLink", "AverageUseTime", 0, FALSE) : 0;
+        pSysCfg != nullptr ? pSysCfg->GetInt("HQ/ShortLink", "AverageUseTime", -1, FALSE) : 0;
     m_nAverageUseTime = nAverage != 0 ? static_cast<uint32_t>(nAverage) : kDefaultAverageUseTime;
     char szNeedCache[1024] = {};
     if (pSysCfg != nullptr)
-        pSysCfg->GetString("Public", "NeedCache", szNeedCache, sizeof(szNeedCache), 0, FALSE);
+        pSysCfg->GetString("Public", "NeedCache", szNeedCache, sizeof(szNeedCache), -1, FALSE);
     BuildCacheTimeTable(szNeedCache);
     HQDataMaintainSvr();
 }

@@ -153,7 +153,7 @@ const ServiceClassRecord* CPageReqPartitionSvc::ClassRecord() {
 CPageReqPartitionSvc::CPageReqPartitionSvc(IMBClient* pClient, IAppCore* pAppCore)
     : CDataServiceBase(pClient, pAppCore, "PageReqPartitionSvc", kServiceHookLast) {
     ILocalCfg* pSysCfg = pAppCore != nullptr ? pAppCore->GetSystemCfg() : nullptr;
-    m_bEnabled = pSysCfg != nullptr && pSysCfg->GetInt("HQ", "UsePageAllHQ", 0, FALSE) == 1;
+    m_bEnabled = pSysCfg != nullptr && pSysCfg->GetInt("HQ", "UsePageAllHQ", -1, FALSE) == 1;
     if (!m_bEnabled) return;
     pAppCore->AddGlobalEventHook(this);
     if (ILocalCfg* pMem = pAppCore->GetMemCacheCfg()) pMem->RegCfgHook(&m_cfgHook);
