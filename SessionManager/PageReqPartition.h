@@ -61,6 +61,7 @@ public:
     uint32_t GetSendPageAllCount();
     // How many requests are held now.
     int GetHeldCount();
+    uint32_t GetTimerId() const { return m_nTimerId; }
 
 private:
     class PartitionCfgHook : public CCfgHookBase {

@@ -6,39 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "tests/SessionManager/PageAllBuilder.h"
+
 using namespace qim::mobile;
 
 namespace {
 
-const int kItem[12] = {1, 1, 1, 1, 1, 20, 1, 18, 16, 18, 36, 14};
-
-// A page-all record built from its layout table: the header with market 1,
-// code "600000", a name, values A..J, then each section filled with bytes
-// (section k, byte i) = k * 16 + i % 16 + 1.
-std::string BuildRecord(const std::vector<int32_t>& counts) {
-    std::string rec(252, '\0');
-    rec[0] = 1;
-    std::memcpy(&rec[2], "600000", 6);
-    std::memcpy(&rec[24], "PUFA BANK", 9);
-    rec[68] = static_cast<char>(-2);   // A, signed
-    rec[78] = 7;                       // B
-    rec[81] = static_cast<char>(-3);   // C, signed
-    rec[86] = static_cast<char>(200);  // D, unsigned
-    for (int k = 0; k < 12; ++k)
-        std::memcpy(&rec[88 + 4 * k], &counts[k], 4);
-    for (int i = 136; i < 180; ++i)
-        rec[i] = static_cast<char>(0x80 + i - 136);  // E..J
-    for (int k = 0; k < 12; ++k) {
-        if (counts[k] <= 0) continue;
-        for (int i = 0; i < counts[k] * kItem[k]; ++i)
-            rec.push_back(static_cast<char>(k * 16 + i % 16 + 1));
-    }
-    return rec;
-}
-
-std::vector<int32_t> FullCounts() {
-    return {120, 80, 240, 240, 240, 5, 7, 3, 2, 4, 2, 3};
-}
+using pageall::BuildRecord;
+using pageall::FullCounts;
+using pageall::kItem;
+using pageall::SectionStart;
 
 const BYTE* Bytes(const std::string& s) {
     return reinterpret_cast<const BYTE*>(s.data());
@@ -48,14 +25,6 @@ int Len(const std::string& s) {
 }
 std::string Str(const TClibArray<BYTE>& a) {
     return std::string(reinterpret_cast<const char*>(a.GetData()), a.GetSize());
-}
-
-// Where section k starts in a record of these counts.
-int SectionStart(const std::vector<int32_t>& counts, int k) {
-    int n = 252;
-    for (int j = 0; j < k; ++j)
-        n += counts[j] > 0 ? counts[j] * kItem[j] : 0;
-    return n;
 }
 
 TEST(PageAllAnswer, MalformedAnswersAreRefusedBySplittersAndSectionLookup) {
