@@ -13,8 +13,8 @@ namespace pageall {
 
 inline const int kItem[12] = {1, 1, 1, 1, 1, 20, 1, 18, 16, 18, 36, 14};
 
-inline std::string BuildRecord(const std::vector<int32_t>& counts, const std::string& code = "600000",
-                               int nMarket = 1) {
+inline std::string BuildRecord(const std::vector<int32_t>& counts,
+                               const std::string& code = "600000", int nMarket = 1) {
     std::string rec(252, '\0');
     rec[0] = static_cast<char>(nMarket);
     std::memcpy(&rec[2], code.data(), code.size());
@@ -35,7 +35,9 @@ inline std::string BuildRecord(const std::vector<int32_t>& counts, const std::st
     return rec;
 }
 
-inline std::vector<int32_t> FullCounts() { return {120, 80, 240, 240, 240, 5, 7, 3, 2, 4, 2, 3}; }
+inline std::vector<int32_t> FullCounts() {
+    return {120, 80, 240, 240, 240, 5, 7, 3, 2, 4, 2, 3};
+}
 
 // Where section k starts in a record of these counts.
 inline int SectionStart(const std::vector<int32_t>& counts, int k) {

@@ -12,8 +12,8 @@
 
 #include "SessionManager/DataCache.h"
 #include "SessionManager/PageAllAnswer.h"
-#include "tests/SessionManager/CoreRoadFixture.h"
 #include "tests/SessionManager/CoreFixture.h"
+#include "tests/SessionManager/CoreRoadFixture.h"
 #include "tests/SessionManager/PageAllBuilder.h"
 
 using namespace qim::mobile;
@@ -45,15 +45,18 @@ std::string MaskRequest(const std::string& code) {
 // The first-screen request of a function for the stock.
 std::string FirstScreen(int nFunc, const std::string& code, uint16_t nPeriod = 0) {
     switch (nFunc) {
-    case 4651: return MaskRequest(code);
-    case 4650: return HeadA(nFunc, code, 42);
-    case 4654: {
-        std::string req = HeadA(nFunc, code, 48);
-        req[26] = static_cast<char>(nPeriod);
-        req[27] = static_cast<char>(nPeriod >> 8);
-        return req;
-    }
-    default: return HeadA(nFunc, code, 46);
+        case 4651:
+            return MaskRequest(code);
+        case 4650:
+            return HeadA(nFunc, code, 42);
+        case 4654: {
+            std::string req = HeadA(nFunc, code, 48);
+            req[26] = static_cast<char>(nPeriod);
+            req[27] = static_cast<char>(nPeriod >> 8);
+            return req;
+        }
+        default:
+            return HeadA(nFunc, code, 46);
     }
 }
 
@@ -78,10 +81,10 @@ std::string ExpectedRequest(const std::string& code, int nPageType, int nLevels)
         r[104] = 9;  // zst5_recentnum
     } else {
         r[36] = 1;
-        r[93] = 5;                                   // fxt_linetype
-        r[95] = 2;                                   // fxt_mulnum
-        r[97] = static_cast<char>(240 & 0xff);       // fxt_wantnum 0 gives 240
-        r[99] = 1;                                   // fxt_TQFlag
+        r[93] = 5;                              // fxt_linetype
+        r[95] = 2;                              // fxt_mulnum
+        r[97] = static_cast<char>(240 & 0xff);  // fxt_wantnum 0 gives 240
+        r[99] = 1;                              // fxt_TQFlag
         r[101] = 1;
         r[103] = 1;
     }
@@ -107,9 +110,8 @@ protected:
     std::vector<peer::JournalEntry> SentOf(int nFunc) {
         std::vector<peer::JournalEntry> out;
         for (const peer::JournalEntry& e : m_peer.Journal())
-            if (e.option.size() >= 2 &&
-                (static_cast<uint8_t>(e.option[0]) | static_cast<uint8_t>(e.option[1]) << 8) ==
-                    nFunc)
+            if (e.option.size() >= 2 && (static_cast<uint8_t>(e.option[0]) |
+                                         static_cast<uint8_t>(e.option[1]) << 8) == nFunc)
                 out.push_back(e);
         return out;
     }
@@ -142,18 +144,32 @@ protected:
         const BYTE* p = reinterpret_cast<const BYTE*>(rec.data());
         const int n = static_cast<int>(rec.size());
         switch (nFunc) {
-        case 4650: SplitPageAll4650Ans(p, n, ans); break;
-        case 4651: SplitPageAll4651Ans(p, n, ans); break;
-        case 4653: SplitPageAll4653Ans(p, n, ans); break;
-        case 4654: SplitPageAll4654Ans(p, n, ans); break;
-        case 4655: SplitPageAll4655Ans(p, n, ans); break;
-        case 4669: SplitPageAll4669Ans(p, n, ans); break;
-        case 4670: SplitPageAll4670Ans(p, n, ans); break;
-        case 4668: {
-            const BYTE* pSection = nullptr;
-            int nLen = FindPageAllSection(p, n, 6, &pSection);
-            return std::string(reinterpret_cast<const char*>(pSection), nLen);
-        }
+            case 4650:
+                SplitPageAll4650Ans(p, n, ans);
+                break;
+            case 4651:
+                SplitPageAll4651Ans(p, n, ans);
+                break;
+            case 4653:
+                SplitPageAll4653Ans(p, n, ans);
+                break;
+            case 4654:
+                SplitPageAll4654Ans(p, n, ans);
+                break;
+            case 4655:
+                SplitPageAll4655Ans(p, n, ans);
+                break;
+            case 4669:
+                SplitPageAll4669Ans(p, n, ans);
+                break;
+            case 4670:
+                SplitPageAll4670Ans(p, n, ans);
+                break;
+            case 4668: {
+                const BYTE* pSection = nullptr;
+                int nLen = FindPageAllSection(p, n, 6, &pSection);
+                return std::string(reinterpret_cast<const char*>(pSection), nLen);
+            }
         }
         std::string out(reinterpret_cast<const char*>(ans.GetData()), ans.GetSize());
         if (nFunc == 4654 && out.size() >= 26) {
@@ -229,8 +245,8 @@ TEST_F(PageAllRoad, HeldFirstScreenRequestsAreAnsweredWithTheirSplits) {
 
 TEST_F(PageAllRoad, PageEndCancelsHeldRequests) {
     StartPaged("func 4679 silent\n");
-    ASSERT_EQ(m_pSvc->SetOpt("OneStockStart", "600000", 1, 0, "{\"PageType\":2,\"fxt_linetype\":5}"),
-              0);
+    ASSERT_EQ(
+        m_pSvc->SetOpt("OneStockStart", "600000", 1, 0, "{\"PageType\":2,\"fxt_linetype\":5}"), 0);
     SendPageRequest(4654, FirstScreen(4654, "600000", 5), 1);
     SendPageRequest(4650, FirstScreen(4650, "600000"), 2);
     ASSERT_TRUE(WaitUntil([&] { return m_pSvc->GetHeldCount() == 2; }));
@@ -309,8 +325,8 @@ TEST_F(PageAllRoad, NothingHeldWhenNoPageAllRequestWentOut) {
     StartPeer("cluster 1\nstock 1 600000\n");
     RegisterFWServices(&m_core);
     StartCore("{\"Public\":{},\"HQ\":{\"UsePageAllHQ\":1}}");
-    m_pSvc = dynamic_cast<CPageReqPartitionSvc*>(
-        m_core.CreateService(nullptr, "PageReqPartitionSvc"));
+    m_pSvc =
+        dynamic_cast<CPageReqPartitionSvc*>(m_core.CreateService(nullptr, "PageReqPartitionSvc"));
     ASSERT_NE(m_pSvc, nullptr);
     // No "HQSession" yet: nothing can be sent.
     EXPECT_EQ(m_pSvc->SetOpt("OneStockStart", "600000", 1, 0, ""), 1);
