@@ -187,8 +187,10 @@ CDataCache::~CDataCache() {
     {
         std::lock_guard<std::recursive_mutex> lock(m_csBook);
         for (auto& entry : m_mapMerge)
-            for (IJob* pJob : entry.second->jobs)
-                pJob->Release();
+            for (auto& waiting : entry.second->jobs) {
+                waiting.first->Release();
+                if (waiting.second != nullptr) waiting.second->Release();
+            }
         m_mapMerge.clear();
         m_mapJob2CInfo.clear();
         m_mapFrame.clear();
@@ -674,7 +676,8 @@ int CDataCache::MergeRequest(HookEvent* pEvent, const CCacheInfo& info) {
     }
     if (pMerge->bInFlight != 0 && pMerge->nBatchID == info.nBatchID) {
         pEvent->pJob->Set("AddRef");
-        pMerge->jobs.push_back(pEvent->pJob);
+        if (pEvent->pSession != nullptr) pEvent->pSession->AddRef();
+        pMerge->jobs.emplace_back(pEvent->pJob, pEvent->pSession);
         return 1;
     }
     pMerge->bInFlight = 1;
@@ -860,7 +863,7 @@ void CDataCache::ProcessAnswer(CCacheItem& item, HookEvent* pEvent, const CCache
     pEvent->pJob->Get("ErrInfo", &pszErrInfo);
     std::string strErrInfo = pszErrInfo != nullptr ? pszErrInfo : "";
 
-    std::vector<IJob*> waiting;
+    std::vector<std::pair<IJob*, ISession*>> waiting;
     {
         char szMerge[160];
         clibSafeSprintf(szMerge, sizeof(szMerge), "%s_%s_%d", info.szKey, info.szFuncKey,
@@ -873,7 +876,7 @@ void CDataCache::ProcessAnswer(CCacheItem& item, HookEvent* pEvent, const CCache
             m_mapMerge.erase(it);
         }
     }
-    for (IJob* pWaiting : waiting) {
+    for (auto& [pWaiting, pOwner] : waiting) {
         if (nErrType != 0 || nErrCode != 0) {
             pWaiting->Set("ErrType", nErrType);
             pWaiting->Set("ErrCode", nErrCode);
@@ -881,8 +884,9 @@ void CDataCache::ProcessAnswer(CCacheItem& item, HookEvent* pEvent, const CCache
         } else {
             pWaiting->Set("Body", item.ansData.data(), static_cast<int>(item.ansData.size()));
         }
-        PostAnswer(pEvent->pSession, pWaiting);
+        PostAnswer(pOwner != nullptr ? pOwner : pEvent->pSession, pWaiting);
         pWaiting->Release();
+        if (pOwner != nullptr) pOwner->Release();
     }
     if (nLength > 0) StoreSplitAnswer(item, pBody, nLength, info);
 }

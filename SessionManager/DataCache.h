@@ -24,6 +24,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SessionManager/DataServiceBase.h"
@@ -72,9 +73,11 @@ struct CPageFrameInfo {
     uint64_t AllReqUseTime = 0;
 };
 
-// Identical requests of one batch waiting for the first one's answer.
+// Identical requests of one batch waiting for the first one's answer, each
+// with the session that sent it (it is answered there, whichever session
+// the first request went out on).
 struct CMergeReqInfo {
-    std::vector<qim::verav::IJob*> jobs;  // one reference each
+    std::vector<std::pair<qim::verav::IJob*, ISession*>> jobs;  // one reference each
     uint8_t bInFlight = 0;
     uint32_t nBatchID = 0;
 };

@@ -162,6 +162,26 @@ TEST_F(DataCacheRoad, IdenticalRequestsOfOneBatchGoOutOnceAndShareTheAnswer) {
     EXPECT_EQ(Sent(4651), 1);
 }
 
+TEST_F(DataCacheRoad, MergedRequestOfAnotherSessionIsAnsweredOnItsOwnSession) {
+    StartCached("func 4651 quote delay=1000\n");
+    ISession* pOther = NewSession("HQSession2");
+    ASSERT_NE(pOther, nullptr);
+    pOther->SetOpt("TimingReConn", 0);
+    LogIn(pOther);
+    IJob* pFirst = Redirect(m_pSession, 4651, MaskRequest("600000"), 1);
+    ASSERT_EQ(m_pSession->SendJob(pFirst), 0);
+    pFirst->Release();
+    IJob* pSecond = Redirect(pOther, 4651, MaskRequest("600000"), 2);
+    ASSERT_EQ(pOther->SendJob(pSecond), 0);
+    pSecond->Release();
+    TakenMsg answer;
+    ASSERT_TRUE(WaitMsg(pOther, SMK_JobAnswer, &answer));
+    EXPECT_EQ(answer.nJobData, 2u);
+    ASSERT_TRUE(WaitMsg(m_pSession, SMK_JobAnswer, &answer));
+    EXPECT_EQ(answer.nJobData, 1u);
+    EXPECT_EQ(Sent(4651), 1);
+}
+
 TEST_F(DataCacheRoad, ErrorAnswerReachesWaitingJobsAndStoresNothing) {
     StartCached("func 4651 error=5 delay=1000\n");
     for (int i = 0; i < 2; ++i) {
