@@ -243,6 +243,46 @@ TEST_F(PageAllRoad, HeldFirstScreenRequestsAreAnsweredWithTheirSplits) {
     EXPECT_EQ(m_pSvc->GetHeldCount(), 0);
 }
 
+// The peer answers the page-all request from its security data; each split
+// must equal the peer's own answer of the single function (sent with target
+// 1, which is never held) byte for byte.
+TEST_F(PageAllRoad, SplitsEqualThePeersSingleAnswers) {
+    StartPaged("stock 1 600000 levels=5 s80=1 s240=1,1,1 minutes=6 ticks=4 bars=3\n");
+    struct Case {
+        const char* pszParam;
+        int nFunc;
+        std::string request;
+    } cases[] = {
+        {"{\"PageType\":0}", 4650, FirstScreen(4650, "600000")},
+        // Minutes of date 0 with the attach block.
+        {"{\"PageType\":0}", 4653,
+         [] {
+             std::string r = FirstScreen(4653, "600000");
+             r.resize(40);
+             r[30] = 1;
+             return r;
+         }()},
+        {"{\"PageType\":2,\"fxt_linetype\":4}", 4654, FirstScreen(4654, "600000", 4)},
+    };
+    uint64_t nJobData = 1;
+    for (const Case& c : cases) {
+        ASSERT_EQ(m_pSvc->SetOpt("OneStockStart", "600000", 1, 0, c.pszParam), 0);
+        SendPageRequest(c.nFunc, c.request, nJobData);
+        IJob* pDirect = Redirect(m_pSession, c.nFunc, c.request, nJobData + 100);
+        ASSERT_EQ(m_pSession->SendJob(pDirect), 0);
+        pDirect->Release();
+        std::map<uint64_t, TakenMsg> got = Answers(2);
+        ASSERT_EQ(got.size(), 2u) << c.nFunc;
+        EXPECT_EQ(got[nJobData].nErrType, 0) << c.nFunc;
+        EXPECT_GT(got[nJobData].strBody.size(), 120u) << c.nFunc;
+        EXPECT_EQ(pageall::Hex(got[nJobData].strBody), pageall::Hex(got[nJobData + 100].strBody))
+            << c.nFunc;
+        EXPECT_EQ(m_pSvc->SetOpt("OneStockEnd", "600000", 1), 0);
+        ++nJobData;
+    }
+    EXPECT_EQ(SentOf(4650).size(), 1u);  // only the direct one
+}
+
 TEST_F(PageAllRoad, PageEndCancelsHeldRequests) {
     StartPaged("func 4679 silent\n");
     ASSERT_EQ(
