@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <vector>
 
 #include "SessionManager/DataCache.h"
 #include "SessionManager/DataService_HQ.h"
@@ -141,9 +142,12 @@ CDataModel::CDataModel(IAppCore* pAppCore)
 }
 
 CDataModel::~CDataModel() {
+    // Services first: their destructors may still use configurations. They
+    // are deleted outside the model's lock, because they call back into the
+    // core (hooks and timers off), whose lock is taken before the model's.
+    std::vector<IDataService*> services;
     {
         CAutoLock lock(&m_lock);
-        // Services first: their destructors may still use configurations.
         TClibPosition pos = m_mapServices.GetStartPosition();
         while (pos != nullptr) {
             void* pClient = nullptr;
@@ -155,12 +159,17 @@ CDataModel::~CDataModel() {
                 TClibStr strName;
                 void* pService = nullptr;
                 pServices->GetNextAssoc(posService, strName, pService);
-                delete static_cast<IDataService*>(pService);
+                services.push_back(static_cast<IDataService*>(pService));
             }
             delete pServices;
         }
         m_mapServices.RemoveAll();
-        pos = m_mapCfgs.GetStartPosition();
+    }
+    for (IDataService* pService : services)
+        delete pService;
+    {
+        CAutoLock lock(&m_lock);
+        TClibPosition pos = m_mapCfgs.GetStartPosition();
         while (pos != nullptr) {
             TClibStr strPath;
             void* pCfg = nullptr;

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "SessionManager/DataCache.h"
+#include "SessionManager/LocalCfg.h"
 #include "tests/SessionManager/CoreRoadFixture.h"
 
 namespace {
