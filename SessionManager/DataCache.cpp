@@ -30,6 +30,7 @@ constexpr int kMaskRecordExtra = 68;
 constexpr int kMaskSingleExtra = 94;
 constexpr int64_t kDefaultTimeout = 2000;
 constexpr int kMaxHandOut = 11;
+constexpr int kSQLiteConstraint = 19;  // SQLITE_CONSTRAINT, the primary key taken
 
 const char kSelectKey[] = "SELECT Key,Data FROM t_key_cache WHERE Key=:Key AND Type=:Type;";
 const char kInsertKey[] = "INSERT INTO t_key_cache(Key,Type,Data) values (:Key,:Type,:Data);";
@@ -381,6 +382,30 @@ bool CDataCache::InsertFullData(CCacheItem& item, const std::string& strKey,
     }
 }
 
+bool CDataCache::InsertSingleRow(CCacheItem& item, const std::string& strCodeKey,
+                                 const std::vector<uint8_t>& reqData,
+                                 const std::vector<uint8_t>& ansData) {
+    item.nUpdateTime = item.nFullUpdateTime = NowMs();
+    std::lock_guard<std::recursive_mutex> lock(m_csDb);
+    CSQLiteResetGuard reset(m_stmtInsertFull);
+    m_stmtInsertFull.BindText(":MD5", item.strKey);
+    m_stmtInsertFull.BindText(":ReqNo", item.strFuncKey);
+    m_stmtInsertFull.BindBlob(":ReqData", reqData.data(), static_cast<int>(reqData.size()));
+    m_stmtInsertFull.BindText(":CodeKey", strCodeKey);
+    m_stmtInsertFull.BindBlob(":AnsData", ansData.data(), static_cast<int>(ansData.size()));
+    m_stmtInsertFull.BindInt64(":UpdateTime", item.nUpdateTime);
+    m_stmtInsertFull.BindInt64(":FullUpdateTime", item.nFullUpdateTime);
+    m_stmtInsertFull.BindInt(":ReqLen", static_cast<int>(reqData.size()));
+    m_stmtInsertFull.BindInt(":AnsLen", static_cast<int>(ansData.size()));
+    try {
+        m_stmtInsertFull.Execute();
+    } catch (const CSQLiteException& e) {
+        if ((e.Code() & 0xff) == kSQLiteConstraint) return false;  // the row is there
+        throw;
+    }
+    return true;
+}
+
 bool CDataCache::UpdateCache(CCacheItem& item) {
     item.nUpdateTime = NowMs();
     if (item.nFullUpdateTime == 0) item.nFullUpdateTime = item.nUpdateTime;
@@ -449,14 +474,16 @@ void CDataCache::StoreSplitAnswer(CCacheItem& item, const BYTE* pAnswer, int nLe
             GetHQReqStockCode(4651, request.data(), kHQReqMaskSize, szCode, sizeof(szCode),
                               &nSetcode);
             std::string strKey = RequestKeyOf(request.data(), kHQReqMaskSize, info.nTarget);
+            // Inserted as a new row; a row of the same key is updated instead,
+            // which is what a lookup first would decide, at the cost of one
+            // statement instead of two for the usual new row.
             CCacheItem one;
-            if (QueryCache(one, strKey, "4651")) {
+            one.strKey = strKey;
+            one.strFuncKey = "4651";
+            if (!InsertSingleRow(one, CodeKeyOf(szCode, nSetcode, info.nTarget), request, single)) {
                 one.ansData = single;
                 one.nFullUpdateTime = NowMs();
                 UpdateCache(one);
-            } else {
-                InsertFullData(one, strKey, CodeKeyOf(szCode, nSetcode, info.nTarget), "4651",
-                               request, single);
             }
         }
         transaction.Commit();

@@ -165,6 +165,10 @@ private:
     void GetKeyData(const char* pszKey, const char* pszType, char* pBuffer, int nSize);
     int GetHQCacheData(int nFuncID, const char* pszCodeKey, BYTE* pBuffer, uint32_t* pnLength);
     bool ReadRow(::platform::CSQLiteStmt& stmt, CCacheItem& item);
+    // The insert full statement for the item's keys without logging a taken
+    // key: false when a row of those keys exists; other failures throw.
+    bool InsertSingleRow(CCacheItem& item, const std::string& strCodeKey,
+                         const std::vector<uint8_t>& reqData, const std::vector<uint8_t>& ansData);
     IDataService* HQDataMaintainSvr();
     void PostAnswer(ISession* pSession, qim::verav::IJob* pJob);
 

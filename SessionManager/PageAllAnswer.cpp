@@ -83,13 +83,9 @@ void PutItems(const PageAllView& view, int nKey, BYTE* pCount, BYTE* pItems) {
 }
 
 // Answers of the shape market, code, ..., items, attach block.
-const BYTE* SplitItemsAnswer(const BYTE* pRecord, int nLength, TClibArray<BYTE>& ans, int nKey,
-                             int nHead, void (*putHead)(const PageAllView&, BYTE*)) {
-    PageAllView view;
-    if (!CheckPageAllAnswer(pRecord, nLength, &view)) {
-        ans.RemoveAll();
-        return nullptr;
-    }
+const BYTE* SplitItemsAnswer(const PageAllView& view, TClibArray<BYTE>& ans, int nKey, int nHead,
+                             void (*putHead)(const PageAllView&, BYTE*)) {
+    const BYTE* pRecord = view.pRecord;
     int nItems = view.nLengths[nKey];
     BYTE* p = Resize(ans, nHead + nItems + kPageAllAttachSize);
     PutMarketCode(pRecord, p);
@@ -129,12 +125,8 @@ int FindPageAllSection(const BYTE* pRecord, int nLength, int nKey, const BYTE** 
     return view.nLengths[nKey];
 }
 
-const BYTE* SplitPageAll4650Ans(const BYTE* pRecord, int nLength, TClibArray<BYTE>& ans) {
-    PageAllView view;
-    if (!CheckPageAllAnswer(pRecord, nLength, &view)) {
-        ans.RemoveAll();
-        return nullptr;
-    }
+const BYTE* SplitPageAll4650Ans(const PageAllView& view, TClibArray<BYTE>& ans) {
+    const BYTE* pRecord = view.pRecord;
     int nBody = 0;
     for (int k = 0; k <= 5; ++k)
         nBody += view.nLengths[k];
@@ -152,12 +144,8 @@ const BYTE* SplitPageAll4650Ans(const BYTE* pRecord, int nLength, TClibArray<BYT
     return p;
 }
 
-void SplitPageAll4651Ans(const BYTE* pRecord, int nLength, TClibArray<BYTE>& ans) {
-    PageAllView view;
-    if (!CheckPageAllAnswer(pRecord, nLength, &view)) {
-        ans.RemoveAll();
-        return;
-    }
+void SplitPageAll4651Ans(const PageAllView& view, TClibArray<BYTE>& ans) {
+    const BYTE* pRecord = view.pRecord;
     auto section = [&](int k) -> const BYTE* {
         return view.nLengths[k] > 0 ? pRecord + view.nStarts[k] : nullptr;
     };
@@ -205,42 +193,38 @@ void SplitPageAll4651Ans(const BYTE* pRecord, int nLength, TClibArray<BYTE>& ans
     ans.SetSize(nAt);
 }
 
-const BYTE* SplitPageAll4653Ans(const BYTE* pRecord, int nLength, TClibArray<BYTE>& ans) {
-    return SplitItemsAnswer(pRecord, nLength, ans, 7, 35, [](const PageAllView& view, BYTE* p) {
+const BYTE* SplitPageAll4653Ans(const PageAllView& view, TClibArray<BYTE>& ans) {
+    return SplitItemsAnswer(view, ans, 7, 35, [](const PageAllView& view, BYTE* p) {
         p[28] = 1;
         if (view.nLengths[0] > 0) std::memcpy(p + 29, view.pRecord + view.nStarts[0] + 12, 4);
         PutItems(view, 7, p + 33, p + 35);
     });
 }
 
-const BYTE* SplitPageAll4654Ans(const BYTE* pRecord, int nLength, TClibArray<BYTE>& ans) {
-    return SplitItemsAnswer(pRecord, nLength, ans, 10, 33, [](const PageAllView& view, BYTE* p) {
+const BYTE* SplitPageAll4654Ans(const PageAllView& view, TClibArray<BYTE>& ans) {
+    return SplitItemsAnswer(view, ans, 10, 33, [](const PageAllView& view, BYTE* p) {
         p[26] = 1;
         PutItems(view, 10, p + 27, p + 33);
     });
 }
 
-const BYTE* SplitPageAll4655Ans(const BYTE* pRecord, int nLength, TClibArray<BYTE>& ans) {
-    return SplitItemsAnswer(pRecord, nLength, ans, 9, 39, [](const PageAllView& view, BYTE* p) {
+const BYTE* SplitPageAll4655Ans(const PageAllView& view, TClibArray<BYTE>& ans) {
+    return SplitItemsAnswer(view, ans, 9, 39, [](const PageAllView& view, BYTE* p) {
         p[28] = 1;
         PutItems(view, 9, p + 29, p + 39);
     });
 }
 
-const BYTE* SplitPageAll4669Ans(const BYTE* pRecord, int nLength, TClibArray<BYTE>& ans) {
-    PageAllView view;
-    if (!CheckPageAllAnswer(pRecord, nLength, &view)) {
-        ans.RemoveAll();
-        return nullptr;
-    }
+const BYTE* SplitPageAll4669Ans(const PageAllView& view, TClibArray<BYTE>& ans) {
+    const BYTE* pRecord = view.pRecord;
     BYTE* p = Resize(ans, 36 + view.nLengths[8]);
     PutMarketCode(pRecord, p);
     PutItems(view, 8, p + 24, p + 36);
     return p;
 }
 
-const BYTE* SplitPageAll4670Ans(const BYTE* pRecord, int nLength, TClibArray<BYTE>& ans) {
-    return SplitItemsAnswer(pRecord, nLength, ans, 11, 71, [](const PageAllView& view, BYTE* p) {
+const BYTE* SplitPageAll4670Ans(const PageAllView& view, TClibArray<BYTE>& ans) {
+    return SplitItemsAnswer(view, ans, 11, 71, [](const PageAllView& view, BYTE* p) {
         const BYTE* pRecord = view.pRecord;
         std::memcpy(p + 24, pRecord + kHdrBlockG, 16);
         std::memcpy(p + 40, pRecord + kHdrValueH, 4);
@@ -251,6 +235,54 @@ const BYTE* SplitPageAll4670Ans(const BYTE* pRecord, int nLength, TClibArray<BYT
         std::memcpy(p + 67, pRecord + kHdrValueF, 2);
         PutItems(view, 11, p + 69, p + 71);
     });
+}
+
+namespace {
+
+// The checked form of a splitter: a failing answer leaves the array empty.
+const BYTE* Checked(const BYTE* pRecord, int nLength, TClibArray<BYTE>& ans,
+                    const BYTE* (*split)(const PageAllView&, TClibArray<BYTE>&)) {
+    PageAllView view;
+    if (!CheckPageAllAnswer(pRecord, nLength, &view)) {
+        ans.RemoveAll();
+        return nullptr;
+    }
+    return split(view, ans);
+}
+
+}  // namespace
+
+const BYTE* SplitPageAll4650Ans(const BYTE* pRecord, int nLength, TClibArray<BYTE>& ans) {
+    return Checked(pRecord, nLength, ans, SplitPageAll4650Ans);
+}
+
+void SplitPageAll4651Ans(const BYTE* pRecord, int nLength, TClibArray<BYTE>& ans) {
+    PageAllView view;
+    if (!CheckPageAllAnswer(pRecord, nLength, &view)) {
+        ans.RemoveAll();
+        return;
+    }
+    SplitPageAll4651Ans(view, ans);
+}
+
+const BYTE* SplitPageAll4653Ans(const BYTE* pRecord, int nLength, TClibArray<BYTE>& ans) {
+    return Checked(pRecord, nLength, ans, SplitPageAll4653Ans);
+}
+
+const BYTE* SplitPageAll4654Ans(const BYTE* pRecord, int nLength, TClibArray<BYTE>& ans) {
+    return Checked(pRecord, nLength, ans, SplitPageAll4654Ans);
+}
+
+const BYTE* SplitPageAll4655Ans(const BYTE* pRecord, int nLength, TClibArray<BYTE>& ans) {
+    return Checked(pRecord, nLength, ans, SplitPageAll4655Ans);
+}
+
+const BYTE* SplitPageAll4669Ans(const BYTE* pRecord, int nLength, TClibArray<BYTE>& ans) {
+    return Checked(pRecord, nLength, ans, SplitPageAll4669Ans);
+}
+
+const BYTE* SplitPageAll4670Ans(const BYTE* pRecord, int nLength, TClibArray<BYTE>& ans) {
+    return Checked(pRecord, nLength, ans, SplitPageAll4670Ans);
 }
 
 }  // namespace qim::mobile

@@ -53,4 +53,14 @@ const BYTE* SplitPageAll4655Ans(const BYTE* pRecord, int nLength, TClibArray<BYT
 const BYTE* SplitPageAll4669Ans(const BYTE* pRecord, int nLength, TClibArray<BYTE>& ans);
 const BYTE* SplitPageAll4670Ans(const BYTE* pRecord, int nLength, TClibArray<BYTE>& ans);
 
+// The same from the view of an answer CheckPageAllAnswer accepted, without
+// checking it again (one check serves all the answers of a page).
+const BYTE* SplitPageAll4650Ans(const PageAllView& view, TClibArray<BYTE>& ans);
+void SplitPageAll4651Ans(const PageAllView& view, TClibArray<BYTE>& ans);
+const BYTE* SplitPageAll4653Ans(const PageAllView& view, TClibArray<BYTE>& ans);
+const BYTE* SplitPageAll4654Ans(const PageAllView& view, TClibArray<BYTE>& ans);
+const BYTE* SplitPageAll4655Ans(const PageAllView& view, TClibArray<BYTE>& ans);
+const BYTE* SplitPageAll4669Ans(const PageAllView& view, TClibArray<BYTE>& ans);
+const BYTE* SplitPageAll4670Ans(const PageAllView& view, TClibArray<BYTE>& ans);
+
 }  // namespace qim::mobile

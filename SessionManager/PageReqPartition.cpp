@@ -250,6 +250,7 @@ int CPageReqPartitionSvc::OneStockStart(const char* pszCode, int nSetcode, int n
         m_bAnswered = m_bFailed = m_bResending = false;
         m_dwSendPageAllCount = 0;
         m_answer.clear();
+        m_view = PageAllView();
     }
     // PageReqPartitionSvc OneStockStart Code=%s,SetCode=%d,Param=%s
     XLOG(XLOG_INFO, 0, "PageReqPartitionSvc OneStockStart Code=%s,SetCode=%d,Param=%s",
@@ -333,6 +334,7 @@ void CPageReqPartitionSvc::EndPage(ISession* pSession) {
     }
     std::lock_guard<std::recursive_mutex> lock(m_cs);
     m_answer.clear();
+    m_view = PageAllView();
     m_bSent = m_bAnswered = m_bStarted = m_bFailed = false;
     m_nStartTime = 0;
     m_nServerType = 0;
@@ -434,8 +436,9 @@ int CPageReqPartitionSvc::OnJobAns(ISession* pSession, HookEvent* pEvent) {
             return 1;
         }
         m_answer.assign(pBody, pBody + nLength);
+        m_view = PageAllView();
         m_bAnswered = true;
-        bSound = !bError && CheckPageAllAnswer(m_answer.data(), nLength, nullptr);
+        bSound = !bError && CheckPageAllAnswer(m_answer.data(), nLength, &m_view);
         if (!bSound) m_bFailed = true;
     }
     if (bSound) {
@@ -467,42 +470,38 @@ void CPageReqPartitionSvc::FailPage(ISession* pSession, int nErrType, int nErrCo
 }
 
 void CPageReqPartitionSvc::BuildAnswer(int nFuncID, TClibArray<BYTE>& ans) {
-    // Under m_cs (the stored answer).
-    const BYTE* p = m_answer.data();
-    const int n = static_cast<int>(m_answer.size());
+    // Under m_cs; only after the stored answer passed its check (m_view).
     ans.RemoveAll();
+    if (!m_bAnswered || m_bFailed || m_view.pRecord == nullptr) return;
     switch (nFuncID) {
         case 4650:
-            SplitPageAll4650Ans(p, n, ans);
+            SplitPageAll4650Ans(m_view, ans);
             break;
         case 4651:
-            SplitPageAll4651Ans(p, n, ans);
+            SplitPageAll4651Ans(m_view, ans);
             break;
         case 4653:
-            if (m_nPageType == 0) SplitPageAll4653Ans(p, n, ans);
+            if (m_nPageType == 0) SplitPageAll4653Ans(m_view, ans);
             break;
         case 4654:
-            if (m_nPageType == 2 && SplitPageAll4654Ans(p, n, ans) != nullptr &&
+            if (m_nPageType == 2 && SplitPageAll4654Ans(m_view, ans) != nullptr &&
                 ans.GetSize() >= 26)
                 PutU16(ans.GetData() + 24, m_nLineType);
             break;
         case 4655:
-            if (m_nPageType == 0) SplitPageAll4655Ans(p, n, ans);
+            if (m_nPageType == 0) SplitPageAll4655Ans(m_view, ans);
             break;
-        case 4668: {
-            const BYTE* pSection = nullptr;
-            int nSection = FindPageAllSection(p, n, 6, &pSection);
-            if (nSection > 0) {
-                ans.SetSize(nSection);
-                std::memcpy(ans.GetData(), pSection, nSection);
+        case 4668:
+            if (m_view.nLengths[6] > 0) {
+                ans.SetSize(m_view.nLengths[6]);
+                std::memcpy(ans.GetData(), m_view.pRecord + m_view.nStarts[6], m_view.nLengths[6]);
             }
             break;
-        }
         case 4669:
-            SplitPageAll4669Ans(p, n, ans);
+            SplitPageAll4669Ans(m_view, ans);
             break;
         case 4670:
-            if (m_nPageType == 1) SplitPageAll4670Ans(p, n, ans);
+            if (m_nPageType == 1) SplitPageAll4670Ans(m_view, ans);
             break;
         default:
             break;

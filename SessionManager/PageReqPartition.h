@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "SessionManager/DataServiceBase.h"
+#include "SessionManager/PageAllAnswer.h"
 
 namespace qim::mobile {
 
@@ -112,6 +113,7 @@ private:
     bool m_bResending = false;
     bool m_bWeakNetwork = false;
     std::vector<BYTE> m_answer;
+    PageAllView m_view;  // of m_answer once it passed its check
     std::map<qim::verav::IJob*, std::string> m_mapSentPageAll;  // no references
     uint16_t m_nLineType = 0;
 };

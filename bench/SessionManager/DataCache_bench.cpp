@@ -220,18 +220,19 @@ void BM_PageAllSplit_Ours(benchmark::State& state) {
     const BYTE* p = reinterpret_cast<const BYTE*>(rec.data());
     const int n = static_cast<int>(rec.size());
     for (auto _ : state) {
+        // As the partitioning service does: one check, then the eight cuts.
+        PageAllView view;
+        CheckPageAllAnswer(p, n, &view);
         TClibArray<BYTE> a[8];
-        SplitPageAll4650Ans(p, n, a[0]);
-        SplitPageAll4651Ans(p, n, a[1]);
-        SplitPageAll4653Ans(p, n, a[2]);
-        SplitPageAll4654Ans(p, n, a[3]);
-        SplitPageAll4655Ans(p, n, a[4]);
-        const BYTE* pSection = nullptr;
-        int nLen = FindPageAllSection(p, n, 6, &pSection);
-        a[5].SetSize(nLen);
-        std::memcpy(a[5].GetData(), pSection, nLen);
-        SplitPageAll4669Ans(p, n, a[6]);
-        SplitPageAll4670Ans(p, n, a[7]);
+        SplitPageAll4650Ans(view, a[0]);
+        SplitPageAll4651Ans(view, a[1]);
+        SplitPageAll4653Ans(view, a[2]);
+        SplitPageAll4654Ans(view, a[3]);
+        SplitPageAll4655Ans(view, a[4]);
+        a[5].SetSize(view.nLengths[6]);
+        std::memcpy(a[5].GetData(), p + view.nStarts[6], view.nLengths[6]);
+        SplitPageAll4669Ans(view, a[6]);
+        SplitPageAll4670Ans(view, a[7]);
         benchmark::DoNotOptimize(a[7].GetData());
     }
 }
