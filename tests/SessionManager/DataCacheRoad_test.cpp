@@ -140,6 +140,7 @@ TEST_F(DataCacheRoad, StaleAnswerGoesOutWhenConnected) {
 }
 
 TEST_F(DataCacheRoad, IdenticalRequestsOfOneBatchGoOutOnceAndShareTheAnswer) {
+    FakeClockScope clock;  // one batch, however slow the machine
     StartCached("func 4651 quote delay=1000\n");
     std::vector<IJob*> jobs;
     for (int i = 0; i < 3; ++i) {
@@ -163,6 +164,7 @@ TEST_F(DataCacheRoad, IdenticalRequestsOfOneBatchGoOutOnceAndShareTheAnswer) {
 }
 
 TEST_F(DataCacheRoad, MergedRequestOfAnotherSessionIsAnsweredOnItsOwnSession) {
+    FakeClockScope clock;  // one batch, however slow the machine
     StartCached("func 4651 quote delay=1000\n");
     ISession* pOther = NewSession("HQSession2");
     ASSERT_NE(pOther, nullptr);
@@ -183,6 +185,7 @@ TEST_F(DataCacheRoad, MergedRequestOfAnotherSessionIsAnsweredOnItsOwnSession) {
 }
 
 TEST_F(DataCacheRoad, ErrorAnswerReachesWaitingJobsAndStoresNothing) {
+    FakeClockScope clock;  // one batch, however slow the machine
     StartCached("func 4651 error=5 delay=1000\n");
     for (int i = 0; i < 2; ++i) {
         IJob* pJob = Redirect(m_pSession, 4651, MaskRequest("600000"), 200 + i);

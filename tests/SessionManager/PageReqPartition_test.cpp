@@ -179,6 +179,8 @@ protected:
         return out;
     }
 
+    // The page's 3-second window never runs out on a slow machine.
+    FakeClockScope m_clock;
     CPageReqPartitionSvc* m_pSvc = nullptr;
     ISession* m_pSession = nullptr;
 };
@@ -319,7 +321,7 @@ TEST_F(PageAllRoad, MalformedPageAllAnswersFailThePage) {
     StartPaged("func 4679 silent\n");
     uint64_t nJobData = 1;
     for (const std::string& rec : cases) {
-        m_peer.Command("func 4679 hex=" + pageall::Hex(rec) + " delay=500");
+        m_peer.Command("func 4679 hex=" + pageall::Hex(rec) + " delay=1000");
         ASSERT_EQ(m_pSvc->SetOpt("OneStockStart", "600000", 1, 0, ""), 0);
         SendPageRequest(4651, FirstScreen(4651, "600000"), nJobData);
         std::map<uint64_t, TakenMsg> got = Answers(1);
@@ -330,7 +332,7 @@ TEST_F(PageAllRoad, MalformedPageAllAnswersFailThePage) {
         ++nJobData;
     }
     // An error answer's own codes reach the held requests.
-    m_peer.Command("func 4679 error=7 delay=500");
+    m_peer.Command("func 4679 error=7 delay=1000");
     ASSERT_EQ(m_pSvc->SetOpt("OneStockStart", "600000", 1, 0, ""), 0);
     SendPageRequest(4650, FirstScreen(4650, "600000"), 99);
     std::map<uint64_t, TakenMsg> got = Answers(1);
