@@ -128,6 +128,27 @@ TEST_F(DataCacheRoad, RepeatWithinTimeOutIsAnsweredFromTheFileAnd4680NeverCached
     EXPECT_EQ(Sent(4680), 2);
 }
 
+TEST_F(DataCacheRoad, MultiStockAnswerServesLaterSingleRequestsFromTheFile) {
+    StartCached("stock 1 601318 mask=3,0\n");
+    std::string multi = MaskRequest("600000").substr(0, 24);
+    multi[22] = 3;
+    for (const char* pszCode : {"600000", "600036", "601318"}) {
+        std::string key(24, '\0');
+        key[0] = 1;
+        std::memcpy(&key[2], pszCode, 6);
+        multi += key;
+    }
+    TakenMsg all = Ask(4651, multi);
+    ASSERT_GT(all.strBody.size(), 26u + 3 * 68);
+    for (const char* pszCode : {"600036", "601318"}) {
+        bool bCached = false;
+        TakenMsg one = Ask(4651, MaskRequest(pszCode), &bCached);
+        EXPECT_TRUE(bCached) << pszCode;
+        EXPECT_EQ(one.strBody.size(), 94u + 8u) << pszCode;
+    }
+    EXPECT_EQ(Sent(4651), 1);
+}
+
 TEST_F(DataCacheRoad, StaleAnswerGoesOutWhenConnected) {
     FakeClockScope clock;
     StartCached("");
