@@ -143,9 +143,9 @@ CDataModel::CDataModel(IAppCore* pAppCore)
 
 CDataModel::~CDataModel() {
     // Services first: their destructors may still use configurations. They
-    // are deleted outside the model's lock, because they call back into the
-    // core (hooks and timers off), whose lock is taken before the model's.
-    std::vector<IDataService*> services;
+    // are deleted outside the model's lock, as they call back into the core
+    // (hooks, timers), whose lock is held while the model is called.
+    std::vector<CNameMap*> serviceMaps;
     {
         CAutoLock lock(&m_lock);
         TClibPosition pos = m_mapServices.GetStartPosition();
@@ -153,20 +153,20 @@ CDataModel::~CDataModel() {
             void* pClient = nullptr;
             void* pMap = nullptr;
             m_mapServices.GetNextAssoc(pos, pClient, pMap);
-            auto* pServices = static_cast<CNameMap*>(pMap);
-            TClibPosition posService = pServices->GetStartPosition();
-            while (posService != nullptr) {
-                TClibStr strName;
-                void* pService = nullptr;
-                pServices->GetNextAssoc(posService, strName, pService);
-                services.push_back(static_cast<IDataService*>(pService));
-            }
-            delete pServices;
+            serviceMaps.push_back(static_cast<CNameMap*>(pMap));
         }
         m_mapServices.RemoveAll();
     }
-    for (IDataService* pService : services)
-        delete pService;
+    for (CNameMap* pServices : serviceMaps) {
+        TClibPosition posService = pServices->GetStartPosition();
+        while (posService != nullptr) {
+            TClibStr strName;
+            void* pService = nullptr;
+            pServices->GetNextAssoc(posService, strName, pService);
+            delete static_cast<IDataService*>(pService);
+        }
+        delete pServices;
+    }
     {
         CAutoLock lock(&m_lock);
         TClibPosition pos = m_mapCfgs.GetStartPosition();
