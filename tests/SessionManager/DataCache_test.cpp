@@ -106,6 +106,17 @@ TEST_F(DataCacheStore, SchemaIndexesAndStatementsOnTheFile) {
     EXPECT_EQ(db.Int("SELECT count(*) FROM sqlite_master WHERE name='t_defcache'"), 0);
 }
 
+TEST_F(DataCacheStore, HomeWithAQuoteStillOpensTheFileAndSetsTheTempFolder) {
+    const std::string home = m_dir.Path() + "it's home/";
+    mkdir(home.c_str(), 0700);
+    auto core = std::make_unique<CacheCore>(home, kCacheOn);
+    CDataCache cache(nullptr, core.get());
+    DbReader db(core->DbPath());
+    EXPECT_EQ(db.Int("SELECT count(*) FROM sqlite_master WHERE name='t_defcacheNewEx'"), 1);
+    // The temporary folder is SQLite's process-wide setting: readable here.
+    EXPECT_EQ(db.Text("PRAGMA temp_store_directory"), home + "tmp");
+}
+
 TEST_F(DataCacheStore, ClearCacheEmptiesLegacyAndCurrentTables) {
     mkdir((m_dir.Path() + "tmp").c_str(), 0700);
     {
