@@ -41,10 +41,12 @@ void PutU32(BYTE* p, uint32_t nValue) {
         p[i] = static_cast<BYTE>(nValue >> (8 * i));
 }
 
-BYTE* Resize(TClibArray<BYTE>& ans, int nLength) {
+// The array at its length with only the bytes before nZeroed zeroed: for
+// answers whose remaining bytes are all written next.
+BYTE* ResizeHead(TClibArray<BYTE>& ans, int nLength, int nZeroed) {
     ans.SetSize(nLength);
     BYTE* p = ans.GetData();
-    if (p != nullptr) std::memset(p, 0, nLength);
+    if (p != nullptr) std::memset(p, 0, nZeroed < nLength ? nZeroed : nLength);
     return p;
 }
 
@@ -78,8 +80,11 @@ void PutAttach(const PageAllView& view, BYTE* p) {
 void PutItems(const PageAllView& view, int nKey, BYTE* pCount, BYTE* pItems) {
     uint16_t nLow = static_cast<uint16_t>(view.nCounts[nKey]);
     PutU16(pCount, nLow);
-    if (nLow > 0 && view.nLengths[nKey] > 0)
+    if (view.nLengths[nKey] <= 0) return;
+    if (nLow > 0)
         std::memcpy(pItems, view.pRecord + view.nStarts[nKey], view.nLengths[nKey]);
+    else
+        std::memset(pItems, 0, view.nLengths[nKey]);  // a count of 65536 × n
 }
 
 // Answers of the shape market, code, ..., items, attach block.
@@ -87,7 +92,9 @@ const BYTE* SplitItemsAnswer(const PageAllView& view, TClibArray<BYTE>& ans, int
                              void (*putHead)(const PageAllView&, BYTE*)) {
     const BYTE* pRecord = view.pRecord;
     int nItems = view.nLengths[nKey];
-    BYTE* p = Resize(ans, nHead + nItems + kPageAllAttachSize);
+    // The head and the attach block are zeroed; the items are all written.
+    BYTE* p = ResizeHead(ans, nHead + nItems + kPageAllAttachSize, nHead);
+    std::memset(p + nHead + nItems, 0, kPageAllAttachSize);
     PutMarketCode(pRecord, p);
     putHead(view, p);
     PutAttach(view, p + nHead + nItems);
@@ -130,7 +137,7 @@ const BYTE* SplitPageAll4650Ans(const PageAllView& view, TClibArray<BYTE>& ans) 
     int nBody = 0;
     for (int k = 0; k <= 5; ++k)
         nBody += view.nLengths[k];
-    BYTE* p = Resize(ans, 96 + nBody);
+    BYTE* p = ResizeHead(ans, 96 + nBody, 96);  // the sections fill the rest
     for (int k = 0; k <= 4; ++k)
         p[k] = view.nLengths[k] > 0 ? 1 : 0;
     p[5] = static_cast<BYTE>(view.nCounts[5]);
@@ -165,7 +172,7 @@ void SplitPageAll4651Ans(const PageAllView& view, TClibArray<BYTE>& ans) {
         {4, 48}, {3, 110}, {3, 70},         {4, 36}, {4, 40}, {1, 67}, {0, 98}, {0, 102},
         {4, 72}, {4, 76},  {4, 88},         {4, 92}, {4, 96}, {4, 80}, {4, 84}, {4, 68},
         {4, 52}, {4, 56},  {kUnsigned, 86}, {4, 60}, {4, 64}, {4, 44}};
-    BYTE* p = Resize(ans, 94 + 4 * 64);
+    BYTE* p = ResizeHead(ans, 94 + 4 * 64, 94);  // every value is written
     PutU32(p + 20, 1);
     PutU16(p + 24, 1);
     std::memcpy(p + 26, pRecord + kHdrMarket, 2);
@@ -217,7 +224,7 @@ const BYTE* SplitPageAll4655Ans(const PageAllView& view, TClibArray<BYTE>& ans) 
 
 const BYTE* SplitPageAll4669Ans(const PageAllView& view, TClibArray<BYTE>& ans) {
     const BYTE* pRecord = view.pRecord;
-    BYTE* p = Resize(ans, 36 + view.nLengths[8]);
+    BYTE* p = ResizeHead(ans, 36 + view.nLengths[8], 36);
     PutMarketCode(pRecord, p);
     PutItems(view, 8, p + 24, p + 36);
     return p;
