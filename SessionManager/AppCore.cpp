@@ -2,8 +2,12 @@
 
 #include <array>
 #include <cstring>
+#include <vector>
 
+#include "SessionManager/DataCache.h"
+#include "SessionManager/DataService_HQ.h"
 #include "SessionManager/LocalCfg.h"
+#include "SessionManager/PageReqPartition.h"
 #include "SessionManager/XLog.h"
 #include "base/clib/PathFunc.h"
 #include "base/clib/SafeFormat.h"
@@ -307,11 +311,12 @@ void RegisterUtilServices(IAppCore* pAppCore) {
 }
 
 void RegisterFWServices(IAppCore* pAppCore) {
-    RegisterAll(pAppCore, std::array<const ServiceClassRecord*, 0>{});
+    RegisterAll(pAppCore, std::array<const ServiceClassRecord*, 2>{
+                              CDataCache::ClassRecord(), CPageReqPartitionSvc::ClassRecord()});
 }
 
 void RegisterHQServices(IAppCore* pAppCore) {
-    RegisterAll(pAppCore, std::array<const ServiceClassRecord*, 0>{});
+    RegisterAll(pAppCore, std::array<const ServiceClassRecord*, 1>{CHQDataService::ClassRecord()});
 }
 
 }  // namespace qim::mobile

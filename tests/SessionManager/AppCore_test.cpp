@@ -211,14 +211,16 @@ TEST_F(DataModelTest, CfgHooksReachOnlyConfigurationsAlreadyOpen) {
     EXPECT_EQ(hook.Calls().size(), 1u);
 }
 
-TEST(RegistrationLists, RegisterNothingUnbuiltSoTheirNamesStayUnknown) {
+TEST(RegistrationLists, RegisterBuiltServicesOnlySoUnbuiltNamesStayUnknown) {
     FakeAppCore core;
     RegisterUtilServices(&core);
     RegisterFWServices(&core);
     RegisterHQServices(&core);
     RegisterUtilServices(nullptr);
-    for (const char* pszName : {"CfgService", "DataCache", "SelfStockDS", "HQDataService"})
+    for (const char* pszName : {"CfgService", "SelfStockDS"})
         EXPECT_EQ(core.Model().CreateService(nullptr, pszName), nullptr) << pszName;
+    for (const char* pszName : {"DataCache", "PageReqPartitionSvc", "HQDataService"})
+        EXPECT_NE(core.Model().CreateService(nullptr, pszName), nullptr) << pszName;
 }
 
 }  // namespace

@@ -53,7 +53,7 @@
 // for the login calls "ACL:checkuser" and "ACL.checkuser", an accepted
 // account check for "checkacc", ix=0 for "FastHQ.Subscribe", the echo for
 // the rest (QuotePeerScript.h). A redirect of a quote function (4650, 4651,
-// 4653, 4654, 4655, 4671, 4680) without a line of its own is answered from
+// 4653, 4654, 4655, 4671, 4679 page-all, 4680) without a line of its own is answered from
 // the quote data when its request names a security of the scenario, before
 // the "*" line. Every row of a "FastHQ.Subscribe" request goes to the row
 // journal, whatever its answer; a "FastHQ.Subscribe" request that is no
