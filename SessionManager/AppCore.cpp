@@ -3,6 +3,8 @@
 #include <array>
 #include <cstring>
 
+#include "SessionManager/DataService_Util.h"
+#include "SessionManager/FileSecurityMag.h"
 #include "SessionManager/LocalCfg.h"
 #include "SessionManager/XLog.h"
 #include "base/clib/PathFunc.h"
@@ -295,7 +297,11 @@ void RegisterAll(IAppCore* pAppCore, const std::array<const ServiceClassRecord*,
 // Each list names its records in the order the core registers them; a
 // record joins when its service class is built.
 void RegisterUtilServices(IAppCore* pAppCore) {
-    RegisterAll(pAppCore, std::array<const ServiceClassRecord*, 0>{});
+    RegisterAll(pAppCore, std::array<const ServiceClassRecord*, 3>{
+                              CCfgService::GetClassRecord(),
+                              CCryptoService::GetClassRecord(),
+                              CFileSecurityMagSvc::GetClassRecord(),
+                          });
 }
 
 void RegisterFWServices(IAppCore* pAppCore) {
