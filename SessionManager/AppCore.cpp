@@ -3,7 +3,8 @@
 #include <array>
 #include <cstring>
 
-#include "SessionManager/DataService_Util.h"
+#include "SessionManager/CfgService.h"
+#include "SessionManager/CryptoService.h"
 #include "SessionManager/FileSecurityMag.h"
 #include "SessionManager/LocalCfg.h"
 #include "SessionManager/XLog.h"

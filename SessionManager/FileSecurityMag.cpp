@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "SessionManager/DataService_Util.h"
 #include "SessionManager/HQHelpers.h"
+#include "SessionManager/HomePath.h"
 #include "SessionManager/LocalCfg.h"
 #include "SessionManager/XLog.h"
 #include "base/sys/Lock.h"
@@ -75,12 +75,6 @@ std::string ListText(const char* psz) {
     std::string str = psz != nullptr ? psz : "";
     if (str.size() > kListTextSize) str.resize(kListTextSize);
     return str;
-}
-
-// A name that stays in its folder: not empty, ".", "..", and no separator.
-bool IsPlainName(const std::string& str) {
-    return !str.empty() && str != "." && str != ".." &&
-           str.find_first_of("/\\") == std::string::npos;
 }
 
 bool ParseRule(const char* pText, size_t nLength, DecryptRule& rule) {
@@ -249,7 +243,7 @@ bool CFileSecurityMag::FindZipPackage(const std::string& strResolved, std::strin
             }
             // The named package lies in that folder: a name that leaves it
             // names no package.
-            if (IsPlainName(strName.Str())) strCandidate = strF + strName.Str();
+            if (IsPlainFileName(strName.Str())) strCandidate = strF + strName.Str();
         } else {
             strCandidate = strF + arParts[nFolder] + ".zip";
         }

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "SessionManager/DataService_Util.h"
+#include "SessionManager/CryptoService.h"
 #include "tests/SessionManager/CoreFixture.h"
 
 namespace {

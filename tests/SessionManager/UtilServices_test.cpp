@@ -2,7 +2,8 @@
 // folder, requests that reach elsewhere refused before anything is opened)
 // and the password crypto service (stored passwords by type, the Blowfish
 // text encoding under the key setting at every length).
-#include "SessionManager/DataService_Util.h"
+#include "SessionManager/CfgService.h"
+#include "SessionManager/CryptoService.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

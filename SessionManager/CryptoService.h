@@ -1,8 +1,6 @@
-// The core's utility data services: the configuration service, which reads
-// and writes values of the core's configuration files for the interface
-// layer, and the password crypto service, which keeps the trading
-// passwords enciphered for the life of the process and encodes texts with
-// Blowfish.
+// The password crypto service "CryptoSvr": keeps the trading passwords
+// enciphered for the life of the process, and encodes texts with Blowfish
+// under a process-wide key setting.
 #pragma once
 
 #include <cstdarg>
@@ -23,25 +21,6 @@ int CryptoGetBlowfishKeyText(char* pszBuffer, int nSize);
 // next whole block (a whole-block text gets one more), enciphered under the
 // key setting and written as upper-case hex (bHex) or Base64 with padding.
 std::string BlowfishEncodeKeyed(const char* pszText, bool bHex);
-
-// "CfgService": per-user settings ("SetUserCfg", "GetUserCfg") and any
-// configuration file by a JSON request ("CfgData"). Files are confined to
-// the home folder, and a user's files to that user's folder: a request that
-// resolves elsewhere is answered as a configuration not found.
-class CCfgService : public CDataServiceBase {
-public:
-    CCfgService(IMBClient* pClient, IAppCore* pAppCore);
-
-    int GetOpt(const char* pszKey, ...) override;
-    int SendRequest(uint64_t, const char*, int) override { return 0; }
-    int SetOptV(const char* pszKey, va_list args) override;
-
-    static const ServiceClassRecord* GetClassRecord();
-
-private:
-    int CfgData(const char* pszRequest, int nLength, char* pszBuffer, WORD nSize);
-    ILocalCfg* OpenUserSetCfg();
-};
 
 // "CryptoSvr": password data sets by client identifier, and the Blowfish
 // text encoding. The map is guarded by the service's own lock; stored data
@@ -65,11 +44,6 @@ private:
     int m_nKeyNo;                                       // "BlowfishKey"; guarded by m_lock
     CRITICAL_SECTION m_lock;                            // recursive
 };
-
-// True when the absolute path, made canonical, lies strictly below the
-// folder (also made canonical). Relative paths and paths that climb above
-// the root never do. The test is on the text: links are not followed.
-bool IsPathBelow(const char* pszPath, const char* pszFolder);
 
 // Zeroes the bytes of a text in a way the optimiser keeps.
 void WipeText(std::string& str);
