@@ -6,6 +6,7 @@
 #include "SessionManager/CfgService.h"
 #include "SessionManager/CryptoService.h"
 #include "SessionManager/FileSecurityMag.h"
+#include "SessionManager/HQFileSvc.h"
 #include "SessionManager/LocalCfg.h"
 #include "SessionManager/XLog.h"
 #include "base/clib/PathFunc.h"
@@ -310,7 +311,9 @@ void RegisterFWServices(IAppCore* pAppCore) {
 }
 
 void RegisterHQServices(IAppCore* pAppCore) {
-    RegisterAll(pAppCore, std::array<const ServiceClassRecord*, 0>{});
+    RegisterAll(pAppCore, std::array<const ServiceClassRecord*, 1>{
+                              CHQFileSvc::GetClassRecord(),
+                          });
 }
 
 }  // namespace qim::mobile
