@@ -85,6 +85,29 @@ const ServiceClassRecord* CHQFileSvc::GetClassRecord() {
     return &g_hqFileRecord;
 }
 
+bool CHQFileSvc::ReadFileInfo(const BYTE* pBody, int nLength, int* pnFileLength,
+                              std::string* pMD5) {
+    // The length at 4 and the MD5 text from 9: an answer without them is
+    // refused, not read past its end.
+    if (pBody == nullptr || nLength < 10) return false;
+    *pnFileLength = Get32(pBody + 4);
+    const char* pszText = reinterpret_cast<const char*>(pBody + 9);
+    pMD5->assign(pszText,
+                 strnlen(pszText, std::min<size_t>(static_cast<size_t>(nLength - 9), kMaxMD5Text)));
+    return true;
+}
+
+bool CHQFileSvc::ReadFileBlock(const BYTE* pBody, int nLength, int nRoom, const BYTE** ppBlock,
+                               int* pnBlock) {
+    if (pBody == nullptr || nLength < 8) return false;
+    const int32_t nBlock = Get32(pBody + 4);
+    // The block must lie within the answer and within the file.
+    if (nBlock < 0 || nBlock > nLength - 8 || nBlock > nRoom) return false;
+    *ppBlock = pBody + 8;
+    *pnBlock = nBlock;
+    return true;
+}
+
 bool CHQFileSvc::IsCacheableName(const std::string& strName) {
     if (strName.empty() || strName[0] == '/' || strName.find('\\') != std::string::npos)
         return false;
@@ -199,19 +222,16 @@ bool CHQFileSvc::OnJobError(IJob*, const char*, const char*, int, const char*, u
 }
 
 void CHQFileSvc::OnFileInfo(uint64_t nReqNo, const BYTE* pBody, int nLength) {
-    // The length at 4 and the MD5 text from 9: an answer without them is
-    // refused, not read past its end.
-    if (nLength < 10) {
+    int32_t nFileLength = 0;
+    std::string strServerMD5;
+    if (!ReadFileInfo(pBody, nLength, &nFileLength, &strServerMD5)) {
         Finish(nReqNo, -1, kTextBadDownload);
         return;
     }
-    const int32_t nFileLength = Get32(pBody + 4);
     if (nFileLength == 0) {
         Finish(nReqNo, -1, kTextNoFile);
         return;
     }
-    const char* pMD5 = reinterpret_cast<const char*>(pBody + 9);
-    std::string strServerMD5(pMD5, strnlen(pMD5, std::min<size_t>(nLength - 9, kMaxMD5Text)));
     if (nFileLength < 0 || nFileLength > kMaxFileLength) {
         Finish(nReqNo, -1, kTextBadDownload);
         return;
@@ -274,13 +294,13 @@ void CHQFileSvc::OnFileBlock(uint64_t nReqNo, const BYTE* pBody, int nLength) {
             bMissing = true;
         } else {
             FileRequest& request = it->second;
-            const int32_t nBlock = nLength >= 8 ? Get32(pBody + 4) : -1;
-            // The block must lie within the answer and within the file.
-            if (nBlock < 0 || nBlock > nLength - 8 ||
-                nBlock > request.nLength - request.nReceived) {
+            const BYTE* pBlock = nullptr;
+            int nBlock = 0;
+            if (!ReadFileBlock(pBody, nLength, request.nLength - request.nReceived, &pBlock,
+                               &nBlock)) {
                 bBad = true;
             } else {
-                std::memcpy(request.data.data() + request.nReceived, pBody + 8,
+                std::memcpy(request.data.data() + request.nReceived, pBlock,
                             static_cast<size_t>(nBlock));
                 request.nReceived += nBlock;
                 if (nBlock == kHQFileBlockSize) {

@@ -37,6 +37,14 @@ public:
                     int nErrType, const char* pszErrInfo, uint64_t nValue) override;
 
     static const ServiceClassRecord* GetClassRecord();
+    // A 4629 answer: the file's length and the server's MD5 text. False for
+    // an answer shorter than its fields.
+    static bool ReadFileInfo(const BYTE* pBody, int nLength, int* pnFileLength, std::string* pMD5);
+    // A 4631 answer: the block's bytes. False when the answer is shorter
+    // than its fields or than the block it claims, or the block is longer
+    // than the nRoom bytes the file has left.
+    static bool ReadFileBlock(const BYTE* pBody, int nLength, int nRoom, const BYTE** ppBlock,
+                              int* pnBlock);
     // Whether a file name may be a path below the cache folder: relative,
     // and no empty, "." or ".." component.
     static bool IsCacheableName(const std::string& strName);

@@ -217,8 +217,10 @@ TEST(RegistrationLists, RegisterNothingUnbuiltSoTheirNamesStayUnknown) {
     RegisterFWServices(&core);
     RegisterHQServices(&core);
     RegisterUtilServices(nullptr);
-    for (const char* pszName : {"CfgService", "DataCache", "SelfStockDS", "HQDataService"})
+    for (const char* pszName : {"DataCache", "SelfStockDS", "HQDataService"})
         EXPECT_EQ(core.Model().CreateService(nullptr, pszName), nullptr) << pszName;
+    for (const char* pszName : {"CfgService", "CryptoSvr", "HQFileSvc"})
+        EXPECT_NE(core.Model().CreateService(nullptr, pszName), nullptr) << pszName;
 }
 
 }  // namespace
