@@ -71,6 +71,7 @@ CHttpDownFile::CHttpDownFile(CDownNotify* pNotify, CSysRSManager* pRSManager, in
       m_nBroker(nBroker),
       m_worker(kWorkerType, "DownFile") {
     clibInitCriticalSection(TRUE, &m_lock);
+    clibInitCriticalSection(TRUE, &m_sockLock);
 }
 
 CHttpDownFile::~CHttpDownFile() {
@@ -78,12 +79,13 @@ CHttpDownFile::~CHttpDownFile() {
         CAutoLock lock(&m_lock);
         m_pNotify = nullptr;  // no notification from here on
         m_bStop = true;
-        for (auto& [strHost, pSock] : m_mapHosts)
-            pSock->Abort();
+        AbortSockets();
     }
     if (m_pModel != nullptr) {
         m_worker.RequestStop();
-        m_worker.Stop(m_pRSManager, 1);
+        // Joined, never abandoned: the worker uses this object to its end,
+        // and its waits are bounded by the sockets' time-outs.
+        m_worker.Stop(m_pRSManager, -1);
         m_pModel->StopThreads();
     }
     m_mapHosts.clear();  // the sockets go before their model
@@ -91,6 +93,7 @@ CHttpDownFile::~CHttpDownFile() {
         m_pModel->Shutdown();
         m_pModel.reset();
     }
+    DeleteCriticalSection(&m_sockLock);
     DeleteCriticalSection(&m_lock);
 }
 
@@ -136,9 +139,22 @@ void CHttpDownFile::Stop() {
     CAutoLock lock(&m_lock);
     m_bStop = true;
     m_bCloseSockets = true;
+    AbortSockets();
+    if (m_bWorkerRunning) m_worker.RequestStop();
+}
+
+// A socket's Connect makes its events anew and Close changes its handle,
+// so neither may run while another thread aborts it: the three go under
+// one lock (a Connect holds it for at most its time-out).
+void CHttpDownFile::AbortSockets() {
+    CAutoLock lock(&m_sockLock);
     for (auto& [strHost, pSock] : m_mapHosts)
         pSock->Abort();
-    if (m_bWorkerRunning) m_worker.RequestStop();
+}
+
+void CHttpDownFile::CloseSock(CPlexSock* pSock) {
+    CAutoLock lock(&m_sockLock);
+    pSock->Close();
 }
 
 void* CHttpDownFile::WorkerProc(void* pParam) {
@@ -153,7 +169,7 @@ bool CHttpDownFile::TakeJob(Job* pJob, CPlexSock** ppSock) {
     // Sockets a stop aborted are closed here, where nothing uses them.
     if (m_bStop || m_bCloseSockets) {
         for (auto& [strHost, pSock] : m_mapHosts)
-            pSock->Close();
+            CloseSock(pSock.get());
         m_bCloseSockets = false;
     }
     if (m_bStop) {
@@ -200,7 +216,7 @@ void CHttpDownFile::RunWorker() {
                 Answer answer;
                 ParseHead(buffer.substr(0, nBody), &answer);
                 if (m_nLastStatus == 0) m_nLastStatus = answer.nStatus;
-                if (answer.bClose) pSock->Close();  // reconnects on its next use
+                if (answer.bClose) CloseSock(pSock);  // reconnects on its next use
                 if (CDownNotify* pNotify = Notifier())
                     pNotify->RangeNotify(job.nId, job.strPath.c_str(), m_nLastStatus,
                                          answer.strETag.c_str(), answer.nTotal,
@@ -276,11 +292,16 @@ int CHttpDownFile::Exchange(CPlexSock* pSock, const Job& job, const std::string&
             nPort = static_cast<WORD>(std::atoi(strHost.substr(nColon + 1, 15).c_str()));
             strHost.resize(nColon);
         }
-        if (pSock->Connect(strHost.c_str(), nPort) < 0) return fail(-2, kTextNoConnect);
+        int nConnect;
+        {
+            CAutoLock lock(&m_sockLock);
+            nConnect = pSock->Connect(strHost.c_str(), nPort);
+        }
+        if (nConnect < 0) return fail(-2, kTextNoConnect);
     }
     int nSent = pSock->Send(strRequest.data(), static_cast<int>(strRequest.size()));
     if (nSent < 1) {
-        pSock->Close();
+        CloseSock(pSock);
         return fail(nSent < 0 ? nSent : -1, Format(kFailFormat, kTextSendFailed));
     }
     const int nCapacity = std::max(job.nLength, 0) + kDownHeadRoom;
@@ -289,19 +310,19 @@ int CHttpDownFile::Exchange(CPlexSock* pSock, const Job& job, const std::string&
     size_t nHeadEnd = std::string::npos;
     for (int i = 0; i < kHeadReads && nHeadEnd == std::string::npos; ++i) {
         if (nGot >= nCapacity) {
-            pSock->Close();
+            CloseSock(pSock);
             return fail(-2, Format(kFailFormat, kTextOverflow));
         }
         int n = pSock->Recv(buffer.data() + nGot, 10, nCapacity - nGot);
         if (n <= 0) {
-            pSock->Close();
+            CloseSock(pSock);
             return fail(-1, Format(kFailFormat, kTextRecvFailed));
         }
         nGot += n;
         nHeadEnd = std::string(buffer.data(), static_cast<size_t>(nGot)).find("\r\n\r\n");
     }
     if (nHeadEnd == std::string::npos) {
-        pSock->Close();
+        CloseSock(pSock);
         return fail(-2, Format(kFailFormat, nGot >= nCapacity ? kTextOverflow : kTextTooBig));
     }
     const int nHeadSize = static_cast<int>(nHeadEnd) + 4;
@@ -309,7 +330,7 @@ int CHttpDownFile::Exchange(CPlexSock* pSock, const Job& job, const std::string&
     std::string strText;
     int nValue = ContentLength(strHead, std::max(job.nLength, 0) + kDownHeadRoom, &strText);
     if (nValue < 0) {
-        pSock->Close();
+        CloseSock(pSock);
         return fail(nValue, strText);
     }
     const int nWhole = nHeadSize + nValue;
@@ -319,7 +340,7 @@ int CHttpDownFile::Exchange(CPlexSock* pSock, const Job& job, const std::string&
         if (n != nWhole - nGot) {
             char sz[256];
             std::snprintf(sz, sizeof(sz), kTextShortBody, nHeadSize, nValue, nGot);
-            pSock->Close();
+            CloseSock(pSock);
             return fail(-1, sz);
         }
         nGot = nWhole;

@@ -92,6 +92,8 @@ private:
     // when the worker is to leave.
     bool TakeJob(Job* pJob, CPlexSock** ppSock);
     CDownNotify* Notifier();  // null once stopping
+    void AbortSockets();      // under m_lock
+    void CloseSock(CPlexSock* pSock);
     // 0 with the answer in the buffer, or the negative status.
     int Exchange(CPlexSock* pSock, const Job& job, const std::string& strRequest,
                  std::string& buffer, std::string& strError);
@@ -108,7 +110,8 @@ private:
     bool m_bWorkerRunning = false;  // guarded by m_lock
     bool m_bCloseSockets = false;   // guarded by m_lock; a stop aborted them
     std::atomic<int> m_nLastStatus{0};
-    CRITICAL_SECTION m_lock;  // recursive
+    CRITICAL_SECTION m_lock;      // recursive
+    CRITICAL_SECTION m_sockLock;  // recursive; a socket's Connect, Close and Abort
 };
 
 // One GET (one POST with pszBody) through the transport's HTTP client: the
