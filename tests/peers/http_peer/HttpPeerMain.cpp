@@ -105,17 +105,23 @@ bool Send(int fd, const std::string& data) {
     return peer::SendAll(fd, data.data(), data.size());
 }
 
-std::string ReadFileBytes(const std::string& path, bool* pbFound) {
-    std::string data;
+// The bytes [nFrom, nFrom + nCount) of a file (fewer at its end) and its
+// size; false when it cannot be opened.
+bool ReadFilePart(const std::string& path, size_t nFrom, size_t nCount, std::string* pData,
+                  size_t* pnSize) {
     FILE* fp = std::fopen(path.c_str(), "rb");
-    *pbFound = fp != nullptr;
-    if (fp == nullptr) return data;
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof(buf), fp)) > 0)
-        data.append(buf, n);
+    if (fp == nullptr) return false;
+    std::fseek(fp, 0, SEEK_END);
+    long nSize = std::ftell(fp);
+    *pnSize = nSize > 0 ? static_cast<size_t>(nSize) : 0;
+    pData->clear();
+    if (nFrom < *pnSize) {
+        pData->resize(std::min(nCount, *pnSize - nFrom));
+        std::fseek(fp, static_cast<long>(nFrom), SEEK_SET);
+        pData->resize(std::fread(pData->data(), 1, pData->size(), fp));
+    }
     std::fclose(fp);
-    return data;
+    return true;
 }
 
 // The byte-range mode: a file of the listener's folder.
@@ -123,17 +129,22 @@ bool AnswerFile(int fd, int nListener, const std::string& request, const std::st
     std::string name = path.substr(7), query;
     size_t nQuery = name.find('?');
     if (nQuery != std::string::npos) {
-        query = "&" + name.substr(nQuery + 1) + "&";
+        query = "&";
+        query.append(name, nQuery + 1, std::string::npos);
+        query += '&';
         name.resize(nQuery);
     }
     auto opt = [&query](const std::string& item) {
-        return query.find("&" + item + "&") != std::string::npos;
+        std::string wanted = "&";
+        wanted += item;
+        wanted += '&';
+        return query.find(wanted) != std::string::npos;
     };
-    bool bFound = false;
-    const std::string data = name.find("..") == std::string::npos
-                                 ? ReadFileBytes(g_scripts[nListener].files + name, &bFound)
-                                 : std::string();
-    if (!bFound) return Send(fd, peer::HttpAnswer("404 Not Found", "no such file"));
+    const std::string file = g_scripts[nListener].files + name;
+    size_t nSize = 0;
+    std::string probe;
+    if (name.find("..") != std::string::npos || !ReadFilePart(file, 0, 0, &probe, &nSize))
+        return Send(fd, peer::HttpAnswer("404 Not Found", "no such file"));
     if (opt("fault=nohead")) {
         for (int i = 0; i < 600; ++i) {
             if (!Send(fd, i == 0 ? std::string("HTTP/1.1 206 Partial Content\r\nX-Slow: ")
@@ -143,7 +154,7 @@ bool AnswerFile(int fd, int nListener, const std::string& request, const std::st
         }
         return false;
     }
-    size_t nFrom = 0, nTo = data.empty() ? 0 : data.size() - 1;
+    size_t nFrom = 0, nTo = nSize == 0 ? 0 : nSize - 1;
     size_t nRange = request.find("\r\nRange: bytes=");
     const bool bRange = nRange != std::string::npos && !opt("fault=whole");
     if (bRange) {
@@ -152,13 +163,14 @@ bool AnswerFile(int fd, int nListener, const std::string& request, const std::st
         size_t nWantTo = std::strtoul(request.c_str() + nDash + 1, nullptr, 10);
         if (nWantTo < nTo) nTo = nWantTo;
     }
-    std::string body = nFrom < data.size() ? data.substr(nFrom, nTo - nFrom + 1) : std::string();
+    std::string body;
+    if (nFrom <= nTo) ReadFilePart(file, nFrom, nTo - nFrom + 1, &body, &nSize);
     std::string head = bRange ? "HTTP/1.1 206 Partial Content\r\n" : "HTTP/1.1 200 OK\r\n";
     if (bRange) {
         head += "Content-Range: bytes " + std::to_string(nFrom) + "-" + std::to_string(nTo) + "/" +
-                std::to_string(data.size()) + "\r\n";
+                std::to_string(nSize) + "\r\n";
     }
-    if (!opt("etag=0")) head += "ETag: \"len" + std::to_string(data.size()) + "\"\r\n";
+    if (!opt("etag=0")) head += "ETag: \"len" + std::to_string(nSize) + "\"\r\n";
     head += "Last-Modified: Mon, 14 Dec 2026 10:00:00 GMT\r\n";
     const bool bClose = opt("close=1");
     if (bClose) head += "Connection: cLoSe\r\n";
