@@ -4,8 +4,12 @@
 #include <cstring>
 #include <vector>
 
+#include "SessionManager/CfgService.h"
+#include "SessionManager/CryptoService.h"
 #include "SessionManager/DataCache.h"
 #include "SessionManager/DataService_HQ.h"
+#include "SessionManager/FileSecurityMag.h"
+#include "SessionManager/HQFileSvc.h"
 #include "SessionManager/LocalCfg.h"
 #include "SessionManager/PageReqPartition.h"
 #include "SessionManager/XLog.h"
@@ -307,16 +311,22 @@ void RegisterAll(IAppCore* pAppCore, const std::array<const ServiceClassRecord*,
 // Each list names its records in the order the core registers them; a
 // record joins when its service class is built.
 void RegisterUtilServices(IAppCore* pAppCore) {
-    RegisterAll(pAppCore, std::array<const ServiceClassRecord*, 0>{});
+    RegisterAll(pAppCore, std::array<const ServiceClassRecord*, 4>{
+                              CCfgService::GetClassRecord(),
+                              CCryptoService::GetClassRecord(),
+                              CFileSecurityMagSvc::GetClassRecord(),
+                              CDataCache::GetClassRecord(),
+                          });
 }
 
-void RegisterFWServices(IAppCore* pAppCore) {
-    RegisterAll(pAppCore, std::array<const ServiceClassRecord*, 2>{
-                              CDataCache::ClassRecord(), CPageReqPartitionSvc::ClassRecord()});
-}
+void RegisterFWServices(IAppCore* /*pAppCore*/) {}
 
 void RegisterHQServices(IAppCore* pAppCore) {
-    RegisterAll(pAppCore, std::array<const ServiceClassRecord*, 1>{CHQDataService::ClassRecord()});
+    RegisterAll(pAppCore, std::array<const ServiceClassRecord*, 3>{
+                              CHQDataService::GetClassRecord(),
+                              CHQFileSvc::GetClassRecord(),
+                              CPageReqPartitionSvc::GetClassRecord(),
+                          });
 }
 
 }  // namespace qim::mobile

@@ -146,7 +146,7 @@ const ServiceClassRecord kDataCacheRecord = {"CDataCache", "DataCache", CreateDa
 
 }  // namespace
 
-const ServiceClassRecord* CDataCache::ClassRecord() {
+const ServiceClassRecord* CDataCache::GetClassRecord() {
     return &kDataCacheRecord;
 }
 

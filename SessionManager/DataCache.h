@@ -90,7 +90,7 @@ public:
     CDataCache(IMBClient* pClient, IAppCore* pAppCore);
     ~CDataCache() override;
 
-    static const ServiceClassRecord* ClassRecord();
+    static const ServiceClassRecord* GetClassRecord();
 
     // Options: "GetBatchID", "GetKeyDataCache", "GetHQCacheData";
     // "ClearCache", "SetKeyDataCache". Other keys do nothing and give 0.

@@ -147,7 +147,7 @@ CHQDataService::CHQDataService(IMBClient* pClient, IAppCore* pAppCore)
 
 CHQDataService::~CHQDataService() = default;
 
-const ServiceClassRecord* CHQDataService::ClassRecord() {
+const ServiceClassRecord* CHQDataService::GetClassRecord() {
     return &kHQDataServiceRecord;
 }
 

@@ -35,7 +35,7 @@ public:
     CHQDataService(IMBClient* pClient, IAppCore* pAppCore);
     ~CHQDataService() override;
 
-    static const ServiceClassRecord* ClassRecord();
+    static const ServiceClassRecord* GetClassRecord();
 
     // "RedirectData" (function number or 0, JSON text): 0 prepared, -1 not;
     // "Target" (value): 0; other keys: the base's.

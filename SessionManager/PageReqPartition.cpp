@@ -146,7 +146,7 @@ bool BuildPageAllRequest(const char* pszCode, int nSetcode, int nServerType, con
     return true;
 }
 
-const ServiceClassRecord* CPageReqPartitionSvc::ClassRecord() {
+const ServiceClassRecord* CPageReqPartitionSvc::GetClassRecord() {
     return &kPartitionRecord;
 }
 

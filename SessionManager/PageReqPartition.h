@@ -44,7 +44,7 @@ public:
     CPageReqPartitionSvc(IMBClient* pClient, IAppCore* pAppCore);
     ~CPageReqPartitionSvc() override;
 
-    static const ServiceClassRecord* ClassRecord();
+    static const ServiceClassRecord* GetClassRecord();
 
     // "OneStockStart" (code, setcode, server type, parameter): 0 when a
     // page-all request went out, else 1. "OneStockEnd" (code, setcode): 0,

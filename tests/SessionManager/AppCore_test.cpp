@@ -217,9 +217,10 @@ TEST(RegistrationLists, RegisterBuiltServicesOnlySoUnbuiltNamesStayUnknown) {
     RegisterFWServices(&core);
     RegisterHQServices(&core);
     RegisterUtilServices(nullptr);
-    for (const char* pszName : {"CfgService", "SelfStockDS"})
+    for (const char* pszName : {"SelfStockDS", "UpgradeService"})
         EXPECT_EQ(core.Model().CreateService(nullptr, pszName), nullptr) << pszName;
-    for (const char* pszName : {"DataCache", "PageReqPartitionSvc", "HQDataService"})
+    for (const char* pszName : {"CfgService", "CryptoSvr", "DataCache", "HQDataService",
+                                "HQFileSvc", "PageReqPartitionSvc"})
         EXPECT_NE(core.Model().CreateService(nullptr, pszName), nullptr) << pszName;
 }
 

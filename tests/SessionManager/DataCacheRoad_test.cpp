@@ -54,7 +54,7 @@ protected:
                      const std::string& syscfg = "{\"Public\":{\"UserNewCache\":1}}") {
         StartPeer("cluster 1\nstock 1 600000 mask=3,0\nstock 1 600036 mask=3,0\n" + scenario);
         m_core.GetDataModel()->RegisterService(&kFakeMaintainRecord);
-        RegisterFWServices(&m_core);
+        RegisterHQServices(&m_core);
         StartCore(syscfg);
         m_pCache = dynamic_cast<CDataCache*>(m_core.CreateService(nullptr, "DataCache"));
         ASSERT_NE(m_pCache, nullptr);

@@ -95,7 +95,7 @@ class PageAllRoad : public CoreRoadTest {
 protected:
     void StartPaged(const std::string& scenario, bool bCache = false) {
         StartPeer("cluster 1\nstock 1 600000\nstock 1 600036\n" + scenario);
-        RegisterFWServices(&m_core);
+        RegisterHQServices(&m_core);
         StartCore(bCache ? "{\"Public\":{\"UserNewCache\":1},\"HQ\":{\"UsePageAllHQ\":1}}"
                          : "{\"Public\":{},\"HQ\":{\"UsePageAllHQ\":1}}");
         m_pSvc = dynamic_cast<CPageReqPartitionSvc*>(
@@ -365,7 +365,7 @@ TEST_F(PageAllRoad, AnotherStocksStartCancelsTheOpenPageAndServesItsOwnData) {
 
 TEST_F(PageAllRoad, NothingHeldWhenNoPageAllRequestWentOut) {
     StartPeer("cluster 1\nstock 1 600000\n");
-    RegisterFWServices(&m_core);
+    RegisterHQServices(&m_core);
     StartCore("{\"Public\":{},\"HQ\":{\"UsePageAllHQ\":1}}");
     m_pSvc =
         dynamic_cast<CPageReqPartitionSvc*>(m_core.CreateService(nullptr, "PageReqPartitionSvc"));

@@ -35,7 +35,7 @@ TEST_F(CoreRoadTest, CachedSessionsAnswerWhileBatchesAndModesChange) {
     StartPeer(
         "cluster 1\nstock 1 600000 mask=3,0\nstock 1 600036 mask=3,0\n"
         "stock 1 601318 mask=3,0\nfunc 4651 quote delay=50\n");
-    RegisterFWServices(&m_core);
+    RegisterHQServices(&m_core);
     StartCore("{\"Public\":{\"UserNewCache\":1}}");
     auto* pCache = dynamic_cast<CDataCache*>(m_core.CreateService(nullptr, "DataCache"));
     ASSERT_NE(pCache, nullptr);
