@@ -125,7 +125,9 @@ public:
     explicit RegisteringCore(std::vector<std::string> names) : m_names(std::move(names)) {}
     IDataModel* GetDataModel() override {
         IDataModel* pModel = CAppCore::GetDataModel();
-        if (pModel != nullptr && pModel != m_pRegistered) {
+        // Again on every call while Init runs: its own lists replace records
+        // of the same names, and these must stand when it creates services.
+        if (pModel != nullptr && (pModel != m_pRegistered || !IsInitialised())) {
             m_pRegistered = pModel;
             for (const ServiceClassRecord& r : kRecords) {
                 for (const std::string& name : m_names)
