@@ -1,6 +1,8 @@
 #include "net/transport/IocpInst.h"
 
 #include <errno.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -313,9 +315,18 @@ int CIocpInst::PerformIo(SockCntx* pCntx, SockOverlapped* pList, DWORD* pBits) {
                     socklen_t nAddrLen = sizeof(addr);
                     if (getpeername(s, reinterpret_cast<struct sockaddr*>(&addr), &nAddrLen) != 0 &&
                         errno == ENOTCONN) {
-                        *pBits &=
-                            ~static_cast<DWORD>(SOCKREADY_WRITE | SOCKREADY_READ | SOCKREADY_EOF);
-                        break;
+                        // Unless the connection came and went already (a
+                        // shutdown during the connect, then the peer's close):
+                        // that connect is over, and nothing else would end it.
+                        struct tcp_info info = {};
+                        socklen_t nInfoLen = sizeof(info);
+                        if (getsockopt(s, IPPROTO_TCP, TCP_INFO, &info, &nInfoLen) != 0 ||
+                            info.tcpi_state == TCP_SYN_SENT) {
+                            *pBits &= ~static_cast<DWORD>(SOCKREADY_WRITE | SOCKREADY_READ |
+                                                          SOCKREADY_EOF);
+                            break;
+                        }
+                        nError = ENOTCONN;
                     }
                 }
                 Complete(pOvl, pCntx, nError == 0, 0, static_cast<DWORD>(nError));

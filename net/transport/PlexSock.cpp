@@ -179,6 +179,7 @@ CPlexSock::CPlexSock(IPlexSockModel* pModel, DWORD nId, BOOL bFlag)
       m_nId(nId),
       m_bFlag(bFlag),
       m_hSocket(INVALID_SOCKET),
+      m_bClosing(false),
       m_bAborted(0),
       m_pEvents(nullptr),
       m_nConnectTimeout(kPlexDefaultTimeoutSec),
@@ -194,6 +195,7 @@ CPlexSock::CPlexSock(IPlexSockModel* pModel, DWORD nId, BOOL bFlag)
       m_nRecvResult(0),
       m_nRecvWanted(0),
       m_nRecvHeld(0) {
+    clibInitCriticalSection(FALSE, &m_csHandle);
     m_pModel->AttachSocket(this);
 }
 
@@ -201,6 +203,7 @@ CPlexSock::~CPlexSock() {
     m_pModel->DetachSocket(this);
     Close();
     delete m_pEvents;
+    DeleteCriticalSection(&m_csHandle);
 }
 
 void CPlexSock::BeginOp() {
@@ -214,11 +217,18 @@ void CPlexSock::UndoOp() {
 }
 
 void CPlexSock::CloseSocket() {
-    if (m_hSocket == INVALID_SOCKET) return;
-    SockClose(m_hSocket);  // pending operations complete with 17008
+    {
+        CAutoLock lock(&m_csHandle);
+        if (m_hSocket == INVALID_SOCKET) return;
+        // Its number may be reused at once: an Abort must no longer shut it down.
+        m_bClosing = true;
+        SockClose(m_hSocket);  // pending operations complete with 17008
+    }
     while (m_nPending.load() > 0)
         platform::SleepMs(kClosePollMs);
+    CAutoLock lock(&m_csHandle);
     m_hSocket = INVALID_SOCKET;
+    m_bClosing = false;
 }
 
 void CPlexSock::Close() {
@@ -226,9 +236,11 @@ void CPlexSock::Close() {
 }
 
 void CPlexSock::Abort() {
+    CAutoLock lock(&m_csHandle);
     if (m_pEvents != nullptr) m_pEvents->SetEvent(EVT_ABORT, TRUE, EVT_COUNT);
     BYTE bExpected = 0;
-    if (m_hSocket != INVALID_SOCKET && m_bAborted.compare_exchange_strong(bExpected, 1))
+    if (m_hSocket != INVALID_SOCKET && !m_bClosing &&
+        m_bAborted.compare_exchange_strong(bExpected, 1))
         SockShutdown(m_hSocket, SHUT_RDWR);
 }
 
@@ -248,17 +260,24 @@ int CPlexSock::WaitOp(int nEvent, int nTimeoutSec, const std::atomic<int>* pResu
 int CPlexSock::Connect(const char* pszHost, WORD nPort) {
     if (!m_pModel->IsRunning()) return -SOCKERR_NOT_RUNNING;
     CloseSocket();
-    delete m_pEvents;
-    m_pEvents = nullptr;
+    {
+        CAutoLock lock(&m_csHandle);
+        delete m_pEvents;
+        m_pEvents = nullptr;
+    }
     BOOL bIPv6 = FALSE;
     clibIPAddr addr = ResolveHostAddress(pszHost != nullptr ? pszHost : "", TRUE, &bIPv6);
     if (IsUnresolvedAddress(addr)) return -SOCKERR_UNRESOLVED;
     int nFamily = bIPv6 ? AF_INET6 : AF_INET;
     DWORD nError = 0;
-    m_hSocket = SockCreate(nFamily, TRUE, 0, &nError);
-    if (m_hSocket == INVALID_SOCKET) return Negative(nError);
-    m_bAborted = 0;
-    m_pEvents = new CMultiEvent(EVT_COUNT, 0);
+    SOCKET hSocket = SockCreate(nFamily, TRUE, 0, &nError);
+    if (hSocket == INVALID_SOCKET) return Negative(nError);
+    {
+        CAutoLock lock(&m_csHandle);
+        m_hSocket = hSocket;
+        m_bAborted = 0;
+        m_pEvents = new CMultiEvent(EVT_COUNT, 0);
+    }
 
     struct linger lg = {1, 0};
     int nOne = 1;
@@ -284,12 +303,19 @@ int CPlexSock::Connect(const char* pszHost, WORD nPort) {
     m_sendOp = Op{};
     m_sendOp.nTag = TAG_CONNECT;
     m_nSendResult = 0;
-    BeginOp();
-    if (!SockConnectAsync(m_hSocket, reinterpret_cast<struct sockaddr*>(abPeer), nPeerLen,
-                          &m_sendOp.ovl, &nError) &&
-        nError != SOCKERR_PENDING) {
-        UndoOp();
-        return Negative(nError);
+    {
+        // A shut-down socket that has not connected yet would still start
+        // connecting, with nothing left to end the wait: an abort before
+        // this point ends the connect here, one after it the connect itself.
+        CAutoLock lock(&m_csHandle);
+        if (m_bAborted.load()) return -SOCKERR_ABORTED;
+        BeginOp();
+        if (!SockConnectAsync(m_hSocket, reinterpret_cast<struct sockaddr*>(abPeer), nPeerLen,
+                              &m_sendOp.ovl, &nError) &&
+            nError != SOCKERR_PENDING) {
+            UndoOp();
+            return Negative(nError);
+        }
     }
     return WaitOp(EVT_CONNECT, m_nConnectTimeout, &m_nSendResult);
 }

@@ -154,7 +154,12 @@ private:
     IPlexSockModel* m_pModel;  // not owned
     DWORD m_nId;
     BOOL m_bFlag;
+    // Abort may come from any thread: the handle and the event set it
+    // touches change only under m_csHandle, and never while operations of
+    // the socket are pending (the I/O threads read the handle unlocked).
+    CRITICAL_SECTION m_csHandle;
     SOCKET m_hSocket;
+    bool m_bClosing;  // closed, its operations still ending: not to be shut down
     std::atomic<BYTE> m_bAborted;
     CMultiEvent* m_pEvents;  // owned; made anew by every Connect
     int m_nConnectTimeout;
