@@ -43,6 +43,14 @@
 // OnCTPNotify, OnTPSerNotify, OnTPSer2Notify:, OnTPSerMultiNotify:, OnTPSer2MultiNotify:
 // OnTPSer2Notify, OnTPSerMultiNotify, OnTPSer2MultiNotify OnIOCtrlNotify: OnIOCtrlNotify
 // GetMd5Str:, GetMNTradePassword:                          GetMd5Str, GetMNTradePassword
+// GetVeravXML, SetVeravXML:, SetVeravXML2:, GetVeravSetJson  GetVeravXML, SetVeravXML,
+//     SetVeravXML2, GetVeravSetJson
+// SetSessionPolicy:Balance:DefHost:, GetSystemCfg:key:      SetSessionPolicy, GetSystemCfg
+// QIMSetNetworkStatus:, getTelecomOperators, LogSessionInfo:Func:  QIMSetNetworkStatus,
+//     getTelecomOperators, LogSessionInfo
+// GetCurentConnectAddr:, GetAllClusterID, GetCfgAddr:       GetCurentConnectAddr,
+//     GetAllClusterID, GetCfgAddr
+// GetIXString:                                               GetIXString
 #pragma once
 
 #include <cstdint>
@@ -53,6 +61,9 @@
 
 #include "SessionManager/bridge/BridgeTypes.h"
 #include "SessionManager/bridge/SessionMgr.h"
+#include "platform/desktop/XmlDocument.h"
+
+class CIXCommon;
 
 namespace qim::bridge {
 
@@ -184,6 +195,30 @@ public:
     // GetMNTradePassword: (none for an empty text).
     static std::optional<std::string> GetMNTradePassword(const std::string& strText);
 
+    // --- Engine configuration and host queries --------------------------------
+    std::string GetVeravXML();
+    void SetVeravXML(const std::string& strText);
+    // As SetVeravXML, then the engine takes the configuration again.
+    void SetVeravXML2(const std::string& strText);
+    // The "VeravSet" member of the host set file; null when missing.
+    CValue GetVeravSetJson();
+    void SetSessionPolicy(const std::string& strCluster, bool bBalance,
+                          const std::string& strDefHost);
+    std::optional<std::string> GetSystemCfg(const std::string& strSection,
+                                            const std::string& strKey);
+    void QIMSetNetworkStatus(int nType);
+    static int getTelecomOperators() { return 6; }
+    void LogSessionInfo(int, const std::string&) {}
+    // {"ip","port","name","id"} of the host the session is connected to;
+    // null when none matches.
+    CValue GetCurentConnectAddr(int nType);
+    // The "ID" of every cluster; null when the configuration is unusable.
+    CValue GetAllClusterID();
+    // The hosts of the cluster; null when no cluster has that id.
+    CValue GetCfgAddr(const std::string& strClusterID);
+    // The text table of a core data set ("" for none).
+    static std::string GetIXString(CIXCommon* pIX);
+
     // The rules of one handler (which kinds, classes and names it takes).
     struct HandlerRules;
 
@@ -203,6 +238,10 @@ private:
     void QuoteLocal(const std::string& strName, const std::string& strBody);
     void ConnectEvent(int nType, const HandlerRules& rules, CValue* pValue);
 
+    // The engine configuration, parsed once on first use.
+    platform::CXmlDocument* VeravDoc();
+
+    std::unique_ptr<platform::CXmlDocument> m_taapidoc;
     uint32_t m_nJobCurIndex = 0;
     UpdateNotifyParam m_updateCB;
     SelfStockNotifyParam m_selfstockCB;
