@@ -1,4 +1,5 @@
 // Engine configuration, host queries and the text table of a data set.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,7 +30,14 @@ constexpr size_t kTableCharLimit = 920000;
 constexpr WORD kMessageSize = 4096;
 constexpr WORD kValueSize = 65535;
 
+bool IsAscii(std::string_view bytes) {
+    for (unsigned char c : bytes)
+        if (c >= 0x80) return false;
+    return true;
+}
+
 std::string Gb18030OrEmpty(std::string_view bytes) {
+    if (IsAscii(bytes)) return std::string(bytes);
     std::string out;
     if (!platform::DecodeText(bytes, platform::TextEncoding::kGb18030, &out)) return {};
     return out;
@@ -53,6 +61,11 @@ size_t Utf16Units(std::string_view s) {
 
 // A row value as the table writes it: CR and LF as markers, bars removed.
 void AppendCell(std::string& line, const std::string& value) {
+    if (value.find_first_of("\r\n|") == std::string::npos) {
+        line += value;
+        line += '|';
+        return;
+    }
     for (char c : value) {
         if (c == '\r') {
             line += "<vyo&br1>";
@@ -220,8 +233,10 @@ CValue SessionMgrBridge::GetCfgAddr(const std::string& strClusterID) {
 
 std::string SessionMgrBridge::GetIXString(CIXCommon* pIX) {
     std::string result;
-    result.reserve(1024);
     if (pIX == nullptr) return result;
+    // Room for the whole table at once (GBK grows by half in UTF-8), within
+    // what the character cap allows.
+    result.reserve(std::min<size_t>(pIX->GetContentLength() * 3 / 2 + 1024, 3 * kTableCharLimit));
     std::string strMessage;
     {
         std::string buffer(kMessageSize, '\0');
