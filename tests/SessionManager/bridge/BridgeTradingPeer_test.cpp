@@ -35,11 +35,12 @@ protected:
     }
     // trading_peer on cluster 102; the broker 8001 with function 104 in
     // its list of functions of type 1 (not 1200, which has no such form).
-    void StartTrading() {
+    void StartTrading(std::vector<std::string> options = {}) {
         char szKey[64];
         TAGetPacketKeyText(szKey, sizeof(szKey));
-        ASSERT_TRUE(
-            m_trading.Start({"--site=*,mode=1,sw=100", std::string("--packet-key=") + szKey}));
+        options.insert(options.begin(), "--site=*,mode=1,sw=100");
+        options.push_back(std::string("--packet-key=") + szKey);
+        ASSERT_TRUE(m_trading.Start(options));
         const std::string root = ScratchDir::Read(KeyedPeer::KeyFolder() + "qim.pfx");
         ASSERT_FALSE(root.empty());
         ASSERT_TRUE(ScratchDir::Write(Home() + "cert/qim.pfx", root));
@@ -79,8 +80,20 @@ std::string Data(const CValue& answer) {
     return p != nullptr ? p->AsText() : std::string();
 }
 
+size_t FunctionCalls(TradingPeer& peer) {
+    size_t n = 0;
+    for (const peer::JournalEntry& e : peer.Journal())
+        n += e.Command() == tradingpeer::kFunctionCallCommand ? 1 : 0;
+    return n;
+}
+
+int RowsOf(const std::string& table) {
+    const size_t nBar = table.find('|');
+    return nBar == std::string::npos ? -1 : std::atoi(table.c_str() + nBar + 1);
+}
+
 TEST_F(BridgeTradingTest, LoginStageAndFunctionCallAnswerAsTextTables) {
-    StartTrading();
+    StartTrading({"--paged=450,pid"});
     const std::string login = std::string("F120=") + tradingpeer::kAccount +
                               "&F134=" + tradingpeer::kPassword + "&F125=0";
     CValue answer = Call(
@@ -110,8 +123,24 @@ TEST_F(BridgeTradingTest, LoginStageAndFunctionCallAnswerAsTextTables) {
     EXPECT_EQ(nLines, static_cast<size_t>(nRows) + 2) << table.substr(0, 200);
     EXPECT_EQ(table.find("\r\nF"), table.find("\r\n")) << "field line second";
 
-    // The login's password travelled; the bridge's requests reached the peer.
-    EXPECT_FALSE(m_trading.Journal().empty());
+    // A text holding "&F1207=" makes the paged call: the paged query's pages
+    // of 200 are fetched and merged. Field 1207 leading the text (no "&"
+    // before it) is an ordinary call: its first page.
+    struct {
+        const char* pszText;
+        size_t nRequests;
+        int nRows;
+    } paged[] = {{"&F1207=", 4, 450}, {"F1207=", 1, 200}};
+    for (const auto& c : paged) {
+        SCOPED_TRACE(c.pszText);
+        const size_t nBefore = FunctionCalls(m_trading);
+        answer = Call([&](SessionCallParamPtr cb) {
+            return m_bridge->Call5xHJob(1122, c.pszText, 3, std::move(cb));
+        });
+        ASSERT_EQ(answer.Get("ERR_TYPE").AsInteger(), 0) << answer.Get("ERR_INFO").AsText();
+        EXPECT_EQ(FunctionCalls(m_trading) - nBefore, c.nRequests);
+        EXPECT_EQ(RowsOf(Data(answer)), c.nRows);
+    }
 }
 
 // A refused login stage aborts the session's login before the callback runs;
