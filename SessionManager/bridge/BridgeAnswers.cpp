@@ -404,6 +404,14 @@ void SessionMgrBridge::Answer(int nType, const HandlerRules& rules, SessionMsg& 
         }
         deliver(dict, false);
     } else if ((rules.nClasses & kClassTC50) != 0 &&
+               IsOneOf(c, {"CTAJob_TC50_FuncCall", "CTAJob_TC50_Login", "CTAJob_TC50_SimpCall",
+                           "CTAJob_TC50_MultiPageCall"})) {
+        CValue dict = AnswerDict(f, false);
+        CIXCommon* pResult = nullptr;
+        pJob->Get("ResultSet", &pResult);
+        if (pResult != nullptr) dict.Set("KEY_DATA", CValue::Text(GetIXString(pResult)));
+        deliver(dict, false);
+    } else if ((rules.nClasses & kClassTC50) != 0 &&
                IsOneOf(c, {"CTAJob_TC50_MOBIX", "CTAJob_TC50_Login_MOBIX",
                            "CTAJob_TC50_SimpCall_MOBIX"})) {
         CValue dict = AnswerDict(f, false);

@@ -34,6 +34,7 @@ CValue JsonToValue(JsonNode* hJson) {
                 } else {
                     v.Append(JsonToValue(hChild));
                 }
+                JsonRelease(hChild);  // handed out with a reference
             }
             return v;
         }
@@ -60,8 +61,13 @@ CValue ReadQuoteNotice(const std::string& strBody) {
     if (ix.MoveToLine(1) == 0) return CValue();
     OptText content = ix.GetItemValue("Content", 0, TextEncoding::kUtf8, 1025);
     if (!content) return CValue();
+    return JsonTextToValue(*content);
+}
+
+CValue JsonTextToValue(const std::string& strText) {
+    if (strText.empty()) return CValue();
     JsonNode* hRoot =
-        JsonParseBuffer(content->data(), static_cast<int>(content->size()), 65001, 65001);
+        JsonParseBuffer(strText.data(), static_cast<int>(strText.size()), 65001, 65001);
     if (hRoot == nullptr) return CValue();
     CValue value = JsonToValue(hRoot);
     JsonRelease(hRoot);

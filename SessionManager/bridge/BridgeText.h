@@ -36,6 +36,8 @@ std::string BlowfishKeyText();
 // at most 1024 bytes) of the first row of an IX answer whose return number
 // is 0; null for anything else.
 platform::CValue ReadQuoteNotice(const std::string& strBody);
+// UTF-8 JSON text as a value; null when it does not parse.
+platform::CValue JsonTextToValue(const std::string& strText);
 
 // The interface utility layer's cipher wrappers.
 // DesEncrypt:Key: and DesDecrypt:Key: (none for a missing text).

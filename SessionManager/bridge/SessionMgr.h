@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,16 @@ public:
     CWtCache* GetTradeCache(int nType) const;
     // The internet address the session reports, else the one set.
     std::string GetInternetIP(int nType);
+
+    // Configuration. The system configuration's text value (none when the
+    // core has no system configuration or the value is empty).
+    std::optional<std::string> GetSystemCfg(const std::string& strSection,
+                                            const std::string& strKey);
+    // The engine configuration's text as UTF-8 ("" when there is none).
+    std::string GetVeravXML();
+    // Replaces the engine configuration and writes its file; false when the
+    // text does not parse or the file could not be written.
+    bool SetVeravXML(const std::string& strText);
 
     // The next queued message of the session (record zeroed first).
     bool GetMsg(int nType, qim::mobile::SessionMsg* pMsg);

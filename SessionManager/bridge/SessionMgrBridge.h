@@ -5,44 +5,56 @@
 // lives in the process-wide SessionMgr. Create it with std::make_shared: the
 // sessions' notification objects hold it.
 //
-// Selector                                                   Method
-// init / dealloc                                             constructor / destructor
-// Init:                                                      Init
-// OnTimer                                                    OnTimer
-// SetOEMData:, SetInterNetIp:, SetMultiQsInfo:qsid:          SetOEMData, SetInterNetIp,
-// SetMultiQsInfo SetZXGUseDocumentDir:, GetZxgPath, SetBrkbFxcpflag:        SetZXGUseDocumentDir,
-// GetZxgPath, SetBrkbFxcpflag OnSysWillTerminate OnSysWillTerminate
-// ConnectSession:ConnectedCallBack:[ClusterID:]              ConnectSession
-// DisConnectSession:, ActivationSession:, ReConnectSession:  DisConnectSession, ActivationSession,
-// ReConnectSession GetCurentConnectID:, GetGroupID:, SetGroupID:ClusterID:    GetCurentConnectID,
-// GetGroupID, SetGroupID EnterBackground, EnterForeground EnterBackground, EnterForeground
-// OnEnterBackgroundRecieve:Option:, OnEnterForegroundRecieve:Option:  OnEnterBackgroundReceive,
-// OnEnterForegroundReceive HQQuit, HQ2Quit, HasHQ2Session, CTPQuit, ZXQuit            HQQuit,
-// HQ2Quit, HasHQ2Session, CTPQuit, ZXQuit CallTQL:Option:SessionType:CallBackParam: CallTQL
-// CallTQL:Option:ReqParam:IsGetCache:SessionType:CallBackParam:  CallTQL
-// CallTQLGBK:Option:SessionType:CallBackParam:               CallTQLGBK
-// LoginTQL:..., LoginTQLGBK:...                              LoginTQL, LoginTQLGBK
-// CallTQCheck:Option:CallBackParam:                          CallTQCheck
-// CallTQLData:Data:SessionType:CallBackParam:                CallTQLData
-// CallRaw:Entry:Data:SessionType:CallBackParam:              CallRaw
-// DownLoadFile:RemoteFile:SessionType:CallBackParam:         DownLoadFile
-// UpLoadFile:RemoteFile:cover:SessionType:CallBackParam:     UpLoadFile
-// CallHQStream:Data:SessionType:CallBackParam:               CallHQStream
-// Call5xHCheck:Data:SessionType:CallBackParam:[Stage:]       Call5xHCheck
-// Call5xHJob:Data:SessionType:CallBackParam:                 Call5xHJob
-// Call5xhSSLShake:CallBackParam:, Call5xhSSLTouch:CallBackParam:  Call5xhSSLShake, Call5xhSSLTouch
-// SetHQNotify:/RemoveHQNotify (and TQ, CTP, TPSer, TPSer2)   SetHQNotify/RemoveHQNotify, ...
-// RegHQCacheNotify:/UnregHQCacheNotify                       RegHQCacheNotify/UnregHQCacheNotify
-// RegMsgNotify:/UnregMsgNotify                               RegMsgNotify/UnregMsgNotify
-// SetSelfStockCallback:/ResetSelfStockCallback SetSelfStockCallback/ResetSelfStockCallback
-// ResetUpdateCallback, SetIOCtrlNotify:, SetSZCloudeSDKNotify:  ResetUpdateCallback,
-// SetIOCtrlNotify, SetSZCloudeSDKNotify SetHQStreamNotify:, SetEnableHQSessionPushData:,
-// ResetZXGCache  SetHQStreamNotify, SetEnableHQSessionPushData, ResetZXGCache OnHQNotify:,
-// OnTQNotify:, OnZXNotify:, OnJY5xHNotify:,     OnHQNotify, OnTQNotify, OnZXNotify, OnJY5xHNotify,
-// OnXY5xHNotify:, OnTPJYNotify:, OnCTPNotify:, OnTPSerNotify:,  OnXY5xHNotify, OnTPJYNotify,
-// OnCTPNotify, OnTPSerNotify, OnTPSer2Notify:, OnTPSerMultiNotify:, OnTPSer2MultiNotify:
-// OnTPSer2Notify, OnTPSerMultiNotify, OnTPSer2MultiNotify OnIOCtrlNotify: OnIOCtrlNotify
-// GetMd5Str:, GetMNTradePassword:                          GetMd5Str, GetMNTradePassword
+// Selector                                        Method
+// init / dealloc                                  constructor / destructor
+// Init:, OnTimer                                  Init, OnTimer
+// SetOEMData:, SetInterNetIp:                     SetOEMData, SetInterNetIp
+// SetMultiQsInfo:qsid:, SetZXGUseDocumentDir:     SetMultiQsInfo, SetZXGUseDocumentDir
+// GetZxgPath, SetBrkbFxcpflag:                    GetZxgPath, SetBrkbFxcpflag
+// OnSysWillTerminate                              OnSysWillTerminate
+// ConnectSession:ConnectedCallBack:[ClusterID:]   ConnectSession
+// DisConnectSession:, ActivationSession:          DisConnectSession, ActivationSession
+// ReConnectSession:, GetCurentConnectID:          ReConnectSession, GetCurentConnectID
+// GetGroupID:, SetGroupID:ClusterID:              GetGroupID, SetGroupID
+// EnterBackground, EnterForeground                EnterBackground, EnterForeground
+// OnEnterBackgroundRecieve:Option:                OnEnterBackgroundReceive
+// OnEnterForegroundRecieve:Option:                OnEnterForegroundReceive
+// HQQuit, HQ2Quit, HasHQ2Session                  HQQuit, HQ2Quit, HasHQ2Session
+// CTPQuit, ZXQuit                                 CTPQuit, ZXQuit
+// CallTQL:Option:SessionType:CallBackParam:       CallTQL
+// CallTQL:Option:ReqParam:IsGetCache:...          CallTQL
+// CallTQLGBK:Option:SessionType:CallBackParam:    CallTQLGBK
+// LoginTQL:..., LoginTQLGBK:...                   LoginTQL, LoginTQLGBK
+// CallTQCheck:Option:CallBackParam:               CallTQCheck
+// CallTQLData:Data:SessionType:CallBackParam:     CallTQLData
+// CallRaw:Entry:Data:SessionType:CallBackParam:   CallRaw
+// DownLoadFile:RemoteFile:SessionType:...         DownLoadFile
+// UpLoadFile:RemoteFile:cover:SessionType:...     UpLoadFile
+// CallHQStream:Data:SessionType:CallBackParam:    CallHQStream
+// Call5xHCheck:Data:SessionType:...[Stage:]       Call5xHCheck
+// Call5xHJob:Data:SessionType:CallBackParam:      Call5xHJob
+// Call5xhSSLShake:CallBackParam:                  Call5xhSSLShake
+// Call5xhSSLTouch:CallBackParam:                  Call5xhSSLTouch
+// SetHQNotify:/RemoveHQNotify (and TQ, CTP, ...)  SetHQNotify/RemoveHQNotify, ...
+// RegHQCacheNotify:/UnregHQCacheNotify            RegHQCacheNotify/UnregHQCacheNotify
+// RegMsgNotify:/UnregMsgNotify                    RegMsgNotify/UnregMsgNotify
+// SetSelfStockCallback:/ResetSelfStockCallback    SetSelfStockCallback/ResetSelfStockCallback
+// ResetUpdateCallback, SetIOCtrlNotify:           ResetUpdateCallback, SetIOCtrlNotify
+// SetSZCloudeSDKNotify:, SetHQStreamNotify:       SetSZCloudeSDKNotify, SetHQStreamNotify
+// SetEnableHQSessionPushData:, ResetZXGCache      SetEnableHQSessionPushData, ResetZXGCache
+// OnHQNotify:, OnTQNotify:, OnZXNotify:           OnHQNotify, OnTQNotify, OnZXNotify
+// OnJY5xHNotify:, OnXY5xHNotify:, OnTPJYNotify:   OnJY5xHNotify, OnXY5xHNotify, OnTPJYNotify
+// OnCTPNotify:, OnTPSerNotify:, OnTPSer2Notify:   OnCTPNotify, OnTPSerNotify, OnTPSer2Notify
+// OnTPSerMultiNotify:, OnTPSer2MultiNotify:       OnTPSerMultiNotify, OnTPSer2MultiNotify
+// OnIOCtrlNotify:                                 OnIOCtrlNotify
+// GetMd5Str:, GetMNTradePassword:                 GetMd5Str, GetMNTradePassword
+// GetVeravXML, SetVeravXML:, SetVeravXML2:        GetVeravXML, SetVeravXML, SetVeravXML2
+// GetVeravSetJson                                 GetVeravSetJson
+// SetSessionPolicy:Balance:DefHost:               SetSessionPolicy
+// GetSystemCfg:key:, QIMSetNetworkStatus:         GetSystemCfg, QIMSetNetworkStatus
+// getTelecomOperators, LogSessionInfo:Func:       getTelecomOperators, LogSessionInfo
+// GetCurentConnectAddr:, GetAllClusterID          GetCurentConnectAddr, GetAllClusterID
+// GetCfgAddr:, GetIXString:                       GetCfgAddr, GetIXString
 #pragma once
 
 #include <cstdint>
@@ -53,6 +65,9 @@
 
 #include "SessionManager/bridge/BridgeTypes.h"
 #include "SessionManager/bridge/SessionMgr.h"
+#include "platform/desktop/XmlDocument.h"
+
+class CIXCommon;
 
 namespace qim::bridge {
 
@@ -184,6 +199,30 @@ public:
     // GetMNTradePassword: (none for an empty text).
     static std::optional<std::string> GetMNTradePassword(const std::string& strText);
 
+    // --- Engine configuration and host queries --------------------------------
+    std::string GetVeravXML();
+    void SetVeravXML(const std::string& strText);
+    // As SetVeravXML, then the engine takes the configuration again.
+    void SetVeravXML2(const std::string& strText);
+    // The "VeravSet" member of the host set file; null when missing.
+    CValue GetVeravSetJson();
+    void SetSessionPolicy(const std::string& strCluster, bool bBalance,
+                          const std::string& strDefHost);
+    std::optional<std::string> GetSystemCfg(const std::string& strSection,
+                                            const std::string& strKey);
+    void QIMSetNetworkStatus(int nType);
+    static int getTelecomOperators() { return 6; }
+    void LogSessionInfo(int, const std::string&) {}
+    // {"ip","port","name","id"} of the host the session is connected to;
+    // null when none matches.
+    CValue GetCurentConnectAddr(int nType);
+    // The "ID" of every cluster; null when the configuration is unusable.
+    CValue GetAllClusterID();
+    // The hosts of the cluster; null when no cluster has that id.
+    CValue GetCfgAddr(const std::string& strClusterID);
+    // The text table of a core data set ("" for none).
+    static std::string GetIXString(CIXCommon* pIX);
+
     // The rules of one handler (which kinds, classes and names it takes).
     struct HandlerRules;
 
@@ -203,6 +242,10 @@ private:
     void QuoteLocal(const std::string& strName, const std::string& strBody);
     void ConnectEvent(int nType, const HandlerRules& rules, CValue* pValue);
 
+    // The engine configuration, parsed once on first use.
+    platform::CXmlDocument* VeravDoc();
+
+    std::unique_ptr<platform::CXmlDocument> m_taapidoc;
     uint32_t m_nJobCurIndex = 0;
     UpdateNotifyParam m_updateCB;
     SelfStockNotifyParam m_selfstockCB;

@@ -7,7 +7,10 @@
 //   answer dictionary with the body decoded from GB18030 and the callback),
 //   against a bare job of the same engine client on a completion queue of its
 //   own (no session, no crossing);
-// - 64 calls in flight through the bridge against 64 bare jobs in flight.
+// - 64 calls in flight through the bridge against 64 bare jobs in flight;
+// - both against a plain blocking socket to the same quote_peer host (touch
+//   and key exchange done once) that sends the same request encoded once
+//   and reads its answer, one call at a time.
 //
 // Real time: the work happens on the engine's threads and in the peer.
 #include <benchmark/benchmark.h>
@@ -23,6 +26,8 @@
 #include "platform/MainThread.h"
 #include "platform/ui/RunLoop.h"
 #include "platform/ui/RunLoopMainThread.h"
+#include "tests/peers/common/InetClient.h"
+#include "tests/peers/inet_peer/InetClientKeys.h"
 #include "tests/support/QuotePeer.h"
 #include "tests/support/ScratchDir.h"
 
@@ -33,6 +38,10 @@ namespace {
 
 constexpr size_t kEchoSize = 256;
 constexpr int kInFlight = 64;
+// quote_peer's default session parameters (those of inet_peer).
+constexpr int kSessionCipherType = 9;
+constexpr int kSessionHash = 7;
+const std::string kEchoOption("Echo.Call\0\0", 11);
 
 const std::string& EchoBody() {
     static const std::string s_body = [] {
@@ -68,6 +77,9 @@ public:
     SessionMgrBridge& Bridge() { return *m_bridge; }
     tk::CRunLoop& Loop() { return m_loop; }
     qim::verav::IJobQueue* BareQueue() { return m_pBareQueue; }
+    peer::InetClient& Plain() { return m_plain; }
+    const std::string& EchoPacket() const { return m_echoPacket; }
+    bool PlainReady() const { return !m_echoPacket.empty(); }
 
     ~Road() {
         if (m_pBareQueue != nullptr) m_pBareQueue->Release();
@@ -118,6 +130,39 @@ private:
         m_pBareQueue = SessionMgr::Instance().SessionManager()->GetEngine()->CreateJobQueue(
             "Bare", nullptr, nullptr, 0, 0);
         m_bReady = m_pBareQueue != nullptr;
+        OpenPlain(szKey);
+    }
+
+    // The plain socket to the session's host: touch, key exchange, then the
+    // echo request under the session cipher, encoded once.
+    void OpenPlain(const std::string& key) {
+        using namespace inetpeer;
+        m_plain.Coder().SetPacketKey(key);
+        peer::InetAnswer answer;
+        KeyBlock block;
+        KeyExchange exchange(0, 2);
+        std::string body, sessionKey;
+        // The session key needs the larger client key of the quote hosts'
+        // session parameters.
+        if (!m_plain.Connect(m_peer.Port("100.1")) ||
+            m_plain.Send(kTouchCommand, "", TouchBody()) == 0 || !m_plain.Receive(&answer) ||
+            !ReadKeyBlock(answer.body, &block) || !exchange.Body(block.serverKey, key, &body) ||
+            m_plain.Send(kKeyExchangeCommand, "", body, 0, peer::kCipherBlowfish) == 0 ||
+            !m_plain.Receive(&answer) || !exchange.SessionKey(answer.body, &sessionKey) ||
+            !m_plain.Coder().SetSession(kSessionCipherType, sessionKey, false, false,
+                                        kSessionHash)) {
+            return;
+        }
+        std::string packed;
+        if (!m_plain.Coder().Encode(EchoBody(), 0, peer::kCipherSession, &packed)) return;
+        peer::InetHeader h;
+        h.nTransId = 1;
+        h.nCommand = kCallCommand;
+        h.nCipher = peer::kCipherSession;
+        h.nOptionLength = static_cast<uint8_t>(kEchoOption.size());
+        h.nRaw = static_cast<uint16_t>(EchoBody().size());
+        h.nPacked = static_cast<uint16_t>(packed.size());
+        m_echoPacket = peer::InetPacket(h, kEchoOption, packed);
     }
 
     ScratchDir m_dir;
@@ -127,6 +172,8 @@ private:
     std::shared_ptr<SessionMgrBridge> m_bridge;
     qim::verav::IJobQueue* m_pBareQueue = nullptr;
     bool m_bReady = false;
+    peer::InetClient m_plain;
+    std::string m_echoPacket;
 };
 
 bool BridgeCalls(Road& road, int nCalls) {
@@ -178,6 +225,41 @@ void RunCalls(benchmark::State& state) {
     }
 }
 
+// One call on the plain socket: the packet sent, the answer read whole.
+bool PlainEcho(Road& road, std::string* pHeader, std::string* pRest) {
+    peer::InetClient& plain = road.Plain();
+    if (!plain.SendBytes(road.EchoPacket()) || !plain.RecvBytes(peer::kInetHeaderSize, pHeader))
+        return false;
+    peer::InetHeader h = peer::ReadInetHeader(reinterpret_cast<const uint8_t*>(pHeader->data()));
+    if (!plain.RecvBytes(static_cast<size_t>(h.nOptionLength) + h.nPacked, pRest)) return false;
+    return h.nCommand == inetpeer::kCallCommand && h.nRaw == kEchoSize;
+}
+
+template <int nCalls>
+void RunPlain(benchmark::State& state) {
+    Road& road = Road::Get();
+    if (!road.Ready() || !road.PlainReady()) {
+        state.SkipWithError("no plain socket");
+        return;
+    }
+    std::string header, rest;
+    for (auto _ : state) {
+        for (int i = 0; i < nCalls; ++i) {
+            if (!PlainEcho(road, &header, &rest)) {
+                state.SkipWithError("echo failed");
+                return;
+            }
+        }
+    }
+}
+
+void BM_BridgeCall_RefSocket(benchmark::State& state) {
+    RunPlain<1>(state);
+}
+void BM_BridgeCalls64_RefSerialSocket(benchmark::State& state) {
+    RunPlain<kInFlight>(state);
+}
+
 void BM_BridgeCall_Ours(benchmark::State& state) {
     RunCalls<true, 1>(state);
 }
@@ -197,3 +279,5 @@ BENCHMARK(BM_BridgeCall_Ours)->UseRealTime()->Repetitions(3);
 BENCHMARK(BM_BridgeCall_RefBareJob)->UseRealTime()->Repetitions(3);
 BENCHMARK(BM_BridgeCalls64_Ours)->UseRealTime()->Repetitions(3);
 BENCHMARK(BM_BridgeCalls64_RefBareJobs)->UseRealTime()->Repetitions(3);
+BENCHMARK(BM_BridgeCall_RefSocket)->UseRealTime()->Repetitions(3);
+BENCHMARK(BM_BridgeCalls64_RefSerialSocket)->UseRealTime()->Repetitions(3);

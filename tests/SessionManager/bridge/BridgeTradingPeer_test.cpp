@@ -1,0 +1,177 @@
+// Trading calls through the bridge on the trading session (type 3) against
+// trading_peer: the login stage, a function call whose answer comes back
+// as the text table of its result set, and the parameters in the journal.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/clib/GlobalDirs.h"
+#include "net/engine/base/PacketKey.h"
+#include "tests/SessionManager/bridge/BridgeFixture.h"
+#include "tests/peers/trading_peer/TradingPeerCalls.h"
+#include "tests/support/TradingPeer.h"
+
+namespace {
+
+using qim::bridge::SessionMgr;
+
+class BridgeTradingTest : public BridgeTest {
+protected:
+    void SetUp() override {
+        BridgeTest::SetUp();
+        m_savedRegistry = clibGetRegistryDir();
+        m_savedShared = clibGetSharedDir();
+        mkdir((Home() + "registry").c_str(), 0700);
+        clibSetRegistryDir((Home() + "registry/").c_str());
+        clibSetSharedDir((Home() + "shared/").c_str());
+    }
+    void TearDown() override {
+        SessionMgr::DestroyInstance();
+        m_trading.Stop();
+        clibSetRegistryDir(m_savedRegistry.c_str());
+        clibSetSharedDir(m_savedShared.c_str());
+        BridgeTest::TearDown();
+    }
+    // trading_peer on cluster 102; the broker 8001 with function 104 in
+    // its list of functions of type 1 (not 1200, which has no such form).
+    void StartTrading(std::vector<std::string> options = {}) {
+        char szKey[64];
+        TAGetPacketKeyText(szKey, sizeof(szKey));
+        options.insert(options.begin(), "--site=*,mode=1,sw=100");
+        options.push_back(std::string("--packet-key=") + szKey);
+        ASSERT_TRUE(m_trading.Start(options));
+        const std::string root = ScratchDir::Read(KeyedPeer::KeyFolder() + "qim.pfx");
+        ASSERT_FALSE(root.empty());
+        ASSERT_TRUE(ScratchDir::Write(Home() + "cert/qim.pfx", root));
+        mkdir((Home() + "tc").c_str(), 0700);
+        mkdir((Home() + "tc/Certificate").c_str(), 0700);
+        ASSERT_TRUE(ScratchDir::Write(Home() + "tc/Certificate/8001.pfx", root));
+        ASSERT_TRUE(ScratchDir::Write(
+            Home() + "syscfg/verav.xml",
+            "<?xml version=\"1.0\" encoding=\"gbk\"?>\n<TAEngine><CertRoot><Root "
+            "Path=\"cert/\"/></CertRoot><TCAPI Enable=\"1\" HomePath=\"" +
+                Home() + "tc\" WorkPath=\"" + Home() +
+                "tcwork\"/><ClusterGroup><Cluster "
+                "ID=\"102\"><Host ID=\"1\" Name=\"trade\" Addr=\"127.0.0.1\" Port=\"" +
+                std::to_string(m_trading.Port()) + "\"/></Cluster></ClusterGroup></TAEngine>\n"));
+        WriteConfig("[Frame]\nQSID=8001\nSCNTR_NUM=1\nSCNTR0001=104\n");
+        ASSERT_TRUE(m_bridge->Init("7.05"));
+        auto rec = std::make_shared<Recorder>();
+        ASSERT_TRUE(m_bridge->ConnectSession(3, RecordTo(rec)));
+        ASSERT_TRUE(RunUntil([&] { return !rec->calls.empty(); }));
+        ASSERT_TRUE(rec->calls[0].bNil);
+    }
+    // One call through the bridge and its answer dictionary.
+    template <class Send>
+    CValue Call(Send send) {
+        auto rec = std::make_shared<Recorder>();
+        EXPECT_EQ(send(RecordTo(rec)), 1);
+        EXPECT_TRUE(RunUntil([&] { return !rec->calls.empty(); }));
+        return rec->calls.empty() ? CValue() : rec->calls[0].first;
+    }
+
+    TradingPeer m_trading;
+    std::string m_savedRegistry, m_savedShared;
+};
+
+std::string Data(const CValue& answer) {
+    const CValue* p = answer.Find("KEY_DATA");
+    return p != nullptr ? p->AsText() : std::string();
+}
+
+size_t FunctionCalls(TradingPeer& peer) {
+    size_t n = 0;
+    for (const peer::JournalEntry& e : peer.Journal())
+        n += e.Command() == tradingpeer::kFunctionCallCommand ? 1 : 0;
+    return n;
+}
+
+int RowsOf(const std::string& table) {
+    const size_t nBar = table.find('|');
+    return nBar == std::string::npos ? -1 : std::atoi(table.c_str() + nBar + 1);
+}
+
+TEST_F(BridgeTradingTest, LoginStageAndFunctionCallAnswerAsTextTables) {
+    StartTrading({"--paged=450,pid"});
+    const std::string login = std::string("F120=") + tradingpeer::kAccount +
+                              "&F134=" + tradingpeer::kPassword + "&F125=0";
+    CValue answer = Call(
+        [&](SessionCallParamPtr cb) { return m_bridge->Call5xHCheck(0, login, 3, std::move(cb)); });
+    ASSERT_EQ(answer.Get("ERR_TYPE").AsInteger(), 0) << answer.Get("ERR_INFO").AsText();
+    EXPECT_EQ(Data(answer).rfind("0|", 0), 0u) << Data(answer);
+    // Ordinary calls wait for the login to be committed, as the trading
+    // login does after its stages.
+    SessionMgr& mgr = SessionMgr::Instance();
+    ASSERT_TRUE(mgr.CommitSessionLogin(mgr.GetSession(3), tradingpeer::kAccount, "", "7", 0));
+
+    std::string fields;
+    for (int c = 0; c < 20; ++c)
+        fields += "&F" + std::to_string(2001 + c) + "=v" + std::to_string(c);
+    answer = Call([&](SessionCallParamPtr cb) {
+        return m_bridge->Call5xHJob(1200, fields.substr(1), 3, std::move(cb));
+    });
+    ASSERT_EQ(answer.Get("ERR_TYPE").AsInteger(), 0) << answer.Get("ERR_INFO").AsText();
+    const std::string table = Data(answer);
+    // Head line with the rows written, the field line, then one line a row.
+    size_t nLines = 0;
+    for (size_t n = table.find("\r\n"); n != std::string::npos; n = table.find("\r\n", n + 2))
+        ++nLines;
+    ASSERT_GE(nLines, 2u) << table;
+    const int nRows = std::atoi(table.c_str() + table.find('|') + 1);
+    EXPECT_GT(nRows, 0);
+    EXPECT_EQ(nLines, static_cast<size_t>(nRows) + 2) << table.substr(0, 200);
+    EXPECT_EQ(table.find("\r\nF"), table.find("\r\n")) << "field line second";
+
+    // A text holding "&F1207=" makes the paged call: the paged query's pages
+    // of 200 are fetched and merged. Field 1207 leading the text (no "&"
+    // before it) is an ordinary call: its first page.
+    struct {
+        const char* pszText;
+        size_t nRequests;
+        int nRows;
+    } paged[] = {{"&F1207=", 4, 450}, {"F1207=", 1, 200}};
+    for (const auto& c : paged) {
+        SCOPED_TRACE(c.pszText);
+        const size_t nBefore = FunctionCalls(m_trading);
+        answer = Call([&](SessionCallParamPtr cb) {
+            return m_bridge->Call5xHJob(1122, c.pszText, 3, std::move(cb));
+        });
+        ASSERT_EQ(answer.Get("ERR_TYPE").AsInteger(), 0) << answer.Get("ERR_INFO").AsText();
+        EXPECT_EQ(FunctionCalls(m_trading) - nBefore, c.nRequests);
+        EXPECT_EQ(RowsOf(Data(answer)), c.nRows);
+    }
+}
+
+// A refused login stage aborts the session's login before the callback runs;
+// the callback still gets the error.
+struct LoginProbe {
+    void OnCall(CValue* pFirst, CValue*) {
+        bCalled = true;
+        bLoginOKInCallback = SessionMgr::Instance().GetSession(3)->IsLoginOK();
+        if (pFirst != nullptr) nErrType = pFirst->Get("ERR_TYPE").AsInteger();
+    }
+    bool bCalled = false;
+    bool bLoginOKInCallback = true;
+    int64_t nErrType = 0;
+};
+
+TEST_F(BridgeTradingTest, RefusedLoginStageAbortsTheLoginFirst) {
+    StartTrading();
+    qim::mobile::ISession* pSession = SessionMgr::Instance().GetSession(3);
+    ASSERT_NE(pSession, nullptr);
+    // A login committed before (a second login on the same session).
+    ASSERT_TRUE(
+        SessionMgr::Instance().CommitSessionLogin(pSession, tradingpeer::kAccount, "", "7", 0));
+    ASSERT_TRUE(pSession->IsLoginOK());
+    auto probe = std::make_shared<LoginProbe>();
+    const std::string login = std::string("F120=") + tradingpeer::kAccount + "&F134=wrong&F125=0";
+    ASSERT_EQ(m_bridge->Call5xHCheck(0, login, 3,
+                                     SessionCallParam::Make(probe, &LoginProbe::OnCall, CValue())),
+              1);
+    ASSERT_TRUE(RunUntil([&] { return probe->bCalled; }));
+    EXPECT_NE(probe->nErrType, 0);
+    EXPECT_FALSE(probe->bLoginOKInCallback);
+}
+
+}  // namespace
