@@ -90,4 +90,30 @@ bool FileAnswer(uint16_t nFunction, const std::string& request, const std::strin
     return false;
 }
 
+bool UpgradeTransferAnswer(const std::string& request, const std::string& folder,
+                           const std::string& fault, std::string* pAnswer) {
+    if (request.size() != 74) return false;
+    const auto* p = reinterpret_cast<const uint8_t*>(request.data());
+    std::string name(request.data() + 16, strnlen(request.data() + 16, 32));
+    const uint32_t nOffset = peer::Get32(p + 48);
+    const uint16_t nBlockSize = peer::Get16(p + 52);
+    bool bFound = false;
+    const std::string data = ReadFile(folder + "/" + name, &bFound);
+    const std::string md5 = Md5Hex(data);
+    std::string head(22, '\0');
+    auto* h = reinterpret_cast<uint8_t*>(head.data());
+    peer::Put32(h, static_cast<uint32_t>(data.size()));
+    for (int i = 0; i < 16; ++i)
+        h[4 + i] = static_cast<uint8_t>(std::stoi(md5.substr(2 * i, 2), nullptr, 16));
+    if (fault == "md5") h[4] ^= 0xFF;
+    std::string block;
+    if (bFound && nOffset < data.size()) block = data.substr(nOffset, nBlockSize);
+    if (fault == "flip" && nOffset == 0 && !block.empty()) block[block.size() / 2] ^= 0x20;
+    const uint16_t nClaimed = static_cast<uint16_t>(block.size() + (fault == "overlong" ? 100 : 0));
+    h[20] = static_cast<uint8_t>(nClaimed);
+    h[21] = static_cast<uint8_t>(nClaimed >> 8);
+    *pAnswer = fault == "short" ? head.substr(0, 12) : head + block;
+    return true;
+}
+
 }  // namespace quotepeer

@@ -19,4 +19,14 @@ constexpr uint16_t kFileBlockFunction = 4631;
 bool FileAnswer(uint16_t nFunction, const std::string& request, const std::string& folder,
                 const std::string& fault, std::string* pAnswer);
 
+// The upgrade file transfer (command 9911): the 74-byte request names a
+// file of the folder and an offset; the answer is the file's total length,
+// its MD5 digest, the block length and up to 61,440 bytes from the offset.
+// Faults: "md5" (a wrong digest in the head), "flip" (one byte of the first
+// block changed), "overlong" (a block length 100 bytes beyond the body) and
+// "short" (a head under 22 bytes). False for a request that is not 74 bytes.
+constexpr uint16_t kUpgradeTransferCommand = 9911;
+bool UpgradeTransferAnswer(const std::string& request, const std::string& folder,
+                           const std::string& fault, std::string* pAnswer);
+
 }  // namespace quotepeer

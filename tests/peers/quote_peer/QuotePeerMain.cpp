@@ -47,7 +47,8 @@
 //                        with return number N and no rows
 //   quote                the quote data of the security the redirect names
 //                        (QuotePeerQuotes.h), else the echo
-//   files=DIR [fault=F]  the quote-file functions 4629 and 4631 answered from
+//   files=DIR [fault=F]  (func 9911: the upgrade file transfer, QuotePeerFiles.h)
+//                        the quote-file functions 4629 and 4631 answered from
 //                        the files of DIR (QuotePeerFiles.h; F one of md5,
 //                        short, overlong, flip)
 // optionally with delay=MS: the answer (or the drop) comes MS milliseconds
@@ -282,6 +283,14 @@ bool Connection::OnRequest(const InetHeader& h, const std::string& option,
                 h,
                 RedirectAnswer(peer::Get16(reinterpret_cast<const uint8_t*>(option.data())), body),
                 body);
+        case kUpgradeTransferCommand: {
+            Rule rule = g_scenario.FunctionRule(kUpgradeTransferCommand);
+            std::string answer;
+            if (rule.action != Rule::kFiles ||
+                !UpgradeTransferAnswer(body, rule.bytes, rule.fault, &answer))
+                return SendError(h, peer::kUnknownCode, "upgrade transfer");
+            return Send(h, "", answer);
+        }
         default:
             return SendError(h, peer::kUnknownCode, "unknown command");
     }
