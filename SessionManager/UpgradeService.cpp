@@ -387,7 +387,7 @@ void CUpgradeService::OnQueryAnswer(const BYTE* pBody, int nLength) {
     CIXCommon answer;
     answer.CreateStructToHostRead(kQueryName, text.data(),
                                   static_cast<DWORD>(std::strlen(text.data())));
-    answer.InitBuffer();
+
     const int nReturn = answer.GetReturnNo();
     if (nReturn != 0) {
         PostLocalNotify("{}", nullptr, "0", nReturn, kTextDownFailed, true);
@@ -401,7 +401,14 @@ void CUpgradeService::OnQueryAnswer(const BYTE* pBody, int nLength) {
         if (!answer.MoveToLine(nRow)) break;
         char szValue[513];
         auto text = [&](const char* pszKey, size_t nMax) {
-            if (answer.GetItemValueFromKey(pszKey, szValue, sizeof(szValue)) == nullptr)
+            // Fields by the keys the answer itself names.
+            WORD wField = 0;
+            while (wField < answer.GetFieldNum() &&
+                   (answer.GetFieldKeyAt(wField) == nullptr ||
+                    std::strcmp(answer.GetFieldKeyAt(wField), pszKey) != 0))
+                ++wField;
+            if (wField == answer.GetFieldNum() ||
+                answer.GetItemValueByExtIndex(wField, szValue, sizeof(szValue)) == nullptr)
                 return std::string();
             return std::string(szValue).substr(0, nMax);
         };

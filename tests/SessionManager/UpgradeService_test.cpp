@@ -328,3 +328,137 @@ TEST_F(UpgradeRoadTest, PackageFileThatCannotBeCreatedEndsTheRun) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Md5Of(const std::string& data) {
+    char szMD5[33];
+    clibMD5HexOfBuffer(data.data(), static_cast<int>(data.size()), szMD5);
+    return szMD5;
+}
+
+class UpgradeListTest : public UpgradeRoadTest {
+protected:
+    // The peer answering the query from rows and 9911 from "served/".
+    void StartList(const std::string& syscfg, const std::string& rows) {
+        m_served = Home() + "served/";
+        mkdir(m_served.c_str(), 0755);
+        ASSERT_TRUE(ScratchDir::Write(Home() + "rows.txt", rows));
+        StartPeer("cluster 1\ncall VersionAdm2:QueryUpgradeInfo rows=" + Home() +
+                  "rows.txt\nfunc 9911 files=" + m_served + "\n");
+        StartCore(syscfg);
+        m_pSession = NewSession("HQSession");
+        ASSERT_NE(m_pSession, nullptr);
+        // A keyed session: the key exchange after the checked touch.
+        m_pSession->GetClient()->Set("EncryptLv", 2);
+        LogIn(m_pSession);
+        m_pService = m_core.CreateService(ClientOf(m_pSession), "UpgradeService");
+        ASSERT_NE(m_pService, nullptr);
+        Drain();
+        m_taken.clear();
+    }
+    void Query(uint64_t nReqNo) {
+        ASSERT_EQ(m_pService->SetOpt("Param", 0, "", "2.5"), 0);
+        ASSERT_EQ(m_pService->SetOpt("ExpandParam", 1, 0), 0);
+        ASSERT_EQ(m_pService->SendRequest(nReqNo, "", 0), 0);
+    }
+};
+
+TEST_F(UpgradeListTest, ModuleListUnzippedCopiedAndConfinedToTheHomeFolder) {
+    StartList("{\"Public\":{\"UpgradeAllowUnverified\":1}}", "");
+    ASSERT_TRUE(zipmaker::Make(m_served + "web.zip", {{"index.html", "<p>", 6},
+                                                      {"js/a.js", zipmaker::Bytes(90000, 2), 6}}));
+    ASSERT_TRUE(zipmaker::Make(m_served + "cfg.zip", {{"c.json", "{}", 0}}));
+    ASSERT_TRUE(zipmaker::Make(m_served + "evil.zip", {{"e.txt", "out", 0}}));
+    auto md5 = [&](const char* pszName) { return Md5Of(ScratchDir::Read(m_served + pszName)); };
+    const std::string rows = "PKGType=1|PKGName=web|PKGFileName=web.zip|PKGMD5=" + md5("web.zip") +
+                             "|UnZipPath=web|PKGSize=0|UpType=1|VersionST=1|URLType=0|UNZip=\n"
+                             "PKGType=1|PKGName=cfg|PKGFileName=cfg.zip|PKGMD5=" +
+                             md5("cfg.zip") +
+                             "|UnZipPath=mods|PKGSize=0|UpType=1|VersionST=1|URLType=0|UNZip=2\n"
+                             "PKGType=1|PKGName=evil|PKGFileName=evil.zip|PKGMD5=" +
+                             md5("evil.zip") +
+                             "|UnZipPath=../x|PKGSize=0|UpType=2|VersionST=1|URLType=0|UNZip=1\n";
+    ASSERT_TRUE(ScratchDir::Write(Home() + "rows.txt", rows));
+    Query(950);
+    ASSERT_TRUE(WaitBody("AllDone"));
+    EXPECT_EQ(Count("STRUCT=UPDS_Start"), 1);
+    EXPECT_EQ(Count("STRUCT=UPDS_Done"), 2);
+    TakenMsg first;
+    ASSERT_TRUE(WaitBody("STRUCT=UPDS_Done", &first));
+    EXPECT_NE(first.strBody.find("web.zip,cfg.zip,evil.zip,"), std::string::npos);
+    EXPECT_EQ(ScratchDir::Read(Home() + "web/js/a.js"), zipmaker::Bytes(90000, 2));
+    EXPECT_EQ(ScratchDir::Read(Home() + "web/index.html"), "<p>");
+    EXPECT_EQ(ScratchDir::Read(Home() + "mods/cfg.zip"), ScratchDir::Read(m_served + "cfg.zip"));
+    EXPECT_NE(ScratchDir::Read(Home() + "mods/loadsetting.json").find("\"CurUseName\""),
+              std::string::npos);
+    // Nothing of the package whose folder climbs out.
+    EXPECT_FALSE(ScratchDir::Exists(Home() + "../x/e.txt"));
+    EXPECT_FALSE(ScratchDir::Exists(Home() + "x/e.txt"));
+    const std::string cache = ScratchDir::Read(Home() + "tmp/datacache.json");
+    EXPECT_NE(cache.find(md5("web.zip")), std::string::npos) << cache;
+    // The query's fields.
+    std::vector<peer::JournalRow> asked = m_peer.Rows();
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back().Get("ClientVer"), "2.5");
+    EXPECT_EQ(asked.back().Get("GetFrame"), "0");
+    EXPECT_EQ(asked.back().Get("ClientType"), "0");
+}
+
+// Without the opt-out, the digests of a query answer received on a
+// verified, keyed session vouch for the packages; a package whose bytes
+// differ from its digest is refused, deleted, and nothing of it installed.
+TEST_F(UpgradeListTest, AuthenticatedDigestInstallsAndAFlippedByteIsRefused) {
+    StartList("{\"Public\":{}}", "");
+    int nSecured = 0;
+    m_pSession->GetClient()->Get("Secured", &nSecured);
+    ASSERT_EQ(nSecured, 1) << "the test session is not verified and keyed";
+    ASSERT_TRUE(zipmaker::Make(m_served + "good.zip", {{"g.txt", "good", 0}}));
+    ASSERT_TRUE(zipmaker::Make(m_served + "bad.zip", {{"b.txt", "bad", 0}}));
+    std::string bad = ScratchDir::Read(m_served + "bad.zip");
+    const std::string badMD5 = Md5Of(bad);
+    bad[bad.size() / 2] ^= 1;  // served bytes that differ from the listed digest
+    ASSERT_TRUE(ScratchDir::Write(m_served + "bad.zip", bad));
+    const std::string rows = "PKGType=1|PKGName=good|PKGFileName=good.zip|PKGMD5=" +
+                             Md5Of(ScratchDir::Read(m_served + "good.zip")) +
+                             "|UnZipPath=g|PKGSize=0|UpType=1|VersionST=1|URLType=0|UNZip=1\n"
+                             "PKGType=1|PKGName=bad|PKGFileName=bad.zip|PKGMD5=" +
+                             badMD5 +
+                             "|UnZipPath=b|PKGSize=0|UpType=1|VersionST=1|URLType=0|UNZip=1\n";
+    ASSERT_TRUE(ScratchDir::Write(Home() + "rows.txt", rows));
+    Query(955);
+    TakenMsg msg;
+    bool bError = false;
+    for (int i = 0; i < 10 && !bError; ++i) {
+        ASSERT_TRUE(WaitMsg(m_pSession, qim::mobile::SMK_JobAnswer, &msg));
+        bError = msg.nErrType != 0;
+    }
+    EXPECT_EQ(msg.nErrType, -1);
+    EXPECT_EQ(ScratchDir::Read(Home() + "g/g.txt"), "good");
+    EXPECT_FALSE(ScratchDir::Exists(Home() + "b/b.txt"));
+    EXPECT_FALSE(ScratchDir::Exists(Home() + "tmp/bad.zip"));
+    const std::string cache = ScratchDir::Read(Home() + "tmp/datacache.json");
+    // "CurMD5" only for the package installed.
+    const size_t nFirst = cache.find("\"CurMD5\"");
+    EXPECT_NE(nFirst, std::string::npos) << cache;
+    EXPECT_EQ(cache.find("\"CurMD5\"", nFirst + 1), std::string::npos) << cache;
+    EXPECT_EQ(Count("AllDone"), 0);
+    // The run ended and was reset.
+    EXPECT_EQ(m_pService->SendRequest(956, "", 0), 0);
+}
+
+TEST_F(UpgradeListTest, QueryRefusedAndEmptyLists) {
+    StartList("{\"Public\":{}}", "return=-7;no upgrade for you\n");
+    Query(960);
+    TakenMsg msg;
+    ASSERT_TRUE(WaitMsg(m_pSession, qim::mobile::SMK_JobAnswer, &msg));
+    EXPECT_EQ(msg.nErrType, -7);
+    // An empty list: no start, one done with nothing in it.
+    ASSERT_TRUE(ScratchDir::Write(Home() + "rows.txt", ""));
+    m_taken.clear();
+    Query(961);
+    ASSERT_TRUE(WaitBody("STRUCT=UPDS_Done"));
+    EXPECT_EQ(Count("STRUCT=UPDS_Start"), 0);
+}
+
+}  // namespace

@@ -29,4 +29,10 @@ constexpr uint16_t kUpgradeTransferCommand = 9911;
 bool UpgradeTransferAnswer(const std::string& request, const std::string& folder,
                            const std::string& fault, std::string* pAnswer);
 
+// An IX answer of the structure from a rows file: an optional first line
+// "return=N;message" (default 0), then one row per line as
+// "Field=Value|Field=Value|..." (the fields of the first row name the
+// columns). Empty when the file cannot be read.
+std::string RowsAnswer(const std::string& structure, uint32_t nRequestOpt, const std::string& path);
+
 }  // namespace quotepeer
