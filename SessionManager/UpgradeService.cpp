@@ -379,23 +379,18 @@ bool CUpgradeService::SessionSecured() {
     return nSecured == 1;
 }
 
-void CUpgradeService::OnQueryAnswer(const BYTE* pBody, int nLength) {
-    IAppCore* pCore = GetAppCore();
-    if (pCore == nullptr || pBody == nullptr || nLength <= 0) return;
+int CUpgradeService::ReadQueryAnswer(const BYTE* pBody, int nLength,
+                                     std::vector<UpgradePkgInfo>* pRows) {
+    pRows->clear();
+    if (pBody == nullptr || nLength <= 0) return -1;
     std::vector<char> text(pBody, pBody + nLength);
     text.push_back('\0');
     CIXCommon answer;
-    answer.CreateStructToHostRead(kQueryName, text.data(),
-                                  static_cast<DWORD>(std::strlen(text.data())));
-
+    if (!answer.CreateStructToHostRead(kQueryName, text.data(),
+                                       static_cast<DWORD>(std::strlen(text.data()))))
+        return -1;
     const int nReturn = answer.GetReturnNo();
-    if (nReturn != 0) {
-        PostLocalNotify("{}", nullptr, "0", nReturn, kTextDownFailed, true);
-        return;
-    }
-    // Only an answer of a verified, keyed session vouches for its MD5s.
-    const bool bAuthentic = SessionSecured();
-    ILocalCfg* pCache = pCore->OpenCfg(kCacheFile, CfgType_Json, pCore->GetTmpPath().Str(), FALSE);
+    if (nReturn != 0) return nReturn;
     const DWORD nRows = answer.GetRowCount();
     for (DWORD nRow = 1; nRow <= nRows; ++nRow) {
         if (!answer.MoveToLine(nRow)) break;
@@ -424,10 +419,28 @@ void CUpgradeService::OnQueryAnswer(const BYTE* pBody, int nLength) {
         pkg.strUnZipPath = text("UnZipPath", 127);
         pkg.nSize = number("PKGSize");
         pkg.nUpType = number("UpType");
-        const int nVersionST = number("VersionST");
+        pkg.nVersionST = number("VersionST");
         pkg.nURLType = number("URLType");
         std::string strUnZip = text("UNZip", 16);
         pkg.nUnZip = strUnZip.empty() ? 1 : std::atoi(strUnZip.c_str());
+        pRows->push_back(pkg);
+    }
+    return 0;
+}
+
+void CUpgradeService::OnQueryAnswer(const BYTE* pBody, int nLength) {
+    IAppCore* pCore = GetAppCore();
+    if (pCore == nullptr) return;
+    std::vector<UpgradePkgInfo> rows;
+    const int nReturn = ReadQueryAnswer(pBody, nLength, &rows);
+    if (nReturn != 0) {
+        PostLocalNotify("{}", nullptr, "0", nReturn, kTextDownFailed, true);
+        return;
+    }
+    // Only an answer of a verified, keyed session vouches for its MD5s.
+    const bool bAuthentic = SessionSecured();
+    ILocalCfg* pCache = pCore->OpenCfg(kCacheFile, CfgType_Json, pCore->GetTmpPath().Str(), FALSE);
+    for (UpgradePkgInfo& pkg : rows) {
         pkg.bAuthenticMD5 = bAuthentic && !pkg.strMD5.empty();
         if (pCache != nullptr && pkg.nURLType != 2 && !pkg.strName.empty()) {
             char szHash[64] = "";
@@ -435,7 +448,7 @@ void CUpgradeService::OnQueryAnswer(const BYTE* pBody, int nLength) {
             pCache->GetString(strSection.c_str(), "Hash", szHash, sizeof(szHash), -1, FALSE);
             CheckResume(pkg, szHash);
         }
-        if (nVersionST == 2 && m_bFrame && pkg.nPkgType == 0) {
+        if (pkg.nVersionST == 2 && m_bFrame && pkg.nPkgType == 0) {
             m_nCurUpdateType = 1;
             m_nIndex = 0;
             m_strCurFile = pkg.strFileName;

@@ -37,6 +37,7 @@ struct UpgradePkgInfo {
     int nUnZip = 1;
     int nURLType = 0;
     int nPkgType = 0;
+    int nVersionST = 0;
     // The MD5 came in a query answer of a verified, keyed session.
     bool bAuthenticMD5 = false;
 };
@@ -84,6 +85,9 @@ public:
     // The local name of a package: the last component of the file name or
     // URL; empty when that is not a plain file name.
     static std::string LocalName(const std::string& strFileName);
+    // The rows of a query answer: its return number (-1 for an answer that
+    // cannot be read), the rows only when it is 0.
+    static int ReadQueryAnswer(const BYTE* pBody, int nLength, std::vector<UpgradePkgInfo>* pRows);
     // The folder a package goes to: home + UnZipPath + "/"; empty for an
     // absolute UnZipPath, one with a ".." component or one that leaves home.
     static std::string TargetFolder(const std::string& strHome, const std::string& strUnZipPath);
