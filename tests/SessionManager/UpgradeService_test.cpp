@@ -447,6 +447,45 @@ TEST_F(UpgradeListTest, AuthenticatedDigestInstallsAndAFlippedByteIsRefused) {
     EXPECT_EQ(m_pService->SendRequest(956, "", 0), 0);
 }
 
+// A partial file of 122,880 bytes from an earlier run: continued at that
+// offset of the reopened file when the stored "Hash" is the listed MD5,
+// fetched again from 0 otherwise; the package installs whole either way.
+class UpgradeResumeTest : public UpgradeListTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(UpgradeResumeTest, PartialFileContinuedOnlyForTheSameDigest) {
+    const bool bSame = GetParam();
+    const std::string data = zipmaker::Bytes(200000, 6);
+    std::string zip;
+    mkdir((Home() + "served").c_str(), 0755);
+    ASSERT_TRUE(zipmaker::Make(Home() + "served/res.zip", {{"r.bin", data, 0}}));
+    zip = ScratchDir::Read(Home() + "served/res.zip");
+    const std::string md5 = Md5Of(zip);
+    mkdir((Home() + "tmp").c_str(), 0755);
+    ASSERT_TRUE(ScratchDir::Write(Home() + "tmp/res.zip", zip.substr(0, 122880)));
+    ASSERT_TRUE(ScratchDir::Write(Home() + "tmp/datacache.json",
+                                  "{\"Upgrade\":{\"res\":{\"AlreadyDownLen\":122880,\"FileLen\":" +
+                                      std::to_string(zip.size()) + ",\"Hash\":\"" +
+                                      (bSame ? md5 : std::string(32, 'A')) + "\"}}}"));
+    StartList("{\"Public\":{}}", "PKGType=1|PKGName=res|PKGFileName=res.zip|PKGMD5=" + md5 +
+                                     "|UnZipPath=res|PKGSize=" + std::to_string(zip.size()) +
+                                     "|UpType=1|VersionST=1|URLType=0|UNZip=1\n");
+    Query(970);
+    ASSERT_TRUE(WaitBody("AllDone"));
+    std::vector<uint32_t> offsets;
+    for (const peer::JournalEntry& e : m_peer.Journal()) {
+        if (e.Command() == 9911 && e.body.size() == 74) {
+            const auto* p = reinterpret_cast<const uint8_t*>(e.body.data()) + 48;
+            offsets.push_back(p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24);
+        }
+    }
+    ASSERT_FALSE(offsets.empty());
+    EXPECT_EQ(offsets.front(), bSame ? 122880u : 0u);
+    EXPECT_EQ(offsets.size(), bSame ? 2u : 4u);
+    EXPECT_EQ(ScratchDir::Read(Home() + "res/r.bin"), data);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hash, UpgradeResumeTest, ::testing::Values(true, false));
+
 TEST_F(UpgradeListTest, QueryRefusedAndEmptyLists) {
     StartList("{\"Public\":{}}", "return=-7;no upgrade for you\n");
     Query(960);
