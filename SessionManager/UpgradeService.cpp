@@ -550,7 +550,11 @@ void CUpgradeService::RangeNotify(int, const char*, int nStatus, const char* psz
         return;
     }
     UpgradePkgInfo& pkg = m_list[m_nIndex];
-    if (!m_bNoETag && pszETag != nullptr) pkg.strMD5 = pszETag;
+    if (!m_bNoETag && pszETag != nullptr) {
+        // An ETag says nothing about the bytes: it serves resumption only.
+        pkg.strMD5 = pszETag;
+        pkg.bAuthenticMD5 = false;
+    }
     pkg.nSize = nTotal;
     UpgradeAnswerHead head;
     head.nTotal = static_cast<uint32_t>(nTotal < 0 ? 0 : nTotal);

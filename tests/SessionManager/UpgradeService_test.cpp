@@ -15,6 +15,7 @@
 #include "base/clib/Md5.h"
 #include "crypto/pki/Pki.h"
 #include "tests/SessionManager/CoreRoadFixture.h"
+#include "tests/net/support/HttpPeer.h"
 #include "tests/support/ZipMaker.h"
 
 namespace {
@@ -485,6 +486,44 @@ TEST_P(UpgradeResumeTest, PartialFileContinuedOnlyForTheSameDigest) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Hash, UpgradeResumeTest, ::testing::Values(true, false));
+
+// An HTTP package on a keyed session: with the server's ETag taking the
+// place of the listed MD5 (the default) nothing vouches for the bytes and
+// the package is refused; with "HttpDownNoUserETag" the listed MD5 stays
+// and the package installs.
+class UpgradeHttpTest : public UpgradeListTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(UpgradeHttpTest, InstalledOnlyWithTheListedDigest) {
+    const bool bNoETag = GetParam();
+    ScratchDir files;
+    ASSERT_TRUE(zipmaker::Make(files.Path() + "h.zip", {{"h.bin", zipmaker::Bytes(90000, 9), 0}}));
+    const std::string zip = ScratchDir::Read(files.Path() + "h.zip");
+    HttpPeer http;
+    ASSERT_TRUE(http.Start({"files=" + files.Path()}));
+    const std::string url = "http://127.0.0.1:" + std::to_string(http.Port(0)) + "/files/h.zip";
+    StartList(bNoETag ? "{\"Public\":{\"HttpDownNoUserETag\":1}}" : "{\"Public\":{}}",
+              "PKGType=1|PKGName=h|PKGFileName=" + url + "|PKGMD5=" + Md5Of(zip) +
+                  "|UnZipPath=h|PKGSize=0|UpType=1|VersionST=1|URLType=2|UNZip=1\n");
+    Query(980);
+    TakenMsg msg;
+    bool bEnd = false;
+    for (int i = 0; i < 12 && !bEnd; ++i) {
+        ASSERT_TRUE(WaitMsg(m_pSession, qim::mobile::SMK_JobAnswer, &msg));
+        bEnd = msg.nErrType != 0 || msg.strBody.find("AllDone") != std::string::npos;
+    }
+    ASSERT_TRUE(bEnd);
+    if (bNoETag) {
+        EXPECT_EQ(msg.nErrType, 0);
+        EXPECT_EQ(ScratchDir::Read(Home() + "h/h.bin"), zipmaker::Bytes(90000, 9));
+    } else {
+        EXPECT_EQ(msg.nErrType, -1);
+        EXPECT_FALSE(ScratchDir::Exists(Home() + "h/h.bin"));
+        EXPECT_FALSE(ScratchDir::Exists(Home() + "tmp/h.zip"));
+    }
+    EXPECT_EQ(m_pService->SendRequest(981, "", 0), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(ETag, UpgradeHttpTest, ::testing::Values(true, false));
 
 TEST_F(UpgradeListTest, QueryRefusedAndEmptyLists) {
     StartList("{\"Public\":{}}", "return=-7;no upgrade for you\n");
