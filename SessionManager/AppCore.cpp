@@ -12,6 +12,7 @@
 #include "SessionManager/HQFileSvc.h"
 #include "SessionManager/LocalCfg.h"
 #include "SessionManager/PageReqPartition.h"
+#include "SessionManager/UpgradeService.h"
 #include "SessionManager/XLog.h"
 #include "base/clib/PathFunc.h"
 #include "base/clib/SafeFormat.h"
@@ -311,8 +312,9 @@ void RegisterAll(IAppCore* pAppCore, const std::array<const ServiceClassRecord*,
 // Each list names its records in the order the core registers them; a
 // record joins when its service class is built.
 void RegisterUtilServices(IAppCore* pAppCore) {
-    RegisterAll(pAppCore, std::array<const ServiceClassRecord*, 4>{
+    RegisterAll(pAppCore, std::array<const ServiceClassRecord*, 5>{
                               CCfgService::GetClassRecord(),
+                              CUpgradeService::GetClassRecord(),
                               CCryptoService::GetClassRecord(),
                               CFileSecurityMagSvc::GetClassRecord(),
                               CDataCache::GetClassRecord(),

@@ -137,14 +137,18 @@ void LoadCluster(CXML& xml, HXMLITEM hCluster, CTACluster* pCluster, bool bFull)
     }
 }
 
-// Whether the folder holding the path is the program's own folder (or
-// below it) and neither file nor folders on the way may be written by
-// others. The resolved path into pszResolved.
 bool IsTrustedModule(const char* pszPath, char* pszResolved) {
     char szModuleDir[PATH_MAX];
     clibGetModuleDir(nullptr, szModuleDir, sizeof(szModuleDir));
+    return TAIsTrustedFile(pszPath, szModuleDir, pszResolved);
+}
+
+}  // namespace
+
+bool TAIsTrustedFile(const char* pszPath, const char* pszFolder, char* pszResolved) {
+    if (pszPath == nullptr || pszPath[0] == 0 || pszFolder == nullptr) return false;
     char szDir[PATH_MAX];
-    if (realpath(szModuleDir, szDir) == nullptr) return false;
+    if (realpath(pszFolder, szDir) == nullptr) return false;
     std::string path = pszPath;
     if (path.find("..") != std::string::npos) return false;
     if (path[0] != '/') path = std::string(szDir) + "/" + path;
@@ -158,7 +162,7 @@ bool IsTrustedModule(const char* pszPath, char* pszResolved) {
     };
     struct stat st;
     if (stat(pszResolved, &st) != 0 || !S_ISREG(st.st_mode) || !trusted(st)) return false;
-    // Every folder from the program's folder down to the file.
+    // Every folder from the given folder down to the file.
     std::string folder = pszResolved;
     for (size_t at = folder.rfind('/'); at != std::string::npos && at >= nDir;
          at = folder.rfind('/')) {
@@ -168,8 +172,6 @@ bool IsTrustedModule(const char* pszPath, char* pszResolved) {
     }
     return true;
 }
-
-}  // namespace
 
 void CTAEngine::ReadSettings(const char* pszText) {
     CXML xml("TAEngine", kConfigCodePage);

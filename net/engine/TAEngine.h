@@ -28,6 +28,12 @@ class CTAClientGroup;
 class CXML;
 struct XmlNode;
 
+// Whether the path (relative paths from the folder) names a regular file
+// in the folder or below it that neither the file nor any folder on the way
+// from the folder may be written by anyone but its owner (the running user
+// or root). The resolved path into pszResolved (PATH_MAX bytes).
+bool TAIsTrustedFile(const char* pszPath, const char* pszFolder, char* pszResolved);
+
 namespace qim::verav {
 
 // The facade: one reference to its engine.

@@ -217,10 +217,10 @@ TEST(RegistrationLists, RegisterBuiltServicesOnlySoUnbuiltNamesStayUnknown) {
     RegisterFWServices(&core);
     RegisterHQServices(&core);
     RegisterUtilServices(nullptr);
-    for (const char* pszName : {"SelfStockDS", "UpgradeService"})
+    for (const char* pszName : {"SelfStockDS"})
         EXPECT_EQ(core.Model().CreateService(nullptr, pszName), nullptr) << pszName;
     for (const char* pszName : {"CfgService", "CryptoSvr", "DataCache", "HQDataService",
-                                "HQFileSvc", "PageReqPartitionSvc"})
+                                "HQFileSvc", "PageReqPartitionSvc", "UpgradeService"})
         EXPECT_NE(core.Model().CreateService(nullptr, pszName), nullptr) << pszName;
 }
 

@@ -119,14 +119,14 @@ const ServiceClassRecord kRecords[] = {
 };
 
 // A core whose data model knows the records of the names given, registered
-// as soon as Init has made the model (before it creates any service).
+// as soon as Init has made the model (before it creates any service) and
+// again on every later look-up while Init registers its own lists, so that
+// a real record of the same name never replaces them.
 class RegisteringCore : public CAppCore {
 public:
     explicit RegisteringCore(std::vector<std::string> names) : m_names(std::move(names)) {}
     IDataModel* GetDataModel() override {
         IDataModel* pModel = CAppCore::GetDataModel();
-        // Again on every call while Init runs: its own lists replace records
-        // of the same names, and these must stand when it creates services.
         if (pModel != nullptr && (pModel != m_pRegistered || !IsInitialised())) {
             m_pRegistered = pModel;
             for (const ServiceClassRecord& r : kRecords) {

@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
+#include <vector>
 
+#include "data/ix/IXCommon.h"
 #include "tests/peers/common/InetFrame.h"
 
 namespace quotepeer {
@@ -88,6 +91,91 @@ bool FileAnswer(uint16_t nFunction, const std::string& request, const std::strin
         return true;
     }
     return false;
+}
+
+bool UpgradeTransferAnswer(const std::string& request, const std::string& folder,
+                           const std::string& fault, std::string* pAnswer) {
+    if (request.size() != 74) return false;
+    const auto* p = reinterpret_cast<const uint8_t*>(request.data());
+    std::string name(request.data() + 16, strnlen(request.data() + 16, 32));
+    const uint32_t nOffset = peer::Get32(p + 48);
+    const uint16_t nBlockSize = peer::Get16(p + 52);
+    bool bFound = false;
+    const std::string data = ReadFile(folder + "/" + name, &bFound);
+    const std::string md5 = Md5Hex(data);
+    std::string head(22, '\0');
+    auto* h = reinterpret_cast<uint8_t*>(head.data());
+    peer::Put32(h, static_cast<uint32_t>(data.size()));
+    for (int i = 0; i < 16; ++i)
+        h[4 + i] = static_cast<uint8_t>(std::stoi(md5.substr(2 * i, 2), nullptr, 16));
+    if (fault == "md5") h[4] ^= 0xFF;
+    std::string block;
+    if (bFound && nOffset < data.size()) block = data.substr(nOffset, nBlockSize);
+    if (fault == "flip" && nOffset == 0 && !block.empty()) block[block.size() / 2] ^= 0x20;
+    const uint16_t nClaimed = static_cast<uint16_t>(block.size() + (fault == "overlong" ? 100 : 0));
+    h[20] = static_cast<uint8_t>(nClaimed);
+    h[21] = static_cast<uint8_t>(nClaimed >> 8);
+    *pAnswer = fault == "short" ? head.substr(0, 12) : head + block;
+    return true;
+}
+
+std::string RowsAnswer(const std::string& structure, uint32_t nRequestOpt,
+                       const std::string& path) {
+    bool bFound = false;
+    const std::string text = ReadFile(path, &bFound);
+    if (!bFound) return {};
+    int32_t nReturn = 0;
+    std::string message;
+    std::vector<std::vector<std::pair<std::string, std::string>>> rows;
+    size_t nAt = 0;
+    while (nAt < text.size()) {
+        size_t nEnd = text.find('\n', nAt);
+        if (nEnd == std::string::npos) nEnd = text.size();
+        std::string line = text.substr(nAt, nEnd - nAt);
+        nAt = nEnd + 1;
+        if (line.empty()) continue;
+        if (line.compare(0, 7, "return=") == 0) {
+            size_t nSemi = line.find(';');
+            nReturn = std::stoi(line.substr(7, nSemi - 7));
+            if (nSemi != std::string::npos) message = line.substr(nSemi + 1);
+            continue;
+        }
+        std::vector<std::pair<std::string, std::string>> row;
+        size_t nField = 0;
+        while (nField <= line.size()) {
+            size_t nBar = line.find('|', nField);
+            if (nBar == std::string::npos) nBar = line.size();
+            std::string item = line.substr(nField, nBar - nField);
+            size_t nEq = item.find('=');
+            if (nEq != std::string::npos)
+                row.emplace_back(item.substr(0, nEq), item.substr(nEq + 1));
+            nField = nBar + 1;
+        }
+        rows.push_back(row);
+    }
+    std::vector<char> buffer(text.size() * 2 + 4096);
+    CIXCommon ix;
+    if (!ix.CreateStructToHostWrite(structure.c_str(), buffer.data(),
+                                    static_cast<DWORD>(buffer.size()), nRequestOpt, false))
+        return {};
+    // Fields named by their keys, without full descriptions.
+    ix.ModifyPkgOpt(IXPKGOPT_FIELDKEYS, IXPKGOPT_FIELDINFOS);
+    if (!rows.empty()) {
+        for (const auto& [name, value] : rows[0])
+            ix.AddField(name.c_str());
+        for (const auto& row : rows) {
+            for (const auto& [name, value] : rows[0]) {
+                std::string v;
+                for (const auto& [n2, v2] : row) {
+                    if (n2 == name) v = v2;
+                }
+                ix.AddItemValue(v.c_str());
+            }
+            ix.AddEOL();
+        }
+    }
+    if (!ix.SetReturn(nReturn, message.c_str(), static_cast<int>(rows.size()))) return {};
+    return std::string(ix.GetBufferPtr(), ix.GetDataLength());
 }
 
 }  // namespace quotepeer

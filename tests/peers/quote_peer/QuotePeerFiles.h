@@ -19,4 +19,20 @@ constexpr uint16_t kFileBlockFunction = 4631;
 bool FileAnswer(uint16_t nFunction, const std::string& request, const std::string& folder,
                 const std::string& fault, std::string* pAnswer);
 
+// The upgrade file transfer (command 9911): the 74-byte request names a
+// file of the folder and an offset; the answer is the file's total length,
+// its MD5 digest, the block length and up to 61,440 bytes from the offset.
+// Faults: "md5" (a wrong digest in the head), "flip" (one byte of the first
+// block changed), "overlong" (a block length 100 bytes beyond the body) and
+// "short" (a head under 22 bytes). False for a request that is not 74 bytes.
+constexpr uint16_t kUpgradeTransferCommand = 9911;
+bool UpgradeTransferAnswer(const std::string& request, const std::string& folder,
+                           const std::string& fault, std::string* pAnswer);
+
+// An IX answer of the structure from a rows file: an optional first line
+// "return=N;message" (default 0), then one row per line as
+// "Field=Value|Field=Value|..." (the fields of the first row name the
+// columns). Empty when the file cannot be read.
+std::string RowsAnswer(const std::string& structure, uint32_t nRequestOpt, const std::string& path);
+
 }  // namespace quotepeer

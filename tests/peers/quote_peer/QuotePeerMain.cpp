@@ -47,7 +47,11 @@
 //                        with return number N and no rows
 //   quote                the quote data of the security the redirect names
 //                        (QuotePeerQuotes.h), else the echo
-//   files=DIR [fault=F]  the quote-file functions 4629 and 4631 answered from
+//   rows=FILE            (named calls) an IX answer of the call's structure
+//                        with the rows of FILE (QuotePeerFiles.h); the
+//                        request's rows go to the --rows journal
+//   files=DIR [fault=F]  (func 9911: the upgrade file transfer, QuotePeerFiles.h)
+//                        the quote-file functions 4629 and 4631 answered from
 //                        the files of DIR (QuotePeerFiles.h; F one of md5,
 //                        short, overlong, flip)
 // optionally with delay=MS: the answer (or the drop) comes MS milliseconds
@@ -202,6 +206,7 @@ bool Connection::AnswerNow(const InetHeader& h, const Rule& rule, const std::str
         case Rule::kIX:
         case Rule::kQuote:
         case Rule::kFiles:
+        case Rule::kRows:
             // Written out before; what is left is the echo.
             return Send(h, "", body);
     }
@@ -210,6 +215,17 @@ bool Connection::AnswerNow(const InetHeader& h, const Rule& rule, const std::str
 
 Rule Connection::CallAnswer(const std::string& name, const std::string& body) {
     Rule rule = g_scenario.CallRule(name);
+    if (rule.action == Rule::kRows) {
+        // The request's rows go to the journal of rows; the answer's rows
+        // come from the file.
+        std::vector<peer::DataRow> rows;
+        uint32_t nOpt = kDefaultRequestOpt;
+        if (ReadRequestRows(name, body, &rows, &nOpt)) g_rows.Record(Listener(), rows);
+        std::string answer = RowsAnswer(name, nOpt, rule.bytes);
+        rule.action = answer.empty() ? Rule::kEcho : Rule::kBytes;
+        rule.bytes = answer;
+        return rule;
+    }
     if (name != kSubscribeCall && rule.action != Rule::kIX) return rule;
     std::vector<peer::DataRow> rows;
     uint32_t nOpt = kDefaultRequestOpt;
@@ -282,6 +298,14 @@ bool Connection::OnRequest(const InetHeader& h, const std::string& option,
                 h,
                 RedirectAnswer(peer::Get16(reinterpret_cast<const uint8_t*>(option.data())), body),
                 body);
+        case kUpgradeTransferCommand: {
+            Rule rule = g_scenario.FunctionRule(kUpgradeTransferCommand);
+            std::string answer;
+            if (rule.action != Rule::kFiles ||
+                !UpgradeTransferAnswer(body, rule.bytes, rule.fault, &answer))
+                return SendError(h, peer::kUnknownCode, "upgrade transfer");
+            return Send(h, "", answer);
+        }
         default:
             return SendError(h, peer::kUnknownCode, "unknown command");
     }

@@ -209,6 +209,9 @@ bool Scenario::ParseRule(const std::vector<std::string>& words, size_t nFirst, R
         } else if (key == "files" && !value.empty()) {
             pRule->action = Rule::kFiles;
             pRule->bytes = value.back() == '/' ? value : value + "/";
+        } else if (key == "rows" && !value.empty()) {
+            pRule->action = Rule::kRows;
+            pRule->bytes = value;
         } else if (key == "text") {
             pRule->action = Rule::kBytes;
             pRule->bytes = value;

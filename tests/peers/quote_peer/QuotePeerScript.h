@@ -39,7 +39,9 @@ struct Rule {
     // (QuotePeerQuotes.h), else the echo.
     // kFiles: the quote-file answers from the folder in bytes
     // (QuotePeerFiles.h), with the fault named in fault.
-    enum Action { kEcho, kBytes, kError, kSilent, kDrop, kIX, kQuote, kFiles };
+    // kRows: an IX answer of the call's structure with the rows of the
+    // file named in bytes (QuotePeerFiles.h, RowsAnswer).
+    enum Action { kEcho, kBytes, kError, kSilent, kDrop, kIX, kQuote, kFiles, kRows };
     Action action = kEcho;
     std::string bytes;  // the answer of kBytes
     int32_t nCode = 0;  // the code of kError and kIX

@@ -1,0 +1,892 @@
+#include "SessionManager/UpgradeService.h"
+
+#include <limits.h>
+#include <strings.h>
+
+#include <cctype>
+#include <cstring>
+#include <ctime>
+
+#include "SessionManager/AppInfo.h"
+#include "SessionManager/HQHelpers.h"
+#include "SessionManager/HomePath.h"
+#include "SessionManager/LocalCfg.h"
+#include "SessionManager/SessionManager.h"
+#include "SessionManager/XLog.h"
+#include "base/clib/FolderTree.h"
+#include "base/clib/Md5.h"
+#include "base/clib/PathFunc.h"
+#include "base/clib/Unzip.h"
+#include "base/clib/ValueText.h"
+#include "crypto/pki/Pki.h"
+#include "data/ix/IXCommon.h"
+#include "net/engine/TAEngine.h"
+#include "net/engine/base/TAInterfaces.h"
+
+namespace qim::mobile {
+
+using qim::verav::IJob;
+
+namespace {
+
+constexpr char kCacheFile[] = "datacache.json";
+constexpr char kSection[] = "Upgrade";
+constexpr char kQueryName[] = "VersionAdm2:QueryUpgradeInfo";
+constexpr char kKind[] = "Update";
+constexpr int kQueryBuffer = 8192;
+constexpr DWORD kQueryPkgOpt = 0x200;
+constexpr int kMaxSignature = 4096;
+constexpr size_t kKeyBlobRoom = 1024;
+// Signatures are made over the package's SHA-256 with a key of type 0.
+constexpr int kSignKeyType = 0;
+constexpr int kSignHashType = 5;
+
+constexpr char kTextWriteFailed[] =
+    "\xce\xc4\xbc\xfe\xd0\xb4\xc8\xeb\xca\xa7\xb0\xdc";  // 文件写入失败
+constexpr char kTextDownFailed[] =
+    "\xce\xc4\xbc\xfe\xcf\xc2\xd4\xd8\xca\xa7\xb0\xdc";               // 文件下载失败
+constexpr char kMsgNoKey[] = "\xb2\xbb\xd6\xa7\xb3\xd6Key-->%s";      // 不支持Key-->%s
+constexpr char kMsgNoSession[] = "\xbb\xd8\xbb\xb0\xd2\xec\xb3\xa3";  // 回话异常
+constexpr char kMsgUnverified[] =
+    "\xc9\xfd\xbc\xb6\xb0\xfc\xce\xb4\xcd\xa8\xb9\xfd\xd0\xa3\xd1\xe9(%s;%d)";  // 升级包未通过校验(%s;%d)
+constexpr char kMsgUnzipFailed[] =
+    "\xbd\xe2\xd1\xb9\xce\xc4\xbc\xfe\xca\xa7\xb0\xdc(zip=%s;file=%s)";  // 解压文件失败(zip=%s;file=%s)
+constexpr char kMsgUnzipDone[] =
+    "\xbd\xe2\xd1\xb9\xce\xc4\xbc\xfe\xb3\xc9\xb9\xa6(zip=%s;file=%s)";  // 解压文件成功(zip=%s;file=%s)
+constexpr char kMsgCopyDone[] =
+    "\xb8\xb4\xd6\xc6\xce\xc4\xbc\xfe\xb3\xc9\xb9\xa6(zip=%s;file=%s)";  // 复制文件成功(zip=%s;file=%s)
+
+uint32_t Get32(const BYTE* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+void Put32(BYTE* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<BYTE>(v >> (8 * i));
+}
+
+bool ReadFile(const std::string& strPath, std::vector<BYTE>* pOut) {
+    TClibArray<BYTE> arData;
+    if (!ReadWholeFile(arData, strPath.c_str())) return false;
+    pOut->assign(arData.GetData(), arData.GetData() + arData.GetSize());
+    return true;
+}
+
+std::string Md5Of(const std::vector<BYTE>& data) {
+    char szMD5[33] = "";
+    clibMD5HexOfBuffer(data.data(), static_cast<int>(data.size()), szMD5);
+    return szMD5;
+}
+
+std::string Folder(std::string strPath) {
+    if (!strPath.empty() && strPath.back() != '/') strPath += '/';
+    return strPath;
+}
+
+IDataService* CreateUpgradeService(IMBClient* pClient, IAppCore* pAppCore) {
+    return new CUpgradeService(pClient, pAppCore);
+}
+
+const ServiceClassRecord g_upgradeRecord = {"CUpgradeService", "UpgradeService",
+                                            CreateUpgradeService};
+
+}  // namespace
+
+CUpgradeService::CUpgradeService(IMBClient* pClient, IAppCore* pAppCore)
+    : CDataServiceBase(pClient, pAppCore, "UpgradeService", kServiceHookFirst) {
+    if (pClient != nullptr) pClient->AddEventHook(this);
+    if (pAppCore != nullptr) {
+        ILocalCfg* pSys = pAppCore->GetSystemCfg();
+        m_bNoETag = pSys != nullptr && pSys->GetInt("Public", "HttpDownNoUserETag", -1, FALSE) == 1;
+    }
+}
+
+CUpgradeService::~CUpgradeService() {
+    delete m_pDown;
+    m_pDown = nullptr;
+    if (m_pFile != nullptr) std::fclose(m_pFile);
+}
+
+const ServiceClassRecord* CUpgradeService::GetClassRecord() {
+    return &g_upgradeRecord;
+}
+
+// ---- Readers and checks ---------------------------------------------------
+
+std::vector<BYTE> CUpgradeService::BuildTransferRequest(const std::string& strFileName, int nOffset,
+                                                        uint32_t nHashLen, const BYTE* pDigest) {
+    std::vector<BYTE> body(kUpgradeRequestSize, 0);
+    std::memcpy(body.data(), kKind, sizeof(kKind) - 1);
+    std::memcpy(body.data() + 16, strFileName.data(), std::min<size_t>(strFileName.size(), 31));
+    Put32(body.data() + 48, static_cast<uint32_t>(nOffset));
+    body[52] = static_cast<BYTE>(kUpgradeBlockSize & 0xFF);
+    body[53] = static_cast<BYTE>(kUpgradeBlockSize >> 8);
+    Put32(body.data() + 54, nHashLen);
+    if (pDigest != nullptr) std::memcpy(body.data() + 58, pDigest, 16);
+    return body;
+}
+
+bool CUpgradeService::ReadTransferAnswer(const BYTE* pBody, int nLength, UpgradeAnswerHead* pHead,
+                                         const BYTE** ppBlock) {
+    if (pBody == nullptr || nLength < kUpgradeAnswerHead) return false;
+    pHead->nTotal = Get32(pBody);
+    std::memcpy(pHead->digest, pBody + 4, 16);
+    pHead->nBlock = pBody[20] | pBody[21] << 8;
+    // The block must lie within the answer, and the file within an int.
+    if (pHead->nBlock > nLength - kUpgradeAnswerHead || pHead->nTotal > INT_MAX) return false;
+    *ppBlock = pBody + kUpgradeAnswerHead;
+    return true;
+}
+
+std::string CUpgradeService::LocalName(const std::string& strFileName) {
+    std::string strName = strFileName.substr(strFileName.find_last_of("/\\") + 1);
+    return IsPlainFileName(strName) ? strName : std::string();
+}
+
+std::string CUpgradeService::TargetFolder(const std::string& strHome,
+                                          const std::string& strUnZipPath) {
+    if (!strUnZipPath.empty() && (strUnZipPath[0] == '/' || strUnZipPath[0] == '\\')) return "";
+    std::string strParts = strUnZipPath;
+    for (char& ch : strParts) {
+        if (ch == '\\') ch = '/';
+    }
+    size_t nStart = 0;
+    while (nStart <= strParts.size()) {
+        size_t nEnd = strParts.find('/', nStart);
+        if (nEnd == std::string::npos) nEnd = strParts.size();
+        if (strParts.compare(nStart, nEnd - nStart, "..") == 0) return "";
+        nStart = nEnd + 1;
+    }
+    std::string strFolder = Folder(Folder(strHome) + strParts);
+    // The home folder itself, or a folder below it.
+    if (strParts.empty() || IsPathBelow(strFolder.c_str(), strHome.c_str())) return strFolder;
+    return "";
+}
+
+bool CUpgradeService::IsTrustedKeyFile(const std::string& strPath, const std::string& strFolder) {
+    char szResolved[PATH_MAX];
+    return TAIsTrustedFile(strPath.c_str(), strFolder.c_str(), szResolved);
+}
+
+int CUpgradeService::CheckPackage(const UpgradeCheckInput& in) {
+    std::vector<BYTE> data;
+    if (!ReadFile(in.strFile, &data)) return 2;
+    if (!in.strKeyFile.empty()) {
+        std::vector<BYTE> key, sign;
+        if (!ReadFile(in.strKeyFile, &key) || key.empty() || !ReadFile(in.strSignFile, &sign) ||
+            sign.empty() || sign.size() > kMaxSignature)
+            return 1;
+        key.resize(std::max<size_t>(key.size(), kKeyBlobRoom), 0);  // a short file is no over-read
+        return PkiVerifyDigest(data.data(), static_cast<int>(data.size()), sign.data(),
+                               static_cast<int>(sign.size()), kSignKeyType, key.data(),
+                               kSignHashType, FALSE)
+                   ? 0
+                   : 1;
+    }
+    if (!in.strMD5.empty()) return strcasecmp(Md5Of(data).c_str(), in.strMD5.c_str()) == 0 ? 0 : 2;
+    return in.bAllowUnverified ? 0 : 3;
+}
+
+// ---- Options and the run ---------------------------------------------------
+
+int CUpgradeService::SetOptV(const char* pszKey, va_list args) {
+    if (std::strcmp(pszKey, "Param") == 0) {
+        m_bSingle = va_arg(args, int) != 0;
+        const char* pszModule = va_arg(args, const char*);
+        const char* pszVer = va_arg(args, const char*);
+        m_strModule = std::string(pszModule != nullptr ? pszModule : "").substr(0, 31);
+        m_strCurFrameworkVer = std::string(pszVer != nullptr ? pszVer : "").substr(0, 15);
+        return 0;
+    }
+    if (std::strcmp(pszKey, "ExpandParam") == 0) {
+        m_bQuery = va_arg(args, int) != 0;
+        m_bFrame = va_arg(args, int) != 0;
+        return 0;
+    }
+    return CDataServiceBase::SetOptV(pszKey, args);
+}
+
+int CUpgradeService::GetOptV(const char* pszKey, va_list) {
+    if (std::strcmp(pszKey, "Target") == 0) return 0;
+    XLOG(XLOG_WARN, 0, kMsgNoKey, pszKey);
+    return 1;
+}
+
+void CUpgradeService::Reset() {
+    m_nHashLen = 0;
+    std::memset(m_digest, 0, sizeof(m_digest));
+    m_list.clear();
+    m_nAlreadyDownLen = 0;
+    m_nIndex = 0;
+    m_strCurFile.clear();
+    if (m_pFile != nullptr) std::fclose(m_pFile);
+    m_pFile = nullptr;
+    if (m_pDown != nullptr) m_pDown->Stop();
+}
+
+int CUpgradeService::SendRequest(uint64_t nJobData, const char*, int) {
+    if (!m_list.empty()) return 1;
+    SetJobData(nJobData);
+    Reset();
+    if (m_bSingle) {
+        m_strCurFile = m_strModule;
+        m_nCurUpdateType = 1;
+        UpgradePkgInfo pkg;
+        const bool bZip = m_strModule.find(".zip") != std::string::npos ||
+                          m_strModule.find(".ZIP") != std::string::npos;
+        pkg.strName =
+            bZip || GetAppCore() == nullptr ? m_strModule : GetAppCore()->GetDeviceName().Str();
+        pkg.strFileName = m_strModule;
+        pkg.nUpType = 1;
+        m_list.push_back(pkg);
+    } else {
+        if (!m_bQuery) {
+            UpgradePkgInfo pkg;
+            pkg.strName = "upgrade";
+            pkg.strFileName = "upgrade.json";
+            pkg.nUpType = 1;
+            m_list.push_back(pkg);
+            m_strCurFile = "upgrade.json";
+        }
+        m_nCurUpdateType = 2;
+    }
+    if (m_bQuery && !m_bSingle) {
+        SendQuery();
+    } else {
+        Download();
+    }
+    return 0;
+}
+
+void CUpgradeService::Notify(const char* pszName, const std::string& strBody) {
+    PostLocalNotify(strBody.c_str(), pszName, "0", 0, "", false);
+}
+
+std::string CUpgradeService::PkgList() const {
+    std::string strList;
+    for (const UpgradePkgInfo& pkg : m_list)
+        strList += pkg.strFileName + ",";
+    return strList;
+}
+
+namespace {
+
+std::string JsonText(const std::string& strText) {
+    std::string out = "\"";
+    for (char ch : strText) {
+        if (ch == '"' || ch == '\\') out += '\\';
+        if (static_cast<unsigned char>(ch) < 0x20) continue;
+        out += ch;
+    }
+    return out + "\"";
+}
+
+std::string DoneBody(const std::string& strList, int nState, bool bAll) {
+    std::string strBody =
+        "{\"PkgList\":" + JsonText(strList) + ",\"UpdateState\":" + std::to_string(nState);
+    if (bAll) strBody += ",\"AllDone\":1";
+    return strBody + "}";
+}
+
+}  // namespace
+
+void CUpgradeService::Fail(const char* pszText) {
+    // Every failure that ends a run frees the service for the next request.
+    Reset();
+    PostLocalNotify("{}", nullptr, "0", -1, pszText, true);
+}
+
+std::string CUpgradeService::LocalPath(const std::string& strFileName) {
+    std::string strName = LocalName(strFileName);
+    if (strName.empty() || GetAppCore() == nullptr) return "";
+    return Folder(GetAppCore()->GetTmpPath().Str()) + strName;
+}
+
+// ---- The query --------------------------------------------------------------
+
+void CUpgradeService::SendQuery() {
+    IAppCore* pCore = GetAppCore();
+    if (pCore == nullptr) return;
+    ILocalCfg* pCache = pCore->OpenCfg(kCacheFile, CfgType_Json, pCore->GetTmpPath().Str(), FALSE);
+    char szValue[512];
+    auto value = [&](const char* pszSection, const char* pszKey) {
+        szValue[0] = 0;
+        if (pCache != nullptr)
+            pCache->GetString(pszSection, pszKey, szValue, sizeof(szValue), -1, FALSE);
+        return std::string(szValue);
+    };
+    std::string strVer = m_strCurFrameworkVer;
+    TClibStr strDevice = pCore->GetDeviceName();
+    if (strVer.empty())
+        strVer = value((std::string(kSection) + "/" + strDevice.Str()).c_str(), "CurFrameworkVer");
+    char szRequest[kQueryBuffer];
+    CIXCommon request;
+    request.CreateStructToNodeWrite(kQueryName, szRequest, sizeof(szRequest));
+    request.ModifyPkgOpt(kQueryPkgOpt, 0);
+    request.InitBuffer();
+    request.SetItemValue("DeviceName", strDevice.Str());
+    request.SetItemValue("ClientVer", strVer.c_str());
+    request.SetItemValue("ModuleInfo", "");
+    request.SetItemValue("GetFrame", m_bFrame ? "1" : "0");
+    request.SetItemValue("ClientType", "0");
+    request.SetItemValue("NetType", std::to_string(pCore->GetNetType()).c_str());
+    IAppInfo* pInfo = pCore->GetAppInfo();
+    TClibStr strMachine = pInfo != nullptr ? pInfo->GetMachineInfo() : TClibStr();
+    request.SetItemValue("MachineInfo", strMachine.Str());
+    request.SetItemValue("Account", value("UserData", "Account").c_str());
+    std::string strPhone = value("UserData", "PhoneNum");
+    if (strPhone.empty() && strcasecmp(strDevice.Str(), "QIMW") != 0) {
+        // The sixth ";"-separated field of the machine information.
+        std::string strText = strMachine.Str();
+        size_t nAt = 0;
+        for (int i = 0; i < 5 && nAt != std::string::npos; ++i) {
+            nAt = strText.find(';', nAt);
+            if (nAt != std::string::npos) ++nAt;
+        }
+        if (nAt != std::string::npos) strPhone = strText.substr(nAt, strText.find(';', nAt) - nAt);
+    }
+    request.SetItemValue("PhoneNum", strPhone.c_str());
+    request.SetItemValue("BranchID", value("UserData", "BranchID").c_str());
+    request.SetItemValue("Area", value("Region", "region").c_str());
+    request.SetItemValue("City", value("Region", "city").c_str());
+    request.SetItemValue("Country", value("Region", "country").c_str());
+    request.SetItemValue("ISP", value("Region", "isp").c_str());
+    request.AddEOL();
+    bool bEOR = request.SetEOR();
+    CORE_VERIFY_TEXT(bEOR, "IXReq.SetEOR()");
+    std::vector<char> body(request.GetBufferPtr(),
+                           request.GetBufferPtr() + request.GetDataLength());
+    body.push_back('\0');
+
+    ISession* pSession = TakeSession();
+    IJob* pJob = pSession != nullptr ? pSession->CreateJob("CTAJob_InetTQL", 0, 1) : nullptr;
+    if (pSession != nullptr) pSession->Release();
+    if (pJob == nullptr) return;
+    pJob->Set("Name", kQueryName);
+    pJob->Set("Body", body.data(), static_cast<int>(body.size()));
+    SendJob(pJob, 0);
+    pJob->Release();
+}
+
+bool CUpgradeService::SessionSecured() {
+    ISession* pSession = TakeSession();
+    if (pSession == nullptr) return false;
+    int nSecured = 0;
+    qim::verav::IClient* pClient = pSession->GetClient();
+    if (pClient != nullptr) pClient->Get("Secured", &nSecured);
+    pSession->Release();
+    return nSecured == 1;
+}
+
+int CUpgradeService::ReadQueryAnswer(const BYTE* pBody, int nLength,
+                                     std::vector<UpgradePkgInfo>* pRows) {
+    pRows->clear();
+    if (pBody == nullptr || nLength <= 0) return -1;
+    std::vector<char> text(pBody, pBody + nLength);
+    text.push_back('\0');
+    CIXCommon answer;
+    if (!answer.CreateStructToHostRead(kQueryName, text.data(),
+                                       static_cast<DWORD>(std::strlen(text.data()))))
+        return -1;
+    const int nReturn = answer.GetReturnNo();
+    if (nReturn != 0) return nReturn;
+    const DWORD nRows = answer.GetRowCount();
+    for (DWORD nRow = 1; nRow <= nRows; ++nRow) {
+        if (!answer.MoveToLine(nRow)) break;
+        char szValue[513];
+        auto text = [&](const char* pszKey, size_t nMax) {
+            // Fields by the keys the answer itself names.
+            WORD wField = 0;
+            while (wField < answer.GetFieldNum() &&
+                   (answer.GetFieldKeyAt(wField) == nullptr ||
+                    std::strcmp(answer.GetFieldKeyAt(wField), pszKey) != 0))
+                ++wField;
+            if (wField == answer.GetFieldNum() ||
+                answer.GetItemValueByExtIndex(wField, szValue, sizeof(szValue)) == nullptr)
+                return std::string();
+            return std::string(szValue).substr(0, nMax);
+        };
+        auto number = [&](const char* pszKey) {
+            std::string strText = text(pszKey, 16);
+            return strText.empty() ? -1 : std::atoi(strText.c_str());
+        };
+        UpgradePkgInfo pkg;
+        pkg.nPkgType = number("PKGType");
+        pkg.strName = text("PKGName", 31);
+        pkg.strFileName = text("PKGFileName", 511);
+        pkg.strMD5 = text("PKGMD5", 63);
+        pkg.strUnZipPath = text("UnZipPath", 127);
+        pkg.nSize = number("PKGSize");
+        pkg.nUpType = number("UpType");
+        pkg.nVersionST = number("VersionST");
+        pkg.nURLType = number("URLType");
+        std::string strUnZip = text("UNZip", 16);
+        pkg.nUnZip = strUnZip.empty() ? 1 : std::atoi(strUnZip.c_str());
+        pRows->push_back(pkg);
+    }
+    return 0;
+}
+
+void CUpgradeService::OnQueryAnswer(const BYTE* pBody, int nLength) {
+    IAppCore* pCore = GetAppCore();
+    if (pCore == nullptr) return;
+    std::vector<UpgradePkgInfo> rows;
+    const int nReturn = ReadQueryAnswer(pBody, nLength, &rows);
+    if (nReturn != 0) {
+        PostLocalNotify("{}", nullptr, "0", nReturn, kTextDownFailed, true);
+        return;
+    }
+    // Only an answer of a verified, keyed session vouches for its MD5s.
+    const bool bAuthentic = SessionSecured();
+    ILocalCfg* pCache = pCore->OpenCfg(kCacheFile, CfgType_Json, pCore->GetTmpPath().Str(), FALSE);
+    for (UpgradePkgInfo& pkg : rows) {
+        pkg.bAuthenticMD5 = bAuthentic && !pkg.strMD5.empty();
+        if (pCache != nullptr && pkg.nURLType != 2 && !pkg.strName.empty()) {
+            char szHash[64] = "";
+            std::string strSection = std::string(kSection) + "/" + pkg.strName;
+            pCache->GetString(strSection.c_str(), "Hash", szHash, sizeof(szHash), -1, FALSE);
+            CheckResume(pkg, szHash);
+        }
+        if (pkg.nVersionST == 2 && m_bFrame && pkg.nPkgType == 0) {
+            m_nCurUpdateType = 1;
+            m_nIndex = 0;
+            m_strCurFile = pkg.strFileName;
+            m_nAlreadyDownLen = pkg.nResume;
+            m_nHashLen = 0;
+            std::memset(m_digest, 0, sizeof(m_digest));
+            m_list.push_back(pkg);
+            Download();
+            return;
+        }
+        m_list.push_back(pkg);
+    }
+    m_nIndex = 0;
+    m_nCurUpdateType = 0;
+    if (!m_list.empty()) Notify("UPDS_Start", "{\"UpdateState\":0}");
+    Install();
+}
+
+// ---- Transfer ---------------------------------------------------------------
+
+void CUpgradeService::MakeCurrent(size_t nIndex) {
+    const UpgradePkgInfo& pkg = m_list[nIndex];
+    m_strCurFile = pkg.strFileName;
+    m_nHashLen = pkg.nSavedLen;
+    std::memcpy(m_digest, pkg.savedDigest, sizeof(m_digest));
+    m_nAlreadyDownLen = pkg.nResume;
+}
+
+void CUpgradeService::Download() {
+    if (m_nIndex >= m_list.size()) return;
+    const UpgradePkgInfo& pkg = m_list[m_nIndex];
+    if (LocalName(m_strCurFile).empty()) {
+        // A name that cannot be a file of the temporary folder.
+        if (!NextPackage()) PostLocalNotify("{}", nullptr, "0", -1, kTextDownFailed, true);
+        return;
+    }
+    if (pkg.nURLType == 2) {
+        std::string strUrl = pkg.strFileName;
+        if (strUrl.compare(0, 7, "http://") == 0) strUrl.erase(0, 7);
+        size_t nSlash = strUrl.find('/');
+        if (nSlash == std::string::npos || nSlash > 127) {
+            if (!NextPackage()) PostLocalNotify("{}", nullptr, "0", -1, kTextDownFailed, true);
+            return;
+        }
+        if (m_pDown == nullptr && GetAppCore() != nullptr)
+            m_pDown = new CHttpDownFile(this, GetAppCore()->GetRSManager(),
+                                        static_cast<int>(GetAppCore()->GetQSID()));
+        if (m_pDown != nullptr)
+            m_pDown->AddRangeJob(strUrl.substr(0, nSlash).c_str(), strUrl.substr(nSlash).c_str(),
+                                 m_nAlreadyDownLen, kUpgradeBlockSize);
+        return;
+    }
+    std::vector<BYTE> body =
+        BuildTransferRequest(m_strCurFile, m_nAlreadyDownLen, m_nHashLen, m_digest);
+    ISession* pSession = TakeSession();
+    if (pSession == nullptr) {
+        XLOG(XLOG_ERROR, 0, "%s", kMsgNoSession);
+        m_list.clear();
+        return;
+    }
+    IJob* pJob = pSession->CreateJob("CTAJob_RAW", 0, 1);
+    pSession->Release();
+    if (pJob == nullptr) return;
+    pJob->Set("CmdNo", kUpgradeTransferCmd);
+    pJob->Set("Body", body.data(), static_cast<int>(body.size()));
+    SendJob(pJob, 0);
+    pJob->Release();
+}
+
+void CUpgradeService::OnJobData(IJob*, const char* pszClassName, const char* pszName,
+                                const BYTE* pBody, int nLength, uint64_t) {
+    if (pszClassName == nullptr) return;
+    if (std::strcmp(pszClassName, "CTAJob_InetTQL") == 0 && pszName != nullptr &&
+        std::strcmp(pszName, kQueryName) == 0) {
+        OnQueryAnswer(pBody, nLength);
+        return;
+    }
+    if (std::strcmp(pszClassName, "CTAJob_RAW") != 0 || m_list.empty()) return;
+    UpgradeAnswerHead head;
+    const BYTE* pBlock = nullptr;
+    if (!ReadTransferAnswer(pBody, nLength, &head, &pBlock)) {
+        // A cut answer fails the package as a failed job does.
+        if (!NextPackage()) PostLocalNotify("{}", nullptr, "0", -1, kTextDownFailed, true);
+        return;
+    }
+    OnBlock(head, pBlock, false);
+}
+
+bool CUpgradeService::OnJobError(IJob*, const char*, const char*, int, const char*, uint64_t) {
+    return NextPackage();
+}
+
+void CUpgradeService::RangeNotify(int, const char*, int nStatus, const char* pszETag, int nTotal,
+                                  const BYTE* pData, int nLength) {
+    if (m_nIndex >= m_list.size()) return;
+    if (nStatus != 200 && nStatus != 206) {
+        if (m_pDown != nullptr && m_pDown->IsStopping()) return;
+        if (!NextPackage()) PostLocalNotify("{}", nullptr, "0", -1, kTextDownFailed, true);
+        return;
+    }
+    UpgradePkgInfo& pkg = m_list[m_nIndex];
+    if (!m_bNoETag && pszETag != nullptr) {
+        // An ETag says nothing about the bytes: it serves resumption only.
+        pkg.strMD5 = pszETag;
+        pkg.bAuthenticMD5 = false;
+    }
+    pkg.nSize = nTotal;
+    UpgradeAnswerHead head;
+    head.nTotal = static_cast<uint32_t>(nTotal < 0 ? 0 : nTotal);
+    head.nBlock = nLength;
+    OnBlock(head, pData, true);
+}
+
+void CUpgradeService::OnBlock(const UpgradeAnswerHead& head, const BYTE* pBlock, bool bHttp) {
+    if (m_nIndex >= m_list.size()) return;
+    UpgradePkgInfo& pkg = m_list[m_nIndex];
+    IAppCore* pCore = GetAppCore();
+    ILocalCfg* pCache = pCore != nullptr ? pCore->OpenCfg(kCacheFile, CfgType_Json,
+                                                          pCore->GetTmpPath().Str(), FALSE)
+                                         : nullptr;
+    const std::string strMember = std::string(kSection) + "/" + pkg.strName;
+    m_nHashLen = head.nTotal;
+    std::memcpy(m_digest, head.digest, sizeof(m_digest));
+    const int nPrevious = m_nAlreadyDownLen;
+    const int nTotal = static_cast<int>(head.nTotal);
+    if (head.nBlock > nTotal - nPrevious) {
+        // More than the file has left.
+        if (!NextPackage()) PostLocalNotify("{}", nullptr, "0", -1, kTextDownFailed, true);
+        return;
+    }
+    m_nAlreadyDownLen += head.nBlock;
+    if (nPrevious == 0 && ((m_nCurUpdateType == 1 && !m_bFrame) || pkg.nURLType == 2)) {
+        if (!bHttp) {
+            char szHex[33];
+            clibBin16 bin;
+            std::memcpy(bin.bytes, head.digest, 16);
+            clibBin16ToHex(&bin, szHex, sizeof(szHex));
+            for (char* p = szHex; *p; ++p)
+                *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+            pkg.strMD5 = szHex;
+            pkg.nSavedLen = head.nTotal;
+            std::memcpy(pkg.savedDigest, head.digest, 16);
+            pkg.nSize = nTotal;
+        }
+        char szHash[64] = "";
+        if (pCache != nullptr)
+            pCache->GetString(strMember.c_str(), "Hash", szHash, sizeof(szHash), -1, FALSE);
+        if (CheckResume(pkg, szHash)) {
+            m_nAlreadyDownLen = pCache->GetInt(strMember.c_str(), "AlreadyDownLen", -1, FALSE);
+            if (m_nAlreadyDownLen == nTotal) {
+                if (m_pFile != nullptr) std::fclose(m_pFile);
+                m_pFile = nullptr;
+                Notify("UPDS_progress", "{\"FName\":" + JsonText(m_strCurFile) +
+                                            ",\"FSize\":" + std::to_string(nTotal) +
+                                            ",\"AlreadDownLen\":" + std::to_string(nTotal) + "}");
+                Install();
+            } else {
+                Download();
+            }
+            return;
+        }
+    }
+    if (head.nBlock > 0) {
+        const std::string strPath = LocalPath(m_strCurFile);
+        if (m_pFile == nullptr && !strPath.empty()) {
+            if (pkg.nResume != 0) {
+                m_pFile = std::fopen(strPath.c_str(), "rb+");
+                if (m_pFile != nullptr && std::fseek(m_pFile, pkg.nResume, SEEK_SET) != 0) {
+                    std::fclose(m_pFile);
+                    m_pFile = nullptr;
+                }
+            }
+            if (m_pFile == nullptr) m_pFile = std::fopen(strPath.c_str(), "wb+");
+        }
+        // A file that cannot be made or written ends the run: nothing of it
+        // may be installed.
+        if (m_pFile == nullptr || std::fseek(m_pFile, nPrevious, SEEK_SET) != 0 ||
+            std::fwrite(pBlock, 1, static_cast<size_t>(head.nBlock), m_pFile) !=
+                static_cast<size_t>(head.nBlock) ||
+            std::fflush(m_pFile) != 0) {
+            XLOG(XLOG_ERROR, 0, "\xce\xc4\xbc\xfe\xd0\xb4\xc8\xeb\xca\xa7\xb0\xdc(szPath=%s)",
+                 strPath.c_str());
+            Fail(kTextWriteFailed);
+            return;
+        }
+        if (pCache != nullptr) {
+            pCache->SetInt(strMember.c_str(), "AlreadyDownLen", m_nAlreadyDownLen, -1, FALSE);
+            pCache->SetInt(strMember.c_str(), "FileLen", nTotal, -1, FALSE);
+            pCache->SetString(strMember.c_str(), "Hash", pkg.strMD5.c_str(), -1, TRUE);
+        }
+    }
+    if (m_nAlreadyDownLen >= nTotal) {
+        if (m_pFile != nullptr) std::fclose(m_pFile);
+        m_pFile = nullptr;
+        if (m_nCurUpdateType != 0 && m_bQuery && !CheckHash(pkg)) {
+            Fail(kTextDownFailed);
+            return;
+        }
+    }
+    Notify("UPDS_progress", "{\"FName\":" + JsonText(m_strCurFile) +
+                                ",\"FSize\":" + std::to_string(nTotal) +
+                                ",\"AlreadDownLen\":" + std::to_string(m_nAlreadyDownLen) + "}");
+    if (m_nAlreadyDownLen < nTotal) {
+        Download();
+    } else {
+        Install();
+    }
+}
+
+bool CUpgradeService::CheckResume(UpgradePkgInfo& pkg, const std::string& strHash) {
+    IAppCore* pCore = GetAppCore();
+    const std::string strPath = LocalPath(pkg.strFileName);
+    if (pCore == nullptr || strPath.empty()) return false;
+    ILocalCfg* pCache = pCore->OpenCfg(kCacheFile, CfgType_Json, pCore->GetTmpPath().Str(), FALSE);
+    if (pCache == nullptr) return false;
+    const std::string strMember = std::string(kSection) + "/" + pkg.strName;
+    const int nDown = pCache->GetInt(strMember.c_str(), "AlreadyDownLen", -1, FALSE);
+    const int nLen = pCache->GetInt(strMember.c_str(), "FileLen", -1, FALSE);
+    auto drop = [&] {
+        XLOG(XLOG_WARN, 0,
+             "\xc9\xbe\xb3\xfd\xb2\xd0\xc8\xb1\xce\xc4\xbc\xfe(path=%s;name=%s)",  // 删除残缺文件
+             pCore->GetTmpPath().Str(), LocalName(pkg.strFileName).c_str());
+        std::remove(strPath.c_str());
+        return false;
+    };
+    if ((m_nCurUpdateType == 1 || pkg.nPkgType == 0) && nDown == nLen) {
+        std::vector<BYTE> data;
+        if (!ReadFile(strPath, &data) || static_cast<int>(data.size()) != nDown) return drop();
+    }
+    if (nDown == 0) pCache->SetString(strMember.c_str(), "Hash", "", -1, TRUE);
+    if (strHash != pkg.strMD5) return drop();
+    pkg.nResume = nDown < 0 ? 0 : nDown;
+    pkg.nSavedLen = static_cast<uint32_t>(pkg.nSize < 0 ? 0 : pkg.nSize);
+    if (!strHash.empty()) {
+        if (pkg.nURLType != 2) {
+            clibBin16 bin = clibHexToBin16(strHash.c_str());
+            std::memcpy(pkg.savedDigest, bin.bytes, 16);
+        }
+        if (pkg.nSize == 0 || FileExists(strPath.c_str())) return true;
+    }
+    pkg.nSize = 0;
+    pkg.nResume = 0;
+    pkg.nSavedLen = 0;
+    std::memset(pkg.savedDigest, 0, 16);
+    return false;
+}
+
+bool CUpgradeService::CheckHash(const UpgradePkgInfo& pkg) {
+    if (pkg.nURLType == 2) return true;
+    // The file the download wrote.
+    const std::string strPath = LocalPath(pkg.strFileName);
+    std::vector<BYTE> data;
+    if (!strPath.empty() && ReadFile(strPath, &data) &&
+        strcasecmp(Md5Of(data).c_str(), pkg.strMD5.c_str()) == 0)
+        return true;
+    if (!strPath.empty()) std::remove(strPath.c_str());
+    return false;
+}
+
+bool CUpgradeService::Verified(const UpgradePkgInfo& pkg) {
+    IAppCore* pCore = GetAppCore();
+    if (pCore == nullptr) return false;
+    UpgradeCheckInput in;
+    in.strFile = LocalPath(pkg.strFileName);
+    ILocalCfg* pSys = pCore->GetSystemCfg();
+    char szKey[260] = "";
+    if (pSys != nullptr) {
+        pSys->GetString("Public", "UpgradeSignKey", szKey, sizeof(szKey), -1, FALSE);
+        in.bAllowUnverified = pSys->GetInt("Public", "UpgradeAllowUnverified", -1, FALSE) == 1;
+    }
+    int nResult = 3;
+    if (szKey[0] != 0) {
+        char szDir[PATH_MAX] = "";
+        clibGetModuleDir(nullptr, szDir, sizeof(szDir));
+        char szResolved[PATH_MAX];
+        if (TAIsTrustedFile(szKey, szDir, szResolved)) {
+            in.strKeyFile = szResolved;
+            in.strSignFile = in.strFile + ".sig";
+            nResult = CheckPackage(in);
+        } else {
+            nResult = 1;  // a key that anyone could have put there vouches for nothing
+        }
+    } else {
+        if (pkg.bAuthenticMD5) in.strMD5 = pkg.strMD5;
+        nResult = CheckPackage(in);
+    }
+    if (nResult != 0) {
+        XLOG(XLOG_WARN, 0, kMsgUnverified, pkg.strFileName.c_str(), nResult);
+        if (!in.strFile.empty()) std::remove(in.strFile.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool CUpgradeService::NextPackage() {
+    if (m_pFile != nullptr) std::fclose(m_pFile);
+    m_pFile = nullptr;
+    m_nHashLen = 0;
+    std::memset(m_digest, 0, sizeof(m_digest));
+    ++m_nIndex;
+    if (m_nIndex >= m_list.size()) {
+        if (m_nCurUpdateType == 2) Notify("UPDS_Done", DoneBody(PkgList(), 0, false));
+        Reset();
+        return false;
+    }
+    MakeCurrent(m_nIndex);
+    Download();
+    return true;
+}
+
+// ---- Installation -------------------------------------------------------------
+
+bool CUpgradeService::InstallModule(UpgradePkgInfo& pkg) {
+    IAppCore* pCore = GetAppCore();
+    ILocalCfg* pCache = pCore->OpenCfg(kCacheFile, CfgType_Json, pCore->GetTmpPath().Str(), FALSE);
+    const std::string strMember = std::string(kSection) + "/" + pkg.strName;
+    const std::string strFile = LocalPath(pkg.strFileName);
+    const std::string strName = LocalName(pkg.strFileName);
+    const std::string strTarget = TargetFolder(pCore->GetHomePath().Str(), pkg.strUnZipPath);
+    if (pCache != nullptr) {
+        pCache->SetString(strMember.c_str(), "FileName", pkg.strFileName.c_str(), -1, FALSE);
+        pCache->SetInt(strMember.c_str(), "URLType", pkg.nURLType, -1, FALSE);
+        pCache->SetString(strMember.c_str(), "DownCPLTime",
+                          std::to_string(static_cast<long long>(std::time(nullptr))).c_str(), -1,
+                          TRUE);
+    }
+    bool bSetMD5 = true;
+    if (pkg.nUnZip == 2 || pkg.nUnZip == 1) {
+        if (strTarget.empty() || strFile.empty()) {
+            XLOG(XLOG_WARN, 0, kMsgUnzipFailed, strFile.c_str(), pkg.strUnZipPath.c_str());
+            return false;
+        }
+        clibCreateDirectories(strTarget.c_str());
+    }
+    if (pkg.nUnZip == 2) {
+        clibDeleteFiles(strTarget.c_str(), strName.c_str());
+        clibCopyFiles(strFile.c_str(), (strTarget + strName).c_str(), FALSE, TRUE);
+        XLOG(XLOG_NOTICE, 0, kMsgCopyDone, strFile.c_str(), strTarget.c_str());
+        char szExt[32] = "";
+        clibGetFileExt(strName.c_str(), szExt, sizeof(szExt));
+        if (strcasecmp(szExt, "zip") == 0) {
+            const std::string strText = "{\"CurUseName\":" + JsonText(strName) + "}";
+            FILE* fp = std::fopen((strTarget + "loadsetting.json").c_str(), "wb");
+            bool bOk = fp != nullptr &&
+                       std::fwrite(strText.data(), 1, strText.size(), fp) == strText.size();
+            if (fp != nullptr) bOk = std::fclose(fp) == 0 && bOk;
+            bSetMD5 = bOk;
+        }
+    } else if (pkg.nUnZip == 1) {
+        if (clibUnzipToFolder(strFile.c_str(), strTarget.c_str())) {
+            XLOG(XLOG_NOTICE, 0, kMsgUnzipDone, strFile.c_str(), strTarget.c_str());
+            std::string strLower = pkg.strName;
+            for (char& ch : strLower)
+                ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+            if (strLower.find("verav") != std::string::npos) ReloadEngine();
+        } else {
+            XLOG(XLOG_WARN, 0, kMsgUnzipFailed, strFile.c_str(), strTarget.c_str());
+            bSetMD5 = false;
+        }
+    }
+    if (bSetMD5 && pCache != nullptr)
+        pCache->SetString(strMember.c_str(), "CurMD5", pkg.strMD5.c_str(), -1, TRUE);
+    return true;
+}
+
+void CUpgradeService::ReloadEngine() {
+    IAppCore* pCore = GetAppCore();
+    ILocalCfg* pCfg = pCore != nullptr ? pCore->GetVERAVCfg() : nullptr;
+    if (pCfg == nullptr) return;
+    pCfg->ReloadCfg(TRUE);
+    std::vector<char> buffer(131073, '\0');
+    pCfg->GetCfgData(buffer.data(), static_cast<int>(buffer.size()));
+    ISession* pSession = TakeSession();
+    if (pSession == nullptr) return;
+    qim::verav::IEngine* pEngine = pSession->GetEngine();
+    if (pEngine != nullptr)
+        pEngine->Set("ConfigXml", buffer.data(), static_cast<int>(std::strlen(buffer.data())));
+    pSession->Release();
+}
+
+void CUpgradeService::Install() {
+    XLOG(XLOG_INFO, 0, "m_nCurUpdateType=%d", m_nCurUpdateType);
+    m_nAlreadyDownLen = 0;
+    m_nHashLen = 0;
+    std::memset(m_digest, 0, sizeof(m_digest));
+    if (m_nCurUpdateType == 0) {
+        if (m_list.empty()) {
+            Notify("UPDS_Done", DoneBody("", 0, false));
+            Reset();
+            return;
+        }
+        if (m_list[0].nUpType != 1) Notify("UPDS_Done", DoneBody(PkgList(), 0, false));
+        m_nCurUpdateType = 2;
+        m_nIndex = 0;
+        MakeCurrent(0);
+        Download();
+        return;
+    }
+    if (m_nIndex >= m_list.size()) {
+        XLOG(XLOG_WARN, 0, "%s", "\xb4\xed\xce\xf3\xb7\xd6\xd6\xa7!");  // 错误分支!
+        return;
+    }
+    UpgradePkgInfo pkg = m_list[m_nIndex];
+    // Nothing reaches the home folder or the engine before the check.
+    if (!Verified(pkg)) {
+        Fail(kTextDownFailed);
+        return;
+    }
+    IAppCore* pCore = GetAppCore();
+    if (m_nCurUpdateType == 1) {
+        ILocalCfg* pCache =
+            pCore->OpenCfg(kCacheFile, CfgType_Json, pCore->GetTmpPath().Str(), FALSE);
+        const std::string strMember = std::string(kSection) + "/" + pkg.strName;
+        if (pCache != nullptr) {
+            pCache->SetString(strMember.c_str(), "CurFrameworkVer", pkg.strMD5.c_str(), -1, FALSE);
+            pCache->SetString(strMember.c_str(), "CurMD5", pkg.strMD5.c_str(), -1, FALSE);
+            pCache->SetString(strMember.c_str(), "DownCPLTime",
+                              std::to_string(static_cast<long long>(std::time(nullptr))).c_str(),
+                              -1, TRUE);
+        }
+        const std::string strList = PkgList();
+        Reset();
+        Notify("UPDS_Done", DoneBody(strList, 0, false));
+        return;
+    }
+    ++m_nIndex;
+    if (!InstallModule(pkg)) {
+        // An unusable target fails the package as an unzip failure does.
+    }
+    if (m_nIndex >= m_list.size()) {
+        Notify("UPDS_Done", DoneBody(PkgList(), pkg.nUpType == 1 ? 0 : 1, true));
+        Reset();
+        return;
+    }
+    if (pkg.nUpType == 1 && m_list[m_nIndex].nUpType != 1)
+        Notify("UPDS_Done", DoneBody(PkgList(), 0, false));
+    MakeCurrent(m_nIndex);
+    Download();
+}
+
+}  // namespace qim::mobile

@@ -1,0 +1,139 @@
+// The upgrade service "UpgradeService": asks the server which packages are
+// out of date ("VersionAdm2:QueryUpgradeInfo"), fetches each in 61,440-byte
+// blocks over the session's file transfer (command 9911) or over HTTP
+// ranges, resuming from "datacache.json" and the partial file, and installs
+// it into the home folder (unzipped, copied or kept), reporting progress as
+// local notifications. No package is installed before it passed one check:
+// a detached signature under the configured key, else an MD5 that came in a
+// query answer of a verified, keyed session, else the explicit opt-out.
+#pragma once
+
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "SessionManager/DataServiceBase.h"
+#include "SessionManager/HttpDownFile.h"
+
+namespace qim::mobile {
+
+constexpr int kUpgradeTransferCmd = 9911;
+constexpr int kUpgradeBlockSize = 61440;
+constexpr int kUpgradeRequestSize = 74;
+constexpr int kUpgradeAnswerHead = 22;
+
+struct UpgradePkgInfo {
+    std::string strName;      // PKGName; the member under "Upgrade"
+    std::string strFileName;  // PKGFileName (a URL for URL type 2)
+    std::string strUnZipPath;
+    std::string strMD5;  // PKGMD5 (the ETag for HTTP packages)
+    int nSize = 0;
+    int nResume = 0;
+    int nUpType = 0;
+    uint32_t nSavedLen = 0;
+    BYTE savedDigest[16] = {};
+    int nUnZip = 1;
+    int nURLType = 0;
+    int nPkgType = 0;
+    int nVersionST = 0;
+    // The MD5 came in a query answer of a verified, keyed session.
+    bool bAuthenticMD5 = false;
+};
+
+// The head of a file-transfer answer.
+struct UpgradeAnswerHead {
+    uint32_t nTotal = 0;
+    BYTE digest[16] = {};
+    int nBlock = 0;
+};
+
+// What one package check may rely on.
+struct UpgradeCheckInput {
+    std::string strFile;      // the downloaded package
+    std::string strKeyFile;   // the trusted public-key file, or empty
+    std::string strSignFile;  // the detached signature (the file + ".sig")
+    std::string strMD5;       // the authenticated MD5, or empty
+    bool bAllowUnverified = false;
+};
+
+class CUpgradeService : public CDataServiceBase, public CDownNotify {
+public:
+    CUpgradeService(IMBClient* pClient, IAppCore* pAppCore);
+    ~CUpgradeService() override;
+
+    int SetOptV(const char* pszKey, va_list args) override;
+    int GetOptV(const char* pszKey, va_list args) override;
+    int SendRequest(uint64_t nJobData, const char* pszText, int nFlag) override;
+    void OnJobData(qim::verav::IJob* pJob, const char* pszClassName, const char* pszName,
+                   const BYTE* pBody, int nLength, uint64_t nValue) override;
+    bool OnJobError(qim::verav::IJob* pJob, const char* pszClassName, const char* pszName,
+                    int nErrType, const char* pszErrInfo, uint64_t nValue) override;
+    void RangeNotify(int nJobId, const char* pszPath, int nStatus, const char* pszETag, int nTotal,
+                     const BYTE* pData, int nLength) override;
+
+    static const ServiceClassRecord* GetClassRecord();
+
+    // The 74-byte file-transfer request.
+    static std::vector<BYTE> BuildTransferRequest(const std::string& strFileName, int nOffset,
+                                                  uint32_t nHashLen, const BYTE* pDigest);
+    // A file-transfer answer: false when shorter than its head or than the
+    // block it claims.
+    static bool ReadTransferAnswer(const BYTE* pBody, int nLength, UpgradeAnswerHead* pHead,
+                                   const BYTE** ppBlock);
+    // The local name of a package: the last component of the file name or
+    // URL; empty when that is not a plain file name.
+    static std::string LocalName(const std::string& strFileName);
+    // The rows of a query answer: its return number (-1 for an answer that
+    // cannot be read), the rows only when it is 0.
+    static int ReadQueryAnswer(const BYTE* pBody, int nLength, std::vector<UpgradePkgInfo>* pRows);
+    // The folder a package goes to: home + UnZipPath + "/"; empty for an
+    // absolute UnZipPath, one with a ".." component or one that leaves home.
+    static std::string TargetFolder(const std::string& strHome, const std::string& strUnZipPath);
+    // A public-key file: in the folder (or below), a regular file, and it
+    // and its folders up to that folder written by nobody but the owner.
+    static bool IsTrustedKeyFile(const std::string& strPath, const std::string& strFolder);
+    // The one check before a package is installed: 0 verified (or allowed
+    // unverified), else the reason: 1 bad signature, 2 MD5 mismatch,
+    // 3 nothing to verify with.
+    static int CheckPackage(const UpgradeCheckInput& in);
+
+private:
+    void Reset();
+    void SendQuery();
+    void OnQueryAnswer(const BYTE* pBody, int nLength);
+    void Download();
+    void OnBlock(const UpgradeAnswerHead& head, const BYTE* pBlock, bool bHttp);
+    bool NextPackage();
+    void Install();
+    bool InstallModule(UpgradePkgInfo& pkg);
+    bool CheckResume(UpgradePkgInfo& pkg, const std::string& strHash);
+    bool CheckHash(const UpgradePkgInfo& pkg);
+    bool Verified(const UpgradePkgInfo& pkg);
+    void MakeCurrent(size_t nIndex);
+    void Fail(const char* pszText);
+    void Notify(const char* pszName, const std::string& strBody);
+    std::string PkgList() const;
+    std::string LocalPath(const std::string& strFileName);
+    void ReloadEngine();
+    bool SessionSecured();
+
+    int m_nCurUpdateType = 0;
+    int m_nAlreadyDownLen = 0;
+    size_t m_nIndex = 0;
+    FILE* m_pFile = nullptr;
+    bool m_bSingle = false;
+    std::vector<UpgradePkgInfo> m_list;
+    std::string m_strCurFile;
+    std::string m_strModule;
+    std::string m_strCurFrameworkVer;
+    uint32_t m_nHashLen = 0;
+    BYTE m_digest[16] = {};
+    bool m_bQuery = false;
+    bool m_bFrame = false;
+    bool m_bNoETag = false;
+    CHttpDownFile* m_pDown = nullptr;
+};
+
+}  // namespace qim::mobile
