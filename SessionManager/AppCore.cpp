@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "SessionManager/HQDataMaintain.h"
 #include "SessionManager/LocalCfg.h"
 #include "SessionManager/XLog.h"
 #include "base/clib/PathFunc.h"
@@ -303,7 +304,8 @@ void RegisterFWServices(IAppCore* pAppCore) {
 }
 
 void RegisterHQServices(IAppCore* pAppCore) {
-    RegisterAll(pAppCore, std::array<const ServiceClassRecord*, 0>{});
+    RegisterAll(pAppCore,
+                std::array<const ServiceClassRecord*, 1>{CHQDataMaintainSvr::GetClassRecord()});
 }
 
 }  // namespace qim::mobile
