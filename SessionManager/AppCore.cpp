@@ -305,7 +305,8 @@ void RegisterFWServices(IAppCore* pAppCore) {
 
 void RegisterHQServices(IAppCore* pAppCore) {
     RegisterAll(pAppCore,
-                std::array<const ServiceClassRecord*, 1>{CHQDataMaintainSvr::GetClassRecord()});
+                std::array<const ServiceClassRecord*, 2>{CHQDataMaintainSvr::GetClassRecord(),
+                                                         CExchangeRateSvc::GetClassRecord()});
 }
 
 }  // namespace qim::mobile

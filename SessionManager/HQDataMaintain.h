@@ -272,6 +272,43 @@ private:
     uint32_t m_nTimer = 0;
 };
 
+// The exchange rates the quote views ask for ("ExchangeRateSvc",
+// process-wide): US dollar and Hong Kong dollar against the yuan, kept in
+// "datacache.json" and refreshed from the quote server at most every 30
+// minutes, after a quote session has logged in.
+class CExchangeRateSvc : public CDataServiceBase {
+public:
+    CExchangeRateSvc(IMBClient* pClient, IAppCore* pAppCore);
+    ~CExchangeRateSvc() override;
+
+    static const ServiceClassRecord* GetClassRecord();
+
+    // "GetHK2RMBRate" (float*): 0; other keys are logged and answer 0.
+    int GetOptV(const char* pszKey, va_list args) override;
+    void OnJobData(qim::verav::IJob* pJob, const char* pszClassName, const char* pszName,
+                   const BYTE* pBody, int nLength, uint64_t nValue) override;
+    bool OnJobError(qim::verav::IJob*, const char*, const char*, int, const char*,
+                    uint64_t) override {
+        return true;
+    }
+    int OnSessionLoginSuccess(ISession* pSession) override;
+
+    float GetHK2RMB() const { return m_fHK2RMB.load(); }
+    float GetUSDRate() const { return m_fUSDRate.load(); }
+    float GetHKDRate() const { return m_fHKDRate.load(); }
+
+private:
+    void ComputeHK2RMB();
+    void RequestRate(ISession* pSession, const char* pszCode, int nSetcode);
+
+    std::atomic<float> m_fHK2RMB{0};
+    std::atomic<float> m_fUSDRate{0};
+    std::atomic<float> m_fHKDRate{0};
+    std::atomic<int64_t> m_tLastRefresh{0};
+    ILocalCfg* m_pCacheCfg = nullptr;  // owned by the data model
+    std::atomic<int> m_nRateCount{0};
+};
+
 // One row of a "FastHQ.Subscribe" request.
 struct HQSubscribeRow {
     std::string strCode;
