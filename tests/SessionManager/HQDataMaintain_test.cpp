@@ -143,6 +143,16 @@ protected:
         return out;
     }
 
+    // A last quote request answered: the answers of the requests the timers
+    // sent have left the engine's queue before the core stops.
+    void TearDown() override {
+        if (m_pSession != nullptr && m_pSvc != nullptr && !HasFatalFailure()) {
+            Ask(4650, QuoteRequest(4650, 0, "000099", 42));
+            Drain();
+        }
+        CoreRoadTest::TearDown();
+    }
+
     ISession* m_pSession = nullptr;
     CHQDataMaintainSvr* m_pSvc = nullptr;
 };

@@ -51,6 +51,15 @@ protected:
         ASSERT_EQ(m_pSession->SendJob(pJob), 0);
         pJob->Release();
         ASSERT_TRUE(WaitUntil([&] { return Reached("600000", 1) == 1; }));
+        WaitQuoteAnswer();
+    }
+    // The answer of the last quote request: the answers before it have left
+    // the engine's queue too, so that none is left there at the end.
+    void WaitQuoteAnswer() {
+        TakenMsg answer;
+        while (WaitMsg(m_pSession, SMK_JobAnswer, &answer))
+            if (answer.strClass == "CTAJob_Redirect") return;
+        ADD_FAILURE() << "no quote answer";
     }
     int Reached(const char* pszCode, int nMarket) {
         const std::string head = QuoteRequest(4650, static_cast<int16_t>(nMarket), pszCode, 26);
