@@ -13,6 +13,7 @@
 
 #include "SessionManager/HQDataMaintain.h"
 #include "SessionManager/HQRecords.h"
+#include "platform/Clock.h"
 #include "tests/SessionManager/CoreRoadFixture.h"
 #include "tests/peers/common/TestBytes.h"
 
@@ -389,6 +390,48 @@ TEST_P(HQRefreshModeTest, SendsItsOwnRequests) {
 INSTANTIATE_TEST_SUITE_P(Modes, HQRefreshModeTest,
                          ::testing::Values(RefreshCase{"0", 4680, 2}, RefreshCase{"5", 4680, 2},
                                            RefreshCase{"1", 4650, 3}, RefreshCase{"0", 4650, 11}));
+
+struct ClockCase {
+    const char* pszName;
+    int nDate;  // 0: the server's local date
+    int nTime;
+    int nOffset;
+};
+
+// 10:00 of the market's day (UTC+8) on the core's clock; the server 100 s
+// ahead.
+constexpr int64_t kClockLocal = 1699920000 + 2 * 3600;
+
+class HQClockTest : public HQDataMaintainTest, public ::testing::WithParamInterface<ClockCase> {
+protected:
+    HQClockTest() : m_clock(1000.0, kClockLocal * 1000) {
+        m_pOld = platform::SetCurrentClock(&m_clock);
+    }
+    ~HQClockTest() override { platform::SetCurrentClock(m_pOld); }
+
+    platform::CFakeClock m_clock;
+    platform::IClock* m_pOld;
+};
+
+TEST_P(HQClockTest, TheMarketClockComesFromTheServerTimeAndTheSnapshot) {
+    const ClockCase& c = GetParam();
+    const int nDate = c.nDate != 0 ? c.nDate : LocalDateOf(kClockLocal + 100);
+    Start("servertime " + std::to_string(kClockLocal + 100) + "\nstock 1 600000 now=10 date=" +
+              std::to_string(nDate) + " time=" + std::to_string(c.nTime) + "\n",
+          Syscfg(""));
+    m_pSvc->SetOpt("SubscribeStock", "600000", 1, 2);
+    Ask(4650, QuoteRequest(4650, 1, "600000", 42));
+    EXPECT_EQ(m_pSvc->GetClockOffset(), c.nOffset);
+}
+
+INSTANTIATE_TEST_SUITE_P(Snapshots, HQClockTest,
+                         ::testing::Values(
+                             // The snapshot of another day: the server's offset.
+                             ClockCase{"another day", 20231010, 100110, 100},
+                             // Today's snapshot within a minute of the server's time: its time.
+                             ClockCase{"today", 0, 100110, 70},
+                             // Today's, but more than 59 s behind: the server's offset.
+                             ClockCase{"today, late snapshot", 0, 100000, 100}));
 
 TEST_F(HQDataMaintainTest, ListViewsSubscribeTheirDifferencesAndGetTheirPushes) {
     FakeClockScope clock;
