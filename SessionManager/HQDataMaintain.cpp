@@ -120,9 +120,11 @@ bool JsonMemberIsOne(JsonNode* hObject, const char* pszName) {
 }
 
 std::string KeyOf(const char* pszCode, int nSetcode) {
-    char szKey[64];
-    MakeHQStockKey(pszCode, nSetcode, szKey, sizeof szKey);
-    return szKey;
+    // "code,market" as MakeHQStockKey writes it, without a format pass.
+    std::string key = pszCode != nullptr ? pszCode : "";
+    key += ',';
+    key += std::to_string(nSetcode);
+    return key;
 }
 
 // The security a record (push or answer) names at nMarket and nCode.

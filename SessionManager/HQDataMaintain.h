@@ -180,6 +180,8 @@ private:
     TClibStr m_strCode;
     int m_nSetcode;
     int m_nHQMaintainMode = kHQModeRefresh;
+    HQTimeEntry m_timeEntry{};  // of the process's table, found once
+    bool m_bTimeEntry = false;
     int64_t m_tLastFill = 0;
     int64_t m_tLastSubscribe = 0;
     int64_t m_tLastPush = 0;

@@ -113,11 +113,10 @@ struct tm LocalTm(int64_t t) {
     return tmv;
 }
 
-struct tm UtcTm(int64_t t) {
-    time_t tt = static_cast<time_t>(t);
-    struct tm tmv {};
-    gmtime_r(&tt, &tmv);
-    return tmv;
+// Seconds since midnight UTC (time_t has no leap seconds): what gmtime
+// gives as hour, minute and second, without its cost on every record.
+int UtcSecondsOfDay(int64_t t) {
+    return static_cast<int>(((t % 86400) + 86400) % 86400);
 }
 
 int LocalDate(int64_t t) {
@@ -449,7 +448,7 @@ void CMaintainData::SwitchToRefresh() {
         m_nHQMaintainMode = kHQModeRefresh;
         EnsureRefreshTimer(kTimerRefreshSwitch);
         m_bZSTSet = false;
-        reqZST = m_reqZST;
+        reqZST.assign(m_reqZST.begin(), m_reqZST.end());
     }
     if (reqZST.empty()) return;
     {
@@ -465,7 +464,7 @@ void CMaintainData::SwitchToRefresh() {
         m_bTickSet = false;
         if (m_reqTick.size() >= static_cast<size_t>(kHQReqTicksSize)) {
             HQPut<int32_t>(m_reqTick.data(), kHQReqTicksStart, 0);
-            reqTick = m_reqTick;
+            reqTick.assign(m_reqTick.begin(), m_reqTick.end());
         }
     }
     if (reqTick.empty()) return;
@@ -595,7 +594,9 @@ void CMaintainData::OnPushData(const BYTE* pRecord, int nLen, int nKind) {
     // Consumed either way: a record that fails its length rule is logged
     // there and changes nothing.
     if (!CheckAnsLen(nullptr, nKind, nullptr, 0, pRecord, nLen)) return;
-    std::vector<BYTE> ans, req;
+    // Copies of this thread, kept for the next record (no allocation each
+    // time).
+    thread_local std::vector<BYTE> ans, req;
     bool bFloat = false;
     {
         CAutoLock lock(&m_dataLock);
@@ -604,8 +605,8 @@ void CMaintainData::OnPushData(const BYTE* pRecord, int nLen, int nKind) {
             m_tLastPush = WallNow();
             if (m_nHQMaintainMode != kHQModePush) return;
         }
-        ans = m_ansComb;
-        req = m_reqComb;
+        ans.assign(m_ansComb.begin(), m_ansComb.end());
+        req.assign(m_reqComb.begin(), m_reqComb.end());
         bFloat = m_bFloatVolume;
     }
     if (ans.size() < static_cast<size_t>(kHQCombHeadSize)) return;
@@ -793,9 +794,7 @@ HQTick CMaintainData::MakeTick() {
     if (m_bOtherMarket) {
         tick.nTime = 0;
     } else if (m_bMarketClock) {
-        const int64_t t = MarketNow();
-        struct tm tmv = UtcTm(t);
-        tick.nTime = tmv.tm_hour * 3600 + tmv.tm_min * 60 + tmv.tm_sec + kUtcToMarket;
+        tick.nTime = UtcSecondsOfDay(MarketNow()) + kUtcToMarket;
     } else {
         struct tm tmv = LocalTm(WallNow());
         tick.nTime = tmv.tm_hour * 3600 + tmv.tm_min * 60;
@@ -832,12 +831,17 @@ void CMaintainData::AppendTick(const HQTick& tick) {
     // Under m_dataLock, with ticks kept.
     const int32_t nVol = HQGetInt(m_snap.data(), kHQSnapVol);
     const int nCount = HQGetWord(m_ansTick.data(), kHQTickAnsCount);
-    struct tm tmv = LocalTm(WallNow());
-    char szTime[32];
-    clibSafeSprintf(szTime, sizeof szTime, "%04d-%02d-%02d %02d:%02d:%02d", tmv.tm_year + 1900,
-                    tmv.tm_mon + 1, tmv.tm_mday, tick.nTime / 3600, tick.nTime / 60 % 60,
-                    tick.nTime % 60);
-    if (!((tick.nVolume >= 0 && tick.nVolume != nVol) || nCount == 0) || nCount >= 0xFFFF) {
+    // The time text only for a log line that is written.
+    char szTime[32] = "";
+    const bool bAppend =
+        ((tick.nVolume >= 0 && tick.nVolume != nVol) || nCount == 0) && nCount < 0xFFFF;
+    if (g_XLog.Enabled(bAppend ? XLOG_DEBUG : XLOG_WARN)) {
+        struct tm tmv = LocalTm(WallNow());
+        clibSafeSprintf(szTime, sizeof szTime, "%04d-%02d-%02d %02d:%02d:%02d", tmv.tm_year + 1900,
+                        tmv.tm_mon + 1, tmv.tm_mday, tick.nTime / 3600, tick.nTime / 60 % 60,
+                        tick.nTime % 60);
+    }
+    if (!bAppend) {
         XLOG(XLOG_WARN, 0, "Tick Err:[Time:%s,Now:%f,NowVol:%d;VolInStock_dif:%d,Flag=%d]", szTime,
              tick.fPrice, tick.nVolume, nVol, tick.nFlag);
         XLOG(XLOG_WARN, 0, "Tick Err:[LastpRICE=%f,LastVolume=%f,Num=%d]", m_fLastPrice, m_fLastVol,
@@ -878,8 +882,7 @@ int CMaintainData::GetMinuteIndex(const HQTimeEntry& entry) {
     int nMinute = 0;
     if (m_nSetcode == 0 || m_nSetcode == 1) {
         if (m_bStaleFirst) return nTotal;
-        struct tm tmv = UtcTm(t);
-        nMinute = tmv.tm_hour * 60 + tmv.tm_min + kUtcToMarket / 60;
+        nMinute = UtcSecondsOfDay(t) / 60 + kUtcToMarket / 60;
     } else {
         if (m_bStaleSecond) return nTotal;
         struct tm tmv = LocalTm(t);
@@ -894,9 +897,11 @@ double CMaintainData::GetMinuteVolume() {
     const int nCount = m_ansZST.size() >= static_cast<size_t>(kHQMinAnsEntries)
                            ? HQGetWord(m_ansZST.data(), kHQMinAnsCount)
                            : 0;
-    double fSum = 0;
-    for (int i = 0; i + 1 < nCount; ++i)
-        fSum += HQGetInt(m_ansZST.data(), kHQMinAnsEntries + kHQMinuteSize * i + kMinVolume);
+    int64_t nSum = 0;
+    const BYTE* pEntry = m_ansZST.data() + kHQMinAnsEntries + kMinVolume;
+    for (int i = 0; i + 1 < nCount; ++i, pEntry += kHQMinuteSize)
+        nSum += HQGetInt(pEntry, 0);
+    const double fSum = static_cast<double>(nSum);
     if (m_bFloatVolume && (m_nSetcode == 0 || m_nSetcode == 1))
         return std::max(0.0, HQGetFloat(m_snap.data(), kHQSnapVolume) / 10000.0 - fSum / 100) * 100;
     return HQGetInt(m_snap.data(), kHQSnapVol) - fSum;
@@ -907,7 +912,12 @@ bool CMaintainData::FillMinutes(bool bForced) {
     if (!m_bZSTSet || m_ansZST.size() < static_cast<size_t>(kHQMinAnsEntries)) return false;
     const int64_t tNow = WallNow();
     if (!bForced && tNow - m_tLastFill <= kFillGap) return false;
-    HQTimeEntry entry = HQProcessTimeTable().FindTimeEntry(m_nSetcode, m_strCode.Str());
+    // The table is read before any stock exists and only read afterwards.
+    if (!m_bTimeEntry) {
+        m_timeEntry = HQProcessTimeTable().FindTimeEntry(m_nSetcode, m_strCode.Str());
+        m_bTimeEntry = true;
+    }
+    HQTimeEntry entry = m_timeEntry;
     const char* pszCode = m_strCode.Str();
     if ((m_nSetcode == 1 && std::strncmp(pszCode, "204", 3) == 0) ||
         (m_nSetcode == 0 && std::strncmp(pszCode, "131", 3) == 0)) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "SessionManager/HQDataMaintain.h"
+#include "SessionManager/HQHelpers.h"
 #include "SessionManager/HQRecords.h"
 #include "SessionManager/XLog.h"
 
