@@ -126,8 +126,12 @@ public:
     bool IsZSTSet();
 
 private:
-    // Local time of the market clock (now plus the service's offset).
-    int64_t MarketNow() const;
+    // The market clock at a wall time (plus the service's offset).
+    int64_t MarketAt(int64_t tWall) const;
+    // The derivation at one wall time (one clock read per merge).
+    HQTick MakeTickAt(int64_t tWall);
+    bool FillMinutesAt(bool bForced, int64_t tNow);
+    int GetMinuteIndexAt(const HQTimeEntry& entry, int64_t tWall);
     bool IsAfterHours() const;
     void AppendTick(const HQTick& tick);
     void RefreshAttach();
@@ -180,6 +184,8 @@ private:
     TClibStr m_strCode;
     int m_nSetcode;
     int m_nHQMaintainMode = kHQModeRefresh;
+    int m_nMinuteSumCount = 0;  // kept minutes summed in m_nMinuteSum
+    int64_t m_nMinuteSum = 0;
     HQTimeEntry m_timeEntry{};  // of the process's table, found once
     bool m_bTimeEntry = false;
     int64_t m_tLastFill = 0;

@@ -208,8 +208,8 @@ bool CMaintainData::IsZSTSet() {
     return m_bZSTSet;
 }
 
-int64_t CMaintainData::MarketNow() const {
-    return WallNow() + (m_pOwner != nullptr ? m_pOwner->GetClockOffset() : 0);
+int64_t CMaintainData::MarketAt(int64_t tWall) const {
+    return tWall + (m_pOwner != nullptr ? m_pOwner->GetClockOffset() : 0);
 }
 
 bool CMaintainData::IsAfterHours() const {
@@ -269,6 +269,8 @@ void CMaintainData::SetZST(const BYTE* pReq, const BYTE* pAns, int nLen) {
         if (m_bZSTSet) return;
         if (pReq != nullptr) m_reqZST.assign(pReq, pReq + kHQReqMinuteSize);
         m_ansZST.assign(pAns, pAns + nLen);
+        m_nMinuteSumCount = 0;
+        m_nMinuteSum = 0;
         if (pAns[kHQMinAnsAttach] == 1 && nLen >= kHQMinAnsEntries + kHQAttachSize)
             std::memcpy(m_attach.data(), pAns + nLen - kHQAttachSize, kHQAttachSize);
         m_bZSTSet = true;
@@ -747,12 +749,14 @@ void CMaintainData::GetNewHq(const BYTE* pReq, const BYTE* pInfo, const BYTE* pS
     }
     bool bTick = false;
     if (bNewTrade) {
+        // One clock read for the whole merge.
+        const int64_t tWall = WallNow();
         if (m_bTickSet && HasNewTick()) {
-            AppendTick(MakeTick());
+            AppendTick(MakeTickAt(tWall));
             bTick = true;
         }
         if (m_bFXTSet) UpdateLastBar();
-        FillMinutes(true);
+        FillMinutesAt(true, tWall);
     }
     lock.Unlock();
     if (bSwitch) {
@@ -788,15 +792,19 @@ bool CMaintainData::HasNewTick() {
 }
 
 HQTick CMaintainData::MakeTick() {
+    return MakeTickAt(WallNow());
+}
+
+HQTick CMaintainData::MakeTickAt(int64_t tWall) {
     CAutoLock lock(&m_dataLock);
     const BYTE* s = m_snap.data();
     HQTick tick{};
     if (m_bOtherMarket) {
         tick.nTime = 0;
     } else if (m_bMarketClock) {
-        tick.nTime = UtcSecondsOfDay(MarketNow()) + kUtcToMarket;
+        tick.nTime = UtcSecondsOfDay(MarketAt(tWall)) + kUtcToMarket;
     } else {
-        struct tm tmv = LocalTm(WallNow());
+        struct tm tmv = LocalTm(tWall);
         tick.nTime = tmv.tm_hour * 3600 + tmv.tm_min * 60;
     }
     const float fNow = HQGetFloat(s, kHQSnapNow);
@@ -857,14 +865,15 @@ void CMaintainData::AppendTick(const HQTick& tick) {
     const size_t nEntryAt = kHQTickAnsEntries + static_cast<size_t>(kHQTickSize) * nCount;
     // Entries, then the attach block rewritten after the new last entry; the
     // vector's growth keeps appends amortised.
-    m_ansTick.resize(nEntryAt + kHQTickSize + (bAttach ? kHQAttachSize : 0));
-    BYTE* p = m_ansTick.data() + nEntryAt;
-    HQPut<int32_t>(p, 0, tick.nTime);
-    HQPut<float>(p, 4, tick.fPrice);
-    HQPut<int32_t>(p, 8, tick.nVolume);
-    HQPut<int32_t>(p, 12, 0);
-    HQPut<int16_t>(p, 16, tick.nFlag);
-    if (bAttach) std::memcpy(p + kHQTickSize, m_attach.data(), kHQAttachSize);
+    BYTE entry[kHQTickSize];
+    HQPut<int32_t>(entry, 0, tick.nTime);
+    HQPut<float>(entry, 4, tick.fPrice);
+    HQPut<int32_t>(entry, 8, tick.nVolume);
+    HQPut<int32_t>(entry, 12, 0);
+    HQPut<int16_t>(entry, 16, tick.nFlag);
+    m_ansTick.resize(nEntryAt);  // drops the old block; the capacity stays
+    m_ansTick.insert(m_ansTick.end(), entry, entry + kHQTickSize);
+    if (bAttach) m_ansTick.insert(m_ansTick.end(), m_attach.begin(), m_attach.end());
     Put16(m_ansTick, kHQTickAnsCount, nCount + 1);
     HQPut<int32_t>(m_ansTick.data(), kHQTickAnsCount2, nCount + 1);
     XLOG(XLOG_DEBUG, 0, "Tick:[Time:%s,Now:%f,NowVol:%d;VolInStock_dif:%d,Flag=%d]", szTime,
@@ -874,11 +883,15 @@ void CMaintainData::AppendTick(const HQTick& tick) {
 // ---- Minutes and bars -------------------------------------------------------------------
 
 int CMaintainData::GetMinuteIndex(const HQTimeEntry& entry) {
+    return GetMinuteIndexAt(entry, WallNow());
+}
+
+int CMaintainData::GetMinuteIndexAt(const HQTimeEntry& entry, int64_t tWall) {
     const int nSessions = std::min<int>(entry.nSessions, 3);
     int nTotal = 0;
     for (int i = 0; i < nSessions; ++i)
         nTotal += entry.sessions[i].nEnd - entry.sessions[i].nStart;
-    const int64_t t = MarketNow();
+    const int64_t t = MarketAt(tWall);
     int nMinute = 0;
     if (m_nSetcode == 0 || m_nSetcode == 1) {
         if (m_bStaleFirst) return nTotal;
@@ -894,23 +907,36 @@ int CMaintainData::GetMinuteIndex(const HQTimeEntry& entry) {
 
 double CMaintainData::GetMinuteVolume() {
     CAutoLock lock(&m_dataLock);
-    const int nCount = m_ansZST.size() >= static_cast<size_t>(kHQMinAnsEntries)
-                           ? HQGetWord(m_ansZST.data(), kHQMinAnsCount)
-                           : 0;
-    int64_t nSum = 0;
-    const BYTE* pEntry = m_ansZST.data() + kHQMinAnsEntries + kMinVolume;
-    for (int i = 0; i + 1 < nCount; ++i, pEntry += kHQMinuteSize)
-        nSum += HQGetInt(pEntry, 0);
-    const double fSum = static_cast<double>(nSum);
+    int nCount = 0;
+    if (m_ansZST.size() >= static_cast<size_t>(kHQMinAnsEntries)) {
+        // Never past the entries the kept answer holds.
+        const int nHeld = static_cast<int>((m_ansZST.size() - kHQMinAnsEntries) / kHQMinuteSize);
+        nCount = std::min<int>(HQGetWord(m_ansZST.data(), kHQMinAnsCount), nHeld);
+    }
+    // All entries but the last: a running sum, since an entry that is no
+    // longer the last never changes (a new answer starts it again).
+    const int nPrefix = std::max(0, nCount - 1);
+    if (m_nMinuteSumCount > nPrefix) {
+        m_nMinuteSumCount = 0;
+        m_nMinuteSum = 0;
+    }
+    const BYTE* pEntry =
+        m_ansZST.data() + kHQMinAnsEntries + kHQMinuteSize * m_nMinuteSumCount + kMinVolume;
+    for (; m_nMinuteSumCount < nPrefix; ++m_nMinuteSumCount, pEntry += kHQMinuteSize)
+        m_nMinuteSum += HQGetInt(pEntry, 0);
+    const double fSum = static_cast<double>(m_nMinuteSum);
     if (m_bFloatVolume && (m_nSetcode == 0 || m_nSetcode == 1))
         return std::max(0.0, HQGetFloat(m_snap.data(), kHQSnapVolume) / 10000.0 - fSum / 100) * 100;
     return HQGetInt(m_snap.data(), kHQSnapVol) - fSum;
 }
 
 bool CMaintainData::FillMinutes(bool bForced) {
+    return FillMinutesAt(bForced, WallNow());
+}
+
+bool CMaintainData::FillMinutesAt(bool bForced, int64_t tNow) {
     CAutoLock lock(&m_dataLock);
     if (!m_bZSTSet || m_ansZST.size() < static_cast<size_t>(kHQMinAnsEntries)) return false;
-    const int64_t tNow = WallNow();
     if (!bForced && tNow - m_tLastFill <= kFillGap) return false;
     // The table is read before any stock exists and only read afterwards.
     if (!m_bTimeEntry) {
@@ -926,7 +952,7 @@ bool CMaintainData::FillMinutes(bool bForced) {
             entry.nTotal = static_cast<uint16_t>(entry.nTotal + kRepoExtra);
         }
     }
-    const int b = GetMinuteIndex(entry);
+    const int b = GetMinuteIndexAt(entry, tNow);
     const int c = HQGetWord(m_ansZST.data(), kHQMinAnsCount);
     const bool bAttach = m_ansZST[kHQMinAnsAttach] == 1;
     // The entries the answer really holds (a short kept answer adds none).

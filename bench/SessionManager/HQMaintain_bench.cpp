@@ -125,6 +125,12 @@ void BM_PushPath_Direct(benchmark::State& state) {
     std::vector<BYTE> mask = Mask();
     int nVol = 1000;
     int nLastVol = 1000;
+    int64_t nSum = 0;
+    for (int i = 0; i + 1 < kMinutes; ++i) {
+        int32_t v;
+        std::memcpy(&v, minutes.data() + 35 + 18 * i + 10, 4);
+        nSum += v;
+    }
     std::vector<BYTE> r = Record(0);
     for (auto _ : state) {
         Put<int32_t>(r, 67, ++nVol);
@@ -148,13 +154,8 @@ void BM_PushPath_Direct(benchmark::State& state) {
         std::memcpy(t + 4, snap.data() + 28, 4);
         std::memset(ticks.data() + ticks.size() - 120, 0, 120);
         nLastVol = nNow;
-        // The last minute's volume: the day's volume less the earlier minutes'.
-        int64_t nSum = 0;
-        for (int i = 0; i + 1 < kMinutes; ++i) {
-            int32_t v;
-            std::memcpy(&v, minutes.data() + 35 + 18 * i + 10, 4);
-            nSum += v;
-        }
+        // The last minute's volume: the day's volume less the earlier
+        // minutes', kept as a running sum.
         BYTE* m = minutes.data() + 35 + 18 * (kMinutes - 1);
         std::memcpy(m + 2, snap.data() + 28, 4);
         std::memcpy(m + 6, snap.data() + 94, 4);
