@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <vector>
 
 #include "SessionManager/HQDataMaintain.h"
 #include "SessionManager/LocalCfg.h"
@@ -139,26 +140,34 @@ CDataModel::CDataModel(IAppCore* pAppCore)
 }
 
 CDataModel::~CDataModel() {
+    // Services first: their destructors may still use configurations. They
+    // are deleted outside the model's lock, since a destructor may take the
+    // core's lock (its hooks) while the core takes the model's under its own.
+    std::vector<CNameMap*> serviceMaps;
     {
         CAutoLock lock(&m_lock);
-        // Services first: their destructors may still use configurations.
         TClibPosition pos = m_mapServices.GetStartPosition();
         while (pos != nullptr) {
             void* pClient = nullptr;
             void* pMap = nullptr;
             m_mapServices.GetNextAssoc(pos, pClient, pMap);
-            auto* pServices = static_cast<CNameMap*>(pMap);
-            TClibPosition posService = pServices->GetStartPosition();
-            while (posService != nullptr) {
-                TClibStr strName;
-                void* pService = nullptr;
-                pServices->GetNextAssoc(posService, strName, pService);
-                delete static_cast<IDataService*>(pService);
-            }
-            delete pServices;
+            serviceMaps.push_back(static_cast<CNameMap*>(pMap));
         }
         m_mapServices.RemoveAll();
-        pos = m_mapCfgs.GetStartPosition();
+    }
+    for (CNameMap* pServices : serviceMaps) {
+        TClibPosition posService = pServices->GetStartPosition();
+        while (posService != nullptr) {
+            TClibStr strName;
+            void* pService = nullptr;
+            pServices->GetNextAssoc(posService, strName, pService);
+            delete static_cast<IDataService*>(pService);
+        }
+        delete pServices;
+    }
+    {
+        CAutoLock lock(&m_lock);
+        TClibPosition pos = m_mapCfgs.GetStartPosition();
         while (pos != nullptr) {
             TClibStr strPath;
             void* pCfg = nullptr;

@@ -446,21 +446,27 @@ void CHQDataMaintainSvr::SubscribeStock(const char* pszCode, int nSetcode, int n
                                         const char* pszExtra) {
     m_nLX.store(nLX);
     const std::string key = KeyOf(pszCode, nSetcode);
-    CMaintainData* pStock = nullptr;
-    {
+    CMaintainData* pStock = FindStock(pszCode, nSetcode);
+    if (pStock == nullptr) {
+        // Made outside the service mutex: its constructor reads the system
+        // configuration and registers timers under the core's locks.
+        CMaintainData* pNew = new CMaintainData(this, GetAppCore(), pszCode, nSetcode);
+        pNew->AddRef();
         CAutoLock lock(&m_lock);
         auto it = m_mapStocks.find(key);
         if (it != m_mapStocks.end()) {
+            // Another caller kept it meanwhile.
             pStock = it->second;
             pStock->AddRef();
         } else {
             m_strCurCode = pszCode;
             m_nCurSetcode = nSetcode;
             m_bSyncClock = true;
-            CMaintainData* pNew = new CMaintainData(this, GetAppCore(), pszCode, nSetcode);
-            pNew->AddRef();
             m_mapStocks[key] = pNew;
+            pNew = nullptr;
         }
+        lock.Unlock();
+        if (pNew != nullptr) pNew->Release();
     }
     if (pStock != nullptr) {
         pStock->SubscribePush(nLX, pszCode, nSetcode, false);

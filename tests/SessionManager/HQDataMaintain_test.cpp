@@ -321,6 +321,26 @@ TEST_F(HQDataMaintainTest, PushModeSubscribesMergesAndFallsBackToRefresh) {
     EXPECT_EQ(KeptHQInfo(), before);
     EXPECT_EQ(m_pSvc->GetOpt("SubsrcibeNum"), 1);
 
+    // With a push every 9 seconds the subscription is renewed once its
+    // 60 seconds are over, and only then.
+    for (int i = 0; i < 7; ++i) {
+        const int nVol = 1200 + i;
+        ASSERT_EQ(m_peer.Command("push * quote market=1 code=600000 vol=" + std::to_string(nVol)),
+                  "ok 1");
+        ASSERT_TRUE(WaitUntil([&] {
+            const std::string a = KeptHQInfo();
+            return a.size() > 136 && testbytes::U32At(a, 96 + 36) == static_cast<uint32_t>(nVol);
+        }));
+        clock.Advance(9);
+        m_core.RunMainTimers();
+        if (i < 6) {
+            EXPECT_EQ(Rows().size(), 1u) << "after " << 9 * (i + 1) << " s";
+        }
+    }
+    ASSERT_TRUE(WaitRows(2));
+    EXPECT_EQ(Rows().back().Get("OperType"), "1");
+    EXPECT_EQ(WithStock([](CMaintainData* p) { return p->GetMode(); }), 2);
+
     // 11 seconds without a push: refresh mode, the minute and tick requests
     // sent again, the subscription cancelled.
     const int nMinutes = Reached(4653);
@@ -330,8 +350,9 @@ TEST_F(HQDataMaintainTest, PushModeSubscribesMergesAndFallsBackToRefresh) {
     EXPECT_EQ(WithStock([](CMaintainData* p) { return p->GetMode(); }), 0);
     ASSERT_TRUE(WaitUntil([&] { return Reached(4653) == nMinutes + 1; }));
     ASSERT_TRUE(WaitUntil([&] { return Reached(4655) == nTicks + 1; }));
-    ASSERT_TRUE(WaitRows(2));
+    ASSERT_TRUE(WaitRows(3));
     rows = Rows();
+    EXPECT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows.back().Get("OperType"), "0");
     EXPECT_EQ(rows.back().Get("CODE"), "600000");
     // The refresh timer now asks for the quote record every 2 seconds.
