@@ -113,6 +113,13 @@ struct tm LocalTm(int64_t t) {
     return tmv;
 }
 
+// A volume difference as an integer: floats from the network may be NaN or
+// out of range, which a plain conversion cannot take.
+int32_t VolumeToInt(double f) {
+    if (!(f == f)) return 0;
+    return static_cast<int32_t>(std::clamp(f, -2e9, 2e9));
+}
+
 // Seconds since midnight UTC (time_t has no leap seconds): what gmtime
 // gives as hour, minute and second, without its cost on every record.
 int UtcSecondsOfDay(int64_t t) {
@@ -812,7 +819,7 @@ HQTick CMaintainData::MakeTickAt(int64_t tWall) {
     const bool bAfterHours = IsAfterHours();
     if (m_bFloatVolume) {
         const double fVolume = HQGetFloat(s, kHQSnapVolume) / 10000.0;
-        tick.nVolume = static_cast<int32_t>(std::clamp(fVolume - m_fLastVol, -2e9, 2e9));
+        tick.nVolume = VolumeToInt(fVolume - m_fLastVol);
         m_fLastVol = fVolume;
         m_nLastVol = HQGetInt(s, kHQSnapVol);
         m_fLastPrice = fNow;
@@ -820,8 +827,7 @@ HQTick CMaintainData::MakeTickAt(int64_t tWall) {
         return tick;
     }
     if (m_bOtherMarket)
-        tick.nVolume = static_cast<int32_t>(
-            std::clamp(GetFloatVolume(s, bAfterHours, true) - m_fLastVol, -2e9, 2e9));
+        tick.nVolume = VolumeToInt(GetFloatVolume(s, bAfterHours, true) - m_fLastVol);
     else
         tick.nVolume =
             static_cast<int32_t>(static_cast<int64_t>(GetIntVolume(s, bAfterHours)) - m_nLastVol);
