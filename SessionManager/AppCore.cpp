@@ -4,8 +4,15 @@
 #include <cstring>
 #include <vector>
 
+#include "SessionManager/CfgService.h"
+#include "SessionManager/CryptoService.h"
+#include "SessionManager/DataCache.h"
+#include "SessionManager/DataService_HQ.h"
+#include "SessionManager/FileSecurityMag.h"
 #include "SessionManager/HQDataMaintain.h"
+#include "SessionManager/HQFileSvc.h"
 #include "SessionManager/LocalCfg.h"
+#include "SessionManager/PageReqPartition.h"
 #include "SessionManager/XLog.h"
 #include "base/clib/PathFunc.h"
 #include "base/clib/SafeFormat.h"
@@ -141,8 +148,8 @@ CDataModel::CDataModel(IAppCore* pAppCore)
 
 CDataModel::~CDataModel() {
     // Services first: their destructors may still use configurations. They
-    // are deleted outside the model's lock, since a destructor may take the
-    // core's lock (its hooks) while the core takes the model's under its own.
+    // are deleted outside the model's lock, as they call back into the core
+    // (hooks, timers), whose lock is held while the model is called.
     std::vector<CNameMap*> serviceMaps;
     {
         CAutoLock lock(&m_lock);
@@ -305,17 +312,24 @@ void RegisterAll(IAppCore* pAppCore, const std::array<const ServiceClassRecord*,
 // Each list names its records in the order the core registers them; a
 // record joins when its service class is built.
 void RegisterUtilServices(IAppCore* pAppCore) {
-    RegisterAll(pAppCore, std::array<const ServiceClassRecord*, 0>{});
+    RegisterAll(pAppCore, std::array<const ServiceClassRecord*, 4>{
+                              CCfgService::GetClassRecord(),
+                              CCryptoService::GetClassRecord(),
+                              CFileSecurityMagSvc::GetClassRecord(),
+                              CDataCache::GetClassRecord(),
+                          });
 }
 
-void RegisterFWServices(IAppCore* pAppCore) {
-    RegisterAll(pAppCore, std::array<const ServiceClassRecord*, 0>{});
-}
+void RegisterFWServices(IAppCore* /*pAppCore*/) {}
 
 void RegisterHQServices(IAppCore* pAppCore) {
-    RegisterAll(pAppCore,
-                std::array<const ServiceClassRecord*, 2>{CHQDataMaintainSvr::GetClassRecord(),
-                                                         CExchangeRateSvc::GetClassRecord()});
+    RegisterAll(pAppCore, std::array<const ServiceClassRecord*, 5>{
+                              CHQDataService::GetClassRecord(),
+                              CHQDataMaintainSvr::GetClassRecord(),
+                              CExchangeRateSvc::GetClassRecord(),
+                              CHQFileSvc::GetClassRecord(),
+                              CPageReqPartitionSvc::GetClassRecord(),
+                          });
 }
 
 }  // namespace qim::mobile
