@@ -9,6 +9,7 @@
 #include "SessionManager/DataCache.h"
 #include "SessionManager/DataService_HQ.h"
 #include "SessionManager/FileSecurityMag.h"
+#include "SessionManager/HQDataMaintain.h"
 #include "SessionManager/HQFileSvc.h"
 #include "SessionManager/LocalCfg.h"
 #include "SessionManager/PageReqPartition.h"
@@ -324,8 +325,10 @@ void RegisterUtilServices(IAppCore* pAppCore) {
 void RegisterFWServices(IAppCore* /*pAppCore*/) {}
 
 void RegisterHQServices(IAppCore* pAppCore) {
-    RegisterAll(pAppCore, std::array<const ServiceClassRecord*, 3>{
+    RegisterAll(pAppCore, std::array<const ServiceClassRecord*, 5>{
                               CHQDataService::GetClassRecord(),
+                              CHQDataMaintainSvr::GetClassRecord(),
+                              CExchangeRateSvc::GetClassRecord(),
                               CHQFileSvc::GetClassRecord(),
                               CPageReqPartitionSvc::GetClassRecord(),
                           });

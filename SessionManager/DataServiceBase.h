@@ -106,10 +106,11 @@ protected:
     void SetJobData(uint64_t nJobData);
     uint64_t GetJobData();
 
-private:
     // Takes the session's client for a process-wide service on its first
     // answer.
     void AdoptClientOf(ISession* pSession);
+
+private:
     void MoveToClient(IMBClient* pClient);
 
     IMBClient* m_pIMBClient;  // one reference; guarded by m_lock

@@ -53,8 +53,13 @@ protected:
     void StartCached(const std::string& scenario,
                      const std::string& syscfg = "{\"Public\":{\"UserNewCache\":1}}") {
         StartPeer("cluster 1\nstock 1 600000 mask=3,0\nstock 1 600036 mask=3,0\n" + scenario);
-        m_core.GetDataModel()->RegisterService(&kFakeMaintainRecord);
+        // The exchange rates were just refreshed: their requests after the
+        // login would otherwise join the cache's rows and batches.
+        ASSERT_TRUE(ScratchDir::Write(Home() + "tmp/datacache.json",
+                                      "{\"ExchangeRate\":{\"LastRefresh\":4000000000}}"));
+        // The fake after the list: a later record replaces one of the same name.
         RegisterHQServices(&m_core);
+        m_core.GetDataModel()->RegisterService(&kFakeMaintainRecord);
         StartCore(syscfg);
         m_pCache = dynamic_cast<CDataCache*>(m_core.CreateService(nullptr, "DataCache"));
         ASSERT_NE(m_pCache, nullptr);

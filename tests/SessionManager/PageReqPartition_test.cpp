@@ -93,8 +93,15 @@ std::string ExpectedRequest(const std::string& code, int nPageType, int nLevels)
 
 class PageAllRoad : public CoreRoadTest {
 protected:
+    // The exchange rates were just refreshed: their requests after the
+    // login would otherwise join the peer's journal.
+    void RatesFresh() {
+        ASSERT_TRUE(ScratchDir::Write(Home() + "tmp/datacache.json",
+                                      "{\"ExchangeRate\":{\"LastRefresh\":4000000000}}"));
+    }
     void StartPaged(const std::string& scenario, bool bCache = false) {
         StartPeer("cluster 1\nstock 1 600000\nstock 1 600036\n" + scenario);
+        RatesFresh();
         RegisterHQServices(&m_core);
         StartCore(bCache ? "{\"Public\":{\"UserNewCache\":1},\"HQ\":{\"UsePageAllHQ\":1}}"
                          : "{\"Public\":{},\"HQ\":{\"UsePageAllHQ\":1}}");
@@ -365,6 +372,7 @@ TEST_F(PageAllRoad, AnotherStocksStartCancelsTheOpenPageAndServesItsOwnData) {
 
 TEST_F(PageAllRoad, NothingHeldWhenNoPageAllRequestWentOut) {
     StartPeer("cluster 1\nstock 1 600000\n");
+    RatesFresh();
     RegisterHQServices(&m_core);
     StartCore("{\"Public\":{},\"HQ\":{\"UsePageAllHQ\":1}}");
     m_pSvc =
