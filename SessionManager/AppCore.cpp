@@ -3,7 +3,9 @@
 #include <array>
 #include <cstring>
 
+#include "SessionManager/DataService_Util.h"
 #include "SessionManager/LocalCfg.h"
+#include "SessionManager/ProtocolSZSDK2QIM.h"
 #include "SessionManager/XLog.h"
 #include "base/clib/PathFunc.h"
 #include "base/clib/SafeFormat.h"
@@ -295,7 +297,9 @@ void RegisterAll(IAppCore* pAppCore, const std::array<const ServiceClassRecord*,
 // Each list names its records in the order the core registers them; a
 // record joins when its service class is built.
 void RegisterUtilServices(IAppCore* pAppCore) {
-    RegisterAll(pAppCore, std::array<const ServiceClassRecord*, 0>{});
+    RegisterAll(pAppCore, std::array<const ServiceClassRecord*, 4>{
+                              CErrorService::GetClassRecord(), CTPConTestSvc::GetClassRecord(),
+                              CCacheUserInfo::GetClassRecord(), CHQRightCtrl::GetClassRecord()});
 }
 
 void RegisterFWServices(IAppCore* pAppCore) {
@@ -303,7 +307,8 @@ void RegisterFWServices(IAppCore* pAppCore) {
 }
 
 void RegisterHQServices(IAppCore* pAppCore) {
-    RegisterAll(pAppCore, std::array<const ServiceClassRecord*, 0>{});
+    RegisterAll(pAppCore, std::array<const ServiceClassRecord*, 1>{
+                              CProtocolSZSDK2QIMSrc::GetClassRecord()});
 }
 
 }  // namespace qim::mobile

@@ -48,6 +48,8 @@ struct TakenMsg {
     int nErrCode = 0;
     std::string strBody;
     uint64_t nJobData = 0;
+    std::string strErrInfo;
+    std::string strName;  // of a named call
 };
 
 class CoreRoadTest : public ::testing::Test {
@@ -179,6 +181,14 @@ protected:
             const char* psz = nullptr;
             msg.pJob->Get("ObjClsName", &psz);
             taken.strClass = psz != nullptr ? psz : "";
+            psz = nullptr;
+            msg.pJob->Get("ErrInfo", &psz);
+            taken.strErrInfo = psz != nullptr ? psz : "";
+            if (taken.strClass == "CTAJob_InetTQL") {
+                psz = nullptr;
+                msg.pJob->Get("Name", &psz);
+                taken.strName = psz != nullptr ? psz : "";
+            }
             msg.pJob->Get("ErrType", &taken.nErrType);
             msg.pJob->Get("ErrCode", &taken.nErrCode);
             const BYTE* p = nullptr;
