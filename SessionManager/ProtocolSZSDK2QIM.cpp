@@ -288,9 +288,6 @@ L2Bytes L2QueueRecord(JsonNode* hData, int nMarket, const char* pszCode, JsonNod
 L2Bytes L2SnapshotRecord(JsonNode* hSnap, int nMarket, const char* pszCode, int nLevels,
                          bool bRound) {
     nLevels = std::clamp(nLevels, 0, 255);
-    L2Bytes out(kL2SnapHeadSize + 20 * static_cast<size_t>(nLevels), 0);
-    Put<int16_t>(out, 0, static_cast<int16_t>(nMarket));
-    if (pszCode != nullptr) std::strncpy(reinterpret_cast<char*>(out.data() + 2), pszCode, kCodeSize);
     JsonNode* hBuyPrices = Child(hSnap, "buyPrices");
     JsonNode* hBuyVolumes = Child(hSnap, "buyVolumes");
     JsonNode* hSellPrices = Child(hSnap, "sellPrices");
@@ -298,6 +295,12 @@ L2Bytes L2SnapshotRecord(JsonNode* hSnap, int nMarket, const char* pszCode, int 
     const int nBuy = ArrayCount(hBuyPrices);
     const int nSell = ArrayCount(hSellPrices);
     const int nFilled = nLevels == 0 || nBuy == 0 ? 0 : std::min(std::max(nBuy, nSell), nLevels);
+    // The record holds the levels it says it holds, as the server's do:
+    // readers take its length from the level count.
+    nLevels = nFilled;
+    L2Bytes out(kL2SnapHeadSize + 20 * static_cast<size_t>(nLevels), 0);
+    Put<int16_t>(out, 0, static_cast<int16_t>(nMarket));
+    if (pszCode != nullptr) std::strncpy(reinterpret_cast<char*>(out.data() + 2), pszCode, kCodeSize);
     out[24] = static_cast<BYTE>(nFilled);
     Put<int32_t>(out, 35, LastDigits(MemberText(hSnap, "datetime"), 6));
     Put<float>(out, 43, static_cast<float>(MemberDouble(hSnap, "preClosePrice")));
@@ -467,6 +470,12 @@ int CProtocolSZSDK2QIMSrc::SetOptV(const char* pszKey, va_list args) {
 int CProtocolSZSDK2QIMSrc::VendorJobCount() {
     CAutoLock lock(&m_csLock);
     return static_cast<int>(m_mapVendor.size());
+}
+
+bool CProtocolSZSDK2QIMSrc::IsFlying(const char* pszCode, int nMarket, int nFuncID) {
+    CAutoLock lock(&m_csLock);
+    CL2StockCache* pStock = FindStock(pszCode, nMarket, false);
+    return pStock != nullptr && (nFuncID == 4651 ? pStock->bFly4651 : pStock->bFly4650);
 }
 
 bool CProtocolSZSDK2QIMSrc::IsL2Job(IJob* pJob, int nMarket, const char* pszCode) {
@@ -788,8 +797,10 @@ void CProtocolSZSDK2QIMSrc::SetAnsData(const char* pszText) {
             pStock->snap = record;
             if (!pStock->bFly4651) MergeL2Into4651(pStock->ans4651, pStock->snap, pStock->ans4650);
             if (!pStock->bFly4650) MergeL2Into4650(pStock->ans4650, pStock->snap, hSnapObject);
-            wait4650.swap(pStock->wait4650);
-            wait4651.swap(pStock->wait4651);
+            // Jobs held behind a request still at the server wait for its
+            // answer: there is nothing kept to give them yet.
+            if (!pStock->bFly4650) wait4650.swap(pStock->wait4650);
+            if (!pStock->bFly4651) wait4651.swap(pStock->wait4651);
             kept4650 = pStock->ans4650;
             kept4651 = pStock->ans4651;
             pStock->bSnapRequested = false;

@@ -88,8 +88,11 @@ public:
     void SetAnsData(const char* pszText);
     int SetPushData(const char* pszText, const char* pszCode, int nMarket);
     bool UsesL2() const { return m_bUseSZYL2; }
-    // Jobs waiting for the vendor (for tests and diagnostics).
+    // Jobs waiting for the vendor, and whether a request of the function
+    // (4650 or 4651) for the security is at the server (for tests and
+    // diagnostics).
     int VendorJobCount();
+    bool IsFlying(const char* pszCode, int nMarket, int nFuncID);
 
 private:
     struct VendorJob {
