@@ -1,6 +1,7 @@
 #include "SessionManager/ProtocolSZSDK2QIM.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -93,6 +94,14 @@ int32_t Trunc32(double f) {
     if (!(f > -2147483648.0)) return INT32_MIN;
     if (!(f < 2147483647.0)) return INT32_MAX;
     return static_cast<int32_t>(f);
+}
+
+// A double as a float, saturated (a vendor value beyond the float's range
+// must not be converted as it stands).
+float ToFloat(double f) {
+    if (!(f > -FLT_MAX)) return std::isnan(f) ? 0.0f : -FLT_MAX;
+    if (!(f < FLT_MAX)) return FLT_MAX;
+    return static_cast<float>(f);
 }
 
 int32_t Round32(double f) {
@@ -196,12 +205,12 @@ L2Bytes L2MinuteAnswer(JsonNode* hData, const BYTE* pReq, int nReqLen) {
     Put<uint16_t>(out, 33, static_cast<uint16_t>(n));
     for (int i = 0; i < n; ++i) {
         JsonNode* hPoint = JsonGetChildAt(hData, i, FALSE);
-        if (i == 0) Put<float>(out, 29, static_cast<float>(MemberDouble(hPoint, "reference_price") / 1000));
+        if (i == 0) Put<float>(out, 29, ToFloat(MemberDouble(hPoint, "reference_price") / 1000));
         const int nHHMM = LastDigits(MemberText(hPoint, "datetime"), 4);
         const size_t nAt = 35 + 18 * static_cast<size_t>(i);
         Put<uint16_t>(out, nAt, static_cast<uint16_t>((nHHMM / 100) * 60 + nHHMM % 100));
-        Put<float>(out, nAt + 2, static_cast<float>(MemberDouble(hPoint, "closePrice") / 1000));
-        Put<float>(out, nAt + 6, static_cast<float>(MemberDouble(hPoint, "averagePrice") / 1000));
+        Put<float>(out, nAt + 2, ToFloat(MemberDouble(hPoint, "closePrice") / 1000));
+        Put<float>(out, nAt + 6, ToFloat(MemberDouble(hPoint, "averagePrice") / 1000));
         Put<int32_t>(out, nAt + 10, Trunc32(MemberDouble(hPoint, "tradeVolume")));
         JsonRelease(hPoint);
     }
@@ -231,7 +240,7 @@ L2Bytes L2TickAnswer(JsonNode* hData, const BYTE* pReq, int nReqLen) {
         const int32_t nSecond = (t / 1000000) * 3600 + (t / 10000 % 100) * 60 + t / 100 % 100;
         const size_t nAt = 39 + 18 * static_cast<size_t>(i);
         Put<int32_t>(out, nAt, nSecond);
-        Put<float>(out, nAt + 4, static_cast<float>(MemberDouble(hTrade, "transactionPrice")));
+        Put<float>(out, nAt + 4, ToFloat(MemberDouble(hTrade, "transactionPrice")));
         Put<int32_t>(out, nAt + 8, Trunc32(MemberDouble(hTrade, "singleVolume")));
         const std::string status = MemberText(hTrade, "transactionStatus");
         Put<int16_t>(out, nAt + 16, status == "B" ? 0 : status == "S" ? 1 : -1);
@@ -265,8 +274,8 @@ L2Bytes L2QueueRecord(JsonNode* hData, int nMarket, const char* pszCode, JsonNod
     for (int i = 0; i < nSell; ++i, nAt += 2)
         Put<int16_t>(out, nAt, static_cast<int16_t>(Trunc32(ArrayDouble(hSellSizes, i)) / 100));
     if (hHQInfo != nullptr) {
-        Put<float>(out, 28, static_cast<float>(MemberDouble(hHQInfo, "buyPrice")));
-        Put<float>(out, 32, static_cast<float>(MemberDouble(hHQInfo, "sellPrice")));
+        Put<float>(out, 28, ToFloat(MemberDouble(hHQInfo, "buyPrice")));
+        Put<float>(out, 32, ToFloat(MemberDouble(hHQInfo, "sellPrice")));
         Put<int16_t>(out, 36, static_cast<int16_t>(nBuy));
         Put<int16_t>(out, 38, static_cast<int16_t>(nSell));
     } else {
@@ -303,24 +312,24 @@ L2Bytes L2SnapshotRecord(JsonNode* hSnap, int nMarket, const char* pszCode, int 
     if (pszCode != nullptr) std::strncpy(reinterpret_cast<char*>(out.data() + 2), pszCode, kCodeSize);
     out[24] = static_cast<BYTE>(nFilled);
     Put<int32_t>(out, 35, LastDigits(MemberText(hSnap, "datetime"), 6));
-    Put<float>(out, 43, static_cast<float>(MemberDouble(hSnap, "preClosePrice")));
-    Put<float>(out, 47, static_cast<float>(MemberDouble(hSnap, "openPrice")));
-    Put<float>(out, 51, static_cast<float>(MemberDouble(hSnap, "highPrice")));
-    Put<float>(out, 55, static_cast<float>(MemberDouble(hSnap, "lowPrice")));
-    Put<float>(out, 59, static_cast<float>(MemberDouble(hSnap, "lastPrice")));
+    Put<float>(out, 43, ToFloat(MemberDouble(hSnap, "preClosePrice")));
+    Put<float>(out, 47, ToFloat(MemberDouble(hSnap, "openPrice")));
+    Put<float>(out, 51, ToFloat(MemberDouble(hSnap, "highPrice")));
+    Put<float>(out, 55, ToFloat(MemberDouble(hSnap, "lowPrice")));
+    Put<float>(out, 59, ToFloat(MemberDouble(hSnap, "lastPrice")));
     Put<int32_t>(out, 67, Trunc32(MemberDouble(hSnap, "volume")));
-    Put<float>(out, 75, static_cast<float>(MemberDouble(hSnap, "amount")));
+    Put<float>(out, 75, ToFloat(MemberDouble(hSnap, "amount")));
     Put<int32_t>(out, 79, Trunc32(MemberDouble(hSnap, "openInterest")));
-    Put<float>(out, 90, static_cast<float>(MemberDouble(hSnap, "afterHoursVolume") * 100));
+    Put<float>(out, 90, ToFloat(MemberDouble(hSnap, "afterHoursVolume") * 100));
     auto volume = [bRound](double f) { return bRound ? Round32(f) : Trunc32(f); };
     for (int k = 0; k < nLevels; ++k) {
         const size_t nAt = kL2SnapHeadSize + 20 * static_cast<size_t>(k);
         if (k < nBuy) {
-            Put<float>(out, nAt, static_cast<float>(ArrayDouble(hBuyPrices, nBuy - 1 - k)));
+            Put<float>(out, nAt, ToFloat(ArrayDouble(hBuyPrices, nBuy - 1 - k)));
             Put<int32_t>(out, nAt + 4, volume(ArrayDouble(hBuyVolumes, nBuy - 1 - k)));
         }
         if (k < nSell) {
-            Put<float>(out, nAt + 10, static_cast<float>(ArrayDouble(hSellPrices, k)));
+            Put<float>(out, nAt + 10, ToFloat(ArrayDouble(hSellPrices, k)));
             Put<int32_t>(out, nAt + 14, volume(ArrayDouble(hSellVolumes, k)));
         }
     }
@@ -352,8 +361,8 @@ void MergeL2Into4650(L2Bytes& ans, const L2Bytes& snap, JsonNode* hVendor) {
     std::memcpy(s0 + 66, p + 83, 4);
     std::memcpy(s0 + 74, p + 79, 4);
     if (hVendor != nullptr) {
-        const float fAvgBuy = static_cast<float>(MemberDouble(hVendor, "averageBuyPrice"));
-        const float fAvgSell = static_cast<float>(MemberDouble(hVendor, "averageSellPrice"));
+        const float fAvgBuy = ToFloat(MemberDouble(hVendor, "averageBuyPrice"));
+        const float fAvgSell = ToFloat(MemberDouble(hVendor, "averageSellPrice"));
         const int32_t nBuy = Trunc32(MemberDouble(hVendor, "totalBuyVolume"));
         const int32_t nSell = Trunc32(MemberDouble(hVendor, "totalSellVolume"));
         std::memcpy(s0 + 98, &fAvgBuy, 4);
