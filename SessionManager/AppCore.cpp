@@ -297,9 +297,10 @@ void RegisterAll(IAppCore* pAppCore, const std::array<const ServiceClassRecord*,
 // Each list names its records in the order the core registers them; a
 // record joins when its service class is built.
 void RegisterUtilServices(IAppCore* pAppCore) {
-    RegisterAll(pAppCore, std::array<const ServiceClassRecord*, 4>{
+    RegisterAll(pAppCore, std::array<const ServiceClassRecord*, 5>{
                               CErrorService::GetClassRecord(), CTPConTestSvc::GetClassRecord(),
-                              CCacheUserInfo::GetClassRecord(), CHQRightCtrl::GetClassRecord()});
+                              CCacheUserInfo::GetClassRecord(), CHQRightCtrl::GetClassRecord(),
+                              CMoreLinkSvc::GetClassRecord()});
 }
 
 void RegisterFWServices(IAppCore* pAppCore) {
@@ -307,8 +308,8 @@ void RegisterFWServices(IAppCore* pAppCore) {
 }
 
 void RegisterHQServices(IAppCore* pAppCore) {
-    RegisterAll(pAppCore, std::array<const ServiceClassRecord*, 1>{
-                              CProtocolSZSDK2QIMSrc::GetClassRecord()});
+    RegisterAll(pAppCore,
+                std::array<const ServiceClassRecord*, 1>{CProtocolSZSDK2QIMSrc::GetClassRecord()});
 }
 
 }  // namespace qim::mobile

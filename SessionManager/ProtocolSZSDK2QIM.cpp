@@ -37,7 +37,8 @@ int64_t NowSeconds() {
 
 template <class T>
 void Put(L2Bytes& out, size_t nOffset, T value) {
-    if (nOffset + sizeof value <= out.size()) std::memcpy(out.data() + nOffset, &value, sizeof value);
+    if (nOffset + sizeof value <= out.size())
+        std::memcpy(out.data() + nOffset, &value, sizeof value);
 }
 
 template <class T>
@@ -257,7 +258,8 @@ L2Bytes L2TickAnswer(JsonNode* hData, const BYTE* pReq, int nReqLen) {
 L2Bytes L2QueueRecord(JsonNode* hData, int nMarket, const char* pszCode, JsonNode* hHQInfo) {
     L2Bytes out(kL2QueueRecordSize, 0);
     Put<int16_t>(out, 0, static_cast<int16_t>(nMarket));
-    if (pszCode != nullptr) std::strncpy(reinterpret_cast<char*>(out.data() + 2), pszCode, kCodeSize - 1);
+    if (pszCode != nullptr)
+        std::strncpy(reinterpret_cast<char*>(out.data() + 2), pszCode, kCodeSize - 1);
     JsonNode* hBuyList = Child(hData, "buyList");
     JsonNode* hSellList = Child(hData, "sellList");
     JsonNode* hBuy = ArrayCount(hBuyList) > 0 ? JsonGetChildAt(hBuyList, 0, FALSE) : nullptr;
@@ -309,7 +311,8 @@ L2Bytes L2SnapshotRecord(JsonNode* hSnap, int nMarket, const char* pszCode, int 
     nLevels = nFilled;
     L2Bytes out(kL2SnapHeadSize + 20 * static_cast<size_t>(nLevels), 0);
     Put<int16_t>(out, 0, static_cast<int16_t>(nMarket));
-    if (pszCode != nullptr) std::strncpy(reinterpret_cast<char*>(out.data() + 2), pszCode, kCodeSize);
+    if (pszCode != nullptr)
+        std::strncpy(reinterpret_cast<char*>(out.data() + 2), pszCode, kCodeSize);
     out[24] = static_cast<BYTE>(nFilled);
     Put<int32_t>(out, 35, LastDigits(MemberText(hSnap, "datetime"), 6));
     Put<float>(out, 43, ToFloat(MemberDouble(hSnap, "preClosePrice")));
@@ -397,19 +400,44 @@ void MergeL2Into4651(L2Bytes& ans, const L2Bytes& snap, const L2Bytes& ans4650) 
         if (nAt + 4 > ans.size()) break;  // the answer holds no more values
         const BYTE* pFrom = nullptr;
         switch (bit) {
-        case 0: pFrom = snap.data() + 43; break;
-        case 2: pFrom = snap.data() + 51; break;
-        case 3: pFrom = snap.data() + 55; break;
-        case 4: pFrom = snap.data() + 59; break;
-        case 5: pFrom = snap.data() + 67; break;
-        case 6: pFrom = s0 + 86; break;
-        case 7: pFrom = snap.data() + 75; break;
-        case 8: pFrom = s0 + 44; break;
-        case 9: pFrom = s0 + 48; break;
-        case 20: pFrom = snap.data() + 35; break;
-        case 27: pFrom = s0 + 90; break;
-        case 29: pFrom = b80 ? ans4650.data() + 258 : nullptr; break;
-        default: break;
+            case 0:
+                pFrom = snap.data() + 43;
+                break;
+            case 2:
+                pFrom = snap.data() + 51;
+                break;
+            case 3:
+                pFrom = snap.data() + 55;
+                break;
+            case 4:
+                pFrom = snap.data() + 59;
+                break;
+            case 5:
+                pFrom = snap.data() + 67;
+                break;
+            case 6:
+                pFrom = s0 + 86;
+                break;
+            case 7:
+                pFrom = snap.data() + 75;
+                break;
+            case 8:
+                pFrom = s0 + 44;
+                break;
+            case 9:
+                pFrom = s0 + 48;
+                break;
+            case 20:
+                pFrom = snap.data() + 35;
+                break;
+            case 27:
+                pFrom = s0 + 90;
+                break;
+            case 29:
+                pFrom = b80 ? ans4650.data() + 258 : nullptr;
+                break;
+            default:
+                break;
         }
         if (pFrom != nullptr) std::memcpy(ans.data() + nAt, pFrom, 4);
     }
@@ -630,15 +658,19 @@ int CProtocolSZSDK2QIMSrc::OnSendBefore(ISession* pSession, HookEvent* pEvent) {
         if (bFly) {
             bHeld = true;
         } else if (nA <= 10 && nS <= 2 && !kept.empty()) {
-            if (b4651) MergeL2Into4651(kept, pStock->snap, pStock->ans4650);
-            else MergeL2Into4650(kept, pStock->snap, nullptr);
+            if (b4651)
+                MergeL2Into4651(kept, pStock->snap, pStock->ans4650);
+            else
+                MergeL2Into4650(kept, pStock->snap, nullptr);
             direct = kept;
             XLOG(XLOG_INFO, 0,
                  "\xd4\xda\xb3\xac\xca\xb1\xca\xb1\xbc\xe4\xc4\xda,\xd6\xb1\xbd\xd3\xd3\xa6\xb4"
                  "\xf0");  // 在超时时间内,直接应答
         } else {
-            if (nA <= 9 && !kept.empty()) bHeld = true;
-            else bFly = true;
+            if (nA <= 9 && !kept.empty())
+                bHeld = true;
+            else
+                bFly = true;
             if (!pStock->bSnapRequested) {
                 pStock->bSnapRequested = true;
                 bSnapDue = true;
@@ -700,8 +732,8 @@ int CProtocolSZSDK2QIMSrc::OnRecvAfter(ISession* pSession, HookEvent* pEvent) {
         std::vector<IJob*>& wait = b4651 ? pStock->wait4651 : pStock->wait4650;
         L2Bytes& kept = b4651 ? pStock->ans4651 : pStock->ans4650;
         // Only an answer of its function's length is kept and merged into.
-        const bool bGood = nAnsLen > 0 && CheckAnsLen(pJob, followed.nFuncID, req.data(), nReqLen,
-                                                      pAns, nAnsLen);
+        const bool bGood =
+            nAnsLen > 0 && CheckAnsLen(pJob, followed.nFuncID, req.data(), nReqLen, pAns, nAnsLen);
         bFly = false;
         if (bGood) {
             kept.assign(pAns, pAns + nAnsLen);
@@ -713,8 +745,10 @@ int CProtocolSZSDK2QIMSrc::OnRecvAfter(ISession* pSession, HookEvent* pEvent) {
             bHeld = true;
         } else {
             if (bGood) {
-                if (b4651) MergeL2Into4651(kept, pStock->snap, pStock->ans4650);
-                else MergeL2Into4650(kept, pStock->snap, nullptr);
+                if (b4651)
+                    MergeL2Into4651(kept, pStock->snap, pStock->ans4650);
+                else
+                    MergeL2Into4650(kept, pStock->snap, nullptr);
                 answer = kept;
             } else if (pAns != nullptr && nAnsLen > 0) {
                 answer.assign(pAns, pAns + nAnsLen);
@@ -725,8 +759,10 @@ int CProtocolSZSDK2QIMSrc::OnRecvAfter(ISession* pSession, HookEvent* pEvent) {
     if (bHeld) return 1;
     if (!answer.empty()) pJob->Set("Body", answer.data(), static_cast<int>(answer.size()));
     for (IJob* pWaiting : waiting) {
-        if (nErrType == 0) pWaiting->Set("Body", answer.data(), static_cast<int>(answer.size()));
-        else pWaiting->Set("ErrType", nErrType);
+        if (nErrType == 0)
+            pWaiting->Set("Body", answer.data(), static_cast<int>(answer.size()));
+        else
+            pWaiting->Set("ErrType", nErrType);
         SessionMsg msg{};
         msg.nKind = SMK_JobAnswer;
         msg.pSession = pSession;
@@ -752,15 +788,16 @@ void CProtocolSZSDK2QIMSrc::SetAnsData(const char* pszText) {
         auto it = m_mapVendor.find(nJobID);
         // An answer of another function than the job asked for is not the
         // job's answer: the job keeps waiting.
-        if (it != m_mapVendor.end() && Read<int16_t>(it->second.req.data(),
-                                                     static_cast<int>(it->second.req.size()), 0) ==
-                                           nFunc) {
+        if (it != m_mapVendor.end() &&
+            Read<int16_t>(it->second.req.data(), static_cast<int>(it->second.req.size()), 0) ==
+                nFunc) {
             vendor = std::move(it->second);
             m_mapVendor.erase(it);
         }
     }
     XLOG(XLOG_INFO, 0,
-         "\xbb\xf1\xc8\xa1\xc9\xcf\xd6\xa4\xd4\xc6 MP_ZST_NREQ(nFuncID=%d;pIJob=%p)",  // 获取上证云 ...
+         "\xbb\xf1\xc8\xa1\xc9\xcf\xd6\xa4\xd4\xc6 MP_ZST_NREQ(nFuncID=%d;pIJob=%p)",  // 获取上证云
+                                                                                       // ...
          nFunc, static_cast<void*>(vendor.pJob));
     if (vendor.pJob == nullptr || vendor.pSession == nullptr || vendor.req.empty()) {
         JsonRelease(hRoot);
@@ -774,27 +811,27 @@ void CProtocolSZSDK2QIMSrc::SetAnsData(const char* pszText) {
     JsonNode* hSnapObject = nullptr;
     L2Bytes record;
     switch (nFunc) {
-    case 4653:
-        XLOG(XLOG_INFO, 0,
-             "\xbb\xf1\xc8\xa1\xc9\xcf\xd6\xa4\xd4\xc6 MP_ZST_NREQ(stock=%s;pIJob=%p)",
-             code.c_str(), static_cast<void*>(vendor.pJob));
-        record = L2MinuteAnswer(hData, pReq, nReqLen);
-        break;
-    case 4655:
-        record = L2TickAnswer(hData, pReq, nReqLen);
-        break;
-    case 4671:
-        record = L2QueueRecord(hData, nMarket, code.c_str(), nullptr);
-        break;
-    case 4680: {
-        if (JsonGetType(hData) == JT_STRING)
-            hSnapObject = JsonParseText(JsonGetText(hData, TRUE), kCodePage, kCodePage);
-        record = L2SnapshotRecord(hSnapObject, nMarket, code.c_str(),
-                                  Read<BYTE>(pReq, nReqLen, kHQReqRefreshLevels), true);
-        break;
-    }
-    default:
-        break;
+        case 4653:
+            XLOG(XLOG_INFO, 0,
+                 "\xbb\xf1\xc8\xa1\xc9\xcf\xd6\xa4\xd4\xc6 MP_ZST_NREQ(stock=%s;pIJob=%p)",
+                 code.c_str(), static_cast<void*>(vendor.pJob));
+            record = L2MinuteAnswer(hData, pReq, nReqLen);
+            break;
+        case 4655:
+            record = L2TickAnswer(hData, pReq, nReqLen);
+            break;
+        case 4671:
+            record = L2QueueRecord(hData, nMarket, code.c_str(), nullptr);
+            break;
+        case 4680: {
+            if (JsonGetType(hData) == JT_STRING)
+                hSnapObject = JsonParseText(JsonGetText(hData, TRUE), kCodePage, kCodePage);
+            record = L2SnapshotRecord(hSnapObject, nMarket, code.c_str(),
+                                      Read<BYTE>(pReq, nReqLen, kHQReqRefreshLevels), true);
+            break;
+        }
+        default:
+            break;
     }
     if (!record.empty()) Answer(vendor.pSession, vendor.pJob, record);
     if (nFunc == 4680) {
@@ -820,7 +857,8 @@ void CProtocolSZSDK2QIMSrc::SetAnsData(const char* pszText) {
             for (IJob* pWaiting : *pList) {
                 Answer(vendor.pSession, pWaiting, kept);
                 pWaiting->Release();
-                XLOG(XLOG_INFO, 0, "pushHQ\xbb\xd8\xc0\xb4\xba\xf3\xb8\xfc\xd0\xc2\xd3\xa6\xb4\xf0(Job=%p)",
+                XLOG(XLOG_INFO, 0,
+                     "pushHQ\xbb\xd8\xc0\xb4\xba\xf3\xb8\xfc\xd0\xc2\xd3\xa6\xb4\xf0(Job=%p)",
                      static_cast<void*>(pWaiting));  // pushHQ回来后更新应答(Job=%p)
             }
         }
@@ -847,7 +885,8 @@ int CProtocolSZSDK2QIMSrc::SetPushData(const char* pszText, const char* pszCode,
         pAppCore != nullptr ? pAppCore->CreateService(nullptr, "HQDataMaintainSvr") : nullptr;
     if (nFunc == 4671) {
         JsonNode* hHQInfo = JsonGetChild(hRoot, "HQInfo", FALSE);
-        const L2Bytes record = L2QueueRecord(hData, nMarket, pszCode, hHQInfo != nullptr ? hHQInfo : hRoot);
+        const L2Bytes record =
+            L2QueueRecord(hData, nMarket, pszCode, hHQInfo != nullptr ? hHQInfo : hRoot);
         JsonRelease(hHQInfo);
         if (pMaintain != nullptr)
             pMaintain->SetOpt("SetQueue", record.data(), static_cast<int>(record.size()),

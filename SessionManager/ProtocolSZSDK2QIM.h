@@ -96,8 +96,8 @@ public:
 
 private:
     struct VendorJob {
-        ISession* pSession;        // one reference
-        qim::verav::IJob* pJob;    // one reference
+        ISession* pSession;      // one reference
+        qim::verav::IJob* pJob;  // one reference
         L2Bytes req;
     };
     struct FollowedJob {

@@ -53,11 +53,11 @@ const std::string& TickText() {
     static const std::string s_text = [] {
         std::string text = "{\"JobID\":123456789,\"FuncID\":4655,\"Data\":[";
         for (int i = 0; i < 500; ++i)
-            text += std::string(i ? "," : "") + "{\"transactionPrice\":" +
-                    std::to_string(10 + i * 0.01) + ",\"transactionTime\":" +
-                    std::to_string(9300000 + i * 100) + ",\"singleVolume\":" +
-                    std::to_string(100 + i) + ",\"transactionStatus\":\"" + (i % 2 ? "B" : "S") +
-                    "\"}";
+            text += std::string(i ? "," : "") +
+                    "{\"transactionPrice\":" + std::to_string(10 + i * 0.01) +
+                    ",\"transactionTime\":" + std::to_string(9300000 + i * 100) +
+                    ",\"singleVolume\":" + std::to_string(100 + i) + ",\"transactionStatus\":\"" +
+                    (i % 2 ? "B" : "S") + "\"}";
         return text + "]}";
     }();
     return s_text;

@@ -45,8 +45,7 @@ private:
 // A parsed JSON text, released at the end of the scope.
 class Parsed {
 public:
-    explicit Parsed(const std::string& text)
-        : m_h(JsonParseText(text.c_str(), 936, 936)) {}
+    explicit Parsed(const std::string& text) : m_h(JsonParseText(text.c_str(), 936, 936)) {}
     ~Parsed() {
         for (JsonNode* h : m_members)
             JsonRelease(h);
@@ -99,7 +98,8 @@ L2Bytes ExpectedSnap(int nLevels, bool bRound) {
     const float ask[] = {10.81f, 10.82f};
     const int askVolRound[] = {401, 500}, askVolTrunc[] = {400, 500};
     for (int k = 0; k < nLevels && k < 3; ++k) {
-        r.At<float>(99 + 20 * k, bid[k]).At<int32_t>(103 + 20 * k, bRound ? bidVolRound[k] : bidVolTrunc[k]);
+        r.At<float>(99 + 20 * k, bid[k])
+            .At<int32_t>(103 + 20 * k, bRound ? bidVolRound[k] : bidVolTrunc[k]);
         if (k < 2)
             r.At<float>(109 + 20 * k, ask[k])
                 .At<int32_t>(113 + 20 * k, bRound ? askVolRound[k] : askVolTrunc[k]);
@@ -118,8 +118,9 @@ TEST(L2Convert, SnapshotRecordByLevelsAndRounding) {
     EXPECT_EQ(none[24], 0);
 
     // Wrong types and short texts: zeros where nothing is usable, no crash.
-    Parsed bad("{\"datetime\":\"93\",\"lastPrice\":\"x\",\"buyPrices\":{},\"sellPrices\":[1,2],"
-               "\"volume\":1e30}");
+    Parsed bad(
+        "{\"datetime\":\"93\",\"lastPrice\":\"x\",\"buyPrices\":{},\"sellPrices\":[1,2],"
+        "\"volume\":1e30}");
     L2Bytes rec = L2SnapshotRecord(bad.Root(), 1, "600000", 5, true);
     ASSERT_EQ(rec.size(), 99u);
     EXPECT_EQ(rec[24], 0);  // no bid prices
@@ -200,9 +201,11 @@ TEST(L2Convert, MinuteAnswerAndQueueRecord) {
     for (int i = 1; i <= 60; ++i)
         sizes += std::string(i > 1 ? "," : "") + std::to_string(i * 100);
     sizes += "]";
-    Parsed queue("{\"buyList\":[{\"QUANTITY_\":" + sizes + "},{\"QUANTITY_\":[9]}],"
-                 "\"sellList\":[{\"QUANTITY_\":[7]},{\"QUANTITY_\":[250,350]}],"
-                 "\"buy1Num\":70,\"sell1Num\":2,\"HQInfo\":{\"buyPrice\":10.5,\"sellPrice\":10.6}}");
+    Parsed queue(
+        "{\"buyList\":[{\"QUANTITY_\":" + sizes +
+        "},{\"QUANTITY_\":[9]}],"
+        "\"sellList\":[{\"QUANTITY_\":[7]},{\"QUANTITY_\":[250,350]}],"
+        "\"buy1Num\":70,\"sell1Num\":2,\"HQInfo\":{\"buyPrice\":10.5,\"sellPrice\":10.6}}");
     Layout answer(242);
     answer.At<int16_t>(0, 1).Text(2, "600000").At<int16_t>(36, 50).At<int16_t>(38, 2);
     for (int i = 0; i < 50; ++i)
@@ -241,7 +244,9 @@ TEST(L2Convert, SecurityRules) {
 // A combined quote with section 0 and the levels the counts give.
 L2Bytes Comb(int nLevels, bool b80) {
     Layout comb(96 + 120 + (b80 ? 80 : 0) + 20 * nLevels);
-    comb.At<uint8_t>(0, 1).At<uint8_t>(1, b80 ? 1 : 0).At<uint8_t>(5, static_cast<uint8_t>(nLevels));
+    comb.At<uint8_t>(0, 1)
+        .At<uint8_t>(1, b80 ? 1 : 0)
+        .At<uint8_t>(5, static_cast<uint8_t>(nLevels));
     L2Bytes out = comb.Bytes();
     for (size_t i = 8; i < out.size(); ++i)
         out[i] = static_cast<BYTE>(0x40 + i % 7);
@@ -282,12 +287,14 @@ TEST(L2Merge, IntoCombinedQuoteWithinItsSections) {
         const char* pszWhat;
         L2Bytes ans;
     } const untouched[] = {
-        {"no section 0", [] {
+        {"no section 0",
+         [] {
              L2Bytes a = Comb(5, false);
              a[0] = 0;
              return a;
          }()},
-        {"cut inside section 0", [] {
+        {"cut inside section 0",
+         [] {
              L2Bytes a = Comb(5, false);
              a.resize(150);
              return a;
@@ -305,7 +312,8 @@ TEST(L2Merge, IntoCombinedQuoteWithinItsSections) {
     lying[5] = 200;
     const L2Bytes lyingBefore = lying;
     MergeL2Into4650(lying, snap, nullptr);
-    EXPECT_EQ(L2Bytes(lying.begin() + 216, lying.end()), L2Bytes(lyingBefore.begin() + 216, lyingBefore.end()));
+    EXPECT_EQ(L2Bytes(lying.begin() + 216, lying.end()),
+              L2Bytes(lyingBefore.begin() + 216, lyingBefore.end()));
     // A short snapshot merges nothing.
     L2Bytes a = Comb(5, false);
     MergeL2Into4650(a, L2Bytes(50, 1), nullptr);
@@ -323,8 +331,8 @@ TEST(L2Merge, IntoFieldMaskValuesTheAnswerHolds) {
     L2Bytes ans = mask.Bytes();
     MergeL2Into4651(ans, snap, comb);
     L2Bytes want = mask.Bytes();
-    std::memcpy(want.data() + 94, snap.data() + 43, 4);       // bit 0
-    std::memcpy(want.data() + 102, snap.data() + 59, 4);      // bit 4 (bit 1 kept)
+    std::memcpy(want.data() + 94, snap.data() + 43, 4);        // bit 0
+    std::memcpy(want.data() + 102, snap.data() + 59, 4);       // bit 4 (bit 1 kept)
     std::memcpy(want.data() + 106, comb.data() + 96 + 86, 4);  // bit 6
     std::memcpy(want.data() + 110, comb.data() + 258, 4);      // bit 29
     EXPECT_EQ(ans, want);
@@ -395,9 +403,9 @@ protected:
         TakenKinds();
     }
     IJob* Send(int nFunc, const L2Bytes& body, int nTarget, uint64_t nData) {
-        IJob* pJob = Redirect(m_pSession, nFunc,
-                              std::string(reinterpret_cast<const char*>(body.data()), body.size()),
-                              nData);
+        IJob* pJob =
+            Redirect(m_pSession, nFunc,
+                     std::string(reinterpret_cast<const char*>(body.data()), body.size()), nData);
         pJob->Set("Target", nTarget);
         m_pSession->SendJob(pJob);
         pJob->Release();
@@ -508,16 +516,16 @@ TEST_F(L2ServiceTest, VendorRequestsAndAnswersByFunction) {
     m_taken.clear();
 
     // Answers, the hexadecimal JobID too.
-    m_pService->SetOpt("SetAnsData",
-                       Ans(nTicks, 4655,
-                           "[{\"transactionPrice\":10.5,\"transactionTime\":9301512,"
-                           "\"singleVolume\":100,\"transactionStatus\":\"B\"}]",
-                           true)
-                           .c_str());
+    m_pService->SetOpt("SetAnsData", Ans(nTicks, 4655,
+                                         "[{\"transactionPrice\":10.5,\"transactionTime\":9301512,"
+                                         "\"singleVolume\":100,\"transactionStatus\":\"B\"}]",
+                                         true)
+                                         .c_str());
     TakenMsg ticks = NextAnswer(201);
     EXPECT_EQ(ticks.strBody.size(), 39u + 18u + 120u);
-    m_pService->SetOpt("SetAnsData",
-                       Ans(nQueue, 4671, "{\"buyList\":[{\"QUANTITY_\":[500]}],\"buy1Num\":1}").c_str());
+    m_pService->SetOpt(
+        "SetAnsData",
+        Ans(nQueue, 4671, "{\"buyList\":[{\"QUANTITY_\":[500]}],\"buy1Num\":1}").c_str());
     TakenMsg queue = NextAnswer(202);
     ASSERT_EQ(queue.strBody.size(), 242u);
     EXPECT_EQ(static_cast<BYTE>(queue.strBody[40]), 5);

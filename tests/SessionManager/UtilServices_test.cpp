@@ -47,8 +47,10 @@ protected:
         std::vector<std::string> out;
         for (const TakenMsg& m : m_taken) {
             if (m.nKind != SMK_JobAnswer) continue;
-            if (m.strName == "Local:ErrorNotify") out.push_back("notify:" + m.strErrInfo);
-            else out.push_back("answer:" + m.strErrInfo);
+            if (m.strName == "Local:ErrorNotify")
+                out.push_back("notify:" + m.strErrInfo);
+            else
+                out.push_back("answer:" + m.strErrInfo);
         }
         m_taken.clear();
         return out;
@@ -166,8 +168,8 @@ std::string QuoteRequest(int nFunc, int nMarket, const char* pszCode) {
 
 TEST_F(UtilServicesTest, QuoteRightsDecisions) {
     StartPeer("cluster 1\n");
-    ASSERT_TRUE(ScratchDir::Write(Home() + "tmp/datacache.json",
-                                  "{\"Region\":{\"country\":\"US\"}}"));
+    ASSERT_TRUE(
+        ScratchDir::Write(Home() + "tmp/datacache.json", "{\"Region\":{\"country\":\"US\"}}"));
     StartCore();
     auto* pLocation = static_cast<CCacheUserInfo*>(m_core.CreateService(nullptr, "CacheUserInfo"));
     ASSERT_NE(pLocation, nullptr);
@@ -183,11 +185,11 @@ TEST_F(UtilServicesTest, QuoteRightsDecisions) {
         std::string expected;
     } const cases[] = {
         {"relation 1, right missing",
-         "{\"TargetRight\":{\"0\":{\"Right\":\"2\"}},\"RightToSetCode\":[" + kRule1 + "]}", 0,
-         4650, 1, "600000", "no right[600000_1]"},
+         "{\"TargetRight\":{\"0\":{\"Right\":\"2\"}},\"RightToSetCode\":[" + kRule1 + "]}", 0, 4650,
+         1, "600000", "no right[600000_1]"},
         {"relation 1, right held",
-         "{\"TargetRight\":{\"0\":{\"Right\":\"1\"}},\"RightToSetCode\":[" + kRule1 + "]}", 0,
-         4650, 1, "600000", ""},
+         "{\"TargetRight\":{\"0\":{\"Right\":\"1\"}},\"RightToSetCode\":[" + kRule1 + "]}", 0, 4650,
+         1, "600000", ""},
         {"relation 0 passes the other right",
          "{\"TargetRight\":{\"0\":{\"Right\":\"2\",\"Relation\":0}},\"RightToSetCode\":[" + kRule1 +
              "]}",
@@ -197,14 +199,14 @@ TEST_F(UtilServicesTest, QuoteRightsDecisions) {
              "]}",
          0, 4655, 2, "000001", "no right[000001_2]"},
         {"market without a rule",
-         "{\"TargetRight\":{\"0\":{\"Right\":\"2\"}},\"RightToSetCode\":[" + kRule1 + "]}", 0,
-         4650, 3, "600000", ""},
+         "{\"TargetRight\":{\"0\":{\"Right\":\"2\"}},\"RightToSetCode\":[" + kRule1 + "]}", 0, 4650,
+         3, "600000", ""},
         {"4651 keyed request",
-         "{\"TargetRight\":{\"0\":{\"Right\":\"2\"}},\"RightToSetCode\":[" + kRule1 + "]}", 0,
-         4651, 1, "600001", "no right[600001_1]"},
+         "{\"TargetRight\":{\"0\":{\"Right\":\"2\"}},\"RightToSetCode\":[" + kRule1 + "]}", 0, 4651,
+         1, "600001", "no right[600001_1]"},
         {"unconfigured target",
-         "{\"TargetRight\":{\"0\":{\"Right\":\"2\"}},\"RightToSetCode\":[" + kRule1 + "]}", 1,
-         4650, 1, "600000", ""},
+         "{\"TargetRight\":{\"0\":{\"Right\":\"2\"}},\"RightToSetCode\":[" + kRule1 + "]}", 1, 4650,
+         1, "600000", ""},
         {"range against the country",
          "{\"TargetRight\":{\"0\":{\"Right\":\"1\"}},\"RightToSetCode\":[{\"Right\":\"1\","
          "\"Target\":0,\"SetCodes\":\"1\",\"Range\":\"CN\",\"TipInfo\":\"abroad\"}]}",
@@ -230,8 +232,8 @@ TEST_F(UtilServicesTest, QuoteRightsDecisions) {
          "\"TipInfo\":\"domain\",\"UnCodes\":\"x\"}]}",
          2, 4652, 6, "", ""},
         {"function not checked",
-         "{\"TargetRight\":{\"0\":{\"Right\":\"2\"}},\"RightToSetCode\":[" + kRule1 + "]}", 0,
-         4680, 1, "600000", ""},
+         "{\"TargetRight\":{\"0\":{\"Right\":\"2\"}},\"RightToSetCode\":[" + kRule1 + "]}", 0, 4680,
+         1, "600000", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszWhat);
@@ -323,8 +325,8 @@ TEST_F(UtilServicesTest, ConnectionTestRetriesUntilTheClusterAccepts) {
         return n == std::string::npos ? -1 : std::atoi(stats.c_str() + n + 8);
     };
     // A refused connect keeps the session connecting (and retrying by
-    // itself) for a while in real time, so each round polls a short while, then moves the clock on and
-    // runs the timers; a connect still under way is seen in a later round.
+    // itself) for a while in real time, so each round polls a short while, then moves the clock on
+    // and runs the timers; a connect still under way is seen in a later round.
     TakenMsg ok;
     bool bOk = false;
     for (int i = 0; i < 150 && !bOk; ++i) {
@@ -347,7 +349,8 @@ TEST_F(UtilServicesTest, ConnectionTestRetriesUntilTheClusterAccepts) {
     ASSERT_TRUE(bOk);
     EXPECT_EQ(ok.pSession, pSession);
     EXPECT_EQ(ok.nErrType, 0);
-    EXPECT_FALSE(pService->IsRunning());
+    // The notification goes out first; the test ends right after it.
+    EXPECT_TRUE(WaitUntil([pService] { return !pService->IsRunning(); }));
     EXPECT_EQ(m_peer.Command("stats 400.1").rfind("ok accepted=", 0), 0u);
     int nHost = 0;
     m_core.GetSessionManager()->GetOpt("GetBestHost", 400, &nHost);
