@@ -2,9 +2,17 @@
 
 #include <array>
 #include <cstring>
+#include <vector>
 
+#include "SessionManager/CfgService.h"
+#include "SessionManager/CryptoService.h"
+#include "SessionManager/DataCache.h"
+#include "SessionManager/DataService_HQ.h"
 #include "SessionManager/DataService_Util.h"
+#include "SessionManager/FileSecurityMag.h"
+#include "SessionManager/HQFileSvc.h"
 #include "SessionManager/LocalCfg.h"
+#include "SessionManager/PageReqPartition.h"
 #include "SessionManager/ProtocolSZSDK2QIM.h"
 #include "SessionManager/XLog.h"
 #include "base/clib/PathFunc.h"
@@ -140,26 +148,34 @@ CDataModel::CDataModel(IAppCore* pAppCore)
 }
 
 CDataModel::~CDataModel() {
+    // Services first: their destructors may still use configurations. They
+    // are deleted outside the model's lock, as they call back into the core
+    // (hooks, timers), whose lock is held while the model is called.
+    std::vector<CNameMap*> serviceMaps;
     {
         CAutoLock lock(&m_lock);
-        // Services first: their destructors may still use configurations.
         TClibPosition pos = m_mapServices.GetStartPosition();
         while (pos != nullptr) {
             void* pClient = nullptr;
             void* pMap = nullptr;
             m_mapServices.GetNextAssoc(pos, pClient, pMap);
-            auto* pServices = static_cast<CNameMap*>(pMap);
-            TClibPosition posService = pServices->GetStartPosition();
-            while (posService != nullptr) {
-                TClibStr strName;
-                void* pService = nullptr;
-                pServices->GetNextAssoc(posService, strName, pService);
-                delete static_cast<IDataService*>(pService);
-            }
-            delete pServices;
+            serviceMaps.push_back(static_cast<CNameMap*>(pMap));
         }
         m_mapServices.RemoveAll();
-        pos = m_mapCfgs.GetStartPosition();
+    }
+    for (CNameMap* pServices : serviceMaps) {
+        TClibPosition posService = pServices->GetStartPosition();
+        while (posService != nullptr) {
+            TClibStr strName;
+            void* pService = nullptr;
+            pServices->GetNextAssoc(posService, strName, pService);
+            delete static_cast<IDataService*>(pService);
+        }
+        delete pServices;
+    }
+    {
+        CAutoLock lock(&m_lock);
+        TClibPosition pos = m_mapCfgs.GetStartPosition();
         while (pos != nullptr) {
             TClibStr strPath;
             void* pCfg = nullptr;
@@ -297,19 +313,28 @@ void RegisterAll(IAppCore* pAppCore, const std::array<const ServiceClassRecord*,
 // Each list names its records in the order the core registers them; a
 // record joins when its service class is built.
 void RegisterUtilServices(IAppCore* pAppCore) {
-    RegisterAll(pAppCore, std::array<const ServiceClassRecord*, 5>{
-                              CErrorService::GetClassRecord(), CTPConTestSvc::GetClassRecord(),
-                              CCacheUserInfo::GetClassRecord(), CHQRightCtrl::GetClassRecord(),
-                              CMoreLinkSvc::GetClassRecord()});
+    RegisterAll(pAppCore, std::array<const ServiceClassRecord*, 9>{
+                              CCfgService::GetClassRecord(),
+                              CCryptoService::GetClassRecord(),
+                              CFileSecurityMagSvc::GetClassRecord(),
+                              CDataCache::GetClassRecord(),
+                              CErrorService::GetClassRecord(),
+                              CTPConTestSvc::GetClassRecord(),
+                              CCacheUserInfo::GetClassRecord(),
+                              CHQRightCtrl::GetClassRecord(),
+                              CMoreLinkSvc::GetClassRecord(),
+                          });
 }
 
-void RegisterFWServices(IAppCore* pAppCore) {
-    RegisterAll(pAppCore, std::array<const ServiceClassRecord*, 0>{});
-}
+void RegisterFWServices(IAppCore* /*pAppCore*/) {}
 
 void RegisterHQServices(IAppCore* pAppCore) {
-    RegisterAll(pAppCore,
-                std::array<const ServiceClassRecord*, 1>{CProtocolSZSDK2QIMSrc::GetClassRecord()});
+    RegisterAll(pAppCore, std::array<const ServiceClassRecord*, 4>{
+                              CHQDataService::GetClassRecord(),
+                              CHQFileSvc::GetClassRecord(),
+                              CPageReqPartitionSvc::GetClassRecord(),
+                              CProtocolSZSDK2QIMSrc::GetClassRecord(),
+                          });
 }
 
 }  // namespace qim::mobile

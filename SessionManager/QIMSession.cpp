@@ -105,9 +105,9 @@ const PFN_TRANSITION kHandlers[] = {
 };
 #undef H
 
-// Whether the row that closes the connection for this event in this state
-// moves the machine to another state once the close is under way.
-bool LeavesStateOnClose(int nEvent, int nState) {
+// Whether the row of this event in this state moves the machine to another
+// state when its handler succeeds (once its close or open is under way).
+bool LeavesStateOnSuccess(int nEvent, int nState) {
     for (const STransitionRow& row : kSessionTable) {
         if (row.nEvent != nEvent || row.nState != nState) continue;
         for (int i = 0; i < row.nNextCount; ++i)
@@ -183,7 +183,9 @@ CQIMSession::~CQIMSession() {
         if (msg.pJob != nullptr) msg.pJob->Release();
     }
     m_listMsg.clear();
-    if (m_pHeldClosed != nullptr) m_pHeldClosed->Release();
+    for (auto& held : m_arrHeld)
+        held.second->Release();
+    m_arrHeld.clear();
     if (qim::verav::IClient* pClient = m_pClient.exchange(nullptr)) pClient->Release();
     if (m_pJobQueue != nullptr) m_pJobQueue->Release();
     XLOG(XLOG_INFO, 0, "~CQIMSession Session=%p,Client=%p", static_cast<void*>(this), nullptr);
@@ -209,10 +211,26 @@ bool CQIMSession::TryAddRef() {
     return false;
 }
 
-void CQIMSession::SetCloseSentHook(void (*pfnHook)(CQIMSession*, void*), void* pValue) {
+void CQIMSession::SetLeaveSentHook(void (*pfnHook)(CQIMSession*, void*), void* pValue) {
     CAutoLock lock(&m_lock);
-    m_pfnCloseSent = pfnHook;
-    m_pCloseSentValue = pValue;
+    m_pfnLeaveSent = pfnHook;
+    m_pLeaveSentValue = pValue;
+}
+
+void CQIMSession::ExecuteTransitionJob(IJob* pJob, int nEvent, int nState) {
+    // Marked before the job goes out: its completion may come back on an
+    // engine thread at once.
+    const bool bLeaving = LeavesStateOnSuccess(nEvent, nState);
+    void (*pfnSent)(CQIMSession*, void*) = nullptr;
+    void* pSentValue = nullptr;
+    if (bLeaving) {
+        CAutoLock lock(&m_lock);
+        m_nLeavingState = nState;
+        pfnSent = m_pfnLeaveSent;
+        pSentValue = m_pLeaveSentValue;
+    }
+    pJob->Execute();
+    if (pfnSent != nullptr) pfnSent(this, pSentValue);
 }
 
 CQIMSSManager* CQIMSession::Manager() {
@@ -290,19 +308,18 @@ bool CQIMSession::IsExit() {
 
 int CQIMSession::PostEvent(int nEvent, IJob* pJob) {
     int nResult = ProcessEvent(nEvent, pJob);
-    IJob* pHeld = nullptr;
+    std::vector<std::pair<int, IJob*>> held;
     {
         CAutoLock lock(&m_lock);
         if (m_bExitPending) m_bExit = true;
-        if (m_nClosingState != -1 && GetCurrentState() != m_nClosingState) {
-            m_nClosingState = -1;
-            pHeld = m_pHeldClosed;
-            m_pHeldClosed = nullptr;
+        if (m_nLeavingState != -1 && GetCurrentState() != m_nLeavingState) {
+            m_nLeavingState = -1;
+            held.swap(m_arrHeld);
         }
     }
-    if (pHeld != nullptr) {
-        PostEvent(E_DisCon, pHeld);
-        pHeld->Release();
+    for (auto& entry : held) {
+        PostEvent(entry.first, entry.second);
+        entry.second->Release();
     }
     return nResult;
 }
@@ -346,21 +363,22 @@ void CQIMSession::OnJobEvent(IJob* pJob) {
     }
     XLOG(XLOG_INFO, 0, "Event Client=%p;Event=%d;Satte=%d,ObjClsName=%s",
          static_cast<void*>(pClient), nEvent, nState, pszClass);
-    if (nEvent == E_DisCon) {
+    if (nEvent == E_DisCon || nEvent == E_OpenCpl) {
         CAutoLock lock(&m_lock);
-        XLOG(
-            XLOG_WARN, 0,
-            "[Connect]\xcd\xf8\xc2\xe7\xb6\xcf\xbf\xaa(SessionName=%s,Cluster=%s,HostID=%d);",  // [Connect]网络断开(SessionName=%s,Cluster=%s,HostID=%d);
-            m_szSessionName, m_szClusterID, m_nHostID);
-        // Our own close may be answered before its transition has moved the
-        // machine on; the notification waits for the state it was meant for
-        // (PostEvent hands it on once the state is left).
-        if (m_nClosingState != -1 && m_pHeldClosed == nullptr && pJob != nullptr &&
-            GetCurrentState() == m_nClosingState) {
+        if (nEvent == E_DisCon) {
+            XLOG(
+                XLOG_WARN, 0,
+                "[Connect]\xcd\xf8\xc2\xe7\xb6\xcf\xbf\xaa(SessionName=%s,Cluster=%s,HostID=%d);",  // [Connect]网络断开(SessionName=%s,Cluster=%s,HostID=%d);
+                m_szSessionName, m_szClusterID, m_nHostID);
+        }
+        // Our own close or open may be answered before its transition has
+        // moved the machine on; the completion waits for the state it was
+        // meant for (PostEvent hands it on once the state is left).
+        if (m_nLeavingState != -1 && pJob != nullptr && GetCurrentState() == m_nLeavingState) {
             pJob->Set("AddRef");
-            m_pHeldClosed = pJob;
-            XLOG(XLOG_NOTICE, 0, "CQIMSession Closed held Session=%p,State=%d",
-                 static_cast<void*>(this), m_nClosingState);
+            m_arrHeld.emplace_back(nEvent, pJob);
+            XLOG(XLOG_NOTICE, 0, "CQIMSession Completion held Session=%p,Event=%d,State=%d",
+                 static_cast<void*>(this), nEvent, m_nLeavingState);
             return;
         }
     }
@@ -475,18 +493,8 @@ int CQIMSession::DisConnect(int nEvent, int nState, void* pVoidJob) {
     }
     IJob* pClose = CreateJob("CTAJob_CloseEx", 0, nState);
     if (pClose == nullptr) return 1;
-    const bool bLeaving = LeavesStateOnClose(nEvent, nState);
-    void (*pfnSent)(CQIMSession*, void*) = nullptr;
-    void* pSentValue = nullptr;
-    {
-        CAutoLock lock(&m_lock);
-        if (bLeaving) m_nClosingState = nState;
-        pfnSent = m_pfnCloseSent;
-        pSentValue = m_pCloseSentValue;
-    }
-    pClose->Execute();
+    ExecuteTransitionJob(pClose, nEvent, nState);
     pClose->Release();
-    if (bLeaving && pfnSent != nullptr) pfnSent(this, pSentValue);
     CAutoLock lock(&m_lock);
     m_wReConTimes = 0;
     return 0;

@@ -216,7 +216,7 @@ int CQIMSession::ConnectIn(int nEvent, int nState, void* pVoidJob) {
     }
     if (m_tReConnStart == 0) m_tReConnStart = Now();
     lock.Unlock();
-    pOpen->Execute();
+    ExecuteTransitionJob(pOpen, nEvent, nState);
     pOpen->Release();
     return 0;
 }

@@ -23,6 +23,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SessionManager/AppCore.h"
@@ -340,10 +341,10 @@ public:
     // AddRef unless the count has reached 0 already; for the manager's
     // lists of live sessions.
     bool TryAddRef();
-    // Called on the closing thread once the close of a transition that leaves
-    // its state has gone to the engine, before the machine moves on; lets
-    // tests answer the close at that very point.
-    void SetCloseSentHook(void (*pfnHook)(CQIMSession* pSession, void* pValue), void* pValue);
+    // Called on the transition's thread once the close or the open of a
+    // transition that leaves its state has gone to the engine, before the
+    // machine moves on; lets tests answer the job at that very point.
+    void SetLeaveSentHook(void (*pfnHook)(CQIMSession* pSession, void* pValue), void* pValue);
 
     // Handlers of the transition table.
     int OnCreate(int nEvent, int nState, void* pJob);
@@ -368,6 +369,10 @@ private:
     ~CQIMSession() override;
 
     void DisconnectNotify(qim::verav::IJob* pJob);
+    // Sends the close or open job of the transition running (event, state);
+    // when the transition leaves the state, completions arriving before it
+    // has are held for the next state.
+    void ExecuteTransitionJob(qim::verav::IJob* pJob, int nEvent, int nState);
     void PostMsgOf(int nKind, qim::verav::IJob* pJob);
     // The open-job keys: IPv6 synthesis and the carrier.
     void AddOpenJobKeys(qim::verav::IJob* pJob);
@@ -441,13 +446,15 @@ private:
     bool m_bShortLink = false;
     bool m_bClosePending = false;
     bool m_bTableBound = false;
-    // The state a close is leaving while that transition runs (-1: none),
-    // and the closed notification held until the state is left: run in the
-    // old state it would take our own close for a lost connection.
-    int m_nClosingState = -1;
-    qim::verav::IJob* m_pHeldClosed = nullptr;  // one reference
-    void (*m_pfnCloseSent)(CQIMSession*, void*) = nullptr;
-    void* m_pCloseSentValue = nullptr;
+    // The state a transition is leaving while it runs, once its close or
+    // open job has gone out (-1: none), and the closed notifications and open
+    // completions held until the state is left: run in the old state, a
+    // closed notification would take our own close for a lost connection,
+    // and an open completion would find no row and be lost.
+    int m_nLeavingState = -1;
+    std::vector<std::pair<int, qim::verav::IJob*>> m_arrHeld;  // event, job with one reference
+    void (*m_pfnLeaveSent)(CQIMSession*, void*) = nullptr;
+    void* m_pLeaveSentValue = nullptr;
 };
 
 }  // namespace qim::mobile

@@ -257,7 +257,9 @@ IJobQueue* Engine::CreateJobQueue(const char* pszName, PFN_JOBNOTIFY pfnNotify, 
 qim::verav::IEngine* CTAEngine::CreateInstance(const char* pszConfig, int nLength,
                                                const char* pszHome, const char* pszLogPrefix) {
     MLangSetCurrent(&EngineTexts(), nullptr, "verav", kLangCacheSize);
-    clibSetAppName("QIM");
+    // The application names itself first (its folders hang on the name);
+    // the engine only names a process that has not.
+    if (clibGetAppName()[0] == '\0') clibSetAppName("QIM");
     if (pszHome != nullptr && pszHome[0] != '\0') clibSetRegistryDir(pszHome);
     std::string config;
     if (pszConfig != nullptr && nLength > 0) config.assign(pszConfig, static_cast<size_t>(nLength));

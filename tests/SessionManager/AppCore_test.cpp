@@ -211,14 +211,17 @@ TEST_F(DataModelTest, CfgHooksReachOnlyConfigurationsAlreadyOpen) {
     EXPECT_EQ(hook.Calls().size(), 1u);
 }
 
-TEST(RegistrationLists, RegisterNothingUnbuiltSoTheirNamesStayUnknown) {
+TEST(RegistrationLists, RegisterBuiltServicesOnlySoUnbuiltNamesStayUnknown) {
     FakeAppCore core;
     RegisterUtilServices(&core);
     RegisterFWServices(&core);
     RegisterHQServices(&core);
     RegisterUtilServices(nullptr);
-    for (const char* pszName : {"CfgService", "DataCache", "SelfStockDS", "HQDataService"})
+    for (const char* pszName : {"SelfStockDS", "UpgradeService"})
         EXPECT_EQ(core.Model().CreateService(nullptr, pszName), nullptr) << pszName;
+    for (const char* pszName : {"CfgService", "CryptoSvr", "DataCache", "HQDataService",
+                                "HQFileSvc", "PageReqPartitionSvc"})
+        EXPECT_NE(core.Model().CreateService(nullptr, pszName), nullptr) << pszName;
 }
 
 }  // namespace

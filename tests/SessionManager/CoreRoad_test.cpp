@@ -294,6 +294,41 @@ TEST_F(CoreRoadTest, HooksArePlacedByTypeAndWalkedBothWays) {
     pClient->DelEventHook(&last);
 }
 
+// A login committed before the client got its login information: the
+// client's hook keeps every job back until it has.
+TEST_F(CoreRoadTest, ClientHoldsJobsBackUntilItHasItsLoginInformation) {
+    StartPeer("cluster 1\n");
+    StartCore();
+    ISession* pSession = NewSession("HQSession");
+    ASSERT_NE(pSession, nullptr);
+    pSession->Connect();
+    ASSERT_TRUE(WaitMsg(pSession, SMK_Connected));
+    IJob* pLogin = NamedCall(pSession, "ACL:checkuser", "login", 2);
+    ASSERT_NE(pLogin, nullptr);
+    ASSERT_EQ(pSession->SendJob(pLogin), 0);
+    pLogin->Release();
+    ASSERT_TRUE(WaitMsg(pSession, SMK_JobAnswer));
+    pSession->CommitLoginSuccess();
+    ASSERT_TRUE(WaitState(pSession, SS_Working));
+    IJob* pJob = Redirect(pSession, 4680, "held", 1);
+    ASSERT_NE(pJob, nullptr);
+    EXPECT_EQ(pSession->SendJob(pJob), 0);
+    pJob->Release();
+    ClientOf(pSession)->SetLoginInfo("Q1", "U1", "B1", 5);
+    pJob = Redirect(pSession, 4680, "sent", 2);
+    ASSERT_EQ(pSession->SendJob(pJob), 0);
+    pJob->Release();
+    TakenMsg answer;
+    ASSERT_TRUE(WaitMsg(pSession, SMK_JobAnswer, &answer));
+    EXPECT_EQ(answer.nJobData, 2u);
+    for (const TakenMsg& m : m_taken)
+        EXPECT_NE(m.nJobData, 1u) << "the held job was sent";
+    size_t nHeld = 0;
+    for (const peer::JournalEntry& e : m_peer.Journal())
+        nHeld += e.body.find("held") != std::string::npos;
+    EXPECT_EQ(nHeld, 0u);
+}
+
 TEST_F(CoreRoadTest, RefusedReconnectsSendTheSessionDormantAndActiveWakesIt) {
     StartPeer("cluster 1\n");
     StartCore();
@@ -386,9 +421,9 @@ TEST_F(CoreRoadTest, ClosedNotificationBeforeTheTimeOutCloseEndsWaitsForDormancy
     TakenKinds();
     auto* pQim = static_cast<CQIMSession*>(pSession);
     std::vector<int> states;
-    pQim->SetCloseSentHook(&PlayClosed, &states);
+    pQim->SetLeaveSentHook(&PlayClosed, &states);
     pSession->SetOpt("TODisCon");  // the whole transition runs on this thread
-    pQim->SetCloseSentHook(nullptr, nullptr);
+    pQim->SetLeaveSentHook(nullptr, nullptr);
     EXPECT_EQ(states, (std::vector<int>{SS_Working, SS_Working}));
     EXPECT_EQ(pSession->GetState(), SS_Dormant);
     EXPECT_FALSE(pSession->IsConnected());

@@ -298,6 +298,48 @@ TEST_F(CoreServicesTest, ServiceAnswersErrorsAndLocalNotifications) {
     EXPECT_EQ(ticker.nCalls, 0);
 }
 
+// Uninit while the service's job and a foreign one wait for answers that
+// never come (a silent function), the session connected, the service's hook
+// on it and its timer set: the engine's end finishes the jobs while the
+// service is gone already, and nothing calls it (ASan watches).
+TEST_F(CoreServicesTest, UninitWithJobsInFlight) {
+    StartPeer("cluster 1\nfunc 4653 silent\n");
+    StartCore();
+    ISession* pSession = NewSession("HQSession");
+    ASSERT_NE(pSession, nullptr);
+    LogIn(pSession);
+    pSession->SetOpt("JobTimeOut", 60000);
+    m_core.GetDataModel()->RegisterService(&kProbeRecord);
+    IMBClient* pClient = ClientOf(pSession);
+    auto* pService = static_cast<ProbeService*>(m_core.CreateService(pClient, "ProbeSvc"));
+    ASSERT_NE(pService, nullptr);
+    pClient->AddEventHook(pService);
+    Ticker ticker;
+    pService->SetServiceTimer(1, &ticker);
+    IJob* pJob = Redirect(pSession, 4653, "own");
+    ASSERT_EQ(pService->SendJob(pJob, 1), 0);
+    EXPECT_TRUE(pService->IsPending(pJob));
+    pJob->Release();
+    pJob = Redirect(pSession, 4653, "foreign", 2);
+    ASSERT_EQ(pSession->SendJob(pJob), 0);
+    pJob->Release();
+    // Both reached the peer and wait there.
+    auto journaled = [&] {
+        int nFound = 0;
+        for (const peer::JournalEntry& e : m_peer.Journal())
+            nFound += e.body.find("own") != std::string::npos ||
+                      e.body.find("foreign") != std::string::npos;
+        return nFound >= 2;
+    };
+    ASSERT_TRUE(WaitUntil(journaled));
+    m_core.Uninit();
+    EXPECT_EQ(ProbeService::s_nAlive.load(), 0);
+    EXPECT_EQ(m_core.GetTimerCount(true), 0);
+    m_core.RunMainTimers();
+    EXPECT_EQ(ticker.nCalls, 0);
+    EXPECT_EQ(m_core.GetSessionManager(), nullptr);
+}
+
 TEST_F(CoreServicesTest, BestHostsByAgeAndNetworkWrittenAndReadBack) {
     constexpr int64_t kNow = 1700000000;
     FakeClockScope clock;  // wall time kNow

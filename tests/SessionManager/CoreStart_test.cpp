@@ -134,6 +134,12 @@ public:
         }
         return pModel;
     }
+    // Registers the records again: Init's own lists come after the first
+    // registration and replace records of the same names.
+    void RegisterAgain() {
+        m_pRegistered = nullptr;
+        GetDataModel();
+    }
 
 private:
     std::vector<std::string> m_names;
@@ -251,6 +257,7 @@ TEST_F(CoreRoadTest, CallServiceHandsEachRequestToItsService) {
     ASSERT_TRUE(ScratchDir::Write(Home() + "syscfg.json", "{\"Public\":{}}"));
     RegisteringCore core({kCfg, kHQData, kSelfStock});
     ASSERT_EQ(core.Init(&m_info), 0);
+    core.RegisterAgain();
     struct Case {
         const char* pszName;
         std::string data;

@@ -273,6 +273,10 @@ void CTAClient::_get(const char* pszKey, va_list args) {
         if (p != nullptr && GetCluster() != nullptr) *p = static_cast<int>(m_nClusterId);
     } else if (IsKey(pszKey, "HostID")) {
         if (int* p = va_arg(args, int*)) *p = m_nHostId;
+    } else if (IsKey(pszKey, "Secured")) {
+        // 1 only when a key exchange keyed the session and the server's
+        // touch signature was checked: what an answer may be trusted by.
+        if (int* p = va_arg(args, int*)) *p = IsSecured() && VerifySignOfServ() ? 1 : 0;
     } else if (IsKey(pszKey, "LoginID") || IsKey(pszKey, "UniqueName")) {
         char* psz = va_arg(args, char*);
         unsigned* pn = va_arg(args, unsigned*);

@@ -129,6 +129,9 @@ void CTAOriginJob::_set(const char* pszKey, va_list args) {
                     static_cast<void*>(this), static_cast<unsigned>(n));
     } else if (std::strcmp(pszKey, "JobTimeOut") == 0) {
         m_nJobTimeout = va_arg(args, int);
+    } else if (std::strcmp(pszKey, "Sensitive") == 0) {
+        // Only ever switched on: a credential never becomes loggable.
+        if (va_arg(args, int) != 0) m_bSensitive = true;
     } else if (std::strcmp(pszKey, "Option") == 0) {
         const void* p = va_arg(args, const void*);
         SetOption(p, va_arg(args, int));

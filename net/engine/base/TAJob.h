@@ -58,8 +58,9 @@ public:
                                 int /*nJobType*/, int /*nFlags*/, DWORD_PTR /*nUserValue*/) {}
     virtual void SetJobQueue(qim::verav::CTASkepJobQueue* /*pQueue*/) {}
     // Jobs whose option and body carry a credential: never dumped into the
-    // log, only their lengths.
-    virtual bool IsSensitive() const { return false; }
+    // log, only their lengths. A class says so for all its jobs; a caller
+    // marks one job through its Set ("Sensitive", 1).
+    virtual bool IsSensitive() const { return m_bSensitive; }
 
     const char* GetJobDataString() const { return m_strJobData.Str(); }
     void SetJobDataString(const char* psz) { m_strJobData = psz; }
@@ -79,6 +80,7 @@ public:
     const char* ClassName() const { return GetRuntimeClass()->pszClassName; }
 
 protected:
+    bool m_bSensitive = false;  // marked by the caller
     // Points option and body at answer bytes the job owns elsewhere (or
     // clears them), dropping the copies.
     void PointOption(BYTE* pData, int nLength);

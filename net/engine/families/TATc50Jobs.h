@@ -48,7 +48,7 @@ public:
     CTAClient5X* GetTAClient() const { return m_pTAClient; }
     // A MOBIX job is sensitive while its body holds a request that may
     // carry protected fields (until it was read, it may).
-    bool IsSensitive() const override { return m_bMobix && m_bBodyProtected; }
+    bool IsSensitive() const override { return m_bSensitive || (m_bMobix && m_bBodyProtected); }
 
 protected:
     explicit CTAJob_TC50(WORD wFuncID);

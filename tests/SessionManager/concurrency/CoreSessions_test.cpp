@@ -1,5 +1,7 @@
 // Several sessions of one core answering at once against quote_peer while
-// another thread adds and removes hooks and sets session options: the
+// another thread adds and removes hooks, sets session options and moves a
+// process-wide data service from client to client with "SetCurClient"
+// (the service sending its own jobs and notifications all the while): the
 // ThreadSanitizer run of the session road.
 #include <gtest/gtest.h>
 
@@ -8,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "SessionManager/DataServiceBase.h"
 #include "tests/SessionManager/CoreRoadFixture.h"
 
 namespace {
@@ -29,6 +32,41 @@ public:
     std::atomic<int> m_nSends{0}, m_nAnswers{0};
 };
 
+// Counts its own answers; sends on whatever session it has now.
+class MovingService : public CDataServiceBase {
+public:
+    MovingService(IMBClient* pClient, IAppCore* pCore)
+        : CDataServiceBase(pClient, pCore, "MovingSvc", kServiceHookLast) {}
+    using CDataServiceBase::PostLocalNotify;
+    // A redirect echo on the current session; false when it has none or the
+    // session refused it.
+    bool SendEcho(uint64_t nValue) {
+        ISession* pSession = TakeSession();
+        if (pSession == nullptr) return false;
+        IJob* pJob = pSession->CreateJob("CTAJob_Redirect", kOwnJobData, 1);
+        bool bSent = false;
+        if (pJob != nullptr) {
+            pJob->Set("ReqNo", 4680);
+            pJob->Set("Target", 1);
+            pJob->Set("Body", "own", 3);
+            bSent = SendJob(pJob, nValue) == 0;
+            pJob->Release();
+        }
+        pSession->Release();
+        return bSent;
+    }
+    void OnJobData(IJob*, const char*, const char*, const BYTE*, int, uint64_t) override {
+        m_nData.fetch_add(1);
+    }
+    static constexpr uint64_t kOwnJobData = 777;
+    std::atomic<int> m_nData{0};
+};
+
+IDataService* CreateMoving(IMBClient* pClient, IAppCore* pCore) {
+    return new MovingService(pClient, pCore);
+}
+const ServiceClassRecord kMovingRecord = {"CMovingService", "MovingSvc", &CreateMoving};
+
 TEST_F(CoreRoadTest, SessionsAnswerAtOnceWhileHooksAndOptionsChange) {
     StartPeer("cluster 1\n");
     StartCore();
@@ -40,8 +78,17 @@ TEST_F(CoreRoadTest, SessionsAnswerAtOnceWhileHooksAndOptionsChange) {
         LogIn(pSession);
         sessions.push_back(pSession);
     }
+    // A process-wide service that has been on every client once (its hook
+    // stays on each session it visited, so its answers are seen wherever
+    // the move leaves it).
+    m_core.GetDataModel()->RegisterService(&kMovingRecord);
+    auto* pService = static_cast<MovingService*>(m_core.CreateService(nullptr, "MovingSvc"));
+    ASSERT_NE(pService, nullptr);
+    for (ISession* pSession : sessions)
+        ASSERT_EQ(pService->SetOpt("SetCurClient", ClientOf(pSession)), 0);
     TakenKinds();
     constexpr int kJobs = 15;
+    constexpr int kNotifies = 10;
     std::atomic<bool> bDone{false};
     CountingHook hooks[3] = {{"h0", 0}, {"h1", 1}, {"h2", 2}};
     std::thread changer([&] {
@@ -52,10 +99,19 @@ TEST_F(CoreRoadTest, SessionsAnswerAtOnceWhileHooksAndOptionsChange) {
                 CountingHook& hook = hooks[n % 3];
                 pClient->AddEventHook(&hook);
                 pSession->SetOpt("JobTimeOut", 3000 + n % 7);
+                EXPECT_EQ(pService->SetOpt("SetCurClient", pClient), 0);
                 pClient->DelEventHook(&hook);
             }
             ++n;
             std::this_thread::yield();
+        }
+    });
+    // The service sends its own jobs and posts notifications meanwhile.
+    std::atomic<int> nOwnSent{0};
+    std::thread serviceSender([&] {
+        for (int j = 0; j < kJobs; ++j) {
+            if (pService->SendEcho(static_cast<uint64_t>(j))) nOwnSent.fetch_add(1);
+            if (j < kNotifies) pService->PostLocalNotify("{}", "Moved", "0", 0, "", false);
         }
     });
     std::vector<std::thread> senders;
@@ -72,12 +128,22 @@ TEST_F(CoreRoadTest, SessionsAnswerAtOnceWhileHooksAndOptionsChange) {
     }
     for (std::thread& t : senders)
         t.join();
-    // Every answer arrives once, on its own session.
+    serviceSender.join();
+    // Every answer arrives once, on its own session; the service's own
+    // answers never reach the list, its notifications all do.
     int anCount[3] = {0, 0, 0};
-    for (int n = 0; n < 3000 && anCount[0] + anCount[1] + anCount[2] < 3 * kJobs; ++n) {
+    int nNotifies = 0;
+    for (int n = 0; n < 3000 && (anCount[0] + anCount[1] + anCount[2] < 3 * kJobs ||
+                                 nNotifies < kNotifies || pService->m_nData.load() < nOwnSent);
+         ++n) {
         TakenMsg msg;
         while (PopOne(&msg)) {
             if (msg.nKind != SMK_JobAnswer) continue;
+            EXPECT_NE(msg.nJobData, MovingService::kOwnJobData) << "an own answer was queued";
+            if (msg.strClass == "CTAJob_InetTQL") {
+                ++nNotifies;
+                continue;
+            }
             const size_t i = msg.nJobData / 100;
             ASSERT_LT(i, sessions.size());
             EXPECT_EQ(msg.pSession, sessions[i]);
@@ -90,6 +156,9 @@ TEST_F(CoreRoadTest, SessionsAnswerAtOnceWhileHooksAndOptionsChange) {
     changer.join();
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(anCount[i], kJobs) << names[i];
+    EXPECT_EQ(nNotifies, kNotifies);
+    EXPECT_GT(nOwnSent.load(), 0);
+    EXPECT_EQ(pService->m_nData.load(), nOwnSent.load());
     // No hook stays on a session: none is called now.
     int nBefore = 0;
     for (CountingHook& h : hooks)

@@ -38,6 +38,14 @@ TEST_F(InetJobsTest, ConnectsThroughAllStepsAndRunsNamedCalls) {
     ASSERT_EQ(WaitForSteps(), CTAClientMC::kStepReady);
     EXPECT_TRUE(m_pMC->IsReady());
     EXPECT_TRUE(m_pMC->IsSecured());
+    // "Secured" needs the key exchange and the checked touch signature.
+    int nSecured = -1;
+    m_pMC->Get("Secured", &nSecured);
+    EXPECT_EQ(nSecured, 1);
+    m_pMC->Set("VerifySignOfServ", 0);
+    m_pMC->Get("Secured", &nSecured);
+    EXPECT_EQ(nSecured, 0);
+    m_pMC->Set("VerifySignOfServ", 1);
 
     // The touch body as it went out.
     std::string touch;
@@ -219,6 +227,9 @@ TEST_F(InetJobsTest, AFailedStepClosesTheConnection) {
     m_pMC->Connect();
     EXPECT_EQ(WaitForSteps(), CTAClientMC::kStepClosed);
     EXPECT_FALSE(m_pMC->IsSecured());
+    int nSecured = -1;
+    m_pMC->Get("Secured", &nSecured);
+    EXPECT_EQ(nSecured, 0);
 }
 
 // A touch naming an address-query listener: the terminal learns its address

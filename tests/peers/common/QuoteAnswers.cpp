@@ -190,6 +190,45 @@ std::string CombinedQuoteAnswer(const SecurityData& d) {
     return answer + Levels(d);
 }
 
+std::string PageAllAnswer(const SecurityData& d, const std::string& request) {
+    auto u16 = [&](size_t n) -> uint16_t {
+        return n + 2 <= request.size()
+                   ? static_cast<uint16_t>(static_cast<uint8_t>(request[n]) |
+                                           static_cast<uint8_t>(request[n + 1]) << 8)
+                   : 0;
+    };
+    std::string sections[12];
+    sections[0] = Snapshot(d);
+    for (size_t j = 0; j < d.nSections80; ++j)
+        sections[1] += SectionBlock(1, j);
+    for (int k = 2; k <= 4; ++k)
+        for (size_t j = 0; j < d.anSections240[k - 2]; ++j)
+            sections[k] += SectionBlock(k, j);
+    sections[5] = Levels(d);
+    sections[6] = "\x01\x02\x03\x04\x05\x06\x07\x08";
+    const std::string minutes = MinuteAnswer(d, 0, false);
+    sections[7] = minutes.substr(kMinuteHead);
+    sections[8] = std::string(32, '\x68');
+    const uint16_t nTicksWanted = u16(91) > 0 ? u16(91) : 30;
+    const std::string ticks = TickAnswer(d, 0, 0, nTicksWanted, false);
+    sections[9] = ticks.substr(kTickHead);
+    const std::string bars = BarAnswer(d, u16(93));
+    const size_t nBars = static_cast<uint8_t>(bars[27]) | static_cast<uint8_t>(bars[28]) << 8;
+    sections[10] = bars.substr(kBarHead, nBars * kBarSize);
+    sections[11] = std::string(28, '\x70');
+    const size_t kItemSizes[12] = {1, 1, 1, 1, 1, 20, 1, 18, 16, 18, 36, 14};
+    std::string answer = FixedInfo(d);
+    answer.resize(252, '\0');
+    for (int k = 0; k < 12; ++k) {
+        const uint32_t nCount = static_cast<uint32_t>(sections[k].size() / kItemSizes[k]);
+        for (int i = 0; i < 4; ++i)
+            answer[88 + 4 * k + i] = static_cast<char>(nCount >> (8 * i));
+    }
+    for (const std::string& section : sections)
+        answer += section;
+    return answer;
+}
+
 std::string FieldMaskAnswer(uint32_t nLow, uint32_t nHigh,
                             const std::vector<FieldMaskItem>& items) {
     const uint32_t anWords[2] = {nLow, nHigh};

@@ -152,6 +152,15 @@ std::string BarAnswer(const SecurityData& d, uint16_t nPeriod);
 // The nWanted ticks before the nStart newest ones, as far as there are.
 std::string TickAnswer(const SecurityData& d, uint32_t nDate, uint32_t nStart, uint16_t nWanted,
                        bool bAttach);
+// The page-all answer (4679) of a security for the page-all request: a
+// 252-byte header (the fixed information in its first 88 bytes, the twelve
+// section counts at 88) and the sections 0 snapshot, 1 the 80-byte
+// sections, 2..4 the 240-byte ones, 5 the levels (20 bytes each), 6 eight
+// bytes of 4668, 7 the minutes, 8 two 16-byte items, 9 the ticks the
+// request wants (u16 at 91, the newest), 10 the bars of the request's
+// period (u16 at 93), 11 two 14-byte items; items as the single answers
+// carry them, so that a split equals their answer.
+std::string PageAllAnswer(const SecurityData& d, const std::string& request);
 // The answer of 4680: the quote record with the security's levels.
 std::string QuoteRefreshAnswer(const SecurityData& d);
 

@@ -1,7 +1,7 @@
 // http_peer: a scripted HTTP/1.1 server for the HTTP client, the site finder
 // and the single-site accessor. Each argument opens one listener:
 //
-//   http_peer [SCRIPT ...]    SCRIPT: "delay=MS,load=N" or "closed"
+//   http_peer [SCRIPT ...]    SCRIPT: "delay=MS,load=N", "files=DIR" or "closed"
 //
 // (no argument: one plain listener). "delay" holds every answer of the
 // listener back, "load" is what /probe reports; a "closed" port is bound and
@@ -32,6 +32,16 @@
 //   /closeconn        "Connection: close" and the close
 //   /probe            "load=N" with Content-Length
 //   /echo             the request itself as the body
+//   /files/NAME[?OPT&OPT]   (a listener with files=DIR) the file DIR/NAME,
+//                     the byte range its "Range: bytes=A-B" asks for as 206
+//                     with Content-Range and an ETag (the whole file as 200
+//                     without a Range); 404 when missing. OPT: etag=0 (only
+//                     Last-Modified), close=1 ("Connection: cLoSe", then the
+//                     close), and the faults fault=nolen (no Content-Length,
+//                     body, close), nohead (a head that never ends), short
+//                     (half the body, then the close), neglen
+//                     (Content-Length: -5), hugelen (Content-Length:
+//                     999999999), whole (200 with the whole file)
 // Connections stay open for further requests otherwise. Ends when standard
 // input closes or after the idle limit.
 #include <arpa/inet.h>
@@ -55,6 +65,7 @@ struct ListenerScript {
     int nDelayMs = 0;
     int nLoad = 0;
     bool bClosed = false;
+    std::string files;  // the folder of /files/, with its final "/"
 };
 
 std::vector<ListenerScript> g_scripts;
@@ -94,6 +105,95 @@ bool Send(int fd, const std::string& data) {
     return peer::SendAll(fd, data.data(), data.size());
 }
 
+// The bytes [nFrom, nFrom + nCount) of a file (fewer at its end) and its
+// size; false when it cannot be opened.
+bool ReadFilePart(const std::string& path, size_t nFrom, size_t nCount, std::string* pData,
+                  size_t* pnSize) {
+    FILE* fp = std::fopen(path.c_str(), "rb");
+    if (fp == nullptr) return false;
+    std::fseek(fp, 0, SEEK_END);
+    long nSize = std::ftell(fp);
+    *pnSize = nSize > 0 ? static_cast<size_t>(nSize) : 0;
+    pData->clear();
+    if (nFrom < *pnSize) {
+        pData->resize(std::min(nCount, *pnSize - nFrom));
+        std::fseek(fp, static_cast<long>(nFrom), SEEK_SET);
+        pData->resize(std::fread(pData->data(), 1, pData->size(), fp));
+    }
+    std::fclose(fp);
+    return true;
+}
+
+// The byte-range mode: a file of the listener's folder.
+bool AnswerFile(int fd, int nListener, const std::string& request, const std::string& path) {
+    std::string name = path.substr(7), query;
+    size_t nQuery = name.find('?');
+    if (nQuery != std::string::npos) {
+        query = "&";
+        query.append(name, nQuery + 1, std::string::npos);
+        query += '&';
+        name.resize(nQuery);
+    }
+    auto opt = [&query](const std::string& item) {
+        std::string wanted = "&";
+        wanted += item;
+        wanted += '&';
+        return query.find(wanted) != std::string::npos;
+    };
+    const std::string file = g_scripts[nListener].files + name;
+    size_t nSize = 0;
+    std::string probe;
+    if (name.find("..") != std::string::npos || !ReadFilePart(file, 0, 0, &probe, &nSize))
+        return Send(fd, peer::HttpAnswer("404 Not Found", "no such file"));
+    if (opt("fault=nohead")) {
+        for (int i = 0; i < 600; ++i) {
+            if (!Send(fd, i == 0 ? std::string("HTTP/1.1 206 Partial Content\r\nX-Slow: ")
+                                 : std::string("x")))
+                return false;
+            peer::SleepMs(200);
+        }
+        return false;
+    }
+    size_t nFrom = 0, nTo = nSize == 0 ? 0 : nSize - 1;
+    size_t nRange = request.find("\r\nRange: bytes=");
+    const bool bRange = nRange != std::string::npos && !opt("fault=whole");
+    if (bRange) {
+        nFrom = std::strtoul(request.c_str() + nRange + 15, nullptr, 10);
+        size_t nDash = request.find('-', nRange + 15);
+        size_t nWantTo = std::strtoul(request.c_str() + nDash + 1, nullptr, 10);
+        if (nWantTo < nTo) nTo = nWantTo;
+    }
+    std::string body;
+    if (nFrom <= nTo) ReadFilePart(file, nFrom, nTo - nFrom + 1, &body, &nSize);
+    std::string head = bRange ? "HTTP/1.1 206 Partial Content\r\n" : "HTTP/1.1 200 OK\r\n";
+    if (bRange) {
+        head += "Content-Range: bytes " + std::to_string(nFrom) + "-" + std::to_string(nTo) + "/" +
+                std::to_string(nSize) + "\r\n";
+    }
+    if (!opt("etag=0")) head += "ETag: \"len" + std::to_string(nSize) + "\"\r\n";
+    head += "Last-Modified: Mon, 14 Dec 2026 10:00:00 GMT\r\n";
+    const bool bClose = opt("close=1");
+    if (bClose) head += "Connection: cLoSe\r\n";
+    if (opt("fault=nolen")) {
+        Send(fd, head + "\r\n" + body);
+        return false;
+    }
+    if (opt("fault=neglen")) {
+        Send(fd, head + "Content-Length: -5\r\n\r\n" + body);
+        return false;
+    }
+    if (opt("fault=hugelen")) {
+        Send(fd, head + "Content-Length: 999999999\r\n\r\n" + body);
+        return false;
+    }
+    head += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+    if (opt("fault=short")) {
+        Send(fd, head + body.substr(0, body.size() / 2));
+        return false;
+    }
+    return Send(fd, head + body) && !bClose;
+}
+
 // Answers one request; false when the connection is to end.
 bool Answer(int fd, int nListener, const std::string& request) {
     size_t nLineEnd = request.find("\r\n");
@@ -107,6 +207,8 @@ bool Answer(int fd, int nListener, const std::string& request) {
     const std::string path = peer::HttpRequestPath(request);
     if (g_scripts[nListener].nDelayMs > 0) peer::SleepMs(g_scripts[nListener].nDelayMs);
 
+    if (path.rfind("/files/", 0) == 0 && !g_scripts[nListener].files.empty())
+        return AnswerFile(fd, nListener, request, path);
     if (path == "/hello") return Send(fd, peer::HttpAnswer("200 OK", "hello"));
     if (path == "/lower") return Send(fd, "HTTP/1.1 200 OK\r\ncontent-length: 5\r\n\r\nhello");
     if (path.rfind("/len/", 0) == 0) {
@@ -238,6 +340,10 @@ int main(int argc, char** argv) {
         ListenerScript script;
         std::string text = argv[i];
         script.bClosed = text == "closed";
+        if (text.rfind("files=", 0) == 0) {
+            script.files = text.substr(6);
+            if (script.files.empty() || script.files.back() != '/') script.files += '/';
+        }
         size_t nDelay = text.find("delay="), nLoad = text.find("load=");
         if (nDelay != std::string::npos) script.nDelayMs = std::atoi(text.c_str() + nDelay + 6);
         if (nLoad != std::string::npos) script.nLoad = std::atoi(text.c_str() + nLoad + 5);

@@ -47,13 +47,16 @@
 //                        with return number N and no rows
 //   quote                the quote data of the security the redirect names
 //                        (QuotePeerQuotes.h), else the echo
+//   files=DIR [fault=F]  the quote-file functions 4629 and 4631 answered from
+//                        the files of DIR (QuotePeerFiles.h; F one of md5,
+//                        short, overlong, flip)
 // optionally with delay=MS: the answer (or the drop) comes MS milliseconds
 // later while the connection goes on reading. A call or function without a
 // line of its own takes the "*" line, else the built-in answer: kLoginAnswer
 // for the login calls "ACL:checkuser" and "ACL.checkuser", an accepted
 // account check for "checkacc", ix=0 for "FastHQ.Subscribe", the echo for
 // the rest (QuotePeerScript.h). A redirect of a quote function (4650, 4651,
-// 4653, 4654, 4655, 4671, 4680) without a line of its own is answered from
+// 4653, 4654, 4655, 4671, 4679 page-all, 4680) without a line of its own is answered from
 // the quote data when its request names a security of the scenario, before
 // the "*" line. Every row of a "FastHQ.Subscribe" request goes to the row
 // journal, whatever its answer; a "FastHQ.Subscribe" request that is no
@@ -101,6 +104,7 @@
 #include "tests/peers/common/InetSession.h"
 #include "tests/peers/common/PeerServer.h"
 #include "tests/peers/common/X7Push.h"
+#include "tests/peers/quote_peer/QuotePeerFiles.h"
 #include "tests/peers/quote_peer/QuotePeerScript.h"
 #include "tests/peers/quote_peer/QuotePeerSubscribe.h"
 
@@ -197,6 +201,7 @@ bool Connection::AnswerNow(const InetHeader& h, const Rule& rule, const std::str
             return false;
         case Rule::kIX:
         case Rule::kQuote:
+        case Rule::kFiles:
             // Written out before; what is left is the echo.
             return Send(h, "", body);
     }
@@ -227,6 +232,15 @@ Rule Connection::CallAnswer(const std::string& name, const std::string& body) {
 Rule Connection::RedirectAnswer(uint16_t nFunction, const std::string& body) {
     Rule rule = g_scenario.FunctionRule(nFunction);
     std::string answer;
+    if (rule.action == Rule::kFiles) {
+        if (FileAnswer(nFunction, body, rule.bytes, rule.fault, &answer)) {
+            rule.action = Rule::kBytes;
+            rule.bytes = answer;
+        } else {
+            rule.action = Rule::kEcho;
+        }
+        return rule;
+    }
     if ((rule.action == Rule::kQuote || !g_scenario.HasOwnFunctionRule(nFunction)) &&
         g_scenario.Book().Answer(nFunction, body, &answer)) {
         rule.action = Rule::kBytes;

@@ -359,6 +359,9 @@ bool QuoteBook::Answer(uint16_t nFunction, const std::string& request, std::stri
             case 4671:
                 answer = peer::QueueRecord(p->queue);
                 break;
+            case 4679:
+                answer = peer::PageAllAnswer(*p, request);
+                break;
             default:
                 answer = peer::QuoteRefreshAnswer(*p);
                 break;

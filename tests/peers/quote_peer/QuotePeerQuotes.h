@@ -51,7 +51,7 @@
 namespace quotepeer {
 
 // The quote functions answered from the book.
-constexpr uint16_t kQuoteFunctions[] = {4650, 4651, 4653, 4654, 4655, 4671, 4680};
+constexpr uint16_t kQuoteFunctions[] = {4650, 4651, 4653, 4654, 4655, 4671, 4679, 4680};
 
 // Any thread.
 class QuoteBook {

@@ -186,6 +186,10 @@ bool Scenario::ParseRule(const std::vector<std::string>& words, size_t nFirst, R
             pRule->nDelayMs = static_cast<int>(n);
             continue;
         }
+        if (key == "fault") {
+            pRule->fault = value;
+            continue;
+        }
         if (bAction) {
             *pError = "more than one answer: " + words[i];
             return false;
@@ -202,6 +206,9 @@ bool Scenario::ParseRule(const std::vector<std::string>& words, size_t nFirst, R
         } else if (key == "ix" && ParseLong(value, INT32_MIN, INT32_MAX, &n)) {
             pRule->action = Rule::kIX;
             pRule->nCode = static_cast<int32_t>(n);
+        } else if (key == "files" && !value.empty()) {
+            pRule->action = Rule::kFiles;
+            pRule->bytes = value.back() == '/' ? value : value + "/";
         } else if (key == "text") {
             pRule->action = Rule::kBytes;
             pRule->bytes = value;

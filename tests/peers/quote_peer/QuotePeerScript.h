@@ -37,11 +37,14 @@ struct Rule {
     // kIX: an IX answer of the call's structure with the return number
     // nCode; kQuote: the quote data of the securities a redirect names
     // (QuotePeerQuotes.h), else the echo.
-    enum Action { kEcho, kBytes, kError, kSilent, kDrop, kIX, kQuote };
+    // kFiles: the quote-file answers from the folder in bytes
+    // (QuotePeerFiles.h), with the fault named in fault.
+    enum Action { kEcho, kBytes, kError, kSilent, kDrop, kIX, kQuote, kFiles };
     Action action = kEcho;
     std::string bytes;  // the answer of kBytes
     int32_t nCode = 0;  // the code of kError and kIX
     int nDelayMs = 0;   // the answer (or the drop) waits this long
+    std::string fault;  // kFiles: "", "md5", "short", "overlong" or "flip"
 };
 
 // One listener: a host of a cluster.

@@ -1,0 +1,71 @@
+// Quote services' notices: an IX answer data set whose first row holds a
+// JSON object in its field "Content".
+#include <cstdlib>
+#include <string>
+
+#include "SessionManager/bridge/BridgeText.h"
+#include "data/json/Json.h"
+#include "data/json/JsonNode.h"
+#include "ui/util/IXCommon.h"
+
+namespace qim::bridge {
+
+using platform::CValue;
+
+namespace {
+
+std::string Text(const char* psz) {
+    return psz != nullptr ? std::string(psz) : std::string();
+}
+
+// A JSON tree as a value: numbers with a fraction or exponent as reals,
+// the others as integers.
+CValue JsonToValue(JsonNode* hJson) {
+    switch (JsonGetType(hJson)) {
+        case JT_OBJECT:
+        case JT_ARRAY: {
+            const bool bObject = JsonGetType(hJson) == JT_OBJECT;
+            CValue v = bObject ? CValue::Dictionary() : CValue::Array();
+            TClibPosition pos = JsonGetFirstPos(hJson);
+            while (pos != nullptr) {
+                JsonNode* hChild = JsonGetNext(hJson, pos);
+                if (bObject) {
+                    v.Set(Text(JsonGetKey(hChild)), JsonToValue(hChild));
+                } else {
+                    v.Append(JsonToValue(hChild));
+                }
+            }
+            return v;
+        }
+        case JT_STRING:
+            return CValue::Text(Text(JsonGetText(hJson, TRUE)));
+        case JT_BOOLEAN:
+            return CValue::Bool(JsonAsBool(hJson) != FALSE);
+        case JT_NUMBER: {
+            const std::string str = Text(JsonGetText(hJson, TRUE));
+            if (str.find_first_of(".eE") != std::string::npos)
+                return CValue::Real(JsonAsDouble(hJson));
+            return CValue::Integer(std::atoll(str.c_str()));
+        }
+        default:
+            return CValue();
+    }
+}
+
+}  // namespace
+
+CValue ReadQuoteNotice(const std::string& strBody) {
+    IXCommon ix;
+    if (ix.ReadInitIXStr("", strBody) == 0 || ix.GetReturnNo() != 0) return CValue();
+    if (ix.MoveToLine(1) == 0) return CValue();
+    OptText content = ix.GetItemValue("Content", 0, TextEncoding::kUtf8, 1025);
+    if (!content) return CValue();
+    JsonNode* hRoot =
+        JsonParseBuffer(content->data(), static_cast<int>(content->size()), 65001, 65001);
+    if (hRoot == nullptr) return CValue();
+    CValue value = JsonToValue(hRoot);
+    JsonRelease(hRoot);
+    return value;
+}
+
+}  // namespace qim::bridge

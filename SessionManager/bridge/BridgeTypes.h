@@ -1,0 +1,119 @@
+// The records the interface hands the core bridge: the callback record of a
+// request or a connect (SessionCallParam: the object and its parameter held
+// strongly, the method to call on it), and the receiver records of the
+// bridge's notifications, whose receiver is held weakly (a receiver that has
+// gone receives nothing). Every record is called on the main thread only,
+// and an answer calls its record at most once.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include "platform/Value.h"
+
+namespace qim::bridge {
+
+using platform::CValue;
+
+// A method of the callback object: the answer dictionary and the record's
+// parameter for an answer; one value (text or null) for a connect result.
+// Null pointers stand for nil.
+using Selector = std::function<void(CValue* pFirst, CValue* pSecond)>;
+
+struct SessionCallParam {
+    std::shared_ptr<void> CallBackObj;  // kept alive while the record is
+    Selector Sel;                       // empty: the object does not respond
+    CValue Param;
+
+    // A record calling pfn on obj.
+    template <class T>
+    static std::shared_ptr<SessionCallParam> Make(const std::shared_ptr<T>& obj,
+                                                  void (T::*pfn)(CValue*, CValue*),
+                                                  CValue param = CValue()) {
+        auto p = std::make_shared<SessionCallParam>();
+        p->CallBackObj = obj;
+        T* pObj = obj.get();
+        p->Sel = [pObj, pfn](CValue* a, CValue* b) { (pObj->*pfn)(a, b); };
+        p->Param = std::move(param);
+        return p;
+    }
+    bool RespondsToSelector() const { return CallBackObj != nullptr && static_cast<bool>(Sel); }
+};
+using SessionCallParamPtr = std::shared_ptr<SessionCallParam>;
+
+// The receiver of the bridge's notifications. Every method is optional:
+// RespondsTo names the ones an object implements (by selector, for example
+// "OnPushNotify:Param:"), and only those are called.
+class IBridgeNotify {
+public:
+    virtual ~IBridgeNotify() = default;
+    virtual bool RespondsTo(std::string_view selector) const = 0;
+
+    // Pushes: "PUSH_DATA", "PUSH_TYPE" and, where the session says so,
+    // "KEY_SESSIONID" and "PUSH_VIEWID".
+    virtual void OnPushNotify(CValue& /*push*/, const CValue& /*param*/) {}
+    // Upgrade progress and own-stock synchronisation (answer dictionaries).
+    virtual void OnStart(CValue& /*answer*/, const CValue& /*param*/) {}
+    virtual void OnProcess(CValue& /*answer*/, const CValue& /*param*/) {}
+    virtual void OnUpdateDone(CValue& /*answer*/, const CValue& /*param*/) {}
+    virtual void OnSelfStockDone(CValue& /*answer*/, const CValue& /*param*/) {}
+    // Quote cache notices: the page/view/batch of a refresh, an update time.
+    virtual void OnHQViewRefresh(const CValue& /*req*/, const CValue& /*param*/) {}
+    virtual void OnHQUpdateTime(const CValue& /*time*/, int /*pageID*/, const CValue& /*param*/) {}
+    // Quote data notices by kind ("TickUpdate", "ZSTUpdate", "CombHQUpdate",
+    // "HQINFOUpdate", "QueueUpdate" name OnTickUpdate:Setcode:Param: and the
+    // others).
+    virtual void OnTickUpdate(const CValue& /*code*/, int /*setcode*/, const CValue& /*param*/) {}
+    virtual void OnZSTUpdate(const CValue& /*code*/, int /*setcode*/, const CValue& /*param*/) {}
+    virtual void OnCombHQUpdate(const CValue& /*code*/, int /*setcode*/, const CValue& /*param*/) {}
+    virtual void OnHQInfoUpdate(const CValue& /*code*/, int /*setcode*/, const CValue& /*param*/) {}
+    virtual void OnQueueUpdate(const CValue& /*code*/, int /*setcode*/, const CValue& /*param*/) {}
+    virtual void OnSessionMsgLevel2ConnectOK(CValue& /*dict*/, const CValue& /*param*/) {}
+    // Io-control events: code 100 with its text, and toasts (code 101).
+    virtual void OnIOCtrlNotify(int /*code*/, const CValue& /*data*/, const CValue* /*param*/) {}
+    virtual void OnShowToast(const CValue& /*text*/, const CValue* /*param*/) {}
+};
+
+// A receiver slot: notify held weakly, Param strongly.
+struct NotifyParam {
+    std::weak_ptr<IBridgeNotify> notify;
+    CValue Param;
+    // The receiver when it is alive and implements the selector, else null.
+    std::shared_ptr<IBridgeNotify> Responding(std::string_view selector) const {
+        std::shared_ptr<IBridgeNotify> p = notify.lock();
+        return p != nullptr && p->RespondsTo(selector) ? p : nullptr;
+    }
+};
+using PushNotifyParam = NotifyParam;
+using UpdateNotifyParam = NotifyParam;
+using SelfStockNotifyParam = NotifyParam;
+using SessionMsgNotifyParam = NotifyParam;
+struct HQCacheNotifyParam : NotifyParam {
+    uint64_t pageID = 0;
+};
+
+// The page, view and batch of a cached quote request or a page refresh.
+struct HQCacheReqParam {
+    uint64_t pageID = 0;
+    uint64_t viewID = 0;
+    uint64_t batchID = 0;
+};
+
+// The level-2 vendor's delegate: takes the quote-stream calls and the
+// vendor's notices instead of the core when it is set.
+class QimSZCloudeSDKProtocol {
+public:
+    virtual ~QimSZCloudeSDKProtocol() = default;
+    virtual bool RespondsTo(std::string_view selector) const = 0;
+    // DelegateHQStream:Data:SessionType:CallBackParam:
+    virtual long DelegateHQStream(const std::string& /*name*/, const CValue& /*data*/,
+                                  int /*sessionType*/, const SessionCallParamPtr& /*cb*/) {
+        return 0;
+    }
+    // DelegateCall: with the parsed notice.
+    virtual void DelegateCall(const CValue& /*notice*/) {}
+};
+
+}  // namespace qim::bridge

@@ -1,0 +1,211 @@
+// SessionMgr: the core side of the bridge. One process-wide object holds the
+// application information and the application core, the sessions the
+// bridge opened (by session type) with their notification objects, the
+// trade caches of the trading sessions and the settings the bridge's entry
+// points write. Every member function runs on the main thread; engine
+// threads reach the bridge only through CMsgNotify, which posts to the main
+// thread (platform::IMainThread) and touches nothing else.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "SessionManager/AppCore.h"
+#include "SessionManager/AppInfo.h"
+#include "SessionManager/SessionManager.h"
+
+class CWtCache;
+
+namespace qim::bridge {
+
+class SessionMgrBridge;
+// A handler of the bridge, woken with the session type.
+using NotifyHandler = void (SessionMgrBridge::*)(int nSessionType);
+
+// The listener of one bridge session. OnMsgNotify runs on the thread that
+// queued the message; it reads only its own fields, fixed at construction,
+// and posts the handler with the session type to the main thread.
+class CMsgNotify : public qim::mobile::IMsgNotify {
+public:
+    CMsgNotify(std::shared_ptr<SessionMgrBridge> pTarget, NotifyHandler pfnHandler, int nType)
+        : m_pTarget(std::move(pTarget)), m_pfnHandler(pfnHandler), m_nType(nType) {}
+    virtual ~CMsgNotify() = default;
+    CMsgNotify(const CMsgNotify&) = delete;
+    CMsgNotify& operator=(const CMsgNotify&) = delete;
+    void OnMsgNotify() override;
+    int Type() const { return m_nType; }
+
+private:
+    const std::shared_ptr<SessionMgrBridge> m_pTarget;
+    const NotifyHandler m_pfnHandler;
+    const int m_nType;
+};
+
+struct SessionEntry {
+    CMsgNotify* pNotify = nullptr;              // owned
+    qim::mobile::IMBClient* pClient = nullptr;  // one reference, taken at connect
+    qim::mobile::ISession* pSession = nullptr;  // the client's
+};
+
+// What a session type is: its name, default cluster, open-job class,
+// client class, flags and whether it keeps a trade cache. Null name for a
+// type that names no session.
+struct SessionTypeInfo {
+    std::string strName;
+    const char* pszCluster = nullptr;  // null: given by the login
+    const char* pszOpenJob = "CTAJob_OpenEx";
+    const char* pszClassName = nullptr;  // null: the session's default
+    bool bTradeCache = false;
+};
+bool DescribeSessionType(int nType, SessionTypeInfo* pInfo);
+
+// The longest cluster id and open-job class name a session takes.
+constexpr size_t kMaxClusterIdLength = 15;
+constexpr size_t kMaxOpenJobLength = 15;
+constexpr size_t kBuildNameSize = 32;
+
+class SessionMgr {
+public:
+    // The process-wide instance; made on first use and by CreateInstance.
+    static SessionMgr& Instance();
+    // Tests start afresh: DestroyInstance runs the teardown of process exit
+    // (quits every session), CreateInstance makes a new object.
+    static void CreateInstance();
+    static void DestroyInstance();
+
+    SessionMgr();
+    virtual ~SessionMgr();
+    SessionMgr(const SessionMgr&) = delete;
+    SessionMgr& operator=(const SessionMgr&) = delete;
+
+    // Start-up of the core; true when started (now or before).
+    bool Init(const std::string& strVersion);
+    void RunMainTimers() { m_appCore.RunMainTimers(); }
+
+    // Sessions.
+    bool ConnectSession(std::shared_ptr<SessionMgrBridge> pTarget, NotifyHandler pfnHandler,
+                        int nType, const std::string& strClusterID);
+    bool QuitSession(int nType);
+    bool DisConnectSession(int nType);
+    bool ActivationSession(int nType);
+    bool ReConnectSession(int nType);
+    int GetCurentConnectID(int nType);
+    int GetGroupID(int nType);
+    bool GetConnectHost(int nType, int* pnClusterID, int* pnHostID);
+    bool SetGroupID(int nType, int nClusterID);
+    bool HasSession(int nType) const { return m_mapSessions.count(nType) != 0; }
+    qim::mobile::ISession* GetSession(int nType) const;
+    qim::mobile::IMBClient* GetClientOf(int nType) const;
+    CWtCache* GetTradeCache(int nType) const;
+    // The internet address the session reports, else the one set.
+    std::string GetInternetIP(int nType);
+
+    // The next queued message of the session (record zeroed first).
+    bool GetMsg(int nType, qim::mobile::SessionMsg* pMsg);
+    // Records the login on the session's client (when user is given) and
+    // commits it on the session.
+    bool CommitSessionLogin(qim::mobile::ISession* pSession, const char* pszUser,
+                            const char* pszName, const char* pszBranch, int nValue);
+    // Connects the session when its link is down, then hands it the job;
+    // true when the session took it.
+    bool SendJobOnSession(qim::mobile::ISession* pSession, qim::verav::IJob* pJob);
+
+    // The request road: each builds a job on the session of the type, sends
+    // it and releases it; true when the session took the job.
+    bool CallTQL(const std::string& strName, const std::string& strBody, unsigned nReqNo, int nType,
+                 int nJobType);
+    bool CallTQLData(const std::string& strName, const std::string& strData, unsigned nReqNo,
+                     int nType);
+    bool CallTQLEx(const std::string& strName, const std::string& strBody,
+                   const std::string& strJobData, unsigned nReqNo, int nType);
+    bool CallRaw(uint64_t nCmdNo, const std::string& strEntry, const std::string& strData,
+                 unsigned nReqNo, int nType);
+    bool DownLoadFile(const std::string& strLocal, const std::string& strRemote, unsigned nReqNo,
+                      int nType);
+    bool UpLoadFile(const std::string& strLocal, const std::string& strRemote, int nCover,
+                    unsigned nReqNo, int nType);
+
+    // Trading calls: a login-stage call (job type 2) and an ordinary
+    // function call (job type 5) from a GBK parameter text; the two calls of
+    // an HTTP trading session's secure link.
+    bool Call5xHCheck(uint16_t nFuncID, const std::string& strGbk, unsigned nReqNo, int nType,
+                      int nJobType, int nStage);
+    bool Call5xHJob(uint16_t nFuncID, const std::string& strGbk, unsigned nReqNo, int nType,
+                    int nJobType);
+    bool Call5xhSSLShake(unsigned nReqNo, int nType);
+    bool Call5xhSSLTouch(unsigned nReqNo, int nType);
+
+    // One parameter of a trading call: field number, text, flag.
+    struct TradeParam {
+        uint16_t nField;
+        std::string strValue;
+        int nFlag;
+        bool operator==(const TradeParam& o) const {
+            return nField == o.nField && strValue == o.strValue && nFlag == o.nFlag;
+        }
+    };
+    // The parameters of a trading call's text ("F<field>=<value>" pieces
+    // joined by "&"), in order.
+    static std::vector<TradeParam> ParseTradeParams(const std::string& strGbk, uint16_t nFuncID);
+    // Whether the field carries a credential (flag 1 in its plain form).
+    static bool IsFlaggedField(uint16_t nField, uint16_t nFuncID);
+
+    // "iMac" + the configured build name (+ "#L2" on cluster 400), cut to
+    // the 32-byte field.
+    static std::string BuildClientName(int nCluster);
+    static std::vector<std::string> SplitText(const std::string& strText,
+                                              const std::string& strSeparator);
+    // The level-2 vendor data service of the quote session's client.
+    qim::mobile::IDataService* GetSZSDK2Source();
+
+    // Settings.
+    void SetOEMUseOldUpdate() { m_bUseOldUpdate = 1; }
+    int UseOldUpdate() const { return m_bUseOldUpdate; }
+    void SetEnableHQPushData(int n) { m_bEnableHQPushData = n; }
+    void SetInternetIP(const std::string& str) { m_strInternetIP = str; }
+    void SetMultiQsInfo(const std::string& strTag, int nQSID);
+    bool IsMultiQs() const { return m_bMultiQs; }
+    const std::string& QSTag() const { return m_strQSTag; }
+    int QSID() const { return m_nQSID; }
+    const std::string& Version() const { return m_strVersion; }
+    bool Is134Sec() const { return m_b134Sec; }
+    const std::vector<std::string>* SCNTRFuncs() const { return m_arrSCNTRFuncs.get(); }
+    bool IsFuncType1(const std::string& strFunc) const;
+    qim::mobile::CAppInfo& AppInfo() { return m_appInfo; }
+    qim::mobile::CAppCore& AppCore() { return m_appCore; }
+    qim::mobile::ISessionManager* SessionManager() const { return m_pSessionManager; }
+    // Home-folder choice of SetBrkbFxcpflag: (one folder on this system).
+    void SetBrkbFxcpflag(bool b) { m_bBrkbFxcp = b; }
+    bool BrkbFxcpflag() const { return m_bBrkbFxcp; }
+
+private:
+    // The session of the type with a job of the class made on it; null (and
+    // nothing made) when there is none.
+    qim::verav::IJob* NewJob(int nType, const char* pszClass, unsigned nReqNo, int nJobType,
+                             qim::mobile::ISession** ppSession);
+    bool TradeCall(const char* pszClass, uint16_t nFuncID, const std::string& strGbk,
+                   unsigned nReqNo, int nType, int nJobType, int nStage);
+    // Sends and releases the job.
+    bool SendAndRelease(qim::mobile::ISession* pSession, qim::verav::IJob* pJob);
+
+    int m_bUseOldUpdate = 0;
+    int m_bEnableHQPushData = 0;
+    std::string m_strInternetIP;
+    std::string m_strQSTag;
+    int m_nQSID = 0;
+    bool m_bMultiQs = false;
+    qim::mobile::ISessionManager* m_pSessionManager = nullptr;
+    std::map<int, SessionEntry> m_mapSessions;
+    std::string m_strVersion;
+    bool m_b134Sec = false;
+    bool m_bBrkbFxcp = false;
+    qim::mobile::CAppInfo m_appInfo;
+    qim::mobile::CAppCore m_appCore;
+    std::map<int, CWtCache*> m_mapTradeCaches;  // owned
+    std::unique_ptr<std::vector<std::string>> m_arrSCNTRFuncs;
+};
+
+}  // namespace qim::bridge

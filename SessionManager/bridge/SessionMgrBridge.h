@@ -1,0 +1,229 @@
+// SessionMgrBridge: the one object through which the interface reaches the
+// core. It starts the core, opens and quits sessions, sends named calls, raw
+// commands and file transfers, and gets every answer, connect result and
+// push back on the main thread, where every method runs. Its core-side state
+// lives in the process-wide SessionMgr. Create it with std::make_shared: the
+// sessions' notification objects hold it.
+//
+// Selector                                                   Method
+// init / dealloc                                             constructor / destructor
+// Init:                                                      Init
+// OnTimer                                                    OnTimer
+// SetOEMData:, SetInterNetIp:, SetMultiQsInfo:qsid:          SetOEMData, SetInterNetIp,
+// SetMultiQsInfo SetZXGUseDocumentDir:, GetZxgPath, SetBrkbFxcpflag:        SetZXGUseDocumentDir,
+// GetZxgPath, SetBrkbFxcpflag OnSysWillTerminate OnSysWillTerminate
+// ConnectSession:ConnectedCallBack:[ClusterID:]              ConnectSession
+// DisConnectSession:, ActivationSession:, ReConnectSession:  DisConnectSession, ActivationSession,
+// ReConnectSession GetCurentConnectID:, GetGroupID:, SetGroupID:ClusterID:    GetCurentConnectID,
+// GetGroupID, SetGroupID EnterBackground, EnterForeground EnterBackground, EnterForeground
+// OnEnterBackgroundRecieve:Option:, OnEnterForegroundRecieve:Option:  OnEnterBackgroundReceive,
+// OnEnterForegroundReceive HQQuit, HQ2Quit, HasHQ2Session, CTPQuit, ZXQuit            HQQuit,
+// HQ2Quit, HasHQ2Session, CTPQuit, ZXQuit CallTQL:Option:SessionType:CallBackParam: CallTQL
+// CallTQL:Option:ReqParam:IsGetCache:SessionType:CallBackParam:  CallTQL
+// CallTQLGBK:Option:SessionType:CallBackParam:               CallTQLGBK
+// LoginTQL:..., LoginTQLGBK:...                              LoginTQL, LoginTQLGBK
+// CallTQCheck:Option:CallBackParam:                          CallTQCheck
+// CallTQLData:Data:SessionType:CallBackParam:                CallTQLData
+// CallRaw:Entry:Data:SessionType:CallBackParam:              CallRaw
+// DownLoadFile:RemoteFile:SessionType:CallBackParam:         DownLoadFile
+// UpLoadFile:RemoteFile:cover:SessionType:CallBackParam:     UpLoadFile
+// CallHQStream:Data:SessionType:CallBackParam:               CallHQStream
+// Call5xHCheck:Data:SessionType:CallBackParam:[Stage:]       Call5xHCheck
+// Call5xHJob:Data:SessionType:CallBackParam:                 Call5xHJob
+// Call5xhSSLShake:CallBackParam:, Call5xhSSLTouch:CallBackParam:  Call5xhSSLShake, Call5xhSSLTouch
+// SetHQNotify:/RemoveHQNotify (and TQ, CTP, TPSer, TPSer2)   SetHQNotify/RemoveHQNotify, ...
+// RegHQCacheNotify:/UnregHQCacheNotify                       RegHQCacheNotify/UnregHQCacheNotify
+// RegMsgNotify:/UnregMsgNotify                               RegMsgNotify/UnregMsgNotify
+// SetSelfStockCallback:/ResetSelfStockCallback SetSelfStockCallback/ResetSelfStockCallback
+// ResetUpdateCallback, SetIOCtrlNotify:, SetSZCloudeSDKNotify:  ResetUpdateCallback,
+// SetIOCtrlNotify, SetSZCloudeSDKNotify SetHQStreamNotify:, SetEnableHQSessionPushData:,
+// ResetZXGCache  SetHQStreamNotify, SetEnableHQSessionPushData, ResetZXGCache OnHQNotify:,
+// OnTQNotify:, OnZXNotify:, OnJY5xHNotify:,     OnHQNotify, OnTQNotify, OnZXNotify, OnJY5xHNotify,
+// OnXY5xHNotify:, OnTPJYNotify:, OnCTPNotify:, OnTPSerNotify:,  OnXY5xHNotify, OnTPJYNotify,
+// OnCTPNotify, OnTPSerNotify, OnTPSer2Notify:, OnTPSerMultiNotify:, OnTPSer2MultiNotify:
+// OnTPSer2Notify, OnTPSerMultiNotify, OnTPSer2MultiNotify OnIOCtrlNotify: OnIOCtrlNotify
+// GetMd5Str:, GetMNTradePassword:                          GetMd5Str, GetMNTradePassword
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "SessionManager/bridge/BridgeTypes.h"
+#include "SessionManager/bridge/SessionMgr.h"
+
+namespace qim::bridge {
+
+class SessionMgrBridge : public std::enable_shared_from_this<SessionMgrBridge> {
+public:
+    SessionMgrBridge();
+    ~SessionMgrBridge();
+    SessionMgrBridge(const SessionMgrBridge&) = delete;
+    SessionMgrBridge& operator=(const SessionMgrBridge&) = delete;
+
+    // --- Start-up and settings -------------------------------------------
+    bool Init(const std::string& strVersion);
+    void OnTimer();
+    void SetOEMData(const CValue& dict);
+    void SetInterNetIp(const std::string& str);
+    void SetMultiQsInfo(const std::string& strTag, int nQSID);
+    void SetZXGUseDocumentDir(bool b);
+    std::string GetZxgPath();
+    void SetBrkbFxcpflag(bool b);
+    void OnSysWillTerminate();
+    const CValue& OEMData() const { return m_OEMDataDict; }
+
+    // --- Sessions -----------------------------------------------------------
+    bool ConnectSession(int nType, SessionCallParamPtr cb);
+    bool ConnectSession(int nType, SessionCallParamPtr cb, const std::string& strClusterID);
+    void DisConnectSession(int nType);
+    void ActivationSession(int nType);
+    void ReConnectSession(int nType);
+    int64_t GetCurentConnectID(int nType);
+    int64_t GetGroupID(int nType);
+    bool SetGroupID(int nType, int64_t nClusterID);
+    void EnterBackground();
+    void EnterForeground();
+    void OnEnterBackgroundReceive(CValue*, CValue*) {}
+    void OnEnterForegroundReceive(CValue*, CValue*) {}
+    void HQQuit();
+    void HQ2Quit();
+    bool HasHQ2Session() const;
+    void CTPQuit();
+    void ZXQuit();
+    bool IsEnterBackground() const { return m_bEnterBackground; }
+
+    // --- The request road (1: sent; 0: nothing sent) --------------------------
+    long CallTQL(const std::string& strName, const std::string& strOption, int nType,
+                 SessionCallParamPtr cb);
+    long CallTQL(const std::string& strName, const std::string& strOption,
+                 const HQCacheReqParam& req, uint8_t bIsGetCache, int nType,
+                 SessionCallParamPtr cb);
+    long CallTQLGBK(const std::string& strName, const std::string& strOption, int nType,
+                    SessionCallParamPtr cb);
+    long LoginTQL(const std::string& strName, const std::string& strOption, int nType,
+                  SessionCallParamPtr cb);
+    long LoginTQLGBK(const std::string& strName, const std::string& strOption, int nType,
+                     SessionCallParamPtr cb);
+    long CallTQCheck(const std::string& strName, const std::string& strOption,
+                     SessionCallParamPtr cb);
+    long CallTQLData(const std::string& strName, const CValue& data, int nType,
+                     SessionCallParamPtr cb);
+    long CallRaw(uint64_t nCmdNo, const std::string& strEntry, const CValue& data, int nType,
+                 SessionCallParamPtr cb);
+    long DownLoadFile(const std::string& strLocal, const std::string& strRemote, int nType,
+                      SessionCallParamPtr cb);
+    long UpLoadFile(const std::string& strLocal, const std::string& strRemote, int64_t nCover,
+                    int nType, SessionCallParamPtr cb);
+    long CallHQStream(const std::string& strName, const CValue& data, int nType,
+                      SessionCallParamPtr cb);
+    // Trading calls (parameter text "F<field>=<value>&...", UTF-8).
+    long Call5xHCheck(uint64_t nFuncID, const std::string& strData, int nType,
+                      SessionCallParamPtr cb, int nStage = 0);
+    long Call5xHJob(uint64_t nFuncID, const std::string& strData, int nType,
+                    SessionCallParamPtr cb);
+    long Call5xhSSLShake(int nType, SessionCallParamPtr cb);
+    long Call5xhSSLTouch(int nType, SessionCallParamPtr cb);
+    uint32_t LastJobIndex() const { return m_nJobCurIndex; }
+    size_t PendingCount() const { return m_dictJobCB.size(); }
+
+    // --- Receivers --------------------------------------------------------------
+    void SetHQNotify(PushNotifyParam p) { m_hqCB = std::move(p); }
+    void RemoveHQNotify() { m_hqCB = {}; }
+    void SetTQNotify(PushNotifyParam p) { m_tqCB = std::move(p); }
+    void RemoveTQNotify() { m_tqCB = {}; }
+    void SetCTPNotify(PushNotifyParam p) { m_ctpCB = std::move(p); }
+    void RemoveCTPNotify() { m_ctpCB = {}; }
+    void SetTPSerNotify(PushNotifyParam p) { m_tpserCB = std::move(p); }
+    void RemoveTPSerNotify() { m_tpserCB = {}; }
+    void SetTPSer2Notify(PushNotifyParam p) { m_tpser2CB = std::move(p); }
+    void RemoveTPSer2Notify() { m_tpser2CB = {}; }
+    void SetHQStreamNotify(PushNotifyParam p) { m_HQStreamCB = std::move(p); }
+    void RegHQCacheNotify(HQCacheNotifyParam p) { m_hqcacheCB = std::move(p); }
+    void UnregHQCacheNotify() { m_hqcacheCB = {}; }
+    void RegMsgNotify(SessionMsgNotifyParam p) { m_msgNotifyCB = std::move(p); }
+    void UnregMsgNotify() { m_msgNotifyCB = {}; }
+    void SetSelfStockCallback(SelfStockNotifyParam p) { m_selfstockCB = std::move(p); }
+    void ResetSelfStockCallback() { m_selfstockCB = {}; }
+    void SetUpdateCallback(UpdateNotifyParam p) { m_updateCB = std::move(p); }
+    void ResetUpdateCallback() { m_updateCB = {}; }
+    void SetIOCtrlNotify(std::weak_ptr<IBridgeNotify> p);
+    void SetSZCloudeSDKNotify(std::shared_ptr<QimSZCloudeSDKProtocol> p) {
+        m_szcloudesdkNotify = std::move(p);
+    }
+    void SetEnableHQSessionPushData(bool b);
+    void ResetZXGCache() { m_zxgCache = CValue::Dictionary(); }
+    const CValue& ZXGCache() const { return m_zxgCache; }
+
+    // --- Answer handlers (woken on the main thread with the session type) --------
+    void OnHQNotify(int nType);
+    void OnTQNotify(int nType);
+    void OnZXNotify(int nType);
+    void OnJY5xHNotify(int nType);
+    void OnXY5xHNotify(int nType);
+    void OnTPJYNotify(int nType);
+    void OnCTPNotify(int nType);
+    void OnTPSerNotify(int nType);
+    void OnTPSer2Notify(int nType);
+    void OnTPSerMultiNotify(int nType);
+    void OnTPSer2MultiNotify(int nType);
+    // The user-service sessions' connection events (their logins' Parts act
+    // on them; here they are only kept for those to read).
+    void OnTPSerConnected(CValue* pText);
+    void OnTPSer2Connected(CValue* pText);
+    void OnTPSerMultiConnected(CValue* pText, int nSession);
+    void OnTPSer2MultiConnected(CValue* pText, int nSession);
+    // Io-control events: [code, text].
+    void OnIOCtrlNotify(const CValue& args);
+
+    // --- Text functions ----------------------------------------------------------
+    // The lower-case hex MD5 of the file's bytes; "" when it cannot be read.
+    static std::string GetMd5Str(const std::string& strPath);
+    // GetMNTradePassword: (none for an empty text).
+    static std::optional<std::string> GetMNTradePassword(const std::string& strText);
+
+    // The rules of one handler (which kinds, classes and names it takes).
+    struct HandlerRules;
+
+private:
+    long SendNamed(const std::string& strName, const std::string& strBody, int nType, int nJobType,
+                   SessionCallParamPtr cb);
+    uint32_t NextJobIndex() { return ++m_nJobCurIndex; }
+    void Store(uint32_t nReqNo, SessionCallParamPtr cb);
+    SessionCallParamPtr ConnectCB(int nType) const;
+    void QuitFixed(int nType);
+    void ChangeUserState(bool bBackground);
+    void Drain(int nType, const HandlerRules& rules);
+    void HandleMsg(int nType, const HandlerRules& rules, qim::mobile::SessionMsg& msg);
+    void Answer(int nType, const HandlerRules& rules, qim::mobile::SessionMsg& msg);
+    void Push(int nType, const HandlerRules& rules, qim::verav::IJob* pJob);
+    bool RouteLocal(int nType, const HandlerRules& rules, const std::string& strName, CValue& dict);
+    void QuoteLocal(const std::string& strName, const std::string& strBody);
+    void ConnectEvent(int nType, const HandlerRules& rules, CValue* pValue);
+
+    uint32_t m_nJobCurIndex = 0;
+    UpdateNotifyParam m_updateCB;
+    SelfStockNotifyParam m_selfstockCB;
+    PushNotifyParam m_hqCB;
+    PushNotifyParam m_tqCB;
+    PushNotifyParam m_ctpCB;
+    PushNotifyParam m_tpserCB;
+    PushNotifyParam m_tpser2CB;
+    PushNotifyParam m_HQStreamCB;
+    HQCacheNotifyParam m_hqcacheCB;
+    SessionMsgNotifyParam m_msgNotifyCB;
+    std::weak_ptr<IBridgeNotify> m_ioctrlNotify;
+    std::shared_ptr<QimSZCloudeSDKProtocol> m_szcloudesdkNotify;
+    std::map<std::string, SessionCallParamPtr> m_dictJobCB;
+    std::map<std::string, SessionCallParamPtr> m_dictConnectCB;
+    CValue m_OEMDataDict = CValue::Dictionary();
+    CValue m_zxgCache = CValue::Dictionary();
+    bool m_bCheckAnsIXErrorType = false;
+    int m_cloudSyncType = 0;
+    bool m_bEnterBackground = false;
+    bool m_bForceTargetL1 = false;
+};
+
+}  // namespace qim::bridge

@@ -1,0 +1,113 @@
+// The bridge started the way the application starts it: a scratch home (the
+// data home's "qim/home/") with "syscfg.json", the broker configuration
+// "syscfg/qscfg.ini", the engine's "syscfg/verav.xml" naming quote_peer's
+// hosts and the root key in "cert/"; the toolkit's run loop on the system
+// clock as the main thread; a fresh SessionMgr per case. Callbacks record
+// what they are given, on the main thread.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "SessionManager/bridge/SessionMgrBridge.h"
+#include "net/engine/base/PacketKey.h"
+#include "platform/MainThread.h"
+#include "platform/ui/RunLoop.h"
+#include "platform/ui/RunLoopMainThread.h"
+#include "tests/support/KeyedPeer.h"
+#include "tests/support/QuotePeer.h"
+#include "tests/support/ScratchHome.h"
+
+using qim::bridge::CValue;
+using qim::bridge::SessionCallParam;
+using qim::bridge::SessionCallParamPtr;
+using qim::bridge::SessionMgr;
+using qim::bridge::SessionMgrBridge;
+
+// Records every call it gets: connect results and answers.
+class Recorder {
+public:
+    struct Call {
+        bool bNil = false;  // the first object was nil
+        CValue first;
+        CValue second;
+    };
+    void OnCall(CValue* pFirst, CValue* pSecond) {
+        Call c;
+        c.bNil = pFirst == nullptr;
+        if (pFirst != nullptr) c.first = pFirst->DeepCopy();
+        if (pSecond != nullptr) c.second = pSecond->DeepCopy();
+        calls.push_back(c);
+    }
+    std::vector<Call> calls;
+};
+
+inline SessionCallParamPtr RecordTo(const std::shared_ptr<Recorder>& rec, CValue param = CValue()) {
+    return SessionCallParam::Make(rec, &Recorder::OnCall, std::move(param));
+}
+
+class BridgeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_pOldLoop = tk::CRunLoop::SetMain(&m_loop);
+        m_pOldMain = platform::SetMainThread(&m_mainThread);
+        mkdir((m_home.DataHome()).c_str(), 0700);
+        mkdir((m_home.DataHome() + "qim").c_str(), 0700);
+        for (const char* psz : {"", "syscfg", "cert", "log", "tmp", "user"})
+            mkdir((Home() + psz).c_str(), 0700);
+        SessionMgr::CreateInstance();
+        m_bridge = std::make_shared<SessionMgrBridge>();
+    }
+    void TearDown() override {
+        SessionMgr::DestroyInstance();
+        m_bridge.reset();
+        m_peer.Stop();
+        platform::SetMainThread(m_pOldMain);
+        tk::CRunLoop::SetMain(m_pOldLoop);
+    }
+
+    std::string Home() const { return m_home.DataHome() + "qim/home/"; }
+
+    // quote_peer with the scenario, its hosts named in verav.xml; the key
+    // in cert/.
+    void StartPeer(const std::string& scenario) {
+        char szKey[64];
+        TAGetPacketKeyText(szKey, sizeof(szKey));
+        ASSERT_TRUE(m_peer.Start(scenario, {std::string("--packet-key=") + szKey}));
+        ASSERT_TRUE(ScratchDir::Write(Home() + "cert/qim.pfx",
+                                      ScratchDir::Read(KeyedPeer::KeyFolder() + "qim.pfx")));
+        ASSERT_TRUE(
+            ScratchDir::Write(Home() + "syscfg/verav.xml",
+                              "<?xml version=\"1.0\" encoding=\"gbk\"?>\n<TAEngine><CertRoot><Root "
+                              "Path=\"cert/\"/></CertRoot><ClusterGroup>" +
+                                  m_peer.ClusterElements() + "</ClusterGroup></TAEngine>\n"));
+    }
+    void WriteConfig(const std::string& qscfg, const std::string& syscfg = "{\"Public\":{}}") {
+        ASSERT_TRUE(ScratchDir::Write(Home() + "syscfg.json", syscfg));
+        ASSERT_TRUE(ScratchDir::Write(Home() + "syscfg/qscfg.ini", qscfg));
+    }
+    // Peer, configuration and Init: in one.
+    void Start(const std::string& scenario, const std::string& qscfg = "[Frame]\n") {
+        StartPeer(scenario);
+        WriteConfig(qscfg);
+        ASSERT_TRUE(m_bridge->Init("7.05"));
+    }
+
+    // Runs the main loop until the condition holds; false after 20 s.
+    template <class Cond>
+    bool RunUntil(Cond cond) {
+        return m_loop.RunUntil(cond, m_loop.Now() + 20.0);
+    }
+
+    ScratchHome m_home;
+    tk::CRunLoop m_loop{&platform::CSystemClock::Instance()};
+    tk::CRunLoopMainThread m_mainThread;
+    tk::CRunLoop* m_pOldLoop = nullptr;
+    platform::IMainThread* m_pOldMain = nullptr;
+    QuotePeer m_peer;
+    std::shared_ptr<SessionMgrBridge> m_bridge;
+};
