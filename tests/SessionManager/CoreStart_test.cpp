@@ -119,13 +119,15 @@ const ServiceClassRecord kRecords[] = {
 };
 
 // A core whose data model knows the records of the names given, registered
-// as soon as Init has made the model (before it creates any service).
+// as soon as Init has made the model (before it creates any service) and
+// again at every later look-up, so that they replace the records of Init's
+// own registration lists.
 class RegisteringCore : public CAppCore {
 public:
     explicit RegisteringCore(std::vector<std::string> names) : m_names(std::move(names)) {}
     IDataModel* GetDataModel() override {
         IDataModel* pModel = CAppCore::GetDataModel();
-        if (pModel != nullptr && pModel != m_pRegistered) {
+        if (pModel != nullptr) {
             m_pRegistered = pModel;
             for (const ServiceClassRecord& r : kRecords) {
                 for (const std::string& name : m_names)
