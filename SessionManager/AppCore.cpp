@@ -8,11 +8,13 @@
 #include "SessionManager/CryptoService.h"
 #include "SessionManager/DataCache.h"
 #include "SessionManager/DataService_HQ.h"
+#include "SessionManager/DataService_Util.h"
 #include "SessionManager/FileSecurityMag.h"
 #include "SessionManager/HQDataMaintain.h"
 #include "SessionManager/HQFileSvc.h"
 #include "SessionManager/LocalCfg.h"
 #include "SessionManager/PageReqPartition.h"
+#include "SessionManager/ProtocolSZSDK2QIM.h"
 #include "SessionManager/UpgradeService.h"
 #include "SessionManager/XLog.h"
 #include "base/clib/PathFunc.h"
@@ -313,23 +315,29 @@ void RegisterAll(IAppCore* pAppCore, const std::array<const ServiceClassRecord*,
 // Each list names its records in the order the core registers them; a
 // record joins when its service class is built.
 void RegisterUtilServices(IAppCore* pAppCore) {
-    RegisterAll(pAppCore, std::array<const ServiceClassRecord*, 5>{
+    RegisterAll(pAppCore, std::array<const ServiceClassRecord*, 10>{
                               CCfgService::GetClassRecord(),
                               CUpgradeService::GetClassRecord(),
                               CCryptoService::GetClassRecord(),
+                              CErrorService::GetClassRecord(),
+                              CTPConTestSvc::GetClassRecord(),
                               CFileSecurityMagSvc::GetClassRecord(),
                               CDataCache::GetClassRecord(),
+                              CCacheUserInfo::GetClassRecord(),
+                              CHQRightCtrl::GetClassRecord(),
+                              CMoreLinkSvc::GetClassRecord(),
                           });
 }
 
 void RegisterFWServices(IAppCore* /*pAppCore*/) {}
 
 void RegisterHQServices(IAppCore* pAppCore) {
-    RegisterAll(pAppCore, std::array<const ServiceClassRecord*, 5>{
+    RegisterAll(pAppCore, std::array<const ServiceClassRecord*, 6>{
                               CHQDataService::GetClassRecord(),
                               CHQDataMaintainSvr::GetClassRecord(),
                               CExchangeRateSvc::GetClassRecord(),
                               CHQFileSvc::GetClassRecord(),
+                              CProtocolSZSDK2QIMSrc::GetClassRecord(),
                               CPageReqPartitionSvc::GetClassRecord(),
                           });
 }

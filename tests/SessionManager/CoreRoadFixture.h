@@ -18,6 +18,7 @@
 #include "SessionManager/AppCore.h"
 #include "SessionManager/AppInfo.h"
 #include "SessionManager/SessionManager.h"
+#include "data/ix/IXCommon.h"
 #include "net/engine/TAEngine.h"
 #include "net/engine/base/PacketKey.h"
 #include "platform/Clock.h"
@@ -48,7 +49,34 @@ struct TakenMsg {
     int nErrCode = 0;
     std::string strBody;
     uint64_t nJobData = 0;
+    std::string strErrInfo;
+    std::string strName;  // of a named call
 };
+
+// The IX answer data set of a local notification: Content, ContentType and
+// the return number.
+struct LocalAnswer {
+    bool bRead = false;
+    std::string content, type;
+    int nReturn = 0;
+};
+inline LocalAnswer ReadLocal(const std::string& body, const char* pszName) {
+    LocalAnswer out;
+    std::vector<char> buffer(body.begin(), body.end());
+    while (!buffer.empty() && buffer.back() == '\0')
+        buffer.pop_back();
+    CIXCommon reader;
+    if (!reader.CreateStructToHostRead(pszName, buffer.data(), static_cast<DWORD>(buffer.size())))
+        return out;
+    out.bRead = true;
+    out.nReturn = reader.GetReturnNo();
+    std::vector<char> value(8192, '\0');
+    if (reader.GetItemValueFromKey("Content", value.data(), static_cast<WORD>(value.size())))
+        out.content = value.data();
+    if (reader.GetItemValueFromKey("ContentType", value.data(), static_cast<WORD>(value.size())))
+        out.type = value.data();
+    return out;
+}
 
 class CoreRoadTest : public ::testing::Test {
 protected:
@@ -179,6 +207,14 @@ protected:
             const char* psz = nullptr;
             msg.pJob->Get("ObjClsName", &psz);
             taken.strClass = psz != nullptr ? psz : "";
+            psz = nullptr;
+            msg.pJob->Get("ErrInfo", &psz);
+            taken.strErrInfo = psz != nullptr ? psz : "";
+            if (taken.strClass == "CTAJob_InetTQL") {
+                psz = nullptr;
+                msg.pJob->Get("Name", &psz);
+                taken.strName = psz != nullptr ? psz : "";
+            }
             msg.pJob->Get("ErrType", &taken.nErrType);
             msg.pJob->Get("ErrCode", &taken.nErrCode);
             const BYTE* p = nullptr;

@@ -229,31 +229,6 @@ public:
     int nCalls = 0;
 };
 
-// The IX answer data set of a local notification: Content, ContentType and
-// the return number.
-struct LocalAnswer {
-    bool bRead = false;
-    std::string content, type;
-    int nReturn = 0;
-};
-LocalAnswer ReadLocal(const std::string& body, const char* pszName) {
-    LocalAnswer out;
-    std::vector<char> buffer(body.begin(), body.end());
-    while (!buffer.empty() && buffer.back() == '\0')
-        buffer.pop_back();
-    CIXCommon reader;
-    if (!reader.CreateStructToHostRead(pszName, buffer.data(), static_cast<DWORD>(buffer.size())))
-        return out;
-    out.bRead = true;
-    out.nReturn = reader.GetReturnNo();
-    std::vector<char> value(8192, '\0');
-    if (reader.GetItemValueFromKey("Content", value.data(), static_cast<WORD>(value.size())))
-        out.content = value.data();
-    if (reader.GetItemValueFromKey("ContentType", value.data(), static_cast<WORD>(value.size())))
-        out.type = value.data();
-    return out;
-}
-
 TEST_F(CoreServicesTest, ServiceAnswersErrorsAndLocalNotifications) {
     StartPeer("cluster 1\nfunc 4654 error=-3\n");
     StartCore();

@@ -6,7 +6,10 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "SessionManager/AppCore.h"
 #include "SessionManager/AppInfo.h"
@@ -30,10 +33,21 @@ public:
     int Reserved1() override { return 0; }
     void* Reserved2() override { return nullptr; }
     TClibStr GetMachineInfo() override { return TClibStr(); }
-    int NotifyApp(int, const char*) override { return 0; }
+    // Recorded: the type and the text of every call.
+    int NotifyApp(int nType, const char* pszText) override {
+        std::lock_guard<std::mutex> lock(m_notifyLock);
+        m_notified.emplace_back(nType, pszText != nullptr ? pszText : "");
+        return 0;
+    }
+    std::vector<std::pair<int, std::string>> Notified() {
+        std::lock_guard<std::mutex> lock(m_notifyLock);
+        return m_notified;
+    }
 
 private:
     std::string m_home;
+    std::mutex m_notifyLock;
+    std::vector<std::pair<int, std::string>> m_notified;
 };
 
 class CountingNotify : public qim::mobile::IMsgNotify {

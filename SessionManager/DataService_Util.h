@@ -1,0 +1,314 @@
+// The utility services of the core: the error service ("ErrorSvc"), the
+// connection test ("TPConTestSvc"), the user location ("CacheUserInfo"), the
+// quote rights ("HQRightCtrl"), and the link service ("MoreLinkSvc") with
+// its short links.
+//
+// Threads: hook operations run on whichever thread drives a session (engine
+// completion threads and the callers that send jobs); timers on the main
+// pass; options on the caller's thread. Each service guards what those
+// threads share with its own recursive lock (or an atomic) and never holds
+// it while a session runs hooks for a message it posts, except where noted.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "SessionManager/DataServiceBase.h"
+#include "SessionManager/SessionManager.h"
+#include "base/sys/SysApi.h"
+
+namespace qim::mobile {
+
+// Reports failed answers once per error text and interval as "ErrorNotify"
+// and holds the reported answer back.
+class CErrorService : public CDataServiceBase {
+public:
+    CErrorService(IMBClient* pClient, IAppCore* pAppCore);
+    ~CErrorService() override;
+
+    int OnSendBefore(ISession* pSession, HookEvent* pEvent) override;
+    // 1 when the answer is held back.
+    int OnJobAns(ISession* pSession, HookEvent* pEvent) override;
+    static const ServiceClassRecord* GetClassRecord();
+
+    uint32_t GetReNotifyTime() const { return m_nReNotifyTime; }
+
+private:
+    // Notifies when the text was not notified within the interval; whether
+    // it did.
+    bool NotifyOnce(ISession* pSession, const char* pszErrInfo, int nErrType);
+
+    std::map<std::string, uint32_t> m_mapNotifyTime;  // guarded by m_csLock
+    ISession* m_pCurSession = nullptr;                // one reference; guarded by m_csLock
+    IMBClient* m_pCurClient = nullptr;                // one reference; guarded by m_csLock
+    uint32_t m_nReNotifyTime = 4;
+    CRITICAL_SECTION m_csLock;  // recursive
+};
+
+// Tests that a connection to a cluster ("400" unless "ClusterID" says
+// otherwise) can be made, retrying every 10 s, and posts "ConnectOk" to its
+// client once it stands.
+class CTPConTestSvc : public CDataServiceBase, public IMsgNotify, public IMBTimer {
+public:
+    CTPConTestSvc(IMBClient* pClient, IAppCore* pAppCore);
+    // Kills the retry timer (the base does) and lets go of the test client.
+    ~CTPConTestSvc() override;
+
+    int SetOptV(const char* pszKey, va_list args) override;
+    int SendRequest(uint64_t nJobData, const char* pszText, int nFlag) override;
+    void OnMsgNotify() override;
+    void OnTimer(uint32_t nTimerId) override;
+    static const ServiceClassRecord* GetClassRecord();
+
+    bool IsRunning() const { return m_bRunning.load(); }
+
+private:
+    ISession* TakeTestSession();
+
+    IMBClient* m_pTestClient = nullptr;  // one reference; guarded by m_csLock
+    uint32_t m_nTimerId = 0;             // guarded by m_csLock
+    std::string m_strClusterID = "400";  // guarded by m_csLock
+    std::atomic<bool> m_bRunning{false};
+    CRITICAL_SECTION m_csLock;  // recursive
+};
+
+// The user's location from section "Region" of "datacache.json", reloaded
+// at every login of a session.
+class CCacheUserInfo : public CDataServiceBase, public IMBTimer {
+public:
+    CCacheUserInfo(IMBClient* pClient, IAppCore* pAppCore);
+    ~CCacheUserInfo() override;
+
+    // "Country", "Region", "City", "ISP" (buffer, size): 1.
+    int GetOptV(const char* pszKey, va_list args) override;
+    int OnSessionLoginSuccess(ISession* pSession) override;
+    void OnTimer(uint32_t) override {}
+    static const ServiceClassRecord* GetClassRecord();
+
+    void Reload();
+
+private:
+    char m_szCountry[8] = "";  // the four guarded by m_csLock
+    char m_szRegion[24] = "";
+    char m_szCity[64] = "";
+    char m_szISP[64] = "";
+    CRITICAL_SECTION m_csLock;  // recursive
+};
+
+// One rule of the quote rights.
+struct HQRightInfo {
+    char szRight[3];
+    int32_t nTarget;
+    char szSetCodes[24];
+    char szRange[4];
+    char szTipInfo[64];
+    char szDoMains[256];
+    char szUnCodes[1024];
+};
+
+// Refuses redirected quote requests outside the user's rights or region.
+class CHQRightCtrl : public CDataServiceBase {
+public:
+    static constexpr int kTargets = 5;
+    static constexpr int kMarkets = 100;
+
+    CHQRightCtrl(IMBClient* pClient, IAppCore* pAppCore);
+    ~CHQRightCtrl() override;
+
+    // "SetHQRight" (int): targets 3 and 4 get that right.
+    int SetOptV(const char* pszKey, va_list args) override;
+    int OnSendBefore(ISession* pSession, HookEvent* pEvent) override;
+    int OnRecvAfter(ISession*, HookEvent*) override { return 0; }
+    int OnJobAns(ISession*, HookEvent*) override { return 0; }
+    int OnSessionLoginSuccess(ISession*) override { return 0; }
+    static const ServiceClassRecord* GetClassRecord();
+
+    // Loads the rules of a system-configuration text; whether it holds the
+    // section. Also the fuzzing entry of the loader.
+    bool LoadRules(const char* pszText, int nLength);
+    // The message of a refusal, or "" when the request may pass.
+    std::string Check(int nTarget, int nFuncID, const BYTE* pBody, int nLength);
+
+private:
+    struct TargetRight {
+        char szRight[8] = "";
+        int nRelation = 0;
+        bool bConfigured = false;
+        std::atomic<bool> bNotified{false};
+    };
+
+    TargetRight m_aTargets[kTargets];               // texts guarded by m_csLock
+    std::map<std::string, HQRightInfo> m_mapRules;  // stable addresses
+    std::map<std::string, const HQRightInfo*> m_mapDomains;
+    const HQRightInfo* m_aMarkets[kTargets][kMarkets] = {};
+    IDataService* m_pLocation = nullptr;  // the process-wide "CacheUserInfo"; not owned
+    bool m_bHooked = false;
+    CRITICAL_SECTION m_csLock;  // recursive
+};
+
+class CMoreLinkSvc;
+
+// One extra connection to the quote cluster that carries at most one
+// request of the main quote session at a time: its own session, connected
+// lazily; the answer is copied into the source request and posted on the
+// main session. Reference counted; the last Release answers a request it
+// still holds and destroys its session.
+class CShortLink final : public IMsgNotify {
+public:
+    CShortLink(CMoreLinkSvc* pOwner, IAppCore* pAppCore);
+    CShortLink(const CShortLink&) = delete;
+    CShortLink& operator=(const CShortLink&) = delete;
+
+    void SetNames(const char* pszHostID, const char* pszName, const char* pszClusterID);
+    bool Create(int nIndex, int nLazyTimeOut, bool bBalance, bool bExtOpen);
+    void Connect();
+    void Exit();
+    // A job of the source's class on the link's session (one reference for
+    // the caller), or null.
+    qim::verav::IJob* CreateLinkJob(qim::verav::IJob* pSource);
+    // The link job's reference moves into the link; the source gains one.
+    void SetPending(qim::verav::IJob* pLinkJob, qim::verav::IJob* pSource);
+    void SendPending(qim::verav::IJob* pLinkJob, qim::verav::IJob* pSource);
+    void OnMsgNotify() override;
+    void OnTPLinkAns(const SessionMsg& msg);
+    void AnswerPendingError(const char* pszText);
+    void FinishJob(const SessionMsg& msg, bool bAnswered);
+    void SetBusy(bool bBusy);
+    void SetConnectPending();
+    // The owner is going: no more calls into it.
+    void DetachOwner();
+    int AddRef();
+    int Release();
+
+    static void CopyJobReq(qim::verav::IJob* pFrom, qim::verav::IJob* pTo);
+    static void CopyJobAns(qim::verav::IJob* pFrom, qim::verav::IJob* pTo);
+
+    // The session with one reference for the caller, or null.
+    ISession* TakeSession();
+    bool IsBusy();
+    bool IsSendPending();
+    bool IsConnectFailed();
+    int64_t GetLastUse();
+    int GetAnswerCount();
+    std::string GetSessionName();
+
+private:
+    virtual ~CShortLink();
+    CMoreLinkSvc* TakeOwner();
+
+    CMoreLinkSvc* m_pOwner;  // guarded by m_csLock
+    IAppCore* m_pAppCore;
+    ISession* m_pSession = nullptr;  // one reference; set once by Create
+    std::string m_strName, m_strClusterID, m_strHostID, m_strSessionName;
+    bool m_bCreated = false;
+    int m_nIndex = 0;
+    bool m_bBalance = false;
+    // Guarded by m_csLock.
+    bool m_bConnectPending = false;
+    bool m_bSendPending = false;
+    int m_nJobCount = 0;
+    int m_nAnswerCount = 0;
+    int64_t m_tCreated = 0;
+    int64_t m_tLastUse = 0;
+    qim::verav::IJob* m_pPending = nullptr;  // one reference
+    qim::verav::IJob* m_pSource = nullptr;   // one reference
+    bool m_bConnectFailed = false;
+    bool m_bBusy = false;
+    bool m_bSelfRef = false;
+    std::atomic<int> m_nRef{0};
+    CRITICAL_SECTION m_csLock;  // recursive
+};
+
+// Takes the requests of the main quote session, dispatches them through a
+// send window (first-screen requests of the current stock first), measures
+// answer times to switch weak-network mode, and in weak mode or while the
+// main session is down carries redirect requests on short links.
+class CMoreLinkSvc : public CDataServiceBase, public IMBTimer {
+public:
+    static constexpr int kUseTimeSlots = 8;
+
+    CMoreLinkSvc(IMBClient* pClient, IAppCore* pAppCore);
+    ~CMoreLinkSvc() override;
+
+    int SetOptV(const char* pszKey, va_list args) override;
+    int GetOptV(const char* pszKey, va_list args) override;
+    int OnSendBefore(ISession* pSession, HookEvent* pEvent) override;
+    int OnRecvAfter(ISession* pSession, HookEvent* pEvent) override;
+    int OnJobAns(ISession*, HookEvent*) override { return 0; }
+    int OnSessionLoginSuccess(ISession* pSession) override;
+    void OnTimer(uint32_t nTimerId) override;
+    static const ServiceClassRecord* GetClassRecord();
+
+    // The short-link pool.
+    bool SendOnShortLink(qim::verav::IJob* pJob);
+    CShortLink* GetFreeShortLink();
+    void OnTPLinkAns(CShortLink* pLink, const SessionMsg& msg);
+    void CheckLinks();
+    // A link's job is finished: the link is no longer held for it.
+    void ForgetLinkJob(qim::verav::IJob* pLinkJob);
+    // The main session with one reference for the caller, or null.
+    ISession* TakeMainSession();
+
+    // State for tests and diagnostics.
+    bool IsWeakNetwork() const { return m_bWeakNetwork.load(); }
+    int GetSendPendingNum();
+    int GetWaitingCount();
+    int GetLinkCount();
+    int GetLastAverage();
+
+private:
+    void Queue(qim::verav::IJob* pJob);
+    qim::verav::IJob* TakeNext(bool bAll);
+    void TrySend(ISession* pSession);
+    void Account(qim::verav::IJob* pJob);
+    void ClearLastPageReq();
+    void Monitor();
+    void WriteWeakNetwork(int nValue);
+    bool IsListedCall(qim::verav::IJob* pJob);
+    void SetUpPool();
+
+    // Read once at construction.
+    bool m_bUseShortLink = false;
+    bool m_bUseReqLimit = false;
+    int m_nAverageUseTime = 150;
+    int m_nOneReqMaxUseTime = 250;
+    int m_nMaxConnect = 15;
+    int m_nFreeDisCon = 5;
+    int m_nDelayJobTime = 3000;
+    int m_nWindowSize = 5;
+    bool m_bConnectTouch = false;
+    std::string m_strMainName = "HQSession";
+    std::string m_strClusterID = "1000";
+    std::vector<std::string> m_arrCalls;
+
+    CRITICAL_SECTION m_csListLock;  // recursive; the two waiting lists; taken before m_csLock
+    std::deque<qim::verav::IJob*> m_listPriority, m_listNormal;  // one reference each
+    CRITICAL_SECTION m_csLock;           // recursive; everything below unless atomic
+    ISession* m_pMainSession = nullptr;  // one reference
+    std::string m_strOID;
+    std::string m_strPageCode;
+    int m_nPageSetcode = 0;
+    std::atomic<bool> m_bPageActive{false};
+    std::atomic<int64_t> m_tPageStart{0};
+    std::atomic<bool> m_bWeakNetwork{false};
+    int m_nSendPendingNum = 0;
+    std::map<qim::verav::IJob*, CShortLink*> m_mapLinkJobs;  // one link reference each
+    std::vector<CShortLink*> m_arrLinks;                     // one reference each
+    CShortLink* m_pBalanceLink = nullptr;                    // one reference
+    std::string m_strHostID = "0";
+    int m_nLinkCounter = 0;
+    uint32_t m_nCleanupTimer = 0, m_nMonitorTimer = 0;
+    std::map<qim::verav::IJob*, int64_t> m_mapSentTime;
+    int64_t m_aUseTime[kUseTimeSlots] = {};
+    int m_nUseTimeIndex = 0;
+    int m_nLastAverage = 0;
+    unsigned m_dwShortLinkErrorCount = 10;
+    int m_nDispatched = 0;
+    std::atomic<int64_t> m_tLastBalance{0};
+};
+
+}  // namespace qim::mobile

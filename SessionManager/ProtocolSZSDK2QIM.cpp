@@ -1,0 +1,909 @@
+#include "SessionManager/ProtocolSZSDK2QIM.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "SessionManager/HQRecords.h"
+#include "SessionManager/LocalCfg.h"
+#include "SessionManager/XLog.h"
+#include "base/clib/SafeFormat.h"
+#include "base/sys/Lock.h"
+#include "data/json/Json.h"
+#include "data/json/JsonNode.h"
+#include "net/engine/base/TAInterfaces.h"
+#include "platform/Clock.h"
+#include "ui/util/BreedType.h"
+
+using qim::verav::IJob;
+
+namespace qim::mobile {
+
+namespace {
+
+constexpr UINT kCodePage = 936;
+constexpr int kCodeSize = 22;
+constexpr int kMaxCount16 = 0xFFFF;
+constexpr int kSnap4650 = 96;  // section 0 of a combined quote
+constexpr int kQueuePushType = 112;
+constexpr int kQuotePushType = 111;
+
+int64_t NowSeconds() {
+    return platform::CurrentClock().WallSeconds();
+}
+
+template <class T>
+void Put(L2Bytes& out, size_t nOffset, T value) {
+    if (nOffset + sizeof value <= out.size())
+        std::memcpy(out.data() + nOffset, &value, sizeof value);
+}
+
+template <class T>
+T Read(const BYTE* p, int nLen, int nOffset) {
+    T value{};
+    if (p != nullptr && nOffset >= 0 && nOffset + static_cast<int>(sizeof value) <= nLen)
+        std::memcpy(&value, p + nOffset, sizeof value);
+    return value;
+}
+
+// The request padded with zeros to at least nMin bytes.
+L2Bytes Padded(const BYTE* pReq, int nReqLen, int nMin) {
+    L2Bytes req(static_cast<size_t>(std::max(nReqLen > 0 ? nReqLen : 0, nMin)), 0);
+    if (pReq != nullptr && nReqLen > 0) std::memcpy(req.data(), pReq, nReqLen);
+    return req;
+}
+
+std::string CodeAt(const BYTE* p, int nLen, int nOffset) {
+    std::string code;
+    for (int i = nOffset; p != nullptr && i < nLen && i < nOffset + kCodeSize && p[i] != 0; ++i)
+        code.push_back(static_cast<char>(p[i]));
+    return code;
+}
+
+JsonNode* Child(JsonNode* h, const char* pszName) {
+    return h != nullptr && JsonGetType(h) == JT_OBJECT ? JsonGetChild(h, pszName, FALSE) : nullptr;
+}
+
+double MemberDouble(JsonNode* h, const char* pszName) {
+    JsonNode* hValue = Child(h, pszName);
+    double f = 0;
+    if (hValue != nullptr) {
+        const int nType = JsonGetType(hValue);
+        if (nType == JT_NUMBER || nType == JT_STRING) f = JsonAsDouble(hValue);
+    }
+    JsonRelease(hValue);
+    return std::isfinite(f) ? f : 0;
+}
+
+std::string MemberText(JsonNode* h, const char* pszName) {
+    JsonNode* hValue = Child(h, pszName);
+    std::string text;
+    const int nType = JsonGetType(hValue);
+    if (hValue != nullptr && (nType == JT_STRING || nType == JT_NUMBER)) {
+        const char* psz = JsonGetText(hValue, TRUE);
+        if (psz != nullptr) text = psz;
+    }
+    JsonRelease(hValue);
+    return text;
+}
+
+// A double as a 32-bit integer, fraction dropped, saturated.
+int32_t Trunc32(double f) {
+    if (!(f > -2147483648.0)) return INT32_MIN;
+    if (!(f < 2147483647.0)) return INT32_MAX;
+    return static_cast<int32_t>(f);
+}
+
+// A double as a float, saturated (a vendor value beyond the float's range
+// must not be converted as it stands).
+float ToFloat(double f) {
+    if (!(f > -FLT_MAX)) return std::isnan(f) ? 0.0f : -FLT_MAX;
+    if (!(f < FLT_MAX)) return FLT_MAX;
+    return static_cast<float>(f);
+}
+
+int32_t Round32(double f) {
+    return Trunc32(f + 0.5);
+}
+
+// The last n characters of a text read as a number (0 when shorter or not
+// digits).
+int LastDigits(const std::string& text, size_t n) {
+    if (text.size() < n) return 0;
+    int value = 0;
+    for (size_t i = text.size() - n; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9') return 0;
+        value = value * 10 + (text[i] - '0');
+    }
+    return value;
+}
+
+// The element's double, 0 outside the array.
+double ArrayDouble(JsonNode* hArray, int nIndex) {
+    if (hArray == nullptr || JsonGetType(hArray) != JT_ARRAY || nIndex < 0 ||
+        nIndex >= JsonGetCount(hArray))
+        return 0;
+    JsonNode* h = JsonGetChildAt(hArray, nIndex, FALSE);
+    double f = 0;
+    const int nType = JsonGetType(h);
+    if (h != nullptr && (nType == JT_NUMBER || nType == JT_STRING)) f = JsonAsDouble(h);
+    JsonRelease(h);
+    return std::isfinite(f) ? f : 0;
+}
+
+int ArrayCount(JsonNode* hArray) {
+    return hArray != nullptr && JsonGetType(hArray) == JT_ARRAY ? JsonGetCount(hArray) : 0;
+}
+
+void PutAttach(L2Bytes& out, size_t nOffset, int nMarket, const char* pszCode) {
+    Put<BYTE>(out, nOffset + 44, static_cast<BYTE>(GetPriceDecimals(nMarket, pszCode)));
+    Put<BYTE>(out, nOffset + 45, IsIndexCode(nMarket, pszCode) ? 0 : 1);
+}
+
+void PutHead(L2Bytes& out, const L2Bytes& req) {
+    std::memcpy(out.data(), req.data() + 2, 2);
+    std::memcpy(out.data() + 2, req.data() + 4, kCodeSize);
+    out[2 + kCodeSize - 1] = 0;
+}
+
+bool StartsWith(const char* psz, const char* pszPrefix) {
+    return std::strncmp(psz, pszPrefix, std::strlen(pszPrefix)) == 0;
+}
+
+// The value becomes the member (a copy); the value is released.
+void SetMember(JsonNode* h, const char* pszName, JsonNode* hValue) {
+    JsonSetChild(h, pszName, hValue);
+    JsonRelease(hValue);
+}
+
+// The JobID of a vendor text: decimal, or hexadecimal after "0X".
+uint64_t ReadJobID(JsonNode* hRoot) {
+    const std::string text = MemberText(hRoot, "JobID");
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'X' || text[1] == 'x'))
+        return std::strtoull(text.c_str() + 2, nullptr, 16);
+    return std::strtoull(text.c_str(), nullptr, 10);
+}
+
+}  // namespace
+
+// ---- Security rules -------------------------------------------------------
+
+bool IsIndexCode(int nMarket, const char* pszCode) {
+    if (pszCode == nullptr) return false;
+    if (nMarket == 1) {
+        const long n = std::atol(pszCode);
+        return pszCode[0] == '8' || n < 1000 || n > 989999;
+    }
+    if (nMarket == 0) return StartsWith(pszCode, "39");
+    return false;
+}
+
+int GetPriceDecimals(int nMarket, const char* pszCode) {
+    if (pszCode == nullptr || pszCode[0] == '\0') return 0;
+    if (IsIndexCode(nMarket, pszCode)) return 2;
+    if (nMarket == 0 && StartsWith(pszCode, "131")) return 3;
+    if (nMarket == 1 && (StartsWith(pszCode, "201") || StartsWith(pszCode, "202") ||
+                         (pszCode[0] == '9' && std::atol(pszCode) <= 998999)))
+        return 3;
+    for (const char* pszPrefix : {"42", "15", "16", "17", "18", "03", "08", "5"})
+        if (StartsWith(pszCode, pszPrefix)) return 3;
+    return 2;
+}
+
+// ---- Converters -----------------------------------------------------------
+
+L2Bytes L2MinuteAnswer(JsonNode* hData, const BYTE* pReq, int nReqLen) {
+    const L2Bytes req = Padded(pReq, nReqLen, 31);
+    const int n = std::min(ArrayCount(hData), kMaxCount16);
+    const bool bAttach = req[30] != 0;
+    L2Bytes out(35 + 18 * static_cast<size_t>(n) + (bAttach ? kL2AttachSize : 0), 0);
+    PutHead(out, req);
+    std::memcpy(out.data() + 24, req.data() + 26, 4);
+    out[28] = req[30];
+    Put<uint16_t>(out, 33, static_cast<uint16_t>(n));
+    for (int i = 0; i < n; ++i) {
+        JsonNode* hPoint = JsonGetChildAt(hData, i, FALSE);
+        if (i == 0) Put<float>(out, 29, ToFloat(MemberDouble(hPoint, "reference_price") / 1000));
+        const int nHHMM = LastDigits(MemberText(hPoint, "datetime"), 4);
+        const size_t nAt = 35 + 18 * static_cast<size_t>(i);
+        Put<uint16_t>(out, nAt, static_cast<uint16_t>((nHHMM / 100) * 60 + nHHMM % 100));
+        Put<float>(out, nAt + 2, ToFloat(MemberDouble(hPoint, "closePrice") / 1000));
+        Put<float>(out, nAt + 6, ToFloat(MemberDouble(hPoint, "averagePrice") / 1000));
+        Put<int32_t>(out, nAt + 10, Trunc32(MemberDouble(hPoint, "tradeVolume")));
+        JsonRelease(hPoint);
+    }
+    if (bAttach) {
+        const std::string code = CodeAt(req.data(), static_cast<int>(req.size()), 4);
+        PutAttach(out, 35 + 18 * static_cast<size_t>(n), Read<int16_t>(req.data(), 4, 2),
+                  code.c_str());
+    }
+    return out;
+}
+
+L2Bytes L2TickAnswer(JsonNode* hData, const BYTE* pReq, int nReqLen) {
+    const L2Bytes req = Padded(pReq, nReqLen, 37);
+    const int nAll = ArrayCount(hData);
+    const int n = std::min(nAll, kMaxCount16);  // the newest trades when there are more
+    const bool bAttach = req[36] != 0;
+    const size_t nEntries = 39 + 18 * static_cast<size_t>(std::max(n, 1));
+    L2Bytes out(nEntries + (bAttach ? kL2AttachSize : 0), 0);
+    PutHead(out, req);
+    out[28] = req[36];
+    Put<uint16_t>(out, 29, static_cast<uint16_t>(n));
+    std::memcpy(out.data() + 31, req.data() + 30, 4);
+    Put<int32_t>(out, 35, n);
+    for (int i = 0; i < n; ++i) {
+        JsonNode* hTrade = JsonGetChildAt(hData, nAll - 1 - i, FALSE);
+        const int32_t t = Trunc32(MemberDouble(hTrade, "transactionTime"));
+        const int32_t nSecond = (t / 1000000) * 3600 + (t / 10000 % 100) * 60 + t / 100 % 100;
+        const size_t nAt = 39 + 18 * static_cast<size_t>(i);
+        Put<int32_t>(out, nAt, nSecond);
+        Put<float>(out, nAt + 4, ToFloat(MemberDouble(hTrade, "transactionPrice")));
+        Put<int32_t>(out, nAt + 8, Trunc32(MemberDouble(hTrade, "singleVolume")));
+        const std::string status = MemberText(hTrade, "transactionStatus");
+        Put<int16_t>(out, nAt + 16, status == "B" ? 0 : status == "S" ? 1 : -1);
+        JsonRelease(hTrade);
+    }
+    if (bAttach) {
+        const std::string code = CodeAt(req.data(), static_cast<int>(req.size()), 4);
+        PutAttach(out, 39 + 18 * static_cast<size_t>(n), Read<int16_t>(req.data(), 4, 2),
+                  code.c_str());
+    }
+    return out;
+}
+
+L2Bytes L2QueueRecord(JsonNode* hData, int nMarket, const char* pszCode, JsonNode* hHQInfo) {
+    L2Bytes out(kL2QueueRecordSize, 0);
+    Put<int16_t>(out, 0, static_cast<int16_t>(nMarket));
+    if (pszCode != nullptr)
+        std::strncpy(reinterpret_cast<char*>(out.data() + 2), pszCode, kCodeSize - 1);
+    JsonNode* hBuyList = Child(hData, "buyList");
+    JsonNode* hSellList = Child(hData, "sellList");
+    JsonNode* hBuy = ArrayCount(hBuyList) > 0 ? JsonGetChildAt(hBuyList, 0, FALSE) : nullptr;
+    JsonNode* hSell = ArrayCount(hSellList) > 0
+                          ? JsonGetChildAt(hSellList, ArrayCount(hSellList) - 1, FALSE)
+                          : nullptr;
+    JsonNode* hBuySizes = Child(hBuy, "QUANTITY_");
+    JsonNode* hSellSizes = Child(hSell, "QUANTITY_");
+    const int nBuy = std::min(ArrayCount(hBuySizes), kL2MaxQueueSizes);
+    const int nSell = std::min(ArrayCount(hSellSizes), kL2MaxQueueSizes);
+    int nAt = 40;
+    for (int i = 0; i < nBuy; ++i, nAt += 2)
+        Put<int16_t>(out, nAt, static_cast<int16_t>(Trunc32(ArrayDouble(hBuySizes, i)) / 100));
+    for (int i = 0; i < nSell; ++i, nAt += 2)
+        Put<int16_t>(out, nAt, static_cast<int16_t>(Trunc32(ArrayDouble(hSellSizes, i)) / 100));
+    if (hHQInfo != nullptr) {
+        Put<float>(out, 28, ToFloat(MemberDouble(hHQInfo, "buyPrice")));
+        Put<float>(out, 32, ToFloat(MemberDouble(hHQInfo, "sellPrice")));
+        Put<int16_t>(out, 36, static_cast<int16_t>(nBuy));
+        Put<int16_t>(out, 38, static_cast<int16_t>(nSell));
+    } else {
+        // Counts past the stored sizes would make a reader run off the record.
+        const int nBuyNum = Trunc32(MemberDouble(hData, "buy1Num"));
+        const int nSellNum = Trunc32(MemberDouble(hData, "sell1Num"));
+        Put<int16_t>(out, 36, static_cast<int16_t>(std::clamp(nBuyNum, 0, kL2MaxQueueSizes)));
+        Put<int16_t>(out, 38, static_cast<int16_t>(std::clamp(nSellNum, 0, kL2MaxQueueSizes)));
+    }
+    JsonRelease(hBuySizes);
+    JsonRelease(hSellSizes);
+    JsonRelease(hBuy);
+    JsonRelease(hSell);
+    JsonRelease(hBuyList);
+    JsonRelease(hSellList);
+    return out;
+}
+
+L2Bytes L2SnapshotRecord(JsonNode* hSnap, int nMarket, const char* pszCode, int nLevels,
+                         bool bRound) {
+    nLevels = std::clamp(nLevels, 0, 255);
+    JsonNode* hBuyPrices = Child(hSnap, "buyPrices");
+    JsonNode* hBuyVolumes = Child(hSnap, "buyVolumes");
+    JsonNode* hSellPrices = Child(hSnap, "sellPrices");
+    JsonNode* hSellVolumes = Child(hSnap, "sellVolumes");
+    const int nBuy = ArrayCount(hBuyPrices);
+    const int nSell = ArrayCount(hSellPrices);
+    const int nFilled = nLevels == 0 || nBuy == 0 ? 0 : std::min(std::max(nBuy, nSell), nLevels);
+    // The record holds the levels it says it holds, as the server's do:
+    // readers take its length from the level count.
+    nLevels = nFilled;
+    L2Bytes out(kL2SnapHeadSize + 20 * static_cast<size_t>(nLevels), 0);
+    Put<int16_t>(out, 0, static_cast<int16_t>(nMarket));
+    if (pszCode != nullptr)
+        std::strncpy(reinterpret_cast<char*>(out.data() + 2), pszCode, kCodeSize);
+    out[24] = static_cast<BYTE>(nFilled);
+    Put<int32_t>(out, 35, LastDigits(MemberText(hSnap, "datetime"), 6));
+    Put<float>(out, 43, ToFloat(MemberDouble(hSnap, "preClosePrice")));
+    Put<float>(out, 47, ToFloat(MemberDouble(hSnap, "openPrice")));
+    Put<float>(out, 51, ToFloat(MemberDouble(hSnap, "highPrice")));
+    Put<float>(out, 55, ToFloat(MemberDouble(hSnap, "lowPrice")));
+    Put<float>(out, 59, ToFloat(MemberDouble(hSnap, "lastPrice")));
+    Put<int32_t>(out, 67, Trunc32(MemberDouble(hSnap, "volume")));
+    Put<float>(out, 75, ToFloat(MemberDouble(hSnap, "amount")));
+    Put<int32_t>(out, 79, Trunc32(MemberDouble(hSnap, "openInterest")));
+    Put<float>(out, 90, ToFloat(MemberDouble(hSnap, "afterHoursVolume") * 100));
+    auto volume = [bRound](double f) { return bRound ? Round32(f) : Trunc32(f); };
+    for (int k = 0; k < nLevels; ++k) {
+        const size_t nAt = kL2SnapHeadSize + 20 * static_cast<size_t>(k);
+        if (k < nBuy) {
+            Put<float>(out, nAt, ToFloat(ArrayDouble(hBuyPrices, nBuy - 1 - k)));
+            Put<int32_t>(out, nAt + 4, volume(ArrayDouble(hBuyVolumes, nBuy - 1 - k)));
+        }
+        if (k < nSell) {
+            Put<float>(out, nAt + 10, ToFloat(ArrayDouble(hSellPrices, k)));
+            Put<int32_t>(out, nAt + 14, volume(ArrayDouble(hSellVolumes, k)));
+        }
+    }
+    JsonRelease(hBuyPrices);
+    JsonRelease(hBuyVolumes);
+    JsonRelease(hSellPrices);
+    JsonRelease(hSellVolumes);
+    return out;
+}
+
+// ---- Merges ---------------------------------------------------------------
+
+void MergeL2Into4650(L2Bytes& ans, const L2Bytes& snap, JsonNode* hVendor) {
+    // Section 0 must be there whole, and the snapshot's head.
+    if (ans.size() < static_cast<size_t>(kSnap4650 + kHQSnapSize) || ans[0] != 1 ||
+        snap.size() < static_cast<size_t>(kL2SnapHeadSize))
+        return;
+    BYTE* s0 = ans.data() + kSnap4650;
+    const BYTE* p = snap.data();
+    std::memcpy(s0 + 12, p + 43, 8);
+    std::memcpy(s0 + 20, p + 51, 8);
+    std::memcpy(s0 + 28, p + 59, 4);
+    std::memcpy(s0 + 32, p + 63, 4);
+    std::memcpy(s0 + 36, p + 67, 4);
+    std::memcpy(s0 + 40, p + 75, 4);
+    s0[52] = p[87];
+    s0[53] = p[88];
+    std::memcpy(s0 + 54, p + 71, 4);
+    std::memcpy(s0 + 66, p + 83, 4);
+    std::memcpy(s0 + 74, p + 79, 4);
+    if (hVendor != nullptr) {
+        const float fAvgBuy = ToFloat(MemberDouble(hVendor, "averageBuyPrice"));
+        const float fAvgSell = ToFloat(MemberDouble(hVendor, "averageSellPrice"));
+        const int32_t nBuy = Trunc32(MemberDouble(hVendor, "totalBuyVolume"));
+        const int32_t nSell = Trunc32(MemberDouble(hVendor, "totalSellVolume"));
+        std::memcpy(s0 + 98, &fAvgBuy, 4);
+        std::memcpy(s0 + 102, &fAvgSell, 4);
+        std::memcpy(s0 + 106, &nBuy, 4);
+        std::memcpy(s0 + 110, &nSell, 4);
+    }
+    XLOG(XLOG_INFO, 0, "PushData ItemNum=%d Now=%f,Vol=%d", Read<int32_t>(p, 99, 39),
+         static_cast<double>(Read<float>(p, 99, 59)), Read<int32_t>(p, 99, 67));
+    const size_t nLevels = ans[5];
+    const size_t nBlock = nLevels * kHQLevelSize;
+    if (snap[24] == 0 || nLevels == 0 || nBlock > ans.size() - kSnap4650 - kHQSnapSize) return;
+    const size_t nRoom = (snap.size() - kL2SnapHeadSize) / kHQLevelSize;
+    const size_t nCopy = std::min(nLevels, nRoom);
+    std::memcpy(ans.data() + ans.size() - nBlock, p + kL2SnapHeadSize, nCopy * kHQLevelSize);
+    XLOG(XLOG_INFO, 0, "PushData has_bspnum=%d ----------------\r\n", snap[24]);
+}
+
+void MergeL2Into4651(L2Bytes& ans, const L2Bytes& snap, const L2Bytes& ans4650) {
+    if (ans.size() < static_cast<size_t>(kHQMaskAnsValues) ||
+        snap.size() < static_cast<size_t>(kL2SnapHeadSize) ||
+        ans4650.size() < static_cast<size_t>(kSnap4650 + kHQSnapSize) || ans4650[0] != 1)
+        return;
+    const BYTE* s0 = ans4650.data() + kSnap4650;
+    const bool b80 = ans4650[1] == 1 && ans4650.size() >= 262;
+    const uint32_t nMask = Read<uint32_t>(ans.data(), static_cast<int>(ans.size()), 0);
+    size_t nSlot = kHQMaskAnsValues;
+    for (int bit = 0; bit < 32; ++bit) {
+        if ((nMask & (1u << bit)) == 0) continue;
+        const size_t nAt = nSlot;
+        nSlot += 4;
+        if (nAt + 4 > ans.size()) break;  // the answer holds no more values
+        const BYTE* pFrom = nullptr;
+        switch (bit) {
+            case 0:
+                pFrom = snap.data() + 43;
+                break;
+            case 2:
+                pFrom = snap.data() + 51;
+                break;
+            case 3:
+                pFrom = snap.data() + 55;
+                break;
+            case 4:
+                pFrom = snap.data() + 59;
+                break;
+            case 5:
+                pFrom = snap.data() + 67;
+                break;
+            case 6:
+                pFrom = s0 + 86;
+                break;
+            case 7:
+                pFrom = snap.data() + 75;
+                break;
+            case 8:
+                pFrom = s0 + 44;
+                break;
+            case 9:
+                pFrom = s0 + 48;
+                break;
+            case 20:
+                pFrom = snap.data() + 35;
+                break;
+            case 27:
+                pFrom = s0 + 90;
+                break;
+            case 29:
+                pFrom = b80 ? ans4650.data() + 258 : nullptr;
+                break;
+            default:
+                break;
+        }
+        if (pFrom != nullptr) std::memcpy(ans.data() + nAt, pFrom, 4);
+    }
+}
+
+// ---- The service ----------------------------------------------------------
+
+namespace {
+IDataService* CreateL2Service(IMBClient* pClient, IAppCore* pAppCore) {
+    return new CProtocolSZSDK2QIMSrc(pClient, pAppCore);
+}
+const ServiceClassRecord kL2Record = {"CProtocolSZSDK2QIMSrc", "ProtocolSZSDK2QIMSrc",
+                                      &CreateL2Service};
+}  // namespace
+
+const ServiceClassRecord* CProtocolSZSDK2QIMSrc::GetClassRecord() {
+    return &kL2Record;
+}
+
+CProtocolSZSDK2QIMSrc::CProtocolSZSDK2QIMSrc(IMBClient* pClient, IAppCore* pAppCore)
+    : CDataServiceBase(pClient, pAppCore, "ProtocolSZSDK2QIMSrc", kServiceHookMiddle) {
+    clibInitCriticalSection(TRUE, &m_csLock);
+    ILocalCfg* pCfg = pAppCore != nullptr ? pAppCore->GetSystemCfg() : nullptr;
+    m_bUseSZYL2 = pCfg != nullptr && pCfg->GetInt("Public", "UserSZYL2", -1, FALSE) == 1;
+    if (m_bUseSZYL2 && pAppCore != nullptr) {
+        pAppCore->AddGlobalEventHook(this);
+        m_bHooked = true;
+    }
+}
+
+CProtocolSZSDK2QIMSrc::~CProtocolSZSDK2QIMSrc() {
+    if (m_bHooked && GetAppCore() != nullptr) GetAppCore()->DelGlobalEventHook(this);
+    for (auto& entry : m_mapVendor) {
+        entry.second.pJob->Release();
+        entry.second.pSession->Release();
+    }
+    for (auto& entry : m_mapStocks) {
+        for (IJob* pJob : entry.second->wait4650)
+            pJob->Release();
+        for (IJob* pJob : entry.second->wait4651)
+            pJob->Release();
+    }
+    DeleteCriticalSection(&m_csLock);
+}
+
+int CProtocolSZSDK2QIMSrc::GetOpt(const char* pszKey, ...) {
+    if (pszKey != nullptr && std::strcmp(pszKey, "IFTransL2Data") == 0) return 0;
+    XLOG(XLOG_NOTICE, 0, "\xb2\xbb\xd6\xa7\xb3\xd6Key-->%s",
+         pszKey != nullptr ? pszKey : "");  // 不支持Key-->%s
+    return 0;
+}
+
+int CProtocolSZSDK2QIMSrc::SetOptV(const char* pszKey, va_list args) {
+    if (std::strcmp(pszKey, "SetAnsData") == 0) {
+        SetAnsData(va_arg(args, const char*));
+        return 0;
+    }
+    if (std::strcmp(pszKey, "SetPushData") == 0) {
+        const char* pszText = va_arg(args, const char*);
+        const char* pszCode = va_arg(args, const char*);
+        const int nMarket = va_arg(args, int);
+        return SetPushData(pszText, pszCode, nMarket);
+    }
+    return CDataServiceBase::SetOptV(pszKey, args);
+}
+
+int CProtocolSZSDK2QIMSrc::VendorJobCount() {
+    CAutoLock lock(&m_csLock);
+    return static_cast<int>(m_mapVendor.size());
+}
+
+bool CProtocolSZSDK2QIMSrc::IsFlying(const char* pszCode, int nMarket, int nFuncID) {
+    CAutoLock lock(&m_csLock);
+    CL2StockCache* pStock = FindStock(pszCode, nMarket, false);
+    return pStock != nullptr && (nFuncID == 4651 ? pStock->bFly4651 : pStock->bFly4650);
+}
+
+bool CProtocolSZSDK2QIMSrc::IsL2Job(IJob* pJob, int nMarket, const char* pszCode) {
+    if (!m_bUseSZYL2 || pJob == nullptr || pszCode == nullptr || nMarket != 1) return false;
+    int nTarget = 0;
+    pJob->Get("Target", &nTarget);
+    if (nTarget != 4) return false;
+    const long nCode = std::atol(pszCode);
+    if (nCode < 1000 || nCode > 989999) return false;
+    const char* pszGroup = GetBreedGroupStr(1, pszCode);
+    return pszGroup == nullptr ||
+           (std::strcmp(pszGroup, "BKZS") != 0 && std::strcmp(pszGroup, "HYBKZS") != 0);
+}
+
+CL2StockCache* CProtocolSZSDK2QIMSrc::FindStock(const char* pszCode, int nMarket, bool bCreate) {
+    char szKey[64];
+    clibSafeSprintf(szKey, sizeof(szKey), "%s,%d", pszCode, nMarket);
+    auto it = m_mapStocks.find(szKey);
+    if (it != m_mapStocks.end()) return it->second.get();
+    if (!bCreate) return nullptr;
+    auto pStock = std::make_unique<CL2StockCache>();
+    pStock->strCode = pszCode;
+    pStock->nMarket = static_cast<int16_t>(nMarket);
+    pStock->bSnapRequested = true;
+    CL2StockCache* p = pStock.get();
+    m_mapStocks.emplace(szKey, std::move(pStock));
+    return p;
+}
+
+void CProtocolSZSDK2QIMSrc::Answer(ISession* pSession, IJob* pJob, const L2Bytes& body) {
+    pJob->Set("Body", body.data(), static_cast<int>(body.size()));
+    SessionMsg msg{};
+    msg.nKind = SMK_JobAnswer;
+    msg.pSession = pSession;
+    msg.pJob = pJob;
+    pSession->PostMsg(msg, 0);
+}
+
+void CProtocolSZSDK2QIMSrc::SendPushHQReq(ISession* pSession, const char* pszCode, int nMarket) {
+    IJob* pJob = pSession->CreateJob("CTAJob_Redirect", 0, 5);
+    if (pJob == nullptr) return;
+    L2Bytes req(kHQReqRefreshSize, 0);
+    Put<int16_t>(req, 0, 4680);
+    Put<int16_t>(req, 2, static_cast<int16_t>(nMarket));
+    std::strncpy(reinterpret_cast<char*>(req.data() + 4), pszCode, kCodeSize - 1);
+    req[26] = 10;
+    pJob->Set("ReqNo", 4680);
+    pJob->Set("Body", req.data(), static_cast<int>(req.size()));
+    pJob->Set("Target", 4);
+    pSession->SendJob(pJob);
+    pJob->Release();
+}
+
+int CProtocolSZSDK2QIMSrc::OnSendBefore(ISession* pSession, HookEvent* pEvent) {
+    IJob* pJob = pEvent != nullptr ? pEvent->pJob : nullptr;
+    CORE_VERIFY_TEXT(pJob != nullptr, "pEvent->pIJob != NULL");
+    if (pJob == nullptr || pSession == nullptr || !m_bUseSZYL2) return 0;
+    const char* pszClass = nullptr;
+    pJob->Get("ObjClsName", &pszClass);
+    if (pszClass == nullptr || std::strcmp(pszClass, "CTAJob_Redirect") != 0) return 0;
+    const BYTE* pBody = nullptr;
+    int nLen = 0;
+    pJob->Get("Body", &pBody, &nLen);
+    int nFunc = 0;
+    pJob->Get("ReqNo", &nFunc);
+    if (pBody == nullptr || nLen < 4) return 0;
+
+    if (nFunc == 4655 || nFunc == 4671 || nFunc == 4680) {
+        const int nMarket = Read<int16_t>(pBody, nLen, 2);
+        const std::string code = CodeAt(pBody, nLen, 4);
+        if (!IsL2Job(pJob, nMarket, code.c_str())) return 0;
+        const L2Bytes req = Padded(pBody, nLen, 37);
+        const uint64_t nJobID = reinterpret_cast<uintptr_t>(pJob);
+        {
+            CAutoLock lock(&m_csLock);
+            pJob->Set("AddRef");
+            pSession->AddRef();
+            auto old = m_mapVendor.find(nJobID);
+            if (old != m_mapVendor.end()) {  // sent again before its answer
+                old->second.pJob->Release();
+                old->second.pSession->Release();
+            }
+            m_mapVendor[nJobID] = VendorJob{pSession, pJob, L2Bytes(pBody, pBody + nLen)};
+        }
+        CJson json(JT_OBJECT);
+        JsonNode* hRoot = json.GetRoot();
+        SetMember(hRoot, "FuncID", JsonCreateInt(nFunc));
+        JsonNode* hData = JsonCreateChild(hRoot, "Data", JT_OBJECT);
+        SetMember(hData, "setcode", JsonCreateInt(nMarket));
+        SetMember(hData, "code", JsonCreateString(code.c_str()));
+        if (nFunc == 4655) {
+            SetMember(hData, "ldate", JsonCreateInt(Read<int32_t>(req.data(), 37, 26)));
+            SetMember(hData, "startxh", JsonCreateInt(Read<int32_t>(req.data(), 37, 30)));
+            SetMember(hData, "wantnum", JsonCreateInt(Read<uint16_t>(req.data(), 37, 34)));
+            SetMember(hData, "has_attachinfo", JsonCreateInt(req[36]));
+        } else if (nFunc == 4680) {
+            SetMember(hData, "has_bspnum", JsonCreateInt(req[26]));
+        }
+        JsonRelease(hData);
+        SetMember(hRoot, "JobID", JsonCreateUInt64(nJobID));
+        TClibStr strText;
+        JsonToText(hRoot, TRUE, strText);
+        PostLocalNotify(strText.Str(), "ProtocolSZSDK2QIMSrc", "0", 0, "", false);
+        return 1;
+    }
+    if (nFunc != 4650 && nFunc != 4651) return 0;
+    int nMarket = 0;
+    std::string code;
+    if (nFunc == 4650) {
+        nMarket = Read<int16_t>(pBody, nLen, 2);
+        code = CodeAt(pBody, nLen, 4);
+        if (nLen < 32) return 0;
+    } else if (Read<int16_t>(pBody, nLen, kHQReqMaskCount) == 1) {
+        nMarket = Read<int16_t>(pBody, nLen, kHQReqMaskMarket);
+        code = CodeAt(pBody, nLen, kHQReqMaskCode);
+    }
+    if (!IsL2Job(pJob, nMarket, code.c_str())) return 0;
+    L2Bytes req(pBody, pBody + nLen);
+    if (nFunc == 4650) {
+        req[26] = 1;
+        req[27] = 1;
+        req[29] = 1;
+        req[31] = 10;
+        pJob->Set("Body", req.data(), static_cast<int>(req.size()));
+    }
+    L2Bytes direct;
+    bool bHeld = false;
+    bool bSnapDue = false;
+    {
+        CAutoLock lock(&m_csLock);
+        CL2StockCache* pStock = FindStock(code.c_str(), nMarket, false);
+        if (pStock == nullptr) {
+            pStock = FindStock(code.c_str(), nMarket, true);
+            bSnapDue = true;
+        }
+        const bool b4651 = nFunc == 4651;
+        bool& bFly = b4651 ? pStock->bFly4651 : pStock->bFly4650;
+        std::vector<IJob*>& wait = b4651 ? pStock->wait4651 : pStock->wait4650;
+        L2Bytes& kept = b4651 ? pStock->ans4651 : pStock->ans4650;
+        const int64_t tNow = NowSeconds();
+        const int64_t nA = tNow - (b4651 ? pStock->tAns4651 : pStock->tAns4650);
+        const int64_t nS = tNow - pStock->tSnap;
+        if (bFly) {
+            bHeld = true;
+        } else if (nA <= 10 && nS <= 2 && !kept.empty()) {
+            if (b4651)
+                MergeL2Into4651(kept, pStock->snap, pStock->ans4650);
+            else
+                MergeL2Into4650(kept, pStock->snap, nullptr);
+            direct = kept;
+            XLOG(XLOG_INFO, 0,
+                 "\xd4\xda\xb3\xac\xca\xb1\xca\xb1\xbc\xe4\xc4\xda,\xd6\xb1\xbd\xd3\xd3\xa6\xb4"
+                 "\xf0");  // 在超时时间内,直接应答
+        } else {
+            if (nA <= 9 && !kept.empty())
+                bHeld = true;
+            else
+                bFly = true;
+            if (!pStock->bSnapRequested) {
+                pStock->bSnapRequested = true;
+                bSnapDue = true;
+            }
+        }
+        if (bHeld) {
+            pJob->Set("AddRef");
+            wait.push_back(pJob);
+        }
+        if (!bHeld && direct.empty()) m_mapFollowed[pJob] = FollowedJob{nFunc, req};
+    }
+    if (!direct.empty()) {
+        XLOG(XLOG_INFO, 0,
+             "\xca\xfd\xbe\xdd\xce\xaa\xd7\xee\xd0\xc2\xd3\xd0\xd0\xa7\xca\xfd\xbe\xdd,\xd6\xb1"
+             "\xbd\xd3\xd3\xa6\xb4\xf0");  // 数据为最新有效数据,直接应答
+        Answer(pSession, pJob, direct);
+        return 1;
+    }
+    if (bSnapDue) {
+        XLOG(XLOG_INFO, 0, "\xb4\xa5\xb7\xa2\xb7\xa2\xcb\xcdPushHQ");  // 触发发送PushHQ
+        SendPushHQReq(pSession, code.c_str(), nMarket);
+    }
+    return bHeld ? 1 : 0;
+}
+
+int CProtocolSZSDK2QIMSrc::OnRecvAfter(ISession* pSession, HookEvent* pEvent) {
+    IJob* pJob = pEvent != nullptr ? pEvent->pJob : nullptr;
+    if (pJob == nullptr || pSession == nullptr) return 0;
+    FollowedJob followed;
+    {
+        CAutoLock lock(&m_csLock);
+        auto it = m_mapFollowed.find(pJob);
+        if (it == m_mapFollowed.end()) return 0;
+        followed = std::move(it->second);
+        m_mapFollowed.erase(it);
+    }
+    if (followed.req.empty()) return 0;
+    const char* pszClass = nullptr;
+    pJob->Get("ObjClsName", &pszClass);
+    if (pszClass == nullptr || std::strcmp(pszClass, "CTAJob_Redirect") != 0) return 0;
+    int nErrType = 0;
+    pJob->Get("ErrType", &nErrType);
+    const BYTE* pAns = nullptr;
+    int nAnsLen = 0;
+    pJob->Get("Body", &pAns, &nAnsLen);
+    const L2Bytes& req = followed.req;
+    const int nReqLen = static_cast<int>(req.size());
+    const bool b4651 = followed.nFuncID == 4651;
+    const int nMarket = Read<int16_t>(req.data(), nReqLen, b4651 ? kHQReqMaskMarket : 2);
+    const std::string code = CodeAt(req.data(), nReqLen, b4651 ? kHQReqMaskCode : 4);
+    std::vector<IJob*> waiting;
+    L2Bytes answer;
+    bool bHeld = false;
+    {
+        CAutoLock lock(&m_csLock);
+        CL2StockCache* pStock = FindStock(code.c_str(), nMarket, false);
+        if (pStock == nullptr) return 0;
+        bool& bFly = b4651 ? pStock->bFly4651 : pStock->bFly4650;
+        std::vector<IJob*>& wait = b4651 ? pStock->wait4651 : pStock->wait4650;
+        L2Bytes& kept = b4651 ? pStock->ans4651 : pStock->ans4650;
+        // Only an answer of its function's length is kept and merged into.
+        const bool bGood =
+            nAnsLen > 0 && CheckAnsLen(pJob, followed.nFuncID, req.data(), nReqLen, pAns, nAnsLen);
+        bFly = false;
+        if (bGood) {
+            kept.assign(pAns, pAns + nAnsLen);
+            (b4651 ? pStock->tAns4651 : pStock->tAns4650) = NowSeconds();
+        }
+        if (bGood && pStock->bSnapRequested) {
+            pJob->Set("AddRef");
+            wait.push_back(pJob);
+            bHeld = true;
+        } else {
+            if (bGood) {
+                if (b4651)
+                    MergeL2Into4651(kept, pStock->snap, pStock->ans4650);
+                else
+                    MergeL2Into4650(kept, pStock->snap, nullptr);
+                answer = kept;
+            } else if (pAns != nullptr && nAnsLen > 0) {
+                answer.assign(pAns, pAns + nAnsLen);
+            }
+            waiting.swap(wait);
+        }
+    }
+    if (bHeld) return 1;
+    if (!answer.empty()) pJob->Set("Body", answer.data(), static_cast<int>(answer.size()));
+    for (IJob* pWaiting : waiting) {
+        if (nErrType == 0)
+            pWaiting->Set("Body", answer.data(), static_cast<int>(answer.size()));
+        else
+            pWaiting->Set("ErrType", nErrType);
+        SessionMsg msg{};
+        msg.nKind = SMK_JobAnswer;
+        msg.pSession = pSession;
+        msg.pJob = pWaiting;
+        pSession->PostMsg(msg, 0);
+        pWaiting->Release();
+    }
+    return 0;
+}
+
+void CProtocolSZSDK2QIMSrc::SetAnsData(const char* pszText) {
+    if (pszText == nullptr) return;
+    JsonNode* hRoot = JsonParseText(pszText, kCodePage, kCodePage);
+    if (hRoot == nullptr || JsonGetType(hRoot) != JT_OBJECT) {
+        JsonRelease(hRoot);
+        return;
+    }
+    const uint64_t nJobID = ReadJobID(hRoot);
+    const int nFunc = Trunc32(MemberDouble(hRoot, "FuncID"));
+    VendorJob vendor{nullptr, nullptr, {}};
+    {
+        CAutoLock lock(&m_csLock);
+        auto it = m_mapVendor.find(nJobID);
+        // An answer of another function than the job asked for is not the
+        // job's answer: the job keeps waiting.
+        if (it != m_mapVendor.end() &&
+            Read<int16_t>(it->second.req.data(), static_cast<int>(it->second.req.size()), 0) ==
+                nFunc) {
+            vendor = std::move(it->second);
+            m_mapVendor.erase(it);
+        }
+    }
+    XLOG(XLOG_INFO, 0,
+         "\xbb\xf1\xc8\xa1\xc9\xcf\xd6\xa4\xd4\xc6 MP_ZST_NREQ(nFuncID=%d;pIJob=%p)",  // 获取上证云
+                                                                                       // ...
+         nFunc, static_cast<void*>(vendor.pJob));
+    if (vendor.pJob == nullptr || vendor.pSession == nullptr || vendor.req.empty()) {
+        JsonRelease(hRoot);
+        return;
+    }
+    const BYTE* pReq = vendor.req.data();
+    const int nReqLen = static_cast<int>(vendor.req.size());
+    const int nMarket = Read<int16_t>(pReq, nReqLen, 2);
+    const std::string code = CodeAt(pReq, nReqLen, 4);
+    JsonNode* hData = JsonGetChild(hRoot, "Data", FALSE);
+    JsonNode* hSnapObject = nullptr;
+    L2Bytes record;
+    switch (nFunc) {
+        case 4653:
+            XLOG(XLOG_INFO, 0,
+                 "\xbb\xf1\xc8\xa1\xc9\xcf\xd6\xa4\xd4\xc6 MP_ZST_NREQ(stock=%s;pIJob=%p)",
+                 code.c_str(), static_cast<void*>(vendor.pJob));
+            record = L2MinuteAnswer(hData, pReq, nReqLen);
+            break;
+        case 4655:
+            record = L2TickAnswer(hData, pReq, nReqLen);
+            break;
+        case 4671:
+            record = L2QueueRecord(hData, nMarket, code.c_str(), nullptr);
+            break;
+        case 4680: {
+            if (JsonGetType(hData) == JT_STRING)
+                hSnapObject = JsonParseText(JsonGetText(hData, TRUE), kCodePage, kCodePage);
+            record = L2SnapshotRecord(hSnapObject, nMarket, code.c_str(),
+                                      Read<BYTE>(pReq, nReqLen, kHQReqRefreshLevels), true);
+            break;
+        }
+        default:
+            break;
+    }
+    if (!record.empty()) Answer(vendor.pSession, vendor.pJob, record);
+    if (nFunc == 4680) {
+        std::vector<IJob*> wait4650, wait4651;
+        L2Bytes kept4650, kept4651;
+        {
+            CAutoLock lock(&m_csLock);
+            CL2StockCache* pStock = FindStock(code.c_str(), nMarket, true);
+            pStock->snap = record;
+            if (!pStock->bFly4651) MergeL2Into4651(pStock->ans4651, pStock->snap, pStock->ans4650);
+            if (!pStock->bFly4650) MergeL2Into4650(pStock->ans4650, pStock->snap, hSnapObject);
+            // Jobs held behind a request still at the server wait for its
+            // answer: there is nothing kept to give them yet.
+            if (!pStock->bFly4650) wait4650.swap(pStock->wait4650);
+            if (!pStock->bFly4651) wait4651.swap(pStock->wait4651);
+            kept4650 = pStock->ans4650;
+            kept4651 = pStock->ans4651;
+            pStock->bSnapRequested = false;
+            pStock->tSnap = NowSeconds();
+        }
+        for (auto* pList : {&wait4650, &wait4651}) {
+            const L2Bytes& kept = pList == &wait4650 ? kept4650 : kept4651;
+            for (IJob* pWaiting : *pList) {
+                Answer(vendor.pSession, pWaiting, kept);
+                pWaiting->Release();
+                XLOG(XLOG_INFO, 0,
+                     "pushHQ\xbb\xd8\xc0\xb4\xba\xf3\xb8\xfc\xd0\xc2\xd3\xa6\xb4\xf0(Job=%p)",
+                     static_cast<void*>(pWaiting));  // pushHQ回来后更新应答(Job=%p)
+            }
+        }
+    }
+    JsonRelease(hSnapObject);
+    JsonRelease(hData);
+    JsonRelease(hRoot);
+    vendor.pJob->Release();
+    vendor.pSession->Release();
+}
+
+int CProtocolSZSDK2QIMSrc::SetPushData(const char* pszText, const char* pszCode, int nMarket) {
+    if (pszCode == nullptr || pszCode[0] == '\0') return 1;
+    if (pszText == nullptr) return 0;
+    JsonNode* hRoot = JsonParseText(pszText, kCodePage, kCodePage);
+    if (hRoot == nullptr || JsonGetType(hRoot) != JT_OBJECT) {
+        JsonRelease(hRoot);
+        return 0;
+    }
+    const int nFunc = Trunc32(MemberDouble(hRoot, "FuncID"));
+    JsonNode* hData = JsonGetChild(hRoot, "Data", FALSE);
+    IAppCore* pAppCore = GetAppCore();
+    IDataService* pMaintain =
+        pAppCore != nullptr ? pAppCore->CreateService(nullptr, "HQDataMaintainSvr") : nullptr;
+    if (nFunc == 4671) {
+        JsonNode* hHQInfo = JsonGetChild(hRoot, "HQInfo", FALSE);
+        const L2Bytes record =
+            L2QueueRecord(hData, nMarket, pszCode, hHQInfo != nullptr ? hHQInfo : hRoot);
+        JsonRelease(hHQInfo);
+        if (pMaintain != nullptr)
+            pMaintain->SetOpt("SetQueue", record.data(), static_cast<int>(record.size()),
+                              kQueuePushType);
+    } else if (nFunc == 4680) {
+        JsonNode* hSnap = JsonGetType(hData) == JT_STRING
+                              ? JsonParseText(JsonGetText(hData, TRUE), kCodePage, kCodePage)
+                              : nullptr;
+        const L2Bytes record = L2SnapshotRecord(hSnap, nMarket, pszCode, 10, false);
+        JsonRelease(hSnap);
+        if (pMaintain != nullptr)
+            pMaintain->SetOpt("SetPushHQ", record.data(), static_cast<int>(record.size()),
+                              kQuotePushType);
+    }
+    JsonRelease(hData);
+    JsonRelease(hRoot);
+    return 0;
+}
+
+}  // namespace qim::mobile

@@ -1,0 +1,174 @@
+// Level-2 answers converted as "SetAnsData" converts them (the text parsed,
+// the 4680 "Data" text parsed again, the record built), against RapidJSON
+// parsing the same texts and a direct loop filling the same records:
+// - a 4680 snapshot answer with 10 levels;
+// - a 4655 tick answer with 500 trades.
+#include <benchmark/benchmark.h>
+#include <rapidjson/document.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "SessionManager/ProtocolSZSDK2QIM.h"
+#include "SessionManager/XLog.h"
+#include "data/json/Json.h"
+#include "data/json/JsonNode.h"
+
+using namespace qim::mobile;
+
+namespace {
+
+std::string Escaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+const std::string& SnapText() {
+    static const std::string s_text = [] {
+        std::string prices[4];
+        const char* names[] = {"buyPrices", "buyVolumes", "sellPrices", "sellVolumes"};
+        std::string snap =
+            "{\"datetime\":\"20240102093015\",\"preClosePrice\":10.5,\"openPrice\":10.6,"
+            "\"highPrice\":11,\"lowPrice\":10.1,\"lastPrice\":10.8,\"volume\":123456,"
+            "\"amount\":99887766,\"openInterest\":0,\"afterHoursVolume\":3.5";
+        for (int a = 0; a < 4; ++a) {
+            snap += std::string(",\"") + names[a] + "\":[";
+            for (int i = 0; i < 10; ++i)
+                snap += (i ? "," : "") + std::to_string(a % 2 ? 100 * i + 50 : 10 + i * 0.01);
+            snap += "]";
+        }
+        snap += "}";
+        return "{\"JobID\":123456789,\"FuncID\":4680,\"Data\":\"" + Escaped(snap) + "\"}";
+    }();
+    return s_text;
+}
+
+const std::string& TickText() {
+    static const std::string s_text = [] {
+        std::string text = "{\"JobID\":123456789,\"FuncID\":4655,\"Data\":[";
+        for (int i = 0; i < 500; ++i)
+            text += std::string(i ? "," : "") +
+                    "{\"transactionPrice\":" + std::to_string(10 + i * 0.01) +
+                    ",\"transactionTime\":" + std::to_string(9300000 + i * 100) +
+                    ",\"singleVolume\":" + std::to_string(100 + i) + ",\"transactionStatus\":\"" +
+                    (i % 2 ? "B" : "S") + "\"}";
+        return text + "]}";
+    }();
+    return s_text;
+}
+
+L2Bytes TickRequest() {
+    L2Bytes req(46, 0);
+    const int16_t nFunc = 4655, nMarket = 1;
+    std::memcpy(req.data(), &nFunc, 2);
+    std::memcpy(req.data() + 2, &nMarket, 2);
+    std::memcpy(req.data() + 4, "600000", 6);
+    return req;
+}
+
+template <class T>
+void Put(L2Bytes& out, size_t nOffset, T value) {
+    std::memcpy(out.data() + nOffset, &value, sizeof value);
+}
+
+void BM_L2Snapshot_Ours(benchmark::State& state) {
+    XLogSetLevel(-1);
+    const std::string& text = SnapText();
+    for (auto _ : state) {
+        JsonNode* hRoot = JsonParseText(text.c_str(), 936, 936);
+        JsonNode* hData = JsonGetChild(hRoot, "Data", FALSE);
+        JsonNode* hSnap = JsonParseText(JsonGetText(hData, TRUE), 936, 936);
+        L2Bytes rec = L2SnapshotRecord(hSnap, 1, "600000", 10, true);
+        benchmark::DoNotOptimize(rec.data());
+        JsonRelease(hSnap);
+        JsonRelease(hData);
+        JsonRelease(hRoot);
+    }
+}
+BENCHMARK(BM_L2Snapshot_Ours);
+
+void BM_L2Snapshot_Ref(benchmark::State& state) {
+    const std::string& text = SnapText();
+    for (auto _ : state) {
+        rapidjson::Document root;
+        root.Parse(text.c_str());
+        rapidjson::Document snap;
+        snap.Parse(root["Data"].GetString());
+        L2Bytes rec(99 + 200, 0);
+        Put<int16_t>(rec, 0, 1);
+        std::memcpy(rec.data() + 2, "600000", 6);
+        const char* pszTime = snap["datetime"].GetString();
+        Put<int32_t>(rec, 35, std::atoi(pszTime + std::strlen(pszTime) - 6));
+        const char* fields[] = {"preClosePrice", "openPrice", "highPrice", "lowPrice", "lastPrice"};
+        for (int i = 0; i < 5; ++i)
+            Put<float>(rec, 43 + 4 * i, static_cast<float>(snap[fields[i]].GetDouble()));
+        Put<int32_t>(rec, 67, static_cast<int32_t>(snap["volume"].GetDouble()));
+        Put<float>(rec, 75, static_cast<float>(snap["amount"].GetDouble()));
+        Put<int32_t>(rec, 79, static_cast<int32_t>(snap["openInterest"].GetDouble()));
+        Put<float>(rec, 90, static_cast<float>(snap["afterHoursVolume"].GetDouble() * 100));
+        const auto& bp = snap["buyPrices"];
+        const auto& bv = snap["buyVolumes"];
+        const auto& sp = snap["sellPrices"];
+        const auto& sv = snap["sellVolumes"];
+        rec[24] = 10;
+        for (int k = 0; k < 10; ++k) {
+            const size_t nAt = 99 + 20 * k;
+            Put<float>(rec, nAt, static_cast<float>(bp[9 - k].GetDouble()));
+            Put<int32_t>(rec, nAt + 4, static_cast<int32_t>(bv[9 - k].GetDouble() + 0.5));
+            Put<float>(rec, nAt + 10, static_cast<float>(sp[k].GetDouble()));
+            Put<int32_t>(rec, nAt + 14, static_cast<int32_t>(sv[k].GetDouble() + 0.5));
+        }
+        benchmark::DoNotOptimize(rec.data());
+    }
+}
+BENCHMARK(BM_L2Snapshot_Ref);
+
+void BM_L2Ticks_Ours(benchmark::State& state) {
+    XLogSetLevel(-1);
+    const std::string& text = TickText();
+    const L2Bytes req = TickRequest();
+    for (auto _ : state) {
+        JsonNode* hRoot = JsonParseText(text.c_str(), 936, 936);
+        JsonNode* hData = JsonGetChild(hRoot, "Data", FALSE);
+        L2Bytes rec = L2TickAnswer(hData, req.data(), static_cast<int>(req.size()));
+        benchmark::DoNotOptimize(rec.data());
+        JsonRelease(hData);
+        JsonRelease(hRoot);
+    }
+}
+BENCHMARK(BM_L2Ticks_Ours);
+
+void BM_L2Ticks_Ref(benchmark::State& state) {
+    const std::string& text = TickText();
+    for (auto _ : state) {
+        rapidjson::Document root;
+        root.Parse(text.c_str());
+        const auto& data = root["Data"];
+        const int n = static_cast<int>(data.Size());
+        L2Bytes rec(39 + 18 * static_cast<size_t>(n), 0);
+        Put<int16_t>(rec, 0, 1);
+        std::memcpy(rec.data() + 2, "600000", 6);
+        Put<uint16_t>(rec, 29, static_cast<uint16_t>(n));
+        Put<int32_t>(rec, 35, n);
+        for (int i = 0; i < n; ++i) {
+            const auto& t = data[n - 1 - i];
+            const int32_t v = static_cast<int32_t>(t["transactionTime"].GetDouble());
+            const size_t nAt = 39 + 18 * static_cast<size_t>(i);
+            Put<int32_t>(rec, nAt, (v / 1000000) * 3600 + (v / 10000 % 100) * 60 + v / 100 % 100);
+            Put<float>(rec, nAt + 4, static_cast<float>(t["transactionPrice"].GetDouble()));
+            Put<int32_t>(rec, nAt + 8, static_cast<int32_t>(t["singleVolume"].GetDouble()));
+            const char* s = t["transactionStatus"].GetString();
+            Put<int16_t>(rec, nAt + 16, s[0] == 'B' ? 0 : s[0] == 'S' ? 1 : -1);
+        }
+        benchmark::DoNotOptimize(rec.data());
+    }
+}
+BENCHMARK(BM_L2Ticks_Ref);
+
+}  // namespace
