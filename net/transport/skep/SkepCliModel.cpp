@@ -124,6 +124,7 @@ CSkepCliModel::CSkepCliModel(CSysRSManager* pRSManager, void* pTag, int nIoThrea
 
 CSkepCliModel::~CSkepCliModel() {
     Shutdown();
+    DestroyPools();
     delete[] m_pThreads;
     m_pThreads = nullptr;
     m_pRanges = static_cast<ERROR_RANGE*>(clibFreeBlock(m_pRanges));
@@ -632,7 +633,6 @@ void CSkepCliModel::Shutdown() {
     if (m_pCompletionQueue != nullptr) m_pCompletionQueue->ClearQueue();
     while (peers.GetCount() > 0)
         peers.RemoveHead()->Release(nullptr, 0);
-
-    CAutoLock lock(&m_csModel);
-    DestroyPools();
+    // The pools stay until the model goes: completed jobs still queued for
+    // their callers keep their answers' messages, freed when they are.
 }

@@ -44,15 +44,22 @@ DWORD CSkepCliModel::NextConnectionSerial() {
 }
 
 BOOL CSkepCliModel::CreatePools() {
-    DestroyPools();
-    m_pTransPool = m_pRSManager->CreateHeapList("skep-transaction", kPoolFlags, kPoolInitialChunks,
-                                                kPoolBlocksPerChunk, sizeof(SKEP_TRANSACTION), 0);
-    m_pMsgPool = m_pRSManager->CreateHeapList("skep-msg", kPoolFlags, kPoolInitialChunks,
-                                              kPoolBlocksPerChunk, sizeof(SKEP_MSG), 0);
-    m_pMessagePool = m_pRSManager->CreateHeapList("skep-message", kPoolFlags, kPoolInitialChunks,
-                                                  kPoolBlocksPerChunk, sizeof(SKEP_CALLERMSG), 0);
-    m_pSignalPool = m_pRSManager->CreateHeapList("skep-signal", kPoolFlags, kPoolInitialChunks,
-                                                 kPoolBlocksPerChunk, sizeof(SKEP_SIGNAL), 0);
+    // Pools of an earlier start stay: jobs of that run may still hold
+    // messages from them.
+    if (m_pTransPool == nullptr)
+        m_pTransPool =
+            m_pRSManager->CreateHeapList("skep-transaction", kPoolFlags, kPoolInitialChunks,
+                                         kPoolBlocksPerChunk, sizeof(SKEP_TRANSACTION), 0);
+    if (m_pMsgPool == nullptr)
+        m_pMsgPool = m_pRSManager->CreateHeapList("skep-msg", kPoolFlags, kPoolInitialChunks,
+                                                  kPoolBlocksPerChunk, sizeof(SKEP_MSG), 0);
+    if (m_pMessagePool == nullptr)
+        m_pMessagePool =
+            m_pRSManager->CreateHeapList("skep-message", kPoolFlags, kPoolInitialChunks,
+                                         kPoolBlocksPerChunk, sizeof(SKEP_CALLERMSG), 0);
+    if (m_pSignalPool == nullptr)
+        m_pSignalPool = m_pRSManager->CreateHeapList("skep-signal", kPoolFlags, kPoolInitialChunks,
+                                                     kPoolBlocksPerChunk, sizeof(SKEP_SIGNAL), 0);
     return m_pTransPool != nullptr && m_pMsgPool != nullptr && m_pMessagePool != nullptr &&
            m_pSignalPool != nullptr;
 }
