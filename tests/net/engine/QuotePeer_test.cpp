@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -16,6 +17,7 @@
 
 #include "net/engine/TAEngine.h"
 #include "net/engine/base/TAErrors.h"
+#include "net/engine/base/TAJob.h"
 #include "tests/net/engine/JobFields.h"
 #include "tests/peers/common/InetFrame.h"
 #include "tests/peers/common/QuoteRecord.h"
@@ -274,6 +276,42 @@ TEST_F(QuotePeerTest, RedirectsAreAnsweredByFunctionNumber) {
     EXPECT_EQ(BodyOf(pJob), "now");
     pJob->Release();
     EXPECT_EQ(m_peer.Command("func 1 fly"), "error bad answer fly");
+}
+
+// An answer still queued when the engine ends is freed into the engine's
+// live message pools.
+TEST_F(QuotePeerTest, AnAnswerQueuedAtTheEnginesEndIsFreedSafely) {
+    Start("cluster 1\nfunc 4650 hex=0102\n");
+    IClient* pClient = NewClient(1);
+    ASSERT_EQ(Open(pClient), 0);
+    IJobQueue* pParked = m_pFacade->CreateJobQueue("Parked", nullptr, nullptr, 0, 0);
+    ASSERT_NE(pParked, nullptr);
+    IJob* pQueued = m_pFacade->CreateJob(pClient, "CTAJob_Redirect", 0, 0, nullptr, pParked);
+    ASSERT_NE(pQueued, nullptr);
+    pQueued->Set("ReqNo", 4650);
+    pQueued->Set("Target", 1);
+    pQueued->Set("JobTimeOut", 5000);
+    pQueued->Set("Body", "queued", 6);
+    std::atomic<bool> bAnswered{false};
+    PFN_TAJOBNOTIFY pfnAnswered = [](IJob*, void* pValue) {
+        static_cast<std::atomic<bool>*>(pValue)->store(true);
+    };
+    pQueued->Set("JobNotify", pfnAnswered, static_cast<void*>(&bAnswered));
+    pQueued->Execute();
+    pQueued->Release();
+    for (int i = 0; i < 1000 && !bAnswered.load(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(bAnswered.load());
+    // The engine ends without anyone taking the queued answer.
+    for (IClient* p : m_clients)
+        p->Release();
+    m_clients.clear();
+    if (m_pSync != nullptr) m_pSync->Release();
+    m_pSync = nullptr;
+    m_pFacade->ShutDown(5);
+    m_pFacade->Release();
+    m_pFacade = nullptr;
+    pParked->Release();
 }
 
 TEST_F(QuotePeerTest, HostsRefuseTheirCountThenAccept) {
