@@ -66,13 +66,14 @@ protected:
     // A redirect sent on the main session; kept for a later answer.
     IJob* Send(int nFunc, const std::string& body, uint64_t nData) {
         IJob* pJob = Redirect(m_pSession, nFunc, body, nData);
-        pJob->Set("AddRef");
-        m_jobs.push_back(pJob);
+        m_jobs.push_back(pJob);  // the test's reference, released at the end
         m_pSession->SendJob(pJob);
         return pJob;
     }
-    // The job's answer as the engine would post it.
+    // The job's answer as the engine would post it: the message carries a
+    // reference of its own, which its taker releases.
     void Answer(IJob* pJob) {
+        pJob->Set("AddRef");
         SessionMsg msg{};
         msg.nKind = SMK_JobAnswer;
         msg.pSession = m_pSession;
@@ -119,8 +120,9 @@ protected:
 };
 
 // Off by default (run them with --gtest_also_run_disabled_tests): they pass,
-// but when the core stops with many requests the peer never answers still at
-// the engine, the engine's shutdown at times leaves its objects unfreed and
+// but one to five redirect jobs per test still hold a reference when the
+// core has stopped (requests the peer never answers, or answered both by
+// the test and late by the peer), which keeps the engine alive, and
 // LeakSanitizer fails the binary.
 TEST_F(LinkServiceTest, DISABLED_WindowPageChangeAndOverflow) {
     Start("cluster 1\nfunc 4653 silent\n", "{\"UseReqLimit\":1}");
@@ -202,8 +204,9 @@ TEST_F(LinkServiceTest, DISABLED_UseTimeWindowSwitchesWeakNetwork) {
 }
 
 // Off by default (run them with --gtest_also_run_disabled_tests): they pass,
-// but when the core stops with many requests the peer never answers still at
-// the engine, the engine's shutdown at times leaves its objects unfreed and
+// but one to five redirect jobs per test still hold a reference when the
+// core has stopped (requests the peer never answers, or answered both by
+// the test and late by the peer), which keeps the engine alive, and
 // LeakSanitizer fails the binary.
 TEST_F(LinkServiceTest, DISABLED_FirstScreenRequestsFirstInWeakNetwork) {
     FakeClockScope& clock = Clock();
@@ -236,8 +239,9 @@ TEST_F(LinkServiceTest, DISABLED_FirstScreenRequestsFirstInWeakNetwork) {
 }
 
 // Off by default (run them with --gtest_also_run_disabled_tests): they pass,
-// but when the core stops with many requests the peer never answers still at
-// the engine, the engine's shutdown at times leaves its objects unfreed and
+// but one to five redirect jobs per test still hold a reference when the
+// core has stopped (requests the peer never answers, or answered both by
+// the test and late by the peer), which keeps the engine alive, and
 // LeakSanitizer fails the binary.
 TEST_F(LinkServiceTest, DISABLED_ShortLinksCarryRequestsInWeakNetwork) {
     FakeClockScope& clock = Clock();
