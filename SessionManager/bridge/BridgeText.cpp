@@ -6,12 +6,13 @@
 #include <mutex>
 #include <vector>
 
+#include "SessionManager/CryptoService.h"
+#include "SessionManager/DataService_HQ.h"
 #include "SessionManager/HQHelpers.h"
 #include "SessionManager/LocalCfg.h"
 #include "SessionManager/bridge/SessionMgrBridge.h"
 #include "base/clib/Md5.h"
 #include "base/clib/ValueText.h"
-#include "crypto/symmetric/Blowfish.h"
 #include "crypto/symmetric/DesCipher.h"
 #include "platform/TextConv.h"
 #include "ui/util/Base64Buf.h"
@@ -25,12 +26,33 @@ struct KeySettings {
     // Obfuscation the servers rely on, not a secret of ours: the default
     // of the setting.
     std::string strMNTrade = "WQRZ&!4093&58";
-    std::string strBlowfish = "qv!{^7%k2re]tm!ws--{";
 };
 
 KeySettings& Keys() {
     static KeySettings s_keys;
     return s_keys;
+}
+
+constexpr size_t kBlowfishHexSize = 2048;
+constexpr int kPasswordBufferSize = 258;
+constexpr char kEncryptName[] = "#PASSWORD#";
+
+// A password read from the crypto service; the buffer is wiped.
+std::string ReadTradeCrypto(qim::mobile::IDataService* pService, const char* pszName, int nMode) {
+    char szValue[kPasswordBufferSize] = {};
+    pService->GetOpt("TradeCrypto", pszName, nMode, szValue, static_cast<int>(sizeof(szValue)));
+    szValue[sizeof(szValue) - 1] = 0;
+    std::string strValue(szValue);
+    volatile char* p = szValue;
+    for (size_t i = 0; i < sizeof(szValue); ++i)
+        p[i] = 0;
+    return strValue;
+}
+
+std::string FormatPrice(double dValue, int nDecimals) {
+    char sz[128];
+    std::snprintf(sz, sizeof(sz), "%.*f", nDecimals, dValue);
+    return sz;
 }
 
 int HexDigit(char c) {
@@ -50,16 +72,6 @@ void SetMNTradeKeyText(const std::string& strKey) {
 std::string MNTradeKeyText() {
     std::lock_guard<std::mutex> lock(Keys().lock);
     return Keys().strMNTrade;
-}
-
-void SetBlowfishKeyText(const std::string& strKey) {
-    std::lock_guard<std::mutex> lock(Keys().lock);
-    Keys().strBlowfish = strKey;
-}
-
-std::string BlowfishKeyText() {
-    std::lock_guard<std::mutex> lock(Keys().lock);
-    return Keys().strBlowfish;
 }
 
 std::string DesHexCrypt(const std::string& strData, const std::string& strKey, bool bEncrypt) {
@@ -100,20 +112,11 @@ std::string DesHexCrypt(const std::string& strData, const std::string& strKey, b
 
 void BlowfishEncodeText(const std::string& strText, char* pszOut, size_t nSize) {
     if (pszOut == nullptr || nSize == 0) return;
-    char work[1024 + 8] = {};
-    std::snprintf(work, 1024, "%s_end", strText.c_str());
-    const int nLength = static_cast<int>(std::strlen(work)) / 8 * 8 + 8;
-    const std::string strKey = BlowfishKeyText();
-    CBlowfish cipher(strKey.data(), static_cast<int>(strKey.size()));
-    std::string hex;
-    if (cipher.Encrypt(work, nLength)) {
-        char szHex[2048];
-        if (static_cast<size_t>(nLength) * 2 < sizeof(szHex) &&
-            clibBinToHex(work, nLength, szHex, static_cast<int>(sizeof(szHex))) != nullptr) {
-            hex = szHex;
-        }
-    }
+    std::string hex = qim::mobile::BlowfishEncodeKeyed(strText.c_str(), true);
+    // The hex text has a 2048-byte buffer: 1024 enciphered bytes give none.
+    if (hex.size() >= kBlowfishHexSize) hex.clear();
     std::snprintf(pszOut, nSize, "%s", hex.c_str());
+    qim::mobile::WipeText(hex);
 }
 
 std::string ZipBase64DecodeStr(const std::string& strText) {
@@ -199,6 +202,71 @@ std::string SessionMgrBridge::GetMd5Str(const std::string& strPath) {
 std::optional<std::string> SessionMgrBridge::GetMNTradePassword(const std::string& strText) {
     if (strText.empty()) return std::nullopt;
     return MNTradePassword(strText);
+}
+
+std::string SessionMgr::Encrypt(const std::string& strText) {
+    if (strText.empty()) return std::string();
+    qim::mobile::IDataService* pService = m_appCore.CreateService(nullptr, "CryptoSvr");
+    if (pService == nullptr) return std::string();
+    pService->SetOpt("TradeCrypto", kEncryptName, strText.c_str());
+    return ReadTradeCrypto(pService, kEncryptName, 0);
+}
+
+void SessionMgr::SavePassword(const std::string& strName, const std::string& strValue) {
+    if (strName.empty() || strValue.empty()) return;
+    qim::mobile::IDataService* pService = m_appCore.CreateService(nullptr, "CryptoSvr");
+    if (pService != nullptr) pService->SetOpt("TradeCrypto", strName.c_str(), strValue.c_str());
+}
+
+std::string SessionMgr::GetPassword(const std::string& strName, bool bSec) {
+    if (strName.empty()) return std::string();
+    qim::mobile::IDataService* pService = m_appCore.CreateService(nullptr, "CryptoSvr");
+    if (pService == nullptr) return std::string();
+    return ReadTradeCrypto(pService, strName.c_str(), bSec ? 0 : 1);
+}
+
+std::pair<std::string, std::string> SessionMgr::GetSecuZDT(const std::string& strCode,
+                                                           const std::string& strName, int nSetcode,
+                                                           double dClose, int nDecimals) {
+    if (strCode.empty() || strName.empty())
+        return {FormatPrice(0, nDecimals), FormatPrice(0, nDecimals)};
+    const auto nMarket = static_cast<int16_t>(nSetcode);
+    const auto fClose = static_cast<float>(dClose);
+    const float fUp = qim::mobile::CalcPriceLimit(strCode.c_str(), strName.c_str(), nMarket, true,
+                                                  nDecimals, fClose);
+    const float fDown = qim::mobile::CalcPriceLimit(strCode.c_str(), strName.c_str(), nMarket,
+                                                    false, nDecimals, fClose);
+    return {FormatPrice(fUp, nDecimals), FormatPrice(fDown, nDecimals)};
+}
+
+std::optional<std::string> SessionMgrBridge::Encrypt(const std::string& strText) {
+    std::string strForm = SessionMgr::Instance().Encrypt(strText);
+    if (strForm.empty()) return std::nullopt;
+    return strForm;
+}
+
+void SessionMgrBridge::SavePassword(const std::string& strName, const std::string& strValue) {
+    SessionMgr::Instance().SavePassword(strName, strValue);
+}
+
+std::optional<std::string> SessionMgrBridge::GetPassword(const std::string& strName, bool bSec) {
+    std::string strValue = SessionMgr::Instance().GetPassword(strName, bSec);
+    if (strValue.empty()) return std::nullopt;
+    return strValue;
+}
+
+std::vector<std::string> SessionMgrBridge::GetSecuZDT(const std::string& strCode,
+                                                      const std::string& strName, int nSetcode,
+                                                      double dClose, int nDecimals) {
+    auto [strUp, strDown] =
+        SessionMgr::Instance().GetSecuZDT(strCode, strName, nSetcode, dClose, nDecimals);
+    return {strUp, strDown};
+}
+
+std::vector<std::string> SessionMgrBridge::GetSecuZDT(const std::string& strCode,
+                                                      const std::string& strName, int nSetcode,
+                                                      double dClose) {
+    return GetSecuZDT(strCode, strName, nSetcode, dClose, 2);
 }
 
 }  // namespace qim::bridge

@@ -1,6 +1,6 @@
 // Text and cipher functions of the bridge, for the bridge itself and for the
 // interface (which reaches them through the wrappers below). Byte strings in
-// and out; no state between calls except the two key settings.
+// and out; no state between calls except the key settings.
 #pragma once
 
 #include <optional>
@@ -25,12 +25,10 @@ std::string ZipBase64DecodeStr(const std::string& strText);
 // Empty for an empty text.
 std::string MNTradePassword(const std::string& strText);
 
-// The key settings. The simulated-trading key defaults to the text the
-// servers expect; the Blowfish key is the password crypto service's.
+// The simulated-trading key setting; it defaults to the text the servers
+// expect. (The Blowfish key is the password crypto service's setting.)
 void SetMNTradeKeyText(const std::string& strKey);
 std::string MNTradeKeyText();
-void SetBlowfishKeyText(const std::string& strKey);
-std::string BlowfishKeyText();
 
 // The JSON object of a quote service's notice: the field "Content" (UTF-8,
 // at most 1024 bytes) of the first row of an IX answer whose return number

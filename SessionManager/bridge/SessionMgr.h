@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SessionManager/AppCore.h"
@@ -113,6 +114,20 @@ public:
     // Replaces the engine configuration and writes its file; false when the
     // text does not parse or the file could not be written.
     bool SetVeravXML(const std::string& strText);
+
+    // Passwords in the process-wide crypto service ("CryptoSvr").
+    // Encrypt stores the text under "#PASSWORD#" and answers its protected
+    // form; GetPassword answers the protected (bSec) or plain value of the
+    // name. "" when there is no service, no value or an empty input.
+    std::string Encrypt(const std::string& strText);
+    void SavePassword(const std::string& strName, const std::string& strValue);
+    std::string GetPassword(const std::string& strName, bool bSec);
+    // Limit-up and limit-down prices of a security from its previous close,
+    // each formatted with the decimals ("0" in that form for an empty code
+    // or name).
+    std::pair<std::string, std::string> GetSecuZDT(const std::string& strCode,
+                                                   const std::string& strName, int nSetcode,
+                                                   double dClose, int nDecimals);
 
     // The next queued message of the session (record zeroed first).
     bool GetMsg(int nType, qim::mobile::SessionMsg* pMsg);

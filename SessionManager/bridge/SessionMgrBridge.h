@@ -48,6 +48,8 @@
 // OnTPSerMultiNotify:, OnTPSer2MultiNotify:       OnTPSerMultiNotify, OnTPSer2MultiNotify
 // OnIOCtrlNotify:                                 OnIOCtrlNotify
 // GetMd5Str:, GetMNTradePassword:                 GetMd5Str, GetMNTradePassword
+// Encrypt:, SavePassword:value:                   Encrypt, SavePassword
+// GetPassword:isSec:, GetSecuZDT:...[XSFlag:]     GetPassword, GetSecuZDT
 // GetVeravXML, SetVeravXML:, SetVeravXML2:        GetVeravXML, SetVeravXML, SetVeravXML2
 // GetVeravSetJson                                 GetVeravSetJson
 // SetSessionPolicy:Balance:DefHost:               SetSessionPolicy
@@ -62,6 +64,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "SessionManager/bridge/BridgeTypes.h"
 #include "SessionManager/bridge/SessionMgr.h"
@@ -198,6 +201,17 @@ public:
     static std::string GetMd5Str(const std::string& strPath);
     // GetMNTradePassword: (none for an empty text).
     static std::optional<std::string> GetMNTradePassword(const std::string& strText);
+
+    // Encrypt: (none for an empty text or answer), SavePassword:value:
+    // (nothing unless both are given), GetPassword:isSec: (none when empty).
+    std::optional<std::string> Encrypt(const std::string& strText);
+    void SavePassword(const std::string& strName, const std::string& strValue);
+    std::optional<std::string> GetPassword(const std::string& strName, bool bSec);
+    // GetSecuZDT:ZQName:ZQSetcode:ZSPrice:[XSFlag:]: [up limit, down limit].
+    std::vector<std::string> GetSecuZDT(const std::string& strCode, const std::string& strName,
+                                        int nSetcode, double dClose, int nDecimals);
+    std::vector<std::string> GetSecuZDT(const std::string& strCode, const std::string& strName,
+                                        int nSetcode, double dClose);
 
     // --- Engine configuration and host queries --------------------------------
     std::string GetVeravXML();

@@ -148,7 +148,9 @@ TEST_F(BridgeConfigTest, SystemValuesHostSetsAndNetworkState) {
         SCOPED_TRACE(std::string(v.pszSection) + "/" + v.pszKey);
         const auto got = m_bridge->GetSystemCfg(v.pszSection, v.pszKey);
         EXPECT_EQ(got.has_value(), v.pszValue != nullptr);
-        if (got && v.pszValue) EXPECT_EQ(*got, v.pszValue);
+        if (got && v.pszValue) {
+            EXPECT_EQ(*got, v.pszValue);
+        }
     }
 
     auto& core = SessionMgr::Instance().AppCore();

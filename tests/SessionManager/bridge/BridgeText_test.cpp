@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "SessionManager/CryptoService.h"
 #include "SessionManager/bridge/BridgeText.h"
 #include "SessionManager/bridge/SessionMgrBridge.h"
 #include "crypto/symmetric/DesCipher.h"
@@ -57,21 +58,34 @@ TEST(BridgeText, DesHexCryptAgreesWithDesEcb) {
     EXPECT_EQ(DesHexCrypt("0123456", strKey, false), "");  // not a multiple of 8
 }
 
+std::string CryptoKeyText() {
+    char szKey[260];
+    const int n = qim::mobile::CryptoGetBlowfishKeyText(szKey, sizeof(szKey));
+    return std::string(szKey, static_cast<size_t>(n));
+}
+
 TEST(BridgeText, BlowfishEncodeTextUnderTheServiceKey) {
     ASSERT_TRUE(oracle::LoadProviders());
-    const std::string strKey = BlowfishKeyText();
-    for (const std::string& text :
-         {std::string(), std::string("abcd"), std::string("1234"), std::string(2000, 'q')}) {
-        SCOPED_TRACE(text.size());
-        std::string work = (text + "_end").substr(0, 1023);
-        std::vector<uint8_t> bytes(work.begin(), work.end());
-        bytes.resize(work.size() / 8 * 8 + 8, 0);
-        bforacle::Cipher::Keyed(strKey.data(), strKey.size()).Encrypt(bytes.data(), bytes.size());
-        char out[4096];
-        BlowfishEncodeText(text, out, sizeof(out));
-        // 1024 enciphered bytes no longer fit the 2048-byte hex buffer.
-        EXPECT_EQ(out, bytes.size() < 1024 ? Hex(bytes, true) : std::string());
+    // The crypto service's key setting: the default, then another one.
+    for (const char* pszKey : {static_cast<const char*>(nullptr), "another key"}) {
+        qim::mobile::CryptoSetBlowfishKeyText(pszKey);
+        const std::string strKey = CryptoKeyText();
+        SCOPED_TRACE(strKey);
+        for (const std::string& text :
+             {std::string(), std::string("abcd"), std::string("1234"), std::string(2000, 'q')}) {
+            SCOPED_TRACE(text.size());
+            std::string work = (text + "_end").substr(0, 1023);
+            std::vector<uint8_t> bytes(work.begin(), work.end());
+            bytes.resize(work.size() / 8 * 8 + 8, 0);
+            bforacle::Cipher::Keyed(strKey.data(), strKey.size())
+                .Encrypt(bytes.data(), bytes.size());
+            char out[4096];
+            BlowfishEncodeText(text, out, sizeof(out));
+            // 1024 enciphered bytes no longer fit the 2048-byte hex buffer.
+            EXPECT_EQ(out, bytes.size() < 1024 ? Hex(bytes, true) : std::string());
+        }
     }
+    qim::mobile::CryptoSetBlowfishKeyText(nullptr);
     char small[5];
     BlowfishEncodeText("x", small, sizeof(small));
     EXPECT_EQ(std::strlen(small), 4u);
