@@ -20,6 +20,7 @@
 #include "base/clib/ValueText.h"
 #include "crypto/pki/Pki.h"
 #include "data/ix/IXCommon.h"
+#include "data/json/Json.h"
 #include "net/engine/TAEngine.h"
 #include "net/engine/base/TAInterfaces.h"
 
@@ -36,6 +37,10 @@ constexpr char kKind[] = "Update";
 constexpr int kQueryBuffer = 8192;
 constexpr DWORD kQueryPkgOpt = 0x200;
 constexpr int kMaxSignature = 4096;
+constexpr int kMaxKeptPackages = 30;
+constexpr long long kRecentSeconds = 17999;
+constexpr size_t kModuleInfoMax = 8191;
+constexpr UINT kCodePageGBK = 936;
 constexpr size_t kKeyBlobRoom = 1024;
 // Signatures are made over the package's SHA-256 with a key of type 0.
 constexpr int kSignKeyType = 0;
@@ -305,6 +310,83 @@ std::string CUpgradeService::LocalPath(const std::string& strFileName) {
 
 // ---- The query --------------------------------------------------------------
 
+bool CUpgradeService::TrimUpgradeSection(ILocalCfg* pCache) {
+    if (pCache == nullptr) return false;
+    TClibArray<TClibStr> arrNames;
+    if (pCache->GetMemberNames(kSection, arrNames, FALSE) <= kMaxKeptPackages) return false;
+    struct Kept {
+        std::string strName;
+        long long nTime;
+    };
+    std::vector<Kept> kept;
+    char szTime[32];
+    for (int i = 0; i < arrNames.GetSize(); ++i) {
+        std::string strName = arrNames[i].Str();
+        std::string strMember = std::string(kSection) + "/" + strName;
+        bool bZip =
+            strName.find(".zip") != std::string::npos || strName.find(".ZIP") != std::string::npos;
+        if (bZip && pCache->GetInt(strMember.c_str(), "FileLen", -1, FALSE) ==
+                        pCache->GetInt(strMember.c_str(), "AlreadyDownLen", -1, FALSE))
+            continue;
+        pCache->GetString(strMember.c_str(), "DownCPLTime", szTime, sizeof(szTime), -1, FALSE);
+        long long nTime = std::atoll(szTime);
+        // Before the first kept member that is not newer: newest first, and
+        // members of equal time keep their file order reversed.
+        auto at = kept.begin();
+        while (at != kept.end() && at->nTime > nTime)
+            ++at;
+        kept.insert(at, Kept{strName, nTime});
+    }
+    if (kept.size() > static_cast<size_t>(kMaxKeptPackages)) kept.resize(kMaxKeptPackages);
+
+    JsonNode* hRoot = JsonParseText(pCache->GetCfgText().Str(), kCodePageGBK, kCodePageGBK);
+    if (hRoot == nullptr) return false;
+    JsonNode* hOld = JsonGetChild(hRoot, kSection, FALSE);
+    JsonNode* hNew = JsonCreateChild(nullptr, nullptr, JT_OBJECT);
+    for (const Kept& member : kept) {
+        JsonNode* hMember = JsonGetChild(hOld, member.strName.c_str(), FALSE);
+        if (hMember != nullptr) JsonSetChild(hNew, member.strName.c_str(), hMember);
+        JsonRelease(hMember);
+    }
+    bool bDone = JsonSetChild(hRoot, kSection, hNew) != FALSE;
+    TClibStr strText;
+    bDone = bDone && JsonToText(hRoot, TRUE, strText) != FALSE;
+    JsonRelease(hNew);
+    JsonRelease(hOld);
+    JsonRelease(hRoot);
+    return bDone && pCache->SetCfgText(strText.Str()) == 0;
+}
+
+std::string CUpgradeService::BuildModuleInfo(ILocalCfg* pCache, const char* pszDevice,
+                                             const std::string& strTmpFolder, long long nNow) {
+    std::string strInfo;
+    if (pCache == nullptr) return strInfo;
+    TClibArray<TClibStr> arrNames;
+    pCache->GetMemberNames(kSection, arrNames, FALSE);
+    char szMD5[64];
+    char szValue[512];
+    for (int i = 0; i < arrNames.GetSize(); ++i) {
+        std::string strName = arrNames[i].Str();
+        if (pszDevice != nullptr && strName == pszDevice) continue;
+        std::string strMember = std::string(kSection) + "/" + strName;
+        pCache->GetString(strMember.c_str(), "CurMD5", szMD5, sizeof(szMD5), -1, FALSE);
+        pCache->GetString(strMember.c_str(), "FileName", szValue, sizeof(szValue), -1, FALSE);
+        // Downloads land under the last component of the file name, so that
+        // is where the file is looked for, whatever the URL type.
+        std::string strLocal = LocalName(szValue);
+        bool bGone = strLocal.empty() || !FileExists((Folder(strTmpFolder) + strLocal).c_str());
+        pCache->GetString(strMember.c_str(), "DownCPLTime", szValue, sizeof(szValue), -1, FALSE);
+        if (bGone && nNow - std::atoll(szValue) <= kRecentSeconds) {
+            pCache->SetString(strMember.c_str(), "CurMD5", "", -1, FALSE);
+            szMD5[0] = '\0';
+        }
+        std::string strItem = strName + "," + szMD5 + ";";
+        if (strInfo.size() + strItem.size() > kModuleInfoMax) break;
+        strInfo += strItem;
+    }
+    return strInfo;
+}
+
 void CUpgradeService::SendQuery() {
     IAppCore* pCore = GetAppCore();
     if (pCore == nullptr) return;
@@ -318,6 +400,9 @@ void CUpgradeService::SendQuery() {
     };
     std::string strVer = m_strCurFrameworkVer;
     TClibStr strDevice = pCore->GetDeviceName();
+    TrimUpgradeSection(pCache);
+    std::string strModules = BuildModuleInfo(pCache, strDevice.Str(), pCore->GetTmpPath().Str(),
+                                             static_cast<long long>(std::time(nullptr)));
     if (strVer.empty())
         strVer = value((std::string(kSection) + "/" + strDevice.Str()).c_str(), "CurFrameworkVer");
     char szRequest[kQueryBuffer];
@@ -327,7 +412,7 @@ void CUpgradeService::SendQuery() {
     request.InitBuffer();
     request.SetItemValue("DeviceName", strDevice.Str());
     request.SetItemValue("ClientVer", strVer.c_str());
-    request.SetItemValue("ModuleInfo", "");
+    request.SetItemValue("ModuleInfo", strModules.c_str());
     request.SetItemValue("GetFrame", m_bFrame ? "1" : "0");
     request.SetItemValue("ClientType", "0");
     request.SetItemValue("NetType", std::to_string(pCore->GetNetType()).c_str());
