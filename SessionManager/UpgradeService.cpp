@@ -49,7 +49,14 @@ constexpr int kSignHashType = 5;
 constexpr char kTextWriteFailed[] =
     "\xce\xc4\xbc\xfe\xd0\xb4\xc8\xeb\xca\xa7\xb0\xdc";  // 文件写入失败
 constexpr char kTextDownFailed[] =
-    "\xce\xc4\xbc\xfe\xcf\xc2\xd4\xd8\xca\xa7\xb0\xdc";               // 文件下载失败
+    "\xce\xc4\xbc\xfe\xcf\xc2\xd4\xd8\xca\xa7\xb0\xdc";  // 文件下载失败
+constexpr char kTextDeviceMismatch[] =
+    "\xc9\xe8\xb1\xb8\xc5\xe4\xd6\xc3\xb2\xbb\xd2\xbb\xd6\xc2";  // 设备配置不一致
+// 升级失败,请检查服务端upgrade.json配合和客户端syscfg.json/Public.DeviceName,名字是否一致
+constexpr char kMsgDeviceMismatch[] =
+    "\xc9\xfd\xbc\xb6\xca\xa7\xb0\xdc,\xc7\xeb\xbc\xec\xb2\xe9\xb7\xfe\xce\xf1\xb6\xcb"
+    "upgrade.json\xc5\xe4\xba\xcf\xba\xcd\xbf\xcd\xbb\xa7\xb6\xcb"
+    "syscfg.json/Public.DeviceName,\xc3\xfb\xd7\xd6\xca\xc7\xb7\xf1\xd2\xbb\xd6\xc2";
 constexpr char kMsgNoKey[] = "\xb2\xbb\xd6\xa7\xb3\xd6Key-->%s";      // 不支持Key-->%s
 constexpr char kMsgNoSession[] = "\xbb\xd8\xbb\xb0\xd2\xec\xb3\xa3";  // 回话异常
 constexpr char kMsgUnverified[] =
@@ -251,6 +258,7 @@ int CUpgradeService::SendRequest(uint64_t nJobData, const char*, int) {
             pkg.strName = "upgrade";
             pkg.strFileName = "upgrade.json";
             pkg.nUpType = 1;
+            pkg.nUnZip = 0;  // kept in the temporary folder
             m_list.push_back(pkg);
             m_strCurFile = "upgrade.json";
         }
@@ -914,6 +922,72 @@ void CUpgradeService::ReloadEngine() {
     pSession->Release();
 }
 
+bool CUpgradeService::PlanFromList() {
+    XLOG(XLOG_INFO, 0, "%s", "\xc0\xcf\xc2\xdf\xbc\xad\xb7\xd6\xd6\xa7");  // 老逻辑分支
+    IAppCore* pCore = GetAppCore();
+    if (pCore == nullptr) return false;
+    const std::string strTmp = pCore->GetTmpPath().Str();
+    CCfgJson list(CfgType_Json, (Folder(strTmp) + "upgrade.json").c_str(), false, true);
+    const std::string strSub = std::string(pCore->GetDeviceName().Str()) + "/SubMM";
+    TClibArray<TClibStr> arrNames;
+    if (list.GetMemberNames(strSub.c_str(), arrNames, FALSE) == 0) {
+        XLOG(XLOG_ERROR, 0, "%s", kMsgDeviceMismatch);
+        Fail(kTextDeviceMismatch);
+        return false;
+    }
+    ILocalCfg* pCache = pCore->OpenCfg(kCacheFile, CfgType_Json, strTmp.c_str(), FALSE);
+    std::vector<UpgradePkgInfo> first;
+    std::vector<UpgradePkgInfo> later;
+    char szValue[512];
+    for (int i = 0; i < arrNames.GetSize(); ++i) {
+        UpgradePkgInfo pkg;
+        pkg.strName = arrNames[i].Str();
+        const std::string strItem = strSub + "/" + pkg.strName;
+        auto text = [&](const char* pszKey) {
+            return std::string(
+                list.GetString(strItem.c_str(), pszKey, szValue, sizeof(szValue), -1, FALSE));
+        };
+        pkg.strMD5 = text("MD5");
+        for (char& ch : pkg.strMD5)
+            ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        pkg.strFileName = text("FName");
+        pkg.strUnZipPath = text("UnZipPath");
+        pkg.nUpType = list.GetIntDef(strItem.c_str(), "UPType", -1, -1, FALSE);
+        pkg.nSize = -1;
+        // Listed digests come from a file, not from an answer of a checked
+        // session: these packages need a signature (or the opt-out).
+        pkg.bAuthenticMD5 = false;
+        const std::string strMember = std::string(kSection) + "/" + pkg.strName;
+        std::string strCur;
+        int nLen = -1;
+        int nDown = -1;
+        if (pCache != nullptr) {
+            strCur =
+                pCache->GetString(strMember.c_str(), "CurMD5", szValue, sizeof(szValue), -1, FALSE);
+            nLen = pCache->GetIntDef(strMember.c_str(), "FileLen", -1, -1, FALSE);
+            nDown = pCache->GetIntDef(strMember.c_str(), "AlreadyDownLen", -1, -1, FALSE);
+        }
+        if (strCur.empty()) {
+            std::vector<BYTE> data;
+            const std::string strPath = LocalPath(pkg.strFileName);
+            if (!strPath.empty() && ReadFile(strPath, &data)) strCur = Md5Of(data);
+        }
+        bool bSame = strcasecmp(strCur.c_str(), pkg.strMD5.c_str()) == 0;
+        if (bSame && nLen >= 0 && nLen == nDown) continue;
+        if (pCache != nullptr) {
+            char szHash[64] = "";
+            pCache->GetString(strMember.c_str(), "Hash", szHash, sizeof(szHash), -1, FALSE);
+            CheckResume(pkg, szHash);
+        }
+        (pkg.nUpType == 1 ? first : later).push_back(pkg);
+    }
+    m_list = std::move(first);
+    m_list.insert(m_list.end(), later.begin(), later.end());
+    m_nIndex = 0;
+    m_nCurUpdateType = 0;
+    return true;
+}
+
 void CUpgradeService::Install() {
     XLOG(XLOG_INFO, 0, "m_nCurUpdateType=%d", m_nCurUpdateType);
     m_nAlreadyDownLen = 0;
@@ -962,6 +1036,11 @@ void CUpgradeService::Install() {
     ++m_nIndex;
     if (!InstallModule(pkg)) {
         // An unusable target fails the package as an unzip failure does.
+    }
+    if (!m_bQuery && !m_bSingle && pkg.strName == "upgrade" && m_nIndex >= m_list.size()) {
+        // Old mode: the fetched list names the packages to fetch.
+        if (PlanFromList()) Install();
+        return;
     }
     if (m_nIndex >= m_list.size()) {
         Notify("UPDS_Done", DoneBody(PkgList(), pkg.nUpType == 1 ? 0 : 1, true));

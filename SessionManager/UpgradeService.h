@@ -118,6 +118,10 @@ private:
     void OnBlock(const UpgradeAnswerHead& head, const BYTE* pBlock, bool bHttp);
     bool NextPackage();
     void Install();
+    // Old mode: replaces the list by the fetched list's packages that are
+    // not installed yet; false (after the error notification) when it names
+    // none for this device.
+    bool PlanFromList();
     bool InstallModule(UpgradePkgInfo& pkg);
     bool CheckResume(UpgradePkgInfo& pkg, const std::string& strHash);
     bool CheckHash(const UpgradePkgInfo& pkg);

@@ -623,6 +623,55 @@ TEST_P(UpgradeHttpTest, InstalledOnlyWithTheListedDigest) {
 
 INSTANTIATE_TEST_SUITE_P(ETag, UpgradeHttpTest, ::testing::Values(true, false));
 
+// Without the query, "upgrade.json" is fetched first and names, per
+// device, the packages; those already installed with the listed digest are
+// not fetched again, and a list without this device is an error.
+TEST_F(UpgradeListTest, OldModeFetchesTheListAndInstallsWhatChanged) {
+    mkdir((Home() + "tmp").c_str(), 0755);
+    ASSERT_TRUE(ScratchDir::Write(Home() + "tmp/datacache.json",
+                                  "{\"Upgrade\":{\"same\":{\"CurMD5\":\"ABC\",\"FileLen\":3,"
+                                  "\"AlreadyDownLen\":3}}}"));
+    StartList("{\"Public\":{\"UpgradeAllowUnverified\":1,\"DeviceName\":\"QIMT\"}}", "");
+    ASSERT_TRUE(zipmaker::Make(m_served + "web.zip", {{"index.html", "<p>", 6}}));
+    ASSERT_TRUE(ScratchDir::Write(m_served + "b.json", "{}"));
+    auto item = [](const std::string& md5, const char* pszFile, const char* pszPath, int nUp) {
+        return "{\"MD5\":\"" + md5 + "\",\"FName\":\"" + pszFile + "\",\"UnZipPath\":\"" + pszPath +
+               "\",\"UPType\":" + std::to_string(nUp) + "}";
+    };
+    ASSERT_TRUE(ScratchDir::Write(
+        m_served + "upgrade.json",
+        "{\"OTHER\":{\"SubMM\":{\"x\":" + item("00", "x.zip", "", 1) +
+            "}},\"QIMT\":{\"SubMM\":{\"b\":" + item("11", "b.json", "", 2) +
+            ",\"same\":" + item("abc", "same.zip", "", 1) + ",\"web\":" +
+            item(Md5Of(ScratchDir::Read(m_served + "web.zip")), "web.zip", "web", 1) + "}}}"));
+    ASSERT_EQ(m_pService->SetOpt("ExpandParam", 0, 0), 0);
+    ASSERT_EQ(m_pService->SendRequest(970, "", 0), 0);
+    TakenMsg done;
+    ASSERT_TRUE(WaitBody("AllDone", &done));
+    // UpType 1 first; the unchanged package is left out.
+    EXPECT_NE(done.strBody.find("web.zip,b.json,"), std::string::npos) << done.strBody;
+    EXPECT_EQ(done.strBody.find("same.zip"), std::string::npos);
+    EXPECT_EQ(ScratchDir::Read(Home() + "web/index.html"), "<p>");
+    EXPECT_TRUE(ScratchDir::Exists(Home() + "tmp/upgrade.json"));
+    EXPECT_FALSE(ScratchDir::Exists(Home() + "x.zip"));
+
+    // A list that does not name this device.
+    ASSERT_TRUE(ScratchDir::Write(m_served + "upgrade.json",
+                                  "{\"OTHER\":{\"SubMM\":{\"x\":" + item("00", "x.zip", "", 1) +
+                                      "}},\"QIMT\":{\"SubMM\":{}}}"));
+    m_taken.clear();
+    ASSERT_EQ(m_pService->SendRequest(971, "", 0), 0);
+    TakenMsg msg;
+    // Progress of the list's own download comes first.
+    for (int i = 0; i < 8 && msg.nErrType == 0; ++i)
+        ASSERT_TRUE(WaitMsg(m_pSession, qim::mobile::SMK_JobAnswer, &msg));
+    EXPECT_EQ(msg.nErrType, -1);
+    EXPECT_NE(msg.strErrInfo.find("\xc9\xe8\xb1\xb8"), std::string::npos);  // "device ..."
+    EXPECT_EQ(Count("AllDone"), 0);
+    // The service is free again.
+    EXPECT_EQ(m_pService->SendRequest(972, "", 0), 0);
+}
+
 TEST_F(UpgradeListTest, QueryRefusedAndEmptyLists) {
     // 31 known packages: the query trims them to the 30 newest and lists those.
     mkdir((Home() + "tmp").c_str(), 0755);
