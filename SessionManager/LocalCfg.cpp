@@ -515,6 +515,26 @@ int CCfgJson::GetCount(const char* pszSection, const char* pszKey, BOOL bReload)
     return JsonGetCount(FindValue(pszSection, pszKey, -1));
 }
 
+int CCfgJson::GetMemberNames(const char* pszSection, TClibArray<TClibStr>& arrNames, BOOL bReload) {
+    CAutoLock lock(&m_lock);
+    arrNames.RemoveAll();
+    if (bReload) ReloadCfg(FALSE);
+    char szSection[kCfgSectionSize];
+    const char* apszNames[kCfgSectionMax];
+    int nNames = SplitSection(pszSection, szSection, apszNames);
+    if (nNames < 0) return 0;
+    JsonNode* hSection = m_hRoot;
+    for (int i = 0; i < nNames && hSection != nullptr; ++i)
+        hSection = MemberOf(hSection, apszNames[i]);
+    if (JsonGetType(hSection) != JT_OBJECT || hSection->pChildren == nullptr) return 0;
+    auto* pMembers = static_cast<TClibList<void*>*>(hSection->pChildren);
+    for (TClibPosition pos = pMembers->GetHeadPosition(); pos != nullptr;) {
+        auto* hChild = static_cast<JsonNode*>(pMembers->GetNext(pos));
+        if (hChild != nullptr) arrNames.Add(hChild->strName.Str());
+    }
+    return static_cast<int>(arrNames.GetSize());
+}
+
 int CCfgJson::SetString(const char* pszSection, const char* pszKey, const char* pszValue,
                         int nIndex, BOOL bFlush) {
     CAutoLock lock(&m_lock);
@@ -914,6 +934,24 @@ int CCfgINI::DeleteData(const char* pszSection, const char* pszKey, int, BOOL) {
 int CCfgINI::GetCount(const char*, const char*, BOOL) {
     if (TypedAllowed()) XLOG(XLOG_WARN, 0, kMsgIniCount);
     return 0;
+}
+
+int CCfgINI::GetMemberNames(const char* pszSection, TClibArray<TClibStr>& arrNames, BOOL) {
+    CAutoLock lock(&m_lock);
+    arrNames.RemoveAll();
+    if (!TypedAllowed() || pszSection == nullptr || pszSection[0] == '\0') return 0;
+    // A list cut short ends at nSize - 2: grow until it fits.
+    std::vector<char> buffer(4096);
+    for (;;) {
+        DWORD nSize = static_cast<DWORD>(buffer.size());
+        DWORD nGot =
+            GetPrivateProfileString(pszSection, nullptr, "", buffer.data(), nSize, m_szPath);
+        if (nGot + 2 < nSize || buffer.size() >= (1u << 24)) break;
+        buffer.assign(buffer.size() * 4, '\0');
+    }
+    for (const char* p = buffer.data(); *p != '\0'; p += std::strlen(p) + 1)
+        arrNames.Add(p);
+    return static_cast<int>(arrNames.GetSize());
 }
 
 int CCfgINI::SetString(const char* pszSection, const char* pszKey, const char* pszValue, int,

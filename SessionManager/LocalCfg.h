@@ -83,6 +83,11 @@ public:
     // Members or elements of the member (JSON), child elements of that name
     // (XML); 0 for INI.
     virtual int GetCount(const char* pszSection, const char* pszKey, BOOL bReload) = 0;
+    // The names of the section's members in file order into arrNames
+    // (emptied first): JSON members of the section object, INI keys that
+    // have values. XML and Other hold none. Returns how many.
+    virtual int GetMemberNames(const char* pszSection, TClibArray<TClibStr>& arrNames,
+                               BOOL bReload) = 0;
 
     // Setters tell the hooks, store the value (creating what is missing on
     // the way) and flush when asked. 0 when stored; kCfgNotStored when the
@@ -160,6 +165,10 @@ public:
     const char* GetCfgPath() override { return m_szPath; }
     const char* GetCfgName() override { return m_szName; }
     int ReadCfgData(char* pBuffer, int nSize) override { return GetCfgData(pBuffer, nSize); }
+    int GetMemberNames(const char*, TClibArray<TClibStr>& arrNames, BOOL) override {
+        arrNames.RemoveAll();
+        return 0;
+    }
 
     void RegCfgHook(ICfgHook* pIConfigHook) override;
     void UnRegCfgHook(ICfgHook* pIConfigHook) override;
@@ -217,6 +226,8 @@ public:
     int AddArrayItem(const char* pszSection, const char* pszKey, BOOL bFlush) override;
     int DeleteData(const char* pszSection, const char* pszKey, int nIndex, BOOL bFlush) override;
     int GetCount(const char* pszSection, const char* pszKey, BOOL bReload) override;
+    int GetMemberNames(const char* pszSection, TClibArray<TClibStr>& arrNames,
+                       BOOL bReload) override;
     int SetString(const char* pszSection, const char* pszKey, const char* pszValue, int nIndex,
                   BOOL bFlush) override;
     char* GetString(const char* pszSection, const char* pszKey, char* pszBuffer, WORD nSize,
@@ -321,6 +332,8 @@ public:
     int AddArrayItem(const char* pszSection, const char* pszKey, BOOL bFlush) override;
     int DeleteData(const char* pszSection, const char* pszKey, int nIndex, BOOL bFlush) override;
     int GetCount(const char* pszSection, const char* pszKey, BOOL bReload) override;
+    int GetMemberNames(const char* pszSection, TClibArray<TClibStr>& arrNames,
+                       BOOL bReload) override;
     int SetString(const char* pszSection, const char* pszKey, const char* pszValue, int nIndex,
                   BOOL bFlush) override;
     char* GetString(const char* pszSection, const char* pszKey, char* pszBuffer, WORD nSize,

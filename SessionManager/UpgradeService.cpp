@@ -20,6 +20,7 @@
 #include "base/clib/ValueText.h"
 #include "crypto/pki/Pki.h"
 #include "data/ix/IXCommon.h"
+#include "data/json/Json.h"
 #include "net/engine/TAEngine.h"
 #include "net/engine/base/TAInterfaces.h"
 
@@ -36,6 +37,10 @@ constexpr char kKind[] = "Update";
 constexpr int kQueryBuffer = 8192;
 constexpr DWORD kQueryPkgOpt = 0x200;
 constexpr int kMaxSignature = 4096;
+constexpr int kMaxKeptPackages = 30;
+constexpr long long kRecentSeconds = 17999;
+constexpr size_t kModuleInfoMax = 8191;
+constexpr UINT kCodePageGBK = 936;
 constexpr size_t kKeyBlobRoom = 1024;
 // Signatures are made over the package's SHA-256 with a key of type 0.
 constexpr int kSignKeyType = 0;
@@ -44,7 +49,14 @@ constexpr int kSignHashType = 5;
 constexpr char kTextWriteFailed[] =
     "\xce\xc4\xbc\xfe\xd0\xb4\xc8\xeb\xca\xa7\xb0\xdc";  // 文件写入失败
 constexpr char kTextDownFailed[] =
-    "\xce\xc4\xbc\xfe\xcf\xc2\xd4\xd8\xca\xa7\xb0\xdc";               // 文件下载失败
+    "\xce\xc4\xbc\xfe\xcf\xc2\xd4\xd8\xca\xa7\xb0\xdc";  // 文件下载失败
+constexpr char kTextDeviceMismatch[] =
+    "\xc9\xe8\xb1\xb8\xc5\xe4\xd6\xc3\xb2\xbb\xd2\xbb\xd6\xc2";  // 设备配置不一致
+// 升级失败,请检查服务端upgrade.json配合和客户端syscfg.json/Public.DeviceName,名字是否一致
+constexpr char kMsgDeviceMismatch[] =
+    "\xc9\xfd\xbc\xb6\xca\xa7\xb0\xdc,\xc7\xeb\xbc\xec\xb2\xe9\xb7\xfe\xce\xf1\xb6\xcb"
+    "upgrade.json\xc5\xe4\xba\xcf\xba\xcd\xbf\xcd\xbb\xa7\xb6\xcb"
+    "syscfg.json/Public.DeviceName,\xc3\xfb\xd7\xd6\xca\xc7\xb7\xf1\xd2\xbb\xd6\xc2";
 constexpr char kMsgNoKey[] = "\xb2\xbb\xd6\xa7\xb3\xd6Key-->%s";      // 不支持Key-->%s
 constexpr char kMsgNoSession[] = "\xbb\xd8\xbb\xb0\xd2\xec\xb3\xa3";  // 回话异常
 constexpr char kMsgUnverified[] =
@@ -246,6 +258,7 @@ int CUpgradeService::SendRequest(uint64_t nJobData, const char*, int) {
             pkg.strName = "upgrade";
             pkg.strFileName = "upgrade.json";
             pkg.nUpType = 1;
+            pkg.nUnZip = 0;  // kept in the temporary folder
             m_list.push_back(pkg);
             m_strCurFile = "upgrade.json";
         }
@@ -305,6 +318,83 @@ std::string CUpgradeService::LocalPath(const std::string& strFileName) {
 
 // ---- The query --------------------------------------------------------------
 
+bool CUpgradeService::TrimUpgradeSection(ILocalCfg* pCache) {
+    if (pCache == nullptr) return false;
+    TClibArray<TClibStr> arrNames;
+    if (pCache->GetMemberNames(kSection, arrNames, FALSE) <= kMaxKeptPackages) return false;
+    struct Kept {
+        std::string strName;
+        long long nTime;
+    };
+    std::vector<Kept> kept;
+    char szTime[32];
+    for (int i = 0; i < arrNames.GetSize(); ++i) {
+        std::string strName = arrNames[i].Str();
+        std::string strMember = std::string(kSection) + "/" + strName;
+        bool bZip =
+            strName.find(".zip") != std::string::npos || strName.find(".ZIP") != std::string::npos;
+        if (bZip && pCache->GetInt(strMember.c_str(), "FileLen", -1, FALSE) ==
+                        pCache->GetInt(strMember.c_str(), "AlreadyDownLen", -1, FALSE))
+            continue;
+        pCache->GetString(strMember.c_str(), "DownCPLTime", szTime, sizeof(szTime), -1, FALSE);
+        long long nTime = std::atoll(szTime);
+        // Before the first kept member that is not newer: newest first, and
+        // members of equal time keep their file order reversed.
+        auto at = kept.begin();
+        while (at != kept.end() && at->nTime > nTime)
+            ++at;
+        kept.insert(at, Kept{strName, nTime});
+    }
+    if (kept.size() > static_cast<size_t>(kMaxKeptPackages)) kept.resize(kMaxKeptPackages);
+
+    JsonNode* hRoot = JsonParseText(pCache->GetCfgText().Str(), kCodePageGBK, kCodePageGBK);
+    if (hRoot == nullptr) return false;
+    JsonNode* hOld = JsonGetChild(hRoot, kSection, FALSE);
+    JsonNode* hNew = JsonCreateChild(nullptr, nullptr, JT_OBJECT);
+    for (const Kept& member : kept) {
+        JsonNode* hMember = JsonGetChild(hOld, member.strName.c_str(), FALSE);
+        if (hMember != nullptr) JsonSetChild(hNew, member.strName.c_str(), hMember);
+        JsonRelease(hMember);
+    }
+    bool bDone = JsonSetChild(hRoot, kSection, hNew) != FALSE;
+    TClibStr strText;
+    bDone = bDone && JsonToText(hRoot, TRUE, strText) != FALSE;
+    JsonRelease(hNew);
+    JsonRelease(hOld);
+    JsonRelease(hRoot);
+    return bDone && pCache->SetCfgText(strText.Str()) == 0;
+}
+
+std::string CUpgradeService::BuildModuleInfo(ILocalCfg* pCache, const char* pszDevice,
+                                             const std::string& strTmpFolder, long long nNow) {
+    std::string strInfo;
+    if (pCache == nullptr) return strInfo;
+    TClibArray<TClibStr> arrNames;
+    pCache->GetMemberNames(kSection, arrNames, FALSE);
+    char szMD5[64];
+    char szValue[512];
+    for (int i = 0; i < arrNames.GetSize(); ++i) {
+        std::string strName = arrNames[i].Str();
+        if (pszDevice != nullptr && strName == pszDevice) continue;
+        std::string strMember = std::string(kSection) + "/" + strName;
+        pCache->GetString(strMember.c_str(), "CurMD5", szMD5, sizeof(szMD5), -1, FALSE);
+        pCache->GetString(strMember.c_str(), "FileName", szValue, sizeof(szValue), -1, FALSE);
+        // Downloads land under the last component of the file name, so that
+        // is where the file is looked for, whatever the URL type.
+        std::string strLocal = LocalName(szValue);
+        bool bGone = strLocal.empty() || !FileExists((Folder(strTmpFolder) + strLocal).c_str());
+        pCache->GetString(strMember.c_str(), "DownCPLTime", szValue, sizeof(szValue), -1, FALSE);
+        if (bGone && nNow - std::atoll(szValue) <= kRecentSeconds) {
+            pCache->SetString(strMember.c_str(), "CurMD5", "", -1, FALSE);
+            szMD5[0] = '\0';
+        }
+        std::string strItem = strName + "," + szMD5 + ";";
+        if (strInfo.size() + strItem.size() > kModuleInfoMax) break;
+        strInfo += strItem;
+    }
+    return strInfo;
+}
+
 void CUpgradeService::SendQuery() {
     IAppCore* pCore = GetAppCore();
     if (pCore == nullptr) return;
@@ -318,6 +408,9 @@ void CUpgradeService::SendQuery() {
     };
     std::string strVer = m_strCurFrameworkVer;
     TClibStr strDevice = pCore->GetDeviceName();
+    TrimUpgradeSection(pCache);
+    std::string strModules = BuildModuleInfo(pCache, strDevice.Str(), pCore->GetTmpPath().Str(),
+                                             static_cast<long long>(std::time(nullptr)));
     if (strVer.empty())
         strVer = value((std::string(kSection) + "/" + strDevice.Str()).c_str(), "CurFrameworkVer");
     char szRequest[kQueryBuffer];
@@ -327,7 +420,7 @@ void CUpgradeService::SendQuery() {
     request.InitBuffer();
     request.SetItemValue("DeviceName", strDevice.Str());
     request.SetItemValue("ClientVer", strVer.c_str());
-    request.SetItemValue("ModuleInfo", "");
+    request.SetItemValue("ModuleInfo", strModules.c_str());
     request.SetItemValue("GetFrame", m_bFrame ? "1" : "0");
     request.SetItemValue("ClientType", "0");
     request.SetItemValue("NetType", std::to_string(pCore->GetNetType()).c_str());
@@ -829,6 +922,72 @@ void CUpgradeService::ReloadEngine() {
     pSession->Release();
 }
 
+bool CUpgradeService::PlanFromList() {
+    XLOG(XLOG_INFO, 0, "%s", "\xc0\xcf\xc2\xdf\xbc\xad\xb7\xd6\xd6\xa7");  // 老逻辑分支
+    IAppCore* pCore = GetAppCore();
+    if (pCore == nullptr) return false;
+    const std::string strTmp = pCore->GetTmpPath().Str();
+    CCfgJson list(CfgType_Json, (Folder(strTmp) + "upgrade.json").c_str(), false, true);
+    const std::string strSub = std::string(pCore->GetDeviceName().Str()) + "/SubMM";
+    TClibArray<TClibStr> arrNames;
+    if (list.GetMemberNames(strSub.c_str(), arrNames, FALSE) == 0) {
+        XLOG(XLOG_ERROR, 0, "%s", kMsgDeviceMismatch);
+        Fail(kTextDeviceMismatch);
+        return false;
+    }
+    ILocalCfg* pCache = pCore->OpenCfg(kCacheFile, CfgType_Json, strTmp.c_str(), FALSE);
+    std::vector<UpgradePkgInfo> first;
+    std::vector<UpgradePkgInfo> later;
+    char szValue[512];
+    for (int i = 0; i < arrNames.GetSize(); ++i) {
+        UpgradePkgInfo pkg;
+        pkg.strName = arrNames[i].Str();
+        const std::string strItem = strSub + "/" + pkg.strName;
+        auto text = [&](const char* pszKey) {
+            return std::string(
+                list.GetString(strItem.c_str(), pszKey, szValue, sizeof(szValue), -1, FALSE));
+        };
+        pkg.strMD5 = text("MD5");
+        for (char& ch : pkg.strMD5)
+            ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        pkg.strFileName = text("FName");
+        pkg.strUnZipPath = text("UnZipPath");
+        pkg.nUpType = list.GetIntDef(strItem.c_str(), "UPType", -1, -1, FALSE);
+        pkg.nSize = -1;
+        // Listed digests come from a file, not from an answer of a checked
+        // session: these packages need a signature (or the opt-out).
+        pkg.bAuthenticMD5 = false;
+        const std::string strMember = std::string(kSection) + "/" + pkg.strName;
+        std::string strCur;
+        int nLen = -1;
+        int nDown = -1;
+        if (pCache != nullptr) {
+            strCur =
+                pCache->GetString(strMember.c_str(), "CurMD5", szValue, sizeof(szValue), -1, FALSE);
+            nLen = pCache->GetIntDef(strMember.c_str(), "FileLen", -1, -1, FALSE);
+            nDown = pCache->GetIntDef(strMember.c_str(), "AlreadyDownLen", -1, -1, FALSE);
+        }
+        if (strCur.empty()) {
+            std::vector<BYTE> data;
+            const std::string strPath = LocalPath(pkg.strFileName);
+            if (!strPath.empty() && ReadFile(strPath, &data)) strCur = Md5Of(data);
+        }
+        bool bSame = strcasecmp(strCur.c_str(), pkg.strMD5.c_str()) == 0;
+        if (bSame && nLen >= 0 && nLen == nDown) continue;
+        if (pCache != nullptr) {
+            char szHash[64] = "";
+            pCache->GetString(strMember.c_str(), "Hash", szHash, sizeof(szHash), -1, FALSE);
+            CheckResume(pkg, szHash);
+        }
+        (pkg.nUpType == 1 ? first : later).push_back(pkg);
+    }
+    m_list = std::move(first);
+    m_list.insert(m_list.end(), later.begin(), later.end());
+    m_nIndex = 0;
+    m_nCurUpdateType = 0;
+    return true;
+}
+
 void CUpgradeService::Install() {
     XLOG(XLOG_INFO, 0, "m_nCurUpdateType=%d", m_nCurUpdateType);
     m_nAlreadyDownLen = 0;
@@ -877,6 +1036,11 @@ void CUpgradeService::Install() {
     ++m_nIndex;
     if (!InstallModule(pkg)) {
         // An unusable target fails the package as an unzip failure does.
+    }
+    if (!m_bQuery && !m_bSingle && pkg.strName == "upgrade" && m_nIndex >= m_list.size()) {
+        // Old mode: the fetched list names the packages to fetch.
+        if (PlanFromList()) Install();
+        return;
     }
     if (m_nIndex >= m_list.size()) {
         Notify("UPDS_Done", DoneBody(PkgList(), pkg.nUpType == 1 ? 0 : 1, true));

@@ -99,6 +99,17 @@ public:
     // 3 nothing to verify with.
     static int CheckPackage(const UpgradeCheckInput& in);
 
+    // Keeps the "Upgrade" section of the cache at 30 members: finished
+    // ".zip" packages go first, then the oldest by "DownCPLTime". True when
+    // the section was rewritten.
+    static bool TrimUpgradeSection(ILocalCfg* pCache);
+    // The query's "%s,%s;" list of known packages (name, "CurMD5"), the
+    // device's own member left out. A package finished within the last five
+    // hours whose file is gone from strTmpFolder loses its "CurMD5", so the
+    // server offers it again.
+    static std::string BuildModuleInfo(ILocalCfg* pCache, const char* pszDevice,
+                                       const std::string& strTmpFolder, long long nNow);
+
 private:
     void Reset();
     void SendQuery();
@@ -107,6 +118,10 @@ private:
     void OnBlock(const UpgradeAnswerHead& head, const BYTE* pBlock, bool bHttp);
     bool NextPackage();
     void Install();
+    // Old mode: replaces the list by the fetched list's packages that are
+    // not installed yet; false (after the error notification) when it names
+    // none for this device.
+    bool PlanFromList();
     bool InstallModule(UpgradePkgInfo& pkg);
     bool CheckResume(UpgradePkgInfo& pkg, const std::string& strHash);
     bool CheckHash(const UpgradePkgInfo& pkg);

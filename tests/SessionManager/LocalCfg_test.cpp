@@ -296,6 +296,53 @@ TEST_F(LocalCfgTest, IniKeepsItsOwnRules) {
     EXPECT_EQ(std::string(pCfg->GetCfgText().Str()), "[S]\r\nk=v\r\n");
 }
 
+std::vector<std::string> Names(ILocalCfg* pCfg, const char* pszSection, BOOL bReload = FALSE) {
+    TClibArray<TClibStr> arr;
+    arr.Add("stale");  // the list is emptied first
+    int n = pCfg->GetMemberNames(pszSection, arr, bReload);
+    std::vector<std::string> out;
+    for (int i = 0; i < arr.GetSize(); ++i)
+        out.emplace_back(arr[i].Str());
+    EXPECT_EQ(n, static_cast<int>(out.size()));
+    return out;
+}
+
+TEST_F(LocalCfgTest, MemberNamesOfASectionInFileOrder) {
+    using V = std::vector<std::string>;
+    ASSERT_TRUE(ScratchDir::Write(
+        PathOf("m.json"),
+        R"({"Up":{"b.zip":{"CurMD5":"1"},"a":{},"n":null,"s":"t"},"Deep":{"In":{"x":1,"y":2}},)"
+        R"("Rows":[{"r":1}],"Text":"abc","Empty":{}})"));
+    ILocalCfg* pJson = Open("m.json", CfgType_Json);
+    EXPECT_EQ(Names(pJson, "Up"), (V{"b.zip", "a", "n", "s"}));
+    EXPECT_EQ(Names(pJson, "Deep/In"), (V{"x", "y"}));
+    EXPECT_EQ(Names(pJson, "/"), (V{"Up", "Deep", "Rows", "Text", "Empty"}));
+    for (const char* psz : {"Rows", "Text", "Empty", "Gone", "Up/a/none", "a/b/c/d/e/f/g/h/i/j/k"})
+        EXPECT_EQ(Names(pJson, psz), V{}) << psz;
+    // A read creates nothing.
+    EXPECT_EQ(std::string(pJson->GetCfgText().Str()).find("Gone"), std::string::npos);
+    // With reload the file's current members count.
+    ASSERT_TRUE(ScratchDir::Write(PathOf("m.json"), R"({"Up":{"c":{}}})"));
+    EXPECT_EQ(Names(pJson, "Up"), (V{"b.zip", "a", "n", "s"}));
+    EXPECT_EQ(Names(pJson, "Up", TRUE), V{"c"});
+
+    // INI: keys with values, in file order, however many there are.
+    std::string text = "[Other]\r\nz=1\r\n[Up]\r\nk2=a\r\nk1=\r\nnovalue\r\n";
+    for (int i = 0; i < 3000; ++i)
+        text += "key" + std::to_string(i) + "=" + std::to_string(i) + "\r\n";
+    ASSERT_TRUE(ScratchDir::Write(PathOf("m.ini"), text));
+    ILocalCfg* pIni = Open("m.ini", CfgType_INI);
+    V ini = Names(pIni, "Up");
+    ASSERT_EQ(ini.size(), 3002u);
+    EXPECT_EQ((V{ini[0], ini[1], ini[2], ini.back()}), (V{"k2", "k1", "key0", "key2999"}));
+    EXPECT_EQ(Names(pIni, "Gone"), V{});
+    EXPECT_EQ(Names(pIni, ""), V{});
+
+    // Kinds without named members give none.
+    EXPECT_EQ(Names(Open("m.xml", CfgType_Xml), "TAEngine"), V{});
+    EXPECT_EQ(Names(Open("m.txt", CfgType_Other), "Up"), V{});
+}
+
 TEST_F(LocalCfgTest, DataModelMakesDaxEncipheredOnlyForTheExactExtension) {
     auto* pLower = dynamic_cast<CLocalCfgBase*>(Open("x.dax", CfgType_Json));
     auto* pUpper = dynamic_cast<CLocalCfgBase*>(Open("x.DAX", CfgType_Json));

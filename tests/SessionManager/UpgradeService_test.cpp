@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "SessionManager/LocalCfg.h"
 #include "base/clib/Md5.h"
 #include "crypto/pki/Pki.h"
 #include "tests/SessionManager/CoreRoadFixture.h"
@@ -114,6 +115,103 @@ TEST(UpgradeReaders, ServerChosenPathsStayInTheHomeFolder) {
 }
 
 // A key pair of type 0; the public blob written as the key file.
+// The cache of known packages: the list sent with each query and the
+// trimming of the section to the 30 newest members.
+class UpgradeCacheTest : public ::testing::Test {
+protected:
+    std::string Tmp() { return m_dir.Path(); }
+    // A member of "Upgrade" as the service writes it.
+    static std::string Member(const std::string& name, const std::string& md5,
+                              const std::string& file, long long nTime, int nLen = 0,
+                              int nDown = 0) {
+        return "\"" + name + "\":{\"FileName\":\"" + file + "\",\"URLType\":0,\"CurMD5\":\"" + md5 +
+               "\",\"DownCPLTime\":\"" + std::to_string(nTime) +
+               "\",\"FileLen\":" + std::to_string(nLen) +
+               ",\"AlreadyDownLen\":" + std::to_string(nDown) + "}";
+    }
+    std::string Md5In(CCfgJson& cfg, const std::string& name) {
+        char sz[64];
+        return cfg.GetString(("Upgrade/" + name).c_str(), "CurMD5", sz, sizeof(sz), -1, FALSE);
+    }
+    ScratchDir m_dir;
+};
+
+TEST_F(UpgradeCacheTest, ModuleInfoListsKnownPackagesAndForgetsRecentlyLostFiles) {
+    const long long nNow = 2000000000;
+    ASSERT_TRUE(ScratchDir::Write(Tmp() + "web.zip", "x"));
+    ASSERT_TRUE(ScratchDir::Write(Tmp() + "deep.zip", "x"));
+    const std::string path = Tmp() + "datacache.json";
+    ASSERT_TRUE(ScratchDir::Write(path, "{\"UserData\":{\"Account\":\"a\"},\"Upgrade\":{" +
+                                            Member("DEV", "FW", "dev.zip", nNow) + "," +
+                                            Member("web", "AA", "web.zip", nNow - 100) + "," +
+                                            // found under the last component, where downloads land
+                                            Member("deep", "DD", "sub/deep.zip", nNow - 100) + "," +
+                                            Member("gone", "BB", "gone.zip", nNow - 100) + "," +
+                                            Member("edge", "EE", "edge.zip", nNow - 17999) + "," +
+                                            Member("old", "CC", "old.zip", nNow - 18000) + "," +
+                                            Member("climb", "GG", "..", nNow - 5) + "}}"));
+    CCfgJson cfg(CfgType_Json, path.c_str(), false, false);
+    EXPECT_EQ(CUpgradeService::BuildModuleInfo(&cfg, "DEV", Tmp(), nNow),
+              "web,AA;deep,DD;gone,;edge,;old,CC;climb,;");
+    // The forgotten digests are gone from the cache too; the device's stays.
+    EXPECT_EQ(Md5In(cfg, "gone"), "");
+    EXPECT_EQ(Md5In(cfg, "edge"), "");
+    EXPECT_EQ(Md5In(cfg, "old"), "CC");
+    EXPECT_EQ(Md5In(cfg, "DEV"), "FW");
+
+    // No section, and a list longer than the field: whole entries only.
+    CCfgJson empty(CfgType_MemCache, (Tmp() + "none.json").c_str(), false, false);
+    EXPECT_EQ(CUpgradeService::BuildModuleInfo(&empty, "DEV", Tmp(), nNow), "");
+    std::string many = "{\"Upgrade\":{";
+    for (int i = 0; i < 400; ++i)
+        many += (i ? "," : "") + Member("package-with-a-long-name-" + std::to_string(i),
+                                        std::string(32, 'F'), "p.zip", 1);
+    ASSERT_TRUE(ScratchDir::Write(Tmp() + "many.json", many + "}}"));
+    CCfgJson big(CfgType_Json, (Tmp() + "many.json").c_str(), false, false);
+    std::string info = CUpgradeService::BuildModuleInfo(&big, "DEV", Tmp(), nNow);
+    EXPECT_LE(info.size(), 8191u);
+    EXPECT_GT(info.size(), 8000u);
+    EXPECT_EQ(info.back(), ';');
+    EXPECT_EQ(info.find("package-with-a-long-name-0," + std::string(32, 'F') + ";"), 0u);
+}
+
+TEST_F(UpgradeCacheTest, TrimmingKeepsTheThirtyNewestAndDropsFinishedZips) {
+    // p1..p31 finished at 2, 4, .., 62; an unfinished "b.ZIP" at 31 is kept
+    // by its time, a finished "a.zip", the newest of all, goes first.
+    std::string text = "{\"Region\":{\"city\":\"c\"},\"Upgrade\":{" +
+                       Member("a.zip", "Z", "a.zip", 1000, 5, 5) + "," +
+                       Member("b.ZIP", "Y", "b.ZIP", 31, 9, 3);
+    for (int i = 1; i <= 31; ++i)
+        text += "," + Member("p" + std::to_string(i), "M" + std::to_string(i), "p.bin", 2 * i);
+    const std::string path = Tmp() + "datacache.json";
+    ASSERT_TRUE(ScratchDir::Write(path, text + "}}"));
+    CCfgJson cfg(CfgType_Json, path.c_str(), false, false);
+    ASSERT_TRUE(CUpgradeService::TrimUpgradeSection(&cfg));
+
+    std::vector<std::string> expected;
+    for (int i = 31; i >= 16; --i)
+        expected.push_back("p" + std::to_string(i));
+    expected.push_back("b.ZIP");
+    for (int i = 15; i >= 3; --i)
+        expected.push_back("p" + std::to_string(i));
+    // What the file now holds, read back from disk.
+    CCfgJson again(CfgType_Json, path.c_str(), false, false);
+    TClibArray<TClibStr> names;
+    ASSERT_EQ(again.GetMemberNames("Upgrade", names, FALSE), 30);
+    std::vector<std::string> got;
+    for (int i = 0; i < names.GetSize(); ++i)
+        got.emplace_back(names[i].Str());
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(Md5In(again, "p31"), "M31");
+    EXPECT_EQ(again.GetInt("Upgrade/b.ZIP", "FileLen", -1, FALSE), 9);
+    char sz[16];
+    EXPECT_STREQ(again.GetString("Region", "city", sz, sizeof(sz), -1, FALSE), "c");
+
+    // Thirty members or fewer: left as they are.
+    EXPECT_FALSE(CUpgradeService::TrimUpgradeSection(&again));
+    EXPECT_FALSE(CUpgradeService::TrimUpgradeSection(nullptr));
+}
+
 struct SignKey {
     BYTE abPublic[1024] = {};
     BYTE abPrivate[3072] = {};
@@ -525,12 +623,76 @@ TEST_P(UpgradeHttpTest, InstalledOnlyWithTheListedDigest) {
 
 INSTANTIATE_TEST_SUITE_P(ETag, UpgradeHttpTest, ::testing::Values(true, false));
 
+// Without the query, "upgrade.json" is fetched first and names, per
+// device, the packages; those already installed with the listed digest are
+// not fetched again, and a list without this device is an error.
+TEST_F(UpgradeListTest, OldModeFetchesTheListAndInstallsWhatChanged) {
+    mkdir((Home() + "tmp").c_str(), 0755);
+    ASSERT_TRUE(ScratchDir::Write(Home() + "tmp/datacache.json",
+                                  "{\"Upgrade\":{\"same\":{\"CurMD5\":\"ABC\",\"FileLen\":3,"
+                                  "\"AlreadyDownLen\":3}}}"));
+    StartList("{\"Public\":{\"UpgradeAllowUnverified\":1,\"DeviceName\":\"QIMT\"}}", "");
+    ASSERT_TRUE(zipmaker::Make(m_served + "web.zip", {{"index.html", "<p>", 6}}));
+    ASSERT_TRUE(ScratchDir::Write(m_served + "b.json", "{}"));
+    auto item = [](const std::string& md5, const char* pszFile, const char* pszPath, int nUp) {
+        return "{\"MD5\":\"" + md5 + "\",\"FName\":\"" + pszFile + "\",\"UnZipPath\":\"" + pszPath +
+               "\",\"UPType\":" + std::to_string(nUp) + "}";
+    };
+    ASSERT_TRUE(ScratchDir::Write(
+        m_served + "upgrade.json",
+        "{\"OTHER\":{\"SubMM\":{\"x\":" + item("00", "x.zip", "", 1) +
+            "}},\"QIMT\":{\"SubMM\":{\"b\":" + item("11", "b.json", "", 2) +
+            ",\"same\":" + item("abc", "same.zip", "", 1) + ",\"web\":" +
+            item(Md5Of(ScratchDir::Read(m_served + "web.zip")), "web.zip", "web", 1) + "}}}"));
+    ASSERT_EQ(m_pService->SetOpt("ExpandParam", 0, 0), 0);
+    ASSERT_EQ(m_pService->SendRequest(970, "", 0), 0);
+    TakenMsg done;
+    ASSERT_TRUE(WaitBody("AllDone", &done));
+    // UpType 1 first; the unchanged package is left out.
+    EXPECT_NE(done.strBody.find("web.zip,b.json,"), std::string::npos) << done.strBody;
+    EXPECT_EQ(done.strBody.find("same.zip"), std::string::npos);
+    EXPECT_EQ(ScratchDir::Read(Home() + "web/index.html"), "<p>");
+    EXPECT_TRUE(ScratchDir::Exists(Home() + "tmp/upgrade.json"));
+    EXPECT_FALSE(ScratchDir::Exists(Home() + "x.zip"));
+
+    // A list that does not name this device.
+    ASSERT_TRUE(ScratchDir::Write(m_served + "upgrade.json",
+                                  "{\"OTHER\":{\"SubMM\":{\"x\":" + item("00", "x.zip", "", 1) +
+                                      "}},\"QIMT\":{\"SubMM\":{}}}"));
+    m_taken.clear();
+    ASSERT_EQ(m_pService->SendRequest(971, "", 0), 0);
+    TakenMsg msg;
+    // Progress of the list's own download comes first.
+    for (int i = 0; i < 8 && msg.nErrType == 0; ++i)
+        ASSERT_TRUE(WaitMsg(m_pSession, qim::mobile::SMK_JobAnswer, &msg));
+    EXPECT_EQ(msg.nErrType, -1);
+    EXPECT_NE(msg.strErrInfo.find("\xc9\xe8\xb1\xb8"), std::string::npos);  // "device ..."
+    EXPECT_EQ(Count("AllDone"), 0);
+    // The service is free again.
+    EXPECT_EQ(m_pService->SendRequest(972, "", 0), 0);
+}
+
 TEST_F(UpgradeListTest, QueryRefusedAndEmptyLists) {
+    // 31 known packages: the query trims them to the 30 newest and lists those.
+    mkdir((Home() + "tmp").c_str(), 0755);
+    std::string cache = "{\"Upgrade\":{";
+    std::string expected;
+    for (int i = 1; i <= 31; ++i) {
+        cache += (i > 1 ? "," : "") + std::string("\"m") + std::to_string(i) +
+                 "\":{\"CurMD5\":\"H" + std::to_string(i) + "\",\"DownCPLTime\":\"" +
+                 std::to_string(i * 10) + "\"}";
+        if (i > 1) expected = "m" + std::to_string(i) + ",H" + std::to_string(i) + ";" + expected;
+    }
+    ASSERT_TRUE(ScratchDir::Write(Home() + "tmp/datacache.json", cache + "}}"));
     StartList("{\"Public\":{}}", "return=-7;no upgrade for you\n");
     Query(960);
     TakenMsg msg;
     ASSERT_TRUE(WaitMsg(m_pSession, qim::mobile::SMK_JobAnswer, &msg));
     EXPECT_EQ(msg.nErrType, -7);
+    std::vector<peer::JournalRow> asked = m_peer.Rows();
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back().Get("ModuleInfo"), expected);
+    EXPECT_EQ(ScratchDir::Read(Home() + "tmp/datacache.json").find("\"m1\""), std::string::npos);
     // An empty list: no start, one done with nothing in it.
     ASSERT_TRUE(ScratchDir::Write(Home() + "rows.txt", ""));
     m_taken.clear();
