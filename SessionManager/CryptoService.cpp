@@ -113,20 +113,26 @@ const ServiceClassRecord* CCryptoService::GetClassRecord() {
 
 void CCryptoService::StorePassword(const char* pszClientID, const char* pszPassword) {
     if (pszClientID == nullptr) return;
-    char szRequest[512] = {};
-    CIXCommon request;
-    request.CreateStructToNodeWrite("TradeCrypto", szRequest, sizeof(szRequest));
-    request.ModifyPkgOpt(kRequestPkgOpt, 0);
-    request.InitBuffer();
-    bool bID = request.SetItemValue("ClientID", pszClientID);
+    if (pszPassword == nullptr) pszPassword = "";
+    // Sized from the texts: a long password must not leave its name with an
+    // empty entry in place of the one it had.
+    std::vector<char> request(512 + 4 * (std::strlen(pszClientID) + std::strlen(pszPassword)));
+    CIXCommon writer;
+    writer.CreateStructToNodeWrite("TradeCrypto", request.data(),
+                                   static_cast<DWORD>(request.size()));
+    writer.ModifyPkgOpt(kRequestPkgOpt, 0);
+    writer.InitBuffer();
+    bool bID = writer.SetItemValue("ClientID", pszClientID);
     CORE_VERIFY_TEXT(bID, "IXReq.SetItemValue(\"ClientID\")");
-    bool bPwd = request.SetItemValue("PWD", pszPassword != nullptr ? pszPassword : "", true);
+    bool bPwd = writer.SetItemValue("PWD", pszPassword, true);
     CORE_VERIFY_TEXT(bPwd, "IXReq.SetItemValue(\"PWD\")");
-    request.AddEOL();
-    bool bEOR = request.SetEOR();
+    writer.AddEOL();
+    bool bEOR = writer.SetEOR();
     CORE_VERIFY_TEXT(bEOR, "IXReq.SetEOR()");
-    std::string strSet(request.GetBufferPtr(), request.GetDataLength());
-    std::memset(szRequest, 0, sizeof(szRequest));
+    std::string strSet;
+    if (bID && bPwd && bEOR) strSet.assign(writer.GetBufferPtr(), writer.GetDataLength());
+    std::fill(request.begin(), request.end(), '\0');
+    if (strSet.empty()) return;  // the stored password stays
 
     CAutoLock lock(&m_lock);
     auto it = m_mapPasswords.find(pszClientID);

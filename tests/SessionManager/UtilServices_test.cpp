@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <vector>
 
 #include "SessionManager/AppInfo.h"
 #include "SessionManager/LocalCfg.h"
@@ -236,6 +237,19 @@ TEST_F(CryptoServiceTest, PasswordsByTypeAndReplacement) {
     EXPECT_EQ(m_pService->SetOpt("TradeCrypto", "acct", "new;pw=1"), 0);
     EXPECT_EQ(m_pService->GetOpt("TradeCrypto", "acct", 1, sz, static_cast<int>(sizeof(sz))), 0);
     EXPECT_STREQ(sz, "new;pw=1");
+    // A long password is kept whole; one no data set can hold leaves the
+    // stored one in place.
+    const std::string strLong(400, 'p');
+    EXPECT_EQ(m_pService->SetOpt("TradeCrypto", "acct", strLong.c_str()), 0);
+    std::vector<char> out(1024);
+    EXPECT_EQ(
+        m_pService->GetOpt("TradeCrypto", "acct", 1, out.data(), static_cast<int>(out.size())), 0);
+    EXPECT_EQ(std::string(out.data()), strLong);
+    const std::string strHuge(70000, 'h');
+    m_pService->SetOpt("TradeCrypto", "acct", strHuge.c_str());
+    EXPECT_EQ(
+        m_pService->GetOpt("TradeCrypto", "acct", 1, out.data(), static_cast<int>(out.size())), 0);
+    EXPECT_EQ(std::string(out.data()), strLong);
     EXPECT_EQ(m_pService->SetOpt("BlowfishKey", 7), 0);
     EXPECT_EQ(m_pService->GetOpt("OtherCrypto"), 0);
     EXPECT_EQ(m_pService->GetOpt("Unknown"), 0);
