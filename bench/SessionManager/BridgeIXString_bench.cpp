@@ -12,6 +12,7 @@
 #include "data/ix/IXCommon.h"
 #include "data/ix/IXDict.h"
 #include "platform/TextConv.h"
+#include "tests/data/ix/IXCommonFixtures.h"
 
 using qim::bridge::SessionMgrBridge;
 
@@ -36,7 +37,8 @@ struct DataSet {
         }
         dict.RegisterFieldInfos(infos.data(), kFields, false);
         dict.RegisterStruct(kStruct, ids.data(), kFields, false);
-        text = "IX,SPEC=2338,STRUCT=99\r\n0||" + std::to_string(kRows) + "|||\r\n";
+        text = HeaderLine(2338, "99");
+        text += "0||" + std::to_string(kRows) + "|||\r\n";
         for (int f = 0; f < kFields; ++f)
             text += std::to_string(kFirstField + f) + "|";
         text += "\r\n";

@@ -1,8 +1,9 @@
 // Upgrade answers: arbitrary bytes read as a file-transfer answer (head and
-// block, the block then copied as a package file would take it) and as a
-// query answer whose rows' server-chosen names and folders go through the
-// path checks. Nothing may read outside the answer, and no accepted folder
-// may lie outside the home folder.
+// block, the block then copied as a package file would take it) and, behind
+// the query answer's header line, as the rows of a query answer whose
+// server-chosen names and folders go through the path checks. Nothing may
+// read outside the answer, and no accepted folder may lie outside the home
+// folder.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,7 @@
 
 #include "SessionManager/HomePath.h"
 #include "SessionManager/UpgradeService.h"
+#include "tests/data/ix/IXCommonFixtures.h"
 
 using qim::mobile::CUpgradeService;
 using qim::mobile::UpgradeAnswerHead;
@@ -26,8 +28,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
         std::vector<BYTE> block(static_cast<size_t>(head.nBlock));
         if (head.nBlock > 0) std::memcpy(block.data(), pBlock, block.size());
     }
+    // The header line is the query answer's own; reading headers is another
+    // target's work.
+    const std::string header = HeaderLine(2850, "VersionAdm2:QueryUpgradeInfo");
+    std::vector<BYTE> query(header.begin(), header.end());
+    query.insert(query.end(), pData, pData + nSize);
     std::vector<UpgradePkgInfo> rows;
-    CUpgradeService::ReadQueryAnswer(body.data(), nLength, &rows);
+    CUpgradeService::ReadQueryAnswer(query.data(), static_cast<int>(query.size()), &rows);
     const std::string home = "/home/u/app/";
     for (const UpgradePkgInfo& pkg : rows) {
         std::string target = CUpgradeService::TargetFolder(home, pkg.strUnZipPath);

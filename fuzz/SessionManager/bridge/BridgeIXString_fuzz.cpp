@@ -1,7 +1,8 @@
 // Outside answer texts through the bridge's text table: the input is read
 // as an answer data set of a structure of three fields (the answer text a
-// trading server sends, after the engine's decoding) and written as the
-// table trading answers carry.
+// trading server sends, after the engine's decoding), as it stands and
+// behind the header line such answers carry, and written as the table
+// trading answers carry.
 #include <cstdint>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "SessionManager/bridge/SessionMgrBridge.h"
 #include "data/ix/IXCommon.h"
 #include "data/ix/IXDict.h"
+#include "tests/data/ix/IXCommonFixtures.h"
 
 namespace {
 
@@ -35,11 +37,13 @@ CIXDict& Dict() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     if (nSize > 1 << 18) return 0;
     qim::mobile::XLogSetLevel(-1);
-    std::string text(reinterpret_cast<const char*>(pData), nSize);
-    CIXCommon ix(&Dict());
-    if (ix.CreateStructToNodeRead(99, text.data(), static_cast<DWORD>(text.size()))) {
-        ix.InitFieldInfosFromDict();
-        qim::bridge::SessionMgrBridge::GetIXString(&ix);
+    const std::string input(reinterpret_cast<const char*>(pData), nSize);
+    for (std::string text : {input, HeaderLine(2338, "99") + input}) {
+        CIXCommon ix(&Dict());
+        if (ix.CreateStructToNodeRead(99, text.data(), static_cast<DWORD>(text.size()))) {
+            ix.InitFieldInfosFromDict();
+            qim::bridge::SessionMgrBridge::GetIXString(&ix);
+        }
     }
     return 0;
 }

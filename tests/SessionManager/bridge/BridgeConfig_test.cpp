@@ -230,7 +230,7 @@ protected:
 };
 
 TEST_F(IXStringTest, TableLinesEscapesAndCounts) {
-    const std::string head = "IX,SPEC=2338,STRUCT=99\r\n";
+    const std::string head = HeaderLine(2338, "99");
     const std::string fieldLine = "F5|代码|1|F6|Name|0|\r\n";
     struct {
         const char* pszName;
@@ -255,8 +255,7 @@ TEST_F(IXStringTest, TableLinesEscapesAndCounts) {
 TEST_F(IXStringTest, LongAnswersStopAtTheCap) {
     const std::string value(1000, 'x');
     const int nRows = 1000;
-    std::string answer =
-        "IX,SPEC=2338,STRUCT=99\r\n0||" + std::to_string(nRows) + "|||\r\n5|6|\r\n";
+    std::string answer = HeaderLine(2338, "99") + "0||" + std::to_string(nRows) + "|||\r\n5|6|\r\n";
     for (int i = 0; i < nRows; ++i)
         answer += value + "|" + std::to_string(i) + "|\r\n";
     const std::string table = Table(answer);
