@@ -212,6 +212,12 @@ public:
 
 class IAppCore;
 
+// The creation function of a service class made from its client and core.
+template <class T>
+IDataService* CreateServiceOf(IMBClient* pClient, IAppCore* pAppCore) {
+    return new T(pClient, pAppCore);
+}
+
 // One constant record per data service class.
 struct ServiceClassRecord {
     const char* pszClassName;    // for example "CCfgService"

@@ -44,11 +44,8 @@ TClibStr MemberText(JsonNode* hRoot, const char* pszName) {
     return str;
 }
 
-IDataService* CreateCfgService(IMBClient* pClient, IAppCore* pAppCore) {
-    return new CCfgService(pClient, pAppCore);
-}
-
-const ServiceClassRecord g_cfgServiceRecord = {"CCfgService", "CfgService", CreateCfgService};
+const ServiceClassRecord g_cfgServiceRecord = {"CCfgService", "CfgService",
+                                               &CreateServiceOf<CCfgService>};
 
 }  // namespace
 

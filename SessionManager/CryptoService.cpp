@@ -28,12 +28,8 @@ std::mutex g_keyLock;
 char g_szKeyText[kKeyTextSize] = "";  // guarded by g_keyLock; empty: the default
 bool g_bKeySet = false;               // guarded by g_keyLock
 
-IDataService* CreateCryptoService(IMBClient* pClient, IAppCore* pAppCore) {
-    return new CCryptoService(pClient, pAppCore);
-}
-
 const ServiceClassRecord g_cryptoServiceRecord = {"CCryptoService", "CryptoSvr",
-                                                  CreateCryptoService};
+                                                  &CreateServiceOf<CCryptoService>};
 
 }  // namespace
 

@@ -139,10 +139,8 @@ std::string RequestKeyOf(const BYTE* pBody, int nLength, int nTarget) {
     return szKey;
 }
 
-IDataService* CreateDataCache(IMBClient* pClient, IAppCore* pAppCore) {
-    return new CDataCache(pClient, pAppCore);
-}
-const ServiceClassRecord kDataCacheRecord = {"CDataCache", "DataCache", CreateDataCache};
+const ServiceClassRecord kDataCacheRecord = {"CDataCache", "DataCache",
+                                             &CreateServiceOf<CDataCache>};
 
 }  // namespace
 

@@ -45,12 +45,8 @@ bool IsUnlimitedType(int nType) {
     }
 }
 
-IDataService* CreateHQDataService(IMBClient* pClient, IAppCore* pAppCore) {
-    return new CHQDataService(pClient, pAppCore);
-}
-
 const ServiceClassRecord kHQDataServiceRecord = {"CHQDataService", "HQDataService",
-                                                 CreateHQDataService};
+                                                 &CreateServiceOf<CHQDataService>};
 
 }  // namespace
 

@@ -110,10 +110,8 @@ int MemberInt(JsonNode* hObject, const char* pszName) {
 // ---- Error service --------------------------------------------------------
 
 namespace {
-IDataService* CreateErrorService(IMBClient* pClient, IAppCore* pAppCore) {
-    return new CErrorService(pClient, pAppCore);
-}
-const ServiceClassRecord kErrorRecord = {"CErrorService", "ErrorSvc", &CreateErrorService};
+const ServiceClassRecord kErrorRecord = {"CErrorService", "ErrorSvc",
+                                         &CreateServiceOf<CErrorService>};
 }  // namespace
 
 const ServiceClassRecord* CErrorService::GetClassRecord() {
@@ -187,10 +185,8 @@ bool CErrorService::NotifyOnce(ISession* pSession, const char* pszErrInfo, int n
 // ---- Connection test ------------------------------------------------------
 
 namespace {
-IDataService* CreateConTest(IMBClient* pClient, IAppCore* pAppCore) {
-    return new CTPConTestSvc(pClient, pAppCore);
-}
-const ServiceClassRecord kConTestRecord = {"CTPConTestSvc", "TPConTestSvc", &CreateConTest};
+const ServiceClassRecord kConTestRecord = {"CTPConTestSvc", "TPConTestSvc",
+                                           &CreateServiceOf<CTPConTestSvc>};
 constexpr char kConTestSession[] = "TPConTestSvc";
 }  // namespace
 
@@ -336,11 +332,8 @@ void CTPConTestSvc::OnTimer(uint32_t nTimerId) {
 // ---- User location --------------------------------------------------------
 
 namespace {
-IDataService* CreateCacheUserInfo(IMBClient* pClient, IAppCore* pAppCore) {
-    return new CCacheUserInfo(pClient, pAppCore);
-}
 const ServiceClassRecord kCacheUserInfoRecord = {"CCacheUserInfo", "CacheUserInfo",
-                                                 &CreateCacheUserInfo};
+                                                 &CreateServiceOf<CCacheUserInfo>};
 }  // namespace
 
 const ServiceClassRecord* CCacheUserInfo::GetClassRecord() {
@@ -405,10 +398,8 @@ int CCacheUserInfo::GetOptV(const char* pszKey, va_list args) {
 // ---- Quote rights ---------------------------------------------------------
 
 namespace {
-IDataService* CreateHQRightCtrl(IMBClient* pClient, IAppCore* pAppCore) {
-    return new CHQRightCtrl(pClient, pAppCore);
-}
-const ServiceClassRecord kHQRightRecord = {"CHQRightCtrl", "HQRightCtrl", &CreateHQRightCtrl};
+const ServiceClassRecord kHQRightRecord = {"CHQRightCtrl", "HQRightCtrl",
+                                           &CreateServiceOf<CHQRightCtrl>};
 
 void ReadRule(JsonNode* hRule, HQRightInfo* pRule) {
     std::memset(pRule, 0, sizeof(*pRule));
@@ -1058,10 +1049,8 @@ int CShortLink::GetAnswerCount() {
 // ---- Link service ---------------------------------------------------------
 
 namespace {
-IDataService* CreateMoreLink(IMBClient* pClient, IAppCore* pAppCore) {
-    return new CMoreLinkSvc(pClient, pAppCore);
-}
-const ServiceClassRecord kMoreLinkRecord = {"CMoreLinkSvc", "MoreLinkSvc", &CreateMoreLink};
+const ServiceClassRecord kMoreLinkRecord = {"CMoreLinkSvc", "MoreLinkSvc",
+                                            &CreateServiceOf<CMoreLinkSvc>};
 constexpr char kLinkSection[] = "HQ/ShortLink";
 
 int PositiveOr(ILocalCfg* pCfg, const char* pszKey, int nDefault) {

@@ -398,12 +398,8 @@ int CFileSecurityMag::GetFile(const char* pszPath, void* pBuffer, int nSize) {
 
 namespace {
 
-IDataService* CreateFileSecurityMagSvc(IMBClient* pClient, IAppCore* pAppCore) {
-    return new CFileSecurityMagSvc(pClient, pAppCore);
-}
-
 const ServiceClassRecord g_fileSecurityRecord = {"CFileSecurityMagSvc", "FileSecurityMagSvc",
-                                                 CreateFileSecurityMagSvc};
+                                                 &CreateServiceOf<CFileSecurityMagSvc>};
 
 }  // namespace
 

@@ -73,12 +73,8 @@ int64_t WallNow() {
     return platform::CurrentClock().WallSeconds();
 }
 
-IDataService* CreateHQDataMaintainSvr(IMBClient* pClient, IAppCore* pAppCore) {
-    return new CHQDataMaintainSvr(pClient, pAppCore);
-}
-
 const ServiceClassRecord kRecord = {"CHQDataMaintainSvr", "HQDataMaintainSvr",
-                                    &CreateHQDataMaintainSvr};
+                                    &CreateServiceOf<CHQDataMaintainSvr>};
 
 bool IsKey(const char* pszKey, const char* pszName) {
     return std::strcmp(pszKey, pszName) == 0;

@@ -33,11 +33,8 @@ constexpr int64_t kRefreshGap = 1801;
 constexpr int kRatePrice = 124;  // the snapshot's last price
 constexpr int kRateClose = 108;  // its previous close
 
-IDataService* CreateExchangeRateSvc(IMBClient* pClient, IAppCore* pAppCore) {
-    return new CExchangeRateSvc(pClient, pAppCore);
-}
-
-const ServiceClassRecord kRecord = {"CExchangeRateSvc", "ExchangeRateSvc", &CreateExchangeRateSvc};
+const ServiceClassRecord kRecord = {"CExchangeRateSvc", "ExchangeRateSvc",
+                                    &CreateServiceOf<CExchangeRateSvc>};
 
 int64_t WallNow() {
     return platform::CurrentClock().WallSeconds();

@@ -60,11 +60,7 @@ void PutName(BYTE* p, const std::string& strName) {
     std::memcpy(p, strName.data(), std::min(strName.size(), kNameField - 1));
 }
 
-IDataService* CreateHQFileSvc(IMBClient* pClient, IAppCore* pAppCore) {
-    return new CHQFileSvc(pClient, pAppCore);
-}
-
-const ServiceClassRecord g_hqFileRecord = {"CHQFileSvc", "HQFileSvc", CreateHQFileSvc};
+const ServiceClassRecord g_hqFileRecord = {"CHQFileSvc", "HQFileSvc", &CreateServiceOf<CHQFileSvc>};
 
 }  // namespace
 

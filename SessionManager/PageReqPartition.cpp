@@ -85,11 +85,8 @@ void PostToSession(ISession* pSession, IJob* pJob) {
     pSession->PostMsg(msg, 0);
 }
 
-IDataService* CreatePartition(IMBClient* pClient, IAppCore* pAppCore) {
-    return new CPageReqPartitionSvc(pClient, pAppCore);
-}
 const ServiceClassRecord kPartitionRecord = {"CPageReqPartitionSvc", "PageReqPartitionSvc",
-                                             CreatePartition};
+                                             &CreateServiceOf<CPageReqPartitionSvc>};
 
 }  // namespace
 

@@ -446,11 +446,8 @@ void MergeL2Into4651(L2Bytes& ans, const L2Bytes& snap, const L2Bytes& ans4650) 
 // ---- The service ----------------------------------------------------------
 
 namespace {
-IDataService* CreateL2Service(IMBClient* pClient, IAppCore* pAppCore) {
-    return new CProtocolSZSDK2QIMSrc(pClient, pAppCore);
-}
 const ServiceClassRecord kL2Record = {"CProtocolSZSDK2QIMSrc", "ProtocolSZSDK2QIMSrc",
-                                      &CreateL2Service};
+                                      &CreateServiceOf<CProtocolSZSDK2QIMSrc>};
 }  // namespace
 
 const ServiceClassRecord* CProtocolSZSDK2QIMSrc::GetClassRecord() {

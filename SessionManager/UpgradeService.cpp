@@ -96,12 +96,8 @@ std::string Folder(std::string strPath) {
     return strPath;
 }
 
-IDataService* CreateUpgradeService(IMBClient* pClient, IAppCore* pAppCore) {
-    return new CUpgradeService(pClient, pAppCore);
-}
-
 const ServiceClassRecord g_upgradeRecord = {"CUpgradeService", "UpgradeService",
-                                            CreateUpgradeService};
+                                            &CreateServiceOf<CUpgradeService>};
 
 }  // namespace
 
