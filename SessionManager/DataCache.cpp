@@ -288,17 +288,26 @@ IDataService* CDataCache::HQDataMaintainSvr() {
 
 // ---- Store operations ----------------------------------------------------------
 
-bool CDataCache::ReadRow(CSQLiteStmt& stmt, CCacheItem& item) {
-    if (!stmt.Step()) return false;
-    const uint8_t* pData = nullptr;
-    int nLength = stmt.ColumnBlobInto(0, &pData);
-    if (nLength > 0) item.ansData.assign(pData, pData + nLength);
-    nLength = stmt.ColumnBlobInto(1, &pData);
-    if (nLength > 0) item.reqData.assign(pData, pData + nLength);
-    item.nUpdateTime = stmt.ColumnInt64(2);
-    item.nFullUpdateTime = stmt.ColumnInt64(3);
-    item.bFound = true;
-    return true;
+bool CDataCache::SelectRow(CSQLiteStmt& stmt, const char* pszKeyParam, const std::string& strKey,
+                           const std::string& strFuncKey, CCacheItem& item) {
+    std::lock_guard<std::recursive_mutex> lock(m_csDb);
+    CSQLiteResetGuard reset(stmt);
+    try {
+        stmt.BindText(pszKeyParam, strKey);
+        stmt.BindText(":ReqNo", strFuncKey);
+        if (!stmt.Step()) return item.bFound;
+        const uint8_t* pData = nullptr;
+        int nLength = stmt.ColumnBlobInto(0, &pData);
+        if (nLength > 0) item.ansData.assign(pData, pData + nLength);
+        nLength = stmt.ColumnBlobInto(1, &pData);
+        if (nLength > 0) item.reqData.assign(pData, pData + nLength);
+        item.nUpdateTime = stmt.ColumnInt64(2);
+        item.nFullUpdateTime = stmt.ColumnInt64(3);
+        item.bFound = true;
+    } catch (const CSQLiteException& e) {
+        LogSQLite(e);
+    }
+    return item.bFound;
 }
 
 bool CDataCache::QueryCache(CCacheItem& item, const std::string& strKey,
@@ -306,32 +315,14 @@ bool CDataCache::QueryCache(CCacheItem& item, const std::string& strKey,
     item.pCache = this;
     item.strKey = strKey;
     item.strFuncKey = strFuncKey;
-    std::lock_guard<std::recursive_mutex> lock(m_csDb);
-    CSQLiteResetGuard reset(m_stmtSelectByKey);
-    try {
-        m_stmtSelectByKey.BindText(":MD5", strKey);
-        m_stmtSelectByKey.BindText(":ReqNo", strFuncKey);
-        ReadRow(m_stmtSelectByKey, item);
-    } catch (const CSQLiteException& e) {
-        LogSQLite(e);
-    }
-    return item.bFound;
+    return SelectRow(m_stmtSelectByKey, ":MD5", strKey, strFuncKey, item);
 }
 
 bool CDataCache::QueryCacheByCodeKey(CCacheItem& item, const std::string& strCodeKey,
                                      const std::string& strFuncKey) {
     item.pCache = this;
     item.strFuncKey = strFuncKey;
-    std::lock_guard<std::recursive_mutex> lock(m_csDb);
-    CSQLiteResetGuard reset(m_stmtSelectByCode);
-    try {
-        m_stmtSelectByCode.BindText(":CodeKey", strCodeKey);
-        m_stmtSelectByCode.BindText(":ReqNo", strFuncKey);
-        ReadRow(m_stmtSelectByCode, item);
-    } catch (const CSQLiteException& e) {
-        LogSQLite(e);
-    }
-    return item.bFound;
+    return SelectRow(m_stmtSelectByCode, ":CodeKey", strCodeKey, strFuncKey, item);
 }
 
 bool CDataCache::InsertRequest(CCacheItem& item, const CCacheInfo& info,

@@ -164,7 +164,10 @@ private:
     void SetKeyData(const char* pszKey, const char* pszType, const char* pszData);
     void GetKeyData(const char* pszKey, const char* pszType, char* pBuffer, int nSize);
     int GetHQCacheData(int nFuncID, const char* pszCodeKey, BYTE* pBuffer, uint32_t* pnLength);
-    bool ReadRow(::platform::CSQLiteStmt& stmt, CCacheItem& item);
+    // The row of the key and function through the statement, into the item;
+    // whether the item holds a row.
+    bool SelectRow(::platform::CSQLiteStmt& stmt, const char* pszKeyParam,
+                   const std::string& strKey, const std::string& strFuncKey, CCacheItem& item);
     // The insert full statement for the item's keys without logging a taken
     // key: false when a row of those keys exists; other failures throw.
     bool InsertSingleRow(CCacheItem& item, const std::string& strCodeKey,
