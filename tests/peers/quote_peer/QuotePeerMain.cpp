@@ -231,8 +231,9 @@ Rule Connection::CallAnswer(const std::string& name, const std::string& body) {
     uint32_t nOpt = kDefaultRequestOpt;
     const bool bRows = ReadRequestRows(name, body, &rows, &nOpt);
     if (name == kSubscribeCall && bRows) {
-        g_rows.Record(Listener(), rows);
+        // The set first: a test that sees the rows then finds them subscribed.
         g_subscriptions.Take(rows);
+        g_rows.Record(Listener(), rows);
     }
     if (rule.action == Rule::kIX && name == kSubscribeCall && !bRows) {
         // A server refuses a subscription it cannot read.
