@@ -50,6 +50,7 @@
 // GetMd5Str:, GetMNTradePassword:                 GetMd5Str, GetMNTradePassword
 // Encrypt:, SavePassword:value:                   Encrypt, SavePassword
 // GetPassword:isSec:, GetSecuZDT:...[XSFlag:]     GetPassword, GetSecuZDT
+// UseMapFindYYBID:Zjzh:                           UseMapFindYYBID
 // GetVeravXML, SetVeravXML:, SetVeravXML2:        GetVeravXML, SetVeravXML, SetVeravXML2
 // GetVeravSetJson                                 GetVeravSetJson
 // SetSessionPolicy:Balance:DefHost:               SetSessionPolicy
@@ -212,6 +213,10 @@ public:
                                         int nSetcode, double dClose, int nDecimals);
     std::vector<std::string> GetSecuZDT(const std::string& strCode, const std::string& strName,
                                         int nSetcode, double dClose);
+    // UseMapFindYYBID:Zjzh:: the branch of the account from the broker's
+    // branch map in the home folder's "jycfg/eTrade.xml"; -1 for an empty
+    // account, a broker without a map, an unreadable file or no range.
+    static int64_t UseMapFindYYBID(int32_t nQsId, const std::string& strZjzh);
 
     // --- Engine configuration and host queries --------------------------------
     std::string GetVeravXML();
