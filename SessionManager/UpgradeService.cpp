@@ -110,10 +110,8 @@ CUpgradeService::CUpgradeService(IMBClient* pClient, IAppCore* pAppCore)
     : CDataServiceBase(pClient, pAppCore, "UpgradeService", kServiceHookFirst) {
     clibInitCriticalSection(TRUE, &m_runLock);
     if (pClient != nullptr) pClient->AddEventHook(this);
-    if (pAppCore != nullptr) {
-        ILocalCfg* pSys = pAppCore->GetSystemCfg();
-        m_bNoETag = pSys != nullptr && pSys->GetInt("Public", "HttpDownNoUserETag", -1, FALSE) == 1;
-    }
+    // The no-ETag flag is read when a run starts: the data model creates
+    // services under its lock, and the core's lock must not be taken there.
 }
 
 CUpgradeService::~CUpgradeService() {
@@ -269,6 +267,8 @@ int CUpgradeService::SendRequest(uint64_t nJobData, const char*, int) {
     if (!m_list.empty()) return 1;
     SetJobData(nJobData);
     Reset();
+    ILocalCfg* pSys = GetAppCore() != nullptr ? GetAppCore()->GetSystemCfg() : nullptr;
+    m_bNoETag = pSys != nullptr && pSys->GetInt("Public", "HttpDownNoUserETag", -1, FALSE) == 1;
     if (m_bSingle) {
         m_strCurFile = m_strModule;
         m_nCurUpdateType = 1;
