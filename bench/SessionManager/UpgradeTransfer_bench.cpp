@@ -7,6 +7,7 @@
 // run. "BM_UpgradeStateWrites" is the state-file write alone, as often as
 // the package has blocks, to give the share of our time it takes.
 #include <benchmark/benchmark.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -20,6 +21,7 @@
 #include "SessionManager/LocalCfg.h"
 #include "SessionManager/SessionManager.h"
 #include "SessionManager/UpgradeService.h"
+#include "bench/SessionManager/CoreSessionRoad.h"
 #include "net/engine/TAEngine.h"
 #include "net/engine/base/PacketKey.h"
 #include "tests/support/QuotePeer.h"
@@ -27,34 +29,13 @@
 #include "tests/support/ScratchDir.h"
 
 using namespace qim::mobile;
+using benchroad::WakingNotify;
 using qim::verav::IJob;
 
 namespace {
 
 constexpr int kPackageBytes = 20 << 20;
 constexpr int kBlocks = (kPackageBytes + kUpgradeBlockSize - 1) / kUpgradeBlockSize;
-
-class WakingNotify : public IMsgNotify {
-public:
-    void OnMsgNotify() override {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            ++m_nCalls;
-        }
-        m_cv.notify_one();
-    }
-    bool Wait(long* pnSeen, std::chrono::milliseconds bound) {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        bool bCame = m_cv.wait_for(lock, bound, [&] { return m_nCalls != *pnSeen; });
-        *pnSeen = m_nCalls;
-        return bCame;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    long m_nCalls = 0;
-};
 
 // quote_peer serving the package, the core with a logged-in "HQSession",
 // its upgrade service and a queue for the bare jobs.
@@ -120,59 +101,19 @@ private:
             x = x * 1103515245u + 12345u;
             ch = static_cast<char>(x >> 16);
         }
+        mkdir((home + "served").c_str(), 0755);
         if (home.empty() || !ScratchDir::Write(home + "served/pkg.bin", data) ||
             !m_peer.Start("cluster 1\nfunc 9911 files=" + home + "served/\n",
                           {std::string("--packet-key=") + szKey}) ||
-            !ScratchDir::Write(home + "cert/qim.pfx",
-                               ScratchDir::Read(KeyedPeer::KeyFolder() + "qim.pfx")) ||
-            !ScratchDir::Write(
-                home + "syscfg/verav.xml",
-                "<?xml version=\"1.0\" encoding=\"gbk\"?>\n<TAEngine><CertRoot><Root "
-                "Path=\"cert/\"/></CertRoot><ClusterGroup>" +
-                    m_peer.ClusterElements() + "</ClusterGroup></TAEngine>\n") ||
-            !ScratchDir::Write(home + "syscfg.json",
-                               "{\"Public\":{\"UpgradeAllowUnverified\":1}}") ||
+            !benchroad::WriteHome(home, m_peer, "{\"Public\":{\"UpgradeAllowUnverified\":1}}") ||
             m_core.Init(&m_info) != 0) {
             return;
         }
-        m_pClient = m_core.CreateClient(0, "HQSession");
-        if (m_pClient == nullptr) return;
-        m_pClient->AddRef();
-        m_pSession = m_pClient->GetSession();
-        m_pSession->SetOpt("ClientInfo", "dev1", "build7", 37, "1.2.3", 0, "qim", "", "", 0);
-        m_pSession->SetOpt("JobTimeOut", 15000);
-        if (!m_pSession->Init(&m_notify, 0, "1")) return;
-        long nSeen = 0;
-        m_pSession->Connect();
-        if (!WaitKind(SMK_Connected, &nSeen)) return;
-        IJob* pLogin = m_pSession->CreateJob("CTAJob_InetTQL", 0, 2);
-        if (pLogin == nullptr) return;
-        pLogin->Set("Name", "ACL:checkuser");
-        pLogin->Set("Body", "login", 5);
-        int nSent = m_pSession->SendJob(pLogin);
-        pLogin->Release();
-        if (nSent != 0 || !WaitKind(SMK_JobAnswer, &nSeen)) return;
-        m_pClient->SetLoginInfo("Q1", "U1", "B1", 5);
-        m_pSession->CommitLoginSuccess();
-        for (int i = 0; i < 1500 && m_pSession->GetState() != SS_Working; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (m_pSession->GetState() != SS_Working) return;
+        m_pSession = benchroad::LogIn(m_core, m_notify, &m_pClient);
+        if (m_pSession == nullptr) return;
         m_pService = m_core.CreateService(m_pClient, "UpgradeService");
         m_pBareQueue = Engine()->CreateJobQueue("Bare", nullptr, nullptr, 0, 0);
         m_bReady = m_pService != nullptr && m_pBareQueue != nullptr;
-    }
-    bool WaitKind(int nKind, long* pnSeen) {
-        for (;;) {
-            SessionMsg msg{};
-            msg.nKind = 0;
-            m_core.GetSessionManager()->PopMsg(&msg);
-            if (msg.nKind != 0) {
-                if (msg.pJob != nullptr) msg.pJob->Release();
-                if (msg.nKind == nKind) return true;
-                continue;
-            }
-            if (!m_notify.Wait(pnSeen, std::chrono::seconds(15))) return false;
-        }
     }
 
     ScratchDir m_dir;
