@@ -39,6 +39,7 @@ constexpr char kKind[] = "Update";
 constexpr int kQueryBuffer = 8192;
 constexpr DWORD kQueryPkgOpt = 0x200;
 constexpr int kMaxSignature = 4096;
+constexpr size_t kTransferNameMax = 31;  // the request's name field, NUL-ended
 constexpr int kMaxKeptPackages = 30;
 constexpr long long kRecentSeconds = 17999;
 constexpr size_t kModuleInfoMax = 8191;
@@ -138,7 +139,8 @@ std::vector<BYTE> CUpgradeService::BuildTransferRequest(const std::string& strFi
                                                         uint32_t nHashLen, const BYTE* pDigest) {
     std::vector<BYTE> body(kUpgradeRequestSize, 0);
     std::memcpy(body.data(), kKind, sizeof(kKind) - 1);
-    std::memcpy(body.data() + 16, strFileName.data(), std::min<size_t>(strFileName.size(), 31));
+    std::memcpy(body.data() + 16, strFileName.data(),
+                std::min<size_t>(strFileName.size(), kTransferNameMax));
     Put32(body.data() + 48, static_cast<uint32_t>(nOffset));
     body[52] = static_cast<BYTE>(kUpgradeBlockSize & 0xFF);
     body[53] = static_cast<BYTE>(kUpgradeBlockSize >> 8);
@@ -905,6 +907,10 @@ void CUpgradeService::FetchSignature(const UpgradePkgInfo& pkg) {
                                  kMaxSignature) >= 0)
             return;
         OnSignature(nullptr, 0, -1);
+        return;
+    }
+    if (strFile.size() > kTransferNameMax) {
+        OnSignature(nullptr, 0, -1);  // the request would name another file
         return;
     }
     std::vector<BYTE> body = BuildTransferRequest(strFile, 0, 0, nullptr);

@@ -744,6 +744,7 @@ struct SignedCase {
     const char* pszFault;  // quote_peer's 9911 fault
     const char* pszSign;   // "good", "other" (a signature of other bytes), "none"
     bool bInstalls;
+    const char* pszName = "fw.zip";
 };
 
 class UpgradeSignedTest : public UpgradeRoadTest,
@@ -755,29 +756,34 @@ TEST_P(UpgradeSignedTest, SignatureFetchedWithThePackageDecides) {
     SignKey key;
     ASSERT_TRUE(key.Make(keys.Path() + "upgrade.key"));
     Start("{\"Public\":{\"UpgradeSignKey\":\"upgrade.key\"}}", c.pszFault);
+    const std::string name = c.pszName;
     const std::string data = zipmaker::Bytes(70000, 5);
-    ASSERT_TRUE(ScratchDir::Write(m_served + "fw.zip", data));
+    ASSERT_TRUE(ScratchDir::Write(m_served + name, data));
     if (std::strcmp(c.pszSign, "none") != 0) {
         ASSERT_TRUE(
-            ScratchDir::Write(m_served + "fw.zip.sig",
+            ScratchDir::Write(m_served + name + ".sig",
                               key.Sign(std::strcmp(c.pszSign, "good") == 0 ? data : data + "x")));
     }
-    Run("fw.zip", 910);
+    Run(name, 910);
     TakenMsg end = WaitEnd();
     const std::vector<std::string> names = TransferNames();
     ASSERT_FALSE(names.empty());
-    EXPECT_EQ(names.back(), "fw.zip.sig");
+    // A ".sig" name longer than the request's name field is never asked
+    // for (cut short, it would name another file).
+    const bool bSigFits = name.size() + 4 <= 31;
+    EXPECT_EQ(names.size(), bSigFits ? 3u : 2u);  // two blocks, then the ".sig"
+    EXPECT_EQ(names.back(), bSigFits ? name + ".sig" : name);
     const std::string cache = ScratchDir::Read(Tmp() + "datacache.json");
     if (c.bInstalls) {
         EXPECT_EQ(end.nErrType, 0);
-        EXPECT_EQ(ScratchDir::Read(Tmp() + "fw.zip"), data);
+        EXPECT_EQ(ScratchDir::Read(Tmp() + name), data);
         EXPECT_NE(cache.find("CurFrameworkVer"), std::string::npos) << cache;
     } else {
         EXPECT_EQ(end.nErrType, -1);
-        EXPECT_FALSE(ScratchDir::Exists(Tmp() + "fw.zip"));
+        EXPECT_FALSE(ScratchDir::Exists(Tmp() + name));
         EXPECT_EQ(cache.find("CurMD5"), std::string::npos) << cache;
     }
-    EXPECT_FALSE(ScratchDir::Exists(Tmp() + "fw.zip.sig"));
+    EXPECT_FALSE(ScratchDir::Exists(Tmp() + name + ".sig"));
     EXPECT_EQ(m_pService->SendRequest(911, "", 0), 0);
 }
 
@@ -787,7 +793,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SignedCase{"wrong digest in the head", "md5", "good", true},
                       SignedCase{"a flipped byte", "flip", "good", false},
                       SignedCase{"signature of other bytes", "", "other", false},
-                      SignedCase{"no signature", "", "none", false}),
+                      SignedCase{"no signature", "", "none", false},
+                      SignedCase{"a name too long for its signature", "", "good", false,
+                                 "a-package-named-in-31-chars.zip"}),
     [](const ::testing::TestParamInfo<SignedCase>& info) {
         std::string name = info.param.pszWhat;
         for (char& ch : name)
