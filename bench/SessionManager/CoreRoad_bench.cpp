@@ -81,12 +81,7 @@ public:
         for (auto& pHook : m_hooks)
             if (m_pSession != nullptr) m_pSession->DelSessionEventHook(pHook.get());
         if (m_pBareQueue != nullptr) m_pBareQueue->Release();
-        if (m_pClient != nullptr) {
-            m_core.DestroyClient("HQSession");
-            m_pClient->Release();
-        }
-        m_core.Uninit();
-        m_peer.Stop();
+        benchroad::Close(m_core, m_pClient, m_peer);
     }
 
 private:

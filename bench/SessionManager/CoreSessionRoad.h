@@ -101,4 +101,14 @@ inline qim::mobile::ISession* LogIn(qim::mobile::CAppCore& core, WakingNotify& n
     return pSession->GetState() == SS_Working ? pSession : nullptr;
 }
 
+// Ends what LogIn and the core's Init began, then the peer.
+inline void Close(qim::mobile::CAppCore& core, qim::mobile::IMBClient* pClient, QuotePeer& peer) {
+    if (pClient != nullptr) {
+        core.DestroyClient("HQSession");
+        pClient->Release();
+    }
+    core.Uninit();
+    peer.Stop();
+}
+
 }  // namespace benchroad

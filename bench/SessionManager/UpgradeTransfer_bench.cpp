@@ -82,12 +82,7 @@ public:
 
     ~Road() {
         if (m_pBareQueue != nullptr) m_pBareQueue->Release();
-        if (m_pClient != nullptr) {
-            m_core.DestroyClient("HQSession");
-            m_pClient->Release();
-        }
-        m_core.Uninit();
-        m_peer.Stop();
+        benchroad::Close(m_core, m_pClient, m_peer);
     }
 
 private:
