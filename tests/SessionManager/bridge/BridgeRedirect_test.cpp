@@ -4,8 +4,11 @@
 // and whose answers are records written from the record tables.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 
 #include "SessionManager/AppCore.h"
 #include "SessionManager/bridge/BridgeText.h"
@@ -381,4 +384,288 @@ TEST_F(BridgeRedirectTest, CombinedQuotesAndListsDecodeThroughThePeer) {
     // The empty answer reaches the caller without "KEY_DATA".
     EXPECT_EQ(byTarget[3].Find("KEY_DATA"), nullptr);
     EXPECT_EQ(byTarget[3].Get("ERR_CODE").AsInteger(), 0);
+}
+
+namespace {
+
+// One member of the request family: how it is sent, the function its
+// answer is written for, a fixture answer from the record tables and a
+// check of the decoded value.
+struct Member {
+    const char* pszName;
+    uint16_t nFunction;
+    std::function<long(SessionMgrBridge&, uint64_t, SessionCallParamPtr)> send;
+    std::string answer;
+    std::function<bool(const CValue&)> check;
+};
+
+CValue Stock() {
+    CValue d = CValue::Dictionary();
+    d.Set("ZQSETCODE", CValue::Integer(1));
+    d.Set("ZQCODE", CValue::Text("600000"));
+    return d;
+}
+
+std::vector<Member> Members() {
+    using B = SessionMgrBridge;
+    std::vector<Member> out;
+    auto with = [](long (B::*pfn)(const CValue&, uint64_t, uint64_t, int, SessionCallParamPtr),
+                   CValue dict) {
+        return [pfn, dict](B& b, uint64_t t, SessionCallParamPtr cb) {
+            return (b.*pfn)(dict, t, 0, 0, std::move(cb));
+        };
+    };
+    {
+        peer::RecordWriter w(39 + 18);
+        w.Int16(0, 1);
+        w.Int16(29, 1);
+        w.U32(39, 93000);
+        CValue d = Stock();
+        d.Set("Startxh", CValue::Integer(70000));
+        out.push_back({"tick list", 4655, with(&B::GetTickInfo, d), w.Data(), [](const CValue& v) {
+                           return v.Get("array").At(0).Get("second").AsInteger() == 93000;
+                       }});
+    }
+    {
+        peer::RecordWriter w(96 + 120);
+        w.Byte(0, 1);
+        w.Bytes(10, "600000");
+        w.Float(96 + 28, 10.5f);
+        out.push_back(
+            {"quote information", 4650, with(&B::GetHQInfo, Stock()), w.Data(),
+             [](const CValue& v) { return v.Get("HQInfo").Get("Now").AsReal() == 10.5; }});
+    }
+    {
+        peer::RecordWriter w(10 + 76);
+        w.Int16(0, 1);
+        w.U32(2, 20241213);
+        out.push_back({"new-share calendar", 4659,
+                       [](B& b, uint64_t t, SessionCallParamPtr cb) {
+                           return b.GetXGSG2(t, 0, 0, std::move(cb));
+                       },
+                       w.Data(),
+                       [](const CValue& v) {
+                           return v.Get("lCurDate").AsInteger() == 20241213 &&
+                                  v.Get("XGSG_Cfg").Count() == 1;
+                       }});
+    }
+    {
+        std::vector<peer::CombRow> one(1);
+        one[0] = {1, "999999", "", {7003021}};
+        out.push_back({"new-share counts", 4651, with(&B::GetXGNum, CValue::Dictionary()),
+                       peer::CombAnswer(0x400000, 0, 1, one),
+                       [](const CValue& v) { return v.Get("ZQSL").AsInteger() == 21; }});
+    }
+    {
+        std::string area =
+            std::string("\x01") + "600000" + '\0' + "N" + '\0' + "p" + '\0' + std::string(4, '\0');
+        std::string answer = std::string("\x01\x00", 2);
+        answer += static_cast<char>(area.size());
+        answer += '\0';
+        CValue d = CValue::Dictionary();
+        d.Set("Code", CValue::Text("6000"));
+        out.push_back(
+            {"symbol search", 10003, with(&B::GetSymbol, d), answer + area, [](const CValue& v) {
+                 return v.Count() == 1 && v.At(0).Get("ZQCODE").AsText() == "600000";
+             }});
+    }
+    {
+        peer::RecordWriter w(36 + 11);
+        w.Int16(32, 1);
+        w.Float(36, 10.5f);
+        out.push_back(
+            {"order queue", 4672, with(&B::GetTMGPX, Stock()), w.Data(),
+             [](const CValue& v) { return v.Get("Buy").At(0).Get("Price").AsReal() == 10.5; }});
+    }
+    {
+        peer::RecordWriter w(32);
+        w.Int16(28, 1);
+        w.Int16(30, 300);
+        out.push_back(
+            {"queued volumes", 4673, with(&B::GetTMGTK, Stock()), w.Data(), [](const CValue& v) {
+                 return v.Get("SIM_TMGTK").At(0).Get("Tk_Volume").AsInteger() == 300;
+             }});
+    }
+    {
+        peer::RecordWriter w(2 + 32);
+        w.Int16(0, 1);
+        w.Bytes(4, "600000");
+        w.Int16(11, 4);
+        w.Float(18, 0.01f);
+        CValue d = CValue::Dictionary();
+        d.Set("XSFLAG", CValue::Integer(2));
+        out.push_back(
+            {"deep warnings", 4663, with(&B::GetDeepWarn, d), w.Data(), [](const CValue& v) {
+                 return v.At(0).Get("Description").AsText() ==
+                        "\xe5\x8a\xa0\xe9\x80\x9f\xe6\x8b\x89\xe5\x8d\x87";
+             }});
+        d = d.DeepCopy();  // the first member keeps its own dictionary
+        d.Set("ZSFLAG", CValue::Bool(true));
+        out.push_back({"deep warnings, index layout", 4663, with(&B::GetDeepWarn, d), w.Data(),
+                       [](const CValue& v) { return v.At(0).Find("WarnDes") != nullptr; }});
+    }
+    {
+        peer::RecordWriter w(8 + 30);
+        w.U32(0, 1);
+        w.Int16(6, 1);
+        w.Float(8 + 26, 95.0f);
+        out.push_back({"key line", 4690, with(&B::GetKeyLine, CValue::Dictionary()), w.Data(),
+                       [](const CValue& v) { return v.At(0).Get("MATCH").AsReal() == 95.0; }});
+    }
+    {
+        peer::RecordWriter w(27 + 3);
+        w.Bytes(27, "tip");
+        out.push_back({"tip", 4668, with(&B::GetTipInfo, Stock()), w.Data(),
+                       [](const CValue& v) { return v.Get("TXT").AsText() == "tip"; }});
+    }
+    {
+        peer::RecordWriter w(1306);
+        w.Bytes(26, "1234");
+        out.push_back(
+            {"seats", 4640, with(&B::GetSeatInfo, Stock()), w.Data(), [](const CValue& v) {
+                 return v.Get("SEATNO").At(0).AsText() == "1234" && v.Get("SEATSTR").Count() == 80;
+             }});
+    }
+    {
+        peer::RecordWriter w(28 + 128);
+        w.U32(24, 1);
+        w.U32(28 + 1, 93000);
+        out.push_back({"market changes", 4677, with(&B::GetMarketChange, CValue::Dictionary()),
+                       w.Data(), [](const CValue& v) {
+                           return v.Get("Data").At(0).Get("SignalTime").AsInteger() == 93000;
+                       }});
+    }
+    {
+        peer::RecordWriter w(35 + 18);
+        w.Int16(33, 1);
+        w.U32(35 + 10, 777);
+        out.push_back(
+            {"minutes", 4653, with(&B::GetZSTInfo, Stock()), w.Data(),
+             [](const CValue& v) { return v.Get("list").At(0).Get("NV").AsInteger() == 777; }});
+    }
+    {
+        peer::RecordWriter w(33 + 36);
+        w.Int16(27, 1);
+        w.U32(33, 20241213);
+        out.push_back({"bars", 4654, with(&B::GetFXTInfo, Stock()), w.Data(), [](const CValue& v) {
+                           return v.Get("list").At(0).Get("ymd").AsInteger() == 20241213;
+                       }});
+    }
+    {
+        peer::RecordWriter w(27 + 5);
+        w.U32(23, 5);
+        w.Bytes(27, "<x/>!");
+        out.push_back({"XML block", 4632, with(&B::GetXmlBlockInfo, CValue::Dictionary()), w.Data(),
+                       [](const CValue& v) { return v.Get("buf").AsText() == "<x/>!"; }});
+    }
+    {
+        peer::RecordWriter w(2 + 24);
+        w.Int16(0, 1);
+        w.Bytes(4, "600000");
+        CValue d = CValue::Dictionary();
+        CValue items = CValue::Array();
+        CValue item = CValue::Dictionary();
+        item.Set("value1", CValue::Real(2.75));
+        items.Append(item);
+        d.Set("items", items);
+        out.push_back({"condition search", 4667, with(&B::GetQQSearchInfo, d), w.Data(),
+                       [](const CValue& v) { return v.At(0).Get("code").AsText() == "600000"; }});
+    }
+    {
+        peer::RecordWriter w(2 + 4);
+        w.Int16(0, 1);
+        w.U32(2, 20241216);
+        out.push_back({"trading days", 4666, with(&B::GetCalcDate, CValue::Dictionary()), w.Data(),
+                       [](const CValue& v) { return v.At(0).AsInteger() == 20241216; }});
+    }
+    {
+        peer::RecordWriter w(6 + 74);
+        w.U32(0, 20241213);
+        w.Int16(4, 1);
+        w.U32(6 + 70, 300);
+        out.push_back(
+            {"hot list", 4664, with(&B::GetHotInfo, CValue::Dictionary()), w.Data(),
+             [](const CValue& v) { return v.Get("DATA").At(0).Get("RATE").AsInteger() == 300; }});
+    }
+    {
+        const std::string text = "1,600000";
+        std::string answer(4, '\0');
+        answer[2] = static_cast<char>(text.size());
+        out.push_back({"option list", 4660, with(&B::GetOptionInfo, CValue::Dictionary()),
+                       answer + text,
+                       [](const CValue& v) { return v.At(0).Get("ZQCODE").AsText() == "600000"; }});
+    }
+    return out;
+}
+
+}  // namespace
+
+// Every member through quote_peer: target 1 answers its fixture, target 2
+// the fixture cut in half, target 3 nothing at all, target 4 never.
+TEST_F(BridgeRedirectTest, EveryMemberDecodesItsAnswerFromThePeer) {
+    const std::vector<Member> members = Members();
+    std::string scenario;
+    std::set<uint16_t> functions;
+    for (const Member& m : members) {
+        if (!functions.insert(m.nFunction).second) continue;
+        if (m.nFunction == 10003) {
+            scenario += "func 10003 hex=" + Hex(m.answer) + "\n";
+            continue;
+        }
+        scenario += "func " + std::to_string(m.nFunction) + "@1 hex=" + Hex(m.answer) + "\n";
+        scenario += "func " + std::to_string(m.nFunction) +
+                    "@2 hex=" + Hex(m.answer.substr(0, m.answer.size() / 2)) + "\n";
+        scenario += "func " + std::to_string(m.nFunction) + "@3 hex=\n";
+        scenario += "func " + std::to_string(m.nFunction) + "@4 silent\n";
+    }
+    // The symbol search is a raw command without target: the fixture only.
+    Open(scenario);
+    auto rec = std::make_shared<Recorder>();
+    int nSent = 0;
+    for (size_t i = 0; i < members.size(); ++i) {
+        for (uint64_t nTarget : {1, 2, 3, 4}) {
+            if (members[i].nFunction == 10003 && nTarget != 1) continue;
+            CValue param = CValue::Integer(static_cast<int64_t>(i * 10 + nTarget));
+            ASSERT_EQ(members[i].send(*m_bridge, nTarget, RecordTo(rec, param)), 1)
+                << members[i].pszName;
+            if (nTarget != 4) ++nSent;
+        }
+    }
+    ASSERT_TRUE(RunUntil([&] { return static_cast<int>(rec->calls.size()) == nSent; }));
+    for (const Recorder::Call& c : rec->calls) {
+        const size_t i = static_cast<size_t>(c.second.AsInteger() / 10);
+        const int nTarget = static_cast<int>(c.second.AsInteger() % 10);
+        const Member& m = members[i];
+        SCOPED_TRACE(std::string(m.pszName) + " target " + std::to_string(nTarget));
+        EXPECT_NE(nTarget, 4);
+        const CValue* pData = c.first.Find("KEY_DATA");
+        if (nTarget == 1) {
+            ASSERT_NE(pData, nullptr);
+            EXPECT_TRUE(m.check(*pData));
+        } else if (pData != nullptr) {
+            // Cut or empty answers: a decoded value, never the bytes.
+            EXPECT_TRUE(pData->IsArray() || pData->IsDictionary());
+        }
+    }
+    // The silent function's records wait; nothing else is left.
+    EXPECT_EQ(m_bridge->PendingCount(), members.size() - 1);
+
+    // "Startxh" 70,000 and "value1" 2.75 as the peer received them.
+    bool bTick = false, bSearch = false;
+    for (const peer::JournalEntry& e : Redirects()) {
+        const uint16_t nFunc = static_cast<uint16_t>(static_cast<uint8_t>(e.option[0]) |
+                                                     static_cast<uint8_t>(e.option[1]) << 8);
+        if (nFunc == 4655 && e.body.size() == 46) {
+            EXPECT_EQ(e.body.substr(30, 4), std::string("\x70\x11\x01\x00", 4));
+            bTick = true;
+        }
+        if (nFunc == 4667 && e.body.size() == 354) {
+            float f = 0;
+            std::memcpy(&f, e.body.data() + 38, 4);
+            EXPECT_EQ(f, 2.75f);
+            bSearch = true;
+        }
+    }
+    EXPECT_TRUE(bTick);
+    EXPECT_TRUE(bSearch);
 }

@@ -55,7 +55,8 @@
 //                        the quote-file functions 4629 and 4631 answered from
 //                        the files of DIR (QuotePeerFiles.h; F one of md5,
 //                        short, overlong, flip)
-// optionally with delay=MS: the answer (or the drop) comes MS milliseconds
+// Raw command 10003 (the symbol search) takes the answer of "func 10003".
+// Optionally with delay=MS: the answer (or the drop) comes MS milliseconds
 // later while the connection goes on reading; with zip, a hex= or text=
 // answer goes zlib-compressed. A call or function without a
 // line of its own takes the "*" line, else the built-in answer: kLoginAnswer
@@ -120,6 +121,8 @@ using namespace quotepeer;
 using peer::InetHeader;
 
 quotepeer::Scenario g_scenario;
+// The symbol search, a raw command answered by its "func 10003" line.
+constexpr uint16_t kSymbolCommand = 10003;
 // The compression kind of a zlib body.
 constexpr int kZlibCompress = 3;
 peer::InetSessionConfig g_session;
@@ -305,6 +308,8 @@ bool Connection::OnRequest(const InetHeader& h, const std::string& option,
                 RedirectAnswer(peer::Get16(reinterpret_cast<const uint8_t*>(option.data())),
                                option.size() >= 3 ? static_cast<uint8_t>(option[2]) : -1, body),
                 body);
+        case kSymbolCommand:
+            return Answer(h, g_scenario.FunctionRule(kSymbolCommand), body);
         case kUpgradeTransferCommand: {
             Rule rule = g_scenario.FunctionRule(kUpgradeTransferCommand);
             std::string answer;
