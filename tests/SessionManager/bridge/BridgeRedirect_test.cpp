@@ -669,3 +669,35 @@ TEST_F(BridgeRedirectTest, EveryMemberDecodesItsAnswerFromThePeer) {
     EXPECT_TRUE(bTick);
     EXPECT_TRUE(bSearch);
 }
+
+TEST_F(BridgeRedirectTest, LevelOneForcingChangesOnlyTenLevelQuoteInformationToTargetFour) {
+    struct Case {
+        uint64_t nTarget, nFunc;
+        std::string record;
+        bool bFiveLevels;
+    } cases[] = {
+        {4, 4650, HQInfoRecord(0, 10), true},
+        {4, 4650, HQInfoRecord(1, 10), true},
+        {4, 4650, HQInfoRecord(2, 10), false},
+        {4, 4650, HQInfoRecord(1, 20), false},
+        {3, 4650, HQInfoRecord(1, 10), false},
+        {4, 4651, HQInfoRecord(1, 10), false},
+        {4, 4650, HQInfoRecord(1, 10).substr(0, 31), false},  // no levels byte
+        {4, 4650, "", false},
+    };
+    SetForceL1(true);
+    for (const Case& c : cases) {
+        const CValue out =
+            m_bridge->ChangeHQInfoBspNum(c.nTarget, c.nFunc, CValue::Bytes(c.record));
+        std::string want = c.record;
+        if (c.bFiveLevels) want[31] = 5;
+        EXPECT_EQ(out.AsText(), want) << c.nTarget << " " << c.nFunc << " " << c.record.size();
+    }
+    EXPECT_EQ(m_bridge->ChangeTarget(4), 0u);
+    EXPECT_EQ(m_bridge->ChangeTarget(1), 1u);
+    EXPECT_EQ(m_bridge->ChangeSessionType(9), 9);
+    SetForceL1(false);
+    EXPECT_EQ(m_bridge->ChangeHQInfoBspNum(4, 4650, CValue::Bytes(HQInfoRecord(1, 10))).AsText(),
+              HQInfoRecord(1, 10));
+    EXPECT_EQ(m_bridge->ChangeTarget(4), 4u);
+}
