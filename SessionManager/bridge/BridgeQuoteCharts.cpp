@@ -60,11 +60,12 @@ CValue DecodeZSTAnswer(std::string_view bytes) {
     const int nRows = a.I16(33);
     out.Set("num", CValue::Integer(nRows));
     CValue list = CValue::Array();
+    const CValue shape = QuoteShape({"M", "N", "A", "NV"});
     for (int i = 0; i < nRows; ++i) {
         // Rows past the end read as zeros.
-        const std::string row = a.Bytes(kMinuteHead + kMinuteRow * i, kMinuteRow);
-        const CQuoteAnswer r(row);
-        CValue d = CValue::Dictionary();
+        std::string spill;
+        const CQuoteAnswer r = a.Row(kMinuteHead + kMinuteRow * i, kMinuteRow, &spill);
+        CValue d = shape.DeepCopy();
         d.Set("M", CValue::Integer(r.I16(0)));
         d.Set("N", CValue::Single(r.F32(2)));
         d.Set("A", CValue::Single(r.F32(6)));
@@ -103,10 +104,11 @@ CValue DecodeFXTAnswer(std::string_view bytes) {
     out.Set("num", CValue::Integer(nRows));
     out.Set("startxh", CValue::Integer(a.I32(29)));
     CValue list = CValue::Array();
+    const CValue shape = QuoteShape(kBarFields);
     for (int i = 0; i < nRows; ++i) {
-        const std::string row = a.Bytes(kBarHead + kBarRow * i, kBarRow);
-        const CQuoteAnswer r(row);
-        CValue d = CValue::Dictionary();
+        std::string spill;
+        const CQuoteAnswer r = a.Row(kBarHead + kBarRow * i, kBarRow, &spill);
+        CValue d = shape.DeepCopy();
         ReadQuoteFields(r, 0, kBarFields, d);
         list.Append(d);
     }

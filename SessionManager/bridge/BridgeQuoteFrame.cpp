@@ -3,6 +3,7 @@
 // securities (4651) and the sorted quote list of a market (4652), which
 // share the column vocabulary and the answer parser.
 #include <iterator>
+#include <unordered_map>
 
 #include "SessionManager/bridge/QuoteRecords.h"
 #include "SessionManager/bridge/QuoteRequests.h"
@@ -73,10 +74,17 @@ constexpr Column kColumns[] = {
 // The mask bit of a request name within one mask; 0 for none. "WFSY" is
 // the older name of the "LEAD" column.
 uint32_t BitOf(const std::string& name, uint8_t nMask) {
-    if (nMask == 1 && name == "WFSY") return 1u << 14;
-    for (const Column& c : kColumns)
-        if (c.nMask == nMask && name == c.pszRequest) return 1u << c.nBit;
-    return 0;
+    // Request names by mask, built once.
+    static const auto* s_pBits = [] {
+        auto* p = new std::unordered_map<std::string, uint32_t>[2];
+        for (const Column& c : kColumns)
+            p[c.nMask - 1].emplace(c.pszRequest, 1u << c.nBit);
+        p[0].emplace("WFSY", 1u << 14);
+        return p;
+    }();
+    const auto& bits = s_pBits[nMask - 1];
+    auto it = bits.find(name);
+    return it != bits.end() ? it->second : 0;
 }
 
 uint32_t MaskOf(const CValue& names, uint8_t nMask) {
@@ -153,20 +161,24 @@ CValue DecodeCombHQAnswer(std::string_view bytes) {
     for (size_t k = 0; k < nCols; ++k)
         head.Append(CValue::Text(cols[k]->pszAnswer));
     const size_t nRowSize = kRowFixed + 4 * nCols;
+    CValue shape = CValue::Array();
+    for (size_t k = 0; k < 3 + nCols; ++k)
+        shape.Append(CValue());
     size_t nPos = kCombHead;
     for (int r = 0; r < nRows; ++r, nPos += nRowSize) {
         // Rows past the end of the answer decode as zeros; once the rows
         // have left the bytes behind, the rest are all zero rows.
-        const std::string rowBytes = answer.Bytes(nPos, nRowSize);
-        CQuoteAnswer row(rowBytes);
-        CValue one = CValue::Array();
-        one.Append(CValue::Integer(row.I16(0)));
-        one.Append(CValue::Text(row.Text(2, kQuoteCodeSize)));
-        one.Append(CValue::Text(row.Text(2 + kQuoteCodeSize, kNameSize)));
+        std::string spill;
+        const CQuoteAnswer row = answer.Row(nPos, nRowSize, &spill);
+        // Sized once: the row's values replace the shape's nulls.
+        CValue one = shape.DeepCopy();
+        one.SetAt(0, CValue::Integer(row.I16(0)));
+        one.SetAt(1, CValue::Text(row.Text(2, kQuoteCodeSize)));
+        one.SetAt(2, CValue::Text(row.Text(2 + kQuoteCodeSize, kNameSize)));
         for (size_t k = 0; k < nCols; ++k) {
             const size_t nAt = kRowFixed + 4 * k;
-            one.Append(cols[k]->bInt ? CValue::Integer(row.I32(nAt))
-                                     : CValue::Single(row.F32(nAt)));
+            one.SetAt(3 + k,
+                      cols[k]->bInt ? CValue::Integer(row.I32(nAt)) : CValue::Single(row.F32(nAt)));
         }
         result.Append(one);
     }

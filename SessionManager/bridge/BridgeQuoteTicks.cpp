@@ -118,8 +118,8 @@ CValue Quads(const CQuoteAnswer& a, size_t nAt) {
 // A block of the answer as its own bytes, zeros past the end.
 template <class Fill>
 CValue Block(const CQuoteAnswer& answer, size_t nPos, size_t nSize, Fill fill) {
-    const std::string bytes = answer.Bytes(nPos, nSize);
-    CQuoteAnswer block(bytes);
+    std::string spill;
+    const CQuoteAnswer block = answer.Row(nPos, nSize, &spill);
     CValue dict = CValue::Dictionary();
     fill(block, dict);
     return dict;
@@ -158,21 +158,24 @@ CValue DecodeTickInfoAnswer(std::string_view bytes) {
     out.Set("startxh", CValue::Integer(a.I32(31)));
     out.Set("totalnum", CValue::Integer(a.I32(35)));
     const bool bHongKong = IsHongKongLayout(nMarket);
+    const CValue shape = QuoteShape(kTickRowFields, {"inOutFlag", "hkttFlag", "hkInOutFlag"});
     CValue rows = CValue::Array();
     for (int r = 0; r < nRows; ++r) {
-        rows.Append(
-            Block(a, kTickHead + kTickRow * r, kTickRow, [&](const CQuoteAnswer& row, CValue& d) {
-                ReadQuoteFields(row, 0, kTickRowFields, d);
-                if (bHongKong) {
-                    d.Set("hkttFlag", CValue::Integer(static_cast<int8_t>(row.U8(16))));
-                    d.Set("hkInOutFlag", CValue::Integer(static_cast<int8_t>(row.U8(17))));
-                    d.Set("inOutFlag", CValue::Integer(0));
-                } else {
-                    d.Set("inOutFlag", CValue::Integer(row.I16(16)));
-                    d.Set("hkttFlag", CValue::Integer(0));
-                    d.Set("hkInOutFlag", CValue::Integer(0));
-                }
-            }));
+        // Rows past the end read as zeros.
+        std::string spill;
+        const CQuoteAnswer row = a.Row(kTickHead + kTickRow * r, kTickRow, &spill);
+        CValue d = shape.DeepCopy();
+        ReadQuoteFields(row, 0, kTickRowFields, d);
+        if (bHongKong) {
+            d.Set("hkttFlag", CValue::Integer(static_cast<int8_t>(row.U8(16))));
+            d.Set("hkInOutFlag", CValue::Integer(static_cast<int8_t>(row.U8(17))));
+            d.Set("inOutFlag", CValue::Integer(0));
+        } else {
+            d.Set("inOutFlag", CValue::Integer(row.I16(16)));
+            d.Set("hkttFlag", CValue::Integer(0));
+            d.Set("hkInOutFlag", CValue::Integer(0));
+        }
+        rows.Append(d);
     }
     out.Set("array", rows);
     return out;

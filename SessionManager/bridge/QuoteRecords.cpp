@@ -89,6 +89,13 @@ platform::CValue QuoteFieldValue(const CQuoteAnswer& a, size_t nPos, QuoteFieldT
     return CValue();
 }
 
+platform::CValue QuoteShape(std::initializer_list<const char*> keys) {
+    platform::CValue shape = platform::CValue::Dictionary();
+    for (const char* psz : keys)
+        shape.Set(psz, platform::CValue());
+    return shape;
+}
+
 std::string QuoteText(std::string_view bytes) {
     const size_t nZero = bytes.find('\0');
     if (nZero != std::string_view::npos) bytes = bytes.substr(0, nZero);

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -66,6 +67,14 @@ public:
     bool Read(size_t nPos, void* p, size_t n) const;
     // The range as bytes, zeros when it passes the end.
     std::string Bytes(size_t nPos, size_t n) const;
+    // A reader of the range: over the answer's own bytes when the range
+    // lies inside them, else over a zero-padded copy kept in *pSpill.
+    CQuoteAnswer Row(size_t nPos, size_t n, std::string* pSpill) const {
+        if (Has(nPos, n)) return CQuoteAnswer(m_bytes.substr(nPos, n));
+        *pSpill = Bytes(nPos, n);
+        return CQuoteAnswer(*pSpill);
+    }
+    std::string_view View() const { return m_bytes; }
     // Whether the range lies within the bytes.
     bool Has(size_t nPos, size_t n) const {
         return nPos <= m_bytes.size() && n <= m_bytes.size() - nPos;
@@ -108,6 +117,21 @@ void ReadQuoteFields(const CQuoteAnswer& a, size_t nBase, const QuoteField (&fie
                      platform::CValue& dict) {
     for (const QuoteField& f : fields)
         dict.Set(f.pszKey, QuoteFieldValue(a, nBase + f.nOffset, f.eType));
+}
+
+// A dictionary holding the keys in order (values null): rows made from it
+// with DeepCopy take their entries in one allocation, and setting a key it
+// holds replaces the value in place.
+platform::CValue QuoteShape(std::initializer_list<const char*> keys);
+template <size_t N>
+platform::CValue QuoteShape(const QuoteField (&fields)[N],
+                            std::initializer_list<const char*> extra = {}) {
+    platform::CValue shape = platform::CValue::Dictionary();
+    for (const QuoteField& f : fields)
+        shape.Set(f.pszKey, platform::CValue());
+    for (const char* psz : extra)
+        shape.Set(psz, platform::CValue());
+    return shape;
 }
 
 // A GB18030 byte string as UTF-8, up to its first zero; "" when it does
