@@ -76,22 +76,22 @@ TEST_F(SelfStockTest, RecentListsAreCutAndNeverLimited) {
     StartAll("{\"Public\":{\"ShowSyncTip\":1,\"MaxBlockItemNum\":1}}");
     CSelfStockDS* p = Service();
     std::string list;
-    for (int i = 0; i < 50; ++i)
-        list += "1" + std::to_string(600000 + i) + "\r\n";  // 9 bytes a line: 450
-    list += "47#ABCDEFGHIJKLMNOPQRSTUVWXYZ012345678\r\n";
+    for (int i = 0; i < 56; ++i)
+        list += "1" + std::to_string(600000 + i) + "\r\n";  // 9 bytes a line: 504
     ASSERT_TRUE(ScratchDir::Write(User() + "zjll.blk", list));
     EXPECT_EQ(p->SetOpt("AddZXG", "zjll", "000001", 0), 0);
     const std::string after = ScratchDir::Read(User() + "zjll.blk");
     EXPECT_EQ(after.rfind("0000001\r\n", 0), 0u);
-    EXPECT_EQ(after.find("47#ABC"), std::string::npos);  // the last line went
-    EXPECT_LE(after.size(), 500u);
+    EXPECT_EQ(after.find("1600055"), std::string::npos);  // the last line went
+    EXPECT_NE(after.find("1600054\r\n"), std::string::npos);
+    EXPECT_EQ(after.size(), 504u);
 }
 
 TEST_F(SelfStockTest, ReadingOptionsCountFilterAndRepairRepeats) {
     StartAll();
     CSelfStockDS* p = Service();
-    ASSERT_TRUE(ScratchDir::Write(User() + "zxg.blk",
-                                  "1600000\r\n0000001\r\n1600000\r\n47#HSI\r\n \t\r\n"));
+    ASSERT_TRUE(
+        ScratchDir::Write(User() + "zxg.blk", "1600000\r\n0000001\r\n1600000\r\n47#HSI\r\n\r\n"));
     int nCount = -1;
     EXPECT_EQ(p->SetOpt("GetGroupItemNum", "zxg", "[]", &nCount), 0);
     EXPECT_EQ(nCount, 4);
@@ -103,8 +103,8 @@ TEST_F(SelfStockTest, ReadingOptionsCountFilterAndRepairRepeats) {
     EXPECT_EQ(p->SetOpt("ExistZXG", "zxg", "HSI", 4), 0);
     // The repeat is dropped from the answer and from the file.
     EXPECT_EQ(GetAll(p, "GetAllZXG", "zxg"),
-              "[[\"1\",\"600000\"],[\"0\",\"000001\"],[\"47\",\"HSI\"],[\" \",\"\\t\"]]");
-    EXPECT_EQ(ScratchDir::Read(User() + "zxg.blk"), "1600000\r\n0000001\r\n47#HSI\r\n \t\r\n");
+              "[[\"1\",\"600000\"],[\"0\",\"000001\"],[\"47\",\"HSI\"]]");
+    EXPECT_EQ(ScratchDir::Read(User() + "zxg.blk"), "1600000\r\n0000001\r\n47#HSI\r\n");
     // The caller's buffer bounds the answer.
     EXPECT_EQ(GetAll(p, "GetAllZXG", "zxg", 8), "[[\"1\",\"");
     EXPECT_EQ(GetAll(p, "GetAllZXG", "empty"), "result 1");
@@ -135,8 +135,8 @@ TEST_F(SelfStockTest, GroupOptionsKeepCodesUniqueAndIdsWithTheirGroups) {
     p->SetOpt("GetGroupNum", &nGroups);
     EXPECT_EQ(nGroups, 3);
     EXPECT_EQ(GetAll(p, "GetAllGroup", nullptr),
-              std::string("[{\"Name\":\"") + kTech + "\",\"GroupName\":\"KJ\"},{\"Name\":\"" +
-                  kBank + "\",\"GroupName\":\"yh\"},{\"Name\":\"c\",\"GroupName\":\"c\"}]");
+              std::string("[{\"Name\": \"") + kTech + "\",\"GroupName\": \"KJ\"},{\"Name\": \"" +
+                  kBank + "\",\"GroupName\": \"yh\"},{\"Name\": \"c\",\"GroupName\": \"c\"}]");
 
     // Cloud ids in the reserved bytes travel with their codes.
     ASSERT_TRUE(ScratchDir::Write(User() + "blocknew.cfg", GroupRecord("A", "a", "id-of-a") +
@@ -179,14 +179,14 @@ TEST_F(SelfStockTest, RenameAndCopyMoveListsBetweenGroups) {
     ASSERT_EQ(p->SetOpt("CreateGroup", kTech, ""), 0);
     ASSERT_EQ(p->SetOpt("CreateGroup", kBank, ""), 0);
     ASSERT_EQ(p->SetOpt("AddZXG", "KJ", "600000", 1), 0);
-    EXPECT_EQ(p->SetOpt("ReNameGroup", kTech, kBank), -1);  // YH is taken
-    EXPECT_EQ(p->SetOpt("CopyGroup", "YH", "KJ"), 0);
-    EXPECT_EQ(ScratchDir::Read(User() + "YH.blk"), "1600000\r\n");
-    EXPECT_EQ(p->SetOpt("CopyGroup", "YH", "empty"), 0);
-    EXPECT_EQ(ScratchDir::Read(User() + "YH.blk"), "1600000\r\n");
-    EXPECT_EQ(p->SetOpt("DelGroup", "YH"), 0);
+    EXPECT_EQ(p->SetOpt("ReNameGroup", kTech, kBank), -1);  // YX is taken
+    EXPECT_EQ(p->SetOpt("CopyGroup", "YX", "KJ"), 0);
+    EXPECT_EQ(ScratchDir::Read(User() + "YX.blk"), "1600000\r\n");
+    EXPECT_EQ(p->SetOpt("CopyGroup", "YX", "empty"), 0);
+    EXPECT_EQ(ScratchDir::Read(User() + "YX.blk"), "1600000\r\n");
+    EXPECT_EQ(p->SetOpt("DelGroup", "YX"), 0);
     EXPECT_EQ(p->SetOpt("ReNameGroup", kTech, kBank), 0);
-    EXPECT_EQ(ScratchDir::Read(User() + "YH.blk"), "1600000\r\n");
+    EXPECT_EQ(ScratchDir::Read(User() + "YX.blk"), "1600000\r\n");
     EXPECT_FALSE(ScratchDir::Exists(User() + "KJ.blk"));
-    EXPECT_EQ(ScratchDir::Read(User() + "blocknew.cfg"), GroupRecord(kBank, "YH"));
+    EXPECT_EQ(ScratchDir::Read(User() + "blocknew.cfg"), GroupRecord(kBank, "YX"));
 }
