@@ -63,6 +63,37 @@ bool HasLine(const std::string& strText, const std::string& strLine);
 // than one record becomes empty.
 void RemoveDuplicateGroups(std::string& data);
 
+// An answer of the "ZXG:" functions read in either form: an IX data set,
+// or the "[[" JSON form. Every read is bounded by the bytes received.
+class CZxgAnswer {
+public:
+    CZxgAnswer();
+    ~CZxgAnswer();
+    CZxgAnswer(const CZxgAnswer&) = delete;
+    CZxgAnswer& operator=(const CZxgAnswer&) = delete;
+
+    // False when the text is neither form of the function's answer.
+    bool Load(const char* pszName, const char* pszAnswer, int nLength);
+    int ReturnNo() const;  // -1 before a load
+    std::string Message();
+    DWORD Rows() const;
+    bool Row(DWORD nRow);  // from 1
+    // The field's text (at most nSize - 1 bytes); *pbFound whether the row
+    // has it.
+    std::string Field(const char* pszKey, int nSize, bool* pbFound = nullptr);
+
+private:
+    std::vector<char> m_text;
+    std::unique_ptr<::CIXCommon> m_ix;
+};
+
+// The downloaded data of an item made plain: a list is compressed when
+// "IFZip" is 1 or its first 15 characters hold no line end, the index and
+// formula files always; compressed data is Base64 of zlib bytes, at most
+// 65,536 bytes each way (1 MiB inflated for "PriCS.dat"). 0, or -1 with
+// the data unchanged when it does not decode or inflate within that.
+int DecodeDownloadData(int nType, const char* pszItem, int nIfZip, std::string& data);
+
 class CSelfStockDS;
 
 // One item of a synchronisation run.

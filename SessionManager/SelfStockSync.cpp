@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <vector>
 
 #include "SessionManager/AppInfo.h"
@@ -157,43 +158,6 @@ const char* FuncName(int nType, const char* pszStep) {
     return nType == 0 ? "ZXG:UpSelfStock" : "ZXG:UpPersonalized";
 }
 
-// An answer read in either form: an IX data set, or "[[..." JSON-MIX.
-class CAnswer {
-public:
-    bool Load(const char* pszName, const char* pszAnswer, int nLength) {
-        if (pszAnswer == nullptr || nLength <= 0) return false;
-        size_t n = static_cast<size_t>(nLength);
-        while (n > 0 && pszAnswer[n - 1] == '\0')
-            --n;
-        m_text.assign(pszAnswer, pszAnswer + n);
-        m_text.push_back('\0');
-        if (n >= 2 && pszAnswer[0] == '[' && pszAnswer[1] == '[')
-            return m_ix.LoadFromJSONMIX(false, pszName, m_text.data(), static_cast<DWORD>(n));
-        return m_ix.CreateStructToNodeRead(pszName, m_text.data(), static_cast<DWORD>(n));
-    }
-    int ReturnNo() const { return m_ix.GetReturnNo(); }
-    std::string Message() {
-        char sz[128] = "";
-        m_ix.GetErrmsg(sz, sizeof(sz));
-        return sz;
-    }
-    DWORD Rows() const { return m_ix.GetRowCount(); }
-    bool Row(DWORD n) { return m_ix.MoveToLine(n); }
-    // The field's text (at most nSize - 1 bytes); bFound says whether the
-    // row has it.
-    std::string Field(const char* pszKey, int nSize, bool* pbFound = nullptr) {
-        std::vector<char> buffer(static_cast<size_t>(nSize) + 1, '\0');
-        const char* psz = m_ix.GetItemValueFromKey(pszKey, buffer.data(),
-                                                   static_cast<WORD>(std::min(nSize, 65535)));
-        if (pbFound != nullptr) *pbFound = psz != nullptr;
-        return psz != nullptr ? std::string(psz) : std::string();
-    }
-
-private:
-    std::vector<char> m_text;
-    CIXCommon m_ix;
-};
-
 std::string RemarkMember(const std::string& remark, const char* pszName, bool* pbPresent) {
     *pbPresent = false;
     if (remark.empty()) return {};
@@ -212,6 +176,77 @@ std::string RemarkMember(const std::string& remark, const char* pszName, bool* p
 }
 
 }  // namespace
+
+// ---- Answers ----------------------------------------------------------------
+
+bool CZxgAnswer::Load(const char* pszName, const char* pszAnswer, int nLength) {
+    if (pszAnswer == nullptr || nLength <= 0) return false;
+    size_t n = static_cast<size_t>(nLength);
+    while (n > 0 && pszAnswer[n - 1] == '\0')
+        --n;
+    m_text.assign(pszAnswer, pszAnswer + n);
+    m_text.push_back('\0');
+    m_ix = std::make_unique<CIXCommon>();
+    if (n >= 2 && pszAnswer[0] == '[' && pszAnswer[1] == '[')
+        return m_ix->LoadFromJSONMIX(false, pszName, m_text.data(), static_cast<DWORD>(n));
+    return m_ix->CreateStructToNodeRead(pszName, m_text.data(), static_cast<DWORD>(n));
+}
+
+CZxgAnswer::CZxgAnswer() = default;
+CZxgAnswer::~CZxgAnswer() = default;
+
+int CZxgAnswer::ReturnNo() const {
+    return m_ix != nullptr ? m_ix->GetReturnNo() : -1;
+}
+
+std::string CZxgAnswer::Message() {
+    char sz[128] = "";
+    if (m_ix != nullptr) m_ix->GetErrmsg(sz, sizeof(sz));
+    return sz;
+}
+
+DWORD CZxgAnswer::Rows() const {
+    return m_ix != nullptr ? m_ix->GetRowCount() : 0;
+}
+
+bool CZxgAnswer::Row(DWORD n) {
+    return m_ix != nullptr && m_ix->MoveToLine(n);
+}
+
+std::string CZxgAnswer::Field(const char* pszKey, int nSize, bool* pbFound) {
+    if (pbFound != nullptr) *pbFound = false;
+    if (m_ix == nullptr) return {};
+    std::vector<char> buffer(static_cast<size_t>(nSize) + 1, '\0');
+    const char* psz =
+        m_ix->GetItemValueFromKey(pszKey, buffer.data(), static_cast<WORD>(std::min(nSize, 65535)));
+    if (pbFound != nullptr) *pbFound = psz != nullptr;
+    return psz != nullptr ? std::string(psz) : std::string();
+}
+
+int DecodeDownloadData(int nType, const char* pszItem, int nIfZip, std::string& data) {
+    bool bCompressed = nType != CSelfStockSyncTask::kList;
+    if (nType == CSelfStockSyncTask::kList) {
+        if (data.size() > 15)
+            bCompressed = data.substr(0, 15).find("\r\n") == std::string::npos || nIfZip == 1;
+        else
+            bCompressed = nIfZip == 1;
+    }
+    if (!bCompressed || data.empty()) return 0;
+    // Every step bounded by its buffer: a payload that decodes or inflates
+    // beyond it is refused.
+    std::vector<char> decoded(kDecodeBuffer + 1, '\0');
+    const int nDecoded = clibBase64DecodeStr(data.c_str(), decoded.data(), kDecodeBuffer + 1);
+    const int nLimit = pszItem != nullptr && std::strcmp(pszItem, "PriCS.dat") == 0 ? kFormulaBuffer
+                                                                                    : kDecodeBuffer;
+    std::vector<Bytef> plain(static_cast<size_t>(nLimit), 0);
+    uLongf nPlain = static_cast<uLongf>(nLimit);
+    if (nDecoded <= 0 || nDecoded > kDecodeBuffer ||
+        uncompress(plain.data(), &nPlain, reinterpret_cast<const Bytef*>(decoded.data()),
+                   static_cast<uLong>(nDecoded)) != Z_OK)
+        return -1;
+    data.assign(reinterpret_cast<const char*>(plain.data()), nPlain);
+    return 0;
+}
 
 // ---- The task -------------------------------------------------------------
 
@@ -531,7 +566,7 @@ void CSelfStockSyncTask::OnDownloadAns(const char* pszName, const char* pszAnswe
         Done(-1, kMsgPendingUp);
         return;
     }
-    CAnswer ans;
+    CZxgAnswer ans;
     if (!ans.Load(pszName, pszAnswer, nLength)) {
         Done(-1, kMsgInflateFailed);
         return;
@@ -562,29 +597,9 @@ void CSelfStockSyncTask::OnDownloadAns(const char* pszName, const char* pszAnswe
     bool bZipFound = false;
     const std::string zipText = ans.Field("IFZip", 16, &bZipFound);
     const int nIfZip = bZipFound && !zipText.empty() ? std::atoi(zipText.c_str()) : -1;
-    bool bCompressed = m_nType != kList;
-    if (m_nType == kList) {
-        if (data.size() > 15)
-            bCompressed = data.substr(0, 15).find("\r\n") == std::string::npos || nIfZip == 1;
-        else
-            bCompressed = nIfZip == 1;
-    }
-    if (bCompressed && !data.empty()) {
-        // Every step bounded by its buffer: a payload that decodes or
-        // inflates beyond it ends the item.
-        std::vector<char> decoded(kDecodeBuffer + 1, '\0');
-        const int nDecoded = clibBase64DecodeStr(data.c_str(), decoded.data(), kDecodeBuffer + 1);
-        const int nLimit =
-            std::strcmp(m_szCurentGroup, "PriCS.dat") == 0 ? kFormulaBuffer : kDecodeBuffer;
-        std::vector<Bytef> plain(static_cast<size_t>(nLimit), 0);
-        uLongf nPlain = static_cast<uLongf>(nLimit);
-        if (nDecoded <= 0 || nDecoded > kDecodeBuffer ||
-            uncompress(plain.data(), &nPlain, reinterpret_cast<const Bytef*>(decoded.data()),
-                       static_cast<uLong>(nDecoded)) != Z_OK) {
-            Done(-1, kMsgInflateFailed);
-            return;
-        }
-        data.assign(reinterpret_cast<const char*>(plain.data()), nPlain);
+    if (DecodeDownloadData(m_nType, m_szCurentGroup, nIfZip, data) != 0) {
+        Done(-1, kMsgInflateFailed);
+        return;
     }
     SetStatus("DeviceName", device.c_str());
     SetStatus("serverver", version.c_str());
@@ -665,7 +680,7 @@ void CSelfStockSyncTask::OnDownloadAns(const char* pszName, const char* pszAnswe
 void CSelfStockSyncTask::OnUploadAns(const char* pszName, const char* pszAnswer, int nLength) {
     XLOG(XLOG_NOTICE, 0, kLogUploadAns, m_strFileName.c_str(),
          pszAnswer != nullptr ? pszAnswer : "");
-    CAnswer ans;
+    CZxgAnswer ans;
     const bool bRead = ans.Load(pszName, pszAnswer, nLength);
     std::string group, version;
     if (!bRead || ans.ReturnNo() != 0) {
@@ -829,7 +844,7 @@ void CSelfStockDS::OnZxgVersionAns(const char* pszName, const char* pszAnswer, i
     XLOG(XLOG_NOTICE, 0, kLogQueryAns, pszName,
          nLength > 0 && pszAnswer != nullptr ? pszAnswer : "");
     const std::string name = pszName != nullptr ? pszName : "";
-    CAnswer ans;
+    CZxgAnswer ans;
     if (nLength > 0 && ans.Load(pszName, pszAnswer, nLength) && ans.ReturnNo() == 0) {
         const std::string folder = UserFolder();
         for (DWORD n = 1; n <= ans.Rows(); ++n) {
