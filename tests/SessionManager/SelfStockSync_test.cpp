@@ -328,3 +328,39 @@ TEST_F(SelfStockTest, ARunWithoutASessionEndsAtOnce) {
     EXPECT_EQ(p->GetOpt("IfSyncPending"), 0);
     EXPECT_EQ(p->SendRequest(2, "", 0), 0);
 }
+
+TEST_F(SelfStockSyncTest, TheTimerStartsARunOnlyAfterAQuietMinuteOutOfStep) {
+    CSelfStockDS* p = Service();
+    qim::mobile::ILocalCfg* pState = p->StateCfg();
+    ASSERT_NE(pState, nullptr);
+    const int64_t nNow = platform::CurrentClock().WallSeconds();
+    struct Case {
+        const char* pszWhat;
+        int64_t nChangeAgo;
+        int nSync;
+        bool bRun;
+    } cases[] = {
+        {"changed 30 s ago", 30, 0, false},
+        {"in step", 600, 1, false},
+        {"quiet and out of step", 600, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        pState->SetString("PriChange", "LastChangeTime",
+                          std::to_string(nNow - c.nChangeAgo).c_str(), -1, TRUE);
+        pState->SetInt("PriChange", "Sync", c.nSync, -1, TRUE);
+        const int nQueries = Count("ZXG:QueryVer");
+        p->OnTimer(0);
+        if (c.bRun) {
+            int nCode = -999;
+            std::string info;
+            ASSERT_TRUE(WaitRunAnswer(m_pSession, &nCode, &info));
+            EXPECT_EQ(Count("ZXG:QueryVer"), nQueries + 1);
+        } else {
+            EXPECT_EQ(p->GetOpt("IfSyncPending"), 0);
+            EXPECT_EQ(Count("ZXG:QueryVer"), nQueries);
+        }
+    }
+    p->OnTimer(12345);  // another timer's id: nothing
+    EXPECT_EQ(p->GetOpt("IfSyncPending"), 0);
+}
