@@ -172,6 +172,11 @@ void SessionMgrBridge::TPSerQuit() {
     Mgr().SetCloudSyncType(0);
 }
 
+void SessionMgrBridge::SetCloudSyncType(int nType) {
+    m_cloudSyncType = nType;
+    Mgr().SetCloudSyncType(nType);
+}
+
 CValue SessionMgrBridge::GetToken(int nType) {
     const UserLoginRecord* p = nType == 6   ? m_pTPSerLogin.get()
                                : nType == 7 ? m_pTPSer2Login.get()

@@ -254,6 +254,10 @@ public:
     void TPSerLoginSuccess(const std::string& strQimID, const std::string& strUserID,
                            const std::string& strBranchID, uint64_t nQSID);
     void TPSerQuit();
+    // SetCloudSyncType: the user's cloud synchronisation kind, kept for the
+    // logins and handed to the cloud service.
+    void SetCloudSyncType(int nType);
+    int CloudSyncType() const { return m_cloudSyncType; }
     // GetToken:, GetLoginRetData: (null for other types, before a login or
     // when empty).
     CValue GetToken(int nType);
