@@ -183,6 +183,37 @@ void CDataServiceBase::MoveToClient(IMBClient* pClient) {
     pClient->Release();
 }
 
+void CDataServiceBase::ReplaceClient(IMBClient* pClient) {
+    IMBClient* pOldClient = nullptr;
+    ISession* pOldSession = nullptr;
+    ISession* pNewSession = pClient != nullptr ? pClient->GetSession() : nullptr;
+    {
+        CAutoLock lock(&m_lock);
+        if (pClient != m_pIMBClient) {
+            if (pClient != nullptr) pClient->AddRef();
+            pOldClient = m_pIMBClient;
+            m_pIMBClient = pClient;
+        }
+        if (pClient != nullptr && pNewSession != m_pSession) {
+            if (pNewSession != nullptr) pNewSession->AddRef();
+            pOldSession = m_pSession;
+            m_pSession = pNewSession;
+        }
+    }
+    if (pOldSession != nullptr) pOldSession->Release();
+    if (pOldClient != nullptr) pOldClient->Release();
+}
+
+void CDataServiceBase::SetRunText(const char* pszText) {
+    CAutoLock lock(&m_lock);
+    clibSafeSprintf(m_szRunText, sizeof(m_szRunText), "%s", pszText != nullptr ? pszText : "");
+}
+
+std::string CDataServiceBase::GetRunText() {
+    CAutoLock lock(&m_lock);
+    return m_szRunText;
+}
+
 // ---- Requests and answers -------------------------------------------------
 
 unsigned CDataServiceBase::NewReqNo() {

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "SessionManager/AppCore.h"
@@ -106,6 +107,13 @@ protected:
     void SetJobData(uint64_t nJobData);
     uint64_t GetJobData();
 
+    // Replaces the client and its session without adding the hook; a null
+    // client drops the client only (the session stays).
+    void ReplaceClient(IMBClient* pClient);
+    // The text of the service's last start (at most 31 characters).
+    void SetRunText(const char* pszText);
+    std::string GetRunText();
+
     // Takes the session's client for a process-wide service on its first
     // answer.
     void AdoptClientOf(ISession* pSession);
@@ -113,10 +121,11 @@ protected:
 private:
     void MoveToClient(IMBClient* pClient);
 
-    IMBClient* m_pIMBClient;  // one reference; guarded by m_lock
-    IAppCore* m_pAppCore;     // not owned
-    ISession* m_pSession;     // one reference; guarded by m_lock
-    uint64_t m_nJobData;      // guarded by m_lock
+    IMBClient* m_pIMBClient;                  // one reference; guarded by m_lock
+    IAppCore* m_pAppCore;                     // not owned
+    ISession* m_pSession;                     // one reference; guarded by m_lock
+    uint64_t m_nJobData;                      // guarded by m_lock
+    char m_szRunText[kServiceNameSize] = "";  // guarded by m_lock
     char m_szServiceName[kServiceNameSize];
     std::map<qim::verav::IJob*, uint64_t> m_mapPending;  // guarded by m_lock; no references
     std::set<uint32_t> m_setTimers;                      // guarded by m_lock

@@ -222,8 +222,6 @@ void SessionMgrBridge::OnTPSer2MultiNotify(int nType) {
 
 // The user-service logins act on these; until they are built the events
 // end here.
-void SessionMgrBridge::OnTPSerConnected(CValue*) {}
-void SessionMgrBridge::OnTPSer2Connected(CValue*) {}
 void SessionMgrBridge::OnTPSerMultiConnected(CValue*, int) {}
 void SessionMgrBridge::OnTPSer2MultiConnected(CValue*, int) {}
 

@@ -25,6 +25,13 @@ bool SessionMgrBridge::Init(const std::string& strVersion) {
     if (bStarted) {
         qim::mobile::SCoreBridgeHooks hooks;
         hooks.fnMachInfo = [] { return SessionMgr::Instance().AppCore().GetMachInfo(); };
+        // Only an address literal goes into login texts. The sessions are
+        // the main thread's: other threads get the empty text.
+        hooks.fnInternetIP = [](int nType) {
+            platform::IMainThread* pMain = platform::GetMainThread();
+            if (pMain == nullptr || !pMain->IsMainThread()) return TClibStr();
+            return TClibStr(SessionMgrBridge::InternetAddressOf(nType).c_str());
+        };
         qim::mobile::CoreSetBridgeHooks(hooks);
         if (platform::IMainThread* pMain = platform::GetMainThread()) {
             std::weak_ptr<SessionMgrBridge> wSelf = weak_from_this();

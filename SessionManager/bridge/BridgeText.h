@@ -34,6 +34,9 @@ std::string MNTradeKeyText();
 // at most 1024 bytes) of the first row of an IX answer whose return number
 // is 0; null for anything else.
 platform::CValue ReadQuoteNotice(const std::string& strBody);
+// The value as compact UTF-8 JSON text (null, booleans, numbers, texts,
+// arrays and dictionaries in their order).
+std::string ValueToJsonText(const platform::CValue& value);
 // UTF-8 JSON text as a value; null when it does not parse.
 platform::CValue JsonTextToValue(const std::string& strText);
 

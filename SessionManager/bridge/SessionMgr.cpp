@@ -490,6 +490,8 @@ bool SessionMgr::CallTQL(const std::string& strName, const std::string& strBody,
     IJob* pJob = NewJob(nType, "CTAJob_InetTQL", nReqNo, nJobType, &pSession);
     if (pJob == nullptr) return false;
     pJob->Set("Name", strName.c_str());
+    // The logout carries the server's token: logged by its length only.
+    if (strName == "ACL.logout") pJob->Set("Sensitive", 1);
     SetBody(pJob, strBody);
     return SendAndRelease(pSession, pJob);
 }

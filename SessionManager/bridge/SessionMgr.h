@@ -102,6 +102,12 @@ public:
     qim::mobile::ISession* GetSession(int nType) const;
     qim::mobile::IMBClient* GetClientOf(int nType) const;
     CWtCache* GetTradeCache(int nType) const;
+    // The user data services: "SetCurClient" none on "CloudSvc",
+    // "SelfStockDS" and "BehaviorAnalysisSvc"; the cloud service's client and
+    // mode by the user's cloud synchronisation kind; its "OID".
+    void ClearUserServiceClients();
+    void SetCloudSyncType(int nKind);
+    void SetCloudOID(const std::string& strOID);
     // The internet address the session reports, else the one set.
     std::string GetInternetIP(int nType);
 

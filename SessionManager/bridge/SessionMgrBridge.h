@@ -58,9 +58,11 @@
 // getTelecomOperators, LogSessionInfo:Func:       getTelecomOperators, LogSessionInfo
 // GetCurentConnectAddr:, GetAllClusterID          GetCurentConnectAddr, GetAllClusterID
 // GetCfgAddr:, GetIXString:                       GetCfgAddr, GetIXString
+// OperateZXG:                                     OperateZXG
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -176,6 +178,9 @@ public:
     }
     void SetEnableHQSessionPushData(bool b);
     void ResetZXGCache() { m_zxgCache = CValue::Dictionary(); }
+    // OperateZXG: the own-stock operation the request's "MSGTYPE" names;
+    // YES and NO as booleans, nil as null.
+    CValue OperateZXG(const CValue& req);
     const CValue& ZXGCache() const { return m_zxgCache; }
 
     // --- Answer handlers (woken on the main thread with the session type) --------
@@ -388,10 +393,58 @@ public:
     void SetOption(const CValue& dict);
     CValue GetOption(const CValue& dict);
 
+    // --- User-service logins (types 6 and 7, guests) ----------------------------
+    // TPSerLogin:Option:CallBackParam:ClusterID: and TPSer2Login:...: the
+    // session type when the connect started, 0 while a login of the kind is
+    // under way (nothing changes then) or when it could not start.
+    int64_t TPSerLogin(const std::string& strFunc, const std::string& strOption,
+                       SessionCallParamPtr cb, const std::string& strClusterID);
+    int64_t TPSerLoginWithDict(const CValue& dict, SessionCallParamPtr cb,
+                               const std::string& strClusterID);
+    void TPSerLogoutWithDict(const CValue& dict, SessionCallParamPtr cb);
+    void TPSerLoginSuccess(const std::string& strQimID, const std::string& strUserID,
+                           const std::string& strBranchID, uint64_t nQSID);
+    void TPSerQuit();
+    // SetCloudSyncType: the user's cloud synchronisation kind, kept for the
+    // logins and handed to the cloud service.
+    void SetCloudSyncType(int nType);
+    int CloudSyncType() const { return m_cloudSyncType; }
+    // GetToken:, GetLoginRetData: (null for other types, before a login or
+    // when empty).
+    CValue GetToken(int nType);
+    CValue GetLoginRetData(int nType);
+    CValue GetTPLoginInfo();
+    int64_t TPSer2Login(const std::string& strOption, SessionCallParamPtr cb,
+                        const std::string& strClusterID);
+    void TPSer2Quit();
+    CValue GetTPLogin2Info();
+    int64_t TPHqLogin(SessionCallParamPtr cb);
+    int64_t TPZxLogin(SessionCallParamPtr cb);
+    void OnTPSerLogin(CValue* pAnswer, CValue* pParam);
+    void OnTPSer2Login(CValue* pAnswer, CValue* pParam);
+    // GetInternetIP: the address the session reports (else the one set),
+    // only when it is an IPv4 or IPv6 literal (the part before the first
+    // ","); else "".
+    std::string GetInternetIP(int nType);
+    static std::string InternetAddressOf(int nType);
+    static std::string AddressLiteral(const std::string& strReported);
+
     // The rules of one handler (which kinds, classes and names it takes).
     struct HandlerRules;
 
 private:
+    // A user-service login under way and what its server returned.
+    struct UserLoginRecord {
+        std::string info;    // the login's function name (type 6)
+        std::string option;  // the first request's text
+        SessionCallParamPtr cb;
+        std::string token, oid, retData;  // of the last successful login
+    };
+    CValue LoginInfo(const UserLoginRecord* pRecord, std::initializer_list<const char*> keys,
+                     const char* pszDefault2);
+    int64_t GuestLogin(int nType, SessionCallParamPtr cb);
+    static bool CfgReconnectReset();
+
     long SendNamed(const std::string& strName, const std::string& strBody, int nType, int nJobType,
                    SessionCallParamPtr cb);
     uint32_t NextJobIndex() { return ++m_nJobCurIndex; }
@@ -457,6 +510,9 @@ private:
     std::string m_lastSubscribeStockCode;
     int64_t m_lastSubscribeStockSetcode = 0;
     bool m_bSubscribedEx = false;
+    std::unique_ptr<UserLoginRecord> m_pTPSerLogin;   // null: no type-6 login under way
+    std::unique_ptr<UserLoginRecord> m_pTPSer2Login;  // null: no type-7 login under way
+    std::optional<int64_t> m_lastTPSerLoginOKTime;    // wall seconds of the last type-6 login
 };
 
 }  // namespace qim::bridge

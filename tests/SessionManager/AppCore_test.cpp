@@ -217,10 +217,11 @@ TEST(RegistrationLists, RegisterBuiltServicesOnlySoUnbuiltNamesStayUnknown) {
     RegisterFWServices(&core);
     RegisterHQServices(&core);
     RegisterUtilServices(nullptr);
-    for (const char* pszName : {"SelfStockDS"})
+    for (const char* pszName : {"CloudSvc", "BehaviorAnalysisSvc"})
         EXPECT_EQ(core.Model().CreateService(nullptr, pszName), nullptr) << pszName;
-    for (const char* pszName : {"CfgService", "CryptoSvr", "DataCache", "HQDataService",
-                                "HQFileSvc", "PageReqPartitionSvc", "UpgradeService"})
+    for (const char* pszName :
+         {"CfgService", "CryptoSvr", "DataCache", "HQDataService", "HQFileSvc",
+          "PageReqPartitionSvc", "UpgradeService", "SelfStockDS"})
         EXPECT_NE(core.Model().CreateService(nullptr, pszName), nullptr) << pszName;
 }
 

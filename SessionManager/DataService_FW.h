@@ -1,0 +1,278 @@
+// The own-stock service of the user data ("SelfStockDS"): the user's own
+// stock lists ("<code>.blk", GBK, one "<market><code>" or "<market>#<code>"
+// line per security, CR LF ends, newest first), the group index
+// "blocknew.cfg" (120-byte records: name, code, 20 reserved bytes that other
+// writers use for the group's cloud id) and the formula files, all in the
+// user folder; the options that edit them; and the synchronisation runs that
+// bring each item into step with the user-service servers (named calls
+// "ZXG:..." on the service's session, one job in flight at a time).
+//
+// Files go through one cache per service (path -> last content read or
+// written). Writes replace a file whole (CAtomicFile): a failed write leaves
+// the old file and the cache as they were and is reported as a failure.
+// Every code or file name that becomes a path passes IsSafeItemName first.
+//
+// Threads: options and SendRequest (the run) come from the main thread and
+// from the cloud service; the run's answers arrive on engine threads.
+// m_csOptLock serialises the setter options; m_csRunLock guards the run
+// (tasks, current index) and is held through each answer's handling;
+// m_csFileLock guards the file cache. Lock order: run, option, file.
+#pragma once
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "SessionManager/DataServiceBase.h"
+#include "SessionManager/LocalCfg.h"
+#include "base/sys/SysApi.h"
+
+class CIXCommon;
+
+namespace qim::mobile {
+
+// The group index's record.
+constexpr int kGroupRecordSize = 120;
+constexpr int kGroupNameSize = 50;
+constexpr int kGroupCodeSize = 50;
+constexpr int kGroupReservedOffset = 100;
+constexpr int kGroupReservedSize = 20;
+
+// A code or file name that may become a path below its folder: 1 to 49
+// bytes, no "/", "\\", NUL or control character, not "." or "..".
+bool IsSafeItemName(const char* pszName);
+bool IsSafeItemName(const std::string& strName);
+
+// The data key of an item's state section "PriChange/Status/<key>": a name
+// holding "_" is its own key; "zxg" -> "zxg_1"; "blocknew.cfg" ->
+// "blocknew.cfg_2"; any other name + "_3".
+std::string MakeDataKey(const char* pszName);
+
+// The list line of a security: "<market><code>\r\n" for markets 0 and 1,
+// "<market>#<code>\r\n" above.
+std::string MakeListLine(int nMarket, const char* pszCode);
+
+// Whether the list text holds the line (with its CR LF) as a whole line.
+bool HasLine(const std::string& strText, const std::string& strLine);
+
+// Drops the later records that repeat a code exactly; an index shorter
+// than one record becomes empty.
+void RemoveDuplicateGroups(std::string& data);
+
+// An answer of the "ZXG:" functions read in either form: an IX data set,
+// or the "[[" JSON form. Every read is bounded by the bytes received.
+class CZxgAnswer {
+public:
+    CZxgAnswer();
+    ~CZxgAnswer();
+    CZxgAnswer(const CZxgAnswer&) = delete;
+    CZxgAnswer& operator=(const CZxgAnswer&) = delete;
+
+    // False when the text is neither form of the function's answer.
+    bool Load(const char* pszName, const char* pszAnswer, int nLength);
+    int ReturnNo() const;  // -1 before a load
+    std::string Message();
+    DWORD Rows() const;
+    bool Row(DWORD nRow);  // from 1
+    // The field's text (at most nSize - 1 bytes); *pbFound whether the row
+    // has it.
+    std::string Field(const char* pszKey, int nSize, bool* pbFound = nullptr);
+
+private:
+    std::vector<char> m_text;
+    std::unique_ptr<::CIXCommon> m_ix;
+};
+
+// The downloaded data of an item made plain: a list is compressed when
+// "IFZip" is 1 or its first 15 characters hold no line end, the index and
+// formula files always; compressed data is Base64 of zlib bytes, at most
+// 65,536 bytes each way (1 MiB inflated for "PriCS.dat"). 0, or -1 with
+// the data unchanged when it does not decode or inflate within that.
+int DecodeDownloadData(int nType, const char* pszItem, int nIfZip, std::string& data);
+
+class CSelfStockDS;
+
+// One item of a synchronisation run.
+class CSelfStockSyncTask {
+public:
+    enum Type { kList = 0, kIndex = 1, kFormula = 2 };
+
+    CSelfStockSyncTask() = default;
+    ~CSelfStockSyncTask();
+    CSelfStockSyncTask(const CSelfStockSyncTask&) = delete;
+    CSelfStockSyncTask& operator=(const CSelfStockSyncTask&) = delete;
+
+    void Init(int nType, CSelfStockDS* pService, const std::string& strPath, const char* pszName,
+              bool bForceUp, bool bChange, int nMergeDown);
+    // Decides for the item: download, upload or done.
+    void Start();
+    void Download();
+    void Upload();
+    void SendUpload();
+    void OnDownloadAns(const char* pszName, const char* pszAnswer, int nLength);
+    void OnUploadAns(const char* pszName, const char* pszAnswer, int nLength);
+    void OnJobSuccess(const char* pszClassName, const char* pszName, const char* pszAnswer,
+                      int nLength);
+
+    const char* Name() const { return m_szCurentGroup; }
+    int Type() const { return m_nType; }
+
+private:
+    // Ends the item (the service goes on with the next).
+    void Done(int nCode, const char* pszMessage);
+    bool SendTQL(const char* pszFunc, const std::string& strBody);
+    std::string StatusText(const char* pszKey, int nSize);
+    int StatusInt(const char* pszKey);
+    void SetStatus(const char* pszKey, const char* pszValue);
+    void SetStatusInt(const char* pszKey, int nValue);
+    void BeginRequest(::CIXCommon& ix, const char* pszFunc, std::vector<char>& buffer);
+
+    CSelfStockDS* m_pSelfStockDS = nullptr;  // the owner
+    std::string m_strPath;
+    std::string m_strFileName;
+    bool m_bForceUp = false;
+    bool m_bChange = false;
+    char m_szCurentGroup[32] = "";
+    std::string m_data;
+    int m_nMergeDown = 0;
+    bool m_bZip = false;
+    IAppCore* m_pIAppCore = nullptr;
+    ISession* m_pISession = nullptr;  // one reference
+    int m_nType = kList;
+    std::string m_strMD5;
+    std::string m_strStatusPath;
+};
+
+class CSelfStockDS : public CDataServiceBase, public IMBTimer {
+public:
+    CSelfStockDS(IMBClient* pClient, IAppCore* pAppCore);
+    // Ends a run still in progress (its tasks go) before the base goes.
+    ~CSelfStockDS() override;
+
+    // "IfSyncPending" (int*: the run's task count), "SelfStockList" (group,
+    // out, size); others: the warning and 1.
+    int GetOpt(const char* pszKey, ...) override;
+    // Starts a synchronisation run: -1 while one runs, else 0.
+    int SendRequest(uint64_t nJobData, const char* pszText, int nFlag) override;
+    int SetOptV(const char* pszKey, va_list args) override;
+    void OnJobData(qim::verav::IJob* pJob, const char* pszClassName, const char* pszName,
+                   const BYTE* pBody, int nLength, uint64_t nValue) override;
+    bool OnJobError(qim::verav::IJob* pJob, const char* pszClassName, const char* pszName,
+                    int nErrType, const char* pszErrInfo, uint64_t nValue) override;
+    void OnTimer(uint32_t nTimerId) override;
+    static const ServiceClassRecord* GetClassRecord();
+
+    // --- Files (any thread) ------------------------------------------------
+    // The file's content through the cache ("" when missing). A ".blk" path
+    // is looked up with its title upper-cased, as given, then lower-cased;
+    // a list without its final CR LF gets one (and the file is rewritten).
+    std::string ReadFileData(const std::string& strPath);
+    // Writes the whole file (an index de-duplicated, a list completed with
+    // CR LF) and then the cache; false, with file and cache unchanged, when
+    // the file could not be replaced.
+    bool WriteFileData(const std::string& strPath, std::string& data);
+    // Appends to bytes the CR LF lines of text that it lacks; whether that
+    // counts as a change.
+    bool MergeListLines(const std::string& strText, std::string& bytes);
+    // 1 when the count passes the configured limit (the tip has been sent).
+    int CheckCountLimit(const char* pszOperation, const char* pszGroup, int nCount);
+    // The display name of a group code.
+    std::string GetGroupTitle(const char* pszCode);
+
+    std::string GetUserID();
+    void ReportPriChange(const char* pszName, int nChange, int nSync, const char* pszFileName);
+    void OnGroupRemoved(const char* pszCode);
+    std::string UserFolder();
+    // Whether a process-wide read should empty the caches.
+    static void InvalidateCaches() { s_bCacheInvalid.store(true); }
+
+    // --- The run (used by its tasks) -----------------------------------------
+    void OnTaskDone(CSelfStockSyncTask* pTask, int nCode, const char* pszMessage);
+    ILocalCfg* StateCfg() const { return m_pILocalCfgInfo; }
+    IDataService* CloudSvc();
+    // Sends the job (the service keeps it pending); false when refused.
+    bool SendTaskJob(qim::verav::IJob* pJob);
+    // The options a run reads (under the option lock).
+    bool AutoSync();
+    bool QueryVer();
+    bool ZipDefault();
+    bool AllowUpEmpty();
+    bool MergedAfterUp();
+    bool SyncPri();
+    std::string OID();
+    std::string AppendParam();
+    void SetMergeChanged(bool b) { m_bMergeChanged = b; }
+    bool MergeChanged() const { return m_bMergeChanged; }
+    // Creates a group from a downloaded index record (the option, nested).
+    int CreateGroupFromServer(const char* pszName, const char* pszCode);
+
+private:
+    struct Args;
+    int OptCreateGroup(const char* pszName, const char* pszCode);
+    int OptDelGroup(const char* pszCode);
+    int OptGetAllGroup(char* pszOut, int nOutSize);
+    int OptSetAllGroup(const char* pszJson);
+    int OptCopyGroup(const char* pszGroup, const char* pszFrom);
+    int OptReNameGroup(const char* pszOld, const char* pszNew);
+    int OptAddZXG(const char* pszGroup, const char* pszCode, int nMarket);
+    int OptAddZxgArr(const char* pszGroup, const char* pszJson);
+    int OptDelZXG(const char* pszGroup, const char* pszCode, int nMarket);
+    int OptDelAllZXG(const char* pszGroup, int nNotify);
+    int OptExistZXG(const char* pszGroup, const char* pszCode, int nMarket);
+    int OptGetAllZXG(const char* pszGroup, char* pszOut, int nOutSize);
+    int OptGetGroupItemNum(const char* pszGroup, const char* pszMarkets, int* pnCount);
+    int OptSetAllZXG(const char* pszGroup, const char* pszJson);
+    void SyncIMBClient(IMBClient* pClient);
+    int SelfStockList(const char* pszGroup, char* pszOut, int nSize);
+    // The list path of a group; "" (with the warning) when the code is
+    // refused.
+    std::string ListPath(const char* pszGroup);
+    std::string IndexPath() { return UserFolder() + "blocknew.cfg"; }
+
+    // Run steps, under m_csRunLock.
+    void AddItemTask(int nType, const std::string& strFolder, const std::string& strFileName,
+                     const char* pszName);
+    void QueryZxgVersion(int nFlag);
+    void OnZxgVersionAns(const char* pszName, const char* pszAnswer, int nLength);
+    // Ends the run at once with a failure local answer.
+    void AbortRun(int nCode, const char* pszMessage);
+    void ClearTasks();
+
+    ILocalCfg* m_pILocalCfgInfo = nullptr;  // "datacache.json"; the data model's
+    bool m_bForceUp = false;                // the options' fields: guarded by m_csOptLock
+    char m_szUserID[128] = "";
+    int m_nMergeDown = 1;
+    bool m_bMergeChanged = false;  // guarded by m_csRunLock
+    bool m_bSyncPri = false;
+    std::string m_strPriPath;
+    bool m_bAutoSync = false;
+    int m_nSyncInterval = 60;
+    uint32_t m_nTimerID = 0;
+    bool m_bHasGroups = false;  // guarded by m_csRunLock
+    bool m_bAllowUpEmpty = false;
+    bool m_bLocalChanged = false;
+    bool m_bMergedAfterUp = true;
+    std::string m_strOID;
+    std::string m_strAppendParam;
+    bool m_bQueryVer = true;
+    bool m_bZipDefault = true;
+
+    std::vector<std::unique_ptr<CSelfStockSyncTask>> m_arSyncTask;  // guarded by m_csRunLock
+    std::map<std::string, CSelfStockSyncTask*> m_mapSyncTask;       // guarded by m_csRunLock
+    int m_nCurPost = 0;                                             // guarded by m_csRunLock
+    std::atomic<int> m_nTaskCount{0};  // m_arSyncTask's size, for readers without the lock
+
+    std::map<std::string, std::string> m_mapFileCache;  // guarded by m_csFileLock
+
+    CRITICAL_SECTION m_csRunLock;   // recursive
+    CRITICAL_SECTION m_csOptLock;   // recursive
+    CRITICAL_SECTION m_csFileLock;  // recursive
+
+    static std::atomic<bool> s_bCacheInvalid;
+};
+
+}  // namespace qim::mobile

@@ -1,0 +1,883 @@
+// The own-stock service: construction, the option table and the edits of
+// lists and groups.
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <set>
+
+#include "SessionManager/AppInfo.h"
+#include "SessionManager/DataService_FW.h"
+#include "SessionManager/HQHelpers.h"
+#include "SessionManager/XLog.h"
+#include "base/clib/SafeFormat.h"
+#include "base/sys/Lock.h"
+#include "data/json/Json.h"
+#include "data/json/JsonTree.h"
+
+namespace qim::mobile {
+
+namespace {
+
+// 不支持Key-->%s
+constexpr char kLogNoGetKey[] = "\xb2\xbb\xd6\xa7\xb3\xd6Key-->%s";
+// 创建分组(Name=%s,KeyGuyCode=%s)
+constexpr char kLogCreateGroup[] = "\xb4\xb4\xbd\xa8\xb7\xd6\xd7\xe9(Name=%s,KeyGuyCode=%s)";
+// 创建分组(%s)异常
+constexpr char kLogCreateBad[] = "\xb4\xb4\xbd\xa8\xb7\xd6\xd7\xe9(%s)\xd2\xec\xb3\xa3";
+// 创建分组(%s)失败,分组重名
+constexpr char kLogCreateDup[] =
+    "\xb4\xb4\xbd\xa8\xb7\xd6\xd7\xe9(%s)\xca\xa7\xb0\xdc,\xb7\xd6\xd7\xe9\xd6\xd8\xc3\xfb";
+// 删除分组(KeyGuyCode=%s)
+constexpr char kLogDelGroup[] = "\xc9\xbe\xb3\xfd\xb7\xd6\xd7\xe9(KeyGuyCode=%s)";
+// 获取所有分组(All=%s)
+constexpr char kLogGetAllGroup[] = "\xbb\xf1\xc8\xa1\xcb\xf9\xd3\xd0\xb7\xd6\xd7\xe9(All=%s)";
+// 设置所有分组(All=%s)
+constexpr char kLogSetAllGroup[] = "\xc9\xe8\xd6\xc3\xcb\xf9\xd3\xd0\xb7\xd6\xd7\xe9(All=%s)";
+// 自定义板块
+constexpr char kOwnGroupsName[] = "\xd7\xd4\xb6\xa8\xd2\xe5\xb0\xe5\xbf\xe9";
+// 复制自选股(GruopName=%s,GruopName2=%s)
+constexpr char kLogCopyGroup[] =
+    "\xb8\xb4\xd6\xc6\xd7\xd4\xd1\xa1\xb9\xc9(GruopName=%s,GruopName2=%s)";
+// 分组重命名异常(%s)
+constexpr char kLogRenameBad[] = "\xb7\xd6\xd7\xe9\xd6\xd8\xc3\xfc\xc3\xfb\xd2\xec\xb3\xa3(%s)";
+// 重命名分组(%s)失败,分组重名
+constexpr char kLogRenameDup[] =
+    "\xd6\xd8\xc3\xfc\xc3\xfb\xb7\xd6\xd7\xe9(%s)\xca\xa7\xb0\xdc,\xb7\xd6\xd7\xe9\xd6\xd8\xc3\xfb";
+// 重命名分组(Old=%s,New=%s)
+constexpr char kLogRename[] = "\xd6\xd8\xc3\xfc\xc3\xfb\xb7\xd6\xd7\xe9(Old=%s,New=%s)";
+// 添加自选股(GruopName=%s,StockCode=%s)
+constexpr char kLogAdd[] = "\xcc\xed\xbc\xd3\xd7\xd4\xd1\xa1\xb9\xc9(GruopName=%s,StockCode=%s)";
+// 批量添加自选股(GruopName=%s,StockList=%s)
+constexpr char kLogAddArr[] =
+    "\xc5\xfa\xc1\xbf\xcc\xed\xbc\xd3\xd7\xd4\xd1\xa1\xb9\xc9(GruopName=%s,StockList=%s)";
+// 删除自选股(GruopName=%s,StockCode=%s)
+constexpr char kLogDel[] = "\xc9\xbe\xb3\xfd\xd7\xd4\xd1\xa1\xb9\xc9(GruopName=%s,StockCode=%s)";
+// 删除所有自选股(GruopName=%s)
+constexpr char kLogDelAll[] =
+    "\xc9\xbe\xb3\xfd\xcb\xf9\xd3\xd0\xd7\xd4\xd1\xa1\xb9\xc9(GruopName=%s)";
+// 自选股是否存在(GruopName=%s,StockCode=%s)
+constexpr char kLogExist[] =
+    "\xd7\xd4\xd1\xa1\xb9\xc9\xca\xc7\xb7\xf1\xb4\xe6\xd4\xda(GruopName=%s,StockCode=%s)";
+// 获取所有(GruopName=%s,ZXGList=%s)
+constexpr char kLogGetAll[] = "\xbb\xf1\xc8\xa1\xcb\xf9\xd3\xd0(GruopName=%s,ZXGList=%s)";
+// 获取自选股时有重复数据,重新设置(GruopName=%s,ZXGList=%s)
+constexpr char kLogGetAllDup[] =
+    "\xbb\xf1\xc8\xa1\xd7\xd4\xd1\xa1\xb9\xc9\xca\xb1\xd3\xd0\xd6\xd8\xb8\xb4\xca\xfd\xbe\xdd,"
+    "\xd6\xd8\xd0\xc2\xc9\xe8\xd6\xc3(GruopName=%s,ZXGList=%s)";
+// 重新设置自选股(GruopName=%s,StockList=%s)
+constexpr char kLogSetAll[] =
+    "\xd6\xd8\xd0\xc2\xc9\xe8\xd6\xc3\xd7\xd4\xd1\xa1\xb9\xc9(GruopName=%s,StockList=%s)";
+
+constexpr UINT kGbk = 936;
+constexpr int kLineCut = 64;
+constexpr int kTrimListSize = 500;
+constexpr int kTrimBack = 18;
+constexpr int kNameCut = 49;
+constexpr int kUnusableCode = -2;
+constexpr int kDuplicateCode = -1;
+
+// One reference to a JSON node, released at the end of the scope.
+class CJsonHold {
+public:
+    explicit CJsonHold(JsonNode* h = nullptr) : m_h(h) {}
+    ~CJsonHold() { JsonRelease(m_h); }
+    CJsonHold(const CJsonHold&) = delete;
+    CJsonHold& operator=(const CJsonHold&) = delete;
+    JsonNode* Get() const { return m_h; }
+
+private:
+    JsonNode* m_h;
+};
+
+JsonNode* ParseGbk(const char* pszJson) {
+    if (pszJson == nullptr || *pszJson == '\0') return nullptr;
+    return JsonParseText(pszJson, kGbk, kGbk);
+}
+
+// The elements of a JSON array or object in order (each with a reference).
+std::vector<JsonNode*> ElementsOf(JsonNode* h) {
+    std::vector<JsonNode*> out;
+    if (h == nullptr || (JsonGetType(h) != JT_ARRAY && JsonGetType(h) != JT_OBJECT)) return out;
+    TClibPosition pos = JsonGetFirstPos(h);
+    while (pos != nullptr) {
+        JsonNode* e = JsonGetNext(h, pos);
+        if (e != nullptr) out.push_back(e);
+    }
+    return out;
+}
+
+void ReleaseAll(std::vector<JsonNode*>& nodes) {
+    for (JsonNode* h : nodes)
+        JsonRelease(h);
+    nodes.clear();
+}
+
+std::string TextOf(JsonNode* h) {
+    if (h == nullptr || JsonGetType(h) == JT_NULL) return {};
+    const char* psz = JsonGetText(h, TRUE);
+    return psz != nullptr ? psz : "";
+}
+
+std::string ChildText(JsonNode* h, const char* pszName) {
+    CJsonHold child(JsonGetChild(h, pszName, FALSE));
+    return TextOf(child.Get());
+}
+
+std::string CompactText(JsonNode* h) {
+    TClibStr str;
+    if (h == nullptr || !JsonToText(h, TRUE, str)) return {};
+    return str.Str();
+}
+
+// The text cut to the caller's buffer, NUL-terminated.
+void CopyOut(const std::string& text, char* pszOut, int nOutSize) {
+    if (pszOut == nullptr || nOutSize <= 0) return;
+    const size_t n = std::min(text.size(), static_cast<size_t>(nOutSize - 1));
+    std::memcpy(pszOut, text.data(), n);
+    pszOut[n] = '\0';
+}
+
+void PutField(char* pField, int nSize, const std::string& text) {
+    std::memset(pField, 0, static_cast<size_t>(nSize));
+    std::memcpy(pField, text.data(), std::min(text.size(), static_cast<size_t>(kNameCut)));
+}
+
+std::string RecordField(const char* pRecord, int nOffset, int nSize) {
+    return std::string(pRecord + nOffset, strnlen(pRecord + nOffset, static_cast<size_t>(nSize)));
+}
+
+bool IsReservedCode(const char* pszCode) {
+    return strcasecmp(pszCode, "ZXG") == 0 || strcasecmp(pszCode, "zjll") == 0 ||
+           strcasecmp(pszCode, "JY_WDCC") == 0 || strcasecmp(pszCode, "hqggzjll") == 0;
+}
+
+// Every CR LF line of the text, without its line end.
+std::vector<std::string> ListLines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t nAt = 0;
+    for (size_t nEnd = text.find("\r\n"); nEnd != std::string::npos;
+         nAt = nEnd + 2, nEnd = text.find("\r\n", nAt)) {
+        lines.push_back(text.substr(nAt, nEnd - nAt));
+    }
+    return lines;
+}
+
+std::string Pinyin(const char* pszName, bool bStrict) {
+    char sz[128];
+    GBKToPinyinInitials(pszName != nullptr ? pszName : "", sz, sizeof(sz), bStrict);
+    return sz;
+}
+
+}  // namespace
+
+CSelfStockDS::CSelfStockDS(IMBClient* pClient, IAppCore* pAppCore)
+    : CDataServiceBase(pClient, pAppCore, "SelfStockDS", kServiceHookFirst) {
+    clibInitCriticalSection(TRUE, &m_csRunLock);
+    clibInitCriticalSection(TRUE, &m_csOptLock);
+    clibInitCriticalSection(TRUE, &m_csFileLock);
+    if (pAppCore != nullptr) {
+        TClibStr strTmp = pAppCore->GetTmpPath();
+        m_pILocalCfgInfo = pAppCore->OpenCfg("datacache.json", 0, strTmp.Str(), FALSE);
+    }
+    CORE_VERIFY(m_pILocalCfgInfo != NULL);
+    ILocalCfg* pSys = pAppCore != nullptr ? pAppCore->GetSystemCfg() : nullptr;
+    m_bAllowUpEmpty = pSys != nullptr && pSys->GetInt("Public", "AllowUpEmpty", -1, FALSE) == 1;
+    if (pAppCore != nullptr && pAppCore->GetQSID() == 1) m_bAllowUpEmpty = true;
+    if (pClient != nullptr) pClient->AddEventHook(this);
+}
+
+CSelfStockDS::~CSelfStockDS() {
+    {
+        CAutoLock lock(&m_csRunLock);
+        ClearTasks();
+    }
+    DeleteCriticalSection(&m_csFileLock);
+    DeleteCriticalSection(&m_csOptLock);
+    DeleteCriticalSection(&m_csRunLock);
+}
+
+const ServiceClassRecord* CSelfStockDS::GetClassRecord() {
+    static const ServiceClassRecord record = {"CSelfStockDS", "SelfStockDS",
+                                              &CreateServiceOf<CSelfStockDS>};
+    return &record;
+}
+
+std::string CSelfStockDS::GetUserID() {
+    CAutoLock lock(&m_csOptLock);
+    if (m_szUserID[0] == '\0') {
+        if (IMBClient* pClient = TakeClient()) {
+            TClibStr str = pClient->GetUserID();
+            clibSafeSprintf(m_szUserID, sizeof(m_szUserID), "%s", str.Str());
+            pClient->Release();
+        }
+    }
+    return m_szUserID;
+}
+
+IDataService* CSelfStockDS::CloudSvc() {
+    return GetAppCore() != nullptr ? GetAppCore()->CreateService(nullptr, "CloudSvc") : nullptr;
+}
+
+void CSelfStockDS::ReportPriChange(const char* pszName, int nChange, int nSync,
+                                   const char* pszFileName) {
+    IDataService* pCloud = CloudSvc();
+    if (pCloud == nullptr) return;
+    pCloud->SetOpt("SetPriInfo", MakeDataKey(pszName).c_str(), nChange, nSync,
+                   pszFileName != nullptr ? pszFileName : "");
+}
+
+void CSelfStockDS::OnGroupRemoved(const char* pszCode) {
+    if (IDataService* pCloud = CloudSvc()) {
+        int nAuto = 0;
+        if (pCloud->GetOpt("AutoSyncPriData", &nAuto) == 0 && nAuto == 1) {
+            CJsonHold task(JsonParseText("{}", kGbk, kGbk));
+            JsonSetChild(task.Get(), "Title", CJsonHold(JsonCreateString(pszCode)).Get());
+            JsonSetChild(task.Get(), "DataType", CJsonHold(JsonCreateInt(3)).Get());
+            pCloud->SetOpt("AddSyncTask", CompactText(task.Get()).c_str(), 3);
+        }
+    }
+    // Exactly the code's own file, in its three cases: never a pattern.
+    if (!IsSafeItemName(pszCode)) return;
+    const std::string folder = UserFolder();
+    std::string code = pszCode;
+    std::string upper = code, lower = code;
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const std::string& name : {code, upper, lower}) {
+        const std::string path = folder + name + ".blk";
+        std::remove(path.c_str());
+        CAutoLock lock(&m_csFileLock);
+        m_mapFileCache.erase(path);
+    }
+}
+
+std::string CSelfStockDS::ListPath(const char* pszGroup) {
+    if (!IsSafeItemName(pszGroup)) {
+        XLOG(XLOG_WARN, 0, "refused list name (%s)", pszGroup != nullptr ? pszGroup : "");
+        return {};
+    }
+    return UserFolder() + pszGroup + ".blk";
+}
+
+bool CSelfStockDS::AutoSync() {
+    CAutoLock lock(&m_csOptLock);
+    return m_bAutoSync;
+}
+
+bool CSelfStockDS::QueryVer() {
+    CAutoLock lock(&m_csOptLock);
+    return m_bQueryVer;
+}
+
+bool CSelfStockDS::ZipDefault() {
+    CAutoLock lock(&m_csOptLock);
+    return m_bZipDefault;
+}
+
+bool CSelfStockDS::AllowUpEmpty() {
+    CAutoLock lock(&m_csOptLock);
+    return m_bAllowUpEmpty;
+}
+
+bool CSelfStockDS::MergedAfterUp() {
+    CAutoLock lock(&m_csOptLock);
+    return m_bMergedAfterUp;
+}
+
+bool CSelfStockDS::SyncPri() {
+    CAutoLock lock(&m_csOptLock);
+    return m_bSyncPri;
+}
+
+std::string CSelfStockDS::OID() {
+    CAutoLock lock(&m_csOptLock);
+    return m_strOID;
+}
+
+std::string CSelfStockDS::AppendParam() {
+    CAutoLock lock(&m_csOptLock);
+    return m_strAppendParam;
+}
+
+// ---- Options --------------------------------------------------------------
+
+int CSelfStockDS::SetOptV(const char* pszKey, va_list args) {
+    CAutoLock lock(&m_csOptLock);
+    const std::string key = pszKey;
+    auto text = [&args]() {
+        const char* psz = va_arg(args, const char*);
+        return psz != nullptr ? psz : "";
+    };
+    if (key == "GroupName") {
+        text();
+        m_bLocalChanged = va_arg(args, int) != 0;
+        return 0;
+    }
+    if (key == "CreateGroup") {
+        const char* pszName = text();
+        const char* pszCode = text();
+        return OptCreateGroup(pszName, pszCode);
+    }
+    if (key == "DelGroup") return OptDelGroup(text());
+    if (key == "GetAllGroup") {
+        char* pszOut = va_arg(args, char*);
+        const int nSize = va_arg(args, int);
+        return OptGetAllGroup(pszOut, nSize);
+    }
+    if (key == "ResetZxgData") {
+        CAutoLock fileLock(&m_csFileLock);
+        m_mapFileCache.clear();
+        s_bCacheInvalid.store(false);
+        return 0;
+    }
+    if (key == "GetGroupNum") {
+        int* pnCount = va_arg(args, int*);
+        const std::string index = ReadFileData(IndexPath());
+        if (pnCount != nullptr && index.size() >= static_cast<size_t>(kGroupRecordSize))
+            *pnCount = static_cast<int>(index.size() / kGroupRecordSize);
+        return 0;
+    }
+    if (key == "SetAllGroup") return OptSetAllGroup(text());
+    if (key == "CopyGroup") {
+        const char* pszGroup = text();
+        const char* pszFrom = text();
+        return OptCopyGroup(pszGroup, pszFrom);
+    }
+    if (key == "ReNameGroup") {
+        const char* pszOld = text();
+        const char* pszNew = text();
+        return OptReNameGroup(pszOld, pszNew);
+    }
+    if (key == "AddZXG" || key == "DelZXG" || key == "ExistZXG") {
+        const char* pszGroup = text();
+        const char* pszCode = text();
+        const int nMarket = va_arg(args, int);
+        if (key == "AddZXG") return OptAddZXG(pszGroup, pszCode, nMarket);
+        if (key == "DelZXG") return OptDelZXG(pszGroup, pszCode, nMarket);
+        return OptExistZXG(pszGroup, pszCode, nMarket);
+    }
+    if (key == "AddZxgArr" || key == "SetAllZXG") {
+        const char* pszGroup = text();
+        const char* pszJson = text();
+        return key == "AddZxgArr" ? OptAddZxgArr(pszGroup, pszJson)
+                                  : OptSetAllZXG(pszGroup, pszJson);
+    }
+    if (key == "DelAllZXG") {
+        const char* pszGroup = text();
+        return OptDelAllZXG(pszGroup, va_arg(args, int));
+    }
+    if (key == "GetAllZXG") {
+        const char* pszGroup = text();
+        char* pszOut = va_arg(args, char*);
+        const int nSize = va_arg(args, int);
+        return OptGetAllZXG(pszGroup, pszOut, nSize);
+    }
+    if (key == "GetGroupItemNum") {
+        const char* pszGroup = text();
+        const char* pszMarkets = text();
+        return OptGetGroupItemNum(pszGroup, pszMarkets, va_arg(args, int*));
+    }
+    if (key == "IfSyncPri") {
+        m_bSyncPri = va_arg(args, int) == 1;
+        return 0;
+    }
+    if (key == "SyncIMBClient") {
+        SyncIMBClient(va_arg(args, IMBClient*));
+        return 0;
+    }
+    if (key == "InvalidZXGCacheData") {
+        InvalidateCaches();
+        return 0;
+    }
+    if (key == "SetPriPath") {
+        m_strPriPath = text();
+        return 0;
+    }
+    if (key == "FroceUp") {
+        m_bForceUp = va_arg(args, int) != 0;
+        if (m_bForceUp) m_nMergeDown = 0;
+        return 0;
+    }
+    if (key == "UserID") {
+        clibSafeSprintf(m_szUserID, sizeof(m_szUserID), "%s", text());
+        return 0;
+    }
+    if (key == "MergeDown") {
+        m_nMergeDown = va_arg(args, int);
+        if (m_nMergeDown != 0) m_bForceUp = false;
+        return 0;
+    }
+    if (key == "AllowUpEmpty") {
+        m_bAllowUpEmpty = va_arg(args, int) != 0;
+        return 0;
+    }
+    if (key == "AutoSyncPriData") {
+        m_bAutoSync = va_arg(args, int) != 0;
+        ILocalCfg* pSys = GetAppCore() != nullptr ? GetAppCore()->GetSystemCfg() : nullptr;
+        if (m_bAutoSync &&
+            (pSys == nullptr || pSys->GetInt("Public", "AllowUpEmpty", -1, FALSE) != 1))
+            m_bAllowUpEmpty = false;
+        return 0;
+    }
+    if (key == "MergedAfterUp") {
+        m_bMergedAfterUp = va_arg(args, int) != 0;
+        return 0;
+    }
+    if (key == "OID") {
+        m_strOID = text();
+        return 0;
+    }
+    if (key == "AppendParam") {
+        m_strAppendParam = text();
+        return 0;
+    }
+    if (key == "QueryVer") {
+        m_bQueryVer = va_arg(args, int) != 0;
+        return 0;
+    }
+    if (key == "Zip") {
+        m_bZipDefault = va_arg(args, int) != 0;
+        return 0;
+    }
+    return CDataServiceBase::SetOptV(pszKey, args);
+}
+
+int CSelfStockDS::GetOpt(const char* pszKey, ...) {
+    if (pszKey == nullptr) return 1;
+    va_list args;
+    va_start(args, pszKey);
+    int nResult = 1;
+    if (std::strcmp(pszKey, "IfSyncPending") == 0) {
+        nResult = m_nTaskCount.load();
+    } else if (std::strcmp(pszKey, "SelfStockList") == 0) {
+        const char* pszGroup = va_arg(args, const char*);
+        char* pszOut = va_arg(args, char*);
+        const int nSize = static_cast<uint16_t>(va_arg(args, int));
+        nResult = SelfStockList(pszGroup, pszOut, nSize);
+    } else {
+        XLOG(XLOG_WARN, 0, kLogNoGetKey, pszKey);
+    }
+    va_end(args);
+    return nResult;
+}
+
+int CSelfStockDS::SelfStockList(const char* pszGroup, char* pszOut, int nSize) {
+    const std::string group = pszGroup != nullptr ? pszGroup : "";
+    std::string fileName;
+    if (m_pILocalCfgInfo != nullptr) {
+        char sz[48];
+        const std::string section = "PriChange/Status/" + MakeDataKey(group.c_str());
+        fileName = m_pILocalCfgInfo->GetString(section.c_str(), "file", sz, sizeof(sz), -1, FALSE);
+    }
+    // A stored name that could lead elsewhere is ignored.
+    if (fileName.empty() || !IsSafeItemName(fileName)) fileName = group + ".blk";
+    IMBClient* pClient = TakeClient();
+    if (pClient == nullptr) return -1;
+    if (IsSafeItemName(fileName)) {
+        if (ILocalCfg* pCfg = pClient->OpenUserCfg(fileName.c_str(), 5, FALSE)) {
+            if (pszOut != nullptr && nSize > 0) {
+                TClibStr str = pCfg->GetCfgText();
+                CopyOut(str.Str(), pszOut, nSize);
+            }
+        }
+    }
+    pClient->Release();
+    return SendRequest(0, "", 0);
+}
+
+void CSelfStockDS::SyncIMBClient(IMBClient* pClient) {
+    // Unlike "SetCurClient", no hook is added; a null client keeps the
+    // session.
+    ReplaceClient(pClient);
+}
+
+// ---- Groups ---------------------------------------------------------------
+
+int CSelfStockDS::OptCreateGroup(const char* pszName, const char* pszCode) {
+    XLOG(XLOG_NOTICE, 0, kLogCreateGroup, pszName, pszCode);
+    std::string code = pszCode;
+    if (code.empty()) code = Pinyin(pszName, true);
+    if (code.empty()) {
+        XLOG(XLOG_WARN, 0, kLogCreateBad, pszName);
+        return kUnusableCode;
+    }
+    if (code.size() > static_cast<size_t>(kNameCut)) code.resize(kNameCut);
+    if (!IsSafeItemName(code)) {
+        XLOG(XLOG_WARN, 0, "refused group code (%s)", code.c_str());
+        return kUnusableCode;
+    }
+    if (IsReservedCode(code.c_str())) {
+        XLOG(XLOG_WARN, 0, kLogCreateDup, pszName);
+        return kDuplicateCode;
+    }
+    std::string index = ReadFileData(IndexPath());
+    const int nRecords = static_cast<int>(index.size() / kGroupRecordSize);
+    if (nRecords > 0) {
+        if (CheckCountLimit("CreateGroup", pszName, nRecords + 1) == 1) return 0;
+        for (int i = 0; i < nRecords; ++i) {
+            const char* pRecord = index.data() + i * kGroupRecordSize;
+            if (strcasecmp(RecordField(pRecord, kGroupNameSize, kGroupCodeSize).c_str(),
+                           code.c_str()) == 0) {
+                XLOG(XLOG_WARN, 0, kLogCreateDup, pszName);
+                return kDuplicateCode;
+            }
+        }
+    }
+    char record[kGroupRecordSize] = {};
+    PutField(record, kGroupNameSize, pszName);
+    PutField(record + kGroupNameSize, kGroupCodeSize, code);
+    index.append(record, kGroupRecordSize);
+    if (!WriteFileData(IndexPath(), index)) return 1;
+    ReportPriChange("blocknew.cfg", 1, 0, "blocknew.cfg");
+    return 0;
+}
+
+int CSelfStockDS::CreateGroupFromServer(const char* pszName, const char* pszCode) {
+    return SetOpt("CreateGroup", pszName, pszCode);
+}
+
+int CSelfStockDS::OptDelGroup(const char* pszCode) {
+    XLOG(XLOG_NOTICE, 0, kLogDelGroup, pszCode);
+    std::string index = ReadFileData(IndexPath());
+    const int nRecords = static_cast<int>(index.size() / kGroupRecordSize);
+    for (int i = 0; i < nRecords; ++i) {
+        const char* pRecord = index.data() + i * kGroupRecordSize;
+        const std::string code = RecordField(pRecord, kGroupNameSize, kGroupCodeSize);
+        if (strcasecmp(code.c_str(), pszCode) != 0) continue;
+        if (IsSafeItemName(code)) {
+            const std::string path = UserFolder() + code + ".blk";
+            std::remove(path.c_str());
+            CAutoLock lock(&m_csFileLock);
+            m_mapFileCache.erase(path);
+        }
+        index.erase(static_cast<size_t>(i) * kGroupRecordSize, kGroupRecordSize);
+        break;
+    }
+    if (!WriteFileData(IndexPath(), index)) return 1;
+    ReportPriChange("blocknew.cfg", 1, 0, "blocknew.cfg");
+    OnGroupRemoved(pszCode);
+    return 0;
+}
+
+int CSelfStockDS::OptGetAllGroup(char* pszOut, int nOutSize) {
+    std::string index = ReadFileData(IndexPath());
+    const int nRecords = static_cast<int>(index.size() / kGroupRecordSize);
+    if (nRecords == 0) return 0;
+    CJson doc(JT_ARRAY);
+    bool bRewrite = false;
+    for (int i = 0; i < nRecords; ++i) {
+        char* pRecord = index.data() + i * kGroupRecordSize;
+        const std::string name = RecordField(pRecord, 0, kGroupNameSize);
+        std::string code = RecordField(pRecord, kGroupNameSize, kGroupCodeSize);
+        bool bPrintable = true;
+        for (char c : code)
+            bPrintable = bPrintable && c >= 32 && c <= 126;
+        if (!bPrintable) {
+            code = Pinyin(name.c_str(), false);
+            if (code.size() > static_cast<size_t>(kNameCut)) code.resize(kNameCut);
+            PutField(pRecord + kGroupNameSize, kGroupCodeSize, code);
+            bRewrite = true;
+        }
+        CJsonHold item(JsonCreateChild(doc.GetRoot(), nullptr, JT_OBJECT));
+        JsonSetChild(item.Get(), "Name", CJsonHold(JsonCreateString(name.c_str())).Get());
+        JsonSetChild(item.Get(), "GroupName", CJsonHold(JsonCreateString(code.c_str())).Get());
+    }
+    const std::string text = CompactText(doc.GetRoot());
+    CopyOut(text, pszOut, nOutSize);
+    if (bRewrite) WriteFileData(IndexPath(), index);
+    XLOG(XLOG_INFO, 0, kLogGetAllGroup, pszOut != nullptr ? pszOut : "");
+    return 0;
+}
+
+int CSelfStockDS::OptSetAllGroup(const char* pszJson) {
+    std::string index = ReadFileData(IndexPath());
+    CJsonHold root(ParseGbk(pszJson));
+    std::vector<JsonNode*> items = ElementsOf(root.Get());
+    int nResult = 0;
+    if (!items.empty()) {
+        const int n = static_cast<int>(items.size());
+        if (CheckCountLimit("SetAllGroup", kOwnGroupsName, n) == 1) {
+            ReleaseAll(items);
+            return 1;
+        }
+        // The reserved bytes (the group's cloud id) go with the record of the
+        // same code, whatever its new place; new codes get zeros.
+        std::map<std::string, std::string> reserved;
+        const int nOld = static_cast<int>(index.size() / kGroupRecordSize);
+        for (int i = 0; i < nOld; ++i) {
+            const char* pRecord = index.data() + i * kGroupRecordSize;
+            std::string code = RecordField(pRecord, kGroupNameSize, kGroupCodeSize);
+            for (char& c : code)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            reserved.emplace(code, std::string(pRecord + kGroupReservedOffset, kGroupReservedSize));
+        }
+        std::string out(static_cast<size_t>(n) * kGroupRecordSize, '\0');
+        for (int i = 0; i < n; ++i) {
+            char* pRecord = out.data() + static_cast<size_t>(i) * kGroupRecordSize;
+            const std::string name = ChildText(items[i], "Name");
+            const std::string code = ChildText(items[i], "GroupName");
+            PutField(pRecord, kGroupNameSize, name);
+            PutField(pRecord + kGroupNameSize, kGroupCodeSize, code);
+            std::string lower = code.substr(0, kNameCut);
+            for (char& c : lower)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            auto it = reserved.find(lower);
+            if (it != reserved.end())
+                std::memcpy(pRecord + kGroupReservedOffset, it->second.data(), kGroupReservedSize);
+        }
+        if (WriteFileData(IndexPath(), out)) {
+            ReportPriChange("blocknew.cfg", 1, 0, "blocknew.cfg");
+        } else {
+            nResult = 1;
+        }
+    }
+    ReleaseAll(items);
+    XLOG(XLOG_NOTICE, 0, kLogSetAllGroup, pszJson);
+    return nResult;
+}
+
+int CSelfStockDS::OptCopyGroup(const char* pszGroup, const char* pszFrom) {
+    XLOG(XLOG_NOTICE, 0, kLogCopyGroup, pszGroup, pszFrom);
+    const std::string from = ListPath(pszFrom);
+    const std::string to = ListPath(pszGroup);
+    if (from.empty() || to.empty()) return kUnusableCode;
+    const std::string fromText = ReadFileData(from);
+    if (fromText.empty()) return 0;
+    std::string list = ReadFileData(to);
+    MergeListLines(fromText, list);
+    return WriteFileData(to, list) ? 0 : 1;
+}
+
+int CSelfStockDS::OptReNameGroup(const char* pszOld, const char* pszNew) {
+    const std::string oldCode = Pinyin(pszOld, true);
+    std::string newCode = Pinyin(pszNew, true);
+    if (newCode.size() > 127) newCode.resize(127);
+    if (newCode.empty()) {
+        XLOG(XLOG_WARN, 0, kLogRenameBad, newCode.c_str());
+        return kUnusableCode;
+    }
+    if (newCode.size() > static_cast<size_t>(kNameCut)) newCode.resize(kNameCut);
+    std::string index = ReadFileData(IndexPath());
+    const int nRecords = static_cast<int>(index.size() / kGroupRecordSize);
+    if (nRecords > 0) {
+        for (int i = 0; i < nRecords; ++i) {
+            const char* pRecord = index.data() + i * kGroupRecordSize;
+            if (strcasecmp(RecordField(pRecord, kGroupNameSize, kGroupCodeSize).c_str(),
+                           newCode.c_str()) == 0) {
+                XLOG(XLOG_WARN, 0, kLogRenameDup, pszNew);
+                return kDuplicateCode;
+            }
+        }
+        for (int i = 0; i < nRecords; ++i) {
+            char* pRecord = index.data() + i * kGroupRecordSize;
+            if (strcasecmp(RecordField(pRecord, kGroupNameSize, kGroupCodeSize).c_str(),
+                           oldCode.c_str()) != 0 ||
+                RecordField(pRecord, 0, kGroupNameSize) != pszOld) {
+                continue;
+            }
+            const std::string oldPath = ListPath(oldCode.c_str());
+            const std::string newPath = ListPath(newCode.c_str());
+            if (oldPath.empty() || newPath.empty()) return kUnusableCode;
+            std::string list = ReadFileData(oldPath);
+            if (!WriteFileData(newPath, list)) return 1;
+            PutField(pRecord, kGroupNameSize, pszNew);
+            PutField(pRecord + kGroupNameSize, kGroupCodeSize, newCode);
+            if (!WriteFileData(IndexPath(), index)) return 1;
+            OnGroupRemoved(oldCode.c_str());
+            ReportPriChange("blocknew.cfg", 1, 0, "blocknew.cfg");
+            ReportPriChange(newCode.c_str(), 1, 0, (newCode + ".blk").c_str());
+            break;
+        }
+    }
+    XLOG(XLOG_NOTICE, 0, kLogRename, pszOld, pszNew);
+    return 0;
+}
+
+// ---- Lists ----------------------------------------------------------------
+
+int CSelfStockDS::OptAddZXG(const char* pszGroup, const char* pszCode, int nMarket) {
+    XLOG(XLOG_NOTICE, 0, kLogAdd, pszGroup, pszCode);
+    const std::string path = ListPath(pszGroup);
+    if (path.empty()) return kUnusableCode;
+    std::string list = ReadFileData(path);
+    int nCount = 0;
+    OptGetGroupItemNum(pszGroup, "[]", &nCount);
+    if (CheckCountLimit("AddZXG", pszGroup, nCount + 1) == 1) return 1;
+    const std::string line = MakeListLine(nMarket, pszCode);
+    if (HasLine(list, line)) return 0;
+    list.insert(0, line);
+    const bool bRecent = strcasecmp(pszGroup, "zjll") == 0 || strcasecmp(pszGroup, "hqggzjll") == 0;
+    if (bRecent && list.size() > static_cast<size_t>(kTrimListSize)) {
+        const size_t nCut = list.find("\r\n", list.size() - kTrimBack);
+        if (nCut != std::string::npos) list.resize(nCut + 2);
+    }
+    if (!WriteFileData(path, list)) return 1;
+    if (!bRecent && strcasecmp(pszGroup, "JY_WDCC") != 0)
+        ReportPriChange(pszGroup, 1, 0, (std::string(pszGroup) + ".blk").c_str());
+    return 0;
+}
+
+int CSelfStockDS::OptAddZxgArr(const char* pszGroup, const char* pszJson) {
+    XLOG(XLOG_NOTICE, 0, kLogAddArr, pszGroup, pszJson);
+    const std::string path = ListPath(pszGroup);
+    if (path.empty()) return kUnusableCode;
+    const std::string list = ReadFileData(path);
+    CJsonHold root(ParseGbk(pszJson));
+    std::vector<JsonNode*> items = ElementsOf(root.Get());
+    int nCount = 0;
+    OptGetGroupItemNum(pszGroup, "[]", &nCount);
+    if (CheckCountLimit("AddZxgArr", pszGroup, nCount + static_cast<int>(items.size())) == 1) {
+        ReleaseAll(items);
+        return 1;
+    }
+    std::string added;
+    for (JsonNode* h : items) {
+        std::vector<JsonNode*> pair = ElementsOf(h);
+        if (pair.size() >= 2) {
+            const std::string line = MakeListLine(JsonAsInteger(pair[0]), TextOf(pair[1]).c_str());
+            if (line.size() > 1 && !HasLine(list, line)) added += line;
+        }
+        ReleaseAll(pair);
+    }
+    ReleaseAll(items);
+    std::string out = added + list;
+    if (!WriteFileData(path, out)) return 1;
+    ReportPriChange(pszGroup, 1, 0, (std::string(pszGroup) + ".blk").c_str());
+    return 0;
+}
+
+int CSelfStockDS::OptDelZXG(const char* pszGroup, const char* pszCode, int nMarket) {
+    XLOG(XLOG_NOTICE, 0, kLogDel, pszGroup, pszCode);
+    const std::string path = ListPath(pszGroup);
+    if (path.empty()) return kUnusableCode;
+    std::string list = ReadFileData(path);
+    const std::string line = MakeListLine(nMarket, pszCode);
+    size_t nAt = std::string::npos;
+    if (list.compare(0, line.size(), line) == 0) {
+        nAt = 0;
+    } else {
+        const size_t n = list.find("\r\n" + line);
+        if (n != std::string::npos) nAt = n + 2;
+    }
+    if (nAt == std::string::npos) return 0;
+    list.erase(nAt, line.size());
+    if (!WriteFileData(path, list)) return 1;
+    ReportPriChange(pszGroup, 1, 0, (std::string(pszGroup) + ".blk").c_str());
+    return 0;
+}
+
+int CSelfStockDS::OptDelAllZXG(const char* pszGroup, int nNotify) {
+    XLOG(XLOG_NOTICE, 0, kLogDelAll, pszGroup);
+    const std::string path = ListPath(pszGroup);
+    if (path.empty()) return kUnusableCode;
+    if (ReadFileData(path).empty()) return 0;
+    std::string empty;
+    if (!WriteFileData(path, empty)) return 1;
+    if (nNotify == 1) ReportPriChange(pszGroup, 1, 0, (std::string(pszGroup) + ".blk").c_str());
+    return 0;
+}
+
+int CSelfStockDS::OptExistZXG(const char* pszGroup, const char* pszCode, int nMarket) {
+    XLOG(XLOG_INFO, 0, kLogExist, pszGroup, pszCode);
+    const std::string path = ListPath(pszGroup);
+    if (path.empty()) return 0;
+    return HasLine(ReadFileData(path), MakeListLine(nMarket, pszCode)) ? 1 : 0;
+}
+
+int CSelfStockDS::OptGetAllZXG(const char* pszGroup, char* pszOut, int nOutSize) {
+    if (IDataService* pCloud = CloudSvc()) pCloud->SetOpt("SetRunFirstSync", pszGroup);
+    const std::string path = ListPath(pszGroup);
+    if (path.empty()) return 1;
+    const std::string list = ReadFileData(path);
+    if (list.empty()) return 1;
+    CJson doc(JT_ARRAY);
+    std::set<std::string> seen;
+    bool bRepeated = false;
+    for (std::string line : ListLines(list)) {
+        if (line.size() > static_cast<size_t>(kLineCut)) line.resize(kLineCut);
+        if (line.empty()) continue;
+        if (!seen.insert(line).second) {
+            bRepeated = true;
+            continue;
+        }
+        const size_t nHash = line.find('#');
+        const std::string market =
+            nHash == std::string::npos ? line.substr(0, 1) : line.substr(0, nHash);
+        const std::string code =
+            nHash == std::string::npos ? line.substr(1) : line.substr(nHash + 1);
+        CJsonHold pair(JsonCreateChild(doc.GetRoot(), nullptr, JT_ARRAY));
+        JsonAdoptChild(pair.Get(), JsonCreateString(market.c_str()));
+        JsonAdoptChild(pair.Get(), JsonCreateString(code.c_str()));
+    }
+    const std::string text = CompactText(doc.GetRoot());
+    CopyOut(text, pszOut, nOutSize);
+    XLOG(XLOG_INFO, 0, kLogGetAll, pszGroup, text.c_str());
+    if (bRepeated) {
+        XLOG(XLOG_NOTICE, 0, kLogGetAllDup, pszGroup, text.c_str());
+        OptSetAllZXG(pszGroup, text.c_str());
+    }
+    return 0;
+}
+
+int CSelfStockDS::OptGetGroupItemNum(const char* pszGroup, const char* pszMarkets, int* pnCount) {
+    int nCount = 0;
+    std::set<int> markets;
+    {
+        CJsonHold root(ParseGbk(pszMarkets));
+        std::vector<JsonNode*> items = ElementsOf(root.Get());
+        for (JsonNode* h : items)
+            markets.insert(JsonAsInteger(h));
+        ReleaseAll(items);
+    }
+    const std::string path = ListPath(pszGroup);
+    const std::string list = path.empty() ? std::string() : ReadFileData(path);
+    for (std::string line : ListLines(list)) {
+        if (line.size() > static_cast<size_t>(kLineCut)) line.resize(kLineCut);
+        std::string kept;
+        for (char c : line)
+            if (c != ' ' && c != '\t') kept += c;
+        if (kept.empty()) continue;
+        if (markets.empty()) {
+            ++nCount;
+            continue;
+        }
+        const size_t nHash = kept.find('#');
+        const std::string market =
+            nHash == std::string::npos ? kept.substr(0, 1) : kept.substr(0, nHash);
+        if (markets.count(std::atoi(market.c_str())) != 0) ++nCount;
+    }
+    if (pnCount != nullptr) *pnCount = nCount;
+    XLOG(XLOG_INFO, 0, "GetGroupItemNum(GruopName=%s,Item=%d)", pszGroup, nCount);
+    return 0;
+}
+
+int CSelfStockDS::OptSetAllZXG(const char* pszGroup, const char* pszJson) {
+    XLOG(XLOG_NOTICE, 0, kLogSetAll, pszGroup, pszJson);
+    const std::string path = ListPath(pszGroup);
+    if (path.empty()) return kUnusableCode;
+    CJsonHold root(ParseGbk(pszJson));
+    std::vector<JsonNode*> items = ElementsOf(root.Get());
+    if (items.empty()) return 1;
+    std::string list;
+    for (JsonNode* h : items) {
+        std::vector<JsonNode*> pair = ElementsOf(h);
+        if (pair.size() >= 2) {
+            list += TextOf(pair[0]);
+            if (JsonAsInteger(pair[0]) > 1) list += "#";
+            list += TextOf(pair[1]);
+            list += "\r\n";
+        }
+        ReleaseAll(pair);
+    }
+    ReleaseAll(items);
+    if (!WriteFileData(path, list)) return 1;
+    ReportPriChange(pszGroup, 1, 0, (std::string(pszGroup) + ".blk").c_str());
+    return 0;
+}
+
+}  // namespace qim::mobile

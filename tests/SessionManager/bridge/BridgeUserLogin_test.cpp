@@ -1,0 +1,188 @@
+// User-service logins of the bridge against usersvc_peer: the account check
+// as sent, the login's record and notice, the token re-login after a
+// reconnection, connect errors, the logout body and the address rule.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "data/ix/IXCommon.h"
+#include "platform/NotificationPost.h"
+#include "tests/SessionManager/bridge/BridgeFixture.h"
+#include "tests/support/UsersvcPeer.h"
+
+namespace {
+
+class NoticeRecorder : public platform::INotificationPoster {
+public:
+    void PostNotification(const std::string& strName, const CValue&) override {
+        names.push_back(strName);
+    }
+    int Count(const std::string& name) const {
+        int n = 0;
+        for (const std::string& s : names)
+            n += s == name ? 1 : 0;
+        return n;
+    }
+    std::vector<std::string> names;
+};
+
+// The first row of a named request of the journal, field by field.
+std::map<std::string, std::string> RequestRow(const peer::JournalEntry& e) {
+    std::map<std::string, std::string> row;
+    const std::string name = e.option.substr(0, e.option.find('\0'));
+    std::vector<char> text(e.body.begin(), e.body.end());
+    while (!text.empty() && text.back() == '\0')
+        text.pop_back();
+    const DWORD n = static_cast<DWORD>(text.size());
+    text.push_back('\0');
+    CIXCommon ix;
+    if (!ix.CreateStructToHostRead(name.c_str(), text.data(), n) || !ix.MoveToLine(1)) return row;
+    std::vector<char> value(4096);
+    for (WORD w = 0; w < ix.GetFieldNum(); ++w) {
+        const char* pszKey = ix.GetFieldKeyAt(w);
+        const char* pszValue =
+            ix.GetItemValueByExtIndex(w, value.data(), static_cast<WORD>(value.size()));
+        if (pszKey != nullptr) row[pszKey] = pszValue != nullptr ? pszValue : "";
+    }
+    return row;
+}
+
+}  // namespace
+
+class BridgeUserLoginTest : public BridgeTest {
+protected:
+    void SetUp() override {
+        BridgeTest::SetUp();
+        m_pOldPoster = platform::SetNotificationPoster(&m_notices);
+        char szKey[64];
+        TAGetPacketKeyText(szKey, sizeof(szKey));
+        ASSERT_TRUE(m_users.Start({std::string("--packet-key=") + szKey}));
+        StartPeer("cluster 1\n");
+        // Cluster 60: the peer.
+        ASSERT_TRUE(
+            ScratchDir::Write(Home() + "syscfg/verav.xml",
+                              "<?xml version=\"1.0\" encoding=\"gbk\"?>\n<TAEngine><CertRoot><Root "
+                              "Path=\"cert/\"/></CertRoot><ClusterGroup>" +
+                                  m_peer.ClusterElements() + m_users.ClusterElement("60") +
+                                  "</ClusterGroup></TAEngine>\n"));
+        WriteConfig("[Frame]\n");
+        ASSERT_TRUE(m_bridge->Init("7.05"));
+    }
+    void TearDown() override {
+        BridgeTest::TearDown();
+        m_users.Stop();
+        platform::SetNotificationPoster(m_pOldPoster);
+    }
+    std::vector<peer::JournalEntry> Calls(const std::string& name) {
+        std::vector<peer::JournalEntry> out;
+        for (const peer::JournalEntry& e : m_users.Journal()) {
+            if (e.option.substr(0, e.option.find('\0')) == name) out.push_back(e);
+        }
+        return out;
+    }
+
+    UsersvcPeer m_users;
+    NoticeRecorder m_notices;
+    platform::INotificationPoster* m_pOldPoster = nullptr;
+};
+
+TEST_F(BridgeUserLoginTest, TypeSixLogsInAndLogsInAgainWithItsToken) {
+    auto rec = std::make_shared<Recorder>();
+    CValue dict = CValue::Dictionary();
+    dict.Set("MMINFO", CValue::Text("mm-1"));
+    dict.Set("DEVICETOKEN", CValue::Text("dev-9"));
+    ASSERT_EQ(m_bridge->TPSerLoginWithDict(dict, RecordTo(rec), "60"), 6);
+    EXPECT_EQ(m_bridge->TPSerLogin("ACL.checkuser", "x", RecordTo(rec), "60"), 0);
+    ASSERT_TRUE(RunUntil([&] { return rec->calls.size() == 1; }));
+    EXPECT_EQ(rec->calls[0].first.Get("ERR_CODE").AsInteger(), 0);
+    ASSERT_TRUE(RunUntil([&] { return m_notices.Count("MSG_TPSER_LOGIN_OK") == 1; }));
+    std::vector<peer::JournalEntry> logins = Calls("ACL.checkuser");
+    ASSERT_EQ(logins.size(), 1u);
+    std::map<std::string, std::string> row = RequestRow(logins[0]);
+    EXPECT_EQ(row["LoginType"], "2");
+    EXPECT_EQ(row["MobileMachineInfo"], "mm-1");
+    EXPECT_EQ(row["PTYPE"], "2");
+    EXPECT_EQ(row["PTOKEN"], "dev-9");
+    EXPECT_EQ(row["CHANNEL"], "2");
+    EXPECT_EQ(row.count("Reconnect"), 0u);
+    EXPECT_EQ(m_bridge->GetToken(6).AsText(), "tok-");
+    EXPECT_TRUE(m_bridge->GetToken(5).IsNull());
+    EXPECT_FALSE(m_bridge->GetLoginRetData(6).IsNull());
+
+    // The link drops; the reconnection logs in with the token by itself and
+    // the caller hears nothing more.
+    EXPECT_EQ(m_users.Command("drop"), "ok 1");
+    m_bridge->ReConnectSession(6);
+    ASSERT_TRUE(RunUntil([&] { return m_notices.Count("MSG_TPSER_LOGIN_OK") == 2; }));
+    logins = Calls("ACL.checkuser");
+    ASSERT_EQ(logins.size(), 2u);
+    row = RequestRow(logins[1]);
+    EXPECT_EQ(row["Token"], "tok-");
+    EXPECT_EQ(row["Reconnect"], "1");
+    EXPECT_EQ(row["PTOKEN"], "dev-9");
+    EXPECT_EQ(rec->calls.size(), 1u);
+
+    // The logout body is written by the JSON writer.
+    CValue logout = CValue::Dictionary();
+    logout.Set("Token", CValue::Text("a\"b\\c"));
+    logout.Set("OID", CValue::Text("o"));
+    auto recOut = std::make_shared<Recorder>();
+    m_bridge->TPSerLogoutWithDict(logout, RecordTo(recOut));
+    ASSERT_TRUE(RunUntil([&] { return recOut->calls.size() == 1; }));
+    std::vector<peer::JournalEntry> outs = Calls("ACL.logout");
+    ASSERT_EQ(outs.size(), 1u);
+    EXPECT_EQ(outs[0].body.substr(0, outs[0].body.find('\0')),
+              "[{\"Token\":\"a\\\"b\\\\c\",\"OID\":\"o\"}]");
+
+    m_bridge->TPSerQuit();
+    EXPECT_TRUE(m_bridge->GetToken(6).IsNull());
+}
+
+TEST_F(BridgeUserLoginTest, ARefusedLoginReachesTheCallerAndQuits) {
+    CValue dict = CValue::Dictionary();
+    dict.Set("TOKEN", CValue::Text("bad-token"));
+    auto recBad = std::make_shared<Recorder>();
+    ASSERT_EQ(m_bridge->TPSerLoginWithDict(dict, RecordTo(recBad), "60"), 6);
+    ASSERT_TRUE(RunUntil([&] { return recBad->calls.size() == 1; }));
+    EXPECT_FALSE(SessionMgr::Instance().HasSession(6));
+    EXPECT_EQ(m_notices.Count("MSG_TPSER_LOGIN_OK"), 0);
+    EXPECT_TRUE(m_bridge->GetToken(6).IsNull());
+}
+
+TEST_F(BridgeUserLoginTest, TypeSevenLogsInWithTheDeviceIdentifier) {
+    auto rec = std::make_shared<Recorder>();
+    ASSERT_EQ(m_bridge->TPSer2Login("", RecordTo(rec), "60"), 7);
+    ASSERT_TRUE(RunUntil([&] { return rec->calls.size() == 1; }));
+    ASSERT_TRUE(RunUntil([&] { return m_notices.Count("MSG_TPSER2_LOGIN_OK") == 1; }));
+    std::vector<peer::JournalEntry> logins = Calls("ACL.checkuser");
+    ASSERT_EQ(logins.size(), 1u);
+    std::map<std::string, std::string> row = RequestRow(logins[0]);
+    EXPECT_EQ(row["InputZH"].rfind("QimMac_", 0), 0u);
+    EXPECT_EQ(row["LoginType"], "99");
+    EXPECT_EQ(row["CHANNEL"], "0");
+    EXPECT_EQ(row["PTYPE"], "-1");
+    const CValue info = m_bridge->GetTPLogin2Info();
+    ASSERT_EQ(info.Count(), 5u);
+    m_bridge->TPSer2Quit();
+    const CValue none = m_bridge->GetTPLogin2Info();
+    ASSERT_EQ(none.Count(), 5u);
+    EXPECT_EQ(none.At(2).AsText(), "0");
+    EXPECT_EQ(none.At(0).AsText(), "");
+}
+
+TEST(BridgeAddress, OnlyAddressLiteralsGoIntoLogins) {
+    struct Case {
+        const char* reported;
+        const char* expected;
+    } cases[] = {
+        {"1.2.3.4", "1.2.3.4"},
+        {"1.2.3.4,5.6.7.8", "1.2.3.4"},
+        {"::1", "::1"},
+        {"fe80::1,x", "fe80::1"},
+        {"1.2.3.4<script>", ""},
+        {"host.example", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SessionMgrBridge::AddressLiteral(c.reported), c.expected) << c.reported;
+}

@@ -1,0 +1,352 @@
+// usersvc_peer: the user-service server of the core's user-service sessions.
+// One family-11 listener on 127.0.0.1 (a port the system picks, printed on
+// the first output line); the connect steps are those of
+// tests/peers/common/InetSession.h and every request is journaled. It keeps
+// one in-memory store per process: per user (the request's "QIMID") and
+// item ("zxg", a group code, "blocknew.cfg", "PriGS.dat", "PriCS.dat") the
+// version ("v<n>", counted per item), the update time, the "Remark", the
+// "IFZip" flag, the device and the data exactly as uploaded.
+//
+// Named calls (command 9803), each an IX data set of the function:
+//   ACL.checkuser          login types 2 and 99; "Token" "bad-token" is
+//                          refused with kBadTokenReturn; the answer row
+//                          carries QIMID (the account, "guest" for type 99),
+//                          YYB, QSID, Token and OID
+//   ACL.logout, NsSvc:ChangeUserState   return number 0
+//   ZXG:QueryVer           rows of the user's list items; ZXG:QueryPersonalizedVer
+//                          rows of "blocknew.cfg" and the formula files
+//   ZXG:DownSelfStock, ZXG:DownPersonalized   the item's row, none when
+//                          the store has no such item
+//   ZXG:UpSelfStock, ZXG:UpPersonalized       stores the item, answers its
+//                          new version; "FID" is refused (kNoFileReturn)
+// Options: --keydir, --packet-key, --journal, --answers (InetSession.h),
+// --idle=SECONDS.
+//
+// Commands on standard input, one a line, answered by one line:
+//   put USER ITEM VERSION IFZIP DATAHEX [UPDATETIME [REMARKHEX]]   "ok"
+//   get USER ITEM          "ok VERSION IFZIP DATAHEX" or "error none"
+//   fault NAME return=N [TEXT]   the next calls of NAME answer N and TEXT
+//   fault NAME silent|drop|raw=HEX|none   no answer, a dropped link, that
+//                          body, or the normal answers again
+//   form ix|mix            answers as IX data sets (default) or in the
+//                          "[[" JSON form
+//   drop                   every open connection is closed: "ok N"
+//   count NAME             "ok N": the calls of NAME received so far
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/str/ClibStr.h"
+#include "data/ix/IXCommon.h"
+#include "tests/peers/common/InetFrame.h"
+#include "tests/peers/common/InetSession.h"
+#include "tests/peers/common/PeerServer.h"
+#include "tests/peers/quote_peer/QuotePeerSubscribe.h"
+
+namespace {
+
+constexpr int32_t kBadTokenReturn = -5;
+constexpr int32_t kNoFileReturn = -9;
+constexpr char kBadToken[] = "bad-token";
+// The load answer: a status byte, then the maximum and current load.
+constexpr size_t kLoadAnswerSize = 25;
+constexpr uint32_t kLoadMax = 100;
+
+using Row = std::vector<std::pair<std::string, std::string>>;
+
+struct Item {
+    int nVersion = 0;
+    std::string updateTime = "2026-01-01 00:00:00";
+    std::string remark;
+    std::string ifZip = "0";
+    std::string device;
+    std::string data;
+};
+
+struct Fault {
+    enum Kind { kReturn, kSilent, kDrop, kRaw } kind = kReturn;
+    int32_t nReturn = 0;
+    std::string text;
+};
+
+peer::InetSessionConfig g_session;
+std::mutex g_lock;
+std::map<std::string, std::map<std::string, Item>> g_store;  // guarded by g_lock
+std::map<std::string, Fault> g_faults;                       // guarded by g_lock
+std::map<std::string, int> g_counts;                         // guarded by g_lock
+bool g_bMix = false;                                         // guarded by g_lock
+std::set<int> g_open;                                        // guarded by g_lock
+
+std::string Field(const Row& row, const char* pszKey) {
+    for (const auto& [key, value] : row) {
+        if (key == pszKey) return value;
+    }
+    return {};
+}
+
+bool IsPersonalized(const std::string& item) {
+    return item == "blocknew.cfg" || item == "PriGS.dat" || item == "PriCS.dat";
+}
+
+// An answer of the structure: the columns, the rows, the return line; in
+// the "[[" form when asked.
+std::string WriteAnswer(const std::string& structure, uint32_t nOpt, int32_t nReturn,
+                        const std::string& message, const std::vector<std::string>& columns,
+                        const std::vector<Row>& rows, bool bMix) {
+    size_t nSize = 4096 + message.size();
+    for (const Row& row : rows)
+        for (const auto& [k, v] : row)
+            nSize += 2 * (k.size() + v.size()) + 8;
+    std::vector<char> buffer(nSize);
+    CIXCommon ix;
+    if (!ix.CreateStructToHostWrite(structure.c_str(), buffer.data(),
+                                    static_cast<DWORD>(buffer.size()), nOpt, false))
+        return {};
+    ix.ModifyPkgOpt(IXPKGOPT_FIELDKEYS, IXPKGOPT_FIELDINFOS);
+    if (!rows.empty()) {
+        for (const std::string& c : columns)
+            ix.AddField(c.c_str());
+        for (const Row& row : rows) {
+            for (const std::string& c : columns)
+                ix.AddItemValue(Field(row, c.c_str()).c_str());
+            ix.AddEOL();
+        }
+    }
+    if (!ix.SetReturn(nReturn, message.c_str(), static_cast<int>(rows.size()))) return {};
+    if (!bMix) return std::string(ix.GetBufferPtr(), ix.GetDataLength());
+    TClibStr str;
+    if (!ix.SaveToJSONMIX(false, structure.c_str(), str)) return {};
+    return str.Str();
+}
+
+class Connection : public peer::InetConnection {
+public:
+    Connection(int fd, int nListener) : InetConnection(fd, nListener, g_session) {
+        std::lock_guard<std::mutex> lock(g_lock);
+        g_open.insert(fd);
+    }
+    ~Connection() override {
+        std::lock_guard<std::mutex> lock(g_lock);
+        g_open.erase(Fd());
+    }
+
+private:
+    bool OnRequest(const peer::InetHeader& h, const std::string& option,
+                   const std::string& body) override {
+        if (h.nCommand == peer::kLoadCommand) {
+            std::string load(kLoadAnswerSize, '\0');
+            peer::Put32(reinterpret_cast<uint8_t*>(load.data()) + 1, kLoadMax);
+            return Send(h, "", load, 0, 0);
+        }
+        if (h.nCommand != peer::kCallCommand)
+            return SendError(h, peer::kUnknownCode, "unknown command");
+        const std::string name = option.substr(0, option.find('\0'));
+        Fault fault;
+        bool bFault = false;
+        bool bMix = false;
+        {
+            std::lock_guard<std::mutex> lock(g_lock);
+            ++g_counts[name];
+            auto it = g_faults.find(name);
+            if (it != g_faults.end()) {
+                fault = it->second;
+                bFault = true;
+            }
+            bMix = g_bMix;
+        }
+        std::vector<peer::DataRow> rows;
+        uint32_t nOpt = quotepeer::kDefaultRequestOpt;
+        const bool bRead = quotepeer::ReadRequestRows(name, body, &rows, &nOpt);
+        if (bFault) {
+            switch (fault.kind) {
+                case Fault::kSilent:
+                    return true;
+                case Fault::kDrop:
+                    shutdown(Fd(), SHUT_RDWR);
+                    return false;
+                case Fault::kRaw:
+                    return Send(h, "", fault.text);
+                case Fault::kReturn:
+                    return Send(h, "",
+                                WriteAnswer(name, nOpt, fault.nReturn, fault.text, {}, {}, bMix));
+            }
+        }
+        if (!bRead || rows.empty())
+            return Send(h, "", WriteAnswer(name, nOpt, -1, "bad request", {}, {}, bMix));
+        Row req(rows[0].begin(), rows[0].end());
+        return Send(h, "", Handle(name, nOpt, req, bMix));
+    }
+
+    std::string Handle(const std::string& name, uint32_t nOpt, const Row& req, bool bMix) {
+        const std::string user = Field(req, "QIMID");
+        if (name == "ACL.checkuser") {
+            if (Field(req, "Token") == kBadToken)
+                return WriteAnswer(name, nOpt, kBadTokenReturn, "token refused", {}, {}, bMix);
+            const bool bGuest = Field(req, "LoginType") == "99";
+            std::string account = Field(req, "InputZH");
+            if (bGuest && account.empty()) account = "guest";
+            Row row = {{"QIMID", account}, {"YYB", "8"}, {"QSID", "16"}};
+            if (!bGuest) {
+                row.emplace_back("Token", "tok-" + account);
+                row.emplace_back("OID", "oid-" + account);
+            }
+            return WriteAnswer(name, nOpt, 0, "", {"QIMID", "YYB", "QSID", "Token", "OID"}, {row},
+                               bMix);
+        }
+        if (name == "ACL.logout" || name == "NsSvc:ChangeUserState")
+            return WriteAnswer(name, nOpt, 0, "", {}, {}, bMix);
+        std::lock_guard<std::mutex> lock(g_lock);
+        auto& items = g_store[user];
+        if (name == "ZXG:QueryVer" || name == "ZXG:QueryPersonalizedVer") {
+            const bool bPersonalized = name == "ZXG:QueryPersonalizedVer";
+            std::vector<Row> out;
+            for (const auto& [key, item] : items) {
+                if (IsPersonalized(key) != bPersonalized) continue;
+                out.push_back({{"GroupName", key},
+                               {"Version", "v" + std::to_string(item.nVersion)},
+                               {"UpdateTime", item.updateTime},
+                               {"Remark", item.remark}});
+            }
+            return WriteAnswer(name, nOpt, 0, "", {"GroupName", "Version", "UpdateTime", "Remark"},
+                               out, bMix);
+        }
+        const std::string group = Field(req, "GroupName");
+        const bool bPersonalized = name.find("Personalized") != std::string::npos;
+        const char* pszData = bPersonalized ? "Personalized" : "SelfStock";
+        if (name == "ZXG:DownSelfStock" || name == "ZXG:DownPersonalized") {
+            auto it = items.find(group);
+            if (it == items.end()) return WriteAnswer(name, nOpt, 0, "", {}, {}, bMix);
+            const Item& item = it->second;
+            Row row = {{"Version", "v" + std::to_string(item.nVersion)},
+                       {pszData, item.data},
+                       {"DeviceName", item.device},
+                       {"GroupName", group},
+                       {"Remark", item.remark},
+                       {"IFZip", item.ifZip}};
+            return WriteAnswer(name, nOpt, 0, "",
+                               {"Version", pszData, "DeviceName", "GroupName", "Remark", "IFZip"},
+                               {row}, bMix);
+        }
+        if (name == "ZXG:UpSelfStock" || name == "ZXG:UpPersonalized") {
+            if (!Field(req, "FID").empty())
+                return WriteAnswer(name, nOpt, kNoFileReturn, "no such file", {}, {}, bMix);
+            Item& item = items[group];
+            ++item.nVersion;
+            item.data = Field(req, pszData);
+            item.ifZip = Field(req, "IFZip");
+            item.remark = Field(req, "Remark");
+            item.device = Field(req, "DeviceName");
+            Row row = {{"Version", "v" + std::to_string(item.nVersion)}, {"GroupName", group}};
+            return WriteAnswer(name, nOpt, 0, "", {"Version", "GroupName"}, {row}, bMix);
+        }
+        return WriteAnswer(name, nOpt, -1, "unknown function", {}, {}, bMix);
+    }
+};
+
+std::vector<std::string> Words(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> out;
+    std::string w;
+    while (in >> w)
+        out.push_back(w);
+    return out;
+}
+
+std::string OnCommand(const std::string& line) {
+    const std::vector<std::string> w = Words(line);
+    if (w.empty()) return "error empty command";
+    std::lock_guard<std::mutex> lock(g_lock);
+    if (w[0] == "put" && w.size() >= 6) {
+        Item& item = g_store[w[1]][w[2]];
+        item.nVersion = std::atoi(w[3].c_str() + (w[3][0] == 'v' ? 1 : 0));
+        item.ifZip = w[4];
+        item.data = w[5] == "-" ? std::string() : peer::FromHex(w[5]);
+        if (w.size() >= 8) item.updateTime = w[6] + " " + w[7];
+        if (w.size() >= 9) item.remark = peer::FromHex(w[8]);
+        return "ok";
+    }
+    if (w[0] == "get" && w.size() == 3) {
+        auto user = g_store.find(w[1]);
+        if (user == g_store.end() || user->second.count(w[2]) == 0) return "error none";
+        const Item& item = user->second[w[2]];
+        return "ok v" + std::to_string(item.nVersion) + " " + item.ifZip + " " +
+               (item.data.empty() ? std::string("-") : peer::ToHex(item.data));
+    }
+    if (w[0] == "fault" && w.size() >= 3) {
+        Fault fault;
+        if (w[2] == "none") {
+            g_faults.erase(w[1]);
+            return "ok";
+        }
+        if (w[2] == "silent") {
+            fault.kind = Fault::kSilent;
+        } else if (w[2] == "drop") {
+            fault.kind = Fault::kDrop;
+        } else if (w[2].rfind("raw=", 0) == 0) {
+            fault.kind = Fault::kRaw;
+            fault.text = peer::FromHex(w[2].substr(4));
+        } else if (w[2].rfind("return=", 0) == 0) {
+            fault.nReturn = std::atoi(w[2].c_str() + 7);
+            const size_t nAt = line.find(w[2]) + w[2].size();
+            fault.text = nAt < line.size() ? line.substr(nAt + 1) : "";
+        } else {
+            return "error bad fault";
+        }
+        g_faults[w[1]] = fault;
+        return "ok";
+    }
+    if (w[0] == "form" && w.size() == 2) {
+        g_bMix = w[1] == "mix";
+        return "ok";
+    }
+    if (w[0] == "drop") {
+        for (int fd : g_open)
+            shutdown(fd, SHUT_RDWR);
+        return "ok " + std::to_string(g_open.size());
+    }
+    if (w[0] == "count" && w.size() == 2) return "ok " + std::to_string(g_counts[w[1]]);
+    return "error unknown command " + line;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    peer::InetSessionFiles files;
+    peer::ServerOptions options;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        size_t nEq = arg.find('=');
+        std::string key = arg.substr(0, nEq);
+        std::string value = nEq == std::string::npos ? "" : arg.substr(nEq + 1);
+        if (key == "--idle") {
+            options.nIdleSeconds = std::atoi(value.c_str());
+        } else if (!peer::TakeSessionOption(key, value, &files, &g_session)) {
+            std::fprintf(stderr, "usersvc_peer: bad option %s\n", arg.c_str());
+            return 2;
+        }
+    }
+    if (!peer::OpenSession("usersvc_peer", files, &g_session)) return 2;
+    signal(SIGPIPE, SIG_IGN);
+    options.nListeners = 1;
+    options.onCommand = OnCommand;
+    int nStatus = peer::RunServer(options, [](int fd, int nListener) {
+        int nOne = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &nOne, sizeof(nOne));
+        Connection connection(fd, nListener);
+        connection.Serve();
+    });
+    std::fflush(stdout);
+    _exit(nStatus);
+}
