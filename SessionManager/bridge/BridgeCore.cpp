@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "SessionManager/bridge/SessionMgrBridge.h"
+#include "SessionManager/bridge/TerminalInfo.h"
 #include "platform/MainThread.h"
 #include "ui/util/BreedType.h"
 #include "ui/util/IXCommon.h"
@@ -25,6 +26,7 @@ bool SessionMgrBridge::Init(const std::string& strVersion) {
     if (bStarted) {
         qim::mobile::SCoreBridgeHooks hooks;
         hooks.fnMachInfo = [] { return SessionMgr::Instance().AppCore().GetMachInfo(); };
+        InstallTerminalInfoHooks(&hooks);
         qim::mobile::CoreSetBridgeHooks(hooks);
         if (platform::IMainThread* pMain = platform::GetMainThread()) {
             std::weak_ptr<SessionMgrBridge> wSelf = weak_from_this();

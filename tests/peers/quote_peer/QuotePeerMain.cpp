@@ -54,6 +54,8 @@
 //                        the quote-file functions 4629 and 4631 answered from
 //                        the files of DIR (QuotePeerFiles.h; F one of md5,
 //                        short, overlong, flip)
+// error=CODE may be followed by errtext=HEX, the error text's bytes in hex
+// in place of kRuleErrorText;
 // optionally with delay=MS: the answer (or the drop) comes MS milliseconds
 // later while the connection goes on reading. A call or function without a
 // line of its own takes the "*" line, else the built-in answer: kLoginAnswer
@@ -197,7 +199,8 @@ bool Connection::AnswerNow(const InetHeader& h, const Rule& rule, const std::str
         case Rule::kBytes:
             return Send(h, "", rule.bytes);
         case Rule::kError:
-            return SendError(h, rule.nCode, kRuleErrorText);
+            return SendError(h, rule.nCode,
+                             rule.errorText.empty() ? kRuleErrorText : rule.errorText);
         case Rule::kSilent:
             return true;
         case Rule::kDrop:
