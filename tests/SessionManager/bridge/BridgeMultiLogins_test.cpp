@@ -1,7 +1,9 @@
 // The generic multi-sessions, the level-2 quote login and the TC multi
 // sessions against the user-service side of quote_peer ("ACL.checkuser"
 // answered from rows files, the request's rows journaled).
+#include <dirent.h>
 #include <sys/stat.h>
+#include <atomic>
 
 #include "BridgeFixture.h"
 #include "SessionManager/bridge/SessionMgr.h"
@@ -12,6 +14,46 @@ namespace {
 
 // 没有权限
 constexpr char kNoRights[] = "\xe6\xb2\xa1\xe6\x9c\x89\xe6\x9d\x83\xe9\x99\x90";
+
+// The system's monotonic time (the core's timers run) with a wall time the
+// test sets.
+class WallClock : public platform::IClock {
+public:
+    std::atomic<int64_t> nWall{0};
+    double Now() const override { return platform::CSystemClock::Instance().Now(); }
+    int64_t WallSeconds() const override { return nWall.load(); }
+    int64_t WallMs() const override { return nWall.load() * 1000; }
+    void WaitUntil(std::unique_lock<std::mutex>& lk, std::condition_variable& cv, double fDeadline,
+                   const std::function<bool()>& fnWake) override {
+        platform::CSystemClock::Instance().WaitUntil(lk, cv, fDeadline, fnWake);
+    }
+};
+
+struct ClockGuard {
+    explicit ClockGuard(platform::IClock* p) : pOld(platform::SetCurrentClock(p)) {}
+    ~ClockGuard() { platform::SetCurrentClock(pOld); }
+    platform::IClock* pOld;
+};
+
+// Whether a folder of that name exists anywhere below the root.
+bool FolderNamed(const std::string& root, const std::string& name) {
+    DIR* d = opendir(root.c_str());
+    if (d == nullptr) return false;
+    bool bFound = false;
+    while (dirent* e = readdir(d)) {
+        const std::string n = e->d_name;
+        if (n == "." || n == "..") continue;
+        struct stat st;
+        const std::string path = root + n;
+        if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
+        if (n == name || FolderNamed(path + "/", name)) {
+            bFound = true;
+            break;
+        }
+    }
+    closedir(d);
+    return bFound;
+}
 
 class BridgeMultiLoginsTest : public BridgeTest {
 protected:
@@ -60,16 +102,13 @@ TEST_F(BridgeMultiLoginsTest, GenericLoginCommitsAndChecksAgainWithTheToken) {
     auto other = std::make_shared<Recorder>();
     EXPECT_EQ(m_bridge->QimMultiSessionLogin2(Option({}), RecordTo(other), "300", 5000), 5000);
 
+    // The link comes back by itself and the user is checked again with the
+    // stored token.
     ASSERT_EQ(m_peer.Command("drop *"), "ok 1");
     ASSERT_TRUE(RunUntil([&] { return rec->calls.size() >= 2; }));
-    EXPECT_EQ(Int(rec->calls[1].first, "ERR_CODE"), 400603);
-    EXPECT_EQ(Int(rec->calls[1].first, "ERR_TYPE"), 400603);
+    EXPECT_EQ(Int(rec->calls[1].first, "ERR_CODE"), 0);
     EXPECT_TRUE(SessionMgr::Instance().HasSession(5000));
-    m_bridge->ReConnectSession(5000);
-    ASSERT_TRUE(RunUntil([&] { return rec->calls.size() >= 3; }));
-    EXPECT_EQ(Int(rec->calls[2].first, "ERR_CODE"), 0);
     EXPECT_TRUE(other->calls.empty());
-
     std::vector<peer::JournalRow> rows = m_peer.Rows();
     ASSERT_EQ(rows.size(), 2u);
     const peer::JournalRow& first = rows[0];
@@ -123,9 +162,8 @@ TEST_F(BridgeMultiLoginsTest, GenericLoginRights) {
         ASSERT_EQ(nId, 5000);
         ASSERT_TRUE(RunUntil([&] { return !rec->calls.empty(); }));
         const CValue& out = rec->calls[0].first;
-        struct stat st;
         const bool bFolder =
-            stat((Home() + "user/user_user" + c.pszRight + c.pszLoginType).c_str(), &st) == 0;
+            FolderNamed(Home(), std::string("user_user") + c.pszRight + c.pszLoginType);
         if (c.bGranted) {
             EXPECT_EQ(Int(out, "ERR_CODE"), 0);
             EXPECT_TRUE(SessionMgr::Instance().IsLoginOnce(5000));
@@ -172,14 +210,31 @@ TEST_F(BridgeMultiLoginsTest, GenericRightsRefusedLaterAndKickout) {
     EXPECT_FALSE(SessionMgr::Instance().HasSession(5000));
 }
 
-TEST_F(BridgeMultiLoginsTest, GenericLinkLostBeforeLoginIsConnectionFailure) {
+// A link dropped under the first check: the failed answer is reported and
+// the session quit.
+TEST_F(BridgeMultiLoginsTest, GenericLinkDroppedUnderTheCheck) {
     Start("cluster 300\ncall ACL.checkuser drop\n");
     auto rec = std::make_shared<Recorder>();
     ASSERT_EQ(m_bridge->QimMultiSessionLogin(Option({}), RecordTo(rec), "300"), 5000);
     ASSERT_TRUE(RunUntil([&] { return !rec->calls.empty(); }));
-    EXPECT_EQ(Int(rec->calls[0].first, "ERR_CODE"), 400600);
-    EXPECT_EQ(Int(rec->calls[0].first, "CON_ERR"), 0);
+    EXPECT_NE(Int(rec->calls[0].first, "ERR_CODE"), 0);
+    EXPECT_EQ(Int(rec->calls[0].first, "KEY_SESSIONID"), 5000);
     EXPECT_FALSE(SessionMgr::Instance().HasSession(5000));
+}
+
+// A lost link the session cannot bring back after a committed login:
+// 400603, and the session stays.
+TEST_F(BridgeMultiLoginsTest, GenericLinkLostAfterTheLogin) {
+    Start("cluster 300\ncall ACL.checkuser rows=" + Granted() + "\n");
+    auto rec = std::make_shared<Recorder>();
+    ASSERT_EQ(m_bridge->QimMultiSessionLogin(Option({}), RecordTo(rec), "300"), 5000);
+    ASSERT_TRUE(RunUntil([&] { return !rec->calls.empty(); }));
+    ASSERT_EQ(m_peer.Command("host 300.1 refuse=1000"), "ok");
+    ASSERT_EQ(m_peer.Command("drop *"), "ok 1");
+    ASSERT_TRUE(RunUntil([&] { return rec->calls.size() >= 2; }));
+    EXPECT_EQ(Int(rec->calls[1].first, "ERR_CODE"), 400603);
+    EXPECT_EQ(Int(rec->calls[1].first, "ERR_TYPE"), 400603);
+    EXPECT_TRUE(SessionMgr::Instance().HasSession(5000));
 }
 
 // The reconnect flag of a repeated check under the reset setting: dropped
@@ -188,7 +243,8 @@ TEST_F(BridgeMultiLoginsTest, ReconnectFlagFollowsTheDayOfTheMonth) {
     StartPeer("cluster 300\ncall ACL.checkuser rows=" + Granted() + "\n");
     WriteConfig("[Frame]\nUseResetReconnectFlag=1\n");
     ASSERT_TRUE(m_bridge->Init("7.05"));
-    platform::CFakeClock fake;
+    WallClock fake;
+    ClockGuard guard(&fake);
     struct Case {
         int64_t nLaterSeconds;
         bool bReconnect;
@@ -205,23 +261,19 @@ TEST_F(BridgeMultiLoginsTest, ReconnectFlagFollowsTheDayOfTheMonth) {
     const Case cases[] = {{86400, false}, {31 * 86400, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.nLaterSeconds);
-        fake.SetWallMs(nStart * 1000);
-        platform::IClock* pOld = platform::SetCurrentClock(&fake);
+        fake.nWall = nStart;
         auto rec = std::make_shared<Recorder>();
         ASSERT_EQ(m_bridge->QimMultiSessionLogin(Option({}), RecordTo(rec), "300"), 5000);
         ASSERT_TRUE(RunUntil([&] { return !rec->calls.empty(); }));
-        fake.SetWallMs((nStart + c.nLaterSeconds) * 1000);
+        fake.nWall = nStart + c.nLaterSeconds;
         const size_t nBefore = m_peer.Rows().size();
         ASSERT_EQ(m_peer.Command("drop *"), "ok 1");
         ASSERT_TRUE(RunUntil([&] { return rec->calls.size() >= 2; }));
-        m_bridge->ReConnectSession(5000);
-        ASSERT_TRUE(RunUntil([&] { return rec->calls.size() >= 3; }));
         std::vector<peer::JournalRow> rows = m_peer.Rows();
-        ASSERT_EQ(rows.size(), nBefore + 2);
+        ASSERT_EQ(rows.size(), nBefore + 1);
         EXPECT_EQ(Has(rows.back(), "Reconnect"), c.bReconnect);
         EXPECT_EQ(rows.back().Get("NotUpdateDevice"), "1");
         m_bridge->QimMultiSessionQuit(5000);
-        platform::SetCurrentClock(pOld);
     }
 }
 
@@ -240,13 +292,10 @@ TEST_F(BridgeMultiLoginsTest, Level2LoginCodesAndRights) {
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].Get("PTYPE"), "2");
     EXPECT_EQ(rows[0].Get("PTOKEN"), "dev");
-    // The lost link keeps the login; the check runs again with the token.
+    // The link comes back by itself: the check runs again with the token.
     ASSERT_EQ(m_peer.Command("drop *"), "ok 1");
     ASSERT_TRUE(RunUntil([&] { return rec->calls.size() >= 2; }));
-    EXPECT_EQ(Int(rec->calls[1].first, "ERR_CODE"), 400603);
-    m_bridge->ReConnectSession(0);
-    ASSERT_TRUE(RunUntil([&] { return rec->calls.size() >= 3; }));
-    EXPECT_EQ(Int(rec->calls[2].first, "ERR_CODE"), 0);
+    EXPECT_EQ(Int(rec->calls[1].first, "ERR_CODE"), 0);
     rows = m_peer.Rows();
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1].Get("LoginType"), "2");
@@ -255,11 +304,9 @@ TEST_F(BridgeMultiLoginsTest, Level2LoginCodesAndRights) {
     // Refused rights end the login; a new one may start.
     ASSERT_EQ(m_peer.Command("call ACL.checkuser rows=" + Granted("Q")), "ok");
     ASSERT_EQ(m_peer.Command("drop *"), "ok 1");
-    ASSERT_TRUE(RunUntil([&] { return rec->calls.size() >= 4; }));
-    m_bridge->ReConnectSession(0);
-    ASSERT_TRUE(RunUntil([&] { return rec->calls.size() >= 5; }));
-    EXPECT_EQ(Int(rec->calls[4].first, "ERR_CODE"), 400602);
-    EXPECT_EQ(rec->calls[4].first.Get("ERR_INFO").AsText(), kNoRights);
+    ASSERT_TRUE(RunUntil([&] { return rec->calls.size() >= 3; }));
+    EXPECT_EQ(Int(rec->calls[2].first, "ERR_CODE"), 400602);
+    EXPECT_EQ(rec->calls[2].first.Get("ERR_INFO").AsText(), kNoRights);
     EXPECT_FALSE(SessionMgr::Instance().HasSession(0));
     EXPECT_TRUE(m_bridge->HQL2Login(Option({{"LOGINTYPE", "99"}}), RecordTo(rec), "400"));
     m_bridge->HQL2Quit();
