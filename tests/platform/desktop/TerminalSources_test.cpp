@@ -40,8 +40,8 @@ void Server(const ScratchDir& r) {
     Put(r, "etc/os-release", "NAME=\"Debian GNU/Linux\"\nVERSION_ID=\"12\"\n");
     Put(r, "proc/self/mounts", "proc /proc proc rw 0 0\n/dev/sda2 / ext4 rw 0 0\n");
     Put(r, "etc/passwd",
-        "root:x:0:0:root:/root:/bin/sh\nme:x:" + std::to_string(getuid()) +
-            ":1000:Li \"Lei\" \\ Ops,Room 1,,:/home/me:/bin/sh\n");
+        "other:x:" + std::to_string(getuid() + 1) + ":0:Other:/:/bin/sh\nme:x:" +
+            std::to_string(getuid()) + ":1000:Li \"Lei\" \\ Ops,Room 1,,:/home/me:/bin/sh\n");
 }
 
 void Laptop(const ScratchDir& r) {
