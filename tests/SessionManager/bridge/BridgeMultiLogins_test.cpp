@@ -9,6 +9,7 @@
 #include "SessionManager/bridge/SessionMgr.h"
 #include "platform/Clock.h"
 #include "platform/NotificationPost.h"
+#include "ui/util/IXCommon.h"
 
 namespace {
 
@@ -343,6 +344,67 @@ TEST_F(BridgeMultiLoginsTest, TCSessionIds) {
     EXPECT_FALSE(SessionMgr::Instance().HasSession(2001));
     m_bridge->TCJYSessionQuit(2000);
     m_bridge->TCJYSessionQuit(2002);
+}
+
+}  // namespace
+
+namespace {
+
+// Every file below the folder, read whole.
+void ReadAll(const std::string& dir, std::string* pText, int* pnFiles) {
+    DIR* d = opendir(dir.c_str());
+    if (d == nullptr) return;
+    while (dirent* e = readdir(d)) {
+        const std::string n = e->d_name;
+        if (n == "." || n == "..") continue;
+        const std::string path = dir + n;
+        struct stat st;
+        if (stat(path.c_str(), &st) != 0) continue;
+        if (S_ISDIR(st.st_mode)) {
+            ReadAll(path + "/", pText, pnFiles);
+        } else {
+            *pText += ScratchDir::Read(path);
+            ++*pnFiles;
+        }
+    }
+    closedir(d);
+}
+
+// At the highest log level, the logins' passwords and tokens stay out of
+// the logs.
+TEST_F(BridgeMultiLoginsTest, NoSecretInTheLog) {
+    Start("cluster 300\ncall ACL.checkuser rows=" + Granted() + "\ncall tp:100 rows=" +
+          Rows("tp100", "return=0;\n120=A1|1248=T2\n") + "\ncall tp:112 ix=0\n");
+    SessionMgr::Instance().AppCore().SetOpt("SetLogLevel", 5);
+    auto rec = std::make_shared<Recorder>();
+    ASSERT_EQ(
+        m_bridge->QimMultiSessionLogin(
+            Option({{"LOGINTYPE", "1"}, {"TOKEN", "tokSECRET1"}, {"DEVICETOKEN", "devSECRET2"}}),
+            RecordTo(rec), "300"),
+        5000);
+    IXCommon ix;
+    ix.WriteInit("100", 2048);
+    ix.SetItemValue2(120, std::string("A1"), 0);
+    ix.SetItemValue2(134, std::string("pwSECRET3"), 0);
+    ix.AddEOL();
+    ix.SetEOR();
+    ASSERT_EQ(m_bridge->TPJYLogin_M("tp", ix.GetIXStr(platform::TextEncoding::kUtf8).value_or(""),
+                                    RecordTo(rec), "300", "s"),
+              1000);
+    ASSERT_TRUE(RunUntil([&] { return rec->calls.size() >= 2; }));
+    // The re-login carries the stored token.
+    ASSERT_EQ(m_peer.Command("drop *"), "ok 2");
+    ASSERT_TRUE(RunUntil([&] { return rec->calls.size() >= 4; }));
+    std::string text;
+    int nFiles = 0;
+    ReadAll(Home() + "log/", &text, &nFiles);
+    ASSERT_GT(nFiles, 0);
+    // The engine's log at its highest level.
+    EXPECT_NE(text.find("Connect OK"), std::string::npos);
+    for (const char* psz : {"SECRET", "T1", "T2"}) {
+        SCOPED_TRACE(psz);
+        EXPECT_EQ(text.find(psz), std::string::npos);
+    }
 }
 
 }  // namespace
