@@ -7,6 +7,7 @@
 #include "SessionManager/CfgService.h"
 #include "SessionManager/CryptoService.h"
 #include "SessionManager/DataCache.h"
+#include "SessionManager/DataService_FWPush.h"
 #include "SessionManager/DataService_HQ.h"
 #include "SessionManager/DataService_Util.h"
 #include "SessionManager/FileSecurityMag.h"
@@ -329,7 +330,11 @@ void RegisterUtilServices(IAppCore* pAppCore) {
                           });
 }
 
-void RegisterFWServices(IAppCore* /*pAppCore*/) {}
+void RegisterFWServices(IAppCore* pAppCore) {
+    RegisterAll(pAppCore, std::array<const ServiceClassRecord*, 1>{
+                              CPushMsgBackSvc::GetClassRecord(),
+                          });
+}
 
 void RegisterHQServices(IAppCore* pAppCore) {
     RegisterAll(pAppCore, std::array<const ServiceClassRecord*, 6>{

@@ -1,7 +1,8 @@
 // Outside bytes through the multi-session logins and the terminal
 // information: the session's terminal-information text, the files the
 // collectors read (written below a scratch root), the login answers read as
-// the logins read them, and the half-character cleaner.
+// the logins read them, the half-character cleaner and the receipt of a
+// push body.
 //
 // Input: the first byte picks the reader, the rest is its text.
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "SessionManager/DataService_FWPush.h"
 #include "SessionManager/XLog.h"
 #include "SessionManager/bridge/BridgeMultiSessions.h"
 #include "SessionManager/bridge/TerminalInfo.h"
@@ -72,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     if (nSize < 1 || nSize > 1 << 16) return 0;
     qim::mobile::XLogSetLevel(-1);
     const std::string text(reinterpret_cast<const char*>(pData + 1), nSize - 1);
-    switch (pData[0] % 5) {
+    switch (pData[0] % 6) {
         case 0: {
             std::vector<std::string> e = Split(text);
             TerminalInfo::ListOfField(e, 7, "0.0.0.0");
@@ -102,6 +104,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
         case 3:
             ReadAnswer("0", text);
             ReadAnswer("checkuser", text);
+            break;
+        case 5:
+            qim::mobile::CPushMsgBackSvc::ReceiptBody(text.data(), static_cast<int>(text.size()));
             break;
         default: {
             std::string copy = text;

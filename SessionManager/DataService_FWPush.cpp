@@ -1,0 +1,110 @@
+#include "SessionManager/DataService_FWPush.h"
+
+#include <cstring>
+
+#include "SessionManager/SessionManager.h"
+#include "SessionManager/XLog.h"
+#include "data/json/Json.h"
+#include "net/engine/base/TAInterfaces.h"
+
+namespace qim::mobile {
+
+namespace {
+
+constexpr unsigned kCodePageGbk = 936;
+constexpr int kReceiptPushType = 105;
+
+const ServiceClassRecord kRecord = {"CPushMsgBackSvc", "PushMsgBackSvc",
+                                    &CreateServiceOf<CPushMsgBackSvc>};
+
+}  // namespace
+
+const ServiceClassRecord* CPushMsgBackSvc::GetClassRecord() {
+    return &kRecord;
+}
+
+CPushMsgBackSvc::CPushMsgBackSvc(IMBClient* pClient, IAppCore* pAppCore)
+    : CDataServiceBase(pClient, pAppCore, "PushMsgBackSvc", kServiceHookMiddle) {
+    if (pAppCore != nullptr) pAppCore->AddGlobalEventHook(this);
+}
+
+CPushMsgBackSvc::~CPushMsgBackSvc() {
+    if (GetAppCore() != nullptr) GetAppCore()->DelGlobalEventHook(this);
+}
+
+std::string CPushMsgBackSvc::ReceiptBody(const char* pData, int nLength) {
+    if (pData == nullptr || nLength <= 0) return {};
+    JsonNode* hPush = JsonParseBuffer(pData, nLength, kCodePageGbk, kCodePageGbk);
+    if (hPush == nullptr) return {};
+    std::string out;
+    JsonNode* hType =
+        JsonGetType(hPush) == JT_OBJECT ? JsonGetChild(hPush, "recv_type", FALSE) : nullptr;
+    // Only the number 1 asks for a receipt.
+    if (hType != nullptr && JsonGetType(hType) == JT_NUMBER) {
+        TClibStr strType;
+        JsonGetTextInto(hType, strType);
+        if (std::strcmp(strType.Str(), "1") == 0) {
+            JsonNode* hContent = JsonGetChild(hPush, "content", FALSE);
+            TClibStr strId;
+            const int nType = hContent != nullptr ? JsonGetType(hContent) : JT_NULL;
+            if (nType == JT_OBJECT || nType == JT_ARRAY) {
+                JsonToText(hContent, TRUE, strId);
+            } else if (hContent != nullptr && nType != JT_NULL) {
+                JsonGetTextInto(hContent, strId);
+            }
+            JsonRelease(hContent);
+            CJson doc(JT_ARRAY);
+            JsonNode* hItem = JsonCreateChild(doc.GetRoot(), "", JT_OBJECT);
+            JsonNode* hId = JsonCreateString(strId.Str());
+            JsonSetChild(hItem, "msg_id", hId);
+            JsonRelease(hId);
+            JsonRelease(hItem);
+            TClibStr strBody;
+            if (JsonToText(doc.GetRoot(), TRUE, strBody))
+                out.assign(strBody.Str(), static_cast<size_t>(strBody.GetLength()));
+        }
+    }
+    JsonRelease(hType);
+    JsonRelease(hPush);
+    return out;
+}
+
+int CPushMsgBackSvc::OnJobAns(ISession* pSession, HookEvent* pEvent) {
+    if (pSession == nullptr || pEvent == nullptr || pEvent->pJob == nullptr ||
+        pEvent->nKind != SMK_Push)
+        return CDataServiceBase::OnJobAns(pSession, pEvent);
+    pSession->AddRef();
+    qim::verav::IJob* pPush = pEvent->pJob;
+    // The service follows the last session that delivered a push.
+    if (ISession* pCur = TakeSession()) {
+        if (pCur != pSession) {
+            if (IMBClient* pClient = GetAppCore()->FindClientBySession(pSession))
+                SetOpt("SetCurClient", pClient);
+        }
+        pCur->Release();
+    } else if (IMBClient* pClient = GetAppCore()->FindClientBySession(pSession)) {
+        SetOpt("SetCurClient", pClient);
+    }
+    int nPushType = 0;
+    pPush->Get("PushType", &nPushType);
+    if (nPushType == kReceiptPushType) {
+        const BYTE* pData = nullptr;
+        DWORD nData = 0;
+        pPush->Get("PushBody", &pData, &nData);
+        const std::string strBody =
+            ReceiptBody(reinterpret_cast<const char*>(pData), static_cast<int>(nData));
+        if (!strBody.empty()) {
+            if (qim::verav::IJob* pJob = pSession->CreateJob("CTAJob_InetTQL", GetJobData(), 5)) {
+                pJob->Set("Name", "CMS.1040");
+                pJob->Set("Body", strBody.data(), static_cast<int>(strBody.size()));
+                SendJob(pJob, 0);
+                pJob->Release();
+            }
+        }
+    }
+    const int nResult = CDataServiceBase::OnJobAns(pSession, pEvent);
+    pSession->Release();
+    return nResult;
+}
+
+}  // namespace qim::mobile
