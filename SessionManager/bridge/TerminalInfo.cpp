@@ -45,9 +45,13 @@ std::string& Root() {
     return s_root;
 }
 
-Cache& CacheOf(const std::string& root) {
+std::map<std::string, std::unique_ptr<Cache>>& Caches() {
     static std::map<std::string, std::unique_ptr<Cache>> s_caches;
-    std::unique_ptr<Cache>& p = s_caches[root];
+    return s_caches;
+}
+
+Cache& CacheOf(const std::string& root) {
+    std::unique_ptr<Cache>& p = Caches()[root];
     if (p == nullptr) {
         p = std::make_unique<Cache>();
         p->strUuid = platform::GetPlatformUuid(root);
@@ -112,6 +116,10 @@ void TerminalInfo::SetFileRoot(const std::string& root) {
 
 const std::string& TerminalInfo::FileRoot() {
     return Root();
+}
+
+void TerminalInfo::ForgetCollectedValues() {
+    Caches().clear();
 }
 
 std::string TerminalInfo::getip() {

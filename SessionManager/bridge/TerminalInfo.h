@@ -23,6 +23,9 @@ public:
     // at a fixture folder. The per-process values are kept per root.
     static void SetFileRoot(const std::string& root);
     static const std::string& FileRoot();
+    // Drops the values kept for the roots, so that the next builder call
+    // collects again (benchmarks of the first call).
+    static void ForgetCollectedValues();
 
     static std::string getip();
     static std::string GetInterNetIp();
