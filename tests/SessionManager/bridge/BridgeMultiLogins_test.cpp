@@ -395,12 +395,15 @@ TEST_F(BridgeMultiLoginsTest, NoSecretInTheLog) {
     // The re-login carries the stored token.
     ASSERT_EQ(m_peer.Command("drop *"), "ok 2");
     ASSERT_TRUE(RunUntil([&] { return rec->calls.size() >= 4; }));
+    // The engine's log at its highest level, once it has written the
+    // connections (its lines reach the file a little later).
     std::string text;
-    int nFiles = 0;
-    ReadAll(Home() + "log/", &text, &nFiles);
-    ASSERT_GT(nFiles, 0);
-    // The engine's log at its highest level.
-    EXPECT_NE(text.find("Connect OK"), std::string::npos);
+    ASSERT_TRUE(RunUntil([&] {
+        text.clear();
+        int nFiles = 0;
+        ReadAll(Home() + "log/", &text, &nFiles);
+        return text.find("Connect OK") != std::string::npos;
+    }));
     for (const char* psz : {"SECRET", "T1", "T2"}) {
         SCOPED_TRACE(psz);
         EXPECT_EQ(text.find(psz), std::string::npos);
