@@ -102,3 +102,26 @@ TEST_F(BridgePushReceiptsTest, OneReceiptPerPushThatAsks) {
 }
 
 }  // namespace
+
+namespace {
+
+// A generic multi-session's text pushes reach the quote receiver with the
+// session's own id as "KEY_SESSIONID".
+TEST_F(BridgePushReceiptsTest, GenericSessionPushesReachTheQuoteReceiver) {
+    Start("cluster 300\ncall ACL.checkuser ix=0\n");
+    auto receiver = std::make_shared<PushRecorder>();
+    m_bridge->SetHQNotify({receiver, CValue()});
+    auto rec = std::make_shared<Recorder>();
+    CValue option = CValue::Dictionary();
+    option.Set("LOGINTYPE", CValue::Text("99"));
+    ASSERT_EQ(m_bridge->QimMultiSessionLogin(option, RecordTo(rec), "300"), 5000);
+    ASSERT_TRUE(RunUntil([&] { return !rec->calls.empty(); }));
+    ASSERT_EQ(m_peer.Command("push last x7 type=120 body=raw raw=" + Hex("{\"a\":1}")), "ok 1");
+    ASSERT_TRUE(RunUntil([&] { return !receiver->pushes.empty(); }));
+    EXPECT_EQ(receiver->pushes[0].Get("PUSH_TYPE").AsInteger(), 120);
+    EXPECT_EQ(receiver->pushes[0].Get("KEY_SESSIONID").AsInteger(), 5000);
+    EXPECT_EQ(receiver->pushes[0].Get("PUSH_DATA").AsText(), "{\"a\":1}");
+    m_bridge->QimMultiSessionQuit(5000);
+}
+
+}  // namespace
