@@ -1,9 +1,11 @@
 #include "SessionManager/DataService_FWPush.h"
 
 #include <cstring>
+#include <vector>
 
 #include "SessionManager/SessionManager.h"
 #include "SessionManager/XLog.h"
+#include "base/clib/JsonEscape.h"
 #include "data/json/Json.h"
 #include "net/engine/base/TAInterfaces.h"
 
@@ -40,29 +42,34 @@ std::string CPushMsgBackSvc::ReceiptBody(const char* pData, int nLength) {
     JsonNode* hType =
         JsonGetType(hPush) == JT_OBJECT ? JsonGetChild(hPush, "recv_type", FALSE) : nullptr;
     // Only the number 1 asks for a receipt.
-    if (hType != nullptr && JsonGetType(hType) == JT_NUMBER) {
-        TClibStr strType;
-        JsonGetTextInto(hType, strType);
-        if (std::strcmp(strType.Str(), "1") == 0) {
-            JsonNode* hContent = JsonGetChild(hPush, "content", FALSE);
-            TClibStr strId;
-            const int nType = hContent != nullptr ? JsonGetType(hContent) : JT_NULL;
-            if (nType == JT_OBJECT || nType == JT_ARRAY) {
-                JsonToText(hContent, TRUE, strId);
-            } else if (hContent != nullptr && nType != JT_NULL) {
-                JsonGetTextInto(hContent, strId);
-            }
-            JsonRelease(hContent);
-            CJson doc(JT_ARRAY);
-            JsonNode* hItem = JsonCreateChild(doc.GetRoot(), "", JT_OBJECT);
-            JsonNode* hId = JsonCreateString(strId.Str());
-            JsonSetChild(hItem, "msg_id", hId);
-            JsonRelease(hId);
-            JsonRelease(hItem);
-            TClibStr strBody;
-            if (JsonToText(doc.GetRoot(), TRUE, strBody))
-                out.assign(strBody.Str(), static_cast<size_t>(strBody.GetLength()));
+    const char* pszType =
+        hType != nullptr && JsonGetType(hType) == JT_NUMBER ? JsonGetText(hType, TRUE) : nullptr;
+    if (pszType != nullptr && std::strcmp(pszType, "1") == 0) {
+        JsonNode* hContent = JsonGetChild(hPush, "content", FALSE);
+        TClibStr strObject;
+        const char* pszId = "";
+        const int nType = hContent != nullptr ? JsonGetType(hContent) : JT_NULL;
+        if (nType == JT_OBJECT || nType == JT_ARRAY) {
+            JsonToText(hContent, TRUE, strObject);
+            pszId = strObject.Str();
+        } else if (hContent != nullptr && nType != JT_NULL) {
+            pszId = JsonGetText(hContent, TRUE);
         }
+        {
+            const int nId = static_cast<int>(std::strlen(pszId));
+            // The compact form the core's writer gives [{"msg_id": text}],
+            // written directly.
+            std::vector<char> escaped(static_cast<size_t>(nId) * 6 + 16);
+            const int nEscaped = clibJsonEscapeN(pszId, nId, escaped.data(),
+                                                 static_cast<int>(escaped.size()), kCodePageGbk);
+            if (nEscaped >= 0) {
+                out.reserve(static_cast<size_t>(nEscaped) + 18);
+                out.append("[{\"msg_id\": \"");
+                out.append(escaped.data(), static_cast<size_t>(nEscaped));
+                out.append("\"}]");
+            }
+        }
+        JsonRelease(hContent);
     }
     JsonRelease(hType);
     JsonRelease(hPush);

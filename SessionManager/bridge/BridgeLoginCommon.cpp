@@ -18,7 +18,8 @@ std::string LoginAddress(int nType) {
     std::string strRaw = SessionMgr::Instance().GetInternetIP(nType);
     std::string strText;
     if (!platform::DecodeText(strRaw, platform::TextEncoding::kGb18030, &strText)) return {};
-    strText = strText.substr(0, strText.find(','));
+    const size_t nComma = strText.find(',');
+    if (nComma != std::string::npos) strText.erase(nComma);
     // The server's text goes into requests: only an address literal does.
     unsigned char abAddr[16];
     if (inet_pton(AF_INET, strText.c_str(), abAddr) == 1 ||
@@ -71,7 +72,7 @@ std::string BuildCheckUser(const CheckUserInput& in) {
     const bool bStored = !in.strStoredToken.empty();
     if (bStored) {
         strToken = in.strStoredToken;
-        strLoginType = "2";
+        strLoginType = std::string(1, '2');
         strSSOMode.clear();
     }
     IXCommon ix;

@@ -1,6 +1,7 @@
 #include "platform/desktop/TerminalSources.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -9,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <vector>
 
@@ -23,11 +23,14 @@ namespace {
 
 // At most 1 MiB of a file; "" when it cannot be read.
 std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    std::string data(1 << 20, '\0');
-    in.read(data.data(), static_cast<std::streamsize>(data.size()));
-    data.resize(static_cast<size_t>(in.gcount()));
+    std::string data;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return data;
+    char buf[16384];
+    ssize_t n;
+    while (data.size() < (1u << 20) && (n = read(fd, buf, sizeof(buf))) > 0)
+        data.append(buf, static_cast<size_t>(n));
+    close(fd);
     return data;
 }
 
@@ -81,10 +84,9 @@ Probe BlockSerials(const std::string& root) {
     std::vector<std::string> disks = Names(root + "sys/block");
     p.nSeen = disks.empty() ? 0 : 1;
     for (const std::string& d : disks) {
-        std::ifstream in(root + "sys/block/" + d + "/device/serial");
-        if (!in) continue;
-        std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        p.value = WithoutSpaces(Trim(s));
+        const std::string path = root + "sys/block/" + d + "/device/serial";
+        if (access(path.c_str(), R_OK) != 0) continue;
+        p.value = WithoutSpaces(Trim(ReadFile(path)));
         p.nStage = p.value.empty() ? 2 : 3;
         // Only the first one counts.
         return p;
