@@ -2,8 +2,11 @@
 // sessions against the user-service side of quote_peer ("ACL.checkuser"
 // answered from rows files, the request's rows journaled).
 #include <dirent.h>
+#include <unistd.h>
+
 #include <sys/stat.h>
 #include <atomic>
+#include <cstring>
 
 #include "BridgeFixture.h"
 #include "SessionManager/bridge/SessionMgr.h"
@@ -370,6 +373,26 @@ void ReadAll(const std::string& dir, std::string* pText, int* pnFiles) {
     closedir(d);
 }
 
+// Every file the process holds open in a "log" folder (deleted ones too).
+void ReadOpenLogs(std::string* pText) {
+    DIR* d = opendir("/proc/self/fd");
+    if (d == nullptr) return;
+    std::vector<std::string> fds;
+    while (dirent* e = readdir(d)) {
+        if (e->d_name[0] != '.') fds.emplace_back(e->d_name);
+    }
+    closedir(d);
+    for (const std::string& fd : fds) {
+        char szTarget[4096];
+        const std::string link = "/proc/self/fd/" + fd;
+        const ssize_t n = readlink(link.c_str(), szTarget, sizeof(szTarget) - 1);
+        if (n <= 0) continue;
+        szTarget[n] = '\0';
+        if (std::strstr(szTarget, "/log/") == nullptr) continue;
+        *pText += ScratchDir::Read(link);
+    }
+}
+
 // At the highest log level, the logins' passwords and tokens stay out of
 // the logs.
 TEST_F(BridgeMultiLoginsTest, NoSecretInTheLog) {
@@ -395,13 +418,16 @@ TEST_F(BridgeMultiLoginsTest, NoSecretInTheLog) {
     // The re-login carries the stored token.
     ASSERT_EQ(m_peer.Command("drop *"), "ok 2");
     ASSERT_TRUE(RunUntil([&] { return rec->calls.size() >= 4; }));
-    // The engine's log at its highest level, once it has written the
-    // connections (its lines reach the file a little later).
+    // The logs at their highest level, once the engine has written the
+    // connections (its lines reach the file a little later). The engine's
+    // log stays where the process first started it, so the log files the
+    // process holds open are read too.
     std::string text;
     ASSERT_TRUE(RunUntil([&] {
         text.clear();
         int nFiles = 0;
         ReadAll(Home() + "log/", &text, &nFiles);
+        ReadOpenLogs(&text);
         return text.find("Connect OK") != std::string::npos;
     }));
     for (const char* psz : {"SECRET", "T1", "T2"}) {
