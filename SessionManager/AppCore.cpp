@@ -8,6 +8,7 @@
 #include "SessionManager/CryptoService.h"
 #include "SessionManager/DataCache.h"
 #include "SessionManager/DataService_FW.h"
+#include "SessionManager/DataService_FWPush.h"
 #include "SessionManager/DataService_HQ.h"
 #include "SessionManager/DataService_Util.h"
 #include "SessionManager/FileSecurityMag.h"
@@ -331,8 +332,9 @@ void RegisterUtilServices(IAppCore* pAppCore) {
 }
 
 void RegisterFWServices(IAppCore* pAppCore) {
-    RegisterAll(pAppCore, std::array<const ServiceClassRecord*, 1>{
+    RegisterAll(pAppCore, std::array<const ServiceClassRecord*, 2>{
                               CSelfStockDS::GetClassRecord(),
+                              CPushMsgBackSvc::GetClassRecord(),
                           });
 }
 

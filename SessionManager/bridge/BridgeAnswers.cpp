@@ -112,7 +112,16 @@ CValue AnswerDict(const JobFacts& f, bool bRetryHalfCharacter) {
 }  // namespace
 
 struct SessionMgrBridge::HandlerRules {
-    enum Connect { kConnectCB, kTPSer, kTPSer2, kTPSerMulti, kTPSer2Multi };
+    enum Connect {
+        kConnectCB,
+        kTPSer,
+        kTPSer2,
+        kTPSerMulti,
+        kTPSer2Multi,
+        kTPMulti,
+        kQimMulti,
+        kTCMulti
+    };
     const char* pszName;
     Connect eConnect;
     bool bAnonymousLogin;
@@ -149,6 +158,28 @@ const R kTPJY{"OnTPJYNotify", R::kConnectCB, false,         false, false, false,
 const R kCTP{"OnCTPNotify", R::kConnectCB, true,    false, false,
              false,         false,         nullptr, false, kClassInetTQL | kClassRedirectRaw,
              false,         true,          false};
+// The multi-session handlers: the trading kind as the trading session's,
+// the generic kind as the quote session's without its job-type gate, the TC
+// kind as the broker trading sessions'.
+const R kTPMulti{
+    "OnTPMultiJYNotify", R::kTPMulti, false, false, false, false, false, nullptr, false,
+    kClassInetTQL,       false,       true,  false};
+const R kQimMulti{"OnQimMultiSessionNotify",
+                  R::kQimMulti,
+                  false,
+                  false,
+                  true,
+                  false,
+                  false,
+                  nullptr,
+                  true,
+                  kClassInetTQL | kClassRedirectRaw | kClassFile,
+                  true,
+                  true,
+                  true};
+const R kTCMulti{
+    "OnTCMultiJYNotify",           R::kTCMulti, false, false, false, false, true, nullptr, false,
+    kClassTC50 | kClassSecureLink, false,       false, false};
 const R kTPSer{"OnTPSerNotify", R::kTPSer, false,   false, false,
                false,           true,      nullptr, true,  kClassInetTQL | kClassFile,
                false,           true,      false};
@@ -220,6 +251,20 @@ void SessionMgrBridge::OnTPSer2MultiNotify(int nType) {
     Drain(nType, rules);
 }
 
+void SessionMgrBridge::OnTPMultiJYNotify(int nType) {
+    Drain(nType, kTPMulti);
+}
+
+void SessionMgrBridge::OnQimMultiSessionNotify(int nType) {
+    R rules = kQimMulti;
+    rules.pPush = &SessionMgrBridge::m_hqCB;
+    Drain(nType, rules);
+}
+
+void SessionMgrBridge::OnTCMultiJYNotify(int nType) {
+    Drain(nType, kTCMulti);
+}
+
 // The user-service logins act on these; until they are built the events
 // end here.
 void SessionMgrBridge::OnTPSerMultiConnected(CValue*, int) {}
@@ -256,6 +301,15 @@ void SessionMgrBridge::ConnectEvent(int nType, const HandlerRules& rules, CValue
             break;
         case HandlerRules::kTPSer2Multi:
             OnTPSer2MultiConnected(pValue, nType);
+            break;
+        case HandlerRules::kTPMulti:
+            OnTPMultiJYConnected(pValue, nType);
+            break;
+        case HandlerRules::kQimMulti:
+            OnQimMultiSessionConnected(pValue, nType);
+            break;
+        case HandlerRules::kTCMulti:
+            TCMultiConnectEvent(pValue, nType);
             break;
     }
 }
@@ -356,14 +410,30 @@ void SessionMgrBridge::Answer(int nType, const HandlerRules& rules, SessionMsg& 
     if (rules.bAbortLogin && f.nJobType == 2 && f.nErrType != 0 && msg.pSession != nullptr)
         msg.pSession->AbortLoginOperator();
     const std::string strKey = std::to_string(static_cast<int>(f.nJobData));
+    // True when the request number had a callback.
     auto deliver = [&](CValue& dict, bool bNeedResponds) {
         auto it = m_dictJobCB.find(strKey);
-        if (it == m_dictJobCB.end()) return;
+        if (it == m_dictJobCB.end()) return false;
         SessionCallParamPtr cb = it->second;
         // Off the table first: the callback may send the next request.
         m_dictJobCB.erase(it);
-        if (bNeedResponds && !cb->RespondsToSelector()) return;
+        if (bNeedResponds && !cb->RespondsToSelector()) return true;
         if (cb->Sel) cb->Sel(&dict, &cb->Param);
+        return true;
+    };
+    // A TC trading answer of -5 / 4 tells the window its account was logged
+    // out elsewhere, when the window asked for that.
+    auto tcKickout = [&](bool bFound) {
+        if (rules.eConnect != HandlerRules::kTCMulti || !bFound || !m_bCheckAnsIXErrorType ||
+            f.nErrCode != -5 || f.nErrType != 4)
+            return;
+        platform::INotificationPoster* pPoster = platform::GetNotificationPoster();
+        if (pPoster == nullptr) return;
+        CValue info = CValue::Dictionary();
+        info.Set("TC_KICKOUT_KEY_SESSIONID", CValue::Integer(nType));
+        if (std::optional<std::string> text = Gb18030(f.strErrInfo); text && !text->empty())
+            info.Set("ERR_INFO", CValue::Text(*text));
+        pPoster->PostNotification("MSG_TC_KICKOUT", info);
     };
     const std::string& c = f.strClass;
     if (c == "CTAJob_InetTQL" && (rules.nClasses & kClassInetTQL) != 0) {
@@ -382,7 +452,10 @@ void SessionMgrBridge::Answer(int nType, const HandlerRules& rules, SessionMsg& 
         const char* pszName = nullptr;
         pJob->Get("Name", &pszName);
         if (RouteLocal(nType, rules, Text(pszName), dict)) return;
-        deliver(dict, false);
+        // A generic session's calls are checked for a refusal of rights
+        // once their own callback has the answer.
+        if (deliver(dict, false) && rules.eConnect == HandlerRules::kQimMulti)
+            QimMultiSessionAuthCheck(nType, dict);
     } else if ((c == "CTAJob_Redirect" || c == "CTAJob_RAW") &&
                (rules.nClasses & kClassRedirectRaw) != 0) {
         if (m_dictJobCB.count(strKey) == 0) return;
@@ -408,7 +481,7 @@ void SessionMgrBridge::Answer(int nType, const HandlerRules& rules, SessionMsg& 
         CIXCommon* pResult = nullptr;
         pJob->Get("ResultSet", &pResult);
         if (pResult != nullptr) dict.Set("KEY_DATA", CValue::Text(GetIXString(pResult)));
-        deliver(dict, false);
+        tcKickout(deliver(dict, false));
     } else if ((rules.nClasses & kClassTC50) != 0 &&
                IsOneOf(c, {"CTAJob_TC50_MOBIX", "CTAJob_TC50_Login_MOBIX",
                            "CTAJob_TC50_SimpCall_MOBIX"})) {
@@ -418,7 +491,7 @@ void SessionMgrBridge::Answer(int nType, const HandlerRules& rules, SessionMsg& 
             if (std::optional<std::string> text = Gb18030(strBody))
                 dict.Set("KEY_DATA", CValue::Text(*text));
         }
-        deliver(dict, false);
+        tcKickout(deliver(dict, false));
     } else if ((rules.nClasses & kClassSecureLink) != 0 &&
                IsOneOf(c, {"CTAJob_5xhSSLShake", "CTAJob_5xhSSLTouch"})) {
         CValue dict = AnswerDict(f, true);

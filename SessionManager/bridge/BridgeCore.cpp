@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "SessionManager/bridge/SessionMgrBridge.h"
+#include "SessionManager/bridge/TerminalInfo.h"
 #include "platform/MainThread.h"
 #include "ui/util/BreedType.h"
 #include "ui/util/IXCommon.h"
@@ -32,6 +33,7 @@ bool SessionMgrBridge::Init(const std::string& strVersion) {
             if (pMain == nullptr || !pMain->IsMainThread()) return TClibStr();
             return TClibStr(SessionMgrBridge::InternetAddressOf(nType).c_str());
         };
+        InstallTerminalInfoHooks(&hooks);
         qim::mobile::CoreSetBridgeHooks(hooks);
         if (platform::IMainThread* pMain = platform::GetMainThread()) {
             std::weak_ptr<SessionMgrBridge> wSelf = weak_from_this();

@@ -145,6 +145,34 @@ public:
     // true when the session took it.
     bool SendJobOnSession(qim::mobile::ISession* pSession, qim::verav::IJob* pJob);
 
+    // Trading-session bookkeeping and what the logins ask of the sessions
+    // (SessionMgrLogins.cpp). LoginSuccess records the login on the client
+    // of that session name and commits it; nothing without such a client.
+    void LoginSuccess(const std::string& strSessionName, const char* pszUser, const char* pszUserID,
+                      const char* pszBranch, uint32_t nQSID);
+    // The engine client option "BranchID"; "CliType" with "FuncID_KHJY" 100
+    // and "InitQueryOn" 0. Nothing when the client or its session is missing.
+    void SetBranchID(const std::string& strSessionName, int nBranch);
+    void SetCliType(const std::string& strSessionName, int nCliType);
+    // An empty trade cache in place of the type's (none: nothing).
+    void ResetTradeCache(int nType);
+    // Whether the session of the type committed a login since it was made.
+    bool IsLoginOnce(int nType) const;
+    void AbortLoginOperatorSession(int nType);
+    // The local address the session reports ("" without a session).
+    std::string GetEthernetIp(int nType);
+    // The engine client option ("MachineInfo", "MobMachineInfo" or
+    // "MobileMachineInfoFmt") of the session of the type, as UTF-8.
+    std::string GetVeravMacInfo(int nType, const char* pszOption);
+    // Hands the GB18030 text to the session's engine client as
+    // "MachineInfoItem" or "MobileMachineInfo".
+    void SetMachineInfoItem(const std::string& strGb, int nType);
+    void SetMobMachineInfo(const std::string& strGb, int nType);
+    // A named call whose body carries a credential (a token): the engine
+    // logs it by its length only.
+    bool CallTQLSensitive(const std::string& strName, const std::string& strBody, unsigned nReqNo,
+                          int nType, int nJobType);
+
     // The request road: each builds a job on the session of the type, sends
     // it and releases it; true when the session took the job.
     bool CallTQL(const std::string& strName, const std::string& strBody, unsigned nReqNo, int nType,

@@ -59,6 +59,27 @@
 // GetCurentConnectAddr:, GetAllClusterID          GetCurentConnectAddr, GetAllClusterID
 // GetCfgAddr:, GetIXString:                       GetCfgAddr, GetIXString
 // OperateZXG:                                     OperateZXG
+// Trading bookkeeping (BridgeTrading.cpp): JYLoginSuccess:..., JYSetBranchID:,
+//   JYQuit:, TQLoginSuccess:..., TQQuit, TPJYLogin:..., TPJYSerLoginSuccess:...,
+//   TPJYQuit, GetTPJYCData:DataType:, ResetTPJYCData:, GetTPMultiSessionTyppe,
+//   GetSessionID_M:, TPJYLogin_M:..., TPJYSerLoginSuccess_M:..., GetZJZH_M[2]:,
+//   GetTPJYCData2:DataType:, TPJYQuit_M[2]:, CallTQL_M:..., CallTQLGBK_M:...
+//   under the same names.
+// Multi trading logins (BridgeMultiTrading.cpp): OnTPMultiJYNotify:,
+//   OnTPMultiJYConnected:Sessionid:, _TPJYLogin_M: (TPJYLoginSend_M),
+//   OnTPMultiJYLogin:Sessionid:, OnTPMultiJYQQLogin:Sessionid:,
+//   OnTPMultiJYFetchCacheData:Sessionid:, GetLoginZJZH: and the other getters.
+// Generic multi-sessions (BridgeQimMulti.cpp): GetQimMultiSessionTyppe,
+//   QimMultiSessionLogin[2]:..., OnQimMultiSessionNotify:,
+//   OnQimMultiSessionConnected:Sessionid:, QimMultiSessionSendCheckUser:,
+//   OnQimMultiSessionLogin:Sessionid:, QimMultiSessionLoginSuccess:...,
+//   QimMultiSessionQuit:, QimMultiSessionAuthCheck:Ans:.
+// TC multi sessions (BridgeTCMulti.cpp): GetTCMultiSessionType,
+//   TCJYConnectSession:ClusterID:, TCJYCall5xHCheck:..., TCJYCall5xHJob:...,
+//   TCJYLoginSuccess:..., TCJYSetBranchID:SessionID:, TCJYSetCliType:SessionID:,
+//   TCJYSessionQuit:, TCJYSetCheckAnsIXErrorType:, OnTCMultiJYNotify:.
+// Level-2 login (BridgeL2Login.cpp): HQL2Login:CallBackParam:ClusterID:,
+//   OnHQL2Connected:, HQL2SendCheckUser, OnHQL2Login:Option:, HQL2Quit.
 #pragma once
 
 #include <cstdint>
@@ -73,12 +94,14 @@
 #include "SessionManager/bridge/BridgeTypes.h"
 #include "SessionManager/bridge/SessionMgr.h"
 #include "platform/desktop/XmlDocument.h"
+#include "ui/util/TradeCacheSource.h"
 
 class CIXCommon;
 
 namespace qim::bridge {
 
-class SessionMgrBridge : public std::enable_shared_from_this<SessionMgrBridge> {
+class SessionMgrBridge : public std::enable_shared_from_this<SessionMgrBridge>,
+                         public ITradeCacheSource {
 public:
     SessionMgrBridge();
     ~SessionMgrBridge();
@@ -428,6 +451,101 @@ public:
     std::string GetInternetIP(int nType);
     static std::string InternetAddressOf(int nType);
     static std::string AddressLiteral(const std::string& strReported);
+    // --- Trading-session bookkeeping (BridgeTrading.cpp) -------------------------
+    void JYLoginSuccess(const std::string& strUser, const std::string& strUserID,
+                        const std::string& strBranch, uint64_t nQSID, int nType);
+    void JYSetBranchID(uint64_t nBranch, int nType);
+    void JYQuit(int nType);
+    void TQLoginSuccess(const std::string& strUser, const std::string& strUserID,
+                        const std::string& strBranch, uint64_t nQSID);
+    void TQQuit();
+    long TPJYLogin(const std::string& strName, const std::string& strOption,
+                   SessionCallParamPtr cb);
+    void TPJYSerLoginSuccess(const std::string& strUser, const std::string& strUserID,
+                             const std::string& strBranch, uint64_t nQSID);
+    void TPJYQuit();
+    // The trade cache of the session type (null: none); the interface's data
+    // sets read and fill it.
+    CWtCache* GetTPJYCData(int32_t nType, int64_t nDataType) override;
+    void ResetTPJYCData(int nType);
+    int64_t GetTPMultiSessionTyppe() const;
+    // -1 when no multi trading session has the name.
+    int64_t GetSessionID_M(const std::string& strSessionName) const;
+    // The new session id, or 0 when nothing was started. The fetch-cache
+    // parameter: a dictionary of field id (decimal text) to text, or null.
+    int64_t TPJYLogin_M(const std::string& strPrefix, const std::string& strOption,
+                        SessionCallParamPtr cb, const std::string& strClusterID,
+                        const std::string& strSessionName,
+                        const CValue& fetchCacheParam = CValue());
+    void TPJYSerLoginSuccess_M(int64_t nType, const std::string& strUser,
+                               const std::string& strUserID, const std::string& strBranch,
+                               uint64_t nQSID);
+    std::optional<std::string> GetZJZH_M2(int64_t nType) const;
+    std::optional<std::string> GetZJZH_M(const std::string& strSessionName) const;
+    CWtCache* GetTPJYCData2(const std::string& strSessionName, int64_t nDataType) override;
+    void TPJYQuit_M2(int64_t nType);
+    void TPJYQuit_M(const std::string& strSessionName);
+    long CallTQL_M(const std::string& strName, const std::string& strOption,
+                   const std::string& strSessionName, SessionCallParamPtr cb);
+    long CallTQLGBK_M(const std::string& strName, const std::string& strOption,
+                      const std::string& strSessionName, SessionCallParamPtr cb);
+
+    // --- Multi trading logins (BridgeMultiTrading.cpp) ----------------------------
+    void OnTPMultiJYNotify(int nType);
+    void OnTPMultiJYConnected(CValue* pError, int nSession);
+    bool TPJYLoginSend_M(int nSession);
+    void OnTPMultiJYLogin(CValue* pAnswer, CValue* pSession);
+    void OnTPMultiJYQQLogin(CValue* pAnswer, CValue* pSession);
+    void OnTPMultiJYFetchCacheData(CValue* pAnswer, CValue* pSession);
+    std::optional<std::string> GetLoginZJZH(int nSession);
+    std::optional<std::string> GetResultZJZH(int nSession);
+    std::optional<std::string> GetLoginUserID(int nSession);
+    std::optional<std::string> GetLoginPwd(int nSession);
+    std::optional<std::string> GetLogin1292(int nSession);
+    std::optional<std::string> GetLogin1210(int nSession);
+
+    // --- Generic multi-sessions (BridgeQimMulti.cpp) --------------------------------
+    int64_t GetQimMultiSessionTyppe() const;
+    // The session id, or 0.
+    int64_t QimMultiSessionLogin(const CValue& option, SessionCallParamPtr cb,
+                                 const std::string& strClusterID);
+    int64_t QimMultiSessionLogin2(const CValue& option, SessionCallParamPtr cb,
+                                  const std::string& strClusterID, int32_t nSession);
+    void OnQimMultiSessionNotify(int nType);
+    void OnQimMultiSessionConnected(CValue* pError, int nSession);
+    bool QimMultiSessionSendCheckUser(int nSession);
+    void OnQimMultiSessionLogin(CValue* pAnswer, CValue* pSession);
+    void QimMultiSessionLoginSuccess(int nSession, const std::string& strQimID,
+                                     const std::string& strUserID, const std::string& strBranch,
+                                     uint32_t nQSID);
+    void QimMultiSessionQuit(int nSession);
+    void QimMultiSessionAuthCheck(int nSession, const CValue& answer);
+
+    // --- TC multi trading sessions (BridgeTCMulti.cpp) ------------------------------
+    int64_t GetTCMultiSessionType() const;
+    // The id, or 0 (connect failed, or no id below 3000 free).
+    int64_t TCJYConnectSession(SessionCallParamPtr cb, const std::string& strClusterID);
+    long TCJYCall5xHCheck(uint64_t nFuncID, const std::string& strData, int nSession,
+                          SessionCallParamPtr cb, int nStage = 0);
+    long TCJYCall5xHJob(uint64_t nFuncID, const std::string& strData, int nSession,
+                        SessionCallParamPtr cb);
+    void TCJYLoginSuccess(const std::optional<std::string>& strUser, const std::string& strUserID,
+                          const std::string& strBranch, uint64_t nQSID, int nSession);
+    void TCJYSetBranchID(uint64_t nBranch, int nSession);
+    void TCJYSetCliType(const std::string& strCliType, int nSession);
+    void TCJYSessionQuit(int nSession);
+    void TCJYSetCheckAnsIXErrorType(bool b) { m_bCheckAnsIXErrorType = b; }
+    void OnTCMultiJYNotify(int nType);
+    // A connection event of a TC session: its connect callback with the error
+    // text (or nil) and the id.
+    void TCMultiConnectEvent(CValue* pError, int nSession);
+
+    // --- Level-2 quote login (BridgeL2Login.cpp) ------------------------------------
+    bool HQL2Login(const CValue& option, SessionCallParamPtr cb, const std::string& strClusterID);
+    void OnHQL2Connected(CValue* pError, CValue* pParam);
+    long HQL2SendCheckUser();
+    void OnHQL2Login(CValue* pAnswer, CValue* pParam);
+    void HQL2Quit();
 
     // The rules of one handler (which kinds, classes and names it takes).
     struct HandlerRules;
@@ -513,6 +631,10 @@ private:
     std::unique_ptr<UserLoginRecord> m_pTPSerLogin;   // null: no type-6 login under way
     std::unique_ptr<UserLoginRecord> m_pTPSer2Login;  // null: no type-7 login under way
     std::optional<int64_t> m_lastTPSerLoginOKTime;    // wall seconds of the last type-6 login
+    // The login records of the multi-session kinds (BridgeMultiSessions.h).
+    struct MultiSessions;
+    std::shared_ptr<MultiSessions> m_pMulti;
+    MultiSessions& Multi();
 };
 
 }  // namespace qim::bridge

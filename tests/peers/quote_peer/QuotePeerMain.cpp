@@ -56,7 +56,9 @@
 //                        the files of DIR (QuotePeerFiles.h; F one of md5,
 //                        short, overlong, flip)
 // Raw command 10003 (the symbol search) takes the answer of "func 10003".
-// Optionally with delay=MS: the answer (or the drop) comes MS milliseconds
+// error=CODE may be followed by errtext=HEX, the error text's bytes in hex
+// in place of kRuleErrorText;
+// optionally with delay=MS: the answer (or the drop) comes MS milliseconds
 // later while the connection goes on reading; with zip, a hex= or text=
 // answer goes zlib-compressed. A call or function without a
 // line of its own takes the "*" line, else the built-in answer: kLoginAnswer
@@ -204,7 +206,8 @@ bool Connection::AnswerNow(const InetHeader& h, const Rule& rule, const std::str
         case Rule::kBytes:
             return Send(h, "", rule.bytes, rule.bZip ? kZlibCompress : 0);
         case Rule::kError:
-            return SendError(h, rule.nCode, kRuleErrorText);
+            return SendError(h, rule.nCode,
+                             rule.errorText.empty() ? kRuleErrorText : rule.errorText);
         case Rule::kSilent:
             return true;
         case Rule::kDrop:

@@ -194,6 +194,10 @@ bool Scenario::ParseRule(const std::vector<std::string>& words, size_t nFirst, R
             pRule->bZip = true;
             continue;
         }
+        if (key == "errtext" && !peer::FromHex(value).empty()) {
+            pRule->errorText = peer::FromHex(value);
+            continue;
+        }
         if (bAction) {
             *pError = "more than one answer: " + words[i];
             return false;

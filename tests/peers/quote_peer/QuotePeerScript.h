@@ -43,11 +43,12 @@ struct Rule {
     // file named in bytes (QuotePeerFiles.h, RowsAnswer).
     enum Action { kEcho, kBytes, kError, kSilent, kDrop, kIX, kQuote, kFiles, kRows };
     Action action = kEcho;
-    std::string bytes;  // the answer of kBytes
-    int32_t nCode = 0;  // the code of kError and kIX
-    int nDelayMs = 0;   // the answer (or the drop) waits this long
-    std::string fault;  // kFiles: "", "md5", "short", "overlong" or "flip"
-    bool bZip = false;  // kBytes: the answer goes zlib-compressed
+    std::string bytes;      // the answer of kBytes
+    int32_t nCode = 0;      // the code of kError and kIX
+    int nDelayMs = 0;       // the answer (or the drop) waits this long
+    std::string fault;      // kFiles: "", "md5", "short", "overlong" or "flip"
+    std::string errorText;  // kError: the text (empty: kRuleErrorText)
+    bool bZip = false;      // kBytes: the answer goes zlib-compressed
 };
 
 // One listener: a host of a cluster.

@@ -1,0 +1,113 @@
+// What the multi-session logins share: the internet address a login text
+// may carry, the user check of the generic and level-2 logins, its rights
+// and reconnect rules, and the outcome records.
+#include <arpa/inet.h>
+
+#include <ctime>
+
+#include "SessionManager/bridge/BridgeMultiSessions.h"
+#include "platform/Clock.h"
+#include "platform/TextConv.h"
+#include "ui/util/IXCommon.h"
+#include "ui/util/QimQsCfg.h"
+#include "ui/util/TextCodec.h"
+
+namespace qim::bridge {
+
+std::string LoginAddress(int nType) {
+    std::string strRaw = SessionMgr::Instance().GetInternetIP(nType);
+    std::string strText;
+    if (!platform::DecodeText(strRaw, platform::TextEncoding::kGb18030, &strText)) return {};
+    const size_t nComma = strText.find(',');
+    if (nComma != std::string::npos) strText.erase(nComma);
+    // The server's text goes into requests: only an address literal does.
+    unsigned char abAddr[16];
+    if (inet_pton(AF_INET, strText.c_str(), abAddr) == 1 ||
+        inet_pton(AF_INET6, strText.c_str(), abAddr) == 1)
+        return strText;
+    return {};
+}
+
+std::string WithLoginAddress(std::string strText, int nType) {
+    if (strText.find(kAddressPlaceholder) == std::string::npos) return strText;
+    ReplaceAll(strText, kAddressPlaceholder, LoginAddress(nType));
+    return strText;
+}
+
+std::string OptionText(const CValue& option, const char* pszKey) {
+    const CValue* p = option.IsDictionary() ? option.Find(pszKey) : nullptr;
+    if (p == nullptr) return {};
+    if (p->Kind() == platform::ValueKind::kText) return p->AsText();
+    if (p->Kind() == platform::ValueKind::kInteger) return std::to_string(p->AsInteger());
+    return {};
+}
+
+bool ReconnectAllowed(const std::optional<int64_t>& lastLogin) {
+    if (!lastLogin) return true;
+    const std::optional<std::string> flag = QimQsCfg::sharedInstance().GetValue(
+        "Frame", "UseResetReconnectFlag", platform::TextEncoding::kUtf8);
+    if (!flag || std::atoi(flag->c_str()) <= 0) return true;
+    const time_t now = static_cast<time_t>(platform::CurrentClock().WallSeconds());
+    const time_t then = static_cast<time_t>(*lastLogin);
+    tm tmNow{}, tmThen{};
+    localtime_r(&now, &tmNow);
+    localtime_r(&then, &tmThen);
+    // Only the day of the month counts, as the servers expect.
+    return tmNow.tm_mday == tmThen.tm_mday;
+}
+
+bool HasCheckRights(const std::string& strLoginType, const std::string& strRightEx) {
+    return strLoginType == "99" || strRightEx.find_first_of("SZKOG") != std::string::npos;
+}
+
+std::string BuildCheckUser(const CheckUserInput& in) {
+    const CValue& o = *in.pOption;
+    std::string strToken = OptionText(o, "TOKEN");
+    std::string strOID = OptionText(o, "OID");
+    std::string strLoginType = OptionText(o, "LOGINTYPE");
+    std::string strSSOMode = OptionText(o, "SSOMODE");
+    const std::string strDevice = OptionText(o, "DEVICETOKEN");
+    const std::string strQSID = OptionText(o, "QSID");
+    if (!in.strStoredOID.empty()) strOID = in.strStoredOID;
+    const bool bStored = !in.strStoredToken.empty();
+    if (bStored) {
+        strToken = in.strStoredToken;
+        strLoginType = std::string(1, '2');
+        strSSOMode.clear();
+    }
+    IXCommon ix;
+    if (ix.WriteInit("ACL.checkuser", 4096) == 0) return {};
+    ix.SetItemValue("LoginType", strLoginType, 0);
+    ix.SetItemValue("Token", strToken, 0);
+    ix.SetItemValue("MobileMachineInfo", OptionText(o, "MMINFO"), 0);
+    if (!strSSOMode.empty()) ix.SetItemValue("SSOMode", strSSOMode, 0);
+    if (!strQSID.empty()) ix.SetItemValue("InputQSID", strQSID, 0);
+    ix.SetItemValue("OID", strOID, 0);
+    ix.SetItemValue("PTYPE", std::string(strDevice.empty() ? "-1" : "2"), 0);
+    ix.SetItemValue("PTOKEN", strDevice, 0);
+    ix.SetItemValue("CHANNEL", std::string("2"), 0);
+    if (bStored) {
+        if (in.bReconnect) ix.SetItemValue("Reconnect", std::string("1"), 0);
+        ix.SetItemValue("NotUpdateDevice", std::string("1"), 0);
+    }
+    ix.AddEOL();
+    ix.SetEOR();
+    return ix.GetIXStr(platform::TextEncoding::kUtf8).value_or("");
+}
+
+CValue OutcomeDict(int nCode, const std::string& strInfo) {
+    CValue dict = CValue::Dictionary();
+    dict.Set("ERR_CODE", CValue::Integer(nCode));
+    dict.Set("ERR_TYPE", CValue::Integer(nCode));
+    dict.Set("ERR_INFO", CValue::Text(strInfo));
+    return dict;
+}
+
+void CallRecord(const SessionCallParamPtr& cb, CValue& dict) {
+    if (cb == nullptr || !cb->RespondsToSelector()) return;
+    // The record may be dropped by its own callback: keep it for the call.
+    SessionCallParamPtr keep = cb;
+    keep->Sel(&dict, &keep->Param);
+}
+
+}  // namespace qim::bridge

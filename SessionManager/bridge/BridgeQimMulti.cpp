@@ -1,0 +1,157 @@
+// The generic multi-sessions: further core sessions to any cluster, each
+// logged in with the server's user check. Every outcome (refused rights,
+// kick-outs, lost links) goes to the login callback with the session id; a
+// session whose link comes back checks the user again with the stored token.
+#include "SessionManager/XLog.h"
+#include "SessionManager/bridge/BridgeMultiSessions.h"
+#include "platform/Clock.h"
+#include "ui/util/IXCommon.h"
+
+namespace qim::bridge {
+
+namespace {
+
+SessionMgr& Mgr() {
+    return SessionMgr::Instance();
+}
+
+constexpr int kQimMultiBase = 5000;
+
+}  // namespace
+
+int64_t SessionMgrBridge::GetQimMultiSessionTyppe() const {
+    if (m_pMulti == nullptr) return kQimMultiBase;
+    return FirstFreeId(m_pMulti->m_dictQimMultiConnectCB, kQimMultiBase);
+}
+
+int64_t SessionMgrBridge::QimMultiSessionLogin(const CValue& option, SessionCallParamPtr cb,
+                                               const std::string& strClusterID) {
+    const int nSession = static_cast<int>(GetQimMultiSessionTyppe());
+    MultiSessions::QimMultiSessionRecord rec;
+    rec.option = option.IsDictionary() ? option.DeepCopy() : CValue::Dictionary();
+    rec.cb = std::move(cb);
+    Multi().m_dictQimMultiConnectCB[nSession] = std::move(rec);
+    // The record stays when the connect fails, so the id is not given out
+    // again until the session is quit.
+    return Mgr().ConnectSession(shared_from_this(), &SessionMgrBridge::OnQimMultiSessionNotify,
+                                nSession, strClusterID)
+               ? nSession
+               : 0;
+}
+
+int64_t SessionMgrBridge::QimMultiSessionLogin2(const CValue& option, SessionCallParamPtr cb,
+                                                const std::string& strClusterID, int32_t nSession) {
+    if (Multi().m_dictQimMultiConnectCB.count(nSession) != 0) return nSession;
+    return QimMultiSessionLogin(option, std::move(cb), strClusterID);
+}
+
+void SessionMgrBridge::OnQimMultiSessionConnected(CValue* pError, int nSession) {
+    if (pError == nullptr) {
+        QimMultiSessionSendCheckUser(nSession);
+        return;
+    }
+    auto& records = Multi().m_dictQimMultiConnectCB;
+    auto it = records.find(nSession);
+    SessionCallParamPtr cb = it != records.end() ? it->second.cb : nullptr;
+    const std::string strText = pError->AsText();
+    CValue dict;
+    bool bQuit = true;
+    if (strText == "E_PKickout") {
+        dict = OutcomeDict(kKickedOut, strText);
+    } else if (Mgr().IsLoginOnce(nSession)) {
+        dict = OutcomeDict(kLinkLost, strText);
+        bQuit = false;
+    } else {
+        dict = OutcomeDict(kConnectFailed, strText);
+        dict.Set("CON_ERR", CValue::Integer(0));
+    }
+    dict.Set("KEY_SESSIONID", CValue::Integer(nSession));
+    CallRecord(cb, dict);
+    if (bQuit) QimMultiSessionQuit(nSession);
+}
+
+bool SessionMgrBridge::QimMultiSessionSendCheckUser(int nSession) {
+    auto& records = Multi().m_dictQimMultiConnectCB;
+    auto it = records.find(nSession);
+    if (it == records.end()) return false;
+    CheckUserInput in;
+    in.pOption = &it->second.option;
+    in.strStoredToken = it->second.strToken;
+    in.strStoredOID = it->second.strOID;
+    in.bReconnect = ReconnectAllowed(it->second.loginTime);
+    const std::string strBody = WithLoginAddress(BuildCheckUser(in), nSession);
+    return LoginTQLGBK(
+               "ACL.checkuser", strBody, nSession,
+               SessionCallParam::Make(shared_from_this(), &SessionMgrBridge::OnQimMultiSessionLogin,
+                                      CValue::Integer(nSession))) != 0;
+}
+
+void SessionMgrBridge::OnQimMultiSessionLogin(CValue* pAnswer, CValue* pParam) {
+    const int nSession = pParam != nullptr ? static_cast<int>(pParam->AsInteger()) : 0;
+    if (pAnswer == nullptr) return;
+    auto& records = Multi().m_dictQimMultiConnectCB;
+    auto it = records.find(nSession);
+    if (it == records.end()) return;
+    CValue dict = pAnswer->DeepCopy();
+    bool bFailed = true;
+    if (pAnswer->Get("ERR_CODE").AsInteger() == 0) {
+        const CValue* pData = pAnswer->Find("KEY_DATA");
+        IXCommon ix;
+        ix.ReadInitIXStr("checkuser", pData != nullptr ? pData->AsText() : std::string());
+        if (ix.GetReturnNo() == 0) {
+            ix.MoveToLine(1);
+            auto value = [&](const char* pszKey) {
+                return ix.GetItemValue(pszKey, 0, platform::TextEncoding::kUtf8, 1024);
+            };
+            if (OptText token = value("Token")) it->second.strToken = *token;
+            if (OptText oid = value("OID")) it->second.strOID = *oid;
+            // Rights before the commit: a user without them gets no user
+            // folder and does not become the current user.
+            if (HasCheckRights(OptionText(it->second.option, "LOGINTYPE"),
+                               value("RightEx").value_or(""))) {
+                const std::string strQimID = value("QIMID").value_or("");
+                QimMultiSessionLoginSuccess(
+                    nSession, strQimID, strQimID, value("YYB").value_or(""),
+                    static_cast<uint32_t>(std::atoll(value("QSID").value_or("0").c_str())));
+                it->second.loginTime = platform::CurrentClock().WallSeconds();
+                bFailed = false;
+            } else {
+                dict.Set("ERR_CODE", CValue::Integer(kNoRights));
+                dict.Set("ERR_TYPE", CValue::Integer(kNoRights));
+                dict.Set("ERR_INFO", CValue::Text(kNoRightsText));
+            }
+        }
+    }
+    dict.Set("KEY_SESSIONID", CValue::Integer(nSession));
+    SessionCallParamPtr cb = it->second.cb;
+    CallRecord(cb, dict);
+    if (bFailed) QimMultiSessionQuit(nSession);
+}
+
+void SessionMgrBridge::QimMultiSessionLoginSuccess(int nSession, const std::string& strQimID,
+                                                   const std::string& strUserID,
+                                                   const std::string& strBranch, uint32_t nQSID) {
+    Mgr().LoginSuccess("QimMultiSession" + std::to_string(nSession - kQimMultiBase),
+                       strQimID.c_str(), strUserID.c_str(), strBranch.c_str(), nQSID);
+}
+
+void SessionMgrBridge::QimMultiSessionQuit(int nSession) {
+    if (m_pMulti == nullptr || m_pMulti->m_dictQimMultiConnectCB.erase(nSession) == 0) return;
+    Mgr().QuitSession(nSession);
+}
+
+void SessionMgrBridge::QimMultiSessionAuthCheck(int nSession, const CValue& answer) {
+    const std::string strInfo = answer.Get("ERR_INFO").AsText();
+    if (strInfo.find(kUserNoRightsText) == std::string::npos) return;
+    auto& records = Multi().m_dictQimMultiConnectCB;
+    auto it = records.find(nSession);
+    if (it != records.end()) {
+        CValue dict = OutcomeDict(kNoRights, strInfo);
+        dict.Set("KEY_SESSIONID", CValue::Integer(nSession));
+        SessionCallParamPtr cb = it->second.cb;
+        CallRecord(cb, dict);
+    }
+    QimMultiSessionQuit(nSession);
+}
+
+}  // namespace qim::bridge
