@@ -1,8 +1,6 @@
 // What the multi-session logins share: the internet address a login text
 // may carry, the user check of the generic and level-2 logins, its rights
 // and reconnect rules, and the outcome records.
-#include <arpa/inet.h>
-
 #include <ctime>
 
 #include "SessionManager/bridge/BridgeMultiSessions.h"
@@ -14,19 +12,8 @@
 
 namespace qim::bridge {
 
-std::string LoginAddress(int nType) {
-    std::string strRaw = SessionMgr::Instance().GetInternetIP(nType);
-    std::string strText;
-    if (!platform::DecodeText(strRaw, platform::TextEncoding::kGb18030, &strText)) return {};
-    const size_t nComma = strText.find(',');
-    if (nComma != std::string::npos) strText.erase(nComma);
-    // The server's text goes into requests: only an address literal does.
-    unsigned char abAddr[16];
-    if (inet_pton(AF_INET, strText.c_str(), abAddr) == 1 ||
-        inet_pton(AF_INET6, strText.c_str(), abAddr) == 1)
-        return strText;
-    return {};
-}
+// The server's text goes into requests: only an address literal does.
+std::string LoginAddress(int nType) { return SessionMgrBridge::InternetAddressOf(nType); }
 
 std::string WithLoginAddress(std::string strText, int nType) {
     if (strText.find(kAddressPlaceholder) == std::string::npos) return strText;

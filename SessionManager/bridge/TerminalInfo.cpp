@@ -377,7 +377,6 @@ std::string TerminalInfo::GetMachineInfo(const std::string& strPhone, const std:
 }
 
 void InstallTerminalInfoHooks(qim::mobile::SCoreBridgeHooks* pHooks) {
-    pHooks->fnInternetIP = [](int nType) { return TClibStr(Gb18030(LoginAddress(nType)).c_str()); };
     pHooks->fnCompileDate = [] { return TClibStr(TerminalInfo::GetCompileDate2().c_str()); };
     pHooks->fnMachineInfo = [](const char* pszPhone, const char* pszUdid, const char* pszToken,
                                const char* pszQsbs, const char* pszVersion,
