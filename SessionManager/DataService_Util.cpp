@@ -786,6 +786,18 @@ void CShortLink::Exit() {
         pSession->Exit(true);
         pSession->Release();
     }
+    // The exiting session tells this link nothing more.
+    DropSelfRef();
+}
+
+void CShortLink::DropSelfRef() {
+    bool bDrop = false;
+    {
+        CAutoLock lock(&m_csLock);
+        bDrop = m_bSelfRef;
+        m_bSelfRef = false;
+    }
+    if (bDrop) Release();
 }
 
 IJob* CShortLink::CreateLinkJob(IJob* pSource) {
@@ -925,18 +937,13 @@ void CShortLink::OnTPLinkAns(const SessionMsg& msg) {
                 m_bConnectPending = false;
             }
             AnswerPendingError("\xc1\xb4\xbd\xd3\xcd\xcb\xb3\xf6");  // 链接退出
+            DropSelfRef();
             break;
         }
         case SMK_JobAnswer: {
             if (CMoreLinkSvc* pOwner = TakeOwner()) pOwner->OnTPLinkAns(this, msg);
             FinishJob(msg, true);
-            bool bDrop = false;
-            {
-                CAutoLock lock(&m_csLock);
-                bDrop = m_bSelfRef;
-                m_bSelfRef = false;
-            }
-            if (bDrop) Release();
+            DropSelfRef();
             break;
         }
         case SMK_Disconnected: {
@@ -1116,6 +1123,10 @@ CMoreLinkSvc::~CMoreLinkSvc() {
     }
     for (CShortLink* pLink : links)
         pLink->DetachOwner();
+    // A request still in flight on a link would keep it, its session and so
+    // the engine alive after the core stops: its answer has nowhere to go.
+    for (CShortLink* pLink : links)
+        pLink->DropSelfRef();
     for (CShortLink* pLink : links)
         pLink->Release();
     if (m_pMainSession != nullptr) m_pMainSession->Release();
@@ -1141,30 +1152,30 @@ void CMoreLinkSvc::SetUpPool() {
     if (nHost == 0 && pVerav != nullptr) {
         TClibStr strText = pVerav->GetCfgText();
         CXML xml("TAEngine", kCodePage);
-        if (xml.LoadFromBuffer(strText.Str(), strText.GetLength(), kCodePage)) {
-            HXMLITEM hGroup = xml.FindByPath("//TAEngine/ClusterGroup");
-            for (HXMLITEM hCluster = xml.FindChild(hGroup, "Cluster"); hCluster != nullptr;
-                 hCluster = xml.NextSibling(hCluster)) {
-                const char* pszName = xml.ItemName(hCluster);
-                const char* pszID = xml.GetAttribute(hCluster, "ID");
-                if (pszName == nullptr || std::strcmp(pszName, "Cluster") != 0 ||
-                    pszID == nullptr || m_strClusterID != pszID)
-                    continue;
-                std::vector<HXMLITEM> hosts;
-                for (HXMLITEM hHost = xml.FindChild(hCluster, "Host"); hHost != nullptr;
-                     hHost = xml.NextSibling(hHost)) {
-                    const char* pszHostName = xml.ItemName(hHost);
-                    if (pszHostName != nullptr && std::strcmp(pszHostName, "Host") == 0)
-                        hosts.push_back(hHost);
-                }
-                if (!hosts.empty()) {
-                    std::srand(static_cast<unsigned>(NowSec()));
-                    const char* pszHost = xml.GetAttribute(
-                        hosts[static_cast<size_t>(std::rand()) % hosts.size()], "ID");
-                    nHost = pszHost != nullptr ? std::atoi(pszHost) : 0;
-                }
-                break;
+        HXMLITEM hGroup = nullptr;
+        if (strText.GetLength() > 0 &&
+            xml.LoadFromBuffer(strText.Str(), strText.GetLength(), kCodePage))
+            hGroup = xml.FindPath(nullptr, "TAEngine/ClusterGroup");
+        for (HXMLITEM hCluster = hGroup != nullptr ? hGroup->m_pChild : nullptr;
+             hCluster != nullptr; hCluster = hCluster->m_pNext) {
+            const char* pszName = xml.ItemName(hCluster);
+            const char* pszID = xml.GetAttribute(hCluster, "ID");
+            if (pszName == nullptr || std::strcmp(pszName, "Cluster") != 0 || pszID == nullptr ||
+                m_strClusterID != pszID)
+                continue;
+            std::vector<HXMLITEM> hosts;
+            for (HXMLITEM hHost = hCluster->m_pChild; hHost != nullptr; hHost = hHost->m_pNext) {
+                const char* pszHostName = xml.ItemName(hHost);
+                if (pszHostName != nullptr && std::strcmp(pszHostName, "Host") == 0)
+                    hosts.push_back(hHost);
             }
+            if (!hosts.empty()) {
+                std::srand(static_cast<unsigned>(NowSec()));
+                const char* pszHost =
+                    xml.GetAttribute(hosts[static_cast<size_t>(std::rand()) % hosts.size()], "ID");
+                nHost = pszHost != nullptr ? std::atoi(pszHost) : 0;
+            }
+            break;
         }
     }
     m_strHostID = std::to_string(nHost);
@@ -1237,6 +1248,11 @@ int CMoreLinkSvc::GetLinkCount() {
 int CMoreLinkSvc::GetLastAverage() {
     CAutoLock lock(&m_csLock);
     return m_nLastAverage;
+}
+
+std::string CMoreLinkSvc::GetHostID() {
+    CAutoLock lock(&m_csLock);
+    return m_strHostID;
 }
 
 bool CMoreLinkSvc::IsListedCall(IJob* pJob) {

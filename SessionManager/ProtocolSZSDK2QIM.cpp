@@ -612,7 +612,9 @@ int CProtocolSZSDK2QIMSrc::OnSendBefore(ISession* pSession, HookEvent* pEvent) {
         SetMember(hRoot, "JobID", JsonCreateUInt64(nJobID));
         TClibStr strText;
         JsonToText(hRoot, TRUE, strText);
-        PostLocalNotify(strText.Str(), "ProtocolSZSDK2QIMSrc", "0", 0, "", false);
+        // On the request's own session: the instance the maintenance service
+        // makes is process-wide and has no client session.
+        PostLocalNotifyOn(pSession, strText.Str(), "ProtocolSZSDK2QIMSrc", "0", 0, "", false);
         return 1;
     }
     if (nFunc != 4650 && nFunc != 4651) return 0;
