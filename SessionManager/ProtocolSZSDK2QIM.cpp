@@ -445,6 +445,7 @@ private:
             ++m_p;
             SkipWhite();
             std::vector<double> values;
+            values.reserve(kLevelsReserve);
             if (*m_p != ']') {
                 for (;;) {
                     Scalar element;
@@ -482,6 +483,7 @@ private:
         }
     }
 
+    static constexpr size_t kLevelsReserve = 16;  // ten levels a side, as a rule
     static constexpr std::pair<const char*, int> kArrays[] = {
         {"buyPrices", 0}, {"buyVolumes", 1}, {"sellPrices", 2}, {"sellVolumes", 3}};
     static constexpr std::pair<const char*, double L2SnapValues::*> kScalars[] = {

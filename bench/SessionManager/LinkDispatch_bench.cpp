@@ -18,6 +18,7 @@
 #include "SessionManager/DataService_Util.h"
 #include "SessionManager/SessionManager.h"
 #include "SessionManager/XLog.h"
+#include "net/engine/TAEngine.h"
 #include "net/engine/base/PacketKey.h"
 #include "tests/support/QuotePeer.h"
 #include "tests/support/ScratchAppInfo.h"

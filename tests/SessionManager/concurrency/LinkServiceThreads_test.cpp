@@ -89,11 +89,12 @@ TEST_F(CoreRoadTest, LinkServiceCarriesRequestsWhilePagesChangeAndLinksAreCleane
     // Quiet again: a request is still answered.
     pLink->SetOpt("OneStockEnd", "600000", 1);
     send(4680, "600001", 999);
+    bool bAnswered = false;  // the condition is asked again after it held
     EXPECT_TRUE(WaitUntil([&] {
         TakenMsg taken;
-        while (PopOne(&taken))
-            if (taken.nJobData == 999 && taken.nKind == SMK_JobAnswer) return true;
-        return false;
+        while (!bAnswered && PopOne(&taken))
+            bAnswered = taken.nJobData == 999 && taken.nKind == SMK_JobAnswer;
+        return bAnswered;
     }));
 }
 
