@@ -3,6 +3,7 @@
 // subscriptions.
 #include "SessionManager/HQDataMaintain.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -198,7 +199,7 @@ CHQDataMaintainSvr::CHQDataMaintainSvr(IMBClient* pClient, IAppCore* pAppCore)
 
 CHQDataMaintainSvr::~CHQDataMaintainSvr() {
     if (m_bUseHQDataMaintain && GetAppCore() != nullptr) GetAppCore()->DelGlobalEventHook(this);
-    std::map<std::string, CMaintainData*> stocks;
+    decltype(m_mapStocks) stocks;
     ISession* pSession = nullptr;
     {
         CAutoLock lock(&m_lock);
@@ -268,8 +269,21 @@ void CHQDataMaintainSvr::PostHQNotify(const char* pszName, const char* pszErrInf
 }
 
 CMaintainData* CHQDataMaintainSvr::FindStock(const char* pszCode, int nSetcode) {
+    // The key in a buffer of ours: this runs for every quote request.
+    char szKey[kHQCodeSize + 16];
+    size_t nCode = 0;
+    while (pszCode != nullptr && nCode <= kHQCodeSize && pszCode[nCode] != '\0')
+        ++nCode;
+    if (nCode > kHQCodeSize) return FindStockByKey(KeyOf(pszCode, nSetcode));
+    std::memcpy(szKey, pszCode, nCode);
+    szKey[nCode] = ',';
+    const std::to_chars_result r = std::to_chars(szKey + nCode + 1, szKey + sizeof szKey, nSetcode);
+    return FindStockByKey(std::string_view(szKey, static_cast<size_t>(r.ptr - szKey)));
+}
+
+CMaintainData* CHQDataMaintainSvr::FindStockByKey(std::string_view key) {
     CAutoLock lock(&m_lock);
-    auto it = m_mapStocks.find(KeyOf(pszCode, nSetcode));
+    auto it = m_mapStocks.find(key);
     if (it == m_mapStocks.end()) return nullptr;
     it->second->AddRef();
     return it->second;

@@ -22,12 +22,14 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "SessionManager/DataServiceBase.h"
 #include "SessionManager/HQTimeTable.h"
 #include "base/coll/ClibArray.h"
 #include "base/str/ClibStr.h"
+#include "base/sys/Lock.h"
 #include "base/sys/SysApi.h"
 
 namespace qim::mobile {
@@ -128,9 +130,17 @@ public:
 private:
     // The market clock at a wall time (plus the service's offset).
     int64_t MarketAt(int64_t tWall) const;
-    // The derivation at one wall time (one clock read per merge).
+    // GetNewHq with m_dataLock held by the lock given, which it may leave
+    // and take again around calls out of the object.
+    void NewHqUnder(CAutoLock& lock, const BYTE* pReq, const BYTE* pInfo, const BYTE* pSnap,
+                    const BYTE* pAns, int nLen, int nKind);
+    // The derivation at one wall time (one clock read per merge), under
+    // m_dataLock.
     HQTick MakeTickAt(int64_t tWall);
     bool FillMinutesAt(bool bForced, int64_t tNow);
+    bool HasNewTickUnder();
+    double MinuteVolumeUnder();
+    void UpdateLastBarUnder();
     int GetMinuteIndexAt(const HQTimeEntry& entry, int64_t tWall);
     bool IsAfterHours() const;
     void AppendTick(const HQTick& tick);
@@ -183,10 +193,11 @@ private:
 
     TClibStr m_strCode;
     int m_nSetcode;
+    bool m_bAfterHours;  // of the code and market, which never change
     int m_nHQMaintainMode = kHQModeRefresh;
     int m_nMinuteSumCount = 0;  // kept minutes summed in m_nMinuteSum
     int64_t m_nMinuteSum = 0;
-    HQTimeEntry m_timeEntry{};  // of the process's table, found once
+    HQTimeEntry m_timeEntry{};  // of the process's table (repurchase close applied), found once
     bool m_bTimeEntry = false;
     int64_t m_tLastFill = 0;
     int64_t m_tLastSubscribe = 0;
@@ -247,6 +258,7 @@ public:
                     const char* pszExtra);
 
 private:
+    CMaintainData* FindStockByKey(std::string_view key);
     void SyncMarketClock(const BYTE* pSnap);
     void AdoptSession(ISession* pSession);
     // A push of kind 23: true when consumed.
@@ -259,7 +271,8 @@ private:
     TClibStr m_strCurCode;
     int m_nCurSetcode = -1;
     std::atomic<int> m_nLX{0};
-    std::map<std::string, CMaintainData*> m_mapStocks;  // referenced
+    // Referenced; found by key text without making a string.
+    std::map<std::string, CMaintainData*, std::less<>> m_mapStocks;
     std::atomic<int> m_nClockOffset{0};
     int64_t m_tSyncLocal;
     int64_t m_tSyncServer;

@@ -166,7 +166,9 @@ int GetHQReqStockCode(int nFuncID, const BYTE* pReq, int nReqLen, char* pszCode,
     if (IsHeadAFunction(nFuncID)) {
         if (nReqLen < kHQReqHeadSize) return 0;
         const char* pCode = reinterpret_cast<const char*>(pReq + kHQReqCode);
-        const size_t nCode = strnlen(pCode, kHQCodeSize);
+        size_t nCode = 0;  // a short loop: codes are a few characters
+        while (nCode < kHQCodeSize && pCode[nCode] != '\0')
+            ++nCode;
         const size_t nCopy = nCode < static_cast<size_t>(nSize - 1) ? nCode : nSize - 1;
         std::memcpy(pszCode, pCode, nCopy);
         pszCode[nCopy] = '\0';

@@ -148,6 +148,7 @@ CMaintainData::CMaintainData(CHQDataMaintainSvr* pOwner, IAppCore* pAppCore, con
       m_attach(kHQAttachSize, 0),
       m_strCode(pszCode != nullptr ? pszCode : ""),
       m_nSetcode(nSetcode),
+      m_bAfterHours(IsAfterHoursKind(m_strCode.Str(), nSetcode)),
       m_tLastPush(WallNow()) {
     clibInitCriticalSection(TRUE, &m_dataLock);
     m_bOtherMarket = nSetcode > 1;
@@ -220,7 +221,7 @@ int64_t CMaintainData::MarketAt(int64_t tWall) const {
 }
 
 bool CMaintainData::IsAfterHours() const {
-    return IsAfterHoursKind(m_strCode.Str(), m_nSetcode);
+    return m_bAfterHours;
 }
 
 // ---- Keeping answers --------------------------------------------------------
@@ -603,35 +604,28 @@ void CMaintainData::OnPushData(const BYTE* pRecord, int nLen, int nKind) {
     // Consumed either way: a record that fails its length rule is logged
     // there and changes nothing.
     if (!CheckAnsLen(nullptr, nKind, nullptr, 0, pRecord, nLen)) return;
-    // Copies of this thread, kept for the next record (no allocation each
-    // time).
-    thread_local std::vector<BYTE> ans, req;
-    bool bFloat = false;
-    {
-        CAutoLock lock(&m_dataLock);
-        if (!m_bHQInfoSet) return;
-        if (nKind == kHQPushQuote) {
-            m_tLastPush = WallNow();
-            if (m_nHQMaintainMode != kHQModePush) return;
-        }
-        ans.assign(m_ansComb.begin(), m_ansComb.end());
-        req.assign(m_reqComb.begin(), m_reqComb.end());
-        bFloat = m_bFloatVolume;
+    CAutoLock lock(&m_dataLock);
+    if (!m_bHQInfoSet) return;
+    if (nKind == kHQPushQuote) {
+        m_tLastPush = WallNow();
+        if (m_nHQMaintainMode != kHQModePush) return;
     }
-    if (ans.size() < static_cast<size_t>(kHQCombHeadSize)) return;
-    const int nKeptLevels = ans[kHQCombCountLevels];
+    const int nAnsLen = static_cast<int>(m_ansComb.size());
+    if (nAnsLen < kHQCombHeadSize) return;
+    const int nKeptLevels = m_ansComb[kHQCombCountLevels];
     const int nPushLevels = pRecord[kHQRecLevels];
     const int nLX = m_pOwner != nullptr ? m_pOwner->GetLX() : 0;
-    if (nKeptLevels != nPushLevels && nLX == 1 && !bFloat) {
+    if (nKeptLevels != nPushLevels && nLX == 1 && !m_bFloatVolume) {
         XLOG(XLOG_WARN, 0, kMsgLevelsDiffer, nKeptLevels, nPushLevels);
         return;
     }
-    const int nAnsLen = static_cast<int>(ans.size());
-    MergePush(ans.data(), nAnsLen, pRecord, nLen, bFloat);
-    const BYTE* pSnap = ans[kHQCombCountSnap] == 1 ? ans.data() + kHQCombHeadSize : nullptr;
-    if (pSnap == nullptr) return;
-    req.resize(kHQReqCombHQSize, 0);
-    GetNewHq(req.data(), ans.data() + kHQCombInfo, pSnap, ans.data(), nAnsLen, nKind);
+    // The kept answer is merged in place: the merged answer replaces it as
+    // a whole, and one that would not be kept (no snapshot, too short) is
+    // left untouched.
+    if (nAnsLen < kHQCombHeadSize + kHQSnapSize || m_ansComb[kHQCombCountSnap] != 1) return;
+    BYTE* pAns = m_ansComb.data();
+    MergePush(pAns, nAnsLen, pRecord, nLen, m_bFloatVolume);
+    NewHqUnder(lock, nullptr, pAns + kHQCombInfo, pAns + kHQCombHeadSize, pAns, nAnsLen, nKind);
 }
 
 void CMaintainData::RefreshAttach() {
@@ -650,9 +644,14 @@ void CMaintainData::RefreshAttach() {
 
 void CMaintainData::GetNewHq(const BYTE* pReq, const BYTE* pInfo, const BYTE* pSnap,
                              const BYTE* pAns, int nLen, int nKind) {
+    CAutoLock lock(&m_dataLock);
+    NewHqUnder(lock, pReq, pInfo, pSnap, pAns, nLen, nKind);
+}
+
+void CMaintainData::NewHqUnder(CAutoLock& lock, const BYTE* pReq, const BYTE* pInfo,
+                               const BYTE* pSnap, const BYTE* pAns, int nLen, int nKind) {
     if (pSnap == nullptr || pAns == nullptr || nLen < kHQCombHeadSize + kHQSnapSize) return;
     const int nLevels = pAns[kHQCombCountLevels];
-    CAutoLock lock(&m_dataLock);
     const bool bPathB = nKind == kHQFuncCombHQ && m_bHQInfoSet &&
                         (m_nHQMaintainMode == kHQModeRefresh || m_nHQMaintainMode == kHQModePush);
     if (bPathB) {
@@ -694,7 +693,7 @@ void CMaintainData::GetNewHq(const BYTE* pReq, const BYTE* pInfo, const BYTE* pS
          HQGetFloat(pSnap, kHQSnapNow), HQGetInt(pSnap, kHQSnapVol), HQGetInt(pSnap, kHQSnapCJBS),
          HQGetFloat(pSnap, kHQSnapVolume), HQGetFloat(pSnap, kHQSnapPHVolume), m_nLastVol,
          m_fLastVol, m_nLastRestVol);
-    m_ansComb.assign(pAns, pAns + nLen);
+    if (pAns != m_ansComb.data()) m_ansComb.assign(pAns, pAns + nLen);  // else merged in place
     if (pInfo != nullptr) std::memcpy(m_info.data(), pInfo, kHQCombInfoSize);
     const bool bAfterHours = IsAfterHours();
     if (!(m_bHQInfoSet && m_bTickSet)) {
@@ -758,11 +757,11 @@ void CMaintainData::GetNewHq(const BYTE* pReq, const BYTE* pInfo, const BYTE* pS
     if (bNewTrade) {
         // One clock read for the whole merge.
         const int64_t tWall = WallNow();
-        if (m_bTickSet && HasNewTick()) {
+        if (m_bTickSet && HasNewTickUnder()) {
             AppendTick(MakeTickAt(tWall));
             bTick = true;
         }
-        if (m_bFXTSet) UpdateLastBar();
+        if (m_bFXTSet) UpdateLastBarUnder();
         FillMinutesAt(true, tWall);
     }
     lock.Unlock();
@@ -779,6 +778,10 @@ void CMaintainData::GetNewHq(const BYTE* pReq, const BYTE* pInfo, const BYTE* pS
 
 bool CMaintainData::HasNewTick() {
     CAutoLock lock(&m_dataLock);
+    return HasNewTickUnder();
+}
+
+bool CMaintainData::HasNewTickUnder() {
     const BYTE* s = m_snap.data();
     const int nMarket = HQGetShort(m_info.data(), 0);
     if (nMarket == kLateMarket) {
@@ -799,11 +802,11 @@ bool CMaintainData::HasNewTick() {
 }
 
 HQTick CMaintainData::MakeTick() {
+    CAutoLock lock(&m_dataLock);
     return MakeTickAt(WallNow());
 }
 
 HQTick CMaintainData::MakeTickAt(int64_t tWall) {
-    CAutoLock lock(&m_dataLock);
     const BYTE* s = m_snap.data();
     HQTick tick{};
     if (m_bOtherMarket) {
@@ -913,6 +916,10 @@ int CMaintainData::GetMinuteIndexAt(const HQTimeEntry& entry, int64_t tWall) {
 
 double CMaintainData::GetMinuteVolume() {
     CAutoLock lock(&m_dataLock);
+    return MinuteVolumeUnder();
+}
+
+double CMaintainData::MinuteVolumeUnder() {
     int nCount = 0;
     if (m_ansZST.size() >= static_cast<size_t>(kHQMinAnsEntries)) {
         // Never past the entries the kept answer holds.
@@ -937,28 +944,29 @@ double CMaintainData::GetMinuteVolume() {
 }
 
 bool CMaintainData::FillMinutes(bool bForced) {
-    return FillMinutesAt(bForced, WallNow());
+    const int64_t tNow = WallNow();
+    CAutoLock lock(&m_dataLock);
+    return FillMinutesAt(bForced, tNow);
 }
 
 bool CMaintainData::FillMinutesAt(bool bForced, int64_t tNow) {
-    CAutoLock lock(&m_dataLock);
     if (!m_bZSTSet || m_ansZST.size() < static_cast<size_t>(kHQMinAnsEntries)) return false;
     if (!bForced && tNow - m_tLastFill <= kFillGap) return false;
-    // The table is read before any stock exists and only read afterwards.
+    // The table is read before any stock exists and only read afterwards;
+    // the entry, with the repurchase codes' longer day, is found once.
     if (!m_bTimeEntry) {
         m_timeEntry = HQProcessTimeTable().FindTimeEntry(m_nSetcode, m_strCode.Str());
+        const char* pszCode = m_strCode.Str();
+        if ((m_nSetcode == 1 && std::strncmp(pszCode, "204", 3) == 0) ||
+            (m_nSetcode == 0 && std::strncmp(pszCode, "131", 3) == 0)) {
+            if (m_timeEntry.nSessions > 0) {
+                m_timeEntry.sessions[m_timeEntry.nSessions - 1].nEnd = kRepoClose;
+                m_timeEntry.nTotal = static_cast<uint16_t>(m_timeEntry.nTotal + kRepoExtra);
+            }
+        }
         m_bTimeEntry = true;
     }
-    HQTimeEntry entry = m_timeEntry;
-    const char* pszCode = m_strCode.Str();
-    if ((m_nSetcode == 1 && std::strncmp(pszCode, "204", 3) == 0) ||
-        (m_nSetcode == 0 && std::strncmp(pszCode, "131", 3) == 0)) {
-        if (entry.nSessions > 0) {
-            entry.sessions[entry.nSessions - 1].nEnd = kRepoClose;
-            entry.nTotal = static_cast<uint16_t>(entry.nTotal + kRepoExtra);
-        }
-    }
-    const int b = GetMinuteIndexAt(entry, tNow);
+    const int b = GetMinuteIndexAt(m_timeEntry, tNow);
     const int c = HQGetWord(m_ansZST.data(), kHQMinAnsCount);
     const bool bAttach = m_ansZST[kHQMinAnsAttach] == 1;
     // The entries the answer really holds (a short kept answer adds none).
@@ -996,7 +1004,7 @@ bool CMaintainData::FillMinutesAt(bool bForced, int64_t tNow) {
         BYTE* p = m_ansZST.data() + kHQMinAnsEntries + kHQMinuteSize * (nCount - 1);
         std::memcpy(p + kMinNow, m_snap.data() + kHQSnapNow, 4);
         std::memcpy(p + kMinAverage, m_snap.data() + kHQSnapAverage, 4);
-        const double fVolume = GetMinuteVolume();
+        const double fVolume = MinuteVolumeUnder();
         HQPut<int32_t>(p, kMinVolume,
                        fVolume > 0 ? static_cast<int32_t>(std::min(fVolume, 2147483647.0)) : 0);
         std::memcpy(p + kMinValue, m_snap.data() + kHQSnapValue32, 4);
@@ -1015,6 +1023,10 @@ bool CMaintainData::FillMinutesAt(bool bForced, int64_t tNow) {
 
 void CMaintainData::UpdateLastBar() {
     CAutoLock lock(&m_dataLock);
+    UpdateLastBarUnder();
+}
+
+void CMaintainData::UpdateLastBarUnder() {
     if (!m_bFXTSet || m_ansFXT.size() < static_cast<size_t>(kHQBarAnsEntries)) return;
     const int nCount = HQGetWord(m_ansFXT.data(), kHQBarAnsCount);
     if (nCount <= 0 ||

@@ -1,5 +1,6 @@
 #include "SessionManager/HQMerge.h"
 
+#include <bit>
 #include <cstring>
 
 #include "SessionManager/HQRecords.h"
@@ -162,10 +163,12 @@ void RefreshCombHQ(BYTE* pMask, int nMaskLen, const BYTE* pSnap, const BYTE* pCo
     const int nLevels = pComb[kHQCombCountLevels];
     const BYTE* pLevel =
         nLevels > 0 ? pComb + CombHQLength(pComb) - kHQLevelSize * nLevels : nullptr;
-    const uint32_t words[2] = {HQGetDword(pMask, kHQMaskAnsLow), HQGetDword(pMask, kHQMaskAnsHigh)};
+    // The set bits only, lowest first (the values' order).
+    uint64_t nBits = (static_cast<uint64_t>(HQGetDword(pMask, kHQMaskAnsHigh)) << 32) |
+                     HQGetDword(pMask, kHQMaskAnsLow);
     int nAt = kHQMaskAnsValues;
-    for (int nBit = 0; nBit < 64; ++nBit) {
-        if ((words[nBit / 32] & (1u << (nBit % 32))) == 0) continue;
+    for (; nBits != 0; nBits &= nBits - 1) {
+        const int nBit = std::countr_zero(nBits);
         if (nAt + 4 > nMaskLen) return;
         const MaskSource s = MakeSource(nBit);
         const BYTE* pFrom = nullptr;

@@ -79,6 +79,7 @@ CHttpDownFile::~CHttpDownFile() {
         CAutoLock lock(&m_lock);
         m_pNotify = nullptr;  // no notification from here on
         m_bStop = true;
+        m_bClosing = true;  // and no job: one would clear the stop the join waits for
         AbortSockets();
     }
     if (m_pModel != nullptr) {
@@ -103,6 +104,7 @@ int CHttpDownFile::GetLastStatus() {
 
 int CHttpDownFile::AddRangeJob(const char* pszHost, const char* pszPath, int nOffset, int nLength) {
     CAutoLock lock(&m_lock);
+    if (m_bClosing) return -1;
     Job job;
     job.nId = m_nNextId;
     job.strHost = std::string(pszHost != nullptr ? pszHost : "").substr(0, 255);

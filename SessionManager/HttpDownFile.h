@@ -48,7 +48,7 @@ public:
     CHttpDownFile& operator=(const CHttpDownFile&) = delete;
 
     // Queues a range job (host optionally with ":port") and makes sure the
-    // worker runs; the job's id.
+    // worker runs; the job's id, or -1 once destruction began.
     int AddRangeJob(const char* pszHost, const char* pszPath, int nOffset, int nLength);
     // Closes every host's socket, shuts the socket model down and stops the
     // worker; queued jobs run after the next AddRangeJob.
@@ -109,6 +109,7 @@ private:
     std::atomic<bool> m_bStop{false};
     bool m_bWorkerRunning = false;  // guarded by m_lock
     bool m_bCloseSockets = false;   // guarded by m_lock; a stop aborted them
+    bool m_bClosing = false;        // guarded by m_lock; destruction began
     std::atomic<int> m_nLastStatus{0};
     CRITICAL_SECTION m_lock;      // recursive
     CRITICAL_SECTION m_sockLock;  // recursive; a socket's Connect, Close and Abort

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 
 #include "SessionManager/AppInfo.h"
 #include "SessionManager/HQHelpers.h"
@@ -18,6 +19,7 @@
 #include "base/clib/PathFunc.h"
 #include "base/clib/Unzip.h"
 #include "base/clib/ValueText.h"
+#include "base/sys/Lock.h"
 #include "crypto/pki/Pki.h"
 #include "data/ix/IXCommon.h"
 #include "data/json/Json.h"
@@ -37,6 +39,7 @@ constexpr char kKind[] = "Update";
 constexpr int kQueryBuffer = 8192;
 constexpr DWORD kQueryPkgOpt = 0x200;
 constexpr int kMaxSignature = 4096;
+constexpr size_t kTransferNameMax = 31;  // the request's name field, NUL-ended
 constexpr int kMaxKeptPackages = 30;
 constexpr long long kRecentSeconds = 17999;
 constexpr size_t kModuleInfoMax = 8191;
@@ -96,6 +99,9 @@ std::string Folder(std::string strPath) {
     return strPath;
 }
 
+std::mutex g_keyFolderLock;
+std::string g_strKeyFolder;  // guarded by g_keyFolderLock
+
 const ServiceClassRecord g_upgradeRecord = {"CUpgradeService", "UpgradeService",
                                             &CreateServiceOf<CUpgradeService>};
 
@@ -103,17 +109,24 @@ const ServiceClassRecord g_upgradeRecord = {"CUpgradeService", "UpgradeService",
 
 CUpgradeService::CUpgradeService(IMBClient* pClient, IAppCore* pAppCore)
     : CDataServiceBase(pClient, pAppCore, "UpgradeService", kServiceHookFirst) {
+    clibInitCriticalSection(TRUE, &m_runLock);
     if (pClient != nullptr) pClient->AddEventHook(this);
-    if (pAppCore != nullptr) {
-        ILocalCfg* pSys = pAppCore->GetSystemCfg();
-        m_bNoETag = pSys != nullptr && pSys->GetInt("Public", "HttpDownNoUserETag", -1, FALSE) == 1;
-    }
+    // The no-ETag flag is read when a run starts: the data model creates
+    // services under its lock, and the core's lock must not be taken there.
 }
 
 CUpgradeService::~CUpgradeService() {
-    delete m_pDown;
-    m_pDown = nullptr;
+    CHttpDownFile* pDown = nullptr;
+    {
+        // A worker inside RangeNotify finds no run and no downloader.
+        CAutoLock lock(&m_runLock);
+        pDown = m_pDown;
+        m_pDown = nullptr;
+        m_list.clear();
+    }
+    delete pDown;  // joins its worker, which may be waiting for the lock
     if (m_pFile != nullptr) std::fclose(m_pFile);
+    DeleteCriticalSection(&m_runLock);
 }
 
 const ServiceClassRecord* CUpgradeService::GetClassRecord() {
@@ -126,7 +139,8 @@ std::vector<BYTE> CUpgradeService::BuildTransferRequest(const std::string& strFi
                                                         uint32_t nHashLen, const BYTE* pDigest) {
     std::vector<BYTE> body(kUpgradeRequestSize, 0);
     std::memcpy(body.data(), kKind, sizeof(kKind) - 1);
-    std::memcpy(body.data() + 16, strFileName.data(), std::min<size_t>(strFileName.size(), 31));
+    std::memcpy(body.data() + 16, strFileName.data(),
+                std::min<size_t>(strFileName.size(), kTransferNameMax));
     Put32(body.data() + 48, static_cast<uint32_t>(nOffset));
     body[52] = static_cast<BYTE>(kUpgradeBlockSize & 0xFF);
     body[53] = static_cast<BYTE>(kUpgradeBlockSize >> 8);
@@ -172,6 +186,21 @@ std::string CUpgradeService::TargetFolder(const std::string& strHome,
     return "";
 }
 
+void CUpgradeService::SetKeyFolder(const char* pszFolder) {
+    std::lock_guard<std::mutex> lock(g_keyFolderLock);
+    g_strKeyFolder = pszFolder != nullptr ? pszFolder : "";
+}
+
+std::string CUpgradeService::GetKeyFolder() {
+    {
+        std::lock_guard<std::mutex> lock(g_keyFolderLock);
+        if (!g_strKeyFolder.empty()) return Folder(g_strKeyFolder);
+    }
+    char szDir[PATH_MAX] = "";
+    clibGetModuleDir(nullptr, szDir, sizeof(szDir));
+    return szDir;
+}
+
 bool CUpgradeService::IsTrustedKeyFile(const std::string& strPath, const std::string& strFolder) {
     char szResolved[PATH_MAX];
     return TAIsTrustedFile(strPath.c_str(), strFolder.c_str(), szResolved);
@@ -199,6 +228,7 @@ int CUpgradeService::CheckPackage(const UpgradeCheckInput& in) {
 // ---- Options and the run ---------------------------------------------------
 
 int CUpgradeService::SetOptV(const char* pszKey, va_list args) {
+    CAutoLock lock(&m_runLock);
     if (std::strcmp(pszKey, "Param") == 0) {
         m_bSingle = va_arg(args, int) != 0;
         const char* pszModule = va_arg(args, const char*);
@@ -228,15 +258,19 @@ void CUpgradeService::Reset() {
     m_nAlreadyDownLen = 0;
     m_nIndex = 0;
     m_strCurFile.clear();
+    m_nSigState = 0;
     if (m_pFile != nullptr) std::fclose(m_pFile);
     m_pFile = nullptr;
     if (m_pDown != nullptr) m_pDown->Stop();
 }
 
 int CUpgradeService::SendRequest(uint64_t nJobData, const char*, int) {
+    CAutoLock lock(&m_runLock);
     if (!m_list.empty()) return 1;
     SetJobData(nJobData);
     Reset();
+    ILocalCfg* pSys = GetAppCore() != nullptr ? GetAppCore()->GetSystemCfg() : nullptr;
+    m_bNoETag = pSys != nullptr && pSys->GetInt("Public", "HttpDownNoUserETag", -1, FALSE) == 1;
     if (m_bSingle) {
         m_strCurFile = m_strModule;
         m_nCurUpdateType = 1;
@@ -544,6 +578,8 @@ void CUpgradeService::OnQueryAnswer(const BYTE* pBody, int nLength) {
             m_nAlreadyDownLen = pkg.nResume;
             m_nHashLen = 0;
             std::memset(m_digest, 0, sizeof(m_digest));
+            // Downloaded alone: rows read before it are not part of this run.
+            m_list.clear();
             m_list.push_back(pkg);
             Download();
             return;
@@ -609,6 +645,7 @@ void CUpgradeService::Download() {
 
 void CUpgradeService::OnJobData(IJob*, const char* pszClassName, const char* pszName,
                                 const BYTE* pBody, int nLength, uint64_t) {
+    CAutoLock lock(&m_runLock);
     if (pszClassName == nullptr) return;
     if (std::strcmp(pszClassName, "CTAJob_InetTQL") == 0 && pszName != nullptr &&
         std::strcmp(pszName, kQueryName) == 0) {
@@ -618,6 +655,12 @@ void CUpgradeService::OnJobData(IJob*, const char* pszClassName, const char* psz
     if (std::strcmp(pszClassName, "CTAJob_RAW") != 0 || m_list.empty()) return;
     UpgradeAnswerHead head;
     const BYTE* pBlock = nullptr;
+    if (m_nSigState == 1) {
+        const bool bRead = ReadTransferAnswer(pBody, nLength, &head, &pBlock);
+        OnSignature(bRead ? pBlock : nullptr, bRead ? head.nBlock : 0,
+                    bRead ? static_cast<int>(head.nTotal) : -1);
+        return;
+    }
     if (!ReadTransferAnswer(pBody, nLength, &head, &pBlock)) {
         // A cut answer fails the package as a failed job does.
         if (!NextPackage()) PostLocalNotify("{}", nullptr, "0", -1, kTextDownFailed, true);
@@ -627,12 +670,24 @@ void CUpgradeService::OnJobData(IJob*, const char* pszClassName, const char* psz
 }
 
 bool CUpgradeService::OnJobError(IJob*, const char*, const char*, int, const char*, uint64_t) {
+    CAutoLock lock(&m_runLock);
+    if (m_nSigState == 1) {
+        OnSignature(nullptr, 0, -1);  // no signature: the check refuses the package
+        return true;
+    }
     return NextPackage();
 }
 
 void CUpgradeService::RangeNotify(int, const char*, int nStatus, const char* pszETag, int nTotal,
                                   const BYTE* pData, int nLength) {
+    CAutoLock lock(&m_runLock);
     if (m_nIndex >= m_list.size()) return;
+    if (m_nSigState == 1) {
+        const bool bOk = nStatus == 200 || nStatus == 206;
+        OnSignature(bOk ? pData : nullptr, bOk ? nLength : 0,
+                    bOk ? (nStatus == 200 ? nLength : nTotal) : -1);
+        return;
+    }
     if (nStatus != 200 && nStatus != 206) {
         if (m_pDown != nullptr && m_pDown->IsStopping()) return;
         if (!NextPackage()) PostLocalNotify("{}", nullptr, "0", -1, kTextDownFailed, true);
@@ -803,17 +858,13 @@ bool CUpgradeService::Verified(const UpgradePkgInfo& pkg) {
     UpgradeCheckInput in;
     in.strFile = LocalPath(pkg.strFileName);
     ILocalCfg* pSys = pCore->GetSystemCfg();
-    char szKey[260] = "";
-    if (pSys != nullptr) {
-        pSys->GetString("Public", "UpgradeSignKey", szKey, sizeof(szKey), -1, FALSE);
+    if (pSys != nullptr)
         in.bAllowUnverified = pSys->GetInt("Public", "UpgradeAllowUnverified", -1, FALSE) == 1;
-    }
+    const std::string strKey = SignKeyName();
     int nResult = 3;
-    if (szKey[0] != 0) {
-        char szDir[PATH_MAX] = "";
-        clibGetModuleDir(nullptr, szDir, sizeof(szDir));
+    if (!strKey.empty()) {
         char szResolved[PATH_MAX];
-        if (TAIsTrustedFile(szKey, szDir, szResolved)) {
+        if (TAIsTrustedFile(strKey.c_str(), GetKeyFolder().c_str(), szResolved)) {
             in.strKeyFile = szResolved;
             in.strSignFile = in.strFile + ".sig";
             nResult = CheckPackage(in);
@@ -824,12 +875,77 @@ bool CUpgradeService::Verified(const UpgradePkgInfo& pkg) {
         if (pkg.bAuthenticMD5) in.strMD5 = pkg.strMD5;
         nResult = CheckPackage(in);
     }
+    if (!in.strFile.empty()) std::remove((in.strFile + ".sig").c_str());
     if (nResult != 0) {
         XLOG(XLOG_WARN, 0, kMsgUnverified, pkg.strFileName.c_str(), nResult);
         if (!in.strFile.empty()) std::remove(in.strFile.c_str());
         return false;
     }
     return true;
+}
+
+std::string CUpgradeService::SignKeyName() {
+    IAppCore* pCore = GetAppCore();
+    ILocalCfg* pSys = pCore != nullptr ? pCore->GetSystemCfg() : nullptr;
+    char szKey[260] = "";
+    if (pSys != nullptr)
+        pSys->GetString("Public", "UpgradeSignKey", szKey, sizeof(szKey), -1, FALSE);
+    return szKey;
+}
+
+void CUpgradeService::FetchSignature(const UpgradePkgInfo& pkg) {
+    m_nSigState = 1;
+    const std::string strLocal = LocalPath(pkg.strFileName);
+    if (!strLocal.empty()) std::remove((strLocal + ".sig").c_str());
+    const std::string strFile = pkg.strFileName + ".sig";
+    if (pkg.nURLType == 2) {
+        std::string strUrl = strFile;
+        if (strUrl.compare(0, 7, "http://") == 0) strUrl.erase(0, 7);
+        const size_t nSlash = strUrl.find('/');
+        if (m_pDown != nullptr && nSlash != std::string::npos &&
+            m_pDown->AddRangeJob(strUrl.substr(0, nSlash).c_str(), strUrl.substr(nSlash).c_str(), 0,
+                                 kMaxSignature) >= 0)
+            return;
+        OnSignature(nullptr, 0, -1);
+        return;
+    }
+    if (strFile.size() > kTransferNameMax) {
+        OnSignature(nullptr, 0, -1);  // the request would name another file
+        return;
+    }
+    std::vector<BYTE> body = BuildTransferRequest(strFile, 0, 0, nullptr);
+    ISession* pSession = TakeSession();
+    IJob* pJob = pSession != nullptr ? pSession->CreateJob("CTAJob_RAW", 0, 1) : nullptr;
+    if (pSession != nullptr) pSession->Release();
+    if (pJob == nullptr) {
+        OnSignature(nullptr, 0, -1);
+        return;
+    }
+    pJob->Set("CmdNo", kUpgradeTransferCmd);
+    pJob->Set("Body", body.data(), static_cast<int>(body.size()));
+    if (SendJob(pJob, 0) != 0) {
+        pJob->Release();
+        OnSignature(nullptr, 0, -1);
+        return;
+    }
+    pJob->Release();
+}
+
+void CUpgradeService::OnSignature(const BYTE* pData, int nLength, int nTotal) {
+    if (m_nSigState != 1 || m_nIndex >= m_list.size()) return;
+    m_nSigState = 2;
+    // Only a whole signature is kept; anything else leaves none, and the
+    // check refuses the package.
+    const std::string strPath = LocalPath(m_list[m_nIndex].strFileName);
+    if (pData != nullptr && nLength > 0 && nLength <= kMaxSignature && nTotal == nLength &&
+        !strPath.empty()) {
+        FILE* fp = std::fopen((strPath + ".sig").c_str(), "wb");
+        bool bOk = fp != nullptr && std::fwrite(pData, 1, static_cast<size_t>(nLength), fp) ==
+                                        static_cast<size_t>(nLength);
+        if (fp != nullptr) bOk = std::fclose(fp) == 0 && bOk;
+        if (!bOk) std::remove((strPath + ".sig").c_str());
+    }
+    Install();
 }
 
 bool CUpgradeService::NextPackage() {
@@ -1007,6 +1123,11 @@ void CUpgradeService::Install() {
         return;
     }
     UpgradePkgInfo pkg = m_list[m_nIndex];
+    if (m_nSigState != 2 && !SignKeyName().empty()) {
+        FetchSignature(pkg);
+        return;
+    }
+    m_nSigState = 0;
     // Nothing reaches the home folder or the engine before the check.
     if (!Verified(pkg)) {
         Fail(kTextDownFailed);

@@ -16,6 +16,7 @@
 
 #include "SessionManager/DataServiceBase.h"
 #include "SessionManager/HttpDownFile.h"
+#include "base/sys/SysApi.h"
 
 namespace qim::mobile {
 
@@ -98,6 +99,10 @@ public:
     // unverified), else the reason: 1 bad signature, 2 MD5 mismatch,
     // 3 nothing to verify with.
     static int CheckPackage(const UpgradeCheckInput& in);
+    // The folder "Public"/"UpgradeSignKey" must name a file in; empty (the
+    // default) is the program's own folder.
+    static void SetKeyFolder(const char* pszFolder);
+    static std::string GetKeyFolder();
 
     // Keeps the "Upgrade" section of the cache at 30 members: finished
     // ".zip" packages go first, then the oldest by "DownCPLTime". True when
@@ -133,6 +138,11 @@ private:
     std::string LocalPath(const std::string& strFileName);
     void ReloadEngine();
     bool SessionSecured();
+    std::string SignKeyName();
+    // The detached signature of the current package, fetched the way the
+    // package came; the package is installed (or refused) when it is in.
+    void FetchSignature(const UpgradePkgInfo& pkg);
+    void OnSignature(const BYTE* pData, int nLength, int nTotal);
 
     int m_nCurUpdateType = 0;
     int m_nAlreadyDownLen = 0;
@@ -148,7 +158,12 @@ private:
     bool m_bQuery = false;
     bool m_bFrame = false;
     bool m_bNoETag = false;
+    // 0 none asked, 1 being fetched, 2 fetched (or found missing).
+    int m_nSigState = 0;
     CHttpDownFile* m_pDown = nullptr;
+    // Job answers, the downloader's worker and the caller's requests and
+    // options reach the run from three threads.
+    CRITICAL_SECTION m_runLock;  // recursive
 };
 
 }  // namespace qim::mobile

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 
 namespace platform {
 
@@ -21,8 +22,10 @@ double CSystemClock::Now() const {
 }
 
 int64_t CSystemClock::WallSeconds() const {
-    using namespace std::chrono;
-    return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+    // time() reads the kernel's second count without the fine clock, which
+    // costs several times more on virtual machines; the quote path reads
+    // this once per record.
+    return static_cast<int64_t>(std::time(nullptr));
 }
 
 int64_t CSystemClock::WallMs() const {

@@ -133,7 +133,11 @@ bool SessionMgrBridge::ConnectSession(int nType, SessionCallParamPtr cb,
     if (cb != nullptr) m_dictConnectCB[strKey] = std::move(cb);
     NotifyHandler pfn = FixedHandler(nType);
     if (pfn == nullptr) return false;
-    return Mgr().ConnectSession(shared_from_this(), pfn, nType, strClusterID);
+    if (Mgr().ConnectSession(shared_from_this(), pfn, nType, strClusterID)) return true;
+    // Nothing was opened: a kept callback would make every later connect
+    // answer true for a session that does not exist.
+    m_dictConnectCB.erase(strKey);
+    return false;
 }
 
 void SessionMgrBridge::DisConnectSession(int nType) {

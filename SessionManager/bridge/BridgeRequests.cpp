@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "SessionManager/bridge/SessionMgrBridge.h"
+#include "platform/TextConv.h"
 #include "ui/util/TextCodec.h"
 
 namespace qim::bridge {
@@ -18,6 +19,16 @@ SessionMgr& Mgr() {
 // when it cannot).
 std::optional<std::string> ToGbk(const std::string& strText) {
     return UTF8ToGBK(strText);
+}
+
+// The engine's file jobs read local names as GB18030; the interface's are
+// UTF-8, so a name out of ASCII would land under another name. None for a
+// name that is not UTF-8.
+std::optional<std::string> LocalFileName(const std::string& strUtf8) {
+    std::string strName;
+    if (!platform::EncodeText(strUtf8, platform::TextEncoding::kGb18030, &strName))
+        return std::nullopt;
+    return strName;
 }
 
 bool IsFileSessionType(int nType) {
@@ -107,8 +118,10 @@ long SessionMgrBridge::CallRaw(uint64_t nCmdNo, const std::string& strEntry, con
 long SessionMgrBridge::DownLoadFile(const std::string& strLocal, const std::string& strRemote,
                                     int nType, SessionCallParamPtr cb) {
     if (!IsFileSessionType(nType) || strLocal.empty() || strRemote.empty()) return 0;
+    const std::optional<std::string> local = LocalFileName(strLocal);
+    if (!local) return 0;
     const uint32_t nReqNo = NextJobIndex();
-    if (!Mgr().DownLoadFile(strLocal, strRemote, nReqNo, nType)) return 0;
+    if (!Mgr().DownLoadFile(*local, strRemote, nReqNo, nType)) return 0;
     Store(nReqNo, std::move(cb));
     return 1;
 }
@@ -116,8 +129,10 @@ long SessionMgrBridge::DownLoadFile(const std::string& strLocal, const std::stri
 long SessionMgrBridge::UpLoadFile(const std::string& strLocal, const std::string& strRemote,
                                   int64_t nCover, int nType, SessionCallParamPtr cb) {
     if (!IsFileSessionType(nType) || strLocal.empty() || strRemote.empty()) return 0;
+    const std::optional<std::string> local = LocalFileName(strLocal);
+    if (!local) return 0;
     const uint32_t nReqNo = NextJobIndex();
-    if (!Mgr().UpLoadFile(strLocal, strRemote, static_cast<int>(nCover & 0xFF), nReqNo, nType))
+    if (!Mgr().UpLoadFile(*local, strRemote, static_cast<int>(nCover & 0xFF), nReqNo, nType))
         return 0;
     Store(nReqNo, std::move(cb));
     return 1;

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -16,6 +17,8 @@
 #include "crypto/symmetric/DesCipher.h"
 #include "platform/TextConv.h"
 #include "ui/util/Base64Buf.h"
+#include "ui/util/BrokerFile.h"
+#include "ui/util/QimUtil.h"
 
 namespace qim::bridge {
 
@@ -267,6 +270,15 @@ std::vector<std::string> SessionMgrBridge::GetSecuZDT(const std::string& strCode
                                                       const std::string& strName, int nSetcode,
                                                       double dClose) {
     return GetSecuZDT(strCode, strName, nSetcode, dClose, 2);
+}
+
+int64_t SessionMgrBridge::UseMapFindYYBID(int32_t nQsId, const std::string& strZjzh) {
+    if (strZjzh.empty()) return -1;
+    const std::string strPath = QimUtil::GetHomePath() + "jycfg/eTrade.xml";
+    // A fresh table every call: the file may have changed since the last one.
+    auto pTable = std::make_unique<BrokerBranchTable>();
+    if (!LoadBrokerBranchTable(strPath.c_str(), pTable.get(), nQsId)) return -1;
+    return FindBranchByAccount(pTable.get(), strZjzh.c_str());
 }
 
 }  // namespace qim::bridge

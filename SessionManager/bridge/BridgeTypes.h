@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "platform/Value.h"
@@ -114,6 +115,25 @@ public:
     }
     // DelegateCall: with the parsed notice.
     virtual void DelegateCall(const CValue& /*notice*/) {}
+    // DelegateHQPBJson:JsonStr:SessionType:CallBackParam:
+    virtual long DelegateHQPBJson(const std::string& /*name*/, const std::string& /*json*/,
+                                  int /*sessionType*/, const SessionCallParamPtr& /*cb*/) {
+        return 0;
+    }
+    // DelegateHQStreamSubscribeStock:Setcode:Target:SessionType:CallBackParam:
+    // and DelegateHQStreamUnSubscribeStock:...: (cb may be null).
+    virtual bool DelegateHQStreamSubscribeStock(const std::string& /*code*/, int64_t /*setcode*/,
+                                                uint64_t /*target*/, int /*sessionType*/,
+                                                const SessionCallParamPtr& /*cb*/) {
+        return false;
+    }
+    virtual bool DelegateHQStreamUnSubscribeStock(const std::string& /*code*/, int64_t /*setcode*/,
+                                                  uint64_t /*target*/, int /*sessionType*/,
+                                                  const SessionCallParamPtr& /*cb*/) {
+        return false;
+    }
+    // DelegateHQStreamSetNotify:
+    virtual void DelegateHQStreamSetNotify(const NotifyParam& /*notify*/) {}
 };
 
 }  // namespace qim::bridge

@@ -1,6 +1,7 @@
 #include "SessionManager/bridge/SessionMgr.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "SessionManager/LocalCfg.h"
@@ -183,8 +184,22 @@ bool SessionMgr::Init(const std::string& strVersion) {
 
 bool SessionMgr::IsFuncType1(const std::string& strFunc) const {
     if (m_arrSCNTRFuncs == nullptr) return false;
-    for (const std::string& s : *m_arrSCNTRFuncs)
-        if (s == strFunc) return true;
+    // Compared as numbers ("0804" lists 804); a text without digits names
+    // no function.
+    auto numberOf = [](const std::string& s, unsigned long long* pn) {
+        const char* p = s.c_str();
+        while (*p == ' ' || *p == '\t')
+            ++p;
+        if (*p < '0' || *p > '9') return false;
+        *pn = std::strtoull(p, nullptr, 10);
+        return true;
+    };
+    unsigned long long nFunc = 0;
+    if (!numberOf(strFunc, &nFunc)) return false;
+    for (const std::string& s : *m_arrSCNTRFuncs) {
+        unsigned long long n = 0;
+        if (numberOf(s, &n) && n == nFunc) return true;
+    }
     return false;
 }
 

@@ -149,6 +149,14 @@ public:
                    const std::string& strJobData, unsigned nReqNo, int nType);
     bool CallRaw(uint64_t nCmdNo, const std::string& strEntry, const std::string& strData,
                  unsigned nReqNo, int nType);
+    // A redirect job of the quote function (its low 16 bits) to the target
+    // (low 8 bits); the record as its body unless empty; with the job-data
+    // text when one is given.
+    bool CallRedirectJob(uint64_t nFuncID, uint64_t nTarget, uint64_t nUseBridge,
+                         const std::string& strRecord, unsigned nReqNo, int nType);
+    bool CallRedirectJobEx(uint64_t nFuncID, uint64_t nTarget, uint64_t nUseBridge,
+                           const std::string& strRecord, const char* pszJobData, unsigned nReqNo,
+                           int nType);
     bool DownLoadFile(const std::string& strLocal, const std::string& strRemote, unsigned nReqNo,
                       int nType);
     bool UpLoadFile(const std::string& strLocal, const std::string& strRemote, int nCover,
@@ -187,6 +195,27 @@ public:
     // The level-2 vendor data service (process-wide); null while the quote
     // session has no client.
     qim::mobile::IDataService* GetSZSDK2Source();
+
+    // The answer cache's last answer of the function for "code,market,target"
+    // (the key cut to 63 characters); none when there is no cache, no row,
+    // or an answer of kScratchSize bytes or more.
+    static constexpr size_t kCacheKeySize = 64;
+    static constexpr uint32_t kScratchSize = 40960;
+    std::optional<std::string> GetHQCacheData(const std::string& strCode, int nSetcode, int nTarget,
+                                              int nFuncID);
+
+    // Options of the bridge: the own-stock list's item handed to the cloud
+    // service (when it and the user-service client exist), the session's
+    // logged-in, connected and logged-in-once flags (false without a
+    // session), and the client code of the phone token (the system
+    // configuration's "Public" key, else the default).
+    void SetZXGAutoSync();
+    bool IsSessionLogined(int nType) const;
+    bool IsSessionConnected(int nType) const;
+    bool IsSessionLoginOnce(int nType) const;
+    static constexpr char kPhoneTokenCodeKey[] = "PhoneTokenCode";
+    static constexpr char kPhoneTokenCodeDefault[] = "001";
+    std::string PhoneTokenClientCode();
 
     // Settings.
     void SetOEMUseOldUpdate() { m_bUseOldUpdate = 1; }
@@ -233,6 +262,8 @@ private:
     qim::mobile::CAppCore m_appCore;
     std::map<int, CWtCache*> m_mapTradeCaches;  // owned
     std::unique_ptr<std::vector<std::string>> m_arrSCNTRFuncs;
+    // The service queries' receiving buffer; zero-filled before each use.
+    std::vector<unsigned char> m_scratch;
 };
 
 }  // namespace qim::bridge

@@ -50,6 +50,7 @@
 // GetMd5Str:, GetMNTradePassword:                 GetMd5Str, GetMNTradePassword
 // Encrypt:, SavePassword:value:                   Encrypt, SavePassword
 // GetPassword:isSec:, GetSecuZDT:...[XSFlag:]     GetPassword, GetSecuZDT
+// UseMapFindYYBID:Zjzh:                           UseMapFindYYBID
 // GetVeravXML, SetVeravXML:, SetVeravXML2:        GetVeravXML, SetVeravXML, SetVeravXML2
 // GetVeravSetJson                                 GetVeravSetJson
 // SetSessionPolicy:Balance:DefHost:               SetSessionPolicy
@@ -64,6 +65,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "SessionManager/bridge/BridgeTypes.h"
@@ -158,7 +160,8 @@ public:
     void RemoveTPSerNotify() { m_tpserCB = {}; }
     void SetTPSer2Notify(PushNotifyParam p) { m_tpser2CB = std::move(p); }
     void RemoveTPSer2Notify() { m_tpser2CB = {}; }
-    void SetHQStreamNotify(PushNotifyParam p) { m_HQStreamCB = std::move(p); }
+    // Also handed to the level-2 delegate when it takes it.
+    void SetHQStreamNotify(PushNotifyParam p);
     void RegHQCacheNotify(HQCacheNotifyParam p) { m_hqcacheCB = std::move(p); }
     void UnregHQCacheNotify() { m_hqcacheCB = {}; }
     void RegMsgNotify(SessionMsgNotifyParam p) { m_msgNotifyCB = std::move(p); }
@@ -212,6 +215,10 @@ public:
                                         int nSetcode, double dClose, int nDecimals);
     std::vector<std::string> GetSecuZDT(const std::string& strCode, const std::string& strName,
                                         int nSetcode, double dClose);
+    // UseMapFindYYBID:Zjzh:: the branch of the account from the broker's
+    // branch map in the home folder's "jycfg/eTrade.xml"; -1 for an empty
+    // account, a broker without a map, an unreadable file or no range.
+    static int64_t UseMapFindYYBID(int32_t nQsId, const std::string& strZjzh);
 
     // --- Engine configuration and host queries --------------------------------
     std::string GetVeravXML();
@@ -237,6 +244,150 @@ public:
     // The text table of a core data set ("" for none).
     static std::string GetIXString(CIXCommon* pIX);
 
+    // --- Redirect jobs and structured quote requests ------------------------------
+    // A quote function's record sent to the session's redirect target
+    // (1: sent; 0: nothing sent). The answer reaches the record with the
+    // answer bytes under "KEY_DATA" on the quote, CTP, news and multi
+    // sessions. The second and third forms add the job-data text the answer
+    // cache reads, the fourth the one that keeps the answer out of the kept
+    // quote data when bIsUpdateHQDataMaintain is 0.
+    long CallRedirectJob(uint64_t nFuncID, uint64_t nTarget, uint64_t nUseBridge,
+                         const CValue& data, int nType, SessionCallParamPtr cb);
+    long CallRedirectJob(uint64_t nFuncID, uint64_t nTarget, uint64_t nUseBridge,
+                         const CValue& data, const HQCacheReqParam& req, uint8_t bIsGetCache,
+                         int nType, SessionCallParamPtr cb);
+    long CallRedirectJob(uint64_t nFuncID, uint64_t nTarget, uint64_t nUseBridge,
+                         const CValue& data, const HQCacheReqParam& req, uint8_t bIsGetCache,
+                         const std::optional<std::string>& operType, int nType,
+                         SessionCallParamPtr cb);
+    long CallRedirectJob(uint64_t nFuncID, uint64_t nTarget, uint64_t nUseBridge,
+                         const CValue& data, int nType, SessionCallParamPtr cb,
+                         uint8_t bIsUpdateHQDataMaintain);
+    // Level-1 forcing: target 4 becomes 0, and a 4650 record for markets 0
+    // and 1 asking 10 levels asks 5.
+    uint64_t ChangeTarget(uint64_t nTarget) const;
+    int ChangeSessionType(int nType) const;
+    CValue ChangeHQInfoBspNum(uint64_t nTarget, uint64_t nFuncID, const CValue& data) const;
+    bool IsForceTargetL1() const { return m_bForceTargetL1; }
+    // The JSON-described tick request (function names ending "PBZBCJ"); the
+    // answer reaches the caller as one-line JSON text under "KEY_DATA".
+    long CallPBJson(const std::string& strFunc, const std::string& strJson, int nType,
+                    SessionCallParamPtr cb);
+    void OnGetTick2Recive(CValue* pDict, const SessionCallParamPtr& cb);
+    // Combined quotes (4651) and quote lists (4652): the records alone
+    // (null for no security or more than 80), the requests, and the parser
+    // of both answers.
+    CValue GetCombHQData(const CValue& dict);
+    CValue GetMultiHQData(const CValue& dict);
+    long GetCombHQ(const CValue& dict, uint64_t nTarget, uint64_t nUseBridge, int nType,
+                   SessionCallParamPtr cb);
+    long GetMultiHQ(const CValue& dict, uint64_t nTarget, uint64_t nUseBridge, int nType,
+                    SessionCallParamPtr cb);
+    void OnCombHQRecive(CValue* pDict, const SessionCallParamPtr& cb);
+    // Tick list (4655) and quote information (4650).
+    long GetTickInfo(const CValue& dict, uint64_t nTarget, uint64_t nUseBridge, int nType,
+                     SessionCallParamPtr cb);
+    void OnGetTickRecive(CValue* pDict, const SessionCallParamPtr& cb);
+    long GetHQInfo(const CValue& dict, uint64_t nTarget, uint64_t nUseBridge, int nType,
+                   SessionCallParamPtr cb);
+    void OnHQInfoRecive(CValue* pDict, const SessionCallParamPtr& cb);
+    // New-share calendar (4659; Target is the first argument), new-share
+    // counts (4651), symbol search (raw command 10003; Target and UseBridge
+    // unused), order queue (4672) and queued volumes (4673). The last four
+    // parsers always store a result, an empty one for an empty answer.
+    long GetXGSG2(uint64_t nTarget, uint64_t nUseBridge, int nType, SessionCallParamPtr cb);
+    void OnXGSG2Recive(CValue* pDict, const SessionCallParamPtr& cb);
+    long GetXGNum(const CValue& dict, uint64_t nTarget, uint64_t nUseBridge, int nType,
+                  SessionCallParamPtr cb);
+    void OnGetXGNumRecive(CValue* pDict, const SessionCallParamPtr& cb);
+    CValue GetSymbolData(const CValue& dict);
+    long GetSymbol(const CValue& dict, uint64_t nTarget, uint64_t nUseBridge, int nType,
+                   SessionCallParamPtr cb);
+    void OnFindSymbolRecive(CValue* pDict, const SessionCallParamPtr& cb);
+    long GetTMGPX(const CValue& dict, uint64_t nTarget, uint64_t nUseBridge, int nType,
+                  SessionCallParamPtr cb);
+    void OnGetTMGPXRecive(CValue* pDict, const SessionCallParamPtr& cb);
+    long GetTMGTK(const CValue& dict, uint64_t nTarget, uint64_t nUseBridge, int nType,
+                  SessionCallParamPtr cb);
+    void OnGetTMGTKRecive(CValue* pDict, const SessionCallParamPtr& cb);
+    // Deep warnings (4663; "ZSFLAG" picks the index layout, "XSFLAG" the
+    // decimals) and key-line matching (4690). Both parsers always store a
+    // result, an empty array for an empty answer.
+    long GetDeepWarn(const CValue& dict, uint64_t nTarget, uint64_t nUseBridge, int nType,
+                     SessionCallParamPtr cb);
+    void OnGetDeepWarnRecive(CValue* pDict, const SessionCallParamPtr& cb, int nDecimals);
+    void OnGetDeepWarnZSRecive(CValue* pDict, const SessionCallParamPtr& cb, int nDecimals);
+    long GetKeyLine(const CValue& dict, uint64_t nTarget, uint64_t nUseBridge, int nType,
+                    SessionCallParamPtr cb);
+    void OnGetKeylineRecive(CValue* pDict, const SessionCallParamPtr& cb);
+    // Tips (4668), seats (4640) and market changes (4677 or "REQ"); the
+    // parsers always store a dictionary, an empty one for an empty answer.
+    long GetTipInfo(const CValue& dict, uint64_t nTarget, uint64_t nUseBridge, int nType,
+                    SessionCallParamPtr cb);
+    void OnGetTipsRecive(CValue* pDict, const SessionCallParamPtr& cb);
+    long GetSeatInfo(const CValue& dict, uint64_t nTarget, uint64_t nUseBridge, int nType,
+                     SessionCallParamPtr cb);
+    void OnGetSeatInfoRecive(CValue* pDict, const SessionCallParamPtr& cb);
+    long GetMarketChange(const CValue& dict, uint64_t nTarget, uint64_t nUseBridge, int nType,
+                         SessionCallParamPtr cb);
+    void OnGetMarketChangeRecive(CValue* pDict, const SessionCallParamPtr& cb);
+    // Intraday minutes (4653), bars (4654) and XML blocks (4632); the
+    // parsers always store a dictionary, an empty one for an empty answer.
+    long GetZSTInfo(const CValue& dict, uint64_t nTarget, uint64_t nUseBridge, int nType,
+                    SessionCallParamPtr cb);
+    void OnGetZSTInfoRecive(CValue* pDict, const SessionCallParamPtr& cb);
+    long GetFXTInfo(const CValue& dict, uint64_t nTarget, uint64_t nUseBridge, int nType,
+                    SessionCallParamPtr cb);
+    void OnGetFXTInfoRecive(CValue* pDict, const SessionCallParamPtr& cb);
+    long GetXmlBlockInfo(const CValue& dict, uint64_t nTarget, uint64_t nUseBridge, int nType,
+                         SessionCallParamPtr cb);
+    void OnGetXmlBlockInfo(CValue* pDict, const SessionCallParamPtr& cb);
+    // Condition search (4667), trading days (4666), hot list (4664) and the
+    // option list (4660; the request is not read). The parsers always
+    // store a result, the empty one for an empty answer.
+    long GetQQSearchInfo(const CValue& dict, uint64_t nTarget, uint64_t nUseBridge, int nType,
+                         SessionCallParamPtr cb);
+    void OnGetQQSearchInfo(CValue* pDict, const SessionCallParamPtr& cb);
+    long GetCalcDate(const CValue& dict, uint64_t nTarget, uint64_t nUseBridge, int nType,
+                     SessionCallParamPtr cb);
+    void OnGetCalcDate(CValue* pDict, const SessionCallParamPtr& cb);
+    long GetHotInfo(const CValue& dict, uint64_t nTarget, uint64_t nUseBridge, int nType,
+                    SessionCallParamPtr cb);
+    void OnGetHotInfoReceive(CValue* pDict, const SessionCallParamPtr& cb);
+    long GetOptionInfo(const CValue& dict, uint64_t nTarget, uint64_t nUseBridge, int nType,
+                       SessionCallParamPtr cb);
+    void OnGetOptionListRecive(CValue* pDict, const SessionCallParamPtr& cb);
+
+    // The last answer the answer cache kept for "FUNCID" and "ZQCODE",
+    // "ZQSETCODE", "TARGET": always 1; the record is called once, on a later
+    // pass of the main loop, with the bytes or the failure form (100).
+    long GetHQCacheData(const CValue& dict, SessionCallParamPtr cb);
+    // Its deferred delivery.
+    void OnGetOptionInfoReceive(const SessionCallParamPtr& cb, CValue& answer);
+
+    // --- Quote data subscriptions -------------------------------------------------
+    // Forwarded to the process-wide quote maintenance service (nothing for
+    // an empty code); the level-2 delegate takes market 1's streams.
+    void HQDataMaintainSubscribeStock(const std::string& strCode, int64_t nSetcode,
+                                      int nServerType = 0);
+    void HQDataMaintainUnSubscribeStock(const std::string& strCode, int64_t nSetcode);
+    void HQDataMaintainMoreSubscribeStock(const std::string& strViewID, const CValue& param);
+    void HQDataMaintainSubscribeStockEx(const std::string& strCode, int64_t nSetcode,
+                                        int nServerType, const CValue& param);
+    // The delegate's answer; false without a delegate that takes them.
+    bool HQStreamSubscribeStock(const std::string& strCode, int64_t nSetcode, uint64_t nTarget,
+                                int nType, SessionCallParamPtr cb);
+    bool HQStreamUnSubscribeStock(const std::string& strCode, int64_t nSetcode, uint64_t nTarget,
+                                  int nType, SessionCallParamPtr cb);
+    // The Hong Kong dollar's rate, "%.4f" ("0.0000" without the service).
+    std::string GetHK2RMBRate();
+
+    // --- Options ---------------------------------------------------------------------
+    // Commands and queries by "MSGTYPE"; unknown ones do nothing and
+    // answer null.
+    void SetOption(const CValue& dict);
+    CValue GetOption(const CValue& dict);
+
     // The rules of one handler (which kinds, classes and names it takes).
     struct HandlerRules;
 
@@ -255,6 +406,27 @@ private:
     bool RouteLocal(int nType, const HandlerRules& rules, const std::string& strName, CValue& dict);
     void QuoteLocal(const std::string& strName, const std::string& strBody);
     void ConnectEvent(int nType, const HandlerRules& rules, CValue* pValue);
+
+    // The frame of the structured quote requests: the record sent with a
+    // record of the bridge's own whose parser decodes the answer and calls
+    // the caller's record.
+    using QuoteParser = void (SessionMgrBridge::*)(CValue*, const SessionCallParamPtr&);
+    long SendQuote(uint16_t nFunc, uint64_t nTarget, uint64_t nUseBridge, std::string record,
+                   int nType, SessionCallParamPtr cb, QuoteParser pfnParser);
+    long Redirect(uint64_t nFuncID, uint64_t nTarget, uint64_t nUseBridge, const CValue& data,
+                  const char* pszJobData, int nType, SessionCallParamPtr cb);
+    // Replaces non-empty "KEY_DATA" bytes by their decoded value, then
+    // calls the caller's record.
+    // (With bAlways, a missing or empty answer stores the decoder's empty
+    // result too.)
+    void DecodeAndCall(CValue* pDict, const SessionCallParamPtr& cb,
+                       CValue (*pfnDecode)(std::string_view), bool bAlways = false);
+    // The bridge's own record whose parser takes the answer for cb.
+    SessionCallParamPtr Inner(SessionCallParamPtr cb, QuoteParser pfnParser);
+    static void CallCaller(CValue* pDict, const SessionCallParamPtr& cb);
+
+    // A value as pretty-printed JSON text (UTF-8).
+    static std::string PrettyJson(const CValue& value);
 
     // The engine configuration, parsed once on first use.
     platform::CXmlDocument* VeravDoc();
@@ -281,6 +453,10 @@ private:
     int m_cloudSyncType = 0;
     bool m_bEnterBackground = false;
     bool m_bForceTargetL1 = false;
+    // The last extended subscription (GETLASTSUBSCRIBESTOCK).
+    std::string m_lastSubscribeStockCode;
+    int64_t m_lastSubscribeStockSetcode = 0;
+    bool m_bSubscribedEx = false;
 };
 
 }  // namespace qim::bridge

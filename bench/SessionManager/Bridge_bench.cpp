@@ -11,6 +11,9 @@
 // - both against a plain blocking socket to the same quote_peer host (touch
 //   and key exchange done once) that sends the same request encoded once
 //   and reads its answer, one call at a time.
+// - one redirect of a 4650 record at a time through the bridge
+//   (CallRedirectJob, the answer's bytes under "KEY_DATA"), against the
+//   plain socket sending the same redirect packet, encoded once.
 //
 // Real time: the work happens on the engine's threads and in the peer.
 #include <benchmark/benchmark.h>
@@ -42,6 +45,24 @@ constexpr int kInFlight = 64;
 constexpr int kSessionCipherType = 9;
 constexpr int kSessionHash = 7;
 const std::string kEchoOption("Echo.Call\0\0", 11);
+
+constexpr uint16_t kRedirectCommand = 9908;
+// Function 4650 to target 1.
+const std::string kRedirectOption("\x2a\x12\x01", 3);
+
+// A 4650 record of 40 bytes for market 1, code 600000; quote_peer echoes it.
+const std::string& RedirectRecord() {
+    static const std::string s_record = [] {
+        std::string rec(40, '\0');
+        rec[0] = '\x2a';
+        rec[1] = '\x12';
+        rec[2] = 1;
+        rec.replace(4, 6, "600000");
+        rec[31] = 5;
+        return rec;
+    }();
+    return s_record;
+}
 
 const std::string& EchoBody() {
     static const std::string s_body = [] {
@@ -79,6 +100,7 @@ public:
     qim::verav::IJobQueue* BareQueue() { return m_pBareQueue; }
     peer::InetClient& Plain() { return m_plain; }
     const std::string& EchoPacket() const { return m_echoPacket; }
+    const std::string& RedirectPacket() const { return m_redirectPacket; }
     bool PlainReady() const { return !m_echoPacket.empty(); }
 
     ~Road() {
@@ -163,6 +185,17 @@ private:
         h.nRaw = static_cast<uint16_t>(EchoBody().size());
         h.nPacked = static_cast<uint16_t>(packed.size());
         m_echoPacket = peer::InetPacket(h, kEchoOption, packed);
+        // Redirects go unenciphered: the function and the target as option.
+        std::string redirect;
+        if (!m_plain.Coder().Encode(RedirectRecord(), 0, peer::kCipherNone, &redirect)) return;
+        peer::InetHeader r;
+        r.nTransId = 2;
+        r.nCommand = kRedirectCommand;
+        r.nCipher = peer::kCipherNone;
+        r.nOptionLength = static_cast<uint8_t>(kRedirectOption.size());
+        r.nRaw = static_cast<uint16_t>(RedirectRecord().size());
+        r.nPacked = static_cast<uint16_t>(redirect.size());
+        m_redirectPacket = peer::InetPacket(r, kRedirectOption, redirect);
     }
 
     ScratchDir m_dir;
@@ -174,6 +207,7 @@ private:
     bool m_bReady = false;
     peer::InetClient m_plain;
     std::string m_echoPacket;
+    std::string m_redirectPacket;
 };
 
 bool BridgeCalls(Road& road, int nCalls) {
@@ -253,6 +287,54 @@ void RunPlain(benchmark::State& state) {
     }
 }
 
+// One redirect at a time through the bridge; the answer is the echo.
+void BM_RedirectCall_Ours(benchmark::State& state) {
+    Road& road = Road::Get();
+    if (!road.Ready()) {
+        state.SkipWithError("no session");
+        return;
+    }
+    int nDone = 0;
+    auto counter = std::make_shared<Counter>();
+    auto cb = std::make_shared<SessionCallParam>();
+    cb->CallBackObj = counter;
+    cb->Sel = [&nDone](CValue* pAnswer, CValue*) {
+        if (pAnswer != nullptr && pAnswer->Get("KEY_DATA").AsText() == RedirectRecord()) ++nDone;
+    };
+    const CValue record = CValue::Bytes(RedirectRecord());
+    for (auto _ : state) {
+        const int nWant = nDone + 1;
+        if (road.Bridge().CallRedirectJob(4650, 1, 0, record, 0, cb) != 1 ||
+            !road.Loop().RunUntil([&] { return nDone == nWant; }, road.Loop().Now() + 15)) {
+            state.SkipWithError("redirect failed");
+            break;
+        }
+    }
+}
+
+void BM_RedirectCall_RefSocket(benchmark::State& state) {
+    Road& road = Road::Get();
+    if (!road.Ready() || !road.PlainReady()) {
+        state.SkipWithError("no plain socket");
+        return;
+    }
+    peer::InetClient& plain = road.Plain();
+    std::string header, rest;
+    for (auto _ : state) {
+        if (!plain.SendBytes(road.RedirectPacket()) ||
+            !plain.RecvBytes(peer::kInetHeaderSize, &header)) {
+            state.SkipWithError("redirect failed");
+            return;
+        }
+        peer::InetHeader h = peer::ReadInetHeader(reinterpret_cast<const uint8_t*>(header.data()));
+        if (!plain.RecvBytes(static_cast<size_t>(h.nOptionLength) + h.nPacked, &rest) ||
+            h.nCommand != kRedirectCommand) {
+            state.SkipWithError("redirect failed");
+            return;
+        }
+    }
+}
+
 void BM_BridgeCall_RefSocket(benchmark::State& state) {
     RunPlain<1>(state);
 }
@@ -281,3 +363,5 @@ BENCHMARK(BM_BridgeCalls64_Ours)->UseRealTime()->Repetitions(3);
 BENCHMARK(BM_BridgeCalls64_RefBareJobs)->UseRealTime()->Repetitions(3);
 BENCHMARK(BM_BridgeCall_RefSocket)->UseRealTime()->Repetitions(3);
 BENCHMARK(BM_BridgeCalls64_RefSerialSocket)->UseRealTime()->Repetitions(3);
+BENCHMARK(BM_RedirectCall_Ours)->UseRealTime()->Repetitions(3);
+BENCHMARK(BM_RedirectCall_RefSocket)->UseRealTime()->Repetitions(3);

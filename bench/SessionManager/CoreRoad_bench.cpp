@@ -25,6 +25,7 @@
 
 #include "SessionManager/AppCore.h"
 #include "SessionManager/SessionManager.h"
+#include "bench/SessionManager/CoreSessionRoad.h"
 #include "net/engine/TAEngine.h"
 #include "net/engine/base/PacketKey.h"
 #include "platform/Clock.h"
@@ -33,6 +34,7 @@
 #include "tests/support/ScratchDir.h"
 
 using namespace qim::mobile;
+using benchroad::WakingNotify;
 using qim::verav::IJob;
 
 namespace {
@@ -50,30 +52,6 @@ const std::string& EchoBody() {
     }();
     return s_body;
 }
-
-// Wakes the taker when a session says a message is waiting.
-class WakingNotify : public IMsgNotify {
-public:
-    void OnMsgNotify() override {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            ++m_nCalls;
-        }
-        m_cv.notify_one();
-    }
-    // Waits for a notification after the count seen; false after the bound.
-    bool Wait(long* pnSeen, std::chrono::milliseconds bound) {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        bool bCame = m_cv.wait_for(lock, bound, [&] { return m_nCalls != *pnSeen; });
-        *pnSeen = m_nCalls;
-        return bCame;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    long m_nCalls = 0;
-};
 
 class PassHook : public CEventHookBase {
 public:
@@ -96,89 +74,33 @@ public:
 
     // The next answer message of the session; false after the bound.
     bool TakeAnswer(long* pnSeen) {
-        for (;;) {
-            SessionMsg msg{};
-            msg.nKind = 0;
-            Manager()->PopMsg(&msg);
-            if (msg.nKind != 0) {
-                if (msg.pJob != nullptr) msg.pJob->Release();
-                if (msg.nKind == SMK_JobAnswer) return true;
-                continue;
-            }
-            if (!m_notify.Wait(pnSeen, std::chrono::seconds(15))) return false;
-        }
+        return benchroad::WaitKind(Manager(), m_notify, SMK_JobAnswer, pnSeen);
     }
 
     ~Road() {
         for (auto& pHook : m_hooks)
             if (m_pSession != nullptr) m_pSession->DelSessionEventHook(pHook.get());
         if (m_pBareQueue != nullptr) m_pBareQueue->Release();
-        if (m_pClient != nullptr) {
-            m_core.DestroyClient("HQSession");
-            m_pClient->Release();
-        }
-        m_core.Uninit();
-        m_peer.Stop();
+        benchroad::Close(m_core, m_pClient, m_peer);
     }
 
 private:
     Road() : m_info(m_dir.Path()) {
         char szKey[64];
         TAGetPacketKeyText(szKey, sizeof(szKey));
-        const std::string home = m_dir.Path();
-        if (home.empty() || !m_peer.Start("cluster 1\n", {std::string("--packet-key=") + szKey}) ||
-            !ScratchDir::Write(home + "cert/qim.pfx",
-                               ScratchDir::Read(KeyedPeer::KeyFolder() + "qim.pfx")) ||
-            !ScratchDir::Write(
-                home + "syscfg/verav.xml",
-                "<?xml version=\"1.0\" encoding=\"gbk\"?>\n<TAEngine><CertRoot><Root "
-                "Path=\"cert/\"/></CertRoot><ClusterGroup>" +
-                    m_peer.ClusterElements() + "</ClusterGroup></TAEngine>\n") ||
-            !ScratchDir::Write(home + "syscfg.json", "{\"Public\":{}}") ||
+        if (!m_peer.Start("cluster 1\n", {std::string("--packet-key=") + szKey}) ||
+            !benchroad::WriteHome(m_dir.Path(), m_peer, "{\"Public\":{}}") ||
             m_core.Init(&m_info) != 0) {
             return;
         }
-        m_pClient = m_core.CreateClient(0, "HQSession");
-        if (m_pClient == nullptr) return;
-        m_pClient->AddRef();
-        m_pSession = m_pClient->GetSession();
-        m_pSession->SetOpt("ClientInfo", "dev1", "build7", 37, "1.2.3", 0, "qim", "", "", 0);
-        m_pSession->SetOpt("JobTimeOut", 15000);
-        if (!m_pSession->Init(&m_notify, 0, "1")) return;
-        long nSeen = 0;
-        m_pSession->Connect();
-        if (!WaitKind(SMK_Connected, &nSeen)) return;
-        IJob* pLogin = m_pSession->CreateJob("CTAJob_InetTQL", 0, 2);
-        if (pLogin == nullptr) return;
-        pLogin->Set("Name", "ACL:checkuser");
-        pLogin->Set("Body", "login", 5);
-        int nSent = m_pSession->SendJob(pLogin);
-        pLogin->Release();
-        if (nSent != 0 || !WaitKind(SMK_JobAnswer, &nSeen)) return;
-        m_pClient->SetLoginInfo("Q1", "U1", "B1", 5);
-        m_pSession->CommitLoginSuccess();
-        for (int i = 0; i < 1500 && m_pSession->GetState() != SS_Working; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (m_pSession->GetState() != SS_Working) return;
+        m_pSession = benchroad::LogIn(m_core, m_notify, &m_pClient);
+        if (m_pSession == nullptr) return;
         for (int i = 0; i < kPassHooks; ++i) {
             m_hooks.push_back(std::make_unique<PassHook>(("pass" + std::to_string(i)).c_str()));
             m_pSession->AddSessionEventHook(m_hooks.back().get());
         }
         m_pBareQueue = Manager()->GetEngine()->CreateJobQueue("Bare", nullptr, nullptr, 0, 0);
         m_bReady = m_pBareQueue != nullptr;
-    }
-    bool WaitKind(int nKind, long* pnSeen) {
-        for (;;) {
-            SessionMsg msg{};
-            msg.nKind = 0;
-            Manager()->PopMsg(&msg);
-            if (msg.nKind != 0) {
-                if (msg.pJob != nullptr) msg.pJob->Release();
-                if (msg.nKind == nKind) return true;
-                continue;
-            }
-            if (!m_notify.Wait(pnSeen, std::chrono::seconds(15))) return false;
-        }
     }
 
     ScratchDir m_dir;

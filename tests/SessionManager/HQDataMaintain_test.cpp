@@ -170,6 +170,15 @@ std::string Minutes(int nDate = 0) {
     return r;
 }
 
+// A list view's wants: market 1 for 600000, 0 for the others.
+std::string List(const std::vector<std::string>& codes) {
+    std::string s = "[";
+    for (const std::string& c : codes)
+        s += (s.size() > 1 ? "," : "") + std::string("{\"CODE\":\"") + c + "\",\"SC\":\"" +
+             (c == "600000" ? "1" : "0") + "\",\"LX\":2}";
+    return s + "]";
+}
+
 TEST_F(HQDataMaintainTest, WithoutTheSwitchNothingIsKept) {
     Start(Stock(time(nullptr)), "{\"Public\":{}}");
     m_pSvc->SetOpt("SubscribeStock", "600000", 1, 2);
@@ -460,13 +469,6 @@ TEST_F(HQDataMaintainTest, ListViewsSubscribeTheirDifferencesAndGetTheirPushes) 
           Syscfg("1"));
     m_pSvc->SetOpt("SubscribeStock", "600000", 1, 2);
     Ask(4650, QuoteRequest(4650, 1, "600000", 42));  // the service takes its session
-    const auto List = [](std::vector<std::string> codes) {
-        std::string s = "[";
-        for (const std::string& c : codes)
-            s += (s.size() > 1 ? "," : "") + std::string("{\"CODE\":\"") + c + "\",\"SC\":\"" +
-                 (c == "600000" ? "1" : "0") + "\",\"LX\":2}";
-        return s + "]";
-    };
     // Two lists within a second: one request after the second.
     m_pSvc->SetOpt("MoreSubscribeStock", "List1", List({"000001", "000002"}).c_str());
     m_core.RunMainTimers();
@@ -489,13 +491,14 @@ TEST_F(HQDataMaintainTest, ListViewsSubscribeTheirDifferencesAndGetTheirPushes) 
     ASSERT_TRUE(WaitRows(4));
     EXPECT_EQ(m_peer.Command("subscribed"), "ok 000001,0 000002,0");
     // A push of 000002 reaches both views with their ids; the push itself
-    // goes no further.
+    // goes no further. (Answers to the refresh timer's requests may come
+    // meanwhile.)
     TakeDelivered();
     ASSERT_EQ(m_peer.Command("push * quote market=0 code=000002 now=13.5"), "ok 1");
     std::vector<Delivered> delivered;
     ASSERT_TRUE(WaitUntil([&] {
         for (const Delivered& d : TakeDelivered())
-            delivered.push_back(d);
+            if (d.nKind != SMK_JobAnswer) delivered.push_back(d);
         return delivered.size() >= 2;
     }));
     std::vector<std::string> views;
@@ -535,6 +538,94 @@ TEST_F(HQDataMaintainTest, ListViewsSubscribeTheirDifferencesAndGetTheirPushes) 
     m_core.RunMainTimers();
     ASSERT_TRUE(WaitRows(nRows + 2 + 500));
     EXPECT_EQ(Rows().back().Get("CODE"), "300499");
+}
+
+// A row as "CODE,OperType,PushType" with where it arrived (same or other
+// host than the first row).
+std::vector<std::string> RowTexts(const std::vector<peer::JournalRow>& rows, size_t nFrom,
+                                  int nFirstListener) {
+    std::vector<std::string> out;
+    for (size_t i = nFrom; i < rows.size(); ++i)
+        out.push_back((rows[i].nListener == nFirstListener ? "old " : "new ") +
+                      rows[i].Get("CODE") + "," + rows[i].Get("OperType") + "," +
+                      rows[i].Get("PushType"));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The service moved to another client: every sent subscription cancelled
+// on the old session, the current security given up (its own row
+// cancelled), and the list views' subscriptions written again on the new
+// session, which the service then uses.
+TEST_F(HQDataMaintainTest, SetCurClientMovesTheSubscriptionsToTheNewSession) {
+    FakeClockScope clock;
+    Start("cluster 2\n" + Stock(kWallNow) + "stock 0 000001 now=12\nstock 0 000002 now=13\n",
+          Syscfg("2"));
+    m_pSvc->SetOpt("SubscribeStock", "600000", 1, 2);
+    Ask(4650, QuoteRequest(4650, 1, "600000", 42));
+    Ask(4653, Minutes());
+    Ask(4655, Ticks(20));
+    ASSERT_TRUE(WaitRows(1));  // the current security's own row
+    m_pSvc->SetOpt("MoreSubscribeStock", "List1", List({"000001", "000002"}).c_str());
+    clock.Advance(2);
+    m_core.RunMainTimers();
+    ASSERT_TRUE(WaitRows(3));
+    std::vector<peer::JournalRow> rows = Rows();
+    ASSERT_EQ(rows.size(), 3u);
+    const int nOld = rows[0].nListener;
+    EXPECT_EQ(RowTexts(rows, 0, nOld),
+              (std::vector<std::string>{"old 000001,1,1", "old 000002,1,1", "old 600000,1,3"}));
+
+    ISession* pSecond = NewSession("HQSession2", 0, "2");
+    ASSERT_NE(pSecond, nullptr);
+    pSecond->SetOpt("TimingReConn", 0);
+    LogIn(pSecond);
+    ASSERT_EQ(m_pSvc->SetOpt("SetCurClient", ClientOf(pSecond)), 0);
+    ASSERT_TRUE(WaitRows(8));
+    rows = Rows();
+    EXPECT_EQ(rows.size(), 8u);
+    EXPECT_EQ(RowTexts(rows, 3, nOld),
+              (std::vector<std::string>{"new 000001,1,1", "new 000002,1,1", "old 000001,0,1",
+                                        "old 000002,0,1", "old 600000,0,3"}));
+    EXPECT_EQ(m_pSvc->GetOpt("SubsrcibeNum"), 0);
+    EXPECT_EQ(m_pSvc->FindStock("600000", 1), nullptr);
+    ISession* pUsed = m_pSvc->TakeHQSession();
+    EXPECT_EQ(pUsed, pSecond);
+    if (pUsed != nullptr) pUsed->Release();
+    m_pSession = pSecond;  // the teardown's last request goes where the service is
+}
+
+// A real second login of the service's session (the peer drops the
+// connection, the session logs in again): kept data waits for fresh
+// answers and the list views' subscriptions are written again.
+TEST_F(HQDataMaintainTest, ASecondLoginClearsKeptDataAndSubscribesTheListsAgain) {
+    FakeClockScope clock;
+    Start(Stock(kWallNow) + "stock 0 000001 now=12\n", Syscfg(""));
+    m_pSvc->SetOpt("SubscribeStock", "600000", 1, 2);
+    const std::string comb = QuoteRequest(4650, 1, "600000", 42);
+    Ask(4650, comb);
+    Ask(4650, comb);
+    EXPECT_EQ(Reached(4650), 1);
+    m_pSvc->SetOpt("MoreSubscribeStock", "List1", List({"000001"}).c_str());
+    clock.Advance(2);
+    m_core.RunMainTimers();
+    ASSERT_TRUE(WaitRows(1));
+
+    EXPECT_EQ(m_peer.Command("drop *"), "ok 1");
+    ASSERT_TRUE(WaitMsg(m_pSession, SMK_Reconnected));
+    EXPECT_EQ(Rows().size(), 1u);  // nothing written before the login
+    m_pSession->CommitLoginSuccess();
+    ASSERT_TRUE(WaitState(m_pSession, SS_Working));
+    ASSERT_TRUE(WaitRows(2));
+    const std::vector<peer::JournalRow> rows = Rows();
+    EXPECT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows.back().Get("CODE"), "000001");
+    EXPECT_EQ(rows.back().Get("OperType"), "1");
+    EXPECT_NE(rows.back().nRequest, rows.front().nRequest);
+    EXPECT_EQ(m_peer.Command("subscribed"), "ok 000001,0");
+    // The kept answer is stale after the login: the repeat reaches the peer.
+    Ask(4650, comb);
+    EXPECT_EQ(Reached(4650), 2);
 }
 
 }  // namespace

@@ -9,12 +9,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "SessionManager/LocalCfg.h"
 #include "base/clib/Md5.h"
 #include "crypto/pki/Pki.h"
+#include "net/engine/base/TACluster.h"
 #include "tests/SessionManager/CoreRoadFixture.h"
 #include "tests/net/support/HttpPeer.h"
 #include "tests/support/ZipMaker.h"
@@ -342,6 +344,25 @@ protected:
         ASSERT_EQ(m_pService->SendRequest(nReqNo, "", 0), 0);
     }
     std::string Tmp() const { return Home() + "tmp/"; }
+    // The notification that ends the run: an error, or the last "UPDS_Done".
+    TakenMsg WaitEnd(const char* pszDone = "UpdateState") {
+        TakenMsg msg;
+        for (int i = 0; i < 20; ++i) {
+            if (!WaitMsg(m_pSession, qim::mobile::SMK_JobAnswer, &msg)) break;
+            if (msg.nErrType != 0 || msg.strBody.find(pszDone) != std::string::npos) return msg;
+        }
+        ADD_FAILURE() << "the run did not end";
+        return msg;
+    }
+    // The file names of the 9911 requests the peer received, in order.
+    std::vector<std::string> TransferNames() {
+        std::vector<std::string> names;
+        for (const peer::JournalEntry& e : m_peer.Journal()) {
+            if (e.Command() == 9911 && e.body.size() == 74)
+                names.emplace_back(e.body.data() + 16, strnlen(e.body.data() + 16, 32));
+        }
+        return names;
+    }
 
     std::string m_served;
     ISession* m_pSession = nullptr;
@@ -439,12 +460,14 @@ std::string Md5Of(const std::string& data) {
 class UpgradeListTest : public UpgradeRoadTest {
 protected:
     // The peer answering the query from rows and 9911 from "served/".
-    void StartList(const std::string& syscfg, const std::string& rows) {
+    void StartList(const std::string& syscfg, const std::string& rows,
+                   const std::string& fault = "") {
         m_served = Home() + "served/";
         mkdir(m_served.c_str(), 0755);
         ASSERT_TRUE(ScratchDir::Write(Home() + "rows.txt", rows));
         StartPeer("cluster 1\ncall VersionAdm2:QueryUpgradeInfo rows=" + Home() +
-                  "rows.txt\nfunc 9911 files=" + m_served + "\n");
+                  "rows.txt\nfunc 9911 files=" + m_served +
+                  (fault.empty() ? "" : " fault=" + fault) + "\n");
         StartCore(syscfg);
         m_pSession = NewSession("HQSession");
         ASSERT_NE(m_pSession, nullptr);
@@ -699,6 +722,243 @@ TEST_F(UpgradeListTest, QueryRefusedAndEmptyLists) {
     Query(961);
     ASSERT_TRUE(WaitBody("STRUCT=UPDS_Done"));
     EXPECT_EQ(Count("STRUCT=UPDS_Start"), 0);
+}
+
+// Keys of "Public"/"UpgradeSignKey" are looked for in a folder of the
+// test's own for the life of the object.
+class KeyFolder {
+public:
+    KeyFolder() { CUpgradeService::SetKeyFolder(m_dir.Path().c_str()); }
+    ~KeyFolder() { CUpgradeService::SetKeyFolder(""); }
+    std::string Path() const { return m_dir.Path(); }
+
+private:
+    ScratchDir m_dir;
+};
+
+// A package named by the caller, whose digest comes only with the transfer:
+// with a signing key set, its ".sig" is fetched the same way and decides,
+// whatever digest the transfer's head carries.
+struct SignedCase {
+    const char* pszWhat;
+    const char* pszFault;  // quote_peer's 9911 fault
+    const char* pszSign;   // "good", "other" (a signature of other bytes), "none"
+    bool bInstalls;
+    const char* pszName = "fw.zip";
+};
+
+class UpgradeSignedTest : public UpgradeRoadTest,
+                          public ::testing::WithParamInterface<SignedCase> {};
+
+TEST_P(UpgradeSignedTest, SignatureFetchedWithThePackageDecides) {
+    const SignedCase& c = GetParam();
+    KeyFolder keys;
+    SignKey key;
+    ASSERT_TRUE(key.Make(keys.Path() + "upgrade.key"));
+    Start("{\"Public\":{\"UpgradeSignKey\":\"upgrade.key\"}}", c.pszFault);
+    const std::string name = c.pszName;
+    const std::string data = zipmaker::Bytes(70000, 5);
+    ASSERT_TRUE(ScratchDir::Write(m_served + name, data));
+    if (std::strcmp(c.pszSign, "none") != 0) {
+        ASSERT_TRUE(
+            ScratchDir::Write(m_served + name + ".sig",
+                              key.Sign(std::strcmp(c.pszSign, "good") == 0 ? data : data + "x")));
+    }
+    Run(name, 910);
+    TakenMsg end = WaitEnd();
+    const std::vector<std::string> names = TransferNames();
+    ASSERT_FALSE(names.empty());
+    // A ".sig" name longer than the request's name field is never asked
+    // for (cut short, it would name another file).
+    const bool bSigFits = name.size() + 4 <= 31;
+    EXPECT_EQ(names.size(), bSigFits ? 3u : 2u);  // two blocks, then the ".sig"
+    EXPECT_EQ(names.back(), bSigFits ? name + ".sig" : name);
+    const std::string cache = ScratchDir::Read(Tmp() + "datacache.json");
+    if (c.bInstalls) {
+        EXPECT_EQ(end.nErrType, 0);
+        EXPECT_EQ(ScratchDir::Read(Tmp() + name), data);
+        EXPECT_NE(cache.find("CurFrameworkVer"), std::string::npos) << cache;
+    } else {
+        EXPECT_EQ(end.nErrType, -1);
+        EXPECT_FALSE(ScratchDir::Exists(Tmp() + name));
+        EXPECT_EQ(cache.find("CurMD5"), std::string::npos) << cache;
+    }
+    EXPECT_FALSE(ScratchDir::Exists(Tmp() + name + ".sig"));
+    EXPECT_EQ(m_pService->SendRequest(911, "", 0), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signatures, UpgradeSignedTest,
+    ::testing::Values(SignedCase{"good", "", "good", true},
+                      SignedCase{"wrong digest in the head", "md5", "good", true},
+                      SignedCase{"a flipped byte", "flip", "good", false},
+                      SignedCase{"signature of other bytes", "", "other", false},
+                      SignedCase{"no signature", "", "none", false},
+                      SignedCase{"a name too long for its signature", "", "good", false,
+                                 "a-package-named-in-31-chars.zip"}),
+    [](const ::testing::TestParamInfo<SignedCase>& info) {
+        std::string name = info.param.pszWhat;
+        for (char& ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return name;
+    });
+
+// An HTTP package whose ETag took the place of its digest: its signature,
+// fetched from the same server, vouches for it.
+TEST_F(UpgradeListTest, HttpPackageInstalledWithItsSignature) {
+    KeyFolder keys;
+    SignKey key;
+    ASSERT_TRUE(key.Make(keys.Path() + "upgrade.key"));
+    ScratchDir files;
+    ASSERT_TRUE(zipmaker::Make(files.Path() + "s.zip", {{"s.bin", zipmaker::Bytes(90000, 3), 0}}));
+    const std::string zip = ScratchDir::Read(files.Path() + "s.zip");
+    ASSERT_TRUE(ScratchDir::Write(files.Path() + "s.zip.sig", key.Sign(zip)));
+    HttpPeer http;
+    ASSERT_TRUE(http.Start({"files=" + files.Path()}));
+    const std::string url = "http://127.0.0.1:" + std::to_string(http.Port(0)) + "/files/s.zip";
+    StartList("{\"Public\":{\"UpgradeSignKey\":\"upgrade.key\"}}",
+              "PKGType=1|PKGName=s|PKGFileName=" + url + "|PKGMD5=" + Md5Of(zip) +
+                  "|UnZipPath=s|PKGSize=0|UpType=1|VersionST=1|URLType=2|UNZip=1\n");
+    Query(982);
+    TakenMsg end = WaitEnd("AllDone");
+    EXPECT_EQ(end.nErrType, 0);
+    EXPECT_EQ(ScratchDir::Read(Home() + "s/s.bin"), zipmaker::Bytes(90000, 3));
+    EXPECT_FALSE(ScratchDir::Exists(Tmp() + "s.zip.sig"));
+}
+
+// A package of a queried list kept in a server folder: the download lands
+// under its last name component, and that file is what the listed digest
+// is checked against. The digest of the transfer's head counts for nothing;
+// a flipped byte is caught.
+class UpgradeTransferFaultTest : public UpgradeListTest,
+                                 public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(UpgradeTransferFaultTest, ListedDigestDecidesForAPackageInAFolder) {
+    const std::string fault = GetParam();
+    StartList("{\"Public\":{}}", "", fault);
+    mkdir((m_served + "pkgs").c_str(), 0755);
+    mkdir((m_served + "pkgs/v2").c_str(), 0755);
+    const std::string content = zipmaker::Bytes(100000, 7);
+    ASSERT_TRUE(zipmaker::Make(m_served + "pkgs/v2/mod.zip", {{"m.bin", content, 0}}));
+    const std::string md5 = Md5Of(ScratchDir::Read(m_served + "pkgs/v2/mod.zip"));
+    ASSERT_TRUE(ScratchDir::Write(
+        Home() + "rows.txt", "PKGType=1|PKGName=mod|PKGFileName=pkgs/v2/mod.zip|PKGMD5=" + md5 +
+                                 "|UnZipPath=mod|PKGSize=0|UpType=1|VersionST=1|URLType=0|"
+                                 "UNZip=1\n"));
+    Query(985);
+    TakenMsg end = WaitEnd("AllDone");
+    const std::string cache = ScratchDir::Read(Tmp() + "datacache.json");
+    if (fault != "flip") {
+        EXPECT_EQ(end.nErrType, 0);
+        EXPECT_EQ(ScratchDir::Read(Home() + "mod/m.bin"), content);
+        EXPECT_NE(cache.find("\"CurMD5\""), std::string::npos) << cache;
+        EXPECT_TRUE(ScratchDir::Exists(Tmp() + "mod.zip"));
+    } else {
+        EXPECT_EQ(end.nErrType, -1);
+        EXPECT_FALSE(ScratchDir::Exists(Home() + "mod/m.bin"));
+        EXPECT_FALSE(ScratchDir::Exists(Tmp() + "mod.zip"));
+        EXPECT_EQ(cache.find("\"CurMD5\""), std::string::npos) << cache;
+    }
+    EXPECT_FALSE(ScratchDir::Exists(Tmp() + "pkgs"));
+    EXPECT_EQ(m_pService->SendRequest(986, "", 0), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, UpgradeTransferFaultTest, ::testing::Values("", "md5", "flip"));
+
+// With the frame flag, the framework row (VersionST 2, PKGType 0) is
+// fetched alone, wherever the server lists it, and completes the run with
+// its version recorded.
+TEST_F(UpgradeListTest, FrameworkRowDownloadedAlone) {
+    StartList("{\"Public\":{}}", "");
+    const std::string fw = zipmaker::Bytes(70000, 8);
+    ASSERT_TRUE(ScratchDir::Write(m_served + "fw.bin", fw));
+    ASSERT_TRUE(zipmaker::Make(m_served + "web.zip", {{"index.html", "<p>", 6}}));
+    const std::string web = "|UnZipPath=web|PKGSize=0|UpType=1|VersionST=1|URLType=0|UNZip=1\n";
+    ASSERT_TRUE(
+        ScratchDir::Write(Home() + "rows.txt",
+                          "PKGType=1|PKGName=web|PKGFileName=web.zip|PKGMD5=" +
+                              Md5Of(ScratchDir::Read(m_served + "web.zip")) + web +
+                              "PKGType=0|PKGName=QIMFW|PKGFileName=fw.bin|PKGMD5=" + Md5Of(fw) +
+                              "|UnZipPath=|PKGSize=70000|UpType=1|VersionST=2|URLType=0|UNZip=1\n"
+                              "PKGType=1|PKGName=web2|PKGFileName=web.zip|PKGMD5=00" +
+                              web));
+    ASSERT_EQ(m_pService->SetOpt("Param", 0, "", "2.5"), 0);
+    ASSERT_EQ(m_pService->SetOpt("ExpandParam", 1, 1), 0);
+    ASSERT_EQ(m_pService->SendRequest(987, "", 0), 0);
+    TakenMsg end = WaitEnd();
+    EXPECT_EQ(end.nErrType, 0);
+    EXPECT_NE(end.strBody.find("\"PkgList\":\"fw.bin,\""), std::string::npos) << end.strBody;
+    EXPECT_EQ(Count("AllDone"), 0);
+    EXPECT_EQ(Count("STRUCT=UPDS_Start"), 0);
+    for (const std::string& name : TransferNames())
+        EXPECT_EQ(name, "fw.bin");
+    EXPECT_FALSE(ScratchDir::Exists(Home() + "web/index.html"));
+    CCfgJson cache(CfgType_Json, (Tmp() + "datacache.json").c_str(), false, false);
+    char sz[64];
+    EXPECT_EQ(
+        std::string(cache.GetString("Upgrade/QIMFW", "CurFrameworkVer", sz, sizeof(sz), -1, FALSE)),
+        Md5Of(fw));
+    std::vector<peer::JournalRow> asked = m_peer.Rows();
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back().Get("GetFrame"), "1");
+    EXPECT_EQ(m_pService->SendRequest(988, "", 0), 0);
+}
+
+// A list that starts with a package of UpType 2: the caller is told it is
+// done before anything is fetched; "AllDone" follows the last package.
+TEST_F(UpgradeListTest, FirstPackageOfUpTypeTwoReportsDoneBeforeAnyDownload) {
+    StartList("{\"Public\":{}}", "");
+    ASSERT_TRUE(zipmaker::Make(m_served + "a.zip", {{"a.txt", "a", 0}}));
+    ASSERT_TRUE(zipmaker::Make(m_served + "b.zip", {{"b.txt", "b", 0}}));
+    auto row = [&](const char* pszName) {
+        return std::string("PKGType=1|PKGName=") + pszName + "|PKGFileName=" + pszName +
+               ".zip|PKGMD5=" + Md5Of(ScratchDir::Read(m_served + pszName + ".zip")) +
+               "|UnZipPath=late|PKGSize=0|UpType=2|VersionST=1|URLType=0|UNZip=1\n";
+    };
+    ASSERT_TRUE(ScratchDir::Write(Home() + "rows.txt", row("a") + row("b")));
+    Query(989);
+    TakenMsg end = WaitEnd("AllDone");
+    EXPECT_EQ(end.nErrType, 0);
+    EXPECT_NE(end.strBody.find("\"UpdateState\":1"), std::string::npos) << end.strBody;
+    size_t nDone = m_taken.size(), nProgress = m_taken.size();
+    for (size_t i = m_taken.size(); i-- > 0;) {
+        if (m_taken[i].strBody.find("STRUCT=UPDS_Done") != std::string::npos) nDone = i;
+        if (m_taken[i].strBody.find("STRUCT=UPDS_progress") != std::string::npos) nProgress = i;
+    }
+    ASSERT_LT(nDone, m_taken.size());
+    EXPECT_LT(nDone, nProgress);
+    EXPECT_NE(m_taken[nDone].strBody.find("\"UpdateState\":0"), std::string::npos);
+    EXPECT_EQ(m_taken[nDone].strBody.find("AllDone"), std::string::npos);
+    EXPECT_EQ(Count("STRUCT=UPDS_Done"), 2);
+    EXPECT_EQ(ScratchDir::Read(Home() + "late/b.txt"), "b");
+}
+
+// A package whose name holds "verav" gives the engine the configuration
+// it unpacked, at once.
+TEST_F(UpgradeListTest, VeravPackageGivesTheEngineItsReloadedConfiguration) {
+    StartList("{\"Public\":{}}", "");
+    std::string xml = VeravText();
+    const std::string cluster = "<Cluster ID=\"1\">";
+    ASSERT_NE(xml.find(cluster), std::string::npos);
+    xml.replace(xml.find(cluster), cluster.size(), "<Cluster ID=\"1\" Name=\"reloaded\">");
+    ASSERT_TRUE(zipmaker::Make(m_served + "hosts.zip", {{"verav.xml", xml, 6}}));
+    ASSERT_TRUE(ScratchDir::Write(Home() + "rows.txt",
+                                  "PKGType=1|PKGName=Verav-Hosts|PKGFileName=hosts.zip|PKGMD5=" +
+                                      Md5Of(ScratchDir::Read(m_served + "hosts.zip")) +
+                                      "|UnZipPath=syscfg|PKGSize=0|UpType=1|VersionST=1|URLType=0|"
+                                      "UNZip=1\n"));
+    auto* pFacade = static_cast<qim::verav::Engine*>(m_pSession->GetEngine());
+    ASSERT_NE(pFacade, nullptr);
+    CTACluster* pBefore = pFacade->GetEngine()->FindCluster(1);
+    ASSERT_NE(pBefore, nullptr);
+    EXPECT_STRNE(pBefore->m_strName.Str(), "reloaded");
+    Query(990);
+    TakenMsg end = WaitEnd("AllDone");
+    EXPECT_EQ(end.nErrType, 0);
+    EXPECT_EQ(ScratchDir::Read(Home() + "syscfg/verav.xml"), xml);
+    CTACluster* pAfter = pFacade->GetEngine()->FindCluster(1);
+    ASSERT_NE(pAfter, nullptr);
+    EXPECT_STREQ(pAfter->m_strName.Str(), "reloaded");
 }
 
 }  // namespace

@@ -117,4 +117,45 @@ TEST_F(BridgeTest, PriceLimitPairs) {
     }
 }
 
+// The branch of an account from the broker file in the home folder, read
+// afresh on every call.
+TEST_F(BridgePasswordTest, BranchOfAnAccountFromTheBrokerFile) {
+    const std::string strPath = Home() + "jycfg/eTrade.xml";
+    auto writeFile = [&](const std::string& strMap7) {
+        ASSERT_TRUE(ScratchDir::Write(
+            strPath,
+            "<?xml version=\"1.0\" encoding=\"GB2312\"?>\n<ProfileOfSystem><Classification>"
+            "<ITEM QsId=\"7\"><BranchMap HEADLEN=\"4\"><yybs>" +
+                strMap7 +
+                "</yybs></BranchMap></ITEM>"
+                "<ITEM QsId=\"8\"><Branch><ITEM ID=\"1\" Prefix=\"0-9999\"/></Branch></ITEM>"
+                "</Classification></ProfileOfSystem>\n"));
+    };
+    EXPECT_EQ(SessionMgrBridge::UseMapFindYYBID(7, "12345678"), -1);  // no file yet
+    mkdir((Home() + "jycfg").c_str(), 0700);
+    writeFile(
+        "<ITEM ID=\"21\" Prefix=\"0-999\"/>"
+        "<ITEM ID=\"22\" Prefix=\"1000-1999;3000-3999\"/>");
+    struct Case {
+        int32_t nQsId;
+        const char* pszAccount;
+        int64_t nBranch;
+    } cases[] = {
+        {7, "12345678", 22}, {7, "30009999", 22},  // the second range of the entry
+        {7, "0001", 21},     {7, "20001111", -1},  // between the ranges
+        {7, "", -1},                               // empty: not read as head 0, which a range holds
+        {8, "12345678", -1},                       // the broker has branches but no map
+        {9, "12345678", -1},                       // no such broker
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.nQsId) + " " + c.pszAccount);
+        EXPECT_EQ(SessionMgrBridge::UseMapFindYYBID(c.nQsId, c.pszAccount), c.nBranch);
+    }
+    // The file changed: the next call reads the new map.
+    writeFile("<ITEM ID=\"23\" Prefix=\"1000-1999\"/>");
+    EXPECT_EQ(SessionMgrBridge::UseMapFindYYBID(7, "12345678"), 23);
+    ASSERT_TRUE(ScratchDir::Write(strPath, "<ProfileOfSystem><Classification"));  // not XML
+    EXPECT_EQ(SessionMgrBridge::UseMapFindYYBID(7, "12345678"), -1);
+}
+
 }  // namespace

@@ -212,3 +212,21 @@ TEST(SplitText, KeepsEmptyPieces) {
 }
 
 }  // namespace
+
+namespace {
+
+// A host that refuses every connection: after the engine's attempts (about
+// half a minute) the connect callback gets the session's reason as text.
+TEST_F(BridgeTest, RefusedHostGivesTheConnectCallbackItsReason) {
+    Start("cluster 100\n");
+    ASSERT_EQ(m_peer.Command("host 100.1 refuse=1000"), "ok");
+    auto rec = std::make_shared<Recorder>();
+    ASSERT_TRUE(m_bridge->ConnectSession(0, RecordTo(rec)));
+    ASSERT_TRUE(m_loop.RunUntil([&] { return !rec->calls.empty(); }, m_loop.Now() + 120.0));
+    ASSERT_FALSE(rec->calls[0].bNil);
+    EXPECT_FALSE(rec->calls[0].first.AsText().empty());
+    EXPECT_NE(rec->calls[0].first.AsText(), "E_PKickout");
+    EXPECT_FALSE(SessionMgr::Instance().GetSession(0)->IsLoginOK());
+}
+
+}  // namespace

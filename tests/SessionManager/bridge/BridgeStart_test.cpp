@@ -27,12 +27,32 @@ TEST_F(BridgeTest, InitStartsTheCoreOnceAndKeepsTheFirstVersion) {
     ASSERT_NE(mgr.SCNTRFuncs(), nullptr);
     EXPECT_EQ(*mgr.SCNTRFuncs(), (std::vector<std::string>{"104"}));
     EXPECT_TRUE(mgr.IsFuncType1("104"));
+    EXPECT_TRUE(mgr.IsFuncType1("0104"));  // by number
     EXPECT_FALSE(mgr.IsFuncType1("105"));
+    EXPECT_FALSE(mgr.IsFuncType1(""));
     // The core's folders are those of the data home.
     EXPECT_EQ(std::string(mgr.AppCore().GetHomePath().Str()), Home());
 
     EXPECT_TRUE(m_bridge->Init("8.00"));
     EXPECT_EQ(mgr.Version(), "7.05");
+}
+
+// A connect before the core has started opens nothing and keeps no
+// callback that would answer later connects as if the session existed;
+// once started, the same type connects and its new callback gets the link.
+TEST_F(BridgeTest, AConnectBeforeStartKeepsNoCallback) {
+    StartPeer("cluster 100\n");
+    WriteConfig("[Frame]\n");
+    auto early = std::make_shared<Recorder>();
+    EXPECT_FALSE(m_bridge->ConnectSession(0, RecordTo(early)));
+    EXPECT_FALSE(m_bridge->HasHQ2Session());
+
+    ASSERT_TRUE(m_bridge->Init("7.05"));
+    auto rec = std::make_shared<Recorder>();
+    ASSERT_TRUE(m_bridge->ConnectSession(0, RecordTo(rec)));
+    ASSERT_TRUE(RunUntil([&] { return !rec->calls.empty(); }));
+    EXPECT_TRUE(rec->calls[0].bNil);
+    EXPECT_TRUE(early->calls.empty());
 }
 
 // The heartbeat is a delayed post on the main loop every second of the one

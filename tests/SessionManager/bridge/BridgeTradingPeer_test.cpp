@@ -3,13 +3,18 @@
 // as the text table of its result set, and the parameters in the journal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/clib/GlobalDirs.h"
 #include "net/engine/base/PacketKey.h"
 #include "tests/SessionManager/bridge/BridgeFixture.h"
+#include "tests/peers/common/InetFrame.h"
 #include "tests/peers/trading_peer/TradingPeerCalls.h"
+#include "tests/peers/trading_peer/TradingPeerData.h"
 #include "tests/support/TradingPeer.h"
 
 namespace {
@@ -33,8 +38,9 @@ protected:
         clibSetSharedDir(m_savedShared.c_str());
         BridgeTest::TearDown();
     }
-    // trading_peer on cluster 102; the broker 8001 with function 104 in
-    // its list of functions of type 1 (not 1200, which has no such form).
+    // trading_peer on cluster 102; the broker 8001 with functions 104 and
+    // 804 (written "0804") in its list of functions of type 1 (not 1200,
+    // which has no such form).
     void StartTrading(std::vector<std::string> options = {}) {
         char szKey[64];
         TAGetPacketKeyText(szKey, sizeof(szKey));
@@ -55,7 +61,7 @@ protected:
                 "tcwork\"/><ClusterGroup><Cluster "
                 "ID=\"102\"><Host ID=\"1\" Name=\"trade\" Addr=\"127.0.0.1\" Port=\"" +
                 std::to_string(m_trading.Port()) + "\"/></Cluster></ClusterGroup></TAEngine>\n"));
-        WriteConfig("[Frame]\nQSID=8001\nSCNTR_NUM=1\nSCNTR0001=104\n");
+        WriteConfig("[Frame]\nQSID=8001\nSCNTR_NUM=2\nSCNTR0001=104\nSCNTR0002=0804\n");
         ASSERT_TRUE(m_bridge->Init("7.05"));
         auto rec = std::make_shared<Recorder>();
         ASSERT_TRUE(m_bridge->ConnectSession(3, RecordTo(rec)));
@@ -90,6 +96,44 @@ size_t FunctionCalls(TradingPeer& peer) {
 int RowsOf(const std::string& table) {
     const size_t nBar = table.find('|');
     return nBar == std::string::npos ? -1 : std::atoi(table.c_str() + nBar + 1);
+}
+
+// The last function call the peer received: its function type and number
+// (option bytes 1 and 2) and its data set, read with the peer's dictionary
+// of that type.
+struct SentCall {
+    int nType = -1;
+    int nFunction = -1;
+    std::unique_ptr<tradingpeer::RequestSet> pSet;
+};
+
+const tradingpeer::PeerDict& PeerFixture(const char* pszName) {
+    static std::map<std::string, tradingpeer::PeerDict> s_dicts;
+    tradingpeer::PeerDict& dict = s_dicts[pszName];
+    if (!dict.pDict) {
+        EXPECT_TRUE(tradingpeer::LoadPeerDict(std::string(QIM_PEER_FIXTURES "/") + pszName, &dict));
+    }
+    return dict;
+}
+
+SentCall LastFunctionCall(TradingPeer& peer) {
+    SentCall call;
+    const std::vector<peer::JournalEntry> journal = peer.Journal();
+    for (auto it = journal.rbegin(); it != journal.rend(); ++it) {
+        if (it->Command() != tradingpeer::kFunctionCallCommand) continue;
+        if (it->option.size() < 4 || it->body.size() < 4) break;
+        const auto* pOption = reinterpret_cast<const uint8_t*>(it->option.data());
+        call.nType = pOption[1];
+        call.nFunction = peer::Get16(pOption + 2);
+        const size_t nLength = peer::Get32(reinterpret_cast<const uint8_t*>(it->body.data()));
+        const tradingpeer::PeerDict& dict =
+            PeerFixture(call.nType == 0 ? "trading_dict.xml" : "trading_aux_dict.xml");
+        call.pSet = std::make_unique<tradingpeer::RequestSet>(
+            dict.pDict.get(), static_cast<WORD>(call.nFunction),
+            it->body.substr(4, std::min(nLength, it->body.size() - 4)));
+        break;
+    }
+    return call;
 }
 
 TEST_F(BridgeTradingTest, LoginStageAndFunctionCallAnswerAsTextTables) {
@@ -141,6 +185,73 @@ TEST_F(BridgeTradingTest, LoginStageAndFunctionCallAnswerAsTextTables) {
         EXPECT_EQ(FunctionCalls(m_trading) - nBefore, c.nRequests);
         EXPECT_EQ(RowsOf(Data(answer)), c.nRows);
     }
+}
+
+// What the peer receives for the parameter text: field numbers with or
+// without "F", credentials protected (flag 1) unless their value holds "=",
+// and the function type 1 for a function the broker lists, whose answer is
+// read with the second dictionaries.
+TEST_F(BridgeTradingTest, ParametersAndFunctionTypeReachThePeer) {
+    StartTrading();
+    const std::string login = std::string("F120=") + tradingpeer::kAccount +
+                              "&F134=" + tradingpeer::kPassword + "&F125=0";
+    CValue answer = Call(
+        [&](SessionCallParamPtr cb) { return m_bridge->Call5xHCheck(0, login, 3, std::move(cb)); });
+    ASSERT_EQ(answer.Get("ERR_TYPE").AsInteger(), 0) << answer.Get("ERR_INFO").AsText();
+    SessionMgr& mgr = SessionMgr::Instance();
+    ASSERT_TRUE(mgr.CommitSessionLogin(mgr.GetSession(3), tradingpeer::kAccount, "", "7", 0));
+    const std::string account = tradingpeer::kAccount;
+
+    // The password change: both passwords go protected, and the peer,
+    // deciphering them, accepts the old one.
+    answer = Call([&](SessionCallParamPtr cb) {
+        return m_bridge->Call5xHJob(
+            106, "&F120=" + account + "&F134=" + tradingpeer::kPassword + "&136=new-pw", 3,
+            std::move(cb));
+    });
+    EXPECT_EQ(answer.Get("ERR_TYPE").AsInteger(), 0) << answer.Get("ERR_INFO").AsText();
+    SentCall sent = LastFunctionCall(m_trading);
+    ASSERT_TRUE(sent.pSet && sent.pSet->IsOpen());
+    EXPECT_EQ(sent.nType, 0);
+    EXPECT_EQ(sent.nFunction, 106);
+    EXPECT_EQ(sent.pSet->Get(120), account);
+    EXPECT_EQ(sent.pSet->Get(134, true), tradingpeer::kPassword);
+    EXPECT_NE(sent.pSet->Get(134), tradingpeer::kPassword);  // not in the clear
+    EXPECT_EQ(sent.pSet->Get(136, true), "new-pw");
+
+    // A credential whose value holds "=" comes protected already: it goes as
+    // it stands. (Field 134 the trading client fills with the session's own
+    // password, protected, whatever the text says.)
+    Call([&](SessionCallParamPtr cb) {
+        return m_bridge->Call5xHJob(106, "F120=" + account + "&F134=ab==&F136=x=y=z", 3,
+                                    std::move(cb));
+    });
+    sent = LastFunctionCall(m_trading);
+    ASSERT_TRUE(sent.pSet && sent.pSet->IsOpen());
+    EXPECT_EQ(sent.pSet->Get(136), "x=y=z");
+    EXPECT_NE(sent.pSet->Get(134), "ab==");
+
+    // Function 804 is listed as "0804": it goes with type 1 and is answered
+    // from the dictionary of that type.
+    answer = Call([&](SessionCallParamPtr cb) {
+        return m_bridge->Call5xHJob(804, "F120=" + account + "&F3001=q7", 3, std::move(cb));
+    });
+    ASSERT_EQ(answer.Get("ERR_TYPE").AsInteger(), 0) << answer.Get("ERR_INFO").AsText();
+    EXPECT_NE(Data(answer).find("q7-price"), std::string::npos) << Data(answer);
+    sent = LastFunctionCall(m_trading);
+    ASSERT_TRUE(sent.pSet && sent.pSet->IsOpen());
+    EXPECT_EQ(sent.nType, 1);
+    EXPECT_EQ(sent.nFunction, 804);
+    EXPECT_EQ(sent.pSet->Get(3001), "q7");
+
+    // An unlisted function goes with type 0.
+    answer = Call([&](SessionCallParamPtr cb) {
+        return m_bridge->Call5xHJob(908, "F120=" + account, 3, std::move(cb));
+    });
+    EXPECT_EQ(answer.Get("ERR_TYPE").AsInteger(), 0) << answer.Get("ERR_INFO").AsText();
+    sent = LastFunctionCall(m_trading);
+    EXPECT_EQ(sent.nType, 0);
+    EXPECT_EQ(sent.nFunction, 908);
 }
 
 // A refused login stage aborts the session's login before the callback runs;

@@ -1,10 +1,14 @@
 #include "tests/peers/quote_peer/QuotePeerFiles.h"
 
 #include <openssl/evp.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -41,6 +45,39 @@ std::string Md5Hex(const std::string& data) {
         hex += kDigits[digest[i] & 15];
     }
     return hex;
+}
+
+// A served file and its MD5, read again only when its size or change time
+// moved: a large package is asked for block by block.
+struct ServedFile {
+    std::shared_ptr<const std::string> data;
+    std::string md5;
+    bool bFound = false;
+};
+
+ServedFile ReadServed(const std::string& path) {
+    struct Kept {
+        off_t nSize;
+        struct timespec changed;
+        ServedFile file;
+    };
+    static std::mutex s_lock;
+    static std::map<std::string, Kept> s_kept;
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0)
+        return {std::make_shared<const std::string>(), Md5Hex(""), false};
+    std::lock_guard<std::mutex> lock(s_lock);
+    auto it = s_kept.find(path);
+    if (it != s_kept.end() && it->second.nSize == st.st_size &&
+        it->second.changed.tv_sec == st.st_mtim.tv_sec &&
+        it->second.changed.tv_nsec == st.st_mtim.tv_nsec)
+        return it->second.file;
+    ServedFile file;
+    auto data = std::make_shared<std::string>(ReadFile(path, &file.bFound));
+    file.md5 = Md5Hex(*data);
+    file.data = std::move(data);
+    s_kept[path] = Kept{st.st_size, st.st_mtim, file};
+    return file;
 }
 
 std::string NameAt(const std::string& request, size_t nAt) {
@@ -100,9 +137,10 @@ bool UpgradeTransferAnswer(const std::string& request, const std::string& folder
     std::string name(request.data() + 16, strnlen(request.data() + 16, 32));
     const uint32_t nOffset = peer::Get32(p + 48);
     const uint16_t nBlockSize = peer::Get16(p + 52);
-    bool bFound = false;
-    const std::string data = ReadFile(folder + "/" + name, &bFound);
-    const std::string md5 = Md5Hex(data);
+    const ServedFile served = ReadServed(folder + "/" + name);
+    const bool bFound = served.bFound;
+    const std::string& data = *served.data;
+    const std::string& md5 = served.md5;
     std::string head(22, '\0');
     auto* h = reinterpret_cast<uint8_t*>(head.data());
     peer::Put32(h, static_cast<uint32_t>(data.size()));

@@ -30,8 +30,9 @@
 //                        answer comes that much later); the load answer
 //                        (command 9900) reports M and U (default 100 and 0)
 //   call NAME|* ANSWER   how the named call (command 9803) NAME is answered
-//   func N|* ANSWER      how redirects (commands 9908 and 9918) of quote
-//                        function N (the option's first 16 bits) are answered
+//   func N|N@T|* ANSWER  how redirects (commands 9908 and 9918) of quote
+//                        function N (the option's first 16 bits) are answered;
+//                        N@T only those to target T (the option's third byte)
 //   stock MARKET CODE [words]   a security and its quote data
 //   fault FUNC MARKET CODE ...  malformed answers of a function for it
 //   servertime now|SECONDS|now+SECONDS|now-SECONDS   the touch's server time
@@ -54,8 +55,10 @@
 //                        the quote-file functions 4629 and 4631 answered from
 //                        the files of DIR (QuotePeerFiles.h; F one of md5,
 //                        short, overlong, flip)
-// optionally with delay=MS: the answer (or the drop) comes MS milliseconds
-// later while the connection goes on reading. A call or function without a
+// Raw command 10003 (the symbol search) takes the answer of "func 10003".
+// Optionally with delay=MS: the answer (or the drop) comes MS milliseconds
+// later while the connection goes on reading; with zip, a hex= or text=
+// answer goes zlib-compressed. A call or function without a
 // line of its own takes the "*" line, else the built-in answer: kLoginAnswer
 // for the login calls "ACL:checkuser" and "ACL.checkuser", an accepted
 // account check for "checkacc", ix=0 for "FastHQ.Subscribe", the echo for
@@ -118,6 +121,10 @@ using namespace quotepeer;
 using peer::InetHeader;
 
 quotepeer::Scenario g_scenario;
+// The symbol search, a raw command answered by its "func 10003" line.
+constexpr uint16_t kSymbolCommand = 10003;
+// The compression kind of a zlib body.
+constexpr int kZlibCompress = 3;
 peer::InetSessionConfig g_session;
 peer::RowJournal g_rows;
 quotepeer::Subscriptions g_subscriptions;
@@ -167,7 +174,7 @@ private:
     // The rule of a named call, with an IX answer written out.
     Rule CallAnswer(const std::string& name, const std::string& body);
     // The rule of a redirect, with the quote data written out.
-    Rule RedirectAnswer(uint16_t nFunction, const std::string& body);
+    Rule RedirectAnswer(uint16_t nFunction, int nTarget, const std::string& body);
     bool OnLoad(const InetHeader& h);
     // Answers a request by its rule; false ends the connection.
     bool Answer(const InetHeader& h, const Rule& rule, const std::string& body);
@@ -195,7 +202,7 @@ bool Connection::AnswerNow(const InetHeader& h, const Rule& rule, const std::str
         case Rule::kEcho:
             return Send(h, "", body);
         case Rule::kBytes:
-            return Send(h, "", rule.bytes);
+            return Send(h, "", rule.bytes, rule.bZip ? kZlibCompress : 0);
         case Rule::kError:
             return SendError(h, rule.nCode, kRuleErrorText);
         case Rule::kSilent:
@@ -231,8 +238,9 @@ Rule Connection::CallAnswer(const std::string& name, const std::string& body) {
     uint32_t nOpt = kDefaultRequestOpt;
     const bool bRows = ReadRequestRows(name, body, &rows, &nOpt);
     if (name == kSubscribeCall && bRows) {
-        g_rows.Record(Listener(), rows);
+        // The set first: a test that sees the rows then finds them subscribed.
         g_subscriptions.Take(rows);
+        g_rows.Record(Listener(), rows);
     }
     if (rule.action == Rule::kIX && name == kSubscribeCall && !bRows) {
         // A server refuses a subscription it cannot read.
@@ -245,8 +253,8 @@ Rule Connection::CallAnswer(const std::string& name, const std::string& body) {
     return rule;
 }
 
-Rule Connection::RedirectAnswer(uint16_t nFunction, const std::string& body) {
-    Rule rule = g_scenario.FunctionRule(nFunction);
+Rule Connection::RedirectAnswer(uint16_t nFunction, int nTarget, const std::string& body) {
+    Rule rule = g_scenario.FunctionRule(nFunction, nTarget);
     std::string answer;
     if (rule.action == Rule::kFiles) {
         if (FileAnswer(nFunction, body, rule.bytes, rule.fault, &answer)) {
@@ -257,7 +265,7 @@ Rule Connection::RedirectAnswer(uint16_t nFunction, const std::string& body) {
         }
         return rule;
     }
-    if ((rule.action == Rule::kQuote || !g_scenario.HasOwnFunctionRule(nFunction)) &&
+    if ((rule.action == Rule::kQuote || !g_scenario.HasOwnFunctionRule(nFunction, nTarget)) &&
         g_scenario.Book().Answer(nFunction, body, &answer)) {
         rule.action = Rule::kBytes;
         rule.bytes = answer;
@@ -294,10 +302,15 @@ bool Connection::OnRequest(const InetHeader& h, const std::string& option,
         case kRedirectCommand:
         case kRedirectNoTouchCommand:
             if (option.size() < 2) return SendError(h, peer::kUnknownCode, "redirect option");
+            // The option: function (16 bits), target, and the bridge byte
+            // when the client asks for the bridge.
             return Answer(
                 h,
-                RedirectAnswer(peer::Get16(reinterpret_cast<const uint8_t*>(option.data())), body),
+                RedirectAnswer(peer::Get16(reinterpret_cast<const uint8_t*>(option.data())),
+                               option.size() >= 3 ? static_cast<uint8_t>(option[2]) : -1, body),
                 body);
+        case kSymbolCommand:
+            return Answer(h, g_scenario.FunctionRule(kSymbolCommand), body);
         case kUpgradeTransferCommand: {
             Rule rule = g_scenario.FunctionRule(kUpgradeTransferCommand);
             std::string answer;

@@ -190,6 +190,10 @@ bool Scenario::ParseRule(const std::vector<std::string>& words, size_t nFirst, R
             pRule->fault = value;
             continue;
         }
+        if (words[i] == "zip") {
+            pRule->bZip = true;
+            continue;
+        }
         if (bAction) {
             *pError = "more than one answer: " + words[i];
             return false;
@@ -296,9 +300,15 @@ bool Scenario::Apply(const std::string& line, bool bListening, std::string* pErr
         return true;
     }
     if (verb == "call" || verb == "func") {
-        long n = 0;
+        long n = 0, nTarget = -1;
+        std::string function = words.size() >= 2 ? words[1] : std::string();
+        const size_t nAt = function.find('@');
+        if (verb == "func" && nAt != std::string::npos) {
+            if (!ParseLong(function.substr(nAt + 1), 0, 0xFF, &nTarget)) function.clear();
+            function.resize(function.empty() ? 0 : nAt);
+        }
         if (words.size() < 2 ||
-            (verb == "func" && words[1] != "*" && !ParseLong(words[1], 0, 0xFFFF, &n))) {
+            (verb == "func" && function != "*" && !ParseLong(function, 0, 0xFFFF, &n))) {
             *pError = "bad " + verb;
             return false;
         }
@@ -307,8 +317,11 @@ bool Scenario::Apply(const std::string& line, bool bListening, std::string* pErr
         std::lock_guard<std::mutex> lock(m_lock);
         if (verb == "call")
             m_calls[words[1]] = rule;
+        else if (function == "*")
+            m_functions["*"] = rule;
         else
-            m_functions[words[1] == "*" ? "*" : std::to_string(n)] = rule;
+            m_functions[std::to_string(n) + (nTarget >= 0 ? "@" + std::to_string(nTarget) : "")] =
+                rule;
         return true;
     }
     if (verb == "stock" || verb == "fault" || verb == "servertime")
@@ -388,18 +401,23 @@ Rule Scenario::CallRule(const std::string& name) const {
     return rule;
 }
 
-Rule Scenario::FunctionRule(uint16_t nFunction) const {
+Rule Scenario::FunctionRule(uint16_t nFunction, int nTarget) const {
     std::lock_guard<std::mutex> lock(m_lock);
-    for (const std::string& key : {std::to_string(nFunction), std::string("*")}) {
+    const std::string fn = std::to_string(nFunction);
+    for (const std::string& key :
+         {nTarget >= 0 ? fn + "@" + std::to_string(nTarget) : std::string(), fn,
+          std::string("*")}) {
         auto it = m_functions.find(key);
         if (it != m_functions.end()) return it->second;
     }
     return Rule();
 }
 
-bool Scenario::HasOwnFunctionRule(uint16_t nFunction) const {
+bool Scenario::HasOwnFunctionRule(uint16_t nFunction, int nTarget) const {
     std::lock_guard<std::mutex> lock(m_lock);
-    return m_functions.count(std::to_string(nFunction)) != 0;
+    const std::string fn = std::to_string(nFunction);
+    return m_functions.count(fn) != 0 ||
+           (nTarget >= 0 && m_functions.count(fn + "@" + std::to_string(nTarget)) != 0);
 }
 
 bool BuildPushCommand(const std::string& text, uint16_t* pnCommand, std::string* pData,

@@ -47,6 +47,7 @@ struct Rule {
     int32_t nCode = 0;  // the code of kError and kIX
     int nDelayMs = 0;   // the answer (or the drop) waits this long
     std::string fault;  // kFiles: "", "md5", "short", "overlong" or "flip"
+    bool bZip = false;  // kBytes: the answer goes zlib-compressed
 };
 
 // One listener: a host of a cluster.
@@ -89,10 +90,12 @@ public:
     // "*" rule, else the built-in one (the login answer for the login calls,
     // an accepted account check for "checkacc", else the echo).
     Rule CallRule(const std::string& name) const;
-    Rule FunctionRule(uint16_t nFunction) const;
+    // A redirect's rule: the line of the function for that target
+    // ("func N@T"), else the function's, else "*", else the built-in one.
+    Rule FunctionRule(uint16_t nFunction, int nTarget = -1) const;
     // Whether the function has a line of its own (which goes before the
     // quote data; the "*" line comes after it).
-    bool HasOwnFunctionRule(uint16_t nFunction) const;
+    bool HasOwnFunctionRule(uint16_t nFunction, int nTarget = -1) const;
 
 private:
     bool ParseRule(const std::vector<std::string>& words, size_t nFirst, Rule* pRule,

@@ -125,6 +125,19 @@ TEST(QuotePeerScenario, RulesFallBackFromTheirOwnToStarToBuiltIn) {
     // A later line replaces the earlier one.
     ASSERT_TRUE(scenario.Apply("func 4651 echo", true, &why));
     EXPECT_EQ(scenario.FunctionRule(4651).action, Rule::kEcho);
+    // Lines for one target go before the function's own; zip compresses.
+    ASSERT_TRUE(scenario.Apply("func 4651@4 hex=01 zip", true, &why));
+    EXPECT_EQ(scenario.FunctionRule(4651, 4).bytes, "\x01");
+    EXPECT_TRUE(scenario.FunctionRule(4651, 4).bZip);
+    EXPECT_EQ(scenario.FunctionRule(4651, 3).action, Rule::kEcho);
+    EXPECT_EQ(scenario.FunctionRule(4651).action, Rule::kEcho);
+    EXPECT_TRUE(scenario.HasOwnFunctionRule(4652 - 1, 4));
+    EXPECT_FALSE(scenario.HasOwnFunctionRule(4653, 4));
+    ASSERT_TRUE(scenario.Apply("func 4653@0 silent", true, &why));
+    EXPECT_TRUE(scenario.HasOwnFunctionRule(4653, 0));
+    EXPECT_FALSE(scenario.HasOwnFunctionRule(4653, 1));
+    for (const char* pszBad : {"func 4651@ echo", "func 4651@256 echo", "func x@1 echo"})
+        EXPECT_FALSE(scenario.Apply(pszBad, true, &why)) << pszBad;
 }
 
 TEST(QuotePeerScenario, RefusalsCountDownPerHost) {

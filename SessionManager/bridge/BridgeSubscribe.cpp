@@ -1,0 +1,145 @@
+// Quote data subscriptions: the bridge forwards them to the process-wide
+// quote maintenance service, and the level-2 delegate, when there is one,
+// takes the stream subscriptions of the Shanghai market; the Hong Kong
+// dollar rate of the exchange-rate service.
+#include <cstdio>
+
+#include "SessionManager/bridge/SessionMgrBridge.h"
+#include "data/json/JsonNode.h"
+#include "data/json/JsonTree.h"
+
+namespace qim::bridge {
+
+namespace {
+
+constexpr char kMaintainService[] = "HQDataMaintainSvr";
+constexpr char kRateService[] = "ExchangeRateSvc";
+constexpr int kShanghai = 1;
+constexpr uint64_t kStreamTarget = 4;
+
+qim::mobile::IDataService* ProcessService(const char* pszName) {
+    return SessionMgr::Instance().AppCore().CreateService(nullptr, pszName);
+}
+
+// A value as a JSON node (one reference for the caller).
+JsonNode* ValueToJson(const CValue& v) {
+    using platform::ValueKind;
+    switch (v.Kind()) {
+        case ValueKind::kBool:
+            return JsonCreateBool(v.AsBool() ? TRUE : FALSE);
+        case ValueKind::kInteger:
+            return JsonCreateInt64(v.AsInteger());
+        case ValueKind::kReal:
+            return JsonCreateDouble(v.AsReal(), v.IsSingle() ? 6 : 15);
+        case ValueKind::kText:
+        case ValueKind::kBytes:
+            return JsonCreateStringN(v.AsText().data(), static_cast<int>(v.AsText().size()));
+        case ValueKind::kArray:
+        case ValueKind::kDictionary: {
+            const bool bObject = v.IsDictionary();
+            JsonNode* h = JsonCreateChild(nullptr, nullptr, bObject ? JT_OBJECT : JT_ARRAY);
+            if (h == nullptr) return nullptr;
+            for (size_t i = 0; i < v.Count(); ++i) {
+                JsonNode* hChild = ValueToJson(bObject ? v.ValueAt(i) : v.At(i));
+                if (hChild == nullptr) continue;
+                if (bObject) JsonSetKey(hChild, v.KeyAt(i).c_str());
+                if (!JsonAdoptChild(h, hChild)) JsonRelease(hChild);
+            }
+            return h;
+        }
+        default:
+            return JsonCreateChild(nullptr, nullptr, JT_NULL);
+    }
+}
+
+}  // namespace
+
+std::string SessionMgrBridge::PrettyJson(const CValue& value) {
+    JsonNode* hRoot = ValueToJson(value);
+    if (hRoot == nullptr) return std::string();
+    TClibStr str;
+    const bool bDone = JsonToTextEx(hRoot, FALSE, str, 65001) != FALSE;
+    JsonRelease(hRoot);
+    return bDone ? std::string(str.Str(), static_cast<size_t>(str.GetLength())) : std::string();
+}
+
+void SessionMgrBridge::HQDataMaintainSubscribeStock(const std::string& strCode, int64_t nSetcode,
+                                                    int nServerType) {
+    if (strCode.empty()) return;
+    if (qim::mobile::IDataService* p = ProcessService(kMaintainService))
+        p->SetOpt("SubscribeStock", strCode.c_str(), static_cast<int>(nSetcode), nServerType);
+}
+
+void SessionMgrBridge::HQDataMaintainUnSubscribeStock(const std::string& strCode,
+                                                      int64_t nSetcode) {
+    if (!strCode.empty()) {
+        if (qim::mobile::IDataService* p = ProcessService(kMaintainService))
+            p->SetOpt("UnSubscribeStock", strCode.c_str(), static_cast<int>(nSetcode));
+    }
+    // The delegate hears of it even for an empty code.
+    if (m_szcloudesdkNotify != nullptr && nSetcode == kShanghai)
+        m_szcloudesdkNotify->DelegateHQStreamUnSubscribeStock(strCode, kShanghai, kStreamTarget, 0,
+                                                              nullptr);
+}
+
+void SessionMgrBridge::HQDataMaintainMoreSubscribeStock(const std::string& strViewID,
+                                                        const CValue& param) {
+    if (strViewID.empty()) return;
+    const std::string strJson = PrettyJson(param.IsArray() ? param : CValue::Array());
+    if (qim::mobile::IDataService* p = ProcessService(kMaintainService))
+        p->SetOpt("MoreSubscribeStock", strViewID.c_str(), strJson.c_str());
+}
+
+void SessionMgrBridge::HQDataMaintainSubscribeStockEx(const std::string& strCode, int64_t nSetcode,
+                                                      int nServerType, const CValue& param) {
+    if (strCode.empty()) return;
+    m_lastSubscribeStockCode = strCode;
+    m_lastSubscribeStockSetcode = nSetcode;
+    m_bSubscribedEx = true;
+    const std::string strJson = PrettyJson(param.IsNull() ? CValue::Dictionary() : param);
+    if (qim::mobile::IDataService* p = ProcessService(kMaintainService))
+        p->SetOpt("SubscribeStockEx", strCode.c_str(), static_cast<int>(nSetcode), nServerType,
+                  strJson.c_str());
+    if (m_szcloudesdkNotify != nullptr && nSetcode == kShanghai && nServerType == 1)
+        m_szcloudesdkNotify->DelegateHQStreamSubscribeStock(strCode, kShanghai, kStreamTarget, 0,
+                                                            nullptr);
+}
+
+bool SessionMgrBridge::HQStreamSubscribeStock(const std::string& strCode, int64_t nSetcode,
+                                              uint64_t nTarget, int nType, SessionCallParamPtr cb) {
+    if (m_szcloudesdkNotify == nullptr ||
+        !m_szcloudesdkNotify->RespondsTo(
+            "DelegateHQStreamSubscribeStock:Setcode:Target:SessionType:CallBackParam:"))
+        return false;
+    return m_szcloudesdkNotify->DelegateHQStreamSubscribeStock(strCode, nSetcode, nTarget, nType,
+                                                               cb);
+}
+
+bool SessionMgrBridge::HQStreamUnSubscribeStock(const std::string& strCode, int64_t nSetcode,
+                                                uint64_t nTarget, int nType,
+                                                SessionCallParamPtr cb) {
+    if (m_szcloudesdkNotify == nullptr ||
+        !m_szcloudesdkNotify->RespondsTo(
+            "DelegateHQStreamUnSubscribeStock:Setcode:Target:SessionType:CallBackParam:"))
+        return false;
+    return m_szcloudesdkNotify->DelegateHQStreamUnSubscribeStock(strCode, nSetcode, nTarget, nType,
+                                                                 cb);
+}
+
+void SessionMgrBridge::SetHQStreamNotify(PushNotifyParam p) {
+    m_HQStreamCB = std::move(p);
+    if (m_szcloudesdkNotify != nullptr &&
+        m_szcloudesdkNotify->RespondsTo("DelegateHQStreamSetNotify:"))
+        m_szcloudesdkNotify->DelegateHQStreamSetNotify(m_HQStreamCB);
+}
+
+std::string SessionMgrBridge::GetHK2RMBRate() {
+    float fRate = 0;
+    if (qim::mobile::IDataService* p = ProcessService(kRateService))
+        p->GetOpt("GetHK2RMBRate", &fRate);
+    char sz[64];
+    std::snprintf(sz, sizeof(sz), "%.4f", static_cast<double>(fRate));
+    return sz;
+}
+
+}  // namespace qim::bridge

@@ -1,0 +1,137 @@
+#include "SessionManager/bridge/QuoteRecords.h"
+
+#include <bit>
+#include <cctype>
+#include <climits>
+
+#include "platform/TextConv.h"
+
+namespace qim::bridge {
+
+// Records are little-endian; fields are copied as the host holds them.
+static_assert(std::endian::native == std::endian::little,
+              "quote records assume a little-endian host");
+
+CQuoteRecord::CQuoteRecord(size_t nSize) : m_bytes(nSize + 1, '\0'), m_nSize(nSize) {
+    m_seq.Attach(m_bytes.data(), static_cast<UINT>(m_bytes.size()), 0);
+}
+
+void CQuoteRecord::Write(const void* p, size_t n) {
+    m_seq.Write(p, static_cast<UINT>(n));
+}
+
+void CQuoteRecord::PutText(std::string_view text, size_t nWidth) {
+    const size_t nStart = m_seq.GetPosition();
+    const size_t nCopy = text.size() < nWidth ? text.size() : nWidth;
+    if (nCopy > 0) Write(text.data(), nCopy);
+    Seek(nStart + nWidth);
+}
+
+void CQuoteRecord::Skip(size_t nCount) {
+    m_seq.Skip(static_cast<UINT>(nCount));
+}
+
+void CQuoteRecord::Seek(size_t nOffset) {
+    // The cursor only moves forward: re-point it and skip to the offset.
+    const bool bOverflow = m_seq.IsOverflow();
+    m_seq.Attach(m_bytes.data(), static_cast<UINT>(m_bytes.size()), 0);
+    if (bOverflow || nOffset > m_nSize) {
+        m_seq.Skip(static_cast<UINT>(m_bytes.size()));  // keeps the flag set
+        return;
+    }
+    if (nOffset > 0) m_seq.Skip(static_cast<UINT>(nOffset));
+}
+
+std::string CQuoteRecord::Take() {
+    m_bytes.resize(m_nSize);
+    return std::move(m_bytes);
+}
+
+bool CQuoteAnswer::Read(size_t nPos, void* p, size_t n) const {
+    std::memset(p, 0, n);
+    if (!Has(nPos, n)) return false;
+    if (n == 0) return true;
+    const UINT nLeft = static_cast<UINT>(m_bytes.size() - nPos);
+    CSequence seq(const_cast<char*>(m_bytes.data() + nPos), nLeft, nLeft);
+    return seq.Read(p, static_cast<UINT>(n)) != FALSE;
+}
+
+std::string CQuoteAnswer::Bytes(size_t nPos, size_t n) const {
+    std::string out(n, '\0');
+    Read(nPos, out.data(), n);
+    return out;
+}
+
+std::string CQuoteAnswer::Text(size_t nPos, size_t nWidth) const {
+    if (nPos >= m_bytes.size()) return std::string();
+    const size_t nHave = m_bytes.size() - nPos < nWidth ? m_bytes.size() - nPos : nWidth;
+    return QuoteText(m_bytes.substr(nPos, nHave));
+}
+
+platform::CValue QuoteFieldValue(const CQuoteAnswer& a, size_t nPos, QuoteFieldType eType) {
+    using platform::CValue;
+    switch (eType) {
+        case QuoteFieldType::kI8:
+            return CValue::Integer(static_cast<int8_t>(a.U8(nPos)));
+        case QuoteFieldType::kU8:
+            return CValue::Integer(a.U8(nPos));
+        case QuoteFieldType::kI16:
+            return CValue::Integer(a.I16(nPos));
+        case QuoteFieldType::kU16:
+            return CValue::Integer(a.U16(nPos));
+        case QuoteFieldType::kI32:
+            return CValue::Integer(a.I32(nPos));
+        case QuoteFieldType::kU32:
+            return CValue::Integer(a.U32(nPos));
+        case QuoteFieldType::kF32:
+            return CValue::Single(a.F32(nPos));
+    }
+    return CValue();
+}
+
+platform::CValue QuoteShape(std::initializer_list<const char*> keys) {
+    platform::CValue shape = platform::CValue::Dictionary();
+    for (const char* psz : keys)
+        shape.Set(psz, platform::CValue());
+    return shape;
+}
+
+std::string QuoteText(std::string_view bytes) {
+    const size_t nZero = bytes.find('\0');
+    if (nZero != std::string_view::npos) bytes = bytes.substr(0, nZero);
+    std::string out;
+    if (bytes.empty() || !platform::DecodeText(bytes, platform::TextEncoding::kGb18030, &out))
+        return std::string();
+    return out;
+}
+
+int32_t QuoteInt(const platform::CValue& value) {
+    using platform::ValueKind;
+    auto clamp = [](long long n) {
+        return static_cast<int32_t>(n < INT32_MIN ? INT32_MIN : n > INT32_MAX ? INT32_MAX : n);
+    };
+    switch (value.Kind()) {
+        case ValueKind::kBool:
+        case ValueKind::kInteger:
+        case ValueKind::kReal:
+            return clamp(value.AsInteger());
+        case ValueKind::kText: {
+            const std::string& s = value.AsText();
+            size_t i = 0;
+            while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i])))
+                ++i;
+            bool bNegative = false;
+            if (i < s.size() && (s[i] == '-' || s[i] == '+')) bNegative = s[i++] == '-';
+            long long n = 0;
+            for (; i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])); ++i) {
+                n = n * 10 + (s[i] - '0');
+                if (n > INT64_C(1) << 40) break;  // far past the clamp already
+            }
+            return clamp(bNegative ? -n : n);
+        }
+        default:
+            return 0;
+    }
+}
+
+}  // namespace qim::bridge
