@@ -9,8 +9,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <string>
 #include <thread>
 
@@ -18,6 +16,7 @@
 #include "SessionManager/DataService_Util.h"
 #include "SessionManager/SessionManager.h"
 #include "SessionManager/XLog.h"
+#include "bench/SessionManager/CoreSessionRoad.h"
 #include "net/engine/TAEngine.h"
 #include "net/engine/base/PacketKey.h"
 #include "tests/support/QuotePeer.h"
@@ -31,30 +30,6 @@ namespace {
 
 constexpr int kRequests = 2000;
 constexpr int kEchoFunction = 4680;  // no answer in the scenario: echoed
-
-// Counts the answers of one session as its messages are taken.
-class AnswerCounter : public IMsgNotify {
-public:
-    void OnMsgNotify() override {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            ++m_nCalls;
-        }
-        m_cv.notify_one();
-    }
-    bool Wait(long* pnSeen) {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        const bool bCame =
-            m_cv.wait_for(lock, std::chrono::seconds(15), [&] { return m_nCalls != *pnSeen; });
-        *pnSeen = m_nCalls;
-        return bCame;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    long m_nCalls = 0;
-};
 
 class Dispatch {
 public:
@@ -85,7 +60,7 @@ public:
             msg.nKind = 0;
             m_core.GetSessionManager()->PopMsg(&msg);
             if (msg.nKind == 0) {
-                if (!m_counter.Wait(&nSeen)) return false;
+                if (!m_notify.Wait(&nSeen, std::chrono::seconds(15))) return false;
                 continue;
             }
             if (msg.pJob == nullptr) continue;
@@ -104,12 +79,11 @@ public:
     CMoreLinkSvc* Link() { return m_pLink; }
 
     ~Dispatch() {
-        for (const char* pszName : {"HQSession", "DirectSession"})
-            m_core.DestroyClient(pszName);
-        for (IMBClient* pClient : m_clients)
-            pClient->Release();
-        m_core.Uninit();
-        m_peer.Stop();
+        if (m_pDirectClient != nullptr) {
+            m_core.DestroyClient("DirectSession");
+            m_pDirectClient->Release();
+        }
+        benchroad::Close(m_core, m_pMainClient, m_peer);
     }
 
 private:
@@ -117,69 +91,24 @@ private:
         XLogSetLevel(-1);
         char szKey[64];
         TAGetPacketKeyText(szKey, sizeof(szKey));
-        const std::string home = m_dir.Path();
-        if (home.empty() || !m_peer.Start("cluster 1\n", {std::string("--packet-key=") + szKey}) ||
-            !ScratchDir::Write(home + "cert/qim.pfx",
-                               ScratchDir::Read(KeyedPeer::KeyFolder() + "qim.pfx")) ||
-            !ScratchDir::Write(
-                home + "syscfg/verav.xml",
-                "<?xml version=\"1.0\" encoding=\"gbk\"?>\n<TAEngine><CertRoot><Root "
-                "Path=\"cert/\"/></CertRoot><ClusterGroup>" +
-                    m_peer.ClusterElements() + "</ClusterGroup></TAEngine>\n") ||
-            !ScratchDir::Write(home + "syscfg.json",
-                               "{\"Public\":{},\"HQ\":{\"UseReqLimit\":1}}") ||
+        if (!m_peer.Start("cluster 1\n", {std::string("--packet-key=") + szKey}) ||
+            !benchroad::WriteHome(m_dir.Path(), m_peer,
+                                  "{\"Public\":{},\"HQ\":{\"UseReqLimit\":1}}") ||
             m_core.Init(&m_info) != 0)
             return;
         m_pLink = dynamic_cast<CMoreLinkSvc*>(m_core.CreateService(nullptr, "MoreLinkSvc"));
-        m_pMain = LoggedIn("HQSession");
-        m_pDirect = LoggedIn("DirectSession");
+        m_pMain = benchroad::LogIn(m_core, m_notify, &m_pMainClient);
+        m_pDirect = benchroad::LogIn(m_core, m_notify, &m_pDirectClient, "DirectSession");
         m_bReady = m_pLink != nullptr && m_pMain != nullptr && m_pDirect != nullptr;
-    }
-    ISession* LoggedIn(const char* pszName) {
-        IMBClient* pClient = m_core.CreateClient(0, pszName);
-        if (pClient == nullptr) return nullptr;
-        pClient->AddRef();
-        m_clients.push_back(pClient);
-        ISession* pSession = pClient->GetSession();
-        pSession->SetOpt("ClientInfo", "dev1", "build7", 37, "1.2.3", 0, "qim", "", "", 0);
-        pSession->SetOpt("JobTimeOut", 15000);
-        if (!pSession->Init(&m_counter, 0, "1")) return nullptr;
-        pSession->Connect();
-        if (!WaitKind(SMK_Connected)) return nullptr;
-        IJob* pLogin = pSession->CreateJob("CTAJob_InetTQL", 0, 2);
-        if (pLogin == nullptr) return nullptr;
-        pLogin->Set("Name", "ACL:checkuser");
-        pLogin->Set("Body", "login", 5);
-        const int nSent = pSession->SendJob(pLogin);
-        pLogin->Release();
-        if (nSent != 0 || !WaitKind(SMK_JobAnswer)) return nullptr;
-        pClient->SetLoginInfo("Q1", "U1", "B1", 5);
-        pSession->CommitLoginSuccess();
-        for (int i = 0; i < 1500 && pSession->GetState() != SS_Working; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        return pSession->GetState() == SS_Working ? pSession : nullptr;
-    }
-    bool WaitKind(int nKind) {
-        long nSeen = 0;
-        for (;;) {
-            SessionMsg msg{};
-            msg.nKind = 0;
-            m_core.GetSessionManager()->PopMsg(&msg);
-            if (msg.nKind != 0) {
-                if (msg.pJob != nullptr) msg.pJob->Release();
-                if (msg.nKind == nKind) return true;
-                continue;
-            }
-            if (!m_counter.Wait(&nSeen)) return false;
-        }
     }
 
     ScratchDir m_dir;
     QuotePeer m_peer;
     ScratchAppInfo m_info;
-    AnswerCounter m_counter;
+    benchroad::WakingNotify m_notify;
     CAppCore m_core;
-    std::vector<IMBClient*> m_clients;
+    IMBClient* m_pMainClient = nullptr;
+    IMBClient* m_pDirectClient = nullptr;
     CMoreLinkSvc* m_pLink = nullptr;
     ISession* m_pMain = nullptr;
     ISession* m_pDirect = nullptr;
