@@ -312,6 +312,15 @@ void CDataServiceBase::PostLocalNotify(const char* pszBody, const char* pszName,
     }
     pSession->AddRef();
     pClient->Release();
+    PostLocalNotifyOn(pSession, pszBody, pszName, pszContentType, nCode, pszErrInfo, bSetError);
+    pSession->Release();
+}
+
+void CDataServiceBase::PostLocalNotifyOn(ISession* pSession, const char* pszBody,
+                                         const char* pszName, const char* pszContentType, int nCode,
+                                         const char* pszErrInfo, bool bSetError) {
+    if (pSession == nullptr) return;
+    pSession->AddRef();
     const uint64_t nJobData = GetJobData();
     IJob* pIJobSend = pSession->CreateJob("CTAJob_InetTQL", nJobData, pSession->GetState());
     CORE_VERIFY(pIJobSend != NULL);

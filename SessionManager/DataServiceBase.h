@@ -97,6 +97,11 @@ protected:
     // carries them as "ErrType", "ErrCode" and "ErrInfo".
     void PostLocalNotify(const char* pszBody, const char* pszName, const char* pszContentType,
                          int nCode, const char* pszErrInfo, bool bSetError);
+    // The same on the given session (a process-wide service has no client
+    // session of its own).
+    void PostLocalNotifyOn(ISession* pSession, const char* pszBody, const char* pszName,
+                           const char* pszContentType, int nCode, const char* pszErrInfo,
+                           bool bSetError);
     // A main-pass timer of the core that goes with the service.
     uint32_t SetServiceTimer(int nInterval, IMBTimer* pTimer);
     void KillServiceTimer(uint32_t nTimerId);

@@ -718,10 +718,18 @@ std::string CShortLink::GetSessionName() {
 }
 
 bool CShortLink::Create(int nIndex, int nLazyTimeOut, bool bBalance, bool bExtOpen) {
-    CAutoLock lock(&m_csLock);
-    if (m_bCreated) return true;
-    m_nIndex = nIndex;
-    m_bBalance = bBalance;
+    // The session is set up outside the link's lock: a session calls the
+    // link (OnMsgNotify) holding locks of its own.
+    std::string strName, strClusterID, strHostID;
+    {
+        CAutoLock lock(&m_csLock);
+        if (m_bCreated || m_pSession != nullptr) return m_bCreated;
+        m_nIndex = nIndex;
+        m_bBalance = bBalance;
+        strName = m_strName;
+        strClusterID = m_strClusterID;
+        strHostID = m_strHostID;
+    }
     ISessionManager* pManager = m_pAppCore != nullptr ? m_pAppCore->GetSessionManager() : nullptr;
     if (pManager == nullptr) return false;
     char szName[64];
@@ -732,8 +740,11 @@ bool CShortLink::Create(int nIndex, int nLazyTimeOut, bool bBalance, bool bExtOp
     ISession* pSession = pManager->CreateSession(szName, false);
     if (pSession == nullptr) return false;
     pSession->AddRef();
-    m_pSession = pSession;
-    m_strSessionName = szName;
+    {
+        CAutoLock lock(&m_csLock);
+        m_pSession = pSession;
+        m_strSessionName = szName;
+    }
     const std::string strField = MachineInfoField(m_pAppCore);
     const TClibStr strDevice = m_pAppCore->GetDeviceName();
     pSession->SetOpt("OpenJobName", bBalance || bExtOpen ? "CTAJob_OpenEx" : "CTAJob_Open");
@@ -742,7 +753,7 @@ bool CShortLink::Create(int nIndex, int nLazyTimeOut, bool bBalance, bool bExtOp
     pSession->SetOpt("PushQueueTag", 1);
     pSession->SetOpt("ClientInfo", "ShortLink", strDevice.Str(), 44, strField.c_str(), 0, "", "",
                      "", 0);
-    const bool bInit = pSession->Init(this, kLazyConnect, m_strClusterID.c_str());
+    const bool bInit = pSession->Init(this, kLazyConnect, strClusterID.c_str());
     if (bBalance) {
         pSession->SetOpt("UseBalance", 1);
     } else {
@@ -750,14 +761,15 @@ bool CShortLink::Create(int nIndex, int nLazyTimeOut, bool bBalance, bool bExtOp
             XLOG(XLOG_NOTICE, 0,
                  "CShortLink \xb4\xb4\xbd\xa8\xb6\xcc\xc1\xb4\xbd\xd3\xca\xa7\xb0\xdc(Name=%s,"
                  "ClusterID=%s,HostID=%s,ShortPoint=%p,SessionPoint=%p)",  // 创建短链接失败
-                 m_strName.c_str(), m_strClusterID.c_str(), m_strHostID.c_str(),
-                 static_cast<void*>(this), static_cast<void*>(pSession));
+                 strName.c_str(), strClusterID.c_str(), strHostID.c_str(), static_cast<void*>(this),
+                 static_cast<void*>(pSession));
             return false;
         }
         pSession->SetOpt("ShortLink", 1);
         if (qim::verav::IClient* pClient = pSession->GetClient()) pClient->Set("HaveBalance", 0);
-        pSession->SetOpt("HostID", m_strHostID.c_str());
+        pSession->SetOpt("HostID", strHostID.c_str());
     }
+    CAutoLock lock(&m_csLock);
     m_bCreated = true;
     m_bConnectPending = false;
     return true;
@@ -786,6 +798,18 @@ void CShortLink::Exit() {
         pSession->Exit(true);
         pSession->Release();
     }
+    // The exiting session tells this link nothing more.
+    DropSelfRef();
+}
+
+void CShortLink::DropSelfRef() {
+    bool bDrop = false;
+    {
+        CAutoLock lock(&m_csLock);
+        bDrop = m_bSelfRef;
+        m_bSelfRef = false;
+    }
+    if (bDrop) Release();
 }
 
 IJob* CShortLink::CreateLinkJob(IJob* pSource) {
@@ -925,18 +949,13 @@ void CShortLink::OnTPLinkAns(const SessionMsg& msg) {
                 m_bConnectPending = false;
             }
             AnswerPendingError("\xc1\xb4\xbd\xd3\xcd\xcb\xb3\xf6");  // 链接退出
+            DropSelfRef();
             break;
         }
         case SMK_JobAnswer: {
             if (CMoreLinkSvc* pOwner = TakeOwner()) pOwner->OnTPLinkAns(this, msg);
             FinishJob(msg, true);
-            bool bDrop = false;
-            {
-                CAutoLock lock(&m_csLock);
-                bDrop = m_bSelfRef;
-                m_bSelfRef = false;
-            }
-            if (bDrop) Release();
+            DropSelfRef();
             break;
         }
         case SMK_Disconnected: {
@@ -1116,6 +1135,10 @@ CMoreLinkSvc::~CMoreLinkSvc() {
     }
     for (CShortLink* pLink : links)
         pLink->DetachOwner();
+    // A request still in flight on a link would keep it, its session and so
+    // the engine alive after the core stops: its answer has nowhere to go.
+    for (CShortLink* pLink : links)
+        pLink->DropSelfRef();
     for (CShortLink* pLink : links)
         pLink->Release();
     if (m_pMainSession != nullptr) m_pMainSession->Release();
@@ -1141,30 +1164,30 @@ void CMoreLinkSvc::SetUpPool() {
     if (nHost == 0 && pVerav != nullptr) {
         TClibStr strText = pVerav->GetCfgText();
         CXML xml("TAEngine", kCodePage);
-        if (xml.LoadFromBuffer(strText.Str(), strText.GetLength(), kCodePage)) {
-            HXMLITEM hGroup = xml.FindByPath("//TAEngine/ClusterGroup");
-            for (HXMLITEM hCluster = xml.FindChild(hGroup, "Cluster"); hCluster != nullptr;
-                 hCluster = xml.NextSibling(hCluster)) {
-                const char* pszName = xml.ItemName(hCluster);
-                const char* pszID = xml.GetAttribute(hCluster, "ID");
-                if (pszName == nullptr || std::strcmp(pszName, "Cluster") != 0 ||
-                    pszID == nullptr || m_strClusterID != pszID)
-                    continue;
-                std::vector<HXMLITEM> hosts;
-                for (HXMLITEM hHost = xml.FindChild(hCluster, "Host"); hHost != nullptr;
-                     hHost = xml.NextSibling(hHost)) {
-                    const char* pszHostName = xml.ItemName(hHost);
-                    if (pszHostName != nullptr && std::strcmp(pszHostName, "Host") == 0)
-                        hosts.push_back(hHost);
-                }
-                if (!hosts.empty()) {
-                    std::srand(static_cast<unsigned>(NowSec()));
-                    const char* pszHost = xml.GetAttribute(
-                        hosts[static_cast<size_t>(std::rand()) % hosts.size()], "ID");
-                    nHost = pszHost != nullptr ? std::atoi(pszHost) : 0;
-                }
-                break;
+        HXMLITEM hGroup = nullptr;
+        if (strText.GetLength() > 0 &&
+            xml.LoadFromBuffer(strText.Str(), strText.GetLength(), kCodePage))
+            hGroup = xml.FindPath(nullptr, "TAEngine/ClusterGroup");
+        for (HXMLITEM hCluster = hGroup != nullptr ? hGroup->m_pChild : nullptr;
+             hCluster != nullptr; hCluster = hCluster->m_pNext) {
+            const char* pszName = xml.ItemName(hCluster);
+            const char* pszID = xml.GetAttribute(hCluster, "ID");
+            if (pszName == nullptr || std::strcmp(pszName, "Cluster") != 0 || pszID == nullptr ||
+                m_strClusterID != pszID)
+                continue;
+            std::vector<HXMLITEM> hosts;
+            for (HXMLITEM hHost = hCluster->m_pChild; hHost != nullptr; hHost = hHost->m_pNext) {
+                const char* pszHostName = xml.ItemName(hHost);
+                if (pszHostName != nullptr && std::strcmp(pszHostName, "Host") == 0)
+                    hosts.push_back(hHost);
             }
+            if (!hosts.empty()) {
+                std::srand(static_cast<unsigned>(NowSec()));
+                const char* pszHost =
+                    xml.GetAttribute(hosts[static_cast<size_t>(std::rand()) % hosts.size()], "ID");
+                nHost = pszHost != nullptr ? std::atoi(pszHost) : 0;
+            }
+            break;
         }
     }
     m_strHostID = std::to_string(nHost);
@@ -1239,6 +1262,11 @@ int CMoreLinkSvc::GetLastAverage() {
     return m_nLastAverage;
 }
 
+std::string CMoreLinkSvc::GetHostID() {
+    CAutoLock lock(&m_csLock);
+    return m_strHostID;
+}
+
 bool CMoreLinkSvc::IsListedCall(IJob* pJob) {
     if (std::strcmp(JobText(pJob, "ObjClsName"), "CTAJob_InetTQL") != 0 || m_arrCalls.empty())
         return false;
@@ -1255,18 +1283,23 @@ int CMoreLinkSvc::OnSendBefore(ISession* pSession, HookEvent* pEvent) {
     if (!m_bUseReqLimit || pSession == nullptr || pEvent == nullptr || pEvent->pJob == nullptr)
         return 0;
     IJob* pJob = pEvent->pJob;
-    ISession* pFound = nullptr;
+    // The main session is looked up outside this service's lock: the core's
+    // and the manager's locks come before it elsewhere.
+    if (ISession* pMain = TakeMainSession()) {
+        pMain->Release();
+    } else {
+        ISessionManager* pManager =
+            GetAppCore() != nullptr ? GetAppCore()->GetSessionManager() : nullptr;
+        ISession* pFound =
+            pManager != nullptr ? pManager->FindSession(m_strMainName.c_str()) : nullptr;
+        CAutoLock lock(&m_csLock);
+        if (pFound != nullptr && m_pMainSession == nullptr) {
+            pFound->AddRef();
+            m_pMainSession = pFound;
+        }
+    }
     {
         CAutoLock lock(&m_csLock);
-        if (m_pMainSession == nullptr) {
-            ISessionManager* pManager =
-                GetAppCore() != nullptr ? GetAppCore()->GetSessionManager() : nullptr;
-            pFound = pManager != nullptr ? pManager->FindSession(m_strMainName.c_str()) : nullptr;
-            if (pFound != nullptr) {
-                pFound->AddRef();
-                m_pMainSession = pFound;
-            }
-        }
         if (m_mapLinkJobs.count(pJob) != 0) return 0;
         if (pSession != m_pMainSession) return 0;
     }
@@ -1575,6 +1608,8 @@ bool CMoreLinkSvc::SendOnShortLink(IJob* pJob) {
 
 CShortLink* CMoreLinkSvc::GetFreeShortLink() {
     CShortLink* pChosen = nullptr;
+    int nNewIndex = 0;
+    std::string strHostID, strOID;
     {
         CAutoLock lock(&m_csLock);
         CShortLink* pFree = nullptr;
@@ -1596,11 +1631,11 @@ CShortLink* CMoreLinkSvc::GetFreeShortLink() {
         }
         if (nConnected <= m_nMaxConnect) {
             if (pFree == nullptr) {
-                pFree = new CShortLink(this, GetAppCore());
-                pFree->AddRef();
-                pFree->SetNames(m_strHostID.c_str(), m_strOID.c_str(), m_strClusterID.c_str());
-                pFree->Create(m_nLinkCounter++, m_nFreeDisCon, false, m_bConnectTouch);
-                m_arrLinks.push_back(pFree);
+                // Made below, outside the lock: its session calls back into
+                // this service holding the session's locks.
+                nNewIndex = m_nLinkCounter++;
+                strHostID = m_strHostID;
+                strOID = m_strOID;
             }
         } else if (pFree == nullptr) {
             XLOG(XLOG_WARN, 0,
@@ -1610,7 +1645,17 @@ CShortLink* CMoreLinkSvc::GetFreeShortLink() {
             return nullptr;
         }
         pChosen = pFree;
-        pChosen->AddRef();
+        if (pChosen != nullptr) pChosen->AddRef();
+    }
+    if (pChosen == nullptr) {
+        CShortLink* pNew = new CShortLink(this, GetAppCore());
+        pNew->AddRef();
+        pNew->SetNames(strHostID.c_str(), strOID.c_str(), m_strClusterID.c_str());
+        pNew->Create(nNewIndex, m_nFreeDisCon, false, m_bConnectTouch);
+        pNew->AddRef();  // the caller's
+        CAutoLock lock(&m_csLock);
+        m_arrLinks.push_back(pNew);
+        pChosen = pNew;
     }
     pChosen->SetBusy(true);
     return pChosen;

@@ -181,6 +181,9 @@ public:
     void SetConnectPending();
     // The owner is going: no more calls into it.
     void DetachOwner();
+    // No answer will come for the request in flight any more (the session
+    // exits or the owner is gone): the reference kept for it goes.
+    void DropSelfRef();
     int AddRef();
     int Release();
 
@@ -259,6 +262,7 @@ public:
     int GetWaitingCount();
     int GetLinkCount();
     int GetLastAverage();
+    std::string GetHostID();
 
 private:
     void Queue(qim::verav::IJob* pJob);

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 #include "SessionManager/HQRecords.h"
@@ -296,15 +298,241 @@ L2Bytes L2QueueRecord(JsonNode* hData, int nMarket, const char* pszCode, JsonNod
     return out;
 }
 
+L2SnapValues L2SnapValuesOf(JsonNode* hSnap) {
+    L2SnapValues v;
+    v.nTime = LastDigits(MemberText(hSnap, "datetime"), 6);
+    v.fPreClose = MemberDouble(hSnap, "preClosePrice");
+    v.fOpen = MemberDouble(hSnap, "openPrice");
+    v.fHigh = MemberDouble(hSnap, "highPrice");
+    v.fLow = MemberDouble(hSnap, "lowPrice");
+    v.fLast = MemberDouble(hSnap, "lastPrice");
+    v.fVolume = MemberDouble(hSnap, "volume");
+    v.fAmount = MemberDouble(hSnap, "amount");
+    v.fOpenInterest = MemberDouble(hSnap, "openInterest");
+    v.fAfterHours = MemberDouble(hSnap, "afterHoursVolume");
+    v.fAvgBuy = MemberDouble(hSnap, "averageBuyPrice");
+    v.fAvgSell = MemberDouble(hSnap, "averageSellPrice");
+    v.fTotalBuy = MemberDouble(hSnap, "totalBuyVolume");
+    v.fTotalSell = MemberDouble(hSnap, "totalSellVolume");
+    std::pair<const char*, std::vector<double>*> arrays[] = {{"buyPrices", &v.buyPrices},
+                                                             {"buyVolumes", &v.buyVolumes},
+                                                             {"sellPrices", &v.sellPrices},
+                                                             {"sellVolumes", &v.sellVolumes}};
+    for (auto& [pszName, pValues] : arrays) {
+        JsonNode* hArray = Child(hSnap, pszName);
+        const int n = ArrayCount(hArray);
+        pValues->resize(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            (*pValues)[static_cast<size_t>(i)] = ArrayDouble(hArray, i);
+        JsonRelease(hArray);
+    }
+    return v;
+}
+
+namespace {
+
+// The one-pass reader of a flat snapshot object: members of plain names
+// whose values are numbers, plain strings, true, false, null or arrays of
+// these. Whatever else it meets (escapes, bytes beyond ASCII, nested
+// containers, blanks inside names, numbers the JSON parser reads another
+// way) it leaves to the JSON parser, so both ways agree.
+class CFlatSnapReader {
+public:
+    CFlatSnapReader(const char* p, L2SnapValues* pOut) : m_p(p), m_pOut(pOut) {}
+
+    bool Read() {
+        SkipWhite();
+        if (*m_p++ != '{') return false;
+        SkipWhite();
+        if (*m_p == '}') return End();
+        for (;;) {
+            std::string_view name;
+            if (!ReadString(&name)) return false;
+            for (char ch : name)
+                if (ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r') return false;
+            SkipWhite();
+            if (*m_p++ != ':') return false;
+            SkipWhite();
+            if (!ReadMember(name)) return false;
+            SkipWhite();
+            if (*m_p == '}') return End();
+            if (*m_p++ != ',') return false;
+            SkipWhite();
+        }
+    }
+
+private:
+    // A scalar: its number (0 when it has none) and its text (numbers and
+    // strings only).
+    struct Scalar {
+        double f = 0;
+        std::string_view text;
+    };
+
+    bool End() {
+        ++m_p;
+        SkipWhite();
+        return *m_p == '\0';
+    }
+    void SkipWhite() {
+        while (*m_p == ' ' || *m_p == '\t' || *m_p == '\n' || *m_p == '\r')
+            ++m_p;
+    }
+    bool ReadString(std::string_view* pText) {
+        if (*m_p != '"') return false;
+        const char* pStart = ++m_p;
+        for (; *m_p != '"'; ++m_p) {
+            const auto ch = static_cast<unsigned char>(*m_p);
+            if (ch == '\0' || ch == '\\' || ch >= 0x80) return false;
+        }
+        *pText = std::string_view(pStart, static_cast<size_t>(m_p - pStart));
+        ++m_p;
+        return true;
+    }
+    static bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
+    bool ReadScalar(Scalar* pOut) {
+        if (*m_p == '"') {
+            if (!ReadString(&pOut->text)) return false;
+            // A string's number as the parsed tree gives it.
+            const std::string text(pOut->text);
+            pOut->f = std::strtod(text.c_str(), nullptr);
+            return true;
+        }
+        const char* pStart = m_p;
+        while (IsDigit(*m_p) || (*m_p >= 'a' && *m_p <= 'z') || (*m_p >= 'A' && *m_p <= 'Z') ||
+               *m_p == '-' || *m_p == '.')
+            ++m_p;
+        const std::string_view token(pStart, static_cast<size_t>(m_p - pStart));
+        if (token == "true" || token == "false" || token == "null") return true;
+        // -?(0|[1-9][0-9]*)(.[0-9]+)?([eE]-?[0-9]+)? and nothing else.
+        size_t i = 0;
+        if (i < token.size() && token[i] == '-') ++i;
+        if (i >= token.size() || !IsDigit(token[i])) return false;
+        if (token[i] == '0') {
+            ++i;
+        } else {
+            while (i < token.size() && IsDigit(token[i]))
+                ++i;
+        }
+        if (i < token.size() && token[i] == '.') {
+            if (++i >= token.size() || !IsDigit(token[i])) return false;
+            while (i < token.size() && IsDigit(token[i]))
+                ++i;
+        }
+        if (i < token.size() && (token[i] == 'e' || token[i] == 'E')) {
+            if (++i < token.size() && token[i] == '-') ++i;
+            if (i >= token.size() || !IsDigit(token[i])) return false;
+            while (i < token.size() && IsDigit(token[i]))
+                ++i;
+        }
+        if (i != token.size()) return false;
+        const auto result = std::from_chars(token.data(), token.data() + token.size(), pOut->f);
+        if (result.ec != std::errc() || result.ptr != token.data() + token.size()) return false;
+        pOut->text = token;
+        return true;
+    }
+    bool ReadMember(std::string_view name) {
+        std::vector<double>* pArray = nullptr;
+        double* pValue = nullptr;
+        const bool bTime = name == "datetime";
+        for (const auto& [pszName, nSlot] : kArrays)
+            if (name == pszName) pArray = ArrayOf(nSlot);
+        for (const auto& [pszName, pMember] : kScalars)
+            if (name == pszName) pValue = &(m_pOut->*pMember);
+        // A later member of the same name replaces the earlier one, as in
+        // the parsed tree; a member of the other kind reads as nothing.
+        if (*m_p == '[') {
+            ++m_p;
+            SkipWhite();
+            std::vector<double> values;
+            values.reserve(kLevelsReserve);
+            if (*m_p != ']') {
+                for (;;) {
+                    Scalar element;
+                    if (*m_p == '[' || *m_p == '{' || !ReadScalar(&element)) return false;
+                    values.push_back(std::isfinite(element.f) ? element.f : 0);
+                    SkipWhite();
+                    if (*m_p == ']') break;
+                    if (*m_p++ != ',') return false;
+                    SkipWhite();
+                }
+            }
+            ++m_p;
+            if (pArray != nullptr) pArray->swap(values);
+            if (pValue != nullptr) *pValue = 0;
+            if (bTime) m_pOut->nTime = 0;
+            return true;
+        }
+        Scalar value;
+        if (*m_p == '{' || !ReadScalar(&value)) return false;
+        if (pArray != nullptr) pArray->clear();
+        if (pValue != nullptr) *pValue = std::isfinite(value.f) ? value.f : 0;
+        if (bTime) m_pOut->nTime = LastDigits(std::string(value.text), 6);
+        return true;
+    }
+    std::vector<double>* ArrayOf(int nSlot) {
+        switch (nSlot) {
+            case 0:
+                return &m_pOut->buyPrices;
+            case 1:
+                return &m_pOut->buyVolumes;
+            case 2:
+                return &m_pOut->sellPrices;
+            default:
+                return &m_pOut->sellVolumes;
+        }
+    }
+
+    static constexpr size_t kLevelsReserve = 16;  // ten levels a side, as a rule
+    static constexpr std::pair<const char*, int> kArrays[] = {
+        {"buyPrices", 0}, {"buyVolumes", 1}, {"sellPrices", 2}, {"sellVolumes", 3}};
+    static constexpr std::pair<const char*, double L2SnapValues::*> kScalars[] = {
+        {"preClosePrice", &L2SnapValues::fPreClose},
+        {"openPrice", &L2SnapValues::fOpen},
+        {"highPrice", &L2SnapValues::fHigh},
+        {"lowPrice", &L2SnapValues::fLow},
+        {"lastPrice", &L2SnapValues::fLast},
+        {"volume", &L2SnapValues::fVolume},
+        {"amount", &L2SnapValues::fAmount},
+        {"openInterest", &L2SnapValues::fOpenInterest},
+        {"afterHoursVolume", &L2SnapValues::fAfterHours},
+        {"averageBuyPrice", &L2SnapValues::fAvgBuy},
+        {"averageSellPrice", &L2SnapValues::fAvgSell},
+        {"totalBuyVolume", &L2SnapValues::fTotalBuy},
+        {"totalSellVolume", &L2SnapValues::fTotalSell},
+    };
+
+    const char* m_p;
+    L2SnapValues* m_pOut;
+};
+
+}  // namespace
+
+bool L2ReadFlatSnapText(const char* pszText, L2SnapValues* pOut) {
+    if (pszText == nullptr || pOut == nullptr) return false;
+    *pOut = L2SnapValues();
+    return CFlatSnapReader(pszText, pOut).Read();
+}
+
+L2SnapValues L2SnapValuesOfText(const char* pszText) {
+    L2SnapValues v;
+    if (pszText == nullptr || L2ReadFlatSnapText(pszText, &v)) return v;
+    JsonNode* hSnap = JsonParseText(pszText, kCodePage, kCodePage);
+    v = L2SnapValuesOf(hSnap);
+    JsonRelease(hSnap);
+    return v;
+}
+
 L2Bytes L2SnapshotRecord(JsonNode* hSnap, int nMarket, const char* pszCode, int nLevels,
                          bool bRound) {
+    return L2SnapshotRecord(L2SnapValuesOf(hSnap), nMarket, pszCode, nLevels, bRound);
+}
+
+L2Bytes L2SnapshotRecord(const L2SnapValues& snap, int nMarket, const char* pszCode, int nLevels,
+                         bool bRound) {
     nLevels = std::clamp(nLevels, 0, 255);
-    JsonNode* hBuyPrices = Child(hSnap, "buyPrices");
-    JsonNode* hBuyVolumes = Child(hSnap, "buyVolumes");
-    JsonNode* hSellPrices = Child(hSnap, "sellPrices");
-    JsonNode* hSellVolumes = Child(hSnap, "sellVolumes");
-    const int nBuy = ArrayCount(hBuyPrices);
-    const int nSell = ArrayCount(hSellPrices);
+    const int nBuy = static_cast<int>(snap.buyPrices.size());
+    const int nSell = static_cast<int>(snap.sellPrices.size());
     const int nFilled = nLevels == 0 || nBuy == 0 ? 0 : std::min(std::max(nBuy, nSell), nLevels);
     // The record holds the levels it says it holds, as the server's do:
     // readers take its length from the level count.
@@ -314,38 +542,47 @@ L2Bytes L2SnapshotRecord(JsonNode* hSnap, int nMarket, const char* pszCode, int 
     if (pszCode != nullptr)
         std::strncpy(reinterpret_cast<char*>(out.data() + 2), pszCode, kCodeSize);
     out[24] = static_cast<BYTE>(nFilled);
-    Put<int32_t>(out, 35, LastDigits(MemberText(hSnap, "datetime"), 6));
-    Put<float>(out, 43, ToFloat(MemberDouble(hSnap, "preClosePrice")));
-    Put<float>(out, 47, ToFloat(MemberDouble(hSnap, "openPrice")));
-    Put<float>(out, 51, ToFloat(MemberDouble(hSnap, "highPrice")));
-    Put<float>(out, 55, ToFloat(MemberDouble(hSnap, "lowPrice")));
-    Put<float>(out, 59, ToFloat(MemberDouble(hSnap, "lastPrice")));
-    Put<int32_t>(out, 67, Trunc32(MemberDouble(hSnap, "volume")));
-    Put<float>(out, 75, ToFloat(MemberDouble(hSnap, "amount")));
-    Put<int32_t>(out, 79, Trunc32(MemberDouble(hSnap, "openInterest")));
-    Put<float>(out, 90, ToFloat(MemberDouble(hSnap, "afterHoursVolume") * 100));
+    Put<int32_t>(out, 35, snap.nTime);
+    Put<float>(out, 43, ToFloat(snap.fPreClose));
+    Put<float>(out, 47, ToFloat(snap.fOpen));
+    Put<float>(out, 51, ToFloat(snap.fHigh));
+    Put<float>(out, 55, ToFloat(snap.fLow));
+    Put<float>(out, 59, ToFloat(snap.fLast));
+    Put<int32_t>(out, 67, Trunc32(snap.fVolume));
+    Put<float>(out, 75, ToFloat(snap.fAmount));
+    Put<int32_t>(out, 79, Trunc32(snap.fOpenInterest));
+    Put<float>(out, 90, ToFloat(snap.fAfterHours * 100));
     auto volume = [bRound](double f) { return bRound ? Round32(f) : Trunc32(f); };
+    auto at = [](const std::vector<double>& values, int i) {
+        return i >= 0 && static_cast<size_t>(i) < values.size() ? values[static_cast<size_t>(i)]
+                                                                : 0.0;
+    };
     for (int k = 0; k < nLevels; ++k) {
         const size_t nAt = kL2SnapHeadSize + 20 * static_cast<size_t>(k);
         if (k < nBuy) {
-            Put<float>(out, nAt, ToFloat(ArrayDouble(hBuyPrices, nBuy - 1 - k)));
-            Put<int32_t>(out, nAt + 4, volume(ArrayDouble(hBuyVolumes, nBuy - 1 - k)));
+            Put<float>(out, nAt, ToFloat(at(snap.buyPrices, nBuy - 1 - k)));
+            Put<int32_t>(out, nAt + 4, volume(at(snap.buyVolumes, nBuy - 1 - k)));
         }
         if (k < nSell) {
-            Put<float>(out, nAt + 10, ToFloat(ArrayDouble(hSellPrices, k)));
-            Put<int32_t>(out, nAt + 14, volume(ArrayDouble(hSellVolumes, k)));
+            Put<float>(out, nAt + 10, ToFloat(at(snap.sellPrices, k)));
+            Put<int32_t>(out, nAt + 14, volume(at(snap.sellVolumes, k)));
         }
     }
-    JsonRelease(hBuyPrices);
-    JsonRelease(hBuyVolumes);
-    JsonRelease(hSellPrices);
-    JsonRelease(hSellVolumes);
     return out;
 }
 
 // ---- Merges ---------------------------------------------------------------
 
 void MergeL2Into4650(L2Bytes& ans, const L2Bytes& snap, JsonNode* hVendor) {
+    if (hVendor == nullptr) {
+        MergeL2Into4650(ans, snap, static_cast<const L2SnapValues*>(nullptr));
+        return;
+    }
+    const L2SnapValues vendor = L2SnapValuesOf(hVendor);
+    MergeL2Into4650(ans, snap, &vendor);
+}
+
+void MergeL2Into4650(L2Bytes& ans, const L2Bytes& snap, const L2SnapValues* pVendor) {
     // Section 0 must be there whole, and the snapshot's head.
     if (ans.size() < static_cast<size_t>(kSnap4650 + kHQSnapSize) || ans[0] != 1 ||
         snap.size() < static_cast<size_t>(kL2SnapHeadSize))
@@ -363,11 +600,11 @@ void MergeL2Into4650(L2Bytes& ans, const L2Bytes& snap, JsonNode* hVendor) {
     std::memcpy(s0 + 54, p + 71, 4);
     std::memcpy(s0 + 66, p + 83, 4);
     std::memcpy(s0 + 74, p + 79, 4);
-    if (hVendor != nullptr) {
-        const float fAvgBuy = ToFloat(MemberDouble(hVendor, "averageBuyPrice"));
-        const float fAvgSell = ToFloat(MemberDouble(hVendor, "averageSellPrice"));
-        const int32_t nBuy = Trunc32(MemberDouble(hVendor, "totalBuyVolume"));
-        const int32_t nSell = Trunc32(MemberDouble(hVendor, "totalSellVolume"));
+    if (pVendor != nullptr) {
+        const float fAvgBuy = ToFloat(pVendor->fAvgBuy);
+        const float fAvgSell = ToFloat(pVendor->fAvgSell);
+        const int32_t nBuy = Trunc32(pVendor->fTotalBuy);
+        const int32_t nSell = Trunc32(pVendor->fTotalSell);
         std::memcpy(s0 + 98, &fAvgBuy, 4);
         std::memcpy(s0 + 102, &fAvgSell, 4);
         std::memcpy(s0 + 106, &nBuy, 4);
@@ -612,7 +849,9 @@ int CProtocolSZSDK2QIMSrc::OnSendBefore(ISession* pSession, HookEvent* pEvent) {
         SetMember(hRoot, "JobID", JsonCreateUInt64(nJobID));
         TClibStr strText;
         JsonToText(hRoot, TRUE, strText);
-        PostLocalNotify(strText.Str(), "ProtocolSZSDK2QIMSrc", "0", 0, "", false);
+        // On the request's own session: the instance the maintenance service
+        // makes is process-wide and has no client session.
+        PostLocalNotifyOn(pSession, strText.Str(), "ProtocolSZSDK2QIMSrc", "0", 0, "", false);
         return 1;
     }
     if (nFunc != 4650 && nFunc != 4651) return 0;
@@ -805,7 +1044,7 @@ void CProtocolSZSDK2QIMSrc::SetAnsData(const char* pszText) {
     const int nMarket = Read<int16_t>(pReq, nReqLen, 2);
     const std::string code = CodeAt(pReq, nReqLen, 4);
     JsonNode* hData = JsonGetChild(hRoot, "Data", FALSE);
-    JsonNode* hSnapObject = nullptr;
+    L2SnapValues snapValues;
     L2Bytes record;
     switch (nFunc) {
         case 4653:
@@ -822,8 +1061,8 @@ void CProtocolSZSDK2QIMSrc::SetAnsData(const char* pszText) {
             break;
         case 4680: {
             if (JsonGetType(hData) == JT_STRING)
-                hSnapObject = JsonParseText(JsonGetText(hData, TRUE), kCodePage, kCodePage);
-            record = L2SnapshotRecord(hSnapObject, nMarket, code.c_str(),
+                snapValues = L2SnapValuesOfText(JsonGetText(hData, TRUE));
+            record = L2SnapshotRecord(snapValues, nMarket, code.c_str(),
                                       Read<BYTE>(pReq, nReqLen, kHQReqRefreshLevels), true);
             break;
         }
@@ -839,7 +1078,7 @@ void CProtocolSZSDK2QIMSrc::SetAnsData(const char* pszText) {
             CL2StockCache* pStock = FindStock(code.c_str(), nMarket, true);
             pStock->snap = record;
             if (!pStock->bFly4651) MergeL2Into4651(pStock->ans4651, pStock->snap, pStock->ans4650);
-            if (!pStock->bFly4650) MergeL2Into4650(pStock->ans4650, pStock->snap, hSnapObject);
+            if (!pStock->bFly4650) MergeL2Into4650(pStock->ans4650, pStock->snap, &snapValues);
             // Jobs held behind a request still at the server wait for its
             // answer: there is nothing kept to give them yet.
             if (!pStock->bFly4650) wait4650.swap(pStock->wait4650);
@@ -860,7 +1099,6 @@ void CProtocolSZSDK2QIMSrc::SetAnsData(const char* pszText) {
             }
         }
     }
-    JsonRelease(hSnapObject);
     JsonRelease(hData);
     JsonRelease(hRoot);
     vendor.pJob->Release();
@@ -889,11 +1127,10 @@ int CProtocolSZSDK2QIMSrc::SetPushData(const char* pszText, const char* pszCode,
             pMaintain->SetOpt("SetQueue", record.data(), static_cast<int>(record.size()),
                               kQueuePushType);
     } else if (nFunc == 4680) {
-        JsonNode* hSnap = JsonGetType(hData) == JT_STRING
-                              ? JsonParseText(JsonGetText(hData, TRUE), kCodePage, kCodePage)
-                              : nullptr;
-        const L2Bytes record = L2SnapshotRecord(hSnap, nMarket, pszCode, 10, false);
-        JsonRelease(hSnap);
+        const L2SnapValues snap = JsonGetType(hData) == JT_STRING
+                                      ? L2SnapValuesOfText(JsonGetText(hData, TRUE))
+                                      : L2SnapValues();
+        const L2Bytes record = L2SnapshotRecord(snap, nMarket, pszCode, 10, false);
         if (pMaintain != nullptr)
             pMaintain->SetOpt("SetPushHQ", record.data(), static_cast<int>(record.size()),
                               kQuotePushType);

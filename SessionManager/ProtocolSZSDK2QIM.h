@@ -12,6 +12,7 @@
 // build is complete for its length; counts are clamped to their fields.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -45,15 +46,41 @@ L2Bytes L2TickAnswer(JsonNode* hData, const BYTE* pReq, int nReqLen);
 // hHQInfo given (a push): prices from it and the counts from the arrays;
 // else the counts from "buy1Num" and "sell1Num".
 L2Bytes L2QueueRecord(JsonNode* hData, int nMarket, const char* pszCode, JsonNode* hHQInfo);
-// hSnap: the parsed object of a 4680 "Data" text; nLevels levels; volumes
-// rounded (answers) or truncated (pushes).
+// The values of a level-2 snapshot (the object of a 4680 "Data" text) that
+// the records and the merge use: members missing, of another type or not
+// finite read as 0; array elements as the array's members do.
+struct L2SnapValues {
+    int nTime = 0;  // the last six digits of "datetime"
+    double fPreClose = 0, fOpen = 0, fHigh = 0, fLow = 0, fLast = 0;
+    double fVolume = 0, fAmount = 0, fOpenInterest = 0, fAfterHours = 0;
+    double fAvgBuy = 0, fAvgSell = 0, fTotalBuy = 0, fTotalSell = 0;
+    std::vector<double> buyPrices, buyVolumes, sellPrices, sellVolumes;
+};
+// From the parsed object (null: all 0).
+L2SnapValues L2SnapValuesOf(JsonNode* hSnap);
+// From the text: a flat object of plain members is read in one pass,
+// anything else is parsed as JSON and read as L2SnapValuesOf reads it; both
+// give the same values.
+L2SnapValues L2SnapValuesOfText(const char* pszText);
+// The one-pass reading alone: false (pOut unspecified) for a text it leaves
+// to the JSON parser.
+bool L2ReadFlatSnapText(const char* pszText, L2SnapValues* pOut);
+
+// nLevels levels; volumes rounded (answers) or truncated (pushes).
+L2Bytes L2SnapshotRecord(const L2SnapValues& snap, int nMarket, const char* pszCode, int nLevels,
+                         bool bRound);
+// hSnap: the parsed object of a 4680 "Data" text.
 L2Bytes L2SnapshotRecord(JsonNode* hSnap, int nMarket, const char* pszCode, int nLevels,
                          bool bRound);
 
 // The snapshot merged into a kept combined quote (section 0 and the level
-// block, only when the answer holds them); hVendor adds the average and
-// total bid/ask values.
+// block, only when the answer holds them); the vendor's values (when given)
+// add the average and total bid/ask values.
+void MergeL2Into4650(L2Bytes& ans4650, const L2Bytes& snap, const L2SnapValues* pVendor);
 void MergeL2Into4650(L2Bytes& ans4650, const L2Bytes& snap, JsonNode* hVendor);
+inline void MergeL2Into4650(L2Bytes& ans4650, const L2Bytes& snap, std::nullptr_t) {
+    MergeL2Into4650(ans4650, snap, static_cast<const L2SnapValues*>(nullptr));
+}
 // The snapshot and the combined quote merged into the value slots that a
 // kept field-mask answer holds.
 void MergeL2Into4651(L2Bytes& ans4651, const L2Bytes& snap, const L2Bytes& ans4650);

@@ -1052,6 +1052,14 @@ int CQIMSession::SetOpt(const char* pszKey, ...) {
     va_list args;
     va_start(args, pszKey);
     auto is = [pszKey](const char* psz) { return std::strcmp(pszKey, psz) == 0; };
+    if (is("DelIMsgNotify")) {
+        // Never under m_lock: a message is posted holding the notify lock
+        // and its target takes m_lock (GetMsg).
+        va_end(args);
+        CAutoLock notifyLock(&m_notifyLock);
+        m_pMsgNotify = nullptr;
+        return 0;
+    }
     int nPost = 0;  // the event to post once the lock is left
     CAutoLock lock(&m_lock);
     if (is("ConnOption")) {
@@ -1157,9 +1165,6 @@ int CQIMSession::SetOpt(const char* pszKey, ...) {
         m_bShortLink = true;
     } else if (is("LastExecTime")) {
         m_tLastExecTime = Now();
-    } else if (is("DelIMsgNotify")) {
-        CAutoLock notifyLock(&m_notifyLock);
-        m_pMsgNotify = nullptr;
     } else if (is("LoginStateNoChangeHost")) {
         m_bLoginStateNoChangeHost = va_arg(args, int) != 0;
     } else {

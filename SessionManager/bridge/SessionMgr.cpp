@@ -453,7 +453,10 @@ bool SessionMgr::SendJobOnSession(ISession* pSession, IJob* pJob) {
 qim::mobile::IDataService* SessionMgr::GetSZSDK2Source() {
     IMBClient* pClient = m_appCore.GetClient("HQSession");
     if (pClient == nullptr) return nullptr;
-    return m_appCore.CreateService(pClient, "CProtocolSZSDK2QIMSrc");
+    // The one instance on the job road: the process-wide one the quote
+    // maintenance service made. A second instance of the client would hook
+    // every session too and never see the vendor jobs the first one took.
+    return m_appCore.CreateService(nullptr, "ProtocolSZSDK2QIMSrc");
 }
 
 IJob* SessionMgr::NewJob(int nType, const char* pszClass, unsigned nReqNo, int nJobType,

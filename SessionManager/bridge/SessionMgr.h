@@ -226,7 +226,8 @@ public:
     static std::string BuildClientName(int nCluster);
     static std::vector<std::string> SplitText(const std::string& strText,
                                               const std::string& strSeparator);
-    // The level-2 vendor data service of the quote session's client.
+    // The level-2 vendor data service (process-wide); null while the quote
+    // session has no client.
     qim::mobile::IDataService* GetSZSDK2Source();
 
     // The answer cache's last answer of the function for "code,market,target"

@@ -131,6 +131,19 @@ extern "C" char* clibJsonUnescapeEx(const char* pszText, char* pszBuffer, int nS
     const int nMaxBytes = bUtf8 ? 4 : 2;  // the most one character may give
     int nPos = 0;
     for (const char* p = pszText == nullptr ? "" : pszText; *p;) {
+        // A run of plain ASCII bytes is copied as one piece.
+        const char* pRun = p;
+        while (*pRun != '\0' && *pRun != '\\' && static_cast<unsigned char>(*pRun) < 0x80)
+            ++pRun;
+        if (pRun != p) {
+            const int nRun = static_cast<int>(pRun - p);
+            const int nCopy = nRun < nSize - 1 - nPos ? nRun : nSize - 1 - nPos;
+            std::memcpy(pszBuffer + nPos, p, static_cast<size_t>(nCopy));
+            nPos += nCopy;
+            if (nCopy < nRun) break;
+            p = pRun;
+            continue;
+        }
         char bytes[4];
         int nBytes = 0;
         if (*p != '\\') {

@@ -70,12 +70,14 @@ inline bool WaitKind(qim::mobile::ISessionManager* pManager, WakingNotify& notif
     }
 }
 
-// A client of "HQSession" (one reference kept in *ppClient), connected,
-// logged in against the peer and working; null when any step fails.
+// A client of the session name (one reference kept in *ppClient),
+// connected, logged in against the peer and working; null when any step
+// fails.
 inline qim::mobile::ISession* LogIn(qim::mobile::CAppCore& core, WakingNotify& notify,
-                                    qim::mobile::IMBClient** ppClient) {
+                                    qim::mobile::IMBClient** ppClient,
+                                    const char* pszName = "HQSession") {
     using namespace qim::mobile;
-    IMBClient* pClient = core.CreateClient(0, "HQSession");
+    IMBClient* pClient = core.CreateClient(0, pszName);
     *ppClient = pClient;
     if (pClient == nullptr) return nullptr;
     pClient->AddRef();

@@ -1,5 +1,5 @@
 // Level-2 answers converted as "SetAnsData" converts them (the text parsed,
-// the 4680 "Data" text parsed again, the record built), against RapidJSON
+// the 4680 "Data" text read again, the record built), against RapidJSON
 // parsing the same texts and a direct loop filling the same records:
 // - a 4680 snapshot answer with 10 levels;
 // - a 4655 tick answer with 500 trades.
@@ -83,10 +83,9 @@ void BM_L2Snapshot_Ours(benchmark::State& state) {
     for (auto _ : state) {
         JsonNode* hRoot = JsonParseText(text.c_str(), 936, 936);
         JsonNode* hData = JsonGetChild(hRoot, "Data", FALSE);
-        JsonNode* hSnap = JsonParseText(JsonGetText(hData, TRUE), 936, 936);
-        L2Bytes rec = L2SnapshotRecord(hSnap, 1, "600000", 10, true);
+        const L2SnapValues snap = L2SnapValuesOfText(JsonGetText(hData, TRUE));
+        L2Bytes rec = L2SnapshotRecord(snap, 1, "600000", 10, true);
         benchmark::DoNotOptimize(rec.data());
-        JsonRelease(hSnap);
         JsonRelease(hData);
         JsonRelease(hRoot);
     }

@@ -1,6 +1,7 @@
 // The level-2 vendor texts and the merges into kept answers. The input's
 // first byte picks the road: an answer text ("SetAnsData" form) converted by
-// each function against a request cut from the input, a push text
+// each function against a request cut from the input (a snapshot text that
+// is read in one pass must read as the parsed JSON does), a push text
 // ("SetPushData" form), or arbitrary kept 4650 and 4651 answers merged with
 // a snapshot. Every record is built into exact-size buffers, so a write or
 // read past a field shows up under AddressSanitizer.
@@ -27,7 +28,31 @@ void Walk(const L2Bytes& bytes) {
         sum = sum + b;
 }
 
+bool SameValues(const L2SnapValues& a, const L2SnapValues& b) {
+    return a.nTime == b.nTime && a.fPreClose == b.fPreClose && a.fOpen == b.fOpen &&
+           a.fHigh == b.fHigh && a.fLow == b.fLow && a.fLast == b.fLast && a.fVolume == b.fVolume &&
+           a.fAmount == b.fAmount && a.fOpenInterest == b.fOpenInterest &&
+           a.fAfterHours == b.fAfterHours && a.fAvgBuy == b.fAvgBuy && a.fAvgSell == b.fAvgSell &&
+           a.fTotalBuy == b.fTotalBuy && a.fTotalSell == b.fTotalSell &&
+           a.buyPrices == b.buyPrices && a.buyVolumes == b.buyVolumes &&
+           a.sellPrices == b.sellPrices && a.sellVolumes == b.sellVolumes;
+}
+
+// A snapshot text the one-pass reader takes must read as the JSON tree
+// reads it.
+void CheckFlatReading(const char* pszText) {
+    L2SnapValues flat;
+    if (!L2ReadFlatSnapText(pszText, &flat)) return;
+    JsonNode* hSnap = JsonParseText(pszText, 936, 936);
+    const L2SnapValues tree = L2SnapValuesOf(hSnap);
+    JsonRelease(hSnap);
+    if (!SameValues(flat, tree) || L2SnapshotRecord(flat, 1, "600000", 10, true) !=
+                                       L2SnapshotRecord(tree, 1, "600000", 10, true))
+        __builtin_trap();
+}
+
 void ConvertText(const std::string& text, const L2Bytes& req) {
+    CheckFlatReading(text.c_str());
     JsonNode* hRoot = JsonParseText(text.c_str(), 936, 936);
     if (hRoot == nullptr) return;
     JsonNode* hData = JsonGetChild(hRoot, "Data", FALSE);
@@ -41,6 +66,7 @@ void ConvertText(const std::string& text, const L2Bytes& req) {
     JsonNode* hSnap = JsonGetType(hData) == JT_STRING
                           ? JsonParseText(JsonGetText(hData, TRUE), 936, 936)
                           : nullptr;
+    if (JsonGetType(hData) == JT_STRING) CheckFlatReading(JsonGetText(hData, TRUE));
     const int nLevels = req.size() > 26 ? req[26] : 10;
     L2Bytes snap = L2SnapshotRecord(hSnap != nullptr ? hSnap : hRoot, 1, "600000", nLevels, true);
     Walk(snap);

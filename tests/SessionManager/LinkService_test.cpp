@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -18,6 +19,9 @@
 
 #include "SessionManager/DataService_Util.h"
 #include "SessionManager/LocalCfg.h"
+#include "SessionManager/ProtocolSZSDK2QIM.h"
+#include "data/json/Json.h"
+#include "data/json/JsonNode.h"
 #include "tests/SessionManager/CoreRoadFixture.h"
 
 namespace {
@@ -42,9 +46,13 @@ std::string HeadA(int nFunc, int nMarket, const char* pszCode) {
 
 class LinkServiceTest : public CoreRoadTest {
 protected:
-    void Start(const std::string& scenario, const std::string& hq) {
+    // With bQuoteServices the quote services are registered before the
+    // start, as the bridge does, so that the core makes the process-wide ones.
+    void Start(const std::string& scenario, const std::string& hq, const std::string& pub = "{}",
+               bool bQuoteServices = false) {
         StartPeer(scenario);
-        StartCore("{\"Public\":{},\"HQ\":" + hq + "}");
+        if (bQuoteServices) RegisterHQServices(&m_core);
+        StartCore("{\"Public\":" + pub + ",\"HQ\":" + hq + "}");
         m_pLink = static_cast<CMoreLinkSvc*>(m_core.CreateService(nullptr, "MoreLinkSvc"));
         ASSERT_NE(m_pLink, nullptr);
         m_pSession = NewSession("HQSession");
@@ -70,10 +78,9 @@ protected:
         m_pSession->SendJob(pJob);
         return pJob;
     }
-    // The job's answer as the engine would post it: the message carries a
-    // reference of its own, which its taker releases.
+    // The job's answer as the engine would post it. The message queue takes
+    // a reference of its own (released by its taker); the poster keeps its.
     void Answer(IJob* pJob) {
-        pJob->Set("AddRef");
         SessionMsg msg{};
         msg.nKind = SMK_JobAnswer;
         msg.pSession = m_pSession;
@@ -113,18 +120,26 @@ protected:
         m_taken.clear();
     }
 
+    // The answer of the redirect with the job data on the main session.
+    bool WaitAnswer(uint64_t nData, TakenMsg* pOut) {
+        return WaitUntil([&] {
+            Drain();
+            for (const TakenMsg& m : m_taken)
+                if (m.nJobData == nData && m.nKind == SMK_JobAnswer) {
+                    *pOut = m;
+                    return true;
+                }
+            return false;
+        });
+    }
+
     CMoreLinkSvc* m_pLink = nullptr;
     ISession* m_pSession = nullptr;
     std::vector<IJob*> m_jobs;
     std::unique_ptr<FakeClockScope> m_clock;
 };
 
-// Off by default (run them with --gtest_also_run_disabled_tests): they pass,
-// but one to five redirect jobs per test still hold a reference when the
-// core has stopped (requests the peer never answers, or answered both by
-// the test and late by the peer), which keeps the engine alive, and
-// LeakSanitizer fails the binary.
-TEST_F(LinkServiceTest, DISABLED_WindowPageChangeAndOverflow) {
+TEST_F(LinkServiceTest, WindowPageChangeAndOverflow) {
     Start("cluster 1\nfunc 4653 silent\n", "{\"UseReqLimit\":1}");
     for (int i = 0; i < 20; ++i)
         Send(4653, HeadA(4653, 1, "600000"), 100 + i);
@@ -158,10 +173,7 @@ TEST_F(LinkServiceTest, DISABLED_WindowPageChangeAndOverflow) {
     EXPECT_EQ(m_pLink->SetOpt("Unknown", 1), 1);
 }
 
-// Off by default like the others: it passes, but the engine's shutdown after
-// answers posted here for jobs it still owns at times leaves its objects
-// unfreed (also with the link service inactive).
-TEST_F(LinkServiceTest, DISABLED_UseTimeWindowSwitchesWeakNetwork) {
+TEST_F(LinkServiceTest, UseTimeWindowSwitchesWeakNetwork) {
     FakeClockScope& clock = Clock();
     // The server answers 5 s late; the test posts each answer itself first,
     // with the clock stepped, and waits for the late ones before the end.
@@ -203,12 +215,7 @@ TEST_F(LinkServiceTest, DISABLED_UseTimeWindowSwitchesWeakNetwork) {
     }));
 }
 
-// Off by default (run them with --gtest_also_run_disabled_tests): they pass,
-// but one to five redirect jobs per test still hold a reference when the
-// core has stopped (requests the peer never answers, or answered both by
-// the test and late by the peer), which keeps the engine alive, and
-// LeakSanitizer fails the binary.
-TEST_F(LinkServiceTest, DISABLED_FirstScreenRequestsFirstInWeakNetwork) {
+TEST_F(LinkServiceTest, FirstScreenRequestsFirstInWeakNetwork) {
     FakeClockScope& clock = Clock();
     Start("cluster 1\nfunc 4652 silent\nfunc 4653 silent\nfunc 4654 silent\n",
           "{\"UseReqLimit\":1}");
@@ -238,12 +245,7 @@ TEST_F(LinkServiceTest, DISABLED_FirstScreenRequestsFirstInWeakNetwork) {
     Drain();
 }
 
-// Off by default (run them with --gtest_also_run_disabled_tests): they pass,
-// but one to five redirect jobs per test still hold a reference when the
-// core has stopped (requests the peer never answers, or answered both by
-// the test and late by the peer), which keeps the engine alive, and
-// LeakSanitizer fails the binary.
-TEST_F(LinkServiceTest, DISABLED_ShortLinksCarryRequestsInWeakNetwork) {
+TEST_F(LinkServiceTest, ShortLinksCarryRequestsInWeakNetwork) {
     FakeClockScope& clock = Clock();
     Start("cluster 1\ncluster 1000 hosts=2\nfunc 4653 silent\nfunc 4655 silent\n",
           "{\"UseHQShortLink\":1}");
@@ -295,10 +297,7 @@ TEST_F(LinkServiceTest, DISABLED_ShortLinksCarryRequestsInWeakNetwork) {
     }));
 }
 
-// Off by default: the sessions still retrying the dead host when the core
-// stops are at times not freed by the engine's shutdown, which
-// LeakSanitizer reports; run it with --gtest_also_run_disabled_tests.
-TEST_F(LinkServiceTest, DISABLED_ShortLinkConnectFailureForcesNormalMode) {
+TEST_F(LinkServiceTest, ShortLinkConnectFailureForcesNormalMode) {
     FakeClockScope& clock = Clock();
     // Cluster 1000 is one host where nothing listens.
     int nPort = 0;
@@ -360,6 +359,257 @@ TEST_F(LinkServiceTest, DISABLED_ShortLinkConnectFailureForcesNormalMode) {
     clock.Advance(6);
     m_core.RunMainTimers();
     EXPECT_EQ(m_pLink->GetLinkCount(), 0);
+}
+
+// With `ShortLinkMaxConnect` 15 and every link busy, a sixteenth link is
+// still opened; the seventeenth request finds none and goes on the main
+// session.
+TEST_F(LinkServiceTest, PoolOpensTheSixteenthLinkAndRefusesTheSeventeenth) {
+    FakeClockScope& clock = Clock();
+    Start("cluster 1\ncluster 1000 hosts=2\nfunc 4653 silent\n",
+          "{\"UseHQShortLink\":1,\"ShortLink\":{\"ShortLinkMaxConnect\":15,"
+          "\"SendPendingNumMax\":20}}");
+    MakeWeak(clock);
+    auto carried = [this](const std::string& code, int nCommand) {
+        for (const peer::JournalEntry& e : m_peer.Journal())
+            if (e.Command() == nCommand && e.body.size() > 10 &&
+                std::string(e.body.c_str() + 4) == code)
+                return true;
+        return false;
+    };
+    ISessionManager* pManager = m_core.GetSessionManager();
+    for (int i = 0; i < 16; ++i) {
+        SCOPED_TRACE(i);
+        const std::string code = "6001" + std::to_string(10 + i);
+        Send(4653, HeadA(4653, 1, code.c_str()), 60 + i);
+        // Each link is working and busy before the next request comes.
+        ASSERT_TRUE(WaitUntil([&] { return carried(code, 9918); }));
+        ISession* pLink = pManager->FindSession(("XXXXXX_ShortLink_" + std::to_string(i)).c_str());
+        ASSERT_NE(pLink, nullptr);
+        ASSERT_TRUE(WaitState(pLink, SS_Working));
+    }
+    EXPECT_EQ(m_pLink->GetLinkCount(), 16);
+    Send(4653, HeadA(4653, 1, "600199"), 99);
+    ASSERT_TRUE(WaitUntil([&] { return carried("600199", 9908); }));
+    EXPECT_FALSE(carried("600199", 9918));
+    EXPECT_EQ(m_pLink->GetLinkCount(), 16);
+    EXPECT_EQ(pManager->FindSession("XXXXXX_ShortLink_16"), nullptr);
+}
+
+// A link left unused for more than 25 s (5 x `ShortLinkFreeDisCon`) is told
+// to exit at the cleanup; the next cleanup removes it with its session.
+TEST_F(LinkServiceTest, IdleLinkExitsAndIsRemovedAtTheCleanup) {
+    FakeClockScope& clock = Clock();
+    Start("cluster 1\ncluster 1000 hosts=2\nfunc 4653 silent\n", "{\"UseHQShortLink\":1}");
+    MakeWeak(clock);
+    Send(4680, "on-a-short-link", 40);
+    TakenMsg answer;
+    ASSERT_TRUE(WaitAnswer(40, &answer));
+    EXPECT_EQ(answer.strBody, "on-a-short-link");
+    ISessionManager* pManager = m_core.GetSessionManager();
+    ISession* pLinkSession = pManager->FindSession("XXXXXX_ShortLink_0");
+    ASSERT_NE(pLinkSession, nullptr);
+    pLinkSession->AddRef();
+    ASSERT_TRUE(WaitState(pLinkSession, SS_Working));
+    EXPECT_EQ(m_pLink->GetLinkCount(), 1);
+
+    clock.Advance(26);
+    m_core.RunMainTimers();
+    EXPECT_TRUE(pLinkSession->IsExit());
+    EXPECT_EQ(pManager->FindSession("XXXXXX_ShortLink_0"), nullptr);
+    EXPECT_EQ(m_pLink->GetLinkCount(), 1);
+    clock.Advance(6);
+    m_core.RunMainTimers();
+    EXPECT_EQ(m_pLink->GetLinkCount(), 0);
+    pLinkSession->Release();
+}
+
+// The 1-second monitor switches to weak-network mode when a redirect has
+// been in flight for more than twice `OneReqMaxUseTime`, but only once a
+// short link has connected (no short links: the request just waits).
+struct MonitorCase {
+    const char* pszHQ;
+    bool bWeak;
+};
+
+class LinkMonitorTest : public LinkServiceTest,
+                        public ::testing::WithParamInterface<MonitorCase> {};
+
+TEST_P(LinkMonitorTest, SlowRequestInFlightSwitchesWeakNetwork) {
+    FakeClockScope& clock = Clock();
+    Start("cluster 1\ncluster 1000 hosts=2\nfunc 4653 silent\n", GetParam().pszHQ);
+    if (GetParam().bWeak) {
+        // The balance link's connection clears the short-link failure count.
+        ISession* pBalance = m_core.GetSessionManager()->FindSession("ShortLink_Balance");
+        ASSERT_NE(pBalance, nullptr);
+        ASSERT_TRUE(WaitUntil([pBalance] { return pBalance->IsConnected(); }));
+    }
+    Send(4653, HeadA(4653, 1, "600000"), 70);
+    EXPECT_FALSE(m_pLink->IsWeakNetwork());
+    if (GetParam().bWeak) {
+        EXPECT_TRUE(WaitUntil([&] {
+            clock.Advance(2);
+            m_core.RunMainTimers();
+            return m_pLink->IsWeakNetwork();
+        }));
+        EXPECT_EQ(MemWeak(), 1);
+    } else {
+        for (int i = 0; i < 3; ++i) {
+            clock.Advance(2);
+            m_core.RunMainTimers();
+        }
+        EXPECT_FALSE(m_pLink->IsWeakNetwork());
+        EXPECT_EQ(MemWeak(), -1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Monitor, LinkMonitorTest,
+                         ::testing::Values(MonitorCase{"{\"UseHQShortLink\":1}", true},
+                                           MonitorCase{"{\"UseReqLimit\":1}", false}));
+
+// The host of the short links: a host of the short-link cluster in
+// "verav.xml" until the balance link connects, then the balance link's.
+struct HostCase {
+    const char* pszCluster1000;  // the cluster's element, or ""
+    std::vector<std::string> allowed;
+};
+
+class LinkHostTest : public LinkServiceTest, public ::testing::WithParamInterface<HostCase> {};
+
+TEST_P(LinkHostTest, HostFromVeravThenFromTheBalanceLink) {
+    const HostCase& c = GetParam();
+    StartPeer("cluster 1\ncluster 1000 hosts=2\nfunc 4653 silent\n");
+    std::string verav = VeravText();
+    const size_t nAt = verav.find("<Cluster ID=\"1000\">");
+    ASSERT_NE(nAt, std::string::npos);
+    const size_t nEnd = verav.find("</Cluster>", nAt) + std::strlen("</Cluster>");
+    std::string cluster = c.pszCluster1000;
+    // The hosts keep the peer's ports under the case's ids.
+    for (const char* pszHost : {"1000.1", "1000.2"}) {
+        const std::string port = std::to_string(m_peer.Port(pszHost));
+        const size_t nPort = cluster.find(std::string("PORT") + pszHost);
+        if (nPort != std::string::npos) cluster.replace(nPort, 10, port);
+    }
+    verav.replace(nAt, nEnd - nAt, cluster);
+    ASSERT_TRUE(ScratchDir::Write(Home() + "syscfg/verav.xml", verav));
+    StartCore("{\"Public\":{},\"HQ\":{\"UseHQShortLink\":1}}");
+    m_pLink = static_cast<CMoreLinkSvc*>(m_core.CreateService(nullptr, "MoreLinkSvc"));
+    ASSERT_NE(m_pLink, nullptr);
+    const std::string host = m_pLink->GetHostID();
+    EXPECT_TRUE(std::find(c.allowed.begin(), c.allowed.end(), host) != c.allowed.end()) << host;
+    if (c.pszCluster1000[0] == '\0') return;
+    // After the main session's login the balance link names the host.
+    m_pSession = NewSession("HQSession");
+    ASSERT_NE(m_pSession, nullptr);
+    LogIn(m_pSession);
+    ISession* pBalance = m_core.GetSessionManager()->FindSession("ShortLink_Balance");
+    ASSERT_NE(pBalance, nullptr);
+    ASSERT_TRUE(WaitUntil([pBalance] { return pBalance->IsConnected(); }));
+    char szHost[64] = "";
+    pBalance->GetOpt("HostID", szHost, static_cast<int>(sizeof(szHost)));
+    EXPECT_TRUE(std::find(c.allowed.begin(), c.allowed.end(), szHost) != c.allowed.end()) << szHost;
+    EXPECT_TRUE(WaitUntil([&] { return m_pLink->GetHostID() == szHost; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Verav, LinkHostTest,
+    ::testing::Values(HostCase{"<Cluster ID=\"1000\"><Host ID=\"7\" Name=\"a\" Addr=\"127.0.0.1\" "
+                               "Port=\"PORT1000.1\"/><Host ID=\"8\" Name=\"b\" Addr=\"127.0.0.1\" "
+                               "Port=\"PORT1000.2\"/></Cluster>",
+                               {"7", "8"}},
+                      HostCase{"<Cluster ID=\"1000\"><Host ID=\"9\" Name=\"a\" Addr=\"127.0.0.1\" "
+                               "Port=\"PORT1000.2\"/></Cluster>",
+                               {"9"}},
+                      HostCase{"", {"0"}}));
+
+// The quote maintenance service made by the core at start: with `UserSZYL2`
+// 1 it makes the level-2 service, which takes the level-2 requests of every
+// session and answers them through "SetAnsData"; its stock page tells the
+// link service first (the waiting request cancelled, the window emptied)
+// and the partitioning service after it (whose page-all request is then
+// sent, not cancelled); the level-2 queue pushes reach its kept stock.
+TEST_F(LinkServiceTest, MaintenanceServiceWiresLevel2AndTellsTheLinkServiceFirst) {
+    Start("cluster 1\nfunc 4653 silent\n", "{\"UseReqLimit\":1,\"UsePageAllHQ\":1}",
+          "{\"UserSZYL2\":1,\"UseHQDataMaintain\":1}", true);
+    for (int i = 0; i < 6; ++i)
+        Send(4653, HeadA(4653, 1, "600000"), 100 + i);
+    ASSERT_EQ(m_pLink->GetWaitingCount(), 1);
+    IDataService* pMaintain = m_core.CreateService(nullptr, "HQDataMaintainSvr");
+    ASSERT_NE(pMaintain, nullptr);
+    EXPECT_EQ(pMaintain->SetOpt("SubscribeStock", "600000", 1, 1), 0);
+    Drain();
+    int nCancelled = 0;
+    for (const TakenMsg& m : m_taken)
+        if (m.nErrCode == 20001) {
+            ++nCancelled;
+            EXPECT_EQ(m.nJobData, 105u);
+            EXPECT_EQ(m.strErrInfo, kCancelled);
+        }
+    m_taken.clear();
+    EXPECT_EQ(nCancelled, 1);
+    EXPECT_EQ(m_pLink->GetWaitingCount(), 0);
+    EXPECT_TRUE(WaitUntil([this] {
+        for (const std::string& r : Received())
+            if (r.rfind("4679:", 0) == 0) return true;
+        return false;
+    }));
+
+    // A level-2 request becomes the vendor's notification on the session,
+    // and the vendor's answer given to the process-wide service answers it.
+    // (Another security than the page's: the partitioning service holds the
+    // page's first-screen answers until its page-all answer.)
+    IJob* pJob = Redirect(m_pSession, 4680, HeadA(4680, 1, "600036"), 200);
+    pJob->Set("Target", 4);
+    m_jobs.push_back(pJob);
+    m_pSession->SendJob(pJob);
+    TakenMsg notify;
+    ASSERT_TRUE(WaitUntil([&] {
+        Drain();
+        for (const TakenMsg& m : m_taken)
+            if (m.strName == "Local:ProtocolSZSDK2QIMSrc") {
+                notify = m;
+                return true;
+            }
+        return false;
+    }));
+    EXPECT_EQ(notify.pSession, m_pSession);
+    const LocalAnswer local = ReadLocal(notify.strBody, "ProtocolSZSDK2QIMSrc");
+    const size_t nAt = local.content.find("\"JobID\":");
+    ASSERT_NE(nAt, std::string::npos) << local.content;
+    const std::string jobID =
+        std::to_string(std::strtoull(local.content.c_str() + nAt + 8, nullptr, 10));
+    IDataService* pL2 = m_core.CreateService(nullptr, "ProtocolSZSDK2QIMSrc");
+    ASSERT_NE(pL2, nullptr);
+    const std::string answerText =
+        "{\"JobID\":" + jobID +
+        ",\"FuncID\":4680,\"Data\":\"{\\\"datetime\\\":\\\"20240102093015\\\","
+        "\\\"lastPrice\\\":10.8,\\\"buyPrices\\\":[10.7],\\\"buyVolumes\\\":[100],"
+        "\\\"sellPrices\\\":[10.9],\\\"sellVolumes\\\":[200]}\"}";
+    pL2->SetOpt("SetAnsData", answerText.c_str());
+    TakenMsg answer;
+    ASSERT_TRUE(WaitAnswer(200, &answer));
+    ASSERT_GE(answer.strBody.size(), 99u);
+    EXPECT_EQ(answer.strBody.substr(2, 6), "600036");
+
+    // A queue push through the level-2 service is kept by the maintenance
+    // service and answers a queue request from the kept data.
+    const char* pszPush =
+        "{\"FuncID\":4671,\"Data\":{\"buyList\":[{\"QUANTITY_\":[100,200]}]},"
+        "\"HQInfo\":{\"buyPrice\":10.7,\"sellPrice\":10.9}}";
+    EXPECT_EQ(pL2->SetOpt("SetPushData", pszPush, "600000", 1), 0);
+    JsonNode* hRoot = JsonParseText(pszPush, 936, 936);
+    JsonNode* hData = JsonGetChild(hRoot, "Data", FALSE);
+    JsonNode* hInfo = JsonGetChild(hRoot, "HQInfo", FALSE);
+    const L2Bytes expected = L2QueueRecord(hData, 1, "600000", hInfo);
+    JsonRelease(hInfo);
+    JsonRelease(hData);
+    JsonRelease(hRoot);
+    IJob* pQueue = Redirect(m_pSession, 4671, HeadA(4671, 1, "600000"), 201);
+    pQueue->Set("JobDataString", "{\"OperType\":\"GetQueue\"}");
+    m_jobs.push_back(pQueue);
+    m_pSession->SendJob(pQueue);
+    ASSERT_TRUE(WaitAnswer(201, &answer));
+    EXPECT_EQ(answer.strBody, std::string(expected.begin(), expected.end()));
 }
 
 }  // namespace

@@ -132,6 +132,62 @@ TEST(L2Convert, SnapshotRecordByLevelsAndRounding) {
     EXPECT_EQ(L2SnapshotRecord(nullptr, 1, "", 1, true).size(), 99u);
 }
 
+// The one-pass reading of a snapshot text gives what the parsed JSON gives,
+// and leaves to the parser what it does not read the same way.
+TEST(L2Convert, FlatSnapshotReadingAgreesWithTheParsedText) {
+    struct Case {
+        const char* pszText;
+        bool bFlat;
+    } const cases[] = {
+        {kSnapText, true},
+        {"{}", true},
+        {" {\"lastPrice\" : -0 , \"volume\":1E3,\"amount\":2e-2}\n", true},
+        // Strings, literals, the later of two members, wrong types.
+        {"{\"datetime\":20240102093015,\"lastPrice\":\"10.8\",\"openPrice\":true,"
+         "\"highPrice\":null,\"buyPrices\":[1,\"2\",null,false],\"lastPrice\":5,"
+         "\"buyVolumes\":7,\"sellPrices\":{\"a\":1}}",
+         false},
+        {"{\"datetime\":[1],\"lastPrice\":[2],\"buyPrices\":3,\"buyPrices\":[4],"
+         "\"averageBuyPrice\":1.5,\"totalBuyVolume\":\"12\"}",
+         true},
+        {"{\"lastPrice\":1e400}", false},   // out of range: the parser's strtod decides
+        {"{\"lastPrice\":1.5e+3}", false},  // '+' is no word character of the parser
+        {"{\"lastPrice\":01}", false},
+        {"{\" lastPrice\":1}", false},  // the parser trims names
+        {"{\"lastPrice\":\"1\\u0031\"}", false},
+        {"{\"lastPrice\":TRUE}", false},
+        {"{'lastPrice':1}", false},
+        {"{lastPrice:1}", false},
+        {"{\"buyPrices\":[1,2,]}", false},
+        {"{\"lastPrice\":1} x", false},
+        {"{\"lastPrice\":1", false},
+        {"[1,2]", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszText);
+        L2SnapValues flat;
+        EXPECT_EQ(L2ReadFlatSnapText(c.pszText, &flat), c.bFlat);
+        Parsed parsed(c.pszText);
+        const L2SnapValues tree = L2SnapValuesOf(parsed.Root());
+        const L2SnapValues both = L2SnapValuesOfText(c.pszText);
+        for (const L2SnapValues* p : {&tree, &both}) {
+            EXPECT_EQ(L2SnapshotRecord(*p, 1, "600000", 10, true),
+                      L2SnapshotRecord(parsed.Root(), 1, "600000", 10, true));
+            EXPECT_EQ(p->fAvgBuy, tree.fAvgBuy);
+            EXPECT_EQ(p->fTotalBuy, tree.fTotalBuy);
+            EXPECT_EQ(p->buyVolumes, tree.buyVolumes);
+        }
+        if (c.bFlat) {
+            EXPECT_EQ(L2SnapshotRecord(flat, 1, "600000", 10, true),
+                      L2SnapshotRecord(tree, 1, "600000", 10, true));
+            EXPECT_EQ(flat.fAvgBuy, tree.fAvgBuy);
+            EXPECT_EQ(flat.fTotalBuy, tree.fTotalBuy);
+            EXPECT_EQ(flat.buyVolumes, tree.buyVolumes);
+        }
+    }
+}
+
 TEST(L2Convert, TickAnswerNewestFirstWithAttachBlock) {
     Parsed data(
         "[{\"transactionPrice\":10.5,\"transactionTime\":9301512,\"singleVolume\":100.9,"

@@ -1,0 +1,101 @@
+// The link service under ThreadSanitizer against quote_peer: in weak-network
+// mode, requests of two threads travel on short links while another thread
+// changes the page (cancelling waiting requests and those on links, whose
+// failures pass the error service) and another runs the pool's cleanup and
+// the core's timers. Afterwards the service still carries a request.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "SessionManager/DataService_Util.h"
+#include "tests/SessionManager/CoreRoadFixture.h"
+
+namespace {
+
+using namespace qim::mobile;
+using qim::verav::IJob;
+
+std::string HeadA(int nFunc, const std::string& code) {
+    std::string body(40, '\0');
+    const int16_t nFunction = static_cast<int16_t>(nFunc), nMarket = 1;
+    std::memcpy(&body[0], &nFunction, 2);
+    std::memcpy(&body[2], &nMarket, 2);
+    std::memcpy(&body[4], code.data(), code.size());
+    return body;
+}
+
+TEST_F(CoreRoadTest, LinkServiceCarriesRequestsWhilePagesChangeAndLinksAreCleaned) {
+    // 4653 answers slowly enough (more than 350 ms) to keep weak mode.
+    StartPeer("cluster 1\ncluster 1000 hosts=2\nfunc 4653 echo delay=400\n");
+    StartCore("{\"Public\":{},\"HQ\":{\"UseHQShortLink\":1}}");
+    auto* pLink = static_cast<CMoreLinkSvc*>(m_core.CreateService(nullptr, "MoreLinkSvc"));
+    ASSERT_NE(pLink, nullptr);
+    ISession* pSession = NewSession("HQSession");
+    ASSERT_NE(pSession, nullptr);
+    pSession->SetOpt("JobTimeOut", 20000);
+    LogIn(pSession);
+    auto send = [&](int nFunc, const std::string& code, uint64_t nData) {
+        IJob* pJob = Redirect(pSession, nFunc, HeadA(nFunc, code), nData);
+        if (pJob == nullptr) return;
+        pSession->SendJob(pJob);
+        pJob->Release();
+    };
+    send(4653, "600000", 1);
+    ASSERT_TRUE(WaitUntil([&] {
+        Drain();
+        return pLink->IsWeakNetwork();
+    }));
+
+    std::atomic<bool> bStop{false};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 2; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 12; ++i) {
+                send(i % 4 == 0 ? 4653 : 4680, i % 2 ? "600000" : "600036", 100 * (t + 1) + i);
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+    }
+    threads.emplace_back([&] {
+        for (int i = 0; !bStop.load(); ++i) {
+            pLink->SetOpt(i % 2 ? "OneStockEnd" : "OneStockStart", "600000", 1, 0, "");
+            std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        }
+    });
+    threads.emplace_back([&] {
+        while (!bStop.load()) {
+            pLink->CheckLinks();
+            m_core.RunMainTimers();
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        }
+    });
+    int nAnswers = 0;
+    for (int i = 0; i < 200; ++i) {
+        TakenMsg taken;
+        while (PopOne(&taken))
+            if (taken.nKind == SMK_JobAnswer && taken.strClass == "CTAJob_Redirect") ++nAnswers;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    bStop.store(true);
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_GT(nAnswers, 0);
+
+    // Quiet again: a request is still answered.
+    pLink->SetOpt("OneStockEnd", "600000", 1);
+    send(4680, "600001", 999);
+    bool bAnswered = false;  // the condition is asked again after it held
+    EXPECT_TRUE(WaitUntil([&] {
+        TakenMsg taken;
+        while (!bAnswered && PopOne(&taken))
+            bAnswered = taken.nJobData == 999 && taken.nKind == SMK_JobAnswer;
+        return bAnswered;
+    }));
+}
+
+}  // namespace
