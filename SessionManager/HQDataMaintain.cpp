@@ -268,25 +268,76 @@ void CHQDataMaintainSvr::PostHQNotify(const char* pszName, const char* pszErrInf
     PostLocalNotify(strBody.Str(), pszName, "0", 0, pszErrInfo, false);
 }
 
-CMaintainData* CHQDataMaintainSvr::FindStock(const char* pszCode, int nSetcode) {
-    // The key in a buffer of ours: this runs for every quote request.
-    char szKey[kHQCodeSize + 16];
+namespace {
+
+// "code,market" in a buffer of ours (this runs for every quote request); an
+// empty view when the code is longer than any we keep.
+std::string_view StockKey(char (&szKey)[kHQCodeSize + 16], const char* pszCode, int nSetcode) {
     size_t nCode = 0;
     while (pszCode != nullptr && nCode <= kHQCodeSize && pszCode[nCode] != '\0')
         ++nCode;
-    if (nCode > kHQCodeSize) return FindStockByKey(KeyOf(pszCode, nSetcode));
+    if (nCode > kHQCodeSize) return {};
     std::memcpy(szKey, pszCode, nCode);
     szKey[nCode] = ',';
     const std::to_chars_result r = std::to_chars(szKey + nCode + 1, szKey + sizeof szKey, nSetcode);
-    return FindStockByKey(std::string_view(szKey, static_cast<size_t>(r.ptr - szKey)));
+    return std::string_view(szKey, static_cast<size_t>(r.ptr - szKey));
+}
+
+}  // namespace
+
+CMaintainData* CHQDataMaintainSvr::FindStock(const char* pszCode, int nSetcode) {
+    char szKey[kHQCodeSize + 16];
+    const std::string_view key = StockKey(szKey, pszCode, nSetcode);
+    if (key.empty()) return FindStockByKey(KeyOf(pszCode, nSetcode));
+    return FindStockByKey(key);
+}
+
+CMaintainData* CHQDataMaintainSvr::FindStockLocked(std::string_view key) {
+    auto it = m_mapStocks.find(key);
+    return it == m_mapStocks.end() ? nullptr : it->second;
 }
 
 CMaintainData* CHQDataMaintainSvr::FindStockByKey(std::string_view key) {
     CAutoLock lock(&m_lock);
-    auto it = m_mapStocks.find(key);
-    if (it == m_mapStocks.end()) return nullptr;
-    it->second->AddRef();
-    return it->second;
+    CMaintainData* pStock = FindStockLocked(key);
+    if (pStock != nullptr) pStock->AddRef();
+    return pStock;
+}
+
+int CHQDataMaintainSvr::ReadKept(const char* pszCode, int nSetcode, int nFuncID, const BYTE* pReq,
+                                 int nReqLen, TClibArray<BYTE>& ans) {
+    char szKey[kHQCodeSize + 16];
+    std::string_view key = StockKey(szKey, pszCode, nSetcode);
+    std::string strLong;
+    if (key.empty()) {
+        strLong = KeyOf(pszCode, nSetcode);
+        key = strLong;
+    }
+    // The map's reference lasts while the service mutex is held: the stock
+    // leaves the map only under it. Its getters take its own data mutex,
+    // which may be taken under the service mutex.
+    CAutoLock lock(&m_lock);
+    CMaintainData* pStock = FindStockLocked(key);
+    if (pStock == nullptr) return 0;
+    switch (nFuncID) {
+        case kHQFuncCombHQ:
+            return pStock->GetHQInfo(ans);
+        case kHQFuncMaskHQ:
+            return pStock->GetCombHQ(ans);
+        case kHQFuncMinute:
+            return pStock->GetZST(ans);
+        case kHQFuncBars:
+            if (nReqLen >= kHQReqBarsPeriod + 2 &&
+                HQGetShort(pReq, kHQReqBarsPeriod) == kDailyPeriod)
+                return pStock->GetFXT(ans);
+            return 0;
+        case kHQFuncTicks:
+            return pStock->GetTick(pReq, nReqLen, ans);
+        case kHQFuncQueue:
+            return pStock->GetQueue(ans);
+        default:
+            return 0;
+    }
 }
 
 void CHQDataMaintainSvr::TellOthers(const char* pszKey, const char* pszCode, int nSetcode, int nLX,
@@ -665,35 +716,8 @@ bool CHQDataMaintainSvr::AnswerFromKept(ISession* pSession, IJob* pJob, int nFun
     if (!GetHQReqStockCode(nFuncID == kHQFuncMaskHQ ? kHQFuncMaskHQ : kHQFuncCombHQ, pReq, nReqLen,
                            szCode, sizeof szCode, &nSetcode))
         return false;
-    CMaintainData* pStock = FindStock(szCode, nSetcode);
-    if (pStock == nullptr) return false;
     TClibArray<BYTE> ans;
-    int nLen = 0;
-    switch (nFuncID) {
-        case kHQFuncCombHQ:
-            nLen = pStock->GetHQInfo(ans);
-            break;
-        case kHQFuncMaskHQ:
-            nLen = pStock->GetCombHQ(ans);
-            break;
-        case kHQFuncMinute:
-            nLen = pStock->GetZST(ans);
-            break;
-        case kHQFuncBars:
-            if (nReqLen >= kHQReqBarsPeriod + 2 &&
-                HQGetShort(pReq, kHQReqBarsPeriod) == kDailyPeriod)
-                nLen = pStock->GetFXT(ans);
-            break;
-        case kHQFuncTicks:
-            nLen = pStock->GetTick(pReq, nReqLen, ans);
-            break;
-        case kHQFuncQueue:
-            nLen = pStock->GetQueue(ans);
-            break;
-        default:
-            break;
-    }
-    pStock->Release();
+    const int nLen = ReadKept(szCode, nSetcode, nFuncID, pReq, nReqLen, ans);
     if (nLen <= 0) return false;
     const char* pszData = nullptr;
     pJob->Get("JobDataString", &pszData);

@@ -253,12 +253,20 @@ public:
                       const char* pszCode, int nSetcode);
     // The kept stock (referenced) or null.
     CMaintainData* FindStock(const char* pszCode, int nSetcode);
+    // The kept answer of a quote request for the security into ans (its
+    // length; 0 when nothing is kept). Read under the service mutex, which
+    // keeps the stock alive, so no reference is taken.
+    int ReadKept(const char* pszCode, int nSetcode, int nFuncID, const BYTE* pReq, int nReqLen,
+                 TClibArray<BYTE>& ans);
     // Tells the other services about the current security.
     void TellOthers(const char* pszKey, const char* pszCode, int nSetcode, int nLX,
                     const char* pszExtra);
 
 private:
     CMaintainData* FindStockByKey(std::string_view key);
+    // The stock under the key or null, not referenced: only while m_lock is
+    // held.
+    CMaintainData* FindStockLocked(std::string_view key);
     void SyncMarketClock(const BYTE* pSnap);
     void AdoptSession(ISession* pSession);
     // A push of kind 23: true when consumed.

@@ -78,11 +78,17 @@ std::vector<BYTE> Mask() {
     return a;
 }
 
-// A kept security with its answers; the records then move its volume on.
-CMaintainData* MakeStock() {
+// One kept security for every repetition, given its answers again at the
+// start of each (its buffers keep their capacity, as the direct loop's do);
+// the records then move its volume on.
+CMaintainData* KeptStock() {
     XLogSetLevel(-1);
-    CMaintainData* pStock = new CMaintainData(nullptr, nullptr, "600000", 1);
-    pStock->AddRef();
+    static CMaintainData* pStock = [] {
+        CMaintainData* p = new CMaintainData(nullptr, nullptr, "600000", 1);
+        p->AddRef();
+        return p;
+    }();
+    pStock->ClearData();
     std::vector<BYTE> req(48, 0);
     const std::vector<BYTE> comb = CombAnswer();
     pStock->GetNewHq(req.data(), comb.data() + 8, comb.data() + 96, comb.data(),
@@ -97,7 +103,7 @@ CMaintainData* MakeStock() {
 }
 
 void BM_PushPath_Kept(benchmark::State& state) {
-    CMaintainData* pStock = MakeStock();
+    CMaintainData* pStock = KeptStock();
     int nVol = 1000;
     std::vector<std::vector<BYTE>> records;
     for (int i = 0; i < 64; ++i)
@@ -109,7 +115,6 @@ void BM_PushPath_Kept(benchmark::State& state) {
         pStock->OnPushData(r.data(), static_cast<int>(r.size()), kHQFuncRefresh);
     }
     state.counters["ticks"] = static_cast<double>(nVol - 1000 + kTicks);
-    pStock->Release();
 }
 // A fixed count: the tick count (16 bits) stays below its limit.
 BENCHMARK(BM_PushPath_Kept)->Iterations(50000);
@@ -117,12 +122,17 @@ BENCHMARK(BM_PushPath_Kept)->Iterations(50000);
 // The same work on plain arrays: the kept answer copied, the record's
 // fields and levels written into the copy, the copy kept, the snapshot
 // copied, a tick appended, the last minute and three mask values updated.
+// Its arrays, like the kept security, last across repetitions and start
+// each one from the same answers.
 void BM_PushPath_Direct(benchmark::State& state) {
-    std::vector<BYTE> kept = CombAnswer();
-    std::vector<BYTE> snap(120);
-    std::vector<BYTE> ticks = Ticks();
-    std::vector<BYTE> minutes = Minutes();
-    std::vector<BYTE> mask = Mask();
+    static std::vector<BYTE> kept, snap(120), ticks, minutes, mask;
+    const auto reset = [](std::vector<BYTE>& v, const std::vector<BYTE>& from) {
+        v.assign(from.begin(), from.end());  // keeps the capacity
+    };
+    reset(kept, CombAnswer());
+    reset(ticks, Ticks());
+    reset(minutes, Minutes());
+    reset(mask, Mask());
     int nVol = 1000;
     int nLastVol = 1000;
     int64_t nSum = 0;
@@ -199,9 +209,7 @@ void BM_KeptTicks_Service(benchmark::State& state) {
         char szCode[kHQCodeSize + 1];
         int nSetcode = 0;
         GetHQReqStockCode(kHQFuncCombHQ, req.data(), 46, szCode, sizeof szCode, &nSetcode);
-        CMaintainData* pStock = svc.FindStock(szCode, nSetcode);
-        const int nLen = pStock->GetTick(req.data(), 46, ans);
-        pStock->Release();
+        const int nLen = svc.ReadKept(szCode, nSetcode, kHQFuncTicks, req.data(), 46, ans);
         bool bRight = CheckAnsLen(nullptr, kHQFuncTicks, req.data(), 46, ans.GetData(), nLen);
         benchmark::DoNotOptimize(bRight);
     }

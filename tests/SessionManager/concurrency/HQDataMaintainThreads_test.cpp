@@ -63,6 +63,9 @@ TEST_F(CoreRoadTest, KeptQuotesMergeWhileTimersAndListsChange) {
                 p->GetTick(nullptr, 0, a);
                 p->Release();
             }
+            TClibArray<BYTE> kept;
+            pSvc->ReadKept("600000", 1, 4655, reinterpret_cast<const BYTE*>(ticks.data()),
+                           static_cast<int>(ticks.size()), kept);
             pSvc->GetOpt("IfCurPageStock", "000001,0");
             std::this_thread::yield();
         }
@@ -96,6 +99,44 @@ TEST_F(CoreRoadTest, KeptQuotesMergeWhileTimersAndListsChange) {
         bLast = answer.strBody == last;
     EXPECT_TRUE(bLast);
     Drain();
+}
+
+// Kept answers are read without a reference while another thread drops
+// the security and keeps it again: the read must never touch a dropped one.
+TEST(KeptReadThreads, ReadWhileTheSecurityIsDroppedAndKeptAgain) {
+    CHQDataMaintainSvr svc(nullptr, nullptr);
+    std::string ticks(39 + 18 * 30 + 120, '\0');
+    ticks[28] = 1;
+    testbytes::PutU16(&ticks, 29, 30);
+    std::string req = QuoteRequest(4655, 1, "600000", 46);
+    testbytes::PutU16(&req, 34, 20);
+    req[36] = 1;
+    const BYTE* pReq = reinterpret_cast<const BYTE*>(req.data());
+    std::atomic<bool> bStop{false};
+    std::atomic<int> nRead{0};
+    std::thread reader([&] {
+        TClibArray<BYTE> ans;
+        while (!bStop.load()) {
+            const int n = svc.ReadKept("600000", 1, 4655, pReq, static_cast<int>(req.size()), ans);
+            // Nothing, or the 20 newest with the attach block.
+            if (n != 0 && n != 39 + 18 * 20 + 120) ADD_FAILURE() << n;
+            if (n != 0) nRead.fetch_add(1);
+        }
+    });
+    for (int i = 0; i < 300 || (nRead.load() == 0 && i < 20000); ++i) {
+        svc.SubscribeStock("600000", 1, 2, "");
+        if (CMaintainData* p = svc.FindStock("600000", 1)) {
+            p->SetTick(pReq, reinterpret_cast<const BYTE*>(ticks.data()),
+                       static_cast<int>(ticks.size()));
+            p->Release();
+        }
+        std::this_thread::yield();
+        svc.UnSubscribeStock("600000", 1);
+    }
+    bStop.store(true);
+    reader.join();
+    TClibArray<BYTE> ans;
+    EXPECT_EQ(svc.ReadKept("600000", 1, 4655, pReq, static_cast<int>(req.size()), ans), 0);
 }
 
 }  // namespace
