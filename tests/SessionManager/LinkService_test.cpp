@@ -533,7 +533,10 @@ TEST_F(LinkServiceTest, MaintenanceServiceWiresLevel2AndTellsTheLinkServiceFirst
           "{\"UserSZYL2\":1,\"UseHQDataMaintain\":1}", true);
     for (int i = 0; i < 6; ++i)
         Send(4653, HeadA(4653, 1, "600000"), 100 + i);
-    ASSERT_EQ(m_pLink->GetWaitingCount(), 1);
+    // The maintenance service's own start-up requests may hold window places
+    // for a moment; once they are answered the sixth silent request waits.
+    ASSERT_TRUE(WaitUntil([this] { return m_pLink->GetWaitingCount() == 1; }))
+        << m_pLink->GetWaitingCount();
     IDataService* pMaintain = m_core.CreateService(nullptr, "HQDataMaintainSvr");
     ASSERT_NE(pMaintain, nullptr);
     EXPECT_EQ(pMaintain->SetOpt("SubscribeStock", "600000", 1, 1), 0);
