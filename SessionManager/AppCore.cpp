@@ -331,8 +331,9 @@ void RegisterUtilServices(IAppCore* pAppCore) {
 }
 
 void RegisterFWServices(IAppCore* pAppCore) {
-    RegisterAll(pAppCore, std::array<const ServiceClassRecord*, 1>{
+    RegisterAll(pAppCore, std::array<const ServiceClassRecord*, 2>{
                               CSelfStockDS::GetClassRecord(),
+                              CBehaviorAnalysisSvc::GetClassRecord(),
                           });
 }
 
