@@ -54,14 +54,19 @@ constexpr int kJobTypeRequest = 5;
 // SQLite操作异常(%s,%d)
 constexpr char kLogSqlite[] = "SQLite\xb2\xd9\xd7\xf7\xd2\xec\xb3\xa3(%s,%d)";
 // 创建表t_behavior_analysis失败
-constexpr char kLogCreateFail[] = "\xb4\xb4\xbd\xa8\xb1\xed" "t_behavior_analysis\xca\xa7\xb0\xdc";
+constexpr char kLogCreateFail[] =
+    "\xb4\xb4\xbd\xa8\xb1\xed"
+    "t_behavior_analysis\xca\xa7\xb0\xdc";
 // 表t_behavior_analysis添加字段%s失败
 constexpr char kLogAlterFail[] =
-    "\xb1\xed" "t_behavior_analysis\xcc\xed\xbc\xd3\xd7\xd6\xb6\xce%s\xca\xa7\xb0\xdc";
+    "\xb1\xed"
+    "t_behavior_analysis\xcc\xed\xbc\xd3\xd7\xd6\xb6\xce%s\xca\xa7\xb0\xdc";
 // 添加%s字段成功
 constexpr char kLogAlterDone[] = "\xcc\xed\xbc\xd3%s\xd7\xd6\xb6\xce\xb3\xc9\xb9\xa6";
 // 不存在key=%s
-constexpr char kLogNoKey[] = "\xb2\xbb\xb4\xe6\xd4\xda" "key=%s";
+constexpr char kLogNoKey[] =
+    "\xb2\xbb\xb4\xe6\xd4\xda"
+    "key=%s";
 // 删除同步完成数据(op_index_start=%d,op_index_end=%d,nChangeItem=%d)
 constexpr char kLogDeleted[] =
     "\xc9\xbe\xb3\xfd\xcd\xac\xb2\xbd\xcd\xea\xb3\xc9\xca\xfd\xbe\xdd"
@@ -141,7 +146,9 @@ void LogSqlite(const CSQLiteException& e) {
     XLOG(XLOG_WARN, 0, kLogSqlite, e.what(), e.Code());
 }
 
-const char* Safe(const char* psz) { return psz != nullptr ? psz : ""; }
+const char* Safe(const char* psz) {
+    return psz != nullptr ? psz : "";
+}
 
 struct tm LocalNow(time_t* pNow = nullptr) {
     time_t now = time(nullptr);
@@ -159,7 +166,9 @@ std::string Format(const char* pszFormat, int a, int b, int c) {
 std::string DateOf(const struct tm& t) {
     return Format("%04d-%02d-%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
 }
-std::string TimeOf(const struct tm& t) { return Format("%02d:%02d:%02d", t.tm_hour, t.tm_min, t.tm_sec); }
+std::string TimeOf(const struct tm& t) {
+    return Format("%02d:%02d:%02d", t.tm_hour, t.tm_min, t.tm_sec);
+}
 
 // Seconds since 1970 of a local "YYYY-MM-DD" and "HH:MM:SS" (-1 when
 // unreadable).
@@ -197,8 +206,8 @@ public:
     void Text(const char* pszKey, const std::string& value) {
         Key(pszKey);
         std::vector<char> buffer(value.size() * 6 + 8);
-        const int n = clibJsonEscapeN(value.data(), static_cast<int>(value.size()),
-                                      buffer.data(), static_cast<int>(buffer.size()), kGbk);
+        const int n = clibJsonEscapeN(value.data(), static_cast<int>(value.size()), buffer.data(),
+                                      static_cast<int>(buffer.size()), kGbk);
         m_text += '"';
         if (n > 0) m_text.append(buffer.data(), static_cast<size_t>(n));
         m_text += '"';
@@ -313,10 +322,9 @@ CBehaviorAnalysisSvc::CBehaviorAnalysisSvc(IMBClient* pClient, IAppCore* pAppCor
             m_pDb->db.Open(std::string(strTmp.Str()) + DbFileName(), 5000);
             m_pDb->db.Exec("PRAGMA synchronous = OFF; ");
             SetUpTable();
-            m_pDb->maxIndex.Prepare(
-                m_pDb->db, "SELECT max(op_index) AS op_index FROM t_behavior_analysis;");
-            m_pDb->delOpen.Prepare(m_pDb->db,
-                                   "DELETE FROM t_behavior_analysis WHERE cur_state=0;");
+            m_pDb->maxIndex.Prepare(m_pDb->db,
+                                    "SELECT max(op_index) AS op_index FROM t_behavior_analysis;");
+            m_pDb->delOpen.Prepare(m_pDb->db, "DELETE FROM t_behavior_analysis WHERE cur_state=0;");
             m_pDb->batch.Prepare(m_pDb->db, kBatchSql);
             m_pDb->openVisit.Prepare(m_pDb->db, kOpenVisitSql);
             m_pDb->insert.Prepare(m_pDb->db, kInsertSql);
@@ -540,9 +548,8 @@ void CBehaviorAnalysisSvc::ClientOperInfo(const char* pszPageID, const char* psz
 
 void CBehaviorAnalysisSvc::AddClientOperInfo(const char* pszFuncType, const char* pszPageID,
                                              const char* pszPageName, const char* pszFuncID,
-                                             const char* pszOper, const char* pszParam,
-                                             int nAction, const char* pszOtherParam,
-                                             int nPugCount) {
+                                             const char* pszOper, const char* pszParam, int nAction,
+                                             const char* pszOtherParam, int nPugCount) {
     if (!IsOn()) return;
     CAutoLock lock(&m_csStatLock);
     if (m_pDb == nullptr) return;
@@ -636,8 +643,8 @@ void CBehaviorAnalysisSvc::PCClientOperInfo(const char* pszJson) {
     auto add = [&](JsonNode* h, const char* pszOper, int nAction) {
         AddClientOperInfo(member(h, "FuncType").c_str(), member(h, "PageID").c_str(),
                           member(h, "PageName").c_str(), member(h, "FuncID").c_str(), pszOper,
-                          member(h, "OperParam").c_str(), nAction,
-                          member(h, "StaticInfo").c_str(), 1);
+                          member(h, "OperParam").c_str(), nAction, member(h, "StaticInfo").c_str(),
+                          1);
     };
     if (strcasecmp(oper.c_str(), "CMD") == 0 || strcasecmp(oper.c_str(), "Init") == 0) {
         add(root.Get(), oper.c_str(), 0);
@@ -817,8 +824,8 @@ void CBehaviorAnalysisSvc::OnJobData(qim::verav::IJob*, const char*, const char*
         OnUploadAnswer(pBody, nLength);
 }
 
-bool CBehaviorAnalysisSvc::OnJobError(qim::verav::IJob*, const char*, const char*, int,
-                                      const char*, uint64_t) {
+bool CBehaviorAnalysisSvc::OnJobError(qim::verav::IJob*, const char*, const char*, int, const char*,
+                                      uint64_t) {
     return true;
 }
 
@@ -995,8 +1002,8 @@ void CBehaviorAnalysisSvc::CountPass() {
             CSQLiteResetGuard guard(m_pDb->trimDates);
             m_pDb->trimDates.BindInt64(":keep", static_cast<int64_t>(m_nCountGap) - 1);
             m_pDb->trimDates.Execute();
-        } else if (m_pDb->db.QueryInt("SELECT COUNT(op_index) as count FROM t_behavior_analysis;") >=
-                   kTrimRows) {
+        } else if (m_pDb->db.QueryInt(
+                       "SELECT COUNT(op_index) as count FROM t_behavior_analysis;") >= kTrimRows) {
             m_pDb->db.Exec("delete from t_behavior_analysis;");
         }
     } catch (const CSQLiteException& e) {

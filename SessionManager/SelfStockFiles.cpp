@@ -64,7 +64,7 @@ std::string ReadDisk(const std::string& path) {
                        static_cast<size_t>(data.GetSize()));
 }
 
-    return file.Commit() != FALSE;
+return file.Commit() != FALSE;
 }
 
 std::string CaseOf(std::string text, bool bUpper) {

@@ -47,8 +47,7 @@ namespace {
 // The statistics service pointed at the client of the session type (null
 // when either is missing).
 qim::mobile::IDataService* BehaviorSvcFor(qim::mobile::CAppCore& core, int nType) {
-    qim::mobile::IMBClient* pClient =
-        core.GetClient(nType == 6 ? "TPSerSession" : "TPSer2Session");
+    qim::mobile::IMBClient* pClient = core.GetClient(nType == 6 ? "TPSerSession" : "TPSer2Session");
     if (pClient == nullptr) return nullptr;
     qim::mobile::IDataService* pService = Service(core, "BehaviorAnalysisSvc");
     if (pService == nullptr) return nullptr;
@@ -61,20 +60,18 @@ qim::mobile::IDataService* BehaviorSvcFor(qim::mobile::CAppCore& core, int nType
 void SessionMgr::SetBehaviorAnalysisData(int nType, const std::string& strPageID,
                                          const std::string& strPageName,
                                          const std::string& strFuncID,
-                                         const std::string& strFuncName,
-                                         const std::string& strOper, const std::string& strParam,
+                                         const std::string& strFuncName, const std::string& strOper,
+                                         const std::string& strParam,
                                          const std::string& strOtherParam) {
     qim::mobile::IDataService* pService = BehaviorSvcFor(m_appCore, nType);
     if (pService == nullptr) return;
-    pService->SetOpt("ClientOperInfo", UTF8ToGBK(strPageID).c_str(),
-                     UTF8ToGBK(strPageName).c_str(), UTF8ToGBK(strFuncID).c_str(),
-                     UTF8ToGBK(strFuncName).c_str(), strOper.c_str(), UTF8ToGBK(strParam).c_str(),
-                     0, 0, UTF8ToGBK(strOtherParam).c_str());
+    pService->SetOpt("ClientOperInfo", UTF8ToGBK(strPageID).c_str(), UTF8ToGBK(strPageName).c_str(),
+                     UTF8ToGBK(strFuncID).c_str(), UTF8ToGBK(strFuncName).c_str(), strOper.c_str(),
+                     UTF8ToGBK(strParam).c_str(), 0, 0, UTF8ToGBK(strOtherParam).c_str());
 }
 
 void SessionMgr::SetBehaviorLoginInfo(int nType, const std::string& strFuncID,
-                                      const std::string& strFuncName,
-                                      const std::string& strParam) {
+                                      const std::string& strFuncName, const std::string& strParam) {
     qim::mobile::IDataService* pService = BehaviorSvcFor(m_appCore, nType);
     if (pService == nullptr) return;
     pService->SetOpt("ClientLoginInfo", UTF8ToGBK(strFuncID).c_str(),

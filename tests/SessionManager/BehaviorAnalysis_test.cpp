@@ -122,15 +122,21 @@ TEST_F(BehaviorTest, RowLifecycle) {
     EXPECT_EQ(Query("SELECT page_id||':'||operation||':'||end_flag FROM t_behavior_analysis "
                     "WHERE page_id IN ('C','I') ORDER BY page_id"),
               "C:2:1,I:3:1");
-    // Leaving a page that has no open visit adds nothing.
-    const std::string before = Query("SELECT count(*) FROM t_behavior_analysis");
-    Svc()->SetOpt("PCClientOperInfo",
-                  "{\"OperType\":\"Close\",\"FuncType\":\"F\",\"PageID\":\"none\","
-                  "\"PageName\":\"n\",\"FuncID\":\"x\",\"OperParam\":\"\",\"StaticInfo\":\"\"}");
-    EXPECT_EQ(Query("SELECT count(*) FROM t_behavior_analysis WHERE page_id='none'"), "1");
+    // Leaving a page that has no open visit adds nothing: the desktop page
+    // of a function type is closed when the next one comes.
+    auto desktop = [this](const char* pszPage) {
+        const std::string json = std::string("{\"OperType\":\"PageChange\",\"FuncType\":\"F\",") +
+                                 "\"PageID\":\"" + pszPage +
+                                 "\",\"PageName\":\"n\",\"FuncID\":\"x\",\"OperParam\":\"\","
+                                 "\"StaticInfo\":\"\"}";
+        Svc()->SetOpt("PCClientOperInfo", json.c_str());
+    };
+    desktop("P1");
+    EXPECT_EQ(Query("SELECT func_type FROM t_behavior_analysis WHERE page_id='P1'"), "F");
     Svc()->SetOpt("Clear");
     EXPECT_EQ(Query("SELECT count(*) FROM t_behavior_analysis"), "0");
-    EXPECT_NE(before, "0");
+    desktop("P2");
+    EXPECT_EQ(Query("SELECT page_id||':'||cur_state FROM t_behavior_analysis"), "P2:0");
 }
 
 // The prefix is matched literally, whatever it holds, and the answer always
@@ -180,8 +186,7 @@ TEST_F(BehaviorTest, CountPassTrimsAtTenThousandAndOneRows) {
             db.Open(DbPath(), 5000);
             platform::CSQLiteTransaction tx(db);
             platform::CSQLiteStmt insert;
-            insert.Prepare(db,
-                           "INSERT INTO t_behavior_analysis (op_index,qimid) VALUES (:i,'u');");
+            insert.Prepare(db, "INSERT INTO t_behavior_analysis (op_index,qimid) VALUES (:i,'u');");
             for (int i = 1; i <= nRows; ++i) {
                 insert.BindInt(":i", i);
                 insert.Execute();

@@ -41,11 +41,11 @@
 //                          of the UBA function ("200,50"; "-" for none) and
 //                          the last body (inflated)
 #include <netinet/in.h>
-#include <zlib.h>
 #include <netinet/tcp.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <atomic>
 #include <cstdio>
@@ -101,7 +101,7 @@ struct UbaLog {
     std::string last;
 };
 std::map<std::string, UbaLog> g_uba;  // guarded by g_lock
-std::set<int> g_open;                                        // guarded by g_lock
+std::set<int> g_open;                 // guarded by g_lock
 
 std::string Field(const Row& row, const char* pszKey) {
     for (const auto& [key, value] : row) {
