@@ -64,9 +64,6 @@ std::string ReadDisk(const std::string& path) {
                        static_cast<size_t>(data.GetSize()));
 }
 
-return file.Commit() != FALSE;
-}
-
 std::string CaseOf(std::string text, bool bUpper) {
     for (char& c : text)
         c = static_cast<char>(bUpper ? std::toupper(static_cast<unsigned char>(c))

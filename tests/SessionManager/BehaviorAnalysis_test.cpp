@@ -209,6 +209,11 @@ TEST_F(BehaviorTest, BatchesAreUploadedAndDeleted) {
         Page(("C" + std::to_string(i)).c_str(), "Cmd");
     ASSERT_EQ(m_users.Command("fault UBA:client_op_info return=5 busy"), "ok");
     Svc()->CollectBatch();
+    // The refusal answered before the fault goes; the rows stay.
+    for (int i = 0; i < 2000 && m_users.Command("count UBA:client_op_info") != "ok 1"; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(m_users.Command("count UBA:client_op_info"), "ok 1");
+    EXPECT_EQ(Query("SELECT count(*) FROM t_behavior_analysis"), "450");
     ASSERT_EQ(m_users.Command("fault UBA:client_op_info none"), "ok");
     Svc()->CollectBatch();
     ASSERT_TRUE(WaitUba("UBA:client_op_info", "ok 200,200,50 ")) << Uba("UBA:client_op_info");
