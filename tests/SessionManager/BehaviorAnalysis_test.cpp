@@ -200,6 +200,23 @@ TEST_F(BehaviorTest, CountPassTrimsAtTenThousandAndOneRows) {
     }
 }
 
+// With PugCount the rows of the CountGapTime latest dates stay, whatever
+// their number.
+TEST_F(BehaviorTest, PugCountKeepsTheLatestDates) {
+    StartAll("{\"Public\":{\"PugCount\":1,\"CountGapTime\":2}}");
+    ASSERT_TRUE(Svc()->IsOn());
+    {
+        platform::CSQLiteDb db;
+        db.Open(DbPath(), 5000);
+        db.Exec(
+            "INSERT INTO t_behavior_analysis (op_index,qimid,op_date,cur_state) VALUES "
+            "(1,'u','2026-01-01',1),(2,'u','2026-01-02',1),(3,'u','2026-01-02',1),"
+            "(4,'u','2026-01-03',1);");
+    }
+    Svc()->CountPass();
+    EXPECT_EQ(Query("SELECT op_index FROM t_behavior_analysis ORDER BY op_index"), "2,3,4");
+}
+
 // Finished rows go up in batches of at most 200, each deleted once the
 // server took it; a refused batch stays.
 TEST_F(BehaviorTest, BatchesAreUploadedAndDeleted) {
