@@ -353,11 +353,12 @@ CBehaviorAnalysisSvc::CBehaviorAnalysisSvc(IMBClient* pClient, IAppCore* pAppCor
     if (m_bSync) {
         srand(static_cast<unsigned>(time(nullptr)));
         m_nUpGap += static_cast<unsigned>(rand()) % m_nUpGap;
-        m_nUploadTimer = SetServiceTimer(static_cast<int>(m_nUpGap), this);
+        m_nUploadTimer.store(SetServiceTimer(static_cast<int>(m_nUpGap), this));
     }
-    m_nCountTimer = SetServiceTimer(static_cast<int>(m_nCountGap), this);
+    m_nCountTimer.store(SetServiceTimer(static_cast<int>(m_nCountGap), this));
     if (m_pState != nullptr) {
-        m_nLastSyncTime = m_pState->GetInt("Public", "BehaviorAnalysisLastSyncTime", -1, FALSE);
+        m_nLastSyncTime.store(
+            m_pState->GetInt("Public", "BehaviorAnalysisLastSyncTime", -1, FALSE));
         m_nLastPost = m_pState->GetInt("Public", "BehaviorAnalysisLastSyncPost", -1, FALSE);
         m_nBatchStart = m_nLastPost;
     }
@@ -365,8 +366,8 @@ CBehaviorAnalysisSvc::CBehaviorAnalysisSvc(IMBClient* pClient, IAppCore* pAppCor
 
 CBehaviorAnalysisSvc::~CBehaviorAnalysisSvc() {
     // No timer call or answer may reach the service once its database goes.
-    if (m_nUploadTimer != 0) KillServiceTimer(m_nUploadTimer);
-    if (m_nCountTimer != 0) KillServiceTimer(m_nCountTimer);
+    if (const uint32_t nId = m_nUploadTimer.exchange(0)) KillServiceTimer(nId);
+    if (const uint32_t nId = m_nCountTimer.exchange(0)) KillServiceTimer(nId);
     if (m_bHooked && GetAppCore() != nullptr) GetAppCore()->DelGlobalEventHook(this);
     {
         CAutoLock lock(&m_csStatLock);
@@ -799,8 +800,9 @@ void CBehaviorAnalysisSvc::CollectBatch() {
         UploadBatch(json + "]");
         return;
     }
-    m_nLastSyncTime = time(nullptr);
-    SetState("BehaviorAnalysisLastSyncTime", static_cast<int>(m_nLastSyncTime));
+    const int64_t nNow = time(nullptr);
+    m_nLastSyncTime.store(nNow);
+    SetState("BehaviorAnalysisLastSyncTime", static_cast<int>(nNow));
 }
 
 void CBehaviorAnalysisSvc::UploadBatch(const std::string& json) {
@@ -861,9 +863,8 @@ void CBehaviorAnalysisSvc::OnUploadAnswer(const BYTE* pBody, int nLength) {
     }
     if (bFailed) {
         m_bSync = false;
-        if (m_nUploadTimer != 0) KillServiceTimer(m_nUploadTimer);
-        if (m_nCountTimer != 0) KillServiceTimer(m_nCountTimer);
-        m_nUploadTimer = m_nCountTimer = 0;
+        if (const uint32_t nId = m_nUploadTimer.exchange(0)) KillServiceTimer(nId);
+        if (const uint32_t nId = m_nCountTimer.exchange(0)) KillServiceTimer(nId);
         XLOG(XLOG_WARN, 0, kLogStopStat);
         ClearTable();
         return;
@@ -1012,10 +1013,11 @@ void CBehaviorAnalysisSvc::CountPass() {
 }
 
 void CBehaviorAnalysisSvc::OnTimer(uint32_t nTimerId) {
-    if (nTimerId != 0 && nTimerId == m_nUploadTimer) {
-        if (static_cast<int64_t>(m_nUpGap) < static_cast<int64_t>(time(nullptr)) - m_nLastSyncTime)
+    if (nTimerId != 0 && nTimerId == m_nUploadTimer.load()) {
+        if (static_cast<int64_t>(m_nUpGap) <
+            static_cast<int64_t>(time(nullptr)) - m_nLastSyncTime.load())
             CollectBatch();
-    } else if (nTimerId != 0 && nTimerId == m_nCountTimer) {
+    } else if (nTimerId != 0 && nTimerId == m_nCountTimer.load()) {
         CountPass();
     }
 }

@@ -306,9 +306,9 @@ public:
     int OnSessionLoginSuccess(ISession* pSession) override;
     void OnTimer(uint32_t nTimerId) override;
 
-    bool IsOn() const { return m_bSync || m_bPugCount; }
-    uint32_t UploadTimerId() const { return m_nUploadTimer; }
-    uint32_t CountTimerId() const { return m_nCountTimer; }
+    bool IsOn() const { return m_bSync.load() || m_bPugCount; }
+    uint32_t UploadTimerId() const { return m_nUploadTimer.load(); }
+    uint32_t CountTimerId() const { return m_nCountTimer.load(); }
     // Collects and uploads the next batch (the upload timer's work without
     // its interval check).
     void CollectBatch();
@@ -344,15 +344,16 @@ private:
     int m_nBatchStart = 0;
     int m_nBatchEnd = 0;
     int m_nLastPost = 0;
-    uint32_t m_nUploadTimer = 0;
-    uint32_t m_nCountTimer = 0;
-    int64_t m_nLastSyncTime = 0;
+    // Read on the main thread, changed by answers on engine threads too.
+    std::atomic<uint32_t> m_nUploadTimer{0};
+    std::atomic<uint32_t> m_nCountTimer{0};
+    std::atomic<int64_t> m_nLastSyncTime{0};
     ILocalCfg* m_pState = nullptr;  // "datacache.json" of the temporary folder
     std::string m_strAccount;
     // The last "ClientOperInfo" page: PageID, PageName, FuncID, FuncName,
     // Oper, Param, OtherParam and the page id it was recorded under.
     std::string m_aLastPage[8];
-    bool m_bSync = false;
+    std::atomic<bool> m_bSync{false};
     bool m_bPugCount = false;
     bool m_bHooked = false;
     unsigned m_nCountGap = 1;
