@@ -332,8 +332,9 @@ void RegisterUtilServices(IAppCore* pAppCore) {
 }
 
 void RegisterFWServices(IAppCore* pAppCore) {
-    RegisterAll(pAppCore, std::array<const ServiceClassRecord*, 2>{
+    RegisterAll(pAppCore, std::array<const ServiceClassRecord*, 3>{
                               CSelfStockDS::GetClassRecord(),
+                              CBehaviorAnalysisSvc::GetClassRecord(),
                               CPushMsgBackSvc::GetClassRecord(),
                           });
 }

@@ -35,6 +35,10 @@ class CIXCommon;
 
 namespace qim::mobile {
 
+// Replaces the whole file (a temporary file renamed over it) or changes
+// nothing; false on failure.
+bool WriteWholeFile(const std::string& path, const std::string& data);
+
 // The group index's record.
 constexpr int kGroupRecordSize = 120;
 constexpr int kGroupNameSize = 50;
@@ -273,6 +277,89 @@ private:
     CRITICAL_SECTION m_csFileLock;  // recursive
 
     static std::atomic<bool> s_bCacheInvalid;
+};
+
+// The behaviour statistics: page visits, commands and start-ups kept as rows
+// of "t_behavior_analysis" in "CacheData2.db" of the temporary folder,
+// uploaded in compressed batches of at most 200 finished rows, login records
+// and recently viewed stocks sent as they come, page rankings answered from
+// the same rows. Everything is off (no database, hook or timer) unless the
+// system configuration turns "BehaviorAnalysisSync" or "PugCount" on.
+// Threads: options and timers on the main thread, upload answers on engine
+// threads; m_csStatLock serialises the database work.
+class CBehaviorAnalysisSvc : public CDataServiceBase, public IMBTimer {
+public:
+    CBehaviorAnalysisSvc(IMBClient* pClient, IAppCore* pAppCore);
+    // Stops both timers and leaves the sessions before the database goes.
+    ~CBehaviorAnalysisSvc() override;
+    static const ServiceClassRecord* GetClassRecord();
+
+    // "QueryPugByTime" / "QueryPugByOpNum" (prefix, out, size): the ranking
+    // as a JSON array, cut to size - 1 bytes and NUL-ended; 0.
+    int GetOpt(const char* pszKey, ...) override;
+    int SetOptV(const char* pszKey, va_list args) override;
+    void OnJobData(qim::verav::IJob* pJob, const char* pszClassName, const char* pszName,
+                   const BYTE* pBody, int nLength, uint64_t nValue) override;
+    // A failed upload changes nothing: the rows are collected again later.
+    bool OnJobError(qim::verav::IJob* pJob, const char* pszClassName, const char* pszName,
+                    int nErrType, const char* pszErrInfo, uint64_t nValue) override;
+    int OnSessionLoginSuccess(ISession* pSession) override;
+    void OnTimer(uint32_t nTimerId) override;
+
+    bool IsOn() const { return m_bSync.load() || m_bPugCount; }
+    uint32_t UploadTimerId() const { return m_nUploadTimer.load(); }
+    uint32_t CountTimerId() const { return m_nCountTimer.load(); }
+    // Collects and uploads the next batch (the upload timer's work without
+    // its interval check).
+    void CollectBatch();
+    // The count timer's work: rows left long enough are finished, the
+    // table trimmed.
+    void CountPass();
+    static std::string DbFileName() { return "CacheData2.db"; }
+
+private:
+    void SetUpTable();
+    void AddClientOperInfo(const char* pszFuncType, const char* pszPageID, const char* pszPageName,
+                           const char* pszFuncID, const char* pszOper, const char* pszParam,
+                           int nAction, const char* pszOtherParam, int nPugCount);
+    void ClientOperInfo(const char* pszPageID, const char* pszPageName, const char* pszFuncID,
+                        const char* pszFuncName, const char* pszOper, const char* pszParam,
+                        int nAction, const char* pszOtherParam, int nPugCount);
+    void PCClientOperInfo(const char* pszJson);
+    void LoginRecord(const char* pszPageID, const char* pszFuncID, const char* pszParam);
+    int RecentBrowsing(const char* pszText, int nLength);
+    void Ranking(bool bByTime, const char* pszPrefix, char* pszOut, int nSize);
+    void UploadBatch(const std::string& json);
+    void SendUbaJob(const char* pszName, const std::string& body);
+    void OnUploadAnswer(const BYTE* pBody, int nLength);
+    void ClearTable();
+    std::string Account();
+    std::string DeviceID();
+    std::string LoginName();
+    void SetState(const char* pszKey, int nValue);
+
+    CRITICAL_SECTION m_csStatLock;  // recursive; the database and the fields below
+    std::unique_ptr<struct BehaviorDb> m_pDb;
+    int m_iCurMaxIndex = 1;
+    int m_nBatchStart = 0;
+    int m_nBatchEnd = 0;
+    int m_nLastPost = 0;
+    // Read on the main thread, changed by answers on engine threads too.
+    std::atomic<uint32_t> m_nUploadTimer{0};
+    std::atomic<uint32_t> m_nCountTimer{0};
+    std::atomic<int64_t> m_nLastSyncTime{0};
+    ILocalCfg* m_pState = nullptr;  // "datacache.json" of the temporary folder
+    std::string m_strAccount;
+    // The last "ClientOperInfo" page: PageID, PageName, FuncID, FuncName,
+    // Oper, Param, OtherParam and the page id it was recorded under.
+    std::string m_aLastPage[8];
+    std::atomic<bool> m_bSync{false};
+    bool m_bPugCount = false;
+    bool m_bHooked = false;
+    unsigned m_nCountGap = 1;
+    unsigned m_nUpGap = 480;
+    std::atomic<int> m_nReConnect{0};
+    std::map<std::string, std::string> m_mapLastDesktopPage;  // FuncType -> text
 };
 
 }  // namespace qim::mobile

@@ -64,17 +64,6 @@ std::string ReadDisk(const std::string& path) {
                        static_cast<size_t>(data.GetSize()));
 }
 
-// The whole file replaced, or nothing changed.
-bool WriteWhole(const std::string& path, const std::string& data) {
-    CAtomicFile file;
-    if (!file.Create(path.c_str(), 0600)) return false;
-    if (!file.Write(data.data(), data.size())) {
-        file.Abandon();
-        return false;
-    }
-    return file.Commit() != FALSE;
-}
-
 std::string CaseOf(std::string text, bool bUpper) {
     for (char& c : text)
         c = static_cast<char>(bUpper ? std::toupper(static_cast<unsigned char>(c))
@@ -88,6 +77,16 @@ bool IsOwnList(const char* pszGroup) {
 }
 
 }  // namespace
+
+bool WriteWholeFile(const std::string& path, const std::string& data) {
+    CAtomicFile file;
+    if (!file.Create(path.c_str(), 0600)) return false;
+    if (!file.Write(data.data(), data.size())) {
+        file.Abandon();
+        return false;
+    }
+    return file.Commit() != FALSE;
+}
 
 std::atomic<bool> CSelfStockDS::s_bCacheInvalid{false};
 
@@ -186,7 +185,7 @@ std::string CSelfStockDS::ReadFileData(const std::string& strPath) {
             }
             if (entry.size() > 1 && entry.back() != '\n') {
                 std::string completed = entry + "\r\n";
-                if (WriteWhole(strPath, completed)) {
+                if (WriteWholeFile(strPath, completed)) {
                     entry = completed;
                 } else {
                     // The file stays as it is; the caller still gets whole lines.
@@ -216,7 +215,7 @@ bool CSelfStockDS::WriteFileData(const std::string& strPath, std::string& data) 
     if (IsIndexPath(strPath)) RemoveDuplicateGroups(data);
     if (data.size() > 2 && IsListPath(strPath) && data.back() != '\n' && data.back() != '\r')
         data += "\r\n";
-    if (!WriteWhole(strPath, data)) {
+    if (!WriteWholeFile(strPath, data)) {
         XLOG(XLOG_ERROR, 0, "write of %s failed", strPath.c_str());
         return false;
     }

@@ -108,6 +108,14 @@ public:
     void ClearUserServiceClients();
     void SetCloudSyncType(int nKind);
     void SetCloudOID(const std::string& strOID);
+    // One record for "BehaviorAnalysisSvc" on the client of session type 6
+    // or 7 (texts in UTF-8; all but the operation go over in GBK).
+    void SetBehaviorAnalysisData(int nType, const std::string& strPageID,
+                                 const std::string& strPageName, const std::string& strFuncID,
+                                 const std::string& strFuncName, const std::string& strOper,
+                                 const std::string& strParam, const std::string& strOtherParam);
+    void SetBehaviorLoginInfo(int nType, const std::string& strFuncID,
+                              const std::string& strFuncName, const std::string& strParam);
     // The internet address the session reports, else the one set.
     std::string GetInternetIP(int nType);
 

@@ -547,6 +547,23 @@ public:
     void OnHQL2Login(CValue* pAnswer, CValue* pParam);
     void HQL2Quit();
 
+    // --- Behaviour analysis ---------------------------------------------------
+    // SetBehaviorAnalysisData:PageName:FuncID:FuncName:Oper:Param:OtherParam:
+    // and SetBehaviorLogininfo:FuncName:Param: (texts in UTF-8): nothing for
+    // a missing text; else "MSG_BEHAVIOR_ANALYSIS" / "MSG_BEHAVIOR_LOGIN" is
+    // posted and the record goes to the statistics through the client of the
+    // type-6 session while its login is kept, else of type 7.
+    void SetBehaviorAnalysisData(const std::optional<std::string>& pageID,
+                                 const std::optional<std::string>& pageName,
+                                 const std::optional<std::string>& funcID,
+                                 const std::optional<std::string>& funcName,
+                                 const std::optional<std::string>& oper,
+                                 const std::optional<std::string>& param,
+                                 const std::optional<std::string>& otherParam);
+    void SetBehaviorLogininfo(const std::optional<std::string>& funcID,
+                              const std::optional<std::string>& funcName,
+                              const std::optional<std::string>& param);
+
     // The rules of one handler (which kinds, classes and names it takes).
     struct HandlerRules;
 

@@ -1,6 +1,7 @@
 // SessionMgr's part in the user data services: pointing the process-wide
 // services at the user-service client and away from it.
 #include "SessionManager/bridge/SessionMgr.h"
+#include "ui/util/TextCodec.h"
 
 namespace qim::bridge {
 
@@ -39,6 +40,42 @@ void SessionMgr::SetCloudOID(const std::string& strOID) {
     if (m_appCore.GetClient("TPSerSession") == nullptr) return;
     if (qim::mobile::IDataService* pCloud = Service(m_appCore, "CloudSvc"))
         pCloud->SetOpt("OID", strOID.c_str());
+}
+
+namespace {
+
+// The statistics service pointed at the client of the session type (null
+// when either is missing).
+qim::mobile::IDataService* BehaviorSvcFor(qim::mobile::CAppCore& core, int nType) {
+    qim::mobile::IMBClient* pClient = core.GetClient(nType == 6 ? "TPSerSession" : "TPSer2Session");
+    if (pClient == nullptr) return nullptr;
+    qim::mobile::IDataService* pService = Service(core, "BehaviorAnalysisSvc");
+    if (pService == nullptr) return nullptr;
+    pService->SetOpt("SetCurClient", pClient);
+    return pService;
+}
+
+}  // namespace
+
+void SessionMgr::SetBehaviorAnalysisData(int nType, const std::string& strPageID,
+                                         const std::string& strPageName,
+                                         const std::string& strFuncID,
+                                         const std::string& strFuncName, const std::string& strOper,
+                                         const std::string& strParam,
+                                         const std::string& strOtherParam) {
+    qim::mobile::IDataService* pService = BehaviorSvcFor(m_appCore, nType);
+    if (pService == nullptr) return;
+    pService->SetOpt("ClientOperInfo", UTF8ToGBK(strPageID).c_str(), UTF8ToGBK(strPageName).c_str(),
+                     UTF8ToGBK(strFuncID).c_str(), UTF8ToGBK(strFuncName).c_str(), strOper.c_str(),
+                     UTF8ToGBK(strParam).c_str(), 0, 0, UTF8ToGBK(strOtherParam).c_str());
+}
+
+void SessionMgr::SetBehaviorLoginInfo(int nType, const std::string& strFuncID,
+                                      const std::string& strFuncName, const std::string& strParam) {
+    qim::mobile::IDataService* pService = BehaviorSvcFor(m_appCore, nType);
+    if (pService == nullptr) return;
+    pService->SetOpt("ClientLoginInfo", UTF8ToGBK(strFuncID).c_str(),
+                     UTF8ToGBK(strFuncName).c_str(), UTF8ToGBK(strParam).c_str());
 }
 
 }  // namespace qim::bridge

@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "SessionManager/LocalCfg.h"
 #include "data/ix/IXCommon.h"
 #include "platform/NotificationPost.h"
+#include "platform/sqlite/SQLiteDb.h"
 #include "tests/SessionManager/bridge/BridgeFixture.h"
 #include "tests/support/UsersvcPeer.h"
 
@@ -185,4 +187,42 @@ TEST(BridgeAddress, OnlyAddressLiteralsGoIntoLogins) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(SessionMgrBridge::AddressLiteral(c.reported), c.expected) << c.reported;
+}
+
+// The behaviour entries: the notice always (unless a text is missing), the
+// record only through the chosen session's client.
+TEST_F(BridgeUserLoginTest, BehaviourRecordsGoThroughTheUserServiceClient) {
+    qim::mobile::CAppCore& core = SessionMgr::Instance().AppCore();
+    ASSERT_NE(core.GetSystemCfg(), nullptr);
+    core.GetSystemCfg()->SetInt("Public", "PugCount", 1, -1, FALSE);
+    const std::string db = std::string(core.GetTmpPath().Str()) + "CacheData2.db";
+    const std::string page = "\xe5\x90\x8d";  // UTF-8; C3 FB in GBK
+    const std::string oper = "\xe8\xbf\x9b";  // UTF-8, handed over as it is
+
+    m_bridge->SetBehaviorAnalysisData("p1", std::nullopt, "f", "fn", oper, "", "");
+    m_bridge->SetBehaviorLogininfo("f", std::nullopt, "");
+    EXPECT_EQ(m_notices.names.size(), 0u);
+    // No type-6 login kept and no type-7 client: the notice only.
+    m_bridge->SetBehaviorAnalysisData("p1", page, "f", "fn", oper, "", "");
+    EXPECT_EQ(m_notices.Count("MSG_BEHAVIOR_ANALYSIS"), 1);
+    EXPECT_FALSE(ScratchDir::Exists(db));
+
+    auto rec = std::make_shared<Recorder>();
+    ASSERT_EQ(m_bridge->TPSer2Login("", RecordTo(rec), "60"), 7);
+    ASSERT_TRUE(RunUntil([&] { return m_notices.Count("MSG_TPSER2_LOGIN_OK") == 1; }));
+    m_bridge->SetBehaviorAnalysisData("p2", page, "f", "fn", oper, "", "");
+    m_bridge->SetBehaviorLogininfo("f", "fn", "{}");
+    EXPECT_EQ(m_notices.Count("MSG_BEHAVIOR_ANALYSIS"), 2);
+    EXPECT_EQ(m_notices.Count("MSG_BEHAVIOR_LOGIN"), 1);
+    platform::CSQLiteDb sql;
+    sql.Open(db, 5000);
+    platform::CSQLiteStmt stmt;
+    stmt.Prepare(sql, "SELECT page_id, hex(page_name), hex(oper_type) FROM t_behavior_analysis;");
+    ASSERT_TRUE(stmt.Step());
+    EXPECT_EQ(stmt.ColumnText(0), "p2");
+    EXPECT_EQ(stmt.ColumnText(1), "C3FB");
+    EXPECT_EQ(stmt.ColumnText(2), "E8BF9B");
+    EXPECT_FALSE(stmt.Step());
+    // The login record went to the peer on the type-7 session.
+    ASSERT_TRUE(RunUntil([&] { return !Calls("UBA:client_login_info").empty(); }));
 }

@@ -19,6 +19,11 @@
 //                          the store has no such item
 //   ZXG:UpSelfStock, ZXG:UpPersonalized       stores the item, answers its
 //                          new version; "FID" is refused (kNoFileReturn)
+//   UBA:client_op_info     the body is a zlib-compressed JSON array of rows
+//                          with "op_index" members; answers [[0,"ok"]] when it
+//                          inflates to such an array, else [[-1,"bad batch"]];
+//                          of the faults only "return=N TEXT" applies
+//   UBA:client_login_info  the body is a plain JSON array; [[0,"ok"]]
 // Options: --keydir, --packet-key, --journal, --answers (InetSession.h),
 // --idle=SECONDS.
 //
@@ -32,11 +37,15 @@
 //                          "[[" JSON form
 //   drop                   every open connection is closed: "ok N"
 //   count NAME             "ok N": the calls of NAME received so far
+//   uba NAME               "ok SIZES TEXTHEX": the rows of each accepted body
+//                          of the UBA function ("200,50"; "-" for none) and
+//                          the last body (inflated)
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <atomic>
 #include <cstdio>
@@ -87,7 +96,12 @@ std::map<std::string, std::map<std::string, Item>> g_store;  // guarded by g_loc
 std::map<std::string, Fault> g_faults;                       // guarded by g_lock
 std::map<std::string, int> g_counts;                         // guarded by g_lock
 bool g_bMix = false;                                         // guarded by g_lock
-std::set<int> g_open;                                        // guarded by g_lock
+struct UbaLog {
+    std::string sizes;  // rows per accepted call, "," between
+    std::string last;
+};
+std::map<std::string, UbaLog> g_uba;  // guarded by g_lock
+std::set<int> g_open;                 // guarded by g_lock
 
 std::string Field(const Row& row, const char* pszKey) {
     for (const auto& [key, value] : row) {
@@ -166,6 +180,7 @@ private:
             }
             bMix = g_bMix;
         }
+        if (name.rfind("UBA:", 0) == 0) return Send(h, "", Uba(name, body, bFault, fault));
         std::vector<peer::DataRow> rows;
         uint32_t nOpt = quotepeer::kDefaultRequestOpt;
         const bool bRead = quotepeer::ReadRequestRows(name, body, &rows, &nOpt);
@@ -187,6 +202,33 @@ private:
             return Send(h, "", WriteAnswer(name, nOpt, -1, "bad request", {}, {}, bMix));
         Row req(rows[0].begin(), rows[0].end());
         return Send(h, "", Handle(name, nOpt, req, bMix));
+    }
+
+    // The behaviour uploads: raw bodies, answered in the "[[" form.
+    static std::string Uba(const std::string& name, const std::string& body, bool bFault,
+                           const Fault& fault) {
+        if (bFault && fault.kind == Fault::kReturn)
+            return "[[" + std::to_string(fault.nReturn) + ",\"" + fault.text + "\"]]";
+        std::string text = body;
+        if (name == "UBA:client_op_info") {
+            std::string plain(1 << 20, '\0');
+            uLongf nPlain = plain.size();
+            if (uncompress(reinterpret_cast<Bytef*>(plain.data()), &nPlain,
+                           reinterpret_cast<const Bytef*>(body.data()), body.size()) != Z_OK)
+                return "[[-1,\"bad batch\"]]";
+            text = plain.substr(0, nPlain);
+        }
+        size_t nRows = 0;
+        for (size_t n = text.find("\"op_index\":"); n != std::string::npos;
+             n = text.find("\"op_index\":", n + 1))
+            ++nRows;
+        if (text.size() < 2 || text.front() != '[' || text.back() != ']' || nRows == 0)
+            return "[[-1,\"bad batch\"]]";
+        std::lock_guard<std::mutex> lock(g_lock);
+        UbaLog& log = g_uba[name];
+        log.sizes += (log.sizes.empty() ? "" : ",") + std::to_string(nRows);
+        log.last = text;
+        return "[[0,\"ok\"]]";
     }
 
     std::string Handle(const std::string& name, uint32_t nOpt, const Row& req, bool bMix) {
@@ -315,6 +357,11 @@ std::string OnCommand(const std::string& line) {
         for (int fd : g_open)
             shutdown(fd, SHUT_RDWR);
         return "ok " + std::to_string(g_open.size());
+    }
+    if (w[0] == "uba" && w.size() == 2) {
+        const UbaLog& log = g_uba[w[1]];
+        return "ok " + (log.sizes.empty() ? std::string("-") : log.sizes) + " " +
+               (log.last.empty() ? std::string("-") : peer::ToHex(log.last));
     }
     if (w[0] == "count" && w.size() == 2) return "ok " + std::to_string(g_counts[w[1]]);
     return "error unknown command " + line;
