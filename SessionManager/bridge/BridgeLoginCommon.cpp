@@ -13,7 +13,9 @@
 namespace qim::bridge {
 
 // The server's text goes into requests: only an address literal does.
-std::string LoginAddress(int nType) { return SessionMgrBridge::InternetAddressOf(nType); }
+std::string LoginAddress(int nType) {
+    return SessionMgrBridge::InternetAddressOf(nType);
+}
 
 std::string WithLoginAddress(std::string strText, int nType) {
     if (strText.find(kAddressPlaceholder) == std::string::npos) return strText;
