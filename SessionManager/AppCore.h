@@ -428,7 +428,7 @@ struct TimerEntry {
 };
 
 // The application core. Locks: m_lock (recursive) guards the clients, the
-// current user id, the cached texts and Init/Uninit; m_netLock the network
+// current user id and Init/Uninit; m_textLock the cached texts; m_netLock the network
 // type and name (read by sessions while they hold their own locks, so it is
 // never held while calling out); m_hostLock the host sets; one lock per
 // timer map. The core never holds m_lock while it calls into sessions or the
@@ -530,17 +530,23 @@ private:
     void SetChangeNetOnSessions(int nNetType);
     void StopTimerThread();
 
-    IAppInfo* m_pAppInfo = nullptr;           // not owned
-    CDataModel* m_pIDataModel = nullptr;      // owned; deleted by Uninit
-    CQIMSSManager* m_pISessionMag = nullptr;  // owned; deleted by Uninit
-    ILocalCfg* m_pSystemCfg = nullptr;        // owned by the data model
-    ILocalCfg* m_pVERAVCfg = nullptr;         // owned by the data model
-    std::vector<IMBClient*> m_arrClients;     // guarded by m_lock; no references
-    CRITICAL_SECTION m_lock;                  // recursive
-    char m_szCurQIMID[32] = "";               // guarded by m_lock
-    CRITICAL_SECTION m_netLock;               // recursive
-    int m_nNetType = 1;                       // guarded by m_netLock
-    TClibStr m_strNetName;                    // guarded by m_netLock
+    IAppInfo* m_pAppInfo = nullptr;  // not owned
+    // Owned; deleted by Uninit. Read without the core's lock: services made
+    // under the data model's lock ask the core for the model.
+    std::atomic<CDataModel*> m_pIDataModel{nullptr};
+    CQIMSSManager* m_pISessionMag = nullptr;        // owned; deleted by Uninit
+    std::atomic<ILocalCfg*> m_pSystemCfg{nullptr};  // owned by the data model
+    ILocalCfg* m_pVERAVCfg = nullptr;               // owned by the data model
+    std::vector<IMBClient*> m_arrClients;           // guarded by m_lock; no references
+    CRITICAL_SECTION m_lock;                        // recursive
+    // Recursive; the cached texts and folders. Services being made under the
+    // data model's lock read them, so it is not m_lock (Init holds m_lock
+    // while it calls into the data model).
+    CRITICAL_SECTION m_textLock;
+    char m_szCurQIMID[32] = "";  // guarded by m_lock
+    CRITICAL_SECTION m_netLock;  // recursive
+    int m_nNetType = 1;          // guarded by m_netLock
+    TClibStr m_strNetName;       // guarded by m_netLock
     std::atomic<bool> m_bVERAVEncrypted{false};
     std::map<std::string, std::string> m_mapHostSets;  // guarded by m_hostLock
     CRITICAL_SECTION m_hostLock;

@@ -67,6 +67,7 @@ bool ReadPublicInt(JsonNode* hRoot, const char* pszKey, int* pnValue) {
 
 CAppCore::CAppCore() : m_thdTimer(kTimerThreadType, "Timer") {
     clibInitCriticalSection(TRUE, &m_lock);
+    clibInitCriticalSection(TRUE, &m_textLock);
     clibInitCriticalSection(TRUE, &m_netLock);
     clibInitCriticalSection(TRUE, &m_hostLock);
     clibInitCriticalSection(TRUE, &m_mainTimerLock);
@@ -80,6 +81,7 @@ CAppCore::~CAppCore() {
     DeleteCriticalSection(&m_mainTimerLock);
     DeleteCriticalSection(&m_hostLock);
     DeleteCriticalSection(&m_netLock);
+    DeleteCriticalSection(&m_textLock);
     DeleteCriticalSection(&m_lock);
 }
 
@@ -104,15 +106,16 @@ int CAppCore::Init(IAppInfo* pAppInfo) {
             if (ReadPublicInt(hRoot, "MaxLogSize", &nValue)) nMaxLogSize = nValue;
             m_bHQRightCtrl = HasMember(hRoot, "HQRightCtrl");
         }
-        m_pSystemCfg = m_pIDataModel->OpenCfg(strJson.Str(), CfgType_Json, FALSE);
+        m_pSystemCfg = m_pIDataModel.load()->OpenCfg(strJson.Str(), CfgType_Json, FALSE);
     } else {
         TClibStr strIni = strHome + "syscfg/qscfg.ini";
         nMaxLogSize = GetPrivateProfileInt("Public", "MaxLogSize", 0, strIni.Str());
-        m_pSystemCfg = m_pIDataModel->OpenCfg(strIni.Str(), CfgType_INI, FALSE);
+        m_pSystemCfg = m_pIDataModel.load()->OpenCfg(strIni.Str(), CfgType_INI, FALSE);
     }
     CORE_VERIFY(m_pSystemCfg != NULL);
     if (m_pSystemCfg != nullptr)
-        m_bVERAVEncrypted.store(m_pSystemCfg->GetInt("Public", "CfgEncrypt", -1, FALSE) == 1);
+        m_bVERAVEncrypted.store(m_pSystemCfg.load()->GetInt("Public", "CfgEncrypt", -1, FALSE) ==
+                                1);
     m_pVERAVCfg = GetVERAVCfg();
     if (m_pVERAVCfg != nullptr) {
         // Sections of an XML configuration are element paths below its root
@@ -155,7 +158,7 @@ int CAppCore::Init(IAppInfo* pAppInfo) {
     m_pISessionMag->GetOpt("RSManager", &pRSManager);
     m_pRSManager = static_cast<CSysRSManager*>(pRSManager);
     if (m_pSystemCfg != nullptr &&
-        m_pSystemCfg->GetInt("Public", "RunThreadTime", -1, FALSE) == 1) {
+        m_pSystemCfg.load()->GetInt("Public", "RunThreadTime", -1, FALSE) == 1) {
         m_bTimerThread.store(true);
         IDataService* pIDataService = CreateService(nullptr, "CacheUserInfo");
         CORE_VERIFY(pIDataService != NULL);
@@ -232,10 +235,10 @@ TClibStr CAppCore::GetLogPath() {
 }
 
 TClibStr CAppCore::CachedText(TClibStr& strCache, bool& bCached, const char* pszKey, int nMax) {
-    CAutoLock lock(&m_lock);
+    CAutoLock lock(&m_textLock);
     if (bCached) return strCache;
-    ILocalCfg* pCfg = m_pSystemCfg;
-    CORE_VERIFY(m_pSystemCfg != NULL);
+    ILocalCfg* pCfg = m_pSystemCfg.load();
+    CORE_VERIFY(pCfg != NULL);
     if (pCfg == nullptr) return TClibStr();
     char szValue[260] = "";
     pCfg->GetString("Public", pszKey, szValue, static_cast<WORD>(nMax + 1), -1, FALSE);
@@ -245,12 +248,13 @@ TClibStr CAppCore::CachedText(TClibStr& strCache, bool& bCached, const char* psz
 }
 
 TClibStr CAppCore::CachedFolder(TClibStr& strCache, bool& bCached, const char* pszKey) {
-    CAutoLock lock(&m_lock);
+    CAutoLock lock(&m_textLock);
     if (bCached) return strCache;
-    CORE_VERIFY(m_pSystemCfg != NULL);
-    if (m_pSystemCfg == nullptr) return TClibStr();
+    ILocalCfg* pCfg = m_pSystemCfg.load();
+    CORE_VERIFY(pCfg != NULL);
+    if (pCfg == nullptr) return TClibStr();
     char szName[256] = "";
-    m_pSystemCfg->GetString("Public", pszKey, szName, sizeof(szName), -1, FALSE);
+    pCfg->GetString("Public", pszKey, szName, sizeof(szName), -1, FALSE);
     char szPath[256];
     clibSafeSprintf(szPath, sizeof(szPath), "%s%s/", GetHomePath().Str(), szName);
     strCache = szPath;
@@ -279,7 +283,7 @@ TClibStr CAppCore::GetAppName() {
 }
 
 TClibStr CAppCore::GetDeviceName() {
-    CAutoLock lock(&m_lock);
+    CAutoLock lock(&m_textLock);
     if (m_bDeviceName) return m_strDeviceName;
     TClibStr strName = CachedText(m_strDeviceName, m_bDeviceName, "DeviceName_IMAC", 127);
     if (strName.GetLength() == 0) {
@@ -294,9 +298,9 @@ long CAppCore::GetQSID() {
 }
 
 ILocalCfg* CAppCore::GetSystemCfg() {
-    CAutoLock lock(&m_lock);
-    CORE_VERIFY(m_pSystemCfg != NULL);
-    return m_pSystemCfg;
+    ILocalCfg* pCfg = m_pSystemCfg.load();
+    CORE_VERIFY(pCfg != NULL);
+    return pCfg;
 }
 
 ILocalCfg* CAppCore::GetVERAVCfg() {
@@ -325,9 +329,9 @@ void CAppCore::CloseCfg(const char* pszName, const char* pszBase) {
 }
 
 IDataModel* CAppCore::GetDataModel() {
-    CAutoLock lock(&m_lock);
-    CORE_VERIFY(m_pIDataModel != NULL);
-    return m_pIDataModel;
+    CDataModel* pModel = m_pIDataModel.load();
+    CORE_VERIFY(pModel != NULL);
+    return pModel;
 }
 
 ISessionManager* CAppCore::GetSessionManager() {
