@@ -19,6 +19,7 @@
 #include "SessionManager/bridge/BridgeMultiSessions.h"
 #include "SessionManager/bridge/TerminalInfo.h"
 #include "platform/desktop/TerminalSources.h"
+#include "tests/data/ix/IXCommonFixtures.h"
 #include "ui/util/IXCommon.h"
 
 using namespace qim::bridge;
@@ -97,13 +98,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
             platform::ReadDiskSerial(Root());
             break;
         }
+        // The answers as they come and behind the header the servers write.
         case 2:
-            ReadAnswer("100", text);
-            ReadAnswer("112", text);
+            for (const std::string& answer : {text, HeaderLine(2850, "tpjy:100") + text}) {
+                ReadAnswer("100", answer);
+                ReadAnswer("112", answer);
+            }
             break;
         case 3:
-            ReadAnswer("0", text);
-            ReadAnswer("checkuser", text);
+            for (const std::string& answer : {text, HeaderLine(2850, "ACL.checkuser") + text}) {
+                ReadAnswer("0", answer);
+                ReadAnswer("checkuser", answer);
+            }
             break;
         case 5:
             qim::mobile::CPushMsgBackSvc::ReceiptBody(text.data(), static_cast<int>(text.size()));
