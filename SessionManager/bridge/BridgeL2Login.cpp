@@ -72,25 +72,16 @@ void SessionMgrBridge::OnHQL2Login(CValue* pAnswer, CValue*) {
     const std::string strLoginType = OptionText(multi.m_dictHQL2LoginCB->option, "LOGINTYPE");
     CValue dict = pAnswer->DeepCopy();
     bool bEnd = true;
-    if (pAnswer->Get("ERR_CODE").AsInteger() == 0) {
-        const CValue* pData = pAnswer->Find("KEY_DATA");
-        IXCommon ix;
-        ix.ReadInitIXStr("checkuser", pData != nullptr ? pData->AsText() : std::string());
-        if (ix.GetReturnNo() == 0) {
-            ix.MoveToLine(1);
-            auto value = [&](const char* pszKey) {
-                return ix.GetItemValue(pszKey, 0, platform::TextEncoding::kUtf8, 1024);
-            };
-            if (OptText token = value("Token")) multi.m_dictHQL2LoginCB->token = *token;
-            if (OptText oid = value("OID")) multi.m_dictHQL2LoginCB->oid = *oid;
-            if (HasCheckRights(strLoginType, value("RightEx").value_or(""))) {
-                multi.m_lastHQL2LoginOKTime = platform::CurrentClock().WallSeconds();
-                bEnd = false;
-            } else {
-                dict.Set("ERR_CODE", CValue::Integer(kNoRights));
-                dict.Set("ERR_TYPE", CValue::Integer(kNoRights));
-                dict.Set("ERR_INFO", CValue::Text(kNoRightsText));
-            }
+    if (auto fields = ReadCheckUserAnswer(*pAnswer)) {
+        if (auto it = fields->find("Token"); it != fields->end())
+            multi.m_dictHQL2LoginCB->token = it->second;
+        if (auto it = fields->find("OID"); it != fields->end())
+            multi.m_dictHQL2LoginCB->oid = it->second;
+        if (HasCheckRights(strLoginType, (*fields)["RightEx"])) {
+            multi.m_lastHQL2LoginOKTime = platform::CurrentClock().WallSeconds();
+            bEnd = false;
+        } else {
+            SetNoRights(&dict);
         }
     }
     CallRecord(cb, dict);

@@ -23,6 +23,26 @@ std::string WithLoginAddress(std::string strText, int nType) {
     return strText;
 }
 
+std::optional<std::map<std::string, std::string>> ReadCheckUserAnswer(const CValue& answer) {
+    if (answer.Get("ERR_CODE").AsInteger() != 0) return std::nullopt;
+    const CValue* pData = answer.Find("KEY_DATA");
+    IXCommon ix;
+    ix.ReadInitIXStr("checkuser", pData != nullptr ? pData->AsText() : std::string());
+    if (ix.GetReturnNo() != 0) return std::nullopt;
+    ix.MoveToLine(1);
+    std::map<std::string, std::string> fields;
+    for (const char* pszKey : {"Token", "OID", "RightEx", "QIMID", "YYB", "QSID"})
+        if (OptText value = ix.GetItemValue(pszKey, 0, platform::TextEncoding::kUtf8, 1024))
+            fields[pszKey] = *value;
+    return fields;
+}
+
+void SetNoRights(CValue* pDict) {
+    pDict->Set("ERR_CODE", CValue::Integer(kNoRights));
+    pDict->Set("ERR_TYPE", CValue::Integer(kNoRights));
+    pDict->Set("ERR_INFO", CValue::Text(kNoRightsText));
+}
+
 std::string OptionText(const CValue& option, const char* pszKey) {
     const CValue* p = option.IsDictionary() ? option.Find(pszKey) : nullptr;
     if (p == nullptr) return {};

@@ -90,6 +90,12 @@ std::string BuildCheckUser(const CheckUserInput& in);
 // Whether the reconnect flag goes: not when the reset setting is on and the
 // day of the month changed since the last granted login.
 bool ReconnectAllowed(const std::optional<int64_t>& lastLogin);
+// The fields of a granted account check ("KEY_DATA" of an answer whose
+// "ERR_CODE" is 0, read at its first row; a field the answer lacks is
+// missing); nullopt when the call failed or the data is no data set.
+std::optional<std::map<std::string, std::string>> ReadCheckUserAnswer(const CValue& answer);
+// A login answer refused for want of rights.
+void SetNoRights(CValue* pDict);
 // Whether a granted check's rights letters (or login type "99") allow it.
 bool HasCheckRights(const std::string& strLoginType, const std::string& strRightEx);
 // A text member of a dictionary ("" when missing).

@@ -94,32 +94,22 @@ void SessionMgrBridge::OnQimMultiSessionLogin(CValue* pAnswer, CValue* pParam) {
     if (it == records.end()) return;
     CValue dict = pAnswer->DeepCopy();
     bool bFailed = true;
-    if (pAnswer->Get("ERR_CODE").AsInteger() == 0) {
-        const CValue* pData = pAnswer->Find("KEY_DATA");
-        IXCommon ix;
-        ix.ReadInitIXStr("checkuser", pData != nullptr ? pData->AsText() : std::string());
-        if (ix.GetReturnNo() == 0) {
-            ix.MoveToLine(1);
-            auto value = [&](const char* pszKey) {
-                return ix.GetItemValue(pszKey, 0, platform::TextEncoding::kUtf8, 1024);
-            };
-            if (OptText token = value("Token")) it->second.strToken = *token;
-            if (OptText oid = value("OID")) it->second.strOID = *oid;
-            // Rights before the commit: a user without them gets no user
-            // folder and does not become the current user.
-            if (HasCheckRights(OptionText(it->second.option, "LOGINTYPE"),
-                               value("RightEx").value_or(""))) {
-                const std::string strQimID = value("QIMID").value_or("");
-                QimMultiSessionLoginSuccess(
-                    nSession, strQimID, strQimID, value("YYB").value_or(""),
-                    static_cast<uint32_t>(std::atoll(value("QSID").value_or("0").c_str())));
-                it->second.loginTime = platform::CurrentClock().WallSeconds();
-                bFailed = false;
-            } else {
-                dict.Set("ERR_CODE", CValue::Integer(kNoRights));
-                dict.Set("ERR_TYPE", CValue::Integer(kNoRights));
-                dict.Set("ERR_INFO", CValue::Text(kNoRightsText));
-            }
+    if (auto fields = ReadCheckUserAnswer(*pAnswer)) {
+        if (auto found = fields->find("Token"); found != fields->end())
+            it->second.strToken = found->second;
+        if (auto found = fields->find("OID"); found != fields->end())
+            it->second.strOID = found->second;
+        // Rights before the commit: a user without them gets no user
+        // folder and does not become the current user.
+        if (HasCheckRights(OptionText(it->second.option, "LOGINTYPE"), (*fields)["RightEx"])) {
+            const std::string strQimID = (*fields)["QIMID"];
+            const std::string strQSID = fields->count("QSID") != 0 ? (*fields)["QSID"] : "0";
+            QimMultiSessionLoginSuccess(nSession, strQimID, strQimID, (*fields)["YYB"],
+                                        static_cast<uint32_t>(std::atoll(strQSID.c_str())));
+            it->second.loginTime = platform::CurrentClock().WallSeconds();
+            bFailed = false;
+        } else {
+            SetNoRights(&dict);
         }
     }
     dict.Set("KEY_SESSIONID", CValue::Integer(nSession));
