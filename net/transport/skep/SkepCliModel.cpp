@@ -630,7 +630,7 @@ void CSkepCliModel::Shutdown() {
         pClient->DetachPeer();
         pClient->Release(nullptr, 0);
     }
-    if (m_pCompletionQueue != nullptr) m_pCompletionQueue->ClearQueue();
+    if (CSkepJobQueue* pQueue = m_pCompletionQueue.load()) pQueue->ClearQueue();
     while (peers.GetCount() > 0)
         peers.RemoveHead()->Release(nullptr, 0);
     // The pools stay until the model goes: completed jobs still queued for

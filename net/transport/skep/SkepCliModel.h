@@ -228,8 +228,10 @@ public:
     BOOL m_bTransTimeouts;  // the timer thread calls CheckTransactionTimeouts
     int m_nMaxQueueDepth;   // waiting requests per peer before non-urgent sends pause; <= 0 none
     char m_szResourceDir[MAX_PATH];
-    SKEP_PEEROPT m_PeerOpt;             // copied into every new peer
-    CSkepJobQueue* m_pCompletionQueue;  // not owned; receives completed jobs
+    SKEP_PEEROPT m_PeerOpt;  // copied into every new peer
+    // Not owned; receives completed jobs. The engine sets and clears it while
+    // the I/O threads deliver, so it is read once per delivery.
+    std::atomic<CSkepJobQueue*> m_pCompletionQueue;
 
 private:
     struct IO_THREAD {

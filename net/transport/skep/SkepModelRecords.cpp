@@ -455,7 +455,7 @@ void CSkepCliModel::CheckJobTimeouts(TClibList<CSkepJob*>* pList) {
 }
 
 void CSkepCliModel::PostCompletedJob(CSkepJob* pJob) {
-    if (m_pCompletionQueue != nullptr) m_pCompletionQueue->PostQueuedCompletionJob(pJob);
+    if (CSkepJobQueue* pQueue = m_pCompletionQueue.load()) pQueue->PostQueuedCompletionJob(pJob);
 }
 
 void CSkepCliModel::UpdateClientMap(CSkepClient* pClient, int nChange) {
