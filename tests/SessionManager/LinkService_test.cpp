@@ -423,8 +423,9 @@ TEST_F(LinkServiceTest, IdleLinkExitsAndIsRemovedAtTheCleanup) {
     EXPECT_EQ(m_pLink->GetLinkCount(), 0);
     pLinkSession->Release();
     // The balance link's login ends before the core stops.
-    if (ISession* pBalance = pManager->FindSession("ShortLink_Balance"))
+    if (ISession* pBalance = pManager->FindSession("ShortLink_Balance")) {
         EXPECT_TRUE(WaitState(pBalance, SS_Working));
+    }
 }
 
 // The 1-second monitor switches to weak-network mode when a redirect has
