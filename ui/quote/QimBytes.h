@@ -1,0 +1,50 @@
+// The bounded byte reads of the byte-buffer type, as functions over a byte
+// span: every reader of quote answers copies its fields through them, so a
+// range that passes the end of the data yields zeros, never a read outside.
+//
+// A range is a location and a length in bytes. kQimNotFound is the
+// platform's not-found location; a range at it copies nothing.
+//
+// Selector                          Function
+// getQimBytes:range:                getQimBytes
+// getBytes_safe:range:              getBytes_safe
+// qimUtil_getBytes_safe:range:      qimUtil_getBytes_safe
+// getQimBytes2:buf:range:           getQimBytes2
+//
+// Stateless: any thread may call them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <span>
+#include <string_view>
+
+constexpr size_t kQimNotFound = static_cast<size_t>(std::numeric_limits<ptrdiff_t>::max());
+
+struct QimRange {
+    size_t location = 0;
+    size_t length = 0;
+};
+
+// Whether the range is a real position lying wholly within nSize bytes.
+inline bool QimRangeFits(size_t nSize, QimRange range) {
+    return range.location != kQimNotFound && range.location <= nSize &&
+           range.length <= nSize - range.location;
+}
+
+// Zeroes the first range.length bytes of pBuf (which must hold them), then
+// copies the range's bytes there when the range fits the data. True when
+// it copied.
+bool getQimBytes(std::span<const uint8_t> data, void* pBuf, QimRange range);
+bool getBytes_safe(std::span<const uint8_t> data, void* pBuf, QimRange range);
+bool qimUtil_getBytes_safe(std::span<const uint8_t> data, void* pBuf, QimRange range);
+
+// The flag once chose an unchecked copy; the range is checked either way,
+// so a bad range gives a zero-filled buffer whatever the flag says.
+bool getQimBytes2(std::span<const uint8_t> data, bool bCheck, void* pBuf, QimRange range);
+
+// The same reads over bytes held in a text.
+inline std::span<const uint8_t> QimByteSpan(std::string_view bytes) {
+    return {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
+}

@@ -1,0 +1,483 @@
+#include "ui/quote/ZbUnit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "formula/FormulaTypes.h"
+
+namespace {
+
+bool Valid(float f) {
+    return FmlIsValid(f);
+}
+
+// A flag element: true when it is 1 within a thousandth.
+bool Flag(float f) {
+    return std::fabs(static_cast<double>(f) - 1.0) < 0.001;
+}
+
+// A value read directly: NaN becomes the marker.
+float Direct(float f) {
+    return std::isnan(f) ? FmlInvalidValue() : f;
+}
+
+// A float cut toward zero to an unsigned value; beyond the range, the
+// nearest end (the cut itself is undefined there).
+uint32_t FloatToUnsigned(float f) {
+    if (!(f > 0.0f)) return 0;
+    if (f >= 4294967296.0f) return std::numeric_limits<uint32_t>::max();
+    return static_cast<uint32_t>(f);
+}
+
+const std::string kEmptyText;
+
+// The layout's length (elements, the kind included) of every kind; 0 for
+// kinds without one.
+size_t LayoutLength(int32_t kind) {
+    switch (kind) {
+        case kZbFiller:
+        case 0:
+        case kZbSecondary:
+            return 2;
+        case 1:
+            return 5;
+        case 2:
+            return 6;
+        case 3:
+        case 4:
+        case 6:
+            return 4;
+        case 5:
+        case 10:
+            return 7;
+        case 7:
+        case 8:
+        case 11:
+            return 6;
+        case 20:
+            return 5;
+        default:
+            return zb_Unit::IsBuySellType(kind) ? 3 : 0;
+    }
+}
+
+}  // namespace
+
+zbRecord zb_Unit::Make(int32_t kind, std::initializer_list<zbRecord::Element> elements) {
+    zbRecord record;
+    record.m_nKind = kind;
+    record.m_nElements = static_cast<uint8_t>(1 + elements.size());
+    std::copy(elements.begin(), elements.end(), record.m_e);
+    return record;
+}
+
+void zb_Unit::Put(int32_t n, bool bStore, const zbRecord& record) {
+    const zbRecord filler = Make(kZbFiller, {zbRecord::F(0.0f)});
+    if (n < 1 || !bStore) {
+        m_records.push_back(filler);
+        return;
+    }
+    size_t nLine = static_cast<size_t>(n);
+    if (m_records.size() < nLine) {
+        m_records.resize(nLine - 1, filler);
+        m_records.push_back(record);
+    } else {
+        m_records[nLine - 1] = record;
+    }
+}
+
+uint32_t zb_Unit::AddText(std::string_view text) {
+    m_texts.emplace_back(text);
+    return static_cast<uint32_t>(m_texts.size() - 1);
+}
+
+// --- Setters -------------------------------------------------------------------
+
+using E = zbRecord;
+
+void zb_Unit::SetFloatValue(int32_t n, float value) {
+    Put(n, Valid(value), Make(0, {E::F(value)}));
+}
+
+void zb_Unit::SetFloatValue2(int32_t n, float value) {
+    Put(n, Valid(value), Make(kZbSecondary, {E::F(value)}));
+}
+
+void zb_Unit::SetKValue(int32_t n, float high, float open, float low, float close) {
+    bool bAny = Valid(high) || Valid(open) || Valid(low) || Valid(close);
+    Put(n, bAny, Make(1, {E::F(high), E::F(open), E::F(low), E::F(close)}));
+}
+
+void zb_Unit::SetStickValue(int32_t n, float up, float dn, float hasline, int32_t emptype,
+                            float width) {
+    Put(n, Valid(up) || Valid(dn),
+        Make(2, {E::F(up), E::F(dn), E::F(hasline), E::I(emptype), E::F(width)}));
+}
+
+void zb_Unit::SetIconValue(int32_t n, float value, float hasicon, int32_t icontype) {
+    Put(n, Valid(value), Make(3, {E::F(value), E::F(hasicon), E::I(icontype)}));
+}
+
+void zb_Unit::SetTextValue(int32_t n, float value, float hastext, std::string_view text) {
+    if (n < 1 || !Valid(value)) return Put(n, false, zbRecord());
+    Put(n, true, Make(4, {E::F(value), E::F(hastext), E::U(AddText(text))}));
+}
+
+bool zb_Unit::SetBandValue(int32_t n, float value1, uint32_t color1, float value2, uint32_t color2,
+                           float value3, float value4) {
+    bool bStore = n >= 1 && (Valid(value1) || Valid(value2) || Valid(value3) || Valid(value4));
+    Put(n, bStore,
+        Make(5,
+             {E::F(value1), E::U(color1), E::F(value2), E::U(color2), E::F(value3), E::F(value4)}));
+    return bStore;
+}
+
+void zb_Unit::SetNumberValue(int32_t n, float value, float hasnum, float num) {
+    Put(n, Valid(value), Make(6, {E::F(value), E::F(hasnum), E::F(num)}));
+}
+
+void zb_Unit::SetTextValue_Fix(int32_t n, float value, float hastext, std::string_view text,
+                               float value2, float value3) {
+    if (n < 1 || !(Valid(value) || Valid(value2) || Valid(value3)))
+        return Put(n, false, zbRecord());
+    Put(n, true,
+        Make(7, {E::F(value), E::F(hastext), E::U(AddText(text)), E::F(value2), E::F(value3)}));
+}
+
+void zb_Unit::SetNumberValue_Fix(int32_t n, float value, float hasnum, float num, float value2,
+                                 float value3) {
+    bool bAny = Valid(value) || Valid(num) || Valid(value2) || Valid(value3);
+    Put(n, bAny, Make(8, {E::F(value), E::F(hasnum), E::F(num), E::F(value2), E::F(value3)}));
+}
+
+void zb_Unit::SetGbkValue(int32_t n, float hastext, std::string_view text, uint32_t color1,
+                          uint32_t color2, uint32_t colortype, uint32_t bmptype) {
+    if (n < 1) return Put(n, false, zbRecord());
+    Put(n, true,
+        Make(10, {E::F(hastext), E::U(AddText(text)), E::U(color1), E::U(color2), E::U(colortype),
+                  E::U(bmptype)}));
+}
+
+void zb_Unit::SetRectRelValue(int32_t n, uint32_t left, uint32_t top, uint32_t right, uint32_t bot,
+                              uint32_t color) {
+    Put(n, true, Make(11, {E::U(left), E::U(top), E::U(right), E::U(bot), E::U(color)}));
+}
+
+void zb_Unit::SetBuySellValue(int32_t n, float hasicon, float value, int32_t type) {
+    Put(n, Valid(value), Make(type, {E::F(hasicon), E::F(value)}));
+}
+
+void zb_Unit::SetSLValue(int32_t n, float slope, float hassl, float len, float direct) {
+    bool bAny = Valid(slope) || Valid(len) || Valid(direct);
+    Put(n, bAny, Make(20, {E::F(hassl), E::F(slope), E::F(len), E::F(direct)}));
+}
+
+void zb_Unit::SetChipValue(float price, float vol) {
+    zbRecord pair;
+    pair.m_bChip = true;
+    pair.m_nKind = 0;
+    pair.m_nElements = 0;
+    pair.m_e[0].f = price;
+    pair.m_e[1].f = vol;
+    m_records.push_back(pair);
+}
+
+// --- Getters -------------------------------------------------------------------
+
+const zbRecord* zb_Unit::Line(int32_t n, int32_t kind, size_t nMin) const {
+    if (n < 1 || static_cast<size_t>(n) > m_records.size()) return nullptr;
+    const zbRecord& record = m_records[n - 1];
+    if (record.m_nElements == 0 || record.m_nKind != kind || record.m_nElements < nMin)
+        return nullptr;
+    return &record;
+}
+
+const zbRecord* zb_Unit::BuySellLine(int32_t n) const {
+    if (n < 1 || static_cast<size_t>(n) > m_records.size()) return nullptr;
+    const zbRecord& record = m_records[n - 1];
+    if (record.m_nElements < 3 || !IsBuySellType(record.m_nKind)) return nullptr;
+    return &record;
+}
+
+const std::string& zb_Unit::Text(const zbRecord* pRecord, size_t nElement) const {
+    if (pRecord == nullptr) return kEmptyText;
+    uint32_t nIndex = pRecord->m_e[nElement - 1].u;
+    return nIndex < m_texts.size() ? m_texts[nIndex] : kEmptyText;
+}
+
+// Element p (from 1) of the record as a float, or the default.
+#define ZB_FLOAT(kind, min, p)                    \
+    const zbRecord* pRecord = Line(n, kind, min); \
+    return pRecord ? pRecord->m_e[(p)-1].f : 0.0f
+#define ZB_FLAG(kind, min, p)                     \
+    const zbRecord* pRecord = Line(n, kind, min); \
+    return pRecord ? Flag(pRecord->m_e[(p)-1].f) : false
+#define ZB_UNSIGNED(kind, min, p)                 \
+    const zbRecord* pRecord = Line(n, kind, min); \
+    return pRecord ? pRecord->m_e[(p)-1].u : 0u
+
+float zb_Unit::GetKValue_high(int32_t n) const {
+    ZB_FLOAT(1, 5, 1);
+}
+float zb_Unit::GetKValue_open(int32_t n) const {
+    ZB_FLOAT(1, 5, 2);
+}
+float zb_Unit::GetKValue_low(int32_t n) const {
+    ZB_FLOAT(1, 5, 3);
+}
+float zb_Unit::GetKValue_close(int32_t n) const {
+    ZB_FLOAT(1, 5, 4);
+}
+float zb_Unit::GetStickValue_up(int32_t n) const {
+    ZB_FLOAT(2, 6, 1);
+}
+float zb_Unit::GetStickValue_dn(int32_t n) const {
+    ZB_FLOAT(2, 6, 2);
+}
+float zb_Unit::GetStickValue_width(int32_t n) const {
+    ZB_FLOAT(2, 6, 5);
+}
+bool zb_Unit::GetStickValue_has(int32_t n) const {
+    ZB_FLAG(2, 6, 3);
+}
+int32_t zb_Unit::GetStickValue_emptype(int32_t n) const {
+    const zbRecord* pRecord = Line(n, 2, 6);
+    return pRecord ? pRecord->m_e[3].i : 0;
+}
+float zb_Unit::GetIconValue(int32_t n) const {
+    ZB_FLOAT(3, 4, 1);
+}
+bool zb_Unit::GetIconValue_has(int32_t n) const {
+    ZB_FLAG(3, 4, 2);
+}
+int32_t zb_Unit::GetIconValue_type(int32_t n) const {
+    const zbRecord* pRecord = Line(n, 3, 4);
+    return pRecord ? pRecord->m_e[2].i : 0;
+}
+float zb_Unit::GetTextValue(int32_t n) const {
+    ZB_FLOAT(4, 4, 1);
+}
+bool zb_Unit::GetTextValue_has(int32_t n) const {
+    ZB_FLAG(4, 4, 2);
+}
+const std::string& zb_Unit::GetTextString(int32_t n) const {
+    return Text(Line(n, 4, 4), 3);
+}
+
+float zb_Unit::GetBandValue(int32_t n, int32_t index) const {
+    static constexpr int kElement[4] = {1, 3, 5, 6};
+    int p = index >= 0 && index < 4 ? kElement[index] : 1;
+    ZB_FLOAT(5, 7, p);
+}
+uint32_t zb_Unit::GetBandColor(int32_t n, int32_t index) const {
+    int p = index == 0 ? 2 : 4;
+    ZB_UNSIGNED(5, 7, p);
+}
+
+float zb_Unit::GetNumValue(int32_t n) const {
+    ZB_FLOAT(6, 4, 1);
+}
+float zb_Unit::GetNum(int32_t n) const {
+    ZB_FLOAT(6, 4, 3);
+}
+bool zb_Unit::GetNumValue_has(int32_t n) const {
+    ZB_FLAG(6, 4, 2);
+}
+
+bool zb_Unit::GetTextValue_has_Fix(int32_t n) const {
+    ZB_FLAG(7, 6, 2);
+}
+const std::string& zb_Unit::GetTextString_Fix(int32_t n) const {
+    return Text(Line(n, 7, 6), 3);
+}
+namespace {
+// Index 1, 2, 3 of the fixed-position kinds: elements 1, 4, 5.
+int FixElement(int32_t index) {
+    return index == 1 ? 1 : index == 2 ? 4 : index == 3 ? 5 : 0;
+}
+}  // namespace
+float zb_Unit::GetTextValue_Fix(int32_t n, int32_t index) const {
+    int p = FixElement(index);
+    if (p == 0) return 0.0f;
+    ZB_FLOAT(7, 6, p);
+}
+float zb_Unit::GetNum_Fix(int32_t n) const {
+    ZB_FLOAT(8, 6, 3);
+}
+bool zb_Unit::GetNumValue_has_Fix(int32_t n) const {
+    ZB_FLAG(8, 6, 2);
+}
+float zb_Unit::GetNumValue_Fix(int32_t n, int32_t index) const {
+    int p = FixElement(index);
+    if (p == 0) return 0.0f;
+    ZB_FLOAT(8, 6, p);
+}
+
+float zb_Unit::GetGBK_HasText(int32_t n) const {
+    ZB_FLOAT(10, 7, 1);
+}
+const std::string& zb_Unit::GetGBK_Text(int32_t n) const {
+    return Text(Line(n, 10, 7), 2);
+}
+// The colours go through a float on the way out, as drawn.
+#define ZB_GBK_COLOUR(p)                      \
+    const zbRecord* pRecord = Line(n, 10, 7); \
+    return pRecord ? FloatToUnsigned(static_cast<float>(pRecord->m_e[(p)-1].u)) : 0u
+uint32_t zb_Unit::GetGBK_Color1(int32_t n) const {
+    ZB_GBK_COLOUR(3);
+}
+uint32_t zb_Unit::GetGBK_Color2(int32_t n) const {
+    ZB_GBK_COLOUR(4);
+}
+uint32_t zb_Unit::GetGBK_ColorType(int32_t n) const {
+    ZB_GBK_COLOUR(5);
+}
+uint32_t zb_Unit::GetGBK_BmpType(int32_t n) const {
+    ZB_GBK_COLOUR(6);
+}
+
+uint32_t zb_Unit::GetRectRelValue(int32_t n, int32_t index) const {
+    if (index < 1 || index > 4) return 0;
+    ZB_UNSIGNED(11, 6, index);
+}
+uint32_t zb_Unit::GetRectRelColor(int32_t n) const {
+    ZB_UNSIGNED(11, 6, 5);
+}
+
+float zb_Unit::GetBuySellValue(int32_t n) const {
+    const zbRecord* pRecord = BuySellLine(n);
+    return pRecord ? pRecord->m_e[1].f : 0.0f;
+}
+bool zb_Unit::GetBuySell_has(int32_t n) const {
+    const zbRecord* pRecord = BuySellLine(n);
+    return pRecord ? Flag(pRecord->m_e[0].f) : false;
+}
+
+float zb_Unit::GetSL_Slope(int32_t n) const {
+    ZB_FLOAT(20, 5, 2);
+}
+float zb_Unit::GetSL_Len(int32_t n) const {
+    ZB_FLOAT(20, 5, 3);
+}
+float zb_Unit::GetSL_Direct(int32_t n) const {
+    ZB_FLOAT(20, 5, 4);
+}
+bool zb_Unit::GetSL_has(int32_t n) const {
+    const zbRecord* pRecord = Line(n, 20, 5);
+    // Cut toward zero, any non-zero integer is yes.
+    return pRecord ? std::fabs(pRecord->m_e[0].f) >= 1.0f : false;
+}
+
+#undef ZB_FLOAT
+#undef ZB_FLAG
+#undef ZB_UNSIGNED
+#undef ZB_GBK_COLOUR
+
+// --- Kinds and plain values ----------------------------------------------------
+
+float zb_Unit::GetValue(int32_t n) const {
+    if (n < 1 || static_cast<size_t>(n) > m_records.size()) return FmlInvalidValue();
+    const zbRecord& record = m_records[n - 1];
+    if ((record.m_nKind == 0 || record.m_nKind == kZbSecondary) && record.m_nElements >= 2)
+        return Direct(record.m_e[0].f);
+    return FmlInvalidValue();
+}
+
+int32_t zb_Unit::GetZbType(int32_t n) const {
+    if (n < 1 || static_cast<size_t>(n) > m_records.size()) return -1;
+    const zbRecord& record = m_records[n - 1];
+    return record.m_nElements == 0 ? 0 : record.m_nKind;
+}
+
+int32_t zb_Unit::GetZbType2(int32_t n) const {
+    if (n < 1 || static_cast<size_t>(n) > m_records.size()) return -1;
+    for (int32_t i = 0; i < n; ++i) {
+        const zbRecord& record = m_records[i];
+        if (record.m_nElements == 0) {
+            if (i == 0) return 0;
+            continue;
+        }
+        if (record.m_nKind != kZbFiller) return record.m_nKind;
+    }
+    return -1;
+}
+
+int32_t zb_Unit::GetBuySellType(int32_t n) const {
+    if (n < 1 || static_cast<size_t>(n) > m_records.size()) return -1;
+    const zbRecord& record = m_records[n - 1];
+    return record.m_nElements == 0 ? -1 : record.m_nKind;
+}
+
+// --- Scans ---------------------------------------------------------------------
+
+float zb_Unit::Extent(int32_t n, Extreme eWhich) const {
+    const float fNone = FmlInvalidValue();
+    if (n < 1 || static_cast<size_t>(n) > m_records.size()) return fNone;
+    const zbRecord& record = m_records[n - 1];
+    int32_t kind = record.m_nKind;
+    // A record shorter than its kind's layout holds nothing.
+    if (record.m_nElements == 0 || record.m_nElements < LayoutLength(kind)) return fNone;
+    bool bMax = eWhich == Extreme::kMax;
+    const zbRecord::Element* e = record.m_e;
+    switch (kind) {
+        case 0:
+            return Direct(e[0].f);
+        case 1:
+            return Direct(bMax ? e[0].f : e[2].f);
+        case 2: {
+            if (e[2].f == 0.0f) return fNone;  // no line drawn
+            float fBest = fNone;
+            for (float f : {e[0].f, e[1].f}) {
+                if (!Valid(f)) continue;
+                if (!Valid(fBest) || (bMax ? f > fBest : f < fBest)) fBest = f;
+            }
+            return fBest;
+        }
+        case 3:
+        case 4:
+        case 6:
+            return Direct(e[0].f);
+        case 5: {
+            float fBest = fNone;
+            for (float f : {e[0].f, e[2].f, e[4].f, e[5].f}) {
+                if (!Valid(f)) continue;
+                if (!Valid(fBest) || (bMax ? f > fBest : f < fBest)) fBest = f;
+            }
+            return fBest;
+        }
+        case 20:
+            return Direct(e[0].f);
+        default:
+            return IsBuySellType(kind) ? Direct(e[1].f) : fNone;
+    }
+}
+
+float zb_Unit::GetValue_Max(int32_t n) const {
+    return Extent(n, Extreme::kMax);
+}
+
+float zb_Unit::GetValue_Min(int32_t n) const {
+    return Extent(n, Extreme::kMin);
+}
+
+float zb_Unit::Over(int32_t n, Extreme eWhich) const {
+    float fBest = FmlInvalidValue();
+    bool bFound = false;
+    int32_t nLast = n < 1 ? 0 : static_cast<int32_t>(std::min<size_t>(n, m_records.size()));
+    for (int32_t i = 1; i <= nLast; ++i) {
+        float f = Extent(i, eWhich);
+        if (!Valid(f)) continue;
+        if (!bFound || (eWhich == Extreme::kMax ? f > fBest : f < fBest)) fBest = f;
+        bFound = true;
+    }
+    return fBest;
+}
+
+float zb_Unit::GetMaxValue(int32_t n) const {
+    return Over(n, Extreme::kMax);
+}
+
+float zb_Unit::GetMinValue(int32_t n) const {
+    return Over(n, Extreme::kMin);
+}
