@@ -69,6 +69,9 @@ zbRecord zb_Unit::Make(int32_t kind, std::initializer_list<zbRecord::Element> el
     record.m_nKind = kind;
     record.m_nElements = static_cast<uint8_t>(1 + elements.size());
     std::copy(elements.begin(), elements.end(), record.m_e);
+    // A record shorter than its kind's layout holds nothing for the scans.
+    size_t nLayout = LayoutLength(kind);
+    record.m_bWhole = nLayout != 0 && record.m_nElements >= nLayout;
     return record;
 }
 
@@ -411,17 +414,17 @@ int32_t zb_Unit::GetBuySellType(int32_t n) const {
 
 // --- Scans ---------------------------------------------------------------------
 
-float zb_Unit::Extent(int32_t n, Extreme eWhich) const {
+float zb_Unit::Extent(const zbRecord& record, Extreme eWhich) {
     const float fNone = FmlInvalidValue();
-    if (n < 1 || static_cast<size_t>(n) > m_records.size()) return fNone;
-    const zbRecord& record = m_records[n - 1];
-    int32_t kind = record.m_nKind;
-    // A record shorter than its kind's layout holds nothing.
-    if (record.m_nElements == 0 || record.m_nElements < LayoutLength(kind)) return fNone;
+    if (!record.m_bWhole) return fNone;
     bool bMax = eWhich == Extreme::kMax;
     const zbRecord::Element* e = record.m_e;
-    switch (kind) {
+    switch (record.m_nKind) {
         case 0:
+        case 3:
+        case 4:
+        case 6:
+        case 20:
             return Direct(e[0].f);
         case 1:
             return Direct(bMax ? e[0].f : e[2].f);
@@ -434,10 +437,6 @@ float zb_Unit::Extent(int32_t n, Extreme eWhich) const {
             }
             return fBest;
         }
-        case 3:
-        case 4:
-        case 6:
-            return Direct(e[0].f);
         case 5: {
             float fBest = fNone;
             for (float f : {e[0].f, e[2].f, e[4].f, e[5].f}) {
@@ -446,27 +445,27 @@ float zb_Unit::Extent(int32_t n, Extreme eWhich) const {
             }
             return fBest;
         }
-        case 20:
-            return Direct(e[0].f);
         default:
-            return IsBuySellType(kind) ? Direct(e[1].f) : fNone;
+            return IsBuySellType(record.m_nKind) ? Direct(e[1].f) : fNone;
     }
 }
 
 float zb_Unit::GetValue_Max(int32_t n) const {
-    return Extent(n, Extreme::kMax);
+    if (n < 1 || static_cast<size_t>(n) > m_records.size()) return FmlInvalidValue();
+    return Extent(m_records[n - 1], Extreme::kMax);
 }
 
 float zb_Unit::GetValue_Min(int32_t n) const {
-    return Extent(n, Extreme::kMin);
+    if (n < 1 || static_cast<size_t>(n) > m_records.size()) return FmlInvalidValue();
+    return Extent(m_records[n - 1], Extreme::kMin);
 }
 
 float zb_Unit::Over(int32_t n, Extreme eWhich) const {
     float fBest = FmlInvalidValue();
     bool bFound = false;
-    int32_t nLast = n < 1 ? 0 : static_cast<int32_t>(std::min<size_t>(n, m_records.size()));
-    for (int32_t i = 1; i <= nLast; ++i) {
-        float f = Extent(i, eWhich);
+    size_t nLast = n < 1 ? 0 : std::min<size_t>(static_cast<size_t>(n), m_records.size());
+    for (size_t i = 0; i < nLast; ++i) {
+        float f = Extent(m_records[i], eWhich);
         if (!Valid(f)) continue;
         if (!bFound || (eWhich == Extreme::kMax ? f > fBest : f < fBest)) fBest = f;
         bFound = true;

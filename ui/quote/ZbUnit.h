@@ -118,7 +118,8 @@ private:
     int32_t m_nKind = kZbFiller;
     uint8_t m_nElements = 0;
     bool m_bChip = false;
-    Element m_e[6] = {};  // elements 1 to 6
+    bool m_bWhole = false;  // as long as its kind's layout: it may take part in scaling
+    Element m_e[6] = {};    // elements 1 to 6
 };
 
 class zb_Unit {
@@ -249,7 +250,7 @@ private:
     const zbRecord* Line(int32_t n, int32_t kind, size_t nMin) const;
     const zbRecord* BuySellLine(int32_t n) const;
     const std::string& Text(const zbRecord* pRecord, size_t nElement) const;
-    float Extent(int32_t n, Extreme eWhich) const;
+    static float Extent(const zbRecord& record, Extreme eWhich);
     float Over(int32_t n, Extreme eWhich) const;
 
     std::vector<zbRecord> m_records;

@@ -31,9 +31,9 @@ const std::vector<BarValues>& Values() {
         auto maybe = [&](float f) { return pick(rng) == 0 ? FmlInvalidValue() : f; };
         std::vector<BarValues> values(kBars);
         for (BarValues& b : values) {
-            b = {maybe(price(rng)), price(rng), price(rng), price(rng), price(rng),
-                 maybe(price(rng)), maybe(-price(rng)), price(rng), price(rng),
-                 maybe(price(rng)), price(rng), maybe(price(rng)), price(rng)};
+            b = {maybe(price(rng)), price(rng),         price(rng), price(rng), price(rng),
+                 maybe(price(rng)), maybe(-price(rng)), price(rng), price(rng), maybe(price(rng)),
+                 price(rng),        maybe(price(rng)),  price(rng)};
         }
         return values;
     }();
