@@ -42,6 +42,7 @@ public:
         std::lock_guard<std::mutex> guard(Lock());
         Table() = {{"quote.test", {{"127.0.0.1", false}}},
                    {"six.test", {{"127.0.0.1", false}, {"::1", true}}},
+                   {"v6only.test", {{"::1", true}}},
                    {"127.0.0.1", {{"127.0.0.1", false}}},
                    {"::1", {{"::1", true}}}};
     }
