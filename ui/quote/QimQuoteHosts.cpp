@@ -94,7 +94,10 @@ void QimQuoteHosts::LoadVeRAVXml() {
     std::unique_ptr<platform::CXmlDocument> pDoc = platform::CXmlDocument::Parse(text);
     if (!pDoc) return;
     platform::CXmlNode root = pDoc->RootElement();
-    for (const platform::CXmlNode& group : root.NodesForXPath("/Optional/TAEngine/ClusterGroup")) {
+    std::vector<platform::CXmlNode> groups = root.NodesForXPath("/Optional/TAEngine/ClusterGroup");
+    // The core hands its host file with the engine's element as the root.
+    if (groups.empty()) groups = root.NodesForXPath("/TAEngine/ClusterGroup");
+    for (const platform::CXmlNode& group : groups) {
         for (const platform::CXmlNode& element : group.NodesForXPath("./Cluster")) {
             QuoteCluster cluster;
             cluster.ID = GetAttributeStringValue(element, "ID");
