@@ -2,6 +2,9 @@
 
 #include <zlib.h>
 
+#include "platform/ui/Application.h"
+#include "platform/ui/KeyCodes.h"
+#include "platform/ui/headless/HeadlessBackend.h"
 #include "tests/peers/common/QuoteChannelFrame.h"
 #include "tests/ui/quote/ChannelFixture.h"
 
@@ -350,6 +353,74 @@ TEST_F(EComm_Channel, StaleDisconnectNoticeLeavesTheNewConnectionAlone) {
     EXPECT_EQ(r.got[1].nStat, 1);
     EXPECT_EQ(r.got[1].nSecond, 2);
     EXPECT_EQ(Journal().back().nListener, 1);
+}
+
+// A host source with no network; the hosts come from the host table.
+class NoNetwork : public getdataDelegate_new {
+public:
+    explicit NoNetwork(QimQuoteHosts* p) : m_pHosts(p) {}
+    TradeSiteHqPtr GetHqLoginSite(int n) override { return m_pHosts->GetHqLoginSite(n); }
+    TradeSiteHqPtr GetsfHqLoginSite(int n) override { return m_pHosts->GetsfHqLoginSite(n); }
+    TradeSiteHqPtr getNextHqLoginSite() override { return m_pHosts->getNextHqLoginSite(); }
+    TradeSiteHqPtr getNextsfHqLoginSite() override { return m_pHosts->getNextsfHqLoginSite(); }
+    void dealChangeNextHqSite() override { m_pHosts->dealChangeNextHqSite(); }
+    void dealChangeNextsfHqSite() override { m_pHosts->dealChangeNextsfHqSite(); }
+    bool IsNetWorkOk() override { return false; }
+
+private:
+    QimQuoteHosts* m_pHosts;
+};
+
+TEST_F(EComm_Channel, NoNetworkAlertFromTheSecondTimeOutWithoutRotation) {
+    tk::CHeadlessBackend backend;
+    tk::SetBackend(&backend);
+    StartPeer(std::string(kScenario) + "chan 4650 silent\n");
+    MakeHosts();
+    m_hosts->m_bfindbestflag = true;
+    NoNetwork source(m_hosts.get());
+    Main()->setMygetDataDelegate(&source);
+    Recorder r;
+    int16_t nObj = static_cast<int16_t>(Main()->areceiver()->SetWinobjs(&r));
+    const std::string body = Body4650();
+    // No network counts as a time-out at once, without waiting 8 seconds.
+    Main()->AsyncSendData2(body.data(), body.size(), nObj, 1);
+    ASSERT_TRUE(RunUntil([&] { return !r.got.empty(); }));
+    EXPECT_EQ(r.got[0].nStat, 0);
+    EXPECT_FALSE(Main()->balertflag());
+
+    int nAlertsSeen = 0;
+    std::string text, button;
+    bool bFlagWhileShowing = false;
+    std::function<void()> look = [&] {
+        tk::CAlert* pAlert = Main()->CurrentAlert();
+        if (pAlert == nullptr) {
+            platform::GetMainThread()->PostAfterDelay(0.05, look);
+            return;
+        }
+        ++nAlertsSeen;
+        text = pAlert->MessageText() + "|" + pAlert->InformativeText();
+        button = pAlert->Buttons().empty() ? "" : pAlert->Buttons()[0]->Title();
+        bFlagWhileShowing = Main()->balertflag();
+        // Time goes on while it shows: no second alert, no rotation.
+        m_clock.Advance(EComm::kJobTimeout + 1);
+        platform::GetMainThread()->PostAfterDelay(0.3, [&] {
+            tk::CWindow* pKey = tk::CApplication::Shared().KeyWindow();
+            ASSERT_NE(pKey, nullptr);
+            tk::CHeadlessWindowHost::Of(pKey)->KeyDown(tk::kKeyReturn, "\r");
+        });
+    };
+    platform::GetMainThread()->PostAfterDelay(0.05, look);
+    Main()->AsyncSendData2(body.data(), body.size(), nObj, 2);
+    ASSERT_TRUE(RunUntil([&] { return nAlertsSeen > 0 && !Main()->balertflag(); }));
+    EXPECT_EQ(nAlertsSeen, 1);
+    EXPECT_EQ(text, "提示|未检测到可用网络,请检查网络设置");
+    EXPECT_EQ(button, "确定");
+    EXPECT_TRUE(bFlagWhileShowing);
+    EXPECT_EQ(m_hosts->m_ncurhqsite, 0);
+    EXPECT_EQ(Main()->CurrentAlert(), nullptr);
+    Main()->setMygetDataDelegate(m_hosts.get());
+    m_hosts.reset();
+    tk::SetBackend(nullptr);
 }
 
 }  // namespace
