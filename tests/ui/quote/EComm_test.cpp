@@ -207,6 +207,34 @@ TEST_F(EComm_Channel, TimeOutTellsOnlyTheRequestInFlightAndDropsTheQueue) {
     EXPECT_EQ(Main()->ntimeoutnum(), 0);
 }
 
+TEST_F(EComm_Channel, ReceiverGoneWhileItsRequestIsInFlightIsNeverTouched) {
+    StartPeer(std::string(kScenario) + "chan 4650 text=late delay=300\n");
+    MakeHosts();
+    auto pGone = std::make_unique<Recorder>();
+    Recorder other;
+    int16_t nGone = static_cast<int16_t>(Main()->areceiver()->SetWinobjs(pGone.get()));
+    int16_t nOther = static_cast<int16_t>(Main()->areceiver()->SetWinobjs(&other));
+    const std::string body = Body4650();
+    ASSERT_TRUE(Main()->AsyncSendData2(body.data(), body.size(), nGone, 1));
+    ASSERT_TRUE(WaitJournal(1));
+    pGone.reset();
+    // Its answer reaches nobody (ASan would report a call into the freed
+    // receiver); the next request goes out after it all the same.
+    ASSERT_TRUE(Main()->AsyncSendData2(body.data(), body.size(), nOther, 2));
+    ASSERT_TRUE(RunUntil([&] { return !other.got.empty(); }));
+    EXPECT_EQ(other.got[0].nSecond, 2);
+    // And a time-out of a request of a receiver that went reaches nobody.
+    ASSERT_EQ(m_peer.Command("chan 4650 silent"), "ok");
+    auto pSecond = std::make_unique<Recorder>();
+    int16_t nSecond = static_cast<int16_t>(Main()->areceiver()->SetWinobjs(pSecond.get()));
+    ASSERT_TRUE(Main()->AsyncSendData2(body.data(), body.size(), nSecond, 3));
+    ASSERT_TRUE(WaitJournal(3));
+    pSecond.reset();
+    m_clock.Advance(EComm::kJobTimeout + 1);
+    ASSERT_TRUE(RunUntil([&] { return Main()->ntimeoutnum() == 1; }));
+    EXPECT_EQ(other.got.size(), 1u);
+}
+
 // Two consecutive time-outs at a local time: outside 08:31-08:59 the next
 // request reaches the next host of cluster 100, inside it stays.
 TEST_F(EComm_Channel, SecondTimeOutRotatesOutsideTheMorningWindow) {
