@@ -45,7 +45,9 @@ TEST_F(ChannelRace, AnswersSendsAndTimeOutsRace) {
     for (const Recorder::Delivery& d : r.got) {
         EXPECT_TRUE(d.bMainThread);
         EXPECT_TRUE(d.nStat == 1 || d.nStat == 0 || d.nStat == -2) << d.nStat;
-        if (d.nStat == 1) EXPECT_EQ(d.data, "0123456789abcdefghij");
+        if (d.nStat == 1) {
+            EXPECT_EQ(d.data, "0123456789abcdefghij");
+        }
     }
 }
 
