@@ -16,12 +16,18 @@ CAsyncRecvObject::~CAsyncRecvObject() {
     m_joined.clear();
 }
 
+AsyncRecver::AsyncRecver() : winobjs(new std::atomic<CAsyncRecvObject*>[kMaxObjIndex + 1]) {
+    for (int32_t i = 0; i <= kMaxObjIndex; ++i)
+        winobjs[i].store(nullptr, std::memory_order_relaxed);
+}
+
 AsyncRecver::~AsyncRecver() {
     std::lock_guard<std::mutex> link(g_linkLock);
     std::lock_guard<std::mutex> guard(winlock);
-    for (const auto& [pObject, nIndex] : indexOf)
+    for (const auto& [pObject, nIndex] : indexOf) {
         pObject->m_joined.erase(this);
-    winobjs.clear();
+        winobjs[nIndex].store(nullptr, std::memory_order_release);
+    }
     indexOf.clear();
 }
 
@@ -31,13 +37,13 @@ int32_t AsyncRecver::SetWinobjs(CAsyncRecvObject* pObject) {
     std::lock_guard<std::mutex> guard(winlock);
     auto known = indexOf.find(pObject);
     if (known != indexOf.end()) return known->second;
-    if (winobjs.size() >= static_cast<size_t>(kMaxObjIndex)) return 0;
+    if (indexOf.size() >= static_cast<size_t>(kMaxObjIndex)) return 0;
     // The next index from objIndex on, wrapping to 1, that nobody holds.
     int32_t nIndex = objIndex;
-    while (winobjs.count(nIndex) != 0)
+    while (winobjs[nIndex].load(std::memory_order_relaxed) != nullptr)
         nIndex = nIndex >= kMaxObjIndex ? 1 : nIndex + 1;
     objIndex = nIndex >= kMaxObjIndex ? 1 : nIndex + 1;
-    winobjs[nIndex] = pObject;
+    winobjs[nIndex].store(pObject, std::memory_order_release);
     indexOf[pObject] = nIndex;
     pObject->m_joined.insert(this);
     return nIndex;
@@ -47,14 +53,13 @@ void AsyncRecver::Withdraw(CAsyncRecvObject* pObject) {
     std::lock_guard<std::mutex> guard(winlock);
     auto it = indexOf.find(pObject);
     if (it == indexOf.end()) return;
-    winobjs.erase(it->second);
+    winobjs[it->second].store(nullptr, std::memory_order_release);
     indexOf.erase(it);
 }
 
 CAsyncRecvObject* AsyncRecver::Find(int32_t nObjIndex) const {
-    std::lock_guard<std::mutex> guard(winlock);
-    auto it = winobjs.find(nObjIndex);
-    return it == winobjs.end() ? nullptr : it->second;
+    if (nObjIndex < 1 || nObjIndex > kMaxObjIndex) return nullptr;
+    return winobjs[nObjIndex].load(std::memory_order_acquire);
 }
 
 bool AsyncRecver::OnReceive(int32_t nObjIndex, int32_t nReqId, int32_t nAssId,
@@ -72,5 +77,5 @@ bool AsyncRecver::OnReceive(int32_t nObjIndex, int32_t nReqId, void* pParser) {
 
 size_t AsyncRecver::Count() const {
     std::lock_guard<std::mutex> guard(winlock);
-    return winobjs.size();
+    return indexOf.size();
 }

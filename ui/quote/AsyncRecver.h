@@ -19,14 +19,18 @@
 //                OnReceiveData:parser:             OnReceiveData
 //   AsyncSendData initWithData:reqIndex:data:      AsyncSendData (constructor)
 //
-// Threads: registration, look-up and withdrawal may come from any thread
-// (winlock, and one lock of all registries for the links both ways, taken
-// first); receivers are called on the caller's thread, after the lock is
-// released, so a receiver may register further objects from its handler.
+// Threads: registration and withdrawal may come from any thread (winlock,
+// and one lock of all registries for the links both ways, taken first); a
+// look-up is one atomic load. Receivers are called on the caller's thread
+// with no lock held, so a receiver may register further objects from its
+// handler. A receiver is destroyed on the thread that delivers to it (the
+// main thread for the channels).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -88,7 +92,7 @@ class AsyncRecver {
 public:
     static constexpr int32_t kMaxObjIndex = 32767;
 
-    AsyncRecver() = default;
+    AsyncRecver();
     // Every receiver forgets this registry.
     ~AsyncRecver();
     AsyncRecver(const AsyncRecver&) = delete;
@@ -110,7 +114,9 @@ private:
     CAsyncRecvObject* Find(int32_t nObjIndex) const;
 
     mutable std::mutex winlock;
-    std::map<int32_t, CAsyncRecvObject*> winobjs;  // guarded by winlock
+    // The receiver of each index (null: none); written under winlock, read
+    // without it, so that a delivery costs one load.
+    std::unique_ptr<std::atomic<CAsyncRecvObject*>[]> winobjs;
     std::map<CAsyncRecvObject*, int32_t> indexOf;  // guarded by winlock
     int32_t objIndex = 1;                          // guarded by winlock: the next to try
 };

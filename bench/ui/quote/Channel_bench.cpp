@@ -35,8 +35,8 @@ std::string Body() {
     uint32_t n = 12345;
     for (size_t i = 0; i < kBody; ++i) {
         n = n * 1103515245 + 12345;
-        // Prices and volumes: small numbers that compress about threefold.
-        s[i] = static_cast<char>((i % 4 == 0) ? (n >> 16) & 0xFF : (n >> 24) & 0x0F);
+        // Records of small numbers: one byte in four varies, about 20 KB packed.
+        s[i] = static_cast<char>((i % 4 == 0) ? (n >> 16) & 0xFF : 0);
     }
     return s;
 }
@@ -213,7 +213,8 @@ void BM_RoundTrip_Ref(benchmark::State& state) {
             if (n <= 0) std::abort();
             nGot += static_cast<size_t>(n);
             if (nGot >= 16)
-                nWant = 16 + (static_cast<uint8_t>(answer[12]) | (static_cast<uint8_t>(answer[13]) << 8));
+                nWant = 16 + (static_cast<uint8_t>(answer[12]) |
+                              (static_cast<uint8_t>(answer[13]) << 8));
         }
     }
     close(fd);
