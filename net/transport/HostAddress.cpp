@@ -50,6 +50,11 @@ PFN_HOSTRESOLVER SetHostResolver(PFN_HOSTRESOLVER pfnResolver) {
     return pfnOld == &SystemResolver ? nullptr : pfnOld;
 }
 
+int ResolveHostAddresses(const char* pszHost, clibIPAddr* pAddrs, BYTE* pbIPv6, int nMax) {
+    if (pszHost == nullptr || *pszHost == '\0' || nMax < 1) return 0;
+    return g_pfnResolver.load()(pszHost, pAddrs, pbIPv6, nMax);
+}
+
 BOOL IsUnresolvedAddress(const clibIPAddr& addr) {
     clibIPAddr zero = {};
     return clibCompareIPAddr(addr, zero) == 0 || clibCompareIPAddr(addr, AllOnes()) == 0;

@@ -17,6 +17,11 @@ typedef int (*PFN_HOSTRESOLVER)(const char* pszHost, clibIPAddr* pAddrs, BYTE* p
 // it replaces.
 PFN_HOSTRESOLVER SetHostResolver(PFN_HOSTRESOLVER pfnResolver);
 
+// Every address the installed resolver gives for the text (a name or a
+// literal), at most nMax, with their IPv6 flags; their count, 0 when it
+// does not resolve.
+int ResolveHostAddresses(const char* pszHost, clibIPAddr* pAddrs, BYTE* pbIPv6, int nMax);
+
 // The address of the text: an address literal as it is; otherwise, with
 // bResolve, the first address the name resolves to, all 0xFF when it does
 // not; without bResolve the zero form. *pbIPv6 tells an IPv6 result (for a

@@ -30,6 +30,8 @@ public:
     // Starts the program with the arguments; false when it cannot be started
     // or prints no port within ten seconds.
     bool Start(const std::string& path, const std::vector<std::string>& args = {}) {
+        // A peer started again prints ports of its own.
+        m_ports.clear();
         int aIn[2], aOut[2];
         if (pipe2(aIn, O_CLOEXEC) != 0) return false;
         if (pipe2(aOut, O_CLOEXEC) != 0) {

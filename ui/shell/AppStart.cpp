@@ -3,9 +3,12 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/MainThread.h"
 #include "platform/ui/RunLoop.h"
+#include "platform/ui/RunLoopMainThread.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/gtk/GtkBackend.h"
+#include "ui/shell/QuoteStart.h"
 
 namespace qim {
 
@@ -29,6 +32,13 @@ int RunApplication() {
                      strError.c_str());
         return 1;
     }
+    // The core posts to the main loop; the quote channels' notices too.
+    tk::CRunLoopMainThread mainThread;
+    platform::IMainThread* pOldMain = platform::SetMainThread(&mainThread);
+    CQuoteStart quote;
+    // A core that does not start leaves the quote side without hosts; the
+    // window opens all the same.
+    StartQuoteConfiguration(&quote, VersionText(QIM_VERSION_MAJOR, QIM_VERSION_MINOR));
     CMainWindowDelegate delegate;
     tk::TRef<tk::CWindow> pMain =
         tk::MakeRef<tk::CWindow>(tk::CRect(0, 0, kMainWidth, kMainHeight));
@@ -38,6 +48,8 @@ int RunApplication() {
     pMain->MakeKeyAndOrderFront();
     tk::CRunLoop::Main().Run();
     pMain->SetDelegate(nullptr);
+    quote.Stop();
+    platform::SetMainThread(pOldMain);
     return 0;
 }
 

@@ -19,7 +19,7 @@ bool RequestJournal::Open(const std::string& path) {
 }
 
 void RequestJournal::Record(int nListener, const std::string& header, const std::string& option,
-                            const std::string& body) {
+                            const std::string& body, int nConnection) {
     {
         // Without a journal the hex text of every packet is not made: the
         // benchmarks' peers run without one.
@@ -27,7 +27,8 @@ void RequestJournal::Record(int nListener, const std::string& header, const std:
         if (m_fp == nullptr) return;
     }
     std::string line = "L=" + std::to_string(nListener) + " H=" + ToHex(header) +
-                       " O=" + ToHex(option) + " B=" + ToHex(body) + "\n";
+                       " O=" + ToHex(option) + " B=" + ToHex(body) +
+                       (nConnection >= 0 ? " C=" + std::to_string(nConnection) : "") + "\n";
     std::lock_guard<std::mutex> lock(m_lock);
     if (m_fp == nullptr) return;
     std::fwrite(line.data(), 1, line.size(), m_fp);
@@ -50,12 +51,22 @@ std::vector<JournalEntry> ReadJournal(const std::string& path) {
             continue;
         }
         fields >> b;  // an empty body leaves "B=" alone on the line
-        if (b.rfind("B=", 0) != 0) continue;
+        if (b.rfind("B=", 0) != 0) {
+            // An empty body: the next word is the connection, if any.
+            if (b.rfind("C=", 0) != 0) continue;
+            std::string c = b;
+            b = "B=";
+            fields.clear();
+            fields.str(c);
+        }
+        std::string c;
+        fields >> c;
         JournalEntry e;
         e.nListener = std::atoi(l.c_str() + 2);
         e.header = FromHex(h.substr(2));
         e.option = FromHex(o.substr(2));
         e.body = FromHex(b.substr(2));
+        if (c.rfind("C=", 0) == 0) e.nConnection = std::atoi(c.c_str() + 2);
         entries.push_back(std::move(e));
     }
     return entries;

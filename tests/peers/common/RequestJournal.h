@@ -1,8 +1,10 @@
 // The journal of the requests a peer received, one line per request, for
 // byte-exact checks in the tests:
 //
-//   L=<listener> H=<header hex> O=<option hex> B=<body hex>
+//   L=<listener> H=<header hex> O=<option hex> B=<body hex> [C=<connection>]
 //
+// The connection number (the quote channel's listeners write it) counts the
+// peer's connections from 1.
 // The header is as received; the body is the decoded one (deciphered and
 // inflated). Lines are written whole and flushed, so a test may read the
 // file while the peer runs.
@@ -26,7 +28,7 @@ public:
     bool Open(const std::string& path);
     // Any thread.
     void Record(int nListener, const std::string& header, const std::string& option,
-                const std::string& body);
+                const std::string& body, int nConnection = -1);
 
 private:
     std::mutex m_lock;
@@ -38,6 +40,7 @@ struct JournalEntry {
     std::string header;
     std::string option;
     std::string body;
+    int nConnection = -1;      // -1: not written
     uint16_t Command() const;  // of a family-11 or family-14 request header
 };
 

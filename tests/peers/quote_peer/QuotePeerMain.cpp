@@ -22,13 +22,22 @@
 // starting with '#' are skipped.
 //   cluster C [hosts=N]  hosts 1..N (default 1, at most 16) of cluster C, one
 //                        listener each; host H of cluster C is written "C.H"
-//   host C.H [refuse=N] [delay=MS] [max=M] [cur=U]
+//   cluster C [hosts=N] [channel] [ipv6=H,...] [closed=H,...]
+//                        channel: its hosts speak the interface's quote
+//                        channel framing (QuotePeerChannel.h) instead of the
+//                        engine's; ipv6: those hosts listen on ::1; closed:
+//                        their ports are printed but nothing listens there
+//   host C.H [refuse=N] [delay=MS] [max=M] [cur=U] [once]
 //                        the next N connections to the host are taken and
 //                        reset at once (load probes count too), then it
 //                        serves; each connection it serves waits MS
 //                        milliseconds first (a slow host: its touch or load
 //                        answer comes that much later); the load answer
-//                        (command 9900) reports M and U (default 100 and 0)
+//                        (command 9900) reports M and U (default 100 and 0);
+//                        once: a channel host closes every connection after
+//                        one answer
+//   chan ...             an answer rule of the channel hosts (QuotePeerChannel.h);
+//                        their requests are journalled with "C=<connection>"
 //   call NAME|* ANSWER   how the named call (command 9803) NAME is answered
 //   func N|N@T|* ANSWER  how redirects (commands 9908 and 9918) of quote
 //                        function N (the option's first 16 bits) are answered;
@@ -327,6 +336,46 @@ bool Connection::OnRequest(const InetHeader& h, const std::string& option,
     }
 }
 
+std::atomic<int> g_nChannelConnections{0};
+
+// Writes the answer by the rule's pieces; false when the connection ends.
+bool SendPieces(int fd, const std::string& bytes, const ChannelRule& rule) {
+    size_t nFrom = 0;
+    for (size_t nCut : rule.splits) {
+        if (nCut <= nFrom || nCut >= bytes.size()) continue;
+        if (!peer::SendAll(fd, bytes.data() + nFrom, nCut - nFrom)) return false;
+        nFrom = nCut;
+        if (rule.nPauseMs > 0) peer::SleepMs(rule.nPauseMs);
+    }
+    return peer::SendAll(fd, bytes.data() + nFrom, bytes.size() - nFrom);
+}
+
+// A connection of a quote channel listener: requests one after another,
+// each journalled and answered by its rule.
+void ServeChannel(int fd, int nListener, bool bOnce) {
+    const int nConnection = ++g_nChannelConnections;
+    for (;;) {
+        peer::ChannelRequest request;
+        if (!peer::ReadChannelRequest(fd, &request)) return;
+        peer::NoteActivity();
+        g_session.journal.Record(nListener, request.header, "", request.body, nConnection);
+        ChannelRule rule = g_scenario.Channel().RuleFor(request.Function(), request.nReq);
+        if (rule.bClose) return;
+        if (rule.bSilent) continue;
+        if (rule.nDelayMs > 0) peer::SleepMs(rule.nDelayMs);
+        std::string bytes = ChannelAnswerBytes(rule, request, &g_scenario.Book());
+        if (!SendPieces(fd, bytes, rule)) return;
+        if (bOnce) {
+            // Let the answer go out before the close.
+            shutdown(fd, SHUT_WR);
+            char c;
+            while (recv(fd, &c, 1, 0) > 0) {
+            }
+            return;
+        }
+    }
+}
+
 void Serve(int fd, int nListener) {
     int nDelayMs = 0;
     if (!g_scenario.Admit(static_cast<size_t>(nListener), &nDelayMs)) {
@@ -340,6 +389,11 @@ void Serve(int fd, int nListener) {
     // Answers go out at once, as a quote server sends them.
     int nOne = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &nOne, sizeof(nOne));
+    const Host host = g_scenario.Hosts()[static_cast<size_t>(nListener)];
+    if (host.bChannel) {
+        ServeChannel(fd, nListener, host.bOnce);
+        return;
+    }
     Connection connection(fd, nListener);
     connection.Serve();
 }
@@ -370,7 +424,7 @@ std::string OnCommand(const std::string& line) {
     if (words.empty()) return "error empty command";
     const std::string& verb = words[0];
     if (verb == "call" || verb == "func" || verb == "host" || verb == "stock" || verb == "fault" ||
-        verb == "servertime") {
+        verb == "servertime" || verb == "chan") {
         return g_scenario.Apply(line, true, &why) ? "ok" : "error " + why;
     }
     if ((verb == "push" || verb == "drop") && words.size() >= 2) {
@@ -461,6 +515,10 @@ int main(int argc, char** argv) {
     // A test that stops reading our replies must not end us mid-command.
     signal(SIGPIPE, SIG_IGN);
     options.nListeners = static_cast<int>(g_scenario.Hosts().size());
+    for (size_t i = 0; i < g_scenario.Hosts().size(); ++i) {
+        if (g_scenario.Hosts()[i].bIPv6) options.ipv6Listeners.push_back(static_cast<int>(i));
+        if (g_scenario.Hosts()[i].bClosed) options.closedListeners.push_back(static_cast<int>(i));
+    }
     options.onCommand = OnCommand;
     int nStatus = peer::RunServer(options, [](int fd, int nListener) { Serve(fd, nListener); });
     std::fflush(stdout);

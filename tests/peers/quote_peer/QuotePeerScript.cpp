@@ -1,5 +1,7 @@
 #include "tests/peers/quote_peer/QuotePeerScript.h"
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -251,9 +253,28 @@ bool Scenario::Apply(const std::string& line, bool bListening, std::string* pErr
             *pError = "bad cluster";
             return false;
         }
+        bool bChannel = false;
+        std::vector<long> ipv6, closed;
         for (size_t i = 2; i < words.size(); ++i) {
             std::string key, value;
             SplitWord(words[i], &key, &value);
+            if (words[i] == "channel") {
+                bChannel = true;
+                continue;
+            }
+            if (key == "ipv6" || key == "closed") {
+                std::vector<long>& list = key == "ipv6" ? ipv6 : closed;
+                std::istringstream parts(value);
+                long n = 0;
+                for (std::string part; std::getline(parts, part, ',');) {
+                    if (!ParseLong(part, 1, kMaxHostsPerCluster, &n)) {
+                        *pError = "bad word " + words[i];
+                        return false;
+                    }
+                    list.push_back(n);
+                }
+                continue;
+            }
             if (key != "hosts" || !ParseLong(value, 1, kMaxHostsPerCluster, &nHosts)) {
                 *pError = "bad word " + words[i];
                 return false;
@@ -270,6 +291,9 @@ bool Scenario::Apply(const std::string& line, bool bListening, std::string* pErr
             Host h;
             h.nCluster = static_cast<int>(nCluster);
             h.nHost = i;
+            h.bChannel = bChannel;
+            h.bIPv6 = std::find(ipv6.begin(), ipv6.end(), i) != ipv6.end();
+            h.bClosed = std::find(closed.begin(), closed.end(), i) != closed.end();
             m_hosts.push_back(h);
         }
         return true;
@@ -286,6 +310,10 @@ bool Scenario::Apply(const std::string& line, bool bListening, std::string* pErr
             std::string key, value;
             SplitWord(words[i], &key, &value);
             long n = 0;
+            if (words[i] == "once") {
+                changed.bOnce = true;
+                continue;
+            }
             bool bOk = ParseLong(value, 0, 0xFFFFFFFFL, &n);
             if (bOk && key == "refuse" && n <= INT32_MAX)
                 changed.nRefuse = static_cast<int>(n);
@@ -303,6 +331,7 @@ bool Scenario::Apply(const std::string& line, bool bListening, std::string* pErr
         m_hosts[static_cast<size_t>(nListener)] = changed;
         return true;
     }
+    if (verb == "chan") return m_channel.Apply(words, pError);
     if (verb == "call" || verb == "func") {
         long n = 0, nTarget = -1;
         std::string function = words.size() >= 2 ? words[1] : std::string();

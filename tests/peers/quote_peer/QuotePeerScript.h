@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/peers/quote_peer/QuotePeerChannel.h"
 #include "tests/peers/quote_peer/QuotePeerQuotes.h"
 
 namespace quotepeer {
@@ -61,6 +62,10 @@ struct Host {
     uint32_t nCur = 0;
     int nAccepted = 0;  // connections taken, refused ones included
     int nRefused = 0;
+    bool bChannel = false;  // speaks the interface's quote channel framing
+    bool bIPv6 = false;     // listens on ::1
+    bool bClosed = false;   // its port is printed, nothing listens there
+    bool bOnce = false;     // closes every connection after one answer
 };
 
 // Any thread.
@@ -74,6 +79,8 @@ public:
 
     // The quote data of "stock", "fault" and "servertime" lines.
     QuoteBook& Book() { return m_book; }
+    // The answers of the quote channel's listeners ("chan" lines).
+    ChannelRules& Channel() { return m_channel; }
 
     // Called once the scenario file is read: a scenario without a cluster
     // line gets one listener, host 1 of cluster 1.
@@ -107,6 +114,7 @@ private:
     std::map<std::string, Rule> m_calls;      // guarded by m_lock; "*" included
     std::map<std::string, Rule> m_functions;  // guarded by m_lock; decimal or "*"
     QuoteBook m_book;                         // locks itself
+    ChannelRules m_channel;                   // locks itself
 };
 
 // The push a "push" command describes after its target:

@@ -1,0 +1,68 @@
+// quote_peer's listeners of the interface's quote channel: the scenario's
+// "chan" lines say how each function (and request index) is answered, and
+// every request is journalled with its listener and connection number.
+//
+//   chan N|N@R|* [hex=HEX|text=TEXT|empty] [zip] [split=A,B,...] [pause=MS]
+//                [silent] [close] [obj=N] [req=N] [func=N] [rawlen=N]
+//                [badzip] [twice] [delay=MS]
+//
+// N a function number, R a request index, "*" every other request. The body
+// is HEX, TEXT or empty; without one it is the quote book's answer of the
+// function when the request names a security of the scenario, else empty.
+// zip: compressed with zlib; split: the answer written in pieces cut at
+// these offsets, pause MS milliseconds between two pieces; silent: no
+// answer; close: the connection is closed after the request instead;
+// obj/req/func: header fields of its own in place of the echoed ones;
+// rawlen: that raw length written; badzip: info bit 4 over bytes that do
+// not inflate; twice: a second answer in the same write; delay: the answer
+// waits that long.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "tests/peers/common/QuoteChannelFrame.h"
+
+namespace quotepeer {
+
+class QuoteBook;
+
+struct ChannelRule {
+    bool bBody = false;  // a body of its own (else the book's or empty)
+    std::string body;
+    bool bZip = false;
+    std::vector<size_t> splits;
+    int nPauseMs = 0;
+    int nDelayMs = 0;
+    bool bSilent = false;
+    bool bClose = false;
+    int nObj = -1;
+    int nReq = -1;
+    int nFunction = -1;
+    int nRawLength = -1;
+    bool bBadZip = false;
+    bool bTwice = false;
+};
+
+// Any thread.
+class ChannelRules {
+public:
+    // A "chan" line (its words); false with the reason.
+    bool Apply(const std::vector<std::string>& words, std::string* pError);
+    // The rule of a request: "N@R", else "N", else "*", else the default.
+    ChannelRule RuleFor(uint16_t nFunction, uint16_t nReq) const;
+
+private:
+    mutable std::mutex m_lock;
+    std::map<std::string, ChannelRule> m_rules;  // guarded by m_lock
+};
+
+// The bytes of the answer(s) to a request by its rule; empty for a silent
+// rule. pBook (may be null) gives the body of a rule without one.
+std::string ChannelAnswerBytes(const ChannelRule& rule, const peer::ChannelRequest& request,
+                               QuoteBook* pBook);
+
+}  // namespace quotepeer

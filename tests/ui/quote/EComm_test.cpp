@@ -1,0 +1,454 @@
+#include "ui/quote/EComm.h"
+
+#include <zlib.h>
+
+#include "platform/ui/Application.h"
+#include "platform/ui/KeyCodes.h"
+#include "platform/ui/headless/HeadlessBackend.h"
+#include "tests/peers/common/QuoteChannelFrame.h"
+#include "tests/ui/quote/ChannelFixture.h"
+
+namespace {
+
+constexpr char kScenario[] = "cluster 100 hosts=3 channel\ncluster 101 channel\n";
+
+// A body of n bytes that compresses well but is not all one byte.
+std::string Pattern(size_t n) {
+    std::string s(n, '\0');
+    for (size_t i = 0; i < n; ++i)
+        s[i] = static_cast<char>("quote channel"[i % 13] + (i / 997) % 5);
+    return s;
+}
+
+class EComm_Channel : public ChannelTest {};
+
+TEST_F(EComm_Channel, MainRoadFramesGatesDeliversOnMainThreadAndQueues) {
+    StartPeer(std::string(kScenario) + "chan 4650 text=answer-one delay=300\n");
+    MakeHosts();
+    Recorder r;
+    const int32_t nObj = Main()->areceiver()->SetWinobjs(&r);
+    ASSERT_EQ(nObj, 1);
+    const std::string body = Body4650();
+
+    // The gated entry refuses before the login and nothing goes out.
+    EXPECT_FALSE(Main()->AsyncSendData(body.data(), body.size(), 1, 4650));
+    RunFor(0.2);
+    EXPECT_TRUE(Journal().empty());
+
+    // The ungated entry connects to the cluster's first host and writes.
+    EXPECT_TRUE(Main()->AsyncSendData2(body.data(), body.size(), static_cast<int16_t>(nObj), 4650));
+    // A second request while the first is in flight waits for its answer.
+    Main()->setM_bloginflag(true);
+    EXPECT_TRUE(Main()->AsyncSendData(body.data(), body.size(), static_cast<int16_t>(nObj), 14650));
+    ASSERT_TRUE(WaitJournal(1));
+    EXPECT_EQ(Journal().size(), 1u) << "the second request went out before the first answer";
+    ASSERT_TRUE(RunUntil([&] { return r.got.size() >= 2; }));
+
+    std::vector<peer::JournalEntry> journal = Journal();
+    ASSERT_EQ(journal.size(), 2u);
+    EXPECT_EQ(Hex(journal[0].header),
+              "000100"
+              "2a12"
+              "01"
+              "2a00"
+              "2a00");
+    EXPECT_EQ(journal[0].body, body);
+    EXPECT_EQ(Hex(journal[1].header),
+              "000100"
+              "3a39"
+              "01"
+              "2a00"
+              "2a00");
+    EXPECT_EQ(journal[0].nListener, 0);
+    EXPECT_EQ(journal[0].nConnection, journal[1].nConnection);
+
+    ASSERT_EQ(r.got.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(r.got[i].nStat, 1);
+        EXPECT_EQ(r.got[i].nFirst, 4650);
+        EXPECT_EQ(r.got[i].data, "answer-one");
+        EXPECT_EQ(r.got[i].nLength, 10);
+        EXPECT_TRUE(r.got[i].bMainThread);
+    }
+    EXPECT_EQ(r.got[0].nSecond, 4650);
+    EXPECT_EQ(r.got[1].nSecond, 14650);
+    RunFor(0.2);
+    EXPECT_EQ(r.got.size(), 2u) << "an answer was delivered twice";
+    EXPECT_EQ(Main()->getAnsData().size(), 16u + 10u);
+}
+
+TEST_F(EComm_Channel, RefusesBodiesTheLengthFieldsCannotCarry) {
+    StartPeer(kScenario);
+    MakeHosts();
+    Recorder r;
+    int16_t nObj = static_cast<int16_t>(Main()->areceiver()->SetWinobjs(&r));
+    Main()->setM_bloginflag(true);
+    std::string big(65536, 'x');
+    EXPECT_FALSE(Main()->AsyncSendData(big.data(), big.size(), nObj, 1));
+    EXPECT_FALSE(Main()->AsyncSendData2(big.data(), big.size(), nObj, 1));
+    RunFor(0.2);
+    EXPECT_TRUE(Journal().empty());
+    // The largest body that fits goes out whole.
+    std::string fits(65535, 'y');
+    fits[0] = static_cast<char>(4650 & 0xFF);
+    fits[1] = static_cast<char>(4650 >> 8);
+    EXPECT_TRUE(Main()->AsyncSendData(fits.data(), fits.size(), nObj, 7));
+    ASSERT_TRUE(WaitJournal(1));
+    EXPECT_EQ(Journal()[0].body, fits);
+}
+
+// Answers of every shape the assembly must take, each made by the peer's
+// coder and sent in the pieces the rule says.
+struct AssemblyCase {
+    const char* pszName;
+    std::string rule;  // the "chan 4650 ..." words
+    int nStat;         // of the first delivery
+    std::string data;  // expected body (status 1)
+    int nFirst;        // function number delivered
+    int nSecond;       // request index delivered
+    int nDeliveries;   // to the receiver in all
+};
+
+TEST_F(EComm_Channel, AssemblesAnswersFromAnyPieces) {
+    const std::string small = "0123456789abcdefghij";  // 20 bytes
+    const std::string big = Pattern(3000);
+    const std::vector<AssemblyCase> cases = {
+        {"whole", "text=" + small, 1, small, 4650, 77, 1},
+        {"split after 3", "text=" + small + " split=3", 1, small, 4650, 77, 1},
+        {"split after 9", "text=" + small + " split=9", 1, small, 4650, 77, 1},
+        {"split after 10", "text=" + small + " split=10", 1, small, 4650, 77, 1},
+        {"split after 15", "text=" + small + " split=15", 1, small, 4650, 77, 1},
+        {"split after 16", "text=" + small + " split=16", 1, small, 4650, 77, 1},
+        {"split after 17", "text=" + small + " split=17", 1, small, 4650, 77, 1},
+        {"one byte at a time",
+         "text=" + small +
+             " split=1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,"
+             "25,26,27,28,29,30,31,32,33,34,35 pause=5",
+         1, small, 4650, 77, 1},
+        {"compressed", "hex=" + Hex(big) + " zip split=7,500", 1, big, 4650, 77, 1},
+        {"packed length 0", "empty", 1, "", 4650, 77, 1},
+        {"does not inflate", "text=" + small + " badzip", -1, "", 4650, 77, 1},
+        {"wrong raw length", "text=" + small + " zip rawlen=19", -1, "", 4650, 77, 1},
+        {"two answers in one write", "text=" + small + " twice", 1, small, 4650, 77, 2},
+        {"indexes of its own", "text=" + small + " req=555 func=4651", 1, small, 4651, 555, 1},
+    };
+    StartPeer(kScenario);
+    MakeHosts();
+    Main()->setM_bloginflag(true);
+    for (const AssemblyCase& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        Recorder r;
+        int16_t nObj = static_cast<int16_t>(Main()->areceiver()->SetWinobjs(&r));
+        ASSERT_EQ(m_peer.Command("chan 4650 " + c.rule), "ok");
+        const std::string body = Body4650();
+        ASSERT_TRUE(Main()->AsyncSendData(body.data(), body.size(), nObj, 77));
+        ASSERT_TRUE(RunUntil([&] { return static_cast<int>(r.got.size()) >= c.nDeliveries; }));
+        // The next request goes out after every kind of answer.
+        ASSERT_EQ(m_peer.Command("chan 4650 text=next"), "ok");
+        ASSERT_TRUE(Main()->AsyncSendData(body.data(), body.size(), nObj, 78));
+        ASSERT_TRUE(RunUntil([&] { return static_cast<int>(r.got.size()) >= c.nDeliveries + 1; }));
+        ASSERT_EQ(static_cast<int>(r.got.size()), c.nDeliveries + 1);
+        EXPECT_EQ(r.got[0].nStat, c.nStat);
+        EXPECT_EQ(r.got[0].data, c.data);
+        EXPECT_EQ(r.got[0].nLength, static_cast<int>(c.data.size()));
+        EXPECT_EQ(r.got[0].nFirst, c.nFirst);
+        EXPECT_EQ(r.got[0].nSecond, c.nSecond);
+        for (int i = 1; i < c.nDeliveries; ++i)
+            EXPECT_EQ(r.got[static_cast<size_t>(i)].data, c.data);
+        EXPECT_EQ(r.got.back().data, "next");
+        EXPECT_EQ(r.got.back().nSecond, 78);
+    }
+}
+
+TEST_F(EComm_Channel, AnswerGoesToTheObjectIndexOfItsOwnHeader) {
+    StartPeer(std::string(kScenario) + "chan 4650 text=theirs obj=2\n");
+    MakeHosts();
+    Recorder mine, theirs;
+    int16_t nMine = static_cast<int16_t>(Main()->areceiver()->SetWinobjs(&mine));
+    ASSERT_EQ(Main()->areceiver()->SetWinobjs(&theirs), 2);
+    const std::string body = Body4650();
+    ASSERT_TRUE(Main()->AsyncSendData2(body.data(), body.size(), nMine, 1));
+    ASSERT_TRUE(RunUntil([&] { return !theirs.got.empty(); }));
+    EXPECT_EQ(theirs.got[0].data, "theirs");
+    // The head was taken all the same: the next request goes out.
+    ASSERT_EQ(m_peer.Command("chan 4650 text=mine"), "ok");
+    ASSERT_TRUE(Main()->AsyncSendData2(body.data(), body.size(), nMine, 2));
+    ASSERT_TRUE(RunUntil([&] { return !mine.got.empty(); }));
+    EXPECT_EQ(mine.got[0].data, "mine");
+}
+
+TEST_F(EComm_Channel, TimeOutTellsOnlyTheRequestInFlightAndDropsTheQueue) {
+    StartPeer(std::string(kScenario) + "chan 4650 silent\n");
+    MakeHosts();
+    Recorder first, second;
+    int16_t n1 = static_cast<int16_t>(Main()->areceiver()->SetWinobjs(&first));
+    int16_t n2 = static_cast<int16_t>(Main()->areceiver()->SetWinobjs(&second));
+    const std::string body = Body4650();
+    ASSERT_TRUE(Main()->AsyncSendData2(body.data(), body.size(), n1, 31));
+    ASSERT_TRUE(WaitJournal(1));
+    Main()->AsyncSendData2(body.data(), body.size(), n2, 32);
+    ASSERT_TRUE(TimeOut(first, 0));
+    ASSERT_EQ(first.got.size(), 1u);
+    EXPECT_EQ(first.got[0].nStat, 0);
+    EXPECT_EQ(first.got[0].nFirst, 31);
+    EXPECT_EQ(first.got[0].nSecond, 0);
+    EXPECT_EQ(first.got[0].nLength, 0);
+    EXPECT_FALSE(Main()->connFlag());
+    EXPECT_EQ(Main()->ntimeoutnum(), 1);
+    RunFor(0.3);
+    EXPECT_TRUE(second.got.empty()) << "a queued request was told";
+    EXPECT_EQ(Journal().size(), 1u) << "a dropped request went out";
+
+    // A complete answer resets the count.
+    ASSERT_EQ(m_peer.Command("chan 4650 text=ok"), "ok");
+    ASSERT_TRUE(Main()->AsyncSendData2(body.data(), body.size(), n1, 33));
+    ASSERT_TRUE(RunUntil([&] { return first.got.size() >= 2; }));
+    EXPECT_EQ(first.got[1].nStat, 1);
+    EXPECT_EQ(Main()->ntimeoutnum(), 0);
+}
+
+TEST_F(EComm_Channel, ReceiverGoneWhileItsRequestIsInFlightIsNeverTouched) {
+    StartPeer(std::string(kScenario) + "chan 4650 text=late delay=300\n");
+    MakeHosts();
+    auto pGone = std::make_unique<Recorder>();
+    Recorder other;
+    int16_t nGone = static_cast<int16_t>(Main()->areceiver()->SetWinobjs(pGone.get()));
+    int16_t nOther = static_cast<int16_t>(Main()->areceiver()->SetWinobjs(&other));
+    const std::string body = Body4650();
+    ASSERT_TRUE(Main()->AsyncSendData2(body.data(), body.size(), nGone, 1));
+    ASSERT_TRUE(WaitJournal(1));
+    pGone.reset();
+    // Its answer reaches nobody (ASan would report a call into the freed
+    // receiver); the next request goes out after it all the same.
+    ASSERT_TRUE(Main()->AsyncSendData2(body.data(), body.size(), nOther, 2));
+    ASSERT_TRUE(RunUntil([&] { return !other.got.empty(); }));
+    EXPECT_EQ(other.got[0].nSecond, 2);
+    // And a time-out of a request of a receiver that went reaches nobody.
+    ASSERT_EQ(m_peer.Command("chan 4650 silent"), "ok");
+    auto pSecond = std::make_unique<Recorder>();
+    int16_t nSecond = static_cast<int16_t>(Main()->areceiver()->SetWinobjs(pSecond.get()));
+    ASSERT_TRUE(Main()->AsyncSendData2(body.data(), body.size(), nSecond, 3));
+    ASSERT_TRUE(WaitJournal(3));
+    pSecond.reset();
+    m_clock.Advance(EComm::kJobTimeout + 1);
+    ASSERT_TRUE(RunUntil([&] { return Main()->ntimeoutnum() == 1; }));
+    EXPECT_EQ(other.got.size(), 1u);
+}
+
+// Two consecutive time-outs at a local time: outside 08:31-08:59 the next
+// request reaches the next host of cluster 100, inside it stays.
+TEST_F(EComm_Channel, SecondTimeOutRotatesOutsideTheMorningWindow) {
+    struct Case {
+        int nHour, nMinute;
+        bool bRotates;
+    };
+    const Case cases[] = {{8, 30, true},  {8, 31, false}, {8, 45, false},
+                          {8, 59, false}, {9, 0, true},   {10, 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.nHour) + ":" + std::to_string(c.nMinute));
+        m_hosts.reset();
+        m_peer.Stop();
+        StartPeer(std::string(kScenario) + "chan 4650 silent\n");
+        MakeHosts();
+        // As after the login window's fastest-host search: without the flag
+        // every host question goes back to the default host.
+        m_hosts->m_bfindbestflag = true;
+        m_clock.SetWallMs(WallMsAt(c.nHour, c.nMinute));
+        Recorder r;
+        int16_t nObj = static_cast<int16_t>(Main()->areceiver()->SetWinobjs(&r));
+        const std::string body = Body4650();
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_TRUE(
+                Main()->AsyncSendData2(body.data(), body.size(), nObj, static_cast<int16_t>(i)));
+            ASSERT_TRUE(WaitJournal(static_cast<size_t>(i) + 1));
+            ASSERT_TRUE(TimeOut(r, r.got.size()));
+            // Back to the same minute: the window is judged at each time-out.
+            m_clock.SetWallMs(WallMsAt(c.nHour, c.nMinute));
+        }
+        EXPECT_EQ(m_hosts->m_ncurhqsite, c.bRotates ? 1 : 0);
+        ASSERT_EQ(m_peer.Command("chan 4650 text=ok"), "ok");
+        ASSERT_TRUE(Main()->AsyncSendData2(body.data(), body.size(), nObj, 9));
+        ASSERT_TRUE(WaitJournal(3));
+        std::vector<peer::JournalEntry> journal = Journal();
+        EXPECT_EQ(journal[0].nListener, 0);
+        EXPECT_EQ(journal[1].nListener, 0);
+        EXPECT_EQ(journal[2].nListener, c.bRotates ? 1 : 0);
+        EXPECT_EQ(Main()->initFlag(), !c.bRotates);
+    }
+}
+
+TEST_F(EComm_Channel, RotationWrapsFromTheLastHostAndOneHostReconnectsToItself) {
+    StartPeer("cluster 100 hosts=3 channel\ncluster 101 channel\nchan 4650 silent\n");
+    MakeHosts();
+    m_hosts->m_bfindbestflag = true;
+    m_hosts->m_ncurhqsite = 2;
+    Recorder r;
+    int16_t nObj = static_cast<int16_t>(Main()->areceiver()->SetWinobjs(&r));
+    const std::string body = Body4650();
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(Main()->AsyncSendData2(body.data(), body.size(), nObj, 1));
+        ASSERT_TRUE(WaitJournal(static_cast<size_t>(i) + 1));
+        ASSERT_TRUE(TimeOut(r, r.got.size()));
+    }
+    EXPECT_EQ(m_hosts->m_ncurhqsite, 0);
+    ASSERT_TRUE(Main()->AsyncSendData2(body.data(), body.size(), nObj, 1));
+    ASSERT_TRUE(WaitJournal(3));
+    EXPECT_EQ(Journal()[2].nListener, 0);
+
+    // Cluster 101 has one host: the sf channel closes and comes back to it.
+    EComm* pSf = m_hosts->GetsfHqHostComm2();
+    Recorder s;
+    int16_t nSf = static_cast<int16_t>(pSf->areceiver()->SetWinobjs(&s));
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(pSf->AsyncSendData2(body.data(), body.size(), nSf, 1));
+        ASSERT_TRUE(WaitJournal(4 + static_cast<size_t>(i)));
+        ASSERT_TRUE(TimeOut(s, s.got.size()));
+    }
+    EXPECT_EQ(m_hosts->m_ncursfhqsite, 0);
+    ASSERT_TRUE(pSf->AsyncSendData2(body.data(), body.size(), nSf, 1));
+    ASSERT_TRUE(WaitJournal(6));
+    std::vector<peer::JournalEntry> journal = Journal();
+    EXPECT_EQ(journal[5].nListener, 3);
+    EXPECT_NE(journal[5].nConnection, journal[4].nConnection);
+}
+
+TEST_F(EComm_Channel, ConnectionFailures) {
+    StartPeer("cluster 100 hosts=2 channel closed=1\ncluster 101 channel\nchan 4650 silent\n");
+    MakeHosts();
+    Recorder r;
+    int16_t nObj = static_cast<int16_t>(Main()->areceiver()->SetWinobjs(&r));
+    const std::string body = Body4650();
+
+    // A refused port: -2 at once, 0 once the attempt's 8 seconds are over.
+    EXPECT_TRUE(Main()->AsyncSendData2(body.data(), body.size(), nObj, 5));
+    ASSERT_TRUE(RunUntil([&] { return !r.got.empty(); }));
+    EXPECT_EQ(r.got[0].nStat, -2);
+    EXPECT_EQ(r.got[0].nFirst, 5);
+    EXPECT_TRUE(Main()->bconnflag());
+    RunFor(0.2);
+    EXPECT_EQ(r.got.size(), 1u);
+    ASSERT_TRUE(TimeOut(r, 1));
+    EXPECT_EQ(r.got[1].nStat, 0);
+    EXPECT_FALSE(Main()->bconnflag());
+
+    // The peer closing with a request in flight: -2 at once, then 0.
+    m_hosts->m_bfindbestflag = true;
+    m_hosts->m_ncurhqsite = 1;
+    ASSERT_EQ(m_peer.Command("chan 4650 close"), "ok");
+    Recorder c;
+    int16_t nC = static_cast<int16_t>(Main()->areceiver()->SetWinobjs(&c));
+    EXPECT_TRUE(Main()->AsyncSendData2(body.data(), body.size(), nC, 6));
+    ASSERT_TRUE(RunUntil([&] { return !c.got.empty(); }));
+    EXPECT_EQ(c.got[0].nStat, -2);
+    EXPECT_EQ(c.got[0].nFirst, 6);
+    ASSERT_TRUE(TimeOut(c, 1));
+    EXPECT_EQ(c.got[1].nStat, 0);
+    EXPECT_EQ(c.got[1].nFirst, 6);
+}
+
+TEST_F(EComm_Channel, NoHostInTheClusterTimesOut) {
+    StartPeer(kScenario);
+    MakeHosts("<Cluster ID=\"100\" Name=\"empty\"/>");
+    Recorder r;
+    int16_t nObj = static_cast<int16_t>(Main()->areceiver()->SetWinobjs(&r));
+    const std::string body = Body4650();
+    EXPECT_FALSE(Main()->AsyncSendData2(body.data(), body.size(), nObj, 8));
+    EXPECT_TRUE(Main()->errorFlag());
+    RunFor(0.2);
+    EXPECT_TRUE(r.got.empty());
+    ASSERT_TRUE(TimeOut(r, 0));
+    EXPECT_EQ(r.got[0].nStat, 0);
+    EXPECT_EQ(r.got[0].nFirst, 8);
+}
+
+// A rotation closes the socket and connects again at once; the old
+// socket's disconnected notice must leave the new connection alone.
+TEST_F(EComm_Channel, StaleDisconnectNoticeLeavesTheNewConnectionAlone) {
+    StartPeer(std::string(kScenario) + "chan 4650 text=ok delay=200\n");
+    MakeHosts();
+    m_hosts->m_bfindbestflag = true;
+    Recorder r;
+    int16_t nObj = static_cast<int16_t>(Main()->areceiver()->SetWinobjs(&r));
+    const std::string body = Body4650();
+    ASSERT_TRUE(Main()->AsyncSendData2(body.data(), body.size(), nObj, 1));
+    ASSERT_TRUE(RunUntil([&] { return !r.got.empty(); }));
+    // Rotate while connected, and send at once on the new connection.
+    m_hosts->dealChangeNextHqSite();
+    ASSERT_TRUE(Main()->AsyncSendData2(body.data(), body.size(), nObj, 2));
+    ASSERT_TRUE(RunUntil([&] { return r.got.size() >= 2; }));
+    RunFor(0.3);
+    ASSERT_EQ(r.got.size(), 2u);
+    EXPECT_EQ(r.got[1].nStat, 1);
+    EXPECT_EQ(r.got[1].nSecond, 2);
+    EXPECT_EQ(Journal().back().nListener, 1);
+}
+
+// A host source with no network; the hosts come from the host table.
+class NoNetwork : public getdataDelegate_new {
+public:
+    explicit NoNetwork(QimQuoteHosts* p) : m_pHosts(p) {}
+    TradeSiteHqPtr GetHqLoginSite(int n) override { return m_pHosts->GetHqLoginSite(n); }
+    TradeSiteHqPtr GetsfHqLoginSite(int n) override { return m_pHosts->GetsfHqLoginSite(n); }
+    TradeSiteHqPtr getNextHqLoginSite() override { return m_pHosts->getNextHqLoginSite(); }
+    TradeSiteHqPtr getNextsfHqLoginSite() override { return m_pHosts->getNextsfHqLoginSite(); }
+    void dealChangeNextHqSite() override { m_pHosts->dealChangeNextHqSite(); }
+    void dealChangeNextsfHqSite() override { m_pHosts->dealChangeNextsfHqSite(); }
+    bool IsNetWorkOk() override { return false; }
+
+private:
+    QimQuoteHosts* m_pHosts;
+};
+
+TEST_F(EComm_Channel, NoNetworkAlertFromTheSecondTimeOutWithoutRotation) {
+    tk::CHeadlessBackend backend;
+    tk::SetBackend(&backend);
+    StartPeer(std::string(kScenario) + "chan 4650 silent\n");
+    MakeHosts();
+    m_hosts->m_bfindbestflag = true;
+    NoNetwork source(m_hosts.get());
+    Main()->setMygetDataDelegate(&source);
+    Recorder r;
+    int16_t nObj = static_cast<int16_t>(Main()->areceiver()->SetWinobjs(&r));
+    const std::string body = Body4650();
+    // No network counts as a time-out at once, without waiting 8 seconds.
+    Main()->AsyncSendData2(body.data(), body.size(), nObj, 1);
+    ASSERT_TRUE(RunUntil([&] { return !r.got.empty(); }));
+    EXPECT_EQ(r.got[0].nStat, 0);
+    EXPECT_FALSE(Main()->balertflag());
+
+    int nAlertsSeen = 0;
+    std::string text, button;
+    bool bFlagWhileShowing = false;
+    std::function<void()> look = [&] {
+        tk::CAlert* pAlert = Main()->CurrentAlert();
+        if (pAlert == nullptr) {
+            platform::GetMainThread()->PostAfterDelay(0.05, look);
+            return;
+        }
+        ++nAlertsSeen;
+        text = pAlert->MessageText() + "|" + pAlert->InformativeText();
+        button = pAlert->Buttons().empty() ? "" : pAlert->Buttons()[0]->Title();
+        bFlagWhileShowing = Main()->balertflag();
+        // Time goes on while it shows: no second alert, no rotation.
+        m_clock.Advance(EComm::kJobTimeout + 1);
+        platform::GetMainThread()->PostAfterDelay(0.3, [&] {
+            tk::CWindow* pKey = tk::CApplication::Shared().KeyWindow();
+            ASSERT_NE(pKey, nullptr);
+            tk::CHeadlessWindowHost::Of(pKey)->KeyDown(tk::kKeyReturn, "\r");
+        });
+    };
+    platform::GetMainThread()->PostAfterDelay(0.05, look);
+    Main()->AsyncSendData2(body.data(), body.size(), nObj, 2);
+    ASSERT_TRUE(RunUntil([&] { return nAlertsSeen > 0 && !Main()->balertflag(); }));
+    EXPECT_EQ(nAlertsSeen, 1);
+    EXPECT_EQ(text, "提示|未检测到可用网络,请检查网络设置");
+    EXPECT_EQ(button, "确定");
+    EXPECT_TRUE(bFlagWhileShowing);
+    EXPECT_EQ(m_hosts->m_ncurhqsite, 0);
+    EXPECT_EQ(Main()->CurrentAlert(), nullptr);
+    Main()->setMygetDataDelegate(m_hosts.get());
+    m_hosts.reset();
+    tk::SetBackend(nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,81 @@
+#include "ui/quote/AsyncRecver.h"
+
+namespace {
+
+// Guards the links between registries and receivers in both directions, so
+// that a receiver and a registry that go at the same time never meet half
+// gone. Taken before any winlock.
+std::mutex g_linkLock;
+
+}  // namespace
+
+CAsyncRecvObject::~CAsyncRecvObject() {
+    std::lock_guard<std::mutex> link(g_linkLock);
+    for (AsyncRecver* pRegistry : m_joined)
+        pRegistry->Withdraw(this);
+    m_joined.clear();
+}
+
+AsyncRecver::AsyncRecver() : winobjs(new std::atomic<CAsyncRecvObject*>[kMaxObjIndex + 1]) {
+    for (int32_t i = 0; i <= kMaxObjIndex; ++i)
+        winobjs[i].store(nullptr, std::memory_order_relaxed);
+}
+
+AsyncRecver::~AsyncRecver() {
+    std::lock_guard<std::mutex> link(g_linkLock);
+    std::lock_guard<std::mutex> guard(winlock);
+    for (const auto& [pObject, nIndex] : indexOf) {
+        pObject->m_joined.erase(this);
+        winobjs[nIndex].store(nullptr, std::memory_order_release);
+    }
+    indexOf.clear();
+}
+
+int32_t AsyncRecver::SetWinobjs(CAsyncRecvObject* pObject) {
+    if (pObject == nullptr) return 0;
+    std::lock_guard<std::mutex> link(g_linkLock);
+    std::lock_guard<std::mutex> guard(winlock);
+    auto known = indexOf.find(pObject);
+    if (known != indexOf.end()) return known->second;
+    if (indexOf.size() >= static_cast<size_t>(kMaxObjIndex)) return 0;
+    // The next index from objIndex on, wrapping to 1, that nobody holds.
+    int32_t nIndex = objIndex;
+    while (winobjs[nIndex].load(std::memory_order_relaxed) != nullptr)
+        nIndex = nIndex >= kMaxObjIndex ? 1 : nIndex + 1;
+    objIndex = nIndex >= kMaxObjIndex ? 1 : nIndex + 1;
+    winobjs[nIndex].store(pObject, std::memory_order_release);
+    indexOf[pObject] = nIndex;
+    pObject->m_joined.insert(this);
+    return nIndex;
+}
+
+void AsyncRecver::Withdraw(CAsyncRecvObject* pObject) {
+    std::lock_guard<std::mutex> guard(winlock);
+    auto it = indexOf.find(pObject);
+    if (it == indexOf.end()) return;
+    winobjs[it->second].store(nullptr, std::memory_order_release);
+    indexOf.erase(it);
+}
+
+CAsyncRecvObject* AsyncRecver::Find(int32_t nObjIndex) const {
+    if (nObjIndex < 1 || nObjIndex > kMaxObjIndex) return nullptr;
+    return winobjs[nObjIndex].load(std::memory_order_acquire);
+}
+
+bool AsyncRecver::OnReceive(int32_t nObjIndex, int32_t nReqId, int32_t nAssId,
+                            const HqResultData& result) {
+    CAsyncRecvObject* pObject = Find(nObjIndex);
+    if (pObject != nullptr) pObject->OnReceiveData(nReqId, nAssId, result);
+    return true;
+}
+
+bool AsyncRecver::OnReceive(int32_t nObjIndex, int32_t nReqId, void* pParser) {
+    CAsyncRecvObject* pObject = Find(nObjIndex);
+    if (pObject != nullptr) pObject->OnReceiveData(nReqId, pParser);
+    return true;
+}
+
+size_t AsyncRecver::Count() const {
+    std::lock_guard<std::mutex> guard(winlock);
+    return indexOf.size();
+}

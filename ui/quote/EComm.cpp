@@ -1,0 +1,608 @@
+#include "ui/quote/EComm.h"
+
+#include <zlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+#include "SessionManager/XLog.h"
+#include "platform/Clock.h"
+#include "platform/MainThread.h"
+#include "ui/quote/QimQuoteHosts.h"
+#include "ui/quote/QuoteAddress.h"
+
+namespace {
+
+constexpr size_t kQueueCapacity = 500;
+constexpr size_t kRecvCapacity = 100;
+constexpr uint8_t kPriority = 1;
+// The morning window, minutes of the day, both ends included (08:31 to
+// 08:59): the hosts restart then, so time-outs do not move the channel.
+constexpr int kMorningFirst = 511;
+constexpr int kMorningLast = 539;
+
+constexpr char kAlertTitle[] = "提示";
+constexpr char kAlertButton[] = "确定";
+constexpr char kNoNetworkText[] = "未检测到可用网络,请检查网络设置";
+constexpr char kNoProxyText[] = "请设置代理服务器地址!";
+
+void Put16(std::string* p, size_t nAt, uint16_t n) {
+    (*p)[nAt] = static_cast<char>(n & 0xFF);
+    (*p)[nAt + 1] = static_cast<char>(n >> 8);
+}
+
+// A little-endian field of the buffer; a field that reaches beyond the end
+// reads as 0.
+uint32_t Field(const std::string& buffer, size_t nAt, size_t nWidth) {
+    if (nAt + nWidth > buffer.size()) return 0;
+    uint32_t n = 0;
+    for (size_t i = nWidth; i-- > 0;)
+        n = (n << 8) | static_cast<uint8_t>(buffer[nAt + i]);
+    return n;
+}
+
+int64_t NowSeconds() {
+    return platform::CurrentClock().WallSeconds();
+}
+
+}  // namespace
+
+EComm::EComm() : m_pAlive(std::make_shared<std::atomic<bool>>(true)) {
+    m_appDelegate = QimQuoteHosts::Shared();
+    m_sendtime = NowSeconds();
+    m_timeoutThread = std::thread([this] { TimeoutLoop(); });
+}
+
+EComm::~EComm() {
+    {
+        std::lock_guard<std::mutex> guard(m_exitLock);
+        bexitflag.store(true);
+    }
+    m_exitWake.notify_all();
+    if (m_timeoutThread.joinable()) m_timeoutThread.join();
+    m_pAlive->store(false);
+    asyncSocket.reset();
+}
+
+bool EComm::bconnflag() const {
+    std::lock_guard<std::mutex> guard(sendlock);
+    return m_bConnecting;
+}
+
+int32_t EComm::ntimeoutnum() const {
+    std::lock_guard<std::mutex> guard(timeoutlock);
+    return m_nTimeouts;
+}
+
+bool EComm::IsMainChannel() const {
+    return m_appDelegate != nullptr && m_appDelegate->GetHqHostComm() == this;
+}
+
+bool EComm::IsSfChannel() const {
+    return m_appDelegate != nullptr && m_appDelegate->GetsfHqHostComm2() == this;
+}
+
+TradeSiteHqPtr EComm::CurrentHost() const {
+    getdataDelegate_new* pSource = mygetDataDelegate();
+    if (pSource == nullptr) return nullptr;
+    if (IsMainChannel()) return pSource->GetHqLoginSite(1);
+    if (IsSfChannel()) return pSource->GetsfHqLoginSite(1);
+    return nullptr;
+}
+
+// Sending
+
+bool EComm::AsyncSendData(const void* pBody, size_t nLength, int16_t nObjIndex, int16_t nReqIndex) {
+    if (!m_bLogin.load()) return false;
+    return AsyncSendData2(pBody, nLength, nObjIndex, nReqIndex);
+}
+
+bool EComm::AsyncSendData2(const void* pBody, size_t nLength, int16_t nObjIndex,
+                           int16_t nReqIndex) {
+    if (nLength > kMaxBody || (pBody == nullptr && nLength > 0)) return false;
+    std::string framed(kHeaderSize, '\0');
+    framed[0] = static_cast<char>(reqInfo);
+    Put16(&framed, 1, static_cast<uint16_t>(nObjIndex));
+    Put16(&framed, 3, static_cast<uint16_t>(nReqIndex));
+    framed[5] = static_cast<char>(kPriority);
+    Put16(&framed, 6, static_cast<uint16_t>(nLength));
+    Put16(&framed, 8, static_cast<uint16_t>(nLength));
+    if (nLength > 0) framed.append(static_cast<const char*>(pBody), nLength);
+
+    getdataDelegate_new* pSource = mygetDataDelegate();
+    const bool bProxy = pSource != nullptr && pSource->IsHttpProxyWork();
+    {
+        std::lock_guard<std::mutex> guard(sendlock);
+        const bool bIdle = !brecvingflag && sendqueue.empty();
+        if (!bIdle) {
+            sendqueue.emplace_back(nObjIndex, nReqIndex, std::move(framed));
+            return !m_bError.load();
+        }
+        if (!bProxy) m_bError.store(false);
+        sendqueue.emplace_back(nObjIndex, nReqIndex, std::move(framed));
+        if (bProxy || !m_bConn.load()) {
+            m_nobjIndex = nObjIndex;
+            m_nreqIndex = nReqIndex;
+        }
+    }
+    if (bProxy && !m_bProxyConn) {
+        if (!m_bConn.load()) {
+            int nResult = connectToServer();
+            if (nResult == -2) ShowAlert(kNoProxyText, false);
+            m_bError.store(nResult != -3);
+            return nResult == -3;
+        }
+        PostRead();
+        return !m_bError.load();
+    }
+    if (!m_bConn.load()) {
+        if (connectToServer() == 1) return true;
+        m_bError.store(true);
+        return false;
+    }
+    WriteHead();
+    PostRead();
+    return !m_bError.load();
+}
+
+void EComm::WriteHead() {
+    std::lock_guard<std::mutex> guard(sendlock);
+    if (sendqueue.empty() || sendqueue.front().bsended) return;
+    ::AsyncSendData& head = sendqueue.front();
+    head.bsended = true;
+    m_sendtime = NowSeconds();
+    brecvingflag = true;
+    m_nobjIndex = head.nobjIndex;
+    m_nreqIndex = head.nreqIndex;
+    if (asyncSocket) asyncSocket->Write(head.senddata);
+}
+
+bool EComm::sendnextreq() {
+    {
+        std::lock_guard<std::mutex> guard(sendlock);
+        if (sendqueue.empty()) {
+            PostRead();
+            return true;
+        }
+    }
+    if (!m_bConn.load()) {
+        connectToServer();
+        return false;
+    }
+    getdataDelegate_new* pSource = mygetDataDelegate();
+    // Through a proxy nothing goes out before the tunnel is open.
+    if (pSource == nullptr || !pSource->IsHttpProxyWork() || m_bProxyConn) WriteHead();
+    PostRead();
+    return true;
+}
+
+void EComm::PostRead() {
+    if (asyncSocket) asyncSocket->Read();
+}
+
+void EComm::closeServer() {
+    if (asyncSocket) asyncSocket->Close();
+    {
+        std::lock_guard<std::mutex> guard(sendlock);
+        brecvingflag = false;
+    }
+    clearAllRequest();
+}
+
+void EComm::clearAllRequest() {
+    std::lock_guard<std::mutex> guard(sendlock);
+    sendqueue.clear();
+    m_bConn.store(false);
+}
+
+// Connection set-up
+
+int EComm::connectToServer() {
+    {
+        std::lock_guard<std::mutex> guard(sendlock);
+        if (m_bConnecting) return -1;
+        m_bConnecting = true;
+        // The attempt's 8 seconds count from here, also when it fails at once.
+        m_sendtime = NowSeconds();
+    }
+    if (asyncSocket) {
+        asyncSocket->CloseAfterWriting();
+        asyncSocket.reset();
+    }
+    getdataDelegate_new* pSource = mygetDataDelegate();
+    const bool bProxy = pSource != nullptr && pSource->IsHttpProxyWork();
+    std::string strText;
+    int nPort = 0;
+    if (!bProxy) {
+        TradeSiteHqPtr pHost = CurrentHost();
+        if (!pHost) return -1;
+        strText = pHost->ip;
+        std::string resolved = GetAddrFromDomain(strText);
+        if (!resolved.empty()) strText = resolved;
+        nPort = pHost->nport;
+    } else {
+        strText = pSource->getHttpProxyAddress();
+        if (strText.empty()) {
+            std::lock_guard<std::mutex> guard(sendlock);
+            m_bConnecting = false;
+            return -2;
+        }
+        nPort = std::atoi(pSource->getHttpProxyPort().c_str());
+    }
+    if (!ConnectDirect(strText, nPort)) {
+        DropSocket();
+        m_bConn.store(false);
+        return -1;
+    }
+    PostRead();
+    return bProxy ? -3 : 1;
+}
+
+bool EComm::ConnectDirect(const std::string& strText, int nPort) {
+    std::string proper = getProperIPWithAddress(strText, nPort);
+    if (IsIpV6Addr(strText, nPort)) return ConnectTo(AF_INET6, proper, nPort);
+    if (proper.empty() && IsDottedIPv4Literal(strText)) {
+        std::string nat64;
+        if (!MakeNat64Text(strText, &nat64)) return false;
+        if (ConnectTo(AF_INET6, nat64, nPort)) return true;
+        return ConnectTo(AF_INET, strText, nPort);
+    }
+    return ConnectTo(AF_INET, strText, nPort);
+}
+
+bool EComm::ConnectTo(int nFamily, const std::string& strText, int nPort) {
+    sockaddr_storage addr;
+    socklen_t nLength = 0;
+    if (!MakeSockAddr(nFamily, strText, nPort, &addr, &nLength)) return false;
+    asyncSocket = std::make_unique<platform::CAsyncSocket>(this);
+    if (asyncSocket->Connect(reinterpret_cast<sockaddr*>(&addr), nLength, kConnectTimeout))
+        return true;
+    asyncSocket.reset();
+    return false;
+}
+
+void EComm::DropSocket() {
+    asyncSocket.reset();
+}
+
+void EComm::StartTunnel() {
+    getdataDelegate_new* pSource = mygetDataDelegate();
+    TradeSiteHqPtr pHost = CurrentHost();
+    if (pSource == nullptr || !pHost) return;
+    std::string request = BuildProxyConnect(
+        pHost->ip, pHost->nport, pSource->getHttpProxyUsername(), pSource->getHttpProxyPassword());
+    {
+        std::lock_guard<std::mutex> guard(sendlock);
+        if (asyncSocket) asyncSocket->Write(std::move(request));
+    }
+    PostRead();
+}
+
+// Socket notices
+
+void EComm::OnSocketConnected(platform::CAsyncSocket* pSocket) {
+    if (pSocket != asyncSocket.get()) return;
+    m_bConn.store(true);
+    bool bInFlight = false;
+    {
+        std::lock_guard<std::mutex> guard(sendlock);
+        m_bConnecting = false;
+        bInFlight = brecvingflag;
+    }
+    getdataDelegate_new* pSource = mygetDataDelegate();
+    if (pSource != nullptr && pSource->IsHttpProxyWork()) {
+        if (!m_bProxyConn) StartTunnel();
+        return;
+    }
+    if (!bInFlight) sendnextreq();
+}
+
+void EComm::OnSocketRead(platform::CAsyncSocket* pSocket, const std::string& bytes) {
+    if (pSocket != asyncSocket.get() || bytes.empty()) return;
+    ProcessMainThread(bytes);
+}
+
+void EComm::OnSocketDisconnected(platform::CAsyncSocket* pSocket, int /*nError*/) {
+    // A notice of a socket already replaced must not end the current one.
+    if (pSocket != asyncSocket.get()) return;
+    m_bConn.store(false);
+    DropSocket();
+    m_bProxyConn = false;
+    int16_t nObj = 0, nReq = 0;
+    {
+        std::lock_guard<std::mutex> guard(sendlock);
+        size_t nKeep = brecvingflag && !sendqueue.empty() ? 1 : 0;
+        while (sendqueue.size() > nKeep)
+            sendqueue.pop_back();
+        nObj = m_nobjIndex;
+        nReq = m_nreqIndex;
+    }
+    Deliver(nObj, nReq, 0, -2);
+}
+
+// Answers
+
+void EComm::Deliver(int32_t nObj, int32_t nFirst, int32_t nSecond, int32_t nStat,
+                    std::string body) {
+    HqResultData result;
+    result.resultStat = nStat;
+    result.receiveLen = static_cast<int32_t>(body.size());
+    result.resultData = std::move(body);
+    m_receiver.OnReceive(nObj, nFirst, nSecond, result);
+}
+
+void EComm::ProcessMainThread(const std::string& chunk) {
+    getdataDelegate_new* pSource = mygetDataDelegate();
+    if (pSource != nullptr && pSource->IsHttpProxyWork() && !m_bProxyConn) {
+        ProcessProxyReply(chunk);
+        return;
+    }
+    std::string data = chunk;
+    std::shared_ptr<std::atomic<bool>> pAlive = m_pAlive;
+    for (;;) {
+        std::string rest;
+        if (!Assemble(data, &rest) || rest.empty() || !pAlive->load()) return;
+        data = std::move(rest);
+    }
+}
+
+bool EComm::Assemble(const std::string& chunk, std::string* pRest) {
+    std::string header, packed;
+    uint32_t nPacked = 0, nRaw = 0;
+    {
+        std::unique_lock<std::mutex> lock(recvdatalock);
+        const bool bHadBytes = m_bHaveRecv && !recvdata.empty();
+        if (!m_bHaveRecv) {
+            recvdata.clear();
+            recvdata.reserve(kRecvCapacity);
+            m_bHaveRecv = true;
+        }
+        recvdata += chunk;
+        if (bHadBytes && m_ntotallen > m_nlastlen) {
+            // Only count until enough bytes are there to look again.
+            if (chunk.size() < static_cast<size_t>(m_ntotallen - m_nlastlen)) {
+                m_nlastlen += static_cast<int32_t>(chunk.size());
+                lock.unlock();
+                PostRead();
+                return false;
+            }
+            m_nlastlen = m_ntotallen;
+        } else {
+            m_ntotallen = static_cast<int32_t>(recvdata.size());
+            m_nlastlen = 0;
+        }
+        if (recvdata.size() < kHeaderSize) {
+            lock.unlock();
+            PostRead();
+            return false;
+        }
+        ansInfo = static_cast<uint8_t>(Field(recvdata, 4, 1));
+        nPacked = Field(recvdata, 12, 2);
+        nRaw = Field(recvdata, 14, 2);
+        const size_t nEnd = nPacked + kAnswerHeaderSize;
+        if (recvdata.size() < nEnd) {
+            m_nlastlen = static_cast<int32_t>(recvdata.size());
+            m_ntotallen = static_cast<int32_t>(nEnd);
+            lock.unlock();
+            PostRead();
+            return false;
+        }
+        header = recvdata.substr(0, kAnswerHeaderSize);
+        packed = recvdata.substr(kAnswerHeaderSize, nPacked);
+        *pRest = recvdata.substr(nEnd);
+        recvdata.clear();
+        m_bHaveRecv = false;
+    }
+    const int32_t nObj = static_cast<int32_t>(Field(header, 5, 2));
+    const int32_t nReq = static_cast<int16_t>(Field(header, 7, 2));
+    const int32_t nFunc = static_cast<int32_t>(Field(header, 10, 2));
+
+    int32_t nStat = 1;
+    std::string body;
+    if ((ansInfo & kCompressedBit) != 0 && !(nPacked == 0 && nRaw == 0)) {
+        // Rounded up to 16 bytes, as the scratch buffer of the inflation.
+        std::string out((nRaw + 15) & ~15u, '\0');
+        uLongf nOut = static_cast<uLongf>(out.size());
+        int nZ = uncompress(reinterpret_cast<Bytef*>(out.data()), &nOut,
+                            reinterpret_cast<const Bytef*>(packed.data()),
+                            static_cast<uLong>(packed.size()));
+        if (nZ != Z_OK || nOut != nRaw) {
+            XLOG(qim::mobile::XLOG_ERROR, 0,
+                 "quote answer %d of object %d does not inflate (%d, %lu of %u)", nFunc, nObj, nZ,
+                 static_cast<unsigned long>(nOut), nRaw);
+            nStat = -1;
+        } else {
+            out.resize(nRaw);
+            body = std::move(out);
+        }
+    } else {
+        body = std::move(packed);
+    }
+    readData = header + body;
+    {
+        std::lock_guard<std::mutex> guard(sendlock);
+        brecvingflag = false;
+    }
+    {
+        std::lock_guard<std::mutex> guard(timeoutlock);
+        if (m_nTimeouts > 0) m_nTimeouts = 0;
+    }
+    {
+        std::lock_guard<std::mutex> guard(sendlock);
+        if (!sendqueue.empty() && sendqueue.front().bsended) sendqueue.pop_front();
+    }
+    std::shared_ptr<std::atomic<bool>> pAlive = m_pAlive;
+    Deliver(nObj, nFunc, nReq, nStat, nStat == 1 ? std::move(body) : std::string());
+    // The receiver may have ended the channel.
+    if (!pAlive->load()) return false;
+    sendnextreq();
+    return true;
+}
+
+void EComm::ProcessProxyReply(const std::string& chunk) {
+    std::string rest;
+    EProxyReply judged;
+    {
+        std::lock_guard<std::mutex> guard(recvdatalock);
+        if (!m_bHaveRecv) {
+            recvdata.clear();
+            m_bHaveRecv = true;
+        }
+        recvdata += chunk;
+        size_t nHeader = 0;
+        judged = JudgeProxyReply(recvdata, &nHeader);
+        if (judged != EProxyReply::kNeedMore) {
+            if (judged == EProxyReply::kOpen) rest = recvdata.substr(nHeader);
+            recvdata.clear();
+            m_bHaveRecv = false;
+        }
+    }
+    if (judged == EProxyReply::kNeedMore) {
+        PostRead();
+        return;
+    }
+    if (judged == EProxyReply::kOpen) {
+        m_bProxyConn = true;
+        sendnextreq();
+        if (!rest.empty()) ProcessMainThread(rest);
+        return;
+    }
+    int16_t nObj = 0, nReq = 0;
+    {
+        std::lock_guard<std::mutex> guard(sendlock);
+        nObj = m_nobjIndex;
+        nReq = m_nreqIndex;
+    }
+    Deliver(nObj, nReq, 0, 0);
+}
+
+// Time-outs
+
+void EComm::TimeoutLoop() {
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(m_exitLock);
+            auto wait = std::chrono::duration<double>(m_fPoll.load());
+            if (m_exitWake.wait_for(lock, wait, [this] { return bexitflag.load(); })) return;
+        }
+        TimeoutPass();
+    }
+}
+
+void EComm::TimeoutPass() {
+    int64_t nSendTime = 0;
+    {
+        std::lock_guard<std::mutex> guard(sendlock);
+        if (!brecvingflag && !m_bConnecting) return;
+        nSendTime = m_sendtime;
+    }
+    const int64_t nNow = NowSeconds();
+    getdataDelegate_new* pSource = mygetDataDelegate();
+    const bool bNetwork = pSource == nullptr || pSource->IsNetWorkOk();
+    if (nNow - nSendTime <= kJobTimeout && bNetwork) return;
+    char szText[32];
+    {
+        std::lock_guard<std::mutex> guard(sendlock);
+        if (!m_bConnecting && !sendqueue.empty()) sendqueue.pop_front();
+        std::snprintf(szText, sizeof(szText), "%i:%i", m_nobjIndex, m_nreqIndex);
+        brecvingflag = false;
+        m_bConnecting = false;
+        m_sendtime = nNow;
+    }
+    {
+        std::lock_guard<std::mutex> guard(recvdatalock);
+        recvdata.clear();
+        m_bHaveRecv = false;
+        m_ntotallen = 0;
+        m_nlastlen = 0;
+    }
+    platform::IMainThread* pMain = platform::GetMainThread();
+    if (pMain == nullptr) return;
+    std::shared_ptr<std::atomic<bool>> pAlive = m_pAlive;
+    std::string text = szText;
+    pMain->Post([this, pAlive, text] {
+        if (pAlive->load()) onRecvTimeOut(text);
+    });
+}
+
+bool EComm::InMorningWindow() {
+    time_t nNow = static_cast<time_t>(NowSeconds());
+    struct tm local;
+    localtime_r(&nNow, &local);
+    int nHour = local.tm_hour, nMinute = local.tm_min, nSecond = local.tm_sec;
+    if (getdataDelegate_new* pSource = mygetDataDelegate()) {
+        nHour += pSource->getHourDiff();
+        nMinute += pSource->getMinuteDiff();
+        nSecond += pSource->getSecondDiff();
+    }
+    if (nSecond >= 60) nMinute += 1;
+    if (nMinute >= 60) {
+        nHour += 1;
+        nMinute -= 60;
+    }
+    int nMinutes = nHour * 60 + nMinute;
+    return nMinutes >= kMorningFirst && nMinutes <= kMorningLast;
+}
+
+void EComm::onRecvTimeOut(const std::string& strText) {
+    if (strText.empty() || strText.find(':') == std::string::npos) return;
+    int16_t nObj = 0, nReq = 0;
+    {
+        std::lock_guard<std::mutex> guard(sendlock);
+        nObj = m_nobjIndex;
+        nReq = m_nreqIndex;
+    }
+    std::shared_ptr<std::atomic<bool>> pAlive = m_pAlive;
+    Deliver(nObj, nReq, 0, 0);
+    if (!pAlive->load()) return;
+    int32_t nTimeouts = 0;
+    if (!m_bAlert) {
+        clearAllRequest();
+        std::lock_guard<std::mutex> guard(timeoutlock);
+        nTimeouts = ++m_nTimeouts;
+    } else {
+        nTimeouts = ntimeoutnum();
+    }
+    getdataDelegate_new* pSource = mygetDataDelegate();
+    if (nTimeouts >= 2 && pSource != nullptr) {
+        if (!pSource->IsNetWorkOk()) {
+            if (!m_bAlert) ShowAlert(kNoNetworkText, true);
+        } else if (!InMorningWindow()) {
+            const bool bMain = IsMainChannel();
+            TradeSiteHqPtr pNext =
+                bMain ? pSource->getNextHqLoginSite() : pSource->getNextsfHqLoginSite();
+            if (pNext && !pSource->IsHttpProxyWork()) {
+                if (bMain)
+                    pSource->dealChangeNextHqSite();
+                else
+                    pSource->dealChangeNextsfHqSite();
+            }
+        } else {
+            m_bInit = true;
+        }
+    }
+    if (!pAlive->load()) return;
+    bool bInFlight = false;
+    {
+        std::lock_guard<std::mutex> guard(sendlock);
+        bInFlight = brecvingflag;
+    }
+    if (!bInFlight) sendnextreq();
+}
+
+void EComm::ShowAlert(const std::string& strText, bool bNoNetwork) {
+    if (bNoNetwork) m_bAlert = true;
+    tk::TRef<tk::CAlert> pAlert =
+        tk::CAlert::AlertWithMessage(kAlertTitle, kAlertButton, "", "", strText);
+    m_pAlert = pAlert;
+    std::shared_ptr<std::atomic<bool>> pAlive = m_pAlive;
+    int nResult = pAlert->RunModal();
+    if (!pAlive->load()) return;
+    if (m_pAlert == pAlert) m_pAlert = nullptr;
+    if (bNoNetwork) handleResult(nResult);
+}
+
+void EComm::handleResult(int nResult) {
+    if (nResult == tk::kAlertDefaultReturn) m_bAlert = false;
+}

@@ -1,0 +1,198 @@
+// EComm: the interface's binary channel to a quote host. One TCP connection,
+// one request in flight; a sender frames nothing itself beyond its body
+// (function number first), the channel adds the 10-byte header, queues the
+// request, connects when needed, writes one request at a time, reassembles
+// and inflates the answer and hands it with a status to its receiver
+// registry on the main thread.
+//
+// Request on the wire, little-endian: info (1, always 0), object index (2),
+// request index (2), priority (1, always 1), body length (2), body length
+// again (2), body. Answer: 4 bytes not read, info (1; bit 4: the body is
+// zlib-compressed), object index (2), request index (2), 1 byte not read,
+// function number (2), packed length (2), raw length (2), body.
+//
+// An answer goes to the object index of its own header and takes the head
+// of the queue, whichever request that is. An answer ends at packed length +
+// 16 bytes; bytes behind it begin the next answer. A body that does not
+// inflate to exactly its raw length is delivered with status -1.
+//
+// Threads: every entry point, socket notice, assembly, time-out handling and
+// delivery runs on the main thread (platform::IMainThread); a time-out
+// thread per channel looks at the request in flight once a second. Three
+// locks, never held together: sendlock (the queue and the in-flight
+// fields), recvdatalock (the assembly buffer and its counters), timeoutlock
+// (ntimeoutnum).
+//
+// Selectors and methods:
+//   AsyncSendData:length:withobjIndex:withreqIndex:   AsyncSendData
+//   AsyncSendData2:length:withobjIndex:withreqIndex:  AsyncSendData2
+//   sendnextreq, connectToServer, closeServer, clearAllRequest   same names
+//   setM_bloginflag:, setConnFlag:                    setM_bloginflag, setConnFlag
+//   ProcessMainThread:                                ProcessMainThread
+//   onRecvTimeOut:                                    onRecvTimeOut
+//   handleResult:withResult:                          handleResult
+//   getAnsData                                        getAnsData
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <ctime>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/AsyncSocket.h"
+#include "platform/ui/controls/Alert.h"
+#include "ui/quote/AsyncRecver.h"
+#include "ui/quote/getdataDelegate_new.h"
+
+class QimQuoteHosts;
+
+class EComm : public platform::IAsyncSocketDelegate {
+public:
+    static constexpr size_t kHeaderSize = 10;
+    static constexpr size_t kAnswerHeaderSize = 16;
+    static constexpr size_t kMaxBody = 65535;
+    static constexpr int kJobTimeout = 8;           // seconds
+    static constexpr double kConnectTimeout = 6.0;  // seconds
+    static constexpr uint8_t kCompressedBit = 0x10;
+
+    // Starts the time-out thread; the application delegate is the
+    // process-wide host table at this moment (QimQuoteHosts::Shared()).
+    EComm();
+    // Ends the time-out thread (within one poll).
+    ~EComm() override;
+    EComm(const EComm&) = delete;
+    EComm& operator=(const EComm&) = delete;
+
+    // Refused (false, nothing queued) while the gate is shut; else as
+    // AsyncSendData2.
+    bool AsyncSendData(const void* pBody, size_t nLength, int16_t nObjIndex, int16_t nReqIndex);
+    // Frames, queues and sends or connects; true unless an error is pending.
+    // A body of kMaxBody + 1 bytes or more is refused (false, nothing
+    // queued): the 16-bit length fields cannot carry it.
+    bool AsyncSendData2(const void* pBody, size_t nLength, int16_t nObjIndex, int16_t nReqIndex);
+    // Writes the head of the queue if it has not been written.
+    bool sendnextreq();
+    // 1 a direct attempt started; -3 an attempt to the proxy started; -2 the
+    // proxy address is empty; -1 an attempt under way, no host, or a
+    // connect call that failed at once.
+    int connectToServer();
+    void closeServer();
+    void clearAllRequest();
+
+    bool m_bloginflag() const { return m_bLogin.load(); }
+    void setM_bloginflag(bool b) { m_bLogin.store(b); }
+    bool connFlag() const { return m_bConn.load(); }
+    void setConnFlag(bool b) { m_bConn.store(b); }
+    bool bconnflag() const;
+    bool errorFlag() const { return m_bError.load(); }
+    bool balertflag() const { return m_bAlert; }
+    bool initFlag() const { return m_bInit; }
+    bool isHttpProxyConn() const { return m_bProxyConn; }
+    int32_t ntimeoutnum() const;
+    AsyncRecver* areceiver() { return &m_receiver; }
+    // The last complete answer: its header and inflated body.
+    const std::string& getAnsData() const { return readData; }
+
+    // The host source (not owned); the host table sets itself right after
+    // making the channel.
+    getdataDelegate_new* mygetDataDelegate() const { return m_pHostSource.load(); }
+    void setMygetDataDelegate(getdataDelegate_new* p) { m_pHostSource.store(p); }
+    QimQuoteHosts* appDelegate() const { return m_appDelegate; }
+    void setAppDelegate(QimQuoteHosts* p) { m_appDelegate = p; }
+    // Seconds between two looks of the time-out thread (1 by default;
+    // tests shorten it).
+    void SetTimeoutPoll(double fSeconds) { m_fPoll.store(fSeconds); }
+    // The alert showing now (no-network or proxy), else null.
+    tk::CAlert* CurrentAlert() const { return m_pAlert.get(); }
+
+    // Fields the channel keeps but does not use.
+    bool bfirstConnflag = false;
+    bool reconnFlag = false;
+    bool m_bconlogflag = false;
+    bool m_bdisconflag = false;
+    void* myDelegate = nullptr;
+    void* menuDelegate = nullptr;
+
+    // The read handler of the answer assembly (main thread): what the socket
+    // delivers, in order.
+    void ProcessMainThread(const std::string& chunk);
+    // The time-out on the main thread; strText is "obj:req".
+    void onRecvTimeOut(const std::string& strText);
+    // The end of the no-network alert.
+    void handleResult(int nResult);
+
+    // platform::IAsyncSocketDelegate
+    void OnSocketConnected(platform::CAsyncSocket* pSocket) override;
+    void OnSocketRead(platform::CAsyncSocket* pSocket, const std::string& bytes) override;
+    void OnSocketDisconnected(platform::CAsyncSocket* pSocket, int nError) override;
+
+private:
+    bool IsMainChannel() const;
+    bool IsSfChannel() const;
+    TradeSiteHqPtr CurrentHost() const;
+    // Writes the head under sendlock when it has not been written.
+    void WriteHead();
+    bool ConnectDirect(const std::string& strHost, int nPort);
+    // Connects a fresh socket to the address; false when the call fails at
+    // once.
+    bool ConnectTo(int nFamily, const std::string& strText, int nPort);
+    void DropSocket();
+    void Deliver(int32_t nObj, int32_t nFirst, int32_t nSecond, int32_t nStat,
+                 std::string body = std::string());
+    // One pass of the assembly over the buffer; returns the bytes that
+    // arrived behind a complete answer (the start of the next one).
+    bool Assemble(const std::string& chunk, std::string* pRest);
+    void ProcessProxyReply(const std::string& chunk);
+    void StartTunnel();
+    void ShowAlert(const std::string& strText, bool bNoNetwork);
+    bool InMorningWindow();
+    void TimeoutLoop();
+    void TimeoutPass();
+    void PostRead();
+
+    std::unique_ptr<platform::CAsyncSocket> asyncSocket;
+    AsyncRecver m_receiver;
+
+    mutable std::mutex sendlock;
+    std::deque<::AsyncSendData> sendqueue;  // guarded by sendlock
+    bool brecvingflag = false;              // guarded by sendlock
+    bool m_bConnecting = false;             // guarded by sendlock (bconnflag)
+    int64_t m_sendtime = 0;                 // guarded by sendlock
+    int16_t m_nobjIndex = 0;                // guarded by sendlock
+    int16_t m_nreqIndex = 0;                // guarded by sendlock
+
+    mutable std::mutex timeoutlock;
+    int32_t m_nTimeouts = 0;  // guarded by timeoutlock (ntimeoutnum)
+
+    std::mutex recvdatalock;
+    bool m_bHaveRecv = false;  // guarded by recvdatalock: recvdata exists
+    std::string recvdata;      // guarded by recvdatalock
+    int32_t m_ntotallen = 0;   // guarded by recvdatalock
+    int32_t m_nlastlen = 0;    // guarded by recvdatalock
+
+    std::string readData;  // main thread
+    uint8_t reqInfo = 0;
+    uint8_t ansInfo = 0;
+    std::atomic<bool> m_bConn{false};
+    std::atomic<bool> m_bLogin{false};
+    std::atomic<bool> m_bError{true};
+    std::atomic<bool> bexitflag{false};
+    bool m_bAlert = false;      // main thread (balertflag)
+    bool m_bInit = false;       // main thread (initFlag)
+    bool m_bProxyConn = false;  // main thread (isHttpProxyConn)
+    QimQuoteHosts* m_appDelegate = nullptr;
+    std::atomic<getdataDelegate_new*> m_pHostSource{nullptr};
+    tk::TRef<tk::CAlert> m_pAlert;  // main thread
+
+    std::atomic<double> m_fPoll{1.0};
+    std::mutex m_exitLock;
+    std::condition_variable m_exitWake;
+    std::thread m_timeoutThread;
+    // Posted calls check this before touching the channel.
+    std::shared_ptr<std::atomic<bool>> m_pAlive;
+};
