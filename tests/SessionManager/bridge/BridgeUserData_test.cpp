@@ -14,11 +14,10 @@
 #include "SessionManager/bridge/BridgeText.h"
 #include "base/clib/Md5.h"
 #include "net/engine/base/PacketKey.h"
-#include "tests/SessionManager/bridge/BridgeFixture.h"
+#include "tests/SessionManager/bridge/UserServiceFixture.h"
 #include "tests/net/support/HttpPeer.h"
 #include "tests/peers/common/InetFrame.h"
 #include "tests/support/BlowfishOracle.h"
-#include "tests/support/UsersvcPeer.h"
 #include "tests/support/ZipMaker.h"
 
 namespace {
@@ -123,27 +122,8 @@ TEST_F(BridgeTest, CloudCallsWithoutTheCloudServiceDoNothing) {
     m_bridge->InvalidZXGCacheData();
 }
 
-class BridgeSelfStockSyncTest : public BridgeTest {
+class BridgeSelfStockSyncTest : public BridgeUserServiceTest {
 protected:
-    void SetUp() override {
-        BridgeTest::SetUp();
-        char szKey[64];
-        TAGetPacketKeyText(szKey, sizeof(szKey));
-        ASSERT_TRUE(m_users.Start({std::string("--packet-key=") + szKey}));
-        StartPeer("cluster 1\n");
-        ASSERT_TRUE(
-            ScratchDir::Write(Home() + "syscfg/verav.xml",
-                              "<?xml version=\"1.0\" encoding=\"gbk\"?>\n<TAEngine><CertRoot><Root "
-                              "Path=\"cert/\"/></CertRoot><ClusterGroup>" +
-                                  m_peer.ClusterElements() + m_users.ClusterElement("60") +
-                                  "</ClusterGroup></TAEngine>\n"));
-        WriteConfig("[Frame]\n");
-        ASSERT_TRUE(m_bridge->Init("7.05"));
-    }
-    void TearDown() override {
-        BridgeTest::TearDown();
-        m_users.Stop();
-    }
     void LogIn() {
         auto rec = std::make_shared<Recorder>();
         CValue dict = CValue::Dictionary();
@@ -161,8 +141,6 @@ protected:
         in >> ok >> version >> zip >> hex;
         return ok == "ok" && hex != "-" ? peer::FromHex(hex) : std::string();
     }
-
-    UsersvcPeer m_users;
 };
 
 TEST_F(BridgeSelfStockSyncTest, ForcedUploadAndMergeReachTheServiceAndReportTheirEnd) {
