@@ -175,6 +175,34 @@ TEST_F(BridgeSelfStockSyncTest, ForcedUploadAndMergeReachTheServiceAndReportThei
     EXPECT_NE(merged.find("1600000"), std::string::npos) << merged;
 }
 
+class PushRecorder : public qim::bridge::IBridgeNotify {
+public:
+    bool RespondsTo(std::string_view selector) const override {
+        return selector == "OnPushNotify:Param:";
+    }
+    void OnPushNotify(CValue& push, const CValue&) override { pushes.push_back(push.DeepCopy()); }
+    std::vector<CValue> pushes;
+};
+
+// The peer's cloud pushes, as the engine reads them on the user-service
+// session: type 105 with the body whole.
+TEST_F(BridgeSelfStockSyncTest, CloudPushesOfThePeerReachTheUserServiceSession) {
+    auto receiver = std::make_shared<PushRecorder>();
+    m_bridge->SetTPSerNotify({receiver, CValue()});
+    LogIn();
+    // The own-stock run names the user to the peer.
+    auto notify = std::make_shared<NotifyRecorder>();
+    ASSERT_TRUE(m_bridge->SelfStockDS(To(notify), 6, false, false, "u1"));
+    ASSERT_TRUE(RunUntil([&] { return notify->Count("selfstock") == 1; }));
+    const std::string body =
+        R"({"type":4,"content":{"DataType":3,"Title":"AB","GroupName":"AB","DataID":"c1",)"
+        R"("Version":"v2","DeleteFlag":0}})";
+    ASSERT_EQ(m_users.Command("cloudpush u1 " + peer::ToHex(body)), "ok 1");
+    ASSERT_TRUE(RunUntil([&] { return !receiver->pushes.empty(); }));
+    EXPECT_EQ(receiver->pushes[0].Get("PUSH_TYPE").AsInteger(), 105);
+    EXPECT_EQ(receiver->pushes[0].Get("PUSH_DATA").AsText(), body);
+}
+
 class BridgeUpgradeTest : public BridgeTest {
 protected:
     std::string Md5Of(const std::string& data) {

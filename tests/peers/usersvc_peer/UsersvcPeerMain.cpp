@@ -29,7 +29,7 @@
 //                          connections; after a change the push of type 105
 //                          (an X7 route push) goes to the user's other
 //                          connections: those that logged in as the user or
-//                          made a cloud call with the user's "QIMID"
+//                          made a call with the user's "QIMID"
 // Options: --keydir, --packet-key, --journal, --answers (InetSession.h),
 // --idle=SECONDS.
 //
@@ -337,6 +337,7 @@ private:
         if (name == "ACL.logout" || name == "NsSvc:ChangeUserState")
             return WriteAnswer(name, nOpt, 0, "", {}, {}, bMix);
         std::lock_guard<std::mutex> lock(g_lock);
+        BindUser(user);
         auto& items = g_store[user];
         if (name == "ZXG:QueryVer" || name == "ZXG:QueryPersonalizedVer") {
             const bool bPersonalized = name == "ZXG:QueryPersonalizedVer";
