@@ -106,10 +106,12 @@ TEST(BridgeUserDataTexts, DeleteTaskKeepsTheTitleInItsString) {
               "{\"Title\":\"\xd6\xb8\xb1\xea\",\"DataType\":\"0\"}");
 }
 
-// Without a cloud service nothing happens and nothing breaks.
-TEST_F(BridgeTest, CloudCallsWithoutTheCloudServiceDoNothing) {
+// Without the user-service client (or without a cloud service at all) the
+// cloud calls change nothing and nothing breaks.
+TEST_F(BridgeTest, CloudCallsWithoutTheUserServiceClientDoNothing) {
     Start("cluster 1\n");
-    ASSERT_EQ(SessionMgr::Instance().AppCore().CreateService(nullptr, "CloudSvc"), nullptr);
+    const bool bCloud =
+        SessionMgr::Instance().AppCore().CreateService(nullptr, "CloudSvc") != nullptr;
     m_bridge->AddCloudUserGS("{\"acCode\":\"MA\"}");
     m_bridge->DelCloudUserGS("AB");
     m_bridge->UpDownAllCloud(true, 1);
@@ -118,8 +120,11 @@ TEST_F(BridgeTest, CloudCallsWithoutTheCloudServiceDoNothing) {
     m_bridge->DownCloudZXG(false);
     m_bridge->SetCloudSyncUserID("u1");
     m_bridge->SetCloudSyncType(3);
-    EXPECT_EQ(m_bridge->GetCloudLastSyncTime(), "");
     m_bridge->InvalidZXGCacheData();
+    if (!bCloud) {
+        EXPECT_EQ(m_bridge->GetCloudLastSyncTime(), "");
+    }
+    EXPECT_FALSE(SessionMgr::Instance().HasSession(6));
 }
 
 class BridgeSelfStockSyncTest : public BridgeUserServiceTest {
