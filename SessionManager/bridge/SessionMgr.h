@@ -108,6 +108,38 @@ public:
     void ClearUserServiceClients();
     void SetCloudSyncType(int nKind);
     void SetCloudOID(const std::string& strOID);
+    // The cloud service's "UserID" when the text is not empty and both the
+    // service and the user-service client exist.
+    void SetCloudSyncUserID(const std::string& strUserID);
+    static constexpr size_t kLastSyncTimeSize = 32;
+    // The first read of a protected file; a larger file is read again whole.
+    static constexpr int kProtectedFileFirstRead = 102400;
+    // The process-wide cloud service pointed at the user-service client
+    // ("SetCurClient"); null, and nothing set, when either is missing.
+    qim::mobile::IDataService* CloudServiceForUser();
+    // The cloud service's last synchronisation time (at most 31 bytes); ""
+    // without the service.
+    std::string GetCloudLastSyncTime();
+    // An own-stock synchronisation run of the process-wide "SelfStockDS"
+    // for the client of the session type, its options in the order the
+    // service reads them; false without session, client or service.
+    struct SelfStockRun {
+        int nLocalChanged = 0;
+        int nForceUp = 0;
+        int nMergeDown = 0;
+        std::string strUserID;  // UTF-8
+    };
+    bool RunSelfStockSync(int nType, const SelfStockRun& run);
+    // The upgrade check of the client of the session type: the whole
+    // application (bModule false, "apple") or one module (its name in
+    // GBK); false without session, module name, client or service.
+    bool RunUpgrade(int nType, bool bModule, const std::string& strModuleGbk,
+                    const std::string& strClientVersion);
+    // "InvalidZXGCacheData" of the process-wide own-stock service.
+    void InvalidZXGCacheData();
+    // A file of the protected resource store as its bytes up to the first
+    // NUL; none without the service or content.
+    std::optional<std::string> GetProtectedFile(const std::string& strName);
     // One record for "BehaviorAnalysisSvc" on the client of session type 6
     // or 7 (texts in UTF-8; all but the operation go over in GBK).
     void SetBehaviorAnalysisData(int nType, const std::string& strPageID,

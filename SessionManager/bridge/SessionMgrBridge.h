@@ -59,6 +59,17 @@
 // GetCurentConnectAddr:, GetAllClusterID          GetCurentConnectAddr, GetAllClusterID
 // GetCfgAddr:, GetIXString:                       GetCfgAddr, GetIXString
 // OperateZXG:                                     OperateZXG
+// User data and upgrades (BridgeUserData.cpp):
+// SelfStockDS:SessionType:LocalChanged:ForceUP:Option:  SelfStockDS
+// StockDSMerge:SessionType:Option:                StockDSMerge
+// Update:SessionType:[ModuleName:]                Update
+// AddCloudUserGS:, DelCloudUserGS:                AddCloudUserGS, DelCloudUserGS
+// UpDownAllCloud:SyncType:                        UpDownAllCloud
+// UpDownAllCloud:SyncType:MergeFlag:              UpDownAllCloudMerge
+// UpDownAllCloud:SyncType:Flag:                   UpDownAllCloudFlag
+// DownCloudZXG:, GetFileFromDataService:          DownCloudZXG, GetFileFromDataService
+// SetCloudSyncUserID:, GetCloudLastSyncTime       SetCloudSyncUserID, GetCloudLastSyncTime
+// InvalidZXGCacheData                             InvalidZXGCacheData
 // Trading bookkeeping (BridgeTrading.cpp): JYLoginSuccess:..., JYSetBranchID:,
 //   JYQuit:, TQLoginSuccess:..., TQQuit, TPJYLogin:..., TPJYSerLoginSuccess:...,
 //   TPJYQuit, GetTPJYCData:DataType:, ResetTPJYCData:, GetTPMultiSessionTyppe,
@@ -432,6 +443,48 @@ public:
     // logins and handed to the cloud service.
     void SetCloudSyncType(int nType);
     int CloudSyncType() const { return m_cloudSyncType; }
+
+    // --- User data and upgrades (BridgeUserData.cpp) -------------------------------
+    // An own-stock synchronisation of the client of the session type (the
+    // notify record is kept for its end); true when it was started. The
+    // merge form downloads and merges, never forcing an upload.
+    bool SelfStockDS(SelfStockNotifyParam cb, int nType, bool bLocalChanged, bool bForceUp,
+                     const std::string& strUserID);
+    bool StockDSMerge(SelfStockNotifyParam cb, int nType, const std::string& strUserID);
+    // The upgrade check of the whole application or of one module (its name
+    // in UTF-8); true when it was started.
+    bool Update(UpdateNotifyParam cb, int nType);
+    bool Update(UpdateNotifyParam cb, int nType, const std::string& strModule);
+    // The version text the upgrade check sends: the first two parts of the
+    // version read as numbers, "%d.%02d" ("5.3.7" gives "5.03"; fewer than
+    // two parts "0.00"). Without an argument: this program's version.
+    static std::string ClientVersionText(const std::string& strVersion);
+    static std::string ClientVersionText();
+    // Cloud data through "CloudSvc" for the user-service client; nothing
+    // happens without either, nor for an empty text.
+    void AddCloudUserGS(const std::string& strContent);
+    void DelCloudUserGS(const std::string& strTitle);
+    void UpDownAllCloud(bool bUp, int64_t nSyncType);
+    void UpDownAllCloudMerge(bool bUp, int64_t nSyncType, bool bMerge);
+    void UpDownAllCloudFlag(bool bUp, int64_t nSyncType, int nFlag);
+    void DownCloudZXG(bool bMerge);
+    // The cloud option an up/down choice sets: "UpAllData" (upload own
+    // stocks, force) or "DownAllData" (download own stocks, force, types).
+    struct CloudChoice {
+        bool bUp = false;
+        int nOwnStocks = 0;
+        int nForce = 0;
+        std::string strTypes;
+    };
+    static CloudChoice ChooseCloudOption(bool bUp, int64_t nSyncType, int nFlag);
+    // The task text that deletes a block of indicators in the cloud (GBK).
+    static std::string DeleteTaskText(const std::string& strTitle);
+    // A text file of the protected resource store, as UTF-8; none when it
+    // is absent, empty, not UTF-8 or there is no store.
+    std::optional<std::string> GetFileFromDataService(const std::string& strName);
+    void SetCloudSyncUserID(const std::string& strUserID);
+    std::string GetCloudLastSyncTime();
+    void InvalidZXGCacheData();
     // GetToken:, GetLoginRetData: (null for other types, before a login or
     // when empty).
     CValue GetToken(int nType);

@@ -2,6 +2,8 @@
 // reads the ports it prints on its first output line, hands it commands
 // when it takes them, and stops it by closing its standard input when the
 // object goes (killing it only when it does not end within a few seconds).
+// A program that prints other lines too is started filtered: only the lines
+// with its prefix are read.
 #pragma once
 
 #include <fcntl.h>
@@ -30,35 +32,7 @@ public:
     // Starts the program with the arguments; false when it cannot be started
     // or prints no port within ten seconds.
     bool Start(const std::string& path, const std::vector<std::string>& args = {}) {
-        // A peer started again prints ports of its own.
-        m_ports.clear();
-        int aIn[2], aOut[2];
-        if (pipe2(aIn, O_CLOEXEC) != 0) return false;
-        if (pipe2(aOut, O_CLOEXEC) != 0) {
-            close(aIn[0]);
-            close(aIn[1]);
-            return false;
-        }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, aIn[0], STDIN_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, aOut[1], STDOUT_FILENO);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(path.c_str()));
-        for (const std::string& arg : args)
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        int nRc = posix_spawn(&m_pid, path.c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(aIn[0]);
-        close(aOut[1]);
-        m_fdIn = aIn[1];
-        m_fdOut = aOut[0];
-        if (nRc != 0) {
-            m_pid = -1;
-            Stop();
-            return false;
-        }
+        if (!Spawn(path, args, environ)) return false;
         std::string line;
         if (!ReadLine(&line)) {
             Stop();
@@ -69,6 +43,29 @@ public:
         while (in >> nPort)
             m_ports.push_back(nPort);
         return !m_ports.empty();
+    }
+    // Starts a program that prints more than its replies: only the lines
+    // beginning with the prefix are read, and the first of them must be the
+    // ready line. The environment gets the extra "NAME=value" entries.
+    bool StartFiltered(const std::string& path, const std::vector<std::string>& args,
+                       const std::vector<std::string>& extraEnv, const std::string& prefix,
+                       const std::string& ready) {
+        std::vector<std::string> env(extraEnv);
+        for (char** p = environ; *p != nullptr; ++p)
+            env.emplace_back(*p);
+        std::vector<char*> envp;
+        for (std::string& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        m_prefix = prefix;
+        m_nWaitMs = kFilteredWaitMs;
+        if (!Spawn(path, args, envp.data())) return false;
+        std::string line;
+        if (!ReadLine(&line) || line != ready) {
+            Stop();
+            return false;
+        }
+        return true;
     }
 
     // Writes one command line to a peer that takes commands and gives its
@@ -112,10 +109,53 @@ public:
     }
 
 private:
+    bool Spawn(const std::string& path, const std::vector<std::string>& args, char** envp) {
+        // A peer started again prints ports of its own.
+        m_ports.clear();
+        int aIn[2], aOut[2];
+        if (pipe2(aIn, O_CLOEXEC) != 0) return false;
+        if (pipe2(aOut, O_CLOEXEC) != 0) {
+            close(aIn[0]);
+            close(aIn[1]);
+            return false;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, aIn[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, aOut[1], STDOUT_FILENO);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(path.c_str()));
+        for (const std::string& arg : args)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        int nRc = posix_spawn(&m_pid, path.c_str(), &actions, nullptr, argv.data(), envp);
+        posix_spawn_file_actions_destroy(&actions);
+        close(aIn[0]);
+        close(aOut[1]);
+        m_fdIn = aIn[1];
+        m_fdOut = aOut[0];
+        if (nRc != 0) {
+            m_pid = -1;
+            Stop();
+            return false;
+        }
+        return true;
+    }
+    // The next line (of those with the prefix, when one is set).
     bool ReadLine(std::string* pLine) {
         for (;;) {
+            std::string line;
+            if (!ReadAnyLine(&line)) return false;
+            if (line.compare(0, m_prefix.size(), m_prefix) == 0) {
+                *pLine += line;
+                return true;
+            }
+        }
+    }
+    bool ReadAnyLine(std::string* pLine) {
+        for (;;) {
             struct pollfd pfd = {m_fdOut, POLLIN, 0};
-            if (poll(&pfd, 1, 10000) <= 0) return false;
+            if (poll(&pfd, 1, m_nWaitMs) <= 0) return false;
             char c;
             if (read(m_fdOut, &c, 1) != 1) return false;
             if (c == '\n') return true;
@@ -127,4 +167,8 @@ private:
     int m_fdIn = -1;
     int m_fdOut = -1;
     std::vector<int> m_ports;
+    std::string m_prefix;
+    // A filtered program may work a while before it replies.
+    static constexpr int kFilteredWaitMs = 60000;
+    int m_nWaitMs = 10000;
 };

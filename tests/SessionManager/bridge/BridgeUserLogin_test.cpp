@@ -9,8 +9,7 @@
 #include "data/ix/IXCommon.h"
 #include "platform/NotificationPost.h"
 #include "platform/sqlite/SQLiteDb.h"
-#include "tests/SessionManager/bridge/BridgeFixture.h"
-#include "tests/support/UsersvcPeer.h"
+#include "tests/SessionManager/bridge/UserServiceFixture.h"
 
 namespace {
 
@@ -51,28 +50,14 @@ std::map<std::string, std::string> RequestRow(const peer::JournalEntry& e) {
 
 }  // namespace
 
-class BridgeUserLoginTest : public BridgeTest {
+class BridgeUserLoginTest : public BridgeUserServiceTest {
 protected:
     void SetUp() override {
-        BridgeTest::SetUp();
+        BridgeUserServiceTest::SetUp();
         m_pOldPoster = platform::SetNotificationPoster(&m_notices);
-        char szKey[64];
-        TAGetPacketKeyText(szKey, sizeof(szKey));
-        ASSERT_TRUE(m_users.Start({std::string("--packet-key=") + szKey}));
-        StartPeer("cluster 1\n");
-        // Cluster 60: the peer.
-        ASSERT_TRUE(
-            ScratchDir::Write(Home() + "syscfg/verav.xml",
-                              "<?xml version=\"1.0\" encoding=\"gbk\"?>\n<TAEngine><CertRoot><Root "
-                              "Path=\"cert/\"/></CertRoot><ClusterGroup>" +
-                                  m_peer.ClusterElements() + m_users.ClusterElement("60") +
-                                  "</ClusterGroup></TAEngine>\n"));
-        WriteConfig("[Frame]\n");
-        ASSERT_TRUE(m_bridge->Init("7.05"));
     }
     void TearDown() override {
-        BridgeTest::TearDown();
-        m_users.Stop();
+        BridgeUserServiceTest::TearDown();
         platform::SetNotificationPoster(m_pOldPoster);
     }
     std::vector<peer::JournalEntry> Calls(const std::string& name) {
@@ -83,7 +68,6 @@ protected:
         return out;
     }
 
-    UsersvcPeer m_users;
     NoticeRecorder m_notices;
     platform::INotificationPoster* m_pOldPoster = nullptr;
 };

@@ -24,6 +24,12 @@
 //                          inflates to such an array, else [[-1,"bad batch"]];
 //                          of the faults only "return=N TEXT" applies
 //   UBA:client_login_info  the body is a plain JSON array; [[0,"ok"]]
+//   SHARE:clouddata, SHARE:queryclouddetail, SHARE:deleteclouddata,
+//   PData.SynchCloud       the cloud store of CloudStore.h, shared by all
+//                          connections; after a change the push of type 105
+//                          (an X7 route push) goes to the user's other
+//                          connections: those that logged in as the user or
+//                          made a call with the user's "QIMID"
 // Options: --keydir, --packet-key, --journal, --answers (InetSession.h),
 // --idle=SECONDS.
 //
@@ -40,6 +46,20 @@
 //   uba NAME               "ok SIZES TEXTHEX": the rows of each accepted body
 //                          of the UBA function ("200,50"; "-" for none) and
 //                          the last body (inflated)
+//   servertime SECONDS     the server time of touch answers and cloud changes
+//                          (0: the clock): "ok"
+//   cloudver verson|version   the field of the upload answer's version: "ok"
+//   cloudput USER ID TYPE STORAGE VERSION TITLEHEX CONTENTHEX [EXPLAINHEX [TIME]]
+//                          an item as given, its content unchecked (faults:
+//                          bad Base64 or zlib, odd titles and file names): "ok"
+//   cloudget USER ID       "ok TYPE STORAGE VERSION TITLEHEX CONTENTHEX" or
+//                          "error none"
+//   cloudplain USER ID     "ok DATAHEX" (the data as the client keeps it; "-"
+//                          for none) or "error undecodable"
+//   cloudlist USER         "ok ID ID ..." (the user's items)
+//   cloudpush USER BODYHEX a push of type 105 with that body to the user's
+//                          connections: "ok N"
+//   pushheader none|kind0|kind1   the route header of the pushes: "ok"
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <signal.h>
@@ -50,6 +70,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <mutex>
 #include <set>
@@ -62,7 +83,9 @@
 #include "tests/peers/common/InetFrame.h"
 #include "tests/peers/common/InetSession.h"
 #include "tests/peers/common/PeerServer.h"
+#include "tests/peers/common/X7Push.h"
 #include "tests/peers/quote_peer/QuotePeerSubscribe.h"
+#include "tests/peers/usersvc_peer/CloudStore.h"
 
 namespace {
 
@@ -72,6 +95,7 @@ constexpr char kBadToken[] = "bad-token";
 // The load answer: a status byte, then the maximum and current load.
 constexpr size_t kLoadAnswerSize = 25;
 constexpr uint32_t kLoadMax = 100;
+constexpr uint32_t kCloudPushType = 105;
 
 using Row = std::vector<std::pair<std::string, std::string>>;
 
@@ -101,7 +125,17 @@ struct UbaLog {
     std::string last;
 };
 std::map<std::string, UbaLog> g_uba;  // guarded by g_lock
-std::set<int> g_open;                 // guarded by g_lock
+class Connection;
+// Every open connection and the user it speaks for ("" until known).
+std::map<Connection*, std::string> g_open;  // guarded by g_lock
+usersvc::CloudStore g_cloud;                // guarded by g_lock
+int64_t g_nServerTime = 0;                  // guarded by g_lock; 0: the clock
+std::string g_pushHeader = "none";          // guarded by g_lock
+
+int64_t ServerNow() {
+    std::lock_guard<std::mutex> lock(g_lock);
+    return g_nServerTime != 0 ? g_nServerTime : static_cast<int64_t>(time(nullptr));
+}
 
 std::string Field(const Row& row, const char* pszKey) {
     for (const auto& [key, value] : row) {
@@ -149,14 +183,59 @@ class Connection : public peer::InetConnection {
 public:
     Connection(int fd, int nListener) : InetConnection(fd, nListener, g_session) {
         std::lock_guard<std::mutex> lock(g_lock);
-        g_open.insert(fd);
+        g_open[this];
     }
     ~Connection() override {
         std::lock_guard<std::mutex> lock(g_lock);
-        g_open.erase(Fd());
+        g_open.erase(this);
+    }
+    void Drop() { shutdown(Fd(), SHUT_RDWR); }
+    // A push of type 105 with the body; under g_lock.
+    bool PushCloud(const std::string& body) {
+        peer::PushScript script;
+        script.header = g_pushHeader;
+        script.nType = kCloudPushType;
+        script.body = "raw";
+        script.raw = body;
+        std::string data;
+        const uint16_t nCommand = peer::BuildPush(script, 0, &data);
+        return Push(peer::kX7SubType, nCommand, data);
     }
 
 private:
+    uint32_t ServerTime() const override { return static_cast<uint32_t>(ServerNow()); }
+
+    // Binds the connection to the user; under g_lock.
+    void BindUser(const std::string& user) {
+        if (!user.empty()) g_open[this] = user;
+    }
+    // The push to the user's other connections; under g_lock.
+    void PushToOthers(const std::string& user, const std::string& body) {
+        for (const auto& [pConnection, owner] : g_open) {
+            if (pConnection != this && owner == user) pConnection->PushCloud(body);
+        }
+    }
+    std::string Cloud(const std::string& name, uint32_t nOpt, const Row& req,
+                      const std::string& body, bool bMix) {
+        const int64_t nNow = ServerNow();
+        std::lock_guard<std::mutex> lock(g_lock);
+        std::string user = Field(req, "QIMID"), push;
+        usersvc::CloudAnswer a;
+        if (name == "SHARE:clouddata") {
+            a = g_cloud.Upload(req, nNow, &push);
+        } else if (name == "SHARE:queryclouddetail") {
+            a = g_cloud.Query(req);
+        } else if (name == "SHARE:deleteclouddata") {
+            a = g_cloud.Delete(req, &push);
+        } else {
+            a = g_cloud.Synch(body, nNow, &user, &push);
+            bMix = true;  // its answers always come in the "[[" form
+        }
+        BindUser(user);
+        if (!push.empty()) PushToOthers(user, push);
+        return WriteAnswer(name, nOpt, a.nReturn, a.message, a.columns, a.rows, bMix);
+    }
+
     bool OnRequest(const peer::InetHeader& h, const std::string& option,
                    const std::string& body) override {
         if (h.nCommand == peer::kLoadCommand) {
@@ -181,9 +260,11 @@ private:
             bMix = g_bMix;
         }
         if (name.rfind("UBA:", 0) == 0) return Send(h, "", Uba(name, body, bFault, fault));
+        const bool bSynch = name == "PData.SynchCloud";
+        if (bSynch) bMix = true;
         std::vector<peer::DataRow> rows;
         uint32_t nOpt = quotepeer::kDefaultRequestOpt;
-        const bool bRead = quotepeer::ReadRequestRows(name, body, &rows, &nOpt);
+        const bool bRead = bSynch || quotepeer::ReadRequestRows(name, body, &rows, &nOpt);
         if (bFault) {
             switch (fault.kind) {
                 case Fault::kSilent:
@@ -198,9 +279,11 @@ private:
                                 WriteAnswer(name, nOpt, fault.nReturn, fault.text, {}, {}, bMix));
             }
         }
+        if (bSynch) return Send(h, "", Cloud(name, nOpt, {}, body, bMix));
         if (!bRead || rows.empty())
             return Send(h, "", WriteAnswer(name, nOpt, -1, "bad request", {}, {}, bMix));
         Row req(rows[0].begin(), rows[0].end());
+        if (name.rfind("SHARE:", 0) == 0) return Send(h, "", Cloud(name, nOpt, req, body, bMix));
         return Send(h, "", Handle(name, nOpt, req, bMix));
     }
 
@@ -239,6 +322,10 @@ private:
             const bool bGuest = Field(req, "LoginType") == "99";
             std::string account = Field(req, "InputZH");
             if (bGuest && account.empty()) account = "guest";
+            {
+                std::lock_guard<std::mutex> lock(g_lock);
+                BindUser(account);
+            }
             Row row = {{"QIMID", account}, {"YYB", "8"}, {"QSID", "16"}};
             if (!bGuest) {
                 row.emplace_back("Token", "tok-" + account);
@@ -250,6 +337,7 @@ private:
         if (name == "ACL.logout" || name == "NsSvc:ChangeUserState")
             return WriteAnswer(name, nOpt, 0, "", {}, {}, bMix);
         std::lock_guard<std::mutex> lock(g_lock);
+        BindUser(user);
         auto& items = g_store[user];
         if (name == "ZXG:QueryVer" || name == "ZXG:QueryPersonalizedVer") {
             const bool bPersonalized = name == "ZXG:QueryPersonalizedVer";
@@ -306,6 +394,65 @@ std::vector<std::string> Words(const std::string& line) {
     return out;
 }
 
+// The cloud store's commands; under g_lock.
+std::string CloudCommand(const std::vector<std::string>& w) {
+    if (w[0] == "servertime" && w.size() == 2) {
+        g_nServerTime = std::atoll(w[1].c_str());
+        return "ok";
+    }
+    if (w[0] == "pushheader" && w.size() == 2) {
+        g_pushHeader = w[1];
+        return "ok";
+    }
+    if (w[0] == "cloudver" && w.size() == 2 && (w[1] == "verson" || w[1] == "version")) {
+        g_cloud.SetVersionField(w[1] == "verson" ? "Verson" : "Version");
+        return "ok";
+    }
+    if (w[0] == "cloudput" && w.size() >= 8) {
+        usersvc::CloudItem item;
+        item.dataId = w[2];
+        item.nType = std::atoi(w[3].c_str());
+        item.nStorage = std::atoi(w[4].c_str());
+        item.nVersion = std::atoi(w[5].c_str() + (w[5][0] == 'v' ? 1 : 0));
+        item.title = w[6] == "-" ? std::string() : peer::FromHex(w[6]);
+        item.content = w[7] == "-" ? std::string() : peer::FromHex(w[7]);
+        if (w.size() >= 9 && w[8] != "-") item.explain = peer::FromHex(w[8]);
+        item.nCloudTime = w.size() >= 10       ? std::atoll(w[9].c_str())
+                          : g_nServerTime != 0 ? g_nServerTime
+                                               : static_cast<int64_t>(time(nullptr));
+        g_cloud.Put(w[1], item);
+        return "ok";
+    }
+    if ((w[0] == "cloudget" || w[0] == "cloudplain") && w.size() == 3) {
+        const usersvc::CloudItem* p = g_cloud.Find(w[1], w[2]);
+        if (p == nullptr) return "error none";
+        auto hex = [](const std::string& s) {
+            return s.empty() ? std::string("-") : peer::ToHex(s);
+        };
+        if (w[0] == "cloudget")
+            return "ok " + std::to_string(p->nType) + " " + std::to_string(p->nStorage) + " " +
+                   p->Version() + " " + hex(p->title) + " " + hex(p->content);
+        std::string plain;
+        if (!usersvc::CloudStore::PlainData(*p, &plain)) return "error undecodable";
+        return "ok " + hex(plain);
+    }
+    if (w[0] == "cloudlist" && w.size() == 2) {
+        std::string reply = "ok";
+        for (const std::string& id : g_cloud.Ids(w[1]))
+            reply += " " + id;
+        return reply;
+    }
+    if (w[0] == "cloudpush" && w.size() == 3) {
+        const std::string body = peer::FromHex(w[2]);
+        int nDone = 0;
+        for (const auto& [pConnection, user] : g_open) {
+            if (user == w[1] && pConnection->PushCloud(body)) ++nDone;
+        }
+        return "ok " + std::to_string(nDone);
+    }
+    return "error bad cloud command";
+}
+
 std::string OnCommand(const std::string& line) {
     const std::vector<std::string> w = Words(line);
     if (w.empty()) return "error empty command";
@@ -354,10 +501,12 @@ std::string OnCommand(const std::string& line) {
         return "ok";
     }
     if (w[0] == "drop") {
-        for (int fd : g_open)
-            shutdown(fd, SHUT_RDWR);
+        for (const auto& [pConnection, user] : g_open)
+            pConnection->Drop();
         return "ok " + std::to_string(g_open.size());
     }
+    if (w[0].rfind("cloud", 0) == 0 || w[0] == "servertime" || w[0] == "pushheader")
+        return CloudCommand(w);
     if (w[0] == "uba" && w.size() == 2) {
         const UbaLog& log = g_uba[w[1]];
         return "ok " + (log.sizes.empty() ? std::string("-") : log.sizes) + " " +

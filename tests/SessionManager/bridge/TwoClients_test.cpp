@@ -1,0 +1,206 @@
+// Two client processes of one user against usersvc_peer, each on the real
+// core with a data root of its own (TwoClients.h): what one uploads the
+// other receives.
+#include <poll.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <sstream>
+
+#include "SessionManager/DataService_FW.h"
+#include "SessionManager/bridge/BridgeText.h"
+#include "net/engine/base/PacketKey.h"
+#include "tests/SessionManager/bridge/BridgeFixture.h"
+#include "tests/SessionManager/bridge/TwoClients.h"
+#include "tests/peers/common/InetFrame.h"
+#include "tests/support/UsersvcPeer.h"
+
+namespace {
+
+class SelfStockEnd : public qim::bridge::IBridgeNotify {
+public:
+    bool RespondsTo(std::string_view selector) const override {
+        return selector == "OnSelfStockDone:Param:";
+    }
+    void OnSelfStockDone(CValue& answer, const CValue&) override {
+        codes.push_back(answer.Get("ERR_CODE").AsInteger());
+    }
+    std::vector<int64_t> codes;
+};
+
+std::vector<std::string> Words(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> out;
+    std::string w;
+    while (in >> w)
+        out.push_back(w);
+    return out;
+}
+
+void Reply(const std::string& text) {
+    std::printf("@%s\n", text.c_str());
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+// The client side: runs only in the process the parent starts.
+class TwoClientsChild : public BridgeTest {
+protected:
+    // The engine configuration naming the peer as cluster 60; the peers'
+    // root key in cert/.
+    bool StartCore(unsigned short nPort, const std::string& keys) {
+        const std::string verav =
+            "<?xml version=\"1.0\" encoding=\"gbk\"?>\n<TAEngine><CertRoot><Root "
+            "Path=\"cert/\"/></CertRoot><ClusterGroup><Cluster ID=\"60\"><Host ID=\"1\" "
+            "Name=\"usersvc\" Addr=\"127.0.0.1\" Port=\"" +
+            std::to_string(nPort) + "\"/></Cluster></ClusterGroup></TAEngine>\n";
+        return ScratchDir::Write(Home() + "cert/qim.pfx", ScratchDir::Read(keys + "qim.pfx")) &&
+               ScratchDir::Write(Home() + "syscfg/verav.xml", verav) &&
+               ScratchDir::Write(Home() + "syscfg.json", "{\"Public\":{}}") &&
+               ScratchDir::Write(Home() + "syscfg/qscfg.ini", "[Frame]\n") &&
+               m_bridge->Init("7.05");
+    }
+    qim::mobile::CSelfStockDS* SelfStock() {
+        return dynamic_cast<qim::mobile::CSelfStockDS*>(
+            SessionMgr::Instance().AppCore().CreateService(nullptr, "SelfStockDS"));
+    }
+    std::string Handle(const std::vector<std::string>& w) {
+        if (w[0] == "login" && w.size() == 2) {
+            auto rec = std::make_shared<Recorder>();
+            if (m_bridge->TPSerLoginWithDict(CValue::Dictionary(), RecordTo(rec), "60") != 6)
+                return "error login not started";
+            if (!RunUntil([&] { return !rec->calls.empty(); })) return "error no login answer";
+            m_bridge->TPSerLoginSuccess(w[1], w[1], "8", 16);
+            m_user = w[1];
+            return "ok";
+        }
+        if (w[0] == "cloudtype" && w.size() == 2) {
+            m_bridge->SetCloudSyncType(std::atoi(w[1].c_str()));
+            return "ok";
+        }
+        qim::mobile::CSelfStockDS* pService = SelfStock();
+        if (pService == nullptr) return "error no own-stock service";
+        if (w[0] == "write" && w.size() == 3) {
+            const std::string folder = pService->UserFolder();
+            if (folder.empty() ||
+                !ScratchDir::Write(folder + w[1], w[2] == "-" ? "" : peer::FromHex(w[2])))
+                return "error write";
+            pService->SetOpt("ResetZxgData");
+            return "ok";
+        }
+        if (w[0] == "read" && w.size() == 2) {
+            const std::string data = ScratchDir::Read(pService->UserFolder() + w[1]);
+            return "ok " + (data.empty() ? std::string("-") : peer::ToHex(data));
+        }
+        if (w[0] == "sync" && w.size() == 2) {
+            auto end = std::make_shared<SelfStockEnd>();
+            const bool bStarted =
+                w[1] == "up" ? m_bridge->SelfStockDS({end, CValue()}, 6, true, true, m_user)
+                             : m_bridge->StockDSMerge({end, CValue()}, 6, m_user);
+            if (!bStarted) return "error not started";
+            if (!RunUntil([&] { return !end->codes.empty(); })) return "error no end";
+            return "ok " + std::to_string(end->codes[0]);
+        }
+        if (w[0] == "zxg" && w.size() == 2) {
+            const CValue result =
+                m_bridge->OperateZXG(qim::bridge::JsonTextToValue(peer::FromHex(w[1])));
+            return "ok " + peer::ToHex(qim::bridge::ValueToJsonText(result));
+        }
+        if (w[0] == "updown" && w.size() == 4) {
+            m_bridge->UpDownAllCloudFlag(w[1] == "up", std::atoll(w[2].c_str()),
+                                         std::atoi(w[3].c_str()));
+            return "ok";
+        }
+        if (w[0] == "indicator" && w.size() == 2) {
+            m_bridge->AddCloudUserGS(peer::FromHex(w[1]));
+            return "ok";
+        }
+        if (w[0] == "delgs" && w.size() == 2) {
+            m_bridge->DelCloudUserGS(peer::FromHex(w[1]));
+            return "ok";
+        }
+        if (w[0] == "run" && w.size() == 2) {
+            m_loop.RunUntil([] { return false; }, m_loop.Now() + std::atof(w[1].c_str()));
+            return "ok";
+        }
+        return "error unknown command";
+    }
+    // Commands from standard input until it closes; the main loop runs
+    // between them.
+    void Serve() {
+        Reply("ready");
+        std::string line;
+        for (;;) {
+            struct pollfd pfd = {STDIN_FILENO, POLLIN, 0};
+            if (poll(&pfd, 1, 0) <= 0) {
+                m_loop.RunUntil([] { return false; }, m_loop.Now() + 0.02);
+                continue;
+            }
+            char c;
+            if (read(STDIN_FILENO, &c, 1) != 1) return;
+            if (c != '\n') {
+                line += c;
+                continue;
+            }
+            const std::vector<std::string> w = Words(line);
+            line.clear();
+            Reply(w.empty() ? "error empty command" : Handle(w));
+        }
+    }
+
+    std::string m_user;
+};
+
+TEST_F(TwoClientsChild, Serve) {
+    const char* pszPort = std::getenv(kTwoClientsPortVar);
+    const char* pszKeys = std::getenv(kTwoClientsKeysVar);
+    if (pszPort == nullptr || pszKeys == nullptr) GTEST_SKIP() << "a second client's entry";
+    ASSERT_TRUE(StartCore(static_cast<unsigned short>(std::atoi(pszPort)), pszKeys));
+    Serve();
+}
+
+namespace {
+
+class TwoClientsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char szKey[64];
+        TAGetPacketKeyText(szKey, sizeof(szKey));
+        ASSERT_TRUE(m_users.Start({std::string("--packet-key=") + szKey}));
+        for (ClientProcess* p : {&m_a, &m_b}) {
+            ASSERT_TRUE(p->Start(m_users.Port(), KeyedPeer::KeyFolder()));
+            ASSERT_EQ(p->Command("login u1"), "ok");
+        }
+    }
+    void TearDown() override {
+        m_a.Stop();
+        m_b.Stop();
+        m_users.Stop();
+    }
+
+    UsersvcPeer m_users;
+    ClientProcess m_a, m_b;
+};
+
+TEST_F(TwoClientsTest, OwnStocksUploadedOnOneReachTheOther) {
+    const std::string list = "1600000\r\n0000001\r\n";
+    ASSERT_EQ(m_a.Command("write zxg.blk " + peer::ToHex(list)), "ok");
+    // An add through the interface's own-stock operation.
+    const std::string add =
+        R"({"MSGTYPE":"AddZXG","GroupName":"zxg","ZQCODE":"600036","ZQSETCODE":1,)"
+        R"("NOMESSAGE":true})";
+    ASSERT_EQ(m_a.Command("zxg " + peer::ToHex(add)), "ok " + peer::ToHex("true"));
+    ASSERT_EQ(m_a.Command("sync up"), "ok 0");
+    ASSERT_EQ(m_b.Command("write zxg.blk " + peer::ToHex("1300750\r\n")), "ok");
+    ASSERT_EQ(m_b.Command("sync merge"), "ok 0");
+    const std::string reply = m_b.Command("read zxg.blk");
+    ASSERT_EQ(reply.rfind("ok ", 0), 0u) << reply;
+    const std::string merged = peer::FromHex(reply.substr(3));
+    for (const char* pszLine : {"1600036", "1600000", "0000001", "1300750"})
+        EXPECT_NE(merged.find(pszLine), std::string::npos) << merged;
+    // A's own list is as it left it: the add first, newest first.
+    EXPECT_EQ(m_a.Command("read zxg.blk"), "ok " + peer::ToHex("1600036\r\n" + list));
+}
+
+}  // namespace
