@@ -229,8 +229,9 @@ int CCloudSyncTask::PrepareIndicator(const char* pszInfo) {
     CloudSetMember(content.Get(), "FileName", JsonCreateString(fileName.c_str()));
     CloudSetMember(m_jsonDataInfo, "Content", JsonDuplicate(content.Get()));
     SetInfoText("FileName", fileName);
-    std::string copy = indicatorText;
-    m_pDataSvc->WriteUserFile(m_pDataSvc->TmpFolder() + fileName, copy);
+    // A formula text, not a list: written as it is, never completed by the
+    // list writer.
+    WriteWholeFile(m_pDataSvc->TmpFolder() + fileName, indicatorText);
     SetInfoText("DataID", StateText("DataID"));
     return 0;
 }
