@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "SessionManager/DataService_FWCloud.h"
+#include "base/clib/Md5.h"
 #include "tests/SessionManager/SelfStockFixture.h"
 
 using qim::mobile::CCloudSvc;
@@ -486,6 +487,87 @@ TEST_F(CloudTest, QueueRunsFirstInFirstOutAndDropsTasksThatCannotStart) {
                 e.body.find(pszId) != std::string::npos)
                 order.push_back(pszId);
     EXPECT_EQ(order, (std::vector<std::string>{"dA", "dB", "dC"}));
+}
+
+TEST_F(CloudTest, TimerFollowsTheSwitchAndDiesWithTheService) {
+    FakeClockScope clock;
+    StartCloud("{\"Public\":{\"QSID\":\"8\",\"AutoSyncPriData\":1}}");
+    CCloudSvc* pCloud = Cloud();
+    EXPECT_NE(pCloud->TimerID(), 0u);
+    pCloud->SetOpt("AutoSyncPriData", 0);
+    EXPECT_EQ(pCloud->TimerID(), 0u);
+    int nValue = -1;
+    pCloud->GetOpt("AutoSyncPriData", &nValue);
+    EXPECT_EQ(nValue, 0);
+    pCloud->SetOpt("AutoSyncPriData", 1);
+    EXPECT_NE(pCloud->TimerID(), 0u);
+    pCloud->GetOpt("LocalChange", &nValue);
+    EXPECT_EQ(nValue, 1);
+    pCloud->GetOpt("AllowUpEmpty", 3);
+    EXPECT_TRUE(pCloud->AllowUpEmpty());
+    pCloud->GetOpt("AllowUpEmpty", 2);
+    EXPECT_FALSE(pCloud->AllowUpEmpty());
+    // The connection's end stops the timer and the cloud work.
+    pCloud->SetOpt("ConnectExit");
+    EXPECT_EQ(pCloud->TimerID(), 0u);
+    EXPECT_TRUE(pCloud->AnonyClient());
+    EXPECT_EQ(
+        pCloud->SetOpt("AddSyncTask", "{\"Title\":\"A\",\"DataType\":3,\"DataID\":\"d\"}", 3u), 1);
+    // A service deleted with its timer running is never called by it (ASan
+    // would catch the call).
+    auto* pOther = new CCloudSvc(nullptr, &m_core);
+    ASSERT_NE(pOther->TimerID(), 0u);
+    delete pOther;
+    clock.Advance(3);
+    m_core.RunMainTimers();
+}
+
+TEST_F(CloudTest, OwnStockChangesAndFirstSyncsReachTheCloudService) {
+    StartCloud();
+    // The own-stock service reports each local change.
+    ASSERT_EQ(Service()->SetOpt("AddZXG", "zxg", "600000", 1), 0);
+    EXPECT_EQ(CloudState("zxg_1", "Change"), "1");
+    EXPECT_EQ(CloudState("zxg_1", "file"), "zxg.blk");
+    // A block's first synchronisation is queued once.
+    CCloudSvc* pCloud = Cloud();
+    EXPECT_EQ(pCloud->SetOpt("SetRunFirstSync", "ZXG"), 1);
+    EXPECT_EQ(pCloud->SetOpt("SetRunFirstSync", ""), 1);
+    ASSERT_TRUE(ScratchDir::Write(User() + "GB.blk", "0600000\r\n"));
+    EXPECT_EQ(pCloud->SetOpt("SetRunFirstSync", "GB"), 0);
+    EXPECT_EQ(pCloud->SetOpt("SetRunFirstSync", "GB"), 0);
+    for (int i = 0; i < 500 && pCloud->QueuedTasks() != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(Requests("SHARE:clouddata"), 1u);
+}
+
+TEST_F(CloudTest, BrokerOneKeepsTheCloudIdInTheGroupIndex) {
+    FakeClockScope clock;
+    StartCloud("{\"Public\":{\"QSID\":\"1\"}}");
+    ASSERT_TRUE(ScratchDir::Write(User() + "AB.blk", "0600000\r\n"));
+    ASSERT_TRUE(ScratchDir::Write(User() + "blocknew.cfg",
+                                  GroupRecord("One", "G1") + GroupRecord("Two", "ab")));
+    const std::string answer =
+        IxAnswer("SHARE:clouddata", 0, "", {{"DataID", "c1234567890"}, {"Version", "v2"}});
+    ASSERT_EQ(m_users.Command("fault SHARE:clouddata raw=" + Hex(answer)), "ok");
+    ASSERT_EQ(Cloud()->SetOpt("AddSyncTask",
+                              "{\"Title\":\"AB\",\"DataType\":3,\"FileName\":\"AB.blk\"}", 0u),
+              0);
+    int nCode = -9;
+    std::string info;
+    ASSERT_TRUE(WaitCloudAnswer("Local:CloudSvc", &nCode, &info));
+    EXPECT_EQ(nCode, 0);
+    EXPECT_EQ(CloudState("AB_3", "serverver"), "v2");
+    const std::string index = ScratchDir::Read(User() + "blocknew.cfg");
+    EXPECT_EQ(index, GroupRecord("One", "G1") + GroupRecord("Two", "ab", "c123456"));
+    char szMd5[33] = "";
+    clibMD5HexOfBuffer(index.data(), static_cast<int>(index.size()), szMd5);
+    EXPECT_EQ(CloudState("blocknew.cfg_2", "LastSyncMD5"), szMd5);
+    // The change notification of the rewrite is ignored for 3 seconds.
+    Cloud()->SetOpt("SetPriInfo", "AB", 1, 0, "AB.blk");
+    EXPECT_EQ(CloudState("AB_3", "Change"), "0");
+    clock.Advance(4);
+    Cloud()->SetOpt("SetPriInfo", "AB", 1, 0, "AB.blk");
+    EXPECT_EQ(CloudState("AB_3", "Change"), "1");
 }
 
 // The request texts of one broker: the whole upload, the incremental upload,
