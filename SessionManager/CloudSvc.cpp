@@ -584,10 +584,13 @@ void CCloudSvc::OnTaskAns(uint64_t nReqNo, const char* pszClassName, const char*
         pTask->NextFile();
     } else if (func == "SHARE:clouddata") {
         pTask->OnCloudDataAns(func.c_str(), pData, nLength);
-    } else if (func == "SHARE:queryclouddetail" || func == "SHARE:deleteclouddata" ||
-               func == "PData.SynchCloud") {
-        // These answers are not applied yet: the task ends as failed, so that
-        // nothing counts as in step.
+    } else if (func == "SHARE:deleteclouddata") {
+        pTask->OnDeleteAns(func.c_str(), pData, nLength);
+    } else if (func == "PData.SynchCloud") {
+        pTask->OnIncrementalAns(func.c_str(), pData, nLength);
+    } else if (func == "SHARE:queryclouddetail") {
+        // Download answers are not applied yet: the task ends as failed, so
+        // that nothing counts as in step.
         pTask->m_strResult = kResultUnhandled;
         pTask->m_bFinished = true;
     }

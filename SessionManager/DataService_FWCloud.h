@@ -134,6 +134,15 @@ public:
     int DeleteCloud();
     int OnCloudDataAns(const char* pszName, const char* pszAnswer, int nLength);
 
+    // --- The delete and incremental answers ------------------------------
+    // Drops the item's state when the server took the delete; finishes the
+    // task.
+    int OnDeleteAns(const char* pszName, const char* pszAnswer, int nLength);
+    // Applies the item's cloud content to its own file and the last
+    // synchronised copy (content that does not decode, or a file other than
+    // the item's own, writes nothing); finishes the task.
+    int OnIncrementalAns(const char* pszName, const char* pszAnswer, int nLength);
+
     // The request bodies as sent (also what the tests compare).
     std::string CloudDataBody(bool* pbFits);
     std::string IncrementalBody();
@@ -229,6 +238,8 @@ public:
     std::string ReadUserFile(const std::string& strPath);
     bool WriteUserFile(const std::string& strPath, std::string& data);
     int64_t GetServerNow();
+    // Removes the item's member of "PriChange/Status".
+    void RemoveItemState(const std::string& strKey);
     std::string UserFolder();
     std::string TmpFolder();
     ILocalCfg* StateCfg() const { return m_pILocalCfgInfo; }

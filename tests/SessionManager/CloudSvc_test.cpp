@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "SessionManager/DataService_FWCloud.h"
+#include "SessionManager/HQHelpers.h"
 #include "base/clib/Md5.h"
 #include "tests/SessionManager/SelfStockFixture.h"
 
@@ -57,6 +58,28 @@ std::string IxAnswer(const char* pszFunc, int nReturn, const std::string& messag
     }
     ix.SetReturn(nReturn, message.c_str(), row.empty() ? 0 : 1);
     return std::string(ix.GetBufferPtr(), ix.GetDataLength());
+}
+
+// The "[[" form of an answer data set.
+std::string MixAnswer(const char* pszFunc, int nReturn, const std::string& message,
+                      const std::vector<std::pair<std::string, std::string>>& row) {
+    std::vector<char> buffer(65536);
+    CIXCommon ix;
+    if (!ix.CreateStructToHostWrite(pszFunc, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                    0xB12, false))
+        return {};
+    ix.ModifyPkgOpt(IXPKGOPT_FIELDKEYS, IXPKGOPT_FIELDINFOS);
+    if (!row.empty()) {
+        for (const auto& [k, v] : row)
+            ix.AddField(k.c_str());
+        for (const auto& [k, v] : row)
+            ix.AddItemValue(v.c_str());
+        ix.AddEOL();
+    }
+    ix.SetReturn(nReturn, message.c_str(), row.empty() ? 0 : 1);
+    TClibStr str;
+    if (!ix.SaveToJSONMIX(false, pszFunc, str)) return {};
+    return str.Str();
 }
 
 // Seconds as the requests write them (local time).
@@ -568,6 +591,125 @@ TEST_F(CloudTest, BrokerOneKeepsTheCloudIdInTheGroupIndex) {
     clock.Advance(4);
     Cloud()->SetOpt("SetPriInfo", "AB", 1, 0, "AB.blk");
     EXPECT_EQ(CloudState("AB_3", "Change"), "1");
+}
+
+TEST_F(CloudTest, IncrementalAnswersWriteTheItemsOwnFileOrNothing) {
+    FakeClockScope clock;
+    StartCloud();
+    const std::string list = "1600000\r\n0000001\r\n";
+    const std::string zipped = qim::mobile::ZipBase64Encode(list.c_str()).Str();
+    struct Case {
+        const char* pszName;
+        std::string title, fileName;
+        std::vector<std::pair<std::string, std::string>> row;
+        int nReturn;
+        bool bWritten;
+        std::string expectedResult;
+    };
+    const Case kCases[] = {
+        {"plain list",
+         "zxg",
+         "zxg.blk",
+         {{"DataID", "z1"}, {"Version", "v2"}, {"StorageType", "1"}, {"Content", list}},
+         0,
+         true,
+         ""},
+        {"zipped list",
+         "zxg",
+         "zxg.blk",
+         {{"DataID", "z1"}, {"Version", "v3"}, {"StorageType", "4"}, {"Content", zipped}},
+         0,
+         true,
+         ""},
+        {"bad Base64",
+         "zxg",
+         "zxg.blk",
+         {{"DataID", "z1"}, {"Version", "v4"}, {"StorageType", "4"}, {"Content", "%%%%"}},
+         0,
+         false,
+         ""},
+        {"bad zlib",
+         "zxg",
+         "zxg.blk",
+         {{"DataID", "z1"}, {"Version", "v5"}, {"StorageType", "4"}, {"Content", "AAAAAAAA"}},
+         0,
+         false,
+         ""},
+        {"block outside its folder",
+         "GB",
+         "../GB.blk",
+         {{"DataID", "g1"},
+          {"Version", "v6"},
+          {"StorageType", "1"},
+          {"Content", "{\"Data\": \"1600000\\r\\n\"}"}},
+         0,
+         false,
+         ""},
+        {"refused", "zxg", "zxg.blk", {}, -3, false, "busy(-3)"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        clock.Advance(4);  // past the echo rule of the last write
+        ASSERT_TRUE(ScratchDir::Write(User() + c.title + ".blk", "0600001\r\n"));
+        qim::mobile::CSelfStockDS::InvalidateCaches();
+        SetCloudStatus((c.title == "zxg" ? "zxg_1" : c.title + "_3").c_str(), "serverver", "v1");
+        const std::string answer =
+            MixAnswer("PData.SynchCloud", c.nReturn, c.nReturn == 0 ? "" : "busy", c.row);
+        ASSERT_FALSE(answer.empty());
+        ASSERT_EQ(m_users.Command("fault PData.SynchCloud raw=" + Hex(answer)), "ok");
+        const std::string info =
+            "{\"Title\":\"" + c.title + "\",\"DataType\":" + (c.title == "zxg" ? "1" : "3") +
+            ",\"FileName\":\"" + c.fileName + "\",\"UseIncrementalSync\":true}";
+        // A description naming another file is refused before anything goes.
+        const bool bForeign = c.fileName.find("..") != std::string::npos;
+        ASSERT_EQ(Cloud()->SetOpt("AddSyncTask", info.c_str(), 0u), bForeign ? 1 : 0);
+        if (bForeign) {
+            EXPECT_FALSE(ScratchDir::Exists(Home() + "GB.blk"));
+            continue;
+        }
+        int nCode = 0;
+        std::string text;
+        do {
+            ASSERT_TRUE(WaitCloudAnswer("Local:CloudSvc", &nCode, &text));
+        } while (c.nReturn != 0 && nCode == c.nReturn);  // the failure notice comes first
+        const char* pszItem = c.title == "zxg" ? "zxg_1" : "GB_3";
+        if (c.bWritten) {
+            EXPECT_EQ(nCode, 0);
+            EXPECT_EQ(ScratchDir::Read(User() + "zxg.blk"), list);
+            EXPECT_EQ(ScratchDir::Read(User() + "LastSync/zxg.blk"), list);
+            EXPECT_EQ(CloudState(pszItem, "DataID"), "z1");
+            EXPECT_EQ(CloudState(pszItem, "serverver"), c.row[1].second);
+        } else {
+            EXPECT_EQ(ScratchDir::Read(User() + c.title + ".blk"), "0600001\r\n");
+            EXPECT_EQ(CloudState(pszItem, "serverver"), "v1");
+        }
+        if (!c.expectedResult.empty()) {
+            EXPECT_EQ(nCode, -1);
+            EXPECT_EQ(text, c.expectedResult);
+        }
+    }
+}
+
+TEST_F(CloudTest, DeleteAnswersDropTheStateOnlyWhenTheServerTookThem) {
+    StartCloud();
+    SetCloudStatus("GB_3", "DataID", "d-gb");
+    SetCloudStatus("GK_3", "DataID", "d-gk");
+    ASSERT_EQ(m_users.Command("fault SHARE:deleteclouddata return=-2 no such data"), "ok");
+    ASSERT_EQ(Cloud()->SetOpt("AddSyncTask", "{\"Title\":\"GB\",\"DataType\":3}", 3u), 0);
+    int nCode = 0;
+    std::string text;
+    ASSERT_TRUE(WaitCloudAnswer("Local:CloudSvc", &nCode, &text));
+    EXPECT_EQ(text, "no such data(-2)");
+    EXPECT_EQ(CloudState("GB_3", "DataID"), "d-gb");
+    EXPECT_EQ(CloudState("GB_3", "DelFlag"), "1");
+    ASSERT_EQ(m_users.Command("fault SHARE:deleteclouddata raw=" +
+                              Hex(IxAnswer("SHARE:deleteclouddata", 0, "", {}))),
+              "ok");
+    ASSERT_EQ(Cloud()->SetOpt("AddSyncTask", "{\"Title\":\"GB\",\"DataType\":3}", 3u), 0);
+    ASSERT_TRUE(WaitCloudAnswer("Local:CloudSvc", &nCode, &text));
+    EXPECT_EQ(nCode, 0);
+    EXPECT_EQ(CloudState("GB_3", "DataID"), "");
+    EXPECT_EQ(CloudState("GK_3", "DataID"), "d-gk");
 }
 
 // The request texts of one broker: the whole upload, the incremental upload,
