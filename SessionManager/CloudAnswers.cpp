@@ -97,11 +97,7 @@ int CCloudSyncTask::OnDeleteAns(const char* pszName, const char* pszAnswer, int 
     const bool bRead = pszAnswer != nullptr && reader.Load(pszName, pszAnswer, nLength);
     const int nReturn = bRead ? reader.ReturnNo() : -1;
     if (nReturn != 0) {
-        std::string message = bRead ? reader.Message() : std::string();
-        if (message.size() > 63) message.resize(63);
-        char sz[128];
-        std::snprintf(sz, sizeof(sz), "%s(%d)", message.c_str(), nReturn);
-        m_strResult = sz;
+        RecordRefusal(reader, bRead, nReturn);
         return 0;
     }
     m_pDataSvc->RemoveItemState(m_strKey);
@@ -119,11 +115,7 @@ int CCloudSyncTask::OnIncrementalAns(const char* pszName, const char* pszAnswer,
     const bool bRead = reader.Load(pszName, answer.data(), static_cast<int>(answer.size()));
     const int nReturn = bRead ? reader.ReturnNo() : -1;
     if (nReturn != 0) {
-        std::string message = bRead ? reader.Message() : std::string();
-        if (message.size() > 63) message.resize(63);
-        char sz[128];
-        std::snprintf(sz, sizeof(sz), "%s(%d)", message.c_str(), nReturn);
-        m_strResult = sz;
+        const std::string message = RecordRefusal(reader, bRead, nReturn);
         XLOG(XLOG_WARN, 0, kLogUploadFailed, m_strResult.c_str(), InfoJson().c_str());
         m_pDataSvc->PostTaskNotify("{}", nullptr, "", nReturn, message.c_str(), true);
         m_pDataSvc->SetUpAllErr(message);

@@ -1,9 +1,10 @@
-// Small helpers of the cloud files over the JSON handles: a reference held
-// for a scope, members read as text or number, members written.
+// Small helpers of the cloud files: over the JSON handles a reference held
+// for a scope, members read as text and written; the MD5 text of bytes.
 #pragma once
 
 #include <string>
 
+#include "base/clib/Md5.h"
 #include "data/json/Json.h"
 #include "data/json/JsonNode.h"
 
@@ -42,6 +43,13 @@ inline std::string CloudCompact(JsonNode* h) {
 inline void CloudSetMember(JsonNode* h, const char* pszKey, JsonNode* hValue) {
     CJsonRef value(hValue);
     if (h != nullptr) JsonSetChild(h, pszKey, value.Get());
+}
+
+// 32 lower-case hexadecimal digits.
+inline std::string CloudMd5Hex(const std::string& data) {
+    char sz[33] = "";
+    clibMD5HexOfBuffer(data.data(), static_cast<int>(data.size()), sz);
+    return sz;
 }
 
 }  // namespace qim::mobile

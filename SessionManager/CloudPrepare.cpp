@@ -13,7 +13,6 @@
 #include "SessionManager/HQHelpers.h"
 #include "SessionManager/XLog.h"
 #include "base/clib/Base64.h"
-#include "base/clib/Md5.h"
 
 namespace qim::mobile {
 
@@ -71,12 +70,6 @@ constexpr char kBlockExplain[] = "\xb0\xe5\xbf\xe9\xd0\xc5\xcf\xa2";
 
 constexpr int kStorePlain = 1;
 constexpr int kStoreZipped = 4;
-
-std::string Md5Hex(const std::string& data) {
-    char sz[33] = "";
-    clibMD5HexOfBuffer(data.data(), static_cast<int>(data.size()), sz);
-    return sz;
-}
 
 std::string Joined(const std::vector<std::string>& items, const char* pszSep) {
     std::string out;
@@ -244,7 +237,7 @@ int CCloudSyncTask::PrepareGroupsFull() {
     SetKeys(m_strTitle, kCloudGroups);
     const std::string path = m_pDataSvc->UserFolder() + "blocknew.cfg";
     const std::string index = m_pDataSvc->ReadUserFile(path);
-    m_szMD5 = Md5Hex(index);
+    m_szMD5 = CloudMd5Hex(index);
     if (index.empty() && !m_pDataSvc->AllowUpEmpty()) {
         XLOG(XLOG_WARN, 0, kLogNoEmptyGroups, m_strKey.c_str(), 0, path.c_str());
         m_pDataSvc->SetPriInfo(m_strKey.c_str(), 0, 1, "blocknew.cfg");
@@ -309,7 +302,7 @@ int CCloudSyncTask::PrepareGroupsDelta() {
     SetInfoInt("PrivateFlag", 1);
     SetInfoText("DataID", StateText("DataID"));
     const std::string index = m_pDataSvc->ReadUserFile(m_pDataSvc->UserFolder() + "blocknew.cfg");
-    m_szMD5 = Md5Hex(index);
+    m_szMD5 = CloudMd5Hex(index);
     const std::vector<std::string> current = GroupIndexItems(index);
     for (const std::string& item : current)
         XLOG(XLOG_INFO, 0, kLogCurItem, item.c_str());
@@ -371,7 +364,7 @@ int CCloudSyncTask::PrepareBlockFull() {
         return 1;
     const std::string path = m_pDataSvc->UserFolder() + fileName;
     const std::string bytes = m_pDataSvc->ReadUserFile(path);
-    m_szMD5 = Md5Hex(bytes);
+    m_szMD5 = CloudMd5Hex(bytes);
     std::string text(bytes.c_str());
     if (text.empty() && !m_pDataSvc->AllowUpEmpty()) {
         XLOG(XLOG_WARN, 0, kLogNoEmptyList, m_strKey.c_str(), InfoJson().c_str(), path.c_str());
@@ -411,7 +404,7 @@ int CCloudSyncTask::PrepareBlockDelta() {
         fileName.empty())
         return 1;
     const std::string bytes = m_pDataSvc->ReadUserFile(m_pDataSvc->UserFolder() + fileName);
-    m_szMD5 = Md5Hex(bytes);
+    m_szMD5 = CloudMd5Hex(bytes);
     const std::string text(bytes.c_str());
     CloudSetMember(Content(), "FileName", JsonCreateString(fileName.c_str()));
     SetInfoInt("PrivateFlag", 1);

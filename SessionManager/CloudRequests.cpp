@@ -15,7 +15,6 @@
 #include "SessionManager/DataService_FWCloud.h"
 #include "SessionManager/SessionManager.h"
 #include "SessionManager/XLog.h"
-#include "base/clib/Md5.h"
 #include "base/sys/Lock.h"
 #include "data/ix/IXCommon.h"
 #include "net/engine/base/TAInterfaces.h"
@@ -100,12 +99,6 @@ std::string EndCloudRequest(CIXCommon& ix) {
     ix.AddEOL();
     ix.SetEOR();
     return std::string(ix.GetBufferPtr(), ix.GetBufferSize());
-}
-
-std::string Md5Hex(const std::string& data) {
-    char sz[33] = "";
-    clibMD5HexOfBuffer(data.data(), static_cast<int>(data.size()), sz);
-    return sz;
 }
 
 }  // namespace
@@ -365,6 +358,15 @@ int CCloudSyncTask::DeleteCloud() {
     return SendNamed("SHARE:deleteclouddata", body) ? 0 : 1;
 }
 
+std::string CCloudSyncTask::RecordRefusal(CZxgAnswer& reader, bool bRead, int nReturn) {
+    std::string message = bRead ? reader.Message() : std::string();
+    if (message.size() > 63) message.resize(63);
+    char sz[128];
+    std::snprintf(sz, sizeof(sz), "%s(%d)", message.c_str(), nReturn);
+    m_strResult = sz;
+    return message;
+}
+
 int CCloudSyncTask::OnCloudDataAns(const char* pszName, const char* pszAnswer, int nLength) {
     const std::string answer(
         pszAnswer != nullptr && nLength > 0 ? pszAnswer : "",
@@ -374,11 +376,7 @@ int CCloudSyncTask::OnCloudDataAns(const char* pszName, const char* pszAnswer, i
     const bool bRead = reader.Load(pszName, answer.data(), static_cast<int>(answer.size()));
     const int nReturn = bRead ? reader.ReturnNo() : -1;
     if (nReturn != 0) {
-        std::string message = bRead ? reader.Message() : std::string();
-        if (message.size() > 63) message.resize(63);
-        char sz[128];
-        std::snprintf(sz, sizeof(sz), "%s(%d)", message.c_str(), nReturn);
-        m_strResult = sz;
+        const std::string message = RecordRefusal(reader, bRead, nReturn);
         XLOG(XLOG_WARN, 0, kLogUploadFailed, InfoJson().c_str(), message.c_str());
         m_pDataSvc->PostTaskNotify("{}", nullptr, "", nReturn, message.c_str(), true);
         m_pDataSvc->SetUpAllErr(message);
@@ -408,7 +406,8 @@ int CCloudSyncTask::OnCloudDataAns(const char* pszName, const char* pszAnswer, i
                 if (m_pDataSvc->WriteUserFile(path, index)) {
                     if (ILocalCfg* pCfg = m_pDataSvc->StateCfg())
                         pCfg->SetString("PriChange/Status/blocknew.cfg_2", "LastSyncMD5",
-                                        Md5Hex(m_pDataSvc->ReadUserFile(path)).c_str(), -1, TRUE);
+                                        CloudMd5Hex(m_pDataSvc->ReadUserFile(path)).c_str(), -1,
+                                        TRUE);
                     m_pDataSvc->SetDownTime(m_strKey);
                 }
                 break;

@@ -100,6 +100,7 @@ std::vector<std::string> ListTextLines(const std::string& text);
 
 class CCloudSvc;
 class CSelfStockDS;
+class CZxgAnswer;
 
 // One synchronisation of one item in one direction. Steps return 0 when
 // the task was accepted or a job was sent (the task waits for its answer)
@@ -170,6 +171,9 @@ private:
     int SetUpDownload();
     int SetUpDelete();
     void ResetRun();
+    // A refused answer: m_strResult = "<message>(<number>)"; the message (at
+    // most 63 characters).
+    std::string RecordRefusal(CZxgAnswer& reader, bool bRead, int nReturn);
     void Tip(const std::string& text);
     // Records a size refusal: "ExceedMax" under automatic synchronisation
     // and the item as in step.

@@ -40,29 +40,10 @@ std::string Hex(const std::string& data) {
     return out;
 }
 
-// An answer data set of the function (the requests' package options): the return line and one row.
-std::string IxAnswer(const char* pszFunc, int nReturn, const std::string& message,
-                     const std::vector<std::pair<std::string, std::string>>& row) {
-    std::vector<char> buffer(4096);
-    CIXCommon ix;
-    if (!ix.CreateStructToHostWrite(pszFunc, buffer.data(), static_cast<DWORD>(buffer.size()),
-                                    0xB12, false))
-        return {};
-    ix.ModifyPkgOpt(IXPKGOPT_FIELDKEYS, IXPKGOPT_FIELDINFOS);
-    if (!row.empty()) {
-        for (const auto& [k, v] : row)
-            ix.AddField(k.c_str());
-        for (const auto& [k, v] : row)
-            ix.AddItemValue(v.c_str());
-        ix.AddEOL();
-    }
-    ix.SetReturn(nReturn, message.c_str(), row.empty() ? 0 : 1);
-    return std::string(ix.GetBufferPtr(), ix.GetDataLength());
-}
-
-// The "[[" form of an answer data set.
-std::string MixAnswer(const char* pszFunc, int nReturn, const std::string& message,
-                      const std::vector<std::pair<std::string, std::string>>& row) {
+// An answer data set of the function (the requests' package options): the
+// return line and one row, as IX text or in the "[[" form.
+std::string AnswerSet(const char* pszFunc, int nReturn, const std::string& message,
+                      const std::vector<std::pair<std::string, std::string>>& row, bool bMix) {
     std::vector<char> buffer(65536);
     CIXCommon ix;
     if (!ix.CreateStructToHostWrite(pszFunc, buffer.data(), static_cast<DWORD>(buffer.size()),
@@ -77,9 +58,19 @@ std::string MixAnswer(const char* pszFunc, int nReturn, const std::string& messa
         ix.AddEOL();
     }
     ix.SetReturn(nReturn, message.c_str(), row.empty() ? 0 : 1);
+    if (!bMix) return std::string(ix.GetBufferPtr(), ix.GetDataLength());
     TClibStr str;
-    if (!ix.SaveToJSONMIX(false, pszFunc, str)) return {};
-    return str.Str();
+    return ix.SaveToJSONMIX(false, pszFunc, str) ? std::string(str.Str()) : std::string();
+}
+
+std::string IxAnswer(const char* pszFunc, int nReturn, const std::string& message,
+                     const std::vector<std::pair<std::string, std::string>>& row) {
+    return AnswerSet(pszFunc, nReturn, message, row, false);
+}
+
+std::string MixAnswer(const char* pszFunc, int nReturn, const std::string& message,
+                      const std::vector<std::pair<std::string, std::string>>& row) {
+    return AnswerSet(pszFunc, nReturn, message, row, true);
 }
 
 // Seconds as the requests write them (local time).
