@@ -152,7 +152,7 @@ int CCloudSyncTask::OnIncrementalAns(const char* pszName, const char* pszAnswer,
             bDecoded = DecodeBase64(bytes, &raw);
             bytes.swap(raw);
         }
-        if (!bNameOk || fileName.empty()) {
+        if (!bNameOk || fileName.empty() || user.empty()) {
             XLOG(XLOG_WARN, 0, kLogBadFile, m_strKey.c_str(), fileName.c_str());
         } else if (!bDecoded) {
             // Never written over the local data: the row is skipped.
