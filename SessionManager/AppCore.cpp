@@ -8,6 +8,7 @@
 #include "SessionManager/CryptoService.h"
 #include "SessionManager/DataCache.h"
 #include "SessionManager/DataService_FW.h"
+#include "SessionManager/DataService_FWCloud.h"
 #include "SessionManager/DataService_FWPush.h"
 #include "SessionManager/DataService_HQ.h"
 #include "SessionManager/DataService_Util.h"
@@ -332,7 +333,8 @@ void RegisterUtilServices(IAppCore* pAppCore) {
 }
 
 void RegisterFWServices(IAppCore* pAppCore) {
-    RegisterAll(pAppCore, std::array<const ServiceClassRecord*, 3>{
+    RegisterAll(pAppCore, std::array<const ServiceClassRecord*, 4>{
+                              CCloudSvc::GetClassRecord(),
                               CSelfStockDS::GetClassRecord(),
                               CBehaviorAnalysisSvc::GetClassRecord(),
                               CPushMsgBackSvc::GetClassRecord(),

@@ -1,0 +1,55 @@
+// Small helpers of the cloud files: over the JSON handles a reference held
+// for a scope, members read as text and written; the MD5 text of bytes.
+#pragma once
+
+#include <string>
+
+#include "base/clib/Md5.h"
+#include "data/json/Json.h"
+#include "data/json/JsonNode.h"
+
+namespace qim::mobile {
+
+constexpr UINT kCloudCodePage = 936;
+
+// One reference to a JSON node, released at the end of the scope.
+class CJsonRef {
+public:
+    explicit CJsonRef(JsonNode* h = nullptr) : m_h(h) {}
+    ~CJsonRef() { JsonRelease(m_h); }
+    CJsonRef(const CJsonRef&) = delete;
+    CJsonRef& operator=(const CJsonRef&) = delete;
+    JsonNode* Get() const { return m_h; }
+
+private:
+    JsonNode* m_h;
+};
+
+// The member's text; "" when the node or member is missing or null.
+inline std::string CloudMemberText(JsonNode* h, const char* pszKey) {
+    if (h == nullptr || JsonGetType(h) != JT_OBJECT) return {};
+    CJsonRef child(JsonGetChild(h, pszKey, FALSE));
+    if (child.Get() == nullptr || JsonGetType(child.Get()) == JT_NULL) return {};
+    return JsonGetText(child.Get(), TRUE);
+}
+
+// The node's compact text ("" for none).
+inline std::string CloudCompact(JsonNode* h) {
+    TClibStr str;
+    if (h == nullptr || !JsonToText(h, TRUE, str)) return {};
+    return str.Str();
+}
+
+inline void CloudSetMember(JsonNode* h, const char* pszKey, JsonNode* hValue) {
+    CJsonRef value(hValue);
+    if (h != nullptr) JsonSetChild(h, pszKey, value.Get());
+}
+
+// 32 lower-case hexadecimal digits.
+inline std::string CloudMd5Hex(const std::string& data) {
+    char sz[33] = "";
+    clibMD5HexOfBuffer(data.data(), static_cast<int>(data.size()), sz);
+    return sz;
+}
+
+}  // namespace qim::mobile

@@ -1,0 +1,39 @@
+// The cloud task's answer handlers on arbitrary bytes: the whole-upload
+// answer, the incremental answer (content, storage types, Base64 and zlib
+// payloads) and the delete answer, each on a task of a service without a
+// core, so that nothing is written anywhere.
+//
+// Input: the answer text; its first byte picks the item's data type.
+#include <cstdint>
+#include <string>
+
+#include "SessionManager/DataService_FWCloud.h"
+#include "SessionManager/XLog.h"
+
+using namespace qim::mobile;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
+    if (nSize == 0 || nSize > 1 << 16) return 0;
+    XLogSetLevel(-1);
+    static CCloudSvc* s_pService = new CCloudSvc(nullptr, nullptr);
+    const int nType = pData[0] % 4;
+    const std::string answer(reinterpret_cast<const char*>(pData + 1), nSize - 1);
+    static const char* const kTitles[] = {"MA_1", "zxg", "blocknew.cfg", "GB"};
+    static const char* const kFiles[] = {"ZBSJXXXXXXMA_1.blk", "zxg.blk", "blocknew.cfg", "GB.blk"};
+    const std::string info = std::string("{\"Title\":\"") + kTitles[nType] +
+                             "\",\"DataType\":" + std::to_string(nType) + ",\"FileName\":\"" +
+                             kFiles[nType] + "\",\"DataID\":\"d1\"}";
+    for (const char* pszFunc : {"SHARE:clouddata", "PData.SynchCloud", "SHARE:deleteclouddata"}) {
+        CCloudSyncTask task(s_pService, nullptr, nullptr, 1);
+        task.SetTaskInfo(info.c_str(), 9, false);  // a kind that prepares nothing
+        const std::string func = pszFunc;
+        if (func == "SHARE:clouddata")
+            task.OnCloudDataAns(pszFunc, answer.data(), static_cast<int>(answer.size()));
+        else if (func == "PData.SynchCloud")
+            task.OnIncrementalAns(pszFunc, answer.data(), static_cast<int>(answer.size()));
+        else
+            task.OnDeleteAns(pszFunc, answer.data(), static_cast<int>(answer.size()));
+        if (!task.m_bFinished) __builtin_trap();
+    }
+    return 0;
+}

@@ -1,0 +1,796 @@
+// The cloud service on the real core against usersvc_peer: item keys, cloud
+// users and list differences as tables; the state rules with the fake clock;
+// the upload preparations and their limits; the request texts as sent; the
+// upload answer and its write-back; the queue's order and reports.
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "SessionManager/DataService_FWCloud.h"
+#include "SessionManager/HQHelpers.h"
+#include "base/clib/Md5.h"
+#include "tests/SessionManager/SelfStockFixture.h"
+
+using qim::mobile::CCloudSvc;
+using qim::mobile::CCloudSyncTask;
+using qim::mobile::CItemListDiff;
+
+namespace {
+
+// 板块, 自选股, 同步成功
+const std::string kBlockName = "\xb0\xe5\xbf\xe9";
+const std::string kOwnName = "\xd7\xd4\xd1\xa1\xb9\xc9";
+const std::string kSynced = "\xcd\xac\xb2\xbd\xb3\xc9\xb9\xa6";
+// 板块信息
+const std::string kBlockInfo = "\xb0\xe5\xbf\xe9\xd0\xc5\xcf\xa2";
+
+std::string Hex(const std::string& data) {
+    static const char* kDigits = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : data) {
+        out += kDigits[c >> 4];
+        out += kDigits[c & 15];
+    }
+    return out;
+}
+
+// An answer data set of the function (the requests' package options): the
+// return line and one row, as IX text or in the "[[" form.
+std::string AnswerSet(const char* pszFunc, int nReturn, const std::string& message,
+                      const std::vector<std::pair<std::string, std::string>>& row, bool bMix) {
+    std::vector<char> buffer(65536);
+    CIXCommon ix;
+    if (!ix.CreateStructToHostWrite(pszFunc, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                    0xB12, false))
+        return {};
+    ix.ModifyPkgOpt(IXPKGOPT_FIELDKEYS, IXPKGOPT_FIELDINFOS);
+    if (!row.empty()) {
+        for (const auto& [k, v] : row)
+            ix.AddField(k.c_str());
+        for (const auto& [k, v] : row)
+            ix.AddItemValue(v.c_str());
+        ix.AddEOL();
+    }
+    ix.SetReturn(nReturn, message.c_str(), row.empty() ? 0 : 1);
+    if (!bMix) return std::string(ix.GetBufferPtr(), ix.GetDataLength());
+    TClibStr str;
+    return ix.SaveToJSONMIX(false, pszFunc, str) ? std::string(str.Str()) : std::string();
+}
+
+std::string IxAnswer(const char* pszFunc, int nReturn, const std::string& message,
+                     const std::vector<std::pair<std::string, std::string>>& row) {
+    return AnswerSet(pszFunc, nReturn, message, row, false);
+}
+
+std::string MixAnswer(const char* pszFunc, int nReturn, const std::string& message,
+                      const std::vector<std::pair<std::string, std::string>>& row) {
+    return AnswerSet(pszFunc, nReturn, message, row, true);
+}
+
+// Seconds as the requests write them (local time).
+std::string LocalTimeText(time_t t) {
+    struct tm tmLocal {};
+    localtime_r(&t, &tmLocal);
+    char sz[80];
+    std::snprintf(sz, sizeof(sz), "%04d-%02d-%02d %02d:%02d:%02d", tmLocal.tm_year + 1900,
+                  tmLocal.tm_mon + 1, tmLocal.tm_mday, tmLocal.tm_hour, tmLocal.tm_min,
+                  tmLocal.tm_sec);
+    return sz;
+}
+
+// Random printable text: zlib and Base64 make it longer, never shorter.
+std::string Incompressible(size_t nSize) {
+    std::mt19937 gen(7);
+    std::string out;
+    while (out.size() < nSize)
+        out += static_cast<char>('!' + gen() % 90);
+    return out;
+}
+
+class CloudTest : public SelfStockTest {
+protected:
+    void StartCloud(const std::string& syscfg = "{\"Public\":{\"QSID\":\"8\"}}") {
+        StartAll(syscfg);
+        m_pSession = LoggedInUser("u1001");
+        ASSERT_NE(m_pSession, nullptr);
+        Cloud()->SetOpt("SetCurClient", ClientOf(m_pSession));
+        Cloud()->SetOpt("AnonyClient", 0);
+    }
+    CCloudSvc* Cloud() {
+        return dynamic_cast<CCloudSvc*>(m_core.CreateService(nullptr, "CloudSvc"));
+    }
+    // A task set up (not queued) on the service's client.
+    std::unique_ptr<CCloudSyncTask> Task(const std::string& info, int nKind, int* pnResult) {
+        auto task = std::make_unique<CCloudSyncTask>(Cloud(), ClientOf(m_pSession), &m_core, 77);
+        *pnResult = task->SetTaskInfo(info.c_str(), nKind, false);
+        return task;
+    }
+    // The body of the last journaled request that holds the function name.
+    std::string LastRequest(const std::string& func) {
+        std::string found;
+        for (const peer::JournalEntry& e : m_users.Journal())
+            if (e.body.find(func) != std::string::npos) found = e.body;
+        return found;
+    }
+    size_t Requests(const std::string& func) {
+        size_t n = 0;
+        for (const peer::JournalEntry& e : m_users.Journal())
+            if (e.body.find(func) != std::string::npos) ++n;
+        return n;
+    }
+    // The next local answer of the cloud service (its name given).
+    bool WaitCloudAnswer(const std::string& name, int* pnCode, std::string* pInfo,
+                         std::string* pBody = nullptr) {
+        for (int i = 0; i < 20; ++i) {
+            TakenMsg taken;
+            if (!WaitMsg(m_pSession, qim::mobile::SMK_JobAnswer, &taken)) return false;
+            if (taken.strName != name) continue;
+            qim::mobile::CZxgAnswer reader;
+            const std::string body = taken.strBody;
+            if (!reader.Load(name.c_str(), body.data(), static_cast<int>(body.size())))
+                return false;
+            *pnCode = reader.ReturnNo();
+            *pInfo = reader.Message();
+            if (pBody != nullptr) *pBody = taken.strBody;
+            return true;
+        }
+        return false;
+    }
+    std::string CloudState(const char* pszItem, const char* pszKey) {
+        char sz[256] = "";
+        const std::string section = std::string("PriChange/Status/") + pszItem;
+        return Cloud()->StateCfg()->GetString(section.c_str(), pszKey, sz, sizeof(sz), -1, FALSE);
+    }
+
+    void SetCloudStatus(const char* pszItem, const char* pszKey, const char* pszValue) {
+        const std::string section = std::string("PriChange/Status/") + pszItem;
+        Cloud()->StateCfg()->SetString(section.c_str(), pszKey, pszValue, -1, TRUE);
+    }
+
+    qim::mobile::ISession* m_pSession = nullptr;
+};
+
+TEST(CloudKeys, ItemKeysFollowTheirRule) {
+    const struct {
+        const char* pszName;
+        int nType;
+        const char* pszKey;
+    } kCases[] = {
+        {"AB_1", 3, "AB_1"},   {"AB_1", 0, "AB_1_0"},
+        {"zxg", 3, "zxg_1"},   {"blocknew.cfg", -1, "blocknew.cfg_2"},
+        {"AB", -1, "AB_3"},    {"AB", 5, "AB_5"},
+        {"_", 3, "__3"},       {"", -1, "_3"},
+        {"MA_2", 0, "MA_2_0"},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(qim::mobile::MakeItemKey(c.pszName, c.nType), c.pszKey) << c.pszName;
+}
+
+TEST(CloudKeys, CloudUsersExcludeGuestsAndAssistants) {
+    const struct {
+        const char* pszId;
+        bool bCloud;
+    } kCases[] = {
+        {"guest", false},
+        {"G123", false},
+        {"E9", false},
+        {"NA:77", false},
+        {"x_QimAssistantDefaultCloudUser", false},
+        {"", true},
+        {"123456", true},
+        {"na:1", true},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(qim::mobile::IsCloudUser(c.pszId), c.bCloud) << c.pszId;
+}
+
+TEST(CloudKeys, ServerTitlesNameOnlyTheirOwnFiles) {
+    const struct {
+        int nType;
+        const char* pszTitle;
+        const char* pszFile;
+    } kCases[] = {
+        {3, "ABC", "ABC.blk"},
+        {1, "zxg", "zxg.blk"},
+        {3, "ZXG", "zxg.blk"},
+        {2, "anything", "blocknew.cfg"},
+        {0, "MA_2", "ZBSJXXXXXXMA_2.blk"},
+        {3, "../x", ""},
+        {3, "/etc/passwd", ""},
+        {3, "*", "*.blk"},
+        {0, "a/b", ""},
+        {5, "ABC", ""},
+        {3, "..", ""},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(qim::mobile::CloudFileName(c.nType, c.pszTitle), c.pszFile) << c.pszTitle;
+}
+
+TEST(CloudLists, CompareItemListsFindsAddsRemovesAndOrder) {
+    using V = std::vector<std::string>;
+    const struct {
+        V last, current;
+        bool bReordered, bFront;
+        V added, removed;
+    } kCases[] = {
+        {{"A", "B", "C"}, {"A", "B", "C", "D"}, false, false, {"D"}, {}},
+        {{"A", "B", "C"}, {"D", "A", "B", "C"}, false, true, {"D"}, {}},
+        {{"A", "B", "C"}, {"B", "A", "C"}, true, true, {}, {}},
+        {{"A", "B", "C"}, {"A", "C"}, false, false, {}, {"B"}},
+        // A replaced item breaks the run of survivors: the whole list goes.
+        {{"A", "B", "C"}, {"A", "X", "C"}, true, false, {}, {"B"}},
+        {{}, {"A", "B"}, false, false, {"A", "B"}, {}},
+        {{"A", "B"}, {}, false, false, {}, {"A", "B"}},
+        {{"A", "", "B"}, {"A", "B", ""}, false, false, {}, {}},
+        {{"A", "A", "B"}, {"A", "B"}, true, false, {}, {}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.last.size() << "/" << c.current.size());
+        const CItemListDiff diff = qim::mobile::CompareItemLists(c.last, c.current);
+        EXPECT_EQ(diff.bReordered, c.bReordered);
+        EXPECT_EQ(diff.bFrontAdd, c.bFront);
+        EXPECT_EQ(diff.added, c.added);
+        EXPECT_EQ(diff.removed, c.removed);
+    }
+}
+
+TEST(CloudLists, GroupRecordsBecomeItemsOfCodeNameAndCloudId) {
+    const std::string index =
+        GroupRecord("One", "G1", "c101") + GroupRecord("Two", "G2") + std::string(50, 'x');
+    EXPECT_EQ(qim::mobile::GroupIndexItems(index),
+              (std::vector<std::string>{"[\"G1\",\"One\",\"c101\"]", "[\"G2\",\"Two\",\"\"]"}));
+}
+
+TEST_F(CloudTest, StateRulesFollowChangesDownloadsAndPendingMarks) {
+    FakeClockScope clock;
+    StartCloud();
+    CCloudSvc* pCloud = Cloud();
+    // A local change: changed, not in step, stamped with the server time.
+    pCloud->SetOpt("SetPriInfo", "AB", 1, 0, "AB.blk");
+    EXPECT_EQ(CloudState("AB_3", "Change"), "1");
+    EXPECT_EQ(CloudState("AB_3", "Sync"), "0");
+    EXPECT_EQ(CloudState("AB_3", "file"), "AB.blk");
+    EXPECT_FALSE(CloudState("AB_3", "LastChangeTime").empty());
+    pCloud->SetOpt("SetPriInfo", "AB", 0, 1, "AB.blk");
+    EXPECT_EQ(CloudState("AB_3", "Change"), "0");
+    EXPECT_EQ(CloudState("AB_3", "Sync"), "1");
+    // Within 3 seconds of a download the change notification is an echo.
+    pCloud->SetOpt("SetDownTime", "AB_3");
+    clock.Advance(3);
+    pCloud->SetOpt("SetPriInfo", "AB", 1, 0, "AB.blk");
+    EXPECT_EQ(CloudState("AB_3", "Change"), "0");
+    clock.Advance(1);
+    pCloud->SetOpt("SetPriInfo", "AB", 1, 0, "AB.blk");
+    EXPECT_EQ(CloudState("AB_3", "Change"), "1");
+    int nLocal = 0;
+    pCloud->GetOpt("LocalChange", &nLocal);
+    EXPECT_EQ(nLocal, 1);
+    // A change while a task waits for its answer keeps the item changed
+    // through the task's own "in step".
+    ASSERT_EQ(m_users.Command("fault SHARE:deleteclouddata silent"), "ok");
+    ASSERT_EQ(
+        pCloud->SetOpt("AddSyncTask", "{\"Title\":\"CD\",\"DataType\":3,\"DataID\":\"d9\"}", 3u),
+        0);
+    EXPECT_EQ(pCloud->QueuedTasks(), 1u);
+    pCloud->SetOpt("SetPriInfo", "EF", 1, 0, "EF.blk");
+    pCloud->SetOpt("SetPriInfo", "EF", 0, 1, "EF.blk");
+    EXPECT_EQ(CloudState("EF_3", "Change"), "1");
+    pCloud->SetOpt("SetPriInfo", "EF", 0, 1, "EF.blk");
+    EXPECT_EQ(CloudState("EF_3", "Change"), "0");
+    EXPECT_EQ(CloudState("EF_3", "Sync"), "1");
+}
+
+TEST_F(CloudTest, UploadsRefuseEchoesDeletesOfOwnUploadsAndUnknownTypes) {
+    FakeClockScope clock;
+    StartCloud();
+    ASSERT_TRUE(ScratchDir::Write(User() + "AB.blk", "0600000\r\n"));
+    const std::string upload = "{\"Title\":\"AB\",\"DataType\":3,\"FileName\":\"AB.blk\"}";
+    int nResult = -1;
+    Cloud()->SetOpt("SetDownTime", "AB_3");
+    Task(upload, 0, &nResult);
+    EXPECT_EQ(nResult, 1);
+    Task("{\"Title\":\"AB\",\"DataType\":3,\"DataID\":\"x\"}", 3, &nResult);
+    EXPECT_EQ(nResult, 0);  // deletes are not echoes of downloads
+    clock.Advance(4);
+    Task(upload, 0, &nResult);
+    EXPECT_EQ(nResult, 0);
+    // A delete within 3 seconds of this client's own upload is its echo.
+    Cloud()->SetOpt("SetSyncDataKey", "AB", 3);
+    Task("{\"Title\":\"AB\",\"DataType\":3,\"DataID\":\"x\"}", 3, &nResult);
+    EXPECT_EQ(nResult, 1);
+    clock.Advance(4);
+    Task("{\"Title\":\"AB\",\"DataType\":3,\"DataID\":\"x\"}", 3, &nResult);
+    EXPECT_EQ(nResult, 0);
+    EXPECT_EQ(CloudState("AB_3", "DelFlag"), "1");
+    // Without a cloud id anywhere there is nothing to delete.
+    Task("{\"Title\":\"ZZ\",\"DataType\":3}", 3, &nResult);
+    EXPECT_EQ(nResult, 1);
+    for (const char* pszInfo : {"{\"Title\":\"P\",\"DataType\":4}",
+                                "{\"Title\":\"P\",\"DataType\":6}", "not json", "[1]", "null"}) {
+        Task(pszInfo, 0, &nResult);
+        EXPECT_EQ(nResult, 1) << pszInfo;
+    }
+}
+
+TEST_F(CloudTest, PreparationZipsAtTheLimitsAndRefusesWhatCannotGoUp) {
+    StartCloud("{\"Public\":{\"QSID\":\"8\",\"AutoSyncPriData\":1}}");
+    struct Case {
+        size_t nSize;
+        bool bIncompressible;
+        int nResult;
+        const char* pszStorage;
+    };
+    const Case kCases[] = {
+        {1023, false, 0, "1"},
+        {1024, false, 0, "4"},
+        {2000, true, 1, nullptr},  // the zipped form does not fit: refused, never sent empty
+        {0, false, 1, nullptr},    // empty uploads are not allowed here
+    };
+    for (const Case& c : kCases) {
+        // Lists end with CR LF (the reader completes one that does not).
+        std::string text = c.nSize == 0        ? std::string()
+                           : c.bIncompressible ? Incompressible(c.nSize - 2) + "\r\n"
+                                               : std::string(c.nSize - 2, '1') + "\r\n";
+        ASSERT_TRUE(ScratchDir::Write(User() + "AB.blk", text));
+        qim::mobile::CSelfStockDS::InvalidateCaches();
+        int nResult = -1;
+        auto task = Task("{\"Title\":\"AB\",\"DataType\":3,\"FileName\":\"AB.blk\"}", 0, &nResult);
+        EXPECT_EQ(nResult, c.nResult) << c.nSize;
+        if (c.pszStorage != nullptr) {
+            EXPECT_EQ(task->InfoText("StorageType"), c.pszStorage);
+        }
+        if (c.nResult == 1) {
+            EXPECT_EQ(CloudState("AB_3", "Sync"), "1") << c.nSize;
+        }
+    }
+    EXPECT_EQ(CloudState("AB_3", "ExceedMax"), "1");
+    // A description naming another file than the block's own is refused.
+    int nResult = -1;
+    Task("{\"Title\":\"AB\",\"DataType\":3,\"FileName\":\"../AB.blk\"}", 0, &nResult);
+    EXPECT_EQ(nResult, 1);
+    Task("{\"Title\":\"jy_wdcc\",\"DataType\":3,\"FileName\":\"jy_wdcc.blk\"}", 0, &nResult);
+    EXPECT_EQ(nResult, 1);
+}
+
+TEST_F(CloudTest, IndicatorsGetTitlesAndZipPastTheDescriptionLimit) {
+    StartCloud();
+    int nResult = -1;
+    auto task = Task(
+        "{\"Content\":{\"acCode\":\"MA\",\"nSet\":2,\"lpszHelp\":\"h\",\"nType\":1,"
+        "\"nDrawMode\":3}}",
+        0, &nResult);
+    ASSERT_EQ(nResult, 0);
+    EXPECT_EQ(task->m_strKey, "MA_2_0");
+    EXPECT_EQ(task->InfoText("FileName"), "ZBSJXXXXXXMA_2.blk");
+    EXPECT_EQ(task->InfoText("StorageType"), "1");
+    EXPECT_EQ(task->InfoText("Explain"), "h");
+    EXPECT_EQ(ScratchDir::Read(Home() + "tmp/ZBSJXXXXXXMA_2.blk"),
+              "{\"acCode\": \"MA\",\"nSet\": 2,\"lpszHelp\": \"h\",\"nType\": 1,\"nDrawMode\": 3}");
+    // Description lengths around 6144 characters.
+    for (size_t nTotal : {size_t{6144}, size_t{6145}}) {
+        const std::string head = "{\"Title\":\"T1\",\"Content\":{\"acCode\":\"X\",\"s\":\"";
+        const std::string tail = "\"}}";
+        const std::string info = head + std::string(nTotal - head.size() - tail.size(), 'a') + tail;
+        ASSERT_EQ(info.size(), nTotal);
+        auto t = Task(info, 0, &nResult);
+        EXPECT_EQ(nResult, 0);
+        EXPECT_EQ(t->InfoText("StorageType"), nTotal == 6144 ? "1" : "4");
+    }
+    // Titles that would leave the temporary folder are refused.
+    Task("{\"Title\":\"../x\",\"Content\":{\"acCode\":\"X\"}}", 0, &nResult);
+    EXPECT_EQ(nResult, 1);
+    EXPECT_FALSE(ScratchDir::Exists(Home() + "ZBSJXXXXXX../x.blk"));
+    Task("{\"Content\":{\"nSet\":1}}", 0, &nResult);
+    EXPECT_EQ(nResult, 1);  // no acCode, no title
+}
+
+TEST_F(CloudTest, GroupDifferencesQueueDeletesOfRemovedGroups) {
+    StartCloud();
+    ASSERT_EQ(m_users.Command("fault SHARE:deleteclouddata silent"), "ok");
+    const std::string a = GroupRecord("A", "GA"), b = GroupRecord("B", "GB"),
+                      c = GroupRecord("C", "GC");
+    ASSERT_EQ(mkdir((User() + "LastSync").c_str(), 0700), 0);
+    ASSERT_TRUE(ScratchDir::Write(User() + "LastSync/blocknew.cfg", a + b + c));
+    ASSERT_TRUE(ScratchDir::Write(User() + "blocknew.cfg", a + c));
+    SetCloudStatus("GB_3", "DataID", "d-gb");
+    int nResult = -1;
+    auto task = Task("{\"Title\":\"blocknew.cfg\",\"DataType\":2,\"UseIncrementalSync\":true}", 0,
+                     &nResult);
+    ASSERT_EQ(nResult, 0);
+    EXPECT_EQ(
+        task->InfoText("Content"),
+        "{\"FileName\": \"blocknew.cfg\",\"Data\": \"{\\\"sort\\\": \\\"\\\",\\\"add\\\": \\\"\\\","
+        "\\\"del\\\": \\\"[[\\\\\\\"GB\\\\\\\",\\\\\\\"B\\\\\\\",\\\\\\\"\\\\\\\"]]\\\"}\"}");
+    EXPECT_EQ(task->InfoText("frontAdd"), "false");
+    // The removed group's block is deleted in the cloud too.
+    EXPECT_EQ(Cloud()->QueuedTasks(), 1u);
+    for (int i = 0; i < 200 && Requests("SHARE:deleteclouddata") == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_NE(LastRequest("SHARE:deleteclouddata").find("d-gb"), std::string::npos);
+}
+
+TEST_F(CloudTest, WholeUploadRecordsTheAnswersIdVersionAndMd5) {
+    StartCloud();
+    ASSERT_TRUE(ScratchDir::Write(User() + "AB.blk", "0600000\r\n"));
+    ASSERT_TRUE(ScratchDir::Write(User() + "blocknew.cfg", GroupRecord("Name", "AB")));
+    const std::string answer = IxAnswer("SHARE:clouddata", 0, "",
+                                        {{"DataID", "c77"}, {"Verson", "v3"}, {"Version", "v9"}});
+    {
+        qim::mobile::CZxgAnswer reader;
+        ASSERT_TRUE(reader.Load("SHARE:clouddata", answer.data(), static_cast<int>(answer.size())));
+        ASSERT_EQ(reader.ReturnNo(), 0);
+    }
+    ASSERT_EQ(m_users.Command("fault SHARE:clouddata raw=" + Hex(answer)), "ok");
+    ASSERT_EQ(Cloud()->SetOpt("AddSyncTask",
+                              "{\"Title\":\"AB\",\"DataType\":3,\"FileName\":\"AB.blk\"}", 0u),
+              0);
+    int nCode = -9;
+    std::string info, body;
+    ASSERT_TRUE(WaitCloudAnswer("Local:CloudSvc", &nCode, &info, &body));
+    EXPECT_EQ(nCode, 0);
+    EXPECT_EQ(info, kBlockName + "[AB]" + kSynced);
+    EXPECT_EQ(CloudState("AB_3", "DataID"), "c77");
+    EXPECT_EQ(CloudState("AB_3", "serverver"), "v3");
+    EXPECT_EQ(CloudState("AB_3", "LastSyncMD5"), "b026ffd208473b3f3278c1d38fb63fd8");
+    EXPECT_EQ(CloudState("AB_3", "Sync"), "1");
+    EXPECT_NE(
+        LastRequest("SHARE:clouddata")
+            .find("IX,SPEC=2834,STRUCT=SHARE:clouddata\r\n1,DataType|2,Title|3,Explain|"
+                  "4,DetailType|5,Application|6,QIMID|7,PrivateFlag|8,StorageType|9,DataID|"
+                  "10,Version|11,Change|12,FroceUpAll|13,Content|\r\n3|AB|Name||0|u1001|1|1|||"
+                  "0||{\"Data\": \"0600000\\\\r\\\\n\",\"FileName\": \"AB.blk\",\"Files\": [],"
+                  "\"LastChangeTime\": \"" +
+                  LocalTimeText(0) + "\"}|\r\n"),
+        std::string::npos);
+}
+
+TEST_F(CloudTest, FailedUploadIsReportedWithMessageAndNumber) {
+    StartCloud("{\"Public\":{\"QSID\":\"8\",\"AutoSyncPriData\":1}}");
+    ASSERT_TRUE(ScratchDir::Write(User() + "AB.blk", "0600000\r\n"));
+    ASSERT_EQ(m_users.Command("fault SHARE:clouddata return=-5 store full"), "ok");
+    ASSERT_EQ(Cloud()->SetOpt("AddSyncTask",
+                              "{\"Title\":\"AB\",\"DataType\":3,\"FileName\":\"AB.blk\"}", 0u),
+              0);
+    int nCode = 0;
+    std::string info;
+    ASSERT_TRUE(WaitCloudAnswer("Local:CloudSvc", &nCode, &info));
+    EXPECT_EQ(nCode, -5);
+    EXPECT_EQ(info, "store full");
+    ASSERT_TRUE(WaitCloudAnswer("Local:CloudSvc", &nCode, &info));
+    EXPECT_EQ(nCode, -1);
+    EXPECT_EQ(info, "store full(-5)");
+    EXPECT_EQ(CloudState("AB_3", "Change"), "0");
+    EXPECT_EQ(CloudState("AB_3", "Sync"), "1");
+    EXPECT_TRUE(CloudState("AB_3", "DataID").empty());
+}
+
+TEST_F(CloudTest, QueueRunsFirstInFirstOutAndDropsTasksThatCannotStart) {
+    StartCloud();
+    CCloudSvc* pCloud = Cloud();
+    ASSERT_EQ(
+        pCloud->SetOpt("AddSyncTask", "{\"Title\":\"A\",\"DataType\":3,\"DataID\":\"dA\"}", 3u), 0);
+    ASSERT_EQ(pCloud->SetOpt("AddSyncTask", "{\"Title\":\"X\",\"DataType\":3}", 9u), 0);
+    ASSERT_EQ(
+        pCloud->SetOpt("AddSyncTask", "{\"Title\":\"B\",\"DataType\":3,\"DataID\":\"dB\"}", 3u), 0);
+    ASSERT_EQ(
+        pCloud->SetOpt("AddSyncTask", "{\"Title\":\"C\",\"DataType\":3,\"DataID\":\"dC\"}", 3u), 0);
+    // The answers are not applied yet: each task ends failed, reported
+    // with its title, and the next one starts.
+    std::vector<std::string> reports;
+    for (int i = 0; i < 3; ++i) {
+        int nCode = 0;
+        std::string info, body;
+        ASSERT_TRUE(WaitCloudAnswer("Local:CloudSvc", &nCode, &info, &body));
+        EXPECT_EQ(nCode, -1);
+        const LocalAnswer local = ReadLocal(body, "Local:CloudSvc");
+        reports.push_back(local.content.substr(0, local.content.find(",\"DataType")));
+    }
+    EXPECT_EQ(reports, (std::vector<std::string>{"{\"DataID\": \"\"", "{\"DataID\": \"\"",
+                                                 "{\"DataID\": \"\""}));
+    EXPECT_EQ(pCloud->QueuedTasks(), 0u);
+    std::vector<std::string> order;
+    for (const peer::JournalEntry& e : m_users.Journal())
+        for (const char* pszId : {"dA", "dB", "dC"})
+            if (e.body.find("deleteclouddata") != std::string::npos &&
+                e.body.find(pszId) != std::string::npos)
+                order.push_back(pszId);
+    EXPECT_EQ(order, (std::vector<std::string>{"dA", "dB", "dC"}));
+}
+
+TEST_F(CloudTest, TimerFollowsTheSwitchAndDiesWithTheService) {
+    FakeClockScope clock;
+    StartCloud("{\"Public\":{\"QSID\":\"8\",\"AutoSyncPriData\":1}}");
+    CCloudSvc* pCloud = Cloud();
+    EXPECT_NE(pCloud->TimerID(), 0u);
+    pCloud->SetOpt("AutoSyncPriData", 0);
+    EXPECT_EQ(pCloud->TimerID(), 0u);
+    int nValue = -1;
+    pCloud->GetOpt("AutoSyncPriData", &nValue);
+    EXPECT_EQ(nValue, 0);
+    pCloud->SetOpt("AutoSyncPriData", 1);
+    EXPECT_NE(pCloud->TimerID(), 0u);
+    pCloud->GetOpt("LocalChange", &nValue);
+    EXPECT_EQ(nValue, 1);
+    pCloud->GetOpt("AllowUpEmpty", 3);
+    EXPECT_TRUE(pCloud->AllowUpEmpty());
+    pCloud->GetOpt("AllowUpEmpty", 2);
+    EXPECT_FALSE(pCloud->AllowUpEmpty());
+    // The connection's end stops the timer and the cloud work.
+    pCloud->SetOpt("ConnectExit");
+    EXPECT_EQ(pCloud->TimerID(), 0u);
+    EXPECT_TRUE(pCloud->AnonyClient());
+    EXPECT_EQ(
+        pCloud->SetOpt("AddSyncTask", "{\"Title\":\"A\",\"DataType\":3,\"DataID\":\"d\"}", 3u), 1);
+    // A service deleted with its timer running is never called by it (ASan
+    // would catch the call).
+    auto* pOther = new CCloudSvc(nullptr, &m_core);
+    ASSERT_NE(pOther->TimerID(), 0u);
+    delete pOther;
+    clock.Advance(3);
+    m_core.RunMainTimers();
+}
+
+TEST_F(CloudTest, OwnStockChangesAndFirstSyncsReachTheCloudService) {
+    StartCloud();
+    // The own-stock service reports each local change.
+    ASSERT_EQ(Service()->SetOpt("AddZXG", "zxg", "600000", 1), 0);
+    EXPECT_EQ(CloudState("zxg_1", "Change"), "1");
+    EXPECT_EQ(CloudState("zxg_1", "file"), "zxg.blk");
+    // A block's first synchronisation is queued once.
+    CCloudSvc* pCloud = Cloud();
+    EXPECT_EQ(pCloud->SetOpt("SetRunFirstSync", "ZXG"), 1);
+    EXPECT_EQ(pCloud->SetOpt("SetRunFirstSync", ""), 1);
+    ASSERT_TRUE(ScratchDir::Write(User() + "GB.blk", "0600000\r\n"));
+    EXPECT_EQ(pCloud->SetOpt("SetRunFirstSync", "GB"), 0);
+    EXPECT_EQ(pCloud->SetOpt("SetRunFirstSync", "GB"), 0);
+    for (int i = 0; i < 500 && pCloud->QueuedTasks() != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(Requests("SHARE:clouddata"), 1u);
+}
+
+TEST_F(CloudTest, BrokerOneKeepsTheCloudIdInTheGroupIndex) {
+    FakeClockScope clock;
+    StartCloud("{\"Public\":{\"QSID\":\"1\"}}");
+    ASSERT_TRUE(ScratchDir::Write(User() + "AB.blk", "0600000\r\n"));
+    ASSERT_TRUE(ScratchDir::Write(User() + "blocknew.cfg",
+                                  GroupRecord("One", "G1") + GroupRecord("Two", "ab")));
+    const std::string answer =
+        IxAnswer("SHARE:clouddata", 0, "", {{"DataID", "c1234567890"}, {"Version", "v2"}});
+    ASSERT_EQ(m_users.Command("fault SHARE:clouddata raw=" + Hex(answer)), "ok");
+    ASSERT_EQ(Cloud()->SetOpt("AddSyncTask",
+                              "{\"Title\":\"AB\",\"DataType\":3,\"FileName\":\"AB.blk\"}", 0u),
+              0);
+    int nCode = -9;
+    std::string info;
+    ASSERT_TRUE(WaitCloudAnswer("Local:CloudSvc", &nCode, &info));
+    EXPECT_EQ(nCode, 0);
+    EXPECT_EQ(CloudState("AB_3", "serverver"), "v2");
+    const std::string index = ScratchDir::Read(User() + "blocknew.cfg");
+    EXPECT_EQ(index, GroupRecord("One", "G1") + GroupRecord("Two", "ab", "c123456"));
+    char szMd5[33] = "";
+    clibMD5HexOfBuffer(index.data(), static_cast<int>(index.size()), szMd5);
+    EXPECT_EQ(CloudState("blocknew.cfg_2", "LastSyncMD5"), szMd5);
+    // The change notification of the rewrite is ignored for 3 seconds.
+    Cloud()->SetOpt("SetPriInfo", "AB", 1, 0, "AB.blk");
+    EXPECT_EQ(CloudState("AB_3", "Change"), "0");
+    clock.Advance(4);
+    Cloud()->SetOpt("SetPriInfo", "AB", 1, 0, "AB.blk");
+    EXPECT_EQ(CloudState("AB_3", "Change"), "1");
+}
+
+TEST_F(CloudTest, IncrementalAnswersWriteTheItemsOwnFileOrNothing) {
+    FakeClockScope clock;
+    StartCloud();
+    const std::string list = "1600000\r\n0000001\r\n";
+    const std::string zipped = qim::mobile::ZipBase64Encode(list.c_str()).Str();
+    struct Case {
+        const char* pszName;
+        std::string title, fileName;
+        std::vector<std::pair<std::string, std::string>> row;
+        int nReturn;
+        bool bWritten;
+        std::string expectedResult;
+    };
+    const Case kCases[] = {
+        {"plain list",
+         "zxg",
+         "zxg.blk",
+         {{"DataID", "z1"}, {"Version", "v2"}, {"StorageType", "1"}, {"Content", list}},
+         0,
+         true,
+         ""},
+        {"zipped list",
+         "zxg",
+         "zxg.blk",
+         {{"DataID", "z1"}, {"Version", "v3"}, {"StorageType", "4"}, {"Content", zipped}},
+         0,
+         true,
+         ""},
+        {"bad Base64",
+         "zxg",
+         "zxg.blk",
+         {{"DataID", "z1"}, {"Version", "v4"}, {"StorageType", "4"}, {"Content", "%%%%"}},
+         0,
+         false,
+         ""},
+        {"bad zlib",
+         "zxg",
+         "zxg.blk",
+         {{"DataID", "z1"}, {"Version", "v5"}, {"StorageType", "4"}, {"Content", "AAAAAAAA"}},
+         0,
+         false,
+         ""},
+        {"block outside its folder",
+         "GB",
+         "../GB.blk",
+         {{"DataID", "g1"},
+          {"Version", "v6"},
+          {"StorageType", "1"},
+          {"Content", "{\"Data\": \"1600000\\r\\n\"}"}},
+         0,
+         false,
+         ""},
+        {"refused", "zxg", "zxg.blk", {}, -3, false, "busy(-3)"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        clock.Advance(4);  // past the echo rule of the last write
+        ASSERT_TRUE(ScratchDir::Write(User() + c.title + ".blk", "0600001\r\n"));
+        qim::mobile::CSelfStockDS::InvalidateCaches();
+        SetCloudStatus((c.title == "zxg" ? "zxg_1" : c.title + "_3").c_str(), "serverver", "v1");
+        const std::string answer =
+            MixAnswer("PData.SynchCloud", c.nReturn, c.nReturn == 0 ? "" : "busy", c.row);
+        ASSERT_FALSE(answer.empty());
+        ASSERT_EQ(m_users.Command("fault PData.SynchCloud raw=" + Hex(answer)), "ok");
+        const std::string info =
+            "{\"Title\":\"" + c.title + "\",\"DataType\":" + (c.title == "zxg" ? "1" : "3") +
+            ",\"FileName\":\"" + c.fileName + "\",\"UseIncrementalSync\":true}";
+        // A description naming another file is refused before anything goes.
+        const bool bForeign = c.fileName.find("..") != std::string::npos;
+        ASSERT_EQ(Cloud()->SetOpt("AddSyncTask", info.c_str(), 0u), bForeign ? 1 : 0);
+        if (bForeign) {
+            EXPECT_FALSE(ScratchDir::Exists(Home() + "GB.blk"));
+            continue;
+        }
+        int nCode = 0;
+        std::string text;
+        do {
+            ASSERT_TRUE(WaitCloudAnswer("Local:CloudSvc", &nCode, &text));
+        } while (c.nReturn != 0 && nCode == c.nReturn);  // the failure notice comes first
+        const char* pszItem = c.title == "zxg" ? "zxg_1" : "GB_3";
+        if (c.bWritten) {
+            EXPECT_EQ(nCode, 0);
+            EXPECT_EQ(ScratchDir::Read(User() + "zxg.blk"), list);
+            EXPECT_EQ(ScratchDir::Read(User() + "LastSync/zxg.blk"), list);
+            EXPECT_EQ(CloudState(pszItem, "DataID"), "z1");
+            EXPECT_EQ(CloudState(pszItem, "serverver"), c.row[1].second);
+        } else {
+            EXPECT_EQ(ScratchDir::Read(User() + c.title + ".blk"), "0600001\r\n");
+            EXPECT_EQ(CloudState(pszItem, "serverver"), "v1");
+        }
+        if (!c.expectedResult.empty()) {
+            EXPECT_EQ(nCode, -1);
+            EXPECT_EQ(text, c.expectedResult);
+        }
+    }
+}
+
+TEST_F(CloudTest, DeleteAnswersDropTheStateOnlyWhenTheServerTookThem) {
+    StartCloud();
+    SetCloudStatus("GB_3", "DataID", "d-gb");
+    SetCloudStatus("GK_3", "DataID", "d-gk");
+    ASSERT_EQ(m_users.Command("fault SHARE:deleteclouddata return=-2 no such data"), "ok");
+    ASSERT_EQ(Cloud()->SetOpt("AddSyncTask", "{\"Title\":\"GB\",\"DataType\":3}", 3u), 0);
+    int nCode = 0;
+    std::string text;
+    ASSERT_TRUE(WaitCloudAnswer("Local:CloudSvc", &nCode, &text));
+    EXPECT_EQ(text, "no such data(-2)");
+    EXPECT_EQ(CloudState("GB_3", "DataID"), "d-gb");
+    EXPECT_EQ(CloudState("GB_3", "DelFlag"), "1");
+    ASSERT_EQ(m_users.Command("fault SHARE:deleteclouddata raw=" +
+                              Hex(IxAnswer("SHARE:deleteclouddata", 0, "", {}))),
+              "ok");
+    ASSERT_EQ(Cloud()->SetOpt("AddSyncTask", "{\"Title\":\"GB\",\"DataType\":3}", 3u), 0);
+    ASSERT_TRUE(WaitCloudAnswer("Local:CloudSvc", &nCode, &text));
+    EXPECT_EQ(nCode, 0);
+    EXPECT_EQ(CloudState("GB_3", "DataID"), "");
+    EXPECT_EQ(CloudState("GK_3", "DataID"), "d-gk");
+}
+
+// The request texts of one broker: the whole upload, the incremental upload,
+// both detail queries and the delete.
+class CloudBrokerTest : public CloudTest, public testing::WithParamInterface<int> {};
+
+TEST_P(CloudBrokerTest, RequestsCarryTheBrokersFieldsInOrder) {
+    const int nQsid = GetParam();
+    StartCloud("{\"Public\":{\"QSID\":\"" + std::to_string(nQsid) + "\"}}");
+    Cloud()->SetOpt("OID", "o-7");
+    Cloud()->SetOpt("AppendParam", "ap=1");
+    Cloud()->SetOpt("UserID", "u1001");
+    ASSERT_TRUE(ScratchDir::Write(User() + "AB.blk", "0600000\r\n"));
+    SetCloudStatus("AB_3", "LastChangeTime", "1700000000");
+    SetCloudStatus("AB_3", "serverver", "v5");
+    SetCloudStatus("AB_3", "DataID", "c9");
+    Cloud()->StateCfg()->SetInt("PriChange/Status/AB_3", "Change", 1, -1, TRUE);
+    int nResult = -1;
+    auto task = Task("{\"Title\":\"AB\",\"DataType\":3,\"FileName\":\"AB.blk\"}", 0, &nResult);
+    ASSERT_EQ(nResult, 0);
+    bool bFits = false;
+    std::string body = task->CloudDataBody(&bFits);
+    EXPECT_TRUE(bFits);
+    ASSERT_FALSE(body.empty());
+    EXPECT_EQ(body.back(), '\0');
+    body.pop_back();
+    const std::string content =
+        "{\"Data\": \"0600000\\\\r\\\\n\",\"FileName\": \"AB.blk\",\"Files\": "
+        "[],\"LastChangeTime\": \"" +
+        LocalTimeText(1700000000) + "\"}";
+    std::string fields =
+        "1,DataType|2,Title|3,Explain|4,DetailType|5,Application|6,QIMID|"
+        "7,PrivateFlag|8,StorageType|9,DataID|";
+    std::string values = "3|AB|" + kBlockInfo + "||0|u1001|1|1|c9|";
+    int n = 10;
+    auto field = [&](const std::string& name, const std::string& value) {
+        fields += std::to_string(n++) + "," + name + "|";
+        values += value + "|";
+    };
+    if (nQsid == 16) {
+        field("OID", "o-7");
+        field("MachineInfo", m_info.GetMachineInfo().Str());
+    }
+    field("AppendParam", "ap=1");
+    if (nQsid == 55) {
+        field("Version", "");
+    } else {
+        field("Version", "v5");
+        field("Change", "1");
+    }
+    field("FroceUpAll", "");
+    field("Content", content);
+    EXPECT_EQ(body.substr(body.find('\n') + 1), fields + "\r\n" + values + "\r\n");
+    // The incremental upload: one object, members in order.
+    const std::string incremental = task->IncrementalBody();
+    std::string expected = "[{\"DataType\": 3,\"Title\": \"AB\",\"Explain\": \"" + kBlockInfo +
+                           "\",\"DetailType\": \"\",\"Application\": \"0\",\"QIMID\": "
+                           "\"u1001\",\"PrivateFlag\": \"1\",\"Password\": \"\",\"Nick\": "
+                           "\"\",\"DataID\": \"c9\",\"OpFlag\": \"1\",\"QSID\": " +
+                           std::to_string(nQsid) + ",\"PhoneNum\": \"\",\"StorageType\": \"1\",";
+    if (nQsid == 16)
+        expected += "\"OID\": \"o-7\",\"MachineInfo\": \"" +
+                    std::string(m_info.GetMachineInfo().Str()) + "\",";
+    EXPECT_EQ(incremental.substr(0, expected.size()), expected);
+    EXPECT_NE(incremental.find("\"CustID\": \"u1001\",\"CustName\": \"\",\"GroupName\": "
+                               "\"AB\",\"DeviceName\": "),
+              std::string::npos);
+    EXPECT_NE(incremental.find("\"AppendParam\": \"ap=1\",\"Version\": \"v5\",\"Change\": "
+                               "true,\"Content\": "),
+              std::string::npos);
+    EXPECT_EQ(incremental.substr(incremental.size() - 21), ",\"AddType\": \"false\"}]");
+    // Both kinds of detail query and the delete.
+    auto tail = [](std::string text) {
+        text.pop_back();
+        return text.substr(text.find('\n') + 1);
+    };
+    EXPECT_EQ(tail(task->QueryDetailBody(true, &bFits)),
+              "1,QIMID|2,AppendParam|3,DataID|4,QueryType|5,DataType|\r\nu1001|ap=1|c9|0|3|\r\n");
+    auto down = Task("{\"Title\":\"\",\"DataTypes\":\"\",\"FroceDownAll\":1}", 2, &nResult);
+    ASSERT_EQ(nResult, 0);
+    EXPECT_EQ(
+        tail(down->QueryDetailBody(false, &bFits)),
+        "1,QIMID|2,AppendParam|3,DataType|4,QueryType|5,Condition|\r\nu1001|ap=1|0,2,3,5|1||\r\n");
+    auto versions = Task("{\"Title\":\"\",\"DataTypes\":\"3\"}", 2, &nResult);
+    ASSERT_EQ(nResult, 0);
+    EXPECT_EQ(tail(versions->QueryDetailBody(false, &bFits)),
+              "1,QIMID|2,AppendParam|3,DataType|4,QueryType|5,Condition|\r\nu1001|ap=1|3|1||\r\n");
+    EXPECT_EQ(tail(task->DeleteBody()), "1,DataID|2,QIMID|3,AppendParam|\r\nc9|u1001|ap=1|\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Brokers, CloudBrokerTest, testing::Values(8, 16, 55));
+
+}  // namespace
