@@ -180,7 +180,7 @@ CValue DecodeCombHQAnswer(std::string_view bytes) {
             one.SetAt(3 + k,
                       cols[k]->bInt ? CValue::Integer(row.I32(nAt)) : CValue::Single(row.F32(nAt)));
         }
-        result.Append(one);
+        result.Append(std::move(one));
     }
     return result;
 }

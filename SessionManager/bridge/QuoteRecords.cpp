@@ -47,15 +47,6 @@ std::string CQuoteRecord::Take() {
     return std::move(m_bytes);
 }
 
-bool CQuoteAnswer::Read(size_t nPos, void* p, size_t n) const {
-    std::memset(p, 0, n);
-    if (!Has(nPos, n)) return false;
-    if (n == 0) return true;
-    const UINT nLeft = static_cast<UINT>(m_bytes.size() - nPos);
-    CSequence seq(const_cast<char*>(m_bytes.data() + nPos), nLeft, nLeft);
-    return seq.Read(p, static_cast<UINT>(n)) != FALSE;
-}
-
 std::string CQuoteAnswer::Bytes(size_t nPos, size_t n) const {
     std::string out(n, '\0');
     Read(nPos, out.data(), n);
@@ -89,11 +80,12 @@ platform::CValue QuoteFieldValue(const CQuoteAnswer& a, size_t nPos, QuoteFieldT
     return CValue();
 }
 
-platform::CValue QuoteShape(std::initializer_list<const char*> keys) {
-    platform::CValue shape = platform::CValue::Dictionary();
+void CQuoteRowShape::Bind(const std::vector<const char*>& keys) {
     for (const char* psz : keys)
-        shape.Set(psz, platform::CValue());
-    return shape;
+        m_shape.Set(psz, platform::CValue());
+    m_slots.reserve(keys.size());
+    for (const char* psz : keys)
+        m_slots.push_back(m_shape.Find(psz));
 }
 
 std::string QuoteText(std::string_view bytes) {
