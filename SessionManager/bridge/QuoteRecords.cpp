@@ -24,7 +24,10 @@ void CQuoteRecord::PutText(std::string_view text, size_t nWidth) {
     const size_t nStart = m_seq.GetPosition();
     const size_t nCopy = text.size() < nWidth ? text.size() : nWidth;
     if (nCopy > 0) Write(text.data(), nCopy);
-    Seek(nStart + nWidth);
+    // The record is zero-filled: skip the rest of the field.
+    if (nCopy < nWidth) Skip(nWidth - nCopy);
+    // A field that did not fit parks the cursor at the end, as Seek does.
+    if (m_seq.IsOverflow()) Seek(nStart + nWidth);
 }
 
 void CQuoteRecord::Skip(size_t nCount) {
