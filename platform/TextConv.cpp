@@ -129,21 +129,32 @@ size_t SequenceLength(const unsigned char* p, const unsigned char* pEnd) {
     return nLen;
 }
 
+// The first byte at or after p that is not ASCII (pEnd when none is).
+const unsigned char* SkipAscii(const unsigned char* p, const unsigned char* pEnd) {
+    // Eight bytes at a time.
+    while (pEnd - p >= 8) {
+        uint64_t nWord;
+        std::memcpy(&nWord, p, sizeof(nWord));
+        if ((nWord & 0x8080808080808080ULL) != 0) break;
+        p += 8;
+    }
+    while (p < pEnd && *p < 0x80)
+        ++p;
+    return p;
+}
+
+bool IsAscii(std::string_view bytes) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    return SkipAscii(p, p + bytes.size()) == p + bytes.size();
+}
+
 }  // namespace
 
 bool IsValidUtf8(std::string_view bytes) {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const unsigned char* pEnd = p + bytes.size();
     while (p < pEnd) {
-        // Runs of ASCII eight bytes at a time.
-        while (pEnd - p >= 8) {
-            uint64_t nWord;
-            std::memcpy(&nWord, p, sizeof(nWord));
-            if ((nWord & 0x8080808080808080ULL) != 0) break;
-            p += 8;
-        }
-        while (p < pEnd && *p < 0x80)
-            ++p;
+        p = SkipAscii(p, pEnd);
         if (p >= pEnd) break;
         size_t nLen = SequenceLength(p, pEnd);
         if (nLen == 0) return false;
@@ -183,6 +194,12 @@ bool EncodeText(std::string_view utf8, TextEncoding eTo, std::string* pOut) {
 }
 
 bool DecodeText(std::string_view bytes, TextEncoding eFrom, std::string* pOut) {
+    // Every encoding here reads ASCII as itself: most quote texts (codes,
+    // plain names) need no converter and no scratch buffer.
+    if (IsAscii(bytes)) {
+        pOut->assign(bytes);
+        return true;
+    }
     size_t nCapacity = bytes.size() / kGrowthDen * kGrowthNum + kSlack;
     switch (eFrom) {
         case TextEncoding::kUtf8:

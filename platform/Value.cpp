@@ -260,20 +260,32 @@ bool CValue::SameContainer(const CValue& other) const {
 }
 
 CValue CValue::DeepCopy() const {
+    // Scalars are copied straight into place (rows of answers are mostly
+    // scalars); going through DeepCopy would move each one once more.
     if (ArrayData* pArray = ArrayPtr()) {
         CValue copy = Array();
         ArrayData* pCopy = copy.ArrayPtr();
         pCopy->reserve(pArray->size());
-        for (const CValue& element : *pArray)
-            pCopy->push_back(element.DeepCopy());
+        for (const CValue& element : *pArray) {
+            if (element.IsArray() || element.IsDictionary()) {
+                pCopy->push_back(element.DeepCopy());
+            } else {
+                pCopy->push_back(element);
+            }
+        }
         return copy;
     }
     if (DictionaryData* pDict = DictionaryPtr()) {
         CValue copy = Dictionary();
         DictionaryData* pCopy = copy.DictionaryPtr();
         pCopy->entries.reserve(pDict->entries.size());
-        for (const auto& [key, value] : pDict->entries)
-            pCopy->entries.emplace_back(key, value.DeepCopy());
+        for (const auto& [key, value] : pDict->entries) {
+            if (value.IsArray() || value.IsDictionary()) {
+                pCopy->entries.emplace_back(key, value.DeepCopy());
+            } else {
+                pCopy->entries.emplace_back(key, value);
+            }
+        }
         return copy;
     }
     return *this;

@@ -60,20 +60,19 @@ CValue DecodeZSTAnswer(std::string_view bytes) {
     const int nRows = a.I16(33);
     out.Set("num", CValue::Integer(nRows));
     CValue list = CValue::Array();
-    const CValue shape = QuoteShape({"M", "N", "A", "NV"});
+    CQuoteRowShape shape({"M", "N", "A", "NV"});
     for (int i = 0; i < nRows; ++i) {
         // Rows past the end read as zeros.
         std::string spill;
         const CQuoteAnswer r = a.Row(kMinuteHead + kMinuteRow * i, kMinuteRow, &spill);
-        CValue d = shape.DeepCopy();
-        d.Set("M", CValue::Integer(r.I16(0)));
-        d.Set("N", CValue::Single(r.F32(2)));
-        d.Set("A", CValue::Single(r.F32(6)));
+        shape[0] = CValue::Integer(r.I16(0));
+        shape[1] = CValue::Single(r.F32(2));
+        shape[2] = CValue::Single(r.F32(6));
         const uint32_t nVolume = r.U32(10);
-        d.Set("NV", CValue::Integer(nVolume >= kVolumeLimit ? 0 : nVolume));
-        list.Append(d);
+        shape[3] = CValue::Integer(nVolume >= kVolumeLimit ? 0 : nVolume);
+        list.Append(shape.Row());
     }
-    out.Set("list", list);
+    out.Set("list", std::move(list));
     return out;
 }
 
@@ -104,15 +103,14 @@ CValue DecodeFXTAnswer(std::string_view bytes) {
     out.Set("num", CValue::Integer(nRows));
     out.Set("startxh", CValue::Integer(a.I32(29)));
     CValue list = CValue::Array();
-    const CValue shape = QuoteShape(kBarFields);
+    CQuoteRowShape shape(kBarFields);
     for (int i = 0; i < nRows; ++i) {
         std::string spill;
         const CQuoteAnswer r = a.Row(kBarHead + kBarRow * i, kBarRow, &spill);
-        CValue d = shape.DeepCopy();
-        ReadQuoteFields(r, 0, kBarFields, d);
-        list.Append(d);
+        shape.Read(r, 0, kBarFields);
+        list.Append(shape.Row());
     }
-    out.Set("list", list);
+    out.Set("list", std::move(list));
     return out;
 }
 

@@ -180,7 +180,7 @@ CValue DecodeCombHQAnswer(std::string_view bytes) {
             one.SetAt(3 + k,
                       cols[k]->bInt ? CValue::Integer(row.I32(nAt)) : CValue::Single(row.F32(nAt)));
         }
-        result.Append(one);
+        result.Append(std::move(one));
     }
     return result;
 }
@@ -247,8 +247,9 @@ void SessionMgrBridge::DecodeAndCall(CValue* pDict, const SessionCallParamPtr& c
         const CValue* pData = pDict->Find("KEY_DATA");
         const bool bBytes = pData != nullptr && !pData->AsText().empty();
         if (bBytes || bAlways) {
-            // Decoded from a copy: the entry is replaced.
-            const std::string bytes = bBytes ? pData->AsText() : std::string();
+            // The decoder reads the entry's own bytes: its result is whole
+            // before Set replaces the entry.
+            const std::string_view bytes = bBytes ? std::string_view(pData->AsText()) : "";
             pDict->Set("KEY_DATA", pfnDecode(bytes));
         }
     }

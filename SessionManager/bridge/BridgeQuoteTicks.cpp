@@ -158,26 +158,27 @@ CValue DecodeTickInfoAnswer(std::string_view bytes) {
     out.Set("startxh", CValue::Integer(a.I32(31)));
     out.Set("totalnum", CValue::Integer(a.I32(35)));
     const bool bHongKong = IsHongKongLayout(nMarket);
-    const CValue shape = QuoteShape(kTickRowFields, {"inOutFlag", "hkttFlag", "hkInOutFlag"});
+    // The flags follow the row's fields in the shape.
+    constexpr size_t kInOut = std::size(kTickRowFields), kHktt = kInOut + 1, kHkInOut = kInOut + 2;
+    CQuoteRowShape shape(kTickRowFields, {"inOutFlag", "hkttFlag", "hkInOutFlag"});
     CValue rows = CValue::Array();
     for (int r = 0; r < nRows; ++r) {
         // Rows past the end read as zeros.
         std::string spill;
         const CQuoteAnswer row = a.Row(kTickHead + kTickRow * r, kTickRow, &spill);
-        CValue d = shape.DeepCopy();
-        ReadQuoteFields(row, 0, kTickRowFields, d);
+        shape.Read(row, 0, kTickRowFields);
         if (bHongKong) {
-            d.Set("hkttFlag", CValue::Integer(static_cast<int8_t>(row.U8(16))));
-            d.Set("hkInOutFlag", CValue::Integer(static_cast<int8_t>(row.U8(17))));
-            d.Set("inOutFlag", CValue::Integer(0));
+            shape[kHktt] = CValue::Integer(static_cast<int8_t>(row.U8(16)));
+            shape[kHkInOut] = CValue::Integer(static_cast<int8_t>(row.U8(17)));
+            shape[kInOut] = CValue::Integer(0);
         } else {
-            d.Set("inOutFlag", CValue::Integer(row.I16(16)));
-            d.Set("hkttFlag", CValue::Integer(0));
-            d.Set("hkInOutFlag", CValue::Integer(0));
+            shape[kInOut] = CValue::Integer(row.I16(16));
+            shape[kHktt] = CValue::Integer(0);
+            shape[kHkInOut] = CValue::Integer(0);
         }
-        rows.Append(d);
+        rows.Append(shape.Row());
     }
-    out.Set("array", rows);
+    out.Set("array", std::move(rows));
     return out;
 }
 

@@ -24,7 +24,10 @@ void CQuoteRecord::PutText(std::string_view text, size_t nWidth) {
     const size_t nStart = m_seq.GetPosition();
     const size_t nCopy = text.size() < nWidth ? text.size() : nWidth;
     if (nCopy > 0) Write(text.data(), nCopy);
-    Seek(nStart + nWidth);
+    // The record is zero-filled: skip the rest of the field.
+    if (nCopy < nWidth) Skip(nWidth - nCopy);
+    // A field that did not fit parks the cursor at the end, as Seek does.
+    if (m_seq.IsOverflow()) Seek(nStart + nWidth);
 }
 
 void CQuoteRecord::Skip(size_t nCount) {
@@ -45,15 +48,6 @@ void CQuoteRecord::Seek(size_t nOffset) {
 std::string CQuoteRecord::Take() {
     m_bytes.resize(m_nSize);
     return std::move(m_bytes);
-}
-
-bool CQuoteAnswer::Read(size_t nPos, void* p, size_t n) const {
-    std::memset(p, 0, n);
-    if (!Has(nPos, n)) return false;
-    if (n == 0) return true;
-    const UINT nLeft = static_cast<UINT>(m_bytes.size() - nPos);
-    CSequence seq(const_cast<char*>(m_bytes.data() + nPos), nLeft, nLeft);
-    return seq.Read(p, static_cast<UINT>(n)) != FALSE;
 }
 
 std::string CQuoteAnswer::Bytes(size_t nPos, size_t n) const {
@@ -89,11 +83,12 @@ platform::CValue QuoteFieldValue(const CQuoteAnswer& a, size_t nPos, QuoteFieldT
     return CValue();
 }
 
-platform::CValue QuoteShape(std::initializer_list<const char*> keys) {
-    platform::CValue shape = platform::CValue::Dictionary();
+void CQuoteRowShape::Bind(const std::vector<const char*>& keys) {
     for (const char* psz : keys)
-        shape.Set(psz, platform::CValue());
-    return shape;
+        m_shape.Set(psz, platform::CValue());
+    m_slots.reserve(keys.size());
+    for (const char* psz : keys)
+        m_slots.push_back(m_shape.Find(psz));
 }
 
 std::string QuoteText(std::string_view bytes) {

@@ -15,6 +15,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/clib/Sequence.h"
 #include "platform/Value.h"
@@ -64,7 +65,14 @@ public:
     size_t Size() const { return m_bytes.size(); }
     // Copies [nPos, nPos + n) into p; zero-fills p and answers false when
     // the range passes the end.
-    bool Read(size_t nPos, void* p, size_t n) const;
+    bool Read(size_t nPos, void* p, size_t n) const {
+        if (!Has(nPos, n)) {
+            std::memset(p, 0, n);
+            return false;
+        }
+        if (n > 0) std::memcpy(p, m_bytes.data() + nPos, n);
+        return true;
+    }
     // The range as bytes, zeros when it passes the end.
     std::string Bytes(size_t nPos, size_t n) const;
     // A reader of the range: over the answer's own bytes when the range
@@ -119,20 +127,46 @@ void ReadQuoteFields(const CQuoteAnswer& a, size_t nBase, const QuoteField (&fie
         dict.Set(f.pszKey, QuoteFieldValue(a, nBase + f.nOffset, f.eType));
 }
 
-// A dictionary holding the keys in order (values null): rows made from it
-// with DeepCopy take their entries in one allocation, and setting a key it
-// holds replaces the value in place.
-platform::CValue QuoteShape(std::initializer_list<const char*> keys);
-template <size_t N>
-platform::CValue QuoteShape(const QuoteField (&fields)[N],
+// The rows of a table answer as dictionaries of fixed keys. The values of
+// a row go into the template's slots, found once by key; each row is then
+// a deep copy of the template, so no row looks a key up and each takes its
+// entries in one allocation. A row must fill every slot: the template keeps
+// the previous row's values.
+class CQuoteRowShape {
+public:
+    explicit CQuoteRowShape(std::initializer_list<const char*> keys) { Bind({keys}); }
+    template <size_t N>
+    explicit CQuoteRowShape(const QuoteField (&fields)[N],
                             std::initializer_list<const char*> extra = {}) {
-    platform::CValue shape = platform::CValue::Dictionary();
-    for (const QuoteField& f : fields)
-        shape.Set(f.pszKey, platform::CValue());
-    for (const char* psz : extra)
-        shape.Set(psz, platform::CValue());
-    return shape;
-}
+        std::vector<const char*> keys;
+        keys.reserve(N + extra.size());
+        for (const QuoteField& f : fields)
+            keys.push_back(f.pszKey);
+        keys.insert(keys.end(), extra);
+        Bind(keys);
+    }
+    CQuoteRowShape(const CQuoteRowShape&) = delete;
+    CQuoteRowShape& operator=(const CQuoteRowShape&) = delete;
+
+    // The slot of the nIndex-th key given to the constructor.
+    platform::CValue& operator[](size_t nIndex) { return *m_slots[nIndex]; }
+    // Fills the slots of the fields (the first N keys) from a + nBase.
+    template <size_t N>
+    void Read(const CQuoteAnswer& a, size_t nBase, const QuoteField (&fields)[N]) {
+        for (size_t i = 0; i < N; ++i)
+            *m_slots[i] = QuoteFieldValue(a, nBase + fields[i].nOffset, fields[i].eType);
+    }
+    // A new dictionary holding the slots' values.
+    platform::CValue Row() const { return m_shape.DeepCopy(); }
+
+private:
+    // Adds the keys (values null), then takes the slots: m_shape gains no
+    // key after that, so the slots stay put.
+    void Bind(const std::vector<const char*>& keys);
+
+    platform::CValue m_shape = platform::CValue::Dictionary();
+    std::vector<platform::CValue*> m_slots;  // into m_shape's entries
+};
 
 // A GB18030 byte string as UTF-8, up to its first zero; "" when it does
 // not decode.

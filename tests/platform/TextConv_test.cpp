@@ -68,6 +68,9 @@ TEST(EncodeText, ConvertsWholeOrRefuses) {
 }
 
 TEST(DecodeText, GivesNoneForSequencesThatDoNotDecode) {
+    std::string ascii;
+    for (int c = 0; c < 0x80; ++c)
+        ascii += static_cast<char>(c);
     struct Case {
         std::string bytes;
         TextEncoding eFrom;
@@ -84,6 +87,12 @@ TEST(DecodeText, GivesNoneForSequencesThatDoNotDecode) {
         {"\xF4\x90\x80\x80", TextEncoding::kUtf8, false},  // beyond U+10FFFF
         {"\xE4\xB8", TextEncoding::kUtf8, false},
         {std::string("a\0b", 3), TextEncoding::kGbk, true},
+        // Every ASCII byte reads as itself; a word of ASCII before a
+        // two-byte character still goes through the converter.
+        {ascii, TextEncoding::kGbk, true},
+        {ascii, TextEncoding::kGb18030, true},
+        {"600000 NAME " + kChineseGbk, TextEncoding::kGb18030, true},
+        {"600000 NAME \xD6", TextEncoding::kGbk, false},
     };
     for (const Case& c : cases) {
         std::string out = "stale";
