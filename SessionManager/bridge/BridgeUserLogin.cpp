@@ -8,7 +8,6 @@
 #include <arpa/inet.h>
 
 #include <cstdlib>
-#include <ctime>
 #include <string>
 
 #include "SessionManager/XLog.h"
@@ -19,7 +18,6 @@
 #include "platform/NotificationPost.h"
 #include "ui/util/IXCommon.h"
 #include "ui/util/QimKeychain.h"
-#include "ui/util/QimQsCfg.h"
 
 namespace qim::bridge {
 
@@ -49,43 +47,6 @@ std::string Finish(IXCommon& ix) {
     ix.SetEOR();
     OptText text = ix.GetIXStr(TextEncoding::kUtf8);
     return text ? *text : std::string();
-}
-
-// Every marker replaced by the address of the session type.
-std::string WithAddress(std::string text, int nType) {
-    const std::string address = SessionMgrBridge::InternetAddressOf(nType);
-    const std::string marker = qim::mobile::kInternetIPPlaceholder;
-    for (size_t n = text.find(marker); n != std::string::npos;
-         n = text.find(marker, n + address.size()))
-        text.replace(n, marker.size(), address);
-    return text;
-}
-
-// The answer of an account check, when it succeeded: its first row.
-bool ReadCheckUser(CValue* pAnswer, IXCommon& ix) {
-    if (pAnswer == nullptr) return false;
-    const CValue* pCode = pAnswer->Find("ERR_CODE");
-    const int64_t nCode = pCode == nullptr ? -1
-                          : pCode->Kind() == platform::ValueKind::kText
-                              ? std::atoll(pCode->AsText().c_str())
-                              : pCode->AsInteger();
-    if (nCode != 0) return false;
-    const std::string data = Text(*pAnswer, "KEY_DATA");
-    if (ix.ReadInitIXStr("", data) == 0 || ix.GetReturnNo() != 0) return false;
-    ix.MoveToLine(1);
-    return true;
-}
-
-std::string Field(IXCommon& ix, const char* pszKey) {
-    OptText v = ix.GetItemValue(pszKey, 0, TextEncoding::kUtf8, kLoginInfoText);
-    return v ? *v : std::string();
-}
-
-int DayOfMonth(int64_t nSeconds) {
-    const time_t t = static_cast<time_t>(nSeconds);
-    struct tm local = {};
-    localtime_r(&t, &local);
-    return local.tm_mday;
 }
 
 int64_t Now() {
@@ -290,12 +251,6 @@ void SessionMgrBridge::OnTPSerConnected(CValue* pText) {
     UserServiceConnected(6, pText);
 }
 
-bool SessionMgrBridge::CfgReconnectReset() {
-    std::optional<std::string> value =
-        QimQsCfg::sharedInstance().GetValue("Frame", "UseResetReconnectFlag", TextEncoding::kUtf8);
-    return value && std::atoi(value->c_str()) > 0;
-}
-
 void SessionMgrBridge::OnTPSerLogin(CValue* pAnswer, CValue*) {
     UserServiceAnswer(6, pAnswer);
 }
@@ -471,9 +426,8 @@ void SessionMgrBridge::UserServiceConnected(int nType, CValue* pText) {
         function = pRecord->info;
         // Only type 6 marks a token login after a reconnection, and not on a
         // new day when the broker asks for that.
-        const bool bReconnect = nType == 6 && bLoggedBefore &&
-                                !(CfgReconnectReset() && m_lastTPSerLoginOKTime &&
-                                  DayOfMonth(*m_lastTPSerLoginOKTime) != DayOfMonth(Now()));
+        const bool bReconnect =
+            nType == 6 && bLoggedBefore && ReconnectAllowed(m_lastTPSerLoginOKTime);
         text = pRecord->token.empty()
                    ? pRecord->option
                    : FirstKindTokenRequest(pRecord->token, pRecord->oid, info, bReconnect);
@@ -494,7 +448,7 @@ void SessionMgrBridge::UserServiceConnected(int nType, CValue* pText) {
         CValue copy = param;
         if (auto p = wSelf.lock()) ((*p).*pfnAnswer)(pAnswer, copy.IsNull() ? nullptr : &copy);
     };
-    LoginTQLGBK(function, WithAddress(text, nType), nType, internal);
+    LoginTQLGBK(function, WithLoginAddress(text, nType), nType, internal);
 }
 
 void SessionMgrBridge::UserServiceAnswer(int nType, CValue* pAnswer) {
@@ -502,20 +456,25 @@ void SessionMgrBridge::UserServiceAnswer(int nType, CValue* pAnswer) {
     if (pRecord == nullptr) return;
     const bool bLoggedBefore = Mgr().IsLoginOnce(nType);
     const bool bFirst = IsFirstKind(nType);
-    IXCommon ix;
-    const bool bOk = ReadCheckUser(pAnswer, ix);
+    std::optional<std::map<std::string, std::string>> fields =
+        pAnswer != nullptr ? ReadCheckUserAnswer(*pAnswer) : std::nullopt;
+    const bool bOk = fields.has_value();
+    auto Field = [&fields](const char* pszKey) {
+        auto it = fields->find(pszKey);
+        return it != fields->end() ? it->second : std::string();
+    };
     if (bOk) {
-        const std::string yyb = Field(ix, "YYB");
-        const std::string qsid = Field(ix, "QSID");
+        const std::string yyb = Field("YYB");
+        const std::string qsid = Field("QSID");
         if (bFirst) {
             const std::string account = UserLoginInfo(nType).At(0).AsText();
             const uint64_t nQSID = std::strtoull(qsid.c_str(), nullptr, 10);
             if (nType == 6)
-                TPSerLoginSuccess(Field(ix, "QIMID"), account, yyb, nQSID);
+                TPSerLoginSuccess(Field("QIMID"), account, yyb, nQSID);
             else
-                TPSerMultiLoginSuccess(nType, Field(ix, "QIMID"), account, yyb, nQSID);
+                TPSerMultiLoginSuccess(nType, Field("QIMID"), account, yyb, nQSID);
         } else {
-            std::string qimid = Field(ix, "QIMID");
+            std::string qimid = Field("QIMID");
             if (qimid.empty()) qimid = QimKeychain::getQimIDFV();
             SessionTypeInfo described;
             DescribeSessionType(nType, &described);
@@ -531,8 +490,8 @@ void SessionMgrBridge::UserServiceAnswer(int nType, CValue* pAnswer) {
             PostNotice("MSG_TPSER_LOGIN_OK");
             return;
         }
-        const std::string token = Field(ix, "Token");
-        const std::string oid = Field(ix, "OID");
+        const std::string token = Field("Token");
+        const std::string oid = Field("OID");
         if (!token.empty()) pRecord->token = token;
         if (!oid.empty()) {
             pRecord->oid = oid;
@@ -572,7 +531,7 @@ int64_t SessionMgrBridge::GuestLogin(int nType, SessionCallParamPtr cb) {
     ix.SetItemValue("LoginType", "99", 0);
     ix.SetItemValue("SSOMode", "2", 0);
     ix.SetItemValue("CHANNEL", "2", 0);
-    return LoginTQLGBK("ACL.checkuser", WithAddress(Finish(ix), nType), nType, std::move(cb));
+    return LoginTQLGBK("ACL.checkuser", WithLoginAddress(Finish(ix), nType), nType, std::move(cb));
 }
 
 int64_t SessionMgrBridge::TPHqLogin(SessionCallParamPtr cb) {

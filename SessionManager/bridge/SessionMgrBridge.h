@@ -613,7 +613,6 @@ private:
     int64_t UserMultiLogin(int nBase, const std::string& strFunc, const std::string& strOption,
                            SessionCallParamPtr cb, const std::string& strClusterID);
     int64_t GuestLogin(int nType, SessionCallParamPtr cb);
-    static bool CfgReconnectReset();
 
     long SendNamed(const std::string& strName, const std::string& strBody, int nType, int nJobType,
                    SessionCallParamPtr cb);
