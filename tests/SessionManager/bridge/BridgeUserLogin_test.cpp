@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "SessionManager/DataServiceBase.h"
 #include "SessionManager/LocalCfg.h"
 #include "data/ix/IXCommon.h"
 #include "platform/NotificationPost.h"
@@ -503,4 +504,38 @@ TEST_F(BridgeUserLoginTest, ReconnectFlagOfTypeSixFollowsTheResetSetting) {
         EXPECT_EQ(row.count("Reconnect"), c.bReconnect ? 1u : 0u);
     }
     EXPECT_EQ(rec->calls.size(), 1u);
+}
+
+// TPSerQuit takes the type-6 client away from the user data services.
+TEST_F(BridgeUserLoginTest, QuitDetachesTheUserDataServices) {
+    qim::mobile::CAppCore& core = SessionMgr::Instance().AppCore();
+    ASSERT_NE(core.GetSystemCfg(), nullptr);
+    // The statistics take a client only while they are on.
+    core.GetSystemCfg()->SetInt("Public", "PugCount", 1, -1, FALSE);
+    auto* pSelfStock =
+        dynamic_cast<qim::mobile::CDataServiceBase*>(core.CreateService(nullptr, "SelfStockDS"));
+    auto* pStats = dynamic_cast<qim::mobile::CDataServiceBase*>(
+        core.CreateService(nullptr, "BehaviorAnalysisSvc"));
+    ASSERT_NE(pSelfStock, nullptr);
+    ASSERT_NE(pStats, nullptr);
+    auto rec = std::make_shared<Recorder>();
+    ASSERT_EQ(m_bridge->TPSerLogin("ACL.checkuser", CheckUser({{"InputZH", "acct"}}), RecordTo(rec),
+                                   "60"),
+              6);
+    ASSERT_TRUE(RunUntil([&] { return m_notices.Count("MSG_TPSER_LOGIN_OK") == 1; }));
+    qim::mobile::IMBClient* pClient = core.GetClient("TPSerSession");
+    ASSERT_NE(pClient, nullptr);
+    auto held = [](qim::mobile::CDataServiceBase* p) {
+        qim::mobile::IMBClient* c = p->TakeClient();
+        if (c != nullptr) c->Release();
+        return c;
+    };
+    for (qim::mobile::CDataServiceBase* p : {pSelfStock, pStats}) {
+        p->SetOpt("SetCurClient", pClient);
+        EXPECT_EQ(held(p), pClient);
+    }
+    m_bridge->TPSerQuit();
+    EXPECT_EQ(held(pSelfStock), nullptr);
+    EXPECT_EQ(held(pStats), nullptr);
+    EXPECT_FALSE(SessionMgr::Instance().HasSession(6));
 }
