@@ -281,21 +281,36 @@ RecentState& Recent() {
     return state;
 }
 
-std::string EntryKey(JsonNode* hEntry) {
-    return std::to_string(ElementInt(hEntry, 0)) + "#" + ElementText(hEntry, 1) + "#" +
-           ElementText(hEntry, 2);
-}
-
-std::vector<JsonNode*> Entries(JsonNode* hList) {
-    std::vector<JsonNode*> out;
-    if (hList == nullptr || JsonGetType(hList) != JT_ARRAY) return out;
-    TClibPosition pos = JsonGetFirstPos(hList);
-    while (pos != nullptr)
-        if (JsonNode* e = JsonGetNext(hList, pos)) out.push_back(e);
-    return out;
-}
-
 }  // namespace
+
+bool ReadUploadAnswerCode(const BYTE* pBody, int nLength, int* pnCode) {
+    if (pBody == nullptr || nLength <= 0) return false;
+    CJsonRef root(JsonParseBuffer(pBody, std::min(nLength, kAnswerPeek), kGbk, kGbk));
+    CJsonRef first(ElementAt(root.Get(), 0));
+    CJsonRef code(ElementAt(first.Get(), 0));
+    if (code.Get() == nullptr || JsonGetType(code.Get()) != JT_NUMBER) return false;
+    *pnCode = JsonAsInteger(code.Get());
+    return true;
+}
+
+bool ReadRecentEntries(const char* pszText, int nLength, std::vector<RecentEntry>* pEntries) {
+    pEntries->clear();
+    CJsonRef list(JsonParseBuffer(pszText, nLength, kGbk, kGbk));
+    if (list.Get() == nullptr) return false;
+    if (JsonGetType(list.Get()) != JT_ARRAY) return true;
+    TClibPosition pos = JsonGetFirstPos(list.Get());
+    while (pos != nullptr) {
+        CJsonRef e(JsonGetNext(list.Get(), pos));
+        if (e.Get() == nullptr) continue;
+        RecentEntry entry;
+        entry.strKey = std::to_string(ElementInt(e.Get(), 0)) + "#" + ElementText(e.Get(), 1) +
+                       "#" + ElementText(e.Get(), 2);
+        entry.strTime = ElementText(e.Get(), 3);
+        entry.nCount = ElementInt(e.Get(), 4);
+        pEntries->push_back(std::move(entry));
+    }
+    return true;
+}
 
 CBehaviorAnalysisSvc::CBehaviorAnalysisSvc(IMBClient* pClient, IAppCore* pAppCore)
     : CDataServiceBase(pClient, pAppCore, "BehaviorAnalysisSvc", kServiceHookFirst) {
@@ -832,14 +847,8 @@ bool CBehaviorAnalysisSvc::OnJobError(qim::verav::IJob*, const char*, const char
 }
 
 void CBehaviorAnalysisSvc::OnUploadAnswer(const BYTE* pBody, int nLength) {
-    if (pBody == nullptr || nLength <= 0) return;
-    const int nPeek = std::min(nLength, kAnswerPeek);
-    CJsonRef root(JsonParseBuffer(pBody, nPeek, kGbk, kGbk));
-    CJsonRef first(ElementAt(root.Get(), 0));
-    CJsonRef code(ElementAt(first.Get(), 0));
-    if (code.Get() == nullptr || JsonGetType(code.Get()) != JT_NUMBER ||
-        JsonAsInteger(code.Get()) != 0)
-        return;
+    int nCode = -1;
+    if (!ReadUploadAnswerCode(pBody, nLength, &nCode) || nCode != 0) return;
     int nStart = 0, nEnd = 0, nDeleted = 0;
     bool bFailed = false;
     {
@@ -893,18 +902,17 @@ int CBehaviorAnalysisSvc::RecentBrowsing(const char* pszText, int nLength) {
         localtime_r(&nLast, &last);
         if (nLast > 0 && DateOf(last) == DateOf(LocalNow())) {
             TClibArray<BYTE> data;
-            if (ReadWholeFile(data, path.c_str()) && data.GetSize() > 0) {
-                CJsonRef saved(JsonParseBuffer(data.GetData(), data.GetSize(), kGbk, kGbk));
-                std::vector<JsonNode*> entries = Entries(saved.Get());
-                for (JsonNode* e : entries) {
-                    state.mapReported[EntryKey(e)] = ElementInt(e, 4);
-                    JsonRelease(e);
-                }
+            std::vector<RecentEntry> saved;
+            if (ReadWholeFile(data, path.c_str()) && data.GetSize() > 0 &&
+                ReadRecentEntries(reinterpret_cast<const char*>(data.GetData()),
+                                  static_cast<int>(data.GetSize()), &saved)) {
+                for (const RecentEntry& e : saved)
+                    state.mapReported[e.strKey] = e.nCount;
             }
         }
     }
-    CJsonRef list(JsonParseBuffer(received.data(), static_cast<int>(received.size()), kGbk, kGbk));
-    if (list.Get() == nullptr) return 1;
+    std::vector<RecentEntry> entries;
+    if (!ReadRecentEntries(received.data(), static_cast<int>(received.size()), &entries)) return 1;
 
     const struct tm t = LocalNow();
     const std::string loginName = LoginName();
@@ -912,11 +920,9 @@ int CBehaviorAnalysisSvc::RecentBrowsing(const char* pszText, int nLength) {
     if (account.empty()) account = loginName;
     const std::string device = DeviceID();
     std::string batch;
-    std::vector<JsonNode*> entries = Entries(list.Get());
     for (size_t i = 0; i < entries.size(); ++i) {
-        JsonNode* e = entries[i];
-        const std::string key = EntryKey(e);
-        const int nCount = ElementInt(e, 4);
+        const std::string& key = entries[i].strKey;
+        const int nCount = entries[i].nCount;
         auto it = state.mapReported.find(key);
         if (it == state.mapReported.end() || it->second < nCount) {
             const int nPrevious = it == state.mapReported.end() ? 0 : it->second;
@@ -930,7 +936,7 @@ int CBehaviorAnalysisSvc::RecentBrowsing(const char* pszText, int nLength) {
             row.Text("qimid", loginName);
             row.Text("account", account);
             row.Text("op_date", Without(DateOf(t), '-'));
-            row.Text("op_time", Without(ElementText(e, 3), ':') + "00");
+            row.Text("op_time", Without(entries[i].strTime, ':') + "00");
             row.Text("static_info", "");
             row.Text("page_id", "HQGG");
             row.Text("func_id", "HQGG");
@@ -945,8 +951,6 @@ int CBehaviorAnalysisSvc::RecentBrowsing(const char* pszText, int nLength) {
             }
         }
     }
-    for (JsonNode* e : entries)
-        JsonRelease(e);
     if (!batch.empty()) {
         UploadBatch(batch + "]");
         state.strMD5 = szMD5;

@@ -279,6 +279,22 @@ private:
     static std::atomic<bool> s_bCacheInvalid;
 };
 
+// The code of an upload answer of the statistics ("[[code,text]]"): the
+// first element of its first row, read from at most its first 1,024 bytes;
+// false when that is no number.
+bool ReadUploadAnswerCode(const BYTE* pBody, int nLength, int* pnCode);
+
+// One entry of a recently viewed list, [market, code, name, "HH:MM", count]:
+// its key "market#code#name", time and count.
+struct RecentEntry {
+    std::string strKey;
+    std::string strTime;
+    int nCount = 0;
+};
+// The entries of a recently viewed list (a GBK JSON array; elements that
+// are no arrays read as empty entries); false when the text is no JSON.
+bool ReadRecentEntries(const char* pszText, int nLength, std::vector<RecentEntry>* pEntries);
+
 // The behaviour statistics: page visits, commands and start-ups kept as rows
 // of "t_behavior_analysis" in "CacheData2.db" of the temporary folder,
 // uploaded in compressed batches of at most 200 finished rows, login records

@@ -265,11 +265,6 @@ void SessionMgrBridge::OnTCMultiJYNotify(int nType) {
     Drain(nType, kTCMulti);
 }
 
-// The user-service logins act on these; until they are built the events
-// end here.
-void SessionMgrBridge::OnTPSerMultiConnected(CValue*, int) {}
-void SessionMgrBridge::OnTPSer2MultiConnected(CValue*, int) {}
-
 void SessionMgrBridge::Drain(int nType, const HandlerRules& rules) {
     qim::mobile::ISessionManager* pManager = Mgr().SessionManager();
     if (pManager == nullptr || pManager->IsExiting()) return;

@@ -1,21 +1,23 @@
 // User-service logins: the account check "ACL.checkuser" sent as the login
-// job of the user-service sessions (types 6 and 7) right after they connect,
-// the token re-login after a reconnection, the guest logins of the quote and
-// news sessions, the logout, and the internet address the logins carry.
+// job of the user-service sessions right after they connect, the token
+// re-login after a reconnection, the guest logins of the quote and news
+// sessions, the logout, and the internet address the logins carry. Two
+// kinds share one road: the first (type 6 and the numbered 4000 + n) logs
+// in with the caller's request, the second (type 7 and 3000 + n) with one
+// built from the device identifier.
 #include <arpa/inet.h>
 
 #include <cstdlib>
-#include <ctime>
 #include <string>
 
 #include "SessionManager/XLog.h"
+#include "SessionManager/bridge/BridgeMultiSessions.h"
 #include "SessionManager/bridge/BridgeText.h"
 #include "SessionManager/bridge/SessionMgrBridge.h"
 #include "platform/Clock.h"
 #include "platform/NotificationPost.h"
 #include "ui/util/IXCommon.h"
 #include "ui/util/QimKeychain.h"
-#include "ui/util/QimQsCfg.h"
 
 namespace qim::bridge {
 
@@ -47,45 +49,72 @@ std::string Finish(IXCommon& ix) {
     return text ? *text : std::string();
 }
 
-// Every marker replaced by the address of the session type.
-std::string WithAddress(std::string text, int nType) {
-    const std::string address = SessionMgrBridge::InternetAddressOf(nType);
-    const std::string marker = qim::mobile::kInternetIPPlaceholder;
-    for (size_t n = text.find(marker); n != std::string::npos;
-         n = text.find(marker, n + address.size()))
-        text.replace(n, marker.size(), address);
-    return text;
-}
-
-// The answer of an account check, when it succeeded: its first row.
-bool ReadCheckUser(CValue* pAnswer, IXCommon& ix) {
-    if (pAnswer == nullptr) return false;
-    const CValue* pCode = pAnswer->Find("ERR_CODE");
-    const int64_t nCode = pCode == nullptr ? -1
-                          : pCode->Kind() == platform::ValueKind::kText
-                              ? std::atoll(pCode->AsText().c_str())
-                              : pCode->AsInteger();
-    if (nCode != 0) return false;
-    const std::string data = Text(*pAnswer, "KEY_DATA");
-    if (ix.ReadInitIXStr("", data) == 0 || ix.GetReturnNo() != 0) return false;
-    ix.MoveToLine(1);
-    return true;
-}
-
-std::string Field(IXCommon& ix, const char* pszKey) {
-    OptText v = ix.GetItemValue(pszKey, 0, TextEncoding::kUtf8, kLoginInfoText);
-    return v ? *v : std::string();
-}
-
-int DayOfMonth(int64_t nSeconds) {
-    const time_t t = static_cast<time_t>(nSeconds);
-    struct tm local = {};
-    localtime_r(&t, &local);
-    return local.tm_mday;
-}
-
 int64_t Now() {
     return platform::CurrentClock().WallSeconds();
+}
+
+constexpr int kTPSer2MultiBase = 3000;
+constexpr int kTPSerMultiBase = 4000;
+constexpr int kMultiSpan = 1000;
+
+bool IsFirstMulti(int nType) {
+    return nType >= kTPSerMultiBase && nType < kTPSerMultiBase + kMultiSpan;
+}
+bool IsSecondMulti(int nType) {
+    return nType >= kTPSer2MultiBase && nType < kTPSer2MultiBase + kMultiSpan;
+}
+// The first kind logs in with its caller's request, the second with one
+// built from the device identifier.
+bool IsFirstKind(int nType) {
+    return nType == 6 || IsFirstMulti(nType);
+}
+
+const std::initializer_list<const char*> kFirstInfoKeys = {
+    "InputZH", "InputZHLB", "MachineInfo", "SSOMode", "MobileMachineInfo", "PTOKEN"};
+const std::initializer_list<const char*> kSecondInfoKeys = {"MobileMachineInfo", "PTOKEN",
+                                                            "CHANNEL", "OID", "SSOMode"};
+
+// The token login of the first kind, from the first request's fields.
+std::string FirstKindTokenRequest(const std::string& token, const std::string& oid,
+                                  const CValue& info, bool bReconnect) {
+    IXCommon ix;
+    ix.WriteInit("ACL.checkuser", kLoginBuffer);
+    ix.SetItemValue("InputZH", info.At(0).AsText(), 0);
+    ix.SetItemValue("Token", token, 0);
+    if (!info.At(1).AsText().empty()) ix.SetItemValue("InputZHLB", info.At(1).AsText(), 0);
+    ix.SetItemValue("MachineInfo", info.At(2).AsText(), 0);
+    ix.SetItemValue("SSOMode", "2", 0);
+    ix.SetItemValue("LoginType", "2", 0);
+    if (!oid.empty()) ix.SetItemValue("OID", oid, 0);
+    ix.SetItemValue("MobileMachineInfo", info.At(4).AsText(), 0);
+    SetPushFields(ix, info.At(5).AsText());
+    ix.SetItemValue("CHANNEL", "2", 0);
+    if (bReconnect) ix.SetItemValue("Reconnect", "1", 0);
+    return Finish(ix);
+}
+
+// The second kind's login: the device as the account, the kept token (a
+// guest login before the first one) and the first request's fields.
+std::string SecondKindRequest(const std::string& token, const std::string& keptOID,
+                              const CValue& info) {
+    IXCommon ix;
+    ix.WriteInit("ACL.checkuser", kLoginBuffer);
+    ix.SetItemValue("InputZH", QimKeychain::getQimIDFV(), 0);
+    ix.SetItemValue("InputZHLB", "0", 0);
+    ix.SetItemValue("MachineInfo", info.At(0).AsText(), 0);
+    if (!token.empty()) {
+        ix.SetItemValue("Token", token, 0);
+        ix.SetItemValue("LoginType", "2", 0);
+    } else {
+        ix.SetItemValue("LoginType", "99", 0);
+    }
+    ix.SetItemValue("MobileMachineInfo", info.At(0).AsText(), 0);
+    SetPushFields(ix, info.At(1).AsText());
+    ix.SetItemValue("CHANNEL", info.At(2).AsText(), 0);
+    const std::string oid = !keptOID.empty() ? keptOID : info.At(3).AsText();
+    if (!oid.empty()) ix.SetItemValue("OID", oid, 0);
+    if (!info.At(4).AsText().empty()) ix.SetItemValue("SSOMode", info.At(4).AsText(), 0);
+    return Finish(ix);
 }
 
 void PostNotice(const char* pszName) {
@@ -215,98 +244,15 @@ CValue SessionMgrBridge::LoginInfo(const UserLoginRecord* pRecord,
 }
 
 CValue SessionMgrBridge::GetTPLoginInfo() {
-    return LoginInfo(
-        m_pTPSerLogin.get(),
-        {"InputZH", "InputZHLB", "MachineInfo", "SSOMode", "MobileMachineInfo", "PTOKEN"}, nullptr);
+    return LoginInfo(m_pTPSerLogin.get(), kFirstInfoKeys, nullptr);
 }
 
 void SessionMgrBridge::OnTPSerConnected(CValue* pText) {
-    if (m_pTPSerLogin == nullptr) return;
-    qim::mobile::ISession* pSession = Mgr().GetSession(6);
-    const bool bLoggedBefore = pSession != nullptr && pSession->IsLogined();
-    if (pText != nullptr) {
-        // A failed reconnection: the session keeps trying by itself.
-        if (bLoggedBefore) return;
-        SessionCallParamPtr cb = m_pTPSerLogin->cb;
-        CValue error = CValue::Dictionary();
-        error.Set("ERR_INFO", *pText);
-        error.Set("CON_ERR", CValue::Integer(6));
-        if (cb != nullptr && cb->Sel) cb->Sel(&error, &cb->Param);
-        TPSerQuit();
-        return;
-    }
-    std::string text;
-    if (!m_pTPSerLogin->token.empty()) {
-        const CValue info = GetTPLoginInfo();
-        IXCommon ix;
-        ix.WriteInit("ACL.checkuser", kLoginBuffer);
-        ix.SetItemValue("InputZH", info.At(0).AsText(), 0);
-        ix.SetItemValue("Token", m_pTPSerLogin->token, 0);
-        if (!info.At(1).AsText().empty()) ix.SetItemValue("InputZHLB", info.At(1).AsText(), 0);
-        ix.SetItemValue("MachineInfo", info.At(2).AsText(), 0);
-        ix.SetItemValue("SSOMode", "2", 0);
-        ix.SetItemValue("LoginType", "2", 0);
-        if (!m_pTPSerLogin->oid.empty()) ix.SetItemValue("OID", m_pTPSerLogin->oid, 0);
-        ix.SetItemValue("MobileMachineInfo", info.At(4).AsText(), 0);
-        SetPushFields(ix, info.At(5).AsText());
-        ix.SetItemValue("CHANNEL", "2", 0);
-        if (bLoggedBefore) {
-            const bool bNewDay = CfgReconnectReset() && m_lastTPSerLoginOKTime &&
-                                 DayOfMonth(*m_lastTPSerLoginOKTime) != DayOfMonth(Now());
-            if (!bNewDay) ix.SetItemValue("Reconnect", "1", 0);
-        }
-        text = Finish(ix);
-    } else {
-        text = m_pTPSerLogin->option;
-    }
-    std::weak_ptr<SessionMgrBridge> wSelf = weak_from_this();
-    auto internal = std::make_shared<SessionCallParam>();
-    internal->CallBackObj = std::make_shared<int>(0);
-    internal->Sel = [wSelf](CValue* pAnswer, CValue* pParam) {
-        if (auto p = wSelf.lock()) p->OnTPSerLogin(pAnswer, pParam);
-    };
-    LoginTQLGBK(m_pTPSerLogin->info, WithAddress(text, 6), 6, internal);
-}
-
-bool SessionMgrBridge::CfgReconnectReset() {
-    std::optional<std::string> value =
-        QimQsCfg::sharedInstance().GetValue("Frame", "UseResetReconnectFlag", TextEncoding::kUtf8);
-    return value && std::atoi(value->c_str()) > 0;
+    UserServiceConnected(6, pText);
 }
 
 void SessionMgrBridge::OnTPSerLogin(CValue* pAnswer, CValue*) {
-    if (m_pTPSerLogin == nullptr) return;
-    qim::mobile::ISession* pSession = Mgr().GetSession(6);
-    const bool bLoggedBefore = pSession != nullptr && pSession->IsLogined();
-    IXCommon ix;
-    const bool bOk = ReadCheckUser(pAnswer, ix);
-    if (bOk) {
-        const CValue info = GetTPLoginInfo();
-        TPSerLoginSuccess(Field(ix, "QIMID"), info.At(0).AsText(), Field(ix, "YYB"),
-                          std::strtoull(Field(ix, "QSID").c_str(), nullptr, 10));
-        if (bLoggedBefore) {
-            // A re-login after a reconnection: the caller is not called again.
-            if (m_bEnterBackground) EnterBackground();
-            PostNotice("MSG_TPSER_LOGIN_OK");
-            return;
-        }
-        const std::string token = Field(ix, "Token");
-        const std::string oid = Field(ix, "OID");
-        if (!token.empty()) m_pTPSerLogin->token = token;
-        if (!oid.empty()) {
-            m_pTPSerLogin->oid = oid;
-            Mgr().SetCloudOID(oid);
-        }
-        m_pTPSerLogin->retData = Text(*pAnswer, "KEY_DATA");
-        if (m_bEnterBackground) EnterBackground();
-    }
-    SessionCallParamPtr cb = m_pTPSerLogin->cb;
-    if (cb != nullptr && cb->Sel && pAnswer != nullptr) cb->Sel(pAnswer, &cb->Param);
-    if (!bOk) {
-        TPSerQuit();
-        return;
-    }
-    PostNotice("MSG_TPSER_LOGIN_OK");
+    UserServiceAnswer(6, pAnswer);
 }
 
 // --- Type 7 -------------------------------------------------------------------
@@ -329,74 +275,251 @@ void SessionMgrBridge::TPSer2Quit() {
 }
 
 CValue SessionMgrBridge::GetTPLogin2Info() {
-    return LoginInfo(m_pTPSer2Login.get(),
-                     {"MobileMachineInfo", "PTOKEN", "CHANNEL", "OID", "SSOMode"}, "0");
+    return LoginInfo(m_pTPSer2Login.get(), kSecondInfoKeys, "0");
 }
 
 void SessionMgrBridge::OnTPSer2Connected(CValue* pText) {
-    if (m_pTPSer2Login == nullptr) return;
-    qim::mobile::ISession* pSession = Mgr().GetSession(7);
-    if (pText != nullptr) {
-        if (pSession != nullptr && pSession->IsLogined()) return;
-        SessionCallParamPtr cb = m_pTPSer2Login->cb;
-        CValue error = CValue::Dictionary();
-        error.Set("ERR_INFO", *pText);
-        error.Set("CON_ERR", CValue::Integer(7));
-        if (cb != nullptr && cb->Sel) cb->Sel(&error, &cb->Param);
-        TPSer2Quit();
-        return;
-    }
-    const CValue info = GetTPLogin2Info();
-    IXCommon ix;
-    ix.WriteInit("ACL.checkuser", kLoginBuffer);
-    ix.SetItemValue("InputZH", QimKeychain::getQimIDFV(), 0);
-    ix.SetItemValue("InputZHLB", "0", 0);
-    ix.SetItemValue("MachineInfo", info.At(0).AsText(), 0);
-    if (!m_pTPSer2Login->token.empty()) {
-        ix.SetItemValue("Token", m_pTPSer2Login->token, 0);
-        ix.SetItemValue("LoginType", "2", 0);
-    } else {
-        ix.SetItemValue("LoginType", "99", 0);
-    }
-    ix.SetItemValue("MobileMachineInfo", info.At(0).AsText(), 0);
-    SetPushFields(ix, info.At(1).AsText());
-    ix.SetItemValue("CHANNEL", info.At(2).AsText(), 0);
-    const std::string oid =
-        !m_pTPSer2Login->oid.empty() ? m_pTPSer2Login->oid : info.At(3).AsText();
-    if (!oid.empty()) ix.SetItemValue("OID", oid, 0);
-    if (!info.At(4).AsText().empty()) ix.SetItemValue("SSOMode", info.At(4).AsText(), 0);
-    std::weak_ptr<SessionMgrBridge> wSelf = weak_from_this();
-    auto internal = std::make_shared<SessionCallParam>();
-    internal->CallBackObj = std::make_shared<int>(0);
-    internal->Sel = [wSelf](CValue* pAnswer, CValue* pParam) {
-        if (auto p = wSelf.lock()) p->OnTPSer2Login(pAnswer, pParam);
-    };
-    LoginTQLGBK("ACL.checkuser", WithAddress(Finish(ix), 7), 7, internal);
+    UserServiceConnected(7, pText);
 }
 
 void SessionMgrBridge::OnTPSer2Login(CValue* pAnswer, CValue*) {
-    if (m_pTPSer2Login == nullptr) return;
-    IXCommon ix;
-    const bool bOk = ReadCheckUser(pAnswer, ix);
-    if (bOk) {
-        std::string qimid = Field(ix, "QIMID");
-        if (qimid.empty()) qimid = QimKeychain::getQimIDFV();
-        Mgr().CommitSessionLogin(Mgr().GetSession(7), qimid.c_str(), "", Field(ix, "YYB").c_str(),
-                                 std::atoi(Field(ix, "QSID").c_str()));
-        Mgr().SetCloudSyncType(0);
-        const std::string token = Field(ix, "Token");
-        const std::string oid = Field(ix, "OID");
-        if (!token.empty()) m_pTPSer2Login->token = token;
-        if (!oid.empty()) m_pTPSer2Login->oid = oid;
-        m_pTPSer2Login->retData = Text(*pAnswer, "KEY_DATA");
-    }
-    SessionCallParamPtr cb = m_pTPSer2Login->cb;
-    if (cb != nullptr && cb->Sel && pAnswer != nullptr) cb->Sel(pAnswer, &cb->Param);
-    if (!bOk) {
+    UserServiceAnswer(7, pAnswer);
+}
+
+// --- Numbered kinds -------------------------------------------------------------
+
+int64_t SessionMgrBridge::GetTPSerMultiSessionTyppe() const {
+    const int n = FirstFreeId(m_dictTPSerMultiConnectCB, kTPSerMultiBase);
+    return n < kTPSerMultiBase + kMultiSpan ? n : 0;
+}
+
+int64_t SessionMgrBridge::GetTPSer2MultiSessionTyppe() const {
+    const int n = FirstFreeId(m_dictTPSer2MultiConnectCB, kTPSer2MultiBase);
+    return n < kTPSer2MultiBase + kMultiSpan ? n : 0;
+}
+
+int64_t SessionMgrBridge::UserMultiLogin(int nBase, const std::string& strFunc,
+                                         const std::string& strOption, SessionCallParamPtr cb,
+                                         const std::string& strClusterID) {
+    const bool bFirst = nBase == kTPSerMultiBase;
+    const int nType =
+        static_cast<int>(bFirst ? GetTPSerMultiSessionTyppe() : GetTPSer2MultiSessionTyppe());
+    if (nType == 0) return 0;
+    auto& records = bFirst ? m_dictTPSerMultiConnectCB : m_dictTPSer2MultiConnectCB;
+    UserLoginRecord& record = records[nType];
+    record.info = strFunc;
+    record.option = strOption;
+    record.cb = std::move(cb);
+    return Mgr().ConnectSession(shared_from_this(),
+                                bFirst ? &SessionMgrBridge::OnTPSerMultiNotify
+                                       : &SessionMgrBridge::OnTPSer2MultiNotify,
+                                nType, strClusterID)
+               ? nType
+               : 0;
+}
+
+int64_t SessionMgrBridge::TPSerMultiLogin(const std::string& strFunc, const std::string& strOption,
+                                          SessionCallParamPtr cb, const std::string& strClusterID) {
+    return UserMultiLogin(kTPSerMultiBase, strFunc, strOption, std::move(cb), strClusterID);
+}
+
+int64_t SessionMgrBridge::TPSer2MultiLogin(const std::string& strOption, SessionCallParamPtr cb,
+                                           const std::string& strClusterID) {
+    return UserMultiLogin(kTPSer2MultiBase, "", strOption, std::move(cb), strClusterID);
+}
+
+CValue SessionMgrBridge::GetTPSerMultiLoginInfo(int64_t nType) {
+    const int n = static_cast<int>(nType);
+    return LoginInfo(IsFirstMulti(n) ? UserRecord(n) : nullptr, kFirstInfoKeys, nullptr);
+}
+
+CValue SessionMgrBridge::GetTPSer2MutilLoginInfo(int64_t nType) {
+    const int n = static_cast<int>(nType);
+    return LoginInfo(IsSecondMulti(n) ? UserRecord(n) : nullptr, kSecondInfoKeys, "0");
+}
+
+void SessionMgrBridge::TPSerMultiLoginSuccess(int64_t nType, const std::string& strQimID,
+                                              const std::string& strUserID,
+                                              const std::string& strBranchID, uint64_t nQSID) {
+    Mgr().LoginSuccess("TPSerMultiSession" + std::to_string(nType - kTPSerMultiBase),
+                       strQimID.c_str(), strUserID.c_str(), strBranchID.c_str(),
+                       static_cast<uint32_t>(nQSID));
+}
+
+void SessionMgrBridge::TPSerMultiQuit(int64_t nType) {
+    const int n = static_cast<int>(nType);
+    if (!IsFirstMulti(n) || m_dictTPSerMultiConnectCB.erase(n) == 0) return;
+    Mgr().QuitSession(n);
+}
+
+void SessionMgrBridge::TPSer2MultiQuit(int64_t nType) {
+    const int n = static_cast<int>(nType);
+    if (!IsSecondMulti(n) || m_dictTPSer2MultiConnectCB.erase(n) == 0) return;
+    Mgr().QuitSession(n);
+}
+
+void SessionMgrBridge::OnTPSerMultiConnected(CValue* pText, int nSession) {
+    UserServiceConnected(nSession, pText);
+}
+
+void SessionMgrBridge::OnTPSer2MultiConnected(CValue* pText, int nSession) {
+    UserServiceConnected(nSession, pText);
+}
+
+void SessionMgrBridge::OnTPSerMultiLogin(CValue* pAnswer, CValue* pParam) {
+    if (pParam != nullptr) UserServiceAnswer(static_cast<int>(pParam->AsInteger()), pAnswer);
+}
+
+void SessionMgrBridge::OnTPSer2MultiLogin(CValue* pAnswer, CValue* pParam) {
+    if (pParam != nullptr) UserServiceAnswer(static_cast<int>(pParam->AsInteger()), pAnswer);
+}
+
+// --- The steps every kind shares ---------------------------------------------------
+
+SessionMgrBridge::UserLoginRecord* SessionMgrBridge::UserRecord(int nType) {
+    if (nType == 6) return m_pTPSerLogin.get();
+    if (nType == 7) return m_pTPSer2Login.get();
+    auto* pRecords = IsFirstMulti(nType)    ? &m_dictTPSerMultiConnectCB
+                     : IsSecondMulti(nType) ? &m_dictTPSer2MultiConnectCB
+                                            : nullptr;
+    if (pRecords == nullptr) return nullptr;
+    auto it = pRecords->find(nType);
+    return it != pRecords->end() ? &it->second : nullptr;
+}
+
+CValue SessionMgrBridge::UserLoginInfo(int nType) {
+    if (IsFirstKind(nType)) return LoginInfo(UserRecord(nType), kFirstInfoKeys, nullptr);
+    return LoginInfo(UserRecord(nType), kSecondInfoKeys, "0");
+}
+
+void SessionMgrBridge::UserServiceQuit(int nType) {
+    if (nType == 6)
+        TPSerQuit();
+    else if (nType == 7)
         TPSer2Quit();
+    else if (IsFirstMulti(nType))
+        TPSerMultiQuit(nType);
+    else
+        TPSer2MultiQuit(nType);
+}
+
+void SessionMgrBridge::UserServiceConnected(int nType, CValue* pText) {
+    UserLoginRecord* pRecord = UserRecord(nType);
+    if (pRecord == nullptr) return;
+    const bool bLoggedBefore = Mgr().IsLoginOnce(nType);
+    if (pText != nullptr) {
+        // A failed reconnection: the session keeps trying by itself.
+        if (bLoggedBefore) return;
+        SessionCallParamPtr cb = pRecord->cb;
+        CValue error = CValue::Dictionary();
+        error.Set("ERR_INFO", *pText);
+        error.Set("CON_ERR", CValue::Integer(nType));
+        CallRecord(cb, error);
+        UserServiceQuit(nType);
         return;
     }
-    PostNotice("MSG_TPSER2_LOGIN_OK");
+    const CValue info = UserLoginInfo(nType);
+    std::string text;
+    std::string function = "ACL.checkuser";
+    void (SessionMgrBridge::*pfnAnswer)(CValue*, CValue*) = nullptr;
+    if (IsFirstKind(nType)) {
+        function = pRecord->info;
+        // Only type 6 marks a token login after a reconnection, and not on a
+        // new day when the broker asks for that.
+        const bool bReconnect =
+            nType == 6 && bLoggedBefore && ReconnectAllowed(m_lastTPSerLoginOKTime);
+        text = pRecord->token.empty()
+                   ? pRecord->option
+                   : FirstKindTokenRequest(pRecord->token, pRecord->oid, info, bReconnect);
+        pfnAnswer =
+            nType == 6 ? &SessionMgrBridge::OnTPSerLogin : &SessionMgrBridge::OnTPSerMultiLogin;
+    } else {
+        text = SecondKindRequest(pRecord->token, pRecord->oid, info);
+        pfnAnswer =
+            nType == 7 ? &SessionMgrBridge::OnTPSer2Login : &SessionMgrBridge::OnTPSer2MultiLogin;
+    }
+    // Types 6 and 7 take no parameter; the numbered kinds their type.
+    const CValue param = nType == 6 || nType == 7 ? CValue() : CValue::Integer(nType);
+    std::weak_ptr<SessionMgrBridge> wSelf = weak_from_this();
+    auto internal = std::make_shared<SessionCallParam>();
+    internal->CallBackObj = std::make_shared<int>(0);
+    internal->Param = param;
+    internal->Sel = [wSelf, pfnAnswer, param](CValue* pAnswer, CValue*) {
+        CValue copy = param;
+        if (auto p = wSelf.lock()) ((*p).*pfnAnswer)(pAnswer, copy.IsNull() ? nullptr : &copy);
+    };
+    LoginTQLGBK(function, WithLoginAddress(text, nType), nType, internal);
+}
+
+void SessionMgrBridge::UserServiceAnswer(int nType, CValue* pAnswer) {
+    UserLoginRecord* pRecord = UserRecord(nType);
+    if (pRecord == nullptr) return;
+    const bool bLoggedBefore = Mgr().IsLoginOnce(nType);
+    const bool bFirst = IsFirstKind(nType);
+    std::optional<std::map<std::string, std::string>> fields =
+        pAnswer != nullptr ? ReadCheckUserAnswer(*pAnswer) : std::nullopt;
+    const bool bOk = fields.has_value();
+    auto Field = [&fields](const char* pszKey) {
+        auto it = fields->find(pszKey);
+        return it != fields->end() ? it->second : std::string();
+    };
+    if (bOk) {
+        const std::string yyb = Field("YYB");
+        const std::string qsid = Field("QSID");
+        if (bFirst) {
+            const std::string account = UserLoginInfo(nType).At(0).AsText();
+            const uint64_t nQSID = std::strtoull(qsid.c_str(), nullptr, 10);
+            if (nType == 6)
+                TPSerLoginSuccess(Field("QIMID"), account, yyb, nQSID);
+            else
+                TPSerMultiLoginSuccess(nType, Field("QIMID"), account, yyb, nQSID);
+        } else {
+            std::string qimid = Field("QIMID");
+            if (qimid.empty()) qimid = QimKeychain::getQimIDFV();
+            SessionTypeInfo described;
+            DescribeSessionType(nType, &described);
+            Mgr().LoginSuccess(described.strName, qimid.c_str(), "", yyb.c_str(),
+                               static_cast<uint32_t>(std::strtoul(qsid.c_str(), nullptr, 10)));
+            if (nType == 7) Mgr().SetCloudSyncType(0);
+        }
+        if (nType == 6 && bLoggedBefore) {
+            // A re-login after a reconnection: the record keeps what the first
+            // login returned and the caller is not called again.
+            if (m_bEnterBackground) EnterBackground();
+            SetBehaviorLogininfo("1", "", "");
+            PostNotice("MSG_TPSER_LOGIN_OK");
+            return;
+        }
+        const std::string token = Field("Token");
+        const std::string oid = Field("OID");
+        if (!token.empty()) pRecord->token = token;
+        if (!oid.empty()) {
+            pRecord->oid = oid;
+            if (nType == 6) Mgr().SetCloudOID(oid);
+        }
+        pRecord->retData = Text(*pAnswer, "KEY_DATA");
+        if (bFirst && m_bEnterBackground) EnterBackground();
+        if (nType == 6 || nType == 7) SetBehaviorLogininfo("1", "", "");
+    }
+    // The callback may quit the session and drop the record: nothing of the
+    // record is read after it.
+    SessionCallParamPtr cb = pRecord->cb;
+    if (pAnswer != nullptr && cb != nullptr && cb->RespondsToSelector()) {
+        if (IsSecondMulti(nType)) {
+            CValue pair = CValue::Array();
+            pair.Append(CValue::Integer(nType));
+            pair.Append(cb->Param);
+            cb->Sel(pAnswer, &pair);
+        } else {
+            cb->Sel(pAnswer, &cb->Param);
+        }
+    }
+    if (!bOk) {
+        UserServiceQuit(nType);
+        return;
+    }
+    if (nType == 6) PostNotice("MSG_TPSER_LOGIN_OK");
+    if (nType == 7) PostNotice("MSG_TPSER2_LOGIN_OK");
 }
 
 // --- Guests -------------------------------------------------------------------
@@ -408,7 +531,7 @@ int64_t SessionMgrBridge::GuestLogin(int nType, SessionCallParamPtr cb) {
     ix.SetItemValue("LoginType", "99", 0);
     ix.SetItemValue("SSOMode", "2", 0);
     ix.SetItemValue("CHANNEL", "2", 0);
-    return LoginTQLGBK("ACL.checkuser", WithAddress(Finish(ix), nType), nType, std::move(cb));
+    return LoginTQLGBK("ACL.checkuser", WithLoginAddress(Finish(ix), nType), nType, std::move(cb));
 }
 
 int64_t SessionMgrBridge::TPHqLogin(SessionCallParamPtr cb) {

@@ -229,8 +229,9 @@ public:
     void OnTPSer2Notify(int nType);
     void OnTPSerMultiNotify(int nType);
     void OnTPSer2MultiNotify(int nType);
-    // The user-service sessions' connection events (their logins' Parts act
-    // on them; here they are only kept for those to read).
+    // The user-service sessions' connection events: a connect error ends a
+    // first login (the callback gets {"ERR_INFO", "CON_ERR": the type}, then
+    // the quit); a link made sends the account check.
     void OnTPSerConnected(CValue* pText);
     void OnTPSer2Connected(CValue* pText);
     void OnTPSerMultiConnected(CValue* pText, int nSession);
@@ -498,6 +499,29 @@ public:
     int64_t TPZxLogin(SessionCallParamPtr cb);
     void OnTPSerLogin(CValue* pAnswer, CValue* pParam);
     void OnTPSer2Login(CValue* pAnswer, CValue* pParam);
+    // The numbered user-service sessions (4000 + n) and second user-service
+    // sessions (3000 + n), logged in as types 6 and 7 are. The next free
+    // type of the kind (0 when the kind's thousand is used up).
+    int64_t GetTPSerMultiSessionTyppe() const;
+    int64_t GetTPSer2MultiSessionTyppe() const;
+    // The session type when the connect started, else 0 (the record stays
+    // until the quit, so the type is not given out again).
+    int64_t TPSerMultiLogin(const std::string& strFunc, const std::string& strOption,
+                            SessionCallParamPtr cb, const std::string& strClusterID);
+    int64_t TPSer2MultiLogin(const std::string& strOption, SessionCallParamPtr cb,
+                             const std::string& strClusterID);
+    // As GetTPLoginInfo and GetTPLogin2Info, of the type's record.
+    CValue GetTPSerMultiLoginInfo(int64_t nType);
+    CValue GetTPSer2MutilLoginInfo(int64_t nType);
+    void TPSerMultiLoginSuccess(int64_t nType, const std::string& strQimID,
+                                const std::string& strUserID, const std::string& strBranchID,
+                                uint64_t nQSID);
+    // Nothing when the type has no record.
+    void TPSerMultiQuit(int64_t nType);
+    void TPSer2MultiQuit(int64_t nType);
+    // Param: the session type.
+    void OnTPSerMultiLogin(CValue* pAnswer, CValue* pParam);
+    void OnTPSer2MultiLogin(CValue* pAnswer, CValue* pParam);
     // GetInternetIP: the address the session reports (else the one set),
     // only when it is an IPv4 or IPv6 literal (the part before the first
     // ","); else "".
@@ -630,8 +654,18 @@ private:
     };
     CValue LoginInfo(const UserLoginRecord* pRecord, std::initializer_list<const char*> keys,
                      const char* pszDefault2);
+    // The record of a user-service type (6, 7, 3000 + n, 4000 + n); null
+    // when none is kept.
+    UserLoginRecord* UserRecord(int nType);
+    // The login info of the type: as GetTPLoginInfo for the first kind (6,
+    // 4000 + n), as GetTPLogin2Info for the second (7, 3000 + n).
+    CValue UserLoginInfo(int nType);
+    void UserServiceConnected(int nType, CValue* pText);
+    void UserServiceAnswer(int nType, CValue* pAnswer);
+    void UserServiceQuit(int nType);
+    int64_t UserMultiLogin(int nBase, const std::string& strFunc, const std::string& strOption,
+                           SessionCallParamPtr cb, const std::string& strClusterID);
     int64_t GuestLogin(int nType, SessionCallParamPtr cb);
-    static bool CfgReconnectReset();
 
     long SendNamed(const std::string& strName, const std::string& strBody, int nType, int nJobType,
                    SessionCallParamPtr cb);
@@ -701,6 +735,9 @@ private:
     std::unique_ptr<UserLoginRecord> m_pTPSerLogin;   // null: no type-6 login under way
     std::unique_ptr<UserLoginRecord> m_pTPSer2Login;  // null: no type-7 login under way
     std::optional<int64_t> m_lastTPSerLoginOKTime;    // wall seconds of the last type-6 login
+    // The numbered kinds' records by session type.
+    std::map<int, UserLoginRecord> m_dictTPSerMultiConnectCB;   // 4000 + n
+    std::map<int, UserLoginRecord> m_dictTPSer2MultiConnectCB;  // 3000 + n
     // The login records of the multi-session kinds (BridgeMultiSessions.h).
     struct MultiSessions;
     std::shared_ptr<MultiSessions> m_pMulti;

@@ -24,6 +24,7 @@
 #include <string>
 
 #include "SessionManager/bridge/SessionMgrBridge.h"
+#include "bench/SessionManager/BridgeHome.h"
 #include "net/engine/base/PacketKey.h"
 #include "net/engine/base/TAInterfaces.h"
 #include "platform/MainThread.h"
@@ -115,25 +116,11 @@ private:
     Road() {
         tk::CRunLoop::SetMain(&m_loop);
         platform::SetMainThread(&m_main);
-        setenv("XDG_DATA_HOME", (m_dir.Path() + "data").c_str(), 1);
-        const std::string home = m_dir.Path() + "data/qim/home/";
-        for (const std::string& d : {m_dir.Path() + "data", m_dir.Path() + "data/qim", home,
-                                     home + "syscfg", home + "cert"})
-            mkdir(d.c_str(), 0700);
+        if (StartBridgeHome(m_dir, m_peer, "cluster 100\n", "{\"Public\":{\"HQJobTimeOut\":15000}}")
+                .empty())
+            return;
         char szKey[64];
         TAGetPacketKeyText(szKey, sizeof(szKey));
-        if (!m_peer.Start("cluster 100\n", {std::string("--packet-key=") + szKey}) ||
-            !ScratchDir::Write(home + "cert/qim.pfx",
-                               ScratchDir::Read(KeyedPeer::KeyFolder() + "qim.pfx")) ||
-            !ScratchDir::Write(
-                home + "syscfg/verav.xml",
-                "<?xml version=\"1.0\" encoding=\"gbk\"?>\n<TAEngine><CertRoot><Root "
-                "Path=\"cert/\"/></CertRoot><ClusterGroup>" +
-                    m_peer.ClusterElements() + "</ClusterGroup></TAEngine>\n") ||
-            !ScratchDir::Write(home + "syscfg.json", "{\"Public\":{\"HQJobTimeOut\":15000}}") ||
-            !ScratchDir::Write(home + "syscfg/qscfg.ini", "[Frame]\n")) {
-            return;
-        }
         SessionMgr::CreateInstance();
         m_bridge = std::make_shared<SessionMgrBridge>();
         if (!m_bridge->Init("7.05")) return;

@@ -1,8 +1,8 @@
 // Outside bytes through the multi-session logins and the terminal
 // information: the session's terminal-information text, the files the
 // collectors read (written below a scratch root), the login answers read as
-// the logins read them, the half-character cleaner and the receipt of a
-// push body.
+// the logins read them (the account check's through its one reader), the half-character cleaner and
+// the receipt of a push body.
 //
 // Input: the first byte picks the reader, the rest is its text.
 #include <sys/stat.h>
@@ -109,6 +109,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
             for (const std::string& answer : {text, HeaderLine(2850, "ACL.checkuser") + text}) {
                 ReadAnswer("0", answer);
                 ReadAnswer("checkuser", answer);
+                // As every user-service and multi-session login reads it.
+                CValue dict = CValue::Dictionary();
+                dict.Set("ERR_CODE", CValue::Integer(0));
+                dict.Set("KEY_DATA", CValue::Text(answer));
+                ReadCheckUserAnswer(dict);
             }
             break;
         case 5:

@@ -9,12 +9,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "SessionManager/bridge/SessionMgrBridge.h"
 #include "net/engine/base/PacketKey.h"
+#include "platform/Clock.h"
 #include "platform/MainThread.h"
 #include "platform/ui/RunLoop.h"
 #include "platform/ui/RunLoopMainThread.h"
@@ -49,6 +51,26 @@ public:
 inline SessionCallParamPtr RecordTo(const std::shared_ptr<Recorder>& rec, CValue param = CValue()) {
     return SessionCallParam::Make(rec, &Recorder::OnCall, std::move(param));
 }
+
+// The system's monotonic time (the core's timers run) with a wall time the
+// test sets.
+class WallClock : public platform::IClock {
+public:
+    std::atomic<int64_t> nWall{0};
+    double Now() const override { return platform::CSystemClock::Instance().Now(); }
+    int64_t WallSeconds() const override { return nWall.load(); }
+    int64_t WallMs() const override { return nWall.load() * 1000; }
+    void WaitUntil(std::unique_lock<std::mutex>& lk, std::condition_variable& cv, double fDeadline,
+                   const std::function<bool()>& fnWake) override {
+        platform::CSystemClock::Instance().WaitUntil(lk, cv, fDeadline, fnWake);
+    }
+};
+
+struct ClockGuard {
+    explicit ClockGuard(platform::IClock* p) : pOld(platform::SetCurrentClock(p)) {}
+    ~ClockGuard() { platform::SetCurrentClock(pOld); }
+    platform::IClock* pOld;
+};
 
 class BridgeTest : public ::testing::Test {
 protected:

@@ -19,26 +19,6 @@ namespace {
 // 没有权限
 constexpr char kNoRights[] = "\xe6\xb2\xa1\xe6\x9c\x89\xe6\x9d\x83\xe9\x99\x90";
 
-// The system's monotonic time (the core's timers run) with a wall time the
-// test sets.
-class WallClock : public platform::IClock {
-public:
-    std::atomic<int64_t> nWall{0};
-    double Now() const override { return platform::CSystemClock::Instance().Now(); }
-    int64_t WallSeconds() const override { return nWall.load(); }
-    int64_t WallMs() const override { return nWall.load() * 1000; }
-    void WaitUntil(std::unique_lock<std::mutex>& lk, std::condition_variable& cv, double fDeadline,
-                   const std::function<bool()>& fnWake) override {
-        platform::CSystemClock::Instance().WaitUntil(lk, cv, fDeadline, fnWake);
-    }
-};
-
-struct ClockGuard {
-    explicit ClockGuard(platform::IClock* p) : pOld(platform::SetCurrentClock(p)) {}
-    ~ClockGuard() { platform::SetCurrentClock(pOld); }
-    platform::IClock* pOld;
-};
-
 // Whether a folder of that name exists anywhere below the root.
 bool FolderNamed(const std::string& root, const std::string& name) {
     DIR* d = opendir(root.c_str());

@@ -14,7 +14,7 @@ protected:
         char szKey[64];
         TAGetPacketKeyText(szKey, sizeof(szKey));
         ASSERT_TRUE(m_users.Start({std::string("--packet-key=") + szKey}));
-        StartPeer("cluster 1\n");
+        StartPeer(QuotePeerScenario());
         ASSERT_TRUE(
             ScratchDir::Write(Home() + "syscfg/verav.xml",
                               "<?xml version=\"1.0\" encoding=\"gbk\"?>\n<TAEngine><CertRoot><Root "
@@ -28,6 +28,8 @@ protected:
         BridgeTest::TearDown();
         m_users.Stop();
     }
+    // quote_peer's scenario: cluster 1 and whatever a test adds to it.
+    virtual std::string QuotePeerScenario() { return "cluster 1\n"; }
 
     UsersvcPeer m_users;
 };

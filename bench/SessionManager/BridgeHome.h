@@ -1,0 +1,36 @@
+// The data home a benchmark starts the bridge in: below a scratch folder
+// (XDG_DATA_HOME pointed at it), quote_peer started with the scenario and
+// named in the engine's configuration, the root key in "cert/".
+#pragma once
+
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "net/engine/base/PacketKey.h"
+#include "tests/support/QuotePeer.h"
+#include "tests/support/ScratchDir.h"
+
+// The home folder ("" when something could not be set up).
+inline std::string StartBridgeHome(const ScratchDir& dir, QuotePeer& peer,
+                                   const std::string& scenario, const std::string& syscfg) {
+    setenv("XDG_DATA_HOME", (dir.Path() + "data").c_str(), 1);
+    const std::string home = dir.Path() + "data/qim/home/";
+    for (const std::string& d : {dir.Path() + "data", dir.Path() + "data/qim", home,
+                                 home + "syscfg", home + "cert", home + "user"})
+        mkdir(d.c_str(), 0700);
+    char szKey[64];
+    TAGetPacketKeyText(szKey, sizeof(szKey));
+    if (!peer.Start(scenario, {std::string("--packet-key=") + szKey}) ||
+        !ScratchDir::Write(home + "cert/qim.pfx",
+                           ScratchDir::Read(KeyedPeer::KeyFolder() + "qim.pfx")) ||
+        !ScratchDir::Write(home + "syscfg/verav.xml",
+                           "<?xml version=\"1.0\" encoding=\"gbk\"?>\n<TAEngine><CertRoot><Root "
+                           "Path=\"cert/\"/></CertRoot><ClusterGroup>" +
+                               peer.ClusterElements() + "</ClusterGroup></TAEngine>\n") ||
+        !ScratchDir::Write(home + "syscfg.json", syscfg) ||
+        !ScratchDir::Write(home + "syscfg/qscfg.ini", "[Frame]\n"))
+        return {};
+    return home;
+}
