@@ -332,10 +332,11 @@ void RegisterUtilServices(IAppCore* pAppCore) {
 }
 
 void RegisterFWServices(IAppCore* pAppCore) {
-    RegisterAll(pAppCore, std::array<const ServiceClassRecord*, 3>{
+    RegisterAll(pAppCore, std::array<const ServiceClassRecord*, 4>{
                               CSelfStockDS::GetClassRecord(),
                               CBehaviorAnalysisSvc::GetClassRecord(),
                               CPushMsgBackSvc::GetClassRecord(),
+                              CTPMSvc::GetClassRecord(),
                           });
 }
 

@@ -217,11 +217,11 @@ TEST(RegistrationLists, RegisterBuiltServicesOnlySoUnbuiltNamesStayUnknown) {
     RegisterFWServices(&core);
     RegisterHQServices(&core);
     RegisterUtilServices(nullptr);
-    for (const char* pszName : {"CloudSvc", "TPMSvc"})
+    for (const char* pszName : {"CloudSvc"})
         EXPECT_EQ(core.Model().CreateService(nullptr, pszName), nullptr) << pszName;
     for (const char* pszName : {"CfgService", "CryptoSvr", "DataCache", "HQDataService",
                                 "HQFileSvc", "PageReqPartitionSvc", "UpgradeService", "SelfStockDS",
-                                "BehaviorAnalysisSvc", "PushMsgBackSvc"})
+                                "BehaviorAnalysisSvc", "PushMsgBackSvc", "TPMSvc"})
         EXPECT_NE(core.Model().CreateService(nullptr, pszName), nullptr) << pszName;
 }
 
