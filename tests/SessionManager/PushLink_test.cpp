@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "SessionManager/DataService_FWPush.h"
+#include "SessionManager/XLog.h"
 #include "tests/SessionManager/CoreRoadFixture.h"
+#include "tests/support/LogText.h"
 #include "tests/support/PushPeer.h"
 #include "tests/support/UsersvcPeer.h"
 
@@ -289,4 +291,38 @@ TEST_F(PushLinkTest, RefusedSingleSignOnFailsThePushLoginBeforeItIsSent) {
     ASSERT_TRUE(WaitState(pLink, qim::mobile::SS_Closed));
     EXPECT_EQ(Count(m_push, "count"), 0);
     EXPECT_EQ(DeviceTokenInCache(), "-");
+}
+
+// At the highest log level, the user's token, the single-sign-on token and
+// the device token stay out of the logs.
+TEST_F(PushLinkTest, NoTokenInTheLog) {
+    StartAll();
+    const int nOldLevel = qim::mobile::g_XLog.GetLevel();
+    m_core.SetOpt("SetLogLevel", 5);
+    Run();
+    ISession* pLink = LinkSession();
+    ASSERT_NE(pLink, nullptr);
+    ASSERT_TRUE(WaitState(pLink, qim::mobile::SS_Working));
+    ASSERT_TRUE(WaitUntil([&] { return Count(m_users, "count PUL:update_device_info") == 1; }));
+    // The engine writes its lines a little later: wait for those of the
+    // three calls of the back-stage link and their answers, and of the
+    // login answer.
+    std::string text;
+    const bool bLogged = WaitUntil([&] {
+        text.clear();
+        int nFiles = 0;
+        ReadLogFolder(Home() + "log/", &text, &nFiles);
+        ReadOpenLogs(&text);
+        int nCalls = 0;
+        for (size_t n = text.find("Job CTAJob_InetTQL, Data len="); n != std::string::npos;
+             n = text.find("Job CTAJob_InetTQL, Data len=", n + 1))
+            ++nCalls;
+        return nCalls >= 6 && text.find("Job CTAJob_RAW, Data len=80") != std::string::npos;
+    });
+    m_core.SetOpt("SetLogLevel", nOldLevel);
+    ASSERT_TRUE(bLogged);
+    for (const char* psz : {"tok-u1001", "sso-MACHINE", kPeerTokenText}) {
+        SCOPED_TRACE(psz);
+        EXPECT_EQ(text.find(psz), std::string::npos);
+    }
 }
