@@ -326,3 +326,34 @@ TEST_F(PushLinkTest, NoTokenInTheLog) {
         EXPECT_EQ(text.find(psz), std::string::npos);
     }
 }
+
+// The receipt service sits on every session, the queue's too: a push that
+// asks for a receipt is acknowledged once, on the link it came by, and the
+// queue never opens a connection of its own for it.
+TEST_F(PushLinkTest, ReceiptOfALinkPushIsSentOnceOnTheLink) {
+    StartAll();
+    ASSERT_NE(m_core.CreateService(nullptr, "PushMsgBackSvc"), nullptr);
+    Run();
+    ISession* pLink = LinkSession();
+    ASSERT_NE(pLink, nullptr);
+    ASSERT_TRUE(WaitState(pLink, qim::mobile::SS_Working));
+    ISession* pQueue = nullptr;
+    Service()->GetOpt("GetPushSession", &pQueue);
+    ASSERT_NE(pQueue, nullptr);
+    const int nQueueState = pQueue->GetState();
+    ASSERT_EQ(m_push.Command("push 105 " + Hex("{\"recv_type\":1,\"content\":\"abc\"}")), "ok 1");
+    int nType = 0;
+    std::string body;
+    ASSERT_TRUE(WaitQueuedPush(pLink, &nType, &body));
+    EXPECT_EQ(nType, 105);
+    auto receipts = [&] {
+        int n = 0;
+        for (const peer::JournalEntry& e : m_push.Journal())
+            n += e.option.rfind("CMS.1040", 0) == 0 ? 1 : 0;
+        return n;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return receipts() >= 1; }));
+    EXPECT_EQ(receipts(), 1);
+    EXPECT_EQ(pQueue->GetState(), nQueueState);
+    EXPECT_FALSE(pQueue->IsConnected());
+}
