@@ -333,11 +333,12 @@ void RegisterUtilServices(IAppCore* pAppCore) {
 }
 
 void RegisterFWServices(IAppCore* pAppCore) {
-    RegisterAll(pAppCore, std::array<const ServiceClassRecord*, 4>{
+    RegisterAll(pAppCore, std::array<const ServiceClassRecord*, 5>{
                               CCloudSvc::GetClassRecord(),
                               CSelfStockDS::GetClassRecord(),
                               CBehaviorAnalysisSvc::GetClassRecord(),
                               CPushMsgBackSvc::GetClassRecord(),
+                              CTPMSvc::GetClassRecord(),
                           });
 }
 

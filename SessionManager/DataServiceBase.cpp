@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "SessionManager/AppInfo.h"
 #include "SessionManager/SessionManager.h"
 #include "SessionManager/XLog.h"
 #include "base/clib/SafeFormat.h"
@@ -411,6 +412,22 @@ void CDataServiceBase::RegServiceCfgHook(ICfgHook* pHook) {
     m_pAppCore->RegCfgHook(pHook);
     CAutoLock lock(&m_lock);
     m_arrCfgHooks.push_back(pHook);
+}
+
+std::string MachineInfoField(IAppCore* pAppCore, int nField) {
+    IAppInfo* pInfo = pAppCore != nullptr ? pAppCore->GetAppInfo() : nullptr;
+    if (pInfo == nullptr || nField < 1) return "";
+    TClibStr strInfo = pInfo->GetMachineInfo();
+    const char* p = strInfo.Str();
+    for (int i = 1; i < nField && p != nullptr; ++i) {
+        p = std::strchr(p, ';');
+        if (p != nullptr) ++p;
+    }
+    if (p == nullptr) return "";
+    const char* pEnd = std::strchr(p, ';');
+    std::string field(p, pEnd != nullptr ? static_cast<size_t>(pEnd - p) : std::strlen(p));
+    if (field.size() > 31) field.resize(31);
+    return field;
 }
 
 }  // namespace qim::mobile

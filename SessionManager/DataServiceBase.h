@@ -42,6 +42,10 @@ enum {
 
 constexpr int kServiceNameSize = 32;  // at most 31 characters
 
+// The nth (from 1) ';'-separated field of the application's machine
+// information, at most 31 characters; "" when it has fewer fields.
+std::string MachineInfoField(IAppCore* pAppCore, int nField);
+
 class CDataServiceBase : public IDataService, public CEventHookBase {
 public:
     // The client (null: process-wide) is referenced, and so is its session.

@@ -1,7 +1,6 @@
 #include "SessionManager/DataService_FWPush.h"
 
 #include <cstring>
-#include <vector>
 
 #include "SessionManager/SessionManager.h"
 #include "SessionManager/XLog.h"
@@ -55,19 +54,21 @@ std::string CPushMsgBackSvc::ReceiptBody(const char* pData, int nLength) {
         } else if (hContent != nullptr && nType != JT_NULL) {
             pszId = JsonGetText(hContent, TRUE);
         }
-        {
-            const int nId = static_cast<int>(std::strlen(pszId));
-            // The compact form the core's writer gives [{"msg_id": text}],
-            // written directly.
-            std::vector<char> escaped(static_cast<size_t>(nId) * 6 + 16);
-            const int nEscaped = clibJsonEscapeN(pszId, nId, escaped.data(),
-                                                 static_cast<int>(escaped.size()), kCodePageGbk);
-            if (nEscaped >= 0) {
-                out.reserve(static_cast<size_t>(nEscaped) + 18);
-                out.append("[{\"msg_id\": \"");
-                out.append(escaped.data(), static_cast<size_t>(nEscaped));
-                out.append("\"}]");
-            }
+        // The compact form the core's writer gives [{"msg_id": text}],
+        // written directly, the id escaped in place (6 bytes at most each).
+        static constexpr char kHead[] = "[{\"msg_id\": \"";
+        static constexpr char kTail[] = "\"}]";
+        const int nId = static_cast<int>(std::strlen(pszId));
+        const size_t nHead = sizeof(kHead) - 1;
+        out.resize(nHead + static_cast<size_t>(nId) * 6 + 16);
+        std::memcpy(out.data(), kHead, nHead);
+        const int nEscaped = clibJsonEscapeN(pszId, nId, out.data() + nHead,
+                                             static_cast<int>(out.size() - nHead), kCodePageGbk);
+        if (nEscaped >= 0) {
+            out.resize(nHead + static_cast<size_t>(nEscaped));
+            out.append(kTail, sizeof(kTail) - 1);
+        } else {
+            out.clear();
         }
         JsonRelease(hContent);
     }

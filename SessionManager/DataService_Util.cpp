@@ -29,6 +29,7 @@ constexpr int kConnected = SMK_Connected;
 constexpr int kReconnected = SMK_Reconnected;
 constexpr int kLoginJobType = 2;
 constexpr int kLazyConnect = 0x40;
+constexpr int kClientVersionField = 14;  // of the machine information
 constexpr int kRightsRefusedCode = 200001;
 constexpr int kRefusedErrType = 101;
 
@@ -57,24 +58,6 @@ int JobInt(IJob* pJob, const char* pszKey) {
     int n = 0;
     if (pJob != nullptr) pJob->Get(pszKey, &n);
     return n;
-}
-
-// The 14th ';'-separated field of the machine information, at most 31
-// characters.
-std::string MachineInfoField(IAppCore* pAppCore) {
-    IAppInfo* pInfo = pAppCore != nullptr ? pAppCore->GetAppInfo() : nullptr;
-    if (pInfo == nullptr) return "";
-    TClibStr strInfo = pInfo->GetMachineInfo();
-    const char* p = strInfo.Str();
-    for (int i = 0; i < 13 && p != nullptr; ++i) {
-        p = std::strchr(p, ';');
-        if (p != nullptr) ++p;
-    }
-    if (p == nullptr) return "";
-    const char* pEnd = std::strchr(p, ';');
-    std::string field(p, pEnd != nullptr ? static_cast<size_t>(pEnd - p) : std::strlen(p));
-    if (field.size() > 31) field.resize(31);
-    return field;
 }
 
 // The text of an object member, "" when missing, null or a container.
@@ -266,7 +249,7 @@ int CTPConTestSvc::SendRequest(uint64_t, const char*, int) {
         }
         ISession* pSession = pClient->GetSession();
         if (pSession != nullptr) {
-            const std::string strField = MachineInfoField(pAppCore);
+            const std::string strField = MachineInfoField(pAppCore, kClientVersionField);
             pSession->SetOpt("OpenJobName", "CTAJob_OpenEx");
             pSession->SetOpt("LazyTimeOut", 3);
             pSession->SetOpt("PushQueueTag", 1);
@@ -745,7 +728,7 @@ bool CShortLink::Create(int nIndex, int nLazyTimeOut, bool bBalance, bool bExtOp
         m_pSession = pSession;
         m_strSessionName = szName;
     }
-    const std::string strField = MachineInfoField(m_pAppCore);
+    const std::string strField = MachineInfoField(m_pAppCore, kClientVersionField);
     const TClibStr strDevice = m_pAppCore->GetDeviceName();
     pSession->SetOpt("OpenJobName", bBalance || bExtOpen ? "CTAJob_OpenEx" : "CTAJob_Open");
     pSession->SetOpt("LazyTimeOut", bBalance ? 3 : nLazyTimeOut);

@@ -14,19 +14,27 @@
 // - one redirect of a 4650 record at a time through the bridge
 //   (CallRedirectJob, the answer's bytes under "KEY_DATA"), against the
 //   plain socket sending the same redirect packet, encoded once.
+// - 100 generic multi-session logins to the committed state and their quits
+//   (QimMultiSessionLogin on cluster 300, the account check "ACL.checkuser"
+//   answered by quote_peer with the rights, QimMultiSessionQuit), against
+//   100 bare engine clients of the same cluster that connect (open, touch,
+//   key exchange), make the same named call and disconnect.
 //
 // Real time: the work happens on the engine's threads and in the peer.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "SessionManager/bridge/SessionMgrBridge.h"
 #include "bench/SessionManager/BridgeHome.h"
 #include "net/engine/base/PacketKey.h"
 #include "net/engine/base/TAInterfaces.h"
+#include "net/engine/families/TAClientMC.h"
 #include "platform/MainThread.h"
 #include "platform/ui/RunLoop.h"
 #include "platform/ui/RunLoopMainThread.h"
@@ -48,6 +56,8 @@ constexpr int kSessionHash = 7;
 const std::string kEchoOption("Echo.Call\0\0", 11);
 
 constexpr uint16_t kRedirectCommand = 9908;
+constexpr int kLoginCycles = 100;
+constexpr int kLoginCluster = 300;
 // Function 4650 to target 1.
 const std::string kRedirectOption("\x2a\x12\x01", 3);
 
@@ -116,7 +126,13 @@ private:
     Road() {
         tk::CRunLoop::SetMain(&m_loop);
         platform::SetMainThread(&m_main);
-        if (StartBridgeHome(m_dir, m_peer, "cluster 100\n", "{\"Public\":{\"HQJobTimeOut\":15000}}")
+        // Cluster 300 grants every account check for the login cycles.
+        const std::string rows = m_dir.Path() + "checkuser-rows";
+        if (!ScratchDir::Write(rows,
+                               "return=0;\nToken=T1|OID=O1|QIMID=q1|YYB=y1|QSID=7|RightEx=S\n") ||
+            StartBridgeHome(m_dir, m_peer,
+                            "cluster 100\ncluster 300\ncall ACL.checkuser rows=" + rows + "\n",
+                            "{\"Public\":{\"HQJobTimeOut\":15000}}")
                 .empty())
             return;
         char szKey[64];
@@ -342,6 +358,99 @@ void BM_BridgeCalls64_RefBareJobs(benchmark::State& state) {
     RunCalls<false, kInFlight>(state);
 }
 
+// One generic login to the committed state, then its quit.
+bool GenericLoginCycle(Road& road, const CValue& option) {
+    int nOutcome = -1;
+    auto cb = std::make_shared<SessionCallParam>();
+    cb->CallBackObj = std::make_shared<int>(0);
+    cb->Sel = [&nOutcome](CValue* pAnswer, CValue*) {
+        if (pAnswer != nullptr) nOutcome = static_cast<int>(pAnswer->Get("ERR_CODE").AsInteger());
+    };
+    const int64_t nSession = road.Bridge().QimMultiSessionLogin(option, cb, "300");
+    if (nSession <= 0 ||
+        !road.Loop().RunUntil([&] { return nOutcome != -1; }, road.Loop().Now() + 15))
+        return false;
+    road.Bridge().QimMultiSessionQuit(static_cast<int>(nSession));
+    cb->Sel = nullptr;
+    return nOutcome == 0;
+}
+
+void BM_GenericLogins_Ours(benchmark::State& state) {
+    Road& road = Road::Get();
+    if (!road.Ready()) {
+        state.SkipWithError("no session");
+        return;
+    }
+    CValue option = CValue::Dictionary();
+    option.Set("LOGINTYPE", CValue::Text("1"));
+    option.Set("TOKEN", CValue::Text("t0"));
+    option.Set("OID", CValue::Text("o0"));
+    for (auto _ : state) {
+        for (int i = 0; i < kLoginCycles; ++i) {
+            if (!GenericLoginCycle(road, option)) {
+                state.SkipWithError("login failed");
+                return;
+            }
+        }
+    }
+}
+
+// A bare client of the login cluster: connect steps, the same named call,
+// the disconnect. The connect is polled briefly, as the engine has no
+// wake-up for a client's steps.
+bool BareLoginCycle(qim::verav::IEngine* pEngine, qim::verav::IJobQueue* pSync) {
+    qim::verav::IClient* pClient = pEngine->CreateClient("CT_INET", kLoginCluster);
+    auto* pMC = dynamic_cast<CTAClientMC*>(pClient);
+    if (pMC == nullptr) return false;
+    pClient->Set("HaveBalance", 0);
+    pClient->Set("IdentityInfo", "dev1", "build7", 40, "1.2.3", 7, 1, 2, 1, 0, "qim", "", "");
+    pMC->Connect();
+    bool bDone = false;
+    for (int i = 0; i < 150000 && pMC->GetStepState() != CTAClientMC::kStepReady; ++i)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    if (pMC->GetStepState() == CTAClientMC::kStepReady) {
+        IJob* pJob = pEngine->CreateJob(pClient, "CTAJob_InetTQL", 2, 0, nullptr, pSync);
+        if (pJob != nullptr) {
+            pJob->Set("Name", "ACL.checkuser");
+            pJob->Set("Body", "login", 5);
+            pJob->Execute();
+            pJob->Release();
+            int nError = 0;
+            if (IJob* pDone = pSync->GetQueuedCompletionJob(15000, &nError)) {
+                int nErrType = -1;
+                pDone->Get("ErrType", &nErrType);
+                bDone = nErrType == 0;
+                pDone->Release();
+            }
+        }
+    }
+    // The close goes on in the engine, as the bridge's quit leaves it.
+    pMC->Disconnect();
+    pClient->Release();
+    return bDone;
+}
+
+void BM_GenericLogins_RefBareClient(benchmark::State& state) {
+    Road& road = Road::Get();
+    qim::verav::IEngine* pEngine =
+        road.Ready() ? SessionMgr::Instance().SessionManager()->GetEngine() : nullptr;
+    qim::verav::IJobQueue* pSync =
+        pEngine != nullptr ? pEngine->CreateJobQueue("BareLogin", nullptr, nullptr, 0, 0) : nullptr;
+    if (pSync == nullptr) {
+        state.SkipWithError("no engine");
+        return;
+    }
+    for (auto _ : state) {
+        for (int i = 0; i < kLoginCycles; ++i) {
+            if (!BareLoginCycle(pEngine, pSync)) {
+                state.SkipWithError("bare login failed");
+                break;
+            }
+        }
+    }
+    pSync->Release();
+}
+
 }  // namespace
 
 BENCHMARK(BM_BridgeCall_Ours)->UseRealTime()->Repetitions(3);
@@ -352,3 +461,8 @@ BENCHMARK(BM_BridgeCall_RefSocket)->UseRealTime()->Repetitions(3);
 BENCHMARK(BM_BridgeCalls64_RefSerialSocket)->UseRealTime()->Repetitions(3);
 BENCHMARK(BM_RedirectCall_Ours)->UseRealTime()->Repetitions(3);
 BENCHMARK(BM_RedirectCall_RefSocket)->UseRealTime()->Repetitions(3);
+BENCHMARK(BM_GenericLogins_Ours)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_GenericLogins_RefBareClient)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3);

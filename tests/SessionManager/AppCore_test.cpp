@@ -211,17 +211,16 @@ TEST_F(DataModelTest, CfgHooksReachOnlyConfigurationsAlreadyOpen) {
     EXPECT_EQ(hook.Calls().size(), 1u);
 }
 
-TEST(RegistrationLists, RegisterBuiltServicesOnlySoUnbuiltNamesStayUnknown) {
+TEST(RegistrationLists, RegisterEveryServiceAndNoUnknownName) {
     FakeAppCore core;
     RegisterUtilServices(&core);
     RegisterFWServices(&core);
     RegisterHQServices(&core);
     RegisterUtilServices(nullptr);
-    for (const char* pszName : {"TPMSvc"})
-        EXPECT_EQ(core.Model().CreateService(nullptr, pszName), nullptr) << pszName;
+    EXPECT_EQ(core.Model().CreateService(nullptr, "NoSuchSvc"), nullptr);
     for (const char* pszName : {"CfgService", "CryptoSvr", "DataCache", "HQDataService",
                                 "HQFileSvc", "PageReqPartitionSvc", "UpgradeService", "SelfStockDS",
-                                "CloudSvc", "BehaviorAnalysisSvc", "PushMsgBackSvc"})
+                                "CloudSvc", "BehaviorAnalysisSvc", "PushMsgBackSvc", "TPMSvc"})
         EXPECT_NE(core.Model().CreateService(nullptr, pszName), nullptr) << pszName;
 }
 

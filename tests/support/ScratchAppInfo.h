@@ -32,7 +32,15 @@ public:
     TClibStr GetExePath() override { return TClibStr(); }
     int Reserved1() override { return 0; }
     void* Reserved2() override { return nullptr; }
-    TClibStr GetMachineInfo() override { return TClibStr(); }
+    TClibStr GetMachineInfo() override {
+        std::lock_guard<std::mutex> lock(m_notifyLock);
+        return TClibStr(m_machineInfo.c_str());
+    }
+    // The machine information text the core is given (empty by default).
+    void SetMachineInfo(const std::string& text) {
+        std::lock_guard<std::mutex> lock(m_notifyLock);
+        m_machineInfo = text;
+    }
     // Recorded: the type and the text of every call.
     int NotifyApp(int nType, const char* pszText) override {
         std::lock_guard<std::mutex> lock(m_notifyLock);
@@ -46,7 +54,8 @@ public:
 
 private:
     std::string m_home;
-    std::mutex m_notifyLock;
+    std::mutex m_notifyLock;  // guards the two below
+    std::string m_machineInfo;
     std::vector<std::pair<int, std::string>> m_notified;
 };
 

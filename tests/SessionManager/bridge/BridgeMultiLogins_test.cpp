@@ -12,6 +12,7 @@
 #include "SessionManager/bridge/SessionMgr.h"
 #include "platform/Clock.h"
 #include "platform/NotificationPost.h"
+#include "tests/support/LogText.h"
 #include "ui/util/IXCommon.h"
 
 namespace {
@@ -333,46 +334,6 @@ TEST_F(BridgeMultiLoginsTest, TCSessionIds) {
 
 namespace {
 
-// Every file below the folder, read whole.
-void ReadAll(const std::string& dir, std::string* pText, int* pnFiles) {
-    DIR* d = opendir(dir.c_str());
-    if (d == nullptr) return;
-    while (dirent* e = readdir(d)) {
-        const std::string n = e->d_name;
-        if (n == "." || n == "..") continue;
-        const std::string path = dir + n;
-        struct stat st;
-        if (stat(path.c_str(), &st) != 0) continue;
-        if (S_ISDIR(st.st_mode)) {
-            ReadAll(path + "/", pText, pnFiles);
-        } else {
-            *pText += ScratchDir::Read(path);
-            ++*pnFiles;
-        }
-    }
-    closedir(d);
-}
-
-// Every file the process holds open in a "log" folder (deleted ones too).
-void ReadOpenLogs(std::string* pText) {
-    DIR* d = opendir("/proc/self/fd");
-    if (d == nullptr) return;
-    std::vector<std::string> fds;
-    while (dirent* e = readdir(d)) {
-        if (e->d_name[0] != '.') fds.emplace_back(e->d_name);
-    }
-    closedir(d);
-    for (const std::string& fd : fds) {
-        char szTarget[4096];
-        const std::string link = "/proc/self/fd/" + fd;
-        const ssize_t n = readlink(link.c_str(), szTarget, sizeof(szTarget) - 1);
-        if (n <= 0) continue;
-        szTarget[n] = '\0';
-        if (std::strstr(szTarget, "/log/") == nullptr) continue;
-        *pText += ScratchDir::Read(link);
-    }
-}
-
 // At the highest log level, the logins' passwords and tokens stay out of
 // the logs.
 TEST_F(BridgeMultiLoginsTest, NoSecretInTheLog) {
@@ -406,7 +367,7 @@ TEST_F(BridgeMultiLoginsTest, NoSecretInTheLog) {
     ASSERT_TRUE(RunUntil([&] {
         text.clear();
         int nFiles = 0;
-        ReadAll(Home() + "log/", &text, &nFiles);
+        ReadLogFolder(Home() + "log/", &text, &nFiles);
         ReadOpenLogs(&text);
         return text.find("Connect OK") != std::string::npos;
     }));

@@ -10,8 +10,12 @@
 // Named calls (command 9803), each an IX data set of the function:
 //   ACL.checkuser          login types 2 and 99; "Token" "bad-token" is
 //                          refused with kBadTokenReturn; the answer row
-//                          carries QIMID (the account, "guest" for type 99),
-//                          YYB, QSID, Token and OID
+//                          carries QIMID (the account, "guest" for type 99;
+//                          for "SSOMode" 2 without "InputZH" the account a
+//                          token "tok-ACCOUNT" names), ZH (the account), YYB,
+//                          QSID, Token and OID
+//   SSO:applysso           the single-sign-on token "sso-" + "MachineID"
+//   PUL:update_device_info the body is a plain JSON array; [[0,"ok"]]
 //   ACL.logout, NsSvc:ChangeUserState   return number 0
 //   ZXG:QueryVer           rows of the user's list items; ZXG:QueryPersonalizedVer
 //                          rows of "blocknew.cfg" and the formula files
@@ -260,6 +264,7 @@ private:
             bMix = g_bMix;
         }
         if (name.rfind("UBA:", 0) == 0) return Send(h, "", Uba(name, body, bFault, fault));
+        if (name == "PUL:update_device_info" && !bFault) return Send(h, "", "[[0,\"ok\"]]");
         const bool bSynch = name == "PData.SynchCloud";
         if (bSynch) bMix = true;
         std::vector<peer::DataRow> rows;
@@ -321,18 +326,25 @@ private:
                 return WriteAnswer(name, nOpt, kBadTokenReturn, "token refused", {}, {}, bMix);
             const bool bGuest = Field(req, "LoginType") == "99";
             std::string account = Field(req, "InputZH");
+            const std::string token = Field(req, "Token");
+            if (account.empty() && Field(req, "SSOMode") == "2" && token.rfind("tok-", 0) == 0)
+                account = token.substr(4);
             if (bGuest && account.empty()) account = "guest";
             {
                 std::lock_guard<std::mutex> lock(g_lock);
                 BindUser(account);
             }
-            Row row = {{"QIMID", account}, {"YYB", "8"}, {"QSID", "16"}};
+            Row row = {{"QIMID", account}, {"ZH", account}, {"YYB", "8"}, {"QSID", "16"}};
             if (!bGuest) {
                 row.emplace_back("Token", "tok-" + account);
                 row.emplace_back("OID", "oid-" + account);
             }
-            return WriteAnswer(name, nOpt, 0, "", {"QIMID", "YYB", "QSID", "Token", "OID"}, {row},
-                               bMix);
+            return WriteAnswer(name, nOpt, 0, "", {"QIMID", "ZH", "YYB", "QSID", "Token", "OID"},
+                               {row}, bMix);
+        }
+        if (name == "SSO:applysso") {
+            Row row = {{"Token", "sso-" + Field(req, "MachineID")}};
+            return WriteAnswer(name, nOpt, 0, "", {"Token"}, {row}, bMix);
         }
         if (name == "ACL.logout" || name == "NsSvc:ChangeUserState")
             return WriteAnswer(name, nOpt, 0, "", {}, {}, bMix);
