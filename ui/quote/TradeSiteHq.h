@@ -1,11 +1,19 @@
 // A quote host as the host table hands it to the channels and the login
 // window. The keyed archive of the record (its seven archived fields) is
-// written through the interface's keyed coder.
+// written through the interface's keyed coder; an empty text stands for
+// none and is not archived.
+//
+// Selector                      Method
+// encodeWithCoder:              encodeWithCoder
+// initWithCoder:                initWithCoder (a class operation)
+// deepcopy                      deepcopy
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
+
+class QimKeyedCoder;
 
 struct TradeSiteHq {
     bool tradever = false;  // archived as "TradeSitetradever"
@@ -18,6 +26,13 @@ struct TradeSiteHq {
     std::string yybids;    // "TradeSiteyybids"
     double ntime = -1;
     double stime = -1;
+
+    // Writes the seven archived fields under their keys.
+    void encodeWithCoder(QimKeyedCoder& coder) const;
+    // The record read from an archive; decoding skips the initialiser, so
+    // bfindbest is false and both times are 0. A missing key reads as 0,
+    // false or an empty text.
+    static TradeSiteHq initWithCoder(const QimKeyedCoder& coder);
 
     // A new record (times -1) with the archived fields copied.
     std::shared_ptr<TradeSiteHq> deepcopy() const {

@@ -1,15 +1,21 @@
 // Arbitrary texts read as keyed archives: every key through the typed
-// reads and as a nested record, and the indicator description read back;
-// a description read from an archive must archive again and read back the
-// same.
+// reads and as a nested record, and the indicator description and the
+// quote host read back; a record read from an archive must archive again
+// and read back the same.
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "ui/quote/QimKeyedCoder.h"
+#include "ui/quote/TradeSiteHq.h"
 #include "ui/quote/Zbxxmx.h"
 
 namespace {
+
+bool SameArchivedFields(const TradeSiteHq& a, const TradeSiteHq& b) {
+    return a.tradever == b.tradever && a.nport == b.nport && a.weight == b.weight &&
+           a.hosttype == b.hosttype && a.sname == b.sname && a.ip == b.ip && a.yybids == b.yybids;
+}
 
 void ReadEveryKey(const QimKeyedCoder& coder, int nDepth) {
     const platform::CValue& root = coder.Root();
@@ -40,5 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!QimArchive(record, &again)) __builtin_trap();
     Zbxxmx back;
     if (!QimUnarchive(again, &back) || !(back == record)) __builtin_trap();
+
+    TradeSiteHq site = TradeSiteHq::initWithCoder(coder);
+    if (site.ntime != 0 || site.stime != 0 || site.bfindbest) __builtin_trap();
+    if (!QimArchive(site, &again)) __builtin_trap();
+    TradeSiteHq siteBack;
+    if (!QimUnarchive(again, &siteBack) || !SameArchivedFields(siteBack, site)) __builtin_trap();
     return 0;
 }

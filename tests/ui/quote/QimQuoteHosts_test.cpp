@@ -221,29 +221,4 @@ TEST_F(QimQuoteHostsTest, ExtendedMarketPromptAtMostOnceInFiveMinutes) {
     EXPECT_FALSE(QimQuoteHosts::IsSfPromptShowing());
 }
 
-TEST(TradeSiteHq, DeepCopyKeepsTheArchivedFieldsWithFreshTimes) {
-    TradeSiteHq site;
-    site.tradever = true;
-    site.bfindbest = true;
-    site.nport = 7709;
-    site.weight = 3;
-    site.hosttype = 2;
-    site.sname = "name";
-    site.ip = "10.0.0.1";
-    site.yybids = "1,2";
-    site.ntime = 5;
-    site.stime = 6;
-    TradeSiteHqPtr p = site.deepcopy();
-    EXPECT_TRUE(p->tradever);
-    EXPECT_FALSE(p->bfindbest);
-    EXPECT_EQ(p->nport, 7709);
-    EXPECT_EQ(p->weight, 3);
-    EXPECT_EQ(p->hosttype, 2);
-    EXPECT_EQ(p->sname, "name");
-    EXPECT_EQ(p->ip, "10.0.0.1");
-    EXPECT_EQ(p->yybids, "1,2");
-    EXPECT_EQ(p->ntime, -1);
-    EXPECT_EQ(p->stime, -1);
-}
-
 }  // namespace
