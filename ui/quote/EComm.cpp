@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "SessionManager/XLog.h"
 #include "platform/Clock.h"
 #include "platform/MainThread.h"
+#include "ui/quote/QimBytes.h"
 #include "ui/quote/QimQuoteHosts.h"
 #include "ui/quote/QuoteAddress.h"
 
@@ -32,14 +34,12 @@ void Put16(std::string* p, size_t nAt, uint16_t n) {
     (*p)[nAt + 1] = static_cast<char>(n >> 8);
 }
 
-// A little-endian field of the buffer; a field that reaches beyond the end
-// reads as 0.
+// A little-endian header field of one, two or four bytes; the bounded read
+// zero-fills a field that reaches beyond the end, so it reads as 0.
 uint32_t Field(const std::string& buffer, size_t nAt, size_t nWidth) {
-    if (nAt + nWidth > buffer.size()) return 0;
-    uint32_t n = 0;
-    for (size_t i = nWidth; i-- > 0;)
-        n = (n << 8) | static_cast<uint8_t>(buffer[nAt + i]);
-    return n;
+    uint8_t b[4] = {};
+    getQimBytes(QimByteSpan(buffer), b, {nAt, std::min(nWidth, sizeof(b))});
+    return b[0] | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 | uint32_t{b[3]} << 24;
 }
 
 int64_t NowSeconds() {
