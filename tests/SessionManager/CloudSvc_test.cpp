@@ -1091,3 +1091,31 @@ TEST_F(CloudDownloadTest, FailedAnswerCountsAndFinishesTheTask) {
     EXPECT_EQ(ScratchDir::Read(User() + "AB.blk"), "0600001\r\n");
     EXPECT_EQ(Cloud()->EndFirstSync(false), 2);
 }
+
+// Through the queue: the peer's answer reaches the task, the file is taken
+// and the task is reported done.
+TEST_F(CloudDownloadTest, QueuedDownloadTakesTheServersCopyAndReportsDone) {
+    FakeClockScope clock;
+    StartCloud();
+    NotFirstRun();
+    LocalFile("AB.blk", "0600001\r\n");
+    State("AB_3", kT0, "v1", 0, 1);
+    const std::string answer =
+        DetailAnswer({ItemRow(3, "AB", "1600000\r\n", "AB.blk", "v2", kT0 + 100)});
+    ASSERT_EQ(m_users.Command("fault SHARE:queryclouddetail raw=" + Hex(answer)), "ok");
+    ASSERT_EQ(Cloud()->SetOpt("AddSyncTask",
+                              "{\"Title\":\"AB\",\"DataType\":3,\"DataID\":\"id-AB\"}", 1u),
+              0);
+    int nCode = -1;
+    std::string text;
+    bool bDone = false;
+    for (int i = 0; i < 5 && !bDone; ++i) {
+        ASSERT_TRUE(WaitCloudAnswer("Local:CloudSvc", &nCode, &text));
+        bDone = text.find(kSynced) != std::string::npos;
+    }
+    EXPECT_TRUE(bDone) << text;
+    EXPECT_EQ(nCode, 0);
+    qim::mobile::CSelfStockDS::InvalidateCaches();
+    EXPECT_EQ(ScratchDir::Read(User() + "AB.blk"), "1600000\r\n");
+    EXPECT_EQ(CloudState("AB_3", "serverver"), "v2");
+}
