@@ -41,9 +41,11 @@ constexpr char kLogBadFile[] =
 constexpr size_t kInflateFactor = 30;
 constexpr size_t kInflateLimit = 1 << 20;
 
+}  // namespace
+
 // Standard Base64 to bytes; false when the text holds no decodable bytes
 // though it is not empty.
-bool DecodeBase64(const std::string& text, std::string* pOut) {
+bool CloudDecodeBase64(const std::string& text, std::string* pOut) {
     std::string bytes(text.size() * 3 / 4 + 4, '\0');
     const int n = clibBase64Decode(text.c_str(), bytes.data(), static_cast<int>(bytes.size()));
     if (n < 0 || (n == 0 && !text.empty())) return false;
@@ -54,9 +56,9 @@ bool DecodeBase64(const std::string& text, std::string* pOut) {
 
 // Base64 of zlib bytes to the plain text, bounded; false when either step
 // fails. An empty plain text is a valid result.
-bool DecodeZipBase64(const std::string& text, std::string* pOut) {
+bool CloudDecodeZipBase64(const std::string& text, std::string* pOut) {
     std::string packed;
-    if (!DecodeBase64(text, &packed) || packed.empty()) return false;
+    if (!CloudDecodeBase64(text, &packed) || packed.empty()) return false;
     std::string plain(std::min(kInflateLimit, text.size() * kInflateFactor + 64), '\0');
     uLongf nPlain = plain.size();
     if (uncompress(reinterpret_cast<Bytef*>(plain.data()), &nPlain,
@@ -66,8 +68,6 @@ bool DecodeZipBase64(const std::string& text, std::string* pOut) {
     pOut->swap(plain);
     return true;
 }
-
-}  // namespace
 
 void CCloudSvc::RemoveItemState(const std::string& strKey) {
     if (m_pILocalCfgInfo == nullptr) return;
@@ -146,10 +146,10 @@ int CCloudSyncTask::OnIncrementalAns(const char* pszName, const char* pszAnswer,
         bool bDecoded = true;
         std::string bytes = data;
         if (bHasStorage && std::atoi(storage.c_str()) == 4 && !data.empty())
-            bDecoded = DecodeZipBase64(data, &bytes);
+            bDecoded = CloudDecodeZipBase64(data, &bytes);
         if (bDecoded && m_nDataType == kCloudGroups && !bytes.empty()) {
             std::string raw;
-            bDecoded = DecodeBase64(bytes, &raw);
+            bDecoded = CloudDecodeBase64(bytes, &raw);
             bytes.swap(raw);
         }
         if (!bNameOk || fileName.empty() || user.empty()) {

@@ -72,8 +72,6 @@ constexpr char kLogSetStatePC[] =
     "%s,Change=%d,Sync=%d,FileName=%s)";
 // 板块同步完成
 constexpr char kUpAllDone[] = "\xb0\xe5\xbf\xe9\xcd\xac\xb2\xbd\xcd\xea\xb3\xc9";
-// 数据应答未处理
-constexpr char kResultUnhandled[] = "\xca\xfd\xbe\xdd\xd3\xa6\xb4\xf0\xce\xb4\xb4\xa6\xc0\xed";
 
 constexpr int kTimerSeconds = 2;
 constexpr int kUserIdSize = 63;
@@ -589,10 +587,7 @@ void CCloudSvc::OnTaskAns(uint64_t nReqNo, const char* pszClassName, const char*
     } else if (func == "PData.SynchCloud") {
         pTask->OnIncrementalAns(func.c_str(), pData, nLength);
     } else if (func == "SHARE:queryclouddetail") {
-        // Download answers are not applied yet: the task ends as failed, so
-        // that nothing counts as in step.
-        pTask->m_strResult = kResultUnhandled;
-        pTask->m_bFinished = true;
+        pTask->OnQueryDetailAns(func.c_str(), pData, nLength);
     }
     const std::string upAllLast = UpAllLastTitle();
     XLOG(XLOG_NOTICE, 0, kLogTaskDone, pTask->m_strTitle.c_str(), pTask->InfoText("Title").c_str(),

@@ -26,6 +26,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,19 @@ std::vector<std::string> GroupIndexItems(const std::string& index);
 // lines gives none).
 std::vector<std::string> ListTextLines(const std::string& text);
 
+// Base64 to bytes, and Base64 of zlib bytes to the plain text (bounded);
+// false when a step fails. An empty result is valid data.
+bool CloudDecodeBase64(const std::string& text, std::string* pOut);
+bool CloudDecodeZipBase64(const std::string& text, std::string* pOut);
+
+// Appends to the local bytes the short lines (under 14 bytes) of the text
+// that they do not hold, in the text's order; true when one was added.
+bool MergeLines(const std::string& text, std::string& local);
+
+// Seconds of a "YYYY-MM-DD HH:MM:SS" text read as local time; 0 when it
+// has another shape.
+int64_t CloudTimeOf(const std::string& text);
+
 class CCloudSvc;
 class CSelfStockDS;
 class CZxgAnswer;
@@ -144,6 +158,12 @@ public:
     // the item's own, writes nothing); finishes the task.
     int OnIncrementalAns(const char* pszName, const char* pszAnswer, int nLength);
 
+    // --- The download answer ---------------------------------------------
+    // Takes, merges or outvotes each item of a detail-query answer; rows
+    // whose data does not decode or whose file name is not the item's own
+    // change nothing. Finishes the task.
+    int OnQueryDetailAns(const char* pszName, const char* pszAnswer, int nLength);
+
     // The request bodies as sent (also what the tests compare).
     std::string CloudDataBody(bool* pbFits);
     std::string IncrementalBody();
@@ -182,6 +202,9 @@ private:
     int FinishDelta(const std::string& sort, const std::string& add, const std::string& del,
                     bool bFrontAdd);
     void SetKeys(const std::string& strTitle, int nType);
+    // One row of a download answer (the reader stands on it).
+    void DownloadItem(CZxgAnswer& reader, std::set<std::string>& keys, int nForceDown,
+                      bool bFirstRun, bool bDownCase);
     std::string StateText(const char* pszKey, int nSize = 64);
     int StateInt(const char* pszKey);
     void SetStateText(const char* pszKey, const char* pszValue, bool bFlush);
@@ -242,6 +265,12 @@ public:
     std::string ReadUserFile(const std::string& strPath);
     bool WriteUserFile(const std::string& strPath, std::string& data);
     int64_t GetServerNow();
+    // The end of a download by data types: resets the failure count when
+    // it succeeded, else counts one more failure (returned).
+    int EndFirstSync(bool bSucceeded);
+    // After a first or forced download: every local group without a state
+    // file, or unknown to the answer, is marked changed.
+    void CompleteLocalGroups(bool bFirstRun, int nForceDown, const std::set<std::string>& keys);
     // Removes the item's member of "PriChange/Status".
     void RemoveItemState(const std::string& strKey);
     std::string UserFolder();

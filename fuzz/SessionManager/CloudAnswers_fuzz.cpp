@@ -1,6 +1,7 @@
 // The cloud task's answer handlers on arbitrary bytes: the whole-upload
 // answer, the incremental answer (content, storage types, Base64 and zlib
-// payloads) and the delete answer, each on a task of a service without a
+// payloads), the delete answer and the download answer (rows, content
+// repair, dates), each on a task of a service without a
 // core, so that nothing is written anywhere.
 //
 // Input: the answer text; its first byte picks the item's data type.
@@ -23,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     const std::string info = std::string("{\"Title\":\"") + kTitles[nType] +
                              "\",\"DataType\":" + std::to_string(nType) + ",\"FileName\":\"" +
                              kFiles[nType] + "\",\"DataID\":\"d1\"}";
-    for (const char* pszFunc : {"SHARE:clouddata", "PData.SynchCloud", "SHARE:deleteclouddata"}) {
+    for (const char* pszFunc : {"SHARE:clouddata", "PData.SynchCloud", "SHARE:deleteclouddata",
+                                "SHARE:queryclouddetail"}) {
         CCloudSyncTask task(s_pService, nullptr, nullptr, 1);
         task.SetTaskInfo(info.c_str(), 9, false);  // a kind that prepares nothing
         const std::string func = pszFunc;
@@ -31,9 +33,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
             task.OnCloudDataAns(pszFunc, answer.data(), static_cast<int>(answer.size()));
         else if (func == "PData.SynchCloud")
             task.OnIncrementalAns(pszFunc, answer.data(), static_cast<int>(answer.size()));
+        else if (func == "SHARE:queryclouddetail")
+            task.OnQueryDetailAns(pszFunc, answer.data(), static_cast<int>(answer.size()));
         else
             task.OnDeleteAns(pszFunc, answer.data(), static_cast<int>(answer.size()));
         if (!task.m_bFinished) __builtin_trap();
     }
+    // The line merge keeps every local line in front of what it adds.
+    const size_t nHalf = answer.size() / 2;
+    const std::string local = answer.substr(0, nHalf);
+    std::string merged = local;
+    MergeLines(answer.substr(nHalf), merged);
+    if (local.find('\0') == std::string::npos && merged.compare(0, local.size(), local) != 0)
+        __builtin_trap();
+    CloudTimeOf(answer);
     return 0;
 }

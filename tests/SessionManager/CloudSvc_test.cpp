@@ -12,8 +12,10 @@
 #include <thread>
 #include <vector>
 
+#include "SessionManager/CloudJson.h"
 #include "SessionManager/DataService_FWCloud.h"
 #include "SessionManager/HQHelpers.h"
+#include "base/clib/Base64.h"
 #include "base/clib/Md5.h"
 #include "tests/SessionManager/SelfStockFixture.h"
 
@@ -794,3 +796,326 @@ TEST_P(CloudBrokerTest, RequestsCarryTheBrokersFieldsInOrder) {
 INSTANTIATE_TEST_SUITE_P(Brokers, CloudBrokerTest, testing::Values(8, 16, 55));
 
 }  // namespace
+
+// ---- Download answers ------------------------------------------------------
+
+namespace {
+
+using Row = std::vector<std::pair<std::string, std::string>>;
+
+// A detail-query answer of several rows (same fields in each).
+std::string DetailAnswer(const std::vector<Row>& rows, int nReturn = 0,
+                         const std::string& message = "") {
+    std::vector<char> buffer(262144);
+    CIXCommon ix;
+    if (!ix.CreateStructToHostWrite("SHARE:queryclouddetail", buffer.data(),
+                                    static_cast<DWORD>(buffer.size()), 0xB12, false))
+        return {};
+    ix.ModifyPkgOpt(IXPKGOPT_FIELDKEYS, IXPKGOPT_FIELDINFOS);
+    if (!rows.empty()) {
+        for (const auto& [k, v] : rows.front())
+            ix.AddField(k.c_str());
+        for (const Row& row : rows) {
+            for (const auto& [k, v] : row)
+                ix.AddItemValue(v.c_str());
+            ix.AddEOL();
+        }
+    }
+    ix.SetReturn(nReturn, message.c_str(), static_cast<DWORD>(rows.size()));
+    return std::string(ix.GetBufferPtr(), ix.GetDataLength());
+}
+
+// JSON text of a string member value (quotes, backslashes, CR, LF escaped).
+std::string JsonText(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+Row ItemRow(int nType, const std::string& title, const std::string& data,
+            const std::string& fileName, const std::string& version, time_t tServer,
+            int nStorage = 1) {
+    std::string content = "{\"Data\":" + JsonText(data);
+    if (!fileName.empty()) content += ",\"FileName\":" + JsonText(fileName);
+    content += "}";
+    return {{"DataType", std::to_string(nType)},
+            {"Content", content},
+            {"DataID", "id-" + title},
+            {"Version", version},
+            {"Title", title},
+            {"Explain", kBlockInfo},
+            {"StorageType", std::to_string(nStorage)},
+            {"CloudDate", tServer > 0 ? LocalTimeText(tServer) : "never"}};
+}
+
+std::string GroupsData(const std::string& records) {
+    std::vector<char> text(records.size() * 2 + 8);
+    clibBase64Encode(records.data(), static_cast<int>(records.size()), text.data(),
+                     static_cast<int>(text.size()));
+    return qim::mobile::ZipBase64Encode(text.data()).Str();
+}
+
+constexpr time_t kT0 = 1700000000;
+// Base64 of the zlib stream of no bytes.
+constexpr char kZippedEmpty[] = "eJwDAAAAAAE=";
+
+}  // namespace
+
+TEST(CloudMerge, MergeLinesAddsTheServersMissingShortLinesAfterTheLocalOnes) {
+    struct Case {
+        const char* pszName;
+        std::string server, local, expected;
+        bool bAdded;
+    };
+    const Case kCases[] = {
+        {"one line each, no line ends", "B", "A", "A\r\nB\r\n", true},
+        {"union in order", "B\r\nC\r\nD\r\n", "A\r\nB\r\n", "A\r\nB\r\nC\r\nD\r\n", true},
+        {"nothing new", "B\r\n\r\n", "A\r\nB\r\n", "A\r\nB\r\n", false},
+        {"long lines are never added", "12345678901234567\r\n", "A\r\n", "A\r\n", false},
+        {"empty local", "1600000\r\n", "", "1600000\r\n", true},
+        {"what follows a NUL is dropped, the added line kept", "B", std::string("A\r\n\0x", 5),
+         "A\r\nB\r\n", true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        std::string local = c.local;
+        EXPECT_EQ(qim::mobile::MergeLines(c.server, local), c.bAdded);
+        EXPECT_EQ(local, c.expected);
+    }
+}
+
+class CloudDownloadTest : public CloudTest {
+protected:
+    // The answer handled by a one-item download task, as the service does.
+    void Download(const std::vector<Row>& rows, const std::string& extra = "") {
+        int nResult = -1;
+        auto task = Task("{\"Title\":\"AB\",\"DataType\":3,\"DataID\":\"id-AB\"" + extra + "}", 1,
+                         &nResult);
+        ASSERT_EQ(nResult, 0);
+        const std::string answer = DetailAnswer(rows);
+        ASSERT_FALSE(answer.empty());
+        EXPECT_EQ(task->OnQueryDetailAns("SHARE:queryclouddetail", answer.data(),
+                                         static_cast<int>(answer.size())),
+                  0);
+        EXPECT_TRUE(task->m_bFinished);
+        qim::mobile::CSelfStockDS::InvalidateCaches();
+    }
+    void LocalFile(const std::string& name, const std::string& data) {
+        ASSERT_TRUE(ScratchDir::Write(User() + name, data));
+        qim::mobile::CSelfStockDS::InvalidateCaches();
+    }
+    void State(const char* pszItem, time_t tChange, const char* pszVersion, int nChange,
+               int nSync) {
+        SetCloudStatus(pszItem, "LastChangeTime", std::to_string(tChange).c_str());
+        SetCloudStatus(pszItem, "serverver", pszVersion);
+        SetCloudStatus(pszItem, "Change", std::to_string(nChange).c_str());
+        SetCloudStatus(pszItem, "Sync", std::to_string(nSync).c_str());
+    }
+    void NotFirstRun() { Cloud()->StateCfg()->SetInt("Public", "FistRun", 1, -1, TRUE); }
+};
+
+// Who wins outside the first run: the server when it is newer, the local
+// change when it came last, else the server when the versions differ.
+TEST_F(CloudDownloadTest, WinnersFollowTimesChangesAndVersions) {
+    FakeClockScope clock;
+    StartCloud();
+    Cloud()->SetOpt("AutoSyncPriData", 1);
+    NotFirstRun();
+    const std::string kLocal = "0600001\r\n";
+    const std::string kServer = "1600000\r\n";
+    struct Case {
+        const char* pszName;
+        int nType;
+        std::string localFile;
+        time_t tLocal;
+        const char* pszLocalVer;
+        int nChange, nSync;
+        time_t tServer;
+        const char* pszServerVer;
+        bool bServerWins;
+    };
+    const Case kCases[] = {
+        {"server newer beats a local change", 3, kLocal, kT0 + 100, "v1", 1, 0, kT0 + 200, "v2",
+         true},
+        {"equal times: the local change", 3, kLocal, kT0 + 200, "v1", 1, 0, kT0 + 200, "v2", false},
+        {"local newer: the local change", 3, kLocal, kT0 + 300, "v1", 1, 0, kT0 + 200, "v2", false},
+        {"no local change, versions differ", 3, kLocal, kT0 + 200, "v1", 0, 1, kT0 + 200, "v2",
+         true},
+        {"local change but empty file", 3, "", kT0 + 300, "v1", 1, 0, kT0 + 200, "v2", true},
+        {"same version, nothing to do", 3, kLocal, kT0 + 100, "v2", 0, 1, kT0 + 200, "v2", false},
+        {"indicator: local newer", 0, "", kT0 + 300, "v1", 1, 0, kT0 + 200, "v2", false},
+        {"indicator: no server time", 0, "", kT0 + 300, "v1", 1, 0, 0, "v2", true},
+        {"indicator: equal times", 0, "", kT0 + 200, "v1", 1, 0, kT0 + 200, "v2", true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        clock.Advance(4);  // past the echo rule of the last download
+        const bool bBlock = c.nType == 3;
+        const char* pszItem = bBlock ? "AB_3" : "ma_1_0";
+        if (bBlock) LocalFile("AB.blk", c.localFile);
+        State(pszItem, c.tLocal, c.pszLocalVer, c.nChange, c.nSync);
+        Download({bBlock ? ItemRow(3, "AB", kServer, "AB.blk", c.pszServerVer, c.tServer)
+                         : ItemRow(0, "ma_1", "X:=C;", "", c.pszServerVer, c.tServer)});
+        if (bBlock) {
+            const bool bWritten = c.bServerWins && c.pszLocalVer != std::string(c.pszServerVer);
+            EXPECT_EQ(ScratchDir::Read(User() + "AB.blk"), bWritten ? kServer : c.localFile);
+            EXPECT_EQ(CloudState(pszItem, "LastSyncMD5"),
+                      bWritten ? qim::mobile::CloudMd5Hex(kServer) : "");
+        }
+        // A lost local change goes up once more; a taken copy is in step.
+        const bool bLocalWins = !c.bServerWins && c.nChange == 1;
+        EXPECT_EQ(CloudState(pszItem, "Change"), bLocalWins ? "1" : "0");
+        EXPECT_EQ(CloudState(pszItem, "Sync"), bLocalWins ? "0" : "1");
+        EXPECT_EQ(CloudState(pszItem, "serverver"), c.pszServerVer);
+        EXPECT_EQ(CloudState(pszItem, "DataID"), bBlock ? "id-AB" : "id-ma_1");
+    }
+}
+
+// The first download of an installation merges both sides, marks what the
+// server lacks for upload, and repairs groups the server does not know.
+TEST_F(CloudDownloadTest, FirstRunMergesListsAndGroups) {
+    FakeClockScope clock;
+    StartCloud();
+    Cloud()->SetOpt("AutoSyncPriData", 1);
+    LocalFile("AB.blk", "0600001\r\n1600000\r\n");
+    LocalFile("CD.blk", "0000001\r\n");
+    LocalFile("blocknew.cfg", GroupRecord("ab", "AB") + GroupRecord("cd", "CD"));
+    Download(
+        {ItemRow(3, "ab", "1600000\r\n0000002\r\n", "AB.blk", "v2", kT0),
+         ItemRow(3, "CD", "0000001\r\n", "CD.blk", "v2", kT0),
+         ItemRow(2, "blocknew.cfg", GroupsData(GroupRecord("cd", "cd") + GroupRecord("ef", "EF")),
+                 "blocknew.cfg", "v2", kT0, 4)});
+    // A lower-case block title is keyed in capitals.
+    EXPECT_EQ(ScratchDir::Read(User() + "AB.blk"), "0600001\r\n1600000\r\n0000002\r\n");
+    EXPECT_EQ(CloudState("AB_3", "Change"), "1");
+    EXPECT_EQ(CloudState("AB_3", "serverver"), "v2");
+    EXPECT_EQ(ScratchDir::Read(User() + "CD.blk"), "0000001\r\n");
+    EXPECT_EQ(CloudState("CD_3", "Change"), "0");
+    EXPECT_EQ(CloudState("CD_3", "Sync"), "1");
+    EXPECT_EQ(ScratchDir::Read(User() + "blocknew.cfg"),
+              GroupRecord("ab", "AB") + GroupRecord("cd", "CD") + GroupRecord("ef", "EF"));
+    EXPECT_EQ(CloudState("blocknew.cfg_2", "Change"), "1");
+    // EF came from the server but its block did not: marked for upload.
+    EXPECT_EQ(CloudState("EF_3", "Change"), "1");
+    EXPECT_EQ(CloudState("EF_3", "file"), "EF.blk");
+    EXPECT_EQ(Cloud()->StateCfg()->GetInt("Public", "FistRun", -1, FALSE), 1);
+    // The next answer compares instead of merging: the server's copy is taken.
+    clock.Advance(4);
+    State("CD_3", kT0, "v2", 0, 1);
+    Download({ItemRow(3, "CD", "0000003\r\n", "CD.blk", "v3", kT0 + 10)});
+    EXPECT_EQ(ScratchDir::Read(User() + "CD.blk"), "0000003\r\n");
+}
+
+// Rows whose data does not decode or whose names lead elsewhere change no
+// file and no state; the other rows of the answer are still taken.
+TEST_F(CloudDownloadTest, UntrustedRowsChangeNothing) {
+    FakeClockScope clock;
+    StartCloud();
+    NotFirstRun();
+    const std::string kLocal = "0600001\r\n";
+    const std::string kGroups = GroupRecord("ab", "AB");
+    struct Case {
+        const char* pszName;
+        Row row;
+        const char* pszItem;
+    };
+    const Case kCases[] = {
+        {"bad Base64", ItemRow(3, "AB", "%%%%", "AB.blk", "v2", kT0 + 200, 4), "AB_3"},
+        {"bad zlib", ItemRow(3, "AB", "AAAAAAAA", "AB.blk", "v2", kT0 + 200, 4), "AB_3"},
+        {"zipped but empty", ItemRow(3, "AB", "", "AB.blk", "v2", kT0 + 200, 4), "AB_3"},
+        {"groups not zipped", ItemRow(2, "blocknew.cfg", "QUJD", "", "v2", kT0 + 200, 1),
+         "blocknew.cfg_2"},
+        {"groups not Base64 inside",
+         ItemRow(2, "blocknew.cfg", qim::mobile::ZipBase64Encode("%%%%").Str(), "", "v2", kT0 + 200,
+                 4),
+         "blocknew.cfg_2"},
+        {"file name climbing out", ItemRow(3, "AB", "1600000\r\n", "../AB.blk", "v2", kT0 + 200),
+         "AB_3"},
+        {"absolute file name", ItemRow(3, "AB", "1600000\r\n", "/tmp/AB.blk", "v2", kT0 + 200),
+         "AB_3"},
+        {"another item's file", ItemRow(3, "AB", "1600000\r\n", "CD.blk", "v2", kT0 + 200), "AB_3"},
+        {"title climbing out", ItemRow(3, "../AB", "1600000\r\n", "", "v2", kT0 + 200), "AB_3"},
+        {"indicator title with a slash", ItemRow(0, "a/b_1", "X:=C;", "", "v2", kT0 + 200),
+         "a/b_1_0"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        LocalFile("AB.blk", kLocal);
+        LocalFile("CD.blk", kLocal);
+        LocalFile("blocknew.cfg", kGroups);
+        State("AB_3", kT0, "v1", 0, 1);
+        State("blocknew.cfg_2", kT0, "v1", 0, 1);
+        Download({c.row});
+        EXPECT_EQ(ScratchDir::Read(User() + "AB.blk"), kLocal);
+        EXPECT_EQ(ScratchDir::Read(User() + "CD.blk"), kLocal);
+        EXPECT_EQ(ScratchDir::Read(User() + "blocknew.cfg"), kGroups);
+        EXPECT_FALSE(ScratchDir::Exists(Home() + "AB.blk"));
+        EXPECT_FALSE(ScratchDir::Exists("/tmp/AB.blk") &&
+                     ScratchDir::Read("/tmp/AB.blk") == "1600000\r\n");
+        EXPECT_EQ(CloudState("AB_3", "serverver"), "v1");
+        EXPECT_EQ(CloudState("blocknew.cfg_2", "serverver"), "v1");
+        EXPECT_EQ(CloudState("AB_3", "DataID"), "");
+    }
+    // Data that decodes to nothing is still data: an emptied list is taken,
+    // beside an undecodable row of the same answer.
+    State("CD_3", kT0, "v1", 0, 1);
+    Download({ItemRow(3, "AB", "%%%%", "AB.blk", "v3", kT0 + 200, 4),
+              ItemRow(3, "CD", kZippedEmpty, "CD.blk", "v3", kT0 + 200, 4)});
+    EXPECT_EQ(ScratchDir::Read(User() + "AB.blk"), kLocal);
+    EXPECT_EQ(ScratchDir::Read(User() + "CD.blk"), "");
+    EXPECT_EQ(CloudState("CD_3", "serverver"), "v3");
+}
+
+// A failed answer finishes the task with its message; a download by data
+// types counts the failure.
+TEST_F(CloudDownloadTest, FailedAnswerCountsAndFinishesTheTask) {
+    StartCloud();
+    LocalFile("AB.blk", "0600001\r\n");
+    int nResult = -1;
+    auto task = Task("{\"DataTypes\":\"2,3,\"}", 2, &nResult);
+    ASSERT_EQ(nResult, 0);
+    const std::string answer = DetailAnswer({}, -5, "busy");
+    task->OnQueryDetailAns("SHARE:queryclouddetail", answer.data(),
+                           static_cast<int>(answer.size()));
+    EXPECT_TRUE(task->m_bFinished);
+    EXPECT_EQ(task->m_strResult, "busy(-5)");
+    EXPECT_EQ(ScratchDir::Read(User() + "AB.blk"), "0600001\r\n");
+    EXPECT_EQ(Cloud()->EndFirstSync(false), 2);
+}
+
+// Through the queue: the peer's answer reaches the task, the file is taken
+// and the task is reported done.
+TEST_F(CloudDownloadTest, QueuedDownloadTakesTheServersCopyAndReportsDone) {
+    FakeClockScope clock;
+    StartCloud();
+    NotFirstRun();
+    LocalFile("AB.blk", "0600001\r\n");
+    State("AB_3", kT0, "v1", 0, 1);
+    const std::string answer =
+        DetailAnswer({ItemRow(3, "AB", "1600000\r\n", "AB.blk", "v2", kT0 + 100)});
+    ASSERT_EQ(m_users.Command("fault SHARE:queryclouddetail raw=" + Hex(answer)), "ok");
+    ASSERT_EQ(Cloud()->SetOpt("AddSyncTask",
+                              "{\"Title\":\"AB\",\"DataType\":3,\"DataID\":\"id-AB\"}", 1u),
+              0);
+    int nCode = -1;
+    std::string text;
+    bool bDone = false;
+    for (int i = 0; i < 5 && !bDone; ++i) {
+        ASSERT_TRUE(WaitCloudAnswer("Local:CloudSvc", &nCode, &text));
+        bDone = text.find(kSynced) != std::string::npos;
+    }
+    EXPECT_TRUE(bDone) << text;
+    EXPECT_EQ(nCode, 0);
+    qim::mobile::CSelfStockDS::InvalidateCaches();
+    EXPECT_EQ(ScratchDir::Read(User() + "AB.blk"), "1600000\r\n");
+    EXPECT_EQ(CloudState("AB_3", "serverver"), "v2");
+}
