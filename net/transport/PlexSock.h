@@ -153,7 +153,7 @@ private:
 
     IPlexSockModel* m_pModel;  // not owned
     DWORD m_nId;
-    BOOL m_bFlag;
+    [[maybe_unused]] BOOL m_bFlag;  // the creator's flag, kept; nothing reads it yet
     // Abort may come from any thread: the handle and the event set it
     // touches change only under m_csHandle, and never while operations of
     // the socket are pending (the I/O threads read the handle unlocked).
