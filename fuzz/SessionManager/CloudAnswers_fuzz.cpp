@@ -4,14 +4,37 @@
 // repair, dates), each on a task of a service without a
 // core, so that nothing is written anywhere.
 //
-// Input: the answer text; its first byte picks the item's data type.
+// Input: the answer text; its first byte picks the item's data type. Each
+// answer is read as it comes and behind the header line the writer makes.
 #include <cstdint>
 #include <string>
 
 #include "SessionManager/DataService_FWCloud.h"
 #include "SessionManager/XLog.h"
+#include "tests/data/ix/IXCommonFixtures.h"
 
 using namespace qim::mobile;
+
+namespace {
+
+// One answer handed to a fresh task of the function's handler.
+void ReadAnswer(CCloudSvc* pService, const std::string& info, const char* pszFunc,
+                const std::string& answer) {
+    CCloudSyncTask task(pService, nullptr, nullptr, 1);
+    task.SetTaskInfo(info.c_str(), 9, false);  // a kind that prepares nothing
+    const std::string func = pszFunc;
+    if (func == "SHARE:clouddata")
+        task.OnCloudDataAns(pszFunc, answer.data(), static_cast<int>(answer.size()));
+    else if (func == "PData.SynchCloud")
+        task.OnIncrementalAns(pszFunc, answer.data(), static_cast<int>(answer.size()));
+    else if (func == "SHARE:queryclouddetail")
+        task.OnQueryDetailAns(pszFunc, answer.data(), static_cast<int>(answer.size()));
+    else
+        task.OnDeleteAns(pszFunc, answer.data(), static_cast<int>(answer.size()));
+    if (!task.m_bFinished) __builtin_trap();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     if (nSize == 0 || nSize > 1 << 16) return 0;
@@ -26,18 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
                              kFiles[nType] + "\",\"DataID\":\"d1\"}";
     for (const char* pszFunc : {"SHARE:clouddata", "PData.SynchCloud", "SHARE:deleteclouddata",
                                 "SHARE:queryclouddetail"}) {
-        CCloudSyncTask task(s_pService, nullptr, nullptr, 1);
-        task.SetTaskInfo(info.c_str(), 9, false);  // a kind that prepares nothing
-        const std::string func = pszFunc;
-        if (func == "SHARE:clouddata")
-            task.OnCloudDataAns(pszFunc, answer.data(), static_cast<int>(answer.size()));
-        else if (func == "PData.SynchCloud")
-            task.OnIncrementalAns(pszFunc, answer.data(), static_cast<int>(answer.size()));
-        else if (func == "SHARE:queryclouddetail")
-            task.OnQueryDetailAns(pszFunc, answer.data(), static_cast<int>(answer.size()));
-        else
-            task.OnDeleteAns(pszFunc, answer.data(), static_cast<int>(answer.size()));
-        if (!task.m_bFinished) __builtin_trap();
+        for (const std::string& text : {answer, HeaderLine(2850, pszFunc) + answer})
+            ReadAnswer(s_pService, info, pszFunc, text);
     }
     // The line merge keeps every local line in front of what it adds.
     const size_t nHalf = answer.size() / 2;

@@ -18,6 +18,7 @@
 #include "base/clib/Base64.h"
 #include "base/clib/Md5.h"
 #include "tests/SessionManager/SelfStockFixture.h"
+#include "tests/data/ix/IXCommonFixtures.h"
 
 using qim::mobile::CCloudSvc;
 using qim::mobile::CCloudSyncTask;
@@ -443,7 +444,8 @@ TEST_F(CloudTest, WholeUploadRecordsTheAnswersIdVersionAndMd5) {
     EXPECT_EQ(CloudState("AB_3", "Sync"), "1");
     EXPECT_NE(
         LastRequest("SHARE:clouddata")
-            .find("IX,SPEC=2834,STRUCT=SHARE:clouddata\r\n1,DataType|2,Title|3,Explain|"
+            .find(HeaderLine(2834, "SHARE:clouddata") +
+                  "1,DataType|2,Title|3,Explain|"
                   "4,DetailType|5,Application|6,QIMID|7,PrivateFlag|8,StorageType|9,DataID|"
                   "10,Version|11,Change|12,FroceUpAll|13,Content|\r\n3|AB|Name||0|u1001|1|1|||"
                   "0||{\"Data\": \"0600000\\\\r\\\\n\",\"FileName\": \"AB.blk\",\"Files\": [],"
