@@ -18,6 +18,7 @@
 #include "base/clib/JsonEscape.h"
 #include "base/clib/Md5.h"
 #include "base/sys/Lock.h"
+#include "data/ix/IXForms.h"
 #include "data/json/Json.h"
 #include "net/engine/base/TAInterfaces.h"
 #include "platform/sqlite/SQLiteDb.h"
@@ -228,18 +229,7 @@ private:
     std::string m_text;
 };
 
-// One reference to a JSON node, released at the end of the scope.
-class CJsonRef {
-public:
-    explicit CJsonRef(JsonNode* h = nullptr) : m_h(h) {}
-    ~CJsonRef() { JsonRelease(m_h); }
-    CJsonRef(const CJsonRef&) = delete;
-    CJsonRef& operator=(const CJsonRef&) = delete;
-    JsonNode* Get() const { return m_h; }
-
-private:
-    JsonNode* m_h;
-};
+using ixforms::CJsonRef;
 
 std::string MemberText(JsonNode* h, const char* pszName) {
     CJsonRef child(JsonGetChild(h, pszName, FALSE));

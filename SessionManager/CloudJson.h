@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/clib/Md5.h"
+#include "data/ix/IXForms.h"
 #include "data/json/Json.h"
 #include "data/json/JsonNode.h"
 
@@ -12,18 +13,7 @@ namespace qim::mobile {
 
 constexpr UINT kCloudCodePage = 936;
 
-// One reference to a JSON node, released at the end of the scope.
-class CJsonRef {
-public:
-    explicit CJsonRef(JsonNode* h = nullptr) : m_h(h) {}
-    ~CJsonRef() { JsonRelease(m_h); }
-    CJsonRef(const CJsonRef&) = delete;
-    CJsonRef& operator=(const CJsonRef&) = delete;
-    JsonNode* Get() const { return m_h; }
-
-private:
-    JsonNode* m_h;
-};
+using ixforms::CJsonRef;
 
 // The member's text; "" when the node or member is missing or null.
 inline std::string CloudMemberText(JsonNode* h, const char* pszKey) {
