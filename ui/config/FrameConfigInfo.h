@@ -66,7 +66,7 @@ public:
     // The key under which the shell keeps the recently viewed securities.
     static constexpr const char* kHistoryStockKey = "QIM_HISTORY_STOCK";
 
-    // An empty configuration (no lists yet); initialize loads it.
+    // An empty configuration (empty lists); initialize loads it.
     FrameConfigInfo() = default;
     FrameConfigInfo(const FrameConfigInfo&) = delete;
     FrameConfigInfo& operator=(const FrameConfigInfo&) = delete;
@@ -201,25 +201,26 @@ private:
     bool ReplaceFrameItem(const std::string& itemID, const QimItemRef& item);
 
     uint8_t m_bSettingInGrzxCenter = 0;
-    FrameControllerDict m_fciDict;
-    FrameControllerList m_tabinfoArray;
+    FrameControllerDict m_fciDict =
+        std::make_shared<std::unordered_map<std::string, FrameControllerRef>>();
+    FrameControllerList m_tabinfoArray = std::make_shared<std::vector<FrameControllerRef>>();
     QimItemRef m_grzxGroupInfoArray;
-    QimItemList m_marketArray;
-    QimItemList m_frameItems;
-    QimItemList m_openItems;
+    QimItemList m_marketArray = NewItemList();
+    QimItemList m_frameItems = NewItemList();
+    QimItemList m_openItems = NewItemList();
     platform::CValue m_tabPersistents;  // a dictionary, or null for none
-    QimItemList m_stockTools;
-    QimItemList m_creditTool;
-    QimItemList m_ggMoreTool;
-    QimItemList m_xxMoreTool;
-    QimItemList m_zxMoreTool;
-    QimItemList m_twMoreTool;
-    QimItemList m_toolItems;
-    QimItemList m_webMoreTool;
+    QimItemList m_stockTools = NewItemList();
+    QimItemList m_creditTool = NewItemList();
+    QimItemList m_ggMoreTool = NewItemList();
+    QimItemList m_xxMoreTool = NewItemList();
+    QimItemList m_zxMoreTool = NewItemList();
+    QimItemList m_twMoreTool = NewItemList();
+    QimItemList m_toolItems = NewItemList();
+    QimItemList m_webMoreTool = NewItemList();
     QimItemRef m_grzxBottomParentItem;
     QimItemRef m_hometitle;
     QimItemRef m_grzxHeadParentItem;
-    QimColorCfgList m_skinCfgArray;
+    QimColorCfgList m_skinCfgArray = std::make_shared<std::vector<QimColorCfg>>();
     uint64_t m_ninitskin = 0;
     std::string m_firstTabItemID;
 };
