@@ -327,56 +327,70 @@ void FrameConfigInfo::addFrameChildItem(const QimItemRef& item, const CXmlNode& 
     }
 }
 
-QimItemRef FrameConfigInfo::FindBelow(const QimItemRef& item, TextField field,
-                                      const std::string& text) {
-    if (!item || !item->childItems()) return nullptr;
-    for (const QimItemRef& child : *item->childItems()) {
+namespace {
+
+// The look-ups walk plain pointers and copy the item once, at the hit.
+QimItemRef Found(const QimItemRef* pItem) {
+    return pItem != nullptr ? *pItem : nullptr;
+}
+
+}  // namespace
+
+template <FrameConfigInfo::Key key>
+const QimItemRef* FrameConfigInfo::FindBelow(const QimItemInfo& item, const std::string& text) {
+    const QimItemList& children = item.childItems();
+    if (!children) return nullptr;
+    for (const QimItemRef& child : *children) {
         if (!child) continue;
-        if (((*child).*field)() == text) return child;
-        if (QimItemRef pFound = FindBelow(child, field, text)) return pFound;
+        const std::string& value = key == Key::kItemID ? child->itemID() : child->runTag();
+        if (value == text) return &child;
+        if (const QimItemRef* pFound = FindBelow<key>(*child, text)) return pFound;
     }
     return nullptr;
 }
 
-QimItemRef FrameConfigInfo::FindInList(const QimItemList& list, TextField field,
-                                       const std::string& text, bool bCompareEntries) {
+template <FrameConfigInfo::Key key>
+const QimItemRef* FrameConfigInfo::FindInList(const QimItemList& list, const std::string& text,
+                                              bool bCompareEntries) {
     if (!list) return nullptr;
     for (const QimItemRef& entry : *list) {
         if (!entry) continue;
-        if (bCompareEntries && ((*entry).*field)() == text) return entry;
-        if (QimItemRef pFound = FindBelow(entry, field, text)) return pFound;
+        const std::string& value = key == Key::kItemID ? entry->itemID() : entry->runTag();
+        if (bCompareEntries && value == text) return &entry;
+        if (const QimItemRef* pFound = FindBelow<key>(*entry, text)) return pFound;
     }
     return nullptr;
 }
 
 QimItemRef FrameConfigInfo::GetChildItem(const QimItemRef& item, const std::string& itemID) {
-    return FindBelow(item, &QimItemInfo::itemID, itemID);
+    return item ? Found(FindBelow<Key::kItemID>(*item, itemID)) : nullptr;
 }
 
 QimItemRef FrameConfigInfo::GetChildItemRunTag(const QimItemRef& item, const std::string& runTag) {
-    return FindBelow(item, &QimItemInfo::runTag, runTag);
+    return item ? Found(FindBelow<Key::kRunTag>(*item, runTag)) : nullptr;
 }
 
 QimItemRef FrameConfigInfo::GetFrameItem(const std::string& itemID) const {
-    return FindInList(m_frameItems, &QimItemInfo::itemID, itemID, true);
+    return Found(FindInList<Key::kItemID>(m_frameItems, itemID, true));
 }
 
 QimItemRef FrameConfigInfo::GetOpenItem(const std::string& itemID) const {
-    return FindInList(m_openItems, &QimItemInfo::itemID, itemID, true);
+    return Found(FindInList<Key::kItemID>(m_openItems, itemID, true));
 }
 
 QimItemRef FrameConfigInfo::GetToolItem(const std::string& itemID) const {
-    return FindInList(m_toolItems, &QimItemInfo::itemID, itemID, true);
+    return Found(FindInList<Key::kItemID>(m_toolItems, itemID, true));
 }
 
 QimItemRef FrameConfigInfo::GetFrameClildItem(const std::string& itemID) const {
-    return FindInList(m_frameItems, &QimItemInfo::itemID, itemID, false);
+    return Found(FindInList<Key::kItemID>(m_frameItems, itemID, false));
 }
 
 QimItemRef FrameConfigInfo::GetUIItem(const std::string& itemID) const {
-    if (QimItemRef pItem = GetFrameItem(itemID)) return pItem;
-    if (QimItemRef pItem = GetOpenItem(itemID)) return pItem;
-    return GetToolItem(itemID);
+    const QimItemRef* pItem = FindInList<Key::kItemID>(m_frameItems, itemID, true);
+    if (pItem == nullptr) pItem = FindInList<Key::kItemID>(m_openItems, itemID, true);
+    if (pItem == nullptr) pItem = FindInList<Key::kItemID>(m_toolItems, itemID, true);
+    return Found(pItem);
 }
 
 QimItemRef FrameConfigInfo::GetTradeItem(const std::string& itemID) const {
@@ -402,15 +416,15 @@ bool FrameConfigInfo::IsOpenTradeItem(const std::string& itemID) const {
 }
 
 QimItemRef FrameConfigInfo::GetFrameItemByRunTag(const std::string& runTag) const {
-    return FindInList(m_frameItems, &QimItemInfo::runTag, runTag, true);
+    return Found(FindInList<Key::kRunTag>(m_frameItems, runTag, true));
 }
 
 QimItemRef FrameConfigInfo::GetOpenItemByRunTag(const std::string& runTag) const {
-    return FindInList(m_openItems, &QimItemInfo::runTag, runTag, true);
+    return Found(FindInList<Key::kRunTag>(m_openItems, runTag, true));
 }
 
 QimItemRef FrameConfigInfo::GetToolItemByRunTag(const std::string& runTag) const {
-    return FindInList(m_toolItems, &QimItemInfo::runTag, runTag, true);
+    return Found(FindInList<Key::kRunTag>(m_toolItems, runTag, true));
 }
 
 QimItemRef FrameConfigInfo::GetTradeItemByRunTag(const std::string& runTag) const {

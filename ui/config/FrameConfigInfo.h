@@ -191,11 +191,14 @@ public:
     void setFirstTabItemID(const std::string& text) { m_firstTabItemID = text; }
 
 private:
-    using TextField = const std::string& (QimItemInfo::*)() const;
+    // Which text a look-up compares.
+    enum class Key { kItemID, kRunTag };
 
-    static QimItemRef FindInList(const QimItemList& list, TextField field, const std::string& text,
-                                 bool bCompareEntries);
-    static QimItemRef FindBelow(const QimItemRef& item, TextField field, const std::string& text);
+    template <Key key>
+    static const QimItemRef* FindInList(const QimItemList& list, const std::string& text,
+                                        bool bCompareEntries);
+    template <Key key>
+    static const QimItemRef* FindBelow(const QimItemInfo& item, const std::string& text);
     // The first Item of the replacement file's root path; null when none.
     QimItemRef ItemFromFile(const std::string& path, const char* pszRootPath) const;
     bool ReplaceFrameItem(const std::string& itemID, const QimItemRef& item);

@@ -90,14 +90,17 @@ public:
     void setMenuFeatureID(const std::string& text) { m_menuFeatureID = text; }
 
 private:
+    // The look-ups' texts and the child list first, so that a walk over the
+    // tree touches as little of each item as it can.
+    std::string m_itemID;
+    std::string m_runTag;
+    QimItemList m_childItems = NewItemList();
     uint8_t m_bIshide = 0;
     std::string m_templateName;
-    std::string m_itemID;
     std::string m_image;
     std::string m_title;
     std::string m_subtitle;
     std::string m_type;
-    std::string m_runTag;
     std::string m_tool;
     std::string m_tipInfo;
     std::string m_preIf;
@@ -107,7 +110,6 @@ private:
     std::string m_sizeDomain;
     std::string m_imageRight;
     std::weak_ptr<QimItemInfo> m_parentItem;  // not owned
-    QimItemList m_childItems = NewItemList();
     QimTextList m_toolbarUnit = NewTextList();
     std::string m_strencode;
     std::string m_dylibname;

@@ -53,25 +53,53 @@ std::string ZQNameCache::FilePath() {
 }
 
 void ZQNameCache::load() {
+    m_entries.clear();
     const std::string path = FilePath();
-    std::optional<CValue> list =
+    const std::optional<CValue> list =
         path.empty() ? std::nullopt : qimcfg::ReadPlistFile(path, ValueKind::kArray);
-    m_list = list ? std::move(*list) : CValue::Array();
+    if (!list) return;
+    m_entries.reserve(list->Count());
+    for (size_t i = 0; i < list->Count(); ++i) {
+        const CValue& value = list->At(i);
+        if (!IsWellFormed(value)) {
+            m_entries.push_back({false, {}, {}, {}, 0, value});
+            continue;
+        }
+        const std::string& market = value.At(1).AsText();
+        m_entries.push_back({true, value.At(0).AsText(), market, value.At(2).AsText(),
+                             qimcfg::TextInteger(market), CValue()});
+    }
+}
+
+CValue ZQNameCache::m_arr() const {
+    CValue list = CValue::Array();
+    for (const Entry& entry : m_entries) {
+        if (!entry.bWellFormed) {
+            list.Append(entry.other);
+            continue;
+        }
+        CValue texts = CValue::Array();
+        texts.Append(CValue::Text(entry.code));
+        texts.Append(CValue::Text(entry.market));
+        texts.Append(CValue::Text(entry.name));
+        list.Append(std::move(texts));
+    }
+    return list;
 }
 
 bool ZQNameCache::flush() const {
     const std::string path = FilePath();
     if (path.empty()) return false;
     clibCreateDirectories(path.substr(0, path.rfind('/')).c_str());
-    return qimcfg::WritePlistFile(path, m_list);
+    return qimcfg::WritePlistFile(path, m_arr());
 }
 
 long ZQNameCache::FindEntry(const std::string& code, uint64_t nSetcode) const {
-    const size_t nCount = m_list.Count();
+    const size_t nCount = m_entries.size();
     for (size_t i = 0; i < nCount; ++i) {
-        const CValue& entry = m_list.At(i);
-        if (!IsWellFormed(entry) || entry.At(0).AsText() != code) continue;
-        if (static_cast<uint64_t>(qimcfg::TextInteger(entry.At(1).AsText())) == nSetcode)
+        const Entry& entry = m_entries[i];
+        if (entry.bWellFormed && entry.code == code &&
+            static_cast<uint64_t>(entry.nMarket) == nSetcode)
             return static_cast<long>(i);
     }
     return -1;
@@ -81,19 +109,15 @@ std::optional<std::string> ZQNameCache::GetZQName(const std::string& code,
                                                   uint64_t nSetcode) const {
     const long nAt = FindEntry(code, nSetcode);
     if (nAt < 0) return std::nullopt;
-    return m_list.At(static_cast<size_t>(nAt)).At(2).AsText();
+    return m_entries[static_cast<size_t>(nAt)].name;
 }
 
 void ZQNameCache::UpdateZQInfo(const std::string& code, uint64_t nSetcode,
                                const std::string& name) {
     if (code.empty() || name.empty()) return;
     const long nAt = FindEntry(code, nSetcode);
-    if (nAt >= 0) m_list.RemoveAt(static_cast<size_t>(nAt));
-    CValue entry = CValue::Array();
-    entry.Append(CValue::Text(code));
+    if (nAt >= 0) m_entries.erase(m_entries.begin() + nAt);
     // The market as "%i" formats it: its low 32 bits, signed.
-    entry.Append(
-        CValue::Text(std::to_string(static_cast<int32_t>(static_cast<uint32_t>(nSetcode)))));
-    entry.Append(CValue::Text(name));
-    m_list.Append(std::move(entry));
+    const int32_t nMarket = static_cast<int32_t>(static_cast<uint32_t>(nSetcode));
+    m_entries.push_back({true, code, std::to_string(nMarket), name, nMarket, CValue()});
 }

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/Value.h"
 
@@ -49,14 +50,25 @@ public:
     // [code, market "%i", name]; nothing for an empty code or name.
     void UpdateZQInfo(const std::string& code, uint64_t nSetcode, const std::string& name);
 
-    // The entries (held by reference).
-    const platform::CValue& m_arr() const { return m_list; }
+    // The entries in order, as the file holds them.
+    platform::CValue m_arr() const;
 
     static std::string FilePath();
 
 private:
+    // One entry: three texts with the market read as an integer once, or,
+    // for an entry of another shape, the value as the file held it.
+    struct Entry {
+        bool bWellFormed;
+        std::string code;
+        std::string market;
+        std::string name;
+        int64_t nMarket;
+        platform::CValue other;
+    };
+
     // The position of the first well-formed entry of the pair; -1 for none.
     long FindEntry(const std::string& code, uint64_t nSetcode) const;
 
-    platform::CValue m_list = platform::CValue::Array();
+    std::vector<Entry> m_entries;
 };
