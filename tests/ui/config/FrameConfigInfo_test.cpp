@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/IconvOracle.h"
 #include "tests/support/ScratchHome.h"
 #include "tests/ui/config/PlistlibRun.h"
@@ -522,6 +523,27 @@ TEST_F(FrameConfigTest, DamagedTabFileIsReplacedByTheNextFlush) {
         again.initialize();
         EXPECT_EQ(again.getTabPersistents("k"), HistoryList(2));
     }
+}
+
+// A write that fails (a full disk) leaves the old file byte for byte and the
+// values in memory; the next write that succeeds saves them.
+TEST_F(FrameConfigTest, FailedTabWriteKeepsOldFileAndMemory) {
+    auto pInfo = Load(kFixture);
+    pInfo->setTabPersistents("k", HistoryList(1));
+    ASSERT_TRUE(pInfo->flushPersistents());
+    const std::string before = ScratchDir::Read(FrameConfigInfo::TabPersistentPath());
+    pInfo->setTabPersistents("k", HistoryList(40));
+    {
+        FileSizeLimit limit(64);
+        ASSERT_TRUE(limit.Ok());
+        EXPECT_FALSE(pInfo->flushPersistents());
+    }
+    EXPECT_EQ(ScratchDir::Read(FrameConfigInfo::TabPersistentPath()), before);
+    EXPECT_EQ(pInfo->getTabPersistents("k"), HistoryList(40));
+    ASSERT_TRUE(pInfo->flushPersistents());
+    FrameConfigInfo again;
+    again.initialize();
+    EXPECT_EQ(again.getTabPersistents("k"), HistoryList(40));
 }
 
 TEST_F(FrameConfigTest, SharedInstanceLoadsOnceUntilReset) {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/ScratchHome.h"
 #include "tests/ui/config/PlistlibRun.h"
 #include "ui/config/QimYHTUserInfo.h"
@@ -76,6 +77,20 @@ TEST_F(CloseStateTest, DamagedFileGivesAnEmptyCache) {
         again.initialize();
         EXPECT_EQ(again.isClose("k", 0), 1);
     }
+}
+
+TEST_F(CloseStateTest, FailedWriteKeepsTheStateInMemory) {
+    HQUnitViewCloseStatuCache cache;
+    cache.initialize();
+    cache.setClose("first", 1);
+    const std::string before = ScratchDir::Read(HQUnitViewCloseStatuCache::FilePath());
+    {
+        FileSizeLimit limit(16);
+        ASSERT_TRUE(limit.Ok());
+        cache.setClose("second", 1);
+    }
+    EXPECT_EQ(ScratchDir::Read(HQUnitViewCloseStatuCache::FilePath()), before);
+    EXPECT_EQ(cache.isClose("second", 0), 1);
 }
 
 TEST(QimYHTUserInfo, IsMadeEmpty) {
