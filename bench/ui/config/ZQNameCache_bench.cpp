@@ -42,12 +42,17 @@ struct Filled {
         // Keys spread over the whole list.
         for (int k = 0; k < kLookups; ++k) {
             const int i = static_cast<int>((static_cast<long>(k) * 7919) % kEntries);
-            keys.emplace_back(Code(i), i % 2);
+            keys.push_back({Code(i), i % 2, std::to_string(i % 2)});
         }
     }
     ZQNameCache cache;
     std::vector<std::tuple<std::string, std::string, std::string>> tuples;
-    std::vector<std::pair<std::string, int>> keys;
+    struct Key {
+        std::string code;
+        int nSetcode;
+        std::string market;  // the anchor compares texts
+    };
+    std::vector<Key> keys;
 };
 
 Filled& Data() {
@@ -59,8 +64,9 @@ void BM_NameLookup_Ours(benchmark::State& state) {
     Filled& data = Data();
     for (auto _ : state) {
         size_t nFound = 0;
-        for (const auto& [code, nSetcode] : data.keys)
-            nFound += data.cache.GetZQName(code, static_cast<uint64_t>(nSetcode)).has_value();
+        for (const Filled::Key& key : data.keys)
+            nFound +=
+                data.cache.GetZQName(key.code, static_cast<uint64_t>(key.nSetcode)).has_value();
         if (nFound != data.keys.size()) state.SkipWithError("missed");
         benchmark::DoNotOptimize(nFound);
     }
@@ -71,10 +77,9 @@ void BM_NameLookup_Ref(benchmark::State& state) {
     Filled& data = Data();
     for (auto _ : state) {
         size_t nFound = 0;
-        for (const auto& [code, nSetcode] : data.keys) {
-            const std::string market = std::to_string(nSetcode);
+        for (const Filled::Key& key : data.keys) {
             auto it = std::find_if(data.tuples.begin(), data.tuples.end(), [&](const auto& entry) {
-                return std::get<0>(entry) == code && std::get<1>(entry) == market;
+                return std::get<0>(entry) == key.code && std::get<1>(entry) == key.market;
             });
             if (it != data.tuples.end()) {
                 std::string name = std::get<2>(*it);
