@@ -17,7 +17,7 @@ QimWindowController3* g_pShared3 = nullptr;
 template <class T>
 T* SharedRunner(T*& pSlot) {
     TK_CHECK_MAIN_THREAD(nullptr);
-    if (pSlot == nullptr) pSlot = tk::MakeRef<T>(ApplicationServices()).Detach();
+    if (pSlot == nullptr) pSlot = tk::MakeRef<T>(QimWindowRunner::ApplicationServices()).Detach();
     return pSlot;
 }
 
@@ -30,7 +30,7 @@ void ReleaseRunner(T*& pSlot) {
 
 }  // namespace
 
-IConfigServices* ApplicationServices() {
+IConfigServices* QimWindowRunner::ApplicationServices() {
     return dynamic_cast<IConfigServices*>(tk::CApplication::Shared().Delegate());
 }
 

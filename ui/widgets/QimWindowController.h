@@ -91,6 +91,11 @@ public:
     void KeyDown(const tk::CEvent& e) override;
     void WindowWillClose(tk::CWindow* pWindow) override;
 
+    // The application delegate as a service object: the running
+    // application's delegate when it offers the configuration services;
+    // null otherwise.
+    static IConfigServices* ApplicationServices();
+
     // For tests: lets the shared instances go, so that the next
     // sharedInstance makes them afresh under the test's backend.
     static void ResetSharedInstances();
@@ -139,7 +144,3 @@ public:
     explicit QimWindowController3(IConfigServices* pService) : QimWindowRunner(pService) {}
     static QimWindowController3* sharedInstance();
 };
-
-// The application delegate as a service object: the running application's
-// delegate when it offers the configuration services; null otherwise.
-IConfigServices* ApplicationServices();
