@@ -107,9 +107,11 @@ private:
     // Shows the view; bCenter places the window in the middle.
     void Show(tk::CView* pView, bool bCenter);
 
-    IConfigServices* m_pService;  // not owned; see m_pServiceHolder
-    tk::TRef<tk::CRefObject>
-        m_pServiceHolder;                   // holds the service object when it is a toolkit object
+    IConfigServices* m_pService;  // see m_pServiceHolder
+    // Holds the service object when it is a toolkit object (the
+    // application delegate is); an object of another kind must outlive
+    // the runner.
+    tk::TRef<tk::CRefObject> m_pServiceHolder;
     QimWndDelegate* m_pDelegate = nullptr;  // valid while m_delegateLife lives
     std::weak_ptr<const char> m_delegateLife;
     bool m_bModal = false;
