@@ -210,6 +210,7 @@ bool CustomSetting::flush() {
 #define CS_SAVED(key, write, field, ...) Write##write(dict, key, f.field);
 #include "ui/config/CustomSettingFields.inc"
 #undef CS_SAVED
-    QimUtil::CreatePath(QimUtil::GetUnZipPath());
-    return qimcfg::WritePlistFile(path, dict);
+    if (qimcfg::WritePlistFile(path, dict)) return true;
+    // A new user's unpack folder may not exist yet; made only then.
+    return QimUtil::CreatePath(QimUtil::GetUnZipPath()) != 0 && qimcfg::WritePlistFile(path, dict);
 }
