@@ -2,17 +2,15 @@
 // the rules' edge cases, the toolbar file, device names, the kernel and
 // os-release information, the indicator index against the real formula
 // engine, the trade marks copied from a registry, the main trade account,
-// the debug log as GB18030 bytes, and the chart views' busy guard.
+// the debug log as GB18030 bytes, and the chart views' busy guard (from several
+// threads in concurrency/).
 #include <gtest/gtest.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cmath>
 #include <limits>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include "formula/MainCalcInterface.h"
 #include "platform/OsRelease.h"
@@ -376,27 +374,7 @@ TEST(CustomSettingTools, BusyGuardLetsOneRequestThrough) {
     EXPECT_EQ(record.m_lockflag(), 1);
     record.LeaveBusy();
     EXPECT_EQ(record.m_lockflag(), 0);
-
-    // Requests from several threads: never two inside at once.
-    std::atomic<int> inside{0};
-    std::atomic<int> entered{0};
-    std::atomic<bool> overlap{false};
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 4; ++t) {
-        threads.emplace_back([&] {
-            for (int i = 0; i < 2000; ++i) {
-                if (!record.EnterBusy()) continue;
-                if (inside.fetch_add(1) != 0) overlap = true;
-                ++entered;
-                inside.fetch_sub(1);
-                record.LeaveBusy();
-            }
-        });
-    }
-    for (std::thread& thread : threads)
-        thread.join();
-    EXPECT_FALSE(overlap);
-    EXPECT_GT(entered.load(), 0);
+    EXPECT_TRUE(record.EnterBusy());
 }
 
 }  // namespace
