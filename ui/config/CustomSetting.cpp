@@ -140,6 +140,14 @@ CustomSetting::CustomSetting() {
     LoadConfig();
 }
 
+CustomSetting::~CustomSetting() {
+    m_fields.m_lsjydict = CValue();
+    for (CValue* pList : {&m_fields.szStockArray, &m_fields.shStockArray}) {
+        while (pList->Count() > 0)
+            pList->RemoveAt(pList->Count() - 1);
+    }
+}
+
 void CustomSetting::LoadSystemInfo() {
     const platform::OsRelease release = platform::ReadOsRelease();
     m_fields.striphone = release.strName;

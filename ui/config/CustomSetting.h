@@ -61,6 +61,9 @@ public:
     // Defaults, then the system information, the broker configuration, the
     // toolbar table and both settings files (the saved file last).
     CustomSetting();
+    // Drops the trade marks and empties the Shenzhen and Shanghai code-table
+    // lists (which their other holders then see empty).
+    ~CustomSetting();
     CustomSetting(const CustomSetting&) = delete;
     CustomSetting& operator=(const CustomSetting&) = delete;
 

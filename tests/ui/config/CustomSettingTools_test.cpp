@@ -366,6 +366,21 @@ TEST(CustomSettingTools, DebugLogHoldsTheWholeBufferInGb18030) {
     EXPECT_EQ(ScratchDir::Read(path), Gb18030(first + second + third));
 }
 
+TEST(CustomSettingTools, ReleasedRecordEmptiesTheSharedCodeTables) {
+    ScratchHome scratch;
+    CValue shenzhen = CValue::Array();
+    shenzhen.Append(CValue::Text("000001"));
+    CValue extended = CValue::Array();
+    extended.Append(CValue::Text("HSI"));
+    {
+        CustomSetting record;
+        record.setSzStockArray(shenzhen);
+        record.setSfStockArray(extended);
+    }
+    EXPECT_EQ(shenzhen.Count(), 0u);
+    EXPECT_EQ(extended.Count(), 1u);  // only the two main tables are emptied
+}
+
 TEST(CustomSettingTools, BusyGuardLetsOneRequestThrough) {
     ScratchHome scratch;
     CustomSetting record;
