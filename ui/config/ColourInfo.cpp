@@ -250,7 +250,7 @@ void ColourInfo::GetNodeColor(const std::string& group, const CXmlNode& root) {
 
         if (bGivesColour) {
             const float fAlpha =
-                opacity.empty() ? 1.0f : static_cast<float>(qimcfg::TextFloat(opacity));
+                opacity.empty() ? 1.0f : qimcfg::SaturatedFloat(qimcfg::TextFloat(opacity));
             const tk::CColor colour = nRed == -1 || nGreen == -1 || nBlue == -1
                                           ? tk::CColor::Clear()
                                           : tk::CColor::Rgb255(nRed, nGreen, nBlue, fAlpha);

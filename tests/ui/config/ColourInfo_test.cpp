@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -192,6 +193,11 @@ TEST_F(ColourInfoTest, UnderlineOpacities) {
     EXPECT_FLOAT_EQ(info.GGBARSEC_UnderlineColor_Alpha(), 0.0f);
     EXPECT_EQ(info.GGBARSEC_UnderlineColor(), Rgb(1, 1, 1, 0.75));
     EXPECT_FLOAT_EQ(info.GGKTab_UnderlineColor_Alpha(), 1.0f);
+
+    // An opacity past the float range stops at its limit.
+    WriteColourFile("huge", "<GGHQ4><Node name='UnderlineColor' R='1' Opacity='1e300'/></GGHQ4>");
+    info.FillColorSet("huge");
+    EXPECT_EQ(info.GGHQ4_UnderlineColor_Alpha(), std::numeric_limits<float>::max());
 }
 
 TEST_F(ColourInfoTest, UnreadableColourFileKeepsColoursAndEmptiesLists) {
