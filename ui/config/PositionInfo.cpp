@@ -16,41 +16,30 @@ using platform::CXmlNode;
 
 namespace {
 
+// clang-format off
 constexpr PositionMetricInfo kMetrics[] = {
-#define QIM_POS_ROW(name, source, kind, initial, bold)                                           \
-    {#name, "", "", PositionSource::source, PositionKind::kind, initial, &PositionMetrics::name, \
-     bold},
+#define QIM_POS_ROW(name, source, kind, initial, bold) \
+    {#name, "", "", PositionSource::source, PositionKind::kind, initial, &PositionMetrics::name, bold},
 #define QIM_POS_CONTROL(name, Setter, initial) QIM_POS_ROW(name, kControl, kPlain, initial, nullptr)
 #define QIM_POS_SCHEME(name) QIM_POS_ROW(name, kPositionScheme, kPlain, 0, nullptr)
 #define QIM_POS_SCHEME_LC(name, Setter) QIM_POS_ROW(name, kPositionScheme, kPlain, 0, nullptr)
 #define QIM_POS_UNFILLED(name) QIM_POS_ROW(name, kNoFile, kPlain, 0, nullptr)
-#define QIM_POS_SIZESET(group, node, source, kind, initial, bold) \
-    {#group "_" #node,                                            \
-     #group,                                                      \
-     #node,                                                       \
-     PositionSource::k##source,                                   \
-     PositionKind::kind,                                          \
-     initial,                                                     \
-     &PositionMetrics::group##_##node,                            \
-     bold},
+#define QIM_POS_SIZESET(name, group, node, source, kind, initial, field, bold) \
+    {name, group, node, PositionSource::k##source, PositionKind::kind, initial, &PositionMetrics::field, bold},
 #define QIM_POS_SIZE(group, node, source, initial) \
-    QIM_POS_SIZESET(group, node, source, kSize, initial, nullptr)
+    QIM_POS_SIZESET(#group "_" #node, #group, #node, source, kSize, initial, group##_##node, nullptr)
 #define QIM_POS_IMAGE(group, node, source, initial) \
-    QIM_POS_SIZESET(group, node, source, kImageSize, initial, nullptr)
-#define QIM_POS_FONT(group, node, source)                                                   \
-    QIM_POS_SIZESET(group, node, source, kFont, 0, &PositionMetrics::group##_##node##Bold){ \
-        #group "_" #node "Bold",                                                            \
-        #group,                                                                             \
-        #node "Bold",                                                                       \
-        PositionSource::k##source,                                                          \
-        PositionKind::kBoldFlag,                                                            \
-        0,                                                                                  \
-        &PositionMetrics::group##_##node##Bold,                                             \
-        nullptr},
+    QIM_POS_SIZESET(#group "_" #node, #group, #node, source, kImageSize, initial, group##_##node, nullptr)
+#define QIM_POS_FONT(group, node, source) \
+    QIM_POS_SIZESET(#group "_" #node, #group, #node, source, kFont, 0, group##_##node, \
+                    &PositionMetrics::group##_##node##Bold) \
+    QIM_POS_SIZESET(#group "_" #node "Bold", #group, #node "Bold", source, kBoldFlag, 0, \
+                    group##_##node##Bold, nullptr)
 #include "ui/config/PositionMetrics.inc"
 #undef QIM_POS_ROW
 #undef QIM_POS_SIZESET
 };
+// clang-format on
 
 // Size-set groups whose nodes carry a default for other groups.
 constexpr std::string_view kDefaultGroup = "Default";

@@ -129,24 +129,22 @@ public:
     const std::map<std::string, std::string>& m_pdefdict() const { return m_defaults; }
     const PositionMetrics& metrics() const { return m_metrics; }
 
+    // clang-format off
 #define QIM_POS_ACCESS(name, Setter) \
-    float name() const {             \
-        return m_metrics.name;       \
-    }                                \
-    void set##Setter(float f) {      \
-        m_metrics.name = f;          \
-    }
+    float name() const { return m_metrics.name; } \
+    void set##Setter(float f) { m_metrics.name = f; }
 #define QIM_POS_CONTROL(name, Setter, initial) QIM_POS_ACCESS(name, Setter)
 #define QIM_POS_SCHEME(name) QIM_POS_ACCESS(name, name)
 #define QIM_POS_SCHEME_LC(name, Setter) QIM_POS_ACCESS(name, Setter)
 #define QIM_POS_UNFILLED(name) QIM_POS_ACCESS(name, name)
 #define QIM_POS_SIZE(group, node, source, initial) QIM_POS_ACCESS(group##_##node, group##_##node)
 #define QIM_POS_IMAGE(group, node, source, initial) QIM_POS_ACCESS(group##_##node, group##_##node)
-#define QIM_POS_FONT(group, node, source)          \
+#define QIM_POS_FONT(group, node, source) \
     QIM_POS_ACCESS(group##_##node, group##_##node) \
     QIM_POS_ACCESS(group##_##node##Bold, group##_##node##Bold)
 #include "ui/config/PositionMetrics.inc"
 #undef QIM_POS_ACCESS
+    // clang-format on
 
 private:
     // The rate of a kind: fonts Rate_Font, image sizes Rate_ImgSize, the
