@@ -43,7 +43,7 @@ constexpr PositionMetricInfo kMetrics[] = {
 
 // Size-set groups whose nodes carry a default for other groups.
 constexpr std::string_view kDefaultGroup = "Default";
-// The node names that have a default; the Part's seven.
+// The node names whose Default value other groups fall back to.
 constexpr std::string_view kDefaultedNodes[] = {"Height",     "Space", "Edge", "Font",
                                                 "FontHeight", "IconX", "IconY"};
 
