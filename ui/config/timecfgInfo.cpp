@@ -221,6 +221,8 @@ timecfgInfo::Season timecfgInfo::SeasonOn(int64_t nWinter, int64_t nSummer, int6
 int64_t timecfgInfo::Today() {
     const time_t t = static_cast<time_t>(platform::CurrentClock().WallSeconds());
     struct tm local = {};
+    // localtime_r need not look at TZ again; the zone may have changed.
+    tzset();
     if (localtime_r(&t, &local) == nullptr) return 0;
     return (static_cast<int64_t>(local.tm_year) + 1900) * 10000 + (local.tm_mon + 1) * 100 +
            local.tm_mday;

@@ -424,3 +424,30 @@ TEST_F(EditionSettings, PasswordsMoveFromTheUserFileIntoTheKeychain) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EditionSettings, ShippedEditionFile) {
+    Copy(std::string(QIM_SOURCE_ROOT) + "/resources/home/controllercustomsetting.plist",
+         ControllerCustomSetting::EditionFilePath());
+    WriteQsCfg("[Frame]\nSHOWZXGBIG=1\n");
+    ControllerCustomSetting s;
+    s.initialize();
+    EXPECT_EQ(s.bZXGBig(), 0);  // the file decides
+    EXPECT_EQ(s.clusterID(), "200");
+    EXPECT_EQ(s.feedbackPhone(), "000-00000000");
+    ASSERT_EQ(s.zdzqDataArray().Count(), 4u);
+    EXPECT_EQ(s.zdzqDataArray().At(3).Get("Type"), CValue::Integer(1));
+    EXPECT_EQ(s.dpjkConfigDataArray().Count(), 36u);  // not in the file: the default
+    // Saving it again changes no value it holds.
+    const CValue before = s.EditionDictionary();
+    s.flush();
+    ControllerCustomSetting again;
+    again.initialize();
+    EXPECT_EQ(again.EditionDictionary(), before);
+    s.flushToINI();
+    EXPECT_NE(ScratchDir::Read(ControllerCustomSetting::PeriodsIniPath()).find("N=45"),
+              std::string::npos);
+}
+
+}  // namespace
