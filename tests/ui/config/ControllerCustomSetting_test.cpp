@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "base/clib/GlobalDirs.h"
 #include "base/clib/LogFile.h"
+#include "platform/desktop/Keychain.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/IconvOracle.h"
 #include "tests/support/ScratchHome.h"
@@ -385,6 +387,11 @@ TEST_F(EditionSettings, SharedInstanceIsMadeOnceAndLoadsTheFiles) {
 }
 
 TEST_F(EditionSettings, PasswordsMoveFromTheUserFileIntoTheKeychain) {
+    // The run inside a session bus says so; every other run has the file store.
+    const bool bSecretService = std::getenv("QIM_TEST_SECRET_SERVICE") != nullptr;
+    EXPECT_EQ(platform::OpenKeychain()->Kind(), bSecretService
+                                                    ? platform::KeychainStoreKind::kSecretService
+                                                    : platform::KeychainStoreKind::kFileStore);
     Copy(kFixtures + "user.plist", ControllerCustomSetting::UserFilePath());
     ControllerCustomSetting s;
     s.initialize();
