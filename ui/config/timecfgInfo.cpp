@@ -30,6 +30,12 @@ std::string_view Trim(std::string_view piece) {
     return piece;
 }
 
+bool IsAscii(std::string_view text) {
+    for (unsigned char c : text)
+        if (c >= 0x80) return false;
+    return true;
+}
+
 std::vector<std::string_view> SplitFields(std::string_view line) {
     std::vector<std::string_view> fields;
     size_t nStart = 0;
@@ -243,8 +249,13 @@ timecfgInfo::List timecfgInfo::ParseTimeCfg(std::string_view bytes, Season seaso
         piece = piece.substr(0, piece.find('\0'));
         piece = Trim(piece);
         if (piece.empty()) continue;
+        // ASCII reads the same in GB18030; only other bytes need the converter.
         std::string line;
-        if (!platform::DecodeText(piece, platform::TextEncoding::kGb18030, &line)) continue;
+        if (IsAscii(piece)) {
+            line.assign(piece);
+        } else if (!platform::DecodeText(piece, platform::TextEncoding::kGb18030, &line)) {
+            continue;
+        }
         auto pRecord = std::make_shared<Timecfgmx>();
         if (ReadLine(line, season, pRecord.get())) list.push_back(std::move(pRecord));
     }
@@ -261,12 +272,15 @@ void timecfgInfo::loadTimeCfgFromFile() {
         const std::optional<std::string> text = qimcfg::ReadFileText(rulePath);
         std::unique_ptr<platform::CXmlDocument> pDoc;
         if (text) pDoc = platform::CXmlDocument::Parse(*text);
-        if (pDoc) {
-            const std::vector<platform::CXmlNode> nodes =
-                pDoc->RootElement().NodesForXPath("/date/a");
-            if (!nodes.empty()) {
-                nWinter = GetAttrbuteIntValue(nodes.front(), "winter");
-                nSummer = GetAttrbuteIntValue(nodes.front(), "summer");
+        // The first "/date/a": the root "date" and its first child "a",
+        // found by a walk (an XPath evaluation costs more than the rest).
+        const platform::CXmlNode root = pDoc ? pDoc->RootElement() : platform::CXmlNode();
+        if (!root.IsNull() && root.Name() == "date") {
+            for (const platform::CXmlNode& child : root.Children()) {
+                if (child.Name() != "a") continue;
+                nWinter = GetAttrbuteIntValue(child, "winter");
+                nSummer = GetAttrbuteIntValue(child, "summer");
+                break;
             }
         }
     }
