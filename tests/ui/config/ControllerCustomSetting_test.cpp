@@ -136,6 +136,9 @@ TEST_F(EditionSettings, DefaultsWithoutFiles) {
     EXPECT_EQ(s.stockTypeArray().Count(), 0u);
     EXPECT_EQ(s.zqtlConfigDataArray().Count(), 0u);
 
+    // Without the edition file no key has a value, whatever the record holds.
+    EXPECT_FALSE(ControllerCustomSetting::getObjectForKey("clusterID"));
+
     // Each new record builds its own lists.
     ControllerCustomSetting other;
     EXPECT_FALSE(other.zdzqDataArray().SameContainer(s.zdzqDataArray()));
