@@ -19,7 +19,19 @@ double CRect::MaxY() const {
 }
 
 CRect CRect::Standardized() const {
-    return CRect(MinX(), MinY(), MaxX() - MinX(), MaxY() - MinY());
+    // Only a negative extent is turned round: recomputing a size from the
+    // far edge would round it, and a window moved to a fractional place
+    // would then change its size.
+    CRect r = *this;
+    if (r.size.width < 0) {
+        r.origin.x += r.size.width;
+        r.size.width = -r.size.width;
+    }
+    if (r.size.height < 0) {
+        r.origin.y += r.size.height;
+        r.size.height = -r.size.height;
+    }
+    return r;
 }
 
 bool CRect::Contains(CPoint p) const {

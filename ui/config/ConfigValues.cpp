@@ -55,6 +55,13 @@ int32_t Saturated32(int64_t nValue) {
     return static_cast<int32_t>(nValue);
 }
 
+float SaturatedFloat(double fValue) {
+    if (std::isnan(fValue)) return 0.0f;
+    if (fValue > std::numeric_limits<float>::max()) return std::numeric_limits<float>::max();
+    if (fValue < -std::numeric_limits<float>::max()) return -std::numeric_limits<float>::max();
+    return static_cast<float>(fValue);
+}
+
 int64_t TextInteger(std::string_view text) {
     size_t i = 0;
     const bool bNegative = SkipBlanksAndSign(text, &i);

@@ -42,6 +42,9 @@ double EntryFloat(const platform::CValue& value);
 int64_t SaturatedInteger(double fValue);
 // A 64-bit value clamped to 32 bits.
 int32_t Saturated32(int64_t nValue);
+// A real as a 32-bit float: values past the float range saturate at its
+// limits, NaN gives 0.
+float SaturatedFloat(double fValue);
 
 // True when the entry is a number (integer, real or boolean).
 bool IsNumberEntry(const platform::CValue& value);

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 
 #include "base/clib/FolderTree.h"
 #include "base/clib/GlobalDirs.h"
@@ -115,6 +116,13 @@ std::string QimUtil::GetWebPath() {
 std::string QimUtil::GetAppDocumentsPath() {
     std::string documents = platform::GetUserDocumentsDir();
     return documents.empty() ? documents : documents + AppFolderName() + "/";
+}
+
+std::string QimUtil::GetResourcePath() {
+    const char* pszDir = std::getenv("QIM_RESOURCE_DIR");
+    if (pszDir != nullptr && pszDir[0] != '\0') return WithSlash(pszDir);
+    std::string folder = ExecutableFolder();
+    return folder.empty() ? folder : folder + "/resources/";
 }
 
 void QimUtil::SetUseDocumentPath(uint8_t bUse) {

@@ -18,6 +18,9 @@
 //               (platform::GetUserDocumentsDir) + <app> + "/": the one
 //               documents folder of the program, which never writes loose
 //               files into the user's own documents folder.
+//   resources   GetResourcePath  the program's own resources (the build
+//               copies them beside the executable): $QIM_RESOURCE_DIR when
+//               set and not empty, else <executable folder> + "/resources/".
 //
 // Threads: the use-home-folder flag and the traditional-Chinese flag are
 // set at start-up on the main thread and read anywhere. The conversion
@@ -61,6 +64,7 @@ public:
     static std::string GetSkinPath();
     static std::string GetWebPath();
     static std::string GetAppDocumentsPath();
+    static std::string GetResourcePath();
     // The use-home-folder flag (set at start): the skin and web folders lie
     // in the home folder, else beside the executable.
     static void SetUseDocumentPath(uint8_t bUse);

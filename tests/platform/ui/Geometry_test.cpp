@@ -16,6 +16,9 @@ TEST(Rect, EdgesIntersectionUnionAndEmptiness) {
     EXPECT_EQ(a.MaxX(), 40);
     EXPECT_EQ(a.MaxY(), 60);
     EXPECT_EQ(CRect(40, 60, -30, -40).Standardized(), a);
+    // A rectangle at a fractional place (a centred window) keeps its size exactly.
+    const CRect centred(0.1, (1080.0 - 340) * 2 / 3, 510, 340);
+    EXPECT_EQ(centred.Standardized(), centred);
     EXPECT_TRUE(a.Contains({40, 60}));  // edges included
     EXPECT_FALSE(a.Contains({40.5, 60}));
     EXPECT_EQ(a.Intersection(CRect(30, 50, 100, 100)), CRect(30, 50, 10, 10));

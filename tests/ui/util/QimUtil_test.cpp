@@ -59,6 +59,18 @@ TEST(QimUtilPaths, LieBelowTheDataHomeNeverTheCache) {
     EXPECT_EQ(QimUtil::GetAppDocumentsPath(), home.Home() + "Documents/" + app + "/");
 }
 
+TEST(QimUtilPaths, ResourcesLieBesideTheProgramUnlessTheSettingSaysOtherwise) {
+    ScratchHome home;
+    home.Unset("QIM_RESOURCE_DIR");
+    EXPECT_EQ(QimUtil::GetResourcePath(), ExecutableFolder() + "/resources/");
+    home.Set("QIM_RESOURCE_DIR", "");
+    EXPECT_EQ(QimUtil::GetResourcePath(), ExecutableFolder() + "/resources/");
+    home.Set("QIM_RESOURCE_DIR", home / "copy");
+    EXPECT_EQ(QimUtil::GetResourcePath(), home / "copy/");
+    home.Set("QIM_RESOURCE_DIR", home / "copy/");
+    EXPECT_EQ(QimUtil::GetResourcePath(), home / "copy/");
+}
+
 TEST(QimUtilPaths, CreatePathOnlyForNewFolders) {
     ScratchHome home;
     std::string nested = home.Path() + "a/b/c";

@@ -1,0 +1,117 @@
+// Saving the user settings: CustomSetting::flush (the 48 saved keys as a
+// property list, written whole and atomically) against libxml2's
+// xmlTextWriter writing the same list, then the same write, fsync and rename
+// in a direct loop. Both in a scratch data folder, timed in real time since
+// most of it is waiting for the disk.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <libxml/xmlwriter.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "platform/desktop/PropertyList.h"
+#include "ui/config/ConfigValues.h"
+#include "ui/config/CustomSetting.h"
+
+namespace {
+
+// Points the data folder at a scratch folder for the run, below $TMPDIR
+// when set (a memory file system there leaves the disk's waits out).
+const std::string& DataFolder() {
+    static const std::string s_folder = [] {
+        const char* pszTmp = getenv("TMPDIR");
+        std::string pattern = std::string(pszTmp != nullptr && *pszTmp != '\0' ? pszTmp : "/tmp") +
+                              "/custom_setting_bench.XXXXXX";
+        const char* pszDir = mkdtemp(pattern.data());
+        if (pszDir == nullptr) abort();
+        const std::string dir = std::string(pszDir) + "/";
+        setenv("XDG_DATA_HOME", dir.c_str(), 1);
+        static std::string s_removed = dir;
+        atexit([] { std::filesystem::remove_all(s_removed); });
+        return dir + "qim/";
+    }();
+    return s_folder;
+}
+
+CustomSetting& Record() {
+    DataFolder();
+    static CustomSetting* s_pRecord = [] {
+        auto* pRecord = new CustomSetting();
+        pRecord->setM_customlay_zqdm_fxt("600000");
+        pRecord->setM_customlay_zqdm_zst("399001");
+        pRecord->setNxgnum(40);
+        return pRecord;
+    }();
+    return *s_pRecord;
+}
+
+void BM_SavingSettings_Ours(benchmark::State& state) {
+    CustomSetting& record = Record();
+    for (auto _ : state) {
+        if (!record.flush()) state.SkipWithError("flush failed");
+    }
+}
+
+// The saved entries as flush writes them, read back once.
+const platform::CValue& SavedEntries() {
+    static const platform::CValue s_entries = [] {
+        Record().flush();
+        return *qimcfg::ReadPlistFile(CustomSetting::SavedFilePath(),
+                                      platform::ValueKind::kDictionary);
+    }();
+    return s_entries;
+}
+
+void WriteEntry(xmlTextWriterPtr pWriter, const std::string& key, const platform::CValue& value) {
+    xmlTextWriterWriteElement(pWriter, BAD_CAST "key", BAD_CAST key.c_str());
+    char szNumber[32];
+    switch (value.Kind()) {
+        case platform::ValueKind::kText:
+            xmlTextWriterWriteElement(pWriter, BAD_CAST "string", BAD_CAST value.AsText().c_str());
+            break;
+        case platform::ValueKind::kReal:
+            std::snprintf(szNumber, sizeof szNumber, "%.17g", value.AsReal());
+            xmlTextWriterWriteElement(pWriter, BAD_CAST "real", BAD_CAST szNumber);
+            break;
+        default:
+            std::snprintf(szNumber, sizeof szNumber, "%lld",
+                          static_cast<long long>(value.AsInteger()));
+            xmlTextWriterWriteElement(pWriter, BAD_CAST "integer", BAD_CAST szNumber);
+            break;
+    }
+}
+
+void BM_SavingSettings_Ref(benchmark::State& state) {
+    const platform::CValue& entries = SavedEntries();
+    const std::string target = DataFolder() + "reference.plist";
+    const std::string temp = target + ".tmp";
+    for (auto _ : state) {
+        xmlBufferPtr pBuffer = xmlBufferCreate();
+        xmlTextWriterPtr pWriter = xmlNewTextWriterMemory(pBuffer, 0);
+        xmlTextWriterSetIndent(pWriter, 1);
+        xmlTextWriterSetIndentString(pWriter, BAD_CAST "\t");
+        xmlTextWriterStartDocument(pWriter, nullptr, "UTF-8", nullptr);
+        xmlTextWriterStartElement(pWriter, BAD_CAST "plist");
+        xmlTextWriterWriteAttribute(pWriter, BAD_CAST "version", BAD_CAST "1.0");
+        xmlTextWriterStartElement(pWriter, BAD_CAST "dict");
+        for (size_t i = 0; i < entries.Count(); ++i)
+            WriteEntry(pWriter, entries.KeyAt(i), entries.ValueAt(i));
+        xmlTextWriterEndDocument(pWriter);
+        xmlFreeTextWriter(pWriter);
+        const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const ssize_t nWritten = write(fd, xmlBufferContent(pBuffer), xmlBufferLength(pBuffer));
+        const bool bOk = nWritten == xmlBufferLength(pBuffer) && fsync(fd) == 0;
+        close(fd);
+        if (!bOk || rename(temp.c_str(), target.c_str()) != 0) state.SkipWithError("write failed");
+        xmlBufferFree(pBuffer);
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_SavingSettings_Ours)->UseRealTime();
+BENCHMARK(BM_SavingSettings_Ref)->UseRealTime();
