@@ -8,6 +8,7 @@
 
 #include "base/clib/LogFile.h"
 #include "ui/config/ConfigValues.h"
+#include "ui/config/FrameConfigInfo.h"
 #include "ui/util/QimKeychain.h"
 #include "ui/util/QimQsCfg.h"
 #include "ui/util/QimUtil.h"
@@ -41,7 +42,7 @@ uint64_t InitialScheme() {
         std::lock_guard<std::mutex> lock(g_sourceLock);
         fn = g_fnInitialScheme;
     }
-    return fn ? fn() : 0;
+    return fn ? fn() : FrameConfigInfo::sharedInstance().ninitskin();
 }
 
 bool HasEntries(const CValue& value) {

@@ -125,9 +125,9 @@ public:
     // Test support: drops the instance so that the next call loads afresh.
     static void ResetSharedInstanceForTesting();
 
-    // Where the initial scheme index comes from: the interface
-    // configuration's `ninitskin` (made and loaded on the first ask). Until
-    // a source is set the index is 0.
+    // Where the initial scheme index comes from; without a source (null),
+    // the interface configuration's `ninitskin` (made and loaded on the
+    // first ask).
     static void SetInitialSchemeSource(std::function<uint64_t()> fnSource);
 
     // Holds the defaults only; `initialize` loads the files.

@@ -15,6 +15,7 @@
 #include "tests/support/IconvOracle.h"
 #include "tests/support/ScratchHome.h"
 #include "ui/config/ConfigValues.h"
+#include "ui/config/FrameConfigInfo.h"
 #include "ui/util/QimKeychain.h"
 #include "ui/util/QimUtil.h"
 
@@ -374,6 +375,17 @@ TEST_F(EditionSettings, SchemeTypeFollowsTheInitialSkin) {
     edition.Set("schemeType", CValue::Integer(1));
     WriteEdition(edition);
     EXPECT_EQ(ControllerCustomSetting().initialize().schemeType(), 1u);
+}
+
+TEST_F(EditionSettings, SchemeTypeWithoutASourceIsTheInterfaceConfigurationsInitialSkin) {
+    ASSERT_TRUE(ScratchDir::Write(QimUtil::GetHomePath() + "syscfg/UIConfig.xml",
+                                  "<Root><UI><Skin initSkin='black'><Item ID='white'/>"
+                                  "<Item ID='black'/></Skin></UI></Root>"));
+    FrameConfigInfo::ResetSharedInstance();
+    ControllerCustomSetting s;
+    s.initialize();
+    EXPECT_EQ(s.schemeType(), 1u);
+    FrameConfigInfo::ResetSharedInstance();
 }
 
 TEST_F(EditionSettings, SharedInstanceIsMadeOnceAndLoadsTheFiles) {
