@@ -16,6 +16,7 @@
 #include "platform/Clock.h"
 #include "platform/ui/NotificationCenter.h"
 #include "platform/ui/controls/SavePanel.h"
+#include "tests/formula/EngineFixture.h"
 #include "tests/platform/ui/support/ToolkitFixture.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/ScratchHome.h"
@@ -364,6 +365,44 @@ TEST_F(DataToolTest, ChoosersFillTheFieldsWithDatedNamesInTheCalendarYear) {
                             "请选择自选股备份路径|确 定", "请选择用户公式备份路径|确 定",
                             "请选择要恢复的自选股备份|确 定", "请选择要恢复的自选股备份|确 定",
                             "请选择要恢复的用户公式股备份|确 定", "请选择自选股备份路径|确 定"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The hub as the dialog reaches it: ReloadGs is the engine's reload of the
+// documents folder's user formula file.
+class EngineHub : public IConfigServices {
+public:
+    explicit EngineHub(CMainCalcInterface* pEngine) : m_pEngine(pEngine) {}
+    bool ReloadGs() override { return m_pEngine->ReloadFormulaFile() == 1; }
+
+private:
+    CMainCalcInterface* m_pEngine;
+};
+
+TEST_F(DataToolTest, ARestoredUserFormulaIsFoundAfterTheReload) {
+    CMainCalcInterface engine;
+    ASSERT_EQ(engine.OpenFormulaFile((m_documents + "PriGS.dat").c_str()), 1);
+    UserFormula formula("USRX", "X:MA(CLOSE,N);", {{"N", 1, 100, 1, 5}});
+    ASSERT_EQ(engine.AddUserFormula(formula.Get()), 1);
+    ASSERT_EQ(engine.SaveFormulaFile(), 1);
+    const std::string archive = m_home / "gs.zip";
+    m_dialog.m_usergs_backupPath_ctl()->SetStringValue(archive);
+    m_dialog.OnusergsBackUp();
+    EXPECT_EQ(Alerted(), "用户公式备份成功!\r" + archive);
+
+    ASSERT_EQ(engine.DeleteUserFormula(0, "USRX"), 1);
+    ASSERT_EQ(engine.SaveFormulaFile(), 1);
+    EXPECT_EQ(engine.FindFormula(0, "USRX"), nullptr);
+
+    EngineHub hub(&engine);
+    IConfigServices::SetHub(&hub);
+    m_dialog.m_usergs_restorePath_ctl()->SetStringValue(archive);
+    m_dialog.OnusergsRestore();
+    EXPECT_EQ(Alerted(), "用户公式恢复成功!\r" + archive);
+    EXPECT_NE(engine.FindFormula(0, "USRX"), nullptr);
 }
 
 }  // namespace
