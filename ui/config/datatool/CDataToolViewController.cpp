@@ -348,22 +348,29 @@ void CDataToolViewController::OnusergsPathBrowserestore() {
     ChooseArchive(m_usergs_restorePath_ctl(), "请选择要恢复的用户公式股备份");
 }
 
+void CDataToolViewController::WriteBackup(tk::CTextField* pField, const std::string& folder,
+                                          const std::vector<std::string>& names,
+                                          const std::string& what) {
+    const std::string path = pField->StringValue();
+    switch (ZipFiles(path, folder, names)) {
+        case CLIB_ZIP_OK:
+            break;
+        case CLIB_ZIP_NOT_ADDED:
+            return AlertInfo(what + "备份失败2!\r" + path);
+        default:
+            return AlertInfo(what + "备份失败1!\r" + path);
+    }
+    pField->SetStringValue("");
+    AlertInfo2(what + "备份成功!\r" + path);
+}
+
 void CDataToolViewController::OnZxgBackUp() {
     const std::string path = m_zxg_backupPath_ctl()->StringValue();
     if (path.empty()) return AlertInfo("请选择自选股备份目录!");
     const std::string folder = WithoutFinalSlash(ZxgFolder());
     const std::vector<std::string> names = ListFiles(folder);
     if (names.empty()) return AlertInfo("请先添加自选股再备份!");
-    switch (ZipFiles(path, folder, names)) {
-        case CLIB_ZIP_OK:
-            break;
-        case CLIB_ZIP_NOT_ADDED:
-            return AlertInfo(Replace("自选股备份失败2!\r%@", path));
-        default:
-            return AlertInfo(Replace("自选股备份失败1!\r%@", path));
-    }
-    m_zxg_backupPath_ctl()->SetStringValue("");
-    AlertInfo2(Replace("自选股备份成功!\r%@", path));
+    WriteBackup(m_zxg_backupPath_ctl(), folder, names, "自选股");
 }
 
 void CDataToolViewController::OnZxgRestore() {
@@ -383,16 +390,7 @@ void CDataToolViewController::OnusergsBackUp() {
     const std::string documents = WithoutFinalSlash(QimUtil::GetAppDocumentsPath());
     if (documents.empty() || !IsFile(documents + "/" + kFormulaFile))
         return AlertInfo("请先添加用户公式再备份!");
-    switch (ZipFiles(path, documents, {kFormulaFile})) {
-        case CLIB_ZIP_OK:
-            break;
-        case CLIB_ZIP_NOT_ADDED:
-            return AlertInfo(Replace("用户公式备份失败2!\r%@", path));
-        default:
-            return AlertInfo(Replace("用户公式备份失败1!\r%@", path));
-    }
-    m_usergs_backupPath_ctl()->SetStringValue("");
-    AlertInfo2(Replace("用户公式备份成功!\r%@", path));
+    WriteBackup(m_usergs_backupPath_ctl(), documents, {kFormulaFile}, "用户公式");
 }
 
 void CDataToolViewController::OnusergsRestore() {

@@ -32,6 +32,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/ui/controls/Alert.h"
 #include "platform/ui/controls/Button.h"
@@ -117,6 +118,10 @@ private:
     void ChooseFolder(tk::CTextField* pField, const char* pszMessage, const char* pszPrefix);
     void ChooseArchive(tk::CTextField* pField, const char* pszMessage);
     std::string ZxgFolder() const;
+    // Archives the named files of the folder at the field's path and reports
+    // it with the messages of the half ("自选股" or "用户公式").
+    void WriteBackup(tk::CTextField* pField, const std::string& folder,
+                     const std::vector<std::string>& names, const std::string& what);
 
     IConfigServices* m_pSdk;
     QimWindowRunner* m_pWindow = nullptr;

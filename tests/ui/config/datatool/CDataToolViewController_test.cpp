@@ -207,6 +207,14 @@ TEST_F(DataToolTest, EveryActionsMessages) {
 }
 
 TEST_F(DataToolTest, TheOwnStockBackupHoldsTheListFilesFlatAndDeflated) {
+    // Nothing to archive: no archive.
+    const std::string empty = m_home / "empty.zip";
+    ASSERT_TRUE(ScratchDir::Write(Zxg("notes.txt"), "n"));
+    m_dialog.m_zxg_backupPath_ctl()->SetStringValue(empty);
+    m_dialog.OnZxgBackUp();
+    EXPECT_EQ(Alerted(), "请先添加自选股再备份!");
+    EXPECT_FALSE(ScratchDir::Exists(empty));
+
     for (const char* psz :
          {"blocknew.cfg", "1.blk", "1.blkdict", "a.blk.blk", "BLOCKNEW.CFG", "notes.txt"})
         ASSERT_TRUE(ScratchDir::Write(Zxg(psz), std::string(psz) + std::string(300, 'x')));
