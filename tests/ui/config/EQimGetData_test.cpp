@@ -275,7 +275,13 @@ TEST_F(EQimGetDataTest, MissingAndDamagedFiles) {
         {"no such section",
          "<colors><Nodes style='Good'><Node name='HQ_KPCOLOR'/></Nodes></colors>", "<Nodes/>"},
     };
-    for (const Damage& test : cases) {
+    std::string deep;
+    for (int i = 0; i < 10000; ++i)
+        deep += "<colors>";
+    const Damage nested{"nested past the parser's depth limit", deep.c_str(), deep.c_str()};
+    std::vector<Damage> all(std::begin(cases), std::end(cases));
+    all.push_back(nested);
+    for (const Damage& test : all) {
         SCOPED_TRACE(test.name);
         ASSERT_TRUE(ScratchDir::Write(chart,
                                       "<root><colors><Nodes style='good'>"
