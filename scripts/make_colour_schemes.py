@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """Writes the shipped colour schemes: the scheme lists
 resources/bundle/colourInfo.dict and colourInfo_black.dict (XML property
-lists) and the colour files resources/home/skin/white/color_set.xml and
-resources/home/skin/black/color_set.xml.
+lists), the colour files resources/home/skin/white/color_set.xml and
+resources/home/skin/black/color_set.xml, and the chart colour file
+resources/home/config/colorset.xml with a "white" and a "black" section.
 
-Every key of ui/config/ColourInfoTable.def gets a colour, chosen by what its
-name says it colours: a light scheme and a dark scheme, rises red and falls
-green. Run it again after adding rows to the table; the files are data, so a
+Every key of ui/config/ColourInfoTable.def and every source of
+ui/config/EQimColorTable.def gets a colour, chosen by what its name says it
+colours: a light scheme and a dark scheme, rises red and falls green. A chart
+field that both chart files set gets the same colour from each. Run it again after adding rows to the table; the files are data, so a
 later hand edit is fine as long as every key keeps a colour."""
 import os
 import plistlib
@@ -116,6 +118,71 @@ def read_table():
     return file_keys, list_keys
 
 
+CHART_GROUPS = ("GGKLandscapeMode", "XSKX_K1", "Default", "CMFB", "GGK")
+
+
+def read_chart_table():
+    """(kind, field, node, key) rows of the chart colour record; arrays are
+    expanded, a tint row gives its two nodes."""
+    text = open(os.path.join(ROOT, "ui/config/EQimColorTable.def"), encoding="utf-8").read()
+    rows = []
+    for m in re.finditer(r"^QIM_CHART_(\w+)\(([^)]*)\)", text, re.M):
+        kind = m.group(1)
+        args = [a.strip().strip('"') for a in m.group(2).split(",")]
+        if kind == "COLOURS":
+            for i in range(1, int(args[1]) + 1):
+                rows.append(("COLOUR", args[0], args[2] + str(i), args[3] + str(i)))
+        elif kind == "TINT":
+            rows.append(("COLOUR", args[0], args[1], ""))
+            rows.append(("TINT7", args[0], args[2], ""))
+        elif kind == "COLOUR":
+            rows.append(("COLOUR", args[0], args[1], args[2]))
+        elif kind in ("INT", "FLOAT"):
+            rows.append((kind, args[0], args[1], ""))
+    return rows
+
+
+def split_key(key):
+    for group in CHART_GROUPS:
+        if key.startswith(group + "_"):
+            return group, key[len(group) + 1:]
+    sys.exit("chart key %s is in no group of the colour file" % key)
+
+
+def chart_file_keys(file_keys, chart_rows):
+    """The colour file's keys with the chart keys the scheme table lacks,
+    each in its group."""
+    keys = list(file_keys)
+    known = set("%s_%s" % k for k in keys)
+    for _, _, _, key in chart_rows:
+        if key and key not in known:
+            known.add(key)
+            group, name = split_key(key)
+            last = max((i for i, k in enumerate(keys) if k[0] == group), default=len(keys) - 1)
+            keys.insert(last + 1, (group, name))
+    return keys
+
+
+def chart_colour_file(chart_rows):
+    lines = ['<?xml version="1.0" encoding="UTF-8"?>', "<colorset>", "  <colors>"]
+    for style, dark in (("white", False), ("black", True)):
+        lines.append('    <Nodes style="%s">' % style)
+        for kind, field, node, key in chart_rows:
+            if not node:
+                continue
+            if kind in ("INT", "FLOAT"):
+                value = 1 if kind == "FLOAT" or dark else 0
+                lines.append('      <Node name="%s" value="%d"/>' % (node, value))
+                continue
+            # The colour file's colour for a field it also sets.
+            name = split_key(key)[1] if key else (field if kind == "COLOUR" else "SegTintColor")
+            r, g, b = PALETTE[role(name)][1 if dark else 0]
+            lines.append('      <Node name="%s" R="%d" G="%d" B="%d"/>' % (node, r, g, b))
+        lines.append("    </Nodes>")
+    lines += ["  </colors>", "</colorset>"]
+    return "\n".join(lines) + "\n"
+
+
 def colour_set(file_keys, dark):
     lines = ['<?xml version="1.0" encoding="UTF-8"?>', "<Nodes>"]
     group = None
@@ -155,8 +222,11 @@ def main():
         sys.exit("the colour table should have 500 colours, one of them with two keys")
     write("resources/bundle/colourInfo.dict", scheme_list(list_keys, False))
     write("resources/bundle/colourInfo_black.dict", scheme_list(list_keys, True))
-    write("resources/home/skin/white/color_set.xml", colour_set(file_keys, False))
-    write("resources/home/skin/black/color_set.xml", colour_set(file_keys, True))
+    chart_rows = read_chart_table()
+    all_file_keys = chart_file_keys(file_keys, chart_rows)
+    write("resources/home/skin/white/color_set.xml", colour_set(all_file_keys, False))
+    write("resources/home/skin/black/color_set.xml", colour_set(all_file_keys, True))
+    write("resources/home/config/colorset.xml", chart_colour_file(chart_rows))
 
 
 if __name__ == "__main__":

@@ -5,9 +5,9 @@
 #include <unordered_map>
 #include <utility>
 
+#include "ui/config/ColourNodeReader.h"
 #include "ui/config/ConfigValues.h"
 #include "ui/util/QimUtil.h"
-#include "ui/util/XmlAttr.h"
 
 using platform::CValue;
 using platform::CXmlNode;
@@ -153,13 +153,6 @@ tk::CColor ListColour(std::string_view text) {
                            static_cast<double>(nBlue) / 255.0, fAlpha);
 }
 
-std::string DefaultKey(std::string_view name) {
-    std::string key(kDefaultGroup);
-    key += '_';
-    key += name;
-    return key;
-}
-
 }  // namespace
 
 ColourInfo::ColourInfo() {
@@ -228,64 +221,45 @@ void ColourInfo::AddUnset(std::string key) {
     m_unsetKeys.push_back(std::move(key));
 }
 
-void ColourInfo::GetNodeColor(const std::string& group, const CXmlNode& root) {
-    if (root.IsNull()) return;
-    for (const CXmlNode& node : root.NodesForXPath("/Nodes/" + group + "/Node")) {
-        if (!node.IsElement()) continue;
-        const std::string name = GetAttributeStringValue(node, "name");
-        const std::string red = GetAttributeStringValue(node, "R");
-        const std::string green = GetAttributeStringValue(node, "G");
-        const std::string blue = GetAttributeStringValue(node, "B");
-        const std::string opacity = GetAttributeStringValue(node, "Opacity");
-        const int32_t nRed = GetAttrbuteIntValue(node, "R");
-        const int32_t nGreen = GetAttrbuteIntValue(node, "G");
-        const int32_t nBlue = GetAttrbuteIntValue(node, "B");
-        std::string key = group + "_" + name;
+// The scheme table's side of the shared group reader: an all-zero node with
+// opacity "0" gives no colour, -1 in a component gives the clear colour, and
+// a node inherits the colour the Default group gave.
+class ColourInfoNodeTarget final : public qimcfg::IColourNodeTarget {
+public:
+    explicit ColourInfoNodeTarget(ColourInfo& info) : m_info(info) {}
 
-        bool bGivesColour = !red.empty() || !green.empty() || !blue.empty();
-        // An all-zero node with an opacity of "0" is how the files say "none".
-        if (bGivesColour && nRed == 0 && nGreen == 0 && nBlue == 0 && opacity.size() == 1 &&
-            qimcfg::TextInteger(opacity) == 0)
-            bGivesColour = false;
-
-        if (bGivesColour) {
-            const float fAlpha =
-                opacity.empty() ? 1.0f : qimcfg::SaturatedFloat(qimcfg::TextFloat(opacity));
-            const tk::CColor colour = nRed == -1 || nGreen == -1 || nBlue == -1
-                                          ? tk::CColor::Clear()
-                                          : tk::CColor::Rgb255(nRed, nGreen, nBlue, fAlpha);
-            if (key == "GGBAR_UnderlineColor")
-                m_fGGBARUnderlineAlpha = fAlpha;
-            else if (key == "GGKTab_UnderlineColor")
-                m_fGGKTabUnderlineAlpha = fAlpha;
-            else if (key == "GGHQ4_UnderlineColor")
-                m_fGGHQ4UnderlineAlpha = fAlpha;
-            else if (key == "GGBARSEC_UnderlineColor")
-                m_fGGBARSECUnderlineAlpha = 0;
-            addColorWithKey2(key, colour);
-            continue;
-        }
-
-        // A price colour without a value follows the rise and fall colours.
-        if (name == "PriceColor") {
-            AddUnset(std::move(key));
-            continue;
-        }
-        std::string defaultKey = DefaultKey(name);
-        if (group == kDefaultGroup) {
-            AddUnset(std::move(defaultKey));
-            continue;
-        }
-        if (IsUnset(defaultKey)) {
-            AddUnset(std::move(key));
-            continue;
-        }
-        const auto inherited = m_defaultColours.find(defaultKey);
-        if (inherited != m_defaultColours.end())
-            addColorWithKey2(key, inherited->second);
-        else
-            AddUnset(std::move(key));
+    void AddNodeColour(const std::string& key, const qimcfg::NodeColour& node) override {
+        const tk::CColor colour =
+            node.nRed == -1 || node.nGreen == -1 || node.nBlue == -1
+                ? tk::CColor::Clear()
+                : tk::CColor::Rgb255(node.nRed, node.nGreen, node.nBlue, node.fAlpha);
+        if (key == "GGBAR_UnderlineColor")
+            m_info.m_fGGBARUnderlineAlpha = node.fAlpha;
+        else if (key == "GGKTab_UnderlineColor")
+            m_info.m_fGGKTabUnderlineAlpha = node.fAlpha;
+        else if (key == "GGHQ4_UnderlineColor")
+            m_info.m_fGGHQ4UnderlineAlpha = node.fAlpha;
+        else if (key == "GGBARSEC_UnderlineColor")
+            m_info.m_fGGBARSECUnderlineAlpha = 0;
+        m_info.addColorWithKey2(key, colour);
     }
+    bool InheritDefault(const std::string& key, const std::string& defaultKey) override {
+        const auto inherited = m_info.m_defaultColours.find(defaultKey);
+        if (inherited == m_info.m_defaultColours.end()) return false;
+        m_info.addColorWithKey2(key, inherited->second);
+        return true;
+    }
+    bool IsUnset(std::string_view key) const override { return m_info.IsUnset(key); }
+    void AddUnset(std::string key) override { m_info.AddUnset(std::move(key)); }
+
+private:
+    ColourInfo& m_info;
+};
+
+void ColourInfo::GetNodeColor(const std::string& group, const CXmlNode& root) {
+    ColourInfoNodeTarget target(*this);
+    qimcfg::ReadColourGroup(group, root, qimcfg::ColourNodeRules{.bAllZeroMeansNone = true},
+                            target);
 }
 
 bool ColourInfo::addColorWithKey(std::string_view key, const tk::CColor& colour) {

@@ -195,6 +195,8 @@ public:
     }
 
 private:
+    friend class ColourInfoNodeTarget;
+
     bool IsUnset(std::string_view key) const;
     void AddUnset(std::string key);
 
