@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -66,6 +67,24 @@ std::vector<double> List(std::initializer_list<double> values) {
     return values;
 }
 
+// Adds a user formula named by GB18030 bytes with one parameter.
+bool AddUserFormula(CMainCalcInterface& calc, const char* pszCode, float fDefault) {
+    static char szText[] = "X:MA(CLOSE,N);";
+    tag_INDEXINFO record{};
+    std::strncpy(record.acCode, pszCode, sizeof(record.acCode) - 1);
+    std::strcpy(record.acName, "user");
+    record.lpszDefTxt = szText;
+    record.nParaNum = 1;
+    std::strcpy(record.aPara[0].acParaName, "N");
+    record.aPara[0].nMin = 1;
+    record.aPara[0].nMax = 100;
+    record.aPara[0].nStep = 1;
+    record.aPara[0].nDefault = fDefault;
+    const bool bAdded = calc.AddUserFormula(&record) == 1;
+    FmlReleaseProgram(&record);
+    return bAdded;
+}
+
 class ZbxxInfoTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -90,13 +109,15 @@ protected:
 };
 
 TEST_F(ZbxxInfoTest, OneRecordPerFormulaOfGroupZeroInTheEnginesOrder) {
+    // A user formula follows the built-in ones ("我的ZB" in GB18030).
+    ASSERT_TRUE(AddUserFormula(m_calc, "\xce\xd2\xb5\xc4ZB", 7.5f));
     ZbxxInfo info;
     EXPECT_EQ(info.zbmxs(), nullptr);
     EXPECT_TRUE(info.paramdicts().IsNull());
     ASSERT_TRUE(info.loadZbxxFromFile(&m_calc));
 
     const int nCount = m_calc.GetFormulaCount(0);
-    ASSERT_EQ(nCount, 107);
+    ASSERT_EQ(nCount, 108);
     ASSERT_NE(info.zbmxs(), nullptr);
     ASSERT_EQ(info.zbmxs()->size(), static_cast<size_t>(nCount));
     for (int i = 0; i < nCount; ++i) {
@@ -105,6 +126,13 @@ TEST_F(ZbxxInfoTest, OneRecordPerFormulaOfGroupZeroInTheEnginesOrder) {
         EXPECT_EQ(record.nzbType, pFormula->nIndexNo) << i;
         EXPECT_EQ(record.nDefaultarr.size(), pFormula->nParaNum) << i;
     }
+
+    // The engine's default keeps its fraction; its integer part is the
+    // parameter read.
+    const Zbxxmx& user = *info.zbmxs()->back();
+    EXPECT_EQ(user.zbName, "我的ZB");
+    EXPECT_EQ(user.nParamarr, List({7.5}));
+    EXPECT_EQ(user.GetParam(0), 7);
 
     // A code name in GB18030 bytes ("分时图") is decoded.
     const tag_INDEXINFO& minute = Formula("\xb7\xd6\xca\xb1\xcd\xbc");
