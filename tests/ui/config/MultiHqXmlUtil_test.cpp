@@ -57,6 +57,8 @@ constexpr char kWidthLayouts[] = R"(
     <Node Width="40"/></NodesCol>
   <NodesCol ID="S_ZERO"><Node Width="100"/><Node/><Node Width="0"/><Node Width="x"/>
     <Node Width="0"/></NodesCol>
+  <NodesCol ID="S_ZERO_SIGNED"><Node Width="100"/><Node Width="30"/><Node Width="-30"/>
+    <Node Width="5"/><Node Width="-5"/></NodesCol>
   <NodesCol ID="HUGE"><Node Width="100"/><Node Width="2147483647"/>
     <Node Width="2147483647"/><Node Width="1"/><Node Width="1"/></NodesCol>
   <NodesCol ID="HUGE_FIRST"><Node Width="-2147483648"/><Node Width="2147483647"/>
@@ -240,6 +242,10 @@ TEST_F(MultiHqXmlUtilTest, WidthsFitTheMainScreen) {
         // S = 0: the design widths, no division.
         {"A S zero", util.getColWidthArrayWithID("S_ZERO"), {120, 0, 0, 0, 0}},
         {"B S zero", util.getColWidthArrayWithID4("S_ZERO", nullptr), {120, 0, 0, 0, 0}},
+        {"A S zero, signed", util.getColWidthArrayWithID("S_ZERO_SIGNED"), {120, 30, -30, 5, -5}},
+        {"B S zero, signed",
+         util.getColWidthArrayWithID4("S_ZERO_SIGNED", nullptr),
+         {120, 30, -30, 5, -5}},
         // Design widths at the 32-bit limits.
         {"A huge", util.getColWidthArrayWithID("HUGE"), {120, 669, 669, 0, 0}},
         {"A huge first", util.getColWidthArrayWithID("HUGE_FIRST"), {120, 2147483647, 1, 1, 1}},
