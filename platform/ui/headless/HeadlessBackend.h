@@ -23,9 +23,15 @@ public:
     ITextMeasurer& TextMeasurer() override { return m_measurer; }
     double Scale() const { return m_fScale; }
 
+    // The main screen: 1920 × 1080 until a test sets another; its visible
+    // part is all of it.
+    CRect ScreenFrame() override { return m_rScreen; }
+    void SetScreenFrame(const CRect& rScreen) { m_rScreen = rScreen; }
+
 private:
     CPangoTextMeasurer m_measurer;
     double m_fScale;
+    CRect m_rScreen = CRect(0, 0, 1920, 1080);
 };
 
 class CHeadlessWindowHost : public IWindowHost {

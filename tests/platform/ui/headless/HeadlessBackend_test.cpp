@@ -135,3 +135,20 @@ TEST(HeadlessBackend, SwipesReachTheViewUnderThePointerAndPassUpTheChain) {
 }
 
 }  // namespace
+
+namespace {
+
+// A screen set on the backend is the toolkit's main screen: windows centre
+// on it.
+TEST(HeadlessBackend, TheScreenFrameCanBeSet) {
+    HeadlessScope scope;
+    EXPECT_EQ(tk::MainScreenFrame(), CRect(0, 0, 1920, 1080));
+    scope.Backend().SetScreenFrame(CRect(100, 0, 1440, 900));
+    EXPECT_EQ(tk::MainScreenFrame(), CRect(100, 0, 1440, 900));
+    EXPECT_EQ(tk::MainScreenVisibleFrame(), CRect(100, 0, 1440, 900));
+    tk::TRef<tk::CWindow> window = tk::MakeRef<tk::CWindow>(CRect(0, 0, 440, 300));
+    window->Center();
+    EXPECT_EQ(window->ContentRect(), CRect(600, 400, 440, 300));
+}
+
+}  // namespace
