@@ -266,6 +266,16 @@ void SetText(rapidjson::Value& object, const char* pszKey, const std::string& te
     }
 }
 
+// The document pretty-printed through a temporary file, fsync and rename.
+bool SaveDurably(const rapidjson::Document& doc, const std::string& path) {
+    rapidjson::StringBuffer buffer;
+    rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
+    doc.Accept(writer);
+    CAtomicFile file;
+    return file.Create(path.c_str(), 0600) && file.Write(buffer.GetString(), buffer.GetSize()) &&
+           file.Commit();
+}
+
 // The same member writes as the service's, on the file read and parsed anew.
 void BM_StateWrites_Ref(benchmark::State& state) {
     Cloud& cloud = Cloud::Get();
@@ -302,12 +312,7 @@ void BM_StateWrites_Ref(benchmark::State& state) {
             SetText(pri, "LastSyncTime", now, alloc);
         }
         SetInt(item, "SyncFailTimes", 0, alloc);
-        rapidjson::StringBuffer buffer;
-        rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
-        doc.Accept(writer);
-        CAtomicFile file;
-        if (!file.Create(path.c_str(), 0600) || !file.Write(buffer.GetString(), buffer.GetSize()) ||
-            !file.Commit()) {
+        if (!SaveDurably(doc, path)) {
             state.SkipWithError("write failed");
             return;
         }
@@ -608,12 +613,7 @@ void BM_Upload_RefSavingState(benchmark::State& state) {
         rapidjson::Value& item = doc["PriChange"]["Status"][(name + "_3").c_str()];
         SetText(item, "DataID", "c" + std::to_string(n), alloc);
         SetInt(item, "Sync", 1, alloc);
-        rapidjson::StringBuffer buffer;
-        rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
-        doc.Accept(writer);
-        CAtomicFile file;
-        if (!file.Create(path.c_str(), 0600) || !file.Write(buffer.GetString(), buffer.GetSize()) ||
-            !file.Commit()) {
+        if (!SaveDurably(doc, path)) {
             state.SkipWithError("write failed");
             return;
         }
