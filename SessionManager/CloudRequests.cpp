@@ -2,7 +2,6 @@
 // "SHARE:queryclouddetail", "SHARE:deleteclouddata", file transfers) and
 // the handling of the whole-upload answer.
 #include <strings.h>
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -417,8 +416,9 @@ int CCloudSyncTask::OnCloudDataAns(const char* pszName, const char* pszAnswer, i
             strcasecmp(fileName.c_str(), CloudFileName(m_nDataType, m_strTitle).c_str()) == 0 &&
             UploadedList(m_nDataType, InfoInt("StorageType"), CloudMemberText(Content(), "Data"),
                          &uploaded)) {
-            ::mkdir((user + "LastSync").c_str(), 0700);
-            m_pDataSvc->WriteUserFile(user + "LastSync/" + fileName, uploaded);
+            const std::string lastPath = user + "LastSync/" + fileName;
+            if (m_pDataSvc->ReadUserFile(lastPath) != uploaded)
+                m_pDataSvc->WriteUserFile(lastPath, uploaded);
         }
         m_pDataSvc->SetPriInfo(m_strKey.c_str(), 0, 1, fileName.c_str());
         if (m_pIAppCore != nullptr && m_pIAppCore->GetQSID() == 1) {
