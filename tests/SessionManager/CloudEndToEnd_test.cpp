@@ -1,9 +1,10 @@
 // The cloud service's steps end to end against usersvc_peer's cloud store,
 // nothing handed in by the test but local files and what another device
-// left in the store: whole uploads and list differences leave the store's
-// copy equal to the list, downloads by data types merge the store's items
-// into the real list files on the first run and take newer versions later,
-// and a delete removes the item from the store and from the state.
+// left in the store: whole uploads and list differences (of a block list and
+// of the group index) leave the store's copy equal to the local file,
+// downloads by data types merge the store's items into the real list files
+// on the first run and take newer versions later, and a delete removes the
+// item from the store and from the state.
 #include <ctime>
 #include <sstream>
 #include <string>
@@ -161,6 +162,22 @@ TEST_F(CloudEndToEndTest, WholeAndDifferenceUploadsLeaveTheStoreEqualToTheList) 
     EXPECT_TRUE(Stored("AB").id.empty());
     EXPECT_EQ(State("AB_3", "DataID"), "");
     EXPECT_EQ(LocalText("AB.blk"), kSteps[1].list);
+}
+
+// The group index the same way: whole, then a group removed as a
+// difference, which the store's answer leaves removed.
+TEST_F(CloudEndToEndTest, GroupIndexGoesUpWholeThenAsDifferences) {
+    const std::string ab = GroupRecord("ab", "AB"), cd = GroupRecord("cd", "CD"),
+                      ef = GroupRecord("ef", "EF");
+    LocalFile("blocknew.cfg", ab + cd + ef);
+    ASSERT_EQ(Run(R"({"Title":"blocknew.cfg","DataType":2})", 0), 0);
+    EXPECT_EQ(Stored("blocknew.cfg").plain, ab + cd + ef);
+    m_clock.Advance(4);
+    LocalFile("blocknew.cfg", ab + ef);
+    ASSERT_EQ(Run(R"({"Title":"blocknew.cfg","DataType":2,"UseIncrementalSync":true})", 0), 0);
+    EXPECT_EQ(Stored("blocknew.cfg").plain, ab + ef);
+    EXPECT_EQ(LocalText("blocknew.cfg"), ab + ef);
+    EXPECT_EQ(LocalText("LastSync/blocknew.cfg"), ab + ef);
 }
 
 TEST_F(CloudEndToEndTest, DownloadsMergeOnTheFirstRunThenTakeNewerVersions) {
