@@ -9,6 +9,8 @@
 #include <cstring>
 #include <ctime>
 #include <set>
+#include <string_view>
+#include <unordered_set>
 
 #include "SessionManager/AppInfo.h"
 #include "SessionManager/CloudJson.h"
@@ -153,12 +155,12 @@ std::string RepairContent(const std::string& text, int nType) {
 
 // The key of a line ending in CR LF: the line with it when short, else its
 // first 16 bytes.
-std::string LineKey(const std::string& line) {
+std::string_view LineKey(std::string_view line) {
     return line.size() - 2 < kLineKeyShort ? line : line.substr(0, kLineKeySize);
 }
 
 template <typename F>
-void ForEachLine(const std::string& text, F f) {
+void ForEachLine(std::string_view text, F f) {
     size_t start = 0;
     for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", start)) {
         f(text.substr(start, at + 2 - start));
@@ -195,12 +197,13 @@ bool MergeLines(const std::string& text, std::string& local) {
     server += "\r\n";
     // A one-line list without its line end would glue the first added line to it.
     if (!local.empty() && local.back() != '\n') local += "\r\n";
-    std::set<std::string> keys;
-    ForEachLine(ReplaceAll(local, "\r\r", "\r"),
-                [&](const std::string& line) { keys.insert(LineKey(line)); });
+    // The keys are views into localLines, which outlives them.
+    const std::string localLines = ReplaceAll(local, "\r\r", "\r");
+    std::unordered_set<std::string_view> keys;
+    ForEachLine(localLines, [&](std::string_view line) { keys.insert(LineKey(line)); });
     bool bAdded = false;
-    ForEachLine(server, [&](const std::string& line) {
-        const std::string key = LineKey(line);
+    ForEachLine(server, [&](std::string_view line) {
+        const std::string_view key = LineKey(line);
         if (keys.count(key) == 0 && key.size() == line.size() && line.size() - 2 < kLineKeyShort) {
             local += key;
             bAdded = true;

@@ -5,7 +5,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "SessionManager/CloudJson.h"
 #include "SessionManager/DataService_FW.h"
@@ -100,11 +102,13 @@ std::string Zipped(const std::string& text, bool* pbFailed) {
 CItemListDiff CompareItemLists(const std::vector<std::string>& last,
                                const std::vector<std::string>& current) {
     CItemListDiff diff;
-    std::unordered_map<std::string, size_t> curIndex, lastIndex;
+    // Views into the two lists, which outlive them.
+    std::unordered_map<std::string_view, size_t> curIndex;
+    std::unordered_set<std::string_view> lastItems;
     for (size_t i = 0; i < current.size(); ++i)
         if (!current[i].empty()) curIndex.emplace(current[i], i);
-    for (size_t i = 0; i < last.size(); ++i)
-        if (!last[i].empty()) lastIndex.emplace(last[i], i);
+    for (const std::string& item : last)
+        if (!item.empty()) lastItems.insert(item);
     if (!last.empty() && !current.empty()) {
         size_t k = 0;
         bool bAnchor = false;
@@ -130,7 +134,7 @@ CItemListDiff CompareItemLists(const std::vector<std::string>& last,
         if (!item.empty() && curIndex.count(item) == 0) diff.removed.push_back(item);
     if (!diff.bReordered) {
         for (const std::string& item : current)
-            if (!item.empty() && lastIndex.count(item) == 0) diff.added.push_back(item);
+            if (!item.empty() && lastItems.count(item) == 0) diff.added.push_back(item);
     }
     return diff;
 }

@@ -76,6 +76,19 @@ constexpr DWORD kPkgOptNode = 0x200;
 constexpr int kJobTypeRequest = 5;
 constexpr int64_t kQueryAfterSeconds = 15;
 constexpr int kCloudIdField = 8;  // 7 characters and a NUL
+constexpr int kStoreZipped = 4;
+
+// The list a whole upload carried, as its file holds it (the groups' data
+// is zlib and Base64 of the Base64 records); false when it does not decode.
+bool UploadedList(int nType, int nStorage, const std::string& data, std::string* pOut) {
+    if (nType == kCloudGroups) {
+        std::string text;
+        return CloudDecodeZipBase64(data, &text) && CloudDecodeBase64(text, pOut);
+    }
+    if (nStorage == kStoreZipped) return CloudDecodeZipBase64(data, pOut);
+    *pOut = data;
+    return true;
+}
 
 std::string TimeText(time_t t) {
     struct tm tmLocal {};
@@ -390,7 +403,24 @@ int CCloudSyncTask::OnCloudDataAns(const char* pszName, const char* pszAnswer, i
         SetStateText("DataID", id.c_str(), false);
         SetStateText("serverver", version.c_str(), false);
         SetStateText("LastSyncMD5", m_szMD5.c_str(), false);
-        m_pDataSvc->SetPriInfo(m_strKey.c_str(), 0, 1, InfoText("FileName").c_str());
+        // What went up is the store's list now, and so the base of the next
+        // difference: an older copy would keep items removed since in the
+        // store, and the answer to that difference would bring them back.
+        const std::string fileName = InfoText("FileName");
+        const std::string user = m_pDataSvc->UserFolder();
+        std::string uploaded;
+        if (!user.empty() &&
+            (m_nDataType == kCloudOwnStocks || m_nDataType == kCloudGroups ||
+             m_nDataType == kCloudBlock) &&
+            !fileName.empty() &&
+            strcasecmp(fileName.c_str(), CloudFileName(m_nDataType, m_strTitle).c_str()) == 0 &&
+            UploadedList(m_nDataType, InfoInt("StorageType"), CloudMemberText(Content(), "Data"),
+                         &uploaded)) {
+            const std::string lastPath = user + "LastSync/" + fileName;
+            if (m_pDataSvc->ReadUserFile(lastPath) != uploaded)
+                m_pDataSvc->WriteUserFile(lastPath, uploaded);
+        }
+        m_pDataSvc->SetPriInfo(m_strKey.c_str(), 0, 1, fileName.c_str());
         if (m_pIAppCore != nullptr && m_pIAppCore->GetQSID() == 1) {
             const std::string path = m_pDataSvc->UserFolder() + "blocknew.cfg";
             std::string index = m_pDataSvc->ReadUserFile(path);

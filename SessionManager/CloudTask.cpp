@@ -518,7 +518,8 @@ void CCloudSvc::SetPriInfo(const char* pszKey, int nChange, int nSync, const cha
     if (nChange == 1) {
         pCfg->SetInt("PriChange", "Sync", 0, -1, FALSE);
         pCfg->SetInt("PriChange", "Change", 1, -1, FALSE);
-        pCfg->SetInt(path.c_str(), "ExceedMax", 0, -1, TRUE);
+        // Saved with the rest at the end of the call: one durable write, not two.
+        pCfg->SetInt(path.c_str(), "ExceedMax", 0, -1, FALSE);
         pCfg->SetString(path.c_str(), "LastChangeTime", now.c_str(), -1, FALSE);
         pCfg->SetInt(path.c_str(), "SyncFailTimes", 0, -1, FALSE);
         m_bLocalChange.store(true);

@@ -670,8 +670,10 @@ CloudAnswer CloudStore::Delete(const Fields& req, std::string* pPush) {
 
 CloudAnswer CloudStore::Synch(const std::string& body, int64_t nNow, std::string* pUser,
                               std::string* pPush) {
+    // The client's text comes with its terminating NUL.
+    const std::string text = body.substr(0, body.find_last_not_of('\0') + 1);
     JValue req;
-    if (!ParseJson(body, &req) || req.kind != JValue::kArray || req.items.size() != 1 ||
+    if (!ParseJson(text, &req) || req.kind != JValue::kArray || req.items.size() != 1 ||
         req.items[0].kind != JValue::kObject)
         return Failure("bad request");
     const JValue& o = req.items[0];

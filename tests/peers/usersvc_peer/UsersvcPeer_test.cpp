@@ -174,7 +174,8 @@ TEST_F(UsersvcPeerTest, IncrementalUploadsAnswerInTheJsonForm) {
         R"([{"DataType":1,"Title":"zxg","QIMID":"u1","DataID":"z1","StorageType":"1",)"
         R"("Content":"{\"Data\":\"{\\\"sort\\\":\\\"\\\",\\\"add\\\":\\\"1B\\\",)"
         R"(\\\"del\\\":\\\"\\\"}\",\"FileName\":\"zxg.blk\"}","AddType":"false"}])";
-    InetAnswer answer = Call(&a, "PData.SynchCloud", synch);
+    // With its terminating NUL, as the client sends it.
+    InetAnswer answer = Call(&a, "PData.SynchCloud", synch + std::string(1, '\0'));
     ASSERT_EQ(answer.body.rfind("[[", 0), 0u) << answer.body;
     Rows rows = ReadAnswer("PData.SynchCloud", answer.body,
                            {"DataID", "Version", "StorageType", "Content"});
