@@ -173,7 +173,10 @@ MultiHqXmlUtil::LayoutList MultiHqXmlUtil::ParseLayouts(const std::string& text)
         layout->setNodeName(GetAttributeStringValue(element, "ID"));
         layout->setSortColID(GetAttrbuteIntValue(element, "SortColID"));
         layout->setScrollflag(GetAttrbuteBoolValue(element, "Scrollflag") != 0);
-        layout->setUlMask(static_cast<uint32_t>(GetAttrbuteIntValue(element, "Mask")));
+        // The mask is read in 64 bits and keeps its low 32 (the attribute
+        // reader saturates at the 32-bit limits instead).
+        const int64_t nMask = qimcfg::TextInteger(GetAttributeStringValue(element, "Mask"));
+        layout->setUlMask(static_cast<uint32_t>(static_cast<uint64_t>(nMask)));
         for (const platform::CXmlNode& node : element.Children()) {
             if (node.Name() != "Node") continue;
             auto column = std::make_shared<multiHqmx>();
