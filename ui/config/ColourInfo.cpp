@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "ui/config/ConfigValues.h"
+#include "ui/config/XmlPath.h"
 #include "ui/util/QimUtil.h"
 #include "ui/util/XmlAttr.h"
 
@@ -230,7 +231,7 @@ void ColourInfo::AddUnset(std::string key) {
 
 void ColourInfo::GetNodeColor(const std::string& group, const CXmlNode& root) {
     if (root.IsNull()) return;
-    for (const CXmlNode& node : root.NodesForXPath("/Nodes/" + group + "/Node")) {
+    for (const CXmlNode& node : qimcfg::ElementsAtPath(root, {"Nodes", group, "Node"})) {
         if (!node.IsElement()) continue;
         const std::string name = GetAttributeStringValue(node, "name");
         const std::string red = GetAttributeStringValue(node, "R");
