@@ -10,3 +10,7 @@
 int64_t ReadLeadingDecimal64(const char* psz);
 // The low 32 bits of ReadLeadingDecimal64, as a signed value.
 int32_t ReadLeadingDecimal32(const char* psz);
+// The same leading number as a 32-bit value that stops at the limits of the
+// range: a number beyond them (however many digits) gives the limit on its
+// side.
+int32_t ReadLeadingDecimal32Saturated(const char* psz);

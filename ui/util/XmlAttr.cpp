@@ -14,7 +14,7 @@ void SetAttributeStringValue(platform::CXmlNode& element, const std::string& nam
 }
 
 int32_t GetAttrbuteIntValue(const platform::CXmlNode& element, const std::string& name) {
-    return ReadLeadingDecimal32(GetAttributeStringValue(element, name).c_str());
+    return ReadLeadingDecimal32Saturated(GetAttributeStringValue(element, name).c_str());
 }
 
 uint8_t IsAttriExit(const platform::CXmlNode& element, const std::string& name) {

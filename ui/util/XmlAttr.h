@@ -16,7 +16,8 @@ std::string GetAttributeStringValue(const platform::CXmlNode& element, const std
 // Sets the value of an existing attribute; nothing when it does not exist.
 void SetAttributeStringValue(platform::CXmlNode& element, const std::string& name,
                              const std::string& value);
-// The leading decimal number of the string value (low 32 bits); 0 when
+// The leading signed decimal number of the string value (blanks skipped,
+// the rest ignored), stopping at the limits of the 32-bit range; 0 when
 // missing or no number.
 int32_t GetAttrbuteIntValue(const platform::CXmlNode& element, const std::string& name);
 // Whether the element has the attribute.

@@ -9,7 +9,9 @@ namespace {
 TEST(XmlAttr, ReadsLikeTheAttributeQuery) {
     auto doc = platform::CXmlDocument::Parse(
         "<item a=\"YES\" b=\"yes\" c=\"Yes\" d=\"1\" e=\"true\" f=\"0\" g=\"\" n=\"12px\" "
-        "m=\"-7\" big=\"4294967299\" t=\"text\" xmlns:p=\"urn:x\" p:q=\"ns\"/>");
+        "m=\"-7\" big=\"4294967299\" t=\"text\" xmlns:p=\"urn:x\" p:q=\"ns\" "
+        "nines=\"99999999999\" low=\"-99999999999999999999999\" max=\"2147483647\" "
+        "min=\"-2147483648\" pad=\"  +12.9kg\" one=\" 1\" sign=\"-\"/>");
     ASSERT_NE(doc, nullptr);
     platform::CXmlNode item = doc->RootElement();
     struct Case {
@@ -19,13 +21,27 @@ TEST(XmlAttr, ReadsLikeTheAttributeQuery) {
         uint8_t bBool;
         uint8_t bExists;
     } cases[] = {
-        {"a", "YES", 0, 1, 1},    {"b", "yes", 0, 1, 1},
-        {"c", "Yes", 0, 1, 1},    {"d", "1", 1, 1, 1},
-        {"e", "true", 0, 0, 1},   {"f", "0", 0, 0, 1},
-        {"g", "", 0, 0, 1},       {"n", "12px", 12, 0, 1},
-        {"m", "-7", -7, 0, 1},    {"big", "4294967299", 3, 0, 1},  // the low 32 bits
-        {"missing", "", 0, 0, 0}, {"q", "", 0, 0, 0},              // only with its namespace
-        {"*", "", 0, 0, 0},                                        // no wildcard
+        {"a", "YES", 0, 1, 1},
+        {"b", "yes", 0, 1, 1},
+        {"c", "Yes", 0, 1, 1},
+        {"d", "1", 1, 1, 1},
+        {"e", "true", 0, 0, 1},
+        {"f", "0", 0, 0, 1},
+        {"g", "", 0, 0, 1},
+        {"n", "12px", 12, 0, 1},
+        {"m", "-7", -7, 0, 1},
+        // Past the 32-bit range the value stops at the limit on its side.
+        {"big", "4294967299", INT32_MAX, 0, 1},
+        {"nines", "99999999999", INT32_MAX, 0, 1},
+        {"low", "-99999999999999999999999", INT32_MIN, 0, 1},
+        {"max", "2147483647", INT32_MAX, 0, 1},
+        {"min", "-2147483648", INT32_MIN, 0, 1},
+        {"pad", "  +12.9kg", 12, 0, 1},
+        {"one", " 1", 1, 0, 1},  // a blank before the 1 is no "1"
+        {"sign", "-", 0, 0, 1},
+        {"missing", "", 0, 0, 0},
+        {"q", "", 0, 0, 0},  // only with its namespace
+        {"*", "", 0, 0, 0},  // no wildcard
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszName);

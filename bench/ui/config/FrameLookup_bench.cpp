@@ -1,0 +1,122 @@
+// Look-ups of the interface configuration: GetUIItem and GetFrameItemByRunTag
+// of the last item (in pre-order) of a 5,000-item configuration, against a
+// direct recursive pre-order search over plain nodes holding std::string IDs.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "ui/config/FrameConfigInfo.h"
+
+namespace {
+
+// 50 frame items, each with 9 children of 10 grandchildren: 5,000 items,
+// "I<n>" and "R<n>" numbered in pre-order.
+constexpr int kTabs = 50;
+constexpr int kChildren = 9;
+constexpr int kGrandchildren = 10;
+
+struct Node {
+    std::string id;
+    std::string runTag;
+    std::vector<Node> children;
+};
+
+std::string ScaledConfig(std::vector<Node>* pNodes) {
+    std::string xml = "<Root><UI><Nav><Frame FirstItem='I0'>\n";
+    int n = 0;
+    auto open = [&](std::vector<Node>* pList) {
+        const std::string num = std::to_string(n++);
+        std::string id("I");
+        id.append(num);
+        std::string tag("R");
+        tag.append(num);
+        xml.append("<Item ID='").append(id).append("' RunTag='").append(tag);
+        xml.append("' Title='t").append(num).append("' Type='HQGG'>");
+        pList->push_back({id, tag, {}});
+        return &pList->back().children;
+    };
+    for (int t = 0; t < kTabs; ++t) {
+        std::vector<Node>* pChildren = open(pNodes);
+        for (int c = 0; c < kChildren; ++c) {
+            std::vector<Node>* pGrand = open(pChildren);
+            for (int g = 0; g < kGrandchildren; ++g) {
+                open(pGrand);
+                xml += "</Item>";
+            }
+            xml += "</Item>\n";
+        }
+        xml += "</Item>\n";
+    }
+    xml += "</Frame></Nav></UI></Root>\n";
+    return xml;
+}
+
+struct Scaled {
+    Scaled() {
+        info.LoadXmlText(ScaledConfig(&nodes));
+        const std::string last = std::to_string(kTabs * (1 + kChildren * (1 + kGrandchildren)) - 1);
+        lastID = std::string("I").append(last);
+        lastTag = std::string("R").append(last);
+    }
+    FrameConfigInfo info;
+    std::vector<Node> nodes;
+    std::string lastID;
+    std::string lastTag;
+};
+
+const Scaled& Config() {
+    static const Scaled s_config;
+    return s_config;
+}
+
+const Node* Search(const std::vector<Node>& nodes, const std::string Node::*field,
+                   const std::string& text) {
+    for (const Node& node : nodes) {
+        if (node.*field == text) return &node;
+        if (const Node* pFound = Search(node.children, field, text)) return pFound;
+    }
+    return nullptr;
+}
+
+void BM_LookupID_Ours(benchmark::State& state) {
+    const Scaled& config = Config();
+    for (auto _ : state) {
+        QimItemRef item = config.info.GetUIItem(config.lastID);
+        if (!item) state.SkipWithError("not found");
+        benchmark::DoNotOptimize(item);
+    }
+}
+BENCHMARK(BM_LookupID_Ours);
+
+void BM_LookupID_Ref(benchmark::State& state) {
+    const Scaled& config = Config();
+    for (auto _ : state) {
+        const Node* pNode = Search(config.nodes, &Node::id, config.lastID);
+        if (pNode == nullptr) state.SkipWithError("not found");
+        benchmark::DoNotOptimize(pNode);
+    }
+}
+BENCHMARK(BM_LookupID_Ref);
+
+void BM_LookupRunTag_Ours(benchmark::State& state) {
+    const Scaled& config = Config();
+    for (auto _ : state) {
+        QimItemRef item = config.info.GetFrameItemByRunTag(config.lastTag);
+        if (!item) state.SkipWithError("not found");
+        benchmark::DoNotOptimize(item);
+    }
+}
+BENCHMARK(BM_LookupRunTag_Ours);
+
+void BM_LookupRunTag_Ref(benchmark::State& state) {
+    const Scaled& config = Config();
+    for (auto _ : state) {
+        const Node* pNode = Search(config.nodes, &Node::runTag, config.lastTag);
+        if (pNode == nullptr) state.SkipWithError("not found");
+        benchmark::DoNotOptimize(pNode);
+    }
+}
+BENCHMARK(BM_LookupRunTag_Ref);
+
+}  // namespace

@@ -1,0 +1,71 @@
+#include "ui/config/HQUnitViewCloseStatuCache.h"
+
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "base/clib/FolderTree.h"
+#include "ui/config/ConfigValues.h"
+#include "ui/util/QimUtil.h"
+
+using platform::CValue;
+using platform::ValueKind;
+
+namespace {
+
+std::mutex g_sharedLock;
+std::unique_ptr<HQUnitViewCloseStatuCache> g_pShared;  // guarded by g_sharedLock
+
+}  // namespace
+
+HQUnitViewCloseStatuCache& HQUnitViewCloseStatuCache::sharedInstance() {
+    std::lock_guard<std::mutex> lock(g_sharedLock);
+    if (!g_pShared) {
+        auto pCache = std::make_unique<HQUnitViewCloseStatuCache>();
+        pCache->initialize();
+        g_pShared = std::move(pCache);
+    }
+    return *g_pShared;
+}
+
+void HQUnitViewCloseStatuCache::ResetSharedInstance() {
+    std::lock_guard<std::mutex> lock(g_sharedLock);
+    g_pShared.reset();
+}
+
+void HQUnitViewCloseStatuCache::initialize() {
+    load();
+}
+
+std::string HQUnitViewCloseStatuCache::FilePath() {
+    const std::string home = QimUtil::GetHomePath();
+    return home.empty() ? std::string() : home + "user/hqunitviewclosestat.plist";
+}
+
+void HQUnitViewCloseStatuCache::load() {
+    const std::string path = FilePath();
+    std::optional<CValue> dict =
+        path.empty() ? std::nullopt : qimcfg::ReadPlistFile(path, ValueKind::kDictionary);
+    m_states = dict ? std::move(*dict) : CValue::Dictionary();
+}
+
+bool HQUnitViewCloseStatuCache::flush() const {
+    const std::string path = FilePath();
+    if (path.empty()) return false;
+    clibCreateDirectories(path.substr(0, path.rfind('/')).c_str());
+    return qimcfg::WritePlistFile(path, m_states);
+}
+
+uint8_t HQUnitViewCloseStatuCache::isClose(const std::string& key, uint8_t bDefault) const {
+    const CValue* pValue = m_states.Find(key);
+    if (pValue == nullptr || pValue->Kind() != ValueKind::kText || pValue->AsText().empty())
+        return bDefault;
+    // The low byte only: "256" reads as open.
+    return static_cast<uint8_t>(static_cast<uint64_t>(qimcfg::TextInteger(pValue->AsText())));
+}
+
+void HQUnitViewCloseStatuCache::setClose(const std::string& key, uint8_t bClose) {
+    if (key.empty()) return;
+    m_states.Set(key, CValue::Text(bClose != 0 ? "1" : "0"));
+    flush();
+}

@@ -1,0 +1,123 @@
+#include "ui/config/ZQNameCache.h"
+
+#include <memory>
+#include <mutex>
+
+#include "base/clib/FolderTree.h"
+#include "ui/config/ConfigValues.h"
+#include "ui/util/QimUtil.h"
+
+using platform::CValue;
+using platform::ValueKind;
+
+namespace {
+
+constexpr size_t kEntryFields = 3;
+
+std::mutex g_sharedLock;
+std::unique_ptr<ZQNameCache> g_pShared;  // guarded by g_sharedLock
+
+// Entries that are not three texts are never matched.
+bool IsWellFormed(const CValue& entry) {
+    if (!entry.IsArray() || entry.Count() != kEntryFields) return false;
+    for (size_t i = 0; i < kEntryFields; ++i) {
+        if (entry.At(i).Kind() != ValueKind::kText) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+ZQNameCache& ZQNameCache::sharedInstance() {
+    std::lock_guard<std::mutex> lock(g_sharedLock);
+    if (!g_pShared) {
+        auto pCache = std::make_unique<ZQNameCache>();
+        pCache->initialize();
+        g_pShared = std::move(pCache);
+    }
+    return *g_pShared;
+}
+
+void ZQNameCache::ResetSharedInstance() {
+    std::lock_guard<std::mutex> lock(g_sharedLock);
+    g_pShared.reset();
+}
+
+void ZQNameCache::initialize() {
+    load();
+}
+
+std::string ZQNameCache::FilePath() {
+    const std::string documents = QimUtil::GetAppDocumentsPath();
+    return documents.empty() ? std::string() : documents + "zqnamecache.plist";
+}
+
+void ZQNameCache::load() {
+    m_entries.clear();
+    const std::string path = FilePath();
+    const std::optional<CValue> list =
+        path.empty() ? std::nullopt : qimcfg::ReadPlistFile(path, ValueKind::kArray);
+    if (!list) return;
+    m_entries.reserve(list->Count());
+    for (size_t i = 0; i < list->Count(); ++i) {
+        const CValue& value = list->At(i);
+        if (!IsWellFormed(value)) {
+            m_entries.push_back({false, {}, {}, {}, 0, value});
+            continue;
+        }
+        const std::string& market = value.At(1).AsText();
+        m_entries.push_back({true, value.At(0).AsText(), market, value.At(2).AsText(),
+                             qimcfg::TextInteger(market), CValue()});
+    }
+}
+
+CValue ZQNameCache::m_arr() const {
+    CValue list = CValue::Array();
+    for (const Entry& entry : m_entries) {
+        if (!entry.bWellFormed) {
+            list.Append(entry.other);
+            continue;
+        }
+        CValue texts = CValue::Array();
+        texts.Append(CValue::Text(entry.code));
+        texts.Append(CValue::Text(entry.market));
+        texts.Append(CValue::Text(entry.name));
+        list.Append(std::move(texts));
+    }
+    return list;
+}
+
+bool ZQNameCache::flush() const {
+    const std::string path = FilePath();
+    if (path.empty()) return false;
+    clibCreateDirectories(path.substr(0, path.rfind('/')).c_str());
+    return qimcfg::WritePlistFile(path, m_arr());
+}
+
+long ZQNameCache::FindEntry(const std::string& code, uint64_t nSetcode) const {
+    const size_t nCount = m_entries.size();
+    for (size_t i = 0; i < nCount; ++i) {
+        const Entry& entry = m_entries[i];
+        if (entry.bWellFormed && entry.code == code &&
+            static_cast<uint64_t>(entry.nMarket) == nSetcode)
+            return static_cast<long>(i);
+    }
+    return -1;
+}
+
+std::optional<std::string> ZQNameCache::GetZQName(const std::string& code,
+                                                  uint64_t nSetcode) const {
+    const long nAt = FindEntry(code, nSetcode);
+    if (nAt < 0) return std::nullopt;
+    return m_entries[static_cast<size_t>(nAt)].name;
+}
+
+void ZQNameCache::UpdateZQInfo(const std::string& code, uint64_t nSetcode,
+                               const std::string& name) {
+    if (code.empty() || name.empty()) return;
+    const long nAt = FindEntry(code, nSetcode);
+    if (nAt >= 0) m_entries.erase(m_entries.begin() + nAt);
+    // The market as "%i" formats it: its low 32 bits, signed.
+    const int32_t nMarket = static_cast<int32_t>(static_cast<uint32_t>(nSetcode));
+    m_entries.push_back({true, code, std::to_string(nMarket), name, nMarket, CValue()});
+}
