@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "ui/config/ConfigValues.h"
+#include "ui/config/XmlPath.h"
 #include "ui/util/XmlAttr.h"
 
 namespace qimcfg {
@@ -10,7 +11,7 @@ namespace qimcfg {
 void ReadColourGroup(const std::string& group, const platform::CXmlNode& root,
                      const ColourNodeRules& rules, IColourNodeTarget& target) {
     if (root.IsNull()) return;
-    for (const platform::CXmlNode& node : root.NodesForXPath("/Nodes/" + group + "/Node")) {
+    for (const platform::CXmlNode& node : qimcfg::ElementsAtPath(root, {"Nodes", group, "Node"})) {
         if (!node.IsElement()) continue;
         const std::string name = GetAttributeStringValue(node, "name");
         const std::string opacity = GetAttributeStringValue(node, "Opacity");

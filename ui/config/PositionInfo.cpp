@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ui/config/ConfigValues.h"
+#include "ui/config/XmlPath.h"
 #include "ui/util/QimUtil.h"
 #include "ui/util/XmlAttr.h"
 
@@ -153,12 +154,13 @@ void PositionInfo::FillSizeSet(const std::string& /*schemeName*/) {
     char rateName[32];
     std::snprintf(rateName, sizeof rateName, "em%.0f", static_cast<double>(m_metrics.m_nrateindex));
     const std::pair<const char*, float PositionMetrics::*> rates[] = {
-        {"/Root/Rate/IOS/Font", &PositionMetrics::Rate_Font},
-        {"/Root/Rate/IOS/Size", &PositionMetrics::Rate_Size},
-        {"/Root/Rate/IOS/ImgSize", &PositionMetrics::Rate_ImgSize},
+        {"Font", &PositionMetrics::Rate_Font},
+        {"Size", &PositionMetrics::Rate_Size},
+        {"ImgSize", &PositionMetrics::Rate_ImgSize},
     };
-    for (const auto& [path, field] : rates) {
-        const std::vector<CXmlNode> nodes = root.NodesForXPath(path);
+    for (const auto& [kind, field] : rates) {
+        const std::vector<CXmlNode> nodes =
+            qimcfg::ElementsAtPath(root, {"Root", "Rate", "IOS", kind});
         if (!nodes.empty())
             m_metrics.*field = TextMetric(GetAttributeStringValue(nodes.front(), rateName));
     }
@@ -171,7 +173,7 @@ void PositionInfo::GetSizeGroupInfo(const std::string& group, const CXmlNode& ro
     char overrideName[32];
     std::snprintf(overrideName, sizeof overrideName, "Ivalue%.0f",
                   static_cast<double>(m_metrics.m_nrateindex));
-    for (const CXmlNode& node : root.NodesForXPath("/Root/Nodes/" + group + "/Node")) {
+    for (const CXmlNode& node : qimcfg::ElementsAtPath(root, {"Root", "Nodes", group, "Node"})) {
         const std::string nodeName = GetAttributeStringValue(node, "name");
         const std::string override = GetAttributeStringValue(node, overrideName);
         GetSizeValue(group + "_" + nodeName, override, node, group, nodeName);
