@@ -180,6 +180,7 @@ int CCloudSvc::DownAllData(bool bDownZXG, int nForceDown, const char* pszDataTyp
         return 1;
     }
     if (m_bFirstSyncStarted.load() && nForceDown == 0) return 1;
+    std::string types = OrEmpty(pszDataTypes);
     const bool bIncremental = m_bUseIncrementalSync.load();
     if (bIncremental && (nForceDown == 0 || nForceDown == 1 || nForceDown == 3)) {
         if (bDownZXG) {
@@ -220,6 +221,8 @@ int CCloudSvc::DownAllData(bool bDownZXG, int nForceDown, const char* pszDataTyp
             }
             m_bLoginSyncCmp.store(true);
             if (nForceDown != 0) return 0;
+            // The uploads bring the lists; only the indicators come down.
+            types = "0,";
         }
         bDownZXG = false;
     }
@@ -233,7 +236,7 @@ int CCloudSvc::DownAllData(bool bDownZXG, int nForceDown, const char* pszDataTyp
     CTaskText task;
     task.Int("TaskType", kCloudDownloadTypes);
     if (nForceDown != 0) task.Int("FroceDownAll", nForceDown);
-    if (pszDataTypes != nullptr) task.Text("DataTypes", pszDataTypes);
+    if (pszDataTypes != nullptr) task.Text("DataTypes", types);
     task.Text("Title", kDownAllTitle).Int("DataType", kDownAllType).Bool("DownZXG", bDownZXG);
     AddSyncTask(task.Compact().c_str(), kCloudDownloadTypes);
     return 0;

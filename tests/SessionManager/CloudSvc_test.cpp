@@ -1121,3 +1121,171 @@ TEST_F(CloudDownloadTest, QueuedDownloadTakesTheServersCopyAndReportsDone) {
     EXPECT_EQ(ScratchDir::Read(User() + "AB.blk"), "1600000\r\n");
     EXPECT_EQ(CloudState("AB_3", "serverver"), "v2");
 }
+
+// ---- What starts a synchronisation ----------------------------------------
+
+namespace {
+
+constexpr char kIncremental[] = "{\"Public\":{\"QSID\":\"8\",\"UseIncrementalSync\":1}}";
+constexpr char kAutoSync[] = "{\"Public\":{\"QSID\":\"8\",\"AutoSyncPriData\":1}}";
+
+class CloudTriggerTest : public CloudTest {
+protected:
+    bool WaitIdle() {
+        for (int i = 0; i < 750; ++i) {
+            if (Cloud()->QueuedTasks() == 0) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+    // The cloud calls of the journal in order: the function and the first
+    // of the marks that its body holds ("" when none).
+    std::vector<std::string> CloudCalls(const std::vector<std::string>& marks) {
+        std::vector<std::string> calls;
+        for (const peer::JournalEntry& e : m_users.Journal()) {
+            const std::string func = e.option.c_str();
+            if (func.rfind("SHARE:", 0) != 0 && func != "PData.SynchCloud") continue;
+            std::string call = func;
+            for (const std::string& mark : marks)
+                if (e.body.find(mark) != std::string::npos) {
+                    call += " " + mark;
+                    break;
+                }
+            calls.push_back(call);
+        }
+        return calls;
+    }
+    std::vector<std::string> CallsSince(size_t nFrom, const std::vector<std::string>& marks) {
+        std::vector<std::string> calls = CloudCalls(marks);
+        calls.erase(calls.begin(), calls.begin() + static_cast<long>(std::min(nFrom, calls.size())));
+        return calls;
+    }
+    void Groups(const std::vector<std::pair<std::string, std::string>>& groups) {
+        std::string records;
+        for (const auto& [name, code] : groups) {
+            records += GroupRecord(name, code);
+            ASSERT_TRUE(ScratchDir::Write(User() + code + ".blk", "0600000\r\n1000001\r\n"));
+        }
+        ASSERT_TRUE(ScratchDir::Write(User() + "blocknew.cfg", records));
+        qim::mobile::CSelfStockDS::InvalidateCaches();
+    }
+    // The local answers of the name posted so far (all taken messages are
+    // forgotten); their content types into pTypes.
+    int CountAnswers(const std::string& name, std::vector<std::string>* pTypes = nullptr) {
+        Drain();
+        int n = 0;
+        for (const TakenMsg& taken : m_taken) {
+            if (taken.strName != name) continue;
+            ++n;
+            if (pTypes != nullptr) pTypes->push_back(ReadLocal(taken.strBody, name.c_str()).type);
+        }
+        m_taken.clear();
+        return n;
+    }
+};
+
+}  // namespace
+
+TEST_F(CloudTriggerTest, IncrementalFullDownloadUploadsTheListsFirstAndRefusesRepeats) {
+    StartCloud(kIncremental);
+    Groups({{"One", "G1"}});
+    ASSERT_TRUE(ScratchDir::Write(User() + "zxg.blk", "1600000\r\n"));
+    CCloudSvc* pCloud = Cloud();
+    const std::vector<std::string> marks = {"\"Title\": \"blocknew.cfg\"", "\"Title\": \"zxg\"",
+                                            "\"Title\": \"G1\"", "|0,|", "|0,2,3,5|"};
+    // Without a logged-in user nothing starts; a block asked for meanwhile
+    // is remembered for the next full download.
+    pCloud->SetOpt("AnonyClient", 1);
+    EXPECT_EQ(pCloud->DownAllData(true, 0, "0,2,3,5"), 1);
+    EXPECT_EQ(pCloud->SetOpt("SetRunFirstSync", "G1"), 1);
+    pCloud->SetOpt("AnonyClient", 0);
+    EXPECT_EQ(pCloud->DownAllData(true, 0, "0,2,3,5"), 0);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(CloudCalls(marks), (std::vector<std::string>{
+                                     "PData.SynchCloud \"Title\": \"blocknew.cfg\"",
+                                     "PData.SynchCloud \"Title\": \"zxg\"",
+                                     "PData.SynchCloud \"Title\": \"G1\"",
+                                     "SHARE:queryclouddetail |0,|",
+                                 }));
+    // Once started, a plain repeat is refused without a request.
+    EXPECT_EQ(pCloud->DownAllData(true, 0, nullptr), 1);
+    EXPECT_EQ(CloudCalls(marks).size(), 4u);
+    // Forced with the own stocks: everything goes up, nothing comes down.
+    EXPECT_EQ(pCloud->DownAllData(true, 1, nullptr), 0);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(CallsSince(4, marks), (std::vector<std::string>{
+                                     "PData.SynchCloud \"Title\": \"zxg\"",
+                                     "PData.SynchCloud \"Title\": \"blocknew.cfg\"",
+                                     "PData.SynchCloud \"Title\": \"G1\"",
+                                 }));
+    EXPECT_EQ(CountAnswers("Local:UpAllData"), 1);
+    // While a batch runs, full runs are refused; a forced upload is not.
+    ASSERT_EQ(m_users.Command("fault PData.SynchCloud silent"), "ok");
+    ASSERT_EQ(pCloud->SetOpt("AddSyncTask",
+                             "{\"DataType\":3,\"FileName\":\"G1.blk\",\"Title\":\"G1\","
+                             "\"TaskType\":0,\"UseIncrementalSync\":true}",
+                             0u),
+              0);
+    EXPECT_EQ(pCloud->DownAllData(true, 2, nullptr), 1);
+    EXPECT_EQ(pCloud->UpAllData(true, false), 1);
+    EXPECT_EQ(pCloud->UpAllData(false, true), 0);
+    ASSERT_EQ(m_users.Command("fault PData.SynchCloud none"), "ok");
+}
+
+TEST_F(CloudTriggerTest, UploadAllSkipsTheTradingGroupAndAnswersOncePerRun) {
+    FakeClockScope clock;
+    StartCloud();
+    Groups({{"A", "G1"}, {"B", "G2"}, {"C", "jy_wdcc"}, {"D", "G3"}, {"E", "G4"}});
+    CCloudSvc* pCloud = Cloud();
+    const std::vector<std::string> marks = {"|blocknew.cfg|", "|G1|", "|G2|", "|jy_wdcc|",
+                                            "|G3|",           "|G4|"};
+    EXPECT_EQ(pCloud->UpAllData(false, false), 0);
+    ASSERT_TRUE(WaitIdle());
+    std::vector<std::string> uploads;
+    for (const std::string& call : CloudCalls(marks))
+        if (call.rfind("SHARE:clouddata", 0) == 0) uploads.push_back(call.substr(16));
+    EXPECT_EQ(uploads, (std::vector<std::string>{"|blocknew.cfg|", "|G1|", "|G2|", "|G3|", "|G4|"}));
+    std::vector<std::string> types;
+    EXPECT_EQ(CountAnswers("Local:UpAllData", &types), 1);
+    EXPECT_EQ(types, (std::vector<std::string>{"\xb0\xe5\xbf\xe9\xcd\xac\xb2\xbd\xcd\xea\xb3\xc9"}));
+    EXPECT_EQ(pCloud->UpAllLastTitle(), "");
+    // Nothing to take up (no groups, the group index just downloaded): the
+    // run's answer comes at once, and only once.
+    ASSERT_EQ(std::remove((User() + "blocknew.cfg").c_str()), 0);
+    qim::mobile::CSelfStockDS::InvalidateCaches();
+    pCloud->SetOpt("SetDownTime", "blocknew.cfg_2");
+    const size_t nCalls = CloudCalls(marks).size();
+    EXPECT_EQ(pCloud->UpAllData(false, false), 0);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(CloudCalls(marks).size(), nCalls);
+    EXPECT_EQ(CountAnswers("Local:UpAllData"), 1);
+    EXPECT_EQ(pCloud->UpAllLastTitle(), "");
+}
+
+TEST_F(CloudTriggerTest, FirstLoginSyncRunsOnlyForIncrementalUsers) {
+    StartCloud();
+    EXPECT_EQ(Cloud()->FirstLoginSync(1), 1);  // whole synchronisation: not applicable
+}
+
+TEST_F(CloudTriggerTest, FirstLoginSyncUploadsTheListsAndMarksTheFirstSync) {
+    StartCloud(kIncremental);
+    Groups({{"One", "G1"}});
+    ASSERT_TRUE(ScratchDir::Write(User() + "zxg.blk", "1600000\r\n"));
+    CCloudSvc* pCloud = Cloud();
+    EXPECT_EQ(pCloud->FirstLoginSync(0), 1);
+    pCloud->SetOpt("AnonyClient", 1);
+    EXPECT_EQ(pCloud->FirstLoginSync(1), 1);
+    pCloud->SetOpt("AnonyClient", 0);
+    EXPECT_EQ(pCloud->SetOpt("SetFirstLoginSync", 1), 0);
+    ASSERT_TRUE(WaitIdle());
+    const std::vector<std::string> marks = {"\"Title\": \"blocknew.cfg\"", "\"Title\": \"zxg\"",
+                                            "\"Title\": \"G1\""};
+    EXPECT_EQ(CloudCalls(marks), (std::vector<std::string>{
+                                     "PData.SynchCloud \"Title\": \"zxg\"",
+                                     "PData.SynchCloud \"Title\": \"blocknew.cfg\"",
+                                     "PData.SynchCloud \"Title\": \"G1\"",
+                                 }));
+    EXPECT_EQ(CountAnswers("Local:UpAllData"), 1);
+    // The first synchronisation counts as started: no full download follows.
+    EXPECT_EQ(pCloud->DownAllData(true, 0, nullptr), 1);
+}
