@@ -1157,7 +1157,8 @@ protected:
     }
     std::vector<std::string> CallsSince(size_t nFrom, const std::vector<std::string>& marks) {
         std::vector<std::string> calls = CloudCalls(marks);
-        calls.erase(calls.begin(), calls.begin() + static_cast<long>(std::min(nFrom, calls.size())));
+        calls.erase(calls.begin(),
+                    calls.begin() + static_cast<long>(std::min(nFrom, calls.size())));
         return calls;
     }
     void Groups(const std::vector<std::pair<std::string, std::string>>& groups) {
@@ -1214,10 +1215,10 @@ TEST_F(CloudTriggerTest, IncrementalFullDownloadUploadsTheListsFirstAndRefusesRe
     EXPECT_EQ(pCloud->DownAllData(true, 1, nullptr), 0);
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(CallsSince(4, marks), (std::vector<std::string>{
-                                     "PData.SynchCloud \"Title\": \"zxg\"",
-                                     "PData.SynchCloud \"Title\": \"blocknew.cfg\"",
-                                     "PData.SynchCloud \"Title\": \"G1\"",
-                                 }));
+                                        "PData.SynchCloud \"Title\": \"zxg\"",
+                                        "PData.SynchCloud \"Title\": \"blocknew.cfg\"",
+                                        "PData.SynchCloud \"Title\": \"G1\"",
+                                    }));
     EXPECT_EQ(CountAnswers("Local:UpAllData"), 1);
     // While a batch runs, full runs are refused; a forced upload is not.
     ASSERT_EQ(m_users.Command("fault PData.SynchCloud silent"), "ok");
@@ -1237,17 +1238,19 @@ TEST_F(CloudTriggerTest, UploadAllSkipsTheTradingGroupAndAnswersOncePerRun) {
     StartCloud();
     Groups({{"A", "G1"}, {"B", "G2"}, {"C", "jy_wdcc"}, {"D", "G3"}, {"E", "G4"}});
     CCloudSvc* pCloud = Cloud();
-    const std::vector<std::string> marks = {"|blocknew.cfg|", "|G1|", "|G2|", "|jy_wdcc|",
-                                            "|G3|",           "|G4|"};
+    const std::vector<std::string> marks = {"|blocknew.cfg|", "|G1|", "|G2|",
+                                            "|jy_wdcc|",      "|G3|", "|G4|"};
     EXPECT_EQ(pCloud->UpAllData(false, false), 0);
     ASSERT_TRUE(WaitIdle());
     std::vector<std::string> uploads;
     for (const std::string& call : CloudCalls(marks))
         if (call.rfind("SHARE:clouddata", 0) == 0) uploads.push_back(call.substr(16));
-    EXPECT_EQ(uploads, (std::vector<std::string>{"|blocknew.cfg|", "|G1|", "|G2|", "|G3|", "|G4|"}));
+    EXPECT_EQ(uploads,
+              (std::vector<std::string>{"|blocknew.cfg|", "|G1|", "|G2|", "|G3|", "|G4|"}));
     std::vector<std::string> types;
     EXPECT_EQ(CountAnswers("Local:UpAllData", &types), 1);
-    EXPECT_EQ(types, (std::vector<std::string>{"\xb0\xe5\xbf\xe9\xcd\xac\xb2\xbd\xcd\xea\xb3\xc9"}));
+    EXPECT_EQ(types,
+              (std::vector<std::string>{"\xb0\xe5\xbf\xe9\xcd\xac\xb2\xbd\xcd\xea\xb3\xc9"}));
     EXPECT_EQ(pCloud->UpAllLastTitle(), "");
     // Nothing to take up (no groups, the group index just downloaded): the
     // run's answer comes at once, and only once.
@@ -1288,4 +1291,105 @@ TEST_F(CloudTriggerTest, FirstLoginSyncUploadsTheListsAndMarksTheFirstSync) {
     EXPECT_EQ(CountAnswers("Local:UpAllData"), 1);
     // The first synchronisation counts as started: no full download follows.
     EXPECT_EQ(pCloud->DownAllData(true, 0, nullptr), 1);
+}
+
+TEST_F(CloudTriggerTest, TimerUploadsAtMostElevenChangedItemsPerTickOnceTheyAreOldEnough) {
+    FakeClockScope clock;
+    StartCloud(kAutoSync);
+    CCloudSvc* pCloud = Cloud();
+    std::vector<std::pair<std::string, std::string>> groups;
+    std::vector<std::string> marks;
+    for (int i = 1; i <= 15; ++i) {
+        char sz[8];
+        std::snprintf(sz, sizeof(sz), "B%02d", i);
+        groups.emplace_back(std::string("N") + sz, sz);
+        marks.push_back(std::string("|") + sz + "|");
+    }
+    Groups(groups);
+    for (const auto& [name, code] : groups)
+        pCloud->SetOpt("SetPriInfo", code.c_str(), 1, 0, (code + ".blk").c_str());
+    auto uploads = [&] {
+        size_t n = 0;
+        for (const std::string& call : CloudCalls(marks))
+            n += call.rfind("SHARE:clouddata |", 0) == 0 ? 1 : 0;
+        return n;
+    };
+    const uint32_t nTimer = pCloud->TimerID();
+    ASSERT_NE(nTimer, 0u);
+    clock.Advance(2);  // two seconds old: still waiting
+    pCloud->OnTimer(nTimer);
+    EXPECT_EQ(pCloud->QueuedTasks(), 0u);
+    clock.Advance(1);
+    pCloud->OnTimer(nTimer + 1);  // not this service's timer
+    EXPECT_EQ(pCloud->QueuedTasks(), 0u);
+    pCloud->OnTimer(nTimer);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(uploads(), 11u);
+    EXPECT_EQ(CloudState("B11_3", "Sync"), "1");
+    EXPECT_EQ(CloudState("B12_3", "Change"), "1");
+    int nLocalChange = -1;
+    pCloud->GetOpt("LocalChange", &nLocalChange);
+    EXPECT_EQ(nLocalChange, 1);
+    pCloud->OnTimer(nTimer);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(uploads(), 15u);
+    EXPECT_EQ(CloudState("B15_3", "Sync"), "1");
+    // Nothing left out of step: the rescans stop until the next change.
+    pCloud->OnTimer(nTimer);
+    pCloud->GetOpt("LocalChange", &nLocalChange);
+    EXPECT_EQ(nLocalChange, 0);
+    EXPECT_EQ(uploads(), 15u);
+}
+
+TEST_F(CloudTriggerTest, RescanSkipsFailedYoungAndRemovedItemsAndResendsDeletes) {
+    FakeClockScope clock;
+    StartCloud(kAutoSync);
+    CCloudSvc* pCloud = Cloud();
+    Groups({{"One", "T2"}, {"Two", "T3"}, {"Three", "F3"}, {"Four", "F2"}});
+    ASSERT_TRUE(ScratchDir::Write(User() + "GONE.blk", "0600000\r\n"));
+    const int64_t tNow = pCloud->GetServerNow();
+    struct Item {
+        const char* pszKey;
+        const char* pszFile;
+        int64_t nAge;
+        int nChange, nFails, nDelFlag;
+    };
+    const Item kItems[] = {
+        {"T2_3", "T2.blk", 2, 1, 0, 0},                // too young
+        {"T3_3", "T3.blk", 3, 1, 0, 0},                // old enough: up
+        {"F3_3", "F3.blk", 9, 1, 3, 0},                // failed three times: left alone
+        {"F2_3", "F2.blk", 9, 1, 2, 0},                // twice: tried again
+        {"GONE_3", "GONE.blk", 9, 1, 0, 0},            // its group is gone
+        {"DEL_3", "DEL.blk", 9, 0, 0, 1},              // a delete still pending
+        {"MA_2_0", "ZBSJXXXXXXMA_2.blk", 9, 1, 0, 0},  // indicator without its file
+        {"MB_1_0", "../x.blk", 9, 1, 0, 0},            // indicator naming another file
+    };
+    for (const Item& item : kItems) {
+        SetCloudStatus(item.pszKey, "file", item.pszFile);
+        SetCloudStatus(item.pszKey, "DataID", (std::string("d-") + item.pszKey).c_str());
+        SetCloudStatus(item.pszKey, "LastChangeTime", std::to_string(tNow - item.nAge).c_str());
+        SetCloudStatus(item.pszKey, "Change", std::to_string(item.nChange).c_str());
+        SetCloudStatus(item.pszKey, "Sync", "0");
+        SetCloudStatus(item.pszKey, "SyncFailTimes", std::to_string(item.nFails).c_str());
+        SetCloudStatus(item.pszKey, "DelFlag", std::to_string(item.nDelFlag).c_str());
+    }
+    ASSERT_TRUE(ScratchDir::Write(Home() + "x.blk", "{\"acCode\":\"MB\"}"));
+    EXPECT_EQ(pCloud->RescanItemStates(), 2);
+    ASSERT_TRUE(WaitIdle());
+    const std::vector<std::string> marks = {"|T2|",   "|T3|",    "|F3|", "|F2|",
+                                            "|GONE|", "d-DEL_3", "MA_2", "MB_1"};
+    std::vector<std::string> calls = CloudCalls(marks);
+    std::sort(calls.begin(), calls.end());
+    EXPECT_EQ(calls, (std::vector<std::string>{"SHARE:clouddata |F2|", "SHARE:clouddata |T3|",
+                                               "SHARE:deleteclouddata d-DEL_3"}));
+    // The indicators are no longer tried: neither changed nor in step.
+    for (const char* pszKey : {"MA_2_0", "MB_1_0"}) {
+        EXPECT_EQ(CloudState(pszKey, "Change"), "0") << pszKey;
+        EXPECT_EQ(CloudState(pszKey, "Sync"), "0") << pszKey;
+    }
+    EXPECT_EQ(CloudState("MB_1_0", "file"), "../x.blk");
+    EXPECT_EQ(CloudState("F3_3", "Change"), "1");
+    // The young change goes up one second later.
+    clock.Advance(1);
+    EXPECT_EQ(pCloud->RescanItemStates(), 1);
 }
