@@ -1129,7 +1129,7 @@ namespace {
 constexpr char kIncremental[] = "{\"Public\":{\"QSID\":\"8\",\"UseIncrementalSync\":1}}";
 constexpr char kAutoSync[] = "{\"Public\":{\"QSID\":\"8\",\"AutoSyncPriData\":1}}";
 
-class CloudTriggerTest : public CloudTest {
+class CloudTriggerTest : public CloudDownloadTest {
 protected:
     bool WaitIdle() {
         for (int i = 0; i < 750; ++i) {
@@ -1392,4 +1392,230 @@ TEST_F(CloudTriggerTest, RescanSkipsFailedYoungAndRemovedItemsAndResendsDeletes)
     // The young change goes up one second later.
     clock.Advance(1);
     EXPECT_EQ(pCloud->RescanItemStates(), 1);
+}
+
+TEST_F(CloudTriggerTest, RunStartsTheFirstDownloadWhichTheTimerRetriesThenGivesUp) {
+    FakeClockScope clock;
+    StartCloud(kAutoSync);
+    CCloudSvc* pCloud = Cloud();
+    ASSERT_EQ(m_users.Command("fault SHARE:queryclouddetail return=-5 busy"), "ok");
+    auto downloads = [&] {
+        size_t n = 0;
+        for (const std::string& call : CloudCalls({"|0,2,3,5|"}))
+            n += call == "SHARE:queryclouddetail |0,2,3,5|" ? 1 : 0;
+        return n;
+    };
+    auto loginSyncDone = [&] {
+        int n = -1;
+        pCloud->GetOpt("LoginSyncCmp", &n);
+        return n;
+    };
+    EXPECT_EQ(pCloud->SendRequest(0, "", 0), 0);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(downloads(), 1u);
+    EXPECT_EQ(loginSyncDone(), 0);
+    // A second run does not download again while the first one counts.
+    pCloud->SendRequest(0, "", 0);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(downloads(), 1u);
+    // Every tick after a failure tries again; the third failure gives up.
+    for (size_t nTick = 1; nTick <= 3; ++nTick) {
+        SCOPED_TRACE(nTick);
+        pCloud->OnTimer(pCloud->TimerID());
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_EQ(downloads(), 1 + nTick);
+        EXPECT_EQ(loginSyncDone(), nTick == 3 ? 1 : 0);
+    }
+    pCloud->OnTimer(pCloud->TimerID());
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(downloads(), 4u);
+    // A new connection downloads again at the next run, and a success ends
+    // the first synchronisation.
+    ASSERT_EQ(m_users.Command("fault SHARE:queryclouddetail none"), "ok");
+    pCloud->SetOpt("ConnectExit");
+    pCloud->SetOpt("SetCurClient", ClientOf(m_pSession));
+    pCloud->SetOpt("AnonyClient", 0);
+    pCloud->SendRequest(0, "", 0);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(downloads(), 5u);
+    EXPECT_EQ(loginSyncDone(), 1);
+}
+
+namespace {
+
+std::string BlockPush(const std::string& title, int nDelete = 0, int nType = 3) {
+    return "{\"type\":4,\"content\":{\"DataType\":" + std::to_string(nType) +
+           ",\"Title\":" + JsonText(title) + ",\"GroupName\":\"\",\"DataID\":\"id-" + title +
+           "\",\"Version\":\"v2\",\"DeleteFlag\":" + std::to_string(nDelete) + "}}";
+}
+
+}  // namespace
+
+TEST_F(CloudTriggerTest, PushesAreTakenOnceTheirEchoIsOverAndOnlyUnderAutoSync) {
+    FakeClockScope clock;
+    StartCloud(kAutoSync);
+    CCloudSvc* pCloud = Cloud();
+    const struct {
+        const char* pszBody;
+        int nResult;
+    } kOthers[] = {
+        {"{\"type\":3,\"content\":{}}", 3},
+        {"not json", 0},
+        {"null", 0},
+        {"[4]", 0},
+    };
+    for (const auto& c : kOthers)
+        EXPECT_EQ(pCloud->OnCloudPush(c.pszBody, static_cast<int>(std::strlen(c.pszBody))),
+                  c.nResult)
+            << c.pszBody;
+    auto queries = [&] { return CloudCalls({"|id-AB|"}); };
+    const std::string push = BlockPush("AB");
+    // This client uploaded AB a moment ago: the push is its own echo.
+    pCloud->SetOpt("SetSyncDataKey", "AB", 3);
+    for (int nWait : {0, 1}) {
+        SCOPED_TRACE(nWait);
+        clock.Advance(nWait);
+        EXPECT_EQ(pCloud->OnCloudPush(push.c_str(), static_cast<int>(push.size())), 4);
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_TRUE(queries().empty());
+    }
+    clock.Advance(1);
+    EXPECT_EQ(pCloud->SetOpt("SetDataChangePush", push.c_str()), 0);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(queries(), (std::vector<std::string>{"SHARE:queryclouddetail |id-AB|"}));
+    // Without automatic synchronisation a push is swallowed.
+    pCloud->SetOpt("AutoSyncPriData", 0);
+    EXPECT_EQ(pCloud->OnCloudPush(push.c_str(), static_cast<int>(push.size())), 4);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(queries().size(), 1u);
+}
+
+TEST_F(CloudTriggerTest, PushedDeletesRemoveExactlyTheBlocksOwnFile) {
+    FakeClockScope clock;
+    StartCloud(kAutoSync);
+    CCloudSvc* pCloud = Cloud();
+    const std::vector<std::string> kFiles = {"ABC.blk", "abc.BLK", "ABCD.blk",
+                                             "XYZ.blk", "*.blk",   "ABC.cfg"};
+    struct Case {
+        const char* pszTitle;
+        std::vector<std::string> gone;
+    };
+    const Case kCases[] = {
+        {"ABC", {"ABC.blk", "abc.BLK"}},  // its file in any case, nothing more
+        {"*", {"*.blk"}},                 // a title is never a pattern
+        {"AB?", {}},
+        {"../ABC", {}},
+        {"/tmp/ABC", {}},
+        {"", {}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.pszTitle);
+        for (const std::string& name : kFiles)
+            ASSERT_TRUE(ScratchDir::Write(User() + name, "0600000\r\n"));
+        ASSERT_TRUE(ScratchDir::Write(Home() + "ABC.blk", "0600000\r\n"));
+        SetCloudStatus("ABC_3", "file", "ABC.blk");
+        SetCloudStatus("XYZ_3", "file", "XYZ.blk");
+        const std::string push = BlockPush(c.pszTitle, 1);
+        EXPECT_EQ(pCloud->OnCloudPush(push.c_str(), static_cast<int>(push.size())), 4);
+        std::vector<std::string> gone;
+        for (const std::string& name : kFiles)
+            if (!ScratchDir::Exists(User() + name)) gone.push_back(name);
+        EXPECT_EQ(gone, c.gone);
+        EXPECT_TRUE(ScratchDir::Exists(Home() + "ABC.blk"));
+        EXPECT_EQ(CloudState("ABC_3", "file"), c.gone.size() == 2 ? "" : "ABC.blk");
+        EXPECT_EQ(CloudState("XYZ_3", "file"), "XYZ.blk");
+    }
+    // The interface hears of every delete it may show, indicators split
+    // into title and set.
+    const std::string indicator = BlockPush("MA_2", 1, 0);
+    EXPECT_EQ(pCloud->OnCloudPush(indicator.c_str(), static_cast<int>(indicator.size())), 4);
+    std::vector<std::string> notices;
+    for (const auto& [nType, text] : m_info.Notified())
+        if (nType == qim::mobile::kNotifyCloudSync) notices.push_back(text);
+    ASSERT_FALSE(notices.empty());
+    EXPECT_EQ(notices.front(),
+              "{\"DataType\": 3,\"Title\": \"ABC\",\"GroupName\": \"\",\"DataID\": "
+              "\"id-ABC\",\"Version\": \"v2\",\"DeleteFlag\": 1}");
+    EXPECT_EQ(notices.back(),
+              "{\"DataType\": 0,\"Title\": \"MA\",\"GroupName\": \"\",\"DataID\": "
+              "\"id-MA_2\",\"Version\": \"v2\",\"DeleteFlag\": 1,\"nSet\": \"2\"}");
+}
+
+TEST_F(CloudTriggerTest, CloudPushesOfTheEngineAreConsumedAndOthersReachTheClient) {
+    StartCloud(kAutoSync);
+    const std::string cloud = BlockPush("AB");
+    ASSERT_EQ(m_users.Command("cloudpush u1001 " + Hex(cloud)), "ok 1");
+    ASSERT_TRUE(WaitUntil([&] { return !CloudCalls({"|id-AB|"}).empty(); }));
+    const std::string other = "{\"type\":3,\"content\":{}}";
+    ASSERT_EQ(m_users.Command("cloudpush u1001 " + Hex(other)), "ok 1");
+    TakenMsg taken;
+    ASSERT_TRUE(WaitMsg(m_pSession, qim::mobile::SMK_Push, &taken));
+    size_t nPushes = 0;
+    for (const TakenMsg& m : m_taken)
+        nPushes += m.nKind == qim::mobile::SMK_Push ? 1 : 0;
+    EXPECT_EQ(nPushes, 1u);
+}
+
+TEST_F(CloudTriggerTest, IncrementalPushesAskForTheServersChangeOfTheirOwnFile) {
+    FakeClockScope clock;
+    StartCloud("{\"Public\":{\"QSID\":\"8\",\"AutoSyncPriData\":1,\"UseIncrementalSync\":1}}");
+    Groups({{"One", "G1"}});
+    ASSERT_TRUE(ScratchDir::Write(User() + "zxg.blk", "1600000\r\n"));
+    CCloudSvc* pCloud = Cloud();
+    const std::string own =
+        "{\"type\":4,\"content\":{\"DataType\":1,\"GroupName\":\"\",\"Title\":\"x\"}}";
+    for (const std::string& push :
+         {BlockPush("G1"), BlockPush("blocknew.cfg", 0, 2), own, BlockPush("../G1")}) {
+        EXPECT_EQ(pCloud->OnCloudPush(push.c_str(), static_cast<int>(push.size())), 4);
+        ASSERT_TRUE(WaitIdle());
+    }
+    EXPECT_EQ(
+        CloudCalls({"\"Title\": \"G1\"", "\"Title\": \"blocknew.cfg\"", "\"Title\": \"zxg\""}),
+        (std::vector<std::string>{"PData.SynchCloud \"Title\": \"G1\"",
+                                  "PData.SynchCloud \"Title\": \"blocknew.cfg\"",
+                                  "PData.SynchCloud \"Title\": \"zxg\""}));
+}
+
+TEST_F(CloudTriggerTest, ForcedDownloadCleansUpFirstAndUploadsOnceInManualMode) {
+    FakeClockScope clock;
+    StartCloud();
+    Groups({{"One", "G1"}});
+    NotFirstRun();
+    for (const char* pszKey : {"OLD_3", "zxg_1", "G1_3"})
+        SetCloudStatus(pszKey, "serverver", "v0");
+    const std::string list = "0600000\r\n";
+    // A block ahead of the group row is checked too.
+    const std::vector<Row> rows = {
+        ItemRow(3, "GONE", list, "GONE.blk", "v1", kT0),
+        ItemRow(2, "blocknew.cfg", GroupsData(GroupRecord("One", "G1") + GroupRecord("Two", "G2")),
+                "blocknew.cfg", "v1", kT0),
+        ItemRow(3, "G1", list, "G1.blk", "v1", kT0),
+        ItemRow(3, "G2", list, "G2.blk", "v1", kT0),
+        ItemRow(3, "", list, "", "v1", kT0),
+    };
+    Download(rows, ",\"FroceDownAll\":1");
+    ASSERT_TRUE(WaitIdle());
+    // Before the rows: the blocks missing from the server's groups and the
+    // row without title are deleted there; states of items the server no
+    // longer has are dropped, the own stocks' kept.
+    EXPECT_EQ(CloudCalls({"id-GONE|", "id-|", "|blocknew.cfg|", "|G1|"}),
+              (std::vector<std::string>{
+                  "SHARE:deleteclouddata id-GONE|",
+                  "SHARE:deleteclouddata id-|",
+                  // In manual mode what the merge changed goes up at once
+                  // (what was just taken from the server does not).
+                  "SHARE:clouddata |blocknew.cfg|",
+                  "SHARE:clouddata |G1|",
+              }));
+    EXPECT_EQ(CloudState("OLD_3", "serverver"), "");
+    EXPECT_EQ(CloudState("zxg_1", "serverver"), "v0");
+    EXPECT_EQ(CloudState("G1_3", "serverver"), "v1");
+    EXPECT_EQ(CountAnswers("Local:UpAllData"), 1);
+    // Each item taken is told to the interface.
+    std::vector<std::string> notices;
+    for (const auto& [nType, text] : m_info.Notified())
+        if (nType == qim::mobile::kNotifyCloudSync) notices.push_back(text);
+    ASSERT_EQ(notices.size(), 4u);
+    EXPECT_EQ(notices[2], "{\"DataType\": 3,\"TotalItem\": 5,\"Title\": \"G1\",\"TipInfo\": \"" +
+                              kBlockName + "[AB]" + kSynced + "\"}");
 }
