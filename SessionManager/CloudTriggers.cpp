@@ -366,8 +366,11 @@ void CCloudSvc::OnTimer(uint32_t nTimerId) {
 
 int CCloudSvc::RescanItemStates() {
     if (m_pILocalCfgInfo == nullptr) return 0;
-    const TClibStr text = m_pILocalCfgInfo->GetCfgText();
-    CJsonRef doc(JsonParseText(text.Str(), kCloudCodePage, kCloudCodePage));
+    return RescanStateText(m_pILocalCfgInfo->GetCfgText().Str());
+}
+
+int CCloudSvc::RescanStateText(const char* pszText) {
+    CJsonRef doc(JsonParseText(pszText != nullptr ? pszText : "", kCloudCodePage, kCloudCodePage));
     CJsonRef pri(doc.Get() != nullptr && JsonGetType(doc.Get()) == JT_OBJECT
                      ? JsonGetChild(doc.Get(), "PriChange", FALSE)
                      : nullptr);
@@ -510,95 +513,104 @@ void CCloudSvc::RemovePushedBlockFile(const std::string& strTitle) {
     if (!doomed.empty()) CSelfStockDS::InvalidateCaches();
 }
 
-int CCloudSvc::OnCloudPush(const char* pszBody, int nLength) {
-    if (pszBody == nullptr || nLength <= 0) return 0;
+int ReadCloudPush(const char* pszBody, int nLength, CCloudPushItem* pItem) {
+    if (pszBody == nullptr || nLength <= 0 || pItem == nullptr) return 0;
     CJsonRef doc(JsonParseBuffer(pszBody, nLength, kCloudCodePage, kCloudCodePage));
     if (doc.Get() == nullptr || JsonGetType(doc.Get()) == JT_NULL) return 0;
-    const int nType = JsonGetType(doc.Get()) == JT_OBJECT
-                          ? JsonAsInteger(CJsonRef(JsonGetChild(doc.Get(), "type", FALSE)).Get())
-                          : 0;
+    if (JsonGetType(doc.Get()) != JT_OBJECT) return 0;
+    const int nType = JsonAsInteger(CJsonRef(JsonGetChild(doc.Get(), "type", FALSE)).Get());
     if (nType != 4) return nType;
-    if (!m_bAutoSyncPriData.load()) return 4;
-    const std::string body(pszBody, strnlen(pszBody, static_cast<size_t>(nLength)));
-    XLOG(XLOG_NOTICE, 0, kLogPush, body.c_str());
+    *pItem = CCloudPushItem();
     CJsonRef content(JsonGetChild(doc.Get(), "content", FALSE));
     if (content.Get() == nullptr || JsonGetType(content.Get()) != JT_OBJECT) return 4;
+    pItem->bNamed = true;
     auto contentInt = [&](const char* pszKey) {
         return JsonAsInteger(CJsonRef(JsonGetChild(content.Get(), pszKey, FALSE)).Get());
     };
-    const int nDataType = contentInt("DataType");
-    std::string title;
-    std::string key;
-    if (nDataType == kCloudOwnStocks) {
-        title = CloudMemberText(content.Get(), "GroupName");
-        if (title.empty()) title = "zxg";
-        key = MakeItemKey(title.c_str(), kCloudOwnStocks);
+    pItem->nDataType = contentInt("DataType");
+    if (pItem->nDataType == kCloudOwnStocks) {
+        pItem->title = CloudMemberText(content.Get(), "GroupName");
+        if (pItem->title.empty()) pItem->title = "zxg";
     } else {
-        title = CloudMemberText(content.Get(), "Title");
-        key = MakeItemKey(title.c_str(), nDataType);
+        pItem->title = CloudMemberText(content.Get(), "Title");
     }
-    if (contentInt("DeleteFlag") == 1) {
-        title = CloudMemberText(content.Get(), "Title");
-        if (nDataType == kCloudBlock) {
-            if (CloudFileName(kCloudBlock, title).empty()) {
-                XLOG(XLOG_WARN, 0, kLogPushBadName, title.c_str());
+    pItem->key = MakeItemKey(pItem->title.c_str(), pItem->nDataType);
+    pItem->bDelete = contentInt("DeleteFlag") == 1;
+    // A deleted item is named by its title, whatever its type.
+    if (pItem->bDelete) pItem->title = CloudMemberText(content.Get(), "Title");
+    pItem->fileName = strcasecmp(pItem->title.c_str(), "blocknew.cfg") == 0
+                          ? std::string("blocknew.cfg")
+                          : CloudFileName(kCloudBlock, pItem->title);
+    pItem->content = CloudCompact(content.Get());
+    return 4;
+}
+
+int CCloudSvc::OnCloudPush(const char* pszBody, int nLength) {
+    CCloudPushItem item;
+    const int nType = ReadCloudPush(pszBody, nLength, &item);
+    if (nType != 4) return nType;
+    if (!m_bAutoSyncPriData.load() || !item.bNamed) return 4;
+    const std::string body(pszBody, strnlen(pszBody, static_cast<size_t>(nLength)));
+    XLOG(XLOG_NOTICE, 0, kLogPush, body.c_str());
+    if (item.bDelete) {
+        std::string notice = item.content;
+        if (item.nDataType == kCloudBlock) {
+            if (item.fileName.empty()) {
+                XLOG(XLOG_WARN, 0, kLogPushBadName, item.title.c_str());
                 return 4;
             }
             {
                 CAutoLock lock(&m_csLock);
-                m_mapSyncDataKey[key] = LocalNow();
+                m_mapSyncDataKey[item.key] = LocalNow();
             }
-            RemoveItemState(key);
-            RemovePushedBlockFile(title);
-        } else if (nDataType == kCloudIndicator) {
-            const size_t cut = title.rfind('_');
-            CloudSetMember(content.Get(), "nSet", JsonCreateString("0"));
-            if (title.find('_') != std::string::npos) {
-                CloudSetMember(content.Get(), "nSet",
-                               JsonCreateString(title.substr(cut + 1).c_str()));
+            RemoveItemState(item.key);
+            RemovePushedBlockFile(item.title);
+        } else if (item.nDataType == kCloudIndicator) {
+            // The interface knows an indicator by its title and set apart.
+            CJsonRef content(JsonParseText(item.content.c_str(), kCloudCodePage, kCloudCodePage));
+            const size_t cut = item.title.rfind('_');
+            CloudSetMember(
+                content.Get(), "nSet",
+                JsonCreateString(cut == std::string::npos ? "0"
+                                                          : item.title.substr(cut + 1).c_str()));
+            if (cut != std::string::npos)
                 CloudSetMember(content.Get(), "Title",
-                               JsonCreateString(title.substr(0, cut).c_str()));
-            }
+                               JsonCreateString(item.title.substr(0, cut).c_str()));
+            notice = CloudCompact(content.Get());
         }
         IAppInfo* pInfo = GetAppCore() != nullptr ? GetAppCore()->GetAppInfo() : nullptr;
-        if (pInfo != nullptr)
-            pInfo->NotifyApp(kNotifyCloudSync, CloudCompact(content.Get()).c_str());
+        if (pInfo != nullptr) pInfo->NotifyApp(kNotifyCloudSync, notice.c_str());
         return 4;
     }
     int64_t tOwn = 0;
     {
         CAutoLock lock(&m_csLock);
-        auto it = m_mapSyncDataKey.find(key);
+        auto it = m_mapSyncDataKey.find(item.key);
         if (it != m_mapSyncDataKey.end()) tOwn = it->second;
     }
     if (LocalNow() - tOwn <= kPushEchoSeconds) {
-        XLOG(XLOG_WARN, 0, kLogPushEcho, key.c_str());
+        XLOG(XLOG_WARN, 0, kLogPushEcho, item.key.c_str());
         return 4;
     }
     const bool bIncremental = m_bUseIncrementalSync.load();
-    if (bIncremental && nDataType >= kCloudOwnStocks && nDataType <= kCloudBlock) {
-        std::string file;
-        if (strcasecmp(title.c_str(), "blocknew.cfg") == 0) {
-            file = "blocknew.cfg";
-        } else if (IsSafeItemName(title)) {
-            file = title + ".blk";
-        } else {
-            XLOG(XLOG_WARN, 0, kLogPushBadName, title.c_str());
+    if (bIncremental && item.nDataType >= kCloudOwnStocks && item.nDataType <= kCloudBlock) {
+        if (item.fileName.empty()) {
+            XLOG(XLOG_WARN, 0, kLogPushBadName, item.title.c_str());
             return 4;
         }
         CTaskText task;
-        task.Int("DataType", nDataType)
-            .Text("FileName", file)
-            .Text("Title", title)
+        task.Int("DataType", item.nDataType)
+            .Text("FileName", item.fileName)
+            .Text("Title", item.title)
             .Int("TaskType", 0)
-            .Text("Explain", GetGroupName(title.c_str()))
+            .Text("Explain", GetGroupName(item.title.c_str()))
             .Int("FroceUpAll", 0)
             .Bool("UseIncrementalSync", bIncremental);
         AddSyncTask(task.Compact().c_str(), kCloudUpload);
-    } else if (nDataType == kCloudOwnStocks) {
+    } else if (item.nDataType == kCloudOwnStocks) {
         RunOwnStockSync(true);
     } else {
-        AddSyncTask(CloudCompact(content.Get()).c_str(), kCloudDownloadOne);
+        AddSyncTask(item.content.c_str(), kCloudDownloadOne);
     }
     return 4;
 }

@@ -112,6 +112,21 @@ bool MergeLines(const std::string& text, std::string& local);
 // has another shape.
 int64_t CloudTimeOf(const std::string& text);
 
+// What a cloud push of the user's other clients names.
+struct CCloudPushItem {
+    bool bNamed = false;  // it has a "content" object
+    int nDataType = 0;
+    bool bDelete = false;  // "DeleteFlag" 1
+    std::string title;     // the item's title ("zxg" for the own stocks' group)
+    std::string key;       // its state key
+    std::string fileName;  // its own file in the user folder; "" when the title names none
+    std::string content;   // the push's "content", compact
+};
+
+// The push's "type" (0 when the body does not parse); a cloud push (4)
+// fills *pItem.
+int ReadCloudPush(const char* pszBody, int nLength, CCloudPushItem* pItem);
+
 class CCloudSvc;
 class CSelfStockDS;
 class CZxgAnswer;
@@ -267,6 +282,8 @@ public:
     // uploads of items changed more than 2 seconds ago, and deletes still
     // pending; the number of counted uploads.
     int RescanItemStates();
+    // The same over a state text.
+    int RescanStateText(const char* pszText);
     // A push of the user's other clients: 4 for a cloud push (taken or
     // ignored), 0 when it does not parse, else its "type".
     int OnCloudPush(const char* pszBody, int nLength);
