@@ -40,7 +40,7 @@ std::string ReadWhole(const std::string& path) {
 // in the future so that no item is old enough to be uploaded.
 std::string StateFile() {
     static const std::string path = [] {
-        const std::string file = BenchScratchHome() + "datacache.json";
+        const std::string file = std::string(BenchScratchHome()) + "datacache.json";
         const std::string future =
             std::to_string(static_cast<long long>(std::time(nullptr)) + 1000000);
         rapidjson::Document doc(rapidjson::kObjectType);
