@@ -1619,3 +1619,18 @@ TEST_F(CloudTriggerTest, ForcedDownloadCleansUpFirstAndUploadsOnceInManualMode) 
     EXPECT_EQ(notices[2], "{\"DataType\": 3,\"TotalItem\": 5,\"Title\": \"G1\",\"TipInfo\": \"" +
                               kBlockName + "[AB]" + kSynced + "\"}");
 }
+
+TEST_F(CloudTriggerTest, AnIncrementalPushBringsTheStoresCopyOfTheItem) {
+    StartCloud("{\"Public\":{\"QSID\":\"8\",\"AutoSyncPriData\":1,\"UseIncrementalSync\":1}}");
+    ASSERT_EQ(m_users.Command("cloudput u1001 c7 3 1 v3 " + Hex("G1") + " " +
+                              Hex("{\"Data\":\"0600000\\r\\n\",\"FileName\":\"G1.blk\"}")),
+              "ok");
+    const std::string push = BlockPush("G1");
+    EXPECT_EQ(Cloud()->OnCloudPush(push.c_str(), static_cast<int>(push.size())), 4);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(ScratchDir::Read(User() + "G1.blk"), "0600000\r\n");
+    EXPECT_EQ(ScratchDir::Read(User() + "LastSync/G1.blk"), "0600000\r\n");
+    EXPECT_EQ(CloudState("G1_3", "DataID"), "c7");
+    std::vector<std::string> types;
+    EXPECT_EQ(CountAnswers("Local:CloudSvc"), 1);
+}

@@ -235,12 +235,13 @@ protected:
         const std::string reply = client.Command("read " + name);
         return reply.rfind("ok ", 0) == 0 ? reply.substr(3) : reply;
     }
-    // Runs the client until its file holds the text (hexadecimal); false
-    // after about 20 s.
-    static bool WaitFile(ClientProcess& client, const std::string& name, const std::string& hex) {
+    // Runs both clients until the client's file holds the text
+    // (hexadecimal); false after about 20 s.
+    bool WaitFile(ClientProcess& client, const std::string& name, const std::string& hex) {
         for (int i = 0; i < 100; ++i) {
             if (Read(client, name) == hex) return true;
-            client.Command("run 0.2");
+            m_a.Command("run 0.1");
+            m_b.Command("run 0.1");
         }
         return false;
     }
@@ -291,4 +292,39 @@ TEST_F(TwoCloudClientsTest, GroupsAndBlocksUploadedWholeOnOneArePushedToTheOther
         ASSERT_NE(expected, "-");
         EXPECT_TRUE(WaitFile(m_b, pszName, expected)) << Read(m_b, pszName);
     }
+}
+
+TEST_F(TwoIncrementalClientsTest, ChangesOnOneReachTheOtherAsDifferences) {
+    const std::string groups = IndexRecord("One", "G1") + IndexRecord("Two", "G2");
+    Write(m_a, "blocknew.cfg", groups);
+    Write(m_a, "G1.blk", "0600000\r\n");
+    Write(m_a, "G2.blk", "1600036\r\n");
+    // The forced merge of own stocks and blocks: in incremental mode every
+    // list goes up as a difference, and its answer leaves the last
+    // synchronised copy that later differences start from.
+    ASSERT_EQ(m_a.Command("updown down 2 1"), "ok");
+    ASSERT_TRUE(WaitIdle(m_a));
+    auto same = [&](const char* pszName) {
+        SCOPED_TRACE(pszName);
+        const std::string expected = Read(m_a, pszName);
+        EXPECT_TRUE(WaitFile(m_b, pszName, expected)) << Read(m_b, pszName) << " " << expected;
+    };
+    for (const char* pszName : {"blocknew.cfg", "G1.blk", "G2.blk"})
+        same(pszName);
+    // Changes within 3 s of a download are taken for the download's own
+    // writes; a user's edit comes later.
+    ASSERT_EQ(m_a.Command("run 3.5"), "ok");
+    // An add to a group goes up as a difference once the timer sees it.
+    ASSERT_EQ(m_a.Command(Zxg(R"({"MSGTYPE":"AddZXG","GroupName":"G1","ZQCODE":"000001",)"
+                              R"("ZQSETCODE":0,"NOMESSAGE":true})")),
+              "ok " + peer::ToHex("true"));
+    same("G1.blk");
+    // A group deleted: B loses exactly its file.
+    ASSERT_EQ(m_a.Command("run 3.5"), "ok");
+    ASSERT_EQ(m_a.Command(Zxg(R"({"MSGTYPE":"DelGroup","GroupName":"G2"})")),
+              "ok " + peer::ToHex("null"));
+    EXPECT_EQ(Read(m_a, "G2.blk"), "-");
+    same("blocknew.cfg");
+    EXPECT_TRUE(WaitFile(m_b, "G2.blk", "-"));
+    same("G1.blk");
 }

@@ -670,8 +670,12 @@ CloudAnswer CloudStore::Delete(const Fields& req, std::string* pPush) {
 
 CloudAnswer CloudStore::Synch(const std::string& body, int64_t nNow, std::string* pUser,
                               std::string* pPush) {
+    // The client's text may end in the NUL of its buffer.
+    std::string text = body;
+    while (!text.empty() && text.back() == '\0')
+        text.pop_back();
     JValue req;
-    if (!ParseJson(body, &req) || req.kind != JValue::kArray || req.items.size() != 1 ||
+    if (!ParseJson(text, &req) || req.kind != JValue::kArray || req.items.size() != 1 ||
         req.items[0].kind != JValue::kObject)
         return Failure("bad request");
     const JValue& o = req.items[0];
