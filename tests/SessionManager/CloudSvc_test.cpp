@@ -1188,6 +1188,7 @@ protected:
 }  // namespace
 
 TEST_F(CloudTriggerTest, IncrementalFullDownloadUploadsTheListsFirstAndRefusesRepeats) {
+    FakeClockScope clock;
     StartCloud(kIncremental);
     Groups({{"One", "G1"}});
     ASSERT_TRUE(ScratchDir::Write(User() + "zxg.blk", "1600000\r\n"));
@@ -1211,7 +1212,9 @@ TEST_F(CloudTriggerTest, IncrementalFullDownloadUploadsTheListsFirstAndRefusesRe
     // Once started, a plain repeat is refused without a request.
     EXPECT_EQ(pCloud->DownAllData(true, 0, nullptr), 1);
     EXPECT_EQ(CloudCalls(marks).size(), 4u);
-    // Forced with the own stocks: everything goes up, nothing comes down.
+    // Forced with the own stocks: everything goes up, nothing comes down
+    // (past the 3 seconds in which the exchanges' own writes are ignored).
+    clock.Advance(4);
     EXPECT_EQ(pCloud->DownAllData(true, 1, nullptr), 0);
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(CallsSince(4, marks), (std::vector<std::string>{
@@ -1221,6 +1224,7 @@ TEST_F(CloudTriggerTest, IncrementalFullDownloadUploadsTheListsFirstAndRefusesRe
                                     }));
     EXPECT_EQ(CountAnswers("Local:UpAllData"), 1);
     // While a batch runs, full runs are refused; a forced upload is not.
+    clock.Advance(4);
     ASSERT_EQ(m_users.Command("fault PData.SynchCloud silent"), "ok");
     ASSERT_EQ(pCloud->SetOpt("AddSyncTask",
                              "{\"DataType\":3,\"FileName\":\"G1.blk\",\"Title\":\"G1\","

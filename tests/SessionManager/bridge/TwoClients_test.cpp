@@ -313,6 +313,7 @@ TEST_F(TwoIncrementalClientsTest, ChangesOnOneReachTheOtherAsDifferences) {
         same(pszName);
     // Changes within 3 s of a download are taken for the download's own
     // writes; a user's edit comes later.
+    ASSERT_TRUE(WaitIdle(m_a) && WaitIdle(m_b));
     ASSERT_EQ(m_a.Command("run 3.5"), "ok");
     // An add to a group goes up as a difference once the timer sees it.
     ASSERT_EQ(m_a.Command(Zxg(R"({"MSGTYPE":"AddZXG","GroupName":"G1","ZQCODE":"000001",)"
