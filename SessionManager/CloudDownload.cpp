@@ -104,10 +104,9 @@ constexpr char kLogGroupNoState[] =
 constexpr char kLogGroupUnknown[] =
     "\xb1\xbe\xb5\xd8\xd3\xd0\xb7\xd6\xd7\xe9\xca\xfd\xbe\xdd,"
     "\xb7\xfe\xce\xf1\xc6\xf7\xc3\xbb\xd3\xd0,\xc9\xcf\xb4\xab\xb2\xb9\xc8\xab\xd2\xbb\xb4\xce(%s)";
-// 合并下载后的上传未建立,由自动同步上传(%d)
-constexpr char kLogNoUpAll[] =
-    "\xba\xcf\xb2\xa2\xcf\xc2\xd4\xd8\xba\xf3\xb5\xc4\xc9\xcf\xb4\xab\xce\xb4\xbd\xa8\xc1\xa2,"
-    "\xd3\xc9\xd7\xd4\xb6\xaf\xcd\xac\xb2\xbd\xc9\xcf\xb4\xab(%d)";
+// 执行数据清理逻辑(%d)
+constexpr char kLogCleanUp[] =
+    "\xd6\xb4\xd0\xd0\xca\xfd\xbe\xdd\xc7\xe5\xc0\xed\xc2\xdf\xbc\xad(%d)";
 // 板块信息
 constexpr char kBlockInfo[] = "\xb0\xe5\xbf\xe9\xd0\xc5\xcf\xa2";
 
@@ -243,6 +242,75 @@ void CCloudSvc::CompleteLocalGroups(bool bFirstRun, int nForceDown,
     }
 }
 
+void CCloudSvc::CleanUpCloudData(CZxgAnswer& reader, bool bKeepState) {
+    XLOG(XLOG_NOTICE, 0, kLogCleanUp, bKeepState ? 1 : 0);
+    if (reader.Rows() == 0 || m_pILocalCfgInfo == nullptr) return;
+    CJsonRef doc(
+        JsonParseText(m_pILocalCfgInfo->GetCfgText().Str(), kCloudCodePage, kCloudCodePage));
+    if (doc.Get() == nullptr || JsonGetType(doc.Get()) != JT_OBJECT) return;
+    CJsonRef pri(JsonGetChild(doc.Get(), "PriChange", TRUE));
+    if (pri.Get() == nullptr || JsonGetType(pri.Get()) != JT_OBJECT) return;
+    CJsonRef status(JsonGetChild(pri.Get(), "Status", FALSE));
+    CJsonRef kept(JsonParseText("{}", kCloudCodePage, kCloudCodePage));
+    auto keep = [&](const std::string& key) {
+        CJsonRef member(status.Get() != nullptr && JsonGetType(status.Get()) == JT_OBJECT
+                            ? JsonGetChild(status.Get(), key.c_str(), FALSE)
+                            : nullptr);
+        if (member.Get() != nullptr)
+            CloudSetMember(kept.Get(), key.c_str(), JsonDuplicate(member.Get()));
+    };
+    keep("zxg_1");
+    // The server's groups first, so every block row is checked against
+    // them in one pass.
+    std::string groups;
+    bool bGroupsLoaded = false;
+    for (DWORD nRow = 1; nRow <= reader.Rows() && !bGroupsLoaded; ++nRow) {
+        reader.Row(nRow);
+        if (std::atoi(reader.Field("DataType", 128).c_str()) != kCloudGroups ||
+            reader.Field("Title", 64).empty())
+            continue;
+        const std::string content = reader.Field("Content", kContentSize);
+        CJsonRef parsed(JsonParseText(content.c_str(), kCloudCodePage, kCloudCodePage));
+        if (parsed.Get() == nullptr || JsonGetType(parsed.Get()) != JT_OBJECT) {
+            XLOG(XLOG_WARN, 0, kLogBadContent, content.c_str());
+            return;
+        }
+        std::string text;
+        if (!CloudDecodeZipBase64(CloudMemberText(parsed.Get(), "Data"), &text) ||
+            !CloudDecodeBase64(text, &groups) || groups.size() < kGroupRecordSize)
+            return;
+        bGroupsLoaded = true;
+    }
+    auto queueDelete = [&](const std::string& title, const std::string& id) {
+        CJsonRef task(JsonParseText("{}", kCloudCodePage, kCloudCodePage));
+        CloudSetMember(task.Get(), "Title", JsonCreateString(title.c_str()));
+        CloudSetMember(task.Get(), "DataType", JsonCreateInt(kCloudBlock));
+        CloudSetMember(task.Get(), "DataID", JsonCreateString(id.c_str()));
+        SetOpt("AddSyncTask", CloudCompact(task.Get()).c_str(),
+               static_cast<unsigned>(kCloudDelete));
+    };
+    for (DWORD nRow = 1; nRow <= reader.Rows(); ++nRow) {
+        reader.Row(nRow);
+        const int nType = std::atoi(reader.Field("DataType", 128).c_str());
+        const std::string id = reader.Field("DataID", 64);
+        const std::string title = reader.Field("Title", 64);
+        if (title.empty()) {
+            queueDelete(title, id);
+            continue;
+        }
+        if (bKeepState) keep(MakeItemKey(title.c_str(), nType));
+        if (nType != kCloudBlock || !bGroupsLoaded) continue;
+        bool bKnown = false;
+        for (size_t i = 0; i < groups.size() / kGroupRecordSize && !bKnown; ++i)
+            bKnown = strcasecmp(GroupCode(groups, i).c_str(), title.c_str()) == 0;
+        // Deleted on another client: its copy on the server goes too.
+        if (!bKnown) queueDelete(title, id);
+    }
+    if (!bKeepState) return;
+    JsonSetChild(pri.Get(), "Status", kept.Get());
+    m_pILocalCfgInfo->SetCfgText(CloudCompact(doc.Get()).c_str());
+}
+
 int CCloudSyncTask::OnQueryDetailAns(const char* pszName, const char* pszAnswer, int nLength) {
     const std::string answer(
         pszAnswer != nullptr && nLength > 0 ? pszAnswer : "",
@@ -266,6 +334,7 @@ int CCloudSyncTask::OnQueryDetailAns(const char* pszName, const char* pszAnswer,
         }
     } else {
         m_pDataSvc->IsBlockCode("", true);
+        if (nForceDown != 0) m_pDataSvc->CleanUpCloudData(reader, true);
         const bool bDownCase = nForceDown != 0 || bFirstRun;
         for (DWORD nRow = 1; nRow <= reader.Rows(); ++nRow) {
             reader.Row(nRow);
@@ -275,9 +344,12 @@ int CCloudSyncTask::OnQueryDetailAns(const char* pszName, const char* pszAnswer,
             m_pDataSvc->EndFirstSync(true);
             XLOG(XLOG_WARN, 0, "%s", kLogFirstDone);
         }
-        // The merged items are marked changed; the automatic synchronisation
-        // takes them up.
-        if (nForceDown == 1 && !m_pDataSvc->AutoSync()) XLOG(XLOG_WARN, 0, kLogNoUpAll, nForceDown);
+        // Without automatic synchronisation nothing else would take the
+        // merged groups and blocks up.
+        if (nForceDown == 1 && !m_pDataSvc->AutoSync()) {
+            XLOG(XLOG_WARN, 0, kLogManualUp, nForceDown);
+            m_pDataSvc->UpAllData(false, true);
+        }
     }
     m_pDataSvc->PostTaskNotify("{}", "CloudDownAll", "0", nReturn, message.c_str(), false);
     if (pCfg != nullptr) pCfg->SetInt("Public", "FistRun", 1, -1, TRUE);

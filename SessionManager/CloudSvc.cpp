@@ -70,10 +70,9 @@ constexpr char kLogTaskEnd[] = "\xc8\xce\xce\xf1(%s)\xcd\xea\xb3\xc9(list=%d,map
 constexpr char kLogSetStatePC[] =
     "\xc9\xe8\xd6\xc3\xcd\xac\xb2\xbd\xd7\xb4\xcc\xacPC,(GroupName= "
     "%s,Change=%d,Sync=%d,FileName=%s)";
-// 板块同步完成
-constexpr char kUpAllDone[] = "\xb0\xe5\xbf\xe9\xcd\xac\xb2\xbd\xcd\xea\xb3\xc9";
 
 constexpr int kTimerSeconds = 2;
+constexpr int kCloudPushType = 105;
 constexpr int kUserIdSize = 63;
 
 const char* const kNoFirstSync[] = {"hqggzjll", "zxg", "JY_WDCC", "zjll"};
@@ -328,12 +327,29 @@ int CCloudSvc::SetOptV(const char* pszKey, va_list args) {
         m_mapFirstSync[code] = 1;
         return 0;
     }
-    if (is("DownAllDataEx") || is("UpAllDataEx")) {
-        // The job data comes last; the runs themselves are not built yet.
-        va_arg(args, int);
-        va_arg(args, int);
-        if (is("DownAllDataEx")) va_arg(args, const char*);
-        SetJobData(va_arg(args, uint64_t));
+    if (is("DownAllData") || is("DownAllDataEx")) {
+        const int nDownZXG = va_arg(args, int);
+        const int nForceDown = va_arg(args, int);
+        const char* pszTypes = va_arg(args, const char*);
+        if (is("DownAllDataEx")) SetJobData(va_arg(args, uint64_t));
+        DownAllData(nDownZXG == 1, nForceDown, pszTypes);
+        return 0;
+    }
+    if (is("UpAllData") || is("UpAllDataEx")) {
+        const int nUpZXG = va_arg(args, int);
+        const int nForce = va_arg(args, int);
+        if (is("UpAllDataEx")) SetJobData(va_arg(args, uint64_t));
+        UpAllData(nUpZXG == 1, nForce != 0);
+        return 0;
+    }
+    if (is("SetFirstLoginSync")) {
+        FirstLoginSync(va_arg(args, int) == 1 ? 1 : 0);
+        return 0;
+    }
+    if (is("SetDataChangePush")) {
+        const char* pszBody = va_arg(args, const char*);
+        OnCloudPush(pszBody, pszBody != nullptr ? static_cast<int>(std::strlen(pszBody)) : 0);
+        return 0;
     }
     return CDataServiceBase::SetOptV(pszKey, args);
 }
@@ -431,6 +447,9 @@ int CCloudSvc::SetRunFirstSync(const char* pszCode) {
 int CCloudSvc::SendRequest(uint64_t nJobData, const char* pszText, int) {
     SetJobData(nJobData);
     if (pszText != nullptr && std::strcmp(pszText, "DirectRet") == 0) return 0;
+    // The first download of the connection under automatic synchronisation.
+    if (!m_bFirstSyncStarted.load() && m_bAutoSyncPriData.load() && !m_bUseIncrementalSync.load())
+        DownAllData(true, 0, nullptr);
     if (!m_bTaskRunning.load()) RunTasks();
     return 0;
 }
@@ -512,7 +531,18 @@ void CCloudSvc::EndTask(uint64_t nReqNo) {
 
 int CCloudSvc::OnJobAns(ISession* pSession, HookEvent* pEvent) {
     if (pEvent != nullptr && pEvent->nKind == kHookEventConnect) m_bFirstSyncStarted.store(false);
-    // Cloud pushes (type 105) are not consumed here yet: they reach the client.
+    if (pEvent != nullptr && pEvent->nKind == kHookEventPush && pEvent->pJob != nullptr) {
+        int nPushType = 0;
+        pEvent->pJob->Get("PushType", &nPushType);
+        if (nPushType == kCloudPushType) {
+            const BYTE* pBody = nullptr;
+            DWORD nBody = 0;
+            pEvent->pJob->Get("PushBody", &pBody, &nBody);
+            // A cloud push is consumed; anything else reaches the client.
+            if (OnCloudPush(reinterpret_cast<const char*>(pBody), static_cast<int>(nBody)) == 4)
+                return 1;
+        }
+    }
     return CDataServiceBase::OnJobAns(pSession, pEvent);
 }
 
@@ -532,10 +562,6 @@ bool CCloudSvc::OnJobError(IJob*, const char* pszClassName, const char* pszName,
 int CCloudSvc::OnSessionLoginSuccess(ISession*) {
     if (!m_bTaskRunning.load()) RunTasks();
     return 0;
-}
-
-void CCloudSvc::OnTimer(uint32_t) {
-    // The automatic rescan of changed items comes with the triggers.
 }
 
 void CCloudSvc::OnTaskAns(uint64_t nReqNo, const char* pszClassName, const char* pszName,
@@ -592,17 +618,7 @@ void CCloudSvc::OnTaskAns(uint64_t nReqNo, const char* pszClassName, const char*
     const std::string upAllLast = UpAllLastTitle();
     XLOG(XLOG_NOTICE, 0, kLogTaskDone, pTask->m_strTitle.c_str(), pTask->InfoText("Title").c_str(),
          upAllLast.c_str());
-    if (!upAllLast.empty() && upAllLast == pTask->InfoText("Title")) {
-        std::string err;
-        {
-            CAutoLock lock(&m_csLock);
-            err = m_strUpAllErr;
-            m_strUpAllLastTitle.clear();
-        }
-        PostLocalNotify("{}", "UpAllData", err.empty() ? kUpAllDone : err.c_str(),
-                        err.empty() ? 0 : -1, "", false);
-        if (!AutoSync()) m_bLocalChange.store(false);
-    }
+    if (!upAllLast.empty() && upAllLast == pTask->InfoText("Title")) EndUpAllRun();
     CAutoLock lock(&m_csLock);
     if (pTask->m_bFinished) {
         const bool bFailed = !pTask->m_strResult.empty();

@@ -112,6 +112,21 @@ bool MergeLines(const std::string& text, std::string& local);
 // has another shape.
 int64_t CloudTimeOf(const std::string& text);
 
+// What a cloud push of the user's other clients names.
+struct CCloudPushItem {
+    bool bNamed = false;  // it has a "content" object
+    int nDataType = 0;
+    bool bDelete = false;  // "DeleteFlag" 1
+    std::string title;     // the item's title ("zxg" for the own stocks' group)
+    std::string key;       // its state key
+    std::string fileName;  // its own file in the user folder; "" when the title names none
+    std::string content;   // the push's "content", compact
+};
+
+// The push's "type" (0 when the body does not parse); a cloud push (4)
+// fills *pItem.
+int ReadCloudPush(const char* pszBody, int nLength, CCloudPushItem* pItem);
+
 class CCloudSvc;
 class CSelfStockDS;
 class CZxgAnswer;
@@ -254,6 +269,28 @@ public:
 
     // 0 queued, 1 refused.
     int AddSyncTask(const char* pszInfo, int nTaskType);
+
+    // --- What starts a synchronisation (0 started, 1 refused) -------------
+    // Queues the download of every item (after the uploads of the groups
+    // and own stocks in incremental mode); refused while a batch runs.
+    int DownAllData(bool bDownZXG, int nForceDown, const char* pszDataTypes);
+    // Queues the upload of the own stocks, the groups and every block; one
+    // "UpAllData" local answer ends the run.
+    int UpAllData(bool bUpZXG, bool bForce);
+    int FirstLoginSync(int nValue);
+    // One tick's rescan of "datacache.json": queues at most 11 counted
+    // uploads of items changed more than 2 seconds ago, and deletes still
+    // pending; the number of counted uploads.
+    int RescanItemStates();
+    // The same over a state text.
+    int RescanStateText(const char* pszText);
+    // A push of the user's other clients: 4 for a cloud push (taken or
+    // ignored), 0 when it does not parse, else its "type".
+    int OnCloudPush(const char* pszBody, int nLength);
+    // Before a forced download: the state of items the server no longer has
+    // is dropped (the own stocks' kept), blocks gone from the server's
+    // groups are queued for deletion.
+    void CleanUpCloudData(CZxgAnswer& reader, bool bKeepState);
     void RunTasks();
     void OnTaskAns(uint64_t nReqNo, const char* pszClassName, const char* pszName,
                    const char* pData, int nLength, int nErrCode, const char* pszErrInfo);
@@ -310,6 +347,15 @@ private:
     int SetRunFirstSync(const char* pszCode);
     // Ends the task whose answer came (under m_csLock); resumes the queue.
     void EndTask(uint64_t nReqNo);
+    // A client and not anonymous.
+    bool HasCloudClient();
+    // The own-stock service's synchronisation run: an upload, or for a push
+    // the download of the other client's list.
+    void RunOwnStockSync(bool bPushed);
+    // The "UpAllData" local answer; the run's last title cleared.
+    void EndUpAllRun();
+    // Unlinks the block's own file of the user folder, in any case.
+    void RemovePushedBlockFile(const std::string& strTitle);
     // The batch-complete marks when the queue ran empty (under m_csLock).
     void MarkBatchDoneIfEmpty();
 

@@ -1121,3 +1121,520 @@ TEST_F(CloudDownloadTest, QueuedDownloadTakesTheServersCopyAndReportsDone) {
     EXPECT_EQ(ScratchDir::Read(User() + "AB.blk"), "1600000\r\n");
     EXPECT_EQ(CloudState("AB_3", "serverver"), "v2");
 }
+
+// ---- What starts a synchronisation ----------------------------------------
+
+namespace {
+
+constexpr char kIncremental[] = "{\"Public\":{\"QSID\":\"8\",\"UseIncrementalSync\":1}}";
+constexpr char kAutoSync[] = "{\"Public\":{\"QSID\":\"8\",\"AutoSyncPriData\":1}}";
+
+class CloudTriggerTest : public CloudDownloadTest {
+protected:
+    bool WaitIdle() {
+        for (int i = 0; i < 750; ++i) {
+            if (Cloud()->QueuedTasks() == 0) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+    // The cloud calls of the journal in order: the function and the first
+    // of the marks that its body holds ("" when none).
+    std::vector<std::string> CloudCalls(const std::vector<std::string>& marks) {
+        std::vector<std::string> calls;
+        for (const peer::JournalEntry& e : m_users.Journal()) {
+            const std::string func = e.option.c_str();
+            if (func.rfind("SHARE:", 0) != 0 && func != "PData.SynchCloud") continue;
+            std::string call = func;
+            for (const std::string& mark : marks)
+                if (e.body.find(mark) != std::string::npos) {
+                    call += " " + mark;
+                    break;
+                }
+            calls.push_back(call);
+        }
+        return calls;
+    }
+    std::vector<std::string> CallsSince(size_t nFrom, const std::vector<std::string>& marks) {
+        std::vector<std::string> calls = CloudCalls(marks);
+        calls.erase(calls.begin(),
+                    calls.begin() + static_cast<long>(std::min(nFrom, calls.size())));
+        return calls;
+    }
+    void Groups(const std::vector<std::pair<std::string, std::string>>& groups) {
+        std::string records;
+        for (const auto& [name, code] : groups) {
+            records += GroupRecord(name, code);
+            ASSERT_TRUE(ScratchDir::Write(User() + code + ".blk", "0600000\r\n1000001\r\n"));
+        }
+        ASSERT_TRUE(ScratchDir::Write(User() + "blocknew.cfg", records));
+        qim::mobile::CSelfStockDS::InvalidateCaches();
+    }
+    // The local answers of the name posted so far (all taken messages are
+    // forgotten); their content types into pTypes.
+    int CountAnswers(const std::string& name, std::vector<std::string>* pTypes = nullptr) {
+        Drain();
+        int n = 0;
+        for (const TakenMsg& taken : m_taken) {
+            if (taken.strName != name) continue;
+            ++n;
+            if (pTypes != nullptr) pTypes->push_back(ReadLocal(taken.strBody, name.c_str()).type);
+        }
+        m_taken.clear();
+        return n;
+    }
+};
+
+}  // namespace
+
+TEST_F(CloudTriggerTest, IncrementalFullDownloadUploadsTheListsFirstAndRefusesRepeats) {
+    FakeClockScope clock;
+    StartCloud(kIncremental);
+    Groups({{"One", "G1"}});
+    ASSERT_TRUE(ScratchDir::Write(User() + "zxg.blk", "1600000\r\n"));
+    CCloudSvc* pCloud = Cloud();
+    const std::vector<std::string> marks = {"\"Title\": \"blocknew.cfg\"", "\"Title\": \"zxg\"",
+                                            "\"Title\": \"G1\"", "|0,|", "|0,2,3,5|"};
+    // Without a logged-in user nothing starts; a block asked for meanwhile
+    // is remembered for the next full download.
+    pCloud->SetOpt("AnonyClient", 1);
+    EXPECT_EQ(pCloud->DownAllData(true, 0, "0,2,3,5"), 1);
+    EXPECT_EQ(pCloud->SetOpt("SetRunFirstSync", "G1"), 1);
+    pCloud->SetOpt("AnonyClient", 0);
+    EXPECT_EQ(pCloud->DownAllData(true, 0, "0,2,3,5"), 0);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(CloudCalls(marks), (std::vector<std::string>{
+                                     "PData.SynchCloud \"Title\": \"blocknew.cfg\"",
+                                     "PData.SynchCloud \"Title\": \"zxg\"",
+                                     "PData.SynchCloud \"Title\": \"G1\"",
+                                     "SHARE:queryclouddetail |0,|",
+                                 }));
+    // Once started, a plain repeat is refused without a request.
+    EXPECT_EQ(pCloud->DownAllData(true, 0, nullptr), 1);
+    EXPECT_EQ(CloudCalls(marks).size(), 4u);
+    // Forced with the own stocks: everything goes up, nothing comes down
+    // (past the 3 seconds in which the exchanges' own writes are ignored).
+    clock.Advance(4);
+    EXPECT_EQ(pCloud->DownAllData(true, 1, nullptr), 0);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(CallsSince(4, marks), (std::vector<std::string>{
+                                        "PData.SynchCloud \"Title\": \"zxg\"",
+                                        "PData.SynchCloud \"Title\": \"blocknew.cfg\"",
+                                        "PData.SynchCloud \"Title\": \"G1\"",
+                                    }));
+    EXPECT_EQ(CountAnswers("Local:UpAllData"), 1);
+    // While a batch runs, full runs are refused; a forced upload is not.
+    clock.Advance(4);
+    ASSERT_EQ(m_users.Command("fault PData.SynchCloud silent"), "ok");
+    ASSERT_EQ(pCloud->SetOpt("AddSyncTask",
+                             "{\"DataType\":3,\"FileName\":\"G1.blk\",\"Title\":\"G1\","
+                             "\"TaskType\":0,\"UseIncrementalSync\":true}",
+                             0u),
+              0);
+    EXPECT_EQ(pCloud->DownAllData(true, 2, nullptr), 1);
+    EXPECT_EQ(pCloud->UpAllData(true, false), 1);
+    EXPECT_EQ(pCloud->UpAllData(false, true), 0);
+    ASSERT_EQ(m_users.Command("fault PData.SynchCloud none"), "ok");
+}
+
+TEST_F(CloudTriggerTest, UploadAllSkipsTheTradingGroupAndAnswersOncePerRun) {
+    FakeClockScope clock;
+    StartCloud();
+    Groups({{"A", "G1"}, {"B", "G2"}, {"C", "jy_wdcc"}, {"D", "G3"}, {"E", "G4"}});
+    CCloudSvc* pCloud = Cloud();
+    const std::vector<std::string> marks = {"|blocknew.cfg|", "|G1|", "|G2|",
+                                            "|jy_wdcc|",      "|G3|", "|G4|"};
+    EXPECT_EQ(pCloud->UpAllData(false, false), 0);
+    ASSERT_TRUE(WaitIdle());
+    std::vector<std::string> uploads;
+    for (const std::string& call : CloudCalls(marks))
+        if (call.rfind("SHARE:clouddata", 0) == 0) uploads.push_back(call.substr(16));
+    EXPECT_EQ(uploads,
+              (std::vector<std::string>{"|blocknew.cfg|", "|G1|", "|G2|", "|G3|", "|G4|"}));
+    std::vector<std::string> types;
+    EXPECT_EQ(CountAnswers("Local:UpAllData", &types), 1);
+    EXPECT_EQ(types,
+              (std::vector<std::string>{"\xb0\xe5\xbf\xe9\xcd\xac\xb2\xbd\xcd\xea\xb3\xc9"}));
+    EXPECT_EQ(pCloud->UpAllLastTitle(), "");
+    // Nothing to take up (no groups, the group index just downloaded): the
+    // run's answer comes at once, and only once.
+    ASSERT_EQ(std::remove((User() + "blocknew.cfg").c_str()), 0);
+    qim::mobile::CSelfStockDS::InvalidateCaches();
+    pCloud->SetOpt("SetDownTime", "blocknew.cfg_2");
+    const size_t nCalls = CloudCalls(marks).size();
+    EXPECT_EQ(pCloud->UpAllData(false, false), 0);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(CloudCalls(marks).size(), nCalls);
+    EXPECT_EQ(CountAnswers("Local:UpAllData"), 1);
+    EXPECT_EQ(pCloud->UpAllLastTitle(), "");
+}
+
+TEST_F(CloudTriggerTest, FirstLoginSyncRunsOnlyForIncrementalUsers) {
+    StartCloud();
+    EXPECT_EQ(Cloud()->FirstLoginSync(1), 1);  // whole synchronisation: not applicable
+}
+
+TEST_F(CloudTriggerTest, FirstLoginSyncUploadsTheListsAndMarksTheFirstSync) {
+    StartCloud(kIncremental);
+    Groups({{"One", "G1"}});
+    ASSERT_TRUE(ScratchDir::Write(User() + "zxg.blk", "1600000\r\n"));
+    CCloudSvc* pCloud = Cloud();
+    EXPECT_EQ(pCloud->FirstLoginSync(0), 1);
+    pCloud->SetOpt("AnonyClient", 1);
+    EXPECT_EQ(pCloud->FirstLoginSync(1), 1);
+    pCloud->SetOpt("AnonyClient", 0);
+    EXPECT_EQ(pCloud->SetOpt("SetFirstLoginSync", 1), 0);
+    ASSERT_TRUE(WaitIdle());
+    const std::vector<std::string> marks = {"\"Title\": \"blocknew.cfg\"", "\"Title\": \"zxg\"",
+                                            "\"Title\": \"G1\""};
+    EXPECT_EQ(CloudCalls(marks), (std::vector<std::string>{
+                                     "PData.SynchCloud \"Title\": \"zxg\"",
+                                     "PData.SynchCloud \"Title\": \"blocknew.cfg\"",
+                                     "PData.SynchCloud \"Title\": \"G1\"",
+                                 }));
+    EXPECT_EQ(CountAnswers("Local:UpAllData"), 1);
+    // The first synchronisation counts as started: no full download follows.
+    EXPECT_EQ(pCloud->DownAllData(true, 0, nullptr), 1);
+}
+
+TEST_F(CloudTriggerTest, TimerUploadsAtMostElevenChangedItemsPerTickOnceTheyAreOldEnough) {
+    FakeClockScope clock;
+    StartCloud(kAutoSync);
+    CCloudSvc* pCloud = Cloud();
+    std::vector<std::pair<std::string, std::string>> groups;
+    std::vector<std::string> marks;
+    for (int i = 1; i <= 15; ++i) {
+        char sz[8];
+        std::snprintf(sz, sizeof(sz), "B%02d", i);
+        groups.emplace_back(std::string("N") + sz, sz);
+        marks.push_back(std::string("|") + sz + "|");
+    }
+    Groups(groups);
+    for (const auto& [name, code] : groups)
+        pCloud->SetOpt("SetPriInfo", code.c_str(), 1, 0, (code + ".blk").c_str());
+    auto uploads = [&] {
+        size_t n = 0;
+        for (const std::string& call : CloudCalls(marks))
+            n += call.rfind("SHARE:clouddata |", 0) == 0 ? 1 : 0;
+        return n;
+    };
+    const uint32_t nTimer = pCloud->TimerID();
+    ASSERT_NE(nTimer, 0u);
+    clock.Advance(2);  // two seconds old: still waiting
+    pCloud->OnTimer(nTimer);
+    EXPECT_EQ(pCloud->QueuedTasks(), 0u);
+    clock.Advance(1);
+    pCloud->OnTimer(nTimer + 1);  // not this service's timer
+    EXPECT_EQ(pCloud->QueuedTasks(), 0u);
+    pCloud->OnTimer(nTimer);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(uploads(), 11u);
+    EXPECT_EQ(CloudState("B11_3", "Sync"), "1");
+    EXPECT_EQ(CloudState("B12_3", "Change"), "1");
+    int nLocalChange = -1;
+    pCloud->GetOpt("LocalChange", &nLocalChange);
+    EXPECT_EQ(nLocalChange, 1);
+    pCloud->OnTimer(nTimer);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(uploads(), 15u);
+    EXPECT_EQ(CloudState("B15_3", "Sync"), "1");
+    // Nothing left out of step: the rescans stop until the next change.
+    pCloud->OnTimer(nTimer);
+    pCloud->GetOpt("LocalChange", &nLocalChange);
+    EXPECT_EQ(nLocalChange, 0);
+    EXPECT_EQ(uploads(), 15u);
+}
+
+TEST_F(CloudTriggerTest, RescanSkipsFailedYoungAndRemovedItemsAndResendsDeletes) {
+    FakeClockScope clock;
+    StartCloud(kAutoSync);
+    CCloudSvc* pCloud = Cloud();
+    Groups({{"One", "T2"}, {"Two", "T3"}, {"Three", "F3"}, {"Four", "F2"}});
+    ASSERT_TRUE(ScratchDir::Write(User() + "GONE.blk", "0600000\r\n"));
+    const int64_t tNow = pCloud->GetServerNow();
+    struct Item {
+        const char* pszKey;
+        const char* pszFile;
+        int64_t nAge;
+        int nChange, nFails, nDelFlag;
+    };
+    const Item kItems[] = {
+        {"T2_3", "T2.blk", 2, 1, 0, 0},                // too young
+        {"T3_3", "T3.blk", 3, 1, 0, 0},                // old enough: up
+        {"F3_3", "F3.blk", 9, 1, 3, 0},                // failed three times: left alone
+        {"F2_3", "F2.blk", 9, 1, 2, 0},                // twice: tried again
+        {"GONE_3", "GONE.blk", 9, 1, 0, 0},            // its group is gone
+        {"DEL_3", "DEL.blk", 9, 0, 0, 1},              // a delete still pending
+        {"MA_2_0", "ZBSJXXXXXXMA_2.blk", 9, 1, 0, 0},  // indicator without its file
+        {"MB_1_0", "../x.blk", 9, 1, 0, 0},            // indicator naming another file
+    };
+    for (const Item& item : kItems) {
+        SetCloudStatus(item.pszKey, "file", item.pszFile);
+        SetCloudStatus(item.pszKey, "DataID", (std::string("d-") + item.pszKey).c_str());
+        SetCloudStatus(item.pszKey, "LastChangeTime", std::to_string(tNow - item.nAge).c_str());
+        SetCloudStatus(item.pszKey, "Change", std::to_string(item.nChange).c_str());
+        SetCloudStatus(item.pszKey, "Sync", "0");
+        SetCloudStatus(item.pszKey, "SyncFailTimes", std::to_string(item.nFails).c_str());
+        SetCloudStatus(item.pszKey, "DelFlag", std::to_string(item.nDelFlag).c_str());
+    }
+    ASSERT_TRUE(ScratchDir::Write(Home() + "x.blk", "{\"acCode\":\"MB\"}"));
+    EXPECT_EQ(pCloud->RescanItemStates(), 2);
+    ASSERT_TRUE(WaitIdle());
+    const std::vector<std::string> marks = {"|T2|",   "|T3|",    "|F3|", "|F2|",
+                                            "|GONE|", "d-DEL_3", "MA_2", "MB_1"};
+    std::vector<std::string> calls = CloudCalls(marks);
+    std::sort(calls.begin(), calls.end());
+    EXPECT_EQ(calls, (std::vector<std::string>{"SHARE:clouddata |F2|", "SHARE:clouddata |T3|",
+                                               "SHARE:deleteclouddata d-DEL_3"}));
+    // The indicators are no longer tried: neither changed nor in step.
+    for (const char* pszKey : {"MA_2_0", "MB_1_0"}) {
+        EXPECT_EQ(CloudState(pszKey, "Change"), "0") << pszKey;
+        EXPECT_EQ(CloudState(pszKey, "Sync"), "0") << pszKey;
+    }
+    EXPECT_EQ(CloudState("MB_1_0", "file"), "../x.blk");
+    EXPECT_EQ(CloudState("F3_3", "Change"), "1");
+    // The young change goes up one second later.
+    clock.Advance(1);
+    EXPECT_EQ(pCloud->RescanItemStates(), 1);
+}
+
+TEST_F(CloudTriggerTest, RunStartsTheFirstDownloadWhichTheTimerRetriesThenGivesUp) {
+    FakeClockScope clock;
+    StartCloud(kAutoSync);
+    CCloudSvc* pCloud = Cloud();
+    ASSERT_EQ(m_users.Command("fault SHARE:queryclouddetail return=-5 busy"), "ok");
+    auto downloads = [&] {
+        size_t n = 0;
+        for (const std::string& call : CloudCalls({"|0,2,3,5|"}))
+            n += call == "SHARE:queryclouddetail |0,2,3,5|" ? 1 : 0;
+        return n;
+    };
+    auto loginSyncDone = [&] {
+        int n = -1;
+        pCloud->GetOpt("LoginSyncCmp", &n);
+        return n;
+    };
+    EXPECT_EQ(pCloud->SendRequest(0, "", 0), 0);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(downloads(), 1u);
+    EXPECT_EQ(loginSyncDone(), 0);
+    // A second run does not download again while the first one counts.
+    pCloud->SendRequest(0, "", 0);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(downloads(), 1u);
+    // Every tick after a failure tries again; the third failure gives up.
+    for (size_t nTick = 1; nTick <= 3; ++nTick) {
+        SCOPED_TRACE(nTick);
+        pCloud->OnTimer(pCloud->TimerID());
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_EQ(downloads(), 1 + nTick);
+        EXPECT_EQ(loginSyncDone(), nTick == 3 ? 1 : 0);
+    }
+    pCloud->OnTimer(pCloud->TimerID());
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(downloads(), 4u);
+    // A new connection downloads again at the next run, and a success ends
+    // the first synchronisation.
+    ASSERT_EQ(m_users.Command("fault SHARE:queryclouddetail none"), "ok");
+    pCloud->SetOpt("ConnectExit");
+    pCloud->SetOpt("SetCurClient", ClientOf(m_pSession));
+    pCloud->SetOpt("AnonyClient", 0);
+    pCloud->SendRequest(0, "", 0);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(downloads(), 5u);
+    EXPECT_EQ(loginSyncDone(), 1);
+}
+
+namespace {
+
+std::string BlockPush(const std::string& title, int nDelete = 0, int nType = 3) {
+    return "{\"type\":4,\"content\":{\"DataType\":" + std::to_string(nType) +
+           ",\"Title\":" + JsonText(title) + ",\"GroupName\":\"\",\"DataID\":\"id-" + title +
+           "\",\"Version\":\"v2\",\"DeleteFlag\":" + std::to_string(nDelete) + "}}";
+}
+
+}  // namespace
+
+TEST_F(CloudTriggerTest, PushesAreTakenOnceTheirEchoIsOverAndOnlyUnderAutoSync) {
+    FakeClockScope clock;
+    StartCloud(kAutoSync);
+    CCloudSvc* pCloud = Cloud();
+    const struct {
+        const char* pszBody;
+        int nResult;
+    } kOthers[] = {
+        {"{\"type\":3,\"content\":{}}", 3},
+        {"not json", 0},
+        {"null", 0},
+        {"[4]", 0},
+    };
+    for (const auto& c : kOthers)
+        EXPECT_EQ(pCloud->OnCloudPush(c.pszBody, static_cast<int>(std::strlen(c.pszBody))),
+                  c.nResult)
+            << c.pszBody;
+    auto queries = [&] { return CloudCalls({"|id-AB|"}); };
+    const std::string push = BlockPush("AB");
+    // This client uploaded AB a moment ago: the push is its own echo.
+    pCloud->SetOpt("SetSyncDataKey", "AB", 3);
+    for (int nWait : {0, 1}) {
+        SCOPED_TRACE(nWait);
+        clock.Advance(nWait);
+        EXPECT_EQ(pCloud->OnCloudPush(push.c_str(), static_cast<int>(push.size())), 4);
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_TRUE(queries().empty());
+    }
+    clock.Advance(1);
+    EXPECT_EQ(pCloud->SetOpt("SetDataChangePush", push.c_str()), 0);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(queries(), (std::vector<std::string>{"SHARE:queryclouddetail |id-AB|"}));
+    // Without automatic synchronisation a push is swallowed.
+    pCloud->SetOpt("AutoSyncPriData", 0);
+    EXPECT_EQ(pCloud->OnCloudPush(push.c_str(), static_cast<int>(push.size())), 4);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(queries().size(), 1u);
+}
+
+TEST_F(CloudTriggerTest, PushedDeletesRemoveExactlyTheBlocksOwnFile) {
+    FakeClockScope clock;
+    StartCloud(kAutoSync);
+    CCloudSvc* pCloud = Cloud();
+    const std::vector<std::string> kFiles = {"ABC.blk", "abc.BLK", "ABCD.blk",
+                                             "XYZ.blk", "*.blk",   "ABC.cfg"};
+    struct Case {
+        const char* pszTitle;
+        std::vector<std::string> gone;
+    };
+    const Case kCases[] = {
+        {"ABC", {"ABC.blk", "abc.BLK"}},  // its file in any case, nothing more
+        {"*", {"*.blk"}},                 // a title is never a pattern
+        {"AB?", {}},
+        {"../ABC", {}},
+        {"/tmp/ABC", {}},
+        {"", {}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.pszTitle);
+        for (const std::string& name : kFiles)
+            ASSERT_TRUE(ScratchDir::Write(User() + name, "0600000\r\n"));
+        ASSERT_TRUE(ScratchDir::Write(Home() + "ABC.blk", "0600000\r\n"));
+        SetCloudStatus("ABC_3", "file", "ABC.blk");
+        SetCloudStatus("XYZ_3", "file", "XYZ.blk");
+        const std::string push = BlockPush(c.pszTitle, 1);
+        EXPECT_EQ(pCloud->OnCloudPush(push.c_str(), static_cast<int>(push.size())), 4);
+        std::vector<std::string> gone;
+        for (const std::string& name : kFiles)
+            if (!ScratchDir::Exists(User() + name)) gone.push_back(name);
+        EXPECT_EQ(gone, c.gone);
+        EXPECT_TRUE(ScratchDir::Exists(Home() + "ABC.blk"));
+        EXPECT_EQ(CloudState("ABC_3", "file"), c.gone.size() == 2 ? "" : "ABC.blk");
+        EXPECT_EQ(CloudState("XYZ_3", "file"), "XYZ.blk");
+    }
+    // The interface hears of every delete it may show, indicators split
+    // into title and set.
+    const std::string indicator = BlockPush("MA_2", 1, 0);
+    EXPECT_EQ(pCloud->OnCloudPush(indicator.c_str(), static_cast<int>(indicator.size())), 4);
+    std::vector<std::string> notices;
+    for (const auto& [nType, text] : m_info.Notified())
+        if (nType == qim::mobile::kNotifyCloudSync) notices.push_back(text);
+    ASSERT_FALSE(notices.empty());
+    EXPECT_EQ(notices.front(),
+              "{\"DataType\": 3,\"Title\": \"ABC\",\"GroupName\": \"\",\"DataID\": "
+              "\"id-ABC\",\"Version\": \"v2\",\"DeleteFlag\": 1}");
+    EXPECT_EQ(notices.back(),
+              "{\"DataType\": 0,\"Title\": \"MA\",\"GroupName\": \"\",\"DataID\": "
+              "\"id-MA_2\",\"Version\": \"v2\",\"DeleteFlag\": 1,\"nSet\": \"2\"}");
+}
+
+TEST_F(CloudTriggerTest, CloudPushesOfTheEngineAreConsumedAndOthersReachTheClient) {
+    StartCloud(kAutoSync);
+    const std::string cloud = BlockPush("AB");
+    ASSERT_EQ(m_users.Command("cloudpush u1001 " + Hex(cloud)), "ok 1");
+    ASSERT_TRUE(WaitUntil([&] { return !CloudCalls({"|id-AB|"}).empty(); }));
+    const std::string other = "{\"type\":3,\"content\":{}}";
+    ASSERT_EQ(m_users.Command("cloudpush u1001 " + Hex(other)), "ok 1");
+    TakenMsg taken;
+    ASSERT_TRUE(WaitMsg(m_pSession, qim::mobile::SMK_Push, &taken));
+    size_t nPushes = 0;
+    for (const TakenMsg& m : m_taken)
+        nPushes += m.nKind == qim::mobile::SMK_Push ? 1 : 0;
+    EXPECT_EQ(nPushes, 1u);
+}
+
+TEST_F(CloudTriggerTest, IncrementalPushesAskForTheServersChangeOfTheirOwnFile) {
+    FakeClockScope clock;
+    StartCloud("{\"Public\":{\"QSID\":\"8\",\"AutoSyncPriData\":1,\"UseIncrementalSync\":1}}");
+    Groups({{"One", "G1"}});
+    ASSERT_TRUE(ScratchDir::Write(User() + "zxg.blk", "1600000\r\n"));
+    CCloudSvc* pCloud = Cloud();
+    const std::string own =
+        "{\"type\":4,\"content\":{\"DataType\":1,\"GroupName\":\"\",\"Title\":\"x\"}}";
+    for (const std::string& push :
+         {BlockPush("G1"), BlockPush("blocknew.cfg", 0, 2), own, BlockPush("../G1")}) {
+        EXPECT_EQ(pCloud->OnCloudPush(push.c_str(), static_cast<int>(push.size())), 4);
+        ASSERT_TRUE(WaitIdle());
+    }
+    EXPECT_EQ(
+        CloudCalls({"\"Title\": \"G1\"", "\"Title\": \"blocknew.cfg\"", "\"Title\": \"zxg\""}),
+        (std::vector<std::string>{"PData.SynchCloud \"Title\": \"G1\"",
+                                  "PData.SynchCloud \"Title\": \"blocknew.cfg\"",
+                                  "PData.SynchCloud \"Title\": \"zxg\""}));
+}
+
+TEST_F(CloudTriggerTest, ForcedDownloadCleansUpFirstAndUploadsOnceInManualMode) {
+    FakeClockScope clock;
+    StartCloud();
+    Groups({{"One", "G1"}});
+    NotFirstRun();
+    for (const char* pszKey : {"OLD_3", "zxg_1", "G1_3"})
+        SetCloudStatus(pszKey, "serverver", "v0");
+    const std::string list = "0600000\r\n";
+    // A block ahead of the group row is checked too.
+    const std::vector<Row> rows = {
+        ItemRow(3, "GONE", list, "GONE.blk", "v1", kT0),
+        ItemRow(2, "blocknew.cfg", GroupsData(GroupRecord("One", "G1") + GroupRecord("Two", "G2")),
+                "blocknew.cfg", "v1", kT0),
+        ItemRow(3, "G1", list, "G1.blk", "v1", kT0),
+        ItemRow(3, "G2", list, "G2.blk", "v1", kT0),
+        ItemRow(3, "", list, "", "v1", kT0),
+    };
+    Download(rows, ",\"FroceDownAll\":1");
+    ASSERT_TRUE(WaitIdle());
+    // Before the rows: the blocks missing from the server's groups and the
+    // row without title are deleted there; states of items the server no
+    // longer has are dropped, the own stocks' kept.
+    EXPECT_EQ(CloudCalls({"id-GONE|", "id-|", "|blocknew.cfg|", "|G1|"}),
+              (std::vector<std::string>{
+                  "SHARE:deleteclouddata id-GONE|",
+                  "SHARE:deleteclouddata id-|",
+                  // In manual mode what the merge changed goes up at once
+                  // (what was just taken from the server does not).
+                  "SHARE:clouddata |blocknew.cfg|",
+                  "SHARE:clouddata |G1|",
+              }));
+    EXPECT_EQ(CloudState("OLD_3", "serverver"), "");
+    EXPECT_EQ(CloudState("zxg_1", "serverver"), "v0");
+    EXPECT_EQ(CloudState("G1_3", "serverver"), "v1");
+    EXPECT_EQ(CountAnswers("Local:UpAllData"), 1);
+    // Each item taken is told to the interface.
+    std::vector<std::string> notices;
+    for (const auto& [nType, text] : m_info.Notified())
+        if (nType == qim::mobile::kNotifyCloudSync) notices.push_back(text);
+    ASSERT_EQ(notices.size(), 4u);
+    EXPECT_EQ(notices[2], "{\"DataType\": 3,\"TotalItem\": 5,\"Title\": \"G1\",\"TipInfo\": \"" +
+                              kBlockName + "[AB]" + kSynced + "\"}");
+}
+
+TEST_F(CloudTriggerTest, AnIncrementalPushBringsTheStoresCopyOfTheItem) {
+    StartCloud("{\"Public\":{\"QSID\":\"8\",\"AutoSyncPriData\":1,\"UseIncrementalSync\":1}}");
+    ASSERT_EQ(m_users.Command("cloudput u1001 c7 3 1 v3 " + Hex("G1") + " " +
+                              Hex("{\"Data\":\"0600000\\r\\n\",\"FileName\":\"G1.blk\"}")),
+              "ok");
+    const std::string push = BlockPush("G1");
+    EXPECT_EQ(Cloud()->OnCloudPush(push.c_str(), static_cast<int>(push.size())), 4);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(ScratchDir::Read(User() + "G1.blk"), "0600000\r\n");
+    EXPECT_EQ(ScratchDir::Read(User() + "LastSync/G1.blk"), "0600000\r\n");
+    EXPECT_EQ(CloudState("G1_3", "DataID"), "c7");
+    std::vector<std::string> types;
+    EXPECT_EQ(CountAnswers("Local:CloudSvc"), 1);
+}

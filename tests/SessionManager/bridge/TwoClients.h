@@ -17,6 +17,9 @@
 //   indicator JSONHEX   an indicator saved to the cloud (AddCloudUserGS)
 //   delgs TITLEHEX      an indicator deleted in the cloud (DelCloudUserGS)
 //   run SECONDS         the main loop runs that long
+//   cloudidle           "@ok N": the cloud service's tasks not yet ended
+// A client may start with a system configuration of its own (the
+// synchronisation switches).
 #pragma once
 
 #include <string>
@@ -25,6 +28,7 @@
 
 constexpr char kTwoClientsPortVar[] = "QIM_TWO_CLIENTS_PORT";
 constexpr char kTwoClientsKeysVar[] = "QIM_TWO_CLIENTS_KEYS";
+constexpr char kTwoClientsSyscfgVar[] = "QIM_TWO_CLIENTS_SYSCFG";
 constexpr char kTwoClientsFilter[] = "--gtest_filter=TwoClientsChild.Serve";
 
 // The second client process, stopped by closing its input.
@@ -32,11 +36,13 @@ class ClientProcess {
 public:
     // This binary in client mode, speaking to the peer's port with the
     // peers' key folder; false when it does not report ready.
-    bool Start(unsigned short nPort, const std::string& keyFolder) {
+    bool Start(unsigned short nPort, const std::string& keyFolder,
+               const std::string& syscfg = "{\"Public\":{}}") {
         return m_process.StartFiltered(
             "/proc/self/exe", {kTwoClientsFilter},
             {std::string(kTwoClientsPortVar) + "=" + std::to_string(nPort),
-             std::string(kTwoClientsKeysVar) + "=" + keyFolder},
+             std::string(kTwoClientsKeysVar) + "=" + keyFolder,
+             std::string(kTwoClientsSyscfgVar) + "=" + syscfg},
             "@", "@ready");
     }
     // The reply line without its "@"; "error gone" when the client is gone.

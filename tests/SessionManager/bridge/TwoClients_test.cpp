@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "SessionManager/DataService_FW.h"
+#include "SessionManager/DataService_FWCloud.h"
 #include "SessionManager/bridge/BridgeText.h"
 #include "net/engine/base/PacketKey.h"
 #include "tests/SessionManager/bridge/BridgeFixture.h"
@@ -57,9 +58,13 @@ protected:
             std::to_string(nPort) + "\"/></Cluster></ClusterGroup></TAEngine>\n";
         return ScratchDir::Write(Home() + "cert/qim.pfx", ScratchDir::Read(keys + "qim.pfx")) &&
                ScratchDir::Write(Home() + "syscfg/verav.xml", verav) &&
-               ScratchDir::Write(Home() + "syscfg.json", "{\"Public\":{}}") &&
+               ScratchDir::Write(Home() + "syscfg.json", SyscfgText()) &&
                ScratchDir::Write(Home() + "syscfg/qscfg.ini", "[Frame]\n") &&
                m_bridge->Init("7.05");
+    }
+    static std::string SyscfgText() {
+        const char* psz = std::getenv(kTwoClientsSyscfgVar);
+        return psz != nullptr && *psz != '\0' ? psz : "{\"Public\":{}}";
     }
     qim::mobile::CSelfStockDS* SelfStock() {
         return dynamic_cast<qim::mobile::CSelfStockDS*>(
@@ -120,6 +125,12 @@ protected:
             m_bridge->DelCloudUserGS(peer::FromHex(w[1]));
             return "ok";
         }
+        if (w[0] == "cloudidle" && w.size() == 1) {
+            auto* pCloud = dynamic_cast<qim::mobile::CCloudSvc*>(
+                SessionMgr::Instance().AppCore().CreateService(nullptr, "CloudSvc"));
+            if (pCloud == nullptr) return "error no cloud service";
+            return "ok " + std::to_string(pCloud->QueuedTasks());
+        }
         if (w[0] == "run" && w.size() == 2) {
             m_loop.RunUntil([] { return false; }, m_loop.Now() + std::atof(w[1].c_str()));
             return "ok";
@@ -169,10 +180,11 @@ protected:
         TAGetPacketKeyText(szKey, sizeof(szKey));
         ASSERT_TRUE(m_users.Start({std::string("--packet-key=") + szKey}));
         for (ClientProcess* p : {&m_a, &m_b}) {
-            ASSERT_TRUE(p->Start(m_users.Port(), KeyedPeer::KeyFolder()));
+            ASSERT_TRUE(p->Start(m_users.Port(), KeyedPeer::KeyFolder(), Syscfg()));
             ASSERT_EQ(p->Command("login u1"), "ok");
         }
     }
+    virtual std::string Syscfg() const { return "{\"Public\":{}}"; }
     void TearDown() override {
         m_a.Stop();
         m_b.Stop();
@@ -204,3 +216,116 @@ TEST_F(TwoClientsTest, OwnStocksUploadedOnOneReachTheOther) {
 }
 
 }  // namespace
+
+namespace {
+
+// Both clients under automatic cloud synchronisation.
+class TwoCloudClientsTest : public TwoClientsTest {
+protected:
+    void SetUp() override {
+        TwoClientsTest::SetUp();
+        for (ClientProcess* p : {&m_a, &m_b}) {
+            ASSERT_EQ(p->Command("cloudtype 2"), "ok");
+            // The store knows a connection's user from its first call.
+            ASSERT_EQ(p->Command("sync merge").rfind("ok ", 0), 0u);
+        }
+    }
+    // The client's file, as hexadecimal text ("-" for none).
+    static std::string Read(ClientProcess& client, const std::string& name) {
+        const std::string reply = client.Command("read " + name);
+        return reply.rfind("ok ", 0) == 0 ? reply.substr(3) : reply;
+    }
+    // Runs both clients until the client's file holds the text
+    // (hexadecimal); false after about 20 s.
+    bool WaitFile(ClientProcess& client, const std::string& name, const std::string& hex) {
+        for (int i = 0; i < 100; ++i) {
+            if (Read(client, name) == hex) return true;
+            m_a.Command("run 0.1");
+            m_b.Command("run 0.1");
+        }
+        return false;
+    }
+    static bool WaitIdle(ClientProcess& client) {
+        for (int i = 0; i < 100; ++i) {
+            if (client.Command("cloudidle") == "ok 0") return true;
+            client.Command("run 0.2");
+        }
+        return false;
+    }
+    void Write(ClientProcess& client, const std::string& name, const std::string& data) {
+        ASSERT_EQ(client.Command("write " + name + " " + (data.empty() ? "-" : peer::ToHex(data))),
+                  "ok");
+    }
+};
+
+class TwoIncrementalClientsTest : public TwoCloudClientsTest {
+protected:
+    std::string Syscfg() const override { return "{\"Public\":{\"UseIncrementalSync\":1}}"; }
+};
+
+// A group index record of the name and code.
+std::string IndexRecord(const std::string& name, const std::string& code) {
+    std::string record(qim::mobile::kGroupRecordSize, '\0');
+    record.replace(0, name.size(), name);
+    record.replace(qim::mobile::kGroupNameSize, code.size(), code);
+    return record;
+}
+
+std::string Zxg(const std::string& json) {
+    return "zxg " + peer::ToHex(json);
+}
+
+}  // namespace
+
+TEST_F(TwoCloudClientsTest, GroupsAndBlocksUploadedWholeOnOneArePushedToTheOther) {
+    const std::string groups = IndexRecord("One", "G1") + IndexRecord("Two", "G2");
+    Write(m_a, "blocknew.cfg", groups);
+    Write(m_a, "G1.blk", "0600000\r\n1000001\r\n");
+    Write(m_a, "G2.blk", "1600036\r\n");
+    ASSERT_EQ(m_a.Command("updown up 2 1"), "ok");
+    ASSERT_TRUE(WaitIdle(m_a));
+    EXPECT_EQ(m_users.Command("cloudlist u1"), "ok c1 c2 c3");
+    // The store pushed each change to B, which downloaded it.
+    for (const char* pszName : {"blocknew.cfg", "G1.blk", "G2.blk"}) {
+        SCOPED_TRACE(pszName);
+        const std::string expected = Read(m_a, pszName);
+        ASSERT_NE(expected, "-");
+        EXPECT_TRUE(WaitFile(m_b, pszName, expected)) << Read(m_b, pszName);
+    }
+}
+
+TEST_F(TwoIncrementalClientsTest, ChangesOnOneReachTheOtherAsDifferences) {
+    const std::string groups = IndexRecord("One", "G1") + IndexRecord("Two", "G2");
+    Write(m_a, "blocknew.cfg", groups);
+    Write(m_a, "G1.blk", "0600000\r\n");
+    Write(m_a, "G2.blk", "1600036\r\n");
+    // The forced merge of own stocks and blocks: in incremental mode every
+    // list goes up as a difference, and its answer leaves the last
+    // synchronised copy that later differences start from.
+    ASSERT_EQ(m_a.Command("updown down 2 1"), "ok");
+    ASSERT_TRUE(WaitIdle(m_a));
+    auto same = [&](const char* pszName) {
+        SCOPED_TRACE(pszName);
+        const std::string expected = Read(m_a, pszName);
+        EXPECT_TRUE(WaitFile(m_b, pszName, expected)) << Read(m_b, pszName) << " " << expected;
+    };
+    for (const char* pszName : {"blocknew.cfg", "G1.blk", "G2.blk"})
+        same(pszName);
+    // Changes within 3 s of a download are taken for the download's own
+    // writes; a user's edit comes later.
+    ASSERT_TRUE(WaitIdle(m_a) && WaitIdle(m_b));
+    ASSERT_EQ(m_a.Command("run 3.5"), "ok");
+    // An add to a group goes up as a difference once the timer sees it.
+    ASSERT_EQ(m_a.Command(Zxg(R"({"MSGTYPE":"AddZXG","GroupName":"G1","ZQCODE":"000001",)"
+                              R"("ZQSETCODE":0,"NOMESSAGE":true})")),
+              "ok " + peer::ToHex("true"));
+    same("G1.blk");
+    // A group deleted: B loses exactly its file.
+    ASSERT_EQ(m_a.Command("run 3.5"), "ok");
+    ASSERT_EQ(m_a.Command(Zxg(R"({"MSGTYPE":"DelGroup","GroupName":"G2"})")),
+              "ok " + peer::ToHex("null"));
+    EXPECT_EQ(Read(m_a, "G2.blk"), "-");
+    same("blocknew.cfg");
+    EXPECT_TRUE(WaitFile(m_b, "G2.blk", "-"));
+    same("G1.blk");
+}

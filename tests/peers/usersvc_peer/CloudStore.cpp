@@ -720,19 +720,24 @@ CloudAnswer CloudStore::Synch(const std::string& body, int64_t nNow, std::string
                         bFront, [](const std::string& s) { return s; });
         plain = JoinLines(lines);
     }
-    // Only a difference that applied makes or changes an item.
+    // Only a difference that applied makes or changes an item; one that
+    // changed nothing is answered without a new version or a push.
+    std::string before;
+    const bool bSame = pItem != nullptr && PlainData(*pItem, &before) && before == plain;
     if (pItem == nullptr) {
         pItem = &NewItem(user);
         pItem->nType = nType;
         pItem->title = title;
     }
-    pItem->explain = Text(o.Get("Explain"));
-    pItem->device = Text(o.Get("DeviceName"));
-    pItem->fileName = Text(content.Get("FileName"));
-    SetPlainContent(pItem, plain);
-    pItem->nCloudTime = nNow;
-    ++pItem->nVersion;
-    *pPush = PushBody(*pItem, false);
+    if (!bSame) {
+        pItem->explain = Text(o.Get("Explain"));
+        pItem->device = Text(o.Get("DeviceName"));
+        pItem->fileName = Text(content.Get("FileName"));
+        SetPlainContent(pItem, plain);
+        pItem->nCloudTime = nNow;
+        ++pItem->nVersion;
+        *pPush = PushBody(*pItem, false);
+    }
     // The answer: the own-stock list's text itself, the others' data in a
     // JSON text, the block groups' records as Base64.
     std::string data = nType == 2 ? Base64Encode(plain) : plain;
