@@ -339,6 +339,42 @@ TEST_F(TwoIncrementalClientsTest, ChangesOnOneReachTheOtherAsDifferences) {
     same("G1.blk");
 }
 
+TEST_F(TwoCloudClientsTest, GroupRenamedAndReorderedOnOneReachesTheOther) {
+    // Codes as the own-stock service derives them from the names: a rename
+    // finds its group by name and code.
+    Write(m_a, "blocknew.cfg", IndexRecord("One", "ONE") + IndexRecord("Two", "TWO"));
+    Write(m_a, "ONE.blk", "0600000\r\n");
+    Write(m_a, "TWO.blk", "1600036\r\n");
+    ASSERT_EQ(m_a.Command("updown up 2 1"), "ok");
+    ASSERT_TRUE(WaitIdle(m_a));
+    for (const char* pszName : {"blocknew.cfg", "ONE.blk", "TWO.blk"}) {
+        SCOPED_TRACE(pszName);
+        EXPECT_TRUE(WaitFile(m_b, pszName, Read(m_a, pszName)));
+    }
+    ASSERT_TRUE(WaitIdle(m_a) && WaitIdle(m_b));
+    ASSERT_EQ(m_a.Command("run 3.5"), "ok");
+
+    ASSERT_EQ(m_a.Command(Zxg(R"({"MSGTYPE":"ReNameGroup","GroupName":"One",)"
+                              R"("GroupNameNew":"Uno"})")),
+              "ok " + peer::ToHex("true"));
+    ASSERT_EQ(
+        m_a.Command(Zxg(R"({"MSGTYPE":"SetAllGroup","GroupInfos":[)"
+                        R"({"Name":"Two","GroupName":"TWO"},{"Name":"Uno","GroupName":"UNO"}]})")),
+        "ok " + peer::ToHex("null"));
+    const std::string index = Read(m_a, "blocknew.cfg");
+    ASSERT_EQ(peer::FromHex(index).substr(0, 3), "Two");
+    ASSERT_EQ(Read(m_a, "ONE.blk"), "-");
+    ASSERT_EQ(Read(m_a, "UNO.blk"), peer::ToHex("0600000\r\n"));
+    // B: the new order and name, the list under its new code, the old file
+    // gone, the other group's list untouched.
+    EXPECT_TRUE(WaitFile(m_b, "blocknew.cfg", index)) << Read(m_b, "blocknew.cfg");
+    EXPECT_TRUE(WaitFile(m_b, "UNO.blk", peer::ToHex("0600000\r\n")));
+    EXPECT_TRUE(WaitFile(m_b, "ONE.blk", "-"));
+    EXPECT_EQ(Read(m_b, "TWO.blk"), peer::ToHex("1600036\r\n"));
+    // Nothing came back to A over its own change.
+    EXPECT_EQ(Read(m_a, "blocknew.cfg"), index);
+}
+
 TEST_F(TwoCloudClientsTest, IndicatorSavedOnOneReachesTheOther) {
     const std::string indicator =
         "{\"acCode\":\"MA\",\"nSet\":1,\"lpszHelp\":\"ma\",\"nType\":2,\"nDrawMode\":1,"
