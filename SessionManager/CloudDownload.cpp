@@ -510,6 +510,10 @@ void CCloudSyncTask::DownloadItem(CZxgAnswer& reader, std::set<std::string>& key
                     if (nLocal > 0) bMerged = true;
                 }
             }
+            // A merge that ends with the server's own records (nothing here
+            // before) has nothing to send back: uploading it would only make
+            // a new version that every other client downloads again.
+            if (localBytes == decoded) bMerged = false;
             XLOG(XLOG_NOTICE, 0, kLogGroupsMerged, bMerged ? 1 : 0);
             take(filePath, localBytes);
             bUploadOnce = bMerged;

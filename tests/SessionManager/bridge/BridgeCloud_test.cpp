@@ -1,13 +1,14 @@
 // The bridge's cloud calls on the real "CloudSvc" of the bridge's core,
 // logged in to usersvc_peer: the sync type attaching and detaching the
 // service, an indicator saved and deleted through the bridge reaching the
-// peer's cloud store, the last synchronisation time, and the user id of the
-// requests.
+// peer's cloud store, the last synchronisation time, the user id of the
+// requests, and the whole uploads and downloads the interface starts.
 #include <ctime>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "SessionManager/DataService_FW.h"
 #include "SessionManager/DataService_FWCloud.h"
 #include "SessionManager/LocalCfg.h"
 #include "tests/SessionManager/bridge/UserServiceFixture.h"
@@ -53,6 +54,29 @@ protected:
         std::vector<std::string> ids = Words(m_users.Command("cloudlist " + user));
         if (!ids.empty()) ids.erase(ids.begin());
         return ids;
+    }
+    // u1's item of the title in the store: its id ("" when none) and its
+    // data as the client keeps it.
+    std::pair<std::string, std::string> Stored(const std::string& title) {
+        for (const std::string& id : StoreIds("u1")) {
+            const std::vector<std::string> w = Words(m_users.Command("cloudget u1 " + id));
+            if (w.size() < 5 || w[4] != peer::ToHex(title)) continue;
+            const std::vector<std::string> plain = Words(m_users.Command("cloudplain u1 " + id));
+            return {id, plain.size() == 2 && plain[0] == "ok" && plain[1] != "-"
+                            ? peer::FromHex(plain[1])
+                            : std::string()};
+        }
+        return {};
+    }
+    void LocalFile(const std::string& name, const std::string& data) {
+        ASSERT_TRUE(ScratchDir::Write(Cloud()->UserFolder() + name, data));
+        qim::mobile::CSelfStockDS::InvalidateCaches();
+    }
+    std::string LocalText(const std::string& name) {
+        return ScratchDir::Read(Cloud()->UserFolder() + name);
+    }
+    bool Idle() {
+        return RunUntil([&] { return Cloud()->QueuedTasks() == 0; });
     }
 
     WallClock m_clock;
@@ -160,6 +184,66 @@ TEST_F(BridgeCloudTest, SyncUserIdNamesTheUserOfTheRequests) {
     ASSERT_TRUE(RunUntil([&] { return !State("KD_2_0", "DataID").empty(); }));
     EXPECT_EQ(StoreIds("u7").size(), 1u);
     EXPECT_EQ(StoreIds("u1").size(), 1u);
+}
+
+// A group index record of the name and code.
+std::string GroupRecord(const std::string& name, const std::string& code) {
+    std::string record(qim::mobile::kGroupRecordSize, '\0');
+    record.replace(0, name.size(), name);
+    record.replace(qim::mobile::kGroupNameSize, code.size(), code);
+    return record;
+}
+
+TEST_F(BridgeCloudTest, UpAllPutsTheGroupIndexAndEveryBlockInTheStore) {
+    LogIn();
+    m_bridge->SetCloudSyncType(1);
+    const std::string groups = GroupRecord("One", "G1") + GroupRecord("Two", "G2");
+    LocalFile("blocknew.cfg", groups);
+    LocalFile("G1.blk", "0600000\r\n1000001\r\n");
+    LocalFile("G2.blk", "1600036\r\n");
+    m_bridge->UpDownAllCloud(true, 1);
+    ASSERT_TRUE(RunUntil([&] { return !Stored("G2").first.empty(); }));
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(Stored("blocknew.cfg").second, groups);
+    EXPECT_EQ(Stored("G1").second, "0600000\r\n1000001\r\n");
+    EXPECT_EQ(Stored("G2").second, "1600036\r\n");
+    EXPECT_EQ(State("G1_3", "DataID"), Stored("G1").first);
+    EXPECT_EQ(State("G1_3", "Sync"), "1");
+}
+
+TEST_F(BridgeCloudTest, DownloadsTakeTheirDataTypesAndMergeBothWays) {
+    LogIn();
+    m_bridge->SetCloudSyncType(1);
+    // An indicator this client saved, then forgot: only a download of
+    // indicators brings its state back.
+    m_bridge->AddCloudUserGS(kIndicator);
+    ASSERT_TRUE(RunUntil([&] { return !State("MA_1_0", "DataID").empty(); }));
+    const std::string indicatorId = State("MA_1_0", "DataID");
+    Cloud()->RemoveItemState("MA_1_0");
+    // Another device's list of the group, newer than anything here.
+    LocalFile("blocknew.cfg", GroupRecord("One", "G1"));
+    LocalFile("G1.blk", "0000001\r\n");
+    const std::string content = "{\"Data\":\"1600000\\r\\n0000002\\r\\n\",\"FileName\":\"G1.blk\"}";
+    ASSERT_EQ(m_users.Command("cloudput u1 c-g1 3 1 v2 " + peer::ToHex("G1") + " " +
+                              peer::ToHex(content) + " - " + std::to_string(time(nullptr) + 60)),
+              "ok");
+
+    // Own stocks and blocks, merged: both sides' lines here, and, uploaded
+    // once after the merge, in the store; the indicator is not touched.
+    m_bridge->DownCloudZXG(true);
+    const std::string merged = "0000001\r\n1600000\r\n0000002\r\n";
+    EXPECT_TRUE(RunUntil([&] { return LocalText("G1.blk") == merged; })) << LocalText("G1.blk");
+    EXPECT_TRUE(RunUntil([&] { return Stored("G1").second == merged; })) << Stored("G1").second;
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(Stored("G1").first, "c-g1");
+    EXPECT_EQ(State("MA_1_0", "DataID"), "");
+
+    // Indicators only: the indicator's state is back, the lists stay.
+    m_bridge->UpDownAllCloudMerge(false, 0, false);
+    EXPECT_TRUE(RunUntil([&] { return State("MA_1_0", "DataID") == indicatorId; }));
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(LocalText("G1.blk"), merged);
+    EXPECT_EQ(Stored("G1").second, merged);
 }
 
 }  // namespace

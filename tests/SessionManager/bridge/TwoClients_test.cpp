@@ -131,6 +131,15 @@ protected:
             if (pCloud == nullptr) return "error no cloud service";
             return "ok " + std::to_string(pCloud->QueuedTasks());
         }
+        if (w[0] == "state" && w.size() == 3) {
+            auto* pCloud = dynamic_cast<qim::mobile::CCloudSvc*>(
+                SessionMgr::Instance().AppCore().CreateService(nullptr, "CloudSvc"));
+            if (pCloud == nullptr) return "error no cloud service";
+            char sz[256] = "";
+            const std::string section = "PriChange/Status/" + w[1];
+            pCloud->StateCfg()->GetString(section.c_str(), w[2].c_str(), sz, sizeof(sz), -1, FALSE);
+            return std::string("ok ") + (sz[0] != '\0' ? sz : "-");
+        }
         if (w[0] == "run" && w.size() == 2) {
             m_loop.RunUntil([] { return false; }, m_loop.Now() + std::atof(w[1].c_str()));
             return "ok";
@@ -328,4 +337,65 @@ TEST_F(TwoIncrementalClientsTest, ChangesOnOneReachTheOtherAsDifferences) {
     same("blocknew.cfg");
     EXPECT_TRUE(WaitFile(m_b, "G2.blk", "-"));
     same("G1.blk");
+}
+
+TEST_F(TwoCloudClientsTest, GroupRenamedAndReorderedOnOneReachesTheOther) {
+    // Codes as the own-stock service derives them from the names: a rename
+    // finds its group by name and code.
+    Write(m_a, "blocknew.cfg", IndexRecord("One", "ONE") + IndexRecord("Two", "TWO"));
+    Write(m_a, "ONE.blk", "0600000\r\n");
+    Write(m_a, "TWO.blk", "1600036\r\n");
+    ASSERT_EQ(m_a.Command("updown up 2 1"), "ok");
+    ASSERT_TRUE(WaitIdle(m_a));
+    for (const char* pszName : {"blocknew.cfg", "ONE.blk", "TWO.blk"}) {
+        SCOPED_TRACE(pszName);
+        EXPECT_TRUE(WaitFile(m_b, pszName, Read(m_a, pszName)));
+    }
+    ASSERT_TRUE(WaitIdle(m_a) && WaitIdle(m_b));
+    ASSERT_EQ(m_a.Command("run 3.5"), "ok");
+
+    ASSERT_EQ(m_a.Command(Zxg(R"({"MSGTYPE":"ReNameGroup","GroupName":"One",)"
+                              R"("GroupNameNew":"Uno"})")),
+              "ok " + peer::ToHex("true"));
+    ASSERT_EQ(
+        m_a.Command(Zxg(R"({"MSGTYPE":"SetAllGroup","GroupInfos":[)"
+                        R"({"Name":"Two","GroupName":"TWO"},{"Name":"Uno","GroupName":"UNO"}]})")),
+        "ok " + peer::ToHex("null"));
+    const std::string index = Read(m_a, "blocknew.cfg");
+    ASSERT_EQ(peer::FromHex(index).substr(0, 3), "Two");
+    ASSERT_EQ(Read(m_a, "ONE.blk"), "-");
+    ASSERT_EQ(Read(m_a, "UNO.blk"), peer::ToHex("0600000\r\n"));
+    // B: the new order and name, the list under its new code, the old file
+    // gone, the other group's list untouched.
+    EXPECT_TRUE(WaitFile(m_b, "blocknew.cfg", index)) << Read(m_b, "blocknew.cfg");
+    EXPECT_TRUE(WaitFile(m_b, "UNO.blk", peer::ToHex("0600000\r\n")));
+    EXPECT_TRUE(WaitFile(m_b, "ONE.blk", "-"));
+    EXPECT_EQ(Read(m_b, "TWO.blk"), peer::ToHex("1600036\r\n"));
+    // Nothing came back to A over its own change.
+    EXPECT_EQ(Read(m_a, "blocknew.cfg"), index);
+}
+
+TEST_F(TwoCloudClientsTest, IndicatorSavedOnOneReachesTheOther) {
+    const std::string indicator =
+        "{\"acCode\":\"MA\",\"nSet\":1,\"lpszHelp\":\"ma\",\"nType\":2,\"nDrawMode\":1,"
+        "\"Formula\":\"X:=C;\"}";
+    ASSERT_EQ(m_a.Command("indicator " + peer::ToHex(indicator)), "ok");
+    std::string id = "-";
+    for (int i = 0; i < 100 && id == "-"; ++i) {
+        m_a.Command("run 0.1");
+        id = m_a.Command("state MA_1_0 DataID").substr(3);
+    }
+    ASSERT_NE(id, "-");
+    // The store pushed it to B, which downloaded the one item: B's state
+    // names the same item and version.
+    bool bSame = false;
+    for (int i = 0; i < 100 && !bSame; ++i) {
+        m_a.Command("run 0.1");
+        m_b.Command("run 0.1");
+        bSame = m_b.Command("state MA_1_0 DataID") == "ok " + id;
+    }
+    EXPECT_TRUE(bSame) << m_b.Command("state MA_1_0 DataID");
+    EXPECT_EQ(m_b.Command("state MA_1_0 serverver"), m_a.Command("state MA_1_0 serverver"));
+    const std::string stored = m_users.Command("cloudget u1 " + id);
+    EXPECT_NE(stored.find(peer::ToHex("X:=C;")), std::string::npos) << stored;
 }
