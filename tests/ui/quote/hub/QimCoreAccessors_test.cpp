@@ -78,7 +78,8 @@ TEST_F(HubTest, AccessorsAndFixedAnswers) {
              return bFirst && !hub.GetL2Hqflag() && hub.GetGgL2Hqflag();
          }},
     };
-    for (const Row& row : rows) EXPECT_TRUE(row.holds()) << row.pszName;
+    for (const Row& row : rows)
+        EXPECT_TRUE(row.holds()) << row.pszName;
 
     // Passed to the service object with the arguments as given.
     m_services->asked.clear();
