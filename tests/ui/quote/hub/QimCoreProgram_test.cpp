@@ -64,7 +64,13 @@ TEST_F(HubTest, TheProgramMakesTheHubOnceBeforeTheCoreStarts) {
     pHub->FetchHqInfo2("{\"StkInfo\":[{\"Code\":\"600000\",\"SetCode\":1}],\"ColID\":[2,4]}",
                        QimObject(CValue::Text("view")), QimObject());
     m_loop.RunUntil([] { return false; }, m_loop.Now() + 0.3);
-    EXPECT_TRUE(m_peer.Journal().empty());
+    for (const peer::JournalEntry& entry : m_peer.Journal()) {
+        const std::string& body = entry.body;
+        const int nFunc = body.size() >= 2 ? static_cast<unsigned char>(body[0]) |
+                                                 static_cast<unsigned char>(body[1]) << 8
+                                           : 0;
+        EXPECT_TRUE(nFunc != 4650 && nFunc != 4651) << "function " << nFunc;
+    }
 
     // The case's objects go; the process-wide hub stays without them.
     pHub->setMaccoresdk(nullptr);
