@@ -35,8 +35,18 @@ bool SameStore(const EQimGetData& a, const EQimGetData& b) {
 }
 
 TEST_F(HubTest, ConstructionMakesTheSharedObjectsAndRegisters) {
+    // A chart display flag in the user settings, for the current colour store.
+    const std::string settings = QimUtil::GetHomePath() + "user/customsetting.plist";
+    std::string text = ScratchDir::Read(settings);
+    const size_t nDict = text.find("<dict>");
+    ASSERT_NE(nDict, std::string::npos);
+    text.insert(nDict + 6, "<key>GGQSFLAG</key><integer>3</integer>");
+    ASSERT_TRUE(ScratchDir::Write(settings, text));
     MakeHosts();
     QimCore& hub = MakeHub();
+    EXPECT_EQ(hub.GetCustomSetting()->m_nggqsflag(), 3);
+    EXPECT_EQ(hub.GetFxtColorData()->m_nggqsflag(), 3);
+    EXPECT_EQ(hub.GetFxtColorData_Black()->m_nggqsflag(), 0);
     EXPECT_TRUE(hub.GetColorInfo() && hub.GetColorInfo_Black() && hub.GetPosInfo());
     EXPECT_TRUE(hub.GetZXGProtocol() && hub.GetLastReviewProtocol() && hub.GetCustomSetting());
     EXPECT_TRUE(hub.GetMultiHqXmlUtil() && hub.GetQimUserInfo() && hub.GetTimeCfgInfo());
