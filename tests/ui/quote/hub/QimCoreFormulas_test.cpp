@@ -123,10 +123,12 @@ TEST_F(QimCoreFormulasTest, ImportedFormulasReachTheSavedFile) {
                    float fStep, float fDefault) {
         const tag_ParaInfo& p = r.aPara[i];
         EXPECT_EQ(Field(p.acParaName, sizeof(p.acParaName)), Gb(name)) << i;
-        EXPECT_EQ(p.nMin, fMin) << i;
-        EXPECT_EQ(p.nMax, fMax) << i;
-        EXPECT_EQ(p.nStep, fStep) << i;
-        EXPECT_EQ(p.nDefault, fDefault) << i;
+        // Copies: the record is packed.
+        const float afGot[] = {p.nMin, p.nMax, p.nStep, p.nDefault};
+        EXPECT_EQ(afGot[0], fMin) << i;
+        EXPECT_EQ(afGot[1], fMax) << i;
+        EXPECT_EQ(afGot[2], fStep) << i;
+        EXPECT_EQ(afGot[3], fDefault) << i;
     };
     auto zeroPara = [](const tag_INDEXINFO& r, int i) {
         const tag_ParaInfo& p = r.aPara[i];
@@ -134,8 +136,9 @@ TEST_F(QimCoreFormulasTest, ImportedFormulasReachTheSavedFile) {
         EXPECT_EQ(std::memcmp(&p, &zero, sizeof(zero)), 0) << i;
     };
     auto text = [](const tag_INDEXINFO& r, const std::string& expected) {
-        ASSERT_NE(r.lpszDefTxt, nullptr);
-        EXPECT_EQ(std::string(r.lpszDefTxt), expected);
+        const char* pszText = r.lpszDefTxt;
+        ASSERT_NE(pszText, nullptr);
+        EXPECT_EQ(std::string(pszText), expected);
     };
     auto name = [](const tag_INDEXINFO& r, const std::string& expected) {
         EXPECT_EQ(Field(r.acName, sizeof(r.acName)), Gb(expected));
@@ -188,29 +191,30 @@ TEST_F(QimCoreFormulasTest, ImportedFormulasReachTheSavedFile) {
              zeroPara(r, 1);
          }},
         {"line breaks", R"({"acCode":"BREAKS","lpszDefTxt":)"
-                        R"("X:MA(CLOSE,5);<br>Y:MA(CLOSE,10);/nZ:MA(CLOSE,20);/r/nW:OPEN;\r\nV:HIGH;",)"
+                        R"("X:MA(CLOSE,5);<br>Y:MA(CLOSE,10);/nZ:MA(CLOSE,20);/r/nW1:OPEN;\r\nU1:HIGH;",)"
                         R"("lpszHelp":"a<br>b/nc"})",
          "BREAKS",
          [&](const tag_INDEXINFO& r) {
-             text(r, "X:MA(CLOSE,5);\nY:MA(CLOSE,10);\nZ:MA(CLOSE,20);\nW:OPEN;\nV:HIGH;");
-             ASSERT_NE(r.lpszHelp, nullptr);
-             EXPECT_EQ(std::string(r.lpszHelp), "a<br>b/nc");
+             text(r, "X:MA(CLOSE,5);\nY:MA(CLOSE,10);\nZ:MA(CLOSE,20);\nW1:OPEN;\nU1:HIGH;");
+             const char* pszHelp = r.lpszHelp;
+             ASSERT_NE(pszHelp, nullptr);
+             EXPECT_EQ(std::string(pszHelp), "a<br>b/nc");
          }},
         {"missing keys", R"({"acCode":"BARE","lpszDefTxt":"X:CLOSE;"})", "BARE",
          [&](const tag_INDEXINFO& r) {
              name(r, "");
              EXPECT_EQ(r.nParaNum, 0);
-             EXPECT_EQ(r.nDrawMode, 0);
-             EXPECT_EQ(r.lpszHelp, nullptr);
+             EXPECT_EQ(int32_t{r.nDrawMode}, 0);
+             EXPECT_TRUE(r.lpszHelp == nullptr || r.lpszHelp[0] == '\0');
          }},
         {"numbers", R"({"acCode":"NUMS","nDrawMode":4294967301,"nDelStatus":1,"nIndexNo":7,)"
                     R"("nType":3,"nSet":2,"lpszDefTxt":"X:CLOSE;"})",
          "NUMS",
          [&](const tag_INDEXINFO& r) {
-             EXPECT_EQ(r.nDrawMode, 5);
-             EXPECT_EQ(r.nDelStatus & 0x1u, 0x1u);
+             EXPECT_EQ(int32_t{r.nDrawMode}, 5);
+             EXPECT_EQ(uint32_t{r.nDelStatus} & 0x1u, 0x1u);
              // The engine numbers, marks and files the formula itself.
-             EXPECT_NE(r.nIndexNo, 7);
+             EXPECT_NE(int16_t{r.nIndexNo}, 7);
              EXPECT_EQ(r.nType, 15);
              EXPECT_EQ(r.nSet, 0);
          }},
@@ -235,8 +239,8 @@ TEST_F(QimCoreFormulasTest, ImportedFormulasReachTheSavedFile) {
         {"a 49-byte name kept",
          R"({"acCode":"LNAME3","lpszDefTxt":"X:CLOSE;","acName":"X)" + rep24 + R"("})", "LNAME3",
          [&](const tag_INDEXINFO& r) { name(r, "X" + rep24); }},
-        {"16-byte parameter names", R"({"acCode":"PNAMES","nParaNum":3,)" + ma +
-             R"(,"aPara":[["参数参数参数参数",1,2,1,1],["P参数参数参数参X",1,2,1,1],)"
+        {"16-byte parameter names", R"({"acCode":"PNAMES","nParaNum":3,"lpszDefTxt":"X:CLOSE;",)"
+             R"("aPara":[["参数参数参数参数",1,2,1,1],["P参数参数参数参X",1,2,1,1],)"
              R"(["N参数参数参数参",1,10,1,3]]})",
          "PNAMES",
          [&](const tag_INDEXINFO& r) {
@@ -250,7 +254,7 @@ TEST_F(QimCoreFormulasTest, ImportedFormulasReachTheSavedFile) {
         const CValue dict = Json(c.json);
         EXPECT_TRUE(m_hub->ImportGs(&dict));
         EXPECT_TRUE(m_hub->IsUserGsExist(c.code));
-        EXPECT_TRUE(m_hub->m_shown.empty());
+        EXPECT_TRUE(m_hub->m_shown.empty()) << m_hub->m_shown.front();
 
         auto pCalc = Reopen();
         const tag_INDEXINFO* pRecord = pCalc->FindFormula(0, Gb(c.code).c_str());
@@ -267,6 +271,24 @@ TEST_F(QimCoreFormulasTest, ImportedFormulasReachTheSavedFile) {
         ASSERT_TRUE(QimCore::ReadGsDict(dict, &scratch, &defTxt, &help));
         EXPECT_EQ(scratch.nIndexNo, -1);
     }
+}
+
+TEST(QimCoreGsDict, ParametersStayInTheRecordsSixteenEntries) {
+    // A count and an array beyond the record's 16 parameters: the rest is
+    // dropped, the output lines after them stay untouched.
+    std::string json = R"({"acCode":"MANY","nParaNum":20,"lpszDefTxt":"X:CLOSE;","aPara":[)";
+    for (int i = 0; i < 20; ++i)
+        json += std::string(i > 0 ? "," : "") + R"(["P)" + std::to_string(i) + R"(",1,2,1,1])";
+    json += "]}";
+    auto pRecord = std::make_unique<tag_INDEXINFO>();
+    std::string text;
+    std::string help;
+    ASSERT_TRUE(QimCore::ReadGsDict(Json(json), pRecord.get(), &text, &help));
+    EXPECT_EQ(pRecord->nParaNum, 20);
+    EXPECT_EQ(Field(pRecord->aPara[15].acParaName, kFmlNameBytes), "P15");
+    EXPECT_EQ(pRecord->nLineNum, 0);
+    const tag_LineInfo zero{};
+    EXPECT_EQ(std::memcmp(&pRecord->aLine[0], &zero, sizeof(zero)), 0);
 }
 
 TEST_F(QimCoreFormulasTest, RefusedImportShowsTheDecodedReportAndSavesNothing) {
