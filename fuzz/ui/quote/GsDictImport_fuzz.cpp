@@ -36,7 +36,8 @@ bool SameImported(const tag_INDEXINFO& a, const tag_INDEXINFO& b) {
     const int nParas = a.nParaNum < kFmlMaxParams ? a.nParaNum : kFmlMaxParams;
     for (int i = 0; i < nParas; ++i) {
         // Name and the four numbers, compared as bytes (NaN included).
-        if (std::memcmp(&a.aPara[i], &b.aPara[i], sizeof(a.aPara[i].acParaName) + 4 * sizeof(float)) != 0)
+        if (std::memcmp(&a.aPara[i], &b.aPara[i],
+                        sizeof(a.aPara[i].acParaName) + 4 * sizeof(float)) != 0)
             return false;
     }
     return true;

@@ -38,8 +38,8 @@ struct BreedLabel {
     const char* pszLabel;
 };
 constexpr BreedLabel kResetBreeds[] = {
-    {"BREED_QH", "期货"},       {"BREED_QQ", "期权"},   {"BREED_HK", "港股个股"},
-    {"BREED_IDX", "指数"},      {"BREED_FE", "外汇"},   {"BREED_ZS", "沪深指数"},
+    {"BREED_QH", "期货"},       {"BREED_QQ", "期权"},          {"BREED_HK", "港股个股"},
+    {"BREED_IDX", "指数"},      {"BREED_FE", "外汇"},          {"BREED_ZS", "沪深指数"},
     {"BREED_SZSH", "沪深个股"}, {"BREED_DAYLINE", "净值品种"}, {"BREED_OT", "其它"},
 };
 

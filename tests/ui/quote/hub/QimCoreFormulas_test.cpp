@@ -51,7 +51,8 @@ std::string Utf8(const std::string& gb) {
 std::string Field(const char* pField, size_t nField) {
     const void* pZero = std::memchr(pField, 0, nField);
     EXPECT_NE(pZero, nullptr) << std::string(pField, nField);
-    return std::string(pField, pZero != nullptr ? static_cast<const char*>(pZero) - pField : nField);
+    return std::string(pField,
+                       pZero != nullptr ? static_cast<const char*>(pZero) - pField : nField);
 }
 
 std::string ReadFile(const std::string& path) {
@@ -151,7 +152,8 @@ TEST_F(QimCoreFormulasTest, ImportedFormulasReachTheSavedFile) {
         return s;
     }();
     const Case cases[] = {
-        {"count below the array", R"({"acCode":"PCOUNT2","nParaNum":2,)" + ma +
+        {"count below the array",
+         R"({"acCode":"PCOUNT2","nParaNum":2,)" + ma +
              R"(,"aPara":[["N",1,10,1,3],["M",2,20,2,4],["K",3,30,3,5]]})",
          "PCOUNT2",
          [&](const tag_INDEXINFO& r) {
@@ -160,7 +162,8 @@ TEST_F(QimCoreFormulasTest, ImportedFormulasReachTheSavedFile) {
              para(r, 1, "M", 2, 20, 2, 4);
              zeroPara(r, 2);
          }},
-        {"array below the count", R"({"acCode":"PCOUNT3","nParaNum":3,)" + ma +
+        {"array below the count",
+         R"({"acCode":"PCOUNT3","nParaNum":3,)" + ma +
              R"(,"aPara":[["N",1,10,1,3],["M",2,20,2,4]]})",
          "PCOUNT3",
          [&](const tag_INDEXINFO& r) {
@@ -168,21 +171,24 @@ TEST_F(QimCoreFormulasTest, ImportedFormulasReachTheSavedFile) {
              para(r, 1, "M", 2, 20, 2, 4);
              zeroPara(r, 2);
          }},
-        {"count cut to its byte", R"({"acCode":"PCOUNT258","nParaNum":258,)" + ma +
+        {"count cut to its byte",
+         R"({"acCode":"PCOUNT258","nParaNum":258,)" + ma +
              R"(,"aPara":[["N",1,10,1,3],["M",2,20,2,4],["K",3,30,3,5]]})",
          "PCOUNT258",
          [&](const tag_INDEXINFO& r) {
              EXPECT_EQ(r.nParaNum, 2);
              zeroPara(r, 2);
          }},
-        {"a four-entry parameter", R"({"acCode":"PFOUR","nParaNum":2,"lpszDefTxt":"X:MA(CLOSE,M);",)"
-                                   R"("aPara":[["N",1,10,1],["M",2,20,2,4]]})",
+        {"a four-entry parameter",
+         R"({"acCode":"PFOUR","nParaNum":2,"lpszDefTxt":"X:MA(CLOSE,M);",)"
+         R"("aPara":[["N",1,10,1],["M",2,20,2,4]]})",
          "PFOUR",
          [&](const tag_INDEXINFO& r) {
              zeroPara(r, 0);
              para(r, 1, "M", 2, 20, 2, 4);
          }},
-        {"dictionary parameters", R"({"acCode":"PDICT","nParaNum":2,)" + ma +
+        {"dictionary parameters",
+         R"({"acCode":"PDICT","nParaNum":2,)" + ma +
              R"(,"aPara":[{"acParaName":"N","nMin":1,"nMax":9,"nStep":0.5,"nDefault":7},)"
              R"({"acParaName":"M","nMin":1}]})",
          "PDICT",
@@ -190,9 +196,10 @@ TEST_F(QimCoreFormulasTest, ImportedFormulasReachTheSavedFile) {
              para(r, 0, "N", 1, 9, 0.5f, 7);
              zeroPara(r, 1);
          }},
-        {"line breaks", R"({"acCode":"BREAKS","lpszDefTxt":)"
-                        R"("X:MA(CLOSE,5);<br>Y:MA(CLOSE,10);/nZ:MA(CLOSE,20);/r/nW1:OPEN;\r\nU1:HIGH;",)"
-                        R"("lpszHelp":"a<br>b/nc"})",
+        {"line breaks",
+         R"({"acCode":"BREAKS","lpszDefTxt":)"
+         R"("X:MA(CLOSE,5);<br>Y:MA(CLOSE,10);/nZ:MA(CLOSE,20);/r/nW1:OPEN;\r\nU1:HIGH;",)"
+         R"("lpszHelp":"a<br>b/nc"})",
          "BREAKS",
          [&](const tag_INDEXINFO& r) {
              text(r, "X:MA(CLOSE,5);\nY:MA(CLOSE,10);\nZ:MA(CLOSE,20);\nW1:OPEN;\nU1:HIGH;");
@@ -207,8 +214,9 @@ TEST_F(QimCoreFormulasTest, ImportedFormulasReachTheSavedFile) {
              EXPECT_EQ(int32_t{r.nDrawMode}, 0);
              EXPECT_TRUE(r.lpszHelp == nullptr || r.lpszHelp[0] == '\0');
          }},
-        {"numbers", R"({"acCode":"NUMS","nDrawMode":4294967301,"nDelStatus":1,"nIndexNo":7,)"
-                    R"("nType":3,"nSet":2,"lpszDefTxt":"X:CLOSE;"})",
+        {"numbers",
+         R"({"acCode":"NUMS","nDrawMode":4294967301,"nDelStatus":1,"nIndexNo":7,)"
+         R"("nType":3,"nSet":2,"lpszDefTxt":"X:CLOSE;"})",
          "NUMS",
          [&](const tag_INDEXINFO& r) {
              EXPECT_EQ(int32_t{r.nDrawMode}, 5);
@@ -222,26 +230,27 @@ TEST_F(QimCoreFormulasTest, ImportedFormulasReachTheSavedFile) {
         // zero follows them; shorter ones are kept.
         {"14 ASCII bytes", R"({"acCode":"ABCDEFGHIJKLMN","lpszDefTxt":"X:CLOSE;"})",
          "ABCDEFGHIJKLM", nullptr},
-        {"13 bytes kept", R"({"acCode":"CDEFGHIJKLMNO","lpszDefTxt":"X:CLOSE;"})",
-         "CDEFGHIJKLMNO", nullptr},
+        {"13 bytes kept", R"({"acCode":"CDEFGHIJKLMNO","lpszDefTxt":"X:CLOSE;"})", "CDEFGHIJKLMNO",
+         nullptr},
         {"seven two-byte characters", R"({"acCode":"指数指数指数指","lpszDefTxt":"X:CLOSE;"})",
          "指数指数指数", nullptr},
         {"a two-byte character across the cut",
          R"({"acCode":"A指数指数指数B","lpszDefTxt":"X:CLOSE;"})", "A指数指数指数", nullptr},
         {"a four-byte character across the cut",
          R"({"acCode":"QRSTUVWXYZ😀","lpszDefTxt":"X:CLOSE;"})", "QRSTUVWXYZ", nullptr},
-        {"50-byte long names", R"({"acCode":"LNAME1","lpszDefTxt":"X:CLOSE;","acName":"X)" + rep24 +
-             R"(Y"})",
-         "LNAME1", [&](const tag_INDEXINFO& r) { name(r, "X" + rep24); }},
+        {"50-byte long names",
+         R"({"acCode":"LNAME1","lpszDefTxt":"X:CLOSE;","acName":"X)" + rep24 + R"(Y"})", "LNAME1",
+         [&](const tag_INDEXINFO& r) { name(r, "X" + rep24); }},
         {"a 50-byte name of two-byte characters",
          R"({"acCode":"LNAME2","lpszDefTxt":"X:CLOSE;","acName":")" + rep24 + R"(名"})", "LNAME2",
          [&](const tag_INDEXINFO& r) { name(r, rep24); }},
         {"a 49-byte name kept",
          R"({"acCode":"LNAME3","lpszDefTxt":"X:CLOSE;","acName":"X)" + rep24 + R"("})", "LNAME3",
          [&](const tag_INDEXINFO& r) { name(r, "X" + rep24); }},
-        {"16-byte parameter names", R"({"acCode":"PNAMES","nParaNum":3,"lpszDefTxt":"X:CLOSE;",)"
-             R"("aPara":[["参数参数参数参数",1,2,1,1],["P参数参数参数参X",1,2,1,1],)"
-             R"(["N参数参数参数参",1,10,1,3]]})",
+        {"16-byte parameter names",
+         R"({"acCode":"PNAMES","nParaNum":3,"lpszDefTxt":"X:CLOSE;",)"
+         R"("aPara":[["参数参数参数参数",1,2,1,1],["P参数参数参数参X",1,2,1,1],)"
+         R"(["N参数参数参数参",1,10,1,3]]})",
          "PNAMES",
          [&](const tag_INDEXINFO& r) {
              para(r, 0, "参数参数参数参", 1, 2, 1, 1);
@@ -324,8 +333,8 @@ TEST_F(QimCoreFormulasTest, DeletionResetsTheBreedsDefaultsThatNameIt) {
         ((*pZbxx).*set)("FIXA", "BREED_SZSH");
     }
     pZbxx->SetZstFtZb_Def("FIXA", "BREED_OT");
-    pZbxx->SetFxtZtZb_Def("FIXA", "BREED_US");      // not a breed of the reset
-    pZbxx->SetFxtFt2Zb_Def("FIXAB", "BREED_IDX");   // equal names only
+    pZbxx->SetFxtZtZb_Def("FIXA", "BREED_US");     // not a breed of the reset
+    pZbxx->SetFxtFt2Zb_Def("FIXAB", "BREED_IDX");  // equal names only
     pZbxx->SetFxtFt2Zb_Def("fixa", "BREED_QH");
 
     EXPECT_TRUE(m_hub->DeleteGs("FIXA"));
@@ -390,11 +399,11 @@ TEST_F(QimCoreFormulasTest, ListsAndDescriptions) {
     // The whole dictionary form of the imported formula, keys in record order.
     const auto info = m_hub->GetUserGsInfo2("我的线");
     ASSERT_TRUE(info.has_value());
-    const char* const keys[] = {"nIndexNo",   "nSet",       "acCode",       "acName",
-                                "nType",      "nDrawMode",  "nParaNum",     "aPara",
+    const char* const keys[] = {"nIndexNo",   "nSet",         "acCode",     "acName",
+                                "nType",      "nDrawMode",    "nParaNum",   "aPara",
                                 "nAxisType",  "nAddXAxisNum", "afAddXAxis", "fAxisValue",
-                                "nZBXSFlag",  "nZBShowXS",  "nFlag_Ver",    "lpszPassword",
-                                "lpszDefTxt", "lpszHelp",   "nDelStatus"};
+                                "nZBXSFlag",  "nZBShowXS",    "nFlag_Ver",  "lpszPassword",
+                                "lpszDefTxt", "lpszHelp",     "nDelStatus"};
     ASSERT_EQ(info->Count(), std::size(keys));
     for (size_t i = 0; i < std::size(keys); ++i)
         EXPECT_EQ(info->KeyAt(i), keys[i]);
