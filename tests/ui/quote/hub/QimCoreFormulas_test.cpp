@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -15,7 +16,7 @@
 #include "formula/MainCalcInterface.h"
 #include "platform/Value.h"
 #include "tests/support/IconvOracle.h"
-#include "tests/support/ScratchHome.h"
+#include "tests/ui/quote/hub/support/HubFixture.h"
 #include "ui/config/ZbxxInfo.h"
 #include "ui/quote/hub/QimCore.h"
 #include "ui/util/QimUtil.h"
@@ -79,27 +80,32 @@ public:
     std::vector<std::string> m_shown;
 };
 
-class QimCoreFormulasTest : public ::testing::Test {
+class QimCoreFormulasTest : public HubTest {
 protected:
     void SetUp() override {
+        HubTest::SetUp();
         // The shipped user formula file, as the unpack folder holds it before
         // the hub's first start.
         CMainCalcInterface maker;
         const std::string unzip = QimUtil::GetUnZipPath();
-        ASSERT_TRUE(QimUtil::CreatePath(unzip));
+        std::filesystem::create_directories(unzip);
         ASSERT_EQ(maker.OpenFormulaFile((unzip + "scratch.dat").c_str()), 1);
         ASSERT_TRUE(AddDirect(maker, "FIXA", "first"));
         ASSERT_TRUE(AddDirect(maker, "FIXB", "second"));
         ASSERT_EQ(maker.SaveFormulaFileAs((unzip + "PriGS.dat").c_str()), 1);
 
-        m_hub = MakeHub();
-        ASSERT_NE(m_hub, nullptr);
-        ASSERT_NE(m_hub->GetTCalc(), nullptr);
-        m_path = m_hub->GetTCalc()->GetFormulaFilePath();
-        ASSERT_FALSE(m_path.empty());
+        // The case's hub, made and configured as MakeHub makes one.
+        m_services = std::make_unique<HubServices>(m_bridge, m_hosts.get());
+        auto pHub = std::make_unique<RecordingHub>();
+        m_pHub = pHub.get();
+        m_hub = std::move(pHub);
+        m_pHub->setMaccoresdk(m_services.get());
+        m_pHub->InitAfterCfg();
+        m_pHub->InitEGetData(m_pHub);
+        ASSERT_NE(m_pHub->GetTCalc(), nullptr);
+        m_path = m_pHub->GetTCalc()->GetFormulaFilePath();
+        ASSERT_EQ(m_path.substr(m_path.rfind('/') + 1), "PriGS.dat");
     }
-
-    std::unique_ptr<RecordingHub> MakeHub();
 
     // A fresh engine on the saved file.
     std::unique_ptr<CMainCalcInterface> Reopen() const {
@@ -108,8 +114,7 @@ protected:
         return pCalc;
     }
 
-    ScratchHome m_home;
-    std::unique_ptr<RecordingHub> m_hub;
+    RecordingHub* m_pHub = nullptr;  // owned by m_hub
     std::string m_path;
 };
 
@@ -261,9 +266,9 @@ TEST_F(QimCoreFormulasTest, ImportedFormulasReachTheSavedFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszWhat);
         const CValue dict = Json(c.json);
-        EXPECT_TRUE(m_hub->ImportGs(&dict));
-        EXPECT_TRUE(m_hub->IsUserGsExist(c.code));
-        EXPECT_TRUE(m_hub->m_shown.empty()) << m_hub->m_shown.front();
+        EXPECT_TRUE(m_pHub->ImportGs(&dict));
+        EXPECT_TRUE(m_pHub->IsUserGsExist(c.code));
+        EXPECT_TRUE(m_pHub->m_shown.empty()) << m_pHub->m_shown.front();
 
         auto pCalc = Reopen();
         const tag_INDEXINFO* pRecord = pCalc->FindFormula(0, Gb(c.code).c_str());
@@ -303,27 +308,27 @@ TEST(QimCoreGsDict, ParametersStayInTheRecordsSixteenEntries) {
 TEST_F(QimCoreFormulasTest, RefusedImportShowsTheDecodedReportAndSavesNothing) {
     const std::string before = ReadFile(m_path);
     const CValue dict = Json(R"({"acCode":"坏公式","lpszDefTxt":"X:MA(CLOSE,;"})");
-    EXPECT_FALSE(m_hub->ImportGs(&dict));
-    ASSERT_EQ(m_hub->m_shown.size(), 1u);
+    EXPECT_FALSE(m_pHub->ImportGs(&dict));
+    ASSERT_EQ(m_pHub->m_shown.size(), 1u);
 
     char acReport[1024] = {};
     int16_t nStart = 0;
     int16_t nLength = 0;
-    ASSERT_NE(m_hub->GetTCalc()->GetCompileError(&nStart, &nLength, acReport, 1022), 0);
-    EXPECT_EQ(m_hub->m_shown[0], Utf8(acReport));
-    EXPECT_NE(m_hub->m_shown[0].find("坏公式"), std::string::npos) << m_hub->m_shown[0];
-    EXPECT_FALSE(m_hub->IsUserGsExist("坏公式"));
+    ASSERT_NE(m_pHub->GetTCalc()->GetCompileError(&nStart, &nLength, acReport, 1022), 0);
+    EXPECT_EQ(m_pHub->m_shown[0], Utf8(acReport));
+    EXPECT_NE(m_pHub->m_shown[0].find("坏公式"), std::string::npos) << m_pHub->m_shown[0];
+    EXPECT_FALSE(m_pHub->IsUserGsExist("坏公式"));
     EXPECT_EQ(ReadFile(m_path), before);
 
     // No dictionary: refused before the engine, nothing shown.
-    EXPECT_FALSE(m_hub->ImportGs(nullptr));
+    EXPECT_FALSE(m_pHub->ImportGs(nullptr));
     const CValue notDict = CValue::Text("x");
-    EXPECT_FALSE(m_hub->ImportGs(&notDict));
-    EXPECT_EQ(m_hub->m_shown.size(), 1u);
+    EXPECT_FALSE(m_pHub->ImportGs(&notDict));
+    EXPECT_EQ(m_pHub->m_shown.size(), 1u);
 }
 
 TEST_F(QimCoreFormulasTest, DeletionResetsTheBreedsDefaultsThatNameIt) {
-    auto pZbxx = m_hub->GetZbxxInfo();
+    auto pZbxx = m_pHub->GetZbxxInfo();
     ASSERT_NE(pZbxx, nullptr);
     pZbxx->SetFxtFt1Zb_Def("FIXA", "BREED_HK");
     pZbxx->SetFxtZtZb_Def("KDJ", "BREED_HK");
@@ -337,7 +342,7 @@ TEST_F(QimCoreFormulasTest, DeletionResetsTheBreedsDefaultsThatNameIt) {
     pZbxx->SetFxtFt2Zb_Def("FIXAB", "BREED_IDX");  // equal names only
     pZbxx->SetFxtFt2Zb_Def("fixa", "BREED_QH");
 
-    EXPECT_TRUE(m_hub->DeleteGs("FIXA"));
+    EXPECT_TRUE(m_pHub->DeleteGs("FIXA"));
 
     struct Default {
         std::optional<std::string> (ZbxxInfo::*get)(const std::string&) const;
@@ -366,25 +371,25 @@ TEST_F(QimCoreFormulasTest, DeletionResetsTheBreedsDefaultsThatNameIt) {
     auto pCalc = Reopen();
     EXPECT_EQ(pCalc->FindFormula(0, "FIXA"), nullptr);
     EXPECT_NE(pCalc->FindFormula(0, "FIXB"), nullptr);
-    EXPECT_FALSE(m_hub->IsUserGsExist("FIXA"));
+    EXPECT_FALSE(m_pHub->IsUserGsExist("FIXA"));
 
     // A name that is no user formula answers false, its defaults reset all the same.
     pZbxx->SetFxtZtZb_Def("NOSUCH", "BREED_FE");
-    EXPECT_FALSE(m_hub->DeleteGs("NOSUCH"));
+    EXPECT_FALSE(m_pHub->DeleteGs("NOSUCH"));
     EXPECT_EQ(pZbxx->GetFxtZtZb_Def("BREED_FE"), std::optional<std::string>("MACD"));
-    EXPECT_FALSE(m_hub->DeleteGs("FIXA"));
-    EXPECT_FALSE(m_hub->DeleteGs("MA"));  // a built-in formula is not deleted
+    EXPECT_FALSE(m_pHub->DeleteGs("FIXA"));
+    EXPECT_FALSE(m_pHub->DeleteGs("MA"));  // a built-in formula is not deleted
 }
 
 TEST_F(QimCoreFormulasTest, ListsAndDescriptions) {
-    CMainCalcInterface* pCalc = m_hub->GetTCalc();
+    CMainCalcInterface* pCalc = m_pHub->GetTCalc();
     const int nCount = pCalc->GetFormulaCount(0);
     const CValue dict = Json(R"({"acCode":"我的线","acName":"我的指标线","nParaNum":1,)"
                              R"("lpszDefTxt":"X:MA(CLOSE,N);","lpszHelp":"帮助",)"
                              R"("nDrawMode":2,"aPara":[["N",1,100,1,5]],"NOPUSHMSGFLAG":1})");
-    ASSERT_TRUE(m_hub->ImportGs(&dict));
+    ASSERT_TRUE(m_pHub->ImportGs(&dict));
 
-    const CValue list = m_hub->GetUserGsArr();
+    const CValue list = m_pHub->GetUserGsArr();
     ASSERT_EQ(list.Count(), 3u);
     const char* const codes[] = {"FIXA", "FIXB", "我的线"};
     const char* const names[] = {"first", "second", "我的指标线"};
@@ -397,7 +402,7 @@ TEST_F(QimCoreFormulasTest, ListsAndDescriptions) {
     }
 
     // The whole dictionary form of the imported formula, keys in record order.
-    const auto info = m_hub->GetUserGsInfo2("我的线");
+    const auto info = m_pHub->GetUserGsInfo2("我的线");
     ASSERT_TRUE(info.has_value());
     const char* const keys[] = {"nIndexNo",   "nSet",         "acCode",     "acName",
                                 "nType",      "nDrawMode",    "nParaNum",   "aPara",
@@ -427,16 +432,16 @@ TEST_F(QimCoreFormulasTest, ListsAndDescriptions) {
     EXPECT_EQ(info->Get("nDelStatus").AsInteger() & 0x2, 0x2);
 
     // By position in the group: the same form; past the group, none.
-    const auto byIndex = m_hub->GetUserGsInfo(nCount);
+    const auto byIndex = m_pHub->GetUserGsInfo(nCount);
     ASSERT_TRUE(byIndex.has_value());
     EXPECT_EQ(*byIndex, *info);
-    EXPECT_TRUE(m_hub->GetUserGsInfo(0).has_value());  // a built-in one
-    EXPECT_FALSE(m_hub->GetUserGsInfo(nCount + 1).has_value());
-    EXPECT_FALSE(m_hub->GetUserGsInfo(-1).has_value());
-    EXPECT_FALSE(m_hub->GetUserGsInfo2("NOSUCH").has_value());
-    EXPECT_FALSE(m_hub->GetUserGsInfo2("").has_value());
+    EXPECT_TRUE(m_pHub->GetUserGsInfo(0).has_value());  // a built-in one
+    EXPECT_FALSE(m_pHub->GetUserGsInfo(nCount + 1).has_value());
+    EXPECT_FALSE(m_pHub->GetUserGsInfo(-1).has_value());
+    EXPECT_FALSE(m_pHub->GetUserGsInfo2("NOSUCH").has_value());
+    EXPECT_FALSE(m_pHub->GetUserGsInfo2("").has_value());
 
-    const CValue none = m_hub->GetGsDicts(nullptr);
+    const CValue none = m_pHub->GetGsDicts(nullptr);
     EXPECT_TRUE(none.IsDictionary());
     EXPECT_EQ(none.Count(), 0u);
 }
@@ -454,7 +459,7 @@ TEST_F(QimCoreFormulasTest, DescriptionReadsEachFieldWithinItsWidth) {
     std::memset(record.aPara[0].acParaName, 'N', sizeof(record.aPara[0].acParaName));
     record.aPara[0].nMin = 1;
 
-    const CValue dict = m_hub->GetGsDicts(&record);
+    const CValue dict = m_pHub->GetGsDicts(&record);
     EXPECT_EQ(dict.Get("acCode").AsText(), std::string(14, 'A'));
     EXPECT_EQ(dict.Get("acName").AsText(), "名" + std::string(47, 'B'));
     EXPECT_EQ(dict.Get("lpszPassword").AsText(), std::string(20, 'P'));
@@ -468,18 +473,18 @@ TEST_F(QimCoreFormulasTest, ExistenceIsAnExactCodeOfGroupZero) {
         bool bExists;
     } cases[] = {{"", false}, {"FIXA", true}, {"fixa", false}, {"FIX", false}, {"MA", true}};
     for (const auto& c : cases)
-        EXPECT_EQ(m_hub->IsUserGsExist(c.pszName), c.bExists) << c.pszName;
+        EXPECT_EQ(m_pHub->IsUserGsExist(c.pszName), c.bExists) << c.pszName;
 }
 
 TEST_F(QimCoreFormulasTest, ReloadReadsTheFileAnotherEngineChanged) {
     auto pOther = Reopen();
     ASSERT_TRUE(AddDirect(*pOther, "LATER", "added elsewhere"));
     ASSERT_EQ(pOther->SaveFormulaFile(), 1);
-    EXPECT_FALSE(m_hub->IsUserGsExist("LATER"));
+    EXPECT_FALSE(m_pHub->IsUserGsExist("LATER"));
 
-    EXPECT_TRUE(m_hub->ReloadGs());
-    EXPECT_TRUE(m_hub->IsUserGsExist("LATER"));
-    EXPECT_EQ(m_hub->GetUserGsArr().Count(), 3u);
+    EXPECT_TRUE(m_pHub->ReloadGs());
+    EXPECT_TRUE(m_pHub->IsUserGsExist("LATER"));
+    EXPECT_EQ(m_pHub->GetUserGsArr().Count(), 3u);
 }
 
 }  // namespace
