@@ -322,8 +322,8 @@ public:
     // text's line breaks made "\n") are held in *pText and *pHelp, which the
     // record points into. False for no dictionary or a text that is not
     // UTF-8.
-    static bool ReadGsDict(const platform::CValue& dict, tag_INDEXINFO* pRecord,
-                           std::string* pText, std::string* pHelp);
+    static bool ReadGsDict(const platform::CValue& dict, tag_INDEXINFO* pRecord, std::string* pText,
+                           std::string* pHelp);
     // The dictionary form of a record, each text field read within its width;
     // an empty dictionary for none.
     static platform::CValue GsDictOf(const tag_INDEXINFO* pRecord);
