@@ -5,7 +5,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -16,6 +15,7 @@
 #include "formula/MainCalcInterface.h"
 #include "platform/Value.h"
 #include "tests/support/IconvOracle.h"
+#include "tests/support/ScratchDir.h"
 #include "tests/ui/quote/hub/support/HubFixture.h"
 #include "ui/config/ZbxxInfo.h"
 #include "ui/quote/hub/QimCore.h"
@@ -54,11 +54,6 @@ std::string Field(const char* pField, size_t nField) {
     EXPECT_NE(pZero, nullptr) << std::string(pField, nField);
     return std::string(pField,
                        pZero != nullptr ? static_cast<const char*>(pZero) - pField : nField);
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 bool AddDirect(CMainCalcInterface& calc, const char* pszCode, const char* pszName) {
@@ -306,7 +301,7 @@ TEST(QimCoreGsDict, ParametersStayInTheRecordsSixteenEntries) {
 }
 
 TEST_F(QimCoreFormulasTest, RefusedImportShowsTheDecodedReportAndSavesNothing) {
-    const std::string before = ReadFile(m_path);
+    const std::string before = ScratchDir::Read(m_path);
     const CValue dict = Json(R"({"acCode":"坏公式","lpszDefTxt":"X:MA(CLOSE,;"})");
     EXPECT_FALSE(m_pHub->ImportGs(&dict));
     ASSERT_EQ(m_pHub->m_shown.size(), 1u);
@@ -318,7 +313,7 @@ TEST_F(QimCoreFormulasTest, RefusedImportShowsTheDecodedReportAndSavesNothing) {
     EXPECT_EQ(m_pHub->m_shown[0], Utf8(acReport));
     EXPECT_NE(m_pHub->m_shown[0].find("坏公式"), std::string::npos) << m_pHub->m_shown[0];
     EXPECT_FALSE(m_pHub->IsUserGsExist("坏公式"));
-    EXPECT_EQ(ReadFile(m_path), before);
+    EXPECT_EQ(ScratchDir::Read(m_path), before);
 
     // No dictionary: refused before the engine, nothing shown.
     EXPECT_FALSE(m_pHub->ImportGs(nullptr));
