@@ -314,7 +314,21 @@ public:
     std::optional<platform::CValue> GetUserGsInfo(int32_t n);
     std::optional<platform::CValue> GetUserGsInfo2(const std::string& name);
     bool ReloadGs() override;
-    void showTextOnly(const std::string& text);
+    // Where a refused import's decoded compile report goes; shows nothing.
+    virtual void showTextOnly(const std::string& text);
+
+    // The dictionary form read into a record for the engine: zeroed first,
+    // numbers cut to their fields, at most 16 parameters, the code, long name
+    // and parameter names cut at a whole GB18030 character so a zero ends
+    // each field, index -1; the formula and help texts (GB18030, the formula
+    // text's line breaks made "\n") are held in *pText and *pHelp, which the
+    // record points into. False for no dictionary or a text that is not
+    // UTF-8.
+    static bool ReadGsDict(const platform::CValue& dict, tag_INDEXINFO* pRecord, std::string* pText,
+                           std::string* pHelp);
+    // The dictionary form of a record, each text field read within its width;
+    // an empty dictionary for none.
+    static platform::CValue GsDictOf(const tag_INDEXINFO* pRecord);
     // End of user formulas -------------------------------------------------------
 
 private:
