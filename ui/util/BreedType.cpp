@@ -23,21 +23,9 @@ constexpr DefaultRow kDefaultRows[] = {
     {"AGG", "ABGG"}, {"BGG", "ABGG"},    {"CYB", "ABGG"},
 };
 
-// The code's character at a position, '\0' past its end.
-char At(const char* pszCode, size_t nIndex) {
-    for (size_t i = 0; i < nIndex; ++i) {
-        if (pszCode[i] == '\0') return '\0';
-    }
-    return pszCode[nIndex];
-}
-
-bool Begins(const char* pszCode, const char* pszPrefix) {
-    return std::strncmp(pszCode, pszPrefix, std::strlen(pszPrefix)) == 0;
-}
-
-bool IsOneOf(char c, const char* pszSet) {
-    return c != '\0' && std::strchr(pszSet, c) != nullptr;
-}
+using breedcode::At;
+using breedcode::Begins;
+using breedcode::IsOneOf;
 
 const char* Market0(const char* c) {
     if (At(c, 0) == '1' && IsOneOf(At(c, 1), "5678")) return "JYSJJ";

@@ -12,7 +12,28 @@
 // The breed functions and the fixed tables may be called from any thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+
+// The tests the breed rules are written in, shared by every rule table of
+// breeds (here and in the quote hub) so that all read a code alike.
+namespace breedcode {
+// The code's character at a position, '\0' past its end.
+inline char At(const char* pszCode, size_t nIndex) {
+    for (size_t i = 0; i < nIndex; ++i) {
+        if (pszCode[i] == '\0') return '\0';
+    }
+    return pszCode[nIndex];
+}
+inline bool Begins(const char* pszCode, const char* pszPrefix) {
+    return std::strncmp(pszCode, pszPrefix, std::strlen(pszPrefix)) == 0;
+}
+// Whether the character is one of the set (never the terminating zero).
+inline bool IsOneOf(char c, const char* pszSet) {
+    return c != '\0' && std::strchr(pszSet, c) != nullptr;
+}
+}  // namespace breedcode
 
 constexpr int kBreedGroupEntries = 8;
 constexpr int kBreedTextSize = 32;
