@@ -98,8 +98,9 @@ struct Setup {
             char sz[16];
             const int nKind = i % 10;
             const int16_t nMarket = nKind < 5 ? 0 : nKind < 9 ? 1 : (i % 2 != 0 ? 37 : 44);
-            const char* pszPrefix =
-                nMarket == 0 ? kPrefixes0[i % 8] : nMarket == 1 ? kPrefixes1[i % 8] : "NQ";
+            const char* pszPrefix = nMarket == 0   ? kPrefixes0[i % 8]
+                                    : nMarket == 1 ? kPrefixes1[i % 8]
+                                                   : "NQ";
             std::snprintf(sz, sizeof sz, "%s%03d", pszPrefix, i % 1000);
             pairs.push_back({nMarket, sz});
         }
@@ -161,9 +162,8 @@ void BM_ZoneLoad_Ref(benchmark::State& state) {
             xmlNodePtr zone = zones->nodesetval->nodeTab[i];
             n += ReadAttributes(ctx, zone, ".",
                                 {"type", "showtype", "name", "ColType", "SubCode", "MoreUIID",
-                                 "NoToolBar", "blocktype", "CloseFlag", "ID", "Domain",
-                                 "HostType", "SortColID", "SortType", "NoMoreBtn", "VertFlag",
-                                 "OtherParam"});
+                                 "NoToolBar", "blocktype", "CloseFlag", "ID", "Domain", "HostType",
+                                 "SortColID", "SortType", "NoMoreBtn", "VertFlag", "OtherParam"});
             n += ReadAttributes(ctx, zone, "./StkInfo/Node", {"Code", "Name", "SetCode"});
             n += ReadAttributes(ctx, zone, "./ShowCont/Node", {"Name", "Width", "ColID"});
         }
@@ -198,8 +198,7 @@ void BM_BreedPanelLoad_Ref(benchmark::State& state) {
         for (int i = 0; i < nodes->nodesetval->nodeNr; ++i) {
             xmlNodePtr node = nodes->nodesetval->nodeTab[i];
             n += ReadAttributes(ctx, node, ".",
-                                {"ID", "CanJy", "CanL2", "BottomTool", "DefaultRowNum",
-                                 "ColIdEx"});
+                                {"ID", "CanJy", "CanL2", "BottomTool", "DefaultRowNum", "ColIdEx"});
             n += ReadAttributes(ctx, node, "./Item", {"Name", "ColID", "Width", "Pos"});
         }
         xmlXPathFreeObject(nodes);
@@ -265,8 +264,8 @@ const char* DirectBreed(int16_t nMarket, const std::string& c, bool bSwitch) {
 void BM_BreedClassify_Ref(benchmark::State& state) {
     Setup& setup = Shared();
     for (auto _ : state) {
-        const std::optional<std::string> value = QimQsCfg::sharedInstance().GetValue(
-            "HQ", "HQGGSUPGZZS", platform::TextEncoding::kUtf8);
+        const std::optional<std::string> value =
+            QimQsCfg::sharedInstance().GetValue("HQ", "HQGGSUPGZZS", platform::TextEncoding::kUtf8);
         const bool bSwitch = value && std::atoi(value->c_str()) > 0;
         size_t n = 0;
         for (const auto& [nMarket, code] : setup.pairs)

@@ -68,8 +68,8 @@ Scene& TheScene() {
         qim::bridge::SessionMgr::CreateInstance();
         pScene->core = std::make_unique<QimCore>();
         pScene->view = tk::MakeRef<tk::CWebView>();
-        pScene->view->LoadHtmlString("<p>page</p>", "file://" + QimUtil::GetWebPath() +
-                                                        "/index.html");
+        pScene->view->LoadHtmlString("<p>page</p>",
+                                     "file://" + QimUtil::GetWebPath() + "/index.html");
         return pScene;
     }();
     return *s_pScene;

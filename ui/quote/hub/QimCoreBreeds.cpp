@@ -40,8 +40,7 @@ bool OutsideShareNumbers(const char* c) {
 }
 
 constexpr BreedRule kMarket0Rules[] = {
-    {[](const char* c) { return At(c, 0) == '1' && IsOneOf(At(c, 1), "5678"); }, "JYSJJ",
-     "JYSJJ"},
+    {[](const char* c) { return At(c, 0) == '1' && IsOneOf(At(c, 1), "5678"); }, "JYSJJ", "JYSJJ"},
     {[](const char* c) { return At(c, 0) == '3' && At(c, 1) == '9'; }, "JYSZS", "JYSZS"},
     {[](const char* c) { return Begins(c, "131"); }, "ZQHG", "ZQHG"},
     {[](const char* c) { return Begins(c, "12"); }, "ABOTHER", "ABOTHER"},
@@ -65,10 +64,19 @@ constexpr BreedRule kMarket1Rules[] = {
     {[](const char* c) { return IsBlockIndex(c, '0'); }, "BKZS", "BKZS"},
     {[](const char* c) { return IsBlockIndex(c, '1'); }, "HYBKZS", nullptr},
     {[](const char* c) { return Begins(c, "204"); }, "ZQHG", "ZQHG"},
-    {[](const char* c) { return BeginsAny(c, {"11", "132"}); }, "ABOTHER", "ABOTHER"},
+    {[](const char* c) {
+         return BeginsAny(c, {"11", "132"});
+     },
+     "ABOTHER", "ABOTHER"},
     {OutsideShareNumbers, "JYSZS", "JYSZS"},
-    {[](const char* c) { return BeginsAny(c, {"688", "689", "787", "789"}); }, "KCB", "KCB"},
-    {[](const char* c) { return BeginsAny(c, {"795", "796", "785", "706"}); }, "KCB", nullptr},
+    {[](const char* c) {
+         return BeginsAny(c, {"688", "689", "787", "789"});
+     },
+     "KCB", "KCB"},
+    {[](const char* c) {
+         return BeginsAny(c, {"795", "796", "785", "706"});
+     },
+     "KCB", nullptr},
     {[](const char* c) { return At(c, 0) == '6'; }, "AGG", "AGG"},
     {[](const char* c) { return Begins(c, "900"); }, "BGG", "BGG"},
     {[](const char*) { return true; }, "ABOTHER", "ABOTHER"},
@@ -76,7 +84,10 @@ constexpr BreedRule kMarket1Rules[] = {
 
 constexpr BreedRule kMarket2Rules[] = {
     {[](const char* c) { return Begins(c, "81"); }, "ABOTHER", kNone},
-    {[](const char* c) { return BeginsAny(c, {"43", "83", "87"}); }, "BZAG", kNone},
+    {[](const char* c) {
+         return BeginsAny(c, {"43", "83", "87"});
+     },
+     "BZAG", kNone},
     {[](const char*) { return true; }, "ABOTHER", kNone},
 };
 
@@ -88,13 +99,20 @@ struct KindRule {
 
 constexpr KindRule kMarket0Kinds[] = {
     {[](const char* c) {
-         return (At(c, 0) == '1' && IsOneOf(At(c, 1), "5678")) || (At(c, 0) == '3' && At(c, 1) == '9');
+         return (At(c, 0) == '1' && IsOneOf(At(c, 1), "5678")) ||
+                (At(c, 0) == '3' && At(c, 1) == '9');
      },
      kNone},
     {[](const char* c) { return Begins(c, "131"); }, "ZQHG"},
     {[](const char* c) { return Begins(c, "12"); }, "KZZ"},
-    {[](const char* c) { return BeginsAny(c, {"30", "00", "300", "20"}); }, kNone},
-    {[](const char* c) { return BeginsAny(c, {"10", "11", "13", "14", "19"}); }, "ZQOTHER"},
+    {[](const char* c) {
+         return BeginsAny(c, {"30", "00", "300", "20"});
+     },
+     kNone},
+    {[](const char* c) {
+         return BeginsAny(c, {"10", "11", "13", "14", "19"});
+     },
+     "ZQOTHER"},
     {[](const char*) { return true; }, kNone},
 };
 
@@ -103,7 +121,10 @@ constexpr KindRule kMarket1Kinds[] = {
     {[](const char* c) { return At(c, 0) == '8' && At(c, 1) == '8' && IsOneOf(At(c, 2), "01"); },
      kNone},
     {[](const char* c) { return Begins(c, "204"); }, "ZQHG"},
-    {[](const char* c) { return BeginsAny(c, {"11", "132"}); }, "KZZ"},
+    {[](const char* c) {
+         return BeginsAny(c, {"11", "132"});
+     },
+     "KZZ"},
     {OutsideShareNumbers, kNone},
     {[](const char* c) {
          return BeginsAny(c, {"688", "689", "787", "789", "795", "796", "785", "706"}) ||
@@ -140,7 +161,9 @@ bool IndexBreedSwitchedOn() {
     return value.has_value() && ReadLeadingDecimal32(value->c_str()) > 0;
 }
 
-bool IsIndexCode(const char* c) { return BeginsAny(c, {"899", "NQ"}); }
+bool IsIndexCode(const char* c) {
+    return BeginsAny(c, {"899", "NQ"});
+}
 
 // Markets other than 0, 1 and 2, alike in both rule sets.
 const char* OtherMarketBreed(int16_t nMarket, const char* c) {

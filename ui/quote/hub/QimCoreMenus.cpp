@@ -39,7 +39,9 @@ void ReplaceEvery(std::string& text, const std::string& from, const std::string&
         text.replace(n, from.size(), to);
 }
 
-bool IsChartShowType(int32_t n) { return n == 1 || n == 2 || n == 3; }
+bool IsChartShowType(int32_t n) {
+    return n == 1 || n == 2 || n == 3;
+}
 
 EQimSegDictPtr ChartEntry(const CXmlNode& node) {
     auto seg = std::make_shared<EQimSegDict>();
@@ -120,8 +122,8 @@ EQimSegDictPtr InfoEntry(const CXmlNode& node, int nSection,
 QimBreedsArr QimCore::GetBreedsArr(const std::string& fileName) {
     auto it = m_breedsdict.find(fileName);
     if (it != m_breedsdict.end()) return it->second;
-    auto answer = std::make_shared<std::vector<std::vector<EQimSegDictPtr>>>(
-        std::size(kSectionPaths));
+    auto answer =
+        std::make_shared<std::vector<std::vector<EQimSegDictPtr>>>(std::size(kSectionPaths));
     const std::string home = QimUtil::GetHomePath();
     const std::optional<std::string> text =
         home.empty() ? std::nullopt : qimcfg::ReadFileText(home + fileName);

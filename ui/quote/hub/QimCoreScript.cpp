@@ -97,7 +97,8 @@ int64_t ArgInt(const CValue& args, std::string_view key) {
 bool IsCallableName(std::string_view name) {
     bool bStart = true;
     for (char c : name) {
-        const bool bFirst = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '$';
+        const bool bFirst =
+            (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '$';
         const bool bDigit = c >= '0' && c <= '9';
         if (c == '.') {
             if (bStart) return false;
@@ -183,10 +184,9 @@ void LoadLocalFile(tk::CWebView* pView, const std::string& callback, const std::
     if (!IsCallableName(callback)) return Refuse("callback is no function name", pView);
     const std::optional<std::string> file = ResolveInFolder(*root, path);
     if (!file) return Refuse("path outside the web folder", pView);
-    const std::string script = callback + "(" +
-                               qim::bridge::ValueToJsonText(CValue::Text(path)) + ",\"\",\"\"," +
-                               qim::bridge::ValueToJsonText(CValue::Text(FileTextOrEmpty(*file))) +
-                               ")";
+    const std::string script =
+        callback + "(" + qim::bridge::ValueToJsonText(CValue::Text(path)) + ",\"\",\"\"," +
+        qim::bridge::ValueToJsonText(CValue::Text(FileTextOrEmpty(*file))) + ")";
     pView->EvaluateScript(script, nullptr);
 }
 

@@ -139,16 +139,14 @@ std::string OtherMarketBreed(int nMarket, const std::string& code, bool bSwitchO
 class QimCoreBreedsTest : public HubDictTest {};
 
 TEST_F(QimCoreBreedsTest, SweepOfMarketsAndPrefixesUnderTheIndexSwitch) {
-    const std::vector<std::string> kOtherCodes = {"600000", "899050", "NQ100", "IFL9", "IF2406",
-                                                  "00700"};
+    const std::vector<std::string> kOtherCodes = {"600000", "899050", "NQ100",
+                                                  "IFL9",   "IF2406", "00700"};
     struct Switch {
         const char* pszName;
         const char* pszValue;  // null: no key
         bool bOn;
-    } switches[] = {{"absent", nullptr, false},
-                    {"0", "0", false},
-                    {"1", "1", true},
-                    {"-1", "-1", false}};
+    } switches[] = {
+        {"absent", nullptr, false}, {"0", "0", false}, {"1", "1", true}, {"-1", "-1", false}};
     const std::string ini = QimQsCfg::DefaultPath();
     for (const Switch& s : switches) {
         SCOPED_TRACE(s.pszName);
@@ -156,7 +154,9 @@ TEST_F(QimCoreBreedsTest, SweepOfMarketsAndPrefixesUnderTheIndexSwitch) {
         // brings their cache up to date.
         const bool bWritten =
             WritePrivateProfileString("HQ", "HQGGSUPGZZS", s.pszValue, ini.c_str()) != 0;
-        if (s.pszValue != nullptr) ASSERT_TRUE(bWritten);
+        if (s.pszValue != nullptr) {
+            ASSERT_TRUE(bWritten);
+        }
         for (int nMarket = -3; nMarket <= 105; ++nMarket) {
             SCOPED_TRACE(nMarket);
             const auto m = static_cast<int16_t>(nMarket);
@@ -164,10 +164,10 @@ TEST_F(QimCoreBreedsTest, SweepOfMarketsAndPrefixesUnderTheIndexSwitch) {
                 for (const CodeRow& r : kCodeRows) {
                     if (r.nMarket != nMarket) continue;
                     SCOPED_TRACE(r.pszCode);
-                    EXPECT_EQ(Core().GetBreedTypeStr3(m, r.pszCode), r.pszBreed3);
-                    EXPECT_EQ(Core().GetBreedTypeStr2(m, r.pszCode), r.pszBreed2);
-                    EXPECT_EQ(Core().GetBreedTypeStr(m, r.pszCode), r.pszBreed2);
-                    EXPECT_EQ(Core().GetZqTypeStr4(m, r.pszCode), r.pszKind);
+                    EXPECT_EQ(Core().GetBreedTypeStr3(m, r.pszCode), std::string(r.pszBreed3));
+                    EXPECT_EQ(Core().GetBreedTypeStr2(m, r.pszCode), std::string(r.pszBreed2));
+                    EXPECT_EQ(Core().GetBreedTypeStr(m, r.pszCode), std::string(r.pszBreed2));
+                    EXPECT_EQ(Core().GetZqTypeStr4(m, r.pszCode), std::string(r.pszKind));
                 }
             } else {
                 for (const std::string& code : kOtherCodes) {

@@ -173,18 +173,10 @@ TEST_F(QimCoreDictsTest, ZonesFieldsKindsAndTargets) {
         const char* pszType;
         int32_t nType;
     } kinds[] = {
-        {"k_zst", "zst", 1},
-        {"k_lzbk", "lzbk", 2},
-        {"k_bkzs", "bkzhangsu", 9},
-        {"k_hgt", "hgted", 3},
-        {"hs_sj_xgrl", "xgrl", 4},
-        {"gg_sj_xgrl", "xgrl", 5},
-        {"other_xgrl", "xgrl", 0},
-        {"qq_gg_ggqqbd", "ggqq", 0},
-        {"qq_other", "ggqq", 7},
-        {"k_zszdjs", "zszdjs", 8},
-        {"k_unknown", "list", 0},
-        {"k_none", nullptr, 0},
+        {"k_zst", "zst", 1},       {"k_lzbk", "lzbk", 2},       {"k_bkzs", "bkzhangsu", 9},
+        {"k_hgt", "hgted", 3},     {"hs_sj_xgrl", "xgrl", 4},   {"gg_sj_xgrl", "xgrl", 5},
+        {"other_xgrl", "xgrl", 0}, {"qq_gg_ggqqbd", "ggqq", 0}, {"qq_other", "ggqq", 7},
+        {"k_zszdjs", "zszdjs", 8}, {"k_unknown", "list", 0},    {"k_none", nullptr, 0},
     };
     for (const KindRow& k : kinds) {
         std::string attrs = std::string("ID=\"") + k.pszId + "\"";
@@ -239,7 +231,8 @@ TEST_F(QimCoreDictsTest, ZonesFieldsKindsAndTargets) {
         const char* pszName;
         int32_t nSetcode;
         int32_t nTarget;
-    } stks[] = {{"000001", "上证", 1, 0}, {"HSI", "恒指", 27, 1}, {"430001", "", 2, 0}, {"x", "", -1, 1}};
+    } stks[] = {
+        {"000001", "上证", 1, 0}, {"HSI", "恒指", 27, 1}, {"430001", "", 2, 0}, {"x", "", -1, 1}};
     for (size_t i = 0; i < std::size(stks); ++i) {
         SCOPED_TRACE(stks[i].pszCode);
         const StkInfo& s = *(*z->StkInfoList())[i];
@@ -277,7 +270,8 @@ TEST_F(QimCoreDictsTest, ZonesFieldsKindsAndTargets) {
     EXPECT_EQ(Core().GetZoneInfo(std::string("nested")), nullptr);
 
     // A second load replaces the contents.
-    WriteHome("config/other.xml", "<ProfileOfSystem>" + ZoneXml("ID=\"only\"") + "</ProfileOfSystem>");
+    WriteHome("config/other.xml",
+              "<ProfileOfSystem>" + ZoneXml("ID=\"only\"") + "</ProfileOfSystem>");
     Core().LoadScxxDict("other.xml");
     EXPECT_EQ(Core().GetZoneInfo(std::string("hs_full")), nullptr);
     EXPECT_NE(Core().GetZoneInfo(std::string("only")), nullptr);
@@ -402,7 +396,9 @@ TEST_F(QimCoreDictsTest, MarketTypesAndAmounts) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.fAmount);
         const std::string text = QimCore::FormatWanYi(r.fAmount);
-        if (r.pszText != nullptr) EXPECT_EQ(text, r.pszText);
+        if (r.pszText != nullptr) {
+            EXPECT_EQ(text, r.pszText);
+        }
         EXPECT_EQ(text, expected(r.fAmount));
     }
 }

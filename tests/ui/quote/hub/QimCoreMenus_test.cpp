@@ -36,21 +36,27 @@ std::string MenuFile() {
     const std::string info =
         "<Menu Name=\"oem\" OemAction=\"LAB_X\" TypeID=\"5\" Webpage=\"w\"/>"
         "<Menu Name=\"oemEmpty\" OemAction=\"\"/>"
-        "<Menu Name=\"page\" TypeID=\"12\" Webpage=\"" + page + "\"/>"
+        "<Menu Name=\"page\" TypeID=\"12\" Webpage=\"" +
+        page +
+        "\"/>"
         "<Menu Name=\"type\" TypeID=\"13\"/>"
         "<Menu Name=\"ggyd\" Action=\"LAB_GGYD\" ReqNum=\"4\"/>"
         "<Menu Name=\"act\" Action=\"LAB_F10\" ReqNum=\"7\"/>"
         "<Menu Name=\"plain\" Webpage=\"p.html\"/>"
-        "<Menu Name=\"sub\" TypeID=\"99\"><SecMenu Name=\"s1\" TypeID=\"3\" Webpage=\"" + page +
-        "\"/><SecMenu Name=\"s2\" Action=\"LAB_GGYD\"/><SecMenu Name=\"s3\"/></Menu>";
+        "<Menu Name=\"sub\" TypeID=\"99\"><SecMenu Name=\"s1\" TypeID=\"3\" Webpage=\"" +
+        page + "\"/><SecMenu Name=\"s2\" Action=\"LAB_GGYD\"/><SecMenu Name=\"s3\"/></Menu>";
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Nodes>"
            "<FxNodes><Menu Name=\"分时\" ShowType=\"1\" Action=\"LAB_ZST_DR\"/>"
            "<Menu Name=\"k\" ShowType=\"2\" Action=\"LAB_FXT_DUORZST\"/>"
            "<Menu Name=\"four\" ShowType=\"4\" Action=\"a\"/>"
            "<Menu Name=\"zero\" Action=\"b\"/>"
            "<Menu Name=\"three\" ShowType=\"3\" Action=\"LAB_ZST\"/></FxNodes>"
-           "<Cw1Nodes/><Cw1Nodes>" + info + "</Cw1Nodes><Cw1Nodes><Menu Name=\"late\"/></Cw1Nodes>"
-           "<Cw2Nodes>" + info + "</Cw2Nodes>"
+           "<Cw1Nodes/><Cw1Nodes>" +
+           info +
+           "</Cw1Nodes><Cw1Nodes><Menu Name=\"late\"/></Cw1Nodes>"
+           "<Cw2Nodes>" +
+           info +
+           "</Cw2Nodes>"
            "<Other><Cw3Nodes><Menu Name=\"deep\"/></Cw3Nodes></Other>"
            "</Nodes>\n";
 }
@@ -163,7 +169,8 @@ TEST_F(QimCoreMenusTest, QuoteHostAddressGoesIntoSectionTwoPages) {
         void OnCall(CValue* pFirst, CValue*) { *pFlag = pFirst == nullptr; }
     };
     auto done = std::make_shared<Done>(Done{&bConnected});
-    ASSERT_TRUE(pBridge->ConnectSession(0, qim::bridge::SessionCallParam::Make(done, &Done::OnCall)));
+    ASSERT_TRUE(
+        pBridge->ConnectSession(0, qim::bridge::SessionCallParam::Make(done, &Done::OnCall)));
     ASSERT_TRUE(RunUntil([&] { return bConnected; }));
 
     const std::string port = std::to_string(m_peer.Port("100.1"));

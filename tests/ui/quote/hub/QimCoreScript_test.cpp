@@ -137,8 +137,8 @@ TEST_F(QimCoreScriptTest, AddressesAndTheirMessages) {
 
     // The recently viewed list is answered without it when there is none.
     Core().setLastedReview(nullptr);
-    EXPECT_EQ(Describe(Core().webView(
-                  view.get(), Address("Open", "[{\"gntype\":0,\"gnid\":\"HOME_ZJLL\"}]"))),
+    EXPECT_EQ(Describe(Core().webView(view.get(),
+                                      Address("Open", "[{\"gntype\":0,\"gnid\":\"HOME_ZJLL\"}]"))),
               "MSGTYPE='COMBHQVIEW';PARAM1='';PARAM2='HK';");
 }
 

@@ -53,14 +53,15 @@ private:
 constexpr char kPageScript[] =
     "window.calls = [];"
     "window.got = function(path, a, b, text) { calls.push([path, a, b, text]); };"
-    "window.app = {page: {got: function(path, a, b, text) { calls.push(['app', text]); }}};";
+    "window.app = {page: {got: function(path, a, b, text) { calls.push(['app', text]); }}};"
+    "1";
 
 // The argument field of an address whose file name is the field itself.
-constexpr char kArgs[] = "%5B%7B%7D%5D";                                     // [{}]
-constexpr char kMissingArgs[] = "%5B%7B%22m%22%3A1%7D%5D";                   // [{"m":1}]
-constexpr char kLinkArgs[] = "%5B%7B%22l%22%3A1%7D%5D";                      // [{"l":1}]
-constexpr char kUpDir[] = "%5B%7B%22a%22%3A%22";                             // [{"a":"
-constexpr char kUpArgs[] = "%5B%7B%22a%22%3A%22/../../x%22%7D%5D";           // [{"a":"/../../x"}]
+constexpr char kArgs[] = "%5B%7B%7D%5D";                            // [{}]
+constexpr char kMissingArgs[] = "%5B%7B%22m%22%3A1%7D%5D";          // [{"m":1}]
+constexpr char kLinkArgs[] = "%5B%7B%22l%22%3A1%7D%5D";             // [{"l":1}]
+constexpr char kUpDir[] = "%5B%7B%22a%22%3A%22";                    // [{"a":"
+constexpr char kUpArgs[] = "%5B%7B%22a%22%3A%22/../../x%22%7D%5D";  // [{"a":"/../../x"}]
 constexpr char kUpFile[] = "x%22%7D%5D";
 
 class PageScriptGtkTest : public ::testing::Test {
@@ -93,8 +94,8 @@ protected:
     void Load(const std::string& url) {
         const int n = m_bridge->nFinished;
         m_view->LoadUrl(url);
-        ASSERT_TRUE(RunUntil([&] { return m_bridge->nFinished > n || !m_bridge->failures.empty(); },
-                             60));
+        ASSERT_TRUE(
+            RunUntil([&] { return m_bridge->nFinished > n || !m_bridge->failures.empty(); }, 60));
         ASSERT_TRUE(m_bridge->failures.empty()) << m_bridge->failures.front();
         bool bOk = false;
         m_view->EvaluateScriptAndWait(kPageScript, 20, &bOk);
@@ -114,6 +115,10 @@ protected:
     static std::string Quoted(const std::string& s) {
         std::string out = "'";
         for (char c : s) {
+            if (c == '\n') {
+                out += "\\n";
+                continue;
+            }
             if (c == '\'' || c == '\\') out += '\\';
             out += c;
         }
@@ -157,9 +162,9 @@ TEST_F(PageScriptGtkTest, LocalFilesReachOnlyTheWebFolderPages) {
         "\",\"\",\"\",\"行情 \\\"quoted\\\" 'single' back\\\\slash </script><b>x</b>\\nline2\"]]";
     ASSERT_TRUE(RunUntil([&] { return Calls() != "[]"; }, 20));
     EXPECT_EQ(Calls(), expected);
-    EXPECT_EQ(m_view->EvaluateScriptAndWait("calls[0][3] === " + Quoted(text) + " ? 'same' : 'no'",
-                                            20),
-              "same");
+    EXPECT_EQ(
+        m_view->EvaluateScriptAndWait("calls[0][3] === " + Quoted(text) + " ? 'same' : 'no'", 20),
+        "same");
 
     // A dotted callback, and a file that is not there: the empty text.
     m_view->EvaluateScriptAndWait("calls = []; 1", 20);
