@@ -48,6 +48,11 @@ struct BreedGroupTable {
 };
 static_assert(sizeof(BreedGroupTable) == 512, "the table is 512 bytes");
 
+// The breed of a market whose breed both families of breed rules (these
+// and the quote hub's) read alike: every market but -1, 0, 1, 2, 37, 44, 69
+// and 71, which each family decides itself; "NONE" for a market without a
+// breed. The code must not be null.
+const char* CommonMarketBreed(int16_t nMarket, const char* pszCode);
 // The breed name; null for a null code.
 const char* GetSecurityBreedType(int16_t nMarket, const char* pszCode);
 // The group of the breed in the process's table, or the breed itself when

@@ -97,10 +97,13 @@ struct Setup {
         for (int i = 0; i < kPairs; ++i) {
             char sz[16];
             const int nKind = i % 10;
-            const int16_t nMarket = nKind < 5 ? 0 : nKind < 9 ? 1 : (i % 2 != 0 ? 37 : 44);
+            const int nOther = i / 10;
+            const int16_t nMarket = nKind < 5 ? 0 : nKind < 9 ? 1 : (nOther % 2 != 0 ? 37 : 44);
+            // Markets 37 and 44: mostly shares, an index code now and then.
+            const char* pszOther = nOther % 50 == 0 ? "899" : nOther % 3 == 0 ? "430" : "830";
             const char* pszPrefix = nMarket == 0   ? kPrefixes0[i % 8]
                                     : nMarket == 1 ? kPrefixes1[i % 8]
-                                                   : "NQ";
+                                                   : pszOther;
             std::snprintf(sz, sizeof sz, "%s%03d", pszPrefix, i % 1000);
             pairs.push_back({nMarket, sz});
         }
@@ -148,7 +151,7 @@ void BM_ZoneLoad_Ours(benchmark::State& state) {
 BENCHMARK(BM_ZoneLoad_Ours)->Unit(benchmark::kMillisecond);
 
 void BM_ZoneLoad_Ref(benchmark::State& state) {
-    Setup& setup = Shared();
+    Shared();  // the files
     for (auto _ : state) {
         const std::string text =
             qimcfg::ReadFileText(QimUtil::GetHomePath() + "config/hqzoneinfo.xml").value_or("");
@@ -185,7 +188,7 @@ void BM_BreedPanelLoad_Ours(benchmark::State& state) {
 BENCHMARK(BM_BreedPanelLoad_Ours)->Unit(benchmark::kMillisecond);
 
 void BM_BreedPanelLoad_Ref(benchmark::State& state) {
-    Setup& setup = Shared();
+    Shared();  // the files
     for (auto _ : state) {
         const std::string text =
             qimcfg::ReadFileText(QimUtil::GetHomePath() + "config/breedhq.xml").value_or("");

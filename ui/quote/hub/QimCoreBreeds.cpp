@@ -1,7 +1,7 @@
 // Breeds of the quote hub: two generations of breed rules and the bond kind,
 // each a table of tests tried in order (the first that holds decides), over
 // the code tests the interface's own breed functions use.
-#include <cstring>
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -170,83 +170,16 @@ const char* OtherMarketBreed(int16_t nMarket, const char* c) {
     switch (nMarket) {
         case -1:
             return "ABOTHER";
-        case -2:
-        case 22:
-        case 31:
-        case 43:
-        case 48:
-        case 49:
         case 71:
             return "HKGG";
-        case 4:
-        case 5:
-        case 6:
-        case 7:
-        case 8:
-        case 9:
-            return "QQGG";
-        case 10:
-        case 11:
-        case 101:
-            return "FEGG";
-        case 12:
-            return "FOREZS";
-        case 13:
-        case 14:
-        case 15:
-        case 16:
-        case 17:
-        case 18:
-        case 19:
-        case 20:
-        case 39:
-        case 50:
-        case 76:
-            return "OTHERQH";
-        case 27:
-            return "HKZS";
-        case 28:
-        case 29:
-        case 30:
-        case 47:
-        case 60:
-            return std::strstr(c, "L9") != nullptr ? "QHZS" : "MAINQH";
-        case 32:
-            return "HKQZ";
-        case 33:
-            return "FUND";
-        case 34:
-            return "BFUND";
         case 37:
             return IsIndexCode(c) && IndexBreedSwitchedOn() ? "SBZS" : "SIMPLE";
-        case 38:
-            return "HGZB";
-        case 40:
-        case 41:
-            return "SIMPLEMG";
-        case 42:
-            return "QHZS";
         case 44:
             return IsIndexCode(c) && IndexBreedSwitchedOn() ? "SBZS" : "SBGG";
-        case 46:
-            return "SIMPLEQH";
-        case 56:
-            return "SMFUND";
-        case 57:
-            return "QSFUND";
-        case 58:
-            return "QSBFUND";
-        case 62:
-        case 102:
-            return "SIMPLE";
-        case 70:
-            return "BKZS";
-        case 73:
-            return "DEGG";
-        case 74:
-            return "MGGG";
-        default:
+        case 69:
             return kNone;
+        default:
+            return CommonMarketBreed(nMarket, c);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/desktop/XmlDocument.h"
@@ -64,6 +65,19 @@ bool IsElementName(const std::string& name) {
     return true;
 }
 
+// The elements "./<group>/<name>" finds, in document order, by walking the
+// children (a zone file asks for two such lists per zone).
+std::vector<CXmlNode> ChildElements(const CXmlNode& node, std::string_view group,
+                                    std::string_view name) {
+    std::vector<CXmlNode> found;
+    for (const CXmlNode& g : node.Children()) {
+        if (g.Name() != group) continue;
+        for (const CXmlNode& child : g.Children())
+            if (child.Name() == name) found.push_back(child);
+    }
+    return found;
+}
+
 ZonePtr ReadZone(const CXmlNode& node) {
     auto zone = std::make_shared<Zone>();
     zone->setType(Text(node, "type"));
@@ -86,7 +100,7 @@ ZonePtr ReadZone(const CXmlNode& node) {
     zone->setVertFlag(GetAttrbuteIntValue(node, "VertFlag"));
     const std::string otherParam = GetAttributeStringValue(node, "OtherParam");
     if (!otherParam.empty()) zone->ApplyOtherParam(otherParam);
-    for (const CXmlNode& item : node.NodesForXPath("./StkInfo/Node")) {
+    for (const CXmlNode& item : ChildElements(node, "StkInfo", "Node")) {
         auto stk = std::make_shared<StkInfo>();
         stk->setCode(Text(item, "Code"));
         stk->setName(Text(item, "Name"));
@@ -96,7 +110,7 @@ ZonePtr ReadZone(const CXmlNode& node) {
         stk->setNtarget(QimQuoteHosts::IsHsjSc(nSetcode) ? 0 : 1);
         zone->StkInfoList()->push_back(std::move(stk));
     }
-    for (const CXmlNode& item : node.NodesForXPath("./ShowCont/Node")) {
+    for (const CXmlNode& item : ChildElements(node, "ShowCont", "Node")) {
         auto col = std::make_shared<ShowCont>();
         col->setName(Text(item, "Name"));
         col->setNwidth(GetAttrbuteIntValue(item, "Width"));
