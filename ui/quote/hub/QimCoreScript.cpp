@@ -128,7 +128,7 @@ bool IsInside(const std::string& canonical, const std::string& root) {
 // that lead out are refused. A missing file inside the folder resolves (its
 // read fails later).
 std::optional<std::string> ResolveInFolder(const std::string& root, const std::string& path) {
-    if (path.empty()) return std::nullopt;
+    if (path.empty() || path.find('\0') != std::string::npos) return std::nullopt;
     for (size_t nStart = 0; nStart <= path.size();) {
         const size_t nEnd = std::min(path.find('/', nStart), path.size());
         if (path.compare(nStart, nEnd - nStart, "..") == 0 && nEnd - nStart == 2)
@@ -169,9 +169,12 @@ std::string FileTextOrEmpty(const std::string& path) {
     return text;
 }
 
+// Logs the page without its query and fragment, which may carry a
+// session's tokens.
 void Refuse(const char* pszReason, const tk::CWebView* pView) {
-    clibLogFile("LoadLocalFile refused (%s) for page %s\n", pszReason,
-                pView != nullptr ? pView->Url().c_str() : "(none)");
+    const std::string page =
+        pView != nullptr ? pView->Url().substr(0, pView->Url().find_first_of("?#")) : "(none)";
+    clibLogFile("LoadLocalFile refused (%s) for page %s\n", pszReason, page.c_str());
 }
 
 // Hands the file's text to the page's callback, for pages of the web folder

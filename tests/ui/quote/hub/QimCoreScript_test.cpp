@@ -149,7 +149,7 @@ TEST_F(QimCoreScriptTest, RefusedLocalFileIsLogged) {
     ASSERT_NE(szLog[0], '\0');
     const size_t nBefore = ScratchDir::Read(szLog).size();
     tk::TRef<tk::CWebView> view = tk::MakeRef<tk::CWebView>();
-    view->LoadHtmlString("<p>x</p>", "http://127.0.0.1:1/page.html");
+    view->LoadHtmlString("<p>x</p>", "http://127.0.0.1:1/page.html?token=SECRET#part");
     EXPECT_FALSE(Core().webView(view.get(), Address("LoadLocalFile", "[{}]")).has_value());
     EXPECT_FALSE(Core().webView(nullptr, Address("LoadLocalFile", "[{}]")).has_value());
     const std::string text = ScratchDir::Read(szLog).substr(nBefore);
@@ -158,6 +158,7 @@ TEST_F(QimCoreScriptTest, RefusedLocalFileIsLogged) {
               std::string::npos)
         << text;
     EXPECT_NE(text.find("LoadLocalFile refused (no view)"), std::string::npos) << text;
+    EXPECT_EQ(text.find("SECRET"), std::string::npos) << text;
 }
 
 }  // namespace
