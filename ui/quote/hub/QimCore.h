@@ -286,6 +286,11 @@ public:
     static std::string FormatWanYi(double fAmount);
     std::optional<QimObjectDict> webView(tk::CWebView* pView, const std::string& url) override;
     QimBreedsArr GetBreedsArr(const std::string& fileName) override;
+    // The per-breed texts LoadPzxx stored ("<breed>_CanJy", "_CanL2",
+    // "_BotTool", "_strBotTool", "_DCOLNUM", "_COLIDEX").
+    const platform::CValue& GgPzxxTexts() const {
+        return m_gg_pzxxtexts;
+    }
 
 private:
     // Per-breed panel fields: item lists by breed, and the breed's texts
