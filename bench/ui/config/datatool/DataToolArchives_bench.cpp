@@ -98,6 +98,7 @@ struct Setup {
     CDataToolViewController dialog{&services};
 };
 
+// Not freed: the process ends right after the benchmarks.
 Setup& Shared() {
     static Setup* s_pSetup = new Setup();
     return *s_pSetup;
