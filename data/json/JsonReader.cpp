@@ -199,7 +199,9 @@ private:
         if (p != nullptr) {
             if (pName != nullptr && pName->bPresent)
                 p->strName = m_names.Get(pName->p, pName->nLen);
-            if (pText != nullptr && nType == JT_BOOLEAN) {
+            // Words and short numbers (counters, flags) repeat as names do.
+            if (pText != nullptr &&
+                (nType == JT_BOOLEAN || (nType == JT_NUMBER && pText->nLen <= kSharedNumber))) {
                 p->strText = m_names.Get(pText->p, pText->nLen);
             } else if (pText != nullptr) {
                 p->strText.AssignCopy(pText->nLen, pText->p);
@@ -285,6 +287,8 @@ private:
         token.nLen = static_cast<int>(std::strlen(pOut));
         return true;
     }
+
+    static constexpr int kSharedNumber = 4;
 
     const char* m_p;  // the reading position
     const char* m_pEnd;

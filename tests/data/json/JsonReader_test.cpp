@@ -166,6 +166,27 @@ TEST(JsonReader, RepeatedNamesKeepTheFirstPlaceAndTheLastValue) {
     }
 }
 
+// Equal words and short numbers read share their text: changing one value
+// leaves the others as read.
+TEST(JsonReader, EqualValuesReadStayApart) {
+    NoNodeLeft guard;
+    CJson json;
+    const char kText[] = "{\"a\":1,\"b\":1,\"c\":true,\"d\":true,\"e\":[1,1]}";
+    ASSERT_TRUE(json.LoadFromBuffer(kText, sizeof(kText) - 1, 936, 936));
+    for (const char* pszName : {"a", "c"}) {
+        JsonNode* h = JsonGetChild(json.GetRoot(), pszName, FALSE);
+        JsonSetText(h, "20");
+        JsonRelease(h);
+    }
+    JsonNode* hList = JsonGetChild(json.GetRoot(), "e", FALSE);
+    JsonNode* hFirst = JsonGetChildAt(hList, 0, FALSE);
+    JsonSetText(hFirst, "3");
+    EXPECT_EQ(CompactText(json.GetRoot()),
+              "{\"a\": 20,\"b\": 1,\"c\": 20,\"d\": true,\"e\": [3,1]}");
+    JsonRelease(hFirst);
+    JsonRelease(hList);
+}
+
 TEST(JsonReader, TypesOfWords) {
     NoNodeLeft guard;
     CJson json;
