@@ -2,6 +2,7 @@
 // for a scope, members read as text and written; the MD5 text of bytes.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "base/clib/Md5.h"
@@ -33,6 +34,29 @@ inline std::string CloudCompact(JsonNode* h) {
 inline void CloudSetMember(JsonNode* h, const char* pszKey, JsonNode* hValue) {
     CJsonRef value(hValue);
     if (h != nullptr) JsonSetChild(h, pszKey, value.Get());
+}
+
+// The upload task of a list file: the own stocks, the group index or one
+// block, as compact text. A task of an up-all run is marked so and carries
+// the run's force flag as a boolean; any other never forces (0).
+inline std::string CloudListUploadTask(int nDataType, const std::string& file,
+                                       const std::string& title,
+                                       const std::optional<std::string>& explain,
+                                       std::optional<bool> upAllForce, bool bIncremental) {
+    CJsonRef task(JsonParseText("{}", kCloudCodePage, kCloudCodePage));
+    CloudSetMember(task.Get(), "DataType", JsonCreateInt(nDataType));
+    CloudSetMember(task.Get(), "FileName", JsonCreateString(file.c_str()));
+    CloudSetMember(task.Get(), "Title", JsonCreateString(title.c_str()));
+    CloudSetMember(task.Get(), "TaskType", JsonCreateInt(0));
+    if (explain) CloudSetMember(task.Get(), "Explain", JsonCreateString(explain->c_str()));
+    if (upAllForce) {
+        CloudSetMember(task.Get(), "FroceUpAll", JsonCreateBool(*upAllForce ? TRUE : FALSE));
+        CloudSetMember(task.Get(), "CallUpAllData", JsonCreateInt(1));
+    } else {
+        CloudSetMember(task.Get(), "FroceUpAll", JsonCreateInt(0));
+    }
+    CloudSetMember(task.Get(), "UseIncrementalSync", JsonCreateBool(bIncremental ? TRUE : FALSE));
+    return CloudCompact(task.Get());
 }
 
 // 32 lower-case hexadecimal digits.

@@ -432,16 +432,10 @@ int CCloudSvc::SetRunFirstSync(const char* pszCode) {
         m_mapFirstSync[code] = 1;
         m_strBeforeGroup.clear();
     }
-    CJsonRef task(JsonParseText("{}", kCloudCodePage, kCloudCodePage));
-    CloudSetMember(task.Get(), "DataType", JsonCreateInt(kCloudBlock));
-    CloudSetMember(task.Get(), "FileName", JsonCreateString((code + ".blk").c_str()));
-    CloudSetMember(task.Get(), "Title", JsonCreateString(code.c_str()));
-    CloudSetMember(task.Get(), "TaskType", JsonCreateInt(0));
-    CloudSetMember(task.Get(), "Explain", JsonCreateString(GetGroupName(code.c_str()).c_str()));
-    CloudSetMember(task.Get(), "FroceUpAll", JsonCreateInt(0));
-    CloudSetMember(task.Get(), "UseIncrementalSync",
-                   JsonCreateBool(m_bUseIncrementalSync.load() ? TRUE : FALSE));
-    return SetOpt("AddSyncTask", CloudCompact(task.Get()).c_str(), 0u);
+    const std::string task =
+        CloudListUploadTask(kCloudBlock, code + ".blk", code, GetGroupName(code.c_str()),
+                            std::nullopt, m_bUseIncrementalSync.load());
+    return SetOpt("AddSyncTask", task.c_str(), 0u);
 }
 
 int CCloudSvc::SendRequest(uint64_t nJobData, const char* pszText, int) {

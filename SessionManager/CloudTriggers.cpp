@@ -187,19 +187,14 @@ int CCloudSvc::DownAllData(bool bDownZXG, int nForceDown, const char* pszDataTyp
             if (nForceDown != 0) {
                 if (UpAllData(true, nForceDown == 3) == 1) return 1;
             } else {
-                CTaskText text;
-                text.Int("DataType", kCloudGroups)
-                    .Text("FileName", "blocknew.cfg")
-                    .Text("Title", "blocknew.cfg")
-                    .Int("TaskType", 0)
-                    .Int("FroceUpAll", 0)
-                    .Bool("UseIncrementalSync", bIncremental);
-                AddSyncTask(text.Compact().c_str(), kCloudUpload);
-                text.Int("DataType", kCloudOwnStocks)
-                    .Text("FileName", "zxg.blk")
-                    .Text("Title", "zxg")
-                    .Text("Explain", kOwnStocksExplain);
-                AddSyncTask(text.Compact().c_str(), kCloudUpload);
+                AddSyncTask(CloudListUploadTask(kCloudGroups, "blocknew.cfg", "blocknew.cfg",
+                                                std::nullopt, std::nullopt, bIncremental)
+                                .c_str(),
+                            kCloudUpload);
+                AddSyncTask(CloudListUploadTask(kCloudOwnStocks, "zxg.blk", "zxg",
+                                                kOwnStocksExplain, std::nullopt, bIncremental)
+                                .c_str(),
+                            kCloudUpload);
                 std::string before;
                 {
                     CAutoLock lock(&m_csLock);
@@ -208,15 +203,14 @@ int CCloudSvc::DownAllData(bool bDownZXG, int nForceDown, const char* pszDataTyp
                 }
                 if (!before.empty()) {
                     XLOG(XLOG_NOTICE, 0, kLogBeforeGroup, before.c_str());
-                    text.Int("DataType", kCloudBlock)
-                        .Text("FileName", before + ".blk")
-                        .Text("Title", before)
-                        .Text("Explain", GetGroupName(before.c_str()));
+                    const std::string text = CloudListUploadTask(
+                        kCloudBlock, before + ".blk", before, GetGroupName(before.c_str()),
+                        std::nullopt, bIncremental);
                     {
                         CAutoLock lock(&m_csLock);
                         m_strUpAllLastTitle = before;
                     }
-                    AddSyncTask(text.Compact().c_str(), kCloudUpload);
+                    AddSyncTask(text.c_str(), kCloudUpload);
                 }
             }
             m_bLoginSyncCmp.store(true);
@@ -256,16 +250,9 @@ int CCloudSvc::UpAllData(bool bUpZXG, bool bForce) {
         if (!bIncremental || bForce) {
             RunOwnStockSync(false);
         } else {
-            CTaskText own;
-            own.Int("DataType", kCloudOwnStocks)
-                .Text("FileName", "zxg.blk")
-                .Text("Title", "zxg")
-                .Int("TaskType", 0)
-                .Text("Explain", kOwnStocksExplain)
-                .Bool("FroceUpAll", false)
-                .Int("CallUpAllData", 1)
-                .Bool("UseIncrementalSync", bIncremental);
-            if (AddSyncTask(own.Compact().c_str(), kCloudUpload) == 0) ++nCount;
+            const std::string own = CloudListUploadTask(kCloudOwnStocks, "zxg.blk", "zxg",
+                                                        kOwnStocksExplain, bForce, bIncremental);
+            if (AddSyncTask(own.c_str(), kCloudUpload) == 0) ++nCount;
         }
     }
     SetUpAllErr("");
@@ -274,29 +261,17 @@ int CCloudSvc::UpAllData(bool bUpZXG, bool bForce) {
         // Held until every title is queued, so that no answer of the run is
         // matched against an unfinished last title.
         CAutoLock lock(&m_csLock);
-        CTaskText groups;
-        groups.Int("DataType", kCloudGroups)
-            .Text("FileName", "blocknew.cfg")
-            .Text("Title", "blocknew.cfg")
-            .Int("TaskType", 0)
-            .Bool("FroceUpAll", bForce)
-            .Int("CallUpAllData", 1)
-            .Bool("UseIncrementalSync", bIncremental);
-        if (AddSyncTask(groups.Compact().c_str(), kCloudUpload) == 0) ++nCount;
+        const std::string groups = CloudListUploadTask(kCloudGroups, "blocknew.cfg", "blocknew.cfg",
+                                                       std::nullopt, bForce, bIncremental);
+        if (AddSyncTask(groups.c_str(), kCloudUpload) == 0) ++nCount;
         m_strUpAllLastTitle = "blocknew.cfg";
         for (size_t i = 0; i < records.size() / kGroupRecordSize; ++i) {
             const std::string code = RecordField(records, i, kGroupNameSize, kGroupCodeSize);
             if (strcasecmp(code.c_str(), "JY_WDCC") == 0) continue;
-            CTaskText block;
-            block.Int("DataType", kCloudBlock)
-                .Text("FileName", code + ".blk")
-                .Text("Title", code)
-                .Int("TaskType", 0)
-                .Text("Explain", RecordField(records, i, 0, kGroupNameSize))
-                .Bool("FroceUpAll", bForce)
-                .Int("CallUpAllData", 1)
-                .Bool("UseIncrementalSync", bIncremental);
-            if (AddSyncTask(block.Compact().c_str(), kCloudUpload) == 0) {
+            const std::string block = CloudListUploadTask(
+                kCloudBlock, code + ".blk", code, RecordField(records, i, 0, kGroupNameSize),
+                bForce, bIncremental);
+            if (AddSyncTask(block.c_str(), kCloudUpload) == 0) {
                 m_strUpAllLastTitle = code;
                 ++nCount;
             }
@@ -438,15 +413,10 @@ int CCloudSvc::RescanStateText(const char* pszText) {
             }
             if (nType == kCloudOwnStocks) {
                 if (bIncremental) {
-                    CTaskText own;
-                    own.Int("DataType", kCloudOwnStocks)
-                        .Text("FileName", "zxg.blk")
-                        .Text("Title", "zxg")
-                        .Int("TaskType", 0)
-                        .Text("Explain", kOwnStocksExplain)
-                        .Int("FroceUpAll", 0)
-                        .Bool("UseIncrementalSync", bIncremental);
-                    AddSyncTask(own.Compact().c_str(), kCloudUpload);
+                    AddSyncTask(CloudListUploadTask(kCloudOwnStocks, "zxg.blk", "zxg",
+                                                    kOwnStocksExplain, std::nullopt, bIncremental)
+                                    .c_str(),
+                                kCloudUpload);
                 } else {
                     XLOG(XLOG_NOTICE, 0, "%s", kLogRescanOwn);
                     RunOwnStockSync(false);
@@ -598,15 +568,11 @@ int CCloudSvc::OnCloudPush(const char* pszBody, int nLength) {
             XLOG(XLOG_WARN, 0, kLogPushBadName, item.title.c_str());
             return 4;
         }
-        CTaskText task;
-        task.Int("DataType", item.nDataType)
-            .Text("FileName", item.fileName)
-            .Text("Title", item.title)
-            .Int("TaskType", 0)
-            .Text("Explain", GetGroupName(item.title.c_str()))
-            .Int("FroceUpAll", 0)
-            .Bool("UseIncrementalSync", bIncremental);
-        AddSyncTask(task.Compact().c_str(), kCloudUpload);
+        AddSyncTask(
+            CloudListUploadTask(item.nDataType, item.fileName, item.title,
+                                GetGroupName(item.title.c_str()), std::nullopt, bIncremental)
+                .c_str(),
+            kCloudUpload);
     } else if (item.nDataType == kCloudOwnStocks) {
         RunOwnStockSync(true);
     } else {

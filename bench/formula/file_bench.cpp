@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "BenchTexts.h"
+#include "bench/support/DurableWrite.h"
 #include "formula/FormulaFile.h"
 #include "formula/FormulaProtect.h"
 #include "formula/MainCalcInterface.h"
@@ -27,16 +28,6 @@
 namespace {
 
 constexpr uint8_t kBenchKey[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
-
-bool WriteWhole(const std::string& path, const std::string& bytes) {
-    std::string temp = path + ".tmp";
-    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    bool bOk = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
-               fsync(fd) == 0;
-    bOk = close(fd) == 0 && bOk;
-    return bOk && rename(temp.c_str(), path.c_str()) == 0;
-}
 
 std::string ReadWhole(const std::string& path) {
     std::string bytes;
@@ -121,7 +112,8 @@ BENCHMARK(BM_Save500_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_Save500_Ref(benchmark::State& state) {
     if (!Ready(state)) return;
     for (auto _ : state) {
-        if (!WriteWhole(Setup().floorPath, Setup().image)) state.SkipWithError("the write failed");
+        if (!DurableWrite(Setup().floorPath, Setup().image.data(), Setup().image.size()))
+            state.SkipWithError("the write failed");
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Setup().image.size()));
 }

@@ -232,6 +232,7 @@ bool CopyFrom(JsonNode* pDst, JsonNode* pSrc, bool bDeep, int nDepth) {
         for (TClibPosition pos = pTo->GetHeadPosition(); pos != nullptr;)
             aside.Add(pTo->GetNext(pos));
         pTo->RemoveAll();
+        CJsonMemberIndex index;
         for (TClibPosition pos = pFrom->GetHeadPosition(); pos != nullptr;) {
             JsonNode* pChild = AsNode(pFrom->GetNext(pos));
             if (!bDeep) {
@@ -241,8 +242,7 @@ bool CopyFrom(JsonNode* pDst, JsonNode* pSrc, bool bDeep, int nDepth) {
             }
             JsonNode* pCopy = pChild != nullptr ? CopyChild(pChild, nDepth + 1) : nullptr;
             if (pCopy != nullptr) {
-                JsonAppendChild(pDst, pCopy);
-                JsonRelease(pCopy);
+                if (!index.Adopt(pDst, pCopy)) JsonRelease(pCopy);
             } else {
                 bOk = false;
             }
@@ -571,6 +571,79 @@ BOOL JsonAppendChild(JsonNode* hContainer, JsonNode* hChild) {
 
 BOOL JsonAdoptChild(JsonNode* hContainer, JsonNode* hChild) {
     return LinkChild(hContainer, hChild, true) ? TRUE : FALSE;
+}
+
+namespace {
+
+UINT NameHash(const TClibStr& name) {
+    UINT nHash = 2166136261u;
+    const char* p = name.Str();
+    for (int i = 0; i < name.GetLength(); ++i)
+        nHash = (nHash ^ static_cast<BYTE>(p[i])) * 16777619u;
+    return nHash;
+}
+
+}  // namespace
+
+CJsonMemberIndex::Slot* CJsonMemberIndex::Find(JsonMemberList* pList, const TClibStr& name,
+                                               UINT nHash) {
+    const size_t nMask = m_slots.size() - 1;
+    for (size_t i = nHash & nMask;; i = (i + 1) & nMask) {
+        Slot& slot = m_slots[i];
+        if (slot.pos == nullptr) return &slot;
+        if (slot.nHash == nHash && SameName(AsNode(pList->GetAt(slot.pos))->strName, name))
+            return &slot;
+    }
+}
+
+void CJsonMemberIndex::Grow(JsonMemberList* pList) {
+    std::vector<Slot> old;
+    old.swap(m_slots);
+    m_slots.assign(old.empty() ? 4 * static_cast<size_t>(kIndexFrom) : 2 * old.size(),
+                   Slot{0, nullptr});
+    for (const Slot& slot : old) {
+        if (slot.pos != nullptr)
+            *Find(pList, AsNode(pList->GetAt(slot.pos))->strName, slot.nHash) = slot;
+    }
+}
+
+void CJsonMemberIndex::Build(JsonMemberList* pList) {
+    m_slots.clear();
+    m_nUsed = 0;
+    Grow(pList);
+    // The names are distinct: every earlier member went through the search.
+    for (TClibPosition pos = pList->GetHeadPosition(); pos != nullptr;) {
+        TClibPosition posMember = pos;
+        JsonNode* pMember = AsNode(pList->GetNext(pos));
+        if (2 * (m_nUsed + 1) > m_slots.size()) Grow(pList);
+        const UINT nHash = NameHash(pMember->strName);
+        *Find(pList, pMember->strName, nHash) = Slot{nHash, posMember};
+        ++m_nUsed;
+    }
+}
+
+bool CJsonMemberIndex::Adopt(JsonNode* pObject, JsonNode* pChild) {
+    JsonMemberList* pList = JsonMembersOf(pObject);
+    if (pList == nullptr || pChild == nullptr || pChild == pObject)
+        return JsonAdoptChild(pObject, pChild);
+    if (m_slots.empty()) {
+        if (pList->GetCount() < kIndexFrom) return JsonAdoptChild(pObject, pChild);
+        Build(pList);
+    }
+    const UINT nHash = NameHash(pChild->strName);
+    Slot* pSlot = Find(pList, pChild->strName, nHash);
+    if (pSlot->pos != nullptr) {
+        void*& rMember = pList->GetAt(pSlot->pos);
+        JsonNode* pOld = AsNode(rMember);
+        rMember = pChild;
+        JsonRelease(pOld);
+        return true;
+    }
+    TClibPosition pos = pList->AddTail(pChild);
+    if (pos == nullptr) return false;
+    *pSlot = Slot{nHash, pos};
+    if (2 * ++m_nUsed > m_slots.size()) Grow(pList);
+    return true;
 }
 
 BOOL JsonAssign(JsonNode* hTarget, JsonNode* hSource) {

@@ -123,6 +123,7 @@ private:
     bool ParseMembers(JsonNode* pParent, JsonNode** ppSingle, int nDepth) {
         if (nDepth > JSON_MAX_DEPTH) return false;
         const bool bSingle = ppSingle != nullptr;
+        CJsonMemberIndex names;
         for (;;) {
             SkipWhite();
             if (AtClose()) return true;
@@ -146,7 +147,7 @@ private:
                 // the name of a member without value.
                 if (!Finish(first, !(bArray && m_bWholeElements), m_nameBuffer)) return false;
                 int nType = bArray && first.bPresent ? TypeOfToken(first) : JT_NULL;
-                AddNode(pParent, bArray ? nullptr : &first,
+                AddNode(pParent, names, bArray ? nullptr : &first,
                         bArray && nType != JT_NULL ? &first : nullptr, nType);
             } else if (ch == '[' || ch == '{') {
                 if (bSingle) return false;
@@ -155,7 +156,7 @@ private:
                 SkipWhite();
                 // The parent takes the reference and keeps the child alive.
                 JsonNode* pChild =
-                    AddNode(pParent, &first, nullptr, ch == '{' ? JT_OBJECT : JT_ARRAY);
+                    AddNode(pParent, names, &first, nullptr, ch == '{' ? JT_OBJECT : JT_ARRAY);
                 if (AtEnd() || pChild == nullptr || !ParseMembers(pChild, nullptr, nDepth + 1))
                     return false;
                 SkipWhite();
@@ -174,7 +175,7 @@ private:
                     if (*ppSingle == nullptr) return false;
                     (*ppSingle)->strText.AssignCopy(value.nLen, value.p);
                 } else {
-                    AddNode(pParent, &first, &value, nType);
+                    AddNode(pParent, names, &first, &value, nType);
                 }
             }
 
@@ -192,18 +193,21 @@ private:
     // Makes a node of the type, named by pName (when present) and holding
     // pText, and hands it to the parent; a node that cannot be made or added
     // is reported and skipped. Returns the node (now the parent's) or NULL.
-    JsonNode* AddNode(JsonNode* pParent, const CToken* pName, const CToken* pText, int nType) {
+    JsonNode* AddNode(JsonNode* pParent, CJsonMemberIndex& names, const CToken* pName,
+                      const CToken* pText, int nType) {
         JsonNode* p = JsonCreateChild(nullptr, nullptr, nType);
         if (p != nullptr) {
             if (pName != nullptr && pName->bPresent)
                 p->strName = m_names.Get(pName->p, pName->nLen);
-            if (pText != nullptr && nType == JT_BOOLEAN) {
+            // Words and short numbers (counters, flags) repeat as names do.
+            if (pText != nullptr &&
+                (nType == JT_BOOLEAN || (nType == JT_NUMBER && pText->nLen <= kSharedNumber))) {
                 p->strText = m_names.Get(pText->p, pText->nLen);
             } else if (pText != nullptr) {
                 p->strText.AssignCopy(pText->nLen, pText->p);
             }
         }
-        bool bAdded = p != nullptr && JsonAdoptChild(pParent, p);
+        bool bAdded = p != nullptr && names.Adopt(pParent, p);
         CLIB_VERIFY_TEXT(bAdded, "hJsonVariant!=NULL");
         if (!bAdded) JsonReleaseAndClear(&p);
         return p;
@@ -283,6 +287,8 @@ private:
         token.nLen = static_cast<int>(std::strlen(pOut));
         return true;
     }
+
+    static constexpr int kSharedNumber = 4;
 
     const char* m_p;  // the reading position
     const char* m_pEnd;

@@ -2,12 +2,38 @@
 // public handle functions.
 #pragma once
 
+#include <vector>
+
 #include "data/json/JsonNodePool.h"
 
 // As JsonAppendChild, but the container takes over the caller's reference
 // to the child instead of adding one. FALSE, the reference still the
 // caller's, when it cannot.
 BOOL JsonAdoptChild(JsonNode* hContainer, JsonNode* hChild);
+
+// The member names of one object while it is read. Small objects are
+// searched member by member as JsonAdoptChild does; past kIndexFrom members
+// the names go into a hash table, so that reading an object of n members
+// takes O(n), not O(n^2). The object must change only through Adopt while
+// the index lives.
+class CJsonMemberIndex {
+public:
+    static constexpr int kIndexFrom = 16;
+    // As JsonAdoptChild (which it is for anything but an object): a member
+    // of the same name is replaced in its place.
+    bool Adopt(JsonNode* pObject, JsonNode* pChild);
+
+private:
+    struct Slot {
+        UINT nHash;
+        TClibPosition pos;  // NULL: free
+    };
+    void Build(JsonMemberList* pList);
+    void Grow(JsonMemberList* pList);
+    Slot* Find(JsonMemberList* pList, const TClibStr& name, UINT nHash);
+    std::vector<Slot> m_slots;  // a power of two, at most half full
+    size_t m_nUsed = 0;
+};
 
 // A container's children: the member list of an object, the element array
 // of an array; NULL for other nodes.

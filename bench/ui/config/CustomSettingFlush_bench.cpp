@@ -4,15 +4,14 @@
 // in a direct loop. Both in a scratch data folder, timed in real time since
 // most of it is waiting for the disk.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <libxml/xmlwriter.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "bench/support/DurableWrite.h"
+#include "bench/support/PlistAnchor.h"
 #include "platform/desktop/PropertyList.h"
 #include "ui/config/ConfigValues.h"
 #include "ui/config/CustomSetting.h"
@@ -88,25 +87,14 @@ void WriteEntry(xmlTextWriterPtr pWriter, const std::string& key, const platform
 void BM_SavingSettings_Ref(benchmark::State& state) {
     const platform::CValue& entries = SavedEntries();
     const std::string target = DataFolder() + "reference.plist";
-    const std::string temp = target + ".tmp";
     for (auto _ : state) {
-        xmlBufferPtr pBuffer = xmlBufferCreate();
-        xmlTextWriterPtr pWriter = xmlNewTextWriterMemory(pBuffer, 0);
-        xmlTextWriterSetIndent(pWriter, 1);
-        xmlTextWriterSetIndentString(pWriter, BAD_CAST "\t");
-        xmlTextWriterStartDocument(pWriter, nullptr, "UTF-8", nullptr);
-        xmlTextWriterStartElement(pWriter, BAD_CAST "plist");
-        xmlTextWriterWriteAttribute(pWriter, BAD_CAST "version", BAD_CAST "1.0");
-        xmlTextWriterStartElement(pWriter, BAD_CAST "dict");
-        for (size_t i = 0; i < entries.Count(); ++i)
-            WriteEntry(pWriter, entries.KeyAt(i), entries.ValueAt(i));
-        xmlTextWriterEndDocument(pWriter);
-        xmlFreeTextWriter(pWriter);
-        const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        const ssize_t nWritten = write(fd, xmlBufferContent(pBuffer), xmlBufferLength(pBuffer));
-        const bool bOk = nWritten == xmlBufferLength(pBuffer) && fsync(fd) == 0;
-        close(fd);
-        if (!bOk || rename(temp.c_str(), target.c_str()) != 0) state.SkipWithError("write failed");
+        xmlBufferPtr pBuffer = WritePlistAnchor("dict", true, [&](xmlTextWriterPtr pWriter) {
+            for (size_t i = 0; i < entries.Count(); ++i)
+                WriteEntry(pWriter, entries.KeyAt(i), entries.ValueAt(i));
+        });
+        if (!DurableWrite(target, xmlBufferContent(pBuffer),
+                          static_cast<size_t>(xmlBufferLength(pBuffer))))
+            state.SkipWithError("write failed");
         xmlBufferFree(pBuffer);
     }
 }

@@ -79,44 +79,41 @@ const Node* Search(const std::vector<Node>& nodes, const std::string Node::*fiel
     return nullptr;
 }
 
-void BM_LookupID_Ours(benchmark::State& state) {
+// One look-up case: ours asks the configuration for the last item, the
+// reference searches the plain nodes' field for the same text.
+using Finder = QimItemRef (FrameConfigInfo::*)(const std::string&) const;
+using Wanted = const std::string Scaled::*;
+
+template <Finder Find, Wanted Last>
+void LookupOurs(benchmark::State& state) {
     const Scaled& config = Config();
     for (auto _ : state) {
-        QimItemRef item = config.info.GetUIItem(config.lastID);
+        QimItemRef item = (config.info.*Find)(config.*Last);
         if (!item) state.SkipWithError("not found");
         benchmark::DoNotOptimize(item);
     }
 }
+
+template <const std::string Node::*Field, Wanted Last>
+void LookupRef(benchmark::State& state) {
+    const Scaled& config = Config();
+    for (auto _ : state) {
+        const Node* pNode = Search(config.nodes, Field, config.*Last);
+        if (pNode == nullptr) state.SkipWithError("not found");
+        benchmark::DoNotOptimize(pNode);
+    }
+}
+
+// Named references, so that the registered names stay those of the cases.
+void (&BM_LookupID_Ours)(benchmark::State&) =
+    LookupOurs<&FrameConfigInfo::GetUIItem, &Scaled::lastID>;
 BENCHMARK(BM_LookupID_Ours);
-
-void BM_LookupID_Ref(benchmark::State& state) {
-    const Scaled& config = Config();
-    for (auto _ : state) {
-        const Node* pNode = Search(config.nodes, &Node::id, config.lastID);
-        if (pNode == nullptr) state.SkipWithError("not found");
-        benchmark::DoNotOptimize(pNode);
-    }
-}
+void (&BM_LookupID_Ref)(benchmark::State&) = LookupRef<&Node::id, &Scaled::lastID>;
 BENCHMARK(BM_LookupID_Ref);
-
-void BM_LookupRunTag_Ours(benchmark::State& state) {
-    const Scaled& config = Config();
-    for (auto _ : state) {
-        QimItemRef item = config.info.GetFrameItemByRunTag(config.lastTag);
-        if (!item) state.SkipWithError("not found");
-        benchmark::DoNotOptimize(item);
-    }
-}
+void (&BM_LookupRunTag_Ours)(benchmark::State&) =
+    LookupOurs<&FrameConfigInfo::GetFrameItemByRunTag, &Scaled::lastTag>;
 BENCHMARK(BM_LookupRunTag_Ours);
-
-void BM_LookupRunTag_Ref(benchmark::State& state) {
-    const Scaled& config = Config();
-    for (auto _ : state) {
-        const Node* pNode = Search(config.nodes, &Node::runTag, config.lastTag);
-        if (pNode == nullptr) state.SkipWithError("not found");
-        benchmark::DoNotOptimize(pNode);
-    }
-}
+void (&BM_LookupRunTag_Ref)(benchmark::State&) = LookupRef<&Node::runTag, &Scaled::lastTag>;
 BENCHMARK(BM_LookupRunTag_Ref);
 
 }  // namespace

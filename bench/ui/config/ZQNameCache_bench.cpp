@@ -3,10 +3,7 @@
 // entries against libxml2's xmlTextWriter writing the same property list,
 // then the same write, fsync and rename in a direct loop.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <libxml/xmlwriter.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -14,6 +11,8 @@
 #include <tuple>
 #include <vector>
 
+#include "bench/support/DurableWrite.h"
+#include "bench/support/PlistAnchor.h"
 #include "bench/support/ScratchHome.h"
 #include "ui/config/ZQNameCache.h"
 
@@ -105,30 +104,17 @@ BENCHMARK(BM_NameFlush_Ours)->Unit(benchmark::kMillisecond);
 void BM_NameFlush_Ref(benchmark::State& state) {
     Filled& data = Data();
     const std::string path = std::string(BenchScratchHome()) + "ref-names.plist";
-    const std::string temp = path + ".tmp";
     for (auto _ : state) {
-        xmlBufferPtr pBuffer = xmlBufferCreate();
-        xmlTextWriterPtr pWriter = xmlNewTextWriterMemory(pBuffer, 0);
-        xmlTextWriterSetIndent(pWriter, 1);
-        xmlTextWriterSetIndentString(pWriter, BAD_CAST "\t");
-        xmlTextWriterStartDocument(pWriter, nullptr, "UTF-8", nullptr);
-        xmlTextWriterStartElement(pWriter, BAD_CAST "plist");
-        xmlTextWriterWriteAttribute(pWriter, BAD_CAST "version", BAD_CAST "1.0");
-        xmlTextWriterStartElement(pWriter, BAD_CAST "array");
-        for (const auto& [code, market, name] : data.tuples) {
-            xmlTextWriterStartElement(pWriter, BAD_CAST "array");
-            for (const std::string* pText : {&code, &market, &name})
-                xmlTextWriterWriteElement(pWriter, BAD_CAST "string", BAD_CAST pText->c_str());
-            xmlTextWriterEndElement(pWriter);
-        }
-        xmlTextWriterEndDocument(pWriter);
-        xmlFreeTextWriter(pWriter);
-        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        bool bOk = fd >= 0 && ::write(fd, pBuffer->content, pBuffer->use) ==
-                                  static_cast<ssize_t>(pBuffer->use);
-        bOk = fd >= 0 && ::fsync(fd) == 0 && bOk;
-        if (fd >= 0) ::close(fd);
-        bOk = bOk && ::rename(temp.c_str(), path.c_str()) == 0;
+        xmlBufferPtr pBuffer = WritePlistAnchor("array", true, [&](xmlTextWriterPtr pWriter) {
+            for (const auto& [code, market, name] : data.tuples) {
+                xmlTextWriterStartElement(pWriter, BAD_CAST "array");
+                for (const std::string* pText : {&code, &market, &name})
+                    xmlTextWriterWriteElement(pWriter, BAD_CAST "string", BAD_CAST pText->c_str());
+                xmlTextWriterEndElement(pWriter);
+            }
+        });
+        const bool bOk = DurableWrite(path, xmlBufferContent(pBuffer),
+                                      static_cast<size_t>(xmlBufferLength(pBuffer)));
         xmlBufferFree(pBuffer);
         if (!bOk) state.SkipWithError("write failed");
     }

@@ -17,6 +17,7 @@
 
 #include "base/clib/AtomicFile.h"
 #include "base/clib/GlobalDirs.h"
+#include "bench/support/PlistAnchor.h"
 #include "bench/support/ScratchHome.h"
 #include "formula/MainCalcInterface.h"
 #include "platform/Value.h"
@@ -149,22 +150,16 @@ void BM_ZbxxSave_Ref(benchmark::State& state) {
     const CValue& params = info.paramdicts();
     const std::string path = ZbxxInfo::ParamFilePath() + ".ref";
     for (auto _ : state) {
-        xmlBufferPtr buffer = xmlBufferCreate();
-        xmlTextWriterPtr writer = xmlNewTextWriterMemory(buffer, 0);
-        xmlTextWriterStartDocument(writer, nullptr, "UTF-8", nullptr);
-        xmlTextWriterStartElement(writer, BAD_CAST "plist");
-        xmlTextWriterWriteAttribute(writer, BAD_CAST "version", BAD_CAST "1.0");
-        xmlTextWriterStartElement(writer, BAD_CAST "dict");
-        xmlTextWriterWriteElement(writer, BAD_CAST "key", BAD_CAST "zbinfo");
-        xmlTextWriterStartElement(writer, BAD_CAST "array");
-        xmlTextWriterStartElement(writer, BAD_CAST "dict");
-        for (size_t i = 0; i < params.Count(); ++i) {
-            xmlTextWriterWriteElement(writer, BAD_CAST "key", BAD_CAST params.KeyAt(i).c_str());
-            xmlTextWriterWriteElement(writer, BAD_CAST "string",
-                                      BAD_CAST params.ValueAt(i).AsText().c_str());
-        }
-        xmlTextWriterEndDocument(writer);
-        xmlFreeTextWriter(writer);
+        xmlBufferPtr buffer = WritePlistAnchor("dict", false, [&](xmlTextWriterPtr writer) {
+            xmlTextWriterWriteElement(writer, BAD_CAST "key", BAD_CAST "zbinfo");
+            xmlTextWriterStartElement(writer, BAD_CAST "array");
+            xmlTextWriterStartElement(writer, BAD_CAST "dict");
+            for (size_t i = 0; i < params.Count(); ++i) {
+                xmlTextWriterWriteElement(writer, BAD_CAST "key", BAD_CAST params.KeyAt(i).c_str());
+                xmlTextWriterWriteElement(writer, BAD_CAST "string",
+                                          BAD_CAST params.ValueAt(i).AsText().c_str());
+            }
+        });
         CAtomicFile file;
         bool bOk = file.Create(path.c_str(), 0600) &&
                    file.Write(xmlBufferContent(buffer), xmlBufferLength(buffer)) && file.Commit();

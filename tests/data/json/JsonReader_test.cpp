@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "data/json/Json.h"
 #include "tests/data/json/JsonTestUtil.h"
@@ -70,6 +71,120 @@ TEST(JsonReader, LenientTable) {
             EXPECT_EQ(CompactText(json.GetRoot()), c.pszCompact) << c.pszText;
         }
     }
+}
+
+// A text to read and the compact text reading it must give.
+struct Texts {
+    std::string input;
+    std::string expected;
+};
+
+struct Member {
+    std::string name;  // as written (escapes included)
+    std::string key;   // as read
+    Texts value;
+};
+
+Member M(const std::string& name, Texts value) {
+    return {name, name, std::move(value)};
+}
+
+Texts Scalar(int nValue) {
+    return {std::to_string(nValue), std::to_string(nValue)};
+}
+
+// An object of the members in order; read, each name keeps the place of its
+// first member and takes the value of its last.
+Texts ObjectOf(const std::vector<Member>& members) {
+    std::vector<std::pair<std::string, std::string>> kept;
+    Texts texts{"{", "{"};
+    for (const Member& m : members) {
+        if (texts.input.size() > 1) texts.input += ',';
+        texts.input += "\"" + m.name + "\":" + m.value.input;
+        auto it = kept.begin();
+        while (it != kept.end() && it->first != m.key)
+            ++it;
+        if (it != kept.end()) {
+            it->second = m.value.expected;
+        } else {
+            kept.emplace_back(m.key, m.value.expected);
+        }
+    }
+    for (size_t i = 0; i < kept.size(); ++i)
+        texts.expected += (i != 0 ? ",\"" : "\"") + kept[i].first + "\": " + kept[i].second;
+    texts.input += '}';
+    texts.expected += '}';
+    return texts;
+}
+
+// n distinct members "k0".., then repeats of the first, the last and the
+// middle one, a new name, and the first and the last once more.
+std::vector<Member> WithRepeats(int n, int nBase) {
+    std::vector<Member> members;
+    for (int i = 0; i < n; ++i)
+        members.push_back(M("k" + std::to_string(i), Scalar(nBase + i)));
+    for (int i : {0, n - 1, n / 2, -1, 0, n - 1}) {
+        const std::string name = i < 0 ? "z" : "k" + std::to_string(i);
+        members.push_back(M(name, Scalar(nBase + 1000 + static_cast<int>(members.size()))));
+    }
+    return members;
+}
+
+TEST(JsonReader, RepeatedNamesKeepTheFirstPlaceAndTheLastValue) {
+    NoNodeLeft guard;
+    std::vector<std::pair<std::string, Texts>> cases;
+    // Around the size from which an object's names are looked up by hash.
+    for (int n : {1, 2, 14, 15, 16, 17, 31, 40, 300})
+        cases.emplace_back("n=" + std::to_string(n), ObjectOf(WithRepeats(n, 0)));
+    // Names equal only once read: an escape, and the empty name.
+    std::vector<Member> escaped = WithRepeats(20, 0);
+    escaped.push_back({"k\\u0033", "k3", Scalar(-3)});
+    escaped.push_back(M("", Scalar(-4)));
+    escaped.push_back(M("", Scalar(-5)));
+    cases.emplace_back("escapes", ObjectOf(escaped));
+    // Nested objects: each has names of its own, the same as its parent's.
+    std::vector<Member> nested = WithRepeats(20, 0);
+    nested[5].value = ObjectOf(WithRepeats(30, 100));
+    nested.push_back(M("k7", ObjectOf(WithRepeats(3, 200))));
+    nested.push_back(M("k7", ObjectOf(WithRepeats(25, 300))));
+    nested.push_back(M("k5", Scalar(-6)));  // a large object replaced by a number
+    const Texts inner = ObjectOf(WithRepeats(18, 400));
+    nested.push_back(M("list", {"[" + inner.input + "," + inner.input + "]",
+                                "[" + inner.expected + "," + inner.expected + "]"}));
+    cases.emplace_back("nested", ObjectOf(nested));
+
+    for (const auto& [label, texts] : cases) {
+        CJson json;
+        ASSERT_TRUE(
+            json.LoadFromBuffer(texts.input.data(), static_cast<int>(texts.input.size()), 936, 936))
+            << label;
+        EXPECT_EQ(CompactText(json.GetRoot()), texts.expected) << label;
+        // A deep copy rebuilds the members the same way.
+        JsonNode* hCopy = JsonDuplicate(json.GetRoot());
+        EXPECT_EQ(CompactText(hCopy), texts.expected) << label;
+        JsonRelease(hCopy);
+    }
+}
+
+// Equal words and short numbers read share their text: changing one value
+// leaves the others as read.
+TEST(JsonReader, EqualValuesReadStayApart) {
+    NoNodeLeft guard;
+    CJson json;
+    const char kText[] = "{\"a\":1,\"b\":1,\"c\":true,\"d\":true,\"e\":[1,1]}";
+    ASSERT_TRUE(json.LoadFromBuffer(kText, sizeof(kText) - 1, 936, 936));
+    for (const char* pszName : {"a", "c"}) {
+        JsonNode* h = JsonGetChild(json.GetRoot(), pszName, FALSE);
+        JsonSetText(h, "20");
+        JsonRelease(h);
+    }
+    JsonNode* hList = JsonGetChild(json.GetRoot(), "e", FALSE);
+    JsonNode* hFirst = JsonGetChildAt(hList, 0, FALSE);
+    JsonSetText(hFirst, "3");
+    EXPECT_EQ(CompactText(json.GetRoot()),
+              "{\"a\": 20,\"b\": 1,\"c\": 20,\"d\": true,\"e\": [3,1]}");
+    JsonRelease(hFirst);
+    JsonRelease(hList);
 }
 
 TEST(JsonReader, TypesOfWords) {
