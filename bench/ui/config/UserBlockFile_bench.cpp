@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "base/clib/FolderTree.h"
+#include "bench/support/DurableWrite.h"
+#include "bench/support/PlistAnchor.h"
 #include "bench/support/ScratchHome.h"
 #include "platform/Value.h"
 #include "ui/config/ConfigValues.h"
@@ -93,16 +95,6 @@ std::string ReadAll(const std::string& path) {
     return qimcfg::ReadFileText(path).value_or(std::string());
 }
 
-// Writes the bytes to a temporary file beside the path, syncs it and renames
-// it over the path.
-bool WriteDurably(const std::string& path, const void* pData, size_t nBytes) {
-    const std::string temp = path + ".tmp";
-    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    const bool bOk = write(fd, pData, nBytes) == static_cast<ssize_t>(nBytes) && fsync(fd) == 0;
-    return close(fd) == 0 && bOk && std::rename(temp.c_str(), path.c_str()) == 0;
-}
-
 bool IsElement(xmlNodePtr p, const char* pszName) {
     return p->type == XML_ELEMENT_NODE && std::strcmp((const char*)p->name, pszName) == 0;
 }
@@ -157,7 +149,7 @@ void BM_BlockFileWrite_Ref(benchmark::State& state) {
             text.append(szLine, static_cast<size_t>(n));
         }
         xmlFreeDoc(doc);
-        if (!WriteDurably(target, text.data(), text.size())) state.SkipWithError("write failed");
+        if (!DurableWrite(target, text.data(), text.size())) state.SkipWithError("write failed");
     }
 }
 BENCHMARK(BM_BlockFileWrite_Ref)->UseRealTime()->Unit(benchmark::kMicrosecond);
@@ -196,30 +188,22 @@ void BM_BlockFileRead_Ref(benchmark::State& state) {
                 lines.push_back({line.substr(1), std::strtol(szMarket, nullptr, 10), 0});
             }
         }
-        xmlBufferPtr buffer = xmlBufferCreate();
-        xmlTextWriterPtr writer = xmlNewTextWriterMemory(buffer, 0);
-        xmlTextWriterSetIndent(writer, 1);
-        xmlTextWriterSetIndentString(writer, BAD_CAST "\t");
-        xmlTextWriterStartDocument(writer, nullptr, "UTF-8", nullptr);
-        xmlTextWriterStartElement(writer, BAD_CAST "plist");
-        xmlTextWriterWriteAttribute(writer, BAD_CAST "version", BAD_CAST "1.0");
-        xmlTextWriterStartElement(writer, BAD_CAST "array");
-        char szNumber[24];
-        for (const Line& line : lines) {
-            xmlTextWriterStartElement(writer, BAD_CAST "dict");
-            xmlTextWriterWriteElement(writer, BAD_CAST "key", BAD_CAST "ZQCODE");
-            xmlTextWriterWriteElement(writer, BAD_CAST "string", BAD_CAST line.code.c_str());
-            xmlTextWriterWriteElement(writer, BAD_CAST "key", BAD_CAST "ZQSETCODE");
-            std::snprintf(szNumber, sizeof szNumber, "%ld", line.nSetcode);
-            xmlTextWriterWriteElement(writer, BAD_CAST "integer", BAD_CAST szNumber);
-            xmlTextWriterWriteElement(writer, BAD_CAST "key", BAD_CAST "TARGET");
-            std::snprintf(szNumber, sizeof szNumber, "%d", line.nTarget);
-            xmlTextWriterWriteElement(writer, BAD_CAST "integer", BAD_CAST szNumber);
-            xmlTextWriterEndElement(writer);
-        }
-        xmlTextWriterEndDocument(writer);
-        xmlFreeTextWriter(writer);
-        const bool bOk = WriteDurably(target, xmlBufferContent(buffer),
+        xmlBufferPtr buffer = WritePlistAnchor("array", true, [&](xmlTextWriterPtr writer) {
+            char szNumber[24];
+            for (const Line& line : lines) {
+                xmlTextWriterStartElement(writer, BAD_CAST "dict");
+                xmlTextWriterWriteElement(writer, BAD_CAST "key", BAD_CAST "ZQCODE");
+                xmlTextWriterWriteElement(writer, BAD_CAST "string", BAD_CAST line.code.c_str());
+                xmlTextWriterWriteElement(writer, BAD_CAST "key", BAD_CAST "ZQSETCODE");
+                std::snprintf(szNumber, sizeof szNumber, "%ld", line.nSetcode);
+                xmlTextWriterWriteElement(writer, BAD_CAST "integer", BAD_CAST szNumber);
+                xmlTextWriterWriteElement(writer, BAD_CAST "key", BAD_CAST "TARGET");
+                std::snprintf(szNumber, sizeof szNumber, "%d", line.nTarget);
+                xmlTextWriterWriteElement(writer, BAD_CAST "integer", BAD_CAST szNumber);
+                xmlTextWriterEndElement(writer);
+            }
+        });
+        const bool bOk = DurableWrite(target, xmlBufferContent(buffer),
                                       static_cast<size_t>(xmlBufferLength(buffer)));
         xmlBufferFree(buffer);
         if (!bOk) state.SkipWithError("write failed");
