@@ -132,6 +132,29 @@ TEST_F(DataToolTest, ShowingPutsTheDialogInTheRunnersWindowWithoutBlocking) {
     EXPECT_EQ(m_dialog->m_usergs_restorePath_ctl()->StringValue(), "");
 }
 
+TEST_F(DataToolTest, TheDialogFollowsItsWindowAndItsButtonsOutliveIt) {
+    m_dialog->ShowDatatoolView();
+    tk::CWindow* pWindow = m_runner->myWindow();
+    EXPECT_TRUE(m_dialog->IsAppeared());
+    EXPECT_EQ(m_dialog->view()->NextResponder(), m_dialog.get());
+    tk::CEvent esc;
+    esc.nType = tk::kEventKeyDown;
+    esc.nKeyCode = tk::kKeyEscape;
+    pWindow->SendEvent(esc);
+    EXPECT_FALSE(pWindow->IsVisible());
+    EXPECT_FALSE(m_dialog->IsAppeared());
+
+    // The dialog goes while its view shows: the view's buttons reach
+    // nothing, and the window closes without telling it.
+    m_dialog->ShowDatatoolView();
+    tk::TRef<tk::CButton> cancel = m_dialog->m_cancel_bt();
+    m_dialog = nullptr;
+    cancel->SendAction();
+    EXPECT_TRUE(pWindow->IsVisible());
+    pWindow->SendEvent(esc);
+    EXPECT_FALSE(pWindow->IsVisible());
+}
+
 TEST_F(DataToolTest, EveryActionsMessages) {
     m_dialog->ShowDatatoolView();
     const std::string missingFolder = m_home / "none/x.zip";
