@@ -18,7 +18,6 @@ void CViewController::Unlink() {
 CView* CViewController::View() {
     TK_CHECK_MAIN_THREAD(nullptr);
     if (m_pView || m_bLoading) return m_pView.get();
-    TRef<CViewController> keep(this);
     m_bLoading = true;
     LoadView();
     if (!m_pView) SetView(MakeRef<CView>());
@@ -34,7 +33,6 @@ void CViewController::LoadView() {
 void CViewController::SetView(CView* pView) {
     TK_CHECK_MAIN_THREAD();
     if (pView == m_pView.get()) return;
-    TRef<CViewController> keep(this);
     if (m_nState != EState::kOff) Disappear();
     Unlink();
     m_pView = pView;
@@ -89,7 +87,9 @@ void CViewController::Disappear() {
 }
 
 void CViewController::ViewAppearanceStep(CView* pView, EAppearanceStep nStep) {
-    if (pView != m_pView.get()) return;
+    // A controller on its way out (its subclass's members going) hears
+    // nothing more.
+    if (pView != m_pView.get() || RefCount() == 0) return;
     TRef<CViewController> keep(this);
     switch (nStep) {
         case EAppearanceStep::kWillAppear:
