@@ -76,12 +76,6 @@ public:
     void AlertInfo(const std::string& text);
     void AlertInfo2(const std::string& text);
 
-protected:
-    void LoadView() override;
-    // Hides the user-formula half when it is not offered.
-    void ViewWillAppear() override;
-
-public:
     tk::CTextField* m_zxg_backupPath_ctl() { return Field(0); }
     tk::CTextField* m_zxg_restorePath_ctl() { return Field(1); }
     tk::CTextField* m_usergs_backupPath_ctl() { return Field(2); }
@@ -105,6 +99,11 @@ public:
     // The default archive name in the folder for the prefix ("qimzxg",
     // "qimusergs") at the clock's local time.
     static std::string DefaultArchiveName(const std::string& folder, const std::string& prefix);
+
+protected:
+    void LoadView() override;
+    // Hides the user-formula half when it is not offered.
+    void ViewWillAppear() override;
 
 private:
     struct Row {
