@@ -111,6 +111,11 @@ void CNotificationCenter::Post(const std::string& strName, const void* pObject,
     Post(CNotification{strName, pObject, std::move(userInfo)});
 }
 
+void CNotificationCenter::Post(const std::string& strName, const void* pObject,
+                               platform::CValue data, CUserInfo userInfo) {
+    Post(CNotification{strName, pObject, std::move(userInfo), std::move(data)});
+}
+
 int CNotificationCenter::ObserverCount() const {
     std::lock_guard<std::mutex> lk(m_mutex);
     return int(m_entries.size());

@@ -10,7 +10,10 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "platform/Value.h"
 
 namespace tk {
 
@@ -19,9 +22,21 @@ namespace tk {
 using CUserInfo = std::map<std::string, std::any>;
 
 struct CNotification {
+    CNotification() = default;
+    CNotification(std::string strName, const void* pObject = nullptr, CUserInfo info = {},
+                  platform::CValue value = {})
+        : name(std::move(strName)),
+          object(pObject),
+          userInfo(std::move(info)),
+          data(std::move(value)) {}
+
     std::string name;
     const void* object = nullptr;  // the sender, compared by identity; not owned
     CUserInfo userInfo;
+    // A value the notification carries beside its sender (a dictionary of
+    // what changed, say); null when none. Observers filter by the sender
+    // only. Arrays and dictionaries are shared with the poster's copy.
+    platform::CValue data;
 
     // The value under the key as a text: a std::string or const char* as
     // it is, a number in decimal; "" when absent.
@@ -62,6 +77,9 @@ public:
     // get this notification.
     void Post(const CNotification& n);
     void Post(const std::string& strName, const void* pObject = nullptr, CUserInfo userInfo = {});
+    // The same with a data value.
+    void Post(const std::string& strName, const void* pObject, platform::CValue data,
+              CUserInfo userInfo = {});
 
     int ObserverCount() const;
 

@@ -9,7 +9,7 @@ void CNotificationCenterPoster::PostNotification(const std::string& strName,
     CUserInfo info;
     for (size_t i = 0; i < userInfo.Count() && userInfo.IsDictionary(); ++i)
         info[userInfo.KeyAt(i)] = userInfo.ValueAt(i);
-    CNotificationCenter::Default().Post(strName, nullptr, std::move(info));
+    CNotificationCenter::Default().Post(strName, nullptr, userInfo, std::move(info));
 }
 
 }  // namespace tk

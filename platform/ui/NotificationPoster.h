@@ -1,6 +1,7 @@
 // The core's notification posts (platform/NotificationPost.h) delivered by
-// the toolkit's default notification centre: the name, no object, and every
-// entry of the user information under its key as a platform::CValue.
+// the toolkit's default notification centre: the name, no object, every
+// entry of the user information under its key as a platform::CValue, and
+// the whole dictionary as the notification's data.
 #pragma once
 
 #include "platform/NotificationPost.h"

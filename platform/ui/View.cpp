@@ -167,6 +167,14 @@ void CView::AddSubview(CView* pView, EPlacement nPlacement, CView* pRelative) {
     }
     CWindow* pOldWindow = pView->Window();
     CWindow* pNewWindow = Window();
+    const bool bWasOnScreen = pOldWindow != pNewWindow && pView->IsOnScreen();
+    if (bWasOnScreen) {
+        pView->TellAppearance(EAppearanceStep::kWillDisappear);
+        // The observers may have moved either view meanwhile.
+        if (pView->m_pSuperview == this || IsDescendantOf(pView)) return;
+        pOldWindow = pView->Window();
+        pNewWindow = Window();
+    }
     if (pOldWindow != pNewWindow) pView->ViewWillMoveToWindow(pNewWindow);
     if (pView->m_pSuperview) pView->m_pSuperview->Detach(pView);
     Insert();
@@ -175,6 +183,7 @@ void CView::AddSubview(CView* pView, EPlacement nPlacement, CView* pRelative) {
     pView->ViewDidMoveToSuperview();
     pView->SetNeedsDisplay();
     DidAddSubview(pView);
+    if (pOldWindow != pNewWindow || bWasOnScreen) pView->AppearanceAfterMove(bWasOnScreen);
 }
 
 void CView::DidAddSubview(CView*) {}
@@ -184,11 +193,17 @@ void CView::RemoveFromSuperview() {
     TK_CHECK_MAIN_THREAD();
     if (m_pSuperview == nullptr) return;
     TRef<CView> keep(this);  // the superview's reference may be the last
+    const bool bWasOnScreen = IsOnScreen();
+    if (bWasOnScreen) {
+        TellAppearance(EAppearanceStep::kWillDisappear);
+        if (m_pSuperview == nullptr) return;  // its observer took it out already
+    }
     CWindow* pOldWindow = Window();
     if (pOldWindow) ViewWillMoveToWindow(nullptr);
     m_pSuperview->Detach(this);
     if (pOldWindow) MoveToWindow(nullptr);
     ViewDidMoveToSuperview();
+    if (bWasOnScreen) AppearanceAfterMove(true);
 }
 
 void CView::Detach(CView* pView) {
@@ -215,9 +230,33 @@ void CView::MoveToWindow(CWindow* pWindow) {
 
 void CView::SetWindow(CWindow* pWindow) {
     if (pWindow == m_pWindow) return;
+    TRef<CView> keep(this);
+    const bool bWasOnScreen = IsOnScreen();
+    if (bWasOnScreen) TellAppearance(EAppearanceStep::kWillDisappear);
     ViewWillMoveToWindow(pWindow);
     m_pWindow = pWindow;
     MoveToWindow(pWindow);
+    AppearanceAfterMove(bWasOnScreen);
+}
+
+bool CView::IsOnScreen() const {
+    CWindow* pWindow = Window();
+    return pWindow != nullptr && pWindow->IsVisible();
+}
+
+void CView::TellAppearance(EAppearanceStep nStep) {
+    TRef<CView> keep(this);
+    if (m_pAppearance) m_pAppearance->ViewAppearanceStep(this, nStep);
+    for (auto& pSub : std::vector<TRef<CView>>(m_subviews))
+        if (pSub->m_pSuperview == this) pSub->TellAppearance(nStep);
+}
+
+void CView::AppearanceAfterMove(bool bWasOnScreen) {
+    if (bWasOnScreen) TellAppearance(EAppearanceStep::kDidDisappear);
+    if (!IsOnScreen()) return;
+    TellAppearance(EAppearanceStep::kWillAppear);
+    // An observer may have taken the view off the screen again.
+    if (IsOnScreen()) TellAppearance(EAppearanceStep::kDidAppear);
 }
 
 void CView::ViewWillMoveToWindow(CWindow* pWindow) {

@@ -109,6 +109,28 @@ public:
     virtual std::string ToolTipText(CView* pView, int nTag, CPoint pt, void* pUserData) = 0;
 };
 
+// The steps of a view's coming onto the screen and leaving it, told to the
+// object that manages the view (a view controller).
+enum class EAppearanceStep : int {
+    kWillAppear,
+    kDidAppear,
+    kWillDisappear,
+    kDidDisappear,
+};
+
+// Told when a view starts or stops showing: it is on screen while it is in
+// a window that is visible. Entering a visible window (or its window
+// showing) gives kWillAppear then kDidAppear, once the view is there;
+// leaving one (or its window hiding) gives kWillDisappear while it is still
+// there and kDidDisappear after. A move from one visible window to another
+// disappears from the first, then appears in the second. Hidden flags do
+// not count.
+class IViewAppearanceObserver {
+public:
+    virtual ~IViewAppearanceObserver() = default;
+    virtual void ViewAppearanceStep(CView* pView, EAppearanceStep nStep) = 0;
+};
+
 class CView : public CResponder {
 public:
     explicit CView(const CRect& frame = CRect());
@@ -160,6 +182,12 @@ public:
     bool IsDescendantOf(const CView* pView) const;
     // The window of the tree's root; null outside a window.
     CWindow* Window() const;
+    // Whether the view is in a window that is visible.
+    bool IsOnScreen() const;
+    // The object told of the view's appearance steps (not owned; null:
+    // none). A view controller sets itself here.
+    IViewAppearanceObserver* AppearanceObserver() const { return m_pAppearance; }
+    void SetAppearanceObserver(IViewAppearanceObserver* p) { m_pAppearance = p; }
 
     // Called on the superview after a subview's frame changed (the clip
     // view of a scroll view follows its document this way). The base does
@@ -304,6 +332,11 @@ private:
     };
 
     void SetWindow(CWindow* pWindow);  // for a content view, by its window
+    // Tells the appearance observers of this subtree, parents first.
+    void TellAppearance(EAppearanceStep nStep);
+    // After a move between windows: the ends of leaving a visible one
+    // (bWasOnScreen) and of entering one that shows.
+    void AppearanceAfterMove(bool bWasOnScreen);
     void MoveToWindow(CWindow* pWindow);
     void Detach(CView* pView);  // removes a subview without freeing it
     void ApplyRules(CView* pChild);
@@ -322,7 +355,8 @@ private:
     bool m_bHidden = false;
     int m_nTag = -1;
     CView* m_pSuperview = nullptr;
-    CWindow* m_pWindow = nullptr;  // set on a content view only
+    CWindow* m_pWindow = nullptr;                      // set on a content view only
+    IViewAppearanceObserver* m_pAppearance = nullptr;  // not owned
     std::vector<TRef<CView>> m_subviews;
     std::vector<TRef<CTrackingArea>> m_trackingAreas;
     std::vector<CToolTip> m_toolTips;

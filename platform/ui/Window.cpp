@@ -100,9 +100,13 @@ void CWindow::SetBackgroundColor(const CColor& color) {
 void CWindow::OrderFront() {
     TK_CHECK_MAIN_THREAD();
     if (m_bVisible) return;
+    TRef<CWindow> keep(this);  // the view controllers told may let it go
+    if (TRef<CView> p = m_pContentView) p->TellAppearance(EAppearanceStep::kWillAppear);
+    if (m_bVisible) return;  // one of them showed it
     m_bVisible = true;
     if (m_pHost) m_pHost->VisibilityChanged(true);
     Invalidate(CRect(CPoint(), m_rContent.size));
+    if (TRef<CView> p = m_pContentView) p->TellAppearance(EAppearanceStep::kDidAppear);
 }
 
 void CWindow::MakeKeyAndOrderFront() {
@@ -114,9 +118,13 @@ void CWindow::MakeKeyAndOrderFront() {
 void CWindow::OrderOut() {
     TK_CHECK_MAIN_THREAD();
     if (!m_bVisible) return;
+    TRef<CWindow> keep(this);
+    if (TRef<CView> p = m_pContentView) p->TellAppearance(EAppearanceStep::kWillDisappear);
+    if (!m_bVisible) return;  // one of them hid it
     m_bVisible = false;
     if (IsKeyWindow()) CApplication::Shared().SetKeyWindow(nullptr);
     if (m_pHost) m_pHost->VisibilityChanged(false);
+    if (TRef<CView> p = m_pContentView) p->TellAppearance(EAppearanceStep::kDidDisappear);
 }
 
 bool CWindow::IsKeyWindow() const {

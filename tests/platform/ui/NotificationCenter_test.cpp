@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/ui/Appearance.h"
+#include "platform/ui/NotificationPoster.h"
 
 namespace {
 
@@ -72,6 +73,42 @@ TEST(NotificationCenter, UserInfoReadsAsTextOrNumber) {
     EXPECT_EQ(n.Number("MISSING", -2), -2);
     EXPECT_EQ(n.Text("OBJ"), "");
     EXPECT_TRUE(n.Has("OBJ"));
+}
+
+TEST(NotificationCenter, DataTravelsBesideTheSender) {
+    CNotificationCenter nc;
+    int mgr = 0, other = 0;
+    std::vector<std::string> got;
+    nc.AddObserver(&got, "Notification_ZXGChange", &mgr, [&](const CNotification& n) {
+        got.push_back(n.data.Get("groupName").AsText() + "/" +
+                      std::to_string(n.data.Get("data").Count()) + "/" + n.Text("origin"));
+    });
+    nc.AddObserver(&got, "Plain", nullptr, [&](const CNotification& n) {
+        got.push_back(n.data.IsNull() ? "no data" : "data");
+    });
+    platform::CValue change = platform::CValue::Dictionary();
+    change.Set("groupName", platform::CValue::Text("zxg"));
+    platform::CValue list = platform::CValue::Array();
+    list.Append(platform::CValue::Text("600000"));
+    change.Set("data", list);
+    nc.Post("Notification_ZXGChange", &mgr, change, {{"origin", std::string("add")}});
+    nc.Post("Notification_ZXGChange", &other, change);  // another sender: filtered out
+    nc.Post("Plain");
+    nc.Post("Plain", nullptr, platform::CValue::Integer(3));
+    EXPECT_EQ(got, (std::vector<std::string>{"zxg/1/add", "no data", "data"}));
+
+    // The core's posts reach observers with their dictionary as the data
+    // too, each entry still readable as user information.
+    got.clear();
+    int observer = 0;
+    CNotification last;
+    CNotificationCenter::Default().AddObserver(&observer, "MSG_ZXG_SYNC_RESULT", nullptr,
+                                               [&](const CNotification& n) { last = n; });
+    tk::CNotificationCenterPoster poster;
+    poster.PostNotification("MSG_ZXG_SYNC_RESULT", change);
+    CNotificationCenter::Default().RemoveObserver(&observer);
+    EXPECT_EQ(last.data, change);
+    EXPECT_TRUE(last.Has("groupName"));
 }
 
 TEST(Appearance, ChangeIsBroadcastOnce) {

@@ -185,13 +185,8 @@ CDataToolViewController::~CDataToolViewController() {
     if (m_pAlert && m_pAlert->IsShowing()) m_pAlert->Finish(tk::kAlertFirstButtonReturn);
 }
 
-tk::CView* CDataToolViewController::view() {
-    if (!m_pView) loadView();
-    return m_pView.get();
-}
-
-void CDataToolViewController::loadView() {
-    m_pView = tk::MakeRef<tk::CView>(tk::CRect(0, 0, 510, 340));
+void CDataToolViewController::LoadView() {
+    tk::TRef<tk::CView> pView = tk::MakeRef<tk::CView>(tk::CRect(0, 0, 510, 340));
     static const char* const kCaptions[4] = {"自选股备份", "自选股恢复", "用户公式备份",
                                              "用户公式恢复"};
     static const char* const kActions[4] = {"备份", "恢复", "备份", "恢复"};
@@ -213,19 +208,25 @@ void CDataToolViewController::loadView() {
         row.browse->SetTitle(QimUtil::F(std::string("浏览...")).value_or(""));
         row.act = tk::MakeRef<tk::CButton>(tk::CRect(410, fTop + 24, 80, 28));
         row.act->SetTitle(QimUtil::F(std::string(kActions[i])).value_or(""));
-        const Action browse = kBrowse[i];
-        const Action act = kAct[i];
-        row.browse->SetAction([this, browse](tk::CControl*) { (this->*browse)(); });
-        row.act->SetAction([this, act](tk::CControl*) { (this->*act)(); });
+        row.browse->SetAction(Bound(kBrowse[i]));
+        row.act->SetAction(Bound(kAct[i]));
         for (tk::CView* p :
              {static_cast<tk::CView*>(row.caption.get()), static_cast<tk::CView*>(row.path.get()),
               static_cast<tk::CView*>(row.browse.get()), static_cast<tk::CView*>(row.act.get())})
-            m_pView->AddSubview(p);
+            pView->AddSubview(p);
     }
     m_pCancel = tk::MakeRef<tk::CButton>(tk::CRect(410, 296, 80, 28));
     m_pCancel->SetTitle(QimUtil::F(std::string("关闭")).value_or(""));
-    m_pCancel->SetAction([this](tk::CControl*) { OnCancel(); });
-    m_pView->AddSubview(m_pCancel);
+    m_pCancel->SetAction(Bound(&CDataToolViewController::OnCancel));
+    pView->AddSubview(m_pCancel);
+    SetView(pView);
+}
+
+tk::CControl::Action CDataToolViewController::Bound(void (CDataToolViewController::*fn)()) {
+    tk::TWeakRef<CDataToolViewController> self(this);
+    return [self, fn](tk::CControl*) {
+        if (tk::TRef<CDataToolViewController> p = self.Get()) (p.get()->*fn)();
+    };
 }
 
 tk::CTextField* CDataToolViewController::Field(int n) {
@@ -254,11 +255,10 @@ void CDataToolViewController::ShowDatatoolView() {
     m_pWindow->SetWindowTitle(QimUtil::F(std::string("数据维护")).value_or(""));
     m_pWindow->SetWindowFrame(tk::CRect(0, 0, 510, 340));
     m_pWindow->setM_delegate(this);
-    viewWillAppear();
     m_pWindow->RunFeModal(view());
 }
 
-void CDataToolViewController::viewWillAppear() {
+void CDataToolViewController::ViewWillAppear() {
     if (IsGsGlFlag()) return;
     for (int i = 2; i < 4; ++i) {
         Caption(i)->SetHidden(true);

@@ -18,13 +18,15 @@
 // through the quote hub (IConfigServices::Hub()->ReloadGs). Default archive
 // names carry the local time of platform::CurrentClock ("yyyy_MMdd_HHmmss").
 //
-// The view is made in code on first use (the interface file is not given):
-// four rows of a caption, a path field, a browse button and an action
-// button, and a cancel button.
+// A view controller: its view is made in code by its load step (the
+// interface file is not given): four rows of a caption, a path field, a
+// browse button and an action button, and a cancel button. The buttons
+// reach the dialog weakly, so a view that outlives it does nothing.
 //
 // Selector                          Method
-// initWithNibName:bundle:sdk:       the constructor
-// ShowDatatoolView, viewWillAppear  ShowDatatoolView, viewWillAppear
+// initWithNibName:bundle:sdk:       the constructor (made with tk::MakeRef)
+// ShowDatatoolView                  ShowDatatoolView
+// viewWillAppear                    ViewWillAppear (the toolkit calls it)
 // OnZxgPathBrowse: ... OnCancel:    the same names without the colon
 // AlertInfo:, AlertInfo2:           AlertInfo, AlertInfo2
 //
@@ -37,20 +39,19 @@
 #include "platform/ui/controls/Alert.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/TextField.h"
+#include "platform/ui/controls/ViewController.h"
 #include "ui/config/IConfigServices.h"
 #include "ui/widgets/QimWindowController.h"
 #include "ui/widgets/QimWndDelegate.h"
 
-class CDataToolViewController : public QimWndDelegate {
+class CDataToolViewController : public tk::CViewController, public QimWndDelegate {
 public:
     // Keeps the service object (not owned: the application delegate).
     explicit CDataToolViewController(IConfigServices* pSdk);
     ~CDataToolViewController() override;
-    CDataToolViewController(const CDataToolViewController&) = delete;
-    CDataToolViewController& operator=(const CDataToolViewController&) = delete;
 
     // The dialog's view, made on first use.
-    tk::CView* view();
+    tk::CView* view() { return View(); }
     QimWindowRunner* m_window() const { return m_pWindow; }
     // The runner that shows the dialog (not held).
     void setM_window(QimWindowRunner* pWindow) { m_pWindow = pWindow; }
@@ -59,7 +60,6 @@ public:
     // Title "数据维护", frame (0, 0, 510, 340), the dialog the runner's
     // page; shown without blocking.
     void ShowDatatoolView();
-    void viewWillAppear();
     bool IsGsGlFlag() const { return true; }
 
     void OnZxgPathBrowse();
@@ -100,6 +100,11 @@ public:
     // "qimusergs") at the clock's local time.
     static std::string DefaultArchiveName(const std::string& folder, const std::string& prefix);
 
+protected:
+    void LoadView() override;
+    // Hides the user-formula half when it is not offered.
+    void ViewWillAppear() override;
+
 private:
     struct Row {
         tk::TRef<tk::CTextField> caption;
@@ -107,7 +112,8 @@ private:
         tk::TRef<tk::CButton> browse;
         tk::TRef<tk::CButton> act;
     };
-    void loadView();
+    // A button's action calling fn on the dialog while it lives.
+    tk::CControl::Action Bound(void (CDataToolViewController::*fn)());
     tk::CTextField* Field(int n);
     tk::CButton* Browse(int n);
     tk::CButton* Act(int n);
@@ -125,7 +131,6 @@ private:
 
     IConfigServices* m_pSdk;
     QimWindowRunner* m_pWindow = nullptr;
-    tk::TRef<tk::CView> m_pView;
     Row m_rows[4];
     tk::TRef<tk::CButton> m_pCancel;
     tk::TRef<tk::CAlert> m_pAlert;

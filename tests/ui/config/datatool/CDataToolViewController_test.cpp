@@ -71,7 +71,7 @@ protected:
         m_documents = QimUtil::GetAppDocumentsPath();
         ASSERT_FALSE(m_documents.empty());
         std::system(("mkdir -p '" + m_documents + "'").c_str());
-        m_dialog.setM_window(m_runner.get());
+        m_dialog->setM_window(m_runner.get());
         IConfigServices::SetHub(&m_services);
         m_nToken = tk::CNotificationCenter::Default().AddObserver(
             this, "RESTOREZXG", nullptr, [this](const tk::CNotification&) { ++m_nRestored; });
@@ -85,9 +85,9 @@ protected:
     }
     std::string Zxg(const std::string& name) const { return m_services.folder + "/" + name; }
     std::string Alerted() const {
-        return m_dialog.LastAlert() ? m_dialog.LastAlert()->InformativeText() : "";
+        return m_dialog->LastAlert() ? m_dialog->LastAlert()->InformativeText() : "";
     }
-    int Style() const { return m_dialog.LastAlert() ? m_dialog.LastAlert()->AlertStyle() : -1; }
+    int Style() const { return m_dialog->LastAlert() ? m_dialog->LastAlert()->AlertStyle() : -1; }
     // Makes an archive with python3's zipfile; the script's body gets z.
     std::string MakeZip(const std::string& name, const std::string& body) {
         const std::string path = m_home / name;
@@ -104,36 +104,59 @@ protected:
     Services m_services;
     std::string m_documents;
     tk::TRef<QimWindowController> m_runner = tk::MakeRef<QimWindowController>(nullptr);
-    CDataToolViewController m_dialog{&m_services};
+    tk::TRef<CDataToolViewController> m_dialog = tk::MakeRef<CDataToolViewController>(&m_services);
     uint64_t m_nToken = 0;
     int m_nRestored = 0;
 };
 
 TEST_F(DataToolTest, ShowingPutsTheDialogInTheRunnersWindowWithoutBlocking) {
-    m_dialog.ShowDatatoolView();
+    m_dialog->ShowDatatoolView();
     tk::CWindow* pWindow = m_runner->myWindow();
     EXPECT_TRUE(pWindow->IsVisible());
     EXPECT_EQ(pWindow->Title(), "数据维护");
     EXPECT_EQ(pWindow->ContentRect().size.width, 510);
     EXPECT_EQ(pWindow->ContentRect().size.height, 340);
-    EXPECT_EQ(pWindow->ContentView(), m_dialog.view());
-    EXPECT_EQ(m_runner->m_delegate(), &m_dialog);
+    EXPECT_EQ(pWindow->ContentView(), m_dialog->view());
+    EXPECT_EQ(m_runner->m_delegate(), m_dialog.get());
     EXPECT_FALSE(m_runner->IsModal());
 
     for (tk::CTextField* p :
-         {m_dialog.m_zxg_backupPath_ctl(), m_dialog.m_zxg_restorePath_ctl(),
-          m_dialog.m_usergs_backupPath_ctl(), m_dialog.m_usergs_restorePath_ctl()})
+         {m_dialog->m_zxg_backupPath_ctl(), m_dialog->m_zxg_restorePath_ctl(),
+          m_dialog->m_usergs_backupPath_ctl(), m_dialog->m_usergs_restorePath_ctl()})
         p->SetStringValue("/some/path");
-    m_dialog.m_cancel_bt()->SendAction();
+    m_dialog->m_cancel_bt()->SendAction();
     EXPECT_FALSE(pWindow->IsVisible());
-    EXPECT_EQ(m_dialog.m_zxg_backupPath_ctl()->StringValue(), "");
-    EXPECT_EQ(m_dialog.m_zxg_restorePath_ctl()->StringValue(), "");
-    EXPECT_EQ(m_dialog.m_usergs_backupPath_ctl()->StringValue(), "");
-    EXPECT_EQ(m_dialog.m_usergs_restorePath_ctl()->StringValue(), "");
+    EXPECT_EQ(m_dialog->m_zxg_backupPath_ctl()->StringValue(), "");
+    EXPECT_EQ(m_dialog->m_zxg_restorePath_ctl()->StringValue(), "");
+    EXPECT_EQ(m_dialog->m_usergs_backupPath_ctl()->StringValue(), "");
+    EXPECT_EQ(m_dialog->m_usergs_restorePath_ctl()->StringValue(), "");
+}
+
+TEST_F(DataToolTest, TheDialogFollowsItsWindowAndItsButtonsOutliveIt) {
+    m_dialog->ShowDatatoolView();
+    tk::CWindow* pWindow = m_runner->myWindow();
+    EXPECT_TRUE(m_dialog->IsAppeared());
+    EXPECT_EQ(m_dialog->view()->NextResponder(), m_dialog.get());
+    tk::CEvent esc;
+    esc.nType = tk::kEventKeyDown;
+    esc.nKeyCode = tk::kKeyEscape;
+    pWindow->SendEvent(esc);
+    EXPECT_FALSE(pWindow->IsVisible());
+    EXPECT_FALSE(m_dialog->IsAppeared());
+
+    // The dialog goes while its view shows: the view's buttons reach
+    // nothing, and the window closes without telling it.
+    m_dialog->ShowDatatoolView();
+    tk::TRef<tk::CButton> cancel = m_dialog->m_cancel_bt();
+    m_dialog = nullptr;
+    cancel->SendAction();
+    EXPECT_TRUE(pWindow->IsVisible());
+    pWindow->SendEvent(esc);
+    EXPECT_FALSE(pWindow->IsVisible());
 }
 
 TEST_F(DataToolTest, EveryActionsMessages) {
-    m_dialog.ShowDatatoolView();
+    m_dialog->ShowDatatoolView();
     const std::string missingFolder = m_home / "none/x.zip";
     const std::string aFolder = m_home / "zxg";
     const std::string good = m_home / "good.zip";
@@ -150,7 +173,7 @@ TEST_F(DataToolTest, EveryActionsMessages) {
         std::string text;
         std::string after;  // the field afterwards
     };
-    auto d = &m_dialog;
+    auto d = m_dialog.get();
     auto noFormula = [this] { std::remove((m_documents + "PriGS.dat").c_str()); };
     auto formula = [this] { ASSERT_TRUE(ScratchDir::Write(m_documents + "PriGS.dat", "gs")); };
     auto noLists = [this] { std::remove(Zxg("1.blk").c_str()); };
@@ -192,13 +215,13 @@ TEST_F(DataToolTest, EveryActionsMessages) {
     for (const Row& row : rows) {
         row.fnSetUp();
         row.pField->SetStringValue(row.path);
-        (m_dialog.*row.fn)();
+        (m_dialog.get()->*row.fn)();
         EXPECT_EQ(Style(), row.nStyle) << row.pszName;
         EXPECT_EQ(Alerted(), row.text) << row.pszName;
-        EXPECT_EQ(m_dialog.LastAlert()->MessageText(), "提示") << row.pszName;
-        ASSERT_EQ(m_dialog.LastAlert()->Buttons().size(), 1u);
-        EXPECT_EQ(m_dialog.LastAlert()->Buttons()[0]->Title(), "确定");
-        EXPECT_EQ(m_runner->myWindow()->AttachedSheet(), m_dialog.LastAlert()->Window());
+        EXPECT_EQ(m_dialog->LastAlert()->MessageText(), "提示") << row.pszName;
+        ASSERT_EQ(m_dialog->LastAlert()->Buttons().size(), 1u);
+        EXPECT_EQ(m_dialog->LastAlert()->Buttons()[0]->Title(), "确定");
+        EXPECT_EQ(m_runner->myWindow()->AttachedSheet(), m_dialog->LastAlert()->Window());
         EXPECT_EQ(row.pField->StringValue(), row.after) << row.pszName;
     }
     EXPECT_FALSE(ScratchDir::Exists(missingFolder));
@@ -210,8 +233,8 @@ TEST_F(DataToolTest, TheOwnStockBackupHoldsTheListFilesFlatAndDeflated) {
     // Nothing to archive: no archive.
     const std::string empty = m_home / "empty.zip";
     ASSERT_TRUE(ScratchDir::Write(Zxg("notes.txt"), "n"));
-    m_dialog.m_zxg_backupPath_ctl()->SetStringValue(empty);
-    m_dialog.OnZxgBackUp();
+    m_dialog->m_zxg_backupPath_ctl()->SetStringValue(empty);
+    m_dialog->OnZxgBackUp();
     EXPECT_EQ(Alerted(), "请先添加自选股再备份!");
     EXPECT_FALSE(ScratchDir::Exists(empty));
 
@@ -220,8 +243,8 @@ TEST_F(DataToolTest, TheOwnStockBackupHoldsTheListFilesFlatAndDeflated) {
         ASSERT_TRUE(ScratchDir::Write(Zxg(psz), std::string(psz) + std::string(300, 'x')));
     ASSERT_EQ(mkdir(Zxg("x.blk").c_str(), 0700), 0);
     const std::string path = m_home / "out.zip";
-    m_dialog.m_zxg_backupPath_ctl()->SetStringValue(path);
-    m_dialog.OnZxgBackUp();
+    m_dialog->m_zxg_backupPath_ctl()->SetStringValue(path);
+    m_dialog->OnZxgBackUp();
     EXPECT_EQ(Alerted(), "自选股备份成功!\r" + path);
     const std::string listing = Python(
         "import zipfile\nz = zipfile.ZipFile('" + path +
@@ -239,11 +262,11 @@ TEST_F(DataToolTest, TheOwnStockBackupHoldsTheListFilesFlatAndDeflated) {
     for (char& c : noise)
         c = static_cast<char>((nSeed = nSeed * 1103515245 + 12345) >> 24);
     ASSERT_TRUE(ScratchDir::Write(Zxg("big.blk"), noise));
-    m_dialog.m_zxg_backupPath_ctl()->SetStringValue(path);
+    m_dialog->m_zxg_backupPath_ctl()->SetStringValue(path);
     {
         FileSizeLimit limit(4096);
         ASSERT_TRUE(limit.Ok());
-        m_dialog.OnZxgBackUp();
+        m_dialog->OnZxgBackUp();
     }
     EXPECT_EQ(Alerted(), "自选股备份失败2!\r" + path);
     EXPECT_EQ(ScratchDir::Read(path), before);
@@ -273,14 +296,14 @@ TEST_F(DataToolTest, RestoresReplaceOnlyAfterACompleteExtraction) {
     archives.push_back(damaged);
 
     for (const std::string& archive : archives) {
-        m_dialog.m_zxg_restorePath_ctl()->SetStringValue(archive);
-        m_dialog.OnZxgRestore();
+        m_dialog->m_zxg_restorePath_ctl()->SetStringValue(archive);
+        m_dialog->OnZxgRestore();
         EXPECT_EQ(Alerted(), "自选股恢复失败!\r" + archive);
         EXPECT_EQ(Style(), tk::kAlertStyleWarning);
-        m_dialog.m_usergs_restorePath_ctl()->SetStringValue(archive);
-        m_dialog.OnusergsRestore();
+        m_dialog->m_usergs_restorePath_ctl()->SetStringValue(archive);
+        m_dialog->OnusergsRestore();
         EXPECT_EQ(Alerted(), "用户公式恢复失败!\r" + archive);
-        EXPECT_EQ(m_dialog.m_usergs_restorePath_ctl()->StringValue(), archive);
+        EXPECT_EQ(m_dialog->m_usergs_restorePath_ctl()->StringValue(), archive);
         EXPECT_EQ(ScratchDir::Read(Zxg("blocknew.cfg")), "old groups") << archive;
         EXPECT_EQ(ScratchDir::Read(Zxg("2.blk")), "old list") << archive;
         EXPECT_EQ(ScratchDir::Read(m_documents + "PriGS.dat"), "old formulas") << archive;
@@ -302,14 +325,14 @@ TEST_F(DataToolTest, RestoresReplaceOnlyAfterACompleteExtraction) {
         MakeZip("good.zip",
                 "z.writestr('blocknew.cfg', 'new groups')\nz.writestr('PriGS.dat', 'new')\n"
                 "z.writestr('notes.txt', 'n')\n");
-    m_dialog.m_zxg_restorePath_ctl()->SetStringValue(good);
-    m_dialog.OnZxgRestore();
+    m_dialog->m_zxg_restorePath_ctl()->SetStringValue(good);
+    m_dialog->OnZxgRestore();
     EXPECT_EQ(Alerted(), "自选股恢复成功!\r" + good);
     EXPECT_EQ(ScratchDir::Read(Zxg("blocknew.cfg")), "new groups");
     EXPECT_FALSE(ScratchDir::Exists(Zxg("2.blk")));
     EXPECT_EQ(m_nRestored, 1);
-    m_dialog.m_usergs_restorePath_ctl()->SetStringValue(good);
-    m_dialog.OnusergsRestore();
+    m_dialog->m_usergs_restorePath_ctl()->SetStringValue(good);
+    m_dialog->OnusergsRestore();
     EXPECT_EQ(ScratchDir::Read(m_documents + "PriGS.dat"), "new");
     EXPECT_EQ(ScratchDir::Read(m_documents + "notes.txt"), "n");
     EXPECT_EQ(m_services.nReloads, 1);
@@ -317,8 +340,8 @@ TEST_F(DataToolTest, RestoresReplaceOnlyAfterACompleteExtraction) {
     // An empty own-stock path or "/" is never removed.
     for (const char* psz : {"", "/"}) {
         m_services.folder = psz;
-        m_dialog.m_zxg_restorePath_ctl()->SetStringValue(good);
-        m_dialog.OnZxgRestore();
+        m_dialog->m_zxg_restorePath_ctl()->SetStringValue(good);
+        m_dialog->OnZxgRestore();
         EXPECT_EQ(Alerted(), "自选股恢复失败!\r" + good) << psz;
     }
     EXPECT_EQ(m_nRestored, 1);
@@ -329,8 +352,8 @@ TEST_F(DataToolTest, RestoresReplaceOnlyAfterACompleteExtraction) {
                                      "i = zipfile.ZipInfo('l.blk')\ni.create_system = 3\n"
                                      "i.external_attr = (0o120777 << 16)\n"
                                      "z.writestr(i, '/etc/passwd')\n");
-    m_dialog.m_zxg_restorePath_ctl()->SetStringValue(link);
-    m_dialog.OnZxgRestore();
+    m_dialog->m_zxg_restorePath_ctl()->SetStringValue(link);
+    m_dialog->OnZxgRestore();
     struct stat st {};
     ASSERT_EQ(lstat(Zxg("l.blk").c_str(), &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));
@@ -350,23 +373,23 @@ TEST_F(DataToolTest, ChoosersFillTheFieldsWithDatedNamesInTheCalendarYear) {
         pPaths->push_back(answer);
         return true;
     });
-    m_dialog.OnZxgPathBrowse();
-    EXPECT_EQ(m_dialog.m_zxg_backupPath_ctl()->StringValue(),
+    m_dialog->OnZxgPathBrowse();
+    EXPECT_EQ(m_dialog->m_zxg_backupPath_ctl()->StringValue(),
               answer + "/qimzxg_2024_1230_123456.zip");
-    m_dialog.OnusergsPathBrowse();
-    EXPECT_EQ(m_dialog.m_usergs_backupPath_ctl()->StringValue(),
+    m_dialog->OnusergsPathBrowse();
+    EXPECT_EQ(m_dialog->m_usergs_backupPath_ctl()->StringValue(),
               answer + "/qimusergs_2024_1230_123456.zip");
     // The archive choosers take zip files only.
-    m_dialog.OnZxgPathBrowserestore();  // a folder: dropped, nothing set
-    EXPECT_EQ(m_dialog.m_zxg_restorePath_ctl()->StringValue(), "");
+    m_dialog->OnZxgPathBrowserestore();  // a folder: dropped, nothing set
+    EXPECT_EQ(m_dialog->m_zxg_restorePath_ctl()->StringValue(), "");
     answer = MakeZip("pick.zip", "z.writestr('1.blk', '')\n");
-    m_dialog.OnZxgPathBrowserestore();
-    m_dialog.OnusergsPathBrowserestore();
-    EXPECT_EQ(m_dialog.m_zxg_restorePath_ctl()->StringValue(), answer);
-    EXPECT_EQ(m_dialog.m_usergs_restorePath_ctl()->StringValue(), answer);
+    m_dialog->OnZxgPathBrowserestore();
+    m_dialog->OnusergsPathBrowserestore();
+    EXPECT_EQ(m_dialog->m_zxg_restorePath_ctl()->StringValue(), answer);
+    EXPECT_EQ(m_dialog->m_usergs_restorePath_ctl()->StringValue(), answer);
     answer.clear();  // cancelled: nothing changes
-    m_dialog.OnZxgPathBrowse();
-    EXPECT_EQ(m_dialog.m_zxg_backupPath_ctl()->StringValue(),
+    m_dialog->OnZxgPathBrowse();
+    EXPECT_EQ(m_dialog->m_zxg_backupPath_ctl()->StringValue(),
               m_home / "chosen/qimzxg_2024_1230_123456.zip");
     platform::SetCurrentClock(pOld);
     EXPECT_EQ(messages, (std::vector<std::string>{
@@ -397,8 +420,8 @@ TEST_F(DataToolTest, ARestoredUserFormulaIsFoundAfterTheReload) {
     ASSERT_EQ(engine.AddUserFormula(formula.Get()), 1);
     ASSERT_EQ(engine.SaveFormulaFile(), 1);
     const std::string archive = m_home / "gs.zip";
-    m_dialog.m_usergs_backupPath_ctl()->SetStringValue(archive);
-    m_dialog.OnusergsBackUp();
+    m_dialog->m_usergs_backupPath_ctl()->SetStringValue(archive);
+    m_dialog->OnusergsBackUp();
     EXPECT_EQ(Alerted(), "用户公式备份成功!\r" + archive);
 
     ASSERT_EQ(engine.DeleteUserFormula(0, "USRX"), 1);
@@ -407,8 +430,8 @@ TEST_F(DataToolTest, ARestoredUserFormulaIsFoundAfterTheReload) {
 
     EngineHub hub(&engine);
     IConfigServices::SetHub(&hub);
-    m_dialog.m_usergs_restorePath_ctl()->SetStringValue(archive);
-    m_dialog.OnusergsRestore();
+    m_dialog->m_usergs_restorePath_ctl()->SetStringValue(archive);
+    m_dialog->OnusergsRestore();
     EXPECT_EQ(Alerted(), "用户公式恢复成功!\r" + archive);
     EXPECT_NE(engine.FindFormula(0, "USRX"), nullptr);
 }
