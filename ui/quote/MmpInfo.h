@@ -7,6 +7,9 @@
 // at 8, ask price at 10, ask volume at 14, ask seat count at 18. Volumes
 // are zero-extended into 64 bits, so 4,000,000,000 stays positive.
 //
+// MmpInfoList carries the levels of one answer, best first, as one object
+// where a dictionary holds objects (the quote hub's bid/ask result "MMP").
+//
 // Selector   Method
 // init       MmpInfo()
 //
@@ -16,6 +19,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
+
+#include "platform/ui/RefObject.h"
 
 struct MmpInfo {
     static constexpr size_t kWireSize = 20;
@@ -32,4 +38,9 @@ struct MmpInfo {
     float sellp = 0;
     uint64_t sellv = 0;
     int16_t sellseatnum = 0;
+};
+
+class MmpInfoList : public tk::CRefObject {
+public:
+    std::vector<MmpInfo> levels;  // best level first
 };

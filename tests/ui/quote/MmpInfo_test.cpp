@@ -31,14 +31,17 @@ TEST(MmpInfo, DecodesTheLevelRecord) {
         MmpInfo want;
     };
     const Case cases[] = {
-        {"ordinary level", Level(10.01f, 1200, 3, 10.02f, 800, -2),
+        {"ordinary level",
+         Level(10.01f, 1200, 3, 10.02f, 800, -2),
          {10.01f, 1200, 3, 10.02f, 800, -2}},
         // Volumes are unsigned on the wire and widen without sign.
-        {"volumes above 2^31", Level(1.f, 4000000000u, 0, 2.f, 0xFFFFFFFFu, 0),
+        {"volumes above 2^31",
+         Level(1.f, 4000000000u, 0, 2.f, 0xFFFFFFFFu, 0),
          {1.f, 4000000000ull, 0, 2.f, 4294967295ull, 0}},
         {"empty level kept as zeros", Level(0.f, 0, 0, 0.f, 0, 0), {}},
         // A cut record: the fields that lie wholly within it, the rest 0.
-        {"cut after the ask price", Level(3.5f, 7, 1, 4.5f, 9, 2).substr(0, 14),
+        {"cut after the ask price",
+         Level(3.5f, 7, 1, 4.5f, 9, 2).substr(0, 14),
          {3.5f, 7, 1, 4.5f, 0, 0}},
         {"nothing", std::string(), {}},
     };

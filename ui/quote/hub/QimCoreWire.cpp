@@ -1,0 +1,64 @@
+#include "ui/quote/hub/QimCoreWire.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "platform/TextConv.h"
+#include "ui/quote/QimBytes.h"
+
+void HubPutU16(std::string* pRecord, size_t nAt, uint16_t nValue) {
+    (*pRecord)[nAt] = static_cast<char>(nValue & 0xFF);
+    (*pRecord)[nAt + 1] = static_cast<char>(nValue >> 8);
+}
+
+void HubPutCode(std::string* pRecord, size_t nAt, std::string_view code) {
+    const size_t n = code.size() < kHubCodeBytes - 1 ? code.size() : kHubCodeBytes - 1;
+    pRecord->replace(nAt, n, code.substr(0, n));
+}
+
+std::string HubFieldText(std::span<const uint8_t> body, size_t nAt, size_t nWidth) {
+    std::vector<char> field(nWidth);
+    if (!getQimBytes(body, field.data(), {nAt, nWidth})) return "";
+    size_t nLength = 0;
+    while (nLength < nWidth && field[nLength] != 0)
+        ++nLength;
+    // A GB18030 character is at most four bytes: a field cut inside one
+    // keeps the characters before it.
+    std::string text;
+    for (size_t nDrop = 0; nDrop < 4 && nDrop <= nLength; ++nDrop) {
+        if (platform::DecodeText(std::string_view(field.data(), nLength - nDrop),
+                                 platform::TextEncoding::kGb18030, &text))
+            return text;
+    }
+    return "";
+}
+
+std::string HubPriceText(double fValue, int32_t nDecimals) {
+    const int nPrecision = nDecimals < 0 ? 0 : nDecimals;
+    char sz[64];
+    const int n = std::snprintf(sz, sizeof(sz), "%.*f", nPrecision, fValue);
+    if (n >= 0 && static_cast<size_t>(n) < sizeof(sz)) return sz;
+    std::string text(static_cast<size_t>(n < 0 ? 0 : n) + 1, '\0');
+    std::snprintf(text.data(), text.size(), "%.*f", nPrecision, fValue);
+    text.pop_back();
+    return text;
+}
+
+void HubAppendJsonString(std::string* pOut, std::string_view text) {
+    static const char kHex[] = "0123456789abcdef";
+    pOut->push_back('"');
+    for (char c : text) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            pOut->push_back('\\');
+            pOut->push_back(c);
+        } else if (u < 0x20) {
+            pOut->append("\\u00");
+            pOut->push_back(kHex[u >> 4]);
+            pOut->push_back(kHex[u & 15]);
+        } else {
+            pOut->push_back(c);
+        }
+    }
+    pOut->push_back('"');
+}
