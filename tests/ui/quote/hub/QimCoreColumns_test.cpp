@@ -424,3 +424,47 @@ TEST_F(HubColumns, RequestsNamingNothingAndTheExtendedChannelLoggedOut) {
 }
 
 }  // namespace
+
+namespace {
+
+// Malformed answers from quote_peer: rows as far as the body holds them,
+// and every value consumed by its bit, those the hub does not show too.
+TEST_F(HubColumns, MalformedAnswersGiveWhatFits) {
+    StartHub();
+    peer::SecurityData d;
+    d.name = "N";
+    const std::vector<peer::FieldMaskItem> items = {{{1, "600000"}, &d}, {{1, "600001"}, &d}};
+    const uint32_t nLow = 1u << 0 | 1u << 4 | 1u << 31;
+    const std::string two = peer::FieldMaskAnswer(nLow, 0, items);
+    // Bits 19, 20 and 30, and bit 40 of the high word, carried as well.
+    const uint32_t nOddLow = nLow | 1u << 19 | 1u << 20 | 1u << 30;
+    const std::string odd = peer::FieldMaskAnswer(nOddLow, 1u << 8, items);
+    struct Case {
+        const char* what;
+        std::string body;
+        uint64_t nMask;
+        size_t nRows;
+    };
+    const Case cases[] = {
+        {"300 rows announced, two there",
+         peer::Malform(two, -1, {{24, std::string("\x2c\x01", 2)}}), nLow, 2},
+        {"a count of -1", peer::Malform(two, -1, {{24, "\xff\xff"}}), nLow, 0},
+        {"the last row cut", two.substr(0, two.size() - 1), nLow, 1},
+        {"bits 19, 20, 30 and 40", odd, nOddLow | uint64_t{1} << 40, 2},
+    };
+    const std::vector<int> columns = {2, 6};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Peer("chan 4651 hex=" + HexOf(c.body));
+        m_view->calls.clear();
+        ASSERT_TRUE(m_hub->FetchHqInfo2(Escaped(Json({{1, "600000"}, {1, "600001"}}, columns)),
+                                        QimObject(m_view), QimObject()));
+        ASSERT_TRUE(WaitCalls(1));
+        std::vector<Row> rows;
+        for (size_t i = 0; i < c.nRows; ++i)
+            rows.push_back(MarkedRow(1, i == 0 ? "600000" : "600001", "N", c.nMask));
+        ExpectRetstr(Retstr(0), columns, rows);
+    }
+}
+
+}  // namespace

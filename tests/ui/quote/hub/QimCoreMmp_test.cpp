@@ -403,3 +403,53 @@ TEST_F(HubMmp, SecurityTypesOfBothMarkets) {
 }
 
 }  // namespace
+
+namespace {
+
+// Malformed answers from quote_peer: each gives what lies within its body
+// and reads nothing past it (the ASan build checks the second half).
+TEST_F(HubMmp, MalformedAnswersGiveWhatFits) {
+    StartHub();
+    peer::SecurityData d = Security(1, "600000", "浦发银行");
+    const std::string good = peer::CombinedQuoteAnswer(d);
+    d.quote.levels.resize(2);
+    const std::string two = peer::CombinedQuoteAnswer(d);
+    struct Case {
+        const char* what;
+        std::string body;
+        const char* code;
+        const char* name;
+        const char* decimals;
+        const char* close;
+        size_t nLevels;
+    };
+    const Case cases[] = {
+        {"one byte", "\x01", "600000", "", "0", "0", 0},
+        {"50 bytes: the name cut", good.substr(0, 50), "600000", "", "0", "0", 0},
+        {"95 bytes: no price block", good.substr(0, 95), "600000", "浦发银行", "2", "0.00", 0},
+        {"blocks announced but missing", peer::Malform(good, -1, {{1, "\x01\x01\x01\x01"}}),
+         "600000", "浦发银行", "2", "10.00", 0},
+        {"127 levels announced, two there", peer::Malform(two, -1, {{5, "\x7f"}}), "600000",
+         "浦发银行", "2", "10.00", 2},
+        {"a negative level count", peer::Malform(good, -1, {{5, "\x80"}}), "600000", "浦发银行",
+         "2", "10.00", 0},
+        {"a code without a zero", peer::Malform(good, -1, {{10, std::string(22, '7')}}),
+         "7777777777777777777777", "浦发银行", "2", "10.00", 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Peer("chan 4650 hex=" + HexOf(c.body));
+        m_view->calls.clear();
+        m_hub->FetchHqInfo(1, "600000", 10, QimObject(m_view), QimObject());
+        ASSERT_TRUE(WaitCalls(1));
+        const QimObjectDict& r = m_view->calls[0].result;
+        EXPECT_EQ(ResultText(r, "ZQCODE"), c.code);
+        EXPECT_EQ(ResultText(r, "ZQNAME"), c.name);
+        EXPECT_EQ(ResultText(r, "XSFLAG"), c.decimals);
+        EXPECT_EQ(ResultText(r, "CLOSE"), c.close);
+        EXPECT_EQ(ResultLevels(r).size(), c.nLevels);
+        if (c.nLevels > 0) EXPECT_EQ(ResultLevels(r), LevelsAt(c.body, 216, c.nLevels));
+    }
+}
+
+}  // namespace
