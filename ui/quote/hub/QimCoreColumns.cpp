@@ -77,13 +77,10 @@ uint32_t ColumnMask(const platform::CValue& columns) {
     return nMask;
 }
 
-std::string Format(const char* pszFormat, double f) {
-    char sz[128];
-    const int n = std::snprintf(sz, sizeof(sz), pszFormat, f);
-    if (n >= 0 && static_cast<size_t>(n) < sizeof(sz)) return sz;
-    std::string text(static_cast<size_t>(n < 0 ? 0 : n) + 1, '\0');
-    std::snprintf(text.data(), text.size(), pszFormat, f);
-    text.pop_back();
+// "%.Nf", and "%.Nf%%" when bPercent.
+std::string Fixed(double f, int nDecimals, bool bPercent = false) {
+    std::string text = HubPriceText(f, nDecimals);
+    if (bPercent) text.push_back('%');
     return text;
 }
 
@@ -132,10 +129,10 @@ bool ColumnValue(int64_t nColumn, const EQimSinHqInfo& r, std::string* pText) {
             *pText = price(bDeal ? r.nowP : r.closeP);
             return true;
         case 9:
-            *pText = Format("%.0f", r.volume);
+            *pText = Fixed(r.volume, 0);
             return true;
         case 10:
-            *pText = Format("%.2f", r.amount);
+            *pText = Fixed(r.amount, 2);
             return true;
         case 11:
             *pText = Int(r.nowVol);
@@ -144,16 +141,16 @@ bool ColumnValue(int64_t nColumn, const EQimSinHqInfo& r, std::string* pText) {
             *pText = price(bChange ? r.nowP - r.closeP : 0.0f);
             return true;
         case 14:
-            *pText = Format("%.2f%%", bChange ? (r.nowP - r.closeP) * 100 / r.closeP : 0.0f);
+            *pText = Fixed(bChange ? (r.nowP - r.closeP) * 100 / r.closeP : 0.0f, 2, true);
             return true;
         case 15: {
             const bool bRange =
                 r.maxP > kDealFloor && r.minP > kCloseFloor && r.closeP > kCloseFloor;
-            *pText = Format("%.2f%%", bRange ? (r.maxP - r.minP) * 100 / r.closeP : 0.0f);
+            *pText = Fixed(bRange ? (r.maxP - r.minP) * 100 / r.closeP : 0.0f, 2, true);
             return true;
         }
         case 17:
-            *pText = Format("%.2f", r.J_syl);
+            *pText = Fixed(r.J_syl, 2);
             return true;
         case 19:
             *pText = std::to_string(r.inside);
@@ -176,34 +173,34 @@ bool ColumnValue(int64_t nColumn, const EQimSinHqInfo& r, std::string* pText) {
             *pText = price(LevelFloat(r.sellP));
             return true;
         case 35:
-            *pText = Format("%.2f", r.liangbi);
+            *pText = Fixed(r.liangbi, 2);
             return true;
         case 36:
-            *pText = Format("%.2f%%", r.hsl);
+            *pText = Fixed(r.hsl, 2, true);
             return true;
         case 37:
-            *pText = Format("%.2f", r.ActiveCapital);
+            *pText = Fixed(r.ActiveCapital, 2);
             return true;
         case 38:
-            *pText = Format("%.2f", r.ActiveCapital * (bDeal ? r.nowP : r.closeP));
+            *pText = Fixed(r.ActiveCapital * (bDeal ? r.nowP : r.closeP), 2);
             return true;
         case 39:
-            *pText = Format("%.2f", r.J_zsz);
+            *pText = Fixed(r.J_zsz, 2);
             return true;
         case 46:
         case 89:
         case 100:
-            *pText = Format("%.2f", r.clearPrice);
+            *pText = Fixed(r.clearPrice, 2);
             return true;
         case 52:
-            *pText = Format("%.2f", r.J_zgb);
+            *pText = Fixed(r.J_zgb, 2);
             return true;
         case 83:
-            *pText = Format("%.2f", r.J_jly);
+            *pText = Fixed(r.J_jly, 2);
             return true;
         case 85:
         case 110:
-            *pText = Format("%.2f", r.J_jzc);
+            *pText = Fixed(r.J_jzc, 2);
             return true;
         case 107:
             *pText =
@@ -217,7 +214,7 @@ bool ColumnValue(int64_t nColumn, const EQimSinHqInfo& r, std::string* pText) {
             *pText = Int(r.belonghy);
             return true;
         case 1004:
-            *pText = Format("%.2f%%", r.hyzaf);
+            *pText = Fixed(r.hyzaf, 2, true);
             return true;
         default:
             return false;

@@ -1,6 +1,6 @@
 #include "ui/quote/hub/QimCoreWire.h"
 
-#include <cstdio>
+#include <charconv>
 #include <vector>
 
 #include "platform/TextConv.h"
@@ -22,6 +22,11 @@ std::string HubFieldText(std::span<const uint8_t> body, size_t nAt, size_t nWidt
     size_t nLength = 0;
     while (nLength < nWidth && field[nLength] != 0)
         ++nLength;
+    // ASCII is the same in both encodings (codes always, names often).
+    bool bAscii = true;
+    for (size_t i = 0; i < nLength && bAscii; ++i)
+        bAscii = static_cast<unsigned char>(field[i]) < 0x80;
+    if (bAscii) return std::string(field.data(), nLength);
     // A GB18030 character is at most four bytes: a field cut inside one
     // keeps the characters before it.
     std::string text;
@@ -34,14 +39,14 @@ std::string HubFieldText(std::span<const uint8_t> body, size_t nAt, size_t nWidt
 }
 
 std::string HubPriceText(double fValue, int32_t nDecimals) {
+    // to_chars writes what "%.*f" writes, without the format machinery:
+    // the column answers format thousands of values.
+    char sz[512];
     const int nPrecision = nDecimals < 0 ? 0 : nDecimals;
-    char sz[64];
-    const int n = std::snprintf(sz, sizeof(sz), "%.*f", nPrecision, fValue);
-    if (n >= 0 && static_cast<size_t>(n) < sizeof(sz)) return sz;
-    std::string text(static_cast<size_t>(n < 0 ? 0 : n) + 1, '\0');
-    std::snprintf(text.data(), text.size(), "%.*f", nPrecision, fValue);
-    text.pop_back();
-    return text;
+    const std::to_chars_result r =
+        std::to_chars(sz, sz + sizeof(sz), fValue, std::chars_format::fixed, nPrecision);
+    if (r.ec != std::errc()) return "";
+    return std::string(sz, r.ptr);
 }
 
 void HubAppendJsonString(std::string* pOut, std::string_view text) {

@@ -24,7 +24,8 @@ void HubPutCode(std::string* pRecord, size_t nAt, std::string_view code);
 // its width, decoded from GB18030 (a character cut at the field's end is
 // dropped); empty when the field does not lie wholly within the body.
 std::string HubFieldText(std::span<const uint8_t> body, size_t nAt, size_t nWidth);
-// The value with nDecimals decimals ("%.Nf"); a negative count writes none.
+// The value with nDecimals decimals, as "%.Nf" writes it; a negative count
+// writes none.
 std::string HubPriceText(double fValue, int32_t nDecimals);
 // Appends the text as a JSON string: quotes around it, the quotation mark,
 // the backslash and control characters escaped, every other byte as it is.
