@@ -186,6 +186,7 @@ bool QimCore::OnHQMmpRecive1(const platform::CValue& answer, const QimObjectDict
         const bool bOne = OneLevelOnly(GetBreedTypeStr3(static_cast<int16_t>(nMarket), code),
                                        nMarket, m_f.m_bGgl2hqflag, m_f.m_bl2hqflag, broker);
         auto pLevels = tk::MakeRef<MmpInfoList>();
+        pLevels->levels.reserve(bOne && nCount > 0 ? 1 : nCount);
         for (size_t i = 0; i < nCount; ++i) {
             pLevels->levels.push_back(
                 MmpInfo::FromWire(body.subspan(nAt + i * MmpInfo::kWireSize, MmpInfo::kWireSize)));

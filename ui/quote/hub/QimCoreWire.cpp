@@ -17,8 +17,11 @@ void HubPutCode(std::string* pRecord, size_t nAt, std::string_view code) {
 }
 
 std::string HubFieldText(std::span<const uint8_t> body, size_t nAt, size_t nWidth) {
-    std::vector<char> field(nWidth);
-    if (!getQimBytes(body, field.data(), {nAt, nWidth})) return "";
+    // The answers' fields are 22 and 44 bytes: no heap buffer for them.
+    char szSmall[64];
+    std::vector<char> large(nWidth > sizeof(szSmall) ? nWidth : 0);
+    char* field = nWidth > sizeof(szSmall) ? large.data() : szSmall;
+    if (!getQimBytes(body, field, {nAt, nWidth})) return "";
     size_t nLength = 0;
     while (nLength < nWidth && field[nLength] != 0)
         ++nLength;
@@ -26,12 +29,12 @@ std::string HubFieldText(std::span<const uint8_t> body, size_t nAt, size_t nWidt
     bool bAscii = true;
     for (size_t i = 0; i < nLength && bAscii; ++i)
         bAscii = static_cast<unsigned char>(field[i]) < 0x80;
-    if (bAscii) return std::string(field.data(), nLength);
+    if (bAscii) return std::string(field, nLength);
     // A GB18030 character is at most four bytes: a field cut inside one
     // keeps the characters before it.
     std::string text;
     for (size_t nDrop = 0; nDrop < 4 && nDrop <= nLength; ++nDrop) {
-        if (platform::DecodeText(std::string_view(field.data(), nLength - nDrop),
+        if (platform::DecodeText(std::string_view(field, nLength - nDrop),
                                  platform::TextEncoding::kGb18030, &text))
             return text;
     }
