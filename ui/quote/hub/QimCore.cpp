@@ -78,7 +78,6 @@ QimCore::QimCore() {
     m_f.isbackground = false;
     m_f.m_sessionMgrBridge = std::make_shared<SessionMgrBridge>();
     m_f.sessionmgrPro = m_f.m_sessionMgrBridge.get();
-    m_f.m_appDelegate = QimQuoteHosts::Shared();
     m_f.m_bfirstflag1 = true;
     m_f.m_bfirstflag2 = true;
     m_f.qimuserinfo = std::make_shared<QimUserInfo>();
@@ -148,6 +147,10 @@ void QimCore::InitAfterCfg() {
     m_f.m_zbxxs->loadZbxxFromFile(m_f.m_tcalc.get());
 }
 
+QimQuoteHosts* QimCore::m_appDelegate() const {
+    return QimQuoteHosts::Shared();
+}
+
 int32_t QimCore::RegisterWith(EComm* pComm) {
     return pComm->areceiver()->SetWinobjs(this);
 }
@@ -162,7 +165,7 @@ void QimCore::InitEGetData(QIMCoreSDKDelegateios* pSdk) {
     if (m_f._customsetting) m_f.m_colordata->setM_nggqsflag(m_f._customsetting->m_nggqsflag());
     // The shell makes the channels after its first call; until then the
     // fetches take and register them when they find none.
-    QimQuoteHosts* pHosts = m_f.m_appDelegate;
+    QimQuoteHosts* pHosts = m_appDelegate();
     m_f.g_pHqComm = pHosts != nullptr ? pHosts->GetHqHostComm() : nullptr;
     if (m_f.g_pHqComm != nullptr) m_f.nwindindex = RegisterWith(m_f.g_pHqComm);
     m_f.g_psfHqComm = pHosts != nullptr ? pHosts->GetsfHqHostComm2() : nullptr;

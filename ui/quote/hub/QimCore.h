@@ -228,8 +228,10 @@ public:
     void setMaccoresdk(QIMCoreSDKDelegate* p) { m_f._maccoresdk = p; }
     tk::CViewController* zxgvc() override { return m_f._zxgvc; }
     void setZxgvc(tk::CViewController* p) override { m_f._zxgvc = p; }
+    // The application delegate's half: the process-wide host table, asked
+    // at each use, as the program makes it after the hub.
+    QimQuoteHosts* m_appDelegate() const;
     // Read-only views of the construction's state (tests and the shell).
-    QimQuoteHosts* m_appDelegate() const { return m_f.m_appDelegate; }
     const std::shared_ptr<CustomSetting>& m_custom() const { return m_f.m_custom; }
     EComm* g_pHqComm() const { return m_f.g_pHqComm; }
     EComm* g_psfHqComm() const { return m_f.g_psfHqComm; }
@@ -386,7 +388,6 @@ private:
         std::unique_ptr<CMainCalcInterface> m_tcalc;
         bool m_bfirstflag1 = false;
         bool m_bfirstflag2 = false;
-        QimQuoteHosts* m_appDelegate = nullptr;
         bool isbackground = false;
         bool m_bl2hqflag = false;
         bool m_bl2hqflag_sz = false;

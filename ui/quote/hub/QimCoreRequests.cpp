@@ -70,8 +70,9 @@ const Forward kForwards[] = {
 // --- Routing -----------------------------------------------------------------
 
 EComm* QimCore::MainChannel() {
-    if (m_f.g_pHqComm == nullptr && m_f.m_appDelegate != nullptr) {
-        m_f.g_pHqComm = m_f.m_appDelegate->GetHqHostComm();
+    QimQuoteHosts* pHosts = m_appDelegate();
+    if (m_f.g_pHqComm == nullptr && pHosts != nullptr) {
+        m_f.g_pHqComm = pHosts->GetHqHostComm();
         if (m_f.g_pHqComm != nullptr) m_f.nwindindex = RegisterWith(m_f.g_pHqComm);
     }
     return m_f.g_pHqComm;
@@ -97,10 +98,10 @@ bool QimCore::SendHubRequest(int32_t nFunc, int32_t nMarket, const std::string& 
         pComm = m_f.g_psfHqComm;
         m_f.nsfwindindex = RegisterWith(pComm);
         nObj = m_f.nsfwindindex;
-    } else if (m_f.m_appDelegate != nullptr) {
+    } else if (QimQuoteHosts* pHosts = m_appDelegate()) {
         // Asking the table for the channel schedules its login prompt; the
         // next request tries again.
-        m_f.g_psfHqComm = m_f.m_appDelegate->GetsfHqHostComm();
+        m_f.g_psfHqComm = pHosts->GetsfHqHostComm();
     }
 
     bool bQueued = false;

@@ -34,6 +34,8 @@ protected:
         m_services.reset();
         QimQuoteHosts::SetShared(nullptr);
         m_hosts.reset();
+        // Notices still posted reach channels that are gone: run them off.
+        m_loop.RunPending();
         BridgeTest::TearDown();
     }
 

@@ -10,6 +10,10 @@ HubServices::HubServices(std::shared_ptr<SessionMgrBridge> pBridge, QimQuoteHost
 
 HubServices::~HubServices() = default;
 
+QimQuoteHosts* HubServices::Hosts() const {
+    return m_pHosts != nullptr ? m_pHosts : QimQuoteHosts::Shared();
+}
+
 SessionMgrBridge* HubServices::GetSessionMgr() {
     asked.push_back("GetSessionMgr");
     return m_pBridge.get();
@@ -55,19 +59,19 @@ std::string HubServices::GetZxgPath() {
 }
 
 EComm* HubServices::GetHqHostComm() {
-    return m_pHosts != nullptr ? m_pHosts->GetHqHostComm() : nullptr;
+    return Hosts() != nullptr ? Hosts()->GetHqHostComm() : nullptr;
 }
 
 EComm* HubServices::GetsfHqHostComm() {
-    return m_pHosts != nullptr ? m_pHosts->GetsfHqHostComm() : nullptr;
+    return Hosts() != nullptr ? Hosts()->GetsfHqHostComm() : nullptr;
 }
 
 EComm* HubServices::GetsfHqHostComm2() {
-    return m_pHosts != nullptr ? m_pHosts->GetsfHqHostComm2() : nullptr;
+    return Hosts() != nullptr ? Hosts()->GetsfHqHostComm2() : nullptr;
 }
 
 EComm* HubServices::GetHqHostComms(int32_t nMarket) {
-    return m_pHosts != nullptr ? m_pHosts->GetHqHostComms(nMarket) : nullptr;
+    return Hosts() != nullptr ? Hosts()->GetHqHostComms(nMarket) : nullptr;
 }
 
 tk::TRef<tk::CImage> HubServices::GetQimSkinImg(const std::string& name) {
@@ -83,7 +87,7 @@ tk::TRef<tk::CImage> HubServices::GetQimSkinImg2(const std::string& folder,
 
 void HubServices::PopSfHqLoginWindow() {
     ++nSfPrompts;
-    if (m_pHosts != nullptr) m_pHosts->PopSfHqLoginWindow();
+    if (Hosts() != nullptr) Hosts()->PopSfHqLoginWindow();
 }
 
 bool HubServices::IsHsjSc(int32_t nMarket) {
@@ -95,5 +99,5 @@ bool HubServices::IsHsSBSc(int32_t nMarket) {
 }
 
 std::string HubServices::m_strcloudTp() {
-    return m_pHosts != nullptr ? m_pHosts->m_strcloudTp : std::string();
+    return Hosts() != nullptr ? Hosts()->m_strcloudTp : std::string();
 }

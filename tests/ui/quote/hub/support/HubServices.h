@@ -1,6 +1,8 @@
 // The shell's service object as the hub's tests hand it to the hub: the
 // seam through which the hub reaches the shell (QIMCoreSDKDelegate), made
-// over the real core bridge and the real host table with its two channels.
+// over the real core bridge and the real host table with its two channels
+// (the process-wide one when none is given: the program makes it after the
+// hub).
 // What the shell alone can do (windows, pages, menus, keys) answers none
 // and is counted, so a test sees that the hub asked.
 #pragma once
@@ -121,6 +123,9 @@ public:
     int nSfPrompts = 0;
 
 private:
+    // The host table given, else the process-wide one of the moment.
+    QimQuoteHosts* Hosts() const;
+
     std::shared_ptr<SessionMgrBridge> m_pBridge;
     QimQuoteHosts* m_pHosts;
     std::map<std::string, QimObject> m_registry;
