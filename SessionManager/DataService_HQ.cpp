@@ -101,6 +101,11 @@ int16_t CalcStockType(int nSetcode, const char* pszCode) {
 
 float CalcPriceLimit(const char* pszCode, const char* pszName, int16_t nSetcode, bool bUp,
                      int nDecimals, float fClose) {
+    return CalcPriceLimitBy(&CalcStockType, pszCode, pszName, nSetcode, bUp, nDecimals, fClose);
+}
+
+float CalcPriceLimitBy(StockTypeTable pfnType, const char* pszCode, const char* pszName,
+                       int16_t nSetcode, bool bUp, int nDecimals, float fClose) {
     if (pszCode == nullptr) pszCode = "";
     if (pszName == nullptr) pszName = "";
     if (pszName[0] == 'N') return 0.0f;
@@ -114,7 +119,7 @@ float CalcPriceLimit(const char* pszCode, const char* pszName, int16_t nSetcode,
         dRate = 0.05;
         dDownFactor = 0.95;
     } else {
-        int nType = CalcStockType(nSetcode, pszCode);
+        int nType = pfnType(nSetcode, pszCode);
         if (IsUnlimitedType(nType)) return 0.0f;
         dRate = nType == 21 ? 0.05 : 0.1;
         dDownFactor = nType == 21 ? 0.95 : 0.9;

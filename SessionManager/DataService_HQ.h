@@ -28,6 +28,14 @@ int16_t CalcStockType(int nSetcode, const char* pszCode);
 float CalcPriceLimit(const char* pszCode, const char* pszName, int16_t nSetcode, bool bUp,
                      int nDecimals, float fClose);
 
+// A table of security types: the type number of a code in a market, -1 for
+// none (which the limit takes as an ordinary type).
+using StockTypeTable = int16_t (*)(int nSetcode, const char* pszCode);
+// CalcPriceLimit judged by another table of types (the interface's quote hub
+// keeps its own); the rest of the rule and the arithmetic are the same.
+float CalcPriceLimitBy(StockTypeTable pfnType, const char* pszCode, const char* pszName,
+                       int16_t nSetcode, bool bUp, int nDecimals, float fClose);
+
 constexpr int kHQRequestBufferSize = 256;
 
 class CHQDataService : public CDataServiceBase {

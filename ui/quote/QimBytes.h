@@ -14,6 +14,7 @@
 // Stateless: any thread may call them.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -47,4 +48,23 @@ bool getQimBytes2(std::span<const uint8_t> data, bool bCheck, void* pBuf, QimRan
 // The same reads over bytes held in a text.
 inline std::span<const uint8_t> QimByteSpan(std::string_view bytes) {
     return {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
+}
+
+// Little-endian fields at a location; a field that does not lie wholly
+// within the data reads as 0.
+inline uint8_t QimReadU8(std::span<const uint8_t> data, size_t nAt) {
+    return nAt < data.size() ? data[nAt] : 0;
+}
+inline int16_t QimReadI16(std::span<const uint8_t> data, size_t nAt) {
+    uint8_t b[2];
+    getQimBytes(data, b, {nAt, sizeof(b)});
+    return static_cast<int16_t>(b[0] | b[1] << 8);
+}
+inline uint32_t QimReadU32(std::span<const uint8_t> data, size_t nAt) {
+    uint8_t b[4];
+    getQimBytes(data, b, {nAt, sizeof(b)});
+    return b[0] | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 | uint32_t{b[3]} << 24;
+}
+inline float QimReadFloat(std::span<const uint8_t> data, size_t nAt) {
+    return std::bit_cast<float>(QimReadU32(data, nAt));
 }

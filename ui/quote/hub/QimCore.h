@@ -241,25 +241,83 @@ public:
     bool m_bfirstflag2() const { return m_f.m_bfirstflag2; }
 
     // Requests and answers -------------------------------------------------
+    // A simple quote request (function 4650 or 4651) goes out on the main
+    // channel for markets IsHsjSc answers and -1, else on the extended
+    // channel, with request index F + n (n from GetLockIndex, the sum kept
+    // to 16 bits and read signed); its parameter dictionary waits in
+    // m_hqdict under the decimal text of that index minus F until an
+    // answer of status 1 comes. A request that was not queued (the gate
+    // shut, the extended channel not logged in) leaves no entry. Answers
+    // are parsed on the main thread and the asking view is called from a
+    // later turn of the main loop.
+    static constexpr int32_t kFuncMmp = 4650;
+    static constexpr int32_t kFuncColumns = 4651;
+    static constexpr size_t kMmpRequestSize = 42;
+    // Securities per column request.
+    static constexpr size_t kColumnBatch = 80;
+
+    // A parameter dictionary as an object of a result dictionary (the
+    // bid/ask result's "option").
+    class ParamRef : public tk::CRefObject {
+    public:
+        QimObjectDictPtr dict;
+    };
+
+    // Answer entry of both channels' registries (status, function number,
+    // echoed request index).
     void OnReceiveData(int32_t nFuncId, int32_t nReqId, const HqResultData& result) override;
+    // Bid/ask quote of one security for the view (nothing for a nil view or
+    // an empty code; nothing while in the background).
     void FetchHqInfo(int32_t nSetcode, const std::string& code, int32_t nMmpNum,
                      const QimObject& dest, const QimObject& option);
+    // The 4650 parser ("ERR_CODE", "KEY_DATA"); true when a result was
+    // posted to the main thread.
     bool OnHQMmpRecive1(const platform::CValue& answer, const QimObjectDictPtr& pParam);
+    // The delivery: the waiting view's OnHQMmpRecive:Option: with the
+    // caller's own option.
     void OnReceiveHqMMp(const QimObjectDictPtr& pResult);
+    // The limit-up (bUp non-zero) or limit-down price; 0 where none applies.
     float GetTPPrice(const char* pszName, const char* pszCode, int16_t nSetcode, float fClose,
                      uint8_t bUp, int32_t nXs);
+    // The security type number of a six-character code in market 0 or 1;
+    // -1 otherwise.
     int16_t GetStockType(int16_t nSetcode, const char* pszCode) override;
+    // Column quotes of many securities from a percent-escaped JSON request
+    // ("StkInfo", "ColID"); false for a nil view or no security named.
     bool FetchHqInfo2(const std::string& json, const QimObject& dest, const QimObject& option);
+    // The 4651 parser: the rows as the JSON text "retstr".
     bool OnReceiveHq2(const platform::CValue& answer, const QimObjectDictPtr& pParam);
+    // The delivery: the view's OnHQMmpRecive2:Option:.
     void OnReceiveHqMMp2(const QimObjectDictPtr& pResult);
 #define QIM_CORE_RECEIVER(name) \
     void name(const QimObject& data, const QimObjectDict* pOption) override;
 #include "ui/quote/hub/QimCoreReceivers.def"
 #undef QIM_CORE_RECEIVER
+    // The requests waiting for their answers, by request key.
+    const std::map<std::string, QimObjectDictPtr>& PendingRequests() const {
+        return m_hqdict;
+    }
 
 private:
+    // The main channel, taken from the application delegate and joined on
+    // first use; null while there is none.
+    EComm* MainChannel();
+    // Sends one request of function nFunc on the channel of nMarket with
+    // pParam pending under its key. bIndexFirst: the counter is taken (and
+    // the entry stored) before the channel is chosen, as the bid/ask fetch
+    // does. False, with no entry left, when nothing was queued.
+    bool SendHubRequest(int32_t nFunc, int32_t nMarket, const std::string& body,
+                        const QimObjectDictPtr& pParam, bool bIndexFirst);
+    // Posts fn to the main thread unless the hub is gone by then; false
+    // when there is no main thread to post to.
+    bool PostToMain(std::function<void()> fn);
+    // The shared body of the answer receivers.
+    void Receive(std::string_view receiver, const QimObject& data, const QimObjectDict* pOption);
+
     // Pending requests by request key: the parameter dictionary.
     std::map<std::string, QimObjectDictPtr> m_hqdict;
+    // Dropped with the hub; posted deliveries hold it weakly.
+    std::shared_ptr<int> m_pAlive = std::make_shared<int>(0);
 
 public:
     // End of requests and answers ------------------------------------------

@@ -1,12 +1,359 @@
-// The column fetch in JSON (placeholder bodies until the fetch lands).
+// The column fetch (function 4651): a JSON request of securities and column
+// numbers in, the rows as a JSON text out.
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "SessionManager/bridge/BridgeText.h"
+#include "base/clib/PercentEscape.h"
+#include "ui/quote/EQimSinHqInfo.h"
+#include "ui/quote/QimBytes.h"
+#include "ui/quote/QimQuoteHosts.h"
 #include "ui/quote/hub/QimCore.h"
+#include "ui/quote/hub/QimCoreWire.h"
 
-bool QimCore::FetchHqInfo2(const std::string&, const QimObject&, const QimObject&) {
-    return false;
+namespace {
+
+// Request: function 0, mask 2 (64 bits), count 22, keys of 24 bytes from 24
+// (market, code). Answer: mask 0 (low) and 4 (high), count 24, rows from 26
+// of 68 bytes (market, code 2, name 24) and the mask's values.
+constexpr size_t kRequestHead = 24;
+constexpr size_t kRequestKeySize = 24;
+constexpr size_t kRequestMaskAt = 2;
+constexpr size_t kRequestCountAt = 22;
+constexpr size_t kAnswerCountAt = 24;
+constexpr size_t kAnswerRowsAt = 26;
+constexpr size_t kRowHead = 68;
+constexpr size_t kRowCodeAt = 2;
+constexpr size_t kRowNameAt = 24;
+constexpr uint32_t kDecimalsBit = 31;
+constexpr float kDealFloor = 0.00001f;
+constexpr float kCloseFloor = 0.000001f;
+
+struct ColumnBits {
+    int32_t nColumn;
+    uint32_t nBits;
+};
+
+constexpr uint32_t Bit(int n) {
+    return uint32_t{1} << n;
 }
 
-bool QimCore::OnReceiveHq2(const platform::CValue&, const QimObjectDictPtr&) {
-    return false;
+const ColumnBits kColumnBits[] = {
+    {2, Bit(0)},           {3, Bit(1)},           {4, Bit(2)},
+    {5, Bit(3)},           {6, Bit(4)},           {9, Bit(5)},
+    {10, Bit(7)},          {11, Bit(26)},         {12, Bit(0) | Bit(4)},
+    {14, Bit(0) | Bit(4)}, {15, Bit(2) | Bit(3)}, {17, Bit(16)},
+    {19, Bit(8)},          {20, Bit(9)},          {23, Bit(24)},
+    {1001, Bit(24)},       {24, Bit(25)},         {1002, Bit(25)},
+    {25, Bit(17)},         {26, Bit(18)},         {35, Bit(6)},
+    {36, Bit(27)},         {37, Bit(11)},         {38, Bit(4) | Bit(11)},
+    {39, Bit(15)},         {46, Bit(23)},         {89, Bit(23)},
+    {100, Bit(23)},        {52, Bit(10)},         {83, Bit(12)},
+    {85, Bit(13)},         {110, Bit(13)},        {107, Bit(21) | Bit(22)},
+    {168, Bit(4)},         {171, Bit(4)},         {172, Bit(4)},
+    {169, Bit(14)},        {170, Bit(14)},        {173, Bit(0)},
+    {1003, Bit(28)},       {1004, Bit(29)},
+};
+
+// An element's integer value: a number, or a text read as far as it holds
+// digits.
+int64_t IntegerValue(const platform::CValue& v) {
+    if (v.Kind() == platform::ValueKind::kText)
+        return std::strtoll(v.AsText().c_str(), nullptr, 10);
+    return v.AsInteger();
 }
 
-void QimCore::OnReceiveHqMMp2(const QimObjectDictPtr&) {}
+uint32_t ColumnMask(const platform::CValue& columns) {
+    uint32_t nMask = Bit(kDecimalsBit);
+    for (size_t i = 0; i < columns.Count(); ++i) {
+        const int64_t nColumn = IntegerValue(columns.At(i));
+        for (const ColumnBits& c : kColumnBits) {
+            if (c.nColumn == nColumn) nMask |= c.nBits;
+        }
+    }
+    return nMask;
+}
+
+// "%.Nf", and "%.Nf%%" when bPercent.
+std::string Fixed(double f, int nDecimals, bool bPercent = false) {
+    std::string text = HubPriceText(f, nDecimals);
+    if (bPercent) text.push_back('%');
+    return text;
+}
+
+std::string Int(int64_t n) {
+    return std::to_string(static_cast<int32_t>(n));
+}
+
+// The integer value of a level text, as the views read it (clamped to 32
+// bits).
+int64_t LevelInt(const std::vector<std::string>& list) {
+    if (list.empty()) return 0;
+    long long n = std::strtoll(list.front().c_str(), nullptr, 10);
+    if (n > INT32_MAX) n = INT32_MAX;
+    if (n < INT32_MIN) n = INT32_MIN;
+    return n;
+}
+
+double LevelFloat(const std::vector<std::string>& list) {
+    return list.empty() ? 0.0 : static_cast<float>(std::strtod(list.front().c_str(), nullptr));
+}
+
+// The value of one column of a row; false for a column without a rule.
+bool ColumnValue(int64_t nColumn, const EQimSinHqInfo& r, std::string* pText) {
+    const int32_t nXs = r.xsflag;
+    auto price = [nXs](double f) { return HubPriceText(f, nXs); };
+    const bool bDeal = r.nowP > kDealFloor;
+    const bool bChange = bDeal && r.closeP > kCloseFloor;
+    switch (nColumn) {
+        case 2:
+        case 173:
+            *pText = price(r.closeP);
+            return true;
+        case 3:
+            *pText = price(r.openP);
+            return true;
+        case 4:
+            *pText = price(r.maxP);
+            return true;
+        case 5:
+            *pText = price(r.minP);
+            return true;
+        case 6:
+        case 168:
+        case 171:
+        case 172:
+            *pText = price(bDeal ? r.nowP : r.closeP);
+            return true;
+        case 9:
+            *pText = Fixed(r.volume, 0);
+            return true;
+        case 10:
+            *pText = Fixed(r.amount, 2);
+            return true;
+        case 11:
+            *pText = Int(r.nowVol);
+            return true;
+        case 12:
+            *pText = price(bChange ? r.nowP - r.closeP : 0.0f);
+            return true;
+        case 14:
+            *pText = Fixed(bChange ? (r.nowP - r.closeP) * 100 / r.closeP : 0.0f, 2, true);
+            return true;
+        case 15: {
+            const bool bRange =
+                r.maxP > kDealFloor && r.minP > kCloseFloor && r.closeP > kCloseFloor;
+            *pText = Fixed(bRange ? (r.maxP - r.minP) * 100 / r.closeP : 0.0f, 2, true);
+            return true;
+        }
+        case 17:
+            *pText = Fixed(r.J_syl, 2);
+            return true;
+        case 19:
+            *pText = std::to_string(r.inside);
+            return true;
+        case 20:
+            *pText = std::to_string(r.outside);
+            return true;
+        case 23:
+        case 1001:
+            *pText = Int(LevelInt(r.buyV));
+            return true;
+        case 24:
+        case 1002:
+            *pText = Int(LevelInt(r.sellV));
+            return true;
+        case 25:
+            *pText = price(LevelFloat(r.buyP));
+            return true;
+        case 26:
+            *pText = price(LevelFloat(r.sellP));
+            return true;
+        case 35:
+            *pText = Fixed(r.liangbi, 2);
+            return true;
+        case 36:
+            *pText = Fixed(r.hsl, 2, true);
+            return true;
+        case 37:
+            *pText = Fixed(r.ActiveCapital, 2);
+            return true;
+        case 38:
+            *pText = Fixed(r.ActiveCapital * (bDeal ? r.nowP : r.closeP), 2);
+            return true;
+        case 39:
+            *pText = Fixed(r.J_zsz, 2);
+            return true;
+        case 46:
+        case 89:
+        case 100:
+            *pText = Fixed(r.clearPrice, 2);
+            return true;
+        case 52:
+            *pText = Fixed(r.J_zgb, 2);
+            return true;
+        case 83:
+            *pText = Fixed(r.J_jly, 2);
+            return true;
+        case 85:
+        case 110:
+            *pText = Fixed(r.J_jzc, 2);
+            return true;
+        case 107:
+            *pText =
+                Int(static_cast<int32_t>(r.volInstock - static_cast<uint32_t>(r.preVolInstock)));
+            return true;
+        case 169:
+        case 170:
+            *pText = price(r.jjjz);
+            return true;
+        case 1003:
+            *pText = Int(r.belonghy);
+            return true;
+        case 1004:
+            *pText = Fixed(r.hyzaf, 2, true);
+            return true;
+        default:
+            return false;
+    }
+}
+
+struct Security {
+    int32_t nMarket;
+    std::string code;
+};
+
+// The request record of one batch.
+std::string ColumnRequest(uint32_t nMask, const std::vector<Security>& list, size_t nFirst,
+                          size_t nCount) {
+    std::string record(kRequestHead + kRequestKeySize * nCount, '\0');
+    HubPutU16(&record, 0, QimCore::kFuncColumns);
+    for (int i = 0; i < 4; ++i)
+        record[kRequestMaskAt + i] = static_cast<char>((nMask >> (8 * i)) & 0xFF);
+    HubPutU16(&record, kRequestCountAt, static_cast<uint16_t>(nCount));
+    for (size_t i = 0; i < nCount; ++i) {
+        const Security& s = list[nFirst + i];
+        const size_t nAt = kRequestHead + kRequestKeySize * i;
+        HubPutU16(&record, nAt, static_cast<uint16_t>(s.nMarket < 0 ? -1 : s.nMarket));
+        HubPutCode(&record, nAt + 2, s.code);
+    }
+    return record;
+}
+
+}  // namespace
+
+// --- Sending ---------------------------------------------------------------------
+
+bool QimCore::FetchHqInfo2(const std::string& json, const QimObject& dest,
+                           const QimObject& option) {
+    if (dest.IsNil()) return false;
+    std::vector<char> text(json.size() + 1);
+    if (clibUrlUnescape(json.c_str(), text.data(), static_cast<int>(text.size())) < 0) return false;
+    const platform::CValue request = qim::bridge::JsonTextToValue(text.data());
+    if (!request.IsDictionary() || request.Count() == 0) return false;
+
+    std::vector<Security> mainList, sfList;
+    const platform::CValue& stocks = request.Get("StkInfo");
+    for (size_t i = 0; i < stocks.Count(); ++i) {
+        const platform::CValue& item = stocks.At(i);
+        Security s{static_cast<int32_t>(IntegerValue(item.At(0))), item.At(1).AsText()};
+        const bool bMain = s.nMarket == -1 || QimQuoteHosts::IsHsjSc(s.nMarket);
+        (bMain ? mainList : sfList).push_back(std::move(s));
+    }
+    if (mainList.empty() && sfList.empty()) return false;
+
+    const platform::CValue& columns = request.Get("ColID");
+    const uint32_t nMask = ColumnMask(columns);
+    auto pParam = std::make_shared<QimObjectDict>();
+    (*pParam)["destview"] = dest;
+    (*pParam)["option"] = option.IsNil() ? QimObject(platform::CValue::Text("")) : option;
+    (*pParam)["ColID"] = QimObject(columns);
+
+    for (const std::vector<Security>* pList : {&mainList, &sfList}) {
+        for (size_t nFirst = 0; nFirst < pList->size(); nFirst += kColumnBatch) {
+            const size_t nCount = std::min(kColumnBatch, pList->size() - nFirst);
+            // The market of the batch's first security chooses the channel
+            // all of its securities share.
+            SendHubRequest(kFuncColumns, (*pList)[nFirst].nMarket,
+                           ColumnRequest(nMask, *pList, nFirst, nCount), pParam, false);
+        }
+    }
+    return true;
+}
+
+// --- Parsing ---------------------------------------------------------------------
+
+bool QimCore::OnReceiveHq2(const platform::CValue& answer, const QimObjectDictPtr& pParam) {
+    if (!answer.IsDictionary() || answer.Count() == 0) return false;
+    if (answer.Get("ERR_CODE").AsInteger() != 0) return false;
+
+    auto pResult = std::make_shared<QimObjectDict>();
+    platform::CValue columns;
+    if (pParam) {
+        for (const char* pszKey : {"destview", "option"}) {
+            auto it = pParam->find(pszKey);
+            if (it != pParam->end()) (*pResult)[pszKey] = it->second;
+        }
+        auto it = pParam->find("ColID");
+        if (it != pParam->end()) columns = it->second.value();
+    }
+
+    std::string json = "{\"ColID\":\"[";
+    for (size_t i = 0; i < columns.Count(); ++i) {
+        if (i > 0) json.push_back(',');
+        json += Int(IntegerValue(columns.At(i)));
+    }
+    json += "]\",\"StkInfo\":[";
+
+    const std::string& data = answer.Get("KEY_DATA").AsText();
+    const std::span<const uint8_t> body = QimByteSpan(data);
+    if (!body.empty()) {
+        const uint64_t nMask = QimReadU32(body, 0) | uint64_t{QimReadU32(body, 4)} << 32;
+        const size_t nRowSize = kRowHead + HqMaskValueBytes(nMask);
+        const int32_t nRows = QimReadI16(body, kAnswerCountAt);
+        // Only the rows the body holds whole are read.
+        size_t nCount = nRows > 0 ? static_cast<size_t>(nRows) : 0;
+        const size_t nFit =
+            body.size() > kAnswerRowsAt ? (body.size() - kAnswerRowsAt) / nRowSize : 0;
+        if (nCount > nFit) nCount = nFit;
+        for (size_t i = 0; i < nCount; ++i) {
+            const std::span<const uint8_t> row =
+                body.subspan(kAnswerRowsAt + i * nRowSize, nRowSize);
+            EQimSinHqInfo info;
+            info.setcode = QimReadI16(row, 0);
+            info.gpcode = HubFieldText(row, kRowCodeAt, kHubCodeBytes);
+            info.gpname = HubFieldText(row, kRowNameAt, kHubNameBytes);
+            ReadHqMaskValues(nMask, row.subspan(kRowHead), &info, HqClearRule::kKeep);
+            if (i > 0) json.push_back(',');
+            json += '[' + std::to_string(info.setcode) + ',';
+            HubAppendJsonString(&json, *info.gpcode);
+            json.push_back(',');
+            HubAppendJsonString(&json, *info.gpname);
+            std::string value;
+            for (size_t c = 0; c < columns.Count(); ++c) {
+                if (!ColumnValue(IntegerValue(columns.At(c)), info, &value)) continue;
+                json.push_back(',');
+                HubAppendJsonString(&json, value);
+            }
+            json.push_back(']');
+        }
+    }
+    json += "]}";
+    (*pResult)["retstr"] = QimObject(platform::CValue::Text(json));
+
+    if (m_f.isbackground) return false;
+    return PostToMain([this, pResult] { OnReceiveHqMMp2(pResult); });
+}
+
+void QimCore::OnReceiveHqMMp2(const QimObjectDictPtr& pResult) {
+    if (!pResult) return;
+    auto view = pResult->find("destview");
+    if (view == pResult->end()) return;
+    IQimCoreReceiver* pView = view->second.As<IQimCoreReceiver>();
+    if (pView == nullptr || !pView->RespondsTo("OnHQMmpRecive2:Option:")) return;
+    auto option = pResult->find("option");
+    pView->OnHQMmpRecive2(*pResult, option != pResult->end() ? option->second : QimObject());
+}

@@ -1,17 +1,231 @@
-// The bid/ask fetch's answer, limit prices and security types (placeholder
-// bodies until the fetch lands).
-#include "ui/quote/hub/QimCore.h"
+// The bid/ask fetch (function 4650) with its answer, limit prices and
+// security types.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
-bool QimCore::OnHQMmpRecive1(const platform::CValue&, const QimObjectDictPtr&) {
+#include "SessionManager/DataService_HQ.h"
+#include "platform/TextConv.h"
+#include "ui/config/CustomSetting.h"
+#include "ui/quote/MmpInfo.h"
+#include "ui/quote/QimBytes.h"
+#include "ui/quote/hub/QimCore.h"
+#include "ui/quote/hub/QimCoreWire.h"
+
+namespace {
+
+// Answer layout: presence bytes 0..4, level count 5, market 8, code 10,
+// name 32, decimals 76, price block 96 (close 108, latest 124).
+constexpr size_t kPriceBlockAt = 96;
+constexpr size_t kPriceBlockSize = 120;
+constexpr size_t kBlock80Size = 80;
+constexpr size_t kBlock240Size = 240;
+constexpr size_t kLevelCountAt = 5;
+constexpr size_t kMarketAt = 8;
+constexpr size_t kCodeAt = 10;
+constexpr size_t kNameAt = 32;
+constexpr size_t kDecimalsAt = 76;
+constexpr size_t kCloseAt = 108;
+constexpr size_t kNowAt = 124;
+// Request layout: code at 4, 1 at 26, level count at 31.
+constexpr size_t kRequestCodeAt = 4;
+constexpr size_t kRequestFlagAt = 26;
+constexpr size_t kRequestLevelsAt = 31;
+constexpr int32_t kHongKongMarket = 71;
+constexpr int32_t kHongKongL2Market = 31;
+constexpr int32_t kHongKongFullMarket = 43;
+constexpr int32_t kUsL2Market = 74;
+constexpr const char* kFullBookBroker = "BRKF";
+
+int16_t HubStockType(int16_t nSetcode, const char* pszCode) {
+    if (pszCode == nullptr || std::strlen(pszCode) != 6) return -1;
+    const char c1 = pszCode[0];
+    const char c2 = pszCode[1];
+    if (nSetcode == 0) {
+        switch (c1) {
+            case '0':
+                if (c2 == '0') return 0;
+                return (c2 == '3' || c2 == '8') ? 1 : 10;
+            case '1':
+                if (c2 >= '0' && c2 <= '3') return static_cast<int16_t>(2 + (c2 - '0'));
+                if (c2 >= '5' && c2 <= '8') return 6;
+                return 10;
+            case '2':
+                return 7;
+            case '3':
+                return c2 == '0' ? 9 : 10;
+            case '4':
+                return 21;
+            default:
+                return 10;
+        }
+    }
+    if (nSetcode == 1) {
+        switch (c1) {
+            case '0':
+                return std::atoi(pszCode) < 1000 ? 19 : 13;
+            case '1':
+                return (c2 == '2' || c2 == '3') ? 14 : 15;
+            case '2':
+                return 16;
+            case '5':
+                return c2 == '8' ? 12 : 17;
+            case '6':
+                return 11;
+            case '7':
+                return (c2 == '5' || c2 == '7') ? 13 : 19;
+            case '9':
+                return (c2 == '0' && pszCode[2] == '0') ? 18 : 19;
+            default:
+                return 19;
+        }
+    }
+    return -1;
+}
+
+int16_t HubStockTypeOf(int nSetcode, const char* pszCode) {
+    return HubStockType(static_cast<int16_t>(nSetcode), pszCode);
+}
+
+// The level list stops after the best level for markets whose full book
+// the user has not bought.
+bool OneLevelOnly(std::string_view breed, int32_t nMarket, bool bGgL2, bool bL2,
+                  const std::string& broker) {
+    if (breed == "HKGG" || breed == "HKQZ")
+        return !bGgL2 && nMarket != kHongKongFullMarket && broker != kFullBookBroker;
+    if (breed == "MGGG") return bL2 && nMarket == kUsL2Market && broker != kFullBookBroker;
     return false;
 }
 
-void QimCore::OnReceiveHqMMp(const QimObjectDictPtr&) {}
-
-float QimCore::GetTPPrice(const char*, const char*, int16_t, float, uint8_t, int32_t) {
-    return 0;
+platform::CValue Text(const std::string& s) {
+    return platform::CValue::Text(s);
 }
 
-int16_t QimCore::GetStockType(int16_t, const char*) {
-    return -1;
+}  // namespace
+
+// --- Sending ---------------------------------------------------------------------
+
+void QimCore::FetchHqInfo(int32_t nSetcode, const std::string& code, int32_t nMmpNum,
+                          const QimObject& dest, const QimObject& option) {
+    if (dest.IsNil()) return;
+    int32_t nField = nSetcode < 0 ? -1 : nSetcode;
+    const bool bBrkf = m_f._customsetting && m_f._customsetting->bbrkfflag() != 0;
+    if (m_f.m_bGgl2hqflag && nSetcode == kHongKongMarket && !bBrkf) nField = kHongKongL2Market;
+    if (code.empty()) return;
+
+    std::string body(kMmpRequestSize, '\0');
+    HubPutU16(&body, 0, kFuncMmp);
+    HubPutU16(&body, 2, static_cast<uint16_t>(nField));
+    HubPutCode(&body, kRequestCodeAt, code);
+    body[kRequestFlagAt] = 1;
+    body[kRequestLevelsAt] = static_cast<char>(nMmpNum & 0xFF);
+
+    auto pParam = std::make_shared<QimObjectDict>();
+    (*pParam)["destview"] = dest;
+    (*pParam)["option"] = option.IsNil() ? QimObject(Text("")) : option;
+    (*pParam)["ZQCODE"] = QimObject(Text(code));
+    (*pParam)["ZQSETCODE"] = QimObject(platform::CValue::Integer(nSetcode));
+
+    if (m_f.isbackground) return;
+    SendHubRequest(kFuncMmp, nSetcode, body, pParam, true);
+}
+
+// --- Parsing ---------------------------------------------------------------------
+
+bool QimCore::OnHQMmpRecive1(const platform::CValue& answer, const QimObjectDictPtr& pParam) {
+    if (!answer.IsDictionary() || answer.Count() == 0) return false;
+    if (answer.Get("ERR_CODE").AsInteger() != 0) return false;
+
+    auto pResult = std::make_shared<QimObjectDict>();
+    QimObjectDict& r = *pResult;
+    const std::string& data = answer.Get("KEY_DATA").AsText();
+    const std::span<const uint8_t> body = QimByteSpan(data);
+    if (!body.empty()) {
+        const bool bPrices = QimReadU8(body, 0) != 0;
+        const int32_t nLevels = static_cast<int8_t>(QimReadU8(body, kLevelCountAt));
+        const int32_t nMarket = QimReadI16(body, kMarketAt);
+        const int32_t nDecimals = static_cast<int8_t>(QimReadU8(body, kDecimalsAt));
+        const std::string name = HubFieldText(body, kNameAt, kHubNameBytes);
+        std::string code = HubFieldText(body, kCodeAt, kHubCodeBytes);
+        if (code.empty() && pParam) {
+            auto it = pParam->find("ZQCODE");
+            if (it != pParam->end()) code = it->second.value().AsText();
+        }
+
+        r["XSFLAG"] = Text(std::to_string(nDecimals));
+        r["SETCODE"] = Text(std::to_string(nMarket));
+        r["ZQSETCODE"] = Text(std::to_string(nMarket));
+        r["ZQNAME"] = Text(name);
+        r["ZQCODE"] = Text(code);
+
+        float fClose = 0, fNow = 0, fTop = 0, fLow = 0;
+        if (bPrices) {
+            fClose = QimReadFloat(body, kCloseAt);
+            fNow = QimReadFloat(body, kNowAt);
+            const int16_t nSet = static_cast<int16_t>(nMarket);
+            fTop = GetTPPrice(name.c_str(), code.c_str(), nSet, fClose, 1, nDecimals);
+            fLow = GetTPPrice(name.c_str(), code.c_str(), nSet, fClose, 0, nDecimals);
+        }
+        r["CLOSE"] = Text(HubPriceText(fClose, nDecimals));
+        r["NOW"] = Text(HubPriceText(fNow, nDecimals));
+        r["TOP"] = Text(HubPriceText(fTop, nDecimals));
+        r["LOW"] = Text(HubPriceText(fLow, nDecimals));
+
+        size_t nAt = kPriceBlockAt;
+        if (bPrices) nAt += kPriceBlockSize;
+        if (QimReadU8(body, 1) != 0) nAt += kBlock80Size;
+        for (size_t i = 2; i <= 4; ++i) {
+            if (QimReadU8(body, i) != 0) nAt += kBlock240Size;
+        }
+        // Only the records the body holds whole are read.
+        size_t nCount = nLevels > 0 ? static_cast<size_t>(nLevels) : 0;
+        const size_t nFit = nAt < body.size() ? (body.size() - nAt) / MmpInfo::kWireSize : 0;
+        if (nCount > nFit) nCount = nFit;
+
+        const std::string broker = m_f._customsetting ? m_f._customsetting->m_qsjc() : "";
+        const bool bOne = OneLevelOnly(GetBreedTypeStr3(static_cast<int16_t>(nMarket), code),
+                                       nMarket, m_f.m_bGgl2hqflag, m_f.m_bl2hqflag, broker);
+        auto pLevels = tk::MakeRef<MmpInfoList>();
+        pLevels->levels.reserve(bOne && nCount > 0 ? 1 : nCount);
+        for (size_t i = 0; i < nCount; ++i) {
+            pLevels->levels.push_back(
+                MmpInfo::FromWire(body.subspan(nAt + i * MmpInfo::kWireSize, MmpInfo::kWireSize)));
+            if (bOne) break;
+        }
+        r["MMP"] = QimObject(pLevels);
+    }
+    if (pParam) {
+        auto pRef = tk::MakeRef<ParamRef>();
+        pRef->dict = pParam;
+        r["option"] = QimObject(pRef);
+    }
+    if (m_f.isbackground) return false;
+    return PostToMain([this, pResult] { OnReceiveHqMMp(pResult); });
+}
+
+void QimCore::OnReceiveHqMMp(const QimObjectDictPtr& pResult) {
+    if (!pResult) return;
+    auto it = pResult->find("option");
+    if (it == pResult->end()) return;
+    ParamRef* pRef = it->second.As<ParamRef>();
+    if (pRef == nullptr || !pRef->dict) return;
+    const QimObjectDict& param = *pRef->dict;
+    auto view = param.find("destview");
+    if (view == param.end()) return;
+    IQimCoreReceiver* pView = view->second.As<IQimCoreReceiver>();
+    if (pView == nullptr || !pView->RespondsTo("OnHQMmpRecive:Option:")) return;
+    auto option = param.find("option");
+    pView->OnHQMmpRecive(*pResult, option != param.end() ? option->second : QimObject());
+}
+
+// --- Limit prices and security types --------------------------------------------
+
+float QimCore::GetTPPrice(const char* pszName, const char* pszCode, int16_t nSetcode, float fClose,
+                          uint8_t bUp, int32_t nXs) {
+    return qim::mobile::CalcPriceLimitBy(&HubStockTypeOf, pszCode, pszName, nSetcode, bUp != 0, nXs,
+                                         fClose);
+}
+
+int16_t QimCore::GetStockType(int16_t nSetcode, const char* pszCode) {
+    return HubStockType(nSetcode, pszCode);
 }
