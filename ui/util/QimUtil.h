@@ -22,8 +22,9 @@
 //               copies them beside the executable): $QIM_RESOURCE_DIR when
 //               set and not empty, else <executable folder> + "/resources/".
 //
-// Threads: the use-home-folder flag and the traditional-Chinese flag are
-// set at start-up on the main thread and read anywhere. The conversion
+// Threads: the use-home-folder flag, the traditional-Chinese flag and the
+// skin state are set at start-up (the skin state also when the user changes
+// the skin) on the main thread and read anywhere. The conversion
 // dictionary is loaded once under a once-only guard and only read after;
 // the market-name table is constant. Everything else works on the caller's
 // data, so any thread may call it.
@@ -33,6 +34,9 @@
 // GetSkinPath, GetWebPath                 GetSkinPath, GetWebPath
 // SetUseDocumentPath:, CreatePath:        SetUseDocumentPath, CreatePath
 // GetBindPhone                            GetBindPhone
+// SetSkinScheme:, GetSkinScheme           SetSkinScheme, GetSkinScheme
+// SetSkinCfg:, GetAllSkinCfg              SetSkinCfg, GetAllSkinCfg
+// GetSkinCfg:                             GetSkinCfg
 // getSysInfo2:, iphoneType                getSysInfo2, iphoneType
 // getWifiName, GetUUID                    getWifiName, GetUUID
 // GetMacOSSystemVersion, GetHQSession2    GetMacOSSystemVersion, GetHQSession2
@@ -51,6 +55,9 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "ui/util/QimColorCfg.h"
 
 class QimUtil {
 public:
@@ -75,6 +82,18 @@ public:
     // The "bindphone" text of "controllercustomsetting_userdata.plist" in the
     // program's documents folder; "" when the file or the key is missing.
     static std::string GetBindPhone();
+
+    // --- Skins ------------------------------------------------------------------
+    // The current skin's scheme number (1 until set), kept in 32 bits.
+    static void SetSkinScheme(uint64_t nScheme);
+    static uint64_t GetSkinScheme();
+    // The installed skins, one description each, as the interface
+    // configuration lists them; SetSkinCfg keeps a copy.
+    static void SetSkinCfg(const std::vector<QimColorCfg>& list);
+    static std::vector<QimColorCfg> GetAllSkinCfg();
+    // The description at the index; none when the index is not below the
+    // count.
+    static std::optional<QimColorCfg> GetSkinCfg(uint64_t nIndex);
 
     // --- Device and system ----------------------------------------------------
     // uname's system name (1), release (2) or host name (10); "" otherwise.
