@@ -74,7 +74,8 @@ public:
     void AddRowData(const platform::CValue& row);
     // The table as JSON: the head (error code, error text, row count,
     // cookies, position text), the names, the descriptions and the rows, in
-    // the writer's indented form without line ends.
+    // the writer's indented form without line ends; "" when the writer
+    // refuses values nested deeper than it writes.
     std::string toString() const;
 
     QimJsonHeadInfo& headInfo() { return m_headInfo; }
