@@ -4,10 +4,14 @@
 #include <rapidjson/document.h>
 #include <unistd.h>
 
+#include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/ui/FakeTextMeasurer.h"
 #include "platform/ui/TextMeasurer.h"
+#include "platform/ui/cairo/PangoTextMeasurer.h"
 #include "tests/ui/util/skin/SkinFixture.h"
 
 namespace {
@@ -202,6 +206,37 @@ TEST_F(SizeSet, JsonTextHoldsTheValuesAsRead) {
     EXPECT_STREQ(doc["SCGrid"]["Zeros"]["Bold"].GetString(), " -007");
     EXPECT_TRUE(doc["SCGrid"]["Empty"].ObjectEmpty());
     EXPECT_EQ(doc["Default"]["Height"].MemberCount(), 3u);
+}
+
+// The metrics the interface asks, in both shipped layouts, and fonts of the
+// shipped families through the real font map.
+TEST_F(SizeSet, ShippedLayoutsAndFamilies) {
+    const std::string shipped = QIM_SHIPPED_HOME;
+    for (const char* pszFile :
+         {"syscfg/size_set.xml", "syscfg/size_set_big.xml", "syscfg/fontfamily.xml"})
+        WriteHomeFile(pszFile, ScratchDir::Read(shipped + "/" + pszFile));
+    tk::CPangoTextMeasurer pango;
+    tk::SetTextMeasurer(&pango);
+    QimSizeSet set;
+    const std::pair<const char*, const char*> asked[] = {
+        {"SCGrid", "Height"},
+        {"SCGridHead", "Height"},
+        {"ZXGrid", "Height"},
+        {"ZXGridHead", "Height"},
+        {"TradeComponent", "ConfirmHeight"},
+        {"GGBAR", "Font"},
+        {"BOTTOMBAR", "Font"},
+    };
+    std::vector<double> normal;
+    for (const auto& [pszItem, pszAttr] : asked) {
+        normal.push_back(set.GetSize(pszItem, pszAttr));
+        EXPECT_GT(normal.back(), 0) << pszItem << "/" << pszAttr;
+    }
+    EXPECT_EQ(set.GetFont2("GGBAR", "Font").family, "Noto Sans CJK SC");
+    set.ReLoad(true);
+    for (size_t i = 0; i < std::size(asked); ++i)
+        EXPECT_GT(set.GetSize(asked[i].first, asked[i].second), normal[i]) << asked[i].first;
+    tk::SetTextMeasurer(&m_measurer);
 }
 
 }  // namespace
