@@ -1,7 +1,9 @@
 #include "ui/util/QimJsonDataRecv.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 #include <vector>
 
 #include "data/json/Json.h"
@@ -17,9 +19,9 @@ constexpr UINT kUtf8CodePage = 65001;
 constexpr size_t kHeadEntries = 5;
 constexpr size_t kFirstRowElement = 3;
 
-std::string NodeText(JsonNode* hJson) {
+std::string_view NodeText(JsonNode* hJson) {
     const char* psz = JsonGetText(hJson, TRUE);
-    return psz != nullptr ? std::string(psz) : std::string();
+    return psz != nullptr ? std::string_view(psz) : std::string_view();
 }
 
 // A parsed tree as a value: numbers with a fraction or exponent as reals,
@@ -48,10 +50,11 @@ CValue ToValue(JsonNode* hJson) {
         case JT_BOOLEAN:
             return CValue::Bool(JsonAsBool(hJson) != FALSE);
         case JT_NUMBER: {
-            const std::string text = NodeText(hJson);
-            if (text.find_first_of(".eE") == std::string::npos) {
+            const std::string_view text = NodeText(hJson);
+            if (text.find_first_of(".eE") == std::string_view::npos) {
+                // The node's text ends in a zero byte.
                 errno = 0;
-                long long n = std::strtoll(text.c_str(), nullptr, 10);
+                long long n = std::strtoll(text.data(), nullptr, 10);
                 if (errno == 0) return CValue::Integer(n);
             }
             return CValue::Real(JsonAsDouble(hJson));

@@ -85,8 +85,13 @@ void QimSizeSet::initXML(bool bLarge) {
                 AttrValues attr;
                 for (int i = 0; i < kValueCount; ++i) {
                     std::string text = GetAttributeStringValue(node, kValueNames[i]);
-                    if (!text.empty()) attr[i] = std::move(text);
+                    if (!text.empty()) attr.texts[i] = std::move(text);
                 }
+                attr.fIvalue = FloatOf(attr.texts[kIvalue]);
+                attr.fIvalue3 = FloatOf(attr.texts[kIvalue3]);
+                attr.fIvalue5 = FloatOf(attr.texts[kIvalue5]);
+                attr.bHasIvalue3 = attr.texts[kIvalue3].has_value();
+                attr.bBold = TruthOf(attr.texts[kBold]);
                 values[name] = std::move(attr);
             }
         }
@@ -127,8 +132,7 @@ double QimSizeSet::GetFValue(const std::string& item, const std::string& attr, d
     const AttrValues* pValues = Find(item, attr);
     if (pValues == nullptr) return 0;
     const AttrValues& v = *pValues;
-    const double fValue = v[kIvalue3] ? FloatOf(v[kIvalue3]) * em3 : FloatOf(v[kIvalue]);
-    return std::trunc(fValue);
+    return std::trunc(v.bHasIvalue3 ? v.fIvalue3 * em3 : v.fIvalue);
 }
 
 double QimSizeSet::GetFont(const std::string& item, const std::string& attr) const {
@@ -145,14 +149,14 @@ double QimSizeSet::GetImgSize(const std::string& item, const std::string& attr) 
 
 double QimSizeSet::GetSizeByHeight(const std::string& item, const std::string& attr) const {
     const AttrValues* pValues = Find(item, attr);
-    return pValues != nullptr ? FloatOf((*pValues)[kIvalue5]) : 0;
+    return pValues != nullptr ? pValues->fIvalue5 : 0;
 }
 
 bool QimSizeSet::isFontBold(const std::string& item, const std::string& attr) const {
     auto itItem = m_IValueDict.find(item);
     if (itItem == m_IValueDict.end()) return false;
     auto itAttr = itItem->second.find(attr);
-    return itAttr != itItem->second.end() && TruthOf(itAttr->second[kBold]);
+    return itAttr != itItem->second.end() && itAttr->second.bBold;
 }
 
 tk::CFontDesc QimSizeSet::GetBoldFont(const std::string& item, const std::string& attr) const {
@@ -162,7 +166,7 @@ tk::CFontDesc QimSizeSet::GetBoldFont(const std::string& item, const std::string
 tk::CFontDesc QimSizeSet::GetBoldFonttWithSize(const std::string& item, const std::string& attr,
                                                double fSize) const {
     const AttrValues* pValues = Find(item, attr);
-    const bool bBold = pValues != nullptr && TruthOf((*pValues)[kBold]);
+    const bool bBold = pValues != nullptr && pValues->bBold;
     return bBold ? tk::BoldSystemFont(FontSize(fSize)) : tk::SystemFont(FontSize(fSize));
 }
 
@@ -173,7 +177,7 @@ std::optional<tk::CFontDesc> QimSizeSet::FamilyFont(const std::string& item,
     if (it == m_FontFamilyDict.end()) return std::nullopt;
     std::string family = it->second;
     const AttrValues* pValues = Find(item, attr);
-    if (pValues != nullptr && TruthOf((*pValues)[kBold])) {
+    if (pValues != nullptr && pValues->bBold) {
         auto itBold = m_FontFamilyDict.find(key + "_Bold");
         family = itBold != m_FontFamilyDict.end() ? itBold->second : std::string();
     }
@@ -216,12 +220,12 @@ std::string QimSizeSet::getSizeJsonString() const {
             const AttrValues& v = attrs.at(*names[j]);
             bool bFirst = true;
             for (int k = 0; k < kValueCount; ++k) {
-                if (!v[k]) continue;
+                if (!v.texts[k]) continue;
                 if (!bFirst) out += ',';
                 bFirst = false;
                 skin::AppendJsonString(out, kValueNames[k]);
                 out += ':';
-                skin::AppendJsonString(out, *v[k]);
+                skin::AppendJsonString(out, *v.texts[k]);
             }
             out += '}';
         }

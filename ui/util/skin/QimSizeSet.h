@@ -82,7 +82,15 @@ private:
     // The texts an attribute may carry, in this order.
     enum EValue { kIvalue, kIvalue0, kIvalue1, kIvalue2, kIvalue3, kIvalue4, kIvalue5, kBold };
     static constexpr int kValueCount = kBold + 1;
-    using AttrValues = std::array<std::optional<std::string>, kValueCount>;
+    struct AttrValues {
+        std::array<std::optional<std::string>, kValueCount> texts;
+        // Read once from the texts: look-ups run by the thousand per layout.
+        float fIvalue = 0;
+        float fIvalue3 = 0;
+        float fIvalue5 = 0;
+        bool bHasIvalue3 = false;
+        bool bBold = false;
+    };
     using ItemValues = std::unordered_map<std::string, AttrValues>;
 
     // The attribute's values, from "Default" when the item lacks it; null
