@@ -58,6 +58,12 @@
 // isPhoneNum:                             isPhoneNum
 #pragma once
 
+// The value tree (platform/Value.h), taken and given by the dictionary
+// operations below.
+namespace platform {
+class CValue;
+}  // namespace platform
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -65,7 +71,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/Value.h"
 #include "ui/util/QimColorCfg.h"
 
 class QimUtil {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/clib/AtomicFile.h"
+#include "platform/Value.h"
 #include "ui/util/QimQsCfg.h"
 #include "ui/util/QimUtil.h"
 #include "ui/util/TextCodec.h"
