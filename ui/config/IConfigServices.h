@@ -18,7 +18,11 @@
 #include "platform/Value.h"
 
 class CMainCalcInterface;
+// The bridge by its one name, whichever header a file includes first.
+namespace qim::bridge {
 class SessionMgrBridge;
+}
+using qim::bridge::SessionMgrBridge;
 
 class IConfigServices {
 public:

@@ -145,10 +145,11 @@ bool QIMZXGMgr::IsInZXG2(const std::string& code, int32_t nSetcode) {
     if (code.empty()) return false;
     const std::optional<std::string> normal = qimcfg::NormalisedCode(code);
     if (!normal) return false;
+    // Compared in place: copying each code cost more than the scan.
     for (size_t i = 0; i < m_array.Count(); ++i) {
         const CValue& item = m_array.At(i);
-        const std::optional<std::string> itemCode = qimcfg::EntryCode(item);
-        if (!itemCode || *itemCode != *normal) continue;
+        const CValue& itemCode = item.Get("ZQCODE");
+        if (itemCode.Kind() != ValueKind::kText || itemCode.AsText() != *normal) continue;
         if (nSetcode == -1 || qimcfg::EntryInteger(item.Get("ZQSETCODE")) == nSetcode) return true;
     }
     return false;

@@ -23,21 +23,9 @@ constexpr DefaultRow kDefaultRows[] = {
     {"AGG", "ABGG"}, {"BGG", "ABGG"},    {"CYB", "ABGG"},
 };
 
-// The code's character at a position, '\0' past its end.
-char At(const char* pszCode, size_t nIndex) {
-    for (size_t i = 0; i < nIndex; ++i) {
-        if (pszCode[i] == '\0') return '\0';
-    }
-    return pszCode[nIndex];
-}
-
-bool Begins(const char* pszCode, const char* pszPrefix) {
-    return std::strncmp(pszCode, pszPrefix, std::strlen(pszPrefix)) == 0;
-}
-
-bool IsOneOf(char c, const char* pszSet) {
-    return c != '\0' && std::strchr(pszSet, c) != nullptr;
-}
+using breedcode::At;
+using breedcode::Begins;
+using breedcode::IsOneOf;
 
 const char* Market0(const char* c) {
     if (At(c, 0) == '1' && IsOneOf(At(c, 1), "5678")) return "JYSJJ";
@@ -82,6 +70,58 @@ const char* MarketUnknown(const char* c) {
 }
 
 const char* OtherMarket(int nMarket, const char* c) {
+    switch (nMarket) {
+        case 37:
+            return Begins(c, "899") || Begins(c, "NQ") ? "SBZS" : "SIMPLE";
+        case 44:
+            return Begins(c, "899") || Begins(c, "NQ") ? "SBZS" : "SBGG";
+        case 69:
+            return "SIMPLE";
+        case 71:
+            return "GGT";
+        default:
+            return CommonMarketBreed(static_cast<int16_t>(nMarket), c);
+    }
+}
+
+// Type per market 0 to 102.
+constexpr uint8_t kBigMarketTypes[kLastMarket + 1] = {
+    1,  1,  0, 0,  12, 12, 12, 12, 12, 12,  // 0-9
+    4,  4,  5, 3,  3,  3,  3,  3,  3,  3,   // 10-19
+    3,  0,  2, 0,  0,  0,  0,  5,  3,  3,   // 20-29
+    3,  2,  2, 8,  9,  0,  0,  11, 10, 3,   // 30-39
+    11, 11, 3, 2,  1,  0,  11, 3,  2,  2,   // 40-49
+    3,  0,  0, 0,  0,  0,  8,  8,  9,  0,   // 50-59
+    3,  0,  5, 0,  0,  0,  0,  0,  0,  0,   // 60-69
+    5,  2,  0, 14, 13, 14, 3,  0,  0,  0,   // 70-79
+    0,  0,  0, 0,  0,  0,  0,  0,  0,  0,   // 80-89
+    0,  0,  0, 0,  0,  0,  0,  0,  0,  0,   // 90-99
+    0,  4,  5,                              // 100-102
+};
+
+struct ShortCode {
+    int nMarket;
+    const char* pszCode;
+};
+constexpr ShortCode kShortCodes[] = {
+    {4, "OZ"},  {5, "OD"},  {6, "OS"},   {7, "OJ"},   {8, "QQ"},  {9, "SQ"},  {10, "FE"},
+    {11, "FX"}, {12, "WI"}, {13, "GO"},  {14, "LM"},  {15, "IP"}, {16, "CO"}, {17, "NY"},
+    {18, "CB"}, {19, "TO"}, {20, "NB"},  {22, "KB"},  {27, "FH"}, {28, "QZ"}, {29, "QD"},
+    {30, "QS"}, {31, "KH"}, {32, "KR"},  {33, "FU"},  {34, "FB"}, {37, "FW"}, {38, "HG"},
+    {39, "ML"}, {40, "CH"}, {41, "MG"},  {42, "TI"},  {43, "HB"}, {44, "SB"}, {46, "SG"},
+    {47, "CZ"}, {48, "KG"}, {49, "KT"},  {50, "BH"},  {55, "HJ"}, {56, "TA"}, {57, "TB"},
+    {58, "TC"}, {60, "MA"}, {62, "ZZ"},  {70, "UZ"},  {71, "GH"}, {73, "DE"}, {74, "US"},
+    {75, "UK"}, {76, "QL"}, {101, "FR"}, {102, "GZ"},
+};
+
+void CopyText(char* pField, const char* pszText) {
+    std::strncpy(pField, pszText, kBreedTextSize - 1);
+    pField[kBreedTextSize - 1] = '\0';
+}
+
+}  // namespace
+
+const char* CommonMarketBreed(int16_t nMarket, const char* c) {
     switch (nMarket) {
         case -2:
         case 22:
@@ -129,8 +169,6 @@ const char* OtherMarket(int nMarket, const char* c) {
             return "FUND";
         case 34:
             return "BFUND";
-        case 37:
-            return Begins(c, "899") || Begins(c, "NQ") ? "SBZS" : "SIMPLE";
         case 38:
             return "HGZB";
         case 40:
@@ -138,8 +176,6 @@ const char* OtherMarket(int nMarket, const char* c) {
             return "SIMPLEMG";
         case 42:
             return "QHZS";
-        case 44:
-            return Begins(c, "899") || Begins(c, "NQ") ? "SBZS" : "SBGG";
         case 46:
             return "SIMPLEQH";
         case 56:
@@ -149,13 +185,10 @@ const char* OtherMarket(int nMarket, const char* c) {
         case 58:
             return "QSBFUND";
         case 62:
-        case 69:
         case 102:
             return "SIMPLE";
         case 70:
             return "BKZS";
-        case 71:
-            return "GGT";
         case 73:
             return "DEGG";
         case 74:
@@ -164,43 +197,6 @@ const char* OtherMarket(int nMarket, const char* c) {
             return "NONE";
     }
 }
-
-// Type per market 0 to 102.
-constexpr uint8_t kBigMarketTypes[kLastMarket + 1] = {
-    1,  1,  0, 0,  12, 12, 12, 12, 12, 12,  // 0-9
-    4,  4,  5, 3,  3,  3,  3,  3,  3,  3,   // 10-19
-    3,  0,  2, 0,  0,  0,  0,  5,  3,  3,   // 20-29
-    3,  2,  2, 8,  9,  0,  0,  11, 10, 3,   // 30-39
-    11, 11, 3, 2,  1,  0,  11, 3,  2,  2,   // 40-49
-    3,  0,  0, 0,  0,  0,  8,  8,  9,  0,   // 50-59
-    3,  0,  5, 0,  0,  0,  0,  0,  0,  0,   // 60-69
-    5,  2,  0, 14, 13, 14, 3,  0,  0,  0,   // 70-79
-    0,  0,  0, 0,  0,  0,  0,  0,  0,  0,   // 80-89
-    0,  0,  0, 0,  0,  0,  0,  0,  0,  0,   // 90-99
-    0,  4,  5,                              // 100-102
-};
-
-struct ShortCode {
-    int nMarket;
-    const char* pszCode;
-};
-constexpr ShortCode kShortCodes[] = {
-    {4, "OZ"},  {5, "OD"},  {6, "OS"},   {7, "OJ"},   {8, "QQ"},  {9, "SQ"},  {10, "FE"},
-    {11, "FX"}, {12, "WI"}, {13, "GO"},  {14, "LM"},  {15, "IP"}, {16, "CO"}, {17, "NY"},
-    {18, "CB"}, {19, "TO"}, {20, "NB"},  {22, "KB"},  {27, "FH"}, {28, "QZ"}, {29, "QD"},
-    {30, "QS"}, {31, "KH"}, {32, "KR"},  {33, "FU"},  {34, "FB"}, {37, "FW"}, {38, "HG"},
-    {39, "ML"}, {40, "CH"}, {41, "MG"},  {42, "TI"},  {43, "HB"}, {44, "SB"}, {46, "SG"},
-    {47, "CZ"}, {48, "KG"}, {49, "KT"},  {50, "BH"},  {55, "HJ"}, {56, "TA"}, {57, "TB"},
-    {58, "TC"}, {60, "MA"}, {62, "ZZ"},  {70, "UZ"},  {71, "GH"}, {73, "DE"}, {74, "US"},
-    {75, "UK"}, {76, "QL"}, {101, "FR"}, {102, "GZ"},
-};
-
-void CopyText(char* pField, const char* pszText) {
-    std::strncpy(pField, pszText, kBreedTextSize - 1);
-    pField[kBreedTextSize - 1] = '\0';
-}
-
-}  // namespace
 
 const char* GetSecurityBreedType(int16_t nMarket, const char* pszCode) {
     if (pszCode == nullptr) return nullptr;

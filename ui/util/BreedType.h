@@ -12,7 +12,28 @@
 // The breed functions and the fixed tables may be called from any thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+
+// The tests the breed rules are written in, shared by every rule table of
+// breeds (here and in the quote hub) so that all read a code alike.
+namespace breedcode {
+// The code's character at a position, '\0' past its end.
+inline char At(const char* pszCode, size_t nIndex) {
+    for (size_t i = 0; i < nIndex; ++i) {
+        if (pszCode[i] == '\0') return '\0';
+    }
+    return pszCode[nIndex];
+}
+inline bool Begins(const char* pszCode, const char* pszPrefix) {
+    return std::strncmp(pszCode, pszPrefix, std::strlen(pszPrefix)) == 0;
+}
+// Whether the character is one of the set (never the terminating zero).
+inline bool IsOneOf(char c, const char* pszSet) {
+    return c != '\0' && std::strchr(pszSet, c) != nullptr;
+}
+}  // namespace breedcode
 
 constexpr int kBreedGroupEntries = 8;
 constexpr int kBreedTextSize = 32;
@@ -27,6 +48,11 @@ struct BreedGroupTable {
 };
 static_assert(sizeof(BreedGroupTable) == 512, "the table is 512 bytes");
 
+// The breed of a market whose breed both families of breed rules (these
+// and the quote hub's) read alike: every market but -1, 0, 1, 2, 37, 44, 69
+// and 71, which each family decides itself; "NONE" for a market without a
+// breed. The code must not be null.
+const char* CommonMarketBreed(int16_t nMarket, const char* pszCode);
 // The breed name; null for a null code.
 const char* GetSecurityBreedType(int16_t nMarket, const char* pszCode);
 // The group of the breed in the process's table, or the breed itself when
