@@ -121,6 +121,13 @@ TEST_F(WriteGbk, RefusalsLeaveTheOldFile) {
     EXPECT_EQ(QimUtil::WriteFileAsGBK("", "text"), 0);
     EXPECT_EQ(ScratchDir::Read(path), "old\n");
 
+    // A file marked read-only is refused whoever runs the test.
+    const std::string readOnly = Path("readonly.txt");
+    ASSERT_TRUE(ScratchDir::Write(readOnly, "kept\n"));
+    ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
+    EXPECT_EQ(QimUtil::WriteFileAsGBK(readOnly, "text"), 0);
+    EXPECT_EQ(ScratchDir::Read(readOnly), "kept\n");
+
     // A folder that does not exist, and one the user may not write (root
     // writes anywhere, so that case needs another user).
     EXPECT_EQ(QimUtil::WriteFileAsGBK(Path("nofolder/f.txt"), "text"), 0);

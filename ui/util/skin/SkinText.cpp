@@ -1,5 +1,6 @@
 #include "ui/util/skin/SkinText.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <vector>
 
@@ -22,6 +23,12 @@ void AppendJsonString(std::string& out, std::string_view text) {
 }
 
 double LeadingNumber(const std::string& text) {
+    // Decimal only: strtod would also take hexadecimal, "inf" and "nan".
+    size_t i = text.find_first_not_of(" \t\n\r\f\v");
+    if (i != std::string::npos && (text[i] == '+' || text[i] == '-')) ++i;
+    if (i >= text.size() || !(std::isdigit(static_cast<unsigned char>(text[i])) || text[i] == '.'))
+        return 0;
+    if (text.compare(i, 2, "0x") == 0 || text.compare(i, 2, "0X") == 0) return 0;
     return std::strtod(text.c_str(), nullptr);
 }
 

@@ -9,7 +9,8 @@ namespace skin {
 // The text as a quoted JSON string (UTF-8, control characters escaped).
 void AppendJsonString(std::string& out, std::string_view text);
 // The leading decimal number of a text, as the interface's number reads
-// take it (blanks skipped, the rest ignored); 0 when there is none.
+// take it (blanks skipped, the rest ignored; "0x1F" reads 0); 0 when there
+// is none.
 double LeadingNumber(const std::string& text);
 
 }  // namespace skin

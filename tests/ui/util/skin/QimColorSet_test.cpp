@@ -30,6 +30,7 @@ const char kLightFile[] = R"(<?xml version="1.0" encoding="UTF-8"?>
     <Node name="NameColor" R="10" G="20" B="30"/>
     <Node name="NameColor" R="40" G="50" B="60"/>
     <Node R="7" G="7" B="7"/>
+    <Node name="Numbers" R="0x1F" G=" 12" B="+3.0"/>
   </SCGrid>
   <ZXGrid><Node name="BackColor" R="1" G="1" B="1"/></ZXGrid>
   <ZXGrid><Node name="CodeColor" R="2" G="2" B="2"/></ZXGrid>
@@ -72,6 +73,7 @@ TEST_F(ColourSet, LooksUpWithDefaultFallbackAndWhite) {
         {"Empty", "BackColor", Rgb(1, 2, 3), false},
         {"Default", "Up", Rgb(255, 0, 0), true},
         {"SCGrid", "Missing", std::nullopt, false},
+        {"SCGrid", "Numbers", Rgb(0, 12, 3), true},  // decimal only, blanks and sign taken
     };
     QimUtil::SetSkinScheme(0);
     for (const Case& c : cases) {
