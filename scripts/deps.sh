@@ -7,7 +7,7 @@ packages=(
   g++ cmake ninja-build pkg-config python3 clang-format
   libgtest-dev libgmock-dev
   zlib1g-dev libminizip-dev libsqlite3-dev libxml2-dev libxml2-utils libssl-dev
-  rapidjson-dev
+  rapidjson-dev libicu-dev
   libcairo2-dev libpango1.0-dev fonts-noto-cjk
   libgtk-4-dev libwebkitgtk-6.0-dev libx11-dev
   xvfb xauth libxtst-dev

@@ -163,6 +163,28 @@ def chart_file_keys(file_keys, chart_rows):
     return keys
 
 
+# Items and attributes the interface asks the colour set for by name, beyond
+# the scheme table's keys.
+INTERFACE_KEYS = [
+    ("SCGrid", "GGDivideColor"), ("SCGrid", "OtherColor"), ("SCGrid", "ScrollBarColor"),
+    ("SCGridHead", "DownLineColor"), ("ZXGrid", "BackColor_GroupSel"),
+    ("ZXGridHead", "DownLineColor"), ("GGHQ4", "LabTxtColorSel"),
+    ("TradeBar", "BackColor"), ("TradeBar", "WtcdSelColor"), ("TradeBar", "SellTxtColor"),
+    ("TradeList", "NoteTxtColor"),
+]
+
+
+def interface_file_keys(keys):
+    """The keys with the interface's own that they lack, each in its group."""
+    keys = list(keys)
+    for group, name in INTERFACE_KEYS:
+        if (group, name) in keys:
+            continue
+        last = max((i for i, k in enumerate(keys) if k[0] == group), default=len(keys) - 1)
+        keys.insert(last + 1, (group, name))
+    return keys
+
+
 def chart_colour_file(chart_rows):
     lines = ['<?xml version="1.0" encoding="UTF-8"?>', "<colorset>", "  <colors>"]
     for style, dark in (("white", False), ("black", True)):
@@ -223,7 +245,7 @@ def main():
     write("resources/bundle/colourInfo.dict", scheme_list(list_keys, False))
     write("resources/bundle/colourInfo_black.dict", scheme_list(list_keys, True))
     chart_rows = read_chart_table()
-    all_file_keys = chart_file_keys(file_keys, chart_rows)
+    all_file_keys = interface_file_keys(chart_file_keys(file_keys, chart_rows))
     write("resources/home/skin/white/color_set.xml", colour_set(all_file_keys, False))
     write("resources/home/skin/black/color_set.xml", colour_set(all_file_keys, True))
     write("resources/home/config/colorset.xml", chart_colour_file(chart_rows))

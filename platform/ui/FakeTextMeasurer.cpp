@@ -1,5 +1,6 @@
 #include "platform/ui/FakeTextMeasurer.h"
 
+#include <strings.h>
 #include <algorithm>
 #include <string_view>
 #include <vector>
@@ -116,6 +117,12 @@ CSize CFakeTextMeasurer::MeasureLine(const std::string& strUtf8, const CFontDesc
 
 CFontMetrics CFakeTextMeasurer::Metrics(const CFontDesc& font) {
     return {kAscent * font.size, kDescent * font.size, 0, (kAscent + kDescent) * font.size};
+}
+
+bool CFakeTextMeasurer::HasFontFamily(const std::string& strFamily) {
+    return std::any_of(m_families.begin(), m_families.end(), [&](const std::string& family) {
+        return strcasecmp(family.c_str(), strFamily.c_str()) == 0;
+    });
 }
 
 }  // namespace tk

@@ -4,6 +4,9 @@
 // text measures as regular text.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/ui/TextMeasurer.h"
 
 namespace tk {
@@ -20,9 +23,15 @@ public:
     CSize MeasureText(const std::string& strUtf8, const CFontDesc& font, double fMaxWidth) override;
     CSize MeasureStyledText(const CStyledText& text, double fMaxWidth) override;
     CFontMetrics Metrics(const CFontDesc& font) override;
+    // The families of the list a test set (none by default).
+    bool HasFontFamily(const std::string& strFamily) override;
+    void SetFontFamilies(std::vector<std::string> families) { m_families = std::move(families); }
 
     // True for the characters that advance kWideAdvance.
     static bool IsWide(char32_t ch);
+
+private:
+    std::vector<std::string> m_families;
 };
 
 }  // namespace tk

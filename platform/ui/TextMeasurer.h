@@ -34,6 +34,9 @@ public:
     // The same for styled text, each run measured in its own font.
     virtual CSize MeasureStyledText(const CStyledText& text, double fMaxWidth) = 0;
     virtual CFontMetrics Metrics(const CFontDesc& font) = 0;
+    // Whether the text engine has a font family of that name (compared
+    // without regard to case, as font names are).
+    virtual bool HasFontFamily(const std::string& strFamily) = 0;
 };
 
 // The text as drawn with tail truncation into fWidth: itself when it fits on

@@ -48,7 +48,21 @@
 // IsSHZSAg:Setcode:, IsSHZSBg:Setcode:    IsSHZSAg, IsSHZSBg
 // IsGgSetCode:, IsABGG:Setcode:           IsGgSetCode, IsABGG
 // IsABGG2:, GetSetcode:Setcode:           IsABGG2, GetSetcode
+// WriteFileAsGBK:Content:                 WriteFileAsGBK
+// GetGBKStr:Buf:BufSize:                  GetGBKStr
+// GetRunParamValue:RunParam:              GetRunParamValue
+// Copy2Dict:TargetKey:SourceDict:TargetDict:  Copy2Dict
+// DPYDTransform:                          DPYDTransform
+// FormatAccountTitle:FirstShow:StarLengh: FormatAccountTitle
+// transform:MandarinLatin:Marks:          transform
+// isPhoneNum:                             isPhoneNum
 #pragma once
+
+// The value tree (platform/Value.h), taken and given by the dictionary
+// operations below.
+namespace platform {
+class CValue;
+}  // namespace platform
 
 #include <cstddef>
 #include <cstdint>
@@ -132,6 +146,44 @@ public:
     static uint8_t IsABGG(const std::optional<std::string>& code, int64_t nSetcode);
     static uint8_t IsABGG2(const std::optional<std::string>& typeName);
     static int64_t GetSetcode(const std::string& code, int64_t nSetcode);
+
+    // --- Files, texts and dictionaries (QimUtilTexts.cpp) --------------------
+    // Replaces the file whole with the text in GBK and one line feed (a new
+    // file gets mode 0600). True only when all of it was committed; false,
+    // with the file left as it was, for an empty path or text, a text GBK
+    // cannot hold whole, or a failed write.
+    static uint8_t WriteFileAsGBK(const std::string& path, const std::string& content);
+    // Zeroes the buffer and copies in at most nSize bytes of the text's GBK
+    // form (up to the first character GBK lacks). The buffer is
+    // zero-terminated only when that form is shorter than nSize.
+    static void GetGBKStr(const std::string& text, char* pBuffer, uint64_t nSize);
+    // The second part of the first ";"-separated item "key:value" (exactly
+    // two ":"-parts, key compared exactly); none when no item matches.
+    static std::optional<std::string> GetRunParamValue(const std::string& key,
+                                                       const std::string& runParam);
+    // Sets target[targetKey] to source[sourceKey] when the source dictionary
+    // holds that key; otherwise the target is untouched.
+    static void Copy2Dict(const std::string& sourceKey, const std::string& targetKey,
+                          const platform::CValue& source, platform::CValue& target);
+    // A new array of new dictionaries holding the signal fields of each
+    // dictionary under their short keys ("BkType" -> "BT", ...); other keys
+    // are dropped, and an entry that is no dictionary gives an empty one.
+    static platform::CValue DPYDTransform(const platform::CValue& list);
+    // The account with the first nFirstShow characters kept, then nStars
+    // "*", then the rest after the stars (or the last k characters when the
+    // broker setting "Frame"/"JYACCSTARLASTSHOW" gives 0 < k < length).
+    // Characters are UTF-8 characters. An account shorter than nFirstShow
+    // comes back as it is.
+    static std::string FormatAccountTitle(const std::string& account, uint64_t nFirstShow,
+                                          uint64_t nStars);
+    // The text in pinyin with tone marks, then with the marks stripped; each
+    // step is skipped when its flag asks for the reverse, which the
+    // transliterator does not have.
+    static std::string transform(const std::string& text, uint8_t bMandarinLatinReverse,
+                                 uint8_t bMarksReverse);
+    // True when the text holds nothing but decimal digits of any script
+    // (also when empty).
+    static uint8_t isPhoneNum(const std::string& text);
 };
 
 // Reads the lines of a conversion dictionary file ("FT2JT.dat": lines of a

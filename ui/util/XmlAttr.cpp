@@ -1,5 +1,7 @@
 #include "ui/util/XmlAttr.h"
 
+#include <cstdio>
+
 #include "ui/util/NumberText.h"
 
 std::string GetAttributeStringValue(const platform::CXmlNode& element, const std::string& name) {
@@ -27,4 +29,17 @@ uint8_t GetAttrbuteBoolValue(const platform::CXmlNode& element, const std::strin
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     }
     return value == "YES" || value == "1" ? 1 : 0;
+}
+
+std::unique_ptr<platform::CXmlDocument> ParseUtf8XmlFile(const std::string& path) {
+    FILE* fp = std::fopen(path.c_str(), "rbe");
+    if (fp == nullptr) return nullptr;
+    std::string text;
+    char szBuffer[65536];
+    size_t n;
+    while ((n = std::fread(szBuffer, 1, sizeof(szBuffer), fp)) > 0)
+        text.append(szBuffer, n);
+    const bool bRead = std::ferror(fp) == 0;
+    std::fclose(fp);
+    return bRead ? platform::CXmlDocument::Parse(text) : nullptr;
 }

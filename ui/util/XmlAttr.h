@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/desktop/XmlDocument.h"
@@ -25,3 +26,7 @@ uint8_t IsAttriExit(const platform::CXmlNode& element, const std::string& name);
 // True when the value, upper-cased, is "YES" or "1"; false otherwise, also
 // when it is missing.
 uint8_t GetAttrbuteBoolValue(const platform::CXmlNode& element, const std::string& name);
+
+// The file's bytes parsed as UTF-8 XML (a declared encoding is ignored);
+// null when the file cannot be read or is no well-formed XML.
+std::unique_ptr<platform::CXmlDocument> ParseUtf8XmlFile(const std::string& path);

@@ -1,5 +1,7 @@
 #include "platform/ui/cairo/PangoTextMeasurer.h"
 
+#include <strings.h>
+
 #include <functional>
 
 #include "platform/ui/MainThread.h"
@@ -86,6 +88,18 @@ CFontMetrics CPangoTextMeasurer::Metrics(const CFontDesc& font) {
     m.lineHeight = m.ascent + m.descent + m.leading;
     m_metrics.emplace(pFont, m);
     return m;
+}
+
+bool CPangoTextMeasurer::HasFontFamily(const std::string& strFamily) {
+    TK_CHECK_MAIN_THREAD(false);
+    PangoFontFamily** ppFamilies = nullptr;
+    int nFamilies = 0;
+    pango_font_map_list_families(pango_cairo_font_map_get_default(), &ppFamilies, &nFamilies);
+    bool bFound = false;
+    for (int i = 0; i < nFamilies && !bFound; ++i)
+        bFound = strcasecmp(pango_font_family_get_name(ppFamilies[i]), strFamily.c_str()) == 0;
+    g_free(ppFamilies);
+    return bFound;
 }
 
 }  // namespace tk

@@ -28,6 +28,8 @@ public:
     // Not cached: styled texts are few (table header titles).
     CSize MeasureStyledText(const CStyledText& text, double fMaxWidth) override;
     CFontMetrics Metrics(const CFontDesc& font) override;
+    // Asks the default font map's family list.
+    bool HasFontFamily(const std::string& strFamily) override;
 
     size_t CachedCount() const { return m_current.size() + m_previous.size(); }
 

@@ -143,3 +143,15 @@ TEST(TextHelpersDeathTest, ViewsMeasureWithTheInstalledMeasurerAndNoneIsAFailedC
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FakeTextMeasurer, KnowsOnlyTheFamiliesATestSets) {
+    tk::CFakeTextMeasurer m;
+    EXPECT_FALSE(m.HasFontFamily(tk::SystemFontFamily()));
+    m.SetFontFamilies({"Fam A", "Fam B"});
+    EXPECT_TRUE(m.HasFontFamily("fam a"));
+    EXPECT_FALSE(m.HasFontFamily("Fam"));
+}
+
+}  // namespace

@@ -69,3 +69,17 @@ TEST(PangoTextMeasurer, CacheGivesTheSameResultsAndMetricsMatchLines) {
 }
 
 }  // namespace
+
+namespace {
+
+// The system family is installed with the build's packages; names compare
+// without regard to case, as the font map's do.
+TEST(PangoTextMeasurer, KnowsWhichFontFamiliesExist) {
+    tk::CPangoTextMeasurer m;
+    EXPECT_TRUE(m.HasFontFamily(tk::SystemFontFamily()));
+    EXPECT_TRUE(m.HasFontFamily("noto sans cjk sc"));
+    EXPECT_FALSE(m.HasFontFamily("No Such Family 9"));
+    EXPECT_FALSE(m.HasFontFamily(""));
+}
+
+}  // namespace

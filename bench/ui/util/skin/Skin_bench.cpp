@@ -1,0 +1,227 @@
+// The colour and size sets on the shipped files: look-ups against a plain
+// two-level map holding the same values, and loading against libxml2's
+// parse, the same XPath queries and xmlGetProp over the same elements.
+#include <benchmark/benchmark.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xpath.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/ui/FakeTextMeasurer.h"
+#include "platform/ui/TextMeasurer.h"
+#include "ui/util/QimUtil.h"
+#include "ui/util/skin/QimColorSet.h"
+#include "ui/util/skin/QimSizeSet.h"
+
+namespace {
+
+constexpr int kLookups = 1000000;
+const char* const kColourFiles[] = {"skin/white/color_set.xml", "skin/black/color_set.xml"};
+constexpr char kSizeFile[] = "syscfg/size_set.xml";
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A scratch home holding the shipped files, with the two skins stored.
+const std::string& Home() {
+    static const std::string s_home = [] {
+        char szTemplate[] = "/tmp/qim-skin-bench-XXXXXX";
+        setenv("XDG_DATA_HOME", mkdtemp(szTemplate), 1);
+        const std::string home = QimUtil::GetHomePath();
+        for (const char* pszFile :
+             {kColourFiles[0], kColourFiles[1], kSizeFile, "syscfg/fontfamily.xml"}) {
+            const std::string path = home + pszFile;
+            QimUtil::CreatePath(path.substr(0, path.rfind('/')));
+            std::ofstream(path, std::ios::binary)
+                << ReadFile(std::string(QIM_SHIPPED_HOME) + "/" + pszFile);
+        }
+        std::vector<QimColorCfg> skins(2);
+        skins[0].setFolderName("white");
+        skins[1].setFolderName("black");
+        QimUtil::SetSkinCfg(skins);
+        QimUtil::SetSkinScheme(1);
+        static tk::CFakeTextMeasurer s_measurer;
+        tk::SetTextMeasurer(&s_measurer);
+        return home;
+    }();
+    return s_home;
+}
+
+// Every element child's name, then every grandchild's "name", of the first
+// node the XPath finds; what both readers walk.
+std::vector<std::pair<std::string, std::string>> ItemAttrs(const std::string& path,
+                                                           const char* pszXPath) {
+    std::vector<std::pair<std::string, std::string>> pairs;
+    xmlDocPtr pDoc = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET);
+    xmlXPathContextPtr pContext = xmlXPathNewContext(pDoc);
+    xmlXPathObjectPtr pResult = xmlXPathEvalExpression(BAD_CAST pszXPath, pContext);
+    if (pResult->nodesetval != nullptr && pResult->nodesetval->nodeNr > 0) {
+        for (xmlNodePtr pItem = pResult->nodesetval->nodeTab[0]->children; pItem;
+             pItem = pItem->next) {
+            if (pItem->type != XML_ELEMENT_NODE) continue;
+            for (xmlNodePtr pNode = pItem->children; pNode; pNode = pNode->next) {
+                if (pNode->type != XML_ELEMENT_NODE) continue;
+                xmlChar* pName = xmlGetProp(pNode, BAD_CAST "name");
+                if (pName != nullptr)
+                    pairs.emplace_back(reinterpret_cast<const char*>(pItem->name),
+                                       reinterpret_cast<const char*>(pName));
+                xmlFree(pName);
+            }
+        }
+    }
+    xmlXPathFreeObject(pResult);
+    xmlXPathFreeContext(pContext);
+    xmlFreeDoc(pDoc);
+    return pairs;
+}
+
+struct Query {
+    std::string item, attr;
+};
+
+// Hits, "Default" fallbacks and misses of both sets, in turn.
+const std::vector<Query>& Queries(bool bColours) {
+    static std::vector<Query> s_queries[2];
+    std::vector<Query>& queries = s_queries[bColours ? 1 : 0];
+    if (queries.empty()) {
+        const auto pairs = bColours ? ItemAttrs(Home() + kColourFiles[1], "/Nodes")
+                                    : ItemAttrs(Home() + kSizeFile, "/Root/Nodes");
+        for (size_t i = 0; i < pairs.size(); ++i) {
+            queries.push_back({pairs[i].first, pairs[i].second});
+            if (i % 4 == 1) queries.push_back({pairs[i].first, bColours ? "Up" : "Height"});
+            if (i % 4 == 3) queries.push_back({pairs[i].first + "X", pairs[i].second});
+        }
+    }
+    return queries;
+}
+
+template <class T>
+using TwoLevels = std::unordered_map<std::string, std::unordered_map<std::string, T>>;
+
+// The plain look-up with the same fallback to "Default".
+template <class T>
+T Lookup(const TwoLevels<T>& map, const Query& q, T missing) {
+    auto itItem = map.find(q.item);
+    if (itItem == map.end()) return missing;
+    auto itAttr = itItem->second.find(q.attr);
+    if (itAttr != itItem->second.end()) return itAttr->second;
+    auto itDefault = map.find("Default");
+    if (itDefault == map.end()) return missing;
+    itAttr = itDefault->second.find(q.attr);
+    return itAttr != itDefault->second.end() ? itAttr->second : missing;
+}
+
+void BM_SkinLookups_Ours(benchmark::State& state) {
+    Home();
+    QimColorSet colours;
+    QimSizeSet sizes;
+    const auto& colourQueries = Queries(true);
+    const auto& sizeQueries = Queries(false);
+    for (auto _ : state) {
+        double fSum = 0;
+        for (int i = 0; i < kLookups / 2; ++i) {
+            const Query& c = colourQueries[static_cast<size_t>(i) % colourQueries.size()];
+            fSum += colours.GetColor(c.item, c.attr).r;
+            const Query& s = sizeQueries[static_cast<size_t>(i) % sizeQueries.size()];
+            fSum += sizes.GetSize(s.item, s.attr);
+        }
+        benchmark::DoNotOptimize(fSum);
+    }
+}
+BENCHMARK(BM_SkinLookups_Ours)->Unit(benchmark::kMillisecond);
+
+void BM_SkinLookups_Ref(benchmark::State& state) {
+    Home();
+    QimColorSet colours;
+    QimSizeSet sizes;
+    TwoLevels<tk::CColor> colourMap;
+    TwoLevels<double> sizeMap;
+    for (const Query& q : Queries(true)) {
+        if (colours.ColorExist(q.item, q.attr))
+            colourMap[q.item][q.attr] = colours.GetColor(q.item, q.attr);
+    }
+    for (const Query& q : Queries(false))
+        sizeMap[q.item][q.attr] = sizes.GetSize(q.item, q.attr);
+    const auto& colourQueries = Queries(true);
+    const auto& sizeQueries = Queries(false);
+    const tk::CColor white = tk::CColor::White(1);
+    for (auto _ : state) {
+        double fSum = 0;
+        for (int i = 0; i < kLookups / 2; ++i) {
+            const Query& c = colourQueries[static_cast<size_t>(i) % colourQueries.size()];
+            fSum += Lookup(colourMap, c, white).r;
+            const Query& s = sizeQueries[static_cast<size_t>(i) % sizeQueries.size()];
+            fSum += Lookup(sizeMap, s, 0.0);
+        }
+        benchmark::DoNotOptimize(fSum);
+    }
+}
+BENCHMARK(BM_SkinLookups_Ref)->Unit(benchmark::kMillisecond);
+
+void BM_SkinLoad_Ours(benchmark::State& state) {
+    Home();
+    for (auto _ : state) {
+        QimColorSet colours;
+        QimSizeSet sizes;
+        benchmark::DoNotOptimize(colours.SchemeCount());
+        benchmark::DoNotOptimize(sizes.GetFontScale());
+    }
+}
+BENCHMARK(BM_SkinLoad_Ours)->Unit(benchmark::kMillisecond);
+
+// Parses a file, runs the XPath and reads the listed properties of every
+// grandchild of the node it finds.
+size_t ReadWithLibxml(const std::string& path, const char* pszXPath,
+                      const std::vector<const char*>& props) {
+    size_t nBytes = 0;
+    xmlDocPtr pDoc = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET);
+    xmlXPathContextPtr pContext = xmlXPathNewContext(pDoc);
+    xmlXPathObjectPtr pResult = xmlXPathEvalExpression(BAD_CAST pszXPath, pContext);
+    if (pResult->nodesetval != nullptr && pResult->nodesetval->nodeNr > 0) {
+        for (xmlNodePtr pItem = pResult->nodesetval->nodeTab[0]->children; pItem;
+             pItem = pItem->next) {
+            if (pItem->type != XML_ELEMENT_NODE) continue;
+            for (xmlNodePtr pNode = pItem->children; pNode; pNode = pNode->next) {
+                if (pNode->type != XML_ELEMENT_NODE) continue;
+                for (const char* pszProp : props) {
+                    xmlChar* pValue = xmlGetProp(pNode, BAD_CAST pszProp);
+                    if (pValue != nullptr) nBytes += xmlStrlen(pValue);
+                    xmlFree(pValue);
+                }
+            }
+        }
+    }
+    xmlXPathFreeObject(pResult);
+    xmlXPathFreeContext(pContext);
+    xmlFreeDoc(pDoc);
+    return nBytes;
+}
+
+void BM_SkinLoad_Ref(benchmark::State& state) {
+    const std::string& home = Home();
+    const std::vector<const char*> colourProps = {"name", "R", "G", "B", "Opacity"};
+    const std::vector<const char*> sizeProps = {
+        "name", "Ivalue", "Ivalue0", "Ivalue1", "Ivalue2", "Ivalue3", "Ivalue4", "Ivalue5", "Bold"};
+    for (auto _ : state) {
+        size_t nBytes = 0;
+        for (const char* pszFile : kColourFiles)
+            nBytes += ReadWithLibxml(home + pszFile, "/Nodes", colourProps);
+        nBytes += ReadWithLibxml(home + kSizeFile, "/Root/Nodes", sizeProps);
+        benchmark::DoNotOptimize(nBytes);
+    }
+}
+BENCHMARK(BM_SkinLoad_Ref)->Unit(benchmark::kMillisecond);
+
+}  // namespace
