@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "formula/MainCalcInterface.h"
 #include "platform/TextConv.h"
@@ -100,11 +101,17 @@ std::string DecodeText(const char* psz) {
 }
 
 void ReplaceAll(std::string* pText, std::string_view what) {
+    std::string out;
+    out.reserve(pText->size());
+    size_t nFrom = 0;
     size_t nPos = 0;
-    while ((nPos = pText->find(what, nPos)) != std::string::npos) {
-        pText->replace(nPos, what.size(), "\n");
-        ++nPos;
+    while ((nPos = pText->find(what, nFrom)) != std::string::npos) {
+        out.append(*pText, nFrom, nPos - nFrom);
+        out.push_back('\n');
+        nFrom = nPos + what.size();
     }
+    out.append(*pText, nFrom, std::string::npos);
+    *pText = std::move(out);
 }
 
 // A number of the dictionary as the platform reads one: numbers and
