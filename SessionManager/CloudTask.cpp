@@ -414,8 +414,11 @@ int CCloudSyncTask::SetUpDelete() {
         XLOG(XLOG_WARN, 0, kLogNoDeleteId, InfoJson().c_str());
         return 1;
     }
-    const int64_t tOwn = m_pDataSvc->SyncDataKeyTime(m_strKey);
-    if (CCloudSvc::LocalNow() - tOwn > kEchoSeconds) {
+    // Only the echo of a delete pushed here is refused: the user's own
+    // delete (a group removed or renamed) right after the item went up
+    // would otherwise never reach the store, and the group come back.
+    const int64_t tPushed = m_pDataSvc->DeletePushedTime(m_strKey);
+    if (CCloudSvc::LocalNow() - tPushed > kEchoSeconds) {
         SetStateInt("DelFlag", 1, true);
         ResetRun();
         return 0;
@@ -473,6 +476,12 @@ bool CCloudSvc::EditedSinceDownload(const std::string& strKey) {
         written = it->second;
     }
     return CloudMd5Hex(ReadUserFile(written.first)) != written.second;
+}
+
+int64_t CCloudSvc::DeletePushedTime(const std::string& strKey) {
+    CAutoLock lock(&m_csLock);
+    auto it = m_mapDeletePushed.find(strKey);
+    return it != m_mapDeletePushed.end() ? it->second : 0;
 }
 
 int64_t CCloudSvc::SyncDataKeyTime(const std::string& strKey) {

@@ -332,6 +332,8 @@ public:
     // The item's file differs from what its last download wrote.
     bool EditedSinceDownload(const std::string& strKey);
     int64_t SyncDataKeyTime(const std::string& strKey);
+    // Local clock seconds of the last delete of the item pushed here.
+    int64_t DeletePushedTime(const std::string& strKey);
     std::string UserIDOption();
     std::string OID();
     std::string AppendParam();
@@ -404,6 +406,7 @@ private:
     int m_nFirstSyncTimes = 0;                                      // guarded by m_csLock
     // Item key to the path and MD5 its last download wrote; m_csLock.
     std::map<std::string, std::pair<std::string, std::string>> m_mapDownContent;
+    std::map<std::string, int64_t> m_mapDeletePushed;  // guarded by m_csLock
 
     ILocalCfg* m_pILocalCfgInfo = nullptr;  // "datacache.json"; the data model's
 };
