@@ -166,7 +166,8 @@ int CCloudSyncTask::OnIncrementalAns(const char* pszName, const char* pszAnswer,
                 if (m_nDataType == kCloudOwnStocks || m_nDataType == kCloudBlock ||
                     m_nDataType == kCloudGroups) {
                     std::string copy = bytes;
-                    m_pDataSvc->WriteUserFile(dataPath, copy);
+                    if (m_pDataSvc->WriteUserFile(dataPath, copy))
+                        m_pDataSvc->SetDownContent(m_strKey, dataPath, CloudMd5Hex(copy));
                 }
                 CJsonRef notice(JsonParseText("{}", kCloudCodePage, kCloudCodePage));
                 CloudSetMember(notice.Get(), "TotalItem",

@@ -232,11 +232,11 @@ void CCloudSvc::CompleteLocalGroups(bool bFirstRun, int nForceDown,
         const std::string path = "PriChange/Status/" + key;
         if (pCfg != nullptr) pCfg->GetString(path.c_str(), "file", sz, sizeof(sz), -1, FALSE);
         if (sz[0] == '\0') {
-            SetPriInfo(code.c_str(), 1, 0, file.c_str());
+            SetSyncOwnChange(code.c_str(), file.c_str());
             XLOG(XLOG_WARN, 0, kLogGroupNoState, file.c_str());
         }
         if (keys.count(key) == 0) {
-            SetPriInfo(code.c_str(), 1, 0, file.c_str());
+            SetSyncOwnChange(code.c_str(), file.c_str());
             XLOG(XLOG_WARN, 0, kLogGroupUnknown, file.c_str());
         }
     }
@@ -453,8 +453,9 @@ void CCloudSyncTask::DownloadItem(CZxgAnswer& reader, std::set<std::string>& key
     CloudSetMember(notice.Get(), "DataType", JsonCreateInt(nType));
     std::string noticeTitle = title;
     const std::string user = m_pDataSvc->UserFolder();
+    std::string writtenPath;
     auto take = [&](const std::string& filePath, std::string bytes) {
-        m_pDataSvc->WriteUserFile(filePath, bytes);
+        if (m_pDataSvc->WriteUserFile(filePath, bytes)) writtenPath = filePath;
         md5 = CloudMd5Hex(bytes);
     };
     if (nType == kCloudBlock && !fileName.empty() && !user.empty()) {
@@ -556,12 +557,13 @@ void CCloudSyncTask::DownloadItem(CZxgAnswer& reader, std::set<std::string>& key
     }
     if (bUploadOnce) {
         if (m_pDataSvc->AutoSync() && (nForceDown == 0 || nForceDown == 1))
-            m_pDataSvc->SetPriInfo(key.c_str(), 1, 0, fileName.c_str());
+            m_pDataSvc->SetSyncOwnChange(key.c_str(), fileName.c_str());
         else if (pCfg != nullptr)
             pCfg->FlushCfg(TRUE);
     } else {
         m_pDataSvc->SetPriInfo(key.c_str(), 0, 1, fileName.c_str());
         m_pDataSvc->SetDownTime(key);
+        if (!writtenPath.empty()) m_pDataSvc->SetDownContent(key, writtenPath, md5);
     }
 }
 

@@ -414,8 +414,11 @@ int CCloudSyncTask::SetUpDelete() {
         XLOG(XLOG_WARN, 0, kLogNoDeleteId, InfoJson().c_str());
         return 1;
     }
-    const int64_t tOwn = m_pDataSvc->SyncDataKeyTime(m_strKey);
-    if (CCloudSvc::LocalNow() - tOwn > kEchoSeconds) {
+    // Only the echo of a delete pushed here is refused: the user's own
+    // delete (a group removed or renamed) right after the item went up
+    // would otherwise never reach the store, and the group come back.
+    const int64_t tPushed = m_pDataSvc->DeletePushedTime(m_strKey);
+    if (CCloudSvc::LocalNow() - tPushed > kEchoSeconds) {
         SetStateInt("DelFlag", 1, true);
         ResetRun();
         return 0;
@@ -455,6 +458,30 @@ int64_t CCloudSvc::DownTime(const std::string& strKey) {
 void CCloudSvc::SetDownTime(const std::string& strKey) {
     CAutoLock lock(&m_csLock);
     m_mapDownTime[strKey] = LocalNow();
+    m_mapDownContent.erase(strKey);
+}
+
+void CCloudSvc::SetDownContent(const std::string& strKey, const std::string& strPath,
+                               const std::string& strMd5) {
+    CAutoLock lock(&m_csLock);
+    m_mapDownContent[strKey] = {strPath, strMd5};
+}
+
+bool CCloudSvc::EditedSinceDownload(const std::string& strKey) {
+    std::pair<std::string, std::string> written;
+    {
+        CAutoLock lock(&m_csLock);
+        auto it = m_mapDownContent.find(strKey);
+        if (it == m_mapDownContent.end()) return false;
+        written = it->second;
+    }
+    return CloudMd5Hex(ReadUserFile(written.first)) != written.second;
+}
+
+int64_t CCloudSvc::DeletePushedTime(const std::string& strKey) {
+    CAutoLock lock(&m_csLock);
+    auto it = m_mapDeletePushed.find(strKey);
+    return it != m_mapDeletePushed.end() ? it->second : 0;
 }
 
 int64_t CCloudSvc::SyncDataKeyTime(const std::string& strKey) {
@@ -476,10 +503,21 @@ int64_t CCloudSvc::GetServerNow() {
 }
 
 void CCloudSvc::SetPriInfo(const char* pszKey, int nChange, int nSync, const char* pszFileName) {
+    RecordState(pszKey, nChange, nSync, pszFileName, true);
+}
+
+void CCloudSvc::SetSyncOwnChange(const char* pszKey, const char* pszFileName) {
+    RecordState(pszKey, 1, 0, pszFileName, false);
+}
+
+void CCloudSvc::RecordState(const char* pszKey, int nChange, int nSync, const char* pszFileName,
+                            bool bMayMarkPending) {
     const std::string key = MakeItemKey(pszKey, -1);
     const char* pszFile = pszFileName != nullptr ? pszFileName : "";
     const int64_t tDown = DownTime(key);
-    if (nChange == 1 && tDown != 0 && LocalNow() - tDown <= 3) {
+    // Only the echo of the download's own write is dropped: a user's edit
+    // made in those seconds left the file otherwise and must go up.
+    if (nChange == 1 && tDown != 0 && LocalNow() - tDown <= 3 && !EditedSinceDownload(key)) {
         XLOG(XLOG_NOTICE, 0, kLogJustDownChange, key.c_str());
         return;
     }
@@ -504,7 +542,7 @@ void CCloudSvc::SetPriInfo(const char* pszKey, int nChange, int nSync, const cha
             m_mapPending.erase(it);
             return;
         }
-        if (nChange == 1 && bSyncing) {
+        if (nChange == 1 && bSyncing && bMayMarkPending) {
             XLOG(XLOG_NOTICE, 0, kLogSetPending, key.c_str(), pszKey, nChange, nSync, pszFile);
             m_mapPending[path] = 0;
         }

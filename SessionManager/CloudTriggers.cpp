@@ -532,6 +532,7 @@ int CCloudSvc::OnCloudPush(const char* pszBody, int nLength) {
             {
                 CAutoLock lock(&m_csLock);
                 m_mapSyncDataKey[item.key] = LocalNow();
+                m_mapDeletePushed[item.key] = LocalNow();
             }
             RemoveItemState(item.key);
             RemovePushedBlockFile(item.title);

@@ -297,6 +297,10 @@ public:
 
     // --- The state of the items (any thread) ----------------------------
     void SetPriInfo(const char* pszKey, int nChange, int nSync, const char* pszFileName);
+    // A change a download answer records itself (a merged list or a group
+    // the store lacks, to go up): made by the running task, not during it,
+    // so no pending mark keeps the item changed after its upload.
+    void SetSyncOwnChange(const char* pszKey, const char* pszFileName);
     bool IsBlockCode(const char* pszName, bool bReload);
     std::string GetGroupName(const char* pszCode);
     std::string ReadUserFile(const std::string& strPath);
@@ -319,8 +323,17 @@ public:
     // Local clock seconds of the item's last download or write-back, and
     // of this client's own last upload (0 when none).
     int64_t DownTime(const std::string& strKey);
+    // Also forgets what the download wrote: its content is unknown.
     void SetDownTime(const std::string& strKey);
+    // What the download wrote to the item's file (its path and MD5): a
+    // change notice that finds the file so is the write's own echo.
+    void SetDownContent(const std::string& strKey, const std::string& strPath,
+                        const std::string& strMd5);
+    // The item's file differs from what its last download wrote.
+    bool EditedSinceDownload(const std::string& strKey);
     int64_t SyncDataKeyTime(const std::string& strKey);
+    // Local clock seconds of the last delete of the item pushed here.
+    int64_t DeletePushedTime(const std::string& strKey);
     std::string UserIDOption();
     std::string OID();
     std::string AppendParam();
@@ -341,6 +354,9 @@ public:
     static int64_t LocalNow();
 
 private:
+    // SetPriInfo's steps; a pending mark only when allowed.
+    void RecordState(const char* pszKey, int nChange, int nSync, const char* pszFileName,
+                     bool bMayMarkPending);
     void SetAutoSync(int nValue);
     void ConnectExit();
     int SetDataInfo(const char* pszText, bool bMB);
@@ -388,6 +404,9 @@ private:
     std::string m_strUpAllErr;                                      // guarded by m_csLock
     std::string m_strBeforeGroup;                                   // guarded by m_csLock
     int m_nFirstSyncTimes = 0;                                      // guarded by m_csLock
+    // Item key to the path and MD5 its last download wrote; m_csLock.
+    std::map<std::string, std::pair<std::string, std::string>> m_mapDownContent;
+    std::map<std::string, int64_t> m_mapDeletePushed;  // guarded by m_csLock
 
     ILocalCfg* m_pILocalCfgInfo = nullptr;  // "datacache.json"; the data model's
 };

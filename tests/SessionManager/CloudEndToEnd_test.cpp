@@ -5,9 +5,12 @@
 // downloads by data types merge the store's items into the real list files
 // on the first run and take newer versions later, and a delete removes the
 // item from the store and from the state.
+#include <chrono>
 #include <ctime>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 #include "SessionManager/DataService_FWCloud.h"
@@ -51,6 +54,10 @@ protected:
     // Queues the task and waits for its report: its return number.
     int Run(const std::string& info, unsigned nKind) {
         EXPECT_EQ(Cloud()->SetOpt("AddSyncTask", info.c_str(), nKind), 0) << info;
+        return Report(info);
+    }
+    // The return number of the next task report.
+    int Report(const std::string& info) {
         for (int i = 0; i < 20; ++i) {
             TakenMsg taken;
             if (!WaitMsg(m_pSession, qim::mobile::SMK_JobAnswer, &taken)) break;
@@ -211,6 +218,73 @@ TEST_F(CloudEndToEndTest, DownloadsMergeOnTheFirstRunThenTakeNewerVersions) {
     EXPECT_EQ(State("CD_3", "serverver"), Stored("CD").version);
     EXPECT_EQ(State("CD_3", "Change"), "0");
     EXPECT_EQ(State("CD_3", "Sync"), "1");
+}
+
+// Just after an answer wrote a list, a change notice that finds the file as
+// written is that write's echo; the user's own edit in the same seconds
+// changed the file and must reach the store.
+TEST_F(CloudEndToEndTest, AnEditJustAfterADownloadGoesUpWhileTheWritesEchoDoesNot) {
+    LocalFile("blocknew.cfg", GroupRecord("ab", "AB"));
+    PutBlock("c-ab", "AB", 2, R"(0600001\r\n)");
+    const std::string exchange =
+        R"({"Title":"AB","DataType":3,"FileName":"AB.blk","UseIncrementalSync":true})";
+    ASSERT_EQ(Run(exchange, 0), 0);
+    ASSERT_EQ(LocalText("AB.blk"), "0600001\r\n");
+    EXPECT_EQ(State("AB_3", "Change"), "0");
+
+    m_clock.Advance(2);
+    Cloud()->SetOpt("SetPriInfo", "AB", 1, 0, "AB.blk");
+    EXPECT_EQ(State("AB_3", "Change"), "0");
+    ASSERT_EQ(Service()->SetOpt("AddZXG", "AB", "000001", 0), 0);
+    EXPECT_EQ(State("AB_3", "Change"), "1");
+    EXPECT_EQ(State("AB_3", "Sync"), "0");
+
+    // The timer takes the edit up once it is old enough.
+    m_clock.Advance(3);
+    ASSERT_EQ(Cloud()->RescanItemStates(), 1);
+    ASSERT_EQ(Report("the timer's upload"), 0);
+    EXPECT_EQ(Stored("AB").plain, "0000001\r\n0600001\r\n");
+    EXPECT_EQ(State("AB_3", "Change"), "0");
+}
+
+// A new installation downloads the pushed group index, then the pushed
+// block queued behind it. The first download marks the group's block for
+// upload (it has no state yet); the block's own download then leaves it in
+// step: that mark, made by the running download itself, must not keep the
+// item changed and send the store's own list back as a new version.
+TEST_F(CloudEndToEndTest, BlocksMarkedByTheFirstDownloadEndInStepOnceTheyAreDownloaded) {
+    LocalFile("blocknew.cfg", GroupRecord("ab", "AB"));
+    LocalFile("AB.blk", "0600001\r\n");
+    ASSERT_EQ(Run(R"({"Title":"blocknew.cfg","DataType":2})", 0), 0);
+    ASSERT_EQ(Run(R"({"Title":"AB","DataType":3,"FileName":"AB.blk"})", 0), 0);
+    const StoreItem index = Stored("blocknew.cfg"), block = Stored("AB");
+    ASSERT_FALSE(index.id.empty());
+    ASSERT_FALSE(block.id.empty());
+
+    LocalFile("blocknew.cfg", "");
+    LocalFile("AB.blk", "");
+    Cloud()->RemoveItemState("blocknew.cfg_2");
+    Cloud()->RemoveItemState("AB_3");
+    Cloud()->StateCfg()->SetInt("Public", "FistRun", 0, -1, TRUE);
+    m_clock.Advance(4);
+    for (const auto& [title, id, type] :
+         {std::tuple<std::string, std::string, int>{"blocknew.cfg", index.id, 2},
+          {"AB", block.id, 3}})
+        ASSERT_EQ(Cloud()->SetOpt("AddSyncTask",
+                                  ("{\"DataID\":\"" + id + "\",\"Title\":\"" + title +
+                                   "\",\"DataType\":" + std::to_string(type) + "}")
+                                      .c_str(),
+                                  1u),
+                  0);
+    for (int i = 0; i < 750 && Cloud()->QueuedTasks() != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(Cloud()->QueuedTasks(), 0u);
+    EXPECT_EQ(LocalText("blocknew.cfg"), GroupRecord("ab", "AB"));
+    EXPECT_EQ(LocalText("AB.blk"), "0600001\r\n");
+    EXPECT_EQ(State("AB_3", "Change"), "0");
+    EXPECT_EQ(State("AB_3", "Sync"), "1");
+    m_clock.Advance(4);
+    EXPECT_EQ(Cloud()->RescanItemStates(), 0);
 }
 
 }  // namespace

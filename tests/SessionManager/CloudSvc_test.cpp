@@ -303,14 +303,21 @@ TEST_F(CloudTest, UploadsRefuseEchoesDeletesOfOwnUploadsAndUnknownTypes) {
     clock.Advance(4);
     Task(upload, 0, &nResult);
     EXPECT_EQ(nResult, 0);
-    // A delete within 3 seconds of this client's own upload is its echo.
+    // The user's delete just after this client's own upload goes ahead; one
+    // within 3 seconds of a delete pushed here is that push's echo.
     Cloud()->SetOpt("SetSyncDataKey", "AB", 3);
+    Task("{\"Title\":\"AB\",\"DataType\":3,\"DataID\":\"x\"}", 3, &nResult);
+    EXPECT_EQ(nResult, 0);
+    EXPECT_EQ(CloudState("AB_3", "DelFlag"), "1");
+    const std::string pushed =
+        R"({"type":4,"content":{"DataType":3,"Title":"AB","DataID":"x","DeleteFlag":1}})";
+    Cloud()->SetOpt("AutoSyncPriData", 1);
+    EXPECT_EQ(Cloud()->OnCloudPush(pushed.c_str(), static_cast<int>(pushed.size())), 4);
     Task("{\"Title\":\"AB\",\"DataType\":3,\"DataID\":\"x\"}", 3, &nResult);
     EXPECT_EQ(nResult, 1);
     clock.Advance(4);
     Task("{\"Title\":\"AB\",\"DataType\":3,\"DataID\":\"x\"}", 3, &nResult);
     EXPECT_EQ(nResult, 0);
-    EXPECT_EQ(CloudState("AB_3", "DelFlag"), "1");
     // Without a cloud id anywhere there is nothing to delete.
     Task("{\"Title\":\"ZZ\",\"DataType\":3}", 3, &nResult);
     EXPECT_EQ(nResult, 1);
