@@ -196,8 +196,10 @@ void SessionMgrBridge::TPSerLoginSuccess(const std::string& strQimID, const std:
 
 void SessionMgrBridge::TPSerQuit() {
     m_pTPSerLogin.reset();
-    Mgr().ClearUserServiceClients();
+    // The session goes first: until its client is destroyed, a late answer
+    // on it lets a detached service adopt that client again.
     Mgr().QuitSession(6);
+    Mgr().ClearUserServiceClients();
     Mgr().SetCloudSyncType(0);
 }
 
