@@ -105,9 +105,13 @@ TEST_F(BridgeRequestTest, NamedCallsAreNumberedAndAnsweredOnTheMainLoop) {
     EXPECT_NE(byParam["p4"].first.Get("ERR_TYPE").AsInteger(), 0);
     EXPECT_FALSE(byParam["p4"].first.Get("ERR_INFO").AsText().empty());
 
-    // The bodies as the peer received them (command 9803).
-    std::vector<peer::JournalEntry> got = Received(9803);
-    ASSERT_GE(got.size(), 5u);
+    // The bodies as the peer received them (command 9803); the peer may
+    // journal the last one after its answer went out.
+    std::vector<peer::JournalEntry> got;
+    ASSERT_TRUE(RunUntil([&] {
+        got = Received(9803);
+        return got.size() >= 5u;
+    }));
 }
 
 TEST_F(BridgeRequestTest, RawCommandsCarryTheOptionBlockAndAnEmptyBodyAsZero) {
