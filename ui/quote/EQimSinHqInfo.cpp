@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "ui/quote/QimBytes.h"
-
 namespace {
 
 // Level entries are texts the views show as they stand.
@@ -32,6 +30,30 @@ float AsFloat(uint32_t nRaw) {
 void SetOnly(std::vector<std::string>& list, std::string text) {
     list.clear();
     list.push_back(std::move(text));
+}
+
+// The level bits as numbers; false for the other bits.
+bool StoreBestLevel(int nBit, uint32_t nRaw, HqBestLevels* p) {
+    switch (nBit) {
+        case 17:
+            p->buyP = AsFloat(nRaw);
+            p->bBuyP = true;
+            return true;
+        case 18:
+            p->sellP = AsFloat(nRaw);
+            p->bSellP = true;
+            return true;
+        case 24:
+            p->buyV = nRaw;
+            p->bBuyV = true;
+            return true;
+        case 25:
+            p->sellV = nRaw;
+            p->bSellV = true;
+            return true;
+        default:
+            return false;
+    }
 }
 
 constexpr int kMaxDecimals = 5;
@@ -228,7 +250,13 @@ size_t HqMaskValueBytes(uint64_t nMask) {
 
 bool ReadHqMaskValues(uint64_t nMask, std::span<const uint8_t> values, EQimSinHqInfo* pInfo,
                       HqClearRule eRule) {
+    return ReadHqMaskValues(nMask, values, pInfo, eRule, nullptr);
+}
+
+bool ReadHqMaskValues(uint64_t nMask, std::span<const uint8_t> values, EQimSinHqInfo* pInfo,
+                      HqClearRule eRule, HqBestLevels* pLevels) {
     if (pInfo == nullptr || values.size() < HqMaskValueBytes(nMask)) return false;
+    if (pLevels != nullptr) *pLevels = HqBestLevels{};
     size_t nPos = 0;
     for (int nBit = 0; nBit < 64; ++nBit) {
         const HqMaskField& field = kHqMaskTable[nBit];
@@ -237,10 +265,11 @@ bool ReadHqMaskValues(uint64_t nMask, std::span<const uint8_t> values, EQimSinHq
                 field.pfnStore(*pInfo, 0);
             continue;
         }
-        uint8_t b[4];
-        getQimBytes(values, b, {nPos, sizeof(b)});
-        nPos += sizeof(b);
+        // The size was checked above: every value lies within the bytes.
+        const uint8_t* b = values.data() + nPos;
+        nPos += 4;
         uint32_t nRaw = b[0] | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 | uint32_t{b[3]} << 24;
+        if (pLevels != nullptr && StoreBestLevel(nBit, nRaw, pLevels)) continue;
         if (field.pfnStore != nullptr) field.pfnStore(*pInfo, nRaw);
     }
     return true;

@@ -175,3 +175,22 @@ size_t HqMaskValueBytes(uint64_t nMask);
 // left unread.
 bool ReadHqMaskValues(uint64_t nMask, std::span<const uint8_t> values, EQimSinHqInfo* pInfo,
                       HqClearRule eRule);
+
+// The best bid and ask of a row (bits 17, 18, 24 and 25) as numbers, with
+// whether each was read.
+struct HqBestLevels {
+    float buyP = 0.0f;
+    float sellP = 0.0f;
+    uint32_t buyV = 0;
+    uint32_t sellV = 0;
+    bool bBuyP = false;
+    bool bSellP = false;
+    bool bBuyV = false;
+    bool bSellV = false;
+};
+
+// The same reader for callers that want numbers, not texts: the best bid
+// and ask go into *pLevels (reset first) and the record's level lists are
+// left as they are.
+bool ReadHqMaskValues(uint64_t nMask, std::span<const uint8_t> values, EQimSinHqInfo* pInfo,
+                      HqClearRule eRule, HqBestLevels* pLevels);

@@ -1,7 +1,9 @@
 // The column fetch (function 4651): a JSON request of securities and column
 // numbers in, the rows as a JSON text out.
 #include <algorithm>
+#include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -77,144 +79,164 @@ uint32_t ColumnMask(const platform::CValue& columns) {
     return nMask;
 }
 
-// "%.Nf", and "%.Nf%%" when bPercent.
-std::string Fixed(double f, int nDecimals, bool bPercent = false) {
-    std::string text = HubPriceText(f, nDecimals);
-    if (bPercent) text.push_back('%');
-    return text;
+// Column values are numbers: digits, sign, point, "%", "inf" or "nan", never
+// a character JSON escapes, so they are written straight into the text.
+
+// "%.Nf", and "%.Nf%%" when bPercent, as a JSON string.
+void Fixed(std::string* pOut, double f, int nDecimals, bool bPercent = false) {
+    pOut->push_back('"');
+    HubAppendFixed(pOut, f, nDecimals);
+    if (bPercent) pOut->push_back('%');
+    pOut->push_back('"');
 }
 
-std::string Int(int64_t n) {
-    return std::to_string(static_cast<int32_t>(n));
+void AppendInt(std::string* pOut, int64_t n) {
+    char sz[24];
+    const std::to_chars_result r = std::to_chars(sz, sz + sizeof(sz), n);
+    pOut->append(sz, r.ptr);
 }
 
-// The integer value of a level text, as the views read it (clamped to 32
-// bits).
-int64_t LevelInt(const std::vector<std::string>& list) {
-    if (list.empty()) return 0;
-    long long n = std::strtoll(list.front().c_str(), nullptr, 10);
-    if (n > INT32_MAX) n = INT32_MAX;
-    if (n < INT32_MIN) n = INT32_MIN;
-    return n;
+// Callers cast to the width the value is shown with (counts unsigned).
+void Int(std::string* pOut, int64_t n) {
+    pOut->push_back('"');
+    AppendInt(pOut, n);
+    pOut->push_back('"');
 }
 
-double LevelFloat(const std::vector<std::string>& list) {
-    return list.empty() ? 0.0 : static_cast<float>(std::strtod(list.front().c_str(), nullptr));
+// A best volume as the views read its level text: a count clamped to 32
+// signed bits, 0 when the answer has none.
+int32_t LevelInt(bool bRead, uint32_t n) {
+    if (!bRead) return 0;
+    return n > INT32_MAX ? INT32_MAX : static_cast<int32_t>(n);
 }
 
-// The value of one column of a row; false for a column without a rule.
-bool ColumnValue(int64_t nColumn, const EQimSinHqInfo& r, std::string* pText) {
+// A best price as the views read its level text ("%f", six decimals, read
+// back into a float), 0 when the answer has none.
+double LevelFloat(bool bRead, float f) {
+    if (!bRead) return 0.0;
+    if (!std::isfinite(f)) return f;
+    char sz[64];
+    const std::to_chars_result w =
+        std::to_chars(sz, sz + sizeof(sz), static_cast<double>(f), std::chars_format::fixed, 6);
+    double d = 0.0;
+    if (w.ec != std::errc() || std::from_chars(sz, w.ptr, d).ec != std::errc()) return f;
+    return static_cast<float>(d);
+}
+
+// Appends the value of one column of a row as a JSON string; false for a
+// column without a rule.
+bool ColumnValue(int64_t nColumn, const EQimSinHqInfo& r, const HqBestLevels& l,
+                 std::string* pOut) {
     const int32_t nXs = r.xsflag;
-    auto price = [nXs](double f) { return HubPriceText(f, nXs); };
+    auto price = [nXs, pOut](double f) { Fixed(pOut, f, nXs); };
     const bool bDeal = r.nowP > kDealFloor;
     const bool bChange = bDeal && r.closeP > kCloseFloor;
     switch (nColumn) {
         case 2:
         case 173:
-            *pText = price(r.closeP);
+            price(r.closeP);
             return true;
         case 3:
-            *pText = price(r.openP);
+            price(r.openP);
             return true;
         case 4:
-            *pText = price(r.maxP);
+            price(r.maxP);
             return true;
         case 5:
-            *pText = price(r.minP);
+            price(r.minP);
             return true;
         case 6:
         case 168:
         case 171:
         case 172:
-            *pText = price(bDeal ? r.nowP : r.closeP);
+            price(bDeal ? r.nowP : r.closeP);
             return true;
         case 9:
-            *pText = Fixed(r.volume, 0);
+            Fixed(pOut, r.volume, 0);
             return true;
         case 10:
-            *pText = Fixed(r.amount, 2);
+            Fixed(pOut, r.amount, 2);
             return true;
         case 11:
-            *pText = Int(r.nowVol);
+            Int(pOut, static_cast<int32_t>(r.nowVol));
             return true;
         case 12:
-            *pText = price(bChange ? r.nowP - r.closeP : 0.0f);
+            price(bChange ? r.nowP - r.closeP : 0.0f);
             return true;
         case 14:
-            *pText = Fixed(bChange ? (r.nowP - r.closeP) * 100 / r.closeP : 0.0f, 2, true);
+            Fixed(pOut, bChange ? (r.nowP - r.closeP) * 100 / r.closeP : 0.0f, 2, true);
             return true;
         case 15: {
             const bool bRange =
                 r.maxP > kDealFloor && r.minP > kCloseFloor && r.closeP > kCloseFloor;
-            *pText = Fixed(bRange ? (r.maxP - r.minP) * 100 / r.closeP : 0.0f, 2, true);
+            Fixed(pOut, bRange ? (r.maxP - r.minP) * 100 / r.closeP : 0.0f, 2, true);
             return true;
         }
         case 17:
-            *pText = Fixed(r.J_syl, 2);
+            Fixed(pOut, r.J_syl, 2);
             return true;
         case 19:
-            *pText = std::to_string(r.inside);
+            Int(pOut, r.inside);
             return true;
         case 20:
-            *pText = std::to_string(r.outside);
+            Int(pOut, r.outside);
             return true;
         case 23:
         case 1001:
-            *pText = Int(LevelInt(r.buyV));
+            Int(pOut, LevelInt(l.bBuyV, l.buyV));
             return true;
         case 24:
         case 1002:
-            *pText = Int(LevelInt(r.sellV));
+            Int(pOut, LevelInt(l.bSellV, l.sellV));
             return true;
         case 25:
-            *pText = price(LevelFloat(r.buyP));
+            price(LevelFloat(l.bBuyP, l.buyP));
             return true;
         case 26:
-            *pText = price(LevelFloat(r.sellP));
+            price(LevelFloat(l.bSellP, l.sellP));
             return true;
         case 35:
-            *pText = Fixed(r.liangbi, 2);
+            Fixed(pOut, r.liangbi, 2);
             return true;
         case 36:
-            *pText = Fixed(r.hsl, 2, true);
+            Fixed(pOut, r.hsl, 2, true);
             return true;
         case 37:
-            *pText = Fixed(r.ActiveCapital, 2);
+            Fixed(pOut, r.ActiveCapital, 2);
             return true;
         case 38:
-            *pText = Fixed(r.ActiveCapital * (bDeal ? r.nowP : r.closeP), 2);
+            Fixed(pOut, r.ActiveCapital * (bDeal ? r.nowP : r.closeP), 2);
             return true;
         case 39:
-            *pText = Fixed(r.J_zsz, 2);
+            Fixed(pOut, r.J_zsz, 2);
             return true;
         case 46:
         case 89:
         case 100:
-            *pText = Fixed(r.clearPrice, 2);
+            Fixed(pOut, r.clearPrice, 2);
             return true;
         case 52:
-            *pText = Fixed(r.J_zgb, 2);
+            Fixed(pOut, r.J_zgb, 2);
             return true;
         case 83:
-            *pText = Fixed(r.J_jly, 2);
+            Fixed(pOut, r.J_jly, 2);
             return true;
         case 85:
         case 110:
-            *pText = Fixed(r.J_jzc, 2);
+            Fixed(pOut, r.J_jzc, 2);
             return true;
         case 107:
-            *pText =
-                Int(static_cast<int32_t>(r.volInstock - static_cast<uint32_t>(r.preVolInstock)));
+            Int(pOut, static_cast<int32_t>(r.volInstock - static_cast<uint32_t>(r.preVolInstock)));
             return true;
         case 169:
         case 170:
-            *pText = price(r.jjjz);
+            price(r.jjjz);
             return true;
         case 1003:
-            *pText = Int(r.belonghy);
+            Int(pOut, static_cast<int32_t>(r.belonghy));
             return true;
         case 1004:
-            *pText = Fixed(r.hyzaf, 2, true);
+            Fixed(pOut, r.hyzaf, 2, true);
             return true;
         default:
             return false;
@@ -301,10 +323,15 @@ bool QimCore::OnReceiveHq2(const platform::CValue& answer, const QimObjectDictPt
         if (it != pParam->end()) columns = it->second.value();
     }
 
+    // The column numbers once, not per row.
+    std::vector<int64_t> ids(columns.Count());
+    for (size_t i = 0; i < ids.size(); ++i)
+        ids[i] = IntegerValue(columns.At(i));
+
     std::string json = "{\"ColID\":\"[";
-    for (size_t i = 0; i < columns.Count(); ++i) {
+    for (size_t i = 0; i < ids.size(); ++i) {
         if (i > 0) json.push_back(',');
-        json += Int(IntegerValue(columns.At(i)));
+        AppendInt(&json, static_cast<int32_t>(ids[i]));
     }
     json += "]\",\"StkInfo\":[";
 
@@ -319,24 +346,26 @@ bool QimCore::OnReceiveHq2(const platform::CValue& answer, const QimObjectDictPt
         const size_t nFit =
             body.size() > kAnswerRowsAt ? (body.size() - kAnswerRowsAt) / nRowSize : 0;
         if (nCount > nFit) nCount = nFit;
+        json.reserve(json.size() + nCount * (kRowHead + 12 * ids.size()) + 2);
+        // One record for all rows: every row sets the same fields (the
+        // answer has one mask), the others keep their defaults.
+        EQimSinHqInfo info;
+        HqBestLevels levels;
         for (size_t i = 0; i < nCount; ++i) {
             const std::span<const uint8_t> row =
                 body.subspan(kAnswerRowsAt + i * nRowSize, nRowSize);
-            EQimSinHqInfo info;
             info.setcode = QimReadI16(row, 0);
-            info.gpcode = HubFieldText(row, kRowCodeAt, kHubCodeBytes);
-            info.gpname = HubFieldText(row, kRowNameAt, kHubNameBytes);
-            ReadHqMaskValues(nMask, row.subspan(kRowHead), &info, HqClearRule::kKeep);
+            ReadHqMaskValues(nMask, row.subspan(kRowHead), &info, HqClearRule::kKeep, &levels);
             if (i > 0) json.push_back(',');
-            json += '[' + std::to_string(info.setcode) + ',';
-            HubAppendJsonString(&json, *info.gpcode);
+            json.push_back('[');
+            AppendInt(&json, info.setcode);
             json.push_back(',');
-            HubAppendJsonString(&json, *info.gpname);
-            std::string value;
-            for (size_t c = 0; c < columns.Count(); ++c) {
-                if (!ColumnValue(IntegerValue(columns.At(c)), info, &value)) continue;
+            HubAppendJsonString(&json, HubFieldText(row, kRowCodeAt, kHubCodeBytes));
+            json.push_back(',');
+            HubAppendJsonString(&json, HubFieldText(row, kRowNameAt, kHubNameBytes));
+            for (const int64_t nColumn : ids) {
                 json.push_back(',');
-                HubAppendJsonString(&json, value);
+                if (!ColumnValue(nColumn, info, levels, &json)) json.pop_back();
             }
             json.push_back(']');
         }

@@ -1,6 +1,9 @@
 #include "ui/quote/hub/QimCoreWire.h"
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
+#include <cmath>
 #include <vector>
 
 #include "platform/TextConv.h"
@@ -41,15 +44,82 @@ std::string HubFieldText(std::span<const uint8_t> body, size_t nAt, size_t nWidt
     return "";
 }
 
-std::string HubPriceText(double fValue, int32_t nDecimals) {
-    // to_chars writes what "%.*f" writes, without the format machinery:
-    // the column answers format thousands of values.
-    char sz[512];
+namespace {
+
+constexpr uint64_t kPow10[] = {1,      10,      100,      1000,      10000,
+                               100000, 1000000, 10000000, 100000000, 1000000000};
+
+// "%.Nf" for N of 0 to 9 by integer arithmetic: the double's exact value
+// m * 2^e times 10^N, rounded half to even as printf rounds. False (nothing
+// written) for what does not fit 64 bits scaled, and for inf and nan.
+bool AppendFixedExact(std::string* pOut, double fValue, int nDecimals) {
+    if (nDecimals > 9 || !std::isfinite(fValue)) return false;
+    const uint64_t nBits = std::bit_cast<uint64_t>(fValue);
+    const int nExpBits = static_cast<int>(nBits >> 52 & 0x7FF);
+    uint64_t nMant = nBits & ((uint64_t{1} << 52) - 1);
+    int nExp = -1074;
+    if (nExpBits != 0) {
+        nMant |= uint64_t{1} << 52;
+        nExp = nExpBits - 1075;
+    }
+    using U128 = unsigned __int128;
+    const U128 nScaled = static_cast<U128>(nMant) * kPow10[nDecimals];  // below 2^83
+    U128 nWhole = 0;
+    if (nExp >= 0) {
+        if (nExp > 44) return false;
+        nWhole = nScaled << nExp;
+    } else if (nExp > -128) {
+        const int nShift = -nExp;
+        nWhole = nScaled >> nShift;
+        const U128 nRest = nScaled - (nWhole << nShift);
+        const U128 nHalf = static_cast<U128>(1) << (nShift - 1);
+        if (nRest > nHalf || (nRest == nHalf && (nWhole & 1) != 0)) ++nWhole;
+    }  // else below half a unit of the last decimal: 0
+    if (nWhole >> 64 != 0) return false;
+
+    char szDigits[24];
+    const char* pEnd =
+        std::to_chars(szDigits, szDigits + sizeof(szDigits), static_cast<uint64_t>(nWhole)).ptr;
+    const char* pBegin = szDigits;
+    const size_t nDigits = static_cast<size_t>(pEnd - pBegin);
+    const size_t nPlaces = static_cast<size_t>(nDecimals);
+    char sz[48];
+    char* p = sz;
+    if (std::signbit(fValue)) *p++ = '-';
+    if (nDigits <= nPlaces) {
+        *p++ = '0';
+        *p++ = '.';
+        for (size_t i = nDigits; i < nPlaces; ++i)
+            *p++ = '0';
+        p = std::copy(pBegin, pEnd, p);
+    } else {
+        p = std::copy(pBegin, pEnd - nPlaces, p);
+        if (nPlaces > 0) {
+            *p++ = '.';
+            p = std::copy(pEnd - nPlaces, pEnd, p);
+        }
+    }
+    pOut->append(sz, p);
+    return true;
+}
+
+}  // namespace
+
+void HubAppendFixed(std::string* pOut, double fValue, int32_t nDecimals) {
     const int nPrecision = nDecimals < 0 ? 0 : nDecimals;
+    // The column answers format thousands of values: most take the integer
+    // path, the rest to_chars, which writes what "%.*f" writes.
+    if (AppendFixedExact(pOut, fValue, nPrecision)) return;
+    char sz[512];
     const std::to_chars_result r =
         std::to_chars(sz, sz + sizeof(sz), fValue, std::chars_format::fixed, nPrecision);
-    if (r.ec != std::errc()) return "";
-    return std::string(sz, r.ptr);
+    if (r.ec == std::errc()) pOut->append(sz, r.ptr);
+}
+
+std::string HubPriceText(double fValue, int32_t nDecimals) {
+    std::string text;
+    HubAppendFixed(&text, fValue, nDecimals);
+    return text;
 }
 
 void HubAppendJsonString(std::string* pOut, std::string_view text) {

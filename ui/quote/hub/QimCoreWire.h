@@ -27,6 +27,8 @@ std::string HubFieldText(std::span<const uint8_t> body, size_t nAt, size_t nWidt
 // The value with nDecimals decimals, as "%.Nf" writes it; a negative count
 // writes none.
 std::string HubPriceText(double fValue, int32_t nDecimals);
+// The same appended to *pOut (nothing when it does not fit 512 bytes).
+void HubAppendFixed(std::string* pOut, double fValue, int32_t nDecimals);
 // Appends the text as a JSON string: quotes around it, the quotation mark,
 // the backslash and control characters escaped, every other byte as it is.
 void HubAppendJsonString(std::string* pOut, std::string_view text);
