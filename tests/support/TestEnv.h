@@ -23,7 +23,7 @@ inline std::optional<std::string> NeutralValue(const std::string& name) {
     const char* pszHome = getenv("HOME");
     std::string home = pszHome != nullptr ? pszHome : "";
     if (name == "TZ") return std::string(":/etc/localtime");  // glibc's default zone file
-    if (name == "QIM_RESOURCE_DIR") return std::string();      // empty counts as unset
+    if (name == "QIM_RESOURCE_DIR") return std::string();     // empty counts as unset
     if (home.empty() || home[0] != '/') return std::nullopt;
     if (name == "XDG_DATA_HOME") return home + "/.local/share";
     if (name == "XDG_CONFIG_HOME") return home + "/.config";
