@@ -1,6 +1,8 @@
 // Points HOME, XDG_DATA_HOME and XDG_CONFIG_HOME (and XDG_CACHE_HOME) at
 // folders of a scratch folder for one test, and puts the old values back
 // when it goes. Tests that use it must not run on other threads meanwhile.
+// The variables it changes exist from before main (TestEnv.h), so changing
+// them never reallocates the environment under a library thread's getenv.
 #pragma once
 
 #include <stdlib.h>
@@ -10,6 +12,7 @@
 #include <string>
 
 #include "tests/support/ScratchDir.h"
+#include "tests/support/TestEnv.h"
 
 class ScratchHome {
 public:
@@ -40,11 +43,14 @@ public:
     // A path below the scratch folder.
     std::string operator/(const std::string& name) const { return m_dir / name; }
 
-    // Sets a variable for the test's life (restored afterwards).
+    // Sets a variable for the test's life (restored afterwards). Safe beside
+    // library threads for the variables TestEnv.h presets.
     void Set(const std::string& name, const std::string& value) {
         Save(name);
         setenv(name.c_str(), value.c_str(), 1);
     }
+    // Adds or removes an entry of the environment, and its restoring adds it
+    // back: only for binaries with no other thread alive during the test.
     void Unset(const std::string& name) {
         Save(name);
         unsetenv(name.c_str());

@@ -26,6 +26,7 @@
 #include "platform/ui/RunLoop.h"
 #include "platform/ui/RunLoopMainThread.h"
 #include "tests/support/QuotePeer.h"
+#include "tests/support/TestEnv.h"
 #include "ui/quote/EComm.h"
 #include "ui/quote/QimQuoteHosts.h"
 

@@ -12,6 +12,7 @@
 #include "platform/ui/KeyCodes.h"
 #include "platform/ui/controls/DatePicker.h"
 #include "tests/platform/ui/support/ToolkitFixture.h"
+#include "tests/support/TestEnv.h"
 
 namespace {
 
