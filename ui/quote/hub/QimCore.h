@@ -60,6 +60,7 @@
 #include <vector>
 
 #include "platform/Value.h"
+#include "platform/ui/controls/ViewController.h"
 #include "ui/config/IZxgBridge.h"
 #include "ui/quote/AsyncRecver.h"
 #include "ui/quote/hub/QIMCoreSDKDelegate.h"
@@ -226,7 +227,7 @@ public:
     void setM_sdkDelegate(QIMCoreSDKDelegateios* p) { m_f._m_sdkDelegate = p; }
     QIMCoreSDKDelegate* maccoresdk() const { return m_f._maccoresdk; }
     void setMaccoresdk(QIMCoreSDKDelegate* p) { m_f._maccoresdk = p; }
-    tk::CViewController* zxgvc() override { return m_f._zxgvc; }
+    tk::CViewController* zxgvc() override { return m_f._zxgvc.get(); }
     void setZxgvc(tk::CViewController* p) override { m_f._zxgvc = p; }
     // The application delegate's half: the process-wide host table, asked
     // at each use, as the program makes it after the hub.
@@ -433,8 +434,8 @@ private:
         std::shared_ptr<ZbxxInfo> m_zbxxs;
         QIMCoreSDKDelegateios* _m_sdkDelegate = nullptr;  // not retained
         QIMCoreSDKDelegate* _maccoresdk = nullptr;        // not retained
-        // The own-stock page's controller; the page's owner keeps it.
-        tk::CViewController* _zxgvc = nullptr;
+        // The own-stock page's controller, held like the other objects.
+        tk::TRef<tk::CViewController> _zxgvc;
     };
 
     // Places the user formula file in the documents folder (see the .cpp).

@@ -137,6 +137,14 @@ TEST_F(HubTest, RegistryHoldsValuesObjectsAndTheHub) {
     EXPECT_FALSE(hub.CenterobjectForKey("QimTickView_7", &got));
     ASSERT_TRUE(hub.CenterobjectForKey("QimCoreHqProtocol", &got));
     EXPECT_EQ(got.service(), static_cast<IConfigServices*>(&hub));
+
+    // The own-stock page's controller is held like the registry's objects.
+    tk::TRef<tk::CViewController> page = tk::MakeRef<tk::CViewController>();
+    hub.setZxgvc(page.get());
+    EXPECT_EQ(page->RefCount(), 2);
+    EXPECT_EQ(hub.zxgvc(), page.get());
+    hub.setZxgvc(nullptr);
+    EXPECT_EQ(page->RefCount(), 1);
 }
 
 TEST_F(HubTest, LoginKindFromTheUserRecord) {
