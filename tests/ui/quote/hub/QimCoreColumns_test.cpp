@@ -328,8 +328,9 @@ TEST_F(HubColumns, ConditionalColumnsDecimalsAndNames) {
         Row r{1, "600000", c.name, c.values};
         const std::string text = Parse(body, columns);
         ExpectRetstr(text, columns, {r});
-        if (std::string(c.name).find('\x01') != std::string::npos)
+        if (std::string(c.name).find('\x01') != std::string::npos) {
             EXPECT_NE(text.find("\"G\\u0001\\\"H\\\\\""), std::string::npos) << text;
+        }
     }
     // Spot values, written out.
     EXPECT_EQ(ColumnText(6, Row{1, "", "", {{0, f(10.f)}, {31, 3}}}), "10.000");

@@ -448,7 +448,9 @@ TEST_F(HubMmp, MalformedAnswersGiveWhatFits) {
         EXPECT_EQ(ResultText(r, "XSFLAG"), c.decimals);
         EXPECT_EQ(ResultText(r, "CLOSE"), c.close);
         EXPECT_EQ(ResultLevels(r).size(), c.nLevels);
-        if (c.nLevels > 0) EXPECT_EQ(ResultLevels(r), LevelsAt(c.body, 216, c.nLevels));
+        if (c.nLevels > 0) {
+            EXPECT_EQ(ResultLevels(r), LevelsAt(c.body, 216, c.nLevels));
+        }
     }
 }
 

@@ -89,7 +89,9 @@ TEST_F(HubReceivers, ForwardingReceiversFindTheirViewThroughTheRegistry) {
             EXPECT_EQ(pCalled->calls[0].selector, c.called);
             EXPECT_TRUE(pCalled->calls[0].data.SameAs(data));
             EXPECT_EQ(pCalled->calls[0].bOption, c.bOption);
-            if (c.bOption) EXPECT_EQ(pCalled->calls[0].optionKeys.size(), option.size());
+            if (c.bOption) {
+                EXPECT_EQ(pCalled->calls[0].optionKeys.size(), option.size());
+            }
         }
         if (c.registeredKey != nullptr) hub.CenterRemoveObjectForKey(c.registeredKey);
     }
