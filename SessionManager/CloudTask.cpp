@@ -94,7 +94,7 @@ constexpr char kDefaultDataTypes[] = "0,2,3,5";
 constexpr int kDefaultMaxGroups = 150;
 constexpr int kDefaultMaxItems = 800;
 constexpr size_t kDataVersLimit = 6145;
-constexpr int64_t kEchoSeconds = 3;
+constexpr int64_t kEchoSeconds = kCloudJustDownSeconds;
 
 std::string StatusPathOf(const std::string& key) {
     return "PriChange/Status/" + key;

@@ -73,6 +73,10 @@ constexpr char kLogPush[] =
 constexpr char kLogPushEcho[] =
     "\xcd\xc6\xcb\xcd\xd0\xc5\xba\xc5\xce\xaa\xb5\xb1\xc7\xb0\xd5\xfd\xd4\xda\xc9\xcf\xb4\xab\xb5"
     "\xc4\xca\xfd\xbe\xdd,\xba\xf6\xc2\xd4\xca\xfd\xbe\xdd(Key=%s)";
+// 推送数据暂缓处理,等待回声时间过去(Key=%s,Version=%s,local=%s)
+constexpr char kLogPushDeferred[] =
+    "\xcd\xc6\xcb\xcd\xca\xfd\xbe\xdd\xd4\xdd\xbb\xba\xb4\xa6\xc0\xed,"
+    "\xb5\xc8\xb4\xfd\xbb\xd8\xc9\xf9\xca\xb1\xbc\xe4\xb9\xfd\xc8\xa5(Key=%s,Version=%s,local=%s)";
 // 推送的名称异常,忽略(Title=%s)
 constexpr char kLogPushBadName[] =
     "\xcd\xc6\xcb\xcd\xb5\xc4\xc3\xfb\xb3\xc6\xd2\xec\xb3\xa3,\xba\xf6\xc2\xd4(Title=%s)";
@@ -315,6 +319,7 @@ void CCloudSvc::OnTimer(uint32_t nTimerId) {
     const bool bReady = pSession->IsConnected() && pSession->IsLoginOK();
     pSession->Release();
     if (!bReady) return;
+    RetryDeferredPushes();
     if (!m_bLoginSyncCmp.load()) {
         int nTimes = 0;
         {
@@ -337,6 +342,18 @@ void CCloudSvc::OnTimer(uint32_t nTimerId) {
         return;
     }
     if (m_bLocalChange.load() && m_bOnTimeBatchCmp.load()) RescanItemStates();
+}
+
+int CCloudSvc::RetryDeferredPushes() {
+    std::map<std::string, std::string> pushes;
+    {
+        CAutoLock lock(&m_csLock);
+        pushes.swap(m_mapDeferredPush);
+    }
+    // Each is judged again: one still inside its seconds is held back anew.
+    for (const auto& [key, body] : pushes)
+        OnCloudPush(body.c_str(), static_cast<int>(body.size()));
+    return static_cast<int>(pushes.size());
 }
 
 int CCloudSvc::RescanItemStates() {
@@ -512,6 +529,7 @@ int ReadCloudPush(const char* pszBody, int nLength, CCloudPushItem* pItem) {
                           ? std::string("blocknew.cfg")
                           : CloudFileName(kCloudBlock, pItem->title);
     pItem->content = CloudCompact(content.Get());
+    pItem->version = CloudMemberText(content.Get(), "Version");
     return 4;
 }
 
@@ -533,6 +551,7 @@ int CCloudSvc::OnCloudPush(const char* pszBody, int nLength) {
                 CAutoLock lock(&m_csLock);
                 m_mapSyncDataKey[item.key] = LocalNow();
                 m_mapDeletePushed[item.key] = LocalNow();
+                m_mapDeferredPush.erase(item.key);
             }
             RemoveItemState(item.key);
             RemovePushedBlockFile(item.title);
@@ -553,18 +572,42 @@ int CCloudSvc::OnCloudPush(const char* pszBody, int nLength) {
         if (pInfo != nullptr) pInfo->NotifyApp(kNotifyCloudSync, notice.c_str());
         return 4;
     }
-    int64_t tOwn = 0;
-    {
+    const bool bIncremental = m_bUseIncrementalSync.load();
+    const bool bExchange =
+        bIncremental && item.nDataType >= kCloudOwnStocks && item.nDataType <= kCloudBlock;
+    const int64_t tNow = LocalNow();
+    const int64_t tOwn = SyncDataKeyTime(item.key);
+    // An exchange task is refused this soon after the item's download.
+    const int64_t tDown = bExchange ? DownTime(item.key) : 0;
+    const bool bOwnRecent = tNow - tOwn <= kPushEchoSeconds;
+    const bool bDownRecent = tDown != 0 && tNow - tDown <= kCloudJustDownSeconds;
+    if (bOwnRecent || bDownRecent) {
+        // Only a push of the version this client already holds (or one
+        // without a version) is surely an echo; another client's newer
+        // version waits for the rules' seconds to pass instead of being lost.
+        std::string held;
+        if (m_pILocalCfgInfo != nullptr && !item.version.empty()) {
+            char szVersion[128] = "";
+            m_pILocalCfgInfo->GetString(("PriChange/Status/" + item.key).c_str(), "serverver",
+                                        szVersion, static_cast<WORD>(sizeof(szVersion)), -1, FALSE);
+            held = szVersion;
+        }
         CAutoLock lock(&m_csLock);
-        auto it = m_mapSyncDataKey.find(item.key);
-        if (it != m_mapSyncDataKey.end()) tOwn = it->second;
-    }
-    if (LocalNow() - tOwn <= kPushEchoSeconds) {
-        XLOG(XLOG_WARN, 0, kLogPushEcho, item.key.c_str());
+        if (item.version.empty() || item.version == held) {
+            m_mapDeferredPush.erase(item.key);
+            XLOG(XLOG_WARN, 0, kLogPushEcho, item.key.c_str());
+        } else {
+            m_mapDeferredPush[item.key] = body;
+            XLOG(XLOG_NOTICE, 0, kLogPushDeferred, item.key.c_str(), item.version.c_str(),
+                 held.c_str());
+        }
         return 4;
     }
-    const bool bIncremental = m_bUseIncrementalSync.load();
-    if (bIncremental && item.nDataType >= kCloudOwnStocks && item.nDataType <= kCloudBlock) {
+    {
+        CAutoLock lock(&m_csLock);
+        m_mapDeferredPush.erase(item.key);
+    }
+    if (bExchange) {
         if (item.fileName.empty()) {
             XLOG(XLOG_WARN, 0, kLogPushBadName, item.title.c_str());
             return 4;

@@ -55,6 +55,10 @@ enum CloudDataType {
     kCloudTypeCount = 7,  // 4 to 6 have no local source here
 };
 
+// Seconds after an item's download in which its change is taken for the
+// download's own write.
+constexpr int64_t kCloudJustDownSeconds = 3;
+
 // The limits of an upload's "Data" and of the texts sent plain.
 constexpr size_t kCloudDataLimit = 6144;
 constexpr size_t kCloudPlainLimit = 1024;
@@ -121,6 +125,7 @@ struct CCloudPushItem {
     std::string key;       // its state key
     std::string fileName;  // its own file in the user folder; "" when the title names none
     std::string content;   // the push's "content", compact
+    std::string version;   // the store's version of the item ("" when not given)
 };
 
 // The push's "type" (0 when the body does not parse); a cloud push (4)
@@ -287,6 +292,10 @@ public:
     // A push of the user's other clients: 4 for a cloud push (taken or
     // ignored), 0 when it does not parse, else its "type".
     int OnCloudPush(const char* pszBody, int nLength);
+    // Takes up the pushes held back while this client's own download or
+    // upload of the item was recent (see OnCloudPush); the timer calls it.
+    // The number taken up.
+    int RetryDeferredPushes();
     // Before a forced download: the state of items the server no longer has
     // is dropped (the own stocks' kept), blocks gone from the server's
     // groups are queued for deletion.
@@ -407,6 +416,8 @@ private:
     // Item key to the path and MD5 its last download wrote; m_csLock.
     std::map<std::string, std::pair<std::string, std::string>> m_mapDownContent;
     std::map<std::string, int64_t> m_mapDeletePushed;  // guarded by m_csLock
+    // Item key to the last push held back by the echo rules; m_csLock.
+    std::map<std::string, std::string> m_mapDeferredPush;
 
     ILocalCfg* m_pILocalCfgInfo = nullptr;  // "datacache.json"; the data model's
 };

@@ -34,12 +34,13 @@ std::vector<std::string> Words(const std::string& line) {
 class CloudEndToEndTest : public SelfStockTest {
 protected:
     void SetUp() override {
-        StartAll("{\"Public\":{\"QSID\":\"8\"}}");
+        StartAll(Syscfg());
         m_pSession = LoggedInUser(kUser);
         ASSERT_NE(m_pSession, nullptr);
         Cloud()->SetOpt("SetCurClient", ClientOf(m_pSession));
         Cloud()->SetOpt("AnonyClient", 0);
     }
+    virtual std::string Syscfg() const { return "{\"Public\":{\"QSID\":\"8\"}}"; }
     CCloudSvc* Cloud() {
         return dynamic_cast<CCloudSvc*>(m_core.CreateService(nullptr, "CloudSvc"));
     }
@@ -285,6 +286,49 @@ TEST_F(CloudEndToEndTest, BlocksMarkedByTheFirstDownloadEndInStepOnceTheyAreDown
     EXPECT_EQ(State("AB_3", "Sync"), "1");
     m_clock.Advance(4);
     EXPECT_EQ(Cloud()->RescanItemStates(), 0);
+}
+
+// A client that takes up pushes by itself and keeps its lists in step by
+// differences.
+class CloudPushEndToEndTest : public CloudEndToEndTest {
+protected:
+    std::string Syscfg() const override {
+        return R"({"Public":{"QSID":"8","AutoSyncPriData":1,"UseIncrementalSync":1}})";
+    }
+    // The store's push of the item as it now stands.
+    int Push(const std::string& title) {
+        const StoreItem item = Stored(title);
+        const std::string body = R"({"type":4,"content":{"DataType":3,"Title":")" + title +
+                                 R"(","GroupName":")" + title + R"(","DataID":")" + item.id +
+                                 R"(","Version":")" + item.version + R"(","DeleteFlag":0}})";
+        return Cloud()->OnCloudPush(body.c_str(), static_cast<int>(body.size()));
+    }
+};
+
+// Right after this client's own exchange of a list, a push of the version it
+// holds is that exchange's echo; another client's newer version pushed in
+// those seconds must still arrive once they pass.
+TEST_F(CloudPushEndToEndTest, AnotherClientsChangePushedRightAfterAnOwnExchangeArrivesLater) {
+    LocalFile("blocknew.cfg", GroupRecord("ab", "AB"));
+    PutBlock("c-ab", "AB", 2, R"(0600001\r\n)");
+    ASSERT_EQ(
+        Run(R"({"Title":"AB","DataType":3,"FileName":"AB.blk","UseIncrementalSync":true})", 0), 0);
+    ASSERT_EQ(LocalText("AB.blk"), "0600001\r\n");
+    EXPECT_EQ(Push("AB"), 4);
+    EXPECT_EQ(Cloud()->RetryDeferredPushes(), 0);
+
+    m_clock.Advance(1);
+    PutBlock("c-ab", "AB", 3, R"(0000001\r\n0600001\r\n)");
+    EXPECT_EQ(Push("AB"), 4);
+    EXPECT_EQ(Cloud()->QueuedTasks(), 0u);
+    m_clock.Advance(2);  // still within the seconds after the download
+    EXPECT_EQ(Cloud()->RetryDeferredPushes(), 1);
+    EXPECT_EQ(Cloud()->QueuedTasks(), 0u);
+    m_clock.Advance(2);
+    EXPECT_EQ(Cloud()->RetryDeferredPushes(), 1);
+    ASSERT_EQ(Report("the pushed change"), 0);
+    EXPECT_EQ(LocalText("AB.blk"), "0000001\r\n0600001\r\n");
+    EXPECT_EQ(Cloud()->RetryDeferredPushes(), 0);
 }
 
 }  // namespace
