@@ -12,6 +12,7 @@
 
 #include "SessionManager/bridge/SessionMgr.h"
 #include "base/clib/LogFile.h"
+#include "fuzz/ui/quote/HubFuzzHome.h"
 #include "platform/Clock.h"
 #include "platform/MainThread.h"
 #include "platform/ui/RunLoop.h"
@@ -48,15 +49,7 @@ struct Scene {
 
 inline Scene& TheScene() {
     static Scene* s_pScene = [] {
-        char szTemplate[] = "/tmp/qim-fuzz-hub-XXXXXX";
-        const char* psz = mkdtemp(szTemplate);
-        static std::string s_root = psz != nullptr ? psz : "/tmp/qim-fuzz-hub";
-        setenv("XDG_DATA_HOME", s_root.c_str(), 1);
-        setenv("HOME", s_root.c_str(), 1);
-        std::atexit([] {
-            std::error_code error;
-            std::filesystem::remove_all(s_root, error);
-        });
+        UseScratchHome("hub");
         clibLogFile("open:/dev/null");
         QimUtil::SetUseDocumentPath(1);
         auto* pScene = new Scene;  // lives for the run

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "SessionManager/bridge/SessionMgr.h"
+#include "fuzz/ui/quote/HubFuzzHome.h"
 #include "ui/config/EQimSegDict.h"
 #include "ui/config/Zone.h"
 #include "ui/quote/hub/QimCore.h"
@@ -21,16 +22,7 @@ namespace {
 // A scratch data folder for the run, removed at exit; its "config" folder.
 const std::string& ConfigFolder() {
     static const std::string s_folder = [] {
-        char szTemplate[] = "/tmp/qim-fuzz-menus-XXXXXX";
-        const char* psz = mkdtemp(szTemplate);
-        static std::string s_root = psz != nullptr ? psz : "/tmp/qim-fuzz-menus";
-        setenv("XDG_DATA_HOME", s_root.c_str(), 1);
-        // The documents folder (the user formula file) as well.
-        setenv("HOME", s_root.c_str(), 1);
-        std::atexit([] {
-            std::error_code error;
-            std::filesystem::remove_all(s_root, error);
-        });
+        hubfuzz::UseScratchHome("menus");
         const std::string folder = QimUtil::GetHomePath() + "config/";
         std::error_code error;
         std::filesystem::create_directories(folder, error);

@@ -14,6 +14,7 @@
 
 #include "SessionManager/bridge/SessionMgr.h"
 #include "base/clib/LogFile.h"
+#include "fuzz/ui/quote/HubFuzzHome.h"
 #include "platform/Clock.h"
 #include "platform/MainThread.h"
 #include "platform/ui/RunLoop.h"
@@ -42,16 +43,7 @@ void Write(const std::string& path, const std::string& text) {
 // for and a fixed block file; removed at exit.
 Scene& TheScene() {
     static Scene* s_pScene = [] {
-        char szTemplate[] = "/tmp/qim-fuzz-script-XXXXXX";
-        const char* psz = mkdtemp(szTemplate);
-        static std::string s_root = psz != nullptr ? psz : "/tmp/qim-fuzz-script";
-        setenv("XDG_DATA_HOME", s_root.c_str(), 1);
-        // The documents folder (the user formula file) as well.
-        setenv("HOME", s_root.c_str(), 1);
-        std::atexit([] {
-            std::error_code error;
-            std::filesystem::remove_all(s_root, error);
-        });
+        hubfuzz::UseScratchHome("script");
         // Refusals are logged; the log of a fuzz run goes nowhere.
         clibLogFile("open:/dev/null");
         QimUtil::SetUseDocumentPath(1);
