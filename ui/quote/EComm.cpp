@@ -210,6 +210,9 @@ int EComm::connectToServer() {
         asyncSocket->CloseAfterWriting();
         asyncSocket.reset();
     }
+    // Bytes of the old connection (an answer a time-out gave up goes on
+    // arriving until here) must not prefix the new one's first answer.
+    ResetAssembly();
     getdataDelegate_new* pSource = mygetDataDelegate();
     const bool bProxy = pSource != nullptr && pSource->IsHttpProxyWork();
     std::string strText;
@@ -264,6 +267,15 @@ bool EComm::ConnectTo(int nFamily, const std::string& strText, int nPort) {
 
 void EComm::DropSocket() {
     asyncSocket.reset();
+    ResetAssembly();
+}
+
+void EComm::ResetAssembly() {
+    std::lock_guard<std::mutex> guard(recvdatalock);
+    recvdata.clear();
+    m_bHaveRecv = false;
+    m_ntotallen = 0;
+    m_nlastlen = 0;
 }
 
 void EComm::StartTunnel() {
@@ -510,13 +522,7 @@ void EComm::TimeoutPass() {
         m_bConnecting = false;
         m_sendtime = nNow;
     }
-    {
-        std::lock_guard<std::mutex> guard(recvdatalock);
-        recvdata.clear();
-        m_bHaveRecv = false;
-        m_ntotallen = 0;
-        m_nlastlen = 0;
-    }
+    ResetAssembly();
     platform::IMainThread* pMain = platform::GetMainThread();
     if (pMain == nullptr) return;
     std::shared_ptr<std::atomic<bool>> pAlive = m_pAlive;

@@ -141,7 +141,10 @@ private:
     // Connects a fresh socket to the address; false when the call fails at
     // once.
     bool ConnectTo(int nFamily, const std::string& strText, int nPort);
+    // Drops the socket and the partial answer read from it.
     void DropSocket();
+    // Forgets the partial answer (any thread).
+    void ResetAssembly();
     void Deliver(int32_t nObj, int32_t nFirst, int32_t nSecond, int32_t nStat,
                  std::string body = std::string());
     // One pass of the assembly over the buffer; returns the bytes that

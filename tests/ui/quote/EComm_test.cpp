@@ -361,6 +361,31 @@ TEST_F(EComm_Channel, NoHostInTheClusterTimesOut) {
     EXPECT_EQ(r.got[0].nFirst, 8);
 }
 
+// The first bytes of an answer given up by a time-out arrive after it, on
+// the old connection; the next request goes out on a new one, and its
+// answer must be read from its own first byte, not glued to them.
+TEST_F(EComm_Channel, BytesOfAnAnswerGivenUpNeverPrefixTheNextConnection) {
+    StartPeer(std::string(kScenario) +
+              "chan 4650@1 text=0123456789abcdefghij delay=1500 split=12 pause=5000\n"
+              "chan 4650 text=0123456789abcdefghij\n");
+    MakeHosts();
+    Recorder r;
+    int16_t nObj = static_cast<int16_t>(Main()->areceiver()->SetWinobjs(&r));
+    const std::string body = Body4650();
+    ASSERT_TRUE(Main()->AsyncSendData2(body.data(), body.size(), nObj, 1));
+    ASSERT_TRUE(WaitJournal(1));
+    ASSERT_TRUE(TimeOut(r, 0));
+    ASSERT_EQ(r.got[0].nStat, 0);
+    // The time-out thread's first look comes about a second after the
+    // channel was made; the 12 bytes come in on the old connection later.
+    RunFor(2.0);
+    ASSERT_TRUE(Main()->AsyncSendData2(body.data(), body.size(), nObj, 2));
+    ASSERT_TRUE(RunUntil([&] { return r.got.size() >= 2; }));
+    EXPECT_EQ(r.got[1].nStat, 1);
+    EXPECT_EQ(r.got[1].nSecond, 2);
+    EXPECT_EQ(r.got[1].data, "0123456789abcdefghij");
+}
+
 // A rotation closes the socket and connects again at once; the old
 // socket's disconnected notice must leave the new connection alone.
 TEST_F(EComm_Channel, StaleDisconnectNoticeLeavesTheNewConnectionAlone) {
