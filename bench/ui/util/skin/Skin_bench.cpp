@@ -59,11 +59,10 @@ const std::string& Home() {
     return s_home;
 }
 
-// Every element child's name, then every grandchild's "name", of the first
-// node the XPath finds; what both readers walk.
-std::vector<std::pair<std::string, std::string>> ItemAttrs(const std::string& path,
-                                                           const char* pszXPath) {
-    std::vector<std::pair<std::string, std::string>> pairs;
+// Parses a file, runs the XPath and calls visit(item, node) for every
+// element grandchild of the first node it finds; what both readers walk.
+template <class Visit>
+void ForEachGrandchild(const std::string& path, const char* pszXPath, Visit visit) {
     xmlDocPtr pDoc = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET);
     xmlXPathContextPtr pContext = xmlXPathNewContext(pDoc);
     xmlXPathObjectPtr pResult = xmlXPathEvalExpression(BAD_CAST pszXPath, pContext);
@@ -72,18 +71,26 @@ std::vector<std::pair<std::string, std::string>> ItemAttrs(const std::string& pa
              pItem = pItem->next) {
             if (pItem->type != XML_ELEMENT_NODE) continue;
             for (xmlNodePtr pNode = pItem->children; pNode; pNode = pNode->next) {
-                if (pNode->type != XML_ELEMENT_NODE) continue;
-                xmlChar* pName = xmlGetProp(pNode, BAD_CAST "name");
-                if (pName != nullptr)
-                    pairs.emplace_back(reinterpret_cast<const char*>(pItem->name),
-                                       reinterpret_cast<const char*>(pName));
-                xmlFree(pName);
+                if (pNode->type == XML_ELEMENT_NODE) visit(pItem, pNode);
             }
         }
     }
     xmlXPathFreeObject(pResult);
     xmlXPathFreeContext(pContext);
     xmlFreeDoc(pDoc);
+}
+
+// Every element child's name, then every grandchild's "name".
+std::vector<std::pair<std::string, std::string>> ItemAttrs(const std::string& path,
+                                                           const char* pszXPath) {
+    std::vector<std::pair<std::string, std::string>> pairs;
+    ForEachGrandchild(path, pszXPath, [&](xmlNodePtr pItem, xmlNodePtr pNode) {
+        xmlChar* pName = xmlGetProp(pNode, BAD_CAST "name");
+        if (pName != nullptr)
+            pairs.emplace_back(reinterpret_cast<const char*>(pItem->name),
+                               reinterpret_cast<const char*>(pName));
+        xmlFree(pName);
+    });
     return pairs;
 }
 
@@ -181,31 +188,17 @@ void BM_SkinLoad_Ours(benchmark::State& state) {
 }
 BENCHMARK(BM_SkinLoad_Ours)->Unit(benchmark::kMillisecond);
 
-// Parses a file, runs the XPath and reads the listed properties of every
-// grandchild of the node it finds.
+// The listed properties of every grandchild, as the anchor reads them.
 size_t ReadWithLibxml(const std::string& path, const char* pszXPath,
                       const std::vector<const char*>& props) {
     size_t nBytes = 0;
-    xmlDocPtr pDoc = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET);
-    xmlXPathContextPtr pContext = xmlXPathNewContext(pDoc);
-    xmlXPathObjectPtr pResult = xmlXPathEvalExpression(BAD_CAST pszXPath, pContext);
-    if (pResult->nodesetval != nullptr && pResult->nodesetval->nodeNr > 0) {
-        for (xmlNodePtr pItem = pResult->nodesetval->nodeTab[0]->children; pItem;
-             pItem = pItem->next) {
-            if (pItem->type != XML_ELEMENT_NODE) continue;
-            for (xmlNodePtr pNode = pItem->children; pNode; pNode = pNode->next) {
-                if (pNode->type != XML_ELEMENT_NODE) continue;
-                for (const char* pszProp : props) {
-                    xmlChar* pValue = xmlGetProp(pNode, BAD_CAST pszProp);
-                    if (pValue != nullptr) nBytes += xmlStrlen(pValue);
-                    xmlFree(pValue);
-                }
-            }
+    ForEachGrandchild(path, pszXPath, [&](xmlNodePtr, xmlNodePtr pNode) {
+        for (const char* pszProp : props) {
+            xmlChar* pValue = xmlGetProp(pNode, BAD_CAST pszProp);
+            if (pValue != nullptr) nBytes += xmlStrlen(pValue);
+            xmlFree(pValue);
         }
-    }
-    xmlXPathFreeObject(pResult);
-    xmlXPathFreeContext(pContext);
-    xmlFreeDoc(pDoc);
+    });
     return nBytes;
 }
 
