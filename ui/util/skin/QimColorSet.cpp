@@ -45,7 +45,7 @@ void QimColorSet::initXML(const std::string& folderName) {
                     GetAttributeStringValue(node, "B"), GetAttributeStringValue(node, "Opacity")};
                 const std::string name = GetAttributeStringValue(node, "name");
                 if (name.empty() || t.R.empty() || t.G.empty() || t.B.empty()) continue;
-                if (t.Opacity.empty()) t.Opacity = "1";
+                if (t.Opacity.empty()) t.Opacity.assign(1, '1');  // GCC 12 misreads a literal here
                 attrColours[name] = tk::CColor::Rgb(
                     skin::LeadingNumber(t.R) / kChannelMax, skin::LeadingNumber(t.G) / kChannelMax,
                     skin::LeadingNumber(t.B) / kChannelMax,
