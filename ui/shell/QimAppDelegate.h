@@ -1,0 +1,270 @@
+// QimAppDelegate: the application shell, the one object of the shell. It
+// brings the system up after launch (page types, core bridge, the data
+// folder check on a background thread, then configuration: quote hub, core,
+// host table and quote channels, settings, skins), builds the menu bar,
+// handles the keys no page takes, makes pages (page factory, plug-ins),
+// routes page messages, and answers the service interface every page holds
+// (QIMCoreSDKDelegate). At termination it closes the other windows, unloads
+// the plug-ins, tells the core, and relaunches the program when asked.
+//
+// The host table (clusters, current hosts, the two quote channels, the
+// extended-market prompt) is a QimQuoteHosts the shell owns; its channel
+// operations are forwarded to it.
+//
+// Implementation files, by concern:
+//   QimAppDelegate.cpp          construction, launch, data folder hand-over,
+//                               configuration, main window, termination,
+//                               field accessors
+//   QimAppDelegatePages.cpp     page-type registry, page factory, module
+//                               tables, page message routing
+//   QimDylibLoader.cpp          plug-in libraries
+//   QimAppDelegateServices.cpp  the service operations pages call,
+//                               deleteCache
+//   QimAppDelegateMenus.cpp     menu bar, menu commands, quit alerts, keys
+//
+// Selectors and methods (a method is its selector's first keyword): those of
+// QIMCoreSDKDelegate (see its header), and applicationDidFinishLaunching:
+// ApplicationDidFinishLaunching, applicationWillTerminate:
+// ApplicationWillTerminate, applicationShouldTerminateAfterLastWindowClosed:
+// ApplicationShouldTerminateAfterLastWindowClosed, OnConnectedHQTP:
+// OnConnectedHQTP, menuClick: menuClick, OnQuitJyZh: OnQuitJyZh,
+// handleResult:withResult:withTag: handleResult; the others keep their names.
+//
+// Threads: main thread only, except the data folder check, which runs on
+// its own thread and comes back only by posting OnUnZipOK to the main loop.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/Value.h"
+#include "platform/ui/RefObject.h"
+#include "ui/quote/hub/QIMCoreSDKDelegate.h"
+
+class CustomSetting;
+class QimAppMainWindowController;
+class QimDylibLoader;
+class QimQuoteHosts;
+class IQimJyCoreV2;
+class ISysConfigWindowController;
+namespace tk {
+class CAlert;
+class CMenu;
+class CMenuItem;
+class CWindow;
+}  // namespace tk
+
+// What the program hands the shell at start: the bundle information (the
+// short version and the build number are constants of the build, so that
+// tests start the shell as any version), where the packed home folder lies,
+// the folder plug-ins are opened from, and what a relaunch starts.
+struct QimAppDelegateConfig {
+    std::string shortVersion;   // "1.0.0"
+    int64_t buildVersion = 0;   // the integer build number
+    std::string archivePath;    // "home.zip" beside the program by default
+    std::string programFolder;  // plug-ins: "<programFolder>/dynalib/<name>.so"
+    std::string relaunchExecutable;              // the program itself by default
+    std::vector<std::string> relaunchArguments;  // its arguments
+};
+
+class QimAppDelegate : public QIMCoreSDKDelegate {
+public:
+    // Menu tags.
+    static constexpr int kTagHq = 7000;
+    static constexpr int kTagGg = 7001;
+    static constexpr int kTagInfo = 7002;
+    static constexpr int kTagZxg = 7003;
+    static constexpr int kTagTradeLogin = 7100;
+    static constexpr int kTagQuitTrade = 7101;
+    static constexpr int kTagLockTrade = 7103;
+    static constexpr int kTagServerTest = 7110;
+    // Alert tags of the quit questions.
+    static constexpr int kAlertQuitAll = 2000;
+    static constexpr int kAlertQuitOne = 1000;  // plus the account's position
+
+    explicit QimAppDelegate(QimAppDelegateConfig config);
+    ~QimAppDelegate() override;
+    QimAppDelegate(const QimAppDelegate&) = delete;
+    QimAppDelegate& operator=(const QimAppDelegate&) = delete;
+
+    // ---- Life (QimAppDelegate.cpp) -------------------------------------------
+    void ApplicationDidFinishLaunching();
+    void ApplicationWillTerminate();
+    bool ApplicationShouldTerminateAfterLastWindowClosed() { return true; }
+    // Starts the data folder check on its own thread.
+    void OnUnZip();
+    // Configuration on the main thread after the check.
+    void OnUnZipOK();
+    void InitWithCfg();
+    // The address probe's answer: nil (IsNull) means connected.
+    void OnConnectedHQTP(const platform::CValue& result);
+    void GenMsgCener();
+    void ShowMainWindow() override;
+
+    // The main window controller, made on first request; a test may put its
+    // own in place (owned from then on).
+    QimAppMainWindowController* appMainWindowController();
+    void SetAppMainWindowController(std::unique_ptr<QimAppMainWindowController> p);
+    // The host table, made in OnUnZipOK (null before).
+    QimQuoteHosts* HostTable() { return m_pHosts.get(); }
+
+    // ---- Pages (QimAppDelegatePages.cpp) ----------------------------------------
+    bool QimRegisterViewControllor(const std::string& name, const std::string& className,
+                                   const platform::CValue& param) override;
+    std::optional<std::string> GetQimRegisterViewControllorClassName(
+        const std::string& name) override;
+    tk::CViewController* CreateViewController(const platform::CValue& item,
+                                              const platform::CValue& param) override;
+    bool IsQimMacGGViewController(tk::CViewController* pPage) override;
+    bool ConvergeMsg(tk::CViewController* pSender, tk::CViewController* pTarget,
+                     const platform::CValue& msg) override;
+    void DeliverMsg(tk::CViewController* pTarget, const platform::CValue& msg) override;
+    // The module entries of launch, in this order.
+    static void QimMacCore_Init(QimAppDelegate* pDelegate, const platform::CValue& param);
+    static void QimMacGG_Init(QimAppDelegate* pDelegate, const platform::CValue& param);
+
+    // ---- Plug-ins (QimDylibLoader.cpp, reached through the delegate) ---------
+    bool LoadDylib(const std::string& name);
+    std::string GetDylib_ClassName(const std::string& itemId);
+    void ExitDylib();
+
+    // ---- Menus and keys (QimAppDelegateMenus.cpp) --------------------------------
+    void OnInitPreSysMenu();
+    void initFuncMenu();
+    void dealTradeMenu();
+    void menuClick(tk::CMenuItem* pItem);
+    void OnQuitJyZh(tk::CMenuItem* pItem);
+    void handleResult(tk::CAlert* pAlert, int nResult, int nTag);
+    void ProcesskeyDown(const tk::CEvent& event, int32_t nFlag) override;
+    // The menu bar the shell built (position 0 is the application menu).
+    tk::CMenu* MainMenu() { return m_pMainMenu.get(); }
+
+    // ---- Services (QimAppDelegateServices.cpp) -------------------------------
+    SessionMgrBridge* GetSessionMgr() override;
+    std::optional<platform::CValue> GetParms(const platform::CValue& message) override;
+    std::optional<platform::CValue> CenterobjectForKey(const std::string& key) override;
+    bool CenterobjectForKey(const std::string& key, QimObject* pObject) override;
+    void CenterSetObject(const QimObject& object, const std::string& key) override;
+    void CenterRemoveObjectForKey(const std::string& key) override;
+    EComm* GetHqHostComm() override;
+    EComm* GetsfHqHostComm() override;
+    EComm* GetsfHqHostComm2() override;
+    EComm* GetHqHostComms(int32_t nMarket) override;
+    QimYHTUserInfo* GetQimYHTUserInfo() override;
+    ControllerCustomSetting* GetControllerCustomSetting() override;
+    tk::CWindow* GetMainWindow() override;
+    tk::TRef<tk::CImage> GetQimSkinImg(const std::string& name) override;
+    tk::TRef<tk::CImage> GetQimSkinImg2(const std::string& folder,
+                                        const std::string& name) override;
+    void SetParms(const platform::CValue& params) override;
+    std::string GetBindPhone() override;
+    tk::CWindow* GetTradeLoginWindow() override;
+    bool PopTradeLoginWindow() override;
+    void PopSfHqLoginWindow() override;
+    bool PopTradeLoginWindow2() override;
+    void SwitchJy() override;
+    void SwitchXyJy() override;
+    void SWitchGg(const std::string& code, int32_t nSetcode) override;
+    void SWitchGg2(const std::string& code, int32_t nSetcode,
+                   const platform::CValue& relaarr) override;
+    void PopKeyGuy(int32_t nFlag, const std::string& gname, const std::string& chars) override;
+    void SetKeyGuyGroup(const std::string& group) override;
+    void CloseKeyGuy() override;
+    bool GetL2Hqflag() override;
+    void SetGgL2Hqflag(bool bFlag) override;
+    bool GetGgL2Hqflag() override;
+    float GetGgTitlex() override;
+    void onTeleSet() override;
+    void closeSysConfig() override;
+    float GetMainViewHeight() override;
+    tk::CRect GetMainViewFrame() override;
+    bool IsJyGnTab() override;
+    float GetBottomBarHeight() override;
+    void SWitchZxg() override;
+    void ChangeKeyGuyScheme() override;
+    void PopDetailWebView(const platform::CValue& page) override;
+    bool IsPcKcbMode(bool bFlag) override;
+    bool IsPtXYOneFlag() override;
+    bool IsHsjSc(int32_t nMarket) override;
+    bool IsHsSBSc(int32_t nMarket) override;
+    void popAlertInfo_zqxz(const std::string& text, const std::string& title,
+                           int64_t nViewId) override;
+    void popAlertInfo_zqqz(const std::string& text, const std::string& title,
+                           int64_t nViewId) override;
+    void CheckPopUpInfo() override;
+    void OnLogin(const platform::CValue& data, const platform::CValue& option) override;
+    // Removes the home folder's "tmp" and "log" and clears the web views'
+    // website data and the core's cache.
+    void deleteCache();
+
+    // ---- Field accessors (QimAppDelegate.cpp) ---------------------------------
+    SessionMgrBridge* sessionmgrPro() override;
+    EComm* pHqComm() override;
+    EComm* psfHqComm() override;
+    FrameConfigInfo* fci() override;
+    QimUserInfo* qimuserinfo() override;
+    std::string buildName() override;
+    uint64_t verMajor() override;
+    uint64_t verMinor() override;
+    std::string m_strcloudTp() override;
+    platform::CValue m_hspydict() override;
+    bool m_bwillexitflag() override;
+    void setM_fGgtitlex(float fValue) override;
+    void setM_ggfxtDelegate(IQimGgChartKeys* pView) override;
+    void setM_ggzstDelegate(IQimGgChartKeys* pView) override;
+    void setM_brestartflag(bool bFlag) override;
+    void setM_bdmlflag(bool bFlag) override;
+    void setM_bfindbestflag(bool bFlag) override;
+    void setM_ncurhqsite(int32_t nSite) override;
+    void setM_ncursfhqsite(int32_t nSite) override;
+    bool m_bmainframeflag() const { return m_f.m_bmainframeflag; }
+    bool m_brestartflag() const { return m_f.m_brestartflag; }
+    bool m_bmenuflag() const { return m_f.m_bmenuflag; }
+    int32_t m_njymenuindex() const { return m_f.m_njymenuindex; }
+
+private:
+    // Plain fields, with the values the initialiser gives them.
+    struct Fields {
+        int32_t m_njymenuindex = -1;
+        bool m_bmenuflag = false;
+        bool m_bwillexitflag = false;
+        bool m_bmainframeflag = false;
+        bool m_brestartflag = false;
+        bool m_bdmlflag = false;
+        float m_fGgtitlex = 0;
+        std::string buildName = "MacOSX";
+        uint64_t verMajor = 1;
+        uint64_t verMinor = 0;
+        // Seconds (event timestamps) of the last handled key; a double, so
+        // that the 0.1 s rule holds after days of uptime.
+        double m_fLastKeyTime = -1;
+    };
+
+    QimAppDelegateConfig m_config;
+    Fields m_f;
+    // Page-type name to page class name; only grows.
+    std::map<std::string, std::string> m_RegedistrVCDict;
+    std::shared_ptr<CustomSetting> m_custom;
+    std::unique_ptr<QimDylibLoader> m_pDylibs;
+    std::shared_ptr<SessionMgrBridge> m_pSessionMgr;  // sessionmgrPro
+    std::unique_ptr<QimQuoteHosts> m_pHosts;
+    FrameConfigInfo* m_pFci = nullptr;                   // the shared instance
+    ControllerCustomSetting* m_pCtrlSetting = nullptr;   // the shared instance
+    std::unique_ptr<QimYHTUserInfo> m_pQimUserInfo;
+    IQimJyCoreV2* m_pJyCore = nullptr;  // installed by the trade core; not owned
+    tk::TRef<tk::CWindow> m_sysSetwin;
+    std::unique_ptr<ISysConfigWindowController> m_pSysConfig;
+    QimObjectDict m_controllerProtocalCenter;
+    tk::CWindow* m_pMainWindow = nullptr;  // the controller's window
+    IQimGgChartKeys* m_ggfxtDelegate = nullptr;  // not owned
+    IQimGgChartKeys* m_ggzstDelegate = nullptr;  // not owned
+    platform::CValue m_hspydict_;
+    std::unique_ptr<QimAppMainWindowController> m_pMainController;
+    tk::TRef<tk::CMenu> m_pMainMenu;
+    // The data folder check; joined at termination and destruction.
+    std::thread m_unzipThread;
+};
