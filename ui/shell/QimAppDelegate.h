@@ -63,10 +63,10 @@ class CWindow;
 // tests start the shell as any version), where the packed home folder lies,
 // the folder plug-ins are opened from, and what a relaunch starts.
 struct QimAppDelegateConfig {
-    std::string shortVersion;   // "1.0.0"
-    int64_t buildVersion = 0;   // the integer build number
-    std::string archivePath;    // "home.zip" beside the program by default
-    std::string programFolder;  // plug-ins: "<programFolder>/dynalib/<name>.so"
+    std::string shortVersion;                    // "1.0.0"
+    int64_t buildVersion = 0;                    // the integer build number
+    std::string archivePath;                     // "home.zip" beside the program by default
+    std::string programFolder;                   // plug-ins: "<programFolder>/dynalib/<name>.so"
     std::string relaunchExecutable;              // the program itself by default
     std::vector<std::string> relaunchArguments;  // its arguments
 };
@@ -252,14 +252,14 @@ private:
     std::unique_ptr<QimDylibLoader> m_pDylibs;
     std::shared_ptr<SessionMgrBridge> m_pSessionMgr;  // sessionmgrPro
     std::unique_ptr<QimQuoteHosts> m_pHosts;
-    FrameConfigInfo* m_pFci = nullptr;                   // the shared instance
-    ControllerCustomSetting* m_pCtrlSetting = nullptr;   // the shared instance
+    FrameConfigInfo* m_pFci = nullptr;                  // the shared instance
+    ControllerCustomSetting* m_pCtrlSetting = nullptr;  // the shared instance
     std::unique_ptr<QimYHTUserInfo> m_pQimUserInfo;
     IQimJyCoreV2* m_pJyCore = nullptr;  // installed by the trade core; not owned
     tk::TRef<tk::CWindow> m_sysSetwin;
     std::unique_ptr<ISysConfigWindowController> m_pSysConfig;
     QimObjectDict m_controllerProtocalCenter;
-    tk::CWindow* m_pMainWindow = nullptr;  // the controller's window
+    tk::CWindow* m_pMainWindow = nullptr;        // the controller's window
     IQimGgChartKeys* m_ggfxtDelegate = nullptr;  // not owned
     IQimGgChartKeys* m_ggzstDelegate = nullptr;  // not owned
     platform::CValue m_hspydict_;

@@ -85,8 +85,7 @@ void QimAppDelegate::SWitchGg2(const std::string& code, int32_t nSetcode,
     (void)nSetcode;
     (void)relaarr;
 }
-void QimAppDelegate::PopKeyGuy(int32_t nFlag, const std::string& gname,
-                               const std::string& chars) {
+void QimAppDelegate::PopKeyGuy(int32_t nFlag, const std::string& gname, const std::string& chars) {
     (void)nFlag;
     (void)gname;
     (void)chars;
