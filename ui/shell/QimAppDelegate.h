@@ -43,6 +43,8 @@
 
 #include "platform/Value.h"
 #include "platform/ui/RefObject.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/controls/Menu.h"
 #include "ui/quote/hub/QIMCoreSDKDelegate.h"
 
 class CustomSetting;
@@ -53,9 +55,6 @@ class IQimJyCoreV2;
 class ISysConfigWindowController;
 namespace tk {
 class CAlert;
-class CMenu;
-class CMenuItem;
-class CWindow;
 }  // namespace tk
 
 // What the program hands the shell at start: the bundle information (the
@@ -257,7 +256,7 @@ private:
     std::unique_ptr<QimYHTUserInfo> m_pQimUserInfo;
     IQimJyCoreV2* m_pJyCore = nullptr;  // installed by the trade core; not owned
     tk::TRef<tk::CWindow> m_sysSetwin;
-    std::unique_ptr<ISysConfigWindowController> m_pSysConfig;
+    std::shared_ptr<ISysConfigWindowController> m_pSysConfig;
     QimObjectDict m_controllerProtocalCenter;
     tk::CWindow* m_pMainWindow = nullptr;        // the controller's window
     IQimGgChartKeys* m_ggfxtDelegate = nullptr;  // not owned
