@@ -132,6 +132,9 @@ public:
     void ExitDylib();
 
     // ---- Menus and keys (QimAppDelegateMenus.cpp) --------------------------------
+    // The application menu at position 0 (the program's name, with the quit
+    // item "退出", which terminates) as the menu bar's first item; at launch.
+    void MakeApplicationMenu();
     void OnInitPreSysMenu();
     void initFuncMenu();
     void dealTradeMenu();
@@ -199,6 +202,11 @@ public:
     // Removes the home folder's "tmp" and "log" and clears the web views'
     // website data and the core's cache.
     void deleteCache();
+    // Installs the shared widgets' activity report and key hooks (the trade
+    // core's activity report and ProcesskeyDown with its flag); at launch.
+    // RemoveWidgetHooks clears them (termination, destruction).
+    void InstallWidgetHooks();
+    void RemoveWidgetHooks();
 
     // ---- Field accessors (QimAppDelegate.cpp) ---------------------------------
     SessionMgrBridge* sessionmgrPro() override;

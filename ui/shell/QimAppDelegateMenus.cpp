@@ -3,6 +3,7 @@
 #include "platform/ui/controls/Alert.h"
 #include "platform/ui/controls/Menu.h"
 
+void QimAppDelegate::MakeApplicationMenu() {}
 void QimAppDelegate::OnInitPreSysMenu() {}
 void QimAppDelegate::initFuncMenu() {}
 void QimAppDelegate::dealTradeMenu() {}

@@ -155,3 +155,5 @@ void QimAppDelegate::OnLogin(const platform::CValue& data, const platform::CValu
     (void)option;
 }
 void QimAppDelegate::deleteCache() {}
+void QimAppDelegate::InstallWidgetHooks() {}
+void QimAppDelegate::RemoveWidgetHooks() {}
