@@ -90,6 +90,10 @@ void SessionMgrBridge::OnSysWillTerminate() {
     if (qim::mobile::ISessionManager* p = Mgr().SessionManager()) p->SetExiting();
 }
 
+int32_t SessionMgrBridge::GetMachFlag2() {
+    return Mgr().AppCore().GetMachInfo();
+}
+
 void SessionMgrBridge::SetEnableHQSessionPushData(bool b) {
     Mgr().SetEnableHQPushData(b ? 1 : 0);
 }

@@ -296,6 +296,8 @@ public:
     int UseOldUpdate() const { return m_bUseOldUpdate; }
     void SetEnableHQPushData(int n) { m_bEnableHQPushData = n; }
     void SetInternetIP(const std::string& str) { m_strInternetIP = str; }
+    // The address set last (SetInternetIP), "" before.
+    const std::string& InternetIP() const { return m_strInternetIP; }
     void SetMultiQsInfo(const std::string& strTag, int nQSID);
     bool IsMultiQs() const { return m_bMultiQs; }
     const std::string& QSTag() const { return m_strQSTag; }

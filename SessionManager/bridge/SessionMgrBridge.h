@@ -129,6 +129,9 @@ public:
     std::string GetZxgPath();
     void SetBrkbFxcpflag(bool b);
     void OnSysWillTerminate();
+    // The core's "MachInfo" setting of its system configuration (3 when the
+    // file does not name one).
+    int32_t GetMachFlag2();
     const CValue& OEMData() const { return m_OEMDataDict; }
 
     // --- Sessions -----------------------------------------------------------

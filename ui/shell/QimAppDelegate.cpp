@@ -1,12 +1,53 @@
 #include "ui/shell/QimAppDelegate.h"
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 #include "SessionManager/bridge/SessionMgrBridge.h"
+#include "platform/ui/RunLoop.h"
+#include "ui/config/ControllerCustomSetting.h"
+#include "ui/config/CustomSetting.h"
+#include "ui/config/FrameConfigInfo.h"
 #include "ui/config/QimYHTUserInfo.h"
 #include "ui/quote/QimQuoteHosts.h"
+#include "ui/quote/hub/QimCore.h"
 #include "ui/shell/QimAppMainWindowController.h"
+#include "ui/shell/QimDataFolder.h"
 #include "ui/shell/QimDylibLoader.h"
+#include "ui/shell/sdk/QimTradeSeams.h"
+#include "ui/util/QimUtil.h"
+#include "ui/util/skin/QimColorSet.h"
+#include "ui/util/skin/QimSizeSet.h"
+
+namespace {
+
+constexpr double kUnZipDelay = 0.1;  // seconds after launch
+constexpr int kQuoteSession = 0;     // the core's quote session type
+constexpr const char* kProbeCluster = "300";
+constexpr double kSysSetWidth = 500;
+constexpr double kSysSetHeight = 350;
+
+// Starts the program anew without waiting for it; the result is not
+// examined.
+void QimRelaunch(const std::string& executable, const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    std::string arg0 = executable;
+    argv.push_back(arg0.data());
+    std::vector<std::string> args = arguments;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, executable.c_str(), nullptr, nullptr, argv.data(), environ) == 0)
+        (void)pid;
+}
+
+}  // namespace
 
 QimAppDelegate::QimAppDelegate(QimAppDelegateConfig config)
     : m_config(std::move(config)),
@@ -14,19 +55,211 @@ QimAppDelegate::QimAppDelegate(QimAppDelegateConfig config)
       m_pQimUserInfo(std::make_unique<QimYHTUserInfo>()) {}
 
 QimAppDelegate::~QimAppDelegate() {
+    // Delayed work and posted hand-overs find the shell gone.
+    m_pAlive.reset();
+    tk::CRunLoop::Main().CancelPerforms(this);
+    JoinUnZip();
+    if (m_pHosts != nullptr && QimQuoteHosts::Shared() == m_pHosts.get())
+        QimQuoteHosts::SetShared(nullptr);
+}
+
+// --- Version --------------------------------------------------------------------
+
+bool QimAppDelegate::ParseShortVersion(const std::string& text, uint64_t* pMajor,
+                                       uint64_t* pMinor) {
+    const size_t nDot = text.find('.');
+    if (nDot == std::string::npos) return false;
+    const size_t nEnd = text.find('.', nDot + 1);
+    const std::string major = text.substr(0, nDot);
+    const std::string minor =
+        text.substr(nDot + 1, nEnd == std::string::npos ? nEnd : nEnd - nDot - 1);
+    // The integer value of a text: its leading digits, 0 without any.
+    auto value = [](const std::string& s) -> uint64_t {
+        return std::strtoull(s.c_str(), nullptr, 10);
+    };
+    *pMajor = value(major);
+    *pMinor = value(minor);
+    return true;
+}
+
+std::string QimAppDelegate::VersionText(uint64_t nMajor, uint64_t nMinor) {
+    char sz[48];
+    std::snprintf(sz, sizeof(sz), "%lu.%02lu", static_cast<unsigned long>(nMajor),
+                  static_cast<unsigned long>(nMinor));
+    return sz;
+}
+
+// --- Launch ---------------------------------------------------------------------
+
+void QimAppDelegate::ApplicationDidFinishLaunching() {
+    ParseShortVersion(m_config.bundle.shortVersion, &m_f.verMajor, &m_f.verMinor);
+    m_controllerProtocalCenter.clear();
+    // The first registration of a name wins, so this order decides between
+    // modules. The trade modules register here once they are installed.
+    QimMacCore_Init(this, platform::CValue());
+    QimMacGG_Init(this, platform::CValue());
+    m_pSessionMgr = std::make_shared<SessionMgrBridge>();
+    std::weak_ptr<int> wAlive = m_pAlive;
+    tk::CRunLoop::Main().PerformAfterDelay(kUnZipDelay, this, [this, wAlive] {
+        if (wAlive.lock()) OnUnZip();
+    });
+}
+
+void QimAppDelegate::OnUnZip() {
+    if (m_bUnZipStarted) return;
+    m_bUnZipStarted = true;
+    // Read on the main thread: the check thread touches files only.
+    const QimBundleInfo bundle = m_config.bundle;
+    const std::string cacheRoot = QimUtil::GetUnZipPath();
+    std::weak_ptr<int> wAlive = m_pAlive;
+    m_unzipThread = std::thread([this, bundle, cacheRoot, wAlive] {
+        if (!cacheRoot.empty()) QimDataFolder::Check(bundle, cacheRoot);
+        // The only way back; the shell may have gone by the time it runs.
+        tk::CRunLoop::PostToMain([this, wAlive] {
+            if (wAlive.lock()) OnUnZipOK();
+        });
+    });
+}
+
+void QimAppDelegate::JoinUnZip() {
     if (m_unzipThread.joinable()) m_unzipThread.join();
 }
 
-void QimAppDelegate::ApplicationDidFinishLaunching() {}
-void QimAppDelegate::ApplicationWillTerminate() {}
-void QimAppDelegate::OnUnZip() {}
-void QimAppDelegate::OnUnZipOK() {}
-void QimAppDelegate::InitWithCfg() {}
-void QimAppDelegate::OnConnectedHQTP(const platform::CValue& result) {
-    (void)result;
+// --- Configuration ----------------------------------------------------------------
+
+void QimAppDelegate::OnUnZipOK() {
+    // Once per start, and never while or after terminating.
+    if (m_bConfigured || m_f.m_bwillexitflag || !m_pSessionMgr) return;
+    m_bConfigured = true;
+    JoinUnZip();
+
+    m_pCore = QimCore::sharedInstanceios(this);
+    m_custom = m_pCore->GetCustomSetting();
+    // A core that does not start leaves the quote side without hosts; the
+    // shell goes on all the same.
+    m_pSessionMgr->Init(VersionText(m_f.verMajor, m_f.verMinor));
+
+    std::weak_ptr<SessionMgrBridge> wBridge = m_pSessionMgr;
+    m_pHosts = std::make_unique<QimQuoteHosts>(
+        [wBridge] {
+            auto p = wBridge.lock();
+            return p ? p->GetVeravXML() : std::string();
+        },
+        [wBridge] {
+            auto p = wBridge.lock();
+            return p ? p->GetVeravSetJson() : platform::CValue();
+        });
+    QimQuoteHosts::SetShared(m_pHosts.get());
+    m_pHosts->setDicServerConfig(m_pSessionMgr->GetVeravSetJson());
+    m_pHosts->LoadVeRAVXml();
+    m_pHosts->MakeChannels();
+    m_pHosts->LoadCloudTp();
+
+    OnInitPreSysMenu();
+    InitWithCfg();
+    ProbeInternetAddress();
 }
-void QimAppDelegate::GenMsgCener() {}
-void QimAppDelegate::ShowMainWindow() {}
+
+void QimAppDelegate::InitWithCfg() {
+    m_pCtrlSetting = &ControllerCustomSetting::sharedInstance();
+    m_pFci = &FrameConfigInfo::sharedInstance();
+
+    // The skin list before the colour table, which reads it once.
+    const QimColorCfgList& skins = m_pFci->skinCfgArray();
+    QimUtil::SetSkinCfg(skins ? *skins : std::vector<QimColorCfg>());
+    QimColorSet::sharedInstance();
+    QimSizeSet::sharedInstance();
+
+    if (IQimJyCoreV2* pJyCore = GetQimJyCoreV2()) {
+        m_pJyCore = pJyCore;
+        m_pJyCore->SetSysSdkDelegate(this);
+        m_pJyCore->LoadSCinfo();
+        m_pJyCore->LoadTradeXML();
+        m_pJyCore->LoadHistAccountInfo();
+    }
+
+    const int32_t nScheme = m_custom ? m_custom->m_nscheme() : 0;
+    QimUtil::SetSkinScheme(static_cast<uint64_t>(static_cast<int64_t>(nScheme)));
+    if (m_pCore != nullptr) m_pCore->ChangeScheme(static_cast<int32_t>(QimUtil::GetSkinScheme()));
+
+    m_pSessionMgr->SetZXGUseDocumentDir(true);
+    GenMsgCener();
+
+    IQimTradeLoginWindowController* pLogin = GetQimTradeLoginWindowController();
+    if (pLogin != nullptr) pLogin->SetLoginMode(1);
+
+    m_sysSetwin = tk::MakeRef<tk::CWindow>(tk::CRect(0, 0, kSysSetWidth, kSysSetHeight),
+                                           tk::kStyleTitled | tk::kStyleClosable);
+    m_pSysConfig = MakeSysConfigWindowController();
+    if (m_pSysConfig) m_pSysConfig->initWithMyWindow(m_sysSetwin.get(), this);
+
+    // Without a login window (no broker account) the main window comes at
+    // once; otherwise the login window shows it after a login.
+    if (pLogin != nullptr) {
+        pLogin->ShowAtStart();
+    } else {
+        ShowMainWindow();
+    }
+}
+
+void QimAppDelegate::GenMsgCener() {
+    // The broker message window comes with the message page.
+}
+
+void QimAppDelegate::ProbeInternetAddress() {
+    if (!m_pSessionMgr) return;
+    // Compared unsigned, so a negative flag counts as large.
+    if (static_cast<uint32_t>(m_pSessionMgr->GetMachFlag2()) > 1) return;
+    auto pCall = std::make_shared<qim::bridge::SessionCallParam>();
+    pCall->CallBackObj = std::make_shared<int>(0);
+    std::weak_ptr<int> wAlive = m_pAlive;
+    pCall->Sel = [this, wAlive](platform::CValue* pError, platform::CValue*) {
+        if (!wAlive.lock()) return;
+        // Nil means connected; a null value the core hands over is no nil.
+        OnConnectedHQTP(pError == nullptr ? platform::CValue()
+                                          : platform::CValue::Text(pError->AsText()));
+    };
+    m_pSessionMgr->ConnectSession(kQuoteSession, pCall, kProbeCluster);
+}
+
+void QimAppDelegate::OnConnectedHQTP(const platform::CValue& result) {
+    if (!result.IsNull() || !m_pSessionMgr) return;
+    const std::string address = m_pSessionMgr->GetInternetIP(kQuoteSession);
+    if (!address.empty() && m_custom) {
+        m_custom->setStrinternetip(address);
+        m_pSessionMgr->SetInterNetIp(m_custom->strinternetip());
+    }
+    m_pSessionMgr->HQQuit();
+}
+
+// --- Main window ------------------------------------------------------------------
+
+void QimAppDelegate::ShowMainWindow() {
+    if (m_f.m_bmainframeflag) return;
+    m_f.m_bmainframeflag = true;
+    initFuncMenu();
+    QimAppMainWindowController* pController = appMainWindowController();
+    m_pMainWindow = pController->window();
+    pController->ShowWindow();
+}
+
+// --- Termination ------------------------------------------------------------------
+
+void QimAppDelegate::ApplicationWillTerminate() {
+    if (m_f.m_bwillexitflag) return;
+    appMainWindowController()->CloseOtherWindow();
+    ExitDylib();
+    m_f.m_bwillexitflag = true;
+    if (m_pSessionMgr) m_pSessionMgr->OnSysWillTerminate();
+    RemoveWidgetHooks();
+    // A relaunched program must not find the folder half unpacked.
+    tk::CRunLoop::Main().CancelPerforms(this);
+    JoinUnZip();
+    if (m_f.m_brestartflag && !m_config.relaunchExecutable.empty())
+        QimRelaunch(m_config.relaunchExecutable, m_config.relaunchArguments);
+}
+
+// --- Main window controller and plug-ins -------------------------------------------
 
 QimAppMainWindowController* QimAppDelegate::appMainWindowController() {
     if (!m_pMainController) m_pMainController = std::make_unique<QimAppMainWindowController>();
@@ -48,6 +281,8 @@ std::string QimAppDelegate::GetDylib_ClassName(const std::string& itemId) {
 void QimAppDelegate::ExitDylib() {
     m_pDylibs->ExitDylib();
 }
+
+// --- Field accessors --------------------------------------------------------------
 
 SessionMgrBridge* QimAppDelegate::sessionmgrPro() {
     return m_pSessionMgr.get();

@@ -46,11 +46,13 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/controls/Menu.h"
 #include "ui/quote/hub/QIMCoreSDKDelegate.h"
+#include "ui/shell/QimBundleInfo.h"
 
 class CustomSetting;
 class QimAppMainWindowController;
 class QimDylibLoader;
 class QimQuoteHosts;
+class QimCore;
 class IQimJyCoreV2;
 class ISysConfigWindowController;
 namespace tk {
@@ -59,12 +61,10 @@ class CAlert;
 
 // What the program hands the shell at start: the bundle information (the
 // short version and the build number are constants of the build, so that
-// tests start the shell as any version), where the packed home folder lies,
-// the folder plug-ins are opened from, and what a relaunch starts.
+// tests start the shell as any version, and where the packed home folder
+// lies), the folder plug-ins are opened from, and what a relaunch starts.
 struct QimAppDelegateConfig {
-    std::string shortVersion;                    // "1.0.0"
-    int64_t buildVersion = 0;                    // the integer build number
-    std::string archivePath;                     // "home.zip" beside the program by default
+    QimBundleInfo bundle;
     std::string programFolder;                   // plug-ins: "<programFolder>/dynalib/<name>.so"
     std::string relaunchExecutable;              // the program itself by default
     std::vector<std::string> relaunchArguments;  // its arguments
@@ -103,6 +103,17 @@ public:
     void OnConnectedHQTP(const platform::CValue& result);
     void GenMsgCener();
     void ShowMainWindow() override;
+    // Configuration step 9: when the core's machine flag is 0 or 1, connects
+    // the quote session to cluster "300" to learn the internet address
+    // (OnConnectedHQTP); otherwise nothing.
+    void ProbeInternetAddress();
+    // Whether OnUnZipOK has run.
+    bool IsConfigured() const { return m_bConfigured; }
+    // The first two components of a short version ("2.15.3": 2 and 15);
+    // false, leaving both as they are, for fewer than two components.
+    static bool ParseShortVersion(const std::string& text, uint64_t* pMajor, uint64_t* pMinor);
+    // The core's version text, "%lu.%02lu" ("1.00" for 1 and 0).
+    static std::string VersionText(uint64_t nMajor, uint64_t nMinor);
 
     // The main window controller, made on first request; a test may put its
     // own in place (owned from then on).
@@ -274,4 +285,13 @@ private:
     tk::TRef<tk::CMenu> m_pMainMenu;
     // The data folder check; joined at termination and destruction.
     std::thread m_unzipThread;
+
+    // ---- Life (QimAppDelegate.cpp) --------------------------------------------
+    // Delayed and posted work and the probe's callback hold it weakly, so
+    // that nothing runs on a shell that has gone.
+    std::shared_ptr<int> m_pAlive = std::make_shared<int>(0);
+    bool m_bUnZipStarted = false;  // the check was started (once)
+    bool m_bConfigured = false;    // OnUnZipOK ran
+    QimCore* m_pCore = nullptr;    // the process-wide quote hub; not owned
+    void JoinUnZip();
 };

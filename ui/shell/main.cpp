@@ -1,6 +1,62 @@
-// The program: starts the application (see AppStart.h).
-#include "ui/shell/AppStart.h"
+// The program: connects to the display, hands the shell the build's
+// bundle information, launches it and runs the main loop until the
+// application terminates (the quit item, the last window closed, SIGINT or
+// SIGTERM), then exits 0. Without a display it says why and exits 1.
+#include <cstdio>
+#include <string>
+#include <vector>
 
-int main() {
-    return qim::RunApplication();
+#include "platform/ExecutablePath.h"
+#include "platform/MainThread.h"
+#include "platform/ui/RunLoop.h"
+#include "platform/ui/RunLoopMainThread.h"
+#include "platform/ui/gtk/GtkBackend.h"
+#include "ui/shell/QimAppDelegate.h"
+
+namespace {
+
+// The folder of the running program, without its final "/"; empty when
+// the path cannot be read.
+std::string ProgramFolder(std::string* pExecutable) {
+    char sz[4096];
+    if (!platform::GetExecutablePath(sz, sizeof(sz))) return {};
+    *pExecutable = sz;
+    const size_t nSlash = pExecutable->rfind('/');
+    return nSlash == std::string::npos ? std::string() : pExecutable->substr(0, nSlash);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string strError;
+    if (tk::CGtkBackend::Open(&strError) == nullptr) {
+        std::fprintf(stderr, "qim: %s; the program needs a graphical desktop to run.\n",
+                     strError.c_str());
+        return 1;
+    }
+    // The core posts to the main loop; the quote channels' notices too.
+    tk::CRunLoopMainThread mainThread;
+    platform::IMainThread* pOldMain = platform::SetMainThread(&mainThread);
+
+    QimAppDelegateConfig config;
+    config.bundle.shortVersion = QIM_SHORT_VERSION;
+    config.bundle.buildVersion = QIM_BUILD_NUMBER;
+    std::string executable;
+    const std::string folder = ProgramFolder(&executable);
+    if (!folder.empty()) config.bundle.archivePath = folder + "/home.zip";
+    config.programFolder = folder;
+    config.relaunchExecutable = executable;
+    for (int i = 1; i < argc; ++i)
+        config.relaunchArguments.push_back(argv[i]);
+
+    {
+        QimAppDelegate app(std::move(config));
+        app.MakeApplicationMenu();
+        app.InstallWidgetHooks();
+        app.ApplicationDidFinishLaunching();
+        tk::CRunLoop::Main().Run();
+        app.ApplicationWillTerminate();
+    }
+    platform::SetMainThread(pOldMain);
+    return 0;
 }
