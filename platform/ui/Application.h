@@ -14,10 +14,10 @@
 // The application's life: FinishLaunching tells the application delegate
 // (IApplicationDelegate, apart from the responder-chain delegate) that
 // launching is done; Terminate runs the termination step once and stops
-// the main loop. When a close leaves no window visible, the delegate is
-// asked on the next pass of the main loop, if still none is visible then,
-// whether to terminate: a program may close one window and open the next
-// in the same callback (a login window giving way to the main window).
+// the main loop. When a close leaves no window visible, the next pass of
+// the main loop asks the delegate whether to terminate, provided no window
+// has been shown meanwhile: a program may close one window and open the
+// next in the same callback (a login window giving way to the main window).
 #pragma once
 
 #include <cstdint>
