@@ -118,7 +118,8 @@ public:
     void PerformClose();
     // Closes: ends the first responder's editing (it resigns), tells the
     // delegate and observers, hides the window and ends a modal run or
-    // session on it. The window object lives on while it is held.
+    // session on it. The window object lives on while it is held. A close
+    // that leaves no window visible may end the program (CApplication).
     void Close();
 
     // --- responders and events ---

@@ -216,4 +216,38 @@ TEST(GtkWebView, ScriptResultsKeepThePagesKeyOrderUnderAStrictPolicyToo) {
     window->Close();
 }
 
+TEST(GtkWebView, ClearingWebsiteDataDropsThePagesCookies) {
+    tk::TRef<tk::CWindow> window =
+        tk::MakeRef<tk::CWindow>(CRect(0, 0, 300, 200), tk::kStyleTitled);
+    auto* web = AddNewSubview<tk::CWebView>(window->ContentView(), CRect(0, 0, 300, 200));
+    Policy policy;
+    web->SetFrameLoadDelegate(&policy);
+    window->MakeKeyAndOrderFront();
+    auto Load = [&] {
+        policy.nFinished = 0;
+        web->LoadHtmlString("<html><body>cookies</body></html>", "http://qim.invalid/");
+        return RunUntil([&] { return policy.nFinished > 0 || !policy.failures.empty(); }, 60);
+    };
+    ASSERT_TRUE(Load());
+    web->EvaluateScriptAndWait("document.cookie = 'session=42; max-age=3600'", 20);
+    // The engine keeps it across loads.
+    ASSERT_TRUE(Load());
+    ASSERT_EQ(web->EvaluateScriptAndWait("document.cookie", 20), "session=42");
+
+    int nDone = 0;
+    bool bOk = false;
+    std::string strError;
+    tk::CWebView::ClearWebsiteData([&](bool b, const std::string& s) {
+        ++nDone;
+        bOk = b;
+        strError = s;
+    });
+    ASSERT_TRUE(RunUntil([&] { return nDone > 0; }, 60));
+    EXPECT_TRUE(bOk) << strError;
+    ASSERT_TRUE(Load());
+    EXPECT_EQ(web->EvaluateScriptAndWait("document.cookie", 20), "");
+    EXPECT_EQ(nDone, 1);
+    window->Close();
+}
+
 }  // namespace
