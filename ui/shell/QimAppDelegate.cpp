@@ -1,14 +1,11 @@
 #include "ui/shell/QimAppDelegate.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
 
 #include "SessionManager/bridge/SessionMgrBridge.h"
+#include "platform/Process.h"
 #include "platform/ui/RunLoop.h"
 #include "ui/config/ControllerCustomSetting.h"
 #include "ui/config/CustomSetting.h"
@@ -31,21 +28,6 @@ constexpr int kQuoteSession = 0;     // the core's quote session type
 constexpr const char* kProbeCluster = "300";
 constexpr double kSysSetWidth = 500;
 constexpr double kSysSetHeight = 350;
-
-// Starts the program anew without waiting for it; the result is not
-// examined.
-void QimRelaunch(const std::string& executable, const std::vector<std::string>& arguments) {
-    std::vector<char*> argv;
-    std::string arg0 = executable;
-    argv.push_back(arg0.data());
-    std::vector<std::string> args = arguments;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, executable.c_str(), nullptr, nullptr, argv.data(), environ) == 0)
-        (void)pid;
-}
 
 }  // namespace
 
@@ -255,8 +237,9 @@ void QimAppDelegate::ApplicationWillTerminate() {
     // A relaunched program must not find the folder half unpacked.
     tk::CRunLoop::Main().CancelPerforms(this);
     JoinUnZip();
+    // The result is not examined: the program is ending either way.
     if (m_f.m_brestartflag && !m_config.relaunchExecutable.empty())
-        QimRelaunch(m_config.relaunchExecutable, m_config.relaunchArguments);
+        platform::StartDetached(m_config.relaunchExecutable, m_config.relaunchArguments, nullptr);
 }
 
 // --- Main window controller and plug-ins -------------------------------------------

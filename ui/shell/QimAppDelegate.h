@@ -42,6 +42,7 @@
 #include <vector>
 
 #include "platform/Value.h"
+#include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/RefObject.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/controls/Menu.h"
@@ -70,7 +71,7 @@ struct QimAppDelegateConfig {
     std::vector<std::string> relaunchArguments;  // its arguments
 };
 
-class QimAppDelegate : public QIMCoreSDKDelegate {
+class QimAppDelegate : public QIMCoreSDKDelegate, public tk::IApplicationDelegate {
 public:
     // Menu tags.
     static constexpr int kTagHq = 7000;
@@ -91,9 +92,11 @@ public:
     QimAppDelegate& operator=(const QimAppDelegate&) = delete;
 
     // ---- Life (QimAppDelegate.cpp) -------------------------------------------
-    void ApplicationDidFinishLaunching();
-    void ApplicationWillTerminate();
-    bool ApplicationShouldTerminateAfterLastWindowClosed() { return true; }
+    // The program installs the shell as the application delegate
+    // (tk::CApplication), which calls these three.
+    void ApplicationDidFinishLaunching() override;
+    void ApplicationWillTerminate() override;
+    bool ApplicationShouldTerminateAfterLastWindowClosed() override { return true; }
     // Starts the data folder check on its own thread.
     void OnUnZip();
     // Configuration on the main thread after the check.

@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "SessionManager/bridge/SessionMgr.h"
 #include "platform/ExecutablePath.h"
 #include "platform/MainThread.h"
-#include "platform/ui/RunLoop.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/RunLoopMainThread.h"
 #include "platform/ui/gtk/GtkBackend.h"
 #include "ui/shell/QimAppDelegate.h"
@@ -51,12 +52,20 @@ int main(int argc, char** argv) {
 
     {
         QimAppDelegate app(std::move(config));
+        tk::CApplication& application = tk::CApplication::Shared();
+        application.SetApplicationDelegate(&app);
         app.MakeApplicationMenu();
         app.InstallWidgetHooks();
-        app.ApplicationDidFinishLaunching();
-        tk::CRunLoop::Main().Run();
-        app.ApplicationWillTerminate();
+        application.FinishLaunching();
+        application.Run();
+        // A loop stopped otherwise than by Terminate still ends through
+        // the termination steps (Terminate runs them once).
+        application.Terminate();
+        application.SetApplicationDelegate(nullptr);
     }
+    // The core goes while the tables it uses in its teardown still exist;
+    // left to the exit handlers, it would outlive them.
+    qim::bridge::SessionMgr::DestroyInstance();
     platform::SetMainThread(pOldMain);
     return 0;
 }
