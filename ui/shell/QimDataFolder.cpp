@@ -168,20 +168,17 @@ QimDataFolderResult QimDataFolder::Check(const QimBundleInfo& bundle,
 
     QimVersionRecord stored;
     const bool bHasRecord = ReadVersionRecord(recordPath, &stored);
-    if (bHasRecord) {
+    // With other versions the archive overwrites in place and the digests
+    // are not needed; with the same ones only the user's changes go.
+    if (bHasRecord && SameVersions(stored, bundle)) {
         QimVersionRecord now;
         ComputeDigests(root, &now);
-        const bool bSameVersions = SameVersions(stored, bundle);
         bool bSameDigests = true;
         for (const DigestedFile& file : kDigestedFiles)
             bSameDigests = bSameDigests && stored.*file.pDigest == now.*file.pDigest;
-        if (bSameVersions && bSameDigests) return QimDataFolderResult::kCurrent;
-        // Only the user's changes go; a new version overwrites in place.
-        if (bSameVersions) {
-            for (const DigestedFile& file : kDigestedFiles) {
-                if (stored.*file.pDigest != now.*file.pDigest)
-                    unlink((root + file.pszPath).c_str());
-            }
+        if (bSameDigests) return QimDataFolderResult::kCurrent;
+        for (const DigestedFile& file : kDigestedFiles) {
+            if (stored.*file.pDigest != now.*file.pDigest) unlink((root + file.pszPath).c_str());
         }
     }
 
