@@ -49,7 +49,9 @@ std::string WithSlash(const std::string& folder) {
     return folder;
 }
 
-// The whole file when it is a regular file of at most nLimit bytes.
+// The whole file when it is a regular file of at most nLimit bytes. The
+// size fstat gives is all that is read: the record is small and written by
+// rename, so it does not grow while it is read.
 bool ReadSmallFile(const std::string& path, size_t nLimit, std::string* pText) {
     pText->clear();
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -58,20 +60,17 @@ bool ReadSmallFile(const std::string& path, size_t nLimit, std::string* pText) {
     bool bOk = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
                static_cast<unsigned long long>(st.st_size) <= nLimit;
     if (bOk) {
-        // One byte past the limit shows a file that grew while it was read.
-        pText->resize(static_cast<size_t>(st.st_size) + 1);
+        pText->resize(static_cast<size_t>(st.st_size));
         size_t nRead = 0;
         while (nRead < pText->size()) {
             ssize_t n = read(fd, pText->data() + nRead, pText->size() - nRead);
             if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                bOk = n == 0;
-                break;
-            }
+            if (n <= 0) break;
             nRead += static_cast<size_t>(n);
         }
-        bOk = bOk && nRead <= nLimit;
-        pText->resize(bOk ? nRead : 0);
+        // A file cut while it was read reads as damaged.
+        bOk = nRead == pText->size();
+        if (!bOk) pText->clear();
     }
     close(fd);
     return bOk;
@@ -152,6 +151,9 @@ bool QimDataFolder::WriteVersionRecord(const std::string& path, const QimVersion
     std::string text;
     if (!platform::WritePropertyList(root, &text)) return false;
     CAtomicFile file;
+    // A record lost in a crash reads as none, and the next start unpacks
+    // again: not worth a flush to disk.
+    file.SetFlushToDisk(false);
     return file.Create(path.c_str(), 0644) && file.Write(text.data(), text.size()) && file.Commit();
 }
 
@@ -166,20 +168,17 @@ QimDataFolderResult QimDataFolder::Check(const QimBundleInfo& bundle,
 
     QimVersionRecord stored;
     const bool bHasRecord = ReadVersionRecord(recordPath, &stored);
-    if (bHasRecord) {
+    // With other versions the archive overwrites in place and the digests
+    // are not needed; with the same ones only the user's changes go.
+    if (bHasRecord && SameVersions(stored, bundle)) {
         QimVersionRecord now;
         ComputeDigests(root, &now);
-        const bool bSameVersions = SameVersions(stored, bundle);
         bool bSameDigests = true;
         for (const DigestedFile& file : kDigestedFiles)
             bSameDigests = bSameDigests && stored.*file.pDigest == now.*file.pDigest;
-        if (bSameVersions && bSameDigests) return QimDataFolderResult::kCurrent;
-        // Only the user's changes go; a new version overwrites in place.
-        if (bSameVersions) {
-            for (const DigestedFile& file : kDigestedFiles) {
-                if (stored.*file.pDigest != now.*file.pDigest)
-                    unlink((root + file.pszPath).c_str());
-            }
+        if (bSameDigests) return QimDataFolderResult::kCurrent;
+        for (const DigestedFile& file : kDigestedFiles) {
+            if (stored.*file.pDigest != now.*file.pDigest) unlink((root + file.pszPath).c_str());
         }
     }
 

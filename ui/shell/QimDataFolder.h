@@ -71,8 +71,9 @@ public:
     // kMaxRecordBytes, or holds no property-list dictionary. A build number
     // stored as a text counts by its leading decimal integer.
     static bool ReadVersionRecord(const std::string& path, QimVersionRecord* pRecord);
-    // Writes the record atomically over the path (CAtomicFile); a missing
-    // version is left out. False when it cannot be written.
+    // Writes the record atomically over the path (CAtomicFile, without a
+    // flush to disk); a missing version is left out. False when it cannot
+    // be written.
     static bool WriteVersionRecord(const std::string& path, const QimVersionRecord& record);
 
     static constexpr size_t kMaxRecordBytes = 1 << 20;
