@@ -25,12 +25,12 @@
 #include "net/engine/families/TAClientMC.h"
 #include "net/engine/families/TAClientRPC.h"
 #include "net/trading/TcCliModel.h"
+#include "platform/TrustedFile.h"
 
 namespace {
 
 constexpr UINT kConfigCodePage = 936;
 constexpr int kDefaultExpire = 900;
-constexpr mode_t kWritableByOthers = 022;
 constexpr DWORD kInetClientType = 40;
 constexpr char kDefaultClientVer[] = "1.1.009";
 constexpr char kDefaultOEMName[] = "qim";
@@ -146,31 +146,7 @@ bool IsTrustedModule(const char* pszPath, char* pszResolved) {
 }  // namespace
 
 bool TAIsTrustedFile(const char* pszPath, const char* pszFolder, char* pszResolved) {
-    if (pszPath == nullptr || pszPath[0] == 0 || pszFolder == nullptr) return false;
-    char szDir[PATH_MAX];
-    if (realpath(pszFolder, szDir) == nullptr) return false;
-    std::string path = pszPath;
-    if (path.find("..") != std::string::npos) return false;
-    if (path[0] != '/') path = std::string(szDir) + "/" + path;
-    if (realpath(path.c_str(), pszResolved) == nullptr) return false;
-    size_t nDir = std::strlen(szDir);
-    if (std::strncmp(pszResolved, szDir, nDir) != 0 || pszResolved[nDir] != '/') return false;
-    // Owned by the running user or root, and written by nobody else.
-    const uid_t nUser = getuid();
-    auto trusted = [nUser](const struct stat& st) {
-        return (st.st_uid == nUser || st.st_uid == 0) && (st.st_mode & kWritableByOthers) == 0;
-    };
-    struct stat st;
-    if (stat(pszResolved, &st) != 0 || !S_ISREG(st.st_mode) || !trusted(st)) return false;
-    // Every folder from the given folder down to the file.
-    std::string folder = pszResolved;
-    for (size_t at = folder.rfind('/'); at != std::string::npos && at >= nDir;
-         at = folder.rfind('/')) {
-        folder.resize(at);
-        if (stat(folder.c_str(), &st) != 0 || !trusted(st)) return false;
-        if (at == nDir) break;
-    }
-    return true;
+    return platform::IsTrustedFile(pszPath, pszFolder, pszResolved);
 }
 
 void CTAEngine::ReadSettings(const char* pszText) {
