@@ -39,6 +39,8 @@ const char* NameFault(const std::string& name) {
         if (c == '/' || c == '\\') return "name holds a path separator";
         if (u < 0x20 || u == 0x7f) return "name holds a control character";
     }
+    // The trusted-file check refuses any path holding "..": say so here.
+    if (name.find("..") != std::string::npos) return "name holds \"..\"";
     return nullptr;
 }
 

@@ -2,7 +2,7 @@
 // "<program folder>/dynalib/<name>.so", kept in load order until ExitDylib.
 //
 // Only the program's folder is trusted: a name that is empty, "." or "..",
-// or holds "/", "\", a NUL or a control character is refused; so is a file
+// or holds "..", "/", "\", a NUL or a control character is refused; so is a file
 // that resolves outside the program folder (a link leading out), that is not
 // a regular file, or that is writable by group or others or not owned by the
 // user (or root), as is such a folder on the way (the program folder,

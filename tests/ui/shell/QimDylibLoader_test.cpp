@@ -158,6 +158,7 @@ TEST_F(DylibTest, RefusesLibrariesOutsideTheProgramFolderOrWritableByOthers) {
         {&good, "../good/dynalib/qimplug", "path separator", "\"../good/dynalib/qimplug\""},
         {&good, "..", "not a file name", "\"..\""},
         {&good, ".", "not a file name", "\".\""},
+        {&good, "qim..plug", "name holds", "\"qim..plug\""},
         {&good, "", "empty name", "\"\""},
         {&good, "qim\\plug", "path separator", "\"qim\\x5cplug\""},
         {&good, std::string("qim\nplug"), "control character", "\"qim\\x0aplug\""},
