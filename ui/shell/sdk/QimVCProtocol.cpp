@@ -1,0 +1,3 @@
+#include "ui/shell/sdk/QimVCProtocol.h"
+
+QimVCProtocol::~QimVCProtocol() = default;
