@@ -33,8 +33,48 @@ void CApplication::SetKeyWindow(CWindow* pWindow) {
     if (pWindow) pWindow->SetKey(true);
 }
 
-void CApplication::WindowClosed(CWindow* pWindow) {
+void CApplication::WindowClosed(CWindow* pWindow, bool bWasVisible) {
     EndRuns(pWindow, false);
+    if (bWasVisible && m_pAppDelegate && !m_bTerminating && !AnyWindowVisible())
+        CRunLoop::Main().Post([this] { CheckLastWindowClosed(); });
+}
+
+bool CApplication::AnyWindowVisible() const {
+    return std::any_of(m_windows.begin(), m_windows.end(),
+                       [](const CWindow* p) { return p->IsVisible(); });
+}
+
+void CApplication::CheckLastWindowClosed() {
+    // A window opened since the close, or another check that ended it all.
+    if (m_bTerminating || !m_pAppDelegate || AnyWindowVisible()) return;
+    if (m_pAppDelegate->ApplicationShouldTerminateAfterLastWindowClosed()) Terminate();
+}
+
+void CApplication::FinishLaunching() {
+    TK_CHECK_MAIN_THREAD();
+    if (m_bLaunched || m_bTerminating) return;
+    m_bLaunched = true;
+    if (m_pAppDelegate) m_pAppDelegate->ApplicationDidFinishLaunching();
+}
+
+void CApplication::Terminate() {
+    TK_CHECK_MAIN_THREAD();
+    if (m_bTerminating) return;
+    m_bTerminating = true;
+    if (m_pAppDelegate) m_pAppDelegate->ApplicationWillTerminate();
+    // The runs return one by one as the stack unwinds to the main loop's Run.
+    for (CModalRun* p : m_runs)
+        if (p->nSession == 0 && !p->bDone) {
+            p->bDone = true;
+            p->nCode = kModalResponseAbort;
+        }
+    CRunLoop::Main().Stop();
+}
+
+void CApplication::Run() {
+    TK_CHECK_MAIN_THREAD();
+    if (m_bTerminating) return;
+    CRunLoop::Main().Run();
 }
 
 void CApplication::EndRuns(CWindow* pWindow, bool bGone) {

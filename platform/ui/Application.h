@@ -10,12 +10,21 @@
 // notifications go on. Runs and sessions nest, and the innermost holds the
 // input. A run returns only when it ends; a session is begun and ended and
 // never run: the call that begins it returns at once.
+//
+// The application's life: FinishLaunching tells the application delegate
+// (IApplicationDelegate, apart from the responder-chain delegate) that
+// launching is done; Terminate runs the termination step once and stops
+// the main loop. When a close leaves no window visible, the delegate is
+// asked on the next pass of the main loop, if still none is visible then,
+// whether to terminate: a program may close one window and open the next
+// in the same callback (a login window giving way to the main window).
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/Responder.h"
 
 namespace tk {
@@ -50,6 +59,28 @@ public:
     // The delegate (not owned).
     CResponder* Delegate() const { return m_pDelegate; }
     void SetDelegate(CResponder* pDelegate) { m_pDelegate = pDelegate; }
+
+    // The delegate told of launching and termination (not owned; null:
+    // none). Set it before FinishLaunching.
+    IApplicationDelegate* ApplicationDelegate() const { return m_pAppDelegate; }
+    void SetApplicationDelegate(IApplicationDelegate* pDelegate) { m_pAppDelegate = pDelegate; }
+
+    // Tells the application delegate ApplicationDidFinishLaunching: the
+    // first call only, and none once Terminate has run.
+    void FinishLaunching();
+    bool HasFinishedLaunching() const { return m_bLaunched; }
+    // Ends the program: tells the application delegate
+    // ApplicationWillTerminate, ends every modal run (each returns
+    // kModalResponseAbort; sessions stay) and stops the main loop, so that
+    // Run, or the innermost CRunLoop::Run around the call, returns. Only the
+    // first call does this; calls from inside the termination step and
+    // later ones return at once.
+    void Terminate();
+    bool IsTerminating() const { return m_bTerminating; }
+    // Runs the main loop until Terminate or CRunLoop::Stop ends it; returns
+    // at once when Terminate has run already (a signal or the launch step
+    // may end the program before the loop starts).
+    void Run();
 
     bool IsActive() const { return m_bActive; }
     void SetActive(bool bActive) { m_bActive = bActive; }
@@ -91,12 +122,18 @@ private:
 
     void AddWindow(CWindow* pWindow);
     void RemoveWindow(CWindow* pWindow);
-    void WindowClosed(CWindow* pWindow);
+    // bWasVisible: the window was on screen when the close began.
+    void WindowClosed(CWindow* pWindow, bool bWasVisible);
+    bool AnyWindowVisible() const;
+    void CheckLastWindowClosed();
     void SetKeyWindow(CWindow* pWindow);
 
     void EndRuns(CWindow* pWindow, bool bGone);
 
     CResponder* m_pDelegate = nullptr;
+    IApplicationDelegate* m_pAppDelegate = nullptr;
+    bool m_bLaunched = false;
+    bool m_bTerminating = false;
     bool m_bActive = true;
     std::vector<CWindow*> m_windows;
     CWindow* m_pKeyWindow = nullptr;

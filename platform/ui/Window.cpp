@@ -200,6 +200,7 @@ void CWindow::Close() {
     if (m_bClosing) return;  // a close from a will-close handler
     TRef<CWindow> keep(this);
     m_bClosing = true;
+    bool bWasVisible = m_bVisible;
     if (m_pFirstResponder) MakeFirstResponder(nullptr);  // ends its editing
     if (m_pDelegate) m_pDelegate->WindowWillClose(this);
     CNotificationCenter::Default().Post(kWindowWillCloseNotification, this);
@@ -207,7 +208,7 @@ void CWindow::Close() {
     if (m_pParent && m_pParent->m_pSheet.get() == this)
         m_pParent->EndSheet(this, kModalResponseAbort);
     OrderOut();
-    CApplication::Shared().WindowClosed(this);
+    CApplication::Shared().WindowClosed(this, bWasVisible);
     m_bClosing = false;
 }
 

@@ -1,9 +1,9 @@
 // What the controls need of the platform, supplied by a backend: the
 // system clipboard, file dialogs and a web engine. Without services (the
 // headless backend) the general pasteboard stays inside the process, file
-// panels answer through a responder that tests install (cancel otherwise)
-// and web views have no engine: their loads fail with a clear error.
-// Main thread only.
+// panels answer through a responder that tests install (cancel otherwise),
+// web views have no engine: their loads fail with a clear error, and there
+// is no website data to clear. Main thread only.
 #pragma once
 
 #include <functional>
@@ -67,6 +67,14 @@ public:
     // user confirmed. False from a backend without dialogs.
     virtual bool RunFilePanel(CSavePanel&, CWindow* /*pParent*/, std::vector<std::string>*) {
         return false;
+    }
+    // Starts clearing what the web engine keeps of websites for all web
+    // views: cookies, disk and memory caches and the sites' other stores.
+    // fnDone (may be null) runs on the main thread when the engine is done,
+    // with the engine's error text when bOk is false. Without an engine
+    // there is nothing to clear: fnDone runs before the call returns.
+    virtual void ClearWebsiteData(std::function<void(bool bOk, const std::string&)> fnDone) {
+        if (fnDone) fnDone(true, std::string());
     }
 };
 

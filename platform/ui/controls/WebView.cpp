@@ -33,6 +33,15 @@ CWebView::~CWebView() {
     m_pHost.reset();
 }
 
+void CWebView::ClearWebsiteData(std::function<void(bool, const std::string&)> fnDone) {
+    TK_CHECK_MAIN_THREAD();
+    if (IControlServices* p = ControlServices()) {
+        p->ClearWebsiteData(std::move(fnDone));
+        return;
+    }
+    if (fnDone) fnDone(true, std::string());  // no engine, nothing kept
+}
+
 void CWebView::FailWithoutEngine() {
     m_bLoading = true;
     std::weak_ptr<bool> alive = m_pAlive;

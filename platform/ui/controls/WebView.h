@@ -70,6 +70,11 @@ public:
     bool IsFlipped() const override { return true; }
     // Whether a web engine backs the view.
     bool HasEngine() const { return bool(m_pHost); }
+    // Starts clearing the website data of all web views (cookies, disk and
+    // memory caches, the sites' stores); fnDone (may be null) hears when it
+    // is done, as IControlServices::ClearWebsiteData says. Without an
+    // engine it reports success at once.
+    static void ClearWebsiteData(std::function<void(bool bOk, const std::string&)> fnDone);
 
     void LoadHtmlString(const std::string& strHtml, const std::string& strBaseUrl = std::string());
     void LoadUrl(const std::string& strUrl);

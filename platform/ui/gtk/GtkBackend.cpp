@@ -1,11 +1,14 @@
 #include "platform/ui/gtk/GtkBackend.h"
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/ui/Application.h"
 #include "platform/ui/RunLoop.h"
 #include "platform/ui/controls/SavePanel.h"
 #include "platform/ui/gtk/GtkMenuBar.h"
@@ -42,6 +45,22 @@ struct CLoopSource {
         return G_SOURCE_CONTINUE;
     }
 };
+
+// The sources that take SIGINT and SIGTERM to the main loop; 0 once gone.
+guint g_nSignalSources[2] = {0, 0};  // main thread only
+
+// The first of the two signals ends the program the way a quit command
+// does. Both sources go with it: once none is left GLib gives the signals
+// their default action back, so a second one ends a termination that hangs.
+gboolean OnTerminationSignal(gpointer p) {
+    size_t nThis = size_t(GPOINTER_TO_UINT(p));
+    for (size_t i = 0; i < 2; ++i) {
+        if (i != nThis && g_nSignalSources[i]) g_source_remove(g_nSignalSources[i]);
+        g_nSignalSources[i] = 0;
+    }
+    CApplication::Shared().Terminate();
+    return G_SOURCE_REMOVE;
+}
 
 GSourceFuncs g_loopFuncs = {
     CLoopSource::Prepare, CLoopSource::Check, CLoopSource::Dispatch, nullptr, nullptr, nullptr};
@@ -160,6 +179,10 @@ CGtkBackend* CGtkBackend::Open(std::string* pError) {
     g_source_attach(pSource, nullptr);
     g_source_unref(pSource);
     CRunLoop::Main().SetWaiter(p->m_pWaiter.get());
+    g_nSignalSources[0] = g_unix_signal_add_full(G_PRIORITY_DEFAULT, SIGINT, OnTerminationSignal,
+                                                 GUINT_TO_POINTER(0u), nullptr);
+    g_nSignalSources[1] = g_unix_signal_add_full(G_PRIORITY_DEFAULT, SIGTERM, OnTerminationSignal,
+                                                 GUINT_TO_POINTER(1u), nullptr);
     g_pInstance = p;
     SetMainMenuObserver([] { CGtkMenuBar::RebuildAll(); });
     gtkx11::WatchConfigure(CGtkWindowHost::ServerMoved);
@@ -281,7 +304,11 @@ bool CGtkBackend::RunFilePanel(CSavePanel& panel, CWindow* pParent,
                          }),
                          &wait);
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(pDialog));
-    CRunLoop::Main().RunUntil([&] { return bDone; });
+    // Termination while the dialog is up ends it as a cancel, so that the
+    // stack unwinds to the main loop's run.
+    CApplication& app = CApplication::Shared();
+    bool bWasTerminating = app.IsTerminating();
+    CRunLoop::Main().RunUntil([&] { return bDone || (!bWasTerminating && app.IsTerminating()); });
     g_signal_handler_disconnect(pDialog, nHandler);
     if (nResponse == GTK_RESPONSE_ACCEPT) {
         GListModel* files = gtk_file_chooser_get_files(pChooser);

@@ -2,7 +2,10 @@
 // (windows, text measurement, the clipboard, file dialogs, web views) and
 // makes the toolkit's main run loop wait inside the GLib main context, so
 // that GTK's events and the toolkit's timers and posted tasks are served
-// by one loop. Main thread only.
+// by one loop. From then on SIGINT and SIGTERM end the program through
+// CApplication::Terminate, run by the main loop on the main thread; the
+// first such signal does, a second one acts as the system's default (it
+// kills a program whose termination hangs). Main thread only.
 #pragma once
 
 #include <memory>
@@ -46,6 +49,8 @@ public:
     std::unique_ptr<IWebViewHost> CreateWebViewHost(CWebView* pView) override;
     bool RunFilePanel(CSavePanel& panel, CWindow* pParent,
                       std::vector<std::string>* pPaths) override;
+    // Clears the default network session's website data, every kind.
+    void ClearWebsiteData(std::function<void(bool bOk, const std::string&)> fnDone) override;
 
     CGtkBackend(const CGtkBackend&) = delete;
     CGtkBackend& operator=(const CGtkBackend&) = delete;

@@ -290,4 +290,23 @@ std::unique_ptr<IWebViewHost> CGtkBackend::CreateWebViewHost(CWebView* pView) {
     return std::make_unique<CGtkWebViewHost>(pView);
 }
 
+void CGtkBackend::ClearWebsiteData(std::function<void(bool, const std::string&)> fnDone) {
+    // The web views use the default session (webkit_web_view_new).
+    WebKitWebsiteDataManager* pManager =
+        webkit_network_session_get_website_data_manager(webkit_network_session_get_default());
+    using Done = std::function<void(bool, const std::string&)>;
+    webkit_website_data_manager_clear(
+        pManager, WEBKIT_WEBSITE_DATA_ALL, 0 /* all of it, however old */, nullptr,
+        [](GObject* o, GAsyncResult* r, gpointer p) {
+            std::unique_ptr<Done> fn(static_cast<Done*>(p));
+            GError* pError = nullptr;
+            bool bOk = webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(o), r,
+                                                                &pError) != FALSE;
+            std::string strError = pError ? pError->message : "";
+            if (pError) g_error_free(pError);
+            if (*fn) (*fn)(bOk, strError);
+        },
+        new Done(std::move(fnDone)));
+}
+
 }  // namespace tk
