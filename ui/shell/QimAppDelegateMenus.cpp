@@ -69,7 +69,7 @@ void QimAppDelegate::MakeApplicationMenu() {
     tk::TRef<tk::CMenu> pApp = tk::MakeRef<tk::CMenu>(kProgramName);
     pApp->AddItem("退出", [](tk::CMenuItem*) {
         // Quitting the program is the toolkit's termination.
-        // TERMINATE-PENDING
+        tk::CApplication::Shared().Terminate();
     });
     tk::TRef<tk::CMenuItem> pItem = tk::MakeRef<tk::CMenuItem>(kProgramName);
     pItem->SetSubmenu(pApp.get());

@@ -5,6 +5,7 @@
 
 #include "SessionManager/bridge/SessionMgrBridge.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/controls/WebView.h"
 #include "ui/config/ControllerCustomSetting.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/quote/QimQuoteHosts.h"
@@ -268,6 +269,9 @@ void QimAppDelegate::deleteCache() {
     std::error_code ec;
     std::filesystem::remove_all(home + "tmp", ec);
     std::filesystem::remove_all(home + "log", ec);
+    // The web views' cookies, caches and site stores; the engine finishes
+    // on its own time and its failures are ignored as well.
+    tk::CWebView::ClearWebsiteData(nullptr);
     // The core's answer cache and cached quote files, once the core exists.
     if (m_pSessionMgr) {
         platform::CValue option = platform::CValue::Dictionary();

@@ -2,8 +2,11 @@
 // key table.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "platform/ui/ApplicationDelegate.h"
 
 #include "platform/ui/KeyCodes.h"
 #include "platform/ui/controls/Menu.h"
@@ -106,6 +109,29 @@ TEST_F(ShellMenus, FullBarShowsTheLoginStateOfTheTradeCore) {
     shell.initFuncMenu();
     EXPECT_EQ(Describe(shell.MainMenu()->ItemAtIndex(2)->Submenu()),
               (Lines{"登录多账户 7100", "锁定交易 7103", "退出交易 7101"}));
+}
+
+// Ends the process with status 3 when the program terminates.
+class ExitOnTerminate : public tk::IApplicationDelegate {
+public:
+    void ApplicationWillTerminate() override { std::_Exit(3); }
+};
+
+TEST(ShellMenusDeathTest, QuitItemTerminatesTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            FakeMainLoop loop;
+            HeadlessScope headless;
+            ExitOnTerminate life;
+            tk::CApplication::Shared().SetApplicationDelegate(&life);
+            QimAppDelegate s(QimAppDelegateConfig{});
+            s.MakeApplicationMenu();
+            tk::CMenuItem* pQuit = s.MainMenu()->ItemAtIndex(0)->Submenu()->ItemWithTitle("退出");
+            if (pQuit != nullptr) pQuit->Perform();
+            std::_Exit(1);
+        },
+        ::testing::ExitedWithCode(3), "");
 }
 
 TEST_F(ShellMenus, TradeMenuFollowsTheLoggedInAccounts) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/ui/cairo/PngImage.h"
+#include "platform/ui/controls/ControlServices.h"
 #include "tests/support/ScratchDir.h"
 #include "tests/ui/shell/ShellMenusFixture.h"
 #include "ui/config/ControllerCustomSetting.h"
@@ -185,7 +186,20 @@ TEST_F(ShellServices, WidgetHooksReachTheTradeCoreAndTheKeyTable) {
     EXPECT_TRUE(log.empty());
 }
 
+// Counts the requests to clear the web engine's website data.
+class WebDataServices : public tk::IControlServices {
+public:
+    void ClearWebsiteData(std::function<void(bool, const std::string&)> fnDone) override {
+        ++nClears;
+        if (fnDone) fnDone(true, std::string());
+    }
+    int nClears = 0;
+};
+
 TEST_F(ShellServices, DeleteCacheRemovesTmpAndLogOfTheHome) {
+    WebDataServices services;
+    tk::IControlServices* pBefore = tk::ControlServices();
+    tk::SetControlServices(&services);
     const std::string home = QimUtil::GetHomePath();
     for (const char* psz : {"tmp/a/b.dat", "log/maclog.dat", "keep/c.dat"}) {
         fs::create_directories(fs::path(home + psz).parent_path());
@@ -196,8 +210,11 @@ TEST_F(ShellServices, DeleteCacheRemovesTmpAndLogOfTheHome) {
     EXPECT_FALSE(fs::exists(home + "log"));
     EXPECT_TRUE(fs::exists(home + "keep/c.dat"));
     EXPECT_TRUE(fs::exists(home + "syscfg"));
+    EXPECT_EQ(services.nClears, 1);
     shell.deleteCache();  // nothing left to remove: no harm
     EXPECT_FALSE(fs::exists(home + "tmp"));
+    EXPECT_EQ(services.nClears, 2);
+    tk::SetControlServices(pBefore);
 }
 
 }  // namespace
