@@ -50,6 +50,10 @@ private:
     QimAppDelegate* m_pShell;  // not owned; owns this hook
 };
 
+// The content size of the system settings window.
+constexpr double kSysSetWidth = 500;
+constexpr double kSysSetHeight = 350;
+
 // Runs the trade login window modally for a later login (mode 0).
 void RunTradeLogin(IQimTradeLoginWindowController* pLogin) {
     if (tk::CWindow* pWindow = pLogin->window())
@@ -144,7 +148,9 @@ bool QimAppDelegate::PopTradeLoginWindow() {
     }
     return true;
 }
-void QimAppDelegate::PopSfHqLoginWindow() {}
+void QimAppDelegate::PopSfHqLoginWindow() {
+    if (m_pHosts) m_pHosts->PopSfHqLoginWindow();
+}
 bool QimAppDelegate::PopTradeLoginWindow2() {
     if (IQimTradeLoginWindowController* pLogin = GetQimTradeLoginWindowController()) {
         pLogin->SetLoginMode(0);
@@ -194,7 +200,17 @@ float QimAppDelegate::GetGgTitlex() {
 }
 void QimAppDelegate::onTeleSet() {
     tk::CWindow* pLoginWindow = GetTradeLoginWindow();
-    if (!m_pSysConfig || pLoginWindow == nullptr) return;
+    if (pLoginWindow == nullptr) return;
+    if (!m_pSysConfig) {
+        // Not configured yet: the dialog from the installed maker, in the
+        // settings window (500 x 350) the configuration would have made.
+        std::unique_ptr<ISysConfigWindowController> pMade = MakeSysConfigWindowController();
+        if (!pMade) return;
+        if (!m_sysSetwin)
+            m_sysSetwin = tk::MakeRef<tk::CWindow>(tk::CRect(0, 0, kSysSetWidth, kSysSetHeight));
+        pMade->initWithMyWindow(m_sysSetwin.get(), this);
+        m_pSysConfig = std::move(pMade);
+    }
     tk::CWindow* pSheet = m_sysSetwin ? m_sysSetwin.get() : m_pSysConfig->window();
     if (pSheet == nullptr) return;
     m_pSysConfig->initPara2();
@@ -205,8 +221,10 @@ void QimAppDelegate::onTeleSet() {
 }
 void QimAppDelegate::closeSysConfig() {
     tk::CWindow* pLoginWindow = GetTradeLoginWindow();
-    if (pLoginWindow == nullptr || pLoginWindow->AttachedSheet() == nullptr) return;
-    pLoginWindow->EndSheet(pLoginWindow->AttachedSheet(), 1);
+    if (pLoginWindow == nullptr || !m_pSysConfig) return;
+    // Only the settings sheet; another sheet of the login window stays.
+    tk::CWindow* pSheet = m_sysSetwin ? m_sysSetwin.get() : m_pSysConfig->window();
+    pLoginWindow->EndSheet(pSheet, 1);
 }
 float QimAppDelegate::GetMainViewHeight() {
     return appMainWindowController()->GetMainViewHeight();

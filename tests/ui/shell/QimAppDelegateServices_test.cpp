@@ -31,6 +31,7 @@ TEST_F(ShellServices, ServiceInterface) {
     EXPECT_EQ(shell.GetsfHqHostComm2(), nullptr);
     EXPECT_EQ(shell.GetHqHostComms(0), nullptr);
     EXPECT_EQ(shell.GetHqHostComms(47), nullptr);
+    shell.PopSfHqLoginWindow();
 
     // Messages: no answer, and setting does nothing.
     platform::CValue message = platform::CValue::Dictionary();
@@ -137,6 +138,67 @@ TEST_F(ShellServices, TradeLoginWindowRunsOnlyWithoutALogin) {
     EXPECT_TRUE(shell.PopTradeLoginWindow());
     EXPECT_EQ(nRuns, 2);
     EXPECT_EQ(log, (Lines{"SetLoginMode 0", "SetLoginMode 0", "SetLoginMode 0"}));
+}
+
+// The settings dialog: what the shell asks of it.
+class TestSysConfig : public ISysConfigWindowController {
+public:
+    explicit TestSysConfig(std::vector<std::string>* pLog) : m_pLog(pLog) {}
+    void initWithMyWindow(tk::CWindow* pWindow, QIMCoreSDKDelegate* pSdk) override {
+        pWindowGiven = pWindow;
+        m_pLog->push_back(pSdk != nullptr ? "initWithMyWindow" : "initWithMyWindow without sdk");
+    }
+    void initPara2() override { m_pLog->push_back("initPara2"); }
+    void SetMainViewTwFlag(bool bFlag) override {
+        m_pLog->push_back("SetMainViewTwFlag " + std::to_string(bFlag));
+    }
+    void mainViewShowInfo() override { m_pLog->push_back("mainViewShowInfo"); }
+    tk::CWindow* pWindowGiven = nullptr;
+
+private:
+    std::vector<std::string>* m_pLog;
+};
+
+TEST_F(ShellServices, SettingsSheetOverTheLoginWindow) {
+    TestSysConfig* pMade = nullptr;
+    int nMade = 0;
+    SetSysConfigWindowControllerFactory([&]() -> std::unique_ptr<ISysConfigWindowController> {
+        ++nMade;
+        auto p = std::make_unique<TestSysConfig>(&log);
+        pMade = p.get();
+        return p;
+    });
+    // Without a login window: nothing, no dialog made.
+    shell.onTeleSet();
+    shell.closeSysConfig();
+    EXPECT_EQ(nMade, 0);
+
+    TestLogin login(&log);
+    SetQimTradeLoginWindowController(&login);
+    login.window()->MakeKeyAndOrderFront();
+    shell.onTeleSet();
+    ASSERT_EQ(nMade, 1);
+    tk::CWindow* pSheet = login.window()->AttachedSheet();
+    ASSERT_NE(pSheet, nullptr);
+    EXPECT_EQ(pSheet, pMade->pWindowGiven);
+    EXPECT_EQ(pSheet->ContentSize(), tk::CSize(500, 350));
+    EXPECT_TRUE(pSheet->IsVisible());
+    EXPECT_EQ(log,
+              (Lines{"initWithMyWindow", "initPara2", "SetMainViewTwFlag 0", "mainViewShowInfo"}));
+
+    shell.closeSysConfig();
+    EXPECT_EQ(login.window()->AttachedSheet(), nullptr);
+    EXPECT_FALSE(pSheet->IsVisible());
+
+    // Again: the same dialog, shown afresh.
+    log.clear();
+    shell.onTeleSet();
+    EXPECT_EQ(nMade, 1);
+    EXPECT_EQ(login.window()->AttachedSheet(), pSheet);
+    EXPECT_EQ(log, (Lines{"initPara2", "SetMainViewTwFlag 0", "mainViewShowInfo"}));
+    shell.closeSysConfig();
+    EXPECT_EQ(login.window()->AttachedSheet(), nullptr);
+    SetSysConfigWindowControllerFactory(nullptr);
 }
 
 TEST_F(ShellServices, SkinImagesOfTheCurrentSkin) {
