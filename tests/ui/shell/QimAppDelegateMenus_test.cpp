@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -485,6 +486,25 @@ TEST_F(ShellMenus, KeyTable) {
         shell.ProcesskeyDown(Key(c.nKey, c.pszChars, fNow), c.nFlag);
         EXPECT_EQ(log, c.effect);
         EXPECT_EQ(core.nActivity, ++nActivity);  // every key is activity
+    }
+
+    // Every letter and digit key of both keyboards, and no other key, asks
+    // for the genie.
+    std::set<uint16_t> genie;
+    for (char ch = 'a'; ch <= 'z'; ++ch)
+        genie.insert(KeyCodeForCharacter(ch));
+    for (char ch = '0'; ch <= '9'; ++ch)
+        genie.insert(KeyCodeForCharacter(ch));
+    for (uint16_t n : {kKeyPad0, kKeyPad1, kKeyPad2, kKeyPad3, kKeyPad4, kKeyPad5, kKeyPad6,
+                       kKeyPad7, kKeyPad8, kKeyPad9})
+        genie.insert(n);
+    ASSERT_EQ(genie.size(), 46u);
+    main->bGgTab = false;
+    for (uint16_t n = 0; n < 128; ++n) {
+        log.clear();
+        fNow += 1;
+        shell.ProcesskeyDown(Key(n, "x", fNow), 0);
+        EXPECT_EQ(log == Lines{"PopKeyGuy(0,,x)"}, genie.count(n) == 1) << "key code " << n;
     }
 }
 
