@@ -10,8 +10,8 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/TrustedFile.h"
 #include "platform/ExecutablePath.h"
+#include "platform/TrustedFile.h"
 #include "ui/shell/QimPluginExports.h"
 
 namespace {
