@@ -566,9 +566,13 @@ TEST_F(EComm_Channel, AnswerGivenUpWhileTheAlertShowsNeverReachesAReceiver) {
     const int16_t nObj = static_cast<int16_t>(Main()->areceiver()->SetWinobjs(&r));
     const std::string wrong = BodyHidingAnAnswer(nObj, 4);
     ASSERT_EQ(m_peer.Command(TwiceCutRule(3, wrong)), "ok");
+    // The first time-out with the network there, the second without: each
+    // request is written before it is given up.
+    source.bNetwork.store(true);
     const std::string body = Body4650();
-    Main()->AsyncSendData2(body.data(), body.size(), nObj, 1);
-    ASSERT_TRUE(RunUntil([&] { return !r.got.empty(); }));
+    ASSERT_TRUE(Main()->AsyncSendData2(body.data(), body.size(), nObj, 1));
+    ASSERT_TRUE(WaitJournal(1));
+    ASSERT_TRUE(TimeOut(r, 0));
 
     auto told = [&](int32_t nStat, int32_t nFirst, int32_t nSecond) {
         for (const Recorder::Delivery& d : r.got)
@@ -604,7 +608,9 @@ TEST_F(EComm_Channel, AnswerGivenUpWhileTheAlertShowsNeverReachesAReceiver) {
         tk::CHeadlessWindowHost::Of(pKey)->KeyDown(tk::kKeyReturn, "\r");
     };
     platform::GetMainThread()->PostAfterDelay(0.02, step);
-    Main()->AsyncSendData2(body.data(), body.size(), nObj, 2);
+    ASSERT_TRUE(Main()->AsyncSendData2(body.data(), body.size(), nObj, 2));
+    ASSERT_TRUE(WaitJournal(2));
+    source.bNetwork.store(false);
     ASSERT_TRUE(RunUntil([&] { return nStep == 3 && !Main()->balertflag(); }, 40.0));
 
     const std::vector<std::string> expected = {"0 1 0 ", "0 2 0 ", "1 4650 3 " + wrong, "0 4 0 ",
