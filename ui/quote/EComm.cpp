@@ -259,6 +259,7 @@ bool EComm::ConnectTo(int nFamily, const std::string& strText, int nPort) {
     socklen_t nLength = 0;
     if (!MakeSockAddr(nFamily, strText, nPort, &addr, &nLength)) return false;
     asyncSocket = std::make_unique<platform::CAsyncSocket>(this);
+    m_nSocketGen.fetch_add(1);
     if (asyncSocket->Connect(reinterpret_cast<sockaddr*>(&addr), nLength, kConnectTimeout))
         return true;
     asyncSocket.reset();
@@ -364,6 +365,13 @@ bool EComm::Assemble(const std::string& chunk, std::string* pRest) {
     uint32_t nPacked = 0, nRaw = 0;
     {
         std::unique_lock<std::mutex> lock(recvdatalock);
+        // The rest of an answer given up: dropped. Reading on lets the
+        // connection's end be noticed; the next request goes out on a new one.
+        if (m_bStale && m_nStaleGen == m_nSocketGen.load()) {
+            lock.unlock();
+            PostRead();
+            return false;
+        }
         const bool bHadBytes = m_bHaveRecv && !recvdata.empty();
         if (!m_bHaveRecv) {
             recvdata.clear();
@@ -514,15 +522,26 @@ void EComm::TimeoutPass() {
     const bool bNetwork = pSource == nullptr || pSource->IsNetWorkOk();
     if (nNow - nSendTime <= kJobTimeout && bNetwork) return;
     char szText[32];
+    bool bGivenUp = false;
+    uint32_t nGen = 0;
     {
         std::lock_guard<std::mutex> guard(sendlock);
         if (!m_bConnecting && !sendqueue.empty()) sendqueue.pop_front();
         std::snprintf(szText, sizeof(szText), "%i:%i", m_nobjIndex, m_nreqIndex);
+        // The request in flight went out on the newest socket: none is made
+        // while a request is in flight.
+        bGivenUp = brecvingflag;
+        nGen = m_nSocketGen.load();
         brecvingflag = false;
         m_bConnecting = false;
         m_sendtime = nNow;
     }
     ResetAssembly();
+    if (bGivenUp) {
+        std::lock_guard<std::mutex> guard(recvdatalock);
+        m_bStale = true;
+        m_nStaleGen = nGen;
+    }
     platform::IMainThread* pMain = platform::GetMainThread();
     if (pMain == nullptr) return;
     std::shared_ptr<std::atomic<bool>> pAlive = m_pAlive;
@@ -563,11 +582,17 @@ void EComm::onRecvTimeOut(const std::string& strText) {
     Deliver(nObj, nReq, 0, 0);
     if (!pAlive->load()) return;
     int32_t nTimeouts = 0;
-    if (!m_bAlert) {
+    const bool bAlertShowing = m_bAlert;
+    if (!bAlertShowing) {
         clearAllRequest();
         std::lock_guard<std::mutex> guard(timeoutlock);
         nTimeouts = ++m_nTimeouts;
     } else {
+        // The queue is kept, but not this connection: the rest of the answer
+        // given up would arrive on it ahead of the next one.
+        DropSocket();
+        m_bConn.store(false);
+        m_bProxyConn = false;
         nTimeouts = ntimeoutnum();
     }
     getdataDelegate_new* pSource = mygetDataDelegate();
@@ -594,7 +619,9 @@ void EComm::onRecvTimeOut(const std::string& strText) {
         std::lock_guard<std::mutex> guard(sendlock);
         bInFlight = brecvingflag;
     }
-    if (!bInFlight) sendnextreq();
+    // While the alert shows the channel does not connect again for the
+    // queue; the time-out that showed it sends once it ends.
+    if (!bInFlight && !bAlertShowing) sendnextreq();
 }
 
 void EComm::ShowAlert(const std::string& strText, bool bNoNetwork) {

@@ -16,6 +16,13 @@
 // 16 bytes; bytes behind it begin the next answer. A body that does not
 // inflate to exactly its raw length is delivered with status -1.
 //
+// The framing has no mark where an answer begins, so once a time-out gives
+// up the request in flight nothing more is read from that connection: the
+// rest of its answer would be taken for a new one. Its bytes are dropped
+// until the socket is replaced; while the no-network alert shows (when the
+// connection is otherwise kept) the time-out drops the connection, and the
+// queue waits for the alert to end.
+//
 // Threads: every entry point, socket notice, assembly, time-out handling and
 // delivery runs on the main thread (platform::IMainThread); a time-out
 // thread per channel looks at the request in flight once a second. Three
@@ -159,6 +166,8 @@ private:
     void PostRead();
 
     std::unique_ptr<platform::CAsyncSocket> asyncSocket;
+    // Counts the sockets made (main thread writes, any thread reads).
+    std::atomic<uint32_t> m_nSocketGen{0};
     AsyncRecver m_receiver;
 
     mutable std::mutex sendlock;
@@ -177,6 +186,10 @@ private:
     std::string recvdata;      // guarded by recvdatalock
     int32_t m_ntotallen = 0;   // guarded by recvdatalock
     int32_t m_nlastlen = 0;    // guarded by recvdatalock
+    // The connection of this generation carries the rest of an answer a
+    // time-out gave up: its bytes are dropped.
+    bool m_bStale = false;     // guarded by recvdatalock
+    uint32_t m_nStaleGen = 0;  // guarded by recvdatalock
 
     std::string readData;  // main thread
     uint8_t reqInfo = 0;

@@ -408,7 +408,8 @@ TEST_F(EComm_Channel, StaleDisconnectNoticeLeavesTheNewConnectionAlone) {
     EXPECT_EQ(Journal().back().nListener, 1);
 }
 
-// A host source with no network; the hosts come from the host table.
+// A host source with no network until a test says otherwise; the hosts come
+// from the host table.
 class NoNetwork : public getdataDelegate_new {
 public:
     explicit NoNetwork(QimQuoteHosts* p) : m_pHosts(p) {}
@@ -418,7 +419,9 @@ public:
     TradeSiteHqPtr getNextsfHqLoginSite() override { return m_pHosts->getNextsfHqLoginSite(); }
     void dealChangeNextHqSite() override { m_pHosts->dealChangeNextHqSite(); }
     void dealChangeNextsfHqSite() override { m_pHosts->dealChangeNextsfHqSite(); }
-    bool IsNetWorkOk() override { return false; }
+    bool IsNetWorkOk() override { return bNetwork.load(); }
+
+    std::atomic<bool> bNetwork{false};
 
 private:
     QimQuoteHosts* m_pHosts;
@@ -471,6 +474,159 @@ TEST_F(EComm_Channel, NoNetworkAlertFromTheSecondTimeOutWithoutRotation) {
     EXPECT_TRUE(bFlagWhileShowing);
     EXPECT_EQ(m_hosts->m_ncurhqsite, 0);
     EXPECT_EQ(Main()->CurrentAlert(), nullptr);
+    Main()->setMygetDataDelegate(m_hosts.get());
+    m_hosts.reset();
+    tk::SetBackend(nullptr);
+}
+
+// The network goes as the answer of request nOffAfter arrives.
+class NetworkOffAfter : public Recorder {
+public:
+    NetworkOffAfter(NoNetwork* pSource, int32_t nOffAfter)
+        : m_pSource(pSource), m_nOffAfter(nOffAfter) {}
+    void OnReceiveData(int32_t nFirst, int32_t nSecond, const HqResultData& result) override {
+        Recorder::OnReceiveData(nFirst, nSecond, result);
+        if (result.resultStat == 1 && nSecond == m_nOffAfter) m_pSource->bNetwork.store(false);
+    }
+
+private:
+    NoNetwork* m_pSource;
+    int32_t m_nOffAfter;
+};
+
+void AppendLe16(std::string* p, uint16_t n) {
+    p->push_back(static_cast<char>(n & 0xFF));
+    p->push_back(static_cast<char>(n >> 8));
+}
+
+// A body whose answer, read from its byte 12 on, is a whole answer of its
+// own to the object and request with the body "wrong".
+std::string BodyHidingAnAnswer(int16_t nObj, int16_t nReq) {
+    std::string body(1, '\0');
+    AppendLe16(&body, static_cast<uint16_t>(nObj));
+    AppendLe16(&body, static_cast<uint16_t>(nReq));
+    body.push_back('\0');
+    AppendLe16(&body, 4650);
+    AppendLe16(&body, 5);
+    AppendLe16(&body, 5);
+    return body + "wrong";
+}
+
+// The rule that answers request nReq with that body twice in one write, the
+// second answer cut 12 bytes in and its rest written 3 seconds later: the
+// next request goes out with the start of an answer already read.
+std::string TwiceCutRule(int16_t nReq, const std::string& body) {
+    return "chan 4650@" + std::to_string(nReq) + " hex=" + Hex(body) +
+           " twice split=" + std::to_string(EComm::kAnswerHeaderSize + body.size() + 12) +
+           " pause=3000";
+}
+
+std::vector<std::string> Seen(const Recorder& r) {
+    std::vector<std::string> seen;
+    for (const Recorder::Delivery& d : r.got)
+        seen.push_back(std::to_string(d.nStat) + " " + std::to_string(d.nFirst) + " " +
+                       std::to_string(d.nSecond) + " " + (d.nStat == 1 ? d.data : ""));
+    return seen;
+}
+
+// After a time-out the connection is left open until the next request; the
+// rest of the answer given up that arrives there meanwhile is no answer.
+// (The host closes after its answer, so the channel's -2 shows it is all in.)
+TEST_F(EComm_Channel, AnswerGivenUpIsNotReadFromTheConnectionLeftOpen) {
+    StartPeer(std::string(kScenario) + "host 100.1 once\nchan 4650 silent\n");
+    MakeHosts();
+    m_hosts->m_bfindbestflag = true;
+    Recorder r;
+    const int16_t nObj = static_cast<int16_t>(Main()->areceiver()->SetWinobjs(&r));
+    const std::string hiding = BodyHidingAnAnswer(nObj, 2);
+    ASSERT_EQ(m_peer.Command(TwiceCutRule(1, hiding)), "ok");
+    const std::string body = Body4650();
+    ASSERT_TRUE(Main()->AsyncSendData2(body.data(), body.size(), nObj, 1));
+    ASSERT_TRUE(Main()->AsyncSendData2(body.data(), body.size(), nObj, 2));
+    ASSERT_TRUE(RunUntil([&] { return !r.got.empty(); }));
+    ASSERT_TRUE(TimeOut(r, 1));
+    ASSERT_TRUE(RunUntil([&] { return r.got.back().nStat == -2; }));
+    const std::vector<std::string> expected = {"1 4650 1 " + hiding, "0 2 0 ", "-2 2 0 "};
+    EXPECT_EQ(Seen(r), expected);
+}
+
+// A time-out while the no-network alert shows keeps the queue and takes no
+// host rotation; the rest of the answer it gave up must still never be read
+// as an answer. The network goes as answer 3 arrives, so request 4 is given
+// up with the start of an answer read.
+TEST_F(EComm_Channel, AnswerGivenUpWhileTheAlertShowsNeverReachesAReceiver) {
+    tk::CHeadlessBackend backend;
+    tk::SetBackend(&backend);
+    StartPeer(std::string(kScenario) + "chan 4650 silent\nchan 4650@5 text=right\n");
+    MakeHosts();
+    m_hosts->m_bfindbestflag = true;
+    NoNetwork source(m_hosts.get());
+    Main()->setMygetDataDelegate(&source);
+    NetworkOffAfter r(&source, 3);
+    const int16_t nObj = static_cast<int16_t>(Main()->areceiver()->SetWinobjs(&r));
+    const std::string wrong = BodyHidingAnAnswer(nObj, 4);
+    ASSERT_EQ(m_peer.Command(TwiceCutRule(3, wrong)), "ok");
+    // The first time-out with the network there, the second without: each
+    // request is written before it is given up.
+    source.bNetwork.store(true);
+    const std::string body = Body4650();
+    ASSERT_TRUE(Main()->AsyncSendData2(body.data(), body.size(), nObj, 1));
+    ASSERT_TRUE(WaitJournal(1));
+    ASSERT_TRUE(TimeOut(r, 0));
+
+    auto told = [&](int32_t nStat, int32_t nFirst, int32_t nSecond) {
+        for (const Recorder::Delivery& d : r.got)
+            if (d.nStat == nStat && d.nFirst == nFirst && d.nSecond == nSecond) return true;
+        return false;
+    };
+    // The alert runs a loop of its own: the steps run there, posted.
+    int nStep = 0;
+    const double fGiveUp = m_loop.Now() + 30.0;
+    std::function<void()> step = [&] {
+        bool bEnd = m_loop.Now() > fGiveUp;
+        if (bEnd) {
+            ADD_FAILURE() << "stuck at step " << nStep;
+        } else if (nStep == 0 && Main()->CurrentAlert() != nullptr) {
+            source.bNetwork.store(true);
+            Main()->AsyncSendData2(body.data(), body.size(), nObj, 3);
+            Main()->AsyncSendData2(body.data(), body.size(), nObj, 4);
+            nStep = 1;
+        } else if (nStep == 1 && told(0, 4, 0)) {
+            source.bNetwork.store(true);
+            Main()->AsyncSendData2(body.data(), body.size(), nObj, 5);
+            nStep = 2;
+        } else if (nStep == 2 && told(1, 4650, 5)) {
+            bEnd = true;
+        }
+        if (!bEnd) {
+            platform::GetMainThread()->PostAfterDelay(0.02, step);
+            return;
+        }
+        nStep = 3;
+        tk::CWindow* pKey = tk::CApplication::Shared().KeyWindow();
+        ASSERT_NE(pKey, nullptr);
+        tk::CHeadlessWindowHost::Of(pKey)->KeyDown(tk::kKeyReturn, "\r");
+    };
+    platform::GetMainThread()->PostAfterDelay(0.02, step);
+    ASSERT_TRUE(Main()->AsyncSendData2(body.data(), body.size(), nObj, 2));
+    ASSERT_TRUE(WaitJournal(2));
+    source.bNetwork.store(false);
+    ASSERT_TRUE(RunUntil([&] { return nStep == 3 && !Main()->balertflag(); }, 40.0));
+
+    const std::vector<std::string> expected = {"0 1 0 ", "0 2 0 ", "1 4650 3 " + wrong, "0 4 0 ",
+                                               "1 4650 5 right"};
+    EXPECT_EQ(Seen(r), expected);
+    EXPECT_EQ(m_hosts->m_ncurhqsite, 0);
+    // Request 5 went out on a connection of its own.
+    int nConnection3 = -1, nConnection5 = -1;
+    for (const peer::JournalEntry& e : Journal()) {
+        if (e.header.size() < 5) continue;
+        const int nReq = static_cast<uint8_t>(e.header[3]) | static_cast<uint8_t>(e.header[4]) << 8;
+        if (nReq == 3) nConnection3 = e.nConnection;
+        if (nReq == 5) nConnection5 = e.nConnection;
+    }
+    EXPECT_NE(nConnection3, -1);
+    EXPECT_NE(nConnection5, nConnection3);
     Main()->setMygetDataDelegate(m_hosts.get());
     m_hosts.reset();
     tk::SetBackend(nullptr);
