@@ -71,23 +71,28 @@ bool CloudDecodeZipBase64(const std::string& text, std::string* pOut) {
 
 void CCloudSvc::RemoveItemState(const std::string& strKey) {
     if (m_pILocalCfgInfo == nullptr) return;
-    CJsonRef doc(
-        JsonParseText(m_pILocalCfgInfo->GetCfgText().Str(), kCloudCodePage, kCloudCodePage));
-    if (doc.Get() == nullptr || JsonGetType(doc.Get()) != JT_OBJECT) return;
-    XLOG(XLOG_NOTICE, 0, kLogDropCache, strKey.c_str());
-    CJsonRef pri(JsonGetChild(doc.Get(), "PriChange", FALSE));
-    CJsonRef status(JsonGetChild(pri.Get(), "Status", FALSE));
-    if (status.Get() == nullptr || JsonGetType(status.Get()) != JT_OBJECT) return;
-    CJsonRef kept(JsonParseText("{}", kCloudCodePage, kCloudCodePage));
-    TClibPosition pos = JsonGetFirstPos(status.Get());
-    while (pos != nullptr) {
-        CJsonRef member(JsonGetNext(status.Get(), pos));
-        const char* pszName = JsonGetKey(member.Get());
-        if (member.Get() == nullptr || pszName == nullptr || strKey == pszName) continue;
-        CloudSetMember(kept.Get(), pszName, JsonDuplicate(member.Get()));
-    }
-    JsonSetChild(pri.Get(), "Status", kept.Get());
-    m_pILocalCfgInfo->SetCfgText(CloudCompact(doc.Get()).c_str());
+    // One edit under the state's lock: this runs on an engine thread, and a
+    // change the main thread records meanwhile (the renamed group's list
+    // marked for upload) must not be written over by an older text.
+    m_pILocalCfgInfo->EditCfgText([&](std::string& text) {
+        CJsonRef doc(JsonParseText(text.c_str(), kCloudCodePage, kCloudCodePage));
+        if (doc.Get() == nullptr || JsonGetType(doc.Get()) != JT_OBJECT) return false;
+        XLOG(XLOG_NOTICE, 0, kLogDropCache, strKey.c_str());
+        CJsonRef pri(JsonGetChild(doc.Get(), "PriChange", FALSE));
+        CJsonRef status(JsonGetChild(pri.Get(), "Status", FALSE));
+        if (status.Get() == nullptr || JsonGetType(status.Get()) != JT_OBJECT) return false;
+        CJsonRef kept(JsonParseText("{}", kCloudCodePage, kCloudCodePage));
+        TClibPosition pos = JsonGetFirstPos(status.Get());
+        while (pos != nullptr) {
+            CJsonRef member(JsonGetNext(status.Get(), pos));
+            const char* pszName = JsonGetKey(member.Get());
+            if (member.Get() == nullptr || pszName == nullptr || strKey == pszName) continue;
+            CloudSetMember(kept.Get(), pszName, JsonDuplicate(member.Get()));
+        }
+        JsonSetChild(pri.Get(), "Status", kept.Get());
+        text = CloudCompact(doc.Get());
+        return true;
+    });
 }
 
 int CCloudSyncTask::OnDeleteAns(const char* pszName, const char* pszAnswer, int nLength) {

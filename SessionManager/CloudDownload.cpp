@@ -11,6 +11,7 @@
 #include <set>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 #include "SessionManager/AppInfo.h"
 #include "SessionManager/CloudJson.h"
@@ -245,21 +246,8 @@ void CCloudSvc::CompleteLocalGroups(bool bFirstRun, int nForceDown,
 void CCloudSvc::CleanUpCloudData(CZxgAnswer& reader, bool bKeepState) {
     XLOG(XLOG_NOTICE, 0, kLogCleanUp, bKeepState ? 1 : 0);
     if (reader.Rows() == 0 || m_pILocalCfgInfo == nullptr) return;
-    CJsonRef doc(
-        JsonParseText(m_pILocalCfgInfo->GetCfgText().Str(), kCloudCodePage, kCloudCodePage));
-    if (doc.Get() == nullptr || JsonGetType(doc.Get()) != JT_OBJECT) return;
-    CJsonRef pri(JsonGetChild(doc.Get(), "PriChange", TRUE));
-    if (pri.Get() == nullptr || JsonGetType(pri.Get()) != JT_OBJECT) return;
-    CJsonRef status(JsonGetChild(pri.Get(), "Status", FALSE));
-    CJsonRef kept(JsonParseText("{}", kCloudCodePage, kCloudCodePage));
-    auto keep = [&](const std::string& key) {
-        CJsonRef member(status.Get() != nullptr && JsonGetType(status.Get()) == JT_OBJECT
-                            ? JsonGetChild(status.Get(), key.c_str(), FALSE)
-                            : nullptr);
-        if (member.Get() != nullptr)
-            CloudSetMember(kept.Get(), key.c_str(), JsonDuplicate(member.Get()));
-    };
-    keep("zxg_1");
+    // The states kept, in order: the own stocks, then the server's items.
+    std::vector<std::string> keptKeys{"zxg_1"};
     // The server's groups first, so every block row is checked against
     // them in one pass.
     std::string groups;
@@ -298,7 +286,7 @@ void CCloudSvc::CleanUpCloudData(CZxgAnswer& reader, bool bKeepState) {
             queueDelete(title, id);
             continue;
         }
-        if (bKeepState) keep(MakeItemKey(title.c_str(), nType));
+        if (bKeepState) keptKeys.push_back(MakeItemKey(title.c_str(), nType));
         if (nType != kCloudBlock || !bGroupsLoaded) continue;
         bool bKnown = false;
         for (size_t i = 0; i < groups.size() / kGroupRecordSize && !bKnown; ++i)
@@ -307,8 +295,25 @@ void CCloudSvc::CleanUpCloudData(CZxgAnswer& reader, bool bKeepState) {
         if (!bKnown) queueDelete(title, id);
     }
     if (!bKeepState) return;
-    JsonSetChild(pri.Get(), "Status", kept.Get());
-    m_pILocalCfgInfo->SetCfgText(CloudCompact(doc.Get()).c_str());
+    // One edit under the state's lock, so that what other threads record
+    // meanwhile is not written over by an older text.
+    m_pILocalCfgInfo->EditCfgText([&](std::string& text) {
+        CJsonRef doc(JsonParseText(text.c_str(), kCloudCodePage, kCloudCodePage));
+        if (doc.Get() == nullptr || JsonGetType(doc.Get()) != JT_OBJECT) return false;
+        CJsonRef pri(JsonGetChild(doc.Get(), "PriChange", TRUE));
+        if (pri.Get() == nullptr || JsonGetType(pri.Get()) != JT_OBJECT) return false;
+        CJsonRef status(JsonGetChild(pri.Get(), "Status", FALSE));
+        const bool bStatus = status.Get() != nullptr && JsonGetType(status.Get()) == JT_OBJECT;
+        CJsonRef kept(JsonParseText("{}", kCloudCodePage, kCloudCodePage));
+        for (const std::string& key : keptKeys) {
+            CJsonRef member(bStatus ? JsonGetChild(status.Get(), key.c_str(), FALSE) : nullptr);
+            if (member.Get() != nullptr)
+                CloudSetMember(kept.Get(), key.c_str(), JsonDuplicate(member.Get()));
+        }
+        JsonSetChild(pri.Get(), "Status", kept.Get());
+        text = CloudCompact(doc.Get());
+        return true;
+    });
 }
 
 int CCloudSyncTask::OnQueryDetailAns(const char* pszName, const char* pszAnswer, int nLength) {

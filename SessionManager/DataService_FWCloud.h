@@ -298,7 +298,8 @@ public:
     int RetryDeferredPushes();
     // Before a forced download: the state of items the server no longer has
     // is dropped (the own stocks' kept), blocks gone from the server's
-    // groups are queued for deletion.
+    // groups are queued for deletion. The state is rewritten in one locked
+    // edit, after the deletes are queued (queuing takes m_csLock).
     void CleanUpCloudData(CZxgAnswer& reader, bool bKeepState);
     void RunTasks();
     void OnTaskAns(uint64_t nReqNo, const char* pszClassName, const char* pszName,
@@ -321,7 +322,8 @@ public:
     // After a first or forced download: every local group without a state
     // file, or unknown to the answer, is marked changed.
     void CompleteLocalGroups(bool bFirstRun, int nForceDown, const std::set<std::string>& keys);
-    // Removes the item's member of "PriChange/Status".
+    // Removes the item's member of "PriChange/Status" in one locked edit of
+    // the state (EditCfgText), so other threads' changes made meanwhile stay.
     void RemoveItemState(const std::string& strKey);
     std::string UserFolder();
     std::string TmpFolder();

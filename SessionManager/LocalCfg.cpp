@@ -247,6 +247,14 @@ void CLocalCfgBase::NotifySetFloat(ILocalCfg* pCfg, const char* pszSection, cons
     NotifySetValue(pCfg, pszSection, pszKey, szValue);
 }
 
+int CLocalCfgBase::EditCfgText(const std::function<bool(std::string& text)>& fnEdit) {
+    CAutoLock lock(&m_lock);
+    const TClibStr strText = GetCfgText();
+    std::string text(strText.Str(), static_cast<size_t>(strText.GetLength()));
+    if (!fnEdit || !fnEdit(text)) return kCfgNotStored;
+    return SetCfgText(text.c_str());
+}
+
 void CLocalCfgBase::NotifySetText(ILocalCfg* pCfg) {
     for (int nIndex = 0; nIndex < m_arHook.GetSize(); ++nIndex) {
         auto* pHook = static_cast<ICfgHook*>(m_arHook[nIndex]);

@@ -35,6 +35,9 @@
 // Hooks are not owned and run on the caller's thread.
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include "SessionManager/AppCore.h"
 #include "base/coll/ClibArray.h"
 #include "base/str/ClibStr.h"
@@ -123,6 +126,13 @@ public:
     // or a damaged JSON file not written over; kCfgSaveFailed when the write
     // failed.
     virtual int SetCfgText(const char* pszText) = 0;
+    // Replaces the whole text with what fnEdit makes of GetCfgText's text,
+    // holding the lock from the read to the write: a value another thread
+    // sets meanwhile waits and lands after, instead of being written over by
+    // a text read before it. When fnEdit returns false nothing is written
+    // and kCfgNotStored comes back, else SetCfgText's result. fnEdit runs
+    // under the lock and must not wait for a thread that uses this object.
+    virtual int EditCfgText(const std::function<bool(std::string& text)>& fnEdit) = 0;
     // JSON and XML re-read the file: 0, or kCfgLoadFailed. MemCache: 0 and
     // nothing. INI and Other: 1. The lock is taken only with bLock.
     virtual int ReloadCfg(BOOL bLock) = 0;
@@ -181,6 +191,7 @@ public:
     void NotifySetFloat(ILocalCfg* pCfg, const char* pszSection, const char* pszKey,
                         float fValue) override;
     void NotifySetText(ILocalCfg* pCfg) override;
+    int EditCfgText(const std::function<bool(std::string& text)>& fnEdit) override;
 
     bool IsEncrypted() const { return m_bEncrypted; }
     bool IsNoSave() const { return m_bNoSave; }

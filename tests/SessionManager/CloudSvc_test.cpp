@@ -4,6 +4,7 @@
 // upload answer and its write-back; the queue's order and reports.
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -712,6 +713,37 @@ TEST_F(CloudTest, DeleteAnswersDropTheStateOnlyWhenTheServerTookThem) {
     EXPECT_EQ(nCode, 0);
     EXPECT_EQ(CloudState("GB_3", "DataID"), "");
     EXPECT_EQ(CloudState("GK_3", "DataID"), "d-gk");
+}
+
+// A delete's answer drops its item's state on an engine thread while the
+// main thread records another item's change (a renamed group: the old
+// name's delete answered as the new name's list is marked). The change
+// stays: written over by a text read before it, the list never went up.
+TEST_F(CloudTest, DroppedStatesKeepChangesOtherThreadsRecordMeanwhile) {
+    StartCloud();
+    CCloudSvc* pCloud = Cloud();
+    for (int i = 0; i < 60; ++i) {
+        SCOPED_TRACE(i);
+        const std::string gone = "D" + std::to_string(i) + "_3";
+        const std::string changed = "K" + std::to_string(i) + "_3";
+        SetCloudStatus(gone.c_str(), "DataID", "d");
+        // Both threads start their step together.
+        std::atomic<int> nReady{0};
+        auto together = [&nReady] {
+            ++nReady;
+            while (nReady.load() < 2)
+                std::this_thread::yield();
+        };
+        std::thread answer([&] {
+            together();
+            pCloud->RemoveItemState(gone);
+        });
+        together();
+        pCloud->SetPriInfo(changed.c_str(), 1, 0, ("K" + std::to_string(i) + ".blk").c_str());
+        answer.join();
+        ASSERT_EQ(CloudState(changed.c_str(), "Change"), "1");
+        ASSERT_EQ(CloudState(gone.c_str(), "DataID"), "");
+    }
 }
 
 // The request texts of one broker: the whole upload, the incremental upload,

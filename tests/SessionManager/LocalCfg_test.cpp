@@ -12,7 +12,9 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/sys/Profile.h"
@@ -248,6 +250,38 @@ TEST_F(LocalCfgTest, FlushFlagWritesAtOnceOtherwiseAtFlushOrDestruction) {
     m_core.DropModel();
     EXPECT_EQ(Canon(ScratchDir::Read(PathOf("syscfg.json"))),
               Canon(R"({"Public":{"LogLevel":4}})"));
+}
+
+// A whole-text edit holds the object from its read to its write: a value
+// another thread sets while the edit runs lands after it, not under it.
+TEST_F(LocalCfgTest, WholeTextEditsKeepWhatOtherThreadsSetMeanwhile) {
+    ILocalCfg* pCfg = Open("datacache.json", CfgType_Json);
+    pCfg->SetInt("PriChange/Status/ONE_3", "Change", 0, -1, TRUE);
+    std::thread writer;
+    const std::function<bool(std::string&)> edit = [&](std::string& text) {
+        EXPECT_EQ(Canon(text), Canon(R"({"PriChange":{"Status":{"ONE_3":{"Change":0}}}})"));
+        // The writer starts now and waits for the object.
+        writer =
+            std::thread([pCfg] { pCfg->SetInt("PriChange/Status/UNO_3", "Change", 1, -1, TRUE); });
+        text = R"({"PriChange":{"Status":{}}})";
+        return true;
+    };
+    EXPECT_EQ(pCfg->EditCfgText(edit), 0);
+    writer.join();
+    EXPECT_EQ(Canon(ScratchDir::Read(PathOf("datacache.json"))),
+              Canon(R"({"PriChange":{"Status":{"UNO_3":{"Change":1}}}})"));
+    // An edit that declines, or a text that does not parse, changes nothing.
+    const std::function<bool(std::string&)> declined = [](std::string& text) {
+        text = "{}";
+        return false;
+    };
+    const std::function<bool(std::string&)> broken = [](std::string& text) {
+        text = "{\"PriChange\":";
+        return true;
+    };
+    EXPECT_EQ(pCfg->EditCfgText(declined), qim::mobile::kCfgNotStored);
+    EXPECT_EQ(pCfg->EditCfgText(broken), qim::mobile::kCfgLoadFailed);
+    EXPECT_EQ(pCfg->GetInt("PriChange/Status/UNO_3", "Change", -1, FALSE), 1);
 }
 
 TEST_F(LocalCfgTest, MemCacheIsNeverReadButSetCfgTextWritesIt) {
