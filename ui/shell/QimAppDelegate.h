@@ -136,14 +136,25 @@ public:
     bool ConvergeMsg(tk::CViewController* pSender, tk::CViewController* pTarget,
                      const platform::CValue& msg) override;
     void DeliverMsg(tk::CViewController* pTarget, const platform::CValue& msg) override;
-    // The module entries of launch, in this order.
+    // The module entries of launch, in this order: each makes its page
+    // classes known (empty pages where no real class is), then registers
+    // its page-type names in table order. Nothing for a null delegate.
     static void QimMacCore_Init(QimAppDelegate* pDelegate, const platform::CValue& param);
     static void QimMacGG_Init(QimAppDelegate* pDelegate, const platform::CValue& param);
+    // CreateViewController with its first reference adopted: the form for
+    // C++ callers (the raw form's caller must Adopt or Release it).
+    tk::TRef<tk::CViewController> CreatePage(const platform::CValue& item,
+                                             const platform::CValue& param);
+    // Item keys: QimPageItem.h. Messages: a dictionary (anything else is
+    // neither passed up nor delivered); the receiver gets a deep copy with
+    // "KEY_MSG_DIRECTION" set, the caller's dictionary is never changed.
 
     // ---- Plug-ins (QimDylibLoader.cpp, reached through the delegate) ---------
     bool LoadDylib(const std::string& name);
     std::string GetDylib_ClassName(const std::string& itemId);
     void ExitDylib();
+    // The loader (its loaded libraries, its folder).
+    const QimDylibLoader& dylibLoader() const { return *m_pDylibs; }
 
     // ---- Menus and keys (QimAppDelegateMenus.cpp) --------------------------------
     // The application menu at position 0 (the program's name, with the quit
