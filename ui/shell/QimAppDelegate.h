@@ -169,6 +169,31 @@ public:
     void ProcesskeyDown(const tk::CEvent& event, int32_t nFlag) override;
     // The menu bar the shell built (position 0 is the application menu).
     tk::CMenu* MainMenu() { return m_pMainMenu.get(); }
+    // The broker code (the user settings' m_qsjc: the shell's own settings
+    // once configured, else the quote hub's); empty without either.
+    std::string BrokerCode();
+    // Keys closer together than this (event seconds) are ignored.
+    static constexpr double kKeyInterval = 0.1;
+
+    // Menu actions whose commands come with the windows they open; virtual so
+    // that those windows' owners can take them over.
+    virtual void OnServerTest() {}                                          // opens nothing yet
+    virtual void OnZtGsGl() {}                                              // opens nothing yet
+    virtual void OnFtGsGl() {}                                              // opens nothing yet
+    virtual void OnSysSet(tk::CMenuItem* pItem) { (void)pItem; }            // opens nothing yet
+    virtual void OnMsgCenter(tk::CMenuItem* pItem) { (void)pItem; }         // opens nothing yet
+    virtual void OnXtZt() {}                                                // opens nothing yet
+    virtual void OnDataTool(tk::CMenuItem* pItem) { (void)pItem; }          // opens nothing yet
+    virtual void OnSysSet_Blackface(tk::CMenuItem* pItem) { (void)pItem; }  // changes nothing yet
+    virtual void OnSysSet_Whiteface(tk::CMenuItem* pItem) { (void)pItem; }  // changes nothing yet
+    virtual void OnMzsm() {}                                                // opens nothing yet
+    virtual void OnFfFfWz() {}                                              // opens nothing yet
+    virtual void OnMmAqts() {}                                              // opens nothing yet
+    virtual void OnHelpBook() {}                                            // opens nothing yet
+    // Quitting every trading account, and the one at a position of the
+    // logged-in list.
+    virtual void OnQuitJy() {}                            // quits nothing yet
+    virtual void OnQuitJy2(int nIndex) { (void)nIndex; }  // quits nothing yet
 
     // ---- Services (QimAppDelegateServices.cpp) -------------------------------
     SessionMgrBridge* GetSessionMgr() override;
@@ -308,4 +333,18 @@ private:
     bool m_bConfigured = false;    // OnUnZipOK ran
     QimCore* m_pCore = nullptr;    // the process-wide quote hub; not owned
     void JoinUnZip();
+
+    // ---- Menus, keys and services (QimAppDelegateMenus.cpp, -Services.cpp) ----
+    // The trading menu: the entries before login, or those of a login (with
+    // the quit-account submenu when bQuitAccounts).
+    tk::TRef<tk::CMenu> MakeTradeMenu(bool bQuitAccounts);
+    bool HasActiveTradeAccount();
+    // Asks the quit question and hands the answer to handleResult.
+    void AskQuit(const std::string& question, int nTag);
+    // The edition settings: the shell's once configured, else the shared ones.
+    ControllerCustomSetting& CtrlSetting();
+    // The widget hooks InstallWidgetHooks installs; each clears its hook
+    // when it goes.
+    std::shared_ptr<void> m_pActivityHook;
+    std::shared_ptr<void> m_pKeyHook;
 };

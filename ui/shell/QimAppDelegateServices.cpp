@@ -1,7 +1,78 @@
-#include "ui/shell/QimAppDelegate.h"
+// The service operations pages call (the rest of the service interface is
+// the page registry's), the widget hooks and the cache clearing.
+#include <filesystem>
+#include <system_error>
 
+#include "SessionManager/bridge/SessionMgrBridge.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/controls/WebView.h"
+#include "ui/config/ControllerCustomSetting.h"
+#include "ui/config/CustomSetting.h"
 #include "ui/quote/QimQuoteHosts.h"
+#include "ui/quote/hub/QimCore.h"
+#include "ui/shell/QimAppDelegate.h"
 #include "ui/shell/QimAppMainWindowController.h"
+#include "ui/shell/sdk/QimActivity.h"
+#include "ui/shell/sdk/QimTradeSeams.h"
+#include "ui/util/QimUtil.h"
+#include "ui/util/skin/QimSkinImages.h"
+#include "ui/widgets/WidgetHooks.h"
+
+namespace {
+
+// The quote hub once the configuration made it; null before.
+QimCore* QuoteHub() {
+    return dynamic_cast<QimCore*>(IConfigServices::Hub());
+}
+
+// The shared widgets' activity report: the shell's one report.
+class ActivityHook : public IUserActivityHook {
+public:
+    ActivityHook() { SetUserActivityHook(this); }
+    ~ActivityHook() override { SetUserActivityHook(nullptr); }
+    ActivityHook(const ActivityHook&) = delete;
+    ActivityHook& operator=(const ActivityHook&) = delete;
+    void UpdateOperTime() override { QimReportUserActivity(); }
+};
+
+// The keys no widget took go to the shell's key handling with their flag.
+class KeyHook : public IAppKeyHook {
+public:
+    explicit KeyHook(QimAppDelegate* pShell) : m_pShell(pShell) { SetAppKeyHook(this); }
+    ~KeyHook() override { SetAppKeyHook(nullptr); }
+    KeyHook(const KeyHook&) = delete;
+    KeyHook& operator=(const KeyHook&) = delete;
+    void ProcesskeyDown(const tk::CEvent& e, EProcessKeyFlag nFlag) override {
+        m_pShell->ProcesskeyDown(e, static_cast<int32_t>(nFlag));
+    }
+
+private:
+    QimAppDelegate* m_pShell;  // not owned; owns this hook
+};
+
+// The content size of the system settings window.
+constexpr double kSysSetWidth = 500;
+constexpr double kSysSetHeight = 350;
+
+// Runs the trade login window modally for a later login (mode 0).
+void RunTradeLogin(IQimTradeLoginWindowController* pLogin) {
+    if (tk::CWindow* pWindow = pLogin->window())
+        tk::CApplication::Shared().RunModalForWindow(pWindow);
+}
+
+}  // namespace
+
+std::string QimAppDelegate::BrokerCode() {
+    std::shared_ptr<CustomSetting> pSettings = m_custom;
+    if (!pSettings) {
+        if (QimCore* pHub = QuoteHub()) pSettings = pHub->GetCustomSetting();
+    }
+    return pSettings ? pSettings->m_qsjc() : std::string();
+}
+
+ControllerCustomSetting& QimAppDelegate::CtrlSetting() {
+    return m_pCtrlSetting != nullptr ? *m_pCtrlSetting : ControllerCustomSetting::sharedInstance();
+}
 
 SessionMgrBridge* QimAppDelegate::GetSessionMgr() {
     return m_pSessionMgr.get();
@@ -11,20 +82,26 @@ std::optional<platform::CValue> QimAppDelegate::GetParms(const platform::CValue&
     return std::nullopt;
 }
 std::optional<platform::CValue> QimAppDelegate::CenterobjectForKey(const std::string& key) {
-    (void)key;
-    return std::nullopt;
+    QimObject object;
+    if (!CenterobjectForKey(key, &object) || object.value().IsNull()) return std::nullopt;
+    return object.value();
 }
 bool QimAppDelegate::CenterobjectForKey(const std::string& key, QimObject* pObject) {
-    (void)key;
-    (void)pObject;
-    return false;
+    if (pObject == nullptr) return false;
+    *pObject = QimObject();
+    if (key.empty()) return false;
+    auto it = m_controllerProtocalCenter.find(key);
+    if (it == m_controllerProtocalCenter.end()) return false;
+    *pObject = it->second;
+    return true;
 }
 void QimAppDelegate::CenterSetObject(const QimObject& object, const std::string& key) {
-    (void)object;
-    (void)key;
+    if (object.IsNil() || key.empty()) return;
+    m_controllerProtocalCenter[key] = object;
 }
 void QimAppDelegate::CenterRemoveObjectForKey(const std::string& key) {
-    (void)key;
+    if (key.empty()) return;
+    m_controllerProtocalCenter.erase(key);
 }
 EComm* QimAppDelegate::GetHqHostComm() {
     return pHqComm();
@@ -48,85 +125,132 @@ tk::CWindow* QimAppDelegate::GetMainWindow() {
     return appMainWindowController()->window();
 }
 tk::TRef<tk::CImage> QimAppDelegate::GetQimSkinImg(const std::string& name) {
-    (void)name;
-    return {};
+    return QimSkinImages::GetQimSkinImg(name);
 }
 tk::TRef<tk::CImage> QimAppDelegate::GetQimSkinImg2(const std::string& folder,
                                                     const std::string& name) {
-    (void)folder;
-    (void)name;
-    return {};
+    return QimSkinImages::GetQimSkinImg2(folder, name);
 }
 void QimAppDelegate::SetParms(const platform::CValue& params) {
     (void)params;
 }
 std::string QimAppDelegate::GetBindPhone() {
-    return {};
+    return CtrlSetting().bindphone().value_or("");
 }
 tk::CWindow* QimAppDelegate::GetTradeLoginWindow() {
-    return nullptr;
+    IQimTradeLoginWindowController* pLogin = GetQimTradeLoginWindowController();
+    return pLogin != nullptr ? pLogin->window() : nullptr;
 }
 bool QimAppDelegate::PopTradeLoginWindow() {
+    if (IQimTradeLoginWindowController* pLogin = GetQimTradeLoginWindowController()) {
+        pLogin->SetLoginMode(0);
+        if (!pLogin->IsJyLogin()) RunTradeLogin(pLogin);
+    }
     return true;
 }
-void QimAppDelegate::PopSfHqLoginWindow() {}
+void QimAppDelegate::PopSfHqLoginWindow() {
+    if (m_pHosts) m_pHosts->PopSfHqLoginWindow();
+}
 bool QimAppDelegate::PopTradeLoginWindow2() {
+    if (IQimTradeLoginWindowController* pLogin = GetQimTradeLoginWindowController()) {
+        pLogin->SetLoginMode(0);
+        RunTradeLogin(pLogin);
+    }
     return true;
 }
-void QimAppDelegate::SwitchJy() {}
-void QimAppDelegate::SwitchXyJy() {}
+void QimAppDelegate::SwitchJy() {
+    dealTradeMenu();
+    appMainWindowController()->SwitchJy();
+}
+void QimAppDelegate::SwitchXyJy() {
+    dealTradeMenu();
+    appMainWindowController()->SwitchXyJy();
+}
 void QimAppDelegate::SWitchGg(const std::string& code, int32_t nSetcode) {
-    (void)code;
-    (void)nSetcode;
+    appMainWindowController()->SWitchGg(code, nSetcode);
 }
 void QimAppDelegate::SWitchGg2(const std::string& code, int32_t nSetcode,
                                const platform::CValue& relaarr) {
-    (void)code;
-    (void)nSetcode;
-    (void)relaarr;
+    appMainWindowController()->SWitchGg3(code, nSetcode, relaarr);
 }
 void QimAppDelegate::PopKeyGuy(int32_t nFlag, const std::string& gname, const std::string& chars) {
-    (void)nFlag;
-    (void)gname;
-    (void)chars;
+    appMainWindowController()->PopKeyGuy(nFlag, gname, chars);
 }
 void QimAppDelegate::SetKeyGuyGroup(const std::string& group) {
-    (void)group;
+    appMainWindowController()->SetKeyGuyGroup(group);
 }
-void QimAppDelegate::CloseKeyGuy() {}
+void QimAppDelegate::CloseKeyGuy() {
+    appMainWindowController()->CloseKeyGuy();
+}
 bool QimAppDelegate::GetL2Hqflag() {
-    return false;
+    if (CtrlSetting().bL2OffFlag() == 1) return false;
+    QimCore* pHub = QuoteHub();
+    return pHub != nullptr && pHub->m_bl2hqflag();
 }
 void QimAppDelegate::SetGgL2Hqflag(bool bFlag) {
-    (void)bFlag;
+    if (QimCore* pHub = QuoteHub()) pHub->setM_bGgl2hqflag(bFlag);
 }
 bool QimAppDelegate::GetGgL2Hqflag() {
-    return false;
+    QimCore* pHub = QuoteHub();
+    return pHub != nullptr && pHub->m_bGgl2hqflag();
 }
 float QimAppDelegate::GetGgTitlex() {
+    appMainWindowController()->UpdateGgTitlex();
     return m_f.m_fGgtitlex;
 }
-void QimAppDelegate::onTeleSet() {}
-void QimAppDelegate::closeSysConfig() {}
+void QimAppDelegate::onTeleSet() {
+    tk::CWindow* pLoginWindow = GetTradeLoginWindow();
+    if (pLoginWindow == nullptr) return;
+    if (!m_pSysConfig) {
+        // Not configured yet: the dialog from the installed maker, in the
+        // settings window (500 x 350) the configuration would have made.
+        std::unique_ptr<ISysConfigWindowController> pMade = MakeSysConfigWindowController();
+        if (!pMade) return;
+        if (!m_sysSetwin)
+            m_sysSetwin = tk::MakeRef<tk::CWindow>(tk::CRect(0, 0, kSysSetWidth, kSysSetHeight));
+        pMade->initWithMyWindow(m_sysSetwin.get(), this);
+        m_pSysConfig = std::move(pMade);
+    }
+    tk::CWindow* pSheet = m_sysSetwin ? m_sysSetwin.get() : m_pSysConfig->window();
+    if (pSheet == nullptr) return;
+    m_pSysConfig->initPara2();
+    m_pSysConfig->SetMainViewTwFlag(false);
+    m_pSysConfig->mainViewShowInfo();
+    tk::TRef<tk::CWindow> keep(pSheet);
+    pLoginWindow->BeginSheet(pSheet, [keep](int) { keep->OrderOut(); });
+}
+void QimAppDelegate::closeSysConfig() {
+    tk::CWindow* pLoginWindow = GetTradeLoginWindow();
+    if (pLoginWindow == nullptr || !m_pSysConfig) return;
+    // Only the settings sheet; another sheet of the login window stays.
+    tk::CWindow* pSheet = m_sysSetwin ? m_sysSetwin.get() : m_pSysConfig->window();
+    pLoginWindow->EndSheet(pSheet, 1);
+}
 float QimAppDelegate::GetMainViewHeight() {
-    return 0;
+    return appMainWindowController()->GetMainViewHeight();
 }
 tk::CRect QimAppDelegate::GetMainViewFrame() {
-    return {};
+    return m_pMainController ? m_pMainController->GetMainViewFrame() : tk::CRect();
 }
 bool QimAppDelegate::IsJyGnTab() {
-    return false;
+    return appMainWindowController()->IsJyGnTab();
 }
 float QimAppDelegate::GetBottomBarHeight() {
-    return 0;
+    return appMainWindowController()->GetBottomBarHeight();
 }
-void QimAppDelegate::SWitchZxg() {}
-void QimAppDelegate::ChangeKeyGuyScheme() {}
+void QimAppDelegate::SWitchZxg() {
+    appMainWindowController()->SWitchZxg();
+}
+void QimAppDelegate::ChangeKeyGuyScheme() {
+    appMainWindowController()->ChangeKeyGuyScheme();
+}
 void QimAppDelegate::PopDetailWebView(const platform::CValue& page) {
-    (void)page;
+    appMainWindowController()->PopDetailWebView(page);
 }
 bool QimAppDelegate::IsPcKcbMode(bool bFlag) {
-    return bFlag;
+    const std::string broker = BrokerCode();
+    if (broker == "BRKE") return bFlag;
+    return bFlag || broker == "BRKC";
 }
 bool QimAppDelegate::IsPtXYOneFlag() {
     return true;
@@ -139,13 +263,15 @@ bool QimAppDelegate::IsHsSBSc(int32_t nMarket) {
 }
 void QimAppDelegate::popAlertInfo_zqxz(const std::string& text, const std::string& title,
                                        int64_t nViewId) {
-    (void)text;
+    if (text.empty()) return;
+    // The acceptance notice needs the message page, which shows nothing yet.
     (void)title;
     (void)nViewId;
 }
 void QimAppDelegate::popAlertInfo_zqqz(const std::string& text, const std::string& title,
                                        int64_t nViewId) {
-    (void)text;
+    if (text.empty()) return;
+    // The prompt notice needs the message page, which shows nothing yet.
     (void)title;
     (void)nViewId;
 }
@@ -154,6 +280,30 @@ void QimAppDelegate::OnLogin(const platform::CValue& data, const platform::CValu
     (void)data;
     (void)option;
 }
-void QimAppDelegate::deleteCache() {}
-void QimAppDelegate::InstallWidgetHooks() {}
-void QimAppDelegate::RemoveWidgetHooks() {}
+void QimAppDelegate::deleteCache() {
+    // Failures are ignored: whatever could not be removed stays for the
+    // next clearing.
+    const std::string home = QimUtil::GetHomePath();
+    std::error_code ec;
+    std::filesystem::remove_all(home + "tmp", ec);
+    std::filesystem::remove_all(home + "log", ec);
+    // The web views' cookies, caches and site stores; the engine finishes
+    // on its own time and its failures are ignored as well.
+    tk::CWebView::ClearWebsiteData(nullptr);
+    // The core's answer cache and cached quote files, once the core exists.
+    if (m_pSessionMgr) {
+        platform::CValue option = platform::CValue::Dictionary();
+        option.Set("MSGTYPE", platform::CValue::Text("CLEARCACHE"));
+        m_pSessionMgr->SetOption(option);
+    }
+}
+void QimAppDelegate::InstallWidgetHooks() {
+    m_pActivityHook.reset();
+    m_pKeyHook.reset();
+    m_pActivityHook = std::make_shared<ActivityHook>();
+    m_pKeyHook = std::make_shared<KeyHook>(this);
+}
+void QimAppDelegate::RemoveWidgetHooks() {
+    m_pActivityHook.reset();
+    m_pKeyHook.reset();
+}
