@@ -18,6 +18,7 @@
 #include "ui/shell/QimAppDelegate.h"
 #include "ui/shell/QimAppMainWindowController.h"
 #include "ui/shell/QimDataFolder.h"
+#include "ui/shell/QimDylibLoader.h"
 #include "ui/util/QimUtil.h"
 
 namespace {
@@ -104,6 +105,21 @@ TEST_F(ShellTerminateTest, JoinsTheCheckAndRelaunchesOnlyWhenAsked) {
         ASSERT_GE(record.size(), args.size());
         EXPECT_EQ(record.substr(record.size() - args.size()), args);
     }
+}
+
+// The plug-ins a shell opened are closed at termination.
+TEST_F(ShellTerminateTest, UnloadsThePlugins) {
+    const std::string program = m_home / "program";
+    fs::create_directories(program + "/dynalib");
+    fs::permissions(program, fs::perms(0755));
+    fs::permissions(program + "/dynalib", fs::perms(0755));
+    fs::copy_file(QIM_TEST_PLUGIN, program + "/dynalib/qimplug.so");
+    fs::permissions(program + "/dynalib/qimplug.so", fs::perms(0755));
+    std::unique_ptr<QimAppDelegate> app = MakeShell(m_home / "started");
+    ASSERT_TRUE(app->LoadDylib("qimplug"));
+    ASSERT_EQ(app->dylibLoader().m_dylibarr().size(), 1u);
+    app->ApplicationWillTerminate();
+    EXPECT_TRUE(app->dylibLoader().m_dylibarr().empty());
 }
 
 // Terminated before the 0.1 s passed: the check never starts.

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -191,6 +192,9 @@ TEST_F(ShellLifeTest, LaunchHandsTheDataFolderCheckOverAndConfiguresOnce) {
     EXPECT_NE(App().sessionmgrPro(), nullptr);
     EXPECT_EQ(App().verMajor(), 2u);
     EXPECT_EQ(App().verMinor(), 15u);
+    // The page types are registered at launch, before any configuration.
+    EXPECT_EQ(App().GetQimRegisterViewControllorClassName("HQ"),
+              std::optional<std::string>("QimMGViewController"));
 
     W().loop.Loop().RunPending();
     W().loop.Clock().Advance(0.05);
@@ -214,6 +218,8 @@ TEST_F(ShellLifeTest, LaunchHandsTheDataFolderCheckOverAndConfiguresOnce) {
     // The core started with the short version's first two components.
     EXPECT_EQ(SessionMgr::Instance().Version(), "2.15");
     EXPECT_NE(SessionMgr::Instance().SessionManager(), nullptr);
+    // The menu bar exists from configuration on.
+    EXPECT_NE(App().MainMenu(), nullptr);
 }
 
 TEST_F(ShellLifeTest, HostTableReadsTheHomeClustersAndBothChannelsReachThePeer) {
@@ -273,6 +279,8 @@ TEST_F(ShellLifeTest, SkinsColoursAndSizesFollowTheConfiguration) {
 TEST_F(ShellLifeTest, MainWindowIsShownOnce) {
     EXPECT_TRUE(App().m_bmainframeflag());
     EXPECT_EQ(W().pController->nShown, 1);
+    // Showing the main window built the full menu bar.
+    EXPECT_TRUE(App().m_bmenuflag());
     ASSERT_NE(App().GetMainWindow(), nullptr);
     EXPECT_TRUE(App().GetMainWindow()->IsVisible());
     EXPECT_TRUE(App().GetMainWindow()->IsKeyWindow());
