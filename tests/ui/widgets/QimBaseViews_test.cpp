@@ -67,9 +67,9 @@ TEST(QimBaseViewsTest, ClickableViewsRunTheirActionAfterTheDelayOrPassTheMouseUp
     image->MouseUp(up);
     chart->MouseUp(up);
     EXPECT_EQ(parent->nMouseUps, 2);
-    loop.Clock().Advance(QimClickable::kClickDelay);
+    loop.Clock().Advance(QimClickable::kClickDelay + 0.0005);
     loop.Loop().RunPending();
-    EXPECT_TRUE(args.empty());
+    EXPECT_TRUE(args.empty()) << "the timers fired; the actions wait for the next pass";
     loop.Clock().Advance(0.001);
     loop.Loop().RunPending();
     EXPECT_EQ(args, (std::vector<tk::CView*>{image, chart}));
