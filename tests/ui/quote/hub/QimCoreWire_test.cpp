@@ -45,7 +45,7 @@ TEST(HubPriceText, WritesWhatPrintfWrites) {
         {999.995, 2},
         // Past 64 bits scaled, more than 9 decimals, a negative count.
         {1e19, 2},
-        {1.8e308, 2},
+        {1.7e308, 2},
         {-3.4e38, 5},
         {123.456, 12},
         {7.25, -1},
