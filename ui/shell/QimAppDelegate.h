@@ -254,7 +254,9 @@ public:
     void deleteCache();
     // Installs the shared widgets' activity report and key hooks (the trade
     // core's activity report and ProcesskeyDown with its flag); at launch.
-    // RemoveWidgetHooks clears them (termination, destruction).
+    // It also makes the shell the end of the responder chain (the keys no view
+    // took reach ProcesskeyDown with flag 0). RemoveWidgetHooks clears them
+    // (termination, destruction).
     void InstallWidgetHooks();
     void RemoveWidgetHooks();
 
@@ -347,4 +349,6 @@ private:
     // when it goes.
     std::shared_ptr<void> m_pActivityHook;
     std::shared_ptr<void> m_pKeyHook;
+    // The application's responder, where the keys no view took end.
+    std::shared_ptr<void> m_pApplicationKeys;
 };

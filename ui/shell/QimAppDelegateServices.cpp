@@ -50,6 +50,35 @@ private:
     QimAppDelegate* m_pShell;  // not owned; owns this hook
 };
 
+// Where the responder chain ends: the keys no view or window took reach the
+// shell's key handling with flag 0. Installed as the application's
+// responder while it lives (it clears that place only when it is still its).
+class KeyResponder : public tk::CResponder {
+public:
+    explicit KeyResponder(QimAppDelegate* pShell) : m_pShell(pShell) {}
+    void KeyDown(const tk::CEvent& e) override { m_pShell->ProcesskeyDown(e, 0); }
+
+private:
+    QimAppDelegate* m_pShell;  // not owned; outlives this responder's place
+};
+
+class ApplicationKeys {
+public:
+    explicit ApplicationKeys(QimAppDelegate* pShell)
+        : m_pResponder(tk::MakeRef<KeyResponder>(pShell)) {
+        tk::CApplication::Shared().SetDelegate(m_pResponder.get());
+    }
+    ~ApplicationKeys() {
+        tk::CApplication& app = tk::CApplication::Shared();
+        if (app.Delegate() == m_pResponder.get()) app.SetDelegate(nullptr);
+    }
+    ApplicationKeys(const ApplicationKeys&) = delete;
+    ApplicationKeys& operator=(const ApplicationKeys&) = delete;
+
+private:
+    tk::TRef<KeyResponder> m_pResponder;
+};
+
 // The content size of the system settings window.
 constexpr double kSysSetWidth = 500;
 constexpr double kSysSetHeight = 350;
@@ -302,8 +331,11 @@ void QimAppDelegate::InstallWidgetHooks() {
     m_pKeyHook.reset();
     m_pActivityHook = std::make_shared<ActivityHook>();
     m_pKeyHook = std::make_shared<KeyHook>(this);
+    m_pApplicationKeys.reset();
+    m_pApplicationKeys = std::make_shared<ApplicationKeys>(this);
 }
 void QimAppDelegate::RemoveWidgetHooks() {
     m_pActivityHook.reset();
     m_pKeyHook.reset();
+    m_pApplicationKeys.reset();
 }

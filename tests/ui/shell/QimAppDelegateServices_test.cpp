@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/Application.h"
 #include "platform/ui/cairo/PngImage.h"
 #include "platform/ui/controls/ControlServices.h"
 #include "tests/support/ScratchDir.h"
@@ -229,12 +230,20 @@ TEST_F(ShellServices, WidgetHooksReachTheTradeCoreAndTheKeyTable) {
     PassKeyToApplication(Key(tk::kKeyA, "a", 12), EProcessKeyFlag::kNoPageKeys);
     EXPECT_EQ(log, (Lines{"CloseOtherWindow", "CloseOtherWindow", "post ACTION_F10"}));
     EXPECT_EQ(core.nActivity, 4);
+    // The end of the responder chain: a key no view took is a page key (flag 0).
+    tk::CResponder* pEnd = tk::CApplication::Shared().Delegate();
+    ASSERT_NE(pEnd, nullptr);
+    log.clear();
+    pEnd->KeyDown(Key(tk::kKeyF10, "", 13));
+    EXPECT_EQ(log, (Lines{"CloseOtherWindow", "post ACTION_F10"}));
+    EXPECT_EQ(core.nActivity, 5);
 
     shell.RemoveWidgetHooks();
+    EXPECT_EQ(tk::CApplication::Shared().Delegate(), nullptr);
     log.clear();
     ReportUserActivity();
     PassKeyToApplication(Key(tk::kKeyF10, "", 20), EProcessKeyFlag::kRunner);
-    EXPECT_EQ(core.nActivity, 4);
+    EXPECT_EQ(core.nActivity, 5);
     EXPECT_TRUE(log.empty());
 
     // A shell that goes takes its hooks with it.
@@ -244,8 +253,9 @@ TEST_F(ShellServices, WidgetHooksReachTheTradeCoreAndTheKeyTable) {
     }
     ReportUserActivity();
     PassKeyToApplication(Key(tk::kKeyF10, "", 30), EProcessKeyFlag::kRunner);
-    EXPECT_EQ(core.nActivity, 4);
+    EXPECT_EQ(core.nActivity, 5);
     EXPECT_TRUE(log.empty());
+    EXPECT_EQ(tk::CApplication::Shared().Delegate(), nullptr);
 }
 
 // Counts the requests to clear the web engine's website data.

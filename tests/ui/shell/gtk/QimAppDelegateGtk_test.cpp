@@ -71,18 +71,6 @@ GtkWidget* FindMenuBar(GtkWidget* pWidget) {
     return nullptr;
 }
 
-// The end of the windows' responder chain, handing the keys no view took
-// to the shell's key handling. The shell installs no such responder itself
-// (QimAppDelegate is no responder), so the test puts it there.
-class KeysToShell : public tk::CResponder {
-public:
-    explicit KeysToShell(QimAppDelegate& app) : m_app(app) {}
-    void KeyDown(const tk::CEvent& e) override { m_app.ProcesskeyDown(e, 0); }
-
-private:
-    QimAppDelegate& m_app;
-};
-
 // Runs fn when the scope ends, failed assertions included.
 struct AtScopeEnd {
     std::function<void()> fn;
@@ -152,17 +140,13 @@ TEST(ShellGtk, StartedShellShowsItsMenuBarTakesKeysAndTerminates) {
 
         // Keys typed into the main window through the X server: the window
         // leaves them unhandled and the application's key handling posts.
-        tk::TRef<KeysToShell> keys = tk::MakeRef<KeysToShell>(app);
-        application.SetDelegate(keys.get());
+        ASSERT_NE(application.Delegate(), nullptr);  // the shell's, from InstallWidgetHooks
         std::vector<std::string> posted;
         tk::CNotificationCenter& center = tk::CNotificationCenter::Default();
         for (const char* pszName : {"MSG_HQ_ENTER", "MSG_HQ_PAGEDOWN"})
             center.AddObserver(&posted, pszName, nullptr,
                                [&](const tk::CNotification& n) { posted.push_back(n.name); });
-        AtScopeEnd undo{[&] {
-            center.RemoveObserver(&posted);
-            application.SetDelegate(nullptr);
-        }};
+        AtScopeEnd undo{[&] { center.RemoveObserver(&posted); }};
         XServer x;
         ASSERT_TRUE(x.IsOpen());
         ASSERT_TRUE(WaitPainted(pWindow));
