@@ -101,7 +101,8 @@ TEST_F(ShellTerminateTest, JoinsTheCheckAndRelaunchesOnlyWhenAsked) {
         ASSERT_TRUE(fs::exists(started)) << "the program was not started again";
         const std::string record = ScratchDir::Read(started);
         // The arguments after the record's path, each ended by a NUL.
-        const std::string args = std::string("--restarted") + '\0' + "two words" + '\0';
+        static constexpr char kArgs[] = "--restarted\0two words";
+        const std::string args(kArgs, sizeof(kArgs));  // with the last NUL
         ASSERT_GE(record.size(), args.size());
         EXPECT_EQ(record.substr(record.size() - args.size()), args);
     }
