@@ -109,6 +109,16 @@ void QimAppDelegate::JoinUnZip() {
 
 // --- Configuration ----------------------------------------------------------------
 
+void QimAppDelegate::MakeSysConfig() {
+    if (!m_sysSetwin) {
+        m_sysSetwin = tk::MakeRef<tk::CWindow>(tk::CRect(0, 0, kSysSetWidth, kSysSetHeight),
+                                               tk::kStyleTitled | tk::kStyleClosable);
+    }
+    if (m_pSysConfig) return;
+    m_pSysConfig = MakeSysConfigWindowController();
+    if (m_pSysConfig) m_pSysConfig->initWithMyWindow(m_sysSetwin.get(), this);
+}
+
 void QimAppDelegate::OnUnZipOK() {
     // Once per start, and never while or after terminating.
     if (m_bConfigured || m_f.m_bwillexitflag || !m_pSessionMgr) return;
@@ -170,10 +180,7 @@ void QimAppDelegate::InitWithCfg() {
     IQimTradeLoginWindowController* pLogin = GetQimTradeLoginWindowController();
     if (pLogin != nullptr) pLogin->SetLoginMode(1);
 
-    m_sysSetwin = tk::MakeRef<tk::CWindow>(tk::CRect(0, 0, kSysSetWidth, kSysSetHeight),
-                                           tk::kStyleTitled | tk::kStyleClosable);
-    m_pSysConfig = MakeSysConfigWindowController();
-    if (m_pSysConfig) m_pSysConfig->initWithMyWindow(m_sysSetwin.get(), this);
+    MakeSysConfig();
 
     // Without a login window (no broker account) the main window comes at
     // once; otherwise the login window shows it after a login.

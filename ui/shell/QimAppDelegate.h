@@ -345,6 +345,9 @@ private:
     void AskQuit(const std::string& question, int nTag);
     // The edition settings: the shell's once configured, else the shared ones.
     ControllerCustomSetting& CtrlSetting();
+    // The system settings window (500 x 350) and, when a maker is installed,
+    // its dialog; each made once.
+    void MakeSysConfig();
     // The widget hooks InstallWidgetHooks installs; each clears its hook
     // when it goes.
     std::shared_ptr<void> m_pActivityHook;

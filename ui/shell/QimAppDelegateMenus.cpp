@@ -15,6 +15,7 @@
 #include "ui/shell/sdk/QimActivity.h"
 #include "ui/shell/sdk/QimPageMessage.h"
 #include "ui/shell/sdk/QimTradeSeams.h"
+#include "ui/widgets/WidgetHooks.h"
 
 namespace {
 
@@ -43,6 +44,10 @@ constexpr int32_t kKindCredit = 1;
 // The alert answer of its first button ("确定").
 constexpr int kAnswerConfirm = tk::kAlertDefaultReturn;
 
+// Key flags (where the key comes from; EProcessKeyFlag of the widgets).
+constexpr int32_t kNoPageKeys = static_cast<int32_t>(EProcessKeyFlag::kNoPageKeys);
+constexpr int32_t kQuoteTable = static_cast<int32_t>(EProcessKeyFlag::kQuoteTable);
+
 constexpr const char* kQuitTradeQuestion = "你确定要退出交易系统吗？";
 
 bool IsLetterKey(uint16_t n) {
@@ -55,6 +60,14 @@ bool IsDigitKey(uint16_t n) {
     static constexpr uint16_t kDigits[] = {18, 19, 20, 21, 22, 23, 25, 26, 28, 29,   // main
                                            82, 83, 84, 85, 86, 87, 88, 89, 91, 92};  // keypad
     return std::find(std::begin(kDigits), std::end(kDigits), n) != std::end(kDigits);
+}
+
+// Puts the menu into pParent as the submenu of an item of its own title, at
+// nIndex (the end when negative).
+void InsertSubmenu(tk::CMenu* pParent, tk::CMenu* pMenu, int nIndex = -1) {
+    tk::TRef<tk::CMenuItem> pItem = tk::MakeRef<tk::CMenuItem>(pMenu->Title());
+    pItem->SetSubmenu(pMenu);
+    pParent->InsertItem(pItem.get(), nIndex < 0 ? pParent->NumberOfItems() : nIndex);
 }
 
 void Post(const char* pszName, const void* pObject = nullptr, tk::CUserInfo info = {}) {
@@ -71,9 +84,7 @@ void QimAppDelegate::MakeApplicationMenu() {
         // Quitting the program is the toolkit's termination.
         tk::CApplication::Shared().Terminate();
     });
-    tk::TRef<tk::CMenuItem> pItem = tk::MakeRef<tk::CMenuItem>(kProgramName);
-    pItem->SetSubmenu(pApp.get());
-    m_pMainMenu->AddItem(pItem.get());
+    InsertSubmenu(m_pMainMenu.get(), pApp.get());
     tk::SetMainMenu(m_pMainMenu.get());
     tk::MainMenuChanged();
 }
@@ -83,10 +94,8 @@ void QimAppDelegate::OnInitPreSysMenu() {
     tk::TRef<tk::CMenu> pSys = tk::MakeRef<tk::CMenu>("系统");
     pSys->AddItem(
         "主站测速", [this](tk::CMenuItem*) { OnServerTest(); }, kTagServerTest);
-    tk::TRef<tk::CMenuItem> pItem = tk::MakeRef<tk::CMenuItem>("系统");
-    pItem->SetSubmenu(pSys.get());
-    m_pMainMenu->InsertItem(pItem.get(),
-                            std::min(kPreLoginMenuIndex, m_pMainMenu->NumberOfItems()));
+    InsertSubmenu(m_pMainMenu.get(), pSys.get(),
+                  std::min(kPreLoginMenuIndex, m_pMainMenu->NumberOfItems()));
     tk::MainMenuChanged();
 }
 
@@ -126,9 +135,7 @@ tk::TRef<tk::CMenu> QimAppDelegate::MakeTradeMenu(bool bQuitAccounts) {
             }
             if (bAny) pQuit->AddSeparator();
         }
-        tk::TRef<tk::CMenuItem> pItem = tk::MakeRef<tk::CMenuItem>("退出账户");
-        pItem->SetSubmenu(pQuit.get());
-        pMenu->AddItem(pItem.get());
+        InsertSubmenu(pMenu.get(), pQuit.get());
     }
     pMenu->AddItem("退出交易", click, kTagQuitTrade);
     return pMenu;
@@ -153,9 +160,7 @@ void QimAppDelegate::initFuncMenu() {
         "主图公式管理", [this](tk::CMenuItem*) { OnZtGsGl(); }, kTagZtGsGl);
     pGs->AddItem(
         "副图公式管理", [this](tk::CMenuItem*) { OnFtGsGl(); }, kTagFtGsGl);
-    tk::TRef<tk::CMenuItem> pGsItem = tk::MakeRef<tk::CMenuItem>("公式管理");
-    pGsItem->SetSubmenu(pGs.get());
-    pFunc->AddItem(pGsItem.get());
+    InsertSubmenu(pFunc.get(), pGs.get());
     menus.push_back(pFunc);
 
     menus.push_back(MakeTradeMenu(false));
@@ -176,9 +181,7 @@ void QimAppDelegate::initFuncMenu() {
         "经典黑", [this](tk::CMenuItem* p) { OnSysSet_Blackface(p); }, kTagBlackface);
     pFace->AddItem(
         "圣洁白", [this](tk::CMenuItem* p) { OnSysSet_Whiteface(p); }, kTagWhiteface);
-    tk::TRef<tk::CMenuItem> pFaceItem = tk::MakeRef<tk::CMenuItem>("界面风格");
-    pFaceItem->SetSubmenu(pFace.get());
-    pSys->AddItem(pFaceItem.get());
+    InsertSubmenu(pSys.get(), pFace.get());
     menus.push_back(pSys);
 
     const std::string broker = BrokerCode();
@@ -199,11 +202,8 @@ void QimAppDelegate::initFuncMenu() {
     }
 
     int nIndex = std::min(kPreLoginMenuIndex, m_pMainMenu->NumberOfItems());
-    for (const tk::TRef<tk::CMenu>& pMenu : menus) {
-        tk::TRef<tk::CMenuItem> pItem = tk::MakeRef<tk::CMenuItem>(pMenu->Title());
-        pItem->SetSubmenu(pMenu.get());
-        m_pMainMenu->InsertItem(pItem.get(), nIndex++);
-    }
+    for (const tk::TRef<tk::CMenu>& pMenu : menus)
+        InsertSubmenu(m_pMainMenu.get(), pMenu.get(), nIndex++);
     m_f.m_njymenuindex = kTradeMenuIndex;
     tk::MainMenuChanged();
 }
@@ -234,11 +234,7 @@ void QimAppDelegate::menuClick(tk::CMenuItem* pItem) {
             appMainWindowController()->SWitchZxg();
             break;
         case kTagTradeLogin:
-            if (IQimTradeLoginWindowController* pLogin = GetQimTradeLoginWindowController()) {
-                pLogin->SetLoginMode(0);
-                if (tk::CWindow* pWindow = pLogin->window())
-                    tk::CApplication::Shared().RunModalForWindow(pWindow);
-            }
+            PopTradeLoginWindow2();  // login mode 0, run modally
             break;
         case kTagQuitTrade:
             AskQuit(kQuitTradeQuestion, kAlertQuitAll);
@@ -299,7 +295,7 @@ void QimAppDelegate::ProcesskeyDown(const tk::CEvent& event, int32_t nFlag) {
         return;
 
     if (IsLetterKey(nKey) || (IsDigitKey(nKey) && event.strCharacters != "*")) {
-        if (nFlag != 1) PopKeyGuy(0, "", event.strCharacters);
+        if (nFlag != kNoPageKeys) PopKeyGuy(0, "", event.strCharacters);
     } else {
         switch (nKey) {
             case tk::kKeyReturn:
@@ -315,19 +311,19 @@ void QimAppDelegate::ProcesskeyDown(const tk::CEvent& event, int32_t nFlag) {
                 break;
             case tk::kKeyF10:
                 pMain->CloseOtherWindow();
-                if (nFlag != 2) Post(qimnote::kActionF10);
+                if (nFlag != kQuoteTable) Post(qimnote::kActionF10);
                 break;
             case tk::kKeyPageUp:
                 if (bGgTab) {
                     Post(qimnote::kHqArrowUp);
-                } else if (nFlag != 1) {
+                } else if (nFlag != kNoPageKeys) {
                     Post(qimnote::kHqPageUp);
                 }
                 break;
             case tk::kKeyPageDown:
                 if (bGgTab) {
                     Post(qimnote::kHqArrowDown);
-                } else if (nFlag != 1) {
+                } else if (nFlag != kNoPageKeys) {
                     Post(qimnote::kHqPageDown);
                 }
                 break;

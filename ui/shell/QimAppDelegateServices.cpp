@@ -79,10 +79,6 @@ private:
     tk::TRef<KeyResponder> m_pResponder;
 };
 
-// The content size of the system settings window.
-constexpr double kSysSetWidth = 500;
-constexpr double kSysSetHeight = 350;
-
 // Runs the trade login window modally for a later login (mode 0).
 void RunTradeLogin(IQimTradeLoginWindowController* pLogin) {
     if (tk::CWindow* pWindow = pLogin->window())
@@ -230,18 +226,11 @@ float QimAppDelegate::GetGgTitlex() {
 void QimAppDelegate::onTeleSet() {
     tk::CWindow* pLoginWindow = GetTradeLoginWindow();
     if (pLoginWindow == nullptr) return;
-    if (!m_pSysConfig) {
-        // Not configured yet: the dialog from the installed maker, in the
-        // settings window (500 x 350) the configuration would have made.
-        std::unique_ptr<ISysConfigWindowController> pMade = MakeSysConfigWindowController();
-        if (!pMade) return;
-        if (!m_sysSetwin)
-            m_sysSetwin = tk::MakeRef<tk::CWindow>(tk::CRect(0, 0, kSysSetWidth, kSysSetHeight));
-        pMade->initWithMyWindow(m_sysSetwin.get(), this);
-        m_pSysConfig = std::move(pMade);
-    }
-    tk::CWindow* pSheet = m_sysSetwin ? m_sysSetwin.get() : m_pSysConfig->window();
-    if (pSheet == nullptr) return;
+    // Not configured yet: the settings window and dialog the configuration
+    // would have made.
+    MakeSysConfig();
+    if (!m_pSysConfig) return;
+    tk::CWindow* pSheet = m_sysSetwin.get();  // made with the dialog
     m_pSysConfig->initPara2();
     m_pSysConfig->SetMainViewTwFlag(false);
     m_pSysConfig->mainViewShowInfo();
@@ -252,8 +241,7 @@ void QimAppDelegate::closeSysConfig() {
     tk::CWindow* pLoginWindow = GetTradeLoginWindow();
     if (pLoginWindow == nullptr || !m_pSysConfig) return;
     // Only the settings sheet; another sheet of the login window stays.
-    tk::CWindow* pSheet = m_sysSetwin ? m_sysSetwin.get() : m_pSysConfig->window();
-    pLoginWindow->EndSheet(pSheet, 1);
+    pLoginWindow->EndSheet(m_sysSetwin.get(), 1);
 }
 float QimAppDelegate::GetMainViewHeight() {
     return appMainWindowController()->GetMainViewHeight();
