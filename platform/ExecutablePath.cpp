@@ -1,5 +1,6 @@
 #include "platform/ExecutablePath.h"
 
+#include <limits.h>
 #include <unistd.h>
 
 namespace platform {
@@ -14,6 +15,14 @@ bool GetExecutablePath(char* pszBuffer, size_t nSize) {
     }
     pszBuffer[n] = '\0';
     return true;
+}
+
+std::string GetExecutableFolder() {
+    char szPath[PATH_MAX];
+    if (!GetExecutablePath(szPath, sizeof(szPath))) return std::string();
+    std::string path = szPath;
+    const size_t nSlash = path.rfind('/');
+    return nSlash == std::string::npos ? std::string() : path.substr(0, nSlash);
 }
 
 }  // namespace platform

@@ -3,11 +3,16 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 namespace platform {
 
 // Writes the terminated path into pszBuffer; false when it does not fit or
 // cannot be read (the buffer then holds an empty text).
 bool GetExecutablePath(char* pszBuffer, size_t nSize);
+
+// The folder of the running executable, without its final "/"; empty when
+// the path cannot be read.
+std::string GetExecutableFolder();
 
 }  // namespace platform

@@ -1,7 +1,6 @@
 #include "ui/shell/QimDataFolder.h"
 
 #include <fcntl.h>
-#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -111,12 +110,8 @@ std::string QimDataFolder::VersionRecordPath(const std::string& cacheRoot) {
 }
 
 std::string QimDataFolder::DefaultArchivePath() {
-    char szPath[PATH_MAX];
-    if (!platform::GetExecutablePath(szPath, sizeof(szPath))) return std::string();
-    std::string path = szPath;
-    size_t at = path.rfind('/');
-    if (at == std::string::npos) return std::string();
-    return path.substr(0, at + 1) + kArchiveName;
+    const std::string folder = platform::GetExecutableFolder();
+    return folder.empty() ? std::string() : folder + "/" + kArchiveName;
 }
 
 bool QimDataFolder::ReadVersionRecord(const std::string& path, QimVersionRecord* pRecord) {

@@ -22,14 +22,6 @@ constexpr const char* kDylibSuffix = ".so";
 // Owners of registrations, unique across every loader of the process.
 std::atomic<uint64_t> g_nNextLibraryId{1};
 
-std::string ExecutableFolder() {
-    char szPath[PATH_MAX];
-    if (!platform::GetExecutablePath(szPath, sizeof(szPath))) return {};
-    std::string path = szPath;
-    size_t at = path.rfind('/');
-    return at == std::string::npos ? std::string() : path.substr(0, at);
-}
-
 // Why a name cannot name a file of the dynalib folder; nullptr when it can.
 const char* NameFault(const std::string& name) {
     if (name.empty()) return "empty name";
@@ -84,7 +76,8 @@ void LogRefusal(const std::string& name, const char* pszReason) {
 }  // namespace
 
 QimDylibLoader::QimDylibLoader(std::string programFolder)
-    : m_strProgramFolder(programFolder.empty() ? ExecutableFolder() : std::move(programFolder)) {
+    : m_strProgramFolder(programFolder.empty() ? platform::GetExecutableFolder()
+                                               : std::move(programFolder)) {
     while (m_strProgramFolder.size() > 1 && m_strProgramFolder.back() == '/') {
         m_strProgramFolder.pop_back();
     }

@@ -39,11 +39,7 @@ std::string WithSlash(std::string path) {
 }
 
 std::string ExecutableFolder() {
-    char szPath[MAX_PATH * 4] = {};
-    if (!platform::GetExecutablePath(szPath, sizeof(szPath))) return std::string();
-    std::string path = szPath;
-    size_t nSlash = path.rfind('/');
-    return nSlash == std::string::npos ? std::string() : path.substr(0, nSlash);
+    return platform::GetExecutableFolder();
 }
 
 bool ReadWholeFile(const std::string& path, std::string* pText) {

@@ -46,11 +46,8 @@ std::string DictionaryPath() {
         std::fclose(fp);
         return path;
     }
-    char szExe[MAX_PATH * 4] = {};
-    if (!platform::GetExecutablePath(szExe, sizeof(szExe))) return std::string();
-    std::string exe = szExe;
-    size_t nSlash = exe.rfind('/');
-    return nSlash == std::string::npos ? std::string() : exe.substr(0, nSlash + 1) + kDictFile;
+    const std::string folder = platform::GetExecutableFolder();
+    return folder.empty() ? std::string() : folder + "/" + kDictFile;
 }
 
 // --- Markets ------------------------------------------------------------------
