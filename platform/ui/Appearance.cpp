@@ -7,6 +7,7 @@ namespace tk {
 
 namespace {
 bool g_bDark = false;  // main thread only
+ETitleBarDoubleClick g_nDoubleClick = kTitleBarDoubleClickZoom;
 }  // namespace
 
 bool IsDarkAppearance() {
@@ -18,6 +19,15 @@ void SetDarkAppearance(bool bDark) {
     if (bDark == g_bDark) return;
     g_bDark = bDark;
     CNotificationCenter::Default().Post(kAppearanceChangedNotification, nullptr, {{"dark", bDark}});
+}
+
+ETitleBarDoubleClick TitleBarDoubleClickAction() {
+    return g_nDoubleClick;
+}
+
+void SetTitleBarDoubleClickAction(ETitleBarDoubleClick nAction) {
+    TK_CHECK_MAIN_THREAD();
+    g_nDoubleClick = nAction;
 }
 
 }  // namespace tk

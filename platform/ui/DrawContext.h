@@ -54,6 +54,10 @@ enum ELineBreak : int {
     kBreakTruncateMiddle = 5,
 };
 // Options of DrawLinearGradient: paint beyond the first / last stop.
+// How drawing combines with what lies below (cairo's operators of the same
+// names; source-atop paints only where the destination is opaque).
+enum EBlendMode : int { kBlendNormal = 0, kBlendScreen = 1, kBlendOverlay = 2, kBlendSourceAtop = 3 };
+
 enum EGradientOption : uint32_t { kGradientExtendBefore = 1, kGradientExtendAfter = 2 };
 TK_FLAG_ENUM(EGradientOption);
 
@@ -98,6 +102,8 @@ public:
     // Multiplies everything painted afterwards; part of the saved state.
     virtual void SetAlpha(double fAlpha) = 0;
     virtual void SetShouldAntialias(bool bAntialias) = 0;
+    // Part of the graphics state (saved and restored with it).
+    virtual void SetBlendMode(EBlendMode nMode) { (void)nMode; }
     // A shadow under everything painted afterwards; a clear colour removes it.
     virtual void SetShadow(CSize offset, double fBlur, const CColor& color) = 0;
 

@@ -90,6 +90,13 @@ void CView::SetAlpha(float fAlpha) {
     SetAlphaValue(fAlpha);
 }
 
+void CView::SetBackgroundColor(const CColor& color) {
+    TK_CHECK_MAIN_THREAD();
+    if (color == m_background) return;
+    m_background = color;
+    SetNeedsDisplay();
+}
+
 void CView::SetHidden(bool bHidden) {
     TK_CHECK_MAIN_THREAD();
     if (bHidden == m_bHidden) return;
@@ -370,7 +377,12 @@ void CView::DrawHierarchy(IDrawContext& ctx, const CRect& rDirty) {
         // What DrawRect leaves set (alpha, colours, shadow, dash ...) stays
         // with this view: the subviews start from the state before it.
         CSaveGState save(ctx);
-        DrawRect(ctx, toWindow.Inverted().ApplyToRect(rWindow));
+        CRect rLocal = toWindow.Inverted().ApplyToRect(rWindow);
+        if (!m_background.IsClear()) {
+            ctx.SetFillColor(m_background);
+            ctx.FillRect(Bounds().Intersection(rLocal));
+        }
+        DrawRect(ctx, rLocal);
     }
     for (auto& pSub : std::vector<TRef<CView>>(m_subviews))
         pSub->DrawHierarchy(ctx, rDirty);

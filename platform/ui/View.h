@@ -158,6 +158,10 @@ public:
     void SetAlpha(float fAlpha);
     bool IsHidden() const { return m_bHidden; }
     void SetHidden(bool bHidden);
+    // Filled over the bounds before the view draws itself; clear (the
+    // default) fills nothing.
+    const CColor& BackgroundColor() const { return m_background; }
+    void SetBackgroundColor(const CColor& color);
     bool IsHiddenOrHasHiddenAncestor() const;
     int Tag() const { return m_nTag; }
     void SetTag(int nTag) { m_nTag = nTag; }
@@ -353,6 +357,7 @@ private:
     double m_fAlphaValue = 1;
     float m_fAlpha = 1;
     bool m_bHidden = false;
+    CColor m_background = CColor::Clear();
     int m_nTag = -1;
     CView* m_pSuperview = nullptr;
     CWindow* m_pWindow = nullptr;                      // set on a content view only

@@ -95,6 +95,79 @@ void CWindow::SetBackgroundColor(const CColor& color) {
     Invalidate(CRect(CPoint(), m_rContent.size));
 }
 
+// --- miniaturise, zoom, full screen, moves ---
+
+void CWindow::Miniaturize() {
+    TK_CHECK_MAIN_THREAD();
+    if (m_bMiniaturized) return;
+    TRef<CWindow> keep(this);
+    m_bMiniaturized = true;
+    if (m_pHost) m_pHost->MiniaturizedChanged(true);
+    CNotificationCenter::Default().Post(kWindowDidMiniaturizeNotification, this);
+}
+
+void CWindow::Deminiaturize() {
+    TK_CHECK_MAIN_THREAD();
+    if (!m_bMiniaturized) return;
+    TRef<CWindow> keep(this);
+    m_bMiniaturized = false;
+    if (m_pHost) m_pHost->MiniaturizedChanged(false);
+    CNotificationCenter::Default().Post(kWindowDidDeminiaturizeNotification, this);
+}
+
+void CWindow::Zoom() {
+    TK_CHECK_MAIN_THREAD();
+    if (m_bFullScreen) return;
+    if (m_bZoomed) {
+        m_bZoomed = false;
+        SetContentRect(m_rBeforeZoom);
+        return;
+    }
+    m_rBeforeZoom = m_rContent;
+    m_bZoomed = true;
+    SetContentRect(MainScreenVisibleFrame());
+}
+
+void CWindow::ToggleFullScreen() {
+    TK_CHECK_MAIN_THREAD();
+    TRef<CWindow> keep(this);
+    CNotificationCenter& center = CNotificationCenter::Default();
+    if (!m_bFullScreen) {
+        center.Post(kWindowWillEnterFullScreenNotification, this);
+        m_rBeforeFullScreen = m_rContent;
+        m_bFullScreen = true;
+        if (m_pHost) m_pHost->FullScreenChanged(true);
+        SetContentRect(MainScreenFrame());
+        center.Post(kWindowDidEnterFullScreenNotification, this);
+    } else {
+        center.Post(kWindowWillExitFullScreenNotification, this);
+        m_bFullScreen = false;
+        if (m_pHost) m_pHost->FullScreenChanged(false);
+        SetContentRect(m_rBeforeFullScreen);
+        center.Post(kWindowDidExitFullScreenNotification, this);
+    }
+}
+
+void CWindow::DragMoveBy(CSize offset) {
+    TK_CHECK_MAIN_THREAD();
+    if (!m_bDragging) {
+        m_bDragging = true;
+        m_bHostMovesDrag = m_pHost && m_pHost->BeginInteractiveMove();
+    }
+    if (m_bHostMovesDrag) return;
+    SetFrameOrigin(CPoint(m_rContent.origin.x + offset.width, m_rContent.origin.y + offset.height));
+}
+
+void CWindow::EndDragMove() {
+    m_bDragging = false;
+    m_bHostMovesDrag = false;
+}
+
+void CWindow::LiveResizeEnded() {
+    TK_CHECK_MAIN_THREAD();
+    CNotificationCenter::Default().Post(kWindowDidEndLiveResizeNotification, this);
+}
+
 // --- ordering and closing ---
 
 void CWindow::OrderFront() {
@@ -169,11 +242,17 @@ void CWindow::BeginSheet(CWindow* pSheet, std::function<void(int)> fnDone) {
     m_pSheet = pSheet;
     m_fnSheetDone = std::move(fnDone);
     pSheet->SetParentWindow(this);
-    // Centred under the top edge of the content area.
+    // Centred under the line the delegate names, the top edge of the
+    // content area by default.
     CSize size = pSheet->ContentSize();
+    CRect rAttach(0, m_rContent.size.height, m_rContent.size.width, 0);
+    if (m_pDelegate) {
+        if (std::optional<CRect> r = m_pDelegate->WindowWillPositionSheet(this, pSheet, rAttach))
+            rAttach = *r;
+    }
     pSheet->SetContentRect(CRect(m_rContent.origin.x + (m_rContent.size.width - size.width) / 2,
-                                 m_rContent.origin.y + m_rContent.size.height - size.height,
-                                 size.width, size.height));
+                                 m_rContent.origin.y + rAttach.origin.y - size.height, size.width,
+                                 size.height));
     pSheet->MakeKeyAndOrderFront();
 }
 
@@ -187,6 +266,7 @@ void CWindow::EndSheet(CWindow* pSheet, int nCode) {
     pSheet->OrderOut();
     if (m_bVisible) MakeKeyAndOrderFront();
     if (fnDone) fnDone(nCode);
+    CNotificationCenter::Default().Post(kWindowDidEndSheetNotification, this);
 }
 
 void CWindow::PerformClose() {

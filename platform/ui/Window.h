@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,9 @@ enum EWindowStyle : uint32_t {
     kStyleMiniaturizable = 4,
     kStyleResizable = 8,
     kStyleTexturedBackground = 256,
+    // No decoration from the backend: the content covers the whole window
+    // and the program draws its own title bar and buttons.
+    kStyleUndecorated = 1u << 15,
     // A pop-up (menu, list of a combo box): no frame, placed relative to
     // its parent window, closed by a press outside it while it runs modally.
     kStylePopUp = 1u << 20,
@@ -43,6 +47,14 @@ inline constexpr const char* kWindowDidResignKeyNotification = "TkWindowDidResig
 inline constexpr const char* kWindowDidResizeNotification = "TkWindowDidResize";
 inline constexpr const char* kWindowDidMoveNotification = "TkWindowDidMove";
 inline constexpr const char* kWindowWillCloseNotification = "TkWindowWillClose";
+inline constexpr const char* kWindowWillEnterFullScreenNotification = "TkWindowWillEnterFullScreen";
+inline constexpr const char* kWindowDidEnterFullScreenNotification = "TkWindowDidEnterFullScreen";
+inline constexpr const char* kWindowWillExitFullScreenNotification = "TkWindowWillExitFullScreen";
+inline constexpr const char* kWindowDidExitFullScreenNotification = "TkWindowDidExitFullScreen";
+inline constexpr const char* kWindowDidMiniaturizeNotification = "TkWindowDidMiniaturize";
+inline constexpr const char* kWindowDidDeminiaturizeNotification = "TkWindowDidDeminiaturize";
+inline constexpr const char* kWindowDidEndLiveResizeNotification = "TkWindowDidEndLiveResize";
+inline constexpr const char* kWindowDidEndSheetNotification = "TkWindowDidEndSheet";
 
 class IWindowDelegate {
 public:
@@ -52,6 +64,16 @@ public:
     virtual void WindowDidResize(CWindow*) {}
     virtual void WindowDidBecomeKey(CWindow*) {}
     virtual void WindowDidResignKey(CWindow*) {}
+    // Where a sheet attaches: the answer's y is the line (window
+    // coordinates) that the sheet's top edge meets. rDefault is the top of
+    // the content area, full width, height 0. Nothing (the default) keeps
+    // rDefault; a delegate that places sheets answers a rectangle.
+    virtual std::optional<CRect> WindowWillPositionSheet(CWindow*, CWindow* pSheet,
+                                                         const CRect& rDefault) {
+        (void)pSheet;
+        (void)rDefault;
+        return std::nullopt;
+    }
 };
 
 class CWindow : public CResponder {
@@ -97,6 +119,29 @@ public:
     // Moves the window to the middle of the main screen (a little above
     // the middle, as desktop programs place dialogs).
     void Center();
+
+    // --- miniaturise, zoom, full screen, moves ---
+    // Each tells the host and posts its notifications (the window as
+    // object). Zoom toggles between the main screen's visible frame and the
+    // rectangle before the zoom; full screen covers the whole screen and
+    // restores the rectangle before it on leaving (will-enter is posted
+    // before the change, did-enter after; the same for exit).
+    void Miniaturize();
+    void Deminiaturize();
+    bool IsMiniaturized() const { return m_bMiniaturized; }
+    void Zoom();
+    bool IsZoomed() const { return m_bZoomed; }
+    void ToggleFullScreen();
+    bool IsFullScreen() const { return m_bFullScreen; }
+    // A user's drag of the window by its own bar, offset in screen points
+    // since the last call (y up). The first call of a drag asks the host to
+    // take the move over (a window manager that places windows itself);
+    // when it does, later calls until EndDragMove do nothing, otherwise the
+    // content rectangle moves by the offset.
+    void DragMoveBy(CSize offset);
+    void EndDragMove();
+    // The backend (or a test) reports the end of a user's live resize.
+    void LiveResizeEnded();
 
     // --- sheets ---
     // Shows pSheet attached to this window: placed at the top of the
@@ -194,6 +239,13 @@ private:
     TRef<CWindow> m_pSheet;        // the attached sheet
     std::function<void(int)> m_fnSheetDone;
     ECursor m_nCursor = kCursorArrow;
+    CRect m_rBeforeZoom;        // restored by the next Zoom
+    CRect m_rBeforeFullScreen;  // restored on leaving full screen
+    bool m_bMiniaturized = false;
+    bool m_bZoomed = false;
+    bool m_bFullScreen = false;
+    bool m_bDragging = false;      // a DragMoveBy run is on
+    bool m_bHostMovesDrag = false; // the host took the current drag over
     bool m_bVisible = false;
     bool m_bClosing = false;
 };

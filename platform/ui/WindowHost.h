@@ -32,6 +32,15 @@ public:
     // A tool tip of the window's views was set, added or removed: a tip on
     // show is asked for again (and goes when none is left there).
     virtual void ToolTipsChanged() {}
+    // The window was miniaturised or brought back, entered or left full
+    // screen (the content rectangle is reported by FrameChanged as well).
+    // The base ignores them.
+    virtual void MiniaturizedChanged(bool bMiniaturized) { (void)bMiniaturized; }
+    virtual void FullScreenChanged(bool bFullScreen) { (void)bFullScreen; }
+    // The user drags the window by the program's own bar: true when the
+    // host hands the rest of the move to the window manager (the window
+    // then leaves its rectangle alone). The base answers false.
+    virtual bool BeginInteractiveMove() { return false; }
 };
 
 class IBackend {

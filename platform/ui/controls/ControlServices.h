@@ -46,6 +46,9 @@ public:
     virtual void EvaluateScript(const std::string& strScript,
                                 std::function<void(bool bOk, const std::string&)> fnDone) = 0;
     virtual void SetUserAgent(const std::string& strAgent) = 0;
+    // Whether the pages' own scripts run (EvaluateScript runs regardless).
+    // The base ignores it.
+    virtual void SetScriptsEnabled(bool bEnabled) { (void)bEnabled; }
     // What the engine shows where the page draws no background of its own
     // (and between loads); alpha kept, 0 shows the views under it.
     virtual void SetBackgroundColor(const CColor& color) = 0;
@@ -75,6 +78,13 @@ public:
     // there is nothing to clear: fnDone runs before the call returns.
     virtual void ClearWebsiteData(std::function<void(bool bOk, const std::string&)> fnDone) {
         if (fnDone) fnDone(true, std::string());
+    }
+    // Hands an address ("http:", "https:", "mailto:", "file:" ...) to the
+    // desktop's default application for it; false when it cannot be
+    // handed over (no such service here, or the desktop refused at once).
+    virtual bool OpenInDefaultApp(const std::string& strUri) {
+        (void)strUri;
+        return false;
     }
 };
 

@@ -113,6 +113,12 @@ void CWebView::SetCustomUserAgent(const std::string& s) {
     if (m_pHost) m_pHost->SetUserAgent(s);
 }
 
+void CWebView::SetScriptsEnabled(bool bEnabled) {
+    TK_CHECK_MAIN_THREAD();
+    m_bScripts = bEnabled;
+    if (m_pHost) m_pHost->SetScriptsEnabled(bEnabled);
+}
+
 std::string CWebView::UserAgent() const {
     if (!m_strAgent.empty()) return m_strAgent;
     return m_pHost ? m_pHost->UserAgent() : std::string();

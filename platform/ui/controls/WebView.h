@@ -103,6 +103,10 @@ public:
     void SetCustomUserAgent(const std::string& s);
     // The agent the engine sends (the custom one when set).
     std::string UserAgent() const;
+    // Whether the pages' own scripts run (on by default). Off, markup still
+    // renders; EvaluateScript still runs the program's own scripts.
+    bool ScriptsEnabled() const { return m_bScripts; }
+    void SetScriptsEnabled(bool bEnabled);
 
     IWebPolicyDelegate* PolicyDelegate() const { return m_pPolicy; }
     void SetPolicyDelegate(IWebPolicyDelegate* p) { m_pPolicy = p; }
@@ -149,6 +153,7 @@ private:
     CRect m_rPlaced;
     bool m_bShown = false;
     bool m_bLoading = false;
+    bool m_bScripts = true;
     // Shared with callbacks still pending when the view goes.
     std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);
 };
