@@ -56,7 +56,12 @@ enum ELineBreak : int {
 // Options of DrawLinearGradient: paint beyond the first / last stop.
 // How drawing combines with what lies below (cairo's operators of the same
 // names; source-atop paints only where the destination is opaque).
-enum EBlendMode : int { kBlendNormal = 0, kBlendScreen = 1, kBlendOverlay = 2, kBlendSourceAtop = 3 };
+enum EBlendMode : int {
+    kBlendNormal = 0,
+    kBlendScreen = 1,
+    kBlendOverlay = 2,
+    kBlendSourceAtop = 3
+};
 
 enum EGradientOption : uint32_t { kGradientExtendBefore = 1, kGradientExtendAfter = 2 };
 TK_FLAG_ENUM(EGradientOption);

@@ -11,8 +11,8 @@
 
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -244,8 +244,8 @@ private:
     bool m_bMiniaturized = false;
     bool m_bZoomed = false;
     bool m_bFullScreen = false;
-    bool m_bDragging = false;      // a DragMoveBy run is on
-    bool m_bHostMovesDrag = false; // the host took the current drag over
+    bool m_bDragging = false;       // a DragMoveBy run is on
+    bool m_bHostMovesDrag = false;  // the host took the current drag over
     bool m_bVisible = false;
     bool m_bClosing = false;
 };

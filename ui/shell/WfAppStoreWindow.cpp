@@ -27,8 +27,8 @@ WfAppStoreWindowContentView::WfAppStoreWindowContentView(const tk::CRect& frame)
 
 WfAppStoreWindow::WfAppStoreWindow(const tk::CRect& rContent, QimAppDelegate* pAppDelegate,
                                    bool bFull)
-    : tk::CWindow(rContent, tk::kStyleUndecorated | tk::kStyleClosable |
-                                tk::kStyleMiniaturizable | tk::kStyleResizable),
+    : tk::CWindow(rContent, tk::kStyleUndecorated | tk::kStyleClosable | tk::kStyleMiniaturizable |
+                                tk::kStyleResizable),
       m_appDelegate(pAppDelegate) {
     (void)bFull;
     _doInitialWindowSetup();
@@ -103,25 +103,41 @@ void WfAppStoreWindow::setBottomBarView(WfWindowBackgroundView* pView) {
     m_pBottomContainer->AddSubview(pView);
 }
 
-void WfAppStoreWindow::setCenterFullScreenButton(bool b) { m_bCenterFullScreenButton = b; }
-void WfAppStoreWindow::setCenterTrafficLightButtons(bool b) { m_bCenterTrafficLightButtons = b; }
+void WfAppStoreWindow::setCenterFullScreenButton(bool b) {
+    m_bCenterFullScreenButton = b;
+}
+void WfAppStoreWindow::setCenterTrafficLightButtons(bool b) {
+    m_bCenterTrafficLightButtons = b;
+}
 void WfAppStoreWindow::setVerticalTrafficLightButtons(bool b) {
     m_bVerticalTrafficLightButtons = b;
 }
-void WfAppStoreWindow::setVerticallyCenterTitle(bool b) { m_bVerticallyCenterTitle = b; }
-void WfAppStoreWindow::setShowsBaselineSeparator(bool b) { m_bShowsBaselineSeparator = b; }
-void WfAppStoreWindow::setShowsBottomBarSeparator(bool b) { m_bShowsBottomBarSeparator = b; }
+void WfAppStoreWindow::setVerticallyCenterTitle(bool b) {
+    m_bVerticallyCenterTitle = b;
+}
+void WfAppStoreWindow::setShowsBaselineSeparator(bool b) {
+    m_bShowsBaselineSeparator = b;
+}
+void WfAppStoreWindow::setShowsBottomBarSeparator(bool b) {
+    m_bShowsBottomBarSeparator = b;
+}
 void WfAppStoreWindow::setShowsTitle(bool b) {
     m_bShowsTitle = b;
     m_bShowsTitleInFullscreen = b;
 }
-void WfAppStoreWindow::setShowsDocumentProxyIcon(bool b) { m_bShowsDocumentProxyIcon = b; }
-void WfAppStoreWindow::setTrafficLightButtonsLeftMargin(double f) { m_fLeftMargin = f; }
+void WfAppStoreWindow::setShowsDocumentProxyIcon(bool b) {
+    m_bShowsDocumentProxyIcon = b;
+}
+void WfAppStoreWindow::setTrafficLightButtonsLeftMargin(double f) {
+    m_fLeftMargin = f;
+}
 void WfAppStoreWindow::setFullScreenButtonRightMargin(double f) {
     m_fFullScreenRightMargin = f;
     m_setFullScreenButtonRightMargin = true;
 }
-void WfAppStoreWindow::setTrafficLightSeparation(double f) { m_fSeparation = f; }
+void WfAppStoreWindow::setTrafficLightSeparation(double f) {
+    m_fSeparation = f;
+}
 double WfAppStoreWindow::mouseDragDetectionThreshold() const {
     return m_pTitleContainer ? m_pTitleContainer->mouseDragDetectionThreshold() : 0;
 }
@@ -129,10 +145,18 @@ void WfAppStoreWindow::setMouseDragDetectionThreshold(double f) {
     if (m_pTitleContainer) m_pTitleContainer->setMouseDragDetectionThreshold(f);
 }
 
-void WfAppStoreWindow::setCloseButton(WfWindowButton* p) { m_pClose = p; }
-void WfAppStoreWindow::setMinimizeButton(WfWindowButton* p) { m_pMinimize = p; }
-void WfAppStoreWindow::setZoomButton(WfWindowButton* p) { m_pZoom = p; }
-void WfAppStoreWindow::setFullScreenButton(WfWindowButton* p) { m_pFullScreen = p; }
+void WfAppStoreWindow::setCloseButton(WfWindowButton* p) {
+    m_pClose = p;
+}
+void WfAppStoreWindow::setMinimizeButton(WfWindowButton* p) {
+    m_pMinimize = p;
+}
+void WfAppStoreWindow::setZoomButton(WfWindowButton* p) {
+    m_pZoom = p;
+}
+void WfAppStoreWindow::setFullScreenButton(WfWindowButton* p) {
+    m_pFullScreen = p;
+}
 tk::CView* WfAppStoreWindow::LaidOutButton(int nKind) const {
     (void)nKind;
     return nullptr;
@@ -155,7 +179,9 @@ tk::CColor WfAppStoreWindow::defaultTitleTextColor(bool bActive) {
     return tk::CColor::Black();
 }
 
-void WfAppStoreWindow::KeyDown(const tk::CEvent& e) { tk::CWindow::KeyDown(e); }
+void WfAppStoreWindow::KeyDown(const tk::CEvent& e) {
+    tk::CWindow::KeyDown(e);
+}
 void WfAppStoreWindow::changeScheme() {}
 void WfAppStoreWindow::ProcessDarkMode() {}
 
@@ -166,15 +192,25 @@ void WfAppStoreWindow::AutoRefresh() {
     _displayWindowAndTitlebar();
 }
 
-void WfAppStoreWindow::performClose1() { PerformClose(); }
-void WfAppStoreWindow::setStyleMask(tk::TFlags<tk::EWindowStyle> nStyle) { SetStyleMask(nStyle); }
+void WfAppStoreWindow::performClose1() {
+    PerformClose();
+}
+void WfAppStoreWindow::setStyleMask(tk::TFlags<tk::EWindowStyle> nStyle) {
+    SetStyleMask(nStyle);
+}
 void WfAppStoreWindow::setFrame(const tk::CRect& rContent, bool bDisplay) {
     (void)bDisplay;
     SetContentRect(rContent);
 }
-void WfAppStoreWindow::setDelegate(tk::IWindowDelegate* pDelegate) { SetDelegate(pDelegate); }
-tk::IWindowDelegate* WfAppStoreWindow::delegate() const { return Delegate(); }
-bool WfAppStoreWindow::IsActiveForDrawing() const { return IsMainWindow(); }
+void WfAppStoreWindow::setDelegate(tk::IWindowDelegate* pDelegate) {
+    SetDelegate(pDelegate);
+}
+tk::IWindowDelegate* WfAppStoreWindow::delegate() const {
+    return Delegate();
+}
+bool WfAppStoreWindow::IsActiveForDrawing() const {
+    return IsMainWindow();
+}
 
 void WfAppStoreWindow::_layoutTrafficLightsAndContent() {
     tk::CSize size = ContentSize();

@@ -35,8 +35,8 @@ class WfAppStoreWindowDelegateProxy;
 
 // A bar's drawing block: (context, draws as main, rectangle, edge, clipping
 // path or null). The bars always pass true for the second argument.
-using WfBarDrawingBlock = std::function<void(tk::IDrawContext&, bool, const tk::CRect&, EWfEdge,
-                                             const WfClippingPath*)>;
+using WfBarDrawingBlock =
+    std::function<void(tk::IDrawContext&, bool, const tk::CRect&, EWfEdge, const WfClippingPath*)>;
 
 // A text shadow: offset, blur and colour.
 struct WfShadow {
@@ -102,7 +102,9 @@ public:
     void setBottomBarHeight(double f);
     WfWindowBackgroundView* bottomBarView() const { return m_pBottomBarView.get(); }
     void setBottomBarView(WfWindowBackgroundView* pView);
-    WfMovableByBackgroundContainerView* titleBarContainer() const { return m_pTitleContainer.get(); }
+    WfMovableByBackgroundContainerView* titleBarContainer() const {
+        return m_pTitleContainer.get();
+    }
     WfMovableByBackgroundContainerView* bottomBarContainer() const {
         return m_pBottomContainer.get();
     }

@@ -15,7 +15,8 @@ void WfWindowBackgroundView::drawWindowBackgroundLayersInRect(tk::IDrawContext& 
                                                               const WfClippingPath* pClip) {
     (void)pClip;
     drawBackgroundGradientInRect(ctx, rect, nEdge);
-    if (bShowsSeparator) drawSeparatorInRect(ctx, baselineSeparatorFrameForRect(rect, nEdge), nEdge);
+    if (bShowsSeparator)
+        drawSeparatorInRect(ctx, baselineSeparatorFrameForRect(rect, nEdge), nEdge);
 }
 
 void WfWindowBackgroundView::drawBackgroundGradientInRect(tk::IDrawContext& ctx,
