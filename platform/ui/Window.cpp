@@ -118,14 +118,19 @@ void CWindow::Deminiaturize() {
 void CWindow::Zoom() {
     TK_CHECK_MAIN_THREAD();
     if (m_bFullScreen) return;
+    TRef<CWindow> keep(this);
+    // A zoom asks for the window at full size: a miniaturised one comes back.
+    Deminiaturize();
     if (m_bZoomed) {
         m_bZoomed = false;
-        SetContentRect(m_rBeforeZoom);
+        bool bByHost = m_pHost && m_pHost->ZoomChanged(false);
+        if (!bByHost) SetContentRect(m_rBeforeZoom);
         return;
     }
     m_rBeforeZoom = m_rContent;
     m_bZoomed = true;
-    SetContentRect(MainScreenVisibleFrame());
+    bool bByHost = m_pHost && m_pHost->ZoomChanged(true);
+    if (!bByHost) SetContentRect(MainScreenVisibleFrame());
 }
 
 void CWindow::ToggleFullScreen() {
@@ -133,7 +138,9 @@ void CWindow::ToggleFullScreen() {
     TRef<CWindow> keep(this);
     CNotificationCenter& center = CNotificationCenter::Default();
     if (!m_bFullScreen) {
+        Deminiaturize();
         center.Post(kWindowWillEnterFullScreenNotification, this);
+        if (m_bFullScreen) return;  // an observer entered it meanwhile
         m_rBeforeFullScreen = m_rContent;
         m_bFullScreen = true;
         if (m_pHost) m_pHost->FullScreenChanged(true);
@@ -141,6 +148,7 @@ void CWindow::ToggleFullScreen() {
         center.Post(kWindowDidEnterFullScreenNotification, this);
     } else {
         center.Post(kWindowWillExitFullScreenNotification, this);
+        if (!m_bFullScreen) return;  // an observer left it meanwhile
         m_bFullScreen = false;
         if (m_pHost) m_pHost->FullScreenChanged(false);
         SetContentRect(m_rBeforeFullScreen);
@@ -150,6 +158,7 @@ void CWindow::ToggleFullScreen() {
 
 void CWindow::DragMoveBy(CSize offset) {
     TK_CHECK_MAIN_THREAD();
+    if (m_bFullScreen) return;
     if (!m_bDragging) {
         m_bDragging = true;
         m_bHostMovesDrag = m_pHost && m_pHost->BeginInteractiveMove();
@@ -159,6 +168,7 @@ void CWindow::DragMoveBy(CSize offset) {
 }
 
 void CWindow::EndDragMove() {
+    TK_CHECK_MAIN_THREAD();
     m_bDragging = false;
     m_bHostMovesDrag = false;
 }
@@ -346,6 +356,7 @@ void CWindow::SendEvent(const CEvent& eIn) {
             // The pressed view takes the drags and the release of its button.
             TRef<CView>& pPressed =
                 e.nType == kEventLeftMouseDown ? m_pMouseDownView : m_pRightDownView;
+            if (e.nType == kEventLeftMouseDown) EndDragMove();  // a new press, a new drag
             UpdateTracking(e, false);
             pPressed = HitView();
             if (!pPressed) break;

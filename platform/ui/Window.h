@@ -122,10 +122,20 @@ public:
 
     // --- miniaturise, zoom, full screen, moves ---
     // Each tells the host and posts its notifications (the window as
-    // object). Zoom toggles between the main screen's visible frame and the
-    // rectangle before the zoom; full screen covers the whole screen and
-    // restores the rectangle before it on leaving (will-enter is posted
-    // before the change, did-enter after; the same for exit).
+    // object). Miniaturize posts did-miniaturize and Deminiaturize
+    // did-deminiaturize, each once per change.
+    // Zoom toggles between the main screen's visible frame and the
+    // rectangle before the zoom; when the host hands the zoom to the window
+    // manager (IWindowHost::ZoomChanged) the rectangle follows what the
+    // host reports instead. Zoom brings a miniaturised window back first
+    // and does nothing in full screen.
+    // Full screen covers the whole screen and restores the rectangle before
+    // it on leaving: will-enter is posted before the change, did-enter
+    // after; the same for exit. A zoomed window stays zoomed through full
+    // screen (leaving it gives the zoomed rectangle back). A miniaturised
+    // window is brought back before it enters full screen.
+    // The backend calls these too when the desktop changed the window's
+    // state itself (the user through the window manager).
     void Miniaturize();
     void Deminiaturize();
     bool IsMiniaturized() const { return m_bMiniaturized; }
@@ -137,7 +147,9 @@ public:
     // since the last call (y up). The first call of a drag asks the host to
     // take the move over (a window manager that places windows itself);
     // when it does, later calls until EndDragMove do nothing, otherwise the
-    // content rectangle moves by the offset.
+    // content rectangle moves by the offset. A window in full screen does
+    // not move. Every left press ends a drag that was still on (a host
+    // that took a move over may never deliver its release).
     void DragMoveBy(CSize offset);
     void EndDragMove();
     // The backend (or a test) reports the end of a user's live resize.

@@ -37,9 +37,20 @@ public:
     // The base ignores them.
     virtual void MiniaturizedChanged(bool bMiniaturized) { (void)bMiniaturized; }
     virtual void FullScreenChanged(bool bFullScreen) { (void)bFullScreen; }
+    // The window was zoomed or brought back from a zoom: true when the
+    // host hands it to the window manager, which sizes the window and
+    // whose result comes back as a content rectangle the host sets; false
+    // (the base) when the window sets the visible frame itself.
+    virtual bool ZoomChanged(bool bZoomed) {
+        (void)bZoomed;
+        return false;
+    }
     // The user drags the window by the program's own bar: true when the
     // host hands the rest of the move to the window manager (the window
-    // then leaves its rectangle alone). The base answers false.
+    // then leaves its rectangle alone). A host whose window manager keeps
+    // the release of that press delivers one itself once the call has
+    // returned, so that the pressed view sees its press end. The base
+    // answers false.
     virtual bool BeginInteractiveMove() { return false; }
 };
 

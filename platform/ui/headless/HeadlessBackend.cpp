@@ -16,6 +16,12 @@ std::unique_ptr<IWindowHost> CHeadlessBackend::CreateWindowHost(CWindow* pWindow
     return std::make_unique<CHeadlessWindowHost>(pWindow, m_fScale);
 }
 
+CRect CHeadlessBackend::VisibleScreenFrame() {
+    if (m_rVisible.IsEmpty()) return m_rScreen;
+    CRect r = m_rVisible.Intersection(m_rScreen);
+    return r.IsEmpty() ? m_rScreen : r;
+}
+
 CHeadlessWindowHost::CHeadlessWindowHost(CWindow* pWindow, double fScale)
     : m_pWindow(pWindow), m_fScale(fScale) {
     MakeSurface();
@@ -49,6 +55,24 @@ void CHeadlessWindowHost::FrameChanged(const CRect& rContent) {
     if (std::ceil(rContent.size.width * m_fScale) != w ||
         std::ceil(rContent.size.height * m_fScale) != h)
         MakeSurface();
+}
+
+void CHeadlessWindowHost::MiniaturizedChanged(bool bMiniaturized) {
+    m_requests.push_back(bMiniaturized ? "miniaturize" : "deminiaturize");
+}
+
+void CHeadlessWindowHost::FullScreenChanged(bool bFullScreen) {
+    m_requests.push_back(bFullScreen ? "fullscreen" : "exit-fullscreen");
+}
+
+bool CHeadlessWindowHost::ZoomChanged(bool bZoomed) {
+    m_requests.push_back(bZoomed ? "zoom" : "unzoom");
+    return false;
+}
+
+bool CHeadlessWindowHost::BeginInteractiveMove() {
+    m_requests.push_back("move");
+    return m_bTakesMoves;
 }
 
 void CHeadlessWindowHost::Render() {

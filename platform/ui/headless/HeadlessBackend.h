@@ -24,14 +24,17 @@ public:
     double Scale() const { return m_fScale; }
 
     // The main screen: 1920 × 1080 until a test sets another; its visible
-    // part is all of it.
+    // part is all of it until a test sets a part (cut to the screen).
     CRect ScreenFrame() override { return m_rScreen; }
     void SetScreenFrame(const CRect& rScreen) { m_rScreen = rScreen; }
+    CRect VisibleScreenFrame() override;
+    void SetVisibleScreenFrame(const CRect& rVisible) { m_rVisible = rVisible; }
 
 private:
     CPangoTextMeasurer m_measurer;
     double m_fScale;
     CRect m_rScreen = CRect(0, 0, 1920, 1080);
+    CRect m_rVisible;  // empty: all of the screen
 };
 
 class CHeadlessWindowHost : public IWindowHost {
@@ -51,6 +54,16 @@ public:
     void VisibilityChanged(bool bVisible) override { m_bShown = bVisible; }
     // Recorded: the shape shown and every change, in order.
     void CursorChanged(ECursor nCursor) override { m_cursors.push_back(nCursor); }
+    // Recorded in Requests(): "miniaturize", "deminiaturize",
+    // "fullscreen", "exit-fullscreen", "zoom", "unzoom", "move". The
+    // headless backend places windows itself: it hands neither zooms nor
+    // moves to anyone unless a test says it takes moves over.
+    void MiniaturizedChanged(bool bMiniaturized) override;
+    void FullScreenChanged(bool bFullScreen) override;
+    bool ZoomChanged(bool bZoomed) override;
+    bool BeginInteractiveMove() override;
+    void SetTakesInteractiveMoves(bool bTakes) { m_bTakesMoves = bTakes; }
+    const std::vector<std::string>& Requests() const { return m_requests; }
 
     // --- painting ---
     // Paints the window's dirty area into the surface (all of it the first
@@ -103,6 +116,8 @@ private:
     std::string m_strTitle;
     std::vector<ECursor> m_cursors;
     bool m_bShown = false;
+    bool m_bTakesMoves = false;
+    std::vector<std::string> m_requests;
 };
 
 }  // namespace tk
