@@ -11,6 +11,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/RunLoop.h"
 #include "platform/ui/controls/SavePanel.h"
+#include "platform/ui/gtk/GtkDesktop.h"
 #include "platform/ui/gtk/GtkMenuBar.h"
 #include "platform/ui/gtk/GtkWindowHost.h"
 #include "platform/ui/gtk/GtkX11.h"
@@ -188,6 +189,7 @@ CGtkBackend* CGtkBackend::Open(std::string* pError) {
     gtkx11::WatchConfigure(CGtkWindowHost::ServerMoved);
     SetBackend(p);
     SetControlServices(p);
+    gtkdesktop::WatchDesktopSettings();
     return p;
 }
 

@@ -5,7 +5,9 @@
 // by one loop. From then on SIGINT and SIGTERM end the program through
 // CApplication::Terminate, run by the main loop on the main thread; the
 // first such signal does, a second one acts as the system's default (it
-// kills a program whose termination hangs). Main thread only.
+// kills a program whose termination hangs). It also follows the desktop's
+// title-bar double-click setting and its dark preference (GtkDesktop.h).
+// Main thread only.
 #pragma once
 
 #include <memory>

@@ -17,6 +17,10 @@ namespace tk {
 namespace {
 
 constexpr double kMaxPixels = 16384;
+// A live resize ends when the size has stayed this long (seconds): neither
+// window manager protocol says when the user lets go of a border.
+constexpr double kLiveResizeQuiet = 0.25;
+constexpr unsigned kPlacedStates = GDK_TOPLEVEL_STATE_FULLSCREEN | GDK_TOPLEVEL_STATE_MAXIMIZED;
 
 // Pop-ups draw everything themselves: no padding, frame or shadow of the
 // popover around them.
@@ -65,6 +69,10 @@ struct CGtkWindowHost::CSignals {
         unsigned nButton = gtk_gesture_single_get_current_button(GTK_GESTURE_SINGLE(g));
         unsigned nState = gtk_event_controller_get_current_event_state(GTK_EVENT_CONTROLLER(g));
         gtk_widget_grab_focus(host->m_pArea);  // back from a web view
+        // Kept for a move the press may start (BeginInteractiveMove).
+        host->m_pPressDevice = gtk_gesture_get_device(GTK_GESTURE(g));
+        host->m_nPressButton = nButton;
+        host->m_nEventTime = gtk_event_controller_get_current_event_time(GTK_EVENT_CONTROLLER(g));
         if (nButton == GDK_BUTTON_PRIMARY) {
             host->m_nButtons |= GDK_BUTTON1_MASK;
             host->SendMouse(kEventLeftMouseDown, x, y, nPress, nState);
@@ -88,6 +96,8 @@ struct CGtkWindowHost::CSignals {
     static void Motion(GtkEventControllerMotion* c, double x, double y, gpointer p) {
         auto* host = static_cast<CGtkWindowHost*>(p);
         unsigned nState = gtk_event_controller_get_current_event_state(GTK_EVENT_CONTROLLER(c));
+        if (uint32_t t = gtk_event_controller_get_current_event_time(GTK_EVENT_CONTROLLER(c)))
+            host->m_nEventTime = t;
         EEventType nType = (host->m_nButtons & GDK_BUTTON1_MASK)   ? kEventLeftMouseDragged
                            : (host->m_nButtons & GDK_BUTTON3_MASK) ? kEventRightMouseDragged
                                                                    : kEventMouseMoved;
@@ -167,6 +177,14 @@ struct CGtkWindowHost::CSignals {
         host->m_pWindow->PerformClose();
         return TRUE;  // the toolkit hides the window itself
     }
+    static void State(GObject*, GParamSpec*, gpointer p) {
+        static_cast<CGtkWindowHost*>(p)->StateChanged();
+    }
+    static void Unrealize(GtkWidget*, gpointer p) {
+        auto* host = static_cast<CGtkWindowHost*>(p);
+        if (host->m_pWatched) g_signal_handlers_disconnect_by_data(host->m_pWatched, host);
+        host->m_pWatched = nullptr;
+    }
     static void ActiveChanged(GObject* o, GParamSpec*, gpointer p) {
         auto* host = static_cast<CGtkWindowHost*>(p);
         if (gtk_window_is_active(GTK_WINDOW(o))) {
@@ -183,6 +201,9 @@ struct CGtkWindowHost::CSignals {
 CGtkWindowHost::CGtkWindowHost(CWindow* pWindow) : m_pWindow(pWindow) {}
 
 CGtkWindowHost::~CGtkWindowHost() {
+    CRunLoop::Main().CancelPerforms(this);
+    if (m_pLiveResize) m_pLiveResize->Invalidate();
+    if (m_pWatched) g_signal_handlers_disconnect_by_data(m_pWatched, this);
     m_pMenuBar.reset();
     if (m_pIm) {
         g_signal_handlers_disconnect_by_data(m_pIm, this);
@@ -237,7 +258,10 @@ void CGtkWindowHost::Build() {
         GtkWindow* w = GTK_WINDOW(m_pTop);
         TFlags<EWindowStyle> nStyle = m_pWindow->StyleMask();
         gtk_window_set_title(w, m_pWindow->Title().c_str());
-        gtk_window_set_decorated(w, nStyle.Has(kStyleTitled));
+        // Undecorated: the content covers the whole window, the program draws
+        // its own bar and buttons.
+        bool bUndecorated = nStyle.Has(kStyleUndecorated);
+        gtk_window_set_decorated(w, nStyle.Has(kStyleTitled) && !bUndecorated);
         gtk_window_set_deletable(w, nStyle.Has(kStyleClosable));
         bool bResizable = nStyle.Has(kStyleResizable);
         gtk_window_set_resizable(w, bResizable);
@@ -248,7 +272,8 @@ void CGtkWindowHost::Build() {
         }
         if (pParentHost && pParentHost->NativeWindow())
             gtk_window_set_transient_for(w, pParentHost->NativeWindow());
-        if (bResizable && nStyle.Has(kStyleTitled) && !m_pWindow->ParentWindow()) {
+        if (bResizable && nStyle.Has(kStyleTitled) && !bUndecorated &&
+            !m_pWindow->ParentWindow()) {
             // A main-kind window carries the application's menu bar above
             // its content.
             GtkWidget* pBox = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
@@ -261,6 +286,7 @@ void CGtkWindowHost::Build() {
         }
         g_signal_connect(w, "close-request", G_CALLBACK(CSignals::CloseRequest), this);
         g_signal_connect(w, "notify::is-active", G_CALLBACK(CSignals::ActiveChanged), this);
+        g_signal_connect(w, "unrealize", G_CALLBACK(CSignals::Unrealize), this);
     }
     g_signal_connect(m_pArea, "resize", G_CALLBACK(CSignals::Resize), this);
     gtk_widget_set_has_tooltip(m_pArea, TRUE);
@@ -276,6 +302,7 @@ void CGtkWindowHost::Build() {
     g_signal_connect(click, "pressed", G_CALLBACK(CSignals::Pressed), this);
     g_signal_connect(click, "released", G_CALLBACK(CSignals::Released), this);
     gtk_widget_add_controller(m_pArea, GTK_EVENT_CONTROLLER(click));
+    m_pClick = click;
 
     GtkEventController* motion = gtk_event_controller_motion_new();
     g_signal_connect(motion, "motion", G_CALLBACK(CSignals::Motion), this);
@@ -376,7 +403,9 @@ void CGtkWindowHost::FrameChanged(const CRect& rContent) {
         PlacePopUp();
         return;
     }
-    if (m_bFollowing) return;  // the change came from the screen
+    // The change came from the screen, or the window manager sizes the
+    // window now and reports what it did.
+    if (m_bFollowing || m_bFromDesktop || m_bWmSizes) return;
     if (gtk_window_get_resizable(GTK_WINDOW(m_pTop)))
         gtk_window_set_default_size(GTK_WINDOW(m_pTop), w, h);
     else
@@ -554,6 +583,7 @@ void CGtkWindowHost::VisibilityChanged(bool bVisible) {
             gtk_popover_popup(GTK_POPOVER(m_pTop));
         } else {
             gtk_window_present(GTK_WINDOW(m_pTop));
+            WatchState();
             MoveToContentRect();  // once the area has a place; else when it gets one
         }
         gtk_widget_grab_focus(m_pArea);
@@ -580,6 +610,7 @@ void CGtkWindowHost::Resized(int w, int h) {
         CPoint origin = bPlaced ? CPoint{r.MinX(), r.MaxY() - h} : r.origin;
         m_pWindow->SetContentRect(CRect(origin, CSize{double(w), double(h)}));
         m_bFollowing = false;
+        if (bPlaced) SizedByOthers();
     }
     // The first place the area gets is where the toolkit has the window;
     // after that the screen says where it is.
@@ -630,6 +661,112 @@ void CGtkWindowHost::Draw(cairo_t* cr, int w, int h) {
     cairo_restore(cr);
     ++m_nDraws;
     CWebView::UpdatePlacementsIn(m_pWindow);
+}
+
+// --- window states ---
+
+void CGtkWindowHost::MiniaturizedChanged(bool bMiniaturized) {
+    if (m_bFromDesktop || m_bPopUp || !m_pTop) return;
+    if (bMiniaturized)
+        gtk_window_minimize(GTK_WINDOW(m_pTop));
+    else
+        gtk_window_unminimize(GTK_WINDOW(m_pTop));
+}
+
+void CGtkWindowHost::FullScreenChanged(bool bFullScreen) {
+    if (m_bFromDesktop || m_bPopUp || !m_pTop) return;
+    // Without a window manager that acts on it the toolkit's rectangle
+    // (the whole screen) is set on the window as any other.
+    if (!gtkx11::WindowManagerSupports("_NET_WM_STATE_FULLSCREEN")) return;
+    if (bFullScreen) {
+        m_bWmSizes = true;
+        gtk_window_fullscreen(GTK_WINDOW(m_pTop));
+    } else {
+        gtk_window_unfullscreen(GTK_WINDOW(m_pTop));
+        if (!(m_nLastState & kPlacedStates)) m_bWmSizes = false;  // it never took it
+    }
+}
+
+bool CGtkWindowHost::ZoomChanged(bool bZoomed) {
+    if (m_bFromDesktop) return true;  // the desktop's size comes back by itself
+    if (m_bPopUp || !m_pTop || !gtkx11::WindowManagerSupports("_NET_WM_STATE_MAXIMIZED_VERT"))
+        return false;
+    if (bZoomed) {
+        m_bWmSizes = true;
+        gtk_window_maximize(GTK_WINDOW(m_pTop));
+    } else {
+        gtk_window_unmaximize(GTK_WINDOW(m_pTop));
+        if (!(m_nLastState & kPlacedStates)) m_bWmSizes = false;
+    }
+    return true;
+}
+
+bool CGtkWindowHost::BeginInteractiveMove() {
+    if (m_bPopUp || !m_pTop || !m_pPressDevice || !(m_nButtons & GDK_BUTTON1_MASK)) return false;
+    GdkSurface* pSurface = gtk_native_get_surface(GTK_NATIVE(m_pTop));
+    if (!pSurface || !GDK_IS_TOPLEVEL(pSurface)) return false;
+    // Where the pointer is, in the surface's terms.
+    graphene_point_t in{float(m_fPointerX), float(m_fPointerY)}, out{0, 0};
+    if (!gtk_widget_compute_point(m_pArea, m_pTop, &in, &out)) return false;
+    double fSurfaceX = 0, fSurfaceY = 0;
+    gtk_native_get_surface_transform(GTK_NATIVE(m_pTop), &fSurfaceX, &fSurfaceY);
+    gdk_toplevel_begin_move(GDK_TOPLEVEL(pSurface), m_pPressDevice, int(m_nPressButton),
+                            out.x + fSurfaceX, out.y + fSurfaceY, m_nEventTime);
+    // The window manager keeps the release: the press ends here, and the
+    // pressed view hears of it once the drag that asked has been handled.
+    gtk_event_controller_reset(GTK_EVENT_CONTROLLER(m_pClick));
+    m_nButtons &= ~unsigned(GDK_BUTTON1_MASK);
+    double x = m_fPointerX, y = m_fPointerY;
+    CRunLoop::Main().PerformAfterDelay(0, this, [this, x, y] {
+        SendMouse(kEventLeftMouseUp, x, y, 1, 0);
+        m_fPointerX = x;
+        m_fPointerY = y;
+    });
+    return true;
+}
+
+void CGtkWindowHost::WatchState() {
+    if (m_pWatched || m_bPopUp || !m_pTop) return;
+    GdkSurface* pSurface = gtk_native_get_surface(GTK_NATIVE(m_pTop));
+    if (!pSurface || !GDK_IS_TOPLEVEL(pSurface)) return;
+    m_pWatched = pSurface;
+    m_nLastState = gdk_toplevel_get_state(GDK_TOPLEVEL(pSurface));
+    g_signal_connect(pSurface, "notify::state", G_CALLBACK(CSignals::State), this);
+}
+
+void CGtkWindowHost::StateChanged() {
+    if (!m_pWatched) return;
+    unsigned nState = gdk_toplevel_get_state(GDK_TOPLEVEL(m_pWatched));
+    // Each state counts when it changes: a request that no window manager
+    // carried out is not undone by an unrelated change (focus, tiling).
+    unsigned nChanged = nState ^ m_nLastState;
+    m_nLastState = nState;
+    if ((nChanged & kPlacedStates) && !(nState & kPlacedStates)) m_bWmSizes = false;
+    TRef<CWindow> keep(m_pWindow);
+    m_bFromDesktop = true;
+    if (nChanged & GDK_TOPLEVEL_STATE_MINIMIZED) {
+        bool b = nState & GDK_TOPLEVEL_STATE_MINIMIZED;
+        if (b && !m_pWindow->IsMiniaturized()) m_pWindow->Miniaturize();
+        if (!b && m_pWindow->IsMiniaturized()) m_pWindow->Deminiaturize();
+    }
+    if (nChanged & GDK_TOPLEVEL_STATE_FULLSCREEN) {
+        bool b = nState & GDK_TOPLEVEL_STATE_FULLSCREEN;
+        if (b != m_pWindow->IsFullScreen()) m_pWindow->ToggleFullScreen();
+    }
+    if (nChanged & GDK_TOPLEVEL_STATE_MAXIMIZED) {
+        bool b = nState & GDK_TOPLEVEL_STATE_MAXIMIZED;
+        if (b != m_pWindow->IsZoomed() && !m_pWindow->IsFullScreen()) m_pWindow->Zoom();
+    }
+    m_bFromDesktop = false;
+}
+
+void CGtkWindowHost::SizedByOthers() {
+    if (m_bWmSizes || (m_nLastState & kPlacedStates)) return;
+    if (m_pLiveResize) m_pLiveResize->Invalidate();
+    m_pLiveResize = CRunLoop::Main().ScheduleTimer(kLiveResizeQuiet, false, [this](CTimer&) {
+        TRef<CWindow> keep(m_pWindow);
+        m_pWindow->LiveResizeEnded();
+    });
 }
 
 }  // namespace tk

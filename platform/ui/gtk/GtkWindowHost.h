@@ -12,6 +12,17 @@
 // rectangle follows. Under Wayland, where a program can neither know nor
 // set its place, the content rectangle stays what the program set.
 //
+// Window states: miniaturising, zooming and full screen are asked of the
+// window manager (gtk_window_minimize, _maximize, _fullscreen and their
+// opposites); a zoom or full screen is left to it only when one runs that
+// acts on the request, else the toolkit sets the rectangle itself. What
+// the desktop changes on its own (the user through the window manager)
+// comes back from the surface's state to the toolkit window, each state
+// when it changes. A size change that someone else made ends a live resize
+// once the size has stayed for a moment. A drag move by the program's own
+// bar is handed to the window manager (gdk_toplevel_begin_move) with the
+// press that started it.
+//
 // The drawing area answers GTK's tool-tip queries from the window's views
 // and hands touchpad swipes to them. Main thread only.
 #pragma once
@@ -22,6 +33,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/ui/RunLoop.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/gtk/GtkX11.h"
 
@@ -46,6 +58,10 @@ public:
     void VisibilityChanged(bool bVisible) override;
     void ToolTipsChanged() override;
     void CursorChanged(ECursor nCursor) override;
+    void MiniaturizedChanged(bool bMiniaturized) override;
+    void FullScreenChanged(bool bFullScreen) override;
+    bool ZoomChanged(bool bZoomed) override;
+    bool BeginInteractiveMove() override;
 
     // The display reports that an X window was configured (moved or
     // sized); the window of ours that it is follows.
@@ -89,6 +105,11 @@ private:
     void SendMouse(EEventType nType, double x, double y, int nClicks, unsigned nState);
     bool Key(bool bDown, unsigned nKeyval, unsigned nState);
     void UpdateImCursor();
+    // The surface's state changed: what the desktop did reaches the window.
+    void StateChanged();
+    void WatchState();
+    // A size from outside: the live resize ends once sizes stop coming.
+    void SizedByOthers();
 
     CWindow* m_pWindow;           // not owned; owns this host
     GtkWidget* m_pTop = nullptr;  // the GtkWindow or GtkPopover (ours)
@@ -111,6 +132,15 @@ private:
     bool m_bPlaced = false;     // the drawing area has had a place
     double m_fSwipeX = 0;       // how far the fingers of a swipe have moved
     double m_fSwipeY = 0;
+    GtkGesture* m_pClick = nullptr;          // the area's click gesture (the area's)
+    GdkDevice* m_pPressDevice = nullptr;     // the last press's pointer (GDK's)
+    unsigned m_nPressButton = 0;             // and its button
+    uint32_t m_nEventTime = 0;               // the time of the last press or motion
+    GdkSurface* m_pWatched = nullptr;        // the surface whose state is followed (GTK's)
+    unsigned m_nLastState = 0;               // GdkToplevelState last seen
+    bool m_bFromDesktop = false;             // the window follows the desktop's change
+    bool m_bWmSizes = false;                 // the window manager sizes it (full screen, zoom)
+    std::shared_ptr<CTimer> m_pLiveResize;   // runs out when a live resize ends
 
     friend struct CSignals;
 };

@@ -57,6 +57,12 @@ bool IsX11() {
     return XDisplayOf() != nullptr;
 }
 
+bool WindowManagerSupports(const char* pszHint) {
+    GdkDisplay* d = gdk_display_get_default();
+    if (!d || !GDK_IS_X11_DISPLAY(d)) return true;
+    return gdk_x11_screen_supports_net_wm_hint(gdk_x11_display_get_screen(d), pszHint);
+}
+
 unsigned long SurfaceWindow(GdkSurface* pSurface) {
     if (!XDisplayOf() || !pSurface || !GDK_IS_X11_SURFACE(pSurface)) return 0;
     return gdk_x11_surface_get_xid(pSurface);

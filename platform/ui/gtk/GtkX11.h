@@ -24,6 +24,10 @@ unsigned long MoveSurface(GdkSurface* pSurface, int x, int y);
 unsigned long SurfaceWindow(GdkSurface* pSurface);
 // Where the pointer is on the screen.
 bool PointerPosition(int* px, int* py);
+// Whether a window manager runs that acts on the _NET_WM hint pszHint
+// (such as "_NET_WM_STATE_FULLSCREEN"); true on a display that is not X11,
+// where the compositor always does.
+bool WindowManagerSupports(const char* pszHint);
 // The desktop's work area (_NET_WORKAREA of the current desktop), when the
 // window manager publishes one.
 bool WorkArea(GdkRectangle* pArea);
