@@ -272,8 +272,7 @@ void CGtkWindowHost::Build() {
         }
         if (pParentHost && pParentHost->NativeWindow())
             gtk_window_set_transient_for(w, pParentHost->NativeWindow());
-        if (bResizable && nStyle.Has(kStyleTitled) && !bUndecorated &&
-            !m_pWindow->ParentWindow()) {
+        if (bResizable && nStyle.Has(kStyleTitled) && !bUndecorated && !m_pWindow->ParentWindow()) {
             // A main-kind window carries the application's menu bar above
             // its content.
             GtkWidget* pBox = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
@@ -758,6 +757,23 @@ void CGtkWindowHost::StateChanged() {
         if (b != m_pWindow->IsZoomed() && !m_pWindow->IsFullScreen()) m_pWindow->Zoom();
     }
     m_bFromDesktop = false;
+    // The rectangle is what the window has on the screen now; the window
+    // manager's new size, when it comes, follows as any other.
+    if (nChanged & (kPlacedStates | GDK_TOPLEVEL_STATE_MINIMIZED)) FollowAreaSize();
+}
+
+void CGtkWindowHost::FollowAreaSize() {
+    int w = gtk_widget_get_width(m_pArea), h = gtk_widget_get_height(m_pArea);
+    if (w <= 0 || h <= 0) return;
+    CRect r = m_pWindow->ContentRect();
+    if (r.Width() != w || r.Height() != h) {
+        TRef<CWindow> keep(m_pWindow);
+        m_bFollowing = true;
+        m_pWindow->SetContentRect(
+            CRect(CPoint{r.MinX(), r.MaxY() - h}, CSize{double(w), double(h)}));
+        m_bFollowing = false;
+    }
+    FollowServer();
 }
 
 void CGtkWindowHost::SizedByOthers() {

@@ -108,6 +108,8 @@ private:
     // The surface's state changed: what the desktop did reaches the window.
     void StateChanged();
     void WatchState();
+    // The content rectangle from the drawing area's size and place now.
+    void FollowAreaSize();
     // A size from outside: the live resize ends once sizes stop coming.
     void SizedByOthers();
 
@@ -132,15 +134,15 @@ private:
     bool m_bPlaced = false;     // the drawing area has had a place
     double m_fSwipeX = 0;       // how far the fingers of a swipe have moved
     double m_fSwipeY = 0;
-    GtkGesture* m_pClick = nullptr;          // the area's click gesture (the area's)
-    GdkDevice* m_pPressDevice = nullptr;     // the last press's pointer (GDK's)
-    unsigned m_nPressButton = 0;             // and its button
-    uint32_t m_nEventTime = 0;               // the time of the last press or motion
-    GdkSurface* m_pWatched = nullptr;        // the surface whose state is followed (GTK's)
-    unsigned m_nLastState = 0;               // GdkToplevelState last seen
-    bool m_bFromDesktop = false;             // the window follows the desktop's change
-    bool m_bWmSizes = false;                 // the window manager sizes it (full screen, zoom)
-    std::shared_ptr<CTimer> m_pLiveResize;   // runs out when a live resize ends
+    GtkGesture* m_pClick = nullptr;         // the area's click gesture (the area's)
+    GdkDevice* m_pPressDevice = nullptr;    // the last press's pointer (GDK's)
+    unsigned m_nPressButton = 0;            // and its button
+    uint32_t m_nEventTime = 0;              // the time of the last press or motion
+    GdkSurface* m_pWatched = nullptr;       // the surface whose state is followed (GTK's)
+    unsigned m_nLastState = 0;              // GdkToplevelState last seen
+    bool m_bFromDesktop = false;            // the window follows the desktop's change
+    bool m_bWmSizes = false;                // the window manager sizes it (full screen, zoom)
+    std::shared_ptr<CTimer> m_pLiveResize;  // runs out when a live resize ends
 
     friend struct CSignals;
 };

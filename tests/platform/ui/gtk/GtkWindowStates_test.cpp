@@ -45,7 +45,8 @@ public:
     ~Notices() { tk::CNotificationCenter::Default().RemoveObserver(this); }
     int Count(const std::string& name) const {
         int n = 0;
-        for (const auto& s : names) n += s == name;
+        for (const auto& s : names)
+            n += s == name;
         return n;
     }
     std::vector<std::string> names;
@@ -158,7 +159,8 @@ protected:
     void SetWmState(const std::vector<const char*>& states) {
         Display* d = x.XDisplay();
         std::vector<Atom> atoms;
-        for (const char* psz : states) atoms.push_back(XInternAtom(d, psz, False));
+        for (const char* psz : states)
+            atoms.push_back(XInternAtom(d, psz, False));
         XChangeProperty(d, top, XInternAtom(d, "_NET_WM_STATE", False), XA_ATOM, 32,
                         PropModeReplace, reinterpret_cast<unsigned char*>(atoms.data()),
                         int(atoms.size()));
@@ -235,8 +237,14 @@ TEST_F(GtkStates, TheDesktopsOwnStateChangesReachTheWindow) {
         EXPECT_TRUE(RunUntil([&] {
             return window->IsZoomed() == c.bZoomed && window->IsFullScreen() == c.bFull &&
                    window->IsMiniaturized() == c.bMini;
-        })) << window->IsZoomed() << window->IsFullScreen() << window->IsMiniaturized();
+        })) << window->IsZoomed()
+            << window->IsFullScreen() << window->IsMiniaturized();
+        // Nobody sized the window: its rectangle stays what the server has.
+        AreaGeometry g = Geometry(x, window);
+        EXPECT_EQ(window->ContentSize(), (CSize{double(g.w), double(g.h)}));
+        EXPECT_EQ(window->ContentRect().MinX(), g.x);
     }
+    EXPECT_EQ(window->ContentRect(), kStart);
     EXPECT_EQ(notices.Count(tk::kWindowWillEnterFullScreenNotification), 1);
     EXPECT_EQ(notices.Count(tk::kWindowDidExitFullScreenNotification), 1);
     EXPECT_EQ(notices.Count(tk::kWindowDidMiniaturizeNotification), 1);
@@ -248,9 +256,8 @@ TEST_F(GtkStates, ASizeFromOutsideEndsALiveResize) {
     ASSERT_TRUE(ServerAt(kStart));
     XResizeWindow(x.XDisplay(), top, 460, 280);
     XSync(x.XDisplay(), False);
-    EXPECT_TRUE(RunUntil([&] {
-        return notices.Count(tk::kWindowDidEndLiveResizeNotification) == 1;
-    }));
+    EXPECT_TRUE(
+        RunUntil([&] { return notices.Count(tk::kWindowDidEndLiveResizeNotification) == 1; }));
     EXPECT_EQ(window->ContentSize(), (CSize{460, 280}));
 }
 
@@ -258,7 +265,10 @@ TEST_F(GtkStates, ASizeFromOutsideEndsALiveResize) {
 class DragBar : public tk::CView {
 public:
     using CView::CView;
-    void MouseDown(const tk::CEvent& e) override { m_last = e.ptWindow; }
+    void MouseDown(const tk::CEvent& e) override {
+        m_last = e.ptWindow;
+        ++nDowns;
+    }
     void MouseDragged(const tk::CEvent& e) override {
         tk::CWindow* w = Window();
         tk::CPoint a = w->ConvertPointToScreen(m_last), b = w->ConvertPointToScreen(e.ptWindow);
@@ -270,6 +280,7 @@ public:
         ++nUps;
         Window()->EndDragMove();
     }
+    int nDowns = 0;
     int nDrags = 0;
     int nUps = 0;
 
@@ -286,7 +297,7 @@ TEST_F(GtkStates, ADragByTheBarIsHandedToTheDesktopWithThePress) {
     XTestFakeMotionEvent(d, -1, g.x + 50, g.y + 10, CurrentTime);
     XTestFakeButtonEvent(d, 1, True, CurrentTime);
     XFlush(d);
-    ASSERT_TRUE(RunUntil([&] { return window->IsKeyWindow(); }));
+    ASSERT_TRUE(RunUntil([&] { return bar->nDowns == 1; }));
     XTestFakeMotionEvent(d, -1, g.x + 60, g.y + 15, CurrentTime);
     XFlush(d);
     ASSERT_TRUE(RunUntil([&] { return bar->nDrags > 0; }));
@@ -298,7 +309,8 @@ TEST_F(GtkStates, ADragByTheBarIsHandedToTheDesktopWithThePress) {
     XFlush(d);
     EXPECT_TRUE(RunUntil([&] {
         return window->ContentRect().origin == tk::CPoint{kStart.MinX() + 50, kStart.MinY() - 30};
-    })) << window->ContentRect().MinX() << "," << window->ContentRect().MinY();
+    })) << window->ContentRect().MinX()
+        << "," << window->ContentRect().MinY();
     XTestFakeButtonEvent(d, 1, False, CurrentTime);
     XFlush(d);
     RunUntil([] { return false; }, 0.2);  // lets a stray release come
@@ -327,9 +339,9 @@ TEST(GtkDesktopSettings, DoubleClickAndDarkPreferenceFollowTheSettings) {
 
     int nChanges = 0;
     int nToken = 0;
-    tk::CNotificationCenter::Default().AddObserver(
-        &nToken, tk::kAppearanceChangedNotification, nullptr,
-        [&](const tk::CNotification&) { ++nChanges; });
+    tk::CNotificationCenter::Default().AddObserver(&nToken, tk::kAppearanceChangedNotification,
+                                                   nullptr,
+                                                   [&](const tk::CNotification&) { ++nChanges; });
     ASSERT_FALSE(tk::IsDarkAppearance());
     g_object_set(pSettings, "gtk-application-prefer-dark-theme", TRUE, nullptr);
     EXPECT_TRUE(tk::IsDarkAppearance());
