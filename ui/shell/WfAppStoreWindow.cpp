@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <typeinfo>
 
 #include "platform/ui/Appearance.h"
 #include "platform/ui/Application.h"
@@ -27,6 +28,22 @@ constexpr const char* kStockTitleMessage = "MSG_GGHQ_TITLE";
 
 tk::CColor SchemeBackColor() {
     return QimColorSet::sharedInstance().GetColor("SCGrid", "BackColor");
+}
+
+// A notification's user information as a dictionary value: texts and
+// numbers; other values are left out.
+platform::CValue UserInfoValue(const tk::CNotification& n) {
+    if (!n.data.IsNull()) return n.data;
+    platform::CValue dict = platform::CValue::Dictionary();
+    for (const auto& [key, value] : n.userInfo) {
+        if (value.type() == typeid(std::string) || value.type() == typeid(const char*))
+            dict.Set(key, platform::CValue::Text(n.Text(key)));
+        else if (value.type() == typeid(int) || value.type() == typeid(int64_t))
+            dict.Set(key, platform::CValue::Integer(int64_t(n.Number(key))));
+        else if (value.type() == typeid(double))
+            dict.Set(key, platform::CValue::Real(n.Number(key)));
+    }
+    return dict;
 }
 
 tk::CGradient TwoStops(double f0, double f1) {
@@ -154,7 +171,7 @@ WfAppStoreWindow::WfAppStoreWindow(const tk::CRect& rContent, QimAppDelegate* pA
     SetBackgroundColor(SchemeBackColor());
     tk::CNotificationCenter::Default().AddObserver(
         this, kStockTitleMessage, nullptr,
-        [this](const tk::CNotification& n) { OnGgHqTitle(n.data); });
+        [this](const tk::CNotification& n) { OnGgHqTitle(UserInfoValue(n)); });
 }
 
 WfAppStoreWindow::~WfAppStoreWindow() {

@@ -88,7 +88,9 @@ class WfAppStoreWindow : public tk::CWindow {
 public:
     // The full set-up: delegate and settings from the service hub, title
     // shown, bold 18-point title font, scheme background, the stock-title
-    // observer. bFull false: only the frame's own set-up.
+    // observer ("MSG_GGHQ_TITLE": its data value, or else its user
+    // information's texts and numbers, go to the title bar). bFull false:
+    // only the frame's own set-up.
     WfAppStoreWindow(const tk::CRect& rContent, QimAppDelegate* pAppDelegate, bool bFull = true);
     ~WfAppStoreWindow() override;
 
