@@ -76,7 +76,7 @@ protected:
     // Sets whether the application is active and repaints the window.
     void Render(bool bActive) {
         tk::CApplication::Shared().SetActive(bActive);
-        ASSERT_EQ(m_pWindow->IsActiveForDrawing(), bActive);
+        EXPECT_EQ(m_pWindow->IsActiveForDrawing(), bActive && m_pWindow->IsKeyWindow());
         m_pWindow->Invalidate(tk::CRect(0, 0, kWidth, kHeight));
         Host().Render();
     }
@@ -148,6 +148,33 @@ TEST_F(BarDrawingTest, TitleBarTopCornersAreRounded) {
     EXPECT_EQ(inside.r, inside.b);  // grey, the gradient
     EXPECT_GT(inside.r, 0.5);
     EXPECT_EQ(Host().PixelAt(6.5, 0.5).r, Host().PixelAt(200.5, 0.5).r);
+}
+
+TEST_F(BarDrawingTest, OwnButtonsShowOverTheTitleBar) {
+    struct Case {
+        const char* name;
+        bool bKey;
+        double x;          // the button's middle
+        int nRed, nGreen;  // which channel leads: 1 red, 0 none (grey)
+    };
+    // The buttons' middles lie 7 + 8 points above the bar's lower edge.
+    const double fRow = kTitle - 7 - 8;
+    HeadlessWindow other(tk::CRect(900, 900, 50, 50));
+    for (const Case& c : {Case{"close, key", true, 14, 1, 0}, Case{"zoom, key", true, 54, 0, 1},
+                          Case{"close, not key", false, 14, 0, 0}}) {
+        SCOPED_TRACE(c.name);
+        if (c.bKey)
+            m_pWindow->MakeKeyAndOrderFront();
+        else
+            other->MakeKeyAndOrderFront();
+        Render(true);
+        tk::CColor px = Host().PixelAt(c.x, fRow);
+        EXPECT_EQ(px.r > px.g + 0.2, c.nRed == 1) << px.r << "," << px.g << "," << px.b;
+        EXPECT_EQ(px.g > px.r + 0.2, c.nGreen == 1) << px.r << "," << px.g << "," << px.b;
+        if (!c.nRed && !c.nGreen) {
+            EXPECT_NEAR(px.r, px.g, kTolerance);
+        }
+    }
 }
 
 TEST_F(BarDrawingTest, LayersTakeTheWindowsLooksAndNeverAPattern) {
