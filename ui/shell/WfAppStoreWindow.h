@@ -9,6 +9,14 @@
 // Properties keep their names: a setter that changes a value relayouts,
 // redisplays or only stores as each says.
 //
+// Coordinates: the theme frame (the window's root view) is unflipped, origin
+// at the bottom left. The window buttons sit in the title-bar container,
+// their frames in its coordinates.
+//
+// The frame has no toolbar, document icon, versions button or title
+// divider; the buttons are its own (close, minimise, zoom), or replacements
+// set through the button setters.
+//
 // Threads: main thread only.
 #pragma once
 
@@ -32,6 +40,7 @@ class WfWindowButton;
 class WfTitlebarView;
 class WfBottomBarView;
 class WfAppStoreWindowDelegateProxy;
+class WfThemeFrameView;
 
 // A bar's drawing block: (context, draws as main, rectangle, edge, clipping
 // path or null). The bars always pass true for the second argument.
@@ -45,7 +54,11 @@ struct WfShadow {
     tk::CColor color;
 };
 
-// A bar's container; a drag on it (past the threshold) moves the window.
+// A bar's container; a drag on it (or on a bar inside that leaves the press
+// to it) moves the window: the movements are summed between press and
+// release, and each time the sum reaches the threshold in x or y the window
+// moves by it (CWindow::DragMoveBy) and the sum starts again. In full
+// screen a drag does nothing.
 class WfMovableByBackgroundContainerView : public tk::CView {
 public:
     explicit WfMovableByBackgroundContainerView(const tk::CRect& frame);
@@ -62,23 +75,36 @@ private:
     bool m_bTracking = false;
 };
 
-// The caller's content view, kept in the content area whatever frame it is
-// given.
+// The default content view. Any content view of the frame is kept in the
+// content area whatever frame it is given; this one does not even take the
+// frame for a moment.
 class WfAppStoreWindowContentView : public tk::CView {
 public:
     explicit WfAppStoreWindowContentView(const tk::CRect& frame = tk::CRect());
+    void SetFrame(const tk::CRect& frame) override;
 };
 
 class WfAppStoreWindow : public tk::CWindow {
 public:
     // The full set-up: delegate and settings from the service hub, title
     // shown, bold 18-point title font, scheme background, the stock-title
-    // observer. bFull false: only the frame's own set-up.
+    // observer ("MSG_GGHQ_TITLE": its data value, or else its user
+    // information's texts and numbers, go to the title bar). bFull false:
+    // only the frame's own set-up.
     WfAppStoreWindow(const tk::CRect& rContent, QimAppDelegate* pAppDelegate, bool bFull = true);
     ~WfAppStoreWindow() override;
 
     // The minimum title-bar height of this system (22).
     static constexpr double kMinimumTitleBarHeight = 22;
+    // The buttons' fixed frames: x of the close button, step to the next,
+    // size; the y used once the frame was laid out in dark appearance.
+    static constexpr double kButtonX = 7;
+    static constexpr double kButtonStep = 20;
+    static constexpr double kButtonWidth = 14;
+    static constexpr double kButtonHeight = 16;
+    static constexpr double kDarkButtonY = 3;
+    // The settings' platform version from which the dark look applies.
+    static constexpr double kDarkModeVersion = 10.14;
 
     // --- content ---
     tk::CView* themeFrameView() const { return ContentView(); }
@@ -95,6 +121,8 @@ public:
     // --- bars ---
     double titleBarHeight() const { return m_fTitleBarHeight; }
     void setTitleBarHeight(double f) { setTitleBarHeight(f, true); }
+    // Nothing when unchanged. bAdjustWindowFrame: the window grows downwards
+    // by the difference (its top stays), so the content keeps its height.
     void setTitleBarHeight(double f, bool bAdjustWindowFrame);
     WfWindowBackgroundView* titleBarView() const { return m_pTitleBarView.get(); }
     void setTitleBarView(WfWindowBackgroundView* pView);
@@ -130,6 +158,7 @@ public:
     void setShowsTitleInFullscreen(bool b) { m_bShowsTitleInFullscreen = b; }
     bool showsDocumentProxyIcon() const { return m_bShowsDocumentProxyIcon; }
     void setShowsDocumentProxyIcon(bool b);
+    // Stored only: no pattern is ever laid over the bars.
     bool drawsTitlePatternOverlay() const { return m_bDrawsTitlePatternOverlay; }
     void setDrawsTitlePatternOverlay(bool b) { m_bDrawsTitlePatternOverlay = b; }
 
@@ -148,6 +177,11 @@ public:
     void setMouseDragDetectionThreshold(double f);
 
     // --- buttons (the frame's own when none is set) ---
+    // A replacement takes the action of its kind (close: performClose1,
+    // minimise: Miniaturize, zoom: Zoom, full screen: ToggleFullScreen) and
+    // the place of the frame's own button, which is then hidden. Null
+    // brings the frame's own back. The full-screen button is laid out only
+    // when one is set.
     WfWindowButton* closeButton() const { return m_pClose.get(); }
     void setCloseButton(WfWindowButton* p);
     WfWindowButton* minimizeButton() const { return m_pMinimize.get(); }
@@ -158,6 +192,8 @@ public:
     void setFullScreenButton(WfWindowButton* p);
     // The buttons laid out: the replacements when set, else the frame's own.
     tk::CView* LaidOutButton(int nKind) const;  // 0 close, 1 minimise, 2 zoom, 7 full screen
+    // The group identifier of the frame's own buttons.
+    static constexpr const char* kButtonGroup = "com.qim.shell.frame-buttons";
 
     // --- looks (none: the defaults of the bar background) ---
     const tk::CFontDesc& titleFont() const { return m_titleFont; }
@@ -175,14 +211,19 @@ public:
     static tk::CColor defaultTitleTextColor(bool bActive);
 
     // --- behaviour ---
+    // Keys nothing else took go to the shell (ProcesskeyDown, flag 0).
     void KeyDown(const tk::CEvent& e) override;
     void changeScheme();
     void ProcessDarkMode();
     void AutoRefresh();
     void performClose1();
-    // Applies a style mask (frame changes asked for meanwhile are dropped).
+    // Applies a style mask. Frame changes asked for while the mask is being
+    // applied are dropped; later ones take effect.
     void setStyleMask(tk::TFlags<tk::EWindowStyle> nStyle);
+    // The window's rectangle in screen coordinates (CWindow::SetContentRect).
     void setFrame(const tk::CRect& rContent, bool bDisplay);
+    // The delegate (not owned) gets every delegate call through the frame's
+    // proxy; sheets open at the title bar's lower edge unless it places them.
     void setDelegate(tk::IWindowDelegate* pDelegate);
     tk::IWindowDelegate* delegate() const;
     // The window is main and the application is active.
@@ -192,8 +233,11 @@ public:
     QimAppDelegate* appDelegate() const { return m_appDelegate; }
 
 private:
+    friend class WfThemeFrameView;
     // Implementation helpers (see the .cpp).
     void _doInitialWindowSetup();
+    void _installButton(tk::TRef<WfWindowButton>& slot, WfWindowButton* p, int nKind);
+    bool IsDarkForLayout() const;
     void _layoutTrafficLightsAndContent();
     void _repositionContentView();
     void _updateTitlebarView();
@@ -205,7 +249,7 @@ private:
     void OnGgHqTitle(const platform::CValue& userInfo);
 
     QimAppDelegate* m_appDelegate = nullptr;  // not owned
-    CustomSetting* m_custom = nullptr;        // not owned
+    std::shared_ptr<CustomSetting> m_custom;  // the hub's settings; null without a hub
     std::unique_ptr<WfAppStoreWindowDelegateProxy> m_delegateProxy;
     tk::TRef<WfMovableByBackgroundContainerView> m_pTitleContainer, m_pBottomContainer;
     tk::TRef<WfWindowBackgroundView> m_pTitleBarView, m_pBottomBarView;
@@ -235,5 +279,5 @@ private:
     bool m_bShowsTitleInFullscreen = false;
     bool m_bShowsDocumentProxyIcon = false;
     bool m_bDrawsTitlePatternOverlay = true;
-    void* m_pObserverToken = nullptr;
+    bool m_bRepositioning = false;  // _repositionContentView is setting the frame
 };

@@ -2,7 +2,9 @@
 // a bar's background for one edge of its window — a vertical gradient that
 // depends on whether the window is active, and a one-point separator with a
 // highlight line inside the bar. The window's gradient and colour properties
-// are used when set, else WfAppStoreWindow's defaults.
+// are used when set, else WfAppStoreWindow's defaults. A textured window
+// gets the separator only (its background is the window's). No pattern is
+// laid over the gradient, whatever the window's drawsTitlePatternOverlay.
 //
 // Threads: main thread only.
 #pragma once
@@ -22,7 +24,8 @@ enum EWfEdge : int { kWfEdgeBottom = 1, kWfEdgeTop = 3 };
 struct WfClippingPath {
     tk::CRect rect;
     double fTopCornerRadius = 0;
-    // Adds the outline to ctx's current path; bFlipped: y grows down.
+    // Adds the outline to ctx's current path; bFlipped: y grows down (the
+    // visual top is then the rectangle's minimum y).
     void AddTo(tk::IDrawContext& ctx, bool bFlipped) const;
 };
 
@@ -31,14 +34,22 @@ public:
     explicit WfWindowBackgroundView(const tk::CRect& frame = tk::CRect());
 
     // The bars' entry point: clip to pClip when given, the gradient, the
-    // separator when wanted.
+    // separator when wanted. Leaves ctx's clip as it found it.
     void drawWindowBackgroundLayersInRect(tk::IDrawContext& ctx, const tk::CRect& rect,
                                           EWfEdge nEdge, bool bShowsSeparator,
                                           const WfClippingPath* pClip);
+    // The edge's gradient over rect, its first colour at the visual bottom;
+    // nothing for other edges.
     virtual void drawBackgroundGradientInRect(tk::IDrawContext& ctx, const tk::CRect& rect,
                                               EWfEdge nEdge);
+    // Fills rect with the separator colour and the white highlight line on
+    // the bar's side of it.
     virtual void drawSeparatorInRect(tk::IDrawContext& ctx, const tk::CRect& rect, EWfEdge nEdge);
+    // (0, y, width, 1): y = rect y for the top edge, rect top − 1 otherwise.
     tk::CRect baselineSeparatorFrameForRect(const tk::CRect& rect, EWfEdge nEdge) const;
+
+    // The highlight's colour: white at this alpha.
+    static constexpr double kHighlightAlpha = 0.12;
 
 protected:
     // The frame this bar belongs to, or null outside one.
