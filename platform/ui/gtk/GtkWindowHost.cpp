@@ -272,9 +272,11 @@ void CGtkWindowHost::Build() {
         }
         if (pParentHost && pParentHost->NativeWindow())
             gtk_window_set_transient_for(w, pParentHost->NativeWindow());
-        if (bResizable && nStyle.Has(kStyleTitled) && !bUndecorated && !m_pWindow->ParentWindow()) {
+        if (bResizable && (nStyle.Has(kStyleTitled) || bUndecorated) &&
+            !m_pWindow->ParentWindow()) {
             // A main-kind window carries the application's menu bar above
-            // its content.
+            // its content; an undecorated one too, since the desktop has no
+            // other place for the program's menus.
             GtkWidget* pBox = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
             gtk_widget_set_vexpand(m_pFixed, TRUE);
             gtk_box_append(GTK_BOX(pBox), m_pFixed);

@@ -68,8 +68,9 @@ AreaGeometry Geometry(XServer& x, tk::CWindow* pWindow) {
 TEST(GtkWindowStates, UndecoratedContentCoversTheWholeWindow) {
     XServer x;
     ASSERT_TRUE(x.IsOpen());
-    // Titled and resizable as a main window is, yet with no decoration and
-    // no menu bar: the content is all there is.
+    // Titled and resizable as a main window is, yet with no decoration; with
+    // no application menu the (hidden) menu bar takes no room either, so the
+    // content is all there is.
     tk::TRef<tk::CWindow> window = tk::MakeRef<tk::CWindow>(
         CRect(100, 100, 320, 200), tk::kStyleTitled | tk::kStyleClosable | tk::kStyleResizable |
                                        tk::kStyleMiniaturizable | tk::kStyleUndecorated);
