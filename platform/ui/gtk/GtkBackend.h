@@ -51,6 +51,8 @@ public:
                       std::vector<std::string>* pPaths) override;
     // Clears the default network session's website data, every kind.
     void ClearWebsiteData(std::function<void(bool bOk, const std::string&)> fnDone) override;
+    // Through GIO's default handler of the address (GtkLauncher.cpp).
+    bool OpenInDefaultApp(const std::string& strUri) override;
 
     CGtkBackend(const CGtkBackend&) = delete;
     CGtkBackend& operator=(const CGtkBackend&) = delete;
