@@ -47,6 +47,8 @@ public:
     // IControlServices
     IClipboardHost* Clipboard() override { return m_pClipboard.get(); }
     std::unique_ptr<IWebViewHost> CreateWebViewHost(CWebView* pView) override;
+    // A GtkTextView (GtkTextViewHost.cpp).
+    std::unique_ptr<ITextViewHost> CreateTextViewHost(CTextView* pView) override;
     bool RunFilePanel(CSavePanel& panel, CWindow* pParent,
                       std::vector<std::string>* pPaths) override;
     // Clears the default network session's website data, every kind.
