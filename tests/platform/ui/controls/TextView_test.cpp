@@ -147,6 +147,34 @@ TEST_F(TextViewTest, TypingReplacesTheCurrentRangeAndColoursStayOnTheirCharacter
     EXPECT_EQ(rec.StringsOf("FillRect").size(), 2u);  // background, then the highlight
 }
 
+TEST_F(TextViewTest, ColoursFollowTheirCharactersThroughEditsInTheNativeView) {
+    // What a native view reports is the whole new text: the colours keep to
+    // the characters they were on ("浦发" of "600000 浦发银行").
+    struct Case {
+        const char* what;
+        const char* after;
+        const char* coloured;  // the characters that have a colour afterwards
+    };
+    const Case cases[] = {
+        {"typed before", "6000001 浦发银行", "浦发"},
+        {"typed after", "600000 浦发x银行", "浦发"},
+        {"typed inside", "600000 浦x发银行", "浦发"},
+        {"one deleted", "600000 发银行", "发"},
+        {"replaced by the same lead byte", "600000 浦叉银行", "浦"},  // 发 and 叉 share E5
+        {"all deleted", "", ""},
+    };
+    for (const Case& c : cases) {
+        view->SetString("600000 浦发银行");
+        view->SetTemporaryForegroundColor(kRed, {7, 2});
+        view->HostTextChanged(c.after);
+        EXPECT_EQ(view->String(), c.after) << c.what;
+        std::string coloured;
+        for (size_t n = 0; n < view->Length(); ++n)
+            if (view->TemporaryForegroundColorAt(n, nullptr)) coloured += view->Substring({n, 1});
+        EXPECT_EQ(coloured, c.coloured) << c.what;
+    }
+}
+
 // Notes the key-ups that reach it through the responder chain.
 class KeyUpSink : public tk::CView {
 public:
