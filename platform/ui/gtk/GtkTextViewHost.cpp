@@ -31,6 +31,9 @@ public:
         GtkEventController* pKeys = gtk_event_controller_key_new();
         g_signal_connect(pKeys, "key-released", G_CALLBACK(KeyReleased), this);
         gtk_widget_add_controller(m_pText, pKeys);
+        GtkEventController* pFocus = gtk_event_controller_focus_new();
+        g_signal_connect(pFocus, "enter", G_CALLBACK(FocusEntered), this);
+        gtk_widget_add_controller(m_pText, pFocus);
         m_pCss = gtk_css_provider_new();
         gtk_style_context_add_provider(gtk_widget_get_style_context(m_pText),
                                        GTK_STYLE_PROVIDER(m_pCss),
@@ -170,6 +173,16 @@ private:
         e.fTimestamp = CRunLoop::Main().Now();
         TRef<CTextView> keep(self->m_pView);
         self->m_pView->KeyUp(e);
+    }
+
+    // A click into the native view makes the toolkit view first responder
+    // too, so that the window's other inputs end their editing.
+    static void FocusEntered(GtkEventControllerFocus*, gpointer p) {
+        auto* self = static_cast<CGtkTextViewHost*>(p);
+        CWindow* pWindow = self->m_pView->Window();
+        if (!pWindow || pWindow->FirstResponder() == self->m_pView) return;
+        TRef<CTextView> keep(self->m_pView);
+        pWindow->MakeFirstResponder(self->m_pView);
     }
 
     static gboolean ChildPosition(GtkOverlay*, GtkWidget* pChild, GdkRectangle* pAllocation,

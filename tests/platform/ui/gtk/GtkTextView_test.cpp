@@ -75,6 +75,7 @@ TEST(GtkTextView, EditsInTheNativeViewReachTheToolkitView) {
         bFocused = RunUntil([&] { return d.nChanges > 0; }, 1);
     }
     ASSERT_TRUE(bFocused);
+    EXPECT_EQ(window->FirstResponder(), view);  // the click told the toolkit too
     // The server delivers keys in order: once "b" is up, no earlier "z" is
     // still on its way.
     x.Key(XK_b);
