@@ -53,13 +53,14 @@ void CDrawRecorder::Add(const char* op, std::vector<double> args, std::string te
 }
 
 void CDrawRecorder::SaveGState() {
-    m_stack.push_back(m_ctm);
+    m_stack.push_back({m_ctm, m_nBlend});
     Add("SaveGState", {});
 }
 
 void CDrawRecorder::RestoreGState() {
     if (!m_stack.empty()) {
-        m_ctm = m_stack.back();
+        m_ctm = m_stack.back().ctm;
+        m_nBlend = m_stack.back().nBlend;
         m_stack.pop_back();
     }
     Add("RestoreGState", {});
@@ -93,6 +94,11 @@ void CDrawRecorder::SetAlpha(double fAlpha) {
 }
 void CDrawRecorder::SetShouldAntialias(bool bAntialias) {
     Add("SetShouldAntialias", {bAntialias ? 1.0 : 0.0});
+}
+
+void CDrawRecorder::SetBlendMode(EBlendMode nMode) {
+    m_nBlend = nMode;
+    Add("SetBlendMode", {double(nMode)});
 }
 
 void CDrawRecorder::SetShadow(CSize offset, double fBlur, const CColor& color) {

@@ -1,7 +1,8 @@
 // A drawing context that paints nothing and keeps every call as data, so a
 // test can compare the draw list of a view at chosen points. It follows the
-// transform (GetCTM answers as a painting context would) and whether a path
-// is open; nothing else of the state is interpreted.
+// transform (GetCTM answers as a painting context would), the blend mode
+// (both saved and restored with the state) and whether a path is open;
+// nothing else of the state is interpreted.
 #pragma once
 
 #include <string>
@@ -35,6 +36,8 @@ public:
     // The calls named op, as strings, in order.
     std::vector<std::string> StringsOf(const std::string& op) const;
     void Clear() { m_calls.clear(); }
+    // The blend mode in effect now, as painting would use it.
+    EBlendMode BlendMode() const { return m_nBlend; }
 
     void SaveGState() override;
     void RestoreGState() override;
@@ -46,6 +49,8 @@ public:
     void SetLineDash(double fPhase, const double* pLengths, int nCount) override;
     void SetAlpha(double fAlpha) override;
     void SetShouldAntialias(bool bAntialias) override;
+    // Recorded as the mode's number.
+    void SetBlendMode(EBlendMode nMode) override;
     void SetShadow(CSize offset, double fBlur, const CColor& color) override;
     void ConcatCTM(const CAffine& t) override;
     CAffine GetCTM() const override { return m_ctm; }
@@ -84,8 +89,14 @@ private:
     void Add(const char* op, std::vector<double> args, std::string text = std::string());
 
     std::vector<CDrawCall> m_calls;
+    struct CSaved {
+        CAffine ctm;
+        EBlendMode nBlend;
+    };
+
     CAffine m_ctm;
-    std::vector<CAffine> m_stack;  // transforms of the saved states
+    EBlendMode m_nBlend = kBlendNormal;
+    std::vector<CSaved> m_stack;  // the interpreted part of the saved states
     bool m_bPathEmpty = true;
 };
 

@@ -114,6 +114,24 @@ void CCairoContext::SetShouldAntialias(bool bAntialias) {
     cairo_set_antialias(m_cr, bAntialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
 }
 
+void CCairoContext::SetBlendMode(EBlendMode nMode) {
+    cairo_operator_t op = CAIRO_OPERATOR_OVER;
+    switch (nMode) {
+        case kBlendScreen:
+            op = CAIRO_OPERATOR_SCREEN;
+            break;
+        case kBlendOverlay:
+            op = CAIRO_OPERATOR_OVERLAY;
+            break;
+        case kBlendSourceAtop:
+            op = CAIRO_OPERATOR_ATOP;
+            break;
+        case kBlendNormal:
+            break;
+    }
+    cairo_set_operator(m_cr, op);
+}
+
 void CCairoContext::SetShadow(CSize offset, double fBlur, const CColor& color) {
     if (!Finite(offset.width, offset.height, fBlur)) return;
     m_st.shadowOffset = offset;
@@ -203,7 +221,10 @@ void CCairoContext::Paint(F&& fnPaint) {
         fnPaint();
         return;
     }
+    // The shape and its shadow are made over a clear group and meet what
+    // lies below only when the group is painted, under the blend mode.
     cairo_push_group(m_cr);
+    cairo_set_operator(m_cr, CAIRO_OPERATOR_OVER);
     fnPaint();
     cairo_pattern_t* pGroup = cairo_pop_group(m_cr);
     PaintShadow(pGroup);
@@ -591,8 +612,10 @@ void CCairoContext::BeginTransparencyLayer(double fAlpha) {
     m_layerBase.push_back(m_stack.size());
     m_layerAlpha.push_back(Finite(fAlpha) ? std::clamp(fAlpha, 0.0, 1.0) : 1.0);
     cairo_push_group(m_cr);
-    // Inside the layer everything paints at full alpha without shadow; the
-    // layer as a whole gets them when it is composited.
+    // Inside the layer everything paints at full alpha without shadow and
+    // in the normal blend mode; the layer as a whole gets them when it is
+    // composited (the group's end restores cairo's operator).
+    cairo_set_operator(m_cr, CAIRO_OPERATOR_OVER);
     m_st.fAlpha = 1;
     m_st.shadow = CColor::Clear();
 }

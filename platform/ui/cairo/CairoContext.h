@@ -1,6 +1,7 @@
 // The drawing context over cairo: paints on an image surface or a window's
 // surface. Stroke and fill colours, the context alpha and the shadow are
-// kept beside cairo's own state and saved and restored with it. Calls with
+// kept beside cairo's own state and saved and restored with it; the blend
+// mode is cairo's operator, part of cairo's state. Calls with
 // values cairo would reject (non-finite coordinates, a transform that cannot
 // be inverted, a negative dash) are ignored, so a bad value never leaves the
 // context in cairo's sticky error state. Main thread only.
@@ -36,6 +37,8 @@ public:
     void SetLineDash(double fPhase, const double* pLengths, int nCount) override;
     void SetAlpha(double fAlpha) override;
     void SetShouldAntialias(bool bAntialias) override;
+    // An unknown mode paints as kBlendNormal.
+    void SetBlendMode(EBlendMode nMode) override;
     void SetShadow(CSize offset, double fBlur, const CColor& color) override;
     void ConcatCTM(const CAffine& t) override;
     CAffine GetCTM() const override;

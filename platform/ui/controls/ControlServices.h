@@ -17,6 +17,8 @@
 namespace tk {
 
 class CSavePanel;
+class CTextView;
+class ITextViewHost;
 class CWebView;
 class CWindow;
 
@@ -65,6 +67,8 @@ public:
     virtual IClipboardHost* Clipboard() { return nullptr; }
     // Null: no web engine.
     virtual std::unique_ptr<IWebViewHost> CreateWebViewHost(CWebView*) { return nullptr; }
+    // Null: the text view draws and edits by itself (TextView.h).
+    virtual std::unique_ptr<ITextViewHost> CreateTextViewHost(CTextView*);
     // Runs the platform's file dialog for the panel (its settings say what
     // may be chosen) and fills in the chosen paths; returns true when the
     // user confirmed. False from a backend without dialogs.

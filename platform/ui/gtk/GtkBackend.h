@@ -49,10 +49,14 @@ public:
     // IControlServices
     IClipboardHost* Clipboard() override { return m_pClipboard.get(); }
     std::unique_ptr<IWebViewHost> CreateWebViewHost(CWebView* pView) override;
+    // A GtkTextView (GtkTextViewHost.cpp).
+    std::unique_ptr<ITextViewHost> CreateTextViewHost(CTextView* pView) override;
     bool RunFilePanel(CSavePanel& panel, CWindow* pParent,
                       std::vector<std::string>* pPaths) override;
     // Clears the default network session's website data, every kind.
     void ClearWebsiteData(std::function<void(bool bOk, const std::string&)> fnDone) override;
+    // Through GIO's default handler of the address (GtkLauncher.cpp).
+    bool OpenInDefaultApp(const std::string& strUri) override;
 
     CGtkBackend(const CGtkBackend&) = delete;
     CGtkBackend& operator=(const CGtkBackend&) = delete;

@@ -133,6 +133,13 @@ public:
         WebKitSettings* s = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(m_pWidget));
         webkit_settings_set_user_agent(s, strAgent.empty() ? nullptr : strAgent.c_str());
     }
+    void SetScriptsEnabled(bool bEnabled) override {
+        // Markup scripts (script elements, event attributes, "javascript:"
+        // addresses) only: the program's own EvaluateScript keeps working,
+        // which turning off "enable-javascript" as a whole would stop.
+        WebKitSettings* s = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(m_pWidget));
+        webkit_settings_set_enable_javascript_markup(s, bEnabled);
+    }
     std::string UserAgent() override {
         WebKitSettings* s = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(m_pWidget));
         const char* psz = webkit_settings_get_user_agent(s);

@@ -70,6 +70,23 @@ TEST(DrawRecorder, FollowsTheTransformThroughSavesAndRestores) {
     EXPECT_EQ(rec.Calls().back().ToString(), "MoveTo(0.1,1e-07)");
 }
 
+TEST(DrawRecorder, KeepsTheBlendModeAsPartOfTheSavedState) {
+    CDrawRecorder rec;
+    EXPECT_EQ(rec.BlendMode(), tk::kBlendNormal);
+    rec.SetBlendMode(tk::kBlendOverlay);
+    rec.SaveGState();
+    rec.SetBlendMode(tk::kBlendScreen);
+    EXPECT_EQ(rec.BlendMode(), tk::kBlendScreen);
+    rec.SaveGState();
+    rec.SetBlendMode(tk::kBlendSourceAtop);
+    rec.RestoreGState();
+    EXPECT_EQ(rec.BlendMode(), tk::kBlendScreen);
+    rec.RestoreGState();
+    EXPECT_EQ(rec.BlendMode(), tk::kBlendOverlay);
+    EXPECT_EQ(rec.StringsOf("SetBlendMode"),
+              (std::vector<std::string>{"SetBlendMode(2)", "SetBlendMode(1)", "SetBlendMode(3)"}));
+}
+
 // Notes the transform its DrawRect is given.
 class CtmView : public CView {
 public:

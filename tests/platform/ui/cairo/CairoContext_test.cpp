@@ -355,4 +355,105 @@ TEST_F(CairoSurface, ALineThatFitsDrawsAsTheWrappedFormDoes) {
     }
 }
 
+// The blend formulas per channel, for an opaque source over an opaque
+// destination.
+double Screen(double s, double d) {
+    return 1 - (1 - s) * (1 - d);
+}
+double Overlay(double s, double d) {
+    return d <= 0.5 ? 2 * s * d : 1 - 2 * (1 - s) * (1 - d);
+}
+
+TEST_F(CairoSurface, BlendModesCombineAsTheirFormulasGive) {
+    const CColor dst = CColor::Rgb(0.2, 0.6, 0.8);
+    const CColor src = CColor::Rgb(0.5, 0.3, 0.9);
+    auto Each = [&](double (*f)(double, double)) {
+        return CColor::Rgb(f(src.r, dst.r), f(src.g, dst.g), f(src.b, dst.b));
+    };
+    struct Case {
+        const char* what;
+        tk::EBlendMode nMode;
+        bool bShadow;  // painted through the shadow's group
+        CColor expected;
+    };
+    const Case cases[] = {
+        {"normal", tk::kBlendNormal, false, src},
+        {"screen", tk::kBlendScreen, false, Each(Screen)},
+        {"overlay", tk::kBlendOverlay, false, Each(Overlay)},
+        {"source-atop over an opaque destination", tk::kBlendSourceAtop, false, src},
+        {"screen with a shadow", tk::kBlendScreen, true, Each(Screen)},
+        {"overlay with a shadow", tk::kBlendOverlay, true, Each(Overlay)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ctx->SetBlendMode(tk::kBlendNormal);
+        ctx->SetFillColor(dst);
+        ctx->FillRect(CRect(0, 0, 100, 100));
+        ctx->SaveGState();
+        ctx->SetBlendMode(c.nMode);
+        if (c.bShadow) ctx->SetShadow({0, -30}, 0, CColor::Rgb(0, 1, 0));  // 30 down
+        ctx->SetFillColor(src);
+        ctx->FillRect(CRect(10, 10, 40, 20));
+        ctx->RestoreGState();
+        EXPECT_TRUE(Near(Pixel(20, 20), c.expected));
+        EXPECT_TRUE(Near(Pixel(70, 20), dst));  // untouched beside the shape
+        // After the restore the mode is normal again.
+        ctx->SetFillColor(src);
+        ctx->FillRect(CRect(60, 60, 10, 10));
+        EXPECT_TRUE(Near(Pixel(65, 65), src));
+    }
+}
+
+TEST_F(CairoSurface, SourceAtopPaintsOnlyWhereTheDestinationIs) {
+    // The right half cleared, the bottom-left quarter at half alpha.
+    cairo_save(m_cr);
+    cairo_set_operator(m_cr, CAIRO_OPERATOR_CLEAR);
+    cairo_rectangle(m_cr, 50, 0, 50, 100);
+    cairo_fill(m_cr);
+    cairo_set_operator(m_cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_rgba(m_cr, 0, 0, 1, 0.5);
+    cairo_rectangle(m_cr, 0, 50, 50, 50);
+    cairo_fill(m_cr);
+    cairo_restore(m_cr);
+
+    ctx->SetBlendMode(tk::kBlendSourceAtop);
+    ctx->SetFillColor(CColor::Rgb(1, 0, 0, 0.5));
+    ctx->FillRect(CRect(0, 0, 100, 100));
+    // Atop: colour = src·αs·αd + dst·(1 − αs) (premultiplied), alpha = αd.
+    struct Case {
+        const char* what;
+        int x, y;
+        CColor expected;
+    };
+    const Case cases[] = {
+        {"over opaque white", 20, 20, CColor::Rgb(1, 0.5, 0.5)},
+        {"over half blue", 20, 70, CColor::Rgb(0.5, 0, 0.5, 0.5)},
+        {"over nothing", 70, 20, CColor::Rgb(0, 0, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        CColor got = Pixel(c.x, c.y);
+        if (c.expected.a == 0)
+            EXPECT_NEAR(got.a, 0, 0.01) << c.what;
+        else
+            EXPECT_TRUE(Near(got, c.expected)) << c.what;
+    }
+}
+
+TEST_F(CairoSurface, ATransparencyLayerPaintsNormallyInsideAndBlendsAsAWhole) {
+    const CColor dst = CColor::Rgb(0.4, 0.4, 0.4);
+    const CColor src = CColor::Rgb(0.5, 0.5, 0.5);
+    ctx->SetFillColor(dst);
+    ctx->FillRect(CRect(0, 0, 100, 100));
+    ctx->SetBlendMode(tk::kBlendScreen);
+    ctx->BeginTransparencyLayer(1);
+    ctx->SetFillColor(src);
+    ctx->FillRect(CRect(0, 0, 60, 60));
+    ctx->FillRect(CRect(20, 20, 60, 60));  // overlapping: normal within the layer
+    ctx->EndTransparencyLayer();
+    const double v = Screen(0.5, 0.4);
+    EXPECT_TRUE(Near(Pixel(10, 10), CColor::Rgb(v, v, v)));
+    EXPECT_TRUE(Near(Pixel(40, 40), CColor::Rgb(v, v, v)));
+    EXPECT_TRUE(Near(Pixel(90, 10), dst));
+}
+
 }  // namespace

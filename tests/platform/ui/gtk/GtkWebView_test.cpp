@@ -250,4 +250,44 @@ TEST(GtkWebView, ClearingWebsiteDataDropsThePagesCookies) {
     window->Close();
 }
 
+TEST(GtkWebView, PageScriptsOffLeaveTheMarkupAndTheProgramsScripts) {
+    tk::TRef<tk::CWindow> window =
+        tk::MakeRef<tk::CWindow>(CRect(0, 0, 300, 200), tk::kStyleTitled);
+    auto* web = AddNewSubview<tk::CWebView>(window->ContentView(), CRect(0, 0, 300, 200));
+    Policy policy;
+    web->SetFrameLoadDelegate(&policy);
+    window->MakeKeyAndOrderFront();
+    constexpr const char* kScripted =
+        "<html><head><title>公告</title></head>"
+        "<body onload=\"document.body.setAttribute('data-loaded', '1')\">"
+        "<p id='p'>第一行<br>第二行</p>"
+        "<script>document.title = '已改';</script></body></html>";
+    struct Case {
+        bool bScripts;
+        const char* title;
+        const char* loaded;  // what the body's onload attribute left
+    };
+    const Case cases[] = {{false, "公告", ""}, {true, "已改", "1"}, {false, "公告", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bScripts);
+        web->SetScriptsEnabled(c.bScripts);
+        EXPECT_EQ(web->ScriptsEnabled(), c.bScripts);
+        policy.nFinished = 0;
+        web->LoadHtmlString(kScripted, "http://qim.invalid/");
+        ASSERT_TRUE(RunUntil([&] { return policy.nFinished > 0 || !policy.failures.empty(); }, 60));
+        ASSERT_TRUE(policy.failures.empty()) << policy.failures.front();
+        // The page's inline script and onload ran (or not) before the load
+        // finished; the program's own scripts answer either way.
+        bool bOk = false;
+        EXPECT_EQ(web->EvaluateScriptAndWait("document.title", 20, &bOk), c.title);
+        EXPECT_TRUE(bOk);
+        EXPECT_EQ(web->EvaluateScriptAndWait("document.body.getAttribute('data-loaded') || ''", 20),
+                  c.loaded);
+        EXPECT_EQ(web->EvaluateScriptAndWait("document.getElementById('p').childNodes.length", 20),
+                  "3");  // the markup with its line break still renders
+        EXPECT_TRUE(RunUntil([&] { return web->Title() == c.title; }, 20)) << web->Title();
+    }
+    window->Close();
+}
+
 }  // namespace
