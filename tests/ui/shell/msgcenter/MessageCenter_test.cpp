@@ -17,6 +17,8 @@
 #include "platform/ui/controls/Workspace.h"
 #include "tests/platform/ui/support/ToolkitFixture.h"
 #include "tests/ui/shell/support/FakeSdkDelegate.h"
+#include "ui/shell/QimAppDelegate.h"
+#include "ui/shell/QimAppMainWindowController.h"
 #include "ui/shell/sdk/QimTradeSeams.h"
 
 namespace {
@@ -350,6 +352,36 @@ TEST_F(MessageCenterTest, OnlyWebLinksOpenAndNothingLoadsInPlace) {
     }
     // The message stays shown.
     EXPECT_EQ(Counter(), "1/1");
+}
+
+// The shell's standing page: made in the third shared runner, and opened by
+// the main window's showing when a message came before it.
+TEST(MessageCenterShell, ShowingTheMainWindowOpensAWaitingMessage) {
+    FakeMainLoop loop;
+    HeadlessScope headless;
+    QimWindowRunner::ResetSharedInstances();
+    {
+        QimAppDelegate shell(QimAppDelegateConfig{});
+        shell.GenMsgCener();
+        MessageCenter* pPage = shell.m_pMsgCenter();
+        ASSERT_NE(pPage, nullptr);
+        QimWindowController3* pRunner = QimWindowController3::sharedInstance();
+        EXPECT_EQ(pPage->m_window(), pRunner);
+        EXPECT_EQ(pRunner->m_delegate(), pPage);
+        EXPECT_EQ(pRunner->myWindow()->Title(), "消息中心");
+
+        Push("开盘前的消息");
+        EXPECT_FALSE(pRunner->myWindow()->IsVisible());
+        shell.ShowMainWindow();
+        EXPECT_TRUE(pRunner->myWindow()->IsVisible());
+        EXPECT_EQ(pPage->m_numtip()->StringValue(), "1/1");
+        // Empty notices show nothing and return at once.
+        shell.popAlertInfo_zqxz("", "展期", 1);
+        shell.popAlertInfo_zqqz("", "展期", 1);
+        pRunner->CloseWindow();
+        shell.appMainWindowController()->window()->Close();
+    }
+    QimWindowRunner::ResetSharedInstances();
 }
 
 }  // namespace
