@@ -277,11 +277,16 @@ TEST_F(NoticeTest, ThreeModesPlaceTheirButtons) {
             auto* pCancel = dynamic_cast<tk::CButton*>(pView->ViewWithTag(1225));
             EXPECT_EQ(pBox != nullptr, c.bBox);
             EXPECT_EQ(pCancel != nullptr, c.bCancel);
-            if (pBox != nullptr) EXPECT_EQ(pBox->Frame(), CRect(10, 10, 292.5, 28));
-            if (pCancel != nullptr) EXPECT_EQ(pCancel->Frame(), CRect(c.fW - 90, 10, 80, 28));
+            if (pBox != nullptr) {
+                EXPECT_EQ(pBox->Frame(), CRect(10, 10, 292.5, 28));
+            }
+            if (pCancel != nullptr) {
+                EXPECT_EQ(pCancel->Frame(), CRect(c.fW - 90, 10, 80, 28));
+            }
             for (const tk::TRef<tk::CView>& p : pView->Subviews()) {
-                if (dynamic_cast<tk::CWebView*>(p.get()) != nullptr)
+                if (dynamic_cast<tk::CWebView*>(p.get()) != nullptr) {
                     EXPECT_EQ(!p->IsHidden(), c.bWebShown);
+                }
             }
             pWindow->Close();
         });
