@@ -251,7 +251,9 @@ void MessageCenter::ShowModal(const std::string& text) {
         pBox->SetButtonType(tk::kButtonSwitch);
         pBox->SetState(tk::kStateOff);
         pBox->SetTag(kTagAcceptBox);
-        pBox->SetAction([this](tk::CControl*) { OnClickLjbut(); });
+        pBox->SetAction([this, alive = Alive()](tk::CControl*) {
+            if (alive.lock()) OnClickLjbut();
+        });
         pView->AddSubview(pBox);
     }
     if (m_bZqxz || m_bZqqz) {
@@ -259,7 +261,9 @@ void MessageCenter::ShowModal(const std::string& text) {
             tk::MakeRef<tk::CButton>(CRect(10, 100, 50, 26), kCancelTitle);
         pCancel->SetBordered(true);
         pCancel->SetTag(kTagCancel);
-        pCancel->SetAction([this](tk::CControl*) { OnCancelClick(); });
+        pCancel->SetAction([this, alive = Alive()](tk::CControl*) {
+            if (alive.lock()) OnCancelClick();
+        });
         pView->AddSubview(pCancel);
     }
     ShowQsNotify(text);
@@ -356,13 +360,19 @@ void MessageCenter::LoadView() {
     const double fRowY = kMargin;
     m_pPrev =
         tk::MakeRef<tk::CButton>(CRect(kMargin, fRowY, kButtonWidth, kButtonHeight), "上一条");
-    m_pPrev->SetAction([this](tk::CControl*) { preButtonClick(); });
+    m_pPrev->SetAction([this, alive = Alive()](tk::CControl*) {
+        if (alive.lock()) preButtonClick();
+    });
     m_pNext = tk::MakeRef<tk::CButton>(
         CRect(kMargin + kButtonWidth + kButtonGap, fRowY, kButtonWidth, kButtonHeight), "下一条");
-    m_pNext->SetAction([this](tk::CControl*) { nextButtonClick(); });
+    m_pNext->SetAction([this, alive = Alive()](tk::CControl*) {
+        if (alive.lock()) nextButtonClick();
+    });
     m_pOk = tk::MakeRef<tk::CButton>(
         CRect(kWindowWidth - kMargin - kButtonWidth, fRowY, kButtonWidth, kButtonHeight), "确定");
-    m_pOk->SetAction([this](tk::CControl*) { doneButtonClick(); });
+    m_pOk->SetAction([this, alive = Alive()](tk::CControl*) {
+        if (alive.lock()) doneButtonClick();
+    });
     m_pNumTip = MakeTip(CRect(kWindowWidth / 2 - 40, fRowY + 4, 80, 20));
     m_pNumTip->SetAlignment(tk::kAlignCenter);
     const double fTipY = fRowY + kButtonHeight + kMargin;

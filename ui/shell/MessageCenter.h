@@ -37,6 +37,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,9 @@ private:
     void Append(CMsgInfo msg);
     void PlaceModalButtons();
     tk::CButton* ModalButton(int nTag) const;
+    // The buttons' actions hold it weakly: the view may outlive the page in
+    // its window.
+    std::weak_ptr<int> Alive() const { return m_pAlive; }
 
     QIMCoreSDKDelegate* m_pSdk;            // not owned
     QimWindowRunner* m_pWindow = nullptr;  // not owned
@@ -185,4 +189,5 @@ private:
     tk::TRef<tk::CButton> m_pNext;
     tk::TRef<tk::CTextField> m_pTextTip;
     tk::TRef<tk::CTextField> m_pNumTip;
+    std::shared_ptr<int> m_pAlive = std::make_shared<int>(0);
 };

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <utility>
 
 #include "base/clib/Alloc.h"
@@ -66,9 +67,17 @@ LockScreen::LockScreen(const CRect& frame, QIMCoreSDKDelegate* pSdk, int nHostTy
     m_pPassword->SetTextColor(tk::CColor::Black());
     m_pPassword->setFocusDelegate(this);
 
-    m_pDone = MakeLabel(kOkTitle, [this] { doneButtonClick(); });
-    m_pCancel = MakeLabel(kCancelTitle, [this] { cancelButtonClick(); });
-    m_pClose = MakeLabel(kQuitTitle, [this] { closeButtonClick(); });
+    // A click runs a moment later and may find the view gone.
+    std::weak_ptr<int> alive = m_pAlive;
+    m_pDone = MakeLabel(kOkTitle, [this, alive] {
+        if (alive.lock()) doneButtonClick();
+    });
+    m_pCancel = MakeLabel(kCancelTitle, [this, alive] {
+        if (alive.lock()) cancelButtonClick();
+    });
+    m_pClose = MakeLabel(kQuitTitle, [this, alive] {
+        if (alive.lock()) closeButtonClick();
+    });
 
     for (tk::CView* p :
          {static_cast<tk::CView*>(m_pTips.get()), static_cast<tk::CView*>(m_pPassword.get()),
