@@ -13,6 +13,7 @@
 #include "ui/config/QimYHTUserInfo.h"
 #include "ui/quote/QimQuoteHosts.h"
 #include "ui/quote/hub/QimCore.h"
+#include "ui/shell/MessageCenter.h"
 #include "ui/shell/QimAppMainWindowController.h"
 #include "ui/shell/QimDataFolder.h"
 #include "ui/shell/QimDylibLoader.h"
@@ -191,8 +192,16 @@ void QimAppDelegate::InitWithCfg() {
     }
 }
 
+// --- Broker message window -------------------------------------------------------
+
 void QimAppDelegate::GenMsgCener() {
-    // The broker message window comes with the message page.
+    QimWindowController3* pRunner = QimWindowController3::sharedInstance();
+    pRunner->SetWindowTitle(MessageCenter::kTitle);
+    pRunner->SetWindowFrame(
+        tk::CRect(0, 0, MessageCenter::kWindowWidth, MessageCenter::kWindowHeight));
+    if (!m_pMsgCenter_) m_pMsgCenter_ = tk::MakeRef<MessageCenter>(this);
+    m_pMsgCenter_->setM_window(pRunner);
+    pRunner->setM_delegate(m_pMsgCenter_.get());
 }
 
 void QimAppDelegate::ProbeInternetAddress() {
@@ -230,6 +239,8 @@ void QimAppDelegate::ShowMainWindow() {
     QimAppMainWindowController* pController = appMainWindowController();
     m_pMainWindow = pController->window();
     pController->ShowWindow();
+    // Broker message window: a message that came before opens now.
+    if (m_pMsgCenter_) m_pMsgCenter_->MainFrameShown();
 }
 
 // --- Termination ------------------------------------------------------------------

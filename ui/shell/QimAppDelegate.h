@@ -50,6 +50,7 @@
 #include "ui/shell/QimBundleInfo.h"
 
 class CustomSetting;
+class MessageCenter;
 class QimAppMainWindowController;
 class QimDylibLoader;
 class QimQuoteHosts;
@@ -124,6 +125,12 @@ public:
     void SetAppMainWindowController(std::unique_ptr<QimAppMainWindowController> p);
     // The host table, made in OnUnZipOK (null before).
     QimQuoteHosts* HostTable() { return m_pHosts.get(); }
+
+    // ---- Broker message window (QimAppDelegate.cpp, -Services.cpp) ------------
+    // GenMsgCener makes the standing message page once, in the third shared
+    // runner ("消息中心", 590 x 400); ShowMainWindow tells it the main window
+    // is up. The page; null before GenMsgCener.
+    MessageCenter* m_pMsgCenter() const { return m_pMsgCenter_.get(); }
 
     // ---- Pages (QimAppDelegatePages.cpp) ----------------------------------------
     bool QimRegisterViewControllor(const std::string& name, const std::string& className,
@@ -326,6 +333,8 @@ private:
     tk::TRef<tk::CMenu> m_pMainMenu;
     // The data folder check; joined at termination and destruction.
     std::thread m_unzipThread;
+    // Broker message window: the standing page (GenMsgCener).
+    tk::TRef<MessageCenter> m_pMsgCenter_;
 
     // ---- Life (QimAppDelegate.cpp) --------------------------------------------
     // Delayed and posted work and the probe's callback hold it weakly, so

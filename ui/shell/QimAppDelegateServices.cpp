@@ -10,6 +10,7 @@
 #include "ui/config/CustomSetting.h"
 #include "ui/quote/QimQuoteHosts.h"
 #include "ui/quote/hub/QimCore.h"
+#include "ui/shell/MessageCenter.h"
 #include "ui/shell/QimAppDelegate.h"
 #include "ui/shell/QimAppMainWindowController.h"
 #include "ui/shell/sdk/QimActivity.h"
@@ -280,17 +281,11 @@ bool QimAppDelegate::IsHsSBSc(int32_t nMarket) {
 }
 void QimAppDelegate::popAlertInfo_zqxz(const std::string& text, const std::string& title,
                                        int64_t nViewId) {
-    if (text.empty()) return;
-    // The acceptance notice needs the message page, which shows nothing yet.
-    (void)title;
-    (void)nViewId;
+    MessageCenter::RunNotice(this, MessageCenter::ENotice::kZqxz, text, title, nViewId);
 }
 void QimAppDelegate::popAlertInfo_zqqz(const std::string& text, const std::string& title,
                                        int64_t nViewId) {
-    if (text.empty()) return;
-    // The prompt notice needs the message page, which shows nothing yet.
-    (void)title;
-    (void)nViewId;
+    MessageCenter::RunNotice(this, MessageCenter::ENotice::kZqqz, text, title, nViewId);
 }
 void QimAppDelegate::CheckPopUpInfo() {}
 void QimAppDelegate::OnLogin(const platform::CValue& data, const platform::CValue& option) {

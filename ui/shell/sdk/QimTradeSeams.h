@@ -81,7 +81,11 @@ public:
     // Logs the client out (matched by its session id) and removes it.
     virtual void QuitClient(const QimJyClientInfo& client) { (void)client; }
     // Whether the typed text is the trading password of a logged-in client
-    // (the lock screen's check); NO without clients.
+    // (the lock screen's check, the only way the interface asks about a
+    // password); NO without clients. The core compares in constant time
+    // for texts of the same length (every client's password is compared,
+    // the first match does not end the loop early) and neither keeps nor
+    // logs the typed text; the caller wipes its own copy afterwards.
     virtual bool CheckTradePassword(const std::string& typed) {
         (void)typed;
         return false;
