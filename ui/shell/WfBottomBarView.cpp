@@ -257,9 +257,10 @@ bool WfBottomBarView::OnReceiveHq2(const platform::CValue& answer, const std::st
     if (!answer.IsDictionary() || answer.Count() == 0) return false;
     if (answer.Get("ERR_CODE").AsInteger() != 0) return false;
     const platform::CValue& data = answer.Get("KEY_DATA");
-    const std::span<const uint8_t> body = data.Kind() == platform::ValueKind::kText
-                                              ? QimByteSpan(data.AsText())
-                                              : std::span<const uint8_t>();
+    const bool bBytes =
+        data.Kind() == platform::ValueKind::kText || data.Kind() == platform::ValueKind::kBytes;
+    const std::span<const uint8_t> body =
+        bBytes ? QimByteSpan(data.AsText()) : std::span<const uint8_t>();
     if (!body.empty()) {
         // The whole mask: the values of a row follow every set bit, the high
         // word's too, so reading the low word alone would misplace the rows.

@@ -84,9 +84,9 @@ public:
     // The channels' answer entry: nFunc and the echoed request index for a
     // complete answer; only complete 4651 answers are read.
     void OnReceiveData(int32_t nFunc, int32_t nReqIndex, const HqResultData& result) override;
-    // Reads one answer ({"ERR_CODE": 0, "KEY_DATA": body}) into the entries
-    // and redraws; NO for an empty dictionary or an error code. Rows that
-    // the body does not hold whole are not read.
+    // Reads one answer ({"ERR_CODE": 0, "KEY_DATA": body as text or bytes})
+    // into the entries and redraws; NO for an empty dictionary or an error
+    // code. Rows that the body does not hold whole are not read.
     bool OnReceiveHq2(const platform::CValue& answer, const std::string& option);
     // Whether level-2 quotes apply to the security.
     bool ResetL2flag(const std::string& code, int32_t nSetcode);
