@@ -1,6 +1,7 @@
 #include "ui/shell/WfBottomBarView.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -56,6 +57,18 @@ std::string Fixed(double f, int nDecimals) {
     char sz[64];
     std::snprintf(sz, sizeof(sz), "%.*f", std::clamp(nDecimals, 0, 9), f);
     return sz;
+}
+
+void AssignFixed(std::string* pOut, double f, int nDecimals) {
+    char sz[64];
+    const int n = std::snprintf(sz, sizeof(sz), "%.*f", std::clamp(nDecimals, 0, 9), f);
+    pOut->assign(sz, static_cast<size_t>(std::clamp(n, 0, static_cast<int>(sizeof(sz)) - 1)));
+}
+
+void AssignUnsigned(std::string* pOut, uint32_t n) {
+    char sz[16];
+    const std::to_chars_result r = std::to_chars(sz, sz + sizeof(sz), n);
+    pOut->assign(sz, r.ptr);
 }
 
 // The turnover as the strip shows it: 亿 from 100,000,000, else 万.
@@ -270,6 +283,7 @@ bool WfBottomBarView::OnReceiveHq2(const platform::CValue& answer, const std::st
         // One record for all rows: they carry the same fields (one mask), and
         // decimals stay 2 when the mask has none.
         EQimSinHqInfo info;
+        std::string key;
         for (int32_t i = 0; i < nRows; ++i) {
             const size_t nAt = kHubMaskAnswerRowsAt + static_cast<size_t>(i) * nRowSize;
             if (!QimRangeFits(body.size(), {nAt, nRowSize})) break;
@@ -277,17 +291,19 @@ bool WfBottomBarView::OnReceiveHq2(const platform::CValue& answer, const std::st
             info.setcode = QimReadI16(row, 0);
             if (!ReadHqMaskValues(nMask, row.subspan(kHubMaskRowHead), &info, HqClearRule::kKeep))
                 break;
-            WfZsEntry entry;
+            std::string code = HubFieldText(row, kHubMaskRowCodeAt, kHubCodeBytes);
+            key = std::to_string(info.setcode);
+            key += code;
+            // An entry is replaced field by field: its texts keep their room.
+            WfZsEntry& entry = m_entries[key];
             entry.DOMAIN = option;
-            entry.ZQCODE = HubFieldText(row, kHubMaskRowCodeAt, kHubCodeBytes);
-            entry.ZQSETCODE = std::to_string(info.setcode);
+            entry.ZQCODE = std::move(code);
+            entry.ZQSETCODE.assign(key, 0, key.size() - entry.ZQCODE.size());
             entry.ZQNAME = HubFieldText(row, kHubMaskRowNameAt, kHubNameBytes);
-            entry.XSFLAG = std::to_string(static_cast<uint32_t>(info.xsflag));
-            entry.NOW = Fixed(info.nowP, info.xsflag);
-            entry.CLOSE = Fixed(info.closeP, info.xsflag);
-            entry.AMOUNT = Fixed(info.amount, 2);
-            std::string key = entry.ZQSETCODE + entry.ZQCODE;
-            m_entries.insert_or_assign(std::move(key), std::move(entry));
+            AssignUnsigned(&entry.XSFLAG, static_cast<uint32_t>(info.xsflag));
+            AssignFixed(&entry.NOW, info.nowP, info.xsflag);
+            AssignFixed(&entry.CLOSE, info.closeP, info.xsflag);
+            AssignFixed(&entry.AMOUNT, info.amount, 2);
         }
     }
     Display();
