@@ -499,6 +499,29 @@ TEST_F(StripTest, PressReportsActivityAndFocusesTheContainer) {
     window->Close();
 }
 
+// Level 2 by breed: only the Hong Kong breeds follow the hub's flag; the
+// parameter queries answer nothing here, so every other breed is off.
+TEST_F(StripTest, LevelTwoFollowsTheHongKongFlagOnly) {
+    MakeBar();
+    struct Case {
+        const char* code;
+        int32_t nMarket;
+        bool bFlagOn;
+        bool bL2;
+    };
+    const Case cases[] = {
+        {"00700", 71, true, true},  {"00700", 71, false, false}, {"600000", 1, true, false},
+        {"300001", 0, true, false}, {"AAPL", 74, true, false},   {"000001", 5, true, false},
+    };
+    const bool bBefore = BarsHub().m_bGgl2hqflag();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.code) + " " + std::to_string(c.nMarket));
+        BarsHub().setM_bGgl2hqflag(c.bFlagOn);
+        EXPECT_EQ(bar->ResetL2flag(c.code, c.nMarket), c.bL2);
+    }
+    BarsHub().setM_bGgl2hqflag(bBefore);
+}
+
 TEST_F(StripTest, VersionLineMarksDarkAppearanceOnly) {
     MakeBar();
     EXPECT_EQ(bar->m_strosinfo_pre(), "(Debian GNU/Linux:12 version:2.15.3 7");
