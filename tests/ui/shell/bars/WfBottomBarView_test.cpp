@@ -499,6 +499,39 @@ TEST_F(StripTest, PressReportsActivityAndFocusesTheContainer) {
     window->Close();
 }
 
+// The channel option by request index, and the deliveries that are not
+// complete 4651 answers.
+TEST_F(StripTest, AnswerIntakeByFunctionStatusAndRequestIndex) {
+    MakeBar();
+    const std::string body = Answer({kThreeIndices[0]});
+    struct Case {
+        int32_t nFunc, nReq, nStat;
+        const char* domain;  // nullptr: not taken
+    };
+    const Case cases[] = {
+        {4651, 4651, 1, "0"},      {4651, 10000, 1, "0"},     {4651, 10001, 1, "1"},
+        {4651, 14651, 1, "1"},     {4651, 20000, 1, "1"},     {4651, 20001, 1, "2"},
+        {4651, 24651, 1, "2"},     {4650, 4651, 1, nullptr},  {4651, 4651, 0, nullptr},
+        {4651, 4651, -1, nullptr}, {4651, 4651, -2, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.nFunc) + " " + std::to_string(c.nReq) + " " +
+                     std::to_string(c.nStat));
+        bar = tk::MakeRef<CountingBar>(tk::CRect(0, 0, 1200, 30), &shell);
+        HqResultData r;
+        r.resultStat = c.nStat;
+        r.resultData = body;
+        r.receiveLen = static_cast<int32_t>(body.size());
+        bar->OnReceiveData(c.nFunc, c.nReq, r);
+        if (c.domain == nullptr) {
+            EXPECT_TRUE(bar->m_zshqdict().empty());
+            continue;
+        }
+        ASSERT_EQ(bar->m_zshqdict().size(), 1u);
+        EXPECT_EQ(bar->m_zshqdict().at("1999999").DOMAIN, c.domain);
+    }
+}
+
 // Level 2 by breed: only the Hong Kong breeds follow the hub's flag; the
 // parameter queries answer nothing here, so every other breed is off.
 TEST_F(StripTest, LevelTwoFollowsTheHongKongFlagOnly) {
