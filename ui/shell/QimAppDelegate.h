@@ -292,6 +292,12 @@ public:
     bool m_bmenuflag() const { return m_f.m_bmenuflag; }
     int32_t m_njymenuindex() const { return m_f.m_njymenuindex; }
 
+    // ---- The frame's bars (title bar and index strip) ------------------------
+    // The quote page's title position as last set (no update asked for).
+    float m_fGgtitlex() const { return m_f.m_fGgtitlex; }
+    // The short version and build number the program was started with.
+    const QimBundleInfo& bundleInfo() const { return m_config.bundle; }
+
 private:
     // Plain fields, with the values the initialiser gives them.
     struct Fields {

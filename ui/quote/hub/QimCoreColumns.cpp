@@ -21,10 +21,6 @@ namespace {
 // Request: function 0, mask 2 (64 bits), count 22, keys of 24 bytes from 24
 // (market, code). Answer: mask 0 (low) and 4 (high), count 24, rows from 26
 // of 68 bytes (market, code 2, name 24) and the mask's values.
-constexpr size_t kRequestHead = 24;
-constexpr size_t kRequestKeySize = 24;
-constexpr size_t kRequestMaskAt = 2;
-constexpr size_t kRequestCountAt = 22;
 constexpr size_t kAnswerCountAt = 24;
 constexpr size_t kAnswerRowsAt = 26;
 constexpr size_t kRowHead = 68;
@@ -243,26 +239,12 @@ bool ColumnValue(int64_t nColumn, const EQimSinHqInfo& r, const HqBestLevels& l,
     }
 }
 
-struct Security {
-    int32_t nMarket;
-    std::string code;
-};
+using Security = HubMaskKey;
 
 // The request record of one batch.
 std::string ColumnRequest(uint32_t nMask, const std::vector<Security>& list, size_t nFirst,
                           size_t nCount) {
-    std::string record(kRequestHead + kRequestKeySize * nCount, '\0');
-    HubPutU16(&record, 0, QimCore::kFuncColumns);
-    for (int i = 0; i < 4; ++i)
-        record[kRequestMaskAt + i] = static_cast<char>((nMask >> (8 * i)) & 0xFF);
-    HubPutU16(&record, kRequestCountAt, static_cast<uint16_t>(nCount));
-    for (size_t i = 0; i < nCount; ++i) {
-        const Security& s = list[nFirst + i];
-        const size_t nAt = kRequestHead + kRequestKeySize * i;
-        HubPutU16(&record, nAt, static_cast<uint16_t>(s.nMarket < 0 ? -1 : s.nMarket));
-        HubPutCode(&record, nAt + 2, s.code);
-    }
-    return record;
+    return HubMaskRequest(nMask, list, nFirst, nCount);
 }
 
 }  // namespace

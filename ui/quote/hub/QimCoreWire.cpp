@@ -19,6 +19,24 @@ void HubPutCode(std::string* pRecord, size_t nAt, std::string_view code) {
     pRecord->replace(nAt, n, code.substr(0, n));
 }
 
+std::string HubMaskRequest(uint32_t nMask, const std::vector<HubMaskKey>& keys, size_t nFirst,
+                           size_t nCount) {
+    constexpr size_t kMaskAt = 2;
+    constexpr size_t kCountAt = 22;
+    std::string record(kHubMaskRequestHead + kHubMaskKeySize * nCount, '\0');
+    HubPutU16(&record, 0, kHubMaskFunction);
+    for (int i = 0; i < 4; ++i)
+        record[kMaskAt + i] = static_cast<char>((nMask >> (8 * i)) & 0xFF);
+    HubPutU16(&record, kCountAt, static_cast<uint16_t>(nCount));
+    for (size_t i = 0; i < nCount; ++i) {
+        const HubMaskKey& k = keys[nFirst + i];
+        const size_t nAt = kHubMaskRequestHead + kHubMaskKeySize * i;
+        HubPutU16(&record, nAt, static_cast<uint16_t>(k.nMarket < 0 ? -1 : k.nMarket));
+        HubPutCode(&record, nAt + 2, k.code);
+    }
+    return record;
+}
+
 std::string HubFieldText(std::span<const uint8_t> body, size_t nAt, size_t nWidth) {
     // The answers' fields are 22 and 44 bytes: no heap buffer for them.
     char szSmall[64];

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Widths of the code and name fields of the quote answers.
 constexpr size_t kHubCodeBytes = 22;
@@ -32,3 +33,28 @@ void HubAppendFixed(std::string* pOut, double fValue, int32_t nDecimals);
 // Appends the text as a JSON string: quotes around it, the quotation mark,
 // the backslash and control characters escaped, every other byte as it is.
 void HubAppendJsonString(std::string* pOut, std::string_view text);
+
+// --- The field-mask quote request (function 4651) ---------------------------
+// Record: function 0, mask 2 (64 bits, the low word given), count 22, keys
+// of 24 bytes from 24 (market 2, code 22). Answer: mask 0 (low) and 4
+// (high), count 24, rows from 26 of a 68-byte head (market 0, code 2, name
+// 24 (44)) and the mask's values.
+constexpr uint16_t kHubMaskFunction = 4651;
+constexpr size_t kHubMaskRequestHead = 24;
+constexpr size_t kHubMaskKeySize = 24;
+constexpr size_t kHubMaskAnswerCountAt = 24;
+constexpr size_t kHubMaskAnswerRowsAt = 26;
+constexpr size_t kHubMaskRowHead = 68;
+constexpr size_t kHubMaskRowCodeAt = 2;
+constexpr size_t kHubMaskRowNameAt = 24;
+
+// One security of a field-mask request; a negative market goes out as -1.
+struct HubMaskKey {
+    int32_t nMarket = 0;
+    std::string code;
+};
+
+// The request record of keys[nFirst, nFirst + nCount) under the mask:
+// 24 + 24 x nCount bytes.
+std::string HubMaskRequest(uint32_t nMask, const std::vector<HubMaskKey>& keys, size_t nFirst,
+                           size_t nCount);

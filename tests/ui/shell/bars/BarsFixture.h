@@ -1,0 +1,117 @@
+// The set-up of the frame bars' tests: one scratch home for the binary (the
+// quote hub, which gives the colours and settings, is made once per process
+// on it), a shell whose channels, tabs and title position the case sets,
+// and a recorder that also keeps the blend modes.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/ui/DrawRecorder.h"
+#include "tests/support/ScratchHome.h"
+#include "ui/config/ColourInfo.h"
+#include "ui/quote/QimQuoteHosts.h"
+#include "ui/quote/hub/QimCore.h"
+#include "ui/shell/QimAppDelegate.h"
+#include "ui/util/QimUtil.h"
+
+// The shell as the bars see it: the channels of a host table the case made
+// (none by default), the trading tab, the quote page's title position and
+// the stock switches recorded.
+class BarShell : public QimAppDelegate {
+public:
+    explicit BarShell(QimBundleInfo bundle = {})
+        : QimAppDelegate(QimAppDelegateConfig{std::move(bundle), {}, {}, {}}) {}
+
+    QimQuoteHosts* hosts = nullptr;  // not owned
+    bool bTradeTab = false;
+    float fTitleX = 0;
+    int nSfFetches = 0;
+    std::vector<std::pair<std::string, int32_t>> switched;
+
+    EComm* pHqComm() override { return hosts ? hosts->GetHqHostComm() : nullptr; }
+    EComm* psfHqComm() override { return hosts ? hosts->GetsfHqHostComm2() : nullptr; }
+    EComm* GetsfHqHostComm() override {
+        ++nSfFetches;
+        return psfHqComm();
+    }
+    bool IsJyGnTab() override { return bTradeTab; }
+    float GetGgTitlex() override { return fTitleX; }
+    void SWitchGg(const std::string& code, int32_t nSetcode) override {
+        switched.emplace_back(code, nSetcode);
+    }
+};
+
+// The process-wide hub on the binary's scratch home, made on first call.
+inline QimCore& BarsHub() {
+    static BarShell s_owner;
+    static QimCore* s_pHub = QimCore::sharedInstanceios(&s_owner);
+    return *s_pHub;
+}
+
+inline const ColourInfo& BarsColours() {
+    static std::shared_ptr<ColourInfo> s_pColours = BarsHub().GetColorInfo();
+    return *s_pColours;
+}
+
+// One scratch home for the binary, with the shipped home files and
+// resources; the hub is made on it at once.
+class BarsHomeEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        namespace fs = std::filesystem;
+        m_home = std::make_unique<ScratchHome>();
+        const std::string resources = *m_home / "resources/";
+        fs::create_directories(resources);
+        m_home->Set("QIM_RESOURCE_DIR", resources);
+        const std::string root = QIM_SOURCE_ROOT;
+        fs::copy(root + "/resources/bundle", resources, fs::copy_options::recursive);
+        fs::create_directories(QimUtil::GetHomePath());
+        fs::copy(root + "/resources/home", QimUtil::GetHomePath(),
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        BarsHub();
+    }
+    void TearDown() override { m_home.reset(); }
+
+private:
+    std::unique_ptr<ScratchHome> m_home;
+};
+
+// Registered once for the binary, whichever file includes this first.
+inline const ::testing::Environment* const g_pBarsEnvironment =
+    ::testing::AddGlobalTestEnvironment(new BarsHomeEnvironment);
+
+// A recorder that keeps SetBlendMode calls too.
+class BlendRecorder : public tk::CDrawRecorder {
+public:
+    void SetBlendMode(tk::EBlendMode nMode) override { blends.push_back({nMode, Calls().size()}); }
+    // The mode and the number of calls recorded before it.
+    std::vector<std::pair<tk::EBlendMode, size_t>> blends;
+};
+
+// The DrawText calls of a recording: text, rectangle, size and colour.
+struct DrawnText {
+    std::string text;
+    double x, y, w, h, fSize;
+    tk::CColor color;
+};
+
+inline std::vector<DrawnText> DrawnTexts(const tk::CDrawRecorder& r) {
+    std::vector<DrawnText> out;
+    for (const tk::CDrawCall& c : r.Calls()) {
+        if (c.op != "DrawText") continue;
+        out.push_back({c.text,
+                       c.args[0],
+                       c.args[1],
+                       c.args[2],
+                       c.args[3],
+                       c.args[4],
+                       {c.args[8], c.args[9], c.args[10], c.args[11]}});
+    }
+    return out;
+}
