@@ -6,6 +6,7 @@
 
 #include "SessionManager/bridge/SessionMgrBridge.h"
 #include "platform/Process.h"
+#include "platform/ui/NotificationCenter.h"
 #include "platform/ui/RunLoop.h"
 #include "ui/config/ControllerCustomSetting.h"
 #include "ui/config/CustomSetting.h"
@@ -34,9 +35,12 @@ constexpr double kSysSetHeight = 350;
 QimAppDelegate::QimAppDelegate(QimAppDelegateConfig config)
     : m_config(std::move(config)),
       m_pDylibs(std::make_unique<QimDylibLoader>(m_config.programFolder)),
-      m_pQimUserInfo(std::make_unique<QimYHTUserInfo>()) {}
+      m_pQimUserInfo(std::make_unique<QimYHTUserInfo>()) {
+    RegisterCommandObservers();
+}
 
 QimAppDelegate::~QimAppDelegate() {
+    tk::CNotificationCenter::Default().RemoveObserver(this);
     // Delayed work and posted hand-overs find the shell gone.
     m_pAlive.reset();
     tk::CRunLoop::Main().CancelPerforms(this);
