@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/ui/NotificationCenter.h"
+#include "platform/ui/controls/SavePanel.h"
 #include "platform/ui/controls/Workspace.h"
 #include "tests/ui/shell/ShellMenusFixture.h"
 #include "ui/config/ConfigValues.h"
@@ -751,6 +752,40 @@ TEST_F(ShellCommands, DialogsAreMadeOnceInTheSharedRunner) {
     cmd.OnSysSet(nullptr);
     EXPECT_EQ(log, Lines{"ShowNotify"});
     EXPECT_EQ(quitting.nActivity, nActivity + 4);
+}
+
+TEST_F(ShellCommands, TestLogFolderIsTheChosenPath) {
+    std::shared_ptr<CustomSetting> pSettings = TestHub().GetCustomSetting();
+    pSettings->setM_sellogpath("/before");
+    const std::string folder = QimUtil::GetHomePath() + "logs-chosen";
+    fs::create_directories(folder);
+    struct Step {
+        const char* pszNote;
+        bool bConfirm;
+        std::string expected;
+    };
+    const Step steps[] = {
+        {"cancelled: unchanged", false, "/before"},
+        {"a folder chosen", true, folder},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.pszNote);
+        tk::SetFilePanelResponder([&](tk::CSavePanel& panel, std::vector<std::string>* pPaths) {
+            auto& open = dynamic_cast<tk::COpenPanel&>(panel);
+            EXPECT_EQ(open.Message(), "请设置测试日志保存路径");
+            EXPECT_EQ(open.Prompt(), "确 定");
+            EXPECT_TRUE(open.CanChooseDirectories() && open.CanChooseFiles() &&
+                        open.CanCreateDirectories() && open.ResolvesAliases());
+            pPaths->push_back(folder);
+            return s.bConfirm;
+        });
+        cmd.OnViewHome(nullptr);
+        EXPECT_EQ(pSettings->m_sellogpath(), s.expected);
+    }
+    tk::SetFilePanelResponder(nullptr);
+    log.clear();
+    cmd.OnShag(nullptr);
+    EXPECT_EQ(log, Lines{"SwitchHq"});
 }
 
 }  // namespace
