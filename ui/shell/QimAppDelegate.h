@@ -51,15 +51,15 @@
 #include "platform/ui/RefObject.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/controls/Menu.h"
-#include "ui/config/datatool/CDataToolViewController.h"
 #include "ui/quote/hub/QIMCoreSDKDelegate.h"
 #include "ui/shell/QimBundleInfo.h"
-#include "ui/shell/sdk/QimMacBaseViewController.h"
 
+class CDataToolViewController;
 class CustomSetting;
 class QimAppMainWindowController;
 struct QimJyClientInfo;
 class QimDylibLoader;
+class QimMacBaseViewController;
 class QimQuoteHosts;
 class QimCore;
 class IQimJyCoreV2;

@@ -23,6 +23,7 @@
 #include "ui/config/CustomSetting.h"
 #include "ui/config/FrameConfigInfo.h"
 #include "ui/config/QimItemInfo.h"
+#include "ui/config/datatool/CDataToolViewController.h"
 #include "ui/quote/QimQuoteHosts.h"
 #include "ui/quote/TradeSiteHq.h"
 #include "ui/quote/hub/QimCore.h"

@@ -20,6 +20,7 @@
 #include "ui/config/ControllerCustomSetting.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/config/FrameConfigInfo.h"
+#include "ui/config/datatool/CDataToolViewController.h"
 #include "ui/quote/QimQuoteHosts.h"
 #include "ui/quote/hub/QimCore.h"
 #include "ui/shell/QimPageItem.h"
