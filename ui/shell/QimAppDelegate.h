@@ -260,6 +260,8 @@ public:
     // nothing. The maker makes the panel as it first shows: frame 200 x 200
     // at the origin, current index -1, the hub as service object, no chart
     // delegate, the main-indicator flag, breed label "ABGG", transparent.
+    // The shell owns the panel (made once, kept for its life); a panel that
+    // is also a QimWndDelegate becomes the shared runner's page.
     class IFormulaPanel {
     public:
         virtual ~IFormulaPanel() = default;
@@ -282,7 +284,8 @@ protected:
     // The message page shows its notice (ShowNotify), when it exists.
     virtual void MsgCenterShowNotify();
     // The bridge's {"ip", "port", "name"} of the client's trading session
-    // (GetCurentConnectAddr); null when none.
+    // (GetCurentConnectAddr with the session id's integer value); null when
+    // none, and for a session id that is no number.
     virtual platform::CValue TradeCenterAddress(const QimJyClientInfo& client);
 
 public:
