@@ -6,17 +6,20 @@
 
 #include "SessionManager/bridge/SessionMgrBridge.h"
 #include "platform/Process.h"
+#include "platform/ui/NotificationCenter.h"
 #include "platform/ui/RunLoop.h"
 #include "ui/config/ControllerCustomSetting.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/config/FrameConfigInfo.h"
 #include "ui/config/QimYHTUserInfo.h"
+#include "ui/config/datatool/CDataToolViewController.h"
 #include "ui/quote/QimQuoteHosts.h"
 #include "ui/quote/hub/QimCore.h"
 #include "ui/shell/MessageCenter.h"
 #include "ui/shell/QimAppMainWindowController.h"
 #include "ui/shell/QimDataFolder.h"
 #include "ui/shell/QimDylibLoader.h"
+#include "ui/shell/sdk/QimMacBaseViewController.h"
 #include "ui/shell/sdk/QimTradeSeams.h"
 #include "ui/util/QimUtil.h"
 #include "ui/util/skin/QimColorSet.h"
@@ -35,9 +38,12 @@ constexpr double kSysSetHeight = 350;
 QimAppDelegate::QimAppDelegate(QimAppDelegateConfig config)
     : m_config(std::move(config)),
       m_pDylibs(std::make_unique<QimDylibLoader>(m_config.programFolder)),
-      m_pQimUserInfo(std::make_unique<QimYHTUserInfo>()) {}
+      m_pQimUserInfo(std::make_unique<QimYHTUserInfo>()) {
+    RegisterCommandObservers();
+}
 
 QimAppDelegate::~QimAppDelegate() {
+    tk::CNotificationCenter::Default().RemoveObserver(this);
     // Delayed work and posted hand-overs find the shell gone.
     m_pAlive.reset();
     tk::CRunLoop::Main().CancelPerforms(this);

@@ -21,6 +21,9 @@
 //   QimAppDelegateServices.cpp  the service operations pages call,
 //                               deleteCache
 //   QimAppDelegateMenus.cpp     menu bar, menu commands, quit alerts, keys
+//   QimAppDelegateCommands.cpp  the commands behind the menus and the
+//                               observed notifications, pop-up pages,
+//                               the pinyin dictionary
 //
 // Selectors and methods (a method is its selector's first keyword): those of
 // QIMCoreSDKDelegate (see its header), and applicationDidFinishLaunching:
@@ -35,9 +38,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -49,10 +54,13 @@
 #include "ui/quote/hub/QIMCoreSDKDelegate.h"
 #include "ui/shell/QimBundleInfo.h"
 
+class CDataToolViewController;
 class CustomSetting;
 class MessageCenter;
 class QimAppMainWindowController;
+struct QimJyClientInfo;
 class QimDylibLoader;
+class QimMacBaseViewController;
 class QimQuoteHosts;
 class QimCore;
 class IQimJyCoreV2;
@@ -182,26 +190,112 @@ public:
     // Keys closer together than this (event seconds) are ignored.
     static constexpr double kKeyInterval = 0.1;
 
-    // Menu actions whose commands come with the windows they open; virtual so
-    // that those windows' owners can take them over.
-    virtual void OnServerTest() {}                                          // opens nothing yet
-    virtual void OnZtGsGl() {}                                              // opens nothing yet
-    virtual void OnFtGsGl() {}                                              // opens nothing yet
-    virtual void OnSysSet(tk::CMenuItem* pItem) { (void)pItem; }            // opens nothing yet
-    virtual void OnMsgCenter(tk::CMenuItem* pItem) { (void)pItem; }         // opens nothing yet
-    virtual void OnXtZt() {}                                                // opens nothing yet
-    virtual void OnDataTool(tk::CMenuItem* pItem) { (void)pItem; }          // opens nothing yet
-    virtual void OnSysSet_Blackface(tk::CMenuItem* pItem) { (void)pItem; }  // changes nothing yet
-    virtual void OnSysSet_Whiteface(tk::CMenuItem* pItem) { (void)pItem; }  // changes nothing yet
-    virtual void OnMzsm() {}                                                // opens nothing yet
-    virtual void OnFfFfWz() {}                                              // opens nothing yet
-    virtual void OnMmAqts() {}                                              // opens nothing yet
-    virtual void OnHelpBook() {}                                            // opens nothing yet
+    // ---- Shell commands (QimAppDelegateCommands.cpp) ------------------------
+    // The commands behind the menus and the notifications the shell
+    // observes. Each one the user gives reports activity first
+    // (QimReportUserActivity). Pop-up pages are made on first use and kept
+    // for the shell's life. Virtual so that the windows' owners, and tests,
+    // can take a command over.
+    //
+    // The observers ("MSG_UNLOCK_QUIT", "MSG_UNLOCK_CANCEL", the
+    // "ACTION_ZHSORT_*" and "ACTION_ZFB_*" names, "ACTION_F10",
+    // "ACTION_HQDML") are registered by the constructor on the default
+    // notification centre under the shell itself as observer, and withdrawn
+    // by the destructor (RemoveObserver(shell) withdraws them earlier).
+    virtual void OnSysSet(tk::CMenuItem* pItem);
+    virtual void OnMsgCenter(tk::CMenuItem* pItem);
+    // Posts "MSG_POPUP_INFO" with the system status (HTML; host names and
+    // addresses escaped) as "OBJECT", the form the core posts it in.
+    virtual void OnXtZt();
+    virtual void OnServerTest();
+    virtual void OnDataTool(tk::CMenuItem* pItem);
+    virtual void OnZtGsGl();
+    virtual void OnFtGsGl();
+    // Scheme 0 (classic black) and 1 (white); nothing when already on.
+    virtual void OnSysSet_Blackface(tk::CMenuItem* pItem);
+    virtual void OnSysSet_Whiteface(tk::CMenuItem* pItem);
+    // The broker's help pages: the edition file's kHelpUrlKeys (http and
+    // https only; none or empty opens nothing); the manual
+    // "user/qimMacHelp.pdf" of the home folder when it exists.
+    virtual void OnMzsm();
+    virtual void OnFfFfWz();
+    virtual void OnMmAqts();
+    virtual void OnHelpBook();
+    // The combined-ranking pop-ups; OnZhSort_Zx does nothing.
+    virtual void OnZhSort_Ha();
+    virtual void OnZhSort_Sa();
+    virtual void OnZhSort_Kc();
+    virtual void OnZhSort_Hs();
+    virtual void OnZhSort_Cy();
+    virtual void OnZhSort_Zx();
+    // The rise/fall rankings in the main window.
+    virtual void OnZFB_Ha();
+    virtual void OnZFB_Sa();
+    virtual void OnZFB_Hs();
+    virtual void OnZFB_Zx();
+    virtual void OnZFB_Cy();
+    virtual void OnZFB_Bk();
     // Quitting every trading account, and the one at a position of the
-    // logged-in list.
-    virtual void OnQuitJy() {}                            // quits nothing yet
-    virtual void OnQuitJy2(int nIndex) { (void)nIndex; }  // quits nothing yet
+    // logged-in list (outside it nothing happens).
+    virtual void OnQuitJy();
+    virtual void OnQuitJy2(int nIndex);
+    // The lock screen's cancel: the quote page.
+    virtual void OnCancelUnlock();
+    // The company information of the current stock in the main window.
+    virtual void OnActionF10();
+    // Reloads the pinyin dictionary when m_bdmlflag is set (and clears it).
+    virtual void OnFxHqDml();
+    // Actions nothing in the program calls.
+    virtual void popAlertInfo(const std::string& text);
+    virtual void OnJyLogin(tk::CMenuItem* pItem);
+    virtual void OnShag(tk::CMenuItem* pItem);
+    virtual void OnViewHome(tk::CMenuItem* pItem);
 
+    // The pinyin dictionary of a "syscfg/hspy.dat" text: lines split by
+    // "\r\n", fields by "|"; a line of three or more fields maps "%i%@" of
+    // the first field's integer value and the second field to the third
+    // (a later line wins). Null for text that is no valid UTF-8.
+    static platform::CValue ReadHsPyDict(std::string_view text);
+    // The pinyin file's size limit; a larger file leaves the dictionary empty.
+    static constexpr size_t kMaxHsPyBytes = 32u << 20;
+    // The edition file's keys of the three help pages' addresses.
+    static constexpr const char* kHelpUrlKeys[3] = {"helpMzsmUrl", "helpFfFfWzUrl",
+                                                    "helpMmAqtsUrl"};
+
+    // The indicator selection panel (EQimSelFxtZb) as the formula commands
+    // use it. Its module installs a maker; until then the two commands open
+    // nothing. The maker makes the panel as it first shows: frame 200 x 200
+    // at the origin, current index -1, the hub as service object, no chart
+    // delegate, the main-indicator flag, breed label "ABGG", transparent.
+    // The shell owns the panel (made once, kept for its life); a panel that
+    // is also a QimWndDelegate becomes the shared runner's page.
+    class IFormulaPanel {
+    public:
+        virtual ~IFormulaPanel() = default;
+        virtual tk::CView* view() = 0;
+        virtual void setAlphaValue(double fAlpha) = 0;
+        // No view delegate, indicator index -1.
+        virtual void ClearSelection() = 0;
+        virtual void Reset(int32_t nMainFlag, int32_t nZstFlag) = 0;
+        virtual void changescheme() = 0;
+    };
+    using FormulaPanelMaker = std::function<std::unique_ptr<IFormulaPanel>(IConfigServices* pHub)>;
+    // Process-wide, like the settings dialog's factory (empty clears it).
+    static void SetFormulaPanelMaker(FormulaPanelMaker maker);
+
+protected:
+    // Where the commands meet windows whose owners wire them later; each
+    // does nothing until then.
+    // The main window redraws in the current scheme (its OnChangeScheme).
+    virtual void MainWindowChangeScheme();
+    // The message page shows its notice (ShowNotify), when it exists.
+    virtual void MsgCenterShowNotify();
+    // The bridge's {"ip", "port", "name"} of the client's trading session
+    // (GetCurentConnectAddr with the session id's integer value); null when
+    // none, and for a session id that is no number.
+    virtual platform::CValue TradeCenterAddress(const QimJyClientInfo& client);
+
+public:
     // ---- Services (QimAppDelegateServices.cpp) -------------------------------
     SessionMgrBridge* GetSessionMgr() override;
     std::optional<platform::CValue> GetParms(const platform::CValue& message) override;
@@ -369,4 +463,23 @@ private:
     std::shared_ptr<void> m_pKeyHook;
     // The application's responder, where the keys no view took end.
     std::shared_ptr<void> m_pApplicationKeys;
+
+    // ---- Shell commands (QimAppDelegateCommands.cpp) ----------------------------
+    void RegisterCommandObservers();
+    // Reports activity, then makes (once) and shows the ranking pop-up.
+    void PopZhSort(int nMarket);
+    void SwitchScheme(int32_t nScheme);
+    void ShowFormulaPanel(bool bMain);
+    void OpenHelpPage(int nIndex);
+    // The user settings: the shell's once configured, else the hub's.
+    std::shared_ptr<CustomSetting> UserSettings();
+    tk::TRef<QimMacBaseViewController> m_pServerTestVc;
+    tk::TRef<CDataToolViewController> m_pDataToolVc;
+    std::unique_ptr<IFormulaPanel> m_selfxtzbview;
+    // The ranking pop-up pages, by market (Ha, Sa, Kc, Hs, Cy).
+    tk::TRef<QimMacBaseViewController> m_zhsort_havc;
+    tk::TRef<QimMacBaseViewController> m_zhsort_savc;
+    tk::TRef<QimMacBaseViewController> m_zhsort_kcvc;
+    tk::TRef<QimMacBaseViewController> m_zhsort_hsvc;
+    tk::TRef<QimMacBaseViewController> m_zhsort_cyvc;
 };
