@@ -19,6 +19,7 @@
 #include "platform/ui/controls/TextField.h"
 #include "tests/ui/shell/mainwin/MainWinFixture.h"
 #include "ui/config/ColourInfo.h"
+#include "ui/config/CustomSetting.h"
 #include "ui/quote/hub/QimCore.h"
 #include "ui/shell/WfAppStoreWindow.h"
 #include "ui/util/QimUtil.h"
@@ -352,13 +353,74 @@ TEST_F(MainWindow, PopUpWebPagesGoToTheirWindowByAddress) {
         }
         pages[c.nWindow] = pPage;
     }
-    // Until its genie class comes, the keyboard genie opens nothing.
-    Main().CloseKeyGuy();
-    Main().PopKeyGuy(0, "", "60");
-    Main().SetKeyGuyGroup("g");
-    Main().ChangeKeyGuyScheme();
-    EXPECT_EQ(Main().keyguy(), nullptr);
+}
+
+// A keyboard genie page that records what it is told.
+class TestKeyGuy : public QimMacBaseViewController, public IQimKeyGuyView {
+public:
+    explicit TestKeyGuy(const QimPageInit& init)
+        : QimMacBaseViewController(init.sdk, init.item, init.param) {}
+    std::string groupName() const override { return m_group; }
+    void setGroupName(const std::string& name) override { m_group = name; }
+    void readyinput(const std::string& chars) override {
+        PageLog().push_back("readyinput " + m_group + " " + chars);
+    }
+    void changeschme() override { PageLog().push_back("changeschme"); }
+
+private:
+    std::string m_group;
+};
+
+TEST_F(MainWindow, KeyboardGenieOpensOnceItsClassIsRegistered) {
+    shell.Configure(UIConfigWith(SixKinds()));
+    Main().ShowWindow();
+    QimPageClassTable& classes = QimPageClassTable::Shared();
+    if (!classes.HasClass(IQimKeyGuyView::kClassName)) {
+        // Until its class comes, the genie opens nothing.
+        Main().PopKeyGuy(0, "", "60");
+        Main().SetKeyGuyGroup("g");
+        Main().ChangeKeyGuyScheme();
+        EXPECT_EQ(Main().keyguy(), nullptr);
+        EXPECT_FALSE(Main().webWindow()->IsVisible());
+        ASSERT_TRUE(classes.RegisterClass(
+            IQimKeyGuyView::kClassName, {},
+            [](const QimPageInit& init) -> tk::TRef<QimMacBaseViewController> {
+                return tk::MakeRef<TestKeyGuy>(init);
+            }));
+    }
+    PageLog().clear();
+    // Made by the group request without showing; an empty group then comes
+    // from the user settings when it shows.
+    Main().SetKeyGuyGroup("");
+    ASSERT_NE(Main().keyguy(), nullptr);
     EXPECT_FALSE(Main().webWindow()->IsVisible());
+    Main().PopKeyGuy(1, "", "60");
+    const std::string userGroup =
+        QimCore::sharedInstanceios(nullptr)->GetCustomSetting()->m_zxgGroupName();
+    EXPECT_EQ(PageLog(), Lines{"readyinput " + userGroup + " 60"});
+    tk::CWindow* pWindow = Main().webWindow();
+    EXPECT_TRUE(pWindow->IsVisible());
+    EXPECT_EQ(pWindow->Title(), "Qim键盘精灵");
+    EXPECT_EQ(pWindow->ContentView(), Main().keyguy()->View());
+    // At the screen's right edge, level with the main window's bottom.
+    EXPECT_EQ(pWindow->ContentRect(),
+              tk::CRect(1440 - 350, Main().mainWindow()->ContentRect().origin.y, 350, 430));
+
+    Main().PopKeyGuy(0, "mine", "600");
+    Main().ChangeKeyGuyScheme();
+    EXPECT_EQ(PageLog(),
+              (Lines{"readyinput " + userGroup + " 60", "readyinput mine 600", "changeschme"}));
+
+    // The first pop-up web page takes the genie's window, and back.
+    platform::CValue request = platform::CValue::Dictionary();
+    request.Set("OpenUrl", platform::CValue::Text("http://h/page.html"));
+    Main().PopDetailWebView(request);
+    EXPECT_EQ(pWindow->ContentView(), Main().popweb(0)->View());
+    Main().PopKeyGuy(0, "", "6");
+    EXPECT_EQ(pWindow->ContentView(), Main().keyguy()->View());
+    EXPECT_EQ(PageLog().back(), "readyinput mine 6");
+    Main().CloseKeyGuy();
+    EXPECT_FALSE(pWindow->IsVisible());
 }
 
 TEST_F(MainWindow, ClosingTheMainWindowClosesTheRunnersAndPopUps) {
