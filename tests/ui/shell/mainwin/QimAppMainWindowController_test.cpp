@@ -94,6 +94,29 @@ TEST_F(MainWindow, IsBuiltAsTheFrameWithTheColumnAndTheFirstPage) {
     for (size_t i = 1; i < 6; ++i)
         EXPECT_EQ(Main().PageAt(i), nullptr) << i;
 
+    // Painted by the headless backend: buttons of the column outside their
+    // icons, and the column below them.
+    Main().ShowWindow();
+    tk::CHeadlessWindowHost* pHost = tk::CHeadlessWindowHost::Of(pFrame);
+    ASSERT_NE(pHost, nullptr);
+    pHost->Render();
+    const double fTop = pFrame->ContentSize().height - pContent->Frame().MaxY();
+    const QimColorSet& colors = QimColorSet::sharedInstance();
+    struct Probe {
+        double x, y;
+        tk::CColor expect;
+    } probes[] = {
+        {5, fTop + 70 + 5, colors.GetColor("BOTTOMBAR", "BtnbackColor")},
+        {5, fTop + 5, colors.GetColor("BOTTOMBAR", "BtnbackColor_Sel")},
+        {5, fTop + 6 * 70 + 5, colors.GetColor("TOPBAR", "BackColor")},
+    };
+    for (const Probe& probe : probes) {
+        const tk::CColor got = pHost->PixelAt(probe.x, probe.y);
+        EXPECT_NEAR(got.r, probe.expect.r, 1.0 / 255) << probe.x << "," << probe.y;
+        EXPECT_NEAR(got.g, probe.expect.g, 1.0 / 255) << probe.x << "," << probe.y;
+        EXPECT_NEAR(got.b, probe.expect.b, 1.0 / 255) << probe.x << "," << probe.y;
+    }
+
     // The page follows the window's size.
     pFrame->setFrame(tk::CRect(0, 0, 1000, 700), true);
     EXPECT_EQ(Main().curVC()->View()->Frame().Width(), pContent->Bounds().Width() - 70);
