@@ -147,6 +147,23 @@ TEST_F(MainWindow, TabPagesAreMadeOnceAndASelectedTabsClickChangesNothing) {
     EXPECT_EQ(Main().curVC()->View()->Frame().origin.x, 70);
 }
 
+TEST_F(MainWindow, ATabWhosePageCannotBeMadeStaysEmpty) {
+    // No page type is registered under "NOPE": the factory makes nothing.
+    shell.Configure(
+        UIConfigWith(SixKinds() + "<Item ID=\"NOPE\" Template=\"Custom\" Title=\"无\"/>"));
+    Main().ShowWindow();
+    QimMacBaseViewController* pFirst = Main().curVC();
+    ClickTab(6);
+    EXPECT_EQ(Main().tabbar()->selecteIndex(), 6u);
+    EXPECT_EQ(Main().curVC(), nullptr);
+    EXPECT_EQ(Main().PageAt(6), nullptr);
+    EXPECT_EQ(pFirst->View()->Superview(), nullptr);
+    ClickTab(0);
+    EXPECT_EQ(Main().curVC(), pFirst);
+    EXPECT_EQ(pFirst->View()->Superview(), Main().mainWindow()->contentView());
+    EXPECT_EQ(PageLog(), Lines{"make HQCOMBO"});
+}
+
 TEST_F(MainWindow, SwitchesSelectTheFirstTabOfTheirKind) {
     struct Case {
         const char* pszName;
