@@ -269,12 +269,14 @@ void QimAppDelegate::ApplicationWillTerminate() {
 // --- Main window controller and plug-ins -------------------------------------------
 
 QimAppMainWindowController* QimAppDelegate::appMainWindowController() {
-    if (!m_pMainController) m_pMainController = std::make_unique<QimAppMainWindowController>();
+    if (!m_pMainController) m_pMainController = std::make_unique<QimAppMainWindowController>(this);
     return m_pMainController.get();
 }
 
 void QimAppDelegate::SetAppMainWindowController(std::unique_ptr<QimAppMainWindowController> p) {
     m_pMainController = std::move(p);
+    // A controller made before the shell was the application's delegate.
+    if (m_pMainController) m_pMainController->SetAppDelegate(this);
 }
 
 bool QimAppDelegate::LoadDylib(const std::string& name) {

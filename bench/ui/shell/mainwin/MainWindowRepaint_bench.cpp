@@ -1,0 +1,200 @@
+// Repainting the whole main window through the headless backend at
+// 1440 × 900: the frame with both bars, the tab column of six buttons with
+// their icons and an empty page, as the controller builds it on the shipped
+// skins. The reference paints the same with direct cairo calls into a
+// surface of the same size: the window background, the two bars' gradients
+// and lines, the column's background, six button backgrounds with their
+// icons scaled to 25 points, and the page's background.
+//
+// On a branch where the bars' views are still outlines they draw nothing of
+// their own; the figure then covers what the window draws.
+#include <benchmark/benchmark.h>
+#include <cairo.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/ui/RunLoop.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/cairo/PngImage.h"
+#include "platform/ui/headless/HeadlessBackend.h"
+#include "tests/support/ScratchHome.h"
+#include "ui/config/ColourInfo.h"
+#include "ui/config/FrameConfigInfo.h"
+#include "ui/quote/hub/QimCore.h"
+#include "ui/shell/QimAppDelegate.h"
+#include "ui/shell/QimAppMainWindowController.h"
+#include "ui/util/QimUtil.h"
+#include "ui/util/skin/QimColorSet.h"
+
+namespace {
+
+constexpr double kWidth = 1440;
+constexpr double kHeight = 900;
+constexpr double kBar = 30;
+constexpr double kColumn = 70;
+constexpr int kTabs = 6;
+constexpr int kIconPixels = 24;
+constexpr double kIcon = 25;
+
+// The shell with the frame items of a text.
+class BenchShell : public QimAppDelegate {
+public:
+    BenchShell() : QimAppDelegate(QimAppDelegateConfig{}) {
+        QimMacCore_Init(this, platform::CValue());
+    }
+    FrameConfigInfo* fci() override { return &frame; }
+    FrameConfigInfo frame;
+};
+
+// The scratch home with the shipped skins, the hub, icons, and the window.
+class CWorld {
+public:
+    CWorld() {
+        namespace fs = std::filesystem;
+        tk::SetBackend(&m_backend);
+        m_backend.SetScreenFrame(tk::CRect(0, 0, kWidth, kHeight));
+        const std::string resources = m_home / "resources/";
+        fs::create_directories(resources);
+        m_home.Set("QIM_RESOURCE_DIR", resources);
+        const std::string root = QIM_SOURCE_ROOT;
+        fs::copy(root + "/resources/bundle", resources, fs::copy_options::recursive);
+        fs::create_directories(QimUtil::GetHomePath());
+        fs::copy(root + "/resources/home", QimUtil::GetHomePath(),
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        FrameConfigInfo shipped;
+        shipped.initialize();
+        if (!shipped.skinCfgArray() || shipped.skinCfgArray()->size() < 2) return;
+        QimUtil::SetSkinCfg(*shipped.skinCfgArray());
+        QimUtil::SetSkinScheme(1);
+        static QimAppDelegate s_owner{QimAppDelegateConfig{}};
+        QimCore::sharedInstanceios(&s_owner)->ChangeScheme(1);
+        QimColorSet::sharedInstance();
+
+        std::string items;
+        for (int i = 0; i < kTabs; ++i) {
+            const std::string stem = QimUtil::GetHomePath() +
+                                     "skin/black/QimController_Resource/tab" + std::to_string(i);
+            QimUtil::CreatePath(stem.substr(0, stem.rfind('/')));
+            tk::TRef<tk::CImage> icon = tk::MakeRef<tk::CImage>(kIconPixels, kIconPixels);
+            tk::WritePngImage(*icon, stem + ".png");
+            tk::WritePngImage(*icon, stem + "_p.png");
+        }
+        const char* const ids[kTabs] = {"HQCOMBO",   "GGCOMBO",   "ZXCOMBO",
+                                        "PTJYCOMBO", "XYJYCOMBO", "TAB"};
+        for (int i = 0; i < kTabs; ++i) {
+            items += std::string("<Item ID=\"") + ids[i] + "\" Template=\"Custom\" Title=\"t\" " +
+                     "Image=\"tab" + std::to_string(i) + "\"/>";
+        }
+        m_shell = std::make_unique<BenchShell>();
+        m_shell->frame.LoadXmlText("<Root><UI><Nav><Frame>" + items + "</Frame></Nav></UI></Root>");
+        m_shell->appMainWindowController()->ShowWindow();
+        m_pWindow = m_shell->appMainWindowController()->window();
+        m_pHost = tk::CHeadlessWindowHost::Of(m_pWindow);
+    }
+    ~CWorld() {
+        m_shell.reset();
+        tk::SetBackend(nullptr);
+    }
+    bool Ready() const {
+        return m_pHost != nullptr && m_shell->appMainWindowController()->tabbar() &&
+               m_shell->appMainWindowController()->tabbar()->items().size() == kTabs;
+    }
+    void Repaint() {
+        m_pWindow->Invalidate(tk::CRect(0, 0, kWidth, kHeight));
+        m_pHost->Render();
+    }
+    cairo_surface_t* Surface() const { return m_pHost->Surface(); }
+
+private:
+    tk::CHeadlessBackend m_backend;
+    ScratchHome m_home;
+    std::unique_ptr<BenchShell> m_shell;
+    tk::CWindow* m_pWindow = nullptr;
+    tk::CHeadlessWindowHost* m_pHost = nullptr;
+};
+
+CWorld& World() {
+    static CWorld* s_pWorld = new CWorld();  // for the process: the hub stays
+    return *s_pWorld;
+}
+
+void BM_MainWindowRepaint_Ours(benchmark::State& state) {
+    CWorld& world = World();
+    if (!world.Ready()) {
+        state.SkipWithError("the main window was not built");
+        return;
+    }
+    for (auto _ : state) {
+        world.Repaint();
+        benchmark::DoNotOptimize(cairo_image_surface_get_data(world.Surface()));
+    }
+}
+BENCHMARK(BM_MainWindowRepaint_Ours)->Unit(benchmark::kMicrosecond);
+
+void SetColour(cairo_t* cr, const tk::CColor& c) {
+    cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
+}
+
+void Bar(cairo_t* cr, double y, const tk::CColor& back) {
+    cairo_pattern_t* pGradient = cairo_pattern_create_linear(kWidth / 2, y + kBar, kWidth / 2, y);
+    cairo_pattern_add_color_stop_rgba(pGradient, 0, back.r, back.g, back.b, back.a);
+    cairo_pattern_add_color_stop_rgba(pGradient, 1, back.r, back.g, back.b, back.a);
+    cairo_rectangle(cr, 0, y, kWidth, kBar);
+    cairo_set_source(cr, pGradient);
+    cairo_fill(cr);
+    cairo_pattern_destroy(pGradient);
+    cairo_set_source_rgb(cr, 1.0 / 3, 1.0 / 3, 1.0 / 3);
+    cairo_rectangle(cr, 0, y + 0.1, kWidth, 0.1);
+    cairo_fill(cr);
+}
+
+void BM_MainWindowRepaint_Ref(benchmark::State& state) {
+    CWorld& world = World();  // the same colours
+    const QimColorSet& colors = QimColorSet::sharedInstance();
+    const tk::CColor back = colors.GetColor("SCGrid", "BackColor");
+    const tk::CColor column = colors.GetColor("TOPBAR", "BackColor");
+    const tk::CColor button = colors.GetColor("BOTTOMBAR", "BtnbackColor");
+    const tk::CColor selected = colors.GetColor("BOTTOMBAR", "BtnbackColor_Sel");
+    (void)world;
+    cairo_surface_t* pSurface =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(kWidth), int(kHeight));
+    cairo_surface_t* pIcon =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kIconPixels, kIconPixels);
+    for (auto _ : state) {
+        cairo_t* cr = cairo_create(pSurface);
+        cairo_set_source_rgb(cr, 0.93, 0.93, 0.93);
+        cairo_paint(cr);
+        Bar(cr, 0, back);
+        Bar(cr, kHeight - kBar, back);
+        SetColour(cr, column);
+        cairo_rectangle(cr, 0, kBar, kColumn, kHeight - 2 * kBar);
+        cairo_fill(cr);
+        for (int i = 0; i < kTabs; ++i) {
+            const double y = kBar + kColumn * i;
+            SetColour(cr, i == 0 ? selected : button);
+            cairo_rectangle(cr, 0, y, kColumn, kColumn);
+            cairo_fill(cr);
+            cairo_save(cr);
+            cairo_rectangle(cr, (kColumn - kIcon) / 2, y + 10, kIcon, kIcon);
+            cairo_clip(cr);
+            cairo_translate(cr, (kColumn - kIcon) / 2, y + 10);
+            cairo_scale(cr, kIcon / kIconPixels, kIcon / kIconPixels);
+            cairo_set_source_surface(cr, pIcon, 0, 0);
+            cairo_paint(cr);
+            cairo_restore(cr);
+        }
+        SetColour(cr, back);
+        cairo_rectangle(cr, kColumn, kBar, kWidth - kColumn, kHeight - 2 * kBar);
+        cairo_fill(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(pSurface);
+        benchmark::DoNotOptimize(cairo_image_surface_get_data(pSurface));
+    }
+    cairo_surface_destroy(pIcon);
+    cairo_surface_destroy(pSurface);
+}
+BENCHMARK(BM_MainWindowRepaint_Ref)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
