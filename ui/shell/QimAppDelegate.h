@@ -284,8 +284,8 @@ public:
     static void SetFormulaPanelMaker(FormulaPanelMaker maker);
 
 protected:
-    // Where the commands meet windows whose owners wire them later; each
-    // does nothing until then.
+    // Where the commands meet the main window and the message page (tests
+    // override them to see the calls).
     // The main window redraws in the current scheme (its OnChangeScheme).
     virtual void MainWindowChangeScheme();
     // The message page shows its notice (ShowNotify), when it exists.

@@ -28,6 +28,7 @@
 #include "ui/quote/TradeSiteHq.h"
 #include "ui/quote/hub/QimCore.h"
 #include "ui/shell/QimAppDelegate.h"
+#include "ui/shell/MessageCenter.h"
 #include "ui/shell/QimAppMainWindowController.h"
 #include "ui/shell/QimPageItem.h"
 #include "ui/shell/sdk/QimActivity.h"
@@ -241,9 +242,14 @@ void QimAppDelegate::OnMsgCenter(tk::CMenuItem* pItem) {
     MsgCenterShowNotify();
 }
 
-void QimAppDelegate::MsgCenterShowNotify() {}
+void QimAppDelegate::MsgCenterShowNotify() {
+    if (m_pMsgCenter_) m_pMsgCenter_->ShowNotify();
+}
 
-void QimAppDelegate::MainWindowChangeScheme() {}
+void QimAppDelegate::MainWindowChangeScheme() {
+    // A main window not made yet takes the scheme when it is built.
+    if (m_pMainController) m_pMainController->OnChangeScheme();
+}
 
 platform::CValue QimAppDelegate::TradeCenterAddress(const QimJyClientInfo& client) {
     if (!m_pSessionMgr) return platform::CValue();
