@@ -384,7 +384,7 @@ TEST_F(ShellMenus, KeyTable) {
          false,
          false,
          false,
-         {"CloseOtherWindow", "post ACTION_F10"}},
+         {"CloseOtherWindow", "SWitchGg_F10", "post ACTION_F10"}},
         {"F10, quote list",
          kKeyF10,
          "",

@@ -228,14 +228,15 @@ TEST_F(ShellServices, WidgetHooksReachTheTradeCoreAndTheKeyTable) {
     PassKeyToApplication(Key(tk::kKeyF10, "", 10), EProcessKeyFlag::kQuoteTable);
     PassKeyToApplication(Key(tk::kKeyF10, "", 11), EProcessKeyFlag::kRunner);
     PassKeyToApplication(Key(tk::kKeyA, "a", 12), EProcessKeyFlag::kNoPageKeys);
-    EXPECT_EQ(log, (Lines{"CloseOtherWindow", "CloseOtherWindow", "post ACTION_F10"}));
+    EXPECT_EQ(log,
+              (Lines{"CloseOtherWindow", "CloseOtherWindow", "SWitchGg_F10", "post ACTION_F10"}));
     EXPECT_EQ(core.nActivity, 4);
     // The end of the responder chain: a key no view took is a page key (flag 0).
     tk::CResponder* pEnd = tk::CApplication::Shared().Delegate();
     ASSERT_NE(pEnd, nullptr);
     log.clear();
     pEnd->KeyDown(Key(tk::kKeyF10, "", 13));
-    EXPECT_EQ(log, (Lines{"CloseOtherWindow", "post ACTION_F10"}));
+    EXPECT_EQ(log, (Lines{"CloseOtherWindow", "SWitchGg_F10", "post ACTION_F10"}));
     EXPECT_EQ(core.nActivity, 5);
 
     shell.RemoveWidgetHooks();

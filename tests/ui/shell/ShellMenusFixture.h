@@ -36,6 +36,7 @@ public:
     void SWitchZxg() override { m_pLog->push_back("SWitchZxg"); }
     void SwitchInfo() override { m_pLog->push_back("SwitchInfo"); }
     void SWitchGg2() override { m_pLog->push_back("SWitchGg2"); }
+    void SWitchGg_F10() override { m_pLog->push_back("SWitchGg_F10"); }
     void SwitchJy() override { m_pLog->push_back("SwitchJy"); }
     void SwitchXyJy() override { m_pLog->push_back("SwitchXyJy"); }
     bool IsGgGnTab() override { return bGgTab; }
