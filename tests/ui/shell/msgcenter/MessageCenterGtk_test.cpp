@@ -73,23 +73,6 @@ protected:
             return ::testing::AssertionFailure() << "still loading";
         return ::testing::AssertionSuccess();
     }
-    // Whether page scripts stay off when a web view is told so (the engine
-    // side of the switch): a title script in a page loaded with scripts off.
-    static bool ScriptsSwitchWorks() {
-        tk::TRef<tk::CWindow> w = tk::MakeRef<tk::CWindow>(CRect(0, 0, 200, 100));
-        auto web = tk::MakeRef<tk::CWebView>(CRect(0, 0, 200, 100));
-        w->ContentView()->AddSubview(web);
-        w->MakeKeyAndOrderFront();
-        web->SetScriptsEnabled(false);
-        web->LoadHtmlString(
-            "<html><head><title>before</title><script>document.title='after'</script></head>"
-            "<body>probe</body></html>");
-        const bool bLoaded =
-            RunUntil([&] { return !web->IsLoading() && !web->Title().empty(); }, 60);
-        const bool bWorks = bLoaded && web->Title() == "before";
-        w->Close();
-        return bWorks;
-    }
 
     XServer x;
     Sdk sdk;
@@ -101,8 +84,6 @@ protected:
 };
 
 TEST_F(MessageCenterGtk, PushedScriptsDoNotRunButMarkupShows) {
-    if (!ScriptsSwitchWorks())
-        GTEST_SKIP() << "this web engine backend does not turn page scripts off yet";
     ASSERT_TRUE(PushAndLoad(
         "<title>原题</title><b id='m'>委托</b>。<script>document.title='被改'</script>"));
     tk::CWebView* web = page->m_webView();
