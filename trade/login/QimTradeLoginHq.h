@@ -1,0 +1,166 @@
+// The quote half of the login page: the fastest quote-host search of the
+// main ("100") and extended-market ("101") clusters, and the quote-host
+// session start on the chosen channel (base data, code tables, configuration
+// files, the information session). It talks to the page only through its
+// face (QimTradeLoginFace.h).
+//
+// Selector table (selector -> member):
+//   initHQPara, OnConSfHq, FindFastedHqSite, FindFastedsfHqSite   same names
+//   GetFastedHqResult, GetFastedsfHqResult                           same names
+//   GetHqSiteConnTime:, GetsfHqSiteConnTime:                          GetHqSiteConnTime,
+//   GetsfHqSiteConnTime signalHqlock, DoAfterFindHqBest:, DoAfterFindsfHqBest:           same names
+//   getHostBaseDataReqEx2, HideTradeBox, ShowTradeBox, IsGxSfHqMode  same names
+//   OnQuitSfHq, getBaseInfo, getsfBaseInfo, GetStockChain, GetSfStockChain   same names
+//   getAllStockChainReq2:offset:wantnum:    getAllStockChainReq2
+//   getAllStockChainReq3:offset:wantnum:    getAllStockChainReq3
+//   getFileLenReq:, GetFileReq:pos:wantlen: getFileLenReq, GetFileReq
+//   getAllStockChainAsn2:, getAllStockChainAsn3:   getAllStockChainAsn2, getAllStockChainAsn3
+//   OnReceiveData:FuncID:HqResult:          OnReceiveData
+//   OnHqSuccess, GetSjTip, GetQzsjTip, OnForceQuit:   same names
+//   OnConnectedZx:, LoginZxTP, OnLoginZx:Option:      OnConnectedZx, LoginZxTP, OnLoginZx
+//   StartCp, LoginTPSer, OnLoginSer:Option:           StartCp, LoginTPSer, OnLoginSer
+//   enableAllButton, cancelButtonClick (quote part)   enableAllButton, CancelQuoteLogin
+//
+// Threads: main thread, except the search's probe and result threads, which
+// touch only their search's own records (QimHqSearch).
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/Value.h"
+#include "ui/quote/AsyncRecver.h"
+#include "ui/quote/EComm.h"
+#include "ui/quote/QimQuoteHosts.h"
+#include "ui/quote/TradeSiteHq.h"
+
+class CustomSetting;
+class IQimTradeLoginFace;
+class QIMCoreSDKDelegate;
+namespace qim::bridge {
+class SessionMgrBridge;
+}
+
+// One fastest-host search: its site records, the counter of probes still
+// running (minus their number), the condition that joins the probe threads
+// and the result thread. Shared by them until the last one ends; a new entry
+// makes a new search, so a probe of an old one never touches the new.
+struct QimHqSearch {
+    std::vector<std::shared_ptr<TradeSiteHq>> sites;
+    std::mutex lock;
+    std::condition_variable cond;
+    int32_t _threadCount = 0;  // guarded by lock
+    bool bExtended = false;    // cluster "101"
+    uint64_t nQsid = 0;        // broker id of the probe body
+    std::string strVersion;    // short version text of the probe body
+};
+
+class QimTradeLoginHq : public CAsyncRecvObject {
+public:
+    // Construction steps 6 and 8 of the page: the two channels of the host
+    // table, this object's receiver index on each, the cluster table.
+    // pShell, pFace and pHosts are not owned and outlive this object.
+    QimTradeLoginHq(QIMCoreSDKDelegate* pShell, IQimTradeLoginFace* pFace, QimQuoteHosts* pHosts);
+    ~QimTradeLoginHq() override;
+    QimTradeLoginHq(const QimTradeLoginHq&) = delete;
+    QimTradeLoginHq& operator=(const QimTradeLoginHq&) = delete;
+
+    // --- fastest host search ---
+    void initHQPara();
+    void OnConSfHq();
+    bool FindFastedHqSite();
+    bool FindFastedsfHqSite();
+    void signalHqlock();
+    void DoAfterFindHqBest(const std::string& strWinner);
+    void DoAfterFindsfHqBest(const std::string& strWinner);
+    // The 70-byte base-data body (also the probe's body); empty when the
+    // broker id does not fit its field.
+    std::vector<uint8_t> getHostBaseDataReqEx2() const;
+    void HideTradeBox();
+    void ShowTradeBox();
+    bool IsGxSfHqMode() const { return true; }
+    void OnQuitSfHq();
+    // The quote part of the page's cancel buttons.
+    void CancelQuoteLogin();
+
+    // --- session start ---
+    void getBaseInfo();
+    void getsfBaseInfo();
+    void GetStockChain();
+    void GetSfStockChain();
+    static std::vector<uint8_t> getAllStockChainReq2(int32_t nMarket, uint32_t nOffset,
+                                                     uint32_t nWant);
+    static std::vector<uint8_t> getAllStockChainReq3(int32_t nMarket, uint32_t nOffset,
+                                                     uint16_t nWant);
+    static std::vector<uint8_t> getFileLenReq(const std::string& strFile);
+    static std::vector<uint8_t> GetFileReq(const std::string& strFile, uint32_t nPos,
+                                           uint32_t nWant);
+    // Adds one answer's entries to the settings; the answer's count.
+    int32_t getAllStockChainAsn2(const HqResultData& result, int32_t nMarket);
+    int32_t getAllStockChainAsn3(const HqResultData& result);
+    void OnReceiveData(int32_t nReqId, int32_t nFuncId, const HqResultData& result) override;
+    void OnHqSuccess();
+    std::string GetSjTip() const;
+    std::string GetQzsjTip() const;
+    void OnForceQuit(const std::string& strText);
+    void OnConnectedZx(const std::string* pError);
+    void LoginZxTP();
+    void OnLoginZx(const platform::CValue& answer);
+    void StartCp();
+    void LoginTPSer();
+    void OnLoginSer(const platform::CValue& answer);
+    void enableAllButton() {}
+
+    // --- state (public for the page and tests) ---
+    bool initHQFlag() const { return m_initHQFlag; }
+    bool m_bsfhqflag() const { return m_bSfHq; }
+    bool bfindbesthq() const { return m_bfindbesthq.load(); }
+    int32_t nwindindex() const { return m_nwindindex; }
+    int32_t nsfwindindex() const { return m_nsfwindindex; }
+    const std::vector<std::shared_ptr<TradeSiteHq>>& m_tradesites() const;
+    const std::vector<std::shared_ptr<TradeSiteHq>>& m_sftradesites() const;
+
+private:
+    // Search bodies (threads).
+    static void GetFastedHqResult(std::shared_ptr<QimHqSearch> pSearch, QimTradeLoginHq* pPage);
+    static void GetHqSiteConnTime(std::shared_ptr<QimHqSearch> pSearch,
+                                  const std::string& strIndex);
+    void StartSearch(bool bExtended);
+    void EnterSearch(bool bExtended);
+    void DoAfterFind(bool bExtended, const std::string& strWinner);
+    // The failure rule of the session start.
+    void OnStartFailed(int32_t nStatus);
+    void OnBaseData(int32_t nReqId, const HqResultData& result);
+    void OnCodeTable2(int32_t nReqId, const HqResultData& result);
+    void OnCodeTable3(const HqResultData& result);
+    void OnFileInfo(int32_t nReqId, const HqResultData& result);
+    void OnFilePart(int32_t nReqId, const HqResultData& result);
+    void NextFile(int32_t nIndex);
+
+    QIMCoreSDKDelegate* m_pShell;  // not owned
+    IQimTradeLoginFace* m_pFace;   // not owned
+    QimQuoteHosts* m_pHosts;       // not owned
+    CustomSetting* m_custom = nullptr;
+    EComm* g_pHqComm = nullptr;  // the host table's
+    EComm* g_psfHqComm = nullptr;
+    int32_t m_nwindindex = 0;
+    int32_t m_nsfwindindex = 0;
+    bool m_initHQFlag = false;
+    bool m_bSfHq = false;
+    bool m_bcpflag = false;
+    bool alertFlag = false;
+    std::atomic<bool> m_bfindbesthq{false};
+    platform::CValue m_hqhostarr, m_sfhqhostarr;
+    std::shared_ptr<QimHqSearch> m_pSearch, m_pSfSearch;  // the last search of each kind
+    tk::CRect m_rectlogin;
+    // Bytes still due and the buffer, per configuration file (index 1..5).
+    uint32_t m_nFileLeft[6] = {};
+    std::vector<uint8_t> m_fileData[6];
+    // Keeps pending callbacks from reaching a gone page.
+    std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);
+};
