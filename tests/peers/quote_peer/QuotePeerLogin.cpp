@@ -3,6 +3,7 @@
 #include <iconv.h>
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 
@@ -18,6 +19,14 @@ constexpr long kMaxFileSize = 64L * 1024 * 1024;
 constexpr long kFirstShenzhen = 1;
 constexpr long kFirstShanghai = 600000;
 constexpr long kCodeLimit = 999999;
+// The channel's answer header counts the body in 16 bits: a page or part
+// carries no more than one answer holds, as a host must.
+constexpr size_t kMaxAnswerBody = 0xFFFF;
+constexpr uint32_t kMaxStockRecords =
+    (kMaxAnswerBody - peer::kStockChainHead) / peer::kStockRecordSize;
+constexpr uint32_t kMaxSfStockRecords =
+    (kMaxAnswerBody - peer::kSfStockChainHead) / peer::kSfStockRecordSize;
+constexpr uint32_t kMaxPartBytes = kMaxAnswerBody - peer::kFilePartHead;
 
 bool ParseI32(const std::string& text, long* pn) {
     return ParseLong(text, INT32_MIN, INT32_MAX, pn);
@@ -309,12 +318,14 @@ std::string LoginScenario::Page(uint16_t nFunction, const peer::StockChainReques
     const int64_t nCount = fault.bEmpty ? 0 : fault.bCount ? fault.nCount : peer::kCountOfRecords;
     if (nFunction == peer::kSfStockChainFunction) {
         std::vector<peer::SfStockEntry> records;
-        if (!fault.bEmpty) records = peer::PageOf(m_sf, r.nOffset, r.nWanted);
+        if (!fault.bEmpty)
+            records = peer::PageOf(m_sf, r.nOffset, std::min(r.nWanted, kMaxSfStockRecords));
         return peer::BuildSfStockChainAnswer(records, nCount);
     }
     std::vector<peer::StockEntry> records;
     if (!fault.bEmpty && r.nMarket <= 1)
-        records = peer::PageOf(m_markets[r.nMarket], r.nOffset, r.nWanted);
+        records =
+            peer::PageOf(m_markets[r.nMarket], r.nOffset, std::min(r.nWanted, kMaxStockRecords));
     return peer::BuildStockChainAnswer(records, nCount);
 }
 
@@ -346,7 +357,8 @@ std::string LoginScenario::FilePart(const peer::FileRequest& r) {
     const int nPart = ++m_parts[r.name];
     if (nPart == f.nPartError) return peer::BuildFilePartAnswer(0, "");
     std::string bytes;
-    if (r.nOffset < f.contents.size()) bytes = f.contents.substr(r.nOffset, r.nWanted);
+    if (r.nOffset < f.contents.size())
+        bytes = f.contents.substr(r.nOffset, std::min(r.nWanted, kMaxPartBytes));
     int64_t nLength = peer::kCountOfRecords;
     if (f.bPartLength) {
         nLength =

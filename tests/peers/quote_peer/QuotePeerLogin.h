@@ -35,8 +35,9 @@
 //        bytes carried plus N
 //
 // Parts carry the wanted bytes from the asked offset, as far as the contents
-// reach. A file the scenario does not name has length 0 and no digest; its
-// parts answer result 0.
+// reach, and pages the wanted records from the asked offset, as far as the
+// list reaches; neither more than one answer's 65,535 bytes of body hold. A file the scenario does
+// not name has length 0 and no digest; its parts answer result 0.
 #pragma once
 
 #include <cstdint>

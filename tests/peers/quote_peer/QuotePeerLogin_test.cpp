@@ -157,6 +157,8 @@ TEST(QuotePeerLogin, PagesFollowOffsetAndWantedCount) {
         {SfPageRequest(0, 500), 500, 64, 6, "SF1"},
         {SfPageRequest(1000, 500), 123, 64, 6, "SF1001"},
         {SfPageRequest(1123, 500), 0, 64, 6, nullptr},
+        // More than one answer holds: 1,023 records of 64.
+        {SfPageRequest(0, 0xFFFF), 1023, 64, 6, "SF1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszFirstCode == nullptr ? "empty" : c.pszFirstCode);
@@ -182,6 +184,15 @@ TEST(QuotePeerLogin, PagesFollowOffsetAndWantedCount) {
     EXPECT_EQ(TextAt(last, 9, 6), "688001");
     EXPECT_EQ(TextAt(last, 15, 16), "\xBF\xC6\xB4\xB4");
     EXPECT_EQ(TextAt(last, 31, 8), "KC");
+
+    // More than one answer holds: 1,872 records of 35, from any wanted count.
+    LoginScenario many;
+    ASSERT_TRUE(Line(&many, "securities 0 2000"));
+    for (uint32_t nWanted : {5000u, 0xFFFFFFFFu}) {
+        const std::string page = Answer(&many, PageRequest(0, 0, nWanted));
+        EXPECT_EQ(page.size(), 8u + 1872 * 35);
+        EXPECT_EQ(U32At(page, 4), 1872u);
+    }
 }
 
 TEST(QuotePeerLogin, MalformedPagesAreWrittenAsTold) {
@@ -238,6 +249,11 @@ TEST(QuotePeerLogin, FilesAreServedInTheAskedParts) {
     EXPECT_EQ(first.substr(8) + second.substr(8), contents);
     // Asked beyond the end: a part of no bytes.
     EXPECT_EQ(Answer(&login, PartRequest("qimbase/hspy.dat", 45000, 100)).size(), 8u);
+    // Asked for more than one answer holds: what its 16-bit length counts.
+    ASSERT_TRUE(Line(&login, "file big size=70000"));
+    const std::string most = Answer(&login, PartRequest("big", 0, 70000));
+    EXPECT_EQ(most.size(), 0xFFFFu);
+    EXPECT_EQ(U32At(most, 4), 0xFFFFu - 8);
 }
 
 TEST(QuotePeerLogin, FileVariantsAsTold) {
