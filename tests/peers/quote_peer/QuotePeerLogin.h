@@ -6,8 +6,9 @@
 //
 //   base [result=N] [error=N] [major=N] [minor=N] [forced=N] [date=YYYYMMDD]
 //        [time=HHMMSS] [day=N] [sz=N] [sh=N]
-//        the base-data answer; sz and sh are the counts it reports (default:
-//        the securities of markets 0 and 1 in the list)
+//        the base-data answer (default: result 1, every other field 0);
+//        sz and sh are the counts it reports (default: the securities of
+//        markets 0 and 1 in the list)
 //   security MARKET CODE NAME [spell=TEXT]
 //        a security of market 0 or 1; NAME and TEXT in UTF-8, sent as GB18030
 //   securities MARKET N [from=NUMBER]
