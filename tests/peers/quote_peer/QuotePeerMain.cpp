@@ -376,6 +376,12 @@ bool AnswerProbe(int fd, const Host& host, const peer::ChannelRequest& request, 
     if (host.nProbeDelayMs > 0) peer::SleepMs(host.nProbeDelayMs);
     if (host.probe == Host::kProbeNever) return true;
     ChannelRule rule = g_scenario.Channel().RuleFor(request.Function(), request.nReq);
+    if (host.probe == Host::kProbeAnswer && rule.bClose) return false;
+    if (host.probe == Host::kProbeAnswer && rule.bSilent) return true;
+    if (host.probe != Host::kProbeAnswer) {
+        // The probe's way goes before the rule's: one answer, always built.
+        rule.bSilent = rule.bClose = rule.bTwice = false;
+    }
     peer::ChannelAnswer answer;
     std::string bytes =
         ChannelAnswerBytes(rule, request, &g_scenario.Book(), &g_scenario.Login(), &answer);

@@ -135,6 +135,13 @@ TEST_F(QuotePeerProbe, ProbeBehaviourKeepsToItsFirstConnections) {
     ASSERT_EQ(answer.size(), 16u + 8 + 234 * 35);
     EXPECT_EQ(U16At(answer, 10), 4682);
     EXPECT_EQ(U32At(answer, 16 + 4), 234u);
+
+    // A probe way goes before a rule that keeps the base data silent.
+    ASSERT_EQ(m_peer.Command("chan 4623 silent"), "ok");
+    ASSERT_EQ(m_peer.Command("host 100.2 probe=short"), "ok");
+    PlainSocket shortHost = Connect("100.2");
+    ASSERT_TRUE(shortHost.SendAll(peer::ProbeRequestBytes("999", 7050)));
+    EXPECT_EQ(shortHost.RecvAll().size(), 16u + 43);
 }
 
 TEST_F(QuotePeerProbe, SessionStartIsAnsweredAndJournalled) {
