@@ -283,6 +283,8 @@ bool LoginScenario::Apply(const std::vector<std::string>& words, std::string* pE
                 file.digest = LoginFile::kText;
                 file.digestText = value;
             }
+        } else if (key == "flag" && ParseLong(value, 0, 0xFF, &n)) {
+            file.nFlag = static_cast<int>(n);
         } else if (key == "parterror" && ParseLong(value, 1, INT32_MAX, &n)) {
             file.nPartError = static_cast<int>(n);
         } else if (key == "partlen" && !value.empty() &&
@@ -335,17 +337,20 @@ std::string LoginScenario::FileLen(const std::string& name) const {
     const LoginFile& f = it->second;
     const int32_t nLength =
         static_cast<int32_t>(f.nLength >= 0 ? f.nLength : static_cast<int64_t>(f.contents.size()));
+    const uint8_t nFlag = static_cast<uint8_t>(f.nFlag >= 0                   ? f.nFlag
+                                               : f.digest == LoginFile::kNone ? 0
+                                                                              : 1);
     switch (f.digest) {
         case LoginFile::kLower:
-            return peer::BuildFileLenAnswer(nLength, 1, Md5Hex(f.contents, false));
+            return peer::BuildFileLenAnswer(nLength, nFlag, Md5Hex(f.contents, false));
         case LoginFile::kUpper:
-            return peer::BuildFileLenAnswer(nLength, 1, Md5Hex(f.contents, true));
+            return peer::BuildFileLenAnswer(nLength, nFlag, Md5Hex(f.contents, true));
         case LoginFile::kNone:
-            return peer::BuildFileLenAnswer(nLength, 0, "");
+            return peer::BuildFileLenAnswer(nLength, nFlag, "");
         case LoginFile::kNoZero:
-            return peer::BuildFileLenAnswer(nLength, 1, Md5Hex(f.contents, false), false);
+            return peer::BuildFileLenAnswer(nLength, nFlag, Md5Hex(f.contents, false), false);
         case LoginFile::kText:
-            return peer::BuildFileLenAnswer(nLength, 1, f.digestText);
+            return peer::BuildFileLenAnswer(nLength, nFlag, f.digestText);
     }
     return "";
 }

@@ -25,13 +25,15 @@
 //        count field written as N whatever records follow, or no records
 //        and a count of 0 (a page adding nothing)
 //   file NAME [text=TEXT|hex=HEX|size=N] [length=N] [digest=lower|upper|none|
-//        nozero|TEXT] [parterror=K] [partlen=N|+N]
+//        nozero|TEXT] [flag=N] [parterror=K] [partlen=N|+N]
 //        a file of the host (NAME as the requests name it): its contents
 //        (size=N: N bytes 'a' + i mod 26), the length the information
 //        reports (default the contents' size; 0: the host has no such file),
 //        the digest (lower: MD5 in lower-case hex, the default; upper: in
 //        upper case; none: flag 0 and no text; nozero: lower case without the
-//        terminating zero; else the text as given), part K (from 1) answered
+//        terminating zero; else the text as given), the digest flag written
+//        as N whatever the digest (default 0 for none, else 1), part K (from
+//        1) answered
 //        with result 0, every part's length field written as N or as the
 //        bytes carried plus N
 //
@@ -56,6 +58,7 @@ struct LoginFile {
     int64_t nLength = -1;  // -1: the contents' size
     enum Digest { kLower, kUpper, kNone, kNoZero, kText } digest = kLower;
     std::string digestText;  // kText
+    int nFlag = -1;          // -1: by the digest
     int nPartError = 0;      // the part (from 1) answered with result 0
     bool bPartLength = false;
     bool bPartLengthAdded = false;  // nPartLength is added to the bytes' size

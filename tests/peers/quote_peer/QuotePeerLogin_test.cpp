@@ -91,6 +91,7 @@ TEST(QuotePeerLogin, LinesAreTakenOrRefusedWithTheirReason) {
         {"file x size=67108865", "bad word size=67108865"},
         {"file x hex=abc", "bad word hex=abc"},
         {"file x parterror=0", "bad word parterror=0"},
+        {"file x flag=256", "bad word flag=256"},
         {"file", "bad file"},
     };
     LoginScenario login;
@@ -274,6 +275,8 @@ TEST(QuotePeerLogin, FileVariantsAsTold) {
         {"file f text=abc length=0", std::string("\0\0\0\0\x01", 5) + lower + '\0'},
         {"file f text=abc length=2147483647",
          std::string("\xFF\xFF\xFF\x7F\x01", 5) + lower + '\0'},
+        {"file f text=abc flag=0", std::string("\x03\0\0\0\0", 5) + lower + '\0'},
+        {"file f text=abc digest=none flag=1", std::string("\x03\0\0\0\x01\0", 6)},
         {"file g text=abc", std::string("\0\0\0\0\0\0", 6)},  // f not named
     };
     for (const Case& c : cases) {
