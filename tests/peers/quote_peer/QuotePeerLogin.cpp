@@ -269,7 +269,8 @@ bool LoginScenario::Apply(const std::vector<std::string>& words, std::string* pE
         } else if (key == "size" && ParseLong(value, 0, kMaxFileSize, &n)) {
             file.contents = GeneratedContents(static_cast<size_t>(n));
         } else if (key == "length" && ParseI32(value, &n)) {
-            file.nLength = n;
+            file.bLength = true;
+            file.nLength = static_cast<int32_t>(n);
         } else if (key == "digest" && !value.empty()) {
             if (value == "lower") {
                 file.digest = LoginFile::kLower;
@@ -335,8 +336,7 @@ std::string LoginScenario::FileLen(const std::string& name) const {
     auto it = m_files.find(name);
     if (it == m_files.end()) return peer::BuildFileLenAnswer(0, 0, "");
     const LoginFile& f = it->second;
-    const int32_t nLength =
-        static_cast<int32_t>(f.nLength >= 0 ? f.nLength : static_cast<int64_t>(f.contents.size()));
+    const int32_t nLength = f.bLength ? f.nLength : static_cast<int32_t>(f.contents.size());
     const uint8_t nFlag = static_cast<uint8_t>(f.nFlag >= 0                   ? f.nFlag
                                                : f.digest == LoginFile::kNone ? 0
                                                                               : 1);

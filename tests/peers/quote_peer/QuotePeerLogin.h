@@ -55,7 +55,8 @@ namespace quotepeer {
 
 struct LoginFile {
     std::string contents;
-    int64_t nLength = -1;  // -1: the contents' size
+    bool bLength = false;  // else the contents' size
+    int32_t nLength = 0;
     enum Digest { kLower, kUpper, kNone, kNoZero, kText } digest = kLower;
     std::string digestText;  // kText
     int nFlag = -1;          // -1: by the digest

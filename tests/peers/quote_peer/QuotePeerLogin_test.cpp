@@ -275,6 +275,7 @@ TEST(QuotePeerLogin, FileVariantsAsTold) {
         {"file f text=abc length=0", std::string("\0\0\0\0\x01", 5) + lower + '\0'},
         {"file f text=abc length=2147483647",
          std::string("\xFF\xFF\xFF\x7F\x01", 5) + lower + '\0'},
+        {"file f text=abc length=-2", std::string("\xFE\xFF\xFF\xFF\x01", 5) + lower + '\0'},
         {"file f text=abc flag=0", std::string("\x03\0\0\0\0", 5) + lower + '\0'},
         {"file f text=abc digest=none flag=1", std::string("\x03\0\0\0\x01\0", 6)},
         {"file g text=abc", std::string("\0\0\0\0\0\0", 6)},  // f not named
