@@ -1,6 +1,7 @@
 #include "tests/peers/quote_peer/QuotePeerChannel.h"
 
 #include "tests/peers/common/InetFrame.h"
+#include "tests/peers/quote_peer/QuotePeerLogin.h"
 #include "tests/peers/quote_peer/QuotePeerQuotes.h"
 #include "tests/peers/quote_peer/QuotePeerScript.h"
 
@@ -99,15 +100,19 @@ ChannelRule ChannelRules::RuleFor(uint16_t nFunction, uint16_t nReq) const {
 }
 
 std::string ChannelAnswerBytes(const ChannelRule& rule, const peer::ChannelRequest& request,
-                               QuoteBook* pBook) {
+                               QuoteBook* pBook, LoginScenario* pLogin,
+                               peer::ChannelAnswer* pAnswer) {
     if (rule.bSilent || rule.bClose) return "";
     peer::ChannelAnswer answer;
     answer.nObj = static_cast<uint16_t>(rule.nObj >= 0 ? rule.nObj : request.nObj);
     answer.nReq = static_cast<uint16_t>(rule.nReq >= 0 ? rule.nReq : request.nReq);
     answer.nFunction =
         static_cast<uint16_t>(rule.nFunction >= 0 ? rule.nFunction : request.Function());
+    std::string login;
     if (rule.bBody) {
         answer.body = rule.body;
+    } else if (pLogin != nullptr && pLogin->Answer(request.Function(), request.body, &login)) {
+        answer.body = login;
     } else if (pBook != nullptr) {
         std::string book;
         if (pBook->Answer(request.Function(), request.body, &book)) answer.body = book;
@@ -116,6 +121,7 @@ std::string ChannelAnswerBytes(const ChannelRule& rule, const peer::ChannelReque
     answer.nRawLength = rule.nRawLength;
     answer.bBadZip = rule.bBadZip;
     std::string bytes = peer::BuildChannelAnswer(answer);
+    if (pAnswer != nullptr) *pAnswer = answer;
     return rule.bTwice ? bytes + bytes : bytes;
 }
 

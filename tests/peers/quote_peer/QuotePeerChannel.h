@@ -7,7 +7,8 @@
 //                [badzip] [twice] [delay=MS]
 //
 // N a function number, R a request index, "*" every other request. The body
-// is HEX, TEXT or empty; without one it is the quote book's answer of the
+// is HEX, TEXT or empty; without one it is the quote login's answer for its
+// functions (QuotePeerLogin.h), else the quote book's answer of the
 // function when the request names a security of the scenario, else empty.
 // zip: compressed with zlib; split: the answer written in pieces cut at
 // these offsets, pause MS milliseconds between two pieces; silent: no
@@ -29,6 +30,7 @@
 namespace quotepeer {
 
 class QuoteBook;
+class LoginScenario;
 
 struct ChannelRule {
     bool bBody = false;  // a body of its own (else the book's or empty)
@@ -61,8 +63,11 @@ private:
 };
 
 // The bytes of the answer(s) to a request by its rule; empty for a silent
-// rule. pBook (may be null) gives the body of a rule without one.
+// rule. pLogin, then pBook (either may be null) give the body of a rule
+// without one. *pAnswer (when given) gets the answer as built, its body
+// uncompressed: what the answer journal records.
 std::string ChannelAnswerBytes(const ChannelRule& rule, const peer::ChannelRequest& request,
-                               QuoteBook* pBook);
+                               QuoteBook* pBook, LoginScenario* pLogin = nullptr,
+                               peer::ChannelAnswer* pAnswer = nullptr);
 
 }  // namespace quotepeer

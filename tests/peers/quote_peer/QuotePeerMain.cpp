@@ -9,7 +9,9 @@
 //   --scenario=PATH      the scenario file (below); without one: cluster 1
 //                        with one host
 //   --journal=PATH       request journal (RequestJournal.h)
-//   --answers=PATH       answer journal in the same form
+//   --answers=PATH       answer journal in the same form; a channel host's
+//                        answers go there with their 16-byte header, their
+//                        body before compression and "C=<connection>"
 //   --rows=PATH          the rows of the "FastHQ.Subscribe" requests
 //                        (tests/peers/common/RowJournal.h)
 //   --keydir=DIR/        root and server keys (PeerKeys.h); made there if missing
@@ -28,6 +30,7 @@
 //                        engine's; ipv6: those hosts listen on ::1; closed:
 //                        their ports are printed but nothing listens there
 //   host C.H [refuse=N] [delay=MS] [max=M] [cur=U] [once]
+//            [probe=answer|never|short|long|zero] [probedelay=MS] [probes=N]
 //                        the next N connections to the host are taken and
 //                        reset at once (load probes count too), then it
 //                        serves; each connection it serves waits MS
@@ -35,7 +38,14 @@
 //                        answer comes that much later); the load answer
 //                        (command 9900) reports M and U (default 100 and 0);
 //                        once: a channel host closes every connection after
-//                        one answer
+//                        one answer; probe, probedelay, probes: how a
+//                        channel host answers the fastest-host search's
+//                        probe (every 4623 request of its first N
+//                        connections; QuotePeerScript.h, Host::Probe), taken
+//                        by the connections that follow
+//   base, security, securities, sfsecurity, sfsecurities, page, file
+//                        the quote login's answers of the channel hosts
+//                        (QuotePeerLogin.h)
 //   chan ...             an answer rule of the channel hosts (QuotePeerChannel.h);
 //                        their requests are journalled with "C=<connection>"
 //   call NAME|* ANSWER   how the named call (command 9803) NAME is answered
@@ -84,7 +94,8 @@
 //
 // Commands on standard input, one a line, each answered by one output line,
 // "ok ..." or "error <why>", once done:
-//   call ..., func ..., host ..., stock ..., fault ..., servertime ...
+//   call ..., func ..., host ..., stock ..., fault ..., servertime ...,
+//   chan ... and the quote login's lines
 //                        a scenario line, taking effect for the requests
 //                        that follow: "ok"
 //   push TARGET PUSH     an X7 push (sub-type 2) to the target's sessions:
@@ -350,22 +361,88 @@ bool SendPieces(int fd, const std::string& bytes, const ChannelRule& rule) {
     return peer::SendAll(fd, bytes.data() + nFrom, bytes.size() - nFrom);
 }
 
+// Records an answer in the answer journal: its 16-byte header and its body
+// before compression.
+void RecordAnswer(int nListener, const std::string& bytes, const std::string& body,
+                  int nConnection) {
+    g_session.answers.Record(nListener, bytes.substr(0, peer::kChannelAnswerHeader), "", body,
+                             nConnection);
+}
+
+// The probe of the fastest-host search answered the host's way (Host::Probe):
+// false when the connection is to end.
+bool AnswerProbe(int fd, const Host& host, const peer::ChannelRequest& request, int nListener,
+                 int nConnection) {
+    if (host.nProbeDelayMs > 0) peer::SleepMs(host.nProbeDelayMs);
+    if (host.probe == Host::kProbeNever) return true;
+    ChannelRule rule = g_scenario.Channel().RuleFor(request.Function(), request.nReq);
+    if (host.probe == Host::kProbeAnswer && rule.bClose) return false;
+    if (host.probe == Host::kProbeAnswer && rule.bSilent) return true;
+    if (host.probe != Host::kProbeAnswer) {
+        // The probe's way goes before the rule's: one answer, always built.
+        rule.bSilent = rule.bClose = rule.bTwice = false;
+    }
+    peer::ChannelAnswer answer;
+    std::string bytes =
+        ChannelAnswerBytes(rule, request, &g_scenario.Book(), &g_scenario.Login(), &answer);
+    if (host.probe == Host::kProbeAnswer) {
+        RecordAnswer(nListener, bytes, answer.body, nConnection);
+        return SendPieces(fd, bytes, rule);
+    }
+    if (host.probe == Host::kProbeZero) {
+        answer.body.clear();
+        answer.bCompress = false;
+        answer.nRawLength = -1;
+        bytes = peer::BuildChannelAnswer(answer);
+        RecordAnswer(nListener, bytes, "", nConnection);
+        return peer::SendAll(fd, bytes.data(), bytes.size());
+    }
+    if (host.probe == Host::kProbeLong) {
+        // More than the header announces, in the same write.
+        bytes += std::string(peer::kChannelAnswerHeader, '\x55');
+        RecordAnswer(nListener, bytes, bytes.substr(peer::kChannelAnswerHeader), nConnection);
+        return peer::SendAll(fd, bytes.data(), bytes.size());
+    }
+    // kProbeShort: the header and half the body (of an empty body, not even
+    // the whole header), then the end of the connection.
+    const size_t nBody = bytes.size() - peer::kChannelAnswerHeader;
+    const size_t nCut =
+        nBody == 0 ? peer::kChannelAnswerHeader - 2 : peer::kChannelAnswerHeader + nBody / 2;
+    bytes.resize(nCut);
+    RecordAnswer(nListener, bytes,
+                 nCut > peer::kChannelAnswerHeader ? bytes.substr(peer::kChannelAnswerHeader) : "",
+                 nConnection);
+    peer::SendAll(fd, bytes.data(), bytes.size());
+    shutdown(fd, SHUT_WR);
+    return false;
+}
+
 // A connection of a quote channel listener: requests one after another,
-// each journalled and answered by its rule.
-void ServeChannel(int fd, int nListener, bool bOnce) {
+// each journalled and answered by its rule, the answers journalled too.
+// nOrdinal: the connection's number at its listener, from 1.
+void ServeChannel(int fd, int nListener, const Host& host, int nOrdinal) {
     const int nConnection = ++g_nChannelConnections;
+    const bool bProbes = (host.probe != Host::kProbeAnswer || host.nProbeDelayMs > 0) &&
+                         (host.nProbes < 0 || nOrdinal <= host.nProbes);
     for (;;) {
         peer::ChannelRequest request;
         if (!peer::ReadChannelRequest(fd, &request)) return;
         peer::NoteActivity();
         g_session.journal.Record(nListener, request.header, "", request.body, nConnection);
+        if (bProbes && request.Function() == peer::kBaseDataFunction) {
+            if (!AnswerProbe(fd, host, request, nListener, nConnection)) return;
+            continue;
+        }
         ChannelRule rule = g_scenario.Channel().RuleFor(request.Function(), request.nReq);
         if (rule.bClose) return;
         if (rule.bSilent) continue;
         if (rule.nDelayMs > 0) peer::SleepMs(rule.nDelayMs);
-        std::string bytes = ChannelAnswerBytes(rule, request, &g_scenario.Book());
+        peer::ChannelAnswer answer;
+        std::string bytes =
+            ChannelAnswerBytes(rule, request, &g_scenario.Book(), &g_scenario.Login(), &answer);
+        RecordAnswer(nListener, bytes, answer.body, nConnection);
         if (!SendPieces(fd, bytes, rule)) return;
-        if (bOnce) {
+        if (host.bOnce) {
             // Let the answer go out before the close.
             shutdown(fd, SHUT_WR);
             char c;
@@ -377,8 +454,8 @@ void ServeChannel(int fd, int nListener, bool bOnce) {
 }
 
 void Serve(int fd, int nListener) {
-    int nDelayMs = 0;
-    if (!g_scenario.Admit(static_cast<size_t>(nListener), &nDelayMs)) {
+    int nDelayMs = 0, nOrdinal = 0;
+    if (!g_scenario.Admit(static_cast<size_t>(nListener), &nDelayMs, &nOrdinal)) {
         // Reset at once: the client sees its connection refused.
         linger reset = {1, 0};
         setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof(reset));
@@ -391,7 +468,7 @@ void Serve(int fd, int nListener) {
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &nOne, sizeof(nOne));
     const Host host = g_scenario.Hosts()[static_cast<size_t>(nListener)];
     if (host.bChannel) {
-        ServeChannel(fd, nListener, host.bOnce);
+        ServeChannel(fd, nListener, host, nOrdinal);
         return;
     }
     Connection connection(fd, nListener);
@@ -424,7 +501,7 @@ std::string OnCommand(const std::string& line) {
     if (words.empty()) return "error empty command";
     const std::string& verb = words[0];
     if (verb == "call" || verb == "func" || verb == "host" || verb == "stock" || verb == "fault" ||
-        verb == "servertime" || verb == "chan") {
+        verb == "servertime" || verb == "chan" || LoginScenario::Takes(verb)) {
         return g_scenario.Apply(line, true, &why) ? "ok" : "error " + why;
     }
     if ((verb == "push" || verb == "drop") && words.size() >= 2) {

@@ -314,11 +314,35 @@ bool Scenario::Apply(const std::string& line, bool bListening, std::string* pErr
                 changed.bOnce = true;
                 continue;
             }
+            if (key == "probe") {
+                static const std::pair<const char*, Host::Probe> kModes[] = {
+                    {"answer", Host::kProbeAnswer},
+                    {"never", Host::kProbeNever},
+                    {"short", Host::kProbeShort},
+                    {"long", Host::kProbeLong},
+                    {"zero", Host::kProbeZero}};
+                bool bKnown = false;
+                for (const auto& [psz, mode] : kModes) {
+                    if (value == psz) {
+                        changed.probe = mode;
+                        bKnown = true;
+                    }
+                }
+                if (!bKnown) {
+                    *pError = "bad word " + words[i];
+                    return false;
+                }
+                continue;
+            }
             bool bOk = ParseLong(value, 0, 0xFFFFFFFFL, &n);
             if (bOk && key == "refuse" && n <= INT32_MAX)
                 changed.nRefuse = static_cast<int>(n);
             else if (bOk && key == "delay" && n <= kMaxDelayMs)
                 changed.nDelayMs = static_cast<int>(n);
+            else if (bOk && key == "probedelay" && n <= kMaxDelayMs)
+                changed.nProbeDelayMs = static_cast<int>(n);
+            else if (bOk && key == "probes" && n <= INT32_MAX)
+                changed.nProbes = static_cast<int>(n);
             else if (bOk && key == "max")
                 changed.nMax = static_cast<uint32_t>(n);
             else if (bOk && key == "cur")
@@ -359,6 +383,7 @@ bool Scenario::Apply(const std::string& line, bool bListening, std::string* pErr
     }
     if (verb == "stock" || verb == "fault" || verb == "servertime")
         return m_book.Apply(words, pError);
+    if (LoginScenario::Takes(verb)) return m_login.Apply(words, pError);
     *pError = "unknown line " + verb;
     return false;
 }
@@ -388,12 +413,13 @@ int Scenario::FindHost(const std::string& text) const {
     return -1;
 }
 
-bool Scenario::Admit(size_t nListener, int* pnDelayMs) {
+bool Scenario::Admit(size_t nListener, int* pnDelayMs, int* pnOrdinal) {
     std::lock_guard<std::mutex> lock(m_lock);
     *pnDelayMs = 0;
     if (nListener >= m_hosts.size()) return false;
     Host& h = m_hosts[nListener];
     ++h.nAccepted;
+    if (pnOrdinal != nullptr) *pnOrdinal = h.nAccepted;
     *pnDelayMs = h.nDelayMs;
     if (h.nRefuse <= 0) return true;
     --h.nRefuse;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/peers/quote_peer/QuotePeerChannel.h"
+#include "tests/peers/quote_peer/QuotePeerLogin.h"
 #include "tests/peers/quote_peer/QuotePeerQuotes.h"
 
 namespace quotepeer {
@@ -66,6 +67,17 @@ struct Host {
     bool bIPv6 = false;     // listens on ::1
     bool bClosed = false;   // its port is printed, nothing listens there
     bool bOnce = false;     // closes every connection after one answer
+    // How a channel host answers the base-data requests (4623) that the
+    // fastest-host search sends as its probe: kProbeAnswer as every other
+    // request, after nProbeDelayMs; kProbeNever not at all (the connection
+    // goes on); kProbeShort with the header and half the body, then the
+    // connection is closed; kProbeLong with 16 bytes more than the header
+    // announces; kProbeZero with a header announcing 0 bytes and no body.
+    // Only the first nProbes connections of the host (-1: every one).
+    enum Probe { kProbeAnswer, kProbeNever, kProbeShort, kProbeLong, kProbeZero };
+    Probe probe = kProbeAnswer;
+    int nProbeDelayMs = 0;
+    int nProbes = -1;
 };
 
 // Any thread.
@@ -81,6 +93,8 @@ public:
     QuoteBook& Book() { return m_book; }
     // The answers of the quote channel's listeners ("chan" lines).
     ChannelRules& Channel() { return m_channel; }
+    // The quote login's answers of the channel listeners (QuotePeerLogin.h).
+    LoginScenario& Login() { return m_login; }
 
     // Called once the scenario file is read: a scenario without a cluster
     // line gets one listener, host 1 of cluster 1.
@@ -90,8 +104,9 @@ public:
     // The listener of a host written "C.H"; -1 when there is none.
     int FindHost(const std::string& text) const;
     // Counts a connection of the listener; false when it is to be refused,
-    // else how long it waits before it is served in *pnDelayMs.
-    bool Admit(size_t nListener, int* pnDelayMs);
+    // else how long it waits before it is served in *pnDelayMs, and (when
+    // asked) the connection's number at the listener, from 1, in *pnOrdinal.
+    bool Admit(size_t nListener, int* pnDelayMs, int* pnOrdinal = nullptr);
     void LoadOf(size_t nListener, uint32_t* pnMax, uint32_t* pnCur) const;
 
     // The rule of a named call or of a quote function: its own, else the
@@ -115,6 +130,7 @@ private:
     std::map<std::string, Rule> m_functions;  // guarded by m_lock; decimal or "*"
     QuoteBook m_book;                         // locks itself
     ChannelRules m_channel;                   // locks itself
+    LoginScenario m_login;                    // locks itself
 };
 
 // The push a "push" command describes after its target:

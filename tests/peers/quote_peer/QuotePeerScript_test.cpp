@@ -26,6 +26,11 @@ TEST(QuotePeerScenario, LinesAreTakenOrRefusedWithTheirReason) {
         {"host 2.3 refuse=2 max=200 cur=5", true, nullptr},
         {"host 2.2 delay=250", true, nullptr},
         {"host 2.2 delay=60001", true, "bad word delay=60001"},
+        {"host 2.1 probe=never probes=1 probedelay=100", true, nullptr},
+        {"host 2.1 probe=slow", true, "bad word probe=slow"},
+        {"host 2.1 probedelay=60001", true, "bad word probedelay=60001"},
+        {"base sz=1", true, nullptr},
+        {"page 4682 empty", true, nullptr},
         {"call ACL:checkuser error=-5 delay=100", true, nullptr},
         {"func 4650 hex=0a0B", true, nullptr},
         {"func * silent", true, nullptr},
@@ -65,6 +70,9 @@ TEST(QuotePeerScenario, LinesAreTakenOrRefusedWithTheirReason) {
     EXPECT_EQ(hosts[2].nMax, 200u);
     EXPECT_EQ(hosts[1].nDelayMs, 250);
     EXPECT_EQ(hosts[0].nRefuse, 0);
+    EXPECT_EQ(hosts[0].probe, Host::kProbeNever);
+    EXPECT_EQ(hosts[0].nProbes, 1);
+    EXPECT_EQ(hosts[0].nProbeDelayMs, 100);
 
     // A file names the line that is wrong.
     ScratchDir dir;
