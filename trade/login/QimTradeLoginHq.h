@@ -70,8 +70,8 @@ struct QimHqSearch {
     // when the search began: the 4-second rule of the result thread.
     const platform::IClock* pClock = nullptr;
     double fStart = 0;
-    std::atomic<bool> bRunning{true};   // until the result thread decides
-    std::atomic<int32_t> nWinner{-2};   // the decision (-2: not yet)
+    std::atomic<bool> bRunning{true};  // until the result thread decides
+    std::atomic<int32_t> nWinner{-2};  // the decision (-2: not yet)
 
     // The records as they are now (copies taken under lock).
     std::vector<TradeSiteHq> Snapshot();
@@ -227,8 +227,8 @@ private:
     std::atomic<bool> m_bfindbesthq{false};
     platform::CValue m_hqhostarr, m_sfhqhostarr;
     std::shared_ptr<QimHqSearch> m_pSearch, m_pSfSearch;  // the last search of each kind
-    std::map<std::string, QuoteCluster> m_clusters;        // the page's cluster table
-    platform::CValue m_dicServerConfig;                    // host settings
+    std::map<std::string, QuoteCluster> m_clusters;       // the page's cluster table
+    platform::CValue m_dicServerConfig;                   // host settings
     tk::CRect m_rectlogin;
     // Bytes still due and the buffer, per configuration file (index 1..5).
     uint32_t m_nFileLeft[6] = {};

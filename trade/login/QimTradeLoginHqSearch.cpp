@@ -152,7 +152,8 @@ std::vector<TradeSiteHq> QimHqSearch::Snapshot() {
     std::lock_guard<std::mutex> guard(lock);
     std::vector<TradeSiteHq> out;
     out.reserve(sites.size());
-    for (const auto& p : sites) out.push_back(*p);
+    for (const auto& p : sites)
+        out.push_back(*p);
     return out;
 }
 
@@ -193,7 +194,8 @@ std::vector<uint8_t> QimTradeLoginHq::MakeBaseDataBody(uint64_t nQsid,
     std::memcpy(&body[4], sz, std::strlen(sz) + 1);
     body[15] = 39;
     const uint32_t nVersion = static_cast<uint32_t>(ClientVersionNumber(strVersion));
-    for (int i = 0; i < 4; ++i) body[16 + i] = static_cast<uint8_t>(nVersion >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        body[16 + i] = static_cast<uint8_t>(nVersion >> (8 * i));
     return body;
 }
 
@@ -268,7 +270,8 @@ void QimTradeLoginHq::EnterSearch(bool bExtended) {
         const platform::CValue* pSet =
             pSets != nullptr && pSets->IsDictionary() ? pSets->Find(strCluster) : nullptr;
         if (pSet != nullptr) {
-            const platform::CValue* pBalance = pSet->IsDictionary() ? pSet->Find("Balance") : nullptr;
+            const platform::CValue* pBalance =
+                pSet->IsDictionary() ? pSet->Find("Balance") : nullptr;
             nBalance = pBalance != nullptr ? ValueInt(*pBalance) : 0;
         }
     }
