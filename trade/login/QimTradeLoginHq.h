@@ -186,6 +186,8 @@ public:
     bool bfindbesthq() const { return m_bfindbesthq.load(); }
     int32_t nwindindex() const { return m_nwindindex; }
     int32_t nsfwindindex() const { return m_nsfwindindex; }
+    // The last search's records. While its probes run, their times are
+    // read through CurrentSearch(...)->Snapshot().
     const std::vector<std::shared_ptr<TradeSiteHq>>& m_tradesites() const;
     const std::vector<std::shared_ptr<TradeSiteHq>>& m_sftradesites() const;
 
