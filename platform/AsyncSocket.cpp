@@ -377,4 +377,9 @@ ConnectFilter CAsyncSocket::SetConnectFilter(ConnectFilter filter) {
     return old;
 }
 
+bool CAsyncSocket::ConnectFilterRefuses(const sockaddr* pAddr, socklen_t nLength) {
+    std::lock_guard<std::mutex> guard(g_filterLock);
+    return g_filter && g_filter(pAddr, nLength);
+}
+
 }  // namespace platform

@@ -67,6 +67,10 @@ public:
     // Installs the process-wide connect filter (empty: none) and returns the
     // one before.
     static ConnectFilter SetConnectFilter(ConnectFilter filter);
+    // Whether the installed connect filter refuses the address (false
+    // without one), for blocking connects made outside this class. Any
+    // thread.
+    static bool ConnectFilterRefuses(const sockaddr* pAddr, socklen_t nLength);
 
     struct State;  // shared with the I/O thread
 

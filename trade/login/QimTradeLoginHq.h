@@ -28,11 +28,14 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "platform/Clock.h"
 #include "platform/Value.h"
 #include "ui/quote/AsyncRecver.h"
 #include "ui/quote/EComm.h"
@@ -50,14 +53,51 @@ class SessionMgrBridge;
 // running (minus their number), the condition that joins the probe threads
 // and the result thread. Shared by them until the last one ends; a new entry
 // makes a new search, so a probe of an old one never touches the new.
+// The records' bfindbest, ntime and stime are written and read under lock.
 struct QimHqSearch {
     std::vector<std::shared_ptr<TradeSiteHq>> sites;
     std::mutex lock;
     std::condition_variable cond;
     int32_t _threadCount = 0;  // guarded by lock
+    bool bTimerFired = false;  // guarded by lock: the 6-second timer's signal
     bool bExtended = false;    // cluster "101"
     uint64_t nQsid = 0;        // broker id of the probe body
     std::string strVersion;    // short version text of the probe body
+    // The 80-byte probe; empty when the broker id was refused (no probe
+    // then connects).
+    std::vector<uint8_t> request;
+    // The main loop's clock (its timer's too) and the whole seconds on it
+    // when the search began: the 4-second rule of the result thread.
+    const platform::IClock* pClock = nullptr;
+    double fStart = 0;
+    std::atomic<bool> bRunning{true};  // until the result thread decides
+    std::atomic<int32_t> nWinner{-2};  // the decision (-2: not yet)
+
+    // The records as they are now (copies taken under lock).
+    std::vector<TradeSiteHq> Snapshot();
+};
+
+// Collects one probe answer: the 16-byte answer header, whose 16-bit value
+// at offset 12 is the body length, and then exactly that many bytes.
+class QimHqProbeAnswer {
+public:
+    enum class EState { kNeedMore, kComplete, kFailed };
+    static constexpr size_t kBufferSize = 10240;
+    static constexpr int kMaxShortReads = 10;
+
+    // Bytes one read may still take.
+    size_t Room() const { return kBufferSize - m_bytes.size(); }
+    // One read's bytes; 0 bytes: the host closed. A read that fills the
+    // buffer, the 11th read still short of the header, or bytes past the
+    // announced total fail the answer.
+    EState Add(const uint8_t* pData, size_t nLength);
+    EState State() const { return m_state; }
+    size_t Size() const { return m_bytes.size(); }
+
+private:
+    std::vector<uint8_t> m_bytes;
+    int m_nShortReads = 0;
+    EState m_state = EState::kNeedMore;
 };
 
 class QimTradeLoginHq : public CAsyncRecvObject {
@@ -87,6 +127,30 @@ public:
     void OnQuitSfHq();
     // The quote part of the page's cancel buttons.
     void CancelQuoteLogin();
+    // The fastest complete probe: strict "less than", so of equal times the
+    // earlier site wins; -1 when no record connected and answered below
+    // 10,000 seconds.
+    static int32_t ChooseFastest(const std::vector<TradeSiteHq>& sites);
+    // The probe: the channel's 10-byte request header and the body.
+    static std::vector<uint8_t> MakeProbeRequest(const std::vector<uint8_t>& body);
+    // The body of getHostBaseDataReqEx2 for a broker id and version text;
+    // empty when the id has more than 10 digits.
+    static std::vector<uint8_t> MakeBaseDataBody(uint64_t nQsid, const std::string& strVersion);
+    // The build's short version text, and its value as the body writes it
+    // (times 1000 in single precision, cut toward zero: "7.05" gives 7050).
+    static std::string ClientVersionText();
+    static int32_t ClientVersionNumber(const std::string& strVersion);
+    // The search of the kind (the last one started), null before one.
+    std::shared_ptr<QimHqSearch> CurrentSearch(bool bExtended) const {
+        return bExtended ? m_pSfSearch : m_pSearch;
+    }
+    // The login page's cluster table, read once at construction.
+    const std::map<std::string, QuoteCluster>& m_dicClusterGroup() const { return m_clusters; }
+    const platform::CValue& dicServerConfig() const { return m_dicServerConfig; }
+    // Told when a search kind's session start is about to begin (after the
+    // completion or at once without a search): the kind and the winner (-1
+    // for none, -2 when no search ran).
+    std::function<void(bool bExtended, int32_t nWinner)> m_fnStartBegun;
 
     // --- session start ---
     void getBaseInfo();
@@ -122,17 +186,25 @@ public:
     bool bfindbesthq() const { return m_bfindbesthq.load(); }
     int32_t nwindindex() const { return m_nwindindex; }
     int32_t nsfwindindex() const { return m_nsfwindindex; }
+    // The last search's records. While its probes run, their times are
+    // read through CurrentSearch(...)->Snapshot().
     const std::vector<std::shared_ptr<TradeSiteHq>>& m_tradesites() const;
     const std::vector<std::shared_ptr<TradeSiteHq>>& m_sftradesites() const;
 
 private:
-    // Search bodies (threads).
-    static void GetFastedHqResult(std::shared_ptr<QimHqSearch> pSearch, QimTradeLoginHq* pPage);
+    // Search bodies (threads). The result thread hands the decision to the
+    // main thread, where it reaches the page only while pAlive holds.
+    static void GetFastedHqResult(std::shared_ptr<QimHqSearch> pSearch,
+                                  std::shared_ptr<bool> pAlive, QimTradeLoginHq* pPage);
     static void GetHqSiteConnTime(std::shared_ptr<QimHqSearch> pSearch,
                                   const std::string& strIndex);
-    void StartSearch(bool bExtended);
+    static void SignalSearch(const std::shared_ptr<QimHqSearch>& pSearch);
+    bool StartSearch(bool bExtended);
     void EnterSearch(bool bExtended);
     void DoAfterFind(bool bExtended, const std::string& strWinner);
+    void OnSearchDecided(const std::shared_ptr<QimHqSearch>& pSearch, int32_t nWinner);
+    void BeginStart(bool bExtended, int32_t nWinner);
+    qim::bridge::SessionMgrBridge* Bridge() const;
     // The failure rule of the session start.
     void OnStartFailed(int32_t nStatus);
     void OnBaseData(int32_t nReqId, const HqResultData& result);
@@ -157,6 +229,8 @@ private:
     std::atomic<bool> m_bfindbesthq{false};
     platform::CValue m_hqhostarr, m_sfhqhostarr;
     std::shared_ptr<QimHqSearch> m_pSearch, m_pSfSearch;  // the last search of each kind
+    std::map<std::string, QuoteCluster> m_clusters;       // the page's cluster table
+    platform::CValue m_dicServerConfig;                   // host settings
     tk::CRect m_rectlogin;
     // Bytes still due and the buffer, per configuration file (index 1..5).
     uint32_t m_nFileLeft[6] = {};
