@@ -104,7 +104,8 @@ public:
     // Adds one answer's entries to the settings; the answer's count.
     int32_t getAllStockChainAsn2(const HqResultData& result, int32_t nMarket);
     int32_t getAllStockChainAsn3(const HqResultData& result);
-    void OnReceiveData(int32_t nReqId, int32_t nFuncId, const HqResultData& result) override;
+    // The function number first, then the echoed request index.
+    void OnReceiveData(int32_t nFuncId, int32_t nReqId, const HqResultData& result) override;
     void OnHqSuccess();
     std::string GetSjTip() const;
     std::string GetQzsjTip() const;

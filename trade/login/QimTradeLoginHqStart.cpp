@@ -209,7 +209,7 @@ int32_t QimTradeLoginHq::getAllStockChainAsn3(const HqResultData& result) {
     return std::min<int32_t>(nCount, static_cast<int32_t>(keys.size()));
 }
 
-void QimTradeLoginHq::OnReceiveData(int32_t nReqId, int32_t nFuncId, const HqResultData& result) {
+void QimTradeLoginHq::OnReceiveData(int32_t nFuncId, int32_t nReqId, const HqResultData& result) {
     if (result.resultStat < 1) {
         OnStartFailed(result.resultStat);
         return;
@@ -504,7 +504,7 @@ void QimTradeLoginHq::OnFilePart(int32_t nReqId, const HqResultData& result) {
     if (!m_fileData[nReqId].empty()) {
         const std::string strLocal = QimUtil::GetHomePath() + kFiles[nReqId - 1].pszLocal;
         const size_t nSlash = strLocal.rfind('/');
-        if (nSlash != std::string::npos) mkdir(strLocal.substr(0, nSlash).c_str(), 0755);
+        if (nSlash != std::string::npos) QimUtil::CreatePath(strLocal.substr(0, nSlash + 1));
         CAtomicFile file;
         if (!file.Create(strLocal.c_str(), 0644) ||
             !file.Write(m_fileData[nReqId].data(), m_fileData[nReqId].size()) || !file.Commit())
