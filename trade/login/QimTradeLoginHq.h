@@ -126,6 +126,9 @@ public:
     // getsfBaseInfo (tests enter the start directly).
     void BeginStartForTest(bool bExtended);
     void SetCustomSetting(CustomSetting* p) { m_custom = p; }
+    // The channels of the start when the page was made without a host table
+    // (not owned; they outlive this object): registers this object on each.
+    void UseChannelsForTest(EComm* pMain, EComm* pSf);
     // A request of the start, before it reaches its channel: bExtended is the
     // channel, bGated a send that the channel refuses until logged in. When
     // set, its answer replaces the channel's (tests observe the requests).

@@ -99,6 +99,13 @@ void QimTradeLoginHq::BeginStartForTest(bool bExtended) {
     m_bSfHq = bExtended;
 }
 
+void QimTradeLoginHq::UseChannelsForTest(EComm* pMain, EComm* pSf) {
+    g_pHqComm = pMain;
+    g_psfHqComm = pSf;
+    if (g_pHqComm) m_nwindindex = g_pHqComm->areceiver()->SetWinobjs(this);
+    if (g_psfHqComm) m_nsfwindindex = g_psfHqComm->areceiver()->SetWinobjs(this);
+}
+
 void QimTradeLoginHq::SetTips(const std::string& strText) {
     if (m_pFace) m_pFace->SetTipsText(strText);
     if (!strText.empty()) XLOG(qim::mobile::XLOG_INFO, 0, "quote login: %s", strText.c_str());

@@ -24,6 +24,7 @@
 #include "trade/login/QimTradeLoginHq.h"
 #include "trade/login/QimTradeLoginHqAnswers.h"
 #include "ui/config/CustomSetting.h"
+#include "ui/quote/EComm.h"
 #include "ui/util/QimUtil.h"
 
 namespace {
@@ -127,11 +128,11 @@ public:
     void ClearLoginInfo() override { ++nCleared; }
     void logoutsys() override { ++nLogout; }
     void OnLoginPass() override { ++nPass; }
-    bool m_bmainlogin() const override { return false; }
+    bool m_bmainlogin() const override { return bMainLogin; }
     uint64_t selectQsid() const override { return 999; }
 
     std::vector<std::string> tips;
-    bool bTradeOn = false, bHqOn = true;
+    bool bTradeOn = false, bHqOn = true, bMainLogin = false;
     int nCleared = 0, nLogout = 0, nPass = 0;
 };
 
@@ -676,6 +677,61 @@ TEST_F(StartTest, NoSecuritiesGoesOnToTheFiles) {
             EXPECT_EQ(sent.back().Func(), 4629);  // Shanghai empty: complete at once
         }
     }
+}
+
+// The channel's gate opens with the base data: the pages may send on it
+// from then on.
+TEST_F(StartTest, BaseDataOpensTheChannelGate) {
+    EComm mainComm, sfComm;
+    hq->UseChannelsForTest(&mainComm, &sfComm);
+    const std::vector<uint8_t> page = qimlogin::CodeTableReq2(0, 0, 500);
+    EXPECT_FALSE(mainComm.AsyncSendData(page.data(), page.size(), 1, 2));
+    hq->BeginStartForTest(false);
+    Base a;
+    a.nSz = 3;
+    Feed(4623, 1, BaseBody(a));
+    EXPECT_TRUE(mainComm.m_bloginflag());
+    EXPECT_FALSE(sfComm.m_bloginflag());
+    hq->BeginStartForTest(true);
+    Feed(4623, 2, BaseBody(a));
+    EXPECT_TRUE(sfComm.m_bloginflag());
+    hq.reset();
+}
+
+// The end of a start-up login: the pinyin rebuild is asked once, and the
+// "BRKB" message page only when the edition names one.
+TEST_F(StartTest, EndOfTheStartupLogin) {
+    face.bMainLogin = true;
+    std::vector<std::string> posted;
+    tk::CNotificationCenter& centre = tk::CNotificationCenter::Default();
+    const uint64_t n1 = centre.AddObserver(
+        this, "ACTION_HQDML", nullptr, [&](const tk::CNotification&) { posted.push_back("dml"); });
+    const uint64_t n2 = centre.AddObserver(
+        this, "MSG_POPUP_INFO", nullptr,
+        [&](const tk::CNotification& n) { posted.push_back("popup " + n.data.AsText()); });
+    struct Case {
+        const char* qsjc;
+        const char* page;
+        std::vector<std::string> want;
+    };
+    const std::vector<Case> cases = {
+        {"QIM", "", {"dml"}},
+        {"BRKB", "", {"dml"}},
+        {"BRKB", "https://brkb.invalid/msg", {"popup https://brkb.invalid/msg", "dml"}},
+    };
+    for (const Case& c : cases) {
+        posted.clear();
+        custom->setM_qsjc(c.qsjc);
+        hq->SetBrkbPageAddress(c.page);
+        hq->BeginStartForTest(false);
+        Feed(4629, 5, FileInfo(0, 0, ""));
+        EXPECT_EQ(posted, c.want) << c.qsjc << " " << c.page;
+        EXPECT_FALSE(hq->initHQFlag());
+    }
+    EXPECT_EQ(face.nPass, 3);
+    EXPECT_EQ(face.tips[face.tips.size() - 2], "正在连接资讯服务器...");
+    centre.Remove(n1);
+    centre.Remove(n2);
 }
 
 }  // namespace
