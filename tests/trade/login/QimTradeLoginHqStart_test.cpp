@@ -734,4 +734,28 @@ TEST_F(StartTest, EndOfTheStartupLogin) {
     centre.Remove(n2);
 }
 
+// A refused base-data send: the status text and the mode buttons, the start
+// still marked (the page's cancel clears it).
+TEST_F(StartTest, RefusedBaseDataSend) {
+    bAccept = false;
+    for (bool bSf : {false, true}) {
+        sent.clear();
+        face.bTradeOn = false, face.bHqOn = true;
+        hq->BeginStartForTest(bSf);
+        if (bSf)
+            hq->getsfBaseInfo();
+        else
+            hq->getBaseInfo();
+        if (sent.empty()) GTEST_SKIP() << "no base-data body without the search's builder";
+        EXPECT_EQ(sent[0].Func(), 4623);
+        EXPECT_FALSE(sent[0].bGated);
+        EXPECT_EQ(sent[0].nReq, bSf ? 2 : 1);
+        EXPECT_EQ(face.tips.back(),
+                  bSf ? "连接扩展市场行情主站失败......" : "连接行情主站失败......");
+        EXPECT_TRUE(hq->initHQFlag());
+        EXPECT_TRUE(face.bTradeOn);
+        EXPECT_FALSE(face.bHqOn);
+    }
+}
+
 }  // namespace
