@@ -58,6 +58,7 @@ public:
         if (m_client >= 0) close(m_client);
     }
     int Port() const { return m_nPort; }
+    bool Closed() const { return m_bClosed.load(); }
     const std::string& File() const { return m_file; }
     std::vector<peer::ChannelRequest> Requests() {
         std::lock_guard<std::mutex> g(m_lock);
@@ -82,8 +83,9 @@ private:
             ans.body = Body(req);
             const std::string out = peer::BuildChannelAnswer(ans);
             if (send(fd, out.data(), out.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(out.size()))
-                return;
+                break;
         }
+        m_bClosed = true;
     }
     std::string Body(const peer::ChannelRequest& req) {
         const std::string& b = req.body;
@@ -127,6 +129,7 @@ private:
     std::string m_file;
     int m_fd = -1;
     std::atomic<int> m_client{-1};
+    std::atomic<bool> m_bClosed{false};
     int m_nPort = 0;
     std::thread m_thread;
     std::mutex m_lock;
@@ -224,6 +227,21 @@ TEST_F(StartChannelTest, PagesAndFilesTravelFramedToTheEnd) {
     EXPECT_EQ(ScratchDir::Read(QimUtil::GetHomePath() + "jycfg/eTrade.xml"), listener.File());
     EXPECT_TRUE(Main()->m_bloginflag());
     EXPECT_FALSE(hq->initHQFlag());
+
+    // A failed answer at 08:30:30 local with the host 30 s ahead is in the
+    // host's initialising window (T = 511): the channel is closed.
+    EXPECT_FALSE(listener.Closed());
+    custom.setHourDiff(0);
+    custom.setMinuteDiff(0);
+    custom.setSecondDiff(30);
+    m_clock.SetWallMs(WallMsAt(8, 30) + 30000);
+    hq->BeginStartForTest(false);
+    HqResultData timeout;
+    timeout.resultStat = 0;
+    hq->OnReceiveData(0, 1, timeout);
+    EXPECT_EQ(face.tips.back(), "行情主站正在进行初始化,请稍后再连接!");
+    EXPECT_FALSE(hq->initHQFlag());
+    EXPECT_TRUE(RunUntil([&] { return listener.Closed(); }));
     hq.reset();
 }
 
