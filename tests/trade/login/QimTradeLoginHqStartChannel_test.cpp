@@ -12,6 +12,10 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/ui/Application.h"
+#include "platform/ui/KeyCodes.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/headless/HeadlessBackend.h"
 #include "tests/peers/common/QuoteChannelFrame.h"
 #include "tests/support/ScratchHome.h"
 #include "tests/ui/quote/ChannelFixture.h"
@@ -139,12 +143,13 @@ private:
 class RecordingFace : public IQimTradeLoginFace {
 public:
     void SetTipsText(const std::string& s) override { tips.push_back(s); }
-    void logoutsys() override {}
+    void logoutsys() override { ++nLogout; }
     void OnLoginPass() override { ++nPass; }
     bool m_bmainlogin() const override { return false; }
     uint64_t selectQsid() const override { return 999; }
     std::vector<std::string> tips;
     int nPass = 0;
+    int nLogout = 0;
 };
 
 class StartChannelTest : public ChannelTest {
@@ -243,6 +248,51 @@ TEST_F(StartChannelTest, PagesAndFilesTravelFramedToTheEnd) {
     EXPECT_FALSE(hq->initHQFlag());
     EXPECT_TRUE(RunUntil([&] { return listener.Closed(); }));
     hq.reset();
+}
+
+// A newer forced version: the alert comes 0.021 s later with the generic
+// text, and "确定" leaves the login 0.1 s after it.
+TEST_F(StartChannelTest, ForcedUpdateAlertLeavesTheLogin) {
+    tk::CHeadlessBackend backend;
+    tk::SetBackend(&backend);
+    MakeHosts(
+        "<Cluster ID=\"100\"><Host ID=\"1\" Name=\"q\" Addr=\"127.0.0.1\" "
+        "Port=\"1\"/></Cluster>");
+    CustomSetting custom;
+    RecordingFace face;
+    auto hq = std::make_unique<QimTradeLoginHq>(nullptr, &face, m_hosts.get());
+    hq->SetCustomSetting(&custom);
+    hq->SetClientVersion("7.05");
+    hq->BeginStartForTest(false);
+    std::string base(87, '\0');
+    base[0] = 1;
+    base[5] = 7;
+    base[7] = 6;
+    base[9] = 1;
+    Put32(base, 79, 10);
+    HqResultData r;
+    r.resultStat = 1;
+    r.resultData = base;
+    r.receiveLen = static_cast<int32_t>(base.size());
+    std::string text, button;
+    bool bFlagWhileShowing = false;
+    std::function<void()> look = [&] {
+        tk::CWindow* pKey = tk::CApplication::Shared().KeyWindow();
+        if (pKey == nullptr) {
+            platform::GetMainThread()->PostAfterDelay(0.02, look);
+            return;
+        }
+        bFlagWhileShowing = hq->alertFlag_();
+        tk::CHeadlessWindowHost::Of(pKey)->KeyDown(tk::kKeyReturn, "\r");
+    };
+    hq->OnReceiveData(4623, 1, r);
+    platform::GetMainThread()->PostAfterDelay(0.05, look);
+    ASSERT_TRUE(RunUntil([&] { return face.nLogout == 1; }));
+    EXPECT_TRUE(bFlagWhileShowing);
+    EXPECT_FALSE(hq->alertFlag_());
+    EXPECT_TRUE(hq->initHQFlag());  // the start stopped; the page's cancel clears it
+    hq.reset();
+    tk::SetBackend(nullptr);
 }
 
 }  // namespace
