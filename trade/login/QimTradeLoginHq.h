@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+
 #include <memory>
 #include <mutex>
 #include <string>
@@ -167,7 +168,8 @@ public:
     // Adds one answer's entries to the settings; the answer's count.
     int32_t getAllStockChainAsn2(const HqResultData& result, int32_t nMarket);
     int32_t getAllStockChainAsn3(const HqResultData& result);
-    void OnReceiveData(int32_t nReqId, int32_t nFuncId, const HqResultData& result) override;
+    // The function number first, then the echoed request index.
+    void OnReceiveData(int32_t nFuncId, int32_t nReqId, const HqResultData& result) override;
     void OnHqSuccess();
     std::string GetSjTip() const;
     std::string GetQzsjTip() const;
@@ -179,6 +181,34 @@ public:
     void LoginTPSer();
     void OnLoginSer(const platform::CValue& answer);
     void enableAllButton() {}
+    // The alert result of the quote login: tag 10 (forced update) leaves the
+    // login 0.1 s later when the button was pressed.
+    void handleResult(int32_t nResult, int32_t nTag);
+
+    // Seams of the session start. BeginStartForTest marks a start in
+    // progress as the search does before it calls getBaseInfo or
+    // getsfBaseInfo (tests enter the start directly).
+    void BeginStartForTest(bool bExtended);
+    void SetCustomSetting(CustomSetting* p) { m_custom = p; }
+    // The channels of the start when the page was made without a host table
+    // (not owned; they outlive this object): registers this object on each.
+    void UseChannelsForTest(EComm* pMain, EComm* pSf);
+    // A request of the start, before it reaches its channel: bExtended is the
+    // channel, bGated a send that the channel refuses until logged in. When
+    // set, its answer replaces the channel's (tests observe the requests).
+    using SendObserver = std::function<bool(bool bExtended, bool bGated, int16_t nReqIndex,
+                                            const std::vector<uint8_t>& body)>;
+    void SetSendObserverForTest(SendObserver fn) { m_sendObserver = std::move(fn); }
+    // The client's short version text (the update test) and the address of
+    // the "BRKB" message page (an edition setting; empty: nothing posted).
+    void SetClientVersion(std::string s) { m_strClientVersion = std::move(s); }
+    void SetBrkbPageAddress(std::string s) { m_strBrkbPage = std::move(s); }
+    bool m_bcpflag_() const { return m_bcpflag; }
+    bool alertFlag_() const { return alertFlag; }
+    // The retry delays of the two service logins, one each for the process.
+    static double LoginZxDelay();
+    static double LoginSerDelay();
+    static void ResetRetryDelaysForTest();
 
     // --- state (public for the page and tests) ---
     bool initHQFlag() const { return m_initHQFlag; }
@@ -235,6 +265,19 @@ private:
     // Bytes still due and the buffer, per configuration file (index 1..5).
     uint32_t m_nFileLeft[6] = {};
     std::vector<uint8_t> m_fileData[6];
+    // Session start.
+    bool SendStart(bool bExtended, bool bGated, int16_t nReqIndex,
+                   const std::vector<uint8_t>& body);
+    void SetTips(const std::string& strText);
+    void ResetModeButtons();
+    void FailStartUnknown();
+    void FileDone(int32_t nIndex);
+    void AskFileInfo(int32_t nIndex);
+    void AskFilePart(int32_t nIndex);
+    void RetryLater(bool bZx, double fDelay);
+    SendObserver m_sendObserver;
+    std::string m_strClientVersion;
+    std::string m_strBrkbPage;
     // Keeps pending callbacks from reaching a gone page.
     std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);
 };

@@ -1,68 +1,656 @@
-// The quote-host session start.
-#include "trade/login/QimTradeLoginHq.h"
+// The quote-host session start: base data, code tables, configuration files
+// and the end with the information session, on either channel.
+#include <sys/stat.h>
+#include <time.h>
 
-void QimTradeLoginHq::getBaseInfo() {}
-void QimTradeLoginHq::getsfBaseInfo() {}
-void QimTradeLoginHq::GetStockChain() {}
-void QimTradeLoginHq::GetSfStockChain() {}
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "SessionManager/XLog.h"
+#include "SessionManager/bridge/SessionMgrBridge.h"
+#include "base/clib/AtomicFile.h"
+#include "platform/ui/NotificationCenter.h"
+#include "platform/ui/RunLoop.h"
+#include "platform/ui/controls/Alert.h"
+#include "trade/login/QimTradeLoginFace.h"
+#include "trade/login/QimTradeLoginHq.h"
+#include "trade/login/QimTradeLoginHqAnswers.h"
+#include "ui/config/CustomSetting.h"
+#include "ui/quote/QimBytes.h"
+#include "ui/quote/hub/QIMCoreSDKDelegate.h"
+#include "ui/util/IXCommon.h"
+#include "ui/util/QimUtil.h"
+
+using platform::CValue;
+using namespace qimlogin;
+
+namespace {
+
+struct FileRow {
+    int32_t nIndex;
+    const char* pszHost;
+    const char* pszLocal;
+};
+// Index 1 belongs to the extended-market channel, 2 to 5 to the main one.
+constexpr FileRow kFiles[] = {
+    {1, "timecfg.ini", "syscfg/timecfg.ini"},
+    {2, "dngueg/QimMac_eTrade.xml", "jycfg/eTrade.xml"},
+    {3, "dngueg/QimMac_verav.xml", "syscfg/verav.xml"},
+    {4, "dngueg/QimMac_qscfg.ini", "syscfg/qscfg.ini"},
+    {5, "qimbase/hspy.dat", "syscfg/hspy.dat"},
+};
+
+constexpr int16_t kPage = 500;
+constexpr char kUnknownError[] = "未知错误";
+
+// One delay per service-login handler for the whole process.
+double g_fZxDelay = 1;
+double g_fSerDelay = 1;
+
+double NextDelay(double fDelay) {
+    return fDelay < 30 ? fDelay + 10 : 1;
+}
+
+std::tm LocalNow() {
+    const time_t now = static_cast<time_t>(platform::CurrentClock().WallSeconds());
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
+}
+
+std::span<const uint8_t> Body(const HqResultData& result) {
+    return QimByteSpan(result.resultData);
+}
+
+#ifndef QIM_SHORT_VERSION
+#define QIM_SHORT_VERSION "0"
+#endif
+// The build's short version unless a test gave one.
+std::string ClientVersion(const std::string& strGiven) {
+    return strGiven.empty() ? std::string(QIM_SHORT_VERSION) : strGiven;
+}
+
+bool AnswerFailed(const CValue& answer) {
+    return answer.Find("CON_ERR") != nullptr || answer.Get("ERR_CODE").AsInteger() != 0;
+}
+
+void AppendKeys(CValue* pArray, const std::vector<StockInfoKey>& keys) {
+    if (!pArray->IsArray()) *pArray = CValue::Array();
+    for (const StockInfoKey& key : keys)
+        pArray->Append(StockInfoKeyValue(key));
+}
+
+}  // namespace
+
+double QimTradeLoginHq::LoginZxDelay() {
+    return g_fZxDelay;
+}
+double QimTradeLoginHq::LoginSerDelay() {
+    return g_fSerDelay;
+}
+void QimTradeLoginHq::ResetRetryDelaysForTest() {
+    g_fZxDelay = g_fSerDelay = 1;
+}
+
+void QimTradeLoginHq::BeginStartForTest(bool bExtended) {
+    m_initHQFlag = true;
+    m_bSfHq = bExtended;
+}
+
+void QimTradeLoginHq::UseChannelsForTest(EComm* pMain, EComm* pSf) {
+    g_pHqComm = pMain;
+    g_psfHqComm = pSf;
+    if (g_pHqComm) m_nwindindex = g_pHqComm->areceiver()->SetWinobjs(this);
+    if (g_psfHqComm) m_nsfwindindex = g_psfHqComm->areceiver()->SetWinobjs(this);
+}
+
+void QimTradeLoginHq::SetTips(const std::string& strText) {
+    if (m_pFace) m_pFace->SetTipsText(strText);
+    if (!strText.empty()) XLOG(qim::mobile::XLOG_INFO, 0, "quote login: %s", strText.c_str());
+}
+
+void QimTradeLoginHq::ResetModeButtons() {
+    enableAllButton();
+    if (!m_pFace) return;
+    m_pFace->SetTradeButtonState(true);
+    m_pFace->SetHqButtonState(false);
+}
+
+bool QimTradeLoginHq::SendStart(bool bExtended, bool bGated, int16_t nReqIndex,
+                                const std::vector<uint8_t>& body) {
+    if (body.empty()) return false;
+    if (m_sendObserver) return m_sendObserver(bExtended, bGated, nReqIndex, body);
+    EComm* pComm = bExtended ? g_psfHqComm : g_pHqComm;
+    if (!pComm) return false;
+    const int16_t nObj = static_cast<int16_t>(bExtended ? m_nsfwindindex : m_nwindindex);
+    return bGated ? pComm->AsyncSendData(body.data(), body.size(), nObj, nReqIndex)
+                  : pComm->AsyncSendData2(body.data(), body.size(), nObj, nReqIndex);
+}
+
+void QimTradeLoginHq::getBaseInfo() {
+    const std::vector<uint8_t> body = getHostBaseDataReqEx2();
+    if (body.empty()) return;
+    if (SendStart(false, false, 1, body)) {
+        SetTips("正在获取服务器信息......");
+    } else {
+        ResetModeButtons();
+        SetTips("连接行情主站失败......");
+    }
+}
+
+void QimTradeLoginHq::getsfBaseInfo() {
+    const std::vector<uint8_t> body = getHostBaseDataReqEx2();
+    if (body.empty()) return;
+    if (SendStart(true, false, 2, body)) {
+        SetTips("正在获取扩展市场行情主站服务器信息......");
+    } else {
+        ResetModeButtons();
+        SetTips("连接扩展市场行情主站失败......");
+    }
+}
+
+void QimTradeLoginHq::GetStockChain() {
+    SetTips("正在获取股票信息......");
+    const int32_t nRec = m_custom ? m_custom->szStockRec() : 0;
+    if (!SendStart(false, true, 2, getAllStockChainReq2(0, static_cast<uint32_t>(nRec), kPage)))
+        m_initHQFlag = false;
+}
+
+void QimTradeLoginHq::GetSfStockChain() {
+    const int32_t nRec = m_custom ? m_custom->sfStockRec() : 0;
+    SetTips(nRec < 1 ? std::string("正在获取扩展市场股票信息......")
+                     : "正在获取扩展市场股票信息......" + std::to_string(nRec));
+    if (!SendStart(true, true, 2, getAllStockChainReq3(0, static_cast<uint32_t>(nRec), kPage)))
+        m_initHQFlag = false;
+}
+
 std::vector<uint8_t> QimTradeLoginHq::getAllStockChainReq2(int32_t nMarket, uint32_t nOffset,
                                                            uint32_t nWant) {
-    (void)nMarket;
-    (void)nOffset;
-    (void)nWant;
-    return {};
+    return CodeTableReq2(nMarket, nOffset, nWant);
 }
+
 std::vector<uint8_t> QimTradeLoginHq::getAllStockChainReq3(int32_t nMarket, uint32_t nOffset,
                                                            uint16_t nWant) {
-    (void)nMarket;
-    (void)nOffset;
-    (void)nWant;
-    return {};
+    (void)nMarket;  // the extended-market request names no market
+    return CodeTableReq3(nOffset, nWant);
 }
+
 std::vector<uint8_t> QimTradeLoginHq::getFileLenReq(const std::string& strFile) {
-    (void)strFile;
-    return {};
+    return FileLenReq(strFile);
 }
+
 std::vector<uint8_t> QimTradeLoginHq::GetFileReq(const std::string& strFile, uint32_t nPos,
                                                  uint32_t nWant) {
-    (void)strFile;
-    (void)nPos;
-    (void)nWant;
-    return {};
+    return FilePartReq(strFile, nPos, nWant);
 }
+
 int32_t QimTradeLoginHq::getAllStockChainAsn2(const HqResultData& result, int32_t nMarket) {
-    (void)result;
-    (void)nMarket;
-    return 0;
+    (void)nMarket;  // each record names its own market
+    std::vector<StockInfoKey> keys;
+    const int32_t nCount = ReadCodeTable2(Body(result), &keys);
+    if (m_custom) {
+        std::vector<StockInfoKey> sz, sh;
+        for (StockInfoKey& key : keys)
+            (key.setcode < 1 ? sz : sh).push_back(std::move(key));
+        CValue szArray = m_custom->szStockArray();
+        CValue shArray = m_custom->shStockArray();
+        AppendKeys(&szArray, sz);
+        AppendKeys(&shArray, sh);
+        m_custom->setSzStockArray(szArray);
+        m_custom->setShStockArray(shArray);
+    }
+    // Only the records that arrived count, so a short page asks for the rest.
+    return std::min<int32_t>(nCount, static_cast<int32_t>(keys.size()));
 }
+
 int32_t QimTradeLoginHq::getAllStockChainAsn3(const HqResultData& result) {
-    (void)result;
-    return 0;
+    std::vector<StockInfoKey> keys;
+    const int32_t nCount = ReadCodeTable3(Body(result), &keys);
+    if (m_custom) {
+        CValue array = m_custom->sfStockArray();
+        AppendKeys(&array, keys);
+        m_custom->setSfStockArray(array);
+    }
+    return std::min<int32_t>(nCount, static_cast<int32_t>(keys.size()));
 }
-void QimTradeLoginHq::OnReceiveData(int32_t nReqId, int32_t nFuncId, const HqResultData& result) {
-    (void)nReqId;
-    (void)nFuncId;
-    (void)result;
+
+void QimTradeLoginHq::OnReceiveData(int32_t nFuncId, int32_t nReqId, const HqResultData& result) {
+    if (result.resultStat < 1) {
+        OnStartFailed(result.resultStat);
+        return;
+    }
+    switch (nFuncId) {
+        case kFuncBaseData:
+            OnBaseData(nReqId, result);
+            break;
+        case kFuncCodeTable:
+            OnCodeTable2(nReqId, result);
+            break;
+        case kFuncSfCodeTable:
+            OnCodeTable3(result);
+            break;
+        case kFuncFileInfo:
+            OnFileInfo(nReqId, result);
+            break;
+        case kFuncFilePart:
+            OnFilePart(nReqId, result);
+            break;
+        default:
+            break;
+    }
 }
-void QimTradeLoginHq::OnHqSuccess() {}
+
+void QimTradeLoginHq::OnStartFailed(int32_t nStatus) {
+    ResetModeButtons();
+    const bool bSf = m_bSfHq;
+    EComm* pComm = bSf ? g_psfHqComm : g_pHqComm;
+    const std::tm local = LocalNow();
+    int32_t nT = 0;
+    if (m_custom) {
+        nT = bSf ? HostMinutes(local, m_custom->sfhourDiff(), m_custom->sfminuteDiff(),
+                               m_custom->sfsecondDiff())
+                 : HostMinutes(local, m_custom->hourDiff(), m_custom->minuteDiff(),
+                               m_custom->secondDiff());
+    } else {
+        nT = HostMinutes(local, 0, 0, 0);
+    }
+    if (nT >= 511 && nT <= 539) {
+        SetTips(bSf ? "扩展行情主站正在进行初始化,请稍后再连接!"
+                    : "行情主站正在进行初始化,请稍后再连接!");
+        if (pComm) pComm->closeServer();
+    } else if (nStatus == 0) {
+        SetTips(bSf ? "接收扩展行情主站信息超时" : "接收行情主站信息超时");
+    } else if (nStatus == -2) {
+        SetTips(bSf ? "扩展行情主站连接断开,请稍后再连接!" : "行情主站连接断开,请稍后再连接!");
+        if (pComm) pComm->closeServer();
+    } else {
+        SetTips(kUnknownError);
+    }
+    m_initHQFlag = false;
+}
+
+// A start that would otherwise ask without end.
+void QimTradeLoginHq::FailStartUnknown() {
+    OnStartFailed(-3);
+}
+
+void QimTradeLoginHq::OnBaseData(int32_t nReqId, const HqResultData& result) {
+    if (nReqId != 1 && nReqId != 2) return;
+    const bool bSf = nReqId == 2;
+    const BaseDataAnswer a = ReadBaseData(Body(result));
+    EComm* pComm = bSf ? g_psfHqComm : g_pHqComm;
+    if (a.nResult != 1) {
+        char sz[160];
+        snprintf(sz, sizeof(sz),
+                 bSf ? "接收扩展市场行情主站信息失败,错误号:%i" : "接收行情主站信息失败,错误号:%i",
+                 a.nError);
+        SetTips(sz);
+        m_initHQFlag = false;
+        if (pComm) pComm->closeServer();
+        return;
+    }
+    const ClockDiffs d = ComputeClockDiffs(a.nDate, a.nTime, LocalNow());
+    if (!bSf) {
+        if (m_custom) {
+            m_custom->setSysYMD(a.nDate);
+            m_custom->setB_yesterday(a.nDayFlag);
+            m_custom->setYearDiff(d.year);
+            m_custom->setMonthDiff(d.month);
+            m_custom->setDayDiff(d.day);
+            m_custom->setHourDiff(d.hour);
+            m_custom->setMinuteDiff(d.minute);
+            m_custom->setSecondDiff(d.second);
+            m_custom->setSzStockNum(a.nSzNum);
+            m_custom->setShStockNum(a.nShNum);
+            m_custom->setSzStockRec(0);
+            m_custom->setShStockRec(0);
+            m_custom->setSzStockArray(CValue::Array());
+            m_custom->setShStockArray(CValue::Array());
+        }
+        if (pComm) pComm->setM_bloginflag(true);
+        const float fHost = HostVersion(a.nMajor, a.nMinor);
+        const float fOwn = VersionNumber(ClientVersion(m_strClientVersion));
+        if (fHost > fOwn) {
+            if (a.nForced != 0) {
+                const std::string text = GetQzsjTip();
+                std::weak_ptr<bool> alive = m_pAlive;
+                tk::CRunLoop::Main().ScheduleTimer(0.021, false, [this, alive, text](tk::CTimer&) {
+                    if (alive.lock()) OnForceQuit(text);
+                });
+                return;
+            }
+            tk::CNotificationCenter::Default().Post("MSG_POPUP_INFO", nullptr,
+                                                    CValue::Text(GetSjTip()));
+        }
+        if (m_custom && m_custom->szStockNum() <= 0) {
+            // A market without securities is complete at once.
+            if (m_custom->shStockNum() <= 0) {
+                OnCodeTable2(3, HqResultData{});
+                return;
+            }
+            SetTips("正在获取股票信息......");
+            if (!SendStart(false, true, 3, getAllStockChainReq2(1, 0, kPage))) m_initHQFlag = false;
+            return;
+        }
+        GetStockChain();
+        return;
+    }
+    if (m_custom) {
+        m_custom->setSfsysYMD(a.nDate);
+        m_custom->setSfb_yesterday(a.nDayFlag);
+        m_custom->setSfyearDiff(d.year);
+        m_custom->setSfmonthDiff(d.month);
+        m_custom->setSfdayDiff(d.day);
+        m_custom->setSfhourDiff(d.hour);
+        m_custom->setSfminuteDiff(d.minute);
+        m_custom->setSfsecondDiff(d.second);
+        m_custom->setSfStockRec(0);
+        m_custom->setSfStockNum(100);
+        m_custom->setSfStockArray(CValue::Array());
+    }
+    if (pComm) pComm->setM_bloginflag(true);
+    GetSfStockChain();
+}
+
+void QimTradeLoginHq::OnCodeTable2(int32_t nReqId, const HqResultData& result) {
+    if (!m_custom) return;
+    if (nReqId != 2 && nReqId != 3) return;
+    const bool bSz = nReqId == 2;
+    const int32_t nNum = bSz ? m_custom->szStockNum() : m_custom->shStockNum();
+    const int32_t nRecBefore = bSz ? m_custom->szStockRec() : m_custom->shStockRec();
+    // A market whose count is 0 is complete at once (no answer of it comes).
+    const bool bEmptyMarket = nNum <= 0 && result.resultData.empty();
+    if (!bEmptyMarket) {
+        if (nRecBefore >= nNum) return;
+        const int32_t nCount = getAllStockChainAsn2(result, bSz ? 0 : 1);
+        if (nCount <= 0) {
+            // A page that adds nothing while more are due would be asked forever.
+            FailStartUnknown();
+            return;
+        }
+        if (bSz)
+            m_custom->setSzStockRec(nRecBefore + nCount);
+        else
+            m_custom->setShStockRec(nRecBefore + nCount);
+        const int64_t nAll = int64_t{m_custom->szStockNum()} + m_custom->shStockNum();
+        const int64_t nGot = int64_t{m_custom->szStockRec()} + m_custom->shStockRec();
+        char sz[96];
+        snprintf(sz, sizeof(sz), bSz ? "正在获取深市股票信息%.0f％" : "正在获取沪市股票信息%.0f％",
+                 static_cast<double>(nAll > 0 ? nGot * 100 / nAll : 100));
+        SetTips(sz);
+    }
+    if (bSz) {
+        if (m_custom->szStockRec() < m_custom->szStockNum()) {
+            if (!SendStart(
+                    false, true, 2,
+                    getAllStockChainReq2(0, static_cast<uint32_t>(m_custom->szStockRec()), kPage)))
+                m_initHQFlag = false;
+            return;
+        }
+        if (m_custom->shStockNum() <= 0) {
+            OnCodeTable2(3, HqResultData{});
+            return;
+        }
+        if (!SendStart(
+                false, true, 3,
+                getAllStockChainReq2(1, static_cast<uint32_t>(m_custom->shStockRec()), kPage)))
+            m_initHQFlag = false;
+        return;
+    }
+    if (m_custom->shStockRec() < m_custom->shStockNum()) {
+        if (!SendStart(
+                false, true, 3,
+                getAllStockChainReq2(1, static_cast<uint32_t>(m_custom->shStockRec()), kPage)))
+            m_initHQFlag = false;
+        return;
+    }
+    if (m_pShell) m_pShell->setM_bdmlflag(true);
+    SetTips("正在获取配置信息...");
+    AskFileInfo(2);
+}
+
+void QimTradeLoginHq::OnCodeTable3(const HqResultData& result) {
+    if (!m_custom) return;
+    if (!result.resultData.empty()) {
+        const int32_t nCount = getAllStockChainAsn3(result);
+        if (nCount > 0) m_custom->setSfStockRec(m_custom->sfStockRec() + nCount);
+    }
+    if (m_custom->sfStockRec() > m_custom->sfStockNum()) {
+        m_custom->setSfStockNum(m_custom->sfStockRec());
+        const int32_t nRec = m_custom->sfStockRec();
+        SetTips("正在获取扩展市场股票信息......" + std::to_string(nRec));
+        if (SendStart(true, true, 2, getAllStockChainReq3(0, static_cast<uint32_t>(nRec), kPage)))
+            return;
+    }
+    SetTips("正在获取配置信息...");
+    AskFileInfo(1);
+}
+
+void QimTradeLoginHq::AskFileInfo(int32_t nIndex) {
+    SendStart(nIndex == 1, true, static_cast<int16_t>(nIndex),
+              getFileLenReq(kFiles[nIndex - 1].pszHost));
+}
+
+void QimTradeLoginHq::AskFilePart(int32_t nIndex) {
+    const uint32_t nWant = std::min(m_nFileLeft[nIndex], kFilePartMax);
+    SendStart(nIndex == 1, true, static_cast<int16_t>(nIndex),
+              GetFileReq(kFiles[nIndex - 1].pszHost,
+                         static_cast<uint32_t>(m_fileData[nIndex].size()), nWant));
+}
+
+void QimTradeLoginHq::FileDone(int32_t nIndex) {
+    m_fileData[nIndex].clear();
+    m_fileData[nIndex].shrink_to_fit();
+    m_nFileLeft[nIndex] = 0;
+    if (nIndex >= 2 && nIndex <= 4) {
+        AskFileInfo(nIndex + 1);
+        return;
+    }
+    OnHqSuccess();
+}
+
+void QimTradeLoginHq::OnFileInfo(int32_t nReqId, const HqResultData& result) {
+    if (nReqId < 1 || nReqId > 5) return;
+    const FileInfoAnswer a = ReadFileInfo(Body(result));
+    const std::string strLocal = QimUtil::GetHomePath() + kFiles[nReqId - 1].pszLocal;
+    bool bCurrent = a.nLength == 0;
+    if (!bCurrent && a.nLength > 0) {
+        struct stat st {};
+        if (stat(strLocal.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == a.nLength &&
+            std::ifstream(strLocal, std::ios::binary).good()) {
+            bCurrent = a.nDigestFlag == 0 || a.strDigest.empty() ||
+                       a.strDigest == qim::bridge::SessionMgrBridge::GetMd5Str(strLocal);
+        }
+    }
+    if (!bCurrent && (a.nLength < 0 || a.nLength > kFileLenMax)) {
+        XLOG(qim::mobile::XLOG_ERROR, 0, "quote login: host file %s has length %d, skipped",
+             kFiles[nReqId - 1].pszHost, a.nLength);
+        bCurrent = true;
+    }
+    if (bCurrent) {
+        FileDone(nReqId);
+        return;
+    }
+    m_nFileLeft[nReqId] = static_cast<uint32_t>(a.nLength);
+    m_fileData[nReqId].clear();
+    m_fileData[nReqId].reserve(static_cast<size_t>(a.nLength) + 1);
+    AskFilePart(nReqId);
+}
+
+void QimTradeLoginHq::OnFilePart(int32_t nReqId, const HqResultData& result) {
+    if (nReqId < 1 || nReqId > 5) return;
+    const FilePartAnswer a = ReadFilePart(Body(result));
+    if (!a.bOk) {
+        XLOG(qim::mobile::XLOG_ERROR, 0, "quote login: part of %s failed, file skipped",
+             kFiles[nReqId - 1].pszHost);
+        FileDone(nReqId);
+        return;
+    }
+    if (a.bytes.size() > m_nFileLeft[nReqId]) {
+        // More than is due: the remainder would never reach 0.
+        m_fileData[nReqId].clear();
+        m_nFileLeft[nReqId] = 0;
+        FailStartUnknown();
+        return;
+    }
+    m_nFileLeft[nReqId] -= static_cast<uint32_t>(a.bytes.size());
+    m_fileData[nReqId].insert(m_fileData[nReqId].end(), a.bytes.begin(), a.bytes.end());
+    if (m_nFileLeft[nReqId] != 0) {
+        if (a.bytes.empty()) {
+            // A part that brings nothing would be asked forever.
+            m_fileData[nReqId].clear();
+            m_nFileLeft[nReqId] = 0;
+            FailStartUnknown();
+            return;
+        }
+        AskFilePart(nReqId);
+        return;
+    }
+    if (!m_fileData[nReqId].empty()) {
+        const std::string strLocal = QimUtil::GetHomePath() + kFiles[nReqId - 1].pszLocal;
+        const size_t nSlash = strLocal.rfind('/');
+        if (nSlash != std::string::npos) QimUtil::CreatePath(strLocal.substr(0, nSlash + 1));
+        CAtomicFile file;
+        if (!file.Create(strLocal.c_str(), 0644) ||
+            !file.Write(m_fileData[nReqId].data(), m_fileData[nReqId].size()) || !file.Commit())
+            XLOG(qim::mobile::XLOG_ERROR, 0, "quote login: %s could not be written",
+                 strLocal.c_str());
+    }
+    FileDone(nReqId);
+}
+
+void QimTradeLoginHq::OnHqSuccess() {
+    const bool bMain = m_pFace && m_pFace->m_bmainlogin();
+    if (bMain) {
+        SetTips("正在连接资讯服务器...");
+        if (qim::bridge::SessionMgrBridge* pBridge =
+                m_pShell ? m_pShell->GetSessionMgr() : nullptr) {
+            auto cb = std::make_shared<qim::bridge::SessionCallParam>();
+            std::weak_ptr<bool> alive = m_pAlive;
+            cb->CallBackObj = m_pAlive;
+            cb->Sel = [this, alive](CValue* pError, CValue*) {
+                if (!alive.lock()) return;
+                const std::string* pText = nullptr;
+                if (pError && !pError->IsNull()) pText = &pError->AsText();
+                OnConnectedZx(pText);
+            };
+            if (pBridge->ConnectSession(9, cb)) LoginZxTP();
+        }
+    }
+    const bool bWasSf = m_bSfHq;
+    m_bSfHq = false;
+    SetTips("");
+    m_initHQFlag = false;
+    if (m_pFace) m_pFace->ClearLoginInfo();
+    if (bMain) {
+        if (m_custom && m_custom->m_qsjc() == "BRKB" && !m_strBrkbPage.empty()) {
+            tk::CUserInfo info;
+            info["MSGTYPE"] = std::string("HTTPREQUEST");
+            tk::CNotificationCenter::Default().Post("MSG_POPUP_INFO", nullptr,
+                                                    CValue::Text(m_strBrkbPage), info);
+        }
+        tk::CNotificationCenter::Default().Post("ACTION_HQDML");
+    }
+    if (m_pFace) m_pFace->OnLoginPass();
+    if (bWasSf) ShowTradeBox();
+}
+
 std::string QimTradeLoginHq::GetSjTip() const {
-    return {};
+    return "检测到新版本,请到券商官网下载新版本,谢谢!";
 }
+
 std::string QimTradeLoginHq::GetQzsjTip() const {
-    return {};
+    return "您的版本需要更新,请到券商官网下载新版本,谢谢!";
 }
+
 void QimTradeLoginHq::OnForceQuit(const std::string& strText) {
-    (void)strText;
+    tk::TRef<tk::CAlert> alert = tk::MakeRef<tk::CAlert>();
+    alert->SetMessageText("提示");
+    alert->AddButton("确定");
+    alert->SetInformativeText(strText);
+    alertFlag = true;
+    const int nResult = alert->RunModal();
+    handleResult(nResult, 10);
 }
+
+void QimTradeLoginHq::handleResult(int32_t nResult, int32_t nTag) {
+    alertFlag = false;
+    if (nTag != 10 || nResult != tk::kAlertFirstButtonReturn) return;
+    std::weak_ptr<bool> alive = m_pAlive;
+    tk::CRunLoop::Main().ScheduleTimer(0.1, false, [this, alive](tk::CTimer&) {
+        if (alive.lock() && m_pFace) m_pFace->logoutsys();
+    });
+}
+
 void QimTradeLoginHq::OnConnectedZx(const std::string* pError) {
-    (void)pError;
+    if (pError == nullptr) LoginZxTP();
 }
-void QimTradeLoginHq::LoginZxTP() {}
-void QimTradeLoginHq::OnLoginZx(const platform::CValue& answer) {
-    (void)answer;
+
+void QimTradeLoginHq::LoginZxTP() {
+    qim::bridge::SessionMgrBridge* pBridge = m_pShell ? m_pShell->GetSessionMgr() : nullptr;
+    if (!pBridge) return;
+    auto cb = std::make_shared<qim::bridge::SessionCallParam>();
+    std::weak_ptr<bool> alive = m_pAlive;
+    cb->CallBackObj = m_pAlive;
+    cb->Sel = [this, alive](CValue* pAnswer, CValue*) {
+        if (alive.lock()) OnLoginZx(pAnswer ? *pAnswer : CValue());
+    };
+    pBridge->TPZxLogin(cb);
 }
-void QimTradeLoginHq::StartCp() {}
-void QimTradeLoginHq::LoginTPSer() {}
-void QimTradeLoginHq::OnLoginSer(const platform::CValue& answer) {
-    (void)answer;
+
+void QimTradeLoginHq::RetryLater(bool bZx, double fDelay) {
+    std::weak_ptr<bool> alive = m_pAlive;
+    tk::CRunLoop::Main().ScheduleTimer(fDelay, false, [this, alive, bZx](tk::CTimer&) {
+        if (!alive.lock()) return;
+        if (bZx)
+            LoginZxTP();
+        else
+            LoginTPSer();
+    });
+}
+
+void QimTradeLoginHq::OnLoginZx(const CValue& answer) {
+    if (AnswerFailed(answer)) RetryLater(true, g_fZxDelay);
+    g_fZxDelay = NextDelay(g_fZxDelay);
+}
+
+void QimTradeLoginHq::StartCp() {
+    qim::bridge::SessionMgrBridge* pBridge = m_pShell ? m_pShell->GetSessionMgr() : nullptr;
+    if (pBridge) {
+        pBridge->SetBrkbFxcpflag(true);
+        pBridge->Init(ClientVersion(m_strClientVersion));
+    }
+    LoginTPSer();
+    m_bcpflag = true;
+    // No suitability window exists in this program: the check ends here.
+    XLOG(qim::mobile::XLOG_INFO, 0, "quote login: no suitability window, check ended");
+    m_bcpflag = false;
+}
+
+void QimTradeLoginHq::LoginTPSer() {
+    qim::bridge::SessionMgrBridge* pBridge = m_pShell ? m_pShell->GetSessionMgr() : nullptr;
+    if (!pBridge) return;
+    auto cb = std::make_shared<qim::bridge::SessionCallParam>();
+    std::weak_ptr<bool> alive = m_pAlive;
+    cb->CallBackObj = m_pAlive;
+    cb->Sel = [this, alive](CValue* pAnswer, CValue*) {
+        if (alive.lock()) OnLoginSer(pAnswer ? *pAnswer : CValue());
+    };
+    IXCommon ix;
+    ix.WriteInit("ACL.checkuser", 2048);
+    ix.SetItemValue("InputZH", std::string("guest"), 0);
+    ix.SetItemValue("LoginType", std::string("99"), 0);
+    ix.SetItemValue("SSOMode", std::string("2"), 0);
+    ix.SetItemValue("CHANNEL", std::string("2"), 0);
+    ix.AddEOL();
+    ix.SetEOR();
+    const std::optional<std::string> text = ix.GetIXStr(platform::TextEncoding::kUtf8);
+    pBridge->TPSerLogin("ACL.checkuser", text.value_or(""), cb, "200");
+}
+
+void QimTradeLoginHq::OnLoginSer(const CValue& answer) {
+    if (AnswerFailed(answer)) RetryLater(false, g_fSerDelay);
+    g_fSerDelay = NextDelay(g_fSerDelay);
 }

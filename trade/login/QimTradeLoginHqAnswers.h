@@ -1,0 +1,91 @@
+// The request bodies and answer readers of the quote-host session start, as
+// functions over bytes: base data (4623), code tables (4682, 9205), file
+// information (4629) and file parts (4631). Every answer field goes through
+// the bounded reads, so a short or hostile body gives zeros, a partial
+// record list or a failed part, never a read outside the body.
+//
+// Stateless: any thread may call them.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/Value.h"
+#include "ui/quote/SegmentRecords.h"
+
+namespace qimlogin {
+
+constexpr int16_t kFuncBaseData = 4623;
+constexpr int16_t kFuncCodeTable = 4682;
+constexpr int16_t kFuncSfCodeTable = 9205;
+constexpr int16_t kFuncFileInfo = 4629;
+constexpr int16_t kFuncFilePart = 4631;
+constexpr size_t kCodeRecord = 35;
+constexpr size_t kSfCodeRecord = 64;
+constexpr size_t kFileNameField = 100;
+constexpr uint32_t kFilePartMax = 30000;
+// A host file above this is not fetched: no file of the table comes near it.
+constexpr int64_t kFileLenMax = 64 * 1024 * 1024;
+
+struct BaseDataAnswer {
+    uint8_t nResult = 0;  // 1 success
+    int32_t nError = 0;
+    int16_t nMajor = 0;
+    int16_t nMinor = 0;
+    uint8_t nForced = 0;
+    int32_t nDate = 0;  // YYYYMMDD
+    int32_t nTime = 0;  // HHMMSS
+    int8_t nDayFlag = 0;
+    int32_t nSzNum = 0;
+    int32_t nShNum = 0;
+};
+BaseDataAnswer ReadBaseData(std::span<const uint8_t> body);
+
+// The stated count of a code-table answer, and the records that lie wholly
+// within the body (at most the stated count; none for a negative count).
+int32_t ReadCodeTable2(std::span<const uint8_t> body, std::vector<StockInfoKey>* pOut);
+int32_t ReadCodeTable3(std::span<const uint8_t> body, std::vector<StockInfoKey>* pOut);
+
+struct FileInfoAnswer {
+    int32_t nLength = 0;
+    uint8_t nDigestFlag = 0;
+    std::string strDigest;  // up to a zero byte or the body's end
+};
+FileInfoAnswer ReadFileInfo(std::span<const uint8_t> body);
+
+struct FilePartAnswer {
+    bool bOk = false;  // result 1 and a length that fits the body
+    std::string bytes;
+};
+FilePartAnswer ReadFilePart(std::span<const uint8_t> body);
+
+// Request bodies.
+std::vector<uint8_t> CodeTableReq2(int32_t nMarket, uint32_t nOffset, uint32_t nWant);
+std::vector<uint8_t> CodeTableReq3(uint32_t nOffset, uint16_t nWant);
+// Empty when the name does not fit its field (99 bytes and the zero).
+std::vector<uint8_t> FileLenReq(const std::string& strFile);
+std::vector<uint8_t> FilePartReq(const std::string& strFile, uint32_t nPos, uint32_t nWant);
+
+// A code-table entry as the settings' arrays hold it (a dictionary keyed by
+// the field names), and back.
+platform::CValue StockInfoKeyValue(const StockInfoKey& key);
+StockInfoKey StockInfoKeyFrom(const platform::CValue& value);
+
+struct ClockDiffs {
+    int32_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+};
+// Host date and time against the local broken-down time, field by field.
+ClockDiffs ComputeClockDiffs(int32_t nDate, int32_t nTime, const std::tm& local);
+// Host minutes of the day for the failure rule.
+int32_t HostMinutes(const std::tm& local, int32_t nHourDiff, int32_t nMinuteDiff,
+                    int32_t nSecondDiff);
+
+// "%i.%02i" of the host's version read as a number, and a short version
+// text read as one ("7.05" -> 7.05f).
+float HostVersion(int16_t nMajor, int16_t nMinor);
+float VersionNumber(const std::string& strVersion);
+
+}  // namespace qimlogin
