@@ -262,7 +262,9 @@ TEST_F(SearchTest, BalancingDecidesWhetherASearchRuns) {
         EXPECT_EQ(m_shell.findBest, std::vector<bool>{c.bSearch});
         EXPECT_EQ(begun[0].nWinner, c.bSearch ? 0 : -2);
         EXPECT_EQ(m_page->m_tradesites().size(), static_cast<size_t>(c.nHosts));
-        EXPECT_EQ(m_face.tips.empty(), !c.bSearch);
+        // The start's own status follows either way; the search's only with
+        // a search.
+        EXPECT_EQ(Contains(m_face.tips, "正在查找最快行情主站......"), c.bSearch);
         m_face.tips.clear();
         // A second entry while the start is in progress does nothing.
         m_page->initHQPara();

@@ -340,6 +340,10 @@ protected:
         m_page->m_fnStartBegun = [this](bool bExtended, int32_t nWinner) {
             begun.push_back({bExtended, nWinner});
         };
+        // The session start that follows stays off the network: these hosts
+        // answer probes only, and a channel connect would count as theirs.
+        m_page->SetSendObserverForTest(
+            [](bool, bool, int16_t, const std::vector<uint8_t>&) { return true; });
     }
 
     // Runs the main loop (its clock stands still) until the condition holds;
