@@ -16,6 +16,7 @@
 
 namespace tk {
 
+class CView;
 class CSavePanel;
 class CTextView;
 class ITextViewHost;
@@ -91,6 +92,12 @@ public:
         return false;
     }
 };
+
+// Where a native view laid over view goes (window coordinates, the visible
+// part of the view) and whether it shows: only while the view is in a
+// visible window, neither it nor an ancestor is hidden or transparent, and
+// some of it is visible.
+bool NativeViewPlacement(const CView& view, CRect* pRect);
 
 // The services in force (not owned); null when none are installed.
 IControlServices* ControlServices();

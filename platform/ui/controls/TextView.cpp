@@ -340,12 +340,8 @@ void CTextView::DrawRect(IDrawContext& ctx, const CRect& rDirty) {
 
 void CTextView::UpdatePlacement() {
     if (!m_pHost) return;
-    CWindow* pWindow = Window();
-    bool bShow = pWindow && pWindow->IsVisible() && !IsHiddenOrHasHiddenAncestor();
-    for (const CView* p = this; p && bShow; p = p->Superview())
-        if (p->AlphaValue() <= 0) bShow = false;
-    CRect r = pWindow ? ConvertRectToView(VisibleRect(), nullptr) : CRect();
-    if (r.IsEmpty()) bShow = false;
+    CRect r;
+    bool bShow = NativeViewPlacement(*this, &r);
     if (r == m_rPlaced && bShow == m_bShown) return;
     m_rPlaced = r;
     m_bShown = bShow;

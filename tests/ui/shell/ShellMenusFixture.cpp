@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "tests/support/ScratchHome.h"
+#include "tests/ui/shell/support/ShippedHome.h"
 #include "ui/config/ControllerCustomSetting.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/quote/hub/QimCore.h"
@@ -15,18 +16,7 @@ namespace {
 // One scratch home for the binary: the hub, made once, stays on it.
 class ShellHomeEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override {
-        namespace fs = std::filesystem;
-        m_home = std::make_unique<ScratchHome>();
-        const std::string resources = *m_home / "resources/";
-        fs::create_directories(resources);
-        m_home->Set("QIM_RESOURCE_DIR", resources);
-        const std::string root = QIM_SOURCE_ROOT;
-        fs::copy(root + "/resources/bundle", resources, fs::copy_options::recursive);
-        fs::create_directories(QimUtil::GetHomePath());
-        fs::copy(root + "/resources/home", QimUtil::GetHomePath(),
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    }
+    void SetUp() override { m_home = MakeShippedHome(); }
     void TearDown() override { m_home.reset(); }
 
 private:

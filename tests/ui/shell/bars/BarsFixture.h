@@ -14,6 +14,7 @@
 
 #include "platform/ui/DrawRecorder.h"
 #include "tests/support/ScratchHome.h"
+#include "tests/ui/shell/support/ShippedHome.h"
 #include "ui/config/ColourInfo.h"
 #include "ui/quote/QimQuoteHosts.h"
 #include "ui/quote/hub/QimCore.h"
@@ -64,16 +65,7 @@ inline const ColourInfo& BarsColours() {
 class BarsHomeEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        namespace fs = std::filesystem;
-        m_home = std::make_unique<ScratchHome>();
-        const std::string resources = *m_home / "resources/";
-        fs::create_directories(resources);
-        m_home->Set("QIM_RESOURCE_DIR", resources);
-        const std::string root = QIM_SOURCE_ROOT;
-        fs::copy(root + "/resources/bundle", resources, fs::copy_options::recursive);
-        fs::create_directories(QimUtil::GetHomePath());
-        fs::copy(root + "/resources/home", QimUtil::GetHomePath(),
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        m_home = MakeShippedHome();
         BarsHub();
     }
     void TearDown() override { m_home.reset(); }

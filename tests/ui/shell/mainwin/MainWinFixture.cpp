@@ -5,6 +5,7 @@
 
 #include "platform/ui/cairo/PngImage.h"
 #include "tests/support/ScratchHome.h"
+#include "tests/ui/shell/support/ShippedHome.h"
 #include "ui/quote/hub/QimCore.h"
 #include "ui/util/QimUtil.h"
 #include "ui/util/skin/QimColorSet.h"
@@ -27,16 +28,7 @@ void WriteIcon(const std::string& path, int nSize) {
 class MainWinEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        namespace fs = std::filesystem;
-        m_home = std::make_unique<ScratchHome>();
-        const std::string resources = *m_home / "resources/";
-        fs::create_directories(resources);
-        m_home->Set("QIM_RESOURCE_DIR", resources);
-        const std::string root = QIM_SOURCE_ROOT;
-        fs::copy(root + "/resources/bundle", resources, fs::copy_options::recursive);
-        fs::create_directories(QimUtil::GetHomePath());
-        fs::copy(root + "/resources/home", QimUtil::GetHomePath(),
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        m_home = MakeShippedHome();
 
         // The skin list before the colour table, which reads it once.
         FrameConfigInfo shipped;
