@@ -166,7 +166,7 @@ peer::RowJournal g_rows;
 quotepeer::Subscriptions g_subscriptions;
 
 class MarketClock;
-// The market mode's clock; set before the peer listens, gone after.
+// The market mode's clock; set before the peer listens, kept to the exit.
 MarketClock* g_pMarket = nullptr;
 // The market's 4651 answer of a request (MarketWalk::FieldMaskAnswer).
 bool MarketFieldMask(const std::string& request, std::string* pBody);
