@@ -2,7 +2,10 @@
 // bundle information, launches it and runs the main loop until the
 // application terminates (the quit item, the last window closed, SIGINT or
 // SIGTERM), then exits 0. Without a display it says why and exits 1.
+// "--prepare-home" only checks and unpacks the data folder (no display
+// needed): status 0 when the folder is current afterwards, 1 otherwise.
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,6 +16,8 @@
 #include "platform/ui/RunLoopMainThread.h"
 #include "platform/ui/gtk/GtkBackend.h"
 #include "ui/shell/QimAppDelegate.h"
+#include "ui/shell/QimDataFolder.h"
+#include "ui/util/QimUtil.h"
 
 namespace {
 
@@ -26,9 +31,44 @@ std::string ProgramFolder(std::string* pExecutable) {
     return nSlash == std::string::npos ? std::string() : pExecutable->substr(0, nSlash);
 }
 
+// The launch's data-folder check, run here and now in the data home the
+// environment gives. A second check proves the folder current: it writes
+// nothing when the first one left a current folder.
+int PrepareHome(const QimBundleInfo& bundle) {
+    const std::string cacheRoot = QimUtil::GetUnZipPath();
+    if (cacheRoot.empty()) {
+        std::fprintf(stderr, "qim: no data home (set HOME or XDG_DATA_HOME)\n");
+        return 1;
+    }
+    if (bundle.archivePath.empty()) {
+        std::fprintf(stderr,
+                     "qim: the program's folder cannot be read, so home.zip is not found\n");
+        return 1;
+    }
+    const QimDataFolderResult first = QimDataFolder::Check(bundle, cacheRoot);
+    if (first == QimDataFolderResult::kUnpackFailed ||
+        QimDataFolder::Check(bundle, cacheRoot) != QimDataFolderResult::kCurrent) {
+        std::fprintf(stderr, "qim: the data folder %s could not be made current from %s\n",
+                     cacheRoot.c_str(), bundle.archivePath.c_str());
+        return 1;
+    }
+    std::printf("qim: the data folder %s is current%s\n", cacheRoot.c_str(),
+                first == QimDataFolderResult::kUnpacked ? " (unpacked)" : "");
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--prepare-home") == 0) {
+        QimBundleInfo bundle;
+        bundle.shortVersion = QIM_SHORT_VERSION;
+        bundle.buildVersion = QIM_BUILD_NUMBER;
+        std::string executable;
+        const std::string folder = ProgramFolder(&executable);
+        if (!folder.empty()) bundle.archivePath = folder + "/home.zip";
+        return PrepareHome(bundle);
+    }
     std::string strError;
     if (tk::CGtkBackend::Open(&strError) == nullptr) {
         std::fprintf(stderr, "qim: %s; the program needs a graphical desktop to run.\n",

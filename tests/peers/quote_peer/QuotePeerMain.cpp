@@ -19,6 +19,16 @@
 //   --des-key=TEXT       the key of cipher 3
 //   --session=T,S,C,K,B,A,H  the touch's session parameters (as inet_peer)
 //   --idle=SECONDS       idle limit (default 120)
+//   --market[=SEED]      the market mode (QuotePeerMarket.h): a market
+//                        generated from SEED (default MarketWalk::kDefaultSeed)
+//                        answers the quote login, 4650 and 4651, its last
+//                        prices move one step every second, and there is no
+//                        idle limit; without a cluster in the scenario, the
+//                        clusters are 100 (two channel hosts), 101 (one
+//                        channel host), 200, 300, 500 and 501
+//   --market-count=N     the market's number of securities (default 300)
+//   --client-version=V   the version the base data reports ("1.0.3"; the
+//                        client's own, so that it sees no update); default 0
 //
 // Scenario: one line each, words split at blanks; blank lines and lines
 // starting with '#' are skipped.
@@ -123,7 +133,10 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <limits>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -134,6 +147,7 @@
 #include "tests/peers/common/PeerServer.h"
 #include "tests/peers/common/X7Push.h"
 #include "tests/peers/quote_peer/QuotePeerFiles.h"
+#include "tests/peers/quote_peer/QuotePeerMarket.h"
 #include "tests/peers/quote_peer/QuotePeerScript.h"
 #include "tests/peers/quote_peer/QuotePeerSubscribe.h"
 
@@ -150,6 +164,12 @@ constexpr int kZlibCompress = 3;
 peer::InetSessionConfig g_session;
 peer::RowJournal g_rows;
 quotepeer::Subscriptions g_subscriptions;
+
+class MarketClock;
+// The market mode's clock; set before the peer listens, kept to the exit.
+MarketClock* g_pMarket = nullptr;
+// The market's 4651 answer of a request (MarketWalk::FieldMaskAnswer).
+bool MarketFieldMask(const std::string& request, std::string* pBody);
 
 class Connection;
 
@@ -286,6 +306,12 @@ Rule Connection::RedirectAnswer(uint16_t nFunction, int nTarget, const std::stri
         } else {
             rule.action = Rule::kEcho;
         }
+        return rule;
+    }
+    if (nFunction == 4651 && g_pMarket != nullptr &&
+        !g_scenario.HasOwnFunctionRule(nFunction, nTarget) && MarketFieldMask(body, &answer)) {
+        rule.action = Rule::kBytes;
+        rule.bytes = answer;
         return rule;
     }
     if ((rule.action == Rule::kQuote || !g_scenario.HasOwnFunctionRule(nFunction, nTarget)) &&
@@ -436,6 +462,10 @@ void ServeChannel(int fd, int nListener, const Host& host, int nOrdinal) {
         ChannelRule rule = g_scenario.Channel().RuleFor(request.Function(), request.nReq);
         if (rule.bClose) return;
         if (rule.bSilent) continue;
+        if (request.Function() == 4651 && g_pMarket != nullptr && !rule.bBody &&
+            MarketFieldMask(request.body, &rule.body)) {
+            rule.bBody = true;
+        }
         if (rule.nDelayMs > 0) peer::SleepMs(rule.nDelayMs);
         peer::ChannelAnswer answer;
         std::string bytes =
@@ -556,10 +586,95 @@ std::string OnCommand(const std::string& line) {
     return "error unknown command " + line;
 }
 
+// The market mode's second steps on a thread of their own, until Stop.
+class MarketClock {
+public:
+    explicit MarketClock(std::unique_ptr<MarketWalk> pWalk) : m_pWalk(std::move(pWalk)) {}
+    ~MarketClock() { Stop(); }
+
+    void Start() {
+        m_thread = std::thread([this] { Run(); });
+    }
+    bool FieldMask(const std::string& request, std::string* pBody) const {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_pWalk->FieldMaskAnswer(request, pBody);
+    }
+    void Stop() {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_bStop = true;
+        }
+        m_wake.notify_all();
+        if (m_thread.joinable()) m_thread.join();
+    }
+
+    // The base data's host date and time: the local clock's.
+    static std::string BaseTimeLine() {
+        const time_t now = std::time(nullptr);
+        tm local = {};
+        localtime_r(&now, &local);
+        char sz[64];
+        std::snprintf(sz, sizeof(sz), "base date=%04d%02d%02d time=%02d%02d%02d",
+                      local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                      local.tm_min, local.tm_sec);
+        return sz;
+    }
+
+private:
+    void Run() {
+        std::unique_lock<std::mutex> lock(m_lock);
+        for (;;) {
+            if (m_wake.wait_for(lock, std::chrono::seconds(1), [this] { return m_bStop; })) return;
+            m_pWalk->Step();
+            std::string why;
+            // The book locks itself; the answers wait for the step only.
+            for (const std::string& line : m_pWalk->StockLines())
+                g_scenario.Apply(line, true, &why);
+            g_scenario.Apply(BaseTimeLine(), true, &why);
+        }
+    }
+
+    std::unique_ptr<MarketWalk> m_pWalk;  // guarded by m_lock once started
+    mutable std::mutex m_lock;
+    std::condition_variable m_wake;
+    bool m_bStop = false;  // guarded by m_lock
+    std::thread m_thread;
+};
+
+bool MarketFieldMask(const std::string& request, std::string* pBody) {
+    return g_pMarket != nullptr && g_pMarket->FieldMask(request, pBody);
+}
+
+// The market's lines and, when the scenario names no host, its clusters.
+bool ApplyMarket(const MarketWalk& walk, const std::string& clientVersion, std::string* pWhy) {
+    std::vector<std::string> lines = walk.ScenarioLines(clientVersion);
+    if (lines.empty()) {
+        *pWhy = "bad client version " + clientVersion;
+        return false;
+    }
+    if (g_scenario.Hosts().empty()) {
+        for (const char* psz : {"cluster 100 hosts=2 channel", "cluster 101 channel", "cluster 200",
+                                "cluster 300", "cluster 500", "cluster 501"})
+            lines.push_back(psz);
+    }
+    lines.push_back(MarketClock::BaseTimeLine());
+    for (const std::string& line : lines) {
+        if (!g_scenario.Apply(line, false, pWhy)) {
+            *pWhy = line.substr(0, line.find(' ', 10)) + ": " + *pWhy;
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string scenario, rows;
+    bool bMarket = false;
+    uint64_t nMarketSeed = MarketWalk::kDefaultSeed;
+    int nMarketCount = MarketWalk::kDefaultCount;
+    std::string clientVersion = "0";
     peer::InetSessionFiles files;
     peer::ServerOptions options;
     for (int i = 1; i < argc; ++i) {
@@ -573,6 +688,13 @@ int main(int argc, char** argv) {
             rows = value;
         else if (key == "--idle")
             options.nIdleSeconds = std::atoi(value.c_str());
+        else if (key == "--market") {
+            bMarket = true;
+            if (nEq != std::string::npos) nMarketSeed = std::strtoull(value.c_str(), nullptr, 10);
+        } else if (key == "--market-count")
+            nMarketCount = std::atoi(value.c_str());
+        else if (key == "--client-version")
+            clientVersion = value;
         else if (!peer::TakeSessionOption(key, value, &files, &g_session)) {
             std::fprintf(stderr, "quote_peer: bad option %s\n", arg.c_str());
             return 2;
@@ -582,6 +704,18 @@ int main(int argc, char** argv) {
     if (!scenario.empty() && !g_scenario.LoadFile(scenario, &why)) {
         std::fprintf(stderr, "quote_peer: %s: %s\n", scenario.c_str(), why.c_str());
         return 2;
+    }
+    std::unique_ptr<MarketClock> pClock;
+    if (bMarket) {
+        auto pWalk = std::make_unique<MarketWalk>(nMarketSeed, nMarketCount);
+        if (!ApplyMarket(*pWalk, clientVersion, &why)) {
+            std::fprintf(stderr, "quote_peer: --market: %s\n", why.c_str());
+            return 2;
+        }
+        // It runs until its standard input closes.
+        options.nIdleSeconds = std::numeric_limits<int>::max();
+        pClock = std::make_unique<MarketClock>(std::move(pWalk));
+        g_pMarket = pClock.get();
     }
     g_scenario.Finish();
     if (!peer::OpenSession("quote_peer", files, &g_session)) return 2;
@@ -597,7 +731,10 @@ int main(int argc, char** argv) {
         if (g_scenario.Hosts()[i].bClosed) options.closedListeners.push_back(static_cast<int>(i));
     }
     options.onCommand = OnCommand;
+    if (pClock) pClock->Start();
     int nStatus = peer::RunServer(options, [](int fd, int nListener) { Serve(fd, nListener); });
+    if (pClock) pClock->Stop();
+    // The walk stays for connections still answering; _exit ends them.
     std::fflush(stdout);
     _exit(nStatus);
 }

@@ -1,0 +1,91 @@
+// quote_peer's market mode ("--market"): a market of a few hundred
+// securities of Shenzhen (market 0) and Shanghai (market 1) generated from a
+// seed, with the indexes "999999" 上证指数, "399001" 深证成指 and "399006"
+// 创业板指 among them, names made from a fixed syllable table and their
+// pinyin initials, and last prices that move one step of a walk drawn from
+// the same seed each time Step is called (the peer calls it every second).
+//
+// The market reaches the peer's answers as scenario lines: "base" with the
+// client's own version (so no update prompt), one "security" line per
+// security (the code tables 4682), "file qimbase/hspy.dat" (market|code|
+// initials lines separated by "\r\n"; every other file has length 0) and one
+// "stock" line per security (4650 from its snapshot); 4651 is answered by
+// FieldMaskAnswer. Daily bars,
+// minutes and ticks are not generated.
+//
+// Threads: a MarketWalk is used by one thread at a time.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quotepeer {
+
+struct MarketSecurity {
+    int nMarket = 0;    // 0 Shenzhen, 1 Shanghai
+    std::string code;   // six digits
+    std::string name;   // UTF-8
+    std::string spell;  // pinyin initials, upper case
+    bool bIndex = false;
+    // Prices in hundredths (of a yuan, of an index point).
+    int64_t nClose = 0;
+    int64_t nLast = 0;
+    int64_t nHigh = 0;
+    int64_t nLow = 0;
+    uint64_t nVolume = 0;
+};
+
+class MarketWalk {
+public:
+    static constexpr uint64_t kDefaultSeed = 58;
+    static constexpr int kDefaultCount = 300;
+    static constexpr int kMinCount = 3;     // the indexes alone
+    static constexpr int kMaxCount = 2000;  // far below a code table's limits
+
+    // nCount securities (clamped to [kMinCount, kMaxCount]), the three
+    // indexes first.
+    MarketWalk(uint64_t nSeed, int nCount);
+
+    const std::vector<MarketSecurity>& Securities() const { return m_securities; }
+    // One second of the walk: every last price moves by a drawn step (an
+    // index always moves), within 10% of its close.
+    void Step();
+    // The number of steps taken.
+    uint64_t Steps() const { return m_nSteps; }
+
+    // "qimbase/hspy.dat": "market|code|initials" lines, each ended by "\r\n".
+    std::string HspyDat() const;
+    // The scenario lines of the whole market for a client of that version
+    // ("1.0.3", "7.05"); empty when the version cannot be read.
+    std::vector<std::string> ScenarioLines(const std::string& clientVersion) const;
+    // The "stock" lines of the current prices.
+    std::vector<std::string> StockLines() const;
+
+    // The field-mask quote (4651) of the securities a request names, by the
+    // peer's record builder with the market's values in place of its marks:
+    // previous close (bit 0), open (1), high (2), low (3), last (4), volume
+    // (5), turnover (7) and decimals (31) as far as the mask has them.
+    // False for a request shorter than its keys or naming no security of the
+    // market.
+    bool FieldMaskAnswer(const std::string& request, std::string* pBody) const;
+
+    // The base data's major and minor for a version text: "7.05" gives 7
+    // and 5, "1.0.3" 1 and 0, "2.5" 2 and 50 (the host's version reads
+    // "major.minor" with two digits). False for a text without a leading
+    // number.
+    static bool VersionWords(const std::string& version, int* pMajor, int* pMinor);
+
+    static constexpr const char* kHspyFile = "qimbase/hspy.dat";
+
+private:
+    uint64_t Next();
+    // A draw in [0, n).
+    uint64_t Below(uint64_t n) { return Next() % n; }
+
+    uint64_t m_nState;
+    uint64_t m_nSteps = 0;
+    std::vector<MarketSecurity> m_securities;
+};
+
+}  // namespace quotepeer
