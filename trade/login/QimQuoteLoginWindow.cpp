@@ -30,7 +30,8 @@ QimTradeLoginHq* QimQuoteLoginWindow::QuoteLogin() {
     if (m_pShell == nullptr || pHosts == nullptr) return nullptr;
     if (m_pLogin && pHosts == m_pHostsOfLogin) return m_pLogin.get();
     DropQuoteLogin();
-    std::shared_ptr<CustomSetting> custom = QimCore::sharedInstanceios(m_pShell)->GetCustomSetting();
+    std::shared_ptr<CustomSetting> custom =
+        QimCore::sharedInstanceios(m_pShell)->GetCustomSetting();
     m_face.SetCustomSetting(custom);
     m_pLogin = std::make_unique<QimTradeLoginHq>(m_pShell, &m_face, pHosts);
     m_pLogin->SetCustomSetting(custom.get());
