@@ -260,10 +260,12 @@ TEST_F(StartupLoginTest, ConfigurationShowsTheMainWindowAndRunsTheStartupQuoteLo
     EXPECT_NE(std::find(markets.begin(), markets.end(), 1), markets.end());
     for (const peer::JournalEntry& e : W().Requests(4629))
         EXPECT_EQ(e.body.size(), 106u);
-    // The main login stays the start-up login until the quotes are ready;
+    // The quotes ready end the start-up login (its status line emptied);
     // the main window came once, before the quotes.
+    ASSERT_TRUE(W().Await([&] { return !window.m_bmainlogin(); }));
+    EXPECT_FALSE(pLogin->initHQFlag());
+    EXPECT_EQ(window.Face().LastTips(), "");
     EXPECT_EQ(W().pController->nShown, 1);
-    EXPECT_FALSE(window.Face().Tips().empty());
 }
 
 TEST_F(StartupLoginTest, BottomBarRequestsReachThePeerEveryTwoSecondsAndAreDrawn) {
@@ -303,6 +305,28 @@ TEST_F(StartupLoginTest, BottomBarRequestsReachThePeerEveryTwoSecondsAndAreDrawn
             return all;
         }();
     }
+}
+
+// The extended-market prompt of a later login runs no window: its flag is
+// down as soon as it returns, and the extended quote login has begun on
+// cluster "101"'s host, ending with the extended channel's gate open.
+TEST_F(StartupLoginTest, ExtendedMarketPromptStartsTheExtendedLoginWithoutAWindow) {
+    QimQuoteLoginWindow& window = QimQuoteLoginWindow::sharedInstance();
+    QimTradeLoginHq* pLogin = window.QuoteLogin();
+    ASSERT_NE(pLogin, nullptr);
+    ASSERT_FALSE(App().psfHqComm()->m_bloginflag());
+    App().PopSfHqLoginWindow();
+    EXPECT_FALSE(QimQuoteHosts::IsSfPromptShowing());
+    EXPECT_FALSE(window.m_bmainlogin());
+    EXPECT_TRUE(pLogin->m_bsfhqflag() || App().psfHqComm()->m_bloginflag());
+    ASSERT_TRUE(W().Await([&] { return App().psfHqComm()->m_bloginflag(); }))
+        << window.Face().LastTips();
+    bool bBaseOnSf = false;
+    for (const peer::JournalEntry& e : W().Requests(4623))
+        bBaseOnSf |= e.nListener == 1;
+    EXPECT_TRUE(bBaseOnSf) << "base data on cluster 101's host";
+    ASSERT_TRUE(W().Await([&] { return !pLogin->initHQFlag(); }));
+    EXPECT_FALSE(pLogin->m_bsfhqflag());
 }
 
 }  // namespace
