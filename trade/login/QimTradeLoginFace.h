@@ -9,11 +9,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/ui/Geometry.h"
 
+class CustomSetting;
 class QIMCoreSDKDelegate;
 
 enum EQimTipsAlign : int { kQimTipsAlignLeft = 0, kQimTipsAlignCenter = 1 };
@@ -56,10 +58,17 @@ public:
 // The start-up face: logoutsys ends a start-up login by terminating the
 // application (a later one does nothing); OnLoginPass sets the login mode
 // off and shows the main window for the start-up login, and always checks
-// the pop-up information; selectQsid is the settings' m_ncurqsid.
+// the pop-up information; selectQsid is the settings' m_ncurqsid (999
+// without settings). The login mode goes through the installed login window
+// (QimTradeSeams.h), whose flag this face mirrors.
 class QimStartupLoginFace : public IQimTradeLoginFace {
 public:
+    // pShell is not owned and outlives the face (null: the shell's steps
+    // are skipped).
     explicit QimStartupLoginFace(QIMCoreSDKDelegate* pShell);
+
+    void SetShell(QIMCoreSDKDelegate* pShell) { m_pShell = pShell; }
+    void SetCustomSetting(std::shared_ptr<CustomSetting> p) { m_custom = std::move(p); }
 
     void SetTipsText(const std::string& strText) override;
     void logoutsys() override;
@@ -74,6 +83,7 @@ public:
 
 private:
     QIMCoreSDKDelegate* m_pShell;  // not owned
+    std::shared_ptr<CustomSetting> m_custom;
     bool m_bMainLogin = false;
     std::string m_strLastTips;
     std::vector<std::string> m_tips;

@@ -6,8 +6,10 @@
 
 #include "SessionManager/bridge/SessionMgrBridge.h"
 #include "platform/Process.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/NotificationCenter.h"
 #include "platform/ui/RunLoop.h"
+#include "trade/login/QimQuoteLoginWindow.h"
 #include "ui/config/ControllerCustomSetting.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/config/FrameConfigInfo.h"
@@ -43,6 +45,7 @@ QimAppDelegate::QimAppDelegate(QimAppDelegateConfig config)
 }
 
 QimAppDelegate::~QimAppDelegate() {
+    QimRemoveQuoteLoginWindow(this);
     tk::CNotificationCenter::Default().RemoveObserver(this);
     // Delayed work and posted hand-overs find the shell gone.
     m_pAlive.reset();
@@ -87,6 +90,9 @@ void QimAppDelegate::ApplicationDidFinishLaunching() {
     // modules. The trade modules register here once they are installed.
     QimMacCore_Init(this, platform::CValue());
     QimMacGG_Init(this, platform::CValue());
+    // The login window: the quote login's until the trade login installs its
+    // own; configuration shows it at start.
+    QimInstallQuoteLoginWindow(this);
     m_pSessionMgr = std::make_shared<SessionMgrBridge>();
     std::weak_ptr<int> wAlive = m_pAlive;
     tk::CRunLoop::Main().PerformAfterDelay(kUnZipDelay, this, [this, wAlive] {
@@ -250,6 +256,10 @@ void QimAppDelegate::ShowMainWindow() {
 }
 
 // --- Termination ------------------------------------------------------------------
+
+void QimAppDelegate::TerminateApplication() {
+    tk::CApplication::Shared().Terminate();
+}
 
 void QimAppDelegate::ApplicationWillTerminate() {
     if (m_f.m_bwillexitflag) return;

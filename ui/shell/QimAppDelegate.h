@@ -115,6 +115,7 @@ public:
     void OnConnectedHQTP(const platform::CValue& result);
     void GenMsgCener();
     void ShowMainWindow() override;
+    void TerminateApplication() override;
     // Configuration step 9: when the core's machine flag is 0 or 1, connects
     // the quote session to cluster "300" to learn the internet address
     // (OnConnectedHQTP); otherwise nothing.

@@ -245,10 +245,14 @@ TEST_F(ShellLifeTest, HostTableReadsTheHomeClustersAndBothChannelsReachThePeer) 
     }
     // One request reached each cluster's first host (listeners count in
     // the order "100.1", "100.2", "101.1", ...); the channel listeners
-    // journal their connection.
+    // journal their connection. The start-up quote login talks to the
+    // hosts too: only this case's requests (index 4650) count.
     std::vector<int> listeners;
-    for (const peer::JournalEntry& e : W().peer.Journal())
-        if (e.nConnection >= 0) listeners.push_back(e.nListener);
+    for (const peer::JournalEntry& e : W().peer.Journal()) {
+        if (e.nConnection < 0 || e.header.size() < 5) continue;
+        const int nReq = static_cast<uint8_t>(e.header[3]) | static_cast<uint8_t>(e.header[4]) << 8;
+        if (nReq == 4650) listeners.push_back(e.nListener);
+    }
     EXPECT_EQ(listeners, (std::vector<int>{0, 2}));
 }
 

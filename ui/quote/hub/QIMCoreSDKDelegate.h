@@ -12,6 +12,7 @@
 //   closeSysConfig, GetMainViewHeight, GetMainViewFrame, IsJyGnTab,
 //   GetBottomBarHeight, SWitchZxg, ChangeKeyGuyScheme, IsPtXYOneFlag,
 //   CheckPopUpInfo, ShowMainWindow and the field accessors
+//   terminate:                             TerminateApplication
 //                                          the same names
 //   GetHqHostComms:                        GetHqHostComms
 //   GetQimSkinImg:, GetQimSkinImg2:Name:   GetQimSkinImg, GetQimSkinImg2
@@ -151,6 +152,8 @@ public:
     virtual void CheckPopUpInfo() = 0;
     virtual void OnLogin(const platform::CValue& data, const platform::CValue& option) = 0;
     virtual void ShowMainWindow() = 0;
+    // Ends the program through its termination steps (the quit item's way).
+    virtual void TerminateApplication() = 0;
 
     // --- Field accessors ------------------------------------------------------
     virtual SessionMgrBridge* sessionmgrPro() = 0;

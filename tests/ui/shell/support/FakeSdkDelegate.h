@@ -107,6 +107,7 @@ public:
     void CheckPopUpInfo() override {}
     void OnLogin(const platform::CValue&, const platform::CValue&) override {}
     void ShowMainWindow() override {}
+    void TerminateApplication() override {}
 
     // --- Field accessors ---------------------------------------------------------------
     SessionMgrBridge* sessionmgrPro() override { return nullptr; }

@@ -98,6 +98,7 @@ public:
     void CheckPopUpInfo() override {}
     void OnLogin(const platform::CValue&, const platform::CValue&) override {}
     void ShowMainWindow() override {}
+    void TerminateApplication() override {}
     SessionMgrBridge* sessionmgrPro() override { return m_pBridge.get(); }
     EComm* pHqComm() override { return GetHqHostComm(); }
     EComm* psfHqComm() override { return GetsfHqHostComm2(); }

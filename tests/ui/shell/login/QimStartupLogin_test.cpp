@@ -1,0 +1,332 @@
+// The program's start-up login, headless on the fake clock: the shell
+// launched on a scratch home whose host file names quote_peer's channel
+// listeners, the quote login's window installed at launch showing the main
+// window and running the main quote start as the start-up login (base
+// data, code-table pages, the file checks), the main channel's gate opened
+// by it, and the bottom bar's index requests reaching the peer every 2.0 s
+// with the answered values drawn.
+//
+// One shell for the binary (the quote hub is process-wide); the cases run
+// in the order written.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "SessionManager/bridge/SessionMgr.h"
+#include "net/engine/base/PacketKey.h"
+#include "platform/ui/DrawRecorder.h"
+#include "platform/ui/RunLoopMainThread.h"
+#include "tests/peers/common/QuoteAnswers.h"
+#include "tests/platform/ui/support/ToolkitFixture.h"
+#include "tests/support/KeyedPeer.h"
+#include "tests/support/QuotePeer.h"
+#include "tests/support/ScratchHome.h"
+#include "tests/support/ZipMaker.h"
+#include "tests/ui/quote/ChannelFixture.h"
+#include "trade/login/QimQuoteLoginWindow.h"
+#include "trade/login/QimTradeLoginHq.h"
+#include "ui/quote/QimQuoteHosts.h"
+#include "ui/shell/QimAppDelegate.h"
+#include "ui/shell/QimAppMainWindowController.h"
+#include "ui/shell/WfAppStoreWindow.h"
+#include "ui/shell/WfBottomBarView.h"
+#include "ui/shell/sdk/QimTradeSeams.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using qim::bridge::SessionMgr;
+
+constexpr uint32_t kStripMask = 0x80000093;
+
+class CountingController : public QimAppMainWindowController {
+public:
+    void ShowWindow() override {
+        ++nShown;
+        QimAppMainWindowController::ShowWindow();
+    }
+    int nShown = 0;
+};
+
+// The shipped home with the peer's clusters in the engine's host file.
+std::vector<zipmaker::Entry> ArchiveEntries(const QuotePeer& peer) {
+    std::vector<zipmaker::Entry> entries;
+    const fs::path root = fs::path(QIM_SOURCE_ROOT) / "resources";
+    for (const auto& file : fs::recursive_directory_iterator(root / "home")) {
+        if (!file.is_regular_file()) continue;
+        const std::string name = fs::relative(file.path(), root).generic_string();
+        std::string data = ScratchDir::Read(file.path().string());
+        if (name == "home/syscfg/verav.xml") {
+            data =
+                "<?xml version=\"1.0\" encoding=\"gb2312\"?>\n<TAEngine><CertRoot><Root "
+                "Path=\"cert/\"/></CertRoot><ClusterGroup>" +
+                peer.ClusterElements() + "</ClusterGroup></TAEngine>\n";
+        }
+        entries.push_back({name, data});
+    }
+    entries.push_back({"home/cert/qim.pfx", ScratchDir::Read(KeyedPeer::KeyFolder() + "qim.pfx")});
+    return entries;
+}
+
+// The 4651 answer of three indices: previous close and open, last price,
+// turnover and decimals patched into the peer builder's record.
+struct Row {
+    int16_t nMarket;
+    const char* code;
+    const char* name;
+    float fClose, fNow, fAmount;
+    uint32_t nDecimals;
+};
+std::string StripAnswer(const std::vector<Row>& rows) {
+    std::vector<peer::SecurityData> data(rows.size());
+    std::vector<peer::FieldMaskItem> items;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        data[i].name = rows[i].name;
+        items.push_back({{rows[i].nMarket, rows[i].code}, &data[i]});
+    }
+    const std::string body = peer::FieldMaskAnswer(kStripMask, 0, items);
+    const size_t nRow = peer::kFieldMaskItemHead + 4 * std::popcount(kStripMask);
+    std::vector<std::pair<size_t, std::string>> patches;
+    auto put = [&](size_t nAt, uint32_t v) {
+        patches.push_back({nAt, std::string(reinterpret_cast<const char*>(&v), 4)});
+    };
+    for (size_t i = 0; i < rows.size(); ++i) {
+        // Bits 0, 1, 4, 7 and 31 of the mask, in that order.
+        const size_t nAt = peer::kFieldMaskHead + i * nRow + peer::kFieldMaskItemHead;
+        put(nAt, std::bit_cast<uint32_t>(rows[i].fClose));
+        put(nAt + 4, std::bit_cast<uint32_t>(rows[i].fClose));
+        put(nAt + 8, std::bit_cast<uint32_t>(rows[i].fNow));
+        put(nAt + 12, std::bit_cast<uint32_t>(rows[i].fAmount));
+        put(nAt + 16, rows[i].nDecimals);
+    }
+    return peer::Malform(body, -1, patches);
+}
+
+uint16_t U16(const std::string& s, size_t nAt) {
+    return static_cast<uint16_t>(static_cast<uint8_t>(s[nAt]) | static_cast<uint8_t>(s[nAt + 1])
+                                                                    << 8);
+}
+
+struct LoginWorld {
+    ScratchHome home;
+    FakeMainLoop loop;
+    HeadlessScope headless;
+    tk::CRunLoopMainThread mainThread;
+    platform::IMainThread* pOldMain = nullptr;
+    platform::IClock* pOldClock = nullptr;
+    QuotePeer peer;
+    std::unique_ptr<QimAppDelegate> app;
+    CountingController* pController = nullptr;  // owned by app
+
+    LoginWorld() {
+        pOldMain = platform::SetMainThread(&mainThread);
+        pOldClock = platform::SetCurrentClock(&loop.Clock());
+    }
+    ~LoginWorld() {
+        app.reset();
+        loop.Loop().RunPending();
+        SessionMgr::DestroyInstance();
+        peer.Stop();
+        platform::SetCurrentClock(pOldClock);
+        platform::SetMainThread(pOldMain);
+    }
+    bool Await(const std::function<bool()>& cond) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        for (;;) {
+            loop.Loop().RunPending();
+            if (cond()) return true;
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    void Tick(double fSeconds) {
+        loop.Clock().Advance(fSeconds);
+        loop.Loop().RunPending();
+    }
+    // The requests of one function number (the body's first field) on the
+    // channel listeners.
+    std::vector<peer::JournalEntry> Requests(int16_t nFunc) {
+        std::vector<peer::JournalEntry> out;
+        for (const peer::JournalEntry& e : peer.Journal())
+            if (e.nConnection >= 0 && e.body.size() >= 2 && U16(e.body, 0) == nFunc)
+                out.push_back(e);
+        return out;
+    }
+};
+
+LoginWorld* g_world = nullptr;
+
+const std::vector<Row> kIndices = {
+    {1, "999999", "SHZS", 3000.0f, 3030.5f, 123456789.0f, 2},
+    {0, "399001", "SZCZ", 10000.0f, 10000.0f, 99999.0f, 2},
+    {0, "399006", "CYBZ", 2000.0f, 1990.0f, 250000.0f, 2},
+};
+
+class StartupLoginTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        setenv("TZ", "CST-8", 1);
+        tzset();
+        g_world = new LoginWorld();
+        LoginWorld& w = *g_world;
+        // 10:00 local: inside trading hours, no failure rule reached.
+        w.loop.Clock().SetWallMs(static_cast<int64_t>(1765850400) * 1000);
+        const std::string resources = w.home / "resources/";
+        fs::create_directories(resources);
+        fs::copy(std::string(QIM_SOURCE_ROOT) + "/resources/bundle", resources,
+                 fs::copy_options::recursive);
+        w.home.Set("QIM_RESOURCE_DIR", resources);
+        char szKey[64];
+        TAGetPacketKeyText(szKey, sizeof(szKey));
+        // One host per quote cluster: no fastest-host search, the start
+        // goes to it directly. Files the scenario does not name have
+        // length 0 on the host.
+        ASSERT_TRUE(w.peer.Start(std::string("cluster 100 channel\ncluster 101 channel\n"
+                                             "cluster 300\ncluster 501\n"
+                                             "base major=1 minor=0\n"
+                                             "securities 0 3\nsecurities 1 2\n"
+                                             "chan 4651 hex=") +
+                                     Hex(StripAnswer(kIndices)) + "\n",
+                                 {std::string("--packet-key=") + szKey}));
+        const std::string archive = w.home / "home.zip";
+        ASSERT_TRUE(zipmaker::Make(archive, ArchiveEntries(w.peer)));
+        SessionMgr::CreateInstance();
+
+        QimAppDelegateConfig config;
+        config.bundle.shortVersion = QIM_TEST_SHORT_VERSION;
+        config.bundle.buildVersion = 7;
+        config.bundle.archivePath = archive;
+        config.programFolder = w.home / "program";
+        w.app = std::make_unique<QimAppDelegate>(std::move(config));
+        auto pController = std::make_unique<CountingController>();
+        w.pController = pController.get();
+        w.app->SetAppMainWindowController(std::move(pController));
+    }
+    static void TearDownTestSuite() {
+        delete g_world;
+        g_world = nullptr;
+    }
+    LoginWorld& W() { return *g_world; }
+    QimAppDelegate& App() { return *g_world->app; }
+};
+
+TEST_F(StartupLoginTest, LaunchInstallsTheQuoteLoginWindow) {
+    App().ApplicationDidFinishLaunching();
+    QimQuoteLoginWindow& window = QimQuoteLoginWindow::sharedInstance();
+    EXPECT_EQ(GetQimTradeLoginWindowController(), &window);
+    EXPECT_EQ(window.Shell(), &App());
+    // No window: the shell's trade login window is none, and asking for
+    // it shows nothing.
+    EXPECT_EQ(App().GetTradeLoginWindow(), nullptr);
+    EXPECT_FALSE(window.IsJyLogin());
+}
+
+TEST_F(StartupLoginTest, ConfigurationShowsTheMainWindowAndRunsTheStartupQuoteLogin) {
+    W().Tick(0.11);
+    ASSERT_TRUE(W().Await([&] { return App().IsConfigured(); }));
+    EXPECT_EQ(W().pController->nShown, 1);
+    QimQuoteLoginWindow& window = QimQuoteLoginWindow::sharedInstance();
+    QimTradeLoginHq* pLogin = window.QuoteLogin();
+    ASSERT_NE(pLogin, nullptr);
+
+    // Base data, the code-table pages of both markets and the four file
+    // checks reach the main cluster's host, each from the answer before.
+    ASSERT_TRUE(W().Await([&] { return W().Requests(4629).size() >= 4; })) << "tips: " << [&] {
+        std::string all;
+        for (const std::string& t : window.Face().Tips())
+            all += t + " | ";
+        for (const peer::JournalEntry& e : W().peer.Journal())
+            if (e.nConnection >= 0 && e.body.size() >= 2)
+                all += std::to_string(U16(e.body, 0)) + "@" + std::to_string(e.nListener) + " ";
+        return all;
+    }();
+    ASSERT_TRUE(W().Await([&] { return App().pHqComm()->m_bloginflag(); }));
+    EXPECT_EQ(W().Requests(4623).size(), 1u);
+    const std::vector<peer::JournalEntry> pages = W().Requests(4682);
+    ASSERT_GE(pages.size(), 2u);
+    std::vector<uint16_t> markets;
+    for (const peer::JournalEntry& e : pages)
+        markets.push_back(U16(e.body, 2));
+    EXPECT_NE(std::find(markets.begin(), markets.end(), 0), markets.end());
+    EXPECT_NE(std::find(markets.begin(), markets.end(), 1), markets.end());
+    for (const peer::JournalEntry& e : W().Requests(4629))
+        EXPECT_EQ(e.body.size(), 106u);
+    // The quotes ready end the start-up login (its status line emptied);
+    // the main window came once, before the quotes.
+    ASSERT_TRUE(W().Await([&] { return !window.m_bmainlogin(); }));
+    EXPECT_FALSE(pLogin->initHQFlag());
+    EXPECT_EQ(window.Face().LastTips(), "");
+    EXPECT_EQ(W().pController->nShown, 1);
+}
+
+TEST_F(StartupLoginTest, BottomBarRequestsReachThePeerEveryTwoSecondsAndAreDrawn) {
+    WfAppStoreWindow* pFrame = W().pController->mainWindow();
+    ASSERT_NE(pFrame, nullptr);
+    auto* pBar = dynamic_cast<WfBottomBarView*>(pFrame->bottomBarView());
+    ASSERT_NE(pBar, nullptr);
+    ASSERT_TRUE(pBar->m_timer());
+
+    // With the gate open, each tick of the bar's timer sends one request.
+    const size_t nBefore = W().Requests(4651).size();
+    W().Tick(WfBottomBarView::kRefreshInterval);
+    ASSERT_TRUE(W().Await([&] { return W().Requests(4651).size() == nBefore + 1; }));
+    W().Tick(WfBottomBarView::kRefreshInterval / 2);
+    W().loop.Loop().RunPending();
+    EXPECT_EQ(W().Requests(4651).size(), nBefore + 1) << "a request before 2.0 s";
+    W().Tick(WfBottomBarView::kRefreshInterval / 2);
+    ASSERT_TRUE(W().Await([&] { return W().Requests(4651).size() == nBefore + 2; }));
+    for (const peer::JournalEntry& e : W().Requests(4651)) {
+        EXPECT_EQ(e.nListener, 0) << "cluster 100's host";
+        ASSERT_EQ(e.body.size(), 96u);
+        EXPECT_EQ(U16(e.body, 0), 4651);
+    }
+
+    ASSERT_TRUE(W().Await([&] { return pBar->m_zshqdict().size() == 3; }));
+    tk::CDrawRecorder rec;
+    pBar->DrawRect(rec, pBar->Bounds());
+    std::vector<std::string> texts;
+    for (const tk::CDrawCall& c : rec.Calls())
+        if (c.op == "DrawText") texts.push_back(c.text);
+    for (const char* psz : {"SHZS", "3030.50", "30.50", "1.02%", "1.23亿", "SZCZ", "10000.00",
+                            "CYBZ", "1990.00", "-10.00", "-0.50%", "25.0万"}) {
+        EXPECT_NE(std::find(texts.begin(), texts.end(), psz), texts.end()) << psz << " in " << [&] {
+            std::string all;
+            for (const std::string& t : texts)
+                all += t + " | ";
+            return all;
+        }();
+    }
+}
+
+// The extended-market prompt of a later login runs no window: its flag is
+// down as soon as it returns, and the extended quote login has begun on
+// cluster "101"'s host, ending with the extended channel's gate open.
+TEST_F(StartupLoginTest, ExtendedMarketPromptStartsTheExtendedLoginWithoutAWindow) {
+    QimQuoteLoginWindow& window = QimQuoteLoginWindow::sharedInstance();
+    QimTradeLoginHq* pLogin = window.QuoteLogin();
+    ASSERT_NE(pLogin, nullptr);
+    ASSERT_FALSE(App().psfHqComm()->m_bloginflag());
+    App().PopSfHqLoginWindow();
+    EXPECT_FALSE(QimQuoteHosts::IsSfPromptShowing());
+    EXPECT_FALSE(window.m_bmainlogin());
+    EXPECT_TRUE(pLogin->m_bsfhqflag() || App().psfHqComm()->m_bloginflag());
+    ASSERT_TRUE(W().Await([&] { return App().psfHqComm()->m_bloginflag(); }))
+        << window.Face().LastTips();
+    bool bBaseOnSf = false;
+    for (const peer::JournalEntry& e : W().Requests(4623))
+        bBaseOnSf |= e.nListener == 1;
+    EXPECT_TRUE(bBaseOnSf) << "base data on cluster 101's host";
+    ASSERT_TRUE(W().Await([&] { return !pLogin->initHQFlag(); }));
+    EXPECT_FALSE(pLogin->m_bsfhqflag());
+}
+
+}  // namespace

@@ -1,0 +1,79 @@
+#include "trade/login/QimQuoteLoginWindow.h"
+
+#include "trade/login/QimTradeLoginHq.h"
+#include "ui/config/CustomSetting.h"
+#include "ui/quote/QimQuoteHosts.h"
+#include "ui/quote/hub/QIMCoreSDKDelegate.h"
+#include "ui/quote/hub/QimCore.h"
+
+QimQuoteLoginWindow& QimQuoteLoginWindow::sharedInstance() {
+    // Lives as long as the process: the seam and the prompt keep it.
+    static QimQuoteLoginWindow* s_pWindow = new QimQuoteLoginWindow();
+    return *s_pWindow;
+}
+
+QimQuoteLoginWindow::QimQuoteLoginWindow() = default;
+
+void QimQuoteLoginWindow::Bind(QIMCoreSDKDelegate* pShell) {
+    if (pShell != m_pShell) DropQuoteLogin();
+    m_pShell = pShell;
+    m_face.SetShell(pShell);
+}
+
+void QimQuoteLoginWindow::SetLoginMode(int32_t nMode) {
+    m_bMainLogin = nMode != 0;
+    m_face.setM_bmainlogin(m_bMainLogin);
+}
+
+QimTradeLoginHq* QimQuoteLoginWindow::QuoteLogin() {
+    QimQuoteHosts* pHosts = QimQuoteHosts::Shared();
+    if (m_pShell == nullptr || pHosts == nullptr) return nullptr;
+    if (m_pLogin && pHosts == m_pHostsOfLogin) return m_pLogin.get();
+    DropQuoteLogin();
+    std::shared_ptr<CustomSetting> custom =
+        QimCore::sharedInstanceios(m_pShell)->GetCustomSetting();
+    m_face.SetCustomSetting(custom);
+    m_pLogin = std::make_unique<QimTradeLoginHq>(m_pShell, &m_face, pHosts);
+    m_pLogin->SetCustomSetting(custom.get());
+    m_pHostsOfLogin = pHosts;
+    return m_pLogin.get();
+}
+
+void QimQuoteLoginWindow::DropQuoteLogin() {
+    m_pLogin.reset();
+    m_pHostsOfLogin = nullptr;
+    m_face.SetCustomSetting(nullptr);
+}
+
+void QimQuoteLoginWindow::LoginSfHq() {
+    if (QimTradeLoginHq* pLogin = QuoteLogin()) pLogin->OnConSfHq();
+}
+
+void QimQuoteLoginWindow::ShowAtStart() {
+    // No window to bring front: the main window comes at once, and the
+    // quotes follow as the quotes-only button would start them.
+    if (m_pShell != nullptr) m_pShell->ShowMainWindow();
+    if (QimTradeLoginHq* pLogin = QuoteLogin()) pLogin->initHQPara();
+}
+
+void QimInstallQuoteLoginWindow(QIMCoreSDKDelegate* pShell) {
+    QimQuoteLoginWindow& window = QimQuoteLoginWindow::sharedInstance();
+    window.Bind(pShell);
+    SetQimTradeLoginWindowController(&window);
+    QimQuoteHosts::SetSfLoginPrompt([] {
+        // The extended-market prompt of a later login: no window to run
+        // modally, so the login starts at once.
+        IQimTradeLoginWindowController* pLogin = GetQimTradeLoginWindowController();
+        if (pLogin == nullptr) return;
+        pLogin->SetLoginMode(0);
+        pLogin->LoginSfHq();
+    });
+}
+
+void QimRemoveQuoteLoginWindow(QIMCoreSDKDelegate* pShell) {
+    QimQuoteLoginWindow& window = QimQuoteLoginWindow::sharedInstance();
+    if (window.Shell() != pShell) return;
+    window.Bind(nullptr);
+    if (GetQimTradeLoginWindowController() == &window) SetQimTradeLoginWindowController(nullptr);
+    QimQuoteHosts::SetSfLoginPrompt(nullptr);
+}
