@@ -106,9 +106,9 @@ void QimTradeLoginHq::UseChannelsForTest(EComm* pMain, EComm* pSf) {
     if (g_psfHqComm) m_nsfwindindex = g_psfHqComm->areceiver()->SetWinobjs(this);
 }
 
+// The face shows the text (the start-up face also logs it).
 void QimTradeLoginHq::SetTips(const std::string& strText) {
     if (m_pFace) m_pFace->SetTipsText(strText);
-    if (!strText.empty()) XLOG(qim::mobile::XLOG_INFO, 0, "quote login: %s", strText.c_str());
 }
 
 void QimTradeLoginHq::ResetModeButtons() {
