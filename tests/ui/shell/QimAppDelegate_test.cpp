@@ -243,17 +243,20 @@ TEST_F(ShellLifeTest, HostTableReadsTheHomeClustersAndBothChannelsReachThePeer) 
         EXPECT_EQ(r.got[0].nStat, 1);
         EXPECT_EQ(r.got[0].data, "answer");
     }
-    // One request reached each cluster's first host (listeners count in
-    // the order "100.1", "100.2", "101.1", ...); the channel listeners
-    // journal their connection. The start-up quote login talks to the
-    // hosts too: only this case's requests (index 4650) count.
+    // One request reached a host of each cluster (listeners count in the
+    // order "100.1", "100.2", "101.1", ...); the channel listeners journal
+    // their connection. The start-up quote login talks to the hosts too:
+    // only this case's requests (index 4650) count, and its fastest-host
+    // search over cluster "100" may have chosen either of its two hosts.
     std::vector<int> listeners;
     for (const peer::JournalEntry& e : W().peer.Journal()) {
         if (e.nConnection < 0 || e.header.size() < 5) continue;
         const int nReq = static_cast<uint8_t>(e.header[3]) | static_cast<uint8_t>(e.header[4]) << 8;
         if (nReq == 4650) listeners.push_back(e.nListener);
     }
-    EXPECT_EQ(listeners, (std::vector<int>{0, 2}));
+    ASSERT_EQ(listeners.size(), 2u);
+    EXPECT_TRUE(listeners[0] == 0 || listeners[0] == 1) << listeners[0];
+    EXPECT_EQ(listeners[1], 2);
 }
 
 TEST_F(ShellLifeTest, SkinsColoursAndSizesFollowTheConfiguration) {
