@@ -39,6 +39,7 @@
 #include "ui/shell/QimAppMainWindowController.h"
 #include "ui/shell/QimMacTabBar.h"
 #include "ui/shell/WfAppStoreWindow.h"
+#include "ui/shell/WfBottomBarView.h"
 #include "ui/shell/WfWindowButton.h"
 #include "ui/shell/sdk/QimMacBaseViewController.h"
 
@@ -181,6 +182,16 @@ TEST(MainWindowGtk, FillsTheScreenDrawsAsHeadlessSwitchesTabsAndClosesTheProgram
         WfAppStoreWindow* pWindow = pController->mainWindow();
         ASSERT_NE(pWindow, nullptr);
         ASSERT_EQ(app.GetMainWindow(), pWindow);
+        // With the gate open the bottom bar's index requests reach the
+        // peer's channel listener.
+        ASSERT_NE(dynamic_cast<WfBottomBarView*>(pWindow->bottomBarView()), nullptr);
+        EXPECT_TRUE(RunUntil(
+            [&] {
+                for (const peer::JournalEntry& e : peer.Journal())
+                    if (e.nListener == 0 && e.nConnection >= 0) return true;
+                return false;
+            },
+            30));
         ASSERT_TRUE(WaitPainted(pWindow));
 
         // The program's own frame, no system one, over the visible area.
