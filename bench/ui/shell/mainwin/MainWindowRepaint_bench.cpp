@@ -1,20 +1,26 @@
 // Repainting the whole main window through the headless backend at
-// 1440 × 900: the frame with both bars, the tab column of six buttons with
-// their icons and an empty page, as the controller builds it on the shipped
-// skins. The reference paints the same with direct cairo calls into a
-// surface of the same size: the window background, the two bars' gradients
-// and lines, the column's background, six button backgrounds with their
-// icons scaled to 25 points, and the page's background.
-//
-// On a branch where the bars' views are still outlines they draw nothing of
-// their own; the figure then covers what the window draws.
+// 1440 × 900: the frame with both bars (the bottom one with three index
+// blocks, handed their answer, and the version line), the tab column of six
+// buttons with their icons and an empty page, as the controller builds it
+// on the shipped skins. The reference paints the same with direct cairo and
+// Pango calls into a surface of the same size: the window background, the
+// two bars' gradients and lines, the column's background, six button
+// backgrounds with their icons scaled to 25 points, the page's background,
+// and every text the window draws (taken once from a recording of it: the
+// texts, their fonts, colours and places), each laid out anew per frame as
+// the views do.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <bit>
+#include <cstring>
 
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "platform/ui/DrawRecorder.h"
 #include "platform/ui/RunLoop.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/cairo/PngImage.h"
@@ -25,6 +31,8 @@
 #include "ui/quote/hub/QimCore.h"
 #include "ui/shell/QimAppDelegate.h"
 #include "ui/shell/QimAppMainWindowController.h"
+#include "ui/shell/WfAppStoreWindow.h"
+#include "ui/shell/WfBottomBarView.h"
 #include "ui/util/QimUtil.h"
 #include "ui/util/skin/QimColorSet.h"
 
@@ -37,6 +45,72 @@ constexpr double kColumn = 70;
 constexpr int kTabs = 6;
 constexpr int kIconPixels = 24;
 constexpr double kIcon = 25;
+
+// The answer of the strip's field-mask request for the three default
+// indices: mask 0x80000093 (previous close, open, last price, turnover,
+// decimals), the count at 24, rows from 26 of a 68-byte head (market, code
+// at 2, name at 24) and the five values.
+std::string IndexAnswer() {
+    struct Row {
+        int16_t nMarket;
+        const char* code;
+        const char* name;
+        float fClose, fNow, fAmount;
+    };
+    const Row rows[] = {{1, "999999", "SHZS", 3000.0f, 3030.5f, 123456789.0f},
+                        {0, "399001", "SZCZ", 10000.0f, 10000.0f, 99999.0f},
+                        {0, "399006", "CYBZ", 2000.0f, 1990.0f, 250000.0f}};
+    constexpr size_t kRow = 68 + 5 * 4;
+    std::string body(26 + std::size(rows) * kRow, '\0');
+    auto put = [&](size_t nAt, const void* p, size_t n) { std::memcpy(&body[nAt], p, n); };
+    const uint32_t nMask = 0x80000093;
+    put(0, &nMask, 4);
+    const int16_t nCount = std::size(rows);
+    put(24, &nCount, 2);
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const Row& r = rows[i];
+        const size_t nAt = 26 + i * kRow;
+        put(nAt, &r.nMarket, 2);
+        put(nAt + 2, r.code, std::strlen(r.code));
+        put(nAt + 24, r.name, std::strlen(r.name));
+        const uint32_t values[] = {
+            std::bit_cast<uint32_t>(r.fClose), std::bit_cast<uint32_t>(r.fClose),
+            std::bit_cast<uint32_t>(r.fNow), std::bit_cast<uint32_t>(r.fAmount), 2};
+        put(nAt + 68, values, sizeof(values));
+    }
+    return body;
+}
+
+// A text the window draws: where (surface pixels, top left), in what.
+struct DrawnText {
+    std::string text;
+    double x, y, fWidth;
+    tk::CFontDesc font;
+    tk::CColor color;
+    bool bTruncate;
+};
+
+// A recorder that also keeps each text with its place on the surface.
+class CTextCollector : public tk::CDrawRecorder {
+public:
+    void DrawText(const std::string& s, const tk::CRect& r, const tk::CTextStyle& style) override {
+        Keep(s, r, style.font, style.color, style.nLineBreak == tk::kBreakTruncateTail);
+        tk::CDrawRecorder::DrawText(s, r, style);
+    }
+    void DrawTextAtPoint(const std::string& s, tk::CPoint pt, const tk::CFontDesc& font,
+                         const tk::CColor& color) override {
+        Keep(s, tk::CRect(pt, tk::CSize(0, font.size)), font, color, false);
+        tk::CDrawRecorder::DrawTextAtPoint(s, pt, font, color);
+    }
+    std::vector<DrawnText> texts;
+
+private:
+    void Keep(const std::string& s, const tk::CRect& r, const tk::CFontDesc& font,
+              const tk::CColor& color, bool bTruncate) {
+        const tk::CRect d = GetCTM().ApplyToRect(r);
+        texts.push_back({s, d.origin.x, d.origin.y, d.size.width, font, color, bTruncate});
+    }
+};
 
 // The shell with the frame items of a text.
 class BenchShell : public QimAppDelegate {
@@ -92,6 +166,17 @@ public:
         m_shell->appMainWindowController()->ShowWindow();
         m_pWindow = m_shell->appMainWindowController()->window();
         m_pHost = tk::CHeadlessWindowHost::Of(m_pWindow);
+        auto* pFrame = dynamic_cast<WfAppStoreWindow*>(m_pWindow);
+        m_pStrip = pFrame ? dynamic_cast<WfBottomBarView*>(pFrame->bottomBarView()) : nullptr;
+        if (m_pStrip) {
+            platform::CValue answer = platform::CValue::Dictionary();
+            answer.Set("ERR_CODE", platform::CValue::Integer(0));
+            answer.Set("KEY_DATA", platform::CValue::Text(IndexAnswer()));
+            m_pStrip->OnReceiveHq2(answer, "0");
+        }
+        CTextCollector rec;
+        m_pWindow->Draw(rec, tk::CRect(0, 0, kWidth, kHeight));
+        m_texts = std::move(rec.texts);
     }
     ~CWorld() {
         m_shell.reset();
@@ -99,13 +184,15 @@ public:
     }
     bool Ready() const {
         return m_pHost != nullptr && m_shell->appMainWindowController()->tabbar() &&
-               m_shell->appMainWindowController()->tabbar()->items().size() == kTabs;
+               m_shell->appMainWindowController()->tabbar()->items().size() == kTabs &&
+               m_pStrip != nullptr && m_pStrip->m_zshqdict().size() == 3;
     }
     void Repaint() {
         m_pWindow->Invalidate(tk::CRect(0, 0, kWidth, kHeight));
         m_pHost->Render();
     }
     cairo_surface_t* Surface() const { return m_pHost->Surface(); }
+    const std::vector<DrawnText>& Texts() const { return m_texts; }
 
 private:
     tk::CHeadlessBackend m_backend;
@@ -113,6 +200,8 @@ private:
     std::unique_ptr<BenchShell> m_shell;
     tk::CWindow* m_pWindow = nullptr;
     tk::CHeadlessWindowHost* m_pHost = nullptr;
+    WfBottomBarView* m_pStrip = nullptr;
+    std::vector<DrawnText> m_texts;
 };
 
 CWorld& World() {
@@ -150,14 +239,38 @@ void Bar(cairo_t* cr, double y, const tk::CColor& back) {
     cairo_fill(cr);
 }
 
+// One text as a direct Pango loop lays it out and paints it. The recorder's
+// places are in the window's bottom-left space: y is turned over.
+void Text(cairo_t* cr, const DrawnText& t) {
+    PangoLayout* pLayout = pango_cairo_create_layout(cr);
+    PangoFontDescription* pFont = pango_font_description_new();
+    pango_font_description_set_family(pFont, t.font.ResolvedFamily().c_str());
+    pango_font_description_set_absolute_size(pFont, t.font.size * PANGO_SCALE);
+    if (t.font.bold) pango_font_description_set_weight(pFont, PANGO_WEIGHT_BOLD);
+    pango_layout_set_font_description(pLayout, pFont);
+    pango_layout_set_text(pLayout, t.text.data(), int(t.text.size()));
+    if (t.bTruncate && t.fWidth > 0) {
+        pango_layout_set_width(pLayout, int(t.fWidth * PANGO_SCALE));
+        pango_layout_set_ellipsize(pLayout, PANGO_ELLIPSIZE_END);
+    }
+    SetColour(cr, t.color);
+    cairo_move_to(cr, t.x, kHeight - t.y - t.font.size);
+    pango_cairo_show_layout(cr, pLayout);
+    pango_font_description_free(pFont);
+    g_object_unref(pLayout);
+}
+
 void BM_MainWindowRepaint_Ref(benchmark::State& state) {
-    CWorld& world = World();  // the same colours
+    CWorld& world = World();  // the same colours and texts
     const QimColorSet& colors = QimColorSet::sharedInstance();
     const tk::CColor back = colors.GetColor("SCGrid", "BackColor");
     const tk::CColor column = colors.GetColor("TOPBAR", "BackColor");
     const tk::CColor button = colors.GetColor("BOTTOMBAR", "BtnbackColor");
     const tk::CColor selected = colors.GetColor("BOTTOMBAR", "BtnbackColor_Sel");
-    (void)world;
+    if (!world.Ready()) {
+        state.SkipWithError("the main window was not built");
+        return;
+    }
     cairo_surface_t* pSurface =
         cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(kWidth), int(kHeight));
     cairo_surface_t* pIcon =
@@ -188,12 +301,15 @@ void BM_MainWindowRepaint_Ref(benchmark::State& state) {
         SetColour(cr, back);
         cairo_rectangle(cr, kColumn, kBar, kWidth - kColumn, kHeight - 2 * kBar);
         cairo_fill(cr);
+        for (const DrawnText& t : world.Texts())
+            Text(cr, t);
         cairo_destroy(cr);
         cairo_surface_flush(pSurface);
         benchmark::DoNotOptimize(cairo_image_surface_get_data(pSurface));
     }
     cairo_surface_destroy(pIcon);
     cairo_surface_destroy(pSurface);
+    state.counters["texts"] = double(world.Texts().size());
 }
 BENCHMARK(BM_MainWindowRepaint_Ref)->Unit(benchmark::kMicrosecond);
 
