@@ -13,6 +13,7 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/headless/HeadlessBackend.h"
 #include "ui/config/ColourInfo.h"
+#include "ui/shell/WfTitlebarView.h"
 #include "ui/util/skin/QimColorSet.h"
 
 namespace {
@@ -122,7 +124,23 @@ void SetColour(cairo_t* cr, const tk::CColor& c) {
     cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
 }
 
-void Bar(cairo_t* cr, double y, const tk::CColor& back) {
+// A bar: clipped to its outline (the title bar's top corners rounded by
+// fTopCorner, as the frame clips it), the gradient, then the line.
+void Bar(cairo_t* cr, double y, const tk::CColor& back, double fTopCorner) {
+    cairo_save(cr);
+    if (fTopCorner > 0) {
+        const double r = fTopCorner;
+        cairo_move_to(cr, 0, y + kBar);
+        cairo_line_to(cr, 0, y + r);
+        cairo_arc(cr, r, y + r, r, M_PI, 1.5 * M_PI);
+        cairo_line_to(cr, kWidth - r, y);
+        cairo_arc(cr, kWidth - r, y + r, r, 1.5 * M_PI, 2 * M_PI);
+        cairo_line_to(cr, kWidth, y + kBar);
+        cairo_close_path(cr);
+    } else {
+        cairo_rectangle(cr, 0, y, kWidth, kBar);
+    }
+    cairo_clip(cr);
     cairo_pattern_t* pGradient = cairo_pattern_create_linear(kWidth / 2, y + kBar, kWidth / 2, y);
     cairo_pattern_add_color_stop_rgba(pGradient, 0, back.r, back.g, back.b, back.a);
     cairo_pattern_add_color_stop_rgba(pGradient, 1, back.r, back.g, back.b, back.a);
@@ -133,6 +151,7 @@ void Bar(cairo_t* cr, double y, const tk::CColor& back) {
     cairo_set_source_rgb(cr, 1.0 / 3, 1.0 / 3, 1.0 / 3);
     cairo_rectangle(cr, 0, y + 0.1, kWidth, 0.1);
     cairo_fill(cr);
+    cairo_restore(cr);
 }
 
 // One text as a direct Pango loop lays it out and paints it. The recorder's
@@ -175,8 +194,8 @@ void BM_MainWindowRepaint_Ref(benchmark::State& state) {
         cairo_t* cr = cairo_create(pSurface);
         cairo_set_source_rgb(cr, 0.93, 0.93, 0.93);
         cairo_paint(cr);
-        Bar(cr, 0, back);
-        Bar(cr, kHeight - kBar, back);
+        Bar(cr, 0, back, WfTitlebarView::kTopCornerRadius);
+        Bar(cr, kHeight - kBar, back, 0);
         SetColour(cr, column);
         cairo_rectangle(cr, 0, kBar, kColumn, kHeight - 2 * kBar);
         cairo_fill(cr);
