@@ -1,0 +1,335 @@
+// The main window on a real display (Xvfb): the shell started in this
+// process as the program starts it, on a scratch home whose engine hosts
+// are quote_peer's, with the quote channel's gate opened by the test. The
+// window is the program's own frame filling the screen's visible area; what
+// the X server shows is what the same window draws into a cairo image; a
+// click through XTEST on the second tab shows its page, and one on the close
+// button ends the application's run through its termination steps.
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "SessionManager/bridge/SessionMgr.h"
+#include "net/engine/base/PacketKey.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/RunLoop.h"
+#include "platform/ui/RunLoopMainThread.h"
+#include "platform/ui/WindowHost.h"
+#include "platform/ui/cairo/CairoContext.h"
+#include "platform/ui/controls/ViewController.h"
+#include "platform/ui/gtk/GtkBackend.h"
+#include "platform/ui/gtk/GtkWindowHost.h"
+#include "tests/platform/ui/gtk/GtkTestSupport.h"
+#include "tests/support/QuotePeer.h"
+#include "tests/support/ScratchDir.h"
+#include "tests/support/ScratchHome.h"
+#include "tests/support/ZipMaker.h"
+#include "tests/ui/quote/ChannelFixture.h"
+#include "ui/quote/QimQuoteHosts.h"
+#include "ui/shell/QimAppDelegate.h"
+#include "ui/shell/QimAppMainWindowController.h"
+#include "ui/shell/QimMacTabBar.h"
+#include "ui/shell/WfAppStoreWindow.h"
+#include "ui/shell/WfBottomBarView.h"
+#include "ui/shell/WfWindowButton.h"
+#include "ui/shell/sdk/QimMacBaseViewController.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The shipped home folder with quote_peer's clusters in the engine's host
+// file and its key, as the archive the shell unpacks.
+std::vector<zipmaker::Entry> ArchiveEntries(const QuotePeer& peer) {
+    std::vector<zipmaker::Entry> entries;
+    const fs::path root = fs::path(QIM_SOURCE_ROOT) / "resources";
+    for (const auto& file : fs::recursive_directory_iterator(root / "home")) {
+        if (!file.is_regular_file()) continue;
+        const std::string name = fs::relative(file.path(), root).generic_string();
+        std::string data = ScratchDir::Read(file.path().string());
+        if (name == "home/syscfg/verav.xml") {
+            data =
+                "<?xml version=\"1.0\" encoding=\"gb2312\"?>\n<TAEngine><CertRoot><Root "
+                "Path=\"cert/\"/></CertRoot><ClusterGroup>" +
+                peer.ClusterElements() + "</ClusterGroup></TAEngine>\n";
+        }
+        entries.push_back({name, data});
+    }
+    entries.push_back({"home/cert/qim.pfx", ScratchDir::Read(KeyedPeer::KeyFolder() + "qim.pfx")});
+    return entries;
+}
+
+// The answer of the strip's field-mask request for the three default
+// indices: mask 0x80000093 (previous close, open, last price, turnover,
+// decimals), the count at 24, rows from 26 of a 68-byte head (market, code
+// at 2, name at 24) and the five values.
+std::string IndexAnswer() {
+    struct Row {
+        int16_t nMarket;
+        const char* code;
+        const char* name;
+        float fClose, fNow, fAmount;
+    };
+    const Row rows[] = {{1, "999999", "SHZS", 3000.0f, 3030.5f, 123456789.0f},
+                        {0, "399001", "SZCZ", 10000.0f, 10000.0f, 99999.0f},
+                        {0, "399006", "CYBZ", 2000.0f, 1990.0f, 250000.0f}};
+    constexpr size_t kRow = 68 + 5 * 4;
+    std::string body(26 + std::size(rows) * kRow, '\0');
+    auto put = [&](size_t nAt, const void* p, size_t n) { std::memcpy(&body[nAt], p, n); };
+    const uint32_t nMask = 0x80000093;
+    put(0, &nMask, 4);
+    const int16_t nCount = std::size(rows);
+    put(24, &nCount, 2);
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const Row& r = rows[i];
+        const size_t nAt = 26 + i * kRow;
+        put(nAt, &r.nMarket, 2);
+        put(nAt + 2, r.code, std::strlen(r.code));
+        put(nAt + 24, r.name, std::strlen(r.name));
+        const uint32_t values[] = {
+            std::bit_cast<uint32_t>(r.fClose), std::bit_cast<uint32_t>(r.fClose),
+            std::bit_cast<uint32_t>(r.fNow), std::bit_cast<uint32_t>(r.fAmount), 2};
+        put(nAt + 68, values, sizeof(values));
+    }
+    return body;
+}
+
+unsigned long Rgb(const unsigned char* p) {  // cairo ARGB32, opaque
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v & 0xFFFFFF;
+}
+
+int Distance(unsigned long a, unsigned long b) {
+    int d = 0;
+    for (int shift : {0, 8, 16})
+        d = std::max(d, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+    return d;
+}
+
+// The window drawn into a cairo image of its size, on white: the headless
+// path of the same views.
+class CImageRendering {
+public:
+    explicit CImageRendering(tk::CWindow* pWindow) {
+        const tk::CSize size = pWindow->ContentSize();
+        m_pSurface =
+            cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(size.width), int(size.height));
+        cairo_t* cr = cairo_create(m_pSurface);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_paint(cr);
+        {
+            tk::CCairoContext ctx(cr);
+            pWindow->Draw(ctx, tk::CRect(tk::CPoint(), size));
+        }
+        cairo_destroy(cr);
+        cairo_surface_flush(m_pSurface);
+    }
+    ~CImageRendering() { cairo_surface_destroy(m_pSurface); }
+    CImageRendering(const CImageRendering&) = delete;
+    CImageRendering& operator=(const CImageRendering&) = delete;
+
+    // Top-left origin, pixels.
+    unsigned long Pixel(int x, int y) const {
+        const unsigned char* pRow = cairo_image_surface_get_data(m_pSurface) +
+                                    size_t(y) * cairo_image_surface_get_stride(m_pSurface);
+        return Rgb(pRow + size_t(x) * 4);
+    }
+
+private:
+    cairo_surface_t* m_pSurface;
+};
+
+// The centre of a view as a pixel of the window (top-left origin).
+void CentrePixel(tk::CView* pView, int* px, int* py) {
+    const tk::CRect b = pView->Bounds();
+    const tk::CPoint w = pView->ConvertPointToView(
+        {b.origin.x + b.size.width / 2, b.origin.y + b.size.height / 2}, nullptr);
+    *px = int(std::floor(w.x));
+    *py = int(std::floor(pView->Window()->ContentSize().height - w.y));
+}
+
+// Runs fn when the scope ends, failed assertions included.
+struct AtScopeEnd {
+    std::function<void()> fn;
+    ~AtScopeEnd() { fn(); }
+};
+
+struct Area {
+    const char* name;
+    int x0, y0, x1, y1;  // pixels of the window, top-left origin, end excluded
+};
+
+TEST(MainWindowGtk, FillsTheScreenDrawsAsHeadlessSwitchesTabsAndClosesTheProgram) {
+    std::string strError;
+    ASSERT_NE(tk::CGtkBackend::Open(&strError), nullptr) << strError;
+    ScratchHome home;
+    const std::string resources = home / "resources/";
+    fs::create_directories(resources);
+    fs::copy(std::string(QIM_SOURCE_ROOT) + "/resources/bundle", resources,
+             fs::copy_options::recursive);
+    home.Set("QIM_RESOURCE_DIR", resources);
+    QuotePeer peer;
+    char szKey[64];
+    TAGetPacketKeyText(szKey, sizeof(szKey));
+    ASSERT_TRUE(
+        peer.Start("cluster 100 hosts=2 channel\ncluster 101 channel\ncluster 300\ncluster 501\n"
+                   "chan 4651 hex=" +
+                       Hex(IndexAnswer()) + "\n",
+                   {std::string("--packet-key=") + szKey}));
+    const std::string archive = home / "home.zip";
+    ASSERT_TRUE(zipmaker::Make(archive, ArchiveEntries(peer)));
+
+    tk::CRunLoopMainThread mainThread;
+    platform::IMainThread* pOldMain = platform::SetMainThread(&mainThread);
+    // The core goes before the exit handlers take the tables it uses.
+    AtScopeEnd restore{[&] {
+        qim::bridge::SessionMgr::DestroyInstance();
+        platform::SetMainThread(pOldMain);
+    }};
+    {
+        QimAppDelegateConfig config;
+        config.bundle.shortVersion = "2.15.3";
+        config.bundle.buildVersion = 7;
+        config.bundle.archivePath = archive;
+        config.programFolder = home / "program";
+        QimAppDelegate app(std::move(config));
+        tk::CApplication& application = tk::CApplication::Shared();
+        application.SetApplicationDelegate(&app);
+        AtScopeEnd undo{[&] { application.SetApplicationDelegate(nullptr); }};
+        app.MakeApplicationMenu();
+        app.InstallWidgetHooks();
+        application.FinishLaunching();
+
+        tk::CRunLoop& loop = tk::CRunLoop::Main();
+        ASSERT_TRUE(loop.RunUntil([&] { return app.m_bmainframeflag(); }, loop.Now() + 60));
+        ASSERT_NE(app.HostTable(), nullptr);
+        app.HostTable()->GetHqHostComm()->setM_bloginflag(true);
+
+        QimAppMainWindowController* pController = app.appMainWindowController();
+        WfAppStoreWindow* pWindow = pController->mainWindow();
+        ASSERT_NE(pWindow, nullptr);
+        ASSERT_EQ(app.GetMainWindow(), pWindow);
+        // With the gate open the bottom bar's index requests are answered:
+        // three index blocks beside the version line.
+        auto* pStrip = dynamic_cast<WfBottomBarView*>(pWindow->bottomBarView());
+        ASSERT_NE(pStrip, nullptr);
+        ASSERT_TRUE(RunUntil([&] { return pStrip->m_zshqdict().size() == 3; }, 30));
+        EXPECT_EQ(pStrip->m_zshqdict().at("1999999").ZQNAME, "SHZS");
+        ASSERT_TRUE(WaitPainted(pWindow));
+
+        // The program's own frame, no system one, over the visible area.
+        auto* pHost = tk::CGtkWindowHost::Of(pWindow);
+        ASSERT_NE(pHost, nullptr);
+        EXPECT_TRUE(pWindow->StyleMask().Has(tk::kStyleUndecorated));
+        EXPECT_FALSE(gtk_window_get_decorated(pHost->NativeWindow()));
+        const tk::CRect visible = tk::MainScreenVisibleFrame();
+        XServer x;
+        ASSERT_TRUE(x.IsOpen());
+        XWindowAttributes a;
+        const ::Window top = XServer::TopLevel(pWindow);
+        ASSERT_TRUE(XGetWindowAttributes(x.XDisplay(), top, &a));
+        int tx = -1, ty = -1;
+        ::Window child;
+        XTranslateCoordinates(x.XDisplay(), top, DefaultRootWindow(x.XDisplay()), 0, 0, &tx, &ty,
+                              &child);
+        const int nScreenHeight = DisplayHeight(x.XDisplay(), DefaultScreen(x.XDisplay()));
+        EXPECT_EQ(tx, int(visible.origin.x));
+        EXPECT_EQ(ty, nScreenHeight - int(visible.origin.y + visible.size.height));
+        EXPECT_EQ(a.width, int(visible.size.width));
+        EXPECT_EQ(a.height, int(visible.size.height));
+        // The application's menu bar, which GTK shows inside the window,
+        // takes the top of it: the content keeps the width and the bottom.
+        const tk::CRect content = pWindow->ContentRect();
+        EXPECT_EQ(content.origin, visible.origin);
+        EXPECT_EQ(content.size.width, visible.size.width);
+        EXPECT_LE(content.size.height, visible.size.height);
+        EXPECT_GT(content.size.height, visible.size.height - 60);
+        int ox = 0, oy = 0;
+        ASSERT_TRUE(x.AreaOrigin(pWindow, &ox, &oy));
+
+        // The screen against the cairo image of the same window, at a grid
+        // over the title bar, the tab column, the bottom bar and the page.
+        const int w = int(pWindow->ContentSize().width), h = int(pWindow->ContentSize().height);
+        XServer::Shot shot;
+        ASSERT_TRUE(x.Grab(ox, oy, w, h, &shot));
+        {
+            CImageRendering image(pWindow);
+            const int nBar = int(pWindow->titleBarHeight());
+            const Area areas[] = {{"title bar", 0, 0, w, nBar},
+                                  {"tab column", 0, nBar, 70, h - nBar},
+                                  {"bottom bar", 0, h - nBar, w, h},
+                                  {"page", 70, nBar, w, h - nBar}};
+            for (const Area& r : areas) {
+                int nCompared = 0, nDiffer = 0;
+                std::string strFirst;
+                for (int py = r.y0 + 1; py < r.y1; py += 4)
+                    for (int px = r.x0 + 1; px < r.x1; px += 4) {
+                        ++nCompared;
+                        if (Distance(shot.Pixel(px, py), image.Pixel(px, py)) <= 2) continue;
+                        if (++nDiffer == 1)
+                            strFirst = std::to_string(px) + "," + std::to_string(py);
+                    }
+                EXPECT_GT(nCompared, 10) << r.name;
+                EXPECT_EQ(nDiffer, 0)
+                    << r.name << ": of " << nCompared << ", first at " << strFirst;
+            }
+        }
+
+        // A click on the second tab shows its page in the window.
+        QimMacTabBar* pTabs = pController->tabbar();
+        ASSERT_NE(pTabs, nullptr);
+        ASSERT_GE(pTabs->items().size(), 2u);
+        QimMacBaseViewController* pFirst = pController->curVC();
+        ASSERT_NE(pFirst, nullptr);
+        int px = 0, py = 0;
+        CentrePixel(pTabs->items()[1].get(), &px, &py);
+        x.Click(ox + px, oy + py);
+        ASSERT_TRUE(RunUntil([&] {
+            return pController->PageAt(1) != nullptr &&
+                   pController->curVC() == pController->PageAt(1);
+        }));
+        tk::CView* pPage = pController->PageAt(1)->View();
+        EXPECT_EQ(pPage->Window(), pWindow);
+        EXPECT_FALSE(pPage->IsHiddenOrHasHiddenAncestor());
+        EXPECT_TRUE(pFirst->View()->Window() != pWindow ||
+                    pFirst->View()->IsHiddenOrHasHiddenAncestor());
+
+        // A click on the close button: the window closes, the application
+        // terminates (its steps run once) and the main loop's run returns,
+        // where the program's main goes on to exit. A watchdog stops a run
+        // that would never end.
+        bool bWatchdog = false;
+        int watchdogTarget = 0;
+        loop.PerformAfterDelay(60, &watchdogTarget, [&] {
+            bWatchdog = true;
+            loop.Stop();
+        });
+        tk::CView* pClose = pWindow->LaidOutButton(0);
+        ASSERT_NE(pClose, nullptr);
+        ASSERT_FALSE(pClose->IsHiddenOrHasHiddenAncestor());
+        CentrePixel(pClose, &px, &py);
+        // The button acts on release over it, after a press over it.
+        x.Move(ox + px, oy + py);
+        ASSERT_TRUE(WaitPainted(pWindow));
+        x.Click(ox + px, oy + py);
+        application.Run();
+        loop.CancelPerforms(&watchdogTarget);
+        EXPECT_FALSE(bWatchdog) << "the close button did not end the run";
+        EXPECT_TRUE(app.m_bwillexitflag());
+        EXPECT_FALSE(pWindow->IsVisible());
+    }
+}
+
+}  // namespace
