@@ -72,7 +72,9 @@ std::string BaseBody() {
         "999", QimTradeLoginHq::ClientVersionNumber(QimTradeLoginHq::ClientVersionText()));
 }
 
-bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+bool Exists(const std::string& path) {
+    return access(path.c_str(), F_OK) == 0;
+}
 
 const char kETrade[] = "dngueg/QimMac_eTrade.xml";
 const char kVerav[] = "dngueg/QimMac_verav.xml";
@@ -95,9 +97,9 @@ protected:
     // quote_peer with a main (100) and an extended (101) channel host and
     // the scenario's login lines; its answers journalled too.
     void Start(const std::string& lines) {
-        ASSERT_TRUE(m_peer.Start("cluster 100 hosts=1 channel\ncluster 101 hosts=1 channel\n" +
-                                     lines,
-                                 {"--answers=" + (m_answers / "answers.txt")}));
+        ASSERT_TRUE(
+            m_peer.Start("cluster 100 hosts=1 channel\ncluster 101 hosts=1 channel\n" + lines,
+                         {"--answers=" + (m_answers / "answers.txt")}));
         MakeHosts();
         m_custom = std::make_unique<CustomSetting>();
         m_hq = std::make_unique<QimTradeLoginHq>(nullptr, &m_face, m_hosts.get());
@@ -159,9 +161,9 @@ TEST_F(PeerStartTest, MainStartRequestsAndCodeTablesEndToEnd) {
     EXPECT_FALSE(m_hq->initHQFlag());
 
     const std::vector<Seen> want = {
-        {1, BaseBody()},          {2, PageBody(0, 0)},      {2, PageBody(0, 500)},
-        {2, PageBody(0, 1000)},   {3, PageBody(1, 0)},      {3, PageBody(1, 500)},
-        {2, InfoBody(kETrade)},   {3, InfoBody(kVerav)},    {4, InfoBody(kQscfg)},
+        {1, BaseBody()},        {2, PageBody(0, 0)},   {2, PageBody(0, 500)},
+        {2, PageBody(0, 1000)}, {3, PageBody(1, 0)},   {3, PageBody(1, 500)},
+        {2, InfoBody(kETrade)}, {3, InfoBody(kVerav)}, {4, InfoBody(kQscfg)},
         {5, InfoBody(kHspy)},
     };
     EXPECT_EQ(Requests(0), want);
@@ -257,8 +259,12 @@ TEST_F(PeerStartTest, ExtendedStartPagesAndTradingTimes) {
     ASSERT_TRUE(RunUntil([&] { return m_face.nPass == 1 || !m_hq->initHQFlag(); }));
     EXPECT_EQ(m_face.nPass, 1);
     const std::vector<Seen> want = {
-        {2, BaseBody()},           {2, SfPageBody(0)},          {2, SfPageBody(500)},
-        {2, SfPageBody(1000)},     {2, SfPageBody(1123)},       {1, InfoBody("timecfg.ini")},
+        {2, BaseBody()},
+        {2, SfPageBody(0)},
+        {2, SfPageBody(500)},
+        {2, SfPageBody(1000)},
+        {2, SfPageBody(1123)},
+        {1, InfoBody("timecfg.ini")},
         {1, PartBody("timecfg.ini", 0, 9)},
     };
     EXPECT_EQ(Requests(1), want);
@@ -278,10 +284,10 @@ TEST_F(PeerStartTest, MalformedAnswersAsOneTable) {
         size_t nSz;          // entries taken of Shenzhen
     };
     const std::vector<Case> cases = {
-        {"securities 0 10\npage 4682 count=400\n", nullptr, 10},         // count beyond the body
-        {"securities 0 10\npage 4682 count=-5\n", "未知错误", 0},         // negative count
-        {"securities 0 10\npage 4682 at=0 empty\n", "未知错误", 0},       // adds nothing
-        {"base sz=0 sh=0\n", nullptr, 0},                                   // no securities
+        {"securities 0 10\npage 4682 count=400\n", nullptr, 10},     // count beyond the body
+        {"securities 0 10\npage 4682 count=-5\n", "未知错误", 0},    // negative count
+        {"securities 0 10\npage 4682 at=0 empty\n", "未知错误", 0},  // adds nothing
+        {"base sz=0 sh=0\n", nullptr, 0},                            // no securities
         {"file dngueg/QimMac_eTrade.xml size=40 digest=nozero\n", nullptr, 0},
         {"file dngueg/QimMac_eTrade.xml size=40 partlen=-1\n", nullptr, 0},
         {"file dngueg/QimMac_eTrade.xml size=40 partlen=+1000\n", nullptr, 0},
