@@ -129,15 +129,21 @@ TEST_F(LoginBridgeTest, StartCpLogsInAsGuestOnClusterTwoHundred) {
     ASSERT_TRUE(RunUntil([&] { return QimTradeLoginHq::LoginSerDelay() == 11.0; }));
 }
 
-// The service login refused: the delay moves on (the bridge keeps its one
-// login record, so the retry it schedules sends nothing new; see notes).
-TEST_F(LoginBridgeTest, RefusedServiceLoginMovesTheDelayOn) {
-    ASSERT_EQ(m_ser.Command("fault ACL.checkuser return=-5 refused"), "ok");
+// The service login's link dropped by the host ("ERR_CODE" not 0): the
+// login is made again and answered well; every answer moves the delay on.
+// (A refusal inside the answer's data, return -5, keeps "ERR_CODE" 0 and is
+// no failure for this rule.)
+TEST_F(LoginBridgeTest, DroppedServiceLoginIsMadeAgain) {
+    ASSERT_EQ(m_ser.Command("fault ACL.checkuser drop"), "ok");
     EXPECT_EQ(QimTradeLoginHq::LoginSerDelay(), 1.0);
     m_hq->LoginTPSer();
     ASSERT_TRUE(RunUntil([&] { return QimTradeLoginHq::LoginSerDelay() == 11.0; }));
     ASSERT_EQ(Checks(m_ser).size(), 1u);
-    ExpectGuestRow(Checks(m_ser)[0]);
+    ASSERT_EQ(m_ser.Command("fault ACL.checkuser none"), "ok");
+    // The next login is answered well.
+    ASSERT_TRUE(RunUntil([&] { return QimTradeLoginHq::LoginSerDelay() == 21.0; }));
+    ASSERT_EQ(Checks(m_ser).size(), 2u);
+    ExpectGuestRow(Checks(m_ser)[1]);
 }
 
 // The information session's host refuses connections ("CON_ERR"): the guest
