@@ -270,6 +270,7 @@ private:
                    const std::vector<uint8_t>& body);
     void SetTips(const std::string& strText);
     void ResetModeButtons();
+    void SendBaseData(bool bExtended);
     void FailStartUnknown();
     void FileDone(int32_t nIndex);
     void AskFileInfo(int32_t nIndex);

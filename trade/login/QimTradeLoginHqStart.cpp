@@ -130,24 +130,24 @@ bool QimTradeLoginHq::SendStart(bool bExtended, bool bGated, int16_t nReqIndex,
 }
 
 void QimTradeLoginHq::getBaseInfo() {
-    const std::vector<uint8_t> body = getHostBaseDataReqEx2();
-    if (body.empty()) return;
-    if (SendStart(false, false, 1, body)) {
-        SetTips("正在获取服务器信息......");
-    } else {
-        ResetModeButtons();
-        SetTips("连接行情主站失败......");
-    }
+    SendBaseData(false);
 }
 
 void QimTradeLoginHq::getsfBaseInfo() {
+    SendBaseData(true);
+}
+
+// The base-data request of a start: request index 1 on the main channel, 2
+// on the extended-market one.
+void QimTradeLoginHq::SendBaseData(bool bExtended) {
     const std::vector<uint8_t> body = getHostBaseDataReqEx2();
     if (body.empty()) return;
-    if (SendStart(true, false, 2, body)) {
-        SetTips("正在获取扩展市场行情主站服务器信息......");
+    if (SendStart(bExtended, false, bExtended ? 2 : 1, body)) {
+        SetTips(bExtended ? "正在获取扩展市场行情主站服务器信息......"
+                          : "正在获取服务器信息......");
     } else {
         ResetModeButtons();
-        SetTips("连接扩展市场行情主站失败......");
+        SetTips(bExtended ? "连接扩展市场行情主站失败......" : "连接行情主站失败......");
     }
 }
 
