@@ -246,7 +246,8 @@ void QimTradeLoginHq::EnterSearch(bool bExtended) {
     hostArr = platform::CValue::Array();
     auto pSearch = std::make_shared<QimHqSearch>();
     pSearch->bExtended = bExtended;
-    std::string strBalance = "1";
+    // The cluster balances unless its record says "NO".
+    int64_t nBalance = 1;
     auto it = m_clusters.find(strCluster);
     if (it != m_clusters.end()) {
         for (const QuoteHostEntry& host : it->second.hosts) {
@@ -258,13 +259,12 @@ void QimTradeLoginHq::EnterSearch(bool bExtended) {
             hostArr.Append(std::move(record));
             pSearch->sites.push_back(MakeTradeSite(host));
         }
-        if (it->second.Balance == "NO") strBalance = "0";
+        if (it->second.Balance == "NO") nBalance = 0;
     }
     (bExtended ? m_pSfSearch : m_pSearch) = pSearch;
 
     // The host settings' entry of the cluster decides balancing when there
     // is one (without "Balance": off).
-    int64_t nBalance = std::atoll(strBalance.c_str());
     if (m_dicServerConfig.IsDictionary()) {
         const platform::CValue* pSets = m_dicServerConfig.Find("HostSet");
         const platform::CValue* pSet =

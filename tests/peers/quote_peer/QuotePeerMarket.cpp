@@ -56,7 +56,7 @@ std::string Hundredths(int64_t n) {
 }
 
 std::string Code6(long n) {
-    char sz[16];
+    char sz[24];
     std::snprintf(sz, sizeof(sz), "%06ld", n);
     return sz;
 }
@@ -267,7 +267,9 @@ std::vector<std::string> MarketWalk::ScenarioLines(const std::string& clientVers
     for (const MarketSecurity& s : m_securities)
         lines.push_back("security " + std::to_string(s.nMarket) + " " + s.code + " " + s.name +
                         " spell=" + s.spell);
-    lines.push_back(std::string("file ") + kHspyFile + " hex=" + ToHex(HspyDat()));
+    std::string file = "file ";
+    file.append(kHspyFile).append(" hex=").append(ToHex(HspyDat()));
+    lines.push_back(std::move(file));
     for (std::string& line : StockLines())
         lines.push_back(std::move(line));
     return lines;
