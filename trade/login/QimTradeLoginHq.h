@@ -257,7 +257,6 @@ private:
     bool m_bcpflag = false;
     bool alertFlag = false;
     std::atomic<bool> m_bfindbesthq{false};
-    platform::CValue m_hqhostarr, m_sfhqhostarr;
     std::shared_ptr<QimHqSearch> m_pSearch, m_pSfSearch;  // the last search of each kind
     std::map<std::string, QuoteCluster> m_clusters;       // the page's cluster table
     platform::CValue m_dicServerConfig;                   // host settings

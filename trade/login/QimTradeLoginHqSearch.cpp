@@ -241,24 +241,15 @@ void QimTradeLoginHq::EnterSearch(bool bExtended) {
     if (qim::bridge::SessionMgrBridge* pBridge = Bridge())
         m_dicServerConfig = pBridge->GetVeravSetJson();
 
-    // The host list and a new search with its own records.
-    platform::CValue& hostArr = bExtended ? m_sfhqhostarr : m_hqhostarr;
-    hostArr = platform::CValue::Array();
+    // A new search with its own records, one per host of the cluster.
     auto pSearch = std::make_shared<QimHqSearch>();
     pSearch->bExtended = bExtended;
     // The cluster balances unless its record says "NO".
     int64_t nBalance = 1;
     auto it = m_clusters.find(strCluster);
     if (it != m_clusters.end()) {
-        for (const QuoteHostEntry& host : it->second.hosts) {
-            platform::CValue record = platform::CValue::Dictionary();
-            record.Set("ID", platform::CValue::Text(host.ID));
-            record.Set("Name", platform::CValue::Text(host.Name));
-            record.Set("Addr", platform::CValue::Text(host.Addr));
-            record.Set("Port", platform::CValue::Text(host.Port));
-            hostArr.Append(std::move(record));
+        for (const QuoteHostEntry& host : it->second.hosts)
             pSearch->sites.push_back(MakeTradeSite(host));
-        }
         if (it->second.Balance == "NO") nBalance = 0;
     }
     (bExtended ? m_pSfSearch : m_pSearch) = pSearch;
@@ -452,13 +443,10 @@ void QimTradeLoginHq::DoAfterFind(bool bExtended, const std::string& strWinner) 
     auto it = m_clusters.find(bExtended ? kSfCluster : kMainCluster);
     if (nWinner >= 0 && static_cast<size_t>(nWinner) < sites.size() && it != m_clusters.end()) {
         const TradeSiteHq& site = *sites[static_cast<size_t>(nWinner)];
-        const platform::CValue& hosts = bExtended ? m_sfhqhostarr : m_hqhostarr;
-        for (size_t i = 0; i < hosts.Count(); ++i) {
-            const platform::CValue& host = hosts.At(i);
-            if (std::atol(host.Get("Port").AsText().c_str()) != site.nport ||
-                host.Get("Addr").AsText() != site.ip)
-                continue;
-            const std::string& strId = host.Get("ID").AsText();
+        // The cluster table is read once, so its hosts are the search's list.
+        for (const QuoteHostEntry& host : it->second.hosts) {
+            if (std::atol(host.Port.c_str()) != site.nport || host.Addr != site.ip) continue;
+            const std::string& strId = host.ID;
             qim::bridge::SessionMgrBridge* pBridge = Bridge();
             if (strId != it->second.DefHost && pBridge != nullptr)
                 pBridge->SetSessionPolicy(it->second.ID, true, strId);
