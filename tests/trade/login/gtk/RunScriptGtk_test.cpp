@@ -1,0 +1,771 @@
+// The run command under a display server (Xvfb): scripts/run.sh with this
+// build's qim and quote_peer (QIM_RUN_BUILD) on scratch folders. The local
+// market reaches the logged-in quote state (the peer's journals: the
+// fastest-host search, base data, code-table pages, file checks, then the
+// bottom bar's 4651 requests); the bar on the screen equals, in its three
+// index blocks, the cairo rendering of the same bar fed the 4651 answer the
+// peer journalled; a click through XTEST on the close button ends qim, then
+// the market, and run.sh with status 0. With stand-ins for qim: "--hosts"
+// starts no market and leaves the user's folders as they are, the local
+// market's status and signals go through, and no process is left behind.
+#include <arpa/inet.h>
+#include <cairo.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/ui/Appearance.h"
+#include "platform/ui/cairo/CairoContext.h"
+#include "tests/peers/common/RequestJournal.h"
+#include "tests/platform/ui/support/ToolkitFixture.h"
+#include "tests/support/ScratchDir.h"
+#include "tests/support/ScratchHome.h"
+#include "tests/ui/shell/support/ShippedHome.h"
+#include "ui/config/CustomSetting.h"
+#include "ui/config/FrameConfigInfo.h"
+#include "ui/quote/hub/QimCore.h"
+#include "ui/shell/QimAppDelegate.h"
+#include "ui/shell/QimAppMainWindowController.h"
+#include "ui/shell/WfAppStoreWindow.h"
+#include "ui/shell/WfBottomBarView.h"
+#include "ui/util/skin/QimColorSet.h"
+#include "ui/widgets/QimBaseViews.h"
+
+// Last: Xlib's macros (Bool, None, Status) clash with the names above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr uint16_t kBaseData = 4623;
+constexpr uint16_t kCodePage = 4682;
+constexpr uint16_t kFileCheck = 4629;
+constexpr uint16_t kFilePart = 4631;
+constexpr uint16_t kIndexQuote = 4651;
+constexpr size_t kAnswerFunctionAt = 10;  // in a channel answer's 16-byte header
+constexpr size_t kIndexRequestSize = 96;
+
+uint16_t U16(const std::string& s, size_t nAt) {
+    if (s.size() < nAt + 2) return 0;
+    return static_cast<uint16_t>(static_cast<uint8_t>(s[nAt]) | static_cast<uint8_t>(s[nAt + 1])
+                                                                    << 8);
+}
+
+// Waits for the condition, checking every 50 ms; false after the bound.
+bool WaitFor(const std::function<bool()>& fnDone, double fSeconds) {
+    const auto end = Clock::now() + std::chrono::duration<double>(fSeconds);
+    for (;;) {
+        if (fnDone()) return true;
+        if (Clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+// run.sh as a child in a process group of its own, so that nothing it
+// started outlives a failed case; its output goes to a file.
+class ScriptRun {
+public:
+    ScriptRun() = default;
+    ~ScriptRun() {
+        if (m_pid <= 0) return;
+        kill(-m_pid, SIGKILL);
+        if (!m_bReaped) waitpid(m_pid, nullptr, 0);
+    }
+    ScriptRun(const ScriptRun&) = delete;
+    ScriptRun& operator=(const ScriptRun&) = delete;
+
+    // The environment is this process's with the entries of env ("NAME=value")
+    // in place of its own and the names of unset removed.
+    bool Start(const std::vector<std::string>& args, const std::vector<std::string>& env,
+               const std::vector<std::string>& unset, const std::string& outPath) {
+        m_outPath = outPath;
+        std::vector<std::string> argv = {QIM_RUN_SCRIPT};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<std::string> envv = env;
+        for (char** p = environ; *p != nullptr; ++p) {
+            const std::string entry = *p;
+            const std::string name = entry.substr(0, entry.find('='));
+            auto named = [&](const std::string& e) { return e.substr(0, e.find('=')) == name; };
+            if (std::none_of(env.begin(), env.end(), named) &&
+                std::find(unset.begin(), unset.end(), name) == unset.end())
+                envv.push_back(entry);
+        }
+        std::vector<char*> pArgs, pEnv;
+        for (std::string& s : argv)
+            pArgs.push_back(s.data());
+        pArgs.push_back(nullptr);
+        for (std::string& s : envv)
+            pEnv.push_back(s.data());
+        pEnv.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawnattr_t attr;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        posix_spawnattr_init(&attr);
+        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attr, 0);
+        const int nError =
+            posix_spawn(&m_pid, QIM_RUN_SCRIPT, &actions, &attr, pArgs.data(), pEnv.data());
+        posix_spawnattr_destroy(&attr);
+        posix_spawn_file_actions_destroy(&actions);
+        if (nError != 0) m_pid = -1;
+        return nError == 0;
+    }
+
+    pid_t Pid() const { return m_pid; }
+    std::string Output() const { return ScratchDir::Read(m_outPath); }
+
+    // The exit status once the script ended within fSeconds (128 + the
+    // signal when one ended it); none while it runs.
+    std::optional<int> Wait(double fSeconds) {
+        if (m_bReaped) return m_nStatus;
+        int nStatus = 0;
+        bool bDone = WaitFor(
+            [&] {
+                const pid_t r = waitpid(m_pid, &nStatus, WNOHANG);
+                return r == m_pid;
+            },
+            fSeconds);
+        if (!bDone) return std::nullopt;
+        m_bReaped = true;
+        m_nStatus = WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : 128 + WTERMSIG(nStatus);
+        return m_nStatus;
+    }
+    // Whether a process of the script's group is still there.
+    bool GroupAlive() const { return m_pid > 0 && kill(-m_pid, 0) == 0; }
+
+private:
+    pid_t m_pid = -1;
+    bool m_bReaped = false;
+    int m_nStatus = -1;
+    std::string m_outPath;
+};
+
+// Whether something listens on the loopback port.
+bool Listening(int nPort) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(nPort));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool bOk = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0;
+    close(fd);
+    return bOk;
+}
+
+// The ports of the engine host file's hosts, in file order.
+std::vector<int> HostFilePorts(const std::string& xml) {
+    std::vector<int> ports;
+    for (size_t n = xml.find("Port=\""); n != std::string::npos; n = xml.find("Port=\"", n + 1))
+        ports.push_back(std::atoi(xml.c_str() + n + 6));
+    return ports;
+}
+
+// --- the peer's journals ------------------------------------------------------
+
+// One channel entry: the function and the connection.
+struct ChannelEntry {
+    uint16_t nFunc;
+    int nConnection;
+    int nListener;
+    std::string body;
+};
+
+// The quote-channel entries of a journal (those with a connection); the
+// function is the request body's first field, or the answer header's.
+std::vector<ChannelEntry> ChannelEntries(const std::string& path, bool bAnswers) {
+    std::vector<ChannelEntry> out;
+    for (const peer::JournalEntry& e : peer::ReadJournal(path)) {
+        if (e.nConnection < 0) continue;
+        const uint16_t nFunc = bAnswers ? U16(e.header, kAnswerFunctionAt) : U16(e.body, 0);
+        out.push_back({nFunc, e.nConnection, e.nListener, e.body});
+    }
+    return out;
+}
+
+size_t Count(const std::vector<ChannelEntry>& entries, uint16_t nFunc) {
+    return static_cast<size_t>(std::count_if(
+        entries.begin(), entries.end(), [&](const ChannelEntry& e) { return e.nFunc == nFunc; }));
+}
+
+std::string Sequence(const std::vector<ChannelEntry>& entries) {
+    std::string s;
+    for (const ChannelEntry& e : entries)
+        s += std::to_string(e.nFunc) + "@" + std::to_string(e.nConnection) + " ";
+    return s;
+}
+
+// --- the screen ---------------------------------------------------------------
+
+unsigned long CairoRgb(const unsigned char* p) {  // ARGB32, opaque
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v & 0xFFFFFF;
+}
+
+int Distance(unsigned long a, unsigned long b) {
+    int d = 0;
+    for (int shift : {0, 8, 16})
+        d = std::max(d, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+    return d;
+}
+
+// The test's own connection to the X server: qim's window, screenshots and
+// XTEST input.
+class XScreen {
+public:
+    XScreen() : m_pDisplay(XOpenDisplay(nullptr)) {}
+    ~XScreen() {
+        if (m_pDisplay) XCloseDisplay(m_pDisplay);
+    }
+    XScreen(const XScreen&) = delete;
+    XScreen& operator=(const XScreen&) = delete;
+    bool IsOpen() const { return m_pDisplay != nullptr; }
+
+    struct Frame {
+        int x = 0, y = 0, w = 0, h = 0;
+    };
+    // The largest viewable top-level window that is not a pop-up (there is
+    // no window manager: top levels are the root's children).
+    std::optional<Frame> MainWindow() {
+        ::Window root = 0, parent = 0, *pChildren = nullptr;
+        unsigned n = 0;
+        std::optional<Frame> best;
+        if (!XQueryTree(m_pDisplay, DefaultRootWindow(m_pDisplay), &root, &parent, &pChildren, &n))
+            return best;
+        for (unsigned i = 0; i < n; ++i) {
+            XWindowAttributes a;
+            if (!XGetWindowAttributes(m_pDisplay, pChildren[i], &a) || a.override_redirect ||
+                a.map_state != IsViewable)
+                continue;
+            if (!best || a.width * a.height > best->w * best->h)
+                best = Frame{a.x, a.y, a.width, a.height};
+        }
+        if (pChildren) XFree(pChildren);
+        return best;
+    }
+    // The pointer moves there first, so that the press goes to what is
+    // under it.
+    void Click(int x, int y) {
+        XTestFakeMotionEvent(m_pDisplay, -1, x, y, CurrentTime);
+        XSync(m_pDisplay, False);
+        XTestFakeButtonEvent(m_pDisplay, 1, True, CurrentTime);
+        XTestFakeButtonEvent(m_pDisplay, 1, False, CurrentTime);
+        XFlush(m_pDisplay);
+    }
+
+    // A screen area as 0xRRGGBB pixels.
+    class Shot {
+    public:
+        ~Shot() {
+            if (m_pImage) XDestroyImage(m_pImage);
+        }
+        bool IsValid() const { return m_pImage != nullptr; }
+        unsigned long Pixel(int x, int y) const { return XGetPixel(m_pImage, x, y) & 0xFFFFFF; }
+        int Width() const { return m_pImage->width; }
+        int Height() const { return m_pImage->height; }
+
+    private:
+        friend class XScreen;
+        XImage* m_pImage = nullptr;
+    };
+    std::unique_ptr<Shot> Grab(int x, int y, int w, int h) {
+        auto pShot = std::make_unique<Shot>();
+        pShot->m_pImage = XGetImage(m_pDisplay, DefaultRootWindow(m_pDisplay), x, y, unsigned(w),
+                                    unsigned(h), AllPlanes, ZPixmap);
+        return pShot;
+    }
+
+private:
+    Display* m_pDisplay;
+};
+
+// --- the same window drawn headless ---------------------------------------------
+
+// The quote hub on the shipped home with the scheme the program takes at
+// start, made once for the binary.
+class ShippedHubEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        m_home = MakeShippedHome();
+        static QimAppDelegate s_owner{QimAppDelegateConfig{}};
+        QimCore* pHub = QimCore::sharedInstanceios(&s_owner);
+        FrameConfigInfo shipped;
+        shipped.initialize();
+        const QimColorCfgList& skins = shipped.skinCfgArray();
+        QimUtil::SetSkinCfg(skins ? *skins : std::vector<QimColorCfg>());
+        QimColorSet::sharedInstance();
+        const std::shared_ptr<CustomSetting> custom = pHub->GetCustomSetting();
+        const int32_t nScheme = custom ? custom->m_nscheme() : 0;
+        QimUtil::SetSkinScheme(static_cast<uint64_t>(static_cast<int64_t>(nScheme)));
+        pHub->ChangeScheme(nScheme);
+    }
+    void TearDown() override { m_home.reset(); }
+
+private:
+    std::unique_ptr<ScratchHome> m_home;
+};
+const ::testing::Environment* const g_pHubEnvironment =
+    ::testing::AddGlobalTestEnvironment(new ShippedHubEnvironment);
+
+// The program's main-window frame without a shell, on the headless backend
+// with a screen of the given size, drawn into cairo images on white.
+class HeadlessFrame {
+public:
+    HeadlessFrame(int nWidth, int nHeight) {
+        m_headless.Backend().SetScreenFrame(tk::CRect(0, 0, nWidth, nHeight));
+        m_headless.Backend().SetVisibleScreenFrame(tk::CRect(0, 0, nWidth, nHeight));
+        tk::SetDarkAppearance(false);
+        m_pController = std::make_unique<QimAppMainWindowController>(nullptr);
+        m_pWindow = dynamic_cast<WfAppStoreWindow*>(m_pController->window());
+        if (m_pWindow != nullptr) {
+            m_pWindow->MakeKeyAndOrderFront();
+            m_pBar = dynamic_cast<WfBottomBarView*>(m_pWindow->bottomBarView());
+        }
+    }
+    ~HeadlessFrame() {
+        if (m_pWindow != nullptr) m_pWindow->Close();
+        m_pController.reset();
+        m_loop.Loop().RunPending();
+    }
+    HeadlessFrame(const HeadlessFrame&) = delete;
+    HeadlessFrame& operator=(const HeadlessFrame&) = delete;
+
+    WfAppStoreWindow* Window() const { return m_pWindow; }
+    WfBottomBarView* Bar() const { return m_pBar; }
+
+    // The bar fed one answer of its index request.
+    bool Feed(const std::string& body) {
+        platform::CValue answer = platform::CValue::Dictionary();
+        answer.Set("ERR_CODE", platform::CValue::Integer(0));
+        answer.Set("KEY_DATA", platform::CValue::Bytes(body));
+        return m_pBar != nullptr && m_pBar->OnReceiveHq2(answer, "0");
+    }
+
+    // The window's content drawn now, top-left origin.
+    class Image {
+    public:
+        explicit Image(tk::CWindow* pWindow) {
+            const tk::CSize size = pWindow->ContentSize();
+            m_pSurface =
+                cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(size.width), int(size.height));
+            cairo_t* cr = cairo_create(m_pSurface);
+            cairo_set_source_rgb(cr, 1, 1, 1);
+            cairo_paint(cr);
+            {
+                tk::CCairoContext ctx(cr);
+                pWindow->Draw(ctx, tk::CRect(tk::CPoint(), size));
+            }
+            cairo_destroy(cr);
+            cairo_surface_flush(m_pSurface);
+        }
+        ~Image() { cairo_surface_destroy(m_pSurface); }
+        Image(const Image&) = delete;
+        Image& operator=(const Image&) = delete;
+        int Width() const { return cairo_image_surface_get_width(m_pSurface); }
+        int Height() const { return cairo_image_surface_get_height(m_pSurface); }
+        unsigned long Pixel(int x, int y) const {
+            const unsigned char* pRow = cairo_image_surface_get_data(m_pSurface) +
+                                        size_t(y) * cairo_image_surface_get_stride(m_pSurface);
+            return CairoRgb(pRow + size_t(x) * 4);
+        }
+
+    private:
+        cairo_surface_t* m_pSurface;
+    };
+
+private:
+    FakeMainLoop m_loop;
+    HeadlessScope m_headless;
+    std::unique_ptr<QimAppMainWindowController> m_pController;
+    WfAppStoreWindow* m_pWindow = nullptr;  // owned by the controller
+    WfBottomBarView* m_pBar = nullptr;      // held by the window's view tree
+};
+
+// The centre of a view as a pixel of its window's content (top-left origin).
+void CentrePixel(tk::CView* pView, int* px, int* py) {
+    const tk::CRect b = pView->Bounds();
+    const tk::CPoint w = pView->ConvertPointToView(
+        {b.origin.x + b.size.width / 2, b.origin.y + b.size.height / 2}, nullptr);
+    *px = int(std::floor(w.x));
+    *py = int(std::floor(pView->Window()->ContentSize().height - w.y));
+}
+
+// --- the cases ----------------------------------------------------------------
+
+// Scratch folders of the user's and the environment run.sh is started in.
+struct UserFolders {
+    ScratchDir dir;
+    std::string Home() const { return dir / "home"; }
+    std::string DataHome() const { return dir / "data"; }
+    std::string Market() const { return dir / "data/qim-local"; }
+    std::vector<std::string> Env(const std::string& build) const {
+        return {"HOME=" + Home(), "XDG_DATA_HOME=" + DataHome(),
+                "XDG_CONFIG_HOME=" + (dir / "config"), "XDG_CACHE_HOME=" + (dir / "cache"),
+                "QIM_RUN_BUILD=" + build};
+    }
+    UserFolders() {
+        fs::create_directories(Home());
+        fs::create_directories(DataHome());
+    }
+};
+
+TEST(RunScript, LocalMarketLogsInDrawsTheIndexAnswerAndEndsWithTheWindow) {
+    (void)g_pHubEnvironment;
+    UserFolders user;
+    const std::string journal = user.dir / "journal";
+    fs::create_directories(journal);
+    const std::string requests = journal + "/requests.txt";
+    const std::string answers = journal + "/answers.txt";
+    std::vector<std::string> env = user.Env(QIM_RUN_BUILD);
+    env.push_back("QIM_RUN_JOURNAL=" + journal);
+    ScriptRun run;
+    ASSERT_TRUE(run.Start({}, env, {"QIM_RESOURCE_DIR"}, user.dir / "run.txt"));
+
+    // One line names the market's address and folder.
+    ASSERT_TRUE(WaitFor([&] { return run.Output().find("folder ") != std::string::npos; }, 120))
+        << run.Output();
+    EXPECT_NE(run.Output().find("127.0.0.1"), std::string::npos);
+    EXPECT_NE(run.Output().find(user.Market()), std::string::npos) << run.Output();
+    const std::string home = user.Market() + "/qim/home/";
+    const std::string xml = ScratchDir::Read(home + "syscfg/verav.xml");
+    EXPECT_NE(xml.find("<Root Path=\"cert/\"/>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<Cluster ID=\"100\" Name=\"quote\" DefHost=\"1\" Balance=\"YES\">"),
+              std::string::npos);
+    EXPECT_EQ(HostFilePorts(xml).size(), 7u);
+    EXPECT_EQ(ScratchDir::Read(home + "cert/qim.pfx"),
+              ScratchDir::Read(user.Market() + "/peer-keys/qim.pfx"));
+    EXPECT_FALSE(ScratchDir::Read(home + "cert/qim.pfx").empty());
+
+    // The logged-in state: the bottom bar's requests go out after the
+    // start's steps (qim under the sanitizers starts slowly).
+    auto indexRequests = [&] { return Count(ChannelEntries(requests, false), kIndexQuote); };
+    ASSERT_TRUE(WaitFor([&] { return indexRequests() >= 3; }, 300))
+        << Sequence(ChannelEntries(requests, false)) << "\n"
+        << run.Output();
+    {
+        const std::vector<ChannelEntry> asked = ChannelEntries(requests, false);
+        const std::vector<ChannelEntry> told = ChannelEntries(answers, true);
+        // The fastest-host search probed both hosts of cluster "100".
+        std::vector<int> probed;
+        for (const ChannelEntry& e : asked)
+            if (e.nFunc == kBaseData) probed.push_back(e.nListener);
+        EXPECT_NE(std::find(probed.begin(), probed.end(), 0), probed.end()) << Sequence(asked);
+        EXPECT_NE(std::find(probed.begin(), probed.end(), 1), probed.end()) << Sequence(asked);
+        // The session start on one connection: base data, the code-table
+        // pages of both markets, four file checks with the parts of the
+        // pinyin file, then the index requests only.
+        auto page = std::find_if(asked.begin(), asked.end(),
+                                 [](const ChannelEntry& e) { return e.nFunc == kCodePage; });
+        ASSERT_NE(page, asked.end()) << Sequence(asked);
+        const int nMain = page->nConnection;
+        std::vector<ChannelEntry> main;
+        for (const ChannelEntry& e : asked)
+            if (e.nConnection == nMain) main.push_back(e);
+        ASSERT_FALSE(main.empty());
+        EXPECT_EQ(main.front().nFunc, kBaseData) << Sequence(main);
+        const std::vector<uint16_t> order = {kBaseData, kCodePage, kFileCheck, kFilePart,
+                                             kIndexQuote};
+        size_t nStep = 0;
+        std::vector<uint16_t> markets;
+        for (const ChannelEntry& e : main) {
+            auto it = std::find(order.begin(), order.end(), e.nFunc);
+            ASSERT_NE(it, order.end()) << Sequence(main);
+            const size_t nAt = static_cast<size_t>(it - order.begin());
+            // The parts of a file follow its check: the two steps interleave.
+            const bool bFileSteps = std::min(nAt, nStep) == 2 && std::max(nAt, nStep) == 3;
+            EXPECT_TRUE(nAt >= nStep || bFileSteps) << "out of order: " << Sequence(main);
+            nStep = std::max(nStep, nAt);
+            if (e.nFunc == kCodePage) markets.push_back(U16(e.body, 2));
+            if (e.nFunc == kIndexQuote) {
+                EXPECT_EQ(e.body.size(), kIndexRequestSize);
+            }
+        }
+        EXPECT_EQ(Count(main, kBaseData), 1u) << Sequence(main);
+        EXPECT_NE(std::find(markets.begin(), markets.end(), 0), markets.end());
+        EXPECT_NE(std::find(markets.begin(), markets.end(), 1), markets.end());
+        EXPECT_EQ(Count(main, kFileCheck), 4u) << Sequence(main);
+        EXPECT_GE(Count(main, kFilePart), 1u) << Sequence(main);
+        EXPECT_GE(Count(main, kIndexQuote), 3u);
+        // Each step was answered on that connection.
+        std::vector<ChannelEntry> mainTold;
+        for (const ChannelEntry& e : told)
+            if (e.nConnection == nMain) mainTold.push_back(e);
+        EXPECT_EQ(Count(mainTold, kBaseData), 1u) << Sequence(mainTold);
+        EXPECT_EQ(Count(mainTold, kCodePage), Count(main, kCodePage));
+        EXPECT_EQ(Count(mainTold, kFileCheck), 4u);
+    }
+
+    // The window on the screen, and the same frame headless at its size.
+    XScreen x;
+    ASSERT_TRUE(x.IsOpen());
+    std::optional<XScreen::Frame> win;
+    ASSERT_TRUE(WaitFor([&] { return (win = x.MainWindow()).has_value(); }, 60));
+    HeadlessFrame frame(win->w, win->h);
+    ASSERT_NE(frame.Window(), nullptr);
+    ASSERT_NE(frame.Bar(), nullptr);
+    const int nBarHeight = int(frame.Window()->bottomBarHeight());
+    ASSERT_GT(nBarHeight, 0);
+    // The index blocks: the bar's click areas (x in the window; the bar
+    // spans the window's width).
+    std::vector<tk::CRect> blocks;
+    for (const QimNSView* pArea : frame.Bar()->ClickAreas()) {
+        const tk::CRect r = pArea->Frame();
+        if (r.X() < 0 || r.X() + r.Width() > win->w) continue;
+        blocks.push_back(r);
+    }
+    ASSERT_EQ(blocks.size(), 3u);
+
+    // The bar's three index blocks against the rendering of the last 4651
+    // answer the peer journalled. The bar draws an answer a moment after the
+    // peer journals it, and a new one comes every 2.0 s: each answer is
+    // given until the next one is journalled, and a few answers in a row.
+    std::string strLastDiff;
+    bool bSame = false;
+    int nAnswersTried = 0;
+    const auto end = Clock::now() + std::chrono::seconds(60);
+    while (!bSame && Clock::now() < end && nAnswersTried < 10) {
+        std::vector<ChannelEntry> told = ChannelEntries(answers, true);
+        std::string body;
+        size_t nIndexAnswers = 0;
+        for (const ChannelEntry& e : told) {
+            if (e.nFunc != kIndexQuote) continue;
+            body = e.body;
+            ++nIndexAnswers;
+        }
+        ASSERT_FALSE(body.empty());
+        ++nAnswersTried;
+        ASSERT_TRUE(frame.Feed(body));
+        ASSERT_EQ(frame.Bar()->m_zshqdict().size(), 3u);
+        HeadlessFrame::Image image(frame.Window());
+        const int nTop = image.Height() - nBarHeight;
+        auto newer = [&] {
+            size_t n = 0;
+            for (const ChannelEntry& e : ChannelEntries(answers, true))
+                n += e.nFunc == kIndexQuote ? 1 : 0;
+            return n > nIndexAnswers;
+        };
+        WaitFor(
+            [&] {
+                std::unique_ptr<XScreen::Shot> shot =
+                    x.Grab(win->x, win->y + win->h - nBarHeight, win->w, nBarHeight);
+                if (!shot->IsValid()) return false;
+                int nCompared = 0, nDiffer = 0, nInk = 0;
+                const unsigned long back = image.Pixel(1, nTop + 1);
+                std::string first;
+                for (const tk::CRect& r : blocks) {
+                    for (int py = 0; py < nBarHeight; ++py)
+                        for (int px = int(r.X()); px < int(r.X() + r.Width()); ++px) {
+                            const unsigned long want = image.Pixel(px, nTop + py);
+                            ++nCompared;
+                            nInk += Distance(want, back) > 32 ? 1 : 0;
+                            if (Distance(shot->Pixel(px, py), want) <= 2) continue;
+                            if (++nDiffer == 1)
+                                first = std::to_string(px) + "," + std::to_string(py);
+                        }
+                }
+                strLastDiff = std::to_string(nDiffer) + " of " + std::to_string(nCompared) +
+                              " pixels differ, first at " + first + "; " + std::to_string(nInk) +
+                              " drawn";
+                bSame = nDiffer == 0 && nInk > 300;
+                return bSame || newer();
+            },
+            30);
+    }
+    EXPECT_TRUE(bSame) << strLastDiff << " (" << nAnswersTried << " answers)";
+
+    // The close button: where the headless frame has it, below the menu
+    // bar GTK puts at the top of the window; that bar's height is found by
+    // the title bar's rows.
+    {
+        HeadlessFrame::Image image(frame.Window());
+        const int nTitle = int(frame.Window()->titleBarHeight());
+        std::unique_ptr<XScreen::Shot> shot = x.Grab(win->x, win->y, win->w, win->h / 4);
+        ASSERT_TRUE(shot->IsValid());
+        int nMenu = -1;
+        for (int m = 0; m + nTitle <= shot->Height() && nMenu < 0; ++m) {
+            bool bAll = true;
+            for (int py = 0; py < nTitle && bAll; ++py)
+                for (int px = 100; px < 400 && bAll; px += 3)
+                    bAll = Distance(shot->Pixel(px, m + py), image.Pixel(px, py)) <= 2;
+            if (bAll) nMenu = m;
+        }
+        ASSERT_GE(nMenu, 0) << "no title bar on the screen";
+        tk::CView* pClose = frame.Window()->LaidOutButton(0);
+        ASSERT_NE(pClose, nullptr);
+        int px = 0, py = 0;
+        CentrePixel(pClose, &px, &py);
+        // The button acts on release over it, after a press over it.
+        x.Click(win->x + px, win->y + nMenu + py);
+    }
+    const std::optional<int> status = run.Wait(120);
+    ASSERT_TRUE(status.has_value()) << "run.sh still runs after the close button\n" << run.Output();
+    EXPECT_EQ(*status, 0) << run.Output();
+    EXPECT_FALSE(run.GroupAlive()) << "qim or the market outlived run.sh";
+    for (int nPort : HostFilePorts(xml))
+        EXPECT_FALSE(Listening(nPort)) << nPort;
+}
+
+// --- stand-ins for qim ----------------------------------------------------------
+
+// A build folder whose qim is a shell script that logs its runs (the
+// environment's folders and how it was started) and does as QIM_STUB_MODE
+// says, beside this build's quote_peer or a stand-in that logs its start.
+struct StubBuild {
+    ScratchDir dir;
+    std::string Log() const { return dir / "log.txt"; }
+    std::string PeerMarker() const { return dir / "peer-started"; }
+    explicit StubBuild(bool bRealPeer) {
+        fs::create_directories(dir / "ui/shell");
+        fs::create_directories(dir / "tests/peers");
+        ScratchDir::Write(dir / "CMakeCache.txt", "CMAKE_PROJECT_VERSION:STATIC=1.0.3\n");
+        WriteScript(dir / "ui/shell/qim",
+                    "#!/bin/sh\n"
+                    "if [ \"$*\" = --prepare-home ]; then\n"
+                    "  mkdir -p \"$XDG_DATA_HOME/qim/home\" && echo prepared >> '" +
+                        Log() +
+                        "'\n"
+                        "  exit 0\n"
+                        "fi\n"
+                        "echo \"run args=$* data=$XDG_DATA_HOME config=$XDG_CONFIG_HOME "
+                        "cache=$XDG_CACHE_HOME home=$HOME\" >> '" +
+                        Log() +
+                        "'\n"
+                        "case \"$QIM_STUB_MODE\" in\n"
+                        "  wait)\n"
+                        "    trap 'echo ended >> \"" +
+                        Log() +
+                        "\"; exit 0' TERM\n"
+                        "    echo ready >> '" +
+                        Log() +
+                        "'\n"
+                        "    while :; do sleep 0.2; done ;;\n"
+                        "  *) exit \"${QIM_STUB_STATUS:-0}\" ;;\n"
+                        "esac\n");
+        if (bRealPeer) {
+            fs::create_symlink(QIM_QUOTE_PEER, dir / "tests/peers/quote_peer");
+        } else {
+            WriteScript(dir / "tests/peers/quote_peer",
+                        "#!/bin/sh\ntouch '" + PeerMarker() + "'\nexit 1\n");
+        }
+    }
+    static void WriteScript(const std::string& path, const std::string& text) {
+        ScratchDir::Write(path, text);
+        chmod(path.c_str(), 0755);
+    }
+};
+
+// "--hosts": qim started once, without arguments, on the user's own
+// folders; no market, no folder of the local market.
+TEST(RunScript, HostsRunsQimOnTheUsersFoldersWithoutAMarket) {
+    UserFolders user;
+    StubBuild build(false);
+    std::vector<std::string> env = user.Env(build.dir.Path());
+    env.push_back("QIM_STUB_STATUS=4");
+    ScriptRun run;
+    ASSERT_TRUE(run.Start({"--hosts"}, env, {}, user.dir / "run.txt"));
+    const std::optional<int> status = run.Wait(60);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 4) << "qim's status: " << run.Output();
+    EXPECT_EQ(ScratchDir::Read(build.Log()),
+              "run args= data=" + user.DataHome() + " config=" + (user.dir / "config") +
+                  " cache=" + (user.dir / "cache") + " home=" + user.Home() + "\n");
+    EXPECT_FALSE(ScratchDir::Exists(build.PeerMarker())) << "a market was started";
+    EXPECT_FALSE(ScratchDir::Exists(user.Market()));
+    EXPECT_FALSE(run.GroupAlive());
+
+    // Anything else is refused before anything runs.
+    ScriptRun bad;
+    ASSERT_TRUE(bad.Start({"--market"}, env, {}, user.dir / "bad.txt"));
+    EXPECT_EQ(bad.Wait(60), std::optional<int>(2));
+    EXPECT_NE(bad.Output().find("usage: scripts/run.sh [--hosts]"), std::string::npos);
+}
+
+// The local market with a qim that ends by itself with a status, or runs
+// until run.sh gets SIGTERM or SIGINT: the market's input closed, run.sh's
+// status qim's, no process left, the market's ports closed, qim's folders
+// all below the market's folder.
+TEST(RunScript, LocalMarketEndsWithQimsStatusAndOnSignals) {
+    struct Case {
+        const char* name;
+        int nSignal;  // 0: qim ends by itself
+        int nQimStatus;
+        int nWant;
+    };
+    const Case cases[] = {
+        {"qim ends", 0, 3, 3}, {"SIGTERM", SIGTERM, 0, 0}, {"SIGINT", SIGINT, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UserFolders user;
+        StubBuild build(true);
+        std::vector<std::string> env = user.Env(build.dir.Path());
+        env.push_back(std::string("QIM_STUB_MODE=") + (c.nSignal != 0 ? "wait" : "exit"));
+        env.push_back("QIM_STUB_STATUS=" + std::to_string(c.nQimStatus));
+        ScriptRun run;
+        ASSERT_TRUE(run.Start({}, env, {}, user.dir / "run.txt"));
+        if (c.nSignal != 0) {
+            ASSERT_TRUE(WaitFor(
+                [&] { return ScratchDir::Read(build.Log()).find("ready") != std::string::npos; },
+                120))
+                << run.Output();
+            const std::string xml = ScratchDir::Read(user.Market() + "/qim/home/syscfg/verav.xml");
+            ASSERT_EQ(HostFilePorts(xml).size(), 7u) << xml;
+            EXPECT_TRUE(Listening(HostFilePorts(xml)[0])) << "the market runs beside qim";
+            kill(run.Pid(), c.nSignal);
+        }
+        const std::optional<int> status = run.Wait(120);
+        ASSERT_TRUE(status.has_value()) << run.Output();
+        EXPECT_EQ(*status, c.nWant) << run.Output();
+        EXPECT_FALSE(run.GroupAlive());
+        const std::string xml = ScratchDir::Read(user.Market() + "/qim/home/syscfg/verav.xml");
+        ASSERT_EQ(HostFilePorts(xml).size(), 7u) << xml;
+        for (int nPort : HostFilePorts(xml))
+            EXPECT_FALSE(Listening(nPort)) << nPort;
+        const std::string log = ScratchDir::Read(build.Log());
+        EXPECT_EQ(log.rfind("prepared\n", 0), 0u) << log;
+        EXPECT_NE(log.find("run args= data=" + user.Market() + " config=" + user.Market() +
+                           "/config cache=" + user.Market() + "/cache home=" + user.Home() + "\n"),
+                  std::string::npos)
+            << log;
+        if (c.nSignal != 0) {
+            EXPECT_NE(log.find("ended"), std::string::npos) << log;
+        }
+        EXPECT_EQ(ScratchDir::Read(user.Market() + "/config/user-dirs.dirs"),
+                  "XDG_DOCUMENTS_DIR=\"" + user.Market() + "/documents\"\n");
+        // Nothing of qim's in the user's own folders.
+        EXPECT_TRUE(fs::is_empty(user.Home()));
+        EXPECT_FALSE(fs::exists(user.dir / "config"));
+        EXPECT_FALSE(fs::exists(user.dir / "cache"));
+    }
+}
+
+}  // namespace
