@@ -217,6 +217,31 @@ size_t Count(const std::vector<ChannelEntry>& entries, uint16_t nFunc) {
         entries.begin(), entries.end(), [&](const ChannelEntry& e) { return e.nFunc == nFunc; }));
 }
 
+// The entries of the connection the session start ran on (that of the
+// first code-table page); empty before it.
+std::vector<ChannelEntry> MainConnection(const std::vector<ChannelEntry>& entries) {
+    auto page = std::find_if(entries.begin(), entries.end(),
+                             [](const ChannelEntry& e) { return e.nFunc == kCodePage; });
+    std::vector<ChannelEntry> main;
+    if (page == entries.end()) return main;
+    for (const ChannelEntry& e : entries)
+        if (e.nConnection == page->nConnection) main.push_back(e);
+    return main;
+}
+
+// The bar's requests after the start's last file step, once all four file
+// checks went out.
+size_t IndexRequestsAfterStart(const std::string& path) {
+    const std::vector<ChannelEntry> main = MainConnection(ChannelEntries(path, false));
+    if (Count(main, kFileCheck) < 4) return 0;
+    size_t n = 0;
+    for (const ChannelEntry& e : main) {
+        if (e.nFunc == kFileCheck || e.nFunc == kFilePart) n = 0;
+        if (e.nFunc == kIndexQuote) ++n;
+    }
+    return n;
+}
+
 std::string Sequence(const std::vector<ChannelEntry>& entries) {
     std::string s;
     for (const ChannelEntry& e : entries)
@@ -468,8 +493,7 @@ TEST(RunScript, LocalMarketLogsInDrawsTheIndexAnswerAndEndsWithTheWindow) {
 
     // The logged-in state: the bottom bar's requests go out after the
     // start's steps (qim under the sanitizers starts slowly).
-    auto indexRequests = [&] { return Count(ChannelEntries(requests, false), kIndexQuote); };
-    ASSERT_TRUE(WaitFor([&] { return indexRequests() >= 3; }, 300))
+    ASSERT_TRUE(WaitFor([&] { return IndexRequestsAfterStart(requests) >= 3; }, 300))
         << Sequence(ChannelEntries(requests, false)) << "\n"
         << run.Output();
     {
@@ -483,21 +507,20 @@ TEST(RunScript, LocalMarketLogsInDrawsTheIndexAnswerAndEndsWithTheWindow) {
         EXPECT_NE(std::find(probed.begin(), probed.end(), 1), probed.end()) << Sequence(asked);
         // The session start on one connection: base data, the code-table
         // pages of both markets, four file checks with the parts of the
-        // pinyin file, then the index requests only.
-        auto page = std::find_if(asked.begin(), asked.end(),
-                                 [](const ChannelEntry& e) { return e.nFunc == kCodePage; });
-        ASSERT_NE(page, asked.end()) << Sequence(asked);
-        const int nMain = page->nConnection;
-        std::vector<ChannelEntry> main;
-        for (const ChannelEntry& e : asked)
-            if (e.nConnection == nMain) main.push_back(e);
-        ASSERT_FALSE(main.empty());
+        // pinyin file. The base data opens the channel's gate, so the
+        // bar's requests may come between the later steps.
+        const std::vector<ChannelEntry> main = MainConnection(asked);
+        ASSERT_FALSE(main.empty()) << Sequence(asked);
+        const int nMain = main.front().nConnection;
         EXPECT_EQ(main.front().nFunc, kBaseData) << Sequence(main);
-        const std::vector<uint16_t> order = {kBaseData, kCodePage, kFileCheck, kFilePart,
-                                             kIndexQuote};
+        const std::vector<uint16_t> order = {kBaseData, kCodePage, kFileCheck, kFilePart};
         size_t nStep = 0;
         std::vector<uint16_t> markets;
         for (const ChannelEntry& e : main) {
+            if (e.nFunc == kIndexQuote) {
+                EXPECT_EQ(e.body.size(), kIndexRequestSize);
+                continue;
+            }
             auto it = std::find(order.begin(), order.end(), e.nFunc);
             ASSERT_NE(it, order.end()) << Sequence(main);
             const size_t nAt = static_cast<size_t>(it - order.begin());
@@ -506,16 +529,12 @@ TEST(RunScript, LocalMarketLogsInDrawsTheIndexAnswerAndEndsWithTheWindow) {
             EXPECT_TRUE(nAt >= nStep || bFileSteps) << "out of order: " << Sequence(main);
             nStep = std::max(nStep, nAt);
             if (e.nFunc == kCodePage) markets.push_back(U16(e.body, 2));
-            if (e.nFunc == kIndexQuote) {
-                EXPECT_EQ(e.body.size(), kIndexRequestSize);
-            }
         }
         EXPECT_EQ(Count(main, kBaseData), 1u) << Sequence(main);
         EXPECT_NE(std::find(markets.begin(), markets.end(), 0), markets.end());
         EXPECT_NE(std::find(markets.begin(), markets.end(), 1), markets.end());
         EXPECT_EQ(Count(main, kFileCheck), 4u) << Sequence(main);
         EXPECT_GE(Count(main, kFilePart), 1u) << Sequence(main);
-        EXPECT_GE(Count(main, kIndexQuote), 3u);
         // Each step was answered on that connection.
         std::vector<ChannelEntry> mainTold;
         for (const ChannelEntry& e : told)
@@ -708,6 +727,22 @@ TEST(RunScript, HostsRunsQimOnTheUsersFoldersWithoutAMarket) {
     ASSERT_TRUE(bad.Start({"--market"}, env, {}, user.dir / "bad.txt"));
     EXPECT_EQ(bad.Wait(60), std::optional<int>(2));
     EXPECT_NE(bad.Output().find("usage: scripts/run.sh [--hosts]"), std::string::npos);
+}
+
+// A market that ends before printing its ports ends the run before qim
+// runs, with a message and status 1.
+TEST(RunScript, AMarketThatDoesNotStartEndsTheRunBeforeQim) {
+    UserFolders user;
+    StubBuild build(false);
+    ScriptRun run;
+    ASSERT_TRUE(run.Start({}, user.Env(build.dir.Path()), {}, user.dir / "run.txt"));
+    const std::optional<int> status = run.Wait(60);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 1);
+    EXPECT_NE(run.Output().find("quote_peer did not start"), std::string::npos) << run.Output();
+    EXPECT_TRUE(ScratchDir::Exists(build.PeerMarker()));
+    EXPECT_EQ(ScratchDir::Read(build.Log()), "prepared\n") << "qim ran";
+    EXPECT_FALSE(run.GroupAlive());
 }
 
 // The local market with a qim that ends by itself with a status, or runs
