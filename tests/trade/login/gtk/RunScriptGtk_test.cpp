@@ -657,44 +657,42 @@ TEST(RunScript, LocalMarketLogsInDrawsTheIndexAnswerAndEndsWithTheWindow) {
 // --- stand-ins for qim ----------------------------------------------------------
 
 // A build folder whose qim is a shell script that logs its runs (the
-// environment's folders and how it was started) and does as QIM_STUB_MODE
-// says, beside this build's quote_peer or a stand-in that logs its start.
+// environment's folders and how it was started) in $QIM_STUB_LOG and does
+// as QIM_STUB_MODE says, beside this build's quote_peer or a stand-in that
+// leaves a mark when it starts.
+constexpr char kStubQim[] = R"(#!/bin/sh
+if [ "$*" = --prepare-home ]; then
+  mkdir -p "$XDG_DATA_HOME/qim/home" && echo prepared >> "$QIM_STUB_LOG"
+  exit 0
+fi
+echo "run args=$* data=$XDG_DATA_HOME config=$XDG_CONFIG_HOME cache=$XDG_CACHE_HOME home=$HOME" \
+  >> "$QIM_STUB_LOG"
+case "$QIM_STUB_MODE" in
+  wait)
+    trap 'echo ended >> "$QIM_STUB_LOG"; exit 0' TERM
+    echo ready >> "$QIM_STUB_LOG"
+    while :; do sleep 0.2; done ;;
+  *) exit "${QIM_STUB_STATUS:-0}" ;;
+esac
+)";
+constexpr char kStubPeer[] = R"(#!/bin/sh
+touch "$QIM_STUB_LOG.peer"
+exit 1
+)";
+
 struct StubBuild {
     ScratchDir dir;
     std::string Log() const { return dir / "log.txt"; }
-    std::string PeerMarker() const { return dir / "peer-started"; }
+    std::string PeerMarker() const { return Log() + ".peer"; }
     explicit StubBuild(bool bRealPeer) {
         fs::create_directories(dir / "ui/shell");
         fs::create_directories(dir / "tests/peers");
         ScratchDir::Write(dir / "CMakeCache.txt", "CMAKE_PROJECT_VERSION:STATIC=1.0.3\n");
-        WriteScript(dir / "ui/shell/qim",
-                    "#!/bin/sh\n"
-                    "if [ \"$*\" = --prepare-home ]; then\n"
-                    "  mkdir -p \"$XDG_DATA_HOME/qim/home\" && echo prepared >> '" +
-                        Log() +
-                        "'\n"
-                        "  exit 0\n"
-                        "fi\n"
-                        "echo \"run args=$* data=$XDG_DATA_HOME config=$XDG_CONFIG_HOME "
-                        "cache=$XDG_CACHE_HOME home=$HOME\" >> '" +
-                        Log() +
-                        "'\n"
-                        "case \"$QIM_STUB_MODE\" in\n"
-                        "  wait)\n"
-                        "    trap 'echo ended >> \"" +
-                        Log() +
-                        "\"; exit 0' TERM\n"
-                        "    echo ready >> '" +
-                        Log() +
-                        "'\n"
-                        "    while :; do sleep 0.2; done ;;\n"
-                        "  *) exit \"${QIM_STUB_STATUS:-0}\" ;;\n"
-                        "esac\n");
+        WriteScript(dir / "ui/shell/qim", kStubQim);
         if (bRealPeer) {
             fs::create_symlink(QIM_QUOTE_PEER, dir / "tests/peers/quote_peer");
         } else {
-            WriteScript(dir / "tests/peers/quote_peer",
-                        "#!/bin/sh\ntouch '" + PeerMarker() + "'\nexit 1\n");
+            WriteScript(dir / "tests/peers/quote_peer", kStubPeer);
         }
     }
     static void WriteScript(const std::string& path, const std::string& text) {
@@ -703,12 +701,19 @@ struct StubBuild {
     }
 };
 
+// run.sh's environment on the user's folders with the stand-ins' build.
+std::vector<std::string> StubEnv(const UserFolders& user, const StubBuild& build) {
+    std::vector<std::string> env = user.Env(build.dir.Path());
+    env.push_back("QIM_STUB_LOG=" + build.Log());
+    return env;
+}
+
 // "--hosts": qim started once, without arguments, on the user's own
 // folders; no market, no folder of the local market.
 TEST(RunScript, HostsRunsQimOnTheUsersFoldersWithoutAMarket) {
     UserFolders user;
     StubBuild build(false);
-    std::vector<std::string> env = user.Env(build.dir.Path());
+    std::vector<std::string> env = StubEnv(user, build);
     env.push_back("QIM_STUB_STATUS=4");
     ScriptRun run;
     ASSERT_TRUE(run.Start({"--hosts"}, env, {}, user.dir / "run.txt"));
@@ -735,7 +740,7 @@ TEST(RunScript, AMarketThatDoesNotStartEndsTheRunBeforeQim) {
     UserFolders user;
     StubBuild build(false);
     ScriptRun run;
-    ASSERT_TRUE(run.Start({}, user.Env(build.dir.Path()), {}, user.dir / "run.txt"));
+    ASSERT_TRUE(run.Start({}, StubEnv(user, build), {}, user.dir / "run.txt"));
     const std::optional<int> status = run.Wait(60);
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(*status, 1);
@@ -762,7 +767,7 @@ TEST(RunScript, LocalMarketEndsWithQimsStatusAndOnSignals) {
         SCOPED_TRACE(c.name);
         UserFolders user;
         StubBuild build(true);
-        std::vector<std::string> env = user.Env(build.dir.Path());
+        std::vector<std::string> env = StubEnv(user, build);
         env.push_back(std::string("QIM_STUB_MODE=") + (c.nSignal != 0 ? "wait" : "exit"));
         env.push_back("QIM_STUB_STATUS=" + std::to_string(c.nQimStatus));
         ScriptRun run;
