@@ -650,6 +650,7 @@ TEST(RunScript, LocalMarketLogsInDrawsTheIndexAnswerAndEndsWithTheWindow) {
     ASSERT_TRUE(status.has_value()) << "run.sh still runs after the close button\n" << run.Output();
     EXPECT_EQ(*status, 0) << run.Output();
     EXPECT_FALSE(run.GroupAlive()) << "qim or the market outlived run.sh";
+    EXPECT_EQ(run.Output().find("did not end"), std::string::npos) << "the market was killed";
     for (int nPort : HostFilePorts(xml))
         EXPECT_FALSE(Listening(nPort)) << nPort;
 }
@@ -786,6 +787,8 @@ TEST(RunScript, LocalMarketEndsWithQimsStatusAndOnSignals) {
         ASSERT_TRUE(status.has_value()) << run.Output();
         EXPECT_EQ(*status, c.nWant) << run.Output();
         EXPECT_FALSE(run.GroupAlive());
+        // The market ended when its input closed, not by a signal.
+        EXPECT_EQ(run.Output().find("did not end"), std::string::npos) << run.Output();
         const std::string xml = ScratchDir::Read(user.Market() + "/qim/home/syscfg/verav.xml");
         ASSERT_EQ(HostFilePorts(xml).size(), 7u) << xml;
         for (int nPort : HostFilePorts(xml))
