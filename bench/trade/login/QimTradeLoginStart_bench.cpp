@@ -30,10 +30,7 @@
 #include <vector>
 
 #include "bench/support/DurableWrite.h"
-#include "platform/Clock.h"
-#include "platform/MainThread.h"
-#include "platform/ui/RunLoop.h"
-#include "platform/ui/RunLoopMainThread.h"
+#include "bench/trade/login/BenchMainLoop.h"
 #include "tests/peers/common/QuoteLoginAnswers.h"
 #include "tests/peers/common/TestBytes.h"
 #include "tests/support/PeerProcess.h"
@@ -74,8 +71,6 @@ struct Market {
         setenv("TZ", "CST-8", 1);
         tzset();
         QimUtil::SetUseDocumentPath(1);
-        tk::CRunLoop::SetMain(&loop);
-        platform::SetMainThread(&mainThread);
         const std::string keys = home + "keys/";
         mkdir(keys.c_str(), 0700);
         if (!peer.Start(
@@ -104,8 +99,7 @@ struct Market {
     }
 
     std::string home;
-    tk::CRunLoop loop{&platform::CSystemClock::Instance()};
-    tk::CRunLoopMainThread mainThread;
+    tk::CRunLoop& loop = BenchMainLoop();
     PeerProcess peer;
 };
 
