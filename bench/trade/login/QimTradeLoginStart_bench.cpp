@@ -11,8 +11,10 @@
 // pinyin file (removed between iterations), so the parts come every time.
 // Ours stores the file (written whole and flushed to disk, as the program
 // does); the anchor only reads it, a second anchor ("Stored") also writes
-// it the same way. The data folder is a scratch folder below $TMPDIR when
-// set (a memory file system there leaves the disk's waits out), else /tmp.
+// it the same way, and a third ("Channel") sends the same requests through
+// the quote channel on the main loop without the page. The data folder is
+// a scratch folder below $TMPDIR when set (a memory file system there
+// leaves the disk's waits out), else below /tmp.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -205,6 +207,126 @@ std::string PartBody(const std::string& name, uint32_t nOffset, uint32_t nWanted
     return r;
 }
 
+// The same requests through the channel alone, each sent from the answer of
+// the one before by a receiver that reads only what the next request needs
+// (the counts, the file lengths): what the channel costs without the page.
+class ChannelDriver : public CAsyncRecvObject {
+public:
+    ChannelDriver(EComm* pComm, std::string baseBody)
+        : m_pComm(pComm), m_base(std::move(baseBody)) {
+        m_nObj = static_cast<int16_t>(pComm->areceiver()->SetWinobjs(this));
+    }
+    void Start() {
+        m_bDone = m_bFailed = false;
+        m_nFileBytes = 0;
+        Send(1, m_base);
+    }
+    bool Done() const { return m_bDone || m_bFailed; }
+    bool Failed() const { return m_bFailed; }
+    size_t FileBytes() const { return m_nFileBytes; }
+
+    void OnReceiveData(int32_t nFuncId, int32_t, const HqResultData& result) override {
+        const std::string& body = result.resultData;
+        if (result.resultStat < 1) return Fail();
+        switch (nFuncId) {
+            case peer::kBaseDataFunction:
+                if (body.size() < peer::kBaseDataAnswerSize) return Fail();
+                m_nCounts[0] = U32At(body, 79);
+                m_nCounts[1] = U32At(body, 83);
+                m_nMarket = 0;
+                m_nAt = 0;
+                return NextPage();
+            case peer::kStockChainFunction:
+                m_nAt += kPage;
+                return NextPage();
+            case peer::kFileLenFunction:
+                if (body.size() < 8) return Fail();
+                m_nLength = U32At(body, 4);
+                m_nGot = 0;
+                return NextPart();
+            case peer::kFilePartFunction:
+                if (body.size() <= 8 || U32At(body, 4) != body.size() - 8) return Fail();
+                m_file.append(body, 8);
+                m_nGot += static_cast<uint32_t>(body.size() - 8);
+                return NextPart();
+            default:
+                return Fail();
+        }
+    }
+
+private:
+    void Send(int16_t nReq, const std::string& body) {
+        if (!m_pComm->AsyncSendData2(body.data(), body.size(), m_nObj, nReq)) Fail();
+    }
+    void Fail() { m_bFailed = true; }
+    void NextPage() {
+        while (m_nMarket < 2 && m_nAt >= m_nCounts[m_nMarket]) {
+            ++m_nMarket;
+            m_nAt = 0;
+        }
+        if (m_nMarket < 2)
+            return Send(static_cast<int16_t>(2 + m_nMarket), PageBody(m_nMarket, m_nAt));
+        m_nFile = 0;
+        Send(2, InfoBody(kFiles[0]));
+    }
+    void NextPart() {
+        if (m_nGot < m_nLength) {
+            return Send(static_cast<int16_t>(2 + m_nFile),
+                        PartBody(kFiles[m_nFile], m_nGot, std::min(m_nLength - m_nGot, kPartMax)));
+        }
+        m_nFileBytes += m_file.size();
+        m_file.clear();
+        if (++m_nFile >= std::size(kFiles)) {
+            m_bDone = true;
+            return;
+        }
+        Send(static_cast<int16_t>(2 + m_nFile), InfoBody(kFiles[m_nFile]));
+    }
+
+    EComm* m_pComm;
+    std::string m_base;
+    int16_t m_nObj = 0;
+    bool m_bDone = false, m_bFailed = false;
+    uint32_t m_nCounts[2] = {};
+    uint8_t m_nMarket = 0;
+    uint32_t m_nAt = 0;
+    size_t m_nFile = 0;
+    uint32_t m_nLength = 0, m_nGot = 0;
+    std::string m_file;
+    size_t m_nFileBytes = 0;
+};
+
+void BM_SessionStart_RefChannel(benchmark::State& state) {
+    Market& market = TheMarket();
+    const std::string xml = market.HostXml();
+    QimQuoteHosts hosts([xml] { return xml; }, [] { return platform::CValue(); });
+    QimQuoteHosts::SetShared(&hosts);
+    hosts.LoadVeRAVXml();
+    hosts.MakeChannels();
+    EComm* pMain = hosts.GetHqHostComm();
+    ChannelDriver driver(
+        pMain, peer::BaseDataRequestBody("999", QimTradeLoginHq::ClientVersionNumber(
+                                                    QimTradeLoginHq::ClientVersionText())));
+    size_t nFileBytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        market.loop.RunPending();
+        state.ResumeTiming();
+        driver.Start();
+        market.loop.RunUntil([&] { return driver.Done(); }, market.loop.Now() + 60);
+        pMain->closeServer();
+        if (driver.Failed() || !driver.Done()) {
+            state.SkipWithError("the start through the channel failed");
+            break;
+        }
+        nFileBytes += driver.FileBytes();
+    }
+    if (state.iterations() > 0 && nFileBytes / state.iterations() < kHspyBytes)
+        state.SkipWithError("the pinyin file was not read");
+    market.loop.RunPending();
+    QimQuoteHosts::SetShared(nullptr);
+}
+
 // Sends one request and reads its answer by the header's packed length;
 // the answer's body, or false when the connection failed.
 bool Ask(int fd, const std::string& request, std::string* pBody) {
@@ -302,3 +424,4 @@ void BM_SessionStart_RefStored(benchmark::State& state) {
 BENCHMARK(BM_SessionStart_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SessionStart_Ref)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SessionStart_RefStored)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SessionStart_RefChannel)->Unit(benchmark::kMillisecond)->UseRealTime();
