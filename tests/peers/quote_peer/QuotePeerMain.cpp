@@ -26,7 +26,11 @@
 //                        idle limit; without a cluster in the scenario, the
 //                        clusters are 100 (two channel hosts), 101 (one
 //                        channel host), 200, 300, 500 and 501
-//   --market-count=N     the market's number of securities (default 300)
+//   --market-count=N     the market's number of securities (default 300,
+//                        at most MarketWalk::kMaxCount)
+//   --market-hspy-bytes=N  the market's "qimbase/hspy.dat" has at least N
+//                        bytes: its lines again from the first until then
+//                        (default: each line once)
 //   --client-version=V   the version the base data reports ("1.0.3"; the
 //                        client's own, so that it sees no update); default 0
 //
@@ -674,6 +678,7 @@ int main(int argc, char** argv) {
     bool bMarket = false;
     uint64_t nMarketSeed = MarketWalk::kDefaultSeed;
     int nMarketCount = MarketWalk::kDefaultCount;
+    size_t nHspyBytes = 0;
     std::string clientVersion = "0";
     peer::InetSessionFiles files;
     peer::ServerOptions options;
@@ -693,6 +698,8 @@ int main(int argc, char** argv) {
             if (nEq != std::string::npos) nMarketSeed = std::strtoull(value.c_str(), nullptr, 10);
         } else if (key == "--market-count")
             nMarketCount = std::atoi(value.c_str());
+        else if (key == "--market-hspy-bytes")
+            nHspyBytes = static_cast<size_t>(std::strtoull(value.c_str(), nullptr, 10));
         else if (key == "--client-version")
             clientVersion = value;
         else if (!peer::TakeSessionOption(key, value, &files, &g_session)) {
@@ -708,6 +715,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<MarketClock> pClock;
     if (bMarket) {
         auto pWalk = std::make_unique<MarketWalk>(nMarketSeed, nMarketCount);
+        pWalk->SetHspyBytes(nHspyBytes);
         if (!ApplyMarket(*pWalk, clientVersion, &why)) {
             std::fprintf(stderr, "quote_peer: --market: %s\n", why.c_str());
             return 2;

@@ -167,8 +167,12 @@ void MarketWalk::Step() {
 
 std::string MarketWalk::HspyDat() const {
     std::string out;
-    for (const MarketSecurity& s : m_securities)
+    // The securities in order, and again from the first while short of the
+    // size asked for (there are always the three indexes).
+    for (size_t i = 0; i < m_securities.size() || out.size() < m_nHspyBytes; ++i) {
+        const MarketSecurity& s = m_securities[i % m_securities.size()];
         out += std::to_string(s.nMarket) + "|" + s.code + "|" + s.spell + "\r\n";
+    }
     return out;
 }
 

@@ -16,6 +16,8 @@
 // Threads: a MarketWalk is used by one thread at a time.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -41,7 +43,9 @@ public:
     static constexpr uint64_t kDefaultSeed = 58;
     static constexpr int kDefaultCount = 300;
     static constexpr int kMinCount = 3;     // the indexes alone
-    static constexpr int kMaxCount = 2000;  // far below a code table's limits
+    static constexpr int kMaxCount = 8000;  // far below a code table's limits
+    // Room for the padding of HspyDat (a real file is a few megabytes).
+    static constexpr size_t kMaxHspyBytes = 16u << 20;
 
     // nCount securities (clamped to [kMinCount, kMaxCount]), the three
     // indexes first.
@@ -54,8 +58,13 @@ public:
     // The number of steps taken.
     uint64_t Steps() const { return m_nSteps; }
 
-    // "qimbase/hspy.dat": "market|code|initials" lines, each ended by "\r\n".
+    // "qimbase/hspy.dat": "market|code|initials" lines, each ended by "\r\n";
+    // with a size set, the lines again and again, whole, until the file has
+    // at least that many bytes.
     std::string HspyDat() const;
+    // The least size of HspyDat (clamped to kMaxHspyBytes); 0, the default:
+    // each line once.
+    void SetHspyBytes(size_t nBytes) { m_nHspyBytes = std::min(nBytes, kMaxHspyBytes); }
     // The scenario lines of the whole market for a client of that version
     // ("1.0.3", "7.05"); empty when the version cannot be read.
     std::vector<std::string> ScenarioLines(const std::string& clientVersion) const;
@@ -85,6 +94,7 @@ private:
 
     uint64_t m_nState;
     uint64_t m_nSteps = 0;
+    size_t m_nHspyBytes = 0;
     std::vector<MarketSecurity> m_securities;
 };
 

@@ -221,6 +221,42 @@ TEST(QuotePeerMarket, HspyDatHasOneWellFormedLinePerSecurity) {
     EXPECT_EQ(answer.substr(8), dat);
 }
 
+// A market of thousands with a pinyin file of a megabyte (what the session
+// start's benchmark asks for): every code and name once, the file the
+// market's lines again from the first, whole, until it is large enough.
+TEST(QuotePeerMarket, ALargeMarketAndAPaddedHspyDat) {
+    MarketWalk walk(MarketWalk::kDefaultSeed, 5000);
+    ASSERT_EQ(walk.Securities().size(), 5000u);
+    std::set<std::string> keys, names;
+    for (const MarketSecurity& m : walk.Securities()) {
+        EXPECT_TRUE(keys.insert(std::to_string(m.nMarket) + m.code).second) << m.code;
+        EXPECT_TRUE(names.insert(m.name).second) << m.code;
+    }
+    const std::string once = walk.HspyDat();
+    struct Case {
+        size_t nAsked;
+        bool bPadded;
+    } const cases[] = {{0, false}, {once.size(), false}, {once.size() + 1, true}, {1 << 20, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nAsked);
+        walk.SetHspyBytes(c.nAsked);
+        const std::string dat = walk.HspyDat();
+        ASSERT_EQ(dat.substr(0, once.size()), once);
+        if (!c.bPadded) {
+            EXPECT_EQ(dat, once);
+            continue;
+        }
+        // Past the size by less than one line; the lines after the first
+        // round are the first round's again.
+        EXPECT_GE(dat.size(), c.nAsked);
+        EXPECT_LT(dat.size(), c.nAsked + 24);
+        const std::string rest = dat.substr(once.size());
+        EXPECT_EQ(rest.substr(rest.size() - 2), "\r\n");
+        for (size_t at = 0; at < rest.size(); at += once.size())
+            EXPECT_EQ(rest.substr(at, once.size()), once.substr(0, rest.size() - at));
+    }
+}
+
 // The mask of the bottom bar's index strip: previous close, open, last,
 // turnover and decimals.
 constexpr uint32_t kStripMask = 0x80000093;
