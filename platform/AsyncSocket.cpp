@@ -49,6 +49,9 @@ struct CAsyncSocket::State {
     std::deque<std::string> writes;    // guarded by lock
     size_t nWriteOffset = 0;           // guarded by lock: bytes of writes.front() sent
     SteadyClock::time_point deadline;  // guarded by lock: of the connection attempt
+    // guarded by lock: recv's scratch, kReadChunk bytes once the first read
+    // comes; left uninitialised, since recv overwrites what it reports.
+    std::unique_ptr<char[]> pReadBuffer;
 };
 
 namespace {
@@ -84,6 +87,11 @@ public:
         *pnTag = nTag;
         return true;
     }
+    // Under pState->lock, on the owner's thread: sends and reads what can
+    // go without waiting, as the I/O thread would, so that a connected
+    // socket's request and read cost no hand-off. What would block stays
+    // for the I/O thread, which the next edge of the socket wakes.
+    void ServiceLocked(const StatePtr& pState) { ProcessLocked(pState); }
     // Asks the thread to look at the socket again.
     void Touch(const StatePtr& pState) {
         {
@@ -158,6 +166,10 @@ private:
 
     void Process(const StatePtr& pState) {
         std::lock_guard<std::mutex> guard(pState->lock);
+        ProcessLocked(pState);
+    }
+
+    void ProcessLocked(const StatePtr& pState) {
         if (pState->bDone) return;
         if (pState->bClosing) return Finish(pState, 0);
         if (pState->fd < 0) return;
@@ -213,15 +225,15 @@ private:
 
     void Receive(const StatePtr& pState) {
         while (pState->nPendingReads > 0) {
-            std::string bytes(kReadChunk, '\0');
-            ssize_t n = recv(pState->fd, bytes.data(), bytes.size(), 0);
+            if (!pState->pReadBuffer) pState->pReadBuffer.reset(new char[kReadChunk]);
+            ssize_t n = recv(pState->fd, pState->pReadBuffer.get(), kReadChunk, 0);
             if (n < 0) {
                 if (errno == EAGAIN || errno == EWOULDBLOCK) return;
                 if (errno == EINTR) continue;
                 return Finish(pState, errno);
             }
             if (n == 0) return Finish(pState, 0);
-            bytes.resize(static_cast<size_t>(n));
+            std::string bytes(pState->pReadBuffer.get(), static_cast<size_t>(n));
             --pState->nPendingReads;
             PostNotice(pState, [bytes = std::move(bytes)](IAsyncSocketDelegate* pDelegate,
                                                           CAsyncSocket* pOwner) {
@@ -326,6 +338,11 @@ void CAsyncSocket::Write(std::string bytes) {
         if (m_pState->bDone || m_pState->bClosing || m_pState->bCloseAfterWrites) return;
         m_pState->writes.push_back(std::move(bytes));
         if (m_pState->fd < 0) return;
+        if (m_pState->bConnected) {
+            CSocketThread::Instance().ServiceLocked(m_pState);
+            // Sent whole, or failed and told: nothing left for the I/O thread.
+            if (m_pState->writes.empty() || m_pState->bDone) return;
+        }
     }
     CSocketThread::Instance().Touch(m_pState);
 }
@@ -336,6 +353,12 @@ void CAsyncSocket::Read() {
         if (m_pState->bDone || m_pState->bClosing) return;
         ++m_pState->nPendingReads;
         if (m_pState->fd < 0) return;
+        if (m_pState->bConnected) {
+            // Bytes already there are read now; otherwise their arrival is
+            // an edge the I/O thread wakes for, and it finds this read.
+            CSocketThread::Instance().ServiceLocked(m_pState);
+            if (m_pState->writes.empty() || m_pState->bDone) return;
+        }
     }
     CSocketThread::Instance().Touch(m_pState);
 }

@@ -6,7 +6,11 @@
 //
 // Reads are posted: each posted read is satisfied by one notice with
 // whatever bytes have arrived, in order. Writes are queued in order and sent
-// with kSendNoSignal. A socket gives at most one disconnected notice, also
+// with kSendNoSignal. Once connected, Write and Read first do on the calling
+// thread what needs no waiting (send, read bytes already there, notice a
+// failure), so a request and its answer cost no hand-off to the I/O thread;
+// the notices are posted all the same, never called from inside Write or
+// Read. A socket gives at most one disconnected notice, also
 // after a close its owner asked for. Every notice carries its socket; once
 // the owner has destroyed the CAsyncSocket its notices reach nobody.
 //

@@ -351,12 +351,13 @@ void EComm::ProcessMainThread(const std::string& chunk) {
         ProcessProxyReply(chunk);
         return;
     }
-    std::string data = chunk;
     std::shared_ptr<std::atomic<bool>> pAlive = m_pAlive;
-    for (;;) {
-        std::string rest;
-        if (!Assemble(data, &rest) || rest.empty() || !pAlive->load()) return;
-        data = std::move(rest);
+    std::string rest;
+    if (!Assemble(chunk, &rest)) return;
+    while (!rest.empty() && pAlive->load()) {
+        std::string data = std::move(rest);
+        rest.clear();
+        if (!Assemble(data, &rest)) return;
     }
 }
 
@@ -373,44 +374,55 @@ bool EComm::Assemble(const std::string& chunk, std::string* pRest) {
             return false;
         }
         const bool bHadBytes = m_bHaveRecv && !recvdata.empty();
-        if (!m_bHaveRecv) {
+        // The usual case: nothing held and the chunk begins with a whole
+        // answer, which is then read where it lies rather than copied in.
+        const bool bWhole = !bHadBytes && chunk.size() >= kAnswerHeaderSize &&
+                            chunk.size() >= Field(chunk, 12, 2) + kAnswerHeaderSize;
+        if (bWhole) {
             recvdata.clear();
-            recvdata.reserve(kRecvCapacity);
-            m_bHaveRecv = true;
-        }
-        recvdata += chunk;
-        if (bHadBytes && m_ntotallen > m_nlastlen) {
-            // Only count until enough bytes are there to look again.
-            if (chunk.size() < static_cast<size_t>(m_ntotallen - m_nlastlen)) {
-                m_nlastlen += static_cast<int32_t>(chunk.size());
+            m_ntotallen = static_cast<int32_t>(chunk.size());
+            m_nlastlen = 0;
+        } else {
+            if (!m_bHaveRecv) {
+                recvdata.clear();
+                recvdata.reserve(kRecvCapacity);
+                m_bHaveRecv = true;
+            }
+            recvdata += chunk;
+            if (bHadBytes && m_ntotallen > m_nlastlen) {
+                // Only count until enough bytes are there to look again.
+                if (chunk.size() < static_cast<size_t>(m_ntotallen - m_nlastlen)) {
+                    m_nlastlen += static_cast<int32_t>(chunk.size());
+                    lock.unlock();
+                    PostRead();
+                    return false;
+                }
+                m_nlastlen = m_ntotallen;
+            } else {
+                m_ntotallen = static_cast<int32_t>(recvdata.size());
+                m_nlastlen = 0;
+            }
+            if (recvdata.size() < kHeaderSize) {
                 lock.unlock();
                 PostRead();
                 return false;
             }
-            m_nlastlen = m_ntotallen;
-        } else {
-            m_ntotallen = static_cast<int32_t>(recvdata.size());
-            m_nlastlen = 0;
         }
-        if (recvdata.size() < kHeaderSize) {
-            lock.unlock();
-            PostRead();
-            return false;
-        }
-        ansInfo = static_cast<uint8_t>(Field(recvdata, 4, 1));
-        nPacked = Field(recvdata, 12, 2);
-        nRaw = Field(recvdata, 14, 2);
+        const std::string& answer = bWhole ? chunk : recvdata;
+        ansInfo = static_cast<uint8_t>(Field(answer, 4, 1));
+        nPacked = Field(answer, 12, 2);
+        nRaw = Field(answer, 14, 2);
         const size_t nEnd = nPacked + kAnswerHeaderSize;
-        if (recvdata.size() < nEnd) {
+        if (answer.size() < nEnd) {
             m_nlastlen = static_cast<int32_t>(recvdata.size());
             m_ntotallen = static_cast<int32_t>(nEnd);
             lock.unlock();
             PostRead();
             return false;
         }
-        header = recvdata.substr(0, kAnswerHeaderSize);
-        packed = recvdata.substr(kAnswerHeaderSize, nPacked);
-        *pRest = recvdata.substr(nEnd);
+        header = answer.substr(0, kAnswerHeaderSize);
+        packed = answer.substr(kAnswerHeaderSize, nPacked);
+        *pRest = answer.substr(nEnd);
         recvdata.clear();
         m_bHaveRecv = false;
     }
