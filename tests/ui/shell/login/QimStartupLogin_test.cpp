@@ -384,7 +384,7 @@ TEST_F(StartupLoginTest, ExtendedMarketPromptStartsTheExtendedLoginWithoutAWindo
     ASSERT_NE(pLogin, nullptr);
     ASSERT_FALSE(App().psfHqComm()->m_bloginflag());
     ASSERT_FALSE(pLogin->initHQFlag());
-    const size_t nMainRequests = W().peer.Journal().size();
+    const size_t nJournalBefore = W().peer.Journal().size();
     struct Begun {
         bool bExtended;
         int32_t nWinner;
@@ -419,7 +419,7 @@ TEST_F(StartupLoginTest, ExtendedMarketPromptStartsTheExtendedLoginWithoutAWindo
     // On cluster 101's host: the base data with request index 2, the
     // extended code table in pages from each answer's end (the peer's
     // 1123 securities: 500, 500, 123 and then none), and the trading-time
-    // file; nothing more on cluster 100's host.
+    // file; no login request on cluster 100's host.
     auto reqIndex = [](const peer::JournalEntry& e) { return U16(e.header, 3); };
     const std::vector<peer::JournalEntry> base = W().Requests(4623, kSfHost);
     ASSERT_EQ(base.size(), 1u);
@@ -442,13 +442,21 @@ TEST_F(StartupLoginTest, ExtendedMarketPromptStartsTheExtendedLoginWithoutAWindo
     EXPECT_EQ(std::string(info[0].body.c_str() + 6), "timecfg.ini");
     EXPECT_EQ(W().Requests(4631, kSfHost).size(), 1u);
     EXPECT_EQ(ScratchDir::Read(QimUtil::GetHomePath() + "syscfg/timecfg.ini"), kTradingTimes);
-    size_t nMainAfter = 0;
+    // (Other pages' requests may go to cluster 100's host meanwhile.)
+    std::vector<uint16_t> mainLogin;
+    std::string others;
     const std::vector<peer::JournalEntry> journal = W().peer.Journal();
-    for (size_t i = nMainRequests; i < journal.size(); ++i)
-        if (journal[i].nListener == kMainHost && journal[i].body.size() >= 2 &&
-            U16(journal[i].body, 0) != 4651)
-            ++nMainAfter;
-    EXPECT_EQ(nMainAfter, 0u);
+    for (size_t i = nJournalBefore; i < journal.size(); ++i) {
+        const peer::JournalEntry& e = journal[i];
+        if (e.nListener != kMainHost || e.body.size() < 2) continue;
+        const uint16_t nFunc = U16(e.body, 0);
+        if (nFunc == 4623 || nFunc == 4682 || nFunc == 9205 || nFunc == 4629 || nFunc == 4631)
+            mainLogin.push_back(nFunc);
+        else
+            others += std::to_string(nFunc) + " ";
+    }
+    EXPECT_TRUE(mainLogin.empty()) << mainLogin.size() << " login requests on cluster 100's host; "
+                                   << "others: " << others;
 
     // Open now: the page's next request gets the channel and no prompt.
     EXPECT_EQ(App().GetsfHqHostComm(), App().psfHqComm());
