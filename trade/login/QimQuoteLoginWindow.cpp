@@ -45,6 +45,10 @@ void QimQuoteLoginWindow::DropQuoteLogin() {
     m_face.SetCustomSetting(nullptr);
 }
 
+bool QimQuoteLoginWindow::QuoteStartRunning() const {
+    return m_pLogin && m_pLogin->initHQFlag();
+}
+
 void QimQuoteLoginWindow::LoginSfHq() {
     if (QimTradeLoginHq* pLogin = QuoteLogin()) pLogin->OnConSfHq();
 }
@@ -65,6 +69,15 @@ void QimInstallQuoteLoginWindow(QIMCoreSDKDelegate* pShell) {
         // modally, so the login starts at once.
         IQimTradeLoginWindowController* pLogin = GetQimTradeLoginWindowController();
         if (pLogin == nullptr) return;
+        // A quote start of either kind under way refuses the extended one.
+        // The running start keeps its login mode (the start-up login ends
+        // as one), and the prompt does not count: the pages' next request
+        // for the extended channel asks again.
+        QimQuoteLoginWindow& window = QimQuoteLoginWindow::sharedInstance();
+        if (pLogin == &window && window.QuoteStartRunning()) {
+            if (QimQuoteHosts* pHosts = QimQuoteHosts::Shared()) pHosts->m_lastPopsfTime = 0;
+            return;
+        }
         pLogin->SetLoginMode(0);
         pLogin->LoginSfHq();
     });

@@ -45,6 +45,8 @@ public:
     // The quote half over the shared host table, made on first need; null
     // without a shell or a host table.
     QimTradeLoginHq* QuoteLogin();
+    // A quote start of either kind is under way (its initHQFlag).
+    bool QuoteStartRunning() const;
     // Drops the quote half (its channels go with the host table).
     void DropQuoteLogin();
 
@@ -62,7 +64,7 @@ private:
 // The registration of this library at the program's launch: binds the login
 // window to the shell, installs it in the seam and the extended-market
 // prompt's window function (which runs no window: it asks the quote half's
-// extended login at once).
+// extended login at once, or nothing while a quote start runs).
 void QimInstallQuoteLoginWindow(QIMCoreSDKDelegate* pShell);
 // Undoes the installation when the shell goes (only for that shell).
 void QimRemoveQuoteLoginWindow(QIMCoreSDKDelegate* pShell);

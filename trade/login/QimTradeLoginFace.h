@@ -73,6 +73,9 @@ public:
     void SetTipsText(const std::string& strText) override;
     void logoutsys() override;
     void OnLoginPass() override;
+    // No trade box to show or hide: the state asked for is kept.
+    void SetTradeBoxHidden(bool bHidden) override { m_bTradeBoxHidden = bHidden; }
+    bool TradeBoxHidden() const { return m_bTradeBoxHidden; }
     bool m_bmainlogin() const override { return m_bMainLogin; }
     void setM_bmainlogin(bool b) { m_bMainLogin = b; }
     uint64_t selectQsid() const override;
@@ -85,6 +88,7 @@ private:
     QIMCoreSDKDelegate* m_pShell;  // not owned
     std::shared_ptr<CustomSetting> m_custom;
     bool m_bMainLogin = false;
+    bool m_bTradeBoxHidden = false;
     std::string m_strLastTips;
     std::vector<std::string> m_tips;
 };

@@ -49,6 +49,13 @@ constexpr char kUnknownError[] = "未知错误";
 double g_fZxDelay = 1;
 double g_fSerDelay = 1;
 
+// The page still exists. Its destructor clears the flag; the flag itself
+// may outlive it, held by a callback record of the core.
+bool Alive(const std::weak_ptr<bool>& alive) {
+    const std::shared_ptr<bool> p = alive.lock();
+    return p != nullptr && *p;
+}
+
 double NextDelay(double fDelay) {
     return fDelay < 30 ? fDelay + 10 : 1;
 }
@@ -317,7 +324,7 @@ void QimTradeLoginHq::OnBaseData(int32_t nReqId, const HqResultData& result) {
                 const std::string text = GetQzsjTip();
                 std::weak_ptr<bool> alive = m_pAlive;
                 tk::CRunLoop::Main().ScheduleTimer(0.021, false, [this, alive, text](tk::CTimer&) {
-                    if (alive.lock()) OnForceQuit(text);
+                    if (Alive(alive)) OnForceQuit(text);
                 });
                 return;
             }
@@ -531,7 +538,7 @@ void QimTradeLoginHq::OnHqSuccess() {
             std::weak_ptr<bool> alive = m_pAlive;
             cb->CallBackObj = m_pAlive;
             cb->Sel = [this, alive](CValue* pError, CValue*) {
-                if (!alive.lock()) return;
+                if (!Alive(alive)) return;
                 const std::string* pText = nullptr;
                 if (pError && !pError->IsNull()) pText = &pError->AsText();
                 OnConnectedZx(pText);
@@ -580,7 +587,7 @@ void QimTradeLoginHq::handleResult(int32_t nResult, int32_t nTag) {
     if (nTag != 10 || nResult != tk::kAlertFirstButtonReturn) return;
     std::weak_ptr<bool> alive = m_pAlive;
     tk::CRunLoop::Main().ScheduleTimer(0.1, false, [this, alive](tk::CTimer&) {
-        if (alive.lock() && m_pFace) m_pFace->logoutsys();
+        if (Alive(alive) && m_pFace) m_pFace->logoutsys();
     });
 }
 
@@ -595,7 +602,7 @@ void QimTradeLoginHq::LoginZxTP() {
     std::weak_ptr<bool> alive = m_pAlive;
     cb->CallBackObj = m_pAlive;
     cb->Sel = [this, alive](CValue* pAnswer, CValue*) {
-        if (alive.lock()) OnLoginZx(pAnswer ? *pAnswer : CValue());
+        if (Alive(alive)) OnLoginZx(pAnswer ? *pAnswer : CValue());
     };
     pBridge->TPZxLogin(cb);
 }
@@ -603,7 +610,7 @@ void QimTradeLoginHq::LoginZxTP() {
 void QimTradeLoginHq::RetryLater(bool bZx, double fDelay) {
     std::weak_ptr<bool> alive = m_pAlive;
     tk::CRunLoop::Main().ScheduleTimer(fDelay, false, [this, alive, bZx](tk::CTimer&) {
-        if (!alive.lock()) return;
+        if (!Alive(alive)) return;
         if (bZx)
             LoginZxTP();
         else
@@ -636,7 +643,7 @@ void QimTradeLoginHq::LoginTPSer() {
     std::weak_ptr<bool> alive = m_pAlive;
     cb->CallBackObj = m_pAlive;
     cb->Sel = [this, alive](CValue* pAnswer, CValue*) {
-        if (alive.lock()) OnLoginSer(pAnswer ? *pAnswer : CValue());
+        if (Alive(alive)) OnLoginSer(pAnswer ? *pAnswer : CValue());
     };
     IXCommon ix;
     ix.WriteInit("ACL.checkuser", 2048);

@@ -203,6 +203,7 @@ int EComm::connectToServer() {
         std::lock_guard<std::mutex> guard(sendlock);
         if (m_bConnecting) return -1;
         m_bConnecting = true;
+        m_bConnectGivenUp = false;
         // The attempt's 8 seconds count from here, also when it fails at once.
         m_sendtime = NowSeconds();
     }
@@ -294,8 +295,24 @@ void EComm::StartTunnel() {
 
 // Socket notices
 
+// True once for the notice of an attempt a time-out has given up; the
+// attempt's socket is then dropped.
+bool EComm::DropGivenUpAttempt() {
+    {
+        std::lock_guard<std::mutex> guard(sendlock);
+        if (!m_bConnectGivenUp) return false;
+        m_bConnectGivenUp = false;
+    }
+    m_bConn.store(false);
+    DropSocket();
+    return true;
+}
+
 void EComm::OnSocketConnected(platform::CAsyncSocket* pSocket) {
     if (pSocket != asyncSocket.get()) return;
+    // Its request was reported as timed out: sending it now would give the
+    // receiver its answer as well (or a second time-out).
+    if (DropGivenUpAttempt()) return;
     m_bConn.store(true);
     bool bInFlight = false;
     {
@@ -319,6 +336,8 @@ void EComm::OnSocketRead(platform::CAsyncSocket* pSocket, const std::string& byt
 void EComm::OnSocketDisconnected(platform::CAsyncSocket* pSocket, int /*nError*/) {
     // A notice of a socket already replaced must not end the current one.
     if (pSocket != asyncSocket.get()) return;
+    // The time-out has told the receiver already.
+    if (DropGivenUpAttempt()) return;
     m_bConn.store(false);
     DropSocket();
     m_bProxyConn = false;
@@ -544,6 +563,7 @@ void EComm::TimeoutPass() {
         // while a request is in flight.
         bGivenUp = brecvingflag;
         nGen = m_nSocketGen.load();
+        if (m_bConnecting) m_bConnectGivenUp = true;
         brecvingflag = false;
         m_bConnecting = false;
         m_sendtime = nNow;

@@ -163,6 +163,7 @@ private:
     bool InMorningWindow();
     void TimeoutLoop();
     void TimeoutPass();
+    bool DropGivenUpAttempt();
     void PostRead();
 
     std::unique_ptr<platform::CAsyncSocket> asyncSocket;
@@ -174,9 +175,12 @@ private:
     std::deque<::AsyncSendData> sendqueue;  // guarded by sendlock
     bool brecvingflag = false;              // guarded by sendlock
     bool m_bConnecting = false;             // guarded by sendlock (bconnflag)
-    int64_t m_sendtime = 0;                 // guarded by sendlock
-    int16_t m_nobjIndex = 0;                // guarded by sendlock
-    int16_t m_nreqIndex = 0;                // guarded by sendlock
+    // A time-out gave up the connect attempt under way: its notice, when
+    // it comes, only drops the attempt's socket.
+    bool m_bConnectGivenUp = false;  // guarded by sendlock
+    int64_t m_sendtime = 0;          // guarded by sendlock
+    int16_t m_nobjIndex = 0;         // guarded by sendlock
+    int16_t m_nreqIndex = 0;         // guarded by sendlock
 
     mutable std::mutex timeoutlock;
     int32_t m_nTimeouts = 0;  // guarded by timeoutlock (ntimeoutnum)

@@ -155,4 +155,19 @@ TEST_F(LoginBridgeTest, UnreachableInformationHostIsRetried) {
     EXPECT_EQ(m_face.nPass, 1);
 }
 
+// The page goes while its service logins wait for their answers (the
+// information session's connection and guest check, the service login):
+// the answers reach nobody, and nothing of the gone page is asked again.
+// The core's callback records keep only the page's liveness flag.
+TEST_F(LoginBridgeTest, AnswersAfterThePageIsGoneReachNobody) {
+    m_hq->OnHqSuccess();
+    m_hq->LoginTPSer();
+    ASSERT_GT(m_bridge->PendingCount(), 0u);
+    m_hq.reset();
+    ASSERT_TRUE(RunUntil([&] { return m_bridge->PendingCount() == 0; }))
+        << m_bridge->PendingCount();
+    EXPECT_EQ(QimTradeLoginHq::LoginZxDelay(), 1.0);
+    EXPECT_EQ(QimTradeLoginHq::LoginSerDelay(), 1.0);
+}
+
 }  // namespace

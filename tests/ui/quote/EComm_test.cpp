@@ -2,6 +2,9 @@
 
 #include <zlib.h>
 
+#include <chrono>
+#include <thread>
+
 #include "platform/ui/Application.h"
 #include "platform/ui/KeyCodes.h"
 #include "platform/ui/headless/HeadlessBackend.h"
@@ -477,6 +480,55 @@ TEST_F(EComm_Channel, NoNetworkAlertFromTheSecondTimeOutWithoutRotation) {
     Main()->setMygetDataDelegate(m_hosts.get());
     m_hosts.reset();
     tk::SetBackend(nullptr);
+}
+
+// A connect attempt that a time-out gave up (no network) comes to its end
+// only afterwards: the receiver, told of the time-out already, hears no
+// more of that request; nothing is sent on the late connection, and a
+// refused attempt adds no disconnect. The main loop is held until the
+// time-out thread has given the attempt up, so its notice always comes
+// second.
+TEST_F(EComm_Channel, AConnectAttemptGivenUpEndsWithItsTimeOut) {
+    struct Case {
+        const char* pszName;
+        const char* pszScenario;
+        bool bAccepted;  // the host takes the connection
+    } cases[] = {
+        {"connects late", "cluster 100 channel\ncluster 101 channel\nchan 4650 text=late\n", true},
+        {"refused late", "cluster 100 channel closed=1\ncluster 101 channel\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        StartPeer(c.pszScenario);
+        MakeHosts();
+        NoNetwork source(m_hosts.get());
+        Main()->setMygetDataDelegate(&source);
+        Recorder r;
+        const int16_t nObj = static_cast<int16_t>(Main()->areceiver()->SetWinobjs(&r));
+        const std::string body = Body4650();
+        ASSERT_TRUE(Main()->AsyncSendData2(body.data(), body.size(), nObj, 1));
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (Main()->bconnflag() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_FALSE(Main()->bconnflag());
+        if (c.bAccepted) {
+            // The connection is made; its notice waits on the main loop.
+            while (m_peer.Command("stats 100.1").find("accepted=1") == std::string::npos &&
+                   std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        source.bNetwork.store(true);
+        ASSERT_TRUE(RunUntil([&] { return !r.got.empty(); }));
+        RunFor(0.3);
+        ASSERT_EQ(r.got.size(), 1u) << "second delivery: status " << r.got.back().nStat;
+        EXPECT_EQ(r.got[0].nStat, 0);
+        EXPECT_EQ(Main()->ntimeoutnum(), 1);
+        EXPECT_TRUE(Journal().empty());
+        Main()->setMygetDataDelegate(m_hosts.get());
+        m_hosts.reset();
+        m_peer.Stop();
+        m_loop.RunPending();
+    }
 }
 
 // The network goes as the answer of request nOffAfter arrives.

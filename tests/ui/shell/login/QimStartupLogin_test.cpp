@@ -4,7 +4,10 @@
 // window and running the main quote start as the start-up login (base
 // data, code-table pages, the file checks), the main channel's gate opened
 // by it, and the bottom bar's index requests reaching the peer every 2.0 s
-// with the answered values drawn.
+// with the answered values drawn. Then the extended-market prompt: refused
+// while a quote start runs, and reached as a page reaches it (asking the
+// shell for the extended channel) to run the extended start on cluster
+// "101"'s host.
 //
 // One shell for the binary (the quote hub is process-wide); the cases run
 // in the order written.
@@ -24,8 +27,10 @@
 #include "SessionManager/bridge/SessionMgr.h"
 #include "net/engine/base/PacketKey.h"
 #include "platform/ui/DrawRecorder.h"
+#include "platform/ui/NotificationCenter.h"
 #include "platform/ui/RunLoopMainThread.h"
 #include "tests/peers/common/QuoteAnswers.h"
+#include "tests/peers/common/QuoteChannelFrame.h"
 #include "tests/platform/ui/support/ToolkitFixture.h"
 #include "tests/support/KeyedPeer.h"
 #include "tests/support/QuotePeer.h"
@@ -40,6 +45,7 @@
 #include "ui/shell/WfAppStoreWindow.h"
 #include "ui/shell/WfBottomBarView.h"
 #include "ui/shell/sdk/QimTradeSeams.h"
+#include "ui/util/QimUtil.h"
 
 namespace {
 
@@ -153,17 +159,34 @@ struct LoginWorld {
         loop.Loop().RunPending();
     }
     // The requests of one function number (the body's first field) on the
-    // channel listeners.
-    std::vector<peer::JournalEntry> Requests(int16_t nFunc) {
+    // channel listeners; with nListener, on that listener only.
+    std::vector<peer::JournalEntry> Requests(int16_t nFunc, int nListener = -1) {
         std::vector<peer::JournalEntry> out;
         for (const peer::JournalEntry& e : peer.Journal())
-            if (e.nConnection >= 0 && e.body.size() >= 2 && U16(e.body, 0) == nFunc)
+            if (e.nConnection >= 0 && e.body.size() >= 2 && U16(e.body, 0) == nFunc &&
+                (nListener < 0 || e.nListener == nListener))
                 out.push_back(e);
         return out;
     }
+    // The peer's answers of one function number (the answer header's field
+    // at byte 10) on one listener.
+    std::vector<peer::JournalEntry> Answers(int16_t nFunc, int nListener) {
+        std::vector<peer::JournalEntry> out;
+        for (const peer::JournalEntry& e : peer::ReadJournal(AnswersPath()))
+            if (e.header.size() == peer::kChannelAnswerHeader && U16(e.header, 10) == nFunc &&
+                e.nListener == nListener)
+                out.push_back(e);
+        return out;
+    }
+    std::string AnswersPath() const { return home / "answers.txt"; }
 };
 
 LoginWorld* g_world = nullptr;
+
+// The listeners in scenario order: cluster 100's host, then cluster 101's.
+constexpr int kMainHost = 0;
+constexpr int kSfHost = 1;
+constexpr char kTradingTimes[] = "open=0930";
 
 const std::vector<Row> kIndices = {
     {1, "999999", "SHZS", 3000.0f, 3030.5f, 123456789.0f, 2},
@@ -189,14 +212,17 @@ protected:
         TAGetPacketKeyText(szKey, sizeof(szKey));
         // One host per quote cluster: no fastest-host search, the start
         // goes to it directly. Files the scenario does not name have
-        // length 0 on the host.
-        ASSERT_TRUE(w.peer.Start(std::string("cluster 100 channel\ncluster 101 channel\n"
-                                             "cluster 300\ncluster 501\n"
-                                             "base major=1 minor=0\n"
-                                             "securities 0 3\nsecurities 1 2\n"
-                                             "chan 4651 hex=") +
-                                     Hex(StripAnswer(kIndices)) + "\n",
-                                 {std::string("--packet-key=") + szKey}));
+        // length 0 on the host; the extended start takes 1123 securities in
+        // pages of at most 500 and the trading-time file.
+        ASSERT_TRUE(
+            w.peer.Start(std::string("cluster 100 channel\ncluster 101 channel\n"
+                                     "cluster 300\ncluster 501\n"
+                                     "base major=1 minor=0\n"
+                                     "securities 0 3\nsecurities 1 2\n"
+                                     "sfsecurities 1123 setcode=31\n"
+                                     "file timecfg.ini text=") +
+                             kTradingTimes + "\nchan 4651 hex=" + Hex(StripAnswer(kIndices)) + "\n",
+                         {std::string("--packet-key=") + szKey, "--answers=" + w.AnswersPath()}));
         const std::string archive = w.home / "home.zip";
         ASSERT_TRUE(zipmaker::Make(archive, ArchiveEntries(w.peer)));
         SessionMgr::CreateInstance();
@@ -307,26 +333,135 @@ TEST_F(StartupLoginTest, BottomBarRequestsReachThePeerEveryTwoSecondsAndAreDrawn
     }
 }
 
-// The extended-market prompt of a later login runs no window: its flag is
-// down as soon as it returns, and the extended quote login has begun on
-// cluster "101"'s host, ending with the extended channel's gate open.
+// A quote start under way refuses the extended-market prompt: the running
+// start keeps its login mode (a start-up login still ends as one), nothing
+// goes to cluster "101"'s host, and the refused prompt does not count
+// against the pause between two prompts.
+TEST_F(StartupLoginTest, ExtendedPromptDuringAQuoteStartLeavesThatStartAlone) {
+    QimQuoteLoginWindow& window = QimQuoteLoginWindow::sharedInstance();
+    QimTradeLoginHq* pLogin = window.QuoteLogin();
+    ASSERT_NE(pLogin, nullptr);
+    ASSERT_FALSE(App().psfHqComm()->m_bloginflag());
+    const size_t nBase = W().Requests(4623, kMainHost).size();
+    // The code list's notice comes from a start-up login's end only.
+    int nCodeListNotices = 0;
+    const uint64_t nToken = tk::CNotificationCenter::Default().AddObserver(
+        &nCodeListNotices, "ACTION_HQDML", nullptr,
+        [&](const tk::CNotification&) { ++nCodeListNotices; });
+
+    // The start-up login's steps again; its base data is on the way.
+    window.SetLoginMode(1);
+    window.ShowAtStart();
+    ASSERT_TRUE(pLogin->initHQFlag());
+    App().PopSfHqLoginWindow();
+    EXPECT_FALSE(QimQuoteHosts::IsSfPromptShowing());
+    EXPECT_TRUE(window.m_bmainlogin());
+    EXPECT_TRUE(window.Face().m_bmainlogin());
+    EXPECT_FALSE(pLogin->m_bsfhqflag());
+    EXPECT_FALSE(window.Face().TradeBoxHidden());
+    EXPECT_EQ(QimQuoteHosts::Shared()->m_lastPopsfTime, 0);
+
+    // The main start ends as the start-up login: the code list announced
+    // and the login mode off.
+    ASSERT_TRUE(W().Await([&] { return !pLogin->initHQFlag(); })) << window.Face().LastTips();
+    tk::CNotificationCenter::Default().Remove(nToken);
+    EXPECT_EQ(window.Face().LastTips(), "");
+    EXPECT_EQ(nCodeListNotices, 1);
+    EXPECT_FALSE(window.m_bmainlogin());
+    EXPECT_EQ(W().Requests(4623, kMainHost).size(), nBase + 1);
+    EXPECT_TRUE(W().Requests(4623, kSfHost).empty());
+    EXPECT_FALSE(App().psfHqComm()->m_bloginflag());
+}
+
+// The extended-market prompt as the program reaches it: a page asks the
+// shell for the extended channel while its gate is shut, the prompt comes
+// 0.5 s later and runs no window, the login window's LoginSfHq begins the
+// extended start on cluster "101"'s host (one host: no search), and the
+// start ends with the trade box shown again and the gate open.
 TEST_F(StartupLoginTest, ExtendedMarketPromptStartsTheExtendedLoginWithoutAWindow) {
     QimQuoteLoginWindow& window = QimQuoteLoginWindow::sharedInstance();
     QimTradeLoginHq* pLogin = window.QuoteLogin();
     ASSERT_NE(pLogin, nullptr);
     ASSERT_FALSE(App().psfHqComm()->m_bloginflag());
-    App().PopSfHqLoginWindow();
+    ASSERT_FALSE(pLogin->initHQFlag());
+    const size_t nJournalBefore = W().peer.Journal().size();
+    struct Begun {
+        bool bExtended;
+        int32_t nWinner;
+        bool bTradeBoxHidden;
+    };
+    std::vector<Begun> begun;
+    pLogin->m_fnStartBegun = [&](bool bExtended, int32_t nWinner) {
+        begun.push_back({bExtended, nWinner, window.Face().TradeBoxHidden()});
+    };
+
+    // A page's request for the channel (as the bottom bar and the quote
+    // hub make it) gives the channel and schedules the prompt.
+    EXPECT_EQ(App().GetsfHqHostComm(), App().psfHqComm());
+    W().Tick(QimQuoteHosts::kPromptDelay / 2);
+    EXPECT_TRUE(begun.empty()) << "the prompt before 0.5 s";
+    W().Tick(QimQuoteHosts::kPromptDelay / 2);
+    ASSERT_EQ(begun.size(), 1u);
+    EXPECT_TRUE(begun[0].bExtended);
+    EXPECT_EQ(begun[0].nWinner, -2);
+    EXPECT_TRUE(begun[0].bTradeBoxHidden);
     EXPECT_FALSE(QimQuoteHosts::IsSfPromptShowing());
     EXPECT_FALSE(window.m_bmainlogin());
-    EXPECT_TRUE(pLogin->m_bsfhqflag() || App().psfHqComm()->m_bloginflag());
-    ASSERT_TRUE(W().Await([&] { return App().psfHqComm()->m_bloginflag(); }))
-        << window.Face().LastTips();
-    bool bBaseOnSf = false;
-    for (const peer::JournalEntry& e : W().Requests(4623))
-        bBaseOnSf |= e.nListener == 1;
-    EXPECT_TRUE(bBaseOnSf) << "base data on cluster 101's host";
-    ASSERT_TRUE(W().Await([&] { return !pLogin->initHQFlag(); }));
+
+    ASSERT_TRUE(W().Await([&] { return !pLogin->initHQFlag(); })) << window.Face().LastTips();
+    pLogin->m_fnStartBegun = nullptr;
+    EXPECT_TRUE(App().psfHqComm()->m_bloginflag());
     EXPECT_FALSE(pLogin->m_bsfhqflag());
+    EXPECT_FALSE(window.Face().TradeBoxHidden());
+    EXPECT_EQ(window.Face().LastTips(), "");
+    EXPECT_EQ(begun.size(), 1u);
+
+    // On cluster 101's host: the base data with request index 2, the
+    // extended code table in pages from each answer's end (the peer's
+    // 1123 securities: 500, 500, 123 and then none), and the trading-time
+    // file; no login request on cluster 100's host.
+    auto reqIndex = [](const peer::JournalEntry& e) { return U16(e.header, 3); };
+    const std::vector<peer::JournalEntry> base = W().Requests(4623, kSfHost);
+    ASSERT_EQ(base.size(), 1u);
+    EXPECT_EQ(reqIndex(base[0]), 2);
+    std::vector<uint32_t> offsets;
+    for (const peer::JournalEntry& e : W().Requests(9205, kSfHost)) {
+        ASSERT_EQ(e.body.size(), 8u);
+        EXPECT_EQ(reqIndex(e), 2);
+        EXPECT_EQ(U16(e.body, 6), 500);
+        offsets.push_back(U16(e.body, 2) | uint32_t{U16(e.body, 4)} << 16);
+    }
+    EXPECT_EQ(offsets, (std::vector<uint32_t>{0, 500, 1000, 1123}));
+    std::vector<int> counts;
+    for (const peer::JournalEntry& e : W().Answers(9205, kSfHost))
+        counts.push_back(static_cast<int16_t>(U16(e.body, 4)));
+    EXPECT_EQ(counts, (std::vector<int>{500, 500, 123, 0}));
+    const std::vector<peer::JournalEntry> info = W().Requests(4629, kSfHost);
+    ASSERT_EQ(info.size(), 1u);
+    EXPECT_EQ(reqIndex(info[0]), 1);
+    EXPECT_EQ(std::string(info[0].body.c_str() + 6), "timecfg.ini");
+    EXPECT_EQ(W().Requests(4631, kSfHost).size(), 1u);
+    EXPECT_EQ(ScratchDir::Read(QimUtil::GetHomePath() + "syscfg/timecfg.ini"), kTradingTimes);
+    // (Other pages' requests may go to cluster 100's host meanwhile.)
+    std::vector<uint16_t> mainLogin;
+    std::string others;
+    const std::vector<peer::JournalEntry> journal = W().peer.Journal();
+    for (size_t i = nJournalBefore; i < journal.size(); ++i) {
+        const peer::JournalEntry& e = journal[i];
+        if (e.nListener != kMainHost || e.body.size() < 2) continue;
+        const uint16_t nFunc = U16(e.body, 0);
+        if (nFunc == 4623 || nFunc == 4682 || nFunc == 9205 || nFunc == 4629 || nFunc == 4631)
+            mainLogin.push_back(nFunc);
+        else
+            others += std::to_string(nFunc) + " ";
+    }
+    EXPECT_TRUE(mainLogin.empty()) << mainLogin.size() << " login requests on cluster 100's host; "
+                                   << "others: " << others;
+
+    // Open now: the page's next request gets the channel and no prompt.
+    EXPECT_EQ(App().GetsfHqHostComm(), App().psfHqComm());
+    W().Tick(QimQuoteHosts::kPromptDelay);
+    EXPECT_EQ(W().Requests(4623, kSfHost).size(), 1u);
 }
 
 }  // namespace
