@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 namespace platform {
 
@@ -38,8 +39,11 @@ long CValue::DictionaryData::Find(std::string_view key) const {
     return it == index.end() ? -1 : static_cast<long>(it->second);
 }
 
-void CValue::DictionaryData::Add(std::string_view key, CValue value) {
-    entries.emplace_back(std::string(key), std::move(value));
+void CValue::DictionaryData::Add(std::string_view key, CValue&& value) {
+    // The key is made in its place and the value moved once: a table's rows
+    // are built entry by entry, so each extra move shows.
+    entries.emplace_back(std::piecewise_construct, std::forward_as_tuple(key),
+                         std::forward_as_tuple(std::move(value)));
     // Keep a built index whole; a small dictionary has none.
     if (!index.empty()) index.emplace(entries.back().first, entries.size() - 1);
 }
@@ -70,13 +74,13 @@ CValue CValue::Single(float fValue) {
 
 CValue CValue::Text(std::string_view text) {
     CValue v;
-    v.m_data = TextValue{std::string(text)};
+    v.m_data.emplace<TextValue>().text.assign(text);
     return v;
 }
 
 CValue CValue::Bytes(std::string_view bytes) {
     CValue v;
-    v.m_data = BytesValue{std::string(bytes)};
+    v.m_data.emplace<BytesValue>().bytes.assign(bytes);
     return v;
 }
 
@@ -169,6 +173,18 @@ size_t CValue::Count() const {
     return 0;
 }
 
+bool CValue::Reserve(size_t nCount) {
+    if (ArrayData* pArray = ArrayPtr()) {
+        pArray->reserve(nCount);
+        return true;
+    }
+    if (DictionaryData* pDict = DictionaryPtr()) {
+        pDict->entries.reserve(nCount);
+        return true;
+    }
+    return false;
+}
+
 const CValue& CValue::At(size_t nIndex) const {
     ArrayData* pArray = ArrayPtr();
     if (pArray == nullptr || nIndex >= pArray->size()) return NullValue();
@@ -228,6 +244,13 @@ bool CValue::Set(std::string_view key, CValue value) {
     } else {
         pDict->Add(key, std::move(value));
     }
+    return true;
+}
+
+bool CValue::AppendEntry(std::string_view key, CValue value) {
+    DictionaryData* pDict = DictionaryPtr();
+    if (pDict == nullptr) return false;
+    pDict->Add(key, std::move(value));
     return true;
 }
 

@@ -70,6 +70,10 @@ public:
     // Arrays and dictionaries: the number of elements or entries, 0 for
     // every other kind.
     size_t Count() const;
+    // Arrays and dictionaries: room for nCount elements or entries in all,
+    // so that filling up to it allocates nothing more (a table of known
+    // size built entry by entry). False on a value of another kind.
+    bool Reserve(size_t nCount);
 
     // Arrays. Out-of-range positions read as null and are ignored by the
     // changers; every changer returns false on a value of another kind.
@@ -86,6 +90,11 @@ public:
     CValue* Find(std::string_view key);
     const CValue& Get(std::string_view key) const;
     bool Set(std::string_view key, CValue value);
+    // Appends an entry without looking the key up first, for filling a new
+    // dictionary from keys known to differ (the fields of a record); false
+    // on a value of another kind. The caller guarantees the key is not
+    // there yet: held twice, only the first would be found.
+    bool AppendEntry(std::string_view key, CValue value);
     bool Remove(std::string_view key);
     // Entries in order, for walking a dictionary.
     const std::string& KeyAt(size_t nIndex) const;
@@ -127,7 +136,7 @@ private:
         mutable std::unordered_map<std::string, size_t, KeyHash, std::equal_to<>> index;
         // The key's entry position, -1 when missing.
         long Find(std::string_view key) const;
-        void Add(std::string_view key, CValue value);
+        void Add(std::string_view key, CValue&& value);
     };
 
     // The alternatives stand in the order of ValueKind.

@@ -76,10 +76,11 @@ bool AnswerFailed(const CValue& answer) {
     return answer.Find("CON_ERR") != nullptr || answer.Get("ERR_CODE").AsInteger() != 0;
 }
 
-void AppendKeys(CValue* pArray, const std::vector<StockInfoKey>& keys) {
+// The arrays are made here when a start has not made them; an empty one
+// gets room for its first page at once (later pages grow it as appends do).
+void PrepareArray(CValue* pArray, size_t nFirstPage) {
     if (!pArray->IsArray()) *pArray = CValue::Array();
-    for (const StockInfoKey& key : keys)
-        pArray->Append(StockInfoKeyValue(key));
+    if (pArray->Count() == 0 && nFirstPage > 0) pArray->Reserve(nFirstPage);
 }
 
 }  // namespace
@@ -187,33 +188,35 @@ std::vector<uint8_t> QimTradeLoginHq::GetFileReq(const std::string& strFile, uin
 }
 
 int32_t QimTradeLoginHq::getAllStockChainAsn2(const HqResultData& result, int32_t nMarket) {
-    (void)nMarket;  // each record names its own market
-    std::vector<StockInfoKey> keys;
-    const int32_t nCount = ReadCodeTable2(Body(result), &keys);
+    // Each record names its own market; the page's market only says which
+    // array takes the page, so that one gets its room at once.
+    CCodeTableReader reader(Body(result), false);
     if (m_custom) {
-        std::vector<StockInfoKey> sz, sh;
-        for (StockInfoKey& key : keys)
-            (key.setcode < 1 ? sz : sh).push_back(std::move(key));
         CValue szArray = m_custom->szStockArray();
         CValue shArray = m_custom->shStockArray();
-        AppendKeys(&szArray, sz);
-        AppendKeys(&shArray, sh);
-        m_custom->setSzStockArray(szArray);
-        m_custom->setShStockArray(shArray);
+        PrepareArray(&szArray, nMarket < 1 ? reader.Records() : 0);
+        PrepareArray(&shArray, nMarket < 1 ? 0 : reader.Records());
+        StockInfoKey key;
+        while (reader.Next(&key))
+            (key.setcode < 1 ? szArray : shArray).Append(StockInfoKeyValue(key));
+        m_custom->setSzStockArray(std::move(szArray));
+        m_custom->setShStockArray(std::move(shArray));
     }
     // Only the records that arrived count, so a short page asks for the rest.
-    return std::min<int32_t>(nCount, static_cast<int32_t>(keys.size()));
+    return std::min<int32_t>(reader.Count(), static_cast<int32_t>(reader.Records()));
 }
 
 int32_t QimTradeLoginHq::getAllStockChainAsn3(const HqResultData& result) {
-    std::vector<StockInfoKey> keys;
-    const int32_t nCount = ReadCodeTable3(Body(result), &keys);
+    CCodeTableReader reader(Body(result), true);
     if (m_custom) {
         CValue array = m_custom->sfStockArray();
-        AppendKeys(&array, keys);
-        m_custom->setSfStockArray(array);
+        PrepareArray(&array, reader.Records());
+        StockInfoKey key;
+        while (reader.Next(&key))
+            array.Append(StockInfoKeyValue(key));
+        m_custom->setSfStockArray(std::move(array));
     }
-    return std::min<int32_t>(nCount, static_cast<int32_t>(keys.size()));
+    return std::min<int32_t>(reader.Count(), static_cast<int32_t>(reader.Records()));
 }
 
 void QimTradeLoginHq::OnReceiveData(int32_t nFuncId, int32_t nReqId, const HqResultData& result) {
