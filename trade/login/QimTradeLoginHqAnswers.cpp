@@ -193,8 +193,7 @@ std::vector<uint8_t> FilePartReq(const std::string& strFile, uint32_t nPos, uint
 // Built entry by entry without lookups: the keys are this table's own and
 // differ.
 CValue StockInfoKeyValue(const StockInfoKey& key) {
-    CValue v = CValue::Dictionary();
-    v.Reserve(key.bsfflag ? kSfKeyEntries : kKeyEntries);
+    CValue v = CValue::Dictionary(key.bsfflag ? kSfKeyEntries : kKeyEntries);
     v.AppendEntry("bsfflag", CValue::Bool(key.bsfflag));
     v.AppendEntry("setcode", CValue::Integer(key.setcode));
     v.AppendEntry("gpcode", CValue::Text(key.gpcode));

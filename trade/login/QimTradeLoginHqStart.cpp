@@ -76,6 +76,16 @@ bool AnswerFailed(const CValue& answer) {
     return answer.Find("CON_ERR") != nullptr || answer.Get("ERR_CODE").AsInteger() != 0;
 }
 
+// A start's new code-table array: room for the host's count plus one, as
+// far as a plausible market goes, so a hostile count reserves no more.
+constexpr int32_t kCodeTableRoomMax = 1 << 16;
+
+CValue CodeTableArray(int32_t nHostCount) {
+    CValue array = CValue::Array();
+    array.Reserve(static_cast<size_t>(std::clamp(nHostCount, 0, kCodeTableRoomMax)) + 1);
+    return array;
+}
+
 // The arrays are made here when a start has not made them; an empty one
 // gets room for its first page at once (later pages grow it as appends do).
 void PrepareArray(CValue* pArray, size_t nFirstPage) {
@@ -309,8 +319,8 @@ void QimTradeLoginHq::OnBaseData(int32_t nReqId, const HqResultData& result) {
             m_custom->setShStockNum(a.nShNum);
             m_custom->setSzStockRec(0);
             m_custom->setShStockRec(0);
-            m_custom->setSzStockArray(CValue::Array());
-            m_custom->setShStockArray(CValue::Array());
+            m_custom->setSzStockArray(CodeTableArray(a.nSzNum));
+            m_custom->setShStockArray(CodeTableArray(a.nShNum));
         }
         if (pComm) pComm->setM_bloginflag(true);
         const float fHost = HostVersion(a.nMajor, a.nMinor);
