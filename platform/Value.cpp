@@ -80,6 +80,13 @@ void CValue::DictionaryData::Add(std::string_view key, CValue&& value) {
     if (index && !index->empty()) index->emplace(entries.back().first, entries.size() - 1);
 }
 
+void CValue::DictionaryData::AddText(std::string_view key, std::string_view text) {
+    Entry& entry = entries.emplace_back(std::piecewise_construct, std::forward_as_tuple(key),
+                                        std::forward_as_tuple());
+    entry.second.m_data.emplace<TextValue>().text.assign(text);
+    if (index && !index->empty()) index->emplace(entry.first, entries.size() - 1);
+}
+
 CValue CValue::Bool(bool bValue) {
     CValue v;
     v.m_data = bValue;
@@ -299,6 +306,13 @@ bool CValue::AppendEntry(std::string_view key, CValue value) {
     DictionaryData* pDict = DictionaryPtr();
     if (pDict == nullptr) return false;
     pDict->Add(key, std::move(value));
+    return true;
+}
+
+bool CValue::AppendTextEntry(std::string_view key, std::string_view text) {
+    DictionaryData* pDict = DictionaryPtr();
+    if (pDict == nullptr) return false;
+    pDict->AddText(key, text);
     return true;
 }
 

@@ -99,6 +99,8 @@ public:
     // on a value of another kind. The caller guarantees the key is not
     // there yet: held twice, only the first would be found.
     bool AppendEntry(std::string_view key, CValue value);
+    // The same with a text value, made in its place.
+    bool AppendTextEntry(std::string_view key, std::string_view text);
     bool Remove(std::string_view key);
     // Entries in order, for walking a dictionary.
     const std::string& KeyAt(size_t nIndex) const;
@@ -186,6 +188,7 @@ private:
         // The key's entry position, -1 when missing.
         long Find(std::string_view key) const;
         void Add(std::string_view key, CValue&& value);
+        void AddText(std::string_view key, std::string_view text);
     };
 
     // The alternatives stand in the order of ValueKind.

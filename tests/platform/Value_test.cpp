@@ -91,8 +91,11 @@ TEST(Value, DictionaryWithRoomGrowsPastItAndKeepsEveryEntry) {
         // Values longer than a short string, so a lost entry shows as a leak
         // or a use after free under the sanitizers.
         auto value = [](size_t i) { return "a value of entry " + std::to_string(i) + " of them"; };
-        for (size_t i = 0; i < c.nFill; ++i)
-            ASSERT_TRUE(dict.AppendEntry("key" + std::to_string(i), CValue::Text(value(i))));
+        for (size_t i = 0; i < c.nFill; ++i) {
+            const std::string key = "key" + std::to_string(i);
+            ASSERT_TRUE(i % 2 ? dict.AppendTextEntry(key, value(i))
+                              : dict.AppendEntry(key, CValue::Text(value(i))));
+        }
         ASSERT_EQ(dict.Count(), c.nFill);
         for (size_t i = 0; i < c.nFill; ++i) {
             EXPECT_EQ(dict.KeyAt(i), "key" + std::to_string(i));
@@ -113,6 +116,7 @@ TEST(Value, DictionaryWithRoomGrowsPastItAndKeepsEveryEntry) {
         }
     }
     EXPECT_FALSE(CValue::Text("x").AppendEntry("k", CValue()));
+    EXPECT_FALSE(CValue::Array().AppendTextEntry("k", "v"));
     EXPECT_FALSE(CValue::Integer(1).Reserve(4));
     CValue array = CValue::Array();
     EXPECT_TRUE(array.Reserve(3));

@@ -196,9 +196,9 @@ CValue StockInfoKeyValue(const StockInfoKey& key) {
     CValue v = CValue::Dictionary(key.bsfflag ? kSfKeyEntries : kKeyEntries);
     v.AppendEntry("bsfflag", CValue::Bool(key.bsfflag));
     v.AppendEntry("setcode", CValue::Integer(key.setcode));
-    v.AppendEntry("gpcode", CValue::Text(key.gpcode));
-    v.AppendEntry("gpname", CValue::Text(key.gpname));
-    v.AppendEntry("gpspell", CValue::Text(key.gpspell));
+    v.AppendTextEntry("gpcode", key.gpcode);
+    v.AppendTextEntry("gpname", key.gpname);
+    v.AppendTextEntry("gpspell", key.gpspell);
     if (key.bsfflag) {
         v.AppendEntry("BigMarket", CValue::Integer(key.BigMarket));
         v.AppendEntry("DocNum", CValue::Integer(key.DocNum));
