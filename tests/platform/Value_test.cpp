@@ -109,9 +109,10 @@ TEST(Value, DictionaryWithRoomGrowsPastItAndKeepsEveryEntry) {
             EXPECT_TRUE(dict.Reserve(c.nFill * 2));
             EXPECT_EQ(dict.KeyAt(dict.Count() - 1), "again");
             EXPECT_EQ(dict.Find("key0"), nullptr);
-            if (c.nFill > 1)
+            if (c.nFill > 1) {
                 EXPECT_EQ(dict.Get("key" + std::to_string(c.nFill - 1)).AsText(),
                           value(c.nFill - 1));
+            }
             EXPECT_EQ(copy.Get("key0").AsText(), value(0));  // the copy shares nothing
         }
     }
