@@ -30,16 +30,16 @@ public:
     CConverters& operator=(const CConverters&) = delete;
 
     // The descriptor in its initial shift state; kNoConverter when the C
-    // library cannot convert between the two.
+    // library cannot convert between the two. A conversion that stops
+    // short puts its descriptor back with Rewind; one that ends whole
+    // leaves it in that state already, so the common case costs no call.
     iconv_t Get(Direction eDirection) {
         iconv_t& cd = m_cd[eDirection];
         if (cd == kNoConverter) {
             static const char* const kNames[kDirections][2] = {
                 {"GBK", "UTF-8"}, {"GB18030", "UTF-8"}, {"UTF-8", "GBK"}, {"UTF-8", "GB18030"}};
             cd = iconv_open(kNames[eDirection][0], kNames[eDirection][1]);
-            if (cd == kNoConverter) return cd;
         }
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
         return cd;
     }
 
@@ -50,6 +50,10 @@ private:
 iconv_t Converter(Direction eDirection) {
     thread_local CConverters converters;
     return converters.Get(eDirection);
+}
+
+void Rewind(iconv_t cd) {
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
 }
 
 // Output bytes per input byte that always suffice: UTF-8 to GBK or GB18030
@@ -85,12 +89,35 @@ bool Run(iconv_t cd, std::string_view in, size_t nCapacity, std::string* pOut) {
     return bWhole;
 }
 
+// Texts whose converted form surely fits this go through a buffer on the
+// stack, so the output is allocated once, at its final size (most texts
+// are names and codes of a few characters).
+constexpr size_t kStackOut = 256;
+
 bool Strict(Direction eDirection, std::string_view in, size_t nCapacity, std::string* pOut) {
     pOut->clear();
     if (in.empty()) return true;
     iconv_t cd = Converter(eDirection);
     if (cd == kNoConverter) return false;
+    if (nCapacity <= kStackOut) {
+        char buf[kStackOut];
+        char* pIn = const_cast<char*>(in.data());
+        size_t nInLeft = in.size();
+        char* pDst = buf;
+        size_t nOutLeft = sizeof(buf);
+        if (iconv(cd, &pIn, &nInLeft, &pDst, &nOutLeft) != static_cast<size_t>(-1)) {
+            pOut->assign(buf, static_cast<size_t>(pDst - buf));
+            return true;
+        }
+        const bool bShort = errno == E2BIG;
+        Rewind(cd);
+        if (!bShort) return false;
+        // Longer than the estimate (UTF-8 texts of two-byte characters
+        // made GB18030): again from the start, growing as it goes.
+        nCapacity = kStackOut * 2;
+    }
     if (!Run(cd, in, nCapacity, pOut)) {
+        Rewind(cd);
         pOut->clear();
         return false;
     }
@@ -168,7 +195,7 @@ std::string Utf8ToGbkPrefix(std::string_view utf8) {
     if (utf8.empty()) return out;
     iconv_t cd = Converter(kToGbk);
     if (cd == kNoConverter) return out;
-    Run(cd, utf8, utf8.size() + kSlack, &out);
+    if (!Run(cd, utf8, utf8.size() + kSlack, &out)) Rewind(cd);
     // A U+0000 in the text ends it, as the first zero of a C text would.
     size_t nZero = out.find('\0');
     if (nZero != std::string::npos) out.resize(nZero);

@@ -1,7 +1,9 @@
 #include "platform/Value.h"
 
 #include <cmath>
+#include <cstddef>
 #include <limits>
+#include <tuple>
 
 namespace platform {
 
@@ -20,6 +22,36 @@ const CValue& NullValue() {
     return s_null;
 }
 
+// Dictionaries made with more room than this get it apart from their block,
+// as any grown dictionary does.
+constexpr size_t kRoomEntriesMax = 4096;
+
+// Allocates a shared dictionary's block with bytes of room behind it and
+// tells where that room starts (ppRoom is used only while the block is
+// made; the copy kept with the block only frees it).
+template <class T>
+struct BlockAlloc {
+    using value_type = T;
+    BlockAlloc(size_t nRoomIn, void** ppRoomIn) noexcept : nRoom(nRoomIn), ppRoom(ppRoomIn) {}
+    template <class U>
+    BlockAlloc(const BlockAlloc<U>& other) noexcept : nRoom(other.nRoom), ppRoom(other.ppRoom) {}
+    T* allocate(size_t n) {
+        static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+        constexpr size_t kAlign = alignof(std::max_align_t);
+        const size_t nHead = (n * sizeof(T) + kAlign - 1) / kAlign * kAlign;
+        char* p = static_cast<char*>(::operator new(nHead + nRoom));
+        *ppRoom = p + nHead;
+        return reinterpret_cast<T*>(p);
+    }
+    void deallocate(T* p, size_t) noexcept { ::operator delete(p); }
+    template <class U>
+    bool operator==(const BlockAlloc<U>& other) const noexcept {
+        return ppRoom == other.ppRoom;
+    }
+    size_t nRoom;
+    void** ppRoom;
+};
+
 }  // namespace
 
 long CValue::DictionaryData::Find(std::string_view key) const {
@@ -29,19 +61,30 @@ long CValue::DictionaryData::Find(std::string_view key) const {
         }
         return -1;
     }
-    if (index.size() != entries.size()) {
-        index.clear();
+    if (!index || index->size() != entries.size()) {
+        if (!index) index = std::make_unique<Index>();
+        index->clear();
         for (size_t i = 0; i < entries.size(); ++i)
-            index.emplace(entries[i].first, i);
+            index->emplace(entries[i].first, i);
     }
-    auto it = index.find(key);
-    return it == index.end() ? -1 : static_cast<long>(it->second);
+    auto it = index->find(key);
+    return it == index->end() ? -1 : static_cast<long>(it->second);
 }
 
-void CValue::DictionaryData::Add(std::string_view key, CValue value) {
-    entries.emplace_back(std::string(key), std::move(value));
+void CValue::DictionaryData::Add(std::string_view key, CValue&& value) {
+    // The key is made in its place and the value moved once: a table's rows
+    // are built entry by entry, so each extra move shows.
+    entries.emplace_back(std::piecewise_construct, std::forward_as_tuple(key),
+                         std::forward_as_tuple(std::move(value)));
     // Keep a built index whole; a small dictionary has none.
-    if (!index.empty()) index.emplace(entries.back().first, entries.size() - 1);
+    if (index && !index->empty()) index->emplace(entries.back().first, entries.size() - 1);
+}
+
+void CValue::DictionaryData::AddText(std::string_view key, std::string_view text) {
+    Entry& entry = entries.emplace_back(std::piecewise_construct, std::forward_as_tuple(key),
+                                        std::forward_as_tuple());
+    entry.second.m_data.emplace<TextValue>().text.assign(text);
+    if (index && !index->empty()) index->emplace(entry.first, entries.size() - 1);
 }
 
 CValue CValue::Bool(bool bValue) {
@@ -70,13 +113,13 @@ CValue CValue::Single(float fValue) {
 
 CValue CValue::Text(std::string_view text) {
     CValue v;
-    v.m_data = TextValue{std::string(text)};
+    v.m_data.emplace<TextValue>().text.assign(text);
     return v;
 }
 
 CValue CValue::Bytes(std::string_view bytes) {
     CValue v;
-    v.m_data = BytesValue{std::string(bytes)};
+    v.m_data.emplace<BytesValue>().bytes.assign(bytes);
     return v;
 }
 
@@ -94,6 +137,22 @@ CValue CValue::Array() {
 CValue CValue::Dictionary() {
     CValue v;
     v.m_data = std::make_shared<DictionaryData>();
+    return v;
+}
+
+CValue CValue::Dictionary(size_t nCapacity) {
+    if (nCapacity == 0 || nCapacity > kRoomEntriesMax) {
+        CValue v = Dictionary();
+        v.Reserve(nCapacity);
+        return v;
+    }
+    CValue v;
+    const size_t nBytes = nCapacity * sizeof(Entry);
+    void* pRoom = nullptr;  // set by the allocation, read by the constructor
+    auto pDict = std::allocate_shared<DictionaryData>(BlockAlloc<DictionaryData>(nBytes, &pRoom),
+                                                      &pRoom, nBytes);
+    pDict->entries.reserve(nCapacity);
+    v.m_data = std::move(pDict);
     return v;
 }
 
@@ -169,6 +228,18 @@ size_t CValue::Count() const {
     return 0;
 }
 
+bool CValue::Reserve(size_t nCount) {
+    if (ArrayData* pArray = ArrayPtr()) {
+        pArray->reserve(nCount);
+        return true;
+    }
+    if (DictionaryData* pDict = DictionaryPtr()) {
+        pDict->entries.reserve(nCount);
+        return true;
+    }
+    return false;
+}
+
 const CValue& CValue::At(size_t nIndex) const {
     ArrayData* pArray = ArrayPtr();
     if (pArray == nullptr || nIndex >= pArray->size()) return NullValue();
@@ -231,13 +302,27 @@ bool CValue::Set(std::string_view key, CValue value) {
     return true;
 }
 
+bool CValue::AppendEntry(std::string_view key, CValue value) {
+    DictionaryData* pDict = DictionaryPtr();
+    if (pDict == nullptr) return false;
+    pDict->Add(key, std::move(value));
+    return true;
+}
+
+bool CValue::AppendTextEntry(std::string_view key, std::string_view text) {
+    DictionaryData* pDict = DictionaryPtr();
+    if (pDict == nullptr) return false;
+    pDict->AddText(key, text);
+    return true;
+}
+
 bool CValue::Remove(std::string_view key) {
     DictionaryData* pDict = DictionaryPtr();
     if (pDict == nullptr) return false;
     long nAt = pDict->Find(key);
     if (nAt < 0) return false;
     pDict->entries.erase(pDict->entries.begin() + nAt);
-    pDict->index.clear();  // positions behind it moved; rebuilt when needed
+    if (pDict->index) pDict->index->clear();  // positions behind it moved; rebuilt when needed
     return true;
 }
 
@@ -276,9 +361,8 @@ CValue CValue::DeepCopy() const {
         return copy;
     }
     if (DictionaryData* pDict = DictionaryPtr()) {
-        CValue copy = Dictionary();
+        CValue copy = Dictionary(pDict->entries.size());
         DictionaryData* pCopy = copy.DictionaryPtr();
-        pCopy->entries.reserve(pDict->entries.size());
         for (const auto& [key, value] : pDict->entries) {
             if (value.IsArray() || value.IsDictionary()) {
                 pCopy->entries.emplace_back(key, value.DeepCopy());

@@ -51,6 +51,10 @@ public:
     static CValue Bytes(const void* pData, size_t nSize);
     static CValue Array();       // new and empty
     static CValue Dictionary();  // new and empty
+    // New and empty, with room for nCapacity entries in the same allocation
+    // as the dictionary itself (a record of known fields); it grows past
+    // that as any dictionary does.
+    static CValue Dictionary(size_t nCapacity);
 
     ValueKind Kind() const { return static_cast<ValueKind>(m_data.index()); }
     bool IsNull() const { return Kind() == ValueKind::kNull; }
@@ -70,6 +74,10 @@ public:
     // Arrays and dictionaries: the number of elements or entries, 0 for
     // every other kind.
     size_t Count() const;
+    // Arrays and dictionaries: room for nCount elements or entries in all,
+    // so that filling up to it allocates nothing more (a table of known
+    // size built entry by entry). False on a value of another kind.
+    bool Reserve(size_t nCount);
 
     // Arrays. Out-of-range positions read as null and are ignored by the
     // changers; every changer returns false on a value of another kind.
@@ -86,6 +94,13 @@ public:
     CValue* Find(std::string_view key);
     const CValue& Get(std::string_view key) const;
     bool Set(std::string_view key, CValue value);
+    // Appends an entry without looking the key up first, for filling a new
+    // dictionary from keys known to differ (the fields of a record); false
+    // on a value of another kind. The caller guarantees the key is not
+    // there yet: held twice, only the first would be found.
+    bool AppendEntry(std::string_view key, CValue value);
+    // The same with a text value, made in its place.
+    bool AppendTextEntry(std::string_view key, std::string_view text);
     bool Remove(std::string_view key);
     // Entries in order, for walking a dictionary.
     const std::string& KeyAt(size_t nIndex) const;
@@ -114,8 +129,51 @@ private:
         std::string bytes;
     };
     using ArrayData = std::vector<CValue>;
+    using Entry = std::pair<std::string, CValue>;
+    // Room for a dictionary's first entries, behind the dictionary in its
+    // own block: the entry list's first allocation that fits takes it, and
+    // gives it back when the list grows out of it.
+    struct EntryRoom {
+        void* pRoom = nullptr;  // not owned: part of the dictionary's block
+        size_t nBytes = 0;
+        bool bTaken = false;
+    };
+    template <class T>
+    struct EntryAlloc {
+        using value_type = T;
+        explicit EntryAlloc(EntryRoom* pRoomIn) noexcept : pRoom(pRoomIn) {}
+        template <class U>
+        EntryAlloc(const EntryAlloc<U>& other) noexcept : pRoom(other.pRoom) {}
+        T* allocate(size_t n) {
+            if (!pRoom->bTaken && pRoom->pRoom != nullptr && n * sizeof(T) <= pRoom->nBytes) {
+                pRoom->bTaken = true;
+                return static_cast<T*>(pRoom->pRoom);
+            }
+            return std::allocator<T>().allocate(n);
+        }
+        void deallocate(T* p, size_t n) noexcept {
+            if (p != nullptr && p == pRoom->pRoom) {
+                pRoom->bTaken = false;
+                return;
+            }
+            std::allocator<T>().deallocate(p, n);
+        }
+        template <class U>
+        bool operator==(const EntryAlloc<U>& other) const noexcept {
+            return pRoom == other.pRoom;
+        }
+        EntryRoom* pRoom;  // the owning dictionary's
+    };
     struct DictionaryData {
-        std::vector<std::pair<std::string, CValue>> entries;
+        DictionaryData() : entries(EntryAlloc<Entry>(&room)) {}
+        // *ppRoom: the room the block allocator left behind this one.
+        DictionaryData(void* const* ppRoom, size_t nBytes)
+            : room{*ppRoom, nBytes, false}, entries(EntryAlloc<Entry>(&room)) {}
+        DictionaryData(const DictionaryData&) = delete;
+        DictionaryData& operator=(const DictionaryData&) = delete;
+
+        EntryRoom room;  // declared before entries, whose allocator points here
+        std::vector<Entry, EntryAlloc<Entry>> entries;
         // Key -> entry position, built once a dictionary grows past a few
         // entries (small ones are searched in order) and dropped on removal.
         struct KeyHash {
@@ -124,10 +182,13 @@ private:
                 return std::hash<std::string_view>()(key);
             }
         };
-        mutable std::unordered_map<std::string, size_t, KeyHash, std::equal_to<>> index;
+        using Index = std::unordered_map<std::string, size_t, KeyHash, std::equal_to<>>;
+        // Made only when first needed, so a small dictionary stays small.
+        mutable std::unique_ptr<Index> index;
         // The key's entry position, -1 when missing.
         long Find(std::string_view key) const;
-        void Add(std::string_view key, CValue value);
+        void Add(std::string_view key, CValue&& value);
+        void AddText(std::string_view key, std::string_view text);
     };
 
     // The alternatives stand in the order of ValueKind.

@@ -62,6 +62,15 @@ TEST(EncodeText, ConvertsWholeOrRefuses) {
     std::string expected;
     ASSERT_TRUE(Iconv("GB18030", "UTF-8", kChinese + kEmoji, &expected));
     EXPECT_EQ(out, expected);
+    // Two-byte UTF-8 characters outside GBK take four bytes in GB18030: a
+    // short text that outgrows the first estimate still converts whole.
+    std::string grown;
+    for (int i = 0; i < 100; ++i)
+        grown += "\xC3\x80";  // U+00C0
+    ASSERT_TRUE(platform::EncodeText(grown, TextEncoding::kGb18030, &out));
+    ASSERT_TRUE(Iconv("GB18030", "UTF-8", grown, &expected));
+    EXPECT_EQ(out.size(), 400u);
+    EXPECT_EQ(out, expected);
     EXPECT_FALSE(platform::EncodeText("\xC0\x80", TextEncoding::kUtf8, &out));  // overlong
     EXPECT_TRUE(platform::EncodeText("", TextEncoding::kGb18030, &out));
     EXPECT_EQ(out, "");

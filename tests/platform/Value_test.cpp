@@ -77,6 +77,53 @@ TEST(Value, DictionaryKeepsInsertionOrderAndTellsMissingFromNull) {
     EXPECT_EQ(dict.KeyAt(dict.Count() - 1), "k20");
 }
 
+TEST(Value, DictionaryWithRoomGrowsPastItAndKeepsEveryEntry) {
+    struct Case {
+        size_t nRoom;
+        size_t nFill;
+    };
+    // Below, at and past the room; 40 also passes the size of the key index.
+    const Case kCases[] = {{1, 0}, {1, 1}, {1, 2}, {5, 4}, {5, 5}, {5, 6}, {17, 17}, {17, 40}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "room " << c.nRoom << ", fill " << c.nFill);
+        CValue dict = CValue::Dictionary(c.nRoom);
+        ASSERT_TRUE(dict.IsDictionary());
+        // Values longer than a short string, so a lost entry shows as a leak
+        // or a use after free under the sanitizers.
+        auto value = [](size_t i) { return "a value of entry " + std::to_string(i) + " of them"; };
+        for (size_t i = 0; i < c.nFill; ++i) {
+            const std::string key = "key" + std::to_string(i);
+            ASSERT_TRUE(i % 2 ? dict.AppendTextEntry(key, value(i))
+                              : dict.AppendEntry(key, CValue::Text(value(i))));
+        }
+        ASSERT_EQ(dict.Count(), c.nFill);
+        for (size_t i = 0; i < c.nFill; ++i) {
+            EXPECT_EQ(dict.KeyAt(i), "key" + std::to_string(i));
+            EXPECT_EQ(dict.Get("key" + std::to_string(i)).AsText(), value(i));
+        }
+        const CValue copy = dict.DeepCopy();
+        EXPECT_EQ(copy, dict);
+        if (c.nFill > 0) {
+            EXPECT_TRUE(dict.Remove("key0"));
+            EXPECT_TRUE(dict.Set("again", CValue::Integer(1)));
+            EXPECT_TRUE(dict.Reserve(c.nFill * 2));
+            EXPECT_EQ(dict.KeyAt(dict.Count() - 1), "again");
+            EXPECT_EQ(dict.Find("key0"), nullptr);
+            if (c.nFill > 1) {
+                EXPECT_EQ(dict.Get("key" + std::to_string(c.nFill - 1)).AsText(),
+                          value(c.nFill - 1));
+            }
+            EXPECT_EQ(copy.Get("key0").AsText(), value(0));  // the copy shares nothing
+        }
+    }
+    EXPECT_FALSE(CValue::Text("x").AppendEntry("k", CValue()));
+    EXPECT_FALSE(CValue::Array().AppendTextEntry("k", "v"));
+    EXPECT_FALSE(CValue::Integer(1).Reserve(4));
+    CValue array = CValue::Array();
+    EXPECT_TRUE(array.Reserve(3));
+    EXPECT_EQ(array.Count(), 0u);
+}
+
 TEST(Value, ArrayChangersCheckPositionsAndKinds) {
     CValue array = CValue::Array();
     EXPECT_TRUE(array.Append(CValue::Integer(1)));

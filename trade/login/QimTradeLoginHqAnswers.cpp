@@ -1,5 +1,6 @@
 #include "trade/login/QimTradeLoginHqAnswers.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,16 +27,22 @@ void PutU32(std::vector<uint8_t>& out, size_t nAt, uint32_t n) {
         out[nAt + i] = static_cast<uint8_t>(n >> (8 * i));
 }
 
-// A text field up to its first zero or its width, decoded as GB18030; a
-// field that does not decode is kept empty rather than half-read.
-std::string ReadText(std::span<const uint8_t> data, size_t nAt, size_t nWidth) {
-    std::string raw(nWidth, '\0');
-    getBytes_safe(data, raw.data(), {nAt, nWidth});
-    raw.resize(strnlen(raw.c_str(), nWidth));
-    std::string out;
-    platform::DecodeText(raw, platform::TextEncoding::kGb18030, &out);
-    return out;
+// A text field up to its first zero or its width, decoded as GB18030 into
+// *pOut; a field that does not decode, or does not lie within the data, is
+// kept empty rather than half-read.
+void ReadText(std::span<const uint8_t> data, size_t nAt, size_t nWidth, std::string* pOut) {
+    if (!QimRangeFits(data.size(), {nAt, nWidth})) {
+        pOut->clear();
+        return;
+    }
+    const char* p = reinterpret_cast<const char*>(data.data()) + nAt;
+    platform::DecodeText(std::string_view(p, strnlen(p, nWidth)), platform::TextEncoding::kGb18030,
+                         pOut);
 }
+
+// Entries of a dictionary made by StockInfoKeyValue, so it is sized once.
+constexpr size_t kKeyEntries = 5;
+constexpr size_t kSfKeyEntries = 17;
 
 }  // namespace
 
@@ -54,47 +61,77 @@ BaseDataAnswer ReadBaseData(std::span<const uint8_t> body) {
     return a;
 }
 
+namespace {
+
+constexpr size_t kCodeHeader = 8;    // 4682: 4 bytes not read, the count
+constexpr size_t kSfCodeHeader = 6;  // 9205: 4 bytes not read, a 16-bit count
+
+void ReadRecord2(std::span<const uint8_t> body, size_t nAt, StockInfoKey* pKey) {
+    pKey->setcode = static_cast<int8_t>(QimReadU8(body, nAt));
+    ReadText(body, nAt + 1, 6, &pKey->gpcode);
+    ReadText(body, nAt + 7, 16, &pKey->gpname);
+    ReadText(body, nAt + 23, 8, &pKey->gpspell);
+}
+
+void ReadRecord3(std::span<const uint8_t> body, size_t nAt, StockInfoKey* pKey) {
+    pKey->bsfflag = true;
+    pKey->BigMarket = QimReadU8(body, nAt);
+    pKey->setcode = QimReadU8(body, nAt + 1);
+    pKey->DocNum = QimReadU8(body, nAt + 2);
+    pKey->SubType = static_cast<uint16_t>(QimReadI16(body, nAt + 3));
+    ReadText(body, nAt + 5, 9, &pKey->gpcode);
+    ReadText(body, nAt + 14, 17, &pKey->gpname);
+    ReadText(body, nAt + 31, 9, &pKey->gpspell);
+    pKey->Unit = QimReadFloat(body, nAt + 40);
+    pKey->AmoUnit = QimReadFloat(body, nAt + 44);
+    pKey->IsNeedJustCJL = QimReadU8(body, nAt + 48);
+    pKey->SubMarket = static_cast<int8_t>(QimReadU8(body, nAt + 49));
+    pKey->QHVol_BaseRate = ReadI32(body, nAt + 56);
+    pKey->BondType = QimReadU32(body, nAt + 56);
+    pKey->QHPrice_MinRate = QimReadI16(body, nAt + 60);
+    pKey->QHPrice_UPDownRate = static_cast<int8_t>(QimReadU8(body, nAt + 62));
+    pKey->BondMarket = QimReadU32(body, nAt + 60);
+}
+
+int32_t ReadAll(std::span<const uint8_t> body, bool bExtended, std::vector<StockInfoKey>* pOut) {
+    CCodeTableReader reader(body, bExtended);
+    pOut->reserve(pOut->size() + reader.Records());
+    StockInfoKey key;
+    while (reader.Next(&key))
+        pOut->push_back(key);
+    return reader.Count();
+}
+
+}  // namespace
+
+CCodeTableReader::CCodeTableReader(std::span<const uint8_t> body, bool bExtended)
+    : m_body(body),
+      m_bExtended(bExtended),
+      m_nCount(bExtended ? QimReadI16(body, 4) : ReadI32(body, 4)),
+      m_nRecords(0) {
+    const size_t nHeader = bExtended ? kSfCodeHeader : kCodeHeader;
+    const size_t nRecord = bExtended ? kSfCodeRecord : kCodeRecord;
+    if (m_nCount > 0 && body.size() > nHeader)
+        m_nRecords =
+            std::min<size_t>(static_cast<size_t>(m_nCount), (body.size() - nHeader) / nRecord);
+}
+
+bool CCodeTableReader::Next(StockInfoKey* pKey) {
+    if (m_nNext >= m_nRecords) return false;
+    const size_t i = m_nNext++;
+    if (m_bExtended)
+        ReadRecord3(m_body, kSfCodeHeader + i * kSfCodeRecord, pKey);
+    else
+        ReadRecord2(m_body, kCodeHeader + i * kCodeRecord, pKey);
+    return true;
+}
+
 int32_t ReadCodeTable2(std::span<const uint8_t> body, std::vector<StockInfoKey>* pOut) {
-    const int32_t nCount = ReadI32(body, 4);
-    for (int64_t i = 0; i < nCount; ++i) {
-        const size_t nAt = 8 + static_cast<size_t>(i) * kCodeRecord;
-        if (!QimRangeFits(body.size(), {nAt, kCodeRecord})) break;
-        StockInfoKey key;
-        key.setcode = static_cast<int8_t>(QimReadU8(body, nAt));
-        key.gpcode = ReadText(body, nAt + 1, 6);
-        key.gpname = ReadText(body, nAt + 7, 16);
-        key.gpspell = ReadText(body, nAt + 23, 8);
-        pOut->push_back(std::move(key));
-    }
-    return nCount;
+    return ReadAll(body, false, pOut);
 }
 
 int32_t ReadCodeTable3(std::span<const uint8_t> body, std::vector<StockInfoKey>* pOut) {
-    const int32_t nCount = QimReadI16(body, 4);
-    for (int32_t i = 0; i < nCount; ++i) {
-        const size_t nAt = 6 + static_cast<size_t>(i) * kSfCodeRecord;
-        if (!QimRangeFits(body.size(), {nAt, kSfCodeRecord})) break;
-        StockInfoKey key;
-        key.bsfflag = true;
-        key.BigMarket = QimReadU8(body, nAt);
-        key.setcode = QimReadU8(body, nAt + 1);
-        key.DocNum = QimReadU8(body, nAt + 2);
-        key.SubType = static_cast<uint16_t>(QimReadI16(body, nAt + 3));
-        key.gpcode = ReadText(body, nAt + 5, 9);
-        key.gpname = ReadText(body, nAt + 14, 17);
-        key.gpspell = ReadText(body, nAt + 31, 9);
-        key.Unit = QimReadFloat(body, nAt + 40);
-        key.AmoUnit = QimReadFloat(body, nAt + 44);
-        key.IsNeedJustCJL = QimReadU8(body, nAt + 48);
-        key.SubMarket = static_cast<int8_t>(QimReadU8(body, nAt + 49));
-        key.QHVol_BaseRate = ReadI32(body, nAt + 56);
-        key.BondType = QimReadU32(body, nAt + 56);
-        key.QHPrice_MinRate = QimReadI16(body, nAt + 60);
-        key.QHPrice_UPDownRate = static_cast<int8_t>(QimReadU8(body, nAt + 62));
-        key.BondMarket = QimReadU32(body, nAt + 60);
-        pOut->push_back(std::move(key));
-    }
-    return nCount;
+    return ReadAll(body, true, pOut);
 }
 
 FileInfoAnswer ReadFileInfo(std::span<const uint8_t> body) {
@@ -153,26 +190,28 @@ std::vector<uint8_t> FilePartReq(const std::string& strFile, uint32_t nPos, uint
     return out;
 }
 
+// Built entry by entry without lookups: the keys are this table's own and
+// differ.
 CValue StockInfoKeyValue(const StockInfoKey& key) {
-    CValue v = CValue::Dictionary();
-    v.Set("bsfflag", CValue::Bool(key.bsfflag));
-    v.Set("setcode", CValue::Integer(key.setcode));
-    v.Set("gpcode", CValue::Text(key.gpcode));
-    v.Set("gpname", CValue::Text(key.gpname));
-    v.Set("gpspell", CValue::Text(key.gpspell));
+    CValue v = CValue::Dictionary(key.bsfflag ? kSfKeyEntries : kKeyEntries);
+    v.AppendEntry("bsfflag", CValue::Bool(key.bsfflag));
+    v.AppendEntry("setcode", CValue::Integer(key.setcode));
+    v.AppendTextEntry("gpcode", key.gpcode);
+    v.AppendTextEntry("gpname", key.gpname);
+    v.AppendTextEntry("gpspell", key.gpspell);
     if (key.bsfflag) {
-        v.Set("BigMarket", CValue::Integer(key.BigMarket));
-        v.Set("DocNum", CValue::Integer(key.DocNum));
-        v.Set("SubType", CValue::Integer(key.SubType));
-        v.Set("Unit", CValue::Single(key.Unit));
-        v.Set("AmoUnit", CValue::Single(key.AmoUnit));
-        v.Set("IsNeedJustCJL", CValue::Integer(key.IsNeedJustCJL));
-        v.Set("SubMarket", CValue::Integer(key.SubMarket));
-        v.Set("QHVol_BaseRate", CValue::Integer(key.QHVol_BaseRate));
-        v.Set("BondType", CValue::Integer(key.BondType));
-        v.Set("QHPrice_MinRate", CValue::Integer(key.QHPrice_MinRate));
-        v.Set("QHPrice_UPDownRate", CValue::Integer(key.QHPrice_UPDownRate));
-        v.Set("BondMarket", CValue::Integer(key.BondMarket));
+        v.AppendEntry("BigMarket", CValue::Integer(key.BigMarket));
+        v.AppendEntry("DocNum", CValue::Integer(key.DocNum));
+        v.AppendEntry("SubType", CValue::Integer(key.SubType));
+        v.AppendEntry("Unit", CValue::Single(key.Unit));
+        v.AppendEntry("AmoUnit", CValue::Single(key.AmoUnit));
+        v.AppendEntry("IsNeedJustCJL", CValue::Integer(key.IsNeedJustCJL));
+        v.AppendEntry("SubMarket", CValue::Integer(key.SubMarket));
+        v.AppendEntry("QHVol_BaseRate", CValue::Integer(key.QHVol_BaseRate));
+        v.AppendEntry("BondType", CValue::Integer(key.BondType));
+        v.AppendEntry("QHPrice_MinRate", CValue::Integer(key.QHPrice_MinRate));
+        v.AppendEntry("QHPrice_UPDownRate", CValue::Integer(key.QHPrice_UPDownRate));
+        v.AppendEntry("BondMarket", CValue::Integer(key.BondMarket));
     }
     return v;
 }

@@ -44,8 +44,33 @@ struct BaseDataAnswer {
 };
 BaseDataAnswer ReadBaseData(std::span<const uint8_t> body);
 
-// The stated count of a code-table answer, and the records that lie wholly
-// within the body (at most the stated count; none for a negative count).
+// The records of a code-table answer (4682, or 9205 when extended), read
+// one at a time: those that lie wholly within the body, at most the stated
+// count, none for a negative count. The body is not owned and must outlive
+// the reader.
+class CCodeTableReader {
+public:
+    CCodeTableReader(std::span<const uint8_t> body, bool bExtended);
+
+    // The count the answer states (it may exceed the records present).
+    int32_t Count() const { return m_nCount; }
+    // The records present, which Next gives in turn.
+    size_t Records() const { return m_nRecords; }
+    // The next record into *pKey, which a caller may reuse from record to
+    // record (its texts keep their room): every field a record of this
+    // kind carries is set, the others are left as they were. False after
+    // the last one.
+    bool Next(StockInfoKey* pKey);
+
+private:
+    std::span<const uint8_t> m_body;
+    bool m_bExtended;
+    int32_t m_nCount;
+    size_t m_nRecords;
+    size_t m_nNext = 0;
+};
+
+// The stated count of a code-table answer, and its records appended.
 int32_t ReadCodeTable2(std::span<const uint8_t> body, std::vector<StockInfoKey>* pOut);
 int32_t ReadCodeTable3(std::span<const uint8_t> body, std::vector<StockInfoKey>* pOut);
 

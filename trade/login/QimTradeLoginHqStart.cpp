@@ -83,10 +83,21 @@ bool AnswerFailed(const CValue& answer) {
     return answer.Find("CON_ERR") != nullptr || answer.Get("ERR_CODE").AsInteger() != 0;
 }
 
-void AppendKeys(CValue* pArray, const std::vector<StockInfoKey>& keys) {
+// A start's new code-table array: room for the host's count plus one, as
+// far as a plausible market goes, so a hostile count reserves no more.
+constexpr int32_t kCodeTableRoomMax = 1 << 16;
+
+CValue CodeTableArray(int32_t nHostCount) {
+    CValue array = CValue::Array();
+    array.Reserve(static_cast<size_t>(std::clamp(nHostCount, 0, kCodeTableRoomMax)) + 1);
+    return array;
+}
+
+// The arrays are made here when a start has not made them; an empty one
+// gets room for its first page at once (later pages grow it as appends do).
+void PrepareArray(CValue* pArray, size_t nFirstPage) {
     if (!pArray->IsArray()) *pArray = CValue::Array();
-    for (const StockInfoKey& key : keys)
-        pArray->Append(StockInfoKeyValue(key));
+    if (pArray->Count() == 0 && nFirstPage > 0) pArray->Reserve(nFirstPage);
 }
 
 }  // namespace
@@ -194,33 +205,35 @@ std::vector<uint8_t> QimTradeLoginHq::GetFileReq(const std::string& strFile, uin
 }
 
 int32_t QimTradeLoginHq::getAllStockChainAsn2(const HqResultData& result, int32_t nMarket) {
-    (void)nMarket;  // each record names its own market
-    std::vector<StockInfoKey> keys;
-    const int32_t nCount = ReadCodeTable2(Body(result), &keys);
+    // Each record names its own market; the page's market only says which
+    // array takes the page, so that one gets its room at once.
+    CCodeTableReader reader(Body(result), false);
     if (m_custom) {
-        std::vector<StockInfoKey> sz, sh;
-        for (StockInfoKey& key : keys)
-            (key.setcode < 1 ? sz : sh).push_back(std::move(key));
         CValue szArray = m_custom->szStockArray();
         CValue shArray = m_custom->shStockArray();
-        AppendKeys(&szArray, sz);
-        AppendKeys(&shArray, sh);
-        m_custom->setSzStockArray(szArray);
-        m_custom->setShStockArray(shArray);
+        PrepareArray(&szArray, nMarket < 1 ? reader.Records() : 0);
+        PrepareArray(&shArray, nMarket < 1 ? 0 : reader.Records());
+        StockInfoKey key;
+        while (reader.Next(&key))
+            (key.setcode < 1 ? szArray : shArray).Append(StockInfoKeyValue(key));
+        m_custom->setSzStockArray(std::move(szArray));
+        m_custom->setShStockArray(std::move(shArray));
     }
     // Only the records that arrived count, so a short page asks for the rest.
-    return std::min<int32_t>(nCount, static_cast<int32_t>(keys.size()));
+    return std::min<int32_t>(reader.Count(), static_cast<int32_t>(reader.Records()));
 }
 
 int32_t QimTradeLoginHq::getAllStockChainAsn3(const HqResultData& result) {
-    std::vector<StockInfoKey> keys;
-    const int32_t nCount = ReadCodeTable3(Body(result), &keys);
+    CCodeTableReader reader(Body(result), true);
     if (m_custom) {
         CValue array = m_custom->sfStockArray();
-        AppendKeys(&array, keys);
-        m_custom->setSfStockArray(array);
+        PrepareArray(&array, reader.Records());
+        StockInfoKey key;
+        while (reader.Next(&key))
+            array.Append(StockInfoKeyValue(key));
+        m_custom->setSfStockArray(std::move(array));
     }
-    return std::min<int32_t>(nCount, static_cast<int32_t>(keys.size()));
+    return std::min<int32_t>(reader.Count(), static_cast<int32_t>(reader.Records()));
 }
 
 void QimTradeLoginHq::OnReceiveData(int32_t nFuncId, int32_t nReqId, const HqResultData& result) {
@@ -313,8 +326,8 @@ void QimTradeLoginHq::OnBaseData(int32_t nReqId, const HqResultData& result) {
             m_custom->setShStockNum(a.nShNum);
             m_custom->setSzStockRec(0);
             m_custom->setShStockRec(0);
-            m_custom->setSzStockArray(CValue::Array());
-            m_custom->setShStockArray(CValue::Array());
+            m_custom->setSzStockArray(CodeTableArray(a.nSzNum));
+            m_custom->setShStockArray(CodeTableArray(a.nShNum));
         }
         if (pComm) pComm->setM_bloginflag(true);
         const float fHost = HostVersion(a.nMajor, a.nMinor);

@@ -295,6 +295,35 @@ TEST_F(StartTest, CodeTablePagesOfBothMarkets) {
     EXPECT_EQ(sent.back().Name(6), "dngueg/QimMac_eTrade.xml");
 }
 
+// Each record goes to the array of its own market, whatever page brought
+// it; a host count no market has (the arrays' first room follows it) still
+// takes the pages.
+TEST_F(StartTest, RecordsFiledByTheirOwnMarket) {
+    struct Case {
+        int32_t nSzHost;
+        int nPageMarket;
+        size_t nSz, nSh;
+    };
+    for (const Case& c : std::vector<Case>{{10, 0, 3, 0}, {10, 1, 0, 3}, {0x7fffffff, 0, 3, 0}}) {
+        SCOPED_TRACE(c.nSzHost);
+        hq->BeginStartForTest(false);
+        Base a;
+        a.nSz = c.nSzHost, a.nSh = 5;
+        Feed(4623, 1, BaseBody(a));
+        Feed(4682, 2, CodePage(c.nPageMarket, 100, 3, 3));
+        EXPECT_EQ(custom->szStockRec(), 3);
+        ASSERT_EQ(custom->szStockArray().Count(), c.nSz);
+        ASSERT_EQ(custom->shStockArray().Count(), c.nSh);
+        const platform::CValue list = c.nSz ? custom->szStockArray() : custom->shStockArray();
+        const StockInfoKey last = qimlogin::StockInfoKeyFrom(list.At(2));
+        EXPECT_EQ(last.setcode, c.nPageMarket);
+        EXPECT_EQ(last.gpcode, "000102");
+        EXPECT_EQ(last.gpname, "股");
+        EXPECT_EQ(last.gpspell, "PAYH");
+        EXPECT_FALSE(last.bsfflag);
+    }
+}
+
 TEST_F(StartTest, FilesAreCheckedFetchedAndWrittenInOrder) {
     hq->BeginStartForTest(false);
     const std::string home = Home();
