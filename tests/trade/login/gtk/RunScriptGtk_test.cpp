@@ -9,7 +9,6 @@
 // starts no market and leaves the user's folders as they are, the local
 // market's status and signals go through, and no process is left behind.
 #include <arpa/inet.h>
-#include <cairo.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -33,12 +32,12 @@
 #include <vector>
 
 #include "platform/ui/Appearance.h"
-#include "platform/ui/cairo/CairoContext.h"
 #include "tests/peers/common/RequestJournal.h"
 #include "tests/platform/ui/support/ToolkitFixture.h"
 #include "tests/support/ScratchDir.h"
 #include "tests/support/ScratchHome.h"
 #include "tests/ui/shell/support/ShippedHome.h"
+#include "tests/ui/shell/support/WindowImage.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/config/FrameConfigInfo.h"
 #include "ui/quote/hub/QimCore.h"
@@ -251,18 +250,9 @@ std::string Sequence(const std::vector<ChannelEntry>& entries) {
 
 // --- the screen ---------------------------------------------------------------
 
-unsigned long CairoRgb(const unsigned char* p) {  // ARGB32, opaque
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v & 0xFFFFFF;
-}
-
-int Distance(unsigned long a, unsigned long b) {
-    int d = 0;
-    for (int shift : {0, 8, 16})
-        d = std::max(d, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
-    return d;
-}
+using shelltest::CentrePixel;
+using shelltest::CWindowImage;
+using shelltest::Distance;
 
 // The test's own connection to the X server: qim's window, screenshots and
 // XTEST input.
@@ -396,38 +386,6 @@ public:
         return m_pBar != nullptr && m_pBar->OnReceiveHq2(answer, "0");
     }
 
-    // The window's content drawn now, top-left origin.
-    class Image {
-    public:
-        explicit Image(tk::CWindow* pWindow) {
-            const tk::CSize size = pWindow->ContentSize();
-            m_pSurface =
-                cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(size.width), int(size.height));
-            cairo_t* cr = cairo_create(m_pSurface);
-            cairo_set_source_rgb(cr, 1, 1, 1);
-            cairo_paint(cr);
-            {
-                tk::CCairoContext ctx(cr);
-                pWindow->Draw(ctx, tk::CRect(tk::CPoint(), size));
-            }
-            cairo_destroy(cr);
-            cairo_surface_flush(m_pSurface);
-        }
-        ~Image() { cairo_surface_destroy(m_pSurface); }
-        Image(const Image&) = delete;
-        Image& operator=(const Image&) = delete;
-        int Width() const { return cairo_image_surface_get_width(m_pSurface); }
-        int Height() const { return cairo_image_surface_get_height(m_pSurface); }
-        unsigned long Pixel(int x, int y) const {
-            const unsigned char* pRow = cairo_image_surface_get_data(m_pSurface) +
-                                        size_t(y) * cairo_image_surface_get_stride(m_pSurface);
-            return CairoRgb(pRow + size_t(x) * 4);
-        }
-
-    private:
-        cairo_surface_t* m_pSurface;
-    };
-
 private:
     FakeMainLoop m_loop;
     HeadlessScope m_headless;
@@ -435,15 +393,6 @@ private:
     WfAppStoreWindow* m_pWindow = nullptr;  // owned by the controller
     WfBottomBarView* m_pBar = nullptr;      // held by the window's view tree
 };
-
-// The centre of a view as a pixel of its window's content (top-left origin).
-void CentrePixel(tk::CView* pView, int* px, int* py) {
-    const tk::CRect b = pView->Bounds();
-    const tk::CPoint w = pView->ConvertPointToView(
-        {b.origin.x + b.size.width / 2, b.origin.y + b.size.height / 2}, nullptr);
-    *px = int(std::floor(w.x));
-    *py = int(std::floor(pView->Window()->ContentSize().height - w.y));
-}
 
 // --- the cases ----------------------------------------------------------------
 
@@ -585,7 +534,7 @@ TEST(RunScript, LocalMarketLogsInDrawsTheIndexAnswerAndEndsWithTheWindow) {
         ++nAnswersTried;
         ASSERT_TRUE(frame.Feed(body));
         ASSERT_EQ(frame.Bar()->m_zshqdict().size(), 3u);
-        HeadlessFrame::Image image(frame.Window());
+        CWindowImage image(frame.Window());
         const int nTop = image.Height() - nBarHeight;
         auto newer = [&] {
             size_t n = 0;
@@ -626,7 +575,7 @@ TEST(RunScript, LocalMarketLogsInDrawsTheIndexAnswerAndEndsWithTheWindow) {
     // bar GTK puts at the top of the window; that bar's height is found by
     // the title bar's rows.
     {
-        HeadlessFrame::Image image(frame.Window());
+        CWindowImage image(frame.Window());
         const int nTitle = int(frame.Window()->titleBarHeight());
         std::unique_ptr<XScreen::Shot> shot = x.Grab(win->x, win->y, win->w, win->h / 4);
         ASSERT_TRUE(shot->IsValid());

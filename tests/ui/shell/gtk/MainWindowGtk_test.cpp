@@ -7,8 +7,6 @@
 // button ends the application's run through its termination steps.
 #include <gtest/gtest.h>
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -26,7 +24,6 @@
 #include "platform/ui/RunLoop.h"
 #include "platform/ui/RunLoopMainThread.h"
 #include "platform/ui/WindowHost.h"
-#include "platform/ui/cairo/CairoContext.h"
 #include "platform/ui/controls/ViewController.h"
 #include "platform/ui/gtk/GtkBackend.h"
 #include "platform/ui/gtk/GtkWindowHost.h"
@@ -37,6 +34,7 @@
 #include "tests/support/ZipMaker.h"
 #include "tests/ui/quote/ChannelFixture.h"
 #include "tests/ui/shell/support/IndexAnswer.h"
+#include "tests/ui/shell/support/WindowImage.h"
 #include "ui/quote/QimQuoteHosts.h"
 #include "ui/shell/QimAppDelegate.h"
 #include "ui/shell/QimAppMainWindowController.h"
@@ -73,62 +71,10 @@ std::vector<zipmaker::Entry> ArchiveEntries(const QuotePeer& peer) {
 
 using shelltest::IndexAnswer;
 
-unsigned long Rgb(const unsigned char* p) {  // cairo ARGB32, opaque
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v & 0xFFFFFF;
-}
+using shelltest::CentrePixel;
+using shelltest::CWindowImage;
+using shelltest::Distance;
 
-int Distance(unsigned long a, unsigned long b) {
-    int d = 0;
-    for (int shift : {0, 8, 16})
-        d = std::max(d, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
-    return d;
-}
-
-// The window drawn into a cairo image of its size, on white: the headless
-// path of the same views.
-class CImageRendering {
-public:
-    explicit CImageRendering(tk::CWindow* pWindow) {
-        const tk::CSize size = pWindow->ContentSize();
-        m_pSurface =
-            cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(size.width), int(size.height));
-        cairo_t* cr = cairo_create(m_pSurface);
-        cairo_set_source_rgb(cr, 1, 1, 1);
-        cairo_paint(cr);
-        {
-            tk::CCairoContext ctx(cr);
-            pWindow->Draw(ctx, tk::CRect(tk::CPoint(), size));
-        }
-        cairo_destroy(cr);
-        cairo_surface_flush(m_pSurface);
-    }
-    ~CImageRendering() { cairo_surface_destroy(m_pSurface); }
-    CImageRendering(const CImageRendering&) = delete;
-    CImageRendering& operator=(const CImageRendering&) = delete;
-
-    // Top-left origin, pixels.
-    unsigned long Pixel(int x, int y) const {
-        const unsigned char* pRow = cairo_image_surface_get_data(m_pSurface) +
-                                    size_t(y) * cairo_image_surface_get_stride(m_pSurface);
-        return Rgb(pRow + size_t(x) * 4);
-    }
-
-private:
-    cairo_surface_t* m_pSurface;
-};
-
-// The centre of a view as a pixel of the window (top-left origin).
-void CentrePixel(tk::CView* pView, int* px, int* py) {
-    const tk::CRect b = pView->Bounds();
-    const tk::CPoint w = pView->ConvertPointToView(
-        {b.origin.x + b.size.width / 2, b.origin.y + b.size.height / 2}, nullptr);
-    *px = int(std::floor(w.x));
-    *py = int(std::floor(pView->Window()->ContentSize().height - w.y));
-}
-
-// Runs fn when the scope ends, failed assertions included.
 struct AtScopeEnd {
     std::function<void()> fn;
     ~AtScopeEnd() { fn(); }
@@ -233,7 +179,7 @@ TEST(MainWindowGtk, FillsTheScreenDrawsAsHeadlessSwitchesTabsAndClosesTheProgram
         XServer::Shot shot;
         ASSERT_TRUE(x.Grab(ox, oy, w, h, &shot));
         {
-            CImageRendering image(pWindow);
+            CWindowImage image(pWindow);
             const int nBar = int(pWindow->titleBarHeight());
             const Area areas[] = {{"title bar", 0, 0, w, nBar},
                                   {"tab column", 0, nBar, 70, h - nBar},
