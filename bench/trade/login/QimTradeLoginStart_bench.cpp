@@ -111,6 +111,22 @@ Market& TheMarket() {
     return s_market;
 }
 
+// The host table of the market's clusters with its two channels, shared
+// for as long as a case runs.
+struct MarketHosts {
+    explicit MarketHosts(const Market& market)
+        : hosts([xml = market.HostXml()] { return xml; }, [] { return platform::CValue(); }) {
+        QimQuoteHosts::SetShared(&hosts);
+        hosts.LoadVeRAVXml();
+        hosts.MakeChannels();
+    }
+    ~MarketHosts() { QimQuoteHosts::SetShared(nullptr); }
+    MarketHosts(const MarketHosts&) = delete;
+    MarketHosts& operator=(const MarketHosts&) = delete;
+
+    QimQuoteHosts hosts;
+};
+
 // The login page as far as the start tells it: the end (no information
 // session: not the start-up login).
 class Face : public IQimTradeLoginFace {
@@ -126,11 +142,8 @@ public:
 
 void BM_SessionStart_Ours(benchmark::State& state) {
     Market& market = TheMarket();
-    const std::string xml = market.HostXml();
-    QimQuoteHosts hosts([xml] { return xml; }, [] { return platform::CValue(); });
-    QimQuoteHosts::SetShared(&hosts);
-    hosts.LoadVeRAVXml();
-    hosts.MakeChannels();
+    MarketHosts marketHosts(market);
+    QimQuoteHosts& hosts = marketHosts.hosts;
     EComm* pMain = hosts.GetHqHostComm();
     CustomSetting custom;
     Face face;
@@ -167,7 +180,6 @@ void BM_SessionStart_Ours(benchmark::State& state) {
     state.counters["sh"] = custom.shStockNum();
     pHq.reset();
     market.loop.RunPending();
-    QimQuoteHosts::SetShared(nullptr);
 }
 
 // The anchor's requests: the channel's 10-byte header and the body.
@@ -298,12 +310,8 @@ private:
 
 void BM_SessionStart_RefChannel(benchmark::State& state) {
     Market& market = TheMarket();
-    const std::string xml = market.HostXml();
-    QimQuoteHosts hosts([xml] { return xml; }, [] { return platform::CValue(); });
-    QimQuoteHosts::SetShared(&hosts);
-    hosts.LoadVeRAVXml();
-    hosts.MakeChannels();
-    EComm* pMain = hosts.GetHqHostComm();
+    MarketHosts marketHosts(market);
+    EComm* pMain = marketHosts.hosts.GetHqHostComm();
     ChannelDriver driver(
         pMain, peer::BaseDataRequestBody("999", QimTradeLoginHq::ClientVersionNumber(
                                                     QimTradeLoginHq::ClientVersionText())));
@@ -324,7 +332,6 @@ void BM_SessionStart_RefChannel(benchmark::State& state) {
     if (state.iterations() > 0 && nFileBytes / state.iterations() < kHspyBytes)
         state.SkipWithError("the pinyin file was not read");
     market.loop.RunPending();
-    QimQuoteHosts::SetShared(nullptr);
 }
 
 // Sends one request and reads its answer by the header's packed length;
