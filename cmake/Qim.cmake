@@ -36,10 +36,12 @@ set(QIM_STAGED_HOME_DIR ${PROJECT_BINARY_DIR}/ui/shell/home-stage/home)
 set(QIM_STAGED_RESOURCES_DIR ${PROJECT_BINARY_DIR}/ui/shell/resources)
 
 # qim_use_staged_home(target) — the target reads the staged home and resources
-# (QIM_STAGED_HOME, QIM_STAGED_RESOURCES) and is built after them.
+# (QIM_STAGED_HOME, QIM_STAGED_RESOURCES) and the image manifest
+# (QIM_ARTWORK_MANIFEST), and is built after them.
 function(qim_use_staged_home target)
   target_compile_definitions(${target} PRIVATE QIM_STAGED_HOME="${QIM_STAGED_HOME_DIR}"
-                             QIM_STAGED_RESOURCES="${QIM_STAGED_RESOURCES_DIR}")
+    QIM_STAGED_RESOURCES="${QIM_STAGED_RESOURCES_DIR}"
+    QIM_ARTWORK_MANIFEST="${PROJECT_SOURCE_DIR}/resources/artwork/manifest.tsv")
   add_dependencies(${target} qim_home_stage qim_resources)
 endfunction()
 
