@@ -185,7 +185,7 @@ TEST_F(TabColumn, ShippedItemsShowTheirIconsAndTheSelectedFormOnTheSelectedTab) 
         SCOPED_TRACE(item.itemImageName());
         const tk::TRef<tk::CImage>& image = item.itemImageView()->Image();
         ASSERT_TRUE(image);
-        EXPECT_EQ(image->Size(), tk::CSize(25, 25));
+        EXPECT_EQ(image->Size(), (tk::CSize{25, 25}));
         EXPECT_EQ(image->PixelWidth(), 50);
         EXPECT_EQ(item.itemImageView()->Frame(), tk::CRect(22.5, 10, 25, 25));
         EXPECT_TRUE(item.itemTitleLabel()->Frame().IsEmpty());

@@ -117,7 +117,7 @@ TEST_F(SkinImages, FilesThatDoNotLoadGiveNoImage) {
         ASSERT_EQ(static_cast<bool>(image), c.nPixelWidth != 0);
         if (!image) continue;
         EXPECT_EQ(image->PixelWidth(), c.nPixelWidth);
-        EXPECT_EQ(image->Size(), tk::CSize(c.fPoints, c.fPoints));
+        EXPECT_EQ(image->Size(), (tk::CSize{c.fPoints, c.fPoints}));
     }
 }
 

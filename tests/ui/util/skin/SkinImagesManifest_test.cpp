@@ -113,7 +113,7 @@ TEST_F(ShippedImages, EveryImageLoadsInEverySkinAtItsPointSize) {
                 const int nPixels = row.group == "-" && !row.IsApp() ? 1 : nScale;
                 tk::TRef<tk::CImage> image = LookUp(row);
                 ASSERT_TRUE(image);
-                EXPECT_EQ(image->Size(), tk::CSize(row.nWidth, row.nHeight));
+                EXPECT_EQ(image->Size(), (tk::CSize{double(row.nWidth), double(row.nHeight)}));
                 EXPECT_EQ(image->PixelWidth(), row.nWidth * nPixels);
                 EXPECT_EQ(image->PixelHeight(), row.nHeight * nPixels);
             }
