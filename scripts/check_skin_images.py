@@ -5,7 +5,7 @@
 
 ROOT is the source tree (by default the one holding this script). It holds:
 - resources/artwork/manifest.tsv, one row per image (kind, group, name,
-  width, height, surface, part, spec, issue), "#" starting a comment line;
+  width, height, surface, issue), "#" starting a comment line;
 - resources/artwork/svg/<group>/<name>.svg, one source per row ("app" for
   the group of application rows; a name's ".png" ending is not part of its
   file name);
@@ -40,7 +40,7 @@ CLASSES = {"fg", "sel", "muted", "accent", "up", "down", "level"}
 MAX_CLASSES = 3
 TAB_GROUP = "QimController_Resource"
 SELECTED_SUFFIX = "_p"
-COLUMNS = ["kind", "group", "name", "width", "height", "surface", "part", "spec", "issue"]
+COLUMNS = ["kind", "group", "name", "width", "height", "surface", "issue"]
 PLAIN_NAME = re.compile(r"^(?!\.\.)[^/\x00\s]+$")
 
 FORBIDDEN_ELEMENTS = {"text", "tspan", "textPath", "image", "script", "style", "foreignObject",
@@ -129,10 +129,6 @@ def read_manifest(root, faults):
                 problems.append("%s \"%s\" is no size in points" % (size, row[size]))
         if row["surface"] != "-" and not re.match(r"^\w+/\w+$", row["surface"]):
             problems.append("surface \"%s\" is neither \"-\" nor item/attribute" % row["surface"])
-        if not re.match(r"^\d+\.\d+$", row["part"]):
-            problems.append("part \"%s\" names no definition" % row["part"])
-        if not re.match(r"^[\w.-]+\.md:\d+$", row["spec"]):
-            problems.append("spec \"%s\" names no document line" % row["spec"])
         if not row["issue"].strip():
             problems.append("no issue")
         key = (row["kind"], row["group"], row["name"])

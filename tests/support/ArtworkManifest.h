@@ -48,7 +48,7 @@ inline bool ReadArtworkManifest(const std::string& path, std::vector<ArtworkRow>
         for (std::string field; std::getline(columns, field, '\t');)
             fields.push_back(field);
         ArtworkRow row;
-        if (fields.size() == 9) {
+        if (fields.size() == 7) {
             row.kind = fields[0];
             row.group = fields[1];
             row.name = fields[2];
