@@ -623,21 +623,23 @@ void EComm::TimeoutLoop() {
 }
 
 void EComm::TimeoutPass() {
-    int64_t nSendTime = 0;
     {
         std::lock_guard<std::mutex> guard(sendlock);
         if (!brecvingflag && !m_bConnecting) return;
-        nSendTime = m_sendtime;
     }
-    const int64_t nNow = NowSeconds();
     getdataDelegate_new* pSource = mygetDataDelegate();
     const bool bNetwork = pSource == nullptr || pSource->IsNetWorkOk();
-    if (nNow - nSendTime <= kJobTimeout && bNetwork) return;
+    const int64_t nNow = NowSeconds();
     char szText[32];
     bool bGivenUp = false;
     uint32_t nGen = 0;
     {
         std::lock_guard<std::mutex> guard(sendlock);
+        // Judged again under the lock: an answer may have ended the request
+        // since the first look, and the next one gone out; giving that one
+        // up on the old one's time would take its place.
+        if (!brecvingflag && !m_bConnecting) return;
+        if (nNow - m_sendtime <= kJobTimeout && bNetwork) return;
         if (!m_bConnecting && !sendqueue.empty()) sendqueue.pop_front();
         std::snprintf(szText, sizeof(szText), "%i:%i", m_nobjIndex, m_nreqIndex);
         // The request in flight went out on the newest socket: none is made
