@@ -24,6 +24,8 @@ constexpr uint16_t kCallCommand = 9803;
 constexpr uint16_t kHeartBeatCommand = 9905;
 constexpr uint16_t kCloseCommand = 9906;
 
+constexpr size_t kLoadAnswerSize = 25;
+constexpr uint32_t kLoadMax = 100;
 constexpr size_t kTouchBodySize = 82;
 constexpr size_t kTouchKeyBlockOffset = 40;
 constexpr size_t kTouchTimeOffset = 36;
@@ -93,6 +95,9 @@ protected:
     bool Send(const InetHeader& request, const std::string& option, const std::string& body,
               int nCompress = 0, int nCipher = -1, uint8_t nFragment = kLastFragment);
     bool SendError(const InetHeader& request, int32_t nCode, const std::string& text);
+    // The answer to a load probe (command 9900): a status byte, the maximum
+    // and the current load, in the clear.
+    bool SendLoad(const InetHeader& request, uint32_t nMax = kLoadMax, uint32_t nCur = 0);
     bool Push(uint8_t nSubType, uint16_t nCommand, const std::string& body);
     // The client's address as 16 bytes (IPv4 mapped as ::a.b.c.d).
     std::string ClientAddress(uint16_t* pnPort) const;

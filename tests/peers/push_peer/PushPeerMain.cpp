@@ -46,9 +46,6 @@ constexpr size_t kLoginAnswerSize = 80;
 constexpr size_t kShortAnswerSize = 73;
 constexpr size_t kFlagOffset = 73;
 constexpr int32_t kLoginRefused = -3;
-// The load answer: a status byte, then the maximum and current load.
-constexpr size_t kLoadAnswerSize = 25;
-constexpr uint32_t kLoadMax = 100;
 
 class Connection;
 
@@ -90,11 +87,7 @@ public:
 private:
     bool OnRequest(const peer::InetHeader& h, const std::string&,
                    const std::string& body) override {
-        if (h.nCommand == peer::kLoadCommand) {
-            std::string load(kLoadAnswerSize, '\0');
-            peer::Put32(reinterpret_cast<uint8_t*>(load.data()) + 1, kLoadMax);
-            return Send(h, "", load, 0, 0);
-        }
+        if (h.nCommand == peer::kLoadCommand) return SendLoad(h);
         if (h.nCommand != kLoginCommand) return SendError(h, peer::kUnknownCode, "unknown command");
         if (body.size() != kLoginBodySize)
             return SendError(h, peer::kUnknownCode, "login body size");

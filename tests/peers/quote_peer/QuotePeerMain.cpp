@@ -237,10 +237,7 @@ private:
 bool Connection::OnLoad(const InetHeader& h) {
     uint32_t nMax = 0, nCur = 0;
     g_scenario.LoadOf(static_cast<size_t>(Listener()), &nMax, &nCur);
-    std::string body(kLoadAnswerSize, '\0');
-    peer::Put32(reinterpret_cast<uint8_t*>(body.data()) + 1, nMax);
-    peer::Put32(reinterpret_cast<uint8_t*>(body.data()) + 5, nCur);
-    return Send(h, "", body, 0, 0);
+    return SendLoad(h, nMax, nCur);
 }
 
 bool Connection::AnswerNow(const InetHeader& h, const Rule& rule, const std::string& body) {

@@ -7,6 +7,7 @@
 #include "data/ix/IXCommon.h"
 #include "data/ix/IXFormat.h"
 #include "data/ix/IXTypes.h"
+#include "tests/peers/common/RequestText.h"
 
 namespace tpjypeer {
 namespace {
@@ -58,12 +59,8 @@ std::string Request::Get(const std::string& name) const {
 
 bool ReadRequest(const std::string& body, Request* pRequest) {
     *pRequest = Request();
-    // The text as sent may end with its NUL, which is not part of it.
-    size_t nLength = body.size();
-    while (nLength > 0 && body[nLength - 1] == '\0')
-        --nLength;
-    std::vector<char> text(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(nLength));
-    text.push_back('\0');
+    size_t nLength = 0;
+    std::vector<char> text = peer::RequestText(body, &nLength);
     CIXCommon ix;
     if (nLength == 0 || !ix.CreateStructToHostRead("", text.data(), static_cast<DWORD>(nLength)))
         return false;

@@ -47,10 +47,6 @@
 
 namespace {
 
-// The load answer: a status byte, then the maximum and current load.
-constexpr size_t kLoadAnswerSize = 25;
-constexpr uint32_t kLoadMax = 100;
-
 class Connection;
 
 peer::InetSessionConfig g_session;
@@ -80,11 +76,7 @@ public:
 private:
     bool OnRequest(const peer::InetHeader& h, const std::string& option,
                    const std::string& body) override {
-        if (h.nCommand == peer::kLoadCommand) {
-            std::string load(kLoadAnswerSize, '\0');
-            peer::Put32(reinterpret_cast<uint8_t*>(load.data()) + 1, kLoadMax);
-            return Send(h, "", load, 0, 0);
-        }
+        if (h.nCommand == peer::kLoadCommand) return SendLoad(h);
         if (h.nCommand != peer::kCallCommand)
             return SendError(h, peer::kUnknownCode, "unknown command");
         const std::string name = option.substr(0, option.find('\0'));
