@@ -224,22 +224,10 @@ TEST_F(BridgeTradingTest, RefusedLoginStageAbortsTheLoginFirst) {
 // id, the login stage, the recorded login and a trading call by the id.
 TEST_F(BridgeTradingTest, TCSessionLogsInAndCallsByItsId) {
     StartTrading();
-    auto connected = std::make_shared<Recorder>();
-    ASSERT_EQ(m_bridge->TCJYConnectSession(RecordTo(connected), "102"), 2000);
-    ASSERT_TRUE(RunUntil([&] { return !connected->calls.empty(); }));
-    EXPECT_TRUE(connected->calls[0].bNil);
-    EXPECT_EQ(connected->calls[0].second.AsInteger(), 2000);
-    m_bridge->TCJYSetBranchID(7, 2000);
-    m_bridge->TCJYSetCliType("1", 2000);
-    const std::string login = std::string("F120=") + tradingpeer::kAccount +
-                              "&F134=" + tradingpeer::kPassword + "&F125=0";
+    int64_t nId = 0;
+    ASSERT_TRUE(ConnectAndLogInTC(&nId));
+    ASSERT_EQ(nId, 2000);
     CValue answer = Call([&](SessionCallParamPtr cb) {
-        return m_bridge->TCJYCall5xHCheck(0, login, 2000, std::move(cb));
-    });
-    ASSERT_EQ(answer.Get("ERR_TYPE").AsInteger(), 0) << answer.Get("ERR_INFO").AsText();
-    m_bridge->TCJYLoginSuccess(std::string(tradingpeer::kAccount), "", "7", 0, 2000);
-    EXPECT_TRUE(SessionMgr::Instance().IsLoginOnce(2000));
-    answer = Call([&](SessionCallParamPtr cb) {
         return m_bridge->TCJYCall5xHJob(1200, "F2001=v0", 2000, std::move(cb));
     });
     EXPECT_EQ(answer.Get("ERR_TYPE").AsInteger(), 0) << answer.Get("ERR_INFO").AsText();

@@ -12,6 +12,7 @@
 
 #include "base/clib/GlobalDirs.h"
 #include "tests/SessionManager/bridge/BridgeFixture.h"
+#include "tests/peers/trading_peer/TradingPeerCalls.h"
 #include "tests/support/TradingPeer.h"
 
 class BridgeTradingTest : public BridgeTest {
@@ -56,6 +57,29 @@ protected:
         ASSERT_TRUE(m_bridge->ConnectSession(3, RecordTo(rec)));
         ASSERT_TRUE(RunUntil([&] { return !rec->calls.empty(); }));
         ASSERT_TRUE(rec->calls[0].bNil);
+    }
+    // A TC session on the trading cluster, connected (its callback given
+    // nil and the id), its branch set and its login stage answered and
+    // recorded; false when a step fails.
+    bool ConnectAndLogInTC(int64_t* pnId) {
+        auto connected = std::make_shared<Recorder>();
+        const int64_t nId = m_bridge->TCJYConnectSession(RecordTo(connected), "102");
+        *pnId = nId;
+        if (nId == 0 || !RunUntil([&] { return !connected->calls.empty(); }) ||
+            !connected->calls[0].bNil || connected->calls[0].second.AsInteger() != nId) {
+            return false;
+        }
+        m_bridge->TCJYSetBranchID(tradingpeer::kBranchId, static_cast<int>(nId));
+        m_bridge->TCJYSetCliType("1", static_cast<int>(nId));
+        const std::string login = std::string("F120=") + tradingpeer::kAccount +
+                                  "&F134=" + tradingpeer::kPassword + "&F125=0";
+        CValue answer = Call([&](SessionCallParamPtr cb) {
+            return m_bridge->TCJYCall5xHCheck(0, login, static_cast<int>(nId), std::move(cb));
+        });
+        if (answer.Get("ERR_TYPE").AsInteger() != 0) return false;
+        m_bridge->TCJYLoginSuccess(std::string(tradingpeer::kAccount), "", "7", 0,
+                                   static_cast<int>(nId));
+        return SessionMgr::Instance().IsLoginOnce(static_cast<int>(nId));
     }
     // One call through the bridge and its answer dictionary.
     template <class Send>

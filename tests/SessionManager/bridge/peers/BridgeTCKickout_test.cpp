@@ -49,19 +49,9 @@ TEST_F(BridgeTCKickoutTest, KickoutNoticeOnlyForCodeMinusFiveWhileAskedFor) {
     // Function 1300 is refused with -5 (the account logged in elsewhere),
     // 5000 with -6.
     StartTradingPeer({"--fail=1300:error=-5", "--fail=5000:error=-6"});
-    auto connected = std::make_shared<Recorder>();
-    const int64_t nId = m_bridge->TCJYConnectSession(RecordTo(connected), "102");
+    int64_t nId = 0;
+    ASSERT_TRUE(ConnectAndLogInTC(&nId));
     ASSERT_EQ(nId, 2000);
-    ASSERT_TRUE(RunUntil([&] { return !connected->calls.empty(); }));
-    ASSERT_TRUE(connected->calls[0].bNil);
-    m_bridge->TCJYSetBranchID(tradingpeer::kBranchId, 2000);
-    const std::string login = std::string("F120=") + tradingpeer::kAccount +
-                              "&F134=" + tradingpeer::kPassword + "&F125=0";
-    CValue answer = Call([&](SessionCallParamPtr cb) {
-        return m_bridge->TCJYCall5xHCheck(0, login, 2000, std::move(cb));
-    });
-    ASSERT_EQ(answer.Get("ERR_TYPE").AsInteger(), 0) << answer.Get("ERR_INFO").AsText();
-    m_bridge->TCJYLoginSuccess(std::string(tradingpeer::kAccount), "", "7", 0, 2000);
 
     struct Case {
         const char* pszName;

@@ -107,6 +107,20 @@ protected:
         EXPECT_TRUE(RunUntil([&] { return !rec->calls.empty(); }));
         return rec->calls.empty() ? CValue() : rec->calls[0].first;
     }
+    // The peer drops the account's link; the lost link of a committed login
+    // reports nothing, the link comes back (asked for here, should the
+    // engine not be at it already) and the login's second outcome comes.
+    bool DropAndLogInAgain(const std::string& account, int nId, const Recorder& rec) {
+        if (m_tpjy.Command("drop " + account) != "ok 1") return false;
+        bool bAsked = false;
+        return RunUntil([&] {
+            if (!bAsked && !SessionMgr::Instance().GetSession(nId)->IsConnected()) {
+                m_bridge->ReConnectSession(nId);
+                bAsked = true;
+            }
+            return rec.calls.size() >= 2;
+        });
+    }
     static int64_t Int(const CValue& dict, const char* key) { return dict.Get(key).AsInteger(); }
     static std::string Data(const CValue& dict) { return dict.Get("KEY_DATA").AsText(); }
 
@@ -210,17 +224,7 @@ TEST_F(BridgeTpjyTest, ReloginAfterADroppedLinkCarriesTheTokenAndAnEmptiedCache)
     const std::string oldFetch =
         AnswerField(Data(CallByName("tpjy:query", "acctA", "q")), tpjypeer::kFetchField);
     ASSERT_FALSE(oldFetch.empty());
-    ASSERT_EQ(m_tpjy.Command("drop A001"), "ok 1");
-    // The lost link of a committed login reports nothing; the link comes
-    // back (asked for here, should the engine not be at it already).
-    bool bAsked = false;
-    ASSERT_TRUE(RunUntil([&] {
-        if (!bAsked && !SessionMgr::Instance().GetSession(1000)->IsConnected()) {
-            m_bridge->ReConnectSession(1000);
-            bAsked = true;
-        }
-        return rec->calls.size() >= 2;
-    }));
+    ASSERT_TRUE(DropAndLogInAgain("A001", 1000, *rec));
     EXPECT_EQ(Int(rec->calls[1].first, "ERR_CODE"), 0)
         << rec->calls[1].first.Get("ERR_INFO").AsText();
     const std::vector<peer::JournalRow> logins = m_tpjy.RowsOf("tpjy:100");
@@ -285,15 +289,7 @@ TEST_F(BridgeTpjyTest, AFailedReloginAfterACommittedLoginKeepsTheSession) {
     auto rec = std::make_shared<Recorder>();
     ASSERT_EQ(Int(Login("tpjy", LoginOption("A001"), "acctA", nullptr, rec), "ERR_CODE"), 0);
     ASSERT_EQ(m_tpjy.Command("rule --fail=tpjy:100,-5"), "ok");
-    ASSERT_EQ(m_tpjy.Command("drop A001"), "ok 1");
-    bool bAsked = false;
-    ASSERT_TRUE(RunUntil([&] {
-        if (!bAsked && !SessionMgr::Instance().GetSession(1000)->IsConnected()) {
-            m_bridge->ReConnectSession(1000);
-            bAsked = true;
-        }
-        return rec->calls.size() >= 2;
-    }));
+    ASSERT_TRUE(DropAndLogInAgain("A001", 1000, *rec));
     const CValue& out = rec->calls[1].first;
     EXPECT_EQ(Int(out, "KEY_SESSIONID"), 1000);
     IXCommon ix;
