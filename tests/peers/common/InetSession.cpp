@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 
 #include <cstdio>
@@ -32,6 +33,11 @@ std::string RandomText(size_t n) {
 }
 
 }  // namespace
+
+void SendAtOnce(int fd) {
+    int nOne = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &nOne, sizeof(nOne));
+}
 
 bool ParseSessionParams(const std::string& text, uint8_t* pabSession) {
     int an[kSessionParams];

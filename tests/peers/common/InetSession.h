@@ -13,6 +13,7 @@
 #include "tests/peers/common/BodyCoder.h"
 #include "tests/peers/common/InetFrame.h"
 #include "tests/peers/common/PeerKeys.h"
+#include "tests/peers/common/PeerServer.h"
 #include "tests/peers/common/RequestJournal.h"
 
 namespace peer {
@@ -117,5 +118,21 @@ private:
     InetSessionConfig& m_config;
     BodyCoder m_coder;  // under m_lock
 };
+
+// Answers go out at once, as a server sends them: pipelined calls are not
+// held back waiting for the client's delayed acknowledgement.
+void SendAtOnce(int fd);
+
+// RunServer with every accepted connection served by a Connection (the
+// peer's class on InetConnection, made from the socket and the listener's
+// index) that sends at once; the process's exit status.
+template <class Connection>
+int RunInetServer(const ServerOptions& options) {
+    return RunServer(options, [](int fd, int nListener) {
+        SendAtOnce(fd);
+        Connection connection(fd, nListener);
+        connection.Serve();
+    });
+}
 
 }  // namespace peer

@@ -35,8 +35,6 @@
 //
 // The named calls are listed in InetPeerCalls.h; the connect steps are those
 // of tests/peers/common/InetSession.h.
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -331,8 +329,7 @@ void Serve(int fd, int nListener) {
     if (g_config.sites[static_cast<size_t>(nListener)].bRefuse) return;
     // Answers go out at once, as a quote server sends them: pipelined calls
     // are not held back waiting for the client's delayed acknowledgement.
-    int nOne = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &nOne, sizeof(nOne));
+    peer::SendAtOnce(fd);
     Connection connection(fd, nListener);
     connection.Serve();
 }

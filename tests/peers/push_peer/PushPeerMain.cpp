@@ -19,10 +19,7 @@
 //   push TYPE HEX          a route push of the type with that body on every
 //                          link that logged in: "ok N" (the links pushed)
 //   count                  "ok N": the logins received so far
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -171,12 +168,7 @@ int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
     options.nListeners = 1;
     options.onCommand = OnCommand;
-    int nStatus = peer::RunServer(options, [](int fd, int nListener) {
-        int nOne = 1;
-        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &nOne, sizeof(nOne));
-        Connection connection(fd, nListener);
-        connection.Serve();
-    });
+    int nStatus = peer::RunInetServer<Connection>(options);
     std::fflush(stdout);
     _exit(nStatus);
 }

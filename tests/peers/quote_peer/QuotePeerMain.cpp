@@ -127,7 +127,6 @@
 // TARGET: "*" every session, "C.H" the sessions of that host, "last" the
 // newest session. A session is a connection whose touch was answered.
 #include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -495,8 +494,7 @@ void Serve(int fd, int nListener) {
     // A slow host: the first requests wait unread.
     if (nDelayMs > 0) peer::SleepMs(nDelayMs);
     // Answers go out at once, as a quote server sends them.
-    int nOne = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &nOne, sizeof(nOne));
+    peer::SendAtOnce(fd);
     const Host host = g_scenario.Hosts()[static_cast<size_t>(nListener)];
     if (host.bChannel) {
         ServeChannel(fd, nListener, host, nOrdinal);

@@ -24,8 +24,6 @@
 //
 // Besides the file calls, "echo" answers the request's body, so that a test
 // sees the connection's own calls go on after a transfer.
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -91,8 +89,7 @@ private:
 };
 
 void Serve(int fd, int nListener) {
-    int nOne = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &nOne, sizeof(nOne));
+    peer::SendAtOnce(fd);
     if (nListener == g_nListeners) {
         tfspeer::ServeRaw(fd);
         return;

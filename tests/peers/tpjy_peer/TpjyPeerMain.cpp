@@ -25,8 +25,6 @@
 //                        "ok N" with the number closed
 //   rule --NAME=VALUE    one more rule of the desk, for the calls that
 //                        follow: "ok"
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -154,12 +152,7 @@ int main(int argc, char** argv) {
     }
     signal(SIGPIPE, SIG_IGN);
     options.onCommand = OnCommand;
-    int nStatus = peer::RunServer(options, [](int fd, int nListener) {
-        int nOne = 1;
-        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &nOne, sizeof(nOne));
-        Connection connection(fd, nListener);
-        connection.Serve();
-    });
+    int nStatus = peer::RunInetServer<Connection>(options);
     std::fflush(stdout);
     _exit(nStatus);
 }

@@ -64,8 +64,6 @@
 //   cloudpush USER BODYHEX a push of type 105 with that body to the user's
 //                          connections: "ok N"
 //   pushheader none|kind0|kind1   the route header of the pushes: "ok"
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -542,12 +540,7 @@ int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
     options.nListeners = 1;
     options.onCommand = OnCommand;
-    int nStatus = peer::RunServer(options, [](int fd, int nListener) {
-        int nOne = 1;
-        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &nOne, sizeof(nOne));
-        Connection connection(fd, nListener);
-        connection.Serve();
-    });
+    int nStatus = peer::RunInetServer<Connection>(options);
     std::fflush(stdout);
     _exit(nStatus);
 }
