@@ -30,7 +30,7 @@
 #include "ui/shell/MessageCenter.h"
 #include "ui/shell/QimAppDelegate.h"
 #include "ui/shell/QimAppMainWindowController.h"
-#include "ui/shell/QimPageItem.h"
+#include "ui/shell/sdk/QimPageItem.h"
 #include "ui/shell/sdk/QimActivity.h"
 #include "ui/shell/sdk/QimPageClasses.h"
 #include "ui/shell/sdk/QimPageMessage.h"

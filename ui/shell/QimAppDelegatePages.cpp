@@ -2,7 +2,7 @@
 #include <cstdlib>
 
 #include "ui/shell/QimAppDelegate.h"
-#include "ui/shell/QimPageItem.h"
+#include "ui/shell/sdk/QimPageItem.h"
 #include "ui/shell/sdk/QimEmptyPages.h"
 #include "ui/shell/sdk/QimMacBaseViewController.h"
 #include "ui/shell/sdk/QimPageClasses.h"
