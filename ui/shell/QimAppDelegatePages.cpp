@@ -1,11 +1,12 @@
 #include <array>
 #include <cstdlib>
 
+#include "ui/pages/RegisterPagesClasses.h"
 #include "ui/shell/QimAppDelegate.h"
-#include "ui/shell/sdk/QimPageItem.h"
 #include "ui/shell/sdk/QimEmptyPages.h"
 #include "ui/shell/sdk/QimMacBaseViewController.h"
 #include "ui/shell/sdk/QimPageClasses.h"
+#include "ui/shell/sdk/QimPageItem.h"
 #include "ui/shell/sdk/QimPageMessage.h"
 #include "ui/shell/sdk/QimVCProtocol.h"
 
@@ -102,8 +103,9 @@ template <size_t N>
 void RegisterTable(QimAppDelegate* pDelegate, const std::array<CTypeName, N>& table) {
     if (pDelegate == nullptr) return;
     // Every class of the table is known before its name is (empty pages
-    // stand in for modules not built).
+    // stand in for modules not built); the built containers replace theirs.
     RegisterEmptyPageClasses();
+    RegisterPagesClasses();
     for (const CTypeName& entry : table) {
         pDelegate->QimRegisterViewControllor(entry.pszName, entry.pszClass, platform::CValue());
     }
