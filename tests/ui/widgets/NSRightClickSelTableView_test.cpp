@@ -51,8 +51,10 @@ std::string L(double x1, double y1, double x2, double y2) {
            tk::CDrawCall{"", {x2, y2}, ""}.ToString();
 }
 
-class Rows : public tk::ITableViewDataSource, public tk::ITableViewDelegate,
-             public TableMenuDelegate, public QimScrollWheelDelegate {
+class Rows : public tk::ITableViewDataSource,
+             public tk::ITableViewDelegate,
+             public TableMenuDelegate,
+             public QimScrollWheelDelegate {
 public:
     int NumberOfRows(tk::CTableView*) override { return nRows; }
     tk::TRef<tk::CTableRowView> RowViewForRow(tk::CTableView*, int nRow) override {
@@ -95,7 +97,8 @@ protected:
         table->m_scrollgate = &rows;
         for (const char* pszName : {"MSG_HQ_PAGEDOWN", "MSG_HQ_PAGEUP"}) {
             tk::CNotificationCenter::Default().AddObserver(
-                this, pszName, table.get(), [this](const tk::CNotification& n) { posted.push_back(n.name); });
+                this, pszName, table.get(),
+                [this](const tk::CNotification& n) { posted.push_back(n.name); });
         }
     }
     void TearDown() override { tk::CNotificationCenter::Default().RemoveObserver(this); }
@@ -144,8 +147,8 @@ TEST_F(TableTest, WheelPagesAtMostOncePerTenthOfASecond) {
         const int nGate = rows.nGate;
         const double fTop = Top();
         window.Host().ScrollWheel(Middle(), 0, s.fDelta);
-        EXPECT_EQ(posted, s.pszPosted ? std::vector<std::string>{s.pszPosted}
-                                      : std::vector<std::string>{});
+        EXPECT_EQ(posted,
+                  s.pszPosted ? std::vector<std::string>{s.pszPosted} : std::vector<std::string>{});
         EXPECT_EQ(rows.nGate - nGate, s.bScrolls ? 1 : 0);
         EXPECT_EQ(Top() != fTop, s.bScrolls);
     }
@@ -188,7 +191,8 @@ TEST_F(TableTest, WheelWithoutPagingRowsOrOpacityScrollsOrDrops) {
     // A table at alpha 0, or one inside a view at alpha 0, drops it.
     rows.nRows = 100;
     table->ReloadData();
-    for (tk::CView* pHidden : {static_cast<tk::CView*>(table.get()), static_cast<tk::CView*>(scroll)}) {
+    for (tk::CView* pHidden :
+         {static_cast<tk::CView*>(table.get()), static_cast<tk::CView*>(scroll)}) {
         pHidden->SetAlphaValue(0);
         loop.Clock().Advance(1);
         window.Host().ScrollWheel(Middle(), 0, -3);
@@ -216,7 +220,8 @@ TEST_F(TableTest, RightClickSelectsTheRowThenAsksForTheMenu) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.nRow);
         tk::CIndexSet before;
-        for (int n : c.before) before.Add(n);
+        for (int n : c.before)
+            before.Add(n);
         table->SelectRowIndexes(before, false);
         rows.menuAsks.clear();
         const tk::CPoint pt =
@@ -302,10 +307,14 @@ TEST(TableRowDrawing, TableGridStopsTheBackgroundAtTheLastColumn) {
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {1, false, {"(0,0)-(0,30)", "(80,0)-(80,30)", "(160,0)-(160,30)", "(240,0)-(240,30)",
-                    "(0,30)-(240,30)"}},
-        {0, true, {"(0,0.5)-(400,0.5)", "(0,0)-(240,0)", "(0,0)-(0,30)", "(80,0)-(80,30)",
-                   "(160,0)-(160,30)", "(240,0)-(240,30)", "(0,30)-(240,30)"}},
+        {1,
+         false,
+         {"(0,0)-(0,30)", "(80,0)-(80,30)", "(160,0)-(160,30)", "(240,0)-(240,30)",
+          "(0,30)-(240,30)"}},
+        {0,
+         true,
+         {"(0,0.5)-(400,0.5)", "(0,0)-(240,0)", "(0,0)-(0,30)", "(80,0)-(80,30)",
+          "(160,0)-(160,30)", "(240,0)-(240,30)", "(0,30)-(240,30)"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.nRow);
@@ -356,12 +365,14 @@ TEST(TableRowDrawing, ThreeBandGridByRow) {
     const double d = 80.0 / 3;
     const Case cases[] = {
         {0, {L(80, 0, 80, h), L(160, 0, 160, h), L(240, 0, 240, h)}},
-        {1, {L(80, 15, 240, 15), L(80, 0, 80, h), L(80 + d, 0, 80 + d, 15),
-             L(80 + 2 * d, 0, 80 + 2 * d, 15), L(160, 0, 160, 15), L(160 + d, 0, 160 + d, 15),
-             L(160 + 2 * d, 0, 160 + 2 * d, 15), L(240, 0, 240, h)}},
-        {2, {L(80, 10, 240, 10), L(80, 20, 240, 20), L(80, 0, 80, h), L(80 + d, 0, 80 + d, 10),
-             L(80 + 2 * d, 0, 80 + 2 * d, 10), L(160, 0, 160, 10), L(160 + d, 0, 160 + d, 10),
-             L(160 + 2 * d, 0, 160 + 2 * d, 10), L(240, 0, 240, h)}},
+        {1,
+         {L(80, 15, 240, 15), L(80, 0, 80, h), L(80 + d, 0, 80 + d, 15),
+          L(80 + 2 * d, 0, 80 + 2 * d, 15), L(160, 0, 160, 15), L(160 + d, 0, 160 + d, 15),
+          L(160 + 2 * d, 0, 160 + 2 * d, 15), L(240, 0, 240, h)}},
+        {2,
+         {L(80, 10, 240, 10), L(80, 20, 240, 20), L(80, 0, 80, h), L(80 + d, 0, 80 + d, 10),
+          L(80 + 2 * d, 0, 80 + 2 * d, 10), L(160, 0, 160, 10), L(160 + d, 0, 160 + d, 10),
+          L(160 + 2 * d, 0, 160 + 2 * d, 10), L(240, 0, 240, h)}},
         {4, {L(80, 0, 80, h), L(240, 0, 240, h)}},
     };
     for (const Case& c : cases) {
@@ -453,8 +464,9 @@ TEST_F(TableTest, HeaderFillsItsColourAndDrawsTheTitles) {
     const CRect column = table->RectOfColumn(0);
     EXPECT_EQ(rec.Calls().back().op, "DrawText");
     EXPECT_EQ(rec.Calls().back().text, "代码");
-    EXPECT_EQ(std::vector<double>(rec.Calls().back().args.begin(), rec.Calls().back().args.begin() + 4),
-              (std::vector<double>{column.MinX(), 2, column.Width(), column.Height() - 4}));
+    EXPECT_EQ(
+        std::vector<double>(rec.Calls().back().args.begin(), rec.Calls().back().args.begin() + 4),
+        (std::vector<double>{column.MinX(), 2, column.Width(), column.Height() - 4}));
 }
 
 }  // namespace
