@@ -1,6 +1,7 @@
 #include "ui/pages/QimQjkpComboController.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/ui/NotificationCenter.h"
 #include "ui/config/ConfigValues.h"
@@ -119,10 +120,13 @@ void QimQjkpComboController::LayOutGrid(const tk::CSize& size) {
         double y, fHeight;
         if (at.nColumn == 0 || pPrev == nullptr) {
             y = at.nRow == 0 || pUpper == nullptr ? 0 : pUpper->Frame().MaxY();
-            if (at.nRow + 1 == m_nrownum)
+            if (at.nRow + 1 == m_nrownum) {
                 fHeight = h - y;
-            else
-                fHeight = at.fShare > 0 ? at.fShare * h : h / nRows;
+            } else {
+                // A share too large for a number of points counts as none.
+                const double fShared = at.fShare * h;
+                fHeight = at.fShare > 0 && std::isfinite(fShared) ? fShared : h / nRows;
+            }
         } else {
             y = pPrev->Frame().MinY();
             fHeight = pPrev->Frame().Height();
