@@ -18,12 +18,6 @@ constexpr double kFitMargin = 2;
 // A segment number past any title, for a click far right of a narrow bar.
 constexpr double kMaxSegment = 1e9;
 
-// Sets the frame only when it changes, as drawing sets the frames of the
-// bar's own views again.
-void Place(tk::CView* pView, const tk::CRect& r) {
-    if (pView != nullptr && !(pView->Frame() == r)) pView->SetFrame(r);
-}
-
 tk::CRect Lerp(const tk::CRect& a, const tk::CRect& b, double t) {
     auto mix = [t](double x, double y) { return x + (y - x) * t; };
     return tk::CRect(mix(a.MinX(), b.MinX()), mix(a.MinY(), b.MinY()), mix(a.Width(), b.Width()),
@@ -79,21 +73,8 @@ void IndicatorTabBar::setDefaults() {
     haveClickAnimated = false;
     // Before the indicator exists: this only stores the index.
     setSelectedIndex(0);
-    m_pIndicator = tk::MakeRef<tk::CView>();
-    if (indicatorShowMode == kIndicatorLabel) {
-        m_pSelectedLabel = tk::MakeRef<NSLabel>(tk::CRect());
-        m_pSelectedLabel->setBackgroundColor(selectLableBackgroundColor);
-        m_pSelectedLabel->setTextColor(selectLableTextColor);
-        m_pSelectedLabel->setFont(textfont);
-        m_pSelectedLabel->setAlignment(tk::kAlignCenter);
-        if (Count() > 0) m_pSelectedLabel->setText(m_titles->front());
-        m_pSelectedLabel->SetAlphaValue(0);
-        AddSubview(m_pSelectedLabel);
-    }
-    m_pUpLine = tk::MakeRef<tk::CView>();
-    m_pUnderLine = tk::MakeRef<tk::CView>();
-    AddSubview(m_pUpLine);
-    AddSubview(m_pUnderLine);
+    m_bDefaultsSet = true;
+    if (indicatorShowMode == kIndicatorLabel && Count() > 0) m_labelText = m_titles->front();
 }
 
 void IndicatorTabBar::SetSectionTitles(const std::vector<std::string>& titles) {
@@ -127,8 +108,6 @@ void IndicatorTabBar::updateSegmentsRects() {
         if (m_fmaxwidth > 0 && m_fmaxwidth < segmentWidth) segmentWidth = m_fmaxwidth;
         height = f.Height();
     }
-    Place(m_pUpLine, tk::CRect(0, 0, f.Width(), kLineHeight));
-    Place(m_pUnderLine, tk::CRect(0, height - kLineHeight, f.Width(), kLineHeight));
 }
 
 tk::CSize IndicatorTabBar::FittingSize() const {
@@ -164,17 +143,8 @@ tk::CRect IndicatorTabBar::frameForSelectionIndicator() const {
     return r;
 }
 
-void IndicatorTabBar::PlaceSelectedLabel() {
-    if (!m_pSelectedLabel) return;
-    // Only what changed: each setter redraws the label, and drawing calls
-    // this again.
-    NSLabel& label = *m_pSelectedLabel;
-    if (label.getBackgroundColor() != selectLableBackgroundColor)
-        label.setBackgroundColor(selectLableBackgroundColor);
-    if (label.getTextColor() != selectLableTextColor) label.setTextColor(selectLableTextColor);
-    if (label.font() != textfont) label.setFont(textfont);
-    const tk::CRect r = m_pIndicator->Frame();
-    Place(m_pSelectedLabel, tk::CRect(r.MinX(), r.MinY(), r.Width(), height));
+tk::CRect IndicatorTabBar::selectedSegmentLayer() const {
+    return m_movingIndicator ? *m_movingIndicator : frameForSelectionIndicator();
 }
 
 void IndicatorTabBar::TellSelection(int64_t nIndex) {
@@ -186,35 +156,37 @@ void IndicatorTabBar::TellSelection(int64_t nIndex) {
 }
 
 void IndicatorTabBar::setSelectedIndex(int64_t nIndex, bool bAnimated) {
+    const tk::CRect start = selectedSegmentLayer();
     m_nSelected = nIndex;
-    if (!m_pIndicator) return;
-    const tk::CRect target = frameForSelectionIndicator();
-    const bool bLabel = !blineflag && indicatorShowMode == kIndicatorLabel && m_pSelectedLabel;
-    if (bLabel && nIndex >= 0 && static_cast<size_t>(nIndex) < Count())
-        m_pSelectedLabel->setText((*m_titles)[static_cast<size_t>(nIndex)]);
+    if (!m_bDefaultsSet) return;
+    if (!blineflag && indicatorShowMode == kIndicatorLabel && nIndex >= 0 &&
+        static_cast<size_t>(nIndex) < Count())
+        m_labelText = (*m_titles)[static_cast<size_t>(nIndex)];
+    if (m_pAnimation) m_pAnimation->Stop();
+    m_pAnimation = nullptr;
+    m_movingIndicator.reset();
+    SetNeedsDisplay();
     if (!bAnimated) {
-        if (m_pAnimation) m_pAnimation->Stop();
-        Place(m_pIndicator, target);
-        if (bLabel) PlaceSelectedLabel();
         TellSelection(nIndex);
-        SetNeedsDisplay();
         return;
     }
-    if (m_pAnimation) m_pAnimation->Stop();
-    const tk::CRect start = m_pIndicator->Frame();
+    m_movingIndicator = start;
     m_pAnimation = tk::MakeRef<tk::CAnimation>(kAnimationSeconds, tk::kAnimationEaseInOut);
     const tk::TWeakRef<IndicatorTabBar> weak(this);
-    m_pAnimation->SetProgressCallback([weak, start, target, bLabel](tk::CAnimation& a, double) {
+    m_pAnimation->SetProgressCallback([weak, start](tk::CAnimation& a, double) {
         tk::TRef<IndicatorTabBar> p = weak.Get();
         if (!p) return;
-        Place(p->m_pIndicator, Lerp(start, target, a.CurrentValue()));
-        if (bLabel) p->PlaceSelectedLabel();
+        p->m_movingIndicator = Lerp(start, p->frameForSelectionIndicator(), a.CurrentValue());
+        p->SetNeedsDisplay();
     });
     m_pAnimation->SetDidEndCallback([weak, nIndex](tk::CAnimation&) {
-        if (tk::TRef<IndicatorTabBar> p = weak.Get()) p->TellSelection(nIndex);
+        tk::TRef<IndicatorTabBar> p = weak.Get();
+        if (!p) return;
+        p->m_movingIndicator.reset();
+        p->SetNeedsDisplay();
+        p->TellSelection(nIndex);
     });
     m_pAnimation->Start();
-    SetNeedsDisplay();
 }
 
 void IndicatorTabBar::setBackgroundColor(const tk::CColor& color) {
@@ -225,12 +197,12 @@ void IndicatorTabBar::setBackgroundColor(const tk::CColor& color) {
 
 void IndicatorTabBar::setUnderLineColor(const tk::CColor& color) {
     m_underLineColor = color;
-    if (m_pUnderLine) m_pUnderLine->SetBackgroundColor(color);
+    SetNeedsDisplay();
 }
 
 void IndicatorTabBar::setUpLineColor(const tk::CColor& color) {
     m_upLineColor = color;
-    if (m_pUpLine) m_pUpLine->SetBackgroundColor(color);
+    SetNeedsDisplay();
 }
 
 tk::CFontDesc IndicatorTabBar::FittedTitleFont(const std::string& title, double w) const {
@@ -270,6 +242,7 @@ void IndicatorTabBar::DrawRect(tk::IDrawContext& ctx, const tk::CRect& rDirty) {
         ctx.FillRect(
             tk::CRect(fTotal + 1, rDirty.MinY(), rDirty.Width() - (fTotal + 1), rDirty.Height()));
     }
+    const double fWidth = Frame().Width();
     if (blineflag) {
         ctx.SetLineWidth(kFrameLineWidth);
         ctx.SetFillColor(linecolor);
@@ -277,18 +250,29 @@ void IndicatorTabBar::DrawRect(tk::IDrawContext& ctx, const tk::CRect& rDirty) {
         ctx.FillRect(tk::CRect(b.MinX(), b.MaxY() - 1, b.Width(), 1));
         ctx.FillRect(tk::CRect(b.MinX(), b.MinY(), 1, b.Height()));
         ctx.FillRect(tk::CRect(b.MaxX() - 1, b.MinY(), 1, b.Height()));
-    } else if (indicatorShowMode == kIndicatorLabel && m_pSelectedLabel) {
-        m_pSelectedLabel->SetAlphaValue(1);
-        PlaceSelectedLabel();
-    } else if (m_pIndicator) {
-        Place(m_pIndicator, frameForSelectionIndicator());
-        m_pIndicator->SetBackgroundColor(selectionIndicatorColor);
-        if (m_pIndicator->Superview() != this) AddSubview(m_pIndicator, tk::kPlaceBelow, m_pUpLine);
+    } else if (indicatorShowMode == kIndicatorLabel) {
+        // The label over the selected segment: as wide as the indicator,
+        // as high as the bar's rows.
+        const tk::CRect ind = selectedSegmentLayer();
+        const tk::CRect r(ind.MinX(), ind.MinY(), ind.Width(), height);
+        ctx.SetFillColor(selectLableBackgroundColor);
+        ctx.FillRect(r);
+        const double h = QimNSString::sizeWithMyFont(m_labelText, &textfont, m_fiosverison).height;
+        QimNSString::drawInMyRect(m_labelText, ctx,
+                                  tk::CRect(r.MinX(), (height - h) / 2, r.Width(), h), &textfont,
+                                  tk::kBreakClip, tk::kAlignCenter, 0, &selectLableTextColor);
+    } else {
+        ctx.SetFillColor(selectionIndicatorColor);
+        ctx.FillRect(selectedSegmentLayer());
     }
-    Place(m_pUpLine, tk::CRect(0, 0, Frame().Width(), kLineHeight));
-    Place(m_pUnderLine, tk::CRect(0, height - kLineHeight, Frame().Width(), kLineHeight));
-    m_pUpLine->SetBackgroundColor(m_upLineColor.value_or(tk::CColor::Clear()));
-    m_pUnderLine->SetBackgroundColor(m_underLineColor.value_or(tk::CColor::Clear()));
+    if (m_upLineColor) {
+        ctx.SetFillColor(*m_upLineColor);
+        ctx.FillRect(tk::CRect(0, 0, fWidth, kLineHeight));
+    }
+    if (m_underLineColor) {
+        ctx.SetFillColor(*m_underLineColor);
+        ctx.FillRect(tk::CRect(0, height - kLineHeight, fWidth, kLineHeight));
+    }
 }
 
 void IndicatorTabBar::MouseDown(const tk::CEvent& e) {

@@ -2,10 +2,17 @@
 // segments and marks the selected one, with a strip (the selection
 // indicator) along its top or bottom edge or with a filled label over the
 // selected segment. The tab page uses it as its row of tabs. It draws
-// everything itself: the background, the cells and titles, the indicator,
-// a frame in the framed style (blineflag), and one-point lines along its
-// top and bottom edges. A click on another segment selects it and sends
-// the action to the target; every click counts as user activity.
+// everything itself: the background, the cells and titles, the indicator
+// or the selected-segment label, a frame in the framed style (blineflag),
+// and one-point lines along its top and bottom edges. A click on another
+// segment selects it and sends the action to the target; every click counts
+// as user activity.
+//
+// The indicator, the label and the two lines are parts of the bar's own
+// drawing, not views of their own: a view must not change while its window
+// draws, and these follow values the owner sets directly (modes, colours,
+// heights), which only drawing reads. The label shows from the first
+// drawing on.
 //
 // Layout, for n titles and a frame W × H: every segment is W / (n + 0.5)
 // wide (the divisor is the count plus one half), at most m_fmaxwidth when
@@ -21,12 +28,14 @@
 // Selection from code (setSelectedIndex) sends the action whenever the bar
 // is inside a view, also for the index already selected; a click sends it
 // only when the selection changes, and a click on the selected segment or
-// right of the last one goes to the delegate's OnTouchit instead.
+// right of the last one goes to the delegate's OnTouchit instead. With
+// haveClickAnimated a click moves the indicator over kAnimationSeconds and
+// sends the action when it arrives.
 //
 // Ownership: the target (seltarget) and the delegate are not kept alive:
 // the target is held weakly and the action sent only while it lives; the
-// delegate is a plain pointer that must outlive the bar or be cleared. The
-// bar holds its line, indicator and label views. Main thread only.
+// delegate is a plain pointer that must outlive the bar or be cleared.
+// Main thread only.
 //
 // Selector                                  Method
 // initWithFrame:                            IndicatorTabBar(frame)
@@ -57,7 +66,6 @@
 #include "platform/ui/Color.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/controls/Control.h"
-#include "ui/widgets/NSLabel.h"
 
 class CustomSetting;
 class PositionInfo;
@@ -136,11 +144,11 @@ public:
     void DrawRect(tk::IDrawContext& ctx, const tk::CRect& rDirty) override;
     void MouseDown(const tk::CEvent& e) override;
 
-    // The views the bar holds, for its owner's colouring and for tests.
-    tk::CView* upLine() const { return m_pUpLine.get(); }
-    tk::CView* underLine() const { return m_pUnderLine.get(); }
-    tk::CView* selectedSegmentLayer() const { return m_pIndicator.get(); }
-    NSLabel* selectedLable() const { return m_pSelectedLabel.get(); }
+    // Where the indicator is drawn now: the indicator rectangle, or on its
+    // way there while a click animates it.
+    tk::CRect selectedSegmentLayer() const;
+    // The selected-segment label's text (label mode).
+    const std::string& selectedLableText() const { return m_labelText; }
 
     double segmentWidth = 0;
     double height = kDefaultHeight;
@@ -167,8 +175,6 @@ private:
     double TitleWidth(const std::string& title) const;
     // The title font of a segment w wide (GGBAR_Font fitted).
     tk::CFontDesc FittedTitleFont(const std::string& title, double w) const;
-    // Places and colours the selected-segment label over the indicator.
-    void PlaceSelectedLabel();
     // The action to the target and the block, once the indicator is placed.
     void TellSelection(int64_t nIndex);
 
@@ -177,10 +183,9 @@ private:
     tk::CColor m_backgroundColor = tk::CColor::White(1);
     std::optional<tk::CColor> m_upLineColor;
     std::optional<tk::CColor> m_underLineColor;
-    tk::TRef<tk::CView> m_pUpLine;
-    tk::TRef<tk::CView> m_pUnderLine;
-    tk::TRef<tk::CView> m_pIndicator;  // null until setDefaults has run
-    tk::TRef<NSLabel> m_pSelectedLabel;
+    std::string m_labelText;
+    bool m_bDefaultsSet = false;                 // the indicator exists from setDefaults on
+    std::optional<tk::CRect> m_movingIndicator;  // while a click animates it
     tk::TRef<tk::CAnimation> m_pAnimation;
     tk::TWeakRef<tk::CRefObject> m_seltarget;
     IndicatorTabBarDelegate* m_hdelegate = nullptr;  // not owned

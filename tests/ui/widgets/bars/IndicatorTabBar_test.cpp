@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -90,8 +91,6 @@ TEST_F(TabBarTest, SegmentWidthsAndTheBackgroundPastThem) {
         bar->SetFrame(CRect(0, 0, 600, 22));
         EXPECT_DOUBLE_EQ(bar->segmentWidth, c.fSegment);
         EXPECT_EQ(bar->height, 22);
-        EXPECT_EQ(bar->upLine()->Frame(), CRect(0, 0, 600, 1));
-        EXPECT_EQ(bar->underLine()->Frame(), CRect(0, 21, 600, 1));
         bar->RemoveFromSuperview();
     }
     IndicatorTabBar* bar = Make(kFour, CRect(0, 0, 600, 22));
@@ -101,10 +100,13 @@ TEST_F(TabBarTest, SegmentWidthsAndTheBackgroundPastThem) {
     tk::CDrawRecorder rec;
     bar->DrawRect(rec, bar->Bounds());
     const std::vector<std::string> fills = rec.StringsOf("FillRect");
-    ASSERT_EQ(fills.size(), 6u);  // bounds, four cells, the rest
+    // Bounds, four cells, the rest, the indicator, the two lines.
+    ASSERT_EQ(fills.size(), 9u);
     EXPECT_EQ(fills[0], "FillRect(0,0,600,22)");
     EXPECT_EQ(fills[3], "FillRect(240,1,120,21)");
     EXPECT_EQ(fills[5], "FillRect(481,0,119,22)");
+    EXPECT_EQ(fills[7], "FillRect(0,0,600,1)");
+    EXPECT_EQ(fills[8], "FillRect(0,21,600,1)");
 }
 
 TEST_F(TabBarTest, IndicatorRectangleByModeAndIndex) {
@@ -135,7 +137,18 @@ TEST_F(TabBarTest, IndicatorRectangleByModeAndIndex) {
         bar->indicatorMargin = c.nMargin;
         bar->setSelectedIndex(c.nIndex);
         EXPECT_EQ(bar->frameForSelectionIndicator(), c.rect);
-        EXPECT_EQ(bar->selectedSegmentLayer()->Frame(), c.rect);
+        EXPECT_EQ(bar->selectedSegmentLayer(), c.rect);
+        tk::CDrawRecorder rec;
+        bar->DrawRect(rec, bar->Bounds());
+        const std::vector<std::string> fills = rec.StringsOf("FillRect");
+        // The indicator after the cells and the rest, before the lines.
+        EXPECT_NE(
+            std::find(
+                fills.begin(), fills.end(),
+                tk::CDrawCall{
+                    "FillRect", {c.rect.MinX(), c.rect.MinY(), c.rect.Width(), c.rect.Height()}, ""}
+                    .ToString()),
+            fills.end());
         bar->RemoveFromSuperview();
     }
 }
@@ -192,9 +205,11 @@ TEST_F(TabBarTest, ColoursOfCellsAndTitles) {
               (std::vector<double>{0, 1, 0, 1}));
     EXPECT_EQ(std::vector<double>(texts[1].args.begin() + 8, texts[1].args.end()),
               (std::vector<double>{1, 1, 0, 1}));
-    // The indicator strip takes its colour and lies under the lines.
-    EXPECT_EQ(bar->selectedSegmentLayer()->Superview(), bar);
-    EXPECT_EQ(bar->selectedSegmentLayer()->BackgroundColor(), bar->selectionIndicatorColor);
+    // The indicator strip in its colour, after the cells.
+    const tk::CColor& ind = bar->selectionIndicatorColor;
+    EXPECT_NE(std::find(fills.begin() + 3, fills.end(),
+                        tk::CDrawCall{"SetFillColor", {ind.r, ind.g, ind.b, ind.a}, ""}.ToString()),
+              fills.end());
 }
 
 TEST_F(TabBarTest, ClicksSelectOnceAndTellTheDelegateOtherwise) {
@@ -241,9 +256,14 @@ TEST_F(TabBarTest, AnimatedClickTellsWhenTheMoveEnds) {
     ClickAt(bar, 370);
     EXPECT_EQ(bar->selectedIndex(), 3);
     EXPECT_EQ(target->nActions, nBefore);
-    Advance(0.2);
+    // On its way: between the first segment and the fourth.
+    Advance(0.07);
+    EXPECT_GT(bar->selectedSegmentLayer().MinX(), 0);
+    EXPECT_LT(bar->selectedSegmentLayer().MinX(), 360);
+    EXPECT_EQ(target->nActions, nBefore);
+    Advance(0.1);
     EXPECT_EQ(target->nActions, nBefore + 1);
-    EXPECT_EQ(bar->selectedSegmentLayer()->Frame(), CRect(360, 17, 120, 5));
+    EXPECT_EQ(bar->selectedSegmentLayer(), CRect(360, 17, 120, 5));
 }
 
 TEST_F(TabBarTest, FramedStyleAndLabelMode) {
@@ -259,34 +279,53 @@ TEST_F(TabBarTest, FramedStyleAndLabelMode) {
               (std::vector<std::string>{"FillRect(0,0,300,1)", "FillRect(0,21,300,1)",
                                         "FillRect(0,0,1,22)", "FillRect(299,0,1,22)"}));
     EXPECT_EQ(Texts(rec).size(), 2u);
-    EXPECT_EQ(framed->selectedSegmentLayer()->Superview(), nullptr);
+    // No indicator in the framed style.
+    EXPECT_EQ(std::count(fills.begin(), fills.end(), "FillRect(0,0,120,5)"), 0);
 
     IndicatorTabBar* label = Make({"分时", "日K"}, CRect(0, 0, 300, 22), kIndicatorLabel);
     label->textfont = tk::SystemFont(10);
-    ASSERT_NE(label->selectedLable(), nullptr);
-    EXPECT_EQ(label->selectedLable()->AlphaValue(), 0);
-    EXPECT_EQ(label->selectedLable()->text(), "分时");
+    label->selectLableBackgroundColor = tk::CColor::Rgb(1, 0, 0);
+    EXPECT_EQ(label->selectedLableText(), "分时");
     label->setSelectedIndex(1);
-    EXPECT_EQ(label->selectedLable()->text(), "日K");
+    EXPECT_EQ(label->selectedLableText(), "日K");
+    label->setSelectedIndex(9);  // no such title: the label keeps its text
+    EXPECT_EQ(label->selectedLableText(), "日K");
+    label->setSelectedIndex(1);
     rec.Clear();
     label->DrawRect(rec, label->Bounds());
-    EXPECT_EQ(label->selectedLable()->AlphaValue(), 1);
-    const CRect ind = label->selectedSegmentLayer()->Frame();
-    EXPECT_EQ(label->selectedLable()->Frame(), CRect(ind.MinX(), ind.MinY(), ind.Width(), 22));
-    EXPECT_EQ(label->selectedLable()->font(), tk::SystemFont(10));
+    // The label: the indicator's x and width, the bar's height, filled, and
+    // the selected title over it.
+    const CRect ind = label->selectedSegmentLayer();
+    const std::vector<std::string> labelFills = rec.StringsOf("FillRect");
+    EXPECT_NE(
+        std::find(
+            labelFills.begin(), labelFills.end(),
+            tk::CDrawCall{"FillRect", {ind.MinX(), ind.MinY(), ind.Width(), 22}, ""}.ToString()),
+        labelFills.end());
+    const std::vector<tk::CDrawCall> texts = Texts(rec);
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts.back().text, "日K");
+    EXPECT_EQ(texts.back().args[4], 10);
 }
 
 TEST_F(TabBarTest, LineColoursFollowTheBackgroundUntilSet) {
     IndicatorTabBar* bar = Make(kFour, CRect(0, 0, 600, 22));
     const tk::CColor blue = tk::CColor::Rgb(0, 0, 1), red = tk::CColor::Rgb(1, 0, 0);
+    EXPECT_FALSE(bar->underLineColor().has_value());
     bar->setBackgroundColor(blue);
-    EXPECT_EQ(bar->underLine()->BackgroundColor(), blue);
-    EXPECT_EQ(bar->upLine()->BackgroundColor(), blue);
+    EXPECT_EQ(bar->underLineColor(), blue);
+    EXPECT_EQ(bar->upLineColor(), blue);
     IndicatorTabBar* other = Make(kFour, CRect(0, 0, 600, 22));
     other->setUnderLineColor(red);
     other->setBackgroundColor(blue);
-    EXPECT_EQ(other->underLine()->BackgroundColor(), red);
-    EXPECT_EQ(other->upLine()->BackgroundColor(), blue);
+    EXPECT_EQ(other->underLineColor(), red);
+    EXPECT_EQ(other->upLineColor(), blue);
+    tk::CDrawRecorder rec;
+    other->DrawRect(rec, other->Bounds());
+    const std::vector<std::string> colours = rec.StringsOf("SetFillColor");
+    ASSERT_GE(colours.size(), 2u);
+    EXPECT_EQ(colours[colours.size() - 2], "SetFillColor(0,0,1,1)");  // the top line
+    EXPECT_EQ(colours.back(), "SetFillColor(1,0,0,1)");               // the bottom line
 }
 
 TEST_F(TabBarTest, ABarMadeWithAFrameHasNoTitlesUntilGivenAnArray) {
