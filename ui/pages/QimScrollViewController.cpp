@@ -22,7 +22,7 @@ public:
         tk::CScrollView::Tile();
         tk::CView* pColumn = DocumentView();
         if (pColumn == nullptr) return;
-        const tk::CSize size(ContentView()->Frame().Width(), m_fColumnHeight);
+        const tk::CSize size{ContentView()->Frame().Width(), m_fColumnHeight};
         if (!(pColumn->Frame().size == size)) {
             pColumn->SetFrame(tk::CRect(0, 0, size.width, size.height));
             tk::CScrollView::Tile();

@@ -27,7 +27,7 @@ void FillVerticalGradient(tk::IDrawContext& ctx, const tk::CColor& first, const 
     ctx.ClipToRect(r);
     const tk::CGradient gradient{
         {{0, CreateDeviceRGBColor(first)}, {1, CreateDeviceRGBColor(second)}}};
-    ctx.DrawLinearGradient(gradient, tk::CPoint(r.MidX(), r.MinY()), tk::CPoint(r.MidX(), r.MaxY()),
+    ctx.DrawLinearGradient(gradient, tk::CPoint{r.MidX(), r.MinY()}, tk::CPoint{r.MidX(), r.MaxY()},
                            {});
 }
 

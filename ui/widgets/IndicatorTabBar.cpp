@@ -102,7 +102,7 @@ void IndicatorTabBar::updateSegmentsRects() {
         segmentWidth = fWidest + segmentEdgeInset.left + segmentEdgeInset.right;
         // The toolkit keeps bounds and frame the same size: the measured
         // size is what the bar answers when asked to fit.
-        m_fitting = tk::CSize(segmentWidth * static_cast<double>(n), height);
+        m_fitting = tk::CSize{segmentWidth * static_cast<double>(n), height};
     } else {
         segmentWidth = f.Width() / (static_cast<double>(n) + 0.5);
         if (m_fmaxwidth > 0 && m_fmaxwidth < segmentWidth) segmentWidth = m_fmaxwidth;

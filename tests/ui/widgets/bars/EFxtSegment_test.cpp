@@ -360,7 +360,7 @@ TEST_F(SegmentTest, PictureLookShowsTheSkinsChipImages) {
         }
         ASSERT_NE(item.checkImageView(), nullptr);
         EXPECT_EQ(item.checkImageView()->Frame(),
-                  CRect(item.checkLabel()->Frame().origin, tk::CSize(56, 18)));
+                  CRect(item.checkLabel()->Frame().origin, tk::CSize{56, 18}));
         EXPECT_EQ(item.Subviews().back().get(), item.checkLabel());  // the title in front
         EXPECT_EQ(item.checkImageView()->IsHighlighted(), i == 0);
     }

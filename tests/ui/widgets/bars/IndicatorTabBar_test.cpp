@@ -342,7 +342,7 @@ TEST_F(TabBarTest, ABarMadeWithAFrameHasNoTitlesUntilGivenAnArray) {
     fit->textfont = tk::SystemFont(10);
     fit->SetFrame(CRect());
     EXPECT_EQ(fit->segmentWidth, 30);
-    EXPECT_EQ(fit->FittingSize(), tk::CSize(120, 32));
+    EXPECT_EQ(fit->FittingSize(), (tk::CSize{120, 32}));
 }
 
 }  // namespace
