@@ -23,11 +23,7 @@ class PagesEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
         m_home = MakeShippedHome();
-        FrameConfigInfo shipped;
-        shipped.initialize();
-        ASSERT_EQ(shipped.skinCfgArray()->size(), 2u);
-        QimUtil::SetSkinCfg(*shipped.skinCfgArray());
-        QimUtil::SetSkinScheme(0);
+        ASSERT_EQ(UseShippedSkins(0), 2u);
         static QimAppDelegate s_owner{QimAppDelegateConfig{}};
         QimCore::sharedInstanceios(&s_owner)->ChangeScheme(0);
         QimColorSet::sharedInstance();

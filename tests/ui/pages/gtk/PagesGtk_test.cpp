@@ -170,12 +170,7 @@ TEST(PagesGtk, TabsSplitTableAndSegmentsTakeRealInput) {
     tk::CRunLoopMainThread mainThread;
     platform::IMainThread* pOldMain = platform::SetMainThread(&mainThread);
     std::unique_ptr<ScratchHome> home = MakeShippedHome();
-    {
-        FrameConfigInfo shipped;
-        shipped.initialize();
-        QimUtil::SetSkinCfg(*shipped.skinCfgArray());
-        QimUtil::SetSkinScheme(0);
-    }
+    EXPECT_EQ(UseShippedSkins(0), 2u);
     static QimAppDelegate s_shell{QimAppDelegateConfig{}};
     QimCore::sharedInstanceios(&s_shell)->ChangeScheme(0);
     QimAppDelegate::QimMacCore_Init(&s_shell, platform::CValue());

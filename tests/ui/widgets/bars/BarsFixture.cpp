@@ -26,11 +26,7 @@ class BarsEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
         m_home = MakeShippedHome();
-        FrameConfigInfo shipped;
-        shipped.initialize();
-        ASSERT_EQ(shipped.skinCfgArray()->size(), 2u);
-        QimUtil::SetSkinCfg(*shipped.skinCfgArray());
-        QimUtil::SetSkinScheme(kBlackScheme);
+        ASSERT_EQ(UseShippedSkins(kBlackScheme), 2u);
         static SkinHost s_host;
         g_pCore = QimCore::sharedInstanceios(&s_host);
         g_pCore->ChangeScheme(static_cast<int32_t>(kBlackScheme));
