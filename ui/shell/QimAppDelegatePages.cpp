@@ -1,5 +1,6 @@
 #include <array>
 #include <cstdlib>
+#include <string_view>
 
 #include "ui/pages/RegisterPagesClasses.h"
 #include "ui/shell/QimAppDelegate.h"
@@ -84,7 +85,7 @@ constexpr std::array<CTypeName, 3> kTemplateClasses = {{
 }};
 
 // The classes whose pages follow the current security.
-constexpr std::array<const char*, 13> kStockPageClasses = {
+constexpr std::array<std::string_view, 13> kStockPageClasses = {
     "QimGGViewController",    "QimFxtViewController", "QimFxtZhViewController",
     "QimFxZstViewController", "QimZstViewController", "QimTickViewController",
     "QimMmpViewController",   "QimWebViewController", "QimTabViewController",
@@ -203,11 +204,7 @@ tk::TRef<tk::CViewController> QimAppDelegate::CreatePage(const platform::CValue&
 bool QimAppDelegate::IsQimMacGGViewController(tk::CViewController* pPage) {
     const auto* pBase = dynamic_cast<const QimMacBaseViewController*>(pPage);
     if (pBase == nullptr) return false;
-    const QimPageClassTable& classes = QimPageClassTable::Shared();
-    for (const char* pszClass : kStockPageClasses) {
-        if (classes.IsKindOf(pBase, pszClass)) return true;
-    }
-    return false;
+    return QimPageClassTable::Shared().IsKindOfAny(pBase, kStockPageClasses);
 }
 
 bool QimAppDelegate::ConvergeMsg(tk::CViewController* pSender, tk::CViewController* pTarget,
