@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/ui/widgets/bars/BarsFixture.h"
+#include "ui/widgets/IndicatorTabBar.h"
 
 namespace {
 
@@ -384,7 +385,9 @@ TEST_F(SegmentTest, KeysGoToTheApplicationAndTheWheelScrollsThenPassesUp) {
 }
 
 // A page that owns a segment bar and a tab bar as their owner and target.
-class OwningPage : public tk::CView, public CheckViewDelegate {
+// A page owning a segment bar and a tab bar, each of which refers back to
+// it: the segment bar as its owner, the tab bar as its action's target.
+class OwningPage : public tk::CView, public CheckViewDelegate, public IndicatorTabBarDelegate {
 public:
     OwningPage() {
         segment = tk::MakeRef<EFxtSegment>(CRect(0, 0, 200, 30), false,
@@ -392,27 +395,46 @@ public:
                                            0, 1, false, false, TestCore());
         segment->m_delegate.Set(this);
         AddSubview(segment);
+        tabs =
+            tk::MakeRef<IndicatorTabBar>(std::vector<std::string>{"甲", "乙"}, kIndicatorTop, this);
+        tabs->setSeltarget(this);
+        tabs->SetAction([this](tk::CControl*) { ++nActions; });
+        AddSubview(tabs);
+        tabs->SetFrame(CRect(0, 30, 200, 32));
     }
-    ~OwningPage() override { segment->PreRemove(); }
+    ~OwningPage() override {
+        segment->PreRemove();
+        tabs->initDelegate(nullptr);
+    }
     void OnClick(int32_t, int32_t) override {}
     int32_t GetSegNum() override { return 0; }
     tk::TRef<EFxtSegment> segment;
+    tk::TRef<IndicatorTabBar> tabs;
+    int nActions = 0;
 };
 
-TEST_F(SegmentTest, ReleasingTheOwnerFreesTheBarAndItsItems) {
+TEST_F(SegmentTest, ReleasingTheOwnerFreesBothBarsAndTheItems) {
     tk::TWeakRef<EFxtSegment> bar;
     tk::TWeakRef<EFxtCheckView> item;
+    tk::TWeakRef<IndicatorTabBar> tabs;
     tk::TWeakRef<OwningPage> page;
     {
         tk::TRef<OwningPage> p = tk::MakeRef<OwningPage>();
         page = p;
         bar = p->segment;
         item = p->segment->segviewarr[0];
+        tabs = p->tabs;
         EXPECT_TRUE(p->segment->m_delegate.Get());
+        // The target is live: a selection from code reaches it.
+        window->ContentView()->AddSubview(p);
+        p->tabs->setSelectedIndex(1);
+        EXPECT_EQ(p->nActions, 1);
+        p->RemoveFromSuperview();
     }
     EXPECT_FALSE(page.Get());
     EXPECT_FALSE(bar.Get());
     EXPECT_FALSE(item.Get());
+    EXPECT_FALSE(tabs.Get());
 }
 
 }  // namespace
