@@ -6,6 +6,7 @@
 #include "platform/ui/Color.h"
 #include "platform/ui/DrawContext.h"
 #include "platform/ui/Font.h"
+#include "ui/widgets/DrawHelpers.h"
 
 namespace {
 
@@ -51,24 +52,14 @@ void CustomCellBackground::DrawRect(tk::IDrawContext& ctx, const tk::CRect& rDir
     const double h = rDirty.size.height;
 
     // Unflipped: the bottom edge is y, the top edge y + h.
-    {
-        tk::CSaveGState save(ctx);
-        ctx.ClipToRect(rDirty);
-        tk::CGradient g;
-        g.stops = {{0, tk::CColor::Rgb255(255, 255, 255)}, {1, tk::CColor::Rgb255(128, 230, 230)}};
-        ctx.DrawLinearGradient(g, tk::CPoint{x + w / 2, y}, tk::CPoint{x + w / 2, y + h}, {});
-    }
+    FillVerticalGradient(ctx, tk::CColor::Rgb255(255, 255, 255), tk::CColor::Rgb255(128, 230, 230),
+                         rDirty);
 
     ctx.SetLineWidth(1);
     ctx.SetStrokeColor(tk::CColor::White(1));
     ctx.StrokeRect(tk::CRect(x + 0.5, y + 0.5, w - 1, h - 2));
 
-    ctx.SetStrokeColor(tk::CColor::Rgb255(208, 208, 208));
-    ctx.SetLineCap(tk::kLineCapSquare);
-    ctx.BeginPath();
-    ctx.MoveTo(x + 0.5, y + h - 0.5);
-    ctx.LineTo(x + w - 0.5, y + h - 0.5);
-    ctx.DrawPath(tk::kPathStroke);
+    StrokeCrispLine(ctx, tk::CColor::Rgb255(208, 208, 208), x, y + h - 1, x + w - 1, y + h - 1);
 
     DrawYzm(ctx, rDirty);
 }

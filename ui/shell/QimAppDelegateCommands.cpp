@@ -24,15 +24,16 @@
 #include "ui/config/FrameConfigInfo.h"
 #include "ui/config/QimItemInfo.h"
 #include "ui/config/datatool/CDataToolViewController.h"
+#include "ui/pages/QimQjkpComboController.h"
 #include "ui/quote/QimQuoteHosts.h"
 #include "ui/quote/TradeSiteHq.h"
 #include "ui/quote/hub/QimCore.h"
 #include "ui/shell/MessageCenter.h"
 #include "ui/shell/QimAppDelegate.h"
 #include "ui/shell/QimAppMainWindowController.h"
-#include "ui/shell/QimPageItem.h"
 #include "ui/shell/sdk/QimActivity.h"
 #include "ui/shell/sdk/QimPageClasses.h"
+#include "ui/shell/sdk/QimPageItem.h"
 #include "ui/shell/sdk/QimPageMessage.h"
 #include "ui/shell/sdk/QimTradeSeams.h"
 #include "ui/util/QimUtil.h"
@@ -472,6 +473,8 @@ void QimAppDelegate::PopZhSort(int nMarket) {
     pRunner->SetWindowFrame(
         tk::CRect(rArea.MaxX() - kZhSortWidth, fY, kZhSortWidth, kZhSortHeight));
     pRunner->setM_delegate(dynamic_cast<QimWndDelegate*>(pPage.get()));
+    if (auto* pPanorama = dynamic_cast<QimQjkpComboController*>(pPage.get()))
+        pPanorama->setM_window(pRunner);
     pRunner->RunFeModal_NoCenter(pPage->View());
 }
 

@@ -1,11 +1,13 @@
 #include <array>
 #include <cstdlib>
+#include <string_view>
 
+#include "ui/pages/RegisterPagesClasses.h"
 #include "ui/shell/QimAppDelegate.h"
-#include "ui/shell/QimPageItem.h"
 #include "ui/shell/sdk/QimEmptyPages.h"
 #include "ui/shell/sdk/QimMacBaseViewController.h"
 #include "ui/shell/sdk/QimPageClasses.h"
+#include "ui/shell/sdk/QimPageItem.h"
 #include "ui/shell/sdk/QimPageMessage.h"
 #include "ui/shell/sdk/QimVCProtocol.h"
 
@@ -83,7 +85,7 @@ constexpr std::array<CTypeName, 3> kTemplateClasses = {{
 }};
 
 // The classes whose pages follow the current security.
-constexpr std::array<const char*, 13> kStockPageClasses = {
+constexpr std::array<std::string_view, 13> kStockPageClasses = {
     "QimGGViewController",    "QimFxtViewController", "QimFxtZhViewController",
     "QimFxZstViewController", "QimZstViewController", "QimTickViewController",
     "QimMmpViewController",   "QimWebViewController", "QimTabViewController",
@@ -102,8 +104,9 @@ template <size_t N>
 void RegisterTable(QimAppDelegate* pDelegate, const std::array<CTypeName, N>& table) {
     if (pDelegate == nullptr) return;
     // Every class of the table is known before its name is (empty pages
-    // stand in for modules not built).
+    // stand in for modules not built); the built containers replace theirs.
     RegisterEmptyPageClasses();
+    RegisterPagesClasses();
     for (const CTypeName& entry : table) {
         pDelegate->QimRegisterViewControllor(entry.pszName, entry.pszClass, platform::CValue());
     }
@@ -201,11 +204,7 @@ tk::TRef<tk::CViewController> QimAppDelegate::CreatePage(const platform::CValue&
 bool QimAppDelegate::IsQimMacGGViewController(tk::CViewController* pPage) {
     const auto* pBase = dynamic_cast<const QimMacBaseViewController*>(pPage);
     if (pBase == nullptr) return false;
-    const QimPageClassTable& classes = QimPageClassTable::Shared();
-    for (const char* pszClass : kStockPageClasses) {
-        if (classes.IsKindOf(pBase, pszClass)) return true;
-    }
-    return false;
+    return QimPageClassTable::Shared().IsKindOfAny(pBase, kStockPageClasses);
 }
 
 bool QimAppDelegate::ConvergeMsg(tk::CViewController* pSender, tk::CViewController* pTarget,

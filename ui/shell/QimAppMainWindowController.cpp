@@ -13,12 +13,12 @@
 #include "ui/config/IConfigServices.h"
 #include "ui/quote/hub/QIMCoreSDKDelegateios.h"
 #include "ui/shell/QimAppDelegate.h"
-#include "ui/shell/QimPageItem.h"
 #include "ui/shell/WfAppStoreWindow.h"
 #include "ui/shell/sdk/QimEmptyPages.h"
 #include "ui/shell/sdk/QimMacBaseViewController.h"
 #include "ui/shell/sdk/QimMasterPages.h"
 #include "ui/shell/sdk/QimPageClasses.h"
+#include "ui/shell/sdk/QimPageItem.h"
 #include "ui/util/skin/QimColorSet.h"
 #include "ui/widgets/QimWindowController.h"
 

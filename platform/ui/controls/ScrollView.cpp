@@ -323,6 +323,14 @@ void CScrollView::SetScrollerStyle(EScrollerStyle nStyle) {
     Tile();
 }
 
+void CScrollView::SetScrollerInsets(double fTop, double fBottom) {
+    TK_CHECK_MAIN_THREAD();
+    m_fInsetTop = std::isfinite(fTop) ? std::max(0.0, fTop) : 0;
+    m_fInsetBottom = std::isfinite(fBottom) ? std::max(0.0, fBottom) : 0;
+    m_bScrollerInsets = true;
+    Tile();
+}
+
 void CScrollView::SetFrame(const CRect& frame) {
     TK_CHECK_MAIN_THREAD();
     CView::SetFrame(frame);
@@ -358,9 +366,11 @@ void CScrollView::Tile() {
     m_pClip->SetFrame(CRect(0, fHeader, std::max(0.0, b.Width() - fTakeV),
                             std::max(0.0, b.Height() - fHeader - fTakeH)));
     if (m_pVertical) {
+        double fTop = m_bScrollerInsets ? m_fInsetTop : fHeader;
+        double fBottom = (m_bScrollerInsets ? m_fInsetBottom : 0) + (bH ? wH : 0);
         m_pVertical->SetHidden(!bV);
-        m_pVertical->SetFrame(CRect(b.Width() - wV, fHeader, wV,
-                                    std::max(0.0, b.Height() - fHeader - (bH ? wH : 0))));
+        m_pVertical->SetFrame(
+            CRect(b.Width() - wV, fTop, wV, std::max(0.0, b.Height() - fTop - fBottom)));
     }
     if (m_pHorizontal) {
         m_pHorizontal->SetHidden(!bH);

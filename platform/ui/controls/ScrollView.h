@@ -154,6 +154,14 @@ public:
     void SetDrawsBackground(bool b) { m_pClip->SetDrawsBackground(b); }
     const CColor& BackgroundColor() const { return m_pClip->BackgroundColor(); }
     void SetBackgroundColor(const CColor& c);
+    // Where the vertical scroller's slot lies: fTop below the view's top
+    // edge and fBottom above its bottom edge (a horizontal scroller on show
+    // takes its width off the bottom as well). Until they are set it runs
+    // beside the content, below the header. Negative values count as 0.
+    void SetScrollerInsets(double fTop, double fBottom);
+    bool HasScrollerInsets() const { return m_bScrollerInsets; }
+    double ScrollerInsetTop() const { return m_fInsetTop; }
+    double ScrollerInsetBottom() const { return m_fInsetBottom; }
     // Points moved per wheel step and kept in view on a page move.
     double LineScroll() const { return m_fLineScroll; }
     void SetLineScroll(double f) { m_fLineScroll = f; }
@@ -180,10 +188,13 @@ private:
     TRef<CScroller> m_pHorizontal;
     double m_fLineScroll = 10;
     double m_fPageOverlap = 10;
+    double m_fInsetTop = 0;     // with m_bScrollerInsets
+    double m_fInsetBottom = 0;  // with m_bScrollerInsets
     EScrollerStyle m_nStyle = kScrollerStyleOverlay;
     bool m_bHasVertical = true;
     bool m_bHasHorizontal = false;
     bool m_bAutohides = true;
+    bool m_bScrollerInsets = false;
     bool m_bTiling = false;
 };
 

@@ -9,9 +9,9 @@
 #include "tests/support/ScratchDir.h"
 #include "ui/config/QimItemInfo.h"
 #include "ui/shell/QimAppDelegate.h"
-#include "ui/shell/QimPageItem.h"
 #include "ui/shell/sdk/QimEmptyPages.h"
 #include "ui/shell/sdk/QimPageClasses.h"
+#include "ui/shell/sdk/QimPageItem.h"
 #include "ui/shell/sdk/QimPageMessage.h"
 
 using platform::CValue;

@@ -14,8 +14,8 @@
 #include "ui/config/QimItemInfo.h"
 #include "ui/shell/QimAppDelegate.h"
 #include "ui/shell/QimDylibLoader.h"
-#include "ui/shell/QimPageItem.h"
 #include "ui/shell/sdk/QimEmptyPages.h"
+#include "ui/shell/sdk/QimPageItem.h"
 
 using platform::CValue;
 

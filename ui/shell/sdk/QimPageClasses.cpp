@@ -52,12 +52,20 @@ tk::TRef<QimMacBaseViewController> QimPageClassTable::Create(const std::string& 
 }
 
 bool QimPageClassTable::IsKindOf(const QimMacBaseViewController* pPage,
-                                 const std::string& className) const {
+                                 std::string_view className) const {
+    return IsKindOfAny(pPage, std::span<const std::string_view>(&className, 1));
+}
+
+bool QimPageClassTable::IsKindOfAny(const QimMacBaseViewController* pPage,
+                                    std::span<const std::string_view> classNames) const {
     if (pPage == nullptr) return false;
-    if (className == QimMacBaseViewController::kClassName) return true;
-    if (pPage->ClassName() == className) return true;
+    const std::string own = pPage->ClassName();
     const std::vector<std::string>& bases = pPage->BaseClassNames();
-    return std::find(bases.begin(), bases.end(), className) != bases.end();
+    for (const std::string_view name : classNames) {
+        if (name == QimMacBaseViewController::kClassName || name == own) return true;
+        if (std::find(bases.begin(), bases.end(), name) != bases.end()) return true;
+    }
+    return false;
 }
 
 void QimPageClassTable::ResetForTests() {

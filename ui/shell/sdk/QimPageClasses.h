@@ -18,7 +18,9 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Value.h"
@@ -71,7 +73,11 @@ public:
 
     // Whether the page is of the class or derives from it (every page is a
     // QimMacBaseViewController); false for a null page.
-    bool IsKindOf(const QimMacBaseViewController* pPage, const std::string& className) const;
+    bool IsKindOf(const QimMacBaseViewController* pPage, std::string_view className) const;
+    // Whether the page is of any of the classes, its names read once (the
+    // messages routed down a page tree ask this of every page).
+    bool IsKindOfAny(const QimMacBaseViewController* pPage,
+                     std::span<const std::string_view> classNames) const;
 
     // Forgets every entry (tests only).
     void ResetForTests();

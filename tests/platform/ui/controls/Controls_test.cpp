@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -194,6 +195,43 @@ TEST_F(ControlsTest, ScrollViewsTileTheirScrollersAndHeader) {
     // A document that fits hides an autohiding scroller and passes the wheel on.
     table->SetDataSource(nullptr);
     EXPECT_TRUE(v->IsHidden());
+}
+
+// Insets place the vertical scroller's slot from the view's edges, whatever
+// the header; the horizontal scroller still takes its width off the bottom,
+// and the scroller draws its knob inside the slot.
+TEST_F(ControlsTest, ScrollerInsetsPlaceTheVerticalSlot) {
+    auto* scroll = AddNewSubview<tk::CScrollView>(window->ContentView(), CRect(0, 0, 200, 150));
+    tk::TRef<tk::CView> doc = tk::MakeRef<tk::CView>(CRect(0, 0, 400, 600));
+    scroll->SetDocumentView(doc);
+    tk::CScroller* v = scroll->VerticalScroller();
+    EXPECT_FALSE(scroll->HasScrollerInsets());
+    EXPECT_EQ(v->Frame(), CRect(189, 0, 11, 150));
+    struct Case {
+        double fTop, fBottom;
+        bool bHorizontal;
+        CRect vertical;
+    };
+    const Case cases[] = {
+        {24, 0, false, CRect(189, 24, 11, 126)}, {24, 6, false, CRect(189, 24, 11, 120)},
+        {24, 6, true, CRect(189, 24, 11, 109)},  {-5, std::nan(""), false, CRect(189, 0, 11, 150)},
+        {400, 0, false, CRect(189, 400, 11, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fTop);
+        scroll->SetHasHorizontalScroller(c.bHorizontal);
+        scroll->SetScrollerInsets(c.fTop, c.fBottom);
+        EXPECT_TRUE(scroll->HasScrollerInsets());
+        EXPECT_EQ(v->Frame(), c.vertical);
+        // The clip view keeps the whole area (overlay style).
+        EXPECT_EQ(scroll->ContentView()->Frame(), CRect(0, 0, 200, 150));
+    }
+    scroll->SetHasHorizontalScroller(false);
+    scroll->SetScrollerInsets(30, 0);
+    tk::CDrawRecorder rec;
+    v->DrawRect(rec, v->Bounds());
+    ASSERT_FALSE(rec.StringsOf("AddArc").empty());
+    EXPECT_EQ(v->RectForPart(tk::kScrollerKnobSlot), CRect(2, 2, 7, 116));
 }
 
 TEST_F(ControlsTest, FilePanelsHandOutOnlyWhatTheirSettingsAllow) {

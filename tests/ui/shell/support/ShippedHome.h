@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tests/support/ScratchHome.h"
+#include "ui/config/FrameConfigInfo.h"
 #include "ui/util/QimUtil.h"
 
 inline std::unique_ptr<ScratchHome> MakeShippedHome() {
@@ -23,4 +24,15 @@ inline std::unique_ptr<ScratchHome> MakeShippedHome() {
     fs::copy(QIM_STAGED_HOME, QimUtil::GetHomePath(),
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     return pHome;
+}
+
+// Stores the shipped skin list (read from the home's configuration) and
+// selects the scheme (0 "black", 1 "white"); the number of skins found.
+inline size_t UseShippedSkins(uint64_t nScheme) {
+    FrameConfigInfo shipped;
+    shipped.initialize();
+    if (!shipped.skinCfgArray()) return 0;
+    QimUtil::SetSkinCfg(*shipped.skinCfgArray());
+    QimUtil::SetSkinScheme(nScheme);
+    return shipped.skinCfgArray()->size();
 }

@@ -1,4 +1,4 @@
-#include "ui/shell/QimPageItem.h"
+#include "ui/shell/sdk/QimPageItem.h"
 
 #include "ui/config/QimItemInfo.h"
 
@@ -15,18 +15,24 @@ platform::CValue ToValue(const QimItemInfo& item) {
     text(kRunTag, item.runTag());
     text(kDylibname, item.dylibname());
     text("image", item.image());
-    text("title", item.title());
-    text("subtitle", item.subtitle());
+    text(kTitle, item.title());
+    text(kSubtitle, item.subtitle());
     text("tool", item.tool());
     text("tipInfo", item.tipInfo());
     text("preIf", item.preIf());
-    text("preParam", item.preParam());
+    text(kPreParam, item.preParam());
     text("colorDomain", item.colorDomain());
     text("sizeDomain", item.sizeDomain());
     text("imageRight", item.imageRight());
     text("strencode", item.strencode());
     text("menuFeatureID", item.menuFeatureID());
     v.Set("ishide", platform::CValue::Bool(item.ishide() != 0));
+    if (item.zones()) {
+        platform::CValue zones = platform::CValue::Array();
+        for (const std::string& zone : *item.zones())
+            zones.Append(platform::CValue::Text(zone));
+        v.Set(kZones, std::move(zones));
+    }
     platform::CValue children = platform::CValue::Array();
     if (item.childItems()) {
         for (const auto& pChild : *item.childItems()) {
@@ -42,6 +48,25 @@ const std::string& Text(const platform::CValue& item, const char* pszKey) {
     const platform::CValue* p = item.Find(pszKey);
     if (p == nullptr || p->Kind() != platform::ValueKind::kText) return kEmpty;
     return p->AsText();
+}
+
+const platform::CValue& Children(const platform::CValue& item) {
+    static const platform::CValue kNone;
+    const platform::CValue* p = item.Find(kChildItems);
+    return p != nullptr && p->IsArray() ? *p : kNone;
+}
+
+const std::string& FirstZone(const platform::CValue& item) {
+    static const std::string kEmpty;
+    const platform::CValue* p = item.Find(kZones);
+    if (p == nullptr || !p->IsArray() || p->Count() == 0) return kEmpty;
+    const platform::CValue& first = p->At(0);
+    return first.Kind() == platform::ValueKind::kText ? first.AsText() : kEmpty;
+}
+
+bool HasZones(const platform::CValue& item) {
+    const platform::CValue* p = item.Find(kZones);
+    return p != nullptr && p->IsArray() && p->Count() > 0;
 }
 
 }  // namespace qimitem
