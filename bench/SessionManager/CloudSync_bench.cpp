@@ -149,8 +149,7 @@ private:
         m_key = szKey;
         const std::string home = m_dir.Path();
         if (!m_users.Start({std::string("--packet-key=") + szKey}) ||
-            !ScratchDir::Write(home + "cert/qim.pfx",
-                               ScratchDir::Read(KeyedPeer::KeyFolder() + "qim.pfx")) ||
+            !KeyedPeer::WriteRootCerts(home + "cert/") ||
             !ScratchDir::Write(
                 home + "syscfg/verav.xml",
                 "<?xml version=\"1.0\" encoding=\"gbk\"?>\n<TAEngine><CertRoot><Root "

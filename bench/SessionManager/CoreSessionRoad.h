@@ -44,9 +44,7 @@ private:
 // The engine's certificate, its configuration naming the peer's clusters
 // and the system configuration, written into the home folder.
 inline bool WriteHome(const std::string& home, const QuotePeer& peer, const std::string& syscfg) {
-    return !home.empty() &&
-           ScratchDir::Write(home + "cert/qim.pfx",
-                             ScratchDir::Read(KeyedPeer::KeyFolder() + "qim.pfx")) &&
+    return !home.empty() && KeyedPeer::WriteRootCerts(home + "cert/") &&
            ScratchDir::Write(home + "syscfg/verav.xml",
                              "<?xml version=\"1.0\" encoding=\"gbk\"?>\n<TAEngine><CertRoot><Root "
                              "Path=\"cert/\"/></CertRoot><ClusterGroup>" +

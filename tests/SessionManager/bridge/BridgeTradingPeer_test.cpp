@@ -49,7 +49,7 @@ protected:
         ASSERT_TRUE(m_trading.Start(options));
         const std::string root = ScratchDir::Read(KeyedPeer::KeyFolder() + "qim.pfx");
         ASSERT_FALSE(root.empty());
-        ASSERT_TRUE(ScratchDir::Write(Home() + "cert/qim.pfx", root));
+        ASSERT_TRUE(KeyedPeer::WriteRootCerts(Home() + "cert/"));
         mkdir((Home() + "tc").c_str(), 0700);
         mkdir((Home() + "tc/Certificate").c_str(), 0700);
         ASSERT_TRUE(ScratchDir::Write(Home() + "tc/Certificate/8001.pfx", root));
