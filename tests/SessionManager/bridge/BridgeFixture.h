@@ -94,14 +94,14 @@ protected:
 
     std::string Home() const { return m_home.DataHome() + "qim/home/"; }
 
-    // quote_peer with the scenario, its hosts named in verav.xml; the key
-    // in cert/.
-    void StartPeer(const std::string& scenario) {
+    // quote_peer with the scenario (and further options of its main file),
+    // its hosts named in verav.xml; the root's certificates in cert/.
+    void StartPeer(const std::string& scenario, std::vector<std::string> options = {}) {
         char szKey[64];
         TAGetPacketKeyText(szKey, sizeof(szKey));
-        ASSERT_TRUE(m_peer.Start(scenario, {std::string("--packet-key=") + szKey}));
-        ASSERT_TRUE(ScratchDir::Write(Home() + "cert/qim.pfx",
-                                      ScratchDir::Read(KeyedPeer::KeyFolder() + "qim.pfx")));
+        options.push_back(std::string("--packet-key=") + szKey);
+        ASSERT_TRUE(m_peer.Start(scenario, options));
+        ASSERT_TRUE(KeyedPeer::WriteRootCerts(Home() + "cert/"));
         ASSERT_TRUE(
             ScratchDir::Write(Home() + "syscfg/verav.xml",
                               "<?xml version=\"1.0\" encoding=\"gbk\"?>\n<TAEngine><CertRoot><Root "
@@ -113,8 +113,9 @@ protected:
         ASSERT_TRUE(ScratchDir::Write(Home() + "syscfg/qscfg.ini", qscfg));
     }
     // Peer, configuration and Init: in one.
-    void Start(const std::string& scenario, const std::string& qscfg = "[Frame]\n") {
-        StartPeer(scenario);
+    void Start(const std::string& scenario, const std::string& qscfg = "[Frame]\n",
+               const std::vector<std::string>& options = {}) {
+        StartPeer(scenario, options);
         WriteConfig(qscfg);
         ASSERT_TRUE(m_bridge->Init("7.05"));
     }

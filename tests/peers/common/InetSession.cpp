@@ -66,6 +66,8 @@ bool TakeSessionOption(const std::string& key, const std::string& value, InetSes
         pConfig->packetKey = value;
     else if (key == "--des-key")
         pConfig->desKey = value;
+    else if (key == "--touch")
+        pConfig->touch = value;
     else if (key != "--session" || !ParseSessionParams(value, pConfig->abSession))
         return false;
     return true;

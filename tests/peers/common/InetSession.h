@@ -64,7 +64,8 @@ struct InetSessionFiles {
     std::string keydir;   // --keydir=DIR/    root and server keys
 };
 // Takes one of the session's options: those of the files, --packet-key=TEXT,
-// --des-key=TEXT and --session=T,S,C,K,B,A,H. False for any other option
+// --des-key=TEXT, --touch=VARIANT (InetSessionConfig::touch) and
+// --session=T,S,C,K,B,A,H. False for any other option
 // and for a malformed --session.
 bool TakeSessionOption(const std::string& key, const std::string& value, InetSessionFiles* pFiles,
                        InetSessionConfig* pConfig);

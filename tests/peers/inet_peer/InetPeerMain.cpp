@@ -371,8 +371,6 @@ int main(int argc, char** argv) {
             continue;
         else if (key == "--load")
             g_config.load = value;
-        else if (key == "--touch")
-            g_session.touch = value;
         else if (key == "--touch-query")
             g_config.bTouchQuery = true;
         else if (key == "--exchange")
