@@ -124,10 +124,7 @@ TEST_F(InetJobsTest, ConnectsThroughAllStepsAndRunsNamedCalls) {
     pAgain->Release();
 
     // Shut down, and a new engine on the same peer.
-    TearDown();
-    m_pClient = nullptr;
-    m_pSync = nullptr;
-    m_pFacade = nullptr;
+    EndCase();
     StartPeer({});
     m_pMC->Connect();
     ASSERT_EQ(WaitForSteps(), CTAClientMC::kStepReady);
@@ -191,10 +188,7 @@ TEST_F(InetJobsTest, ADesynchronisedConnectionEndsAndTheNextConnectSucceeds) {
         EXPECT_EQ(ErrCode(pEcho), 0) << ErrText(pEcho);
         EXPECT_EQ(BodyOf(pEcho), "again");
         pEcho->Release();
-        TearDown();
-        m_pClient = nullptr;
-        m_pSync = nullptr;
-        m_pFacade = nullptr;
+        EndCase();
         m_pPeer.reset();
     }
 }
@@ -294,10 +288,7 @@ TEST_F(InetJobsTest, TouchChecksTheServerSignatureAtEveryLevel) {
                 EXPECT_GT(nNow, 1700000000);
             }
             pTouch->Release();
-            TearDown();
-            m_pClient = nullptr;
-            m_pSync = nullptr;
-            m_pFacade = nullptr;
+            EndCase();
         }
     }
 }
@@ -327,10 +318,7 @@ TEST_F(InetJobsTest, UnsignedHostsNeverBecomeReady) {
                        c.pszOEM, "", "");
         m_pMC->Connect();
         EXPECT_EQ(WaitForSteps(), c.nStep);
-        TearDown();
-        m_pClient = nullptr;
-        m_pSync = nullptr;
-        m_pFacade = nullptr;
+        EndCase();
     }
 }
 
@@ -342,10 +330,7 @@ TEST_F(InetJobsTest, MalformedKeyExchangeAnswersAreRefused) {
         ASSERT_EQ(RunCode("CTAJob_InetTouch"), 0);
         EXPECT_EQ(RunCode("CTAJob_InetSSLShake"), kTACodeMalformed);
         EXPECT_FALSE(m_pMC->IsSecured());
-        TearDown();
-        m_pClient = nullptr;
-        m_pSync = nullptr;
-        m_pFacade = nullptr;
+        EndCase();
     }
 }
 
@@ -375,10 +360,7 @@ TEST_F(InetJobsTest, AccountCheckNeedsAKeyedSession) {
         EXPECT_EQ(ErrCode(pCheck), c.nCode) << ErrText(pCheck);
         pCheck->Release();
         EXPECT_EQ(CountRequests(kCmdCall), c.nSent);
-        TearDown();
-        m_pClient = nullptr;
-        m_pSync = nullptr;
-        m_pFacade = nullptr;
+        EndCase();
     }
 }
 
@@ -458,10 +440,7 @@ TEST_F(InetJobsTest, LoadAnswersWeighTheHost) {
         EXPECT_EQ(ErrCode(pOpen) == 0, c.bOk) << ErrText(pOpen);
         pOpen->Release();
         EXPECT_EQ(CountRequests(9900), 1);
-        TearDown();
-        m_pClient = nullptr;
-        m_pSync = nullptr;
-        m_pFacade = nullptr;
+        EndCase();
     }
 }
 
@@ -503,10 +482,7 @@ TEST_F(InetJobsTest, ChainedOpenRunsTheStepsItself) {
             EXPECT_EQ(BodyOf(pEcho), "chained");
             pEcho->Release();
         }
-        TearDown();
-        m_pClient = nullptr;
-        m_pSync = nullptr;
-        m_pFacade = nullptr;
+        EndCase();
     }
 }
 
