@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
-# Builds the Release configuration and runs every benchmark binary (or those named).
+# Builds the Release configuration and runs every benchmark binary (or builds and
+# runs those named).
+# Fails, naming the cases, when any case reported an error (a case that
+# could not run measures nothing, so the figures beside it cannot stand).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -7,14 +10,42 @@ scripts/deps.sh libbenchmark-dev rapidjson-dev nlohmann-json3-dev minizip libgli
   libcurl4-openssl-dev libblas-dev libconcurrentqueue-dev libspdlog-dev
 
 cmake --preset release
-cmake --build build/release -j "$(nproc)"
 if (($#)); then
+  # Only the named binaries are built.
   benches=("$@")
+  targets=()
+  for b in "${benches[@]}"; do targets+=("$(basename "$b")"); done
+  cmake --build build/release -j "$(nproc)" --target "${targets[@]}"
 else
+  cmake --build build/release -j "$(nproc)"
   mapfile -t benches < <(find build/release/bench -maxdepth 1 -type f -executable -name '*_bench' | sort)
 fi
+results=$(mktemp -d)
+trap 'rm -rf "$results"' EXIT
+failed=()
 for b in "${benches[@]}"; do
   [[ "$b" == */* ]] || b=$(find build/release/bench -type f -name "$b" | head -1)
   echo "== $b"
-  "$b"
+  out="$results/$(basename "$b").json"
+  "$b" --benchmark_out="$out" --benchmark_out_format=json
+  # The cases that reported an error, one "  binary: case: message" line
+  # each (a report that cannot be read fails the run here).
+  report=$(python3 - "$out" "$(basename "$b")" <<'EOF'
+import json, sys
+with open(sys.argv[1]) as f:
+    runs = json.load(f).get("benchmarks", [])
+seen = set()  # each repetition of a case reports its error again
+for run in runs:
+    line = "  %s: %s: %s" % (sys.argv[2], run.get("name", "?"), run.get("error_message", ""))
+    if run.get("error_occurred") and line not in seen:
+        seen.add(line)
+        print(line)
+EOF
+  )
+  [[ -z "$report" ]] || failed+=("$report")
 done
+if ((${#failed[@]})); then
+  echo "Benchmark cases that reported an error:" >&2
+  printf '%s\n' "${failed[@]}" >&2
+  exit 1
+fi

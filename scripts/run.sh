@@ -12,7 +12,7 @@
 # quote_peer (Release, build/app). The local market: "qim --prepare-home"
 # makes the folder's home current, quote_peer starts (ports the system
 # picks, keys in qim-local/peer-keys/), the home's engine host file
-# (syscfg/verav.xml) and client certificate are written for its ports and
+# (syscfg/verav.xml) and client certificates are written for its ports and
 # root key, and qim runs on that folder. When qim ends, or on Ctrl-C or
 # SIGTERM (passed on to qim), the market's standard input is closed and it
 # is waited for (ended by its process id after 5 s); the exit status is
@@ -207,7 +207,7 @@ for p in "${port[@]}"; do
   fi
 done
 
-# The engine's host file and the client certificate of the market's root
+# The engine's host file and the client certificates of the market's root
 # key, each written whole before it replaces the old one.
 host() { # ID NAME PORT
   printf '      <Host ID="%s" Name="%s" Addr="127.0.0.1" Port="%s"/>\n' "$1" "$2" "$3"
@@ -246,8 +246,12 @@ mkdir -p "$home/syscfg" "$home/cert"
   echo '</TAEngine>'
 } >"$home/syscfg/verav.xml.tmp"
 mv -f "$home/syscfg/verav.xml.tmp" "$home/syscfg/verav.xml"
-cp "${keys}qim.pfx" "$home/cert/qim.pfx.tmp"
-mv -f "$home/cert/qim.pfx.tmp" "$home/cert/qim.pfx"
+# The market's root signs every host: the program's sessions check it as
+# "qim", the quote sessions as "hq".
+for cert in qim.pfx hq.pfx; do
+  cp "${keys}$cert" "$home/cert/$cert.tmp"
+  mv -f "$home/cert/$cert.tmp" "$home/cert/$cert"
+done
 
 echo "Local market on 127.0.0.1 (quote hosts at ports ${port[0]} and ${port[1]}); folder $market"
 

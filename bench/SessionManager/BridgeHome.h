@@ -23,8 +23,7 @@ inline std::string StartBridgeHome(const ScratchDir& dir, QuotePeer& peer,
     char szKey[64];
     TAGetPacketKeyText(szKey, sizeof(szKey));
     if (!peer.Start(scenario, {std::string("--packet-key=") + szKey}) ||
-        !ScratchDir::Write(home + "cert/qim.pfx",
-                           ScratchDir::Read(KeyedPeer::KeyFolder() + "qim.pfx")) ||
+        !KeyedPeer::WriteRootCerts(home + "cert/") ||
         !ScratchDir::Write(home + "syscfg/verav.xml",
                            "<?xml version=\"1.0\" encoding=\"gbk\"?>\n<TAEngine><CertRoot><Root "
                            "Path=\"cert/\"/></CertRoot><ClusterGroup>" +

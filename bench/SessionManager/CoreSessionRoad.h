@@ -55,8 +55,7 @@ private:
 inline bool WriteHome(const std::string& home, const std::string& clusterElements,
                       const std::string& syscfg) {
     return !home.empty() &&
-           ScratchDir::Write(home + "cert/qim.pfx",
-                             ScratchDir::Read(KeyedPeer::KeyFolder() + "qim.pfx")) &&
+           KeyedPeer::WriteRootCerts(home + "cert/") &&
            ScratchDir::Write(home + "syscfg/verav.xml",
                              "<?xml version=\"1.0\" encoding=\"gbk\"?>\n<TAEngine><CertRoot><Root "
                              "Path=\"cert/\"/></CertRoot><ClusterGroup>" +

@@ -69,6 +69,9 @@ bool ReadBlob(const BYTE* pBlob, bool bPrivate, RsaNumbers* pKey, int* pnLength 
         }
         nAt += nLen;
     }
+    // Blocks are of the size byte's length and the library writes whole
+    // moduli: a modulus of any other length is not a key of this blob.
+    if (BN_num_bytes(pKey->n.get()) != BlockSize(BitsOfIndex(pKey->nSizeIndex))) return false;
     if (pnLength != nullptr) *pnLength = nAt;
     return true;
 }

@@ -5,9 +5,12 @@
 //
 // Blobs: public = size index byte (0 to 6), then the number fields n, e;
 // private = size index byte, then n, d, e, p, q, d mod (p-1), d mod (q-1),
-// q^-1 mod p. Block operations take the output capacity in *pnOutputLen and
-// give back the length written; they return 0 on success and 1 on failure,
-// writing nothing then.
+// q^-1 mod p. A blob whose modulus is not exactly the length its size index
+// gives cannot be read, and every operation with it fails.
+//
+// Block operations take the output capacity in *pnOutputLen and give back
+// the length written; they return 0 on success and 1 on failure, writing
+// nothing then.
 #pragma once
 
 #include "base/sys/Types.h"

@@ -26,8 +26,7 @@ protected:
         char szKey[64];
         TAGetPacketKeyText(szKey, sizeof(szKey));
         ASSERT_TRUE(m_users.Start({std::string("--packet-key=") + szKey}));
-        ASSERT_TRUE(ScratchDir::Write(Home() + "cert/qim.pfx",
-                                      ScratchDir::Read(KeyedPeer::KeyFolder() + "qim.pfx")));
+        ASSERT_TRUE(KeyedPeer::WriteRootCerts(Home() + "cert/"));
         ASSERT_TRUE(
             ScratchDir::Write(Home() + "syscfg/verav.xml",
                               "<?xml version=\"1.0\" encoding=\"gbk\"?>\n<TAEngine><CertRoot><Root "

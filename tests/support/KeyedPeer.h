@@ -1,6 +1,6 @@
 // Runs a peer of the network engine's tests (inet_peer, trading_peer): its
 // root and server keys are made once per test binary in a scratch folder
-// that also holds the root's "qim.pfx" (a certificate folder for the
+// that also holds the root's certificate files (a certificate folder for the
 // client), and every peer writes its own request journal. Link
 // qim_peer_frame.
 #pragma once
@@ -24,7 +24,7 @@ public:
                                        "server-0-" + std::to_string(peer::kDefaultKeySizeIndex), 0,
                                        peer::kDefaultKeySizeIndex, pServer);
     }
-    // The folder of the keys and "qim.pfx" (ending in '/'); empty when the
+    // The folder of the keys and certificates (ending in '/'); empty when the
     // keys could not be made. Kept until the test binary ends.
     static const std::string& KeyFolder() {
         static ScratchDir s_folder;
@@ -38,6 +38,15 @@ public:
         });
         static const std::string s_empty;
         return s_bKeys ? s_folder.Path() : s_empty;
+    }
+    // The root's certificate files copied into a client's certificate
+    // folder (ending in '/').
+    static bool WriteRootCerts(const std::string& certFolder) {
+        for (const char* pszFile : peer::kRootCertFiles) {
+            const std::string cert = ScratchDir::Read(KeyFolder() + pszFile);
+            if (cert.empty() || !ScratchDir::Write(certFolder + pszFile, cert)) return false;
+        }
+        return true;
     }
     static peer::KeyPair RootKeys() {
         peer::KeyPair root;

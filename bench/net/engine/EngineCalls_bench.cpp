@@ -121,7 +121,8 @@ private:
         m_plain.Coder().SetPacketKey(key);
         peer::InetAnswer answer;
         KeyBlock block;
-        KeyExchange exchange(0, 0);
+        // A type-0 key of the default size: the peer refuses smaller ones.
+        KeyExchange exchange(0, peer::kDefaultKeySizeIndex);
         std::string body, sessionKey;
         if (!m_plain.Connect(m_peer.Port()) || m_plain.Send(kTouchCommand, "", TouchBody()) == 0 ||
             !m_plain.Receive(&answer) || !ReadKeyBlock(answer.body, &block) ||

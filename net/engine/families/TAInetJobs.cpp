@@ -194,6 +194,19 @@ bool CTAJob_InetTouch::ReadKeyBlock(const BYTE* pAnswer, DWORD nLength, KeyBlock
     return true;
 }
 
+bool CTAJob_InetTouch::ServerSignatureAccepted(CTAClient* pClient, CTAIdentity* pId,
+                                               const KeyBlock& block, bool bKeyed) const {
+    if (!pClient->VerifySignOfServ()) return true;
+    // Below level 2 the key block carries the signed key all the same, and the
+    // signature is all that tells the host from any other; an identity that
+    // names no root has nothing to check it with.
+    if (!bKeyed && pId->GetOEMName()[0] == '\0') return true;
+    CSkepCliModel* pModel = m_pCliModel;
+    return pModel != nullptr &&
+           pModel->VerifyByRootCert(pId->GetOEMName(), block.pServerKey, block.nServerKey,
+                                    block.pSign, block.nSign) != FALSE;
+}
+
 void CTAJob_InetTouch::OnAnswer(CSkepPeer* pSkepPeer, SKEP_TRANSACTION* pTrans) {
     CTABinaryJob::OnAnswer(pSkepPeer, pTrans);
     if (IsCompleted() || !m_bAnswerDone) return;
@@ -211,7 +224,8 @@ void CTAJob_InetTouch::OnAnswer(CSkepPeer* pSkepPeer, SKEP_TRANSACTION* pTrans) 
     m_nServerNow = Get32(pAnswer + 36);
     KeyBlock block{};
     const bool bBlock = ReadKeyBlock(pAnswer, nAnswer, &block);
-    if (pId->m_bEncryptLv >= 2) {
+    const bool bKeyed = pId->m_bEncryptLv >= 2;
+    if (bKeyed) {
         if (!bBlock) {
             CompleteEx(kTAErrClient, kTACodeMalformed, "%s", kTATextMalformed);
             return;
@@ -231,15 +245,12 @@ void CTAJob_InetTouch::OnAnswer(CSkepPeer* pSkepPeer, SKEP_TRANSACTION* pTrans) 
         const BYTE* p = block.abParams;
         pPeer->SetSecurity(p[0], p[1], p[2], p[3], p[4], p[5], p[6], nullptr);
         pPeer->SetSessionKey(nullptr, 0);
-        if (pClient->VerifySignOfServ()) {
-            CSkepCliModel* pModel = m_pCliModel;
-            if (pModel == nullptr ||
-                !pModel->VerifyByRootCert(pId->GetOEMName(), block.pServerKey, block.nServerKey,
-                                          block.pSign, block.nSign)) {
-                CompleteEx(kTAErrClient, kTACodeWrongServer, "%s", kTATextWrongServer);
-                return;
-            }
-        }
+    }
+    if (bBlock && !ServerSignatureAccepted(pClient, pId, block, bKeyed)) {
+        CompleteEx(kTAErrClient, kTACodeWrongServer, "%s", kTATextWrongServer);
+        return;
+    }
+    if (bKeyed) {
         pPeer->SetPeerPublicKey(block.pServerKey, block.nServerKey);
         pPeer->SetKeyPair(nullptr, nullptr);
     }
@@ -249,7 +260,7 @@ void CTAJob_InetTouch::OnAnswer(CSkepPeer* pSkepPeer, SKEP_TRANSACTION* pTrans) 
         std::memcpy(internet.b, pAnswer, 16);
         pPeer->SetReportedAddress2(&internet, bBlock ? block.wPort : 0);
     }
-    if (pId->m_bEncryptLv < 2 && !bBlock) {
+    if (!bKeyed && !bBlock) {
         CompleteEx(kTAErrClient, kTACodeMalformed, "%s", kTATextMalformed);
     }
 }

@@ -57,6 +57,14 @@ public:
     static bool ReadKeyBlock(const BYTE* pAnswer, DWORD nLength, KeyBlock* pBlock);
 
 private:
+    // With the client's VerifySignOfServ on, the server key of the block must
+    // be signed by the root the identity's OEMName names, at every encryption
+    // level: a missing (empty) or forged signature, or a root the client does
+    // not hold, is refused. Below level 2 (bKeyed false) an identity without
+    // an OEMName names no root, and its touch is not checked.
+    bool ServerSignatureAccepted(CTAClient* pClient, CTAIdentity* pId, const KeyBlock& block,
+                                 bool bKeyed) const;
+
     DWORD m_nServerNow = 0;
 };
 

@@ -103,8 +103,7 @@ protected:
     // The peers' root key in cert/ and the engine's verav.xml with the
     // "Cluster" elements (and other engine elements before them).
     void WriteHosts(const std::string& clusters, const std::string& engine = "") {
-        ASSERT_TRUE(ScratchDir::Write(Home() + "cert/qim.pfx",
-                                      ScratchDir::Read(KeyedPeer::KeyFolder() + "qim.pfx")));
+        ASSERT_TRUE(KeyedPeer::WriteRootCerts(Home() + "cert/"));
         ASSERT_TRUE(ScratchDir::Write(
             Home() + "syscfg/verav.xml",
             "<?xml version=\"1.0\" encoding=\"gbk\"?>\n<TAEngine><CertRoot>"
@@ -117,10 +116,11 @@ protected:
                "\" Addr=\"127.0.0.1\" Port=\"" + std::to_string(nPort) + "\"/></Cluster>";
     }
 
-    // quote_peer with the scenario, its hosts named in verav.xml; the key
-    // in cert/.
-    void StartPeer(const std::string& scenario) {
-        ASSERT_TRUE(m_peer.Start(scenario, {PacketKeyOption()}));
+    // quote_peer with the scenario (and further options of its main file),
+    // its hosts named in verav.xml; the root's certificates in cert/.
+    void StartPeer(const std::string& scenario, std::vector<std::string> options = {}) {
+        options.push_back(PacketKeyOption());
+        ASSERT_TRUE(m_peer.Start(scenario, options));
         WriteHosts(m_peer.ClusterElements());
     }
     void WriteConfig(const std::string& qscfg, const std::string& syscfg = "{\"Public\":{}}") {
@@ -128,8 +128,9 @@ protected:
         ASSERT_TRUE(ScratchDir::Write(Home() + "syscfg/qscfg.ini", qscfg));
     }
     // Peer, configuration and Init: in one.
-    void Start(const std::string& scenario, const std::string& qscfg = "[Frame]\n") {
-        StartPeer(scenario);
+    void Start(const std::string& scenario, const std::string& qscfg = "[Frame]\n",
+               const std::vector<std::string>& options = {}) {
+        StartPeer(scenario, options);
         WriteConfig(qscfg);
         ASSERT_TRUE(m_bridge->Init("7.05"));
     }

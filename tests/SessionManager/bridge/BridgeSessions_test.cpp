@@ -150,6 +150,58 @@ TEST_F(BridgeTest, ConnectCallbacksGetNilOnLinkAndTheReasonOfAFailure) {
     EXPECT_FALSE(SessionMgr::Instance().HasSession(0));
 }
 
+// The quote session asks for encryption level 0 and still checks its host's
+// signature of the server key, against the root "HQ": on a forged, missing
+// or foreign signature it touches the host again and again and never goes
+// past the touch; only HQ2NOSIGN above 0 switches the check off.
+struct SignatureCase {
+    const char* pszTouch;
+    const char* pszQsCfg;
+    bool bConnects;
+};
+
+class QuoteSignatureTest : public BridgeTest, public ::testing::WithParamInterface<SignatureCase> {
+protected:
+    int CountRequests(WORD wCommand) const {
+        int n = 0;
+        for (const peer::JournalEntry& e : m_peer.Journal())
+            n += e.Command() == wCommand ? 1 : 0;
+        return n;
+    }
+};
+
+TEST_P(QuoteSignatureTest, QuoteSessionChecksTheHostSignature) {
+    constexpr WORD kLoad = 9900;
+    constexpr WORD kTouch = 9901;
+    const SignatureCase& c = GetParam();
+    Start("cluster 100\n", c.pszQsCfg, {std::string("--touch=") + c.pszTouch});
+    auto rec = std::make_shared<Recorder>();
+    ASSERT_TRUE(m_bridge->ConnectSession(0, RecordTo(rec)));
+    qim::mobile::ISession* pSession = SessionMgr::Instance().GetSession(0);
+    ASSERT_NE(pSession, nullptr);
+    if (c.bConnects) {
+        ASSERT_TRUE(RunUntil([&] { return !rec->calls.empty(); }));
+        EXPECT_TRUE(rec->calls[0].bNil);
+        EXPECT_TRUE(RunUntil([&] { return pSession->IsLoginOK(); }));
+        return;
+    }
+    // A second touch: the first failed and the session tried again.
+    ASSERT_TRUE(RunUntil([&] { return CountRequests(kTouch) >= 2; }));
+    EXPECT_FALSE(pSession->IsLoginOK());
+    for (const Recorder::Call& call : rec->calls)
+        EXPECT_FALSE(call.bNil);
+    // Load queries of the host search and touches: nothing past the touch.
+    for (const peer::JournalEntry& e : m_peer.Journal())
+        EXPECT_TRUE(e.Command() == kLoad || e.Command() == kTouch) << e.Command();
+}
+
+INSTANTIATE_TEST_SUITE_P(Touches, QuoteSignatureTest,
+                         ::testing::Values(SignatureCase{"normal", "[Frame]\n", true},
+                                           SignatureCase{"badsig", "[Frame]\n", false},
+                                           SignatureCase{"nosig", "[Frame]\n", false},
+                                           SignatureCase{"otherkey", "[HQ]\nHQ2NOSIGN=0\n", false},
+                                           SignatureCase{"badsig", "[HQ]\nHQ2NOSIGN=1\n", true}));
+
 TEST_F(BridgeTest, ConnectOfATypeWithoutAFixedHandlerKeepsItsCallback) {
     Start("cluster 100\n");
     auto rec = std::make_shared<Recorder>();

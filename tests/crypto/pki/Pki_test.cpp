@@ -446,6 +446,91 @@ TEST(Pki, MalformedInputFailsAndLeavesTheBuffer) {
     }
 }
 
+// A type-1 blob whose modulus is longer or shorter than its size byte says
+// would have the library write a whole modulus into a block of the stated
+// size: every operation refuses it as a key it cannot read.
+TEST(Pki, Type1BlobWhoseModulusDisagreesWithItsSizeIsRefused) {
+    struct Relabel {
+        const char* pszWhy;
+        int nKeyIndex;     // the key's real size
+        BYTE nStatedSize;  // the size index written in its blobs
+    } const aRelabels[] = {
+        {"512-bit key said to be 256 bits", 2, 1},
+        {"1024-bit key said to be 512 bits", 4, 2},
+        {"256-bit key said to be 512 bits", 1, 2},
+    };
+    // Each operation with the relabelled pair: true when it is refused (the
+    // in-place ones with the caller's bytes as they were).
+    typedef bool (*PFNREFUSED)(const Pair& k, int b);
+    struct Operation {
+        const char* pszName;
+        PFNREFUSED pfnRefused;
+    };
+    // A buffer of exactly the stated block size, so a longer write is seen.
+    static auto InPlace = [](const Pair& k, int b, int (*pfnOp)(int, BYTE*, int, int, const BYTE*),
+                             bool bPrivate) {
+        Bytes buf = Letters(static_cast<size_t>(b));
+        const Bytes before = buf;
+        const int n = pfnOp(kPkiTypeRsa2, buf.data(), b, b, bPrivate ? k.priv : k.pub);
+        return n == -1 && buf == before;
+    };
+    const BYTE* data = pkitest::Text("digest me");
+    const Operation aOperations[] = {
+        {"PkiPublicEncrypt",
+         [](const Pair& k, int b) { return InPlace(k, b, PkiPublicEncrypt, false); }},
+        {"PkiPrivateDecrypt",
+         [](const Pair& k, int b) { return InPlace(k, b, PkiPrivateDecrypt, true); }},
+        {"PkiPrivateEncrypt",
+         [](const Pair& k, int b) { return InPlace(k, b, PkiPrivateEncrypt, true); }},
+        {"PkiPublicDecrypt",
+         [](const Pair& k, int b) { return InPlace(k, b, PkiPublicDecrypt, false); }},
+        {"PkiVerifyDigest",
+         [](const Pair& k, int b) {
+             Bytes sig = Letters(static_cast<size_t>(b));
+             return !PkiVerifyDigest(pkitest::Text("digest me"), 9, sig.data(), b, kPkiTypeRsa2,
+                                     k.pub, -1, FALSE);
+         }},
+        {"PkiCheckSealedDigest",
+         [](const Pair& k, int b) {
+             Bytes sealed = Letters(static_cast<size_t>(b));
+             return !PkiCheckSealedDigest(pkitest::Text("digest me"), 9, sealed.data(), b,
+                                          kPkiTypeRsa2, k.priv, -1, FALSE);
+         }},
+        {"PkiSignDigest",
+         [](const Pair& k, int b) {
+             Bytes out(static_cast<size_t>(b));
+             return PkiSignDigest(pkitest::Text("digest me"), 9, out.data(), b, kPkiTypeRsa2,
+                                  k.priv, -1, FALSE) == -1;
+         }},
+        {"PkiSealDigest",
+         [](const Pair& k, int b) {
+             Bytes out(static_cast<size_t>(b));
+             return PkiSealDigest(pkitest::Text("digest me"), 9, out.data(), b, kPkiTypeRsa2, k.pub,
+                                  -1, FALSE) == -1;
+         }},
+        {"PkiCheckKeyPair",
+         [](const Pair& k, int) { return !PkiCheckKeyPair(kPkiTypeRsa2, k.pub, k.priv); }},
+        {"RsaCheckKeyPair", [](const Pair& k, int) { return RsaCheckKeyPair(k.priv, k.pub) != 0; }},
+    };
+    for (const Relabel& r : aRelabels) {
+        const Pair& honest = KeyPair(kPkiTypeRsa2, r.nKeyIndex);
+        // The honest pair works, and its key objects are in the library's
+        // cache beside the relabelled ones.
+        BYTE abSig[512];
+        const int nSig =
+            PkiSignDigest(data, 9, abSig, sizeof(abSig), kPkiTypeRsa2, honest.priv, -1, FALSE);
+        ASSERT_GT(nSig, 0) << r.pszWhy;
+        ASSERT_TRUE(PkiVerifyDigest(data, 9, abSig, nSig, kPkiTypeRsa2, honest.pub, -1, FALSE));
+        Pair relabelled = honest;
+        relabelled.pub[0] = r.nStatedSize;
+        relabelled.priv[0] = r.nStatedSize;
+        const int b = PkiGetKeyBits(kPkiTypeRsa2, r.nStatedSize) / 8;
+        for (const Operation& op : aOperations) {
+            EXPECT_TRUE(op.pfnRefused(relabelled, b)) << r.pszWhy << ": " << op.pszName;
+        }
+    }
+}
+
 TEST(Pki, DigestTexts) {
     const Pair& k = KeyPair(kPkiTypeRsa2, 4);  // 1024 bits
     const BYTE* data = pkitest::Text("digest me");

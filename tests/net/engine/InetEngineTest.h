@@ -77,6 +77,14 @@ protected:
         }
         if (m_pPeer != nullptr) m_pPeer->Stop();
     }
+    // Ends one case of a table, so that the next starts its own peer and
+    // engine.
+    void EndCase() {
+        TearDown();
+        m_pClient = nullptr;
+        m_pSync = nullptr;
+        m_pFacade = nullptr;
+    }
     IJob* Run(const char* pszClass, const std::function<void(IJob*)>& setup = nullptr) {
         IJob* pJob = m_pFacade->CreateJob(m_pClient, pszClass, 0, 0, nullptr, m_pSync);
         EXPECT_NE(pJob, nullptr) << pszClass;

@@ -114,10 +114,7 @@ protected:
         ASSERT_EQ(WaitForSteps(), CTAClientMC::kStepReady);
     }
     void Restart(std::vector<std::string> options, const std::string& extra = "") {
-        TearDown();
-        m_pClient = nullptr;
-        m_pSync = nullptr;
-        m_pFacade = nullptr;
+        EndCase();
         Ready(options, extra);
     }
     // Replaces the peer's faults for the calls that follow.

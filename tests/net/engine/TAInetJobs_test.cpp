@@ -124,10 +124,7 @@ TEST_F(InetJobsTest, ConnectsThroughAllStepsAndRunsNamedCalls) {
     pAgain->Release();
 
     // Shut down, and a new engine on the same peer.
-    TearDown();
-    m_pClient = nullptr;
-    m_pSync = nullptr;
-    m_pFacade = nullptr;
+    EndCase();
     StartPeer({});
     m_pMC->Connect();
     ASSERT_EQ(WaitForSteps(), CTAClientMC::kStepReady);
@@ -191,10 +188,7 @@ TEST_F(InetJobsTest, ADesynchronisedConnectionEndsAndTheNextConnectSucceeds) {
         EXPECT_EQ(ErrCode(pEcho), 0) << ErrText(pEcho);
         EXPECT_EQ(BodyOf(pEcho), "again");
         pEcho->Release();
-        TearDown();
-        m_pClient = nullptr;
-        m_pSync = nullptr;
-        m_pFacade = nullptr;
+        EndCase();
         m_pPeer.reset();
     }
 }
@@ -258,8 +252,10 @@ TEST_F(InetJobsTest, TouchLearnsTheProbedAddressOnce) {
     EXPECT_EQ(nQueries, 1);
 }
 
-// The server's signature of its key: the touch fails closed.
-TEST_F(InetJobsTest, TouchChecksTheServerSignature) {
+// The server's signature of its key: the touch fails closed at every
+// encryption level, also where no key exchange follows (the quote sessions
+// run at level 0).
+TEST_F(InetJobsTest, TouchChecksTheServerSignatureAtEveryLevel) {
     struct Case {
         const char* pszTouch;
         const char* pszOEM;
@@ -269,29 +265,60 @@ TEST_F(InetJobsTest, TouchChecksTheServerSignature) {
         {"normal", "qim", 1, 0},
         {"nosig", "qim", 1, kTACodeWrongServer},
         {"badsig", "qim", 1, kTACodeWrongServer},
+        {"otherkey", "qim", 1, kTACodeWrongServer},  // signed by a root not trusted
         {"normal", "other", 1, kTACodeWrongServer},  // no root of that name
         {"badsig", "qim", 0, 0},                     // the check switched off
         {"short40", "qim", 1, kTACodeMalformed},
         {"short30", "qim", 1, kTACodeMalformed},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.pszTouch) + " " + c.pszOEM);
-        StartPeer({std::string("--touch=") + c.pszTouch});
-        m_pClient->Set("OEMName", c.pszOEM);
-        m_pClient->Set("VerifySignOfServ", c.nVerify);
-        ASSERT_EQ(RunCode("CTAJob_Open"), 0);
-        IJob* pTouch = Run("CTAJob_InetTouch");
-        EXPECT_EQ(ErrCode(pTouch), c.nCode) << ErrText(pTouch);
-        int nNow = 0;
-        pTouch->Get("ServerNow", &nNow);
-        if (c.nCode == 0) {
-            EXPECT_GT(nNow, 1700000000);
+    for (int nLevel : {0, 2}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.pszTouch) + " " + c.pszOEM + " level " +
+                         std::to_string(nLevel));
+            StartPeer({std::string("--touch=") + c.pszTouch});
+            m_pClient->Set("OEMName", c.pszOEM);
+            m_pClient->Set("VerifySignOfServ", c.nVerify);
+            m_pClient->Set("EncryptLv", nLevel);
+            ASSERT_EQ(RunCode("CTAJob_Open"), 0);
+            IJob* pTouch = Run("CTAJob_InetTouch");
+            EXPECT_EQ(ErrCode(pTouch), c.nCode) << ErrText(pTouch);
+            int nNow = 0;
+            pTouch->Get("ServerNow", &nNow);
+            if (c.nCode == 0) {
+                EXPECT_GT(nNow, 1700000000);
+            }
+            pTouch->Release();
+            EndCase();
         }
-        pTouch->Release();
-        TearDown();
-        m_pClient = nullptr;
-        m_pSync = nullptr;
-        m_pFacade = nullptr;
+    }
+}
+
+// The step machine: a forged or missing signature at level 0 closes the
+// connection; a signed host gets ready. An identity naming no root (the
+// core's short links and push link) has nothing to check below level 2, and
+// fails closed at level 2.
+TEST_F(InetJobsTest, UnsignedHostsNeverBecomeReady) {
+    struct Case {
+        const char* pszTouch;
+        const char* pszOEM;
+        int nLevel;
+        int nStep;
+    } const cases[] = {
+        {"normal", "qim", 0, CTAClientMC::kStepReady},
+        {"badsig", "qim", 0, CTAClientMC::kStepClosed},
+        {"nosig", "qim", 0, CTAClientMC::kStepClosed},
+        {"nosig", "", 0, CTAClientMC::kStepReady},
+        {"normal", "", 2, CTAClientMC::kStepClosed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.pszTouch) + " '" + c.pszOEM + "' level " +
+                     std::to_string(c.nLevel));
+        StartPeer({std::string("--touch=") + c.pszTouch});
+        m_pClient->Set("IdentityInfo", "dev1", "build7", 40, "1.2.3", 7, 1, c.nLevel, 1, 0,
+                       c.pszOEM, "", "");
+        m_pMC->Connect();
+        EXPECT_EQ(WaitForSteps(), c.nStep);
+        EndCase();
     }
 }
 
@@ -303,10 +330,7 @@ TEST_F(InetJobsTest, MalformedKeyExchangeAnswersAreRefused) {
         ASSERT_EQ(RunCode("CTAJob_InetTouch"), 0);
         EXPECT_EQ(RunCode("CTAJob_InetSSLShake"), kTACodeMalformed);
         EXPECT_FALSE(m_pMC->IsSecured());
-        TearDown();
-        m_pClient = nullptr;
-        m_pSync = nullptr;
-        m_pFacade = nullptr;
+        EndCase();
     }
 }
 
@@ -336,10 +360,7 @@ TEST_F(InetJobsTest, AccountCheckNeedsAKeyedSession) {
         EXPECT_EQ(ErrCode(pCheck), c.nCode) << ErrText(pCheck);
         pCheck->Release();
         EXPECT_EQ(CountRequests(kCmdCall), c.nSent);
-        TearDown();
-        m_pClient = nullptr;
-        m_pSync = nullptr;
-        m_pFacade = nullptr;
+        EndCase();
     }
 }
 
@@ -419,10 +440,7 @@ TEST_F(InetJobsTest, LoadAnswersWeighTheHost) {
         EXPECT_EQ(ErrCode(pOpen) == 0, c.bOk) << ErrText(pOpen);
         pOpen->Release();
         EXPECT_EQ(CountRequests(9900), 1);
-        TearDown();
-        m_pClient = nullptr;
-        m_pSync = nullptr;
-        m_pFacade = nullptr;
+        EndCase();
     }
 }
 
@@ -464,10 +482,7 @@ TEST_F(InetJobsTest, ChainedOpenRunsTheStepsItself) {
             EXPECT_EQ(BodyOf(pEcho), "chained");
             pEcho->Release();
         }
-        TearDown();
-        m_pClient = nullptr;
-        m_pSync = nullptr;
-        m_pFacade = nullptr;
+        EndCase();
     }
 }
 

@@ -54,7 +54,10 @@ bool LoadSessionKeys(const std::string& keydir, InetSessionConfig* pConfig) {
     const uint8_t* p = pConfig->abSession;
     return !keydir.empty() && LoadOrMakeRootKeys(keydir, &pConfig->root) &&
            LoadOrMakeKeyPair(keydir, "server-" + std::to_string(p[0]) + "-" + std::to_string(p[1]),
-                             p[0], p[1], &pConfig->server);
+                             p[0], p[1], &pConfig->server) &&
+           (pConfig->touch != "otherkey" ||
+            LoadOrMakeKeyPair(keydir, "other-root", kRootKeyType, kDefaultKeySizeIndex,
+                              &pConfig->otherRoot));
 }
 
 bool TakeSessionOption(const std::string& key, const std::string& value, InetSessionFiles* pFiles,
@@ -69,6 +72,8 @@ bool TakeSessionOption(const std::string& key, const std::string& value, InetSes
         pConfig->packetKey = value;
     else if (key == "--des-key")
         pConfig->desKey = value;
+    else if (key == "--touch")
+        pConfig->touch = value;
     else if (key != "--session" || !ParseSessionParams(value, pConfig->abSession))
         return false;
     return true;
@@ -183,7 +188,8 @@ bool InetConnection::OnTouch(const InetHeader& h, const std::string& body) {
     if (variant != "short40" && variant != "short30") {
         std::string block(reinterpret_cast<const char*>(m_config.abSession), kSessionParams);
         std::string serverKey = m_config.server.PublicBlob();
-        std::string sign = SignByRoot(m_config.root, serverKey);
+        std::string sign =
+            SignByRoot(variant == "otherkey" ? m_config.otherRoot : m_config.root, serverKey);
         if (variant == "nosig") sign.clear();
         if (variant == "badsig" && !sign.empty()) sign[sign.size() / 2] ^= 0x01;
         AppendBlock16(&block, serverKey);

@@ -39,11 +39,15 @@ struct InetSessionConfig {
     // Key type, size index, session cipher, kept byte, digest before,
     // digest after, hash type.
     uint8_t abSession[kSessionParams] = {0, kDefaultKeySizeIndex, 9, 0, 0, 0, 7};
-    std::string touch = "normal";     // normal|nosig|badsig|short40|short30
+    // normal|nosig|badsig|otherkey|short40|short30: the server key signed by
+    // the root, not signed, signed and then changed, signed by a root the
+    // client does not trust; an answer of 40 or 30 bytes without key block.
+    std::string touch = "normal";
     std::string exchange = "normal";  // normal|empty|overflow
     // The address-query listener the touch's key block names; 0: none.
     unsigned short nQueryListenerPort = 0;
     KeyPair root;
+    KeyPair otherRoot;  // loaded for --touch=otherkey only
     KeyPair server;
     RequestJournal journal;
     RequestJournal answers;
@@ -52,7 +56,8 @@ struct InetSessionConfig {
 // "T,S,C,K,B,A,H" into the seven session parameters; false when malformed.
 bool ParseSessionParams(const std::string& text, uint8_t* pabSession);
 // The root pair and the server pair of the session's key type and size
-// (made in the folder when missing).
+// (made in the folder when missing); with --touch=otherkey also a second
+// root pair ("other-root"), which no client trusts.
 bool LoadSessionKeys(const std::string& keydir, InetSessionConfig* pConfig);
 
 // The files of the options every peer of these sessions takes.
@@ -62,7 +67,8 @@ struct InetSessionFiles {
     std::string keydir;   // --keydir=DIR/    root and server keys
 };
 // Takes one of the session's options: those of the files, --packet-key=TEXT,
-// --des-key=TEXT and --session=T,S,C,K,B,A,H. False for any other option
+// --des-key=TEXT, --touch=VARIANT (InetSessionConfig::touch) and
+// --session=T,S,C,K,B,A,H. False for any other option
 // and for a malformed --session.
 bool TakeSessionOption(const std::string& key, const std::string& value, InetSessionFiles* pFiles,
                        InetSessionConfig* pConfig);

@@ -73,8 +73,11 @@ bool LoadOrMakeKeyPair(const std::string& folder, const std::string& name, int n
 }
 
 bool LoadOrMakeRootKeys(const std::string& folder, KeyPair* pRoot) {
-    return LoadOrMakeKeyPair(folder, "root", kRootKeyType, kDefaultKeySizeIndex, pRoot) &&
-           WriteOwnerOnly(folder + "qim.pfx", pRoot->PublicBlob());
+    if (!LoadOrMakeKeyPair(folder, "root", kRootKeyType, kDefaultKeySizeIndex, pRoot)) return false;
+    for (const char* pszFile : kRootCertFiles) {
+        if (!WriteOwnerOnly(folder + pszFile, pRoot->PublicBlob())) return false;
+    }
+    return true;
 }
 
 std::string SignByRoot(const KeyPair& root, const std::string& data) {

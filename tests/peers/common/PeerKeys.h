@@ -28,7 +28,13 @@ constexpr int kSignHashType = 7;  // SHA-512
 // size, else a new pair written there (owner-only). The folder ends with '/'.
 bool LoadOrMakeKeyPair(const std::string& folder, const std::string& name, int nType,
                        int nSizeIndex, KeyPair* pPair);
-// The root pair ("root") and "qim.pfx" beside it, holding its public blob.
+// The certificate files of the root a client's "cert/" folder holds: the
+// program's sessions name the root "QIM", its quote sessions "HQ", and the
+// peers' hosts are all signed by the one root.
+inline constexpr const char* kRootCertFiles[] = {"qim.pfx", "hq.pfx"};
+
+// The root pair ("root") and the certificate files beside it, each holding
+// its public blob.
 bool LoadOrMakeRootKeys(const std::string& folder, KeyPair* pRoot);
 // The root's signature of the data as the client checks it; empty on failure.
 std::string SignByRoot(const KeyPair& root, const std::string& data);

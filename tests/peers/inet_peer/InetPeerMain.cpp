@@ -21,7 +21,8 @@
 //                        digest before, digest after, hash type
 //                        (default 0,2,9,0,0,0,7)
 //   --load=normal|compressed|short24|short8|enciphered|oversized
-//   --touch=normal|nosig|badsig|short40|short30
+//   --touch=normal|nosig|badsig|otherkey|short40|short30
+//                        the touch's key block (InetSession.h)
 //   --touch-query        the key block names the address-query listener
 //   --exchange=normal|empty|overflow
 //   --checkacc=ok|badlen|other|empty
@@ -384,8 +385,6 @@ int main(int argc, char** argv) {
             continue;
         else if (key == "--load")
             g_config.load = value;
-        else if (key == "--touch")
-            g_session.touch = value;
         else if (key == "--touch-query")
             g_config.bTouchQuery = true;
         else if (key == "--exchange")

@@ -18,6 +18,8 @@
 //   --packet-key=TEXT    the Blowfish packet key both sides start with
 //   --des-key=TEXT       the key of cipher 3
 //   --session=T,S,C,K,B,A,H  the touch's session parameters (as inet_peer)
+//   --touch=normal|nosig|badsig|otherkey|short40|short30
+//                        the touch's key block (as inet_peer)
 //   --idle=SECONDS       idle limit (default 120)
 //   --market[=SEED]      the market mode (QuotePeerMarket.h): a market
 //                        generated from SEED (default MarketWalk::kDefaultSeed)

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "platform/ui/Appearance.h"
+#include "tests/peers/common/PeerKeys.h"
 #include "tests/peers/common/RequestJournal.h"
 #include "tests/platform/ui/support/ToolkitFixture.h"
 #include "tests/support/ScratchDir.h"
@@ -436,9 +437,11 @@ TEST(RunScript, LocalMarketLogsInDrawsTheIndexAnswerAndEndsWithTheWindow) {
     EXPECT_NE(xml.find("<Cluster ID=\"100\" Name=\"quote\" DefHost=\"1\" Balance=\"YES\">"),
               std::string::npos);
     EXPECT_EQ(HostFilePorts(xml).size(), 7u);
-    EXPECT_EQ(ScratchDir::Read(home + "cert/qim.pfx"),
-              ScratchDir::Read(user.Market() + "/peer-keys/qim.pfx"));
-    EXPECT_FALSE(ScratchDir::Read(home + "cert/qim.pfx").empty());
+    for (const char* pszFile : peer::kRootCertFiles) {
+        const std::string cert = ScratchDir::Read(home + "cert/" + pszFile);
+        EXPECT_EQ(cert, ScratchDir::Read(user.Market() + "/peer-keys/" + pszFile)) << pszFile;
+        EXPECT_FALSE(cert.empty()) << pszFile;
+    }
 
     // The logged-in state: the bottom bar's requests go out after the
     // start's steps (qim under the sanitizers starts slowly).

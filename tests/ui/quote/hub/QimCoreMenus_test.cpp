@@ -151,7 +151,9 @@ TEST_F(QimCoreMenusTest, QuoteHostAddressGoesIntoSectionTwoPages) {
     char szKey[64];
     TAGetPacketKeyText(szKey, sizeof(szKey));
     ASSERT_TRUE(m_peer.Start("cluster 100\n", {std::string("--packet-key=") + szKey}));
-    WriteHome("cert/qim.pfx", ScratchDir::Read(KeyedPeer::KeyFolder() + "qim.pfx"));
+    for (const char* pszFile : peer::kRootCertFiles)
+        WriteHome(std::string("cert/") + pszFile,
+                  ScratchDir::Read(KeyedPeer::KeyFolder() + pszFile));
     WriteHome("syscfg/verav.xml",
               "<?xml version=\"1.0\" encoding=\"gbk\"?>\n<TAEngine><CertRoot><Root "
               "Path=\"cert/\"/></CertRoot><ClusterGroup>" +

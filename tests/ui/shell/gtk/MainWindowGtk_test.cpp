@@ -69,7 +69,9 @@ std::vector<zipmaker::Entry> ArchiveEntries(const QuotePeer& peer) {
         }
         entries.push_back({name, data});
     }
-    entries.push_back({"home/cert/qim.pfx", ScratchDir::Read(KeyedPeer::KeyFolder() + "qim.pfx")});
+    for (const char* pszFile : peer::kRootCertFiles)
+        entries.push_back({std::string("home/cert/") + pszFile,
+                           ScratchDir::Read(KeyedPeer::KeyFolder() + pszFile)});
     return entries;
 }
 
