@@ -54,8 +54,7 @@ private:
 // the home folder.
 inline bool WriteHome(const std::string& home, const std::string& clusterElements,
                       const std::string& syscfg) {
-    return !home.empty() &&
-           KeyedPeer::WriteRootCerts(home + "cert/") &&
+    return !home.empty() && KeyedPeer::WriteRootCerts(home + "cert/") &&
            ScratchDir::Write(home + "syscfg/verav.xml",
                              "<?xml version=\"1.0\" encoding=\"gbk\"?>\n<TAEngine><CertRoot><Root "
                              "Path=\"cert/\"/></CertRoot><ClusterGroup>" +
