@@ -363,14 +363,224 @@ int CCloudSyncTask::OnQueryDetailAns(const char* pszName, const char* pszAnswer,
     return 0;
 }
 
+namespace {
+
+// One row of a download answer as the rules of its kind read it.
+struct CloudRow {
+    int nType = 0;
+    std::string title;
+    std::string explain;
+    std::string fileName;  // the item's own file ("" when the server names none)
+    std::string decoded;   // the server's data, decoded
+    int64_t serverTime = 0;
+    int64_t localTime = 0;
+    int nChange = 0;
+    int nSync = 0;
+    int nForceDown = 0;
+    bool bFirstRun = false;
+    bool bDownCase = false;
+    bool bServerNewer = false;
+    bool bLocalNewer = false;
+    bool bVersionDiffers = false;
+    bool bMerge = false;
+};
+
+// What taking a row did.
+struct CloudRowTaken {
+    bool bUploadOnce = false;  // the local copy goes up once more
+    std::string md5;           // of the bytes taken
+    std::string writtenPath;   // "" when nothing was written
+};
+
+bool IsJsonObject(JsonNode* h) {
+    return h != nullptr && JsonGetType(h) == JT_OBJECT;
+}
+
+// The row's "Content" object into *pContent, repaired once when it does
+// not parse; false when neither parses to an object.
+bool ParseRowContent(const std::string& content, int nType, CJsonRef* pContent) {
+    pContent->Reset(JsonParseText(content.c_str(), kCloudCodePage, kCloudCodePage));
+    if (!IsJsonObject(pContent->Get()))
+        pContent->Reset(
+            JsonParseText(RepairContent(content, nType).c_str(), kCloudCodePage, kCloudCodePage));
+    return IsJsonObject(pContent->Get());
+}
+
+// Only the item's own file: a title without one, or a server name that
+// maps elsewhere, is refused.
+bool TakeOwnFileName(const CloudRow& row, JsonNode* pContent, const std::string& key,
+                     std::string* pFileName) {
+    std::string fileName = CloudMemberText(pContent, "FileName");
+    const int nType = row.nType;
+    const std::string own = CloudFileName(nType, row.title);
+    const bool bHasFile = nType == kCloudIndicator || nType == kCloudGroups || nType == kCloudBlock;
+    if ((bHasFile && own.empty()) ||
+        (!fileName.empty() && strcasecmp(own.c_str(), fileName.c_str()) != 0)) {
+        XLOG(XLOG_WARN, 0, kLogBadFile, key.c_str(), fileName.c_str());
+        return false;
+    }
+    *pFileName = fileName.empty() ? fileName : own;
+    return true;
+}
+
+// Data that does not decode is never written over the local copy.
+// Zipped data must decode (even to nothing); plain data is used as it is.
+bool DecodeRowData(int nType, int nStorage, const std::string& data, std::string* pDecoded) {
+    std::string decoded = data;
+    bool bDecoded = true;
+    if (nType == kCloudGroups ||
+        ((nType == kCloudBlock || nType == kCloudIndicator) && nStorage == 4))
+        bDecoded = CloudDecodeZipBase64(data, &decoded);
+    if (bDecoded && nType == kCloudGroups && !decoded.empty()) {
+        std::string raw;
+        bDecoded = CloudDecodeBase64(decoded, &raw);
+        decoded.swap(raw);
+    }
+    if (bDecoded) pDecoded->swap(decoded);
+    return bDecoded;
+}
+
+void TakeBytes(CCloudSvc& svc, const std::string& filePath, std::string bytes,
+               CloudRowTaken* pTaken) {
+    if (svc.WriteUserFile(filePath, bytes)) pTaken->writtenPath = filePath;
+    pTaken->md5 = CloudMd5Hex(bytes);
+}
+
+// A block: merged with the local list, taken, or outvoted by a newer local
+// change; a merged block of a forced download gets its group.
+void TakeBlockRow(CCloudSvc& svc, const CloudRow& row, const std::string& filePath,
+                  CloudRowTaken* pTaken) {
+    const std::string localBytes = svc.ReadUserFile(filePath);
+    if (row.bDownCase) {
+        std::string result = row.decoded;
+        if (row.bMerge) {
+            const std::string serverText = ReplaceAll(row.decoded, "\\r\\n\\r\\n", "\\r\\n");
+            result = localBytes;
+            if (!result.empty() && serverText != result) {
+                XLOG(XLOG_NOTICE, 0, kLogBlockMergeUp, row.nChange, row.nSync,
+                     row.bFirstRun ? 1 : 0, row.nForceDown);
+                pTaken->bUploadOnce = true;
+            }
+            MergeLines(serverText, result);
+        }
+        TakeBytes(svc, filePath, result, pTaken);
+        XLOG(XLOG_NOTICE, 0, kLogBlockMerged, row.title.c_str());
+        if (row.nForceDown == 1 && !svc.IsBlockCode(row.title.c_str(), false)) {
+            const std::string name = row.explain == kBlockInfo ? row.title : row.explain;
+            if (CSelfStockDS* pSelf = svc.SelfStock())
+                pSelf->SetOpt("CreateGroup", name.c_str(), "");
+        }
+    } else if (row.bServerNewer) {
+        TakeBytes(svc, filePath, row.decoded, pTaken);
+        XLOG(XLOG_NOTICE, 0, kLogBlockTaken, row.title.c_str());
+    } else if (row.bLocalNewer && !localBytes.empty()) {
+        XLOG(XLOG_WARN, 0, "%s", kLogBlockLocalWins);
+        pTaken->bUploadOnce = true;
+    } else if (row.bVersionDiffers) {
+        TakeBytes(svc, filePath, row.decoded, pTaken);
+        XLOG(XLOG_NOTICE, 0, kLogBlockTaken, row.title.c_str());
+    }
+}
+
+// The group index: the server's records the local index lacks are added
+// (by code), or the server's index is taken, or a newer local one wins.
+void TakeGroupsRow(CCloudSvc& svc, const CloudRow& row, const std::string& filePath,
+                   CloudRowTaken* pTaken) {
+    std::string localBytes = svc.ReadUserFile(filePath);
+    const std::string& decoded = row.decoded;
+    if (row.bDownCase && row.bMerge) {
+        bool bMerged = decoded != localBytes;
+        if (bMerged)
+            XLOG(XLOG_NOTICE, 0, kLogGroupsMergeUp, row.nChange, row.nSync, row.bFirstRun ? 1 : 0,
+                 row.nForceDown);
+        const size_t nLocal = localBytes.size() / kGroupRecordSize;
+        const size_t nServer = decoded.size() / kGroupRecordSize;
+        if (nServer > 0) {
+            for (size_t i = 0; i < nServer; ++i) {
+                const std::string code = GroupCode(decoded, i);
+                bool bFound = false;
+                for (size_t j = 0; j < nLocal && !bFound; ++j)
+                    bFound = strcasecmp(GroupCode(localBytes, j).c_str(), code.c_str()) == 0;
+                if (bFound) continue;
+                localBytes.append(decoded, i * kGroupRecordSize, kGroupRecordSize);
+                if (nLocal > 0) bMerged = true;
+            }
+        }
+        // A merge that ends with the server's own records (nothing here
+        // before) has nothing to send back: uploading it would only make
+        // a new version that every other client downloads again.
+        if (localBytes == decoded) bMerged = false;
+        XLOG(XLOG_NOTICE, 0, kLogGroupsMerged, bMerged ? 1 : 0);
+        TakeBytes(svc, filePath, localBytes, pTaken);
+        pTaken->bUploadOnce = bMerged;
+    } else if (row.bDownCase || row.bServerNewer) {
+        XLOG(XLOG_NOTICE, 0, "%s", kLogGroupsTaken);
+        TakeBytes(svc, filePath, decoded, pTaken);
+    } else if (row.bLocalNewer && !localBytes.empty()) {
+        XLOG(XLOG_WARN, 0, "%s", kLogGroupsLocalWins);
+        pTaken->bUploadOnce = true;
+    } else if (row.bVersionDiffers) {
+        XLOG(XLOG_NOTICE, 0, "%s", kLogGroupsTakenEx);
+        TakeBytes(svc, filePath, decoded, pTaken);
+    }
+}
+
+// An indicator has no file here: the notice carries its data and its
+// market ("<title>_<nSet>"), unless a newer local change wins.
+void TakeIndicatorRow(const CloudRow& row, JsonNode* pNotice, std::string* pNoticeTitle,
+                      CloudRowTaken* pTaken) {
+    const std::string& title = row.title;
+    if (row.bLocalNewer && row.serverTime > 0 && row.serverTime < row.localTime) {
+        XLOG(XLOG_NOTICE, 0, kLogIndicatorLocalWins, title.c_str());
+        pTaken->bUploadOnce = true;
+        return;
+    }
+    const size_t cut = title.rfind('_');
+    CloudSetMember(
+        pNotice, "nSet",
+        JsonCreateString(cut == std::string::npos ? "0" : title.substr(cut + 1).c_str()));
+    CloudSetMember(pNotice, "Data", JsonCreateString(row.decoded.c_str()));
+    if (cut != std::string::npos) *pNoticeTitle = title.substr(0, cut);
+    XLOG(XLOG_NOTICE, 0, kLogIndicatorTaken, title.c_str());
+}
+
+// The row's outcome in the item's state: the server's id, version and
+// the MD5 taken; then either the upload the local copy still owes or the
+// download's time and content.
+void RecordRow(CCloudSvc& svc, const CloudRow& row, const CloudRowTaken& taken,
+               const std::string& key, const std::string& id, const std::string& version) {
+    ILocalCfg* pCfg = svc.StateCfg();
+    const std::string path = "PriChange/Status/" + key;
+    if (pCfg != nullptr) {
+        pCfg->SetString(path.c_str(), "DataID", id.c_str(), -1, FALSE);
+        pCfg->SetString(path.c_str(), "serverver", version.c_str(), -1, FALSE);
+        pCfg->SetString(path.c_str(), "LastSyncMD5", taken.md5.c_str(), -1, FALSE);
+    }
+    if (taken.bUploadOnce) {
+        if (svc.AutoSync() && (row.nForceDown == 0 || row.nForceDown == 1))
+            svc.SetSyncOwnChange(key.c_str(), row.fileName.c_str());
+        else if (pCfg != nullptr)
+            pCfg->FlushCfg(TRUE);
+    } else {
+        svc.SetPriInfo(key.c_str(), 0, 1, row.fileName.c_str());
+        svc.SetDownTime(key);
+        if (!taken.writtenPath.empty()) svc.SetDownContent(key, taken.writtenPath, taken.md5);
+    }
+}
+
+}  // namespace
+
 void CCloudSyncTask::DownloadItem(CZxgAnswer& reader, std::set<std::string>& keys, int nForceDown,
                                   bool bFirstRun, bool bDownCase) {
-    const int nType = std::atoi(reader.Field("DataType", 128).c_str());
+    CloudRow row;
+    row.nType = std::atoi(reader.Field("DataType", 128).c_str());
+    const int nType = row.nType;
     const std::string content = reader.Field("Content", kContentSize);
     const std::string id = reader.Field("DataID", 64);
     const std::string version = reader.Field("Version", 32);
-    std::string title = reader.Field("Title", 64);
-    const std::string explain = reader.Field("Explain", 256);
+    std::string& title = row.title;
+    title = reader.Field("Title", 64);
+    row.explain = reader.Field("Explain", 256);
     bool bHasStorage = false;
     const std::string storage = reader.Field("StorageType", 32, &bHasStorage);
     const int nStorage = bHasStorage ? std::atoi(storage.c_str()) : -1;
@@ -399,177 +609,56 @@ void CCloudSyncTask::DownloadItem(CZxgAnswer& reader, std::set<std::string>& key
         XLOG(XLOG_NOTICE, 0, kLogExceedMax, title.c_str(), content.c_str());
         return;
     }
-    auto isObject = [](JsonNode* h) { return h != nullptr && JsonGetType(h) == JT_OBJECT; };
-    CJsonRef parsed(JsonParseText(content.c_str(), kCloudCodePage, kCloudCodePage));
-    CJsonRef repaired(isObject(parsed.Get()) ? nullptr
-                                             : JsonParseText(RepairContent(content, nType).c_str(),
-                                                             kCloudCodePage, kCloudCodePage));
-    JsonNode* pContent = isObject(parsed.Get()) ? parsed.Get() : repaired.Get();
-    if (!isObject(pContent)) {
+    CJsonRef parsed;
+    if (!ParseRowContent(content, nType, &parsed)) {
         XLOG(XLOG_WARN, 0, kLogBadContent, content.c_str());
         return;
     }
+    JsonNode* pContent = parsed.Get();
     const std::string data = CloudMemberText(pContent, "Data");
     const std::string changeTime = CloudMemberText(pContent, "LastChangeTime");
     const std::string dateText = changeTime.empty() ? cloudDate : changeTime;
-    const int64_t serverTime = CloudTimeOf(dateText);
-    const int64_t localTime = std::strtoll(stateText("LastChangeTime").c_str(), nullptr, 10);
+    row.serverTime = CloudTimeOf(dateText);
+    row.localTime = std::strtoll(stateText("LastChangeTime").c_str(), nullptr, 10);
     const std::string localVersion = stateText("serverver");
-    const int nChange = stateInt("Change");
-    const int nSync = stateInt("Sync");
+    row.nChange = stateInt("Change");
+    row.nSync = stateInt("Sync");
     XLOG(XLOG_NOTICE, 0, kLogItem, title.c_str(), key.c_str(), dateText.c_str(),
-         LocalTimeText(localTime).c_str(), nChange, nSync);
-
-    // Only the item's own file: a title without one, or a server name that
-    // maps elsewhere, is refused.
-    std::string fileName = CloudMemberText(pContent, "FileName");
-    const std::string own = CloudFileName(nType, title);
-    const bool bHasFile = nType == kCloudIndicator || nType == kCloudGroups || nType == kCloudBlock;
-    if ((bHasFile && own.empty()) ||
-        (!fileName.empty() && strcasecmp(own.c_str(), fileName.c_str()) != 0)) {
-        XLOG(XLOG_WARN, 0, kLogBadFile, key.c_str(), fileName.c_str());
-        return;
-    }
-    if (!fileName.empty()) fileName = own;
-    // Data that does not decode is never written over the local copy.
-    // Zipped data must decode (even to nothing); plain data is used as it is.
-    std::string decoded = data;
-    bool bDecoded = true;
-    if (nType == kCloudGroups ||
-        ((nType == kCloudBlock || nType == kCloudIndicator) && nStorage == 4))
-        bDecoded = CloudDecodeZipBase64(data, &decoded);
-    if (bDecoded && nType == kCloudGroups && !decoded.empty()) {
-        std::string raw;
-        bDecoded = CloudDecodeBase64(decoded, &raw);
-        decoded.swap(raw);
-    }
-    if (!bDecoded) {
+         LocalTimeText(row.localTime).c_str(), row.nChange, row.nSync);
+    if (!TakeOwnFileName(row, pContent, key, &row.fileName)) return;
+    if (!DecodeRowData(nType, nStorage, data, &row.decoded)) {
         XLOG(XLOG_WARN, 0, kLogUndecodable, key.c_str());
         return;
     }
 
-    const bool bServerNewer = localTime < serverTime && serverTime > 0 && version != localVersion;
-    const bool bLocalNewer = nChange == 1 && nSync == 0;
-    const bool bVersionDiffers = version != localVersion;
-    const bool bMerge = (m_pDataSvc->AutoSync() && nChange == 1) || bFirstRun || nForceDown == 1;
-    bool bUploadOnce = false;
-    std::string md5;
+    row.nForceDown = nForceDown;
+    row.bFirstRun = bFirstRun;
+    row.bDownCase = bDownCase;
+    row.bServerNewer =
+        row.localTime < row.serverTime && row.serverTime > 0 && version != localVersion;
+    row.bLocalNewer = row.nChange == 1 && row.nSync == 0;
+    row.bVersionDiffers = version != localVersion;
+    row.bMerge = (m_pDataSvc->AutoSync() && row.nChange == 1) || bFirstRun || nForceDown == 1;
+    CloudRowTaken taken;
     CJsonRef notice(JsonParseText("{}", kCloudCodePage, kCloudCodePage));
     CloudSetMember(notice.Get(), "DataType", JsonCreateInt(nType));
     std::string noticeTitle = title;
     const std::string user = m_pDataSvc->UserFolder();
-    std::string writtenPath;
-    auto take = [&](const std::string& filePath, std::string bytes) {
-        if (m_pDataSvc->WriteUserFile(filePath, bytes)) writtenPath = filePath;
-        md5 = CloudMd5Hex(bytes);
-    };
-    if (nType == kCloudBlock && !fileName.empty() && !user.empty()) {
-        const std::string filePath = user + fileName;
-        const std::string localBytes = m_pDataSvc->ReadUserFile(filePath);
-        if (bDownCase) {
-            std::string result = decoded;
-            if (bMerge) {
-                const std::string serverText = ReplaceAll(decoded, "\\r\\n\\r\\n", "\\r\\n");
-                result = localBytes;
-                if (!result.empty() && serverText != result) {
-                    XLOG(XLOG_NOTICE, 0, kLogBlockMergeUp, nChange, nSync, bFirstRun ? 1 : 0,
-                         nForceDown);
-                    bUploadOnce = true;
-                }
-                MergeLines(serverText, result);
-            }
-            take(filePath, result);
-            XLOG(XLOG_NOTICE, 0, kLogBlockMerged, title.c_str());
-            if (nForceDown == 1 && !m_pDataSvc->IsBlockCode(title.c_str(), false)) {
-                const std::string name = explain == kBlockInfo ? title : explain;
-                if (CSelfStockDS* pSelf = m_pDataSvc->SelfStock())
-                    pSelf->SetOpt("CreateGroup", name.c_str(), "");
-            }
-        } else if (bServerNewer) {
-            take(filePath, decoded);
-            XLOG(XLOG_NOTICE, 0, kLogBlockTaken, title.c_str());
-        } else if (bLocalNewer && !localBytes.empty()) {
-            XLOG(XLOG_WARN, 0, "%s", kLogBlockLocalWins);
-            bUploadOnce = true;
-        } else if (bVersionDiffers) {
-            take(filePath, decoded);
-            XLOG(XLOG_NOTICE, 0, kLogBlockTaken, title.c_str());
-        }
-    } else if (nType == kCloudGroups && !user.empty()) {
-        const std::string filePath = user + "blocknew.cfg";
-        std::string localBytes = m_pDataSvc->ReadUserFile(filePath);
-        if (bDownCase && bMerge) {
-            bool bMerged = decoded != localBytes;
-            if (bMerged)
-                XLOG(XLOG_NOTICE, 0, kLogGroupsMergeUp, nChange, nSync, bFirstRun ? 1 : 0,
-                     nForceDown);
-            const size_t nLocal = localBytes.size() / kGroupRecordSize;
-            const size_t nServer = decoded.size() / kGroupRecordSize;
-            if (nServer > 0) {
-                for (size_t i = 0; i < nServer; ++i) {
-                    const std::string code = GroupCode(decoded, i);
-                    bool bFound = false;
-                    for (size_t j = 0; j < nLocal && !bFound; ++j)
-                        bFound = strcasecmp(GroupCode(localBytes, j).c_str(), code.c_str()) == 0;
-                    if (bFound) continue;
-                    localBytes.append(decoded, i * kGroupRecordSize, kGroupRecordSize);
-                    if (nLocal > 0) bMerged = true;
-                }
-            }
-            // A merge that ends with the server's own records (nothing here
-            // before) has nothing to send back: uploading it would only make
-            // a new version that every other client downloads again.
-            if (localBytes == decoded) bMerged = false;
-            XLOG(XLOG_NOTICE, 0, kLogGroupsMerged, bMerged ? 1 : 0);
-            take(filePath, localBytes);
-            bUploadOnce = bMerged;
-        } else if (bDownCase || bServerNewer) {
-            XLOG(XLOG_NOTICE, 0, "%s", kLogGroupsTaken);
-            take(filePath, decoded);
-        } else if (bLocalNewer && !localBytes.empty()) {
-            XLOG(XLOG_WARN, 0, "%s", kLogGroupsLocalWins);
-            bUploadOnce = true;
-        } else if (bVersionDiffers) {
-            XLOG(XLOG_NOTICE, 0, "%s", kLogGroupsTakenEx);
-            take(filePath, decoded);
-        }
-    } else if (nType == kCloudIndicator) {
-        if (bLocalNewer && serverTime > 0 && serverTime < localTime) {
-            XLOG(XLOG_NOTICE, 0, kLogIndicatorLocalWins, title.c_str());
-            bUploadOnce = true;
-        } else {
-            const size_t cut = title.rfind('_');
-            CloudSetMember(
-                notice.Get(), "nSet",
-                JsonCreateString(cut == std::string::npos ? "0" : title.substr(cut + 1).c_str()));
-            CloudSetMember(notice.Get(), "Data", JsonCreateString(decoded.c_str()));
-            if (cut != std::string::npos) noticeTitle = title.substr(0, cut);
-            XLOG(XLOG_NOTICE, 0, kLogIndicatorTaken, title.c_str());
-        }
-    }
+    if (nType == kCloudBlock && !row.fileName.empty() && !user.empty())
+        TakeBlockRow(*m_pDataSvc, row, user + row.fileName, &taken);
+    else if (nType == kCloudGroups && !user.empty())
+        TakeGroupsRow(*m_pDataSvc, row, user + "blocknew.cfg", &taken);
+    else if (nType == kCloudIndicator)
+        TakeIndicatorRow(row, notice.Get(), &noticeTitle, &taken);
     CloudSetMember(notice.Get(), "TotalItem", JsonCreateInt(static_cast<int>(reader.Rows())));
     CloudSetMember(notice.Get(), "Title", JsonCreateString(noticeTitle.c_str()));
     CloudSetMember(notice.Get(), "TipInfo", JsonCreateString(GetDoneText(nType).c_str()));
-    if (nType != kCloudIndicator || !bUploadOnce) {
+    if (nType != kCloudIndicator || !taken.bUploadOnce) {
         IAppInfo* pInfo = m_pIAppCore != nullptr ? m_pIAppCore->GetAppInfo() : nullptr;
         if (pInfo != nullptr)
             pInfo->NotifyApp(kNotifyCloudSync, CloudCompact(notice.Get()).c_str());
     }
-    if (pCfg != nullptr) {
-        pCfg->SetString(path.c_str(), "DataID", id.c_str(), -1, FALSE);
-        pCfg->SetString(path.c_str(), "serverver", version.c_str(), -1, FALSE);
-        pCfg->SetString(path.c_str(), "LastSyncMD5", md5.c_str(), -1, FALSE);
-    }
-    if (bUploadOnce) {
-        if (m_pDataSvc->AutoSync() && (nForceDown == 0 || nForceDown == 1))
-            m_pDataSvc->SetSyncOwnChange(key.c_str(), fileName.c_str());
-        else if (pCfg != nullptr)
-            pCfg->FlushCfg(TRUE);
-    } else {
-        m_pDataSvc->SetPriInfo(key.c_str(), 0, 1, fileName.c_str());
-        m_pDataSvc->SetDownTime(key);
-        if (!writtenPath.empty()) m_pDataSvc->SetDownContent(key, writtenPath, md5);
-    }
+    RecordRow(*m_pDataSvc, row, taken, key, id, version);
 }
 
 }  // namespace qim::mobile

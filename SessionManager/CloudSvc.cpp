@@ -240,6 +240,13 @@ int CCloudSvc::GetOpt(const char* pszKey, ...) {
 
 int CCloudSvc::SetOptV(const char* pszKey, va_list args) {
     if (pszKey == nullptr) return 1;
+    if (const std::optional<int> nDone = SetItemOptV(pszKey, args)) return *nDone;
+    if (const std::optional<int> nDone = SetAccountOptV(pszKey, args)) return *nDone;
+    if (const std::optional<int> nDone = RunSyncOptV(pszKey, args)) return *nDone;
+    return CDataServiceBase::SetOptV(pszKey, args);
+}
+
+std::optional<int> CCloudSvc::SetItemOptV(const char* pszKey, va_list args) {
     auto is = [pszKey](const char* psz) { return std::strcmp(pszKey, psz) == 0; };
     if (is("SetDataInfo") || is("SetDataInfoMB"))
         return SetDataInfo(va_arg(args, const char*), is("SetDataInfoMB"));
@@ -279,6 +286,11 @@ int CCloudSvc::SetOptV(const char* pszKey, va_list args) {
         SetDownTime(OrEmpty(va_arg(args, const char*)));
         return 0;
     }
+    return std::nullopt;
+}
+
+std::optional<int> CCloudSvc::SetAccountOptV(const char* pszKey, va_list args) {
+    auto is = [pszKey](const char* psz) { return std::strcmp(pszKey, psz) == 0; };
     if (is("UserID")) {
         std::string id = OrEmpty(va_arg(args, const char*));
         if (id.size() > static_cast<size_t>(kUserIdSize)) id.resize(kUserIdSize);
@@ -327,6 +339,11 @@ int CCloudSvc::SetOptV(const char* pszKey, va_list args) {
         m_mapFirstSync[code] = 1;
         return 0;
     }
+    return std::nullopt;
+}
+
+std::optional<int> CCloudSvc::RunSyncOptV(const char* pszKey, va_list args) {
+    auto is = [pszKey](const char* psz) { return std::strcmp(pszKey, psz) == 0; };
     if (is("DownAllData") || is("DownAllDataEx")) {
         const int nDownZXG = va_arg(args, int);
         const int nForceDown = va_arg(args, int);
@@ -351,7 +368,7 @@ int CCloudSvc::SetOptV(const char* pszKey, va_list args) {
         OnCloudPush(pszBody, pszBody != nullptr ? static_cast<int>(std::strlen(pszBody)) : 0);
         return 0;
     }
-    return CDataServiceBase::SetOptV(pszKey, args);
+    return std::nullopt;
 }
 
 void CCloudSvc::SetAutoSync(int nValue) {

@@ -361,6 +361,101 @@ int CCloudSvc::RescanItemStates() {
     return RescanStateText(m_pILocalCfgInfo->GetCfgText().Str());
 }
 
+namespace {
+
+// A changed indicator goes up from its own file of the temporary folder;
+// false when nothing was queued (the state is then recorded as in step).
+bool QueueIndicatorUpload(CCloudSvc& svc, const std::string& key, const std::string& title,
+                          const std::string& typeText, const std::string& file,
+                          const std::string& id) {
+    // Only the indicator's own file of the temporary folder is read.
+    const std::string own = CloudFileName(kCloudIndicator, title);
+    if (own.empty() || strcasecmp(own.c_str(), file.c_str()) != 0) {
+        XLOG(XLOG_WARN, 0, kLogBadStateFile, key.c_str(), file.c_str());
+        svc.SetPriInfo(key.c_str(), 0, 0, "");
+        return false;
+    }
+    const std::string formula = svc.ReadUserFile(svc.TmpFolder() + own);
+    if (formula.empty()) {
+        // Recorded under the item's key: the bare title would
+        // name another item and the timer would retry forever.
+        svc.SetPriInfo(key.c_str(), 0, 0, own.c_str());
+        return false;
+    }
+    CTaskText task;
+    task.Node("Content", JsonParseText(formula.c_str(), kCloudCodePage, kCloudCodePage))
+        .Text("DataType", typeText)
+        .Text("FileName", own)
+        .Text("DataID", id)
+        .Text("Title", title);
+    svc.AddSyncTask(task.Compact().c_str(), kCloudUpload);
+    XLOG(XLOG_NOTICE, 0, kLogRescanIndicator, title.c_str());
+    return true;
+}
+
+}  // namespace
+
+CCloudSvc::RescanStep CCloudSvc::RescanItem(JsonNode* pMember, int64_t tNow, bool bIncremental,
+                                            int64_t nDelay, bool* pbPending) {
+    const std::string key = Trimmed(OrEmpty(JsonGetKey(pMember)));
+    if (key.size() < 2) return RescanStep::kNone;
+    const std::string title = key.substr(0, key.size() - 2);
+    const std::string typeText = key.substr(key.size() - 1);
+    const int nType = typeText[0] >= '0' && typeText[0] <= '9' ? typeText[0] - '0' : -1;
+    auto memberInt = [&](const char* pszKey) {
+        return JsonAsInteger(CJsonRef(JsonGetChild(pMember, pszKey, FALSE)).Get());
+    };
+    const int nChange = memberInt("Change");
+    const int nSync = memberInt("Sync");
+    const int nFails = memberInt("SyncFailTimes");
+    const int nDelFlag = memberInt("DelFlag");
+    const std::string file = CloudMemberText(pMember, "file");
+    const std::string id = CloudMemberText(pMember, "DataID");
+    XLOG(XLOG_INFO, 0, kLogRescanItem, key.c_str(), nChange, nSync, nFails, nDelFlag);
+    if (nChange == 1 && nSync == 0) *pbPending = true;
+    if (nChange == 1 && nSync == 0 && nFails <= kMaxTimerFailures && nDelFlag == 0) {
+        const int64_t tChange =
+            std::strtoll(CloudMemberText(pMember, "LastChangeTime").c_str(), nullptr, 10);
+        if (tNow - tChange <= nDelay || nType < 0 || nType > 5) return RescanStep::kNone;
+        if (nType == kCloudIndicator)
+            return QueueIndicatorUpload(*this, key, title, typeText, file, id)
+                       ? RescanStep::kCounted
+                       : RescanStep::kNone;
+        if (nType == kCloudOwnStocks) {
+            if (bIncremental) {
+                AddSyncTask(CloudListUploadTask(kCloudOwnStocks, "zxg.blk", "zxg",
+                                                kOwnStocksExplain, std::nullopt, bIncremental)
+                                .c_str(),
+                            kCloudUpload);
+            } else {
+                XLOG(XLOG_NOTICE, 0, "%s", kLogRescanOwn);
+                RunOwnStockSync(false);
+            }
+            return RescanStep::kNone;
+        }
+        // A block whose group has gone is not uploaded.
+        if (nType == kCloudBlock && !IsBlockCode(title.c_str(), true)) return RescanStep::kNone;
+        XLOG(XLOG_NOTICE, 0, kLogRescanTask, title.c_str());
+        CTaskText task;
+        task.Text("DataType", typeText)
+            .Text("FileName", file)
+            .Text("DataID", id)
+            .Text("Title", title)
+            .Int("FroceUpAll", 0)
+            .Int("TaskType", 0)
+            .Bool("UseIncrementalSync", bIncremental);
+        AddSyncTask(task.Compact().c_str(), kCloudUpload);
+        return RescanStep::kCounted;
+    }
+    if (nDelFlag == 0) return RescanStep::kNone;
+    // A delete was sent and its item is still here: send it again.
+    CTaskText task;
+    task.Text("DataType", typeText).Text("FileName", file).Text("DataID", id).Text("Title", title);
+    AddSyncTask(task.Compact().c_str(), kCloudDelete);
+    XLOG(XLOG_WARN, 0, kLogRescanDelete, title.c_str());
+    return RescanStep::kQueued;
+}
+
 int CCloudSvc::RescanStateText(const char* pszText) {
     CJsonRef doc(JsonParseText(pszText != nullptr ? pszText : "", kCloudCodePage, kCloudCodePage));
     CJsonRef pri(doc.Get() != nullptr && JsonGetType(doc.Get()) == JT_OBJECT
@@ -381,90 +476,9 @@ int CCloudSvc::RescanStateText(const char* pszText) {
     while (pos != nullptr && nCounted < kMaxTasksPerTick) {
         CJsonRef member(JsonGetNext(status.Get(), pos));
         if (member.Get() == nullptr || JsonGetType(member.Get()) != JT_OBJECT) continue;
-        const std::string key = Trimmed(OrEmpty(JsonGetKey(member.Get())));
-        if (key.size() < 2) continue;
-        const std::string title = key.substr(0, key.size() - 2);
-        const std::string typeText = key.substr(key.size() - 1);
-        const int nType = typeText[0] >= '0' && typeText[0] <= '9' ? typeText[0] - '0' : -1;
-        auto memberInt = [&](const char* pszKey) {
-            return JsonAsInteger(CJsonRef(JsonGetChild(member.Get(), pszKey, FALSE)).Get());
-        };
-        const int nChange = memberInt("Change");
-        const int nSync = memberInt("Sync");
-        const int nFails = memberInt("SyncFailTimes");
-        const int nDelFlag = memberInt("DelFlag");
-        const std::string file = CloudMemberText(member.Get(), "file");
-        const std::string id = CloudMemberText(member.Get(), "DataID");
-        XLOG(XLOG_INFO, 0, kLogRescanItem, key.c_str(), nChange, nSync, nFails, nDelFlag);
-        if (nChange == 1 && nSync == 0) bPending = true;
-        if (nChange == 1 && nSync == 0 && nFails <= kMaxTimerFailures && nDelFlag == 0) {
-            const int64_t tChange =
-                std::strtoll(CloudMemberText(member.Get(), "LastChangeTime").c_str(), nullptr, 10);
-            if (tNow - tChange <= nDelay || nType < 0 || nType > 5) continue;
-            if (nType == kCloudIndicator) {
-                // Only the indicator's own file of the temporary folder is read.
-                const std::string own = CloudFileName(kCloudIndicator, title);
-                if (own.empty() || strcasecmp(own.c_str(), file.c_str()) != 0) {
-                    XLOG(XLOG_WARN, 0, kLogBadStateFile, key.c_str(), file.c_str());
-                    SetPriInfo(key.c_str(), 0, 0, "");
-                    continue;
-                }
-                const std::string formula = ReadUserFile(TmpFolder() + own);
-                if (formula.empty()) {
-                    // Recorded under the item's key: the bare title would
-                    // name another item and the timer would retry forever.
-                    SetPriInfo(key.c_str(), 0, 0, own.c_str());
-                    continue;
-                }
-                CTaskText task;
-                task.Node("Content", JsonParseText(formula.c_str(), kCloudCodePage, kCloudCodePage))
-                    .Text("DataType", typeText)
-                    .Text("FileName", own)
-                    .Text("DataID", id)
-                    .Text("Title", title);
-                AddSyncTask(task.Compact().c_str(), kCloudUpload);
-                XLOG(XLOG_NOTICE, 0, kLogRescanIndicator, title.c_str());
-                ++nCounted;
-                bQueued = true;
-                continue;
-            }
-            if (nType == kCloudOwnStocks) {
-                if (bIncremental) {
-                    AddSyncTask(CloudListUploadTask(kCloudOwnStocks, "zxg.blk", "zxg",
-                                                    kOwnStocksExplain, std::nullopt, bIncremental)
-                                    .c_str(),
-                                kCloudUpload);
-                } else {
-                    XLOG(XLOG_NOTICE, 0, "%s", kLogRescanOwn);
-                    RunOwnStockSync(false);
-                }
-                continue;
-            }
-            // A block whose group has gone is not uploaded.
-            if (nType == kCloudBlock && !IsBlockCode(title.c_str(), true)) continue;
-            XLOG(XLOG_NOTICE, 0, kLogRescanTask, title.c_str());
-            CTaskText task;
-            task.Text("DataType", typeText)
-                .Text("FileName", file)
-                .Text("DataID", id)
-                .Text("Title", title)
-                .Int("FroceUpAll", 0)
-                .Int("TaskType", 0)
-                .Bool("UseIncrementalSync", bIncremental);
-            AddSyncTask(task.Compact().c_str(), kCloudUpload);
-            ++nCounted;
-            bQueued = true;
-        } else if (nDelFlag != 0) {
-            // A delete was sent and its item is still here: send it again.
-            CTaskText task;
-            task.Text("DataType", typeText)
-                .Text("FileName", file)
-                .Text("DataID", id)
-                .Text("Title", title);
-            AddSyncTask(task.Compact().c_str(), kCloudDelete);
-            XLOG(XLOG_WARN, 0, kLogRescanDelete, title.c_str());
-            bQueued = true;
-        }
+        const RescanStep step = RescanItem(member.Get(), tNow, bIncremental, nDelay, &bPending);
+        if (step == RescanStep::kCounted) ++nCounted;
+        if (step != RescanStep::kNone) bQueued = true;
     }
     if (!bPending) {
         m_bLocalChange.store(false);

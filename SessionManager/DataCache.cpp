@@ -781,18 +781,7 @@ int CDataCache::OnSendBefore(ISession* pSession, HookEvent* pEvent) {
     clibSafeSprintf(info.szFuncKey, sizeof(info.szFuncKey), "%s", strFuncKey.c_str());
     GetKey(info, pEvent, pBody, nLength);
 
-    std::shared_ptr<CPageFrameInfo> pFrame;
-    {
-        std::lock_guard<std::recursive_mutex> lock(m_csBook);
-        std::shared_ptr<CPageFrameInfo>& slot = m_mapFrame[info.nBatchID];
-        if (!slot) {
-            slot = std::make_shared<CPageFrameInfo>();
-            slot->StartRefresh = static_cast<uint64_t>(info.nStartTime);
-            slot->BatchID = info.nBatchID;
-        }
-        pFrame = slot;
-        ++pFrame->JobTotalNum;
-    }
+    const std::shared_ptr<CPageFrameInfo> pFrame = CountInFrame(info);
 
     CCacheItem item;
     QueryCache(item, info.szKey, strFuncKey);
@@ -803,29 +792,12 @@ int CDataCache::OnSendBefore(ISession* pSession, HookEvent* pEvent) {
     const bool bConnected = pSession->IsConnected();
     const bool bWeak = m_nWeakNetwork.load() == 1;
 
-    auto answerFromCache = [&]() {
-        if (bHidden && nStored == 0) {
-            // 隐藏页面请求,且无缓存数据
-            pJob->Set("ErrInfo",
-                      "\xd2\xfe\xb2\xd8\xd2\xb3\xc3\xe6\xc7\xeb\xc7\xf3,\xc7\xd2\xce\xde\xbb\xba"
-                      "\xb4\xe6\xca\xfd\xbe\xdd");
-            pJob->Set("ErrCode", 200002);
-            pJob->Set("ErrType", 102);
-        } else {
-            pJob->Set("Body", item.ansData.data(), nStored);
-        }
-        SetCacheFlag(pJob);
-        PostAnswer(pSession, pJob);
-        std::lock_guard<std::recursive_mutex> lock(m_csBook);
-        ++pFrame->CacheTimeInRetNum;
-        return 1;
-    };
-
-    if (nStored > 0 && !(bStale && bConnected)) return answerFromCache();
+    if (nStored > 0 && !(bStale && bConnected))
+        return AnswerFromCache(pSession, pJob, item, bHidden, pFrame.get());
 
     IJob* pSend = pJob;
     bool bRefresh = false;
-    if (bHidden && bWeak) return answerFromCache();
+    if (bHidden && bWeak) return AnswerFromCache(pSession, pJob, item, bHidden, pFrame.get());
     if (!(!bWeak && bConnected) && nStored > 0) {
         IJob* pRefresh =
             bConnected ? CreateRefreshJob(pSession, strFuncKey, pszClass, pJob, pBody, nLength)
@@ -861,6 +833,38 @@ int CDataCache::OnSendBefore(ISession* pSession, HookEvent* pEvent) {
         --pFrame->SendNum;
     }
     pSend->Release();
+    return 1;
+}
+
+std::shared_ptr<CPageFrameInfo> CDataCache::CountInFrame(const CCacheInfo& info) {
+    std::lock_guard<std::recursive_mutex> lock(m_csBook);
+    std::shared_ptr<CPageFrameInfo>& slot = m_mapFrame[info.nBatchID];
+    if (!slot) {
+        slot = std::make_shared<CPageFrameInfo>();
+        slot->StartRefresh = static_cast<uint64_t>(info.nStartTime);
+        slot->BatchID = info.nBatchID;
+    }
+    ++slot->JobTotalNum;
+    return slot;
+}
+
+int CDataCache::AnswerFromCache(ISession* pSession, IJob* pJob, const CCacheItem& item,
+                                bool bHidden, CPageFrameInfo* pFrame) {
+    const int nStored = static_cast<int>(item.ansData.size());
+    if (bHidden && nStored == 0) {
+        // 隐藏页面请求,且无缓存数据
+        pJob->Set("ErrInfo",
+                  "\xd2\xfe\xb2\xd8\xd2\xb3\xc3\xe6\xc7\xeb\xc7\xf3,\xc7\xd2\xce\xde\xbb\xba"
+                  "\xb4\xe6\xca\xfd\xbe\xdd");
+        pJob->Set("ErrCode", 200002);
+        pJob->Set("ErrType", 102);
+    } else {
+        pJob->Set("Body", item.ansData.data(), nStored);
+    }
+    SetCacheFlag(pJob);
+    PostAnswer(pSession, pJob);
+    std::lock_guard<std::recursive_mutex> lock(m_csBook);
+    ++pFrame->CacheTimeInRetNum;
     return 1;
 }
 

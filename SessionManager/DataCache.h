@@ -174,6 +174,12 @@ private:
                          const std::vector<uint8_t>& reqData, const std::vector<uint8_t>& ansData);
     IDataService* HQDataMaintainSvr();
     void PostAnswer(ISession* pSession, qim::verav::IJob* pJob);
+    // OnSendBefore's steps: the job counted in its batch's frame (made when
+    // new), and the job answered from the kept answer (or, for a hidden
+    // page with none kept, refused) and counted as such (OnSendBefore's 1).
+    std::shared_ptr<CPageFrameInfo> CountInFrame(const CCacheInfo& info);
+    int AnswerFromCache(ISession* pSession, qim::verav::IJob* pJob, const CCacheItem& item,
+                        bool bHidden, CPageFrameInfo* pFrame);
 
     XLog m_log;  // the cache's own log "DataCache.log"
     bool m_bUseNewCache = false;

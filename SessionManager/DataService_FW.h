@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,11 @@ public:
     int Type() const { return m_nType; }
 
 private:
+    // OnDownloadAns's last step for the item's kind: a group index or a
+    // formula file written, or a list merged, written and noticed; false
+    // when the task has ended, or gone on to an upload, on the way.
+    bool ApplyDownloadedFile(const std::string& data, const std::string& remark);
+    bool ApplyDownloadedList(std::string& data, const std::string& group, bool bAuto);
     // Ends the item (the service goes on with the next).
     void Done(int nCode, const char* pszMessage);
     bool SendTQL(const char* pszFunc, const std::string& strBody);
@@ -216,6 +222,11 @@ public:
 
 private:
     struct Args;
+    // SetOptV's keys (under m_csOptLock) in two groups: the groups and their
+    // stocks, and the synchronisation settings; each answers nothing for a
+    // key not its own, leaving args unread.
+    std::optional<int> SetGroupOptV(const std::string& key, va_list args);
+    std::optional<int> SetSyncOptV(const std::string& key, va_list args);
     int OptCreateGroup(const char* pszName, const char* pszCode);
     int OptDelGroup(const char* pszCode);
     int OptGetAllGroup(char* pszOut, int nOutSize);

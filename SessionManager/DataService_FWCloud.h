@@ -26,6 +26,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -365,6 +366,12 @@ public:
     static int64_t LocalNow();
 
 private:
+    // SetOptV's keys in three groups: the items' queue and states, the
+    // account's identity, and the synchronisation runs; each answers
+    // nothing for a key not its own, leaving args unread.
+    std::optional<int> SetItemOptV(const char* pszKey, va_list args);
+    std::optional<int> SetAccountOptV(const char* pszKey, va_list args);
+    std::optional<int> RunSyncOptV(const char* pszKey, va_list args);
     // SetPriInfo's steps; a pending mark only when allowed.
     void RecordState(const char* pszKey, int nChange, int nSync, const char* pszFileName,
                      bool bMayMarkPending);
@@ -385,6 +392,13 @@ private:
     void RemovePushedBlockFile(const std::string& strTitle);
     // The batch-complete marks when the queue ran empty (under m_csLock).
     void MarkBatchDoneIfEmpty();
+    // What one item's state asks of a rescan: nothing, a task queued, or an
+    // upload queued that counts against the tick's limit.
+    enum class RescanStep { kNone, kQueued, kCounted };
+    // One member of "PriChange/Status" rescanned; *pbPending is set when
+    // the item holds a change not yet synchronised.
+    RescanStep RescanItem(JsonNode* pMember, int64_t tNow, bool bIncremental, int64_t nDelay,
+                          bool* pbPending);
 
     CRITICAL_SECTION m_csLock;  // recursive
 

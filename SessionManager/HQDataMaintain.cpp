@@ -824,34 +824,9 @@ int CHQDataMaintainSvr::OnJobAns(ISession* pSession, HookEvent* pEvent) {
     pJob->Get("Body", &pBody, &nLen);
     std::string subscribeKey;
     int nFuncID = 0;
-    {
-        CAutoLock lock(&m_lock);
-        auto it = m_mapSubscribeJobs.find(pJob);
-        if (it != m_mapSubscribeJobs.end()) {
-            subscribeKey = it->second;
-            m_mapSubscribeJobs.erase(it);
-        } else {
-            auto itPending = m_mapPendingJobs.find(pJob);
-            if (itPending != m_mapPendingJobs.end()) {
-                nFuncID = itPending->second;
-                m_mapPendingJobs.erase(itPending);
-            }
-        }
-    }
+    TakeAnsweredJob(pJob, &subscribeKey, &nFuncID);
     if (!subscribeKey.empty()) {
-        CMaintainData* pStock = nullptr;
-        {
-            CAutoLock lock(&m_lock);
-            auto it = m_mapStocks.find(subscribeKey);
-            if (it != m_mapStocks.end()) {
-                pStock = it->second;
-                pStock->AddRef();
-            }
-        }
-        if (pStock != nullptr) {
-            pStock->OnSubscribeAns(nErrType, pBody, nLen);
-            pStock->Release();
-        }
+        AnswerSubscription(subscribeKey, nErrType, pBody, nLen);
         return 1;
     }
     if (nErrType != 0 || !IsQuoteFunc(nFuncID)) return 0;
@@ -873,6 +848,35 @@ int CHQDataMaintainSvr::OnJobAns(ISession* pSession, HookEvent* pEvent) {
     AdoptClientOf(pSession);
     if (pBody == nullptr || nLen <= 0) return 0;
     XLOG(XLOG_INFO, 0, kMsgKeepAnswer, nErrType, strCur.Str(), nFuncID);
+    return KeepAnswer(nFuncID, pBody, nLen, strCur, nCurSetcode);
+}
+
+void CHQDataMaintainSvr::TakeAnsweredJob(IJob* pJob, std::string* pSubscribeKey, int* pnFuncID) {
+    CAutoLock lock(&m_lock);
+    auto it = m_mapSubscribeJobs.find(pJob);
+    if (it != m_mapSubscribeJobs.end()) {
+        *pSubscribeKey = it->second;
+        m_mapSubscribeJobs.erase(it);
+    } else {
+        auto itPending = m_mapPendingJobs.find(pJob);
+        if (itPending != m_mapPendingJobs.end()) {
+            *pnFuncID = itPending->second;
+            m_mapPendingJobs.erase(itPending);
+        }
+    }
+}
+
+void CHQDataMaintainSvr::AnswerSubscription(const std::string& subscribeKey, int nErrType,
+                                            const BYTE* pBody, int nLen) {
+    CMaintainData* pStock = FindStockByKey(subscribeKey);
+    if (pStock != nullptr) {
+        pStock->OnSubscribeAns(nErrType, pBody, nLen);
+        pStock->Release();
+    }
+}
+
+int CHQDataMaintainSvr::KeepAnswer(int nFuncID, const BYTE* pBody, int nLen, const TClibStr& strCur,
+                                   int nCurSetcode) {
     CMaintainData* pStock = nullptr;
     auto takeStock = [&](int nMarket, int nCode) {
         const std::string key = RecordKey(pBody, nLen, nMarket, nCode);

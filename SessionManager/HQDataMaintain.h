@@ -134,6 +134,16 @@ private:
     // and take again around calls out of the object.
     void NewHqUnder(CAutoLock& lock, const BYTE* pReq, const BYTE* pInfo, const BYTE* pSnap,
                     const BYTE* pAns, int nLen, int nKind);
+    // NewHqUnder's steps, under m_dataLock. A combined answer of a stock
+    // already set up merged into the kept one, then notified with the lock
+    // left; a full snapshot adopted (true when the push should now be
+    // subscribed; *pbAfterHours: the after-hours reading it used); and
+    // whether the snapshot holds a new trade (*pbSwitch: set when a push
+    // came back with the volume fallen, so the push is too slow).
+    void MergeIntoKept(CAutoLock& lock, const BYTE* pSnap, const BYTE* pAns, int nLen, int nLevels);
+    bool AdoptSnapshot(const BYTE* pReq, const BYTE* pInfo, const BYTE* pSnap, const BYTE* pAns,
+                       int nLen, bool* pbAfterHours);
+    bool IsNewTradeUnder(int nKind, bool bAfterHours, bool* pbSwitch);
     // The derivation at one wall time (one clock read per merge), under
     // m_dataLock.
     HQTick MakeTickAt(int64_t tWall);
@@ -271,6 +281,14 @@ private:
     void AdoptSession(ISession* pSession);
     // A push of kind 23: true when consumed.
     bool OnPush(ISession* pSession, qim::verav::IJob* pJob);
+    // OnJobAns's steps: the job's subscription key or request function
+    // (each taken out of its list), the subscription's answer handed to its
+    // stock, and a quote answer kept by the current stock (OnJobAns's result).
+    void TakeAnsweredJob(qim::verav::IJob* pJob, std::string* pSubscribeKey, int* pnFuncID);
+    void AnswerSubscription(const std::string& subscribeKey, int nErrType, const BYTE* pBody,
+                            int nLen);
+    int KeepAnswer(int nFuncID, const BYTE* pBody, int nLen, const TClibStr& strCur,
+                   int nCurSetcode);
     bool AnswerFromKept(ISession* pSession, qim::verav::IJob* pJob, int nFuncID, const BYTE* pReq,
                         int nReqLen, bool bOperType);
     void RememberRequest(qim::verav::IJob* pJob, int nFuncID, const BYTE* pReq, int nReqLen);

@@ -655,36 +655,79 @@ void CMaintainData::NewHqUnder(CAutoLock& lock, const BYTE* pReq, const BYTE* pI
     const bool bPathB = nKind == kHQFuncCombHQ && m_bHQInfoSet &&
                         (m_nHQMaintainMode == kHQModeRefresh || m_nHQMaintainMode == kHQModePush);
     if (bPathB) {
-        if (m_ansComb.size() > static_cast<size_t>(kHQCombByte94))
-            m_ansComb[kHQCombByte94] = pAns[kHQCombByte94];
-        std::memcpy(m_snap.data() + kPathBSnapFrom, pSnap + kPathBSnapFrom,
-                    kHQSnapSize - kPathBSnapFrom);
-        if (m_ansComb.size() >= static_cast<size_t>(kHQCombHeadSize + kHQSnapSize) &&
-            m_ansComb[kHQCombCountSnap] == 1)
-            std::memcpy(m_ansComb.data() + kHQCombHeadSize + kPathBSnapFrom, pSnap + kPathBSnapFrom,
-                        kHQSnapSize - kPathBSnapFrom);
-        if (pAns[kHQCombCountSnap] == 1 && pAns[kHQCombCount80] == 1)
-            m_sec80.assign(pAns + kHQCombHeadSize + kHQSnapSize,
-                           pAns + kHQCombHeadSize + kHQSnapSize + kHQSection80Size);
-        const int nKept = static_cast<int>(m_ansComb.size());
-        if (pAns[kHQCombCount240c] > 0 && nKept >= kHQCombHeadSize &&
-            m_ansComb[kHQCombCount240c] > 0) {
-            const int nFrom = CombHQSection240cOffset(pAns);
-            const int nTo = CombHQSection240cOffset(m_ansComb.data());
-            if (nFrom + kHQSection240Size <= nLen && nTo + kHQSection240Size <= nKept)
-                std::memcpy(m_ansComb.data() + nTo, pAns + nFrom, kHQSection240Size);
-        }
-        if (m_bMaskSet)
-            RefreshCombHQ(m_ansMask.data(), static_cast<int>(m_ansMask.size()), m_snap.data(),
-                          m_ansComb.data(), nKept);
-        lock.Unlock();
-        Notify("CombHQUpdate", kMsgCombHQ);
-        if (nLevels > 0) Notify("HQINFOUpdate", kMsgHQInfo);
-        Notify("ZSTUpdate", kMsgZST);
+        MergeIntoKept(lock, pSnap, pAns, nLen, nLevels);
         return;
     }
-
     // Path A.
+    bool bAfterHours = false;
+    const bool bSubscribe = AdoptSnapshot(pReq, pInfo, pSnap, pAns, nLen, &bAfterHours);
+    RefreshAttach();
+    const bool bMask = m_bMaskSet;
+    if (bMask)
+        RefreshCombHQ(m_ansMask.data(), static_cast<int>(m_ansMask.size()), m_snap.data(),
+                      m_ansComb.data(), nLen);
+    if (bSubscribe) {
+        lock.Unlock();
+        SubscribePush(m_pOwner != nullptr ? m_pOwner->GetLX() : 0, m_strCode.Str(), m_nSetcode,
+                      false);
+        lock.Lock(&m_dataLock);
+    }
+    bool bSwitch = false;
+    const bool bNewTrade = IsNewTradeUnder(nKind, bAfterHours, &bSwitch);
+    bool bTick = false;
+    if (bNewTrade) {
+        // One clock read for the whole merge.
+        const int64_t tWall = WallNow();
+        if (m_bTickSet && HasNewTickUnder()) {
+            AppendTick(MakeTickAt(tWall));
+            bTick = true;
+        }
+        if (m_bFXTSet) UpdateLastBarUnder();
+        FillMinutesAt(true, tWall);
+    }
+    lock.Unlock();
+    if (bSwitch) {
+        XLOG(XLOG_WARN, 0, "%s", kMsgPushSlow);
+        SwitchToRefresh();
+    }
+    if (!bNewTrade) return;
+    if (bMask) Notify("CombHQUpdate", kMsgCombHQ);
+    if (nLevels > 0) Notify("HQINFOUpdate", kMsgHQInfo);
+    if (bTick) Notify("TickUpdate", kMsgTick);
+    Notify("ZSTUpdate", kMsgZST);
+}
+
+void CMaintainData::MergeIntoKept(CAutoLock& lock, const BYTE* pSnap, const BYTE* pAns, int nLen,
+                                  int nLevels) {
+    if (m_ansComb.size() > static_cast<size_t>(kHQCombByte94))
+        m_ansComb[kHQCombByte94] = pAns[kHQCombByte94];
+    std::memcpy(m_snap.data() + kPathBSnapFrom, pSnap + kPathBSnapFrom,
+                kHQSnapSize - kPathBSnapFrom);
+    if (m_ansComb.size() >= static_cast<size_t>(kHQCombHeadSize + kHQSnapSize) &&
+        m_ansComb[kHQCombCountSnap] == 1)
+        std::memcpy(m_ansComb.data() + kHQCombHeadSize + kPathBSnapFrom, pSnap + kPathBSnapFrom,
+                    kHQSnapSize - kPathBSnapFrom);
+    if (pAns[kHQCombCountSnap] == 1 && pAns[kHQCombCount80] == 1)
+        m_sec80.assign(pAns + kHQCombHeadSize + kHQSnapSize,
+                       pAns + kHQCombHeadSize + kHQSnapSize + kHQSection80Size);
+    const int nKept = static_cast<int>(m_ansComb.size());
+    if (pAns[kHQCombCount240c] > 0 && nKept >= kHQCombHeadSize && m_ansComb[kHQCombCount240c] > 0) {
+        const int nFrom = CombHQSection240cOffset(pAns);
+        const int nTo = CombHQSection240cOffset(m_ansComb.data());
+        if (nFrom + kHQSection240Size <= nLen && nTo + kHQSection240Size <= nKept)
+            std::memcpy(m_ansComb.data() + nTo, pAns + nFrom, kHQSection240Size);
+    }
+    if (m_bMaskSet)
+        RefreshCombHQ(m_ansMask.data(), static_cast<int>(m_ansMask.size()), m_snap.data(),
+                      m_ansComb.data(), nKept);
+    lock.Unlock();
+    Notify("CombHQUpdate", kMsgCombHQ);
+    if (nLevels > 0) Notify("HQINFOUpdate", kMsgHQInfo);
+    Notify("ZSTUpdate", kMsgZST);
+}
+
+bool CMaintainData::AdoptSnapshot(const BYTE* pReq, const BYTE* pInfo, const BYTE* pSnap,
+                                  const BYTE* pAns, int nLen, bool* pbAfterHours) {
     std::memcpy(m_snap.data(), pSnap, kHQSnapSize);
     XLOG(XLOG_DEBUG, 0,
          "NewHq:[Time:%d:%d,Now:%f,NowVol:%d;CJBS:%d,Volume=%f,PHVolume=%f,LastVol=%d,"
@@ -696,6 +739,7 @@ void CMaintainData::NewHqUnder(CAutoLock& lock, const BYTE* pReq, const BYTE* pI
     if (pAns != m_ansComb.data()) m_ansComb.assign(pAns, pAns + nLen);  // else merged in place
     if (pInfo != nullptr) std::memcpy(m_info.data(), pInfo, kHQCombInfoSize);
     const bool bAfterHours = IsAfterHours();
+    *pbAfterHours = bAfterHours;
     if (!(m_bHQInfoSet && m_bTickSet)) {
         m_bOtherMarket = m_nSetcode > 1;
         m_bFloatVolume = pAns[kHQCombFloatVol] != 0;
@@ -723,23 +767,15 @@ void CMaintainData::NewHqUnder(CAutoLock& lock, const BYTE* pReq, const BYTE* pI
         nLen >= kHQCombHeadSize + kHQSnapSize + kHQSection80Size)
         m_sec80.assign(pAns + kHQCombHeadSize + kHQSnapSize,
                        pAns + kHQCombHeadSize + kHQSnapSize + kHQSection80Size);
-    RefreshAttach();
-    const bool bMask = m_bMaskSet;
-    if (bMask)
-        RefreshCombHQ(m_ansMask.data(), static_cast<int>(m_ansMask.size()), m_snap.data(),
-                      m_ansComb.data(), nLen);
-    if (bSubscribe) {
-        lock.Unlock();
-        SubscribePush(m_pOwner != nullptr ? m_pOwner->GetLX() : 0, m_strCode.Str(), m_nSetcode,
-                      false);
-        lock.Lock(&m_dataLock);
-    }
-    // A new trade?
+    return bSubscribe;
+}
+
+bool CMaintainData::IsNewTradeUnder(int nKind, bool bAfterHours, bool* pbSwitch) {
     const BYTE* s = m_snap.data();
     const int32_t nVol = HQGetInt(s, kHQSnapVol);
     const int32_t nRest = HQGetInt(s, kHQSnapRestVol);
     bool bNewTrade = true;
-    bool bSwitch = false;
+    bool& bSwitch = *pbSwitch;
     if (!m_bFloatVolume) {
         const int32_t nV = GetIntVolume(s, bAfterHours);
         if (nV < m_nLastVol || (nV == m_nLastVol && nRest == m_nLastRestVol) ||
@@ -753,27 +789,7 @@ void CMaintainData::NewHqUnder(CAutoLock& lock, const BYTE* pReq, const BYTE* pI
     } else if (m_fLastVol + kEps > HQGetFloat(s, kHQSnapVolume) / 10000.0) {
         bNewTrade = false;
     }
-    bool bTick = false;
-    if (bNewTrade) {
-        // One clock read for the whole merge.
-        const int64_t tWall = WallNow();
-        if (m_bTickSet && HasNewTickUnder()) {
-            AppendTick(MakeTickAt(tWall));
-            bTick = true;
-        }
-        if (m_bFXTSet) UpdateLastBarUnder();
-        FillMinutesAt(true, tWall);
-    }
-    lock.Unlock();
-    if (bSwitch) {
-        XLOG(XLOG_WARN, 0, "%s", kMsgPushSlow);
-        SwitchToRefresh();
-    }
-    if (!bNewTrade) return;
-    if (bMask) Notify("CombHQUpdate", kMsgCombHQ);
-    if (nLevels > 0) Notify("HQINFOUpdate", kMsgHQInfo);
-    if (bTick) Notify("TickUpdate", kMsgTick);
-    Notify("ZSTUpdate", kMsgZST);
+    return bNewTrade;
 }
 
 bool CMaintainData::HasNewTick() {

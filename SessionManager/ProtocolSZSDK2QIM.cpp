@@ -814,47 +814,56 @@ int CProtocolSZSDK2QIMSrc::OnSendBefore(ISession* pSession, HookEvent* pEvent) {
     pJob->Get("ReqNo", &nFunc);
     if (pBody == nullptr || nLen < 4) return 0;
 
-    if (nFunc == 4655 || nFunc == 4671 || nFunc == 4680) {
-        const int nMarket = Read<int16_t>(pBody, nLen, 2);
-        const std::string code = CodeAt(pBody, nLen, 4);
-        if (!IsL2Job(pJob, nMarket, code.c_str())) return 0;
-        const L2Bytes req = Padded(pBody, nLen, 37);
-        const uint64_t nJobID = reinterpret_cast<uintptr_t>(pJob);
-        {
-            CAutoLock lock(&m_csLock);
-            pJob->Set("AddRef");
-            pSession->AddRef();
-            auto old = m_mapVendor.find(nJobID);
-            if (old != m_mapVendor.end()) {  // sent again before its answer
-                old->second.pJob->Release();
-                old->second.pSession->Release();
-            }
-            m_mapVendor[nJobID] = VendorJob{pSession, pJob, L2Bytes(pBody, pBody + nLen)};
-        }
-        CJson json(JT_OBJECT);
-        JsonNode* hRoot = json.GetRoot();
-        SetMember(hRoot, "FuncID", JsonCreateInt(nFunc));
-        JsonNode* hData = JsonCreateChild(hRoot, "Data", JT_OBJECT);
-        SetMember(hData, "setcode", JsonCreateInt(nMarket));
-        SetMember(hData, "code", JsonCreateString(code.c_str()));
-        if (nFunc == 4655) {
-            SetMember(hData, "ldate", JsonCreateInt(Read<int32_t>(req.data(), 37, 26)));
-            SetMember(hData, "startxh", JsonCreateInt(Read<int32_t>(req.data(), 37, 30)));
-            SetMember(hData, "wantnum", JsonCreateInt(Read<uint16_t>(req.data(), 37, 34)));
-            SetMember(hData, "has_attachinfo", JsonCreateInt(req[36]));
-        } else if (nFunc == 4680) {
-            SetMember(hData, "has_bspnum", JsonCreateInt(req[26]));
-        }
-        JsonRelease(hData);
-        SetMember(hRoot, "JobID", JsonCreateUInt64(nJobID));
-        TClibStr strText;
-        JsonToText(hRoot, TRUE, strText);
-        // On the request's own session: the instance the maintenance service
-        // makes is process-wide and has no client session.
-        PostLocalNotifyOn(pSession, strText.Str(), "ProtocolSZSDK2QIMSrc", "0", 0, "", false);
-        return 1;
-    }
+    if (nFunc == 4655 || nFunc == 4671 || nFunc == 4680)
+        return SendToVendor(pSession, pJob, nFunc, pBody, nLen);
     if (nFunc != 4650 && nFunc != 4651) return 0;
+    return SendWithKeptL2(pSession, pJob, nFunc, pBody, nLen);
+}
+
+int CProtocolSZSDK2QIMSrc::SendToVendor(ISession* pSession, IJob* pJob, int nFunc,
+                                        const BYTE* pBody, int nLen) {
+    const int nMarket = Read<int16_t>(pBody, nLen, 2);
+    const std::string code = CodeAt(pBody, nLen, 4);
+    if (!IsL2Job(pJob, nMarket, code.c_str())) return 0;
+    const L2Bytes req = Padded(pBody, nLen, 37);
+    const uint64_t nJobID = reinterpret_cast<uintptr_t>(pJob);
+    {
+        CAutoLock lock(&m_csLock);
+        pJob->Set("AddRef");
+        pSession->AddRef();
+        auto old = m_mapVendor.find(nJobID);
+        if (old != m_mapVendor.end()) {  // sent again before its answer
+            old->second.pJob->Release();
+            old->second.pSession->Release();
+        }
+        m_mapVendor[nJobID] = VendorJob{pSession, pJob, L2Bytes(pBody, pBody + nLen)};
+    }
+    CJson json(JT_OBJECT);
+    JsonNode* hRoot = json.GetRoot();
+    SetMember(hRoot, "FuncID", JsonCreateInt(nFunc));
+    JsonNode* hData = JsonCreateChild(hRoot, "Data", JT_OBJECT);
+    SetMember(hData, "setcode", JsonCreateInt(nMarket));
+    SetMember(hData, "code", JsonCreateString(code.c_str()));
+    if (nFunc == 4655) {
+        SetMember(hData, "ldate", JsonCreateInt(Read<int32_t>(req.data(), 37, 26)));
+        SetMember(hData, "startxh", JsonCreateInt(Read<int32_t>(req.data(), 37, 30)));
+        SetMember(hData, "wantnum", JsonCreateInt(Read<uint16_t>(req.data(), 37, 34)));
+        SetMember(hData, "has_attachinfo", JsonCreateInt(req[36]));
+    } else if (nFunc == 4680) {
+        SetMember(hData, "has_bspnum", JsonCreateInt(req[26]));
+    }
+    JsonRelease(hData);
+    SetMember(hRoot, "JobID", JsonCreateUInt64(nJobID));
+    TClibStr strText;
+    JsonToText(hRoot, TRUE, strText);
+    // On the request's own session: the instance the maintenance service
+    // makes is process-wide and has no client session.
+    PostLocalNotifyOn(pSession, strText.Str(), "ProtocolSZSDK2QIMSrc", "0", 0, "", false);
+    return 1;
+}
+
+int CProtocolSZSDK2QIMSrc::SendWithKeptL2(ISession* pSession, IJob* pJob, int nFunc,
+                                          const BYTE* pBody, int nLen) {
     int nMarket = 0;
     std::string code;
     if (nFunc == 4650) {

@@ -133,6 +133,14 @@ private:
     };
 
     void SendPushHQReq(ISession* pSession, const char* pszCode, int nMarket);
+    // OnSendBefore's two roads (its result): a request the vendor answers,
+    // posted as a notice and kept until its answer; and a 4650 or 4651
+    // answered from the kept level-2 data, held behind one at the server,
+    // or followed to the server.
+    int SendToVendor(ISession* pSession, qim::verav::IJob* pJob, int nFunc, const BYTE* pBody,
+                     int nLen);
+    int SendWithKeptL2(ISession* pSession, qim::verav::IJob* pJob, int nFunc, const BYTE* pBody,
+                       int nLen);
     CL2StockCache* FindStock(const char* pszCode, int nMarket, bool bCreate);
     static void Answer(ISession* pSession, qim::verav::IJob* pJob, const L2Bytes& body);
 

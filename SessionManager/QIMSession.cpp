@@ -1086,6 +1086,16 @@ int CQIMSession::SetOpt(const char* pszKey, ...) {
     }
     int nPost = 0;  // the event to post once the lock is left
     CAutoLock lock(&m_lock);
+    if (!SetLinkOpt(lock, pszKey, args, &nPost)) SetPolicyOpt(pszKey, args, &nPost);
+    lock.Unlock();
+    va_end(args);
+    if (nPost != 0) PostEvent(nPost, nullptr);
+    return 0;
+}
+
+bool CQIMSession::SetLinkOpt(CAutoLock& lock, const char* pszKey, va_list args, int* pnPost) {
+    auto is = [pszKey](const char* psz) { return std::strcmp(pszKey, psz) == 0; };
+    int& nPost = *pnPost;
     if (is("ConnOption")) {
         m_dwConnOption = static_cast<uint32_t>(va_arg(args, int));
     } else if (is("HostID")) {
@@ -1138,7 +1148,16 @@ int CQIMSession::SetOpt(const char* pszKey, ...) {
         CopyText(szCluster, sizeof(szCluster), va_arg(args, const char*));
         lock.Unlock();
         SetClusterID(szCluster);
-    } else if (is("Separator")) {
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void CQIMSession::SetPolicyOpt(const char* pszKey, va_list args, int* pnPost) {
+    auto is = [pszKey](const char* psz) { return std::strcmp(pszKey, psz) == 0; };
+    int& nPost = *pnPost;
+    if (is("Separator")) {
         m_cSeparator = static_cast<char>(va_arg(args, int));
     } else if (is("TimingReConn")) {
         m_bTimingReConn = va_arg(args, int) != 0;
@@ -1160,29 +1179,7 @@ int CQIMSession::SetOpt(const char* pszKey, ...) {
     } else if (is("UseBGBalance")) {
         m_bUseBGBalance = va_arg(args, int) != 0;
         m_bBGSession = false;
-        if (m_bUseBGBalance) {
-            m_wMaxReConTimes = 2;
-            char szName[64];
-            clibSafeSprintf(szName, sizeof(szName), "%s_BG", m_szSessionName);
-            ISession* pBG =
-                m_pManager != nullptr ? m_pManager->CreateSession(szName, true) : nullptr;
-            if (pBG != nullptr) {
-                pBG->AddRef();
-                SClientInfo info = m_clientInfo;
-                pBG->SetOpt("OpenJobName", m_szOpenJobName);
-                pBG->SetOpt("ClassName", m_szClassName);
-                pBG->SetOpt("ClientInfo", info.szClientName, info.szBuildName, info.nClientType,
-                            info.szVersion, info.nInfo5, info.szProduct, info.szSessionTag,
-                            info.szExtra, info.nInfo3);
-                IMsgNotify* pNotify = nullptr;
-                {
-                    CAutoLock notifyLock(&m_notifyLock);
-                    pNotify = m_pMsgNotify;
-                }
-                pBG->Init(pNotify, CO_BACKGROUND, m_szClusterID);
-                pBG->Release();
-            }
-        }
+        if (m_bUseBGBalance) StartBackgroundSession();
     } else if (is("SetBestHost")) {
         if (m_pManager != nullptr) m_pManager->SetBestHost(std::atoi(m_szClusterID), m_nHostID);
     } else if (is("ShortLink")) {
@@ -1195,10 +1192,29 @@ int CQIMSession::SetOpt(const char* pszKey, ...) {
         const char* pszValue = va_arg(args, const char*);
         m_mapOpt[pszKey] = pszValue != nullptr ? pszValue : "";
     }
-    lock.Unlock();
-    va_end(args);
-    if (nPost != 0) PostEvent(nPost, nullptr);
-    return 0;
+}
+
+void CQIMSession::StartBackgroundSession() {
+    m_wMaxReConTimes = 2;
+    char szName[64];
+    clibSafeSprintf(szName, sizeof(szName), "%s_BG", m_szSessionName);
+    ISession* pBG = m_pManager != nullptr ? m_pManager->CreateSession(szName, true) : nullptr;
+    if (pBG != nullptr) {
+        pBG->AddRef();
+        SClientInfo info = m_clientInfo;
+        pBG->SetOpt("OpenJobName", m_szOpenJobName);
+        pBG->SetOpt("ClassName", m_szClassName);
+        pBG->SetOpt("ClientInfo", info.szClientName, info.szBuildName, info.nClientType,
+                    info.szVersion, info.nInfo5, info.szProduct, info.szSessionTag, info.szExtra,
+                    info.nInfo3);
+        IMsgNotify* pNotify = nullptr;
+        {
+            CAutoLock notifyLock(&m_notifyLock);
+            pNotify = m_pMsgNotify;
+        }
+        pBG->Init(pNotify, CO_BACKGROUND, m_szClusterID);
+        pBG->Release();
+    }
 }
 
 void CQIMSession::SetClusterID(const char* pszCluster) {

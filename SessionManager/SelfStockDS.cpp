@@ -309,6 +309,12 @@ std::string CSelfStockDS::AppendParam() {
 int CSelfStockDS::SetOptV(const char* pszKey, va_list args) {
     CAutoLock lock(&m_csOptLock);
     const std::string key = pszKey;
+    if (const std::optional<int> nDone = SetGroupOptV(key, args)) return *nDone;
+    if (const std::optional<int> nDone = SetSyncOptV(key, args)) return *nDone;
+    return CDataServiceBase::SetOptV(pszKey, args);
+}
+
+std::optional<int> CSelfStockDS::SetGroupOptV(const std::string& key, va_list args) {
     auto text = [&args]() {
         const char* psz = va_arg(args, const char*);
         return psz != nullptr ? psz : "";
@@ -382,6 +388,14 @@ int CSelfStockDS::SetOptV(const char* pszKey, va_list args) {
         const char* pszMarkets = text();
         return OptGetGroupItemNum(pszGroup, pszMarkets, va_arg(args, int*));
     }
+    return std::nullopt;
+}
+
+std::optional<int> CSelfStockDS::SetSyncOptV(const std::string& key, va_list args) {
+    auto text = [&args]() {
+        const char* psz = va_arg(args, const char*);
+        return psz != nullptr ? psz : "";
+    };
     if (key == "IfSyncPri") {
         m_bSyncPri = va_arg(args, int) == 1;
         return 0;
@@ -444,7 +458,7 @@ int CSelfStockDS::SetOptV(const char* pszKey, va_list args) {
         m_bZipDefault = va_arg(args, int) != 0;
         return 0;
     }
-    return CDataServiceBase::SetOptV(pszKey, args);
+    return std::nullopt;
 }
 
 int CSelfStockDS::GetOpt(const char* pszKey, ...) {

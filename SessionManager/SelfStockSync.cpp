@@ -603,78 +603,89 @@ void CSelfStockSyncTask::OnDownloadAns(const char* pszName, const char* pszAnswe
     }
     SetStatus("DeviceName", device.c_str());
     SetStatus("serverver", version.c_str());
-    std::string fileName;
     if (m_nType != kList) {
-        bool bPresent = false;
-        fileName = RemarkMember(remark, "FileName", &bPresent).substr(0, 47);
-        if (m_nType == kIndex) {
-            const size_t nRecords = data.size() / kGroupRecordSize;
-            for (size_t i = 0; i < nRecords; ++i) {
-                const char* pRecord = data.data() + i * kGroupRecordSize;
-                const std::string name(pRecord, strnlen(pRecord, kGroupNameSize));
-                const std::string code(pRecord + kGroupNameSize,
-                                       strnlen(pRecord + kGroupNameSize, kGroupCodeSize));
-                if (!IsSafeItemName(code)) {
-                    XLOG(XLOG_WARN, 0, "refused group record (%s)", code.c_str());
-                    continue;
-                }
-                m_pSelfStockDS->CreateGroupFromServer(name.c_str(), code.c_str());
-            }
-        } else {
-            // A formula file is only ever its own task's file.
-            if (fileName != m_szCurentGroup) {
-                XLOG(XLOG_WARN, 0, "refused formula file name (%s)", fileName.c_str());
-                Done(-1, kMsgInflateFailed);
-                return;
-            }
-            std::string copy = data;
-            if (!m_pSelfStockDS->WriteFileData(m_strPath, copy)) {
-                Done(-1, kMsgServiceBroken);
-                return;
-            }
-        }
-        m_pSelfStockDS->ReportPriChange(fileName.c_str(), 0, 1, fileName.c_str());
-    } else {
-        fileName = group + ".blk";
-        if (!data.empty()) {
-            for (size_t n = data.find("\r\r"); n != std::string::npos; n = data.find("\r\r", n + 2))
-                data.replace(n, 2, "\r\n");
-            const size_t nNul = data.find('\0');
-            if (nNul != std::string::npos) data.resize(nNul);
-            const std::string text = data;
-            if (m_nMergeDown == 1) {
-                TClibArray<BYTE> disk;
-                data.clear();
-                if (ReadWholeFile(disk, m_strPath.c_str()) && disk.GetSize() > 0)
-                    data.assign(reinterpret_cast<const char*>(disk.GetData()),
-                                static_cast<size_t>(disk.GetSize()));
-                m_pSelfStockDS->SetMergeChanged(m_pSelfStockDS->MergeListLines(text, data));
-            }
-            const bool bChanged = m_pSelfStockDS->MergeChanged();
-            m_pSelfStockDS->ReportPriChange(group.c_str(), bChanged ? 1 : 0, bChanged ? 0 : 1,
-                                            fileName.c_str());
-            if (IDataService* pCloud = m_pSelfStockDS->CloudSvc()) {
-                XLOG(XLOG_NOTICE, 0, "%s", kLogSetDownTime);
-                pCloud->SetOpt("SetDownTime", group.c_str());
-            }
-            if (!m_pSelfStockDS->WriteFileData(m_strPath, data)) {
-                Done(-1, kMsgServiceBroken);
-                return;
-            }
-            if (IAppInfo* pInfo = m_pIAppCore != nullptr ? m_pIAppCore->GetAppInfo() : nullptr)
-                pInfo->NotifyApp(kNotifyCloudSync, "{\"DataType\":1}");
-            if (m_nMergeDown == 1 && m_pSelfStockDS->MergedAfterUp() && !bAuto) {
-                m_data = data;
-                m_strMD5 = Md5Hex(m_data);
-                Upload();
-                return;
-            }
-        }
+        if (!ApplyDownloadedFile(data, remark)) return;
+    } else if (!ApplyDownloadedList(data, group, bAuto)) {
+        return;
     }
     SetStatus("LastSyncMD5", m_strMD5.c_str());
     if (IAppInfo* pInfo = m_pIAppCore != nullptr ? m_pIAppCore->GetAppInfo() : nullptr)
         pInfo->NotifyApp(kNotifyCloudSync, "{\"DataType\":1}");
     Done(0, kMsgSyncDone);
+}
+
+bool CSelfStockSyncTask::ApplyDownloadedFile(const std::string& data, const std::string& remark) {
+    std::string fileName;
+    bool bPresent = false;
+    fileName = RemarkMember(remark, "FileName", &bPresent).substr(0, 47);
+    if (m_nType == kIndex) {
+        const size_t nRecords = data.size() / kGroupRecordSize;
+        for (size_t i = 0; i < nRecords; ++i) {
+            const char* pRecord = data.data() + i * kGroupRecordSize;
+            const std::string name(pRecord, strnlen(pRecord, kGroupNameSize));
+            const std::string code(pRecord + kGroupNameSize,
+                                   strnlen(pRecord + kGroupNameSize, kGroupCodeSize));
+            if (!IsSafeItemName(code)) {
+                XLOG(XLOG_WARN, 0, "refused group record (%s)", code.c_str());
+                continue;
+            }
+            m_pSelfStockDS->CreateGroupFromServer(name.c_str(), code.c_str());
+        }
+    } else {
+        // A formula file is only ever its own task's file.
+        if (fileName != m_szCurentGroup) {
+            XLOG(XLOG_WARN, 0, "refused formula file name (%s)", fileName.c_str());
+            Done(-1, kMsgInflateFailed);
+            return false;
+        }
+        std::string copy = data;
+        if (!m_pSelfStockDS->WriteFileData(m_strPath, copy)) {
+            Done(-1, kMsgServiceBroken);
+            return false;
+        }
+    }
+    m_pSelfStockDS->ReportPriChange(fileName.c_str(), 0, 1, fileName.c_str());
+    return true;
+}
+
+bool CSelfStockSyncTask::ApplyDownloadedList(std::string& data, const std::string& group,
+                                             bool bAuto) {
+    const std::string fileName = group + ".blk";
+    if (!data.empty()) {
+        for (size_t n = data.find("\r\r"); n != std::string::npos; n = data.find("\r\r", n + 2))
+            data.replace(n, 2, "\r\n");
+        const size_t nNul = data.find('\0');
+        if (nNul != std::string::npos) data.resize(nNul);
+        const std::string text = data;
+        if (m_nMergeDown == 1) {
+            TClibArray<BYTE> disk;
+            data.clear();
+            if (ReadWholeFile(disk, m_strPath.c_str()) && disk.GetSize() > 0)
+                data.assign(reinterpret_cast<const char*>(disk.GetData()),
+                            static_cast<size_t>(disk.GetSize()));
+            m_pSelfStockDS->SetMergeChanged(m_pSelfStockDS->MergeListLines(text, data));
+        }
+        const bool bChanged = m_pSelfStockDS->MergeChanged();
+        m_pSelfStockDS->ReportPriChange(group.c_str(), bChanged ? 1 : 0, bChanged ? 0 : 1,
+                                        fileName.c_str());
+        if (IDataService* pCloud = m_pSelfStockDS->CloudSvc()) {
+            XLOG(XLOG_NOTICE, 0, "%s", kLogSetDownTime);
+            pCloud->SetOpt("SetDownTime", group.c_str());
+        }
+        if (!m_pSelfStockDS->WriteFileData(m_strPath, data)) {
+            Done(-1, kMsgServiceBroken);
+            return false;
+        }
+        if (IAppInfo* pInfo = m_pIAppCore != nullptr ? m_pIAppCore->GetAppInfo() : nullptr)
+            pInfo->NotifyApp(kNotifyCloudSync, "{\"DataType\":1}");
+        if (m_nMergeDown == 1 && m_pSelfStockDS->MergedAfterUp() && !bAuto) {
+            m_data = data;
+            m_strMD5 = Md5Hex(m_data);
+            Upload();
+            return false;
+        }
+    }
+    return true;
 }
 
 void CSelfStockSyncTask::OnUploadAns(const char* pszName, const char* pszAnswer, int nLength) {

@@ -29,6 +29,7 @@
 #include "SessionManager/AppCore.h"
 #include "SessionManager/SStateMachine.h"
 #include "base/str/ClibStr.h"
+#include "base/sys/Lock.h"
 #include "base/sys/SysApi.h"
 #include "data/lang/MLangMngr.h"
 
@@ -373,6 +374,23 @@ private:
     ~CQIMSession() override;
 
     void DisconnectNotify(qim::verav::IJob* pJob);
+    // ConnectIn's steps, each entered with m_lock held through lock. The
+    // counted retries of a session without background balancing, and the
+    // background session's search for the best host: false when the
+    // attempt stops (ConnectIn answers 1; the lock may have been left).
+    bool CountDirectReconnect(CAutoLock& lock, qim::verav::IJob* pJob);
+    bool PrepareBestHost(CAutoLock& lock, int nNetType);
+    // The host and the balancing flag from the manager's best host;
+    // pBackground (may be null) is started when a search is due.
+    void ChooseBestHost(int nNetType, ISession* pBackground);
+    // Sends the open job unless one is running; answers ConnectIn's 0.
+    int OpenConnection(CAutoLock& lock, int nEvent, int nState);
+    // ConnCpl's steps with m_lock held through lock: a failed open
+    // (answers 1), the state of a made connection, and the background
+    // session handing its host to the main one (answers 0).
+    int ConnectFailed(CAutoLock& lock, qim::verav::IJob* pJob, qim::verav::IClient* pClient);
+    void RecordConnection(qim::verav::IJob* pJob, qim::verav::IClient* pClient);
+    int HandOverBestHost(CAutoLock& lock, qim::verav::IJob* pJob, int nCluster);
     // Sends the close or open job of the transition running (event, state);
     // when the transition leaves the state, completions arriving before it
     // has are held for the next state.
@@ -380,6 +398,15 @@ private:
     void PostMsgOf(int nKind, qim::verav::IJob* pJob);
     // The open-job keys: IPv6 synthesis and the carrier.
     void AddOpenJobKeys(qim::verav::IJob* pJob);
+    // SetOpt's keys, entered with m_lock held through lock; *pnPost takes
+    // the event to post once it is left. The connection's keys (false for
+    // a key not among them, args unread), then the reconnection policy's,
+    // where any other key is kept as text.
+    bool SetLinkOpt(CAutoLock& lock, const char* pszKey, va_list args, int* pnPost);
+    void SetPolicyOpt(const char* pszKey, va_list args, int* pnPost);
+    // Creates the "_BG" session that searches for the best host, with this
+    // session's identity and notify target.
+    void StartBackgroundSession();
     void SetClusterID(const char* pszClusterID);
     void ApplyIdentity();
     std::vector<IEventHook*> HookSnapshot(int* pnSlot);

@@ -26,6 +26,8 @@ constexpr size_t kKeyLineRow = 30;
 constexpr size_t kModuleSize = 51;
 constexpr size_t kKeyCodeSize = 30;
 constexpr double kTiny = 1e-9;
+// The first warning type of the second half of the table.
+constexpr int kFirstBlockType = 12;
 
 // The warning kinds "WarnMoreType" reports; type 20 names its texts by them.
 constexpr const char* kKinds[] = {
@@ -85,19 +87,54 @@ struct Warning {
     std::string value;
 };
 
-// The description, kind, colour role and value text of one record.
-Warning Describe(const CQuoteAnswer& r, int x) {
-    Warning w;
-    const int nType = r.I16(9);
-    const int nSub = r.U8(15);
-    const double a = r.F32(16), b = r.F32(20), c = r.F32(24);
-    const bool bLots = r.U16(0) < 2;
-    auto lots = [&](double v) { return bLots ? v / 100 : v; };
-    auto set = [&](const char* pszText, bool bConvert, int nKind, const char* pszColor) {
+// One record read for its description: the fields the kinds share, and the
+// warning being built.
+class CWarningText {
+public:
+    CWarningText(const CQuoteAnswer& r, int x)
+        : r(r),
+          x(x),
+          nType(r.I16(9)),
+          nSub(r.U8(15)),
+          a(r.F32(16)),
+          b(r.F32(20)),
+          c(r.F32(24)),
+          bLots(r.U16(0) < 2) {}
+    CWarningText(const CWarningText&) = delete;
+    CWarningText& operator=(const CWarningText&) = delete;
+
+    Warning Describe() {
+        if (nType < kFirstBlockType)
+            DescribeFlow();
+        else
+            DescribeBlocks();
+        return w;
+    }
+
+private:
+    // Types 1 to 11: order patterns, main-force flow, price moves and volume.
+    void DescribeFlow();
+    // Types 12 to 22: large futures orders, large resting orders, auction
+    // tries and intraday strength.
+    void DescribeBlocks();
+    double lots(double v) const { return bLots ? v / 100 : v; }
+    void set(const char* pszText, bool bConvert, int nKind, const char* pszColor) {
         w.description = pszText == nullptr ? "" : bConvert ? Converted(pszText) : pszText;
         w.nKind = nKind;
         w.pszColor = pszColor;
-    };
+    }
+
+    // The record's field names as its layout gives them.
+    const CQuoteAnswer& r;
+    const int x;
+    const int nType;
+    const int nSub;
+    const double a, b, c;
+    const bool bLots;
+    Warning w;
+};
+
+void CWarningText::DescribeFlow() {
     switch (nType) {
         case 1: {
             const int m = r.U8(20), f = r.I32(21), s = r.I32(25);
@@ -155,6 +192,13 @@ Warning Describe(const CQuoteAnswer& r, int x) {
             w.value = std::fabs(b) > kTiny ? Format("%.1f倍%.2f", a, b * 100) + kPercent
                                            : Format("%.1f倍", a);
             break;
+        default:
+            break;
+    }
+}
+
+void CWarningText::DescribeBlocks() {
+    switch (nType) {
         case 12:
         case 13:
         case 14:
@@ -222,7 +266,11 @@ Warning Describe(const CQuoteAnswer& r, int x) {
         default:
             break;
     }
-    return w;
+}
+
+// The description, kind, colour role and value text of one record.
+Warning Describe(const CQuoteAnswer& r, int x) {
+    return CWarningText(r, x).Describe();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "SessionManager/bridge/BridgeText.h"
@@ -135,6 +136,229 @@ int64_t GroupItemCount(qim::mobile::IDataService* pService, const std::string& g
     return nCount;
 }
 
+// One own-stock operation: the request with what every operation reads
+// of it, the service (null when it cannot be made) and the bridge, whose
+// membership cache the edits drop.
+struct ZxgCall {
+    SessionMgrBridge& bridge;
+    CValue& cache;  // the bridge's membership cache, group to "<code>_<market>" keys
+    const CValue& req;
+    const std::string& group;
+    const std::string& groupGbk;
+    qim::mobile::IDataService* pService;
+};
+
+bool Quiet(const CValue& req) {
+    const CValue* pQuiet = req.Find("NOMESSAGE");
+    return pQuiet != nullptr && IntOf(*pQuiet) != 0;
+}
+
+CValue CreateGroup(const ZxgCall& c) {
+    CValue query = CValue::Dictionary();
+    query.Set("MSGTYPE", CValue::Text("GetAllGroup"));
+    const CValue all = c.bridge.OperateZXG(query);
+    if (all.IsArray() && all.Count() >= kMaxGroups) return CValue::Bool(false);
+    if (c.group.empty() || c.group.size() > kMaxGroupNameBytes || c.pService == nullptr)
+        return CValue::Bool(false);
+    return CValue::Bool(c.pService->SetOpt("CreateGroup", c.groupGbk.c_str(), "") == 0);
+}
+
+CValue DelGroup(const ZxgCall& c) {
+    c.bridge.ResetZXGCache();
+    if (c.pService != nullptr && !c.group.empty())
+        c.pService->SetOpt("DelGroup", c.groupGbk.c_str());
+    return CValue();
+}
+
+CValue GetAllGroup(const ZxgCall& c) {
+    if (c.pService == nullptr) return CValue();
+    // Zeroed before every call: a service that writes nothing leaves no
+    // earlier answer behind.
+    std::vector<char> buffer(kGroupListBuffer + 1, '\0');
+    c.pService->SetOpt("GetAllGroup", buffer.data(), kGroupListBuffer);
+    const std::string text = FromService(buffer);
+    if (text.empty()) return CValue();
+    CValue parsed = JsonTextToValue(text);
+    CValue out = CValue::Array();
+    if (!parsed.IsArray()) return out;
+    for (size_t i = 0; i < parsed.Count(); ++i) {
+        const CValue& g = parsed.At(i);
+        if (!g.IsDictionary()) continue;
+        const CValue* pCode = g.Find("GroupName");
+        if (pCode == nullptr ||
+            (pCode->Kind() == platform::ValueKind::kText && pCode->AsText() == "JY_WDCC"))
+            continue;
+        out.Append(g);
+    }
+    return out;
+}
+
+CValue ResetZxgData(const ZxgCall& c) {
+    if (c.pService != nullptr) c.pService->SetOpt("ResetZxgData");
+    return CValue();
+}
+
+CValue SetAllGroup(const ZxgCall& c) {
+    c.bridge.ResetZXGCache();
+    const CValue* pInfos = c.req.Find("GroupInfos");
+    if (c.pService != nullptr && pInfos != nullptr)
+        c.pService->SetOpt("SetAllGroup", UTF8ToGBK(JsonOf(*pInfos)).c_str());
+    return CValue();
+}
+
+CValue ReNameGroup(const ZxgCall& c) {
+    c.bridge.ResetZXGCache();
+    if (c.pService == nullptr) return CValue::Bool(false);
+    const std::string newName = UTF8ToGBK(TextOf(c.req, "GroupNameNew"));
+    return CValue::Bool(c.pService->SetOpt("ReNameGroup", c.groupGbk.c_str(), newName.c_str()) ==
+                        0);
+}
+
+// One code ("AddZXG") or an array of market and code pairs ("AddZXGArr"),
+// refused with the pop-up once the list would pass 700 entries.
+CValue AddEntries(const ZxgCall& c, bool bArray) {
+    c.bridge.ResetZXGCache();
+    const int64_t nCount = GroupItemCount(c.pService, c.group, "[]");
+    const CValue* pArr = c.req.Find("SECUARR");
+    const size_t nAdd = bArray ? (pArr != nullptr && pArr->IsArray() ? pArr->Count() : 0) : 1;
+    const bool bOver =
+        bArray ? nCount + static_cast<int64_t>(nAdd) > kMaxEntries : nCount >= kMaxEntries;
+    if (bOver) {
+        CValue info = CValue::Dictionary();
+        info.Set("OBJECT", CValue::Text(kLimitText));
+        Post("MSG_POPUP_INFO", info);
+        return CValue::Bool(false);
+    }
+    int nResult = 1;
+    if (bArray) {
+        if (nAdd == 0) return CValue::Bool(false);
+        const std::string json = JsonOf(*pArr);
+        if (json.empty()) return CValue::Bool(false);
+        if (c.pService != nullptr)
+            nResult = c.pService->SetOpt("AddZxgArr", c.groupGbk.c_str(), UTF8ToGBK(json).c_str());
+    } else {
+        const std::string code = TextOf(c.req, "ZQCODE");
+        if (code.empty()) return CValue();
+        if (c.pService != nullptr)
+            nResult = c.pService->SetOpt("AddZXG", c.groupGbk.c_str(), UTF8ToGBK(code).c_str(),
+                                         static_cast<int>(IntOf(c.req, "ZQSETCODE")));
+    }
+    // Only what the service stored is reported as added.
+    if (nResult != 0) return CValue::Bool(false);
+    if (!Quiet(c.req)) Post("MSG_ZXG_ADD", c.req);
+    return CValue::Bool(true);
+}
+
+CValue AddZXG(const ZxgCall& c) {
+    return AddEntries(c, false);
+}
+
+CValue AddZXGArr(const ZxgCall& c) {
+    return AddEntries(c, true);
+}
+
+CValue DelZXG(const ZxgCall& c) {
+    c.bridge.ResetZXGCache();
+    const std::string code = TextOf(c.req, "ZQCODE");
+    if (!code.empty()) {
+        if (c.pService != nullptr)
+            c.pService->SetOpt("DelZXG", c.groupGbk.c_str(), UTF8ToGBK(code).c_str(),
+                               static_cast<int>(IntOf(c.req, "ZQSETCODE")));
+        if (!Quiet(c.req)) Post("MSG_ZXG_DEL", c.req);
+    }
+    return CValue();
+}
+
+CValue GetAllZXG(const ZxgCall& c) {
+    if (c.pService == nullptr) return CValue::Dictionary();
+    std::vector<char> buffer(kEntryListBuffer + 1, '\0');
+    c.pService->SetOpt("GetAllZXG", c.groupGbk.c_str(), buffer.data(), kEntryListBuffer);
+    const std::string text = FromService(buffer);
+    if (text.empty()) return CValue::Dictionary();
+    return JsonTextToValue(text);
+}
+
+CValue GetGroupItemNum(const ZxgCall& c) {
+    const CValue* pMarkets = c.req.Find("SETCODEARR");
+    const std::string markets = pMarkets != nullptr ? JsonOf(*pMarkets) : "[]";
+    return CValue::Integer(GroupItemCount(c.pService, c.group, markets));
+}
+
+CValue SetAllZXG(const ZxgCall& c) {
+    c.bridge.ResetZXGCache();
+    const CValue* pArr = c.req.Find("SECUARR");
+    if (c.pService != nullptr) {
+        if (pArr != nullptr && pArr->IsArray() && pArr->Count() > 0)
+            c.pService->SetOpt("SetAllZXG", c.groupGbk.c_str(), UTF8ToGBK(JsonOf(*pArr)).c_str());
+        else
+            c.pService->SetOpt("DelAllZXG", c.groupGbk.c_str(), 1);
+    }
+    Post("MSG_ZXG_CHANGE", c.req);
+    return CValue();
+}
+
+CValue DelAllZXG(const ZxgCall& c) {
+    c.bridge.ResetZXGCache();
+    if (c.pService != nullptr)
+        c.pService->SetOpt("DelAllZXG", c.groupGbk.c_str(),
+                           static_cast<int>(IntOf(c.req, "SYNCMODE")));
+    Post("MSG_ZXG_CHANGE", c.req);
+    return CValue();
+}
+
+// The group's membership keys ("<code>_<market>"), read once and kept
+// until an edit drops the cache.
+CValue MembershipKeys(const ZxgCall& c) {
+    CValue query = CValue::Dictionary();
+    query.Set("MSGTYPE", CValue::Text("GetAllZXG"));
+    query.Set("GroupName", CValue::Text(c.group));
+    const CValue entries = c.bridge.OperateZXG(query);
+    CValue keys = CValue::Dictionary();
+    if (!entries.IsArray()) return keys;
+    for (size_t i = 0; i < entries.Count(); ++i) {
+        const CValue& e = entries.At(i);
+        std::string entryKey = "_0";
+        if (e.IsArray() && e.Count() >= 2) {
+            const CValue& code = e.At(1);
+            entryKey = (code.Kind() == platform::ValueKind::kText ? code.AsText() : "") + "_" +
+                       std::to_string(IntOf(e.At(0)));
+        }
+        keys.Set(entryKey, CValue::Text(""));
+    }
+    return keys;
+}
+
+CValue ExistZXG(const ZxgCall& c) {
+    if (c.group.empty()) return CValue();
+    const std::string key =
+        TextOf(c.req, "ZQCODE") + "_" + std::to_string(IntOf(c.req, "ZQSETCODE"));
+    if (c.cache.Find(c.group) == nullptr) c.cache.Set(c.group, MembershipKeys(c));
+    const CValue* pGroup = c.cache.Find(c.group);
+    return pGroup != nullptr && pGroup->Find(key) != nullptr ? CValue::Bool(true) : CValue();
+}
+
+// "MSGTYPE" to its operation; a type not listed answers null.
+struct ZxgOperation {
+    std::string_view type;
+    CValue (*pfn)(const ZxgCall&);
+};
+constexpr ZxgOperation kZxgOperations[] = {
+    {"CreateGroup", CreateGroup},
+    {"DelGroup", DelGroup},
+    {"GetAllGroup", GetAllGroup},
+    {"ResetZxgData", ResetZxgData},
+    {"SetAllGroup", SetAllGroup},
+    {"ReNameGroup", ReNameGroup},
+    {"AddZXG", AddZXG},
+    {"AddZXGArr", AddZXGArr},
+    {"DelZXG", DelZXG},
+    {"GetAllZXG", GetAllZXG},
+    {"GetGroupItemNum", GetGroupItemNum},
+    {"SetAllZXG", SetAllZXG},
+    {"DelAllZXG", DelAllZXG},
+    {"ExistZXG", ExistZXG},
+};
+
 }  // namespace
 
 std::string ValueToJsonText(const CValue& value) {
@@ -148,168 +372,9 @@ CValue SessionMgrBridge::OperateZXG(const CValue& req) {
     const std::string group = TextOf(req, "GroupName");
     const std::string groupGbk = UTF8ToGBK(group);
     qim::mobile::IDataService* pService = SelfStockService();
-
-    if (type == "CreateGroup") {
-        CValue query = CValue::Dictionary();
-        query.Set("MSGTYPE", CValue::Text("GetAllGroup"));
-        const CValue all = OperateZXG(query);
-        if (all.IsArray() && all.Count() >= kMaxGroups) return CValue::Bool(false);
-        if (group.empty() || group.size() > kMaxGroupNameBytes || pService == nullptr)
-            return CValue::Bool(false);
-        return CValue::Bool(pService->SetOpt("CreateGroup", groupGbk.c_str(), "") == 0);
-    }
-    if (type == "DelGroup") {
-        ResetZXGCache();
-        if (pService != nullptr && !group.empty()) pService->SetOpt("DelGroup", groupGbk.c_str());
-        return CValue();
-    }
-    if (type == "GetAllGroup") {
-        if (pService == nullptr) return CValue();
-        // Zeroed before every call: a service that writes nothing leaves no
-        // earlier answer behind.
-        std::vector<char> buffer(kGroupListBuffer + 1, '\0');
-        pService->SetOpt("GetAllGroup", buffer.data(), kGroupListBuffer);
-        const std::string text = FromService(buffer);
-        if (text.empty()) return CValue();
-        CValue parsed = JsonTextToValue(text);
-        CValue out = CValue::Array();
-        if (!parsed.IsArray()) return out;
-        for (size_t i = 0; i < parsed.Count(); ++i) {
-            const CValue& g = parsed.At(i);
-            if (!g.IsDictionary()) continue;
-            const CValue* pCode = g.Find("GroupName");
-            if (pCode == nullptr ||
-                (pCode->Kind() == platform::ValueKind::kText && pCode->AsText() == "JY_WDCC"))
-                continue;
-            out.Append(g);
-        }
-        return out;
-    }
-    if (type == "ResetZxgData") {
-        if (pService != nullptr) pService->SetOpt("ResetZxgData");
-        return CValue();
-    }
-    if (type == "SetAllGroup") {
-        ResetZXGCache();
-        const CValue* pInfos = req.Find("GroupInfos");
-        if (pService != nullptr && pInfos != nullptr)
-            pService->SetOpt("SetAllGroup", UTF8ToGBK(JsonOf(*pInfos)).c_str());
-        return CValue();
-    }
-    if (type == "ReNameGroup") {
-        ResetZXGCache();
-        if (pService == nullptr) return CValue::Bool(false);
-        const std::string newName = UTF8ToGBK(TextOf(req, "GroupNameNew"));
-        return CValue::Bool(pService->SetOpt("ReNameGroup", groupGbk.c_str(), newName.c_str()) ==
-                            0);
-    }
-    if (type == "AddZXG" || type == "AddZXGArr") {
-        ResetZXGCache();
-        const int64_t nCount = GroupItemCount(pService, group, "[]");
-        const bool bArray = type == "AddZXGArr";
-        const CValue* pArr = req.Find("SECUARR");
-        const size_t nAdd = bArray ? (pArr != nullptr && pArr->IsArray() ? pArr->Count() : 0) : 1;
-        const bool bOver =
-            bArray ? nCount + static_cast<int64_t>(nAdd) > kMaxEntries : nCount >= kMaxEntries;
-        if (bOver) {
-            CValue info = CValue::Dictionary();
-            info.Set("OBJECT", CValue::Text(kLimitText));
-            Post("MSG_POPUP_INFO", info);
-            return CValue::Bool(false);
-        }
-        int nResult = 1;
-        if (bArray) {
-            if (nAdd == 0) return CValue::Bool(false);
-            const std::string json = JsonOf(*pArr);
-            if (json.empty()) return CValue::Bool(false);
-            if (pService != nullptr)
-                nResult = pService->SetOpt("AddZxgArr", groupGbk.c_str(), UTF8ToGBK(json).c_str());
-        } else {
-            const std::string code = TextOf(req, "ZQCODE");
-            if (code.empty()) return CValue();
-            if (pService != nullptr)
-                nResult = pService->SetOpt("AddZXG", groupGbk.c_str(), UTF8ToGBK(code).c_str(),
-                                           static_cast<int>(IntOf(req, "ZQSETCODE")));
-        }
-        // Only what the service stored is reported as added.
-        if (nResult != 0) return CValue::Bool(false);
-        const CValue* pQuiet = req.Find("NOMESSAGE");
-        if (pQuiet == nullptr || IntOf(*pQuiet) == 0) Post("MSG_ZXG_ADD", req);
-        return CValue::Bool(true);
-    }
-    if (type == "DelZXG") {
-        ResetZXGCache();
-        const std::string code = TextOf(req, "ZQCODE");
-        if (!code.empty()) {
-            if (pService != nullptr)
-                pService->SetOpt("DelZXG", groupGbk.c_str(), UTF8ToGBK(code).c_str(),
-                                 static_cast<int>(IntOf(req, "ZQSETCODE")));
-            const CValue* pQuiet = req.Find("NOMESSAGE");
-            if (pQuiet == nullptr || IntOf(*pQuiet) == 0) Post("MSG_ZXG_DEL", req);
-        }
-        return CValue();
-    }
-    if (type == "GetAllZXG") {
-        if (pService == nullptr) return CValue::Dictionary();
-        std::vector<char> buffer(kEntryListBuffer + 1, '\0');
-        pService->SetOpt("GetAllZXG", groupGbk.c_str(), buffer.data(), kEntryListBuffer);
-        const std::string text = FromService(buffer);
-        if (text.empty()) return CValue::Dictionary();
-        return JsonTextToValue(text);
-    }
-    if (type == "GetGroupItemNum") {
-        const CValue* pMarkets = req.Find("SETCODEARR");
-        const std::string markets = pMarkets != nullptr ? JsonOf(*pMarkets) : "[]";
-        return CValue::Integer(GroupItemCount(pService, group, markets));
-    }
-    if (type == "SetAllZXG") {
-        ResetZXGCache();
-        const CValue* pArr = req.Find("SECUARR");
-        if (pService != nullptr) {
-            if (pArr != nullptr && pArr->IsArray() && pArr->Count() > 0)
-                pService->SetOpt("SetAllZXG", groupGbk.c_str(), UTF8ToGBK(JsonOf(*pArr)).c_str());
-            else
-                pService->SetOpt("DelAllZXG", groupGbk.c_str(), 1);
-        }
-        Post("MSG_ZXG_CHANGE", req);
-        return CValue();
-    }
-    if (type == "DelAllZXG") {
-        ResetZXGCache();
-        if (pService != nullptr)
-            pService->SetOpt("DelAllZXG", groupGbk.c_str(),
-                             static_cast<int>(IntOf(req, "SYNCMODE")));
-        Post("MSG_ZXG_CHANGE", req);
-        return CValue();
-    }
-    if (type == "ExistZXG") {
-        if (group.empty()) return CValue();
-        const std::string key =
-            TextOf(req, "ZQCODE") + "_" + std::to_string(IntOf(req, "ZQSETCODE"));
-        if (m_zxgCache.Find(group) == nullptr) {
-            CValue query = CValue::Dictionary();
-            query.Set("MSGTYPE", CValue::Text("GetAllZXG"));
-            query.Set("GroupName", CValue::Text(group));
-            const CValue entries = OperateZXG(query);
-            CValue keys = CValue::Dictionary();
-            if (entries.IsArray()) {
-                for (size_t i = 0; i < entries.Count(); ++i) {
-                    const CValue& e = entries.At(i);
-                    std::string entryKey = "_0";
-                    if (e.IsArray() && e.Count() >= 2) {
-                        const CValue& code = e.At(1);
-                        entryKey =
-                            (code.Kind() == platform::ValueKind::kText ? code.AsText() : "") + "_" +
-                            std::to_string(IntOf(e.At(0)));
-                    }
-                    keys.Set(entryKey, CValue::Text(""));
-                }
-            }
-            m_zxgCache.Set(group, keys);
-        }
-        const CValue* pGroup = m_zxgCache.Find(group);
-        return pGroup != nullptr && pGroup->Find(key) != nullptr ? CValue::Bool(true) : CValue();
-    }
+    for (const ZxgOperation& op : kZxgOperations)
+        if (op.type == type)
+            return op.pfn(ZxgCall{*this, m_zxgCache, req, group, groupGbk, pService});
     return CValue();
 }
 

@@ -1,9 +1,11 @@
 // OperateZXG on the bridge's own core: the service's real files, the
 // interface's limits, the notifications and the membership cache.
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "SessionManager/DataService_FW.h"
+#include "SessionManager/bridge/BridgeText.h"
 #include "platform/NotificationPost.h"
 #include "tests/SessionManager/bridge/BridgeFixture.h"
 
@@ -175,4 +177,128 @@ TEST_F(BridgeSelfStockTest, GroupListsReadFreshAndLeaveOutTheTradingList) {
     m_bridge->OperateZXG(Req("SetAllZXG", {{"GroupName", CValue::Text("zxg")}}));
     EXPECT_EQ(m_posts.Take(), std::vector<std::string>{"MSG_ZXG_CHANGE"});
     EXPECT_TRUE(m_bridge->OperateZXG(Req("Unknown")).IsNull());
+}
+
+// Every message type from one starting state: group "abc" (empty) and the
+// list "zxg" holding 600000 of market 1. What comes back, the lists and
+// groups afterwards, the notifications, and whether the membership cache
+// was dropped.
+TEST_F(BridgeSelfStockTest, EachMessageTypeDoesItsOwnOperation) {
+    auto json = [](const char* pszText) { return qim::bridge::JsonTextToValue(pszText); };
+    const CValue zxg = CValue::Text("zxg");
+    const CValue abc = CValue::Text("abc");
+    struct Case {
+        CValue req;
+        const char* pszResult;   // the answer as JSON text
+        const char* pszEntries;  // GetAllZXG of "zxg" afterwards
+        const char* pszGroups;   // GetAllGroup afterwards
+        std::vector<std::string> posts;
+        bool bCacheDropped;
+    };
+    const char* const kOne = R"([["1","600000"]])";
+    const char* const kAbc = R"([{"Name":"abc","GroupName":"abc"}])";
+    // A code made from a name is upper case.
+    const Case cases[] = {
+        {Req("CreateGroup", {{"GroupName", CValue::Text("def")}}),
+         "true",
+         kOne,
+         R"([{"Name":"abc","GroupName":"abc"},{"Name":"def","GroupName":"DEF"}])",
+         {},
+         false},
+        {Req("DelGroup", {{"GroupName", abc}}), "null", kOne, "null", {}, true},
+        {Req("GetAllGroup"), kAbc, kOne, kAbc, {}, false},
+        {Req("ResetZxgData"), "null", kOne, kAbc, {}, false},
+        {Req("SetAllGroup",
+             {{"GroupInfos",
+               json(R"([{"Name":"x","GroupName":"x"},{"Name":"y","GroupName":"y"}])")}}),
+         "null",
+         kOne,
+         R"([{"Name":"x","GroupName":"x"},{"Name":"y","GroupName":"y"}])",
+         {},
+         true},
+        {Req("ReNameGroup", {{"GroupName", abc}, {"GroupNameNew", CValue::Text("xyz")}}),
+         "true",
+         kOne,
+         R"([{"Name":"xyz","GroupName":"XYZ"}])",
+         {},
+         true},
+        {Req("AddZXG", {{"GroupName", zxg},
+                        {"ZQCODE", CValue::Text("000002")},
+                        {"ZQSETCODE", CValue::Integer(0)}}),
+         "true",
+         R"([["0","000002"],["1","600000"]])",
+         kAbc,
+         {"MSG_ZXG_ADD"},
+         true},
+        {Req("AddZXGArr",
+             {{"GroupName", zxg}, {"SECUARR", json(R"([["0","000002"],["1","600001"]])")}}),
+         "true",
+         R"([["0","000002"],["1","600001"],["1","600000"]])",
+         kAbc,
+         {"MSG_ZXG_ADD"},
+         true},
+        {Req("DelZXG", {{"GroupName", zxg},
+                        {"ZQCODE", CValue::Text("600000")},
+                        {"ZQSETCODE", CValue::Integer(1)}}),
+         "null",
+         "{}",
+         kAbc,
+         {"MSG_ZXG_DEL"},
+         true},
+        {Req("GetAllZXG", {{"GroupName", zxg}}), kOne, kOne, kAbc, {}, false},
+        {Req("GetGroupItemNum", {{"GroupName", zxg}}), "1", kOne, kAbc, {}, false},
+        {Req("SetAllZXG", {{"GroupName", zxg}, {"SECUARR", json(R"([["0","000003"]])")}}),
+         "null",
+         R"([["0","000003"]])",
+         kAbc,
+         {"MSG_ZXG_CHANGE"},
+         true},
+        {Req("DelAllZXG", {{"GroupName", zxg}, {"SYNCMODE", CValue::Integer(1)}}),
+         "null",
+         "{}",
+         kAbc,
+         {"MSG_ZXG_CHANGE"},
+         true},
+        {Req("ExistZXG", {{"GroupName", zxg},
+                          {"ZQCODE", CValue::Text("600000")},
+                          {"ZQSETCODE", CValue::Integer(1)}}),
+         "true",
+         kOne,
+         kAbc,
+         {},
+         false},
+        // Names match exactly; anything else does nothing.
+        {Req("addzxg", {{"GroupName", zxg},
+                        {"ZQCODE", CValue::Text("000002")},
+                        {"ZQSETCODE", CValue::Integer(0)}}),
+         "null",
+         kOne,
+         kAbc,
+         {},
+         false},
+        {Req("Unknown", {{"GroupName", zxg}}), "null", kOne, kAbc, {}, false},
+        {CValue::Dictionary(), "null", kOne, kAbc, {}, false},
+    };
+    std::string abcRecord(qim::mobile::kGroupRecordSize, '\0');
+    std::memcpy(abcRecord.data(), "abc", 3);
+    std::memcpy(abcRecord.data() + qim::mobile::kGroupNameSize, "abc", 3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(qim::bridge::ValueToJsonText(c.req));
+        WriteList("blocknew.cfg", abcRecord);
+        WriteList("abc.blk", "");
+        WriteList("zxg.blk", "1600000\r\n");
+        m_bridge->ResetZXGCache();
+        m_bridge->OperateZXG(Req("ExistZXG", {{"GroupName", abc}}));
+        ASSERT_TRUE(m_bridge->ZXGCache().Find("abc") != nullptr);
+        m_posts.Take();
+
+        EXPECT_EQ(qim::bridge::ValueToJsonText(m_bridge->OperateZXG(c.req)), c.pszResult);
+        EXPECT_EQ(m_posts.Take(), c.posts);
+        EXPECT_EQ(m_bridge->ZXGCache().Find("abc") == nullptr, c.bCacheDropped);
+        EXPECT_EQ(qim::bridge::ValueToJsonText(
+                      m_bridge->OperateZXG(Req("GetAllZXG", {{"GroupName", zxg}}))),
+                  c.pszEntries);
+        EXPECT_EQ(qim::bridge::ValueToJsonText(m_bridge->OperateZXG(Req("GetAllGroup"))),
+                  c.pszGroups);
+    }
 }
