@@ -38,6 +38,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Value.h"
+#include "platform/WeakPtr.h"
 #include "ui/quote/AsyncRecver.h"
 #include "ui/quote/EComm.h"
 #include "ui/quote/QimQuoteHosts.h"
@@ -101,7 +102,7 @@ private:
     EState m_state = EState::kNeedMore;
 };
 
-class QimTradeLoginHq : public CAsyncRecvObject {
+class QimTradeLoginHq : public CAsyncRecvObject, public platform::CWeakTarget {
 public:
     // Construction steps 6 and 8 of the page: the two channels of the host
     // table, this object's receiver index on each, the cluster table.
@@ -223,9 +224,9 @@ public:
 
 private:
     // Search bodies (threads). The result thread hands the decision to the
-    // main thread, where it reaches the page only while pAlive holds.
+    // main thread, where it reaches the page only while the page lives.
     static void GetFastedHqResult(std::shared_ptr<QimHqSearch> pSearch,
-                                  std::shared_ptr<bool> pAlive, QimTradeLoginHq* pPage);
+                                  platform::TWeakPtr<QimTradeLoginHq> pPage);
     static void GetHqSiteConnTime(std::shared_ptr<QimHqSearch> pSearch,
                                   const std::string& strIndex);
     static void SignalSearch(const std::shared_ptr<QimHqSearch>& pSearch);
@@ -278,6 +279,4 @@ private:
     SendObserver m_sendObserver;
     std::string m_strClientVersion;
     std::string m_strBrkbPage;
-    // Keeps pending callbacks from reaching a gone page.
-    std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);
 };

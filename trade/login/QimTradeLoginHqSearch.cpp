@@ -308,7 +308,9 @@ bool QimTradeLoginHq::StartSearch(bool bExtended) {
         }
         pSearch->_threadCount = -static_cast<int32_t>(pSearch->sites.size());
     }
-    std::thread(&QimTradeLoginHq::GetFastedHqResult, pSearch, m_pAlive, this).detach();
+    std::thread(&QimTradeLoginHq::GetFastedHqResult, pSearch,
+                platform::TWeakPtr<QimTradeLoginHq>(this))
+        .detach();
     for (size_t i = 0; i < pSearch->sites.size(); ++i)
         std::thread(&QimTradeLoginHq::GetHqSiteConnTime, pSearch, std::to_string(i)).detach();
     std::weak_ptr<QimHqSearch> pWeak = pSearch;
@@ -378,7 +380,7 @@ void QimTradeLoginHq::GetHqSiteConnTime(std::shared_ptr<QimHqSearch> pSearch,
 }
 
 void QimTradeLoginHq::GetFastedHqResult(std::shared_ptr<QimHqSearch> pSearch,
-                                        std::shared_ptr<bool> pAlive, QimTradeLoginHq* pPage) {
+                                        platform::TWeakPtr<QimTradeLoginHq> pPage) {
     const platform::IClock& clock = *pSearch->pClock;
     const int64_t nStart = static_cast<int64_t>(pSearch->fStart);
     {
@@ -393,8 +395,8 @@ void QimTradeLoginHq::GetFastedHqResult(std::shared_ptr<QimHqSearch> pSearch,
     const int32_t nWinner = ChooseFastest(pSearch->Snapshot());
     pSearch->nWinner.store(nWinner);
     pSearch->bRunning.store(false);
-    tk::CRunLoop::PostToMain([pSearch, pAlive, pPage, nWinner] {
-        if (*pAlive) pPage->OnSearchDecided(pSearch, nWinner);
+    tk::CRunLoop::PostToMain([pSearch, pPage, nWinner] {
+        if (QimTradeLoginHq* p = pPage.Get()) p->OnSearchDecided(pSearch, nWinner);
     });
 }
 

@@ -49,13 +49,6 @@ constexpr char kUnknownError[] = "未知错误";
 double g_fZxDelay = 1;
 double g_fSerDelay = 1;
 
-// The page still exists. Its destructor clears the flag; the flag itself
-// may outlive it, held by a callback record of the core.
-bool Alive(const std::weak_ptr<bool>& alive) {
-    const std::shared_ptr<bool> p = alive.lock();
-    return p != nullptr && *p;
-}
-
 double NextDelay(double fDelay) {
     return fDelay < 30 ? fDelay + 10 : 1;
 }
@@ -335,9 +328,9 @@ void QimTradeLoginHq::OnBaseData(int32_t nReqId, const HqResultData& result) {
         if (fHost > fOwn) {
             if (a.nForced != 0) {
                 const std::string text = GetQzsjTip();
-                std::weak_ptr<bool> alive = m_pAlive;
+                platform::TWeakPtr<QimTradeLoginHq> alive(this);
                 tk::CRunLoop::Main().ScheduleTimer(0.021, false, [this, alive, text](tk::CTimer&) {
-                    if (Alive(alive)) OnForceQuit(text);
+                    if (alive.Get()) OnForceQuit(text);
                 });
                 return;
             }
@@ -547,15 +540,14 @@ void QimTradeLoginHq::OnHqSuccess() {
         SetTips("正在连接资讯服务器...");
         if (qim::bridge::SessionMgrBridge* pBridge =
                 m_pShell ? m_pShell->GetSessionMgr() : nullptr) {
-            auto cb = std::make_shared<qim::bridge::SessionCallParam>();
-            std::weak_ptr<bool> alive = m_pAlive;
-            cb->CallBackObj = m_pAlive;
-            cb->Sel = [this, alive](CValue* pError, CValue*) {
-                if (!Alive(alive)) return;
-                const std::string* pText = nullptr;
-                if (pError && !pError->IsNull()) pText = &pError->AsText();
-                OnConnectedZx(pText);
-            };
+            platform::TWeakPtr<QimTradeLoginHq> alive(this);
+            auto cb =
+                qim::bridge::SessionCallParam::MakeCall([this, alive](CValue* pError, CValue*) {
+                    if (!alive.Get()) return;
+                    const std::string* pText = nullptr;
+                    if (pError && !pError->IsNull()) pText = &pError->AsText();
+                    OnConnectedZx(pText);
+                });
             if (pBridge->ConnectSession(9, cb)) LoginZxTP();
         }
     }
@@ -598,9 +590,9 @@ void QimTradeLoginHq::OnForceQuit(const std::string& strText) {
 void QimTradeLoginHq::handleResult(int32_t nResult, int32_t nTag) {
     alertFlag = false;
     if (nTag != 10 || nResult != tk::kAlertFirstButtonReturn) return;
-    std::weak_ptr<bool> alive = m_pAlive;
+    platform::TWeakPtr<QimTradeLoginHq> alive(this);
     tk::CRunLoop::Main().ScheduleTimer(0.1, false, [this, alive](tk::CTimer&) {
-        if (Alive(alive) && m_pFace) m_pFace->logoutsys();
+        if (alive.Get() && m_pFace) m_pFace->logoutsys();
     });
 }
 
@@ -611,19 +603,17 @@ void QimTradeLoginHq::OnConnectedZx(const std::string* pError) {
 void QimTradeLoginHq::LoginZxTP() {
     qim::bridge::SessionMgrBridge* pBridge = m_pShell ? m_pShell->GetSessionMgr() : nullptr;
     if (!pBridge) return;
-    auto cb = std::make_shared<qim::bridge::SessionCallParam>();
-    std::weak_ptr<bool> alive = m_pAlive;
-    cb->CallBackObj = m_pAlive;
-    cb->Sel = [this, alive](CValue* pAnswer, CValue*) {
-        if (Alive(alive)) OnLoginZx(pAnswer ? *pAnswer : CValue());
-    };
+    platform::TWeakPtr<QimTradeLoginHq> alive(this);
+    auto cb = qim::bridge::SessionCallParam::MakeCall([this, alive](CValue* pAnswer, CValue*) {
+        if (alive.Get()) OnLoginZx(pAnswer ? *pAnswer : CValue());
+    });
     pBridge->TPZxLogin(cb);
 }
 
 void QimTradeLoginHq::RetryLater(bool bZx, double fDelay) {
-    std::weak_ptr<bool> alive = m_pAlive;
+    platform::TWeakPtr<QimTradeLoginHq> alive(this);
     tk::CRunLoop::Main().ScheduleTimer(fDelay, false, [this, alive, bZx](tk::CTimer&) {
-        if (!Alive(alive)) return;
+        if (!alive.Get()) return;
         if (bZx)
             LoginZxTP();
         else
@@ -652,12 +642,10 @@ void QimTradeLoginHq::StartCp() {
 void QimTradeLoginHq::LoginTPSer() {
     qim::bridge::SessionMgrBridge* pBridge = m_pShell ? m_pShell->GetSessionMgr() : nullptr;
     if (!pBridge) return;
-    auto cb = std::make_shared<qim::bridge::SessionCallParam>();
-    std::weak_ptr<bool> alive = m_pAlive;
-    cb->CallBackObj = m_pAlive;
-    cb->Sel = [this, alive](CValue* pAnswer, CValue*) {
-        if (Alive(alive)) OnLoginSer(pAnswer ? *pAnswer : CValue());
-    };
+    platform::TWeakPtr<QimTradeLoginHq> alive(this);
+    auto cb = qim::bridge::SessionCallParam::MakeCall([this, alive](CValue* pAnswer, CValue*) {
+        if (alive.Get()) OnLoginSer(pAnswer ? *pAnswer : CValue());
+    });
     IXCommon ix;
     ix.WriteInit("ACL.checkuser", 2048);
     ix.SetItemValue("InputZH", std::string("guest"), 0);

@@ -48,7 +48,7 @@ int64_t NowSeconds() {
 
 }  // namespace
 
-EComm::EComm() : m_pAlive(std::make_shared<std::atomic<bool>>(true)) {
+EComm::EComm() {
     m_appDelegate = QimQuoteHosts::Shared();
     m_sendtime = NowSeconds();
     m_timeoutThread = std::thread([this] { TimeoutLoop(); });
@@ -61,7 +61,7 @@ EComm::~EComm() {
     }
     m_exitWake.notify_all();
     if (m_timeoutThread.joinable()) m_timeoutThread.join();
-    m_pAlive->store(false);
+    ExpireWeakPtrs();
     asyncSocket.reset();
 }
 
@@ -370,10 +370,10 @@ void EComm::ProcessMainThread(const std::string& chunk) {
         ProcessProxyReply(chunk);
         return;
     }
-    std::shared_ptr<std::atomic<bool>> pAlive = m_pAlive;
+    platform::TWeakPtr<EComm> pAlive(this);
     std::string rest;
     if (!Assemble(chunk, &rest)) return;
-    while (!rest.empty() && pAlive->load()) {
+    while (!rest.empty() && pAlive.Get()) {
         std::string data = std::move(rest);
         rest.clear();
         if (!Assemble(data, &rest)) return;
@@ -483,10 +483,10 @@ bool EComm::Assemble(const std::string& chunk, std::string* pRest) {
         std::lock_guard<std::mutex> guard(sendlock);
         if (!sendqueue.empty() && sendqueue.front().bsended) sendqueue.pop_front();
     }
-    std::shared_ptr<std::atomic<bool>> pAlive = m_pAlive;
+    platform::TWeakPtr<EComm> pAlive(this);
     Deliver(nObj, nFunc, nReq, nStat, nStat == 1 ? std::move(body) : std::string());
     // The receiver may have ended the channel.
-    if (!pAlive->load()) return false;
+    if (!pAlive.Get()) return false;
     sendnextreq();
     return true;
 }
@@ -576,10 +576,10 @@ void EComm::TimeoutPass() {
     }
     platform::IMainThread* pMain = platform::GetMainThread();
     if (pMain == nullptr) return;
-    std::shared_ptr<std::atomic<bool>> pAlive = m_pAlive;
+    platform::TWeakPtr<EComm> pAlive(this);
     std::string text = szText;
-    pMain->Post([this, pAlive, text] {
-        if (pAlive->load()) onRecvTimeOut(text);
+    pMain->Post([pAlive, text] {
+        if (EComm* p = pAlive.Get()) p->onRecvTimeOut(text);
     });
 }
 
@@ -610,9 +610,9 @@ void EComm::onRecvTimeOut(const std::string& strText) {
         nObj = m_nobjIndex;
         nReq = m_nreqIndex;
     }
-    std::shared_ptr<std::atomic<bool>> pAlive = m_pAlive;
+    platform::TWeakPtr<EComm> pAlive(this);
     Deliver(nObj, nReq, 0, 0);
-    if (!pAlive->load()) return;
+    if (!pAlive.Get()) return;
     int32_t nTimeouts = 0;
     const bool bAlertShowing = m_bAlert;
     if (!bAlertShowing) {
@@ -645,7 +645,7 @@ void EComm::onRecvTimeOut(const std::string& strText) {
             m_bInit = true;
         }
     }
-    if (!pAlive->load()) return;
+    if (!pAlive.Get()) return;
     bool bInFlight = false;
     {
         std::lock_guard<std::mutex> guard(sendlock);
@@ -661,9 +661,9 @@ void EComm::ShowAlert(const std::string& strText, bool bNoNetwork) {
     tk::TRef<tk::CAlert> pAlert =
         tk::CAlert::AlertWithMessage(kAlertTitle, kAlertButton, "", "", strText);
     m_pAlert = pAlert;
-    std::shared_ptr<std::atomic<bool>> pAlive = m_pAlive;
+    platform::TWeakPtr<EComm> pAlive(this);
     int nResult = pAlert->RunModal();
-    if (!pAlive->load()) return;
+    if (!pAlive.Get()) return;
     if (m_pAlert == pAlert) m_pAlert = nullptr;
     if (bNoNetwork) handleResult(nResult);
 }

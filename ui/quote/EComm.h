@@ -52,13 +52,15 @@
 #include <thread>
 
 #include "platform/AsyncSocket.h"
+#include "platform/ThreadCheck.h"
+#include "platform/WeakPtr.h"
 #include "platform/ui/controls/Alert.h"
 #include "ui/quote/AsyncRecver.h"
 #include "ui/quote/getdataDelegate_new.h"
 
 class QimQuoteHosts;
 
-class EComm : public platform::IAsyncSocketDelegate {
+class EComm : public platform::IAsyncSocketDelegate, public platform::CWeakTarget {
 public:
     static constexpr size_t kHeaderSize = 10;
     static constexpr size_t kAnswerHeaderSize = 16;
@@ -213,6 +215,4 @@ private:
     std::mutex m_exitLock;
     std::condition_variable m_exitWake;
     std::thread m_timeoutThread;
-    // Posted calls check this before touching the channel.
-    std::shared_ptr<std::atomic<bool>> m_pAlive;
 };

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "platform/Value.h"
+#include "platform/WeakPtr.h"
 #include "ui/quote/EComm.h"
 #include "ui/quote/getdataDelegate_new.h"
 
@@ -40,7 +41,7 @@ struct QuoteCluster {
     std::vector<QuoteHostEntry> hosts;  // in document order
 };
 
-class QimQuoteHosts : public getdataDelegate_new {
+class QimQuoteHosts : public getdataDelegate_new, public platform::CWeakTarget {
 public:
     using XmlSource = std::function<std::string()>;
     using HostSetSource = std::function<platform::CValue()>;

@@ -168,9 +168,9 @@ private:
     void Append(CMsgInfo msg);
     void PlaceModalButtons();
     tk::CButton* ModalButton(int nTag) const;
-    // The buttons' actions hold it weakly: the view may outlive the page in
-    // its window.
-    std::weak_ptr<int> Alive() const { return m_pAlive; }
+    // The buttons' actions hold the page weakly: the view may outlive the
+    // page in its window.
+    tk::TWeakRef<MessageCenter> Weak() { return tk::TWeakRef<MessageCenter>(this); }
 
     QIMCoreSDKDelegate* m_pSdk;            // not owned
     QimWindowRunner* m_pWindow = nullptr;  // not owned
@@ -189,5 +189,4 @@ private:
     tk::TRef<tk::CButton> m_pNext;
     tk::TRef<tk::CTextField> m_pTextTip;
     tk::TRef<tk::CTextField> m_pNumTip;
-    std::shared_ptr<int> m_pAlive = std::make_shared<int>(0);
 };

@@ -47,6 +47,7 @@
 #include <vector>
 
 #include "platform/Value.h"
+#include "platform/WeakPtr.h"
 #include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/RefObject.h"
 #include "platform/ui/Window.h"
@@ -80,7 +81,9 @@ struct QimAppDelegateConfig {
     std::vector<std::string> relaunchArguments;  // its arguments
 };
 
-class QimAppDelegate : public QIMCoreSDKDelegate, public tk::IApplicationDelegate {
+class QimAppDelegate : public QIMCoreSDKDelegate,
+                       public tk::IApplicationDelegate,
+                       public platform::CWeakTarget {
 public:
     // Menu tags.
     static constexpr int kTagHq = 7000;
@@ -438,9 +441,9 @@ private:
     tk::TRef<MessageCenter> m_pMsgCenter_;
 
     // ---- Life (QimAppDelegate.cpp) --------------------------------------------
-    // Delayed and posted work and the probe's callback hold it weakly, so
-    // that nothing runs on a shell that has gone.
-    std::shared_ptr<int> m_pAlive = std::make_shared<int>(0);
+    // Delayed and posted work and the probe's callback hold the shell
+    // weakly (platform::TWeakPtr), so that nothing runs on a shell that has
+    // gone.
     bool m_bUnZipStarted = false;  // the check was started (once)
     bool m_bConfigured = false;    // OnUnZipOK ran
     QimCore* m_pCore = nullptr;    // the process-wide quote hub; not owned

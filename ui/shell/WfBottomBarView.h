@@ -151,6 +151,4 @@ private:
     std::string m_strOsInfo;
     std::string m_strOsInfoPre;
     std::vector<QimNSView*> m_areas;  // subviews, held by the bar's view tree
-    // Click actions run a loop pass later: they check this first.
-    std::shared_ptr<int> m_pAlive = std::make_shared<int>(0);
 };

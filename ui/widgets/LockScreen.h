@@ -135,6 +135,4 @@ private:
     tk::TRef<NSLabel> m_pCancel;
     tk::TRef<NSLabel> m_pClose;
     tk::TRef<tk::CAlert> m_pAlert;
-    // The labels' delayed clicks hold it weakly.
-    std::shared_ptr<int> m_pAlive = std::make_shared<int>(0);
 };

@@ -112,8 +112,7 @@ private:
     // application delegate is); an object of another kind must outlive
     // the runner.
     tk::TRef<tk::CRefObject> m_pServiceHolder;
-    QimWndDelegate* m_pDelegate = nullptr;  // valid while m_delegateLife lives
-    std::weak_ptr<const char> m_delegateLife;
+    platform::TWeakPtr<QimWndDelegate> m_pDelegate;  // the page; not kept
     bool m_bModal = false;
 };
 

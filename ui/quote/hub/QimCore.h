@@ -60,6 +60,7 @@
 #include <vector>
 
 #include "platform/Value.h"
+#include "platform/WeakPtr.h"
 #include "platform/ui/controls/ViewController.h"
 #include "ui/config/IZxgBridge.h"
 #include "ui/quote/AsyncRecver.h"
@@ -77,7 +78,10 @@ struct tag_INDEXINFO;
 // calls nothing on it).
 class actionDelegate;
 
-class QimCore : public QIMCoreSDKDelegateios, public IZxgBridge, public CAsyncRecvObject {
+class QimCore : public QIMCoreSDKDelegateios,
+                public IZxgBridge,
+                public CAsyncRecvObject,
+                public platform::CWeakTarget {
 public:
     // The release text GetReleaseDate answers.
     static constexpr const char* kReleaseDate = "2020-05-28 09:18";
@@ -317,8 +321,6 @@ private:
 
     // Pending requests by request key: the parameter dictionary.
     std::map<std::string, QimObjectDictPtr> m_hqdict;
-    // Dropped with the hub; posted deliveries hold it weakly.
-    std::shared_ptr<int> m_pAlive = std::make_shared<int>(0);
 
 public:
     // End of requests and answers ------------------------------------------

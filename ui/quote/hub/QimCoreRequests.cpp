@@ -118,9 +118,9 @@ bool QimCore::SendHubRequest(int32_t nFunc, int32_t nMarket, const std::string& 
 bool QimCore::PostToMain(std::function<void()> fn) {
     platform::IMainThread* pMain = platform::GetMainThread();
     if (pMain == nullptr) return false;
-    std::weak_ptr<int> wAlive = m_pAlive;
-    pMain->Post([wAlive, fn = std::move(fn)] {
-        if (!wAlive.expired()) fn();
+    platform::TWeakPtr<QimCore> weak(this);
+    pMain->Post([weak, fn = std::move(fn)] {
+        if (weak.Get()) fn();
     });
     return true;
 }
