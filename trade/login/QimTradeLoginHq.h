@@ -22,7 +22,8 @@
 //   enableAllButton, cancelButtonClick (quote part)   enableAllButton, CancelQuoteLogin
 //
 // Threads: main thread, except the search's probe and result threads, which
-// touch only their search's own records (QimHqSearch).
+// touch only their search's own records (QimHqSearch). The public members
+// check it (platform/ThreadCheck.h), bfindbesthq (atomic) excepted.
 #pragma once
 
 #include <atomic>
@@ -37,6 +38,7 @@
 #include <vector>
 
 #include "platform/Clock.h"
+#include "platform/ThreadCheck.h"
 #include "platform/Value.h"
 #include "platform/WeakPtr.h"
 #include "ui/quote/AsyncRecver.h"
@@ -144,11 +146,18 @@ public:
     static int32_t ClientVersionNumber(const std::string& strVersion);
     // The search of the kind (the last one started), null before one.
     std::shared_ptr<QimHqSearch> CurrentSearch(bool bExtended) const {
+        TK_CHECK_MAIN_THREAD({});
         return bExtended ? m_pSfSearch : m_pSearch;
     }
     // The login page's cluster table, read once at construction.
-    const std::map<std::string, QuoteCluster>& m_dicClusterGroup() const { return m_clusters; }
-    const platform::CValue& dicServerConfig() const { return m_dicServerConfig; }
+    const std::map<std::string, QuoteCluster>& m_dicClusterGroup() const {
+        TK_CHECK_MAIN_THREAD(m_clusters);
+        return m_clusters;
+    }
+    const platform::CValue& dicServerConfig() const {
+        TK_CHECK_MAIN_THREAD(m_dicServerConfig);
+        return m_dicServerConfig;
+    }
     // Told when a search kind's session start is about to begin (after the
     // completion or at once without a search): the kind and the winner (-1
     // for none, -2 when no search ran).
@@ -190,7 +199,10 @@ public:
     // progress as the search does before it calls getBaseInfo or
     // getsfBaseInfo (tests enter the start directly).
     void BeginStartForTest(bool bExtended);
-    void SetCustomSetting(CustomSetting* p) { m_custom = p; }
+    void SetCustomSetting(CustomSetting* p) {
+        TK_CHECK_MAIN_THREAD();
+        m_custom = p;
+    }
     // The channels of the start when the page was made without a host table
     // (not owned; they outlive this object): registers this object on each.
     void UseChannelsForTest(EComm* pMain, EComm* pSf);
@@ -199,24 +211,51 @@ public:
     // set, its answer replaces the channel's (tests observe the requests).
     using SendObserver = std::function<bool(bool bExtended, bool bGated, int16_t nReqIndex,
                                             const std::vector<uint8_t>& body)>;
-    void SetSendObserverForTest(SendObserver fn) { m_sendObserver = std::move(fn); }
+    void SetSendObserverForTest(SendObserver fn) {
+        TK_CHECK_MAIN_THREAD();
+        m_sendObserver = std::move(fn);
+    }
     // The client's short version text (the update test) and the address of
     // the "BRKB" message page (an edition setting; empty: nothing posted).
-    void SetClientVersion(std::string s) { m_strClientVersion = std::move(s); }
-    void SetBrkbPageAddress(std::string s) { m_strBrkbPage = std::move(s); }
-    bool m_bcpflag_() const { return m_bcpflag; }
-    bool alertFlag_() const { return alertFlag; }
+    void SetClientVersion(std::string s) {
+        TK_CHECK_MAIN_THREAD();
+        m_strClientVersion = std::move(s);
+    }
+    void SetBrkbPageAddress(std::string s) {
+        TK_CHECK_MAIN_THREAD();
+        m_strBrkbPage = std::move(s);
+    }
+    bool m_bcpflag_() const {
+        TK_CHECK_MAIN_THREAD({});
+        return m_bcpflag;
+    }
+    bool alertFlag_() const {
+        TK_CHECK_MAIN_THREAD({});
+        return alertFlag;
+    }
     // The retry delays of the two service logins, one each for the process.
     static double LoginZxDelay();
     static double LoginSerDelay();
     static void ResetRetryDelaysForTest();
 
     // --- state (public for the page and tests) ---
-    bool initHQFlag() const { return m_initHQFlag; }
-    bool m_bsfhqflag() const { return m_bSfHq; }
+    bool initHQFlag() const {
+        TK_CHECK_MAIN_THREAD({});
+        return m_initHQFlag;
+    }
+    bool m_bsfhqflag() const {
+        TK_CHECK_MAIN_THREAD({});
+        return m_bSfHq;
+    }
     bool bfindbesthq() const { return m_bfindbesthq.load(); }
-    int32_t nwindindex() const { return m_nwindindex; }
-    int32_t nsfwindindex() const { return m_nsfwindindex; }
+    int32_t nwindindex() const {
+        TK_CHECK_MAIN_THREAD({});
+        return m_nwindindex;
+    }
+    int32_t nsfwindindex() const {
+        TK_CHECK_MAIN_THREAD({});
+        return m_nsfwindindex;
+    }
     // The last search's records. While its probes run, their times are
     // read through CurrentSearch(...)->Snapshot().
     const std::vector<std::shared_ptr<TradeSiteHq>>& m_tradesites() const;

@@ -11,6 +11,7 @@
 #include "SessionManager/XLog.h"
 #include "SessionManager/bridge/SessionMgrBridge.h"
 #include "base/clib/AtomicFile.h"
+#include "platform/ThreadCheck.h"
 #include "platform/ui/NotificationCenter.h"
 #include "platform/ui/RunLoop.h"
 #include "platform/ui/controls/Alert.h"
@@ -106,11 +107,13 @@ void QimTradeLoginHq::ResetRetryDelaysForTest() {
 }
 
 void QimTradeLoginHq::BeginStartForTest(bool bExtended) {
+    TK_CHECK_MAIN_THREAD();
     m_initHQFlag = true;
     m_bSfHq = bExtended;
 }
 
 void QimTradeLoginHq::UseChannelsForTest(EComm* pMain, EComm* pSf) {
+    TK_CHECK_MAIN_THREAD();
     g_pHqComm = pMain;
     g_psfHqComm = pSf;
     if (g_pHqComm) m_nwindindex = g_pHqComm->areceiver()->SetWinobjs(this);
@@ -141,10 +144,12 @@ bool QimTradeLoginHq::SendStart(bool bExtended, bool bGated, int16_t nReqIndex,
 }
 
 void QimTradeLoginHq::getBaseInfo() {
+    TK_CHECK_MAIN_THREAD();
     SendBaseData(false);
 }
 
 void QimTradeLoginHq::getsfBaseInfo() {
+    TK_CHECK_MAIN_THREAD();
     SendBaseData(true);
 }
 
@@ -163,6 +168,7 @@ void QimTradeLoginHq::SendBaseData(bool bExtended) {
 }
 
 void QimTradeLoginHq::GetStockChain() {
+    TK_CHECK_MAIN_THREAD();
     SetTips("正在获取股票信息......");
     const int32_t nRec = m_custom ? m_custom->szStockRec() : 0;
     if (!SendStart(false, true, 2, getAllStockChainReq2(0, static_cast<uint32_t>(nRec), kPage)))
@@ -170,6 +176,7 @@ void QimTradeLoginHq::GetStockChain() {
 }
 
 void QimTradeLoginHq::GetSfStockChain() {
+    TK_CHECK_MAIN_THREAD();
     const int32_t nRec = m_custom ? m_custom->sfStockRec() : 0;
     SetTips(nRec < 1 ? std::string("正在获取扩展市场股票信息......")
                      : "正在获取扩展市场股票信息......" + std::to_string(nRec));
@@ -198,6 +205,7 @@ std::vector<uint8_t> QimTradeLoginHq::GetFileReq(const std::string& strFile, uin
 }
 
 int32_t QimTradeLoginHq::getAllStockChainAsn2(const HqResultData& result, int32_t nMarket) {
+    TK_CHECK_MAIN_THREAD({});
     // Each record names its own market; the page's market only says which
     // array takes the page, so that one gets its room at once.
     CCodeTableReader reader(Body(result), false);
@@ -217,6 +225,7 @@ int32_t QimTradeLoginHq::getAllStockChainAsn2(const HqResultData& result, int32_
 }
 
 int32_t QimTradeLoginHq::getAllStockChainAsn3(const HqResultData& result) {
+    TK_CHECK_MAIN_THREAD({});
     CCodeTableReader reader(Body(result), true);
     if (m_custom) {
         CValue array = m_custom->sfStockArray();
@@ -230,6 +239,7 @@ int32_t QimTradeLoginHq::getAllStockChainAsn3(const HqResultData& result) {
 }
 
 void QimTradeLoginHq::OnReceiveData(int32_t nFuncId, int32_t nReqId, const HqResultData& result) {
+    TK_CHECK_MAIN_THREAD();
     if (result.resultStat < 1) {
         OnStartFailed(result.resultStat);
         return;
@@ -535,6 +545,7 @@ void QimTradeLoginHq::OnFilePart(int32_t nReqId, const HqResultData& result) {
 }
 
 void QimTradeLoginHq::OnHqSuccess() {
+    TK_CHECK_MAIN_THREAD();
     const bool bMain = m_pFace && m_pFace->m_bmainlogin();
     if (bMain) {
         SetTips("正在连接资讯服务器...");
@@ -570,14 +581,17 @@ void QimTradeLoginHq::OnHqSuccess() {
 }
 
 std::string QimTradeLoginHq::GetSjTip() const {
+    TK_CHECK_MAIN_THREAD({});
     return "检测到新版本,请到券商官网下载新版本,谢谢!";
 }
 
 std::string QimTradeLoginHq::GetQzsjTip() const {
+    TK_CHECK_MAIN_THREAD({});
     return "您的版本需要更新,请到券商官网下载新版本,谢谢!";
 }
 
 void QimTradeLoginHq::OnForceQuit(const std::string& strText) {
+    TK_CHECK_MAIN_THREAD();
     tk::TRef<tk::CAlert> alert = tk::MakeRef<tk::CAlert>();
     alert->SetMessageText("提示");
     alert->AddButton("确定");
@@ -588,6 +602,7 @@ void QimTradeLoginHq::OnForceQuit(const std::string& strText) {
 }
 
 void QimTradeLoginHq::handleResult(int32_t nResult, int32_t nTag) {
+    TK_CHECK_MAIN_THREAD();
     alertFlag = false;
     if (nTag != 10 || nResult != tk::kAlertFirstButtonReturn) return;
     platform::TWeakPtr<QimTradeLoginHq> alive(this);
@@ -597,10 +612,12 @@ void QimTradeLoginHq::handleResult(int32_t nResult, int32_t nTag) {
 }
 
 void QimTradeLoginHq::OnConnectedZx(const std::string* pError) {
+    TK_CHECK_MAIN_THREAD();
     if (pError == nullptr) LoginZxTP();
 }
 
 void QimTradeLoginHq::LoginZxTP() {
+    TK_CHECK_MAIN_THREAD();
     qim::bridge::SessionMgrBridge* pBridge = m_pShell ? m_pShell->GetSessionMgr() : nullptr;
     if (!pBridge) return;
     platform::TWeakPtr<QimTradeLoginHq> alive(this);
@@ -622,11 +639,13 @@ void QimTradeLoginHq::RetryLater(bool bZx, double fDelay) {
 }
 
 void QimTradeLoginHq::OnLoginZx(const CValue& answer) {
+    TK_CHECK_MAIN_THREAD();
     if (AnswerFailed(answer)) RetryLater(true, g_fZxDelay);
     g_fZxDelay = NextDelay(g_fZxDelay);
 }
 
 void QimTradeLoginHq::StartCp() {
+    TK_CHECK_MAIN_THREAD();
     qim::bridge::SessionMgrBridge* pBridge = m_pShell ? m_pShell->GetSessionMgr() : nullptr;
     if (pBridge) {
         pBridge->SetBrkbFxcpflag(true);
@@ -640,6 +659,7 @@ void QimTradeLoginHq::StartCp() {
 }
 
 void QimTradeLoginHq::LoginTPSer() {
+    TK_CHECK_MAIN_THREAD();
     qim::bridge::SessionMgrBridge* pBridge = m_pShell ? m_pShell->GetSessionMgr() : nullptr;
     if (!pBridge) return;
     platform::TWeakPtr<QimTradeLoginHq> alive(this);
@@ -659,6 +679,7 @@ void QimTradeLoginHq::LoginTPSer() {
 }
 
 void QimTradeLoginHq::OnLoginSer(const CValue& answer) {
+    TK_CHECK_MAIN_THREAD();
     if (AnswerFailed(answer)) RetryLater(false, g_fSerDelay);
     g_fSerDelay = NextDelay(g_fSerDelay);
 }

@@ -40,6 +40,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/ThreadCheck.h"
 #include "platform/Value.h"
 
 // The properties in declared order: X(type, getter, setter, default).
@@ -163,6 +164,7 @@ public:
 
 #define QIM_CCS_ACCESSORS(type, name, setter, init) \
     const type& name() const {                      \
+        TK_CHECK_MAIN_THREAD(m_##name);             \
         return m_##name;                            \
     }                                               \
     void setter(const type& value);

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/ThreadCheck.h"
 #include "platform/Value.h"
 
 class HQUnitViewCloseStatuCache {
@@ -45,7 +46,10 @@ public:
     void setClose(const std::string& key, uint8_t bClose);
 
     // The dictionary (held by reference).
-    const platform::CValue& m_dict() const { return m_states; }
+    const platform::CValue& m_dict() const {
+        TK_CHECK_MAIN_THREAD(m_states);
+        return m_states;
+    }
 
     static std::string FilePath();
 

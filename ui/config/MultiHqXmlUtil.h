@@ -51,6 +51,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ThreadCheck.h"
 #include "ui/config/multiHqInfo.h"
 
 class IConfigServices;
@@ -97,8 +98,14 @@ public:
     std::vector<int32_t> getColWidthArrayWithID2(const Id& id, IConfigServices* sdk) const;
     std::vector<int32_t> getColWidthArrayWithID4(const Id& id, IConfigServices* sdk) const;
 
-    const LayoutList& multiHqXmlArray() const { return m_multiHqXmlArray; }
-    const LayoutList& multiHqXmlArray2() const { return m_multiHqXmlArray2; }
+    const LayoutList& multiHqXmlArray() const {
+        TK_CHECK_MAIN_THREAD(m_multiHqXmlArray);
+        return m_multiHqXmlArray;
+    }
+    const LayoutList& multiHqXmlArray2() const {
+        TK_CHECK_MAIN_THREAD(m_multiHqXmlArray2);
+        return m_multiHqXmlArray2;
+    }
 
     // The layouts of a layout file's text; empty when it is no valid UTF-8
     // or does not parse.

@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "platform/ThreadCheck.h"
 #include "ui/config/QIMLastedReviewProtocol.h"
 
 class QIMLastedReviewImp : public QIMLastedReviewProtocol {
@@ -25,7 +26,10 @@ public:
     // An argument that is not an entry dictionary changes nothing.
     void Review(const platform::CValue& entry) override;
 
-    std::string ListPath() const { return m_homePath + "user/zjll.plist"; }
+    std::string ListPath() const {
+        TK_CHECK_MAIN_THREAD({});
+        return m_homePath + "user/zjll.plist";
+    }
 
 private:
     std::string m_homePath;

@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/ThreadCheck.h"
 #include "ui/config/QIMZXGProtocol.h"
 
 class IConfigServices;
@@ -51,7 +52,10 @@ public:
     bool IsInZXG3(const platform::CValue& args, IConfigServices* pSdk);
 
     // The path of the list file.
-    std::string LocalListPath() const { return m_unzipPath + "zxg_local.plist"; }
+    std::string LocalListPath() const {
+        TK_CHECK_MAIN_THREAD({});
+        return m_unzipPath + "zxg_local.plist";
+    }
 
 private:
     bool Store();

@@ -10,6 +10,7 @@
 #include "SessionManager/XLog.h"
 #include "platform/Clock.h"
 #include "platform/MainThread.h"
+#include "platform/ThreadCheck.h"
 #include "ui/quote/QimBytes.h"
 #include "ui/quote/QimQuoteHosts.h"
 #include "ui/quote/QuoteAddress.h"
@@ -94,12 +95,14 @@ TradeSiteHqPtr EComm::CurrentHost() const {
 // Sending
 
 bool EComm::AsyncSendData(const void* pBody, size_t nLength, int16_t nObjIndex, int16_t nReqIndex) {
+    TK_CHECK_MAIN_THREAD({});
     if (!m_bLogin.load()) return false;
     return AsyncSendData2(pBody, nLength, nObjIndex, nReqIndex);
 }
 
 bool EComm::AsyncSendData2(const void* pBody, size_t nLength, int16_t nObjIndex,
                            int16_t nReqIndex) {
+    TK_CHECK_MAIN_THREAD({});
     if (nLength > kMaxBody || (pBody == nullptr && nLength > 0)) return false;
     std::string framed(kHeaderSize, '\0');
     framed[0] = static_cast<char>(reqInfo);
@@ -159,6 +162,7 @@ void EComm::WriteHead() {
 }
 
 bool EComm::sendnextreq() {
+    TK_CHECK_MAIN_THREAD({});
     {
         std::lock_guard<std::mutex> guard(sendlock);
         if (sendqueue.empty()) {
@@ -182,6 +186,7 @@ void EComm::PostRead() {
 }
 
 void EComm::closeServer() {
+    TK_CHECK_MAIN_THREAD();
     if (asyncSocket) asyncSocket->Close();
     {
         std::lock_guard<std::mutex> guard(sendlock);
@@ -191,6 +196,7 @@ void EComm::closeServer() {
 }
 
 void EComm::clearAllRequest() {
+    TK_CHECK_MAIN_THREAD();
     std::lock_guard<std::mutex> guard(sendlock);
     sendqueue.clear();
     m_bConn.store(false);
@@ -199,6 +205,7 @@ void EComm::clearAllRequest() {
 // Connection set-up
 
 int EComm::connectToServer() {
+    TK_CHECK_MAIN_THREAD({});
     {
         std::lock_guard<std::mutex> guard(sendlock);
         if (m_bConnecting) return -1;
@@ -309,6 +316,7 @@ bool EComm::DropGivenUpAttempt() {
 }
 
 void EComm::OnSocketConnected(platform::CAsyncSocket* pSocket) {
+    TK_CHECK_MAIN_THREAD();
     if (pSocket != asyncSocket.get()) return;
     // Its request was reported as timed out: sending it now would give the
     // receiver its answer as well (or a second time-out).
@@ -329,11 +337,13 @@ void EComm::OnSocketConnected(platform::CAsyncSocket* pSocket) {
 }
 
 void EComm::OnSocketRead(platform::CAsyncSocket* pSocket, const std::string& bytes) {
+    TK_CHECK_MAIN_THREAD();
     if (pSocket != asyncSocket.get() || bytes.empty()) return;
     ProcessMainThread(bytes);
 }
 
 void EComm::OnSocketDisconnected(platform::CAsyncSocket* pSocket, int /*nError*/) {
+    TK_CHECK_MAIN_THREAD();
     // A notice of a socket already replaced must not end the current one.
     if (pSocket != asyncSocket.get()) return;
     // The time-out has told the receiver already.
@@ -365,6 +375,7 @@ void EComm::Deliver(int32_t nObj, int32_t nFirst, int32_t nSecond, int32_t nStat
 }
 
 void EComm::ProcessMainThread(const std::string& chunk) {
+    TK_CHECK_MAIN_THREAD();
     getdataDelegate_new* pSource = mygetDataDelegate();
     if (pSource != nullptr && pSource->IsHttpProxyWork() && !m_bProxyConn) {
         ProcessProxyReply(chunk);
@@ -603,6 +614,7 @@ bool EComm::InMorningWindow() {
 }
 
 void EComm::onRecvTimeOut(const std::string& strText) {
+    TK_CHECK_MAIN_THREAD();
     if (strText.empty() || strText.find(':') == std::string::npos) return;
     int16_t nObj = 0, nReq = 0;
     {
@@ -669,5 +681,6 @@ void EComm::ShowAlert(const std::string& strText, bool bNoNetwork) {
 }
 
 void EComm::handleResult(int nResult) {
+    TK_CHECK_MAIN_THREAD();
     if (nResult == tk::kAlertDefaultReturn) m_bAlert = false;
 }

@@ -24,8 +24,10 @@
 // queue waits for the alert to end.
 //
 // Threads: every entry point, socket notice, assembly, time-out handling and
-// delivery runs on the main thread (platform::IMainThread); a time-out
-// thread per channel looks at the request in flight once a second. Three
+// delivery runs on the main thread (platform::IMainThread), and the entries
+// check it (platform/ThreadCheck.h); any thread may call the flag accessors
+// (atomic), bconnflag, ntimeoutnum and SetTimeoutPoll. A time-out thread per
+// channel looks at the request in flight once a second. Three
 // locks, never held together: sendlock (the queue and the in-flight
 // fields), recvdatalock (the assembly buffer and its counters), timeoutlock
 // (ntimeoutnum).
@@ -99,25 +101,49 @@ public:
     void setConnFlag(bool b) { m_bConn.store(b); }
     bool bconnflag() const;
     bool errorFlag() const { return m_bError.load(); }
-    bool balertflag() const { return m_bAlert; }
-    bool initFlag() const { return m_bInit; }
-    bool isHttpProxyConn() const { return m_bProxyConn; }
+    bool balertflag() const {
+        TK_CHECK_MAIN_THREAD({});
+        return m_bAlert;
+    }
+    bool initFlag() const {
+        TK_CHECK_MAIN_THREAD({});
+        return m_bInit;
+    }
+    bool isHttpProxyConn() const {
+        TK_CHECK_MAIN_THREAD({});
+        return m_bProxyConn;
+    }
     int32_t ntimeoutnum() const;
-    AsyncRecver* areceiver() { return &m_receiver; }
+    AsyncRecver* areceiver() {
+        TK_CHECK_MAIN_THREAD({});
+        return &m_receiver;
+    }
     // The last complete answer: its header and inflated body.
-    const std::string& getAnsData() const { return readData; }
+    const std::string& getAnsData() const {
+        TK_CHECK_MAIN_THREAD(readData);
+        return readData;
+    }
 
     // The host source (not owned); the host table sets itself right after
     // making the channel.
     getdataDelegate_new* mygetDataDelegate() const { return m_pHostSource.load(); }
     void setMygetDataDelegate(getdataDelegate_new* p) { m_pHostSource.store(p); }
-    QimQuoteHosts* appDelegate() const { return m_appDelegate; }
-    void setAppDelegate(QimQuoteHosts* p) { m_appDelegate = p; }
+    QimQuoteHosts* appDelegate() const {
+        TK_CHECK_MAIN_THREAD({});
+        return m_appDelegate;
+    }
+    void setAppDelegate(QimQuoteHosts* p) {
+        TK_CHECK_MAIN_THREAD();
+        m_appDelegate = p;
+    }
     // Seconds between two looks of the time-out thread (1 by default;
     // tests shorten it).
     void SetTimeoutPoll(double fSeconds) { m_fPoll.store(fSeconds); }
     // The alert showing now (no-network or proxy), else null.
-    tk::CAlert* CurrentAlert() const { return m_pAlert.get(); }
+    tk::CAlert* CurrentAlert() const {
+        TK_CHECK_MAIN_THREAD({});
+        return m_pAlert.get();
+    }
 
     // Fields the channel keeps but does not use.
     bool bfirstConnflag = false;

@@ -130,6 +130,7 @@ std::string QimCore::PlaceUserFormulaFile() {
 }
 
 void QimCore::InitAfterCfg() {
+    TK_CHECK_MAIN_THREAD();
     if (!m_f.m_bfirstflag2) return;
     m_f.colorInfo = std::make_shared<ColourInfo>();
     m_f.posInfo = std::make_shared<PositionInfo>();
@@ -148,6 +149,7 @@ void QimCore::InitAfterCfg() {
 }
 
 QimQuoteHosts* QimCore::m_appDelegate() const {
+    TK_CHECK_MAIN_THREAD({});
     return QimQuoteHosts::Shared();
 }
 
@@ -156,6 +158,7 @@ int32_t QimCore::RegisterWith(EComm* pComm) {
 }
 
 void QimCore::InitEGetData(QIMCoreSDKDelegateios* pSdk) {
+    TK_CHECK_MAIN_THREAD();
     if (!m_f.m_bfirstflag1 || pSdk == nullptr) return;
     m_f._m_sdkDelegate = pSdk;
     m_f.m_custom = pSdk->GetCustomSetting();
@@ -178,6 +181,7 @@ void QimCore::InitEGetData(QIMCoreSDKDelegateios* pSdk) {
 // --- Colour schemes --------------------------------------------------------------
 
 void QimCore::ChangeScheme(int32_t nIndex) {
+    TK_CHECK_MAIN_THREAD();
     if (nIndex < 0) return;
     const std::optional<QimColorCfg> skin = QimUtil::GetSkinCfg(static_cast<uint64_t>(nIndex));
     if (!skin) return;
@@ -220,6 +224,7 @@ void QimCore::ChangeScheme(int32_t nIndex) {
 }
 
 void QimCore::reverse_redgreen(int32_t nValue) {
+    TK_CHECK_MAIN_THREAD();
     if (!m_f.colorInfo || m_f.colorInfo->breverse_redgreen() == nValue) return;
     m_f.colorInfo->setBreverse_redgreen(nValue);
     m_f.colorInfo->reverse_redgreen();
@@ -227,12 +232,14 @@ void QimCore::reverse_redgreen(int32_t nValue) {
 }
 
 int32_t QimCore::GetColorStyle() {
+    TK_CHECK_MAIN_THREAD({});
     return m_f.m_ncolorstyle;
 }
 
 void QimCore::SetBackGroundFlag(bool /*bFlag*/) {}
 
 std::string QimCore::GetReleaseDate() {
+    TK_CHECK_MAIN_THREAD({});
     return kReleaseDate;
 }
 
@@ -246,6 +253,7 @@ int64_t QimCore::GetLockIndex() {
 // --- Registry of shared objects ------------------------------------------------
 
 bool QimCore::CenterobjectForKey(const std::string& key, QimObject* pObject) {
+    TK_CHECK_MAIN_THREAD({});
     if (pObject == nullptr) return false;
     *pObject = QimObject();
     if (key.empty()) return false;
@@ -256,17 +264,20 @@ bool QimCore::CenterobjectForKey(const std::string& key, QimObject* pObject) {
 }
 
 std::optional<platform::CValue> QimCore::CenterobjectForKey(const std::string& key) {
+    TK_CHECK_MAIN_THREAD({});
     QimObject object;
     if (!CenterobjectForKey(key, &object) || object.value().IsNull()) return std::nullopt;
     return object.value();
 }
 
 void QimCore::CenterSetObject(const QimObject& object, const std::string& key) {
+    TK_CHECK_MAIN_THREAD();
     if (object.IsNil() || key.empty()) return;
     m_f.controllerProtocalCenter[key] = object;
 }
 
 void QimCore::CenterRemoveObjectForKey(const std::string& key) {
+    TK_CHECK_MAIN_THREAD();
     if (key.empty()) return;
     m_f.controllerProtocalCenter.erase(key);
 }
