@@ -6,6 +6,7 @@
 // Its core-side state lives in the process-wide SessionMgr. Create it with
 // std::make_shared: the sessions' notification objects hold it.
 //
+// clang-format off
 // Selector                                        Method
 // init / dealloc                                  constructor / destructor
 // Init:, OnTimer                                  Init, OnTimer
@@ -96,6 +97,7 @@
 //   TCJYSessionQuit:, TCJYSetCheckAnsIXErrorType:, OnTCMultiJYNotify:.
 // Level-2 login (BridgeL2Login.cpp): HQL2Login:CallBackParam:ClusterID:,
 //   OnHQL2Connected:, HQL2SendCheckUser, OnHQL2Login:Option:, HQL2Quit.
+// clang-format on
 #pragma once
 
 #include <cstdint>

@@ -5,10 +5,12 @@
 // login (made on first need over the shell's host table) and the start-up
 // face that half talks to. The trade login replaces it with its own window.
 //
+// clang-format off
 // Selector table (selector -> member):
 //   sharedInstance            sharedInstance
 //   SetLoginMode:             SetLoginMode
 //   IsJyLogin, LoginSfHq, ResetLoginflag, window   same names
+// clang-format on
 //
 // Threads: main thread only.
 #pragma once

@@ -4,11 +4,12 @@
 // files, the information session). It talks to the page only through its
 // face (QimTradeLoginFace.h).
 //
+// clang-format off
 // Selector table (selector -> member):
 //   initHQPara, OnConSfHq, FindFastedHqSite, FindFastedsfHqSite   same names
 //   GetFastedHqResult, GetFastedsfHqResult                           same names
-//   GetHqSiteConnTime:, GetsfHqSiteConnTime:                          GetHqSiteConnTime,
-//   GetsfHqSiteConnTime signalHqlock, DoAfterFindHqBest:, DoAfterFindsfHqBest:           same names
+//   GetHqSiteConnTime:, GetsfHqSiteConnTime:    GetHqSiteConnTime, GetsfHqSiteConnTime
+//   signalHqlock, DoAfterFindHqBest:, DoAfterFindsfHqBest:           same names
 //   getHostBaseDataReqEx2, HideTradeBox, ShowTradeBox, IsGxSfHqMode  same names
 //   OnQuitSfHq, getBaseInfo, getsfBaseInfo, GetStockChain, GetSfStockChain   same names
 //   getAllStockChainReq2:offset:wantnum:    getAllStockChainReq2
@@ -20,6 +21,7 @@
 //   OnConnectedZx:, LoginZxTP, OnLoginZx:Option:      OnConnectedZx, LoginZxTP, OnLoginZx
 //   StartCp, LoginTPSer, OnLoginSer:Option:           StartCp, LoginTPSer, OnLoginSer
 //   enableAllButton, cancelButtonClick (quote part)   enableAllButton, CancelQuoteLogin
+// clang-format on
 //
 // Threads: main thread, except the search's probe and result threads, which
 // touch only their search's own records (QimHqSearch). The public members

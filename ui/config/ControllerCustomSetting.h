@@ -27,12 +27,14 @@
 // Threads: `sharedInstance` may be called from any thread (once-only
 // guard); everything else is for the main thread and locks nothing.
 //
+// clang-format off
 // Selector                   Method
 // sharedInstance             sharedInstance
 // initialize                 initialize
 // flush, flushToINI          flush, flushToINI
 // getObjectForKey:           getObjectForKey
 // <property>, set<Property>: <property>, set<Property>
+// clang-format on
 #pragma once
 
 #include <cstdint>

@@ -27,6 +27,7 @@
 // (m_lock with m_lockflag) is the one lock: m_lock, EnterBusy and LeaveBusy
 // may be called from any thread.
 //
+// clang-format off
 // Selector                   Method
 // init                       CustomSetting()
 // LoadConfig                 LoadConfig
@@ -41,6 +42,7 @@
 // OnAnalyLsjy:               OnAnalyLsjy
 // GetMainJyZh:               GetMainJyZh (class)
 // GetZbIndex:zbname:         GetZbIndex (class)
+// clang-format on
 #pragma once
 
 #include <cstdint>

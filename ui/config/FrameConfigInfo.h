@@ -20,6 +20,7 @@
 // Threads: sharedInstance may be called from any thread (the instance is made
 // once under a lock); everything else runs on the main thread.
 //
+// clang-format off
 // Selector                                Method
 // sharedInstance, initialize, ReLoad      sharedInstance, initialize, ReLoad
 // loadxml, loadtabPersistents             loadxml, loadtabPersistents
@@ -40,6 +41,7 @@
 // setTabPersistents:itemID:               setTabPersistents
 // flushPersistents                        flushPersistents
 // setTabPersistents: (the field's setter) setTabPersistentsDict
+// clang-format on
 #pragma once
 
 #include <cstdint>

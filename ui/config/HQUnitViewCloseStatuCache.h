@@ -8,11 +8,13 @@
 // Threads: sharedInstance may be called from any thread; everything else
 // runs on the main thread.
 //
+// clang-format off
 // Selector                          Method
 // sharedInstance, initialize        sharedInstance, initialize
 // load, flush                       load, flush
 // isClose:configFlag:               isClose
 // setClose:closeFlag:               setClose
+// clang-format on
 #pragma once
 
 #include <cstdint>

@@ -29,6 +29,7 @@
 // The arithmetic is done in 64 bits and each width kept within 32 bits, so
 // design widths near the 32-bit limit cannot overflow.
 //
+// clang-format off
 // Selector                                Method
 // init                                    MultiHqXmlUtil()
 // loadMutihqInfoXml, loadMutihqInfoXml2   loadMutihqInfoXml, loadMutihqInfoXml2
@@ -42,6 +43,7 @@
 // getColWidthArrayWithID3:sdk:col3flag:   getColWidthArrayWithID3
 // getColWidthArrayWithID4:sdk:            getColWidthArrayWithID4
 // multiHqXmlArray, multiHqXmlArray2       multiHqXmlArray, multiHqXmlArray2
+// clang-format on
 //
 // Threads: main thread only (the screen is the toolkit's).
 #pragma once

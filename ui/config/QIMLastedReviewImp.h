@@ -2,8 +2,10 @@
 // most 20 as the list grows, kept in "user/zjll.plist" of the home folder
 // (read once at creation, written whole and atomically on every Review).
 //
+// clang-format off
 // Selectors and methods: see QIMLastedReviewProtocol.h; init: the
 // constructor.
+// clang-format on
 //
 // Threads: main thread only; no locks.
 #pragma once

@@ -11,9 +11,11 @@
 // answers NO and changes nothing. A failed write answers NO and keeps the
 // change in memory.
 //
+// clang-format off
 // Selectors and methods: the protocol's (QIMZXGProtocol.h); AddZXG3:sdk:
 // AddZXG3, DelZXG3:sdk: DelZXG3, IsInZXG3:sdk: IsInZXG3; init: the
 // constructor.
+// clang-format on
 //
 // Threads: main thread only; no locks.
 #pragma once

@@ -8,8 +8,10 @@
 // "\\", or made of dots, is percent-escaped, so no id reaches outside
 // "user/". Without an id the three operations answer NO and create nothing.
 //
+// clang-format off
 // Selectors and methods: CreateUserDir, FlushUserZxgBlk keep their names;
 // FlushUserZxgPlist: FlushUserZxgPlist; init: the constructor.
+// clang-format on
 //
 // Threads: main thread only; no locks.
 #pragma once

@@ -27,6 +27,7 @@
 // Before the first load the list and both dictionaries are none; a setter
 // called before it makes the dictionary it writes (and the list).
 //
+// clang-format off
 // Selector                          Method
 // loadZbxxFromFile:                 loadZbxxFromFile
 // releaseZbxxs                      releaseZbxxs (also when it goes)
@@ -39,6 +40,7 @@
 // zbmxs, paramdicts, zbtypeDicts    getter / setZbmxs, setParamdicts,
 //                                   setZbtypeDicts
 // encodeWithCoder:, initWithCoder:  encodeWithCoder, initWithCoder (class)
+// clang-format on
 //
 // Threads: main thread only.
 #pragma once

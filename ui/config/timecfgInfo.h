@@ -23,6 +23,7 @@
 //
 // Threads: main thread only; nothing is locked.
 //
+// clang-format off
 // Selector                     Method
 // loadTimeCfgFromFile          loadTimeCfgFromFile
 // releasetiemcfgs              releasetiemcfgs
@@ -33,6 +34,7 @@
 // deepcopy                     deepcopy
 // encodeWithCoder:             encodeWithCoder
 // initWithCoder:               initWithCoder
+// clang-format on
 #pragma once
 
 #include <cstdint>

@@ -11,6 +11,7 @@
 // field carries; once the last one is given out the next free one from 1 is
 // used, and 0 (which nothing answers) when all are in use.
 //
+// clang-format off
 // Selectors and methods:
 //   AsyncRecver  SetWinobjs:                       SetWinobjs
 //                OnReceive:reqid:assID:hqResult:   OnReceive
@@ -18,6 +19,7 @@
 //   receivers    OnReceiveData:FuncID:HqResult:    OnReceiveData
 //                OnReceiveData:parser:             OnReceiveData
 //   AsyncSendData initWithData:reqIndex:data:      AsyncSendData (constructor)
+// clang-format on
 //
 // Threads: registration and withdrawal may come from any thread (winlock,
 // and one lock of all registries for the links both ways, taken first); a

@@ -32,6 +32,7 @@
 // fields), recvdatalock (the assembly buffer and its counters), timeoutlock
 // (ntimeoutnum).
 //
+// clang-format off
 // Selectors and methods:
 //   AsyncSendData:length:withobjIndex:withreqIndex:   AsyncSendData
 //   AsyncSendData2:length:withobjIndex:withreqIndex:  AsyncSendData2
@@ -41,6 +42,7 @@
 //   onRecvTimeOut:                                    onRecvTimeOut
 //   handleResult:withResult:                          handleResult
 //   getAnsData                                        getAnsData
+// clang-format on
 #pragma once
 
 #include <atomic>

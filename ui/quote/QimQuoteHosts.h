@@ -11,9 +11,11 @@
 // GetVeravSetJson), so the table reads whatever the core holds at each
 // question.
 //
+// clang-format off
 // Selectors and methods: GetHqHostComms: GetHqHostComms, IsHsjSc: IsHsjSc,
 // IsHsSBSc: IsHsSBSc, GetHqLoginSite: GetHqLoginSite, GetsfHqLoginSite:
 // GetsfHqLoginSite; the others keep their names.
+// clang-format on
 //
 // Threads: main thread, except IsNetWorkOk (a constant) which the channels'
 // time-out threads ask.

@@ -24,6 +24,7 @@
 // it. It observes the default notification centre from construction to
 // destruction. Main thread only.
 //
+// clang-format off
 // Selector                                 Method
 // initWithNibName:bundle:                  the constructor
 // OnPopInfo:                               OnPopInfo
@@ -34,6 +35,7 @@
 // OnClickLjbut  OnCancelClick              the same names
 // webView:decidePolicyForNewWindowAction:...          DecidePolicyForNewWindow
 // OnCloseWindowController                  OnCloseWindowController
+// clang-format on
 #pragma once
 
 #include <cstdint>

@@ -25,6 +25,7 @@
 //                               observed notifications, pop-up pages,
 //                               the pinyin dictionary
 //
+// clang-format off
 // Selectors and methods (a method is its selector's first keyword): those of
 // QIMCoreSDKDelegate (see its header), and applicationDidFinishLaunching:
 // ApplicationDidFinishLaunching, applicationWillTerminate:
@@ -32,6 +33,7 @@
 // ApplicationShouldTerminateAfterLastWindowClosed, OnConnectedHQTP:
 // OnConnectedHQTP, menuClick: menuClick, OnQuitJyZh: OnQuitJyZh,
 // handleResult:withResult:withTag: handleResult; the others keep their names.
+// clang-format on
 //
 // Threads: main thread only, except the data folder check, which runs on
 // its own thread and comes back only by posting OnUnZipOK to the main loop.

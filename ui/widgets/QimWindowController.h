@@ -23,6 +23,7 @@
 // for the process. User activity and the keys the runner passes on go
 // through the widget hooks (WidgetHooks.h). Main thread only.
 //
+// clang-format off
 // Selector                  Method
 // sharedInstance:           sharedInstance (its argument was never read)
 // initialize:               the constructor
@@ -38,6 +39,7 @@
 // CloseWindow               CloseWindow
 // keyDown:                  KeyDown
 // windowWillClose:          WindowWillClose
+// clang-format on
 #pragma once
 
 #include <memory>

@@ -11,6 +11,9 @@
 
 namespace {
 
+using bridge_fixture::Recorder;
+using bridge_fixture::RecordTo;
+
 // The login option: structure "100" with account, password, terminal
 // information (holding the address placeholder) and security mode.
 std::string LoginOption(const std::string& strAccount) {

@@ -17,6 +17,9 @@
 
 namespace {
 
+using bridge_fixture::Recorder;
+using bridge_fixture::RecordTo;
+
 // The main thread of the run loop that counts what is posted to it.
 class CountingMainThread : public tk::CRunLoopMainThread {
 public:

@@ -19,6 +19,9 @@
 
 namespace {
 
+using bridge_fixture::Recorder;
+using bridge_fixture::RecordTo;
+
 using qim::bridge::SessionMgr;
 
 class BridgeTradingTest : public BridgeTest {

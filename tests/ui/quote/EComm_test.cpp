@@ -15,6 +15,8 @@
 
 namespace {
 
+using channel_fixture::Recorder;
+
 constexpr char kScenario[] = "cluster 100 hosts=3 channel\ncluster 101 channel\n";
 
 // A body of n bytes that compresses well but is not all one byte.

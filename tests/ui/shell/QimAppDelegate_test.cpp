@@ -42,6 +42,8 @@
 
 namespace {
 
+using channel_fixture::Recorder;
+
 namespace fs = std::filesystem;
 using qim::bridge::SessionMgr;
 

@@ -16,6 +16,7 @@
 // the session manager that GetSessionMgr answers, and answers the
 // configuration's isInZXG through "ExistZXG".
 //
+// clang-format off
 // Selectors and methods (the method is the selector's first keyword; the
 // protocols' own are listed in QIMCoreSDKDelegateios.h):
 //   sharedInstanceios:                     sharedInstanceios (class)
@@ -46,6 +47,7 @@
 //   GetUserGsInfo2:, ReloadGs              GetUserGsInfo2, ReloadGs
 //   showTextOnly:                          showTextOnly
 //   property accessors                     the property's name, set + name
+// clang-format on
 //
 // Threads: main thread, except GetLockIndex (any thread, under m_lock); every
 // other public member checks it (platform/ThreadCheck.h).

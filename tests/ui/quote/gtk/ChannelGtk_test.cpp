@@ -17,6 +17,8 @@
 
 namespace {
 
+using channel_fixture::Recorder;
+
 class ChannelOnGtk : public ::testing::Test {
 protected:
     void SetUp() override {
