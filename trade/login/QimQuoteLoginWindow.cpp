@@ -1,5 +1,8 @@
 #include "trade/login/QimQuoteLoginWindow.h"
 
+#include "platform/SharedObjects.h"
+
+#include "platform/ThreadCheck.h"
 #include "trade/login/QimTradeLoginHq.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/quote/QimQuoteHosts.h"
@@ -7,9 +10,11 @@
 #include "ui/quote/hub/QimCore.h"
 
 QimQuoteLoginWindow& QimQuoteLoginWindow::sharedInstance() {
-    // Lives as long as the process: the seam and the prompt keep it.
-    static QimQuoteLoginWindow* s_pWindow = new QimQuoteLoginWindow();
-    return *s_pWindow;
+    // The seam and the prompt name it until the shell removes it; its owner
+    // releases it after that.
+    static platform::TSharedSlot<QimQuoteLoginWindow> s_slot;
+    return s_slot.Get(
+        [] { return std::unique_ptr<QimQuoteLoginWindow>(new QimQuoteLoginWindow()); });
 }
 
 QimQuoteLoginWindow::QimQuoteLoginWindow() = default;

@@ -11,6 +11,12 @@
 // extended-market prompt) is a QimQuoteHosts the shell owns; its channel
 // operations are forwarded to it.
 //
+// The process-wide shared objects the shell's life makes (quote hub, colour
+// and size sets, login window, ...; platform/SharedObjects.h) belong to an
+// owner opened around the shell: the program's (main.cpp) or a test's
+// scope. Closed after the shell has gone, it releases them newest first, so
+// that a process can start a shell and its hub again after one has ended.
+//
 // Implementation files, by concern:
 //   QimAppDelegate.cpp          construction, launch, data folder hand-over,
 //                               configuration, main window, termination,

@@ -13,6 +13,8 @@
 #include "SessionManager/bridge/SessionMgrBridge.h"
 #include "base/clib/AtomicFile.h"
 #include "formula/MainCalcInterface.h"
+#include "platform/SharedObjects.h"
+#include "platform/ThreadCheck.h"
 #include "ui/config/ColourInfo.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/config/EQimGetData.h"
@@ -57,17 +59,16 @@ bool WriteAtomic(const std::string& path, const std::string& bytes) {
 // --- Construction --------------------------------------------------------------
 
 QimCore* QimCore::sharedInstanceios(QIMCoreSDKDelegate* pCoreSdk) {
-    static std::once_flag s_once;
-    static QimCore* s_pHub = nullptr;
-    std::call_once(s_once, [pCoreSdk] {
-        // Lives as long as the process, as views keep it without a reference.
-        s_pHub = new QimCore();
-        s_pHub->setMaccoresdk(pCoreSdk);
-        s_pHub->InitAfterCfg();
-        s_pHub->InitEGetData(s_pHub);
-        IConfigServices::SetHub(s_pHub);
+    // Views keep it without a reference: its owner releases it after them.
+    static platform::TSharedSlot<QimCore> s_slot;
+    return &s_slot.Get([pCoreSdk] {
+        auto pHub = std::make_unique<QimCore>();
+        pHub->setMaccoresdk(pCoreSdk);
+        pHub->InitAfterCfg();
+        pHub->InitEGetData(pHub.get());
+        IConfigServices::SetHub(pHub.get());
+        return pHub;
     });
-    return s_pHub;
 }
 
 QimObject QimCore::CreateEMSearchController(const QimObject& /*owner*/) {
