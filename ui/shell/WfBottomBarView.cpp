@@ -380,7 +380,7 @@ void WfBottomBarView::DrawRect(tk::IDrawContext& ctx, const tk::CRect& rDirty) {
         x += kPercentGap;
         text(Turnover(std::strtod(e.AMOUNT.c_str(), nullptr)),
              colour(ColourInfo::kColour_GGHQ3_NumColor));
-        if (nDrawn < fpt.size()) fpt[nDrawn] = tk::CPoint(x0, x);
+        if (nDrawn < fpt.size()) fpt[nDrawn] = tk::CPoint{x0, x};
         ++nDrawn;
         x0 += m_fspan;
     }

@@ -153,7 +153,7 @@ void MainWinTest::TearDown() {
 void MainWinTest::ClickTab(size_t nIndex) {
     QimMacTabBarItem* pButton = Main().tabbar()->items().at(nIndex).get();
     const tk::CRect b = pButton->Bounds();
-    const tk::CPoint pt = pButton->ConvertPointToView(tk::CPoint(b.MidX(), b.MidY()), nullptr);
+    const tk::CPoint pt = pButton->ConvertPointToView(tk::CPoint{b.MidX(), b.MidY()}, nullptr);
     tk::CHeadlessWindowHost* pHost = tk::CHeadlessWindowHost::Of(Main().window());
     ASSERT_NE(pHost, nullptr);
     pHost->MouseDown(pt);
