@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr size_t kQueueCapacity = 500;
 constexpr size_t kRecvCapacity = 100;
 constexpr uint8_t kPriority = 1;
 // The morning window, minutes of the day, both ends included (08:31 to
