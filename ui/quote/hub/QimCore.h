@@ -1,10 +1,12 @@
 // QimCore: the quote side's hub. One process-wide object (sharedInstanceios,
 // a shared object of platform/SharedObjects.h: made by the first call under
-// the owner then open, released with it) that views, charts and pages ask for the shared objects of
-// the quote side (settings, colour tables and chart colour stores, layout metrics, the own-stock
-// list manager, the recently viewed list, the user record, the formula engine, the trading times,
-// the indicator configuration), for the breed of a security, per-breed settings and zones, a
-// request index and simple quotes, and through which user formulas are managed.
+// the owner then open, released with it) that views, charts and pages ask
+// for the shared objects of the quote side (settings, colour tables and
+// chart colour stores, layout metrics, the own-stock list manager, the
+// recently viewed list, the user record, the formula engine, the trading
+// times, the indicator configuration), for the breed of a security,
+// per-breed settings and zones, a request index and simple quotes, and
+// through which user formulas are managed.
 //
 // Construction runs on the data folder as it is (the user formula file is
 // placed in the documents folder); InitAfterCfg loads the configuration
