@@ -71,7 +71,7 @@ function(qim_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${QIM_WARNINGS})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main Threads::Threads)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} qim_test_main Threads::Threads)
   # Every test file includes GoogleTest: parsing it once per binary, not once
   # per file, takes a large share off the sanitizer build's time.
   target_precompile_headers(${name} PRIVATE <gtest/gtest.h>)

@@ -29,6 +29,13 @@ cmake --preset fuzz >/dev/null
 mapfile -t net_objects < <(ninja -C build/fuzz -t targets all | sed -n 's|^\(net/[^:]*\.o\): .*|\1|p')
 ninja -C build/fuzz -j "$jobs" "${net_objects[@]}" || checks=1
 
+# The whole tree (libraries, program, tests, benchmarks, fuzz targets) built
+# by clang with warnings as errors: code GCC accepts and clang refuses, or a
+# warning only clang gives, fails the run.
+scripts/deps.sh clang libclang-rt-14-dev libbenchmark-dev
+cmake --preset clang >/dev/null
+cmake --build build/clang -j "$jobs" || checks=1
+
 cmake --build build/asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

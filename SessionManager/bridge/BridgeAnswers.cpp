@@ -12,6 +12,7 @@
 #include "data/json/JsonNode.h"
 #include "net/engine/base/TAInterfaces.h"
 #include "platform/NotificationPost.h"
+#include "platform/ThreadCheck.h"
 #include "ui/util/IXCommon.h"
 
 namespace qim::bridge {
@@ -186,48 +187,57 @@ const R kTPSer{"OnTPSerNotify", R::kTPSer, false,   false, false,
 }  // namespace
 
 void SessionMgrBridge::OnHQNotify(int) {
+    TK_CHECK_MAIN_THREAD();
     R rules = kHQ;
     rules.pPush = &SessionMgrBridge::m_hqCB;
     Drain(0, rules);
 }
 
 void SessionMgrBridge::OnTQNotify(int) {
+    TK_CHECK_MAIN_THREAD();
     R rules = kTQ;
     rules.pPush = &SessionMgrBridge::m_tqCB;
     Drain(2, rules);
 }
 
 void SessionMgrBridge::OnZXNotify(int) {
+    TK_CHECK_MAIN_THREAD();
     Drain(9, kZX);
 }
 
 void SessionMgrBridge::OnJY5xHNotify(int) {
+    TK_CHECK_MAIN_THREAD();
     Drain(3, kJY);
 }
 
 void SessionMgrBridge::OnXY5xHNotify(int) {
+    TK_CHECK_MAIN_THREAD();
     R rules = kJY;
     rules.pszName = "OnXY5xHNotify";
     Drain(4, rules);
 }
 
 void SessionMgrBridge::OnTPJYNotify(int) {
+    TK_CHECK_MAIN_THREAD();
     Drain(5, kTPJY);
 }
 
 void SessionMgrBridge::OnCTPNotify(int nType) {
+    TK_CHECK_MAIN_THREAD();
     R rules = kCTP;
     rules.pPush = &SessionMgrBridge::m_ctpCB;
     Drain(nType, rules);
 }
 
 void SessionMgrBridge::OnTPSerNotify(int) {
+    TK_CHECK_MAIN_THREAD();
     R rules = kTPSer;
     rules.pPush = &SessionMgrBridge::m_tpserCB;
     Drain(6, rules);
 }
 
 void SessionMgrBridge::OnTPSer2Notify(int) {
+    TK_CHECK_MAIN_THREAD();
     R rules = kTPSer;
     rules.pszName = "OnTPSer2Notify";
     rules.eConnect = R::kTPSer2;
@@ -236,6 +246,7 @@ void SessionMgrBridge::OnTPSer2Notify(int) {
 }
 
 void SessionMgrBridge::OnTPSerMultiNotify(int nType) {
+    TK_CHECK_MAIN_THREAD();
     R rules = kTPSer;
     rules.pszName = "OnTPSerMultiNotify";
     rules.eConnect = R::kTPSerMulti;
@@ -244,6 +255,7 @@ void SessionMgrBridge::OnTPSerMultiNotify(int nType) {
 }
 
 void SessionMgrBridge::OnTPSer2MultiNotify(int nType) {
+    TK_CHECK_MAIN_THREAD();
     R rules = kTPSer;
     rules.pszName = "OnTPSer2MultiNotify";
     rules.eConnect = R::kTPSer2Multi;
@@ -252,16 +264,19 @@ void SessionMgrBridge::OnTPSer2MultiNotify(int nType) {
 }
 
 void SessionMgrBridge::OnTPMultiJYNotify(int nType) {
+    TK_CHECK_MAIN_THREAD();
     Drain(nType, kTPMulti);
 }
 
 void SessionMgrBridge::OnQimMultiSessionNotify(int nType) {
+    TK_CHECK_MAIN_THREAD();
     R rules = kQimMulti;
     rules.pPush = &SessionMgrBridge::m_hqCB;
     Drain(nType, rules);
 }
 
 void SessionMgrBridge::OnTCMultiJYNotify(int nType) {
+    TK_CHECK_MAIN_THREAD();
     Drain(nType, kTCMulti);
 }
 
@@ -587,6 +602,7 @@ void SessionMgrBridge::QuoteLocal(const std::string& strName, const std::string&
 }
 
 void SessionMgrBridge::OnIOCtrlNotify(const CValue& args) {
+    TK_CHECK_MAIN_THREAD();
     qim::mobile::ISessionManager* pManager = Mgr().SessionManager();
     if (pManager != nullptr && pManager->IsExiting()) return;
     if (!args.IsArray() || args.Count() != 2) return;

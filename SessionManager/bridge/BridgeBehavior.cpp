@@ -6,6 +6,7 @@
 #include "SessionManager/bridge/SessionMgr.h"
 #include "SessionManager/bridge/SessionMgrBridge.h"
 #include "platform/NotificationPost.h"
+#include "platform/ThreadCheck.h"
 
 namespace qim::bridge {
 
@@ -31,6 +32,7 @@ void SessionMgrBridge::SetBehaviorAnalysisData(const std::optional<std::string>&
                                                const std::optional<std::string>& oper,
                                                const std::optional<std::string>& param,
                                                const std::optional<std::string>& otherParam) {
+    TK_CHECK_MAIN_THREAD();
     if (!pageID || !pageName || !funcID || !funcName || !oper || !param || !otherParam) return;
     CValue info = CValue::Dictionary();
     info.Set("PageID", CValue::Text(*pageID));
@@ -49,6 +51,7 @@ void SessionMgrBridge::SetBehaviorAnalysisData(const std::optional<std::string>&
 void SessionMgrBridge::SetBehaviorLogininfo(const std::optional<std::string>& funcID,
                                             const std::optional<std::string>& funcName,
                                             const std::optional<std::string>& param) {
+    TK_CHECK_MAIN_THREAD();
     if (!funcID || !funcName || !param) return;
     CValue info = CValue::Dictionary();
     info.Set("FuncID", CValue::Text(*funcID));

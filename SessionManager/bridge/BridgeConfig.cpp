@@ -13,6 +13,7 @@
 #include "SessionManager/bridge/SessionMgrBridge.h"
 #include "data/ix/IXCommon.h"
 #include "platform/TextConv.h"
+#include "platform/ThreadCheck.h"
 #include "ui/util/QimUtil.h"
 #include "ui/util/XmlAttr.h"
 
@@ -120,19 +121,23 @@ bool SessionMgr::SetVeravXML(const std::string& strText) {
 // --- SessionMgrBridge -------------------------------------------------------
 
 std::string SessionMgrBridge::GetVeravXML() {
+    TK_CHECK_MAIN_THREAD({});
     return SessionMgr::Instance().GetVeravXML();
 }
 
 void SessionMgrBridge::SetVeravXML(const std::string& strText) {
+    TK_CHECK_MAIN_THREAD();
     SessionMgr::Instance().SetVeravXML(strText);
 }
 
 void SessionMgrBridge::SetVeravXML2(const std::string& strText) {
+    TK_CHECK_MAIN_THREAD();
     SessionMgr::Instance().SetVeravXML(strText);
     SessionMgr::Instance().AppCore().Command(1, 0, 0, 0, 0);
 }
 
 CValue SessionMgrBridge::GetVeravSetJson() {
+    TK_CHECK_MAIN_THREAD({});
     const std::string strPath =
         std::string(SessionMgr::Instance().AppCore().GetTmpPath().Str()) + "datacache.json";
     std::ifstream in(strPath, std::ios::binary);
@@ -150,16 +155,19 @@ CValue SessionMgrBridge::GetVeravSetJson() {
 
 void SessionMgrBridge::SetSessionPolicy(const std::string& strCluster, bool bBalance,
                                         const std::string& strDefHost) {
+    TK_CHECK_MAIN_THREAD();
     if (strCluster.empty()) return;
     SessionMgr::Instance().AppCore().SetHostSet(strCluster.c_str(), strDefHost.c_str(), bBalance);
 }
 
 std::optional<std::string> SessionMgrBridge::GetSystemCfg(const std::string& strSection,
                                                           const std::string& strKey) {
+    TK_CHECK_MAIN_THREAD({});
     return SessionMgr::Instance().GetSystemCfg(strSection, strKey);
 }
 
 void SessionMgrBridge::QIMSetNetworkStatus(int nType) {
+    TK_CHECK_MAIN_THREAD();
     std::string strName;
     if (nType == 2) {
         nType = getTelecomOperators();
@@ -182,6 +190,7 @@ CXmlDocument* SessionMgrBridge::VeravDoc() {
 }
 
 CValue SessionMgrBridge::GetCurentConnectAddr(int nType) {
+    TK_CHECK_MAIN_THREAD({});
     int nCluster = 0;
     int nHost = 0;
     SessionMgr::Instance().GetConnectHost(nType, &nCluster, &nHost);
@@ -204,6 +213,7 @@ CValue SessionMgrBridge::GetCurentConnectAddr(int nType) {
 }
 
 CValue SessionMgrBridge::GetAllClusterID() {
+    TK_CHECK_MAIN_THREAD({});
     CXmlDocument* pDoc = VeravDoc();
     if (pDoc == nullptr) return CValue();
     CValue ids = CValue::Array();
@@ -213,6 +223,7 @@ CValue SessionMgrBridge::GetAllClusterID() {
 }
 
 CValue SessionMgrBridge::GetCfgAddr(const std::string& strClusterID) {
+    TK_CHECK_MAIN_THREAD({});
     CXmlDocument* pDoc = VeravDoc();
     if (pDoc == nullptr) return CValue();
     const int nCluster = static_cast<int>(std::strtol(strClusterID.c_str(), nullptr, 10));

@@ -4,6 +4,7 @@
 #include "SessionManager/bridge/SessionMgrBridge.h"
 #include "SessionManager/bridge/TerminalInfo.h"
 #include "platform/MainThread.h"
+#include "platform/ThreadCheck.h"
 #include "ui/util/BreedType.h"
 #include "ui/util/IXCommon.h"
 
@@ -22,6 +23,7 @@ SessionMgrBridge::~SessionMgrBridge() {
 }
 
 bool SessionMgrBridge::Init(const std::string& strVersion) {
+    TK_CHECK_MAIN_THREAD({});
     const bool bStarted = Mgr().Init(strVersion);
     if (bStarted) {
         qim::mobile::SCoreBridgeHooks hooks;
@@ -47,6 +49,7 @@ bool SessionMgrBridge::Init(const std::string& strVersion) {
 }
 
 void SessionMgrBridge::OnTimer() {
+    TK_CHECK_MAIN_THREAD();
     Mgr().RunMainTimers();
     if (platform::IMainThread* pMain = platform::GetMainThread()) {
         // The bridge going away ends its chain.
@@ -58,6 +61,7 @@ void SessionMgrBridge::OnTimer() {
 }
 
 void SessionMgrBridge::SetOEMData(const CValue& dict) {
+    TK_CHECK_MAIN_THREAD();
     m_OEMDataDict = dict.IsDictionary() ? dict.DeepCopy() : CValue::Dictionary();
     const CValue* pFlag = m_OEMDataDict.Find("OEM_KEY_USE_OLD_UPDATE_FLAG");
     if (pFlag == nullptr) return;
@@ -67,38 +71,47 @@ void SessionMgrBridge::SetOEMData(const CValue& dict) {
 }
 
 void SessionMgrBridge::SetInterNetIp(const std::string& str) {
+    TK_CHECK_MAIN_THREAD();
     Mgr().SetInternetIP(str);
 }
 
 void SessionMgrBridge::SetMultiQsInfo(const std::string& strTag, int nQSID) {
+    TK_CHECK_MAIN_THREAD();
     Mgr().SetMultiQsInfo(strTag, nQSID);
 }
 
 void SessionMgrBridge::SetZXGUseDocumentDir(bool b) {
+    TK_CHECK_MAIN_THREAD();
     Mgr().AppInfo().SetUseDocuments(b);
 }
 
 std::string SessionMgrBridge::GetZxgPath() {
+    TK_CHECK_MAIN_THREAD({});
     return Mgr().AppInfo().GetUserPath().Str();
 }
 
 void SessionMgrBridge::SetBrkbFxcpflag(bool b) {
+    TK_CHECK_MAIN_THREAD();
     Mgr().SetBrkbFxcpflag(b);
 }
 
 void SessionMgrBridge::OnSysWillTerminate() {
+    TK_CHECK_MAIN_THREAD();
     if (qim::mobile::ISessionManager* p = Mgr().SessionManager()) p->SetExiting();
 }
 
 int32_t SessionMgrBridge::GetMachFlag2() {
+    TK_CHECK_MAIN_THREAD({});
     return Mgr().AppCore().GetMachInfo();
 }
 
 void SessionMgrBridge::SetEnableHQSessionPushData(bool b) {
+    TK_CHECK_MAIN_THREAD();
     Mgr().SetEnableHQPushData(b ? 1 : 0);
 }
 
 void SessionMgrBridge::SetIOCtrlNotify(std::weak_ptr<IBridgeNotify> p) {
+    TK_CHECK_MAIN_THREAD();
     m_ioctrlNotify = std::move(p);
     std::weak_ptr<SessionMgrBridge> wSelf = weak_from_this();
     Mgr().AppInfo().SetNotifyTarget([wSelf](const platform::CValue& args) {
@@ -133,6 +146,7 @@ NotifyHandler FixedHandler(int nType) {
 }  // namespace
 
 bool SessionMgrBridge::ConnectSession(int nType, SessionCallParamPtr cb) {
+    TK_CHECK_MAIN_THREAD({});
     SessionTypeInfo info;
     const char* pszCluster =
         DescribeSessionType(nType, &info) && info.pszCluster != nullptr ? info.pszCluster : "";
@@ -141,6 +155,7 @@ bool SessionMgrBridge::ConnectSession(int nType, SessionCallParamPtr cb) {
 
 bool SessionMgrBridge::ConnectSession(int nType, SessionCallParamPtr cb,
                                       const std::string& strClusterID) {
+    TK_CHECK_MAIN_THREAD({});
     const std::string strKey = std::to_string(nType);
     if (m_dictConnectCB.count(strKey) != 0) return true;
     if (cb != nullptr) m_dictConnectCB[strKey] = std::move(cb);
@@ -154,26 +169,32 @@ bool SessionMgrBridge::ConnectSession(int nType, SessionCallParamPtr cb,
 }
 
 void SessionMgrBridge::DisConnectSession(int nType) {
+    TK_CHECK_MAIN_THREAD();
     Mgr().DisConnectSession(nType);
 }
 
 void SessionMgrBridge::ActivationSession(int nType) {
+    TK_CHECK_MAIN_THREAD();
     Mgr().ActivationSession(nType);
 }
 
 void SessionMgrBridge::ReConnectSession(int nType) {
+    TK_CHECK_MAIN_THREAD();
     Mgr().ReConnectSession(nType);
 }
 
 int64_t SessionMgrBridge::GetCurentConnectID(int nType) {
+    TK_CHECK_MAIN_THREAD({});
     return Mgr().GetCurentConnectID(nType);
 }
 
 int64_t SessionMgrBridge::GetGroupID(int nType) {
+    TK_CHECK_MAIN_THREAD({});
     return Mgr().GetGroupID(nType);
 }
 
 bool SessionMgrBridge::SetGroupID(int nType, int64_t nClusterID) {
+    TK_CHECK_MAIN_THREAD({});
     return Mgr().SetGroupID(nType, static_cast<int>(nClusterID));
 }
 
@@ -192,11 +213,13 @@ void SessionMgrBridge::ChangeUserState(bool bBackground) {
 }
 
 void SessionMgrBridge::EnterBackground() {
+    TK_CHECK_MAIN_THREAD();
     m_bEnterBackground = true;
     ChangeUserState(true);
 }
 
 void SessionMgrBridge::EnterForeground() {
+    TK_CHECK_MAIN_THREAD();
     m_bEnterBackground = false;
     ChangeUserState(false);
 }
@@ -207,22 +230,27 @@ void SessionMgrBridge::QuitFixed(int nType) {
 }
 
 void SessionMgrBridge::HQQuit() {
+    TK_CHECK_MAIN_THREAD();
     QuitFixed(0);
 }
 
 void SessionMgrBridge::HQ2Quit() {
+    TK_CHECK_MAIN_THREAD();
     QuitFixed(0);
 }
 
 bool SessionMgrBridge::HasHQ2Session() const {
+    TK_CHECK_MAIN_THREAD({});
     return m_dictConnectCB.count("0") != 0;
 }
 
 void SessionMgrBridge::CTPQuit() {
+    TK_CHECK_MAIN_THREAD();
     QuitFixed(8);
 }
 
 void SessionMgrBridge::ZXQuit() {
+    TK_CHECK_MAIN_THREAD();
     QuitFixed(9);
 }
 

@@ -3,6 +3,7 @@
 // outcomes reach the caller's one callback.
 #include "SessionManager/bridge/BridgeMultiSessions.h"
 #include "platform/Clock.h"
+#include "platform/ThreadCheck.h"
 #include "ui/util/IXCommon.h"
 #include "ui/util/TextCodec.h"
 
@@ -10,6 +11,7 @@ namespace qim::bridge {
 
 bool SessionMgrBridge::HQL2Login(const CValue& option, SessionCallParamPtr cb,
                                  const std::string& strClusterID) {
+    TK_CHECK_MAIN_THREAD({});
     MultiSessions& multi = Multi();
     if (multi.m_dictHQL2LoginCB || !option.IsDictionary()) return false;
     // A quote session that already has a connect callback would never send
@@ -25,6 +27,7 @@ bool SessionMgrBridge::HQL2Login(const CValue& option, SessionCallParamPtr cb,
 }
 
 void SessionMgrBridge::OnHQL2Connected(CValue* pError, CValue*) {
+    TK_CHECK_MAIN_THREAD();
     if (pError == nullptr) {
         HQL2SendCheckUser();
         return;
@@ -48,6 +51,7 @@ void SessionMgrBridge::OnHQL2Connected(CValue* pError, CValue*) {
 }
 
 long SessionMgrBridge::HQL2SendCheckUser() {
+    TK_CHECK_MAIN_THREAD({});
     MultiSessions& multi = Multi();
     if (!multi.m_dictHQL2LoginCB) return 0;
     CheckUserInput in;
@@ -66,6 +70,7 @@ long SessionMgrBridge::HQL2SendCheckUser() {
 }
 
 void SessionMgrBridge::OnHQL2Login(CValue* pAnswer, CValue*) {
+    TK_CHECK_MAIN_THREAD();
     MultiSessions& multi = Multi();
     if (!multi.m_dictHQL2LoginCB || pAnswer == nullptr) return;
     SessionCallParamPtr cb = multi.m_dictHQL2LoginCB->cb;
@@ -89,6 +94,7 @@ void SessionMgrBridge::OnHQL2Login(CValue* pAnswer, CValue*) {
 }
 
 void SessionMgrBridge::HQL2Quit() {
+    TK_CHECK_MAIN_THREAD();
     Multi().m_dictHQL2LoginCB.reset();
     HQQuit();
 }

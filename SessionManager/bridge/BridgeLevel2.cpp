@@ -3,6 +3,7 @@
 // numbers of cached quote requests and the quote session's login
 // information.
 #include "SessionManager/bridge/SessionMgrBridge.h"
+#include "platform/ThreadCheck.h"
 
 namespace qim::bridge {
 
@@ -55,25 +56,30 @@ void SessionMgr::SetUserPath(const std::string& strUserID) {
 // --- SessionMgrBridge ---------------------------------------------------------------
 
 void SessionMgrBridge::SetSZClodeData(const std::string& strText) {
+    TK_CHECK_MAIN_THREAD();
     Mgr().SetSZClodeData(strText);
 }
 
 void SessionMgrBridge::SetSZClodePushData(const std::string& strData, const std::string& strCode,
                                           int64_t nSetcode) {
+    TK_CHECK_MAIN_THREAD();
     Mgr().SetSZClodePushData(strData, strCode, static_cast<int>(nSetcode));
 }
 
 void SessionMgrBridge::CheckLevel2ConnectStat() {
+    TK_CHECK_MAIN_THREAD();
     Mgr().CheckLevel2ConnectStat();
 }
 
 uint64_t SessionMgrBridge::GenerateBatchID() {
+    TK_CHECK_MAIN_THREAD({});
     return Mgr().GenerateBatchID();
 }
 
 void SessionMgrBridge::HQSetNeedInfo(const std::optional<std::string>& needInfo,
                                      const std::string& strUserID, const std::string& strBranchID,
                                      uint64_t nQSID) {
+    TK_CHECK_MAIN_THREAD();
     if (needInfo && !needInfo->empty()) Mgr().SetUserPath(kGuestUser);
     Mgr().LoginSuccess(kQuoteSession, needInfo ? needInfo->c_str() : nullptr, strUserID.c_str(),
                        strBranchID.c_str(), static_cast<uint32_t>(nQSID));

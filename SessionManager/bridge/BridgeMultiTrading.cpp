@@ -5,6 +5,7 @@
 // ridden out and the next link logs in again with the re-login token.
 #include "SessionManager/XLog.h"
 #include "SessionManager/bridge/BridgeMultiSessions.h"
+#include "platform/ThreadCheck.h"
 #include "ui/util/IXCommon.h"
 
 namespace qim::bridge {
@@ -43,6 +44,7 @@ std::string KeyData(const CValue* pAnswer) {
 }  // namespace
 
 void SessionMgrBridge::OnTPMultiJYConnected(CValue* pError, int nSession) {
+    TK_CHECK_MAIN_THREAD();
     if (pError == nullptr) {
         // The link is up, first or again: a fresh cache for a fresh login.
         Mgr().ResetTradeCache(nSession);
@@ -84,6 +86,7 @@ void SessionMgrBridge::OnTPMultiJYConnected(CValue* pError, int nSession) {
 }
 
 bool SessionMgrBridge::TPJYLoginSend_M(int nSession) {
+    TK_CHECK_MAIN_THREAD({});
     XLOG(qim::mobile::XLOG_INFO, 0, "SessionMgrBridge _TPJYLogin_M Sessionid=%d", nSession);
     auto& records = Multi().m_dictTPMultiJYLoginCB;
     auto it = records.find(nSession);
@@ -143,6 +146,7 @@ void AddSessionKeys(CValue& dict, int nSession, const std::string& strName) {
 }  // namespace
 
 void SessionMgrBridge::OnTPMultiJYLogin(CValue* pAnswer, CValue* pParam) {
+    TK_CHECK_MAIN_THREAD();
     const int nSession = SessionOf(pParam);
     XLOG(qim::mobile::XLOG_INFO, 0, "SessionMgrBridge OnTPMultiJYLogin Sessionid=%d", nSession);
     auto& records = Multi().m_dictTPMultiJYLoginCB;
@@ -222,6 +226,7 @@ void SessionMgrBridge::OnTPMultiJYLogin(CValue* pAnswer, CValue* pParam) {
 }
 
 void SessionMgrBridge::OnTPMultiJYQQLogin(CValue* pAnswer, CValue* pParam) {
+    TK_CHECK_MAIN_THREAD();
     const int nSession = SessionOf(pParam);
     XLOG(qim::mobile::XLOG_INFO, 0, "SessionMgrBridge OnTPMultiJYQQLogin Sessionid=%d", nSession);
     auto& records = Multi().m_dictTPMultiJYLoginCB;
@@ -251,6 +256,7 @@ void SessionMgrBridge::OnTPMultiJYQQLogin(CValue* pAnswer, CValue* pParam) {
 }
 
 void SessionMgrBridge::OnTPMultiJYFetchCacheData(CValue* pAnswer, CValue* pParam) {
+    TK_CHECK_MAIN_THREAD();
     const int nSession = SessionOf(pParam);
     XLOG(qim::mobile::XLOG_INFO, 0, "SessionMgrBridge OnTPMultiJYFetchCacheData Sessionid=%d",
          nSession);
@@ -305,6 +311,7 @@ std::optional<std::string> FieldOf(IXCommon& ix, const std::string& strStruct,
 }  // namespace
 
 std::optional<std::string> SessionMgrBridge::GetLoginZJZH(int nSession) {
+    TK_CHECK_MAIN_THREAD({});
     auto& records = Multi().m_dictTPMultiJYLoginCB;
     auto it = records.find(nSession);
     if (it == records.end()) return std::nullopt;
@@ -313,6 +320,7 @@ std::optional<std::string> SessionMgrBridge::GetLoginZJZH(int nSession) {
 }
 
 std::optional<std::string> SessionMgrBridge::GetResultZJZH(int nSession) {
+    TK_CHECK_MAIN_THREAD({});
     auto& records = Multi().m_dictTPMultiJYLoginCB;
     auto it = records.find(nSession);
     if (it == records.end() || !it->second.loginResult) return std::nullopt;
@@ -321,6 +329,7 @@ std::optional<std::string> SessionMgrBridge::GetResultZJZH(int nSession) {
 }
 
 std::optional<std::string> SessionMgrBridge::GetLoginUserID(int nSession) {
+    TK_CHECK_MAIN_THREAD({});
     auto& records = Multi().m_dictTPMultiJYLoginCB;
     auto it = records.find(nSession);
     if (it == records.end()) return std::nullopt;
@@ -329,6 +338,7 @@ std::optional<std::string> SessionMgrBridge::GetLoginUserID(int nSession) {
 }
 
 std::optional<std::string> SessionMgrBridge::GetLoginPwd(int nSession) {
+    TK_CHECK_MAIN_THREAD({});
     auto& records = Multi().m_dictTPMultiJYLoginCB;
     auto it = records.find(nSession);
     if (it == records.end()) return std::nullopt;
@@ -337,6 +347,7 @@ std::optional<std::string> SessionMgrBridge::GetLoginPwd(int nSession) {
 }
 
 std::optional<std::string> SessionMgrBridge::GetLogin1292(int nSession) {
+    TK_CHECK_MAIN_THREAD({});
     auto& records = Multi().m_dictTPMultiJYLoginCB;
     auto it = records.find(nSession);
     if (it == records.end()) return std::nullopt;
@@ -345,6 +356,7 @@ std::optional<std::string> SessionMgrBridge::GetLogin1292(int nSession) {
 }
 
 std::optional<std::string> SessionMgrBridge::GetLogin1210(int nSession) {
+    TK_CHECK_MAIN_THREAD({});
     auto& records = Multi().m_dictTPMultiJYLoginCB;
     auto it = records.find(nSession);
     if (it == records.end()) return std::nullopt;

@@ -6,6 +6,7 @@
 #include "SessionManager/bridge/BridgeText.h"
 #include "SessionManager/bridge/QuoteRecords.h"
 #include "SessionManager/bridge/SessionMgrBridge.h"
+#include "platform/ThreadCheck.h"
 #include "ui/util/BreedType.h"
 
 namespace qim::bridge {
@@ -63,6 +64,7 @@ std::string SessionMgr::PhoneTokenClientCode() {
 // --- Bridge side ---------------------------------------------------------------------
 
 void SessionMgrBridge::SetOption(const CValue& dict) {
+    TK_CHECK_MAIN_THREAD();
     const std::string& type = dict.Get("MSGTYPE").AsText();
     if (type == "ZXGAUTOSYNC_CHANGE") {
         Mgr().SetZXGAutoSync();
@@ -78,6 +80,7 @@ void SessionMgrBridge::SetOption(const CValue& dict) {
 }
 
 CValue SessionMgrBridge::GetOption(const CValue& dict) {
+    TK_CHECK_MAIN_THREAD({});
     const std::string& type = dict.Get("MSGTYPE").AsText();
     const int nSessionType = QuoteInt(dict.Get("PARAM0"));
     if (type == "GETSCJC") {

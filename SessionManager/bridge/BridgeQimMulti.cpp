@@ -5,6 +5,7 @@
 #include "SessionManager/XLog.h"
 #include "SessionManager/bridge/BridgeMultiSessions.h"
 #include "platform/Clock.h"
+#include "platform/ThreadCheck.h"
 #include "ui/util/IXCommon.h"
 
 namespace qim::bridge {
@@ -20,12 +21,14 @@ constexpr int kQimMultiBase = 5000;
 }  // namespace
 
 int64_t SessionMgrBridge::GetQimMultiSessionTyppe() const {
+    TK_CHECK_MAIN_THREAD({});
     if (m_pMulti == nullptr) return kQimMultiBase;
     return FirstFreeId(m_pMulti->m_dictQimMultiConnectCB, kQimMultiBase);
 }
 
 int64_t SessionMgrBridge::QimMultiSessionLogin(const CValue& option, SessionCallParamPtr cb,
                                                const std::string& strClusterID) {
+    TK_CHECK_MAIN_THREAD({});
     const int nSession = static_cast<int>(GetQimMultiSessionTyppe());
     MultiSessions::QimMultiSessionRecord rec;
     rec.option = option.IsDictionary() ? option.DeepCopy() : CValue::Dictionary();
@@ -41,11 +44,13 @@ int64_t SessionMgrBridge::QimMultiSessionLogin(const CValue& option, SessionCall
 
 int64_t SessionMgrBridge::QimMultiSessionLogin2(const CValue& option, SessionCallParamPtr cb,
                                                 const std::string& strClusterID, int32_t nSession) {
+    TK_CHECK_MAIN_THREAD({});
     if (Multi().m_dictQimMultiConnectCB.count(nSession) != 0) return nSession;
     return QimMultiSessionLogin(option, std::move(cb), strClusterID);
 }
 
 void SessionMgrBridge::OnQimMultiSessionConnected(CValue* pError, int nSession) {
+    TK_CHECK_MAIN_THREAD();
     if (pError == nullptr) {
         QimMultiSessionSendCheckUser(nSession);
         return;
@@ -71,6 +76,7 @@ void SessionMgrBridge::OnQimMultiSessionConnected(CValue* pError, int nSession) 
 }
 
 bool SessionMgrBridge::QimMultiSessionSendCheckUser(int nSession) {
+    TK_CHECK_MAIN_THREAD({});
     auto& records = Multi().m_dictQimMultiConnectCB;
     auto it = records.find(nSession);
     if (it == records.end()) return false;
@@ -87,6 +93,7 @@ bool SessionMgrBridge::QimMultiSessionSendCheckUser(int nSession) {
 }
 
 void SessionMgrBridge::OnQimMultiSessionLogin(CValue* pAnswer, CValue* pParam) {
+    TK_CHECK_MAIN_THREAD();
     const int nSession = pParam != nullptr ? static_cast<int>(pParam->AsInteger()) : 0;
     if (pAnswer == nullptr) return;
     auto& records = Multi().m_dictQimMultiConnectCB;
@@ -121,16 +128,19 @@ void SessionMgrBridge::OnQimMultiSessionLogin(CValue* pAnswer, CValue* pParam) {
 void SessionMgrBridge::QimMultiSessionLoginSuccess(int nSession, const std::string& strQimID,
                                                    const std::string& strUserID,
                                                    const std::string& strBranch, uint32_t nQSID) {
+    TK_CHECK_MAIN_THREAD();
     Mgr().LoginSuccess("QimMultiSession" + std::to_string(nSession - kQimMultiBase),
                        strQimID.c_str(), strUserID.c_str(), strBranch.c_str(), nQSID);
 }
 
 void SessionMgrBridge::QimMultiSessionQuit(int nSession) {
+    TK_CHECK_MAIN_THREAD();
     if (m_pMulti == nullptr || m_pMulti->m_dictQimMultiConnectCB.erase(nSession) == 0) return;
     Mgr().QuitSession(nSession);
 }
 
 void SessionMgrBridge::QimMultiSessionAuthCheck(int nSession, const CValue& answer) {
+    TK_CHECK_MAIN_THREAD();
     const std::string strInfo = answer.Get("ERR_INFO").AsText();
     if (strInfo.find(kUserNoRightsText) == std::string::npos) return;
     auto& records = Multi().m_dictQimMultiConnectCB;

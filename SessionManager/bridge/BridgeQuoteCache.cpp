@@ -6,6 +6,7 @@
 #include "SessionManager/bridge/QuoteRecords.h"
 #include "SessionManager/bridge/SessionMgrBridge.h"
 #include "platform/MainThread.h"
+#include "platform/ThreadCheck.h"
 
 namespace qim::bridge {
 
@@ -32,6 +33,7 @@ std::optional<std::string> SessionMgr::GetHQCacheData(const std::string& strCode
 }
 
 long SessionMgrBridge::GetHQCacheData(const CValue& dict, SessionCallParamPtr cb) {
+    TK_CHECK_MAIN_THREAD({});
     std::optional<std::string> data = SessionMgr::Instance().GetHQCacheData(
         dict.Get("ZQCODE").AsText(), QuoteInt(dict.Get("ZQSETCODE")), QuoteInt(dict.Get("TARGET")),
         QuoteInt(dict.Get("FUNCID")));
@@ -55,6 +57,7 @@ long SessionMgrBridge::GetHQCacheData(const CValue& dict, SessionCallParamPtr cb
 }
 
 void SessionMgrBridge::OnGetOptionInfoReceive(const SessionCallParamPtr& cb, CValue& answer) {
+    TK_CHECK_MAIN_THREAD();
     CallCaller(&answer, cb);
 }
 

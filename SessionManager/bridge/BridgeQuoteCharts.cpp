@@ -5,6 +5,7 @@
 #include "SessionManager/bridge/QuoteRequests.h"
 #include "SessionManager/bridge/SessionMgrBridge.h"
 #include "platform/TextConv.h"
+#include "platform/ThreadCheck.h"
 
 namespace qim::bridge {
 
@@ -150,31 +151,37 @@ CValue DecodeXmlBlockAnswer(std::string_view bytes) {
 
 long SessionMgrBridge::GetZSTInfo(const CValue& dict, uint64_t nTarget, uint64_t nUseBridge,
                                   int nType, SessionCallParamPtr cb) {
+    TK_CHECK_MAIN_THREAD({});
     return SendQuote(kQuoteMinutes, nTarget, nUseBridge, BuildZSTRequest(dict), nType,
                      std::move(cb), &SessionMgrBridge::OnGetZSTInfoRecive);
 }
 
 void SessionMgrBridge::OnGetZSTInfoRecive(CValue* pDict, const SessionCallParamPtr& cb) {
+    TK_CHECK_MAIN_THREAD();
     DecodeAndCall(pDict, cb, &DecodeZSTAnswer, true);
 }
 
 long SessionMgrBridge::GetFXTInfo(const CValue& dict, uint64_t nTarget, uint64_t nUseBridge,
                                   int nType, SessionCallParamPtr cb) {
+    TK_CHECK_MAIN_THREAD({});
     return SendQuote(kQuoteBars, nTarget, nUseBridge, BuildFXTRequest(dict), nType, std::move(cb),
                      &SessionMgrBridge::OnGetFXTInfoRecive);
 }
 
 void SessionMgrBridge::OnGetFXTInfoRecive(CValue* pDict, const SessionCallParamPtr& cb) {
+    TK_CHECK_MAIN_THREAD();
     DecodeAndCall(pDict, cb, &DecodeFXTAnswer, true);
 }
 
 long SessionMgrBridge::GetXmlBlockInfo(const CValue& dict, uint64_t nTarget, uint64_t nUseBridge,
                                        int nType, SessionCallParamPtr cb) {
+    TK_CHECK_MAIN_THREAD({});
     return SendQuote(kQuoteXmlBlock, nTarget, nUseBridge, BuildXmlBlockRequest(dict), nType,
                      std::move(cb), &SessionMgrBridge::OnGetXmlBlockInfo);
 }
 
 void SessionMgrBridge::OnGetXmlBlockInfo(CValue* pDict, const SessionCallParamPtr& cb) {
+    TK_CHECK_MAIN_THREAD();
     DecodeAndCall(pDict, cb, &DecodeXmlBlockAnswer, true);
 }
 

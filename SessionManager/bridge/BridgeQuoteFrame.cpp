@@ -8,6 +8,7 @@
 #include "SessionManager/bridge/QuoteRecords.h"
 #include "SessionManager/bridge/QuoteRequests.h"
 #include "SessionManager/bridge/SessionMgrBridge.h"
+#include "platform/ThreadCheck.h"
 
 namespace qim::bridge {
 
@@ -188,16 +189,19 @@ CValue DecodeCombHQAnswer(std::string_view bytes) {
 // --- The bridge's members -------------------------------------------------------
 
 CValue SessionMgrBridge::GetCombHQData(const CValue& dict) {
+    TK_CHECK_MAIN_THREAD({});
     std::optional<std::string> rec = BuildCombHQRequest(dict);
     return rec ? CValue::Bytes(*rec) : CValue();
 }
 
 CValue SessionMgrBridge::GetMultiHQData(const CValue& dict) {
+    TK_CHECK_MAIN_THREAD({});
     return CValue::Bytes(BuildMultiHQRequest(dict));
 }
 
 long SessionMgrBridge::GetCombHQ(const CValue& dict, uint64_t nTarget, uint64_t nUseBridge,
                                  int nType, SessionCallParamPtr cb) {
+    TK_CHECK_MAIN_THREAD({});
     std::optional<std::string> rec = BuildCombHQRequest(dict);
     if (!rec) return 0;
     return SendQuote(kQuoteCombHQ, nTarget, nUseBridge, std::move(*rec), nType, std::move(cb),
@@ -206,11 +210,13 @@ long SessionMgrBridge::GetCombHQ(const CValue& dict, uint64_t nTarget, uint64_t 
 
 long SessionMgrBridge::GetMultiHQ(const CValue& dict, uint64_t nTarget, uint64_t nUseBridge,
                                   int nType, SessionCallParamPtr cb) {
+    TK_CHECK_MAIN_THREAD({});
     return SendQuote(kQuoteMultiHQ, nTarget, nUseBridge, BuildMultiHQRequest(dict), nType,
                      std::move(cb), &SessionMgrBridge::OnCombHQRecive);
 }
 
 void SessionMgrBridge::OnCombHQRecive(CValue* pDict, const SessionCallParamPtr& cb) {
+    TK_CHECK_MAIN_THREAD();
     DecodeAndCall(pDict, cb, &DecodeCombHQAnswer);
 }
 

@@ -7,6 +7,7 @@
 #include "SessionManager/bridge/SessionMgr.h"
 #include "SessionManager/bridge/SessionMgrBridge.h"
 #include "platform/TextConv.h"
+#include "platform/ThreadCheck.h"
 
 namespace qim::bridge {
 
@@ -166,41 +167,49 @@ CValue DecodeOptionListAnswer(std::string_view bytes) {
 
 long SessionMgrBridge::GetQQSearchInfo(const CValue& dict, uint64_t nTarget, uint64_t nUseBridge,
                                        int nType, SessionCallParamPtr cb) {
+    TK_CHECK_MAIN_THREAD({});
     return SendQuote(kQuoteSearch, nTarget, nUseBridge, BuildQQSearchRequest(dict), nType,
                      std::move(cb), &SessionMgrBridge::OnGetQQSearchInfo);
 }
 
 void SessionMgrBridge::OnGetQQSearchInfo(CValue* pDict, const SessionCallParamPtr& cb) {
+    TK_CHECK_MAIN_THREAD();
     DecodeAndCall(pDict, cb, &DecodeQQSearchAnswer, true);
 }
 
 long SessionMgrBridge::GetCalcDate(const CValue& dict, uint64_t nTarget, uint64_t nUseBridge,
                                    int nType, SessionCallParamPtr cb) {
+    TK_CHECK_MAIN_THREAD({});
     return SendQuote(kQuoteCalcDate, nTarget, nUseBridge, BuildCalcDateRequest(dict), nType,
                      std::move(cb), &SessionMgrBridge::OnGetCalcDate);
 }
 
 void SessionMgrBridge::OnGetCalcDate(CValue* pDict, const SessionCallParamPtr& cb) {
+    TK_CHECK_MAIN_THREAD();
     DecodeAndCall(pDict, cb, &DecodeCalcDateAnswer, true);
 }
 
 long SessionMgrBridge::GetHotInfo(const CValue& dict, uint64_t nTarget, uint64_t nUseBridge,
                                   int nType, SessionCallParamPtr cb) {
+    TK_CHECK_MAIN_THREAD({});
     return SendQuote(kQuoteHot, nTarget, nUseBridge, BuildHotRequest(dict), nType, std::move(cb),
                      &SessionMgrBridge::OnGetHotInfoReceive);
 }
 
 void SessionMgrBridge::OnGetHotInfoReceive(CValue* pDict, const SessionCallParamPtr& cb) {
+    TK_CHECK_MAIN_THREAD();
     DecodeAndCall(pDict, cb, &DecodeHotAnswer, true);
 }
 
 long SessionMgrBridge::GetOptionInfo(const CValue&, uint64_t nTarget, uint64_t nUseBridge,
                                      int nType, SessionCallParamPtr cb) {
+    TK_CHECK_MAIN_THREAD({});
     return SendQuote(kQuoteOptionList, nTarget, nUseBridge, BuildOptionListRequest(), nType,
                      std::move(cb), &SessionMgrBridge::OnGetOptionListRecive);
 }
 
 void SessionMgrBridge::OnGetOptionListRecive(CValue* pDict, const SessionCallParamPtr& cb) {
+    TK_CHECK_MAIN_THREAD();
     DecodeAndCall(pDict, cb, &DecodeOptionListAnswer, true);
 }
 

@@ -8,6 +8,7 @@
 #include "SessionManager/bridge/SessionMgrBridge.h"
 
 #include "platform/TextConv.h"
+#include "platform/ThreadCheck.h"
 
 namespace qim::bridge {
 
@@ -249,55 +250,66 @@ CValue DecodeTMGTKAnswer(std::string_view bytes) {
 
 long SessionMgrBridge::GetXGSG2(uint64_t nTarget, uint64_t nUseBridge, int nType,
                                 SessionCallParamPtr cb) {
+    TK_CHECK_MAIN_THREAD({});
     return SendQuote(kQuoteNewShares, nTarget, nUseBridge, BuildXGSG2Request(), nType,
                      std::move(cb), &SessionMgrBridge::OnXGSG2Recive);
 }
 
 void SessionMgrBridge::OnXGSG2Recive(CValue* pDict, const SessionCallParamPtr& cb) {
+    TK_CHECK_MAIN_THREAD();
     DecodeAndCall(pDict, cb, &DecodeXGSG2Answer);
 }
 
 long SessionMgrBridge::GetXGNum(const CValue& dict, uint64_t nTarget, uint64_t nUseBridge,
                                 int nType, SessionCallParamPtr cb) {
+    TK_CHECK_MAIN_THREAD({});
     return SendQuote(kQuoteCombHQ, nTarget, nUseBridge, BuildXGNumRequest(dict), nType,
                      std::move(cb), &SessionMgrBridge::OnGetXGNumRecive);
 }
 
 void SessionMgrBridge::OnGetXGNumRecive(CValue* pDict, const SessionCallParamPtr& cb) {
+    TK_CHECK_MAIN_THREAD();
     DecodeAndCall(pDict, cb, &DecodeXGNumAnswer, true);
 }
 
 CValue SessionMgrBridge::GetSymbolData(const CValue& dict) {
+    TK_CHECK_MAIN_THREAD({});
     return CValue::Bytes(BuildSymbolRequest(dict));
 }
 
 long SessionMgrBridge::GetSymbol(const CValue& dict, uint64_t, uint64_t, int nType,
                                  SessionCallParamPtr cb) {
+    TK_CHECK_MAIN_THREAD({});
     return CallRaw(kSymbolCommand, "", GetSymbolData(dict), nType,
                    Inner(std::move(cb), &SessionMgrBridge::OnFindSymbolRecive));
 }
 
 void SessionMgrBridge::OnFindSymbolRecive(CValue* pDict, const SessionCallParamPtr& cb) {
+    TK_CHECK_MAIN_THREAD();
     DecodeAndCall(pDict, cb, &DecodeSymbolAnswer, true);
 }
 
 long SessionMgrBridge::GetTMGPX(const CValue& dict, uint64_t nTarget, uint64_t nUseBridge,
                                 int nType, SessionCallParamPtr cb) {
+    TK_CHECK_MAIN_THREAD({});
     return SendQuote(kQuoteOrderQueue, nTarget, nUseBridge, BuildTMGPXRequest(dict), nType,
                      std::move(cb), &SessionMgrBridge::OnGetTMGPXRecive);
 }
 
 void SessionMgrBridge::OnGetTMGPXRecive(CValue* pDict, const SessionCallParamPtr& cb) {
+    TK_CHECK_MAIN_THREAD();
     DecodeAndCall(pDict, cb, &DecodeTMGPXAnswer, true);
 }
 
 long SessionMgrBridge::GetTMGTK(const CValue& dict, uint64_t nTarget, uint64_t nUseBridge,
                                 int nType, SessionCallParamPtr cb) {
+    TK_CHECK_MAIN_THREAD({});
     return SendQuote(kQuoteQueueVolumes, nTarget, nUseBridge, BuildTMGTKRequest(dict), nType,
                      std::move(cb), &SessionMgrBridge::OnGetTMGTKRecive);
 }
 
 void SessionMgrBridge::OnGetTMGTKRecive(CValue* pDict, const SessionCallParamPtr& cb) {
+    TK_CHECK_MAIN_THREAD();
     DecodeAndCall(pDict, cb, &DecodeTMGTKAnswer, true);
 }
 

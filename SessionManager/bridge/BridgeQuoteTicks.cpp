@@ -4,6 +4,7 @@
 #include "SessionManager/bridge/QuoteRecords.h"
 #include "SessionManager/bridge/QuoteRequests.h"
 #include "SessionManager/bridge/SessionMgrBridge.h"
+#include "platform/ThreadCheck.h"
 
 namespace qim::bridge {
 
@@ -249,21 +250,25 @@ CValue DecodeHQInfoAnswer(std::string_view bytes) {
 
 long SessionMgrBridge::GetTickInfo(const CValue& dict, uint64_t nTarget, uint64_t nUseBridge,
                                    int nType, SessionCallParamPtr cb) {
+    TK_CHECK_MAIN_THREAD({});
     return SendQuote(kQuoteTickList, nTarget, nUseBridge, BuildTickInfoRequest(dict), nType,
                      std::move(cb), &SessionMgrBridge::OnGetTickRecive);
 }
 
 void SessionMgrBridge::OnGetTickRecive(CValue* pDict, const SessionCallParamPtr& cb) {
+    TK_CHECK_MAIN_THREAD();
     DecodeAndCall(pDict, cb, &DecodeTickInfoAnswer);
 }
 
 long SessionMgrBridge::GetHQInfo(const CValue& dict, uint64_t nTarget, uint64_t nUseBridge,
                                  int nType, SessionCallParamPtr cb) {
+    TK_CHECK_MAIN_THREAD({});
     return SendQuote(kQuoteHQInfo, nTarget, nUseBridge, BuildHQInfoRequest(dict), nType,
                      std::move(cb), &SessionMgrBridge::OnHQInfoRecive);
 }
 
 void SessionMgrBridge::OnHQInfoRecive(CValue* pDict, const SessionCallParamPtr& cb) {
+    TK_CHECK_MAIN_THREAD();
     DecodeAndCall(pDict, cb, &DecodeHQInfoAnswer);
 }
 

@@ -7,6 +7,7 @@
 #include "SessionManager/bridge/QuoteRequests.h"
 #include "SessionManager/bridge/SessionMgrBridge.h"
 #include "platform/TextConv.h"
+#include "platform/ThreadCheck.h"
 
 namespace qim::bridge {
 
@@ -150,32 +151,38 @@ CValue DecodeMarketChangeAnswer(std::string_view bytes) {
 
 long SessionMgrBridge::GetTipInfo(const CValue& dict, uint64_t nTarget, uint64_t nUseBridge,
                                   int nType, SessionCallParamPtr cb) {
+    TK_CHECK_MAIN_THREAD({});
     return SendQuote(kQuoteTip, nTarget, nUseBridge, BuildTipRequest(dict), nType, std::move(cb),
                      &SessionMgrBridge::OnGetTipsRecive);
 }
 
 void SessionMgrBridge::OnGetTipsRecive(CValue* pDict, const SessionCallParamPtr& cb) {
+    TK_CHECK_MAIN_THREAD();
     DecodeAndCall(pDict, cb, &DecodeTipAnswer, true);
 }
 
 long SessionMgrBridge::GetSeatInfo(const CValue& dict, uint64_t nTarget, uint64_t nUseBridge,
                                    int nType, SessionCallParamPtr cb) {
+    TK_CHECK_MAIN_THREAD({});
     return SendQuote(kQuoteSeats, nTarget, nUseBridge, BuildSeatRequest(dict), nType, std::move(cb),
                      &SessionMgrBridge::OnGetSeatInfoRecive);
 }
 
 void SessionMgrBridge::OnGetSeatInfoRecive(CValue* pDict, const SessionCallParamPtr& cb) {
+    TK_CHECK_MAIN_THREAD();
     DecodeAndCall(pDict, cb, &DecodeSeatAnswer, true);
 }
 
 long SessionMgrBridge::GetMarketChange(const CValue& dict, uint64_t nTarget, uint64_t nUseBridge,
                                        int nType, SessionCallParamPtr cb) {
+    TK_CHECK_MAIN_THREAD({});
     return SendQuote(MarketChangeFunction(dict), nTarget, nUseBridge,
                      BuildMarketChangeRequest(dict), nType, std::move(cb),
                      &SessionMgrBridge::OnGetMarketChangeRecive);
 }
 
 void SessionMgrBridge::OnGetMarketChangeRecive(CValue* pDict, const SessionCallParamPtr& cb) {
+    TK_CHECK_MAIN_THREAD();
     DecodeAndCall(pDict, cb, &DecodeMarketChangeAnswer, true);
 }
 

@@ -12,6 +12,7 @@
 #include "SessionManager/bridge/SessionMgr.h"
 #include "SessionManager/bridge/SessionMgrBridge.h"
 #include "platform/TextConv.h"
+#include "platform/ThreadCheck.h"
 #include "ui/util/QimUtil.h"
 
 namespace qim::bridge {
@@ -417,6 +418,7 @@ CValue DecodeKeyLineAnswer(std::string_view bytes) {
 
 long SessionMgrBridge::GetDeepWarn(const CValue& dict, uint64_t nTarget, uint64_t nUseBridge,
                                    int nType, SessionCallParamPtr cb) {
+    TK_CHECK_MAIN_THREAD({});
     std::optional<std::string> rec = BuildDeepWarnRequest(dict);
     if (!rec) return 0;
     const bool bIndex = dict.Get("ZSFLAG").AsBool() || QuoteInt(dict.Get("ZSFLAG")) != 0;
@@ -444,23 +446,27 @@ void DeepWarnInto(CValue* pDict, bool bIndex, int nDecimals) {
 
 void SessionMgrBridge::OnGetDeepWarnRecive(CValue* pDict, const SessionCallParamPtr& cb,
                                            int nDecimals) {
+    TK_CHECK_MAIN_THREAD();
     DeepWarnInto(pDict, false, nDecimals);
     CallCaller(pDict, cb);
 }
 
 void SessionMgrBridge::OnGetDeepWarnZSRecive(CValue* pDict, const SessionCallParamPtr& cb,
                                              int nDecimals) {
+    TK_CHECK_MAIN_THREAD();
     DeepWarnInto(pDict, true, nDecimals);
     CallCaller(pDict, cb);
 }
 
 long SessionMgrBridge::GetKeyLine(const CValue& dict, uint64_t nTarget, uint64_t nUseBridge,
                                   int nType, SessionCallParamPtr cb) {
+    TK_CHECK_MAIN_THREAD({});
     return SendQuote(kQuoteKeyLine, nTarget, nUseBridge, BuildKeyLineRequest(dict), nType,
                      std::move(cb), &SessionMgrBridge::OnGetKeylineRecive);
 }
 
 void SessionMgrBridge::OnGetKeylineRecive(CValue* pDict, const SessionCallParamPtr& cb) {
+    TK_CHECK_MAIN_THREAD();
     DecodeAndCall(pDict, cb, &DecodeKeyLineAnswer, true);
 }
 

@@ -13,6 +13,7 @@
 #include "data/json/JsonNode.h"
 #include "data/json/JsonTree.h"
 #include "net/engine/base/TAInterfaces.h"
+#include "platform/ThreadCheck.h"
 #include "ui/util/QimUtil.h"
 
 namespace qim::bridge {
@@ -44,15 +45,18 @@ bool SessionMgr::CallRedirectJobEx(uint64_t nFuncID, uint64_t nTarget, uint64_t 
 // --- Bridge side ---------------------------------------------------------------------
 
 uint64_t SessionMgrBridge::ChangeTarget(uint64_t nTarget) const {
+    TK_CHECK_MAIN_THREAD({});
     return nTarget == 4 && m_bForceTargetL1 ? 0 : nTarget;
 }
 
 int SessionMgrBridge::ChangeSessionType(int nType) const {
+    TK_CHECK_MAIN_THREAD({});
     return nType == QimUtil::GetHQSession2() && m_bForceTargetL1 ? 0 : nType;
 }
 
 CValue SessionMgrBridge::ChangeHQInfoBspNum(uint64_t nTarget, uint64_t nFuncID,
                                             const CValue& data) const {
+    TK_CHECK_MAIN_THREAD({});
     constexpr size_t kMarketAt = 2, kLevelsAt = 31;
     const std::string& bytes = data.AsText();
     if (nTarget != 4 || !m_bForceTargetL1 || nFuncID != kQuoteHQInfo || bytes.empty()) return data;
@@ -81,6 +85,7 @@ long SessionMgrBridge::Redirect(uint64_t nFuncID, uint64_t nTarget, uint64_t nUs
 
 long SessionMgrBridge::CallRedirectJob(uint64_t nFuncID, uint64_t nTarget, uint64_t nUseBridge,
                                        const CValue& data, int nType, SessionCallParamPtr cb) {
+    TK_CHECK_MAIN_THREAD({});
     return Redirect(nFuncID, nTarget, nUseBridge, data, nullptr, nType, std::move(cb));
 }
 
@@ -98,6 +103,7 @@ std::string CacheJobData(const HQCacheReqParam& req, uint8_t bIsGetCache) {
 long SessionMgrBridge::CallRedirectJob(uint64_t nFuncID, uint64_t nTarget, uint64_t nUseBridge,
                                        const CValue& data, const HQCacheReqParam& req,
                                        uint8_t bIsGetCache, int nType, SessionCallParamPtr cb) {
+    TK_CHECK_MAIN_THREAD({});
     const std::string strJobData = CacheJobData(req, bIsGetCache) + "}";
     return Redirect(nFuncID, nTarget, nUseBridge, data, strJobData.c_str(), nType, std::move(cb));
 }
@@ -107,6 +113,7 @@ long SessionMgrBridge::CallRedirectJob(uint64_t nFuncID, uint64_t nTarget, uint6
                                        uint8_t bIsGetCache,
                                        const std::optional<std::string>& operType, int nType,
                                        SessionCallParamPtr cb) {
+    TK_CHECK_MAIN_THREAD({});
     // The operation's text goes in as it is, as the cache variant always
     // wrote it; a missing one reads "(null)".
     const std::string strJobData =
@@ -117,6 +124,7 @@ long SessionMgrBridge::CallRedirectJob(uint64_t nFuncID, uint64_t nTarget, uint6
 long SessionMgrBridge::CallRedirectJob(uint64_t nFuncID, uint64_t nTarget, uint64_t nUseBridge,
                                        const CValue& data, int nType, SessionCallParamPtr cb,
                                        uint8_t bIsUpdateHQDataMaintain) {
+    TK_CHECK_MAIN_THREAD({});
     const char* pszJobData =
         bIsUpdateHQDataMaintain == 0 ? "{\"NoUpdate\":\"1\"}" : "{\"NoUpdate\":\"0\"}";
     return Redirect(nFuncID, nTarget, nUseBridge, data, pszJobData, nType, std::move(cb));
@@ -206,6 +214,7 @@ std::string Tick2AnswerJson(std::string_view bytes) {
 
 long SessionMgrBridge::CallPBJson(const std::string& strFunc, const std::string& strJson, int nType,
                                   SessionCallParamPtr cb) {
+    TK_CHECK_MAIN_THREAD({});
     if (m_szcloudesdkNotify != nullptr) {
         if (!m_szcloudesdkNotify->RespondsTo("DelegateHQPBJson:JsonStr:SessionType:CallBackParam:"))
             return 0;
@@ -224,6 +233,7 @@ long SessionMgrBridge::CallPBJson(const std::string& strFunc, const std::string&
 }
 
 void SessionMgrBridge::OnGetTick2Recive(CValue* pDict, const SessionCallParamPtr& cb) {
+    TK_CHECK_MAIN_THREAD();
     if (pDict != nullptr && pDict->IsDictionary()) {
         const CValue* pData = pDict->Find("KEY_DATA");
         const std::string bytes = pData != nullptr ? pData->AsText() : std::string();

@@ -5,6 +5,7 @@
 
 #include "SessionManager/bridge/SessionMgrBridge.h"
 #include "platform/TextConv.h"
+#include "platform/ThreadCheck.h"
 #include "ui/util/TextCodec.h"
 
 namespace qim::bridge {
@@ -52,12 +53,14 @@ long SessionMgrBridge::SendNamed(const std::string& strName, const std::string& 
 
 long SessionMgrBridge::CallTQL(const std::string& strName, const std::string& strOption, int nType,
                                SessionCallParamPtr cb) {
+    TK_CHECK_MAIN_THREAD({});
     if (strName.empty() || strOption.empty()) return 0;
     return SendNamed(strName, strOption, nType, 5, std::move(cb));
 }
 
 long SessionMgrBridge::CallTQLGBK(const std::string& strName, const std::string& strOption,
                                   int nType, SessionCallParamPtr cb) {
+    TK_CHECK_MAIN_THREAD({});
     if (strName.empty() || strOption.empty()) return 0;
     std::optional<std::string> gbk = ToGbk(strOption);
     if (!gbk) return 0;
@@ -66,12 +69,14 @@ long SessionMgrBridge::CallTQLGBK(const std::string& strName, const std::string&
 
 long SessionMgrBridge::LoginTQL(const std::string& strName, const std::string& strOption, int nType,
                                 SessionCallParamPtr cb) {
+    TK_CHECK_MAIN_THREAD({});
     if (strName.empty() || strOption.empty()) return 0;
     return SendNamed(strName, strOption, nType, 2, std::move(cb));
 }
 
 long SessionMgrBridge::LoginTQLGBK(const std::string& strName, const std::string& strOption,
                                    int nType, SessionCallParamPtr cb) {
+    TK_CHECK_MAIN_THREAD({});
     if (strName.empty() || strOption.empty()) return 0;
     std::optional<std::string> gbk = ToGbk(strOption);
     if (!gbk) return 0;
@@ -80,11 +85,13 @@ long SessionMgrBridge::LoginTQLGBK(const std::string& strName, const std::string
 
 long SessionMgrBridge::CallTQCheck(const std::string& strName, const std::string& strOption,
                                    SessionCallParamPtr cb) {
+    TK_CHECK_MAIN_THREAD({});
     return SendNamed(strName, strOption, 2, 2, std::move(cb));
 }
 
 long SessionMgrBridge::CallTQLData(const std::string& strName, const CValue& data, int nType,
                                    SessionCallParamPtr cb) {
+    TK_CHECK_MAIN_THREAD({});
     if (strName.empty() || data.AsText().empty()) return 0;
     const uint32_t nReqNo = NextJobIndex();
     if (!Mgr().CallTQLData(strName, data.AsText(), nReqNo, nType)) return 0;
@@ -95,6 +102,7 @@ long SessionMgrBridge::CallTQLData(const std::string& strName, const CValue& dat
 long SessionMgrBridge::CallTQL(const std::string& strName, const std::string& strOption,
                                const HQCacheReqParam& req, uint8_t bIsGetCache, int nType,
                                SessionCallParamPtr cb) {
+    TK_CHECK_MAIN_THREAD({});
     if (strName.empty() || strOption.empty()) return 0;
     const uint32_t nReqNo = NextJobIndex();
     char szCache[160];
@@ -109,6 +117,7 @@ long SessionMgrBridge::CallTQL(const std::string& strName, const std::string& st
 
 long SessionMgrBridge::CallRaw(uint64_t nCmdNo, const std::string& strEntry, const CValue& data,
                                int nType, SessionCallParamPtr cb) {
+    TK_CHECK_MAIN_THREAD({});
     const uint32_t nReqNo = NextJobIndex();
     if (!Mgr().CallRaw(nCmdNo, strEntry, data.AsText(), nReqNo, nType)) return 0;
     Store(nReqNo, std::move(cb));
@@ -117,6 +126,7 @@ long SessionMgrBridge::CallRaw(uint64_t nCmdNo, const std::string& strEntry, con
 
 long SessionMgrBridge::DownLoadFile(const std::string& strLocal, const std::string& strRemote,
                                     int nType, SessionCallParamPtr cb) {
+    TK_CHECK_MAIN_THREAD({});
     if (!IsFileSessionType(nType) || strLocal.empty() || strRemote.empty()) return 0;
     const std::optional<std::string> local = LocalFileName(strLocal);
     if (!local) return 0;
@@ -128,6 +138,7 @@ long SessionMgrBridge::DownLoadFile(const std::string& strLocal, const std::stri
 
 long SessionMgrBridge::UpLoadFile(const std::string& strLocal, const std::string& strRemote,
                                   int64_t nCover, int nType, SessionCallParamPtr cb) {
+    TK_CHECK_MAIN_THREAD({});
     if (!IsFileSessionType(nType) || strLocal.empty() || strRemote.empty()) return 0;
     const std::optional<std::string> local = LocalFileName(strLocal);
     if (!local) return 0;
@@ -140,6 +151,7 @@ long SessionMgrBridge::UpLoadFile(const std::string& strLocal, const std::string
 
 long SessionMgrBridge::CallHQStream(const std::string& strName, const CValue& data, int nType,
                                     SessionCallParamPtr cb) {
+    TK_CHECK_MAIN_THREAD({});
     if (m_szcloudesdkNotify != nullptr &&
         m_szcloudesdkNotify->RespondsTo("DelegateHQStream:Data:SessionType:CallBackParam:")) {
         return m_szcloudesdkNotify->DelegateHQStream(strName, data, nType, cb);
@@ -149,6 +161,7 @@ long SessionMgrBridge::CallHQStream(const std::string& strName, const CValue& da
 
 long SessionMgrBridge::Call5xHCheck(uint64_t nFuncID, const std::string& strData, int nType,
                                     SessionCallParamPtr cb, int nStage) {
+    TK_CHECK_MAIN_THREAD({});
     if (strData.empty()) return 0;
     std::optional<std::string> gbk = ToGbk(strData);
     if (!gbk) return 0;
@@ -161,6 +174,7 @@ long SessionMgrBridge::Call5xHCheck(uint64_t nFuncID, const std::string& strData
 
 long SessionMgrBridge::Call5xHJob(uint64_t nFuncID, const std::string& strData, int nType,
                                   SessionCallParamPtr cb) {
+    TK_CHECK_MAIN_THREAD({});
     if (strData.empty()) return 0;
     std::optional<std::string> gbk = ToGbk(strData);
     if (!gbk) return 0;
@@ -171,6 +185,7 @@ long SessionMgrBridge::Call5xHJob(uint64_t nFuncID, const std::string& strData, 
 }
 
 long SessionMgrBridge::Call5xhSSLShake(int nType, SessionCallParamPtr cb) {
+    TK_CHECK_MAIN_THREAD({});
     const uint32_t nReqNo = NextJobIndex();
     if (!Mgr().Call5xhSSLShake(nReqNo, nType)) return 0;
     Store(nReqNo, std::move(cb));
@@ -178,6 +193,7 @@ long SessionMgrBridge::Call5xhSSLShake(int nType, SessionCallParamPtr cb) {
 }
 
 long SessionMgrBridge::Call5xhSSLTouch(int nType, SessionCallParamPtr cb) {
+    TK_CHECK_MAIN_THREAD({});
     const uint32_t nReqNo = NextJobIndex();
     if (!Mgr().Call5xhSSLTouch(nReqNo, nType)) return 0;
     Store(nReqNo, std::move(cb));

@@ -13,6 +13,7 @@
 #include "SessionManager/bridge/SessionMgrBridge.h"
 #include "platform/NotificationPost.h"
 #include "platform/TextConv.h"
+#include "platform/ThreadCheck.h"
 #include "ui/util/TextCodec.h"
 
 namespace qim::bridge {
@@ -368,6 +369,7 @@ std::string ValueToJsonText(const CValue& value) {
 }
 
 CValue SessionMgrBridge::OperateZXG(const CValue& req) {
+    TK_CHECK_MAIN_THREAD({});
     const std::string type = TextOf(req, "MSGTYPE");
     const std::string group = TextOf(req, "GroupName");
     const std::string groupGbk = UTF8ToGBK(group);

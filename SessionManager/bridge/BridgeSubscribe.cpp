@@ -7,6 +7,7 @@
 #include "SessionManager/bridge/SessionMgrBridge.h"
 #include "data/json/JsonNode.h"
 #include "data/json/JsonTree.h"
+#include "platform/ThreadCheck.h"
 
 namespace qim::bridge {
 
@@ -65,6 +66,7 @@ std::string SessionMgrBridge::PrettyJson(const CValue& value) {
 
 void SessionMgrBridge::HQDataMaintainSubscribeStock(const std::string& strCode, int64_t nSetcode,
                                                     int nServerType) {
+    TK_CHECK_MAIN_THREAD();
     if (strCode.empty()) return;
     if (qim::mobile::IDataService* p = ProcessService(kMaintainService))
         p->SetOpt("SubscribeStock", strCode.c_str(), static_cast<int>(nSetcode), nServerType);
@@ -72,6 +74,7 @@ void SessionMgrBridge::HQDataMaintainSubscribeStock(const std::string& strCode, 
 
 void SessionMgrBridge::HQDataMaintainUnSubscribeStock(const std::string& strCode,
                                                       int64_t nSetcode) {
+    TK_CHECK_MAIN_THREAD();
     if (!strCode.empty()) {
         if (qim::mobile::IDataService* p = ProcessService(kMaintainService))
             p->SetOpt("UnSubscribeStock", strCode.c_str(), static_cast<int>(nSetcode));
@@ -84,6 +87,7 @@ void SessionMgrBridge::HQDataMaintainUnSubscribeStock(const std::string& strCode
 
 void SessionMgrBridge::HQDataMaintainMoreSubscribeStock(const std::string& strViewID,
                                                         const CValue& param) {
+    TK_CHECK_MAIN_THREAD();
     if (strViewID.empty()) return;
     const std::string strJson = PrettyJson(param.IsArray() ? param : CValue::Array());
     if (qim::mobile::IDataService* p = ProcessService(kMaintainService))
@@ -92,6 +96,7 @@ void SessionMgrBridge::HQDataMaintainMoreSubscribeStock(const std::string& strVi
 
 void SessionMgrBridge::HQDataMaintainSubscribeStockEx(const std::string& strCode, int64_t nSetcode,
                                                       int nServerType, const CValue& param) {
+    TK_CHECK_MAIN_THREAD();
     if (strCode.empty()) return;
     m_lastSubscribeStockCode = strCode;
     m_lastSubscribeStockSetcode = nSetcode;
@@ -107,6 +112,7 @@ void SessionMgrBridge::HQDataMaintainSubscribeStockEx(const std::string& strCode
 
 bool SessionMgrBridge::HQStreamSubscribeStock(const std::string& strCode, int64_t nSetcode,
                                               uint64_t nTarget, int nType, SessionCallParamPtr cb) {
+    TK_CHECK_MAIN_THREAD({});
     if (m_szcloudesdkNotify == nullptr ||
         !m_szcloudesdkNotify->RespondsTo(
             "DelegateHQStreamSubscribeStock:Setcode:Target:SessionType:CallBackParam:"))
@@ -118,6 +124,7 @@ bool SessionMgrBridge::HQStreamSubscribeStock(const std::string& strCode, int64_
 bool SessionMgrBridge::HQStreamUnSubscribeStock(const std::string& strCode, int64_t nSetcode,
                                                 uint64_t nTarget, int nType,
                                                 SessionCallParamPtr cb) {
+    TK_CHECK_MAIN_THREAD({});
     if (m_szcloudesdkNotify == nullptr ||
         !m_szcloudesdkNotify->RespondsTo(
             "DelegateHQStreamUnSubscribeStock:Setcode:Target:SessionType:CallBackParam:"))
@@ -127,6 +134,7 @@ bool SessionMgrBridge::HQStreamUnSubscribeStock(const std::string& strCode, int6
 }
 
 void SessionMgrBridge::SetHQStreamNotify(PushNotifyParam p) {
+    TK_CHECK_MAIN_THREAD();
     m_HQStreamCB = std::move(p);
     if (m_szcloudesdkNotify != nullptr &&
         m_szcloudesdkNotify->RespondsTo("DelegateHQStreamSetNotify:"))
@@ -134,6 +142,7 @@ void SessionMgrBridge::SetHQStreamNotify(PushNotifyParam p) {
 }
 
 std::string SessionMgrBridge::GetHK2RMBRate() {
+    TK_CHECK_MAIN_THREAD({});
     float fRate = 0;
     if (qim::mobile::IDataService* p = ProcessService(kRateService))
         p->GetOpt("GetHK2RMBRate", &fRate);

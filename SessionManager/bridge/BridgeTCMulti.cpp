@@ -3,6 +3,7 @@
 // trade login window drives the login; the bridge keeps the connect
 // callbacks and hands the calls to the sessions.
 #include "SessionManager/bridge/BridgeMultiSessions.h"
+#include "platform/ThreadCheck.h"
 
 namespace qim::bridge {
 
@@ -23,12 +24,14 @@ std::string TCName(int nSession) {
 }  // namespace
 
 int64_t SessionMgrBridge::GetTCMultiSessionType() const {
+    TK_CHECK_MAIN_THREAD({});
     if (m_pMulti == nullptr) return kTCMultiBase;
     return FirstFreeId(m_pMulti->m_dictTCMultiConnectCB, kTCMultiBase);
 }
 
 int64_t SessionMgrBridge::TCJYConnectSession(SessionCallParamPtr cb,
                                              const std::string& strClusterID) {
+    TK_CHECK_MAIN_THREAD({});
     const int nSession = static_cast<int>(GetTCMultiSessionType());
     if (nSession >= kTCMultiEnd) return 0;
     // Kept when the connect fails: the id stays in use until it is quit.
@@ -41,12 +44,14 @@ int64_t SessionMgrBridge::TCJYConnectSession(SessionCallParamPtr cb,
 
 long SessionMgrBridge::TCJYCall5xHCheck(uint64_t nFuncID, const std::string& strData, int nSession,
                                         SessionCallParamPtr cb, int nStage) {
+    TK_CHECK_MAIN_THREAD({});
     if (m_pMulti == nullptr || m_pMulti->m_dictTCMultiConnectCB.count(nSession) == 0) return 0;
     return Call5xHCheck(nFuncID, strData, nSession, std::move(cb), nStage);
 }
 
 long SessionMgrBridge::TCJYCall5xHJob(uint64_t nFuncID, const std::string& strData, int nSession,
                                       SessionCallParamPtr cb) {
+    TK_CHECK_MAIN_THREAD({});
     if (m_pMulti == nullptr || m_pMulti->m_dictTCMultiConnectCB.count(nSession) == 0) return 0;
     return Call5xHJob(nFuncID, strData, nSession, std::move(cb));
 }
@@ -54,27 +59,32 @@ long SessionMgrBridge::TCJYCall5xHJob(uint64_t nFuncID, const std::string& strDa
 void SessionMgrBridge::TCJYLoginSuccess(const std::optional<std::string>& strUser,
                                         const std::string& strUserID, const std::string& strBranch,
                                         uint64_t nQSID, int nSession) {
+    TK_CHECK_MAIN_THREAD();
     if (m_pMulti == nullptr || m_pMulti->m_dictTCMultiConnectCB.count(nSession) == 0) return;
     Mgr().LoginSuccess(TCName(nSession), strUser ? strUser->c_str() : nullptr, strUserID.c_str(),
                        strBranch.c_str(), static_cast<uint32_t>(nQSID));
 }
 
 void SessionMgrBridge::TCJYSetBranchID(uint64_t nBranch, int nSession) {
+    TK_CHECK_MAIN_THREAD();
     if (m_pMulti == nullptr || m_pMulti->m_dictTCMultiConnectCB.count(nSession) == 0) return;
     Mgr().SetBranchID(TCName(nSession), static_cast<int>(nBranch));
 }
 
 void SessionMgrBridge::TCJYSetCliType(const std::string& strCliType, int nSession) {
+    TK_CHECK_MAIN_THREAD();
     if (m_pMulti == nullptr || m_pMulti->m_dictTCMultiConnectCB.count(nSession) == 0) return;
     Mgr().SetCliType(TCName(nSession), std::atoi(strCliType.c_str()));
 }
 
 void SessionMgrBridge::TCJYSessionQuit(int nSession) {
+    TK_CHECK_MAIN_THREAD();
     if (m_pMulti == nullptr || m_pMulti->m_dictTCMultiConnectCB.erase(nSession) == 0) return;
     Mgr().QuitSession(nSession);
 }
 
 void SessionMgrBridge::TCMultiConnectEvent(CValue* pError, int nSession) {
+    TK_CHECK_MAIN_THREAD();
     if (m_pMulti == nullptr) return;
     auto it = m_pMulti->m_dictTCMultiConnectCB.find(nSession);
     if (it == m_pMulti->m_dictTCMultiConnectCB.end() || it->second == nullptr) return;

@@ -16,6 +16,7 @@
 #include "base/clib/ValueText.h"
 #include "crypto/symmetric/DesCipher.h"
 #include "platform/TextConv.h"
+#include "platform/ThreadCheck.h"
 #include "ui/util/Base64Buf.h"
 #include "ui/util/BrokerFile.h"
 #include "ui/util/QimUtil.h"
@@ -243,16 +244,19 @@ std::pair<std::string, std::string> SessionMgr::GetSecuZDT(const std::string& st
 }
 
 std::optional<std::string> SessionMgrBridge::Encrypt(const std::string& strText) {
+    TK_CHECK_MAIN_THREAD({});
     std::string strForm = SessionMgr::Instance().Encrypt(strText);
     if (strForm.empty()) return std::nullopt;
     return strForm;
 }
 
 void SessionMgrBridge::SavePassword(const std::string& strName, const std::string& strValue) {
+    TK_CHECK_MAIN_THREAD();
     SessionMgr::Instance().SavePassword(strName, strValue);
 }
 
 std::optional<std::string> SessionMgrBridge::GetPassword(const std::string& strName, bool bSec) {
+    TK_CHECK_MAIN_THREAD({});
     std::string strValue = SessionMgr::Instance().GetPassword(strName, bSec);
     if (strValue.empty()) return std::nullopt;
     return strValue;
@@ -261,6 +265,7 @@ std::optional<std::string> SessionMgrBridge::GetPassword(const std::string& strN
 std::vector<std::string> SessionMgrBridge::GetSecuZDT(const std::string& strCode,
                                                       const std::string& strName, int nSetcode,
                                                       double dClose, int nDecimals) {
+    TK_CHECK_MAIN_THREAD({});
     auto [strUp, strDown] =
         SessionMgr::Instance().GetSecuZDT(strCode, strName, nSetcode, dClose, nDecimals);
     return {strUp, strDown};
@@ -269,6 +274,7 @@ std::vector<std::string> SessionMgrBridge::GetSecuZDT(const std::string& strCode
 std::vector<std::string> SessionMgrBridge::GetSecuZDT(const std::string& strCode,
                                                       const std::string& strName, int nSetcode,
                                                       double dClose) {
+    TK_CHECK_MAIN_THREAD({});
     return GetSecuZDT(strCode, strName, nSetcode, dClose, 2);
 }
 

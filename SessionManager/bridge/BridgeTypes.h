@@ -40,6 +40,16 @@ struct SessionCallParam {
         p->Param = std::move(param);
         return p;
     }
+    // A record whose object is fn itself, for a caller the record must not
+    // keep: fn first tests, through a weak reference, that its caller lives.
+    static std::shared_ptr<SessionCallParam> MakeCall(Selector fn, CValue param = CValue()) {
+        auto p = std::make_shared<SessionCallParam>();
+        auto pFn = std::make_shared<Selector>(std::move(fn));
+        p->Sel = [pCall = pFn.get()](CValue* a, CValue* b) { (*pCall)(a, b); };
+        p->CallBackObj = std::move(pFn);
+        p->Param = std::move(param);
+        return p;
+    }
     bool RespondsToSelector() const { return CallBackObj != nullptr && static_cast<bool>(Sel); }
 };
 using SessionCallParamPtr = std::shared_ptr<SessionCallParam>;

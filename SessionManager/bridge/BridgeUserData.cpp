@@ -9,6 +9,7 @@
 #include "SessionManager/bridge/BridgeText.h"
 #include "SessionManager/bridge/SessionMgrBridge.h"
 #include "platform/TextConv.h"
+#include "platform/ThreadCheck.h"
 #include "ui/util/TextCodec.h"
 
 #ifndef QIM_VERSION_TEXT
@@ -37,6 +38,7 @@ int LeadingInt(const std::string& text) {
 
 bool SessionMgrBridge::SelfStockDS(SelfStockNotifyParam cb, int nType, bool bLocalChanged,
                                    bool bForceUp, const std::string& strUserID) {
+    TK_CHECK_MAIN_THREAD({});
     m_selfstockCB = std::move(cb);
     SessionMgr::SelfStockRun run;
     run.nLocalChanged = bLocalChanged ? 1 : 0;
@@ -47,6 +49,7 @@ bool SessionMgrBridge::SelfStockDS(SelfStockNotifyParam cb, int nType, bool bLoc
 
 bool SessionMgrBridge::StockDSMerge(SelfStockNotifyParam cb, int nType,
                                     const std::string& strUserID) {
+    TK_CHECK_MAIN_THREAD({});
     m_selfstockCB = std::move(cb);
     SessionMgr::SelfStockRun run;
     run.nMergeDown = 1;
@@ -71,16 +74,19 @@ std::string SessionMgrBridge::ClientVersionText() {
 }
 
 bool SessionMgrBridge::Update(UpdateNotifyParam cb, int nType) {
+    TK_CHECK_MAIN_THREAD({});
     m_updateCB = std::move(cb);
     return Mgr().RunUpgrade(nType, false, "apple", ClientVersionText());
 }
 
 bool SessionMgrBridge::Update(UpdateNotifyParam cb, int nType, const std::string& strModule) {
+    TK_CHECK_MAIN_THREAD({});
     m_updateCB = std::move(cb);
     return Mgr().RunUpgrade(nType, true, UTF8ToGBK(strModule), ClientVersionText());
 }
 
 void SessionMgrBridge::AddCloudUserGS(const std::string& strContent) {
+    TK_CHECK_MAIN_THREAD();
     if (strContent.empty()) return;
     if (qim::mobile::IDataService* pCloud = Mgr().CloudServiceForUser())
         pCloud->SetOpt("SetDataInfoMB", UTF8ToGBK(strContent).c_str());
@@ -96,6 +102,7 @@ std::string SessionMgrBridge::DeleteTaskText(const std::string& strTitle) {
 }
 
 void SessionMgrBridge::DelCloudUserGS(const std::string& strTitle) {
+    TK_CHECK_MAIN_THREAD();
     if (strTitle.empty()) return;
     if (qim::mobile::IDataService* pCloud = Mgr().CloudServiceForUser())
         pCloud->SetOpt("AddSyncTask", DeleteTaskText(strTitle).c_str(), kDeleteTask);
@@ -120,6 +127,7 @@ SessionMgrBridge::CloudChoice SessionMgrBridge::ChooseCloudOption(bool bUp, int6
 }
 
 void SessionMgrBridge::UpDownAllCloudFlag(bool bUp, int64_t nSyncType, int nFlag) {
+    TK_CHECK_MAIN_THREAD();
     qim::mobile::IDataService* pCloud = Mgr().CloudServiceForUser();
     if (pCloud == nullptr) return;
     const CloudChoice choice = ChooseCloudOption(bUp, nSyncType, nFlag);
@@ -130,32 +138,39 @@ void SessionMgrBridge::UpDownAllCloudFlag(bool bUp, int64_t nSyncType, int nFlag
 }
 
 void SessionMgrBridge::UpDownAllCloud(bool bUp, int64_t nSyncType) {
+    TK_CHECK_MAIN_THREAD();
     UpDownAllCloudFlag(bUp, nSyncType, 1);
 }
 
 void SessionMgrBridge::UpDownAllCloudMerge(bool bUp, int64_t nSyncType, bool bMerge) {
+    TK_CHECK_MAIN_THREAD();
     UpDownAllCloudFlag(bUp, nSyncType, bMerge ? 1 : 0);
 }
 
 void SessionMgrBridge::DownCloudZXG(bool bMerge) {
+    TK_CHECK_MAIN_THREAD();
     UpDownAllCloudFlag(false, kSyncOwnStocksAndBlocks, bMerge ? 1 : 0);
 }
 
 std::optional<std::string> SessionMgrBridge::GetFileFromDataService(const std::string& strName) {
+    TK_CHECK_MAIN_THREAD({});
     std::optional<std::string> content = Mgr().GetProtectedFile(strName);
     if (!content || !platform::IsValidUtf8(*content)) return std::nullopt;
     return content;
 }
 
 void SessionMgrBridge::SetCloudSyncUserID(const std::string& strUserID) {
+    TK_CHECK_MAIN_THREAD();
     Mgr().SetCloudSyncUserID(strUserID);
 }
 
 std::string SessionMgrBridge::GetCloudLastSyncTime() {
+    TK_CHECK_MAIN_THREAD({});
     return Mgr().GetCloudLastSyncTime();
 }
 
 void SessionMgrBridge::InvalidZXGCacheData() {
+    TK_CHECK_MAIN_THREAD();
     Mgr().InvalidZXGCacheData();
 }
 

@@ -16,6 +16,7 @@
 #include "SessionManager/bridge/SessionMgrBridge.h"
 #include "platform/Clock.h"
 #include "platform/NotificationPost.h"
+#include "platform/ThreadCheck.h"
 #include "ui/util/IXCommon.h"
 #include "ui/util/QimKeychain.h"
 
@@ -145,6 +146,7 @@ std::string SessionMgrBridge::InternetAddressOf(int nType) {
 }
 
 std::string SessionMgrBridge::GetInternetIP(int nType) {
+    TK_CHECK_MAIN_THREAD({});
     return InternetAddressOf(nType);
 }
 
@@ -152,6 +154,7 @@ std::string SessionMgrBridge::GetInternetIP(int nType) {
 
 int64_t SessionMgrBridge::TPSerLogin(const std::string& strFunc, const std::string& strOption,
                                      SessionCallParamPtr cb, const std::string& strClusterID) {
+    TK_CHECK_MAIN_THREAD({});
     if (m_pTPSerLogin != nullptr) return 0;
     m_pTPSerLogin = std::make_unique<UserLoginRecord>();
     m_pTPSerLogin->info = strFunc;
@@ -165,6 +168,7 @@ int64_t SessionMgrBridge::TPSerLogin(const std::string& strFunc, const std::stri
 
 int64_t SessionMgrBridge::TPSerLoginWithDict(const CValue& dict, SessionCallParamPtr cb,
                                              const std::string& strClusterID) {
+    TK_CHECK_MAIN_THREAD({});
     IXCommon ix;
     ix.WriteInit("ACL.checkuser", kLoginBuffer);
     ix.SetItemValue("LoginType", "2", 0);
@@ -177,6 +181,7 @@ int64_t SessionMgrBridge::TPSerLoginWithDict(const CValue& dict, SessionCallPara
 }
 
 void SessionMgrBridge::TPSerLogoutWithDict(const CValue& dict, SessionCallParamPtr cb) {
+    TK_CHECK_MAIN_THREAD();
     // Written by the JSON writer: a token is the server's text, not ours.
     CValue item = CValue::Dictionary();
     item.Set("Token", CValue::Text(Text(dict, "Token")));
@@ -188,6 +193,7 @@ void SessionMgrBridge::TPSerLogoutWithDict(const CValue& dict, SessionCallParamP
 
 void SessionMgrBridge::TPSerLoginSuccess(const std::string& strQimID, const std::string& strUserID,
                                          const std::string& strBranchID, uint64_t nQSID) {
+    TK_CHECK_MAIN_THREAD();
     Mgr().CommitSessionLogin(Mgr().GetSession(6), strQimID.c_str(), strUserID.c_str(),
                              strBranchID.c_str(), static_cast<int>(nQSID));
     Mgr().SetCloudSyncType(m_cloudSyncType);
@@ -195,6 +201,7 @@ void SessionMgrBridge::TPSerLoginSuccess(const std::string& strQimID, const std:
 }
 
 void SessionMgrBridge::TPSerQuit() {
+    TK_CHECK_MAIN_THREAD();
     m_pTPSerLogin.reset();
     // The session goes first: until its client is destroyed, a late answer
     // on it lets a detached service adopt that client again.
@@ -204,11 +211,13 @@ void SessionMgrBridge::TPSerQuit() {
 }
 
 void SessionMgrBridge::SetCloudSyncType(int nType) {
+    TK_CHECK_MAIN_THREAD();
     m_cloudSyncType = nType;
     Mgr().SetCloudSyncType(nType);
 }
 
 CValue SessionMgrBridge::GetToken(int nType) {
+    TK_CHECK_MAIN_THREAD({});
     const UserLoginRecord* p = nType == 6   ? m_pTPSerLogin.get()
                                : nType == 7 ? m_pTPSer2Login.get()
                                             : nullptr;
@@ -216,6 +225,7 @@ CValue SessionMgrBridge::GetToken(int nType) {
 }
 
 CValue SessionMgrBridge::GetLoginRetData(int nType) {
+    TK_CHECK_MAIN_THREAD({});
     const UserLoginRecord* p = nType == 6   ? m_pTPSerLogin.get()
                                : nType == 7 ? m_pTPSer2Login.get()
                                             : nullptr;
@@ -246,14 +256,17 @@ CValue SessionMgrBridge::LoginInfo(const UserLoginRecord* pRecord,
 }
 
 CValue SessionMgrBridge::GetTPLoginInfo() {
+    TK_CHECK_MAIN_THREAD({});
     return LoginInfo(m_pTPSerLogin.get(), kFirstInfoKeys, nullptr);
 }
 
 void SessionMgrBridge::OnTPSerConnected(CValue* pText) {
+    TK_CHECK_MAIN_THREAD();
     UserServiceConnected(6, pText);
 }
 
 void SessionMgrBridge::OnTPSerLogin(CValue* pAnswer, CValue*) {
+    TK_CHECK_MAIN_THREAD();
     UserServiceAnswer(6, pAnswer);
 }
 
@@ -261,6 +274,7 @@ void SessionMgrBridge::OnTPSerLogin(CValue* pAnswer, CValue*) {
 
 int64_t SessionMgrBridge::TPSer2Login(const std::string& strOption, SessionCallParamPtr cb,
                                       const std::string& strClusterID) {
+    TK_CHECK_MAIN_THREAD({});
     if (m_pTPSer2Login != nullptr) return 0;
     m_pTPSer2Login = std::make_unique<UserLoginRecord>();
     m_pTPSer2Login->option = strOption;
@@ -272,30 +286,36 @@ int64_t SessionMgrBridge::TPSer2Login(const std::string& strOption, SessionCallP
 }
 
 void SessionMgrBridge::TPSer2Quit() {
+    TK_CHECK_MAIN_THREAD();
     m_pTPSer2Login.reset();
     Mgr().QuitSession(7);
 }
 
 CValue SessionMgrBridge::GetTPLogin2Info() {
+    TK_CHECK_MAIN_THREAD({});
     return LoginInfo(m_pTPSer2Login.get(), kSecondInfoKeys, "0");
 }
 
 void SessionMgrBridge::OnTPSer2Connected(CValue* pText) {
+    TK_CHECK_MAIN_THREAD();
     UserServiceConnected(7, pText);
 }
 
 void SessionMgrBridge::OnTPSer2Login(CValue* pAnswer, CValue*) {
+    TK_CHECK_MAIN_THREAD();
     UserServiceAnswer(7, pAnswer);
 }
 
 // --- Numbered kinds -------------------------------------------------------------
 
 int64_t SessionMgrBridge::GetTPSerMultiSessionTyppe() const {
+    TK_CHECK_MAIN_THREAD({});
     const int n = FirstFreeId(m_dictTPSerMultiConnectCB, kTPSerMultiBase);
     return n < kTPSerMultiBase + kMultiSpan ? n : 0;
 }
 
 int64_t SessionMgrBridge::GetTPSer2MultiSessionTyppe() const {
+    TK_CHECK_MAIN_THREAD({});
     const int n = FirstFreeId(m_dictTPSer2MultiConnectCB, kTPSer2MultiBase);
     return n < kTPSer2MultiBase + kMultiSpan ? n : 0;
 }
@@ -322,20 +342,24 @@ int64_t SessionMgrBridge::UserMultiLogin(int nBase, const std::string& strFunc,
 
 int64_t SessionMgrBridge::TPSerMultiLogin(const std::string& strFunc, const std::string& strOption,
                                           SessionCallParamPtr cb, const std::string& strClusterID) {
+    TK_CHECK_MAIN_THREAD({});
     return UserMultiLogin(kTPSerMultiBase, strFunc, strOption, std::move(cb), strClusterID);
 }
 
 int64_t SessionMgrBridge::TPSer2MultiLogin(const std::string& strOption, SessionCallParamPtr cb,
                                            const std::string& strClusterID) {
+    TK_CHECK_MAIN_THREAD({});
     return UserMultiLogin(kTPSer2MultiBase, "", strOption, std::move(cb), strClusterID);
 }
 
 CValue SessionMgrBridge::GetTPSerMultiLoginInfo(int64_t nType) {
+    TK_CHECK_MAIN_THREAD({});
     const int n = static_cast<int>(nType);
     return LoginInfo(IsFirstMulti(n) ? UserRecord(n) : nullptr, kFirstInfoKeys, nullptr);
 }
 
 CValue SessionMgrBridge::GetTPSer2MutilLoginInfo(int64_t nType) {
+    TK_CHECK_MAIN_THREAD({});
     const int n = static_cast<int>(nType);
     return LoginInfo(IsSecondMulti(n) ? UserRecord(n) : nullptr, kSecondInfoKeys, "0");
 }
@@ -343,36 +367,43 @@ CValue SessionMgrBridge::GetTPSer2MutilLoginInfo(int64_t nType) {
 void SessionMgrBridge::TPSerMultiLoginSuccess(int64_t nType, const std::string& strQimID,
                                               const std::string& strUserID,
                                               const std::string& strBranchID, uint64_t nQSID) {
+    TK_CHECK_MAIN_THREAD();
     Mgr().LoginSuccess("TPSerMultiSession" + std::to_string(nType - kTPSerMultiBase),
                        strQimID.c_str(), strUserID.c_str(), strBranchID.c_str(),
                        static_cast<uint32_t>(nQSID));
 }
 
 void SessionMgrBridge::TPSerMultiQuit(int64_t nType) {
+    TK_CHECK_MAIN_THREAD();
     const int n = static_cast<int>(nType);
     if (!IsFirstMulti(n) || m_dictTPSerMultiConnectCB.erase(n) == 0) return;
     Mgr().QuitSession(n);
 }
 
 void SessionMgrBridge::TPSer2MultiQuit(int64_t nType) {
+    TK_CHECK_MAIN_THREAD();
     const int n = static_cast<int>(nType);
     if (!IsSecondMulti(n) || m_dictTPSer2MultiConnectCB.erase(n) == 0) return;
     Mgr().QuitSession(n);
 }
 
 void SessionMgrBridge::OnTPSerMultiConnected(CValue* pText, int nSession) {
+    TK_CHECK_MAIN_THREAD();
     UserServiceConnected(nSession, pText);
 }
 
 void SessionMgrBridge::OnTPSer2MultiConnected(CValue* pText, int nSession) {
+    TK_CHECK_MAIN_THREAD();
     UserServiceConnected(nSession, pText);
 }
 
 void SessionMgrBridge::OnTPSerMultiLogin(CValue* pAnswer, CValue* pParam) {
+    TK_CHECK_MAIN_THREAD();
     if (pParam != nullptr) UserServiceAnswer(static_cast<int>(pParam->AsInteger()), pAnswer);
 }
 
 void SessionMgrBridge::OnTPSer2MultiLogin(CValue* pAnswer, CValue* pParam) {
+    TK_CHECK_MAIN_THREAD();
     if (pParam != nullptr) UserServiceAnswer(static_cast<int>(pParam->AsInteger()), pAnswer);
 }
 
@@ -537,10 +568,12 @@ int64_t SessionMgrBridge::GuestLogin(int nType, SessionCallParamPtr cb) {
 }
 
 int64_t SessionMgrBridge::TPHqLogin(SessionCallParamPtr cb) {
+    TK_CHECK_MAIN_THREAD({});
     return GuestLogin(0, std::move(cb));
 }
 
 int64_t SessionMgrBridge::TPZxLogin(SessionCallParamPtr cb) {
+    TK_CHECK_MAIN_THREAD({});
     return GuestLogin(9, std::move(cb));
 }
 

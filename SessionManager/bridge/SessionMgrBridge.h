@@ -1,10 +1,12 @@
 // SessionMgrBridge: the one object through which the interface reaches the
 // core. It starts the core, opens and quits sessions, sends named calls, raw
 // commands and file transfers, and gets every answer, connect result and
-// push back on the main thread, where every method runs. Its core-side state
-// lives in the process-wide SessionMgr. Create it with std::make_shared: the
-// sessions' notification objects hold it.
+// push back on the main thread, where every method runs: each public member
+// checks it (platform/ThreadCheck.h), the static text functions excepted.
+// Its core-side state lives in the process-wide SessionMgr. Create it with
+// std::make_shared: the sessions' notification objects hold it.
 //
+// clang-format off
 // Selector                                        Method
 // init / dealloc                                  constructor / destructor
 // Init:, OnTimer                                  Init, OnTimer
@@ -95,6 +97,7 @@
 //   TCJYSessionQuit:, TCJYSetCheckAnsIXErrorType:, OnTCMultiJYNotify:.
 // Level-2 login (BridgeL2Login.cpp): HQL2Login:CallBackParam:ClusterID:,
 //   OnHQL2Connected:, HQL2SendCheckUser, OnHQL2Login:Option:, HQL2Quit.
+// clang-format on
 #pragma once
 
 #include <cstdint>
@@ -108,6 +111,7 @@
 
 #include "SessionManager/bridge/BridgeTypes.h"
 #include "SessionManager/bridge/SessionMgr.h"
+#include "platform/ThreadCheck.h"
 #include "platform/desktop/XmlDocument.h"
 #include "ui/util/TradeCacheSource.h"
 
@@ -136,7 +140,10 @@ public:
     // The core's "MachInfo" setting of its system configuration (3 when the
     // file does not name one).
     int32_t GetMachFlag2();
-    const CValue& OEMData() const { return m_OEMDataDict; }
+    const CValue& OEMData() const {
+        TK_CHECK_MAIN_THREAD(m_OEMDataDict);
+        return m_OEMDataDict;
+    }
 
     // --- Sessions -----------------------------------------------------------
     bool ConnectSession(int nType, SessionCallParamPtr cb);
@@ -156,7 +163,10 @@ public:
     bool HasHQ2Session() const;
     void CTPQuit();
     void ZXQuit();
-    bool IsEnterBackground() const { return m_bEnterBackground; }
+    bool IsEnterBackground() const {
+        TK_CHECK_MAIN_THREAD({});
+        return m_bEnterBackground;
+    }
 
     // --- The request road (1: sent; 0: nothing sent) --------------------------
     long CallTQL(const std::string& strName, const std::string& strOption, int nType,
@@ -189,36 +199,100 @@ public:
                     SessionCallParamPtr cb);
     long Call5xhSSLShake(int nType, SessionCallParamPtr cb);
     long Call5xhSSLTouch(int nType, SessionCallParamPtr cb);
-    uint32_t LastJobIndex() const { return m_nJobCurIndex; }
-    size_t PendingCount() const { return m_dictJobCB.size(); }
+    uint32_t LastJobIndex() const {
+        TK_CHECK_MAIN_THREAD({});
+        return m_nJobCurIndex;
+    }
+    size_t PendingCount() const {
+        TK_CHECK_MAIN_THREAD({});
+        return m_dictJobCB.size();
+    }
 
     // --- Receivers --------------------------------------------------------------
-    void SetHQNotify(PushNotifyParam p) { m_hqCB = std::move(p); }
-    void RemoveHQNotify() { m_hqCB = {}; }
-    void SetTQNotify(PushNotifyParam p) { m_tqCB = std::move(p); }
-    void RemoveTQNotify() { m_tqCB = {}; }
-    void SetCTPNotify(PushNotifyParam p) { m_ctpCB = std::move(p); }
-    void RemoveCTPNotify() { m_ctpCB = {}; }
-    void SetTPSerNotify(PushNotifyParam p) { m_tpserCB = std::move(p); }
-    void RemoveTPSerNotify() { m_tpserCB = {}; }
-    void SetTPSer2Notify(PushNotifyParam p) { m_tpser2CB = std::move(p); }
-    void RemoveTPSer2Notify() { m_tpser2CB = {}; }
+    void SetHQNotify(PushNotifyParam p) {
+        TK_CHECK_MAIN_THREAD();
+        m_hqCB = std::move(p);
+    }
+    void RemoveHQNotify() {
+        TK_CHECK_MAIN_THREAD();
+        m_hqCB = {};
+    }
+    void SetTQNotify(PushNotifyParam p) {
+        TK_CHECK_MAIN_THREAD();
+        m_tqCB = std::move(p);
+    }
+    void RemoveTQNotify() {
+        TK_CHECK_MAIN_THREAD();
+        m_tqCB = {};
+    }
+    void SetCTPNotify(PushNotifyParam p) {
+        TK_CHECK_MAIN_THREAD();
+        m_ctpCB = std::move(p);
+    }
+    void RemoveCTPNotify() {
+        TK_CHECK_MAIN_THREAD();
+        m_ctpCB = {};
+    }
+    void SetTPSerNotify(PushNotifyParam p) {
+        TK_CHECK_MAIN_THREAD();
+        m_tpserCB = std::move(p);
+    }
+    void RemoveTPSerNotify() {
+        TK_CHECK_MAIN_THREAD();
+        m_tpserCB = {};
+    }
+    void SetTPSer2Notify(PushNotifyParam p) {
+        TK_CHECK_MAIN_THREAD();
+        m_tpser2CB = std::move(p);
+    }
+    void RemoveTPSer2Notify() {
+        TK_CHECK_MAIN_THREAD();
+        m_tpser2CB = {};
+    }
     // Also handed to the level-2 delegate when it takes it.
     void SetHQStreamNotify(PushNotifyParam p);
-    void RegHQCacheNotify(HQCacheNotifyParam p) { m_hqcacheCB = std::move(p); }
-    void UnregHQCacheNotify() { m_hqcacheCB = {}; }
-    void RegMsgNotify(SessionMsgNotifyParam p) { m_msgNotifyCB = std::move(p); }
-    void UnregMsgNotify() { m_msgNotifyCB = {}; }
-    void SetSelfStockCallback(SelfStockNotifyParam p) { m_selfstockCB = std::move(p); }
-    void ResetSelfStockCallback() { m_selfstockCB = {}; }
-    void SetUpdateCallback(UpdateNotifyParam p) { m_updateCB = std::move(p); }
-    void ResetUpdateCallback() { m_updateCB = {}; }
+    void RegHQCacheNotify(HQCacheNotifyParam p) {
+        TK_CHECK_MAIN_THREAD();
+        m_hqcacheCB = std::move(p);
+    }
+    void UnregHQCacheNotify() {
+        TK_CHECK_MAIN_THREAD();
+        m_hqcacheCB = {};
+    }
+    void RegMsgNotify(SessionMsgNotifyParam p) {
+        TK_CHECK_MAIN_THREAD();
+        m_msgNotifyCB = std::move(p);
+    }
+    void UnregMsgNotify() {
+        TK_CHECK_MAIN_THREAD();
+        m_msgNotifyCB = {};
+    }
+    void SetSelfStockCallback(SelfStockNotifyParam p) {
+        TK_CHECK_MAIN_THREAD();
+        m_selfstockCB = std::move(p);
+    }
+    void ResetSelfStockCallback() {
+        TK_CHECK_MAIN_THREAD();
+        m_selfstockCB = {};
+    }
+    void SetUpdateCallback(UpdateNotifyParam p) {
+        TK_CHECK_MAIN_THREAD();
+        m_updateCB = std::move(p);
+    }
+    void ResetUpdateCallback() {
+        TK_CHECK_MAIN_THREAD();
+        m_updateCB = {};
+    }
     void SetIOCtrlNotify(std::weak_ptr<IBridgeNotify> p);
     void SetSZCloudeSDKNotify(std::shared_ptr<QimSZCloudeSDKProtocol> p) {
+        TK_CHECK_MAIN_THREAD();
         m_szcloudesdkNotify = std::move(p);
     }
     void SetEnableHQSessionPushData(bool b);
-    void ResetZXGCache() { m_zxgCache = CValue::Dictionary(); }
+    void ResetZXGCache() {
+        TK_CHECK_MAIN_THREAD();
+        m_zxgCache = CValue::Dictionary();
+    }
 
     // --- Level-2 kit, link check, batch numbers, quote login (BridgeLevel2.cpp) ---
     // The vendor kit's answer to one of its requests (JSON text, UTF-8), and
@@ -245,7 +319,10 @@ public:
     // OperateZXG: the own-stock operation the request's "MSGTYPE" names;
     // YES and NO as booleans, nil as null.
     CValue OperateZXG(const CValue& req);
-    const CValue& ZXGCache() const { return m_zxgCache; }
+    const CValue& ZXGCache() const {
+        TK_CHECK_MAIN_THREAD(m_zxgCache);
+        return m_zxgCache;
+    }
 
     // --- Answer handlers (woken on the main thread with the session type) --------
     void OnHQNotify(int nType);
@@ -338,7 +415,10 @@ public:
     uint64_t ChangeTarget(uint64_t nTarget) const;
     int ChangeSessionType(int nType) const;
     CValue ChangeHQInfoBspNum(uint64_t nTarget, uint64_t nFuncID, const CValue& data) const;
-    bool IsForceTargetL1() const { return m_bForceTargetL1; }
+    bool IsForceTargetL1() const {
+        TK_CHECK_MAIN_THREAD({});
+        return m_bForceTargetL1;
+    }
     // The JSON-described tick request (function names ending "PBZBCJ"); the
     // answer reaches the caller as one-line JSON text under "KEY_DATA".
     long CallPBJson(const std::string& strFunc, const std::string& strJson, int nType,
@@ -641,7 +721,10 @@ public:
     void TCJYSetBranchID(uint64_t nBranch, int nSession);
     void TCJYSetCliType(const std::string& strCliType, int nSession);
     void TCJYSessionQuit(int nSession);
-    void TCJYSetCheckAnsIXErrorType(bool b) { m_bCheckAnsIXErrorType = b; }
+    void TCJYSetCheckAnsIXErrorType(bool b) {
+        TK_CHECK_MAIN_THREAD();
+        m_bCheckAnsIXErrorType = b;
+    }
     void OnTCMultiJYNotify(int nType);
     // A connection event of a TC session: its connect callback with the error
     // text (or nil) and the id.

@@ -18,6 +18,7 @@
 #include "base/clib/SafeFormat.h"
 #include "base/clib/Verify.h"
 #include "platform/MonotonicClock.h"
+#include "platform/ThreadCheck.h"
 
 namespace {
 
@@ -164,6 +165,18 @@ extern "C" void clibLogFile(const char* pszFormat, ...) {
     va_end(args);
     WriteEntry(szText, std::strlen(szText));
 }
+
+namespace {
+
+void LogThreadCheck(const char* pszText) {
+    clibLogFile(nullptr, pszText);
+}
+
+// A refused call off the main thread is also an entry of the log.
+[[maybe_unused]] const bool g_bThreadCheckLog =
+    (platform::SetThreadCheckLog(&LogThreadCheck), true);
+
+}  // namespace
 
 // A plain name: a file of the user's folder stays in that folder.
 static bool IsPlainName(const char* pszFileName) {

@@ -164,7 +164,7 @@ void CWindow::DragMoveBy(CSize offset) {
         m_bHostMovesDrag = m_pHost && m_pHost->BeginInteractiveMove();
     }
     if (m_bHostMovesDrag) return;
-    SetFrameOrigin(CPoint(m_rContent.origin.x + offset.width, m_rContent.origin.y + offset.height));
+    SetFrameOrigin(CPoint{m_rContent.origin.x + offset.width, m_rContent.origin.y + offset.height});
 }
 
 void CWindow::EndDragMove() {

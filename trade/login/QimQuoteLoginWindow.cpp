@@ -1,5 +1,8 @@
 #include "trade/login/QimQuoteLoginWindow.h"
 
+#include "platform/SharedObjects.h"
+
+#include "platform/ThreadCheck.h"
 #include "trade/login/QimTradeLoginHq.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/quote/QimQuoteHosts.h"
@@ -7,25 +10,30 @@
 #include "ui/quote/hub/QimCore.h"
 
 QimQuoteLoginWindow& QimQuoteLoginWindow::sharedInstance() {
-    // Lives as long as the process: the seam and the prompt keep it.
-    static QimQuoteLoginWindow* s_pWindow = new QimQuoteLoginWindow();
-    return *s_pWindow;
+    // The seam and the prompt name it until the shell removes it; its owner
+    // releases it after that.
+    static platform::TSharedSlot<QimQuoteLoginWindow> s_slot;
+    return s_slot.Get(
+        [] { return std::unique_ptr<QimQuoteLoginWindow>(new QimQuoteLoginWindow()); });
 }
 
 QimQuoteLoginWindow::QimQuoteLoginWindow() = default;
 
 void QimQuoteLoginWindow::Bind(QIMCoreSDKDelegate* pShell) {
+    TK_CHECK_MAIN_THREAD();
     if (pShell != m_pShell) DropQuoteLogin();
     m_pShell = pShell;
     m_face.SetShell(pShell);
 }
 
 void QimQuoteLoginWindow::SetLoginMode(int32_t nMode) {
+    TK_CHECK_MAIN_THREAD();
     m_bMainLogin = nMode != 0;
     m_face.setM_bmainlogin(m_bMainLogin);
 }
 
 QimTradeLoginHq* QimQuoteLoginWindow::QuoteLogin() {
+    TK_CHECK_MAIN_THREAD({});
     QimQuoteHosts* pHosts = QimQuoteHosts::Shared();
     if (m_pShell == nullptr || pHosts == nullptr) return nullptr;
     if (m_pLogin && pHosts == m_pHostsOfLogin) return m_pLogin.get();
@@ -40,20 +48,24 @@ QimTradeLoginHq* QimQuoteLoginWindow::QuoteLogin() {
 }
 
 void QimQuoteLoginWindow::DropQuoteLogin() {
+    TK_CHECK_MAIN_THREAD();
     m_pLogin.reset();
     m_pHostsOfLogin = nullptr;
     m_face.SetCustomSetting(nullptr);
 }
 
 bool QimQuoteLoginWindow::QuoteStartRunning() const {
+    TK_CHECK_MAIN_THREAD({});
     return m_pLogin && m_pLogin->initHQFlag();
 }
 
 void QimQuoteLoginWindow::LoginSfHq() {
+    TK_CHECK_MAIN_THREAD();
     if (QimTradeLoginHq* pLogin = QuoteLogin()) pLogin->OnConSfHq();
 }
 
 void QimQuoteLoginWindow::ShowAtStart() {
+    TK_CHECK_MAIN_THREAD();
     // No window to bring front: the main window comes at once, and the
     // quotes follow as the quotes-only button would start them.
     if (m_pShell != nullptr) m_pShell->ShowMainWindow();

@@ -5,10 +5,12 @@
 // login (made on first need over the shell's host table) and the start-up
 // face that half talks to. The trade login replaces it with its own window.
 //
+// clang-format off
 // Selector table (selector -> member):
 //   sharedInstance            sharedInstance
 //   SetLoginMode:             SetLoginMode
 //   IsJyLogin, LoginSfHq, ResetLoginflag, window   same names
+// clang-format on
 //
 // Threads: main thread only.
 #pragma once
@@ -16,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/ThreadCheck.h"
 #include "trade/login/QimTradeLoginFace.h"
 #include "ui/shell/sdk/QimTradeSeams.h"
 
@@ -31,7 +34,10 @@ public:
     // The shell the login works for (not owned; null: none). A different
     // shell drops the quote half, which belongs to the old shell's hosts.
     void Bind(QIMCoreSDKDelegate* pShell);
-    QIMCoreSDKDelegate* Shell() const { return m_pShell; }
+    QIMCoreSDKDelegate* Shell() const {
+        TK_CHECK_MAIN_THREAD({});
+        return m_pShell;
+    }
 
     void SetLoginMode(int32_t nMode) override;
     bool IsJyLogin() override { return false; }
@@ -40,8 +46,14 @@ public:
     tk::CWindow* window() override { return nullptr; }
     void ShowAtStart() override;
 
-    bool m_bmainlogin() const { return m_bMainLogin; }
-    QimStartupLoginFace& Face() { return m_face; }
+    bool m_bmainlogin() const {
+        TK_CHECK_MAIN_THREAD({});
+        return m_bMainLogin;
+    }
+    QimStartupLoginFace& Face() {
+        TK_CHECK_MAIN_THREAD(m_face);
+        return m_face;
+    }
     // The quote half over the shared host table, made on first need; null
     // without a shell or a host table.
     QimTradeLoginHq* QuoteLogin();

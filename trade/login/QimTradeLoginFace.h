@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ThreadCheck.h"
 #include "platform/ui/Geometry.h"
 
 class CustomSetting;
@@ -67,22 +68,40 @@ public:
     // are skipped).
     explicit QimStartupLoginFace(QIMCoreSDKDelegate* pShell);
 
-    void SetShell(QIMCoreSDKDelegate* pShell) { m_pShell = pShell; }
-    void SetCustomSetting(std::shared_ptr<CustomSetting> p) { m_custom = std::move(p); }
+    void SetShell(QIMCoreSDKDelegate* pShell) {
+        TK_CHECK_MAIN_THREAD();
+        m_pShell = pShell;
+    }
+    void SetCustomSetting(std::shared_ptr<CustomSetting> p) {
+        TK_CHECK_MAIN_THREAD();
+        m_custom = std::move(p);
+    }
 
     void SetTipsText(const std::string& strText) override;
     void logoutsys() override;
     void OnLoginPass() override;
     // No trade box to show or hide: the state asked for is kept.
     void SetTradeBoxHidden(bool bHidden) override { m_bTradeBoxHidden = bHidden; }
-    bool TradeBoxHidden() const { return m_bTradeBoxHidden; }
+    bool TradeBoxHidden() const {
+        TK_CHECK_MAIN_THREAD({});
+        return m_bTradeBoxHidden;
+    }
     bool m_bmainlogin() const override { return m_bMainLogin; }
-    void setM_bmainlogin(bool b) { m_bMainLogin = b; }
+    void setM_bmainlogin(bool b) {
+        TK_CHECK_MAIN_THREAD();
+        m_bMainLogin = b;
+    }
     uint64_t selectQsid() const override;
 
     // The last status text and every one so far.
-    const std::string& LastTips() const { return m_strLastTips; }
-    const std::vector<std::string>& Tips() const { return m_tips; }
+    const std::string& LastTips() const {
+        TK_CHECK_MAIN_THREAD(m_strLastTips);
+        return m_strLastTips;
+    }
+    const std::vector<std::string>& Tips() const {
+        TK_CHECK_MAIN_THREAD(m_tips);
+        return m_tips;
+    }
 
 private:
     QIMCoreSDKDelegate* m_pShell;  // not owned

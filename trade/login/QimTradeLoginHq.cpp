@@ -25,9 +25,7 @@ QimTradeLoginHq::QimTradeLoginHq(QIMCoreSDKDelegate* pShell, IQimTradeLoginFace*
     }
 }
 
-QimTradeLoginHq::~QimTradeLoginHq() {
-    *m_pAlive = false;
-}
+QimTradeLoginHq::~QimTradeLoginHq() = default;
 
 qim::bridge::SessionMgrBridge* QimTradeLoginHq::Bridge() const {
     return m_pShell != nullptr ? m_pShell->GetSessionMgr() : nullptr;

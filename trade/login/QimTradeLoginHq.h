@@ -4,11 +4,12 @@
 // files, the information session). It talks to the page only through its
 // face (QimTradeLoginFace.h).
 //
+// clang-format off
 // Selector table (selector -> member):
 //   initHQPara, OnConSfHq, FindFastedHqSite, FindFastedsfHqSite   same names
 //   GetFastedHqResult, GetFastedsfHqResult                           same names
-//   GetHqSiteConnTime:, GetsfHqSiteConnTime:                          GetHqSiteConnTime,
-//   GetsfHqSiteConnTime signalHqlock, DoAfterFindHqBest:, DoAfterFindsfHqBest:           same names
+//   GetHqSiteConnTime:, GetsfHqSiteConnTime:    GetHqSiteConnTime, GetsfHqSiteConnTime
+//   signalHqlock, DoAfterFindHqBest:, DoAfterFindsfHqBest:           same names
 //   getHostBaseDataReqEx2, HideTradeBox, ShowTradeBox, IsGxSfHqMode  same names
 //   OnQuitSfHq, getBaseInfo, getsfBaseInfo, GetStockChain, GetSfStockChain   same names
 //   getAllStockChainReq2:offset:wantnum:    getAllStockChainReq2
@@ -20,9 +21,11 @@
 //   OnConnectedZx:, LoginZxTP, OnLoginZx:Option:      OnConnectedZx, LoginZxTP, OnLoginZx
 //   StartCp, LoginTPSer, OnLoginSer:Option:           StartCp, LoginTPSer, OnLoginSer
 //   enableAllButton, cancelButtonClick (quote part)   enableAllButton, CancelQuoteLogin
+// clang-format on
 //
 // Threads: main thread, except the search's probe and result threads, which
-// touch only their search's own records (QimHqSearch).
+// touch only their search's own records (QimHqSearch). The public members
+// check it (platform/ThreadCheck.h), bfindbesthq (atomic) excepted.
 #pragma once
 
 #include <atomic>
@@ -37,7 +40,9 @@
 #include <vector>
 
 #include "platform/Clock.h"
+#include "platform/ThreadCheck.h"
 #include "platform/Value.h"
+#include "platform/WeakPtr.h"
 #include "ui/quote/AsyncRecver.h"
 #include "ui/quote/EComm.h"
 #include "ui/quote/QimQuoteHosts.h"
@@ -101,7 +106,7 @@ private:
     EState m_state = EState::kNeedMore;
 };
 
-class QimTradeLoginHq : public CAsyncRecvObject {
+class QimTradeLoginHq : public CAsyncRecvObject, public platform::CWeakTarget {
 public:
     // Construction steps 6 and 8 of the page: the two channels of the host
     // table, this object's receiver index on each, the cluster table.
@@ -143,11 +148,18 @@ public:
     static int32_t ClientVersionNumber(const std::string& strVersion);
     // The search of the kind (the last one started), null before one.
     std::shared_ptr<QimHqSearch> CurrentSearch(bool bExtended) const {
+        TK_CHECK_MAIN_THREAD({});
         return bExtended ? m_pSfSearch : m_pSearch;
     }
     // The login page's cluster table, read once at construction.
-    const std::map<std::string, QuoteCluster>& m_dicClusterGroup() const { return m_clusters; }
-    const platform::CValue& dicServerConfig() const { return m_dicServerConfig; }
+    const std::map<std::string, QuoteCluster>& m_dicClusterGroup() const {
+        TK_CHECK_MAIN_THREAD(m_clusters);
+        return m_clusters;
+    }
+    const platform::CValue& dicServerConfig() const {
+        TK_CHECK_MAIN_THREAD(m_dicServerConfig);
+        return m_dicServerConfig;
+    }
     // Told when a search kind's session start is about to begin (after the
     // completion or at once without a search): the kind and the winner (-1
     // for none, -2 when no search ran).
@@ -189,7 +201,10 @@ public:
     // progress as the search does before it calls getBaseInfo or
     // getsfBaseInfo (tests enter the start directly).
     void BeginStartForTest(bool bExtended);
-    void SetCustomSetting(CustomSetting* p) { m_custom = p; }
+    void SetCustomSetting(CustomSetting* p) {
+        TK_CHECK_MAIN_THREAD();
+        m_custom = p;
+    }
     // The channels of the start when the page was made without a host table
     // (not owned; they outlive this object): registers this object on each.
     void UseChannelsForTest(EComm* pMain, EComm* pSf);
@@ -198,24 +213,51 @@ public:
     // set, its answer replaces the channel's (tests observe the requests).
     using SendObserver = std::function<bool(bool bExtended, bool bGated, int16_t nReqIndex,
                                             const std::vector<uint8_t>& body)>;
-    void SetSendObserverForTest(SendObserver fn) { m_sendObserver = std::move(fn); }
+    void SetSendObserverForTest(SendObserver fn) {
+        TK_CHECK_MAIN_THREAD();
+        m_sendObserver = std::move(fn);
+    }
     // The client's short version text (the update test) and the address of
     // the "BRKB" message page (an edition setting; empty: nothing posted).
-    void SetClientVersion(std::string s) { m_strClientVersion = std::move(s); }
-    void SetBrkbPageAddress(std::string s) { m_strBrkbPage = std::move(s); }
-    bool m_bcpflag_() const { return m_bcpflag; }
-    bool alertFlag_() const { return alertFlag; }
+    void SetClientVersion(std::string s) {
+        TK_CHECK_MAIN_THREAD();
+        m_strClientVersion = std::move(s);
+    }
+    void SetBrkbPageAddress(std::string s) {
+        TK_CHECK_MAIN_THREAD();
+        m_strBrkbPage = std::move(s);
+    }
+    bool m_bcpflag_() const {
+        TK_CHECK_MAIN_THREAD({});
+        return m_bcpflag;
+    }
+    bool alertFlag_() const {
+        TK_CHECK_MAIN_THREAD({});
+        return alertFlag;
+    }
     // The retry delays of the two service logins, one each for the process.
     static double LoginZxDelay();
     static double LoginSerDelay();
     static void ResetRetryDelaysForTest();
 
     // --- state (public for the page and tests) ---
-    bool initHQFlag() const { return m_initHQFlag; }
-    bool m_bsfhqflag() const { return m_bSfHq; }
+    bool initHQFlag() const {
+        TK_CHECK_MAIN_THREAD({});
+        return m_initHQFlag;
+    }
+    bool m_bsfhqflag() const {
+        TK_CHECK_MAIN_THREAD({});
+        return m_bSfHq;
+    }
     bool bfindbesthq() const { return m_bfindbesthq.load(); }
-    int32_t nwindindex() const { return m_nwindindex; }
-    int32_t nsfwindindex() const { return m_nsfwindindex; }
+    int32_t nwindindex() const {
+        TK_CHECK_MAIN_THREAD({});
+        return m_nwindindex;
+    }
+    int32_t nsfwindindex() const {
+        TK_CHECK_MAIN_THREAD({});
+        return m_nsfwindindex;
+    }
     // The last search's records. While its probes run, their times are
     // read through CurrentSearch(...)->Snapshot().
     const std::vector<std::shared_ptr<TradeSiteHq>>& m_tradesites() const;
@@ -223,9 +265,9 @@ public:
 
 private:
     // Search bodies (threads). The result thread hands the decision to the
-    // main thread, where it reaches the page only while pAlive holds.
+    // main thread, where it reaches the page only while the page lives.
     static void GetFastedHqResult(std::shared_ptr<QimHqSearch> pSearch,
-                                  std::shared_ptr<bool> pAlive, QimTradeLoginHq* pPage);
+                                  platform::TWeakPtr<QimTradeLoginHq> pPage);
     static void GetHqSiteConnTime(std::shared_ptr<QimHqSearch> pSearch,
                                   const std::string& strIndex);
     static void SignalSearch(const std::shared_ptr<QimHqSearch>& pSearch);
@@ -278,6 +320,4 @@ private:
     SendObserver m_sendObserver;
     std::string m_strClientVersion;
     std::string m_strBrkbPage;
-    // Keeps pending callbacks from reaching a gone page.
-    std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);
 };

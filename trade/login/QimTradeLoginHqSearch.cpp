@@ -20,6 +20,7 @@
 #include "platform/AsyncSocket.h"
 #include "platform/Clock.h"
 #include "platform/NoSigPipe.h"
+#include "platform/ThreadCheck.h"
 #include "platform/ui/RunLoop.h"
 #include "trade/login/QimTradeLoginFace.h"
 #include "trade/login/QimTradeLoginHq.h"
@@ -212,6 +213,7 @@ std::vector<uint8_t> QimTradeLoginHq::MakeProbeRequest(const std::vector<uint8_t
 }
 
 std::vector<uint8_t> QimTradeLoginHq::getHostBaseDataReqEx2() const {
+    TK_CHECK_MAIN_THREAD({});
     const uint64_t nQsid = m_pFace != nullptr ? m_pFace->selectQsid() : 0;
     std::vector<uint8_t> body = MakeBaseDataBody(nQsid, ClientVersionText());
     if (body.empty())
@@ -223,10 +225,12 @@ std::vector<uint8_t> QimTradeLoginHq::getHostBaseDataReqEx2() const {
 // --- entries ------------------------------------------------------------------
 
 void QimTradeLoginHq::initHQPara() {
+    TK_CHECK_MAIN_THREAD();
     EnterSearch(false);
 }
 
 void QimTradeLoginHq::OnConSfHq() {
+    TK_CHECK_MAIN_THREAD();
     EnterSearch(true);
 }
 
@@ -283,10 +287,12 @@ void QimTradeLoginHq::EnterSearch(bool bExtended) {
 // --- search -------------------------------------------------------------------
 
 bool QimTradeLoginHq::FindFastedHqSite() {
+    TK_CHECK_MAIN_THREAD({});
     return StartSearch(false);
 }
 
 bool QimTradeLoginHq::FindFastedsfHqSite() {
+    TK_CHECK_MAIN_THREAD({});
     return StartSearch(true);
 }
 
@@ -308,7 +314,9 @@ bool QimTradeLoginHq::StartSearch(bool bExtended) {
         }
         pSearch->_threadCount = -static_cast<int32_t>(pSearch->sites.size());
     }
-    std::thread(&QimTradeLoginHq::GetFastedHqResult, pSearch, m_pAlive, this).detach();
+    std::thread(&QimTradeLoginHq::GetFastedHqResult, pSearch,
+                platform::TWeakPtr<QimTradeLoginHq>(this))
+        .detach();
     for (size_t i = 0; i < pSearch->sites.size(); ++i)
         std::thread(&QimTradeLoginHq::GetHqSiteConnTime, pSearch, std::to_string(i)).detach();
     std::weak_ptr<QimHqSearch> pWeak = pSearch;
@@ -326,6 +334,7 @@ void QimTradeLoginHq::SignalSearch(const std::shared_ptr<QimHqSearch>& pSearch) 
 }
 
 void QimTradeLoginHq::signalHqlock() {
+    TK_CHECK_MAIN_THREAD();
     if (!m_bfindbesthq.load()) return;
     for (const auto& p : {m_pSearch, m_pSfSearch})
         if (p) SignalSearch(p);
@@ -378,7 +387,7 @@ void QimTradeLoginHq::GetHqSiteConnTime(std::shared_ptr<QimHqSearch> pSearch,
 }
 
 void QimTradeLoginHq::GetFastedHqResult(std::shared_ptr<QimHqSearch> pSearch,
-                                        std::shared_ptr<bool> pAlive, QimTradeLoginHq* pPage) {
+                                        platform::TWeakPtr<QimTradeLoginHq> pPage) {
     const platform::IClock& clock = *pSearch->pClock;
     const int64_t nStart = static_cast<int64_t>(pSearch->fStart);
     {
@@ -393,8 +402,8 @@ void QimTradeLoginHq::GetFastedHqResult(std::shared_ptr<QimHqSearch> pSearch,
     const int32_t nWinner = ChooseFastest(pSearch->Snapshot());
     pSearch->nWinner.store(nWinner);
     pSearch->bRunning.store(false);
-    tk::CRunLoop::PostToMain([pSearch, pAlive, pPage, nWinner] {
-        if (*pAlive) pPage->OnSearchDecided(pSearch, nWinner);
+    tk::CRunLoop::PostToMain([pSearch, pPage, nWinner] {
+        if (QimTradeLoginHq* p = pPage.Get()) p->OnSearchDecided(pSearch, nWinner);
     });
 }
 
@@ -423,10 +432,12 @@ void QimTradeLoginHq::OnSearchDecided(const std::shared_ptr<QimHqSearch>& pSearc
 // --- completion ---------------------------------------------------------------
 
 void QimTradeLoginHq::DoAfterFindHqBest(const std::string& strWinner) {
+    TK_CHECK_MAIN_THREAD();
     DoAfterFind(false, strWinner);
 }
 
 void QimTradeLoginHq::DoAfterFindsfHqBest(const std::string& strWinner) {
+    TK_CHECK_MAIN_THREAD();
     DoAfterFind(true, strWinner);
 }
 
@@ -467,6 +478,7 @@ void QimTradeLoginHq::BeginStart(bool bExtended, int32_t nWinner) {
 // --- the page's look ----------------------------------------------------------
 
 void QimTradeLoginHq::HideTradeBox() {
+    TK_CHECK_MAIN_THREAD();
     if (!IsGxSfHqMode() || m_pFace == nullptr) return;
     m_pFace->SetTradeBoxHidden(true);
     tk::CRect rFrame;
@@ -479,6 +491,7 @@ void QimTradeLoginHq::HideTradeBox() {
 }
 
 void QimTradeLoginHq::ShowTradeBox() {
+    TK_CHECK_MAIN_THREAD();
     if (!IsGxSfHqMode() || m_pFace == nullptr) return;
     m_pFace->SetTradeBoxHidden(false);
     m_pFace->SetWindowFrame(m_rectlogin);
@@ -486,6 +499,7 @@ void QimTradeLoginHq::ShowTradeBox() {
 }
 
 void QimTradeLoginHq::OnQuitSfHq() {
+    TK_CHECK_MAIN_THREAD();
     if (m_bSfHq) {
         m_bSfHq = false;
         ShowTradeBox();
@@ -494,6 +508,7 @@ void QimTradeLoginHq::OnQuitSfHq() {
 }
 
 void QimTradeLoginHq::CancelQuoteLogin() {
+    TK_CHECK_MAIN_THREAD();
     m_initHQFlag = false;
     if (m_bSfHq) {
         m_bSfHq = false;
@@ -502,9 +517,11 @@ void QimTradeLoginHq::CancelQuoteLogin() {
 }
 
 const std::vector<std::shared_ptr<TradeSiteHq>>& QimTradeLoginHq::m_tradesites() const {
+    TK_CHECK_MAIN_THREAD(kNoSites);
     return m_pSearch ? m_pSearch->sites : kNoSites;
 }
 
 const std::vector<std::shared_ptr<TradeSiteHq>>& QimTradeLoginHq::m_sftradesites() const {
+    TK_CHECK_MAIN_THREAD(kNoSites);
     return m_pSfSearch ? m_pSfSearch->sites : kNoSites;
 }

@@ -11,6 +11,7 @@
 #include "SessionManager/XLog.h"
 #include "SessionManager/bridge/SessionMgrBridge.h"
 #include "base/clib/AtomicFile.h"
+#include "platform/ThreadCheck.h"
 #include "platform/ui/NotificationCenter.h"
 #include "platform/ui/RunLoop.h"
 #include "platform/ui/controls/Alert.h"
@@ -48,13 +49,6 @@ constexpr char kUnknownError[] = "未知错误";
 // One delay per service-login handler for the whole process.
 double g_fZxDelay = 1;
 double g_fSerDelay = 1;
-
-// The page still exists. Its destructor clears the flag; the flag itself
-// may outlive it, held by a callback record of the core.
-bool Alive(const std::weak_ptr<bool>& alive) {
-    const std::shared_ptr<bool> p = alive.lock();
-    return p != nullptr && *p;
-}
 
 double NextDelay(double fDelay) {
     return fDelay < 30 ? fDelay + 10 : 1;
@@ -113,11 +107,13 @@ void QimTradeLoginHq::ResetRetryDelaysForTest() {
 }
 
 void QimTradeLoginHq::BeginStartForTest(bool bExtended) {
+    TK_CHECK_MAIN_THREAD();
     m_initHQFlag = true;
     m_bSfHq = bExtended;
 }
 
 void QimTradeLoginHq::UseChannelsForTest(EComm* pMain, EComm* pSf) {
+    TK_CHECK_MAIN_THREAD();
     g_pHqComm = pMain;
     g_psfHqComm = pSf;
     if (g_pHqComm) m_nwindindex = g_pHqComm->areceiver()->SetWinobjs(this);
@@ -148,10 +144,12 @@ bool QimTradeLoginHq::SendStart(bool bExtended, bool bGated, int16_t nReqIndex,
 }
 
 void QimTradeLoginHq::getBaseInfo() {
+    TK_CHECK_MAIN_THREAD();
     SendBaseData(false);
 }
 
 void QimTradeLoginHq::getsfBaseInfo() {
+    TK_CHECK_MAIN_THREAD();
     SendBaseData(true);
 }
 
@@ -170,6 +168,7 @@ void QimTradeLoginHq::SendBaseData(bool bExtended) {
 }
 
 void QimTradeLoginHq::GetStockChain() {
+    TK_CHECK_MAIN_THREAD();
     SetTips("正在获取股票信息......");
     const int32_t nRec = m_custom ? m_custom->szStockRec() : 0;
     if (!SendStart(false, true, 2, getAllStockChainReq2(0, static_cast<uint32_t>(nRec), kPage)))
@@ -177,6 +176,7 @@ void QimTradeLoginHq::GetStockChain() {
 }
 
 void QimTradeLoginHq::GetSfStockChain() {
+    TK_CHECK_MAIN_THREAD();
     const int32_t nRec = m_custom ? m_custom->sfStockRec() : 0;
     SetTips(nRec < 1 ? std::string("正在获取扩展市场股票信息......")
                      : "正在获取扩展市场股票信息......" + std::to_string(nRec));
@@ -205,6 +205,7 @@ std::vector<uint8_t> QimTradeLoginHq::GetFileReq(const std::string& strFile, uin
 }
 
 int32_t QimTradeLoginHq::getAllStockChainAsn2(const HqResultData& result, int32_t nMarket) {
+    TK_CHECK_MAIN_THREAD({});
     // Each record names its own market; the page's market only says which
     // array takes the page, so that one gets its room at once.
     CCodeTableReader reader(Body(result), false);
@@ -224,6 +225,7 @@ int32_t QimTradeLoginHq::getAllStockChainAsn2(const HqResultData& result, int32_
 }
 
 int32_t QimTradeLoginHq::getAllStockChainAsn3(const HqResultData& result) {
+    TK_CHECK_MAIN_THREAD({});
     CCodeTableReader reader(Body(result), true);
     if (m_custom) {
         CValue array = m_custom->sfStockArray();
@@ -237,6 +239,7 @@ int32_t QimTradeLoginHq::getAllStockChainAsn3(const HqResultData& result) {
 }
 
 void QimTradeLoginHq::OnReceiveData(int32_t nFuncId, int32_t nReqId, const HqResultData& result) {
+    TK_CHECK_MAIN_THREAD();
     if (result.resultStat < 1) {
         OnStartFailed(result.resultStat);
         return;
@@ -335,9 +338,9 @@ void QimTradeLoginHq::OnBaseData(int32_t nReqId, const HqResultData& result) {
         if (fHost > fOwn) {
             if (a.nForced != 0) {
                 const std::string text = GetQzsjTip();
-                std::weak_ptr<bool> alive = m_pAlive;
+                platform::TWeakPtr<QimTradeLoginHq> alive(this);
                 tk::CRunLoop::Main().ScheduleTimer(0.021, false, [this, alive, text](tk::CTimer&) {
-                    if (Alive(alive)) OnForceQuit(text);
+                    if (alive.Get()) OnForceQuit(text);
                 });
                 return;
             }
@@ -542,20 +545,20 @@ void QimTradeLoginHq::OnFilePart(int32_t nReqId, const HqResultData& result) {
 }
 
 void QimTradeLoginHq::OnHqSuccess() {
+    TK_CHECK_MAIN_THREAD();
     const bool bMain = m_pFace && m_pFace->m_bmainlogin();
     if (bMain) {
         SetTips("正在连接资讯服务器...");
         if (qim::bridge::SessionMgrBridge* pBridge =
                 m_pShell ? m_pShell->GetSessionMgr() : nullptr) {
-            auto cb = std::make_shared<qim::bridge::SessionCallParam>();
-            std::weak_ptr<bool> alive = m_pAlive;
-            cb->CallBackObj = m_pAlive;
-            cb->Sel = [this, alive](CValue* pError, CValue*) {
-                if (!Alive(alive)) return;
-                const std::string* pText = nullptr;
-                if (pError && !pError->IsNull()) pText = &pError->AsText();
-                OnConnectedZx(pText);
-            };
+            platform::TWeakPtr<QimTradeLoginHq> alive(this);
+            auto cb =
+                qim::bridge::SessionCallParam::MakeCall([this, alive](CValue* pError, CValue*) {
+                    if (!alive.Get()) return;
+                    const std::string* pText = nullptr;
+                    if (pError && !pError->IsNull()) pText = &pError->AsText();
+                    OnConnectedZx(pText);
+                });
             if (pBridge->ConnectSession(9, cb)) LoginZxTP();
         }
     }
@@ -578,14 +581,17 @@ void QimTradeLoginHq::OnHqSuccess() {
 }
 
 std::string QimTradeLoginHq::GetSjTip() const {
+    TK_CHECK_MAIN_THREAD({});
     return "检测到新版本,请到券商官网下载新版本,谢谢!";
 }
 
 std::string QimTradeLoginHq::GetQzsjTip() const {
+    TK_CHECK_MAIN_THREAD({});
     return "您的版本需要更新,请到券商官网下载新版本,谢谢!";
 }
 
 void QimTradeLoginHq::OnForceQuit(const std::string& strText) {
+    TK_CHECK_MAIN_THREAD();
     tk::TRef<tk::CAlert> alert = tk::MakeRef<tk::CAlert>();
     alert->SetMessageText("提示");
     alert->AddButton("确定");
@@ -596,34 +602,35 @@ void QimTradeLoginHq::OnForceQuit(const std::string& strText) {
 }
 
 void QimTradeLoginHq::handleResult(int32_t nResult, int32_t nTag) {
+    TK_CHECK_MAIN_THREAD();
     alertFlag = false;
     if (nTag != 10 || nResult != tk::kAlertFirstButtonReturn) return;
-    std::weak_ptr<bool> alive = m_pAlive;
+    platform::TWeakPtr<QimTradeLoginHq> alive(this);
     tk::CRunLoop::Main().ScheduleTimer(0.1, false, [this, alive](tk::CTimer&) {
-        if (Alive(alive) && m_pFace) m_pFace->logoutsys();
+        if (alive.Get() && m_pFace) m_pFace->logoutsys();
     });
 }
 
 void QimTradeLoginHq::OnConnectedZx(const std::string* pError) {
+    TK_CHECK_MAIN_THREAD();
     if (pError == nullptr) LoginZxTP();
 }
 
 void QimTradeLoginHq::LoginZxTP() {
+    TK_CHECK_MAIN_THREAD();
     qim::bridge::SessionMgrBridge* pBridge = m_pShell ? m_pShell->GetSessionMgr() : nullptr;
     if (!pBridge) return;
-    auto cb = std::make_shared<qim::bridge::SessionCallParam>();
-    std::weak_ptr<bool> alive = m_pAlive;
-    cb->CallBackObj = m_pAlive;
-    cb->Sel = [this, alive](CValue* pAnswer, CValue*) {
-        if (Alive(alive)) OnLoginZx(pAnswer ? *pAnswer : CValue());
-    };
+    platform::TWeakPtr<QimTradeLoginHq> alive(this);
+    auto cb = qim::bridge::SessionCallParam::MakeCall([this, alive](CValue* pAnswer, CValue*) {
+        if (alive.Get()) OnLoginZx(pAnswer ? *pAnswer : CValue());
+    });
     pBridge->TPZxLogin(cb);
 }
 
 void QimTradeLoginHq::RetryLater(bool bZx, double fDelay) {
-    std::weak_ptr<bool> alive = m_pAlive;
+    platform::TWeakPtr<QimTradeLoginHq> alive(this);
     tk::CRunLoop::Main().ScheduleTimer(fDelay, false, [this, alive, bZx](tk::CTimer&) {
-        if (!Alive(alive)) return;
+        if (!alive.Get()) return;
         if (bZx)
             LoginZxTP();
         else
@@ -632,11 +639,13 @@ void QimTradeLoginHq::RetryLater(bool bZx, double fDelay) {
 }
 
 void QimTradeLoginHq::OnLoginZx(const CValue& answer) {
+    TK_CHECK_MAIN_THREAD();
     if (AnswerFailed(answer)) RetryLater(true, g_fZxDelay);
     g_fZxDelay = NextDelay(g_fZxDelay);
 }
 
 void QimTradeLoginHq::StartCp() {
+    TK_CHECK_MAIN_THREAD();
     qim::bridge::SessionMgrBridge* pBridge = m_pShell ? m_pShell->GetSessionMgr() : nullptr;
     if (pBridge) {
         pBridge->SetBrkbFxcpflag(true);
@@ -650,14 +659,13 @@ void QimTradeLoginHq::StartCp() {
 }
 
 void QimTradeLoginHq::LoginTPSer() {
+    TK_CHECK_MAIN_THREAD();
     qim::bridge::SessionMgrBridge* pBridge = m_pShell ? m_pShell->GetSessionMgr() : nullptr;
     if (!pBridge) return;
-    auto cb = std::make_shared<qim::bridge::SessionCallParam>();
-    std::weak_ptr<bool> alive = m_pAlive;
-    cb->CallBackObj = m_pAlive;
-    cb->Sel = [this, alive](CValue* pAnswer, CValue*) {
-        if (Alive(alive)) OnLoginSer(pAnswer ? *pAnswer : CValue());
-    };
+    platform::TWeakPtr<QimTradeLoginHq> alive(this);
+    auto cb = qim::bridge::SessionCallParam::MakeCall([this, alive](CValue* pAnswer, CValue*) {
+        if (alive.Get()) OnLoginSer(pAnswer ? *pAnswer : CValue());
+    });
     IXCommon ix;
     ix.WriteInit("ACL.checkuser", 2048);
     ix.SetItemValue("InputZH", std::string("guest"), 0);
@@ -671,6 +679,7 @@ void QimTradeLoginHq::LoginTPSer() {
 }
 
 void QimTradeLoginHq::OnLoginSer(const CValue& answer) {
+    TK_CHECK_MAIN_THREAD();
     if (AnswerFailed(answer)) RetryLater(false, g_fSerDelay);
     g_fSerDelay = NextDelay(g_fSerDelay);
 }

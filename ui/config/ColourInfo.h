@@ -25,6 +25,7 @@
 // does not swap red and green again. GetUpDownColor answers a key's own
 // colour only once the key has one.
 //
+// clang-format off
 // Selector                  Method
 // init                      ColourInfo()
 // fillScehme:               fillScehme
@@ -36,6 +37,7 @@
 // IsConfigColor:            IsConfigColor
 // GetUpDownColor:flag:      GetUpDownColor
 // reverse_redgreen          reverse_redgreen
+// clang-format on
 //
 // No lock: made, filled and read on the main thread.
 #pragma once

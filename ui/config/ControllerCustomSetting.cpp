@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/clib/LogFile.h"
+#include "platform/ThreadCheck.h"
 #include "ui/config/ConfigValues.h"
 #include "ui/config/FrameConfigInfo.h"
 #include "ui/util/QimKeychain.h"
@@ -170,6 +171,7 @@ ControllerCustomSetting::ControllerCustomSetting() {
 
 #define QIM_CCS_SETTER(type, name, setter, init)              \
     void ControllerCustomSetting::setter(const type& value) { \
+        TK_CHECK_MAIN_THREAD();                               \
         Store(&m_##name, value, CopiesOnSet(#name));          \
     }
 QIM_CONTROLLER_SETTING_FIELDS(QIM_CCS_SETTER)
@@ -236,6 +238,7 @@ ControllerCustomSetting& ControllerCustomSetting::initialize() {
 }
 
 void ControllerCustomSetting::LoadEditionDictionary(const CValue& d) {
+    TK_CHECK_MAIN_THREAD();
     ReadText(d, "clusterID", &m_clusterID);
     ReadText(d, "feedbackPhone", &m_feedbackPhone);
     ReadText(d, "zxgSyncTime", &m_zxgSyncTime);
@@ -311,6 +314,7 @@ void ControllerCustomSetting::LoadEditionDictionary(const CValue& d) {
 }
 
 void ControllerCustomSetting::LoadUserDictionary(const CValue& d) {
+    TK_CHECK_MAIN_THREAD();
     ReadText(d, "bindphone", &m_bindphone);
     const CValue* pPwd = d.Find("pulAccountPwdDic");
     if (pPwd != nullptr && pPwd->IsDictionary()) {
@@ -344,6 +348,7 @@ void ControllerCustomSetting::LoadUserDictionary(const CValue& d) {
 }
 
 CValue ControllerCustomSetting::EditionDictionary() const {
+    TK_CHECK_MAIN_THREAD({});
     CValue d = CValue::Dictionary();
     d.Set("haveSyncZXG", Low32(m_haveSyncZXG));
     SetText(&d, "clusterID", m_clusterID);
@@ -393,6 +398,7 @@ CValue ControllerCustomSetting::EditionDictionary() const {
 }
 
 CValue ControllerCustomSetting::UserDictionary() const {
+    TK_CHECK_MAIN_THREAD({});
     // The password dictionary is never part of it: it lives in the keychain.
     CValue d = CValue::Dictionary();
     SetText(&d, "bindphone", m_bindphone);
@@ -416,6 +422,7 @@ CValue ControllerCustomSetting::UserDictionary() const {
 }
 
 void ControllerCustomSetting::flush() {
+    TK_CHECK_MAIN_THREAD();
     // Failed writes change nothing; the values in memory stay.
     qimcfg::WritePlistFile(EditionFilePath(), EditionDictionary());
 
@@ -437,6 +444,7 @@ void ControllerCustomSetting::flush() {
 }
 
 void ControllerCustomSetting::flushToINI() {
+    TK_CHECK_MAIN_THREAD();
     if (!m_zdzqDataArray.IsArray()) return;
     const std::string path = PeriodsIniPath();
     QimQsCfg& ini = QimQsCfg::sharedInstance();

@@ -27,12 +27,14 @@
 // Threads: `sharedInstance` may be called from any thread (once-only
 // guard); everything else is for the main thread and locks nothing.
 //
+// clang-format off
 // Selector                   Method
 // sharedInstance             sharedInstance
 // initialize                 initialize
 // flush, flushToINI          flush, flushToINI
 // getObjectForKey:           getObjectForKey
 // <property>, set<Property>: <property>, set<Property>
+// clang-format on
 #pragma once
 
 #include <cstdint>
@@ -40,6 +42,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/ThreadCheck.h"
 #include "platform/Value.h"
 
 // The properties in declared order: X(type, getter, setter, default).
@@ -163,6 +166,7 @@ public:
 
 #define QIM_CCS_ACCESSORS(type, name, setter, init) \
     const type& name() const {                      \
+        TK_CHECK_MAIN_THREAD(m_##name);             \
         return m_##name;                            \
     }                                               \
     void setter(const type& value);

@@ -178,11 +178,13 @@ std::string CustomSetting::SavedFilePath() {
 }
 
 void CustomSetting::LoadConfig() {
+    TK_CHECK_MAIN_THREAD();
     LoadConfig2(UserFilePath());
     LoadConfig3(SavedFilePath());
 }
 
 void CustomSetting::LoadConfig2(const std::string& path) {
+    TK_CHECK_MAIN_THREAD();
     if (path.empty()) return;
     const std::optional<CValue> file =
         qimcfg::ReadPlistFile(path, platform::ValueKind::kDictionary);
@@ -198,6 +200,7 @@ void CustomSetting::LoadConfig2(const std::string& path) {
 }
 
 void CustomSetting::LoadConfig3(const std::string& path) {
+    TK_CHECK_MAIN_THREAD();
     if (path.empty()) return;
     const std::optional<CValue> file =
         qimcfg::ReadPlistFile(path, platform::ValueKind::kDictionary);
@@ -211,11 +214,13 @@ void CustomSetting::LoadConfig3(const std::string& path) {
 }
 
 bool CustomSetting::flush() {
+    TK_CHECK_MAIN_THREAD({});
     const std::string path = SavedFilePath();
     if (path.empty()) return false;
     CValue dict = CValue::Dictionary();
     const Fields& f = m_fields;
 #define CS_SAVED(key, write, field, ...) Write##write(dict, key, f.field);
+#include "platform/ThreadCheck.h"
 #include "ui/config/CustomSettingFields.inc"
 #undef CS_SAVED
     if (qimcfg::WritePlistFile(path, dict)) return true;

@@ -22,10 +22,12 @@
 //   os-release file for the system's name and version.
 // A missing or unreadable file leaves the defaults, without a message.
 //
-// Threads: made and used on the main thread; the accessors lock nothing.
-// The busy guard (m_lock with m_lockflag) is the one lock: EnterBusy and
-// LeaveBusy may be called from any thread.
+// Threads: made and used on the main thread, which the members check
+// (platform/ThreadCheck.h); the accessors lock nothing. The busy guard
+// (m_lock with m_lockflag) is the one lock: m_lock, EnterBusy and LeaveBusy
+// may be called from any thread.
 //
+// clang-format off
 // Selector                   Method
 // init                       CustomSetting()
 // LoadConfig                 LoadConfig
@@ -40,6 +42,7 @@
 // OnAnalyLsjy:               OnAnalyLsjy
 // GetMainJyZh:               GetMainJyZh (class)
 // GetZbIndex:zbname:         GetZbIndex (class)
+// clang-format on
 #pragma once
 
 #include <cstdint>
@@ -48,6 +51,7 @@
 #include <string>
 #include <type_traits>
 
+#include "platform/ThreadCheck.h"
 #include "platform/Value.h"
 
 class IConfigServices;
@@ -69,9 +73,11 @@ public:
 
 #define CS_FIELD(type, name, setter, value)  \
     Get<type> name() const {                 \
+        TK_CHECK_MAIN_THREAD(m_fields.name); \
         return m_fields.name;                \
     }                                        \
     void setter(type newValue) {             \
+        TK_CHECK_MAIN_THREAD();              \
         m_fields.name = std::move(newValue); \
     }
 #include "ui/config/CustomSettingFields.inc"

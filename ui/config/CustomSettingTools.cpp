@@ -5,6 +5,7 @@
 
 #include "formula/MainCalcInterface.h"
 #include "platform/TextConv.h"
+#include "platform/ThreadCheck.h"
 #include "platform/desktop/XmlDocument.h"
 #include "ui/config/ConfigValues.h"
 #include "ui/config/CustomSetting.h"
@@ -85,6 +86,7 @@ bool JsonCanHold(const CValue& value) {
 }  // namespace
 
 void CustomSetting::LoadToolBarInfo() {
+    TK_CHECK_MAIN_THREAD();
     CValue table = CValue::Dictionary();
     m_fields.m_toolbar_dict = table;
     const std::string home = QimUtil::GetHomePath();
@@ -108,6 +110,7 @@ void CustomSetting::LoadToolBarInfo() {
 }
 
 CValue CustomSetting::GetToolBarInfoDict(const std::string& id) const {
+    TK_CHECK_MAIN_THREAD({});
     const CValue* pList = m_fields.m_toolbar_dict.Find(id);
     return pList != nullptr ? *pList : CValue();
 }
@@ -175,6 +178,7 @@ std::string CustomSetting::DebugLogPath() {
 }
 
 void CustomSetting::WriteDebugLog(const std::string& text) {
+    TK_CHECK_MAIN_THREAD();
     if (m_fields.m_bdebuglog == 0) return;
     std::string bytes;
     if (!platform::EncodeText(text, platform::TextEncoding::kGb18030, &bytes)) return;
@@ -190,6 +194,7 @@ void CustomSetting::WriteDebugLog(const std::string& text) {
 }
 
 void CustomSetting::OnAnalyLsjy(IConfigServices* pRegistry) {
+    TK_CHECK_MAIN_THREAD();
     m_fields.m_lsjydict = CValue();
     if (pRegistry == nullptr) return;
     const std::optional<CValue> object = pRegistry->CenterobjectForKey(kTradeMarksKey);

@@ -19,6 +19,7 @@
 // A load changes only the fields its files give; the others keep their
 // values, zero in a new object.
 //
+// clang-format off
 // Selector                    Method
 // init                        EQimGetData()
 // initWithScheme:             initWithScheme (a class operation)
@@ -38,6 +39,7 @@
 // GetUpDownColor:flag:        GetUpDownColor
 // reverse_RedGreen            reverse_RedGreen
 // getSysInfo2:                getSysInfo2
+// clang-format on
 //
 // No lock: made, filled and read on the main thread.
 #pragma once

@@ -1,9 +1,11 @@
 // EQimGgCwxx: one block of a security's company information: caption,
 // block id and page text. A plain record; all none when new.
 //
+// clang-format off
 // Selector              Method
 // init                  EQimGgCwxx()
 // x / setX:             x / setX for every field
+// clang-format on
 #pragma once
 
 #include <optional>

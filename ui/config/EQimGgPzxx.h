@@ -2,9 +2,11 @@
 // caption, the id of the value it shows, a width (which the panels do not
 // use) and the panel cell that shows it. A plain record.
 //
+// clang-format off
 // Selector              Method
 // init                  EQimGgPzxx()
 // x / setX:             x / setX for every field
+// clang-format on
 #pragma once
 
 #include <cstdint>

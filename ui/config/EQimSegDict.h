@@ -11,11 +11,13 @@
 // (The quote side's EQimSegDict1 is a value twin without the view, whose
 // children are copies; the charts build their bars from that one.)
 //
+// clang-format off
 // Selector              Method
 // init                  EQimSegDict()
 // deepcopy              deepcopy
 // dealloc               ~EQimSegDict
 // x / setX:             x / setX for every field
+// clang-format on
 #pragma once
 
 #include <cstdint>

@@ -7,6 +7,7 @@
 
 #include "base/clib/FolderTree.h"
 #include "platform/TextConv.h"
+#include "platform/ThreadCheck.h"
 #include "platform/desktop/XmlDocument.h"
 #include "ui/config/ConfigValues.h"
 #include "ui/util/QimUtil.h"
@@ -161,10 +162,12 @@ void FrameConfigInfo::ResetSharedInstance() {
 }
 
 void FrameConfigInfo::initialize() {
+    TK_CHECK_MAIN_THREAD();
     ReLoad();
 }
 
 void FrameConfigInfo::ReLoad() {
+    TK_CHECK_MAIN_THREAD();
     m_fciDict = std::make_shared<std::unordered_map<std::string, FrameControllerRef>>();
     m_tabinfoArray = std::make_shared<std::vector<FrameControllerRef>>();
     m_marketArray = NewItemList();
@@ -196,11 +199,13 @@ std::string FrameConfigInfo::TabPersistentPath() {
 }
 
 void FrameConfigInfo::loadxml() {
+    TK_CHECK_MAIN_THREAD();
     const std::optional<std::string> text = ReadConfigText(UIConfigPath());
     if (text) LoadXmlText(*text);
 }
 
 void FrameConfigInfo::LoadXmlText(std::string_view text) {
+    TK_CHECK_MAIN_THREAD();
     if (text.empty() || !platform::IsValidUtf8(text)) return;
     // A document that does not parse (too deep among the reasons) gives no
     // elements at all.
@@ -309,6 +314,7 @@ void FrameConfigInfo::LoadXmlText(std::string_view text) {
 
 QimItemRef FrameConfigInfo::GetItemFromXMLNode(const QimItemRef& parent,
                                                const CXmlNode& element) const {
+    TK_CHECK_MAIN_THREAD({});
     QimItemRef pItem = QimItemInfo::Make();
     FillItem(pItem.get(), element, AttrSet::kFull);
     pItem->setParentItem(parent);
@@ -317,6 +323,7 @@ QimItemRef FrameConfigInfo::GetItemFromXMLNode(const QimItemRef& parent,
 }
 
 void FrameConfigInfo::addFrameChildItem(const QimItemRef& item, const CXmlNode& element) const {
+    TK_CHECK_MAIN_THREAD();
     // The depth is the parsed document's, which the XML layer bounds.
     for (const CXmlNode& child : ItemChildren(element)) {
         QimItemRef pChild = QimItemInfo::Make();
@@ -371,22 +378,27 @@ QimItemRef FrameConfigInfo::GetChildItemRunTag(const QimItemRef& item, const std
 }
 
 QimItemRef FrameConfigInfo::GetFrameItem(const std::string& itemID) const {
+    TK_CHECK_MAIN_THREAD({});
     return Found(FindInList<Key::kItemID>(m_frameItems, itemID, true));
 }
 
 QimItemRef FrameConfigInfo::GetOpenItem(const std::string& itemID) const {
+    TK_CHECK_MAIN_THREAD({});
     return Found(FindInList<Key::kItemID>(m_openItems, itemID, true));
 }
 
 QimItemRef FrameConfigInfo::GetToolItem(const std::string& itemID) const {
+    TK_CHECK_MAIN_THREAD({});
     return Found(FindInList<Key::kItemID>(m_toolItems, itemID, true));
 }
 
 QimItemRef FrameConfigInfo::GetFrameClildItem(const std::string& itemID) const {
+    TK_CHECK_MAIN_THREAD({});
     return Found(FindInList<Key::kItemID>(m_frameItems, itemID, false));
 }
 
 QimItemRef FrameConfigInfo::GetUIItem(const std::string& itemID) const {
+    TK_CHECK_MAIN_THREAD({});
     const QimItemRef* pItem = FindInList<Key::kItemID>(m_frameItems, itemID, true);
     if (pItem == nullptr) pItem = FindInList<Key::kItemID>(m_openItems, itemID, true);
     if (pItem == nullptr) pItem = FindInList<Key::kItemID>(m_toolItems, itemID, true);
@@ -394,6 +406,7 @@ QimItemRef FrameConfigInfo::GetUIItem(const std::string& itemID) const {
 }
 
 QimItemRef FrameConfigInfo::GetTradeItem(const std::string& itemID) const {
+    TK_CHECK_MAIN_THREAD({});
     if (!m_frameItems) return nullptr;
     for (const QimItemRef& entry : *m_frameItems) {
         // Only the first trade tab is searched, whatever it holds.
@@ -403,6 +416,7 @@ QimItemRef FrameConfigInfo::GetTradeItem(const std::string& itemID) const {
 }
 
 QimItemRef FrameConfigInfo::GetOpenTradeItem(const std::string& itemID) const {
+    TK_CHECK_MAIN_THREAD({});
     if (!m_openItems) return nullptr;
     for (const QimItemRef& entry : *m_openItems) {
         if (!entry || !BeginsWith(entry->itemID(), "Trade.")) continue;
@@ -412,22 +426,27 @@ QimItemRef FrameConfigInfo::GetOpenTradeItem(const std::string& itemID) const {
 }
 
 bool FrameConfigInfo::IsOpenTradeItem(const std::string& itemID) const {
+    TK_CHECK_MAIN_THREAD({});
     return GetOpenTradeItem(itemID) != nullptr;
 }
 
 QimItemRef FrameConfigInfo::GetFrameItemByRunTag(const std::string& runTag) const {
+    TK_CHECK_MAIN_THREAD({});
     return Found(FindInList<Key::kRunTag>(m_frameItems, runTag, true));
 }
 
 QimItemRef FrameConfigInfo::GetOpenItemByRunTag(const std::string& runTag) const {
+    TK_CHECK_MAIN_THREAD({});
     return Found(FindInList<Key::kRunTag>(m_openItems, runTag, true));
 }
 
 QimItemRef FrameConfigInfo::GetToolItemByRunTag(const std::string& runTag) const {
+    TK_CHECK_MAIN_THREAD({});
     return Found(FindInList<Key::kRunTag>(m_toolItems, runTag, true));
 }
 
 QimItemRef FrameConfigInfo::GetTradeItemByRunTag(const std::string& runTag) const {
+    TK_CHECK_MAIN_THREAD({});
     if (QimItemRef pItem = GetFrameItemByRunTag(runTag)) return pItem;
     if (QimItemRef pItem = GetToolItemByRunTag(runTag)) return pItem;
     return GetOpenItemByRunTag(runTag);
@@ -476,6 +495,7 @@ bool FrameConfigInfo::ReplaceFrameItem(const std::string& itemID, const QimItemR
 }
 
 bool FrameConfigInfo::ReloadHQConfig(uint64_t nVariant) {
+    TK_CHECK_MAIN_THREAD({});
     const std::string home = QimUtil::GetHomePath();
     if (home.empty()) return false;
     // The file's number is the variant as a 32-bit decimal.
@@ -488,6 +508,7 @@ bool FrameConfigInfo::ReloadHQConfig(uint64_t nVariant) {
 }
 
 bool FrameConfigInfo::ReloadTradeConfig(uint64_t nBroker) {
+    TK_CHECK_MAIN_THREAD({});
     const std::string home = QimUtil::GetHomePath();
     if (home.empty()) return false;
     const std::string path = home + "syscfg/qs" +
@@ -497,6 +518,7 @@ bool FrameConfigInfo::ReloadTradeConfig(uint64_t nBroker) {
 }
 
 void FrameConfigInfo::loadtabPersistents() {
+    TK_CHECK_MAIN_THREAD();
     const std::string path = TabPersistentPath();
     struct stat info;
     if (!path.empty() && ::stat(path.c_str(), &info) == 0) {
@@ -508,12 +530,14 @@ void FrameConfigInfo::loadtabPersistents() {
 }
 
 CValue FrameConfigInfo::getTabPersistents(const std::string& key) const {
+    TK_CHECK_MAIN_THREAD({});
     if (!m_tabPersistents.IsDictionary()) return CValue();
     const CValue* pValue = m_tabPersistents.Find(key);
     return pValue != nullptr ? *pValue : CValue();
 }
 
 void FrameConfigInfo::setTabPersistents(const std::string& key, const CValue& value) {
+    TK_CHECK_MAIN_THREAD();
     if (!m_tabPersistents.IsDictionary()) m_tabPersistents = CValue::Dictionary();
     if (key.empty()) return;
     if (!(value.IsArray() || value.IsDictionary()) || value.Count() == 0) return;
@@ -521,6 +545,7 @@ void FrameConfigInfo::setTabPersistents(const std::string& key, const CValue& va
 }
 
 bool FrameConfigInfo::flushPersistents() const {
+    TK_CHECK_MAIN_THREAD({});
     if (!m_tabPersistents.IsDictionary()) return false;
     const std::string path = TabPersistentPath();
     if (path.empty()) return false;

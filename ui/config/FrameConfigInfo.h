@@ -20,6 +20,7 @@
 // Threads: sharedInstance may be called from any thread (the instance is made
 // once under a lock); everything else runs on the main thread.
 //
+// clang-format off
 // Selector                                Method
 // sharedInstance, initialize, ReLoad      sharedInstance, initialize, ReLoad
 // loadxml, loadtabPersistents             loadxml, loadtabPersistents
@@ -40,6 +41,7 @@
 // setTabPersistents:itemID:               setTabPersistents
 // flushPersistents                        flushPersistents
 // setTabPersistents: (the field's setter) setTabPersistentsDict
+// clang-format on
 #pragma once
 
 #include <cstdint>
@@ -49,6 +51,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/ThreadCheck.h"
 #include "platform/Value.h"
 #include "ui/config/QimItemInfo.h"
 #include "ui/util/QimColorCfg.h"
@@ -144,51 +147,183 @@ public:
     static std::string TabPersistentPath();
 
     // --- Fields ----------------------------------------------------------------
-    uint8_t bSettingInGrzxCenter() const { return m_bSettingInGrzxCenter; }
-    void setBSettingInGrzxCenter(uint8_t bValue) { m_bSettingInGrzxCenter = bValue; }
-    const FrameControllerDict& fciDict() const { return m_fciDict; }
-    void setFciDict(FrameControllerDict dict) { m_fciDict = std::move(dict); }
-    const FrameControllerList& tabinfoArray() const { return m_tabinfoArray; }
-    void setTabinfoArray(FrameControllerList list) { m_tabinfoArray = std::move(list); }
-    const QimItemRef& grzxGroupInfoArray() const { return m_grzxGroupInfoArray; }
-    void setGrzxGroupInfoArray(QimItemRef item) { m_grzxGroupInfoArray = std::move(item); }
-    const QimItemList& marketArray() const { return m_marketArray; }
-    void setMarketArray(QimItemList list) { m_marketArray = std::move(list); }
-    const QimItemList& frameItems() const { return m_frameItems; }
-    void setFrameItems(QimItemList list) { m_frameItems = std::move(list); }
-    const QimItemList& openItems() const { return m_openItems; }
-    void setOpenItems(QimItemList list) { m_openItems = std::move(list); }
+    uint8_t bSettingInGrzxCenter() const {
+        TK_CHECK_MAIN_THREAD({});
+        return m_bSettingInGrzxCenter;
+    }
+    void setBSettingInGrzxCenter(uint8_t bValue) {
+        TK_CHECK_MAIN_THREAD();
+        m_bSettingInGrzxCenter = bValue;
+    }
+    const FrameControllerDict& fciDict() const {
+        TK_CHECK_MAIN_THREAD(m_fciDict);
+        return m_fciDict;
+    }
+    void setFciDict(FrameControllerDict dict) {
+        TK_CHECK_MAIN_THREAD();
+        m_fciDict = std::move(dict);
+    }
+    const FrameControllerList& tabinfoArray() const {
+        TK_CHECK_MAIN_THREAD(m_tabinfoArray);
+        return m_tabinfoArray;
+    }
+    void setTabinfoArray(FrameControllerList list) {
+        TK_CHECK_MAIN_THREAD();
+        m_tabinfoArray = std::move(list);
+    }
+    const QimItemRef& grzxGroupInfoArray() const {
+        TK_CHECK_MAIN_THREAD(m_grzxGroupInfoArray);
+        return m_grzxGroupInfoArray;
+    }
+    void setGrzxGroupInfoArray(QimItemRef item) {
+        TK_CHECK_MAIN_THREAD();
+        m_grzxGroupInfoArray = std::move(item);
+    }
+    const QimItemList& marketArray() const {
+        TK_CHECK_MAIN_THREAD(m_marketArray);
+        return m_marketArray;
+    }
+    void setMarketArray(QimItemList list) {
+        TK_CHECK_MAIN_THREAD();
+        m_marketArray = std::move(list);
+    }
+    const QimItemList& frameItems() const {
+        TK_CHECK_MAIN_THREAD(m_frameItems);
+        return m_frameItems;
+    }
+    void setFrameItems(QimItemList list) {
+        TK_CHECK_MAIN_THREAD();
+        m_frameItems = std::move(list);
+    }
+    const QimItemList& openItems() const {
+        TK_CHECK_MAIN_THREAD(m_openItems);
+        return m_openItems;
+    }
+    void setOpenItems(QimItemList list) {
+        TK_CHECK_MAIN_THREAD();
+        m_openItems = std::move(list);
+    }
     // Null: none (the file could not be read as a dictionary).
-    const platform::CValue& tabPersistents() const { return m_tabPersistents; }
-    void setTabPersistentsDict(platform::CValue dict) { m_tabPersistents = std::move(dict); }
-    const QimItemList& stockTools() const { return m_stockTools; }
-    void setStockTools(QimItemList list) { m_stockTools = std::move(list); }
-    const QimItemList& creditTool() const { return m_creditTool; }
-    void setCreditTool(QimItemList list) { m_creditTool = std::move(list); }
-    const QimItemList& ggMoreTool() const { return m_ggMoreTool; }
-    void setGgMoreTool(QimItemList list) { m_ggMoreTool = std::move(list); }
-    const QimItemList& xxMoreTool() const { return m_xxMoreTool; }
-    void setXxMoreTool(QimItemList list) { m_xxMoreTool = std::move(list); }
-    const QimItemList& zxMoreTool() const { return m_zxMoreTool; }
-    void setZxMoreTool(QimItemList list) { m_zxMoreTool = std::move(list); }
-    const QimItemList& twMoreTool() const { return m_twMoreTool; }
-    void setTwMoreTool(QimItemList list) { m_twMoreTool = std::move(list); }
-    const QimItemList& toolItems() const { return m_toolItems; }
-    void setToolItems(QimItemList list) { m_toolItems = std::move(list); }
-    const QimItemList& webMoreTool() const { return m_webMoreTool; }
-    void setWebMoreTool(QimItemList list) { m_webMoreTool = std::move(list); }
-    const QimItemRef& grzxBottomParentItem() const { return m_grzxBottomParentItem; }
-    void setGrzxBottomParentItem(QimItemRef item) { m_grzxBottomParentItem = std::move(item); }
-    const QimItemRef& hometitle() const { return m_hometitle; }
-    void setHometitle(QimItemRef item) { m_hometitle = std::move(item); }
-    const QimItemRef& grzxHeadParentItem() const { return m_grzxHeadParentItem; }
-    void setGrzxHeadParentItem(QimItemRef item) { m_grzxHeadParentItem = std::move(item); }
-    const QimColorCfgList& skinCfgArray() const { return m_skinCfgArray; }
-    void setSkinCfgArray(QimColorCfgList list) { m_skinCfgArray = std::move(list); }
-    uint64_t ninitskin() const { return m_ninitskin; }
-    void setNinitskin(uint64_t nIndex) { m_ninitskin = nIndex; }
-    const std::string& firstTabItemID() const { return m_firstTabItemID; }
-    void setFirstTabItemID(const std::string& text) { m_firstTabItemID = text; }
+    const platform::CValue& tabPersistents() const {
+        TK_CHECK_MAIN_THREAD(m_tabPersistents);
+        return m_tabPersistents;
+    }
+    void setTabPersistentsDict(platform::CValue dict) {
+        TK_CHECK_MAIN_THREAD();
+        m_tabPersistents = std::move(dict);
+    }
+    const QimItemList& stockTools() const {
+        TK_CHECK_MAIN_THREAD(m_stockTools);
+        return m_stockTools;
+    }
+    void setStockTools(QimItemList list) {
+        TK_CHECK_MAIN_THREAD();
+        m_stockTools = std::move(list);
+    }
+    const QimItemList& creditTool() const {
+        TK_CHECK_MAIN_THREAD(m_creditTool);
+        return m_creditTool;
+    }
+    void setCreditTool(QimItemList list) {
+        TK_CHECK_MAIN_THREAD();
+        m_creditTool = std::move(list);
+    }
+    const QimItemList& ggMoreTool() const {
+        TK_CHECK_MAIN_THREAD(m_ggMoreTool);
+        return m_ggMoreTool;
+    }
+    void setGgMoreTool(QimItemList list) {
+        TK_CHECK_MAIN_THREAD();
+        m_ggMoreTool = std::move(list);
+    }
+    const QimItemList& xxMoreTool() const {
+        TK_CHECK_MAIN_THREAD(m_xxMoreTool);
+        return m_xxMoreTool;
+    }
+    void setXxMoreTool(QimItemList list) {
+        TK_CHECK_MAIN_THREAD();
+        m_xxMoreTool = std::move(list);
+    }
+    const QimItemList& zxMoreTool() const {
+        TK_CHECK_MAIN_THREAD(m_zxMoreTool);
+        return m_zxMoreTool;
+    }
+    void setZxMoreTool(QimItemList list) {
+        TK_CHECK_MAIN_THREAD();
+        m_zxMoreTool = std::move(list);
+    }
+    const QimItemList& twMoreTool() const {
+        TK_CHECK_MAIN_THREAD(m_twMoreTool);
+        return m_twMoreTool;
+    }
+    void setTwMoreTool(QimItemList list) {
+        TK_CHECK_MAIN_THREAD();
+        m_twMoreTool = std::move(list);
+    }
+    const QimItemList& toolItems() const {
+        TK_CHECK_MAIN_THREAD(m_toolItems);
+        return m_toolItems;
+    }
+    void setToolItems(QimItemList list) {
+        TK_CHECK_MAIN_THREAD();
+        m_toolItems = std::move(list);
+    }
+    const QimItemList& webMoreTool() const {
+        TK_CHECK_MAIN_THREAD(m_webMoreTool);
+        return m_webMoreTool;
+    }
+    void setWebMoreTool(QimItemList list) {
+        TK_CHECK_MAIN_THREAD();
+        m_webMoreTool = std::move(list);
+    }
+    const QimItemRef& grzxBottomParentItem() const {
+        TK_CHECK_MAIN_THREAD(m_grzxBottomParentItem);
+        return m_grzxBottomParentItem;
+    }
+    void setGrzxBottomParentItem(QimItemRef item) {
+        TK_CHECK_MAIN_THREAD();
+        m_grzxBottomParentItem = std::move(item);
+    }
+    const QimItemRef& hometitle() const {
+        TK_CHECK_MAIN_THREAD(m_hometitle);
+        return m_hometitle;
+    }
+    void setHometitle(QimItemRef item) {
+        TK_CHECK_MAIN_THREAD();
+        m_hometitle = std::move(item);
+    }
+    const QimItemRef& grzxHeadParentItem() const {
+        TK_CHECK_MAIN_THREAD(m_grzxHeadParentItem);
+        return m_grzxHeadParentItem;
+    }
+    void setGrzxHeadParentItem(QimItemRef item) {
+        TK_CHECK_MAIN_THREAD();
+        m_grzxHeadParentItem = std::move(item);
+    }
+    const QimColorCfgList& skinCfgArray() const {
+        TK_CHECK_MAIN_THREAD(m_skinCfgArray);
+        return m_skinCfgArray;
+    }
+    void setSkinCfgArray(QimColorCfgList list) {
+        TK_CHECK_MAIN_THREAD();
+        m_skinCfgArray = std::move(list);
+    }
+    uint64_t ninitskin() const {
+        TK_CHECK_MAIN_THREAD({});
+        return m_ninitskin;
+    }
+    void setNinitskin(uint64_t nIndex) {
+        TK_CHECK_MAIN_THREAD();
+        m_ninitskin = nIndex;
+    }
+    const std::string& firstTabItemID() const {
+        TK_CHECK_MAIN_THREAD(m_firstTabItemID);
+        return m_firstTabItemID;
+    }
+    void setFirstTabItemID(const std::string& text) {
+        TK_CHECK_MAIN_THREAD();
+        m_firstTabItemID = text;
+    }
 
 private:
     // Which text a look-up compares.

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "base/clib/FolderTree.h"
+#include "platform/ThreadCheck.h"
 #include "ui/config/ConfigValues.h"
 #include "ui/util/QimUtil.h"
 
@@ -34,6 +35,7 @@ void HQUnitViewCloseStatuCache::ResetSharedInstance() {
 }
 
 void HQUnitViewCloseStatuCache::initialize() {
+    TK_CHECK_MAIN_THREAD();
     load();
 }
 
@@ -43,6 +45,7 @@ std::string HQUnitViewCloseStatuCache::FilePath() {
 }
 
 void HQUnitViewCloseStatuCache::load() {
+    TK_CHECK_MAIN_THREAD();
     const std::string path = FilePath();
     std::optional<CValue> dict =
         path.empty() ? std::nullopt : qimcfg::ReadPlistFile(path, ValueKind::kDictionary);
@@ -50,6 +53,7 @@ void HQUnitViewCloseStatuCache::load() {
 }
 
 bool HQUnitViewCloseStatuCache::flush() const {
+    TK_CHECK_MAIN_THREAD({});
     const std::string path = FilePath();
     if (path.empty()) return false;
     clibCreateDirectories(path.substr(0, path.rfind('/')).c_str());
@@ -57,6 +61,7 @@ bool HQUnitViewCloseStatuCache::flush() const {
 }
 
 uint8_t HQUnitViewCloseStatuCache::isClose(const std::string& key, uint8_t bDefault) const {
+    TK_CHECK_MAIN_THREAD({});
     const CValue* pValue = m_states.Find(key);
     if (pValue == nullptr || pValue->Kind() != ValueKind::kText || pValue->AsText().empty())
         return bDefault;
@@ -65,6 +70,7 @@ uint8_t HQUnitViewCloseStatuCache::isClose(const std::string& key, uint8_t bDefa
 }
 
 void HQUnitViewCloseStatuCache::setClose(const std::string& key, uint8_t bClose) {
+    TK_CHECK_MAIN_THREAD();
     if (key.empty()) return;
     m_states.Set(key, CValue::Text(bClose != 0 ? "1" : "0"));
     flush();

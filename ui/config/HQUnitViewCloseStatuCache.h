@@ -8,16 +8,19 @@
 // Threads: sharedInstance may be called from any thread; everything else
 // runs on the main thread.
 //
+// clang-format off
 // Selector                          Method
 // sharedInstance, initialize        sharedInstance, initialize
 // load, flush                       load, flush
 // isClose:configFlag:               isClose
 // setClose:closeFlag:               setClose
+// clang-format on
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "platform/ThreadCheck.h"
 #include "platform/Value.h"
 
 class HQUnitViewCloseStatuCache {
@@ -45,7 +48,10 @@ public:
     void setClose(const std::string& key, uint8_t bClose);
 
     // The dictionary (held by reference).
-    const platform::CValue& m_dict() const { return m_states; }
+    const platform::CValue& m_dict() const {
+        TK_CHECK_MAIN_THREAD(m_states);
+        return m_states;
+    }
 
     static std::string FilePath();
 

@@ -10,12 +10,14 @@
 // interval of 0 or less reads as 1, and a copy's as well. The setter keeps
 // what it is given.
 //
+// clang-format off
 // Selector              Method
 // init                  HqParamInfo()
 // encodeWithCoder:      encodeWithCoder
 // initWithCoder:        initWithCoder (a class operation)
 // deepcopy              deepcopy
 // x / setX:             x / setX for every field
+// clang-format on
 #pragma once
 
 #include <cstdint>

@@ -4,9 +4,11 @@
 // An implementation that does not answer an operation leaves the default,
 // which answers none (or false).
 //
+// clang-format off
 // Selectors and methods: GetParms: GetParms, CenterobjectForKey:
 // CenterobjectForKey, isInZXG:setcode:groupName: isInZXG; the others keep
 // their names.
+// clang-format on
 //
 // Threads: main thread only, as every object of the configuration.
 #pragma once

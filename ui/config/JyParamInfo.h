@@ -3,6 +3,7 @@
 // fixed text that archives of earlier versions carry, not one made from the
 // field's name.
 //
+// clang-format off
 // Selector              Method
 // init                  JyParamInfo()
 // encodeWithCoder:      encodeWithCoder
@@ -10,6 +11,7 @@
 //                       reads as 0)
 // deepcopy              deepcopy
 // nlockscreenspan       nlockscreenspan / setNlockscreenspan
+// clang-format on
 #pragma once
 
 #include <cstdint>

@@ -2,9 +2,11 @@
 // it logs in to and the account type's description. A plain record: no
 // archive, no copy.
 //
+// clang-format off
 // Selector              Method
 // init                  LoginMode()
 // x / setX:             x / setX for every field
+// clang-format on
 #pragma once
 
 #include <cstdint>

@@ -3,9 +3,11 @@
 // length and type, and the longest account. A plain record (all zero when
 // new): no archive, no copy.
 //
+// clang-format off
 // Selector              Method
 // init                  LoginSet()
 // x / setX:             x / setX for every field
+// clang-format on
 #pragma once
 
 #include <cstdint>

@@ -4,9 +4,11 @@
 // authentication password. A plain record (all zero or none when new): no
 // archive, no copy.
 //
+// clang-format off
 // Selector              Method
 // init                  Misc()
 // x / setX:             x / setX for every field
+// clang-format on
 #pragma once
 
 #include <cstdint>

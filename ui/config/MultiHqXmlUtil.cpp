@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/TextConv.h"
+#include "platform/ThreadCheck.h"
 #include "platform/desktop/XmlDocument.h"
 #include "platform/ui/WindowHost.h"
 #include "ui/config/ConfigValues.h"
@@ -191,11 +192,13 @@ MultiHqXmlUtil::LayoutList MultiHqXmlUtil::ParseLayouts(const std::string& text)
 }
 
 bool MultiHqXmlUtil::loadMutihqInfoXml() {
+    TK_CHECK_MAIN_THREAD({});
     m_multiHqXmlArray = ReadLayoutFile(kFirstFile);
     return false;
 }
 
 bool MultiHqXmlUtil::loadMutihqInfoXml2() {
+    TK_CHECK_MAIN_THREAD({});
     m_multiHqXmlArray2 = ReadLayoutFile(kSecondFile);
     return false;
 }
@@ -222,56 +225,70 @@ const MultiHqXmlUtil::LayoutList& MultiHqXmlUtil::ListOf(IConfigServices* sdk) c
 }
 
 multiHqInfoPtr MultiHqXmlUtil::getMultiHQInfoWithID(const Id& id) const {
+    TK_CHECK_MAIN_THREAD({});
     return Find(m_multiHqXmlArray, id);
 }
 multiHqInfoPtr MultiHqXmlUtil::getMultiHQInfoWithID2(const Id& id, IConfigServices* sdk) const {
+    TK_CHECK_MAIN_THREAD({});
     return Find(ListOf(sdk), id);
 }
 
 std::vector<std::string> MultiHqXmlUtil::getColArrayWithID(const Id& id) const {
+    TK_CHECK_MAIN_THREAD({});
     return Captions(Find(m_multiHqXmlArray, id), Order::kAll);
 }
 std::vector<std::string> MultiHqXmlUtil::getColArrayWithID2(const Id& id,
                                                             IConfigServices* sdk) const {
+    TK_CHECK_MAIN_THREAD({});
     return Captions(Find(ListOf(sdk), id), Order::kAll);
 }
 std::vector<std::string> MultiHqXmlUtil::getColArrayWithID2_1(const Id& id,
                                                               IConfigServices* sdk) const {
+    TK_CHECK_MAIN_THREAD({});
     return Captions(Find(ListOf(sdk), id), Order::kFiltered);
 }
 std::vector<std::string> MultiHqXmlUtil::getColArrayWithID2_2(const Id& id,
                                                               IConfigServices* sdk) const {
+    TK_CHECK_MAIN_THREAD({});
     return Captions(Find(ListOf(sdk), id), Order::kFilteredReversed);
 }
 
 std::vector<int32_t> MultiHqXmlUtil::getColSortIDArrayWithID(const Id& id) const {
+    TK_CHECK_MAIN_THREAD({});
     return ColumnIds(Find(m_multiHqXmlArray, id), Order::kAll);
 }
 std::vector<int32_t> MultiHqXmlUtil::getColSortIDArrayWithID2(const Id& id,
                                                               IConfigServices* sdk) const {
+    TK_CHECK_MAIN_THREAD({});
     return ColumnIds(Find(ListOf(sdk), id), Order::kAll);
 }
 std::vector<int32_t> MultiHqXmlUtil::getColSortIDArrayWithID2_1(const Id& id,
                                                                 IConfigServices* sdk) const {
+    TK_CHECK_MAIN_THREAD({});
     return ColumnIds(Find(ListOf(sdk), id), Order::kFiltered);
 }
 std::vector<int32_t> MultiHqXmlUtil::getColSortIDArrayWithID2_2(const Id& id,
                                                                 IConfigServices* sdk) const {
+    TK_CHECK_MAIN_THREAD({});
     return ColumnIds(Find(ListOf(sdk), id), Order::kFilteredReversed);
 }
 
 std::vector<int32_t> MultiHqXmlUtil::getColWidthArrayWithID(const Id& id) const {
+    TK_CHECK_MAIN_THREAD({});
     return RuleA(Find(m_multiHqXmlArray, id));
 }
 std::vector<int32_t> MultiHqXmlUtil::getColWidthArrayWithID3(const Id& id, IConfigServices*,
                                                              bool col3flag) const {
+    TK_CHECK_MAIN_THREAD({});
     return RuleB(Find(col3flag ? m_multiHqXmlArray : m_multiHqXmlArray2, id), col3flag);
 }
 std::vector<int32_t> MultiHqXmlUtil::getColWidthArrayWithID2(const Id& id,
                                                              IConfigServices* sdk) const {
+    TK_CHECK_MAIN_THREAD({});
     return getColWidthArrayWithID3(id, sdk, Is3colflag(sdk));
 }
 std::vector<int32_t> MultiHqXmlUtil::getColWidthArrayWithID4(const Id& id,
                                                              IConfigServices* sdk) const {
+    TK_CHECK_MAIN_THREAD({});
     return getColWidthArrayWithID3(id, sdk, true);
 }

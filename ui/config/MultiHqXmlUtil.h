@@ -29,6 +29,7 @@
 // The arithmetic is done in 64 bits and each width kept within 32 bits, so
 // design widths near the 32-bit limit cannot overflow.
 //
+// clang-format off
 // Selector                                Method
 // init                                    MultiHqXmlUtil()
 // loadMutihqInfoXml, loadMutihqInfoXml2   loadMutihqInfoXml, loadMutihqInfoXml2
@@ -42,6 +43,7 @@
 // getColWidthArrayWithID3:sdk:col3flag:   getColWidthArrayWithID3
 // getColWidthArrayWithID4:sdk:            getColWidthArrayWithID4
 // multiHqXmlArray, multiHqXmlArray2       multiHqXmlArray, multiHqXmlArray2
+// clang-format on
 //
 // Threads: main thread only (the screen is the toolkit's).
 #pragma once
@@ -51,6 +53,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ThreadCheck.h"
 #include "ui/config/multiHqInfo.h"
 
 class IConfigServices;
@@ -97,8 +100,14 @@ public:
     std::vector<int32_t> getColWidthArrayWithID2(const Id& id, IConfigServices* sdk) const;
     std::vector<int32_t> getColWidthArrayWithID4(const Id& id, IConfigServices* sdk) const;
 
-    const LayoutList& multiHqXmlArray() const { return m_multiHqXmlArray; }
-    const LayoutList& multiHqXmlArray2() const { return m_multiHqXmlArray2; }
+    const LayoutList& multiHqXmlArray() const {
+        TK_CHECK_MAIN_THREAD(m_multiHqXmlArray);
+        return m_multiHqXmlArray;
+    }
+    const LayoutList& multiHqXmlArray2() const {
+        TK_CHECK_MAIN_THREAD(m_multiHqXmlArray2);
+        return m_multiHqXmlArray2;
+    }
 
     // The layouts of a layout file's text; empty when it is no valid UTF-8
     // or does not parse.

@@ -1,9 +1,11 @@
 // NetWorkConfig: the request and connection time-outs of a broker's hosts.
 // A plain record (zero when new): no archive, no copy.
 //
+// clang-format off
 // Selector              Method
 // init                  NetWorkConfig()
 // x / setX:             x / setX for every field
+// clang-format on
 #pragma once
 
 #include <cstdint>

@@ -25,6 +25,7 @@
 // Threads: made and filled on the main thread; afterwards only read, so any
 // thread may read it.
 //
+// clang-format off
 // Selector                                      Method
 // init                                          PositionInfo()
 // FillPosScheme                                 FillPosScheme
@@ -34,6 +35,7 @@
 // GetSizeGroupInfo:node:                        GetSizeGroupInfo
 // GetSizeValue:ivalue:node:gname:keyname:       GetSizeValue
 // <metric>, set<Metric>:                        <metric>, set<Metric>
+// clang-format on
 #pragma once
 
 #include <cstdint>

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "base/clib/FolderTree.h"
+#include "platform/ThreadCheck.h"
 #include "ui/config/ConfigValues.h"
 #include "ui/config/OwnStockEntry.h"
 #include "ui/util/QimUtil.h"
@@ -18,6 +19,7 @@ QIMLastedReviewImp::QIMLastedReviewImp(std::string homePath) : m_homePath(std::m
 }
 
 CValue QIMLastedReviewImp::GetReviews() {
+    TK_CHECK_MAIN_THREAD({});
     CValue copy = CValue::Array();
     for (size_t i = 0; i < m_array.Count(); ++i)
         copy.Append(m_array.At(i));
@@ -25,6 +27,7 @@ CValue QIMLastedReviewImp::GetReviews() {
 }
 
 void QIMLastedReviewImp::Review(const CValue& entry) {
+    TK_CHECK_MAIN_THREAD();
     if (!entry.IsDictionary()) return;
     // A longer list read from the file is left as long as it is.
     if (m_array.Count() == kMaxEntries) m_array.RemoveAt(kMaxEntries - 1);

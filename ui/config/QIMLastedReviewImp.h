@@ -2,14 +2,17 @@
 // most 20 as the list grows, kept in "user/zjll.plist" of the home folder
 // (read once at creation, written whole and atomically on every Review).
 //
+// clang-format off
 // Selectors and methods: see QIMLastedReviewProtocol.h; init: the
 // constructor.
+// clang-format on
 //
 // Threads: main thread only; no locks.
 #pragma once
 
 #include <string>
 
+#include "platform/ThreadCheck.h"
 #include "ui/config/QIMLastedReviewProtocol.h"
 
 class QIMLastedReviewImp : public QIMLastedReviewProtocol {
@@ -25,7 +28,10 @@ public:
     // An argument that is not an entry dictionary changes nothing.
     void Review(const platform::CValue& entry) override;
 
-    std::string ListPath() const { return m_homePath + "user/zjll.plist"; }
+    std::string ListPath() const {
+        TK_CHECK_MAIN_THREAD({});
+        return m_homePath + "user/zjll.plist";
+    }
 
 private:
     std::string m_homePath;

@@ -1,5 +1,7 @@
 // The recently viewed securities as pages use them. Main thread only.
+// clang-format off
 // Selectors and methods: Review: Review; GetReviews keeps its name.
+// clang-format on
 #pragma once
 
 #include "platform/Value.h"

@@ -6,6 +6,7 @@
 
 #include "base/clib/FolderTree.h"
 #include "platform/NotificationPost.h"
+#include "platform/ThreadCheck.h"
 #include "ui/config/ConfigValues.h"
 #include "ui/config/IConfigServices.h"
 #include "ui/config/IZxgBridge.h"
@@ -84,6 +85,7 @@ QIMZXGMgr::QIMZXGMgr(std::string unzipPath, std::string homePath)
 }
 
 void QIMZXGMgr::SetNotify(std::shared_ptr<QIMZXGChangeProtocol> pNotify) {
+    TK_CHECK_MAIN_THREAD();
     m_notify = std::move(pNotify);
 }
 
@@ -98,6 +100,7 @@ void QIMZXGMgr::TellListener() {
 }
 
 bool QIMZXGMgr::AddZXG(const CValue& entry) {
+    TK_CHECK_MAIN_THREAD({});
     const std::optional<std::string> raw = qimcfg::EntryCode(entry);
     if (!raw) return false;
     const std::optional<std::string> code = qimcfg::NormalisedCode(*raw);
@@ -114,6 +117,7 @@ bool QIMZXGMgr::AddZXG(const CValue& entry) {
 }
 
 bool QIMZXGMgr::DelZXG(const CValue& entry) {
+    TK_CHECK_MAIN_THREAD({});
     if (!entry.IsDictionary()) return false;
     for (size_t i = 0; i < m_array.Count(); ++i) {
         if (!qimcfg::SameSecurity(m_array.At(i), entry)) continue;
@@ -126,6 +130,7 @@ bool QIMZXGMgr::DelZXG(const CValue& entry) {
 }
 
 bool QIMZXGMgr::IsInZXG(const CValue& entry) {
+    TK_CHECK_MAIN_THREAD({});
     if (!entry.IsDictionary()) return false;
     for (size_t i = 0; i < m_array.Count(); ++i)
         if (qimcfg::SameSecurity(m_array.At(i), entry)) return true;
@@ -133,6 +138,7 @@ bool QIMZXGMgr::IsInZXG(const CValue& entry) {
 }
 
 bool QIMZXGMgr::ReplaceZXG(const CValue& list) {
+    TK_CHECK_MAIN_THREAD({});
     if (!list.IsArray() || list.Count() > kMaxEntries) return false;
     m_array = list.DeepCopy();
     if (!Store()) return false;
@@ -142,6 +148,7 @@ bool QIMZXGMgr::ReplaceZXG(const CValue& list) {
 }
 
 bool QIMZXGMgr::IsInZXG2(const std::string& code, int32_t nSetcode) {
+    TK_CHECK_MAIN_THREAD({});
     if (code.empty()) return false;
     const std::optional<std::string> normal = qimcfg::NormalisedCode(code);
     if (!normal) return false;
@@ -156,6 +163,7 @@ bool QIMZXGMgr::IsInZXG2(const std::string& code, int32_t nSetcode) {
 }
 
 bool QIMZXGMgr::AddZXG3(const CValue& args, IConfigServices* pSdk) {
+    TK_CHECK_MAIN_THREAD({});
     if (!HasKeys(args, {"Name", "ZQCODE", "ZQSETCODE"})) return false;
     IZxgBridge* pBridge = IZxgBridge::Of(pSdk);
     if (pBridge == nullptr) return false;
@@ -170,6 +178,7 @@ bool QIMZXGMgr::AddZXG3(const CValue& args, IConfigServices* pSdk) {
 }
 
 bool QIMZXGMgr::DelZXG3(const CValue& args, IConfigServices* pSdk) {
+    TK_CHECK_MAIN_THREAD({});
     if (!HasKeys(args, {"ZQCODE", "ZQSETCODE"})) return false;
     IZxgBridge* pBridge = IZxgBridge::Of(pSdk);
     if (pBridge == nullptr) return false;
@@ -178,6 +187,7 @@ bool QIMZXGMgr::DelZXG3(const CValue& args, IConfigServices* pSdk) {
 }
 
 bool QIMZXGMgr::IsInZXG3(const CValue& args, IConfigServices* pSdk) {
+    TK_CHECK_MAIN_THREAD({});
     if (pSdk == nullptr || !args.IsDictionary()) return false;
     const std::optional<std::string> code = qimcfg::EntryCode(args);
     if (!code) return false;

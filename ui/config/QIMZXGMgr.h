@@ -11,9 +11,11 @@
 // answers NO and changes nothing. A failed write answers NO and keeps the
 // change in memory.
 //
+// clang-format off
 // Selectors and methods: the protocol's (QIMZXGProtocol.h); AddZXG3:sdk:
 // AddZXG3, DelZXG3:sdk: DelZXG3, IsInZXG3:sdk: IsInZXG3; init: the
 // constructor.
+// clang-format on
 //
 // Threads: main thread only; no locks.
 #pragma once
@@ -21,6 +23,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/ThreadCheck.h"
 #include "ui/config/QIMZXGProtocol.h"
 
 class IConfigServices;
@@ -51,7 +54,10 @@ public:
     bool IsInZXG3(const platform::CValue& args, IConfigServices* pSdk);
 
     // The path of the list file.
-    std::string LocalListPath() const { return m_unzipPath + "zxg_local.plist"; }
+    std::string LocalListPath() const {
+        TK_CHECK_MAIN_THREAD({});
+        return m_unzipPath + "zxg_local.plist";
+    }
 
 private:
     bool Store();

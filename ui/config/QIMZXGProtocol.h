@@ -18,9 +18,11 @@ public:
     virtual void zxgChange(const platform::CValue& list) = 0;
 };
 
+// clang-format off
 // Selectors and methods: SetNotify: SetNotify, AddZXG: AddZXG, DelZXG:
 // DelZXG, IsInZXG: IsInZXG, ReplaceZXG: ReplaceZXG, IsInZXG2:setcode:
 // IsInZXG2; GetAllZXG keeps its name.
+// clang-format on
 class QIMZXGProtocol {
 public:
     virtual ~QIMZXGProtocol() = default;

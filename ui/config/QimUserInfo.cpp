@@ -8,6 +8,7 @@
 #include "SessionManager/AppInfo.h"
 #include "base/clib/FolderTree.h"
 #include "platform/TextConv.h"
+#include "platform/ThreadCheck.h"
 #include "ui/config/ConfigValues.h"
 #include "ui/config/QIMZXGProtocol.h"
 #include "ui/util/QimUtil.h"
@@ -48,6 +49,7 @@ QimUserInfo::QimUserInfo(std::string home, std::string unzipPath)
     : m_strHome(std::move(home)), m_strUnzipPath(std::move(unzipPath)) {}
 
 std::optional<std::string> QimUserInfo::UserDir() const {
+    TK_CHECK_MAIN_THREAD({});
     if (!m_strQimid || m_strQimid->empty() || m_strHome.empty()) return std::nullopt;
     if (m_strQimid->find('\0') != std::string::npos) return std::nullopt;
     const TClibStr name = qim::mobile::UserFolderName(m_strQimid->c_str());
@@ -58,6 +60,7 @@ std::optional<std::string> QimUserInfo::UserDir() const {
 }
 
 bool QimUserInfo::CreateUserDir() {
+    TK_CHECK_MAIN_THREAD({});
     const std::optional<std::string> dir = UserDir();
     if (!dir) return false;
     struct stat st {};
@@ -100,6 +103,7 @@ CValue QimUserInfo::ParseBlock(std::string_view text) {
 }
 
 bool QimUserInfo::FlushUserZxgBlk() {
+    TK_CHECK_MAIN_THREAD({});
     const std::optional<std::string> dir = UserDir();
     if (!dir || !IsFolder(*dir)) return false;
     CValue list = CValue::Array();
@@ -112,6 +116,7 @@ bool QimUserInfo::FlushUserZxgBlk() {
 }
 
 bool QimUserInfo::FlushUserZxgPlist(QIMZXGProtocol* pManager) {
+    TK_CHECK_MAIN_THREAD({});
     const std::optional<std::string> dir = UserDir();
     if (!dir || pManager == nullptr) return false;
     const std::optional<std::string> text = qimcfg::ReadFileText(*dir + "/zxg.blk");

@@ -8,8 +8,10 @@
 // "\\", or made of dots, is percent-escaped, so no id reaches outside
 // "user/". Without an id the three operations answer NO and create nothing.
 //
+// clang-format off
 // Selectors and methods: CreateUserDir, FlushUserZxgBlk keep their names;
 // FlushUserZxgPlist: FlushUserZxgPlist; init: the constructor.
+// clang-format on
 //
 // Threads: main thread only; no locks.
 #pragma once
@@ -17,6 +19,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/ThreadCheck.h"
 #include "platform/Value.h"
 
 class QIMZXGProtocol;
@@ -29,21 +32,63 @@ public:
     // The given home and unpack folders (each ending in "/").
     QimUserInfo(std::string home, std::string unzipPath);
 
-    const std::string& m_home() const { return m_strHome; }
-    void setM_home(std::string home) { m_strHome = std::move(home); }
-    const std::optional<std::string>& m_qimid() const { return m_strQimid; }
-    void setM_qimid(std::optional<std::string> v) { m_strQimid = std::move(v); }
-    const std::optional<std::string>& m_uid() const { return m_strUid; }
-    void setM_uid(std::optional<std::string> v) { m_strUid = std::move(v); }
-    const std::optional<std::string>& m_qsid() const { return m_strQsid; }
-    void setM_qsid(std::optional<std::string> v) { m_strQsid = std::move(v); }
-    const std::optional<std::string>& m_token() const { return m_strToken; }
-    void setM_token(std::optional<std::string> v) { m_strToken = std::move(v); }
-    const std::optional<std::string>& m_yyb() const { return m_strYyb; }
-    void setM_yyb(std::optional<std::string> v) { m_strYyb = std::move(v); }
+    const std::string& m_home() const {
+        TK_CHECK_MAIN_THREAD(m_strHome);
+        return m_strHome;
+    }
+    void setM_home(std::string home) {
+        TK_CHECK_MAIN_THREAD();
+        m_strHome = std::move(home);
+    }
+    const std::optional<std::string>& m_qimid() const {
+        TK_CHECK_MAIN_THREAD(m_strQimid);
+        return m_strQimid;
+    }
+    void setM_qimid(std::optional<std::string> v) {
+        TK_CHECK_MAIN_THREAD();
+        m_strQimid = std::move(v);
+    }
+    const std::optional<std::string>& m_uid() const {
+        TK_CHECK_MAIN_THREAD(m_strUid);
+        return m_strUid;
+    }
+    void setM_uid(std::optional<std::string> v) {
+        TK_CHECK_MAIN_THREAD();
+        m_strUid = std::move(v);
+    }
+    const std::optional<std::string>& m_qsid() const {
+        TK_CHECK_MAIN_THREAD(m_strQsid);
+        return m_strQsid;
+    }
+    void setM_qsid(std::optional<std::string> v) {
+        TK_CHECK_MAIN_THREAD();
+        m_strQsid = std::move(v);
+    }
+    const std::optional<std::string>& m_token() const {
+        TK_CHECK_MAIN_THREAD(m_strToken);
+        return m_strToken;
+    }
+    void setM_token(std::optional<std::string> v) {
+        TK_CHECK_MAIN_THREAD();
+        m_strToken = std::move(v);
+    }
+    const std::optional<std::string>& m_yyb() const {
+        TK_CHECK_MAIN_THREAD(m_strYyb);
+        return m_strYyb;
+    }
+    void setM_yyb(std::optional<std::string> v) {
+        TK_CHECK_MAIN_THREAD();
+        m_strYyb = std::move(v);
+    }
     // Free values of the callers; an empty dictionary at creation.
-    platform::CValue m_data() const { return m_dictData; }
-    void setM_data(platform::CValue data) { m_dictData = std::move(data); }
+    platform::CValue m_data() const {
+        TK_CHECK_MAIN_THREAD({});
+        return m_dictData;
+    }
+    void setM_data(platform::CValue data) {
+        TK_CHECK_MAIN_THREAD();
+        m_dictData = std::move(data);
+    }
 
     // The per-user folder, without a final "/"; none without an id.
     std::optional<std::string> UserDir() const;

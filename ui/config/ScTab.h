@@ -2,9 +2,11 @@
 // reference). Nothing in the system makes one yet; a new tab is shown
 // (showflag 1) and has an empty zone list.
 //
+// clang-format off
 // Selector              Method
 // init                  ScTab()
 // x / setX:             x / setX for every field
+// clang-format on
 #pragma once
 
 #include <cstdint>

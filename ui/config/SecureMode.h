@@ -1,9 +1,11 @@
 // SecureMode: one security mode of a broker's login, its type and name. A
 // plain record: no archive, no copy.
 //
+// clang-format off
 // Selector              Method
 // init                  SecureMode()
 // x / setX:             x / setX for every field
+// clang-format on
 #pragma once
 
 #include <cstdint>

@@ -1,9 +1,11 @@
 // ShowCont: one column of a market-overview zone: width in points, column
 // id and caption. A plain record.
 //
+// clang-format off
 // Selector              Method
 // init                  ShowCont()
 // x / setX:             x / setX for every field
+// clang-format on
 #pragma once
 
 #include <cstdint>

@@ -2,9 +2,11 @@
 // host that serves it (0 the main host, 1 the extended-market host), code
 // and name. A plain record.
 //
+// clang-format off
 // Selector              Method
 // init                  StkInfo()
 // x / setX:             x / setX for every field
+// clang-format on
 #pragma once
 
 #include <cstdint>

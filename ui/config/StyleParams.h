@@ -7,12 +7,14 @@
 // "StyleParamlanStyle", "StyleParambackStyle", "StyleParamblzdone",
 // "StyleParamblzdtwo". A missing key reads as 0.
 //
+// clang-format off
 // Selector              Method
 // init                  StyleParams()
 // encodeWithCoder:      encodeWithCoder
 // initWithCoder:        initWithCoder (a class operation)
 // deepcopy              deepcopy
 // x / setX:             x / setX for every field
+// clang-format on
 #pragma once
 
 #include <cstdint>

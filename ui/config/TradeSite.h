@@ -12,12 +12,14 @@
 // 0.0 and 0.0 (decoding skips the initialiser), a new or copied one false,
 // -1.0 and -1.0.
 //
+// clang-format off
 // Selector              Method
 // init                  TradeSite()
 // encodeWithCoder:      encodeWithCoder
 // initWithCoder:        initWithCoder (a class operation)
 // deepcopy              deepcopy
 // x / setX:             x / setX for every field
+// clang-format on
 #pragma once
 
 #include <cstdint>

@@ -8,12 +8,14 @@
 // "VersionParamzxUpdate", "VersionParamblzdone", "VersionParamblzdtwo". A
 // missing key reads as 0.
 //
+// clang-format off
 // Selector              Method
 // init                  VersionParam()
 // encodeWithCoder:      encodeWithCoder
 // initWithCoder:        initWithCoder (a class operation)
 // deepcopy              deepcopy
 // x / setX:             x / setX for every field
+// clang-format on
 #pragma once
 
 #include <cstdint>

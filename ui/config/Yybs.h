@@ -2,9 +2,11 @@
 // without prefix, the host type, and its identifier, name and account
 // prefix. A plain record (all zero or none when new): no archive, no copy.
 //
+// clang-format off
 // Selector              Method
 // init                  Yybs()
 // x / setX:             x / setX for every field
+// clang-format on
 #pragma once
 
 #include <cstdint>

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "base/clib/FolderTree.h"
+#include "platform/ThreadCheck.h"
 #include "ui/config/ConfigValues.h"
 #include "ui/util/QimUtil.h"
 
@@ -44,6 +45,7 @@ void ZQNameCache::ResetSharedInstance() {
 }
 
 void ZQNameCache::initialize() {
+    TK_CHECK_MAIN_THREAD();
     load();
 }
 
@@ -53,6 +55,7 @@ std::string ZQNameCache::FilePath() {
 }
 
 void ZQNameCache::load() {
+    TK_CHECK_MAIN_THREAD();
     m_entries.clear();
     const std::string path = FilePath();
     const std::optional<CValue> list =
@@ -72,6 +75,7 @@ void ZQNameCache::load() {
 }
 
 CValue ZQNameCache::m_arr() const {
+    TK_CHECK_MAIN_THREAD({});
     CValue list = CValue::Array();
     for (const Entry& entry : m_entries) {
         if (!entry.bWellFormed) {
@@ -88,6 +92,7 @@ CValue ZQNameCache::m_arr() const {
 }
 
 bool ZQNameCache::flush() const {
+    TK_CHECK_MAIN_THREAD({});
     const std::string path = FilePath();
     if (path.empty()) return false;
     clibCreateDirectories(path.substr(0, path.rfind('/')).c_str());
@@ -107,6 +112,7 @@ long ZQNameCache::FindEntry(const std::string& code, uint64_t nSetcode) const {
 
 std::optional<std::string> ZQNameCache::GetZQName(const std::string& code,
                                                   uint64_t nSetcode) const {
+    TK_CHECK_MAIN_THREAD({});
     const long nAt = FindEntry(code, nSetcode);
     if (nAt < 0) return std::nullopt;
     return m_entries[static_cast<size_t>(nAt)].name;
@@ -114,6 +120,7 @@ std::optional<std::string> ZQNameCache::GetZQName(const std::string& code,
 
 void ZQNameCache::UpdateZQInfo(const std::string& code, uint64_t nSetcode,
                                const std::string& name) {
+    TK_CHECK_MAIN_THREAD();
     if (code.empty() || name.empty()) return;
     const long nAt = FindEntry(code, nSetcode);
     if (nAt >= 0) m_entries.erase(m_entries.begin() + nAt);

@@ -11,11 +11,13 @@
 // Threads: sharedInstance may be called from any thread; everything else
 // runs on the main thread.
 //
+// clang-format off
 // Selector                          Method
 // sharedInstance, initialize        sharedInstance, initialize
 // load, flush                       load, flush
 // GetZQName:setcode:                GetZQName
 // UpdateZQInfo:setcode:zqname:      UpdateZQInfo
+// clang-format on
 #pragma once
 
 #include <cstdint>

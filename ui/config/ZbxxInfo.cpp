@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "formula/MainCalcInterface.h"
+#include "platform/ThreadCheck.h"
 #include "ui/config/ArchivedLists.h"
 #include "ui/config/ConfigValues.h"
 #include "ui/quote/QimKeyedCoder.h"
@@ -112,6 +113,7 @@ std::string ZbxxInfo::ShippedTypeFilePath() {
 }
 
 bool ZbxxInfo::loadZbxxFromFile(const CMainCalcInterface* pCalc) {
+    TK_CHECK_MAIN_THREAD({});
     if (pCalc == nullptr) return false;
     const int nCount = pCalc->GetFormulaCount(kIndicatorGroup);
     if (nCount <= 0) return false;
@@ -145,11 +147,13 @@ bool ZbxxInfo::loadZbxxFromFile(const CMainCalcInterface* pCalc) {
 }
 
 void ZbxxInfo::releaseZbxxs() {
+    TK_CHECK_MAIN_THREAD();
     if (m_zbmxs) m_zbmxs->clear();
     m_zbmxs.reset();
 }
 
 ZbxxInfo::ZbxxmxPtr ZbxxInfo::getZbmxfromZbType(int16_t nzbType) const {
+    TK_CHECK_MAIN_THREAD({});
     if (!m_zbmxs) return nullptr;
     for (const ZbxxmxPtr& p : *m_zbmxs)
         if (p && p->nzbType == nzbType) return p;
@@ -157,6 +161,7 @@ ZbxxInfo::ZbxxmxPtr ZbxxInfo::getZbmxfromZbType(int16_t nzbType) const {
 }
 
 bool ZbxxInfo::SetZbmx(ZbxxmxPtr pRecord) {
+    TK_CHECK_MAIN_THREAD({});
     if (!pRecord) return false;
     if (!m_zbmxs) m_zbmxs = std::make_shared<ZbxxmxList>();
     if (!m_paramdicts.IsDictionary()) m_paramdicts = CValue::Dictionary();
@@ -176,6 +181,7 @@ bool ZbxxInfo::WriteParams() const {
 }
 
 bool ZbxxInfo::SetCyZb(const std::string& value, const std::string& key) {
+    TK_CHECK_MAIN_THREAD({});
     if (!m_zbtypeDicts.IsDictionary()) m_zbtypeDicts = CValue::Dictionary();
     m_zbtypeDicts.Set(key, CValue::Text(value));
     return WriteWrapped(TypeFilePath(), kTypeRootKey, m_zbtypeDicts);
@@ -202,21 +208,27 @@ void ZbxxInfo::SetPaneDefault(const char* pszFormat, const std::string& zbname,
 }
 
 std::optional<std::string> ZbxxInfo::GetFxtZtCyZb(const std::string&) const {
+    TK_CHECK_MAIN_THREAD({});
     return Stored(kFxtZtCyKey);
 }
 std::optional<std::string> ZbxxInfo::GetFxtFtCyZb(const std::string&) const {
+    TK_CHECK_MAIN_THREAD({});
     return Stored(kFxtFtCyKey);
 }
 std::optional<std::string> ZbxxInfo::GetZstFtCyZb(const std::string&) const {
+    TK_CHECK_MAIN_THREAD({});
     return Stored(kZstFtCyKey);
 }
 bool ZbxxInfo::SetFxtZtCyZb(const std::string& list, const std::string&) {
+    TK_CHECK_MAIN_THREAD({});
     return SetCyZb(list, kFxtZtCyKey);
 }
 bool ZbxxInfo::SetFxtFtCyZb(const std::string& list, const std::string&) {
+    TK_CHECK_MAIN_THREAD({});
     return SetCyZb(list, kFxtFtCyKey);
 }
 bool ZbxxInfo::SetZstFtCyZb(const std::string& list, const std::string&) {
+    TK_CHECK_MAIN_THREAD({});
     return SetCyZb(list, kZstFtCyKey);
 }
 
@@ -246,14 +258,17 @@ QIM_ZB_PANE(GetFxtFt5Zb_Def, SetFxtFt5Zb_Def, kFxtFt5Format)
 #undef QIM_ZB_PANE
 
 void ZbxxInfo::setParamdicts(CValue dict) {
+    TK_CHECK_MAIN_THREAD();
     m_paramdicts = dict.IsDictionary() ? std::move(dict) : CValue();
 }
 
 void ZbxxInfo::setZbtypeDicts(CValue dict) {
+    TK_CHECK_MAIN_THREAD();
     m_zbtypeDicts = dict.IsDictionary() ? std::move(dict) : CValue();
 }
 
 void ZbxxInfo::encodeWithCoder(QimKeyedCoder& coder) const {
+    TK_CHECK_MAIN_THREAD();
     if (m_zbmxs) coder.encodeObject(ArchiveRecordList(*m_zbmxs), kArchiveKey);
 }
 

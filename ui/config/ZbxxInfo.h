@@ -27,6 +27,7 @@
 // Before the first load the list and both dictionaries are none; a setter
 // called before it makes the dictionary it writes (and the list).
 //
+// clang-format off
 // Selector                          Method
 // loadZbxxFromFile:                 loadZbxxFromFile
 // releaseZbxxs                      releaseZbxxs (also when it goes)
@@ -39,6 +40,7 @@
 // zbmxs, paramdicts, zbtypeDicts    getter / setZbmxs, setParamdicts,
 //                                   setZbtypeDicts
 // encodeWithCoder:, initWithCoder:  encodeWithCoder, initWithCoder (class)
+// clang-format on
 //
 // Threads: main thread only.
 #pragma once
@@ -49,6 +51,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ThreadCheck.h"
 #include "platform/Value.h"
 #include "ui/quote/Zbxxmx.h"
 
@@ -129,11 +132,23 @@ public:
 
     // The list and the dictionaries, held by reference (a null value, or a
     // null list, is none; a dictionary setter takes anything else as none).
-    const ZbxxmxListPtr& zbmxs() const { return m_zbmxs; }
-    void setZbmxs(ZbxxmxListPtr p) { m_zbmxs = std::move(p); }
-    const platform::CValue& paramdicts() const { return m_paramdicts; }
+    const ZbxxmxListPtr& zbmxs() const {
+        TK_CHECK_MAIN_THREAD(m_zbmxs);
+        return m_zbmxs;
+    }
+    void setZbmxs(ZbxxmxListPtr p) {
+        TK_CHECK_MAIN_THREAD();
+        m_zbmxs = std::move(p);
+    }
+    const platform::CValue& paramdicts() const {
+        TK_CHECK_MAIN_THREAD(m_paramdicts);
+        return m_paramdicts;
+    }
     void setParamdicts(platform::CValue dict);
-    const platform::CValue& zbtypeDicts() const { return m_zbtypeDicts; }
+    const platform::CValue& zbtypeDicts() const {
+        TK_CHECK_MAIN_THREAD(m_zbtypeDicts);
+        return m_zbtypeDicts;
+    }
     void setZbtypeDicts(platform::CValue dict);
 
     void encodeWithCoder(QimKeyedCoder& coder) const;

@@ -8,9 +8,11 @@
 // new zone has three empty lists, nheadershowflag 1, every other integer 0
 // and no texts.
 //
+// clang-format off
 // Selector              Method
 // init                  Zone()
 // x / setX:             x / setX for every field
+// clang-format on
 #pragma once
 
 #include <cstdint>

@@ -10,6 +10,7 @@
 // another kind reads as none, and an entry of the array that is no link's
 // archive is left out.
 //
+// clang-format off
 // Selector              Method
 // init                  ZxLinkInfo()
 // encodeWithCoder:      encodeWithCoder
@@ -17,6 +18,7 @@
 // releaselinks          releaselinks
 // dealloc               ~ZxLinkInfo (calls releaselinks)
 // mainlink, linkItems   mainlink / setMainlink, linkItems / setLinkItems
+// clang-format on
 #pragma once
 
 #include <memory>

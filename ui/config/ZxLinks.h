@@ -4,12 +4,14 @@
 // none is not written, and a missing key or one holding another kind reads
 // as none.
 //
+// clang-format off
 // Selector              Method
 // init                  ZxLinks()
 // encodeWithCoder:      encodeWithCoder
 // initWithCoder:        initWithCoder (a class operation)
 // deepcopy              deepcopy
 // zxname, url           zxname / setZxname, url / setUrl
+// clang-format on
 #pragma once
 
 #include <memory>

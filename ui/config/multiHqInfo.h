@@ -4,9 +4,11 @@
 // no id, 0, 0, an empty column list and scrollflag false; a new column no
 // caption and 0, 0.
 //
+// clang-format off
 // Selector              Method
 // init                  multiHqInfo(), multiHqmx()
 // x / setX:             x / setX for every field
+// clang-format on
 #pragma once
 
 #include <cstdint>

@@ -4,6 +4,7 @@
 
 #include "platform/Clock.h"
 #include "platform/TextConv.h"
+#include "platform/ThreadCheck.h"
 #include "platform/desktop/XmlDocument.h"
 #include "ui/config/ConfigValues.h"
 #include "ui/quote/QimKeyedCoder.h"
@@ -263,6 +264,7 @@ timecfgInfo::List timecfgInfo::ParseTimeCfg(std::string_view bytes, Season seaso
 }
 
 void timecfgInfo::loadTimeCfgFromFile() {
+    TK_CHECK_MAIN_THREAD();
     m_timecfgs = std::make_shared<List>();
 
     int64_t nWinter = 0;
@@ -294,12 +296,14 @@ void timecfgInfo::loadTimeCfgFromFile() {
 }
 
 void timecfgInfo::releasetiemcfgs() {
+    TK_CHECK_MAIN_THREAD();
     if (m_timecfgs) m_timecfgs->clear();
     m_timecfgs.reset();
 }
 
 std::shared_ptr<Timecfgmx> timecfgInfo::FindTimecfg(const std::string& strjc,
                                                     const std::string& code) const {
+    TK_CHECK_MAIN_THREAD({});
     if (!m_timecfgs) return nullptr;
     std::shared_ptr<Timecfgmx> pBest;
     int32_t nBest = -1;
@@ -315,6 +319,7 @@ std::shared_ptr<Timecfgmx> timecfgInfo::FindTimecfg(const std::string& strjc,
 }
 
 void timecfgInfo::encodeWithCoder(QimKeyedCoder& coder) const {
+    TK_CHECK_MAIN_THREAD();
     if (!m_timecfgs) return;
     CValue list = CValue::Array();
     for (const std::shared_ptr<Timecfgmx>& pRecord : *m_timecfgs)

@@ -23,6 +23,7 @@
 //
 // Threads: main thread only; nothing is locked.
 //
+// clang-format off
 // Selector                     Method
 // loadTimeCfgFromFile          loadTimeCfgFromFile
 // releasetiemcfgs              releasetiemcfgs
@@ -33,6 +34,7 @@
 // deepcopy                     deepcopy
 // encodeWithCoder:             encodeWithCoder
 // initWithCoder:               initWithCoder
+// clang-format on
 #pragma once
 
 #include <cstdint>
@@ -42,6 +44,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ThreadCheck.h"
 #include "platform/Value.h"
 
 class QimKeyedCoder;
@@ -53,21 +56,57 @@ public:
 
     Timecfgmx() = default;
 
-    const Text& strjc() const { return m_strjc; }
-    void setStrjc(const Text& value) { m_strjc = value; }
-    const Text& pzdm() const { return m_pzdm; }
-    void setPzdm(const Text& value) { m_pzdm = value; }
+    const Text& strjc() const {
+        TK_CHECK_MAIN_THREAD(m_strjc);
+        return m_strjc;
+    }
+    void setStrjc(const Text& value) {
+        TK_CHECK_MAIN_THREAD();
+        m_strjc = value;
+    }
+    const Text& pzdm() const {
+        TK_CHECK_MAIN_THREAD(m_pzdm);
+        return m_pzdm;
+    }
+    void setPzdm(const Text& value) {
+        TK_CHECK_MAIN_THREAD();
+        m_pzdm = value;
+    }
     // Stores the pattern unless it equals the current one as text.
     void setPzdms(const Text& value);
     // Session times as decimal minute texts (null until set).
-    const platform::CValue& timeArray() const { return m_timeArray; }
-    void setTimeArray(const platform::CValue& value) { m_timeArray = value; }
-    int32_t secNum() const { return m_secNum; }
-    void setSecNum(int32_t n) { m_secNum = n; }
-    int32_t allMinNum() const { return m_allMinNum; }
-    void setAllMinNum(int32_t n) { m_allMinNum = n; }
-    int32_t theSetcode() const { return m_theSetcode; }
-    void setTheSetcode(int32_t n) { m_theSetcode = n; }
+    const platform::CValue& timeArray() const {
+        TK_CHECK_MAIN_THREAD(m_timeArray);
+        return m_timeArray;
+    }
+    void setTimeArray(const platform::CValue& value) {
+        TK_CHECK_MAIN_THREAD();
+        m_timeArray = value;
+    }
+    int32_t secNum() const {
+        TK_CHECK_MAIN_THREAD({});
+        return m_secNum;
+    }
+    void setSecNum(int32_t n) {
+        TK_CHECK_MAIN_THREAD();
+        m_secNum = n;
+    }
+    int32_t allMinNum() const {
+        TK_CHECK_MAIN_THREAD({});
+        return m_allMinNum;
+    }
+    void setAllMinNum(int32_t n) {
+        TK_CHECK_MAIN_THREAD();
+        m_allMinNum = n;
+    }
+    int32_t theSetcode() const {
+        TK_CHECK_MAIN_THREAD({});
+        return m_theSetcode;
+    }
+    void setTheSetcode(int32_t n) {
+        TK_CHECK_MAIN_THREAD();
+        m_theSetcode = n;
+    }
 
     // The length of the pattern's literal prefix when the code begins with
     // it; 0 for an empty prefix (and for no pattern); -1 otherwise.
@@ -94,14 +133,38 @@ class BigMarketInfo {
 public:
     using Text = std::optional<std::string>;
 
-    const Text& theName() const { return m_theName; }
-    void setTheName(const Text& value) { m_theName = value; }
-    const Text& theJC() const { return m_theJC; }
-    void setTheJC(const Text& value) { m_theJC = value; }
-    int32_t theSetcode() const { return m_theSetcode; }
-    void setTheSetcode(int32_t n) { m_theSetcode = n; }
-    int32_t theID() const { return m_theID; }
-    void setTheID(int32_t n) { m_theID = n; }
+    const Text& theName() const {
+        TK_CHECK_MAIN_THREAD(m_theName);
+        return m_theName;
+    }
+    void setTheName(const Text& value) {
+        TK_CHECK_MAIN_THREAD();
+        m_theName = value;
+    }
+    const Text& theJC() const {
+        TK_CHECK_MAIN_THREAD(m_theJC);
+        return m_theJC;
+    }
+    void setTheJC(const Text& value) {
+        TK_CHECK_MAIN_THREAD();
+        m_theJC = value;
+    }
+    int32_t theSetcode() const {
+        TK_CHECK_MAIN_THREAD({});
+        return m_theSetcode;
+    }
+    void setTheSetcode(int32_t n) {
+        TK_CHECK_MAIN_THREAD();
+        m_theSetcode = n;
+    }
+    int32_t theID() const {
+        TK_CHECK_MAIN_THREAD({});
+        return m_theID;
+    }
+    void setTheID(int32_t n) {
+        TK_CHECK_MAIN_THREAD();
+        m_theID = n;
+    }
 
 private:
     Text m_theName;
@@ -128,8 +191,14 @@ public:
     // Drops the list (none afterwards).
     void releasetiemcfgs();
     // The list; null before the first load.
-    const std::shared_ptr<List>& timecfgs() const { return m_timecfgs; }
-    void setTimecfgs(const std::shared_ptr<List>& list) { m_timecfgs = list; }
+    const std::shared_ptr<List>& timecfgs() const {
+        TK_CHECK_MAIN_THREAD(m_timecfgs);
+        return m_timecfgs;
+    }
+    void setTimecfgs(const std::shared_ptr<List>& list) {
+        TK_CHECK_MAIN_THREAD();
+        m_timecfgs = list;
+    }
 
     // HHMM as minutes: v mod 100 + (v div 100) * 60.
     static int32_t transferFromNum(int32_t nHHMM);

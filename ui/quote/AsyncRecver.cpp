@@ -1,5 +1,7 @@
 #include "ui/quote/AsyncRecver.h"
 
+#include "platform/ThreadCheck.h"
+
 namespace {
 
 // Guards the links between registries and receivers in both directions, so
@@ -64,12 +66,14 @@ CAsyncRecvObject* AsyncRecver::Find(int32_t nObjIndex) const {
 
 bool AsyncRecver::OnReceive(int32_t nObjIndex, int32_t nReqId, int32_t nAssId,
                             const HqResultData& result) {
+    TK_CHECK_MAIN_THREAD(false);
     CAsyncRecvObject* pObject = Find(nObjIndex);
     if (pObject != nullptr) pObject->OnReceiveData(nReqId, nAssId, result);
     return true;
 }
 
 bool AsyncRecver::OnReceive(int32_t nObjIndex, int32_t nReqId, void* pParser) {
+    TK_CHECK_MAIN_THREAD(false);
     CAsyncRecvObject* pObject = Find(nObjIndex);
     if (pObject != nullptr) pObject->OnReceiveData(nReqId, pParser);
     return true;

@@ -11,6 +11,7 @@
 // field carries; once the last one is given out the next free one from 1 is
 // used, and 0 (which nothing answers) when all are in use.
 //
+// clang-format off
 // Selectors and methods:
 //   AsyncRecver  SetWinobjs:                       SetWinobjs
 //                OnReceive:reqid:assID:hqResult:   OnReceive
@@ -18,13 +19,15 @@
 //   receivers    OnReceiveData:FuncID:HqResult:    OnReceiveData
 //                OnReceiveData:parser:             OnReceiveData
 //   AsyncSendData initWithData:reqIndex:data:      AsyncSendData (constructor)
+// clang-format on
 //
 // Threads: registration and withdrawal may come from any thread (winlock,
 // and one lock of all registries for the links both ways, taken first); a
-// look-up is one atomic load. Receivers are called on the caller's thread
-// with no lock held, so a receiver may register further objects from its
-// handler. A receiver is destroyed on the thread that delivers to it (the
-// main thread for the channels).
+// look-up is one atomic load. Deliveries (OnReceive) run on the main thread
+// and check it (platform/ThreadCheck.h): receivers are destroyed there, so a
+// delivery from elsewhere could reach one that is going. Receivers are
+// called with no lock held, so a receiver may register further objects from
+// its handler.
 #pragma once
 
 #include <atomic>
@@ -101,7 +104,8 @@ public:
     // The receiver's index (the one it already has when registered before);
     // 0 when every index is in use. pObject is not owned.
     int32_t SetWinobjs(CAsyncRecvObject* pObject);
-    // Calls the receiver of nObjIndex, if any; always true.
+    // Calls the receiver of nObjIndex, if any; true (false: refused off the
+    // main thread).
     bool OnReceive(int32_t nObjIndex, int32_t nReqId, int32_t nAssId, const HqResultData& result);
     bool OnReceive(int32_t nObjIndex, int32_t nReqId, void* pParser);
 

@@ -10,13 +10,13 @@
 #include "SessionManager/XLog.h"
 #include "platform/Clock.h"
 #include "platform/MainThread.h"
+#include "platform/ThreadCheck.h"
 #include "ui/quote/QimBytes.h"
 #include "ui/quote/QimQuoteHosts.h"
 #include "ui/quote/QuoteAddress.h"
 
 namespace {
 
-constexpr size_t kQueueCapacity = 500;
 constexpr size_t kRecvCapacity = 100;
 constexpr uint8_t kPriority = 1;
 // The morning window, minutes of the day, both ends included (08:31 to
@@ -90,7 +90,7 @@ void NoteDropped(size_t nBytes, int16_t nObj, int16_t nReq, bool bAwaited) {
 
 }  // namespace
 
-EComm::EComm() : m_pAlive(std::make_shared<std::atomic<bool>>(true)) {
+EComm::EComm() {
     m_appDelegate = QimQuoteHosts::Shared();
     m_sendtime = NowSeconds();
     m_timeoutThread = std::thread([this] { TimeoutLoop(); });
@@ -103,7 +103,7 @@ EComm::~EComm() {
     }
     m_exitWake.notify_all();
     if (m_timeoutThread.joinable()) m_timeoutThread.join();
-    m_pAlive->store(false);
+    ExpireWeakPtrs();
     asyncSocket.reset();
 }
 
@@ -136,12 +136,14 @@ TradeSiteHqPtr EComm::CurrentHost() const {
 // Sending
 
 bool EComm::AsyncSendData(const void* pBody, size_t nLength, int16_t nObjIndex, int16_t nReqIndex) {
+    TK_CHECK_MAIN_THREAD({});
     if (!m_bLogin.load()) return false;
     return AsyncSendData2(pBody, nLength, nObjIndex, nReqIndex);
 }
 
 bool EComm::AsyncSendData2(const void* pBody, size_t nLength, int16_t nObjIndex,
                            int16_t nReqIndex) {
+    TK_CHECK_MAIN_THREAD({});
     if (nLength > kMaxBody || (pBody == nullptr && nLength > 0)) return false;
     std::string framed(kHeaderSize, '\0');
     framed[0] = static_cast<char>(reqInfo);
@@ -201,6 +203,7 @@ void EComm::WriteHead() {
 }
 
 bool EComm::sendnextreq() {
+    TK_CHECK_MAIN_THREAD({});
     {
         std::lock_guard<std::mutex> guard(sendlock);
         if (sendqueue.empty()) {
@@ -224,6 +227,7 @@ void EComm::PostRead() {
 }
 
 void EComm::closeServer() {
+    TK_CHECK_MAIN_THREAD();
     if (asyncSocket) asyncSocket->Close();
     {
         std::lock_guard<std::mutex> guard(sendlock);
@@ -233,6 +237,7 @@ void EComm::closeServer() {
 }
 
 void EComm::clearAllRequest() {
+    TK_CHECK_MAIN_THREAD();
     std::lock_guard<std::mutex> guard(sendlock);
     sendqueue.clear();
     m_bConn.store(false);
@@ -241,6 +246,7 @@ void EComm::clearAllRequest() {
 // Connection set-up
 
 int EComm::connectToServer() {
+    TK_CHECK_MAIN_THREAD({});
     {
         std::lock_guard<std::mutex> guard(sendlock);
         if (m_bConnecting) return -1;
@@ -351,6 +357,7 @@ bool EComm::DropGivenUpAttempt() {
 }
 
 void EComm::OnSocketConnected(platform::CAsyncSocket* pSocket) {
+    TK_CHECK_MAIN_THREAD();
     if (pSocket != asyncSocket.get()) return;
     // Its request was reported as timed out: sending it now would give the
     // receiver its answer as well (or a second time-out).
@@ -371,11 +378,13 @@ void EComm::OnSocketConnected(platform::CAsyncSocket* pSocket) {
 }
 
 void EComm::OnSocketRead(platform::CAsyncSocket* pSocket, const std::string& bytes) {
+    TK_CHECK_MAIN_THREAD();
     if (pSocket != asyncSocket.get() || bytes.empty()) return;
     ProcessMainThread(bytes);
 }
 
 void EComm::OnSocketDisconnected(platform::CAsyncSocket* pSocket, int /*nError*/) {
+    TK_CHECK_MAIN_THREAD();
     // A notice of a socket already replaced must not end the current one.
     if (pSocket != asyncSocket.get()) return;
     // The time-out has told the receiver already.
@@ -407,6 +416,7 @@ void EComm::Deliver(int32_t nObj, int32_t nFirst, int32_t nSecond, int32_t nStat
 }
 
 void EComm::ProcessMainThread(const std::string& chunk) {
+    TK_CHECK_MAIN_THREAD();
     getdataDelegate_new* pSource = mygetDataDelegate();
     if (pSource != nullptr && pSource->IsHttpProxyWork() && !m_bProxyConn) {
         ProcessProxyReply(chunk);
@@ -565,10 +575,10 @@ void EComm::Assemble(const std::string& chunk) {
         std::lock_guard<std::mutex> guard(timeoutlock);
         if (m_nTimeouts > 0) m_nTimeouts = 0;
     }
-    std::shared_ptr<std::atomic<bool>> pAlive = m_pAlive;
+    platform::TWeakPtr<EComm> pAlive(this);
     Deliver(nObj, nFunc, nReq, nStat, nStat == 1 ? std::move(body) : std::string());
     // The receiver may have ended the channel.
-    if (!pAlive->load()) return;
+    if (!pAlive.Get()) return;
     sendnextreq();
 }
 
@@ -659,10 +669,10 @@ void EComm::TimeoutPass() {
     }
     platform::IMainThread* pMain = platform::GetMainThread();
     if (pMain == nullptr) return;
-    std::shared_ptr<std::atomic<bool>> pAlive = m_pAlive;
+    platform::TWeakPtr<EComm> pAlive(this);
     std::string text = szText;
-    pMain->Post([this, pAlive, text] {
-        if (pAlive->load()) onRecvTimeOut(text);
+    pMain->Post([pAlive, text] {
+        if (EComm* p = pAlive.Get()) p->onRecvTimeOut(text);
     });
 }
 
@@ -686,6 +696,7 @@ bool EComm::InMorningWindow() {
 }
 
 void EComm::onRecvTimeOut(const std::string& strText) {
+    TK_CHECK_MAIN_THREAD();
     if (strText.empty() || strText.find(':') == std::string::npos) return;
     int16_t nObj = 0, nReq = 0;
     {
@@ -693,9 +704,9 @@ void EComm::onRecvTimeOut(const std::string& strText) {
         nObj = m_nobjIndex;
         nReq = m_nreqIndex;
     }
-    std::shared_ptr<std::atomic<bool>> pAlive = m_pAlive;
+    platform::TWeakPtr<EComm> pAlive(this);
     Deliver(nObj, nReq, 0, 0);
-    if (!pAlive->load()) return;
+    if (!pAlive.Get()) return;
     int32_t nTimeouts = 0;
     const bool bAlertShowing = m_bAlert;
     if (!bAlertShowing) {
@@ -728,7 +739,7 @@ void EComm::onRecvTimeOut(const std::string& strText) {
             m_bInit = true;
         }
     }
-    if (!pAlive->load()) return;
+    if (!pAlive.Get()) return;
     bool bInFlight = false;
     {
         std::lock_guard<std::mutex> guard(sendlock);
@@ -744,13 +755,14 @@ void EComm::ShowAlert(const std::string& strText, bool bNoNetwork) {
     tk::TRef<tk::CAlert> pAlert =
         tk::CAlert::AlertWithMessage(kAlertTitle, kAlertButton, "", "", strText);
     m_pAlert = pAlert;
-    std::shared_ptr<std::atomic<bool>> pAlive = m_pAlive;
+    platform::TWeakPtr<EComm> pAlive(this);
     int nResult = pAlert->RunModal();
-    if (!pAlive->load()) return;
+    if (!pAlive.Get()) return;
     if (m_pAlert == pAlert) m_pAlert = nullptr;
     if (bNoNetwork) handleResult(nResult);
 }
 
 void EComm::handleResult(int nResult) {
+    TK_CHECK_MAIN_THREAD();
     if (nResult == tk::kAlertDefaultReturn) m_bAlert = false;
 }

@@ -32,12 +32,15 @@
 // queue waits for the alert to end.
 //
 // Threads: every entry point, socket notice, assembly, time-out handling and
-// delivery runs on the main thread (platform::IMainThread); a time-out
-// thread per channel looks at the request in flight once a second. Three
+// delivery runs on the main thread (platform::IMainThread), and the entries
+// check it (platform/ThreadCheck.h); any thread may call the flag accessors
+// (atomic), bconnflag, ntimeoutnum and SetTimeoutPoll. A time-out thread per
+// channel looks at the request in flight once a second. Three
 // locks, never held together: sendlock (the queue and the in-flight
 // fields), recvdatalock (the assembly buffer and its counters), timeoutlock
 // (ntimeoutnum).
 //
+// clang-format off
 // Selectors and methods:
 //   AsyncSendData:length:withobjIndex:withreqIndex:   AsyncSendData
 //   AsyncSendData2:length:withobjIndex:withreqIndex:  AsyncSendData2
@@ -47,6 +50,7 @@
 //   onRecvTimeOut:                                    onRecvTimeOut
 //   handleResult:withResult:                          handleResult
 //   getAnsData                                        getAnsData
+// clang-format on
 #pragma once
 
 #include <atomic>
@@ -60,13 +64,15 @@
 #include <thread>
 
 #include "platform/AsyncSocket.h"
+#include "platform/ThreadCheck.h"
+#include "platform/WeakPtr.h"
 #include "platform/ui/controls/Alert.h"
 #include "ui/quote/AsyncRecver.h"
 #include "ui/quote/getdataDelegate_new.h"
 
 class QimQuoteHosts;
 
-class EComm : public platform::IAsyncSocketDelegate {
+class EComm : public platform::IAsyncSocketDelegate, public platform::CWeakTarget {
 public:
     static constexpr size_t kHeaderSize = 10;
     static constexpr size_t kAnswerHeaderSize = 16;
@@ -105,25 +111,49 @@ public:
     void setConnFlag(bool b) { m_bConn.store(b); }
     bool bconnflag() const;
     bool errorFlag() const { return m_bError.load(); }
-    bool balertflag() const { return m_bAlert; }
-    bool initFlag() const { return m_bInit; }
-    bool isHttpProxyConn() const { return m_bProxyConn; }
+    bool balertflag() const {
+        TK_CHECK_MAIN_THREAD({});
+        return m_bAlert;
+    }
+    bool initFlag() const {
+        TK_CHECK_MAIN_THREAD({});
+        return m_bInit;
+    }
+    bool isHttpProxyConn() const {
+        TK_CHECK_MAIN_THREAD({});
+        return m_bProxyConn;
+    }
     int32_t ntimeoutnum() const;
-    AsyncRecver* areceiver() { return &m_receiver; }
+    AsyncRecver* areceiver() {
+        TK_CHECK_MAIN_THREAD({});
+        return &m_receiver;
+    }
     // The last complete answer: its header and inflated body.
-    const std::string& getAnsData() const { return readData; }
+    const std::string& getAnsData() const {
+        TK_CHECK_MAIN_THREAD(readData);
+        return readData;
+    }
 
     // The host source (not owned); the host table sets itself right after
     // making the channel.
     getdataDelegate_new* mygetDataDelegate() const { return m_pHostSource.load(); }
     void setMygetDataDelegate(getdataDelegate_new* p) { m_pHostSource.store(p); }
-    QimQuoteHosts* appDelegate() const { return m_appDelegate; }
-    void setAppDelegate(QimQuoteHosts* p) { m_appDelegate = p; }
+    QimQuoteHosts* appDelegate() const {
+        TK_CHECK_MAIN_THREAD({});
+        return m_appDelegate;
+    }
+    void setAppDelegate(QimQuoteHosts* p) {
+        TK_CHECK_MAIN_THREAD();
+        m_appDelegate = p;
+    }
     // Seconds between two looks of the time-out thread (1 by default;
     // tests shorten it).
     void SetTimeoutPoll(double fSeconds) { m_fPoll.store(fSeconds); }
     // The alert showing now (no-network or proxy), else null.
-    tk::CAlert* CurrentAlert() const { return m_pAlert.get(); }
+    tk::CAlert* CurrentAlert() const {
+        TK_CHECK_MAIN_THREAD({});
+        return m_pAlert.get();
+    }
 
     // Fields the channel keeps but does not use.
     bool bfirstConnflag = false;
@@ -221,6 +251,4 @@ private:
     std::mutex m_exitLock;
     std::condition_variable m_exitWake;
     std::thread m_timeoutThread;
-    // Posted calls check this before touching the channel.
-    std::shared_ptr<std::atomic<bool>> m_pAlive;
 };

@@ -15,12 +15,14 @@
 // Bit 5 (volume) is read as an unsigned 32-bit count, as the minute and bar
 // answers carry volumes.
 //
+// clang-format off
 // Selector              Method
 // init                  EQimSinHqInfo()
 // deepCopy              deepCopy
 // dataCopy:             dataCopy
 // initWithInfo:         initWithInfo (a class operation)
 // releaseAllString      releaseAllString
+// clang-format on
 //
 // No lock: a record belongs to the thread that fills or shows it.
 #pragma once

@@ -10,8 +10,10 @@
 // MmpInfoList carries the levels of one answer, best first, as one object
 // where a dictionary holds objects (the quote hub's bid/ask result "MMP").
 //
+// clang-format off
 // Selector   Method
 // init       MmpInfo()
+// clang-format on
 //
 // No lock: a record belongs to the thread that fills or shows it.
 #pragma once

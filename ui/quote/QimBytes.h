@@ -5,11 +5,13 @@
 // A range is a location and a length in bytes. kQimNotFound is the
 // platform's not-found location; a range at it copies nothing.
 //
+// clang-format off
 // Selector                          Function
 // getQimBytes:range:                getQimBytes
 // getBytes_safe:range:              getBytes_safe
 // qimUtil_getBytes_safe:range:      qimUtil_getBytes_safe
 // getQimBytes2:buf:range:           getQimBytes2
+// clang-format on
 //
 // Stateless: any thread may call them.
 #pragma once

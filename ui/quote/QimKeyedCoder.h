@@ -17,6 +17,7 @@
 // QimKeyedCoder&)`; QimArchive and QimUnarchive wrap the two for a whole
 // archive, and encodeObject/decodeCoderForKey nest one record in another.
 //
+// clang-format off
 // Selector                      Method
 // encodeInt:forKey:             encodeInt
 // encodeInt32:forKey:           encodeInt32
@@ -35,6 +36,7 @@
 //                               decodeStringForKey (a text),
 //                               decodeCoderForKey (a nested record)
 // containsValueForKey:          containsValueForKey
+// clang-format on
 //
 // No lock: a coder belongs to the thread that uses it.
 #pragma once

@@ -233,10 +233,12 @@ void QimQuoteHosts::dealChangeNextsfHqSite() {
 EComm* QimQuoteHosts::GetsfHqHostComm() {
     if (psfHqComm && !psfHqComm->m_bloginflag()) {
         if (platform::IMainThread* pMain = platform::GetMainThread()) {
-            // The table lives for the process; a test's table is checked
-            // again when the call comes.
-            pMain->PostAfterDelay(kPromptDelay, [this] {
-                if (Shared() == this) PopSfHqLoginWindow();
+            // The table may be gone, or no longer the shared one, when the
+            // call comes.
+            platform::TWeakPtr<QimQuoteHosts> weak(this);
+            pMain->PostAfterDelay(kPromptDelay, [weak] {
+                QimQuoteHosts* p = weak.Get();
+                if (p != nullptr && Shared() == p) p->PopSfHqLoginWindow();
             });
         }
     }

@@ -11,9 +11,11 @@
 // GetVeravSetJson), so the table reads whatever the core holds at each
 // question.
 //
+// clang-format off
 // Selectors and methods: GetHqHostComms: GetHqHostComms, IsHsjSc: IsHsjSc,
 // IsHsSBSc: IsHsSBSc, GetHqLoginSite: GetHqLoginSite, GetsfHqLoginSite:
 // GetsfHqLoginSite; the others keep their names.
+// clang-format on
 //
 // Threads: main thread, except IsNetWorkOk (a constant) which the channels'
 // time-out threads ask.
@@ -27,6 +29,7 @@
 #include <vector>
 
 #include "platform/Value.h"
+#include "platform/WeakPtr.h"
 #include "ui/quote/EComm.h"
 #include "ui/quote/getdataDelegate_new.h"
 
@@ -40,7 +43,7 @@ struct QuoteCluster {
     std::vector<QuoteHostEntry> hosts;  // in document order
 };
 
-class QimQuoteHosts : public getdataDelegate_new {
+class QimQuoteHosts : public getdataDelegate_new, public platform::CWeakTarget {
 public:
     using XmlSource = std::function<std::string()>;
     using HostSetSource = std::function<platform::CValue()>;

@@ -2,9 +2,11 @@
 // through the transport's resolver seam, the address choice between IPv6,
 // NAT64 and IPv4, and the judge of an HTTP proxy's reply to CONNECT.
 //
+// clang-format off
 // Selectors and functions: GetAddrFromDomain: GetAddrFromDomain,
 // getProperIPWithAddress:port: getProperIPWithAddress, IsIpV6Addr:port:
 // IsIpV6Addr. Any thread.
+// clang-format on
 #pragma once
 
 #include <netinet/in.h>

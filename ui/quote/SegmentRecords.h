@@ -7,9 +7,11 @@
 // member under its own name; the records are values, so a copy shares
 // nothing with its source.
 //
+// clang-format off
 // Selector              Method
 // init                  the default constructor
 // deepcopy (segment)    EQimSegDict1::deepcopy
+// clang-format on
 #pragma once
 
 #include <cstdint>

@@ -5,9 +5,11 @@
 // (DDE_Unit). They have no behaviour beyond their fields; each property is
 // a public member under its own name. Numbers start at 0, texts at none.
 //
+// clang-format off
 // Selector              Method
 // init                  the default constructor
 // deepCopy (bar)        Analyse_Unit::deepCopy
+// clang-format on
 #pragma once
 
 #include <cstdint>

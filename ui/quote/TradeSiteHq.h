@@ -3,10 +3,12 @@
 // written through the interface's keyed coder; an empty text stands for
 // none and is not archived.
 //
+// clang-format off
 // Selector                      Method
 // encodeWithCoder:              encodeWithCoder
 // initWithCoder:                initWithCoder (a class operation)
 // deepcopy                      deepcopy
+// clang-format on
 #pragma once
 
 #include <cstdint>

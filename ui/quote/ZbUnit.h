@@ -32,6 +32,7 @@
 // appended up to it, or the record there replaced); otherwise one filler is
 // appended at the end and nothing is replaced.
 //
+// clang-format off
 // Selector                                                Method
 // SetFloatValue:value:, SetFloatValue2:value:             SetFloatValue, SetFloatValue2
 // SetKValue:valueh:valueo:valuel:valuec:                  SetKValue
@@ -66,6 +67,7 @@
 // GetValue_Max:, GetValue_Min:                            GetValue_Max, GetValue_Min
 // GetMaxValue:, GetMinValue:                              GetMaxValue, GetMinValue
 // zbarr                                                   zbarr
+// clang-format on
 //
 // No lock: the chart view that owns a unit guards it with its data.
 #pragma once

@@ -16,6 +16,7 @@
 // exactly "ZbxxmxNum" entries (a missing key reads as 0), so longer lists
 // come back cut and shorter ones filled up with 0.
 //
+// clang-format off
 // Selector              Method
 // init                  Zbxxmx()
 // deepcopy              deepcopy
@@ -23,6 +24,7 @@
 // GetMin:               GetMin
 // encodeWithCoder:      encodeWithCoder
 // initWithCoder:        initWithCoder (a class operation)
+// clang-format on
 #pragma once
 
 #include <cstdint>

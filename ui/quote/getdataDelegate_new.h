@@ -3,8 +3,10 @@
 // offsets of the morning window, and the move to the next host. The host
 // table (QimQuoteHosts) is the host source of the program's two channels.
 //
+// clang-format off
 // Selectors and methods: GetHqLoginSite: GetHqLoginSite, GetsfHqLoginSite:
 // GetsfHqLoginSite; the others keep their names.
+// clang-format on
 //
 // Threads: IsNetWorkOk is asked from a channel's time-out thread as well;
 // everything else on the main thread.

@@ -2,10 +2,12 @@
 // interpolated between a start and an end, to a delegate. The segmented
 // control with the sliding knob moves its knob with it.
 //
+// clang-format off
 // Selectors and methods: setCurrentProgress: is the toolkit's
 // SetCurrentProgress; progressDelegate, setProgressDelegate:, start,
 // setStart:, end and setEnd: keep their names (start and end are the values
 // at progress 0 and 1; Start and Stop of the base run the animation).
+// clang-format on
 //
 // Ownership: reference counted (tk::MakeRef). The delegate is not retained:
 // it is held weakly and must be a toolkit object, so that a delegate that

@@ -15,12 +15,14 @@
 // with the press's state kept in between (no event loop of its own). A
 // user's release that changes the selected segment sends the action.
 //
+// clang-format off
 // Selectors and methods (a method is its selector's first keyword):
 // setSelectedSegment: is SetSelectedSegment (with animation) and
 // setSelectedSegment:animated: setSelectedSegment; setKnobXPosition: and
 // setKnobXPosition:animated: are setKnobXPosition (animation last);
 // mouseDown: is MouseDown with MouseDragged and MouseUp; drawRect: is
 // DrawRect; the others keep their names (drawBackgroud keeps its spelling).
+// clang-format on
 //
 // Ownership: a toolkit view (tk::MakeRef). Threads: main thread only; the
 // knob animation runs the main loop nested for its duration.

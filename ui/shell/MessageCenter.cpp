@@ -251,8 +251,8 @@ void MessageCenter::ShowModal(const std::string& text) {
         pBox->SetButtonType(tk::kButtonSwitch);
         pBox->SetState(tk::kStateOff);
         pBox->SetTag(kTagAcceptBox);
-        pBox->SetAction([this, alive = Alive()](tk::CControl*) {
-            if (alive.lock()) OnClickLjbut();
+        pBox->SetAction([weak = Weak()](tk::CControl*) {
+            if (tk::TRef<MessageCenter> p = weak.Get()) p->OnClickLjbut();
         });
         pView->AddSubview(pBox);
     }
@@ -261,8 +261,8 @@ void MessageCenter::ShowModal(const std::string& text) {
             tk::MakeRef<tk::CButton>(CRect(10, 100, 50, 26), kCancelTitle);
         pCancel->SetBordered(true);
         pCancel->SetTag(kTagCancel);
-        pCancel->SetAction([this, alive = Alive()](tk::CControl*) {
-            if (alive.lock()) OnCancelClick();
+        pCancel->SetAction([weak = Weak()](tk::CControl*) {
+            if (tk::TRef<MessageCenter> p = weak.Get()) p->OnCancelClick();
         });
         pView->AddSubview(pCancel);
     }
@@ -360,18 +360,18 @@ void MessageCenter::LoadView() {
     const double fRowY = kMargin;
     m_pPrev =
         tk::MakeRef<tk::CButton>(CRect(kMargin, fRowY, kButtonWidth, kButtonHeight), "上一条");
-    m_pPrev->SetAction([this, alive = Alive()](tk::CControl*) {
-        if (alive.lock()) preButtonClick();
+    m_pPrev->SetAction([weak = Weak()](tk::CControl*) {
+        if (tk::TRef<MessageCenter> p = weak.Get()) p->preButtonClick();
     });
     m_pNext = tk::MakeRef<tk::CButton>(
         CRect(kMargin + kButtonWidth + kButtonGap, fRowY, kButtonWidth, kButtonHeight), "下一条");
-    m_pNext->SetAction([this, alive = Alive()](tk::CControl*) {
-        if (alive.lock()) nextButtonClick();
+    m_pNext->SetAction([weak = Weak()](tk::CControl*) {
+        if (tk::TRef<MessageCenter> p = weak.Get()) p->nextButtonClick();
     });
     m_pOk = tk::MakeRef<tk::CButton>(
         CRect(kWindowWidth - kMargin - kButtonWidth, fRowY, kButtonWidth, kButtonHeight), "确定");
-    m_pOk->SetAction([this, alive = Alive()](tk::CControl*) {
-        if (alive.lock()) doneButtonClick();
+    m_pOk->SetAction([weak = Weak()](tk::CControl*) {
+        if (tk::TRef<MessageCenter> p = weak.Get()) p->doneButtonClick();
     });
     m_pNumTip = MakeTip(CRect(kWindowWidth / 2 - 40, fRowY + 4, 80, 20));
     m_pNumTip->SetAlignment(tk::kAlignCenter);

@@ -24,6 +24,7 @@
 // it. It observes the default notification centre from construction to
 // destruction. Main thread only.
 //
+// clang-format off
 // Selector                                 Method
 // initWithNibName:bundle:                  the constructor
 // OnPopInfo:                               OnPopInfo
@@ -34,6 +35,7 @@
 // OnClickLjbut  OnCancelClick              the same names
 // webView:decidePolicyForNewWindowAction:...          DecidePolicyForNewWindow
 // OnCloseWindowController                  OnCloseWindowController
+// clang-format on
 #pragma once
 
 #include <cstdint>
@@ -168,9 +170,9 @@ private:
     void Append(CMsgInfo msg);
     void PlaceModalButtons();
     tk::CButton* ModalButton(int nTag) const;
-    // The buttons' actions hold it weakly: the view may outlive the page in
-    // its window.
-    std::weak_ptr<int> Alive() const { return m_pAlive; }
+    // The buttons' actions hold the page weakly: the view may outlive the
+    // page in its window.
+    tk::TWeakRef<MessageCenter> Weak() { return tk::TWeakRef<MessageCenter>(this); }
 
     QIMCoreSDKDelegate* m_pSdk;            // not owned
     QimWindowRunner* m_pWindow = nullptr;  // not owned
@@ -189,5 +191,4 @@ private:
     tk::TRef<tk::CButton> m_pNext;
     tk::TRef<tk::CTextField> m_pTextTip;
     tk::TRef<tk::CTextField> m_pNumTip;
-    std::shared_ptr<int> m_pAlive = std::make_shared<int>(0);
 };

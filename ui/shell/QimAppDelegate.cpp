@@ -48,7 +48,7 @@ QimAppDelegate::~QimAppDelegate() {
     QimRemoveQuoteLoginWindow(this);
     tk::CNotificationCenter::Default().RemoveObserver(this);
     // Delayed work and posted hand-overs find the shell gone.
-    m_pAlive.reset();
+    ExpireWeakPtrs();
     tk::CRunLoop::Main().CancelPerforms(this);
     JoinUnZip();
     if (m_pHosts != nullptr && QimQuoteHosts::Shared() == m_pHosts.get())
@@ -94,9 +94,9 @@ void QimAppDelegate::ApplicationDidFinishLaunching() {
     // own; configuration shows it at start.
     QimInstallQuoteLoginWindow(this);
     m_pSessionMgr = std::make_shared<SessionMgrBridge>();
-    std::weak_ptr<int> wAlive = m_pAlive;
-    tk::CRunLoop::Main().PerformAfterDelay(kUnZipDelay, this, [this, wAlive] {
-        if (wAlive.lock()) OnUnZip();
+    platform::TWeakPtr<QimAppDelegate> weak(this);
+    tk::CRunLoop::Main().PerformAfterDelay(kUnZipDelay, this, [weak] {
+        if (QimAppDelegate* p = weak.Get()) p->OnUnZip();
     });
 }
 
@@ -106,12 +106,12 @@ void QimAppDelegate::OnUnZip() {
     // Read on the main thread: the check thread touches files only.
     const QimBundleInfo bundle = m_config.bundle;
     const std::string cacheRoot = QimUtil::GetUnZipPath();
-    std::weak_ptr<int> wAlive = m_pAlive;
-    m_unzipThread = std::thread([this, bundle, cacheRoot, wAlive] {
+    platform::TWeakPtr<QimAppDelegate> weak(this);
+    m_unzipThread = std::thread([bundle, cacheRoot, weak] {
         if (!cacheRoot.empty()) QimDataFolder::Check(bundle, cacheRoot);
         // The only way back; the shell may have gone by the time it runs.
-        tk::CRunLoop::PostToMain([this, wAlive] {
-            if (wAlive.lock()) OnUnZipOK();
+        tk::CRunLoop::PostToMain([weak] {
+            if (QimAppDelegate* p = weak.Get()) p->OnUnZipOK();
         });
     });
 }
@@ -220,15 +220,15 @@ void QimAppDelegate::ProbeInternetAddress() {
     if (!m_pSessionMgr) return;
     // Compared unsigned, so a negative flag counts as large.
     if (static_cast<uint32_t>(m_pSessionMgr->GetMachFlag2()) > 1) return;
-    auto pCall = std::make_shared<qim::bridge::SessionCallParam>();
-    pCall->CallBackObj = std::make_shared<int>(0);
-    std::weak_ptr<int> wAlive = m_pAlive;
-    pCall->Sel = [this, wAlive](platform::CValue* pError, platform::CValue*) {
-        if (!wAlive.lock()) return;
-        // Nil means connected; a null value the core hands over is no nil.
-        OnConnectedHQTP(pError == nullptr ? platform::CValue()
-                                          : platform::CValue::Text(pError->AsText()));
-    };
+    platform::TWeakPtr<QimAppDelegate> weak(this);
+    auto pCall = qim::bridge::SessionCallParam::MakeCall(
+        [weak](platform::CValue* pError, platform::CValue*) {
+            QimAppDelegate* p = weak.Get();
+            if (p == nullptr) return;
+            // Nil means connected; a null value the core hands over is no nil.
+            p->OnConnectedHQTP(pError == nullptr ? platform::CValue()
+                                                 : platform::CValue::Text(pError->AsText()));
+        });
     m_pSessionMgr->ConnectSession(kQuoteSession, pCall, kProbeCluster);
 }
 

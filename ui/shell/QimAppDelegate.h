@@ -11,6 +11,12 @@
 // extended-market prompt) is a QimQuoteHosts the shell owns; its channel
 // operations are forwarded to it.
 //
+// The process-wide shared objects the shell's life makes (quote hub, colour
+// and size sets, login window, ...; platform/SharedObjects.h) belong to an
+// owner opened around the shell: the program's (main.cpp) or a test's
+// scope. Closed after the shell has gone, it releases them newest first, so
+// that a process can start a shell and its hub again after one has ended.
+//
 // Implementation files, by concern:
 //   QimAppDelegate.cpp          construction, launch, data folder hand-over,
 //                               configuration, main window, termination,
@@ -25,6 +31,7 @@
 //                               observed notifications, pop-up pages,
 //                               the pinyin dictionary
 //
+// clang-format off
 // Selectors and methods (a method is its selector's first keyword): those of
 // QIMCoreSDKDelegate (see its header), and applicationDidFinishLaunching:
 // ApplicationDidFinishLaunching, applicationWillTerminate:
@@ -32,6 +39,7 @@
 // ApplicationShouldTerminateAfterLastWindowClosed, OnConnectedHQTP:
 // OnConnectedHQTP, menuClick: menuClick, OnQuitJyZh: OnQuitJyZh,
 // handleResult:withResult:withTag: handleResult; the others keep their names.
+// clang-format on
 //
 // Threads: main thread only, except the data folder check, which runs on
 // its own thread and comes back only by posting OnUnZipOK to the main loop.
@@ -47,6 +55,7 @@
 #include <vector>
 
 #include "platform/Value.h"
+#include "platform/WeakPtr.h"
 #include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/RefObject.h"
 #include "platform/ui/Window.h"
@@ -80,7 +89,9 @@ struct QimAppDelegateConfig {
     std::vector<std::string> relaunchArguments;  // its arguments
 };
 
-class QimAppDelegate : public QIMCoreSDKDelegate, public tk::IApplicationDelegate {
+class QimAppDelegate : public QIMCoreSDKDelegate,
+                       public tk::IApplicationDelegate,
+                       public platform::CWeakTarget {
 public:
     // Menu tags.
     static constexpr int kTagHq = 7000;
@@ -438,9 +449,9 @@ private:
     tk::TRef<MessageCenter> m_pMsgCenter_;
 
     // ---- Life (QimAppDelegate.cpp) --------------------------------------------
-    // Delayed and posted work and the probe's callback hold it weakly, so
-    // that nothing runs on a shell that has gone.
-    std::shared_ptr<int> m_pAlive = std::make_shared<int>(0);
+    // Delayed and posted work and the probe's callback hold the shell
+    // weakly (platform::TWeakPtr), so that nothing runs on a shell that has
+    // gone.
     bool m_bUnZipStarted = false;  // the check was started (once)
     bool m_bConfigured = false;    // OnUnZipOK ran
     QimCore* m_pCore = nullptr;    // the process-wide quote hub; not owned

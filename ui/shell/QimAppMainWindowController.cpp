@@ -554,7 +554,7 @@ void QimAppMainWindowController::PopKeyGuy(int32_t nFlag, const std::string& gna
     // At the screen's right edge, level with the main window's bottom.
     const tk::CRect rScreen = tk::MainScreenVisibleFrame();
     const double fBottom = m_pWindow ? m_pWindow->ContentRect().origin.y : rScreen.origin.y;
-    pWindow->SetFrameOrigin(tk::CPoint(rScreen.Width() - kKeyGuyWidth, fBottom));
+    pWindow->SetFrameOrigin(tk::CPoint{rScreen.Width() - kKeyGuyWidth, fBottom});
     pGuy->readyinput(chars);
 }
 

@@ -28,6 +28,7 @@
 // column's. Threads: main thread only; the delayed steps are one-shot
 // run-loop timers of 0.021 s, cancelled when the controller goes.
 //
+// clang-format off
 // Selector                               Method
 // init                                   the constructors
 // windowDidLoad                          window (on first request)
@@ -41,6 +42,7 @@
 // PopDetailWebView:, PopKeyGuy:gname:chars:, SetKeyGuyGroup:  the same names
 // OnSysMsg:, darkModeChanged:            OnSysMsg, ProcessDarkMode
 // windowShouldClose:, windowWillClose:   WindowShouldClose, WindowWillClose
+// clang-format on
 #pragma once
 
 #include <cstdint>

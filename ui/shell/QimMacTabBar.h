@@ -11,6 +11,7 @@
 // the application delegate and the column's delegate are not owned.
 // Threads: main thread only.
 //
+// clang-format off
 // Selector                               Method
 // initWithFrame:                         the constructors
 // createSubViews, updateItemState        createSubViews, updateItemState
@@ -19,6 +20,7 @@
 // OnChangeScheme, keyDown:               OnChangeScheme, KeyDown
 // QimMacTabBarItem: layoutSubviews,      layoutSubviews, updata and the
 //   updata, property accessors           accessors of the same names
+// clang-format on
 #pragma once
 
 #include <cstdint>

@@ -211,7 +211,7 @@ void WfAppStoreWindow::_doInitialWindowSetup() {
     pRoot->AddSubview(m_pBottomContainer);
     setBottomBarView(tk::MakeRef<WfBottomBarView>(tk::CRect(), m_appDelegate));
 
-    tk::CSize size(kButtonWidth, kButtonHeight);
+    tk::CSize size{kButtonWidth, kButtonHeight};
     m_pOwnClose = WfWindowButton::standardButton(kWfButtonClose, size, kButtonGroup);
     m_pOwnMinimize = WfWindowButton::standardButton(kWfButtonMinimize, size, kButtonGroup);
     m_pOwnZoom = WfWindowButton::standardButton(kWfButtonZoom, size, kButtonGroup);
@@ -570,7 +570,7 @@ void WfAppStoreWindow::_layoutTrafficLightsAndContent() {
         }
         double fy = m_bCenterFullScreenButton ? std::floor(h / 2 - f.Height() / 2)
                                               : h - f.Height() - m_fFullScreenTopMargin;
-        pFull->SetFrameOrigin(tk::CPoint(w - f.Width() - m_fFullScreenRightMargin, fy));
+        pFull->SetFrameOrigin(tk::CPoint{w - f.Width() - m_fFullScreenRightMargin, fy});
     }
     _repositionContentView();
 }

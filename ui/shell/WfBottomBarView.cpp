@@ -132,15 +132,15 @@ WfBottomBarView::WfBottomBarView(const tk::CRect& frame, QimAppDelegate* pAppDel
     }
     m_nptnum = static_cast<int32_t>(m_zsKeys.size());
 
-    std::weak_ptr<int> wAlive = m_pAlive;
+    tk::TWeakRef<WfBottomBarView> weak(this);
     for (int32_t i = 1; i <= m_nptnum; ++i) {
         tk::TRef<QimNSView> pArea = tk::MakeRef<QimNSView>(
             tk::CRect(m_fleft - kAreaInset + (i - 1) * m_fspan, 0, m_fspan, kAreaHeight));
         pArea->SetBackgroundColor(tk::CColor::Clear());
         pArea->setUserInteractionEnabled(true);
         pArea->ntag = i;
-        pArea->initWithTarget(this, [this, wAlive](tk::CView* pView) {
-            if (!wAlive.expired()) OnClickView(pView);
+        pArea->initWithTarget(this, [weak](tk::CView* pView) {
+            if (tk::TRef<WfBottomBarView> p = weak.Get()) p->OnClickView(pView);
         });
         AddSubview(pArea.get());
         m_areas.push_back(pArea.get());
@@ -148,10 +148,9 @@ WfBottomBarView::WfBottomBarView(const tk::CRect& frame, QimAppDelegate* pAppDel
 
     if (pAppDelegate == nullptr) return;
     OnRefZsHq();
-    m_pTimer =
-        tk::CRunLoop::Main().ScheduleTimer(kRefreshInterval, true, [this, wAlive](tk::CTimer&) {
-            if (!wAlive.expired()) OnRefZsHq();
-        });
+    m_pTimer = tk::CRunLoop::Main().ScheduleTimer(kRefreshInterval, true, [weak](tk::CTimer&) {
+        if (tk::TRef<WfBottomBarView> p = weak.Get()) p->OnRefZsHq();
+    });
 }
 
 WfBottomBarView::~WfBottomBarView() {
@@ -381,7 +380,7 @@ void WfBottomBarView::DrawRect(tk::IDrawContext& ctx, const tk::CRect& rDirty) {
         x += kPercentGap;
         text(Turnover(std::strtod(e.AMOUNT.c_str(), nullptr)),
              colour(ColourInfo::kColour_GGHQ3_NumColor));
-        if (nDrawn < fpt.size()) fpt[nDrawn] = tk::CPoint(x0, x);
+        if (nDrawn < fpt.size()) fpt[nDrawn] = tk::CPoint{x0, x};
         ++nDrawn;
         x0 += m_fspan;
     }

@@ -17,11 +17,13 @@
 // creation (it withdraws when it goes) and holds a repeating timer on the
 // main loop until PreDealloc or its destruction.
 //
+// clang-format off
 // Selectors and methods: OnReceiveData:FuncID:HqResult: OnReceiveData,
 // OnReceiveHq2:Option: OnReceiveHq2, ResetL2flag:setcode: ResetL2flag,
 // GetHqColor2: GetHqColor2, getAttributes:fontSize:theColor:theAliment:
 // getAttributes, OnClickView: OnClickView, drawRect: DrawRect, mouseDown:
 // MouseDown; the others keep their names.
+// clang-format on
 //
 // Threads: main thread only; the channels deliver answers there.
 #pragma once
@@ -151,6 +153,4 @@ private:
     std::string m_strOsInfo;
     std::string m_strOsInfoPre;
     std::vector<QimNSView*> m_areas;  // subviews, held by the bar's view tree
-    // Click actions run a loop pass later: they check this first.
-    std::shared_ptr<int> m_pAlive = std::make_shared<int>(0);
 };

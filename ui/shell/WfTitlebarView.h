@@ -8,12 +8,14 @@
 // the quote page's title position (the service hub's GetGgTitlex) and the
 // right edge.
 //
+// clang-format off
 // Selectors and methods: getTitleFrame:textAttributes:forWindow:
 // getTitleFrame, getAttributes:fontSize:theColor:theAliment: getAttributes,
 // drawBackgroundGradientInRect:forEdge: drawBackgroundGradientInRect,
 // drawWindowBorderAccentLineInRect: drawWindowBorderAccentLineInRect,
 // windowBorderAccentLineFrameForRect: windowBorderAccentLineFrameForRect,
 // mouseUp: MouseUp, drawRect: DrawRect.
+// clang-format on
 //
 // Threads: main thread only.
 #pragma once

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 
+#include "platform/SharedObjects.h"
 #include "platform/ui/NotificationCenter.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/cairo/CairoContext.h"
@@ -18,9 +19,11 @@ constexpr double kTrackingOutset = 4;
 // Images are drawn at twice their point size (sharp on scaled screens).
 constexpr int kImageScale = 2;
 
-std::map<std::string, std::unique_ptr<WfWindowButtonGroup>>& Groups() {
-    static auto* s_pGroups = new std::map<std::string, std::unique_ptr<WfWindowButtonGroup>>();
-    return *s_pGroups;
+using GroupMap = std::map<std::string, std::shared_ptr<WfWindowButtonGroup>>;
+
+GroupMap& Groups() {
+    static platform::TSharedSlot<GroupMap> s_slot;
+    return s_slot.Get([] { return std::make_unique<GroupMap>(); });
 }
 
 // The states of a drawn button image.
@@ -122,10 +125,14 @@ tk::TRef<tk::CImage> DrawnImage(EWfWindowButtonKind nKind, tk::CSize size, EImag
 // --- the group ---
 
 WfWindowButtonGroup* WfWindowButtonGroup::groupWithIdentifier(const std::string& identifier) {
+    return HeldGroup(identifier).get();
+}
+
+std::shared_ptr<WfWindowButtonGroup> WfWindowButtonGroup::HeldGroup(const std::string& identifier) {
     const std::string& key = identifier.empty() ? std::string(kDefaultIdentifier) : identifier;
-    std::unique_ptr<WfWindowButtonGroup>& p = Groups()[key];
-    if (!p) p = std::make_unique<WfWindowButtonGroup>(key);
-    return p.get();
+    std::shared_ptr<WfWindowButtonGroup>& p = Groups()[key];
+    if (!p) p = std::make_shared<WfWindowButtonGroup>(key);
+    return p;
 }
 
 void WfWindowButtonGroup::setNumberOfCaptures(int64_t n) {
@@ -140,12 +147,12 @@ void WfWindowButtonGroup::setNumberOfCaptures(int64_t n) {
 WfWindowButton::WfWindowButton(tk::CSize size, const std::string& groupIdentifier)
     : tk::CButton(tk::CRect(tk::CPoint(), size)),
       m_groupIdentifier(groupIdentifier),
-      m_pGroup(WfWindowButtonGroup::groupWithIdentifier(groupIdentifier)) {
+      m_pGroup(WfWindowButtonGroup::HeldGroup(groupIdentifier)) {
     SetButtonType(tk::kButtonPush);
     SetBordered(false);
     SetTitle(std::string());
     tk::CNotificationCenter::Default().AddObserver(
-        this, kWfWindowButtonGroupDidUpdateRolloverStateNotification, m_pGroup,
+        this, kWfWindowButtonGroupDidUpdateRolloverStateNotification, m_pGroup.get(),
         [this](const tk::CNotification&) { updateRollOverImage(); });
 }
 

@@ -6,13 +6,15 @@
 // (enabled) or the inactive one (disabled), else the not-key image; the
 // pressed image while a press on it is held.
 //
-// Groups live in one process-wide table keyed by identifier and are never
-// removed (buttons hold plain pointers to them).
+// Groups live in a table keyed by identifier, a shared object of the
+// process (platform/SharedObjects.h); each button holds its group, which so
+// outlives the table's release while buttons of it remain.
 //
 // Threads: main thread only.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/ui/Geometry.h"
@@ -29,6 +31,8 @@ public:
     // The group of the identifier, made on first use; "" names the default
     // group.
     static WfWindowButtonGroup* groupWithIdentifier(const std::string& identifier);
+    // The same group, held.
+    static std::shared_ptr<WfWindowButtonGroup> HeldGroup(const std::string& identifier);
     static constexpr const char* kDefaultIdentifier = "com.qim.shell.window-buttons";
 
     const std::string& identifier() const { return m_identifier; }
@@ -71,7 +75,7 @@ public:
                                                    const std::string& groupIdentifier);
 
     const std::string& groupIdentifier() const { return m_groupIdentifier; }
-    WfWindowButtonGroup* group() const { return m_pGroup; }
+    WfWindowButtonGroup* group() const { return m_pGroup.get(); }
 
     // --- images (held; null shows nothing) ---
     tk::CImage* activeImage() const { return m_pActive.get(); }
@@ -105,7 +109,7 @@ private:
     void WindowWillExitFullScreen();
 
     std::string m_groupIdentifier;
-    WfWindowButtonGroup* m_pGroup;  // never freed
+    std::shared_ptr<WfWindowButtonGroup> m_pGroup;
     tk::TRef<tk::CImage> m_pActive, m_pNotKey, m_pInactive, m_pRollover, m_pPressed;
     tk::TRef<tk::CImage> m_pShown;
     tk::TRef<tk::CTrackingArea> m_pTrackingArea;

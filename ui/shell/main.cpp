@@ -12,6 +12,7 @@
 #include "SessionManager/bridge/SessionMgr.h"
 #include "platform/ExecutablePath.h"
 #include "platform/MainThread.h"
+#include "platform/SharedObjects.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/RunLoopMainThread.h"
 #include "platform/ui/gtk/GtkBackend.h"
@@ -91,6 +92,11 @@ int main(int argc, char** argv) {
         config.relaunchArguments.push_back(argv[i]);
 
     {
+        // The process-wide shared objects (the quote hub, the skin's sets,
+        // the login window, ...) are made during the shell's run and
+        // released after the shell, newest first, while the core they use
+        // in their teardown still exists.
+        platform::CSharedObjects sharedObjects;
         QimAppDelegate app(std::move(config));
         tk::CApplication& application = tk::CApplication::Shared();
         application.SetApplicationDelegate(&app);

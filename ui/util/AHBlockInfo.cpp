@@ -1,5 +1,9 @@
 #include "ui/util/AHBlockInfo.h"
 
+#include <memory>
+
+#include "platform/SharedObjects.h"
+
 #include "ui/util/QimUtil.h"
 #include "ui/util/XmlAttr.h"
 
@@ -14,8 +18,8 @@ constexpr int kABSetcode = 3;
 }  // namespace
 
 AHBlockInfo& AHBlockInfo::sharedInstance() {
-    static AHBlockInfo* s_pInfo = new AHBlockInfo();
-    return *s_pInfo;
+    static platform::TSharedSlot<AHBlockInfo> s_slot;
+    return s_slot.Get([] { return std::unique_ptr<AHBlockInfo>(new AHBlockInfo()); });
 }
 
 void AHBlockInfo::initXML() {

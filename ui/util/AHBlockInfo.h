@@ -5,12 +5,14 @@
 // One shared instance, read at its first use; afterwards read-only, so any
 // thread may ask it. initXML rereads the file and must not overlap readers.
 //
+// clang-format off
 // Selector                  Method
 // sharedInstance            sharedInstance
 // initXML                   initXML
 // GetHStock:setcode:        GetHStock
 // GetABStock:setcode:       GetABStock
 // ahInfo                    ahInfo
+// clang-format on
 #pragma once
 
 #include <array>

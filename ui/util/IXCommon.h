@@ -21,6 +21,7 @@
 // may be read on different threads at once: every value read, the unsized
 // ones included, works in a buffer of the calling thread.
 //
+// clang-format off
 // Selector                                        Method
 // init                                            IXCommon()
 // initWithIxComm:                                 IXCommon(CIXCommon*)
@@ -56,6 +57,7 @@
 // +GetJsonMIXStr:                                 GetJsonMIXStr
 // +UpdateVersionFormat:                           UpdateVersionFormat
 // +UpdateVersionDwordStringFormat:                UpdateVersionDwordStringFormat
+// clang-format on
 #pragma once
 
 #include <cstddef>

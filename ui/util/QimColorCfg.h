@@ -5,8 +5,10 @@
 // A plain record: the texts are copied on set, a new record holds empty texts
 // and scheme number 0.
 //
+// clang-format off
 // Selector              Method
 // setFolderName:, ...   setFolderName, setName, setWebColor, setQimCoreScheme
+// clang-format on
 #pragma once
 
 #include <cstdint>

@@ -5,6 +5,7 @@
 // Values are value trees (platform/Value.h); the arrays are shared by
 // reference as the tree shares them. No lock: one thread at a time.
 //
+// clang-format off
 // Selector                         Method
 // errorCode, pos, errorInfo, ...   errorCode, setErrorCode, ... (QimJsonHeadInfo)
 // +unpackJsonDataRecv:             unpackJsonDataRecv
@@ -12,6 +13,7 @@
 // getValue:fieldName:              getValue
 // AddColumn:, AddRowData:          AddColumn, AddRowData
 // toString                         toString
+// clang-format on
 #pragma once
 
 #include <cstdint>

@@ -16,6 +16,7 @@
 // and used under one lock, and the device identifier is made once under a
 // once-only guard.
 //
+// clang-format off
 // Selector                              Method
 // setValue:forKey:[forAccessGroup:]     setValue
 // valueForKey:[forAccessGroup:]         valueForKey
@@ -24,6 +25,7 @@
 // getFullAccessGroup:                   getFullAccessGroup
 // getBundleSeedIdentifier               getBundleSeedIdentifier
 // getQimIDFV                            getQimIDFV
+// clang-format on
 #pragma once
 
 #include <cstdint>

@@ -9,6 +9,7 @@
 //
 // One shared instance without state of its own; any thread may call it.
 //
+// clang-format off
 // Selector                                   Method
 // sharedInstance                             sharedInstance
 // GetValue:key:encoding:                     GetValue (3 arguments)
@@ -18,6 +19,7 @@
 // GetValue:domain:key:defaule:Buf:BufSize:   GetValue (6 arguments)
 // SetValue:key:value:encoding:               SetValue (4 arguments)
 // SetValue:domain:key:value:encoding:        SetValue (5 arguments)
+// clang-format on
 #pragma once
 
 #include <cstdint>

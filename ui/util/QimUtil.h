@@ -29,6 +29,7 @@
 // the market-name table is constant. Everything else works on the caller's
 // data, so any thread may call it.
 //
+// clang-format off
 // Selector                                Method
 // GetUnZipPath, GetHomePath               GetUnZipPath, GetHomePath
 // GetSkinPath, GetWebPath                 GetSkinPath, GetWebPath
@@ -56,6 +57,7 @@
 // FormatAccountTitle:FirstShow:StarLengh: FormatAccountTitle
 // transform:MandarinLatin:Marks:          transform
 // isPhoneNum:                             isPhoneNum
+// clang-format on
 #pragma once
 
 // The value tree (platform/Value.h), taken and given by the dictionary

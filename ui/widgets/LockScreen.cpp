@@ -68,15 +68,15 @@ LockScreen::LockScreen(const CRect& frame, QIMCoreSDKDelegate* pSdk, int nHostTy
     m_pPassword->setFocusDelegate(this);
 
     // A click runs a moment later and may find the view gone.
-    std::weak_ptr<int> alive = m_pAlive;
-    m_pDone = MakeLabel(kOkTitle, [this, alive] {
-        if (alive.lock()) doneButtonClick();
+    tk::TWeakRef<LockScreen> weak(this);
+    m_pDone = MakeLabel(kOkTitle, [weak] {
+        if (tk::TRef<LockScreen> p = weak.Get()) p->doneButtonClick();
     });
-    m_pCancel = MakeLabel(kCancelTitle, [this, alive] {
-        if (alive.lock()) cancelButtonClick();
+    m_pCancel = MakeLabel(kCancelTitle, [weak] {
+        if (tk::TRef<LockScreen> p = weak.Get()) p->cancelButtonClick();
     });
-    m_pClose = MakeLabel(kQuitTitle, [this, alive] {
-        if (alive.lock()) closeButtonClick();
+    m_pClose = MakeLabel(kQuitTitle, [weak] {
+        if (tk::TRef<LockScreen> p = weak.Get()) p->closeButtonClick();
     });
 
     for (tk::CView* p :

@@ -28,6 +28,7 @@
 // building to its destruction, and cancels its pending refocus when it goes.
 // Main thread only.
 //
+// clang-format off
 // Selector                          Method
 // initWithFrame:sdk:hosttype:       the constructor with three arguments
 // initWithFrame:                    the constructor with one argument
@@ -36,6 +37,7 @@
 // handleResult:withResult:withTag:  handleResult
 // dealErrorFocus:  darkModeChanged: dealErrorFocus  darkModeChanged
 // (the others keep their names)
+// clang-format on
 #pragma once
 
 #include <cstdint>
@@ -135,6 +137,4 @@ private:
     tk::TRef<NSLabel> m_pCancel;
     tk::TRef<NSLabel> m_pClose;
     tk::TRef<tk::CAlert> m_pAlert;
-    // The labels' delayed clicks hold it weakly.
-    std::shared_ptr<int> m_pAlive = std::make_shared<int>(0);
 };

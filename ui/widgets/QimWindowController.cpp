@@ -42,7 +42,7 @@ QimWindowRunner::QimWindowRunner(IConfigServices* pService)
 QimWindowRunner::~QimWindowRunner() = default;
 
 QimWndDelegate* QimWindowRunner::m_delegate() const {
-    return m_delegateLife.expired() ? nullptr : m_pDelegate;
+    return m_pDelegate.Get();
 }
 
 void QimWindowRunner::setM_delegate(QimWndDelegate* pPage) {
@@ -52,11 +52,9 @@ void QimWindowRunner::setM_delegate(QimWndDelegate* pPage) {
         // Forgotten before it is told, so that a close from its handler
         // does not tell it twice.
         m_pDelegate = nullptr;
-        m_delegateLife.reset();
         pOld->OnCloseWindowController();
     }
     m_pDelegate = pPage;
-    m_delegateLife = pPage ? pPage->LifeToken() : std::weak_ptr<const char>();
 }
 
 void QimWindowRunner::SetWindowFrame(const tk::CRect& rFrame) {
@@ -133,7 +131,6 @@ void QimWindowRunner::WindowWillClose(tk::CWindow* pWindow) {
     tk::TRef<QimWindowRunner> keep(this);
     if (QimWndDelegate* pPage = m_delegate()) {
         m_pDelegate = nullptr;
-        m_delegateLife.reset();
         pPage->OnCloseWindowController();
     }
     if (pWindow) pWindow->SetContentView(nullptr);

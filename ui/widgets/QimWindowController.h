@@ -23,6 +23,7 @@
 // for the process. User activity and the keys the runner passes on go
 // through the widget hooks (WidgetHooks.h). Main thread only.
 //
+// clang-format off
 // Selector                  Method
 // sharedInstance:           sharedInstance (its argument was never read)
 // initialize:               the constructor
@@ -38,6 +39,7 @@
 // CloseWindow               CloseWindow
 // keyDown:                  KeyDown
 // windowWillClose:          WindowWillClose
+// clang-format on
 #pragma once
 
 #include <memory>
@@ -112,8 +114,7 @@ private:
     // application delegate is); an object of another kind must outlive
     // the runner.
     tk::TRef<tk::CRefObject> m_pServiceHolder;
-    QimWndDelegate* m_pDelegate = nullptr;  // valid while m_delegateLife lives
-    std::weak_ptr<const char> m_delegateLife;
+    platform::TWeakPtr<QimWndDelegate> m_pDelegate;  // the page; not kept
     bool m_bModal = false;
 };
 

@@ -48,7 +48,7 @@ const std::vector<std::string>& Texts() {
 }
 
 tk::CPoint Origin(int i) {
-    return tk::CPoint((i % kColumns) * kWidth, (i / kColumns % 30) * kHeight);
+    return tk::CPoint{(i % kColumns) * kWidth, (i / kColumns % 30) * kHeight};
 }
 
 cairo_surface_t* NewSurface() {

@@ -15,6 +15,7 @@
 #include "fuzz/ui/quote/HubFuzzHome.h"
 #include "platform/Clock.h"
 #include "platform/MainThread.h"
+#include "platform/SharedObjects.h"
 #include "platform/ui/RunLoop.h"
 #include "platform/ui/RunLoopMainThread.h"
 #include "ui/quote/hub/QimCore.h"
@@ -52,6 +53,8 @@ inline Scene& TheScene() {
         UseScratchHome("hub");
         clibLogFile("open:/dev/null");
         QimUtil::SetUseDocumentPath(1);
+        // The shared objects the hub makes live for the run, as the scene.
+        new platform::CSharedObjects();
         auto* pScene = new Scene;  // lives for the run
         tk::CRunLoop::SetMain(&pScene->loop);
         platform::SetMainThread(&pScene->mainThread);

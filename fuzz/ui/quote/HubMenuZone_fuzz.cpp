@@ -12,6 +12,7 @@
 
 #include "SessionManager/bridge/SessionMgr.h"
 #include "fuzz/ui/quote/HubFuzzHome.h"
+#include "platform/SharedObjects.h"
 #include "ui/config/EQimSegDict.h"
 #include "ui/config/Zone.h"
 #include "ui/quote/hub/QimCore.h"
@@ -53,7 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     std::fwrite(pData + 1, 1, nSize - 1, fp);
     std::fclose(fp);
 
-    // A hub of its own: the menu lists are cached per hub.
+    // A hub of its own: the menu lists are cached per hub. What it makes
+    // through the shared accessors goes with this input.
+    platform::CSharedObjects owner;
     QimCore core;
     if (bMenus) {
         QimBreedsArr answer = core.GetBreedsArr("config/breedmenu.xml");

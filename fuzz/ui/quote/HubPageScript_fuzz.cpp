@@ -17,6 +17,7 @@
 #include "fuzz/ui/quote/HubFuzzHome.h"
 #include "platform/Clock.h"
 #include "platform/MainThread.h"
+#include "platform/SharedObjects.h"
 #include "platform/ui/RunLoop.h"
 #include "platform/ui/RunLoopMainThread.h"
 #include "platform/ui/controls/WebView.h"
@@ -54,6 +55,8 @@ Scene& TheScene() {
         Write(QimUtil::GetWebPath() + "/%5B%7B%7D%5D", "\"text\"\\");
         Write(QimUtil::GetHomePath() + "config/fixblock.xml",
               "<B><HSZS><ITEM code=\"000001\" setcode=\"1\"/></HSZS></B>");
+        // The shared objects the hub makes live for the run, as the scene.
+        new platform::CSharedObjects();
         auto* pScene = new Scene;  // lives for the run
         tk::CRunLoop::SetMain(&pScene->loop);
         platform::SetMainThread(&pScene->mainThread);

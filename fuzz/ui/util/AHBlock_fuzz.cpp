@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "fuzz/ui/util/FuzzHome.h"
+#include "platform/SharedObjects.h"
 #include "ui/util/AHBlockInfo.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -10,6 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!WriteFuzzHomeFile("config/ahblock.xml",
                            std::string_view(reinterpret_cast<const char*>(data), size)))
         return 0;
+    // The shared pairs of this input, released after it.
+    platform::CSharedObjects owner;
     AHBlockInfo& info = AHBlockInfo::sharedInstance();
     info.initXML();
     for (const AHBlockInfo::Pair& pair : info.ahInfo()) {

@@ -28,7 +28,6 @@ CWebView::CWebView(const CRect& frame) : CView(frame) {
 }
 
 CWebView::~CWebView() {
-    *m_pAlive = false;
     std::erase(LiveViews(), this);
     m_pHost.reset();
 }
@@ -44,10 +43,10 @@ void CWebView::ClearWebsiteData(std::function<void(bool, const std::string&)> fn
 
 void CWebView::FailWithoutEngine() {
     m_bLoading = true;
-    std::weak_ptr<bool> alive = m_pAlive;
+    TWeakRef<CWebView> weak(this);
     // Reported from the loop, as an engine would, never inside the call.
-    CRunLoop::Main().Post([this, alive] {
-        if (auto p = alive.lock(); p && *p) LoadFailed(kNoEngine);
+    CRunLoop::Main().Post([weak] {
+        if (TRef<CWebView> p = weak.Get()) p->LoadFailed(kNoEngine);
     });
 }
 
@@ -84,11 +83,10 @@ void CWebView::EvaluateScript(const std::string& strScript,
         if (fnDone) fnDone(false, kNoEngine);
         return;
     }
-    std::weak_ptr<bool> alive = m_pAlive;
+    TWeakRef<CWebView> weak(this);
     m_pHost->EvaluateScript(strScript,
-                            [alive, fnDone = std::move(fnDone)](bool bOk, const std::string& s) {
-                                auto p = alive.lock();
-                                if (fnDone && p && *p) fnDone(bOk, s);
+                            [weak, fnDone = std::move(fnDone)](bool bOk, const std::string& s) {
+                                if (fnDone && weak.Get()) fnDone(bOk, s);
                             });
 }
 

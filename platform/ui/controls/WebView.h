@@ -154,8 +154,6 @@ private:
     bool m_bShown = false;
     bool m_bLoading = false;
     bool m_bScripts = true;
-    // Shared with callbacks still pending when the view goes.
-    std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);
 };
 
 }  // namespace tk

@@ -7,6 +7,9 @@
 
 namespace {
 
+using bridge_fixture::Recorder;
+using bridge_fixture::RecordTo;
+
 using qim::bridge::IBridgeNotify;
 using qim::bridge::PushNotifyParam;
 

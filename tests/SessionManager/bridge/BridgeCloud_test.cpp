@@ -16,6 +16,9 @@
 
 namespace {
 
+using bridge_fixture::Recorder;
+using bridge_fixture::RecordTo;
+
 constexpr int64_t kServerTime = 1700000000;
 
 std::vector<std::string> Words(const std::string& line) {

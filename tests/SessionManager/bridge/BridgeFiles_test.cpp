@@ -12,6 +12,9 @@
 
 namespace {
 
+using bridge_fixture::Recorder;
+using bridge_fixture::RecordTo;
+
 class BridgeFilesTest : public BridgeTest {
 protected:
     void TearDown() override {

@@ -30,6 +30,10 @@ using qim::bridge::SessionCallParamPtr;
 using qim::bridge::SessionMgr;
 using qim::bridge::SessionMgrBridge;
 
+// The fixture's own names, apart from the channel fixture's (a test may
+// include both).
+namespace bridge_fixture {
+
 // Records every call it gets: connect results and answers.
 class Recorder {
 public:
@@ -51,6 +55,8 @@ public:
 inline SessionCallParamPtr RecordTo(const std::shared_ptr<Recorder>& rec, CValue param = CValue()) {
     return SessionCallParam::Make(rec, &Recorder::OnCall, std::move(param));
 }
+
+}  // namespace bridge_fixture
 
 // The system's monotonic time (the core's timers run) with a wall time the
 // test sets.

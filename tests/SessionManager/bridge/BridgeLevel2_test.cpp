@@ -14,6 +14,9 @@
 
 namespace {
 
+using bridge_fixture::Recorder;
+using bridge_fixture::RecordTo;
+
 using qim::bridge::IBridgeNotify;
 
 // The level-2 kit's delegate: keeps the requests the core hands it.

@@ -13,6 +13,9 @@
 
 namespace {
 
+using bridge_fixture::Recorder;
+using bridge_fixture::RecordTo;
+
 using qim::bridge::HQCacheNotifyParam;
 using qim::bridge::IBridgeNotify;
 using qim::bridge::NotifyParam;

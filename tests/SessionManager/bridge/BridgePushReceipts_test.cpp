@@ -8,6 +8,9 @@ using qim::mobile::CPushMsgBackSvc;
 
 namespace {
 
+using bridge_fixture::Recorder;
+using bridge_fixture::RecordTo;
+
 class PushRecorder : public qim::bridge::IBridgeNotify {
 public:
     bool RespondsTo(std::string_view selector) const override {

@@ -18,6 +18,9 @@
 
 namespace {
 
+using bridge_fixture::Recorder;
+using bridge_fixture::RecordTo;
+
 class StreamDelegate : public qim::bridge::QimSZCloudeSDKProtocol {
 public:
     bool RespondsTo(std::string_view selector) const override {

@@ -21,6 +21,9 @@
 
 namespace {
 
+using bridge_fixture::Recorder;
+using bridge_fixture::RecordTo;
+
 using qim::bridge::HQCacheReqParam;
 
 // Records the job-data text of every job the session sends, by request

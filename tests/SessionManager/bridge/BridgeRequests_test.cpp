@@ -6,14 +6,19 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "SessionManager/AppCore.h"
 #include "net/engine/base/TAInterfaces.h"
 #include "net/engine/base/TALog.h"
 #include "tests/SessionManager/bridge/BridgeFixture.h"
+#include "tests/support/ThreadChecks.h"
 
 namespace {
+
+using bridge_fixture::Recorder;
+using bridge_fixture::RecordTo;
 
 // The main thread of the run loop that counts what is posted to it.
 class CountingMainThread : public tk::CRunLoopMainThread {
@@ -242,6 +247,48 @@ TEST_F(BridgeRequestTest, LoginBodiesStayOutOfTheEngineLog) {
     EXPECT_NE(strLog.find(UpperHex(strPlain)), std::string::npos);
     EXPECT_EQ(strLog.find(UpperHex(strSecret)), std::string::npos);
     EXPECT_EQ(strLog.find(strSecret), std::string::npos);
+}
+
+// Every entry of the bridge belongs to the main thread: from a worker the
+// call stops where failed checks stop (debug builds, every build's tests).
+using BridgeRequestDeathTest = BridgeRequestTest;
+
+TEST_F(BridgeRequestDeathTest, EntriesStopOffTheMainThread) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Entry {
+        const char* name;
+        std::function<void(SessionMgrBridge&)> call;
+    };
+    const Entry entries[] = {
+        {"CallTQL", [](SessionMgrBridge& b) { b.CallTQL("Echo.Call", "x", 0, nullptr); }},
+        {"ConnectSession", [](SessionMgrBridge& b) { b.ConnectSession(0, nullptr); }},
+        {"OnHQNotify", [](SessionMgrBridge& b) { b.OnHQNotify(0); }},
+        {"SetHQNotify", [](SessionMgrBridge& b) { b.SetHQNotify({}); }},
+        {"PendingCount", [](SessionMgrBridge& b) { (void)b.PendingCount(); }},
+    };
+    for (const Entry& e : entries) {
+        SCOPED_TRACE(e.name);
+        EXPECT_DEATH(StopOnWorker([&] { e.call(*m_bridge); }), StoppedOffMainThread(e.name));
+    }
+}
+
+// Where failed checks refuse (release builds), a request from a worker is
+// not sent and takes no number; the same request on the main thread goes.
+TEST_F(BridgeRequestTest, RequestsOffTheMainThreadAreRefused) {
+    OpenQuote();
+    auto rec = std::make_shared<Recorder>();
+    {
+        CheckActionScope refuse(platform::kThreadCheckRefuse);
+        long nSent = -1;
+        RunOnWorker([&] { nSent = m_bridge->CallTQL("Echo.Call", "x", 0, RecordTo(rec)); });
+        EXPECT_EQ(nSent, 0);
+        EXPECT_EQ(platform::ThreadCheckReportCount(), 1);
+    }
+    EXPECT_EQ(m_bridge->LastJobIndex(), 0u);
+    EXPECT_EQ(m_bridge->PendingCount(), 0u);
+    EXPECT_EQ(m_bridge->CallTQL("Echo.Call", "x", 0, RecordTo(rec)), 1);
+    EXPECT_EQ(m_bridge->LastJobIndex(), 1u);
+    ASSERT_TRUE(RunUntil([&] { return rec->calls.size() == 1; }));
 }
 
 }  // namespace

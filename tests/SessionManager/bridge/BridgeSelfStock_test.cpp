@@ -11,6 +11,9 @@
 
 namespace {
 
+using bridge_fixture::Recorder;
+using bridge_fixture::RecordTo;
+
 class PostRecorder : public platform::INotificationPoster {
 public:
     void PostNotification(const std::string& strName, const CValue&) override {

@@ -10,6 +10,9 @@
 
 namespace {
 
+using bridge_fixture::Recorder;
+using bridge_fixture::RecordTo;
+
 std::string ClientClass(qim::mobile::ISession* pSession) {
     qim::verav::IClient* pClient = pSession != nullptr ? pSession->GetClient() : nullptr;
     if (pClient == nullptr) return "";

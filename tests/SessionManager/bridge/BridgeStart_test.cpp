@@ -9,6 +9,9 @@
 
 namespace {
 
+using bridge_fixture::Recorder;
+using bridge_fixture::RecordTo;
+
 class CountingTimer : public qim::mobile::IMBTimer {
 public:
     void OnTimer(uint32_t) override { ++nFired; }

@@ -16,6 +16,9 @@
 
 namespace {
 
+using bridge_fixture::Recorder;
+using bridge_fixture::RecordTo;
+
 std::string Data(const CValue& answer) {
     const CValue* p = answer.Find("KEY_DATA");
     return p != nullptr ? p->AsText() : std::string();

@@ -6,6 +6,9 @@
 
 namespace {
 
+using bridge_fixture::Recorder;
+using bridge_fixture::RecordTo;
+
 using TP = SessionMgr::TradeParam;
 
 TEST(TradeParams, PiecesBecomeParametersByTheFieldRules) {

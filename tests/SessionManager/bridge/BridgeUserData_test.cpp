@@ -22,6 +22,9 @@
 
 namespace {
 
+using bridge_fixture::Recorder;
+using bridge_fixture::RecordTo;
+
 class NotifyRecorder : public qim::bridge::IBridgeNotify {
 public:
     bool RespondsTo(std::string_view selector) const override {

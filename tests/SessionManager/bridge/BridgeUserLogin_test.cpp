@@ -18,6 +18,9 @@
 
 namespace {
 
+using bridge_fixture::Recorder;
+using bridge_fixture::RecordTo;
+
 class NoticeRecorder : public platform::INotificationPoster {
 public:
     void PostNotification(const std::string& strName, const CValue&) override {

@@ -53,8 +53,8 @@ protected:
     // The same with the trading session (type 3) connected.
     void StartTrading(std::vector<std::string> options = {}) {
         StartTradingPeer(std::move(options));
-        auto rec = std::make_shared<Recorder>();
-        ASSERT_TRUE(m_bridge->ConnectSession(3, RecordTo(rec)));
+        auto rec = std::make_shared<bridge_fixture::Recorder>();
+        ASSERT_TRUE(m_bridge->ConnectSession(3, bridge_fixture::RecordTo(rec)));
         ASSERT_TRUE(RunUntil([&] { return !rec->calls.empty(); }));
         ASSERT_TRUE(rec->calls[0].bNil);
     }
@@ -62,8 +62,9 @@ protected:
     // nil and the id), its branch set and its login stage answered and
     // recorded; false when a step fails.
     bool ConnectAndLogInTC(int64_t* pnId) {
-        auto connected = std::make_shared<Recorder>();
-        const int64_t nId = m_bridge->TCJYConnectSession(RecordTo(connected), "102");
+        auto connected = std::make_shared<bridge_fixture::Recorder>();
+        const int64_t nId =
+            m_bridge->TCJYConnectSession(bridge_fixture::RecordTo(connected), "102");
         *pnId = nId;
         if (nId == 0 || !RunUntil([&] { return !connected->calls.empty(); }) ||
             !connected->calls[0].bNil || connected->calls[0].second.AsInteger() != nId) {
@@ -84,8 +85,8 @@ protected:
     // One call through the bridge and its answer dictionary.
     template <class Send>
     CValue Call(Send send) {
-        auto rec = std::make_shared<Recorder>();
-        EXPECT_EQ(send(RecordTo(rec)), 1);
+        auto rec = std::make_shared<bridge_fixture::Recorder>();
+        EXPECT_EQ(send(bridge_fixture::RecordTo(rec)), 1);
         EXPECT_TRUE(RunUntil([&] { return !rec->calls.empty(); }));
         return rec->calls.empty() ? CValue() : rec->calls[0].first;
     }

@@ -60,7 +60,7 @@ TEST(DrawRecorder, FollowsTheTransformThroughSavesAndRestores) {
     rec.TranslateCTM(10, 20);
     rec.ScaleCTM(2, 3);
     EXPECT_EQ(rec.GetCTM(), (CAffine{2, 0, 0, 3, 10, 20}));
-    EXPECT_EQ(rec.GetCTM().Apply({1, 1}), tk::CPoint(12, 23));
+    EXPECT_EQ(rec.GetCTM().Apply({1, 1}), (tk::CPoint{12, 23}));
     rec.RestoreGState();
     rec.RestoreGState();  // unmatched: recorded, harmless
     EXPECT_EQ(rec.GetCTM(), CAffine());

@@ -36,8 +36,8 @@ TEST(Rect, EdgesIntersectionUnionAndEmptiness) {
 
 TEST(Affine, ConcatenationInversionAndRects) {
     CAffine t = CAffine::Translation(10, 20).Then(CAffine::Scale(2, -1));
-    EXPECT_EQ(t.Apply({1, 1}), CPoint(22, -21));
-    EXPECT_EQ(t.Inverted().Apply({22, -21}), CPoint(1, 1));
+    EXPECT_EQ(t.Apply({1, 1}), (CPoint{22, -21}));
+    EXPECT_EQ(t.Inverted().Apply({22, -21}), (CPoint{1, 1}));
     EXPECT_FALSE(CAffine::Scale(0, 1).IsInvertible());
     EXPECT_EQ(CAffine::Scale(0, 1).Inverted(), CAffine());
     EXPECT_EQ(t.ApplyToRect(CRect(0, 0, 5, 5)), CRect(20, -25, 10, 5));

@@ -111,10 +111,10 @@ TEST(ViewBoundsOrigin, ShiftsOwnCoordinatesInBothFlips) {
     pUnflipped->SetBoundsOrigin({10, 20});
     FlippedView* pFlipped = AddNewSubview<FlippedView>(root, CRect(0, 0, 50, 50));
     pFlipped->SetBoundsOrigin({0, 10});
-    EXPECT_EQ(pUnflipped->ConvertPointToView({10, 20}, root), CPoint(100, 100));
+    EXPECT_EQ(pUnflipped->ConvertPointToView({10, 20}, root), (CPoint{100, 100}));
     // The flipped view's bounds origin is its visual top left.
-    EXPECT_EQ(pFlipped->ConvertPointToView({0, 10}, root), CPoint(0, 50));
-    EXPECT_EQ(pFlipped->ConvertPointToView({0, 60}, root), CPoint(0, 0));
+    EXPECT_EQ(pFlipped->ConvertPointToView({0, 10}, root), (CPoint{0, 50}));
+    EXPECT_EQ(pFlipped->ConvertPointToView({0, 60}, root), (CPoint{0, 0}));
 }
 
 TEST(ViewHitTest, TopmostVisibleViewUnderThePoint) {

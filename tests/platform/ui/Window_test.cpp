@@ -90,7 +90,7 @@ TEST_F(WindowEvents, PressDragAndReleaseStayWithThePressedView) {
     EXPECT_EQ(log, (std::vector<std::string>{"left:down 10,10 x2", "left:drag 150,20",
                                              "left:up 150,20 x2", "right:rdown 20,30",
                                              "right:wheel -3", "left:wheel 2"}));
-    EXPECT_EQ(window->MouseLocationOutsideOfEventStream(), CPoint(20, 30));
+    EXPECT_EQ(window->MouseLocationOutsideOfEventStream(), (CPoint{20, 30}));
 }
 
 TEST_F(WindowEvents, KeysGoToTheFirstResponderAndEndAtTheApplicationDelegate) {

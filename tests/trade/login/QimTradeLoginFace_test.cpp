@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/ScratchHome.h"
+#include "tests/support/ThreadChecks.h"
 #include "tests/ui/shell/support/FakeSdkDelegate.h"
 #include "trade/login/QimQuoteLoginWindow.h"
 #include "ui/config/CustomSetting.h"
@@ -129,6 +130,20 @@ TEST_F(LoginWindowTest, WindowHasNoWindowNoTradeLoginAndIsInstalledForItsShell) 
     EXPECT_EQ(GetQimTradeLoginWindowController(), nullptr);
     EXPECT_EQ(Window().Shell(), nullptr);
     QimInstallQuoteLoginWindow(&shell);
+}
+
+// The quote login's window and its face belong to the main thread: from a
+// worker a call stops where failed checks stop.
+using LoginWindowDeathTest = LoginWindowTest;
+
+TEST_F(LoginWindowDeathTest, EntriesStopOffTheMainThread) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    QimQuoteLoginWindow& window = Window();
+    QimStartupLoginFace& face = window.Face();
+    EXPECT_DEATH(StopOnWorker([&] { window.SetLoginMode(1); }),
+                 StoppedOffMainThread("SetLoginMode"));
+    EXPECT_DEATH(StopOnWorker([&] { window.LoginSfHq(); }), StoppedOffMainThread("LoginSfHq"));
+    EXPECT_DEATH(StopOnWorker([&] { face.SetTipsText("x"); }), StoppedOffMainThread("SetTipsText"));
 }
 
 }  // namespace

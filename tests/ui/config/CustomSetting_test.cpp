@@ -18,6 +18,7 @@
 #include "SessionManager/AppInfo.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/ScratchHome.h"
+#include "tests/support/ThreadChecks.h"
 #include "ui/util/QimUtil.h"
 
 namespace {
@@ -428,6 +429,20 @@ TEST(CustomSetting, ShippedUserFileGivesTheBrokerCodeToTheRecordAndTheCore) {
     qim::mobile::CAppInfo info;
     EXPECT_STREQ(info.GetMachineInfo().Str(), "qs=QIM");
     qim::mobile::CoreSetBridgeHooks(qim::mobile::SCoreBridgeHooks());
+}
+
+// The record is made and used on the main thread: a field read or set, or a
+// load, from a worker stops where failed checks stop.
+using CustomSettingDeathTest = ::testing::Test;
+
+TEST_F(CustomSettingDeathTest, MembersStopOffTheMainThread) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ScratchHome scratch;
+    CustomSetting record;
+    EXPECT_DEATH(StopOnWorker([&] { (void)record.m_ncurqsid(); }),
+                 StoppedOffMainThread("m_ncurqsid"));
+    EXPECT_DEATH(StopOnWorker([&] { record.setM_qsjc("x"); }), StoppedOffMainThread("setM_qsjc"));
+    EXPECT_DEATH(StopOnWorker([&] { record.LoadConfig(); }), StoppedOffMainThread("LoadConfig"));
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "tests/support/ThreadChecks.h"
+
 namespace {
 
 class Counter : public CAsyncRecvObject {
@@ -137,6 +139,39 @@ TEST(AsyncRecver, RecordDefaults) {
     EXPECT_EQ(r.receiveLen, 0);
     EXPECT_EQ(r.resultStat, 0);
     EXPECT_TRUE(r.resultData.empty());
+}
+
+// Receivers are destroyed on the main thread, so deliveries run there too:
+// from a worker a delivery stops, or (where checks refuse) reaches nobody;
+// registration stays open to any thread.
+using AsyncRecverDeathTest = ::testing::Test;
+
+TEST_F(AsyncRecverDeathTest, DeliveriesStopOffTheMainThread) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    AsyncRecver registry;
+    Counter c;
+    const int32_t n = registry.SetWinobjs(&c);
+    EXPECT_DEATH(StopOnWorker([&] { registry.OnReceive(n, 4650, 1, Status(1)); }),
+                 StoppedOffMainThread("OnReceive"));
+    EXPECT_DEATH(StopOnWorker([&] { registry.OnReceive(n, 4650, nullptr); }),
+                 StoppedOffMainThread("OnReceive"));
+}
+
+TEST(AsyncRecver, DeliveryOffTheMainThreadIsRefusedAndRegistrationIsNot) {
+    CheckActionScope refuse(platform::kThreadCheckRefuse);
+    AsyncRecver registry;
+    Counter c;
+    int32_t n = 0;
+    bool bDelivered = true;
+    RunOnWorker([&] {
+        n = registry.SetWinobjs(&c);
+        bDelivered = registry.OnReceive(n, 4650, 1, Status(1));
+    });
+    EXPECT_EQ(n, 1);
+    EXPECT_FALSE(bDelivered);
+    EXPECT_TRUE(c.calls.empty());
+    EXPECT_TRUE(registry.OnReceive(n, 4650, 1, Status(1)));
+    EXPECT_EQ(c.calls.size(), 1u);
 }
 
 }  // namespace

@@ -124,6 +124,10 @@ private:
     platform::ConnectFilter m_old;
 };
 
+// The fixture's own names, apart from the bridge fixture's (a test may
+// include both).
+namespace channel_fixture {
+
 // A receiver that keeps what it is given.
 class Recorder : public CAsyncRecvObject {
 public:
@@ -142,6 +146,8 @@ public:
     }
     std::vector<Delivery> got;
 };
+
+}  // namespace channel_fixture
 
 // A 4650 request body: function number, market, code, zero padding to 42
 // bytes.
@@ -239,7 +245,7 @@ protected:
     }
     // Moves the wall clock on and waits for the channel's time-out thread
     // to tell the receiver.
-    bool TimeOut(Recorder& r, size_t nBefore) {
+    bool TimeOut(channel_fixture::Recorder& r, size_t nBefore) {
         m_clock.Advance(EComm::kJobTimeout + 1);
         return RunUntil([&] { return r.got.size() > nBefore; });
     }

@@ -4,6 +4,8 @@
 
 namespace {
 
+using channel_fixture::Recorder;
+
 constexpr char kScenario[] =
     "cluster 100 hosts=2 channel ipv6=2\ncluster 101 channel\nchan 4650 text=ok\n";
 

@@ -3,15 +3,19 @@
 #include <zlib.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "platform/ui/Application.h"
 #include "platform/ui/KeyCodes.h"
 #include "platform/ui/headless/HeadlessBackend.h"
 #include "tests/peers/common/QuoteChannelFrame.h"
+#include "tests/support/ThreadChecks.h"
 #include "tests/ui/quote/ChannelFixture.h"
 
 namespace {
+
+using channel_fixture::Recorder;
 
 constexpr char kScenario[] = "cluster 100 hosts=3 channel\ncluster 101 channel\n";
 
@@ -778,6 +782,52 @@ TEST_F(EComm_Channel, AnswerGivenUpWhileTheAlertShowsNeverReachesAReceiver) {
     Main()->setMygetDataDelegate(m_hosts.get());
     m_hosts.reset();
     tk::SetBackend(nullptr);
+}
+
+// A channel's entries belong to the main thread: from a worker they stop
+// where failed checks stop; the flag accessors (atomic) stay open to any
+// thread.
+using EComm_ChannelDeathTest = EComm_Channel;
+
+TEST_F(EComm_ChannelDeathTest, EntriesStopOffTheMainThread) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EComm channel;
+    const std::string body = Body4650();
+    struct Entry {
+        const char* name;
+        std::function<void()> call;
+    } entries[] = {
+        {"AsyncSendData2", [&] { channel.AsyncSendData2(body.data(), body.size(), 1, 4650); }},
+        {"connectToServer", [&] { channel.connectToServer(); }},
+        {"ProcessMainThread", [&] { channel.ProcessMainThread("bytes"); }},
+        {"areceiver", [&] { (void)channel.areceiver(); }},
+    };
+    for (const Entry& e : entries) {
+        SCOPED_TRACE(e.name);
+        EXPECT_DEATH(StopOnWorker(e.call), StoppedOffMainThread(e.name));
+    }
+}
+
+TEST_F(EComm_Channel, SendsOffTheMainThreadAreRefusedAndFlagsAreNot) {
+    StartPeer(kScenario);
+    MakeHosts();
+    Recorder r;
+    const int16_t nObj = static_cast<int16_t>(Main()->areceiver()->SetWinobjs(&r));
+    const std::string body = Body4650();
+    {
+        CheckActionScope refuse(platform::kThreadCheckRefuse);
+        bool bQueued = true;
+        RunOnWorker([&] {
+            Main()->setM_bloginflag(true);
+            bQueued = Main()->AsyncSendData(body.data(), body.size(), nObj, 4650);
+        });
+        EXPECT_FALSE(bQueued);
+        EXPECT_TRUE(Main()->m_bloginflag());
+    }
+    RunFor(0.2);
+    EXPECT_TRUE(Journal().empty());
+    EXPECT_TRUE(Main()->AsyncSendData(body.data(), body.size(), nObj, 4650));
+    ASSERT_TRUE(WaitJournal(1));
 }
 
 }  // namespace

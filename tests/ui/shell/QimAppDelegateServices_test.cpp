@@ -182,7 +182,7 @@ TEST_F(ShellServices, SettingsSheetOverTheLoginWindow) {
     tk::CWindow* pSheet = login.window()->AttachedSheet();
     ASSERT_NE(pSheet, nullptr);
     EXPECT_EQ(pSheet, pMade->pWindowGiven);
-    EXPECT_EQ(pSheet->ContentSize(), tk::CSize(500, 350));
+    EXPECT_EQ(pSheet->ContentSize(), (tk::CSize{500, 350}));
     EXPECT_TRUE(pSheet->IsVisible());
     EXPECT_EQ(log,
               (Lines{"initWithMyWindow", "initPara2", "SetMainViewTwFlag 0", "mainViewShowInfo"}));
@@ -215,7 +215,7 @@ TEST_F(ShellServices, SkinImagesOfTheCurrentSkin) {
 
     tk::TRef<tk::CImage> p = shell.GetQimSkinImg2("Res", "only2x");
     ASSERT_TRUE(p);
-    EXPECT_EQ(p->Size(), tk::CSize(3, 2));  // "@2x": half its pixel size
+    EXPECT_EQ(p->Size(), (tk::CSize{3, 2}));  // "@2x": half its pixel size
     EXPECT_FALSE(shell.GetQimSkinImg2("Res", "none"));
     EXPECT_TRUE(shell.GetQimSkinImg("plain"));
     EXPECT_FALSE(shell.GetQimSkinImg("none"));

@@ -4,9 +4,9 @@
 // quote_peer, skins, colour and size tables), the main window, the address
 // probe through cluster "300", and termination.
 //
-// The quote hub is a process-wide object made once, so the cases share one
-// shell started by the suite and run in the order written; the last one
-// terminates it.
+// The cases share one shell started by the suite and run in the order
+// written; the last one terminates it. Then a process-wide hub's life: a
+// shell and its hub started, stopped and started again.
 #include "ui/shell/QimAppDelegate.h"
 
 #include <gtest/gtest.h>
@@ -24,14 +24,17 @@
 #include "SessionManager/bridge/SessionMgr.h"
 #include "SessionManager/bridge/SessionMgrBridge.h"
 #include "net/engine/base/PacketKey.h"
+#include "platform/SharedObjects.h"
 #include "platform/ui/RunLoopMainThread.h"
 #include "tests/platform/ui/support/ToolkitFixture.h"
 #include "tests/support/QuotePeer.h"
 #include "tests/support/ScratchHome.h"
 #include "tests/support/ZipMaker.h"
 #include "tests/ui/quote/ChannelFixture.h"
+#include "ui/config/ColourInfo.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/config/FrameConfigInfo.h"
+#include "ui/config/IConfigServices.h"
 #include "ui/quote/QimQuoteHosts.h"
 #include "ui/quote/hub/QimCore.h"
 #include "ui/shell/QimAppMainWindowController.h"
@@ -41,6 +44,8 @@
 #include "ui/util/skin/QimSizeSet.h"
 
 namespace {
+
+using channel_fixture::Recorder;
 
 namespace fs = std::filesystem;
 using qim::bridge::SessionMgr;
@@ -88,9 +93,13 @@ std::vector<zipmaker::Entry> ArchiveEntries(const QuotePeer& peer) {
     return entries;
 }
 
-// Everything the shell's run needs, for the whole suite.
+// Everything the shell's run needs, for the whole suite. The shared objects
+// the run makes (the quote hub, the skin's sets, the login window) belong to
+// its own owner and go with it.
 struct ShellWorld {
     ScratchHome home;
+    std::unique_ptr<platform::CSharedObjects> pShared =
+        std::make_unique<platform::CSharedObjects>();
     FakeMainLoop loop;
     HeadlessScope headless;
     tk::CRunLoopMainThread mainThread;
@@ -105,6 +114,9 @@ struct ShellWorld {
     ~ShellWorld() {
         app.reset();
         loop.Loop().RunPending();
+        // As the program ends: the shared objects after the shell, before
+        // the core.
+        pShared.reset();
         SessionMgr::DestroyInstance();
         peer.Stop();
         platform::SetMainThread(pOldMain);
@@ -125,35 +137,49 @@ struct ShellWorld {
 
 ShellWorld* g_world = nullptr;
 
+// Makes the shell of a run over the scratch home against the peer, not yet
+// launched.
+void MakeShell(ShellWorld& w) {
+    const std::string resources = w.home / "resources/";
+    fs::create_directories(resources);
+    fs::copy(std::string(QIM_SOURCE_ROOT) + "/resources/bundle", resources,
+             fs::copy_options::recursive);
+    w.home.Set("QIM_RESOURCE_DIR", resources);
+    char szKey[64];
+    TAGetPacketKeyText(szKey, sizeof(szKey));
+    ASSERT_TRUE(
+        w.peer.Start("cluster 100 hosts=2 channel\ncluster 101 channel\ncluster 300\ncluster 501\n"
+                     "chan 4650 text=answer\n",
+                     {std::string("--packet-key=") + szKey}));
+    const std::string archive = w.home / "home.zip";
+    ASSERT_TRUE(zipmaker::Make(archive, ArchiveEntries(w.peer)));
+    SessionMgr::CreateInstance();
+
+    QimAppDelegateConfig config;
+    config.bundle.shortVersion = "2.15.3";
+    config.bundle.buildVersion = 7;
+    config.bundle.archivePath = archive;
+    config.programFolder = w.home / "program";
+    w.app = std::make_unique<QimAppDelegate>(std::move(config));
+    auto pController = std::make_unique<CountingController>();
+    w.pController = pController.get();
+    w.app->SetAppMainWindowController(std::move(pController));
+}
+
+// Launches the shell of a run and waits for its configuration.
+void LaunchAndConfigure(ShellWorld& w) {
+    w.app->ApplicationDidFinishLaunching();
+    w.loop.Loop().RunPending();
+    w.loop.Clock().Advance(0.11);
+    w.loop.Loop().RunPending();
+    ASSERT_TRUE(w.Await([&] { return w.app->IsConfigured(); }));
+}
+
 class ShellLifeTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         g_world = new ShellWorld();
-        ShellWorld& w = *g_world;
-        const std::string resources = w.home / "resources/";
-        fs::create_directories(resources);
-        fs::copy(std::string(QIM_SOURCE_ROOT) + "/resources/bundle", resources,
-                 fs::copy_options::recursive);
-        w.home.Set("QIM_RESOURCE_DIR", resources);
-        char szKey[64];
-        TAGetPacketKeyText(szKey, sizeof(szKey));
-        ASSERT_TRUE(w.peer.Start(
-            "cluster 100 hosts=2 channel\ncluster 101 channel\ncluster 300\ncluster 501\n"
-            "chan 4650 text=answer\n",
-            {std::string("--packet-key=") + szKey}));
-        const std::string archive = w.home / "home.zip";
-        ASSERT_TRUE(zipmaker::Make(archive, ArchiveEntries(w.peer)));
-        SessionMgr::CreateInstance();
-
-        QimAppDelegateConfig config;
-        config.bundle.shortVersion = "2.15.3";
-        config.bundle.buildVersion = 7;
-        config.bundle.archivePath = archive;
-        config.programFolder = w.home / "program";
-        w.app = std::make_unique<QimAppDelegate>(std::move(config));
-        auto pController = std::make_unique<CountingController>();
-        w.pController = pController.get();
-        w.app->SetAppMainWindowController(std::move(pController));
+        MakeShell(*g_world);
     }
     static void TearDownTestSuite() {
         delete g_world;
@@ -372,6 +398,34 @@ TEST_F(ShellLifeTest, TerminationRunsItsStepsOnce) {
     EXPECT_TRUE(SessionMgr::Instance().SessionManager()->IsExiting());
     App().ApplicationWillTerminate();
     EXPECT_EQ(W().pController->nClosedOthers, 1);
+}
+
+// The hub, the skin's sets and the login window are made during a shell's
+// run and released after it: a second shell of the process starts on new
+// ones, and nothing of the first is left (the leak check at exit).
+TEST(ShellRuns, AShellAndItsHubStartAgainAfterTheyStop) {
+    for (int nRun = 1; nRun <= 2; ++nRun) {
+        SCOPED_TRACE("run " + std::to_string(nRun));
+        std::weak_ptr<ColourInfo> colours;
+        {
+            ShellWorld w;
+            MakeShell(w);
+            if (HasFatalFailure()) return;
+            LaunchAndConfigure(w);
+            if (HasFatalFailure()) return;
+            QimCore* pHub = QimCore::sharedInstanceios(nullptr);
+            ASSERT_NE(pHub, nullptr);
+            EXPECT_EQ(IConfigServices::Hub(), pHub);
+            // Configured anew on this run's home: the user's scheme 1.
+            EXPECT_EQ(pHub->GetCustomSetting()->m_nscheme(), 1);
+            EXPECT_FALSE(QimSizeSet::sharedInstance().getSizeJsonString().empty());
+            colours = pHub->GetColorInfo();
+            ASSERT_FALSE(colours.expired());
+            w.app->ApplicationWillTerminate();
+        }
+        EXPECT_TRUE(colours.expired()) << "the hub outlived its run";
+        EXPECT_EQ(IConfigServices::Hub(), nullptr);
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "platform/SharedObjects.h"
 #include "tests/support/ScratchHome.h"
 #include "tests/ui/shell/support/ShippedHome.h"
 #include "ui/config/ControllerCustomSetting.h"
@@ -13,18 +14,38 @@
 
 namespace {
 
-// One scratch home for the binary: the hub, made once, stays on it.
+// One scratch home for the binary: the hub, made once on it with a shell
+// as its service object, stays on it, and goes with that shell before the
+// home does.
 class ShellHomeEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override { m_home = MakeShippedHome(); }
-    void TearDown() override { m_home.reset(); }
+    void SetUp() override {
+        m_home = MakeShippedHome();
+        m_pShared = std::make_unique<platform::CSharedObjects>();
+    }
+    void TearDown() override {
+        m_pOwner.reset();
+        m_pShared.reset();
+        m_home.reset();
+    }
+
+    QimCore& Hub() {
+        if (m_pOwner == nullptr) {
+            m_pOwner = std::make_unique<QimAppDelegate>(QimAppDelegateConfig{});
+            m_pHub = QimCore::sharedInstanceios(m_pOwner.get());
+        }
+        return *m_pHub;
+    }
 
 private:
     std::unique_ptr<ScratchHome> m_home;
+    std::unique_ptr<platform::CSharedObjects> m_pShared;
+    std::unique_ptr<QimAppDelegate> m_pOwner;  // the hub's service object
+    QimCore* m_pHub = nullptr;                 // m_pShared's
 };
 
-const ::testing::Environment* const g_pEnvironment =
-    ::testing::AddGlobalTestEnvironment(new ShellHomeEnvironment);
+ShellHomeEnvironment* const g_pEnvironment = static_cast<ShellHomeEnvironment*>(
+    ::testing::AddGlobalTestEnvironment(new ShellHomeEnvironment));
 
 // The names of the notifications the shell posts.
 const char* const kPostedNames[] = {
@@ -36,10 +57,7 @@ const char* const kPostedNames[] = {
 }  // namespace
 
 QimCore& TestHub() {
-    // The hub keeps its service object for the process's life.
-    static QimAppDelegate s_owner{QimAppDelegateConfig{}};
-    static QimCore* s_pHub = QimCore::sharedInstanceios(&s_owner);
-    return *s_pHub;
+    return g_pEnvironment->Hub();
 }
 
 void SetBroker(const std::string& code) {

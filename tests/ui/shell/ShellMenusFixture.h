@@ -1,6 +1,6 @@
 // The set-up of the shell's menu, key and service tests: one scratch home for
 // the binary (the quote hub, which gives the broker code and the level-2
-// flags, is made once per process on it), and per case a shell with a test
+// flags, is made once for the binary on it), and per case a shell with a test
 // main window controller, a test trade core and a recorder of the
 // notifications the shell posts, on the headless backend with a fake clock.
 // Nothing of the shell's start-up runs.

@@ -141,8 +141,8 @@ TEST_F(InputsTest, MenuButtonReportsActivityEvenWhenDisabledAndSendsNoAction) {
             bShown = tk::CMenu::TrackedMenu() != nullptr;
             tk::CMenu::CancelTracking();
         });
-        window.Host().MouseDown(tk::CPoint(50, 20));
-        window.Host().MouseUp(tk::CPoint(50, 20));
+        window.Host().MouseDown(tk::CPoint{50, 20});
+        window.Host().MouseUp(tk::CPoint{50, 20});
         loop.Clock().Advance(1);
         loop.Loop().RunPending();
         EXPECT_EQ(activity.nCount, 1);

@@ -34,8 +34,8 @@ TEST(QimNSViewTest, ReportsEveryFrameChangeOnceAfterItHappened) {
     FrameLog log;
     view->m_delegate = &log;
     view->SetFrame(CRect(1, 2, 30, 40));
-    view->SetFrameOrigin(tk::CPoint(5, 6));
-    view->SetFrameSize(tk::CSize(7, 8));
+    view->SetFrameOrigin(tk::CPoint{5, 6});
+    view->SetFrameSize(tk::CSize{7, 8});
     view->SetFrame(CRect(5, 6, 7, 8));  // unchanged: still one report
     EXPECT_EQ(log.frames, (std::vector<CRect>{CRect(1, 2, 30, 40), CRect(5, 6, 30, 40),
                                               CRect(5, 6, 7, 8), CRect(5, 6, 7, 8)}));

@@ -16,6 +16,7 @@
 #include "base/clib/Unzip.h"
 #include "base/clib/Zip.h"
 #include "platform/Clock.h"
+#include "platform/ThreadCheck.h"
 #include "platform/ui/NotificationCenter.h"
 #include "platform/ui/controls/SavePanel.h"
 #include "ui/config/IZxgBridge.h"
@@ -246,11 +247,13 @@ tk::CTextField* CDataToolViewController::Caption(int n) {
     return m_rows[n].caption.get();
 }
 tk::CButton* CDataToolViewController::m_cancel_bt() {
+    TK_CHECK_MAIN_THREAD({});
     view();
     return m_pCancel.get();
 }
 
 void CDataToolViewController::ShowDatatoolView() {
+    TK_CHECK_MAIN_THREAD();
     if (m_pWindow == nullptr) return;
     m_pWindow->SetWindowTitle(QimUtil::F(std::string("数据维护")).value_or(""));
     m_pWindow->SetWindowFrame(tk::CRect(0, 0, 510, 340));
@@ -297,10 +300,12 @@ void CDataToolViewController::Alert(const std::string& text, int nStyle) {
 }
 
 void CDataToolViewController::AlertInfo(const std::string& text) {
+    TK_CHECK_MAIN_THREAD();
     Alert(text, tk::kAlertStyleWarning);
 }
 
 void CDataToolViewController::AlertInfo2(const std::string& text) {
+    TK_CHECK_MAIN_THREAD();
     Alert(text, tk::kAlertStyleInformational);
 }
 
@@ -331,19 +336,23 @@ void CDataToolViewController::ChooseArchive(tk::CTextField* pField, const char* 
 }
 
 void CDataToolViewController::OnZxgPathBrowse() {
+    TK_CHECK_MAIN_THREAD();
     ChooseFolder(m_zxg_backupPath_ctl(), "请选择自选股备份路径", "qimzxg");
 }
 
 void CDataToolViewController::OnZxgPathBrowserestore() {
+    TK_CHECK_MAIN_THREAD();
     ChooseArchive(m_zxg_restorePath_ctl(), "请选择要恢复的自选股备份");
 }
 
 void CDataToolViewController::OnusergsPathBrowse() {
+    TK_CHECK_MAIN_THREAD();
     if (!IsGsGlFlag()) return;
     ChooseFolder(m_usergs_backupPath_ctl(), "请选择用户公式备份路径", "qimusergs");
 }
 
 void CDataToolViewController::OnusergsPathBrowserestore() {
+    TK_CHECK_MAIN_THREAD();
     if (!IsGsGlFlag()) return;
     ChooseArchive(m_usergs_restorePath_ctl(), "请选择要恢复的用户公式股备份");
 }
@@ -365,6 +374,7 @@ void CDataToolViewController::WriteBackup(tk::CTextField* pField, const std::str
 }
 
 void CDataToolViewController::OnZxgBackUp() {
+    TK_CHECK_MAIN_THREAD();
     const std::string path = m_zxg_backupPath_ctl()->StringValue();
     if (path.empty()) return AlertInfo("请选择自选股备份目录!");
     const std::string folder = WithoutFinalSlash(ZxgFolder());
@@ -374,6 +384,7 @@ void CDataToolViewController::OnZxgBackUp() {
 }
 
 void CDataToolViewController::OnZxgRestore() {
+    TK_CHECK_MAIN_THREAD();
     const std::string path = m_zxg_restorePath_ctl()->StringValue();
     if (path.empty()) return AlertInfo("请选择要恢复的自选股备份文件!");
     if (!IsFile(path)) return AlertInfo(Replace("请选择要恢复的自选股备份文件!\r%@", path));
@@ -384,6 +395,7 @@ void CDataToolViewController::OnZxgRestore() {
 }
 
 void CDataToolViewController::OnusergsBackUp() {
+    TK_CHECK_MAIN_THREAD();
     if (!IsGsGlFlag()) return;
     const std::string path = m_usergs_backupPath_ctl()->StringValue();
     if (path.empty()) return AlertInfo("请选择用户公式备份目录!");
@@ -394,6 +406,7 @@ void CDataToolViewController::OnusergsBackUp() {
 }
 
 void CDataToolViewController::OnusergsRestore() {
+    TK_CHECK_MAIN_THREAD();
     if (!IsGsGlFlag()) return;
     const std::string path = m_usergs_restorePath_ctl()->StringValue();
     if (path.empty()) return AlertInfo("请选择要恢复的用户公式备份文件!");
@@ -406,6 +419,7 @@ void CDataToolViewController::OnusergsRestore() {
 }
 
 void CDataToolViewController::OnCancel() {
+    TK_CHECK_MAIN_THREAD();
     m_zxg_backupPath_ctl()->SetStringValue("");
     m_zxg_restorePath_ctl()->SetStringValue("");
     if (IsGsGlFlag()) {

@@ -23,12 +23,14 @@
 // browse button and an action button, and a cancel button. The buttons
 // reach the dialog weakly, so a view that outlives it does nothing.
 //
+// clang-format off
 // Selector                          Method
 // initWithNibName:bundle:sdk:       the constructor (made with tk::MakeRef)
 // ShowDatatoolView                  ShowDatatoolView
 // viewWillAppear                    ViewWillAppear (the toolkit calls it)
 // OnZxgPathBrowse: ... OnCancel:    the same names without the colon
 // AlertInfo:, AlertInfo2:           AlertInfo, AlertInfo2
+// clang-format on
 //
 // Main thread only; each action runs to its end before it returns.
 #pragma once

@@ -3,6 +3,7 @@
 // the skin images. QimAppDelegate implements it; every operation is
 // required. A page appears here as tk::CViewController.
 //
+// clang-format off
 // Selectors and methods (the method is the selector's first keyword):
 //   GetHqHostComm, GetsfHqHostComm, GetsfHqHostComm2, GetSessionMgr,
 //   GetQimYHTUserInfo, GetControllerCustomSetting, GetMainWindow,
@@ -39,6 +40,7 @@
 //   OnLogin:Option:                        OnLogin
 //   setM_fGgtitlex: ... setM_ncursfhqsite: setM_fGgtitlex ... setM_ncursfhqsite
 //   ProcesskeyDown:flag:                   ProcesskeyDown
+// clang-format on
 //
 // Threads: main thread only.
 #pragma once

@@ -9,6 +9,7 @@
 // shared objects and the dictionaries that carry objects (a request's
 // asking view, a chart named by an option) hold QimObjects.
 //
+// clang-format off
 // Selectors and methods (the method is the selector's first keyword):
 //   GetSessionMgr, GetColorInfo, GetColorInfo_Black, GetPosInfo,
 //   GetCustomSetting, GetMultiHqXmlUtil, GetQimUserInfo,
@@ -48,6 +49,7 @@
 //   ImportGs:, IsUserGsExist:               ImportGs, IsUserGsExist
 //   setZxgvc:, setBZXGGroup:                setZxgvc, setBZXGGroup
 //   On...:Option: (the answer receivers)    On... (OnHQFxtRecive1 ...)
+// clang-format on
 //
 // Threads: main thread only, except GetLockIndex (any thread).
 #pragma once

@@ -13,6 +13,8 @@
 #include "SessionManager/bridge/SessionMgrBridge.h"
 #include "base/clib/AtomicFile.h"
 #include "formula/MainCalcInterface.h"
+#include "platform/SharedObjects.h"
+#include "platform/ThreadCheck.h"
 #include "ui/config/ColourInfo.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/config/EQimGetData.h"
@@ -57,17 +59,16 @@ bool WriteAtomic(const std::string& path, const std::string& bytes) {
 // --- Construction --------------------------------------------------------------
 
 QimCore* QimCore::sharedInstanceios(QIMCoreSDKDelegate* pCoreSdk) {
-    static std::once_flag s_once;
-    static QimCore* s_pHub = nullptr;
-    std::call_once(s_once, [pCoreSdk] {
-        // Lives as long as the process, as views keep it without a reference.
-        s_pHub = new QimCore();
-        s_pHub->setMaccoresdk(pCoreSdk);
-        s_pHub->InitAfterCfg();
-        s_pHub->InitEGetData(s_pHub);
-        IConfigServices::SetHub(s_pHub);
+    // Views keep it without a reference: its owner releases it after them.
+    static platform::TSharedSlot<QimCore> s_slot;
+    return &s_slot.Get([pCoreSdk] {
+        auto pHub = std::make_unique<QimCore>();
+        pHub->setMaccoresdk(pCoreSdk);
+        pHub->InitAfterCfg();
+        pHub->InitEGetData(pHub.get());
+        IConfigServices::SetHub(pHub.get());
+        return pHub;
     });
-    return s_pHub;
 }
 
 QimObject QimCore::CreateEMSearchController(const QimObject& /*owner*/) {
@@ -130,6 +131,7 @@ std::string QimCore::PlaceUserFormulaFile() {
 }
 
 void QimCore::InitAfterCfg() {
+    TK_CHECK_MAIN_THREAD();
     if (!m_f.m_bfirstflag2) return;
     m_f.colorInfo = std::make_shared<ColourInfo>();
     m_f.posInfo = std::make_shared<PositionInfo>();
@@ -148,6 +150,7 @@ void QimCore::InitAfterCfg() {
 }
 
 QimQuoteHosts* QimCore::m_appDelegate() const {
+    TK_CHECK_MAIN_THREAD({});
     return QimQuoteHosts::Shared();
 }
 
@@ -156,6 +159,7 @@ int32_t QimCore::RegisterWith(EComm* pComm) {
 }
 
 void QimCore::InitEGetData(QIMCoreSDKDelegateios* pSdk) {
+    TK_CHECK_MAIN_THREAD();
     if (!m_f.m_bfirstflag1 || pSdk == nullptr) return;
     m_f._m_sdkDelegate = pSdk;
     m_f.m_custom = pSdk->GetCustomSetting();
@@ -178,6 +182,7 @@ void QimCore::InitEGetData(QIMCoreSDKDelegateios* pSdk) {
 // --- Colour schemes --------------------------------------------------------------
 
 void QimCore::ChangeScheme(int32_t nIndex) {
+    TK_CHECK_MAIN_THREAD();
     if (nIndex < 0) return;
     const std::optional<QimColorCfg> skin = QimUtil::GetSkinCfg(static_cast<uint64_t>(nIndex));
     if (!skin) return;
@@ -220,6 +225,7 @@ void QimCore::ChangeScheme(int32_t nIndex) {
 }
 
 void QimCore::reverse_redgreen(int32_t nValue) {
+    TK_CHECK_MAIN_THREAD();
     if (!m_f.colorInfo || m_f.colorInfo->breverse_redgreen() == nValue) return;
     m_f.colorInfo->setBreverse_redgreen(nValue);
     m_f.colorInfo->reverse_redgreen();
@@ -227,12 +233,14 @@ void QimCore::reverse_redgreen(int32_t nValue) {
 }
 
 int32_t QimCore::GetColorStyle() {
+    TK_CHECK_MAIN_THREAD({});
     return m_f.m_ncolorstyle;
 }
 
 void QimCore::SetBackGroundFlag(bool /*bFlag*/) {}
 
 std::string QimCore::GetReleaseDate() {
+    TK_CHECK_MAIN_THREAD({});
     return kReleaseDate;
 }
 
@@ -246,6 +254,7 @@ int64_t QimCore::GetLockIndex() {
 // --- Registry of shared objects ------------------------------------------------
 
 bool QimCore::CenterobjectForKey(const std::string& key, QimObject* pObject) {
+    TK_CHECK_MAIN_THREAD({});
     if (pObject == nullptr) return false;
     *pObject = QimObject();
     if (key.empty()) return false;
@@ -256,17 +265,20 @@ bool QimCore::CenterobjectForKey(const std::string& key, QimObject* pObject) {
 }
 
 std::optional<platform::CValue> QimCore::CenterobjectForKey(const std::string& key) {
+    TK_CHECK_MAIN_THREAD({});
     QimObject object;
     if (!CenterobjectForKey(key, &object) || object.value().IsNull()) return std::nullopt;
     return object.value();
 }
 
 void QimCore::CenterSetObject(const QimObject& object, const std::string& key) {
+    TK_CHECK_MAIN_THREAD();
     if (object.IsNil() || key.empty()) return;
     m_f.controllerProtocalCenter[key] = object;
 }
 
 void QimCore::CenterRemoveObjectForKey(const std::string& key) {
+    TK_CHECK_MAIN_THREAD();
     if (key.empty()) return;
     m_f.controllerProtocalCenter.erase(key);
 }

@@ -1,10 +1,12 @@
-// QimCore: the quote side's hub. One process-wide object (sharedInstanceios)
-// that views, charts and pages ask for the shared objects of the quote side
-// (settings, colour tables and chart colour stores, layout metrics, the
-// own-stock list manager, the recently viewed list, the user record, the
-// formula engine, the trading times, the indicator configuration), for the
-// breed of a security, per-breed settings and zones, a request index and
-// simple quotes, and through which user formulas are managed.
+// QimCore: the quote side's hub. One process-wide object (sharedInstanceios,
+// a shared object of platform/SharedObjects.h: made by the first call under
+// the owner then open, released with it) that views, charts and pages ask
+// for the shared objects of the quote side (settings, colour tables and
+// chart colour stores, layout metrics, the own-stock list manager, the
+// recently viewed list, the user record, the formula engine, the trading
+// times, the indicator configuration), for the breed of a security,
+// per-breed settings and zones, a request index and simple quotes, and
+// through which user formulas are managed.
 //
 // Construction runs on the data folder as it is (the user formula file is
 // placed in the documents folder); InitAfterCfg loads the configuration
@@ -16,6 +18,7 @@
 // the session manager that GetSessionMgr answers, and answers the
 // configuration's isInZXG through "ExistZXG".
 //
+// clang-format off
 // Selectors and methods (the method is the selector's first keyword; the
 // protocols' own are listed in QIMCoreSDKDelegateios.h):
 //   sharedInstanceios:                     sharedInstanceios (class)
@@ -46,8 +49,10 @@
 //   GetUserGsInfo2:, ReloadGs              GetUserGsInfo2, ReloadGs
 //   showTextOnly:                          showTextOnly
 //   property accessors                     the property's name, set + name
+// clang-format on
 //
-// Threads: main thread, except GetLockIndex (any thread, under m_lock).
+// Threads: main thread, except GetLockIndex (any thread, under m_lock); every
+// other public member checks it (platform/ThreadCheck.h).
 #pragma once
 
 #include <cstdint>
@@ -59,7 +64,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ThreadCheck.h"
 #include "platform/Value.h"
+#include "platform/WeakPtr.h"
 #include "platform/ui/controls/ViewController.h"
 #include "ui/config/IZxgBridge.h"
 #include "ui/quote/AsyncRecver.h"
@@ -77,7 +84,10 @@ struct tag_INDEXINFO;
 // calls nothing on it).
 class actionDelegate;
 
-class QimCore : public QIMCoreSDKDelegateios, public IZxgBridge, public CAsyncRecvObject {
+class QimCore : public QIMCoreSDKDelegateios,
+                public IZxgBridge,
+                public CAsyncRecvObject,
+                public platform::CWeakTarget {
 public:
     // The release text GetReleaseDate answers.
     static constexpr const char* kReleaseDate = "2020-05-28 09:18";
@@ -175,71 +185,234 @@ public:
     void CenterRemoveObjectForKey(const std::string& key) override;
 
     // ---- Properties ----------------------------------------------------------
-    bool isbackground() const { return m_f.isbackground; }
-    void setIsbackground(bool b) { m_f.isbackground = b; }
-    SessionMgrBridge* sessionmgrPro() const { return m_f.sessionmgrPro; }
-    const std::shared_ptr<ColourInfo>& colorInfo() const { return m_f.colorInfo; }
-    void setColorInfo(std::shared_ptr<ColourInfo> p) { m_f.colorInfo = std::move(p); }
-    const std::shared_ptr<ColourInfo>& colorInfo_black() const { return m_f.colorInfo_black; }
-    void setColorInfo_black(std::shared_ptr<ColourInfo> p) { m_f.colorInfo_black = std::move(p); }
-    const std::shared_ptr<PositionInfo>& posInfo() const { return m_f.posInfo; }
-    void setPosInfo(std::shared_ptr<PositionInfo> p) { m_f.posInfo = std::move(p); }
-    const std::shared_ptr<QIMZXGMgr>& zxgmgr() const { return m_f.zxgmgr; }
-    void setZxgmgr(std::shared_ptr<QIMZXGMgr> p) { m_f.zxgmgr = std::move(p); }
-    const std::shared_ptr<CustomSetting>& customsetting() const { return m_f._customsetting; }
-    void setCustomsetting(std::shared_ptr<CustomSetting> p) { m_f._customsetting = std::move(p); }
-    const std::shared_ptr<MultiHqXmlUtil>& multiHQXmlUtil() const { return m_f.multiHQXmlUtil; }
-    void setMultiHQXmlUtil(std::shared_ptr<MultiHqXmlUtil> p) { m_f.multiHQXmlUtil = std::move(p); }
-    const std::shared_ptr<QimUserInfo>& qimuserinfo() const { return m_f.qimuserinfo; }
-    void setQimuserinfo(std::shared_ptr<QimUserInfo> p) { m_f.qimuserinfo = std::move(p); }
-    const std::string& sdevicetoken() const { return m_f.sdevicetoken; }
-    void setSdevicetoken(const std::string& text) { m_f.sdevicetoken = text; }
-    getdataDelegate_new* getdataDelegate() const { return m_f._getdataDelegate; }
-    const std::shared_ptr<EQimGetData>& m_colordata() const { return m_f.m_colordata; }
-    void setM_colordata(std::shared_ptr<EQimGetData> p) { m_f.m_colordata = std::move(p); }
-    const std::shared_ptr<EQimGetData>& m_colordata_black() const { return m_f.m_colordata_black; }
+    bool isbackground() const {
+        TK_CHECK_MAIN_THREAD({});
+        return m_f.isbackground;
+    }
+    void setIsbackground(bool b) {
+        TK_CHECK_MAIN_THREAD();
+        m_f.isbackground = b;
+    }
+    SessionMgrBridge* sessionmgrPro() const {
+        TK_CHECK_MAIN_THREAD({});
+        return m_f.sessionmgrPro;
+    }
+    const std::shared_ptr<ColourInfo>& colorInfo() const {
+        TK_CHECK_MAIN_THREAD(m_f.colorInfo);
+        return m_f.colorInfo;
+    }
+    void setColorInfo(std::shared_ptr<ColourInfo> p) {
+        TK_CHECK_MAIN_THREAD();
+        m_f.colorInfo = std::move(p);
+    }
+    const std::shared_ptr<ColourInfo>& colorInfo_black() const {
+        TK_CHECK_MAIN_THREAD(m_f.colorInfo_black);
+        return m_f.colorInfo_black;
+    }
+    void setColorInfo_black(std::shared_ptr<ColourInfo> p) {
+        TK_CHECK_MAIN_THREAD();
+        m_f.colorInfo_black = std::move(p);
+    }
+    const std::shared_ptr<PositionInfo>& posInfo() const {
+        TK_CHECK_MAIN_THREAD(m_f.posInfo);
+        return m_f.posInfo;
+    }
+    void setPosInfo(std::shared_ptr<PositionInfo> p) {
+        TK_CHECK_MAIN_THREAD();
+        m_f.posInfo = std::move(p);
+    }
+    const std::shared_ptr<QIMZXGMgr>& zxgmgr() const {
+        TK_CHECK_MAIN_THREAD(m_f.zxgmgr);
+        return m_f.zxgmgr;
+    }
+    void setZxgmgr(std::shared_ptr<QIMZXGMgr> p) {
+        TK_CHECK_MAIN_THREAD();
+        m_f.zxgmgr = std::move(p);
+    }
+    const std::shared_ptr<CustomSetting>& customsetting() const {
+        TK_CHECK_MAIN_THREAD(m_f._customsetting);
+        return m_f._customsetting;
+    }
+    void setCustomsetting(std::shared_ptr<CustomSetting> p) {
+        TK_CHECK_MAIN_THREAD();
+        m_f._customsetting = std::move(p);
+    }
+    const std::shared_ptr<MultiHqXmlUtil>& multiHQXmlUtil() const {
+        TK_CHECK_MAIN_THREAD(m_f.multiHQXmlUtil);
+        return m_f.multiHQXmlUtil;
+    }
+    void setMultiHQXmlUtil(std::shared_ptr<MultiHqXmlUtil> p) {
+        TK_CHECK_MAIN_THREAD();
+        m_f.multiHQXmlUtil = std::move(p);
+    }
+    const std::shared_ptr<QimUserInfo>& qimuserinfo() const {
+        TK_CHECK_MAIN_THREAD(m_f.qimuserinfo);
+        return m_f.qimuserinfo;
+    }
+    void setQimuserinfo(std::shared_ptr<QimUserInfo> p) {
+        TK_CHECK_MAIN_THREAD();
+        m_f.qimuserinfo = std::move(p);
+    }
+    const std::string& sdevicetoken() const {
+        TK_CHECK_MAIN_THREAD(m_f.sdevicetoken);
+        return m_f.sdevicetoken;
+    }
+    void setSdevicetoken(const std::string& text) {
+        TK_CHECK_MAIN_THREAD();
+        m_f.sdevicetoken = text;
+    }
+    getdataDelegate_new* getdataDelegate() const {
+        TK_CHECK_MAIN_THREAD({});
+        return m_f._getdataDelegate;
+    }
+    const std::shared_ptr<EQimGetData>& m_colordata() const {
+        TK_CHECK_MAIN_THREAD(m_f.m_colordata);
+        return m_f.m_colordata;
+    }
+    void setM_colordata(std::shared_ptr<EQimGetData> p) {
+        TK_CHECK_MAIN_THREAD();
+        m_f.m_colordata = std::move(p);
+    }
+    const std::shared_ptr<EQimGetData>& m_colordata_black() const {
+        TK_CHECK_MAIN_THREAD(m_f.m_colordata_black);
+        return m_f.m_colordata_black;
+    }
     void setM_colordata_black(std::shared_ptr<EQimGetData> p) {
+        TK_CHECK_MAIN_THREAD();
         m_f.m_colordata_black = std::move(p);
     }
-    const std::shared_ptr<QIMLastedReviewImp>& lastedReview() const { return m_f.lastedReview; }
-    void setLastedReview(std::shared_ptr<QIMLastedReviewImp> p) { m_f.lastedReview = std::move(p); }
-    const std::shared_ptr<timecfgInfo>& m_timecfginfos() const { return m_f.m_timecfginfos; }
-    void setM_timecfginfos(std::shared_ptr<timecfgInfo> p) { m_f.m_timecfginfos = std::move(p); }
-    const std::shared_ptr<ZbxxInfo>& m_zbxxs() const { return m_f.m_zbxxs; }
-    void setM_zbxxs(std::shared_ptr<ZbxxInfo> p) { m_f.m_zbxxs = std::move(p); }
-    bool m_bl2hqflag() const { return m_f.m_bl2hqflag; }
-    void setM_bl2hqflag(bool b) { m_f.m_bl2hqflag = b; }
-    bool m_bl2hqflag_sz() const { return m_f.m_bl2hqflag_sz; }
-    void setM_bl2hqflag_sz(bool b) { m_f.m_bl2hqflag_sz = b; }
-    bool m_bGgl2hqflag() const { return m_f.m_bGgl2hqflag; }
-    void setM_bGgl2hqflag(bool b) { m_f.m_bGgl2hqflag = b; }
-    bool m_bMgl2hqflag() const { return m_f.m_bMgl2hqflag; }
-    void setM_bMgl2hqflag(bool b) { m_f.m_bMgl2hqflag = b; }
-    bool m_bzsfxtHeriflag() const { return m_f.m_bzsfxtHeriflag; }
-    void setM_bzsfxtHeriflag(bool b) { m_f.m_bzsfxtHeriflag = b; }
+    const std::shared_ptr<QIMLastedReviewImp>& lastedReview() const {
+        TK_CHECK_MAIN_THREAD(m_f.lastedReview);
+        return m_f.lastedReview;
+    }
+    void setLastedReview(std::shared_ptr<QIMLastedReviewImp> p) {
+        TK_CHECK_MAIN_THREAD();
+        m_f.lastedReview = std::move(p);
+    }
+    const std::shared_ptr<timecfgInfo>& m_timecfginfos() const {
+        TK_CHECK_MAIN_THREAD(m_f.m_timecfginfos);
+        return m_f.m_timecfginfos;
+    }
+    void setM_timecfginfos(std::shared_ptr<timecfgInfo> p) {
+        TK_CHECK_MAIN_THREAD();
+        m_f.m_timecfginfos = std::move(p);
+    }
+    const std::shared_ptr<ZbxxInfo>& m_zbxxs() const {
+        TK_CHECK_MAIN_THREAD(m_f.m_zbxxs);
+        return m_f.m_zbxxs;
+    }
+    void setM_zbxxs(std::shared_ptr<ZbxxInfo> p) {
+        TK_CHECK_MAIN_THREAD();
+        m_f.m_zbxxs = std::move(p);
+    }
+    bool m_bl2hqflag() const {
+        TK_CHECK_MAIN_THREAD({});
+        return m_f.m_bl2hqflag;
+    }
+    void setM_bl2hqflag(bool b) {
+        TK_CHECK_MAIN_THREAD();
+        m_f.m_bl2hqflag = b;
+    }
+    bool m_bl2hqflag_sz() const {
+        TK_CHECK_MAIN_THREAD({});
+        return m_f.m_bl2hqflag_sz;
+    }
+    void setM_bl2hqflag_sz(bool b) {
+        TK_CHECK_MAIN_THREAD();
+        m_f.m_bl2hqflag_sz = b;
+    }
+    bool m_bGgl2hqflag() const {
+        TK_CHECK_MAIN_THREAD({});
+        return m_f.m_bGgl2hqflag;
+    }
+    void setM_bGgl2hqflag(bool b) {
+        TK_CHECK_MAIN_THREAD();
+        m_f.m_bGgl2hqflag = b;
+    }
+    bool m_bMgl2hqflag() const {
+        TK_CHECK_MAIN_THREAD({});
+        return m_f.m_bMgl2hqflag;
+    }
+    void setM_bMgl2hqflag(bool b) {
+        TK_CHECK_MAIN_THREAD();
+        m_f.m_bMgl2hqflag = b;
+    }
+    bool m_bzsfxtHeriflag() const {
+        TK_CHECK_MAIN_THREAD({});
+        return m_f.m_bzsfxtHeriflag;
+    }
+    void setM_bzsfxtHeriflag(bool b) {
+        TK_CHECK_MAIN_THREAD();
+        m_f.m_bzsfxtHeriflag = b;
+    }
     bool bZXGGroup() override { return m_f._bZXGGroup; }
     void setBZXGGroup(bool b) override { m_f._bZXGGroup = b; }
-    int32_t m_ncolorstyle() const { return m_f.m_ncolorstyle; }
-    void setM_ncolorstyle(int32_t n) { m_f.m_ncolorstyle = n; }
-    actionDelegate* m_aDelegate() const { return m_f._m_aDelegate; }
-    void setM_aDelegate(actionDelegate* p) { m_f._m_aDelegate = p; }
-    QIMCoreSDKDelegateios* m_sdkDelegate() const { return m_f._m_sdkDelegate; }
-    void setM_sdkDelegate(QIMCoreSDKDelegateios* p) { m_f._m_sdkDelegate = p; }
-    QIMCoreSDKDelegate* maccoresdk() const { return m_f._maccoresdk; }
-    void setMaccoresdk(QIMCoreSDKDelegate* p) { m_f._maccoresdk = p; }
+    int32_t m_ncolorstyle() const {
+        TK_CHECK_MAIN_THREAD({});
+        return m_f.m_ncolorstyle;
+    }
+    void setM_ncolorstyle(int32_t n) {
+        TK_CHECK_MAIN_THREAD();
+        m_f.m_ncolorstyle = n;
+    }
+    actionDelegate* m_aDelegate() const {
+        TK_CHECK_MAIN_THREAD({});
+        return m_f._m_aDelegate;
+    }
+    void setM_aDelegate(actionDelegate* p) {
+        TK_CHECK_MAIN_THREAD();
+        m_f._m_aDelegate = p;
+    }
+    QIMCoreSDKDelegateios* m_sdkDelegate() const {
+        TK_CHECK_MAIN_THREAD({});
+        return m_f._m_sdkDelegate;
+    }
+    void setM_sdkDelegate(QIMCoreSDKDelegateios* p) {
+        TK_CHECK_MAIN_THREAD();
+        m_f._m_sdkDelegate = p;
+    }
+    QIMCoreSDKDelegate* maccoresdk() const {
+        TK_CHECK_MAIN_THREAD({});
+        return m_f._maccoresdk;
+    }
+    void setMaccoresdk(QIMCoreSDKDelegate* p) {
+        TK_CHECK_MAIN_THREAD();
+        m_f._maccoresdk = p;
+    }
     tk::CViewController* zxgvc() override { return m_f._zxgvc.get(); }
     void setZxgvc(tk::CViewController* p) override { m_f._zxgvc = p; }
     // The application delegate's half: the process-wide host table, asked
     // at each use, as the program makes it after the hub.
     QimQuoteHosts* m_appDelegate() const;
     // Read-only views of the construction's state (tests and the shell).
-    const std::shared_ptr<CustomSetting>& m_custom() const { return m_f.m_custom; }
-    EComm* g_pHqComm() const { return m_f.g_pHqComm; }
-    EComm* g_psfHqComm() const { return m_f.g_psfHqComm; }
-    int32_t nwindindex() const { return m_f.nwindindex; }
-    int32_t nsfwindindex() const { return m_f.nsfwindindex; }
-    bool m_bfirstflag1() const { return m_f.m_bfirstflag1; }
-    bool m_bfirstflag2() const { return m_f.m_bfirstflag2; }
+    const std::shared_ptr<CustomSetting>& m_custom() const {
+        TK_CHECK_MAIN_THREAD(m_f.m_custom);
+        return m_f.m_custom;
+    }
+    EComm* g_pHqComm() const {
+        TK_CHECK_MAIN_THREAD({});
+        return m_f.g_pHqComm;
+    }
+    EComm* g_psfHqComm() const {
+        TK_CHECK_MAIN_THREAD({});
+        return m_f.g_psfHqComm;
+    }
+    int32_t nwindindex() const {
+        TK_CHECK_MAIN_THREAD({});
+        return m_f.nwindindex;
+    }
+    int32_t nsfwindindex() const {
+        TK_CHECK_MAIN_THREAD({});
+        return m_f.nsfwindindex;
+    }
+    bool m_bfirstflag1() const {
+        TK_CHECK_MAIN_THREAD({});
+        return m_f.m_bfirstflag1;
+    }
+    bool m_bfirstflag2() const {
+        TK_CHECK_MAIN_THREAD({});
+        return m_f.m_bfirstflag2;
+    }
 
     // Requests and answers -------------------------------------------------
     // A simple quote request (function 4650 or 4651) goes out on the main
@@ -296,6 +469,7 @@ public:
 #undef QIM_CORE_RECEIVER
     // The requests waiting for their answers, by request key.
     const std::map<std::string, QimObjectDictPtr>& PendingRequests() const {
+        TK_CHECK_MAIN_THREAD(m_hqdict);
         return m_hqdict;
     }
 
@@ -317,8 +491,6 @@ private:
 
     // Pending requests by request key: the parameter dictionary.
     std::map<std::string, QimObjectDictPtr> m_hqdict;
-    // Dropped with the hub; posted deliveries hold it weakly.
-    std::shared_ptr<int> m_pAlive = std::make_shared<int>(0);
 
 public:
     // End of requests and answers ------------------------------------------
@@ -348,6 +520,7 @@ public:
     // The per-breed texts LoadPzxx stored ("<breed>_CanJy", "_CanL2",
     // "_BotTool", "_strBotTool", "_DCOLNUM", "_COLIDEX").
     const platform::CValue& GgPzxxTexts() const {
+        TK_CHECK_MAIN_THREAD(m_gg_pzxxtexts);
         return m_gg_pzxxtexts;
     }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/TextConv.h"
+#include "platform/ThreadCheck.h"
 #include "ui/quote/hub/QimCore.h"
 #include "ui/util/BreedType.h"
 #include "ui/util/NumberText.h"
@@ -202,20 +203,24 @@ const char* BreedOf(int16_t nMarket, const std::string& code, bool bOlder) {
 
 std::string_view QimCore::GetBreedTypeStr3(int16_t nSetcode,
                                            const std::optional<std::string>& code) {
+    TK_CHECK_MAIN_THREAD({});
     return code ? BreedOf(nSetcode, *code, false) : kNone;
 }
 
 std::string_view QimCore::GetBreedTypeStr2(int16_t nSetcode,
                                            const std::optional<std::string>& code) {
+    TK_CHECK_MAIN_THREAD({});
     return code ? BreedOf(nSetcode, *code, true) : kNone;
 }
 
 std::string_view QimCore::GetBreedTypeStr(int16_t nSetcode,
                                           const std::optional<std::string>& code) {
+    TK_CHECK_MAIN_THREAD({});
     return GetBreedTypeStr2(nSetcode, code);
 }
 
 std::string_view QimCore::GetZqTypeStr4(int16_t nSetcode, const std::optional<std::string>& code) {
+    TK_CHECK_MAIN_THREAD({});
     if (!code || code->empty()) return kNone;
     switch (nSetcode) {
         case 0:

@@ -10,6 +10,7 @@
 
 #include "SessionManager/bridge/BridgeText.h"
 #include "base/clib/PercentEscape.h"
+#include "platform/ThreadCheck.h"
 #include "ui/quote/EQimSinHqInfo.h"
 #include "ui/quote/QimBytes.h"
 #include "ui/quote/QimQuoteHosts.h"
@@ -253,6 +254,7 @@ std::string ColumnRequest(uint32_t nMask, const std::vector<Security>& list, siz
 
 bool QimCore::FetchHqInfo2(const std::string& json, const QimObject& dest,
                            const QimObject& option) {
+    TK_CHECK_MAIN_THREAD({});
     if (dest.IsNil()) return false;
     std::vector<char> text(json.size() + 1);
     if (clibUrlUnescape(json.c_str(), text.data(), static_cast<int>(text.size())) < 0) return false;
@@ -291,6 +293,7 @@ bool QimCore::FetchHqInfo2(const std::string& json, const QimObject& dest,
 // --- Parsing ---------------------------------------------------------------------
 
 bool QimCore::OnReceiveHq2(const platform::CValue& answer, const QimObjectDictPtr& pParam) {
+    TK_CHECK_MAIN_THREAD({});
     if (!answer.IsDictionary() || answer.Count() == 0) return false;
     if (answer.Get("ERR_CODE").AsInteger() != 0) return false;
 
@@ -360,6 +363,7 @@ bool QimCore::OnReceiveHq2(const platform::CValue& answer, const QimObjectDictPt
 }
 
 void QimCore::OnReceiveHqMMp2(const QimObjectDictPtr& pResult) {
+    TK_CHECK_MAIN_THREAD();
     if (!pResult) return;
     auto view = pResult->find("destview");
     if (view == pResult->end()) return;

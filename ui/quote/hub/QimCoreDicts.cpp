@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ThreadCheck.h"
 #include "platform/desktop/XmlDocument.h"
 #include "ui/config/ConfigValues.h"
 #include "ui/config/EQimGgPzxx.h"
@@ -138,6 +139,7 @@ static_assert(sizeof(kMarketTypes) / sizeof(kMarketTypes[0]) == 77, "markets 0 t
 }  // namespace
 
 void QimCore::LoadPzxx() {
+    TK_CHECK_MAIN_THREAD();
     m_gg_pzxxdict.clear();
     m_gg_pzxxtexts = CValue::Dictionary();
     std::unique_ptr<CXmlDocument> doc = ReadHomeDocument(kPzxxFile);
@@ -171,23 +173,28 @@ void QimCore::LoadPzxx() {
 }
 
 QimGgPzxxList QimCore::GetGgPzxxDict(const std::string& breed) {
+    TK_CHECK_MAIN_THREAD({});
     auto it = m_gg_pzxxdict.find(breed);
     return it != m_gg_pzxxdict.end() ? it->second : nullptr;
 }
 
 bool QimCore::GetGgPzxxCanJy(const std::string& breed) {
+    TK_CHECK_MAIN_THREAD({});
     return qimcfg::TextInt32(m_gg_pzxxtexts.Get(breed + "_CanJy").AsText()) == 1;
 }
 
 bool QimCore::GetGgPzxxCanL2(const std::string& breed) {
+    TK_CHECK_MAIN_THREAD({});
     return qimcfg::TextInt32(m_gg_pzxxtexts.Get(breed + "_CanL2").AsText()) == 1;
 }
 
 int32_t QimCore::GetGgPzxxDColNum(const std::string& breed) {
+    TK_CHECK_MAIN_THREAD({});
     return qimcfg::TextInt32(m_gg_pzxxtexts.Get(breed + "_DCOLNUM").AsText());
 }
 
 void QimCore::InitHyDict() {
+    TK_CHECK_MAIN_THREAD();
     m_gg_hydict = CValue::Dictionary();
     std::unique_ptr<CXmlDocument> doc = ReadHomeDocument(kHyFile);
     if (!doc) return;
@@ -202,6 +209,7 @@ void QimCore::InitHyDict() {
 }
 
 void QimCore::LoadScxxDict(const std::string& fileName) {
+    TK_CHECK_MAIN_THREAD();
     m_zonedict.clear();
     std::unique_ptr<CXmlDocument> doc = ReadHomeDocument("config/" + fileName);
     if (!doc) return;
@@ -213,6 +221,7 @@ void QimCore::LoadScxxDict(const std::string& fileName) {
 }
 
 std::optional<CValue> QimCore::LoadFixBlockFromXML2(const std::string& blockName) {
+    TK_CHECK_MAIN_THREAD({});
     return LoadFixBlockFromXML(blockName);
 }
 
@@ -239,6 +248,7 @@ std::optional<CValue> QimCore::LoadFixBlockFromXML(const std::string& blockName)
 }
 
 int16_t QimCore::getMarketTypeFromSetCode(int16_t nSetcode) {
+    TK_CHECK_MAIN_THREAD({});
     const int nCount = static_cast<int>(sizeof(kMarketTypes) / sizeof(kMarketTypes[0]));
     return nSetcode >= 0 && nSetcode < nCount ? kMarketTypes[nSetcode] : kMarketTypeOther;
 }

@@ -16,6 +16,7 @@
 
 #include "formula/MainCalcInterface.h"
 #include "platform/TextConv.h"
+#include "platform/ThreadCheck.h"
 #include "ui/config/ZbxxInfo.h"
 #include "ui/quote/hub/QimCore.h"
 
@@ -254,10 +255,12 @@ CValue QimCore::GsDictOf(const tag_INDEXINFO* pRecord) {
 }
 
 CMainCalcInterface* QimCore::GetTCalc() {
+    TK_CHECK_MAIN_THREAD({});
     return m_f.m_tcalc.get();
 }
 
 bool QimCore::IsUserGsExist(const std::string& name) {
+    TK_CHECK_MAIN_THREAD({});
     CMainCalcInterface* pCalc = GetTCalc();
     if (name.empty() || pCalc == nullptr) return false;
     std::string gb;
@@ -266,6 +269,7 @@ bool QimCore::IsUserGsExist(const std::string& name) {
 }
 
 bool QimCore::ImportGs(const CValue* pDict) {
+    TK_CHECK_MAIN_THREAD({});
     CMainCalcInterface* pCalc = GetTCalc();
     if (pDict == nullptr || !pDict->IsDictionary() || pCalc == nullptr) return false;
     const CValue& dict = *pDict;
@@ -302,6 +306,7 @@ bool QimCore::ImportGs(const CValue* pDict) {
 void QimCore::showTextOnly(const std::string& /*text*/) {}
 
 bool QimCore::DeleteGs(const std::string& name) {
+    TK_CHECK_MAIN_THREAD({});
     for (const BreedLabel& breed : kResetBreeds)
         ResetDefZbFlag(breed.pszKey, breed.pszLabel, name);
     CMainCalcInterface* pCalc = GetTCalc();
@@ -315,6 +320,7 @@ bool QimCore::DeleteGs(const std::string& name) {
 
 void QimCore::ResetDefZbFlag(const std::string& breed, const std::string& /*label*/,
                              const std::string& gsname) {
+    TK_CHECK_MAIN_THREAD();
     const std::shared_ptr<ZbxxInfo> pZbxx = GetZbxxInfo();
     if (pZbxx == nullptr) return;
     if (pZbxx->GetFxtZtZb_Def(breed) == gsname) pZbxx->SetFxtZtZb_Def(kDefaultIndicator, breed);
@@ -324,10 +330,12 @@ void QimCore::ResetDefZbFlag(const std::string& breed, const std::string& /*labe
 }
 
 CValue QimCore::GetGsDicts(const tag_INDEXINFO* pRecord) {
+    TK_CHECK_MAIN_THREAD({});
     return GsDictOf(pRecord);
 }
 
 CValue QimCore::GetUserGsArr() {
+    TK_CHECK_MAIN_THREAD({});
     CValue list = CValue::Array();
     CMainCalcInterface* pCalc = GetTCalc();
     if (pCalc == nullptr) return list;
@@ -345,6 +353,7 @@ CValue QimCore::GetUserGsArr() {
 }
 
 std::optional<CValue> QimCore::GetUserGsInfo(int32_t n) {
+    TK_CHECK_MAIN_THREAD({});
     CMainCalcInterface* pCalc = GetTCalc();
     if (pCalc == nullptr) return std::nullopt;
     const tag_INDEXINFO* p = pCalc->GetFormulaAt(kFmlGroupIndicator, n);
@@ -353,6 +362,7 @@ std::optional<CValue> QimCore::GetUserGsInfo(int32_t n) {
 }
 
 std::optional<CValue> QimCore::GetUserGsInfo2(const std::string& name) {
+    TK_CHECK_MAIN_THREAD({});
     CMainCalcInterface* pCalc = GetTCalc();
     std::string gb;
     if (pCalc == nullptr || !platform::EncodeText(name, platform::TextEncoding::kGb18030, &gb))
@@ -363,6 +373,7 @@ std::optional<CValue> QimCore::GetUserGsInfo2(const std::string& name) {
 }
 
 bool QimCore::ReloadGs() {
+    TK_CHECK_MAIN_THREAD({});
     CMainCalcInterface* pCalc = GetTCalc();
     return pCalc != nullptr && pCalc->ReloadFormulaFile() != 0;
 }

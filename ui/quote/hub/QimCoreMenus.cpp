@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "SessionManager/bridge/SessionMgrBridge.h"
+#include "platform/ThreadCheck.h"
 #include "platform/desktop/XmlDocument.h"
 #include "ui/config/ConfigValues.h"
 #include "ui/config/EQimSegDict.h"
@@ -120,6 +121,7 @@ EQimSegDictPtr InfoEntry(const CXmlNode& node, int nSection,
 }  // namespace
 
 QimBreedsArr QimCore::GetBreedsArr(const std::string& fileName) {
+    TK_CHECK_MAIN_THREAD({});
     auto it = m_breedsdict.find(fileName);
     if (it != m_breedsdict.end()) return it->second;
     auto answer =

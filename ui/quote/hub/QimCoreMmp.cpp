@@ -6,6 +6,7 @@
 
 #include "SessionManager/DataService_HQ.h"
 #include "platform/TextConv.h"
+#include "platform/ThreadCheck.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/quote/MmpInfo.h"
 #include "ui/quote/QimBytes.h"
@@ -107,6 +108,7 @@ platform::CValue Text(const std::string& s) {
 
 void QimCore::FetchHqInfo(int32_t nSetcode, const std::string& code, int32_t nMmpNum,
                           const QimObject& dest, const QimObject& option) {
+    TK_CHECK_MAIN_THREAD();
     if (dest.IsNil()) return;
     int32_t nField = nSetcode < 0 ? -1 : nSetcode;
     const bool bBrkf = m_f._customsetting && m_f._customsetting->bbrkfflag() != 0;
@@ -133,6 +135,7 @@ void QimCore::FetchHqInfo(int32_t nSetcode, const std::string& code, int32_t nMm
 // --- Parsing ---------------------------------------------------------------------
 
 bool QimCore::OnHQMmpRecive1(const platform::CValue& answer, const QimObjectDictPtr& pParam) {
+    TK_CHECK_MAIN_THREAD({});
     if (!answer.IsDictionary() || answer.Count() == 0) return false;
     if (answer.Get("ERR_CODE").AsInteger() != 0) return false;
 
@@ -204,6 +207,7 @@ bool QimCore::OnHQMmpRecive1(const platform::CValue& answer, const QimObjectDict
 }
 
 void QimCore::OnReceiveHqMMp(const QimObjectDictPtr& pResult) {
+    TK_CHECK_MAIN_THREAD();
     if (!pResult) return;
     auto it = pResult->find("option");
     if (it == pResult->end()) return;
@@ -222,10 +226,12 @@ void QimCore::OnReceiveHqMMp(const QimObjectDictPtr& pResult) {
 
 float QimCore::GetTPPrice(const char* pszName, const char* pszCode, int16_t nSetcode, float fClose,
                           uint8_t bUp, int32_t nXs) {
+    TK_CHECK_MAIN_THREAD({});
     return qim::mobile::CalcPriceLimitBy(&HubStockTypeOf, pszCode, pszName, nSetcode, bUp != 0, nXs,
                                          fClose);
 }
 
 int16_t QimCore::GetStockType(int16_t nSetcode, const char* pszCode) {
+    TK_CHECK_MAIN_THREAD({});
     return HubStockType(nSetcode, pszCode);
 }

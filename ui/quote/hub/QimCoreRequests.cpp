@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/MainThread.h"
+#include "platform/ThreadCheck.h"
 #include "ui/quote/EComm.h"
 #include "ui/quote/QimQuoteHosts.h"
 #include "ui/quote/hub/QimCore.h"
@@ -118,9 +119,9 @@ bool QimCore::SendHubRequest(int32_t nFunc, int32_t nMarket, const std::string& 
 bool QimCore::PostToMain(std::function<void()> fn) {
     platform::IMainThread* pMain = platform::GetMainThread();
     if (pMain == nullptr) return false;
-    std::weak_ptr<int> wAlive = m_pAlive;
-    pMain->Post([wAlive, fn = std::move(fn)] {
-        if (!wAlive.expired()) fn();
+    platform::TWeakPtr<QimCore> weak(this);
+    pMain->Post([weak, fn = std::move(fn)] {
+        if (weak.Get()) fn();
     });
     return true;
 }
@@ -128,6 +129,7 @@ bool QimCore::PostToMain(std::function<void()> fn) {
 // --- Answer dispatch -----------------------------------------------------------
 
 void QimCore::OnReceiveData(int32_t nFuncId, int32_t nReqId, const HqResultData& result) {
+    TK_CHECK_MAIN_THREAD();
     // Time-outs, empty answers and lost connections carry no answer; their
     // entries stay (the request may still be answered by a later turn).
     if (result.resultStat <= 0) return;
@@ -176,6 +178,7 @@ void QimCore::Receive(std::string_view receiver, const QimObject& data,
 
 #define QIM_CORE_RECEIVER(name)                                               \
     void QimCore::name(const QimObject& data, const QimObjectDict* pOption) { \
+        TK_CHECK_MAIN_THREAD();                                               \
         Receive(#name, data, pOption);                                        \
     }
 #include "ui/quote/hub/QimCoreReceivers.def"

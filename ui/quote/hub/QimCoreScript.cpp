@@ -18,6 +18,7 @@
 #include "base/clib/LogFile.h"
 #include "base/clib/PercentEscape.h"
 #include "platform/TextConv.h"
+#include "platform/ThreadCheck.h"
 #include "platform/Value.h"
 #include "platform/ui/controls/WebView.h"
 #include "ui/config/ConfigValues.h"
@@ -196,6 +197,7 @@ void LoadLocalFile(tk::CWebView* pView, const std::string& callback, const std::
 }  // namespace
 
 std::optional<QimObjectDict> QimCore::webView(tk::CWebView* pView, const std::string& url) {
+    TK_CHECK_MAIN_THREAD({});
     if (url.compare(0, kScheme.size(), kScheme) != 0) return std::nullopt;
     const std::vector<std::string> fields = SplitFields(url);
     if (fields.size() < kFieldCount) return std::nullopt;

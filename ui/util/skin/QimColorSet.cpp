@@ -1,5 +1,9 @@
 #include "ui/util/skin/QimColorSet.h"
 
+#include <memory>
+
+#include "platform/SharedObjects.h"
+
 #include "ui/util/QimUtil.h"
 #include "ui/util/XmlAttr.h"
 #include "ui/util/skin/SkinText.h"
@@ -16,8 +20,8 @@ tk::CColor White() {
 }  // namespace
 
 QimColorSet& QimColorSet::sharedInstance() {
-    static QimColorSet* s_pSet = new QimColorSet();
-    return *s_pSet;
+    static platform::TSharedSlot<QimColorSet> s_slot;
+    return s_slot.Get([] { return std::make_unique<QimColorSet>(); });
 }
 
 QimColorSet::QimColorSet() {

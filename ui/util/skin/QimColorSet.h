@@ -11,6 +11,7 @@
 // Built once; read-only afterwards, so any thread may ask it. The skin list
 // must be stored before the first use of sharedInstance.
 //
+// clang-format off
 // Selector                     Method
 // sharedInstance               sharedInstance
 // initXML:                     initXML
@@ -20,6 +21,7 @@
 // ColorExist:attr:             ColorExist (2 arguments)
 // ColorExist:attr:type:        ColorExist (3 arguments)
 // getColorJsonString           getColorJsonString
+// clang-format on
 #pragma once
 
 #include <cstdint>

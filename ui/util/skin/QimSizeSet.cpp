@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <memory>
 #include <vector>
 
+#include "platform/SharedObjects.h"
 #include "platform/ui/TextMeasurer.h"
 #include "ui/util/QimUtil.h"
 #include "ui/util/XmlAttr.h"
@@ -52,8 +54,8 @@ void ReadRate(const platform::CXmlNode& root, const char* pszPath, std::array<do
 }  // namespace
 
 QimSizeSet& QimSizeSet::sharedInstance() {
-    static QimSizeSet* s_pSet = new QimSizeSet();
-    return *s_pSet;
+    static platform::TSharedSlot<QimSizeSet> s_slot;
+    return s_slot.Get([] { return std::make_unique<QimSizeSet>(); });
 }
 
 QimSizeSet::QimSizeSet() {

@@ -12,6 +12,7 @@
 // overlap readers. Reads happen on the main thread (fonts ask the text
 // measurer whether a family exists).
 //
+// clang-format off
 // Selector                              Method
 // sharedInstance                        sharedInstance
 // ReLoad:, initXML:, initFontFamilyXML  ReLoad, initXML, initFontFamilyXML
@@ -25,6 +26,7 @@
 // GetFont2:attr:                        GetFont2
 // GetFontWithSize:attr:size:            GetFontWithSize
 // getSizeJsonString                     getSizeJsonString
+// clang-format on
 #pragma once
 
 #include <array>

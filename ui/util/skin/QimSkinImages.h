@@ -8,9 +8,11 @@
 // picture), so a name that would leave its folder is refused before any
 // path is formed.
 //
+// clang-format off
 // Selector                 Method
 // GetQimSkinImg2:Name:     QimSkinImages::GetQimSkinImg2
 // GetQimSkinImg:           QimSkinImages::GetQimSkinImg
+// clang-format on
 #pragma once
 
 #include <string>

@@ -55,7 +55,7 @@ public:
     }
     void DrawTextAtPoint(const std::string& s, tk::CPoint pt, const tk::CFontDesc& font,
                          const tk::CColor& color) override {
-        Keep(s, tk::CRect(pt, tk::CSize(0, font.size)), font, color, false);
+        Keep(s, tk::CRect(pt, tk::CSize{0, font.size}), font, color, false);
         tk::CDrawRecorder::DrawTextAtPoint(s, pt, font, color);
     }
     std::vector<DrawnText> texts;

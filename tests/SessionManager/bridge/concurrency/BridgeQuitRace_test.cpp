@@ -11,6 +11,9 @@
 
 namespace {
 
+using bridge_fixture::Recorder;
+using bridge_fixture::RecordTo;
+
 class CountingReceiver : public qim::bridge::IBridgeNotify {
 public:
     bool RespondsTo(std::string_view selector) const override {

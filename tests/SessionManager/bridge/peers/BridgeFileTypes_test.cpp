@@ -13,6 +13,9 @@
 
 namespace {
 
+using bridge_fixture::Recorder;
+using bridge_fixture::RecordTo;
+
 bool IsFileCall(const peer::JournalEntry& e) {
     return e.Command() == 9803 && e.option.rfind("QIMDFS.", 0) == 0;
 }

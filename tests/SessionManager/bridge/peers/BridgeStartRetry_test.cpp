@@ -22,6 +22,9 @@
 
 namespace {
 
+using bridge_fixture::Recorder;
+using bridge_fixture::RecordTo;
+
 constexpr uid_t kUnprivileged = 65534;
 
 int ChownEntry(const char* pszPath, const struct stat*, int, struct FTW*) {

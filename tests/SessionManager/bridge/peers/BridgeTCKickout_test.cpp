@@ -15,6 +15,9 @@
 
 namespace {
 
+using bridge_fixture::Recorder;
+using bridge_fixture::RecordTo;
+
 // One sequence of what happened: callbacks and notices in their order.
 struct Events : platform::INotificationPoster {
     struct Event {

@@ -20,6 +20,9 @@
 
 namespace {
 
+using bridge_fixture::Recorder;
+using bridge_fixture::RecordTo;
+
 using platform::TextEncoding;
 
 // The login option: structure "100" with account, password, terminal

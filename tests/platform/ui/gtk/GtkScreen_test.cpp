@@ -62,7 +62,7 @@ TEST(GtkScreen, TheContentRectangleIsWhereTheServerShowsTheArea) {
         // The top of the area lies 300 + its height above the screen's bottom.
         double fHeight = window->ContentSize().height;
         EXPECT_TRUE(AreaComesTo(x, window, 100, kScreenHeight - 300 - fHeight));
-        EXPECT_EQ(window->ContentRect().origin, CPoint(100, 300));
+        EXPECT_EQ(window->ContentRect().origin, (CPoint{100, 300}));
 
         window->SetContentRect(CRect(400, 100, 300, fHeight));
         EXPECT_TRUE(AreaComesTo(x, window, 400, kScreenHeight - 100 - fHeight));
@@ -138,7 +138,7 @@ TEST(GtkScreen, ThePointersPlaceAgreesWithTheServer) {
     // Outside every window of ours the server still says where it is.
     x.Move(5, 7);
     XSync(x.XDisplay(), False);
-    EXPECT_EQ(tk::CEvent::MouseLocation(), CPoint(5, kScreenHeight - 7));
+    EXPECT_EQ(tk::CEvent::MouseLocation(), (CPoint{5, kScreenHeight - 7}));
     window->Close();
 }
 

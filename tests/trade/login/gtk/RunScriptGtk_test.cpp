@@ -31,6 +31,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/SharedObjects.h"
 #include "platform/ui/Appearance.h"
 #include "tests/peers/common/PeerKeys.h"
 #include "tests/peers/common/RequestJournal.h"
@@ -333,8 +334,9 @@ class ShippedHubEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
         m_home = MakeShippedHome();
-        static QimAppDelegate s_owner{QimAppDelegateConfig{}};
-        QimCore* pHub = QimCore::sharedInstanceios(&s_owner);
+        m_pShared = std::make_unique<platform::CSharedObjects>();
+        m_pOwner = std::make_unique<QimAppDelegate>(QimAppDelegateConfig{});
+        QimCore* pHub = QimCore::sharedInstanceios(m_pOwner.get());
         FrameConfigInfo shipped;
         shipped.initialize();
         const QimColorCfgList& skins = shipped.skinCfgArray();
@@ -345,10 +347,17 @@ public:
         QimUtil::SetSkinScheme(static_cast<uint64_t>(static_cast<int64_t>(nScheme)));
         pHub->ChangeScheme(nScheme);
     }
-    void TearDown() override { m_home.reset(); }
+    void TearDown() override {
+        // The hub goes with its service object, before the home.
+        m_pOwner.reset();
+        m_pShared.reset();
+        m_home.reset();
+    }
 
 private:
     std::unique_ptr<ScratchHome> m_home;
+    std::unique_ptr<platform::CSharedObjects> m_pShared;
+    std::unique_ptr<QimAppDelegate> m_pOwner;  // the hub's service object
 };
 const ::testing::Environment* const g_pHubEnvironment =
     ::testing::AddGlobalTestEnvironment(new ShippedHubEnvironment);

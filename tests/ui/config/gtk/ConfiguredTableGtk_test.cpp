@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/SharedObjects.h"
 #include "platform/ui/controls/ScrollView.h"
 #include "platform/ui/controls/TableView.h"
 #include "platform/ui/controls/TextField.h"
@@ -327,5 +328,7 @@ TEST_F(ConfiguredTableGtk, ScreenShowsTheShippedSchemesAndMatchesHeadless) {
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new GtkEnvironment());
+    // The run owns the shared objects the tests make (the skin's sets, ...).
+    platform::CSharedObjects owner;
     return RUN_ALL_TESTS();
 }

@@ -10,6 +10,8 @@
 
 namespace {
 
+using channel_fixture::Recorder;
+
 class ChannelRace : public ChannelTest {};
 
 TEST_F(ChannelRace, AnswersSendsAndTimeOutsRace) {

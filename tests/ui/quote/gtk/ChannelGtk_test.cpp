@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/MainThread.h"
+#include "platform/SharedObjects.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/RunLoopMainThread.h"
 #include "tests/ui/quote/ChannelFixture.h"
@@ -16,6 +17,8 @@
 #include "tests/platform/ui/gtk/GtkTestSupport.h"
 
 namespace {
+
+using channel_fixture::Recorder;
 
 class ChannelOnGtk : public ::testing::Test {
 protected:
@@ -115,5 +118,7 @@ TEST_F(ChannelOnGtk, NoNetworkAlertClosedByReturnThroughTheDisplayServer) {
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new GtkEnvironment());
+    // The run owns the shared objects the tests make (the skin's sets, ...).
+    platform::CSharedObjects owner;
     return RUN_ALL_TESTS();
 }

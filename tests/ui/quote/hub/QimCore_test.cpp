@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/formula/EngineFixture.h"
+#include "tests/support/ThreadChecks.h"
 #include "tests/ui/quote/hub/support/HubFixture.h"
 #include "ui/config/ColourInfo.h"
 #include "ui/config/CustomSetting.h"
@@ -286,6 +287,18 @@ TEST_F(SchemeTest, RedGreenReversalHappensOncePerChange) {
     EXPECT_EQ(hub.GetColorInfo()->breverse_redgreen(), 0);
     EXPECT_EQ(FirstDifference(*hub.GetColorInfo(), reversed), "");
     EXPECT_TRUE(SameStore(*hub.GetFxtColorData(), reversedStore));
+}
+
+// The hub's members belong to the main thread: from a worker a call stops
+// where failed checks stop.
+using HubDeathTest = HubTest;
+
+TEST_F(HubDeathTest, MembersStopOffTheMainThread) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    QimCore& hub = MakeHub();
+    EXPECT_DEATH(StopOnWorker([&] { (void)hub.GetColorStyle(); }),
+                 StoppedOffMainThread("GetColorStyle"));
+    EXPECT_DEATH(StopOnWorker([&] { hub.ChangeScheme(0); }), StoppedOffMainThread("ChangeScheme"));
 }
 
 }  // namespace

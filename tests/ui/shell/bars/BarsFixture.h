@@ -1,6 +1,6 @@
 // The set-up of the frame bars' tests: one scratch home for the binary (the
-// quote hub, which gives the colours and settings, is made once per process
-// on it), a shell whose channels, tabs and title position the case sets,
+// quote hub, which gives the colours and settings, is made once for the
+// binary on it), a shell whose channels, tabs and title position the case sets,
 // and a recorder that also keeps the blend modes.
 #pragma once
 
@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/SharedObjects.h"
 #include "platform/ui/DrawRecorder.h"
 #include "tests/support/ScratchHome.h"
 #include "tests/ui/shell/support/ShippedHome.h"
@@ -48,35 +49,45 @@ public:
     }
 };
 
-// The process-wide hub on the binary's scratch home, made on first call.
+// One scratch home for the binary, with the shipped home files and
+// resources; the hub is made on it at once, with a shell as its service
+// object, and goes with that shell before the home does.
+class BarsHomeEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        m_home = MakeShippedHome();
+        m_pShared = std::make_unique<platform::CSharedObjects>();
+        m_pOwner = std::make_unique<BarShell>();
+        m_pHub = QimCore::sharedInstanceios(m_pOwner.get());
+    }
+    void TearDown() override {
+        m_pOwner.reset();
+        m_pShared.reset();
+        m_home.reset();
+    }
+
+    QimCore& Hub() { return *m_pHub; }
+
+private:
+    std::unique_ptr<ScratchHome> m_home;
+    std::unique_ptr<platform::CSharedObjects> m_pShared;
+    std::unique_ptr<BarShell> m_pOwner;  // the hub's service object
+    QimCore* m_pHub = nullptr;           // m_pShared's
+};
+
+// Registered once for the binary, whichever file includes this first.
+inline BarsHomeEnvironment* const g_pBarsEnvironment =
+    static_cast<BarsHomeEnvironment*>(::testing::AddGlobalTestEnvironment(new BarsHomeEnvironment));
+
+// The binary's hub (made by the environment).
 inline QimCore& BarsHub() {
-    static BarShell s_owner;
-    static QimCore* s_pHub = QimCore::sharedInstanceios(&s_owner);
-    return *s_pHub;
+    return g_pBarsEnvironment->Hub();
 }
 
 inline const ColourInfo& BarsColours() {
     static std::shared_ptr<ColourInfo> s_pColours = BarsHub().GetColorInfo();
     return *s_pColours;
 }
-
-// One scratch home for the binary, with the shipped home files and
-// resources; the hub is made on it at once.
-class BarsHomeEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        m_home = MakeShippedHome();
-        BarsHub();
-    }
-    void TearDown() override { m_home.reset(); }
-
-private:
-    std::unique_ptr<ScratchHome> m_home;
-};
-
-// Registered once for the binary, whichever file includes this first.
-inline const ::testing::Environment* const g_pBarsEnvironment =
-    ::testing::AddGlobalTestEnvironment(new BarsHomeEnvironment);
 
 // A recorder that keeps SetBlendMode calls too.
 class BlendRecorder : public tk::CDrawRecorder {

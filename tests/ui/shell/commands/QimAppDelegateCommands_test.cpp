@@ -724,7 +724,7 @@ TEST_F(ShellCommands, DialogsAreMadeOnceInTheSharedRunner) {
         s.bMain ? cmd.OnZtGsGl() : cmd.OnFtGsGl();
         EXPECT_EQ(log, s.effect);
         EXPECT_EQ(pWindow->Title(), s.pszTitle);
-        EXPECT_EQ(pWindow->ContentRect().size, tk::CSize(800, 600));
+        EXPECT_EQ(pWindow->ContentRect().size, (tk::CSize{800, 600}));
         EXPECT_EQ(pWindow->ContentView(), pPanel->view());
         EXPECT_EQ(pRunner->m_delegate(), static_cast<QimWndDelegate*>(pPanel));
     }

@@ -58,7 +58,7 @@ TEST_F(FrameTest, ContainersAndContentAreaFollowTheBarHeights) {
         SCOPED_TRACE(::testing::Message() << "title " << c.fTitle << " bottom " << c.fBottom);
         W().setTitleBarHeight(c.fTitle, false);
         W().setBottomBarHeight(c.fBottom);
-        EXPECT_EQ(W().ContentSize(), tk::CSize(kWidth, kHeight));
+        EXPECT_EQ(W().ContentSize(), (tk::CSize{kWidth, kHeight}));
         EXPECT_EQ(W().titleBarContainer()->Frame(),
                   tk::CRect(0, kHeight - c.fTitle, kWidth, c.fTitle));
         EXPECT_EQ(W().bottomBarContainer()->Frame(), tk::CRect(0, 0, kWidth, c.fBottom));
@@ -169,7 +169,7 @@ TEST_F(FrameTest, ContentViewKeepsTheContentAreaWhenMovedDirectly) {
                   QimColorSet::sharedInstance().GetColor("SCGrid", "BackColor"));
         p->SetFrame(tk::CRect(0, 0, 50, 50));
         EXPECT_EQ(p->Frame(), area);
-        p->SetFrameSize(tk::CSize(kWidth, kHeight));
+        p->SetFrameSize(tk::CSize{kWidth, kHeight});
         EXPECT_EQ(p->Frame(), area);
     }
     // The outgoing view is free to go elsewhere.
@@ -257,10 +257,10 @@ TEST_F(FrameTest, DragsMoveTheWindowOncePastTheThreshold) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         W().setFrame(kContent, true);
-        tk::CPoint ptScreen = W().ConvertPointToScreen(tk::CPoint(x, c.y));
-        Host().MouseDown(tk::CPoint(x, c.y));
+        tk::CPoint ptScreen = W().ConvertPointToScreen(tk::CPoint{x, c.y});
+        Host().MouseDown(tk::CPoint{x, c.y});
         for (size_t s = 0; s < c.steps.size(); ++s) {
-            ptScreen = tk::CPoint(ptScreen.x + c.steps[s].dx, ptScreen.y + c.steps[s].dy);
+            ptScreen = tk::CPoint{ptScreen.x + c.steps[s].dx, ptScreen.y + c.steps[s].dy};
             Host().MouseDragged(W().ConvertPointFromScreen(ptScreen));
             EXPECT_EQ(W().ContentRect().origin, c.steps[s].ptOrigin) << "step " << s;
         }
@@ -270,9 +270,9 @@ TEST_F(FrameTest, DragsMoveTheWindowOncePastTheThreshold) {
     W().ToggleFullScreen();
     tk::CPoint origin = W().ContentRect().origin;
     double yTop = W().ContentSize().height - 10;
-    Host().MouseDown(tk::CPoint(x, yTop));
-    Host().MouseDragged(tk::CPoint(x + 20, yTop));
-    Host().MouseUp(tk::CPoint(x + 20, yTop));
+    Host().MouseDown(tk::CPoint{x, yTop});
+    Host().MouseDragged(tk::CPoint{x + 20, yTop});
+    Host().MouseUp(tk::CPoint{x + 20, yTop});
     EXPECT_EQ(W().ContentRect().origin, origin);
     W().ToggleFullScreen();
 }
@@ -367,7 +367,7 @@ TEST_F(FrameTest, ButtonsActOnTheWindow) {
 
     // A full-screen button is laid out at the right, its margin kept.
     tk::TRef<WfWindowButton> pFull = WfWindowButton::windowButtonWithSize({16, 16}, "frame-test");
-    pFull->SetFrameOrigin(tk::CPoint(kWidth - 16 - 9, 0));
+    pFull->SetFrameOrigin(tk::CPoint{kWidth - 16 - 9, 0});
     W().setFullScreenButton(pFull);
     EXPECT_EQ(W().fullScreenButtonRightMargin(), 9);
     EXPECT_EQ(pFull->Frame(), tk::CRect(kWidth - 25, 30 - 16 - 3, 16, 16));

@@ -21,13 +21,13 @@ public:
         const EWfWindowButtonKind kinds[] = {kWfButtonClose, kWfButtonMinimize, kWfButtonZoom};
         for (int i = 0; i < 3; ++i) {
             tk::TRef<WfWindowButton> p = WfWindowButton::standardButton(kinds[i], {14, 16}, group);
-            p->SetFrameOrigin(tk::CPoint(7 + 20 * i, 100));
+            p->SetFrameOrigin(tk::CPoint{7.0 + 20 * i, 100});
             m_window->ContentView()->AddSubview(p);
             buttons.push_back(p);
         }
     }
     HeadlessWindow& Window() { return m_window; }
-    void MoveTo(double x) { m_window.Host().MouseMoved(tk::CPoint(x, 108)); }
+    void MoveTo(double x) { m_window.Host().MouseMoved(tk::CPoint{x, 108}); }
     // How many buttons show their rollover image.
     int Rollovers() const {
         int n = 0;
@@ -166,7 +166,7 @@ TEST_F(WindowButtonTest, ImagesFollowKeyAndEnabledStates) {
     for (tk::CImage* p : {b.activeImage(), b.activeNotKeyWindowImage(), b.inactiveImage(),
                           b.rolloverImage(), b.pressedImage()}) {
         ASSERT_NE(p, nullptr);
-        EXPECT_EQ(p->Size(), tk::CSize(14, 16));
+        EXPECT_EQ(p->Size(), (tk::CSize{14, 16}));
         EXPECT_EQ(p->PixelAt(p->PixelWidth() / 2, p->PixelHeight() / 2).a, 1);
         EXPECT_EQ(p->PixelAt(0, 0).a, 0);
     }

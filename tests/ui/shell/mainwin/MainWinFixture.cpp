@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "platform/SharedObjects.h"
 #include "platform/ui/cairo/PngImage.h"
 #include "tests/support/ScratchHome.h"
 #include "tests/ui/shell/support/ShippedHome.h"
@@ -36,8 +37,10 @@ public:
         ASSERT_TRUE(shipped.skinCfgArray() && shipped.skinCfgArray()->size() == 2);
         QimUtil::SetSkinCfg(*shipped.skinCfgArray());
         QimUtil::SetSkinScheme(kBlackScheme);
-        static QimAppDelegate s_owner{QimAppDelegateConfig{}};
-        QimCore::sharedInstanceios(&s_owner)->ChangeScheme(static_cast<int32_t>(kBlackScheme));
+        m_pShared = std::make_unique<platform::CSharedObjects>();
+        m_pOwner = std::make_unique<QimAppDelegate>(QimAppDelegateConfig{});
+        QimCore::sharedInstanceios(m_pOwner.get())
+            ->ChangeScheme(static_cast<int32_t>(kBlackScheme));
         QimColorSet::sharedInstance();
 
         // Icons "tab<i>" (24 pixels) and their selected forms (26 pixels).
@@ -58,11 +61,16 @@ public:
     }
     void TearDown() override {
         QimWindowRunner::ResetSharedInstances();
+        // The hub goes with its service object, before the home.
+        m_pOwner.reset();
+        m_pShared.reset();
         m_home.reset();
     }
 
 private:
     std::unique_ptr<ScratchHome> m_home;
+    std::unique_ptr<platform::CSharedObjects> m_pShared;
+    std::unique_ptr<QimAppDelegate> m_pOwner;  // the hub's service object
 };
 
 const ::testing::Environment* const g_pEnvironment =
@@ -145,7 +153,7 @@ void MainWinTest::TearDown() {
 void MainWinTest::ClickTab(size_t nIndex) {
     QimMacTabBarItem* pButton = Main().tabbar()->items().at(nIndex).get();
     const tk::CRect b = pButton->Bounds();
-    const tk::CPoint pt = pButton->ConvertPointToView(tk::CPoint(b.MidX(), b.MidY()), nullptr);
+    const tk::CPoint pt = pButton->ConvertPointToView(tk::CPoint{b.MidX(), b.MidY()}, nullptr);
     tk::CHeadlessWindowHost* pHost = tk::CHeadlessWindowHost::Of(Main().window());
     ASSERT_NE(pHost, nullptr);
     pHost->MouseDown(pt);

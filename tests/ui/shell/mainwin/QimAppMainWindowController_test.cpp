@@ -383,7 +383,7 @@ TEST_F(MainWindow, PopUpWebPagesGoToTheirWindowByAddress) {
         tk::CWindow* pWindow = windows[c.nWindow];
         EXPECT_TRUE(pWindow->IsVisible());
         EXPECT_EQ(pWindow->Title(), c.pszUrl);
-        EXPECT_EQ(pWindow->ContentSize(), tk::CSize(640, 480));
+        EXPECT_EQ(pWindow->ContentSize(), (tk::CSize{640, 480}));
         QimMacBaseViewController* pPage = Main().popweb(c.nWindow);
         ASSERT_NE(pPage, nullptr);
         EXPECT_EQ(pWindow->ContentView(), pPage->View());

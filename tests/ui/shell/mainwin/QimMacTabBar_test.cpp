@@ -152,7 +152,7 @@ TEST_F(TabColumn, ClicksTellTheDelegateAndResetThePopupTime) {
     auto click = [&](size_t nIndex) {
         hosts.m_lastPopsfTime = 12345;
         QimMacTabBarItem* pItem = pBar->items().at(nIndex).get();
-        const tk::CPoint pt = pItem->ConvertPointToView(tk::CPoint(35, 60), nullptr);
+        const tk::CPoint pt = pItem->ConvertPointToView(tk::CPoint{35, 60}, nullptr);
         window.Host().MouseDown(pt);
         window.Host().MouseUp(pt);
         EXPECT_EQ(hosts.m_lastPopsfTime, 0) << nIndex;

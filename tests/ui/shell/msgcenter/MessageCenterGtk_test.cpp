@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/SharedObjects.h"
 #include "platform/ui/NotificationCenter.h"
 #include "platform/ui/controls/WebView.h"
 #include "platform/ui/controls/Workspace.h"
@@ -144,5 +145,7 @@ TEST_F(MessageCenterGtk, LinksWithATargetOpenOnlyWebPagesInTheBrowser) {
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new GtkEnvironment());
+    // The run owns the shared objects the tests make (the skin's sets, ...).
+    platform::CSharedObjects owner;
     return RUN_ALL_TESTS();
 }

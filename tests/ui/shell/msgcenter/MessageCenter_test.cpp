@@ -262,7 +262,7 @@ TEST_F(NoticeTest, ThreeModesPlaceTheirButtons) {
         During([&](tk::CWindow* pWindow, tk::CView* pView) {
             bRan = true;
             EXPECT_EQ(pWindow->Title(), c.pszTitle);
-            EXPECT_EQ(pWindow->ContentSize(), tk::CSize(c.fW, c.fH));
+            EXPECT_EQ(pWindow->ContentSize(), (tk::CSize{c.fW, c.fH}));
             tk::CButton* pOk = FindButton(pView, "确定");
             ASSERT_NE(pOk, nullptr);
             EXPECT_EQ(pOk->Frame(), c.ok);

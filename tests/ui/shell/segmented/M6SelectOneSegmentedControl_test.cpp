@@ -295,7 +295,7 @@ TEST_F(SlidingKnobTest, TintPaintsOnlyWhereTheImageIsOpaque) {
     for (tk::CImage* p : {plain.get(), tinted.get()}) {
         EXPECT_NE(p, img.get());
         EXPECT_EQ(p->PixelWidth(), 4);
-        EXPECT_EQ(p->Size(), tk::CSize(2, 1));
+        EXPECT_EQ(p->Size(), (tk::CSize{2, 1}));
     }
     EXPECT_EQ(plain->PixelAt(0, 0), tk::CColor::White(1));
     EXPECT_EQ(plain->PixelAt(3, 1), tk::CColor::Clear());

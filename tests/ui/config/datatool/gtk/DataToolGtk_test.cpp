@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/SharedObjects.h"
 #include "platform/ui/headless/HeadlessBackend.h"
 #include "tests/support/ScratchHome.h"
 #include "ui/config/IZxgBridge.h"
@@ -227,5 +228,7 @@ TEST(DataToolGtk, BackupTypedAndClickedOnScreen) {
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new GtkEnvironment());
+    // The run owns the shared objects the tests make (the skin's sets, ...).
+    platform::CSharedObjects owner;
     return RUN_ALL_TESTS();
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "SessionManager/bridge/SessionMgr.h"
+#include "platform/SharedObjects.h"
 #include "platform/TextConv.h"
 #include "platform/ui/controls/WebView.h"
 #include "tests/net/support/HttpPeer.h"
@@ -188,5 +189,7 @@ TEST_F(PageScriptGtkTest, LocalFilesReachOnlyTheWebFolderPages) {
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new GtkEnvironment());
+    // The run owns the shared objects the tests make (the skin's sets, ...).
+    platform::CSharedObjects owner;
     return RUN_ALL_TESTS();
 }

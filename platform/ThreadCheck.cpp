@@ -1,4 +1,4 @@
-#include "platform/ui/MainThread.h"
+#include "platform/ThreadCheck.h"
 
 #include <pthread.h>
 
@@ -10,9 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "base/clib/LogFile.h"
-
-namespace tk {
+namespace platform {
 
 namespace {
 
@@ -27,6 +25,7 @@ constexpr EThreadCheckAction kDefaultAction = kThreadCheckStop;
 
 std::atomic<int> g_nAction{kDefaultAction};
 std::atomic<int> g_nReports{0};
+std::atomic<ThreadCheckLog> g_pfnLog{nullptr};
 
 std::mutex& ReportedMutex() {
     static auto* s_p = new std::mutex();  // lives for the process
@@ -65,13 +64,17 @@ int ThreadCheckReportCount() {
     return g_nReports.load();
 }
 
-bool ThreadCheckFailed(const char* pszFunction) {
-    return ToolkitCheckFailed(pszFunction, "not on the main thread");
+void SetThreadCheckLog(ThreadCheckLog pfnLog) {
+    g_pfnLog.store(pfnLog);
 }
 
-bool ToolkitCheckFailed(const char* pszFunction, const char* pszReason) {
+bool ThreadCheckFailed(const char* pszFunction) {
+    return CheckFailed(pszFunction, "not on the main thread");
+}
+
+bool CheckFailed(const char* pszFunction, const char* pszReason) {
     char szText[768];
-    std::snprintf(szText, sizeof szText, "tk: %s called on thread %lu \"%s\", %s; %s\n",
+    std::snprintf(szText, sizeof szText, "qim: %s called on thread %lu \"%s\", %s; %s\n",
                   pszFunction, static_cast<unsigned long>(pthread_self()), ThreadName().c_str(),
                   pszReason,
                   g_nAction.load() == kThreadCheckStop ? "stopping" : "the call is refused");
@@ -85,8 +88,8 @@ bool ToolkitCheckFailed(const char* pszFunction, const char* pszReason) {
         ++g_nReports;
     }
     std::fputs(szText, stderr);
-    clibLogFile("%s", szText);
+    if (ThreadCheckLog pfnLog = g_pfnLog.load()) pfnLog(szText);
     return false;
 }
 
-}  // namespace tk
+}  // namespace platform
