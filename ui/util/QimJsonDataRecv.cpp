@@ -74,7 +74,7 @@ JsonNode* ToNode(const CValue& v) {
             for (size_t i = 0; i < v.Count(); ++i) {
                 JsonNode* hChild = ToNode(bObject ? v.ValueAt(i) : v.At(i));
                 if (bObject) {
-                    JsonSetChild(hNode, v.KeyAt(i).c_str(), hChild);
+                    JsonSetChild(hNode, v.KeyAt(i).data(), hChild);
                 } else {
                     JsonAppendChild(hNode, hChild);
                 }
