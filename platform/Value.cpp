@@ -1,5 +1,7 @@
 #include "platform/Value.h"
 
+#include <malloc.h>
+
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -102,6 +104,16 @@ private:
 };
 
 thread_local BlockCache t_blocks;
+
+// Answers of thousands of rows are built and dropped on every refresh: with
+// the allocator's defaults the freed top of the heap goes back to the
+// system each time and is faulted in again, page by page, by the next
+// answer. The heap keeps up to kHeapKept of it instead, and blocks below
+// kMapFrom come from the heap rather than from mappings of their own.
+constexpr int kHeapKept = 64 << 20;
+constexpr int kMapFrom = 16 << 20;
+const bool g_bHeapTuned =
+    mallopt(M_TRIM_THRESHOLD, kHeapKept) == 1 && mallopt(M_MMAP_THRESHOLD, kMapFrom) == 1;
 
 // Moves nCount items to uninitialised storage at pTo, ending the ones left
 // behind.
@@ -327,7 +339,7 @@ void CValue::Destroy(DictBlock* pDict) noexcept {
     DestroyBlock<Entry>(pDict);
 }
 
-CValue& CValue::operator=(const CValue& other) {
+CValue& CValue::AssignHeld(const CValue& other) {
     if (this != &other) {
         // Through a copy: other may live inside what this value gives up.
         CValue copy(other);
@@ -337,7 +349,7 @@ CValue& CValue::operator=(const CValue& other) {
     return *this;
 }
 
-CValue& CValue::operator=(CValue&& other) noexcept {
+CValue& CValue::AssignHeld(CValue&& other) noexcept {
     if (this != &other) {
         CValue moved(std::move(other));
         Clear();

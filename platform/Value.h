@@ -147,8 +147,18 @@ public:
     CValue() noexcept : m_nValue(0) {}
     CValue(const CValue& other) { CopyFrom(other); }
     CValue(CValue&& other) noexcept { MoveFrom(other); }
-    CValue& operator=(const CValue& other);
-    CValue& operator=(CValue&& other) noexcept;
+    CValue& operator=(const CValue& other) {
+        if (m_eKind >= ValueKind::kText || other.m_eKind >= ValueKind::kText)
+            return AssignHeld(other);
+        CopyScalar(other);  // a record's fields are mostly scalars
+        return *this;
+    }
+    CValue& operator=(CValue&& other) noexcept {
+        if (m_eKind >= ValueKind::kText || other.m_eKind >= ValueKind::kText)
+            return AssignHeld(std::move(other));
+        CopyScalar(other);
+        return *this;
+    }
     ~CValue() {
         if (m_eKind >= ValueKind::kText) {
             if (m_eKind <= ValueKind::kBytes) {
@@ -469,8 +479,16 @@ private:
         other.m_eKind = ValueKind::kNull;
         other.m_nValue = 0;
     }
+    void CopyScalar(const CValue& other) {
+        m_eKind = other.m_eKind;
+        m_bSingle = other.m_bSingle;
+        CopyWord(other);
+    }
     // The out-of-line parts.
     void CopyHeld(const CValue& other);
+    // Assignments where either side holds text or a container.
+    CValue& AssignHeld(const CValue& other);
+    CValue& AssignHeld(CValue&& other) noexcept;
     void Clear() noexcept;
     template <class Key>
     bool AppendEntrySlow(const Key& key, CValue&& value);
