@@ -68,10 +68,18 @@ class CKey {
 public:
     template <size_t N>
     consteval explicit CKey(const char (&text)[N])
-        : m_pText(text), m_nSize(Length(text, N)), m_nHash(HashOf({text, m_nSize})) {}
+        : m_pText(text),
+          m_nSize(Length(text, N)),
+          m_nHash(HashOf({text, m_nSize})),
+          m_nHeldWord(m_nSize <= kHeldMax ? kHeldFlag | uint64_t{m_nHash} << 32 | m_nSize : 0),
+          m_nHeldText{Packed(text, m_nSize, 0), Packed(text, m_nSize, 1)} {}
     // A copy starts without a position.
     constexpr CKey(const CKey& other)
-        : m_pText(other.m_pText), m_nSize(other.m_nSize), m_nHash(other.m_nHash) {}
+        : m_pText(other.m_pText),
+          m_nSize(other.m_nSize),
+          m_nHash(other.m_nHash),
+          m_nHeldWord(other.m_nHeldWord),
+          m_nHeldText{other.m_nHeldText[0], other.m_nHeldText[1]} {}
     CKey& operator=(const CKey&) = delete;
 
     constexpr std::string_view Text() const { return {m_pText, m_nSize}; }
@@ -84,6 +92,19 @@ public:
 
 private:
     friend class CValue;
+    // How an entry holds a key of up to kHeldMax bytes made from a text: the
+    // flag, hash and size in one word, the text with its NUL in two more.
+    static constexpr size_t kHeldMax = 15;
+    static constexpr uint64_t kHeldFlag = uint64_t{1} << 63;
+    static consteval uint64_t Packed(const char* text, size_t nSize, size_t nWord) {
+        uint64_t w = 0;
+        for (size_t k = 0; k < 8; ++k) {
+            const size_t i = nWord * 8 + k;
+            if (i < nSize && nSize <= kHeldMax)
+                w |= uint64_t{static_cast<unsigned char>(text[i])} << (8 * k);
+        }
+        return w;
+    }
     static consteval uint32_t Length(const char* text, size_t nArray) {
         size_t n = 0;
         while (n < nArray && text[n] != '\0')
@@ -104,6 +125,11 @@ private:
     const char* m_pText;  // static storage
     uint32_t m_nSize;
     uint32_t m_nHash;
+    // The same text as an entry holds it when it came as a text (a parsed
+    // answer, a settings file), so such entries are found as fast; a word
+    // no entry has for longer keys.
+    uint64_t m_nHeldWord;
+    uint64_t m_nHeldText[2];
     // Where the key was last found; only ever a guess, checked before use.
     alignas(std::atomic_ref<uint32_t>::required_alignment) mutable uint32_t m_nHint = 0;
 };
@@ -140,7 +166,7 @@ public:
 
     // Keys of up to this many bytes not given as a CKey are copied into
     // their entry.
-    static constexpr size_t kInlineKeyMax = 15;
+    static constexpr size_t kInlineKeyMax = CKey::kHeldMax;
 
     // Null. Not constexpr: a constant initialiser fills the whole union,
     // which keeps the compiler from following a new value through a move.
@@ -345,8 +371,13 @@ private:
             return {m_nWord & kShared ? SharedText() : InlineText(),
                     static_cast<size_t>(m_nWord & kSizeMask)};
         }
-        // Set through this very CKey (or another on the same literal).
-        bool IsKey(const CKey& key) const { return m_nWord == StaticWord(key); }
+        // Set through this very CKey (or another on the same literal), or
+        // from the same short text.
+        bool IsKey(const CKey& key) const {
+            if (m_nWord == StaticWord(key)) return true;
+            return m_nWord == key.m_nHeldWord && m_nAux[0] == key.m_nHeldText[0] &&
+                   m_nAux[1] == key.m_nHeldText[1];
+        }
         bool Equals(const CKey& key) const {
             return IsKey(key) || (Hash() == key.m_nHash && View() == key.Text());
         }
@@ -357,8 +388,8 @@ private:
         }
 
     private:
-        static constexpr uint64_t kHeld = 1ull << 63;    // inline or shared
-        static constexpr uint64_t kShared = 1ull << 62;  // with kHeld
+        static constexpr uint64_t kHeld = CKey::kHeldFlag;  // inline or shared
+        static constexpr uint64_t kShared = 1ull << 62;     // with kHeld
         static constexpr uint64_t kSizeMask = 0xffffffffu;
         static constexpr uint32_t kHashMask = 0x3fffffffu;
 

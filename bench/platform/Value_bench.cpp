@@ -4,8 +4,9 @@
 // work on both sides:
 // - building the table from the decoded answer (and dropping it);
 // - reading every field of every row by its name (a CKey: known when the
-//   program is built; and by a text key, as a page reading a field named in
-//   its settings does);
+//   program is built, on rows made through the same keys and on rows whose
+//   keys came as texts, as a parsed answer's do; and by a text key, as a
+//   page reading a field named in its settings does);
 // - walking every entry of every row in order, name and value;
 // - copying the table (DeepCopy: nothing shared).
 #include <benchmark/benchmark.h>
@@ -172,8 +173,8 @@ void BM_TableBuild_Ref(benchmark::State& state) {
     }
 }
 
-void BM_TableRead_Ours(benchmark::State& state) {
-    const CValue table = TreeTable();
+// Every field of every row by its CKey.
+void ReadByKeys(benchmark::State& state, const CValue& table) {
     for (auto _ : state) {
         double fSum = 0;
         for (const CValue& row : table.Elements()) {
@@ -186,6 +187,24 @@ void BM_TableRead_Ours(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(fSum);
     }
+}
+
+void BM_TableRead_Ours(benchmark::State& state) {
+    ReadByKeys(state, TreeTable());
+}
+
+// The same table as a parsed answer holds it, its keys copied from texts,
+// read by the same CKeys.
+void BM_TableReadParsed_Ours(benchmark::State& state) {
+    const CValue source = TreeTable();
+    CValue table = CValue::Array(kRows);
+    for (const CValue& row : source.Elements()) {
+        CValue parsed = CValue::Dictionary(row.Count());
+        for (const CValue::Entry& entry : row.Entries())
+            parsed.AppendEntry(entry.Key(), entry.Value());
+        table.Append(std::move(parsed));
+    }
+    ReadByKeys(state, table);
 }
 
 // The same reads by text keys handed in at run time.
@@ -228,6 +247,10 @@ void BM_TableRead_Ref(benchmark::State& state) {
 }
 
 void BM_TableReadByText_Ref(benchmark::State& state) {
+    ReadPlain(state);
+}
+
+void BM_TableReadParsed_Ref(benchmark::State& state) {
     ReadPlain(state);
 }
 
@@ -298,6 +321,8 @@ BENCHMARK(BM_TableBuild_Ours);
 BENCHMARK(BM_TableBuild_Ref);
 BENCHMARK(BM_TableRead_Ours);
 BENCHMARK(BM_TableRead_Ref);
+BENCHMARK(BM_TableReadParsed_Ours);
+BENCHMARK(BM_TableReadParsed_Ref);
 BENCHMARK(BM_TableReadByText_Ours);
 BENCHMARK(BM_TableReadByText_Ref);
 BENCHMARK(BM_TableWalk_Ours);

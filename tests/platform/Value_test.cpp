@@ -218,6 +218,38 @@ TEST(Value, CompileTimeKeysFindWhatTextKeysSetAndBack) {
     EXPECT_EQ(byText.Get(kAbsent).AsBool(), true);
 }
 
+TEST(Value, CompileTimeKeysFindTextKeysOfEverySize) {
+    // Keys set as texts around the sizes held in an entry's two words; each
+    // CKey must find its own entry and not one that differs in one byte.
+    static constexpr CKey kOne("a");
+    static constexpr CKey kEight("abcdefgh");
+    static constexpr CKey kFifteen("abcdefghijklmno");
+    static constexpr CKey kSixteen("abcdefghijklmnop");
+    static constexpr CKey kEightOther("abcdefgi");
+    static constexpr CKey kFifteenOther("abcdefghijklmnp");
+    const char* const texts[] = {"abcdefgi", "abcdefghijklmnp", "a",
+                                 "abcdefgh", "abcdefghijklmno", "abcdefghijklmnop"};
+    CValue dict = CValue::Dictionary();
+    for (int i = 0; i < 6; ++i)
+        dict.Set(texts[i], CValue::Integer(i));
+    CValue other = CValue::Dictionary();  // the same keys, another order
+    for (int i = 5; i >= 0; --i)
+        other.Set(texts[i], CValue::Integer(i));
+    for (int nRound = 0; nRound < 2; ++nRound) {
+        for (const CValue* p : {&dict, &other}) {
+            EXPECT_EQ(p->Get(kOne).AsInteger(), 2);
+            EXPECT_EQ(p->Get(kEight).AsInteger(), 3);
+            EXPECT_EQ(p->Get(kFifteen).AsInteger(), 4);
+            EXPECT_EQ(p->Get(kSixteen).AsInteger(), 5);
+            EXPECT_EQ(p->Get(kEightOther).AsInteger(), 0);
+            EXPECT_EQ(p->Get(kFifteenOther).AsInteger(), 1);
+        }
+    }
+    ASSERT_TRUE(dict.Remove("abcdefgh"));
+    EXPECT_EQ(dict.Find(kEight), nullptr);
+    EXPECT_EQ(dict.Get(kFifteen).AsInteger(), 4);
+}
+
 TEST(Value, KeysOfEveryFormReadBackWithTheirNul) {
     static constexpr CKey kLiteral("literal_key_longer_than_fifteen");
     const std::string shortKey = "short";
