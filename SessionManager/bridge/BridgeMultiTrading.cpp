@@ -189,7 +189,7 @@ void SessionMgrBridge::OnTPMultiJYLogin(CValue* pAnswer, CValue* pParam) {
         if (rec.param112.IsDictionary()) {
             for (size_t i = 0; i < rec.param112.Count(); ++i) {
                 const CValue& v = rec.param112.ValueAt(i);
-                ix.SetItemValue2(std::atoll(rec.param112.KeyAt(i).c_str()),
+                ix.SetItemValue2(std::atoll(rec.param112.KeyAt(i).data()),
                                  v.Kind() == platform::ValueKind::kText
                                      ? v.AsText()
                                      : std::to_string(v.AsInteger()),

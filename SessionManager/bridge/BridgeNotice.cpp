@@ -25,7 +25,9 @@ CValue JsonToValue(JsonNode* hJson) {
         case JT_OBJECT:
         case JT_ARRAY: {
             const bool bObject = JsonGetType(hJson) == JT_OBJECT;
-            CValue v = bObject ? CValue::Dictionary() : CValue::Array();
+            // Sized once: each row of an answer is one block.
+            const size_t nCount = static_cast<size_t>(JsonGetCount(hJson));
+            CValue v = bObject ? CValue::Dictionary(nCount) : CValue::Array(nCount);
             TClibPosition pos = JsonGetFirstPos(hJson);
             while (pos != nullptr) {
                 JsonNode* hChild = JsonGetNext(hJson, pos);

@@ -95,6 +95,10 @@ uint32_t MaskOf(const CValue& names, uint8_t nMask) {
     return nBits;
 }
 
+// The fields of each security of a request.
+constexpr platform::CKey kSetcodeKey("ZQSETCODE");
+constexpr platform::CKey kCodeKey("ZQCODE");
+
 constexpr size_t kCombHead = 26;  // masks, 16 bytes, row count
 constexpr size_t kRowFixed = 68;  // market, code, name
 constexpr size_t kNameSize = 44;
@@ -121,8 +125,8 @@ std::optional<std::string> BuildCombHQRequest(const CValue& dict) {
     rec.Put16(static_cast<uint16_t>(n));
     for (size_t i = 0; i < n; ++i) {
         const CValue& one = secu.At(i);
-        rec.Put16(static_cast<uint16_t>(QuoteInt(one.Get("ZQSETCODE"))));
-        rec.PutText(one.Get("ZQCODE").AsText(), kQuoteCodeSize);
+        rec.Put16(static_cast<uint16_t>(QuoteInt(one.Get(kSetcodeKey))));
+        rec.PutText(one.Get(kCodeKey).AsText(), kQuoteCodeSize);
     }
     return rec.Take();
 }

@@ -62,7 +62,7 @@ int64_t IntOf(const CValue& req, const char* pszKey) {
     return p != nullptr ? IntOf(*p) : 0;
 }
 
-void AppendJsonString(std::string& out, const std::string& text) {
+void AppendJsonString(std::string& out, std::string_view text) {
     out += '"';
     for (unsigned char c : text) {
         if (c == '"' || c == '\\') {

@@ -43,7 +43,7 @@ JsonNode* ValueToJson(const CValue& v) {
             for (size_t i = 0; i < v.Count(); ++i) {
                 JsonNode* hChild = ValueToJson(bObject ? v.ValueAt(i) : v.At(i));
                 if (hChild == nullptr) continue;
-                if (bObject) JsonSetKey(hChild, v.KeyAt(i).c_str());
+                if (bObject) JsonSetKey(hChild, v.KeyAt(i).data());
                 if (!JsonAdoptChild(h, hChild)) JsonRelease(hChild);
             }
             return h;

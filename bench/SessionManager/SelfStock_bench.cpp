@@ -6,7 +6,10 @@
 //   written durably, against SQLite on a file with synchronous=FULL doing
 //   one insert and one delete transaction (the same durability);
 // - GetAllZXG of an 800-entry list (the list as the interface's value
-//   tree), against RapidJSON's Writer writing the same 800 pairs;
+//   tree), against RapidJSON's Writer writing the same 800 pairs, and
+//   against the same work done with plain code and RapidJSON (the file
+//   read, its lines cut and checked for repeats, the pairs written as text
+//   and parsed back);
 // - ExistZXG through OperateZXG (the membership cache), reported alone;
 // - page changes recorded by the behaviour statistics ("ClientOperInfo",
 //   cycling over 100 pages: the visit left is updated, the one entered
@@ -14,6 +17,7 @@
 //   schema prepared once on a bare SQLite connection (synchronous=OFF, as
 //   the service sets it).
 #include <benchmark/benchmark.h>
+#include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 #include <sqlite3.h>
@@ -21,7 +25,10 @@
 #include <cstdio>
 
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "SessionManager/DataService_FW.h"
 #include "SessionManager/bridge/SessionMgrBridge.h"
@@ -67,6 +74,8 @@ public:
     bool Ready() const { return m_bReady; }
     SessionMgrBridge& Bridge() { return *m_bridge; }
     const std::string& Dir() const { return m_dir.Path(); }
+    // The 800-entry list GetAllZXG reads.
+    const std::string& BigList() const { return m_bigList; }
     ~Lists() {
         SessionMgr::DestroyInstance();
         m_peer.Stop();
@@ -93,6 +102,7 @@ private:
             !ScratchDir::Write(pService->UserFolder() + "big.blk", Entries(kReadEntries)))
             return;
         pService->SetOpt("ResetZxgData");
+        m_bigList = pService->UserFolder() + "big.blk";
         m_bReady = true;
     }
 
@@ -101,6 +111,7 @@ private:
     tk::CRunLoopMainThread m_main;
     QuotePeer m_peer;
     std::shared_ptr<SessionMgrBridge> m_bridge;
+    std::string m_bigList;
     bool m_bReady = false;
 };
 
@@ -191,6 +202,58 @@ void BM_ZxgGetAll_Ref(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ZxgGetAll_Ref)->Iterations(1000);
+
+// The rest of what GetAllZXG does besides writing the pairs: the list file
+// read from disk, its lines cut, repeated lines found, each line split into
+// market and code, the pairs written as JSON text, and the text parsed back
+// into the pairs the caller gets.
+void BM_ZxgGetAll_RefSameWork(benchmark::State& state) {
+    Lists& lists = Lists::Get();
+    if (!lists.Ready()) {
+        state.SkipWithError("bridge not started");
+        return;
+    }
+    for (auto _ : state) {
+        std::string text;
+        if (FILE* pFile = std::fopen(lists.BigList().c_str(), "rb")) {
+            char buf[16384];
+            size_t n;
+            while ((n = std::fread(buf, 1, sizeof(buf), pFile)) > 0)
+                text.append(buf, n);
+            std::fclose(pFile);
+        }
+        std::set<std::string> seen;
+        rapidjson::StringBuffer buffer;
+        rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+        writer.StartArray();
+        size_t nAt = 0;
+        while (nAt < text.size()) {
+            size_t nEnd = text.find('\n', nAt);
+            if (nEnd == std::string::npos) nEnd = text.size();
+            std::string line = text.substr(nAt, nEnd - nAt);
+            nAt = nEnd + 1;
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (line.empty() || !seen.insert(line).second) continue;
+            writer.StartArray();
+            writer.String(line.c_str(), 1);
+            writer.String(line.c_str() + 1, static_cast<rapidjson::SizeType>(line.size() - 1));
+            writer.EndArray();
+        }
+        writer.EndArray();
+        rapidjson::Document doc;
+        doc.Parse(buffer.GetString(), buffer.GetSize());
+        std::vector<std::pair<std::string, std::string>> all;
+        all.reserve(doc.Size());
+        for (const rapidjson::Value& pair : doc.GetArray())
+            all.emplace_back(pair[0].GetString(), pair[1].GetString());
+        if (all.size() != kReadEntries) {
+            state.SkipWithError("wrong list");
+            return;
+        }
+        benchmark::DoNotOptimize(all);
+    }
+}
+BENCHMARK(BM_ZxgGetAll_RefSameWork)->Iterations(1000);
 
 void BM_ZxgExist(benchmark::State& state) {
     Lists& lists = Lists::Get();

@@ -269,7 +269,7 @@ bool CWriter::Value(const CValue& value, int nDepth) {
             }
             m_text += "<dict>\n";
             for (size_t i = 0; i < value.Count(); ++i) {
-                if (!Element("key", value.KeyAt(i), nDepth + 1)) return false;
+                if (!Element("key", std::string(value.KeyAt(i)), nDepth + 1)) return false;
                 if (!Value(value.ValueAt(i), nDepth + 1)) return false;
             }
             Indent(nDepth);

@@ -8,7 +8,7 @@ void CNotificationCenterPoster::PostNotification(const std::string& strName,
                                                  const platform::CValue& userInfo) {
     CUserInfo info;
     for (size_t i = 0; i < userInfo.Count() && userInfo.IsDictionary(); ++i)
-        info[userInfo.KeyAt(i)] = userInfo.ValueAt(i);
+        info[std::string(userInfo.KeyAt(i))] = userInfo.ValueAt(i);
     CNotificationCenter::Default().Post(strName, nullptr, userInfo, std::move(info));
 }
 

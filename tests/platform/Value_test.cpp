@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
+using platform::CKey;
 using platform::CValue;
 using platform::ValueKind;
 
@@ -158,6 +162,208 @@ TEST(Value, EqualityIsDeep) {
     list.SetAt(1, CValue::Text("\x01\x02"));
     EXPECT_NE(make(), other);  // text is not bytes
     EXPECT_NE(CValue::Integer(1), CValue::Bool(true));
+}
+
+TEST(Value, CompileTimeKeysFindWhatTextKeysSetAndBack) {
+    static constexpr CKey kCode("code");
+    static constexpr CKey kPrice("price");
+    static constexpr CKey kAbsent("absent");
+    // Records of different shapes read through the same keys: a key's last
+    // position is only a guess, so each must still find its own entry.
+    CValue byKey = CValue::Dictionary(2);
+    ASSERT_TRUE(byKey.AppendTextEntry(kCode, "600000"));
+    ASSERT_TRUE(byKey.AppendRealEntry(kPrice, 10.5));
+    CValue byText = CValue::Dictionary();
+    byText.Set("price", CValue::Real(7.25));
+    byText.Set("volume", CValue::Integer(3));
+    byText.Set("code", CValue::Text("000001"));
+    for (int nRound = 0; nRound < 2; ++nRound) {
+        EXPECT_EQ(byKey.Get(kCode).AsText(), "600000");
+        EXPECT_EQ(byText.Get(kCode).AsText(), "000001");
+        EXPECT_DOUBLE_EQ(byKey.Get(kPrice).AsReal(), 10.5);
+        EXPECT_DOUBLE_EQ(byText.Get(kPrice).AsReal(), 7.25);
+        EXPECT_EQ(byText.Find(kAbsent), nullptr);
+        EXPECT_EQ(byKey.Get("code").AsText(), "600000");  // a text key finds a CKey's entry
+    }
+    EXPECT_EQ(byKey, [] {
+        CValue v = CValue::Dictionary();
+        v.Set("code", CValue::Text("600000"));
+        v.Set("price", CValue::Real(10.5));
+        return v;
+    }());
+    // A CKey on the same text but another literal, and on a value of another
+    // kind.
+    EXPECT_EQ(byKey.Get(CKey("code")).AsText(), "600000");
+    EXPECT_TRUE(CValue::Array().Get(kCode).IsNull());
+    EXPECT_EQ(CValue::Text("code").Find(kCode), nullptr);
+    // Appends of the other container's kind change nothing, with room or
+    // without.
+    for (size_t nRoom : {0, 4}) {
+        CValue array = CValue::Array(nRoom);
+        CValue dict = CValue::Dictionary(nRoom);
+        EXPECT_FALSE(array.AppendIntegerEntry(kCode, 1));
+        EXPECT_FALSE(array.AppendTextEntry(kCode, "x"));
+        EXPECT_FALSE(dict.Append(CValue::Integer(1)));
+        EXPECT_EQ(array.Count() + dict.Count(), 0u);
+    }
+
+    // Set through a CKey replaces in place, whichever way the key was set.
+    EXPECT_TRUE(byText.Set(kCode, CValue::Integer(1)));
+    EXPECT_EQ(byText.KeyAt(2), "code");
+    EXPECT_EQ(byText.Get("code").AsInteger(), 1);
+    EXPECT_TRUE(byText.Set(kAbsent, CValue::Bool(true)));
+    EXPECT_EQ(byText.KeyAt(3), "absent");
+    ASSERT_TRUE(byText.Remove("price"));
+    EXPECT_EQ(byText.Find(kPrice), nullptr);
+    EXPECT_EQ(byText.Get(kAbsent).AsBool(), true);
+}
+
+TEST(Value, CompileTimeKeysFindTextKeysOfEverySize) {
+    // Keys set as texts around the sizes held in an entry's two words; each
+    // CKey must find its own entry and not one that differs in one byte.
+    static constexpr CKey kOne("a");
+    static constexpr CKey kEight("abcdefgh");
+    static constexpr CKey kFifteen("abcdefghijklmno");
+    static constexpr CKey kSixteen("abcdefghijklmnop");
+    static constexpr CKey kEightOther("abcdefgi");
+    static constexpr CKey kFifteenOther("abcdefghijklmnp");
+    const char* const texts[] = {"abcdefgi", "abcdefghijklmnp", "a",
+                                 "abcdefgh", "abcdefghijklmno", "abcdefghijklmnop"};
+    CValue dict = CValue::Dictionary();
+    for (int i = 0; i < 6; ++i)
+        dict.Set(texts[i], CValue::Integer(i));
+    CValue other = CValue::Dictionary();  // the same keys, another order
+    for (int i = 5; i >= 0; --i)
+        other.Set(texts[i], CValue::Integer(i));
+    for (int nRound = 0; nRound < 2; ++nRound) {
+        for (const CValue* p : {&dict, &other}) {
+            EXPECT_EQ(p->Get(kOne).AsInteger(), 2);
+            EXPECT_EQ(p->Get(kEight).AsInteger(), 3);
+            EXPECT_EQ(p->Get(kFifteen).AsInteger(), 4);
+            EXPECT_EQ(p->Get(kSixteen).AsInteger(), 5);
+            EXPECT_EQ(p->Get(kEightOther).AsInteger(), 0);
+            EXPECT_EQ(p->Get(kFifteenOther).AsInteger(), 1);
+        }
+    }
+    ASSERT_TRUE(dict.Remove("abcdefgh"));
+    EXPECT_EQ(dict.Find(kEight), nullptr);
+    EXPECT_EQ(dict.Get(kFifteen).AsInteger(), 4);
+}
+
+TEST(Value, KeysOfEveryFormReadBackWithTheirNul) {
+    static constexpr CKey kLiteral("literal_key_longer_than_fifteen");
+    const std::string shortKey = "short";
+    const std::string longKey(40, 'k');  // shared between copies
+    // A dictionary past the size at which keys are indexed, holding keys of
+    // each form; the copies must find the same entries.
+    CValue dict = CValue::Dictionary();
+    for (int i = 0; i < 20; ++i)
+        dict.AppendEntry("f" + std::to_string(i), CValue::Integer(i));
+    dict.AppendEntry(shortKey, CValue::Integer(100));
+    dict.AppendEntry(longKey, CValue::Text(std::string(30, 'v')));
+    dict.AppendBoolEntry(kLiteral, true);
+    dict.AppendEntry("", CValue::Integer(-1));
+    const CValue copy = dict.DeepCopy();
+    for (const CValue* p : {static_cast<const CValue*>(&dict), &copy}) {
+        ASSERT_EQ(p->Count(), 24u);
+        for (size_t i = 0; i < p->Count(); ++i) {
+            const std::string_view key = p->KeyAt(i);
+            EXPECT_EQ(key.data()[key.size()], '\0') << key;
+            EXPECT_EQ(std::strlen(key.data()), key.size()) << key;
+            ASSERT_NE(p->Find(key), nullptr) << key;
+            EXPECT_EQ(p->Find(key), &p->ValueAt(i)) << key;
+        }
+        EXPECT_EQ(p->Get(longKey).AsText(), std::string(30, 'v'));
+        EXPECT_TRUE(p->Get(kLiteral).AsBool());
+        EXPECT_TRUE(p->Get("literal_key_longer_than_fifteen").AsBool());
+        EXPECT_EQ(p->Get("").AsInteger(), -1);
+        EXPECT_EQ(p->Get("f19").AsInteger(), 19);
+    }
+    // The long key outlives the dictionary it was copied from.
+    dict = CValue();
+    EXPECT_EQ(copy.KeyAt(21), longKey);
+    EXPECT_TRUE(copy.KeyAt(99).empty());
+    EXPECT_TRUE(CValue::Integer(1).KeyAt(0).empty());
+}
+
+TEST(Value, ContainersGrowPastTheirRoomAndKeepOrder) {
+    static constexpr CKey kN("n");
+    struct Case {
+        size_t nRoom;
+        size_t nFill;
+    };
+    const Case kCases[] = {{0, 0}, {0, 5}, {3, 3}, {3, 4}, {100, 100}, {5000, 10}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "room " << c.nRoom << ", fill " << c.nFill);
+        CValue array = CValue::Array(c.nRoom);
+        for (size_t i = 0; i < c.nFill; ++i) {
+            CValue record = CValue::Dictionary(1);
+            ASSERT_TRUE(record.AppendIntegerEntry(kN, static_cast<int64_t>(i)));
+            // A text past the short form, so a lost element shows as a leak.
+            ASSERT_TRUE(record.AppendTextEntry("text", std::string(20, 'a' + i % 26)));
+            ASSERT_TRUE(array.Append(record));
+        }
+        ASSERT_EQ(array.Count(), c.nFill);
+        if (c.nFill > 1) {
+            ASSERT_TRUE(array.InsertAt(1, CValue::Text("inserted")));
+            ASSERT_TRUE(array.RemoveAt(0));
+            EXPECT_EQ(array.At(0).AsText(), "inserted");
+            EXPECT_EQ(array.At(1).Get(kN).AsInteger(), 1);
+        }
+        for (size_t i = 2; i < c.nFill; ++i)
+            EXPECT_EQ(array.At(i).Get(kN).AsInteger(), static_cast<int64_t>(i));
+        const CValue copy = array.DeepCopy();
+        EXPECT_EQ(copy, array);
+        if (c.nFill > 2) {
+            EXPECT_FALSE(copy.At(2).SameContainer(array.At(2)));
+        }
+    }
+}
+
+TEST(Value, AssigningAPartOfAValueToItKeepsThePart) {
+    CValue tree = CValue::Dictionary();
+    CValue child = CValue::Array();
+    child.Append(CValue::Text(std::string(32, 'x')));
+    tree.Set("child", child);
+    child = CValue();
+    // The only holder of the child is the tree being replaced.
+    tree = tree.Get("child");
+    ASSERT_TRUE(tree.IsArray());
+    EXPECT_EQ(tree.At(0).AsText(), std::string(32, 'x'));
+    // The same by moving out of an entry.
+    CValue outer = CValue::Dictionary();
+    outer.Set("inner", tree);
+    tree = CValue();
+    outer = std::move(*outer.Find("inner"));
+    ASSERT_TRUE(outer.IsArray());
+    EXPECT_EQ(outer.At(0).AsText(), std::string(32, 'x'));
+}
+
+TEST(Value, TreesMayBeFreedOnAnotherThread) {
+    // Built on one thread and freed on another, including after the
+    // building thread ended; and one freed after its thread's own block
+    // cache (a thread-local made before it).
+    std::vector<CValue> built;
+    std::thread([&built] {
+        for (int n = 0; n < 50; ++n) {
+            CValue row = CValue::Dictionary(3);
+            row.AppendEntry("k", CValue::Text(std::string(24, 'r')));
+            CValue table = CValue::Array(2);
+            table.Append(row);
+            table.Append(row.DeepCopy());
+            built.push_back(table);
+        }
+    }).join();
+    std::thread([&built] { built.resize(25); }).join();
+    built.clear();
+    std::thread([] {
+        thread_local CValue t_kept;
+        CValue* pKept = &t_kept;  // made, and so ended, before the cache
+        *pKept = CValue::Array();
+        CValue row = CValue::Dictionary(1);
+        row.AppendEntry("k", CValue::Integer(1));
+        pKept->Append(row);
+    }).join();
 }
 
 }  // namespace

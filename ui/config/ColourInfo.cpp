@@ -184,7 +184,7 @@ void ColourInfo::fillSchemeList(const CValue& root) {
 void ColourInfo::fillColorInfo(const CValue& dictionary) {
     const size_t nCount = dictionary.IsDictionary() ? dictionary.Count() : 0;
     for (size_t i = 0; i < nCount; ++i) {
-        const std::string& key = dictionary.KeyAt(i);
+        const std::string_view key = dictionary.KeyAt(i);
         const CValue& value = dictionary.ValueAt(i);
         if (key == kReverseKey) {
             m_nReverseRedGreen = qimcfg::EntryInteger(value);

@@ -18,6 +18,10 @@ using platform::ValueKind;
 
 namespace {
 
+// Fields of every own-stock entry, read on each membership question.
+constexpr platform::CKey kCodeKey("ZQCODE");
+constexpr platform::CKey kSetcodeKey("ZQSETCODE");
+
 bool FileExists(const std::string& path) {
     struct stat st {};
     return !path.empty() && stat(path.c_str(), &st) == 0;
@@ -155,9 +159,9 @@ bool QIMZXGMgr::IsInZXG2(const std::string& code, int32_t nSetcode) {
     // Compared in place: copying each code cost more than the scan.
     for (size_t i = 0; i < m_array.Count(); ++i) {
         const CValue& item = m_array.At(i);
-        const CValue& itemCode = item.Get("ZQCODE");
+        const CValue& itemCode = item.Get(kCodeKey);
         if (itemCode.Kind() != ValueKind::kText || itemCode.AsText() != *normal) continue;
-        if (nSetcode == -1 || qimcfg::EntryInteger(item.Get("ZQSETCODE")) == nSetcode) return true;
+        if (nSetcode == -1 || qimcfg::EntryInteger(item.Get(kSetcodeKey)) == nSetcode) return true;
     }
     return false;
 }

@@ -31,7 +31,9 @@ CValue ToValue(JsonNode* hJson) {
         case JT_OBJECT:
         case JT_ARRAY: {
             const bool bObject = JsonGetType(hJson) == JT_OBJECT;
-            CValue v = bObject ? CValue::Dictionary() : CValue::Array();
+            // Sized once: each row of an answer is one block.
+            const size_t nCount = static_cast<size_t>(JsonGetCount(hJson));
+            CValue v = bObject ? CValue::Dictionary(nCount) : CValue::Array(nCount);
             TClibPosition pos = JsonGetFirstPos(hJson);
             while (pos != nullptr) {
                 JsonNode* hChild = JsonGetNext(hJson, pos);
@@ -74,7 +76,7 @@ JsonNode* ToNode(const CValue& v) {
             for (size_t i = 0; i < v.Count(); ++i) {
                 JsonNode* hChild = ToNode(bObject ? v.ValueAt(i) : v.At(i));
                 if (bObject) {
-                    JsonSetChild(hNode, v.KeyAt(i).c_str(), hChild);
+                    JsonSetChild(hNode, v.KeyAt(i).data(), hChild);
                 } else {
                     JsonAppendChild(hNode, hChild);
                 }

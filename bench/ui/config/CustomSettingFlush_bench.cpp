@@ -93,7 +93,7 @@ void BM_SavingSettings_Ref(benchmark::State& state) {
     for (auto _ : state) {
         xmlBufferPtr pBuffer = WritePlistAnchor("dict", true, [&](xmlTextWriterPtr pWriter) {
             for (size_t i = 0; i < entries.Count(); ++i)
-                WriteEntry(pWriter, entries.KeyAt(i), entries.ValueAt(i));
+                WriteEntry(pWriter, std::string(entries.KeyAt(i)), entries.ValueAt(i));
         });
         if (!DurableWrite(target, xmlBufferContent(pBuffer),
                           static_cast<size_t>(xmlBufferLength(pBuffer))))

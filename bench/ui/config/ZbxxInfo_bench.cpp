@@ -155,7 +155,7 @@ void BM_ZbxxSave_Ref(benchmark::State& state) {
             xmlTextWriterStartElement(writer, BAD_CAST "array");
             xmlTextWriterStartElement(writer, BAD_CAST "dict");
             for (size_t i = 0; i < params.Count(); ++i) {
-                xmlTextWriterWriteElement(writer, BAD_CAST "key", BAD_CAST params.KeyAt(i).c_str());
+                xmlTextWriterWriteElement(writer, BAD_CAST "key", BAD_CAST params.KeyAt(i).data());
                 xmlTextWriterWriteElement(writer, BAD_CAST "string",
                                           BAD_CAST params.ValueAt(i).AsText().c_str());
             }

@@ -1,6 +1,7 @@
 // The quote hub's simple quotes beside their anchors: an 80-row column
 // answer through the mask reader to its JSON text against RapidJSON's
-// Writer writing the same rows from texts formatted beforehand; a 10-level
+// Writer writing the same rows from texts formatted beforehand, and with
+// the numbers formatted inside the clock as the hub formats them; a 10-level
 // bid/ask answer against a loop copying the same fields with memcpy,
 // formatting the prices with snprintf and computing the two limits; a
 // bid/ask fetch through the hub, the channel and quote_peer to the view's
@@ -172,6 +173,37 @@ void BM_ColumnAnswer_Ref(benchmark::State& state) {
     }
 }
 
+// The same rows with the numbers formatted inside the clock, as the hub
+// does from the answer's raw values: the writing plus the formatting.
+void BM_ColumnAnswer_RefFormatting(benchmark::State& state) {
+    for (auto _ : state) {
+        rapidjson::StringBuffer buffer;
+        rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+        writer.StartObject();
+        writer.Key("ColID");
+        writer.String("[2,3,4]");
+        writer.Key("StkInfo");
+        writer.StartArray();
+        for (int i = 0; i < kRows; ++i) {
+            char sz[64];
+            writer.StartArray();
+            writer.Int(1);
+            const int nCode = std::snprintf(sz, sizeof(sz), "6%05d", i);
+            writer.String(sz, static_cast<rapidjson::SizeType>(nCode));
+            writer.String("Bank");
+            for (size_t k = 0; k < std::size(kColumns); ++k) {
+                const int n =
+                    std::snprintf(sz, sizeof(sz), "%.2f", 10.0 + 0.01 * (i + static_cast<int>(k)));
+                writer.String(sz, static_cast<rapidjson::SizeType>(n));
+            }
+            writer.EndArray();
+        }
+        writer.EndArray();
+        writer.EndObject();
+        benchmark::DoNotOptimize(buffer.GetString());
+    }
+}
+
 std::string MmpAnswer() {
     peer::SecurityData d;
     d.quote.key = {1, "600000"};
@@ -302,6 +334,7 @@ void BM_FetchRoundTrip_Ref(benchmark::State& state) {
 
 BENCHMARK(BM_ColumnAnswer_Ours)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ColumnAnswer_Ref)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ColumnAnswer_RefFormatting)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MmpAnswer_Ours)->Unit(benchmark::kMicrosecond)->Iterations(100000);
 BENCHMARK(BM_MmpAnswer_Ref)->Unit(benchmark::kMicrosecond)->Iterations(100000);
 BENCHMARK(BM_FetchRoundTrip_Ours)->Unit(benchmark::kMicrosecond)->UseRealTime();

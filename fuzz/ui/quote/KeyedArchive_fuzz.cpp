@@ -20,7 +20,7 @@ bool SameArchivedFields(const TradeSiteHq& a, const TradeSiteHq& b) {
 void ReadEveryKey(const QimKeyedCoder& coder, int nDepth) {
     const platform::CValue& root = coder.Root();
     for (size_t i = 0; i < root.Count(); ++i) {
-        const std::string& key = root.KeyAt(i);
+        const std::string key(root.KeyAt(i));
         (void)coder.decodeInt32ForKey(key);
         (void)coder.decodeInt64ForKey(key);
         (void)coder.decodeBoolForKey(key);

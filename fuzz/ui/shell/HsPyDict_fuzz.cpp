@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (!dict.IsDictionary()) __builtin_trap();
     for (size_t i = 0; i < dict.Count(); ++i) {
-        const std::string& key = dict.KeyAt(i);
+        const std::string_view key = dict.KeyAt(i);
         if (key.empty() || !(key[0] == '-' || (key[0] >= '0' && key[0] <= '9'))) __builtin_trap();
         if (dict.ValueAt(i).Kind() != platform::ValueKind::kText) __builtin_trap();
     }

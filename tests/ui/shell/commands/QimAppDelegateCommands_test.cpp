@@ -539,7 +539,7 @@ TEST_F(ShellCommands, PinyinDictionaryReadsOnlyWhenFlagged) {
         std::map<std::string, std::string> m;
         const platform::CValue d = cmd.m_hspydict();
         for (size_t i = 0; d.IsDictionary() && i < d.Count(); ++i)
-            m[d.KeyAt(i)] = d.ValueAt(i).AsText();
+            m[std::string(d.KeyAt(i))] = d.ValueAt(i).AsText();
         return m;
     };
     using Dict = std::map<std::string, std::string>;
