@@ -2,12 +2,15 @@
 // mode, requests of two threads travel on short links while another thread
 // changes the page (cancelling waiting requests and those on links, whose
 // failures pass the error service) and another runs the pool's cleanup and
-// the core's timers. Afterwards the service still carries a request.
+// the core's timers. Afterwards the service still carries a request. And
+// page changes on the caller's thread meet the answers of short links on
+// the engine's: every request has one answer, its own.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -96,6 +99,75 @@ TEST_F(CoreRoadTest, LinkServiceCarriesRequestsWhilePagesChangeAndLinksAreCleane
             bAnswered = taken.nJobData == 999 && taken.nKind == SMK_JobAnswer;
         return bAnswered;
     }));
+}
+
+// A page change cancels what short links carry (on the caller's thread)
+// while their answers arrive (on the engine's delivery thread): no request
+// is answered twice or with another request's body.
+TEST_F(CoreRoadTest, PageChangesMeetShortLinkAnswersWithOneAnswerEach) {
+    StartPeer("cluster 1\ncluster 1000 hosts=2\nfunc 4653 echo delay=400\n");
+    // Weak-network mode holds: any accounted answer is slow.
+    StartCore(
+        "{\"Public\":{},\"HQ\":{\"UseHQShortLink\":1,\"ShortLink\":{\"AverageUseTime\":1,"
+        "\"OneReqMaxUseTime\":1}}}");
+    auto* pLink = static_cast<CMoreLinkSvc*>(m_core.CreateService(nullptr, "MoreLinkSvc"));
+    ASSERT_NE(pLink, nullptr);
+    ISession* pSession = NewSession("HQSession");
+    ASSERT_NE(pSession, nullptr);
+    pSession->SetOpt("JobTimeOut", 20000);
+    LogIn(pSession);
+    auto send = [&](int nFunc, const std::string& body, uint64_t nData) {
+        IJob* pJob = Redirect(pSession, nFunc, body, nData);
+        if (pJob == nullptr) return;
+        pSession->SendJob(pJob);
+        pJob->Release();
+    };
+    send(4653, HeadA(4653, "600000"), 1);
+    ASSERT_TRUE(WaitUntil([&] {
+        Drain();
+        return pLink->IsWeakNetwork();
+    }));
+    m_taken.clear();
+
+    constexpr int kRequests = 300;
+    std::atomic<bool> bStop{false};
+    std::thread pages([&] {
+        for (int i = 0; !bStop.load(); ++i)
+            pLink->SetOpt(i % 8 == 7 ? "OneStockEnd" : "OneStockStart", "600000", 1);
+    });
+    // Requests of the current page's stock (so that they go at once), each
+    // with its number behind the code.
+    auto Tagged = [](uint64_t nData) {
+        std::string body = HeadA(4650, "600000");
+        const std::string tag = std::to_string(nData);
+        body.replace(30, tag.size(), tag);
+        return body;
+    };
+    std::map<uint64_t, std::string> answers;  // request to its answer's body or error
+    int nTwice = 0, nForeign = 0;
+    auto take = [&] {
+        TakenMsg taken;
+        while (PopOne(&taken)) {
+            if (taken.nKind != SMK_JobAnswer || taken.nJobData < 1000) continue;
+            if (answers.count(taken.nJobData) != 0) ++nTwice;
+            if (taken.nErrType == 0 && taken.strBody != Tagged(taken.nJobData)) ++nForeign;
+            answers[taken.nJobData] = taken.nErrType == 0 ? taken.strBody : taken.strErrInfo;
+        }
+    };
+    for (int i = 0; i < kRequests; ++i) {
+        send(4650, Tagged(1000 + i), 1000 + i);
+        take();
+        if (i % 16 == 15) pLink->CheckLinks();
+    }
+    bStop.store(true);
+    pages.join();
+    pLink->SetOpt("OneStockEnd", "600000", 1);
+    EXPECT_TRUE(WaitUntil([&] {
+        take();
+        return answers.size() == static_cast<size_t>(kRequests);
+    })) << answers.size();
+    EXPECT_EQ(nTwice, 0);
+    EXPECT_EQ(nForeign, 0);
 }
 
 }  // namespace
