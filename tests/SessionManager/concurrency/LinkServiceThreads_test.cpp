@@ -32,27 +32,44 @@ std::string HeadA(int nFunc, const std::string& code) {
     return body;
 }
 
-TEST_F(CoreRoadTest, LinkServiceCarriesRequestsWhilePagesChangeAndLinksAreCleaned) {
-    // 4653 answers slowly enough (more than 350 ms) to keep weak mode.
-    StartPeer("cluster 1\ncluster 1000 hosts=2\nfunc 4653 echo delay=400\n");
-    StartCore("{\"Public\":{},\"HQ\":{\"UseHQShortLink\":1}}");
-    auto* pLink = static_cast<CMoreLinkSvc*>(m_core.CreateService(nullptr, "MoreLinkSvc"));
-    ASSERT_NE(pLink, nullptr);
-    ISession* pSession = NewSession("HQSession");
-    ASSERT_NE(pSession, nullptr);
-    pSession->SetOpt("JobTimeOut", 20000);
-    LogIn(pSession);
-    auto send = [&](int nFunc, const std::string& code, uint64_t nData) {
-        IJob* pJob = Redirect(pSession, nFunc, HeadA(nFunc, code), nData);
+// The link service on a logged-in main session, in weak-network mode.
+class LinkThreadsTest : public CoreRoadTest {
+protected:
+    // The "HQ" section given; 4653 answers slowly enough (more than 350 ms)
+    // to switch weak mode on.
+    void StartWeak(const std::string& hq) {
+        StartPeer("cluster 1\ncluster 1000 hosts=2\nfunc 4653 echo delay=400\n");
+        StartCore("{\"Public\":{},\"HQ\":" + hq + "}");
+        m_pLink = static_cast<CMoreLinkSvc*>(m_core.CreateService(nullptr, "MoreLinkSvc"));
+        ASSERT_NE(m_pLink, nullptr);
+        m_pSession = NewSession("HQSession");
+        ASSERT_NE(m_pSession, nullptr);
+        m_pSession->SetOpt("JobTimeOut", 20000);
+        LogIn(m_pSession);
+        Send(4653, HeadA(4653, "600000"), 1);
+        ASSERT_TRUE(WaitUntil([&] {
+            Drain();
+            return m_pLink->IsWeakNetwork();
+        }));
+        m_taken.clear();
+    }
+    void Send(int nFunc, const std::string& body, uint64_t nData) {
+        IJob* pJob = Redirect(m_pSession, nFunc, body, nData);
         if (pJob == nullptr) return;
-        pSession->SendJob(pJob);
+        m_pSession->SendJob(pJob);
         pJob->Release();
+    }
+
+    CMoreLinkSvc* m_pLink = nullptr;
+    ISession* m_pSession = nullptr;
+};
+
+TEST_F(LinkThreadsTest, LinkServiceCarriesRequestsWhilePagesChangeAndLinksAreCleaned) {
+    ASSERT_NO_FATAL_FAILURE(StartWeak("{\"UseHQShortLink\":1}"));
+    CMoreLinkSvc* pLink = m_pLink;
+    auto send = [&](int nFunc, const std::string& code, uint64_t nData) {
+        Send(nFunc, HeadA(nFunc, code), nData);
     };
-    send(4653, "600000", 1);
-    ASSERT_TRUE(WaitUntil([&] {
-        Drain();
-        return pLink->IsWeakNetwork();
-    }));
 
     std::atomic<bool> bStop{false};
     std::vector<std::thread> threads;
@@ -104,30 +121,11 @@ TEST_F(CoreRoadTest, LinkServiceCarriesRequestsWhilePagesChangeAndLinksAreCleane
 // A page change cancels what short links carry (on the caller's thread)
 // while their answers arrive (on the engine's delivery thread): no request
 // is answered twice or with another request's body.
-TEST_F(CoreRoadTest, PageChangesMeetShortLinkAnswersWithOneAnswerEach) {
-    StartPeer("cluster 1\ncluster 1000 hosts=2\nfunc 4653 echo delay=400\n");
+TEST_F(LinkThreadsTest, PageChangesMeetShortLinkAnswersWithOneAnswerEach) {
     // Weak-network mode holds: any accounted answer is slow.
-    StartCore(
-        "{\"Public\":{},\"HQ\":{\"UseHQShortLink\":1,\"ShortLink\":{\"AverageUseTime\":1,"
-        "\"OneReqMaxUseTime\":1}}}");
-    auto* pLink = static_cast<CMoreLinkSvc*>(m_core.CreateService(nullptr, "MoreLinkSvc"));
-    ASSERT_NE(pLink, nullptr);
-    ISession* pSession = NewSession("HQSession");
-    ASSERT_NE(pSession, nullptr);
-    pSession->SetOpt("JobTimeOut", 20000);
-    LogIn(pSession);
-    auto send = [&](int nFunc, const std::string& body, uint64_t nData) {
-        IJob* pJob = Redirect(pSession, nFunc, body, nData);
-        if (pJob == nullptr) return;
-        pSession->SendJob(pJob);
-        pJob->Release();
-    };
-    send(4653, HeadA(4653, "600000"), 1);
-    ASSERT_TRUE(WaitUntil([&] {
-        Drain();
-        return pLink->IsWeakNetwork();
-    }));
-    m_taken.clear();
+    ASSERT_NO_FATAL_FAILURE(StartWeak(
+        "{\"UseHQShortLink\":1,\"ShortLink\":{\"AverageUseTime\":1,\"OneReqMaxUseTime\":1}}"));
+    CMoreLinkSvc* pLink = m_pLink;
 
     constexpr int kRequests = 300;
     std::atomic<bool> bStop{false};
@@ -155,7 +153,7 @@ TEST_F(CoreRoadTest, PageChangesMeetShortLinkAnswersWithOneAnswerEach) {
         }
     };
     for (int i = 0; i < kRequests; ++i) {
-        send(4650, Tagged(1000 + i), 1000 + i);
+        Send(4650, Tagged(1000 + i), 1000 + i);
         take();
         if (i % 16 == 15) pLink->CheckLinks();
     }
