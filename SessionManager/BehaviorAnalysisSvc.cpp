@@ -201,6 +201,24 @@ std::string LikePrefix(const char* pszPrefix) {
     return out + "%";
 }
 
+// The batch logged and compressed as it goes up; false (logged) when
+// compressing failed.
+bool ZipBatch(const std::string& json, std::string* pZipped) {
+    XLOG(XLOG_INFO, 0, kLogUpload, json.c_str());
+    // Room for any text: a small batch may not shrink.
+    uLongf nZip = compressBound(static_cast<uLong>(json.size()));
+    pZipped->resize(nZip);
+    if (compress(reinterpret_cast<Bytef*>(pZipped->data()), &nZip,
+                 reinterpret_cast<const Bytef*>(json.data()),
+                 static_cast<uLong>(json.size())) != Z_OK) {
+        XLOG(XLOG_WARN, 0, kLogZipFail);
+        pZipped->clear();
+        return false;
+    }
+    pZipped->resize(nZip);
+    return true;
+}
+
 // A compact JSON object written member by member (texts in GBK).
 class CJsonObjectText {
 public:
@@ -749,6 +767,21 @@ void CBehaviorAnalysisSvc::CollectBatch() {
     if (pSession != nullptr) pSession->Release();
     if (!bReady) return;
 
+    std::string zipped;
+    const int nRows = BuildBatch(&zipped);
+    if (nRows > 0) {
+        SendUbaJob("UBA:client_op_info", zipped);
+        return;
+    }
+    if (nRows < 0) return;
+    const int64_t nNow = time(nullptr);
+    m_nLastSyncTime.store(nNow);
+    SetState("BehaviorAnalysisLastSyncTime", static_cast<int>(nNow));
+}
+
+int CBehaviorAnalysisSvc::BuildBatch(std::string* pZipped) {
+    pZipped->clear();
+    if (GetAppCore() == nullptr) return -1;
     const std::string loginName = LoginName();
     std::string account = Account();
     if (account.empty()) account = loginName;
@@ -762,7 +795,7 @@ void CBehaviorAnalysisSvc::CollectBatch() {
     int nRows = 0;
     {
         CAutoLock lock(&m_csStatLock);
-        if (m_pDb == nullptr) return;
+        if (m_pDb == nullptr) return -1;
         try {
             CSQLiteStmt& batch = m_pDb->batch;
             CSQLiteResetGuard guard(batch);
@@ -793,36 +826,22 @@ void CBehaviorAnalysisSvc::CollectBatch() {
                 row.Text("op_param", batch.ColumnText(8));
                 row.Int("op_num", num.empty() ? 1 : atoi(num.c_str()));
                 row.Text("DeviceID", device);
-                json += (nRows == 0 ? "[" : ",") + row.Done();
+                json += nRows == 0 ? '[' : ',';
+                json += row.Done();
                 ++nRows;
             }
         } catch (const CSQLiteException& e) {
             LogSqlite(e);
-            return;
+            return -1;
         }
     }
-    if (nRows > 0) {
-        UploadBatch(json + "]");
-        return;
-    }
-    const int64_t nNow = time(nullptr);
-    m_nLastSyncTime.store(nNow);
-    SetState("BehaviorAnalysisLastSyncTime", static_cast<int>(nNow));
+    if (nRows == 0) return 0;
+    return ZipBatch(json + "]", pZipped) ? nRows : -1;
 }
 
 void CBehaviorAnalysisSvc::UploadBatch(const std::string& json) {
-    XLOG(XLOG_INFO, 0, kLogUpload, json.c_str());
-    // Room for any text: a small batch may not shrink.
-    uLongf nZip = compressBound(static_cast<uLong>(json.size()));
-    std::string zipped(nZip, '\0');
-    if (compress(reinterpret_cast<Bytef*>(zipped.data()), &nZip,
-                 reinterpret_cast<const Bytef*>(json.data()),
-                 static_cast<uLong>(json.size())) != Z_OK) {
-        XLOG(XLOG_WARN, 0, kLogZipFail);
-        return;
-    }
-    zipped.resize(nZip);
-    SendUbaJob("UBA:client_op_info", zipped);
+    std::string zipped;
+    if (ZipBatch(json, &zipped)) SendUbaJob("UBA:client_op_info", zipped);
 }
 
 void CBehaviorAnalysisSvc::OnJobData(qim::verav::IJob*, const char*, const char* pszName,

@@ -328,6 +328,13 @@ public:
     // Collects and uploads the next batch (the upload timer's work without
     // its interval check).
     void CollectBatch();
+    // The next batch as the upload sends it: the finished rows (at most
+    // 200, oldest first) as a JSON array of objects, zlib-compressed into
+    // *pZipped. The number of rows; 0 (nothing) when none is finished; -1
+    // (nothing) when there is no database or reading or compressing
+    // failed. The batch's first and last row are kept for the server's
+    // answer, which deletes them.
+    int BuildBatch(std::string* pZipped);
     // The count timer's work: rows left long enough are finished, the
     // table trimmed.
     void CountPass();

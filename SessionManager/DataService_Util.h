@@ -78,25 +78,50 @@ private:
 
 // The user's location from section "Region" of "datacache.json", reloaded
 // at every login of a session.
+//
+// Beside it, a look-up of the location by IP address through two outside
+// web services (UserLocation.cpp). It runs only when a caller asks
+// (LookUpLocation); nothing in the service starts it. Its addresses and the
+// map service's access key are settings of the system configuration,
+// section "UserLocation": "IpInfoHost" and "MapHost" (host, optionally
+// ":port"; empty or missing: that service is not asked) and "MapKey"
+// (missing: the key the service was given for this program). A request
+// carries the address looked up, and the map service's also the key;
+// nothing else of the user.
 class CCacheUserInfo : public CDataServiceBase, public IMBTimer {
 public:
+    static constexpr char kLookUpSection[] = "UserLocation";
+
     CCacheUserInfo(IMBClient* pClient, IAppCore* pAppCore);
     ~CCacheUserInfo() override;
 
     // "Country", "Region", "City", "ISP" (buffer, size): 1.
     int GetOptV(const char* pszKey, va_list args) override;
+    // "IPAddress" (text): the address LookUpLocation asks about.
+    int SetOptV(const char* pszKey, va_list args) override;
     int OnSessionLoginSuccess(ISession* pSession) override;
     void OnTimer(uint32_t) override {}
     static const ServiceClassRecord* GetClassRecord();
 
     void Reload();
+    // Asks the information service, then (when it gives no location) the
+    // map service, for the location of the set address; the first usable
+    // answer is written to section "Region" of "datacache.json" with "org"
+    // (the service's short name) and "UpdateTime", and read back. True when
+    // a service gave one; false, with nothing sent, when the address is not
+    // an IPv4 or IPv6 literal or no service is configured, and false, with
+    // the file as it was, when neither answer is usable. Blocks the calling
+    // thread for the requests (up to ten seconds each): never the main
+    // thread.
+    bool LookUpLocation();
 
 private:
     char m_szCountry[8] = "";  // the four guarded by m_csLock
     char m_szRegion[24] = "";
     char m_szCity[64] = "";
     char m_szISP[64] = "";
-    CRITICAL_SECTION m_csLock;  // recursive
+    std::string m_strIPAddress;  // guarded by m_csLock
+    CRITICAL_SECTION m_csLock;   // recursive
 };
 
 // One rule of the quote rights.

@@ -133,6 +133,12 @@ void CopyText(char* pszOut, size_t nSize, const char* pszText) {
     clibSafeSprintf(pszOut, static_cast<int>(nSize), "%s", pszText != nullptr ? pszText : "");
 }
 
+// The job that the send handler last executed on this thread. SendJob reads
+// it to tell a job that went out from one the machine turned away: another
+// thread (a kick-out, a lost link) may move the machine while the handler
+// runs, and the machine then reports no transition for a job that was sent.
+thread_local const IJob* tl_pExecuted = nullptr;
+
 // A walk over a hook snapshot; each hook's result until the first 1.
 struct HookWalkDepth {
     HookWalkDepth() { ++Depth(); }
@@ -215,6 +221,12 @@ void CQIMSession::SetLeaveSentHook(void (*pfnHook)(CQIMSession*, void*), void* p
     CAutoLock lock(&m_lock);
     m_pfnLeaveSent = pfnHook;
     m_pLeaveSentValue = pValue;
+}
+
+void CQIMSession::SetSendHook(void (*pfnHook)(CQIMSession*, void*), void* pValue) {
+    CAutoLock lock(&m_lock);
+    m_pfnSend = pfnHook;
+    m_pSendValue = pValue;
 }
 
 void CQIMSession::ExecuteTransitionJob(IJob* pJob, int nEvent, int nState) {
@@ -514,14 +526,22 @@ int CQIMSession::InNotify(int nEvent, int nState, void* pVoidJob) {
 
 int CQIMSession::InExecute(int nEvent, int nState, void* pVoidJob) {
     auto* pJob = static_cast<IJob*>(pVoidJob);
+    void (*pfnSend)(CQIMSession*, void*) = nullptr;
+    void* pSendValue = nullptr;
     {
         CAutoLock lock(&m_lock);
         m_tLastExecTime = Now();
+        pfnSend = m_pfnSend;
+        pSendValue = m_pSendValue;
     }
     XLOG(XLOG_INFO, 0, "CQIMSession InExecute Session=%p,Client=%p,Event=%d,State=%d,Job=%p",
          static_cast<void*>(this), static_cast<void*>(GetClient()), nEvent, nState, pVoidJob);
     if (pJob == nullptr) return 0;
     pJob->Execute();
+    if (nEvent == E_Send) {
+        tl_pExecuted = pJob;
+        if (pfnSend != nullptr) pfnSend(this, pSendValue);
+    }
     if (nEvent == E_PreRunSend) pJob->Release();  // the reference taken when it was parked
     return 0;
 }
@@ -864,7 +884,11 @@ int CQIMSession::SendJob(IJob* pJob) {
         lock.Unlock();
         XLOG(XLOG_INFO, 0, "Execute Send Client=%p,Job=%p; Type=%d,ClsName=%s,State=%d", pClient,
              static_cast<void*>(pJob), nJobType, pszClass, nState);
-        return PostEvent(E_Send, pJob);
+        tl_pExecuted = nullptr;
+        const int nResult = PostEvent(E_Send, pJob);
+        // Executed before the machine moved on: the job is out all the same.
+        if (nResult == kCoreNoTransition && tl_pExecuted == pJob) return kCoreOk;
+        return nResult;
     }
     const bool bJobCache = m_bUseJobCache;
     lock.Unlock();

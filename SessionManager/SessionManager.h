@@ -345,6 +345,10 @@ public:
     // transition that leaves its state has gone to the engine, before the
     // machine moves on; lets tests answer the job at that very point.
     void SetLeaveSentHook(void (*pfnHook)(CQIMSession* pSession, void* pValue), void* pValue);
+    // Called on the sending thread once the send transition has executed its
+    // job, before the machine's bookkeeping; lets tests move the machine at
+    // that very point, as an engine thread's kick-out or lost link may.
+    void SetSendHook(void (*pfnHook)(CQIMSession* pSession, void* pValue), void* pValue);
 
     // Handlers of the transition table.
     int OnCreate(int nEvent, int nState, void* pJob);
@@ -455,6 +459,8 @@ private:
     std::vector<std::pair<int, qim::verav::IJob*>> m_arrHeld;  // event, job with one reference
     void (*m_pfnLeaveSent)(CQIMSession*, void*) = nullptr;
     void* m_pLeaveSentValue = nullptr;
+    void (*m_pfnSend)(CQIMSession*, void*) = nullptr;  // guarded by m_lock
+    void* m_pSendValue = nullptr;
 };
 
 }  // namespace qim::mobile

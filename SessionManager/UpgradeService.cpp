@@ -99,6 +99,22 @@ std::string Folder(std::string strPath) {
     return strPath;
 }
 
+// The message of a refused answer, cut to its limit on a GBK character's
+// boundary.
+std::string RefusalMessage(CIXCommon& answer) {
+    char szMessage[1024] = "";
+    if (answer.GetErrmsg(szMessage, sizeof(szMessage)) == nullptr) return std::string();
+    size_t nEnd = 0;
+    for (size_t n = 0; szMessage[n] != '\0';) {
+        const size_t nChar =
+            static_cast<unsigned char>(szMessage[n]) >= 0x81 && szMessage[n + 1] != '\0' ? 2 : 1;
+        if (n + nChar > CUpgradeService::kQueryMessageMax) break;
+        n += nChar;
+        nEnd = n;
+    }
+    return std::string(szMessage, nEnd);
+}
+
 std::mutex g_keyFolderLock;
 std::string g_strKeyFolder;  // guarded by g_keyFolderLock
 
@@ -503,8 +519,9 @@ bool CUpgradeService::SessionSecured() {
 }
 
 int CUpgradeService::ReadQueryAnswer(const BYTE* pBody, int nLength,
-                                     std::vector<UpgradePkgInfo>* pRows) {
+                                     std::vector<UpgradePkgInfo>* pRows, std::string* pMessage) {
     pRows->clear();
+    if (pMessage != nullptr) pMessage->clear();
     if (pBody == nullptr || nLength <= 0) return -1;
     std::vector<char> text(pBody, pBody + nLength);
     text.push_back('\0');
@@ -513,7 +530,10 @@ int CUpgradeService::ReadQueryAnswer(const BYTE* pBody, int nLength,
                                        static_cast<DWORD>(std::strlen(text.data()))))
         return -1;
     const int nReturn = answer.GetReturnNo();
-    if (nReturn != 0) return nReturn;
+    if (nReturn != 0) {
+        if (pMessage != nullptr) *pMessage = RefusalMessage(answer);
+        return nReturn;
+    }
     const DWORD nRows = answer.GetRowCount();
     for (DWORD nRow = 1; nRow <= nRows; ++nRow) {
         if (!answer.MoveToLine(nRow)) break;
@@ -555,9 +575,13 @@ void CUpgradeService::OnQueryAnswer(const BYTE* pBody, int nLength) {
     IAppCore* pCore = GetAppCore();
     if (pCore == nullptr) return;
     std::vector<UpgradePkgInfo> rows;
-    const int nReturn = ReadQueryAnswer(pBody, nLength, &rows);
+    std::string strMessage;
+    const int nReturn = ReadQueryAnswer(pBody, nLength, &rows, &strMessage);
     if (nReturn != 0) {
-        PostLocalNotify("{}", nullptr, "0", nReturn, kTextDownFailed, true);
+        // The server says why; an answer that says nothing gets the
+        // general text.
+        PostLocalNotify("{}", nullptr, "0", nReturn,
+                        strMessage.empty() ? kTextDownFailed : strMessage.c_str(), true);
         return;
     }
     // Only an answer of a verified, keyed session vouches for its MD5s.

@@ -87,8 +87,12 @@ public:
     // URL; empty when that is not a plain file name.
     static std::string LocalName(const std::string& strFileName);
     // The rows of a query answer: its return number (-1 for an answer that
-    // cannot be read), the rows only when it is 0.
-    static int ReadQueryAnswer(const BYTE* pBody, int nLength, std::vector<UpgradePkgInfo>* pRows);
+    // cannot be read), the rows only when it is 0. With pMessage, a refusal
+    // also gives the server's message (GBK, at most kQueryMessageMax bytes,
+    // never ending inside a character; "" when it sent none).
+    static constexpr size_t kQueryMessageMax = 127;
+    static int ReadQueryAnswer(const BYTE* pBody, int nLength, std::vector<UpgradePkgInfo>* pRows,
+                               std::string* pMessage = nullptr);
     // The folder a package goes to: home + UnZipPath + "/"; empty for an
     // absolute UnZipPath, one with a ".." component or one that leaves home.
     static std::string TargetFolder(const std::string& strHome, const std::string& strUnZipPath);

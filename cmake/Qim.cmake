@@ -29,6 +29,22 @@ if(QIM_FUZZ_INSTRUMENT AND QIM_LIBFUZZER)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
+# What the program ships, as ui/shell stages it: the home folder that
+# home.zip packs (resources/home with the skins' rendered images) and the
+# resources copied beside the program (with the application images).
+set(QIM_STAGED_HOME_DIR ${PROJECT_BINARY_DIR}/ui/shell/home-stage/home)
+set(QIM_STAGED_RESOURCES_DIR ${PROJECT_BINARY_DIR}/ui/shell/resources)
+
+# qim_use_staged_home(target) — the target reads the staged home and resources
+# (QIM_STAGED_HOME, QIM_STAGED_RESOURCES) and the image manifest
+# (QIM_ARTWORK_MANIFEST), and is built after them.
+function(qim_use_staged_home target)
+  target_compile_definitions(${target} PRIVATE QIM_STAGED_HOME="${QIM_STAGED_HOME_DIR}"
+    QIM_STAGED_RESOURCES="${QIM_STAGED_RESOURCES_DIR}"
+    QIM_ARTWORK_MANIFEST="${PROJECT_SOURCE_DIR}/resources/artwork/manifest.tsv")
+  add_dependencies(${target} qim_home_stage qim_resources)
+endfunction()
+
 # qim_add_library(name SOURCES ... [DEPS ...]) — one static library per source folder.
 function(qim_add_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})

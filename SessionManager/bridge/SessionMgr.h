@@ -187,8 +187,9 @@ public:
 
     // Trading-session bookkeeping and what the logins ask of the sessions
     // (SessionMgrLogins.cpp). LoginSuccess records the login on the client
-    // of that session name and commits it; nothing without such a client.
-    void LoginSuccess(const std::string& strSessionName, const char* pszUser, const char* pszUserID,
+    // of that session name (when the user is given) and commits it on its
+    // session; false, and nothing done, without such a client or session.
+    bool LoginSuccess(const std::string& strSessionName, const char* pszUser, const char* pszUserID,
                       const char* pszBranch, uint32_t nQSID);
     // The engine client option "BranchID"; "CliType" with "FuncID_KHJY" 100
     // and "InitQueryOn" 0. Nothing when the client or its session is missing.
@@ -269,6 +270,20 @@ public:
     // The level-2 vendor data service (process-wide); null while the quote
     // session has no client.
     qim::mobile::IDataService* GetSZSDK2Source();
+    // The vendor kit's answer (JSON text) and push (JSON text of the code
+    // and market) handed to that service; nothing without the service, for
+    // an empty text or an empty code.
+    void SetSZClodeData(const std::string& strText);
+    void SetSZClodePushData(const std::string& strData, const std::string& strCode, int nMarket);
+    // Starts the link check of the quote client's connection-test service
+    // ("TPConTestSvc", made on first use); nothing without the quote client.
+    void CheckLevel2ConnectStat();
+    // The answer cache's batch number for cached quote requests; 0 before
+    // the core has started.
+    uint64_t GenerateBatchID();
+    // The user folder of the application information becomes that of the
+    // user id ("user/user_<id>/"); ids too long for a folder are ignored.
+    void SetUserPath(const std::string& strUserID);
 
     // The answer cache's last answer of the function for "code,market,target"
     // (the key cut to 63 characters); none when there is no cache, no row,

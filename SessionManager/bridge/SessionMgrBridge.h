@@ -42,6 +42,10 @@
 // ResetUpdateCallback, SetIOCtrlNotify:           ResetUpdateCallback, SetIOCtrlNotify
 // SetSZCloudeSDKNotify:, SetHQStreamNotify:       SetSZCloudeSDKNotify, SetHQStreamNotify
 // SetEnableHQSessionPushData:, ResetZXGCache      SetEnableHQSessionPushData, ResetZXGCache
+// Level-2 kit and quote login (BridgeLevel2.cpp):
+// SetSZClodeData:, SetSZClodePushData:Code:Setcode:  SetSZClodeData, SetSZClodePushData
+// CheckLevel2ConnectStat, GenerateBatchID         CheckLevel2ConnectStat, GenerateBatchID
+// HQSetNeedInfo:UserID:BranchID:QSID:             HQSetNeedInfo
 // OnHQNotify:, OnTQNotify:, OnZXNotify:           OnHQNotify, OnTQNotify, OnZXNotify
 // OnJY5xHNotify:, OnXY5xHNotify:, OnTPJYNotify:   OnJY5xHNotify, OnXY5xHNotify, OnTPJYNotify
 // OnCTPNotify:, OnTPSerNotify:, OnTPSer2Notify:   OnCTPNotify, OnTPSerNotify, OnTPSer2Notify
@@ -215,6 +219,29 @@ public:
     }
     void SetEnableHQSessionPushData(bool b);
     void ResetZXGCache() { m_zxgCache = CValue::Dictionary(); }
+
+    // --- Level-2 kit, link check, batch numbers, quote login (BridgeLevel2.cpp) ---
+    // The vendor kit's answer to one of its requests (JSON text, UTF-8), and
+    // one of its pushes for the security: handed to the quote client's
+    // level-2 service, which answers the waiting request or keeps the data.
+    // Nothing for an empty text or code, or while the quote session has no
+    // client.
+    void SetSZClodeData(const std::string& strText);
+    void SetSZClodePushData(const std::string& strData, const std::string& strCode,
+                            int64_t nSetcode);
+    // Starts the quote client's link check; its success comes back as
+    // OnSessionMsgLevel2ConnectOK:Param: to the session-message receiver.
+    void CheckLevel2ConnectStat();
+    // The batch number of cached quote requests (HQCacheReqParam::batchID);
+    // 0 before the core has started.
+    uint64_t GenerateBatchID();
+    // The quote session's login information: with a need-info text the user
+    // folder becomes the guest's; then the login is recorded on the quote
+    // client (the need-info text is its login identity; none: only
+    // committed) and committed on its session. Nothing but the user folder
+    // changes while the quote session is not open.
+    void HQSetNeedInfo(const std::optional<std::string>& needInfo, const std::string& strUserID,
+                       const std::string& strBranchID, uint64_t nQSID);
     // OperateZXG: the own-stock operation the request's "MSGTYPE" names;
     // YES and NO as booleans, nil as null.
     CValue OperateZXG(const CValue& req);

@@ -27,14 +27,17 @@ qim::verav::IClient* EngineClientOf(qim::mobile::CAppCore& core, const std::stri
 
 }  // namespace
 
-void SessionMgr::LoginSuccess(const std::string& strSessionName, const char* pszUser,
+bool SessionMgr::LoginSuccess(const std::string& strSessionName, const char* pszUser,
                               const char* pszUserID, const char* pszBranch, uint32_t nQSID) {
     IMBClient* pClient = m_appCore.GetClient(strSessionName.c_str());
-    if (pClient == nullptr) return;
+    if (pClient == nullptr) return false;
     if (pszUser != nullptr)
         pClient->SetLoginInfo(pszUser, pszUserID != nullptr ? pszUserID : "",
                               pszBranch != nullptr ? pszBranch : "", static_cast<int>(nQSID));
-    if (ISession* pSession = pClient->GetSession()) pSession->CommitLoginSuccess();
+    ISession* pSession = pClient->GetSession();
+    if (pSession == nullptr) return false;
+    pSession->CommitLoginSuccess();
+    return true;
 }
 
 void SessionMgr::SetBranchID(const std::string& strSessionName, int nBranch) {

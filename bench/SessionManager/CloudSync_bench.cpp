@@ -83,39 +83,6 @@ std::string StateText() {
     return text + "}},\"Public\":{\"FistRun\":1}}";
 }
 
-// A block list of about the size: codes of 7 characters and CR LF.
-std::string BlockList(int nSeed, size_t nBytes) {
-    std::string list;
-    for (int i = 0; list.size() + 9 <= nBytes; ++i) {
-        char sz[16];
-        std::snprintf(sz, sizeof(sz), "%d%06d\r\n", i % 2, (nSeed * 7919 + i * 31) % 1000000);
-        list += sz;
-    }
-    return list;
-}
-
-// A group index record: name, code, reserved bytes.
-std::string GroupRecord(const std::string& name, const std::string& code) {
-    std::string record(kGroupRecordSize, '\0');
-    std::memcpy(record.data(), name.data(), name.size());
-    std::memcpy(record.data() + kGroupNameSize, code.data(), code.size());
-    return record;
-}
-
-// An "ACL.checkuser" request of the account.
-std::string CheckUser(const std::string& account) {
-    std::vector<char> buffer(2048, '\0');
-    CIXCommon ix;
-    ix.CreateStructToNodeWrite("ACL.checkuser", buffer.data(), static_cast<DWORD>(buffer.size()));
-    ix.ModifyPkgOpt(0x200, 0);
-    ix.InitBuffer();
-    ix.SetItemValue("InputZH", account.c_str());
-    ix.SetItemValue("LoginType", "2");
-    ix.AddEOL();
-    ix.SetEOR();
-    return std::string(ix.GetBufferPtr(), ix.GetTextLength()) + std::string(1, '\0');
-}
-
 // usersvc_peer, the core in a scratch home with a user-service session
 // logged in as the user, the cloud service pointed at its client, the
 // state of 300 items and 200 block lists with their group index.
@@ -149,18 +116,12 @@ private:
         m_key = szKey;
         const std::string home = m_dir.Path();
         if (!m_users.Start({std::string("--packet-key=") + szKey}) ||
-            !ScratchDir::Write(home + "cert/qim.pfx",
-                               ScratchDir::Read(KeyedPeer::KeyFolder() + "qim.pfx")) ||
-            !ScratchDir::Write(
-                home + "syscfg/verav.xml",
-                "<?xml version=\"1.0\" encoding=\"gbk\"?>\n<TAEngine><CertRoot><Root "
-                "Path=\"cert/\"/></CertRoot><ClusterGroup>" +
-                    m_users.ClusterElement("1") + "</ClusterGroup></TAEngine>\n") ||
-            !ScratchDir::Write(home + "syscfg.json", "{\"Public\":{\"QSID\":\"8\"}}") ||
+            !benchroad::WriteHome(home, m_users.ClusterElement("1"),
+                                  "{\"Public\":{\"QSID\":\"8\"}}") ||
             m_core.Init(&m_info) != 0)
             return;
         RegisterFWServices(&m_core);
-        if (!LogIn()) return;
+        if (benchroad::LogInUser(m_core, m_notify, &m_pClient, kUser) == nullptr) return;
         m_pCloud = dynamic_cast<CCloudSvc*>(m_core.CreateService(nullptr, "CloudSvc"));
         auto* pSelf = dynamic_cast<CSelfStockDS*>(m_core.CreateService(nullptr, "SelfStockDS"));
         if (m_pCloud == nullptr || pSelf == nullptr) return;
@@ -169,42 +130,14 @@ private:
         m_pCloud->SetOpt("AnonyClient", 0);
         std::string index;
         for (int i = 0; i < kUploads; ++i) {
-            index += GroupRecord("G" + ItemName(i), ItemName(i));
+            index += benchroad::GroupRecord("G" + ItemName(i), ItemName(i));
             if (!ScratchDir::Write(home + "user/" + ItemName(i) + ".blk",
-                                   BlockList(i, kUploadBytes)))
+                                   benchroad::BlockList(i, kUploadBytes)))
                 return;
         }
         if (!ScratchDir::Write(home + "user/blocknew.cfg", index)) return;
         m_bReady = m_pCloud->StateCfg() != nullptr &&
                    m_pCloud->StateCfg()->SetCfgText(StateText().c_str()) == 0;
-    }
-
-    bool LogIn() {
-        m_pClient = m_core.CreateClient(0, "TPSerSession");
-        if (m_pClient == nullptr) return false;
-        m_pClient->AddRef();
-        ISession* pSession = m_pClient->GetSession();
-        pSession->SetOpt("ClientInfo", "dev1", "build7", 37, "1.2.3", 0, "qim", "", "", 0);
-        pSession->SetOpt("JobTimeOut", 15000);
-        pSession->SetOpt("TimingReConn", 0);
-        if (!pSession->Init(&m_notify, 0, "1")) return false;
-        long nSeen = 0;
-        pSession->Connect();
-        if (!benchroad::WaitKind(Manager(), m_notify, SMK_Connected, &nSeen)) return false;
-        qim::verav::IJob* pLogin = pSession->CreateJob("CTAJob_InetTQL", 0, 2);
-        if (pLogin == nullptr) return false;
-        const std::string body = CheckUser(kUser);
-        pLogin->Set("Name", "ACL.checkuser");
-        pLogin->Set("Body", body.data(), static_cast<int>(body.size()));
-        const int nSent = pSession->SendJob(pLogin);
-        pLogin->Release();
-        if (nSent != 0 || !benchroad::WaitKind(Manager(), m_notify, SMK_JobAnswer, &nSeen))
-            return false;
-        m_pClient->SetLoginInfo(kUser, kUser, "8", 16);
-        pSession->CommitLoginSuccess();
-        for (int i = 0; i < 1500 && pSession->GetState() != SS_Working; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        return pSession->GetState() == SS_Working;
     }
 
     ScratchDir m_dir;

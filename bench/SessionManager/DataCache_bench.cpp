@@ -23,6 +23,7 @@
 #include "SessionManager/PageAllAnswer.h"
 #include "SessionManager/XLog.h"
 #include "base/clib/Md5.h"
+#include "bench/SessionManager/CoreSessionRoad.h"
 #include "bench/support/ScratchHome.h"
 #include "tests/SessionManager/CoreFixture.h"
 #include "tests/SessionManager/PageAllBuilder.h"
@@ -70,15 +71,7 @@ Fixture& Shared() {
 }
 
 std::string MaskRequest(const std::string& code) {
-    std::string req(48, '\0');
-    uint16_t nFunc = 4651, nOne = 1;
-    uint32_t nLow = 0xff;
-    std::memcpy(&req[0], &nFunc, 2);
-    std::memcpy(&req[2], &nLow, 4);
-    std::memcpy(&req[22], &nOne, 2);
-    req[24] = 1;
-    std::memcpy(&req[26], code.data(), code.size());
-    return req;
+    return benchroad::MaskRequest(code, 0xff);
 }
 
 std::string KeyOf(const std::string& body) {

@@ -3,7 +3,8 @@
 // A case may have further references, "BM_<Case>_Ref<Name>", each printed
 // against "BM_<Case>_Ours" with its name.
 // With --benchmark_repetitions, the fastest repetition of each case counts:
-// on a shared machine the others mostly measure the neighbours.
+// on a shared machine the others mostly measure the neighbours. The ratio of
+// the median repetitions is printed beside it.
 // Cases measured in real time (several threads, or another process) compare
 // real time: a thread blocked on a lock or waiting for a child uses no
 // processor time, so that would flatter the side that waits.
@@ -30,10 +31,10 @@ public:
                 std::string key = name.substr(0, at) + name.substr(at + 5);
                 auto it = m_ours.find(key);
                 if (it == m_ours.end()) {
-                    m_ours[key] = fTime;
+                    m_ours[key] = {fTime};
                     m_order.push_back(key);
-                } else if (fTime < it->second) {
-                    it->second = fTime;
+                } else {
+                    it->second.push_back(fTime);
                 }
                 continue;
             }
@@ -45,11 +46,11 @@ public:
             size_t args = rest.find('/');
             std::string label = rest.empty() || rest[0] == '/' ? "" : rest.substr(0, args);
             std::string tail = args == std::string::npos ? "" : rest.substr(args);
-            RefRun ref = {name.substr(0, at) + tail, label, fTime};
+            RefRun ref = {name.substr(0, at) + tail, label, {fTime}};
             bool bSeen = false;
             for (RefRun& seen : m_refs) {
                 if (seen.key != ref.key || seen.label != ref.label) continue;
-                if (fTime < seen.time) seen.time = fTime;
+                seen.times.push_back(fTime);
                 bSeen = true;
             }
             if (!bSeen) m_refs.push_back(ref);
@@ -58,32 +59,44 @@ public:
     }
 
     void PrintRatios() const {
-        std::printf("\n%-48s %12s %12s %8s\n", "case (time per iteration, in its unit)", "ours",
-                    "reference", "ratio");
+        std::printf("\n%-48s %12s %12s %8s %8s\n", "case (time per iteration, in its unit)", "ours",
+                    "reference", "ratio", "median");
         // The plain reference first, then the named ones by name, whatever
         // order the runs came in.
         std::vector<RefRun> refs = m_refs;
         std::stable_sort(refs.begin(), refs.end(),
                          [](const RefRun& a, const RefRun& b) { return a.label < b.label; });
         for (const std::string& key : m_order) {
-            double ours = m_ours.at(key);
+            const std::vector<double>& ours = m_ours.at(key);
             for (const RefRun& ref : refs) {
                 if (ref.key != key) continue;
                 std::string row = ref.label.empty() ? key : key + " vs " + ref.label;
-                std::printf("%-48s %12.1f %12.1f %8.2f\n", row.c_str(), ours, ref.time,
-                            ours / ref.time);
+                std::printf("%-48s %12.1f %12.1f %8.2f %8.2f\n", row.c_str(), Min(ours),
+                            Min(ref.times), Min(ours) / Min(ref.times),
+                            Median(ours) / Median(ref.times));
             }
         }
-        std::printf("ratio = our time / reference time (below 1: ours is faster)\n");
+        std::printf(
+            "ratio = our time / reference time, fastest repetitions (below 1: ours is faster);\n"
+            "median = the same of the median repetitions\n");
     }
 
 private:
     struct RefRun {
-        std::string key;    // the case, as its "_Ours" run is keyed
-        std::string label;  // the reference's own name; empty for the plain one
-        double time;
+        std::string key;            // the case, as its "_Ours" run is keyed
+        std::string label;          // the reference's own name; empty for the plain one
+        std::vector<double> times;  // one per repetition
     };
-    std::map<std::string, double> m_ours;
+    static double Min(const std::vector<double>& times) {
+        return *std::min_element(times.begin(), times.end());
+    }
+    static double Median(std::vector<double> times) {
+        std::sort(times.begin(), times.end());
+        const size_t n = times.size();
+        return n % 2 == 1 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+    }
+
+    std::map<std::string, std::vector<double>> m_ours;
     std::vector<RefRun> m_refs;
     std::vector<std::string> m_order;
 };

@@ -302,4 +302,41 @@ TEST_F(SessionTableTest, OpenDoneBeforeTheReconnectionLeftTheLoggedInState) {
     EXPECT_EQ(TakenKinds(), std::vector<int>{SMK_Reconnected});
 }
 
+// An engine thread may move the machine while the send handler runs (a
+// kick-out or an idle close of the same session): the job has gone out, and
+// SendJob says so, whatever state the machine is in when the handler ends.
+void KickOut(CQIMSession* pSession, void*) {
+    pSession->PostEvent(E_Kickout, nullptr);
+}
+void IdleClose(CQIMSession* pSession, void*) {
+    pSession->SetOpt("TODisCon");
+}
+
+TEST_F(SessionTableTest, AJobSentWhileTheMachineMovesOnCountsAsSent) {
+    struct Case {
+        const char* pszName;
+        void (*pfnMove)(CQIMSession*, void*);
+        int nStateAfter;
+    };
+    const Case cases[] = {
+        {"the machine stays", nullptr, SS_Working},
+        {"kicked out meanwhile", &KickOut, SS_Closed},
+        {"closed for idleness meanwhile", &IdleClose, SS_Dormant},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        CQIMSession* pSession = NewPlayedSession();
+        ASSERT_NE(pSession, nullptr);
+        Bring(pSession, kWorking);
+        ASSERT_EQ(pSession->GetState(), SS_Working);
+        pSession->SetSendHook(c.pfnMove, nullptr);
+        IJob* pJob = PlayedJob(pSession, kAnswer);
+        ASSERT_NE(pJob, nullptr);
+        EXPECT_EQ(pSession->SendJob(pJob), kCoreOk);
+        pJob->Release();
+        pSession->SetSendHook(nullptr, nullptr);
+        EXPECT_EQ(pSession->GetState(), c.nStateAfter);
+    }
+}
+
 }  // namespace

@@ -712,10 +712,35 @@ TEST_F(UpgradeListTest, QueryRefusedAndEmptyLists) {
     TakenMsg msg;
     ASSERT_TRUE(WaitMsg(m_pSession, qim::mobile::SMK_JobAnswer, &msg));
     EXPECT_EQ(msg.nErrType, -7);
+    EXPECT_EQ(msg.strErrInfo, "no upgrade for you");  // the server's own words
     std::vector<peer::JournalRow> asked = m_peer.Rows();
     ASSERT_FALSE(asked.empty());
     EXPECT_EQ(asked.back().Get("ModuleInfo"), expected);
     EXPECT_EQ(ScratchDir::Read(Home() + "tmp/datacache.json").find("\"m1\""), std::string::npos);
+    // A long message is cut to 127 bytes between two characters; a refusal
+    // without one gets the general text.
+    std::string wide;
+    for (int i = 0; i < 70; ++i)
+        wide += "\xd6\xd0";
+    struct Refusal {
+        std::string message;
+        int nReturn;
+        std::string expected;
+    } const refusals[] = {
+        {"x" + wide, -8, "x" + wide.substr(0, 126)},
+        {"", -9, "\xce\xc4\xbc\xfe\xcf\xc2\xd4\xd8\xca\xa7\xb0\xdc"},  // download failed
+    };
+    uint64_t nReqNo = 962;
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.nReturn);
+        ASSERT_TRUE(ScratchDir::Write(Home() + "rows.txt",
+                                      "return=" + std::to_string(r.nReturn) +
+                                          (r.message.empty() ? "" : ";" + r.message) + "\n"));
+        Query(nReqNo++);
+        ASSERT_TRUE(WaitMsg(m_pSession, qim::mobile::SMK_JobAnswer, &msg));
+        EXPECT_EQ(msg.nErrType, r.nReturn);
+        EXPECT_EQ(msg.strErrInfo, r.expected);
+    }
     // An empty list: no start, one done with nothing in it.
     ASSERT_TRUE(ScratchDir::Write(Home() + "rows.txt", ""));
     m_taken.clear();

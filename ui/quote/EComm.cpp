@@ -46,6 +46,48 @@ int64_t NowSeconds() {
     return platform::CurrentClock().WallSeconds();
 }
 
+// An answer echoes its request's object and request index at offsets 5 to
+// 8; the four bytes as they lie on the wire are the key that tells the
+// awaited answer from bytes that only look like one.
+constexpr size_t kAnswerKeyAt = 5;
+constexpr size_t kAnswerKeyEnd = 9;
+
+struct AnswerKey {
+    char bytes[kAnswerKeyEnd - kAnswerKeyAt];
+};
+
+AnswerKey KeyOf(int16_t nObj, int16_t nReq) {
+    const auto nO = static_cast<uint16_t>(nObj), nR = static_cast<uint16_t>(nReq);
+    return {{static_cast<char>(nO & 0xFF), static_cast<char>(nO >> 8), static_cast<char>(nR & 0xFF),
+             static_cast<char>(nR >> 8)}};
+}
+
+// Whether an answer with the key begins at nAt.
+bool BeginsAnswer(const std::string& bytes, const AnswerKey& key, size_t nAt = 0) {
+    return bytes.size() >= nAt + kAnswerKeyEnd &&
+           std::memcmp(bytes.data() + nAt + kAnswerKeyAt, key.bytes, sizeof(key.bytes)) == 0;
+}
+
+// Where the first answer with the key begins; without one, where the bytes
+// begin in which a header could still begin once more arrive.
+size_t FindAnswer(const std::string& bytes, const AnswerKey& key) {
+    size_t nAt = 0;
+    for (; nAt + kAnswerKeyEnd <= bytes.size(); ++nAt) {
+        if (BeginsAnswer(bytes, key, nAt)) return nAt;
+    }
+    return nAt;
+}
+
+void NoteDropped(size_t nBytes, int16_t nObj, int16_t nReq, bool bAwaited) {
+    if (nBytes == 0) return;
+    if (bAwaited)
+        XLOG(qim::mobile::XLOG_WARN, 0,
+             "quote channel dropped %zu bytes that begin no answer to %d:%d", nBytes, nObj, nReq);
+    else
+        XLOG(qim::mobile::XLOG_WARN, 0, "quote channel dropped %zu bytes while nothing was asked",
+             nBytes);
+}
+
 }  // namespace
 
 EComm::EComm() : m_pAlive(std::make_shared<std::atomic<bool>>(true)) {
@@ -370,19 +412,24 @@ void EComm::ProcessMainThread(const std::string& chunk) {
         ProcessProxyReply(chunk);
         return;
     }
-    std::shared_ptr<std::atomic<bool>> pAlive = m_pAlive;
-    std::string rest;
-    if (!Assemble(chunk, &rest)) return;
-    while (!rest.empty() && pAlive->load()) {
-        std::string data = std::move(rest);
-        rest.clear();
-        if (!Assemble(data, &rest)) return;
-    }
+    Assemble(chunk);
 }
 
-bool EComm::Assemble(const std::string& chunk, std::string* pRest) {
+void EComm::Assemble(const std::string& chunk) {
+    // Only the request in flight can be answered. Its indexes are taken
+    // before recvdatalock: the two locks are never held together.
+    bool bAwaited = false;
+    int16_t nObjWanted = 0, nReqWanted = 0;
+    {
+        std::lock_guard<std::mutex> guard(sendlock);
+        bAwaited = brecvingflag;
+        nObjWanted = m_nobjIndex;
+        nReqWanted = m_nreqIndex;
+    }
+    const AnswerKey key = KeyOf(nObjWanted, nReqWanted);
     std::string header, packed;
     uint32_t nPacked = 0, nRaw = 0;
+    size_t nDropped = 0;
     {
         std::unique_lock<std::mutex> lock(recvdatalock);
         // The rest of an answer given up: dropped. Reading on lets the
@@ -390,12 +437,25 @@ bool EComm::Assemble(const std::string& chunk, std::string* pRest) {
         if (m_bStale && m_nStaleGen == m_nSocketGen.load()) {
             lock.unlock();
             PostRead();
-            return false;
+            return;
+        }
+        if (!bAwaited) {
+            // Nothing asked, so nothing here is an answer.
+            nDropped = recvdata.size() + chunk.size();
+            recvdata.clear();
+            m_bHaveRecv = false;
+            m_ntotallen = 0;
+            m_nlastlen = 0;
+            lock.unlock();
+            NoteDropped(nDropped, nObjWanted, nReqWanted, false);
+            PostRead();
+            return;
         }
         const bool bHadBytes = m_bHaveRecv && !recvdata.empty();
-        // The usual case: nothing held and the chunk begins with a whole
+        // The usual case: nothing held and the chunk begins with the whole
         // answer, which is then read where it lies rather than copied in.
         const bool bWhole = !bHadBytes && chunk.size() >= kAnswerHeaderSize &&
+                            BeginsAnswer(chunk, key) &&
                             chunk.size() >= Field(chunk, 12, 2) + kAnswerHeaderSize;
         if (bWhole) {
             recvdata.clear();
@@ -414,17 +474,29 @@ bool EComm::Assemble(const std::string& chunk, std::string* pRest) {
                     m_nlastlen += static_cast<int32_t>(chunk.size());
                     lock.unlock();
                     PostRead();
-                    return false;
+                    return;
                 }
                 m_nlastlen = m_ntotallen;
             } else {
                 m_ntotallen = static_cast<int32_t>(recvdata.size());
                 m_nlastlen = 0;
             }
+            // Bytes that do not begin the awaited answer (the surplus of a
+            // host that states too short a length, arriving late) are
+            // dropped up to where its header begins; without one in sight,
+            // up to the bytes a header could still begin in.
+            if (recvdata.size() >= kAnswerKeyEnd && !BeginsAnswer(recvdata, key)) {
+                nDropped = FindAnswer(recvdata, key);
+                recvdata.erase(0, nDropped);
+                // The next chunk looks again from the new start.
+                m_ntotallen = 0;
+                m_nlastlen = 0;
+            }
             if (recvdata.size() < kHeaderSize) {
                 lock.unlock();
+                NoteDropped(nDropped, nObjWanted, nReqWanted, true);
                 PostRead();
-                return false;
+                return;
             }
         }
         const std::string& answer = bWhole ? chunk : recvdata;
@@ -436,15 +508,26 @@ bool EComm::Assemble(const std::string& chunk, std::string* pRest) {
             m_nlastlen = static_cast<int32_t>(recvdata.size());
             m_ntotallen = static_cast<int32_t>(nEnd);
             lock.unlock();
+            NoteDropped(nDropped, nObjWanted, nReqWanted, true);
             PostRead();
-            return false;
+            return;
         }
         header = answer.substr(0, kAnswerHeaderSize);
-        packed = answer.substr(kAnswerHeaderSize, nPacked);
-        *pRest = answer.substr(nEnd);
+        // The buffer received is the answer: an uncompressed body is every
+        // byte behind the header (also what a host sends beyond the length
+        // it states); a compressed one is the packed length, and what
+        // follows is dropped. With one request in flight no other answer
+        // can follow in these bytes.
+        if ((ansInfo & kCompressedBit) != 0) {
+            packed = answer.substr(kAnswerHeaderSize, nPacked);
+            nDropped += answer.size() - nEnd;
+        } else {
+            packed = answer.substr(kAnswerHeaderSize);
+        }
         recvdata.clear();
         m_bHaveRecv = false;
     }
+    NoteDropped(nDropped, nObjWanted, nReqWanted, true);
     const int32_t nObj = static_cast<int32_t>(Field(header, 5, 2));
     const int32_t nReq = static_cast<int16_t>(Field(header, 7, 2));
     const int32_t nFunc = static_cast<int32_t>(Field(header, 10, 2));
@@ -470,25 +553,23 @@ bool EComm::Assemble(const std::string& chunk, std::string* pRest) {
     } else {
         body = std::move(packed);
     }
-    readData = header + body;
     {
         std::lock_guard<std::mutex> guard(sendlock);
+        // A time-out gave the request up meanwhile: that was its notice.
+        if (!brecvingflag || m_nobjIndex != nObjWanted || m_nreqIndex != nReqWanted) return;
         brecvingflag = false;
+        if (!sendqueue.empty() && sendqueue.front().bsended) sendqueue.pop_front();
     }
+    readData = header + body;
     {
         std::lock_guard<std::mutex> guard(timeoutlock);
         if (m_nTimeouts > 0) m_nTimeouts = 0;
     }
-    {
-        std::lock_guard<std::mutex> guard(sendlock);
-        if (!sendqueue.empty() && sendqueue.front().bsended) sendqueue.pop_front();
-    }
     std::shared_ptr<std::atomic<bool>> pAlive = m_pAlive;
     Deliver(nObj, nFunc, nReq, nStat, nStat == 1 ? std::move(body) : std::string());
     // The receiver may have ended the channel.
-    if (!pAlive->load()) return false;
+    if (!pAlive->load()) return;
     sendnextreq();
-    return true;
 }
 
 void EComm::ProcessProxyReply(const std::string& chunk) {
@@ -542,21 +623,23 @@ void EComm::TimeoutLoop() {
 }
 
 void EComm::TimeoutPass() {
-    int64_t nSendTime = 0;
     {
         std::lock_guard<std::mutex> guard(sendlock);
         if (!brecvingflag && !m_bConnecting) return;
-        nSendTime = m_sendtime;
     }
-    const int64_t nNow = NowSeconds();
     getdataDelegate_new* pSource = mygetDataDelegate();
     const bool bNetwork = pSource == nullptr || pSource->IsNetWorkOk();
-    if (nNow - nSendTime <= kJobTimeout && bNetwork) return;
+    const int64_t nNow = NowSeconds();
     char szText[32];
     bool bGivenUp = false;
     uint32_t nGen = 0;
     {
         std::lock_guard<std::mutex> guard(sendlock);
+        // Judged again under the lock: an answer may have ended the request
+        // since the first look, and the next one gone out; giving that one
+        // up on the old one's time would take its place.
+        if (!brecvingflag && !m_bConnecting) return;
+        if (nNow - m_sendtime <= kJobTimeout && bNetwork) return;
         if (!m_bConnecting && !sendqueue.empty()) sendqueue.pop_front();
         std::snprintf(szText, sizeof(szText), "%i:%i", m_nobjIndex, m_nreqIndex);
         // The request in flight went out on the newest socket: none is made

@@ -11,10 +11,18 @@
 // zlib-compressed), object index (2), request index (2), 1 byte not read,
 // function number (2), packed length (2), raw length (2), body.
 //
-// An answer goes to the object index of its own header and takes the head
-// of the queue, whichever request that is. An answer ends at packed length +
-// 16 bytes; bytes behind it begin the next answer. A body that does not
-// inflate to exactly its raw length is delivered with status -1.
+// Only the request in flight can be answered, and its answer is known by
+// its header: the object and request index echo the request's. Bytes that
+// do not begin such a header are no answer: they are dropped up to where
+// one begins (bytes a host sent beyond the length it stated, arriving
+// late), and all of them while nothing is in flight. A header found, the
+// answer is complete once packed length + 16 bytes are in; the buffer then
+// received is the answer. An uncompressed body is every byte behind the
+// header; a compressed one is the packed length, inflated, and a body that
+// does not inflate to exactly its raw length is delivered with status -1.
+// No answer follows in the same buffer, since no other request is out. A
+// request written ends in its own answer or in its time-out, never in bytes
+// meant for another.
 //
 // The framing has no mark where an answer begins, so once a time-out gives
 // up the request in flight nothing more is read from that connection: the
@@ -154,9 +162,9 @@ private:
     void ResetAssembly();
     void Deliver(int32_t nObj, int32_t nFirst, int32_t nSecond, int32_t nStat,
                  std::string body = std::string());
-    // One pass of the assembly over the buffer; returns the bytes that
-    // arrived behind a complete answer (the start of the next one).
-    bool Assemble(const std::string& chunk, std::string* pRest);
+    // One pass of the assembly over the bytes read; delivers the answer of
+    // the request in flight once it is complete.
+    void Assemble(const std::string& chunk);
     void ProcessProxyReply(const std::string& chunk);
     void StartTunnel();
     void ShowAlert(const std::string& strText, bool bNoNetwork);

@@ -1,8 +1,10 @@
-// Saving the user settings: CustomSetting::flush (the 48 saved keys as a
-// property list, written whole and atomically) against libxml2's
-// xmlTextWriter writing the same list, then the same write, fsync and rename
-// in a direct loop. Both in a scratch data folder, timed in real time since
-// most of it is waiting for the disk.
+// Saving the user settings, both halves: CustomSetting::flush (the 48 saved
+// keys as a property list, written whole and atomically) and
+// FrameConfigInfo::flushPersistents (the per-tab values holding 40 recently
+// viewed securities), each against libxml2's xmlTextWriter writing the same
+// list, then the same write, fsync and rename in a direct loop. All in a
+// scratch data folder, timed in real time since most of it is waiting for
+// the disk.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -15,6 +17,7 @@
 #include "platform/desktop/PropertyList.h"
 #include "ui/config/ConfigValues.h"
 #include "ui/config/CustomSetting.h"
+#include "ui/config/FrameConfigInfo.h"
 
 namespace {
 
@@ -99,7 +102,62 @@ void BM_SavingSettings_Ref(benchmark::State& state) {
     }
 }
 
+constexpr int kRecentStocks = 40;
+
+// The per-tab values as the shell leaves them after 40 visits.
+FrameConfigInfo& TabValues() {
+    DataFolder();
+    static FrameConfigInfo* s_pInfo = [] {
+        auto* pInfo = new FrameConfigInfo();
+        pInfo->setTabPersistentsDict(platform::CValue::Dictionary());
+        platform::CValue list = platform::CValue::Array();
+        for (int i = 0; i < kRecentStocks; ++i) {
+            platform::CValue entry = platform::CValue::Dictionary();
+            entry.Set("ZQCODE", platform::CValue::Text(std::to_string(600000 + i)));
+            entry.Set("ZQSETCODE", platform::CValue::Text(i % 2 == 0 ? "1" : "0"));
+            list.Append(entry);
+        }
+        pInfo->setTabPersistents(FrameConfigInfo::kHistoryStockKey, list);
+        return pInfo;
+    }();
+    return *s_pInfo;
+}
+
+void BM_SavingTabValues_Ours(benchmark::State& state) {
+    const FrameConfigInfo& info = TabValues();
+    for (auto _ : state) {
+        if (!info.flushPersistents()) state.SkipWithError("flushPersistents failed");
+    }
+}
+
+void BM_SavingTabValues_Ref(benchmark::State& state) {
+    const platform::CValue& history =
+        TabValues().tabPersistents().Get(FrameConfigInfo::kHistoryStockKey);
+    const std::string target = DataFolder() + "reference-tabs.plist";
+    for (auto _ : state) {
+        xmlBufferPtr pBuffer = WritePlistAnchor("dict", true, [&](xmlTextWriterPtr pWriter) {
+            xmlTextWriterWriteElement(pWriter, BAD_CAST "key",
+                                      BAD_CAST FrameConfigInfo::kHistoryStockKey);
+            xmlTextWriterStartElement(pWriter, BAD_CAST "array");
+            for (size_t i = 0; i < history.Count(); ++i) {
+                const platform::CValue& entry = history.At(i);
+                xmlTextWriterStartElement(pWriter, BAD_CAST "dict");
+                for (size_t k = 0; k < entry.Count(); ++k)
+                    WriteEntry(pWriter, entry.KeyAt(k), entry.ValueAt(k));
+                xmlTextWriterEndElement(pWriter);
+            }
+            xmlTextWriterEndElement(pWriter);
+        });
+        if (!DurableWrite(target, xmlBufferContent(pBuffer),
+                          static_cast<size_t>(xmlBufferLength(pBuffer))))
+            state.SkipWithError("write failed");
+        xmlBufferFree(pBuffer);
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_SavingSettings_Ours)->UseRealTime();
 BENCHMARK(BM_SavingSettings_Ref)->UseRealTime();
+BENCHMARK(BM_SavingTabValues_Ours)->UseRealTime();
+BENCHMARK(BM_SavingTabValues_Ref)->UseRealTime();

@@ -1,6 +1,7 @@
 // The quote channel's costs beside their anchors: assembly and inflation of
-// a 64,000-byte body handed over in 1,460-byte chunks against uncompress of
-// the same bytes in one buffer; one million deliveries over 200 receivers
+// a 64,000-byte body handed over in 1,460-byte chunks (after the send that
+// puts its request in flight) against uncompress of the same bytes in one
+// buffer; one million deliveries over 200 receivers
 // against an unordered_map look-up and a virtual call; a 4650 round trip
 // through the channel on the run loop against a blocking socket.
 #include <arpa/inet.h>
@@ -61,7 +62,12 @@ void BM_Assembly_Ours(benchmark::State& state) {
     EComm comm;
     Counting sink;
     comm.areceiver()->SetWinobjs(&sink);
+    // Connected without a socket: each send puts the request the answer
+    // belongs to in flight and writes nothing.
+    comm.setConnFlag(true);
+    const std::string request(42, '\0');
     for (auto _ : state) {
+        comm.AsyncSendData2(request.data(), request.size(), 1, 0);
         for (size_t n = 0; n < answer.size(); n += kChunk)
             comm.ProcessMainThread(answer.substr(n, kChunk));
     }

@@ -94,19 +94,34 @@ protected:
 
     std::string Home() const { return m_home.DataHome() + "qim/home/"; }
 
+    // The option of the engine's packet key, which every peer starts with.
+    static std::string PacketKeyOption() {
+        char szKey[64];
+        TAGetPacketKeyText(szKey, sizeof(szKey));
+        return std::string("--packet-key=") + szKey;
+    }
+    // The peers' root key in cert/ and the engine's verav.xml with the
+    // "Cluster" elements (and other engine elements before them).
+    void WriteHosts(const std::string& clusters, const std::string& engine = "") {
+        ASSERT_TRUE(ScratchDir::Write(Home() + "cert/qim.pfx",
+                                      ScratchDir::Read(KeyedPeer::KeyFolder() + "qim.pfx")));
+        ASSERT_TRUE(ScratchDir::Write(
+            Home() + "syscfg/verav.xml",
+            "<?xml version=\"1.0\" encoding=\"gbk\"?>\n<TAEngine><CertRoot>"
+            "<Root Path=\"cert/\"/></CertRoot>" +
+                engine + "<ClusterGroup>" + clusters + "</ClusterGroup></TAEngine>\n"));
+    }
+    // One "Cluster" element with one host on 127.0.0.1.
+    static std::string ClusterXml(const std::string& strId, unsigned short nPort) {
+        return "<Cluster ID=\"" + strId + "\"><Host ID=\"1\" Name=\"host-" + strId +
+               "\" Addr=\"127.0.0.1\" Port=\"" + std::to_string(nPort) + "\"/></Cluster>";
+    }
+
     // quote_peer with the scenario, its hosts named in verav.xml; the key
     // in cert/.
     void StartPeer(const std::string& scenario) {
-        char szKey[64];
-        TAGetPacketKeyText(szKey, sizeof(szKey));
-        ASSERT_TRUE(m_peer.Start(scenario, {std::string("--packet-key=") + szKey}));
-        ASSERT_TRUE(ScratchDir::Write(Home() + "cert/qim.pfx",
-                                      ScratchDir::Read(KeyedPeer::KeyFolder() + "qim.pfx")));
-        ASSERT_TRUE(
-            ScratchDir::Write(Home() + "syscfg/verav.xml",
-                              "<?xml version=\"1.0\" encoding=\"gbk\"?>\n<TAEngine><CertRoot><Root "
-                              "Path=\"cert/\"/></CertRoot><ClusterGroup>" +
-                                  m_peer.ClusterElements() + "</ClusterGroup></TAEngine>\n"));
+        ASSERT_TRUE(m_peer.Start(scenario, {PacketKeyOption()}));
+        WriteHosts(m_peer.ClusterElements());
     }
     void WriteConfig(const std::string& qscfg, const std::string& syscfg = "{\"Public\":{}}") {
         ASSERT_TRUE(ScratchDir::Write(Home() + "syscfg.json", syscfg));

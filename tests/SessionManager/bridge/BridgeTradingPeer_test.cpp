@@ -9,77 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "base/clib/GlobalDirs.h"
-#include "net/engine/base/PacketKey.h"
-#include "tests/SessionManager/bridge/BridgeFixture.h"
+#include "tests/SessionManager/bridge/TradingFixture.h"
 #include "tests/peers/common/InetFrame.h"
 #include "tests/peers/trading_peer/TradingPeerCalls.h"
 #include "tests/peers/trading_peer/TradingPeerData.h"
-#include "tests/support/TradingPeer.h"
 
 namespace {
-
-using qim::bridge::SessionMgr;
-
-class BridgeTradingTest : public BridgeTest {
-protected:
-    void SetUp() override {
-        BridgeTest::SetUp();
-        m_savedRegistry = clibGetRegistryDir();
-        m_savedShared = clibGetSharedDir();
-        mkdir((Home() + "registry").c_str(), 0700);
-        clibSetRegistryDir((Home() + "registry/").c_str());
-        clibSetSharedDir((Home() + "shared/").c_str());
-    }
-    void TearDown() override {
-        SessionMgr::DestroyInstance();
-        m_trading.Stop();
-        clibSetRegistryDir(m_savedRegistry.c_str());
-        clibSetSharedDir(m_savedShared.c_str());
-        BridgeTest::TearDown();
-    }
-    // trading_peer on cluster 102; the broker 8001 with functions 104 and
-    // 804 (written "0804") in its list of functions of type 1 (not 1200,
-    // which has no such form).
-    void StartTrading(std::vector<std::string> options = {}) {
-        char szKey[64];
-        TAGetPacketKeyText(szKey, sizeof(szKey));
-        options.insert(options.begin(), "--site=*,mode=1,sw=100");
-        options.push_back(std::string("--packet-key=") + szKey);
-        ASSERT_TRUE(m_trading.Start(options));
-        const std::string root = ScratchDir::Read(KeyedPeer::KeyFolder() + "qim.pfx");
-        ASSERT_FALSE(root.empty());
-        ASSERT_TRUE(ScratchDir::Write(Home() + "cert/qim.pfx", root));
-        mkdir((Home() + "tc").c_str(), 0700);
-        mkdir((Home() + "tc/Certificate").c_str(), 0700);
-        ASSERT_TRUE(ScratchDir::Write(Home() + "tc/Certificate/8001.pfx", root));
-        ASSERT_TRUE(ScratchDir::Write(
-            Home() + "syscfg/verav.xml",
-            "<?xml version=\"1.0\" encoding=\"gbk\"?>\n<TAEngine><CertRoot><Root "
-            "Path=\"cert/\"/></CertRoot><TCAPI Enable=\"1\" HomePath=\"" +
-                Home() + "tc\" WorkPath=\"" + Home() +
-                "tcwork\"/><ClusterGroup><Cluster "
-                "ID=\"102\"><Host ID=\"1\" Name=\"trade\" Addr=\"127.0.0.1\" Port=\"" +
-                std::to_string(m_trading.Port()) + "\"/></Cluster></ClusterGroup></TAEngine>\n"));
-        WriteConfig("[Frame]\nQSID=8001\nSCNTR_NUM=2\nSCNTR0001=104\nSCNTR0002=0804\n");
-        ASSERT_TRUE(m_bridge->Init("7.05"));
-        auto rec = std::make_shared<Recorder>();
-        ASSERT_TRUE(m_bridge->ConnectSession(3, RecordTo(rec)));
-        ASSERT_TRUE(RunUntil([&] { return !rec->calls.empty(); }));
-        ASSERT_TRUE(rec->calls[0].bNil);
-    }
-    // One call through the bridge and its answer dictionary.
-    template <class Send>
-    CValue Call(Send send) {
-        auto rec = std::make_shared<Recorder>();
-        EXPECT_EQ(send(RecordTo(rec)), 1);
-        EXPECT_TRUE(RunUntil([&] { return !rec->calls.empty(); }));
-        return rec->calls.empty() ? CValue() : rec->calls[0].first;
-    }
-
-    TradingPeer m_trading;
-    std::string m_savedRegistry, m_savedShared;
-};
 
 std::string Data(const CValue& answer) {
     const CValue* p = answer.Find("KEY_DATA");
@@ -289,22 +224,10 @@ TEST_F(BridgeTradingTest, RefusedLoginStageAbortsTheLoginFirst) {
 // id, the login stage, the recorded login and a trading call by the id.
 TEST_F(BridgeTradingTest, TCSessionLogsInAndCallsByItsId) {
     StartTrading();
-    auto connected = std::make_shared<Recorder>();
-    ASSERT_EQ(m_bridge->TCJYConnectSession(RecordTo(connected), "102"), 2000);
-    ASSERT_TRUE(RunUntil([&] { return !connected->calls.empty(); }));
-    EXPECT_TRUE(connected->calls[0].bNil);
-    EXPECT_EQ(connected->calls[0].second.AsInteger(), 2000);
-    m_bridge->TCJYSetBranchID(7, 2000);
-    m_bridge->TCJYSetCliType("1", 2000);
-    const std::string login = std::string("F120=") + tradingpeer::kAccount +
-                              "&F134=" + tradingpeer::kPassword + "&F125=0";
+    int64_t nId = 0;
+    ASSERT_TRUE(ConnectAndLogInTC(&nId));
+    ASSERT_EQ(nId, 2000);
     CValue answer = Call([&](SessionCallParamPtr cb) {
-        return m_bridge->TCJYCall5xHCheck(0, login, 2000, std::move(cb));
-    });
-    ASSERT_EQ(answer.Get("ERR_TYPE").AsInteger(), 0) << answer.Get("ERR_INFO").AsText();
-    m_bridge->TCJYLoginSuccess(std::string(tradingpeer::kAccount), "", "7", 0, 2000);
-    EXPECT_TRUE(SessionMgr::Instance().IsLoginOnce(2000));
-    answer = Call([&](SessionCallParamPtr cb) {
         return m_bridge->TCJYCall5xHJob(1200, "F2001=v0", 2000, std::move(cb));
     });
     EXPECT_EQ(answer.Get("ERR_TYPE").AsInteger(), 0) << answer.Get("ERR_INFO").AsText();

@@ -13,6 +13,7 @@
 #include "tests/peers/common/BodyCoder.h"
 #include "tests/peers/common/InetFrame.h"
 #include "tests/peers/common/PeerKeys.h"
+#include "tests/peers/common/PeerServer.h"
 #include "tests/peers/common/RequestJournal.h"
 
 namespace peer {
@@ -24,6 +25,8 @@ constexpr uint16_t kCallCommand = 9803;
 constexpr uint16_t kHeartBeatCommand = 9905;
 constexpr uint16_t kCloseCommand = 9906;
 
+constexpr size_t kLoadAnswerSize = 25;
+constexpr uint32_t kLoadMax = 100;
 constexpr size_t kTouchBodySize = 82;
 constexpr size_t kTouchKeyBlockOffset = 40;
 constexpr size_t kTouchTimeOffset = 36;
@@ -93,6 +96,9 @@ protected:
     bool Send(const InetHeader& request, const std::string& option, const std::string& body,
               int nCompress = 0, int nCipher = -1, uint8_t nFragment = kLastFragment);
     bool SendError(const InetHeader& request, int32_t nCode, const std::string& text);
+    // The answer to a load probe (command 9900): a status byte, the maximum
+    // and the current load, in the clear.
+    bool SendLoad(const InetHeader& request, uint32_t nMax = kLoadMax, uint32_t nCur = 0);
     bool Push(uint8_t nSubType, uint16_t nCommand, const std::string& body);
     // The client's address as 16 bytes (IPv4 mapped as ::a.b.c.d).
     std::string ClientAddress(uint16_t* pnPort) const;
@@ -112,5 +118,21 @@ private:
     InetSessionConfig& m_config;
     BodyCoder m_coder;  // under m_lock
 };
+
+// Answers go out at once, as a server sends them: pipelined calls are not
+// held back waiting for the client's delayed acknowledgement.
+void SendAtOnce(int fd);
+
+// RunServer with every accepted connection served by a Connection (the
+// peer's class on InetConnection, made from the socket and the listener's
+// index) that sends at once; the process's exit status.
+template <class Connection>
+int RunInetServer(const ServerOptions& options) {
+    return RunServer(options, [](int fd, int nListener) {
+        SendAtOnce(fd);
+        Connection connection(fd, nListener);
+        connection.Serve();
+    });
+}
 
 }  // namespace peer

@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "tests/peers/common/InetFrame.h"
@@ -68,7 +69,8 @@ std::string BuildChannelAnswer(const ChannelAnswer& a) {
     AppendLe16(&out, a.nReq);
     out.push_back('\0');
     AppendLe16(&out, a.nFunction);
-    AppendLe16(&out, static_cast<uint16_t>(body.size()));
+    const size_t nShort = std::min(body.size(), static_cast<size_t>(std::max(a.nShort, 0)));
+    AppendLe16(&out, static_cast<uint16_t>(body.size() - nShort));
     AppendLe16(&out, static_cast<uint16_t>(a.nRawLength >= 0 ? a.nRawLength : a.body.size()));
     out += body;
     return out;

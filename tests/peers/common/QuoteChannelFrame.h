@@ -45,6 +45,7 @@ struct ChannelAnswer {
     bool bCompress = false;  // zlib's compress, info bit 4
     int nRawLength = -1;     // -1: the body's length; else written as given
     bool bBadZip = false;    // info bit 4 over bytes that do not inflate
+    int nShort = 0;          // the packed length stated this many bytes short
 };
 
 // The answer's bytes: header and (compressed) body.

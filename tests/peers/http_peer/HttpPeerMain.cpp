@@ -42,6 +42,8 @@
 //                     (half the body, then the close), neglen
 //                     (Content-Length: -5), hugelen (Content-Length:
 //                     999999999), whole (200 with the whole file)
+//   any other path    (a listener with files=DIR) the file DIR/PATH (the
+//                     query left out) whole as 200; 404 when missing
 // Connections stay open for further requests otherwise. Ends when standard
 // input closes or after the idle limit.
 #include <arpa/inet.h>
@@ -312,6 +314,14 @@ bool Answer(int fd, int nListener, const std::string& request) {
         return Send(
             fd, peer::HttpAnswer("200 OK", "load=" + std::to_string(g_scripts[nListener].nLoad)));
     if (path == "/echo") return Send(fd, peer::HttpAnswer("200 OK", request));
+    if (!g_scripts[nListener].files.empty()) {
+        const std::string name = path.substr(1, path.find('?') - 1);
+        std::string body;
+        size_t nSize = 0;
+        if (name.find("..") == std::string::npos &&
+            ReadFilePart(g_scripts[nListener].files + name, 0, std::string::npos, &body, &nSize))
+            return Send(fd, peer::HttpAnswer("200 OK", body));
+    }
     return Send(fd, peer::HttpAnswer("404 Not Found", "unknown path"));
 }
 

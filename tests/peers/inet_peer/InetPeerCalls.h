@@ -9,6 +9,10 @@
 //   "route"      the echo with the answer option {"RI":"<route>"} and its NUL
 //   "err7430",
 //   "err7428"    an error answer (command 100) with that code and kErrorText
+//   "errtext"    an error answer with code kChosenErrorCode whose message is
+//                the bytes the request's body gives in hex ("-": none)
+//   "x7"         the echo, then the X7 push that the body describes in the
+//                words of tests/peers/common/X7Push.h (PushScript)
 //   "checkacc"   the account check (see inet_peer's main file)
 //   "slow"       the echo after the --slow-ms delay
 //   "silent"     nothing, and from then on no answer on the connection
@@ -22,6 +26,8 @@
 //   "push"       the echo, then two server packets of sub-type kPushSubType:
 //                command kPushCommand ("push 201"), then kUnregisteredPush
 //   any other    an error answer with code kUnknownCode
+// Any other command than the service commands is a raw command: its option
+// and body come back as the answer.
 #pragma once
 
 #include <cstddef>
@@ -55,6 +61,7 @@ constexpr uint8_t kPushSubType = 2;
 constexpr uint16_t kPushCommand = 201;
 constexpr uint16_t kUnregisteredPush = 202;
 constexpr const char* kErrorText = "call refused";
+constexpr int32_t kChosenErrorCode = -7431;
 constexpr const char* kVersionText = "inet_peer 1";
 constexpr const char* kDefaultPassword = "secret";
 constexpr uint16_t kDefaultQueryPort = 7709;

@@ -35,8 +35,6 @@
 //
 // The named calls are listed in InetPeerCalls.h; the connect steps are those
 // of tests/peers/common/InetSession.h.
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -55,6 +53,7 @@
 #include "tests/peers/common/InetFrame.h"
 #include "tests/peers/common/InetSession.h"
 #include "tests/peers/common/PeerServer.h"
+#include "tests/peers/common/X7Push.h"
 #include "tests/peers/inet_peer/InetPeerCalls.h"
 
 namespace {
@@ -254,6 +253,21 @@ bool Connection::OnCall(const InetHeader& h, const std::string& option, const st
         answerOption.push_back('\0');
         return Send(h, answerOption, body);
     }
+    if (name == "errtext") {
+        // The test chooses the message bytes: empty, cut inside a character.
+        const std::string text = body == "-" ? std::string() : peer::FromHex(body);
+        if (text.empty() && body != "-") return SendError(h, kUnknownCode, "errtext: no hex");
+        return SendError(h, kChosenErrorCode, text);
+    }
+    if (name == "x7") {
+        peer::PushScript script;
+        if (!peer::ParsePushScript(body, &script))
+            return SendError(h, kUnknownCode, "x7: bad push " + body);
+        std::string data;
+        const uint16_t nCommand = peer::BuildPush(script, h.nTransId, &data);
+        // The answer first: the push comes after it on the connection.
+        return Send(h, "", body) && Push(peer::kX7SubType, nCommand, data);
+    }
     if (name == "err7430") return SendError(h, -7430, kErrorText);
     if (name == "err7428") return SendError(h, -7428, kErrorText);
     if (name == "checkacc") return OnCheckAcc(h, body);
@@ -301,7 +315,8 @@ bool Connection::OnRequest(const InetHeader& h, const std::string& option,
         case kVersionCommand:
             return Send(h, "", kVersionText);
         default:
-            return SendError(h, kUnknownCode, "unknown command");
+            // A raw command: its option and body come back as they came.
+            return Send(h, option, body);
     }
 }
 
@@ -314,8 +329,7 @@ void Serve(int fd, int nListener) {
     if (g_config.sites[static_cast<size_t>(nListener)].bRefuse) return;
     // Answers go out at once, as a quote server sends them: pipelined calls
     // are not held back waiting for the client's delayed acknowledgement.
-    int nOne = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &nOne, sizeof(nOne));
+    peer::SendAtOnce(fd);
     Connection connection(fd, nListener);
     connection.Serve();
 }

@@ -11,6 +11,7 @@
 #include "crypto/symmetric/SessionRender.h"
 #include "tests/peers/common/AddressQuery.h"
 #include "tests/peers/common/InetClient.h"
+#include "tests/peers/common/X7Push.h"
 #include "tests/peers/inet_peer/InetClientKeys.h"
 #include "tests/peers/inet_peer/InetPeerCalls.h"
 #include "tests/support/InetPeer.h"
@@ -324,6 +325,15 @@ TEST_F(InetPeerTest, NamedCallsAnswerByName) {
         EXPECT_STREQ(error.body.c_str() + 12, kErrorText);
     }
     EXPECT_EQ(Named("nosuchcall", "").header.nCommand, peer::kErrorCommand);
+    // Error texts the test chooses, byte for byte: none, half a GB18030
+    // character; a body that is no hex is refused with another code.
+    for (const std::string& text : {std::string(), std::string("\xc4\xe3\xba")}) {
+        InetAnswer error = Named("errtext", text.empty() ? "-" : peer::ToHex(text));
+        EXPECT_EQ(error.header.nCommand, peer::kErrorCommand);
+        EXPECT_EQ(static_cast<int32_t>(At32(error.body, 6)), kChosenErrorCode);
+        EXPECT_EQ(error.body.substr(12), text + '\0');
+    }
+    EXPECT_EQ(static_cast<int32_t>(At32(Named("errtext", "zz").body, 6)), kUnknownCode);
     // An echo whose padding would not fit the 16-bit length is refused (the
     // request itself goes compressed).
     const std::string large(65529, 'e');
@@ -355,6 +365,24 @@ TEST_F(InetPeerTest, NamedCallsAnswerByName) {
     EXPECT_EQ(push1.header.nSubType, kPushSubType);
     EXPECT_EQ(push1.header.nCommand, kPushCommand);
     EXPECT_EQ(push2.header.nCommand, kUnregisteredPush);
+
+    // An X7 push on request: the echo of its words, then the push that the
+    // common writer makes of them, after the answer.
+    const std::string words = "cmd=route type=102 body=kick ap=ap-7";
+    nId = m_client.Send(kCallCommand, std::string("x7\0\0", 4), words);
+    InetAnswer x7Echo, x7;
+    ASSERT_TRUE(m_client.Receive(&x7Echo));
+    ASSERT_TRUE(m_client.Receive(&x7));
+    EXPECT_EQ(x7Echo.header.nTransId, nId);
+    EXPECT_EQ(x7Echo.body, words);
+    peer::PushScript script;
+    ASSERT_TRUE(peer::ParsePushScript(words, &script));
+    std::string data;
+    EXPECT_EQ(x7.header.nCommand, peer::BuildPush(script, nId, &data));
+    EXPECT_EQ(x7.header.nSubType, peer::kX7SubType);
+    EXPECT_EQ(x7.header.nTransId, 0u);
+    EXPECT_EQ(x7.body, data);
+    EXPECT_EQ(Named("x7", "cmd=nosuch").header.nCommand, peer::kErrorCommand);
 }
 
 TEST_F(InetPeerTest, BigAnswerComesInSixteenCodedFragments) {
@@ -423,7 +451,11 @@ TEST_F(InetPeerTest, ServiceCommandsAnswer) {
         EXPECT_EQ(redirect.body, "payload");
     }
     EXPECT_EQ(Call(kVersionCommand, "", std::string(22, '\0')).body, kVersionText);
-    EXPECT_EQ(Call(4321, "", "").header.nCommand, peer::kErrorCommand);
+    // A raw command comes back with its option and body.
+    InetAnswer raw = Call(4321, std::string("entry\0", 6), "raw body");
+    EXPECT_EQ(raw.header.nCommand, 4321);
+    EXPECT_EQ(raw.option, std::string("entry\0", 6));
+    EXPECT_EQ(raw.body, "raw body");
     // The close is answered, then the connection ends.
     EXPECT_EQ(Call(kCloseCommand, "", std::string(1, '\0')).header.nCommand, kCloseCommand);
     EXPECT_TRUE(m_client.SeesEnd());

@@ -19,10 +19,7 @@
 //   push TYPE HEX          a route push of the type with that body on every
 //                          link that logged in: "ok N" (the links pushed)
 //   count                  "ok N": the logins received so far
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -46,9 +43,6 @@ constexpr size_t kLoginAnswerSize = 80;
 constexpr size_t kShortAnswerSize = 73;
 constexpr size_t kFlagOffset = 73;
 constexpr int32_t kLoginRefused = -3;
-// The load answer: a status byte, then the maximum and current load.
-constexpr size_t kLoadAnswerSize = 25;
-constexpr uint32_t kLoadMax = 100;
 
 class Connection;
 
@@ -90,11 +84,7 @@ public:
 private:
     bool OnRequest(const peer::InetHeader& h, const std::string&,
                    const std::string& body) override {
-        if (h.nCommand == peer::kLoadCommand) {
-            std::string load(kLoadAnswerSize, '\0');
-            peer::Put32(reinterpret_cast<uint8_t*>(load.data()) + 1, kLoadMax);
-            return Send(h, "", load, 0, 0);
-        }
+        if (h.nCommand == peer::kLoadCommand) return SendLoad(h);
         if (h.nCommand != kLoginCommand) return SendError(h, peer::kUnknownCode, "unknown command");
         if (body.size() != kLoginBodySize)
             return SendError(h, peer::kUnknownCode, "login body size");
@@ -178,12 +168,7 @@ int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
     options.nListeners = 1;
     options.onCommand = OnCommand;
-    int nStatus = peer::RunServer(options, [](int fd, int nListener) {
-        int nOne = 1;
-        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &nOne, sizeof(nOne));
-        Connection connection(fd, nListener);
-        connection.Serve();
-    });
+    int nStatus = peer::RunInetServer<Connection>(options);
     std::fflush(stdout);
     _exit(nStatus);
 }

@@ -79,6 +79,10 @@ bool ChannelRules::Apply(const std::vector<std::string>& words, std::string* pEr
             rule.bBadZip = true;
         } else if (words[i] == "twice") {
             rule.bTwice = true;
+        } else if (name == "short" && ParseLong(value, 0, 0xFFFF, &n)) {
+            rule.nShort = static_cast<int>(n);
+        } else if (name == "surplus" && ParseLong(value, 0, 0xFFFF, &n)) {
+            rule.nSurplus = static_cast<int>(n);
         } else {
             *pError = "bad word " + words[i];
             return false;
@@ -120,7 +124,9 @@ std::string ChannelAnswerBytes(const ChannelRule& rule, const peer::ChannelReque
     answer.bCompress = rule.bZip;
     answer.nRawLength = rule.nRawLength;
     answer.bBadZip = rule.bBadZip;
+    answer.nShort = rule.nShort;
     std::string bytes = peer::BuildChannelAnswer(answer);
+    bytes.append(static_cast<size_t>(rule.nSurplus), '\0');
     if (pAnswer != nullptr) *pAnswer = answer;
     return rule.bTwice ? bytes + bytes : bytes;
 }

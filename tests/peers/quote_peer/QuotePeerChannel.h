@@ -4,7 +4,7 @@
 //
 //   chan N|N@R|* [hex=HEX|text=TEXT|empty] [zip] [split=A,B,...] [pause=MS]
 //                [silent] [close] [obj=N] [req=N] [func=N] [rawlen=N]
-//                [badzip] [twice] [delay=MS]
+//                [badzip] [twice] [delay=MS] [short=N] [surplus=N]
 //
 // N a function number, R a request index, "*" every other request. The body
 // is HEX, TEXT or empty; without one it is the quote login's answer for its
@@ -16,7 +16,9 @@
 // obj/req/func: header fields of its own in place of the echoed ones;
 // rawlen: that raw length written; badzip: info bit 4 over bytes that do
 // not inflate; twice: a second answer in the same write; delay: the answer
-// waits that long.
+// waits that long; short: the packed length stated N bytes short of the
+// body sent; surplus: N zero bytes written behind the answer (split counts
+// them as the answer's).
 #pragma once
 
 #include <cstdint>
@@ -47,6 +49,8 @@ struct ChannelRule {
     int nRawLength = -1;
     bool bBadZip = false;
     bool bTwice = false;
+    int nShort = 0;
+    int nSurplus = 0;
 };
 
 // Any thread.

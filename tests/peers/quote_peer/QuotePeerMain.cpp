@@ -127,7 +127,6 @@
 // TARGET: "*" every session, "C.H" the sessions of that host, "last" the
 // newest session. A session is a connection whose touch was answered.
 #include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -237,10 +236,7 @@ private:
 bool Connection::OnLoad(const InetHeader& h) {
     uint32_t nMax = 0, nCur = 0;
     g_scenario.LoadOf(static_cast<size_t>(Listener()), &nMax, &nCur);
-    std::string body(kLoadAnswerSize, '\0');
-    peer::Put32(reinterpret_cast<uint8_t*>(body.data()) + 1, nMax);
-    peer::Put32(reinterpret_cast<uint8_t*>(body.data()) + 5, nCur);
-    return Send(h, "", body, 0, 0);
+    return SendLoad(h, nMax, nCur);
 }
 
 bool Connection::AnswerNow(const InetHeader& h, const Rule& rule, const std::string& body) {
@@ -498,8 +494,7 @@ void Serve(int fd, int nListener) {
     // A slow host: the first requests wait unread.
     if (nDelayMs > 0) peer::SleepMs(nDelayMs);
     // Answers go out at once, as a quote server sends them.
-    int nOne = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &nOne, sizeof(nOne));
+    peer::SendAtOnce(fd);
     const Host host = g_scenario.Hosts()[static_cast<size_t>(nListener)];
     if (host.bChannel) {
         ServeChannel(fd, nListener, host, nOrdinal);

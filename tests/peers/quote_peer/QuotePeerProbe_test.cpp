@@ -187,4 +187,33 @@ TEST_F(QuotePeerProbe, SessionStartIsAnsweredAndJournalled) {
     }
 }
 
+// Answers that misstate their length: the bytes on the wire for the
+// channel's tests of a host that does so.
+TEST_F(QuotePeerProbe, AnswersMisstateTheirLengthAsTheRuleSays) {
+    struct Case {
+        const char* pszWords;  // the rule's words after the body
+        int nAnnounced;        // the length at 12
+        std::string tail;      // what follows the header
+    } const cases[] = {
+        {"short=4", 6, "0123456789"},
+        {"surplus=3", 10, std::string("0123456789") + std::string(3, '\0')},
+        {"short=4 surplus=2", 6, std::string("0123456789") + std::string(2, '\0')},
+        {"short=20", 0, "0123456789"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszWords);
+        ASSERT_EQ(m_peer.Command(std::string("chan 4650 text=0123456789 ") + c.pszWords), "ok");
+        PlainSocket s = Connect("100.1");
+        std::string body(42, '\0');
+        PutU16(&body, 0, 4650);
+        ASSERT_TRUE(s.SendAll(Request(body, 9)));
+        shutdown(s.Fd(), SHUT_WR);
+        const std::string got = s.RecvAll();
+        ASSERT_EQ(got.size(), 16 + c.tail.size());
+        EXPECT_EQ(U16At(got, 12), c.nAnnounced);
+        EXPECT_EQ(U16At(got, 7), 9);
+        EXPECT_EQ(got.substr(16), c.tail);
+    }
+}
+
 }  // namespace

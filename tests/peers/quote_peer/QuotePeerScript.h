@@ -21,7 +21,6 @@ namespace quotepeer {
 
 constexpr uint16_t kRedirectCommand = 9908;
 constexpr uint16_t kRedirectNoTouchCommand = 9918;
-constexpr size_t kLoadAnswerSize = 25;
 constexpr int kMaxHostsPerCluster = 16;
 
 // The answers of the built-in calls and of "error=" rules.

@@ -1,6 +1,7 @@
 #include "tests/peers/quote_peer/QuotePeerSubscribe.h"
 
 #include "data/ix/IXCommon.h"
+#include "tests/peers/common/RequestText.h"
 
 namespace quotepeer {
 namespace {
@@ -20,12 +21,8 @@ std::string Field(const peer::DataRow& row, const char* pszKey) {
 bool ReadRequestRows(const std::string& structure, const std::string& body,
                      std::vector<peer::DataRow>* pRows, uint32_t* pnPkgOpt) {
     pRows->clear();
-    // The text as sent may end with its NUL, which is not part of it.
-    size_t nLength = body.size();
-    while (nLength > 0 && body[nLength - 1] == '\0')
-        --nLength;
-    std::vector<char> text(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(nLength));
-    text.push_back('\0');
+    size_t nLength = 0;
+    std::vector<char> text = peer::RequestText(body, &nLength);
     CIXCommon ix;
     if (!ix.CreateStructToHostRead(structure.c_str(), text.data(), static_cast<DWORD>(nLength)))
         return false;

@@ -24,8 +24,6 @@
 //
 // Besides the file calls, "echo" answers the request's body, so that a test
 // sees the connection's own calls go on after a transfer.
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -45,9 +43,6 @@ namespace {
 
 using peer::InetHeader;
 
-constexpr size_t kLoadAnswerSize = 25;
-constexpr uint32_t kLoadMax = 100;
-
 peer::InetSessionConfig g_session;
 int g_nListeners = 1;
 
@@ -58,11 +53,7 @@ public:
 private:
     bool OnRequest(const InetHeader& h, const std::string& option,
                    const std::string& body) override {
-        if (h.nCommand == peer::kLoadCommand) {
-            std::string load(kLoadAnswerSize, '\0');
-            peer::Put32(reinterpret_cast<uint8_t*>(load.data()) + 1, kLoadMax);
-            return Send(h, "", load, 0, 0);
-        }
+        if (h.nCommand == peer::kLoadCommand) return SendLoad(h);
         if (h.nCommand != peer::kCallCommand)
             return SendError(h, peer::kUnknownCode, "unknown command");
         const std::string name = option.substr(0, option.find('\0'));
@@ -98,8 +89,7 @@ private:
 };
 
 void Serve(int fd, int nListener) {
-    int nOne = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &nOne, sizeof(nOne));
+    peer::SendAtOnce(fd);
     if (nListener == g_nListeners) {
         tfspeer::ServeRaw(fd);
         return;

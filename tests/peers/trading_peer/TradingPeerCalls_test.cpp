@@ -272,7 +272,8 @@ TEST_F(TradingPeerCallsTest, PasswordChangeTakesEffect) {
 }
 
 TEST_F(TradingPeerCallsTest, FunctionsAnswerTheirStructures) {
-    ASSERT_TRUE(Start({"--fail=1300:code", "--fail=908:number", "--rows=50", "--error-flags=5"}));
+    ASSERT_TRUE(Start({"--fail=1300:code", "--fail=908:number", "--fail=148:error=-5", "--rows=50",
+                       "--error-flags=5"}));
     int32_t nReturnCode = 1;
     ReadAnswer a = FunctionCall(112, {{120, kAccount, false}}, &nReturnCode);
     EXPECT_EQ(nReturnCode, 0);
@@ -300,6 +301,14 @@ TEST_F(TradingPeerCallsTest, FunctionsAnswerTheirStructures) {
     EXPECT_EQ(nReturnCode, 0);
     EXPECT_EQ(a.nReturnNo, kFailReturnNo);
     EXPECT_EQ(a.message, kFailText);
+    // An error answer of the code chosen, for a request that reads well.
+    TradingAnswer refused =
+        Call(kFunctionCallCommand, CallOption(false, 0, 148),
+             WithLength(RequestText(*TableDict().pDict, 148, {{120, kAccount, false}})));
+    EXPECT_EQ(refused.header.nCommand, peer::kF14ErrorCommand);
+    ASSERT_GT(refused.body.size(), 22u);
+    EXPECT_EQ(static_cast<int32_t>(At32(refused.body, 16)), -5);
+    EXPECT_STREQ(refused.body.c_str() + 22, kFailText);
 
     // A simple call of type 1 reads with the second dictionary.
     a = FunctionCall(800, {{120, kAccount, false}, {3001, "600000", false}}, &nReturnCode, true, 1);

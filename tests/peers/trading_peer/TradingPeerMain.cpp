@@ -54,8 +54,10 @@
 //                        reported (count) defaults to ROWS
 //   --rows=N             rows of the 20-field call 1200 (default 50)
 //   --error-flags=N      the flags byte of 4200 answers (default 0)
-//   --fail=ID:code|ID:number   function ID answers with a negative return
-//                        code or a negative return number (repeatable)
+//   --fail=ID:code|ID:number|ID:error=CODE
+//                        function ID answers with a negative return code,
+//                        a negative return number, or an error answer
+//                        (4200) of CODE with kFailText (repeatable)
 //
 // Login 3006 reads the request with the login dictionary of type 0 and checks
 // the account (protected fields deciphered with the IX protection key); 3007
@@ -827,6 +829,10 @@ bool Connection::OnCall(const F14Request& h, const std::string& option, const st
     Summary summary;
     int32_t nReturnCode = 0;
     auto failure = g_config.failures.find(nFunction);
+    if (failure != g_config.failures.end() && failure->second.rfind("error=", 0) == 0) {
+        const auto nCode = static_cast<int32_t>(std::atoi(failure->second.c_str() + 6));
+        return SendError(h, nCode, kFailText);
+    }
     if (failure != g_config.failures.end() && failure->second == "code") {
         nReturnCode = kFailReturnCode;
     } else if (failure != g_config.failures.end()) {

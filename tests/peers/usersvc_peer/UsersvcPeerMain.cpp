@@ -64,8 +64,6 @@
 //   cloudpush USER BODYHEX a push of type 105 with that body to the user's
 //                          connections: "ok N"
 //   pushheader none|kind0|kind1   the route header of the pushes: "ok"
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -96,9 +94,6 @@ namespace {
 constexpr int32_t kBadTokenReturn = -5;
 constexpr int32_t kNoFileReturn = -9;
 constexpr char kBadToken[] = "bad-token";
-// The load answer: a status byte, then the maximum and current load.
-constexpr size_t kLoadAnswerSize = 25;
-constexpr uint32_t kLoadMax = 100;
 constexpr uint32_t kCloudPushType = 105;
 
 using Row = std::vector<std::pair<std::string, std::string>>;
@@ -242,11 +237,7 @@ private:
 
     bool OnRequest(const peer::InetHeader& h, const std::string& option,
                    const std::string& body) override {
-        if (h.nCommand == peer::kLoadCommand) {
-            std::string load(kLoadAnswerSize, '\0');
-            peer::Put32(reinterpret_cast<uint8_t*>(load.data()) + 1, kLoadMax);
-            return Send(h, "", load, 0, 0);
-        }
+        if (h.nCommand == peer::kLoadCommand) return SendLoad(h);
         if (h.nCommand != peer::kCallCommand)
             return SendError(h, peer::kUnknownCode, "unknown command");
         const std::string name = option.substr(0, option.find('\0'));
@@ -549,12 +540,7 @@ int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
     options.nListeners = 1;
     options.onCommand = OnCommand;
-    int nStatus = peer::RunServer(options, [](int fd, int nListener) {
-        int nOne = 1;
-        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &nOne, sizeof(nOne));
-        Connection connection(fd, nListener);
-        connection.Serve();
-    });
+    int nStatus = peer::RunInetServer<Connection>(options);
     std::fflush(stdout);
     _exit(nStatus);
 }

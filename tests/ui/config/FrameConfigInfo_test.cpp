@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -577,10 +576,12 @@ TEST_F(FrameConfigTest, ShippedFileHoldsTheFrameItemsAndSkins) {
         EXPECT_FALSE(item->title().empty()) << pszID;
         EXPECT_EQ(pInfo->fciDict()->count(pszID), 1u) << pszID;
     }
-    std::set<std::string> folders;
+    // The scheme number is the place in the list: the commands give 0 to
+    // the classic black scheme and 1 to the white one.
+    std::vector<std::string> folders;
     for (const QimColorCfg& skin : *pInfo->skinCfgArray())
-        folders.insert(skin.folderName());
-    EXPECT_EQ(folders, (std::set<std::string>{"white", "black"}));
+        folders.push_back(skin.folderName());
+    EXPECT_EQ(folders, (std::vector<std::string>{"black", "white"}));
     EXPECT_EQ((*pInfo->skinCfgArray())[pInfo->ninitskin()].folderName(), "black");
     EXPECT_FALSE(pInfo->firstTabItemID().empty());
 }

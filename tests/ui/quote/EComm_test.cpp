@@ -132,8 +132,7 @@ TEST_F(EComm_Channel, AssemblesAnswersFromAnyPieces) {
         {"packed length 0", "empty", 1, "", 4650, 77, 1},
         {"does not inflate", "text=" + small + " badzip", -1, "", 4650, 77, 1},
         {"wrong raw length", "text=" + small + " zip rawlen=19", -1, "", 4650, 77, 1},
-        {"two answers in one write", "text=" + small + " twice", 1, small, 4650, 77, 2},
-        {"indexes of its own", "text=" + small + " req=555 func=4651", 1, small, 4651, 555, 1},
+        {"function number of its own", "text=" + small + " func=4651", 1, small, 4651, 77, 1},
     };
     StartPeer(kScenario);
     MakeHosts();
@@ -163,21 +162,104 @@ TEST_F(EComm_Channel, AssemblesAnswersFromAnyPieces) {
     }
 }
 
-TEST_F(EComm_Channel, AnswerGoesToTheObjectIndexOfItsOwnHeader) {
-    StartPeer(std::string(kScenario) + "chan 4650 text=theirs obj=2\n");
+// A host that states a wrong length, or writes more behind an answer: the
+// buffer received is the answer, and no byte of it ever answers the next
+// request. Requests 1 to 3 are queued at once; only the answer to 1 is
+// misframed, and each request ends in exactly its own answer.
+TEST_F(EComm_Channel, WrongLengthsKeepTheStreamInStep) {
+    const std::string small = "0123456789abcdefghij";  // 20 bytes
+    const std::string big = Pattern(3000);
+    const std::string whole = std::to_string(EComm::kAnswerHeaderSize + small.size());
+    StartPeer(std::string(kScenario) + "chan 4650 text=next\n");
+    MakeHosts();
+    Recorder r;
+    const int16_t nObj = static_cast<int16_t>(Main()->areceiver()->SetWinobjs(&r));
+    peer::ChannelAnswer second;
+    second.nObj = static_cast<uint16_t>(nObj);
+    second.nReq = 1;
+    second.nFunction = 4650;
+    second.body = small;
+    struct Case {
+        const char* pszName;
+        std::string rule;  // the answer to request 1
+        std::string data;  // delivered for it
+    };
+    const std::vector<Case> cases = {
+        // In the read that completes the answer: every byte behind the header.
+        {"packed length 5 short", "text=" + small + " short=5", small},
+        {"20 surplus bytes", "text=" + small + " surplus=20", small + std::string(20, '\0')},
+        {"a second answer in the same write", "text=" + small + " twice",
+         small + peer::BuildChannelAnswer(second)},
+        // Behind a compressed answer they are not part of its body.
+        {"20 surplus bytes behind a compressed answer", "hex=" + Hex(big) + " zip surplus=20", big},
+        // In a later read, with request 2 in flight: dropped.
+        {"packed length 5 short, the 5 written later",
+         "text=" + small + " short=5 split=" + std::to_string(EComm::kAnswerHeaderSize + 15) +
+             " pause=300",
+         small.substr(0, 15)},
+        {"20 surplus bytes written later",
+         "text=" + small + " surplus=20 split=" + whole + " pause=300", small},
+        {"a second answer written later", "text=" + small + " twice split=" + whole + " pause=300",
+         small},
+    };
+    const std::string body = Body4650();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        r.got.clear();
+        const size_t nJournal = Journal().size();
+        ASSERT_EQ(m_peer.Command("chan 4650@1 " + c.rule), "ok");
+        for (int16_t nReq : {1, 2, 3})
+            ASSERT_TRUE(Main()->AsyncSendData2(body.data(), body.size(), nObj, nReq));
+        ASSERT_TRUE(RunUntil([&] { return r.got.size() >= 3; }, 5.0))
+            << "notices: " << r.got.size();
+        RunFor(0.5);
+        ASSERT_EQ(r.got.size(), 3u);
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(r.got[i].nStat, 1);
+            EXPECT_EQ(r.got[i].nFirst, 4650);
+            EXPECT_EQ(r.got[i].nSecond, static_cast<int>(i + 1));
+            EXPECT_EQ(r.got[i].data, i == 0 ? c.data : "next");
+        }
+        // Each request went out once, on the connection of the first.
+        const std::vector<peer::JournalEntry> journal = Journal();
+        ASSERT_EQ(journal.size(), nJournal + 3);
+        EXPECT_EQ(journal[nJournal + 2].nConnection, journal[0].nConnection);
+    }
+}
+
+// An answer whose header names another object or another request is not
+// the answer of the request in flight: it reaches nobody, and the request
+// ends in its time-out.
+TEST_F(EComm_Channel, AnswerOfAnotherObjectOrRequestIsNoAnswer) {
+    StartPeer(kScenario);
     MakeHosts();
     Recorder mine, theirs;
-    int16_t nMine = static_cast<int16_t>(Main()->areceiver()->SetWinobjs(&mine));
+    const int16_t nMine = static_cast<int16_t>(Main()->areceiver()->SetWinobjs(&mine));
     ASSERT_EQ(Main()->areceiver()->SetWinobjs(&theirs), 2);
     const std::string body = Body4650();
-    ASSERT_TRUE(Main()->AsyncSendData2(body.data(), body.size(), nMine, 1));
-    ASSERT_TRUE(RunUntil([&] { return !theirs.got.empty(); }));
-    EXPECT_EQ(theirs.got[0].data, "theirs");
-    // The head was taken all the same: the next request goes out.
-    ASSERT_EQ(m_peer.Command("chan 4650 text=mine"), "ok");
-    ASSERT_TRUE(Main()->AsyncSendData2(body.data(), body.size(), nMine, 2));
-    ASSERT_TRUE(RunUntil([&] { return !mine.got.empty(); }));
-    EXPECT_EQ(mine.got[0].data, "mine");
+    for (const char* pszRule : {"obj=2", "req=555", "obj=0 req=0"}) {
+        SCOPED_TRACE(pszRule);
+        mine.got.clear();
+        ASSERT_EQ(m_peer.Command(std::string("chan 4650@1 text=theirs ") + pszRule), "ok");
+        ASSERT_EQ(m_peer.Command("chan 4650 text=mine"), "ok");
+        const size_t nJournal = Journal().size();
+        ASSERT_TRUE(Main()->AsyncSendData2(body.data(), body.size(), nMine, 1));
+        ASSERT_TRUE(WaitJournal(nJournal + 1));
+        RunFor(0.3);
+        EXPECT_TRUE(mine.got.empty());
+        ASSERT_TRUE(TimeOut(mine, 0));
+        ASSERT_EQ(mine.got.size(), 1u);
+        EXPECT_EQ(mine.got[0].nStat, 0);
+        EXPECT_EQ(mine.got[0].nFirst, 1);
+        // The next request is answered.
+        ASSERT_TRUE(Main()->AsyncSendData2(body.data(), body.size(), nMine, 2));
+        ASSERT_TRUE(RunUntil([&] { return mine.got.size() >= 2; }));
+        EXPECT_EQ(mine.got[1].nStat, 1);
+        EXPECT_EQ(mine.got[1].nSecond, 2);
+        EXPECT_EQ(mine.got[1].data, "mine");
+    }
+    RunFor(0.2);
+    EXPECT_TRUE(theirs.got.empty());
 }
 
 TEST_F(EComm_Channel, TimeOutTellsOnlyTheRequestInFlightAndDropsTheQueue) {
@@ -566,11 +648,23 @@ std::string BodyHidingAnAnswer(int16_t nObj, int16_t nReq) {
 
 // The rule that answers request nReq with that body twice in one write, the
 // second answer cut 12 bytes in and its rest written 3 seconds later: the
-// next request goes out with the start of an answer already read.
+// next request is in flight when that rest comes, which read from its start
+// is an answer to it.
 std::string TwiceCutRule(int16_t nReq, const std::string& body) {
     return "chan 4650@" + std::to_string(nReq) + " hex=" + Hex(body) +
            " twice split=" + std::to_string(EComm::kAnswerHeaderSize + body.size() + 12) +
            " pause=3000";
+}
+
+// The 12 bytes of the second answer of TwiceCutRule that come in the read
+// of the first: behind an uncompressed answer, part of its body.
+std::string SecondAnswerStart(int16_t nObj, int16_t nReq, const std::string& body) {
+    peer::ChannelAnswer second;
+    second.nObj = static_cast<uint16_t>(nObj);
+    second.nReq = static_cast<uint16_t>(nReq);
+    second.nFunction = 4650;
+    second.body = body;
+    return peer::BuildChannelAnswer(second).substr(0, 12);
 }
 
 std::vector<std::string> Seen(const Recorder& r) {
@@ -598,7 +692,8 @@ TEST_F(EComm_Channel, AnswerGivenUpIsNotReadFromTheConnectionLeftOpen) {
     ASSERT_TRUE(RunUntil([&] { return !r.got.empty(); }));
     ASSERT_TRUE(TimeOut(r, 1));
     ASSERT_TRUE(RunUntil([&] { return r.got.back().nStat == -2; }));
-    const std::vector<std::string> expected = {"1 4650 1 " + hiding, "0 2 0 ", "-2 2 0 "};
+    const std::vector<std::string> expected = {
+        "1 4650 1 " + hiding + SecondAnswerStart(nObj, 1, hiding), "0 2 0 ", "-2 2 0 "};
     EXPECT_EQ(Seen(r), expected);
 }
 
@@ -665,8 +760,9 @@ TEST_F(EComm_Channel, AnswerGivenUpWhileTheAlertShowsNeverReachesAReceiver) {
     source.bNetwork.store(false);
     ASSERT_TRUE(RunUntil([&] { return nStep == 3 && !Main()->balertflag(); }, 40.0));
 
-    const std::vector<std::string> expected = {"0 1 0 ", "0 2 0 ", "1 4650 3 " + wrong, "0 4 0 ",
-                                               "1 4650 5 right"};
+    const std::vector<std::string> expected = {
+        "0 1 0 ", "0 2 0 ", "1 4650 3 " + wrong + SecondAnswerStart(nObj, 3, wrong), "0 4 0 ",
+        "1 4650 5 right"};
     EXPECT_EQ(Seen(r), expected);
     EXPECT_EQ(m_hosts->m_ncurhqsite, 0);
     // Request 5 went out on a connection of its own.

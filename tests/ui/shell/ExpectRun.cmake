@@ -1,6 +1,7 @@
 # Runs a program and checks both what it prints and how it exits (CTest's
 # own PASS_REGULAR_EXPRESSION would ignore the exit status).
 # Run with: cmake -DEXPECT_STATUS=<n> -DEXPECT_OUTPUT=<regex> -P ExpectRun.cmake -- <command...>
+# -DUNEXPECTED_OUTPUT=<regex> fails the run when the output matches it.
 cmake_minimum_required(VERSION 3.25)
 set(command "")
 set(seen_dashes FALSE)
@@ -23,4 +24,7 @@ if(NOT "${status}" STREQUAL "${EXPECT_STATUS}")
 endif()
 if(DEFINED EXPECT_OUTPUT AND NOT out MATCHES "${EXPECT_OUTPUT}")
   message(FATAL_ERROR "the output does not match \"${EXPECT_OUTPUT}\"")
+endif()
+if(DEFINED UNEXPECTED_OUTPUT AND out MATCHES "${UNEXPECTED_OUTPUT}")
+  message(FATAL_ERROR "the output matches \"${UNEXPECTED_OUTPUT}\": \"${CMAKE_MATCH_0}\"")
 endif()

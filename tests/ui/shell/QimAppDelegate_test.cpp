@@ -58,8 +58,9 @@ public:
 };
 
 // The shipped home folder with the peer's clusters in the engine's host
-// file, its key, and the user's scheme set to 1 (the dark skin), as the
-// archive the shell unpacks.
+// file, its key, and the user's scheme set to 1 (the white skin; the
+// shipped settings start in 0, the black one), as the archive the shell
+// unpacks.
 std::vector<zipmaker::Entry> ArchiveEntries(const QuotePeer& peer) {
     std::vector<zipmaker::Entry> entries;
     const fs::path root = fs::path(QIM_SOURCE_ROOT) / "resources";
@@ -269,7 +270,8 @@ TEST_F(ShellLifeTest, SkinsColoursAndSizesFollowTheConfiguration) {
     for (size_t i = 0; i < stored.size(); ++i)
         EXPECT_EQ(stored[i].folderName(), (*skins)[i].folderName());
 
-    // The user's scheme 1 is the dark skin; the hub changed to it.
+    // The user's scheme 1 is the white skin; the hub changed to it.
+    EXPECT_EQ(stored[1].folderName(), "white");
     EXPECT_EQ(pCore->GetCustomSetting()->m_nscheme(), 1);
     EXPECT_EQ(QimUtil::GetSkinScheme(), 1u);
     EXPECT_EQ(pCore->GetCustomSetting()->skin_foldername(), stored[1].folderName());

@@ -416,8 +416,9 @@ TEST_F(DataFolderTest, ReadsVersionRecords) {
 }
 
 // The archive the build puts beside the program: only entries below "home/",
-// and unpacked it gives exactly the files of resources/home.
-TEST_F(DataFolderTest, ShippedArchiveUnpacksToTheResources) {
+// and unpacked it gives exactly the files of the staged home: those of
+// resources/home and the skins' images.
+TEST_F(DataFolderTest, ShippedArchiveUnpacksToTheStagedHome) {
     const std::string archive = QIM_HOME_ZIP;
     unzFile hZip = unzOpen64(archive.c_str());
     ASSERT_NE(hZip, nullptr) << archive;
@@ -435,13 +436,28 @@ TEST_F(DataFolderTest, ShippedArchiveUnpacksToTheResources) {
 
     QimBundleInfo bundle{kShort, kBuild, archive};
     ASSERT_EQ(QimDataFolder::Check(bundle, m_root), QimDataFolderResult::kUnpacked);
-    const std::filesystem::path resources = std::filesystem::path(QIM_SOURCE_ROOT) / "resources";
+    const std::filesystem::path stage = std::filesystem::path(QIM_STAGED_HOME).parent_path();
     // Name to digest, so that a difference prints short.
     std::map<std::string, std::string> expected, unpacked;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(resources / "home")) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(stage / "home")) {
         if (entry.is_regular_file())
-            expected[entry.path().lexically_relative(resources).string()] =
+            expected[entry.path().lexically_relative(stage).string()] =
                 Md5Hex(ScratchDir::Read(entry.path().string()));
+    }
+    const std::filesystem::path resources = std::filesystem::path(QIM_SOURCE_ROOT) / "resources";
+    size_t nImages = 0;
+    for (const auto& [name, digest] : expected) {
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0) {
+            ++nImages;
+        } else {
+            EXPECT_EQ(Md5Hex(ScratchDir::Read((resources / name).string())), digest) << name;
+        }
+    }
+    EXPECT_GT(nImages, 0u);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(resources / "home")) {
+        const std::string name = entry.path().lexically_relative(resources).string();
+        if (!entry.is_regular_file()) continue;
+        EXPECT_EQ(expected.count(name), 1u) << name << " is not staged";
     }
     for (const auto& entry : std::filesystem::recursive_directory_iterator(m_root + "home")) {
         std::string name = entry.path().lexically_relative(m_root).string();

@@ -8,10 +8,11 @@
 
 class QimNSExtendedImage {
 public:
-    // The PNG file "<name>.png" (or the name itself when it already ends in
-    // ".png") of QimUtil::GetResourcePath(); null when it is missing or no
-    // image, and for names that are empty or reach outside the folder (a
-    // "/" or a leading ".."). Every call reads the file: nothing is cached.
+    // The image "<stem>@2x.png" (its point size half its pixels), else
+    // "<stem>.png", of QimUtil::GetResourcePath(), the stem being the name
+    // without a final ".png"; null when neither loads, and for names that
+    // are empty or reach outside the folder (QimSkinImages::IsPlainName).
+    // Every call reads the file: nothing is cached.
     static tk::TRef<tk::CImage> QimimageNamed(const std::string& strName);
 
     QimNSExtendedImage() = delete;

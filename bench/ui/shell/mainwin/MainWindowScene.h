@@ -58,9 +58,9 @@ public:
         shipped.initialize();
         if (!shipped.skinCfgArray() || shipped.skinCfgArray()->size() < 2) return;
         QimUtil::SetSkinCfg(*shipped.skinCfgArray());
-        QimUtil::SetSkinScheme(1);
+        QimUtil::SetSkinScheme(0);  // "black"
         static QimAppDelegate s_owner{QimAppDelegateConfig{}};
-        QimCore::sharedInstanceios(&s_owner)->ChangeScheme(1);
+        QimCore::sharedInstanceios(&s_owner)->ChangeScheme(0);
         QimColorSet::sharedInstance();
 
         std::string items;

@@ -1,13 +1,21 @@
 // The colour and size sets on the shipped files: look-ups against a plain
 // two-level map holding the same values, and loading against libxml2's
 // parse, the same XPath queries and xmlGetProp over the same elements.
+// The skin images as the program loads them at start, every skin row of the
+// manifest through the skin loader (its failed "@3x" open, the size check,
+// the copy into an image and the point size included), against cairo
+// reading the same "@2x" files. Run them interleaved and repeated:
+//   ui_util_skin_bench --benchmark_filter=SkinImages --benchmark_repetitions=9
+//       --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
+#include <cairo.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xpath.h>
 #include <stdlib.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -17,9 +25,11 @@
 
 #include "platform/ui/FakeTextMeasurer.h"
 #include "platform/ui/TextMeasurer.h"
+#include "tests/support/ArtworkManifest.h"
 #include "ui/util/QimUtil.h"
 #include "ui/util/skin/QimColorSet.h"
 #include "ui/util/skin/QimSizeSet.h"
+#include "ui/util/skin/QimSkinImages.h"
 
 namespace {
 
@@ -34,18 +44,19 @@ std::string ReadFile(const std::string& path) {
     return text.str();
 }
 
-// A scratch home holding the shipped files, with the two skins stored.
+// A scratch home holding the shipped files as the build stages them (the
+// skins with their images), with the two skins stored, "black" current.
 const std::string& Home() {
     static const std::string s_home = [] {
         char szTemplate[] = "/tmp/qim-skin-bench-XXXXXX";
         setenv("XDG_DATA_HOME", mkdtemp(szTemplate), 1);
         const std::string home = QimUtil::GetHomePath();
-        for (const char* pszFile :
-             {kColourFiles[0], kColourFiles[1], kSizeFile, "syscfg/fontfamily.xml"}) {
-            const std::string path = home + pszFile;
-            QimUtil::CreatePath(path.substr(0, path.rfind('/')));
-            std::ofstream(path, std::ios::binary)
-                << ReadFile(std::string(QIM_SHIPPED_HOME) + "/" + pszFile);
+        QimUtil::CreatePath(home + "syscfg");
+        std::filesystem::copy(std::string(QIM_STAGED_HOME) + "/skin", home + "skin",
+                              std::filesystem::copy_options::recursive);
+        for (const char* pszFile : {kSizeFile, "syscfg/fontfamily.xml"}) {
+            std::ofstream(home + pszFile, std::ios::binary)
+                << ReadFile(std::string(QIM_STAGED_HOME) + "/" + pszFile);
         }
         std::vector<QimColorCfg> skins(2);
         skins[0].setFolderName("white");
@@ -216,5 +227,56 @@ void BM_SkinLoad_Ref(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SkinLoad_Ref)->Unit(benchmark::kMillisecond);
+
+// The skin rows of the manifest (group and name).
+const std::vector<ArtworkRow>& SkinRows() {
+    static const std::vector<ArtworkRow> s_rows = [] {
+        std::vector<ArtworkRow> rows, skin;
+        std::string error;
+        if (!ReadArtworkManifest(QIM_ARTWORK_MANIFEST, &rows, &error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            std::abort();
+        }
+        for (const ArtworkRow& row : rows) {
+            if (!row.IsApp() && row.group != "-") skin.push_back(row);
+        }
+        return skin;
+    }();
+    return s_rows;
+}
+
+void BM_SkinImages_Ours(benchmark::State& state) {
+    Home();
+    const auto& rows = SkinRows();
+    for (auto _ : state) {
+        int nPixels = 0;
+        for (const ArtworkRow& row : rows) {
+            tk::TRef<tk::CImage> image = QimSkinImages::GetQimSkinImg2(row.group, row.name);
+            if (!image) state.SkipWithError(("no image " + row.name).c_str());
+            nPixels += image ? image->PixelWidth() : 0;
+        }
+        benchmark::DoNotOptimize(nPixels);
+    }
+}
+BENCHMARK(BM_SkinImages_Ours)->Unit(benchmark::kMicrosecond);
+
+void BM_SkinImages_Ref(benchmark::State& state) {
+    const std::string folder = Home() + "skin/black/";
+    std::vector<std::string> paths;
+    for (const ArtworkRow& row : SkinRows())
+        paths.push_back(folder + row.group + "/" + row.name + "@2x.png");
+    for (auto _ : state) {
+        int nPixels = 0;
+        for (const std::string& path : paths) {
+            cairo_surface_t* pSurface = cairo_image_surface_create_from_png(path.c_str());
+            if (cairo_surface_status(pSurface) != CAIRO_STATUS_SUCCESS)
+                state.SkipWithError(("no image " + path).c_str());
+            nPixels += cairo_image_surface_get_width(pSurface);
+            cairo_surface_destroy(pSurface);
+        }
+        benchmark::DoNotOptimize(nPixels);
+    }
+}
+BENCHMARK(BM_SkinImages_Ref)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -3,6 +3,7 @@
 // while the main thread assembles answers that arrive in pieces and sends
 // the next request. Meant for ThreadSanitizer.
 #include <atomic>
+#include <map>
 #include <thread>
 
 #include "tests/ui/quote/ChannelFixture.h"
@@ -42,12 +43,22 @@ TEST_F(ChannelRace, AnswersSendsAndTimeOutsRace) {
     bStop.store(true);
     mover.join();
     EXPECT_GT(nAnswers, 0);
+    // An answer and a time-out racing end a request once: never both, and
+    // never an answer twice.
+    std::map<int32_t, int> answered, timedOut;
     for (const Recorder::Delivery& d : r.got) {
         EXPECT_TRUE(d.bMainThread);
         EXPECT_TRUE(d.nStat == 1 || d.nStat == 0 || d.nStat == -2) << d.nStat;
         if (d.nStat == 1) {
             EXPECT_EQ(d.data, "0123456789abcdefghij");
+            ++answered[d.nSecond];
+        } else if (d.nStat == 0) {
+            ++timedOut[d.nFirst];
         }
+    }
+    for (const auto& [nReq, nCount] : answered) {
+        EXPECT_EQ(nCount, 1) << "request " << nReq;
+        EXPECT_EQ(timedOut.count(nReq), 0u) << "request " << nReq << " answered and timed out";
     }
 }
 

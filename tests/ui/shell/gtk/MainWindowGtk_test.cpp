@@ -2,9 +2,11 @@
 // process as the program starts it, on a scratch home whose engine hosts
 // are quote_peer's, with the quote channel's gate opened by the test. The
 // window is the program's own frame filling the screen's visible area; what
-// the X server shows is what the same window draws into a cairo image; a
-// click through XTEST on the second tab shows its page, and one on the close
-// button ends the application's run through its termination steps.
+// the X server shows is what the same window draws into a cairo image, the
+// tab column with the shipped icons (its screenshot is written into the
+// test's output folder); a click through XTEST on the second tab shows its
+// page, and one on the close button ends the application's run through its
+// termination steps.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,6 +26,7 @@
 #include "platform/ui/RunLoop.h"
 #include "platform/ui/RunLoopMainThread.h"
 #include "platform/ui/WindowHost.h"
+#include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/ViewController.h"
 #include "platform/ui/gtk/GtkBackend.h"
 #include "platform/ui/gtk/GtkWindowHost.h"
@@ -48,11 +51,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The shipped home folder with quote_peer's clusters in the engine's host
-// file and its key, as the archive the shell unpacks.
+// The shipped home folder as the build stages it for home.zip, with
+// quote_peer's clusters in the engine's host file and its key, as the
+// archive the shell unpacks.
 std::vector<zipmaker::Entry> ArchiveEntries(const QuotePeer& peer) {
     std::vector<zipmaker::Entry> entries;
-    const fs::path root = fs::path(QIM_SOURCE_ROOT) / "resources";
+    const fs::path root = fs::path(QIM_STAGED_HOME).parent_path();
     for (const auto& file : fs::recursive_directory_iterator(root / "home")) {
         if (!file.is_regular_file()) continue;
         const std::string name = fs::relative(file.path(), root).generic_string();
@@ -85,14 +89,34 @@ struct Area {
     int x0, y0, x1, y1;  // pixels of the window, top-left origin, end excluded
 };
 
+constexpr double kMinIconCover = 0.05;  // of an icon's square, unlike the button
+constexpr int kSameColour = 2;          // channel difference of one colour drawn twice
+
+// The shot's pixels of an area as a PNG file.
+bool WriteShot(const XServer::Shot& shot, const Area& r, const std::string& path) {
+    cairo_surface_t* pSurface =
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, r.x1 - r.x0, r.y1 - r.y0);
+    unsigned char* pData = cairo_image_surface_get_data(pSurface);
+    const int nStride = cairo_image_surface_get_stride(pSurface);
+    for (int y = r.y0; y < r.y1; ++y) {
+        auto* pRow = reinterpret_cast<uint32_t*>(pData + size_t(y - r.y0) * size_t(nStride));
+        for (int x = r.x0; x < r.x1; ++x)
+            pRow[x - r.x0] = uint32_t(shot.Pixel(x, y));
+    }
+    cairo_surface_mark_dirty(pSurface);
+    const bool bWritten =
+        cairo_surface_write_to_png(pSurface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(pSurface);
+    return bWritten;
+}
+
 TEST(MainWindowGtk, FillsTheScreenDrawsAsHeadlessSwitchesTabsAndClosesTheProgram) {
     std::string strError;
     ASSERT_NE(tk::CGtkBackend::Open(&strError), nullptr) << strError;
     ScratchHome home;
     const std::string resources = home / "resources/";
     fs::create_directories(resources);
-    fs::copy(std::string(QIM_SOURCE_ROOT) + "/resources/bundle", resources,
-             fs::copy_options::recursive);
+    fs::copy(QIM_STAGED_RESOURCES, resources, fs::copy_options::recursive);
     home.Set("QIM_RESOURCE_DIR", resources);
     QuotePeer peer;
     char szKey[64];
@@ -191,7 +215,8 @@ TEST(MainWindowGtk, FillsTheScreenDrawsAsHeadlessSwitchesTabsAndClosesTheProgram
                 for (int py = r.y0 + 1; py < r.y1; py += 4)
                     for (int px = r.x0 + 1; px < r.x1; px += 4) {
                         ++nCompared;
-                        if (Distance(shot.Pixel(px, py), image.Pixel(px, py)) <= 2) continue;
+                        if (Distance(shot.Pixel(px, py), image.Pixel(px, py)) <= kSameColour)
+                            continue;
                         if (++nDiffer == 1)
                             strFirst = std::to_string(px) + "," + std::to_string(py);
                     }
@@ -201,10 +226,29 @@ TEST(MainWindowGtk, FillsTheScreenDrawsAsHeadlessSwitchesTabsAndClosesTheProgram
             }
         }
 
-        // A click on the second tab shows its page in the window.
+        // Each tab shows its icon: in its 25-point square, pixels unlike
+        // the button's background.
         QimMacTabBar* pTabs = pController->tabbar();
         ASSERT_NE(pTabs, nullptr);
-        ASSERT_GE(pTabs->items().size(), 2u);
+        ASSERT_EQ(pTabs->items().size(), 7u);
+        for (const auto& pItem : pTabs->items()) {
+            SCOPED_TRACE(pItem->itemImageName());
+            int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+            shelltest::PixelRect(pItem->itemImageView(), &x0, &y0, &x1, &y1);
+            EXPECT_EQ(x1 - x0, 25);
+            EXPECT_EQ(y1 - y0, 25);
+            const unsigned long back = shelltest::Rgb(pItem->BackgroundColor());
+            int nUnlike = 0;
+            for (int py = y0; py < y1; ++py)
+                for (int px = x0; px < x1; ++px)
+                    nUnlike += Distance(shot.Pixel(px, py), back) > kSameColour ? 1 : 0;
+            EXPECT_GE(nUnlike, kMinIconCover * (x1 - x0) * (y1 - y0));
+        }
+        const Area column{"tab column", 0, int(pWindow->titleBarHeight()), 70,
+                          h - int(pWindow->titleBarHeight())};
+        EXPECT_TRUE(WriteShot(shot, column, std::string(QIM_TEST_OUTPUT_DIR) + "/tab-column.png"));
+
+        // A click on the second tab shows its page in the window.
         QimMacBaseViewController* pFirst = pController->curVC();
         ASSERT_NE(pFirst, nullptr);
         int px = 0, py = 0;

@@ -56,8 +56,8 @@ std::string UIConfigWith(const std::string& items);
 std::string SixKinds();
 
 // The skin list's scheme numbers of the shipped skins.
-inline constexpr uint64_t kWhiteScheme = 0;
-inline constexpr uint64_t kBlackScheme = 1;
+inline constexpr uint64_t kBlackScheme = 0;
+inline constexpr uint64_t kWhiteScheme = 1;
 
 class MainWinTest : public ::testing::Test {
 protected:

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/cairo/PngImage.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/TextField.h"
+#include "tests/support/ScratchDir.h"
 #include "tests/ui/shell/mainwin/MainWinFixture.h"
 #include "ui/quote/QimQuoteHosts.h"
 #include "ui/util/QimUtil.h"
@@ -22,6 +24,28 @@ using Lines = std::vector<std::string>;
 int IconPixels(const QimMacTabBarItem& item) {
     const tk::TRef<tk::CImage>& image = item.itemImageView()->Image();
     return image ? image->PixelWidth() : 0;
+}
+
+// The pixels of the icon a button shows; empty for none.
+std::vector<uint32_t> Pixels(const tk::CImage* pImage) {
+    if (pImage == nullptr) return {};
+    return std::vector<uint32_t>(pImage->Pixels(),
+                                 pImage->Pixels() + pImage->PixelWidth() * pImage->PixelHeight());
+}
+std::vector<uint32_t> IconOf(const QimMacTabBarItem& item) {
+    return Pixels(item.itemImageView()->Image().get());
+}
+
+// The shipped file of a tab icon in a skin, as the build rendered it.
+std::vector<uint32_t> ShippedIcon(const std::string& skin, const std::string& name) {
+    return Pixels(tk::LoadPngImage(QimUtil::GetHomePath() + "skin/" + skin +
+                                   "/QimController_Resource/" + name + "@2x.png")
+                      .get());
+}
+
+// The interface configuration the program ships.
+std::string ShippedUIConfig() {
+    return ScratchDir::Read(QimUtil::GetHomePath() + "syscfg/UIConfig.xml");
 }
 
 class RecordingDelegate : public QimMacTabBarDelegate {
@@ -148,6 +172,104 @@ TEST_F(TabColumn, ClicksTellTheDelegateAndResetThePopupTime) {
     EXPECT_TRUE(pBar->items()[1]->selected());
     EXPECT_EQ(delegate.log.size(), 4u);
     QimQuoteHosts::SetShared(pOld);
+}
+
+TEST_F(TabColumn, ShippedItemsShowTheirIconsAndTheSelectedFormOnTheSelectedTab) {
+    shell.Configure(ShippedUIConfig());
+    Main().ShowWindow();
+    QimMacTabBar* pBar = Main().tabbar();
+    ASSERT_EQ(pBar->items().size(), 7u);
+    std::vector<std::vector<uint32_t>> shown;
+    for (size_t i = 0; i < pBar->items().size(); ++i) {
+        const QimMacTabBarItem& item = *pBar->items()[i];
+        SCOPED_TRACE(item.itemImageName());
+        const tk::TRef<tk::CImage>& image = item.itemImageView()->Image();
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->Size(), (tk::CSize{25, 25}));
+        EXPECT_EQ(image->PixelWidth(), 50);
+        EXPECT_EQ(item.itemImageView()->Frame(), tk::CRect(22.5, 10, 25, 25));
+        EXPECT_TRUE(item.itemTitleLabel()->Frame().IsEmpty());
+        EXPECT_EQ(item.itemTitleLabel()->StringValue(), "");
+        const std::string name = item.itemImageName() + (i == 0 ? "_p" : "");
+        EXPECT_EQ(IconOf(item), ShippedIcon("black", name));
+        shown.push_back(IconOf(item));
+    }
+    // Seven different pictures.
+    for (size_t i = 0; i < shown.size(); ++i)
+        for (size_t j = i + 1; j < shown.size(); ++j)
+            EXPECT_NE(shown[i], shown[j]) << i << j;
+
+    // Selection swaps the plain and the selected form, and back.
+    ClickTab(1);
+    EXPECT_NE(IconOf(*pBar->items()[0]), shown[0]);
+    EXPECT_NE(IconOf(*pBar->items()[1]), shown[1]);
+    EXPECT_EQ(IconOf(*pBar->items()[1]), ShippedIcon("black", "tab_gg_p"));
+    ClickTab(0);
+    EXPECT_EQ(IconOf(*pBar->items()[0]), shown[0]);
+    EXPECT_EQ(IconOf(*pBar->items()[1]), shown[1]);
+}
+
+// "经典黑" is scheme 0, "圣洁白" scheme 1: each takes its skin's folder, and
+// every icon of the column becomes that skin's.
+TEST_F(TabColumn, SchemeCommandsGiveEveryIconTheOtherSkin) {
+    shell.Configure(ShippedUIConfig());
+    Main().ShowWindow();
+    ClickTab(2);
+    QimMacTabBar* pBar = Main().tabbar();
+    struct Step {
+        const char* pszCommand;
+        void (QimAppDelegate::*command)(tk::CMenuItem*);
+        const char* pszFolder;
+    };
+    const Step steps[] = {{"圣洁白", &QimAppDelegate::OnSysSet_Whiteface, "white"},
+                          {"经典黑", &QimAppDelegate::OnSysSet_Blackface, "black"}};
+    std::vector<std::vector<uint32_t>> before;
+    for (const auto& pItem : pBar->items())
+        before.push_back(IconOf(*pItem));
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.pszCommand);
+        (shell.*step.command)(nullptr);
+        ASSERT_TRUE(QimUtil::GetSkinCfg(QimUtil::GetSkinScheme()));
+        EXPECT_EQ(QimUtil::GetSkinCfg(QimUtil::GetSkinScheme())->folderName(), step.pszFolder);
+        for (size_t i = 0; i < pBar->items().size(); ++i) {
+            const QimMacTabBarItem& item = *pBar->items()[i];
+            const std::string name = item.itemImageName() + (i == 2 ? "_p" : "");
+            EXPECT_EQ(IconOf(item), ShippedIcon(step.pszFolder, name)) << name;
+            EXPECT_NE(IconOf(item), before[i]) << name;
+            before[i] = IconOf(item);
+        }
+    }
+}
+
+// A missing image gives an empty 25 × 25 image view and still no title; so
+// does a skin list naming a folder the home does not hold.
+TEST_F(TabColumn, AMissingIconLeavesTheImageViewEmptyAndShowsNoTitle) {
+    shell.Configure(
+        UIConfigWith("<Item ID=\"HQCOMBO\" Template=\"Custom\" Title=\"行情\" Image=\"tab_none\"/>"
+                     "<Item ID=\"GGCOMBO\" Template=\"Custom\" Title=\"个股\" Image=\"tab_gg\"/>"));
+    struct RestoreSkins {
+        std::vector<QimColorCfg> shipped = QimUtil::GetAllSkinCfg();
+        ~RestoreSkins() { QimUtil::SetSkinCfg(shipped); }
+    } restore;
+    QimColorCfg missing;
+    missing.setFolderName("missing");
+    for (const bool bMissingFolder : {false, true}) {
+        SCOPED_TRACE(bMissingFolder ? "a skin folder the home lacks" : "an image the skin lacks");
+        if (bMissingFolder) {
+            QimUtil::SetSkinCfg({missing});
+            QimUtil::SetSkinScheme(0);
+        }
+        auto pBar = tk::MakeRef<QimMacTabBar>(tk::CRect(0, 0, 70, 500), &shell);
+        ASSERT_EQ(pBar->items().size(), 2u);
+        for (size_t i = 0; i < 2; ++i) {
+            const QimMacTabBarItem& item = *pBar->items()[i];
+            const bool bEmpty = i == 0 || bMissingFolder;
+            EXPECT_EQ(static_cast<bool>(item.itemImageView()->Image()), !bEmpty) << i;
+            EXPECT_EQ(item.itemImageView()->Frame(), tk::CRect(22.5, 10, 25, 25)) << i;
+            EXPECT_TRUE(item.itemTitleLabel()->Frame().IsEmpty()) << i;
+            EXPECT_EQ(item.itemTitleLabel()->StringValue(), "") << i;
+        }
+    }
 }
 
 }  // namespace

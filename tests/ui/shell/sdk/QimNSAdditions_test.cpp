@@ -173,22 +173,49 @@ private:
     bool m_bHadBefore = false;
 };
 
-TEST(QimNSExtendedImage, LoadsPngByNameFromTheResourceFolderOnly) {
+TEST(QimNSExtendedImage, LoadsTheDoubleSizeFileFirstFromTheResourceFolderOnly) {
     FakeMainLoop loop;
     ScratchDir dir;
-    const tk::TRef<tk::CImage> pImage = tk::MakeRef<tk::CImage>(3, 2);
-    ASSERT_TRUE(tk::WritePngImage(*pImage, dir / "outside.png"));
+    auto write = [&](const std::string& name, int nWidth, int nHeight) {
+        ASSERT_TRUE(tk::WritePngImage(*tk::MakeRef<tk::CImage>(nWidth, nHeight), dir / name));
+    };
+    write("outside.png", 3, 2);
+    write("outside@2x.png", 6, 4);
     std::filesystem::create_directories(dir / "res");
-    ASSERT_TRUE(tk::WritePngImage(*pImage, dir / "res/logo.png"));
+    write("res/logo.png", 3, 2);
+    write("res/hi@2x.png", 6, 4);
+    write("res/both@2x.png", 8, 6);
+    write("res/both.png", 3, 3);
+    ASSERT_TRUE(ScratchDir::Write(dir / "res/bad@2x.png", "no png"));
+    write("res/bad.png", 5, 5);
     ResourceDirScope scope(dir / "res");
 
-    for (const char* name : {"logo", "logo.png"}) {
-        tk::TRef<tk::CImage> image = QimNSExtendedImage::QimimageNamed(name);
-        ASSERT_TRUE(image) << name;
-        EXPECT_EQ(image->Size(), (tk::CSize{3, 2})) << name;
-    }
-    for (const char* name : {"", "missing", "../outside", "../outside.png", "..", "/logo"}) {
-        EXPECT_FALSE(QimNSExtendedImage::QimimageNamed(name)) << '"' << name << '"';
+    struct Case {
+        std::string name;
+        int nPixelWidth;  // 0: no image
+        tk::CSize size;
+    };
+    const Case cases[] = {
+        {"logo", 3, {3, 2}},
+        {"logo.png", 3, {3, 2}},  // the extension is not doubled
+        {"hi", 6, {3, 2}},        // "@2x": half its pixels
+        {"hi.png", 6, {3, 2}},
+        {"both", 8, {4, 3}},  // "@2x" before the plain file
+        {"bad", 5, {5, 5}},   // a "@2x" file that does not load is passed over
+        {"", 0, {}},
+        {"missing", 0, {}},
+        {"../outside", 0, {}},
+        {"../outside.png", 0, {}},
+        {"..", 0, {}},
+        {"/logo", 0, {}},
+        {std::string("logo\0x", 6), 0, {}},
+    };
+    for (const Case& c : cases) {
+        tk::TRef<tk::CImage> image = QimNSExtendedImage::QimimageNamed(c.name);
+        ASSERT_EQ(static_cast<bool>(image), c.nPixelWidth != 0) << '"' << c.name << '"';
+        if (!image) continue;
+        EXPECT_EQ(image->PixelWidth(), c.nPixelWidth) << c.name;
+        EXPECT_EQ(image->Size(), c.size) << c.name;
     }
 }
 

@@ -1,6 +1,8 @@
-// A scratch home holding what the program ships: the bundle's resources
-// (named by QIM_RESOURCE_DIR) and the home folder's files, as the shell's
-// tests start from. QIM_SOURCE_ROOT names the source tree.
+// A scratch home holding what the program ships, as the build stages it:
+// the resources copied beside the program with the application images
+// (QIM_STAGED_RESOURCES, named by QIM_RESOURCE_DIR) and the home folder
+// that home.zip packs, skin images included (QIM_STAGED_HOME), as the
+// shell's tests start from. The target is set up by qim_use_staged_home.
 #pragma once
 
 #include <filesystem>
@@ -16,10 +18,9 @@ inline std::unique_ptr<ScratchHome> MakeShippedHome() {
     const std::string resources = *pHome / "resources/";
     fs::create_directories(resources);
     pHome->Set("QIM_RESOURCE_DIR", resources);
-    const std::string root = QIM_SOURCE_ROOT;
-    fs::copy(root + "/resources/bundle", resources, fs::copy_options::recursive);
+    fs::copy(QIM_STAGED_RESOURCES, resources, fs::copy_options::recursive);
     fs::create_directories(QimUtil::GetHomePath());
-    fs::copy(root + "/resources/home", QimUtil::GetHomePath(),
+    fs::copy(QIM_STAGED_HOME, QimUtil::GetHomePath(),
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     return pHome;
 }

@@ -75,4 +75,26 @@ inline void CentrePixel(tk::CView* pView, int* px, int* py) {
     *py = int(std::floor(pView->Window()->ContentSize().height - w.y));
 }
 
+// A view's bounds as pixels of its window's content (top-left origin): the
+// first column and row, and those after the last.
+inline void PixelRect(tk::CView* pView, int* px0, int* py0, int* px1, int* py1) {
+    const tk::CRect b = pView->Bounds();
+    const tk::CPoint a = pView->ConvertPointToView(b.origin, nullptr);
+    const tk::CPoint c =
+        pView->ConvertPointToView({b.origin.x + b.size.width, b.origin.y + b.size.height}, nullptr);
+    const double fHeight = pView->Window()->ContentSize().height;
+    *px0 = int(std::lround(std::min(a.x, c.x)));
+    *px1 = int(std::lround(std::max(a.x, c.x)));
+    *py0 = int(std::lround(fHeight - std::max(a.y, c.y)));
+    *py1 = int(std::lround(fHeight - std::min(a.y, c.y)));
+}
+
+// A colour as 0xRRGGBB.
+inline unsigned long Rgb(const tk::CColor& c) {
+    auto channel = [](double v) {
+        return (unsigned long)std::lround(std::clamp(v, 0.0, 1.0) * 255);
+    };
+    return channel(c.r) << 16 | channel(c.g) << 8 | channel(c.b);
+}
+
 }  // namespace shelltest
