@@ -160,10 +160,19 @@ TEST_F(LinkThreadsTest, PageChangesMeetShortLinkAnswersWithOneAnswerEach) {
     bStop.store(true);
     pages.join();
     pLink->SetOpt("OneStockEnd", "600000", 1);
-    EXPECT_TRUE(WaitUntil([&] {
+    // Each request ends in its answer or its time-out notice (20 s on the
+    // main session, less on the links): under ThreadSanitizer on a loaded
+    // machine a request may wait for a new link's login or its time-out.
+    const auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (answers.size() < static_cast<size_t>(kRequests) &&
+           std::chrono::steady_clock::now() < tEnd) {
         take();
-        return answers.size() == static_cast<size_t>(kRequests);
-    })) << answers.size();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::string missing;
+    for (int i = 0; i < kRequests; ++i)
+        if (answers.count(1000 + i) == 0) missing += " " + std::to_string(1000 + i);
+    EXPECT_EQ(answers.size(), static_cast<size_t>(kRequests)) << "unanswered:" << missing;
     EXPECT_EQ(nTwice, 0);
     EXPECT_EQ(nForeign, 0);
 }
