@@ -19,6 +19,8 @@
 // configuration is gone.
 #pragma once
 
+#include <pthread.h>
+
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -427,6 +429,18 @@ struct TimerEntry {
     bool bMainThread;
 };
 
+// The timers of one pass. A pass calls each due timer without the lock (the
+// callbacks take the core's and the services' locks, which other threads
+// hold while they set timers); KillTimer waits for a call of that timer
+// running on another thread, so that its object may go once it returns.
+struct TimerPass {
+    std::map<uint32_t, TimerEntry> timers;  // guarded by lock
+    CRITICAL_SECTION lock;                  // recursive
+    bool bWalking = false;                  // a pass runs; guarded by lock
+    uint32_t nCalling = 0;                  // the timer being called, or 0; guarded by lock
+    pthread_t callingThread{};              // the thread calling it; guarded by lock
+};
+
 // The application core. Locks: m_lock (recursive) guards the clients, the
 // current user id and Init/Uninit; m_textLock the cached texts; m_netLock the network
 // type and name (read by sessions while they hold their own locks, so it is
@@ -517,8 +531,11 @@ public:
 private:
     static void* TimerThreadProc(void* pParam);
     void RunThreadTimers();
-    // One pass over the map under its lock: due entries fire and restart.
-    static void RunTimerPass(std::map<uint32_t, TimerEntry>& timers, CRITICAL_SECTION* pLock);
+    // One pass over the timers: due entries fire and restart. A pass started
+    // while one runs (on another thread, or from a callback) does nothing.
+    static void RunTimerPass(TimerPass* pPass);
+    // The timer is gone from the pass and no call of it runs elsewhere.
+    static void EndTimer(TimerPass* pPass, uint32_t nTimerId);
     // A cached "%s%s/" folder of the home folder and a Public key.
     TClibStr CachedFolder(TClibStr& strCache, bool& bCached, const char* pszKey);
     TClibStr CachedText(TClibStr& strCache, bool& bCached, const char* pszKey, int nMax);
@@ -564,10 +581,8 @@ private:
     // Timers.
     CLiteThread m_thdTimer;
     std::atomic<uint32_t> m_nNextTimerId{1};
-    std::map<uint32_t, TimerEntry> m_mapMainTimers;    // guarded by m_mainTimerLock
-    std::map<uint32_t, TimerEntry> m_mapThreadTimers;  // guarded by m_threadTimerLock
-    CRITICAL_SECTION m_mainTimerLock;
-    CRITICAL_SECTION m_threadTimerLock;
+    TimerPass m_mainTimers;
+    TimerPass m_threadTimers;
 };
 
 // The client of one named session (see IMBClient). Its hook part has the

@@ -70,15 +70,15 @@ CAppCore::CAppCore() : m_thdTimer(kTimerThreadType, "Timer") {
     clibInitCriticalSection(TRUE, &m_textLock);
     clibInitCriticalSection(TRUE, &m_netLock);
     clibInitCriticalSection(TRUE, &m_hostLock);
-    clibInitCriticalSection(TRUE, &m_mainTimerLock);
-    clibInitCriticalSection(TRUE, &m_threadTimerLock);
+    clibInitCriticalSection(TRUE, &m_mainTimers.lock);
+    clibInitCriticalSection(TRUE, &m_threadTimers.lock);
     m_pIDataModel = new CDataModel(this);
 }
 
 CAppCore::~CAppCore() {
     if (m_pISessionMag != nullptr || m_pIDataModel != nullptr) Uninit();
-    DeleteCriticalSection(&m_threadTimerLock);
-    DeleteCriticalSection(&m_mainTimerLock);
+    DeleteCriticalSection(&m_threadTimers.lock);
+    DeleteCriticalSection(&m_mainTimers.lock);
     DeleteCriticalSection(&m_hostLock);
     DeleteCriticalSection(&m_netLock);
     DeleteCriticalSection(&m_textLock);

@@ -13,6 +13,7 @@
 #include "data/json/JsonNode.h"
 #include "data/xml/Xml.h"
 #include "platform/Clock.h"
+#include "platform/MonotonicClock.h"
 
 namespace qim::mobile {
 
@@ -20,6 +21,7 @@ namespace {
 
 constexpr UINT kCodePage = 936;
 constexpr DWORD kTimerThreadWaitMs = 1000;
+constexpr int kTimerEndPollMs = 1;  // KillTimer's wait for a call on another thread
 constexpr char kDataCacheName[] = "datacache.json";
 
 int64_t TimerNow() {
@@ -46,63 +48,74 @@ std::string MemberText(JsonNode* hObject, const char* pszName) {
 uint32_t CAppCore::SetTimer(int nInterval, IMBTimer* pTimer, bool bMainThread) {
     uint32_t nId = m_nNextTimerId.fetch_add(1);
     TimerEntry entry{TimerNow(), static_cast<uint32_t>(nInterval), pTimer, bMainThread};
-    if (bMainThread) {
-        CAutoLock lock(&m_mainTimerLock);
-        m_mapMainTimers[nId] = entry;
-    } else {
-        CAutoLock lock(&m_threadTimerLock);
-        m_mapThreadTimers[nId] = entry;
-    }
+    TimerPass& pass = bMainThread ? m_mainTimers : m_threadTimers;
+    CAutoLock lock(&pass.lock);
+    pass.timers[nId] = entry;
     return nId;
 }
 
 void CAppCore::KillTimer(uint32_t nTimerId) {
-    {
-        CAutoLock lock(&m_mainTimerLock);
-        m_mapMainTimers.erase(nTimerId);
+    EndTimer(&m_mainTimers, nTimerId);
+    EndTimer(&m_threadTimers, nTimerId);
+}
+
+void CAppCore::EndTimer(TimerPass* pPass, uint32_t nTimerId) {
+    CAutoLock lock(&pPass->lock);
+    pPass->timers.erase(nTimerId);
+    // Id 0 is a timer never set (nCalling 0 means no call). A call of it on
+    // this thread is the caller itself.
+    while (nTimerId != 0 && pPass->nCalling == nTimerId &&
+           !pthread_equal(pPass->callingThread, pthread_self())) {
+        lock.Unlock();
+        platform::SleepMs(kTimerEndPollMs);
+        lock.Lock(&pPass->lock);
     }
-    CAutoLock lock(&m_threadTimerLock);
-    m_mapThreadTimers.erase(nTimerId);
 }
 
 int CAppCore::GetTimerCount(bool bMainThread) {
-    if (bMainThread) {
-        CAutoLock lock(&m_mainTimerLock);
-        return static_cast<int>(m_mapMainTimers.size());
-    }
-    CAutoLock lock(&m_threadTimerLock);
-    return static_cast<int>(m_mapThreadTimers.size());
+    TimerPass& pass = bMainThread ? m_mainTimers : m_threadTimers;
+    CAutoLock lock(&pass.lock);
+    return static_cast<int>(pass.timers.size());
 }
 
-void CAppCore::RunTimerPass(std::map<uint32_t, TimerEntry>& timers, CRITICAL_SECTION* pLock) {
-    CAutoLock lock(pLock);
-    auto it = timers.begin();
-    while (it != timers.end()) {
+void CAppCore::RunTimerPass(TimerPass* pPass) {
+    CAutoLock lock(&pPass->lock);
+    if (pPass->bWalking) return;
+    pPass->bWalking = true;
+    // The walk goes by id, never by an iterator: callbacks set and kill
+    // timers meanwhile.
+    for (auto it = pPass->timers.begin(); it != pPass->timers.end();) {
         const uint32_t nId = it->first;
         const int64_t tNow = TimerNow();
         if (static_cast<uint32_t>(tNow - it->second.tLast) <= it->second.nInterval) {
             ++it;
             continue;
         }
-        // The callback may set and kill timers on this thread: the walk goes
-        // on from the id, never from an iterator the callback may have ended.
-        if (IMBTimer* pTimer = it->second.pTimer) pTimer->OnTimer(nId);
-        it = timers.find(nId);
-        if (it != timers.end()) {
+        if (IMBTimer* pTimer = it->second.pTimer) {
+            pPass->nCalling = nId;
+            pPass->callingThread = pthread_self();
+            lock.Unlock();
+            pTimer->OnTimer(nId);
+            lock.Lock(&pPass->lock);
+            pPass->nCalling = 0;
+        }
+        it = pPass->timers.find(nId);
+        if (it != pPass->timers.end()) {
             it->second.tLast = TimerNow();
             ++it;
         } else {
-            it = timers.upper_bound(nId);
+            it = pPass->timers.upper_bound(nId);
         }
     }
+    pPass->bWalking = false;
 }
 
 void CAppCore::RunMainTimers() {
-    RunTimerPass(m_mapMainTimers, &m_mainTimerLock);
+    RunTimerPass(&m_mainTimers);
 }
 
 void CAppCore::RunThreadTimers() {
-    RunTimerPass(m_mapThreadTimers, &m_threadTimerLock);
+    RunTimerPass(&m_threadTimers);
 }
 
 void* CAppCore::TimerThreadProc(void* pParam) {

@@ -1,12 +1,15 @@
 #include "SessionManager/DataCache.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "SessionManager/HQHelpers.h"
 #include "SessionManager/HQRecords.h"
 #include "SessionManager/LocalCfg.h"
 #include "SessionManager/SessionManager.h"
+#include "base/clib/FolderTree.h"
 #include "base/clib/Md5.h"
 #include "base/clib/SafeFormat.h"
 #include "data/json/Json.h"
@@ -31,6 +34,14 @@ constexpr int kMaskSingleExtra = 94;
 constexpr int64_t kDefaultTimeout = 2000;
 constexpr int kMaxHandOut = 11;
 constexpr int kSQLiteConstraint = 19;  // SQLITE_CONSTRAINT, the primary key taken
+constexpr int kSQLiteCantOpen = 14;    // SQLITE_CANTOPEN
+// Result codes that say the file is no usable database.
+constexpr int kSQLiteCorrupt = 11;  // SQLITE_CORRUPT
+constexpr int kSQLiteNotADb = 26;   // SQLITE_NOTADB
+constexpr char kDbName[] = "CacheData.db";
+constexpr char kDamagedSuffix[] = ".damaged-";
+// The companions SQLite keeps beside a database, moved with it.
+const char* const kDbCompanions[] = {"-journal", "-wal", "-shm"};
 
 const char kSelectKey[] = "SELECT Key,Data FROM t_key_cache WHERE Key=:Key AND Type=:Type;";
 const char kInsertKey[] = "INSERT INTO t_key_cache(Key,Type,Data) values (:Key,:Type,:Data);";
@@ -57,6 +68,20 @@ struct TableDef {
     const char* pszName;
     const char* pszCreate;
 };
+// The tables of earlier files that are this program's too.
+const char* const kLegacyTables[] = {"t_defcache"};
+// What the statements need of the tables a file brings along.
+struct ColumnProbe {
+    const char* pszTable;
+    const char* pszSelect;
+};
+const ColumnProbe kColumnProbes[] = {
+    {"t_defcacheNewEx",
+     "SELECT MD5,ReqNo,CodeKey,UpdateTime,FullUpdateTime,ReqData,AnsData,ReqLen,AnsLen FROM "
+     "t_defcacheNewEx LIMIT 0;"},
+    {"t_key_cache", "SELECT Key,Type,Data FROM t_key_cache LIMIT 0;"},
+};
+
 const TableDef kTables[] = {
     {"t_defcacheNewEx",
      "CREATE TABLE t_defcacheNewEx(MD5 TEXT NOT NULL,ReqNo TEXT NOT NULL,CodeKey TEXT DEFAULT "
@@ -195,11 +220,7 @@ CDataCache::~CDataCache() {
         m_mapFrame.clear();
     }
     std::lock_guard<std::recursive_mutex> lock(m_csDb);
-    for (CSQLiteStmt* pStmt :
-         {&m_stmtKeySelect, &m_stmtKeyInsert, &m_stmtKeyUpdate, &m_stmtSelectByKey,
-          &m_stmtSelectByCode, &m_stmtInsertRequest, &m_stmtInsertFull, &m_stmtUpdateAnswer})
-        pStmt->Finalize();
-    m_db.Close();
+    CloseStore();
 }
 
 void CDataCache::LogSQLite(const CSQLiteException& e) {
@@ -213,27 +234,141 @@ void CDataCache::OpenDatabase() {
     IAppCore* pAppCore = GetAppCore();
     std::string strTmp = pAppCore != nullptr ? pAppCore->GetTmpPath().Str() : "";
     if (!strTmp.empty() && strTmp.back() != '/') strTmp += '/';
-    m_strDbPath = strTmp + "CacheData.db";
+    m_strDbPath = strTmp + kDbName;
     std::lock_guard<std::recursive_mutex> lock(m_csDb);
+    // Without a temporary folder there is no place for the file: never the
+    // working folder.
+    if (strTmp.empty()) {
+        LogSQLite(CSQLiteException("no temporary folder", kSQLiteCantOpen));
+        return;
+    }
+    platform::SQLiteUseSerialized();
+    std::string strWhy;
+    if (OpenStore(strTmp, &strWhy) != StoreOpen::kDamaged) return;
+    // A cache: what it held can be fetched again, a store that stays off
+    // cannot serve at all.
+    const std::string strAside = MoveStoreAside();
+    if (strAside.empty()) {
+        // 应答缓存%s损坏(%s),无法移走
+        XLOG(XLOG_ERROR, 0,
+             "\xd3\xa6\xb4\xf0\xbb\xba\xb4\xe6%s\xcb\xf0\xbb\xb5(%s),"
+             "\xce\xde\xb7\xa8\xd2\xc6\xd7\xdf",
+             m_strDbPath.c_str(), strWhy.c_str());
+        return;
+    }
+    // 应答缓存%s损坏(%s),已移至%s并重建
+    XLOG(XLOG_ERROR, 0,
+         "\xd3\xa6\xb4\xf0\xbb\xba\xb4\xe6%s\xcb\xf0\xbb\xb5(%s),"
+         "\xd2\xd1\xd2\xc6\xd6\xc1%s\xb2\xa2\xd6\xd8\xbd\xa8",
+         m_strDbPath.c_str(), strWhy.c_str(), strAside.c_str());
+    if (OpenStore(strTmp, &strWhy) == StoreOpen::kDamaged)
+        LogSQLite(CSQLiteException(strWhy, kSQLiteCorrupt));
+}
+
+CDataCache::StoreOpen CDataCache::OpenStore(const std::string& strTmpDir, std::string* pWhy) {
     try {
-        // Without a temporary folder there is no place for the file: never
-        // the working folder.
-        if (strTmp.empty()) throw CSQLiteException("no temporary folder", 14 /* CANTOPEN */);
-        platform::SQLiteUseSerialized();
         m_db.Open(m_strDbPath, kCacheBusyTimeoutMs);
+        *pWhy = CheckStore();
+        if (!pWhy->empty()) {
+            CloseStore();
+            return StoreOpen::kDamaged;
+        }
         m_db.Exec("PRAGMA synchronous = OFF; ");
-        // The folder is quoted: a home whose name holds a quote must not
-        // break the statement.
-        std::string strDir = strTmp;
-        if (strDir.size() > 1 && strDir.back() == '/') strDir.pop_back();
-        m_db.Exec("PRAGMA temp_store_directory = '" + platform::SQLiteQuote(strDir) + "'");
+        UseTempFolder(strTmpDir);
         CreateTables();
         m_stmtKeySelect.Prepare(m_db, kSelectKey);
         m_stmtKeyInsert.Prepare(m_db, kInsertKey);
         m_stmtKeyUpdate.Prepare(m_db, kUpdateKey);
+        return StoreOpen::kReady;
     } catch (const CSQLiteException& e) {
+        const int nCode = e.Code() & 0xff;
+        if (nCode == kSQLiteCorrupt || nCode == kSQLiteNotADb) {
+            *pWhy = e.what();
+            CloseStore();
+            return StoreOpen::kDamaged;
+        }
         LogSQLite(e);
+        return StoreOpen::kFailed;
     }
+}
+
+std::string CDataCache::CheckStore() {
+    {
+        CSQLiteStmt check;
+        check.Prepare(m_db, "PRAGMA quick_check;");
+        const std::string strResult = check.Step() ? check.ColumnText(0) : "";
+        if (strResult != "ok") return "quick_check: " + strResult;
+    }
+    CSQLiteStmt tables;
+    tables.Prepare(m_db, "SELECT name FROM sqlite_master WHERE type='table';");
+    while (tables.Step()) {
+        const std::string strName = tables.ColumnText(0);
+        if (strName.rfind("sqlite_", 0) == 0) continue;  // SQLite's own
+        bool bOwn = false;
+        for (const TableDef& table : kTables)
+            bOwn = bOwn || strName == table.pszName;
+        for (const char* pszLegacy : kLegacyTables)
+            bOwn = bOwn || strName == pszLegacy;
+        if (!bOwn) return "table " + strName;
+    }
+    for (const ColumnProbe& probe : kColumnProbes) {
+        if (!m_db.TableExists(probe.pszTable)) continue;
+        try {
+            CSQLiteStmt stmt;
+            stmt.Prepare(m_db, probe.pszSelect);
+        } catch (const CSQLiteException& e) {
+            return e.what();
+        }
+    }
+    return "";
+}
+
+void CDataCache::UseTempFolder(const std::string& strTmpDir) {
+    // The folder is quoted: a home whose name holds a quote must not break
+    // the statement.
+    std::string strDir = strTmpDir;
+    if (strDir.size() > 1 && strDir.back() == '/') strDir.pop_back();
+    try {
+        m_db.Exec("PRAGMA temp_store_directory = '" + platform::SQLiteQuote(strDir) + "'");
+    } catch (const CSQLiteException& e) {
+        // A folder that takes no files: SQLite's default temp store, and no
+        // journal file beside the database either.
+        LogSQLite(e);
+        try {
+            m_db.Exec("PRAGMA journal_mode = MEMORY;");
+        } catch (const CSQLiteException& eJournal) {
+            LogSQLite(eJournal);
+        }
+    }
+}
+
+std::string CDataCache::MoveStoreAside() {
+    const time_t tNow = static_cast<time_t>(::platform::CurrentClock().WallSeconds());
+    struct tm tmLocal = {};
+    localtime_r(&tNow, &tmLocal);
+    char szDate[16];
+    clibSafeSprintf(szDate, sizeof(szDate), "%04d%02d%02d", tmLocal.tm_year + 1900,
+                    tmLocal.tm_mon + 1, tmLocal.tm_mday);
+    const std::string strAside = m_strDbPath + kDamagedSuffix + szDate;
+    // One generation: an earlier one goes, with its companions.
+    const std::string strFolder = m_strDbPath.substr(0, m_strDbPath.size() - std::strlen(kDbName));
+    clibDeleteFiles(strFolder.c_str(), (std::string(kDbName) + kDamagedSuffix + "*").c_str());
+    if (std::rename(m_strDbPath.c_str(), strAside.c_str()) != 0) return "";
+    // A journal left beside the new store would be played into it.
+    for (const char* pszCompanion : kDbCompanions) {
+        const std::string strFrom = m_strDbPath + pszCompanion;
+        if (std::rename(strFrom.c_str(), (strAside + pszCompanion).c_str()) != 0)
+            std::remove(strFrom.c_str());
+    }
+    return strAside;
+}
+
+void CDataCache::CloseStore() {
+    for (CSQLiteStmt* pStmt :
+         {&m_stmtKeySelect, &m_stmtKeyInsert, &m_stmtKeyUpdate, &m_stmtSelectByKey,
+          &m_stmtSelectByCode, &m_stmtInsertRequest, &m_stmtInsertFull, &m_stmtUpdateAnswer})
+        pStmt->Finalize();
+    m_db.Close();
 }
 
 void CDataCache::PrepareAnswerStatements() {

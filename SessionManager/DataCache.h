@@ -10,6 +10,15 @@
 // The answer cache works only with "Public"/"UserNewCache" 1; the key store
 // and "ClearCache" always work.
 //
+// A file that is no store of this program (SQLite does not take it as a
+// database, "PRAGMA quick_check" finds it damaged, or it holds tables of
+// another schema) is moved aside at the start as
+// "CacheData.db.damaged-YYYYMMDD" (local date; one such file is kept, an
+// earlier one is removed) and the store is made anew, with one error line
+// in the core's log. A temporary folder that takes no files leaves SQLite
+// its default temp store and keeps the rollback journal in memory, so that
+// the store still works there.
+//
 // Threads: OnSendBefore runs on whichever thread submits a job, OnJobAns on
 // engine completion threads, the options on the bridge's callers' threads,
 // OnCfgSetValue on the thread that sets the value. Two recursive locks, never
@@ -156,7 +165,22 @@ private:
         CDataCache* m_pOwner;
     };
 
+    // How an open of the store ended.
+    enum class StoreOpen { kReady, kDamaged, kFailed };
     void OpenDatabase();
+    // Opens the file and, when it is this program's store (or empty), sets
+    // it up and prepares the key statements. kDamaged with the reason when
+    // it is no store of this program; kFailed when SQLite fails otherwise
+    // (logged, the rest undone). Under m_csDb.
+    StoreOpen OpenStore(const std::string& strTmpDir, std::string* pWhy);
+    // "" when the open file is this program's store or empty, else why not.
+    std::string CheckStore();
+    void UseTempFolder(const std::string& strTmpDir);
+    // Moves the closed file and its journals aside (see above); the name it
+    // went to, or "" when it could not be moved.
+    std::string MoveStoreAside();
+    // Every statement finalized and the file closed. Under m_csDb.
+    void CloseStore();
     void PrepareAnswerStatements();
     void BuildCacheTimeTable(const char* pszNeedCache);
     void LogSQLite(const ::platform::CSQLiteException& e);

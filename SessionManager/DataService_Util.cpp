@@ -805,8 +805,6 @@ IJob* CShortLink::CreateLinkJob(IJob* pSource) {
     pSession->Release();
     if (pJob == nullptr) {
         SetBusy(false);
-        CAutoLock lock(&m_csLock);
-        m_bBusy = false;
         return nullptr;
     }
     if (strClass == "CTAJob_Redirect") pJob->Set("NoTouch", 1);
@@ -867,21 +865,24 @@ void CShortLink::SetPending(IJob* pLinkJob, IJob* pSource) {
 
 void CShortLink::SendPending(IJob* pLinkJob, IJob* pSource) {
     SetPending(pLinkJob, pSource);
-    IJob* pJob = nullptr;
-    {
-        CAutoLock lock(&m_csLock);
-        m_bSendPending = true;
-        if (!m_bSelfRef) {
-            m_bSelfRef = true;
-            AddRef();
-        }
-        pJob = m_pPending;
-        JobAddRef(pJob);
-    }
-    if (pJob != nullptr) {
+    if (IJob* pJob = ClaimPendingSend()) {
         pJob->Execute();
         pJob->Release();
     }
+}
+
+IJob* CShortLink::ClaimPendingSend() {
+    CAutoLock lock(&m_csLock);
+    // The connect notice on the engine's thread and a send on the caller's
+    // may both find the request: the first one sends it.
+    if (m_pPending == nullptr || m_bSendPending) return nullptr;
+    m_bSendPending = true;
+    if (!m_bSelfRef) {
+        m_bSelfRef = true;
+        AddRef();
+    }
+    JobAddRef(m_pPending);
+    return m_pPending;
 }
 
 void CShortLink::OnMsgNotify() {
@@ -903,18 +904,9 @@ void CShortLink::OnTPLinkAns(const SessionMsg& msg) {
         case SMK_Reconnected: {
             ISession* pSession = TakeSession();
             if (pSession != nullptr) pSession->CommitLoginSuccess();
-            IJob* pJob = nullptr;
+            IJob* pJob = ClaimPendingSend();
             {
                 CAutoLock lock(&m_csLock);
-                if (m_pPending != nullptr) {
-                    m_bSendPending = true;
-                    if (!m_bSelfRef) {
-                        m_bSelfRef = true;
-                        AddRef();
-                    }
-                    pJob = m_pPending;
-                    JobAddRef(pJob);
-                }
                 m_bConnectPending = false;
             }
             if (pJob != nullptr) {
@@ -937,8 +929,9 @@ void CShortLink::OnTPLinkAns(const SessionMsg& msg) {
         }
         case SMK_JobAnswer: {
             if (CMoreLinkSvc* pOwner = TakeOwner()) pOwner->OnTPLinkAns(this, msg);
-            FinishJob(msg, true);
-            DropSelfRef();
+            // An answer of a job this link no longer holds (it was answered
+            // with an error meanwhile) belongs to no request.
+            if (FinishJob(msg.pJob)) DropSelfRef();
             break;
         }
         case SMK_Disconnected: {
@@ -958,50 +951,59 @@ void CShortLink::OnTPLinkAns(const SessionMsg& msg) {
 }
 
 void CShortLink::AnswerPendingError(const char* pszText) {
-    IJob* pJob = nullptr;
-    ISession* pSession = nullptr;
-    {
-        CAutoLock lock(&m_csLock);
-        pJob = m_pPending;
-        JobAddRef(pJob);
-        pSession = m_pSession;
-    }
-    if (pJob == nullptr) return;
-    XLOG(XLOG_WARN, 0,
-         "CShortLink \xb4\xed\xce\xf3\xd3\xa6\xb4\xf0(ClusterID=%s,HostID=%s,ShortPoint=%p,"
-         "JobPending=%p,JobOrg=%p)",  // CShortLink 错误应答
-         m_strClusterID.c_str(), m_strHostID.c_str(), static_cast<void*>(this),
-         static_cast<void*>(pJob), static_cast<void*>(m_pSource));
-    pJob->Set("ErrInfo", pszText);
-    pJob->Set("ErrType", kCancelErrType);
-    pJob->Set("ErrCode", kShortLinkFailCode);
-    pJob->Set("Body", "", 0);
-    SessionMsg msg{};
-    msg.nKind = SMK_JobAnswer;
-    msg.pSession = pSession;
-    msg.pJob = pJob;
-    FinishJob(msg, false);
-    pJob->Release();
-}
-
-void CShortLink::FinishJob(const SessionMsg& msg, bool bAnswered) {
+    // The link's job is the engine's until its answer is delivered: nothing
+    // of it is written here. The error goes into the source, which this
+    // call takes from the link; the answer, if it comes, finds none.
     IJob* pPending = nullptr;
     IJob* pSource = nullptr;
+    std::string strClusterID, strHostID;
     {
         CAutoLock lock(&m_csLock);
         pPending = m_pPending;
         pSource = m_pSource;
         m_pPending = nullptr;
         m_pSource = nullptr;
+        strClusterID = m_strClusterID;
+        strHostID = m_strHostID;
     }
+    if (pPending == nullptr && pSource == nullptr) return;
+    XLOG(XLOG_WARN, 0,
+         "CShortLink \xb4\xed\xce\xf3\xd3\xa6\xb4\xf0(ClusterID=%s,HostID=%s,ShortPoint=%p,"
+         "JobPending=%p,JobOrg=%p)",  // CShortLink 错误应答
+         strClusterID.c_str(), strHostID.c_str(), static_cast<void*>(this),
+         static_cast<void*>(pPending), static_cast<void*>(pSource));
+    if (pSource != nullptr) {
+        pSource->Set("ErrInfo", pszText);
+        pSource->Set("ErrType", kCancelErrType);
+        pSource->Set("ErrCode", kShortLinkFailCode);
+        pSource->Set("Body", "", 0);
+    }
+    Settle(pPending, pSource, false);
+}
+
+bool CShortLink::FinishJob(IJob* pAnswer) {
+    IJob* pPending = nullptr;
+    IJob* pSource = nullptr;
+    {
+        CAutoLock lock(&m_csLock);
+        if (pAnswer == nullptr || pAnswer != m_pPending) return false;
+        pPending = m_pPending;
+        pSource = m_pSource;
+        m_pPending = nullptr;
+        m_pSource = nullptr;
+    }
+    // The delivery thread holds the answered job: the engine is done with it.
+    if (pSource != nullptr) CopyJobAns(pAnswer, pSource);
+    Settle(pPending, pSource, true);
+    return true;
+}
+
+void CShortLink::Settle(IJob* pPending, IJob* pSource, bool bAnswered) {
     CMoreLinkSvc* pOwner = TakeOwner();
     // Whichever way it ended, the service must not keep this link for it.
     if (pOwner != nullptr && pPending != nullptr) pOwner->ForgetLinkJob(pPending);
     ISession* pMain = pOwner != nullptr ? pOwner->TakeMainSession() : nullptr;
-    if (pSource != nullptr && pMain != nullptr) {
-        CopyJobAns(msg.pJob, pSource);
-        PostAnswer(pMain, pSource);
-    }
+    if (pSource != nullptr && pMain != nullptr) PostAnswer(pMain, pSource);
     if (pMain != nullptr) pMain->Release();
     {
         CAutoLock lock(&m_csLock);
@@ -1021,6 +1023,14 @@ void CShortLink::SetBusy(bool bBusy) {
     CAutoLock lock(&m_csLock);
     m_bBusy = bBusy;
     if (bBusy) m_tLastUse = NowSec();
+}
+
+bool CShortLink::TryClaim() {
+    CAutoLock lock(&m_csLock);
+    if (m_bBusy) return false;
+    m_bBusy = true;
+    m_tLastUse = NowSec();
+    return true;
 }
 
 bool CShortLink::IsBusy() {
@@ -1093,12 +1103,19 @@ CMoreLinkSvc::CMoreLinkSvc(IMBClient*, IAppCore* pAppCore)
         SplitString(TextOr(pCfg, "ShortLinkFuncName", "").c_str(), ",", parts);
         for (int i = 0; i < parts.GetSize(); ++i)
             if (parts[i].GetLength() > 0) m_arrCalls.emplace_back(parts[i].Str());
-        if (pAppCore != nullptr) pAppCore->AddGlobalEventHook(this);
-        if (m_bUseShortLink) SetUpPool();
-        m_nMonitorTimer = SetServiceTimer(1, this);
     }
     for (int64_t& t : m_aUseTime)
         t = m_nAverageUseTime - 10;
+    if (!m_bUseReqLimit) return;
+    // Sessions' threads and the timers reach the service once it is hooked
+    // and its timers run: everything they read is set up first.
+    if (m_bUseShortLink) SetUpPool();
+    const uint32_t nMonitor = SetServiceTimer(1, this);
+    {
+        CAutoLock lock(&m_csLock);
+        m_nMonitorTimer = nMonitor;
+    }
+    if (pAppCore != nullptr) pAppCore->AddGlobalEventHook(this);
 }
 
 CMoreLinkSvc::~CMoreLinkSvc() {
@@ -1134,10 +1151,10 @@ CMoreLinkSvc::~CMoreLinkSvc() {
 }
 
 void CMoreLinkSvc::SetUpPool() {
-    m_pBalanceLink = new CShortLink(this, GetAppCore());
-    m_pBalanceLink->AddRef();
-    m_pBalanceLink->SetNames("", "", m_strClusterID.c_str());
-    m_pBalanceLink->Create(0, m_nFreeDisCon, true, false);
+    auto* pBalance = new CShortLink(this, GetAppCore());
+    pBalance->AddRef();
+    pBalance->SetNames("", "", m_strClusterID.c_str());
+    pBalance->Create(0, m_nFreeDisCon, true, false);
     int nHost = 0;
     IAppCore* pAppCore = GetAppCore();
     ISessionManager* pManager = pAppCore != nullptr ? pAppCore->GetSessionManager() : nullptr;
@@ -1173,8 +1190,11 @@ void CMoreLinkSvc::SetUpPool() {
             break;
         }
     }
+    const uint32_t nCleanup = SetServiceTimer(5, this);
+    CAutoLock lock(&m_csLock);
+    m_pBalanceLink = pBalance;
     m_strHostID = std::to_string(nHost);
-    m_nCleanupTimer = SetServiceTimer(5, this);
+    m_nCleanupTimer = nCleanup;
 }
 
 int CMoreLinkSvc::SetOptV(const char* pszKey, va_list args) {
@@ -1604,13 +1624,15 @@ CShortLink* CMoreLinkSvc::GetFreeShortLink() {
                      "CMoreLinkSvc "
                      "\xca\xfd\xbe\xdd\xd6\xb8\xd5\xeb\xb4\xed\xce\xf3(ShortLinkPoint=%p)",
                      static_cast<void*>(pLink));  // 数据指针错误
+                if (pFree != nullptr) pFree->SetBusy(false);
                 return nullptr;
             }
             const bool bReady = pSession->IsConnected() && pSession->GetState() == SS_Working;
             pSession->Release();
             if (!bReady) continue;
             ++nConnected;
-            if (pFree == nullptr && !pLink->IsBusy()) pFree = pLink;
+            // Claimed at once: two callers must not both take one link.
+            if (pFree == nullptr && pLink->TryClaim()) pFree = pLink;
         }
         if (nConnected <= m_nMaxConnect) {
             if (pFree == nullptr) {
@@ -1635,12 +1657,12 @@ CShortLink* CMoreLinkSvc::GetFreeShortLink() {
         pNew->AddRef();
         pNew->SetNames(strHostID.c_str(), strOID.c_str(), m_strClusterID.c_str());
         pNew->Create(nNewIndex, m_nFreeDisCon, false, m_bConnectTouch);
+        pNew->SetBusy(true);
         pNew->AddRef();  // the caller's
         CAutoLock lock(&m_csLock);
         m_arrLinks.push_back(pNew);
         pChosen = pNew;
     }
-    pChosen->SetBusy(true);
     return pChosen;
 }
 

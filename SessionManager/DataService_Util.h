@@ -200,9 +200,16 @@ public:
     void SendPending(qim::verav::IJob* pLinkJob, qim::verav::IJob* pSource);
     void OnMsgNotify() override;
     void OnTPLinkAns(const SessionMsg& msg);
+    // Answers the held request with the error; any thread. The link's own
+    // job is not touched (the engine may be completing it).
     void AnswerPendingError(const char* pszText);
-    void FinishJob(const SessionMsg& msg, bool bAnswered);
+    // The answer of the link's job, on the delivery thread: copied into the
+    // held request, which is posted. False when the link no longer holds
+    // that job (its request was answered with an error meanwhile).
+    bool FinishJob(qim::verav::IJob* pAnswer);
     void SetBusy(bool bBusy);
+    // Marks the link busy when it is not; whether it did.
+    bool TryClaim();
     void SetConnectPending();
     // The owner is going: no more calls into it.
     void DetachOwner();
@@ -227,6 +234,12 @@ public:
 private:
     virtual ~CShortLink();
     CMoreLinkSvc* TakeOwner();
+    // The held job with one reference, marked sent, when nobody sent it yet;
+    // else null.
+    qim::verav::IJob* ClaimPendingSend();
+    // The end of a request taken from the link: the service lets go of the
+    // link's job, the source goes to the main session, the link is free.
+    void Settle(qim::verav::IJob* pPending, qim::verav::IJob* pSource, bool bAnswered);
 
     CMoreLinkSvc* m_pOwner;  // guarded by m_csLock
     IAppCore* m_pAppCore;

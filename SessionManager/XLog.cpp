@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdarg>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -151,7 +152,20 @@ char* XLog::FormatPrefix(int nLevel, int nCode, int nLine, const char* pszFile, 
     return pszBuffer;
 }
 
-void XLog::Write(int, const char*, const char*, ...) const {}
+void XLog::Write(int nLevel, const char* pszPrefix, const char* pszFormat, ...) const {
+    const PFN_XLOGLINE pfnHook = m_pfnLineHook.load();
+    if (pfnHook == nullptr) return;
+    char szLine[kXLogLineSize];
+    const int nPrefix = clibSafeSprintf(szLine, sizeof(szLine), "%s", pszPrefix ? pszPrefix : "");
+    if (nPrefix >= 0 && nPrefix < static_cast<int>(sizeof(szLine)) - 1) {
+        va_list args;
+        va_start(args, pszFormat);
+        clibSafeVSprintf(szLine + nPrefix, static_cast<int>(sizeof(szLine)) - nPrefix, pszFormat,
+                         args);
+        va_end(args);
+    }
+    pfnHook(nLevel, szLine);
+}
 
 void XLogOpen(int nLevel, const char* pszFolder, const char* pszName, bool bDateInName,
               int nRingSize) {

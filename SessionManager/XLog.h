@@ -1,7 +1,8 @@
 // XLog: the core's logger. A threshold level, an optional log file and the
-// line prefix every message of the core carries. Its write operations are
-// empty: no message text reaches a file or any other output. What a caller
-// observes is the threshold test, the prefix and the opening (so the
+// line prefix every message of the core carries. Its write operations put
+// nothing into a file or any other output; a diagnostic tool or a test that
+// installs a line hook receives the lines instead. What a caller observes
+// otherwise is the threshold test, the prefix and the opening (so the
 // creation) of the log file.
 //
 // Levels: 0 error, 1 warning, 2 notice, 3 information, 4 debug. A message
@@ -32,6 +33,10 @@ enum {
 constexpr int kXLogPrefixSize = 128;
 constexpr int kXLogPathSize = 256;
 constexpr int kXLogRingHeader = 32;  // bytes of the ring header at the file's start
+constexpr int kXLogLineSize = 1024;  // a line handed to the hook, prefix included
+
+// Receives each line a logger writes (prefix and text), with its level.
+using PFN_XLOGLINE = void (*)(int nLevel, const char* pszLine);
 
 class XLog {
 public:
@@ -70,10 +75,15 @@ public:
     // the date is in the file name.
     char* FormatPrefix(int nLevel, int nCode, int nLine, const char* pszFile, char* pszBuffer,
                        int nSize) const;
-    // Writes nothing, by design of this system.
+    // Writes nothing, by design of this system; with a line hook the hook
+    // receives the prefix and the text as one line (at most
+    // kXLogLineSize - 1 characters).
     void Write(int nLevel, const char* pszPrefix, const char* pszFormat, ...) const
         __attribute__((format(printf, 4, 5)));
     void Write() const {}
+    // Installs the line hook (null removes it) and returns the one before.
+    // Any thread; the hook runs on the writing thread.
+    PFN_XLOGLINE SetLineHook(PFN_XLOGLINE pfnHook) { return m_pfnLineHook.exchange(pfnHook); }
 
     const char* GetPath() const { return m_szPath; }
     bool HasFile() const { return m_pFile != nullptr; }
@@ -85,6 +95,7 @@ private:
     void ReadRingHeader();
 
     std::atomic<int> m_nLevel;
+    std::atomic<PFN_XLOGLINE> m_pfnLineHook{nullptr};
     FILE* m_pFile;  // owned
     char m_szPath[kXLogPathSize];
     bool m_bDateInName;

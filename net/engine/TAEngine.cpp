@@ -382,6 +382,21 @@ void CTAEngine::ReleaseQueuedJobs() {
     }
     for (CTAOriginJob* pJob : jobs)
         pJob->CSkepJob::Release(nullptr, 0);
+    // A chain whose step was in flight at the stop waits for a completion
+    // that never comes; its client is held for it by the client's own
+    // first job.
+    std::vector<CTAClient*> chained;
+    {
+        CAutoLock lock(&m_csOpenJobs);
+        for (CTAClient* pClient : m_openChains) {
+            pClient->CSkepClient::AddRef(nullptr, 0);
+            chained.push_back(pClient);
+        }
+    }
+    for (CTAClient* pClient : chained) {
+        pClient->AbandonChain();
+        pClient->CSkepClient::Release(nullptr, 0);
+    }
     m_DefaultQueue.ClearQueue();
     DropNamedQueues();
 }
@@ -1089,6 +1104,15 @@ void CTAEngine::RemoveOpenJob(CTAOriginJob* pJob) {
     m_openJobs.erase(it);
     lock.Unlock();
     pJob->CSkepJob::Release(nullptr, 0);
+}
+
+void CTAEngine::TrackOpenChain(CTAClient* pClient, bool bOpen) {
+    if (pClient == nullptr) return;
+    CAutoLock lock(&m_csOpenJobs);
+    if (bOpen)
+        m_openChains.insert(pClient);
+    else
+        m_openChains.erase(pClient);
 }
 
 void CTAEngine::SweepOpenJobs(int64_t nNowSec) {

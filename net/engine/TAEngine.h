@@ -12,6 +12,7 @@
 #include <atomic>
 #include <list>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -177,6 +178,7 @@ public:
     bool AddTimerJob(CTAOriginJob* pJob) override;
     void AddOpenJob(CTAOriginJob* pJob) override;
     void RemoveOpenJob(CTAOriginJob* pJob) override;
+    void TrackOpenChain(CTAClient* pClient, bool bOpen) override;
     // The open-job sweep at nNowSec: jobs past their balance time get 1102.
     void SweepOpenJobs(int64_t nNowSec);
     const TARuntimeClass* FindJobClass(const char* pszName) override;
@@ -253,6 +255,8 @@ private:
     std::list<CTAOriginJob*> m_timerJobs GUARDED_BY(m_csTimerJobs);  // one reference each
     CRITICAL_SECTION m_csOpenJobs;
     std::list<CTAOriginJob*> m_openJobs GUARDED_BY(m_csOpenJobs);  // one reference each
+    // Clients with an open connect chain; each lives while its chain does.
+    std::set<CTAClient*> m_openChains GUARDED_BY(m_csOpenJobs);
     std::atomic<bool> m_bStarted{false};
     int m_nCheckConnect = 10;
     bool m_bLoadByEntryPoint = false;  // Balance/ByEPID: trading load queries by entry point

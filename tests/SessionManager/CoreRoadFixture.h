@@ -101,12 +101,17 @@ protected:
         ASSERT_EQ(m_core.Init(&m_info), 0);
     }
     void TearDown() override {
+        StopCore();
+        m_peer.Stop();
+    }
+    // The clients destroyed and the core stopped (again: nothing more).
+    void StopCore() {
         for (qim::mobile::IMBClient* p : m_clients) {
             m_core.DestroyClient(p->GetSessionName().Str());
             p->Release();
         }
+        m_clients.clear();
         m_core.Uninit();
-        m_peer.Stop();
     }
     std::string Home() const { return m_dir.Path(); }
 

@@ -84,6 +84,11 @@ TEST(CoreTimers, DueRuleAndKillsDuringAPass) {
     core.RunMainTimers();
     EXPECT_EQ(self.nCalls, 1);
     EXPECT_EQ(core.GetTimerCount(true), 2);
+    // Ids never handed out (0 stands for a timer an owner never set) end at
+    // once and leave the others.
+    core.KillTimer(0);
+    core.KillTimer(self.nKill + 1000);
+    EXPECT_EQ(core.GetTimerCount(true), 2);
 }
 
 TEST(CoreHostSets, ReaderTakesWhatItCanOfABadStore) {

@@ -2,11 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "SessionManager/XLog.h"
 #include "base/clib/Md5.h"
+#include "platform/Clock.h"
 #include "tests/SessionManager/CoreRoadFixture.h"
 #include "tests/SessionManager/DataCacheFixture.h"
 
@@ -244,20 +253,221 @@ TEST_F(DataCacheStore, SplitStorageStoresNothingForShortOrSingleAnswers) {
     }
 }
 
-TEST_F(DataCacheStore, CorruptFileIsLoggedAndPassedThrough) {
-    mkdir((m_dir.Path() + "tmp").c_str(), 0700);
-    ScratchDir::Write(m_dir.Path() + "tmp/CacheData.db",
-                      std::string("this is not a database file at all ") + std::string(4096, 'x'));
-    auto core = MakeCore();
-    CDataCache cache(nullptr, core.get());
+// The lines of the core's log while the capture lives.
+class CoreLogCapture {
+public:
+    CoreLogCapture() {
+        Lines().clear();
+        m_pfnOld = g_XLog.SetLineHook(&CoreLogCapture::Hook);
+    }
+    ~CoreLogCapture() { g_XLog.SetLineHook(m_pfnOld); }
+    CoreLogCapture(const CoreLogCapture&) = delete;
+    CoreLogCapture& operator=(const CoreLogCapture&) = delete;
+    // The lines that hold the text.
+    static std::vector<std::string> With(const std::string& text) {
+        std::lock_guard<std::mutex> lock(Lock());
+        std::vector<std::string> out;
+        for (const std::string& line : Lines())
+            if (line.find(text) != std::string::npos) out.push_back(line);
+        return out;
+    }
+
+private:
+    static void Hook(int, const char* pszLine) {
+        std::lock_guard<std::mutex> lock(Lock());
+        Lines().push_back(pszLine);
+    }
+    static std::mutex& Lock() {
+        static std::mutex s_lock;
+        return s_lock;
+    }
+    static std::vector<std::string>& Lines() {
+        static std::vector<std::string> s_lines;
+        return s_lines;
+    }
+    PFN_XLOGLINE m_pfnOld;
+};
+
+// The name a store damaged now is moved to.
+std::string AsideName(const std::string& dbPath) {
+    const time_t tNow = static_cast<time_t>(platform::CurrentClock().WallSeconds());
+    struct tm tmLocal = {};
+    localtime_r(&tNow, &tmLocal);
+    char szDate[16];
+    std::strftime(szDate, sizeof(szDate), "%Y%m%d", &tmLocal);
+    return dbPath + ".damaged-" + szDate;
+}
+
+// An answer stored and read back, and a key stored and read back.
+void ExpectStoreWorks(CDataCache& cache) {
+    CCacheItem stored;
+    const std::vector<uint8_t> req = {1, 2, 3}, ans = {4, 5, 6, 7};
+    EXPECT_TRUE(cache.InsertFullData(stored, "k_1", "600000,1,1", "4650", req, ans));
     CCacheItem item;
-    EXPECT_FALSE(cache.QueryCache(item, "k_0", "4651"));
-    CCacheInfo info;
-    EXPECT_FALSE(cache.InsertRequest(item, info, "4651", reinterpret_cast<const BYTE*>("r"), 1));
-    EXPECT_EQ(cache.SetOpt("ClearCache"), 0);
-    uint32_t nLength = 4;
-    BYTE buf[4];
-    EXPECT_EQ(cache.GetOpt("GetHQCacheData", 4651, "600000,1,0", buf, &nLength), 1);
+    EXPECT_TRUE(cache.QueryCache(item, "k_1", "4650"));
+    EXPECT_EQ(item.ansData, ans);
+    EXPECT_EQ(cache.SetOpt("SetKeyDataCache", "key", "1", "value"), 0);
+    std::string buf(5, '#');
+    cache.GetOpt("GetKeyDataCache", "key", "1", &buf[0], 5);
+    EXPECT_EQ(buf, "value");
+}
+
+// A store of answers big enough that a cut through it loses pages.
+std::string FilledStore() {
+    ScratchDir scratch;
+    auto core = std::make_unique<CacheCore>(scratch.Path(), kCacheOn);
+    {
+        CDataCache cache(nullptr, core.get());
+        for (int i = 0; i < 64; ++i) {
+            CCacheItem item;
+            cache.InsertFullData(item, "k_" + std::to_string(i), "c", "4650",
+                                 std::vector<uint8_t>(16, 1),
+                                 std::vector<uint8_t>(2000, static_cast<uint8_t>(i)));
+        }
+    }
+    return ScratchDir::Read(core->DbPath());
+}
+
+// A valid SQLite file of another program.
+std::string ForeignDatabase() {
+    ScratchDir scratch;
+    {
+        DbReader db(scratch.Path() + "other.db");
+        db.Exec(
+            "CREATE TABLE users(id INTEGER PRIMARY KEY, name TEXT);"
+            "INSERT INTO users(name) values('alice');");
+    }
+    return ScratchDir::Read(scratch.Path() + "other.db");
+}
+
+// A file of this program's table names with other columns.
+std::string OwnNamesOtherColumns() {
+    ScratchDir scratch;
+    {
+        DbReader db(scratch.Path() + "odd.db");
+        db.Exec("CREATE TABLE t_key_cache(Name TEXT, Value TEXT);");
+    }
+    return ScratchDir::Read(scratch.Path() + "odd.db");
+}
+
+// A file that is no store of this program is moved aside at the start, the
+// store is made anew with one line in the core's log, and works.
+TEST_F(DataCacheStore, DamagedStoreIsMovedAsideAndMadeAnew) {
+    FakeClockScope clock;
+    const std::string filled = FilledStore();
+    ASSERT_GT(filled.size(), 64u * 1024);
+    struct Case {
+        const char* pszName;
+        std::string bytes;
+    } cases[] = {
+        {"garbage", "this is not a database file at all " + std::string(4096, 'x')},
+        {"truncated", filled.substr(0, filled.size() / 3)},
+        {"foreign database", ForeignDatabase()},
+        {"own names, other columns", OwnNamesOtherColumns()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        ScratchDir home;
+        auto core = std::make_unique<CacheCore>(home.Path(), kCacheOn);
+        ASSERT_TRUE(ScratchDir::Write(core->DbPath(), c.bytes));
+        CoreLogCapture log;
+        CDataCache cache(nullptr, core.get());
+        const std::string aside = AsideName(core->DbPath());
+        EXPECT_EQ(ScratchDir::Read(aside), c.bytes);
+        const std::vector<std::string> lines = log.With("CacheData.db");
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(aside), std::string::npos) << lines[0];
+        DbReader db(core->DbPath());
+        EXPECT_EQ(db.Int("SELECT count(*) FROM sqlite_master WHERE name='t_defcacheNewEx'"), 1);
+        ExpectStoreWorks(cache);
+    }
+}
+
+// A store that is fine, empty or of an earlier version stays where it is.
+TEST_F(DataCacheStore, SoundStoreStaysWithoutALogLine) {
+    for (const std::string& bytes : {std::string(), FilledStore()}) {
+        ScratchDir home;
+        auto core = std::make_unique<CacheCore>(home.Path(), kCacheOn);
+        ASSERT_TRUE(ScratchDir::Write(core->DbPath(), bytes));
+        CoreLogCapture log;
+        CDataCache cache(nullptr, core.get());
+        EXPECT_TRUE(log.With("CacheData.db").empty());
+        EXPECT_FALSE(ScratchDir::Exists(AsideName(core->DbPath())));
+        CCacheItem item;
+        EXPECT_EQ(cache.QueryCache(item, "k_5", "4650"), !bytes.empty());
+    }
+}
+
+// Damaged again the next day: the new damaged file replaces the earlier one.
+TEST_F(DataCacheStore, SecondDamageKeepsOneMovedAsideGeneration) {
+    FakeClockScope clock;
+    auto core = MakeCore();
+    const std::string garbage = "not a database " + std::string(4096, 'y');
+    std::vector<std::string> asides;
+    for (int nDay = 0; nDay < 2; ++nDay) {
+        SCOPED_TRACE(nDay);
+        ASSERT_TRUE(ScratchDir::Write(core->DbPath(), garbage + std::to_string(nDay)));
+        ASSERT_TRUE(ScratchDir::Write(core->DbPath() + "-journal", "stale journal"));
+        CoreLogCapture log;
+        {
+            CDataCache cache(nullptr, core.get());
+            ExpectStoreWorks(cache);
+        }
+        EXPECT_EQ(log.With("CacheData.db").size(), 1u);
+        asides.push_back(AsideName(core->DbPath()));
+        EXPECT_EQ(ScratchDir::Read(asides.back()), garbage + std::to_string(nDay));
+        clock.Advance(24 * 3600);
+    }
+    ASSERT_NE(asides[0], asides[1]);
+    std::vector<std::string> damaged;
+    for (const auto& entry : std::filesystem::directory_iterator(m_dir.Path() + "tmp"))
+        if (entry.path().filename().string().find(".damaged-") != std::string::npos)
+            damaged.push_back(entry.path().string());
+    EXPECT_EQ(damaged, std::vector<std::string>{asides[1]});
+    // The damaged file's journal never meets the new store.
+    EXPECT_NE(ScratchDir::Read(core->DbPath() + "-journal"), "stale journal");
+}
+
+// A temporary folder that takes no files: the store already there still
+// keeps and gives keys (SQLite's temp store and journal stay in memory).
+// Run in a child without the rights of root, which writes anywhere.
+TEST_F(DataCacheStore, ReadOnlyTemporaryFolderKeepsTheKeyStoreWorking) {
+    {
+        auto core = MakeCore("{\"Public\":{}}");
+        CDataCache cache(nullptr, core.get());
+        cache.SetOpt("SetKeyDataCache", "kept", "1", "before");
+    }
+    constexpr uid_t kNobody = 65534;
+    const bool bRoot = geteuid() == 0;
+    if (bRoot) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(m_dir.Path()))
+            ASSERT_EQ(lchown(entry.path().c_str(), kNobody, kNobody), 0);
+        ASSERT_EQ(lchown(m_dir.Path().c_str(), kNobody, kNobody), 0);
+    }
+    const std::string tmp = m_dir.Path() + "tmp";
+    ASSERT_EQ(chmod(tmp.c_str(), 0500), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (bRoot && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(10);
+        if (access(tmp.c_str(), W_OK) == 0) _exit(11);  // the folder must refuse files
+        auto core = std::make_unique<CacheCore>(m_dir.Path(), "{\"Public\":{}}");
+        CDataCache cache(nullptr, core.get());
+        char szKept[6] = {};
+        cache.GetOpt("GetKeyDataCache", "kept", "1", szKept, 6);
+        if (std::string(szKept, 6) != "before") _exit(1);
+        cache.SetOpt("SetKeyDataCache", "new", "1", "after");
+        char szNew[5] = {};
+        cache.GetOpt("GetKeyDataCache", "new", "1", szNew, 5);
+        if (std::string(szNew, 5) != "after") _exit(2);
+        _exit(0);
+    }
+    int nStatus = 0;
+    ASSERT_EQ(waitpid(pid, &nStatus, 0), pid);
+    chmod(tmp.c_str(), 0700);
+    ASSERT_TRUE(WIFEXITED(nStatus));
+    EXPECT_EQ(WEXITSTATUS(nStatus), 0);
+    EXPECT_FALSE(ScratchDir::Exists(AsideName(m_dir.Path() + "tmp/CacheData.db")));
 }
 
 }  // namespace

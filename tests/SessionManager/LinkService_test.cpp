@@ -23,6 +23,7 @@
 #include "data/json/Json.h"
 #include "data/json/JsonNode.h"
 #include "tests/SessionManager/CoreRoadFixture.h"
+#include "tests/support/ProcessThreads.h"
 
 namespace {
 
@@ -50,6 +51,7 @@ protected:
     // start, as the bridge does, so that the core makes the process-wide ones.
     void Start(const std::string& scenario, const std::string& hq, const std::string& pub = "{}",
                bool bQuoteServices = false) {
+        m_nThreadsBefore = ProcessThreadCount();
         StartPeer(scenario);
         if (bQuoteServices) RegisterHQServices(&m_core);
         StartCore("{\"Public\":" + pub + ",\"HQ\":" + hq + "}");
@@ -133,8 +135,19 @@ protected:
         });
     }
 
+    // Stops the core with nothing of the test's held; the process's threads
+    // then, which are those before Start once the engine is gone.
+    int ThreadsAfterStop() {
+        for (IJob* pJob : m_jobs)
+            pJob->Release();
+        m_jobs.clear();
+        StopCore();
+        return WaitForThreadCount(m_nThreadsBefore);
+    }
+
     CMoreLinkSvc* m_pLink = nullptr;
     ISession* m_pSession = nullptr;
+    int m_nThreadsBefore = 0;
     std::vector<IJob*> m_jobs;
     std::unique_ptr<FakeClockScope> m_clock;
 };
@@ -422,10 +435,34 @@ TEST_F(LinkServiceTest, IdleLinkExitsAndIsRemovedAtTheCleanup) {
     m_core.RunMainTimers();
     EXPECT_EQ(m_pLink->GetLinkCount(), 0);
     pLinkSession->Release();
-    // The balance link's login ends before the core stops.
-    if (ISession* pBalance = pManager->FindSession("ShortLink_Balance")) {
-        EXPECT_TRUE(WaitState(pBalance, SS_Working));
-    }
+    // The balance link may still be logging in: the engine goes all the same.
+    EXPECT_EQ(ThreadsAfterStop(), m_nThreadsBefore);
+}
+
+// The core stops while a short link logs in: its connection stands and the
+// host holds its touch back, so the engine stops with the link's connect
+// chain open. The engine goes all the same, with its threads.
+TEST_F(LinkServiceTest, CoreStopsWhileAShortLinkLogsIn) {
+    FakeClockScope& clock = Clock();
+    Start(
+        "cluster 1\ncluster 1000 hosts=2\nhost 1000.1 delay=4000\nhost 1000.2 delay=4000\n"
+        "func 4653 silent\n",
+        "{\"UseHQShortLink\":1,\"ShortLink\":{\"ConnectTouch\":1}}");
+    MakeWeak(clock);
+    Send(4680, "held-by-a-slow-login", 40);
+    ISessionManager* pManager = m_core.GetSessionManager();
+    ASSERT_TRUE(WaitUntil([&] { return pManager->FindSession("XXXXXX_ShortLink_0") != nullptr; }));
+    // The link connects at once (after the balance link's two connections);
+    // its touch then waits unread at the host.
+    auto accepted = [this](const char* pszHost) {
+        const std::string stats = m_peer.Command(std::string("stats ") + pszHost);
+        const size_t nAt = stats.find("accepted=");
+        return nAt != std::string::npos ? std::atoi(stats.c_str() + nAt + 9) : 0;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return accepted("1000.1") + accepted("1000.2") >= 3; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(pManager->FindSession("XXXXXX_ShortLink_0")->GetState(), SS_Connecting);
+    EXPECT_EQ(ThreadsAfterStop(), m_nThreadsBefore);
 }
 
 // The 1-second monitor switches to weak-network mode when a redirect has

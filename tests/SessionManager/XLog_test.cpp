@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "platform/Clock.h"
 #include "tests/support/ScratchDir.h"
@@ -114,6 +115,35 @@ TEST(XLog, LogFileIsCreatedEmptyOwnerOnlyAndNeverThroughALink) {
         XLog other(0, dir.Path().c_str(), "other.log", false);
         EXPECT_FALSE(other.HasFile());
     }
+}
+
+// A line hook receives the lines that pass the threshold, prefix and text
+// together, cut to the line size; the file stays empty all the same.
+std::vector<std::string> g_hookLines;
+void KeepLine(int nLevel, const char* pszLine) {
+    g_hookLines.push_back(std::to_string(nLevel) + "|" + pszLine);
+}
+
+TEST(XLog, LineHookReceivesWrittenLinesAndTheFileStaysEmpty) {
+    FixedLocalClock fixed(2024, 3, 5, 9, 7, 2, 45);
+    ScratchDir dir;
+    g_hookLines.clear();
+    {
+        XLog log(1, dir.Path().c_str(), "hooked.log", false);
+        XLOG_TO(log, XLOG_WARN, 7, "%s %d", "kept", 42);  // before the hook: lost
+        EXPECT_EQ(log.SetLineHook(&KeepLine), nullptr);
+        XLOG_TO(log, XLOG_WARN, 7, "%s %d", "kept", 42);
+        XLOG_TO(log, XLOG_INFO, 0, "%s", "above the threshold");
+        XLOG_TO(log, XLOG_ERROR, 0, "%s", std::string(3000, 'x').c_str());
+        EXPECT_EQ(log.SetLineHook(nullptr), &KeepLine);
+        XLOG_TO(log, XLOG_ERROR, 0, "%s", "after the hook");
+    }
+    ASSERT_EQ(g_hookLines.size(), 2u);
+    EXPECT_EQ(g_hookLines[0].rfind("1|[2024-03-05/09:07:02.045][", 0), 0u) << g_hookLines[0];
+    EXPECT_NE(g_hookLines[0].find("][WARN][  7][XLog_test:"), std::string::npos);
+    EXPECT_EQ(g_hookLines[0].substr(g_hookLines[0].size() - 9), "]:kept 42");
+    EXPECT_EQ(g_hookLines[1].size(), 2 + static_cast<size_t>(kXLogLineSize - 1));
+    EXPECT_EQ(ScratchDir::Read(dir / "hooked.log"), "");
 }
 
 TEST(XLog, RingModeReadsTheWritePositionFromAWellFormedHeader) {

@@ -30,11 +30,16 @@ public:
     PeerProcess& operator=(const PeerProcess&) = delete;
 
     // Starts the program with the arguments; false when it cannot be started
-    // or prints no port within ten seconds.
+    // or prints no port within a minute.
     bool Start(const std::string& path, const std::vector<std::string>& args = {}) {
         if (!Spawn(path, args, environ)) return false;
+        // A peer built with a sanitizer may take long to load its keys on a
+        // loaded machine: its first line gets the longer wait.
         std::string line;
-        if (!ReadLine(&line)) {
+        m_nWaitMs = kStartWaitMs;
+        const bool bReady = ReadLine(&line);
+        m_nWaitMs = kReplyWaitMs;
+        if (!bReady) {
             Stop();
             return false;
         }
@@ -170,5 +175,7 @@ private:
     std::string m_prefix;
     // A filtered program may work a while before it replies.
     static constexpr int kFilteredWaitMs = 60000;
-    int m_nWaitMs = 10000;
+    static constexpr int kStartWaitMs = 60000;
+    static constexpr int kReplyWaitMs = 10000;
+    int m_nWaitMs = kReplyWaitMs;
 };

@@ -16,6 +16,7 @@
 #include "data/json/JsonNode.h"
 #include "net/engine/base/TACluster.h"
 #include "net/engine/base/TAEngineBase.h"
+#include "net/engine/base/TAErrors.h"
 #include "net/engine/base/TAJob.h"
 #include "net/engine/base/TALog.h"
 #include "net/engine/base/TAPeer.h"
@@ -83,7 +84,10 @@ CTAClient::CTAClient() : CSkepClient(nullptr) {
 
 CTAClient::~CTAClient() {
     TALogPrintf(kTALogDebug, "~CTAClient(),0x%p", static_cast<void*>(this));
-    if (m_pBeginFilterJob != nullptr) m_pBeginFilterJob->CSkepJob::Release(nullptr, 0);
+    if (m_pBeginFilterJob != nullptr) {
+        if (m_pEngine != nullptr) m_pEngine->TrackOpenChain(this, false);
+        m_pBeginFilterJob->CSkepJob::Release(nullptr, 0);
+    }
     DeleteCriticalSection(&m_csState);
 }
 
@@ -414,6 +418,7 @@ bool CTAClient::FilterCompletionJob(CTAOriginJob* pJob) {
         if (m_setJobFilter.count(pJob->GetRuntimeClass()) == 0) return false;
         pJob->CSkepJob::AddRef(nullptr, 0);
         m_pBeginFilterJob = pJob;
+        if (m_pEngine != nullptr) m_pEngine->TrackOpenChain(this, true);
         TALogPrintf(kTALogDebug,
                     "CTAClientMC::FilterCompletionJob(), m_pJobBeginFilter AddRefJobInstance() %s",
                     pJob->ClassName());
@@ -434,6 +439,7 @@ bool CTAClient::FilterCompletionJob(CTAOriginJob* pJob) {
         // A job that passes starts no chain.
         if (m_pBeginFilterJob == pJob) {
             m_pBeginFilterJob = nullptr;
+            if (m_pEngine != nullptr) m_pEngine->TrackOpenChain(this, false);
             pJob->CSkepJob::Release(nullptr, 0);
         }
         return false;
@@ -446,6 +452,7 @@ void CTAClient::EndChain(CTAOriginJob* pLast) {
     CTAOriginJob* pFirst = m_pBeginFilterJob;
     m_pBeginFilterJob = nullptr;
     if (pFirst == nullptr) return;
+    if (m_pEngine != nullptr) m_pEngine->TrackOpenChain(this, false);
     if (pFirst != pLast) {
         pFirst->SetErrorFields(pLast->GetErrType(), pLast->GetErrCode(), pLast->GetErrInfo());
     }
@@ -459,6 +466,23 @@ void CTAClient::EndChain(CTAOriginJob* pLast) {
             m_pEngine->PostCompletionJobNoFilter(pFirst);
         }
     }
+    pFirst->CSkepJob::Release(nullptr, 0);
+}
+
+void CTAClient::AbandonChain() {
+    CTAOriginJob* pFirst = m_pBeginFilterJob;
+    if (pFirst == nullptr) return;
+    m_pBeginFilterJob = nullptr;
+    if (m_pEngine != nullptr) m_pEngine->TrackOpenChain(this, false);
+    // The filter takes a failed step as the chain's end and puts back the
+    // filter it replaced; nothing follows a failed step.
+    pFirst->SetErrorFields(kTAErrClient, kTACodeCancelled, kTATextCancelled);
+    qim::verav::IJob* pNext = nullptr;
+    try {
+        if (m_pfnJobFilter != nullptr) m_pfnJobFilter(m_pJobFilterValue, pFirst->ToIJob(), &pNext);
+    } catch (...) {
+    }
+    if (pNext != nullptr) pNext->Release();
     pFirst->CSkepJob::Release(nullptr, 0);
 }
 

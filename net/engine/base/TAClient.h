@@ -201,6 +201,10 @@ public:
     // The completion hook of every engine client: step jobs, job chains.
     // True when the job was consumed.
     bool FilterCompletionJob(CTAOriginJob* pJob);
+    // Ends an open chain no completion will reach (the engine stopped): the
+    // chain's filter sees its first job cancelled and restores itself, and
+    // the first job's reference goes. Only once the engine's threads stopped.
+    void AbandonChain();
     void AddJobFilter(const TARuntimeClass* pClass);
     // Installs a job-chain callback and gives back the one it replaces,
     // under the state lock.
@@ -260,7 +264,9 @@ protected:
     PFN_JOBFILTERPROC m_pfnJobFilter = nullptr;
     void* m_pJobFilterValue = nullptr;
     std::set<const TARuntimeClass*> m_setJobFilter;
-    CTAOriginJob* m_pBeginFilterJob = nullptr;  // held; the open chain's first job
+    // Held; the open chain's first job. The engine knows of the chain while
+    // it is set (TrackOpenChain).
+    CTAOriginJob* m_pBeginFilterJob = nullptr;
     bool m_bSecured = false;
     int m_nJobTimeout = 10000;
     int m_nQSID = 0;

@@ -85,6 +85,11 @@ public:
     // reference each).
     virtual void AddOpenJob(CTAOriginJob* pJob) = 0;
     virtual void RemoveOpenJob(CTAOriginJob* pJob) = 0;
+    // A client's connect chain holds its first job (bOpen) or no longer
+    // does. The engine ends the chains still open when it is released: no
+    // completion reaches them after its stop, and the first job holds its
+    // client, which holds it.
+    virtual void TrackOpenChain(CTAClient* pClient, bool bOpen) = 0;
 
     // The cache key of the first job route whose call pattern matches the
     // name, with its maximum age in seconds; null when none matches.

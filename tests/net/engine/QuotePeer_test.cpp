@@ -26,6 +26,7 @@
 #include "tests/peers/quote_peer/QuotePeerScript.h"
 #include "tests/peers/quote_peer/QuotePeerSubscribe.h"
 #include "tests/peers/quote_peer/SubscribeRequest.h"
+#include "tests/support/ProcessThreads.h"
 #include "tests/support/QuotePeer.h"
 #include "tests/support/ScratchDir.h"
 #include "tests/support/TestEngine.h"
@@ -312,6 +313,34 @@ TEST_F(QuotePeerTest, AnAnswerQueuedAtTheEnginesEndIsFreedSafely) {
     m_pFacade->Release();
     m_pFacade = nullptr;
     pParked->Release();
+}
+
+// The engine is ended while a chained open waits for its touch's answer
+// (the slow host reads nothing yet). The chain holds its first job, which
+// holds the client, its connection and so the engine: the chain ends with
+// the engine, which goes with its threads.
+TEST_F(QuotePeerTest, EngineEndsWhileAChainedOpenWaitsForItsTouch) {
+    const int nThreads = ProcessThreadCount();
+    Start("cluster 1\nhost 1.1 delay=1500\n");
+    IClient* pClient = NewClient(1);
+    IJob* pOpen = m_pFacade->CreateJob(pClient, "CTAJob_OpenEx", 0, 0, nullptr, nullptr);
+    ASSERT_NE(pOpen, nullptr);
+    pOpen->Set("UseBalance", 0);
+    pOpen->Execute();
+    pOpen->Release();
+    // Connected at once; the touch goes out and waits unread.
+    ASSERT_EQ(WaitForStats("1.1", "ok accepted=1 refused=0 open=0 sessions=0"),
+              "ok accepted=1 refused=0 open=0 sessions=0");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(Requests(kCmdTouch).empty());
+    for (IClient* p : m_clients)
+        p->Release();
+    m_clients.clear();
+    m_pSync->Release();
+    m_pSync = nullptr;
+    EndTestEngine(m_pFacade);
+    m_pFacade = nullptr;
+    EXPECT_EQ(WaitForThreadCount(nThreads), nThreads);
 }
 
 TEST_F(QuotePeerTest, HostsRefuseTheirCountThenAccept) {

@@ -120,11 +120,17 @@ TEST_F(SiteFinderTest, AHundredSitesAreAllJoined) {
     CLoadFinder* pFinder = new CLoadFinder(100);
     for (int i = 0; i < 100; ++i)
         pFinder->AddSite("127.0.0.1", Port(i % 2 == 0 ? LOAD5 : LOAD9), 0, 0);
-    pFinder->m_nTimeoutSec = 20;
+    // The search and each probe end once answered; the bounds only catch a
+    // fault (under ThreadSanitizer on a loaded machine the hundred threads
+    // take many seconds to start, and the late ones' probes wait for the
+    // peer meanwhile).
+    pFinder->m_nTimeoutSec = 120;
+    pFinder->m_nConnectTimeout = 60;
+    pFinder->m_nRecvTimeout = 60;
     TClibStr report;
     EXPECT_EQ(pFinder->FindNearSite(report), 0);
     std::string log = report.Str();
-    EXPECT_NE(log.find("Found=100,Want=100,DelayCloseNum=0,Total=100!"), std::string::npos);
+    EXPECT_NE(log.find("Found=100,Want=100,DelayCloseNum=0,Total=100!"), std::string::npos) << log;
     EXPECT_TRUE(pFinder->CanSafeClose());
     pFinder->SafeClose();
     EXPECT_TRUE(SocketsBackTo(nBefore));

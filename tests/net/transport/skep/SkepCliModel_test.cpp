@@ -1,6 +1,5 @@
 #include "net/transport/skep/SkepCliModel.h"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -15,6 +14,7 @@
 #include "net/transport/SockApi.h"
 #include "net/transport/skep/SkepClient.h"
 #include "tests/net/support/TestEngine.h"
+#include "tests/support/ProcessThreads.h"
 
 namespace {
 
@@ -160,19 +160,10 @@ TEST_F(SkepCliModelTest, TheTimerThreadBeatsFirstOnItsFirstTick) {
     pModel->Release();
 }
 
-int CountThreads() {
-    int n = 0;
-    DIR* pDir = opendir("/proc/self/task");
-    while (struct dirent* p = readdir(pDir))
-        n += p->d_name[0] != '.';
-    closedir(pDir);
-    return n;
-}
-
 TEST_F(SkepCliModelTest, AFailingPortEndsStartupWithNothingRunning) {
     CSkepCliModel* p = new CSkepCliModel(m_resources.Get(), nullptr, 3);
     p->m_bPortPerThread = TRUE;
-    int nThreads = CountThreads();
+    int nThreads = ProcessThreadCount();
     int fdProbe = dup(0);
     close(fdProbe);
     // Room for the first port's two descriptors only.
@@ -191,12 +182,14 @@ TEST_F(SkepCliModelTest, AFailingPortEndsStartupWithNothingRunning) {
     EXPECT_EQ(p->GetRunningThreads(), 0);
     EXPECT_EQ(p->GetPort(0), nullptr);
     // A joined thread can stay listed a moment after its exit.
-    EXPECT_TRUE(WaitUntil([&] { return CountThreads() <= nThreads; })) << CountThreads();
+    EXPECT_TRUE(WaitUntil([&] { return ProcessThreadCount() <= nThreads; }))
+        << ProcessThreadCount();
     // It starts once the descriptors are there.
     ASSERT_TRUE(p->Startup(szError, sizeof(szError)));
     EXPECT_EQ(p->GetRunningThreads(), 3);
     p->Shutdown();
-    EXPECT_TRUE(WaitUntil([&] { return CountThreads() <= nThreads; })) << CountThreads();
+    EXPECT_TRUE(WaitUntil([&] { return ProcessThreadCount() <= nThreads; }))
+        << ProcessThreadCount();
     p->Release();
 }
 
