@@ -67,37 +67,60 @@ function(qim_add_test name)
 endfunction()
 
 # qim_add_fuzzer(name SOURCE file DEPS ... [MALLOC_LIMIT_MB n]) — the corpus lives in
-# fuzz/corpus/<name>/. Each target is also registered with CTest as a replay of its
-# committed corpus. MALLOC_LIMIT_MB bounds any one allocation, in the replay (through
-# AddressSanitizer) and in libFuzzer runs (the flags file beside the binary, which
-# scripts/fuzz.sh passes on).
+# fuzz/corpus/<name>/. Each target is also registered with CTest as fuzz_<name>, a replay
+# of its committed corpus. MALLOC_LIMIT_MB bounds any one allocation, in the replay
+# (through AddressSanitizer) and in libFuzzer runs (the flags file beside the binary,
+# which scripts/fuzz.sh passes on).
+# With clang each target is a libFuzzer program of its own. Otherwise the targets of a
+# folder are compiled into one replay program, <folder>_fuzz_replay, which runs the
+# target named by its first argument: one link for the folder, not one per target. The
+# target <name> is then an object library, so target_compile_definitions(<name> ...)
+# works in both builds; its entry is renamed there, and helpers a target defines
+# outside an anonymous namespace must not clash with another target's of the folder.
 function(qim_add_fuzzer name)
   cmake_parse_arguments(ARG "" "SOURCE;MALLOC_LIMIT_MB" "DEPS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCE})
-  target_compile_options(${name} PRIVATE ${QIM_WARNINGS})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
-  if(QIM_LIBFUZZER)
-    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
-    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-  else()
-    target_link_libraries(${name} PRIVATE qim_fuzz_replay)
-  endif()
   set(corpus ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
   set(flags "")
   if(ARG_MALLOC_LIMIT_MB)
     set(flags -malloc_limit_mb=${ARG_MALLOC_LIMIT_MB})
-    file(GENERATE OUTPUT $<TARGET_FILE_DIR:${name}>/${name}.flags CONTENT "${flags}\n")
   endif()
   if(QIM_LIBFUZZER)
+    add_executable(${name} ${ARG_SOURCE})
+    target_compile_options(${name} PRIVATE ${QIM_WARNINGS} -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+    if(flags)
+      file(GENERATE OUTPUT $<TARGET_FILE_DIR:${name}>/${name}.flags CONTENT "${flags}\n")
+    endif()
     add_test(NAME fuzz_${name} COMMAND ${name} -runs=0 ${flags} ${corpus})
   else()
-    add_test(NAME fuzz_${name} COMMAND ${name} ${corpus})
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/fuzz ${CMAKE_CURRENT_SOURCE_DIR})
+    string(MAKE_C_IDENTIFIER "${folder}" folder)
+    set(replay ${folder}_fuzz_replay)
+    if(NOT TARGET ${replay})
+      add_executable(${replay})
+      target_link_libraries(${replay} PRIVATE qim_fuzz_replay)
+    endif()
+    string(MAKE_C_IDENTIFIER "qim_fuzz_entry_${name}" entry)
+    add_library(${name} OBJECT ${ARG_SOURCE})
+    target_compile_options(${name} PRIVATE ${QIM_WARNINGS})
+    target_compile_definitions(${name} PRIVATE LLVMFuzzerTestOneInput=${entry})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    set(registrar ${CMAKE_CURRENT_BINARY_DIR}/${name}_entry.cpp)
+    file(CONFIGURE OUTPUT ${registrar} CONTENT [=[
+#include "fuzz/ReplayRegistry.h"
+extern "C" int @entry@(const uint8_t* data, size_t size);
+[[maybe_unused]] static const bool registered = QimFuzzRegister("@name@", @entry@);
+]=] @ONLY)
+    target_sources(${replay} PRIVATE ${registrar})
+    target_link_libraries(${replay} PRIVATE ${name})
+    add_test(NAME fuzz_${name} COMMAND ${replay} ${name} ${corpus})
+    if(ARG_MALLOC_LIMIT_MB)
+      set_tests_properties(fuzz_${name} PROPERTIES ENVIRONMENT
+        "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=0:max_allocation_size_mb=${ARG_MALLOC_LIMIT_MB}")
+    endif()
   endif()
   set_tests_properties(fuzz_${name} PROPERTIES LABELS fuzz)
-  if(ARG_MALLOC_LIMIT_MB AND NOT QIM_LIBFUZZER)
-    set_tests_properties(fuzz_${name} PROPERTIES ENVIRONMENT
-      "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=0:max_allocation_size_mb=${ARG_MALLOC_LIMIT_MB}")
-  endif()
 endfunction()
 
 # qim_add_bench(name SOURCES ... DEPS ...) — linked with bench/support/RatioMain.cpp,
