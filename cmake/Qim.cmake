@@ -9,10 +9,25 @@ if(QIM_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
                       -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+  # Position-dependent executables: the sanitizers' data would otherwise need
+  # millions of load-time relocations, paid at every start of a test, peer or
+  # replay program (ThreadSanitizer needs them position-independent).
+  add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
 endif()
 if(QIM_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
+endif()
+
+# mold (scripts/deps.sh installs it) links the large sanitizer executables in a
+# fraction of the default linker's time; without it the default one is used.
+option(QIM_MOLD "Link with mold when it is installed" ON)
+if(QIM_MOLD)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=mold QIM_HAVE_MOLD)
+  if(QIM_HAVE_MOLD)
+    add_link_options(-fuse-ld=mold)
+  endif()
 endif()
 
 # libFuzzer is used when the compiler is clang; otherwise every fuzz target is
