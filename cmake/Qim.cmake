@@ -65,20 +65,44 @@ function(qim_net_checks name)
   endif()
 endfunction()
 
-# qim_add_test(name SOURCES ... DEPS ... [LABELS ...]) — one GoogleTest binary per folder.
+# qim_add_test(name SOURCES ... DEPS ... [LABELS ...] [SHARDS n]) — one GoogleTest binary per
+# folder, registered with CTest; the names of its CTest tests are left in <name>_TESTS.
+# SHARDS n: for a binary whose cases mostly wait (on peers, on time-outs): it runs as n CTest
+# tests, <name>_1of<n> ... <name>_<n>of<n>, each taking every n-th case (GoogleTest's
+# sharding), so that CTest runs them side by side instead of one binary holding a job for
+# minutes; they start before the other tests.
 function(qim_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${QIM_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main Threads::Threads)
   # Every test file includes GoogleTest: parsing it once per binary, not once
   # per file, takes a large share off the sanitizer build's time.
   target_precompile_headers(${name} PRIVATE <gtest/gtest.h>)
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-  if(ARG_LABELS)
-    set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+  set(tests "")
+  if(ARG_SHARDS GREATER 1)
+    foreach(i RANGE 1 ${ARG_SHARDS})
+      set(test ${name}_${i}of${ARG_SHARDS})
+      math(EXPR index "${i} - 1")
+      # The shard in the command, where a later ENVIRONMENT property cannot drop it.
+      add_test(NAME ${test} COMMAND ${CMAKE_COMMAND} -E env GTEST_TOTAL_SHARDS=${ARG_SHARDS}
+                                    GTEST_SHARD_INDEX=${index} $<TARGET_FILE:${name}>)
+      # Without a record of earlier runs CTest starts the tests of highest cost first.
+      set_tests_properties(${test} PROPERTIES COST 1000)
+      list(APPEND tests ${test})
+    endforeach()
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+    set(tests ${name})
   endif()
+  set_tests_properties(${tests} PROPERTIES WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  if(ARG_LABELS)
+    set_tests_properties(${tests} PROPERTIES LABELS "${ARG_LABELS}")
+  endif()
+  if("tsan" IN_LIST ARG_LABELS)
+    add_dependencies(qim_tsan_tests ${name})
+  endif()
+  set(${name}_TESTS ${tests} PARENT_SCOPE)
 endfunction()
 
 # qim_add_fuzzer(name SOURCE file DEPS ... [MALLOC_LIMIT_MB n]) — the corpus lives in
@@ -156,6 +180,8 @@ endfunction()
 find_package(Threads REQUIRED)
 if(QIM_TESTS)
   find_package(GTest REQUIRED)
+  # The binaries of the ThreadSanitizer run (label tsan), which scripts/test.sh builds.
+  add_custom_target(qim_tsan_tests)
 endif()
 if(QIM_BENCH)
   find_package(benchmark REQUIRED)

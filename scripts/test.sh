@@ -43,6 +43,9 @@ phase "deps" scripts/deps.sh
 
 jobs=${QIM_JOBS:-$(nproc)}
 export QIM_JOBS=$jobs
+# Most of the long tests wait on their peers and time-outs, so CTest runs
+# twice as many tests as there are jobs.
+test_jobs=${QIM_TEST_JOBS:-$((jobs * 2))}
 
 # The checks take seconds; a failed one is reported and the tests still run.
 checks=0
@@ -63,15 +66,14 @@ phase "check: net/ thread safety" ninja -C build/fuzz -j "$jobs" "${net_objects[
 phase "build (asan)" cmake --build build/asan -j "$jobs"
 phase "tests (asan)" env ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build/asan --output-on-failure -j "$jobs"
+  ctest --test-dir build/asan --output-on-failure -j "$test_jobs"
 
 phase "configure (tsan)" cmake --preset tsan
-tsan_targets=$(ctest --test-dir build/tsan -N -L tsan | sed -n 's/^ *Test *#[0-9]*: //p')
-if [[ -n "$tsan_targets" ]]; then
-  # shellcheck disable=SC2086
-  phase "build (tsan)" cmake --build build/tsan -j "$jobs" --target $tsan_targets
+if ctest --test-dir build/tsan -N -L tsan | grep -q '^ *Test *#'; then
+  # Only the binaries of label tsan (target qim_tsan_tests) and what they use.
+  phase "build (tsan)" cmake --build build/tsan -j "$jobs" --target qim_tsan_tests
   phase "tests (tsan)" env TSAN_OPTIONS=halt_on_error=1 \
-    ctest --test-dir build/tsan --output-on-failure -L tsan -j "$jobs"
+    ctest --test-dir build/tsan --output-on-failure -L tsan -j "$test_jobs"
 fi
 
 if ((checks)); then
