@@ -9,10 +9,25 @@ if(QIM_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
                       -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+  # Position-dependent executables: the sanitizers' data would otherwise need
+  # millions of load-time relocations, paid at every start of a test, peer or
+  # replay program (ThreadSanitizer needs them position-independent).
+  add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
 endif()
 if(QIM_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
+endif()
+
+# mold (scripts/deps.sh installs it) links the large sanitizer executables in a
+# fraction of the default linker's time; without it the default one is used.
+option(QIM_MOLD "Link with mold when it is installed" ON)
+if(QIM_MOLD)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=mold QIM_HAVE_MOLD)
+  if(QIM_HAVE_MOLD)
+    add_link_options(-fuse-ld=mold)
+  endif()
 endif()
 
 # libFuzzer is used when the compiler is clang; otherwise every fuzz target is
@@ -66,54 +81,101 @@ function(qim_net_checks name)
   endif()
 endfunction()
 
-# qim_add_test(name SOURCES ... DEPS ... [LABELS ...]) — one GoogleTest binary per folder.
+# qim_add_test(name SOURCES ... DEPS ... [LABELS ...] [SHARDS n]) — one GoogleTest binary per
+# folder, registered with CTest; the names of its CTest tests are left in <name>_TESTS.
+# SHARDS n: for a binary whose cases mostly wait (on peers, on time-outs): it runs as n CTest
+# tests, <name>_1of<n> ... <name>_<n>of<n>, each taking every n-th case (GoogleTest's
+# sharding), so that CTest runs them side by side instead of one binary holding a job for
+# minutes; they start before the other tests.
 function(qim_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${QIM_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} qim_test_main Threads::Threads)
   # Every test file includes GoogleTest: parsing it once per binary, not once
   # per file, takes a large share off the sanitizer build's time.
   target_precompile_headers(${name} PRIVATE <gtest/gtest.h>)
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-  if(ARG_LABELS)
-    set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+  set(tests "")
+  if(ARG_SHARDS GREATER 1)
+    foreach(i RANGE 1 ${ARG_SHARDS})
+      set(test ${name}_${i}of${ARG_SHARDS})
+      math(EXPR index "${i} - 1")
+      # The shard in the command, where a later ENVIRONMENT property cannot drop it.
+      add_test(NAME ${test} COMMAND ${CMAKE_COMMAND} -E env GTEST_TOTAL_SHARDS=${ARG_SHARDS}
+                                    GTEST_SHARD_INDEX=${index} $<TARGET_FILE:${name}>)
+      # Without a record of earlier runs CTest starts the tests of highest cost first.
+      set_tests_properties(${test} PROPERTIES COST 1000)
+      list(APPEND tests ${test})
+    endforeach()
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+    set(tests ${name})
   endif()
+  set_tests_properties(${tests} PROPERTIES WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  if(ARG_LABELS)
+    set_tests_properties(${tests} PROPERTIES LABELS "${ARG_LABELS}")
+  endif()
+  if("tsan" IN_LIST ARG_LABELS)
+    add_dependencies(qim_tsan_tests ${name})
+  endif()
+  set(${name}_TESTS ${tests} PARENT_SCOPE)
 endfunction()
 
 # qim_add_fuzzer(name SOURCE file DEPS ... [MALLOC_LIMIT_MB n]) — the corpus lives in
-# fuzz/corpus/<name>/. Each target is also registered with CTest as a replay of its
-# committed corpus. MALLOC_LIMIT_MB bounds any one allocation, in the replay (through
-# AddressSanitizer) and in libFuzzer runs (the flags file beside the binary, which
-# scripts/fuzz.sh passes on).
+# fuzz/corpus/<name>/. Each target is also registered with CTest as fuzz_<name>, a replay
+# of its committed corpus. MALLOC_LIMIT_MB bounds any one allocation, in the replay
+# (through AddressSanitizer) and in libFuzzer runs (the flags file beside the binary,
+# which scripts/fuzz.sh passes on).
+# With clang each target is a libFuzzer program of its own. Otherwise the targets of a
+# folder are compiled into one replay program, <folder>_fuzz_replay, which runs the
+# target named by its first argument: one link for the folder, not one per target. The
+# target <name> is then an object library, so target_compile_definitions(<name> ...)
+# works in both builds; its entry is renamed there, and helpers a target defines
+# outside an anonymous namespace must not clash with another target's of the folder.
 function(qim_add_fuzzer name)
   cmake_parse_arguments(ARG "" "SOURCE;MALLOC_LIMIT_MB" "DEPS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCE})
-  target_compile_options(${name} PRIVATE ${QIM_WARNINGS})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
-  if(QIM_LIBFUZZER)
-    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
-    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-  else()
-    target_link_libraries(${name} PRIVATE qim_fuzz_replay)
-  endif()
   set(corpus ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
   set(flags "")
   if(ARG_MALLOC_LIMIT_MB)
     set(flags -malloc_limit_mb=${ARG_MALLOC_LIMIT_MB})
-    file(GENERATE OUTPUT $<TARGET_FILE_DIR:${name}>/${name}.flags CONTENT "${flags}\n")
   endif()
   if(QIM_LIBFUZZER)
+    add_executable(${name} ${ARG_SOURCE})
+    target_compile_options(${name} PRIVATE ${QIM_WARNINGS} -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+    if(flags)
+      file(GENERATE OUTPUT $<TARGET_FILE_DIR:${name}>/${name}.flags CONTENT "${flags}\n")
+    endif()
     add_test(NAME fuzz_${name} COMMAND ${name} -runs=0 ${flags} ${corpus})
   else()
-    add_test(NAME fuzz_${name} COMMAND ${name} ${corpus})
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/fuzz ${CMAKE_CURRENT_SOURCE_DIR})
+    string(MAKE_C_IDENTIFIER "${folder}" folder)
+    set(replay ${folder}_fuzz_replay)
+    if(NOT TARGET ${replay})
+      add_executable(${replay})
+      target_link_libraries(${replay} PRIVATE qim_fuzz_replay)
+    endif()
+    string(MAKE_C_IDENTIFIER "qim_fuzz_entry_${name}" entry)
+    add_library(${name} OBJECT ${ARG_SOURCE})
+    target_compile_options(${name} PRIVATE ${QIM_WARNINGS})
+    target_compile_definitions(${name} PRIVATE LLVMFuzzerTestOneInput=${entry})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    set(registrar ${CMAKE_CURRENT_BINARY_DIR}/${name}_entry.cpp)
+    file(CONFIGURE OUTPUT ${registrar} CONTENT [=[
+#include "fuzz/ReplayRegistry.h"
+extern "C" int @entry@(const uint8_t* data, size_t size);
+[[maybe_unused]] static const bool registered = QimFuzzRegister("@name@", @entry@);
+]=] @ONLY)
+    target_sources(${replay} PRIVATE ${registrar})
+    target_link_libraries(${replay} PRIVATE ${name})
+    add_test(NAME fuzz_${name} COMMAND ${replay} ${name} ${corpus})
+    if(ARG_MALLOC_LIMIT_MB)
+      set_tests_properties(fuzz_${name} PROPERTIES ENVIRONMENT
+        "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=0:max_allocation_size_mb=${ARG_MALLOC_LIMIT_MB}")
+    endif()
   endif()
   set_tests_properties(fuzz_${name} PROPERTIES LABELS fuzz)
-  if(ARG_MALLOC_LIMIT_MB AND NOT QIM_LIBFUZZER)
-    set_tests_properties(fuzz_${name} PROPERTIES ENVIRONMENT
-      "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=0:max_allocation_size_mb=${ARG_MALLOC_LIMIT_MB}")
-  endif()
 endfunction()
 
 # qim_add_bench(name SOURCES ... DEPS ...) — linked with bench/support/RatioMain.cpp,
@@ -134,6 +196,8 @@ endfunction()
 find_package(Threads REQUIRED)
 if(QIM_TESTS)
   find_package(GTest REQUIRED)
+  # The binaries of the ThreadSanitizer run (label tsan), which scripts/test.sh builds.
+  add_custom_target(qim_tsan_tests)
 endif()
 if(QIM_BENCH)
   find_package(benchmark REQUIRED)

@@ -1,19 +1,29 @@
-// Runs LLVMFuzzerTestOneInput over every file named on the command line; a
-// folder stands for all the regular files in it. Used where libFuzzer is not
-// available, so that committed corpora still replay under the sanitizers.
+// Replays committed corpora where libFuzzer is not available, so that they
+// still run under the sanitizers. One program serves every target of a fuzz
+// folder: each target's entry is compiled under a name of its own and
+// registered (fuzz/ReplayRegistry.h); the first argument picks the target,
+// the others are its inputs, a folder standing for all the regular files in it.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <string>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+#include "fuzz/ReplayRegistry.h"
 
 namespace {
 
-bool RunFile(const std::filesystem::path& path) {
+std::map<std::string, QimFuzzEntry>& Entries() {
+    static std::map<std::string, QimFuzzEntry> entries;
+    return entries;
+}
+
+bool RunFile(QimFuzzEntry fn, const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         std::fprintf(stderr, "cannot read %s\n", path.c_str());
@@ -24,17 +34,39 @@ bool RunFile(const std::filesystem::path& path) {
     // A copy of exact size lets AddressSanitizer see reads past the input.
     auto* data = new uint8_t[bytes.size() ? bytes.size() : 1];
     std::copy(bytes.begin(), bytes.end(), data);
-    LLVMFuzzerTestOneInput(data, bytes.size());
+    fn(data, bytes.size());
     delete[] data;
     return true;
 }
 
+void Usage(const char* argv0) {
+    std::fprintf(stderr, "usage: %s <target> <input or folder>...\ntargets:", argv0);
+    for (const auto& [name, fn] : Entries())
+        std::fprintf(stderr, " %s", name.c_str());
+    std::fprintf(stderr, "\n");
+}
+
 }  // namespace
 
+bool QimFuzzRegister(const char* name, QimFuzzEntry fn) {
+    return Entries().emplace(name, fn).second;
+}
+
 int main(int argc, char** argv) {
+    if (argc < 2) {
+        Usage(argv[0]);
+        return 2;
+    }
+    auto it = Entries().find(argv[1]);
+    if (it == Entries().end()) {
+        std::fprintf(stderr, "unknown target %s\n", argv[1]);
+        Usage(argv[0]);
+        return 2;
+    }
+    QimFuzzEntry fn = it->second;
     int runs = 0;
     bool ok = true;
-    for (int i = 1; i < argc; ++i) {
+    for (int i = 2; i < argc; ++i) {
         std::filesystem::path arg(argv[i]);
         std::error_code ec;
         if (std::filesystem::is_directory(arg, ec)) {
@@ -44,15 +76,15 @@ int main(int argc, char** argv) {
             }
             std::sort(files.begin(), files.end());
             for (const auto& f : files) {
-                ok = RunFile(f) && ok;
+                ok = RunFile(fn, f) && ok;
                 ++runs;
             }
         } else {
-            ok = RunFile(arg) && ok;
+            ok = RunFile(fn, arg) && ok;
             ++runs;
         }
     }
-    std::printf("replayed %d inputs\n", runs);
+    std::printf("%s: replayed %d inputs\n", argv[1], runs);
     if (runs == 0) {
         std::fprintf(stderr, "no inputs given\n");
         return 1;

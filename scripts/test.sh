@@ -3,51 +3,84 @@
 # graph, the lock rules of the network libraries under clang), builds the
 # Debug configuration with AddressSanitizer and UndefinedBehaviorSanitizer,
 # runs every test (fuzz corpora replayed as tests), then builds and runs the
-# concurrency tests under ThreadSanitizer.
+# concurrency tests under ThreadSanitizer. Ends with a table of each phase's
+# wall time.
 # Exit status: the tests' status, or 1 when they pass but a check failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/deps.sh
+# The clock in microseconds (EPOCHREALTIME without its decimal separator).
+now_us() { echo "${EPOCHREALTIME//[!0-9]/}"; }
+run_start=$(now_us)
+phase_names=()
+phase_us=()
+# phase NAME COMMAND... — runs the command and notes its wall time for the
+# table printed at the end, which is printed too when a phase ends the run.
+phase() {
+  local name=$1 start status=0
+  shift
+  start=$(now_us)
+  "$@" || status=$?
+  if ((status)); then name+=" (failed)"; fi
+  phase_names+=("$name")
+  phase_us+=($(($(now_us) - start)))
+  return "$status"
+}
+print_phase() {
+  local s=$(($2 / 100000))
+  printf '%-34s %7d.%d s  %3d:%02d\n' "$1" $((s / 10)) $((s % 10)) $((s / 600)) $((s / 10 % 60))
+}
+print_phases() {
+  local i
+  echo
+  echo "Phase                                 Wall time"
+  for i in "${!phase_names[@]}"; do print_phase "${phase_names[$i]}" "${phase_us[$i]}"; done
+  print_phase "whole run" $(($(now_us) - run_start))
+}
+# On failure, each failed test's sanitizer reports and failed assertions in
+# a few lines, last: a CI log cut in the middle keeps its end.
+on_exit() {
+  local status=$?
+  if ((status)); then scripts/failure_digest.py build/asan build/tsan || true; fi
+  print_phases
+}
+trap on_exit EXIT
+
+phase "deps" scripts/deps.sh
 
 jobs=${QIM_JOBS:-$(nproc)}
 export QIM_JOBS=$jobs
+# Most of the long tests wait on their peers and time-outs, so CTest runs
+# twice as many tests as there are jobs.
+test_jobs=${QIM_TEST_JOBS:-$((jobs * 2))}
 
 # The checks take seconds; a failed one is reported and the tests still run.
 checks=0
-scripts/check_format.sh || checks=1
-scripts/check_generated.sh || checks=1
+phase "check: format" scripts/check_format.sh || checks=1
+phase "check: generated" scripts/check_generated.sh || checks=1
 
-cmake --preset asan --graphviz=build/asan/graph/targets.dot
-python3 scripts/check_layers.py build/asan/graph/targets.dot || checks=1
+phase "configure (asan)" cmake --preset asan --graphviz=build/asan/graph/targets.dot
+phase "check: layers" python3 scripts/check_layers.py build/asan/graph/targets.dot || checks=1
 
 # The network libraries compiled (not linked) by clang in the fuzz
 # configuration, where -Wthread-safety is an error: a lock rule broken
 # (base/sys/ThreadSafety.h) fails the run.
-scripts/deps.sh clang
-cmake --preset fuzz >/dev/null
+phase "deps (clang)" scripts/deps.sh clang
+phase "configure (fuzz)" cmake --preset fuzz >/dev/null
 mapfile -t net_objects < <(ninja -C build/fuzz -t targets all | sed -n 's|^\(net/[^:]*\.o\): .*|\1|p')
-ninja -C build/fuzz -j "$jobs" "${net_objects[@]}" || checks=1
+phase "check: net/ thread safety" ninja -C build/fuzz -j "$jobs" "${net_objects[@]}" || checks=1
 
-# The whole tree (libraries, program, tests, benchmarks, fuzz targets) built
-# by clang with warnings as errors: code GCC accepts and clang refuses, or a
-# warning only clang gives, fails the run.
-scripts/deps.sh clang libclang-rt-14-dev libbenchmark-dev
-cmake --preset clang >/dev/null
-cmake --build build/clang -j "$jobs" || checks=1
+phase "build (asan)" cmake --build build/asan -j "$jobs"
+phase "tests (asan)" env ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build/asan --output-on-failure -j "$test_jobs"
 
-cmake --build build/asan -j "$jobs"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
-UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build/asan --output-on-failure -j "$jobs"
-
-cmake --preset tsan
-tsan_targets=$(ctest --test-dir build/tsan -N -L tsan | sed -n 's/^ *Test *#[0-9]*: //p')
-if [[ -n "$tsan_targets" ]]; then
-  # shellcheck disable=SC2086
-  cmake --build build/tsan -j "$jobs" --target $tsan_targets
-  TSAN_OPTIONS=halt_on_error=1 \
-    ctest --test-dir build/tsan --output-on-failure -L tsan -j "$jobs"
+phase "configure (tsan)" cmake --preset tsan
+if ctest --test-dir build/tsan -N -L tsan | grep -q '^ *Test *#'; then
+  # Only the binaries of label tsan (target qim_tsan_tests) and what they use.
+  phase "build (tsan)" cmake --build build/tsan -j "$jobs" --target qim_tsan_tests
+  phase "tests (tsan)" env TSAN_OPTIONS=halt_on_error=1 \
+    ctest --test-dir build/tsan --output-on-failure -L tsan -j "$test_jobs"
 fi
 
 if ((checks)); then

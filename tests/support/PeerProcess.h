@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 extern char** environ;
@@ -56,8 +57,16 @@ public:
                        const std::vector<std::string>& extraEnv, const std::string& prefix,
                        const std::string& ready) {
         std::vector<std::string> env(extraEnv);
-        for (char** p = environ; *p != nullptr; ++p)
+        for (char** p = environ; *p != nullptr; ++p) {
+            // A test binary started again for one case runs that case
+            // whichever shard of the cases its parent runs.
+            std::string_view entry(*p);
+            if (entry.starts_with("GTEST_SHARD_INDEX=") ||
+                entry.starts_with("GTEST_TOTAL_SHARDS=") ||
+                entry.starts_with("GTEST_SHARD_STATUS_FILE="))
+                continue;
             env.emplace_back(*p);
+        }
         std::vector<char*> envp;
         for (std::string& e : env)
             envp.push_back(e.data());
