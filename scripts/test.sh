@@ -14,13 +14,19 @@ now_us() { echo "${EPOCHREALTIME//[!0-9]/}"; }
 run_start=$(now_us)
 phase_names=()
 phase_us=()
+# The phase under way and its start, for the table of a run cut short.
+running_name=""
+running_start=0
 # phase NAME COMMAND... — runs the command and notes its wall time for the
 # table printed at the end, which is printed too when a phase ends the run.
 phase() {
   local name=$1 start status=0
   shift
   start=$(now_us)
+  running_name=$name
+  running_start=$start
   "$@" || status=$?
+  running_name=""
   if ((status)); then name+=" (failed)"; fi
   phase_names+=("$name")
   phase_us+=($(($(now_us) - start)))
@@ -35,6 +41,9 @@ print_phases() {
   echo
   echo "Phase                                 Wall time"
   for i in "${!phase_names[@]}"; do print_phase "${phase_names[$i]}" "${phase_us[$i]}"; done
+  if [[ -n "$running_name" ]]; then
+    print_phase "$running_name (cut short)" $(($(now_us) - running_start))
+  fi
   print_phase "whole run" $(($(now_us) - run_start))
 }
 # On failure, each failed test's sanitizer reports and failed assertions in
