@@ -59,9 +59,9 @@ phase "deps" scripts/deps.sh
 
 jobs=${QIM_JOBS:-$(nproc)}
 export QIM_JOBS=$jobs
-# Most of the long tests wait on their peers and time-outs, so CTest runs
-# twice as many tests as there are jobs.
-test_jobs=${QIM_TEST_JOBS:-$((jobs * 2))}
+# As many tests at once as build jobs: the timing bounds of the threaded
+# tests hold on a machine as busy as that (QIM_TEST_JOBS sets another number).
+test_jobs=${QIM_TEST_JOBS:-$jobs}
 
 # The checks take seconds; a failed one is reported and the tests still run.
 checks=0
