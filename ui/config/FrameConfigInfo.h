@@ -18,7 +18,8 @@
 // while they are walked.
 //
 // Threads: sharedInstance may be called from any thread (the instance is made
-// once under a lock); everything else runs on the main thread.
+// and loaded once under a lock, so the loading steps run on whichever thread
+// asks first); everything else runs on the main thread.
 //
 // clang-format off
 // Selector                                Method

@@ -15,6 +15,7 @@
 
 #include "platform/Clock.h"
 #include "platform/MainThread.h"
+#include "platform/SharedObjects.h"
 #include "platform/ui/FakeTextMeasurer.h"
 #include "platform/ui/NotificationCenter.h"
 #include "platform/ui/RunLoop.h"
@@ -42,6 +43,8 @@ struct Scene {
 
 Scene& TheScene() {
     static Scene* s_pScene = [] {
+        // The shared objects the hub makes live for the run, as the scene.
+        new platform::CSharedObjects();
         auto* p = new Scene;  // lives for the run
         tk::CRunLoop::SetMain(&p->loop);
         platform::SetMainThread(&p->mainThread);

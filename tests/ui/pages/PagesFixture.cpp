@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/SharedObjects.h"
 #include "tests/support/ScratchDir.h"
 #include "tests/support/ScratchHome.h"
 #include "tests/ui/shell/support/ShippedHome.h"
@@ -24,17 +25,23 @@ public:
     void SetUp() override {
         m_home = MakeShippedHome();
         ASSERT_EQ(UseShippedSkins(0), 2u);
-        static QimAppDelegate s_owner{QimAppDelegateConfig{}};
-        QimCore::sharedInstanceios(&s_owner)->ChangeScheme(0);
+        m_pShared = std::make_unique<platform::CSharedObjects>();
+        m_pOwner = std::make_unique<QimAppDelegate>(QimAppDelegateConfig{});
+        QimCore::sharedInstanceios(m_pOwner.get())->ChangeScheme(0);
         QimColorSet::sharedInstance();
     }
     void TearDown() override {
         QimWindowRunner::ResetSharedInstances();
+        // The hub goes with its service object, before the home.
+        m_pOwner.reset();
+        m_pShared.reset();
         m_home.reset();
     }
 
 private:
     std::unique_ptr<ScratchHome> m_home;
+    std::unique_ptr<platform::CSharedObjects> m_pShared;
+    std::unique_ptr<QimAppDelegate> m_pOwner;
 };
 
 const ::testing::Environment* const g_pEnvironment =

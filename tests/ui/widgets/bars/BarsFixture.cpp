@@ -1,5 +1,6 @@
 #include "tests/ui/widgets/bars/BarsFixture.h"
 
+#include "platform/SharedObjects.h"
 #include "tests/support/ScratchHome.h"
 #include "tests/ui/shell/support/FakeSdkDelegate.h"
 #include "tests/ui/shell/support/ShippedHome.h"
@@ -27,15 +28,24 @@ public:
     void SetUp() override {
         m_home = MakeShippedHome();
         ASSERT_EQ(UseShippedSkins(kBlackScheme), 2u);
-        static SkinHost s_host;
-        g_pCore = QimCore::sharedInstanceios(&s_host);
+        m_pShared = std::make_unique<platform::CSharedObjects>();
+        m_pHost = std::make_unique<SkinHost>();
+        g_pCore = QimCore::sharedInstanceios(m_pHost.get());
         g_pCore->ChangeScheme(static_cast<int32_t>(kBlackScheme));
         QimColorSet::sharedInstance();
     }
-    void TearDown() override { m_home.reset(); }
+    void TearDown() override {
+        // The hub goes with its service object, before the home.
+        g_pCore = nullptr;
+        m_pShared.reset();
+        m_pHost.reset();
+        m_home.reset();
+    }
 
 private:
     std::unique_ptr<ScratchHome> m_home;
+    std::unique_ptr<platform::CSharedObjects> m_pShared;
+    std::unique_ptr<SkinHost> m_pHost;
 };
 
 const ::testing::Environment* const g_pEnvironment =
