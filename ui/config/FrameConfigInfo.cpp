@@ -162,10 +162,12 @@ void FrameConfigInfo::ResetSharedInstance() {
 }
 
 void FrameConfigInfo::initialize() {
+    TK_CHECK_MAIN_THREAD();
     ReLoad();
 }
 
 void FrameConfigInfo::ReLoad() {
+    TK_CHECK_MAIN_THREAD();
     m_fciDict = std::make_shared<std::unordered_map<std::string, FrameControllerRef>>();
     m_tabinfoArray = std::make_shared<std::vector<FrameControllerRef>>();
     m_marketArray = NewItemList();
@@ -197,11 +199,13 @@ std::string FrameConfigInfo::TabPersistentPath() {
 }
 
 void FrameConfigInfo::loadxml() {
+    TK_CHECK_MAIN_THREAD();
     const std::optional<std::string> text = ReadConfigText(UIConfigPath());
     if (text) LoadXmlText(*text);
 }
 
 void FrameConfigInfo::LoadXmlText(std::string_view text) {
+    TK_CHECK_MAIN_THREAD();
     if (text.empty() || !platform::IsValidUtf8(text)) return;
     // A document that does not parse (too deep among the reasons) gives no
     // elements at all.
@@ -514,6 +518,7 @@ bool FrameConfigInfo::ReloadTradeConfig(uint64_t nBroker) {
 }
 
 void FrameConfigInfo::loadtabPersistents() {
+    TK_CHECK_MAIN_THREAD();
     const std::string path = TabPersistentPath();
     struct stat info;
     if (!path.empty() && ::stat(path.c_str(), &info) == 0) {

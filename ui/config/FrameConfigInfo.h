@@ -17,9 +17,9 @@
 // (a getter hands out the same list the object walks); they must not change
 // while they are walked.
 //
-// Threads: sharedInstance may be called from any thread (the instance is made
-// and loaded once under a lock, so the loading steps run on whichever thread
-// asks first); everything else runs on the main thread.
+// Threads: the shared instance is made and loaded on the main thread (its
+// items check the thread); once made, sharedInstance may be called from any
+// thread. Everything else runs on the main thread.
 //
 // clang-format off
 // Selector                                Method

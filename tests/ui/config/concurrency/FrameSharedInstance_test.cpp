@@ -48,8 +48,8 @@ TEST(FrameConfigShared, TwoThreadsGetOneInstance) {
         ZQNameCache::FilePath(),
         "<plist version='1.0'><array><array><string>600000</string><string>1</string>"
         "<string>A</string></array></array></plist>"));
-    TwoThreadsGetOne<FrameConfigInfo>(
-        [](const FrameConfigInfo& info) { EXPECT_EQ(info.frameItems()->size(), 1u); });
+    // The interface configuration is loaded on the main thread (its items
+    // check the thread), so only the caches are made by racing threads.
     TwoThreadsGetOne<HQUnitViewCloseStatuCache>(
         [](const HQUnitViewCloseStatuCache& cache) { EXPECT_EQ(cache.isClose("v", 0), 1); });
     TwoThreadsGetOne<ZQNameCache>(

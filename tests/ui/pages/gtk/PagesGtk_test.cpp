@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/MainThread.h"
+#include "platform/SharedObjects.h"
 #include "platform/ui/NotificationCenter.h"
 #include "platform/ui/RunLoopMainThread.h"
 #include "platform/ui/controls/Menu.h"
@@ -171,15 +172,17 @@ TEST(PagesGtk, TabsSplitTableAndSegmentsTakeRealInput) {
     platform::IMainThread* pOldMain = platform::SetMainThread(&mainThread);
     std::unique_ptr<ScratchHome> home = MakeShippedHome();
     EXPECT_EQ(UseShippedSkins(0), 2u);
-    static QimAppDelegate s_shell{QimAppDelegateConfig{}};
-    QimCore::sharedInstanceios(&s_shell)->ChangeScheme(0);
-    QimAppDelegate::QimMacCore_Init(&s_shell, platform::CValue());
+    // The hub and the other shared objects go with the shell at the end.
+    platform::CSharedObjects shared;
+    QimAppDelegate shell{QimAppDelegateConfig{}};
+    QimCore::sharedInstanceios(&shell)->ChangeScheme(0);
+    QimAppDelegate::QimMacCore_Init(&shell, platform::CValue());
     Register<TablePage>("QimGtkTablePage");
     Register<SegmentPage>("QimGtkSegmentPage");
     Register<ColourPage>("QimGtkColourPage");
-    s_shell.QimRegisterViewControllor("GTABLE", "QimGtkTablePage", platform::CValue());
-    s_shell.QimRegisterViewControllor("GSEGMENT", "QimGtkSegmentPage", platform::CValue());
-    s_shell.QimRegisterViewControllor("GCOLOUR", "QimGtkColourPage", platform::CValue());
+    shell.QimRegisterViewControllor("GTABLE", "QimGtkTablePage", platform::CValue());
+    shell.QimRegisterViewControllor("GSEGMENT", "QimGtkSegmentPage", platform::CValue());
+    shell.QimRegisterViewControllor("GCOLOUR", "QimGtkColourPage", platform::CValue());
     FrameConfigInfo frame;
     frame.LoadXmlText(kConfig);
 
@@ -187,7 +190,7 @@ TEST(PagesGtk, TabsSplitTableAndSegmentsTakeRealInput) {
     ASSERT_TRUE(x.IsOpen());
     tk::TRef<tk::CWindow> window = tk::MakeRef<tk::CWindow>(CRect(100, 100, 800, 500));
     tk::TRef<tk::CViewController> made =
-        s_shell.CreatePage(qimitem::ToValue(*frame.GetFrameItem("T")), platform::CValue());
+        shell.CreatePage(qimitem::ToValue(*frame.GetFrameItem("T")), platform::CValue());
     auto* tab = dynamic_cast<QimTabViewController*>(made.get());
     ASSERT_NE(tab, nullptr);
     window->ContentView()->AddSubview(tab->View());
