@@ -17,9 +17,9 @@
 // (a getter hands out the same list the object walks); they must not change
 // while they are walked.
 //
-// Threads: the shared instance is made and loaded on the main thread (its
-// items check the thread); once made, sharedInstance may be called from any
-// thread. Everything else runs on the main thread.
+// Threads: the shared instance is made and loaded on the main thread (the
+// loading checks the thread); once made, sharedInstance may be called from
+// any thread. Everything else runs on the main thread.
 //
 // clang-format off
 // Selector                                Method

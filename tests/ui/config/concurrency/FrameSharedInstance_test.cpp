@@ -12,11 +12,13 @@
 
 namespace {
 
-// Two threads asking at once get one object, made and loaded once.
+// Made and loaded on the main thread (the loading checks the thread), the
+// shared object is the one that two threads asking at once get.
 template <typename T, typename Check>
 void TwoThreadsGetOne(Check check) {
     for (int nRound = 0; nRound < 10; ++nRound) {
         T::ResetSharedInstance();
+        T* pMade = &T::sharedInstance();
         std::atomic<bool> bGo{false};
         T* pSeen[2] = {nullptr, nullptr};
         auto ask = [&](int i) {
@@ -30,6 +32,7 @@ void TwoThreadsGetOne(Check check) {
         a.join();
         b.join();
         ASSERT_NE(pSeen[0], nullptr);
+        EXPECT_EQ(pSeen[0], pMade);
         EXPECT_EQ(pSeen[0], pSeen[1]);
         check(*pSeen[0]);
     }
@@ -48,8 +51,8 @@ TEST(FrameConfigShared, TwoThreadsGetOneInstance) {
         ZQNameCache::FilePath(),
         "<plist version='1.0'><array><array><string>600000</string><string>1</string>"
         "<string>A</string></array></array></plist>"));
-    // The interface configuration is loaded on the main thread (its items
-    // check the thread), so only the caches are made by racing threads.
+    TwoThreadsGetOne<FrameConfigInfo>(
+        [](const FrameConfigInfo& info) { EXPECT_EQ(info.frameItems()->size(), 1u); });
     TwoThreadsGetOne<HQUnitViewCloseStatuCache>(
         [](const HQUnitViewCloseStatuCache& cache) { EXPECT_EQ(cache.isClose("v", 0), 1); });
     TwoThreadsGetOne<ZQNameCache>(
