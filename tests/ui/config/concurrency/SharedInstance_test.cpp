@@ -9,7 +9,8 @@
 
 namespace {
 
-// Two threads asking at once get one object, made and loaded once.
+// Made and loaded on the main thread (the loading checks the thread), the
+// shared object is the one that two threads asking at once get.
 TEST(EditionSettingsShared, TwoThreadsGetOneInstance) {
     ScratchHome home;
     ASSERT_TRUE(QimUtil::CreatePath(QimUtil::GetHomePath()));
@@ -19,6 +20,7 @@ TEST(EditionSettingsShared, TwoThreadsGetOneInstance) {
                                   "<string>one</string></dict></plist>\n"));
     for (int nRound = 0; nRound < 20; ++nRound) {
         ControllerCustomSetting::ResetSharedInstanceForTesting();
+        ControllerCustomSetting* pMade = &ControllerCustomSetting::sharedInstance();
         std::atomic<bool> bGo{false};
         ControllerCustomSetting* pSeen[2] = {nullptr, nullptr};
         auto ask = [&](int i) {
@@ -32,6 +34,7 @@ TEST(EditionSettingsShared, TwoThreadsGetOneInstance) {
         a.join();
         b.join();
         ASSERT_NE(pSeen[0], nullptr);
+        EXPECT_EQ(pSeen[0], pMade);
         EXPECT_EQ(pSeen[0], pSeen[1]);
         EXPECT_EQ(pSeen[0]->QIMID(), "one");
     }
