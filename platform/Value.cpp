@@ -280,11 +280,10 @@ long CValue::FindIn(const DictBlock* pDict, const Key& key) {
 }
 
 CValue::EntryKey::EntryKey(std::string_view text) {
-    const uint64_t nHashSize = static_cast<uint64_t>(CKey::HashOf(text)) << 32 | text.size();
+    const uint64_t nHeldWord = CKey::HeldWord(CKey::HashOf(text), text.size());
     if (text.size() <= kInlineKeyMax) {
-        m_nWord = nHashSize | kHeld;
-        m_nAux[0] = m_nAux[1] = 0;  // the NUL and the rest
-        if (!text.empty()) std::memcpy(m_nAux, text.data(), text.size());
+        m_nWord = nHeldWord;
+        CKey::HoldText(text, m_nAux);
         return;
     }
     if (text.size() > kSizeMask) throw std::length_error("dictionary key too long");
@@ -293,7 +292,7 @@ CValue::EntryKey::EntryKey(std::string_view text) {
     char* pText = p + sizeof(RefCount);
     std::memcpy(pText, text.data(), text.size());
     pText[text.size()] = '\0';
-    m_nWord = nHashSize | kHeld | kShared;
+    m_nWord = nHeldWord | kShared;
     m_nAux[0] = reinterpret_cast<uintptr_t>(pText);
     m_nAux[1] = 0;
 }

@@ -71,8 +71,9 @@ public:
         : m_pText(text),
           m_nSize(Length(text, N)),
           m_nHash(HashOf({text, m_nSize})),
-          m_nHeldWord(m_nSize <= kHeldMax ? kHeldFlag | uint64_t{m_nHash} << 32 | m_nSize : 0),
-          m_nHeldText{Packed(text, m_nSize, 0), Packed(text, m_nSize, 1)} {}
+          m_nHeldWord(m_nSize <= kHeldMax ? HeldWord(m_nHash, m_nSize) : 0) {
+        if (m_nSize <= kHeldMax) HoldText({text, m_nSize}, m_nHeldText);
+    }
     // A copy starts without a position.
     constexpr CKey(const CKey& other)
         : m_pText(other.m_pText),
@@ -93,17 +94,24 @@ public:
 private:
     friend class CValue;
     // How an entry holds a key of up to kHeldMax bytes made from a text: the
-    // flag, hash and size in one word, the text with its NUL in two more.
+    // flag, hash and size in one word (HeldWord), the text with its NUL in
+    // two more (HoldText).
     static constexpr size_t kHeldMax = 15;
     static constexpr uint64_t kHeldFlag = uint64_t{1} << 63;
-    static consteval uint64_t Packed(const char* text, size_t nSize, size_t nWord) {
-        uint64_t w = 0;
-        for (size_t k = 0; k < 8; ++k) {
-            const size_t i = nWord * 8 + k;
-            if (i < nSize && nSize <= kHeldMax)
-                w |= uint64_t{static_cast<unsigned char>(text[i])} << (8 * k);
+    static constexpr uint64_t HeldWord(uint32_t nHash, size_t nSize) {
+        return kHeldFlag | uint64_t{nHash} << 32 | nSize;
+    }
+    // text: up to kHeldMax bytes; the words after it are zero.
+    static constexpr void HoldText(std::string_view text, uint64_t (&nWords)[2]) {
+        nWords[0] = nWords[1] = 0;
+        if (std::is_constant_evaluated()) {
+            for (size_t i = 0; i < text.size(); ++i)
+                nWords[i / 8] |= uint64_t{static_cast<unsigned char>(text[i])} << (8 * (i % 8));
+        } else if (!text.empty()) {
+            // The same words as the byte loop gives.
+            static_assert(std::endian::native == std::endian::little);
+            std::memcpy(nWords, text.data(), text.size());
         }
-        return w;
     }
     static consteval uint32_t Length(const char* text, size_t nArray) {
         size_t n = 0;
@@ -129,7 +137,7 @@ private:
     // answer, a settings file), so such entries are found as fast; a word
     // no entry has for longer keys.
     uint64_t m_nHeldWord;
-    uint64_t m_nHeldText[2];
+    uint64_t m_nHeldText[2] = {};
     // Where the key was last found; only ever a guess, checked before use.
     alignas(std::atomic_ref<uint32_t>::required_alignment) mutable uint32_t m_nHint = 0;
 };

@@ -1,7 +1,8 @@
 // Weak references to objects that are not toolkit objects: the quote
 // channels, the hub, the quote login, the shell, pages of the window
 // runners. A toolkit object (a view, a window, a control) is named by
-// tk::TWeakRef instead (platform/ui/RefObject.h).
+// tk::TWeakRef instead (platform/ui/RefObject.h), which is one of these
+// over the object's own block and answers a strong reference.
 //
 // An object that a callback, timer, thread or answer may outlive derives
 // from CWeakTarget. A TWeakPtr names it without keeping it:
@@ -37,13 +38,25 @@ namespace platform {
 template <class T>
 class TWeakPtr;
 
+// Whether an object lives; counted by the object and by every weak
+// reference to it.
+struct CWeakBlock {
+    std::atomic<int> nRefs{1};
+    std::atomic<bool> bLive{true};
+
+    void AddRef() { nRefs.fetch_add(1, std::memory_order_relaxed); }
+    void Release() {
+        if (nRefs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+    }
+};
+
 class CWeakTarget {
 public:
     CWeakTarget(const CWeakTarget&) : CWeakTarget() {}
     CWeakTarget& operator=(const CWeakTarget&) { return *this; }
 
 protected:
-    CWeakTarget() : m_pBlock(new CBlock) {}
+    CWeakTarget() : m_pBlock(new CWeakBlock) {}
     ~CWeakTarget() {
         ExpireWeakPtrs();
         m_pBlock->Release();
@@ -58,18 +71,7 @@ private:
     template <class T>
     friend class TWeakPtr;
 
-    // Whether the object lives; counted by the object and every TWeakPtr.
-    struct CBlock {
-        std::atomic<int> nRefs{1};
-        std::atomic<bool> bLive{true};
-
-        void AddRef() { nRefs.fetch_add(1, std::memory_order_relaxed); }
-        void Release() {
-            if (nRefs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
-        }
-    };
-
-    CBlock* m_pBlock;  // owned (one count)
+    CWeakBlock* m_pBlock;  // owned (one count)
 };
 
 // A weak reference (see the top of this file).
@@ -79,11 +81,12 @@ public:
     TWeakPtr() = default;
     // p must be alive (a raw pointer to an object someone holds); null
     // names nothing.
-    TWeakPtr(T* p) {  // NOLINT: implicit, as a pointer converts
-        if (p == nullptr) return;
-        m_p = p;
-        m_pBlock = static_cast<const CWeakTarget*>(p)->m_pBlock;
-        m_pBlock->AddRef();
+    TWeakPtr(T* p)  // NOLINT: implicit, as a pointer converts
+        : TWeakPtr(p, p ? static_cast<const CWeakTarget*>(p)->m_pBlock : nullptr) {}
+    // The same for an object that keeps its own block (a toolkit object);
+    // both null or both set.
+    TWeakPtr(T* p, CWeakBlock* pBlock) : m_p(p), m_pBlock(pBlock) {
+        if (m_pBlock) m_pBlock->AddRef();
     }
     TWeakPtr(const TWeakPtr& o) : m_p(o.m_p), m_pBlock(o.m_pBlock) {
         if (m_pBlock) m_pBlock->AddRef();
@@ -115,8 +118,8 @@ private:
     template <class U>
     friend class TWeakPtr;
 
-    T* m_p = nullptr;                         // valid while m_pBlock->bLive
-    CWeakTarget::CBlock* m_pBlock = nullptr;  // one count of ours
+    T* m_p = nullptr;                // valid while m_pBlock->bLive
+    CWeakBlock* m_pBlock = nullptr;  // one count of ours
 };
 
 }  // namespace platform

@@ -41,10 +41,4 @@ using platform::ThreadCheckAction;
 using platform::ThreadCheckFailed;
 using platform::ThreadCheckReportCount;
 
-// A toolkit call that lacks what it needs (TextMeasurer with none
-// installed): pszReason says what; as a failed thread check otherwise.
-inline bool ToolkitCheckFailed(const char* pszFunction, const char* pszReason) {
-    return platform::CheckFailed(pszFunction, pszReason);
-}
-
 }  // namespace tk

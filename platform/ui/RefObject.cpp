@@ -21,7 +21,7 @@ CRefObject::~CRefObject() {
     }
 #endif
     if (m_pWeak) {
-        m_pWeak->pObject = nullptr;
+        m_pWeak->bLive.store(false, std::memory_order_release);
         m_pWeak->Release();
     }
 }
@@ -33,11 +33,8 @@ bool CRefObject::TryAddRef() const {
     return false;
 }
 
-CWeakBlock* CRefObject::WeakBlock() const {
-    if (m_pWeak == nullptr) {
-        m_pWeak = new CWeakBlock();
-        m_pWeak->pObject = this;
-    }
+platform::CWeakBlock* CRefObject::WeakBlock() const {
+    if (m_pWeak == nullptr) m_pWeak = new platform::CWeakBlock();
     return m_pWeak;
 }
 

@@ -31,6 +31,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "platform/WeakPtr.h"
 #include "platform/ui/MainThread.h"
 
 namespace tk {
@@ -39,19 +40,6 @@ template <class T>
 class TRef;
 template <class T, class... Args>
 TRef<T> MakeRef(Args&&... args);
-
-// The shared part of an object's weak references: the object while it
-// lives (written on the main thread only), counted by the object and by
-// every TWeakRef.
-struct CWeakBlock {
-    std::atomic<int> nRefs{1};
-    const class CRefObject* pObject = nullptr;  // null once the object is gone
-
-    void AddRef() { nRefs.fetch_add(1, std::memory_order_relaxed); }
-    void Release() {
-        if (nRefs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
-    }
-};
 
 class CRefObject {
 public:
@@ -70,7 +58,7 @@ public:
     bool TryAddRef() const;
 
     // The object's weak block, made on first use. Main thread.
-    CWeakBlock* WeakBlock() const;
+    platform::CWeakBlock* WeakBlock() const;
 
 protected:
     CRefObject() = default;
@@ -93,7 +81,7 @@ private:
     void Destroy() const;
 
     mutable std::atomic<int> m_nRefs{1};
-    mutable CWeakBlock* m_pWeak = nullptr;  // main thread; owned (one count)
+    mutable platform::CWeakBlock* m_pWeak = nullptr;  // main thread; owned (one count)
 };
 
 // A strong reference: holds one count on the object while it points at it.
@@ -145,58 +133,40 @@ TRef<T> MakeRef(Args&&... args) {
     return TRef<T>::Adopt(new T(std::forward<Args>(args)...));
 }
 
-// A weak reference (see the top of this file).
+// A weak reference (see the top of this file): a platform::TWeakPtr over the
+// object's own block.
 template <class T>
 class TWeakRef {
 public:
     TWeakRef() = default;
     // Main thread: p must be alive (a raw pointer to an object someone holds).
-    TWeakRef(T* p) { Set(p); }  // NOLINT: implicit, as a pointer converts
+    TWeakRef(T* p) : m_weak(Named(p)) {}  // NOLINT: implicit, as a pointer converts
     template <class U>
-    TWeakRef(const TRef<U>& p) {  // NOLINT: implicit, as a reference converts
-        Set(p.get());
-    }
-    TWeakRef(const TWeakRef& o) : m_p(o.m_p), m_pBlock(o.m_pBlock) {
-        if (m_pBlock) m_pBlock->AddRef();
-    }
-    TWeakRef(TWeakRef&& o) noexcept
-        : m_p(std::exchange(o.m_p, nullptr)), m_pBlock(std::exchange(o.m_pBlock, nullptr)) {}
-    ~TWeakRef() {
-        if (m_pBlock) m_pBlock->Release();
-    }
-    TWeakRef& operator=(TWeakRef o) noexcept {
-        std::swap(m_p, o.m_p);
-        std::swap(m_pBlock, o.m_pBlock);
-        return *this;
-    }
+    TWeakRef(const TRef<U>& p) : TWeakRef(p.get()) {}  // NOLINT: implicit, as a reference converts
 
     // Main thread: the object while it lives; null once it is gone.
     TRef<T> Get() const;
 
 private:
-    void Set(T* p);
+    static platform::TWeakPtr<T> Named(T* p);
 
-    T* m_p = nullptr;                // valid while m_pBlock->pObject is set
-    CWeakBlock* m_pBlock = nullptr;  // one count of ours
+    platform::TWeakPtr<T> m_weak;
 };
 
 template <class T>
-void TWeakRef<T>::Set(T* p) {
-    if (p == nullptr) return;
-    TK_CHECK_MAIN_THREAD();
-    m_p = p;
-    m_pBlock = p->WeakBlock();
-    m_pBlock->AddRef();
+platform::TWeakPtr<T> TWeakRef<T>::Named(T* p) {
+    if (p == nullptr) return {};
+    TK_CHECK_MAIN_THREAD({});
+    return {p, p->WeakBlock()};
 }
 
 template <class T>
 TRef<T> TWeakRef<T>::Get() const {
-    if (m_pBlock == nullptr) return nullptr;
-    TK_CHECK_MAIN_THREAD(nullptr);
     // Objects are destroyed on the main thread only, so the object cannot
     // go between the test and the count.
-    if (m_pBlock->pObject == nullptr || !m_p->TryAddRef()) return nullptr;
-    return TRef<T>::Adopt(m_p);
+    T* p = m_weak.Get();
+    if (p == nullptr || !p->TryAddRef()) return nullptr;
+    return TRef<T>::Adopt(p);
 }
 
 }  // namespace tk

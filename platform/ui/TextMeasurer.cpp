@@ -82,7 +82,7 @@ double FitFontSize(ITextMeasurer& m, const std::string& strUtf8, const CFontDesc
 
 ITextMeasurer& TextMeasurer() {
     if (ITextMeasurer* p = Installed()) return *p;
-    ToolkitCheckFailed(__PRETTY_FUNCTION__, "with no text measurer installed");
+    platform::CheckFailed(__PRETTY_FUNCTION__, "with no text measurer installed");
     static CFakeTextMeasurer s_fake;  // what a refused call measures with
     return s_fake;
 }

@@ -214,8 +214,8 @@ TEST_F(AnimationTest, RunsToItsEndWhenLetGoAndIsFreedThen) {
 
 TEST_F(AnimationTest, CallsFromAnotherThreadAreRefused) {
     tk::TRef<RecordingAnimation> a = Make(0.1);
-    ThreadCheckScope refuse(tk::kThreadCheckRefuse);
-    OnWorker([&] { a->Start(); });
+    CheckActionScope refuse(tk::kThreadCheckRefuse);
+    RunOnWorker([&] { a->Start(); });
     EXPECT_FALSE(a->IsAnimating());
     EXPECT_EQ(loop.Loop().NextDeadline(), tk::kForever);
 }

@@ -136,7 +136,7 @@ TEST(TextHelpersDeathTest, ViewsMeasureWithTheInstalledMeasurerAndNoneIsAFailedC
         },
         "TextMeasurer.* with no text measurer installed; stopping");
     // Refused (release builds), it reports once and measures with a fake.
-    ThreadCheckScope refuse(tk::kThreadCheckRefuse);
+    CheckActionScope refuse(tk::kThreadCheckRefuse);
     EXPECT_NE(dynamic_cast<CFakeTextMeasurer*>(&tk::TextMeasurer()), nullptr);
     tk::TextMeasurer();
     EXPECT_EQ(tk::ThreadCheckReportCount(), 1);

@@ -101,22 +101,17 @@ TEST_F(ThreadChecksDeathTest, ACallOffTheMainThreadStopsNamingTheFunction) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (const Entry& e : Entries()) {
         SCOPED_TRACE(e.name);
-        EXPECT_DEATH(
-            {
-                tk::SetThreadCheckAction(tk::kThreadCheckStop);
-                OnWorker(e.call);
-            },
-            std::string(e.name) + ".* called on thread [0-9]+ .*not on the main thread; stopping");
+        EXPECT_DEATH(StopOnWorker(e.call), StoppedOffMainThread(e.name));
     }
 }
 
 TEST_F(ThreadChecks, RefusedCallsChangeNothingAndReportEachFunctionOnce) {
-    ThreadCheckScope refuse(tk::kThreadCheckRefuse);
+    CheckActionScope refuse(tk::kThreadCheckRefuse);
     int nReports = 0;
     for (const Entry& e : Entries()) {
         SCOPED_TRACE(e.name);
-        OnWorker(e.call);
-        OnWorker(e.call);
+        RunOnWorker(e.call);
+        RunOnWorker(e.call);
         e.unchanged();
         EXPECT_EQ(tk::ThreadCheckReportCount(), ++nReports);
     }

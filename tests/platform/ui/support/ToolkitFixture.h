@@ -4,9 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
-#include <thread>
 #include <utility>
 
 #include "platform/ui/Application.h"
@@ -17,6 +15,7 @@
 #include "platform/ui/TextMeasurer.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/headless/HeadlessBackend.h"
+#include "tests/support/ThreadChecks.h"
 
 // Makes a view, adds it to pParent, which then holds it alone, and returns
 // it (the view goes when its superview lets it go).
@@ -51,27 +50,6 @@ public:
 private:
     tk::CFakeTextMeasurer m_measurer;
 };
-
-// Selects what a failed thread check does for the scope, and the action in
-// force before it afterwards.
-class ThreadCheckScope {
-public:
-    explicit ThreadCheckScope(tk::EThreadCheckAction nAction) : m_nBefore(tk::ThreadCheckAction()) {
-        tk::SetThreadCheckAction(nAction);
-    }
-    ~ThreadCheckScope() { tk::SetThreadCheckAction(m_nBefore); }
-    ThreadCheckScope(const ThreadCheckScope&) = delete;
-    ThreadCheckScope& operator=(const ThreadCheckScope&) = delete;
-
-private:
-    tk::EThreadCheckAction m_nBefore;
-};
-
-// Runs fn on a thread of its own and waits for it.
-inline void OnWorker(const std::function<void()>& fn) {
-    std::thread worker(fn);
-    worker.join();
-}
 
 // Installs a run loop on a fake clock as the main loop.
 class FakeMainLoop {
