@@ -10,10 +10,7 @@ QimContainerPage::QimContainerPage(const QimPageInit& init)
     : QimMacBaseViewController(init.sdk, init.item, init.param) {}
 
 uint64_t QimContainerPage::SetcodeOf(const CValue& dict) {
-    const CValue& v = dict.Get(qimmsg::kZqSetCode);
-    const int64_t n =
-        v.Kind() == platform::ValueKind::kText ? qimcfg::TextInteger(v.AsText()) : v.AsInteger();
-    return static_cast<uint64_t>(n);
+    return static_cast<uint64_t>(qimcfg::EntryInteger(dict.Get(qimmsg::kZqSetCode)));
 }
 
 std::string QimContainerPage::CodeOf(const CValue& dict) {
