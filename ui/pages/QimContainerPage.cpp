@@ -18,14 +18,6 @@ std::string QimContainerPage::CodeOf(const CValue& dict) {
     return v.Kind() == platform::ValueKind::kText ? v.AsText() : std::string();
 }
 
-tk::TRef<QimMacBaseViewController> QimContainerPage::CreateChildPage(const CValue& item) const {
-    if (m_sdkdelegate == nullptr) return nullptr;
-    // The factory hands over the page's first reference.
-    tk::TRef<tk::CViewController> pMade =
-        tk::TRef<tk::CViewController>::Adopt(m_sdkdelegate->CreateViewController(item, CValue()));
-    return tk::TRef<QimMacBaseViewController>(dynamic_cast<QimMacBaseViewController*>(pMade.get()));
-}
-
 bool QimContainerPage::IsGgView(const CValue& msg) {
     const CValue& type = msg.Get(qimmsg::kMsgType);
     return type.Kind() == platform::ValueKind::kText && type.AsText() == qimmsg::kGgView;

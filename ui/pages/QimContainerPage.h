@@ -1,6 +1,6 @@
 // What the configurable containers (the split, scroll and tab pages) share:
-// making a child page from a child item through the page factory, and the
-// routing of page messages.
+// the routing of page messages. (Their child pages come from the page
+// factory through QimMacBaseViewController::CreateChildPage.)
 //
 // Routing (OnPushVC of a container): the container first asks the shell to
 // pass the message up to its message parent (ConvergeMsg); when it went up,
@@ -45,9 +45,6 @@ public:
 protected:
     explicit QimContainerPage(const QimPageInit& init);
 
-    // The page the factory makes for the item, without a parameter; null
-    // when it makes none (or makes something that is no page).
-    tk::TRef<QimMacBaseViewController> CreateChildPage(const platform::CValue& item) const;
     // Routing steps 1 to 3: false when the message went up (the caller does
     // nothing more); otherwise records the security of a "GGVIEW".
     bool TakeFromAbove(const platform::CValue& msg);

@@ -39,8 +39,7 @@ QimScrollViewController::QimScrollViewController(const QimPageInit& init)
     : QimContainerPage(init) {}
 
 std::string QimScrollViewController::ClassName() const {
-    const std::string name = QimMacBaseViewController::ClassName();
-    return name == QimMacBaseViewController::kClassName ? kClassName : name;
+    return ClassNameOr(kClassName);
 }
 
 double QimScrollViewController::ChildHeight(const CValue& item) {

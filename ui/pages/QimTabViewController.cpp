@@ -83,8 +83,7 @@ QimTabViewController::~QimTabViewController() {
 }
 
 std::string QimTabViewController::ClassName() const {
-    const std::string name = QimMacBaseViewController::ClassName();
-    return name == QimMacBaseViewController::kClassName ? kClassName : name;
+    return ClassNameOr(kClassName);
 }
 
 size_t QimTabViewController::ChildCount() const {

@@ -52,8 +52,7 @@ QimViewLayoutViewController::QimViewLayoutViewController(const QimPageInit& init
     : QimContainerPage(init) {}
 
 std::string QimViewLayoutViewController::ClassName() const {
-    const std::string name = QimMacBaseViewController::ClassName();
-    return name == QimMacBaseViewController::kClassName ? kClassName : name;
+    return ClassNameOr(kClassName);
 }
 
 std::optional<double> QimViewLayoutViewController::PaneScale(const std::string& text) {
