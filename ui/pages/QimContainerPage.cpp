@@ -58,6 +58,15 @@ void QimContainerPage::PassDown(QimMacBaseViewController* pChild, const CValue& 
     if (m_sdkdelegate != nullptr) m_sdkdelegate->DeliverMsg(pChild, msg);
 }
 
+void QimContainerPage::RouteToAll(const CValue& msg,
+                                  const std::vector<tk::TRef<QimMacBaseViewController>>& children) {
+    tk::TRef<QimContainerPage> keep(this);
+    if (!TakeFromAbove(msg)) return;
+    const std::vector<tk::TRef<QimMacBaseViewController>> copy = children;
+    for (const tk::TRef<QimMacBaseViewController>& pChild : copy)
+        PassDown(pChild, msg, true);
+}
+
 void QimContainerPage::OnSwitchGg(const CValue& dict) {
     CValue msg = CValue::Dictionary();
     msg.Set(qimmsg::kMsgType, CValue::Text(qimmsg::kGgView));

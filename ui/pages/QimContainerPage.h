@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/Value.h"
 #include "platform/ui/RefObject.h"
@@ -45,6 +46,11 @@ public:
 protected:
     explicit QimContainerPage(const QimPageInit& init);
 
+    // The whole routing for a container that hands every message to all of
+    // its children (each as PassDown with bInitStock); the list is copied,
+    // as a child may change the tree while it takes the message.
+    void RouteToAll(const platform::CValue& msg,
+                    const std::vector<tk::TRef<QimMacBaseViewController>>& children);
     // Routing steps 1 to 3: false when the message went up (the caller does
     // nothing more); otherwise records the security of a "GGVIEW".
     bool TakeFromAbove(const platform::CValue& msg);

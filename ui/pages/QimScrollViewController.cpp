@@ -94,9 +94,5 @@ void QimScrollViewController::ViewDidLoad() {
 }
 
 void QimScrollViewController::OnPushVC(const CValue& msg) {
-    tk::TRef<QimScrollViewController> keep(this);
-    if (!TakeFromAbove(msg)) return;
-    const std::vector<tk::TRef<QimMacBaseViewController>> children = m_children;
-    for (const tk::TRef<QimMacBaseViewController>& pChild : children)
-        PassDown(pChild, msg, true);
+    RouteToAll(msg, m_children);
 }

@@ -105,10 +105,5 @@ void QimViewLayoutViewController::ViewDidLoad() {
 }
 
 void QimViewLayoutViewController::OnPushVC(const CValue& msg) {
-    tk::TRef<QimViewLayoutViewController> keep(this);
-    if (!TakeFromAbove(msg)) return;
-    // A copy: a child may change the tree while it takes the message.
-    const std::vector<tk::TRef<QimMacBaseViewController>> children = m_children;
-    for (const tk::TRef<QimMacBaseViewController>& pChild : children)
-        PassDown(pChild, msg, true);
+    RouteToAll(msg, m_children);
 }
