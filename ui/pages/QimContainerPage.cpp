@@ -10,23 +10,12 @@ QimContainerPage::QimContainerPage(const QimPageInit& init)
     : QimMacBaseViewController(init.sdk, init.item, init.param) {}
 
 uint64_t QimContainerPage::SetcodeOf(const CValue& dict) {
-    const CValue& v = dict.Get(qimmsg::kZqSetCode);
-    const int64_t n =
-        v.Kind() == platform::ValueKind::kText ? qimcfg::TextInteger(v.AsText()) : v.AsInteger();
-    return static_cast<uint64_t>(n);
+    return static_cast<uint64_t>(qimcfg::EntryInteger(dict.Get(qimmsg::kZqSetCode)));
 }
 
 std::string QimContainerPage::CodeOf(const CValue& dict) {
     const CValue& v = dict.Get(qimmsg::kZqCode);
     return v.Kind() == platform::ValueKind::kText ? v.AsText() : std::string();
-}
-
-tk::TRef<QimMacBaseViewController> QimContainerPage::CreateChildPage(const CValue& item) const {
-    if (m_sdkdelegate == nullptr) return nullptr;
-    // The factory hands over the page's first reference.
-    tk::TRef<tk::CViewController> pMade =
-        tk::TRef<tk::CViewController>::Adopt(m_sdkdelegate->CreateViewController(item, CValue()));
-    return tk::TRef<QimMacBaseViewController>(dynamic_cast<QimMacBaseViewController*>(pMade.get()));
 }
 
 bool QimContainerPage::IsGgView(const CValue& msg) {
@@ -67,6 +56,15 @@ void QimContainerPage::PassDown(QimMacBaseViewController* pChild, const CValue& 
         return;
     }
     if (m_sdkdelegate != nullptr) m_sdkdelegate->DeliverMsg(pChild, msg);
+}
+
+void QimContainerPage::RouteToAll(const CValue& msg,
+                                  const std::vector<tk::TRef<QimMacBaseViewController>>& children) {
+    tk::TRef<QimContainerPage> keep(this);
+    if (!TakeFromAbove(msg)) return;
+    const std::vector<tk::TRef<QimMacBaseViewController>> copy = children;
+    for (const tk::TRef<QimMacBaseViewController>& pChild : copy)
+        PassDown(pChild, msg, true);
 }
 
 void QimContainerPage::OnSwitchGg(const CValue& dict) {

@@ -1,6 +1,6 @@
 // What the configurable containers (the split, scroll and tab pages) share:
-// making a child page from a child item through the page factory, and the
-// routing of page messages.
+// the routing of page messages. (Their child pages come from the page
+// factory through QimMacBaseViewController::CreateChildPage.)
 //
 // Routing (OnPushVC of a container): the container first asks the shell to
 // pass the message up to its message parent (ConvergeMsg); when it went up,
@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/Value.h"
 #include "platform/ui/RefObject.h"
@@ -45,9 +46,11 @@ public:
 protected:
     explicit QimContainerPage(const QimPageInit& init);
 
-    // The page the factory makes for the item, without a parameter; null
-    // when it makes none (or makes something that is no page).
-    tk::TRef<QimMacBaseViewController> CreateChildPage(const platform::CValue& item) const;
+    // The whole routing for a container that hands every message to all of
+    // its children (each as PassDown with bInitStock); the list is copied,
+    // as a child may change the tree while it takes the message.
+    void RouteToAll(const platform::CValue& msg,
+                    const std::vector<tk::TRef<QimMacBaseViewController>>& children);
     // Routing steps 1 to 3: false when the message went up (the caller does
     // nothing more); otherwise records the security of a "GGVIEW".
     bool TakeFromAbove(const platform::CValue& msg);

@@ -51,8 +51,7 @@ QimQjkpComboController::QimQjkpComboController(const QimPageInit& init)
     : QimMacBaseViewController(init.sdk, init.item, init.param) {}
 
 std::string QimQjkpComboController::ClassName() const {
-    const std::string name = QimMacBaseViewController::ClassName();
-    return name == QimMacBaseViewController::kClassName ? kClassName : name;
+    return ClassNameOr(kClassName);
 }
 
 void QimQjkpComboController::LoadView() {
@@ -83,10 +82,7 @@ void QimQjkpComboController::ViewDidLoad() {
         const double fShare = qimcfg::TextFloat(fields[0]);
         const bool bRanking = fields.size() >= 2 && qimcfg::TextInt32(fields[1]) == 1;
         for (size_t c = 0; c < n; ++c) {
-            tk::TRef<tk::CViewController> pMade = tk::TRef<tk::CViewController>::Adopt(
-                m_sdkdelegate->CreateViewController(cells.At(c), CValue()));
-            tk::TRef<QimMacBaseViewController> pPage(
-                dynamic_cast<QimMacBaseViewController*>(pMade.get()));
+            tk::TRef<QimMacBaseViewController> pPage = CreateChildPage(cells.At(c));
             if (!pPage) continue;
             m_cells.push_back(pPage);
             m_places.push_back(CCell{nRow, c, n, fShare});

@@ -39,8 +39,7 @@ QimScrollViewController::QimScrollViewController(const QimPageInit& init)
     : QimContainerPage(init) {}
 
 std::string QimScrollViewController::ClassName() const {
-    const std::string name = QimMacBaseViewController::ClassName();
-    return name == QimMacBaseViewController::kClassName ? kClassName : name;
+    return ClassNameOr(kClassName);
 }
 
 double QimScrollViewController::ChildHeight(const CValue& item) {
@@ -95,9 +94,5 @@ void QimScrollViewController::ViewDidLoad() {
 }
 
 void QimScrollViewController::OnPushVC(const CValue& msg) {
-    tk::TRef<QimScrollViewController> keep(this);
-    if (!TakeFromAbove(msg)) return;
-    const std::vector<tk::TRef<QimMacBaseViewController>> children = m_children;
-    for (const tk::TRef<QimMacBaseViewController>& pChild : children)
-        PassDown(pChild, msg, true);
+    RouteToAll(msg, m_children);
 }

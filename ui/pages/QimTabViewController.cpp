@@ -38,13 +38,6 @@ constexpr int32_t kOrdinarySell = 1;
 constexpr double kTabInset = 6;
 constexpr double kIndicatorHeight = 2;
 
-// A number of a dictionary: numbers as they are, texts by their leading
-// integer; 0 otherwise.
-int64_t IntOf(const CValue& dict, const char* pszKey) {
-    const CValue& v = dict.Get(pszKey);
-    return v.Kind() == platform::ValueKind::kText ? qimcfg::TextInteger(v.AsText()) : v.AsInteger();
-}
-
 std::vector<std::string> RunTagFields(const CValue& item) {
     return SplitAtCommas(qimitem::Text(item, qimitem::kRunTag));
 }
@@ -90,8 +83,7 @@ QimTabViewController::~QimTabViewController() {
 }
 
 std::string QimTabViewController::ClassName() const {
-    const std::string name = QimMacBaseViewController::ClassName();
-    return name == QimMacBaseViewController::kClassName ? kClassName : name;
+    return ClassNameOr(kClassName);
 }
 
 size_t QimTabViewController::ChildCount() const {
@@ -518,10 +510,10 @@ bool QimTabViewController::IsSameTradeQueryView(const QimMacBaseViewController* 
 void QimTabViewController::OnNotifyChangeZqdm1(const tk::CNotification& n) {
     if (IsViewLoaded() && View()->AlphaValue() == 0) return;
     const CValue& info = n.data;
-    const auto nHostType = static_cast<int32_t>(IntOf(info, "hosttype"));
-    const int32_t nWanted = IntOf(info, "HGTFLAG") != 0   ? kShanghaiConnect
-                            : IntOf(info, "SGTFLAG") != 0 ? kShenzhenConnect
-                                                          : kOrdinarySell;
+    const auto nHostType = static_cast<int32_t>(qimcfg::EntryInteger(info.Get("hosttype")));
+    const int32_t nWanted = qimcfg::EntryInteger(info.Get("HGTFLAG")) != 0   ? kShanghaiConnect
+                            : qimcfg::EntryInteger(info.Get("SGTFLAG")) != 0 ? kShenzhenConnect
+                                                                             : kOrdinarySell;
     tk::TRef<QimTabViewController> keep(this);
     for (size_t i = 0; i < ChildCount(); ++i) {
         const CValue& item = ChildItem(i);

@@ -52,8 +52,7 @@ QimViewLayoutViewController::QimViewLayoutViewController(const QimPageInit& init
     : QimContainerPage(init) {}
 
 std::string QimViewLayoutViewController::ClassName() const {
-    const std::string name = QimMacBaseViewController::ClassName();
-    return name == QimMacBaseViewController::kClassName ? kClassName : name;
+    return ClassNameOr(kClassName);
 }
 
 std::optional<double> QimViewLayoutViewController::PaneScale(const std::string& text) {
@@ -106,10 +105,5 @@ void QimViewLayoutViewController::ViewDidLoad() {
 }
 
 void QimViewLayoutViewController::OnPushVC(const CValue& msg) {
-    tk::TRef<QimViewLayoutViewController> keep(this);
-    if (!TakeFromAbove(msg)) return;
-    // A copy: a child may change the tree while it takes the message.
-    const std::vector<tk::TRef<QimMacBaseViewController>> children = m_children;
-    for (const tk::TRef<QimMacBaseViewController>& pChild : children)
-        PassDown(pChild, msg, true);
+    RouteToAll(msg, m_children);
 }

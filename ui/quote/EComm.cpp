@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "SessionManager/XLog.h"
 #include "platform/Clock.h"
@@ -47,35 +48,31 @@ int64_t NowSeconds() {
 }
 
 // An answer echoes its request's object and request index at offsets 5 to
-// 8; the four bytes as they lie on the wire are the key that tells the
-// awaited answer from bytes that only look like one.
+// 8, written as the request writes them; those four bytes as they lie on
+// the wire are the key that tells the awaited answer from bytes that only
+// look like one.
 constexpr size_t kAnswerKeyAt = 5;
 constexpr size_t kAnswerKeyEnd = 9;
 
-struct AnswerKey {
-    char bytes[kAnswerKeyEnd - kAnswerKeyAt];
-};
-
-AnswerKey KeyOf(int16_t nObj, int16_t nReq) {
-    const auto nO = static_cast<uint16_t>(nObj), nR = static_cast<uint16_t>(nReq);
-    return {{static_cast<char>(nO & 0xFF), static_cast<char>(nO >> 8), static_cast<char>(nR & 0xFF),
-             static_cast<char>(nR >> 8)}};
+std::string KeyOf(int16_t nObj, int16_t nReq) {
+    std::string key(kAnswerKeyEnd - kAnswerKeyAt, '\0');
+    Put16(&key, 0, static_cast<uint16_t>(nObj));
+    Put16(&key, 2, static_cast<uint16_t>(nReq));
+    return key;
 }
 
 // Whether an answer with the key begins at nAt.
-bool BeginsAnswer(const std::string& bytes, const AnswerKey& key, size_t nAt = 0) {
+bool BeginsAnswer(std::string_view bytes, std::string_view key, size_t nAt = 0) {
     return bytes.size() >= nAt + kAnswerKeyEnd &&
-           std::memcmp(bytes.data() + nAt + kAnswerKeyAt, key.bytes, sizeof(key.bytes)) == 0;
+           bytes.substr(nAt + kAnswerKeyAt, key.size()) == key;
 }
 
 // Where the first answer with the key begins; without one, where the bytes
 // begin in which a header could still begin once more arrive.
-size_t FindAnswer(const std::string& bytes, const AnswerKey& key) {
-    size_t nAt = 0;
-    for (; nAt + kAnswerKeyEnd <= bytes.size(); ++nAt) {
-        if (BeginsAnswer(bytes, key, nAt)) return nAt;
-    }
-    return nAt;
+size_t FindAnswer(std::string_view bytes, std::string_view key) {
+    const size_t nKey = bytes.find(key, kAnswerKeyAt);
+    if (nKey != std::string_view::npos) return nKey - kAnswerKeyAt;
+    return bytes.size() >= kAnswerKeyEnd ? bytes.size() - kAnswerKeyEnd + 1 : 0;
 }
 
 void NoteDropped(size_t nBytes, int16_t nObj, int16_t nReq, bool bAwaited) {
@@ -436,7 +433,7 @@ void EComm::Assemble(const std::string& chunk) {
         nObjWanted = m_nobjIndex;
         nReqWanted = m_nreqIndex;
     }
-    const AnswerKey key = KeyOf(nObjWanted, nReqWanted);
+    const std::string key = KeyOf(nObjWanted, nReqWanted);
     std::string header, packed;
     uint32_t nPacked = 0, nRaw = 0;
     size_t nDropped = 0;

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <numbers>
 
 #include "platform/ui/MainThread.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/cairo/CairoContext.h"
+#include "ui/widgets/DrawHelpers.h"
 
 namespace {
 
@@ -32,22 +32,6 @@ constexpr double kInnerShadowBlur = 1;
 const tk::CSize kInnerShadowOffset{0, -4};
 const tk::CColor kDisabledTint = tk::CColor::Rgb(1, 0, 0);
 const tk::CColor kSelectedTint = tk::CColor::Rgb(0, 0, 1);
-
-void AddRoundedRect(tk::IDrawContext& ctx, const tk::CRect& r, double fRadius) {
-    double rad = std::clamp(fRadius, 0.0, std::min(r.Width(), r.Height()) / 2);
-    if (rad <= 0) {
-        ctx.AddRect(r);
-        return;
-    }
-    constexpr double kPi = std::numbers::pi;
-    double x0 = r.MinX(), y0 = r.MinY(), x1 = r.MaxX(), y1 = r.MaxY();
-    ctx.MoveTo(x0 + rad, y0);
-    ctx.AddArc(x1 - rad, y0 + rad, rad, -kPi / 2, 0, false);
-    ctx.AddArc(x1 - rad, y1 - rad, rad, 0, kPi / 2, false);
-    ctx.AddArc(x0 + rad, y1 - rad, rad, kPi / 2, kPi, false);
-    ctx.AddArc(x0 + rad, y0 + rad, rad, kPi, 3 * kPi / 2, false);
-    ctx.ClosePath();
-}
 
 // Strokes the inside half of a one-point line along the rounded rectangle:
 // a two-point line clipped to the shape.

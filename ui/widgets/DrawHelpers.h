@@ -6,7 +6,8 @@
 // line leaves a lone point). Infinite coordinates are numbers and pass.
 //
 // The others draw the gradient cells of the login dialog: a vertical
-// gradient in a rectangle and a line one pixel wide on whole pixels.
+// gradient in a rectangle and a line one pixel wide on whole pixels; and the
+// rounded rectangles of the themed scroller knobs and segmented controls.
 //
 // Colours: the toolkit has one colour space, device RGB; a drawing colour is
 // a tk::CColor held by value, so "creating" one is a copy the caller owns.
@@ -42,3 +43,8 @@ void FillVerticalGradient(tk::IDrawContext& ctx, const tk::CColor& first, const 
 // context's state is as it was afterwards.
 void StrokeCrispLine(tk::IDrawContext& ctx, const tk::CColor& color, double x1, double y1,
                      double x2, double y2);
+
+// Adds a closed rectangle with corners of radius fRadius (clamped to 0 …
+// half the shorter side) to the current path: a move to the top edge, then
+// one arc a corner; a radius of 0 adds the plain rectangle.
+void AddRoundedRect(tk::IDrawContext& ctx, const tk::CRect& r, double fRadius);

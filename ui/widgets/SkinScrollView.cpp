@@ -7,26 +7,13 @@
 #include "platform/ui/controls/TableView.h"
 #include "ui/util/QimUtil.h"
 #include "ui/util/skin/QimColorSet.h"
+#include "ui/widgets/DrawHelpers.h"
 
 namespace {
 
 constexpr const char* kClearClass = "clear";
 constexpr uint64_t kWhiteScheme = 1;
 constexpr double kKnobTintAlpha = 0.45;
-constexpr double kPi = 3.141592653589793;
-
-// Adds a rectangle with round corners of radius fRadius (at most half a
-// side) to the path.
-void AddRoundedRect(tk::IDrawContext& ctx, const tk::CRect& r, double fRadius) {
-    const double rad = std::min({fRadius, r.Width() / 2, r.Height() / 2});
-    ctx.MoveTo(r.MinX() + rad, r.MinY());
-    ctx.AddArc(r.MaxX() - rad, r.MinY() + rad, rad, -kPi / 2, 0, false);
-    ctx.AddArc(r.MaxX() - rad, r.MaxY() - rad, rad, 0, kPi / 2, false);
-    ctx.AddArc(r.MinX() + rad, r.MaxY() - rad, rad, kPi / 2, kPi, false);
-    ctx.AddArc(r.MinX() + rad, r.MinY() + rad, rad, kPi, 3 * kPi / 2, false);
-    ctx.ClosePath();
-}
-
 ESkinKnobStyle KnobStyleOfScheme() {
     return QimUtil::GetSkinScheme() == kWhiteScheme ? ESkinKnobStyle::kDark
                                                     : ESkinKnobStyle::kLight;

@@ -99,6 +99,16 @@ public:
     // The responder entry, which calls keyDown.
     void KeyDown(const tk::CEvent& e) override { keyDown(e); }
 
+protected:
+    // ClassName for a page class with a name of its own: the class table's
+    // name, else pszOwn (where the base class would answer kClassName).
+    std::string ClassNameOr(const char* pszOwn) const;
+    // The page the shell's factory makes for a child item, without a
+    // parameter; null without a service object, or when the factory makes
+    // none (or makes something that is no page).
+    tk::TRef<QimMacBaseViewController> CreateChildPage(const platform::CValue& item) const;
+
+public:
     // --- Fields, in the order of the page's record -----------------------------------
     QIMCoreSDKDelegate* m_sdkdelegate = nullptr;  // not owned
     platform::CValue m_item;                      // the interface item
