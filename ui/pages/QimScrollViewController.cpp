@@ -59,6 +59,9 @@ void QimScrollViewController::ViewDidLoad() {
     tk::TRef<CColumnScrollView> pScroll = tk::MakeRef<CColumnScrollView>();
     pScroll->SetHasVerticalScroller(true);
     pScroll->SetHasHorizontalScroller(false);
+    // Below a column shorter than the page the page's own background shows,
+    // not the clip view's default white.
+    pScroll->SetDrawsBackground(false);
     m_pScroll = pScroll;
     pView->AddSubview(pScroll);
     pScroll->AddLayoutRule(tk::kEdgeTop, pView, tk::kEdgeTop, 0);

@@ -85,6 +85,8 @@ TEST_F(ScrollTest, TheColumnFollowsTheWidthAndScrollsWhenTaller) {
     // No longer taller than the page: nothing to scroll.
     EXPECT_TRUE(view->VerticalScroller()->IsHidden());
     EXPECT_EQ(view->DocumentVisibleRect().MinY(), 0);
+    // Below the shorter column the page's background shows through.
+    EXPECT_FALSE(view->DrawsBackground());
 }
 
 }  // namespace
