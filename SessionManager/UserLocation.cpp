@@ -13,6 +13,7 @@
 #include "SessionManager/HttpDownFile.h"
 #include "SessionManager/LocalCfg.h"
 #include "SessionManager/XLog.h"
+#include "base/clib/GbkScan.h"
 #include "base/clib/PercentEscape.h"
 #include "base/clib/SafeFormat.h"
 #include "base/sys/Lock.h"
@@ -76,10 +77,10 @@ std::string Member(JsonNode* hObject, const char* pszName) {
 // The text without any whole GBK character equal to the word.
 std::string WithoutWord(const std::string& strText, const char* pszWord) {
     const size_t nWord = std::strlen(pszWord);
+    const char* const pEnd = strText.data() + strText.size();
     std::string out;
     for (size_t i = 0; i < strText.size();) {
-        const size_t nChar =
-            static_cast<unsigned char>(strText[i]) >= 0x81 && i + 1 < strText.size() ? 2 : 1;
+        const size_t nChar = static_cast<size_t>(clib::GbkCharBytes(strText.data() + i, pEnd));
         if (strText.compare(i, nChar, pszWord, nWord) != 0) out.append(strText, i, nChar);
         i += nChar;
     }
@@ -90,13 +91,7 @@ std::string WithoutWord(const std::string& strText, const char* pszWord) {
 // GBK character.
 std::string FirstField(const std::string& strText, size_t nMax) {
     const std::string field = strText.substr(0, strText.find('|'));
-    size_t nEnd = 0;
-    while (nEnd < field.size()) {
-        const size_t nChar = static_cast<unsigned char>(field[nEnd]) >= 0x81 ? 2 : 1;
-        if (nEnd + nChar > nMax || nEnd + nChar > field.size()) break;
-        nEnd += nChar;
-    }
-    return field.substr(0, nEnd);
+    return field.substr(0, clib::GbkFitBytes(field.data(), field.size(), nMax));
 }
 
 // One GET; the answer text when the exchange succeeded and gave one.
