@@ -4,7 +4,6 @@
 // Answers are UTF-8 JSON, read as GBK (the file's encoding).
 #include <arpa/inet.h>
 
-#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -13,6 +12,7 @@
 #include "SessionManager/HttpDownFile.h"
 #include "SessionManager/LocalCfg.h"
 #include "SessionManager/XLog.h"
+#include "base/clib/DateTime.h"
 #include "base/clib/GbkScan.h"
 #include "base/clib/PercentEscape.h"
 #include "base/clib/SafeFormat.h"
@@ -143,13 +143,9 @@ bool ReadMapAnswer(const std::string& strText, Location* pOut) {
 }
 
 std::string LocalTimeText() {
-    const time_t now = static_cast<time_t>(platform::CurrentClock().WallSeconds());
-    struct tm t {};
-    localtime_r(&now, &t);
-    char sz[64];
-    std::snprintf(sz, sizeof(sz), "%04d-%02d-%02d %02d:%02d:%02d", t.tm_year + 1900, t.tm_mon + 1,
-                  t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
-    return sz;
+    char sz[32];
+    return clibTimeToStr(static_cast<time_t>(platform::CurrentClock().WallSeconds()), sz,
+                         sizeof(sz));
 }
 
 // Writes the section and the file; false when the file could not be written.
