@@ -9,6 +9,7 @@
 #include "SessionManager/HQRecords.h"
 #include "SessionManager/LocalCfg.h"
 #include "SessionManager/SessionManager.h"
+#include "base/clib/DateTime.h"
 #include "base/clib/FolderTree.h"
 #include "base/clib/Md5.h"
 #include "base/clib/SafeFormat.h"
@@ -343,13 +344,8 @@ void CDataCache::UseTempFolder(const std::string& strTmpDir) {
 }
 
 std::string CDataCache::MoveStoreAside() {
-    const time_t tNow = static_cast<time_t>(::platform::CurrentClock().WallSeconds());
-    struct tm tmLocal = {};
-    localtime_r(&tNow, &tmLocal);
-    char szDate[16];
-    clibSafeSprintf(szDate, sizeof(szDate), "%04d%02d%02d", tmLocal.tm_year + 1900,
-                    tmLocal.tm_mon + 1, tmLocal.tm_mday);
-    const std::string strAside = m_strDbPath + kDamagedSuffix + szDate;
+    const int nDate = clibTimeToDate(static_cast<time_t>(::platform::CurrentClock().WallSeconds()));
+    const std::string strAside = m_strDbPath + kDamagedSuffix + std::to_string(nDate);
     // One generation: an earlier one goes, with its companions.
     const std::string strFolder = m_strDbPath.substr(0, m_strDbPath.size() - std::strlen(kDbName));
     clibDeleteFiles(strFolder.c_str(), (std::string(kDbName) + kDamagedSuffix + "*").c_str());

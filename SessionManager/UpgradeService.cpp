@@ -15,6 +15,7 @@
 #include "SessionManager/SessionManager.h"
 #include "SessionManager/XLog.h"
 #include "base/clib/FolderTree.h"
+#include "base/clib/GbkScan.h"
 #include "base/clib/Md5.h"
 #include "base/clib/PathFunc.h"
 #include "base/clib/Unzip.h"
@@ -104,15 +105,8 @@ std::string Folder(std::string strPath) {
 std::string RefusalMessage(CIXCommon& answer) {
     char szMessage[1024] = "";
     if (answer.GetErrmsg(szMessage, sizeof(szMessage)) == nullptr) return std::string();
-    size_t nEnd = 0;
-    for (size_t n = 0; szMessage[n] != '\0';) {
-        const size_t nChar =
-            static_cast<unsigned char>(szMessage[n]) >= 0x81 && szMessage[n + 1] != '\0' ? 2 : 1;
-        if (n + nChar > CUpgradeService::kQueryMessageMax) break;
-        n += nChar;
-        nEnd = n;
-    }
-    return std::string(szMessage, nEnd);
+    return std::string(szMessage, clib::GbkFitBytes(szMessage, std::strlen(szMessage),
+                                                    CUpgradeService::kQueryMessageMax));
 }
 
 std::mutex g_keyFolderLock;

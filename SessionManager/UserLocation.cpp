@@ -4,7 +4,6 @@
 // Answers are UTF-8 JSON, read as GBK (the file's encoding).
 #include <arpa/inet.h>
 
-#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -13,6 +12,8 @@
 #include "SessionManager/HttpDownFile.h"
 #include "SessionManager/LocalCfg.h"
 #include "SessionManager/XLog.h"
+#include "base/clib/DateTime.h"
+#include "base/clib/GbkScan.h"
 #include "base/clib/PercentEscape.h"
 #include "base/clib/SafeFormat.h"
 #include "base/sys/Lock.h"
@@ -76,10 +77,10 @@ std::string Member(JsonNode* hObject, const char* pszName) {
 // The text without any whole GBK character equal to the word.
 std::string WithoutWord(const std::string& strText, const char* pszWord) {
     const size_t nWord = std::strlen(pszWord);
+    const char* const pEnd = strText.data() + strText.size();
     std::string out;
     for (size_t i = 0; i < strText.size();) {
-        const size_t nChar =
-            static_cast<unsigned char>(strText[i]) >= 0x81 && i + 1 < strText.size() ? 2 : 1;
+        const size_t nChar = static_cast<size_t>(clib::GbkCharBytes(strText.data() + i, pEnd));
         if (strText.compare(i, nChar, pszWord, nWord) != 0) out.append(strText, i, nChar);
         i += nChar;
     }
@@ -90,13 +91,7 @@ std::string WithoutWord(const std::string& strText, const char* pszWord) {
 // GBK character.
 std::string FirstField(const std::string& strText, size_t nMax) {
     const std::string field = strText.substr(0, strText.find('|'));
-    size_t nEnd = 0;
-    while (nEnd < field.size()) {
-        const size_t nChar = static_cast<unsigned char>(field[nEnd]) >= 0x81 ? 2 : 1;
-        if (nEnd + nChar > nMax || nEnd + nChar > field.size()) break;
-        nEnd += nChar;
-    }
-    return field.substr(0, nEnd);
+    return field.substr(0, clib::GbkFitBytes(field.data(), field.size(), nMax));
 }
 
 // One GET; the answer text when the exchange succeeded and gave one.
@@ -148,13 +143,9 @@ bool ReadMapAnswer(const std::string& strText, Location* pOut) {
 }
 
 std::string LocalTimeText() {
-    const time_t now = static_cast<time_t>(platform::CurrentClock().WallSeconds());
-    struct tm t {};
-    localtime_r(&now, &t);
-    char sz[64];
-    std::snprintf(sz, sizeof(sz), "%04d-%02d-%02d %02d:%02d:%02d", t.tm_year + 1900, t.tm_mon + 1,
-                  t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
-    return sz;
+    char sz[32];
+    return clibTimeToStr(static_cast<time_t>(platform::CurrentClock().WallSeconds()), sz,
+                         sizeof(sz));
 }
 
 // Writes the section and the file; false when the file could not be written.

@@ -6,6 +6,7 @@
 #include "SessionManager/bridge/QuoteRecords.h"
 #include "SessionManager/bridge/QuoteRequests.h"
 #include "SessionManager/bridge/SessionMgrBridge.h"
+#include "base/clib/GbkScan.h"
 
 #include "platform/TextConv.h"
 #include "platform/ThreadCheck.h"
@@ -63,14 +64,8 @@ CValue Rows(const CQuoteAnswer& a, size_t nPos, int nRows, size_t nRowSize,
 // A GBK text of at most n bytes, cut before a character it would split.
 std::string GbkCut(const std::string& utf8, size_t n) {
     std::string gbk = platform::Utf8ToGbkPrefix(utf8);
-    if (gbk.size() <= n) return gbk;
-    size_t i = 0;
-    while (i < n) {
-        const size_t nChar = static_cast<unsigned char>(gbk[i]) >= 0x81 ? 2 : 1;
-        if (i + nChar > n) break;
-        i += nChar;
-    }
-    return gbk.substr(0, i);
+    gbk.resize(clib::GbkFitBytes(gbk.data(), gbk.size(), n));
+    return gbk;
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 // a text where they are.
 #pragma once
 
+#include <cstddef>
+
 #include "base/sys/Types.h"
 
 namespace clib {
@@ -29,6 +31,19 @@ inline int GbkCharBytes(const char* p, const char* pEnd) {
 inline int GbkCharBytes(const char* p) {
     return IsGbkLeadByte(static_cast<BYTE>(p[0])) && IsGbkTrailByte(static_cast<BYTE>(p[1])) ? 2
                                                                                              : 1;
+}
+
+// The length of the longest start of (p, nLength) that is at most nMax
+// bytes and ends between two characters.
+inline size_t GbkFitBytes(const char* p, size_t nLength, size_t nMax) {
+    const char* const pEnd = p + nLength;
+    size_t n = 0;
+    while (n < nLength) {
+        const size_t nChar = static_cast<size_t>(GbkCharBytes(p + n, pEnd));
+        if (n + nChar > nMax) break;
+        n += nChar;
+    }
+    return n;
 }
 
 // The code pages whose byte texts are GBK to the converters: 0, 936, 1252

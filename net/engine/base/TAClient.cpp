@@ -84,10 +84,7 @@ CTAClient::CTAClient() : CSkepClient(nullptr) {
 
 CTAClient::~CTAClient() {
     TALogPrintf(kTALogDebug, "~CTAClient(),0x%p", static_cast<void*>(this));
-    if (m_pBeginFilterJob != nullptr) {
-        if (m_pEngine != nullptr) m_pEngine->TrackOpenChain(this, false);
-        m_pBeginFilterJob->CSkepJob::Release(nullptr, 0);
-    }
+    if (CTAOriginJob* pFirst = TakeChainFirst()) pFirst->CSkepJob::Release(nullptr, 0);
     DeleteCriticalSection(&m_csState);
 }
 
@@ -437,22 +434,23 @@ bool CTAClient::FilterCompletionJob(CTAOriginJob* pJob) {
     }
     if (nResult == kTAChainPass) {
         // A job that passes starts no chain.
-        if (m_pBeginFilterJob == pJob) {
-            m_pBeginFilterJob = nullptr;
-            if (m_pEngine != nullptr) m_pEngine->TrackOpenChain(this, false);
-            pJob->CSkepJob::Release(nullptr, 0);
-        }
+        if (m_pBeginFilterJob == pJob) TakeChainFirst()->CSkepJob::Release(nullptr, 0);
         return false;
     }
     EndChain(pJob);
     return true;
 }
 
-void CTAClient::EndChain(CTAOriginJob* pLast) {
+CTAOriginJob* CTAClient::TakeChainFirst() {
     CTAOriginJob* pFirst = m_pBeginFilterJob;
     m_pBeginFilterJob = nullptr;
+    if (pFirst != nullptr && m_pEngine != nullptr) m_pEngine->TrackOpenChain(this, false);
+    return pFirst;
+}
+
+void CTAClient::EndChain(CTAOriginJob* pLast) {
+    CTAOriginJob* pFirst = TakeChainFirst();
     if (pFirst == nullptr) return;
-    if (m_pEngine != nullptr) m_pEngine->TrackOpenChain(this, false);
     if (pFirst != pLast) {
         pFirst->SetErrorFields(pLast->GetErrType(), pLast->GetErrCode(), pLast->GetErrInfo());
     }
@@ -470,10 +468,8 @@ void CTAClient::EndChain(CTAOriginJob* pLast) {
 }
 
 void CTAClient::AbandonChain() {
-    CTAOriginJob* pFirst = m_pBeginFilterJob;
+    CTAOriginJob* pFirst = TakeChainFirst();
     if (pFirst == nullptr) return;
-    m_pBeginFilterJob = nullptr;
-    if (m_pEngine != nullptr) m_pEngine->TrackOpenChain(this, false);
     // The filter takes a failed step as the chain's end and puts back the
     // filter it replaced; nothing follows a failed step.
     pFirst->SetErrorFields(kTAErrClient, kTACodeCancelled, kTATextCancelled);

@@ -247,6 +247,9 @@ protected:
     void SetInternetIp(const char* pszText);
     // Chain delivery of the first job with the last job's error fields.
     void EndChain(CTAOriginJob* pLast);
+    // The open chain's first job with its reference, the engine told the
+    // chain is gone; null when no chain is open.
+    CTAOriginJob* TakeChainFirst();
 
     CTAEngineBase* m_pEngine = nullptr;  // not owned
     void* m_pClientData = nullptr;
