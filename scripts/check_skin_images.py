@@ -120,7 +120,7 @@ def read_manifest(root, faults):
         if row["kind"] not in ("skin", "app"):
             problems.append("kind \"%s\" is neither skin nor app" % row["kind"])
         if row["kind"] == "app" and row["group"] != "-":
-            problems.append("an app row has the group \"-\"")
+            problems.append("an app row has the group \"%s\", not \"-\"" % row["group"])
         if row["group"] != "-" and not PLAIN_NAME.match(row["group"]):
             problems.append("group \"%s\" is no plain folder name" % row["group"])
         if not PLAIN_NAME.match(row["name"]):
