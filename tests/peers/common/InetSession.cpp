@@ -142,10 +142,7 @@ bool InetConnection::SendError(const InetHeader& request, int32_t nCode, const s
 }
 
 bool InetConnection::SendLoad(const InetHeader& request, uint32_t nMax, uint32_t nCur) {
-    std::string body(kLoadAnswerSize, '\0');
-    Put32(reinterpret_cast<uint8_t*>(body.data()) + 1, nMax);
-    Put32(reinterpret_cast<uint8_t*>(body.data()) + 5, nCur);
-    return Send(request, "", body, 0, 0);
+    return Send(request, "", InetLoadBody(nMax, nCur), 0, 0);
 }
 
 bool InetConnection::Push(uint8_t nSubType, uint16_t nCommand, const std::string& body) {

@@ -25,7 +25,6 @@ constexpr uint16_t kCallCommand = 9803;
 constexpr uint16_t kHeartBeatCommand = 9905;
 constexpr uint16_t kCloseCommand = 9906;
 
-constexpr size_t kLoadAnswerSize = 25;
 constexpr uint32_t kLoadMax = 100;
 constexpr size_t kTouchBodySize = 82;
 constexpr size_t kTouchKeyBlockOffset = 40;
