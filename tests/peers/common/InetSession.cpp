@@ -2,7 +2,6 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <sys/socket.h>
 
 #include <cstdio>
@@ -33,11 +32,6 @@ std::string RandomText(size_t n) {
 }
 
 }  // namespace
-
-void SendAtOnce(int fd) {
-    int nOne = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &nOne, sizeof(nOne));
-}
 
 bool ParseSessionParams(const std::string& text, uint8_t* pabSession) {
     int an[kSessionParams];

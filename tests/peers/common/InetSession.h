@@ -124,10 +124,6 @@ private:
     BodyCoder m_coder;  // under m_lock
 };
 
-// Answers go out at once, as a server sends them: pipelined calls are not
-// held back waiting for the client's delayed acknowledgement.
-void SendAtOnce(int fd);
-
 // RunServer with every accepted connection served by a Connection (the
 // peer's class on InetConnection, made from the socket and the listener's
 // index) that sends at once; the process's exit status.
