@@ -82,7 +82,7 @@ function(qim_net_checks name)
 endfunction()
 
 # qim_add_test(name SOURCES ... DEPS ... [LABELS ...] [SHARDS n]) — one GoogleTest binary per
-# folder, registered with CTest; the names of its CTest tests are left in <name>_TESTS.
+# folder, registered with CTest.
 # SHARDS n: for a binary whose cases mostly wait (on peers, on time-outs): it runs as n CTest
 # tests, <name>_1of<n> ... <name>_<n>of<n>, each taking every n-th case (GoogleTest's
 # sharding), so that CTest runs them side by side instead of one binary holding a job for
@@ -118,7 +118,6 @@ function(qim_add_test name)
   if("tsan" IN_LIST ARG_LABELS)
     add_dependencies(qim_tsan_tests ${name})
   endif()
-  set(${name}_TESTS ${tests} PARENT_SCOPE)
 endfunction()
 
 # qim_add_fuzzer(name SOURCE file DEPS ... [MALLOC_LIMIT_MB n]) — the corpus lives in

@@ -31,12 +31,14 @@ import re
 import sys
 import xml.etree.ElementTree as ET
 
+import gen_skin_css
+
 SCRIPT_ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 SVG_NS = "{http://www.w3.org/2000/svg}"
 XLINK_HREF = "{http://www.w3.org/1999/xlink}href"
 
 # The classes scripts/gen_skin_css.py writes.
-CLASSES = {"fg", "sel", "muted", "accent", "up", "down", "level"}
+CLASSES = {cls for cls, _, _ in gen_skin_css.CLASSES}
 MAX_CLASSES = 3
 TAB_GROUP = "QimController_Resource"
 SELECTED_SUFFIX = "_p"
@@ -53,12 +55,11 @@ SOURCE_SUFFIXES = (".cpp", ".h", ".inc", ".cc", ".hpp")
 
 STRING = r'"((?:[^"\\\n]|\\.)*)"'
 IDENT = r"([A-Za-z_]\w*)"
-CALL_SKIN2 = re.compile(r"\bGetQimSkinImg2\s*\(\s*(?:" + STRING + "|" + IDENT + r")\s*,\s*" +
-                        STRING + r"\s*\)")
+# The group a literal or any other expression (a constant's name, say).
+CALL_SKIN2 = re.compile(r"\bGetQimSkinImg2\s*\(\s*(?:" + STRING + r"|([^,;\"]+?))\s*,\s*" + STRING +
+                        r"\s*\)")
 CALL_SKIN = re.compile(r"\bGetQimSkinImg\s*\(\s*" + STRING + r"\s*\)")
 CALL_APP = re.compile(r"\bQimimageNamed\s*\(\s*" + STRING + r"\s*\)")
-# A literal name with a group given some other way.
-CALL_SKIN2_ANY = re.compile(r"\bGetQimSkinImg2\s*\(\s*([^,;\"]+?)\s*,\s*" + STRING + r"\s*\)")
 CONSTANT = re.compile(r"\bconstexpr\s+const\s+char\s*\*\s*(?:const\s+)?" + IDENT + r"\s*=\s*" +
                       STRING + r"\s*;")
 
@@ -119,7 +120,7 @@ def read_manifest(root, faults):
         if row["kind"] not in ("skin", "app"):
             problems.append("kind \"%s\" is neither skin nor app" % row["kind"])
         if row["kind"] == "app" and row["group"] != "-":
-            problems.append("an app row has the group \"-\"")
+            problems.append("an app row has the group \"%s\", not \"-\"" % row["group"])
         if row["group"] != "-" and not PLAIN_NAME.match(row["group"]):
             problems.append("group \"%s\" is no plain folder name" % row["group"])
         if not PLAIN_NAME.match(row["name"]):
@@ -159,9 +160,7 @@ def check_code(root, rows, faults):
             continue
         rel = os.path.relpath(path, root)
         constants = {m.group(1): m.group(2) for m in CONSTANT.finditer(text)}
-        seen = set()
         for m in CALL_SKIN2.finditer(text):
-            seen.add(m.start())
             group = m.group(1) if m.group(1) is not None else constants.get(m.group(2))
             where = "%s:%d" % (rel, line_of(text, m.start()))
             if group is None:
@@ -169,11 +168,6 @@ def check_code(root, rows, faults):
                               "const char* of the file" % (where, m.group(2)))
             elif ("skin", group, m.group(3)) not in rows:
                 faults.append("%s: image %s/%s is not in the manifest" % (where, group, m.group(3)))
-        for m in CALL_SKIN2_ANY.finditer(text):
-            if m.start() not in seen:
-                faults.append("%s: GetQimSkinImg2 group %s is neither a literal nor a constexpr "
-                              "const char* of the file" % ("%s:%d" % (rel, line_of(text, m.start())),
-                                                           m.group(1)))
         for m in CALL_SKIN.finditer(text):
             if ("skin", "-", m.group(1)) not in rows:
                 faults.append("%s:%d: image -/%s is not in the manifest" %

@@ -23,39 +23,48 @@ SECTION = re.compile(
     r"^\s*(READ|WRITE|freed by|.* is located |previously allocated|Previous|Location is|"
     r"Mutex|Thread T\d+ .*created|Atomic)")
 FRAME = re.compile(r"^\s*#\d+ ")
+ASSERTION = re.compile(r":\d+: Failure$")
+ASSERTION_LINES = 5  # the assertion's line and its message
 
 
-def test_blocks(log):
-    """Yields (name, passed, output lines) for each test of a LastTest.log."""
+def failed_tests(log):
+    """Yields (name, output lines) for each test of a LastTest.log that did
+    not pass."""
     name, lines, in_output = None, [], False
     for line in log.splitlines():
         m = re.match(r"^\d+/\d+ Testing: (.*)$", line)
         if m:
             name, lines, in_output = m.group(1), [], False
+        elif name is None or line.startswith("Test time ="):
             continue
-        if name is None:
-            continue
-        if line.startswith("Test Passed.") or line.startswith("Test Failed") or \
-                line.startswith('Test time ='):
-            if line.startswith("Test Passed."):
-                name = None
-            elif line.startswith("Test Failed"):
-                yield name, lines
-                name = None
-            continue
-        if line == "Output:":
+        elif line.startswith("Test Passed."):
+            name = None
+        elif line.startswith("Test Failed"):
+            yield name, lines
+            name = None
+        elif line == "Output:":
             in_output = True
-            continue
-        if in_output:
+        elif in_output:
             lines.append(line)
     if name is not None and lines:
         yield name, lines
 
 
+def taken_alone(line):
+    """The lines the digest takes on their own, which end an assertion's
+    message."""
+    return bool(REPORT_START.search(line) or line.startswith("SUMMARY: ") or
+                ASSERTION.search(line) or line.startswith("[  FAILED  ]") or
+                line.startswith("[ RUN      ]"))
+
+
 def digest(lines):
     out, frames = [], 0
     in_report = False
-    for i, line in enumerate(lines):
+    i = 0
+    while i < len(lines) and len(out) < MAX_LINES_PER_TEST * 4:
+        line = lines[i]
+        i += 1
         if REPORT_START.search(line) or line.startswith("SUMMARY: "):
             out.append(line)
             in_report, frames = True, 0
@@ -66,15 +75,18 @@ def digest(lines):
             if frames < MAX_FRAMES:
                 out.append(line)
             frames += 1
-        elif "Failure" in line and re.search(r":\d+: Failure$", line):
-            out.extend(lines[i:i + 5])
+        elif ASSERTION.search(line):
+            # The assertion and the few lines of its message, each taken once.
+            out.append(line)
+            end = min(i + ASSERTION_LINES - 1, len(lines))
+            while i < end and not taken_alone(lines[i]):
+                out.append(lines[i])
+                i += 1
         elif line.startswith("[  FAILED  ]") and "listed below" not in line:
             out.append(line)
         elif line.startswith("[ RUN      ]"):
             # The test that was running when a report came.
             out.append(line)
-        if len(out) >= MAX_LINES_PER_TEST * 4:
-            break
     # Keep only the RUN lines that come right before something of interest.
     kept = []
     for j, line in enumerate(out):
@@ -92,7 +104,7 @@ def main(argv):
         if not log_path.exists():
             continue
         text = log_path.read_text(errors="replace")
-        for name, lines in test_blocks(text):
+        for name, lines in failed_tests(text):
             failed += 1
             print(f"--- {name} ({folder})")
             for line in digest(lines):

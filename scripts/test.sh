@@ -46,11 +46,14 @@ print_phases() {
   fi
   print_phase "whole run" $(($(now_us) - run_start))
 }
+# The build folders whose tests this run started: the digest reads only
+# their logs, not one an earlier run left in a folder this run never tested.
+tested=()
 # On failure, each failed test's sanitizer reports and failed assertions in
 # a few lines, last: a CI log cut in the middle keeps its end.
 on_exit() {
   local status=$?
-  if ((status)); then scripts/failure_digest.py build/asan build/tsan || true; fi
+  if ((status && ${#tested[@]})); then scripts/failure_digest.py "${tested[@]}" || true; fi
   print_phases
 }
 trap on_exit EXIT
@@ -80,6 +83,7 @@ mapfile -t net_objects < <(ninja -C build/fuzz -t targets all | sed -n 's|^\(net
 phase "check: net/ thread safety" ninja -C build/fuzz -j "$jobs" "${net_objects[@]}" || checks=1
 
 phase "build (asan)" cmake --build build/asan -j "$jobs"
+tested+=(build/asan)
 phase "tests (asan)" env ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build/asan --output-on-failure -j "$test_jobs"
@@ -88,6 +92,7 @@ phase "configure (tsan)" cmake --preset tsan
 if ctest --test-dir build/tsan -N -L tsan | grep -q '^ *Test *#'; then
   # Only the binaries of label tsan (target qim_tsan_tests) and what they use.
   phase "build (tsan)" cmake --build build/tsan -j "$jobs" --target qim_tsan_tests
+  tested+=(build/tsan)
   phase "tests (tsan)" env TSAN_OPTIONS=halt_on_error=1 \
     ctest --test-dir build/tsan --output-on-failure -L tsan -j "$test_jobs"
 fi

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "bench/SessionManager/CoreSessionRoad.h"
 #include "net/engine/base/PacketKey.h"
 #include "tests/support/QuotePeer.h"
 #include "tests/support/ScratchDir.h"
@@ -23,12 +24,7 @@ inline std::string StartBridgeHome(const ScratchDir& dir, QuotePeer& peer,
     char szKey[64];
     TAGetPacketKeyText(szKey, sizeof(szKey));
     if (!peer.Start(scenario, {std::string("--packet-key=") + szKey}) ||
-        !KeyedPeer::WriteRootCerts(home + "cert/") ||
-        !ScratchDir::Write(home + "syscfg/verav.xml",
-                           "<?xml version=\"1.0\" encoding=\"gbk\"?>\n<TAEngine><CertRoot><Root "
-                           "Path=\"cert/\"/></CertRoot><ClusterGroup>" +
-                               peer.ClusterElements() + "</ClusterGroup></TAEngine>\n") ||
-        !ScratchDir::Write(home + "syscfg.json", syscfg) ||
+        !benchroad::WriteHome(home, peer, syscfg) ||
         !ScratchDir::Write(home + "syscfg/qscfg.ini", "[Frame]\n"))
         return {};
     return home;

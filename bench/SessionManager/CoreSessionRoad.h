@@ -136,72 +136,66 @@ inline std::string MaskRequest(const std::string& code, uint32_t nMask) {
     return req;
 }
 
+// How a session logs in: the named call the peer answers, and the login
+// information committed after its answer.
+struct LoginCall {
+    const char* pszName;
+    std::string body;
+    std::string qimId, userId, branchId;
+    int nLoginType = 0;
+    bool bTimedReconnect = true;  // false: the session does not reconnect on a timer
+};
+
 // A client of the session name (one reference kept in *ppClient),
-// connected, logged in against the peer and working; null when any step
-// fails.
-inline qim::mobile::ISession* LogIn(qim::mobile::CAppCore& core, WakingNotify& notify,
-                                    qim::mobile::IMBClient** ppClient,
-                                    const char* pszName = "HQSession") {
+// connected, the login call answered and the login committed, working;
+// null when any step fails.
+inline qim::mobile::ISession* LogInBy(qim::mobile::CAppCore& core, WakingNotify& notify,
+                                      qim::mobile::IMBClient** ppClient, const char* pszSession,
+                                      const LoginCall& call) {
     using namespace qim::mobile;
-    IMBClient* pClient = core.CreateClient(0, pszName);
+    IMBClient* pClient = core.CreateClient(0, pszSession);
     *ppClient = pClient;
     if (pClient == nullptr) return nullptr;
     pClient->AddRef();
     ISession* pSession = pClient->GetSession();
     pSession->SetOpt("ClientInfo", "dev1", "build7", 37, "1.2.3", 0, "qim", "", "", 0);
     pSession->SetOpt("JobTimeOut", 15000);
+    if (!call.bTimedReconnect) pSession->SetOpt("TimingReConn", 0);
     if (!pSession->Init(&notify, 0, "1")) return nullptr;
     long nSeen = 0;
     pSession->Connect();
     if (!WaitKind(core.GetSessionManager(), notify, SMK_Connected, &nSeen)) return nullptr;
     qim::verav::IJob* pLogin = pSession->CreateJob("CTAJob_InetTQL", 0, 2);
     if (pLogin == nullptr) return nullptr;
-    pLogin->Set("Name", "ACL:checkuser");
-    pLogin->Set("Body", "login", 5);
-    int nSent = pSession->SendJob(pLogin);
+    pLogin->Set("Name", call.pszName);
+    pLogin->Set("Body", call.body.data(), static_cast<int>(call.body.size()));
+    const int nSent = pSession->SendJob(pLogin);
     pLogin->Release();
     if (nSent != 0 || !WaitKind(core.GetSessionManager(), notify, SMK_JobAnswer, &nSeen))
         return nullptr;
-    pClient->SetLoginInfo("Q1", "U1", "B1", 5);
+    pClient->SetLoginInfo(call.qimId.c_str(), call.userId.c_str(), call.branchId.c_str(),
+                          call.nLoginType);
     pSession->CommitLoginSuccess();
     for (int i = 0; i < 1500 && pSession->GetState() != SS_Working; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return pSession->GetState() == SS_Working ? pSession : nullptr;
 }
 
-// A user-service client ("TPSerSession", one reference kept in *ppClient)
-// on cluster 1, connected, its account checked by the peer and the login
-// committed as that user; null when any step fails.
+// A quote client of the session name logged in against quote_peer.
+inline qim::mobile::ISession* LogIn(qim::mobile::CAppCore& core, WakingNotify& notify,
+                                    qim::mobile::IMBClient** ppClient,
+                                    const char* pszName = "HQSession") {
+    return LogInBy(core, notify, ppClient, pszName,
+                   {"ACL:checkuser", "login", "Q1", "U1", "B1", 5});
+}
+
+// A user-service client ("TPSerSession") on cluster 1, its account checked
+// by the peer and the login committed as that user.
 inline qim::mobile::ISession* LogInUser(qim::mobile::CAppCore& core, WakingNotify& notify,
                                         qim::mobile::IMBClient** ppClient,
                                         const std::string& account) {
-    using namespace qim::mobile;
-    IMBClient* pClient = core.CreateClient(0, "TPSerSession");
-    *ppClient = pClient;
-    if (pClient == nullptr) return nullptr;
-    pClient->AddRef();
-    ISession* pSession = pClient->GetSession();
-    pSession->SetOpt("ClientInfo", "dev1", "build7", 37, "1.2.3", 0, "qim", "", "", 0);
-    pSession->SetOpt("JobTimeOut", 15000);
-    pSession->SetOpt("TimingReConn", 0);
-    if (!pSession->Init(&notify, 0, "1")) return nullptr;
-    long nSeen = 0;
-    pSession->Connect();
-    if (!WaitKind(core.GetSessionManager(), notify, SMK_Connected, &nSeen)) return nullptr;
-    qim::verav::IJob* pLogin = pSession->CreateJob("CTAJob_InetTQL", 0, 2);
-    if (pLogin == nullptr) return nullptr;
-    const std::string body = CheckUser(account);
-    pLogin->Set("Name", "ACL.checkuser");
-    pLogin->Set("Body", body.data(), static_cast<int>(body.size()));
-    const int nSent = pSession->SendJob(pLogin);
-    pLogin->Release();
-    if (nSent != 0 || !WaitKind(core.GetSessionManager(), notify, SMK_JobAnswer, &nSeen))
-        return nullptr;
-    pClient->SetLoginInfo(account.c_str(), account.c_str(), "8", 16);
-    pSession->CommitLoginSuccess();
-    for (int i = 0; i < 1500 && pSession->GetState() != SS_Working; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return pSession->GetState() == SS_Working ? pSession : nullptr;
+    return LogInBy(core, notify, ppClient, "TPSerSession",
+                   {"ACL.checkuser", CheckUser(account), account, account, "8", 16, false});
 }
 
 // Ends what LogIn and the core's Init began, then the peer.

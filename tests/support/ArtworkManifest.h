@@ -32,7 +32,7 @@ private:
 };
 
 // The rows in file order; false, with the faulty line in *pError, when the
-// file cannot be read or a row has not its nine columns and sizes.
+// file cannot be read or a row has not its seven columns and sizes.
 inline bool ReadArtworkManifest(const std::string& path, std::vector<ArtworkRow>* pRows,
                                 std::string* pError) {
     std::ifstream in(path);

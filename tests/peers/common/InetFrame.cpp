@@ -93,6 +93,13 @@ std::string InetErrorBody(int32_t nCode, const std::string& text) {
     return body;
 }
 
+std::string InetLoadBody(uint32_t nMax, uint32_t nCur) {
+    std::string body(kLoadAnswerSize, '\0');
+    Put32(reinterpret_cast<uint8_t*>(body.data()) + 1, nMax);
+    Put32(reinterpret_cast<uint8_t*>(body.data()) + 5, nCur);
+    return body;
+}
+
 void AppendBlock16(std::string* p, const std::string& data) {
     Append16(p, static_cast<uint16_t>(data.size()));
     *p += data;

@@ -119,6 +119,11 @@ std::string F14AnswerPacket(const F14Answer& h, const std::string& body);
 // text at offset 12.
 std::string InetErrorBody(int32_t nCode, const std::string& text);
 
+constexpr size_t kLoadAnswerSize = 25;
+// The answer body of a load probe (command 9900): a status byte, the
+// maximum and the current load, in kLoadAnswerSize bytes.
+std::string InetLoadBody(uint32_t nMax, uint32_t nCur);
+
 // Length-prefixed blocks (16-bit length, then the bytes).
 void AppendBlock16(std::string* p, const std::string& data);
 // Reads one block at *pnOffset and advances it; false when it does not fit.

@@ -2,7 +2,6 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <sys/socket.h>
 
 #include <cstdio>
@@ -33,11 +32,6 @@ std::string RandomText(size_t n) {
 }
 
 }  // namespace
-
-void SendAtOnce(int fd) {
-    int nOne = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &nOne, sizeof(nOne));
-}
 
 bool ParseSessionParams(const std::string& text, uint8_t* pabSession) {
     int an[kSessionParams];
@@ -142,10 +136,7 @@ bool InetConnection::SendError(const InetHeader& request, int32_t nCode, const s
 }
 
 bool InetConnection::SendLoad(const InetHeader& request, uint32_t nMax, uint32_t nCur) {
-    std::string body(kLoadAnswerSize, '\0');
-    Put32(reinterpret_cast<uint8_t*>(body.data()) + 1, nMax);
-    Put32(reinterpret_cast<uint8_t*>(body.data()) + 5, nCur);
-    return Send(request, "", body, 0, 0);
+    return Send(request, "", InetLoadBody(nMax, nCur), 0, 0);
 }
 
 bool InetConnection::Push(uint8_t nSubType, uint16_t nCommand, const std::string& body) {

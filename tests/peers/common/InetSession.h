@@ -25,7 +25,6 @@ constexpr uint16_t kCallCommand = 9803;
 constexpr uint16_t kHeartBeatCommand = 9905;
 constexpr uint16_t kCloseCommand = 9906;
 
-constexpr size_t kLoadAnswerSize = 25;
 constexpr uint32_t kLoadMax = 100;
 constexpr size_t kTouchBodySize = 82;
 constexpr size_t kTouchKeyBlockOffset = 40;
@@ -124,10 +123,6 @@ private:
     InetSessionConfig& m_config;
     BodyCoder m_coder;  // under m_lock
 };
-
-// Answers go out at once, as a server sends them: pipelined calls are not
-// held back waiting for the client's delayed acknowledgement.
-void SendAtOnce(int fd);
 
 // RunServer with every accepted connection served by a Connection (the
 // peer's class on InetConnection, made from the socket and the listener's

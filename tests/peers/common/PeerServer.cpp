@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <errno.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <time.h>
@@ -46,6 +47,11 @@ void SleepMs(int nMs) {
     struct timespec ts = {nMs / 1000, static_cast<long>(nMs % 1000) * 1000000};
     while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
     }
+}
+
+void SendAtOnce(int fd) {
+    int nOne = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &nOne, sizeof(nOne));
 }
 
 bool SendAll(int fd, const void* pData, size_t nLength) {

@@ -41,6 +41,10 @@ int RunServer(const ServerOptions& options, const std::function<void(int, int)>&
 // Resets the idle clock.
 void NoteActivity();
 
+// Answers go out at once, as a server sends them: pipelined calls are not
+// held back waiting for the client's delayed acknowledgement.
+void SendAtOnce(int fd);
+
 bool SendAll(int fd, const void* pData, size_t nLength);
 // Exactly nLength bytes; false when the connection ends first.
 bool RecvAll(int fd, void* pBuffer, size_t nLength);

@@ -52,8 +52,6 @@ constexpr uint16_t kRedirectCommand = 9908;
 constexpr uint16_t kRedirectNoTouchCommand = 9918;
 constexpr uint16_t kVersionCommand = 9909;
 
-constexpr size_t kLoadAnswerSize = 25;
-
 constexpr const char* kThreeParts[3] = {"first,", "second,", "third"};
 constexpr int kBigFragments = 16;
 constexpr size_t kBigFragmentSize = 65535;

@@ -118,9 +118,7 @@ private:
 bool Connection::OnLoad(const InetHeader& h) {
     const Site& site = g_config.sites[static_cast<size_t>(Listener())];
     if (site.nDelayMs > 0) peer::SleepMs(site.nDelayMs);
-    std::string body(kLoadAnswerSize, '\0');
-    peer::Put32(reinterpret_cast<uint8_t*>(body.data()) + 1, site.nMax);
-    peer::Put32(reinterpret_cast<uint8_t*>(body.data()) + 5, site.nCur);
+    std::string body = peer::InetLoadBody(site.nMax, site.nCur);
     const std::string& variant = g_config.load;
     if (variant == "compressed") return Send(h, "", body, peer::kZlib, 0);
     if (variant == "enciphered") return Send(h, "", body, 0, peer::kCipherBlowfish);

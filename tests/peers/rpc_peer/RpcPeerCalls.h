@@ -36,7 +36,6 @@ constexpr uint8_t kPushSubType = peer::kX7SubType;
 constexpr size_t kTouchBodySize = 61;
 constexpr size_t kSessionKeyBodySize = 17;
 constexpr size_t kLoginBodySize = 37;
-constexpr size_t kLoadAnswerSize = 25;
 constexpr int32_t kUnknownCode = -1;
 constexpr int32_t kLoginRefused = -2;
 constexpr char kDefaultLoginId[] = "rpcuser";

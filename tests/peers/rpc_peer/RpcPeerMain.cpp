@@ -323,9 +323,7 @@ void Connection::Serve() {
             case kLoadCommand: {
                 const Site& site = g_config.sites[static_cast<size_t>(m_nListener)];
                 if (site.nWaitMs > 0) peer::SleepMs(site.nWaitMs);
-                std::string answer(kLoadAnswerSize, '\0');
-                peer::Put32(reinterpret_cast<uint8_t*>(answer.data()) + 1, site.nMax);
-                peer::Put32(reinterpret_cast<uint8_t*>(answer.data()) + 5, site.nCur);
+                std::string answer = peer::InetLoadBody(site.nMax, site.nCur);
                 if (g_config.load == "short8") answer.resize(8);
                 bGoOn = Send(h, "", answer);
                 break;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "tests/peers/common/RequestText.h"
+
 namespace tradingpeer {
 
 bool LoadPeerDict(const std::string& path, PeerDict* pOut) {
@@ -34,12 +36,8 @@ std::string Md5(const std::string& data) {
 
 RequestSet::RequestSet(const CIXDict* pDict, WORD wStructID, const std::string& text)
     : m_IX(pDict) {
-    // The text as sent ends with its NUL, which is not part of it.
-    size_t nLength = text.size();
-    while (nLength > 0 && text[nLength - 1] == '\0')
-        --nLength;
-    m_buffer.assign(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(nLength));
-    m_buffer.push_back('\0');
+    size_t nLength = 0;
+    m_buffer = peer::RequestText(text, &nLength);
     m_bOpen =
         m_IX.CreateStructToHostRead(wStructID, m_buffer.data(), static_cast<DWORD>(nLength)) &&
         m_IX.MoveToLine(1);

@@ -80,7 +80,6 @@
 //   --idle=SECONDS
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <sys/socket.h>
@@ -926,8 +925,7 @@ void Serve(int fd, int nListener) {
     }
     // Answers go out as they are written, also while the client has more
     // requests in flight.
-    const int nOne = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &nOne, sizeof(nOne));
+    peer::SendAtOnce(fd);
     Stream stream(fd);
     if (nListener == g_config.nListeners + 1 && !stream.AcceptTls(g_config.pTls)) return;
     // The TLS listener serves the script of listener 0.
