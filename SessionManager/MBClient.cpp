@@ -46,7 +46,7 @@ int CMBClient::Release() {
         // leaves it first, so that it never calls a deleted client.
         m_pISession->DelSessionEventHook(this);
         ISessionManager* pManager = m_pISession->GetManager();
-        if (pManager != nullptr) pManager->DestroySession(GetHookName());
+        if (pManager != nullptr) pManager->DestroySessionOf(m_pISession);
         m_pISession->Release();
         m_pISession = nullptr;
     }

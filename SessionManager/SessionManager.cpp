@@ -225,13 +225,21 @@ ISession* CQIMSSManager::CreateSession(const char* pszName, bool bAddProcessHook
 }
 
 void CQIMSSManager::DestroySession(const char* pszName) {
+    DestroyMapped(pszName, nullptr);
+}
+
+void CQIMSSManager::DestroySessionOf(ISession* pSession) {
+    if (pSession != nullptr) DestroyMapped(pSession->GetName(), pSession);
+}
+
+void CQIMSSManager::DestroyMapped(const char* pszName, ISession* pOnly) {
     if (pszName == nullptr) return;
     XLOG(XLOG_WARN, 0, "DestroySession SessionName=%s", pszName);
     ISession* pSession = nullptr;
     {
         CAutoLock lock(&m_lock);
         auto it = m_mapSessions.find(pszName);
-        if (it == m_mapSessions.end()) return;
+        if (it == m_mapSessions.end() || (pOnly != nullptr && it->second != pOnly)) return;
         pSession = it->second;  // the map's reference becomes this call's
         m_mapSessions.erase(it);
         auto itName = m_mapSessionNames.find(pSession);
@@ -257,8 +265,9 @@ void CQIMSSManager::RemoveSession(ISession* pSession) {
     std::vector<ISession*> released;
     {
         CAutoLock lock(&m_lock);
+        // The name may belong to a newer session by now.
         auto it = m_mapSessions.find(pSession->GetName());
-        if (it != m_mapSessions.end()) {
+        if (it != m_mapSessions.end() && it->second == pSession) {
             released.push_back(it->second);
             m_mapSessions.erase(it);
         }

@@ -109,6 +109,9 @@ public:
     // The session of that name, created when missing; borrowed.
     virtual ISession* CreateSession(const char* pszName, bool bAddProcessHooks) = 0;
     virtual void DestroySession(const char* pszName) = 0;
+    // DestroySession of that session's name while the name is still its
+    // own: a client released late must not end a newer session of its name.
+    virtual void DestroySessionOf(ISession* pSession) = 0;
     virtual void RemoveSession(ISession* pSession) = 0;
     virtual ISession* FindSession(const char* pszName) = 0;
     virtual ISession* FindSessionByClient(qim::verav::IClient* pClient) = 0;
@@ -168,6 +171,7 @@ public:
     void Uninit() override;
     ISession* CreateSession(const char* pszName, bool bAddProcessHooks) override;
     void DestroySession(const char* pszName) override;
+    void DestroySessionOf(ISession* pSession) override;
     void RemoveSession(ISession* pSession) override;
     ISession* FindSession(const char* pszName) override;
     ISession* FindSessionByClient(qim::verav::IClient* pClient) override;
@@ -205,6 +209,9 @@ private:
     CQIMSession* TakeSessionByClient(qim::verav::IClient* pClient);
     // The registered sessions with one reference each.
     std::vector<ISession*> TakeSessions();
+    // Destroys the session registered under the name; with pOnly, only when
+    // that is the one registered.
+    void DestroyMapped(const char* pszName, ISession* pOnly);
     ILocalCfg* OpenDataCache();
     void ReadNetworkStatus(int* pnType, char* pszName);
     void ShutDownEngine();

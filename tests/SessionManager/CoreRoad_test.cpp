@@ -136,6 +136,30 @@ TEST_F(CoreRoadTest, MainRoadOfAQuoteSession) {
     EXPECT_TRUE(pSession->IsExit());
 }
 
+// A client whose last reference goes after a newer session of its name was
+// made (a delivery may hold it that long) ends only its own session: the
+// newer one stays registered and connects.
+TEST_F(CoreRoadTest, AClientReleasedLateLeavesTheNewerSessionOfItsName) {
+    StartPeer("cluster 1\n");
+    StartCore();
+    ISession* pOld = NewSession("HQSession");
+    ASSERT_NE(pOld, nullptr);
+    IMBClient* pOldClient = m_clients.back();
+    m_clients.pop_back();  // its reference is the test's now
+    pOld->SetOpt("DelIMsgNotify");
+    pOld->Exit(true);
+    m_core.DestroyClient("HQSession");
+
+    ISession* pNew = NewSession("HQSession");
+    ASSERT_NE(pNew, nullptr);
+    ASSERT_NE(pNew, pOld);
+    pOldClient->Release();
+    EXPECT_EQ(m_core.GetSessionManager()->FindSession("HQSession"), pNew);
+    pNew->Connect();
+    ASSERT_TRUE(WaitMsg(pNew, SMK_Connected));
+    EXPECT_EQ(pNew->GetState(), SS_Logining);
+}
+
 TEST_F(CoreRoadTest, JobsWhileReconnectingAreRefusedOrParked) {
     StartPeer("cluster 1\n");
     StartCore();

@@ -1,9 +1,12 @@
 #include "ui/pages/RegisterPagesClasses.h"
 
+#include "ui/pages/QimHqComboController.h"
 #include "ui/pages/QimQjkpComboController.h"
 #include "ui/pages/QimScrollViewController.h"
 #include "ui/pages/QimTabViewController.h"
 #include "ui/pages/QimViewLayoutViewController.h"
+#include "ui/pages/QimZxComboController.h"
+#include "ui/pages/QimZxgComboController.h"
 #include "ui/shell/sdk/QimPageClasses.h"
 
 namespace {
@@ -25,4 +28,7 @@ void RegisterPagesClasses() {
     Register<QimScrollViewController>();
     Register<QimTabViewController>();
     Register<QimQjkpComboController>();
+    Register<QimZxgComboController>();
+    Register<QimHqComboController>();
+    Register<QimZxComboController>();
 }

@@ -1,7 +1,8 @@
 // Enters the page containers into the page class table: the split, scroll,
-// tab and panorama pages replace the empty pages of their names. Calling it
-// again changes nothing (a real class is never replaced). The program's
-// start calls it after RegisterEmptyPageClasses.
+// tab and panorama pages and the own-stock, quotes and news pages replace
+// the empty pages of their names. Calling it again changes nothing (a real
+// class is never replaced). The program's start calls it after
+// RegisterEmptyPageClasses.
 //
 // Main thread only.
 #pragma once

@@ -1,6 +1,7 @@
-// The shipped interface configuration's "TAB" frame item: a tab page of
+// The shipped interface configuration's frame items: "TAB", a tab page of
 // three tabs whose first is a split page holding a scrolling column and a
-// panorama grid, every leaf the empty page of its kind.
+// panorama grid, and "HQCOMBO", the quotes page with a tab per quote zone;
+// every leaf the empty page of its kind.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,10 +9,12 @@
 
 #include "tests/support/ScratchDir.h"
 #include "tests/ui/pages/PagesFixture.h"
+#include "ui/pages/QimHqComboController.h"
 #include "ui/pages/QimQjkpComboController.h"
 #include "ui/pages/QimScrollViewController.h"
 #include "ui/pages/QimTabViewController.h"
 #include "ui/pages/QimViewLayoutViewController.h"
+#include "ui/shell/sdk/QimPageItem.h"
 
 namespace {
 
@@ -24,15 +27,20 @@ std::vector<std::string> Classes(const std::vector<tk::TRef<QimMacBaseViewContro
     return names;
 }
 
-class ShippedTreeTest : public PagesTest {};
+class ShippedTreeTest : public PagesTest {
+protected:
+    void SetUp() override {
+        PagesTest::SetUp();
+        const std::string shipped =
+            ScratchDir::Read(std::string(QIM_STAGED_HOME) + "/syscfg/UIConfig.xml");
+        ASSERT_FALSE(shipped.empty());
+        ASSERT_TRUE(ScratchDir::Write(FrameConfigInfo::UIConfigPath(), shipped));
+        shell->frame = std::make_unique<FrameConfigInfo>();
+        shell->frame->loadxml();
+    }
+};
 
 TEST_F(ShippedTreeTest, TabItemShowsItsContainersWithEmptyLeaves) {
-    const std::string shipped =
-        ScratchDir::Read(std::string(QIM_STAGED_HOME) + "/syscfg/UIConfig.xml");
-    ASSERT_FALSE(shipped.empty());
-    ASSERT_TRUE(ScratchDir::Write(FrameConfigInfo::UIConfigPath(), shipped));
-    shell->frame = std::make_unique<FrameConfigInfo>();
-    shell->frame->loadxml();
     tk::TRef<QimMacBaseViewController> page = Make("TAB");
     auto* tab = dynamic_cast<QimTabViewController*>(page.get());
     ASSERT_NE(tab, nullptr);
@@ -63,6 +71,31 @@ TEST_F(ShippedTreeTest, TabItemShowsItsContainersWithEmptyLeaves) {
     // The other tabs: empty pages of their kinds, made when selected.
     tab->SelectIndex(1);
     EXPECT_EQ(tab->m_curVC()->ClassName(), "QimGGViewController");
+}
+
+TEST_F(ShippedTreeTest, QuotesItemShowsTheZoneTabsBesideTheColumn) {
+    tk::TRef<QimMacBaseViewController> page = Make("HQCOMBO");
+    auto* quotes = dynamic_cast<QimHqComboController*>(page.get());
+    ASSERT_NE(quotes, nullptr);
+    page->View()->SetFrame(CRect(0, 0, 800, 600));
+    window->ContentView()->AddSubview(page->View());
+    auto* tab = dynamic_cast<QimTabViewController*>(quotes->m_tabvc());
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(*tab->m_segment()->sectionTitles(),
+              (std::vector<std::string>{"沪A", "深A", "创业板", "板块", "新股", "最近浏览"}));
+    EXPECT_EQ(tab->View()->Frame(), CRect(0, 0, 450, 600));
+    ASSERT_NE(quotes->m_gginfovc(), nullptr);
+    EXPECT_EQ(quotes->m_gginfovc()->ClassName(), "QimGgInfoComboController");
+    EXPECT_EQ(quotes->m_gginfovc()->View()->Frame(), CRect(450, 0, 350, 600));
+    // Each tab is the zone quote page of its zone.
+    const char* zones[] = {"hs_sha", "hs_sza", "hs_cyb", "hs_bk", "hs_xgsg", "hs_history"};
+    for (int i = 5; i >= 0; --i) {
+        SCOPED_TRACE(zones[i]);
+        quotes->SwithViewWithZoneID(zones[i]);
+        ASSERT_NE(tab->m_curVC(), nullptr);
+        EXPECT_EQ(tab->m_curVC()->ClassName(), "QimMGViewController");
+        EXPECT_EQ(qimitem::FirstZone(tab->m_curVC()->GetItem()), zones[i]);
+    }
 }
 
 }  // namespace

@@ -36,8 +36,10 @@ TEST_F(BridgeTest, QuitAndReopenWhileThePeerPushes) {
         auto rec = std::make_shared<Recorder>();
         ASSERT_TRUE(m_bridge->ConnectSession(0, RecordTo(rec)));
         ASSERT_TRUE(RunUntil([&] { return !rec->calls.empty(); }));
+        // Every reopened session gets the pushes again: the client of the
+        // one before, released late, must not end it.
         const int nBefore = receiver->nPushes;
-        RunUntil([&] { return receiver->nPushes > nBefore; });
+        EXPECT_TRUE(RunUntil([&] { return receiver->nPushes > nBefore; })) << "round " << i;
         m_bridge->HQQuit();
         // Wake-ups already posted find no session and do nothing.
         m_loop.RunPending();
