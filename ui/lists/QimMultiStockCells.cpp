@@ -99,10 +99,11 @@ std::string F(const char* pszText) {
     return QimUtil::F(std::string(pszText)).value_or(std::string());
 }
 
-std::string VolumeScale(double v) {
-    if (v >= kYi) return Fixed(v / kYi, 0, "亿");
-    if (v >= kWan) return Fixed(v / kWan, 0, "万");
-    if (v > 0.001) return Fixed(v, 0);
+// The volume (no decimals) and market-value (two) scales.
+std::string Scale(double v, int nDecimals) {
+    if (v >= kYi) return Fixed(v / kYi, nDecimals, "亿");
+    if (v >= kWan) return Fixed(v / kWan, nDecimals, "万");
+    if (v > 0.001) return Fixed(v, nDecimals);
     return "0.00";
 }
 
@@ -119,13 +120,6 @@ std::string TurnoverScale(float v) {
     if (m >= 1000.0f) return Fixed(m, 0, F("万"));
     if (m > 100.0f) return Fixed(m, 1, F("万"));
     return Fixed(m, 2, F("万"));
-}
-
-std::string MarketValueScale(double v) {
-    if (v >= kYi) return Fixed(v / kYi, 2, "亿");
-    if (v >= kWan) return Fixed(v / kWan, 2, "万");
-    if (v > 0.001) return Fixed(v, 2);
-    return "0.00";
 }
 
 // v in units of 10,000 shares.
@@ -262,7 +256,7 @@ QimCellValue QimMultiStockDataSource::getValueForeColID(int64_t nColID, const CV
             cell.TextColor = changeColour(changeText());
             break;
         case 9:
-            cell.Text = VolumeScale(Num(row, kVol));
+            cell.Text = Scale(Num(row, kVol), 0);
             cell.TextColor = colours.volume;
             break;
         case 10:
@@ -323,7 +317,7 @@ QimCellValue QimMultiStockDataSource::getValueForeColID(int64_t nColID, const CV
             cell.TextColor = colours.volume;
             break;
         case 39:
-            cell.Text = MarketValueScale(Num(row, kZsz));
+            cell.Text = Scale(Num(row, kZsz), 2);
             cell.TextColor = colours.volume;
             break;
         case 46: {
