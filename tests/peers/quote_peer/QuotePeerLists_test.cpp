@@ -573,6 +573,9 @@ TEST_F(QuotePeerListsServed, BothListenersAnswerAndJournalEveryRequest) {
     EXPECT_EQ(journal[1].header, Header(mask, 3, 14651));
     EXPECT_EQ(journal[1].body, mask);
     EXPECT_EQ(journal[3].body, shares);
+    EXPECT_EQ(m_peer.ChannelRequests(4652).size(), 2u);
+    ASSERT_EQ(m_peer.ChannelRequests(4651).size(), 1u);
+    EXPECT_EQ(m_peer.ChannelRequests(4651)[0].nListener, 1);
 }
 
 TEST_F(QuotePeerListsServed, ATimeOutAndADisconnectWithARequestInFlight) {
