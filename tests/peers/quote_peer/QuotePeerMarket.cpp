@@ -197,8 +197,10 @@ MarketWalk::MarketWalk(uint64_t nSeed, int nCount) : m_nSeed(nSeed), m_nState(nS
         s.nVolume = 100 + Below(100000);
         m_securities.push_back(s);
     }
-    for (MarketSecurity& s : m_securities)
+    for (MarketSecurity& s : m_securities) {
         s.anRecent.fill(s.nClose);
+        s.nameGb = LoginScenario::ToGb18030(s.name);
+    }
 }
 
 uint64_t MarketWalk::Next() {
@@ -269,7 +271,7 @@ ListTable MarketWalk::Lists(uint32_t nToday) const {
             static_cast<double>(s.nLast - nBack) * 100 / static_cast<double>(s.nClose);
         ListSecurity x;
         x.key = {static_cast<int16_t>(s.nMarket), s.code};
-        x.name = LoginScenario::ToGb18030(s.name);
+        x.name = s.nameGb;
         x.domains = ListDomains(s.nMarket, s.code);
         if (s.nIndustry >= 0) {
             x.domains.push_back(IndustryDomain(s.nIndustry));
@@ -416,8 +418,7 @@ std::vector<std::string> MarketWalk::StockLines() const {
     std::vector<std::string> lines;
     lines.reserve(m_securities.size());
     for (const MarketSecurity& s : m_securities) {
-        lines.push_back("stock " + std::to_string(s.nMarket) + " " + s.code +
-                        " name=" + LoginScenario::ToGb18030(s.name) +
+        lines.push_back("stock " + std::to_string(s.nMarket) + " " + s.code + " name=" + s.nameGb +
                         " close=" + Hundredths(s.nClose) + " open=" + Hundredths(s.nClose) +
                         " now=" + Hundredths(s.nLast) + " high=" + Hundredths(s.nHigh) +
                         " low=" + Hundredths(s.nLow) + " vol=" + std::to_string(s.nVolume));

@@ -37,10 +37,11 @@ namespace quotepeer {
 constexpr size_t kSpeedSteps = 5;
 
 struct MarketSecurity {
-    int nMarket = 0;    // 0 Shenzhen, 1 Shanghai
-    std::string code;   // six digits
-    std::string name;   // UTF-8
-    std::string spell;  // pinyin initials, upper case
+    int nMarket = 0;     // 0 Shenzhen, 1 Shanghai
+    std::string code;    // six digits
+    std::string name;    // UTF-8
+    std::string nameGb;  // the same in GB18030, as the answers carry it
+    std::string spell;   // pinyin initials, upper case
     bool bIndex = false;
     // Prices in hundredths (of a yuan, of an index point).
     int64_t nClose = 0;
