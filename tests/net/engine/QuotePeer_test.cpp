@@ -534,13 +534,7 @@ TEST_F(QuotePeerTest, ListFunctionsAreAnsweredFromTheLists) {
     };
     using namespace testbytes;
     // Shanghai A by change, descending: the last price (bit 4) alone.
-    std::string ranking(45, '\0');
-    PutU16(&ranking, 0, 4652);
-    PutU16(&ranking, 2, 1);
-    PutU16(&ranking, 15, 14);
-    PutU16(&ranking, 21, 30);
-    PutU16(&ranking, 23, 1);
-    PutU32(&ranking, 25, 0x10);
+    const std::string ranking = RankingRequest(1, "", 14, 1, 0, 30, 0x10, 0);
     const std::string a = Answer(4652, ranking);
     ASSERT_EQ(a.size(), 26u + 2 * 72);
     EXPECT_EQ(U16At(a, 24), 2);

@@ -4,6 +4,7 @@
 // quote requests the tests send.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -76,6 +77,25 @@ inline std::string FieldMaskRequest(uint32_t nMask1, uint32_t nMask2,
         PutU16(&r, 24 + 24 * i, static_cast<uint16_t>(keys[i].first));
         r.replace(26 + 24 * i, keys[i].second.size(), keys[i].second);
     }
+    return r;
+}
+
+// A ranking request (4652) of 45 bytes: domain at 2, the sub-code (at most
+// 11 bytes) at 4, sort column 15, first row 17, rows wanted 21, sort type
+// 23, the masks at 25 and 29; the rest 0.
+inline std::string RankingRequest(uint16_t nDomain, const std::string& sub, uint16_t nColumn,
+                                  uint16_t nSortType, uint32_t nStart, uint16_t nWanted,
+                                  uint32_t nMask1, uint32_t nMask2) {
+    std::string r(45, '\0');
+    PutU16(&r, 0, 4652);
+    PutU16(&r, 2, nDomain);
+    r.replace(4, std::min<size_t>(sub.size(), 11), sub, 0, 11);
+    PutU16(&r, 15, nColumn);
+    PutU32(&r, 17, nStart);
+    PutU16(&r, 21, nWanted);
+    PutU16(&r, 23, nSortType);
+    PutU32(&r, 25, nMask1);
+    PutU32(&r, 29, nMask2);
     return r;
 }
 

@@ -1,4 +1,5 @@
-// quote_peer's quote lists on its channel listeners: ranking pages (4652),
+// quote_peer's quote lists on its channel listeners (and in its redirects,
+// QuotePeerMain.cpp): ranking pages (4652),
 // the field-mask quote of listed securities (4651; the recently viewed send
 // it with request index 4651 to the main host and 14651 to the
 // extended-market host), block rankings with their leading stocks (4657)
@@ -26,7 +27,8 @@
 //        empty record), else the member with the largest change.
 //   listnew MARKET CODE [name=TEXT|namehex=HEX] [i24=N] [f28=F] [f32=F]
 //        [i36=N] [f40=F] [i44=N] [f48=F] [i52=N]
-//        a new share; the numbers go to the record's offsets they name
+//        a new share, after those before; the numbers go to the record's
+//        offsets they name
 //        (market mode: i24 subscription code, f28 issue price-earnings
 //        ratio, f32 issue price, i36 subscription date, f40 allotment rate
 //        in percent (0 before it is known), i44 subscription limit, f48 the
@@ -55,7 +57,7 @@
 //   4651 every security the request names, in its order: a listed one with
 //        its name and values, another with its key only; answered only when
 //        the request names at least one listed security (else the quote
-//        book's answer, QuotePeerQuotes.h).
+//        book's answer, QuotePeerQuotes.h); as many as fit an answer.
 //   4657 the blocks of the request's type (type 0: every block), sorted by
 //        change (latest over previous close) or rise speed, descending
 //        unless asked ascending, at most the number wanted; rise speeds are

@@ -104,20 +104,11 @@ std::vector<std::string> Codes(const FieldAnswer& a) {
     return codes;
 }
 
-std::string RankingRequest(uint16_t nDomain, const std::string& sub, uint16_t nColumn,
-                           uint16_t nSortType, uint32_t nStart, uint16_t nWanted,
-                           uint32_t nMask2 = kRankingMask2) {
-    std::string r(45, '\0');
-    PutU16(&r, 0, 4652);
-    PutU16(&r, 2, nDomain);
-    r.replace(4, sub.size(), sub);
-    PutU16(&r, 15, nColumn);
-    PutU32(&r, 17, nStart);
-    PutU16(&r, 21, nWanted);
-    PutU16(&r, 23, nSortType);
-    PutU32(&r, 25, kRankingMask1);
-    PutU32(&r, 29, nMask2);
-    return r;
+// A ranking request with the ranking's mask 1.
+std::string Ranking(uint16_t nDomain, const std::string& sub, uint16_t nColumn, uint16_t nSortType,
+                    uint32_t nStart, uint16_t nWanted, uint32_t nMask2 = kRankingMask2) {
+    return testbytes::RankingRequest(nDomain, sub, nColumn, nSortType, nStart, nWanted,
+                                     kRankingMask1, nMask2);
 }
 
 std::string BlockRequest(uint8_t nType, bool bAscending, bool bBySpeed, bool bSpeeds,
@@ -212,9 +203,8 @@ TEST_F(QuotePeerLists, RankingPagesAreFilteredSortedAndPagedAsAsked) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszName);
-        const FieldAnswer a =
-            ReadFieldAnswer(Ask(4652, RankingRequest(c.nDomain, c.pszSub, c.nColumn, c.nSortType,
-                                                     c.nStart, c.nWanted)));
+        const FieldAnswer a = ReadFieldAnswer(
+            Ask(4652, Ranking(c.nDomain, c.pszSub, c.nColumn, c.nSortType, c.nStart, c.nWanted)));
         EXPECT_TRUE(a.bWhole);
         EXPECT_EQ(a.nCount, static_cast<int16_t>(c.codes.size()));
         EXPECT_EQ(Codes(a), c.codes);
@@ -225,7 +215,7 @@ TEST_F(QuotePeerLists, RankingPagesAreFilteredSortedAndPagedAsAsked) {
     // The values of a row, each as its field's type; bits that name no field
     // are left out of the answer's mask.
     const FieldAnswer a =
-        ReadFieldAnswer(Ask(4652, RankingRequest(4, "", 14, 1, 0, 2, kRankingMask2 | 0x40)));
+        ReadFieldAnswer(Ask(4652, Ranking(4, "", 14, 1, 0, 2, kRankingMask2 | 0x40)));
     EXPECT_EQ(a.nMask2, kRankingMask2);
     ASSERT_EQ(a.rows.size(), 2u);
     const Row& first = a.rows[0];
@@ -243,18 +233,18 @@ TEST_F(QuotePeerLists, RankingPagesAreFilteredSortedAndPagedAsAsked) {
 
     // Requests that are no ranking requests are not the lists'.
     std::string body;
-    EXPECT_FALSE(Lists().Answer(4652, RankingRequest(1, "", 14, 1, 0, 30).substr(0, 44), &body));
-    EXPECT_FALSE(Lists().Answer(4650, RankingRequest(1, "", 14, 1, 0, 30), &body));
+    EXPECT_FALSE(Lists().Answer(4652, Ranking(1, "", 14, 1, 0, 30).substr(0, 44), &body));
+    EXPECT_FALSE(Lists().Answer(4650, Ranking(1, "", 14, 1, 0, 30), &body));
 }
 
 // The data move with a later line: the next page is sorted anew.
 TEST_F(QuotePeerLists, ALaterLineChangesTheSecurityInPlace) {
     ASSERT_TRUE(Line("list 1 600002 NOW=12"));
-    const FieldAnswer a = ReadFieldAnswer(Ask(4652, RankingRequest(1, "", 14, 1, 0, 30)));
+    const FieldAnswer a = ReadFieldAnswer(Ask(4652, Ranking(1, "", 14, 1, 0, 30)));
     EXPECT_EQ(Codes(a), (std::vector<std::string>{"600002", "600001", "600003"}));
     EXPECT_EQ(a.rows[0].name, kYi);
     ASSERT_TRUE(Line("listclear"));
-    EXPECT_TRUE(ReadFieldAnswer(Ask(4652, RankingRequest(1, "", 14, 1, 0, 30))).rows.empty());
+    EXPECT_TRUE(ReadFieldAnswer(Ask(4652, Ranking(1, "", 14, 1, 0, 30))).rows.empty());
 }
 
 TEST_F(QuotePeerLists, FieldMaskQuotesNameEverySecurityAskedFor) {
@@ -390,7 +380,7 @@ TEST_F(QuotePeerLists, NewSharesComeInTableOrder) {
 }
 
 TEST_F(QuotePeerLists, FaultKnobsMakeTheAnswersFaulty) {
-    const std::string ranking = RankingRequest(4, "", 14, 1, 0, 30);
+    const std::string ranking = Ranking(4, "", 14, 1, 0, 30);
     const std::string blocks = BlockRequest(0, false, false, true);
     const std::string mask = FieldMaskRequest(0x11, 0, {{1, "600001"}});
     const size_t nRankingSize = Ask(4652, ranking).size();
@@ -497,7 +487,7 @@ TEST_F(QuotePeerLists, BadLinesAreRefusedAndChangeNothing) {
         SCOPED_TRACE(psz);
         EXPECT_FALSE(Line(psz));
     }
-    const FieldAnswer a = ReadFieldAnswer(Ask(4652, RankingRequest(4, "", 14, 1, 0, 30)));
+    const FieldAnswer a = ReadFieldAnswer(Ask(4652, Ranking(4, "", 14, 1, 0, 30)));
     EXPECT_EQ(a.rows.size(), 5u);
     EXPECT_FLOAT_EQ(a.rows[0].values.at(kNow), 11.0f);
 }
@@ -533,7 +523,7 @@ protected:
 TEST_F(QuotePeerListsServed, BothListenersAnswerAndJournalEveryRequest) {
     PlainSocket main = Connect("100.1");
     PlainSocket extended = Connect("101.1");
-    const std::string ranking = RankingRequest(1, "", 14, 1, 0, 30);
+    const std::string ranking = Ranking(1, "", 14, 1, 0, 30);
     const std::string mask = FieldMaskRequest(0x11, 0, {{31, "00700"}});
     ASSERT_TRUE(main.SendAll(ChannelRequest(ranking, 7, 4652)));
     auto [head, body] = Read(main);
@@ -579,7 +569,7 @@ TEST_F(QuotePeerListsServed, BothListenersAnswerAndJournalEveryRequest) {
 }
 
 TEST_F(QuotePeerListsServed, ATimeOutAndADisconnectWithARequestInFlight) {
-    const std::string ranking = RankingRequest(1, "", 14, 1, 0, 30);
+    const std::string ranking = Ranking(1, "", 14, 1, 0, 30);
     const std::string shares = NewShareRequest();
     // No answer: the channel answers in order, so the next answer read is
     // the one of the request that follows.
@@ -694,7 +684,7 @@ TEST(QuotePeerListsMarket, RankingsFollowTheRequestedColumnAsTheMarketMoves) {
     auto page = [&](uint16_t nColumn, uint16_t nType) {
         std::string body;
         EXPECT_TRUE(lists.Answer(
-            4652, RankingRequest(quotepeer::kDomainAShares, "", nColumn, nType, 0, 30), &body));
+            4652, Ranking(quotepeer::kDomainAShares, "", nColumn, nType, 0, 30), &body));
         return ReadFieldAnswer(body);
     };
     lists.SetMarket(walk.Lists(kToday));
@@ -771,10 +761,10 @@ TEST(QuotePeerListsMarket, TheShippedZonesFindTheirListsInTheMarket) {
         const int nShown = std::stoi(a["shownum"]);
         ASSERT_TRUE(
             lists.Answer(4652,
-                         RankingRequest(static_cast<uint16_t>(std::stoi(a["Domain"])), a["SubCode"],
-                                        static_cast<uint16_t>(std::stoi(a["SortColID"])),
-                                        static_cast<uint16_t>(std::stoi(a["SortType"])), 0,
-                                        static_cast<uint16_t>(nShown)),
+                         Ranking(static_cast<uint16_t>(std::stoi(a["Domain"])), a["SubCode"],
+                                 static_cast<uint16_t>(std::stoi(a["SortColID"])),
+                                 static_cast<uint16_t>(std::stoi(a["SortType"])), 0,
+                                 static_cast<uint16_t>(nShown)),
                          &body));
         EXPECT_EQ(ReadFieldAnswer(body).rows.size(), static_cast<size_t>(nShown));
     }
@@ -794,7 +784,7 @@ TEST(QuotePeerListsMarket, ThePeerServesTheListsOfItsMarket) {
         return head.size() == 16 ? s.RecvExactly(U16At(head, 12)) : std::string();
     };
     const FieldAnswer ranking =
-        ReadFieldAnswer(ask(RankingRequest(quotepeer::kDomainShanghaiA, "", 14, 0, 0, 30), 4652));
+        ReadFieldAnswer(ask(Ranking(quotepeer::kDomainShanghaiA, "", 14, 0, 0, 30), 4652));
     ASSERT_EQ(ranking.rows.size(), 30u);
     for (const Row& r : ranking.rows) {
         EXPECT_EQ(r.nMarket, 1);
