@@ -55,15 +55,14 @@ struct Security {
 
 std::vector<Security> Securities() {
     static const char* const kNames[] = {"浦发银行", "平安银行", "宁德时代", "贵州茅台",
-                                         "招商银行", "万科A",   "中国平安", "东方财富"};
+                                         "招商银行", "万科A",    "中国平安", "东方财富"};
     std::vector<Security> list;
     for (int i = 0; i < kRows; ++i) {
         Security s;
         const int nKind = i % 3;
         s.nMarket = nKind == 0 ? 1 : 0;
         char sz[16];
-        std::snprintf(sz, sizeof(sz), "%s%03d", nKind == 0 ? "600" : nKind == 1 ? "000" : "300",
-                      i);
+        std::snprintf(sz, sizeof(sz), "%s%03d", nKind == 0 ? "600" : nKind == 1 ? "000" : "300", i);
         s.code = sz;
         s.name = kNames[i % 8];
         s.nFlag = i % 5 == 0 ? 0x2 : 0;
@@ -96,15 +95,34 @@ std::vector<CValue> Rows(const std::vector<Security>& list) {
         row.Set("ZQFLAG", CValue::Integer(s.nFlag));
         row.Set("XSFLAG", CValue::Integer(s.nDecimals));
         row.Set("SPECTYPE", CValue::Integer(s.nSpec));
-        for (const auto& [key, f] :
-             {std::pair<const char*, double>{"CLOSE", s.fClose}, {"OPEN", s.fClose},
-              {"MAX", s.fNow}, {"MIN", s.fClose}, {"NOW", s.fNow}, {"ZD", s.fZd},
-              {"ZDF", s.fZdf}, {"ZF", s.fZf}, {"VOL", s.fVol}, {"NOWVOL", 100.0},
-              {"AMOUNT", s.fAmount}, {"LB", s.fLb}, {"HSL", s.fHsl}, {"WTB", 0.0},
-              {"ZANGSU", s.fZangsu}, {"ZGB", 1000.0}, {"LTGB", 800.0}, {"ZSZ", 1e9},
-              {"LTSZ", 8e5}, {"SYL", s.fSyl}, {"SJING", 1.2}, {"MGSY", 0.3}, {"MGJZC", 4.0},
-              {"ClearPrice", 0.0}, {"VolInStock", 0.0}, {"PreVolInStock", 0.0}, {"WFSY", 0.0},
-              {"NHSY", s.fNow}})
+        for (const auto& [key, f] : {std::pair<const char*, double>{"CLOSE", s.fClose},
+                                     {"OPEN", s.fClose},
+                                     {"MAX", s.fNow},
+                                     {"MIN", s.fClose},
+                                     {"NOW", s.fNow},
+                                     {"ZD", s.fZd},
+                                     {"ZDF", s.fZdf},
+                                     {"ZF", s.fZf},
+                                     {"VOL", s.fVol},
+                                     {"NOWVOL", 100.0},
+                                     {"AMOUNT", s.fAmount},
+                                     {"LB", s.fLb},
+                                     {"HSL", s.fHsl},
+                                     {"WTB", 0.0},
+                                     {"ZANGSU", s.fZangsu},
+                                     {"ZGB", 1000.0},
+                                     {"LTGB", 800.0},
+                                     {"ZSZ", 1e9},
+                                     {"LTSZ", 8e5},
+                                     {"SYL", s.fSyl},
+                                     {"SJING", 1.2},
+                                     {"MGSY", 0.3},
+                                     {"MGJZC", 4.0},
+                                     {"ClearPrice", 0.0},
+                                     {"VolInStock", 0.0},
+                                     {"PreVolInStock", 0.0},
+                                     {"WFSY", 0.0},
+                                     {"NHSY", s.fNow}})
             row.Set(key, CValue::Real(f));
         rows.push_back(std::move(row));
     }
@@ -160,18 +178,18 @@ void BM_CellTexts_Ref(benchmark::State& state) {
             for (int64_t nColID : kColumns) {
                 char sz[64];
                 RefCell cell;
-                const int nDecimals = s.nDecimals >= 0 && s.nDecimals <= 5
-                                          ? static_cast<int>(s.nDecimals)
-                                          : 2;
+                const int nDecimals =
+                    s.nDecimals >= 0 && s.nDecimals <= 5 ? static_cast<int>(s.nDecimals) : 2;
                 switch (nColID) {
                     case 1: {
                         const bool bC = s.code.compare(0, 2, "30") == 0 && s.nMarket == 0;
                         const bool bR = (s.nFlag & 2) != 0;
                         const bool bZ = s.nSpec >= 50000 && s.nSpec <= 59999;
                         if (bC)
-                            std::snprintf(sz, sizeof(sz), bR ? (bZ ? "%s C R z" : "%s C R")
-                                                             : (bZ ? "%s C z" : "%s C"),
-                                          s.name.c_str());
+                            std::snprintf(
+                                sz, sizeof(sz),
+                                bR ? (bZ ? "%s C R z" : "%s C R") : (bZ ? "%s C z" : "%s C"),
+                                s.name.c_str());
                         else
                             std::snprintf(sz, sizeof(sz), bR ? "%s R" : "%s", s.name.c_str());
                         cell = {sz, name};
@@ -206,12 +224,16 @@ void BM_CellTexts_Ref(benchmark::State& state) {
                         if (v >= 1e8f) {
                             const float m = v / 1e8f;
                             std::snprintf(sz, sizeof(sz),
-                                          m >= 1000 ? "%.0f亿" : m >= 100 ? "%.1f亿" : "%.2f亿",
+                                          m >= 1000  ? "%.0f亿"
+                                          : m >= 100 ? "%.1f亿"
+                                                     : "%.2f亿",
                                           static_cast<double>(m));
                         } else {
                             const float m = v / 1e4f;
                             std::snprintf(sz, sizeof(sz),
-                                          m >= 1000 ? "%.0f万" : m > 100 ? "%.1f万" : "%.2f万",
+                                          m >= 1000 ? "%.0f万"
+                                          : m > 100 ? "%.1f万"
+                                                    : "%.2f万",
                                           static_cast<double>(m));
                         }
                         cell = {sz, volume};

@@ -14,9 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     const std::span<const uint8_t> body(pData, nSize);
     const std::optional<QimBlockRanking> ranking = QimReadBlockRanking(body);
     const size_t nBegun =
-        nSize > kBlockRankingHead ? (nSize - kBlockRankingHead + 2 * kBlockRecordSize - 1) /
-                                        (2 * kBlockRecordSize)
-                                  : 0;
+        nSize > kBlockRankingHead
+            ? (nSize - kBlockRankingHead + 2 * kBlockRecordSize - 1) / (2 * kBlockRecordSize)
+            : 0;
     if (ranking && ranking->blocks.size() > nBegun) __builtin_trap();
 
     auto source = listsfuzz::MakeSource("QimBKZS");

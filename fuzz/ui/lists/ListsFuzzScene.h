@@ -76,13 +76,14 @@ inline void Deliver(QimMultiStockDataSource& source, int32_t nFunc, int32_t nReq
 // Every cell of the first rows: each must have a text that is valid UTF-8
 // of bounded length.
 inline void CheckCells(const QimMultiStockDataSource& source, size_t nRows) {
-    static const int64_t kColumns[] = {1,  2,  3,  4,  5,  6,  9,   10,  11,  12,  14,  15,   17,
-                                       18, 35, 36, 37, 38, 39, 46,  52,  83,  85,  107, 110, 170,
-                                       171, 1003, 9999};
+    static const int64_t kColumns[] = {1,  2,  3,  4,   5,   6,   9,   10,   11,  12,
+                                       14, 15, 17, 18,  35,  36,  37,  38,   39,  46,
+                                       52, 83, 85, 107, 110, 170, 171, 1003, 9999};
     for (size_t i = 0; i < source.array().size() && i < nRows; ++i) {
         for (int64_t nColID : kColumns) {
             for (bool bPercent : {false, true}) {
-                const QimCellValue cell = source.getValueForeColID(nColID, source.array()[i], bPercent);
+                const QimCellValue cell =
+                    source.getValueForeColID(nColID, source.array()[i], bPercent);
                 if (!cell.Text || !cell.TextColor) __builtin_trap();
                 // No number text grows past what a double can print.
                 if (nColID != 1 && nColID != 1003 && nColID != 9999 && cell.Text->size() > 400)

@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     const std::string text(reinterpret_cast<const char*>(pData), nSize);
 
     for (const std::string& id : {FirstQuoted(text), std::string("HQ")}) {
-        for (auto n : {QimStockSectionCell::EBlockType::kSkip, QimStockSectionCell::EBlockType::kRead}) {
+        for (auto n :
+             {QimStockSectionCell::EBlockType::kSkip, QimStockSectionCell::EBlockType::kRead}) {
             const QimStockSectionCellPtr zone = QimStockSectionCell::ParseZone(text, id, n);
             if (zone && n == QimStockSectionCell::EBlockType::kSkip && !zone->blockType().empty())
                 __builtin_trap();

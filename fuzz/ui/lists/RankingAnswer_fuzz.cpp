@@ -32,8 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     auto ranking = listsfuzz::MakeSource("HQ_RANK");
     ranking->setTotalNum(2);
     listsfuzz::Deliver(*ranking, 4652, 4652, pData, nSize);
-    if (ranking->m_btailflag() ? ranking->array().size() != 2
-                               : ranking->array().size() != static_cast<size_t>(ranking->totalNum()))
+    if (ranking->m_btailflag()
+            ? ranking->array().size() != 2
+            : ranking->array().size() != static_cast<size_t>(ranking->totalNum()))
         __builtin_trap();
     listsfuzz::CheckCells(*ranking, kCellRows);
 
