@@ -13,6 +13,7 @@
 #include "tests/support/ScratchHome.h"
 #include "tests/ui/shell/support/ShippedHome.h"
 #include "ui/config/ConfigValues.h"
+#include "ui/config/IConfigServices.h"
 #include "ui/quote/hub/QimCore.h"
 #include "ui/util/QimUtil.h"
 #include "ui/util/skin/QimColorSet.h"
@@ -29,6 +30,10 @@ public:
         m_pShared = std::make_unique<platform::CSharedObjects>();
         m_pOwner = std::make_unique<ListShell>();
         QimCore::sharedInstanceios(m_pOwner.get())->ChangeScheme(0);
+        // The data sources reach this hub by its shared instance; the
+        // process's configured hub stays none, which the own-stock helper's
+        // cases set as each needs.
+        IConfigServices::SetHub(nullptr);
         QimColorSet::sharedInstance();
     }
     void TearDown() override {
