@@ -9,6 +9,7 @@
 #include "platform/ui/WindowHost.h"
 #include "ui/config/ConfigValues.h"
 #include "ui/config/IConfigServices.h"
+#include "ui/config/XmlPath.h"
 #include "ui/util/QimUtil.h"
 #include "ui/util/XmlAttr.h"
 
@@ -149,12 +150,13 @@ std::vector<int32_t> RuleB(const multiHqInfoPtr& layout, bool bFlag) {
     return Proportional(*layout, nW1 + kRuleBFirstExtra, nW - nW1);
 }
 
-MultiHqXmlUtil::LayoutList ReadLayoutFile(const char* pszName) {
+MultiHqXmlUtil::LayoutList ReadLayoutFile(const char* pszName,
+                                          MultiHqXmlUtil::LayoutRules rules = {}) {
     const std::string home = QimUtil::GetHomePath();
     if (home.empty()) return {};
     const std::optional<std::string> text = qimcfg::ReadFileText(home + pszName);
     if (!text) return {};
-    return MultiHqXmlUtil::ParseLayouts(*text);
+    return MultiHqXmlUtil::ParseLayouts(*text, rules);
 }
 
 }  // namespace
@@ -164,12 +166,16 @@ MultiHqXmlUtil::MultiHqXmlUtil() {
     loadMutihqInfoXml2();
 }
 
-MultiHqXmlUtil::LayoutList MultiHqXmlUtil::ParseLayouts(const std::string& text) {
+MultiHqXmlUtil::LayoutList MultiHqXmlUtil::ParseLayouts(const std::string& text,
+                                                        LayoutRules rules) {
     LayoutList list;
     if (!platform::IsValidUtf8(text)) return list;
     const std::unique_ptr<platform::CXmlDocument> doc = platform::CXmlDocument::Parse(text);
     if (!doc) return list;
-    for (const platform::CXmlNode& element : doc->RootElement().NodesForXPath("//NodesCol")) {
+    const std::vector<platform::CXmlNode> layouts =
+        rules.bRootLayoutsOnly ? qimcfg::ElementsAtPath(doc->RootElement(), {"Nodes", "NodesCol"})
+                               : doc->RootElement().NodesForXPath("//NodesCol");
+    for (const platform::CXmlNode& element : layouts) {
         auto layout = std::make_shared<multiHqInfo>();
         layout->setNodeName(GetAttributeStringValue(element, "ID"));
         layout->setSortColID(GetAttrbuteIntValue(element, "SortColID"));
@@ -179,7 +185,7 @@ MultiHqXmlUtil::LayoutList MultiHqXmlUtil::ParseLayouts(const std::string& text)
         const int64_t nMask = qimcfg::TextInteger(GetAttributeStringValue(element, "Mask"));
         layout->setUlMask(static_cast<uint32_t>(static_cast<uint64_t>(nMask)));
         for (const platform::CXmlNode& node : element.Children()) {
-            if (node.Name() != "Node") continue;
+            if (!rules.bEveryChildAColumn && node.Name() != "Node") continue;
             auto column = std::make_shared<multiHqmx>();
             column->setName(GetAttributeStringValue(node, "Name"));
             column->setWidth(GetAttrbuteIntValue(node, "Width"));
@@ -189,6 +195,10 @@ MultiHqXmlUtil::LayoutList MultiHqXmlUtil::ParseLayouts(const std::string& text)
         list.push_back(std::move(layout));
     }
     return list;
+}
+
+multiHqInfoPtr MultiHqXmlUtil::ReadLayout2(const std::string& id, LayoutRules rules) {
+    return Find(ReadLayoutFile(kSecondFile, rules), id);
 }
 
 bool MultiHqXmlUtil::loadMutihqInfoXml() {

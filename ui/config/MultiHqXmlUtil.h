@@ -58,8 +58,19 @@
 
 class IConfigServices;
 
+// How a reader takes layouts and columns from a layout file. By default (the
+// two lists of MultiHqXmlUtil) every "NodesCol" element of the document is a
+// layout and its "Node" children are its columns; the quote lists' data
+// source takes only the layouts at "/Nodes/NodesCol" and every child
+// element of a layout as a column.
+struct MultiHqLayoutRules {
+    bool bRootLayoutsOnly = false;
+    bool bEveryChildAColumn = false;
+};
+
 class MultiHqXmlUtil {
 public:
+    using LayoutRules = MultiHqLayoutRules;
     using LayoutList = std::vector<multiHqInfoPtr>;
     using Id = std::optional<std::string>;
 
@@ -111,7 +122,11 @@ public:
 
     // The layouts of a layout file's text; empty when it is no valid UTF-8
     // or does not parse.
-    static LayoutList ParseLayouts(const std::string& text);
+    static LayoutList ParseLayouts(const std::string& text, LayoutRules rules = {});
+    // The first layout of the id in config/domaincol2.xml read now by the
+    // rules (no list above is touched); null for a missing, empty or damaged
+    // file and for an id that no layout carries. Any thread.
+    static multiHqInfoPtr ReadLayout2(const std::string& id, LayoutRules rules);
 
 private:
     const LayoutList& ListOf(IConfigServices* sdk) const;

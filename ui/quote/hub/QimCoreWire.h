@@ -25,8 +25,17 @@ void HubPutCode(std::string* pRecord, size_t nAt, std::string_view code);
 // its width, decoded from GB18030 (a character cut at the field's end is
 // dropped); empty when the field does not lie wholly within the body.
 std::string HubFieldText(std::span<const uint8_t> body, size_t nAt, size_t nWidth);
-// The value with nDecimals decimals, as "%.Nf" writes it; a negative count
-// writes none.
+// The decimals a price is written with when a count comes from an answer
+// ("XSFLAG"): the count when it lies within 0 to 5, else 2. The count never
+// becomes part of a format text; it is only ever a precision.
+constexpr int32_t kHubDefaultDecimals = 2;
+constexpr int32_t kHubMaxDecimals = 5;
+constexpr int32_t HubDecimals(int64_t nDecimals) {
+    return nDecimals >= 0 && nDecimals <= kHubMaxDecimals ? static_cast<int32_t>(nDecimals)
+                                                          : kHubDefaultDecimals;
+}
+// The value with nDecimals decimals, as "%.*f" writes it with nDecimals as
+// the precision; a negative count writes none.
 std::string HubPriceText(double fValue, int32_t nDecimals);
 // The same appended to *pOut (nothing when it does not fit 512 bytes).
 void HubAppendFixed(std::string* pOut, double fValue, int32_t nDecimals);

@@ -100,4 +100,31 @@ TEST(HubPriceText, AgreesWithPrintfOverManyValues) {
     }
 }
 
+// A count of decimals from an answer is a precision only within 0 to 5;
+// anything else (a negative count, one that would ask for an unbounded
+// text) writes the price with 2.
+TEST(HubDecimals, CountsOutsideZeroToFiveWriteTwo) {
+    const struct {
+        int64_t nCount;
+        int32_t nDecimals;
+        const char* pszPrice;  // 12.3456 written with them
+    } kCases[] = {
+        {0, 0, "12"},
+        {2, 2, "12.35"},
+        {3, 3, "12.346"},
+        {5, 5, "12.34560"},
+        {6, 2, "12.35"},
+        {7, 2, "12.35"},
+        {-1, 2, "12.35"},
+        {2000000000, 2, "12.35"},
+        {int64_t{1} << 40, 2, "12.35"},
+        {std::numeric_limits<int64_t>::min(), 2, "12.35"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.nCount);
+        EXPECT_EQ(HubDecimals(c.nCount), c.nDecimals);
+        EXPECT_EQ(HubPriceText(12.3456, HubDecimals(c.nCount)), c.pszPrice);
+    }
+}
+
 }  // namespace

@@ -1,0 +1,358 @@
+// The data source's cells: one column id of one row as the text and colour
+// the table draws.
+//
+// Prices take the row's decimals ("XSFLAG", 2 outside 0 to 5) as a
+// precision; every other number has its fixed precision. The change colour
+// is decided on the change in percent as written with two decimals, so a
+// change that shows as 0.00 is flat. The unit texts of the turnover and
+// share-capital scales and the texts "停牌" and "临停" follow the user's
+// choice of traditional characters (QimUtil::F).
+#include <cstdlib>
+#include <limits>
+#include <string>
+#include <string_view>
+
+#include "platform/Value.h"
+#include "ui/config/ConfigValues.h"
+#include "ui/config/CustomSetting.h"
+#include "ui/lists/QimMultiStockDataSource.h"
+#include "ui/quote/QimQuoteHosts.h"
+#include "ui/quote/hub/QimCore.h"
+#include "ui/quote/hub/QimCoreWire.h"
+#include "ui/util/QimUtil.h"
+#include "ui/util/skin/QimColorSet.h"
+
+using platform::CKey;
+using platform::CValue;
+
+namespace {
+
+constexpr CKey kZqCode("ZQCODE");
+constexpr CKey kZqSetcode("ZQSETCODE");
+constexpr CKey kZqName("ZQNAME");
+constexpr CKey kZqFlag("ZQFLAG");
+constexpr CKey kXsFlag("XSFLAG");
+constexpr CKey kSpecType("SPECTYPE");
+constexpr CKey kClose("CLOSE");
+constexpr CKey kOpen("OPEN");
+constexpr CKey kMax("MAX");
+constexpr CKey kMin("MIN");
+constexpr CKey kNow("NOW");
+constexpr CKey kZd("ZD");
+constexpr CKey kZdf("ZDF");
+constexpr CKey kZf("ZF");
+constexpr CKey kVol("VOL");
+constexpr CKey kNowVol("NOWVOL");
+constexpr CKey kAmount("AMOUNT");
+constexpr CKey kLb("LB");
+constexpr CKey kHsl("HSL");
+constexpr CKey kWtb("WTB");
+constexpr CKey kZangsu("ZANGSU");
+constexpr CKey kZgb("ZGB");
+constexpr CKey kLtgb("LTGB");
+constexpr CKey kZsz("ZSZ");
+constexpr CKey kLtsz("LTSZ");
+constexpr CKey kSyl("SYL");
+constexpr CKey kSjing("SJING");
+constexpr CKey kMgsy("MGSY");
+constexpr CKey kMgjzc("MGJZC");
+constexpr CKey kVolInStock("VolInStock");
+constexpr CKey kPreVolInStock("PreVolInStock");
+constexpr CKey kWfsy("WFSY");
+constexpr CKey kNhsy("NHSY");
+constexpr CKey kLingZhangGu("LINGZHANGGU");
+
+// Flag word bits.
+constexpr int64_t kFlagR = 0x2;
+constexpr int64_t kFlagL = 0x800;
+constexpr int64_t kFlagSuspended = 0x1000;
+constexpr int64_t kFlagHalted = 0x2000;
+
+// Below this a change or ratio counts as zero.
+constexpr double kFlat = 0.00001;
+constexpr double kWan = 10000.0;
+constexpr double kYi = 100000000.0;
+constexpr float kWanF = 10000.0f;
+constexpr float kYiF = 100000000.0f;
+
+double Num(const CValue& row, const CKey& key) {
+    return qimcfg::EntryFloat(row.Get(key));
+}
+int64_t Int(const CValue& row, const CKey& key) {
+    return qimcfg::EntryInteger(row.Get(key));
+}
+std::string TextOf(const CValue& row, const CKey& key) {
+    const CValue& v = row.Get(key);
+    return v.Kind() == platform::ValueKind::kText ? v.AsText() : std::string();
+}
+
+std::string Fixed(double f, int nDecimals) {
+    return HubPriceText(f, nDecimals);
+}
+std::string Fixed(double f, int nDecimals, std::string_view unit) {
+    std::string text = HubPriceText(f, nDecimals);
+    text += unit;
+    return text;
+}
+// A unit text as the user's choice of characters writes it.
+std::string F(const char* pszText) {
+    return QimUtil::F(std::string(pszText)).value_or(std::string());
+}
+
+// The volume (no decimals) and market-value (two) scales.
+std::string Scale(double v, int nDecimals) {
+    if (v >= kYi) return Fixed(v / kYi, nDecimals, "亿");
+    if (v >= kWan) return Fixed(v / kWan, nDecimals, "万");
+    if (v > 0.001) return Fixed(v, nDecimals);
+    return "0.00";
+}
+
+// The turnover in single precision, as it is kept.
+std::string TurnoverScale(float v) {
+    if (v >= kYiF) {
+        const float m = v / kYiF;
+        if (m >= 10000.0f) return Fixed(m / 10000.0f, 2, F("万亿"));
+        if (m >= 1000.0f) return Fixed(m, 0, F("亿"));
+        if (m >= 100.0f) return Fixed(m, 1, F("亿"));
+        return Fixed(m, 2, F("亿"));
+    }
+    const float m = v / kWanF;
+    if (m >= 1000.0f) return Fixed(m, 0, F("万"));
+    if (m > 100.0f) return Fixed(m, 1, F("万"));
+    return Fixed(m, 2, F("万"));
+}
+
+// v in units of 10,000 shares.
+std::string ShareCapitalScale(double v) {
+    if (v >= 1000000.0) return Fixed(v / kWan, 0, F("亿"));
+    if (v >= 100000.0) return Fixed(v / kWan, 1, F("亿"));
+    if (v >= kWan) return Fixed(v / kWan, 2, F("亿"));
+    return Fixed(v, 0, F("万"));
+}
+
+// "%.2f", with "%" after it when asked.
+std::string Percent(double v, bool bSign) {
+    std::string text = Fixed(v, 2);
+    if (bSign) text += '%';
+    return text;
+}
+
+// "%i" of a count kept as a real: its integer part, at the 32-bit range's
+// end beyond it.
+std::string Count32(double v) {
+    return std::to_string(qimcfg::Saturated32(qimcfg::SaturatedInteger(v)));
+}
+
+bool StartsWith(const std::string& s, std::string_view prefix) {
+    return s.compare(0, prefix.size(), prefix) == 0;
+}
+
+}  // namespace
+
+const QimMultiStockDataSource::CellColours& QimMultiStockDataSource::Colours() const {
+    const uint64_t nScheme = QimUtil::GetSkinScheme();
+    if (nScheme == m_nColourScheme) return m_colours;
+    const QimColorSet& set = QimColorSet::sharedInstance();
+    m_colours.up = set.GetColor("Default", "Up");
+    m_colours.down = set.GetColor("Default", "Down");
+    m_colours.level = set.GetColor("Default", "Level");
+    m_colours.volume = set.GetColor("SCGrid", "VolumeColor");
+    m_colours.name = set.GetColor("SCGrid", "NameColor");
+    m_colours.other = set.GetColor("SCGrid", "OtherColor");
+    m_colours.code = set.GetColor("SCGrid", "CodeColor");
+    m_nColourScheme = nScheme;
+    return m_colours;
+}
+
+bool QimMultiStockDataSource::IsHsj(int32_t nMarket) const {
+    return m_pAppDelegate != nullptr ? m_pAppDelegate->IsHsjSc(nMarket)
+                                     : QimQuoteHosts::IsHsjSc(nMarket);
+}
+
+namespace {
+
+// The name with its markers (column 1).
+std::string NameText(const CValue& row, QimCore* pCore, const CustomSetting* pCustom, bool bHsj) {
+    std::string name = TextOf(row, kZqName);
+    const std::string code = TextOf(row, kZqCode);
+    if (name.empty()) name = code;
+    if (name.empty()) return name;
+    const int64_t nFlag = Int(row, kZqFlag);
+    const int64_t nMarket = Int(row, kZqSetcode);
+    const int64_t nSpec = Int(row, kSpecType);
+    const std::string_view breed =
+        pCore != nullptr ? pCore->GetBreedTypeStr3(static_cast<int16_t>(nMarket), code)
+                         : std::string_view();
+    const bool K = breed == "KCB";
+    const bool C = breed == "CYB";
+    const bool Z = (nSpec >= 50000 && nSpec <= 59999) || (nSpec >= 80000 && nSpec <= 89999);
+    const bool R = (nFlag & kFlagR) != 0;
+    const bool S = StartsWith(name, "C");
+    const bool B = pCustom != nullptr && pCustom->m_qsjc() == "BRKB";
+    const bool L = (nFlag & kFlagL) != 0 && bHsj;
+    const bool bNew = L && !StartsWith(name, "N");
+
+    std::string text = name;
+    if (K) {
+        text += bNew ? " N K" : " K";
+        if (R) text += " R";
+        return text;
+    }
+    if (!C) {
+        if (bNew) text += " N";
+        if (R) text += " R";
+        return text;
+    }
+    // A growth-board security: its "C" marker unless the name shows it or
+    // the broker leaves it out; "z" for the special types.
+    if (!(S || B)) text += " C";
+    if (R) text += " R";
+    if (Z) text += " z";
+    return text;
+}
+
+}  // namespace
+
+QimCellValue QimMultiStockDataSource::getValueForeColID(int64_t nColID, const CValue& row,
+                                                        bool obflag) const {
+    const CellColours& colours = Colours();
+    const int nDecimals = HubDecimals(Int(row, kXsFlag));
+    // The change in percent with two decimals and its colour (by the text).
+    auto changeText = [&row] { return Fixed(Num(row, kZdf) * 100.0, 2); };
+    auto changeColour = [&colours](const std::string& text) {
+        const double f = std::strtod(text.c_str(), nullptr);
+        return f > kFlat ? colours.up : f < -kFlat ? colours.down : colours.volume;
+    };
+    // Up, down or flat against a threshold at zero (columns 18 and 46).
+    auto signColour = [&colours](double f) {
+        if (f >= 0 && f < kFlat) return colours.volume;
+        return f > kFlat ? colours.up : colours.down;
+    };
+
+    QimCellValue cell;
+    switch (nColID) {
+        case 1: {
+            const bool bHsj = IsHsj(static_cast<int32_t>(Int(row, kZqSetcode)));
+            cell.Text = NameText(row, m_pCore, m_pCustom.get(), bHsj);
+            cell.TextColor = colours.name;
+            break;
+        }
+        case 2:
+            cell.Text = Fixed(Num(row, kClose), nDecimals);
+            cell.TextColor = colours.other;
+            break;
+        case 3:
+        case 4:
+        case 5: {
+            const double f = Num(row, nColID == 3 ? kOpen : nColID == 4 ? kMax : kMin);
+            const double fClose = Num(row, kClose);
+            cell.Text = Fixed(f, nDecimals);
+            cell.TextColor = f > fClose ? colours.up : f < fClose ? colours.down : colours.level;
+            break;
+        }
+        case 6:
+        case 12:
+            cell.Text = Fixed(Num(row, nColID == 6 ? kNow : kZd), nDecimals);
+            cell.TextColor = changeColour(changeText());
+            break;
+        case 9:
+            cell.Text = Scale(Num(row, kVol), 0);
+            cell.TextColor = colours.volume;
+            break;
+        case 10:
+            cell.Text = TurnoverScale(static_cast<float>(Num(row, kAmount)));
+            cell.TextColor = colours.volume;
+            break;
+        case 11:
+            cell.Text = Count32(Num(row, kNowVol));
+            cell.TextColor = colours.volume;
+            break;
+        case 14: {
+            const int64_t nFlag = Int(row, kZqFlag);
+            std::string text = changeText();
+            cell.TextColor = changeColour(text);
+            if ((nFlag & kFlagSuspended) != 0) {
+                text = F("停牌");
+            } else if ((nFlag & kFlagHalted) != 0) {
+                text = F("临停");
+            } else if (obflag) {
+                text += '%';
+            }
+            cell.Text = std::move(text);
+            break;
+        }
+        case 15:
+        case 36:
+            cell.Text = Percent(Num(row, nColID == 15 ? kZf : kHsl), obflag);
+            cell.TextColor = colours.volume;
+            break;
+        case 17: {
+            if (IsHsj(static_cast<int32_t>(Int(row, kZqSetcode)))) {
+                const double f = Num(row, kSyl);
+                cell.Text = f < 0 ? std::string("--") : Fixed(f, 2);
+            } else {
+                const double f = Num(row, kVolInStock);
+                cell.Text = f < 0 ? std::string("0") : Fixed(f, 0);
+            }
+            cell.TextColor = colours.volume;
+            break;
+        }
+        case 18: {
+            const double f = Num(row, kWtb);
+            cell.Text = Fixed(f, 2);
+            cell.TextColor = signColour(f);
+            break;
+        }
+        case 35:
+            cell.Text = Fixed(Num(row, kLb), 2);
+            cell.TextColor = colours.volume;
+            break;
+        case 37:
+        case 52:
+            cell.Text = ShareCapitalScale(Num(row, nColID == 37 ? kLtgb : kZgb));
+            cell.TextColor = colours.volume;
+            break;
+        case 38:
+            cell.Text = Fixed(Num(row, kLtsz) / kWan, 2, "亿");
+            cell.TextColor = colours.volume;
+            break;
+        case 39:
+            cell.Text = Scale(Num(row, kZsz), 2);
+            cell.TextColor = colours.volume;
+            break;
+        case 46: {
+            const double f = Num(row, kZangsu);
+            cell.Text = Percent(f, obflag);
+            cell.TextColor = signColour(f);
+            break;
+        }
+        case 83:
+        case 85:
+        case 110:
+            cell.Text = Fixed(Num(row, nColID == 83 ? kMgsy : nColID == 85 ? kMgjzc : kSjing), 2);
+            cell.TextColor = colours.volume;
+            break;
+        case 107:
+            cell.Text = Fixed(Num(row, kVolInStock) - Num(row, kPreVolInStock), 0);
+            cell.TextColor = colours.volume;
+            break;
+        case 170:
+        case 171: {
+            const double f = Num(row, nColID == 170 ? kWfsy : kNhsy);
+            cell.Text = f < 0 ? std::string("--") : Fixed(f, 4);
+            cell.TextColor = colours.volume;
+            break;
+        }
+        case 1003:
+            cell.Text = TextOf(row, kLingZhangGu);
+            cell.TextColor = colours.volume;
+            break;
+        case 9999:
+            cell.Text = TextOf(row, kZqCode);
+            cell.TextColor = colours.code;
+            break;
+        default:
+            break;
+    }
+    return cell;
+}
