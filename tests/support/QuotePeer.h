@@ -3,10 +3,23 @@
 // a request journal, the journal of the rows of the push subscriptions, and
 // the peer's commands with their replies. Define
 // QIM_QUOTE_PEER as the program's path; link qim_peer_frame.
+//
+// The quote lists (tests/peers/quote_peer/QuotePeerLists.h), for example:
+//   Start("cluster 100 channel\ncluster 101 channel\n"
+//         "list 1 600000 name=浦发银行 CLOSE=10 NOW=10.5 VOL=1000\n"
+//         "listblock 1 880301 name=科技 type=2 close=100 now=101 domain=4\n"
+//         "listnew 1 688801 name=新股 i24=787801 f40=0.25\n");
+//   Command("listfault 4658 count=-1");   // a fault for the answers to come
+//   Command("chan 4652 silent");          // a time-out: no answer
+//   ChannelRequests(4652)[0].body         // the 45 bytes the client sent
+// Start("", {"--market"}) serves the generated market instead (clusters 100
+// and 101 among others).
 #pragma once
 
+#include <cstdint>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/peers/common/RequestJournal.h"
@@ -76,6 +89,18 @@ public:
 
     std::string JournalPath() const { return m_scratch / "journal.txt"; }
     std::vector<peer::JournalEntry> Journal() const { return peer::ReadJournal(JournalPath()); }
+    // The quote channel's requests of a function (the body's first two
+    // bytes) received so far, in order.
+    std::vector<peer::JournalEntry> ChannelRequests(uint16_t nFunction) const {
+        std::vector<peer::JournalEntry> out;
+        for (peer::JournalEntry& e : Journal()) {
+            if (e.body.size() >= 2 && (static_cast<uint8_t>(e.body[0]) |
+                                       static_cast<uint8_t>(e.body[1]) << 8) == nFunction) {
+                out.push_back(std::move(e));
+            }
+        }
+        return out;
+    }
     // The rows of the "FastHQ.Subscribe" requests received so far.
     std::string RowsPath() const { return m_scratch / "rows.txt"; }
     std::vector<peer::JournalRow> Rows() const { return peer::ReadRowJournal(RowsPath()); }

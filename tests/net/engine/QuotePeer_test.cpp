@@ -513,6 +513,44 @@ TEST_F(QuotePeerTest, QuoteDataAnswersTheScenariosSecurities) {
     EXPECT_EQ(testbytes::FloatAt(Answer(4650, QuoteRequest(4650, 1, "600000", 42)), 124), 11.0f);
 }
 
+// Redirects of the list functions are answered from the scenario's lists
+// unless a line of the function's own says otherwise.
+TEST_F(QuotePeerTest, ListFunctionsAreAnsweredFromTheLists) {
+    Start(
+        "cluster 1\n"
+        "list 1 600001 name=Bank CLOSE=10 NOW=11\n"
+        "list 1 600002 name=Fund CLOSE=10 NOW=12\n"
+        "listnew 1 688801 name=New\n"
+        "func 4657 text=own\n"
+        "func * text=star\n");
+    IClient* pClient = NewClient(1);
+    ASSERT_EQ(Open(pClient), 0);
+    const auto Answer = [&](uint16_t nFunction, const std::string& request) {
+        IJob* pJob = Redirect(pClient, nFunction, request, false, 5000);
+        if (pJob == nullptr) return std::string("no job");
+        std::string body = ErrCode(pJob) == 0 ? BodyOf(pJob) : "error " + ErrText(pJob);
+        pJob->Release();
+        return body;
+    };
+    using namespace testbytes;
+    // Shanghai A by change, descending: the last price (bit 4) alone.
+    const std::string ranking = RankingRequest(1, "", 14, 1, 0, 30, 0x10, 0);
+    const std::string a = Answer(4652, ranking);
+    ASSERT_EQ(a.size(), 26u + 2 * 72);
+    EXPECT_EQ(U16At(a, 24), 2);
+    EXPECT_EQ(TextAt(a, 26 + 2, 22), "600002");
+    EXPECT_EQ(TextAt(a, 26 + 24, 44), "Fund");
+    EXPECT_EQ(FloatAt(a, 26 + 68), 12.0f);
+    std::string shares(16, '\0');
+    PutU16(&shares, 0, 4658);
+    EXPECT_EQ(Answer(4658, shares).size(), 2u + 56);
+    std::string blocks(20, '\0');
+    PutU16(&blocks, 0, 4657);
+    EXPECT_EQ(Answer(4657, blocks), "own");
+    // A request the lists do not take goes to the "*" line.
+    EXPECT_EQ(Answer(4652, ranking.substr(0, 40)), "star");
+}
+
 TEST_F(QuotePeerTest, SubscriptionsAreAnsweredAndTheirRowsJournaled) {
     Start("cluster 1\n");
     IClient* pClient = NewClient(1);

@@ -23,7 +23,8 @@
 //   --idle=SECONDS       idle limit (default 120)
 //   --market[=SEED]      the market mode (QuotePeerMarket.h): a market
 //                        generated from SEED (default MarketWalk::kDefaultSeed)
-//                        answers the quote login, 4650 and 4651, its last
+//                        answers the quote login, 4650, and the lists 4651,
+//                        4652, 4657 and 4658 (QuotePeerLists.h), its last
 //                        prices move one step every second, and there is no
 //                        idle limit; without a cluster in the scenario, the
 //                        clusters are 100 (two channel hosts), 101 (one
@@ -64,6 +65,11 @@
 //                        (QuotePeerLogin.h)
 //   chan ...             an answer rule of the channel hosts (QuotePeerChannel.h);
 //                        their requests are journalled with "C=<connection>"
+//   list, listblock, listnew, listfault, listclear
+//                        the quote lists of the channel hosts and redirects
+//                        (4651, 4652, 4657, 4658; QuotePeerLists.h): a
+//                        request of a list function is answered from them
+//                        unless its rule gives a body of its own
 //   call NAME|* ANSWER   how the named call (command 9803) NAME is answered
 //   func N|N@T|* ANSWER  how redirects (commands 9908 and 9918) of quote
 //                        function N (the option's first 16 bits) are answered;
@@ -99,7 +105,9 @@
 // line of its own takes the "*" line, else the built-in answer: kLoginAnswer
 // for the login calls "ACL:checkuser" and "ACL.checkuser", an accepted
 // account check for "checkacc", ix=0 for "FastHQ.Subscribe", the echo for
-// the rest (QuotePeerScript.h). A redirect of a quote function (4650, 4651,
+// the rest (QuotePeerScript.h). A redirect of a list function without a
+// line of its own is answered from the lists (QuotePeerLists.h) when they
+// take its request. A redirect of a quote function (4650, 4651,
 // 4653, 4654, 4655, 4671, 4679 page-all, 4680) without a line of its own is answered from
 // the quote data when its request names a security of the scenario, before
 // the "*" line. Every row of a "FastHQ.Subscribe" request goes to the row
@@ -111,7 +119,7 @@
 // Commands on standard input, one a line, each answered by one output line,
 // "ok ..." or "error <why>", once done:
 //   call ..., func ..., host ..., stock ..., fault ..., servertime ...,
-//   chan ... and the quote login's lines
+//   chan ..., the lists' lines and the quote login's lines
 //                        a scenario line, taking effect for the requests
 //                        that follow: "ok"
 //   push TARGET PUSH     an X7 push (sub-type 2) to the target's sessions:
@@ -169,12 +177,6 @@ constexpr int kZlibCompress = 3;
 peer::InetSessionConfig g_session;
 peer::RowJournal g_rows;
 quotepeer::Subscriptions g_subscriptions;
-
-class MarketClock;
-// The market mode's clock; set before the peer listens, kept to the exit.
-MarketClock* g_pMarket = nullptr;
-// The market's 4651 answer of a request (MarketWalk::FieldMaskAnswer).
-bool MarketFieldMask(const std::string& request, std::string* pBody);
 
 class Connection;
 
@@ -310,8 +312,8 @@ Rule Connection::RedirectAnswer(uint16_t nFunction, int nTarget, const std::stri
         }
         return rule;
     }
-    if (nFunction == 4651 && g_pMarket != nullptr &&
-        !g_scenario.HasOwnFunctionRule(nFunction, nTarget) && MarketFieldMask(body, &answer)) {
+    if (!g_scenario.HasOwnFunctionRule(nFunction, nTarget) &&
+        g_scenario.Lists().Answer(nFunction, body, &answer)) {
         rule.action = Rule::kBytes;
         rule.bytes = answer;
         return rule;
@@ -464,10 +466,10 @@ void ServeChannel(int fd, int nListener, const Host& host, int nOrdinal) {
         ChannelRule rule = g_scenario.Channel().RuleFor(request.Function(), request.nReq);
         if (rule.bClose) return;
         if (rule.bSilent) continue;
-        if (request.Function() == 4651 && g_pMarket != nullptr && !rule.bBody &&
-            MarketFieldMask(request.body, &rule.body)) {
+        // The lists go before the quote book (a 4651 naming a listed
+        // security is the lists').
+        if (!rule.bBody && g_scenario.Lists().Answer(request.Function(), request.body, &rule.body))
             rule.bBody = true;
-        }
         if (rule.nDelayMs > 0) peer::SleepMs(rule.nDelayMs);
         peer::ChannelAnswer answer;
         std::string bytes =
@@ -532,7 +534,8 @@ std::string OnCommand(const std::string& line) {
     if (words.empty()) return "error empty command";
     const std::string& verb = words[0];
     if (verb == "call" || verb == "func" || verb == "host" || verb == "stock" || verb == "fault" ||
-        verb == "servertime" || verb == "chan" || LoginScenario::Takes(verb)) {
+        verb == "servertime" || verb == "chan" || LoginScenario::Takes(verb) ||
+        ListBook::Takes(verb)) {
         return g_scenario.Apply(line, true, &why) ? "ok" : "error " + why;
     }
     if ((verb == "push" || verb == "drop") && words.size() >= 2) {
@@ -596,10 +599,6 @@ public:
     void Start() {
         m_thread = std::thread([this] { Run(); });
     }
-    bool FieldMask(const std::string& request, std::string* pBody) const {
-        std::lock_guard<std::mutex> lock(m_lock);
-        return m_pWalk->FieldMaskAnswer(request, pBody);
-    }
     void Stop() {
         {
             std::lock_guard<std::mutex> lock(m_lock);
@@ -607,6 +606,15 @@ public:
         }
         m_wake.notify_all();
         if (m_thread.joinable()) m_thread.join();
+    }
+
+    // The local date, YYYYMMDD.
+    static uint32_t Today() {
+        const time_t now = std::time(nullptr);
+        tm local = {};
+        localtime_r(&now, &local);
+        return static_cast<uint32_t>((local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 +
+                                     local.tm_mday);
     }
 
     // The base data's host date and time: the local clock's.
@@ -631,6 +639,7 @@ private:
             // The book locks itself; the answers wait for the step only.
             for (const std::string& line : m_pWalk->StockLines())
                 g_scenario.Apply(line, true, &why);
+            g_scenario.Lists().SetMarket(m_pWalk->Lists(Today()));
             g_scenario.Apply(BaseTimeLine(), true, &why);
         }
     }
@@ -641,10 +650,6 @@ private:
     bool m_bStop = false;  // guarded by m_lock
     std::thread m_thread;
 };
-
-bool MarketFieldMask(const std::string& request, std::string* pBody) {
-    return g_pMarket != nullptr && g_pMarket->FieldMask(request, pBody);
-}
 
 // The market's lines and, when the scenario names no host, its clusters.
 bool ApplyMarket(const MarketWalk& walk, const std::string& clientVersion, std::string* pWhy) {
@@ -665,6 +670,7 @@ bool ApplyMarket(const MarketWalk& walk, const std::string& clientVersion, std::
             return false;
         }
     }
+    g_scenario.Lists().SetMarket(walk.Lists(MarketClock::Today()));
     return true;
 }
 
@@ -720,7 +726,6 @@ int main(int argc, char** argv) {
         // It runs until its standard input closes.
         options.nIdleSeconds = std::numeric_limits<int>::max();
         pClock = std::make_unique<MarketClock>(std::move(pWalk));
-        g_pMarket = pClock.get();
     }
     g_scenario.Finish();
     if (!peer::OpenSession("quote_peer", files, &g_session)) return 2;

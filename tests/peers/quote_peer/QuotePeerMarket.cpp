@@ -1,13 +1,13 @@
 #include "tests/peers/quote_peer/QuotePeerMarket.h"
 
-#include <bit>
+#include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <map>
 #include <set>
+#include <tuple>
 
-#include "tests/peers/common/QuoteAnswers.h"
 #include "tests/peers/quote_peer/QuotePeerLogin.h"
 
 namespace quotepeer {
@@ -27,11 +27,27 @@ constexpr Syllable kSyllables[] = {
     {"美", "M"}, {"青", "Q"}, {"润", "R"}, {"兴", "X"},
 };
 
-// The last two characters: the line of business.
-constexpr Syllable kSuffixes[] = {
-    {"科技", "KJ"}, {"股份", "GF"}, {"电子", "DZ"}, {"医药", "YY"}, {"能源", "NY"}, {"材料", "CL"},
-    {"银行", "YH"}, {"证券", "ZQ"}, {"建设", "JS"}, {"食品", "SP"}, {"机械", "JX"}, {"传媒", "CM"},
+// The last two characters: the line of business, with its industry block.
+struct Business {
+    const char* pszText;
+    const char* pszInitial;
+    const char* pszBlock;
 };
+constexpr Business kSuffixes[] = {
+    {"科技", "KJ", "科技板块"}, {"股份", "GF", "综合板块"}, {"电子", "DZ", "电子板块"},
+    {"医药", "YY", "医药板块"}, {"能源", "NY", "能源板块"}, {"材料", "CL", "材料板块"},
+    {"银行", "YH", "银行板块"}, {"证券", "ZQ", "证券板块"}, {"建设", "JS", "建筑板块"},
+    {"食品", "SP", "食品板块"}, {"机械", "JX", "机械板块"}, {"传媒", "CM", "传媒板块"},
+};
+constexpr size_t kIndustries = sizeof(kSuffixes) / sizeof(kSuffixes[0]);
+// The industry blocks' codes: 880301 upward.
+constexpr long kFirstBlockCode = 880301;
+constexpr int kBlockDomainBase = 20000;
+constexpr int kBlockMarket = 1;
+
+// The last two characters of the new shares' names.
+constexpr const char* kNewShareSuffixes[] = {"新材", "智能", "微电", "生物", "精工"};
+constexpr size_t kNewShares = sizeof(kNewShareSuffixes) / sizeof(kNewShareSuffixes[0]);
 
 struct Index {
     int nMarket;
@@ -72,24 +88,70 @@ std::string ToHex(const std::string& bytes) {
     return out;
 }
 
-uint32_t U32At(const std::string& s, size_t n) {
-    uint32_t v = 0;
-    std::memcpy(&v, s.data() + n, 4);
-    return v;
+// splitmix64's mixing step: the same numbers on every platform and build.
+uint64_t Mix(uint64_t z) {
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
 }
 
-uint32_t FloatBits(int64_t nHundredths) {
-    return std::bit_cast<uint32_t>(static_cast<float>(nHundredths) / 100.0f);
+// A fixed draw of a security's own figures (not from the walk, so that the
+// walk's draws stay as they are): the seed, the security and the figure.
+uint64_t Figure(uint64_t nSeed, const MarketSecurity& s, uint64_t nWhich) {
+    uint64_t n = nSeed ^ (static_cast<uint64_t>(s.nMarket) << 40) ^ (nWhich << 48);
+    for (char c : s.code)
+        n = n * 31 + static_cast<unsigned char>(c);
+    return Mix(n + 0x9E3779B97F4A7C15ull);
 }
 
-constexpr size_t kMaskRequestHead = 24;
-constexpr size_t kMaskKeySize = 24;
-constexpr size_t kQuoteCodeWidth = 22;
-constexpr uint32_t kDecimals = 2;
+double Yuan(int64_t nHundredths) {
+    return static_cast<double>(nHundredths) / 100.0;
+}
+
+// YYYYMMDD moved by nDays.
+uint32_t AddDays(uint32_t nDate, int nDays) {
+    using namespace std::chrono;
+    const year_month_day day{year{static_cast<int>(nDate / 10000)},
+                             month{static_cast<unsigned>(nDate / 100 % 100)},
+                             std::chrono::day{static_cast<unsigned>(nDate % 100)}};
+    if (!day.ok()) return nDate;
+    const year_month_day moved{sys_days{day} + days{nDays}};
+    return static_cast<uint32_t>(static_cast<int>(moved.year()) * 10000 +
+                                 static_cast<int>(static_cast<unsigned>(moved.month())) * 100 +
+                                 static_cast<int>(static_cast<unsigned>(moved.day())));
+}
+
+// The fields of a security the walk does not move.
+struct Fixed {
+    double fCapital = 0;   // ZGB, in 10,000 shares
+    double fTradable = 0;  // ACTIVECAPITAL
+    double fEarnings = 0;  // MGSY
+    double fAssets = 0;    // MGJZC
+    double fUsualVolume = 1;
+    double fOrderRatio = 0;  // WTB
+    double fBidVolume = 0, fAskVolume = 0;
+};
+
+Fixed FixedFigures(uint64_t nSeed, const MarketSecurity& s) {
+    Fixed f;
+    auto draw = [&](uint64_t nWhich, uint64_t nBelow) {
+        return static_cast<double>(Figure(nSeed, s, nWhich) % nBelow);
+    };
+    f.fUsualVolume = 500 + draw(5, 50000);
+    if (s.bIndex) return f;
+    f.fCapital = 5000 + draw(0, 495000);
+    f.fTradable = std::floor(f.fCapital * (50 + draw(1, 51)) / 100);
+    f.fEarnings = (draw(2, 250) - 50) / 100;
+    f.fAssets = 1 + draw(3, 1100) / 100;
+    f.fOrderRatio = draw(4, 20001) / 100 - 100;
+    f.fBidVolume = 1 + draw(6, 500);
+    f.fAskVolume = 1 + draw(7, 500);
+    return f;
+}
 
 }  // namespace
 
-MarketWalk::MarketWalk(uint64_t nSeed, int nCount) : m_nState(nSeed) {
+MarketWalk::MarketWalk(uint64_t nSeed, int nCount) : m_nSeed(nSeed), m_nState(nSeed) {
     if (nCount < kMinCount) nCount = kMinCount;
     if (nCount > kMaxCount) nCount = kMaxCount;
     for (const Index& index : kIndexes) {
@@ -109,13 +171,15 @@ MarketWalk::MarketWalk(uint64_t nSeed, int nCount) : m_nState(nSeed) {
     std::set<std::string> names;
     for (const MarketSecurity& s : m_securities)
         names.insert(s.name);
-    long nShenzhen = 0, nShanghai = 600000 - 1;
+    long nShenzhen = 0, nGrowth = 300000 - 1, nShanghai = 600000 - 1;
+    int nShenzhenCount = 0;
     const size_t nSyllables = sizeof(kSyllables) / sizeof(kSyllables[0]);
     const size_t nSuffixes = sizeof(kSuffixes) / sizeof(kSuffixes[0]);
     for (int i = static_cast<int>(m_securities.size()); i < nCount; ++i) {
         MarketSecurity s;
         s.nMarket = static_cast<int>(Below(2));
-        long& nCode = s.nMarket == 0 ? nShenzhen : nShanghai;
+        // Every third security of Shenzhen is one of the growth board.
+        long& nCode = s.nMarket == 1 ? nShanghai : nShenzhenCount++ % 3 == 2 ? nGrowth : nShenzhen;
         nCode += 1 + static_cast<long>(Below(5));
         s.code = Code6(nCode);
         // kMaxCount is far below the number of names the tables make, so a
@@ -123,7 +187,8 @@ MarketWalk::MarketWalk(uint64_t nSeed, int nCount) : m_nState(nSeed) {
         do {
             const Syllable& a = kSyllables[Below(nSyllables)];
             const Syllable& b = kSyllables[Below(nSyllables)];
-            const Syllable& c = kSuffixes[Below(nSuffixes)];
+            s.nIndustry = static_cast<int>(Below(nSuffixes));
+            const Business& c = kSuffixes[s.nIndustry];
             s.name = std::string(a.pszText) + b.pszText + c.pszText;
             s.spell = std::string(a.pszInitial) + b.pszInitial + c.pszInitial;
         } while (!names.insert(s.name).second);
@@ -132,14 +197,14 @@ MarketWalk::MarketWalk(uint64_t nSeed, int nCount) : m_nState(nSeed) {
         s.nVolume = 100 + Below(100000);
         m_securities.push_back(s);
     }
+    for (MarketSecurity& s : m_securities) {
+        s.anRecent.fill(s.nClose);
+        s.nameGb = LoginScenario::ToGb18030(s.name);
+    }
 }
 
 uint64_t MarketWalk::Next() {
-    // splitmix64: the same numbers on every platform and build.
-    uint64_t z = (m_nState += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
+    return Mix(m_nState += 0x9E3779B97F4A7C15ull);
 }
 
 void MarketWalk::Step() {
@@ -157,10 +222,13 @@ void MarketWalk::Step() {
         // than the limit, so that stays inside).
         if (s.nLast + nStep > s.nClose + nLimit || s.nLast + nStep < s.nClose - nLimit)
             nStep = -nStep;
+        s.anRecent[s.nRecentAt] = s.nLast;
+        s.nRecentAt = (s.nRecentAt + 1) % kSpeedSteps;
         s.nLast += nStep;
         if (s.nLast > s.nHigh) s.nHigh = s.nLast;
         if (s.nLast < s.nLow) s.nLow = s.nLast;
-        s.nVolume += Below(s.bIndex ? 10000 : 500);
+        s.nLastVolume = Below(s.bIndex ? 10000 : 500);
+        s.nVolume += s.nLastVolume;
     }
     ++m_nSteps;
 }
@@ -176,64 +244,131 @@ std::string MarketWalk::HspyDat() const {
     return out;
 }
 
-bool MarketWalk::FieldMaskAnswer(const std::string& request, std::string* pBody) const {
-    if (request.size() < kMaskRequestHead) return false;
-    const size_t nCount = static_cast<uint8_t>(request[22]) | static_cast<uint8_t>(request[23])
-                                                                  << 8;
-    if (nCount == 0 || request.size() < kMaskRequestHead + kMaskKeySize * nCount) return false;
-    const uint32_t nLow = U32At(request, 2), nHigh = U32At(request, 6);
-    std::vector<peer::SecurityData> data(nCount);
-    std::vector<const MarketSecurity*> found(nCount, nullptr);
-    std::vector<peer::FieldMaskItem> items(nCount);
-    bool bAny = false;
-    for (size_t i = 0; i < nCount; ++i) {
-        const size_t at = kMaskRequestHead + kMaskKeySize * i;
-        const int16_t nMarket = static_cast<int16_t>(static_cast<uint8_t>(request[at]) |
-                                                     static_cast<uint8_t>(request[at + 1]) << 8);
-        std::string code = request.substr(at + 2, kQuoteCodeWidth);
-        code.resize(std::strlen(code.c_str()));
-        items[i].key.nMarket = nMarket;
-        items[i].key.code = code;
-        for (const MarketSecurity& s : m_securities) {
-            if (s.nMarket != nMarket || s.code != code) continue;
-            found[i] = &s;
-            data[i].name = LoginScenario::ToGb18030(s.name);
-            items[i].pData = &data[i];
-            bAny = true;
+int MarketWalk::IndustryDomain(int k) {
+    return kBlockDomainBase + static_cast<int>(kFirstBlockCode % 1000) + k;
+}
+
+ListTable MarketWalk::Lists(uint32_t nToday) const {
+    ListTable t;
+    std::vector<const MarketSecurity*> order;
+    for (const MarketSecurity& s : m_securities)
+        order.push_back(&s);
+    std::sort(order.begin(), order.end(), [](const MarketSecurity* a, const MarketSecurity* b) {
+        return std::tie(a->nMarket, a->code) < std::tie(b->nMarket, b->code);
+    });
+    struct Sum {
+        int64_t nClose = 0, nLast = 0;
+        double fSpeed = 0;
+        int nMembers = 0;
+    };
+    std::vector<Sum> sums(kIndustries);
+    for (const MarketSecurity* p : order) {
+        const MarketSecurity& s = *p;
+        const Fixed f = FixedFigures(m_nSeed, s);
+        const double fPrice = Yuan(s.nLast), fClose = Yuan(s.nClose);
+        const int64_t nBack = s.anRecent[s.nRecentAt];
+        const double fSpeed =
+            static_cast<double>(s.nLast - nBack) * 100 / static_cast<double>(s.nClose);
+        ListSecurity x;
+        x.key = {static_cast<int16_t>(s.nMarket), s.code};
+        x.name = s.nameGb;
+        x.domains = ListDomains(s.nMarket, s.code);
+        if (s.nIndustry >= 0) {
+            x.domains.push_back(IndustryDomain(s.nIndustry));
+            x.subCode = std::to_string(kFirstBlockCode + s.nIndustry);
+            Sum& sum = sums[static_cast<size_t>(s.nIndustry)];
+            sum.nClose += s.nClose;
+            sum.nLast += s.nLast;
+            sum.fSpeed += fSpeed;
+            ++sum.nMembers;
         }
-    }
-    if (!bAny) return false;
-    std::string body = peer::FieldMaskAnswer(nLow, nHigh, items);
-    const size_t nRow = peer::kFieldMaskItemHead +
-                        4 * static_cast<size_t>(std::popcount(nLow) + std::popcount(nHigh));
-    std::vector<std::pair<size_t, std::string>> patches;
-    for (size_t i = 0; i < nCount; ++i) {
-        if (found[i] == nullptr) continue;
-        const MarketSecurity& s = *found[i];
-        const std::map<int, uint32_t> values = {
-            {0, FloatBits(s.nClose)},
-            {1, FloatBits(s.nClose)},
-            {2, FloatBits(s.nHigh)},
-            {3, FloatBits(s.nLow)},
-            {4, FloatBits(s.nLast)},
-            {5, static_cast<uint32_t>(s.nVolume > 0xFFFFFFFFull ? 0xFFFFFFFFull : s.nVolume)},
+        const double fVolume = static_cast<double>(s.nVolume);
+        const std::pair<const char*, double> values[] = {
+            {"CLOSE", fClose},
+            {"OPEN", fClose},
+            {"MAX", Yuan(s.nHigh)},
+            {"MIN", Yuan(s.nLow)},
+            {"NOW", fPrice},
+            {"VOL", fVolume},
+            {"LB", fVolume / f.fUsualVolume},
             // Turnover: the volume in hands at the last price.
-            {7,
-             std::bit_cast<uint32_t>(static_cast<float>(s.nVolume) * static_cast<float>(s.nLast))},
-            {31, kDecimals},
+            {"AMOUNT", static_cast<float>(s.nVolume) * static_cast<float>(s.nLast)},
+            {"INSIDE", std::floor(fVolume / 2)},
+            {"OUTSIDE", fVolume - std::floor(fVolume / 2)},
+            {"ZGB", f.fCapital},
+            {"ACTIVECAPITAL", f.fTradable},
+            {"MGSY", f.fEarnings},
+            {"MGJZC", f.fAssets},
+            {"ZSZ", fPrice * f.fCapital * 10000},
+            {"SYL", f.fEarnings > 0 ? fPrice / f.fEarnings : -1},
+            {"BUYP1", s.bIndex ? 0 : fPrice - 0.01},
+            {"SELLP1", s.bIndex ? 0 : fPrice + 0.01},
+            {"HqDate", static_cast<double>(nToday)},
+            {"BUYV1", f.fBidVolume},
+            {"SELLV1", f.fAskVolume},
+            {"NOWVOL", static_cast<double>(s.nLastVolume)},
+            // In percent: hands of 100 shares over 10,000 shares.
+            {"HSL", f.fTradable > 0 ? fVolume / f.fTradable : 0},
+            {"BELONGHY", static_cast<double>(s.nIndustry + 1)},
+            {"ZTPRICE", s.bIndex ? 0 : std::round(fClose * 110) / 100},
+            {"DTPRICE", s.bIndex ? 0 : std::round(fClose * 90) / 100},
+            {"ZANGSU", fSpeed},
+            {"WTB", f.fOrderRatio},
         };
-        size_t nAt = peer::kFieldMaskHead + i * nRow + peer::kFieldMaskItemHead;
-        for (int nBit = 0; nBit < 32; ++nBit) {
-            if (((nLow >> nBit) & 1) == 0) continue;
-            const auto it = values.find(nBit);
-            if (it != values.end())
-                patches.push_back(
-                    {nAt, std::string(reinterpret_cast<const char*>(&it->second), 4)});
-            nAt += 4;
-        }
+        for (const auto& [pszField, value] : values)
+            x.SetValue(pszField, value);
+        t.securities.push_back(std::move(x));
     }
-    *pBody = peer::Malform(body, -1, patches);
-    return true;
+    for (size_t k = 0; k < kIndustries; ++k) {
+        const Sum& sum = sums[k];
+        ListBlock b;
+        b.key = {kBlockMarket, std::to_string(kFirstBlockCode + static_cast<long>(k))};
+        b.name = LoginScenario::ToGb18030(kSuffixes[k].pszBlock);
+        b.nType = kBlockTypeIndustry;
+        if (sum.nMembers > 0) {
+            b.fClose = static_cast<float>(Yuan(sum.nClose) / sum.nMembers);
+            b.fNow = static_cast<float>(Yuan(sum.nLast) / sum.nMembers);
+            b.fSpeed = static_cast<float>(sum.fSpeed / sum.nMembers);
+        }
+        b.nDomain = IndustryDomain(static_cast<int>(k));
+        t.blocks.push_back(std::move(b));
+    }
+    t.newShares = NewShares(nToday);
+    return t;
+}
+
+std::vector<peer::NewShareRecord> MarketWalk::NewShares(uint32_t nToday) const {
+    std::set<std::string> taken;
+    for (const MarketSecurity& s : m_securities)
+        taken.insert(std::to_string(s.nMarket) + s.code);
+    std::vector<peer::NewShareRecord> out;
+    long anNext[2] = {301801, 688801};
+    const size_t nSyllables = sizeof(kSyllables) / sizeof(kSyllables[0]);
+    for (size_t i = 0; i < kNewShares; ++i) {
+        const int nMarket = static_cast<int>(i % 2);
+        long& nCode = anNext[nMarket];
+        while (taken.count(std::to_string(nMarket) + Code6(nCode)) != 0)
+            ++nCode;
+        peer::NewShareRecord r;
+        r.key = {static_cast<int16_t>(nMarket), Code6(nCode++)};
+        const uint64_t n = Mix(m_nSeed + 0x5EED + i);
+        r.name = LoginScenario::ToGb18030(std::string(kSyllables[n % nSyllables].pszText) +
+                                          kSyllables[(n >> 8) % nSyllables].pszText +
+                                          kNewShareSuffixes[i]);
+        // Shanghai subscribes under 787 and the code's last three digits.
+        r.n24 = nMarket == 1 ? 787000 + std::stoi(r.key.code) % 1000 : std::stoi(r.key.code);
+        r.f28 = static_cast<float>(15 + (n >> 32) % 3000 / 100.0);
+        r.f32 = static_cast<float>(10 + (n >> 16) % 5000 / 100.0);
+        r.n44 = static_cast<int32_t>(5000 + (n >> 24) % 31 * 500);
+        // The allotment rate is known two days after the subscription.
+        const int nDay = static_cast<int>(i) - 2;
+        r.n36 = static_cast<int32_t>(AddDays(nToday, nDay));
+        r.f40 = nDay < 0 ? static_cast<float>(0.02 + (n >> 40) % 600 / 10000.0) : 0.0f;
+        r.f48 = static_cast<float>(20 + (n >> 48) % 2000 / 100.0);
+        r.n52 = nDay < 0 ? static_cast<int32_t>(AddDays(nToday, nDay + 7)) : 0;
+        out.push_back(std::move(r));
+    }
+    return out;
 }
 
 bool MarketWalk::VersionWords(const std::string& version, int* pMajor, int* pMinor) {
@@ -283,8 +418,7 @@ std::vector<std::string> MarketWalk::StockLines() const {
     std::vector<std::string> lines;
     lines.reserve(m_securities.size());
     for (const MarketSecurity& s : m_securities) {
-        lines.push_back("stock " + std::to_string(s.nMarket) + " " + s.code +
-                        " name=" + LoginScenario::ToGb18030(s.name) +
+        lines.push_back("stock " + std::to_string(s.nMarket) + " " + s.code + " name=" + s.nameGb +
                         " close=" + Hundredths(s.nClose) + " open=" + Hundredths(s.nClose) +
                         " now=" + Hundredths(s.nLast) + " high=" + Hundredths(s.nHigh) +
                         " low=" + Hundredths(s.nLow) + " vol=" + std::to_string(s.nVolume));

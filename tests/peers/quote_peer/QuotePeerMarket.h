@@ -1,34 +1,47 @@
 // quote_peer's market mode ("--market"): a market of a few hundred
-// securities of Shenzhen (market 0) and Shanghai (market 1) generated from a
-// seed, with the indexes "999999" 上证指数, "399001" 深证成指 and "399006"
-// 创业板指 among them, names made from a fixed syllable table and their
-// pinyin initials, and last prices that move one step of a walk drawn from
-// the same seed each time Step is called (the peer calls it every second).
+// securities of Shenzhen (market 0: main board 00xxxx, every third one of the
+// growth board 30xxxx) and Shanghai (market 1, 6xxxxx) generated from a seed,
+// with the indexes "999999" 上证指数, "399001" 深证成指 and "399006" 创业板指
+// among them, names made from a fixed syllable table (the last two
+// characters the line of business) and their pinyin initials, and last
+// prices that move one step of a walk drawn from the same seed each time
+// Step is called (the peer calls it every second).
 //
 // The market reaches the peer's answers as scenario lines: "base" with the
 // client's own version (so no update prompt), one "security" line per
 // security (the code tables 4682), "file qimbase/hspy.dat" (market|code|
 // initials lines separated by "\r\n"; every other file has length 0) and one
-// "stock" line per security (4650 from its snapshot); 4651 is answered by
-// FieldMaskAnswer. Daily bars,
-// minutes and ticks are not generated.
+// "stock" line per security (4650 from its snapshot); and as the lists'
+// table (Lists, QuotePeerLists.h): its securities with every field of the
+// masks (4651, the rankings 4652), one industry block per line of business
+// (4657, codes 880301 upward, type kBlockTypeIndustry, members in the
+// domain 20000 plus the code's last three digits and of the block's code as
+// sub-code) and a few new shares (4658). Daily bars, minutes and ticks are
+// not generated.
 //
 // Threads: a MarketWalk is used by one thread at a time.
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "tests/peers/quote_peer/QuotePeerLists.h"
+
 namespace quotepeer {
 
+// The steps the rise speed looks back over.
+constexpr size_t kSpeedSteps = 5;
+
 struct MarketSecurity {
-    int nMarket = 0;    // 0 Shenzhen, 1 Shanghai
-    std::string code;   // six digits
-    std::string name;   // UTF-8
-    std::string spell;  // pinyin initials, upper case
+    int nMarket = 0;     // 0 Shenzhen, 1 Shanghai
+    std::string code;    // six digits
+    std::string name;    // UTF-8
+    std::string nameGb;  // the same in GB18030, as the answers carry it
+    std::string spell;   // pinyin initials, upper case
     bool bIndex = false;
     // Prices in hundredths (of a yuan, of an index point).
     int64_t nClose = 0;
@@ -36,6 +49,11 @@ struct MarketSecurity {
     int64_t nHigh = 0;
     int64_t nLow = 0;
     uint64_t nVolume = 0;
+    uint64_t nLastVolume = 0;  // the last step's volume
+    int nIndustry = -1;        // the line of business; -1 for an index
+    // The last prices before the latest steps, oldest at nRecentAt.
+    std::array<int64_t, kSpeedSteps> anRecent{};
+    size_t nRecentAt = 0;
 };
 
 class MarketWalk {
@@ -71,13 +89,12 @@ public:
     // The "stock" lines of the current prices.
     std::vector<std::string> StockLines() const;
 
-    // The field-mask quote (4651) of the securities a request names, by the
-    // peer's record builder with the market's values in place of its marks:
-    // previous close (bit 0), open (1), high (2), low (3), last (4), volume
-    // (5), turnover (7) and decimals (31) as far as the mask has them.
-    // False for a request shorter than its keys or naming no security of the
-    // market.
-    bool FieldMaskAnswer(const std::string& request, std::string* pBody) const;
+    // The lists' table of the market as it stands: every security in
+    // market and code order with its fields, the industry blocks and the
+    // new shares, dates counted from nToday (YYYYMMDD).
+    ListTable Lists(uint32_t nToday) const;
+    // The industry blocks' domain of line of business k.
+    static int IndustryDomain(int k);
 
     // The base data's major and minor for a version text: "7.05" gives 7
     // and 5, "1.0.3" 1 and 0, "2.5" 2 and 50 (the host's version reads
@@ -89,9 +106,12 @@ public:
 
 private:
     uint64_t Next();
+    // The new shares of the day: dates from two days back to two ahead.
+    std::vector<peer::NewShareRecord> NewShares(uint32_t nToday) const;
     // A draw in [0, n).
     uint64_t Below(uint64_t n) { return Next() % n; }
 
+    const uint64_t m_nSeed;
     uint64_t m_nState;
     uint64_t m_nSteps = 0;
     size_t m_nHspyBytes = 0;

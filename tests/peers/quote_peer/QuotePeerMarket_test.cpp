@@ -45,15 +45,7 @@ constexpr IndexCase kIndexes[] = {
 };
 
 std::string MaskRequest(const std::vector<std::pair<int16_t, std::string>>& keys) {
-    std::string r(24 + 24 * keys.size(), '\0');
-    PutU16(&r, 0, 4651);
-    PutU32(&r, 2, ~0u);
-    PutU16(&r, 22, static_cast<uint16_t>(keys.size()));
-    for (size_t i = 0; i < keys.size(); ++i) {
-        PutU16(&r, 24 + 24 * i, static_cast<uint16_t>(keys[i].first));
-        r.replace(26 + 24 * i, keys[i].second.size(), keys[i].second);
-    }
-    return r;
+    return FieldMaskRequest(~0u, 0, keys);
 }
 
 std::vector<std::pair<int16_t, std::string>> IndexKeys() {
@@ -260,6 +252,8 @@ TEST(QuotePeerMarket, ALargeMarketAndAPaddedHspyDat) {
 // The mask of the bottom bar's index strip: previous close, open, last,
 // turnover and decimals.
 constexpr uint32_t kStripMask = 0x80000093;
+// The date the lists' tables are made for.
+constexpr uint32_t kToday = 20260105;
 
 TEST(QuotePeerMarket, IndexQuotesCarryTheWalkAndMoveEachSecond) {
     MarketWalk walk(MarketWalk::kDefaultSeed, MarketWalk::kDefaultCount);
@@ -275,10 +269,12 @@ TEST(QuotePeerMarket, IndexQuotesCarryTheWalkAndMoveEachSecond) {
     PutU32(&request, 6, 0);
     const size_t nRow = 68 + 4 * 5;
     std::string before;
+    quotepeer::ListBook lists;
     for (int nSecond = 0; nSecond < 4; ++nSecond) {
         SCOPED_TRACE(nSecond);
+        lists.SetMarket(walk.Lists(kToday));
         std::string answer;
-        ASSERT_TRUE(walk.FieldMaskAnswer(request, &answer));
+        ASSERT_TRUE(lists.Answer(4651, request, &answer));
         ASSERT_EQ(answer.size(), 26 + 4 * nRow);
         EXPECT_EQ(U32At(answer, 0), kStripMask);
         EXPECT_EQ(U16At(answer, 24), 4);
@@ -308,9 +304,9 @@ TEST(QuotePeerMarket, IndexQuotesCarryTheWalkAndMoveEachSecond) {
     }
     // Requests it cannot take.
     std::string answer;
-    EXPECT_FALSE(walk.FieldMaskAnswer(MaskRequest({{1, "000000"}}), &answer));
-    EXPECT_FALSE(walk.FieldMaskAnswer(request.substr(0, request.size() - 1), &answer));
-    EXPECT_FALSE(walk.FieldMaskAnswer(std::string(23, '\0'), &answer));
+    EXPECT_FALSE(lists.Answer(4651, MaskRequest({{1, "000000"}}), &answer));
+    EXPECT_FALSE(lists.Answer(4651, request.substr(0, request.size() - 1), &answer));
+    EXPECT_FALSE(lists.Answer(4651, std::string(23, '\0'), &answer));
 }
 
 // The peer as a process: its standard input and output by pipes.
@@ -402,14 +398,8 @@ TEST(QuotePeerMarket, ThePeerServesTheMarketUntilItsInputCloses) {
     timeval bound = {10, 0};
     setsockopt(s.Fd(), SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof(bound));
     const std::string body = MaskRequest(IndexKeys());
-    std::string header(10, '\0');
-    PutU16(&header, 1, 5);
-    PutU16(&header, 3, 9);
-    header[5] = 1;
-    PutU16(&header, 6, static_cast<uint16_t>(body.size()));
-    PutU16(&header, 8, static_cast<uint16_t>(body.size()));
     auto ask = [&] {
-        if (!s.SendAll(header + body)) return std::string();
+        if (!s.SendAll(ChannelRequest(body, 5, 9))) return std::string();
         const std::string head = s.RecvExactly(16);
         if (head.size() != 16 || U16At(head, 10) != 4651) return std::string();
         return s.RecvExactly(U16At(head, 12));

@@ -41,13 +41,7 @@ protected:
     }
     // The request header and body of the quote channel.
     static std::string Request(const std::string& body, uint16_t nReq) {
-        std::string h(10, '\0');
-        PutU16(&h, 1, 5);
-        PutU16(&h, 3, nReq);
-        h[5] = 1;
-        PutU16(&h, 6, static_cast<uint16_t>(body.size()));
-        PutU16(&h, 8, static_cast<uint16_t>(body.size()));
-        return h + body;
+        return ChannelRequest(body, 5, nReq);
     }
 
     ScratchDir m_scratch;

@@ -44,19 +44,6 @@ std::string TickRequest(int16_t nMarket, const std::string& code, uint32_t nStar
     r[36] = static_cast<char>(nAttach);
     return r;
 }
-std::string MaskRequest(uint32_t nLow, uint32_t nHigh,
-                        const std::vector<std::pair<int16_t, std::string>>& keys) {
-    std::string r(24 + 24 * keys.size(), '\0');
-    PutU16(&r, 0, 4651);
-    PutU32(&r, 2, nLow);
-    PutU32(&r, 6, nHigh);
-    PutU16(&r, 22, static_cast<uint16_t>(keys.size()));
-    for (size_t i = 0; i < keys.size(); ++i) {
-        PutU16(&r, 24 + 24 * i, static_cast<uint16_t>(keys[i].first));
-        r.replace(26 + 24 * i, keys[i].second.size(), keys[i].second);
-    }
-    return r;
-}
 
 TEST(QuotePeerQuotes, EachFunctionAnswersForTheSecurityItNames) {
     Scenario s;
@@ -83,7 +70,7 @@ TEST(QuotePeerQuotes, EachFunctionAnswersForTheSecurityItNames) {
         {"queue", 4671, QuoteRequest(4671, 1, "600000", 26), 40 + 6, 2},
         {"empty queue", 4671, QuoteRequest(4671, 0, "000001", 26), 40, 2},
         {"quote record", 4680, QuoteRequest(4680, 1, "600000", 37), 99 + 200, 2},
-        {"field mask", 4651, MaskRequest(~0u, ~0u, {{1, "600000"}}), 26 + 68 + 4 * 4, 28},
+        {"field mask", 4651, FieldMaskRequest(~0u, ~0u, {{1, "600000"}}), 26 + 68 + 4 * 4, 28},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszName);
@@ -106,7 +93,8 @@ TEST(QuotePeerQuotes, EachFunctionAnswersForTheSecurityItNames) {
     EXPECT_EQ(U16At(q, 38), 1);
     // The field mask: the request's bits the security has (low 0x31, high
     // bit 10 of 0x400), an unknown second security with zero values.
-    const std::string f = Answer(&s, 4651, MaskRequest(0xFF, 0x400, {{1, "600000"}, {0, "x"}}));
+    const std::string f =
+        Answer(&s, 4651, FieldMaskRequest(0xFF, 0x400, {{1, "600000"}, {0, "x"}}));
     ASSERT_EQ(f.size(), 26 + 2 * (68 + 16));
     EXPECT_EQ(U32At(f, 0), 0x31u);
     EXPECT_EQ(U32At(f, 4), 0x400u);
@@ -120,8 +108,8 @@ TEST(QuotePeerQuotes, EachFunctionAnswersForTheSecurityItNames) {
     EXPECT_EQ(Answer(&s, 4650, QuoteRequest(4650, 0, "600000", 42)), "none");
     EXPECT_EQ(Answer(&s, 4650, QuoteRequest(4650, 1, "600000", 42).substr(0, 25)), "none");
     EXPECT_EQ(Answer(&s, 4652, QuoteRequest(4652, 1, "600000", 42)), "none");
-    EXPECT_EQ(Answer(&s, 4651, MaskRequest(~0u, 0, {{0, "x"}})), "none");
-    EXPECT_EQ(Answer(&s, 4651, MaskRequest(~0u, 0, {{1, "600000"}}).substr(0, 40)), "none");
+    EXPECT_EQ(Answer(&s, 4651, FieldMaskRequest(~0u, 0, {{0, "x"}})), "none");
+    EXPECT_EQ(Answer(&s, 4651, FieldMaskRequest(~0u, 0, {{1, "600000"}}).substr(0, 40)), "none");
 }
 
 TEST(QuotePeerQuotes, FaultsMalformAnswersUntilCleared) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/peers/quote_peer/QuotePeerChannel.h"
+#include "tests/peers/quote_peer/QuotePeerLists.h"
 #include "tests/peers/quote_peer/QuotePeerLogin.h"
 #include "tests/peers/quote_peer/QuotePeerQuotes.h"
 
@@ -94,6 +95,8 @@ public:
     ChannelRules& Channel() { return m_channel; }
     // The quote login's answers of the channel listeners (QuotePeerLogin.h).
     LoginScenario& Login() { return m_login; }
+    // The quote lists of the channel listeners (QuotePeerLists.h).
+    ListBook& Lists() { return m_lists; }
 
     // Called once the scenario file is read: a scenario without a cluster
     // line gets one listener, host 1 of cluster 1.
@@ -130,6 +133,7 @@ private:
     QuoteBook m_book;                         // locks itself
     ChannelRules m_channel;                   // locks itself
     LoginScenario m_login;                    // locks itself
+    ListBook m_lists;                         // locks itself
 };
 
 // The push a "push" command describes after its target:

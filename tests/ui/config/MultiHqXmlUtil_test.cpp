@@ -10,6 +10,7 @@
 #include "tests/support/ScratchHome.h"
 #include "ui/config/IConfigServices.h"
 #include "ui/util/QimUtil.h"
+#include "ui/util/XmlAttr.h"
 
 using platform::CValue;
 
@@ -20,6 +21,7 @@ using Texts = std::vector<std::string>;
 
 constexpr char kShippedFirst[] = QIM_SOURCE_ROOT "/resources/home/config/domaincol.xml";
 constexpr char kShippedSecond[] = QIM_SOURCE_ROOT "/resources/home/config/domaincol2.xml";
+constexpr char kShippedZones[] = QIM_SOURCE_ROOT "/resources/home/config/hqzoneinfo2.xml";
 
 // A service object whose answer to every message is the one it was given
 // (none: no answer).
@@ -319,6 +321,93 @@ TEST(MultiHqXmlUtil, ShippedLayoutsHoldTheQuoteListIds) {
         bool bFound = false;
         for (const multiHqInfoPtr& p : second)
             bFound = bFound || p->nodeName() == pszId;
+        EXPECT_TRUE(bFound) << pszId;
+    }
+}
+
+// The shipped zone file read as the zone records read it (the elements at
+// /ProfileOfSystem/Zone, their attributes by name) gives the zones of the
+// quotes tab and the watch panel, and every zone names a layout of the
+// shipped second layout file, read through the layouts' own reader from the
+// home, that holds the zone's sort column.
+TEST_F(MultiHqXmlUtilTest, ShippedZonesNameShippedLayoutsWithTheirSortColumns) {
+    WriteFiles(ScratchDir::Read(kShippedFirst), ScratchDir::Read(kShippedSecond));
+    ASSERT_TRUE(ScratchDir::Write(m_config + "hqzoneinfo2.xml", ScratchDir::Read(kShippedZones)));
+    struct Zone {
+        const char* pszId;
+        const char* pszColType;
+        const char* pszDomain;
+        const char* pszSortColID;
+        const char* pszSortType;
+        const char* pszShowNum;
+        const char* pszBlockType;
+    } const expected[] = {
+        {"hs_sha", "AB", "1", "14", "0", "30", ""},
+        {"hs_sza", "AB", "2", "14", "0", "30", ""},
+        {"hs_cyb", "AB", "3", "14", "0", "30", ""},
+        {"hs_hybk", "QimBKZS", "-1", "14", "1", "30", "2"},
+        {"hs_xgsg", "QIM_XGSG_STOCK", "-1", "0", "0", "30", ""},
+        {"hs_history", "QIM_HISTORY_STOCK", "-1", "0", "0", "30", ""},
+        {"hs_gg_zfb", "AB_OB", "4", "14", "1", "6", ""},
+        {"hs_gg_dfb", "AB_OB", "4", "14", "2", "6", ""},
+        {"hs_gg_lbb", "AB_OB_LB", "4", "35", "1", "6", ""},
+        {"hs_gg_hslb", "AB_OB_HSL", "4", "36", "1", "6", ""},
+        {"hs_gg_5fzzsb", "AB_OB_ZS", "4", "46", "1", "6", ""},
+        {"hs_gg_5fzdsb", "AB_OB_ZS", "4", "46", "2", "6", ""},
+        {"hs_gg_zjeb", "AB_OB_ZJE", "4", "10", "1", "6", ""},
+    };
+    const std::unique_ptr<platform::CXmlDocument> doc =
+        ParseUtf8XmlFile(m_config + "hqzoneinfo2.xml");
+    ASSERT_NE(doc, nullptr);
+    const std::vector<platform::CXmlNode> zones =
+        doc->RootElement().NodesForXPath("/ProfileOfSystem/Zone");
+    ASSERT_EQ(zones.size(), std::size(expected));
+    MultiHqXmlUtil util;
+    for (size_t i = 0; i < zones.size(); ++i) {
+        const Zone& z = expected[i];
+        SCOPED_TRACE(z.pszId);
+        const platform::CXmlNode& node = zones[i];
+        EXPECT_EQ(GetAttributeStringValue(node, "ID"), z.pszId);
+        const std::string colType = GetAttributeStringValue(node, "ColType");
+        EXPECT_EQ(colType, z.pszColType);
+        EXPECT_EQ(GetAttributeStringValue(node, "Domain"), z.pszDomain);
+        EXPECT_EQ(GetAttributeStringValue(node, "SubCode"), "");
+        EXPECT_EQ(GetAttributeStringValue(node, "HostType"), "0");
+        EXPECT_EQ(GetAttributeStringValue(node, "SortColID"), z.pszSortColID);
+        EXPECT_EQ(GetAttributeStringValue(node, "SortType"), z.pszSortType);
+        EXPECT_EQ(GetAttributeStringValue(node, "shownum"), z.pszShowNum);
+        EXPECT_EQ(GetAttributeStringValue(node, "blocktype"), z.pszBlockType);
+
+        // The first layout of the id in the second list, as the lists take it.
+        multiHqInfoPtr layout;
+        for (const multiHqInfoPtr& p : util.multiHqXmlArray2()) {
+            if (!layout && p->nodeName() == colType) layout = p;
+        }
+        ASSERT_NE(layout, nullptr);
+        std::vector<int64_t> ids;
+        for (const multiHqmxPtr& col : *layout->hqmxArray())
+            ids.push_back(col->colID());
+        ASSERT_FALSE(ids.empty());
+        const int64_t nSort = GetAttrbuteIntValue(node, "SortColID");
+        if (nSort != 0) {
+            EXPECT_NE(std::find(ids.begin(), ids.end(), nSort), ids.end()) << nSort;
+        }
+        // The block ranking asks for rise speeds: its layout has them.
+        if (colType == "QimBKZS") {
+            EXPECT_NE(std::find(ids.begin(), ids.end(), 46), ids.end());
+        }
+    }
+    // The watch panel's compact layouts by zone id are the ones the zones name.
+    const std::pair<const char*, const char*> compact[] = {
+        {"hs_gg_lbb", "AB_OB_LB"},    {"hs_gg_hslb", "AB_OB_HSL"}, {"hs_gg_5fzzsb", "AB_OB_ZS"},
+        {"hs_gg_5fzdsb", "AB_OB_ZS"}, {"hs_gg_zjeb", "AB_OB_ZJE"}, {"hs_gg_zfb", "AB_OB"}};
+    for (const auto& [pszId, pszLayout] : compact) {
+        bool bFound = false;
+        for (const platform::CXmlNode& node : zones) {
+            if (GetAttributeStringValue(node, "ID") != pszId) continue;
+            bFound = true;
+            EXPECT_EQ(GetAttributeStringValue(node, "ColType"), pszLayout) << pszId;
+        }
         EXPECT_TRUE(bFound) << pszId;
     }
 }

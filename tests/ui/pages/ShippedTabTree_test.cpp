@@ -88,7 +88,7 @@ TEST_F(ShippedTreeTest, QuotesItemShowsTheZoneTabsBesideTheColumn) {
     EXPECT_EQ(quotes->m_gginfovc()->ClassName(), "QimGgInfoComboController");
     EXPECT_EQ(quotes->m_gginfovc()->View()->Frame(), CRect(450, 0, 350, 600));
     // Each tab is the zone quote page of its zone.
-    const char* zones[] = {"hs_sha", "hs_sza", "hs_cyb", "hs_bk", "hs_xgsg", "hs_history"};
+    const char* zones[] = {"hs_sha", "hs_sza", "hs_cyb", "hs_hybk", "hs_xgsg", "hs_history"};
     for (int i = 5; i >= 0; --i) {
         SCOPED_TRACE(zones[i]);
         quotes->SwithViewWithZoneID(zones[i]);
