@@ -206,8 +206,3 @@ void QimMultiStockViewController::ResetSelRow() {
     m_strzqdm_mssel.clear();
     m_nMsSelMarket = 0;
 }
-
-tk::CMenu* QimMultiStockViewController::menuWithRow(int64_t) {
-    if (!m_pMenu) m_pMenu = tk::MakeRef<tk::CMenu>();
-    return m_pMenu.get();
-}

@@ -74,14 +74,18 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/Value.h"
 #include "platform/ui/NotificationCenter.h"
 #include "platform/ui/RefObject.h"
 #include "platform/ui/RunLoop.h"
+#include "platform/ui/controls/Alert.h"
 #include "platform/ui/controls/Menu.h"
+#include "platform/ui/controls/TextField.h"
 #include "platform/ui/controls/ViewController.h"
 #include "ui/lists/QimMultiStockDataSource.h"
 #include "ui/lists/QimStockSectionCell.h"
@@ -173,6 +177,19 @@ public:
     void ResetSelRow();
     void OnMouseDown(bool bDown);
 
+    // --- Own-stock menu (QimMultiStockMenu.cpp) -------------------------------------------------
+    void addToZXG();
+    void copyZXGToGroup(const tk::CMenuItem* pItem);
+    void copyZXGToNewGroup();
+    // Adds the selected rows to the group shown under the title.
+    void copySelectedZXGToGroup(const std::string& title);
+    // Runs the new-group sheet; false when the group limit was reported
+    // instead.
+    bool AddNewGroup();
+    // The sheet on show (null when none); the tests answer it.
+    tk::CAlert* alertSheet() const { return m_pAlert.get(); }
+    tk::CTextField* newGroupField() const { return m_pGroupField.get(); }
+
     // --- Table data source and delegate ------------------------------------------------------
     int NumberOfRows(tk::CTableView*) override;
     double HeightOfRow(tk::CTableView*, int nRow) override;
@@ -260,6 +277,12 @@ private:
     void PostHistory(const CRowKey& key);
     void PostDwkp(const CRowKey& key);
     void ArrowTo(int64_t nRow);
+    // Menu steps.
+    platform::CValue AllGroups() const;
+    bool InGroup(const CRowKey& key, const std::string& group) const;
+    void ShowSheet(const std::string& message, const std::vector<std::string>& buttons,
+                   std::function<void(int)> fnDone, tk::CView* pAccessory = nullptr);
+    void OnNewGroupName(int nResult);
 
     QimStockSectionCellPtr m_cellData;
     std::shared_ptr<CustomSetting> m_custom;
@@ -270,6 +293,8 @@ private:
     tk::TRef<NSLabel> m_pEmptyLabel;
     tk::TRef<tk::CTableColumn> m_pLastSelectedColumn;
     tk::TRef<tk::CMenu> m_pMenu;
+    tk::TRef<tk::CAlert> m_pAlert;
+    tk::TRef<tk::CTextField> m_pGroupField;
     std::unique_ptr<QimMultiStockDataSource> m_pItems;
     std::shared_ptr<tk::CTimer> m_pTimer;
     int64_t m_nSortColID = 0;
