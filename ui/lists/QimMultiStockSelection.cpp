@@ -89,7 +89,12 @@ bool QimMultiStockViewController::ShouldSelectRow(tk::CTableView*, int nRow) {
     if (bMouse) {
         m_bautoselflag = true;
         selectRow = nRow;
-        if (m_bobservflag || m_bzhsortflag) RefreshView();
+        if (m_bobservflag || m_bzhsortflag) {
+            RefreshView();
+            // RefreshView found the row of the security selected before this
+            // click; the clicked row is the selection.
+            selectRow = nRow;
+        }
         if (m_obdelegate != nullptr) m_obdelegate->OnClickObserve(this);
         if (m_bzhsortflag) tk::CNotificationCenter::Default().Post("MSG_ZHSORT_SEL", this);
     } else {

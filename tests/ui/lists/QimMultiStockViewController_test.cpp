@@ -446,6 +446,52 @@ TEST_F(TableTest, MultiWindowItemBroadcastsInsteadOfAnnouncing) {
                                                 "MSG_OPER_SYSTEM MSG_HISTORY 600101/1"}));
 }
 
+TEST_F(TableTest, GroupedTablesShareOneHighlight) {
+    StartPeer(Market(3));
+    std::vector<tk::TRef<QimMultiStockViewController>> tables;
+    for (int i = 0; i < 2; ++i) {
+        auto table =
+            tk::MakeRef<QimMultiStockViewController>(shell.get(), ZoneOf("AB", "1", "0", "6"));
+        table->setM_bzhsortflag(true);
+        table->disableScroll();
+        table->setM_bautoselflag(false);
+        table->hideHeader();
+        table->vcdelegate = &container;
+        table->View()->SetFrame(tk::CRect(400 * i, 0, 400, 300));
+        window->ContentView()->AddSubview(table->View());
+        tables.push_back(table);
+    }
+    ASSERT_TRUE(AwaitJournal(2));
+    ASSERT_TRUE(
+        Await([&] { return tables[0]->m_bsysfetchedflag && tables[1]->m_bsysfetchedflag; }));
+    auto click = [&](QimMultiStockViewController* pTable, int nRow) {
+        NSRightClickSelTableView* pView = pTable->tableView();
+        const tk::CRect r = pView->ConvertRectToView(pView->RectOfRow(nRow), nullptr);
+        // The table is as wide as its columns; its left part is on show.
+        window.Host().MouseDown({r.X() + 100, r.MidY()});
+        window.Host().MouseUp({r.X() + 100, r.MidY()});
+        loop.Loop().RunPending();
+    };
+    auto highlight = [](QimMultiStockViewController* pTable, int nRow) {
+        auto* pRow = dynamic_cast<TableRow*>(pTable->tableView()->RowViewAtRow(nRow, true));
+        return pRow != nullptr && pRow->m_selcolor && pRow->m_selcolor->a > 0;
+    };
+    EXPECT_FALSE(highlight(tables[0].get(), 0));
+    click(tables[0].get(), 1);
+    EXPECT_TRUE(tables[0]->m_bautoselflag);
+    EXPECT_EQ(tables[0]->selectRow, 1) << "the clicked row, not the one selected before";
+    EXPECT_TRUE(tables[0]->tableView()->IsRowSelected(1));
+    EXPECT_TRUE(highlight(tables[0].get(), 1));
+    click(tables[1].get(), 2);
+    EXPECT_FALSE(tables[0]->m_bautoselflag) << "the other table drops its highlight";
+    EXPECT_EQ(tables[0]->selectRow, 1) << "and keeps its row";
+    EXPECT_FALSE(highlight(tables[0].get(), 1));
+    EXPECT_TRUE(highlight(tables[1].get(), 2));
+    EXPECT_TRUE(GgViews().empty()) << "grouped tables announce nothing";
+    for (auto& table : tables)
+        table->View()->RemoveFromSuperview();
+}
+
 TEST_F(TableTest, ZonesWithoutRankingRequestOrFile) {
     StartPeer(Market(2));
     // A zone the file lacks: a table without a zone, which asks nothing.
