@@ -95,10 +95,20 @@ public:
     std::vector<CValue> messages;
 };
 
+// The shell recording the stock pages it is asked to open.
+class OpeningShell : public ListShell {
+public:
+    void SWitchGg2(const std::string& code, int32_t nSetcode, const CValue&) override {
+        opened.push_back(code + "/" + std::to_string(nSetcode));
+    }
+    std::vector<std::string> opened;
+};
+
 class TableTest : public ListsTest {
 protected:
     void SetUp() override {
         ListsTest::SetUp();
+        shell = std::make_unique<OpeningShell>();
         QimAppDelegate::QimMacCore_Init(shell.get(), CValue());
         for (const char* pszName : {"MSG_OPER_SYSTEM", "MSG_HQ_DWKP"}) {
             tk::CNotificationCenter::Default().AddObserver(
@@ -135,6 +145,7 @@ protected:
         page->View()->SetFrame(tk::CRect(0, 0, 800, 600));
         window->ContentView()->AddSubview(page->View());
     }
+    std::vector<std::string>& Opened() { return static_cast<OpeningShell*>(shell.get())->opened; }
     QimMultiStockViewController* Table() { return page ? page->m_multiStockView() : nullptr; }
     NSRightClickSelTableView* View() { return Table()->tableView(); }
     QimMultiStockDataSource* Source() { return Table()->multiStockItems(); }
@@ -435,6 +446,24 @@ TEST_F(TableTest, ArrowKeysStayWithinTheRowsHeld) {
     EXPECT_EQ(Journal().size(), 1u) << "arrows never turn a page";
 }
 
+TEST_F(TableTest, DoubleClickAndEnterOpenTheStockPage) {
+    StartPeer(Market(3));
+    Show("t_rank");
+    ASSERT_TRUE(AwaitAnswers(1));
+    ClickRow(2);
+    ClickRow(2, 2);
+    EXPECT_EQ(Opened(), std::vector<std::string>({"600102/1"}));
+    tk::CNotificationCenter::Default().Post("MSG_HQ_ARROWUP");
+    tk::CNotificationCenter::Default().Post("MSG_HQ_ENTER");
+    EXPECT_EQ(Opened(), std::vector<std::string>({"600102/1", "600101/1"}));
+    // Another table's Enter is not ours.
+    tk::CNotificationCenter::Default().Post("MSG_HQ_ENTER", this);
+    EXPECT_EQ(Opened().size(), 2u);
+    // The click wrote 600102 once; opening 600101 writes it.
+    EXPECT_EQ(posted, std::vector<std::string>({"MSG_OPER_SYSTEM MSG_HISTORY 600102/1",
+                                                "MSG_OPER_SYSTEM MSG_HISTORY 600101/1"}));
+}
+
 TEST_F(TableTest, MultiWindowItemBroadcastsInsteadOfAnnouncing) {
     StartPeer(Market(2));
     Show("t_rank", "HQ_DWKP");
@@ -488,6 +517,13 @@ TEST_F(TableTest, GroupedTablesShareOneHighlight) {
     EXPECT_FALSE(highlight(tables[0].get(), 1));
     EXPECT_TRUE(highlight(tables[1].get(), 2));
     EXPECT_TRUE(GgViews().empty()) << "grouped tables announce nothing";
+    // Fixed size: rows 20 high whatever the metrics, and no paging.
+    EXPECT_EQ(tables[0]->tableView()->RectOfRow(1).Height(), 20);
+    const size_t nAsked = Journal().size();
+    tk::CNotificationCenter::Default().Post("MSG_HQ_PAGEDOWN");
+    loop.Loop().RunPending();
+    EXPECT_EQ(Journal().size(), nAsked);
+    EXPECT_EQ(tables[0]->multiStockItems()->startIndex(), 0);
     for (auto& table : tables)
         table->View()->RemoveFromSuperview();
 }
