@@ -84,7 +84,10 @@ QimMultiStockViewController::~QimMultiStockViewController() {
         m_pTable->m_scrollgate = nullptr;
         m_pTable->m_menuDelegate = nullptr;
         m_pTable->SetDoubleAction(nullptr);
+        m_pTable->SetMenu(nullptr);
     }
+    // The menu's actions name this page; a window may still hold the table.
+    if (m_pMenu) m_pMenu->RemoveAllItems();
 }
 
 void QimMultiStockViewController::Observe() {
