@@ -22,7 +22,7 @@ constexpr int kMaxGroups = 8;
 constexpr int kOkResult = 1000;
 constexpr double kFieldWidth = 200;
 constexpr double kFieldHeight = 24;
-constexpr const char* kDefaultTitle = "自选股";
+constexpr const char* kDefaultListTitle = "自选股";
 constexpr const char* kAddDefault = "添加到自选股";
 constexpr const char* kAddToGroup = "添加到分组";
 constexpr const char* kNewGroup = "新建分组";
@@ -92,7 +92,7 @@ tk::CMenu* QimMultiStockViewController::menuWithRow(int64_t nRow) {
 void QimMultiStockViewController::addToZXG() {
     ReportUserActivity();
     tableView()->OnMouseDown(false);
-    copySelectedZXGToGroup(kDefaultTitle);
+    copySelectedZXGToGroup(kDefaultListTitle);
 }
 
 void QimMultiStockViewController::copyZXGToGroup(const tk::CMenuItem* pItem) {
@@ -111,7 +111,7 @@ void QimMultiStockViewController::copySelectedZXGToGroup(const std::string& titl
     QimMultiStockDataSource* pSource = multiStockItems();
     if (pSource->nStockType() == QimMultiStockDataSource::kKindNewShares) return;
     std::string group;
-    if (title == kDefaultTitle) {
+    if (title == kDefaultListTitle) {
         group = QimZXGManager::kDefaultGroup;
     } else {
         const platform::CValue groups = AllGroups();

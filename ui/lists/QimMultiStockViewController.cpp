@@ -101,9 +101,10 @@ void QimMultiStockViewController::Observe() {
         {"MSG_HQ_GGZJLLINFO", &QimMultiStockViewController::OnGgZjll},
         {"MSG_ZHSORT_SEL", &QimMultiStockViewController::OnZhSortSel},
     };
-    for (const auto& [pszName, fn] : table) {
+    for (const auto& entry : table) {
+        const Handler fn = entry.second;
         tk::CNotificationCenter::Default().AddObserver(
-            this, pszName, nullptr, [this, fn](const tk::CNotification& n) { (this->*fn)(n); });
+            this, entry.first, nullptr, [this, fn](const tk::CNotification& n) { (this->*fn)(n); });
     }
     for (const char* pszName : {"ADDZXGROUP", "DELZXGROUP"}) {
         tk::CNotificationCenter::Default().AddObserver(

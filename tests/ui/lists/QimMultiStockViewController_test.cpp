@@ -25,8 +25,6 @@ using platform::CValue;
 
 namespace {
 
-constexpr uint32_t kMask1 = 0xCCE1FCFF;
-constexpr uint32_t kMask2 = 0x0200083F;
 constexpr int kMainListener = 0;
 constexpr int kSfListener = 1;
 
