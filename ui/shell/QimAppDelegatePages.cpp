@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "ui/lists/RegisterListsClasses.h"
 #include "ui/pages/RegisterPagesClasses.h"
 #include "ui/shell/QimAppDelegate.h"
 #include "ui/shell/sdk/QimEmptyPages.h"
@@ -107,6 +108,7 @@ void RegisterTable(QimAppDelegate* pDelegate, const std::array<CTypeName, N>& ta
     // stand in for modules not built); the built containers replace theirs.
     RegisterEmptyPageClasses();
     RegisterPagesClasses();
+    RegisterListsClasses();
     for (const CTypeName& entry : table) {
         pDelegate->QimRegisterViewControllor(entry.pszName, entry.pszClass, platform::CValue());
     }

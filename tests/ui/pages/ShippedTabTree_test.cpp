@@ -1,7 +1,7 @@
 // The shipped interface configuration's frame items: "TAB", a tab page of
 // three tabs whose first is a split page holding a scrolling column and a
 // panorama grid, and "HQCOMBO", the quotes page with a tab per quote zone;
-// every leaf the empty page of its kind.
+// every leaf but the zone quote pages the empty page of its kind.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -66,8 +66,12 @@ TEST_F(ShippedTreeTest, TabItemShowsItsContainersWithEmptyLeaves) {
               (std::vector<std::string>{"QimMGViewController", "QimMGViewController",
                                         "QimFxtViewController", "QimBaseInfoViewController",
                                         "QimF10ViewController"}));
-    for (const auto& p : grid->m_viewarr())
-        EXPECT_TRUE(QimPageClassTable::Shared().IsPlaceholder(p->ClassName()));
+    // The zone quote pages are real; the other leaves still stand in.
+    for (const auto& p : grid->m_viewarr()) {
+        EXPECT_EQ(QimPageClassTable::Shared().IsPlaceholder(p->ClassName()),
+                  p->ClassName() != "QimMGViewController")
+            << p->ClassName();
+    }
     // The other tabs: empty pages of their kinds, made when selected.
     tab->SelectIndex(1);
     EXPECT_EQ(tab->m_curVC()->ClassName(), "QimGGViewController");

@@ -1,0 +1,636 @@
+// The quote table page: its parts, columns, rows and cells, the fetch cycle
+// with its timer, paging and sorting. Selection, keys and page messages:
+// QimMultiStockSelection.cpp.
+#include "ui/lists/QimMultiStockViewController.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/ThreadCheck.h"
+#include "ui/config/ColourInfo.h"
+#include "ui/config/ConfigValues.h"
+#include "ui/config/CustomSetting.h"
+#include "ui/config/PositionInfo.h"
+#include "ui/config/QimPlatformVersion.h"
+#include "ui/quote/hub/QimCore.h"
+#include "ui/shell/sdk/QimNSText.h"
+#include "ui/shell/sdk/QimPageMessage.h"
+#include "ui/util/skin/QimColorSet.h"
+#include "ui/util/skin/QimSizeSet.h"
+#include "ui/widgets/WidgetHooks.h"
+
+namespace {
+
+constexpr const char* kColumnPrefix = "Column";
+constexpr const char* kArrowDown = "↓";
+constexpr const char* kArrowUp = "↑";
+constexpr double kInitialTableSide = 100;
+constexpr double kHeaderWidth = 200;
+constexpr double kLabelWidth = 200;
+constexpr double kLabelHeight = 30;
+constexpr double kLabelFontSize = 13;
+constexpr double kBottomMargin = 10;  // below the rows, in the rows-that-fit count
+constexpr double kScrollInset = 10;   // taken off the scroll view's height
+constexpr double kWidthMargin = 5;    // added to the widest text of a column
+constexpr int64_t kNameColID = 1;
+constexpr int64_t kCodeColID = 9999;
+constexpr int32_t kSortTypes = 3;  // none, descending, ascending
+constexpr long kAlignLeft = 0;
+constexpr long kAlignRight = 1;
+constexpr long kAlignCentre = 2;
+constexpr float kTableStylePlainVersion = 11.0f;
+
+tk::CColor Colour(const char* pszItem, const char* pszAttr) {
+    return QimColorSet::sharedInstance().GetColor(pszItem, pszAttr);
+}
+
+double Size(const char* pszItem, const char* pszAttr) {
+    return QimSizeSet::sharedInstance().GetSize(pszItem, pszAttr);
+}
+
+std::string StripArrows(std::string title) {
+    for (const char* pszArrow : {kArrowDown, kArrowUp}) {
+        const std::string arrow(pszArrow);
+        for (size_t n = title.find(arrow); n != std::string::npos; n = title.find(arrow))
+            title.erase(n, arrow.size());
+    }
+    return title;
+}
+
+}  // namespace
+
+QimMultiStockViewController::QimMultiStockViewController(QIMCoreSDKDelegate* pAppDelegate,
+                                                         QimStockSectionCellPtr cellData)
+    : m_appDelegate(pAppDelegate), m_cellData(std::move(cellData)) {
+    if (QimCore* pCore = QimCore::sharedInstanceios(pAppDelegate)) {
+        m_custom = pCore->GetCustomSetting();
+        m_posInfo = pCore->GetPosInfo();
+        m_colorInfo = pCore->GetColorInfo();
+    }
+    if (m_cellData) {
+        m_nSortColID = qimcfg::TextInteger(m_cellData->sortColID());
+        m_nShowNum = qimcfg::TextInteger(m_cellData->showNum());
+    }
+    Observe();
+}
+
+QimMultiStockViewController::~QimMultiStockViewController() {
+    tk::CNotificationCenter::Default().RemoveObserver(this);
+    tk::CRunLoop::Main().CancelPerforms(this);
+    StopTimer();
+    if (m_pTable) {
+        m_pTable->SetDataSource(nullptr);
+        m_pTable->SetDelegate(nullptr);
+        m_pTable->m_scrollgate = nullptr;
+        m_pTable->m_menuDelegate = nullptr;
+        m_pTable->SetDoubleAction(nullptr);
+        m_pTable->SetMenu(nullptr);
+    }
+    // The menu's actions name this page; a window may still hold the table.
+    if (m_pMenu) m_pMenu->RemoveAllItems();
+}
+
+void QimMultiStockViewController::Observe() {
+    using Handler = void (QimMultiStockViewController::*)(const tk::CNotification&);
+    const std::pair<const char*, Handler> table[] = {
+        {qimnote::kHqPageDown, &QimMultiStockViewController::OnPageDown},
+        {qimnote::kHqPageUp, &QimMultiStockViewController::OnPageUp},
+        {qimnote::kHqArrowDown, &QimMultiStockViewController::OnArrowDown},
+        {qimnote::kHqArrowUp, &QimMultiStockViewController::OnArrowUp},
+        {qimnote::kHqEnter, &QimMultiStockViewController::OnMsgEnter},
+        {"MSG_HQ_GGZJLLINFO", &QimMultiStockViewController::OnGgZjll},
+        {"MSG_ZHSORT_SEL", &QimMultiStockViewController::OnZhSortSel},
+    };
+    for (const auto& entry : table) {
+        const Handler fn = entry.second;
+        tk::CNotificationCenter::Default().AddObserver(
+            this, entry.first, nullptr, [this, fn](const tk::CNotification& n) { (this->*fn)(n); });
+    }
+    for (const char* pszName : {"ADDZXGROUP", "DELZXGROUP"}) {
+        tk::CNotificationCenter::Default().AddObserver(
+            this, pszName, nullptr, [this](const tk::CNotification&) { menuWithRow(selectRow); });
+    }
+}
+
+// --- Parts ---------------------------------------------------------------------------------
+
+void QimMultiStockViewController::LoadView() {
+    tk::TRef<tk::CView> pView = tk::MakeRef<tk::CView>();
+    pView->SetBackgroundColor(Colour("SCGrid", "BackColor"));
+    SetView(pView.get());
+}
+
+QimMultiStockDataSource* QimMultiStockViewController::multiStockItems() {
+    if (!m_pItems) m_pItems = std::make_unique<QimMultiStockDataSource>(m_appDelegate, m_cellData);
+    return m_pItems.get();
+}
+
+NSRightClickSelTableView* QimMultiStockViewController::tableView() {
+    if (m_pTable) return m_pTable.get();
+    m_pTable = tk::MakeRef<NSRightClickSelTableView>(
+        tk::CRect(0, 0, kInitialTableSide, kInitialTableSide));
+    const int64_t nKind = multiStockItems()->nStockType();
+    if (m_bzjllflag || m_bobservflag || m_bzhsortflag ||
+        nKind == QimMultiStockDataSource::kKindNewShares) {
+        m_pTable->m_bpageflag = false;
+    } else {
+        m_pTable->m_bscrollwheelflag = true;
+    }
+    m_pTable->m_scrollgate = this;
+    m_pTable->SetDelegate(this);
+    m_pTable->SetDataSource(this);
+    m_pTable->m_menuDelegate = this;
+    m_pTable->SetAllowsMultipleSelection(false);
+    // The plain style from 11.0 on; the source-list highlight before.
+    m_pTable->SetSelectionHighlightStyle(qimcfg::kPlatformVersion >= kTableStylePlainVersion
+                                             ? tk::kHighlightRegular
+                                             : tk::kHighlightSourceList);
+    m_pTable->SetAutoresizesSubviews(true);
+    m_pTable->SetBackgroundColor(Colour("SCGrid", "BackColor"));
+    m_pTable->SetAllowsEmptySelection(false);
+    m_pTable->SetAllowsColumnResizing(true);
+    m_pTable->SetGridStyleMask(m_bHideHeader ? tk::kGridHorizontal : tk::kGridNone);
+    m_pTable->SetGridColor(tk::CColor::Clear());
+    m_pTable->SetRowHeight(Size("SCGrid", "Height"));
+    m_pTable->SetDoubleAction([this](tk::CControl*) { doubleClickRow(); });
+    if (m_bHideHeader) {
+        m_pTable->SetHeaderView(nullptr);
+    } else {
+        auto pHeader = tk::MakeRef<NSQimHeaderView>(
+            tk::CRect(0, 0, kHeaderWidth, Size("SCGridHead", "Height")));
+        pHeader->m_backcolor = Colour("SCGridHead", "BackColor");
+        m_pTable->SetHeaderView(pHeader.get());
+    }
+    selectRow = -1;
+    initTableViewColumns();
+
+    m_pEmptyLabel = tk::MakeRef<NSLabel>(tk::CRect(0, 0, kLabelWidth, kLabelHeight));
+    m_pEmptyLabel->setAlignment(kAlignCentre);
+    m_pEmptyLabel->setFont(tk::SystemFont(kLabelFontSize));
+    m_pEmptyLabel->setBackgroundColor(tk::CColor::Clear());
+    m_pEmptyLabel->setTextColor(Colour("Default", "Level"));
+    m_pEmptyLabel->setText(m_strtitle + "中没有品种");
+    m_pEmptyLabel->setAlpha(0);
+    m_pTable->AddSubview(m_pEmptyLabel.get(), tk::kPlaceBelow, nullptr);
+    return m_pTable.get();
+}
+
+void QimMultiStockViewController::hideHeader() {
+    m_bHideHeader = true;
+    if (m_pTable) {
+        m_pTable->SetHeaderView(nullptr);
+        m_pTable->SetGridStyleMask(tk::kGridHorizontal);
+    }
+}
+
+void QimMultiStockViewController::BuildScrollView() {
+    if (m_pScroll) return;
+    m_pScroll = tk::MakeRef<SkinScrollView>(
+        tk::CRect(), "SCGrid", m_bFixedSize ? ESkinScrollKind::kNone : ESkinScrollKind::kBoth);
+    tk::CView* pView = View();
+    pView->AddSubview(m_pScroll.get());
+    for (tk::ELayoutEdge nEdge : {tk::kEdgeLeft, tk::kEdgeTop, tk::kEdgeRight, tk::kEdgeBottom})
+        m_pScroll->AddLayoutRule(nEdge, pView, nEdge, 0);
+    pView->Layout();
+    m_pScroll->SetDocumentView(tableView());
+    m_pScroll->awakeFromNib();
+}
+
+// --- Rows that fit, columns --------------------------------------------------------------
+
+int64_t QimMultiStockViewController::GetViewShowRows() {
+    const double fHeight = (m_pScroll ? m_pScroll->Frame().Height() : 0) - kScrollInset;
+    const double fHead = tableView()->HeaderView() != nullptr ? Size("SCGridHead", "Height") : 0;
+    double fRow = kFixedRowHeight;
+    double fMargin = 0;
+    if (!m_bFixedSize) {
+        fRow = std::trunc(Size("SCGrid", "Height"));
+        fMargin = kBottomMargin;
+    }
+    // A layout without a row height would divide by 0.
+    if (fRow < 1) fRow = kFixedRowHeight;
+    const double fRows = std::floor((fHeight - fMargin - 2 * fHead) / fRow);
+    return fRows < 1 ? 0 : static_cast<int64_t>(fRows);
+}
+
+double QimMultiStockViewController::GetColMaxWidth(size_t i) {
+    if (IsFixedLayout()) return i == 0 ? kFixedFirstWidth : kFixedOtherWidth;
+    QimMultiStockDataSource* pSource = multiStockItems();
+    const std::vector<ZXGColumn>& columns = pSource->columnArray();
+    if (i >= columns.size()) return 0;
+    const ZXGColumn& column = columns[i];
+    const float fVersion = m_custom ? m_custom->fiosversion() : qimcfg::kPlatformVersion;
+    const tk::CFontDesc cellFont =
+        m_posInfo ? PositionFont(m_posInfo->SCGrid_Font() + 1, m_posInfo->SCGrid_FontBold())
+                  : tk::SystemFont(QimNSString::kDefaultFontSize);
+    const tk::CFontDesc headFont =
+        m_posInfo ? PositionFont(m_posInfo->SCGridHead_Font() + 1, m_posInfo->SCGridHead_FontBold())
+                  : tk::SystemFont(QimNSString::kDefaultFontSize);
+    double t = QimNSString::sizeWithMyFont(column.name + kArrowDown, &headFont, fVersion).width;
+    const std::vector<platform::CValue>& rows = pSource->array();
+    size_t n = rows.size();
+    if (m_bFixedSize)
+        n = std::min<size_t>(n, static_cast<size_t>(std::max(0, pSource->GetPageSie())));
+    const bool bArrays = pSource->nStockType() == QimMultiStockDataSource::kKindNewShares;
+    for (size_t r = 0; r < n; ++r) {
+        std::string text;
+        if (bArrays) {
+            text = rows[r].At(i).AsText();
+        } else {
+            text = pSource->getValueForeColID(column.colid, rows[r], false).Text.value_or("");
+        }
+        if (text.empty()) continue;
+        t = std::max(t, QimNSString::sizeWithMyFont(text, &cellFont, fVersion).width);
+    }
+    return t + kWidthMargin > static_cast<double>(column.width) ? t + kWidthMargin
+                                                                : static_cast<double>(column.width);
+}
+
+void QimMultiStockViewController::initTableViewColumns() {
+    NSRightClickSelTableView* pTable = tableView();
+    while (pTable->NumberOfColumns() > 0)
+        pTable->RemoveTableColumn(pTable->TableColumns().back().get());
+    m_ftotalwidth = 0;
+    m_pLastSelectedColumn = nullptr;
+    const std::vector<ZXGColumn> columns = multiStockItems()->columnArray();
+    const int64_t nSortType = m_cellData ? qimcfg::TextInteger(m_cellData->sortType()) : 0;
+    const int64_t nSortColID = m_cellData ? qimcfg::TextInteger(m_cellData->sortColID()) : 0;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const double w = GetColMaxWidth(i);
+        auto pColumn = tk::MakeRef<tk::CTableColumn>(kColumnPrefix + std::to_string(i), w);
+        pColumn->SetMinWidth(w);
+        pColumn->SetMaxWidth(w);
+        pColumn->SetWidth(w);
+        pColumn->SetTitle(columns[i].name);
+        pTable->AddTableColumn(pColumn.get());
+        m_ftotalwidth += static_cast<float>(w);
+        const bool bSort = m_cellData && columns[i].colid == nSortColID;
+        if (bSort) m_pLastSelectedColumn = pColumn;
+        setColumnName(pColumn.get(), bSort ? nSortType : 0);
+    }
+}
+
+const ZXGColumn* QimMultiStockViewController::DescriptionOf(const tk::CTableColumn* pColumn) const {
+    if (pColumn == nullptr || !m_pItems) return nullptr;
+    const std::string& id = pColumn->Identifier();
+    const size_t nPrefix = std::string(kColumnPrefix).size();
+    if (id.size() <= nPrefix) return nullptr;
+    const int64_t n = qimcfg::TextInteger(std::string_view(id).substr(nPrefix));
+    const std::vector<ZXGColumn>& columns = m_pItems->columnArray();
+    if (n < 0 || static_cast<size_t>(n) >= columns.size()) return nullptr;
+    return &columns[static_cast<size_t>(n)];
+}
+
+bool QimMultiStockViewController::IsLeftColumn(int64_t nColID, size_t nIndex) const {
+    return nColID == kNameColID || nColID == kCodeColID || (IsFixedLayout() && nIndex == 0);
+}
+
+void QimMultiStockViewController::setColumnName(tk::CTableColumn* pColumn, int64_t nSortType) {
+    if (pColumn == nullptr) return;
+    if (m_bzjllflag || m_bobservflag || m_bzhsortflag) nSortType = 0;
+    const std::string plain = StripArrows(pColumn->Title());
+    std::string title = plain;
+    if (nSortType == 1) title += kArrowDown;
+    if (nSortType == 2) title += kArrowUp;
+    pColumn->SetTitle(title);
+    const tk::CFontDesc font =
+        m_posInfo ? PositionFont(m_posInfo->SCGridHead_Font(), m_posInfo->SCGridHead_FontBold())
+                  : tk::SystemFont(QimNSString::kDefaultFontSize);
+    tk::CStyledText styled(plain, font, Colour("SCGridHead", "CtrlTxtColor"));
+    if (title.size() > plain.size())
+        styled.Append(title.substr(plain.size()), font, Colour("SCGridHead", "ArrowColor"));
+    const ZXGColumn* pDesc = DescriptionOf(pColumn);
+    const size_t nIndex =
+        pColumn->TableView() != nullptr
+            ? static_cast<size_t>(
+                  std::max(0, pColumn->TableView()->ColumnWithIdentifier(pColumn->Identifier())))
+            : 0;
+    tk::CTextStyle style = pColumn->HeaderStyle();
+    style.font = font;
+    style.nAlign =
+        IsLeftColumn(pDesc ? pDesc->colid : 0, nIndex) ? tk::kAlignLeft : tk::kAlignRight;
+    style.nLineBreak = tk::kBreakTruncateTail;
+    pColumn->SetHeaderStyle(style);
+    pColumn->SetHeaderStyledTitle(styled);
+}
+
+// --- Rows and cells ---------------------------------------------------------------------------
+
+int64_t QimMultiStockViewController::RowsHeld() {
+    QimMultiStockDataSource* pSource = multiStockItems();
+    int64_t n = static_cast<int64_t>(pSource->array().size());
+    if (m_bFixedSize) n = std::min<int64_t>(n, std::max(0, pSource->GetPageSie()));
+    return n;
+}
+
+int QimMultiStockViewController::NumberOfRows(tk::CTableView*) {
+    QimMultiStockDataSource* pSource = multiStockItems();
+    int64_t n = RowsHeld();
+    const int64_t nKind = pSource->nStockType();
+    if (nKind != QimMultiStockDataSource::kKindNewShares && n > 0) {
+        const platform::CValue& first = pSource->array().front();
+        const bool bObFlag = m_bobservflag || m_bzhsortflag;
+        if (first.Count() == 0 ||
+            pSource->getValueForeColID(kNameColID, first, bObFlag).Text.value_or("").empty())
+            n = 0;
+    }
+    if (!m_bzjllflag && nKind != QimMultiStockDataSource::kKindNewShares)
+        n = std::min(n, GetViewShowRows());
+    if (m_pEmptyLabel && m_pTable) {
+        if (n > 0 && m_pEmptyLabel->alpha() == 1) {
+            m_pEmptyLabel->setAlpha(0);
+            m_pTable->SendSubviewToBack(m_pEmptyLabel.get());
+        } else if (n == 0 && m_pEmptyLabel->alpha() == 0 && m_bsysfetchedflag &&
+                   pSource->m_bsysfetchedflag()) {
+            m_pEmptyLabel->setAlpha(1);
+            m_pTable->BringSubviewToFront(m_pEmptyLabel.get());
+        }
+        LayoutEmptyLabel();
+    }
+    return static_cast<int>(n);
+}
+
+void QimMultiStockViewController::LayoutEmptyLabel() {
+    if (!m_pScroll) return;
+    const tk::CRect table = m_pTable->Frame();
+    const tk::CRect scroll = m_pScroll->Frame();
+    m_pEmptyLabel->SetFrame(tk::CRect(scroll.X(), table.Y() + Size("SCGridHead", "Height") + 10,
+                                      scroll.Width(), kLabelHeight));
+}
+
+double QimMultiStockViewController::HeightOfRow(tk::CTableView*, int) {
+    return m_bFixedSize ? kFixedRowHeight : Size("SCGrid", "Height");
+}
+
+tk::TRef<tk::CView> QimMultiStockViewController::ViewForColumn(tk::CTableView* pTable,
+                                                               tk::CTableColumn* pColumn,
+                                                               int nRow) {
+    QimMultiStockDataSource* pSource = multiStockItems();
+    if (nRow < 0 || static_cast<size_t>(nRow) >= pSource->array().size() || pColumn == nullptr)
+        return nullptr;
+    const std::string& id = pColumn->Identifier();
+    const int nIndex = pTable->ColumnWithIdentifier(id);
+    tk::TRef<tk::CView> pReused = pTable->MakeViewWithIdentifier(id);
+    tk::TRef<NSLabelEx> pLabel(dynamic_cast<NSLabelEx*>(pReused.get()));
+    if (!pLabel) {
+        pLabel = tk::MakeRef<NSLabelEx>();
+        pLabel->SetIdentifier(id);
+    }
+    const platform::CValue& row = pSource->array()[static_cast<size_t>(nRow)];
+    const tk::CColor level = Colour("Default", "Level");
+    std::string text;
+    std::optional<tk::CColor> colour = level;
+    const ZXGColumn* pDesc = DescriptionOf(pColumn);
+    if (pSource->nStockType() == QimMultiStockDataSource::kKindNewShares) {
+        if (nIndex >= 0) text = row.At(static_cast<size_t>(nIndex)).AsText();
+    } else if (pDesc != nullptr && row.Count() > 0) {
+        const QimCellValue value =
+            pSource->getValueForeColID(pDesc->colid, row, m_bobservflag || m_bzhsortflag);
+        text = value.Text.value_or("");
+        colour = value.TextColor;
+        if (!colour && m_colorInfo) colour = m_colorInfo->Default_Level();
+        if (!colour) colour = level;
+    }
+    pLabel->setText(text);
+    pLabel->setTextColor(colour);
+    pLabel->setFont(m_posInfo ? PositionFont(m_posInfo->SCGrid_Font(), m_posInfo->SCGrid_FontBold())
+                              : tk::SystemFont(QimNSString::kDefaultFontSize));
+    pLabel->setBackgroundColor(tk::CColor::Clear());
+    pLabel->setAlignment(
+        IsLeftColumn(pDesc ? pDesc->colid : 0, static_cast<size_t>(std::max(0, nIndex)))
+            ? kAlignLeft
+            : kAlignRight);
+    return pLabel;
+}
+
+tk::TRef<tk::CTableRowView> QimMultiStockViewController::RowViewForRow(tk::CTableView*, int nRow) {
+    auto pRow = tk::MakeRef<TableRow>();
+    pRow->nrowindex = nRow;
+    pRow->m_gridcolor = Colour("SCGrid", "DivideColor");
+    pRow->m_selcolor =
+        IsHighlightHidden() ? tk::CColor::Clear() : Colour("SCGrid", "BackColor_Sel");
+    pRow->m_backcolor = Colour("SCGrid", "BackColor");
+    pRow->m_headgridcolor = Colour("SCGridHead", "DownLineColor");
+    return pRow;
+}
+
+// --- Fetch cycle and timer -----------------------------------------------------------------------
+
+bool QimMultiStockViewController::IsVisible() const {
+    if (!IsViewLoaded()) return false;
+    tk::CView* pView = const_cast<QimMultiStockViewController*>(this)->View();
+    if (pView->Alpha() == 0) return false;
+    return pView->Superview() == nullptr || pView->Superview()->Alpha() != 0;
+}
+
+int64_t QimMultiStockViewController::SelectionLimit() {
+    QimMultiStockDataSource* pSource = multiStockItems();
+    const int64_t nCount = static_cast<int64_t>(pSource->array().size());
+    if (!m_bFixedSize) return nCount;
+    const int64_t nWant = pSource->m_nwantnum();
+    return std::min(nCount, nWant >= 1 ? nWant : m_nShowNum);
+}
+
+void QimMultiStockViewController::fetchInfo() {
+    TK_CHECK_MAIN_THREAD();
+    if (!IsVisible()) return;
+    QimMultiStockDataSource* pSource = multiStockItems();
+    if (m_bfetchflag && !pSource->array().empty()) return;
+    if (!m_cellData) return;
+    m_bfetchflag = true;
+    pSource->setM_nwantnum(static_cast<int32_t>(GetViewShowRows()));
+    pSource->FetchInfo([this] { OnAnswer(); });
+    if (selectRow >= 0 && selectRow < SelectionLimit() && m_pTable &&
+        selectRow < m_pTable->NumberOfRows())
+        m_pTable->SelectRowIndexes(tk::CIndexSet(static_cast<int>(selectRow)), false);
+}
+
+void QimMultiStockViewController::OnAnswer() {
+    QimMultiStockDataSource* pSource = multiStockItems();
+    m_bfetchflag = false;
+    if (pSource->m_btailflag()) pSource->setStartIndex(m_nlastpageindex);
+    if (!IsFixedLayout()) initTableViewColumns();
+    ResetSelRow();
+    m_bsysfetchedflag = true;
+    tableView()->ReloadData();
+}
+
+void QimMultiStockViewController::StartTimer() {
+    if (m_pTimer) return;
+    const double fSeconds = m_custom ? static_cast<double>(m_custom->nHQReflushTime()) : 5;
+    tk::TWeakRef<QimMultiStockViewController> weak(this);
+    m_pTimer = tk::CRunLoop::Main().ScheduleTimer(fSeconds, true, [weak](tk::CTimer&) {
+        if (tk::TRef<QimMultiStockViewController> pPage = weak.Get()) pPage->OnTime();
+    });
+}
+
+void QimMultiStockViewController::StopTimer() {
+    if (m_pTimer) m_pTimer->Invalidate();
+    m_pTimer.reset();
+}
+
+void QimMultiStockViewController::OnTime() {
+    if (!m_bOnScreen) return;
+    if (m_custom && m_custom->bautoRefHq() == 0) return;
+    OnTimeExec();
+}
+
+void QimMultiStockViewController::OnTimeExec() {
+    // A lost answer blocks the page for one period at most.
+    m_bfetchflag = false;
+    if (m_bzjllflag) multiStockItems()->Reset();
+    fetchInfo();
+}
+
+void QimMultiStockViewController::ViewDidAppear() {
+    tk::TRef<QimMultiStockViewController> keep(this);
+    selzqdm.clear();
+    m_nSelMarket = -1;
+    if (m_bzhsortflag) m_bautoselflag = false;
+    menuWithRow(selectRow);
+    m_bOnScreen = true;
+    BuildScrollView();
+    fetchInfo();
+    StartTimer();
+}
+
+void QimMultiStockViewController::ViewDidDisappear() {
+    StopTimer();
+    multiStockItems()->setArray({});
+    if (m_pTable) m_pTable->ReloadData();
+    m_bOnScreen = false;
+}
+
+// --- Zone change, expand and fold, scheme --------------------------------------------------------
+
+void QimMultiStockViewController::setCellData(QimStockSectionCellPtr cellData) {
+    const bool bSameDomain = m_cellData && cellData && m_cellData->domain() == cellData->domain();
+    m_cellData = std::move(cellData);
+    m_nSortColID = m_cellData ? qimcfg::TextInteger(m_cellData->sortColID()) : 0;
+    m_nShowNum = m_cellData ? qimcfg::TextInteger(m_cellData->showNum()) : 0;
+    multiStockItems()->setCellData(m_cellData);
+    initTableViewColumns();
+    m_pTable->ScrollRowToVisible(0);
+    m_bsysfetchedflag = false;
+    if (bSameDomain && m_cellData->domain() != "-1") {
+        fetchInfo();
+        return;
+    }
+    multiStockItems()->setArray({});
+    selectRow = 0;
+    m_strzqdm_mssel.clear();
+    m_nMsSelMarket = 0;
+    m_pTable->ReloadData();
+    fetchInfo();
+}
+
+void QimMultiStockViewController::ExpandIt() {
+    m_bFixedSize = false;
+    m_bExpanded = true;
+    m_bOnScreen = false;
+    tk::CRunLoop::Main().PerformAfterDelay(kExpandDelay, this, [this] { RefreshIt(); });
+}
+
+void QimMultiStockViewController::FolderIt() {
+    m_bFixedSize = true;
+    m_bExpanded = false;
+    m_bOnScreen = false;
+    tk::CRunLoop::Main().PerformAfterDelay(kExpandDelay, this, [this] { RefreshIt(); });
+}
+
+void QimMultiStockViewController::RefreshIt() {
+    fetchInfo();
+    m_bOnScreen = true;
+}
+
+void QimMultiStockViewController::RefreshView() {
+    if (IsHighlightHidden()) selectRow = -1;
+    if (!IsFixedLayout()) initTableViewColumns();
+    ResetSelRow();
+    tableView()->ReloadData();
+}
+
+void QimMultiStockViewController::changeScheme() {
+    View()->SetBackgroundColor(Colour("SCGrid", "BackColor"));
+    NSRightClickSelTableView* pTable = tableView();
+    pTable->SetBackgroundColor(Colour("SCGrid", "BackColor"));
+    if (m_pScroll) m_pScroll->changescheme();
+    pTable->SetGridColor(Colour("SCGrid", "DivideColor"));
+    if (auto* pHeader = dynamic_cast<NSQimHeaderView*>(pTable->HeaderView())) {
+        pHeader->m_backcolor = Colour("SCGridHead", "BackColor");
+        pHeader->SetNeedsDisplay();
+    }
+    m_pEmptyLabel->setTextColor(Colour("Default", "Level"));
+    initTableViewColumns();
+    ResetSelRow();
+    pTable->ReloadData();
+}
+
+// --- Paging and sorting -----------------------------------------------------------------------
+
+bool QimMultiStockViewController::FromThisTable(const tk::CNotification& n) const {
+    return n.object == nullptr ||
+           (m_pTable && n.object == static_cast<const void*>(m_pTable.get()));
+}
+
+void QimMultiStockViewController::OnPageDown(const tk::CNotification& n) {
+    if (!m_bOnScreen || m_bzjllflag || m_bobservflag || m_bzhsortflag || !FromThisTable(n)) return;
+    QimMultiStockDataSource* pSource = multiStockItems();
+    if (pSource->m_btailflag() || m_bfetchflag || m_bFixedSize) return;
+    m_nlastpageindex = static_cast<int32_t>(pSource->startIndex());
+    pSource->setStartIndex(pSource->startIndex() + static_cast<int64_t>(pSource->array().size()));
+    fetchInfo();
+}
+
+void QimMultiStockViewController::OnPageUp(const tk::CNotification& n) {
+    if (!m_bOnScreen || m_bzjllflag || m_bobservflag || m_bzhsortflag || !FromThisTable(n)) return;
+    QimMultiStockDataSource* pSource = multiStockItems();
+    if (pSource->startIndex() < 1 || m_bfetchflag || m_bFixedSize) return;
+    pSource->setM_btailflag(false);
+    pSource->setStartIndex(std::max<int64_t>(0, pSource->startIndex() - pSource->GetPageSie()));
+    fetchInfo();
+}
+
+void QimMultiStockViewController::MouseDownInHeaderOfColumn(tk::CTableView*,
+                                                            tk::CTableColumn* pColumn) {
+    QimMultiStockDataSource* pSource = multiStockItems();
+    const int64_t nKind = pSource->nStockType();
+    if (nKind == QimMultiStockDataSource::kKindHistory ||
+        nKind == QimMultiStockDataSource::kKindNewShares || pColumn == nullptr || !m_cellData)
+        return;
+    const ZXGColumn* pDesc = DescriptionOf(pColumn);
+    if (pDesc == nullptr) return;
+    if (m_pLastSelectedColumn) setColumnName(m_pLastSelectedColumn.get(), 0);
+    m_pLastSelectedColumn = pColumn;
+    if (pDesc->colid == qimcfg::TextInteger(m_cellData->sortColID())) {
+        pSource->setSortType((pSource->getSortType() + 1) % kSortTypes);
+    } else {
+        pSource->setSortColID(pDesc->colid);
+        pSource->setSortType(1);
+    }
+    m_nSortColID = pDesc->colid;
+    setColumnName(pColumn, pSource->getSortType());
+    tableView()->ScrollRowToVisible(0);
+    pSource->setStartIndex(0);
+    pSource->setM_nwantnum(static_cast<int32_t>(GetViewShowRows()));
+    pSource->FetchInfo([this] { OnAnswer(); });
+}
+
+// --- Menu and wheel
+// -------------------------------------------------------------------------------
+
+tk::CMenu* QimMultiStockViewController::menu() {
+    return menuWithRow(selectRow);
+}
+
+tk::CMenu* QimMultiStockViewController::MenuForRow(tk::CTableView*, int) {
+    return m_pMenu.get();
+}
+
+void QimMultiStockViewController::ResetMenu(int nRow) {
+    menuWithRow(nRow);
+}
+
+void QimMultiStockViewController::scrollWheelIt(const tk::CEvent&) {
+    ReportUserActivity();
+}
