@@ -112,8 +112,8 @@ CErrorService::CErrorService(IMBClient*, IAppCore* pAppCore)
 
 CErrorService::~CErrorService() {
     if (GetAppCore() != nullptr) GetAppCore()->DelGlobalEventHook(this);
-    if (m_pCurSession != nullptr) m_pCurSession->Release();
-    if (m_pCurClient != nullptr) m_pCurClient->Release();
+    m_pCurSession.Reset();
+    m_pCurClient.Reset();
     DeleteCriticalSection(&m_csLock);
 }
 
@@ -144,15 +144,9 @@ bool CErrorService::NotifyOnce(ISession* pSession, const char* pszErrInfo, int n
     // The whole decision and the post under the lock: two sessions failing
     // at once must neither notify twice nor post into each other's queue.
     CAutoLock lock(&m_csLock);
-    if (pSession != m_pCurSession) {
-        pSession->AddRef();
-        if (m_pCurSession != nullptr) m_pCurSession->Release();
-        m_pCurSession = pSession;
-    }
-    if (pClient != nullptr && pClient != m_pCurClient) {
-        pClient->AddRef();
-        if (m_pCurClient != nullptr) m_pCurClient->Release();
-        m_pCurClient = pClient;
+    if (m_pCurSession != pSession) m_pCurSession.Assign(pSession);
+    if (pClient != nullptr && m_pCurClient != pClient) {
+        m_pCurClient.Assign(pClient);
         SetOpt("SetCurClient", pClient);
     }
     const std::string strText = pszErrInfo != nullptr ? pszErrInfo : "";
@@ -184,20 +178,19 @@ CTPConTestSvc::CTPConTestSvc(IMBClient* pClient, IAppCore* pAppCore)
 
 CTPConTestSvc::~CTPConTestSvc() {
     uint32_t nTimer = 0;
-    IMBClient* pTestClient = nullptr;
+    IMBClientPtr pTestClient;
     {
         CAutoLock lock(&m_csLock);
         nTimer = m_nTimerId;
         m_nTimerId = 0;
-        pTestClient = m_pTestClient;
-        m_pTestClient = nullptr;
+        pTestClient = std::move(m_pTestClient);
     }
     if (nTimer != 0) KillServiceTimer(nTimer);
     if (pTestClient != nullptr) {
         // The session must not tell a deleted service of its messages.
         if (ISession* pSession = pTestClient->GetSession()) pSession->Exit(true);
         if (GetAppCore() != nullptr) GetAppCore()->DestroyClient(kConTestSession);
-        pTestClient->Release();
+        pTestClient.Reset();
     }
     DeleteCriticalSection(&m_csLock);
 }
@@ -212,11 +205,9 @@ int CTPConTestSvc::SetOptV(const char* pszKey, va_list args) {
     return CDataServiceBase::SetOptV(pszKey, args);
 }
 
-ISession* CTPConTestSvc::TakeTestSession() {
+ISessionPtr CTPConTestSvc::TakeTestSession() {
     CAutoLock lock(&m_csLock);
-    ISession* pSession = m_pTestClient != nullptr ? m_pTestClient->GetSession() : nullptr;
-    if (pSession != nullptr) pSession->AddRef();
-    return pSession;
+    return ISessionPtr::Share(m_pTestClient != nullptr ? m_pTestClient->GetSession() : nullptr);
 }
 
 int CTPConTestSvc::SendRequest(uint64_t, const char*, int) {
@@ -242,10 +233,10 @@ int CTPConTestSvc::SendRequest(uint64_t, const char*, int) {
         IMBClient* pClient =
             pAppCore != nullptr ? pAppCore->CreateClient(64, kConTestSession) : nullptr;
         if (pClient == nullptr) return 1;
-        pClient->AddRef();
+        IMBClientPtr held = IMBClientPtr::Share(pClient);
         {
             CAutoLock lock(&m_csLock);
-            m_pTestClient = pClient;
+            m_pTestClient = std::move(held);
         }
         ISession* pSession = pClient->GetSession();
         if (pSession != nullptr) {
@@ -259,18 +250,18 @@ int CTPConTestSvc::SendRequest(uint64_t, const char*, int) {
         }
     }
     m_bRunning.store(true);
-    if (ISession* pSession = TakeTestSession()) {
-        pSession->Connect();
-        pSession->Release();
-    }
+    if (const ISessionPtr pSession = TakeTestSession()) pSession->Connect();
     return 0;
 }
 
 void CTPConTestSvc::OnMsgNotify() {
-    ISession* pSession = TakeTestSession();
+    const ISessionPtr pSession = TakeTestSession();
     if (pSession == nullptr) return;
     SessionMsg msg{};
-    if (pSession->GetMsg(&msg) && msg.pJob != nullptr) {
+    const bool bGot = pSession->GetMsg(&msg);
+    // The message's job reference, dropped before the session's.
+    const IJobPtr job = IJobPtr::Adopt(msg.pJob);
+    if (bGot && msg.pJob != nullptr) {
         if (JobInt(msg.pJob, "JobType") == kLoginJobType &&
             (msg.nKind == kConnected || msg.nKind == kReconnected)) {
             PostLocalNotify(
@@ -278,26 +269,23 @@ void CTPConTestSvc::OnMsgNotify() {
                 "\xb7\xfe\xce\xf1\xc6\xf7\xc1\xb4\xbd\xd3\xb3\xc9\xb9\xa6",  // 服务器链接成功
                 true);
             std::string strCluster;
-            IMBClient* pTestClient = nullptr;
+            IMBClientPtr pTestClient;
             {
                 CAutoLock lock(&m_csLock);
                 strCluster = m_strClusterID;
                 pTestClient = m_pTestClient;
-                if (pTestClient != nullptr) pTestClient->AddRef();
             }
             XLOG(XLOG_INFO, 0, "\xcd\xa8\xd6\xaa\xc1\xb4\xbd\xd3\xb3\xc9\xb9\xa6(%s)",
                  strCluster.c_str());  // 通知链接成功(%s)
             if (pTestClient != nullptr) {
                 pTestClient->SetLoginInfo("ClientTPTest", "ClientTPTest", "0001", 999);
-                pTestClient->Release();
+                pTestClient.Reset();
             }
             pSession->CommitLoginSuccess();
             pSession->SetOpt("SetBestHost");
             m_bRunning.store(false);
         }
     }
-    if (msg.pJob != nullptr) msg.pJob->Release();
-    pSession->Release();
 }
 
 void CTPConTestSvc::OnTimer(uint32_t nTimerId) {
@@ -306,10 +294,7 @@ void CTPConTestSvc::OnTimer(uint32_t nTimerId) {
         if (nTimerId != m_nTimerId) return;
     }
     if (!m_bRunning.load()) return;
-    if (ISession* pSession = TakeTestSession()) {
-        pSession->Connect();
-        pSession->Release();
-    }
+    if (const ISessionPtr pSession = TakeTestSession()) pSession->Connect();
 }
 
 // ---- User location --------------------------------------------------------
@@ -581,17 +566,14 @@ int CHQRightCtrl::OnSendBefore(ISession* pSession, HookEvent* pEvent) {
     if (pJob == nullptr) return 0;
     if (pSession == nullptr || std::strcmp(JobText(pJob, "ObjClsName"), "CTAJob_Redirect") != 0)
         return 0;
-    pSession->AddRef();
+    const ISessionPtr held = ISessionPtr::Share(pSession);
     const int nTarget = JobInt(pJob, "Target");
     const int nFuncID = JobInt(pJob, "ReqNo");
     const BYTE* pBody = nullptr;
     int nLength = 0;
     pJob->Get("Body", &pBody, &nLength);
     const std::string strMessage = Check(nTarget, nFuncID, pBody, nLength);
-    if (strMessage.empty()) {
-        pSession->Release();
-        return 0;
-    }
+    if (strMessage.empty()) return 0;
     if (!m_aTargets[nTarget].bNotified.exchange(true)) {
         IAppCore* pAppCore = GetAppCore();
         IAppInfo* pInfo = pAppCore != nullptr ? pAppCore->GetAppInfo() : nullptr;
@@ -605,7 +587,6 @@ int CHQRightCtrl::OnSendBefore(ISession* pSession, HookEvent* pEvent) {
     msg.pSession = pSession;
     msg.pJob = pJob;
     pSession->PostMsg(msg, 0);
-    pSession->Release();
     return 1;
 }
 

@@ -43,8 +43,8 @@ private:
     bool NotifyOnce(ISession* pSession, const char* pszErrInfo, int nErrType);
 
     std::map<std::string, uint32_t> m_mapNotifyTime;  // guarded by m_csLock
-    ISession* m_pCurSession = nullptr;                // one reference; guarded by m_csLock
-    IMBClient* m_pCurClient = nullptr;                // one reference; guarded by m_csLock
+    ISessionPtr m_pCurSession;                        // guarded by m_csLock
+    IMBClientPtr m_pCurClient;                        // guarded by m_csLock
     uint32_t m_nReNotifyTime = 4;
     CRITICAL_SECTION m_csLock;  // recursive
 };
@@ -67,9 +67,9 @@ public:
     bool IsRunning() const { return m_bRunning.load(); }
 
 private:
-    ISession* TakeTestSession();
+    ISessionPtr TakeTestSession();
 
-    IMBClient* m_pTestClient = nullptr;  // one reference; guarded by m_csLock
+    IMBClientPtr m_pTestClient;          // guarded by m_csLock
     uint32_t m_nTimerId = 0;             // guarded by m_csLock
     std::string m_strClusterID = "400";  // guarded by m_csLock
     std::atomic<bool> m_bRunning{false};
