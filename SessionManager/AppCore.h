@@ -32,6 +32,7 @@
 #include "base/str/ClibStr.h"
 #include "base/sys/LiteThread.h"
 #include "base/sys/SysApi.h"
+#include "platform/CountedRef.h"
 
 class CSysRSManager;
 
@@ -45,6 +46,24 @@ namespace qim::mobile {
 class ILocalCfg;
 class IMBClient;
 class ISession;
+
+// The engine counts a job through its options: "AddRef" adds a reference,
+// Release drops one.
+struct CJobRefOps {
+    template <class J>
+    static void AddRef(J* p) {
+        p->Set("AddRef");
+    }
+    template <class J>
+    static void Release(J* p) {
+        p->Release();
+    }
+};
+// One engine job reference.
+using IJobPtr = platform::TCountedRef<qim::verav::IJob, CJobRefOps>;
+// One reference of a session, of a client.
+using ISessionPtr = platform::TCountedRef<ISession>;
+using IMBClientPtr = platform::TCountedRef<IMBClient>;
 
 class IObject {
 public:

@@ -30,16 +30,11 @@ constexpr size_t kAnswerOverhead = 1024;
 CDataServiceBase::CDataServiceBase(IMBClient* pClient, IAppCore* pAppCore,
                                    const char* pszServiceName, int nHookType)
     : CEventHookBase(pszServiceName, nHookType),
-      m_pIMBClient(pClient),
+      m_pIMBClient(IMBClientPtr::Share(pClient)),
       m_pAppCore(pAppCore),
-      m_pSession(nullptr),
+      m_pSession(ISessionPtr::Share(pClient != nullptr ? pClient->GetSession() : nullptr)),
       m_nJobData(0) {
     clibInitCriticalSection(TRUE, &m_lock);
-    if (m_pIMBClient != nullptr) {
-        m_pIMBClient->AddRef();
-        m_pSession = m_pIMBClient->GetSession();
-        if (m_pSession != nullptr) m_pSession->AddRef();
-    }
     clibSafeSprintf(m_szServiceName, sizeof(m_szServiceName), "%s",
                     pszServiceName != nullptr ? pszServiceName : "");
 }
@@ -51,16 +46,14 @@ CDataServiceBase::~CDataServiceBase() {
     if (m_pAppCore != nullptr) m_pAppCore->DelGlobalEventHook(this);
     std::set<uint32_t> timers;
     std::vector<ICfgHook*> cfgHooks;
-    IMBClient* pClient = nullptr;
-    ISession* pSession = nullptr;
+    IMBClientPtr pClient;
+    ISessionPtr pSession;
     {
         CAutoLock lock(&m_lock);
         timers.swap(m_setTimers);
         cfgHooks.swap(m_arrCfgHooks);
-        pClient = m_pIMBClient;
-        pSession = m_pSession;
-        m_pIMBClient = nullptr;
-        m_pSession = nullptr;
+        pClient = std::move(m_pIMBClient);
+        pSession = std::move(m_pSession);
         m_mapPending.clear();
     }
     if (m_pAppCore != nullptr) {
@@ -69,21 +62,19 @@ CDataServiceBase::~CDataServiceBase() {
         for (ICfgHook* pHook : cfgHooks)
             m_pAppCore->UnRegCfgHook(pHook);
     }
-    if (pSession != nullptr) pSession->Release();
-    if (pClient != nullptr) pClient->Release();
+    pSession.Reset();
+    pClient.Reset();
     DeleteCriticalSection(&m_lock);
 }
 
 IMBClient* CDataServiceBase::TakeClient() {
     CAutoLock lock(&m_lock);
-    if (m_pIMBClient != nullptr) m_pIMBClient->AddRef();
-    return m_pIMBClient;
+    return m_pIMBClient.NewRef();
 }
 
 ISession* CDataServiceBase::TakeSession() {
     CAutoLock lock(&m_lock);
-    if (m_pSession != nullptr) m_pSession->AddRef();
-    return m_pSession;
+    return m_pSession.NewRef();
 }
 
 void CDataServiceBase::SetJobData(uint64_t nJobData) {
@@ -143,21 +134,19 @@ int CDataServiceBase::SetOptV(const char* pszKey, va_list args) {
 }
 
 void CDataServiceBase::MoveToClient(IMBClient* pClient) {
-    IMBClient* pOldClient = nullptr;
-    ISession* pOldSession = nullptr;
+    IMBClientPtr pOldClient;
+    ISessionPtr pOldSession;
     if (pClient == nullptr) {
         {
             CAutoLock lock(&m_lock);
-            pOldClient = m_pIMBClient;
-            pOldSession = m_pSession;
-            m_pIMBClient = nullptr;
-            m_pSession = nullptr;
+            pOldClient = std::move(m_pIMBClient);
+            pOldSession = std::move(m_pSession);
         }
-        if (pOldSession != nullptr) pOldSession->Release();
-        if (pOldClient != nullptr) pOldClient->Release();
+        pOldSession.Reset();
+        pOldClient.Reset();
         return;
     }
-    pClient->AddRef();  // for the duration of the call
+    IMBClientPtr call = IMBClientPtr::Share(pClient);  // for the duration of the call
     bool bNewClient = false;
     {
         CAutoLock lock(&m_lock);
@@ -168,41 +157,37 @@ void CDataServiceBase::MoveToClient(IMBClient* pClient) {
     ISession* pNewSession = pClient->GetSession();
     {
         CAutoLock lock(&m_lock);
-        if (pClient != m_pIMBClient) {
-            pClient->AddRef();
-            pOldClient = m_pIMBClient;
-            m_pIMBClient = pClient;
+        if (m_pIMBClient != pClient) {
+            pOldClient = std::move(m_pIMBClient);
+            m_pIMBClient = IMBClientPtr::Share(pClient);
         }
-        if (pNewSession != m_pSession) {
-            if (pNewSession != nullptr) pNewSession->AddRef();
-            pOldSession = m_pSession;
-            m_pSession = pNewSession;
+        if (m_pSession != pNewSession) {
+            pOldSession = std::move(m_pSession);
+            m_pSession = ISessionPtr::Share(pNewSession);
         }
     }
-    if (pOldSession != nullptr) pOldSession->Release();
-    if (pOldClient != nullptr) pOldClient->Release();
-    pClient->Release();
+    pOldSession.Reset();
+    pOldClient.Reset();
+    call.Reset();
 }
 
 void CDataServiceBase::ReplaceClient(IMBClient* pClient) {
-    IMBClient* pOldClient = nullptr;
-    ISession* pOldSession = nullptr;
+    IMBClientPtr pOldClient;
+    ISessionPtr pOldSession;
     ISession* pNewSession = pClient != nullptr ? pClient->GetSession() : nullptr;
     {
         CAutoLock lock(&m_lock);
-        if (pClient != m_pIMBClient) {
-            if (pClient != nullptr) pClient->AddRef();
-            pOldClient = m_pIMBClient;
-            m_pIMBClient = pClient;
+        if (m_pIMBClient != pClient) {
+            pOldClient = std::move(m_pIMBClient);
+            m_pIMBClient = IMBClientPtr::Share(pClient);
         }
-        if (pClient != nullptr && pNewSession != m_pSession) {
-            if (pNewSession != nullptr) pNewSession->AddRef();
-            pOldSession = m_pSession;
-            m_pSession = pNewSession;
+        if (pClient != nullptr && m_pSession != pNewSession) {
+            pOldSession = std::move(m_pSession);
+            m_pSession = ISessionPtr::Share(pNewSession);
         }
     }
-    if (pOldSession != nullptr) pOldSession->Release();
-    if (pOldClient != nullptr) pOldClient->Release();
+    pOldSession.Reset();
+    pOldClient.Reset();
 }
 
 void CDataServiceBase::SetRunText(const char* pszText) {
@@ -228,7 +213,7 @@ int CDataServiceBase::SendRequest(uint64_t, const char*, int) {
 
 int CDataServiceBase::SendJob(IJob* pJob, uint64_t nValue) {
     if (pJob == nullptr) return kCoreBadPointer;
-    ISession* pSession = TakeSession();
+    const ISessionPtr pSession = ISessionPtr::Adopt(TakeSession());
     if (pSession == nullptr) return kCoreFailed;
     {
         CAutoLock lock(&m_lock);
@@ -239,21 +224,14 @@ int CDataServiceBase::SendJob(IJob* pJob, uint64_t nValue) {
         CAutoLock lock(&m_lock);
         m_mapPending.erase(pJob);
     }
-    pSession->Release();
     return nResult;
 }
 
 void CDataServiceBase::AdoptClientOf(ISession* pSession) {
     IMBClient* pFound = m_pAppCore != nullptr ? m_pAppCore->FindClientBySession(pSession) : nullptr;
-    IMBClient* pOld = nullptr;
-    {
-        CAutoLock lock(&m_lock);
-        if (m_pIMBClient != nullptr || pFound == nullptr) return;
-        pFound->AddRef();
-        pOld = m_pIMBClient;
-        m_pIMBClient = pFound;
-    }
-    if (pOld != nullptr) pOld->Release();
+    CAutoLock lock(&m_lock);
+    if (m_pIMBClient != nullptr || pFound == nullptr) return;
+    m_pIMBClient = IMBClientPtr::Share(pFound);
 }
 
 int CDataServiceBase::OnJobAns(ISession* pSession, HookEvent* pEvent) {
@@ -304,31 +282,27 @@ bool CDataServiceBase::OnJobError(IJob*, const char*, const char*, int, const ch
 void CDataServiceBase::PostLocalNotify(const char* pszBody, const char* pszName,
                                        const char* pszContentType, int nCode,
                                        const char* pszErrInfo, bool bSetError) {
-    IMBClient* pClient = TakeClient();
+    IMBClientPtr pClient = IMBClientPtr::Adopt(TakeClient());
     ISession* pSession = pClient != nullptr ? pClient->GetSession() : nullptr;
     if (pClient == nullptr || pSession == nullptr) {
         XLOG(XLOG_ERROR, 0, "m_pIMBClient \xce\xaa\xbf\xd5");  // m_pIMBClient 为空
-        if (pClient != nullptr) pClient->Release();
         return;
     }
-    pSession->AddRef();
-    pClient->Release();
+    const ISessionPtr held = ISessionPtr::Share(pSession);
+    pClient.Reset();
     PostLocalNotifyOn(pSession, pszBody, pszName, pszContentType, nCode, pszErrInfo, bSetError);
-    pSession->Release();
 }
 
 void CDataServiceBase::PostLocalNotifyOn(ISession* pSession, const char* pszBody,
                                          const char* pszName, const char* pszContentType, int nCode,
                                          const char* pszErrInfo, bool bSetError) {
     if (pSession == nullptr) return;
-    pSession->AddRef();
+    const ISessionPtr held = ISessionPtr::Share(pSession);
     const uint64_t nJobData = GetJobData();
-    IJob* pIJobSend = pSession->CreateJob("CTAJob_InetTQL", nJobData, pSession->GetState());
-    CORE_VERIFY(pIJobSend != NULL);
-    if (pIJobSend == nullptr) {
-        pSession->Release();
-        return;
-    }
+    const IJobPtr pIJobSend =
+        IJobPtr::Adopt(pSession->CreateJob("CTAJob_InetTQL", nJobData, pSession->GetState()));
+    CORE_VERIFY_TEXT(pIJobSend != nullptr, "pIJobSend != NULL");
+    if (pIJobSend == nullptr) return;
     const char* pszNotify = pszName != nullptr ? pszName : m_szServiceName;
     char szLocal[kLocalNameSize];
     clibSafeSprintf(szLocal, sizeof(szLocal), "Local:%s", pszNotify);
@@ -385,10 +359,8 @@ void CDataServiceBase::PostLocalNotifyOn(ISession* pSession, const char* pszBody
     SessionMsg msg;
     msg.nKind = SMK_JobAnswer;
     msg.pSession = pSession;
-    msg.pJob = pIJobSend;
+    msg.pJob = pIJobSend.Get();
     pSession->PostMsg(msg, 0);
-    pIJobSend->Release();
-    pSession->Release();
 }
 
 // ---- Timers and configuration hooks ---------------------------------------

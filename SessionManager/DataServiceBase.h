@@ -130,9 +130,9 @@ protected:
 private:
     void MoveToClient(IMBClient* pClient);
 
-    IMBClient* m_pIMBClient;                  // one reference; guarded by m_lock
+    IMBClientPtr m_pIMBClient;                // guarded by m_lock
     IAppCore* m_pAppCore;                     // not owned
-    ISession* m_pSession;                     // one reference; guarded by m_lock
+    ISessionPtr m_pSession;                   // guarded by m_lock
     uint64_t m_nJobData;                      // guarded by m_lock
     char m_szRunText[kServiceNameSize] = "";  // guarded by m_lock
     char m_szServiceName[kServiceNameSize];

@@ -77,8 +77,8 @@ public:
     bool Open(IAppCore* pAppCore, const char* pszClientField);
     void SetRunTexts(const std::string& strToken, const std::string& strOID,
                      const std::string& strClusterID);
-    // The session with one reference for the caller, or null.
-    ISession* TakeSession();
+    // The session, or null.
+    ISessionPtr TakeSession();
     std::string UserID();
     std::string Account();
     // The session exits and the client goes.
@@ -89,14 +89,14 @@ private:
     void SendCheckUser(ISession* pSession);
     void OnCheckUserAnswer(const SessionMsg& msg);
 
-    CTPMSvc* m_pOwner;               // not owned; outlives the link
-    IMBClient* m_pClient = nullptr;  // one reference; set once by Open
-    CRITICAL_SECTION m_csLock;       // recursive
-    std::string m_strCurToken;       // guarded by m_csLock
-    std::string m_strOID;            // guarded by m_csLock
-    std::string m_strClusterID;      // guarded by m_csLock
-    std::string m_strUserID;         // guarded by m_csLock
-    std::string m_strAccount;        // guarded by m_csLock
+    CTPMSvc* m_pOwner;           // not owned; outlives the link
+    IMBClientPtr m_pClient;      // set once by Open
+    CRITICAL_SECTION m_csLock;   // recursive
+    std::string m_strCurToken;   // guarded by m_csLock
+    std::string m_strOID;        // guarded by m_csLock
+    std::string m_strClusterID;  // guarded by m_csLock
+    std::string m_strUserID;     // guarded by m_csLock
+    std::string m_strAccount;    // guarded by m_csLock
 };
 
 class CTPMSvc : public CDataServiceBase, public IMsgNotify {
@@ -135,15 +135,15 @@ private:
     void OnPushLoginAnswer(ISession* pSession, const BYTE* pBody, int nLength);
     void RegisterDevice(uint64_t nDeviceToken);
     void AbortPushLogin();
-    // The session of m_pMBClientTPM or m_pQueueClient (read under the lock)
-    // with one reference for the caller, or null.
-    ISession* TakeLinkSession(IMBClient* const& pClient);
+    // The session of m_pMBClientTPM or m_pQueueClient (read under the
+    // lock), or null.
+    ISessionPtr TakeLinkSession(const IMBClientPtr& pClient);
     std::string RunParamText(const char* pszName);
 
-    ILocalCfg* m_pCacheCfg = nullptr;     // owned by the data model
-    IMBClient* m_pMBClientTPM = nullptr;  // one reference; guarded by m_csLock
-    IMBClient* m_pQueueClient = nullptr;  // one reference; guarded by m_csLock
-    JsonNode* m_hRunParam = nullptr;      // one reference; guarded by m_csLock
+    ILocalCfg* m_pCacheCfg = nullptr;  // owned by the data model
+    IMBClientPtr m_pMBClientTPM;       // guarded by m_csLock
+    IMBClientPtr m_pQueueClient;       // guarded by m_csLock
+    JsonNode* m_hRunParam = nullptr;   // one reference; guarded by m_csLock
     CBackstageTP m_backstage;
     std::string m_strSSOToken;    // guarded by m_csLock
     std::string m_strMACHINEID;   // set at construction

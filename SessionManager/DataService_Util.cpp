@@ -112,8 +112,8 @@ CErrorService::CErrorService(IMBClient*, IAppCore* pAppCore)
 
 CErrorService::~CErrorService() {
     if (GetAppCore() != nullptr) GetAppCore()->DelGlobalEventHook(this);
-    if (m_pCurSession != nullptr) m_pCurSession->Release();
-    if (m_pCurClient != nullptr) m_pCurClient->Release();
+    m_pCurSession.Reset();
+    m_pCurClient.Reset();
     DeleteCriticalSection(&m_csLock);
 }
 
@@ -144,15 +144,9 @@ bool CErrorService::NotifyOnce(ISession* pSession, const char* pszErrInfo, int n
     // The whole decision and the post under the lock: two sessions failing
     // at once must neither notify twice nor post into each other's queue.
     CAutoLock lock(&m_csLock);
-    if (pSession != m_pCurSession) {
-        pSession->AddRef();
-        if (m_pCurSession != nullptr) m_pCurSession->Release();
-        m_pCurSession = pSession;
-    }
-    if (pClient != nullptr && pClient != m_pCurClient) {
-        pClient->AddRef();
-        if (m_pCurClient != nullptr) m_pCurClient->Release();
-        m_pCurClient = pClient;
+    if (m_pCurSession != pSession) m_pCurSession.Assign(pSession);
+    if (pClient != nullptr && m_pCurClient != pClient) {
+        m_pCurClient.Assign(pClient);
         SetOpt("SetCurClient", pClient);
     }
     const std::string strText = pszErrInfo != nullptr ? pszErrInfo : "";
@@ -184,20 +178,19 @@ CTPConTestSvc::CTPConTestSvc(IMBClient* pClient, IAppCore* pAppCore)
 
 CTPConTestSvc::~CTPConTestSvc() {
     uint32_t nTimer = 0;
-    IMBClient* pTestClient = nullptr;
+    IMBClientPtr pTestClient;
     {
         CAutoLock lock(&m_csLock);
         nTimer = m_nTimerId;
         m_nTimerId = 0;
-        pTestClient = m_pTestClient;
-        m_pTestClient = nullptr;
+        pTestClient = std::move(m_pTestClient);
     }
     if (nTimer != 0) KillServiceTimer(nTimer);
     if (pTestClient != nullptr) {
         // The session must not tell a deleted service of its messages.
         if (ISession* pSession = pTestClient->GetSession()) pSession->Exit(true);
         if (GetAppCore() != nullptr) GetAppCore()->DestroyClient(kConTestSession);
-        pTestClient->Release();
+        pTestClient.Reset();
     }
     DeleteCriticalSection(&m_csLock);
 }
@@ -212,11 +205,9 @@ int CTPConTestSvc::SetOptV(const char* pszKey, va_list args) {
     return CDataServiceBase::SetOptV(pszKey, args);
 }
 
-ISession* CTPConTestSvc::TakeTestSession() {
+ISessionPtr CTPConTestSvc::TakeTestSession() {
     CAutoLock lock(&m_csLock);
-    ISession* pSession = m_pTestClient != nullptr ? m_pTestClient->GetSession() : nullptr;
-    if (pSession != nullptr) pSession->AddRef();
-    return pSession;
+    return ISessionPtr::Share(m_pTestClient != nullptr ? m_pTestClient->GetSession() : nullptr);
 }
 
 int CTPConTestSvc::SendRequest(uint64_t, const char*, int) {
@@ -242,10 +233,10 @@ int CTPConTestSvc::SendRequest(uint64_t, const char*, int) {
         IMBClient* pClient =
             pAppCore != nullptr ? pAppCore->CreateClient(64, kConTestSession) : nullptr;
         if (pClient == nullptr) return 1;
-        pClient->AddRef();
+        IMBClientPtr held = IMBClientPtr::Share(pClient);
         {
             CAutoLock lock(&m_csLock);
-            m_pTestClient = pClient;
+            m_pTestClient = std::move(held);
         }
         ISession* pSession = pClient->GetSession();
         if (pSession != nullptr) {
@@ -259,18 +250,18 @@ int CTPConTestSvc::SendRequest(uint64_t, const char*, int) {
         }
     }
     m_bRunning.store(true);
-    if (ISession* pSession = TakeTestSession()) {
-        pSession->Connect();
-        pSession->Release();
-    }
+    if (const ISessionPtr pSession = TakeTestSession()) pSession->Connect();
     return 0;
 }
 
 void CTPConTestSvc::OnMsgNotify() {
-    ISession* pSession = TakeTestSession();
+    const ISessionPtr pSession = TakeTestSession();
     if (pSession == nullptr) return;
     SessionMsg msg{};
-    if (pSession->GetMsg(&msg) && msg.pJob != nullptr) {
+    const bool bGot = pSession->GetMsg(&msg);
+    // The message's job reference, dropped before the session's.
+    const IJobPtr job = IJobPtr::Adopt(msg.pJob);
+    if (bGot && msg.pJob != nullptr) {
         if (JobInt(msg.pJob, "JobType") == kLoginJobType &&
             (msg.nKind == kConnected || msg.nKind == kReconnected)) {
             PostLocalNotify(
@@ -278,26 +269,23 @@ void CTPConTestSvc::OnMsgNotify() {
                 "\xb7\xfe\xce\xf1\xc6\xf7\xc1\xb4\xbd\xd3\xb3\xc9\xb9\xa6",  // 服务器链接成功
                 true);
             std::string strCluster;
-            IMBClient* pTestClient = nullptr;
+            IMBClientPtr pTestClient;
             {
                 CAutoLock lock(&m_csLock);
                 strCluster = m_strClusterID;
                 pTestClient = m_pTestClient;
-                if (pTestClient != nullptr) pTestClient->AddRef();
             }
             XLOG(XLOG_INFO, 0, "\xcd\xa8\xd6\xaa\xc1\xb4\xbd\xd3\xb3\xc9\xb9\xa6(%s)",
                  strCluster.c_str());  // 通知链接成功(%s)
             if (pTestClient != nullptr) {
                 pTestClient->SetLoginInfo("ClientTPTest", "ClientTPTest", "0001", 999);
-                pTestClient->Release();
+                pTestClient.Reset();
             }
             pSession->CommitLoginSuccess();
             pSession->SetOpt("SetBestHost");
             m_bRunning.store(false);
         }
     }
-    if (msg.pJob != nullptr) msg.pJob->Release();
-    pSession->Release();
 }
 
 void CTPConTestSvc::OnTimer(uint32_t nTimerId) {
@@ -306,10 +294,7 @@ void CTPConTestSvc::OnTimer(uint32_t nTimerId) {
         if (nTimerId != m_nTimerId) return;
     }
     if (!m_bRunning.load()) return;
-    if (ISession* pSession = TakeTestSession()) {
-        pSession->Connect();
-        pSession->Release();
-    }
+    if (const ISessionPtr pSession = TakeTestSession()) pSession->Connect();
 }
 
 // ---- User location --------------------------------------------------------
@@ -581,17 +566,14 @@ int CHQRightCtrl::OnSendBefore(ISession* pSession, HookEvent* pEvent) {
     if (pJob == nullptr) return 0;
     if (pSession == nullptr || std::strcmp(JobText(pJob, "ObjClsName"), "CTAJob_Redirect") != 0)
         return 0;
-    pSession->AddRef();
+    const ISessionPtr held = ISessionPtr::Share(pSession);
     const int nTarget = JobInt(pJob, "Target");
     const int nFuncID = JobInt(pJob, "ReqNo");
     const BYTE* pBody = nullptr;
     int nLength = 0;
     pJob->Get("Body", &pBody, &nLength);
     const std::string strMessage = Check(nTarget, nFuncID, pBody, nLength);
-    if (strMessage.empty()) {
-        pSession->Release();
-        return 0;
-    }
+    if (strMessage.empty()) return 0;
     if (!m_aTargets[nTarget].bNotified.exchange(true)) {
         IAppCore* pAppCore = GetAppCore();
         IAppInfo* pInfo = pAppCore != nullptr ? pAppCore->GetAppInfo() : nullptr;
@@ -605,7 +587,6 @@ int CHQRightCtrl::OnSendBefore(ISession* pSession, HookEvent* pEvent) {
     msg.pSession = pSession;
     msg.pJob = pJob;
     pSession->PostMsg(msg, 0);
-    pSession->Release();
     return 1;
 }
 
@@ -626,10 +607,6 @@ int64_t NowMs() {
 
 int64_t NowSec() {
     return platform::CurrentClock().WallSeconds();
-}
-
-void JobAddRef(IJob* pJob) {
-    if (pJob != nullptr) pJob->Set("AddRef");
 }
 
 void PostAnswer(ISession* pSession, IJob* pJob) {
@@ -655,10 +632,10 @@ CShortLink::~CShortLink() {
         ISessionManager* pManager =
             m_pAppCore != nullptr ? m_pAppCore->GetSessionManager() : nullptr;
         if (pManager != nullptr) pManager->DestroySession(m_strSessionName.c_str());
-        m_pSession->Release();
+        m_pSession.Reset();
     }
-    if (m_pPending != nullptr) m_pPending->Release();
-    if (m_pSource != nullptr) m_pSource->Release();
+    m_pPending.Reset();
+    m_pSource.Reset();
     DeleteCriticalSection(&m_csLock);
 }
 
@@ -689,9 +666,8 @@ void CShortLink::DetachOwner() {
     m_pOwner = nullptr;
 }
 
-ISession* CShortLink::TakeSession() {
+ISessionPtr CShortLink::TakeSession() {
     CAutoLock lock(&m_csLock);
-    if (m_pSession != nullptr) m_pSession->AddRef();
     return m_pSession;
 }
 
@@ -722,10 +698,9 @@ bool CShortLink::Create(int nIndex, int nLazyTimeOut, bool bBalance, bool bExtOp
         clibSafeSprintf(szName, sizeof(szName), "XXXXXX_ShortLink_%d", nIndex);
     ISession* pSession = pManager->CreateSession(szName, false);
     if (pSession == nullptr) return false;
-    pSession->AddRef();
     {
         CAutoLock lock(&m_csLock);
-        m_pSession = pSession;
+        m_pSession.Assign(pSession);
         m_strSessionName = szName;
     }
     const std::string strField = MachineInfoField(m_pAppCore, kClientVersionField);
@@ -759,16 +734,14 @@ bool CShortLink::Create(int nIndex, int nLazyTimeOut, bool bBalance, bool bExtOp
 }
 
 void CShortLink::Connect() {
-    ISession* pSession = nullptr;
+    ISessionPtr pSession;
     {
         CAutoLock lock(&m_csLock);
         m_bConnectPending = true;
         pSession = m_pSession;
-        if (pSession != nullptr) pSession->AddRef();
     }
     if (pSession == nullptr) return;
     pSession->Connect();
-    pSession->Release();
 }
 
 void CShortLink::SetConnectPending() {
@@ -777,35 +750,30 @@ void CShortLink::SetConnectPending() {
 }
 
 void CShortLink::Exit() {
-    if (ISession* pSession = TakeSession()) {
-        pSession->Exit(true);
-        pSession->Release();
-    }
+    if (const ISessionPtr pSession = TakeSession()) pSession->Exit(true);
     // The exiting session tells this link nothing more.
     DropSelfRef();
 }
 
 void CShortLink::DropSelfRef() {
-    bool bDrop = false;
+    CShortLinkPtr self;
     {
         CAutoLock lock(&m_csLock);
-        bDrop = m_bSelfRef;
-        m_bSelfRef = false;
+        self = std::move(m_self);
     }
-    if (bDrop) Release();
 }
 
-IJob* CShortLink::CreateLinkJob(IJob* pSource) {
-    if (pSource == nullptr) return nullptr;
+IJobPtr CShortLink::CreateLinkJob(IJob* pSource) {
+    if (pSource == nullptr) return {};
     const std::string strClass = JobText(pSource, "ObjClsName");
-    ISession* pSession = TakeSession();
-    if (pSession == nullptr) return nullptr;
-    IJob* pJob =
-        pSession->CreateJob(strClass.c_str(), reinterpret_cast<uintptr_t>(this), kShortLinkJobType);
-    pSession->Release();
+    ISessionPtr pSession = TakeSession();
+    if (pSession == nullptr) return {};
+    IJobPtr pJob = IJobPtr::Adopt(pSession->CreateJob(
+        strClass.c_str(), reinterpret_cast<uintptr_t>(this), kShortLinkJobType));
+    pSession.Reset();
     if (pJob == nullptr) {
         SetBusy(false);
-        return nullptr;
+        return {};
     }
     if (strClass == "CTAJob_Redirect") pJob->Set("NoTouch", 1);
     // A request still held here is answered, never dropped.
@@ -851,70 +819,59 @@ void CShortLink::CopyJobAns(IJob* pFrom, IJob* pTo) {
     pTo->Set("Body", pBody, pBody != nullptr ? nLength : 0);
 }
 
-void CShortLink::SetPending(IJob* pLinkJob, IJob* pSource) {
+void CShortLink::SetPending(IJobPtr pLinkJob, IJob* pSource) {
     AnswerPendingError(
         "\xd7\xb4\xcc\xac\xd2\xec\xb3\xa3,\xc7\xe5\xc0\xed\xd3\xa6\xb4\xf0");  // 状态异常,清理应答
-    CopyJobReq(pSource, pLinkJob);
-    JobAddRef(pSource);
+    CopyJobReq(pSource, pLinkJob.Get());
+    IJobPtr source = IJobPtr::Share(pSource);
     CAutoLock lock(&m_csLock);
-    if (m_pPending != nullptr) m_pPending->Release();
-    if (m_pSource != nullptr) m_pSource->Release();
-    m_pPending = pLinkJob;
-    m_pSource = pSource;
+    m_pPending = std::move(pLinkJob);
+    m_pSource = std::move(source);
 }
 
-void CShortLink::SendPending(IJob* pLinkJob, IJob* pSource) {
-    SetPending(pLinkJob, pSource);
-    if (IJob* pJob = ClaimPendingSend()) {
-        pJob->Execute();
-        pJob->Release();
-    }
+void CShortLink::SendPending(IJobPtr pLinkJob, IJob* pSource) {
+    SetPending(std::move(pLinkJob), pSource);
+    if (const IJobPtr pJob = ClaimPendingSend()) pJob->Execute();
 }
 
-IJob* CShortLink::ClaimPendingSend() {
+IJobPtr CShortLink::ClaimPendingSend() {
     CAutoLock lock(&m_csLock);
     // The connect notice on the engine's thread and a send on the caller's
     // may both find the request: the first one sends it.
-    if (m_pPending == nullptr || m_bSendPending) return nullptr;
+    if (m_pPending == nullptr || m_bSendPending) return {};
     m_bSendPending = true;
-    if (!m_bSelfRef) {
-        m_bSelfRef = true;
-        AddRef();
-    }
-    JobAddRef(m_pPending);
+    if (!m_self) m_self = CShortLinkPtr::Share(this);
     return m_pPending;
 }
 
 void CShortLink::OnMsgNotify() {
-    AddRef();
-    if (ISession* pSession = TakeSession()) {
+    const CShortLinkPtr self = CShortLinkPtr::Share(this);
+    if (const ISessionPtr pSession = TakeSession()) {
         SessionMsg msg{};
         if (pSession->GetMsg(&msg) && msg.pJob != nullptr) {
+            const IJobPtr job = IJobPtr::Adopt(msg.pJob);
             OnTPLinkAns(msg);
-            msg.pJob->Release();
         }
-        pSession->Release();
     }
-    Release();
 }
 
 void CShortLink::OnTPLinkAns(const SessionMsg& msg) {
     switch (msg.nKind) {
         case SMK_Connected:
         case SMK_Reconnected: {
-            ISession* pSession = TakeSession();
-            if (pSession != nullptr) pSession->CommitLoginSuccess();
-            IJob* pJob = ClaimPendingSend();
             {
-                CAutoLock lock(&m_csLock);
-                m_bConnectPending = false;
+                const ISessionPtr pSession = TakeSession();
+                if (pSession != nullptr) pSession->CommitLoginSuccess();
+                const IJobPtr pJob = ClaimPendingSend();
+                {
+                    CAutoLock lock(&m_csLock);
+                    m_bConnectPending = false;
+                }
+                if (pJob != nullptr) {
+                    if (pSession != nullptr) pSession->SetOpt("LastExecTime");
+                    pJob->Execute();
+                }
             }
-            if (pJob != nullptr) {
-                if (pSession != nullptr) pSession->SetOpt("LastExecTime");
-                pJob->Execute();
-                pJob->Release();
-            }
-            if (pSession != nullptr) pSession->Release();
             if (CMoreLinkSvc* pOwner = TakeOwner()) pOwner->OnTPLinkAns(this, msg);
             break;
         }
@@ -954,15 +911,12 @@ void CShortLink::AnswerPendingError(const char* pszText) {
     // The link's job is the engine's until its answer is delivered: nothing
     // of it is written here. The error goes into the source, which this
     // call takes from the link; the answer, if it comes, finds none.
-    IJob* pPending = nullptr;
-    IJob* pSource = nullptr;
+    IJobPtr pPending, pSource;
     std::string strClusterID, strHostID;
     {
         CAutoLock lock(&m_csLock);
-        pPending = m_pPending;
-        pSource = m_pSource;
-        m_pPending = nullptr;
-        m_pSource = nullptr;
+        pPending = std::move(m_pPending);
+        pSource = std::move(m_pSource);
         strClusterID = m_strClusterID;
         strHostID = m_strHostID;
     }
@@ -971,7 +925,7 @@ void CShortLink::AnswerPendingError(const char* pszText) {
          "CShortLink \xb4\xed\xce\xf3\xd3\xa6\xb4\xf0(ClusterID=%s,HostID=%s,ShortPoint=%p,"
          "JobPending=%p,JobOrg=%p)",  // CShortLink 错误应答
          strClusterID.c_str(), strHostID.c_str(), static_cast<void*>(this),
-         static_cast<void*>(pPending), static_cast<void*>(pSource));
+         static_cast<void*>(pPending.Get()), static_cast<void*>(pSource.Get()));
     if (pSource != nullptr) {
         pSource->Set("ErrInfo", pszText);
         pSource->Set("ErrType", kCancelErrType);
@@ -982,29 +936,26 @@ void CShortLink::AnswerPendingError(const char* pszText) {
 }
 
 bool CShortLink::FinishJob(IJob* pAnswer) {
-    IJob* pPending = nullptr;
-    IJob* pSource = nullptr;
+    IJobPtr pPending, pSource;
     {
         CAutoLock lock(&m_csLock);
-        if (pAnswer == nullptr || pAnswer != m_pPending) return false;
-        pPending = m_pPending;
-        pSource = m_pSource;
-        m_pPending = nullptr;
-        m_pSource = nullptr;
+        if (pAnswer == nullptr || m_pPending != pAnswer) return false;
+        pPending = std::move(m_pPending);
+        pSource = std::move(m_pSource);
     }
     // The delivery thread holds the answered job: the engine is done with it.
-    if (pSource != nullptr) CopyJobAns(pAnswer, pSource);
+    if (pSource != nullptr) CopyJobAns(pAnswer, pSource.Get());
     Settle(pPending, pSource, true);
     return true;
 }
 
-void CShortLink::Settle(IJob* pPending, IJob* pSource, bool bAnswered) {
+void CShortLink::Settle(IJobPtr& pPending, IJobPtr& pSource, bool bAnswered) {
     CMoreLinkSvc* pOwner = TakeOwner();
     // Whichever way it ended, the service must not keep this link for it.
-    if (pOwner != nullptr && pPending != nullptr) pOwner->ForgetLinkJob(pPending);
-    ISession* pMain = pOwner != nullptr ? pOwner->TakeMainSession() : nullptr;
-    if (pSource != nullptr && pMain != nullptr) PostAnswer(pMain, pSource);
-    if (pMain != nullptr) pMain->Release();
+    if (pOwner != nullptr && pPending != nullptr) pOwner->ForgetLinkJob(pPending.Get());
+    if (const ISessionPtr pMain = pOwner != nullptr ? pOwner->TakeMainSession() : ISessionPtr()) {
+        if (pSource != nullptr) PostAnswer(pMain.Get(), pSource.Get());
+    }
     {
         CAutoLock lock(&m_csLock);
         if (bAnswered) {
@@ -1015,8 +966,8 @@ void CShortLink::Settle(IJob* pPending, IJob* pSource, bool bAnswered) {
             m_bBusy = false;
         }
     }
-    if (pPending != nullptr) pPending->Release();
-    if (pSource != nullptr) pSource->Release();
+    pPending.Reset();
+    pSource.Reset();
 }
 
 void CShortLink::SetBusy(bool bBusy) {
@@ -1123,36 +1074,31 @@ CMoreLinkSvc::~CMoreLinkSvc() {
     if (m_bUseReqLimit && GetAppCore() != nullptr) GetAppCore()->DelGlobalEventHook(this);
     if (m_nCleanupTimer != 0) KillServiceTimer(m_nCleanupTimer);
     if (m_nMonitorTimer != 0) KillServiceTimer(m_nMonitorTimer);
-    std::vector<CShortLink*> links;
+    std::vector<CShortLinkPtr> links;
     {
         CAutoLock lock(&m_csLock);
         links.swap(m_arrLinks);
-        if (m_pBalanceLink != nullptr) links.push_back(m_pBalanceLink);
-        m_pBalanceLink = nullptr;
+        if (m_pBalanceLink != nullptr) links.push_back(std::move(m_pBalanceLink));
         for (auto& entry : m_mapLinkJobs)
-            links.push_back(entry.second);
+            links.push_back(std::move(entry.second));
         m_mapLinkJobs.clear();
     }
-    for (CShortLink* pLink : links)
+    for (const CShortLinkPtr& pLink : links)
         pLink->DetachOwner();
     // A request still in flight on a link would keep it, its session and so
     // the engine alive after the core stops: its answer has nowhere to go.
-    for (CShortLink* pLink : links)
+    for (const CShortLinkPtr& pLink : links)
         pLink->DropSelfRef();
-    for (CShortLink* pLink : links)
-        pLink->Release();
-    if (m_pMainSession != nullptr) m_pMainSession->Release();
-    for (IJob* pJob : m_listPriority)
-        pJob->Release();
-    for (IJob* pJob : m_listNormal)
-        pJob->Release();
+    links.clear();
+    m_pMainSession.Reset();
+    m_listPriority.clear();
+    m_listNormal.clear();
     DeleteCriticalSection(&m_csLock);
     DeleteCriticalSection(&m_csListLock);
 }
 
 void CMoreLinkSvc::SetUpPool() {
-    auto* pBalance = new CShortLink(this, GetAppCore());
-    pBalance->AddRef();
+    CShortLinkPtr pBalance = CShortLinkPtr::Share(new CShortLink(this, GetAppCore()));
     pBalance->SetNames("", "", m_strClusterID.c_str());
     pBalance->Create(0, m_nFreeDisCon, true, false);
     int nHost = 0;
@@ -1192,7 +1138,7 @@ void CMoreLinkSvc::SetUpPool() {
     }
     const uint32_t nCleanup = SetServiceTimer(5, this);
     CAutoLock lock(&m_csLock);
-    m_pBalanceLink = pBalance;
+    m_pBalanceLink = std::move(pBalance);
     m_strHostID = std::to_string(nHost);
     m_nCleanupTimer = nCleanup;
 }
@@ -1239,9 +1185,8 @@ int CMoreLinkSvc::GetOptV(const char* pszKey, va_list args) {
     return CDataServiceBase::GetOptV(pszKey, args);
 }
 
-ISession* CMoreLinkSvc::TakeMainSession() {
+ISessionPtr CMoreLinkSvc::TakeMainSession() {
     CAutoLock lock(&m_csLock);
-    if (m_pMainSession != nullptr) m_pMainSession->AddRef();
     return m_pMainSession;
 }
 
@@ -1288,18 +1233,13 @@ int CMoreLinkSvc::OnSendBefore(ISession* pSession, HookEvent* pEvent) {
     IJob* pJob = pEvent->pJob;
     // The main session is looked up outside this service's lock: the core's
     // and the manager's locks come before it elsewhere.
-    if (ISession* pMain = TakeMainSession()) {
-        pMain->Release();
-    } else {
+    if (TakeMainSession() == nullptr) {
         ISessionManager* pManager =
             GetAppCore() != nullptr ? GetAppCore()->GetSessionManager() : nullptr;
         ISession* pFound =
             pManager != nullptr ? pManager->FindSession(m_strMainName.c_str()) : nullptr;
         CAutoLock lock(&m_csLock);
-        if (pFound != nullptr && m_pMainSession == nullptr) {
-            pFound->AddRef();
-            m_pMainSession = pFound;
-        }
+        if (pFound != nullptr && m_pMainSession == nullptr) m_pMainSession.Assign(pFound);
     }
     {
         CAutoLock lock(&m_csLock);
@@ -1343,11 +1283,10 @@ void CMoreLinkSvc::Queue(IJob* pJob) {
     size_t nWaiting = 0;
     {
         CAutoLock lock(&m_csListLock);
-        JobAddRef(pJob);
         if (bPriority)
-            m_listPriority.push_front(pJob);
+            m_listPriority.push_front(IJobPtr::Share(pJob));
         else
-            m_listNormal.push_back(pJob);
+            m_listNormal.push_back(IJobPtr::Share(pJob));
         nWaiting = m_listPriority.size() + m_listNormal.size();
         bOverflow = nWaiting > static_cast<size_t>(3 * m_nWindowSize);
     }
@@ -1361,22 +1300,22 @@ void CMoreLinkSvc::Queue(IJob* pJob) {
     }
 }
 
-IJob* CMoreLinkSvc::TakeNext(bool bAll) {
+IJobPtr CMoreLinkSvc::TakeNext(bool bAll) {
     CAutoLock lock(&m_csListLock);
     const bool bOnlyPriority = m_bWeakNetwork.load() && m_bPageActive.load() && !bAll &&
                                NowMs() - m_tPageStart.load() < m_nDelayJobTime;
-    std::deque<IJob*>* pList = !m_listPriority.empty() ? &m_listPriority
-                               : bOnlyPriority         ? nullptr
-                                                       : &m_listNormal;
-    if (pList == nullptr || pList->empty()) return nullptr;
-    IJob* pJob = pList->front();
+    std::deque<IJobPtr>* pList = !m_listPriority.empty() ? &m_listPriority
+                                 : bOnlyPriority         ? nullptr
+                                                         : &m_listNormal;
+    if (pList == nullptr || pList->empty()) return {};
+    IJobPtr pJob = std::move(pList->front());
     pList->pop_front();
     return pJob;
 }
 
 void CMoreLinkSvc::TrySend(ISession*) {
     for (;;) {
-        IJob* pJob = nullptr;
+        IJobPtr pJob;
         {
             // The window check, the take and the count as one step.
             CAutoLock listLock(&m_csListLock);
@@ -1386,19 +1325,20 @@ void CMoreLinkSvc::TrySend(ISession*) {
             if (pJob == nullptr) return;
             ++m_nSendPendingNum;
             ++m_nDispatched;
-            m_mapSentTime[pJob] = NowMs();
+            m_mapSentTime[pJob.Get()] = NowMs();
         }
-        const std::string strClass = JobText(pJob, "ObjClsName");
-        const int nTarget = strClass == "CTAJob_Redirect" ? JobInt(pJob, "Target") : 0;
-        ISession* pMain = TakeMainSession();
+        const std::string strClass = JobText(pJob.Get(), "ObjClsName");
+        const int nTarget = strClass == "CTAJob_Redirect" ? JobInt(pJob.Get(), "Target") : 0;
         bool bMain = true;
-        if ((strClass == "CTAJob_Redirect" && nTarget < 2) || IsListedCall(pJob)) {
-            const bool bNormal = !m_bWeakNetwork.load() && pMain != nullptr && pMain->IsConnected();
-            if (!bNormal && SendOnShortLink(pJob)) bMain = false;
+        {
+            const ISessionPtr pMain = TakeMainSession();
+            if ((strClass == "CTAJob_Redirect" && nTarget < 2) || IsListedCall(pJob.Get())) {
+                const bool bNormal =
+                    !m_bWeakNetwork.load() && pMain != nullptr && pMain->IsConnected();
+                if (!bNormal && SendOnShortLink(pJob.Get())) bMain = false;
+            }
         }
-        if (pMain != nullptr) pMain->Release();
         if (bMain) pJob->Execute();
-        pJob->Release();
     }
 }
 
@@ -1455,16 +1395,15 @@ int CMoreLinkSvc::OnRecvAfter(ISession* pSession, HookEvent* pEvent) {
     if (!m_bUseReqLimit || pEvent == nullptr || pEvent->pJob == nullptr) return 0;
     Account(pEvent->pJob);
     TrySend(pSession);
-    CShortLink* pLink = nullptr;
+    CShortLinkPtr pLink;
     {
         CAutoLock lock(&m_csLock);
         auto it = m_mapLinkJobs.find(pEvent->pJob);
         if (it != m_mapLinkJobs.end()) {
-            pLink = it->second;
+            pLink = std::move(it->second);
             m_mapLinkJobs.erase(it);
         }
     }
-    if (pLink != nullptr) pLink->Release();
     return 0;
 }
 
@@ -1500,56 +1439,56 @@ void CMoreLinkSvc::Monitor() {
         }
     }
     if (bWrite) WriteWeakNetwork(1);
-    ISession* pMain = TakeMainSession();
-    TrySend(pMain);
-    if (pMain != nullptr) pMain->Release();
+    const ISessionPtr pMain = TakeMainSession();
+    TrySend(pMain.Get());
 }
 
 void CMoreLinkSvc::ClearLastPageReq() {
-    std::vector<IJob*> waiting;
+    std::vector<IJobPtr> waiting;
     {
         CAutoLock lock(&m_csListLock);
-        waiting.assign(m_listPriority.begin(), m_listPriority.end());
-        waiting.insert(waiting.end(), m_listNormal.begin(), m_listNormal.end());
+        for (IJobPtr& pJob : m_listPriority)
+            waiting.push_back(std::move(pJob));
+        for (IJobPtr& pJob : m_listNormal)
+            waiting.push_back(std::move(pJob));
         m_listPriority.clear();
         m_listNormal.clear();
     }
-    ISession* pMain = TakeMainSession();
-    for (IJob* pJob : waiting) {
-        XLOG(
-            XLOG_WARN, 0,
-            "CMoreLinkSvc \xc7\xe5\xc0\xed\xce\xb4\xb7\xa2\xcb\xcd\xbb\xba\xb4\xe6Job=%p",  // 清理未发送缓存
-            static_cast<void*>(pJob));
-        if (pMain != nullptr) {
-            pJob->Set("ErrType", kCancelErrType);
-            pJob->Set("ErrCode", kCancelCode);
-            pJob->Set("ErrInfo", kCancelText);
-            PostAnswer(pMain, pJob);
+    {
+        const ISessionPtr pMain = TakeMainSession();
+        for (IJobPtr& pJob : waiting) {
+            XLOG(
+                XLOG_WARN, 0,
+                "CMoreLinkSvc \xc7\xe5\xc0\xed\xce\xb4\xb7\xa2\xcb\xcd\xbb\xba\xb4\xe6Job=%p",  // 清理未发送缓存
+                static_cast<void*>(pJob.Get()));
+            if (pMain != nullptr) {
+                pJob->Set("ErrType", kCancelErrType);
+                pJob->Set("ErrCode", kCancelCode);
+                pJob->Set("ErrInfo", kCancelText);
+                PostAnswer(pMain.Get(), pJob.Get());
+            }
+            pJob.Reset();
         }
-        pJob->Release();
     }
-    if (pMain != nullptr) pMain->Release();
-    std::vector<CShortLink*> links;
+    std::vector<CShortLinkPtr> links;
     {
         CAutoLock lock(&m_csLock);
         for (auto& entry : m_mapLinkJobs)
-            links.push_back(entry.second);
+            links.push_back(std::move(entry.second));
         m_mapLinkJobs.clear();
     }
-    for (CShortLink* pLink : links) {
+    for (CShortLinkPtr& pLink : links) {
         XLOG(XLOG_WARN, 0,
              "CMoreLinkSvc \xc7\xe5\xc0\xed\xd2\xd1\xb7\xa2\xcb\xcd\xb4\xfd\xbd\xd3\xca\xd5\xbb\xba"
              "\xb4\xe6 pShortLinPtr=%p",  // 清理已发送待接收缓存
-             static_cast<void*>(pLink));
+             static_cast<void*>(pLink.Get()));
         const bool bSendPending = pLink->IsSendPending();
         pLink->AnswerPendingError(
             "\xd2\xb3\xc3\xe6\xc7\xd0\xbb\xbb,\xc7\xeb\xc7\xf3\xb3\xb7\xcf\xfa");  // 页面切换,请求撤销
-        ISession* pSession = pLink->TakeSession();
-        if (pSession != nullptr) {
+        if (const ISessionPtr pSession = pLink->TakeSession()) {
             if (pSession->IsConnected() && bSendPending) pLink->Exit();
-            pSession->Release();
         }
-        pLink->Release();
+        pLink.Reset();
     }
 }
 
@@ -1557,82 +1496,64 @@ void CMoreLinkSvc::ClearLastPageReq() {
 
 int CMoreLinkSvc::OnSessionLoginSuccess(ISession* pSession) {
     if (pSession == nullptr || strcasecmp(pSession->GetName(), "HQSession") != 0) return 0;
-    CShortLink* pBalance = nullptr;
+    CShortLinkPtr pBalance;
     {
         CAutoLock lock(&m_csLock);
-        if (pSession != m_pMainSession) {
-            pSession->AddRef();
-            if (m_pMainSession != nullptr) m_pMainSession->Release();
-            m_pMainSession = pSession;
-        }
+        if (m_pMainSession != pSession) m_pMainSession.Assign(pSession);
         const int64_t nNow = NowSec();
         if (m_pBalanceLink != nullptr &&
             (m_tLastBalance.load() == 0 || nNow - m_tLastBalance.load() > 600)) {
             m_tLastBalance.store(nNow);
             pBalance = m_pBalanceLink;
-            pBalance->AddRef();
         }
     }
-    if (pBalance != nullptr) {
-        pBalance->Connect();
-        pBalance->Release();
-    }
+    if (pBalance != nullptr) pBalance->Connect();
     return 0;
 }
 
 bool CMoreLinkSvc::SendOnShortLink(IJob* pJob) {
     if (!m_bUseShortLink) return false;
-    CShortLink* pLink = GetFreeShortLink();
+    const CShortLinkPtr pLink = GetFreeShortLink();
     if (pLink == nullptr) return false;
-    IJob* pLinkJob = pLink->CreateLinkJob(pJob);
-    if (pLinkJob == nullptr) {
-        pLink->Release();
-        return false;
-    }
+    IJobPtr pLinkJob = pLink->CreateLinkJob(pJob);
+    if (pLinkJob == nullptr) return false;
     {
         CAutoLock lock(&m_csLock);
-        pLink->AddRef();
-        auto it = m_mapLinkJobs.find(pLinkJob);
-        if (it != m_mapLinkJobs.end()) it->second->Release();
-        m_mapLinkJobs[pLinkJob] = pLink;
+        m_mapLinkJobs[pLinkJob.Get()] = pLink;
     }
-    ISession* pSession = pLink->TakeSession();
+    const ISessionPtr pSession = pLink->TakeSession();
     if (pSession != nullptr && pSession->IsConnected() && pSession->GetState() == SS_Working) {
         pSession->SetOpt("LastExecTime");
-        pLink->SendPending(pLinkJob, pJob);
+        pLink->SendPending(std::move(pLinkJob), pJob);
     } else {
-        pLink->SetPending(pLinkJob, pJob);
+        pLink->SetPending(std::move(pLinkJob), pJob);
         pLink->Connect();
     }
-    if (pSession != nullptr) pSession->Release();
-    pLink->Release();
     return true;
 }
 
-CShortLink* CMoreLinkSvc::GetFreeShortLink() {
-    CShortLink* pChosen = nullptr;
+CShortLinkPtr CMoreLinkSvc::GetFreeShortLink() {
+    CShortLinkPtr pChosen;
     int nNewIndex = 0;
     std::string strHostID, strOID;
     {
         CAutoLock lock(&m_csLock);
         CShortLink* pFree = nullptr;
         int nConnected = 0;
-        for (CShortLink* pLink : m_arrLinks) {
-            ISession* pSession = pLink->TakeSession();
+        for (const CShortLinkPtr& pLink : m_arrLinks) {
+            const ISessionPtr pSession = pLink->TakeSession();
             if (pSession == nullptr) {
                 XLOG(XLOG_WARN, 0,
                      "CMoreLinkSvc "
                      "\xca\xfd\xbe\xdd\xd6\xb8\xd5\xeb\xb4\xed\xce\xf3(ShortLinkPoint=%p)",
-                     static_cast<void*>(pLink));  // 数据指针错误
+                     static_cast<void*>(pLink.Get()));  // 数据指针错误
                 if (pFree != nullptr) pFree->SetBusy(false);
-                return nullptr;
+                return {};
             }
-            const bool bReady = pSession->IsConnected() && pSession->GetState() == SS_Working;
-            pSession->Release();
-            if (!bReady) continue;
+            if (!pSession->IsConnected() || pSession->GetState() != SS_Working) continue;
             ++nConnected;
             // Claimed at once: two callers must not both take one link.
-            if (pFree == nullptr && pLink->TryClaim()) pFree = pLink;
+            if (pFree == nullptr && pLink->TryClaim()) pFree = pLink.Get();
         }
         if (nConnected <= m_nMaxConnect) {
             if (pFree == nullptr) {
@@ -1647,21 +1568,18 @@ CShortLink* CMoreLinkSvc::GetFreeShortLink() {
                  "CMoreLinkSvc \xb2\xa2\xb7\xa2\xc1\xb4\xbd\xd3\xcc\xab\xb6\xe0,\xca\xb9\xd3\xc3"
                  "\xd6\xf7\xc1\xac\xbd\xd3(%d)",  // 并发链接太多,使用主连接
                  nConnected);
-            return nullptr;
+            return {};
         }
-        pChosen = pFree;
-        if (pChosen != nullptr) pChosen->AddRef();
+        pChosen.Assign(pFree);
     }
     if (pChosen == nullptr) {
-        CShortLink* pNew = new CShortLink(this, GetAppCore());
-        pNew->AddRef();
+        CShortLinkPtr pNew = CShortLinkPtr::Share(new CShortLink(this, GetAppCore()));
         pNew->SetNames(strHostID.c_str(), strOID.c_str(), m_strClusterID.c_str());
         pNew->Create(nNewIndex, m_nFreeDisCon, false, m_bConnectTouch);
         pNew->SetBusy(true);
-        pNew->AddRef();  // the caller's
+        pChosen = pNew;  // the caller's
         CAutoLock lock(&m_csLock);
-        m_arrLinks.push_back(pNew);
-        pChosen = pNew;
+        m_arrLinks.push_back(std::move(pNew));
     }
     return pChosen;
 }
@@ -1682,8 +1600,8 @@ void CMoreLinkSvc::OnTPLinkAns(CShortLink* pLink, const SessionMsg& msg) {
             break;
         }
         case SMK_Disconnected: {
-            ISession* pMain = TakeMainSession();
-            ISession* pSession = pLink != nullptr ? pLink->TakeSession() : nullptr;
+            const ISessionPtr pMain = TakeMainSession();
+            ISessionPtr pSession = pLink != nullptr ? pLink->TakeSession() : ISessionPtr();
             bool bForce = false;
             if (pMain != nullptr && pMain->IsConnected() && pSession != nullptr &&
                 !pSession->IsConnedOnce()) {
@@ -1694,25 +1612,24 @@ void CMoreLinkSvc::OnTPLinkAns(CShortLink* pLink, const SessionMsg& msg) {
                          "CMoreLinkSvc "
                          "\xc7\xbf\xd6\xc6\xc7\xd0\xbb\xbb\xcd\xf8\xc2\xe7\xc4\xa3\xca\xbd"
                          "(m_dwShortLinkErrorCount =%d,SessionPoint=%p)",  // 强制切换网络模式
-                         static_cast<int>(m_dwShortLinkErrorCount), static_cast<void*>(pSession));
+                         static_cast<int>(m_dwShortLinkErrorCount),
+                         static_cast<void*>(pSession.Get()));
                     m_bWeakNetwork.store(false);
                     for (int64_t& t : m_aUseTime)
                         t = 0;
                     bForce = true;
                 }
             }
-            if (pSession != nullptr) pSession->Release();
+            pSession.Reset();
             if (bForce) WriteWeakNetwork(0);
             if (msg.pJob != nullptr) Account(msg.pJob);
-            TrySend(pMain);
-            if (pMain != nullptr) pMain->Release();
+            TrySend(pMain.Get());
             break;
         }
         case SMK_JobAnswer: {
-            ISession* pMain = TakeMainSession();
-            HookEvent event{SMK_JobAnswer, pMain, msg.pJob};
-            OnRecvAfter(pMain, &event);
-            if (pMain != nullptr) pMain->Release();
+            const ISessionPtr pMain = TakeMainSession();
+            HookEvent event{SMK_JobAnswer, pMain.Get(), msg.pJob};
+            OnRecvAfter(pMain.Get(), &event);
             break;
         }
         default:
@@ -1721,42 +1638,40 @@ void CMoreLinkSvc::OnTPLinkAns(CShortLink* pLink, const SessionMsg& msg) {
 }
 
 void CMoreLinkSvc::ForgetLinkJob(IJob* pLinkJob) {
-    CShortLink* pLink = nullptr;
+    CShortLinkPtr pLink;
     {
         CAutoLock lock(&m_csLock);
         auto it = m_mapLinkJobs.find(pLinkJob);
         if (it == m_mapLinkJobs.end()) return;
-        pLink = it->second;
+        pLink = std::move(it->second);
         m_mapLinkJobs.erase(it);
     }
-    pLink->Release();
 }
 
 void CMoreLinkSvc::CheckLinks() {
-    std::vector<CShortLink*> idle, dead;
+    std::vector<CShortLinkPtr> idle, dead;
     {
         CAutoLock lock(&m_csLock);
         const int64_t nNow = NowSec();
         for (auto it = m_arrLinks.begin(); it != m_arrLinks.end();) {
-            CShortLink* pLink = *it;
-            ISession* pSession = pLink->TakeSession();
+            const CShortLinkPtr& pLink = *it;
+            ISessionPtr pSession = pLink->TakeSession();
             const bool bConnected = pSession != nullptr && pSession->IsConnected();
             if (bConnected &&
                 nNow - pLink->GetLastUse() > 5 * static_cast<int64_t>(m_nFreeDisCon) &&
-                !pLink->IsSendPending()) {
-                pLink->AddRef();
+                !pLink->IsSendPending())
                 idle.push_back(pLink);
-            }
             // A link that never got a session is dead too.
             const bool bDead = pSession == nullptr || (!bConnected && pSession->IsLogined()) ||
                                pLink->IsConnectFailed() || pSession->IsExit();
-            if (pSession != nullptr) pSession->Release();
+            void* const pSessionAddr = pSession.Get();
+            pSession.Reset();
             if (bDead) {
                 XLOG(XLOG_INFO, 0,
                      "CMoreLinkSvc \xc9\xbe\xb3\xfd\xc1\xac\xbd\xd3 "
                      "ShortLinkPoint=%p,SissionPoint=%p",
-                     static_cast<void*>(pLink), static_cast<void*>(pSession));  // 删除连接
-                dead.push_back(pLink);
+                     static_cast<void*>(pLink.Get()), pSessionAddr);  // 删除连接
+                dead.push_back(std::move(*it));
                 it = m_arrLinks.erase(it);
             } else {
                 ++it;
@@ -1766,14 +1681,14 @@ void CMoreLinkSvc::CheckLinks() {
     // Sessions are told and destroyed outside the lock.
     ISessionManager* pManager =
         GetAppCore() != nullptr ? GetAppCore()->GetSessionManager() : nullptr;
-    for (CShortLink* pLink : dead) {
+    for (CShortLinkPtr& pLink : dead) {
         const std::string strName = pLink->GetSessionName();
         if (pManager != nullptr && !strName.empty()) pManager->DestroySession(strName.c_str());
-        pLink->Release();
+        pLink.Reset();
     }
-    for (CShortLink* pLink : idle) {
+    for (CShortLinkPtr& pLink : idle) {
         pLink->Exit();
-        pLink->Release();
+        pLink.Reset();
     }
 }
 

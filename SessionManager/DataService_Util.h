@@ -43,8 +43,8 @@ private:
     bool NotifyOnce(ISession* pSession, const char* pszErrInfo, int nErrType);
 
     std::map<std::string, uint32_t> m_mapNotifyTime;  // guarded by m_csLock
-    ISession* m_pCurSession = nullptr;                // one reference; guarded by m_csLock
-    IMBClient* m_pCurClient = nullptr;                // one reference; guarded by m_csLock
+    ISessionPtr m_pCurSession;                        // guarded by m_csLock
+    IMBClientPtr m_pCurClient;                        // guarded by m_csLock
     uint32_t m_nReNotifyTime = 4;
     CRITICAL_SECTION m_csLock;  // recursive
 };
@@ -67,9 +67,9 @@ public:
     bool IsRunning() const { return m_bRunning.load(); }
 
 private:
-    ISession* TakeTestSession();
+    ISessionPtr TakeTestSession();
 
-    IMBClient* m_pTestClient = nullptr;  // one reference; guarded by m_csLock
+    IMBClientPtr m_pTestClient;          // guarded by m_csLock
     uint32_t m_nTimerId = 0;             // guarded by m_csLock
     std::string m_strClusterID = "400";  // guarded by m_csLock
     std::atomic<bool> m_bRunning{false};
@@ -176,6 +176,10 @@ private:
 };
 
 class CMoreLinkSvc;
+class CShortLink;
+
+// One counted reference to a short link.
+using CShortLinkPtr = platform::TCountedRef<CShortLink>;
 
 // One extra connection to the quote cluster that carries at most one
 // request of the main quote session at a time: its own session, connected
@@ -192,12 +196,11 @@ public:
     bool Create(int nIndex, int nLazyTimeOut, bool bBalance, bool bExtOpen);
     void Connect();
     void Exit();
-    // A job of the source's class on the link's session (one reference for
-    // the caller), or null.
-    qim::verav::IJob* CreateLinkJob(qim::verav::IJob* pSource);
+    // A job of the source's class on the link's session, or null.
+    IJobPtr CreateLinkJob(qim::verav::IJob* pSource);
     // The link job's reference moves into the link; the source gains one.
-    void SetPending(qim::verav::IJob* pLinkJob, qim::verav::IJob* pSource);
-    void SendPending(qim::verav::IJob* pLinkJob, qim::verav::IJob* pSource);
+    void SetPending(IJobPtr pLinkJob, qim::verav::IJob* pSource);
+    void SendPending(IJobPtr pLinkJob, qim::verav::IJob* pSource);
     void OnMsgNotify() override;
     void OnTPLinkAns(const SessionMsg& msg);
     // Answers the held request with the error; any thread. The link's own
@@ -222,8 +225,8 @@ public:
     static void CopyJobReq(qim::verav::IJob* pFrom, qim::verav::IJob* pTo);
     static void CopyJobAns(qim::verav::IJob* pFrom, qim::verav::IJob* pTo);
 
-    // The session with one reference for the caller, or null.
-    ISession* TakeSession();
+    // The session, or null.
+    ISessionPtr TakeSession();
     bool IsBusy();
     bool IsSendPending();
     bool IsConnectFailed();
@@ -234,16 +237,16 @@ public:
 private:
     virtual ~CShortLink();
     CMoreLinkSvc* TakeOwner();
-    // The held job with one reference, marked sent, when nobody sent it yet;
-    // else null.
-    qim::verav::IJob* ClaimPendingSend();
+    // The held job, marked sent, when nobody sent it yet; else null.
+    IJobPtr ClaimPendingSend();
     // The end of a request taken from the link: the service lets go of the
-    // link's job, the source goes to the main session, the link is free.
-    void Settle(qim::verav::IJob* pPending, qim::verav::IJob* pSource, bool bAnswered);
+    // link's job, the source goes to the main session, the link is free; the
+    // two jobs are released last, in that order.
+    void Settle(IJobPtr& pPending, IJobPtr& pSource, bool bAnswered);
 
     CMoreLinkSvc* m_pOwner;  // guarded by m_csLock
     IAppCore* m_pAppCore;
-    ISession* m_pSession = nullptr;  // one reference; set once by Create
+    ISessionPtr m_pSession;  // set once by Create
     std::string m_strName, m_strClusterID, m_strHostID, m_strSessionName;
     bool m_bCreated = false;
     int m_nIndex = 0;
@@ -255,11 +258,12 @@ private:
     int m_nAnswerCount = 0;
     int64_t m_tCreated = 0;
     int64_t m_tLastUse = 0;
-    qim::verav::IJob* m_pPending = nullptr;  // one reference
-    qim::verav::IJob* m_pSource = nullptr;   // one reference
+    IJobPtr m_pPending;
+    IJobPtr m_pSource;
     bool m_bConnectFailed = false;
     bool m_bBusy = false;
-    bool m_bSelfRef = false;
+    // The link holds itself while its pending job is executed.
+    CShortLinkPtr m_self;
     std::atomic<int> m_nRef{0};
     CRITICAL_SECTION m_csLock;  // recursive
 };
@@ -286,13 +290,13 @@ public:
 
     // The short-link pool.
     bool SendOnShortLink(qim::verav::IJob* pJob);
-    CShortLink* GetFreeShortLink();
+    CShortLinkPtr GetFreeShortLink();
     void OnTPLinkAns(CShortLink* pLink, const SessionMsg& msg);
     void CheckLinks();
     // A link's job is finished: the link is no longer held for it.
     void ForgetLinkJob(qim::verav::IJob* pLinkJob);
-    // The main session with one reference for the caller, or null.
-    ISession* TakeMainSession();
+    // The main session, or null.
+    ISessionPtr TakeMainSession();
 
     // State for tests and diagnostics.
     bool IsWeakNetwork() const { return m_bWeakNetwork.load(); }
@@ -304,7 +308,7 @@ public:
 
 private:
     void Queue(qim::verav::IJob* pJob);
-    qim::verav::IJob* TakeNext(bool bAll);
+    IJobPtr TakeNext(bool bAll);
     void TrySend(ISession* pSession);
     void Account(qim::verav::IJob* pJob);
     void ClearLastPageReq();
@@ -328,9 +332,9 @@ private:
     std::vector<std::string> m_arrCalls;
 
     CRITICAL_SECTION m_csListLock;  // recursive; the two waiting lists; taken before m_csLock
-    std::deque<qim::verav::IJob*> m_listPriority, m_listNormal;  // one reference each
-    CRITICAL_SECTION m_csLock;           // recursive; everything below unless atomic
-    ISession* m_pMainSession = nullptr;  // one reference
+    std::deque<IJobPtr> m_listPriority, m_listNormal;
+    CRITICAL_SECTION m_csLock;  // recursive; everything below unless atomic
+    ISessionPtr m_pMainSession;
     std::string m_strOID;
     std::string m_strPageCode;
     int m_nPageSetcode = 0;
@@ -338,9 +342,9 @@ private:
     std::atomic<int64_t> m_tPageStart{0};
     std::atomic<bool> m_bWeakNetwork{false};
     int m_nSendPendingNum = 0;
-    std::map<qim::verav::IJob*, CShortLink*> m_mapLinkJobs;  // one link reference each
-    std::vector<CShortLink*> m_arrLinks;                     // one reference each
-    CShortLink* m_pBalanceLink = nullptr;                    // one reference
+    std::map<qim::verav::IJob*, CShortLinkPtr> m_mapLinkJobs;
+    std::vector<CShortLinkPtr> m_arrLinks;
+    CShortLinkPtr m_pBalanceLink;
     std::string m_strHostID = "0";
     int m_nLinkCounter = 0;
     uint32_t m_nCleanupTimer = 0, m_nMonitorTimer = 0;

@@ -92,13 +92,13 @@ std::string IXRequest(const char* pszFunction,
 // Sends a named call on the session; credentials ride in every one of
 // these, so none reaches the log.
 void SendCall(ISession* pSession, int nJobType, const char* pszName, const std::string& body) {
-    IJob* pJob = pSession != nullptr ? pSession->CreateJob("CTAJob_InetTQL", 0, nJobType) : nullptr;
+    const IJobPtr pJob = IJobPtr::Adopt(
+        pSession != nullptr ? pSession->CreateJob("CTAJob_InetTQL", 0, nJobType) : nullptr);
     if (pJob == nullptr) return;
     pJob->Set("Sensitive", 1);
     pJob->Set("Name", pszName);
     pJob->Set("Body", body.data(), static_cast<int>(body.size()));
-    pSession->SendJob(pJob);
-    pJob->Release();
+    pSession->SendJob(pJob.Get());
 }
 
 // The text of a member: a scalar's value, a container's compact text.
@@ -160,12 +160,11 @@ CBackstageTP::~CBackstageTP() {
 bool CBackstageTP::Open(IAppCore* pAppCore, const char* pszClientField) {
     IMBClient* pClient = pAppCore->CreateClient(kBackstageFlags, kBackstageName);
     if (pClient == nullptr) return false;
-    pClient->AddRef();
+    IMBClientPtr held = IMBClientPtr::Share(pClient);
     std::string strCluster;
     {
         CAutoLock lock(&m_csLock);
-        if (m_pClient != nullptr) m_pClient->Release();
-        m_pClient = pClient;
+        m_pClient = std::move(held);
         strCluster = m_strClusterID;
     }
     ISession* pSession = pClient->GetSession();
@@ -188,11 +187,9 @@ void CBackstageTP::SetRunTexts(const std::string& strToken, const std::string& s
     m_strClusterID = strClusterID;
 }
 
-ISession* CBackstageTP::TakeSession() {
+ISessionPtr CBackstageTP::TakeSession() {
     CAutoLock lock(&m_csLock);
-    ISession* pSession = m_pClient != nullptr ? m_pClient->GetSession() : nullptr;
-    if (pSession != nullptr) pSession->AddRef();
-    return pSession;
+    return ISessionPtr::Share(m_pClient != nullptr ? m_pClient->GetSession() : nullptr);
 }
 
 std::string CBackstageTP::UserID() {
@@ -206,31 +203,30 @@ std::string CBackstageTP::Account() {
 }
 
 void CBackstageTP::Close(IAppCore* pAppCore) {
-    IMBClient* pClient = nullptr;
+    IMBClientPtr pClient;
     {
         CAutoLock lock(&m_csLock);
-        pClient = m_pClient;
-        m_pClient = nullptr;
+        pClient = std::move(m_pClient);
     }
     if (pClient == nullptr) return;
     if (ISession* pSession = pClient->GetSession()) pSession->Exit(true);
     if (pAppCore != nullptr) pAppCore->DestroyClient(kBackstageName);
-    pClient->Release();
 }
 
 void CBackstageTP::OnMsgNotify() {
-    ISession* pSession = TakeSession();
+    const ISessionPtr pSession = TakeSession();
     if (pSession == nullptr) return;
     SessionMsg msg{};
-    if (pSession->GetMsg(&msg) && msg.pJob != nullptr) {
+    const bool bGot = pSession->GetMsg(&msg);
+    // The message's job reference, dropped before the session's.
+    const IJobPtr job = IJobPtr::Adopt(msg.pJob);
+    if (bGot && msg.pJob != nullptr) {
         const int nJobType = JobInt(msg.pJob, "JobType");
         if (nJobType == kOwnJobType)
             OnLinkMessage(msg);
         else if (nJobType == kForwardJobType || nJobType == kForwardJobType2)
             m_pOwner->OnBackstageMessage(msg);
     }
-    if (msg.pJob != nullptr) msg.pJob->Release();
-    pSession->Release();
 }
 
 void CBackstageTP::OnLinkMessage(const SessionMsg& msg) {
@@ -280,17 +276,16 @@ void CBackstageTP::OnCheckUserAnswer(const SessionMsg& msg) {
     if (answer.Rows() > 0) answer.Row(1);
     const std::string strUserID = answer.Field("QIMID", kUserIdSize);
     const std::string strAccount = answer.Field("ZH", kAccountSize);
-    IMBClient* pClient = nullptr;
+    IMBClientPtr pClient;
     {
         CAutoLock lock(&m_csLock);
         m_strUserID = strUserID;
         m_strAccount = strAccount;
         pClient = m_pClient;
-        if (pClient != nullptr) pClient->AddRef();
     }
     if (pClient != nullptr) {
         pClient->SetLoginInfo(strUserID.c_str(), strAccount.c_str(), kBranch, 0);
-        pClient->Release();
+        pClient.Reset();
     }
     pSession->CommitLoginSuccess();
     SessionMsg done = msg;
@@ -328,21 +323,20 @@ CTPMSvc::CTPMSvc(IMBClient* pClient, IAppCore* pAppCore)
 CTPMSvc::~CTPMSvc() {
     IAppCore* pAppCore = GetAppCore();
     m_backstage.Close(pAppCore);
-    IMBClient* pLink = nullptr;
-    IMBClient* pQueue = nullptr;
+    IMBClientPtr pLink, pQueue;
     {
         CAutoLock lock(&m_csLock);
-        pLink = m_pMBClientTPM;
-        pQueue = m_pQueueClient;
-        m_pMBClientTPM = m_pQueueClient = nullptr;
+        pLink = std::move(m_pMBClientTPM);
+        pQueue = std::move(m_pQueueClient);
         JsonReleaseAndClear(&m_hRunParam);
     }
-    const std::pair<IMBClient*, const char*> clients[] = {{pLink, kLinkName}, {pQueue, kQueueName}};
+    const std::pair<IMBClientPtr*, const char*> clients[] = {{&pLink, kLinkName},
+                                                             {&pQueue, kQueueName}};
     for (const auto& [pClient, pszName] : clients) {
-        if (pClient == nullptr) continue;
-        if (ISession* pSession = pClient->GetSession()) pSession->Exit(true);
+        if (*pClient == nullptr) continue;
+        if (ISession* pSession = (*pClient)->GetSession()) pSession->Exit(true);
         if (pAppCore != nullptr) pAppCore->DestroyClient(pszName);
-        pClient->Release();
+        pClient->Reset();
     }
     DeleteCriticalSection(&m_csLock);
 }
@@ -396,11 +390,9 @@ int CTPMSvc::Run(IMsgNotify* pTarget) {
 
     IMBClient* pQueue = pAppCore->CreateClient(kQueueFlags, kQueueName);
     if (pQueue == nullptr) return 1;
-    pQueue->AddRef();
     {
         CAutoLock lock(&m_csLock);
-        if (m_pQueueClient != nullptr) m_pQueueClient->Release();
-        m_pQueueClient = pQueue;
+        m_pQueueClient.Assign(pQueue);
     }
     if (ISession* pSession = pQueue->GetSession())
         pSession->Init(pTarget, kQueueFlags, kPushCluster);
@@ -410,7 +402,7 @@ int CTPMSvc::Run(IMsgNotify* pTarget) {
         XLOG(XLOG_ERROR, 0, "%s %s", "m_pMBClientTPM != NULL", "Must be True");
         return 1;
     }
-    pLink->AddRef();
+    IMBClientPtr held = IMBClientPtr::Share(pLink);
     if (ISession* pSession = pLink->GetSession()) {
         pSession->SetOpt("OpenJobName", "CTAJob_Open");
         pSession->SetOpt("PushQueueTag", 1);
@@ -420,19 +412,16 @@ int CTPMSvc::Run(IMsgNotify* pTarget) {
     {
         // Set last: the link is up once this is seen (a second Run returns).
         CAutoLock lock(&m_csLock);
-        if (m_pMBClientTPM != nullptr) m_pMBClientTPM->Release();
-        m_pMBClientTPM = pLink;
+        m_pMBClientTPM = std::move(held);
     }
 
     m_backstage.SetRunTexts(RunParamText("Token"), RunParamText("OID"), RunParamText("ClustreID"));
     return m_backstage.Open(pAppCore, strField.c_str()) ? 0 : 1;
 }
 
-ISession* CTPMSvc::TakeLinkSession(IMBClient* const& pClient) {
+ISessionPtr CTPMSvc::TakeLinkSession(const IMBClientPtr& pClient) {
     CAutoLock lock(&m_csLock);
-    ISession* pSession = pClient != nullptr ? pClient->GetSession() : nullptr;
-    if (pSession != nullptr) pSession->AddRef();
-    return pSession;
+    return ISessionPtr::Share(pClient != nullptr ? pClient->GetSession() : nullptr);
 }
 
 uint64_t CTPMSvc::GetDeviceToken() {
@@ -441,22 +430,20 @@ uint64_t CTPMSvc::GetDeviceToken() {
 }
 
 void CTPMSvc::OnMsgNotify() {
-    ISession* pSession = TakeLinkSession(m_pMBClientTPM);
+    const ISessionPtr pSession = TakeLinkSession(m_pMBClientTPM);
     if (pSession == nullptr) return;
     SessionMsg msg{};
-    if (pSession->GetMsg(&msg) && msg.pJob != nullptr) OnPushLinkMessage(msg);
-    if (msg.pJob != nullptr) msg.pJob->Release();
-    pSession->Release();
+    const bool bGot = pSession->GetMsg(&msg);
+    // The message's job reference, dropped before the session's.
+    const IJobPtr job = IJobPtr::Adopt(msg.pJob);
+    if (bGot && msg.pJob != nullptr) OnPushLinkMessage(msg);
 }
 
 void CTPMSvc::OnPushLinkMessage(const SessionMsg& msg) {
     const int nJobType = JobInt(msg.pJob, "JobType");
     if (nJobType == kForwardJobType || nJobType == kForwardJobType2) {
         if (msg.nKind != SMK_Push && msg.nKind != SMK_Kickout) return;
-        if (ISession* pQueue = TakeLinkSession(m_pQueueClient)) {
-            pQueue->PostMsg(msg, 0);
-            pQueue->Release();
-        }
+        if (const ISessionPtr pQueue = TakeLinkSession(m_pQueueClient)) pQueue->PostMsg(msg, 0);
         return;
     }
     if (nJobType != kOwnJobType) return;
@@ -465,11 +452,9 @@ void CTPMSvc::OnPushLinkMessage(const SessionMsg& msg) {
         return;
     }
     if (msg.nKind == SMK_Connected || msg.nKind == SMK_Reconnected) {
-        IJob* pTouch = msg.pSession->CreateJob("CTAJob_InetTouch", 0, kOwnJobType);
-        if (pTouch != nullptr) {
-            msg.pSession->SendJob(pTouch);
-            pTouch->Release();
-        }
+        const IJobPtr pTouch =
+            IJobPtr::Adopt(msg.pSession->CreateJob("CTAJob_InetTouch", 0, kOwnJobType));
+        if (pTouch != nullptr) msg.pSession->SendJob(pTouch.Get());
         return;
     }
     if (msg.nKind != SMK_JobAnswer) return;
@@ -487,13 +472,12 @@ void CTPMSvc::OnPushLinkMessage(const SessionMsg& msg) {
 
 void CTPMSvc::OnBackstageMessage(const SessionMsg& msg) {
     if (msg.nKind == kBackstageLoginDone) {
-        ISession* pLink = TakeLinkSession(m_pMBClientTPM);
+        const ISessionPtr pLink = TakeLinkSession(m_pMBClientTPM);
         if (pLink == nullptr) return;
         if (!pLink->IsConnected())
             pLink->Connect();
         else if (pLink->GetState() == SS_Logining)
             ApplySSO();
-        pLink->Release();
     } else if (msg.nKind == SMK_JobAnswer && AnswerName(msg.pJob) == "SSO:applysso") {
         const BYTE* pBody = nullptr;
         int nBody = 0;
@@ -503,21 +487,17 @@ void CTPMSvc::OnBackstageMessage(const SessionMsg& msg) {
 }
 
 void CTPMSvc::ApplySSO() {
-    ISession* pSession = m_backstage.TakeSession();
+    const ISessionPtr pSession = m_backstage.TakeSession();
     if (pSession == nullptr) return;
-    SendCall(pSession, kForwardJobType, "SSO:applysso",
+    SendCall(pSession.Get(), kForwardJobType, "SSO:applysso",
              IXRequest("SSO:applysso", {{"LoginType", "10"},
                                         {"MachineID", m_strMACHINEID},
                                         {"VendorID", std::to_string(m_dwVendorId)},
                                         {"AppID", std::to_string(m_dwAppId)}}));
-    pSession->Release();
 }
 
 void CTPMSvc::AbortPushLogin() {
-    if (ISession* pLink = TakeLinkSession(m_pMBClientTPM)) {
-        pLink->AbortLoginOperator();
-        pLink->Release();
-    }
+    if (const ISessionPtr pLink = TakeLinkSession(m_pMBClientTPM)) pLink->AbortLoginOperator();
 }
 
 void CTPMSvc::OnApplySSOAnswer(const BYTE* pBody, int nLength, int nErrType) {
@@ -540,10 +520,7 @@ void CTPMSvc::OnApplySSOAnswer(const BYTE* pBody, int nLength, int nErrType) {
         CAutoLock lock(&m_csLock);
         m_strSSOToken = strToken;
     }
-    if (ISession* pLink = TakeLinkSession(m_pMBClientTPM)) {
-        SendPushLogin(pLink);
-        pLink->Release();
-    }
+    if (const ISessionPtr pLink = TakeLinkSession(m_pMBClientTPM)) SendPushLogin(pLink.Get());
 }
 
 void CTPMSvc::SendPushLogin(ISession* pSession) {
@@ -553,13 +530,12 @@ void CTPMSvc::SendPushLogin(ISession* pSession) {
         record = PushLoginRecord(m_strMACHINEID.c_str(), m_dwVendorId, m_dwAppId, m_nDeviceToken,
                                  m_strSSOToken.c_str());
     }
-    IJob* pJob = pSession->CreateJob("CTAJob_RAW", 0, kOwnJobType);
+    const IJobPtr pJob = IJobPtr::Adopt(pSession->CreateJob("CTAJob_RAW", 0, kOwnJobType));
     if (pJob == nullptr) return;
     pJob->Set("Sensitive", 1);
     pJob->Set("CmdNo", kPushLoginCommand);
     pJob->Set("Body", record.data(), static_cast<int>(record.size()));
-    pSession->SendJob(pJob);
-    pJob->Release();
+    pSession->SendJob(pJob.Get());
 }
 
 void CTPMSvc::OnPushLoginAnswer(ISession* pSession, const BYTE* pBody, int nLength) {
@@ -589,15 +565,14 @@ void CTPMSvc::OnPushLoginAnswer(ISession* pSession, const BYTE* pBody, int nLeng
     if (answer.bRegister) RegisterDevice(nToken);
     const std::string strUserID = m_backstage.UserID();
     const std::string strAccount = m_backstage.Account();
-    IMBClient* pLink = nullptr;
+    IMBClientPtr pLink;
     {
         CAutoLock lock(&m_csLock);
         pLink = m_pMBClientTPM;
-        if (pLink != nullptr) pLink->AddRef();
     }
     if (pLink != nullptr) {
         pLink->SetLoginInfo(strUserID.c_str(), strAccount.c_str(), kBranch, 0);
-        pLink->Release();
+        pLink.Reset();
     }
     pSession->CommitLoginSuccess();
     XLOG(XLOG_INFO, 0, "TPM\xc1\xb4\xbd\xd3\xb5\xc7\xc2\xbd\xb3\xc9\xb9\xa6!");  // TPM链接登陆成功!
@@ -622,11 +597,10 @@ void CTPMSvc::RegisterDevice(uint64_t nDeviceToken) {
     JsonToText(hArray, TRUE, strBody);
     JsonRelease(hItem);
     JsonRelease(hArray);
-    ISession* pSession = m_backstage.TakeSession();
+    const ISessionPtr pSession = m_backstage.TakeSession();
     if (pSession == nullptr) return;
-    SendCall(pSession, kOwnJobType, "PUL:update_device_info",
+    SendCall(pSession.Get(), kOwnJobType, "PUL:update_device_info",
              std::string(strBody.Str(), static_cast<size_t>(strBody.GetLength())));
-    pSession->Release();
 }
 
 }  // namespace qim::mobile

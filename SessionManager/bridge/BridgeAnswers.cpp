@@ -288,8 +288,8 @@ void SessionMgrBridge::Drain(int nType, const HandlerRules& rules) {
     SessionMsg msg;
     while (Mgr().GetMsg(nType, &msg)) {
         if (msg.pJob == nullptr) continue;
+        const qim::mobile::IJobPtr job = qim::mobile::IJobPtr::Adopt(msg.pJob);
         HandleMsg(nType, rules, msg);
-        msg.pJob->Release();
     }
 }
 

@@ -18,6 +18,7 @@
 
 namespace qim::bridge {
 
+using qim::mobile::IJobPtr;
 using qim::mobile::ISession;
 using qim::verav::IJob;
 
@@ -32,14 +33,14 @@ bool SessionMgr::CallRedirectJobEx(uint64_t nFuncID, uint64_t nTarget, uint64_t 
                                    const std::string& strRecord, const char* pszJobData,
                                    unsigned nReqNo, int nType) {
     ISession* pSession = nullptr;
-    IJob* pJob = NewJob(nType, "CTAJob_Redirect", nReqNo, 5, &pSession);
+    IJobPtr pJob = NewJob(nType, "CTAJob_Redirect", nReqNo, 5, &pSession);
     if (pJob == nullptr) return false;
     pJob->Set("ReqNo", static_cast<int>(nFuncID & 0xFFFF));
     pJob->Set("Target", static_cast<int>(nTarget & 0xFF));
     pJob->Set("UseBridge", nUseBridge != 0 ? 1 : 0);
     if (!strRecord.empty()) pJob->Set("Body", strRecord.data(), static_cast<int>(strRecord.size()));
     if (pszJobData != nullptr) pJob->Set("JobDataString", pszJobData);
-    return SendAndRelease(pSession, pJob);
+    return SendAndRelease(pSession, std::move(pJob));
 }
 
 // --- Bridge side ---------------------------------------------------------------------

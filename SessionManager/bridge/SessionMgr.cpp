@@ -17,7 +17,9 @@
 namespace qim::bridge {
 
 using platform::TextEncoding;
+using qim::mobile::IJobPtr;
 using qim::mobile::IMBClient;
+using qim::mobile::IMBClientPtr;
 using qim::mobile::ISession;
 using qim::verav::IJob;
 
@@ -140,8 +142,6 @@ SessionMgr::SessionMgr() = default;
 SessionMgr::~SessionMgr() {
     while (!m_mapSessions.empty())
         QuitSession(m_mapSessions.begin()->first);
-    for (auto& [nType, pCache] : m_mapTradeCaches)
-        delete pCache;
     m_mapTradeCaches.clear();
     m_arrSCNTRFuncs.reset();
 }
@@ -247,8 +247,8 @@ bool SessionMgr::ConnectSession(std::shared_ptr<SessionMgrBridge> pTarget, Notif
     m_appCore.CreateClient(nFlags, info.strName.c_str());
     IMBClient* pClient = m_appCore.GetClient(info.strName.c_str());
     if (info.bTradeCache) {
-        delete m_mapTradeCaches[nType];
-        m_mapTradeCaches[nType] = new CWtCache();
+        m_mapTradeCaches[nType].reset();
+        m_mapTradeCaches[nType] = std::make_unique<CWtCache>();
     }
     const std::string strCluster = Fit(strClusterID, kMaxClusterIdLength + 1);
     const std::string strBuild = BuildClientName(std::atoi(strCluster.c_str()));
@@ -258,7 +258,7 @@ bool SessionMgr::ConnectSession(std::shared_ptr<SessionMgrBridge> pTarget, Notif
     }
     ISession* pSession = pClient->GetSession();
     if (pSession == nullptr) return false;
-    pClient->AddRef();
+    IMBClientPtr client = IMBClientPtr::Share(pClient);
     pSession->SetOpt("OpenJobName", Fit(info.pszOpenJob, kMaxOpenJobLength + 1).c_str());
     pSession->SetOpt("LazyTimeOut", 30);
     pSession->SetOpt("UseJobCache", 0);
@@ -287,7 +287,6 @@ bool SessionMgr::ConnectSession(std::shared_ptr<SessionMgrBridge> pTarget, Notif
         pSession->SetOpt("DelIMsgNotify");
         pSession->Exit(true);
         m_appCore.DestroyClient(info.strName.c_str());
-        pClient->Release();
         return false;
     }
     pSession->SetOpt("UseBGBalance", sysInt("NoUseBGBalance") == 0 ? 1 : 0);
@@ -318,32 +317,30 @@ bool SessionMgr::ConnectSession(std::shared_ptr<SessionMgrBridge> pTarget, Notif
         }
     }
     pSession->Connect();
-    SessionEntry entry;
-    entry.pNotify = pNotify.release();
-    entry.pClient = pClient;
+    SessionEntry& entry = m_mapSessions[nType];
     entry.pSession = pSession;
-    m_mapSessions[nType] = entry;
+    entry.pClient = std::move(client);
+    entry.pNotify = std::move(pNotify);
     return true;
 }
 
 bool SessionMgr::QuitSession(int nType) {
     auto it = m_mapSessions.find(nType);
     if (it == m_mapSessions.end()) return false;
-    SessionEntry entry = it->second;
-    m_mapSessions.erase(it);
-    if (entry.pSession != nullptr) {
-        // Off the listener first: once this returns, no engine thread is in
-        // or enters the notification object, so it may go at once.
-        entry.pSession->SetOpt("DelIMsgNotify");
-        std::string strName = entry.pSession->GetName();
-        entry.pSession->Exit(true);
-        if (!strName.empty()) m_appCore.DestroyClient(strName.c_str());
-    }
-    delete entry.pNotify;
-    if (entry.pClient != nullptr) entry.pClient->Release();
+    {
+        const SessionEntry entry = std::move(it->second);
+        m_mapSessions.erase(it);
+        if (entry.pSession != nullptr) {
+            // Off the listener first: once this returns, no engine thread is
+            // in or enters the notification object, so it may go at once.
+            entry.pSession->SetOpt("DelIMsgNotify");
+            std::string strName = entry.pSession->GetName();
+            entry.pSession->Exit(true);
+            if (!strName.empty()) m_appCore.DestroyClient(strName.c_str());
+        }
+    }  // the listener, then the client's reference
     auto itCache = m_mapTradeCaches.find(nType);
     if (itCache != m_mapTradeCaches.end()) {
-        delete itCache->second;
         m_mapTradeCaches.erase(itCache);
     }
     return true;
@@ -356,22 +353,20 @@ ISession* SessionMgr::GetSession(int nType) const {
 
 IMBClient* SessionMgr::GetClientOf(int nType) const {
     auto it = m_mapSessions.find(nType);
-    return it == m_mapSessions.end() ? nullptr : it->second.pClient;
+    return it == m_mapSessions.end() ? nullptr : it->second.pClient.Get();
 }
 
 CWtCache* SessionMgr::GetTradeCache(int nType) const {
     auto it = m_mapTradeCaches.find(nType);
-    return it == m_mapTradeCaches.end() ? nullptr : it->second;
+    return it == m_mapTradeCaches.end() ? nullptr : it->second.get();
 }
 
 bool SessionMgr::DisConnectSession(int nType) {
     ISession* pSession = GetSession(nType);
     if (pSession == nullptr) return false;
-    IJob* pJob = pSession->CreateJob("CTAJob_CloseEx", 0, 5);
+    const IJobPtr pJob = IJobPtr::Adopt(pSession->CreateJob("CTAJob_CloseEx", 0, 5));
     if (pJob == nullptr) return false;
-    const bool bSent = pSession->SendJob(pJob) == 0;
-    pJob->Release();
-    return bSent;
+    return pSession->SendJob(pJob.Get()) == 0;
 }
 
 bool SessionMgr::ActivationSession(int nType) {
@@ -459,21 +454,21 @@ qim::mobile::IDataService* SessionMgr::GetSZSDK2Source() {
     return m_appCore.CreateService(nullptr, "ProtocolSZSDK2QIMSrc");
 }
 
-IJob* SessionMgr::NewJob(int nType, const char* pszClass, unsigned nReqNo, int nJobType,
-                         ISession** ppSession) {
+IJobPtr SessionMgr::NewJob(int nType, const char* pszClass, unsigned nReqNo, int nJobType,
+                           ISession** ppSession) {
     ISession* pSession = GetSession(nType);
-    if (pSession == nullptr) return nullptr;
-    IJob* pJob = pSession->CreateJob(pszClass, nReqNo, nJobType);
-    if (pJob == nullptr) return nullptr;
+    if (pSession == nullptr) return {};
+    IJobPtr pJob = IJobPtr::Adopt(pSession->CreateJob(pszClass, nReqNo, nJobType));
+    if (pJob == nullptr) return {};
     // Login jobs carry credentials: the engine logs their lengths only.
     if (nJobType == 2) pJob->Set("Sensitive", 1);
     *ppSession = pSession;
     return pJob;
 }
 
-bool SessionMgr::SendAndRelease(ISession* pSession, IJob* pJob) {
-    const bool bSent = SendJobOnSession(pSession, pJob);
-    pJob->Release();
+bool SessionMgr::SendAndRelease(ISession* pSession, IJobPtr pJob) {
+    const bool bSent = SendJobOnSession(pSession, pJob.Get());
+    pJob.Reset();
     return bSent;
 }
 
@@ -490,13 +485,13 @@ void SetBody(IJob* pJob, const std::string& strBody) {
 bool SessionMgr::CallTQL(const std::string& strName, const std::string& strBody, unsigned nReqNo,
                          int nType, int nJobType) {
     ISession* pSession = nullptr;
-    IJob* pJob = NewJob(nType, "CTAJob_InetTQL", nReqNo, nJobType, &pSession);
+    IJobPtr pJob = NewJob(nType, "CTAJob_InetTQL", nReqNo, nJobType, &pSession);
     if (pJob == nullptr) return false;
     pJob->Set("Name", strName.c_str());
     // The logout carries the server's token: logged by its length only.
     if (strName == "ACL.logout") pJob->Set("Sensitive", 1);
-    SetBody(pJob, strBody);
-    return SendAndRelease(pSession, pJob);
+    SetBody(pJob.Get(), strBody);
+    return SendAndRelease(pSession, std::move(pJob));
 }
 
 bool SessionMgr::CallTQLData(const std::string& strName, const std::string& strData,
@@ -507,46 +502,46 @@ bool SessionMgr::CallTQLData(const std::string& strName, const std::string& strD
 bool SessionMgr::CallTQLEx(const std::string& strName, const std::string& strBody,
                            const std::string& strJobData, unsigned nReqNo, int nType) {
     ISession* pSession = nullptr;
-    IJob* pJob = NewJob(nType, "CTAJob_InetTQL", nReqNo, 5, &pSession);
+    IJobPtr pJob = NewJob(nType, "CTAJob_InetTQL", nReqNo, 5, &pSession);
     if (pJob == nullptr) return false;
     pJob->Set("Name", strName.c_str());
-    SetBody(pJob, strBody);
+    SetBody(pJob.Get(), strBody);
     pJob->Set("JobDataString", strJobData.c_str());
-    return SendAndRelease(pSession, pJob);
+    return SendAndRelease(pSession, std::move(pJob));
 }
 
 bool SessionMgr::CallRaw(uint64_t nCmdNo, const std::string& strEntry, const std::string& strData,
                          unsigned nReqNo, int nType) {
     ISession* pSession = nullptr;
-    IJob* pJob = NewJob(nType, "CTAJob_RAW", nReqNo, 5, &pSession);
+    IJobPtr pJob = NewJob(nType, "CTAJob_RAW", nReqNo, 5, &pSession);
     if (pJob == nullptr) return false;
     pJob->Set("CmdNo", static_cast<int>(nCmdNo & 0xFFFF));
-    SetBody(pJob, strData);
+    SetBody(pJob.Get(), strData);
     unsigned char option[51] = {};
     if (!strEntry.empty() && strEntry.size() <= 47)
         std::memcpy(option + 3, strEntry.data(), strEntry.size());
     pJob->Set("Option", option, static_cast<int>(sizeof(option)));
-    return SendAndRelease(pSession, pJob);
+    return SendAndRelease(pSession, std::move(pJob));
 }
 
 bool SessionMgr::DownLoadFile(const std::string& strLocal, const std::string& strRemote,
                               unsigned nReqNo, int nType) {
     ISession* pSession = nullptr;
-    IJob* pJob = NewJob(nType, "CTAJob_TFSDownLoadEx", nReqNo, 5, &pSession);
+    IJobPtr pJob = NewJob(nType, "CTAJob_TFSDownLoadEx", nReqNo, 5, &pSession);
     if (pJob == nullptr) return false;
     pJob->Set("TFSParam", strRemote.c_str(), strLocal.c_str());
-    return SendAndRelease(pSession, pJob);
+    return SendAndRelease(pSession, std::move(pJob));
 }
 
 bool SessionMgr::UpLoadFile(const std::string& strLocal, const std::string& strRemote, int nCover,
                             unsigned nReqNo, int nType) {
     ISession* pSession = nullptr;
-    IJob* pJob = NewJob(nType, "CTAJob_TFSUpLoadEx", nReqNo, 5, &pSession);
+    IJobPtr pJob = NewJob(nType, "CTAJob_TFSUpLoadEx", nReqNo, 5, &pSession);
     if (pJob == nullptr) return false;
     pJob->Set("TFSParam", strRemote.c_str(), strLocal.c_str(), nCover & 0xFF);
     pJob->Set("RateControl", 37);
     pJob->Set("TFSParamFlag", 1);
-    return SendAndRelease(pSession, pJob);
+    return SendAndRelease(pSession, std::move(pJob));
 }
 
 bool SessionMgr::IsFlaggedField(uint16_t nField, uint16_t nFuncID) {
@@ -598,7 +593,7 @@ std::vector<SessionMgr::TradeParam> SessionMgr::ParseTradeParams(const std::stri
 bool SessionMgr::TradeCall(const char* pszClass, uint16_t nFuncID, const std::string& strGbk,
                            unsigned nReqNo, int nType, int nJobType, int nStage) {
     ISession* pSession = nullptr;
-    IJob* pJob = NewJob(nType, pszClass, nReqNo, nJobType, &pSession);
+    IJobPtr pJob = NewJob(nType, pszClass, nReqNo, nJobType, &pSession);
     if (pJob == nullptr) return false;
     pJob->Set("FuncID", static_cast<int>(nFuncID));
     if (IsFuncType1(std::to_string(nFuncID))) pJob->Set("FuncType", 1);
@@ -611,7 +606,7 @@ bool SessionMgr::TradeCall(const char* pszClass, uint16_t nFuncID, const std::st
     if (bSensitive) pJob->Set("Sensitive", 1);
     if (nStage == 3) pJob->Set("TransRang", 3, 0);
     if (nStage == 1) pJob->Set("TransRang", 0, 2);
-    return SendAndRelease(pSession, pJob);
+    return SendAndRelease(pSession, std::move(pJob));
 }
 
 bool SessionMgr::Call5xHCheck(uint16_t nFuncID, const std::string& strGbk, unsigned nReqNo,
@@ -629,14 +624,14 @@ bool SessionMgr::Call5xHJob(uint16_t nFuncID, const std::string& strGbk, unsigne
 
 bool SessionMgr::Call5xhSSLShake(unsigned nReqNo, int nType) {
     ISession* pSession = nullptr;
-    IJob* pJob = NewJob(nType, "CTAJob_5xhSSLShake", nReqNo, 2, &pSession);
-    return pJob != nullptr && SendAndRelease(pSession, pJob);
+    IJobPtr pJob = NewJob(nType, "CTAJob_5xhSSLShake", nReqNo, 2, &pSession);
+    return pJob != nullptr && SendAndRelease(pSession, std::move(pJob));
 }
 
 bool SessionMgr::Call5xhSSLTouch(unsigned nReqNo, int nType) {
     ISession* pSession = nullptr;
-    IJob* pJob = NewJob(nType, "CTAJob_5xhSSLTouch", nReqNo, 2, &pSession);
-    return pJob != nullptr && SendAndRelease(pSession, pJob);
+    IJobPtr pJob = NewJob(nType, "CTAJob_5xhSSLTouch", nReqNo, 2, &pSession);
+    return pJob != nullptr && SendAndRelease(pSession, std::move(pJob));
 }
 
 }  // namespace qim::bridge

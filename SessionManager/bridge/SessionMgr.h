@@ -46,10 +46,13 @@ private:
     const int m_nType;
 };
 
+// A session the bridge opened. Its members go in reverse order of
+// declaration, after the session has been taken off its listener and has
+// exited: the listener first, then the client's reference.
 struct SessionEntry {
-    CMsgNotify* pNotify = nullptr;              // owned
-    qim::mobile::IMBClient* pClient = nullptr;  // one reference, taken at connect
     qim::mobile::ISession* pSession = nullptr;  // the client's
+    qim::mobile::IMBClientPtr pClient;          // taken at connect
+    std::unique_ptr<CMsgNotify> pNotify;
 };
 
 // What a session type is: its name, default cluster, open-job class,
@@ -331,12 +334,12 @@ public:
 private:
     // The session of the type with a job of the class made on it; null (and
     // nothing made) when there is none.
-    qim::verav::IJob* NewJob(int nType, const char* pszClass, unsigned nReqNo, int nJobType,
-                             qim::mobile::ISession** ppSession);
+    qim::mobile::IJobPtr NewJob(int nType, const char* pszClass, unsigned nReqNo, int nJobType,
+                                qim::mobile::ISession** ppSession);
     bool TradeCall(const char* pszClass, uint16_t nFuncID, const std::string& strGbk,
                    unsigned nReqNo, int nType, int nJobType, int nStage);
     // Sends and releases the job.
-    bool SendAndRelease(qim::mobile::ISession* pSession, qim::verav::IJob* pJob);
+    bool SendAndRelease(qim::mobile::ISession* pSession, qim::mobile::IJobPtr pJob);
 
     int m_bUseOldUpdate = 0;
     int m_bEnableHQPushData = 0;
@@ -351,7 +354,7 @@ private:
     bool m_bBrkbFxcp = false;
     qim::mobile::CAppInfo m_appInfo;
     qim::mobile::CAppCore m_appCore;
-    std::map<int, CWtCache*> m_mapTradeCaches;  // owned
+    std::map<int, std::unique_ptr<CWtCache>> m_mapTradeCaches;
     std::unique_ptr<std::vector<std::string>> m_arrSCNTRFuncs;
     // The service queries' receiving buffer; zero-filled before each use.
     std::vector<unsigned char> m_scratch;

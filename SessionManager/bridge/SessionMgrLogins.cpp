@@ -12,6 +12,7 @@
 
 namespace qim::bridge {
 
+using qim::mobile::IJobPtr;
 using qim::mobile::IMBClient;
 using qim::mobile::ISession;
 
@@ -56,8 +57,8 @@ void SessionMgr::SetCliType(const std::string& strSessionName, int nCliType) {
 void SessionMgr::ResetTradeCache(int nType) {
     auto it = m_mapTradeCaches.find(nType);
     if (it == m_mapTradeCaches.end()) return;
-    delete it->second;
-    it->second = new CWtCache();
+    it->second.reset();
+    it->second = std::make_unique<CWtCache>();
 }
 
 bool SessionMgr::IsLoginOnce(int nType) const {
@@ -108,7 +109,7 @@ void SessionMgr::SetMobMachineInfo(const std::string& strGb, int nType) {
 bool SessionMgr::CallTQLSensitive(const std::string& strName, const std::string& strBody,
                                   unsigned nReqNo, int nType, int nJobType) {
     ISession* pSession = nullptr;
-    qim::verav::IJob* pJob = NewJob(nType, "CTAJob_InetTQL", nReqNo, nJobType, &pSession);
+    IJobPtr pJob = NewJob(nType, "CTAJob_InetTQL", nReqNo, nJobType, &pSession);
     if (pJob == nullptr) return false;
     pJob->Set("Sensitive", 1);
     pJob->Set("Name", strName.c_str());
@@ -117,7 +118,7 @@ bool SessionMgr::CallTQLSensitive(const std::string& strName, const std::string&
     } else {
         pJob->Set("Body", strBody.data(), static_cast<int>(strBody.size()));
     }
-    return SendAndRelease(pSession, pJob);
+    return SendAndRelease(pSession, std::move(pJob));
 }
 
 }  // namespace qim::bridge

@@ -102,8 +102,8 @@ CTcPeer* CTcClient::GetTcPeer() {
     return static_cast<CTcPeer*>(GetPeer(&m_csClient));
 }
 
-TSkepRef<CTcPeer> CTcClient::HoldTcPeer() {
-    return TSkepRef<CTcPeer>::Adopt(GetTcPeer());
+platform::TCountedRef<CTcPeer> CTcClient::HoldTcPeer() {
+    return platform::TCountedRef<CTcPeer>::Adopt(GetTcPeer());
 }
 
 void CTcClient::SetNext(CTcClient* pNext) {
@@ -117,15 +117,15 @@ void CTcClient::SetNext(CTcClient* pNext) {
     if (pOld != nullptr) pOld->Release(nullptr, 0);
 }
 
-TSkepRef<CTcClient> CTcClient::NextNode() {
+platform::TCountedRef<CTcClient> CTcClient::NextNode() {
     CAutoLock lock(&m_csClient);
-    return TSkepRef<CTcClient>::Share(m_pNext);
+    return platform::TCountedRef<CTcClient>::Share(m_pNext);
 }
 
-TSkepRef<CTcClient> CTcClient::LastNode() {
-    TSkepRef<CTcClient> node = TSkepRef<CTcClient>::Share(this);
+platform::TCountedRef<CTcClient> CTcClient::LastNode() {
+    platform::TCountedRef<CTcClient> node = platform::TCountedRef<CTcClient>::Share(this);
     for (;;) {
-        TSkepRef<CTcClient> next = node->NextNode();
+        platform::TCountedRef<CTcClient> next = node->NextNode();
         if (!next) return node;
         node = std::move(next);
     }
@@ -156,7 +156,7 @@ std::string CTcClient::GetTextItem(int nIndex) {
 }
 
 std::string CTcClient::GetBuildText() {
-    const TSkepRef<CTcClient> last = LastNode();
+    const platform::TCountedRef<CTcClient> last = LastNode();
     CAutoLock lock(&last->m_csClient);
     return last->m_astrTexts[5];
 }
@@ -191,7 +191,7 @@ void CTcClient::SetSlot(int nSlot, const char* pszText) {
 char* CTcClient::GetSlot(int nSlot, char* pszBuffer, int nSize) {
     if (pszBuffer == nullptr || nSize <= 0) return pszBuffer;
     pszBuffer[0] = '\0';
-    const TSkepRef<CTcClient> last = LastNode();
+    const platform::TCountedRef<CTcClient> last = LastNode();
     {
         CAutoLock lock(&last->m_csClient);
         if (nSize >= 2) last->m_Secrets.GetText(nSlot, pszBuffer, nSize);
@@ -209,10 +209,10 @@ void CTcClient::SetLoginAccount(BYTE cUIDType, const char* pszUID, const char* p
         m_Secrets.SetText(kTcSlotSecondPassword,
                           pszSecondPassword != nullptr ? pszSecondPassword : "");
     }
-    TSkepRef<CTcClient> next;
+    platform::TCountedRef<CTcClient> next;
     {
         CAutoLock lock(&m_csClient);
-        next = TSkepRef<CTcClient>::Share(m_pNext);
+        next = platform::TCountedRef<CTcClient>::Share(m_pNext);
     }
     if (next) next->SetLoginAccount(cUIDType, pszUID, pszPassword, pszSecondPassword);
 }
@@ -230,10 +230,10 @@ void CTcClient::SetAuthText(BYTE cKind, const char* pszText) {
         m_cAuthKind = cKind;
         m_Secrets.SetText(kTcSlotAuth, pszText != nullptr ? pszText : "");
     }
-    TSkepRef<CTcClient> next;
+    platform::TCountedRef<CTcClient> next;
     {
         CAutoLock lock(&m_csClient);
-        next = TSkepRef<CTcClient>::Share(m_pNext);
+        next = platform::TCountedRef<CTcClient>::Share(m_pNext);
     }
     if (next) next->SetAuthText(cKind, pszText);
 }
@@ -242,10 +242,10 @@ void CTcClient::SetChannelText(const char* pszText) {
     std::string text = pszText != nullptr ? pszText : "";
     if (text.size() > 1023) text.resize(1023);
     SetSlot(kTcSlotChannel, text.c_str());
-    TSkepRef<CTcClient> next;
+    platform::TCountedRef<CTcClient> next;
     {
         CAutoLock lock(&m_csClient);
-        next = TSkepRef<CTcClient>::Share(m_pNext);
+        next = platform::TCountedRef<CTcClient>::Share(m_pNext);
     }
     if (next) next->SetChannelText(text.c_str());
 }
@@ -258,23 +258,23 @@ void CTcClient::SetChannelMode(int nMode, int nFlags) {
     }
     if ((nMode & 4) != 0) nFlags &= ~2;
     if ((nMode & 4) != 0 && (nFlags & (1 | 4 | 8)) == 0) nFlags |= 1;
-    TSkepRef<CTcClient> next;
+    platform::TCountedRef<CTcClient> next;
     {
         CAutoLock lock(&m_csClient);
         m_ChannelMode.bDefault = 0;
         m_ChannelMode.nFirst = nMode;
         m_ChannelMode.nSecond = nFlags;
-        next = TSkepRef<CTcClient>::Share(m_pNext);
+        next = platform::TCountedRef<CTcClient>::Share(m_pNext);
     }
     if (next) next->SetChannelMode(nMode, nFlags);
 }
 
 void CTcClient::SetCertVerify(int nValue) {
-    TSkepRef<CTcClient> next;
+    platform::TCountedRef<CTcClient> next;
     {
         CAutoLock lock(&m_csClient);
         m_nCertVerify = nValue == -1 ? -1 : static_cast<BYTE>(nValue);
-        next = TSkepRef<CTcClient>::Share(m_pNext);
+        next = platform::TCountedRef<CTcClient>::Share(m_pNext);
     }
     if (next) next->SetCertVerify(nValue);
 }
@@ -308,7 +308,8 @@ char* CTcClient::GetMachineInfo(CTcPeer* pPeer, char* pszBuffer, int nSize) {
         }
         items = m_strMachineItems;
     }
-    const TSkepRef<CTcPeer> current = pPeer == nullptr ? HoldTcPeer() : TSkepRef<CTcPeer>();
+    const platform::TCountedRef<CTcPeer> current =
+        pPeer == nullptr ? HoldTcPeer() : platform::TCountedRef<CTcPeer>();
     CSkepPeer* pConn = pPeer != nullptr ? static_cast<CSkepPeer*>(pPeer) : current.Get();
     MachineConnection conn{};
     if (pConn != nullptr) {
@@ -320,7 +321,7 @@ char* CTcClient::GetMachineInfo(CTcPeer* pPeer, char* pszBuffer, int nSize) {
         clibIPAddr inet{};
         WORD wPort = 0;
         {
-            const TSkepRef<CTcClient> last = LastNode();
+            const platform::TCountedRef<CTcClient> last = LastNode();
             CAutoLock lock(&last->m_csClient);
             std::memcpy(inet.b, last->m_abInetAddress, 16);
             wPort = last->m_wInetPort;
@@ -365,38 +366,38 @@ DWORD CTcClient::GetBrokerID() {
 }
 
 WORD CTcClient::GetBranchID() {
-    const TSkepRef<CTcClient> last = LastNode();
+    const platform::TCountedRef<CTcClient> last = LastNode();
     WORD w = last->m_wBranchID != 0 ? last->m_wBranchID : last->m_wServerBranchID;
     return w;
 }
 
 WORD CTcClient::GetClientType() {
-    const TSkepRef<CTcClient> last = LastNode();
+    const platform::TCountedRef<CTcClient> last = LastNode();
     WORD w = last->m_wClientType != 0 ? last->m_wClientType : m_pTcModel->GetClientType();
     return w;
 }
 
 WORD CTcClient::GetClientVer() {
-    const TSkepRef<CTcClient> last = LastNode();
+    const platform::TCountedRef<CTcClient> last = LastNode();
     WORD w = last->m_wClientType != 0 ? TcVersionWord(last->m_fClientVersion)
                                       : m_pTcModel->GetVersionWord();
     return w;
 }
 
 WORD CTcClient::GetClientBuild() {
-    const TSkepRef<CTcClient> last = LastNode();
+    const platform::TCountedRef<CTcClient> last = LastNode();
     WORD w = last->m_wClientType != 0 ? last->m_wClientBuild : m_pTcModel->GetBuild();
     return w;
 }
 
 BYTE CTcClient::GetCliType() {
-    const TSkepRef<CTcClient> last = LastNode();
+    const platform::TCountedRef<CTcClient> last = LastNode();
     BYTE c = last->m_cCliType != 0 ? last->m_cCliType : m_pTcModel->GetTerminalKind();
     return c;
 }
 
 BYTE CTcClient::GetLoginOption() {
-    const TSkepRef<CTcClient> last = LastNode();
+    const platform::TCountedRef<CTcClient> last = LastNode();
     BYTE c = last->m_cLoginOption != 255 ? last->m_cLoginOption : m_pTcModel->GetLoginOption();
     return c;
 }
@@ -435,7 +436,7 @@ char* CTcClient::GetChannelText(char* pszBuffer, int nSize) {
 
 bool CTcClient::CheckPassword(const char* pszText) {
     if ((m_dwOptions & 8) != 0) return false;
-    const TSkepRef<CTcClient> last = LastNode();
+    const platform::TCountedRef<CTcClient> last = LastNode();
     bool bSame = false;
     {
         CAutoLock lock(&last->m_csClient);
@@ -642,7 +643,7 @@ void CTcClient::GetTerminal(BYTE* pTerminal) {
 }
 
 const CTcParameterSet* CTcClient::GetLoginParams() {
-    const TSkepRef<CTcClient> last = LastNode();
+    const platform::TCountedRef<CTcClient> last = LastNode();
     const CTcParameterSet* pSet = last->m_bLoginParams ? &last->m_LoginParams : nullptr;
     // The chain holds the last node as long as this client lives.
     return pSet;
@@ -713,7 +714,7 @@ void CTcClient::OnHeartBeatTimer(void*) {
         m_dwState != kTcStateReconnecting && m_dwState != kTcStateLoggingOut) {
         return;
     }
-    const TSkepRef<CTcPeer> peer = HoldTcPeer();
+    const platform::TCountedRef<CTcPeer> peer = HoldTcPeer();
     CTcPeer* pPeer = peer.Get();
     if (pPeer == nullptr) return;
     const TcModelOptions& opts = m_pTcModel->Options();

@@ -27,7 +27,7 @@
 #include "net/trading/TcSessionProfile.h"
 #include "net/transport/skep/SkepClient.h"
 #include "net/transport/skep/SkepPeer.h"
-#include "net/transport/skep/SkepRef.h"
+#include "platform/CountedRef.h"
 
 class CTcCliModel;
 class CTcDict;
@@ -66,13 +66,13 @@ public:
     // The current peer with a reference for the caller, or NULL.
     CTcPeer* GetTcPeer();
     // The same reference in a holder.
-    TSkepRef<CTcPeer> HoldTcPeer();
+    platform::TCountedRef<CTcPeer> HoldTcPeer();
     // Replaces the next site node (the old one released, the new one
     // referenced); NULL ends the chain here.
     void SetNext(CTcClient* pNext);
     // The next and the last site node, each referenced for the caller.
-    TSkepRef<CTcClient> NextNode();
-    TSkepRef<CTcClient> LastNode();
+    platform::TCountedRef<CTcClient> NextNode();
+    platform::TCountedRef<CTcClient> LastNode();
 
     // --- Identity ------------------------------------------------------------
 

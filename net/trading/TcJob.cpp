@@ -220,7 +220,8 @@ void CTcJob::FireJobEvent(int nEvent) {
 void CTcJob::BeginStep() {
     CTcClient* pClient = GetTcClient();
     if (pClient == nullptr) return;
-    const TSkepRef<CTcClient> client = TSkepRef<CTcClient>::Share(pClient);
+    const platform::TCountedRef<CTcClient> client =
+        platform::TCountedRef<CTcClient>::Share(pClient);
     CAutoLock lock(pClient->GetClientLock());
     if (m_nHold >= 0) ++m_nHold;
 }
@@ -233,8 +234,9 @@ void CTcJob::Run() {
         return;
     }
     // The client and the job live through the run.
-    const TSkepRef<CTcClient> client = TSkepRef<CTcClient>::Share(pClient);
-    const TSkepRef<CTcJob> self = TSkepRef<CTcJob>::Share(this);
+    const platform::TCountedRef<CTcClient> client =
+        platform::TCountedRef<CTcClient>::Share(pClient);
+    const platform::TCountedRef<CTcJob> self = platform::TCountedRef<CTcJob>::Share(this);
     if (IsCallJob()) {
         CAutoLock jobLock(&m_csJob);
         {
@@ -263,13 +265,13 @@ void CTcJob::SendOrDefer(SKEP_TRANSACTION* pTrans, CTcPeer* pPeer) {
     // One request at a time per call; an earlier one still waiting goes now.
     FlushDeferredSend();
     m_pDeferredTrans = pTrans;
-    m_deferredPeer = TSkepRef<CTcPeer>::Share(pPeer);
+    m_deferredPeer = platform::TCountedRef<CTcPeer>::Share(pPeer);
 }
 
 void CTcJob::FlushDeferredSend() {
     SKEP_TRANSACTION* pTrans = std::exchange(m_pDeferredTrans, nullptr);
     if (pTrans == nullptr) return;
-    const TSkepRef<CTcPeer> peer = std::move(m_deferredPeer);
+    const platform::TCountedRef<CTcPeer> peer = std::move(m_deferredPeer);
     SendTransaction(pTrans, peer.Get(), 0);
 }
 
@@ -351,7 +353,7 @@ bool CTcJob::FirstRunChecks() {
                     pClient->StartReconnect(2, static_cast<long long>(std::time(nullptr)));
                 }
                 if (m_pPeer == nullptr) {
-                    const TSkepRef<CTcPeer> peer = pClient->HoldTcPeer();
+                    const platform::TCountedRef<CTcPeer> peer = pClient->HoldTcPeer();
                     if (peer) SetCaller(pClient, peer.Get());
                 }
                 if (m_pPeer == nullptr) {
@@ -405,8 +407,9 @@ void CTcJob::Deliver() {
         CSkepJob::Deliver();
         return;
     }
-    const TSkepRef<CTcClient> client = TSkepRef<CTcClient>::Share(pClient);
-    TSkepRef<CSkepPeer> failedPeer;
+    const platform::TCountedRef<CTcClient> client =
+        platform::TCountedRef<CTcClient>::Share(pClient);
+    platform::TCountedRef<CSkepPeer> failedPeer;
     {
         // A call's answer work may still be finishing: it holds the job's lock.
         CAutoLock jobLock(IsCallJob() ? &m_csJob : nullptr);
@@ -449,7 +452,8 @@ void CTcJob::Deliver() {
         // The failed session's connection leaves the client and closes.
         {
             CAutoLock lock(pClient->GetClientLock());
-            const TSkepRef<CSkepPeer> now = pClient->HoldPeer(pClient->GetClientLock());
+            const platform::TCountedRef<CSkepPeer> now =
+                pClient->HoldPeer(pClient->GetClientLock());
             if (now.Get() == failedPeer.Get()) pClient->AttachPeer(nullptr);
         }
         failedPeer->Close(2, 6, nullptr, FALSE);
@@ -914,8 +918,9 @@ void CTcJob::OnTransaction(IThdCtx*, CSkepPeer* pSkepPeer, SKEP_TRANSACTION* pTr
     CTcClient* pClient = GetTcClient();
     if (pClient == nullptr || pTrans == nullptr) return;
     // The client and the job live through the answer's work.
-    const TSkepRef<CTcClient> client = TSkepRef<CTcClient>::Share(pClient);
-    const TSkepRef<CTcJob> self = TSkepRef<CTcJob>::Share(this);
+    const platform::TCountedRef<CTcClient> client =
+        platform::TCountedRef<CTcClient>::Share(pClient);
+    const platform::TCountedRef<CTcJob> self = platform::TCountedRef<CTcJob>::Share(this);
     if (IsCallJob()) {
         OnCallTransaction(pClient, static_cast<CTcPeer*>(pSkepPeer), pTrans);
     } else {

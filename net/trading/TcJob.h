@@ -31,7 +31,7 @@
 #include "net/trading/TcAnswer.h"
 #include "net/trading/TcResultSet.h"
 #include "net/transport/skep/SkepJob.h"
-#include "net/transport/skep/SkepRef.h"
+#include "platform/CountedRef.h"
 
 class CIXCommon;
 class CTcCliModel;
@@ -340,7 +340,7 @@ protected:
     CRITICAL_SECTION m_csJob;
     bool m_bDeferSend = false;
     SKEP_TRANSACTION* m_pDeferredTrans = nullptr;
-    TSkepRef<CTcPeer> m_deferredPeer;
+    platform::TCountedRef<CTcPeer> m_deferredPeer;
     // Dictionary download of the login.
     BYTE m_cDownloadType = 0;
     CTcDictDownload m_Download;

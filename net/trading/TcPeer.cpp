@@ -283,7 +283,7 @@ BOOL CTcPeer::MatchPacket(SKEP_TRANSACTION* pRecv, SKEP_TRANSACTION** ppTrans, W
 
 void CTcPeer::OnTransaction(IThdCtx*, CSkepPeer*, SKEP_TRANSACTION* pTrans) {
     if (pTrans == nullptr) return;
-    const TSkepRef<CSkepClient> client = HoldClient();
+    const platform::TCountedRef<CSkepClient> client = HoldClient();
     CTcClient* pClient = dynamic_cast<CTcClient*>(client.Get());
     if (pTrans->nKind == SKEPK_ESTABLISHED) {
         OnConnectionEnded(pClient, pTrans);

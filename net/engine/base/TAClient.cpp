@@ -323,11 +323,12 @@ void CTAClient::SetInternetIp(const char* pszText) {
     clibIPAddr addr = clibStrToIPAddr(text.substr(0, nComma).c_str());
     const WORD wPort =
         nComma != std::string::npos ? static_cast<WORD>(std::atoi(text.c_str() + nComma + 1)) : 0;
-    if (const TSkepRef<CSkepPeer> peer = HoldPeer(nullptr)) peer->SetReportedAddress2(&addr, wPort);
+    if (const platform::TCountedRef<CSkepPeer> peer = HoldPeer(nullptr))
+        peer->SetReportedAddress2(&addr, wPort);
 }
 
 void CTAClient::GetPeerValue(const char* pszKey, va_list args) {
-    const TSkepRef<CSkepPeer> peer = HoldPeer(nullptr);
+    const platform::TCountedRef<CSkepPeer> peer = HoldPeer(nullptr);
     CSkepPeer* pSkepPeer = peer.Get();
     auto* pPeer = dynamic_cast<CTAPeer*>(pSkepPeer);
     char szText[kPeerTextSize] = "";
@@ -489,7 +490,7 @@ char* CTAClient::GetMachineInfo(char* pszBuffer, int nSize) {
         return pszBuffer;
     }
     MachineConnection conn{};
-    if (const TSkepRef<CSkepPeer> peer = HoldPeer(nullptr)) {
+    if (const platform::TCountedRef<CSkepPeer> peer = HoldPeer(nullptr)) {
         CSkepPeer* pPeer = peer.Get();
         conn.bConnected = true;
         clibIPAddr local = pPeer->GetLocalAddress();

@@ -241,7 +241,7 @@ void CTAOriginJob::GetJobDesc(TClibStr& strDesc) {
 bool CTAOriginJob::CheckConnection(bool bClientHook) {
     CTAClient* pClient = GetTAClient();
     if (pClient != nullptr) {
-        const TSkepRef<CSkepPeer> current = pClient->HoldPeer(nullptr);
+        const platform::TCountedRef<CSkepPeer> current = pClient->HoldPeer(nullptr);
         if (current && current.Get() != GetPeer()) SetCaller(pClient, current.Get());
     }
     if (!m_bNeedConnection && GetPeer() != nullptr && pClient != nullptr &&

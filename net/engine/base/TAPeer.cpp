@@ -177,7 +177,7 @@ BOOL CTAPeer::MatchPacket(SKEP_TRANSACTION* pRecv, SKEP_TRANSACTION** ppTrans, W
 void CTAPeer::RunServerJob(const TARuntimeClass* pClass, SKEP_TRANSACTION* pTrans,
                            SKEP_MSG* pAnswer) {
     CTAEngineBase* pEngine = Engine();
-    const TSkepRef<CSkepClient> client = HoldClient();
+    const platform::TCountedRef<CSkepClient> client = HoldClient();
     if (!client) return;
     CTAClient* pClient = dynamic_cast<CTAClient*>(client.Get());
     const bool bCurrent = client->HoldPeer(nullptr).Get() == this;
@@ -229,7 +229,7 @@ void CTAPeer::OnHeartBeatTimer(void* pArg) {
     HeartBeatTick tick = DecideHeartBeat(settings, nNow, nLastSend, nLastReceive, m_tLastBeat,
                                          GetWaitingCount() + GetQueuedCount());
     TALogPrintf(kTALogDebug, "CTAPeer::OnHeartBeatTimer(),%d", tick.bDue ? 1 : 0);
-    TSkepRef<CSkepClient> client = HoldClient();
+    platform::TCountedRef<CSkepClient> client = HoldClient();
     CTAClient* pClient = dynamic_cast<CTAClient*>(client.Get());
     if (tick.bDue && pClient != nullptr) {
         const bool bCurrent = pClient->HoldPeer(nullptr).Get() == this;

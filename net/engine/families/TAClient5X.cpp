@@ -473,7 +473,7 @@ void CTAClient5X::_set(const char* pszKey, va_list args) {
 void CTAClient5X::FillMobileMachineInfo(const char* pszTemplate) {
     TClibStr strText(pszTemplate != nullptr ? pszTemplate : "");
     MachineConnection conn{};
-    if (const TSkepRef<CSkepPeer> peer = HoldPeer(nullptr)) {
+    if (const platform::TCountedRef<CSkepPeer> peer = HoldPeer(nullptr)) {
         CSkepPeer* pPeer = peer.Get();
         conn.bConnected = true;
         const clibIPAddr local = pPeer->GetLocalAddress();

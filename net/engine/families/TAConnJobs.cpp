@@ -699,7 +699,7 @@ void CTAJob_Closed::OnServerTransaction(SKEP_TRANSACTION* pTrans, SKEP_MSG* pAns
         pClient->ResetConnection();
         // The closed peer is let go, so that client and peer, which hold
         // each other, both end.
-        const TSkepRef<CSkepPeer> current = pClient->HoldPeer(nullptr);
+        const platform::TCountedRef<CSkepPeer> current = pClient->HoldPeer(nullptr);
         if (current && current.Get() == GetPeer()) pClient->DetachPeer();
     }
 }

@@ -153,7 +153,7 @@ void CTAJob_OpenEx::CloseChain() {
         RestoreFilter();
     }
     if (m_nErrType != 0 && pClient != nullptr) {
-        if (const TSkepRef<CSkepPeer> peer = pClient->HoldPeer(nullptr)) {
+        if (const platform::TCountedRef<CSkepPeer> peer = pClient->HoldPeer(nullptr)) {
             peer->Close(2, 6, nullptr, FALSE);
         }
         pClient->ResetConnection();

@@ -489,8 +489,8 @@ void CTAJob_PushingX7::PrepareResult() {
 void CTAJob_PushingX7::OnServerTransaction(SKEP_TRANSACTION* pTrans, SKEP_MSG* pAnswer) {
     if (pAnswer != nullptr) m_wLastCmd = pAnswer->wPacket;
     CTAClient* pClient = GetTAClient();
-    const TSkepRef<CSkepPeer> peer =
-        pClient != nullptr ? pClient->HoldPeer(nullptr) : TSkepRef<CSkepPeer>();
+    const platform::TCountedRef<CSkepPeer> peer =
+        pClient != nullptr ? pClient->HoldPeer(nullptr) : platform::TCountedRef<CSkepPeer>();
     auto* pPeer = dynamic_cast<CTAPeer*>(peer.Get());
     int nType = 0, nCode = 0;
     char szText[kTAErrInfoMax + 1] = "";

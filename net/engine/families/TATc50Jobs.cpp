@@ -99,7 +99,7 @@ CTcPeerEx* CTAJob_TC50::Proxy() const {
 
 bool CTAJob_TC50::FollowConnection() {
     if (m_pTAClient == nullptr) return false;
-    const TSkepRef<CSkepPeer> current = m_pTAClient->HoldPeer(nullptr);
+    const platform::TCountedRef<CSkepPeer> current = m_pTAClient->HoldPeer(nullptr);
     if (!current) return false;
     CTcPeerEx* pProxy = Proxy();
     if (pProxy != nullptr && !pProxy->IsEnginePeer(current.Get())) {

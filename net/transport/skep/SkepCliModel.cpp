@@ -19,7 +19,7 @@
 #include "net/transport/skep/SkepJob.h"
 #include "net/transport/skep/SkepJobQueue.h"
 #include "net/transport/skep/SkepPeer.h"
-#include "net/transport/skep/SkepRef.h"
+#include "platform/CountedRef.h"
 #include "platform/MonotonicClock.h"
 
 namespace {
@@ -428,7 +428,7 @@ void CSkepCliModel::CheckConnectTimeouts() {
     CollectConnectedPeers(&peers, kAnyPeerState);  // a connect may run in any state
     const int64_t nNow = clibGetTimeMs();
     while (peers.GetCount() > 0)
-        TSkepRef<CSkepPeer>::Adopt(peers.RemoveHead())->CheckConnectTimeout(nNow);
+        platform::TCountedRef<CSkepPeer>::Adopt(peers.RemoveHead())->CheckConnectTimeout(nNow);
 }
 
 void CSkepCliModel::CollectConnectedPeers(TClibList<CSkepPeer*>* pPeers, int nState) {
@@ -460,7 +460,7 @@ void CSkepCliModel::OnHeartBeat(void* pArg) {
     TClibList<CSkepPeer*> peers(kBlock);
     CollectConnectedPeers(&peers);
     while (peers.GetCount() > 0)
-        TSkepRef<CSkepPeer>::Adopt(peers.RemoveHead())->OnHeartBeatTimer(pArg);
+        platform::TCountedRef<CSkepPeer>::Adopt(peers.RemoveHead())->OnHeartBeatTimer(pArg);
 }
 
 void CSkepCliModel::CheckTransactionTimeouts() {
@@ -469,7 +469,7 @@ void CSkepCliModel::CheckTransactionTimeouts() {
     CollectConnectedPeers(&peers);
     int64_t nNow = clibGetTimeMs();
     while (peers.GetCount() > 0)
-        TSkepRef<CSkepPeer>::Adopt(peers.RemoveHead())->CheckTimeouts(nNow);
+        platform::TCountedRef<CSkepPeer>::Adopt(peers.RemoveHead())->CheckTimeouts(nNow);
 }
 
 BOOL CSkepCliModel::StopThreads(int nSeconds) {

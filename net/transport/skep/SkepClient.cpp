@@ -39,24 +39,24 @@ CSkepPeer* CSkepClient::GetPeer(LPCRITICAL_SECTION pLock) {
     return m_pPeer;
 }
 
-TSkepRef<CSkepPeer> CSkepClient::HoldPeer(LPCRITICAL_SECTION pLock) {
-    return TSkepRef<CSkepPeer>::Adopt(GetPeer(pLock));
+platform::TCountedRef<CSkepPeer> CSkepClient::HoldPeer(LPCRITICAL_SECTION pLock) {
+    return platform::TCountedRef<CSkepPeer>::Adopt(GetPeer(pLock));
 }
 
 void CSkepClient::AttachPeer(CSkepPeer* pPeer, LPCRITICAL_SECTION pLock) {
     LPCRITICAL_SECTION pModelLock = pLock != nullptr ? pLock : m_pCliModel->GetLock();
     // Everything involved lives through the call.
-    const TSkepRef<CSkepClient> self = TSkepRef<CSkepClient>::Share(this);
-    const TSkepRef<CSkepPeer> peer = TSkepRef<CSkepPeer>::Share(pPeer);
+    const platform::TCountedRef<CSkepClient> self = platform::TCountedRef<CSkepClient>::Share(this);
+    const platform::TCountedRef<CSkepPeer> peer = platform::TCountedRef<CSkepPeer>::Share(pPeer);
     // A peer takes the model lock while it holds its own (connecting,
     // sending): the peers' locks come first here too, in address order,
     // and the model lock inside them. The current peer is read again under
     // the model lock; when another attach changed it meanwhile, once more.
     for (;;) {
-        TSkepRef<CSkepPeer> old;
+        platform::TCountedRef<CSkepPeer> old;
         {
             CAutoLock lock(pModelLock);
-            old = TSkepRef<CSkepPeer>::Share(m_pPeer);
+            old = platform::TCountedRef<CSkepPeer>::Share(m_pPeer);
         }
         CSkepPeer* pOld = old.Get();
         CSkepPeer* pFirst = pOld;

@@ -7,7 +7,7 @@
 
 #include "base/sys/SysApi.h"
 #include "net/transport/skep/SkepCaller.h"
-#include "net/transport/skep/SkepRef.h"
+#include "platform/CountedRef.h"
 
 class CSkepClient : public CSkepCaller {
 public:
@@ -28,7 +28,7 @@ public:
     // given lock, or the model's when none is given.
     CSkepPeer* GetPeer(LPCRITICAL_SECTION pLock);
     // The same reference in a holder.
-    TSkepRef<CSkepPeer> HoldPeer(LPCRITICAL_SECTION pLock);
+    platform::TCountedRef<CSkepPeer> HoldPeer(LPCRITICAL_SECTION pLock);
     // Makes the peer (or none) the current one; the old peer loses its link
     // to this client. Takes the given lock (else the model's) and then each
     // peer's lock, one at a time.

@@ -285,8 +285,8 @@ CSkepClient* CSkepPeer::GetClient() {
     return m_pClient;
 }
 
-TSkepRef<CSkepClient> CSkepPeer::HoldClient() {
-    return TSkepRef<CSkepClient>::Adopt(GetClient());
+platform::TCountedRef<CSkepClient> CSkepPeer::HoldClient() {
+    return platform::TCountedRef<CSkepClient>::Adopt(GetClient());
 }
 
 void CSkepPeer::SetClientLink(CSkepClient* pClient) {
@@ -300,7 +300,8 @@ void CSkepPeer::SetClientLink(CSkepClient* pClient) {
 }
 
 void CSkepPeer::OnHeartBeatTimer(void* pArg) {
-    if (const TSkepRef<CSkepClient> client = HoldClient()) client->OnHeartBeatTimer(pArg);
+    if (const platform::TCountedRef<CSkepClient> client = HoldClient())
+        client->OnHeartBeatTimer(pArg);
 }
 
 void CSkepPeer::SetMark(SKEP_HEAD* pRecord, DWORD nValue) {

@@ -28,8 +28,8 @@
 #include "net/transport/skep/SkepPeerKeys.h"
 #include "net/transport/skep/SkepPeerOpt.h"
 #include "net/transport/skep/SkepRecords.h"
-#include "net/transport/skep/SkepRef.h"
 #include "net/transport/skep/SkepTypes.h"
+#include "platform/CountedRef.h"
 
 class CSkepClient;
 
@@ -237,7 +237,7 @@ public:
     // The client with one reference added, or NULL.
     CSkepClient* GetClient();
     // The same reference in a holder.
-    TSkepRef<CSkepClient> HoldClient();
+    platform::TCountedRef<CSkepClient> HoldClient();
     // Under the peer lock; used by CSkepClient::AttachPeer.
     void SetClientLink(CSkepClient* pClient);
 
