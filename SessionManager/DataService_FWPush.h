@@ -92,11 +92,11 @@ private:
     CTPMSvc* m_pOwner;               // not owned; outlives the link
     IMBClient* m_pClient = nullptr;  // one reference; set once by Open
     CRITICAL_SECTION m_csLock;       // recursive
-    std::string m_strCurToken;       // guarded by m_csLock
-    std::string m_strOID;            // guarded by m_csLock
-    std::string m_strClusterID;      // guarded by m_csLock
-    std::string m_strUserID;         // guarded by m_csLock
-    std::string m_strAccount;        // guarded by m_csLock
+    std::string m_strCurToken GUARDED_BY(m_csLock);
+    std::string m_strOID GUARDED_BY(m_csLock);
+    std::string m_strClusterID GUARDED_BY(m_csLock);
+    std::string m_strUserID GUARDED_BY(m_csLock);
+    std::string m_strAccount GUARDED_BY(m_csLock);
 };
 
 class CTPMSvc : public CDataServiceBase, public IMsgNotify {
@@ -140,18 +140,18 @@ private:
     ISession* TakeLinkSession(IMBClient* const& pClient);
     std::string RunParamText(const char* pszName);
 
-    ILocalCfg* m_pCacheCfg = nullptr;     // owned by the data model
-    IMBClient* m_pMBClientTPM = nullptr;  // one reference; guarded by m_csLock
-    IMBClient* m_pQueueClient = nullptr;  // one reference; guarded by m_csLock
-    JsonNode* m_hRunParam = nullptr;      // one reference; guarded by m_csLock
+    ILocalCfg* m_pCacheCfg = nullptr;                      // owned by the data model
+    IMBClient* m_pMBClientTPM = nullptr;                   // one reference; guarded by m_csLock
+    IMBClient* m_pQueueClient = nullptr;                   // one reference; guarded by m_csLock
+    JsonNode* m_hRunParam GUARDED_BY(m_csLock) = nullptr;  // one reference
     CBackstageTP m_backstage;
-    std::string m_strSSOToken;    // guarded by m_csLock
-    std::string m_strMACHINEID;   // set at construction
-    uint32_t m_dwVendorId = 0;    // set at construction
-    uint32_t m_dwAppId = 0;       // set at construction
-    uint64_t m_nDeviceToken = 0;  // guarded by m_csLock
-    std::string m_strOID;         // guarded by m_csLock
-    CRITICAL_SECTION m_csLock;    // recursive; never held while calling a session
+    std::string m_strSSOToken GUARDED_BY(m_csLock);
+    std::string m_strMACHINEID;  // set at construction
+    uint32_t m_dwVendorId = 0;   // set at construction
+    uint32_t m_dwAppId = 0;      // set at construction
+    uint64_t m_nDeviceToken GUARDED_BY(m_csLock) = 0;
+    std::string m_strOID GUARDED_BY(m_csLock);
+    CRITICAL_SECTION m_csLock;  // recursive; never held while calling a session
 };
 
 }  // namespace qim::mobile

@@ -42,9 +42,9 @@ private:
     // it did.
     bool NotifyOnce(ISession* pSession, const char* pszErrInfo, int nErrType);
 
-    std::map<std::string, uint32_t> m_mapNotifyTime;  // guarded by m_csLock
-    ISession* m_pCurSession = nullptr;                // one reference; guarded by m_csLock
-    IMBClient* m_pCurClient = nullptr;                // one reference; guarded by m_csLock
+    std::map<std::string, uint32_t> m_mapNotifyTime;         // guarded by m_csLock
+    ISession* m_pCurSession GUARDED_BY(m_csLock) = nullptr;  // one reference
+    IMBClient* m_pCurClient GUARDED_BY(m_csLock) = nullptr;  // one reference
     uint32_t m_nReNotifyTime = 4;
     CRITICAL_SECTION m_csLock;  // recursive
 };
@@ -69,9 +69,9 @@ public:
 private:
     ISession* TakeTestSession();
 
-    IMBClient* m_pTestClient = nullptr;  // one reference; guarded by m_csLock
-    uint32_t m_nTimerId = 0;             // guarded by m_csLock
-    std::string m_strClusterID = "400";  // guarded by m_csLock
+    IMBClient* m_pTestClient GUARDED_BY(m_csLock) = nullptr;  // one reference
+    uint32_t m_nTimerId GUARDED_BY(m_csLock) = 0;
+    std::string m_strClusterID GUARDED_BY(m_csLock) = "400";
     std::atomic<bool> m_bRunning{false};
     CRITICAL_SECTION m_csLock;  // recursive
 };
@@ -120,8 +120,8 @@ private:
     char m_szRegion[24] = "";
     char m_szCity[64] = "";
     char m_szISP[64] = "";
-    std::string m_strIPAddress;  // guarded by m_csLock
-    CRITICAL_SECTION m_csLock;   // recursive
+    std::string m_strIPAddress GUARDED_BY(m_csLock);
+    CRITICAL_SECTION m_csLock;  // recursive
 };
 
 // One rule of the quote rights.
@@ -241,7 +241,7 @@ private:
     // link's job, the source goes to the main session, the link is free.
     void Settle(qim::verav::IJob* pPending, qim::verav::IJob* pSource, bool bAnswered);
 
-    CMoreLinkSvc* m_pOwner;  // guarded by m_csLock
+    CMoreLinkSvc* m_pOwner GUARDED_BY(m_csLock);
     IAppCore* m_pAppCore;
     ISession* m_pSession = nullptr;  // one reference; set once by Create
     std::string m_strName, m_strClusterID, m_strHostID, m_strSessionName;
