@@ -409,12 +409,16 @@ private:
     // Hands the hook to every configuration opened through the model.
     void PassCfgHook(ICfgHook* pHook, void (ILocalCfg::*pfnPass)(ICfgHook*));
 
-    IAppCore* m_pIAppCore;                 // not owned
-    TClibMap<void*, void*> m_mapServices;  // client -> CNameMap* of services (owned)
-    CNameMap m_mapCfgs;                    // path -> ILocalCfg* (owned)
-    CNameMap m_mapClassByClass;            // class name -> const ServiceClassRecord*
-    CNameMap m_mapClassByService;          // service name -> const ServiceClassRecord*
-    CRITICAL_SECTION m_lock;               // recursive; guards the four maps
+    IAppCore* m_pIAppCore;  // not owned
+    // client -> CNameMap* of services (owned)
+    TClibMap<void*, void*> m_mapServices GUARDED_BY(m_lock);
+    CNameMap m_mapCfgs GUARDED_BY(m_lock);  // path -> ILocalCfg* (owned)
+    // Filled at start-up, before any concurrent use; read without the lock.
+    CNameMap m_mapClassByClass;    // class name -> const ServiceClassRecord*
+    CNameMap m_mapClassByService;  // service name -> const ServiceClassRecord*
+    CRITICAL_SECTION m_lock;       // recursive
+
+    friend class CAppCore;  // names m_lock in its lock order
 };
 
 // The registration lists: each registers its service records with the
@@ -453,19 +457,22 @@ struct TimerEntry {
 // hold while they set timers); KillTimer waits for a call of that timer
 // running on another thread, so that its object may go once it returns.
 struct TimerPass {
-    std::map<uint32_t, TimerEntry> timers;  // guarded by lock
-    CRITICAL_SECTION lock;                  // recursive
-    bool bWalking = false;                  // a pass runs; guarded by lock
-    uint32_t nCalling = 0;                  // the timer being called, or 0; guarded by lock
-    pthread_t callingThread{};              // the thread calling it; guarded by lock
+    std::map<uint32_t, TimerEntry> timers;       // guarded by lock
+    CRITICAL_SECTION lock;                       // recursive
+    bool bWalking GUARDED_BY(lock) = false;      // a pass runs
+    uint32_t nCalling GUARDED_BY(lock) = 0;      // the timer being called, or 0
+    pthread_t callingThread GUARDED_BY(lock){};  // the thread calling it
 };
 
-// The application core. Locks: m_lock (recursive) guards the clients, the
-// current user id and Init/Uninit; m_textLock the cached texts; m_netLock the network
+// The application core. Locks: m_startLock (recursive) makes Init and Uninit
+// one at a time; m_lock (recursive) guards the clients, the current user id
+// and the manager's pointer; m_textLock the cached texts; m_netLock the network
 // type and name (read by sessions while they hold their own locks, so it is
 // never held while calling out); m_hostLock the host sets; one lock per
-// timer map. The core never holds m_lock while it calls into sessions or the
-// session manager: it copies what it needs and calls outside.
+// timer map. The core never holds m_lock while it calls into sessions, the
+// session manager or the data model: it copies what it needs and calls
+// outside. Services made under the data model's lock take m_lock (they ask
+// the core for the manager and the clients), so the model's lock comes first.
 class CAppCore : public IAppCore {
 public:
     CAppCore();
@@ -570,19 +577,20 @@ private:
     // Owned; deleted by Uninit. Read without the core's lock: services made
     // under the data model's lock ask the core for the model.
     std::atomic<CDataModel*> m_pIDataModel{nullptr};
-    CQIMSSManager* m_pISessionMag = nullptr;        // owned; deleted by Uninit
-    std::atomic<ILocalCfg*> m_pSystemCfg{nullptr};  // owned by the data model
-    ILocalCfg* m_pVERAVCfg = nullptr;               // owned by the data model
-    std::vector<IMBClient*> m_arrClients;           // guarded by m_lock; no references
-    CRITICAL_SECTION m_lock;                        // recursive
-    // Recursive; the cached texts and folders. Services being made under the
-    // data model's lock read them, so it is not m_lock (Init holds m_lock
-    // while it calls into the data model).
+    // Held by Init and Uninit all through; never taken by what they call.
+    CRITICAL_SECTION m_startLock ACQUIRED_BEFORE(CDataModel::m_lock);
+    CRITICAL_SECTION m_lock ACQUIRED_AFTER(CDataModel::m_lock);  // recursive
+    CQIMSSManager* m_pISessionMag GUARDED_BY(m_lock) = nullptr;  // owned; deleted by Uninit
+    std::atomic<ILocalCfg*> m_pSystemCfg{nullptr};               // owned by the data model
+    ILocalCfg* m_pVERAVCfg = nullptr;                            // owned by the data model
+    std::vector<IMBClient*> m_arrClients GUARDED_BY(m_lock);     // no references
+    // Recursive; the cached texts and folders, read by services being made
+    // under the data model's lock.
     CRITICAL_SECTION m_textLock;
-    char m_szCurQIMID[32] = "";  // guarded by m_lock
+    char m_szCurQIMID[32] GUARDED_BY(m_lock) = "";
     CRITICAL_SECTION m_netLock;  // recursive
-    int m_nNetType = 1;          // guarded by m_netLock
-    TClibStr m_strNetName;       // guarded by m_netLock
+    int m_nNetType GUARDED_BY(m_netLock) = 1;
+    TClibStr m_strNetName GUARDED_BY(m_netLock);
     std::atomic<bool> m_bVERAVEncrypted{false};
     std::map<std::string, std::string> m_mapHostSets;  // guarded by m_hostLock
     CRITICAL_SECTION m_hostLock;

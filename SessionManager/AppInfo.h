@@ -154,10 +154,10 @@ private:
     // documents folder.
     static TClibStr UserRoot(bool bDocuments);
 
-    CRITICAL_SECTION m_lock;           // recursive
-    TClibStr m_strUserPath;            // guarded by m_lock; empty until a user id is set
-    bool m_bUseDocuments = false;      // guarded by m_lock
-    AppNotifyTarget m_fnNotifyTarget;  // guarded by m_lock
+    CRITICAL_SECTION m_lock;                    // recursive
+    TClibStr m_strUserPath GUARDED_BY(m_lock);  // empty until a user id is set
+    bool m_bUseDocuments GUARDED_BY(m_lock) = false;
+    AppNotifyTarget m_fnNotifyTarget GUARDED_BY(m_lock);
 };
 
 }  // namespace qim::mobile

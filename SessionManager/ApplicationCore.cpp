@@ -66,6 +66,7 @@ bool ReadPublicInt(JsonNode* hRoot, const char* pszKey, int* pnValue) {
 }  // namespace
 
 CAppCore::CAppCore() : m_thdTimer(kTimerThreadType, "Timer") {
+    clibInitCriticalSection(TRUE, &m_startLock);
     clibInitCriticalSection(TRUE, &m_lock);
     clibInitCriticalSection(TRUE, &m_textLock);
     clibInitCriticalSection(TRUE, &m_netLock);
@@ -76,19 +77,26 @@ CAppCore::CAppCore() : m_thdTimer(kTimerThreadType, "Timer") {
 }
 
 CAppCore::~CAppCore() {
-    if (m_pISessionMag != nullptr || m_pIDataModel != nullptr) Uninit();
+    bool bStarted = false;
+    {
+        CAutoLock lock(&m_lock);
+        bStarted = m_pISessionMag != nullptr || m_pIDataModel != nullptr;
+    }
+    if (bStarted) Uninit();
     DeleteCriticalSection(&m_threadTimers.lock);
     DeleteCriticalSection(&m_mainTimers.lock);
     DeleteCriticalSection(&m_hostLock);
     DeleteCriticalSection(&m_netLock);
     DeleteCriticalSection(&m_textLock);
     DeleteCriticalSection(&m_lock);
+    DeleteCriticalSection(&m_startLock);
 }
 
 // ---- Start and stop -------------------------------------------------------
 
 int CAppCore::Init(IAppInfo* pAppInfo) {
-    CAutoLock lock(&m_lock);
+    // Not m_lock: the data model and the services it makes are called here.
+    CAutoLock lock(&m_startLock);
     m_pAppInfo = pAppInfo;
     if (m_pIDataModel == nullptr) m_pIDataModel = new CDataModel(this);
     m_bExiting.store(false);
@@ -129,15 +137,19 @@ int CAppCore::Init(IAppInfo* pAppInfo) {
                             nMaxLogSize != 0 ? nMaxLogSize : kDefaultMaxLogSize, -1, FALSE);
     }
     CORE_VERIFY(m_pVERAVCfg != NULL);
-    if (m_pISessionMag == nullptr) m_pISessionMag = new CQIMSSManager(this);
+    CQIMSSManager* pManager = nullptr;
+    {
+        CAutoLock managerLock(&m_lock);
+        if (m_pISessionMag == nullptr) m_pISessionMag = new CQIMSSManager(this);
+        pManager = m_pISessionMag;
+    }
     TClibStr strConfig = m_pAppInfo != nullptr ? m_pAppInfo->GetVERAVText() : TClibStr();
     if (strConfig.GetLength() == 0 && m_pVERAVCfg != nullptr) strConfig = m_pVERAVCfg->GetCfgText();
-    int nResult = m_pISessionMag->Init(strConfig.Str());
+    int nResult = pManager->Init(strConfig.Str());
     if (nResult != 0) {
         XLOG(
             XLOG_ERROR, nResult,
             "\xbb\xd8\xbb\xb0\xb9\xdc\xc0\xed\xc6\xf7\xb3\xf5\xca\xbc\xbb\xaf\xca\xa7\xb0\xdc");  // 回话管理器初始化失败
-        lock.Unlock();
         Uninit();
         return nResult;
     }
@@ -155,7 +167,7 @@ int CAppCore::Init(IAppInfo* pAppInfo) {
     }
     LoadHostSets();
     void* pRSManager = nullptr;
-    m_pISessionMag->GetOpt("RSManager", &pRSManager);
+    pManager->GetOpt("RSManager", &pRSManager);
     m_pRSManager = static_cast<CSysRSManager*>(pRSManager);
     if (m_pSystemCfg != nullptr &&
         m_pSystemCfg.load()->GetInt("Public", "RunThreadTime", -1, FALSE) == 1) {
@@ -168,7 +180,6 @@ int CAppCore::Init(IAppInfo* pAppInfo) {
             XLOG(
                 XLOG_ERROR, 0,
                 "\xb6\xa8\xca\xb1\xc6\xf7\xcf\xdf\xb3\xcc\xc6\xf4\xb6\xaf\xca\xa7\xb0\xdc");  // 定时器线程启动失败
-            lock.Unlock();
             Uninit();
             return -1;
         }
@@ -178,6 +189,7 @@ int CAppCore::Init(IAppInfo* pAppInfo) {
 }
 
 int CAppCore::Uninit() {
+    CAutoLock startLock(&m_startLock);
     m_bExiting.store(true);
     StopTimerThread();
     CQIMSSManager* pManager = nullptr;

@@ -41,7 +41,7 @@ private:
     int ReadPassword(const char* pszClientID, int nType, char* pszBuffer, int nSize);
 
     std::map<std::string, std::string> m_mapPasswords;  // guarded by m_lock; wiped on removal
-    int m_nKeyNo;                                       // "BlowfishKey"; guarded by m_lock
+    int m_nKeyNo GUARDED_BY(m_lock);                    // "BlowfishKey"
     CRITICAL_SECTION m_lock;                            // recursive
 };
 

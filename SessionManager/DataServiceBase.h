@@ -130,16 +130,16 @@ protected:
 private:
     void MoveToClient(IMBClient* pClient);
 
-    IMBClientPtr m_pIMBClient;                // guarded by m_lock
-    IAppCore* m_pAppCore;                     // not owned
-    ISessionPtr m_pSession;                   // guarded by m_lock
-    uint64_t m_nJobData;                      // guarded by m_lock
-    char m_szRunText[kServiceNameSize] = "";  // guarded by m_lock
+    IMBClientPtr m_pIMBClient GUARDED_BY(m_lock);
+    IAppCore* m_pAppCore;  // not owned
+    ISessionPtr m_pSession GUARDED_BY(m_lock);
+    uint64_t m_nJobData GUARDED_BY(m_lock);
+    char m_szRunText[kServiceNameSize] GUARDED_BY(m_lock) = "";
     char m_szServiceName[kServiceNameSize];
     std::map<qim::verav::IJob*, uint64_t> m_mapPending;  // guarded by m_lock; no references
-    std::set<uint32_t> m_setTimers;                      // guarded by m_lock
-    std::vector<ICfgHook*> m_arrCfgHooks;                // guarded by m_lock; not owned
-    CRITICAL_SECTION m_lock;                             // recursive
+    std::set<uint32_t> m_setTimers GUARDED_BY(m_lock);
+    std::vector<ICfgHook*> m_arrCfgHooks GUARDED_BY(m_lock);  // not owned
+    CRITICAL_SECTION m_lock;                                  // recursive
 };
 
 }  // namespace qim::mobile

@@ -380,7 +380,7 @@ private:
     int SetDataInfo(const char* pszText, bool bMB);
     int SetRunFirstSync(const char* pszCode);
     // Ends the task whose answer came (under m_csLock); resumes the queue.
-    void EndTask(uint64_t nReqNo);
+    void EndTask(uint64_t nReqNo) REQUIRES(m_csLock);
     // A client and not anonymous.
     bool HasCloudClient();
     // The own-stock service's synchronisation run: an upload, or for a push
@@ -391,7 +391,7 @@ private:
     // Unlinks the block's own file of the user folder, in any case.
     void RemovePushedBlockFile(const std::string& strTitle);
     // The batch-complete marks when the queue ran empty (under m_csLock).
-    void MarkBatchDoneIfEmpty();
+    void MarkBatchDoneIfEmpty() REQUIRES(m_csLock);
     // What one item's state asks of a rescan: nothing, a task queued, or an
     // upload queued that counts against the tick's limit.
     enum class RescanStep { kNone, kQueued, kCounted };
@@ -414,21 +414,21 @@ private:
     std::atomic<uint32_t> m_nTimerID{0};
     std::atomic<uint32_t> m_nChangeDelay{2};
 
-    JsonNode* m_jsonSetDataInfo = nullptr;  // owned; guarded by m_csLock
-    std::deque<uint64_t> m_lstTaskReqNo;    // new at the front; guarded by m_csLock
+    JsonNode* m_jsonSetDataInfo GUARDED_BY(m_csLock) = nullptr;     // owned
+    std::deque<uint64_t> m_lstTaskReqNo GUARDED_BY(m_csLock);       // new at the front
     std::map<uint64_t, std::unique_ptr<CCloudSyncTask>> m_mapTask;  // guarded by m_csLock
     std::map<std::string, int64_t> m_mapDownTime;                   // guarded by m_csLock
     std::map<std::string, int64_t> m_mapSyncDataKey;                // guarded by m_csLock
     std::map<std::string, int> m_mapPending;                        // guarded by m_csLock
     std::map<std::string, int> m_mapFirstSync;                      // guarded by m_csLock
-    std::string m_arrBlockGroups;                                   // guarded by m_csLock
-    std::string m_szUserID;                                         // guarded by m_csLock
-    std::string m_strOID;                                           // guarded by m_csLock
-    std::string m_strAppendParam;                                   // guarded by m_csLock
-    std::string m_strUpAllLastTitle;                                // guarded by m_csLock
-    std::string m_strUpAllErr;                                      // guarded by m_csLock
-    std::string m_strBeforeGroup;                                   // guarded by m_csLock
-    int m_nFirstSyncTimes = 0;                                      // guarded by m_csLock
+    std::string m_arrBlockGroups GUARDED_BY(m_csLock);
+    std::string m_szUserID GUARDED_BY(m_csLock);
+    std::string m_strOID GUARDED_BY(m_csLock);
+    std::string m_strAppendParam GUARDED_BY(m_csLock);
+    std::string m_strUpAllLastTitle GUARDED_BY(m_csLock);
+    std::string m_strUpAllErr GUARDED_BY(m_csLock);
+    std::string m_strBeforeGroup GUARDED_BY(m_csLock);
+    int m_nFirstSyncTimes GUARDED_BY(m_csLock) = 0;
     // Item key to the path and MD5 its last download wrote; m_csLock.
     std::map<std::string, std::pair<std::string, std::string>> m_mapDownContent;
     std::map<std::string, int64_t> m_mapDeletePushed;  // guarded by m_csLock

@@ -89,14 +89,14 @@ private:
     void SendCheckUser(ISession* pSession);
     void OnCheckUserAnswer(const SessionMsg& msg);
 
-    CTPMSvc* m_pOwner;           // not owned; outlives the link
-    IMBClientPtr m_pClient;      // set once by Open
-    CRITICAL_SECTION m_csLock;   // recursive
-    std::string m_strCurToken;   // guarded by m_csLock
-    std::string m_strOID;        // guarded by m_csLock
-    std::string m_strClusterID;  // guarded by m_csLock
-    std::string m_strUserID;     // guarded by m_csLock
-    std::string m_strAccount;    // guarded by m_csLock
+    CTPMSvc* m_pOwner;          // not owned; outlives the link
+    IMBClientPtr m_pClient;     // set once by Open
+    CRITICAL_SECTION m_csLock;  // recursive
+    std::string m_strCurToken GUARDED_BY(m_csLock);
+    std::string m_strOID GUARDED_BY(m_csLock);
+    std::string m_strClusterID GUARDED_BY(m_csLock);
+    std::string m_strUserID GUARDED_BY(m_csLock);
+    std::string m_strAccount GUARDED_BY(m_csLock);
 };
 
 class CTPMSvc : public CDataServiceBase, public IMsgNotify {
@@ -140,18 +140,18 @@ private:
     ISessionPtr TakeLinkSession(const IMBClientPtr& pClient);
     std::string RunParamText(const char* pszName);
 
-    ILocalCfg* m_pCacheCfg = nullptr;  // owned by the data model
-    IMBClientPtr m_pMBClientTPM;       // guarded by m_csLock
-    IMBClientPtr m_pQueueClient;       // guarded by m_csLock
-    JsonNode* m_hRunParam = nullptr;   // one reference; guarded by m_csLock
+    ILocalCfg* m_pCacheCfg = nullptr;                      // owned by the data model
+    IMBClientPtr m_pMBClientTPM;                           // guarded by m_csLock
+    IMBClientPtr m_pQueueClient;                           // guarded by m_csLock
+    JsonNode* m_hRunParam GUARDED_BY(m_csLock) = nullptr;  // one reference
     CBackstageTP m_backstage;
-    std::string m_strSSOToken;    // guarded by m_csLock
-    std::string m_strMACHINEID;   // set at construction
-    uint32_t m_dwVendorId = 0;    // set at construction
-    uint32_t m_dwAppId = 0;       // set at construction
-    uint64_t m_nDeviceToken = 0;  // guarded by m_csLock
-    std::string m_strOID;         // guarded by m_csLock
-    CRITICAL_SECTION m_csLock;    // recursive; never held while calling a session
+    std::string m_strSSOToken GUARDED_BY(m_csLock);
+    std::string m_strMACHINEID;  // set at construction
+    uint32_t m_dwVendorId = 0;   // set at construction
+    uint32_t m_dwAppId = 0;      // set at construction
+    uint64_t m_nDeviceToken GUARDED_BY(m_csLock) = 0;
+    std::string m_strOID GUARDED_BY(m_csLock);
+    CRITICAL_SECTION m_csLock;  // recursive; never held while calling a session
 };
 
 }  // namespace qim::mobile

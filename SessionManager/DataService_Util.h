@@ -43,8 +43,8 @@ private:
     bool NotifyOnce(ISession* pSession, const char* pszErrInfo, int nErrType);
 
     std::map<std::string, uint32_t> m_mapNotifyTime;  // guarded by m_csLock
-    ISessionPtr m_pCurSession;                        // guarded by m_csLock
-    IMBClientPtr m_pCurClient;                        // guarded by m_csLock
+    ISessionPtr m_pCurSession GUARDED_BY(m_csLock);
+    IMBClientPtr m_pCurClient GUARDED_BY(m_csLock);
     uint32_t m_nReNotifyTime = 4;
     CRITICAL_SECTION m_csLock;  // recursive
 };
@@ -69,9 +69,9 @@ public:
 private:
     ISessionPtr TakeTestSession();
 
-    IMBClientPtr m_pTestClient;          // guarded by m_csLock
-    uint32_t m_nTimerId = 0;             // guarded by m_csLock
-    std::string m_strClusterID = "400";  // guarded by m_csLock
+    IMBClientPtr m_pTestClient GUARDED_BY(m_csLock);
+    uint32_t m_nTimerId GUARDED_BY(m_csLock) = 0;
+    std::string m_strClusterID GUARDED_BY(m_csLock) = "400";
     std::atomic<bool> m_bRunning{false};
     CRITICAL_SECTION m_csLock;  // recursive
 };
@@ -120,8 +120,8 @@ private:
     char m_szRegion[24] = "";
     char m_szCity[64] = "";
     char m_szISP[64] = "";
-    std::string m_strIPAddress;  // guarded by m_csLock
-    CRITICAL_SECTION m_csLock;   // recursive
+    std::string m_strIPAddress GUARDED_BY(m_csLock);
+    CRITICAL_SECTION m_csLock;  // recursive
 };
 
 // One rule of the quote rights.
@@ -244,7 +244,7 @@ private:
     // two jobs are released last, in that order.
     void Settle(IJobPtr& pPending, IJobPtr& pSource, bool bAnswered);
 
-    CMoreLinkSvc* m_pOwner;  // guarded by m_csLock
+    CMoreLinkSvc* m_pOwner GUARDED_BY(m_csLock);
     IAppCore* m_pAppCore;
     ISessionPtr m_pSession;  // set once by Create
     std::string m_strName, m_strClusterID, m_strHostID, m_strSessionName;

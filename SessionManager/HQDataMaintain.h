@@ -131,16 +131,18 @@ private:
     // The market clock at a wall time (plus the service's offset).
     int64_t MarketAt(int64_t tWall) const;
     // GetNewHq with m_dataLock held by the lock given, which it may leave
-    // and take again around calls out of the object.
+    // and take again around calls out of the object (on some paths only,
+    // which the lock analysis cannot follow: not checked, nor is MergeIntoKept).
     void NewHqUnder(CAutoLock& lock, const BYTE* pReq, const BYTE* pInfo, const BYTE* pSnap,
-                    const BYTE* pAns, int nLen, int nKind);
+                    const BYTE* pAns, int nLen, int nKind) NO_THREAD_SAFETY_ANALYSIS;
     // NewHqUnder's steps, under m_dataLock. A combined answer of a stock
     // already set up merged into the kept one, then notified with the lock
     // left; a full snapshot adopted (true when the push should now be
     // subscribed; *pbAfterHours: the after-hours reading it used); and
     // whether the snapshot holds a new trade (*pbSwitch: set when a push
     // came back with the volume fallen, so the push is too slow).
-    void MergeIntoKept(CAutoLock& lock, const BYTE* pSnap, const BYTE* pAns, int nLen, int nLevels);
+    void MergeIntoKept(CAutoLock& lock, const BYTE* pSnap, const BYTE* pAns, int nLen,
+                       int nLevels) NO_THREAD_SAFETY_ANALYSIS;
     bool AdoptSnapshot(const BYTE* pReq, const BYTE* pInfo, const BYTE* pSnap, const BYTE* pAns,
                        int nLen, bool* pbAfterHours);
     bool IsNewTradeUnder(int nKind, bool bAfterHours, bool* pbSwitch);

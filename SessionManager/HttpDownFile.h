@@ -87,7 +87,7 @@ private:
 
     static void* WorkerProc(void* pParam);
     void RunWorker();
-    void EnsureWorker();  // under m_lock
+    void EnsureWorker() REQUIRES(m_lock);
     // The next job and its host's socket (null socket: none queued); false
     // when the worker is to leave.
     bool TakeJob(Job* pJob, CPlexSock** ppSock);
@@ -98,18 +98,18 @@ private:
     int Exchange(CPlexSock* pSock, const Job& job, const std::string& strRequest,
                  std::string& buffer, std::string& strError);
 
-    CDownNotify* m_pNotify;  // guarded by m_lock; cleared when destruction begins
+    CDownNotify* m_pNotify GUARDED_BY(m_lock);  // cleared when destruction begins
     CSysRSManager* m_pRSManager;
     int m_nBroker;
     int m_nNextId = 1;
-    std::deque<Job> m_queue;  // guarded by m_lock
+    std::deque<Job> m_queue GUARDED_BY(m_lock);
     CLiteThread m_worker;
     std::unique_ptr<CPlexSockModel> m_pModel;                      // created on the first job
     std::map<std::string, std::unique_ptr<CPlexSock>> m_mapHosts;  // guarded by m_lock
     std::atomic<bool> m_bStop{false};
-    bool m_bWorkerRunning = false;  // guarded by m_lock
-    bool m_bCloseSockets = false;   // guarded by m_lock; a stop aborted them
-    bool m_bClosing = false;        // guarded by m_lock; destruction began
+    bool m_bWorkerRunning GUARDED_BY(m_lock) = false;
+    bool m_bCloseSockets GUARDED_BY(m_lock) = false;  // a stop aborted them
+    bool m_bClosing GUARDED_BY(m_lock) = false;       // destruction began
     std::atomic<int> m_nLastStatus{0};
     CRITICAL_SECTION m_lock;      // recursive
     CRITICAL_SECTION m_sockLock;  // recursive; a socket's Connect, Close and Abort

@@ -2,6 +2,7 @@
 // options, the road of a job through the hooks to the engine and of a
 // finished job back into the message lists. Connecting, host choice and the
 // timer are in QIMSessionConnect.cpp.
+#include <chrono>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -274,10 +275,7 @@ void CQIMSession::DetachManager() {
         m_bLoginOK = false;
         pClient = m_pClient.exchange(nullptr);
     }
-    {
-        CAutoLock lock(&m_notifyLock);
-        m_pMsgNotify = nullptr;
-    }
+    SetMsgNotify(nullptr);
     if (pClient != nullptr) pClient->Release();
 }
 
@@ -646,10 +644,7 @@ bool CQIMSession::Init(IMsgNotify* pMsgNotify, int nConnOption, const char* pszC
             SetOpt("HostID", szHost);
         }
     }
-    {
-        CAutoLock lock(&m_notifyLock);
-        m_pMsgNotify = pMsgNotify;
-    }
+    SetMsgNotify(pMsgNotify);
     bool bBind = false;
     qim::verav::IEngine* pEngine = nullptr;
     int nCluster = 0;
@@ -707,10 +702,7 @@ void CQIMSession::ApplyIdentity() {
 void CQIMSession::Exit(bool bRemove) {
     XLOG(XLOG_INFO, 0, "CQIMSession Exit Session=%p,Client=%p", static_cast<void*>(this),
          static_cast<void*>(GetClient()));
-    {
-        CAutoLock lock(&m_notifyLock);
-        m_pMsgNotify = nullptr;
-    }
+    SetMsgNotify(nullptr);
     if (!bRemove) {
         PostEvent(E_Exit, nullptr);
         return;
@@ -1054,8 +1046,39 @@ void CQIMSession::PostMsg(const SessionMsg& msgIn, int) {
     if (pManager == nullptr || pManager->IsExiting() ||
         pManager->FindSession(m_szSessionName) != this)
         return;
+    const pthread_t self = pthread_self();
+    IMsgNotify* pNotify = nullptr;
+    {
+        CAutoLock lock(&m_notifyLock);
+        pNotify = m_pMsgNotify;
+        if (pNotify == nullptr) return;
+        m_notifyCallers.push_back(self);
+    }
+    pNotify->OnMsgNotify();
     CAutoLock lock(&m_notifyLock);
-    if (m_pMsgNotify != nullptr) m_pMsgNotify->OnMsgNotify();
+    for (auto it = m_notifyCallers.begin(); it != m_notifyCallers.end(); ++it) {
+        if (pthread_equal(*it, self)) {
+            m_notifyCallers.erase(it);
+            break;
+        }
+    }
+}
+
+void CQIMSession::SetMsgNotify(IMsgNotify* pNotify) {
+    CAutoLock lock(&m_notifyLock);
+    m_pMsgNotify = pNotify;
+    if (pNotify != nullptr) return;
+    // A call on this thread (the listener clearing itself) is not waited for.
+    const pthread_t self = pthread_self();
+    for (;;) {
+        bool bOtherCalling = false;
+        for (pthread_t caller : m_notifyCallers)
+            bOtherCalling = bOtherCalling || !pthread_equal(caller, self);
+        if (!bOtherCalling) return;
+        lock.Unlock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        lock.Lock(&m_notifyLock);
+    }
 }
 
 bool CQIMSession::GetMsg(SessionMsg* pMsg) {
@@ -1080,8 +1103,7 @@ int CQIMSession::SetOpt(const char* pszKey, ...) {
         // Never under m_lock: a message is posted holding the notify lock
         // and its target takes m_lock (GetMsg).
         va_end(args);
-        CAutoLock notifyLock(&m_notifyLock);
-        m_pMsgNotify = nullptr;
+        SetMsgNotify(nullptr);
         return 0;
     }
     int nPost = 0;  // the event to post once the lock is left

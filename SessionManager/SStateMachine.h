@@ -103,15 +103,15 @@ private:
         int nRunCount;
     };
 
-    int FindRow(int nEvent, int nState) const;  // under m_lock
+    int FindRow(int nEvent, int nState) const REQUIRES(m_lock);
     static void FreeQueue(TClibList<void*>* pQueue);
 
     const STransitionRow* m_pTable;  // not owned; set once
     WORD m_nRowCount;
-    int m_nState;               // guarded by m_lock
-    int m_nPrevState;           // guarded by m_lock
-    STransitionSlot* m_pSlots;  // owned; guarded by m_lock
-    CRITICAL_SECTION m_lock;    // recursive
+    int m_nState GUARDED_BY(m_lock);
+    int m_nPrevState GUARDED_BY(m_lock);
+    STransitionSlot* m_pSlots GUARDED_BY(m_lock);  // owned
+    CRITICAL_SECTION m_lock;                       // recursive
 };
 
 }  // namespace qim::mobile

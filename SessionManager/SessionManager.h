@@ -12,9 +12,9 @@
 // m_lock. Order: a session may call the manager while it holds its m_lock;
 // the manager never holds its m_lock while it calls into a session (it
 // copies what it needs). Hooks and the listener are called with no lock of
-// the session held, on a snapshot of the hook list; removing a hook waits
-// for the walks of other threads that may still hold it, so a removed hook
-// is never called afterwards.
+// the session held, on a snapshot of the hook list; removing a hook, or
+// clearing the listener, waits for the calls of other threads that may
+// still hold it, so a removed hook or listener is never called afterwards.
 #pragma once
 
 #include <atomic>
@@ -381,23 +381,31 @@ private:
     ~CQIMSession() override;
 
     void DisconnectNotify(qim::verav::IJob* pJob);
+    // Sets the listener; clearing it (null) waits for its calls running on
+    // other threads (its target takes the data model's lock, which is held
+    // while services make sessions, so no call holds m_notifyLock).
+    void SetMsgNotify(IMsgNotify* pNotify);
     // ConnectIn's steps, each entered with m_lock held through lock. The
     // counted retries of a session without background balancing, and the
     // background session's search for the best host: false when the
     // attempt stops (ConnectIn answers 1; the lock may have been left).
-    bool CountDirectReconnect(CAutoLock& lock, qim::verav::IJob* pJob);
-    bool PrepareBestHost(CAutoLock& lock, int nNetType);
+    // The functions handed the caller's lock leave it on some paths only,
+    // which the lock analysis cannot follow: they are not checked.
+    bool CountDirectReconnect(CAutoLock& lock, qim::verav::IJob* pJob) NO_THREAD_SAFETY_ANALYSIS;
+    bool PrepareBestHost(CAutoLock& lock, int nNetType) NO_THREAD_SAFETY_ANALYSIS;
     // The host and the balancing flag from the manager's best host;
     // pBackground (may be null) is started when a search is due.
-    void ChooseBestHost(int nNetType, ISession* pBackground);
+    void ChooseBestHost(int nNetType, ISession* pBackground) REQUIRES(m_lock);
     // Sends the open job unless one is running; answers ConnectIn's 0.
-    int OpenConnection(CAutoLock& lock, int nEvent, int nState);
+    int OpenConnection(CAutoLock& lock, int nEvent, int nState) NO_THREAD_SAFETY_ANALYSIS;
     // ConnCpl's steps with m_lock held through lock: a failed open
     // (answers 1), the state of a made connection, and the background
     // session handing its host to the main one (answers 0).
-    int ConnectFailed(CAutoLock& lock, qim::verav::IJob* pJob, qim::verav::IClient* pClient);
+    int ConnectFailed(CAutoLock& lock, qim::verav::IJob* pJob,
+                      qim::verav::IClient* pClient) NO_THREAD_SAFETY_ANALYSIS;
     void RecordConnection(qim::verav::IJob* pJob, qim::verav::IClient* pClient);
-    int HandOverBestHost(CAutoLock& lock, qim::verav::IJob* pJob, int nCluster);
+    int HandOverBestHost(CAutoLock& lock, qim::verav::IJob* pJob,
+                         int nCluster) NO_THREAD_SAFETY_ANALYSIS;
     // Sends the close or open job of the transition running (event, state);
     // when the transition leaves the state, completions arriving before it
     // has are held for the next state.
@@ -409,11 +417,12 @@ private:
     // the event to post once it is left. The connection's keys (false for
     // a key not among them, args unread), then the reconnection policy's,
     // where any other key is kept as text.
-    bool SetLinkOpt(CAutoLock& lock, const char* pszKey, va_list args, int* pnPost);
-    void SetPolicyOpt(const char* pszKey, va_list args, int* pnPost);
+    bool SetLinkOpt(CAutoLock& lock, const char* pszKey, va_list args,
+                    int* pnPost) NO_THREAD_SAFETY_ANALYSIS;
+    void SetPolicyOpt(const char* pszKey, va_list args, int* pnPost) REQUIRES(m_lock);
     // Creates the "_BG" session that searches for the best host, with this
     // session's identity and notify target.
-    void StartBackgroundSession();
+    void StartBackgroundSession() REQUIRES(m_lock);
     void SetClusterID(const char* pszClusterID);
     void ApplyIdentity();
     std::vector<IEventHook*> HookSnapshot(int* pnSlot);
@@ -424,16 +433,18 @@ private:
     static int64_t Now();
 
     std::atomic<int> m_nRef{0};
-    qim::verav::IEngine* m_pEngine = nullptr;              // guarded by m_lock; not owned
+    qim::verav::IEngine* m_pEngine GUARDED_BY(m_lock) = nullptr;  // not owned
     std::atomic<qim::verav::IClient*> m_pClient{nullptr};  // one reference; read without lock
     qim::verav::IJobQueue* m_pJobQueue = nullptr;          // null: the engine's default queue
-    IMsgNotify* m_pMsgNotify = nullptr;                    // guarded by m_notifyLock
-    CRITICAL_SECTION m_notifyLock;                         // recursive
+    IMsgNotify* m_pMsgNotify GUARDED_BY(m_notifyLock) = nullptr;
+    // The threads calling the listener now, once per call.
+    std::vector<pthread_t> m_notifyCallers GUARDED_BY(m_notifyLock);
+    CRITICAL_SECTION m_notifyLock;  // recursive
     char m_szEthernetIp[128] = "";
     char m_szInternetIp[128] = "";
     SClientInfo m_clientInfo;
     char m_szSessionName[48] = "";
-    CQIMSSManager* m_pManager;  // guarded by m_lock; null once the manager went
+    CQIMSSManager* m_pManager GUARDED_BY(m_lock);  // null once the manager went
     bool m_bConned = false;
     bool m_bConnedOnce = false;
     bool m_bLoginOK = false;

@@ -69,16 +69,21 @@ function(qim_add_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# qim_net_checks(name) — the network road's stricter checks: every family
-# hook overrides (none hides a base one), and under clang the lock rules of
-# the thread-safety annotations (base/sys/ThreadSafety.h) are errors.
-function(qim_net_checks name)
-  target_compile_options(${name} PRIVATE -Wsuggest-override -Woverloaded-virtual)
+# qim_lock_checks(name) — under clang the lock rules of the thread-safety
+# annotations (base/sys/ThreadSafety.h) are errors.
+function(qim_lock_checks name)
   if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     # The beta group checks the lock order (acquired_before) too.
     target_compile_options(${name} PRIVATE -Wthread-safety -Wthread-safety-beta
                                            -Werror=thread-safety -Werror=thread-safety-beta)
   endif()
+endfunction()
+
+# qim_net_checks(name) — the network road's stricter checks: every family
+# hook overrides (none hides a base one), and the lock rules.
+function(qim_net_checks name)
+  target_compile_options(${name} PRIVATE -Wsuggest-override -Woverloaded-virtual)
+  qim_lock_checks(${name})
 endfunction()
 
 # qim_add_test(name SOURCES ... DEPS ... [LABELS ...] [SHARDS n]) — one GoogleTest binary per

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks the tree (formatting, generated tables, library layers and the build
-# graph, the lock rules of the network libraries under clang), builds the
+# graph, the lock rules of the annotated libraries under clang), builds the
 # Debug configuration with AddressSanitizer and UndefinedBehaviorSanitizer,
 # runs every test (fuzz corpora replayed as tests), then builds and runs the
 # concurrency tests under ThreadSanitizer. Ends with a table of each phase's
@@ -74,13 +74,17 @@ phase "check: generated" scripts/check_generated.sh || checks=1
 phase "configure (asan)" cmake --preset asan --graphviz=build/asan/graph/targets.dot
 phase "check: layers" python3 scripts/check_layers.py build/asan/graph/targets.dot || checks=1
 
-# The network libraries compiled (not linked) by clang in the fuzz
-# configuration, where -Wthread-safety is an error: a lock rule broken
+# The libraries whose locks are annotated (the network libraries, the core,
+# its bridge, the quote channels and hub, the configuration objects and the
+# quote login) compiled (not linked) by clang in the fuzz configuration,
+# where -Wthread-safety is an error: a lock rule broken
 # (base/sys/ThreadSafety.h) fails the run.
 phase "deps (clang)" scripts/deps.sh clang
 phase "configure (fuzz)" cmake --preset fuzz >/dev/null
-mapfile -t net_objects < <(ninja -C build/fuzz -t targets all | sed -n 's|^\(net/[^:]*\.o\): .*|\1|p')
-phase "check: net/ thread safety" ninja -C build/fuzz -j "$jobs" "${net_objects[@]}" || checks=1
+locked='net|SessionManager|ui/quote|ui/config|trade/login'
+mapfile -t locked_objects < <(ninja -C build/fuzz -t targets all |
+  sed -En "s#^(($locked)/[^:]*\.o): .*#\1#p")
+phase "check: thread safety" ninja -C build/fuzz -j "$jobs" "${locked_objects[@]}" || checks=1
 
 phase "build (asan)" cmake --build build/asan -j "$jobs"
 tested+=(build/asan)

@@ -14,7 +14,7 @@ namespace qim::bridge {
 namespace {
 
 constexpr size_t kMaxItems = 20;
-constexpr size_t kItemSize = 16;
+[[maybe_unused]] constexpr size_t kItemSize = 16;
 constexpr size_t kMaxDays = 80;
 constexpr size_t kSearchRow = 24;
 constexpr size_t kHotHead = 6;

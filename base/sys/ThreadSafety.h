@@ -1,8 +1,9 @@
 // Clang's thread-safety annotations under short names: which lock guards a
 // member, which locks a function needs or takes, and the order of locks.
-// Other compilers see nothing. The network libraries are built with
-// -Wthread-safety -Werror=thread-safety under clang (scripts/test.sh), so a
-// rule written here and broken there fails the run.
+// Other compilers see nothing. The libraries that call qim_lock_checks
+// (cmake/Qim.cmake) are built with -Wthread-safety -Werror=thread-safety
+// under clang (scripts/test.sh), so a rule written here and broken there
+// fails the run.
 #pragma once
 
 #if defined(__clang__)

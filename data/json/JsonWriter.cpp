@@ -41,9 +41,10 @@ const CByteClasses g_classes;
 // Whether any of eight bytes of a UTF-8 text is escaped: below 0x20, or
 // one of '"', '/' and the backslash (each test is exact for "any").
 inline bool NeedsUtf8Escape(uint64_t nWord) {
-    // One test of the four results, without a branch between them.
-    return (WordHasByteBelow(nWord, 0x20) | WordHasByte(nWord, '"') | WordHasByte(nWord, '/') |
-            WordHasByte(nWord, '\\')) != 0;
+    // One test of the four results, without a branch between them (as
+    // integers: clang rejects '|' over booleans).
+    return (int{WordHasByteBelow(nWord, 0x20)} | int{WordHasByte(nWord, '"')} |
+            int{WordHasByte(nWord, '/')} | int{WordHasByte(nWord, '\\')}) != 0;
 }
 
 inline int TypeOf(const JsonNode* p) {

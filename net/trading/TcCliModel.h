@@ -426,8 +426,8 @@ private:
     TcModelOptions m_Options;
     CRITICAL_SECTION m_csList;    // the client list
     CRITICAL_SECTION m_csGroups;  // the site groups
-    std::list<CTcClient*> m_clients;
-    std::map<DWORD, Group> m_groups;
+    std::list<CTcClient*> m_clients GUARDED_BY(m_csList);
+    std::map<DWORD, Group> m_groups GUARDED_BY(m_csGroups);
     std::string m_strHome;  // with its final '/'
     std::string m_strWork;  // with its final '/', or empty
     CTcCacheFiles m_Cache;

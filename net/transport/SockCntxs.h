@@ -103,10 +103,10 @@ public:
 private:
     static void* AcceptThread(void* pParam);
     void QueueAccepted(SockCntx* pCntx, SOCKET s);
-    // Under m_csTable: the mapped context or NULL.
-    SockCntx* Lookup(SOCKET s);
+    // The mapped context or NULL.
+    SockCntx* Lookup(SOCKET s) REQUIRES(m_csTable);
 
-    CRITICAL_SECTION m_csTable;           // plain; guards everything below
-    TClibList<SockCntx> m_lstCntxs;       // the records themselves
-    TClibMap<DWORD, void*> m_mapSockets;  // socket number to SockCntx*
+    CRITICAL_SECTION m_csTable;                                 // plain
+    TClibList<SockCntx> m_lstCntxs GUARDED_BY(m_csTable);       // the records themselves
+    TClibMap<DWORD, void*> m_mapSockets GUARDED_BY(m_csTable);  // socket number to SockCntx*
 };
