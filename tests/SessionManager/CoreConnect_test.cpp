@@ -34,7 +34,7 @@ int RefusedOf(const std::string& stats) {
 // its connection is cleared when the engine reports the close, and Active
 // brings it back.
 TEST_F(CoreRoadTest, LazySessionIdlePastItsLimitGoesDormant) {
-    FakeClockScope clock;
+    FakeClockScope& clock = FakeClock();
     StartPeer("cluster 1\n");
     StartCore();
     ISession* pSession = NewSession("HQSession", CO_LAZYCON);
@@ -107,7 +107,7 @@ TEST_F(CoreRoadTest, OpenJobCarriesTheIPv6KeysOfASynthesisingNetworkUnlessForced
 // records the host it found (fresh by the clock) and closes, without a
 // message of its own.
 TEST_F(CoreRoadTest, BackgroundSessionFindsAHostRecordsItAndClosesSilently) {
-    FakeClockScope clock;
+    FakeClockScope& clock = FakeClock();
     StartPeer("cluster 1 hosts=2\n");
     ASSERT_TRUE(ScratchDir::Write(Home() + "tmp/datacache.json",
                                   "{\"BestHost\":[[1,1,\"Default\",2," +
@@ -154,7 +154,7 @@ TEST_F(CoreRoadTest, BackgroundSessionFindsAHostRecordsItAndClosesSilently) {
 // reported. The engine ends a balanced open whose only host refused after
 // about 10 s, so the third refusal takes some 20 s.
 TEST_F(CoreRoadTest, BackgroundBalancingRetriesWithinTheWindowOnly) {
-    FakeClockScope clock;
+    FakeClockScope& clock = FakeClock();
     StartPeer("cluster 1\nhost 1.1 refuse=1000000\n");
     StartCore();
     ISession* pSession = NewSession("HQSession");

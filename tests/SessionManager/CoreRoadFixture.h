@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -80,6 +81,13 @@ inline LocalAnswer ReadLocal(const std::string& body, const char* pszName) {
 
 class CoreRoadTest : public ::testing::Test {
 protected:
+    // A fake clock kept until the fixture goes: the engine's threads read
+    // the current clock until TearDown has stopped the core, after the
+    // test body's scope has ended.
+    FakeClockScope& FakeClock() {
+        if (!m_fakeClock) m_fakeClock.emplace();
+        return *m_fakeClock;
+    }
     // The peer with the scenario, then the home files; the core is not
     // started (StartCore does).
     void StartPeer(const std::string& scenario) {
@@ -271,6 +279,7 @@ protected:
     QuotePeer m_peer;
     ScratchAppInfo m_info{m_dir.Path()};
     CountingNotify m_notify;
+    std::optional<FakeClockScope> m_fakeClock;  // goes after the core
     qim::mobile::CAppCore m_core;
     std::vector<qim::mobile::IMBClient*> m_clients;
     std::vector<TakenMsg> m_taken;

@@ -347,7 +347,7 @@ TEST_F(CoreServicesTest, UninitWithJobsInFlight) {
 
 TEST_F(CoreServicesTest, BestHostsByAgeAndNetworkWrittenAndReadBack) {
     constexpr int64_t kNow = 1700000000;
-    FakeClockScope clock;  // wall time kNow
+    FakeClockScope& clock = FakeClock();  // wall time kNow
     StartPeer("cluster 1\n");
     const std::string rows =
         "{\"BestHost\":["

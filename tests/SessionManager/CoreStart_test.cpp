@@ -229,7 +229,7 @@ private:
 // of them are due is the fake clock's to say, so the verdict does not hang
 // on how fast the thread comes round.
 TEST_F(CoreRoadTest, TimerThreadRunsItsTimersAndLeavesTheMainOnes) {
-    FakeClockScope clock;
+    FakeClockScope& clock = FakeClock();
     StartPeer("cluster 1\n");
     StartCore("{\"Public\":{\"RunThreadTime\":1}}");
     ThreadTimer due, later, main;

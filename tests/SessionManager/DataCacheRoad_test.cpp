@@ -155,7 +155,7 @@ TEST_F(DataCacheRoad, MultiStockAnswerServesLaterSingleRequestsFromTheFile) {
 }
 
 TEST_F(DataCacheRoad, StaleAnswerGoesOutWhenConnected) {
-    FakeClockScope clock;
+    FakeClockScope& clock = FakeClock();
     StartCached("");
     Ask(4651, MaskRequest("600036"));
     clock.Advance(4.5);  // past the 4000 ms of 4651
@@ -229,7 +229,7 @@ TEST_F(DataCacheRoad, ErrorAnswerReachesWaitingJobsAndStoresNothing) {
 }
 
 TEST_F(DataCacheRoad, BatchNumbersEleventhHandOutEndsTheBatch) {
-    FakeClockScope clock;
+    FakeClockScope& clock = FakeClock();
     StartCached("");
     std::vector<int32_t> ids;
     clock.Advance(2.0);
@@ -257,7 +257,7 @@ TEST_F(DataCacheRoad, BatchNumbersEleventhHandOutEndsTheBatch) {
 }
 
 TEST_F(DataCacheRoad, WeakNetworkFollowsPageAverages) {
-    FakeClockScope clock;
+    FakeClockScope& clock = FakeClock();
     StartCached("");
     struct Step {
         const char* pszBefore;  // flag set first (null: as it is)
@@ -283,7 +283,7 @@ TEST_F(DataCacheRoad, WeakNetworkFollowsPageAverages) {
 }
 
 TEST_F(DataCacheRoad, AverageLimitBelowFiftyKeepsWeakModeOn) {
-    FakeClockScope clock;
+    FakeClockScope& clock = FakeClock();
     StartCached("",
                 "{\"Public\":{\"UserNewCache\":1},\"HQ\":{\"ShortLink\":{\"AverageUseTime\":40}}}");
     SetWeak("0");
@@ -295,7 +295,7 @@ TEST_F(DataCacheRoad, AverageLimitBelowFiftyKeepsWeakModeOn) {
 }
 
 TEST_F(DataCacheRoad, WeakModeServesStoredAnswerAndRefreshesInBackground) {
-    FakeClockScope clock;
+    FakeClockScope& clock = FakeClock();
     StartCached("");
     Ask(4651, MaskRequest("600000"));
     clock.Advance(5.0);  // stale
@@ -309,7 +309,7 @@ TEST_F(DataCacheRoad, WeakModeServesStoredAnswerAndRefreshesInBackground) {
 }
 
 TEST_F(DataCacheRoad, HiddenPageRequestInWeakModeIsAnsweredFromTheFileOrRefused) {
-    FakeClockScope clock;
+    FakeClockScope& clock = FakeClock();
     StartCached("");
     ASSERT_NE(g_pMaintain, nullptr);
     g_pMaintain->m_strKept = "600036,1";

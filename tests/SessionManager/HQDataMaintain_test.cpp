@@ -283,7 +283,7 @@ TEST_F(HQDataMaintainTest, MismatchedCombinedQuoteIsSwallowedAndNotKept) {
 }
 
 TEST_F(HQDataMaintainTest, PushModeSubscribesMergesAndFallsBackToRefresh) {
-    FakeClockScope clock;
+    FakeClockScope& clock = FakeClock();
     Start(Stock(kWallNow), Syscfg("2"));
     m_pSvc->SetOpt("SubscribeStock", "600000", 1, 2);
     Ask(4650, QuoteRequest(4650, 1, "600000", 42));
@@ -372,7 +372,7 @@ TEST_F(HQDataMaintainTest, PushModeSubscribesMergesAndFallsBackToRefresh) {
 }
 
 TEST_F(HQDataMaintainTest, APushTwoHandsBelowTheKeptVolumeSwitchesToRefresh) {
-    FakeClockScope clock;
+    FakeClockScope& clock = FakeClock();
     Start(Stock(kWallNow), Syscfg("2"));
     m_pSvc->SetOpt("SubscribeStock", "600000", 1, 2);
     Ask(4650, QuoteRequest(4650, 1, "600000", 42));
@@ -384,7 +384,7 @@ TEST_F(HQDataMaintainTest, APushTwoHandsBelowTheKeptVolumeSwitchesToRefresh) {
 }
 
 TEST_F(HQDataMaintainTest, ARefusedSubscriptionSwitchesToRefresh) {
-    FakeClockScope clock;
+    FakeClockScope& clock = FakeClock();
     Start(Stock(kWallNow) + "call FastHQ.Subscribe ix=-5\n", Syscfg("2"));
     m_pSvc->SetOpt("SubscribeStock", "600000", 1, 2);
     Ask(4650, QuoteRequest(4650, 1, "600000", 42));
@@ -405,7 +405,7 @@ class HQRefreshModeTest : public HQDataMaintainTest,
 
 TEST_P(HQRefreshModeTest, SendsItsOwnRequests) {
     const RefreshCase& c = GetParam();
-    FakeClockScope clock;
+    FakeClockScope& clock = FakeClock();
     Start(Stock(kWallNow), Syscfg(c.pszMode));
     m_pSvc->SetOpt("SubscribeStock", "600000", 1, 2);
     Ask(4650, QuoteRequest(4650, 1, "600000", 42));
@@ -464,7 +464,7 @@ INSTANTIATE_TEST_SUITE_P(Snapshots, HQClockTest,
                              ClockCase{"today, late snapshot", 0, 100000, 100}));
 
 TEST_F(HQDataMaintainTest, ListViewsSubscribeTheirDifferencesAndGetTheirPushes) {
-    FakeClockScope clock;
+    FakeClockScope& clock = FakeClock();
     Start(Stock(kWallNow) + "stock 0 000001 now=12\nstock 0 000002 now=13\nstock 0 000003 now=14\n",
           Syscfg("1"));
     m_pSvc->SetOpt("SubscribeStock", "600000", 1, 2);
@@ -558,7 +558,7 @@ std::vector<std::string> RowTexts(const std::vector<peer::JournalRow>& rows, siz
 // cancelled), and the list views' subscriptions written again on the new
 // session, which the service then uses.
 TEST_F(HQDataMaintainTest, SetCurClientMovesTheSubscriptionsToTheNewSession) {
-    FakeClockScope clock;
+    FakeClockScope& clock = FakeClock();
     Start("cluster 2\n" + Stock(kWallNow) + "stock 0 000001 now=12\nstock 0 000002 now=13\n",
           Syscfg("2"));
     m_pSvc->SetOpt("SubscribeStock", "600000", 1, 2);
@@ -599,7 +599,7 @@ TEST_F(HQDataMaintainTest, SetCurClientMovesTheSubscriptionsToTheNewSession) {
 // connection, the session logs in again): kept data waits for fresh
 // answers and the list views' subscriptions are written again.
 TEST_F(HQDataMaintainTest, ASecondLoginClearsKeptDataAndSubscribesTheListsAgain) {
-    FakeClockScope clock;
+    FakeClockScope& clock = FakeClock();
     Start(Stock(kWallNow) + "stock 0 000001 now=12\n", Syscfg(""));
     m_pSvc->SetOpt("SubscribeStock", "600000", 1, 2);
     const std::string comb = QuoteRequest(4650, 1, "600000", 42);

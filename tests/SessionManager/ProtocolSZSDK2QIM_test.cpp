@@ -592,7 +592,7 @@ TEST_F(L2ServiceTest, VendorRequestsAndAnswersByFunction) {
 }
 
 TEST_F(L2ServiceTest, KeptAnswersHeldAndAnsweredWithTheSnapshot) {
-    FakeClockScope clock;
+    FakeClockScope& clock = FakeClock();
     // The server's own answers first (target 1: not handled).
     const L2Bytes comb = Request(4650, 1, "600000", {{26, 1}, {27, 1}, {29, 1}, {31, 10}});
     Send(4650, comb, 1, 1);

@@ -58,7 +58,7 @@ protected:
 };
 
 TEST_F(UtilityServicesTest, ErrorServiceNotifiesOncePerTextAndInterval) {
-    FakeClockScope clock;
+    FakeClockScope& clock = FakeClock();
     StartPeer("cluster 1\nfunc 4654 error=-3\n");
     StartCore("{\"Public\":{\"ErrReNotifyTime\":4}}");
     ISession* pSession = NewSession("HQSession");
@@ -303,7 +303,7 @@ TEST_F(UtilityServicesTest, QuoteRightsRefuseOnTheSessionRoad) {
 }
 
 TEST_F(UtilityServicesTest, ConnectionTestRetriesUntilTheClusterAccepts) {
-    FakeClockScope clock;
+    FakeClockScope& clock = FakeClock();
     StartPeer("cluster 1\ncluster 400\nhost 400.1 refuse=2\n");
     StartCore();
     ISession* pSession = NewSession("HQSession");
