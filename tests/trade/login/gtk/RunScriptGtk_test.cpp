@@ -67,6 +67,7 @@ constexpr uint16_t kCodePage = 4682;
 constexpr uint16_t kFileCheck = 4629;
 constexpr uint16_t kFilePart = 4631;
 constexpr uint16_t kIndexQuote = 4651;
+constexpr uint16_t kRankingPage = 4652;   // the quotes tab's list, shown at start
 constexpr size_t kAnswerFunctionAt = 10;  // in a channel answer's 16-byte header
 constexpr size_t kIndexRequestSize = 96;
 
@@ -482,6 +483,9 @@ TEST(RunScript, LocalMarketLogsInDrawsTheIndexAnswerAndEndsWithTheWindow) {
                 EXPECT_EQ(e.body.size(), kIndexRequestSize);
                 continue;
             }
+            // Like the bar's, the quote list's requests may come once the
+            // gate is open.
+            if (e.nFunc == kRankingPage) continue;
             auto it = std::find(order.begin(), order.end(), e.nFunc);
             ASSERT_NE(it, order.end()) << Sequence(main);
             const size_t nAt = static_cast<size_t>(it - order.begin());
