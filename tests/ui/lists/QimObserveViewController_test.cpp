@@ -118,15 +118,17 @@ protected:
         window.Host().MouseUp({w.X() + 20, w.MidY()});
         loop.Loop().RunPending();
     }
-    void PressButton(size_t i) {
-        QimFlatButton* pButton = Cell(i)->rightButton();
+    void PressButton(size_t i) { PressCellButton(Cell(i)); }
+    void PressCellButton(QimObserveCellView* pCell) {
+        QimFlatButton* pButton = pCell->rightButton();
         const tk::CRect w = pButton->ConvertRectToView(pButton->Bounds(), nullptr);
         window.Host().MouseDown({w.MidX(), w.MidY()});
         window.Host().MouseUp({w.MidX(), w.MidY()});
         loop.Loop().RunPending();
     }
-    void ClickRow(size_t i, int nRow) {
-        NSRightClickSelTableView* pTable = Table(i)->tableView();
+    void ClickRow(size_t i, int nRow) { ClickCellRow(Cell(i), nRow); }
+    void ClickCellRow(QimObserveCellView* pCell, int nRow) {
+        NSRightClickSelTableView* pTable = pCell->stockView()->tableView();
         Click(pTable, pTable->RectOfRow(nRow));
     }
     // The row shows the selection colour.
@@ -340,6 +342,23 @@ TEST_F(ObserveTest, ClickInOneSectionClearsTheOthersSelection) {
     EXPECT_TRUE(Highlighted(0, 1));
     EXPECT_FALSE(Table(2)->m_bautoselflag);
     EXPECT_FALSE(Highlighted(2, 3));
+}
+
+TEST_F(ObserveTest, SectionsOutlivingThePanelReachItNoMore) {
+    StartPeer(Market(8));
+    ShowFive();
+    ASSERT_TRUE(AwaitJournal(3));
+    ASSERT_TRUE(AwaitSections());
+    // The window still holds the panel's view and with it the sections.
+    tk::TRef<tk::CView> view(page->View());
+    tk::TRef<QimObserveCellView> first(Cell(0));
+    page = nullptr;
+    EXPECT_EQ(first->stockView()->m_obdelegate, nullptr);
+    ClickCellRow(first.get(), 1);
+    EXPECT_EQ(first->stockView()->selectRow, 1);
+    PressCellButton(first.get());
+    EXPECT_EQ(first->rightButton()->Title(), "展开") << "nothing expands";
+    view->RemoveFromSuperview();
 }
 
 }  // namespace
