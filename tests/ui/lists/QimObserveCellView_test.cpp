@@ -21,11 +21,6 @@ namespace {
 constexpr uint64_t kBlackScheme = 0;
 constexpr uint64_t kWhiteScheme = 1;
 
-// A colour of the shipped colour files, 0..255 channels.
-tk::CColor Rgb(int r, int g, int b) {
-    return tk::CColor::Rgb(r / 255.0, g / 255.0, b / 255.0);
-}
-
 // What one drawing of the cell shows: the colour its own area is filled
 // with and the colour of each text drawn.
 struct Drawn {
@@ -40,13 +35,13 @@ Drawn Draw(QimObserveCellView& cell) {
     std::optional<tk::CColor> fill;
     const tk::CRect bounds = cell.Bounds();
     for (const tk::CDrawCall& c : rec.Calls()) {
-        if (c.op == "SetFillColor") fill = tk::CColor(c.args[0], c.args[1], c.args[2], c.args[3]);
+        if (c.op == "SetFillColor") fill = tk::CColor{c.args[0], c.args[1], c.args[2], c.args[3]};
         if (c.op == "FillRect" && !drawn.back &&
             tk::CRect(c.args[0], c.args[1], c.args[2], c.args[3]) == bounds)
             drawn.back = fill;
         if (c.op == "DrawText")
             drawn.texts.push_back(
-                {c.text, tk::CColor(c.args[8], c.args[9], c.args[10], c.args[11])});
+                {c.text, tk::CColor{c.args[8], c.args[9], c.args[10], c.args[11]}});
     }
     return drawn;
 }
@@ -126,9 +121,12 @@ TEST_F(ObserveCellTest, DrawsInTheSchemeColoursAndFollowsAChange) {
         tk::CColor back, title, button;  // SCGridHead's BackColor, TxtColor, CtrlTxtColor
     };
     const Scheme schemes[] = {
-        {kBlackScheme, Rgb(18, 20, 24), Rgb(222, 222, 222), Rgb(80, 150, 255)},
-        {kWhiteScheme, Rgb(255, 255, 255), Rgb(34, 34, 34), Rgb(40, 100, 210)},
-        {kBlackScheme, Rgb(18, 20, 24), Rgb(222, 222, 222), Rgb(80, 150, 255)},
+        {kBlackScheme, tk::CColor::Rgb255(18, 20, 24), tk::CColor::Rgb255(222, 222, 222),
+         tk::CColor::Rgb255(80, 150, 255)},
+        {kWhiteScheme, tk::CColor::Rgb255(255, 255, 255), tk::CColor::Rgb255(34, 34, 34),
+         tk::CColor::Rgb255(40, 100, 210)},
+        {kBlackScheme, tk::CColor::Rgb255(18, 20, 24), tk::CColor::Rgb255(222, 222, 222),
+         tk::CColor::Rgb255(80, 150, 255)},
     };
     const tk::CRect titleFrame = cell->titleTextField()->Frame();
     for (const Scheme& s : schemes) {
