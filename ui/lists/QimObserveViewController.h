@@ -39,9 +39,10 @@
 // clang-format on
 //
 // Ownership: the page owns its zone records, sections (through m_viewarr
-// and the view tree) and scroll area; the sections' tables name the page as
-// their watch delegate (not retained; the page outlives its sections'
-// tables or they are gone with it). Main thread only.
+// and the view tree) and scroll area. The sections' tables name the page as
+// their watch delegate and their buttons' actions reach it weakly (neither
+// retains it); a window may keep the sections after the page has gone, so
+// the page clears both as it goes. Main thread only.
 #pragma once
 
 #include <cstdint>

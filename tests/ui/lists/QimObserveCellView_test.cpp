@@ -135,8 +135,8 @@ TEST_F(ObserveCellTest, DrawsInTheSchemeColoursAndFollowsAChange) {
         cell->changeScheme();
         EXPECT_TRUE(Near(cell->m_backcolor(), s.back));
         const Drawn drawn = Draw(*cell);
-        ASSERT_TRUE(drawn.back);
-        EXPECT_TRUE(Near(*drawn.back, s.back));
+        // No early return: the scheme goes back to black below.
+        EXPECT_TRUE(drawn.back && Near(*drawn.back, s.back));
         bool bTitle = false, bButton = false;
         for (const auto& [text, colour] : drawn.texts) {
             if (text == "涨幅榜") bTitle = Near(colour, s.title);
