@@ -1,6 +1,7 @@
 #include "ui/lists/RegisterListsClasses.h"
 
 #include "ui/lists/QimMGViewController.h"
+#include "ui/lists/QimObserveViewController.h"
 #include "ui/shell/sdk/QimPageClasses.h"
 
 void RegisterListsClasses() {
@@ -9,5 +10,10 @@ void RegisterListsClasses() {
         QimMGViewController::kClassName, {QimMacBaseViewController::kClassName},
         [](const QimPageInit& init) -> tk::TRef<QimMacBaseViewController> {
             return tk::MakeRef<QimMGViewController>(init);
+        });
+    QimPageClassTable::Shared().RegisterClass(
+        QimObserveViewController::kClassName, {QimMacBaseViewController::kClassName},
+        [](const QimPageInit& init) -> tk::TRef<QimMacBaseViewController> {
+            return tk::MakeRef<QimObserveViewController>(init);
         });
 }
