@@ -1,6 +1,7 @@
 #include "ui/lists/RegisterListsClasses.h"
 
 #include "ui/lists/QimMGViewController.h"
+#include "ui/lists/QimZXGAddView.h"
 #include "ui/shell/sdk/QimPageClasses.h"
 
 void RegisterListsClasses() {
@@ -9,5 +10,13 @@ void RegisterListsClasses() {
         QimMGViewController::kClassName, {QimMacBaseViewController::kClassName},
         [](const QimPageInit& init) -> tk::TRef<QimMacBaseViewController> {
             return tk::MakeRef<QimMGViewController>(init);
+        });
+    // The keyboard genie, which the main window places in its first pop-up
+    // window.
+    QimPageClassTable::Shared().RegisterClass(
+        IQimKeyGuyView::kClassName, {QimMacBaseViewController::kClassName},
+        [](const QimPageInit& init) -> tk::TRef<QimMacBaseViewController> {
+            return tk::MakeRef<QimZXGAddView>(
+                tk::CRect(0, 0, QimZXGAddView::kWidth, QimZXGAddView::kHeight), init.sdk, "");
         });
 }
