@@ -3,6 +3,7 @@
 // fast keys and the market column's text.
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstddef>
 
 #include "ui/config/ConfigValues.h"
@@ -44,10 +45,16 @@ bool BeginsNoCase(std::string_view s, std::string_view prefix) {
     return true;
 }
 
-std::string Replaced(std::string_view s, char from, char to) {
-    std::string out(s);
-    std::replace(out.begin(), out.end(), from, to);
-    return out;
+// BeginsNoCase after every from in both texts became to (compared in
+// place: the search runs it for every entry of the table).
+bool BeginsNoCaseSwapped(std::string_view s, std::string_view prefix, char from, char to) {
+    if (s.size() < prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i) {
+        const char a = s[i] == from ? to : s[i];
+        const char b = prefix[i] == from ? to : prefix[i];
+        if (Upper(a) != Upper(b)) return false;
+    }
+    return true;
 }
 
 // Characters, not bytes, of a UTF-8 text.
@@ -113,7 +120,7 @@ public:
     }
 
 private:
-    bool Matches(EPass nPass, std::string_view key, const CValue& entry, bool bSf) const {
+    bool Matches(EPass nPass, std::string_view key, const CValue& entry, bool bSf) {
         const std::string& code = entry.Get(kGpCode).AsText();
         switch (nPass) {
             case EPass::kPrefix:
@@ -126,14 +133,20 @@ private:
         }
         if (QimZXGAddView::CustomCompareString(key, entry.Get(kGpSpell).AsText()) == 1) return true;
         if (bSf || !m_table.hspy.IsDictionary()) return false;
-        const std::string alt =
-            m_table.hspy.Get(std::to_string(entry.Get(kSetCode).AsInteger()) + code).AsText();
+        char szMarket[24];
+        const auto [pEnd, ec] =
+            std::to_chars(szMarket, szMarket + sizeof(szMarket), entry.Get(kSetCode).AsInteger());
+        (void)ec;  // the buffer holds any 64-bit number
+        m_hspyKey.assign(szMarket, pEnd);
+        m_hspyKey += code;
+        const std::string& alt = m_table.hspy.Get(m_hspyKey).AsText();
         return !alt.empty() && QimZXGAddView::CustomCompareString(key, alt) == 1;
     }
 
     const QimZXGAddView::CodeTable& m_table;
     std::vector<CValue>* m_pOut;
     int32_t m_nFound = 0;
+    std::string m_hspyKey;  // kept, so a look-up allocates nothing
 };
 
 struct CFastKey {
@@ -199,7 +212,7 @@ int32_t QimZXGAddView::CustomCompareString(std::string_view key, std::string_vie
     constexpr std::pair<char, char> kSteps[] = {{'L', 'N'}, {'N', 'L'}, {'C', 'Z'}, {'Z', 'C'}};
     for (const auto& [from, to] : kSteps) {
         if (key.find(from) == std::string_view::npos) continue;
-        if (BeginsNoCase(Replaced(initials, from, to), Replaced(key, from, to))) return 1;
+        if (BeginsNoCaseSwapped(initials, key, from, to)) return 1;
     }
     return -1;
 }
