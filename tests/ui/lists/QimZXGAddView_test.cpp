@@ -29,6 +29,7 @@
 #include "ui/shell/QimAppMainWindowController.h"
 #include "ui/shell/sdk/QimPageClasses.h"
 #include "ui/util/QimUtil.h"
+#include "ui/util/skin/QimColorSet.h"
 #include "ui/widgets/NSLabel.h"
 #include "ui/widgets/QimBaseViews.h"
 
@@ -601,6 +602,45 @@ TEST_F(GenieTest, TypingSearchesAndTheKeysMoveAndOpen) {
     EXPECT_EQ(Rows(), Lines{"600000/1"});
     Key(tk::kKeyEscape);
     EXPECT_EQ(Services().log, Lines{"CloseKeyGuy"});
+}
+
+TEST_F(GenieTest, LayoutCellsAndColourScheme) {
+    Open("600");
+    EXPECT_EQ(genie->searchField()->Frame(), tk::CRect(0, 0, 350, 30));
+    EXPECT_EQ(genie->scrollView()->Frame(), tk::CRect(0, 30, 350, 400));
+    std::vector<double> widths;
+    for (const auto& pColumn : genie->tableView()->TableColumns())
+        widths.push_back(pColumn->Width());
+    EXPECT_EQ(widths, (std::vector<double>{110, 70, 40, 60}));
+    EXPECT_EQ(genie->tableView()->RectOfRow(1).Height(), 25);
+    EXPECT_EQ(genie->tableView()->HeaderView(), nullptr);
+    Lines texts;
+    for (int nColumn = 0; nColumn < 3; ++nColumn) {
+        auto* pLabel = dynamic_cast<NSLabel*>(genie->tableView()->ViewAtColumn(nColumn, 1, true));
+        ASSERT_NE(pLabel, nullptr);
+        texts.push_back(pLabel->text());
+    }
+    EXPECT_EQ(texts, (Lines{"浦发银行", "600000", "沪深京"}));
+
+    // A scheme change re-applies the colour set's colours.
+    genie->tableView()->SetBackgroundColor(tk::CColor::White(1));
+    genie->changeschme();
+    const QimColorSet& colours = QimColorSet::sharedInstance();
+    EXPECT_EQ(genie->tableView()->BackgroundColor(), colours.GetColor("SCGrid", "BackColor"));
+    EXPECT_EQ(genie->tableView()->GridColor(), colours.GetColor("SCGrid", "DivideColor"));
+    EXPECT_EQ(Rows().size(), 9u);
+
+    // With the table in focus, its own arrows move the current row and
+    // Return reaches the genie's key handling.
+    Click(0, 2);
+    EXPECT_EQ(genie->m_nselrow(), 2);
+    Key(tk::kKeyDownArrow);
+    EXPECT_EQ(genie->m_nselrow(), 3);
+    Key(tk::kKeyReturn);
+    EXPECT_EQ(Services().log, (Lines{"SWitchGg 600036/1", "CloseKeyGuy"}));
+    Key(tk::kKeyEscape);
+    EXPECT_EQ(Services().log.back(), "CloseKeyGuy");
+    EXPECT_EQ(Services().log.size(), 3u);
 }
 
 TEST_F(GenieTest, DoubleClickOpensTheRowAndFastKeysPostTheirAction) {
