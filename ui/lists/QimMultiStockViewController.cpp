@@ -86,8 +86,6 @@ QimMultiStockViewController::~QimMultiStockViewController() {
         m_pTable->SetDoubleAction(nullptr);
         m_pTable->SetMenu(nullptr);
     }
-    // The menu's actions name this page; a window may still hold the table.
-    if (m_pMenu) m_pMenu->RemoveAllItems();
 }
 
 void QimMultiStockViewController::Observe() {
@@ -288,27 +286,33 @@ bool QimMultiStockViewController::IsLeftColumn(int64_t nColID, size_t nIndex) co
 void QimMultiStockViewController::setColumnName(tk::CTableColumn* pColumn, int64_t nSortType) {
     if (pColumn == nullptr) return;
     if (m_bzjllflag || m_bobservflag || m_bzhsortflag) nSortType = 0;
-    const std::string plain = StripArrows(pColumn->Title());
-    std::string title = plain;
-    if (nSortType == 1) title += kArrowDown;
-    if (nSortType == 2) title += kArrowUp;
-    pColumn->SetTitle(title);
-    const tk::CFontDesc font =
-        m_posInfo ? PositionFont(m_posInfo->SCGridHead_Font(), m_posInfo->SCGridHead_FontBold())
-                  : tk::SystemFont(QimNSString::kDefaultFontSize);
-    tk::CStyledText styled(plain, font, Colour("SCGridHead", "CtrlTxtColor"));
-    if (title.size() > plain.size())
-        styled.Append(title.substr(plain.size()), font, Colour("SCGridHead", "ArrowColor"));
     const ZXGColumn* pDesc = DescriptionOf(pColumn);
     const size_t nIndex =
         pColumn->TableView() != nullptr
             ? static_cast<size_t>(
                   std::max(0, pColumn->TableView()->ColumnWithIdentifier(pColumn->Identifier())))
             : 0;
+    LabelColumn(pColumn, nSortType, m_posInfo.get(),
+                IsLeftColumn(pDesc ? pDesc->colid : 0, nIndex));
+}
+
+void QimMultiStockViewController::LabelColumn(tk::CTableColumn* pColumn, int64_t nSortType,
+                                              const PositionInfo* pPosInfo, bool bLeft) {
+    if (pColumn == nullptr) return;
+    const std::string plain = StripArrows(pColumn->Title());
+    std::string title = plain;
+    if (nSortType == 1) title += kArrowDown;
+    if (nSortType == 2) title += kArrowUp;
+    pColumn->SetTitle(title);
+    const tk::CFontDesc font =
+        pPosInfo ? PositionFont(pPosInfo->SCGridHead_Font(), pPosInfo->SCGridHead_FontBold())
+                 : tk::SystemFont(QimNSString::kDefaultFontSize);
+    tk::CStyledText styled(plain, font, Colour("SCGridHead", "CtrlTxtColor"));
+    if (title.size() > plain.size())
+        styled.Append(title.substr(plain.size()), font, Colour("SCGridHead", "ArrowColor"));
     tk::CTextStyle style = pColumn->HeaderStyle();
     style.font = font;
-    style.nAlign =
-        IsLeftColumn(pDesc ? pDesc->colid : 0, nIndex) ? tk::kAlignLeft : tk::kAlignRight;
+    style.nAlign = bLeft ? tk::kAlignLeft : tk::kAlignRight;
     style.nLineBreak = tk::kBreakTruncateTail;
     pColumn->SetHeaderStyle(style);
     pColumn->SetHeaderStyledTitle(styled);
@@ -404,11 +408,16 @@ tk::TRef<tk::CView> QimMultiStockViewController::ViewForColumn(tk::CTableView* p
 }
 
 tk::TRef<tk::CTableRowView> QimMultiStockViewController::RowViewForRow(tk::CTableView*, int nRow) {
+    return MakeRowView(
+        nRow, IsHighlightHidden() ? tk::CColor::Clear() : Colour("SCGrid", "BackColor_Sel"));
+}
+
+tk::TRef<tk::CTableRowView> QimMultiStockViewController::MakeRowView(int nRow,
+                                                                     const tk::CColor& selColour) {
     auto pRow = tk::MakeRef<TableRow>();
     pRow->nrowindex = nRow;
     pRow->m_gridcolor = Colour("SCGrid", "DivideColor");
-    pRow->m_selcolor =
-        IsHighlightHidden() ? tk::CColor::Clear() : Colour("SCGrid", "BackColor_Sel");
+    pRow->m_selcolor = selColour;
     pRow->m_backcolor = Colour("SCGrid", "BackColor");
     pRow->m_headgridcolor = Colour("SCGridHead", "DownLineColor");
     return pRow;
@@ -624,7 +633,7 @@ tk::CMenu* QimMultiStockViewController::menu() {
 }
 
 tk::CMenu* QimMultiStockViewController::MenuForRow(tk::CTableView*, int) {
-    return m_pMenu.get();
+    return ZxgMenu().menu();
 }
 
 void QimMultiStockViewController::ResetMenu(int nRow) {
