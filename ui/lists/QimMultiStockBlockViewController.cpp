@@ -8,7 +8,6 @@
 #include "ui/config/ConfigValues.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/config/PositionInfo.h"
-#include "ui/config/QimPlatformVersion.h"
 #include "ui/quote/hub/QIMCoreSDKDelegate.h"
 #include "ui/quote/hub/QimCore.h"
 #include "ui/shell/sdk/QimPageMessage.h"
@@ -19,13 +18,11 @@
 namespace {
 
 constexpr const char* kColumnPrefix = "Column";
-constexpr double kHeaderWidth = 200;
 constexpr int64_t kNameColID = 1;
 constexpr int64_t kLeadColID = 1003;
 constexpr int64_t kCodeColID = 9999;
 constexpr int64_t kSortTypes = 3;  // none, descending, ascending
 constexpr long kAlignRight = 1;
-constexpr float kTableStylePlainVersion = 11.0f;
 
 tk::CColor Colour(const char* pszItem, const char* pszAttr) {
     return QimColorSet::sharedInstance().GetColor(pszItem, pszAttr);
@@ -125,22 +122,7 @@ NSRightClickSelTableView* QimMultiStockBlockViewController::tableView() {
     m_pTable->SetDelegate(this);
     m_pTable->SetDataSource(this);
     m_pTable->m_menuDelegate = this;
-    m_pTable->SetAllowsMultipleSelection(false);
-    m_pTable->SetSelectionHighlightStyle(qimcfg::kPlatformVersion >= kTableStylePlainVersion
-                                             ? tk::kHighlightRegular
-                                             : tk::kHighlightSourceList);
-    m_pTable->SetAutoresizesSubviews(true);
-    m_pTable->SetBackgroundColor(Colour("SCGrid", "BackColor"));
-    m_pTable->SetAllowsEmptySelection(false);
-    m_pTable->SetAllowsColumnResizing(true);
-    m_pTable->SetGridStyleMask(tk::kGridNone);
-    m_pTable->SetGridColor(tk::CColor::Clear());
-    m_pTable->SetRowHeight(Size("SCGrid", "Height"));
-    m_pTable->SetDoubleAction([this](tk::CControl*) { doubleClickRow(); });
-    auto pHeader =
-        tk::MakeRef<NSQimHeaderView>(tk::CRect(0, 0, kHeaderWidth, Size("SCGridHead", "Height")));
-    pHeader->m_backcolor = Colour("SCGridHead", "BackColor");
-    m_pTable->SetHeaderView(pHeader.get());
+    QimMultiStockViewController::ConfigureTable(m_pTable.get(), true, [this] { doubleClickRow(); });
     selectRow = -1;
     initTableViewColumns();
     // The table has no scroll view yet: every clip view's movement comes in
@@ -152,12 +134,7 @@ NSRightClickSelTableView* QimMultiStockBlockViewController::tableView() {
 }
 
 QimZXGTableMenu& QimMultiStockBlockViewController::ZxgMenu() {
-    if (!m_pZxgMenu) {
-        m_pZxgMenu = std::make_unique<QimZXGTableMenu>(
-            m_appDelegate, QimZXGTableMenu::Parts{
-                               [this] { return tableView(); }, [this] { return multiStockItems(); },
-                               [this] { return IsViewLoaded() ? View() : nullptr; }});
-    }
+    if (!m_pZxgMenu) m_pZxgMenu = QimZXGTableMenu::ForPage(this);
     return *m_pZxgMenu;
 }
 
@@ -252,14 +229,7 @@ void QimMultiStockBlockViewController::setColumnName(tk::CTableColumn* pColumn, 
 
 const ZXGColumn* QimMultiStockBlockViewController::DescriptionOf(
     const tk::CTableColumn* pColumn) const {
-    if (pColumn == nullptr || !m_pItems) return nullptr;
-    const std::string& id = pColumn->Identifier();
-    const size_t nPrefix = std::string(kColumnPrefix).size();
-    if (id.size() <= nPrefix) return nullptr;
-    const int64_t n = qimcfg::TextInteger(std::string_view(id).substr(nPrefix));
-    const std::vector<ZXGColumn>& columns = m_pItems->columnArray();
-    if (n < 0 || static_cast<size_t>(n) >= columns.size()) return nullptr;
-    return &columns[static_cast<size_t>(n)];
+    return QimMultiStockViewController::DescriptionOfColumn(m_pItems.get(), pColumn);
 }
 
 // --- Rows and cells ---------------------------------------------------------------------------
@@ -449,10 +419,8 @@ void QimMultiStockBlockViewController::myBoundsChangeNotificationHandler(
 // --- Fetch cycle and timer -----------------------------------------------------------------------
 
 bool QimMultiStockBlockViewController::IsVisible() const {
-    if (!IsViewLoaded()) return false;
-    tk::CView* pView = const_cast<QimMultiStockBlockViewController*>(this)->View();
-    if (pView->Alpha() == 0) return false;
-    return pView->Superview() == nullptr || pView->Superview()->Alpha() != 0;
+    return IsViewLoaded() && QimMultiStockViewController::IsShownView(
+                                 const_cast<QimMultiStockBlockViewController*>(this)->View());
 }
 
 void QimMultiStockBlockViewController::fetchInfo() {
@@ -472,9 +440,8 @@ void QimMultiStockBlockViewController::OnAnswer() {
 
 void QimMultiStockBlockViewController::StartTimer() {
     if (m_pTimer) return;
-    const double fSeconds = m_custom ? static_cast<double>(m_custom->nHQReflushTime()) : 5;
     tk::TWeakRef<QimMultiStockBlockViewController> weak(this);
-    m_pTimer = tk::CRunLoop::Main().ScheduleTimer(fSeconds, true, [weak](tk::CTimer&) {
+    m_pTimer = QimMultiStockViewController::ScheduleRefresh(m_custom.get(), [weak] {
         if (tk::TRef<QimMultiStockBlockViewController> pPage = weak.Get()) pPage->OnTime();
     });
 }
@@ -510,15 +477,8 @@ void QimMultiStockBlockViewController::ViewDidDisappear() {
 // --- Scheme ------------------------------------------------------------------------------------
 
 void QimMultiStockBlockViewController::changeScheme() {
-    View()->SetBackgroundColor(Colour("SCGrid", "BackColor"));
     NSRightClickSelTableView* pTable = tableView();
-    pTable->SetBackgroundColor(Colour("SCGrid", "BackColor"));
-    if (m_pScroll) m_pScroll->changescheme();
-    pTable->SetGridColor(Colour("SCGrid", "DivideColor"));
-    if (auto* pHeader = dynamic_cast<NSQimHeaderView*>(pTable->HeaderView())) {
-        pHeader->m_backcolor = Colour("SCGridHead", "BackColor");
-        pHeader->SetNeedsDisplay();
-    }
+    QimMultiStockViewController::ApplyScheme(View(), m_pScroll.get(), pTable);
     initTableViewColumns();
     ResetSelRow();
     pTable->ReloadData();

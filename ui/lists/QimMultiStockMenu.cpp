@@ -3,12 +3,7 @@
 #include "ui/lists/QimMultiStockViewController.h"
 
 QimZXGTableMenu& QimMultiStockViewController::ZxgMenu() {
-    if (!m_pZxgMenu) {
-        m_pZxgMenu = std::make_unique<QimZXGTableMenu>(
-            m_appDelegate, QimZXGTableMenu::Parts{
-                               [this] { return tableView(); }, [this] { return multiStockItems(); },
-                               [this] { return IsViewLoaded() ? View() : nullptr; }});
-    }
+    if (!m_pZxgMenu) m_pZxgMenu = QimZXGTableMenu::ForPage(this);
     return *m_pZxgMenu;
 }
 

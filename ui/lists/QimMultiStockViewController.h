@@ -171,6 +171,24 @@ public:
     // The recently viewed entry and the multi-window broadcast of a security.
     static void PostHistoryMessage(const std::string& code, const std::string& market);
     static void PostDwkpMessage(const std::string& code, const std::string& market);
+    // The settings every quote table shares: single selection never empty,
+    // the highlight style, the table colours and row height, the double
+    // click's action and the themed header (none without bHeader).
+    static void ConfigureTable(NSRightClickSelTableView* pTable, bool bHeader,
+                               std::function<void()> fnDoubleClick);
+    // The scheme's colours again on the view, its scroll view (may be
+    // null), the table and its header.
+    static void ApplyScheme(tk::CView* pView, SkinScrollView* pScroll,
+                            NSRightClickSelTableView* pTable);
+    // The column description of a table column (by its "ColumnN"
+    // identifier); null for another column or without a source.
+    static const ZXGColumn* DescriptionOfColumn(const QimMultiStockDataSource* pSource,
+                                                const tk::CTableColumn* pColumn);
+    // Whether a page's view shows: neither it nor its superview at alpha 0.
+    static bool IsShownView(tk::CView* pView);
+    // The refresh timer: every nHQReflushTime seconds (5 without settings).
+    static std::shared_ptr<tk::CTimer> ScheduleRefresh(const CustomSetting* pCustom,
+                                                       std::function<void()> fnTick);
 
     // --- Timer and paging ---------------------------------------------------------------
     void OnTime();

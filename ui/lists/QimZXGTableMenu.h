@@ -16,6 +16,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,17 @@ public:
     };
 
     QimZXGTableMenu(QIMCoreSDKDelegate* pAppDelegate, Parts parts);
+    // The menu of a quote table page: its m_appDelegate, tableView(),
+    // multiStockItems() and view.
+    template <class Page>
+    static std::unique_ptr<QimZXGTableMenu> ForPage(Page* pPage) {
+        return std::make_unique<QimZXGTableMenu>(
+            pPage->m_appDelegate, Parts{[pPage] { return pPage->tableView(); },
+                                        [pPage] { return pPage->multiStockItems(); },
+                                        [pPage]() -> tk::CView* {
+                                            return pPage->IsViewLoaded() ? pPage->View() : nullptr;
+                                        }});
+    }
     ~QimZXGTableMenu();
     QimZXGTableMenu(const QimZXGTableMenu&) = delete;
     QimZXGTableMenu& operator=(const QimZXGTableMenu&) = delete;
