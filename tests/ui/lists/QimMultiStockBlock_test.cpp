@@ -339,6 +339,30 @@ TEST_F(BlockTest, DoubleClickOpensTheBlockAndLeavesTheMemberList) {
     (void)zone;
 }
 
+TEST_F(BlockTest, RightClickOpensTheOwnStockMenuForTheBlock) {
+    StartPeer(kBlocks);
+    Show();
+    ASSERT_TRUE(AwaitBlocks(1));
+    std::vector<std::string> titles;
+    loop.Loop().PerformAfterDelay(0, nullptr, [&] {
+        if (tk::CMenu* pMenu = tk::CMenu::TrackedMenu()) {
+            for (const auto& pItem : pMenu->Items())
+                titles.push_back(pItem->Title());
+        }
+        tk::CMenu::CancelTracking();
+    });
+    const tk::CRect r = View()->ConvertRectToView(View()->RectOfRow(1), nullptr);
+    window.Host().RightMouseDown({r.X() + 40, r.MidY()});
+    window.Host().RightMouseUp({r.X() + 40, r.MidY()});
+    loop.Loop().RunPending();
+    EXPECT_EQ(titles, (std::vector<std::string>{"添加到自选股", "添加到分组"}));
+    // The menu adds the rows selected: the right-clicked block is one, but
+    // a right click chooses no block for the member list.
+    EXPECT_EQ(View()->SelectedRowIndexes().Indexes(), std::vector<int>{1});
+    EXPECT_EQ(Members()->cellData(), nullptr);
+    EXPECT_TRUE(posted.empty());
+}
+
 TEST_F(BlockTest, HeaderClicksAlternateTheSortAndSkipTextColumns) {
     StartPeer(kBlocks);
     Show();
