@@ -399,10 +399,10 @@ void QimMultiStockBlockViewController::myBoundsChangeNotificationHandler(
             if (y >= fDocument - m_pScroll->Frame().Height()) {
                 nIndex = pSource->totalNum() - nPage + 1;
             } else {
-                nIndex = m_pTable->RowAtPoint(tk::CPoint(x, y + visible.Height())) - nPage + 1;
+                nIndex = m_pTable->RowAtPoint(tk::CPoint{x, y + visible.Height()}) - nPage + 1;
             }
         } else {
-            nIndex = m_pTable->RowAtPoint(tk::CPoint(x, y)) - 1;
+            nIndex = m_pTable->RowAtPoint(tk::CPoint{x, y}) - 1;
         }
         nIndex = std::max<int64_t>(0, nIndex);
         clibTrace("rowIndex:%ld\n", static_cast<long>(nIndex));

@@ -152,7 +152,7 @@ protected:
     }
     void Click(NSRightClickSelTableView* pTable, int nRow, int nClicks = 1) {
         const tk::CRect r = pTable->ConvertRectToView(pTable->RectOfRow(nRow), nullptr);
-        const tk::CPoint pt(r.X() + 40, r.MidY());
+        const tk::CPoint pt{r.X() + 40, r.MidY()};
         window.Host().MouseDown(pt, nClicks);
         window.Host().MouseUp(pt, nClicks);
         loop.Loop().RunPending();
@@ -328,7 +328,7 @@ TEST_F(BlockTest, DoubleClickOpensTheBlockAndLeavesTheMemberList) {
 
     // A double click below the last row names no row: nothing opens.
     const tk::CRect last = View()->ConvertRectToView(View()->RectOfRow(1), nullptr);
-    const tk::CPoint below(last.X() + 40, last.MaxY() + 100);
+    const tk::CPoint below{last.X() + 40, last.MaxY() + 100};
     window.Host().MouseDown(below, 1);
     window.Host().MouseUp(below, 1);
     window.Host().MouseDown(below, 2);
