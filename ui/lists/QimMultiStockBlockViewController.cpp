@@ -392,7 +392,7 @@ void QimMultiStockBlockViewController::myBoundsChangeNotificationHandler(
     // Off screen (the rows emptied as the page went) asks nothing.
     if (m_bOnScreen && y != m_fLastOriginY) {
         QimMultiStockDataSource* pSource = multiStockItems();
-        const int64_t nPage = pSource->GetPageSie();
+        const int64_t nPage = m_nShowNum;
         int64_t nIndex = 0;
         if (y > m_fLastOriginY) {
             const double fDocument = m_pTable->Frame().Height();
