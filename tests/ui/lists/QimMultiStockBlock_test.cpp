@@ -232,6 +232,33 @@ TEST_F(BlockTest, BlockZoneAsksForTheRankingAndShowsItBesideAnEmptyMemberList) {
     EXPECT_EQ(BlockAsks().size(), 2u);
 }
 
+TEST_F(BlockTest, ComesOnScreenBeforeItIsSizedAndNarrowerThanItsBlockTable) {
+    // Containers add a page before they size it: the member list beside
+    // the block table starts narrower than nothing, which must neither
+    // tile its scroll view without end nor lose the rows once sized.
+    StartPeer(ManyBlocks(31));
+    CValue item = Dict({{qimitem::kType, T("HQMG")}, {qimitem::kItemID, T("HQMG_BK")}});
+    CValue zones = CValue::Array();
+    zones.Append(T("hs_hybk"));
+    item.Set(qimitem::kZones, zones);
+    tk::TRef<tk::CViewController> made = shell->CreatePage(item, CValue());
+    page = tk::TRef<QimMGViewController>(dynamic_cast<QimMGViewController*>(made.get()));
+    ASSERT_TRUE(page);
+    window->ContentView()->AddSubview(page->View());
+    ASSERT_NE(Block(), nullptr);
+    EXPECT_LT(Members()->View()->Frame().Width(), 0);
+    ASSERT_TRUE(AwaitBlocks(1));
+    for (double w : {200.0, 800.0}) {
+        SCOPED_TRACE(w);
+        page->View()->SetFrame(tk::CRect(0, 0, w, 600));
+        EXPECT_EQ(Block()->scrollView()->Frame().Width(), kBlockWidth);
+        EXPECT_EQ(View()->NumberOfRows(), 31);
+    }
+    EXPECT_EQ(Block()->scrollView()->DocumentVisibleRect().Y(), 0);
+    ClickRow(0);
+    EXPECT_EQ(Members()->cellData()->domain(), "21000");
+}
+
 TEST_F(BlockTest, SelectingABlockGivesTheMemberListItsZoneOnce) {
     StartPeer(kBlocks);
     Show();
