@@ -86,8 +86,6 @@ QimMultiStockViewController::~QimMultiStockViewController() {
         m_pTable->SetDoubleAction(nullptr);
         m_pTable->SetMenu(nullptr);
     }
-    // The menu's actions name this page; a window may still hold the table.
-    if (m_pMenu) m_pMenu->RemoveAllItems();
 }
 
 void QimMultiStockViewController::Observe() {
@@ -140,27 +138,8 @@ NSRightClickSelTableView* QimMultiStockViewController::tableView() {
     m_pTable->SetDelegate(this);
     m_pTable->SetDataSource(this);
     m_pTable->m_menuDelegate = this;
-    m_pTable->SetAllowsMultipleSelection(false);
-    // The plain style from 11.0 on; the source-list highlight before.
-    m_pTable->SetSelectionHighlightStyle(qimcfg::kPlatformVersion >= kTableStylePlainVersion
-                                             ? tk::kHighlightRegular
-                                             : tk::kHighlightSourceList);
-    m_pTable->SetAutoresizesSubviews(true);
-    m_pTable->SetBackgroundColor(Colour("SCGrid", "BackColor"));
-    m_pTable->SetAllowsEmptySelection(false);
-    m_pTable->SetAllowsColumnResizing(true);
+    ConfigureTable(m_pTable.get(), !m_bHideHeader, [this] { doubleClickRow(); });
     m_pTable->SetGridStyleMask(m_bHideHeader ? tk::kGridHorizontal : tk::kGridNone);
-    m_pTable->SetGridColor(tk::CColor::Clear());
-    m_pTable->SetRowHeight(Size("SCGrid", "Height"));
-    m_pTable->SetDoubleAction([this](tk::CControl*) { doubleClickRow(); });
-    if (m_bHideHeader) {
-        m_pTable->SetHeaderView(nullptr);
-    } else {
-        auto pHeader = tk::MakeRef<NSQimHeaderView>(
-            tk::CRect(0, 0, kHeaderWidth, Size("SCGridHead", "Height")));
-        pHeader->m_backcolor = Colour("SCGridHead", "BackColor");
-        m_pTable->SetHeaderView(pHeader.get());
-    }
     selectRow = -1;
     initTableViewColumns();
 
@@ -173,6 +152,31 @@ NSRightClickSelTableView* QimMultiStockViewController::tableView() {
     m_pEmptyLabel->setAlpha(0);
     m_pTable->AddSubview(m_pEmptyLabel.get(), tk::kPlaceBelow, nullptr);
     return m_pTable.get();
+}
+
+void QimMultiStockViewController::ConfigureTable(NSRightClickSelTableView* pTable, bool bHeader,
+                                                 std::function<void()> fnDoubleClick) {
+    pTable->SetAllowsMultipleSelection(false);
+    // The plain style from 11.0 on; the source-list highlight before.
+    pTable->SetSelectionHighlightStyle(qimcfg::kPlatformVersion >= kTableStylePlainVersion
+                                           ? tk::kHighlightRegular
+                                           : tk::kHighlightSourceList);
+    pTable->SetAutoresizesSubviews(true);
+    pTable->SetBackgroundColor(Colour("SCGrid", "BackColor"));
+    pTable->SetAllowsEmptySelection(false);
+    pTable->SetAllowsColumnResizing(true);
+    pTable->SetGridStyleMask(tk::kGridNone);
+    pTable->SetGridColor(tk::CColor::Clear());
+    pTable->SetRowHeight(Size("SCGrid", "Height"));
+    pTable->SetDoubleAction([fn = std::move(fnDoubleClick)](tk::CControl*) { fn(); });
+    if (!bHeader) {
+        pTable->SetHeaderView(nullptr);
+        return;
+    }
+    auto pHeader =
+        tk::MakeRef<NSQimHeaderView>(tk::CRect(0, 0, kHeaderWidth, Size("SCGridHead", "Height")));
+    pHeader->m_backcolor = Colour("SCGridHead", "BackColor");
+    pTable->SetHeaderView(pHeader.get());
 }
 
 void QimMultiStockViewController::hideHeader() {
@@ -271,12 +275,17 @@ void QimMultiStockViewController::initTableViewColumns() {
 }
 
 const ZXGColumn* QimMultiStockViewController::DescriptionOf(const tk::CTableColumn* pColumn) const {
-    if (pColumn == nullptr || !m_pItems) return nullptr;
+    return DescriptionOfColumn(m_pItems.get(), pColumn);
+}
+
+const ZXGColumn* QimMultiStockViewController::DescriptionOfColumn(
+    const QimMultiStockDataSource* pSource, const tk::CTableColumn* pColumn) {
+    if (pColumn == nullptr || pSource == nullptr) return nullptr;
     const std::string& id = pColumn->Identifier();
     const size_t nPrefix = std::string(kColumnPrefix).size();
     if (id.size() <= nPrefix) return nullptr;
     const int64_t n = qimcfg::TextInteger(std::string_view(id).substr(nPrefix));
-    const std::vector<ZXGColumn>& columns = m_pItems->columnArray();
+    const std::vector<ZXGColumn>& columns = pSource->columnArray();
     if (n < 0 || static_cast<size_t>(n) >= columns.size()) return nullptr;
     return &columns[static_cast<size_t>(n)];
 }
@@ -288,27 +297,33 @@ bool QimMultiStockViewController::IsLeftColumn(int64_t nColID, size_t nIndex) co
 void QimMultiStockViewController::setColumnName(tk::CTableColumn* pColumn, int64_t nSortType) {
     if (pColumn == nullptr) return;
     if (m_bzjllflag || m_bobservflag || m_bzhsortflag) nSortType = 0;
-    const std::string plain = StripArrows(pColumn->Title());
-    std::string title = plain;
-    if (nSortType == 1) title += kArrowDown;
-    if (nSortType == 2) title += kArrowUp;
-    pColumn->SetTitle(title);
-    const tk::CFontDesc font =
-        m_posInfo ? PositionFont(m_posInfo->SCGridHead_Font(), m_posInfo->SCGridHead_FontBold())
-                  : tk::SystemFont(QimNSString::kDefaultFontSize);
-    tk::CStyledText styled(plain, font, Colour("SCGridHead", "CtrlTxtColor"));
-    if (title.size() > plain.size())
-        styled.Append(title.substr(plain.size()), font, Colour("SCGridHead", "ArrowColor"));
     const ZXGColumn* pDesc = DescriptionOf(pColumn);
     const size_t nIndex =
         pColumn->TableView() != nullptr
             ? static_cast<size_t>(
                   std::max(0, pColumn->TableView()->ColumnWithIdentifier(pColumn->Identifier())))
             : 0;
+    LabelColumn(pColumn, nSortType, m_posInfo.get(),
+                IsLeftColumn(pDesc ? pDesc->colid : 0, nIndex));
+}
+
+void QimMultiStockViewController::LabelColumn(tk::CTableColumn* pColumn, int64_t nSortType,
+                                              const PositionInfo* pPosInfo, bool bLeft) {
+    if (pColumn == nullptr) return;
+    const std::string plain = StripArrows(pColumn->Title());
+    std::string title = plain;
+    if (nSortType == 1) title += kArrowDown;
+    if (nSortType == 2) title += kArrowUp;
+    pColumn->SetTitle(title);
+    const tk::CFontDesc font =
+        pPosInfo ? PositionFont(pPosInfo->SCGridHead_Font(), pPosInfo->SCGridHead_FontBold())
+                 : tk::SystemFont(QimNSString::kDefaultFontSize);
+    tk::CStyledText styled(plain, font, Colour("SCGridHead", "CtrlTxtColor"));
+    if (title.size() > plain.size())
+        styled.Append(title.substr(plain.size()), font, Colour("SCGridHead", "ArrowColor"));
     tk::CTextStyle style = pColumn->HeaderStyle();
     style.font = font;
-    style.nAlign =
-        IsLeftColumn(pDesc ? pDesc->colid : 0, nIndex) ? tk::kAlignLeft : tk::kAlignRight;
+    style.nAlign = bLeft ? tk::kAlignLeft : tk::kAlignRight;
     style.nLineBreak = tk::kBreakTruncateTail;
     pColumn->SetHeaderStyle(style);
     pColumn->SetHeaderStyledTitle(styled);
@@ -404,11 +419,16 @@ tk::TRef<tk::CView> QimMultiStockViewController::ViewForColumn(tk::CTableView* p
 }
 
 tk::TRef<tk::CTableRowView> QimMultiStockViewController::RowViewForRow(tk::CTableView*, int nRow) {
+    return MakeRowView(
+        nRow, IsHighlightHidden() ? tk::CColor::Clear() : Colour("SCGrid", "BackColor_Sel"));
+}
+
+tk::TRef<tk::CTableRowView> QimMultiStockViewController::MakeRowView(int nRow,
+                                                                     const tk::CColor& selColour) {
     auto pRow = tk::MakeRef<TableRow>();
     pRow->nrowindex = nRow;
     pRow->m_gridcolor = Colour("SCGrid", "DivideColor");
-    pRow->m_selcolor =
-        IsHighlightHidden() ? tk::CColor::Clear() : Colour("SCGrid", "BackColor_Sel");
+    pRow->m_selcolor = selColour;
     pRow->m_backcolor = Colour("SCGrid", "BackColor");
     pRow->m_headgridcolor = Colour("SCGridHead", "DownLineColor");
     return pRow;
@@ -417,9 +437,11 @@ tk::TRef<tk::CTableRowView> QimMultiStockViewController::RowViewForRow(tk::CTabl
 // --- Fetch cycle and timer -----------------------------------------------------------------------
 
 bool QimMultiStockViewController::IsVisible() const {
-    if (!IsViewLoaded()) return false;
-    tk::CView* pView = const_cast<QimMultiStockViewController*>(this)->View();
-    if (pView->Alpha() == 0) return false;
+    return IsViewLoaded() && IsShownView(const_cast<QimMultiStockViewController*>(this)->View());
+}
+
+bool QimMultiStockViewController::IsShownView(tk::CView* pView) {
+    if (pView == nullptr || pView->Alpha() == 0) return false;
     return pView->Superview() == nullptr || pView->Superview()->Alpha() != 0;
 }
 
@@ -457,11 +479,17 @@ void QimMultiStockViewController::OnAnswer() {
 
 void QimMultiStockViewController::StartTimer() {
     if (m_pTimer) return;
-    const double fSeconds = m_custom ? static_cast<double>(m_custom->nHQReflushTime()) : 5;
     tk::TWeakRef<QimMultiStockViewController> weak(this);
-    m_pTimer = tk::CRunLoop::Main().ScheduleTimer(fSeconds, true, [weak](tk::CTimer&) {
+    m_pTimer = ScheduleRefresh(m_custom.get(), [weak] {
         if (tk::TRef<QimMultiStockViewController> pPage = weak.Get()) pPage->OnTime();
     });
+}
+
+std::shared_ptr<tk::CTimer> QimMultiStockViewController::ScheduleRefresh(
+    const CustomSetting* pCustom, std::function<void()> fnTick) {
+    const double fSeconds = pCustom ? static_cast<double>(pCustom->nHQReflushTime()) : 5;
+    return tk::CRunLoop::Main().ScheduleTimer(fSeconds, true,
+                                              [fn = std::move(fnTick)](tk::CTimer&) { fn(); });
 }
 
 void QimMultiStockViewController::StopTimer() {
@@ -551,19 +579,24 @@ void QimMultiStockViewController::RefreshView() {
 }
 
 void QimMultiStockViewController::changeScheme() {
-    View()->SetBackgroundColor(Colour("SCGrid", "BackColor"));
     NSRightClickSelTableView* pTable = tableView();
+    ApplyScheme(View(), m_pScroll.get(), pTable);
+    m_pEmptyLabel->setTextColor(Colour("Default", "Level"));
+    initTableViewColumns();
+    ResetSelRow();
+    pTable->ReloadData();
+}
+
+void QimMultiStockViewController::ApplyScheme(tk::CView* pView, SkinScrollView* pScroll,
+                                              NSRightClickSelTableView* pTable) {
+    pView->SetBackgroundColor(Colour("SCGrid", "BackColor"));
     pTable->SetBackgroundColor(Colour("SCGrid", "BackColor"));
-    if (m_pScroll) m_pScroll->changescheme();
+    if (pScroll) pScroll->changescheme();
     pTable->SetGridColor(Colour("SCGrid", "DivideColor"));
     if (auto* pHeader = dynamic_cast<NSQimHeaderView*>(pTable->HeaderView())) {
         pHeader->m_backcolor = Colour("SCGridHead", "BackColor");
         pHeader->SetNeedsDisplay();
     }
-    m_pEmptyLabel->setTextColor(Colour("Default", "Level"));
-    initTableViewColumns();
-    ResetSelRow();
-    pTable->ReloadData();
 }
 
 // --- Paging and sorting -----------------------------------------------------------------------
@@ -624,7 +657,7 @@ tk::CMenu* QimMultiStockViewController::menu() {
 }
 
 tk::CMenu* QimMultiStockViewController::MenuForRow(tk::CTableView*, int) {
-    return m_pMenu.get();
+    return ZxgMenu().menu();
 }
 
 void QimMultiStockViewController::ResetMenu(int nRow) {

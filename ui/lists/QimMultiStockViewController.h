@@ -89,6 +89,7 @@
 #include "platform/ui/controls/ViewController.h"
 #include "ui/lists/QimMultiStockDataSource.h"
 #include "ui/lists/QimStockSectionCell.h"
+#include "ui/lists/QimZXGTableMenu.h"
 #include "ui/widgets/NSLabel.h"
 #include "ui/widgets/NSRightClickSelTableView.h"
 #include "ui/widgets/SkinScrollView.h"
@@ -160,6 +161,35 @@ public:
     // Title and arrow of a column for the sort type (0 none, 1 ↓, 2 ↑).
     void setColumnName(tk::CTableColumn* pColumn, int64_t nSortType);
 
+    // --- Shared with the block ranking page ------------------------------------------
+    // Labels a column header: its title (arrows dropped) and the sort
+    // type's arrow in the header colours, aligned left or right.
+    static void LabelColumn(tk::CTableColumn* pColumn, int64_t nSortType,
+                            const PositionInfo* pPosInfo, bool bLeft);
+    // A row view in the table colours with the selection colour given.
+    static tk::TRef<tk::CTableRowView> MakeRowView(int nRow, const tk::CColor& selColour);
+    // The recently viewed entry and the multi-window broadcast of a security.
+    static void PostHistoryMessage(const std::string& code, const std::string& market);
+    static void PostDwkpMessage(const std::string& code, const std::string& market);
+    // The settings every quote table shares: single selection never empty,
+    // the highlight style, the table colours and row height, the double
+    // click's action and the themed header (none without bHeader).
+    static void ConfigureTable(NSRightClickSelTableView* pTable, bool bHeader,
+                               std::function<void()> fnDoubleClick);
+    // The scheme's colours again on the view, its scroll view (may be
+    // null), the table and its header.
+    static void ApplyScheme(tk::CView* pView, SkinScrollView* pScroll,
+                            NSRightClickSelTableView* pTable);
+    // The column description of a table column (by its "ColumnN"
+    // identifier); null for another column or without a source.
+    static const ZXGColumn* DescriptionOfColumn(const QimMultiStockDataSource* pSource,
+                                                const tk::CTableColumn* pColumn);
+    // Whether a page's view shows: neither it nor its superview at alpha 0.
+    static bool IsShownView(tk::CView* pView);
+    // The refresh timer: every nHQReflushTime seconds (5 without settings).
+    static std::shared_ptr<tk::CTimer> ScheduleRefresh(const CustomSetting* pCustom,
+                                                       std::function<void()> fnTick);
+
     // --- Timer and paging ---------------------------------------------------------------
     void OnTime();
     void OnTimeExec();
@@ -187,8 +217,8 @@ public:
     // instead.
     bool AddNewGroup();
     // The sheet on show (null when none); the tests answer it.
-    tk::CAlert* alertSheet() const { return m_pAlert.get(); }
-    tk::CTextField* newGroupField() const { return m_pGroupField.get(); }
+    tk::CAlert* alertSheet() const;
+    tk::CTextField* newGroupField() const;
 
     // --- Table data source and delegate ------------------------------------------------------
     int NumberOfRows(tk::CTableView*) override;
@@ -277,12 +307,8 @@ private:
     void PostHistory(const CRowKey& key);
     void PostDwkp(const CRowKey& key);
     void ArrowTo(int64_t nRow);
-    // Menu steps.
-    platform::CValue AllGroups() const;
-    bool InGroup(const CRowKey& key, const std::string& group) const;
-    void ShowSheet(const std::string& message, const std::vector<std::string>& buttons,
-                   std::function<void(int)> fnDone, tk::CView* pAccessory = nullptr);
-    void OnNewGroupName(int nResult);
+    // The menu, made on first use.
+    QimZXGTableMenu& ZxgMenu();
 
     QimStockSectionCellPtr m_cellData;
     std::shared_ptr<CustomSetting> m_custom;
@@ -292,10 +318,8 @@ private:
     tk::TRef<SkinScrollView> m_pScroll;
     tk::TRef<NSLabel> m_pEmptyLabel;
     tk::TRef<tk::CTableColumn> m_pLastSelectedColumn;
-    tk::TRef<tk::CMenu> m_pMenu;
-    tk::TRef<tk::CAlert> m_pAlert;
-    tk::TRef<tk::CTextField> m_pGroupField;
     std::unique_ptr<QimMultiStockDataSource> m_pItems;
+    std::unique_ptr<QimZXGTableMenu> m_pZxgMenu;
     std::shared_ptr<tk::CTimer> m_pTimer;
     int64_t m_nSortColID = 0;
     int64_t m_nShowNum = 0;
