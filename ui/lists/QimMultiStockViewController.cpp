@@ -237,7 +237,7 @@ double QimMultiStockViewController::GetColMaxWidth(size_t i) {
         if (bArrays) {
             text = rows[r].At(i).AsText();
         } else {
-            text = pSource->getValueForeColID(column.colid, rows[r], false).Text.value_or("");
+            text = CellValue(r, i, column.colid, false).Text.value_or("");
         }
         if (text.empty()) continue;
         t = std::max(t, QimNSString::sizeWithMyFont(text, &cellFont, fVersion).width);
@@ -425,8 +425,9 @@ void QimMultiStockViewController::ConfigureCell(NSLabelEx* pLabel, tk::CTableVie
     if (pSource->nStockType() == QimMultiStockDataSource::kKindNewShares) {
         if (nIndex >= 0) text = row.At(static_cast<size_t>(nIndex)).AsText();
     } else if (pDesc != nullptr && row.Count() > 0) {
-        QimCellValue value =
-            pSource->getValueForeColID(pDesc->colid, row, m_bobservflag || m_bzhsortflag);
+        const size_t nColumn = static_cast<size_t>(pDesc - pSource->columnArray().data());
+        QimCellValue value = CellValue(static_cast<size_t>(nRow), nColumn, pDesc->colid,
+                                       m_bobservflag || m_bzhsortflag);
         text = std::move(value.Text).value_or("");
         colour = value.TextColor;
         if (!colour && m_colorInfo) colour = m_colorInfo->Default_Level();
@@ -525,10 +526,28 @@ void QimMultiStockViewController::OnAnswer() {
     QimMultiStockDataSource* pSource = multiStockItems();
     m_bfetchflag = false;
     if (pSource->m_btailflag()) pSource->setStartIndex(m_nlastpageindex);
+    // The widths and the cells read the same values of the rows: each made
+    // once while the answer is shown.
+    m_answerCells.assign(pSource->array().size() * pSource->columnArray().size(), std::nullopt);
+    m_bAnswerCells = true;
     if (!IsFixedLayout()) initTableViewColumns();
     ResetSelRow();
     m_bsysfetchedflag = true;
     ReloadRows();
+    m_bAnswerCells = false;
+    m_answerCells.clear();
+}
+
+QimCellValue QimMultiStockViewController::CellValue(size_t nRow, size_t nColumn, int64_t nColID,
+                                                    bool bObFlag) {
+    QimMultiStockDataSource* pSource = multiStockItems();
+    const platform::CValue& row = pSource->array()[nRow];
+    const size_t nAt = nRow * pSource->columnArray().size() + nColumn;
+    if (!m_bAnswerCells || bObFlag || nAt >= m_answerCells.size())
+        return pSource->getValueForeColID(nColID, row, bObFlag);
+    std::optional<QimCellValue>& cell = m_answerCells[nAt];
+    if (!cell) cell = pSource->getValueForeColID(nColID, row, false);
+    return *cell;
 }
 
 void QimMultiStockViewController::StartTimer() {

@@ -79,6 +79,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -278,6 +279,9 @@ private:
     void ConfigureRow(TableRow* pRow, int nRow);
     // The table's rows after an answer: remade, or set again in place.
     void ReloadRows();
+    // The value of a row's cell in a column of the layout: while an answer
+    // is shown, made once for the widths and the cells.
+    QimCellValue CellValue(size_t nRow, size_t nColumn, int64_t nColID, bool bObFlag);
     // Column description of a table column (by its "ColumnN" identifier).
     const ZXGColumn* DescriptionOf(const tk::CTableColumn* pColumn) const;
     // Left-aligned column: name, code, and column 0 of the fixed layouts.
@@ -317,5 +321,7 @@ private:
     bool m_bExpanded = false;
     bool m_bOnScreen = false;
     bool m_bHideHeader = false;
-    bool m_bRebuildingColumns = false;  // the table shows no rows meanwhile
+    bool m_bRebuildingColumns = false;                       // the table shows no rows meanwhile
+    std::vector<std::optional<QimCellValue>> m_answerCells;  // by row, then column
+    bool m_bAnswerCells = false;                             // while an answer is shown
 };
