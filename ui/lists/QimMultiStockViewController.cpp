@@ -241,7 +241,7 @@ double QimMultiStockViewController::GetColMaxWidth(size_t i) {
         if (bArrays) {
             text = rows[r].At(i).AsText();
         } else {
-            text = pSource->getValueForeColID(column.colid, rows[r], false).Text.value_or("");
+            text = CellValue(r, i, column.colid, false).Text.value_or("");
         }
         if (text.empty()) continue;
         t = std::max(t, QimNSString::sizeWithMyFont(text, &cellFont, fVersion).width);
@@ -252,26 +252,59 @@ double QimMultiStockViewController::GetColMaxWidth(size_t i) {
 
 void QimMultiStockViewController::initTableViewColumns() {
     NSRightClickSelTableView* pTable = tableView();
-    while (pTable->NumberOfColumns() > 0)
-        pTable->RemoveTableColumn(pTable->TableColumns().back().get());
-    m_ftotalwidth = 0;
-    m_pLastSelectedColumn = nullptr;
     const std::vector<ZXGColumn> columns = multiStockItems()->columnArray();
     const int64_t nSortType = m_cellData ? qimcfg::TextInteger(m_cellData->sortType()) : 0;
     const int64_t nSortColID = m_cellData ? qimcfg::TextInteger(m_cellData->sortColID()) : 0;
+    std::vector<double> widths(columns.size());
+    for (size_t i = 0; i < columns.size(); ++i)
+        widths[i] = GetColMaxWidth(i);
+    m_ftotalwidth = 0;
+    for (double w : widths)
+        m_ftotalwidth += static_cast<float>(w);
+    m_pLastSelectedColumn = nullptr;
+
+    // The same columns at the same widths (an answer of the same zone):
+    // only the sort arrows are set again.
+    const std::vector<tk::TRef<tk::CTableColumn>>& shown = pTable->TableColumns();
+    bool bSame = shown.size() == columns.size();
+    for (size_t i = 0; bSame && i < columns.size(); ++i) {
+        bSame = shown[i]->Identifier() == kColumnPrefix + std::to_string(i) &&
+                StripArrows(shown[i]->Title()) == columns[i].name &&
+                shown[i]->Width() == widths[i] && shown[i]->MinWidth() == widths[i] &&
+                shown[i]->MaxWidth() == widths[i];
+    }
+    if (bSame) {
+        for (size_t i = 0; i < columns.size(); ++i) {
+            const bool bSort = m_cellData && columns[i].colid == nSortColID;
+            if (bSort) m_pLastSelectedColumn = shown[i];
+            setColumnName(shown[i].get(), bSort ? nSortType : 0);
+        }
+        return;
+    }
+
+    // Each column added, removed or resized remakes the rows on show: the
+    // columns are rebuilt over a table without rows, which gets its rows
+    // (and the selection it had) back once at the end.
+    const tk::CIndexSet selection = pTable->SelectedRowIndexes();
+    m_bRebuildingColumns = true;
+    pTable->ReloadData();
+    while (pTable->NumberOfColumns() > 0)
+        pTable->RemoveTableColumn(pTable->TableColumns().back().get());
     for (size_t i = 0; i < columns.size(); ++i) {
-        const double w = GetColMaxWidth(i);
+        const double w = widths[i];
         auto pColumn = tk::MakeRef<tk::CTableColumn>(kColumnPrefix + std::to_string(i), w);
         pColumn->SetMinWidth(w);
         pColumn->SetMaxWidth(w);
         pColumn->SetWidth(w);
         pColumn->SetTitle(columns[i].name);
         pTable->AddTableColumn(pColumn.get());
-        m_ftotalwidth += static_cast<float>(w);
         const bool bSort = m_cellData && columns[i].colid == nSortColID;
         if (bSort) m_pLastSelectedColumn = pColumn;
         setColumnName(pColumn.get(), bSort ? nSortType : 0);
     }
+    m_bRebuildingColumns = false;
+    pTable->ReloadData();
+    pTable->SelectRowIndexes(selection, false);
 }
 
 const ZXGColumn* QimMultiStockViewController::DescriptionOf(const tk::CTableColumn* pColumn) const {
@@ -339,6 +372,7 @@ int64_t QimMultiStockViewController::RowsHeld() {
 }
 
 int QimMultiStockViewController::NumberOfRows(tk::CTableView*) {
+    if (m_bRebuildingColumns) return 0;
     QimMultiStockDataSource* pSource = multiStockItems();
     int64_t n = RowsHeld();
     const int64_t nKind = pSource->nStockType();
@@ -384,38 +418,50 @@ tk::TRef<tk::CView> QimMultiStockViewController::ViewForColumn(tk::CTableView* p
     if (nRow < 0 || static_cast<size_t>(nRow) >= pSource->array().size() || pColumn == nullptr)
         return nullptr;
     const std::string& id = pColumn->Identifier();
-    const int nIndex = pTable->ColumnWithIdentifier(id);
     tk::TRef<tk::CView> pReused = pTable->MakeViewWithIdentifier(id);
     tk::TRef<NSLabelEx> pLabel(dynamic_cast<NSLabelEx*>(pReused.get()));
     if (!pLabel) {
         pLabel = tk::MakeRef<NSLabelEx>();
         pLabel->SetIdentifier(id);
     }
+    ConfigureCell(pLabel.get(), pTable, pColumn, nRow, false);
+    return pLabel;
+}
+
+void QimMultiStockViewController::ConfigureCell(NSLabelEx* pLabel, tk::CTableView* pTable,
+                                                tk::CTableColumn* pColumn, int nRow,
+                                                bool bChangesOnly) {
+    QimMultiStockDataSource* pSource = multiStockItems();
+    const int nIndex = pTable->ColumnWithIdentifier(pColumn->Identifier());
     const platform::CValue& row = pSource->array()[static_cast<size_t>(nRow)];
-    const tk::CColor level = Colour("Default", "Level");
     std::string text;
-    std::optional<tk::CColor> colour = level;
+    std::optional<tk::CColor> colour;
     const ZXGColumn* pDesc = DescriptionOf(pColumn);
     if (pSource->nStockType() == QimMultiStockDataSource::kKindNewShares) {
         if (nIndex >= 0) text = row.At(static_cast<size_t>(nIndex)).AsText();
     } else if (pDesc != nullptr && row.Count() > 0) {
-        const QimCellValue value =
-            pSource->getValueForeColID(pDesc->colid, row, m_bobservflag || m_bzhsortflag);
-        text = value.Text.value_or("");
+        const size_t nColumn = static_cast<size_t>(pDesc - pSource->columnArray().data());
+        QimCellValue value = CellValue(static_cast<size_t>(nRow), nColumn, pDesc->colid,
+                                       m_bobservflag || m_bzhsortflag);
+        text = std::move(value.Text).value_or("");
         colour = value.TextColor;
         if (!colour && m_colorInfo) colour = m_colorInfo->Default_Level();
-        if (!colour) colour = level;
     }
-    pLabel->setText(text);
-    pLabel->setTextColor(colour);
-    pLabel->setFont(m_posInfo ? PositionFont(m_posInfo->SCGrid_Font(), m_posInfo->SCGrid_FontBold())
-                              : tk::SystemFont(QimNSString::kDefaultFontSize));
-    pLabel->setBackgroundColor(tk::CColor::Clear());
-    pLabel->setAlignment(
+    if (!colour) colour = Colour("Default", "Level");
+    const std::optional<tk::CFontDesc> font =
+        m_posInfo ? PositionFont(m_posInfo->SCGrid_Font(), m_posInfo->SCGrid_FontBold())
+                  : tk::SystemFont(QimNSString::kDefaultFontSize);
+    const long nAlign =
         IsLeftColumn(pDesc ? pDesc->colid : 0, static_cast<size_t>(std::max(0, nIndex)))
             ? kAlignLeft
-            : kAlignRight);
-    return pLabel;
+            : kAlignRight;
+    // A cell on show redraws on every change: only what differs is set.
+    if (!bChangesOnly || pLabel->text() != text) pLabel->setText(text);
+    if (!bChangesOnly || pLabel->getTextColor() != colour) pLabel->setTextColor(colour);
+    if (!bChangesOnly || pLabel->font() != font) pLabel->setFont(font);
+    if (!bChangesOnly || pLabel->getBackgroundColor() != tk::CColor::Clear())
+        pLabel->setBackgroundColor(tk::CColor::Clear());
+    pLabel->setAlignment(nAlign);
 }
 
 tk::TRef<tk::CTableRowView> QimMultiStockViewController::RowViewForRow(tk::CTableView*, int nRow) {
@@ -426,12 +472,43 @@ tk::TRef<tk::CTableRowView> QimMultiStockViewController::RowViewForRow(tk::CTabl
 tk::TRef<tk::CTableRowView> QimMultiStockViewController::MakeRowView(int nRow,
                                                                      const tk::CColor& selColour) {
     auto pRow = tk::MakeRef<TableRow>();
+    ConfigureRow(pRow.get(), nRow);
+    return pRow;
+}
+
+void QimMultiStockViewController::ConfigureRow(TableRow* pRow, int nRow) {
     pRow->nrowindex = nRow;
     pRow->m_gridcolor = Colour("SCGrid", "DivideColor");
     pRow->m_selcolor = selColour;
     pRow->m_backcolor = Colour("SCGrid", "BackColor");
     pRow->m_headgridcolor = Colour("SCGridHead", "DownLineColor");
-    return pRow;
+}
+
+void QimMultiStockViewController::ReloadRows() {
+    NSRightClickSelTableView* pTable = tableView();
+    const int nRows = NumberOfRows(pTable);
+    // The same number of rows of the same height in the same columns (an
+    // answer of the page on show): the cells and rows on show are set again
+    // in place, as the table would make them anew, without remaking them.
+    const bool bInPlace = nRows > 0 && nRows == pTable->NumberOfRows() &&
+                          pTable->RectOfRow(0).Height() == HeightOfRow(pTable, 0) &&
+                          pTable->RectOfRow(nRows - 1).MaxY() ==
+                              pTable->RectOfRow(0).MinY() + nRows * HeightOfRow(pTable, 0);
+    if (!bInPlace) {
+        pTable->ReloadData();
+        return;
+    }
+    const std::vector<tk::TRef<tk::CTableColumn>>& columns = pTable->TableColumns();
+    for (int r = 0; r < nRows; ++r) {
+        auto* pRow = dynamic_cast<TableRow*>(pTable->RowViewAtRow(r, false));
+        if (pRow == nullptr) continue;
+        ConfigureRow(pRow, r);
+        for (size_t c = 0; c < columns.size(); ++c) {
+            auto* pLabel = dynamic_cast<NSLabelEx*>(pTable->ViewAtColumn(static_cast<int>(c), r));
+            if (pLabel != nullptr) ConfigureCell(pLabel, pTable, columns[c].get(), r, true);
+        }
+    }
+    pTable->SetNeedsDisplay();
 }
 
 // --- Fetch cycle and timer -----------------------------------------------------------------------
@@ -471,10 +548,28 @@ void QimMultiStockViewController::OnAnswer() {
     QimMultiStockDataSource* pSource = multiStockItems();
     m_bfetchflag = false;
     if (pSource->m_btailflag()) pSource->setStartIndex(m_nlastpageindex);
+    // The widths and the cells read the same values of the rows: each made
+    // once while the answer is shown.
+    m_answerCells.assign(pSource->array().size() * pSource->columnArray().size(), std::nullopt);
+    m_bAnswerCells = true;
     if (!IsFixedLayout()) initTableViewColumns();
     ResetSelRow();
     m_bsysfetchedflag = true;
-    tableView()->ReloadData();
+    ReloadRows();
+    m_bAnswerCells = false;
+    m_answerCells.clear();
+}
+
+QimCellValue QimMultiStockViewController::CellValue(size_t nRow, size_t nColumn, int64_t nColID,
+                                                    bool bObFlag) {
+    QimMultiStockDataSource* pSource = multiStockItems();
+    const platform::CValue& row = pSource->array()[nRow];
+    const size_t nAt = nRow * pSource->columnArray().size() + nColumn;
+    if (!m_bAnswerCells || bObFlag || nAt >= m_answerCells.size())
+        return pSource->getValueForeColID(nColID, row, bObFlag);
+    std::optional<QimCellValue>& cell = m_answerCells[nAt];
+    if (!cell) cell = pSource->getValueForeColID(nColID, row, false);
+    return *cell;
 }
 
 void QimMultiStockViewController::StartTimer() {

@@ -8,8 +8,11 @@
 // made on first use with the service object and the zone) and a refresh
 // timer on the main run loop. It asks for the rows that fit (GetViewShowRows)
 // at the data source's start index; the answer rebuilds the columns (widths
-// follow the widest text on show, except in the fixed-layout modes),
-// restores the selection by security and reloads the table. While the page
+// follow the widest text on show, except in the fixed-layout modes) when
+// they changed, restores the selection by security and reloads the table
+// (an answer of as many rows sets the cells on show again in place, without
+// remaking them; a column rebuild goes over a table without rows, since
+// each column change remakes them). While the page
 // is on screen the timer asks again every nHQReflushTime seconds (with
 // bautoRefHq on); going off screen stops the timer and empties the rows, so
 // a page that comes back shows its empty state until its first answer.
@@ -76,6 +79,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -297,6 +301,17 @@ private:
     void StartTimer();
     void StopTimer();
     void LayoutEmptyLabel();
+    // A cell's text, colour, font and alignment for its row and column
+    // (with bChangesOnly only those that differ are set), and a row view's
+    // colours.
+    void ConfigureCell(NSLabelEx* pLabel, tk::CTableView* pTable, tk::CTableColumn* pColumn,
+                       int nRow, bool bChangesOnly);
+    void ConfigureRow(TableRow* pRow, int nRow);
+    // The table's rows after an answer: remade, or set again in place.
+    void ReloadRows();
+    // The value of a row's cell in a column of the layout: while an answer
+    // is shown, made once for the widths and the cells.
+    QimCellValue CellValue(size_t nRow, size_t nColumn, int64_t nColID, bool bObFlag);
     // Column description of a table column (by its "ColumnN" identifier).
     const ZXGColumn* DescriptionOf(const tk::CTableColumn* pColumn) const;
     // Left-aligned column: name, code, and column 0 of the fixed layouts.
@@ -330,4 +345,7 @@ private:
     bool m_bExpanded = false;
     bool m_bOnScreen = false;
     bool m_bHideHeader = false;
+    bool m_bRebuildingColumns = false;                       // the table shows no rows meanwhile
+    std::vector<std::optional<QimCellValue>> m_answerCells;  // by row, then column
+    bool m_bAnswerCells = false;                             // while an answer is shown
 };
