@@ -472,11 +472,12 @@ tk::TRef<tk::CTableRowView> QimMultiStockViewController::RowViewForRow(tk::CTabl
 tk::TRef<tk::CTableRowView> QimMultiStockViewController::MakeRowView(int nRow,
                                                                      const tk::CColor& selColour) {
     auto pRow = tk::MakeRef<TableRow>();
-    ConfigureRow(pRow.get(), nRow);
+    ConfigureRow(pRow.get(), nRow, selColour);
     return pRow;
 }
 
-void QimMultiStockViewController::ConfigureRow(TableRow* pRow, int nRow) {
+void QimMultiStockViewController::ConfigureRow(TableRow* pRow, int nRow,
+                                               const tk::CColor& selColour) {
     pRow->nrowindex = nRow;
     pRow->m_gridcolor = Colour("SCGrid", "DivideColor");
     pRow->m_selcolor = selColour;
@@ -499,10 +500,12 @@ void QimMultiStockViewController::ReloadRows() {
         return;
     }
     const std::vector<tk::TRef<tk::CTableColumn>>& columns = pTable->TableColumns();
+    const tk::CColor selColour =
+        IsHighlightHidden() ? tk::CColor::Clear() : Colour("SCGrid", "BackColor_Sel");
     for (int r = 0; r < nRows; ++r) {
         auto* pRow = dynamic_cast<TableRow*>(pTable->RowViewAtRow(r, false));
         if (pRow == nullptr) continue;
-        ConfigureRow(pRow, r);
+        ConfigureRow(pRow, r, selColour);
         for (size_t c = 0; c < columns.size(); ++c) {
             auto* pLabel = dynamic_cast<NSLabelEx*>(pTable->ViewAtColumn(static_cast<int>(c), r));
             if (pLabel != nullptr) ConfigureCell(pLabel, pTable, columns[c].get(), r, true);

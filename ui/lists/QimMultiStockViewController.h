@@ -306,7 +306,7 @@ private:
     // colours.
     void ConfigureCell(NSLabelEx* pLabel, tk::CTableView* pTable, tk::CTableColumn* pColumn,
                        int nRow, bool bChangesOnly);
-    void ConfigureRow(TableRow* pRow, int nRow);
+    static void ConfigureRow(TableRow* pRow, int nRow, const tk::CColor& selColour);
     // The table's rows after an answer: remade, or set again in place.
     void ReloadRows();
     // The value of a row's cell in a column of the layout: while an answer
