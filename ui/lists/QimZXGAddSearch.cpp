@@ -116,6 +116,33 @@ private:
     bool m_bAnyStep = false;
 };
 
+// The digits and ASCII letters (without case) of a text, one bit each.
+uint64_t CodeClasses(std::string_view s) {
+    uint64_t n = 0;
+    for (char c : s) {
+        if (IsAsciiDigit(c))
+            n |= uint64_t{1} << (c - '0');
+        else if (IsAsciiLetter(c))
+            n |= uint64_t{1} << (10 + Upper(c) - 'A');
+    }
+    return n;
+}
+
+// The ASCII letters (without case) of initials, one bit each, the
+// interchangeable pairs on one bit: the letters the initials compare needs,
+// whichever of its tests matches.
+uint32_t SpellClasses(std::string_view s) {
+    uint32_t n = 0;
+    for (char c : s) {
+        if (!IsAsciiLetter(c)) continue;
+        char u = Upper(c);
+        if (u == 'N') u = 'L';
+        if (u == 'Z') u = 'C';
+        n |= uint32_t{1} << (u - 'A');
+    }
+    return n;
+}
+
 bool HasAsciiLetter(std::string_view s) {
     return std::any_of(s.begin(), s.end(), IsAsciiLetter);
 }
@@ -180,6 +207,21 @@ private:
     const QimZXGAddView::CodeTable& m_table;
 };
 
+// Whether an entry may match a key of these classes: the entries
+// themselves are tested whole; the index passes over those lacking one.
+bool MayMatchCode(const CTableEntries&, size_t, size_t, uint64_t) {
+    return true;
+}
+bool MayMatchCode(const QimZXGAddView::CodeIndex& index, size_t a, size_t i, uint64_t nKey) {
+    return (nKey & ~index.codeClasses(a, i)) == 0;
+}
+bool MayMatchSpell(const CTableEntries&, size_t, size_t, uint32_t) {
+    return true;
+}
+bool MayMatchSpell(const QimZXGAddView::CodeIndex& index, size_t a, size_t i, uint32_t nKey) {
+    return (nKey & ~index.spellClasses(a, i)) == 0;
+}
+
 const CValue& TableArray(const QimZXGAddView::CodeTable& table, size_t a) {
     return a == 0 ? table.sz : a == 1 ? table.sh : table.sf;
 }
@@ -203,10 +245,12 @@ public:
         // With no letter in the key, beginning with it ignoring case is
         // beginning with it.
         const bool bNoCase = HasAsciiLetter(key);
+        const uint64_t nClasses = CodeClasses(key);
         std::vector<std::pair<size_t, size_t>> contains;
         for (size_t a = 0; a < kArrays; ++a) {
             const size_t nRead = m_source.count(a);
             for (size_t i = 0; i < nRead; ++i) {
+                if (!MayMatchCode(m_source, a, i, nClasses)) continue;
                 const std::string& code = m_source.code(a, i);
                 if (code.size() < key.size()) continue;
                 if (BeginsWith(code, key)) {
@@ -225,10 +269,11 @@ public:
     // Pass C for a key of upper-case letters.
     void RunInitials(std::string_view key) {
         const CInitialsKey initials(key);
+        const uint32_t nClasses = SpellClasses(key);
         for (size_t a = 0; a < kArrays; ++a) {
             const size_t nRead = m_source.count(a);
             for (size_t i = 0; i < nRead; ++i) {
-                if (!InitialsMatch(initials, a, i)) continue;
+                if (!InitialsMatch(initials, nClasses, a, i)) continue;
                 if (Held(a, i)) continue;
                 if (!Add(a, i)) return;
             }
@@ -255,8 +300,9 @@ private:
         return ++m_nFound < QimZXGAddView::kMaxRows;
     }
 
-    bool InitialsMatch(const CInitialsKey& key, size_t a, size_t i) {
-        if (key.Matches(m_source.spell(a, i))) return true;
+    bool InitialsMatch(const CInitialsKey& key, uint32_t nClasses, size_t a, size_t i) {
+        if (MayMatchSpell(m_source, a, i, nClasses) && key.Matches(m_source.spell(a, i)))
+            return true;
         const CValue& hspy = m_source.table().hspy;
         if (a == kSf || !hspy.IsDictionary()) return false;
         char szMarket[24];
@@ -372,10 +418,14 @@ QimZXGAddView::CodeIndex::CodeIndex(const CodeTable& table) : m_table(table) {
         column.codes.reserve(nRead);
         column.spells.reserve(nRead);
         column.setcodes.reserve(nRead);
+        column.codeClasses.reserve(nRead);
+        column.spellClasses.reserve(nRead);
         for (size_t i = 0; i < nRead; ++i) {
             column.codes.push_back(entries.code(a, i));
             column.spells.push_back(entries.spell(a, i));
             column.setcodes.push_back(entries.setcode(a, i));
+            column.codeClasses.push_back(CodeClasses(column.codes.back()));
+            column.spellClasses.push_back(SpellClasses(column.spells.back()));
         }
     }
 }

@@ -162,11 +162,18 @@ public:
         const std::string& code(size_t a, size_t i) const { return m_columns[a].codes[i]; }
         const std::string& spell(size_t a, size_t i) const { return m_columns[a].spells[i]; }
         int64_t setcode(size_t a, size_t i) const { return m_columns[a].setcodes[i]; }
+        // The digits and letters (either case) of the code, and the letters
+        // of the initials (either case, N as L and Z as C), one bit each: an
+        // entry lacking one of the key's cannot match it, whatever the test.
+        uint64_t codeClasses(size_t a, size_t i) const { return m_columns[a].codeClasses[i]; }
+        uint32_t spellClasses(size_t a, size_t i) const { return m_columns[a].spellClasses[i]; }
 
     private:
         struct CColumn {
             std::vector<std::string> codes, spells;
             std::vector<int64_t> setcodes;
+            std::vector<uint64_t> codeClasses;
+            std::vector<uint32_t> spellClasses;
             size_t nCount = 0;  // the array's entries when made
         };
         CodeTable m_table;
