@@ -1,6 +1,7 @@
-// The keyboard genie's search: the three passes over the code table, the
-// initials compare with its L/N and C/Z steps, the code-value order, the
-// fast keys and the market column's text.
+// The keyboard genie's search: the three passes over the code table (its
+// entries, or the genie's index of them), the initials compare with its L/N
+// and C/Z steps, the code-value order, the fast keys and the market
+// column's text.
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -181,6 +182,10 @@ struct CHeld {
     }
 };
 
+const CValue& TableArray(const QimZXGAddView::CodeTable& table, size_t a) {
+    return a == 0 ? table.sz : a == 1 ? table.sh : table.sf;
+}
+
 // The code table as the search reads it: straight from its entries.
 class CTableEntries {
 public:
@@ -196,9 +201,7 @@ public:
     int64_t setcode(size_t a, size_t i) const { return Entry(a, i).Get(kSetCode).AsInteger(); }
 
 private:
-    const CValue& Array(size_t a) const {
-        return a == 0 ? m_table.sz : a == 1 ? m_table.sh : m_table.sf;
-    }
+    const CValue& Array(size_t a) const { return TableArray(m_table, a); }
     int32_t Declared(size_t a) const {
         return a == 0 ? m_table.nSz : a == 1 ? m_table.nSh : m_table.nSf;
     }
@@ -220,10 +223,6 @@ bool MayMatchSpell(const CTableEntries&, size_t, size_t, uint32_t) {
 }
 bool MayMatchSpell(const QimZXGAddView::CodeIndex& index, size_t a, size_t i, uint32_t nKey) {
     return (nKey & ~index.spellClasses(a, i)) == 0;
-}
-
-const CValue& TableArray(const QimZXGAddView::CodeTable& table, size_t a) {
-    return a == 0 ? table.sz : a == 1 ? table.sh : table.sf;
 }
 
 // The passes over the three arrays of a source (the table's entries or an
