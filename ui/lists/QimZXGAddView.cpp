@@ -259,8 +259,10 @@ void QimZXGAddView::AddFastKey(const std::string& key) {
 }
 
 void QimZXGAddView::FetchInfo(const std::string& key) {
+    const CodeTable table = CurrentCodeTable();
+    if (!m_index.Fits(table)) m_index = CodeIndex(table);
     std::vector<CValue> found;
-    getSearchResult(CurrentCodeTable(), key, &found);
+    getSearchResult(m_index, key, &found);
     m_array.clear();
     AddFastKey(key);
     if (!found.empty()) {

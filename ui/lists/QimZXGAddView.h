@@ -140,6 +140,46 @@ public:
         platform::CValue hspy;
     };
 
+    // The code table's codes, initials and markets laid out for the search,
+    // array by array (the entries themselves are blocks of their own spread
+    // over the heap, which a search of every entry would walk at each key).
+    // It holds the arrays it was made from; the names and the alternative
+    // initials are read from the table when needed.
+    class CodeIndex {
+    public:
+        static constexpr size_t kArrays = 3;  // sz, sh, sf
+
+        CodeIndex() = default;
+        explicit CodeIndex(const CodeTable& table);
+
+        // Whether it was made from this table as it is now: the same arrays
+        // with as many entries, each read as far, and the same dictionary of
+        // alternative initials.
+        bool Fits(const CodeTable& table) const;
+
+        const CodeTable& table() const { return m_table; }
+        size_t count(size_t a) const { return m_columns[a].codes.size(); }
+        const std::string& code(size_t a, size_t i) const { return m_columns[a].codes[i]; }
+        const std::string& spell(size_t a, size_t i) const { return m_columns[a].spells[i]; }
+        int64_t setcode(size_t a, size_t i) const { return m_columns[a].setcodes[i]; }
+        // The digits and letters (either case) of the code, and the letters
+        // of the initials (either case, N as L and Z as C), one bit each: an
+        // entry lacking one of the key's cannot match it, whatever the test.
+        uint64_t codeClasses(size_t a, size_t i) const { return m_columns[a].codeClasses[i]; }
+        uint32_t spellClasses(size_t a, size_t i) const { return m_columns[a].spellClasses[i]; }
+
+    private:
+        struct CColumn {
+            std::vector<std::string> codes, spells;
+            std::vector<int64_t> setcodes;
+            std::vector<uint64_t> codeClasses;
+            std::vector<uint32_t> spellClasses;
+            size_t nCount = 0;  // the array's entries when made
+        };
+        CodeTable m_table;
+        CColumn m_columns[kArrays];
+    };
+
     // groupName empty: the user settings' current own-stock group.
     QimZXGAddView(const tk::CRect& frame, QIMCoreSDKDelegate* pSdk, const std::string& groupName);
     ~QimZXGAddView() override;
@@ -175,6 +215,9 @@ public:
     // Appends the matches of the key in the table to pOut (at most kMaxRows
     // rows over all passes; rows already in pOut do not count).
     static void getSearchResult(const CodeTable& table, std::string_view key,
+                                std::vector<platform::CValue>* pOut);
+    // The same over the table of an index (the same rows, found faster).
+    static void getSearchResult(const CodeIndex& index, std::string_view key,
                                 std::vector<platform::CValue>* pOut);
     // 1 when the initials match the (upper-case) key, else -1.
     static int32_t CustomCompareString(std::string_view key, std::string_view initials);
@@ -241,6 +284,10 @@ private:
     std::shared_ptr<CustomSetting> m_custom;
     std::string m_groupName;
     std::vector<platform::CValue> m_array;
+    // Made again whenever the code table is another. The login makes new
+    // arrays for a new table and only appends to them, and the index holds
+    // the arrays it read, so no new array takes an old one's place.
+    CodeIndex m_index;
     int32_t m_nSelRow = 0;
     tk::CRect m_frame;
     tk::TRef<MySearchField> m_pField;

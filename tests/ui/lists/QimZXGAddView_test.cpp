@@ -253,6 +253,91 @@ TEST(GenieSearch, SixtyRowsAtMostOverAllPasses) {
                                      "10006002/8/sf", "10006001/8/sf", "1xa406/47/sf"}));
 }
 
+TEST(GenieSearch, TheIndexFindsWhatTheEntriesDo) {
+    // The genie searches an index of the table; it must give the rows the
+    // entries give, in the same order, over every pass, with the declared
+    // counts short or long, the cap reached or not, rows in the list
+    // already, and duplicate entries.
+    Tables m = Market();
+    m.sz.push_back(m.sz[3]);
+    m.sh.push_back(Entry(1, "6000A0", "字母码", "ZMM"));
+    m.sf.push_back(Entry(kHk, "", "空码", ""));
+    const char* const keys[] = {"0",  "6",    "60",   "600",  "6000", "0007", "1x", "1X",
+                                "0A", "7",    "2",    "9",    "a",    "PA",   "Z",  "ZG",
+                                "CS", "LDSD", "NZGF", "PFYH", "zmm",  "S",    "HC1"};
+    for (int nVariant = 0; nVariant < 3; ++nVariant) {
+        QimZXGAddView::CodeTable t = m.Table();
+        if (nVariant == 1) {
+            t.nSz = 5;
+            t.nSf = 1000;
+        } else if (nVariant == 2) {
+            t.nSh = -1;
+            t.hspy = CValue();
+        }
+        const QimZXGAddView::CodeIndex index(t);
+        for (const char* pszKey : keys) {
+            for (bool bListed : {false, true}) {
+                SCOPED_TRACE(std::to_string(nVariant) + " " + pszKey + (bListed ? " listed" : ""));
+                std::vector<CValue> fromEntries, fromIndex;
+                if (bListed) {
+                    // A row the list holds already, as the later passes see it.
+                    CValue row = CValue::Dictionary();
+                    row.Set("ZQCODE", CValue::Text("000002"));
+                    row.Set("ZQSETCODE", CValue::Text("0"));
+                    row.Set("SFFLAG", CValue::Text("0"));
+                    fromEntries.push_back(row);
+                    fromIndex.push_back(row);
+                }
+                QimZXGAddView::getSearchResult(t, pszKey, &fromEntries);
+                QimZXGAddView::getSearchResult(index, pszKey, &fromIndex);
+                ASSERT_EQ(fromIndex.size(), fromEntries.size());
+                for (size_t i = 0; i < fromIndex.size(); ++i)
+                    EXPECT_EQ(fromIndex[i], fromEntries[i]) << i;
+            }
+        }
+    }
+}
+
+TEST(GenieSearch, TheIndexFitsOnlyTheTableItWasMadeFrom) {
+    const Tables m = Market();
+    const QimZXGAddView::CodeTable made = m.Table();
+    const QimZXGAddView::CodeIndex index(made);
+    struct Case {
+        const char* pszWhat;
+        void (*change)(QimZXGAddView::CodeTable*);
+        bool bFits;
+    } cases[] = {
+        {"unchanged", [](QimZXGAddView::CodeTable*) {}, true},
+        {"a count declared further than the array",
+         [](QimZXGAddView::CodeTable* t) { t->nSf += 5; }, true},
+        {"a count declared shorter", [](QimZXGAddView::CodeTable* t) { t->nSh -= 1; }, false},
+        {"another array of the same entries",
+         [](QimZXGAddView::CodeTable* t) { t->sz = t->sz.DeepCopy(); }, false},
+        {"an array grown in place",
+         [](QimZXGAddView::CodeTable* t) { t->sf.Append(Entry(kUs, "MSFT", "微软", "WR", true)); },
+         false},
+        {"another dictionary of alternative initials",
+         [](QimZXGAddView::CodeTable* t) { t->hspy = t->hspy.DeepCopy(); }, false},
+        {"no alternative initials", [](QimZXGAddView::CodeTable* t) { t->hspy = CValue(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        QimZXGAddView::CodeTable t = made;
+        // Changes in place reach the table the index holds as well: each
+        // case starts from arrays of its own.
+        t.sf = t.sf.DeepCopy();
+        QimZXGAddView::CodeIndex own(t);
+        c.change(&t);
+        EXPECT_EQ(own.Fits(t), c.bFits);
+    }
+    EXPECT_TRUE(index.Fits(made));
+    // Empty tables fit each other whatever holds them.
+    EXPECT_TRUE(QimZXGAddView::CodeIndex().Fits(QimZXGAddView::CodeTable{}));
+    QimZXGAddView::CodeTable empty;
+    empty.sz = CValue::Array();
+    EXPECT_TRUE(QimZXGAddView::CodeIndex().Fits(empty));
+}
+
 TEST(GenieSearch, CodeOrderPutsLongCodesLastInTheOrderFound) {
     // Several hundred rows so that the sort's unguarded paths would run:
     // short codes of few distinct values (many equal), codes that are no
