@@ -73,7 +73,7 @@ bool OnlySpaces(const std::string& s) {
 }
 
 tk::CColor Grey() {
-    return tk::CColor(0.5, 0.5, 0.5, 1);
+    return tk::CColor::White(0.5);
 }
 
 // The combo of stock-page mode: its right click goes to the bar.
@@ -225,7 +225,7 @@ void QimZXGGroupView::BuildTabView() {
 
 void QimZXGGroupView::BuildSelector(const std::vector<std::string>& names, int64_t nSelected) {
     const double fWidth = kItemWidth * static_cast<double>(names.size());
-    m_pSegment = tk::MakeRef<QimZXGSegmentControl>(tk::CSize(fWidth, kItemHeight), names);
+    m_pSegment = tk::MakeRef<QimZXGSegmentControl>(tk::CSize{fWidth, kItemHeight}, names);
     m_pSegment->setDelegate(this);
     m_pSegment->setSelectedIndex(nSelected);
     AddSubview(m_pSegment.get());

@@ -50,7 +50,7 @@ public:
 TEST(ZXGSegmentControl, ButtonsMenuAndSelection) {
     FakeMainLoop loop;
     Recorder recorder;
-    auto bar = tk::MakeRef<QimZXGSegmentControl>(tk::CSize(400, 25),
+    auto bar = tk::MakeRef<QimZXGSegmentControl>(tk::CSize{400, 25},
                                                  std::vector<std::string>{"a", "b", "c", "d"});
     bar->setDelegate(&recorder);
     auto frames = [&] {
@@ -99,7 +99,7 @@ TEST(ZXGSegmentControl, ButtonsMenuAndSelection) {
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(bar->ButtonWithTag(i)->State(), i == 1 ? tk::kStateOn : tk::kStateOff) << i;
 
-    auto empty = tk::MakeRef<QimZXGSegmentControl>(tk::CSize(400, 25), std::vector<std::string>{});
+    auto empty = tk::MakeRef<QimZXGSegmentControl>(tk::CSize{400, 25}, std::vector<std::string>{});
     EXPECT_TRUE(empty->Subviews().empty());
     EXPECT_EQ(empty->btnWidth(), 0);
     bar->setDelegate(nullptr);
