@@ -410,3 +410,37 @@ TEST_F(GroupBarTest, SpeedTestVariant) {
 }
 
 }  // namespace
+
+namespace {
+
+// Stock-page mode: a combo box of the groups in place of the segment bar.
+TEST_F(GroupBarTest, StockPageModeChoosesByCombo) {
+    Create({"g1", "g2"});
+    // Outside a window: the combo's menu is built but not tracked.
+    auto bar = tk::MakeRef<QimZXGGroupView>(m_services.get(), nullptr, true, false);
+    tk::CComboBox* combo = bar->comboCtrl();
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(bar->segmentControl(), nullptr);
+    EXPECT_EQ(combo->Tag(), 997);
+    EXPECT_EQ(combo->StringValue(), "自选股");
+    EXPECT_EQ(bar->NumberOfItems(combo), 3);
+    const std::vector<std::string> values = {
+        bar->ObjectValueForItem(combo, 0), bar->ObjectValueForItem(combo, 1),
+        bar->ObjectValueForItem(combo, 2), bar->ObjectValueForItem(combo, 3)};
+    EXPECT_EQ(values, (std::vector<std::string>{"自选股", "g1", "g2", ""}));
+    // No menu while the default list is shown.
+    bar->OnComboRightClick(tk::CEvent());
+    EXPECT_EQ(bar->comboMenu(), nullptr);
+    combo->SelectItemAtIndex(2);
+    EXPECT_EQ(combo->StringValue(), "g2");
+    EXPECT_EQ(bar->tabView()->IndexOfSelectedTabViewItem(), 2);
+    bar->OnComboRightClick(tk::CEvent());
+    ASSERT_NE(bar->comboMenu(), nullptr);
+    EXPECT_NE(bar->comboMenu()->ItemWithTitle("删除分组"), nullptr);
+    // A deletion elsewhere: the combo shows the default list again.
+    tk::CNotificationCenter::Default().Post("DELZXGROUP", nullptr, CValue::Text("2"));
+    EXPECT_EQ(combo->StringValue(), "自选股");
+    EXPECT_EQ(bar->NumberOfItems(combo), 2);
+}
+
+}  // namespace
