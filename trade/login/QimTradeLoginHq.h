@@ -45,6 +45,7 @@
 #include "platform/WeakPtr.h"
 #include "ui/quote/AsyncRecver.h"
 #include "ui/quote/EComm.h"
+#include "ui/quote/QimHqProbe.h"
 #include "ui/quote/QimQuoteHosts.h"
 #include "ui/quote/TradeSiteHq.h"
 
@@ -83,29 +84,6 @@ struct QimHqSearch {
     std::vector<TradeSiteHq> Snapshot();
 };
 
-// Collects one probe answer: the 16-byte answer header, whose 16-bit value
-// at offset 12 is the body length, and then exactly that many bytes.
-class QimHqProbeAnswer {
-public:
-    enum class EState { kNeedMore, kComplete, kFailed };
-    static constexpr size_t kBufferSize = 10240;
-    static constexpr int kMaxShortReads = 10;
-
-    // Bytes one read may still take.
-    size_t Room() const { return kBufferSize - m_bytes.size(); }
-    // One read's bytes; 0 bytes: the host closed. A read that fills the
-    // buffer, the 11th read still short of the header, or bytes past the
-    // announced total fail the answer.
-    EState Add(const uint8_t* pData, size_t nLength);
-    EState State() const { return m_state; }
-    size_t Size() const { return m_bytes.size(); }
-
-private:
-    std::vector<uint8_t> m_bytes;
-    int m_nShortReads = 0;
-    EState m_state = EState::kNeedMore;
-};
-
 class QimTradeLoginHq : public CAsyncRecvObject, public platform::CWeakTarget {
 public:
     // Construction steps 6 and 8 of the page: the two channels of the host
@@ -137,15 +115,17 @@ public:
     // earlier site wins; -1 when no record connected and answered below
     // 10,000 seconds.
     static int32_t ChooseFastest(const std::vector<TradeSiteHq>& sites);
-    // The probe: the channel's 10-byte request header and the body.
-    static std::vector<uint8_t> MakeProbeRequest(const std::vector<uint8_t>& body);
-    // The body of getHostBaseDataReqEx2 for a broker id and version text;
-    // empty when the id has more than 10 digits.
-    static std::vector<uint8_t> MakeBaseDataBody(uint64_t nQsid, const std::string& strVersion);
-    // The build's short version text, and its value as the body writes it
-    // (times 1000 in single precision, cut toward zero: "7.05" gives 7050).
-    static std::string ClientVersionText();
-    static int32_t ClientVersionNumber(const std::string& strVersion);
+    // The probe's pieces (QimHqProbe.h), under the login's names.
+    static std::vector<uint8_t> MakeProbeRequest(const std::vector<uint8_t>& body) {
+        return QimHqProbe::MakeProbeRequest(body);
+    }
+    static std::vector<uint8_t> MakeBaseDataBody(uint64_t nQsid, const std::string& strVersion) {
+        return QimHqProbe::MakeBaseDataBody(nQsid, strVersion);
+    }
+    static std::string ClientVersionText() { return QimHqProbe::ClientVersionText(); }
+    static int32_t ClientVersionNumber(const std::string& strVersion) {
+        return QimHqProbe::ClientVersionNumber(strVersion);
+    }
     // The search of the kind (the last one started), null before one.
     std::shared_ptr<QimHqSearch> CurrentSearch(bool bExtended) const {
         TK_CHECK_MAIN_THREAD({});

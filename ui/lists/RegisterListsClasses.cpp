@@ -3,6 +3,8 @@
 #include "ui/lists/QimMGViewController.h"
 #include "ui/lists/QimObserveViewController.h"
 #include "ui/lists/QimZXGAddView.h"
+#include "ui/lists/QimZXGGroupView.h"
+#include "ui/shell/sdk/QimEmptyPages.h"
 #include "ui/shell/sdk/QimPageClasses.h"
 
 void RegisterListsClasses() {
@@ -24,5 +26,12 @@ void RegisterListsClasses() {
         [](const QimPageInit& init) -> tk::TRef<QimMacBaseViewController> {
             return tk::MakeRef<QimZXGAddView>(
                 tk::CRect(0, 0, QimZXGAddView::kWidth, QimZXGAddView::kHeight), init.sdk, "");
+        });
+    // The group bar's table pages: the empty page until the own-stock
+    // table's class is entered.
+    QimPageClassTable::Shared().RegisterPlaceholder(
+        QimZXGGroupView::kTablePageClass, {QimMacBaseViewController::kClassName},
+        [](const QimPageInit& init) -> tk::TRef<QimMacBaseViewController> {
+            return tk::MakeRef<QimEmptyPage>(init);
         });
 }

@@ -25,6 +25,7 @@
 #include "ui/config/QimItemInfo.h"
 #include "ui/config/datatool/CDataToolViewController.h"
 #include "ui/pages/QimQjkpComboController.h"
+#include "ui/pages/QimZxgComboController.h"
 #include "ui/quote/QimQuoteHosts.h"
 #include "ui/quote/TradeSiteHq.h"
 #include "ui/quote/hub/QimCore.h"
@@ -306,7 +307,11 @@ void QimAppDelegate::OnServerTest() {
         QimWindowController::sharedInstance()->setM_delegate(
             dynamic_cast<QimWndDelegate*>(m_pServerTestVc.get()));
     }
-    // The test view comes with the host speed test's page.
+    // The speed-test form of the own-stock page, in the shared window.
+    if (auto* pPage = dynamic_cast<QimZxgComboController*>(m_pServerTestVc.get())) {
+        pPage->setM_window(QimWindowController::sharedInstance());
+        pPage->ShowTestView();
+    }
 }
 
 void QimAppDelegate::OnDataTool(tk::CMenuItem* pItem) {

@@ -44,6 +44,14 @@ struct QimJyClientInfo {
     QimJyInputSave inputsave;
 };
 
+// The broker entry the trade login has chosen (QSInfo): its id and the ids
+// of its ordinary and credit trade host clusters (empty: none).
+struct QimJyQSInfo {
+    int32_t qsid = 0;
+    std::string ptjysite;
+    std::string xyjysite;
+};
+
 // The trade core singleton (QimJyCoreV2). Every operation answers a
 // default (nothing, NO, null, empty) unless the core overrides it.
 class IQimJyCoreV2 {
@@ -70,6 +78,8 @@ public:
     }
     // The logged-in clients in order, possibly none.
     virtual std::vector<QimJyClientInfo> GetAllClientInfo() { return {}; }
+    // The current broker entry; a default one before a broker is chosen.
+    virtual QimJyQSInfo GetCurrentQSInfo() { return {}; }
     // The display text of the client's account for the broker; may be empty.
     virtual std::string GetFormatComboZjzh(const std::string& brokerCode,
                                            const QimJyClientInfo& client) {

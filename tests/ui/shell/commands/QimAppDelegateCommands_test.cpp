@@ -21,6 +21,7 @@
 #include "ui/config/CustomSetting.h"
 #include "ui/config/FrameConfigInfo.h"
 #include "ui/config/datatool/CDataToolViewController.h"
+#include "ui/pages/QimZxgComboController.h"
 #include "ui/quote/QimQuoteHosts.h"
 #include "ui/quote/hub/QimCore.h"
 #include "ui/shell/sdk/QimEmptyPages.h"
@@ -743,16 +744,28 @@ TEST_F(ShellCommands, DialogsAreMadeOnceInTheSharedRunner) {
     EXPECT_TRUE(pWindow->IsVisible());
     pWindow->OrderOut();
 
-    // The message centre asks the message page; the rest report activity and
-    // open nothing yet.
+    // The message centre asks the message page; the settings report
+    // activity and open nothing yet.
     log.clear();
     const int nActivity = quitting.nActivity;
     cmd.OnMsgCenter(nullptr);
-    cmd.OnServerTest();
-    cmd.OnServerTest();
     cmd.OnSysSet(nullptr);
     EXPECT_EQ(log, Lines{"ShowNotify"});
-    EXPECT_EQ(quitting.nActivity, nActivity + 4);
+    EXPECT_EQ(quitting.nActivity, nActivity + 2);
+
+    // The host speed test: the own-stock page's speed-test form, made once,
+    // shown in the shared runner each time.
+    for (int i = 0; i < 2; ++i) {
+        cmd.OnServerTest();
+        auto* pTest = dynamic_cast<QimZxgComboController*>(pRunner->m_delegate());
+        ASSERT_NE(pTest, nullptr);
+        EXPECT_TRUE(pTest->IsSpeedTest());
+        EXPECT_EQ(pTest->m_window(), pRunner);
+        EXPECT_EQ(pWindow->Title(), "主站测速");
+        EXPECT_EQ(pWindow->ContentView(), pTest->View());
+        EXPECT_TRUE(pWindow->IsVisible());
+        pWindow->OrderOut();
+    }
 }
 
 TEST_F(ShellCommands, TestLogFolderIsTheChosenPath) {

@@ -1,0 +1,71 @@
+// The quote-host probe shared by the login's fastest-host search and the
+// host speed test: the base-data body (function 4623) and its request, the
+// collector of the answer, and the bounded blocking steps a probe thread
+// takes (connect through the connect filter, send, read the answer), each
+// waiting at most a bound (10 s unless the caller says otherwise).
+//
+// Threads: any thread; nothing here keeps state between calls.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Collects one probe answer: the 16-byte answer header, whose 16-bit value
+// at offset 12 is the body length, and then exactly that many bytes.
+class QimHqProbeAnswer {
+public:
+    enum class EState { kNeedMore, kComplete, kFailed };
+    static constexpr size_t kBufferSize = 10240;
+    static constexpr int kMaxShortReads = 10;
+
+    // Bytes one read may still take.
+    size_t Room() const { return kBufferSize - m_bytes.size(); }
+    // One read's bytes; 0 bytes: the host closed. A read that fills the
+    // buffer, the 11th read still short of the header, or bytes past the
+    // announced total fail the answer.
+    EState Add(const uint8_t* pData, size_t nLength);
+    EState State() const { return m_state; }
+    size_t Size() const { return m_bytes.size(); }
+
+private:
+    std::vector<uint8_t> m_bytes;
+    int m_nShortReads = 0;
+    EState m_state = EState::kNeedMore;
+};
+
+class QimHqProbe {
+public:
+    // The bound of each wait: connect, writable, answer.
+    static constexpr double kWaitSeconds = 10.0;
+
+    // The probe: the channel's 10-byte request header and the body; empty
+    // unless the body has 70 bytes.
+    static std::vector<uint8_t> MakeProbeRequest(const std::vector<uint8_t>& body);
+    // The 70-byte base-data body for a broker id and version text; empty
+    // when the id has more than 10 digits.
+    static std::vector<uint8_t> MakeBaseDataBody(uint64_t nQsid, const std::string& strVersion);
+    // The build's short version text, and its value as the body writes it
+    // (times 1000 in single precision, cut toward zero: "7.05" gives 7050).
+    static std::string ClientVersionText();
+    static int32_t ClientVersionNumber(const std::string& strVersion);
+
+    // A blocking TCP socket to the host, connected within fWait seconds
+    // through the connect filter, or -1. The address is chosen as the
+    // quote channel chooses it: the resolver's IPv6 result; the configured
+    // address when the resolver hands it back; for a dotted IPv4 literal the
+    // resolver does not answer, its NAT64 form first and then the literal.
+    // *pfSeconds: steady seconds from the start of the connect that
+    // succeeded to its end. The caller closes the socket.
+    static int Connect(const std::string& strAddr, int nPort, double* pfSeconds,
+                       double fWait = kWaitSeconds);
+    // Sends the whole request; false on an error or a socket not writable
+    // within fWait seconds.
+    static bool SendAll(int fd, const std::vector<uint8_t>& request, double fWait = kWaitSeconds);
+    // Reads one answer within fWait seconds; true when it is complete and
+    // nothing follows it.
+    static bool ReceiveAnswer(int fd, double fWait = kWaitSeconds);
+    // Steady seconds (the probe's times are differences of these).
+    static double SteadySeconds();
+};
