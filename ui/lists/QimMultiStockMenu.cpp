@@ -59,8 +59,11 @@ tk::CMenu* QimMultiStockViewController::menuWithRow(int64_t nRow) {
     if (!m_pMenu) m_pMenu = tk::MakeRef<tk::CMenu>();
     m_pMenu->RemoveAllItems();
     CRowKey key;
-    if (m_pItems && nRow >= 0 && static_cast<size_t>(nRow) < m_pItems->array().size())
+    m_menuRow = platform::CValue();
+    if (m_pItems && nRow >= 0 && static_cast<size_t>(nRow) < m_pItems->array().size()) {
         key = KeyOfRow(static_cast<size_t>(nRow));
+        m_menuRow = m_pItems->array()[static_cast<size_t>(nRow)];
+    }
     // New-share rows hold texts, not the keys an add needs.
     const bool bAddable =
         !m_pItems || m_pItems->nStockType() != QimMultiStockDataSource::kKindNewShares;
@@ -122,12 +125,21 @@ void QimMultiStockViewController::copySelectedZXGToGroup(const std::string& titl
             }
         }
     }
-    for (int nRow : tableView()->SelectedRowIndexes().Indexes()) {
-        if (nRow < 0 || static_cast<size_t>(nRow) >= pSource->array().size()) continue;
-        const platform::CValue& row = pSource->array()[static_cast<size_t>(nRow)];
+    auto add = [&](const platform::CValue& row) {
         QimZXGManager::AddZXG(m_appDelegate, row.Get(qimmsg::kZqCode).AsText(),
                               qimcfg::EntryInt32(row.Get(qimmsg::kZqSetCode)),
                               row.Get(qimmsg::kZqName).AsText(), group);
+    };
+    // The security the menu was opened on, not the row selected now: the
+    // list refreshes while the menu or the sheet is open, and the security
+    // may have left the page.
+    if (m_menuRow.IsDictionary()) {
+        add(m_menuRow);
+        return;
+    }
+    for (int nRow : tableView()->SelectedRowIndexes().Indexes()) {
+        if (nRow < 0 || static_cast<size_t>(nRow) >= pSource->array().size()) continue;
+        add(pSource->array()[static_cast<size_t>(nRow)]);
     }
 }
 

@@ -293,6 +293,10 @@ private:
     tk::TRef<NSLabel> m_pEmptyLabel;
     tk::TRef<tk::CTableColumn> m_pLastSelectedColumn;
     tk::TRef<tk::CMenu> m_pMenu;
+    // The row the menu was last built for (a copy; null for none): its items
+    // act on that security, though a refresh may have moved the selection
+    // while the menu or the new-group sheet was open.
+    platform::CValue m_menuRow;
     tk::TRef<tk::CAlert> m_pAlert;
     tk::TRef<tk::CTextField> m_pGroupField;
     std::unique_ptr<QimMultiStockDataSource> m_pItems;
