@@ -44,23 +44,33 @@ void QimMultiStockViewController::OnMouseDown(bool bDown) {
     tableView()->OnMouseDown(bDown);
 }
 
-void QimMultiStockViewController::PostHistory(const CRowKey& key) {
+void QimMultiStockViewController::PostHistoryMessage(const std::string& code,
+                                                     const std::string& market) {
     tk::CNotificationCenter::Default().Post(
         "MSG_OPER_SYSTEM", nullptr,
         tk::CUserInfo{{qimmsg::kMsgType, std::string("MSG_HISTORY")},
-                      {qimmsg::kZqCode, key.code},
-                      {qimmsg::kZqSetCode, key.market}});
+                      {qimmsg::kZqCode, code},
+                      {qimmsg::kZqSetCode, market}});
+}
+
+void QimMultiStockViewController::PostDwkpMessage(const std::string& code,
+                                                  const std::string& market) {
+    tk::CNotificationCenter::Default().Post(
+        "MSG_HQ_DWKP", nullptr,
+        tk::CUserInfo{{qimmsg::kMsgType, std::string("MSG_DWKP")},
+                      {qimmsg::kZqCode, code},
+                      {qimmsg::kZqSetCode, market},
+                      {"DWKPFLAG", std::string("1")}});
+}
+
+void QimMultiStockViewController::PostHistory(const CRowKey& key) {
+    PostHistoryMessage(key.code, key.market);
     m_strzqdm_hissel = key.code;
     m_nHisSelMarket = key.nMarket;
 }
 
 void QimMultiStockViewController::PostDwkp(const CRowKey& key) {
-    tk::CNotificationCenter::Default().Post(
-        "MSG_HQ_DWKP", nullptr,
-        tk::CUserInfo{{qimmsg::kMsgType, std::string("MSG_DWKP")},
-                      {qimmsg::kZqCode, key.code},
-                      {qimmsg::kZqSetCode, key.market},
-                      {"DWKPFLAG", std::string("1")}});
+    PostDwkpMessage(key.code, key.market);
 }
 
 // The page message "GGVIEW" to the container: the row itself, or for a

@@ -1,6 +1,8 @@
 #include "ui/lists/RegisterListsClasses.h"
 
 #include "ui/lists/QimMGViewController.h"
+#include "ui/lists/QimObserveViewController.h"
+#include "ui/lists/QimZXGAddView.h"
 #include "ui/shell/sdk/QimPageClasses.h"
 
 void RegisterListsClasses() {
@@ -9,5 +11,18 @@ void RegisterListsClasses() {
         QimMGViewController::kClassName, {QimMacBaseViewController::kClassName},
         [](const QimPageInit& init) -> tk::TRef<QimMacBaseViewController> {
             return tk::MakeRef<QimMGViewController>(init);
+        });
+    QimPageClassTable::Shared().RegisterClass(
+        QimObserveViewController::kClassName, {QimMacBaseViewController::kClassName},
+        [](const QimPageInit& init) -> tk::TRef<QimMacBaseViewController> {
+            return tk::MakeRef<QimObserveViewController>(init);
+        });
+    // The keyboard genie, which the main window places in its first pop-up
+    // window.
+    QimPageClassTable::Shared().RegisterClass(
+        IQimKeyGuyView::kClassName, {QimMacBaseViewController::kClassName},
+        [](const QimPageInit& init) -> tk::TRef<QimMacBaseViewController> {
+            return tk::MakeRef<QimZXGAddView>(
+                tk::CRect(0, 0, QimZXGAddView::kWidth, QimZXGAddView::kHeight), init.sdk, "");
         });
 }
