@@ -68,6 +68,8 @@ bool QimZXGTableMenu::IsAddable() const {
 tk::CMenu* QimZXGTableMenu::Rebuild(const std::string& code, int32_t nMarket) {
     if (!m_pMenu) m_pMenu = tk::MakeRef<tk::CMenu>();
     m_pMenu->RemoveAllItems();
+    m_code = code;
+    m_nMarket = nMarket;
     // New-share rows hold texts, not the keys an add needs.
     const bool bAddable = IsAddable();
     platform::TWeakPtr<QimZXGTableMenu> weak(this);
@@ -135,6 +137,13 @@ void QimZXGTableMenu::copySelectedZXGToGroup(const std::string& title) {
                 break;
             }
         }
+    }
+    // The security the menu was opened on, not the row selected now: the
+    // list refreshes while the menu or the sheet is open, and the security
+    // may have moved or left the page.
+    if (!m_code.empty()) {
+        QimZXGManager::AddZXG(m_pAppDelegate, m_code, m_nMarket, std::string(), group);
+        return;
     }
     for (int nRow : pTable->SelectedRowIndexes().Indexes()) {
         if (nRow < 0 || static_cast<size_t>(nRow) >= pSource->array().size()) continue;

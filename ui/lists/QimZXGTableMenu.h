@@ -69,7 +69,8 @@ public:
     void addToZXG();
     void copyZXGToGroup(const tk::CMenuItem* pItem);
     void copyZXGToNewGroup();
-    // Adds the selected rows to the group shown under the title.
+    // Adds the security the menu was last built for to the group shown
+    // under the title; the selected rows when it was built for none.
     void copySelectedZXGToGroup(const std::string& title);
     // Runs the new-group sheet; false when the group limit was reported
     // instead.
@@ -90,6 +91,11 @@ private:
     QIMCoreSDKDelegate* m_pAppDelegate = nullptr;  // not owned
     Parts m_parts;
     tk::TRef<tk::CMenu> m_pMenu;
+    // The security the menu was last built for (an empty code for none):
+    // its items act on it, though a refresh may have moved the selection
+    // while the menu or the new-group sheet was open.
+    std::string m_code;
+    int32_t m_nMarket = 0;
     tk::TRef<tk::CAlert> m_pAlert;
     tk::TRef<tk::CTextField> m_pGroupField;
 };

@@ -160,6 +160,36 @@ TEST_F(MenuTest, AddToDefaultListChecksItAndNotifiesOnce) {
     EXPECT_EQ(posted.size(), 1u);
 }
 
+// The list refreshes while the menu is open: the security it was opened on
+// may leave the page and the selection fall back to row 0; the add is still
+// for the security right-clicked.
+TEST_F(MenuTest, AddIsForTheRowTheMenuWasOpenedOn) {
+    auto row = [](const std::string& code, const std::string& name) {
+        CValue r = CValue::Dictionary();
+        r.Set("ZQCODE", Text(code));
+        r.Set("ZQSETCODE", CValue::Integer(1));
+        r.Set("ZQNAME", Text(name));
+        return r;
+    };
+    Show("AB", {row("600000", "浦发银行"), row("600004", "白云机场")});
+    page->tableView()->SelectRowIndexes(tk::CIndexSet(1), false);
+    tk::CMenu* pMenu = page->menuWithRow(1);
+    page->multiStockItems()->setArray({row("600000", "浦发银行")});
+    page->tableView()->ReloadData();
+    page->tableView()->SelectRowIndexes(tk::CIndexSet(0), false);
+    ASSERT_TRUE(pMenu->ItemWithTitle("添加到自选股")->Perform());
+    auto exists = [&](const std::string& code) {
+        CValue req = CValue::Dictionary();
+        req.Set("MSGTYPE", Text("ExistZXG"));
+        req.Set("GroupName", Text("zxg"));
+        req.Set("ZQCODE", Text(code));
+        req.Set("ZQSETCODE", CValue::Integer(1));
+        return m_services->OperateZXG(req).AsInteger();
+    };
+    EXPECT_EQ(exists("600004"), 1);
+    EXPECT_EQ(exists("600000"), 0);
+}
+
 TEST_F(MenuTest, NewGroupSheet) {
     ShowBank();
     // Only spaces: refused, nothing created.
