@@ -6,11 +6,10 @@
 // QimZXGManager. New-share rows carry no security keys, so their add items
 // are disabled.
 #include <algorithm>
-#include <cstdio>
 
 #include "ui/config/ConfigValues.h"
-#include "ui/config/IZxgBridge.h"
 #include "ui/lists/QimMultiStockViewController.h"
+#include "ui/lists/QimZXGGroups.h"
 #include "ui/lists/QimZXGManager.h"
 #include "ui/quote/hub/QimCore.h"
 #include "ui/shell/sdk/QimPageMessage.h"
@@ -18,34 +17,21 @@
 
 namespace {
 
-constexpr int kMaxGroups = 8;
+constexpr int kMaxGroups = qimlist::kMaxUserGroups;
 constexpr int kOkResult = 1000;
 constexpr double kFieldWidth = 200;
 constexpr double kFieldHeight = 24;
-constexpr const char* kDefaultListTitle = "自选股";
+constexpr const char* kDefaultListTitle = qimlist::kDefaultGroupTitle;
 constexpr const char* kAddDefault = "添加到自选股";
 constexpr const char* kAddToGroup = "添加到分组";
 constexpr const char* kNewGroup = "新建分组";
 constexpr const char* kOk = "确定";
 constexpr const char* kCancel = "取消";
 
-platform::CValue Request(const char* pszType) {
-    platform::CValue req = platform::CValue::Dictionary();
-    req.Set(qimmsg::kMsgType, platform::CValue::Text(pszType));
-    return req;
-}
-
-bool OnlySpaces(const std::string& s) {
-    return std::all_of(s.begin(), s.end(), [](char c) { return c == ' '; });
-}
-
 }  // namespace
 
 platform::CValue QimMultiStockViewController::AllGroups() const {
-    IZxgBridge* pBridge = IZxgBridge::Of(m_appDelegate);
-    if (pBridge == nullptr) return platform::CValue::Array();
-    platform::CValue groups = pBridge->OperateZXG(Request("GetAllGroup"));
-    return groups.IsArray() ? groups : platform::CValue::Array();
+    return qimlist::AllGroups(m_appDelegate);
 }
 
 bool QimMultiStockViewController::InGroup(const CRowKey& key, const std::string& group) const {
@@ -110,18 +96,7 @@ void QimMultiStockViewController::copyZXGToNewGroup() {
 void QimMultiStockViewController::copySelectedZXGToGroup(const std::string& title) {
     QimMultiStockDataSource* pSource = multiStockItems();
     if (pSource->nStockType() == QimMultiStockDataSource::kKindNewShares) return;
-    std::string group;
-    if (title == kDefaultListTitle) {
-        group = QimZXGManager::kDefaultGroup;
-    } else {
-        const platform::CValue groups = AllGroups();
-        for (size_t i = 0; i < groups.Count(); ++i) {
-            if (groups.At(i).Get("Name").AsText() == title) {
-                group = groups.At(i).Get("GroupName").AsText();
-                break;
-            }
-        }
-    }
+    const std::string group = qimlist::GroupKeyOfTitle(m_appDelegate, title);
     for (int nRow : tableView()->SelectedRowIndexes().Indexes()) {
         if (nRow < 0 || static_cast<size_t>(nRow) >= pSource->array().size()) continue;
         const platform::CValue& row = pSource->array()[static_cast<size_t>(nRow)];
@@ -161,9 +136,7 @@ void QimMultiStockViewController::ShowSheet(const std::string& message,
 
 bool QimMultiStockViewController::AddNewGroup() {
     if (AllGroups().Count() >= static_cast<size_t>(kMaxGroups)) {
-        char sz[64];
-        std::snprintf(sz, sizeof(sz), "目前只支持%i组自定义分组!", kMaxGroups);
-        ShowSheet(sz, {kOk}, nullptr);
+        ShowSheet(qimlist::GroupLimitText(), {kOk}, nullptr);
         return false;
     }
     m_pGroupField = tk::MakeRef<tk::CTextField>(tk::CRect(0, 0, kFieldWidth, kFieldHeight));
@@ -177,19 +150,15 @@ bool QimMultiStockViewController::AddNewGroup() {
 void QimMultiStockViewController::OnNewGroupName(int nResult) {
     const std::string name = m_pGroupField ? m_pGroupField->StringValue() : std::string();
     if (nResult != kOkResult) return;
-    if (name.empty() || OnlySpaces(name)) {
-        ShowSheet("输入不合规范，添加分组失败!", {kOk}, nullptr);
-        return;
+    switch (qimlist::CreateGroup(m_appDelegate, name)) {
+        case qimlist::ENewGroup::kBlank:
+            ShowSheet("输入不合规范，添加分组失败!", {kOk}, nullptr);
+            return;
+        case qimlist::ENewGroup::kRefused:
+            ShowSheet("添加失败，已有相同组名或拼音首字母相同!", {kOk}, nullptr);
+            return;
+        case qimlist::ENewGroup::kCreated:
+            copySelectedZXGToGroup(name);
+            return;
     }
-    IZxgBridge* pBridge = IZxgBridge::Of(m_appDelegate);
-    platform::CValue req = Request("CreateGroup");
-    req.Set("GroupName", platform::CValue::Text(name));
-    if (pBridge == nullptr || !pBridge->OperateZXG(req).AsBool()) {
-        ShowSheet("添加失败，已有相同组名或拼音首字母相同!", {kOk}, nullptr);
-        return;
-    }
-    // The new name travels as the notification's value (an object is compared
-    // by identity only).
-    tk::CNotificationCenter::Default().Post("ADDZXGROUP2", nullptr, platform::CValue::Text(name));
-    copySelectedZXGToGroup(name);
 }
