@@ -1,6 +1,7 @@
 #include "ui/lists/RegisterListsClasses.h"
 
 #include "ui/lists/QimMGViewController.h"
+#include "ui/lists/QimZXGViewController.h"
 #include "ui/shell/sdk/QimPageClasses.h"
 
 void RegisterListsClasses() {
@@ -9,5 +10,11 @@ void RegisterListsClasses() {
         QimMGViewController::kClassName, {QimMacBaseViewController::kClassName},
         [](const QimPageInit& init) -> tk::TRef<QimMacBaseViewController> {
             return tk::MakeRef<QimMGViewController>(init);
+        });
+    QimZXGViewController::ActiveController();
+    QimPageClassTable::Shared().RegisterClass(
+        QimZXGViewController::kClassName, {QimMacBaseViewController::kClassName},
+        [](const QimPageInit& init) -> tk::TRef<QimMacBaseViewController> {
+            return tk::MakeRef<QimZXGViewController>(init);
         });
 }

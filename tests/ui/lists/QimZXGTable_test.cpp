@@ -1,8 +1,10 @@
-// The own-stock table on the real bridge and own-stock store of a scratch
-// home, with quote_peer on 127.0.0.1 answering the quotes, in a headless
-// window: its editing through its menu, sheets and drag operations, every
-// change read back from the store and the side files (by plistlib), and
-// the add-record columns as a table.
+// The own-stock page and table on the real bridge and own-stock store of a
+// scratch home, with quote_peer on 127.0.0.1 answering the quotes, in a
+// headless window: the page the class table makes for "ZXG" filled with
+// the default group's table, its rows and add-record columns from the side
+// file, the restore replacing its group view; and the table's editing
+// through its menu, sheets and drag operations, every change read back
+// from the store and the side files (by plistlib).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,6 +18,9 @@
 #include "ui/config/ConfigValues.h"
 #include "ui/lists/QimZXGManager.h"
 #include "ui/lists/QimZXGTableViewController.h"
+#include "ui/lists/QimZXGViewController.h"
+#include "ui/lists/RegisterListsClasses.h"
+#include "ui/shell/sdk/QimPageItem.h"
 #include "ui/shell/sdk/QimVCProtocol.h"
 #include "ui/util/skin/QimColorSet.h"
 
@@ -46,6 +51,8 @@ protected:
     void TearDown() override {
         if (table) table->View()->RemoveFromSuperview();
         table = nullptr;
+        if (page) page->View()->RemoveFromSuperview();
+        page = nullptr;
         HubQuoteTest::TearDown();
     }
 
@@ -125,6 +132,7 @@ protected:
     FakeMeasurerScope measurer;
     HeadlessWindow window{tk::CRect(0, 0, 1000, 600)};
     tk::TRef<QimZXGTableViewController> table;
+    tk::TRef<QimMacBaseViewController> page;
     Container container;
 };
 
@@ -136,6 +144,100 @@ std::string Lines(const std::vector<std::string>& codes) {
 }
 
 const std::vector<std::string> kFive = {"600000", "600001", "600002", "600003", "600004"};
+
+TEST_F(ZxgTableTest, PageOfTheClassTableShowsTheDefaultGroupAndIsRebuiltOnRestore) {
+    StartHub(Lines(kFive));
+    RegisterListsClasses();
+    ASSERT_FALSE(QimPageClassTable::Shared().IsPlaceholder(QimZXGViewController::kClassName));
+    StoreGroup("zxg", {"600000", "600001", "600002"});
+    // Add records: a price the change is taken from, a price of 0, one
+    // that is no number.
+    CValue dates = CValue::Dictionary();
+    dates.Set("1600000", CValue::Text("20200101|10.00"));
+    dates.Set("1600001", CValue::Text("20200102|0.00"));
+    dates.Set("1600002", CValue::Text("20200103|abc"));
+    ASSERT_TRUE(QimZXGManager::SaveSideFile(
+        m_services->GetZxgPath() + QimZXGManager::SideFileName("zxg"), dates));
+
+    QimPageInit init;
+    init.sdk = m_services.get();
+    init.item = CValue::Dictionary();
+    init.item.Set(qimitem::kType, CValue::Text("ZXG"));
+    init.item.Set(qimitem::kItemID, CValue::Text("ZXG_MAIN"));
+    page = QimPageClassTable::Shared().Create(QimZXGViewController::kClassName, init);
+    auto* pPage = dynamic_cast<QimZXGViewController*>(page.get());
+    ASSERT_NE(pPage, nullptr);
+    page->setVcdelegate(&container);
+    page->View()->SetFrame(tk::CRect(0, 0, 1000, 600));
+    window->ContentView()->AddSubview(page->View());
+    ASSERT_TRUE(pPage->groupView());
+    tk::CView* pGroupView = pPage->groupView()->GroupView();
+    ASSERT_EQ(pGroupView->Superview(), page->View());
+
+    // The default group's table inside, its first answer in.
+    auto findTable = [&]() -> NSRightClickSelTableView* {
+        std::vector<tk::CView*> todo = {page->View()};
+        while (!todo.empty()) {
+            tk::CView* p = todo.back();
+            todo.pop_back();
+            if (auto* t = dynamic_cast<NSRightClickSelTableView*>(p)) return t;
+            for (const auto& sub : p->Subviews())
+                todo.push_back(sub.get());
+        }
+        return nullptr;
+    };
+    ASSERT_TRUE(RunUntil([&] {
+        NSRightClickSelTableView* t = findTable();
+        return t != nullptr && t->NumberOfRows() == 4 && !Journal().empty();
+    }));
+    RunFor(0.1);
+    NSRightClickSelTableView* pTable = findTable();
+    auto cell = [&](const std::string& title, int nRow) {
+        const auto& columns = pTable->TableColumns();
+        for (size_t i = 0; i < columns.size(); ++i) {
+            if (columns[i]->Title().rfind(title, 0) == 0)
+                return dynamic_cast<NSLabelEx*>(
+                    pTable->ViewAtColumn(static_cast<int>(i), nRow, true));
+        }
+        return static_cast<NSLabelEx*>(nullptr);
+    };
+    ASSERT_NE(cell("名称", 0), nullptr);
+    EXPECT_EQ(cell("名称", 0)->text(), "股0");
+    EXPECT_EQ(cell("最新", 0)->text(), "10.50");
+    EXPECT_EQ(cell("自选日", 0)->text(), "20200101");
+    EXPECT_EQ(cell("自选价格", 0)->text(), "10.00");
+    EXPECT_EQ(cell("自选收益", 0)->text(), "5.00");
+    EXPECT_EQ(cell("自选收益", 0)->getTextColor(), Colour("Default", "Up"));
+    // An add price of 0 or no number: no change.
+    EXPECT_EQ(cell("自选价格", 1)->text(), "0.00");
+    EXPECT_EQ(cell("自选收益", 1)->text(), "");
+    EXPECT_EQ(cell("自选收益", 2)->text(), "");
+    // The "+" row.
+    auto* pPlus = dynamic_cast<NSLabelEx*>(pTable->ViewAtColumn(0, 3, true));
+    ASSERT_NE(pPlus, nullptr);
+    EXPECT_EQ(pPlus->text(), "+");
+    EXPECT_EQ(dynamic_cast<NSLabelEx*>(pTable->ViewAtColumn(1, 3, true)), nullptr);
+    EXPECT_FALSE(pPage->IsSpeedTest());
+
+    // A restore: a new group view in place of the old one.
+    tk::CNotificationCenter::Default().Post(QimZXGViewController::kRestoreNotification);
+    ASSERT_TRUE(pPage->groupView());
+    EXPECT_NE(pPage->groupView()->GroupView(), pGroupView);
+    EXPECT_EQ(pPage->groupView()->GroupView()->Superview(), page->View());
+    EXPECT_EQ(page->View()->Subviews().size(), 1u);
+
+    // The speed-test item ignores restores.
+    init.item.Set(qimitem::kItemID, CValue::Text("XTCSCOMBO"));
+    tk::TRef<QimMacBaseViewController> speed =
+        QimPageClassTable::Shared().Create(QimZXGViewController::kClassName, init);
+    auto* pSpeed = dynamic_cast<QimZXGViewController*>(speed.get());
+    ASSERT_NE(pSpeed, nullptr);
+    speed->View();
+    EXPECT_TRUE(pSpeed->IsSpeedTest());
+    const IQimZXGGroupView* pOld = pSpeed->groupView().get();
+    tk::CNotificationCenter::Default().Post(QimZXGViewController::kRestoreNotification);
+    EXPECT_EQ(pSpeed->groupView().get(), pOld);
+}
 
 TEST_F(ZxgTableTest, DeleteMoveToTopAndDeleteAll) {
     StartHub(Lines(kFive));
