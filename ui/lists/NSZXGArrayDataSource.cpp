@@ -28,12 +28,6 @@ using platform::CValue;
 
 namespace {
 
-constexpr const char* kWantCol[] = {
-    "MAX",        "MIN", "NOW",    "CLOSE",         "FLAG",   "VOL", "XSFLAG", "ZSZ",   "SYL", "LB",
-    "ClearPrice", "HSL", "NOWVOL", "ACTIVECAPITAL", "AMOUNT", "ZGB", "MGSY",   "MGJZC", "OPEN"};
-constexpr const char* kWantCol2[] = {"ZTPRICE", "DTPRICE", "DELAYMIN", "PREVOL",
-                                     "YIELD",   "ZANGSU",  "SPECTYPE"};
-constexpr const char* kPercentTitles[] = {"涨幅", "涨速", "换手率", "振幅"};
 constexpr const char* kLayout = "ZXG";
 constexpr const char* kStockPageLayout = "ZXGGG";
 constexpr int64_t kNarrowBy = 10;
@@ -56,13 +50,6 @@ constexpr CKey kTarget("TARGET");
 constexpr CKey kNow("NOW");
 constexpr CKey kClose("CLOSE");
 constexpr CKey kXsFlag("XSFLAG");
-
-CValue Names(const char* const* ppNames, size_t nCount) {
-    CValue list = CValue::Array(nCount);
-    for (size_t i = 0; i < nCount; ++i)
-        list.Append(CValue::Text(ppNames[i]));
-    return list;
-}
 
 int64_t Now() {
     return platform::CurrentClock().WallSeconds();
@@ -167,19 +154,11 @@ void NSZXGArrayDataSource::initColumnsData() {
         MultiHqXmlUtil::ReadLayout2(m_bGgFlag ? kStockPageLayout : kLayout, rules);
     if (!layout || !layout->hqmxArray()) return;
     m_sortColID = layout->sortColID();
+    // The quote lists' reading of a layout, without their narrowing; the
+    // stock-page layout is narrowed here from system version 11 on.
     const bool bNarrow = m_bGgFlag && qimcfg::kPlatformVersion >= kNarrowVersion;
-    for (const multiHqmxPtr& node : *layout->hqmxArray()) {
-        if (!node) continue;
-        ZXGColumn column;
-        column.name = node->name().value_or("");
-        for (std::string_view title : kPercentTitles) {
-            if (column.name == title) {
-                column.name += "%";
-                break;
-            }
-        }
-        column.width = node->width() - (bNarrow ? kNarrowBy : 0);
-        column.colid = node->colID();
+    for (ZXGColumn& column : QimMultiStockDataSource::ColumnsOfLayout(*layout, 0)) {
+        if (bNarrow) column.width -= kNarrowBy;
         const bool bAddColumns = !m_bGgFlag && column.colid == kAddColumnsAfter;
         m_columnArray.push_back(std::move(column));
         if (bAddColumns) {
@@ -273,8 +252,8 @@ void NSZXGArrayDataSource::FetchInfo(Block block) {
 bool NSZXGArrayDataSource::SendBatch(int nTarget, const CValue& secu) {
     SessionMgrBridge* pBridge = Bridge();
     CValue ask = CValue::Dictionary();
-    ask.Set("WantCol", Names(kWantCol, std::size(kWantCol)));
-    ask.Set("WantCol2", Names(kWantCol2, std::size(kWantCol2)));
+    ask.Set("WantCol", qimlist::Names(qimlist::kWantCol, qimlist::kOwnStockWantCol));
+    ask.Set("WantCol2", qimlist::Names(qimlist::kWantCol2, qimlist::kOwnStockWantCol2));
     ask.Set("Secu", secu);
     const CValue body = pBridge != nullptr ? pBridge->GetCombHQData(ask) : CValue();
     if (body.AsText().empty()) {

@@ -18,6 +18,13 @@ CValue Real(float f) {
 // caller's: the two answers name it differently).
 }  // namespace
 
+CValue Names(const char* const* ppNames, size_t nCount) {
+    CValue list = CValue::Array(nCount);
+    for (size_t i = 0; i < nCount; ++i)
+        list.Append(CValue::Text(ppNames[i]));
+    return list;
+}
+
 void FillSecurity(CValue* pRow, const FieldPositions& at, const CValue& e) {
     const float fClose = at.Float(e, kFClose);
     const float fNowSent = at.Float(e, kFNow);

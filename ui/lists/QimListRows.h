@@ -18,6 +18,21 @@
 
 namespace qimlist {
 
+// The fields the list requests ask for (4651 and 4652: "WantCol" and
+// "WantCol2"); the own-stock lists ask for the first kOwnStockWantCol and
+// kOwnStockWantCol2 of them, the recently viewed list for all but the last
+// of the second.
+inline constexpr const char* kWantCol[] = {
+    "MAX",  "MIN",   "NOW",        "CLOSE",         "FLAG",       "VOL",           "XSFLAG", "ZSZ",
+    "SYL",  "LB",    "ClearPrice", "HSL",           "NOWVOL",     "ACTIVECAPITAL", "AMOUNT", "ZGB",
+    "MGSY", "MGJZC", "OPEN",       "PreVolInStock", "VolInStock", "WFSY",          "NHSY"};
+inline constexpr const char* kWantCol2[] = {"ZTPRICE", "DTPRICE", "DELAYMIN", "PREVOL",
+                                            "YIELD",   "ZANGSU",  "SPECTYPE", "WTB"};
+inline constexpr size_t kOwnStockWantCol = 19;
+inline constexpr size_t kOwnStockWantCol2 = 7;
+// The first nCount names as an array of texts.
+platform::CValue Names(const char* const* ppNames, size_t nCount);
+
 // The answer fields the lists read, by their names in the answer's header.
 enum Field {
     kFSetcode,

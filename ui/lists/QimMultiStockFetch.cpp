@@ -24,13 +24,9 @@ using platform::CValue;
 
 namespace {
 
-// The fields every list request asks for.
-constexpr const char* kWantCol[] = {
-    "MAX",  "MIN",   "NOW",        "CLOSE",         "FLAG",       "VOL",           "XSFLAG", "ZSZ",
-    "SYL",  "LB",    "ClearPrice", "HSL",           "NOWVOL",     "ACTIVECAPITAL", "AMOUNT", "ZGB",
-    "MGSY", "MGJZC", "OPEN",       "PreVolInStock", "VolInStock", "WFSY",          "NHSY"};
-constexpr const char* kWantCol2[] = {"ZTPRICE", "DTPRICE", "DELAYMIN", "PREVOL",
-                                     "YIELD",   "ZANGSU",  "SPECTYPE", "WTB"};
+using qimlist::kWantCol;
+using qimlist::kWantCol2;
+using qimlist::Names;
 // The recently viewed request leaves out the last ("WTB").
 constexpr size_t kHistoryWantCol2 = std::size(kWantCol2) - 1;
 
@@ -52,13 +48,6 @@ constexpr CKey kZqCode("ZQCODE");
 constexpr CKey kZqSetcode("ZQSETCODE");
 constexpr CKey kZqName("ZQNAME");
 constexpr CKey kTarget("TARGET");
-
-CValue Names(const char* const* ppNames, size_t nCount) {
-    CValue list = CValue::Array(nCount);
-    for (size_t i = 0; i < nCount; ++i)
-        list.Append(CValue::Text(ppNames[i]));
-    return list;
-}
 
 int64_t Now() {
     return platform::CurrentClock().WallSeconds();

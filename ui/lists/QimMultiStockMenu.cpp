@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "ui/config/ConfigValues.h"
+#include "ui/lists/QimListHeader.h"
 #include "ui/lists/QimMultiStockViewController.h"
 #include "ui/lists/QimZXGGroups.h"
 #include "ui/lists/QimZXGManager.h"
@@ -110,28 +111,16 @@ void QimMultiStockViewController::ShowSheet(const std::string& message,
                                             const std::vector<std::string>& buttons,
                                             std::function<void(int)> fnDone,
                                             tk::CView* pAccessory) {
-    m_pAlert = tk::MakeRef<tk::CAlert>();
-    m_pAlert->SetMessageText(message);
-    for (const std::string& title : buttons)
-        m_pAlert->AddButton(title);
-    if (pAccessory != nullptr) {
-        m_pAlert->SetAccessoryView(pAccessory);
-        m_pAlert->SetInitialFirstResponder(pAccessory);
-    }
+    m_pAlert = qimlist::MakeAlert(message, buttons, pAccessory);
     tk::TRef<tk::CAlert> pAlert = m_pAlert;
     tk::TWeakRef<QimMultiStockViewController> weak(this);
-    auto done = [weak, pAlert, fnDone = std::move(fnDone)](int nResult) {
-        tk::TRef<QimMultiStockViewController> pPage = weak.Get();
-        if (!pPage) return;
-        if (pPage->m_pAlert == pAlert) pPage->m_pAlert = nullptr;
-        if (fnDone) fnDone(nResult);
-    };
-    tk::CWindow* pWindow = IsViewLoaded() ? View()->Window() : nullptr;
-    if (pWindow != nullptr) {
-        pAlert->BeginSheetModalForWindow(pWindow, std::move(done));
-    } else {
-        done(pAlert->RunModal());
-    }
+    qimlist::ShowAlert(IsViewLoaded() ? View() : nullptr, pAlert,
+                       [weak, pAlert, fnDone = std::move(fnDone)](int nResult) {
+                           tk::TRef<QimMultiStockViewController> pPage = weak.Get();
+                           if (!pPage) return;
+                           if (pPage->m_pAlert == pAlert) pPage->m_pAlert = nullptr;
+                           if (fnDone) fnDone(nResult);
+                       });
 }
 
 bool QimMultiStockViewController::AddNewGroup() {

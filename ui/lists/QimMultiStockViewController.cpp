@@ -12,6 +12,7 @@
 #include "ui/config/CustomSetting.h"
 #include "ui/config/PositionInfo.h"
 #include "ui/config/QimPlatformVersion.h"
+#include "ui/lists/QimListHeader.h"
 #include "ui/quote/hub/QimCore.h"
 #include "ui/shell/sdk/QimNSText.h"
 #include "ui/shell/sdk/QimPageMessage.h"
@@ -23,7 +24,6 @@ namespace {
 
 constexpr const char* kColumnPrefix = "Column";
 constexpr const char* kArrowDown = "↓";
-constexpr const char* kArrowUp = "↑";
 constexpr double kInitialTableSide = 100;
 constexpr double kHeaderWidth = 200;
 constexpr double kLabelWidth = 200;
@@ -46,15 +46,6 @@ tk::CColor Colour(const char* pszItem, const char* pszAttr) {
 
 double Size(const char* pszItem, const char* pszAttr) {
     return QimSizeSet::sharedInstance().GetSize(pszItem, pszAttr);
-}
-
-std::string StripArrows(std::string title) {
-    for (const char* pszArrow : {kArrowDown, kArrowUp}) {
-        const std::string arrow(pszArrow);
-        for (size_t n = title.find(arrow); n != std::string::npos; n = title.find(arrow))
-            title.erase(n, arrow.size());
-    }
-    return title;
 }
 
 }  // namespace
@@ -288,30 +279,17 @@ bool QimMultiStockViewController::IsLeftColumn(int64_t nColID, size_t nIndex) co
 void QimMultiStockViewController::setColumnName(tk::CTableColumn* pColumn, int64_t nSortType) {
     if (pColumn == nullptr) return;
     if (m_bzjllflag || m_bobservflag || m_bzhsortflag) nSortType = 0;
-    const std::string plain = StripArrows(pColumn->Title());
-    std::string title = plain;
-    if (nSortType == 1) title += kArrowDown;
-    if (nSortType == 2) title += kArrowUp;
-    pColumn->SetTitle(title);
     const tk::CFontDesc font =
         m_posInfo ? PositionFont(m_posInfo->SCGridHead_Font(), m_posInfo->SCGridHead_FontBold())
                   : tk::SystemFont(QimNSString::kDefaultFontSize);
-    tk::CStyledText styled(plain, font, Colour("SCGridHead", "CtrlTxtColor"));
-    if (title.size() > plain.size())
-        styled.Append(title.substr(plain.size()), font, Colour("SCGridHead", "ArrowColor"));
     const ZXGColumn* pDesc = DescriptionOf(pColumn);
     const size_t nIndex =
         pColumn->TableView() != nullptr
             ? static_cast<size_t>(
                   std::max(0, pColumn->TableView()->ColumnWithIdentifier(pColumn->Identifier())))
             : 0;
-    tk::CTextStyle style = pColumn->HeaderStyle();
-    style.font = font;
-    style.nAlign =
-        IsLeftColumn(pDesc ? pDesc->colid : 0, nIndex) ? tk::kAlignLeft : tk::kAlignRight;
-    style.nLineBreak = tk::kBreakTruncateTail;
-    pColumn->SetHeaderStyle(style);
-    pColumn->SetHeaderStyledTitle(styled);
+    qimlist::SetSortTitle(pColumn, nSortType, font, "SCGridHead",
+                          IsLeftColumn(pDesc ? pDesc->colid : 0, nIndex));
 }
 
 // --- Rows and cells ---------------------------------------------------------------------------

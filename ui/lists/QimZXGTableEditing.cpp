@@ -7,6 +7,7 @@
 
 #include "platform/ui/controls/Pasteboard.h"
 #include "ui/config/ConfigValues.h"
+#include "ui/lists/QimListHeader.h"
 #include "ui/lists/QimZXGGroups.h"
 #include "ui/lists/QimZXGManager.h"
 #include "ui/lists/QimZXGTableViewController.h"
@@ -130,28 +131,16 @@ tk::CMenu* QimZXGTableViewController::menuWithRow(int64_t nRow) {
 void QimZXGTableViewController::ShowSheet(const std::string& message,
                                           const std::vector<std::string>& buttons,
                                           std::function<void(int)> fnDone, tk::CView* pAccessory) {
-    m_pAlert = tk::MakeRef<tk::CAlert>();
-    m_pAlert->SetMessageText(message);
-    for (const std::string& title : buttons)
-        m_pAlert->AddButton(title);
-    if (pAccessory != nullptr) {
-        m_pAlert->SetAccessoryView(pAccessory);
-        m_pAlert->SetInitialFirstResponder(pAccessory);
-    }
+    m_pAlert = qimlist::MakeAlert(message, buttons, pAccessory);
     tk::TRef<tk::CAlert> pAlert = m_pAlert;
     tk::TWeakRef<QimZXGTableViewController> weak(this);
-    auto done = [weak, pAlert, fnDone = std::move(fnDone)](int nResult) {
-        tk::TRef<QimZXGTableViewController> p = weak.Get();
-        if (!p) return;
-        if (p->m_pAlert == pAlert) p->m_pAlert = nullptr;
-        if (fnDone) fnDone(nResult);
-    };
-    tk::CWindow* pWindow = IsViewLoaded() ? View()->Window() : nullptr;
-    if (pWindow != nullptr) {
-        pAlert->BeginSheetModalForWindow(pWindow, std::move(done));
-    } else {
-        done(pAlert->RunModal());
-    }
+    qimlist::ShowAlert(IsViewLoaded() ? View() : nullptr, pAlert,
+                       [weak, pAlert, fnDone = std::move(fnDone)](int nResult) {
+                           tk::TRef<QimZXGTableViewController> p = weak.Get();
+                           if (!p) return;
+                           if (p->m_pAlert == pAlert) p->m_pAlert = nullptr;
+                           if (fnDone) fnDone(nResult);
+                       });
 }
 
 // --- Deleting ------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "ui/config/CustomSetting.h"
 #include "ui/config/PositionInfo.h"
 #include "ui/config/QimPlatformVersion.h"
+#include "ui/lists/QimListHeader.h"
 #include "ui/quote/hub/QIMCoreSDKDelegate.h"
 #include "ui/quote/hub/QimCore.h"
 #include "ui/quote/hub/QimCoreWire.h"
@@ -28,8 +29,6 @@ using platform::CValue;
 namespace {
 
 constexpr const char* kColumnPrefix = "Column";
-constexpr const char* kArrowDown = "↓";
-constexpr const char* kArrowUp = "↑";
 constexpr double kInitialSide = 100;
 constexpr double kHeaderWidth = 200;
 constexpr double kWidthMargin = 5;
@@ -50,15 +49,6 @@ tk::CColor Colour(const char* pszItem, const char* pszAttr) {
 
 double Size(const char* pszItem, const char* pszAttr) {
     return QimSizeSet::sharedInstance().GetSize(pszItem, pszAttr);
-}
-
-std::string StripArrows(std::string title) {
-    for (const char* pszArrow : {kArrowDown, kArrowUp}) {
-        const std::string arrow(pszArrow);
-        for (size_t n = title.find(arrow); n != std::string::npos; n = title.find(arrow))
-            title.erase(n, arrow.size());
-    }
-    return title;
 }
 
 std::string MarketText(const CValue& v) {
@@ -245,26 +235,13 @@ const ZXGColumn* QimZXGTableViewController::DescriptionOf(const tk::CTableColumn
 
 void QimZXGTableViewController::setColumnName(tk::CTableColumn* pColumn, int64_t nSortType) {
     if (pColumn == nullptr) return;
-    if (m_bxtcsflag) nSortType = 0;
-    const std::string plain = StripArrows(pColumn->Title());
-    std::string title = plain;
-    if (nSortType == 1) title += kArrowDown;
-    if (nSortType == 2) title += kArrowUp;
-    pColumn->SetTitle(title);
     const tk::CFontDesc font =
         m_posInfo ? PositionFont(m_posInfo->ZXGridHead_Font(), m_posInfo->ZXGridHead_FontBold())
                   : tk::SystemFont(QimNSString::kDefaultFontSize);
-    tk::CStyledText styled(plain, font, Colour("ZXGridHead", "CtrlTxtColor"));
-    if (title.size() > plain.size())
-        styled.Append(title.substr(plain.size()), font, Colour("ZXGridHead", "ArrowColor"));
     const ZXGColumn* pDesc = DescriptionOf(pColumn);
     const int64_t nColID = pDesc ? pDesc->colid : 0;
-    tk::CTextStyle style = pColumn->HeaderStyle();
-    style.font = font;
-    style.nAlign = nColID == kNameColID || nColID == kCodeColID ? tk::kAlignLeft : tk::kAlignRight;
-    style.nLineBreak = tk::kBreakTruncateTail;
-    pColumn->SetHeaderStyle(style);
-    pColumn->SetHeaderStyledTitle(styled);
+    qimlist::SetSortTitle(pColumn, m_bxtcsflag ? 0 : nSortType, font, "ZXGridHead",
+                          nColID == kNameColID || nColID == kCodeColID);
 }
 
 // --- Rows and cells -------------------------------------------------------------------

@@ -1,7 +1,7 @@
 // Enters the quote lists' pages into the page class table: the zone quote
-// page and the own-stock list page replace the empty pages of their names. Calling it again changes
-// nothing (a real class is never replaced). The program's start calls it
-// after RegisterPagesClasses.
+// page and the own-stock list page replace the empty pages of their names.
+// Calling it again changes nothing (a real class is never replaced). The
+// program's start calls it after RegisterPagesClasses.
 //
 // Main thread only.
 #pragma once
