@@ -124,6 +124,39 @@ protected:
         ADD_FAILURE() << "no column " << title;
         return -1;
     }
+    void ClickHeader(const std::string& title) {
+        tk::CTableHeaderView* pHeader = Table()->HeaderView();
+        const tk::CRect r =
+            pHeader->ConvertRectToView(pHeader->HeaderRectOfColumn(Column(title)), nullptr);
+        window.Host().MouseDown({r.MidX(), r.MidY()});
+        window.Host().MouseUp({r.MidX(), r.MidY()});
+        RunFor(0.05);
+    }
+    void ClickRow(int nRow) {
+        const tk::CRect r = Table()->ConvertRectToView(Table()->RectOfRow(nRow), nullptr);
+        window.Host().MouseDown({150, r.MidY()});
+        window.Host().MouseUp({150, r.MidY()});
+        RunFor(0.05);
+    }
+    // Presses on a row, drags to just below the top of another and lets go.
+    void DragRow(int nFrom, int nTo) {
+        const tk::CRect from = Table()->ConvertRectToView(Table()->RectOfRow(nFrom), nullptr);
+        // In the table's own coordinates: just below the row's top edge.
+        const tk::CRect row = Table()->RectOfRow(nTo);
+        const double y =
+            Table()->ConvertPointToView(tk::CPoint{row.MidX(), row.Y() + 2}, nullptr).y;
+        window.Host().MouseDown({150, from.MidY()});
+        window.Host().MouseDragged({150, (from.MidY() + y) / 2});
+        window.Host().MouseDragged({150, y});
+        window.Host().MouseUp({150, y});
+        RunFor(0.05);
+    }
+    std::vector<std::string> Titles() {
+        std::vector<std::string> titles;
+        for (const auto& c : Table()->TableColumns())
+            titles.push_back(c->Title());
+        return titles;
+    }
     NSLabelEx* Cell(const std::string& title, int nRow) {
         return dynamic_cast<NSLabelEx*>(Table()->ViewAtColumn(Column(title), nRow, true));
     }
@@ -237,6 +270,73 @@ TEST_F(ZxgTableTest, PageOfTheClassTableShowsTheDefaultGroupAndIsRebuiltOnRestor
     const IQimZXGGroupView* pOld = pSpeed->groupView().get();
     tk::CNotificationCenter::Default().Post(QimZXGViewController::kRestoreNotification);
     EXPECT_EQ(pSpeed->groupView().get(), pOld);
+}
+
+TEST_F(ZxgTableTest, HeaderSortingSelectionAndKeys) {
+    // Changes of +1 %, -1 %, +3 %, 0 and +2 %.
+    const double kNow[] = {10.1, 9.9, 10.3, 10, 10.2};
+    std::string lines;
+    for (size_t i = 0; i < kFive.size(); ++i)
+        lines += "list 1 " + kFive[i] + " name=股" + std::to_string(i) +
+                 " CLOSE=10 NOW=" + std::to_string(kNow[i]) + "\n";
+    StartHub(lines);
+    StoreGroup("zxg", kFive);
+    std::vector<std::string> posted;
+    tk::CNotificationCenter::Default().AddObserver(
+        this, "MSG_OPER_SYSTEM", nullptr,
+        [&](const tk::CNotification& n) { posted.push_back(n.Text("ZQCODE")); });
+    ShowTable("zxg", "自选股");
+    auto codes = [&] {
+        std::vector<std::string> out;
+        for (int r = 0; r < Table()->NumberOfRows() - 1; ++r)
+            out.push_back(Cell("代码", r)->text());
+        return out;
+    };
+    auto title = [&](const std::string& t) { return Titles()[static_cast<size_t>(Column(t))]; };
+    ASSERT_EQ(codes(), kFive);
+
+    struct Step {
+        const char* pszHeader;
+        const char* pszTitle;  // the header's title after the press
+        std::vector<std::string> order;
+    };
+    const std::vector<Step> steps = {
+        {"涨幅", "涨幅%↓", {"600002", "600004", "600000", "600003", "600001"}},
+        {"涨幅", "涨幅%↑", {"600001", "600003", "600000", "600004", "600002"}},
+        {"涨幅", "涨幅%", kFive},
+        {"涨幅", "涨幅%↓", {"600002", "600004", "600000", "600003", "600001"}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.pszTitle);
+        ClickHeader(step.pszHeader);
+        EXPECT_EQ(title(step.pszHeader), step.pszTitle);
+        ASSERT_TRUE(RunUntil([&] { return codes() == step.order; }));
+    }
+    // Another column starts descending; the first loses its arrow.
+    ClickHeader("代码");
+    EXPECT_EQ(title("代码"), "代码↓");
+    EXPECT_EQ(title("涨幅"), "涨幅%");
+    ASSERT_TRUE(RunUntil(
+        [&] { return codes() == std::vector<std::string>(kFive.rbegin(), kFive.rend()); }));
+
+    // A mouse selection: one page message and one history report, even
+    // when the same row is chosen again.
+    container.messages.clear();
+    ClickRow(1);
+    ClickRow(1);
+    EXPECT_EQ(table->selectRow, 1);
+    ASSERT_EQ(container.messages.size(), 1u);
+    EXPECT_EQ(container.messages[0].Get("PARAM0").Get("ZQCODE").AsText(), "600003");
+    EXPECT_EQ(posted, std::vector<std::string>{"600003"});
+    // The "+" row is never selected.
+    ClickRow(5);
+    EXPECT_EQ(table->selectRow, 1);
+    // Arrows: down to the last row, and no further.
+    for (int i = 0; i < 5; ++i)
+        tk::CNotificationCenter::Default().Post("MSG_HQ_ARROWDOWN");
+    EXPECT_EQ(table->selectRow, 4);
+    EXPECT_EQ(container.messages.back().Get("PARAM0").Get("ZQCODE").AsText(), "600000");
+    tk::CNotificationCenter::Default().RemoveObserver(this);
 }
 
 TEST_F(ZxgTableTest, DeleteMoveToTopAndDeleteAll) {
@@ -376,6 +476,22 @@ TEST_F(ZxgTableTest, DragReorderAndDropsThatAreRefused) {
     StoreGroup(other, kFive);
     ShowTable("zxg", "自选股");
     tk::CPasteboard& pb = tk::CPasteboard::WithName("zxg-drag-test");
+
+    // With the mouse: the second of five onto row 4, fourth; and back.
+    ClickRow(1);
+    DragRow(1, 4);
+    EXPECT_EQ(Stored("zxg"),
+              (std::vector<std::string>{"600000", "600002", "600003", "600001", "600004"}));
+    ASSERT_TRUE(RunUntil([&] { return Cell("代码", 3)->text() == "600001"; }));
+    ClickRow(3);
+    DragRow(3, 1);
+    EXPECT_EQ(Stored("zxg"), kFive);
+    // Sorted: the mouse drag starts nothing.
+    table->zxgItems()->setSortType(1);
+    ClickRow(1);
+    DragRow(1, 4);
+    EXPECT_EQ(Stored("zxg"), kFive);
+    table->zxgItems()->setSortType(0);
 
     // The first of five onto row 3: third.
     ASSERT_TRUE(table->WriteRows(Table(), tk::CIndexSet(0), pb));
