@@ -4,6 +4,7 @@
 // the change in percent as written with two decimals. The turnover and
 // share-count scales and the name marks are those of the quote lists
 // (QimListCellText.h); the volume has its own scale here, with one decimal.
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -56,8 +57,10 @@ constexpr double kFlat = 0.00001;
 constexpr double kWan = 10000.0;
 constexpr double kYi = 100000000.0;
 
+// A value that is no number shows as the missing value, 0 (as it sorts).
 double Num(const CValue& row, const CKey& key) {
-    return qimcfg::EntryFloat(row.Get(key));
+    const double f = qimcfg::EntryFloat(row.Get(key));
+    return std::isnan(f) ? 0.0 : f;
 }
 int64_t Int(const CValue& row, const CKey& key) {
     return qimcfg::EntryInteger(row.Get(key));

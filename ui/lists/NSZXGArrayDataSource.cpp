@@ -335,6 +335,8 @@ bool NSZXGArrayDataSource::MergeRow(const CValue& e, const qimlist::FieldPositio
     if (AddRecordOf(row).size() > kShortEntry) return false;
     const double fNow = qimcfg::EntryFloat(row.Get(kNow));
     const double fPrice = fNow < kFlat ? qimcfg::EntryFloat(row.Get(kClose)) : fNow;
+    // A price that is no number is no price to record: a later answer will.
+    if (!std::isfinite(fPrice)) return false;
     const int nDecimals = HubDecimals(qimcfg::EntryInteger(row.Get(kXsFlag)));
     m_dateMap.Set(key, CValue::Text(Today() + "|" + HubPriceText(fPrice, nDecimals)));
     return true;

@@ -268,9 +268,10 @@ QimZXGTableViewController::AddCell QimZXGTableViewController::AddRecordCell(int6
     const std::string price = entry.substr(nBar + 1);
     if (price.empty()) return cell;
     const CValue& now = row.Get("NOW");
+    const bool bNow = !now.IsNull() && std::isfinite(qimcfg::EntryFloat(now));
     const std::optional<double> fAdd = AddPrice(price);
     // The change from a price that is no number above 0 means nothing.
-    const double d = !now.IsNull() && fAdd ? qimcfg::EntryFloat(now) - *fAdd : 0;
+    const double d = bNow && fAdd ? qimcfg::EntryFloat(now) - *fAdd : 0;
     if (d >= kFlatChange) {
         cell.colour = Colour("Default", "Up");
     } else if (d <= -kFlatChange) {
@@ -280,7 +281,7 @@ QimZXGTableViewController::AddCell QimZXGTableViewController::AddRecordCell(int6
     }
     if (nColID == NSZXGArrayDataSource::kAddPriceColID) {
         cell.text = price;
-    } else if (!now.IsNull() && fAdd) {
+    } else if (bNow && fAdd) {
         cell.text = std::abs(d) < kFlatChange ? "0.00" : HubPriceText(100 * d / *fAdd, 2);
     }
     return cell;

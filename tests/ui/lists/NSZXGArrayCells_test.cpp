@@ -175,8 +175,9 @@ TEST_F(ZxgCellsTest, TextsAndColoursOfEveryColumn) {
          "N新股", kName},
         {"growth board, special type, margin", 1, growth, "宁德时代 C R z", kName},
         {"neither name nor code", 1, Dict({}), "", kName},
-        {"a price that is no number", 6, Dict({{"XSFLAG", I(2)}, {"NOW", R(kNaN)}}), nullptr,
+        {"a price that is no number", 6, Dict({{"XSFLAG", I(2)}, {"NOW", R(kNaN)}}), "0.00",
          kLevel},
+        {"a change that is no number", 14, Dict({{"ZDF", R(kNaN)}}), "0.00", kLevel},
         {"no rule", 12345, Dict({{"NOW", R(1)}}), nullptr, kNone},
         {"the add columns are the table's", 9997, Dict({{"NOW", R(1)}}), nullptr, kNone},
     };

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -252,6 +253,64 @@ TEST_F(ZxgSourceTest, EmptyGroupAndChannelsNotLoggedIn) {
     m_hosts->GetHqHostComm()->setM_bloginflag(false);
     ASSERT_TRUE(Cycle());
     EXPECT_EQ(Journal().size(), 1u);
+}
+
+TEST_F(ZxgSourceTest, AnswersMergedByTheirRules) {
+    StartHub();
+    StoreGroup("zxg", {{1, "600000"}, {1, "600001"}, {1, "600002"}, {31, "00700"}});
+    Make();
+    source->FetchInfo([this] { ++nBlocks; });
+    const float kNaN = std::numeric_limits<float>::quiet_NaN();
+    // CLOSE 0, OPEN 1, MAX 2, MIN 3, NOW 4, XSFLAG 31 (the peer's bits).
+    const uint32_t nMask = 0x8000001F;
+    auto deliver = [&](int32_t nReq, const std::vector<AnswerRow>& rows) {
+        HqResultData result;
+        result.resultStat = 1;
+        result.resultData = MaskAnswer(nMask, 0, rows);
+        result.receiveLen = static_cast<int32_t>(result.resultData.size());
+        source->OnReceiveData(4651, nReq, result);
+    };
+    deliver(4651,
+            {
+                // Suspended: no trade, the close stands in.
+                {1, "600000", "停", {{0, Bits(10)}, {2, Bits(10.5f)}, {3, Bits(9.5f)}, {31, 2}}},
+                // No close: no change.
+                {1, "600001", "", {{4, Bits(5)}, {31, 3}}},
+                // A price that is no number: no add record yet.
+                {1, "600002", "无", {{0, Bits(kNaN)}, {4, Bits(kNaN)}, {31, 2}}},
+                // Not in the list: ignored.
+                {1, "600999", "外", {{0, Bits(1)}, {4, Bits(1)}}},
+            });
+    // The extended host's security answered on the main channel: not its row.
+    deliver(4651, {{31, "00700", "腾讯", {{0, Bits(100)}, {4, Bits(101)}}}});
+    const std::vector<CValue>& rows = source->originArray();
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0].Get("NOW").AsReal(), 10.0);
+    EXPECT_EQ(rows[0].Get("ZD").AsReal(), 0.0);
+    EXPECT_EQ(rows[0].Get("ZDF").AsReal(), 0.0);
+    EXPECT_FLOAT_EQ(static_cast<float>(rows[0].Get("ZF").AsReal()), 10.0f);
+    EXPECT_EQ(rows[0].Get("ZQNAME").AsText(), "停");
+    EXPECT_EQ(rows[1].Get("ZD").AsReal(), 0.0);
+    EXPECT_EQ(rows[1].Get("ZF").AsReal(), 0.0);
+    EXPECT_TRUE(rows[3].Get("NOW").IsNull());
+    EXPECT_EQ(source->getValueForeColID(6, rows[2]).Text, "0.00");
+
+    const std::string today = DateOf(kWall);
+    const std::string shown = plistlibrun::Show(SideFile(), kShowDict);
+    EXPECT_EQ(shown, "1600000=" + today + "|10.00\n1600001=" + today + "|5.000\nNEWCHANGE=1\n")
+        << "the file as the last answer that added an entry left it";
+    // The extended host's answer on its own channel fills its row and its
+    // record, keyed with "#".
+    deliver(14651, {{31, "00700", "腾讯", {{0, Bits(100)}, {4, Bits(101)}, {31, 3}}}});
+    EXPECT_EQ(rows[3].Get("NOW").AsReal(), 101.0);
+    EXPECT_NE(plistlibrun::Show(SideFile(), kShowDict).find("31#00700=" + today + "|101.000\n"),
+              std::string::npos);
+
+    // An answer with an error: rows as they were.
+    CValue failed = CValue::Dictionary();
+    failed.Set("ERR_CODE", CValue::Integer(-1));
+    source->OnGetCombHQ(failed, CValue::Text("0"));
+    EXPECT_EQ(rows[0].Get("NOW").AsReal(), 10.0);
 }
 
 TEST_F(ZxgSourceTest, ThrottleWritesOffLostBatches) {

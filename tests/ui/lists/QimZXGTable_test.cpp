@@ -7,6 +7,7 @@
 // from the store and the side files (by plistlib).
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -587,6 +588,8 @@ TEST_F(ZxgTableTest, ChangeSinceTheAddAsATable) {
         {"add price negative", "20200101|-3", 10.5, "20200101", "-3", "", "Level"},
         {"add price with trailing text", "20200101|10x", 10.5, "20200101", "10x", "", "Level"},
         {"no latest price", "20200101|10.00", std::nullopt, "20200101", "10.00", "", "Level"},
+        {"a latest price that is no number", "20200101|10.00",
+         std::numeric_limits<double>::quiet_NaN(), "20200101", "10.00", "", "Level"},
         {"no price", "20200101|", 10.5, "20200101", "", "", ""},
         {"no bar", "20200101", 10.5, "", "", "", ""},
         {"no entry", nullptr, 10.5, "", "", "", ""},
