@@ -260,6 +260,24 @@ TEST_F(ZxgTableTest, PageOfTheClassTableShowsTheDefaultGroupAndIsRebuiltOnRestor
     EXPECT_EQ(pPage->groupView()->GroupView()->Superview(), page->View());
     EXPECT_EQ(page->View()->Subviews().size(), 1u);
 
+    // Inside a stock page: the stock-page layout at fixed widths.
+    init.item.Set(qimitem::kItemID, CValue::Text("ZXG_GG"));
+    tk::TRef<QimMacBaseViewController> inStock =
+        QimPageClassTable::Shared().Create(QimZXGViewController::kClassName, init);
+    inStock->setM_bgggnflag(true);
+    inStock->View()->SetFrame(tk::CRect(0, 0, 1000, 600));
+    page->View()->RemoveFromSuperview();
+    window->ContentView()->AddSubview(inStock->View());
+    page = inStock;
+    ASSERT_TRUE(RunUntil([&] {
+        NSRightClickSelTableView* t = findTable();
+        return t != nullptr && t->NumberOfColumns() > 0;
+    }));
+    std::vector<double> widths;
+    for (const auto& c : findTable()->TableColumns())
+        widths.push_back(c->Width());
+    EXPECT_EQ(widths, (std::vector<double>{130, 80, 80, 80, 80}));
+
     // The speed-test item ignores restores.
     init.item.Set(qimitem::kItemID, CValue::Text("XTCSCOMBO"));
     tk::TRef<QimMacBaseViewController> speed =
