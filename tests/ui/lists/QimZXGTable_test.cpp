@@ -358,6 +358,27 @@ TEST_F(ZxgTableTest, HeaderSortingSelectionAndKeys) {
     tk::CNotificationCenter::Default().RemoveObserver(this);
 }
 
+TEST_F(ZxgTableTest, AStoreChangeReloadsAndFindsTheSelectionAgain) {
+    StartHub(Lines(kFive));
+    StoreGroup("zxg", {"600000", "600001"});
+    ShowTable("zxg", "自选股");
+    ClickRow(1);
+    ASSERT_EQ(table->selectRow, 1);
+    // An add elsewhere (the store puts it first) reaches the table through
+    // the change notification; the selected security is found again.
+    ASSERT_TRUE(QimZXGManager::AddZXG(m_services.get(), "600002", 1, "", "zxg"));
+    ASSERT_TRUE(RunUntil([&] { return Table()->NumberOfRows() == 4; }));
+    ASSERT_TRUE(RunUntil([&] { return table->selectRow == 2; }));
+    EXPECT_EQ(Cell("代码", 2)->text(), "600001");
+    EXPECT_EQ(Cell("代码", 0)->text(), "600002");
+    // The selected security deleted elsewhere: row 0.
+    QimZXGManager::deleteZXGFromGroup(m_services.get(), {"zxg"}, "600001", 1);
+    tk::CNotificationCenter::Default().Post(QimZXGManager::kChangeNotification);
+    ASSERT_TRUE(RunUntil([&] { return Table()->NumberOfRows() == 3; }));
+    ASSERT_TRUE(RunUntil([&] { return table->selectRow == 0; }));
+    EXPECT_EQ(table->m_strzqdm_mssel, "");
+}
+
 TEST_F(ZxgTableTest, DeleteMoveToTopAndDeleteAll) {
     StartHub(Lines(kFive));
     StoreGroup("zxg", kFive);
