@@ -69,6 +69,23 @@ bool Words(std::string_view line, size_t n, std::vector<std::string_view>* pWord
     return pWords->size() == n;
 }
 
+// A code as the drag text writes it: spaces, control bytes and "%" as
+// "%XX", so that a code always is one word of its line.
+std::string DragCode(const std::string& code) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : code) {
+        if (c <= ' ' || c == '%' || c == 0x7F) {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out.empty() ? std::string("%") : out;
+}
+
 }  // namespace
 
 // --- Menu -----------------------------------------------------------------------------
@@ -326,21 +343,33 @@ void QimZXGTableViewController::moveToTop() {
 // -------------------------------------------------------------------------------
 
 std::string QimZXGTableViewController::DragText(const tk::CIndexSet& rows) const {
-    const std::vector<CValue>& stored = m_pItems ? m_pItems->originArray() : std::vector<CValue>();
-    std::string text = std::string(kDragHead) + " " + std::to_string(stored.size()) + " " +
-                       std::to_string(rows.Count()) + "\n";
-    for (int nRow : rows.Indexes()) {
-        const CValue& row = stored[static_cast<size_t>(nRow)];
-        text += std::to_string(nRow) + " " +
-                std::to_string(qimcfg::EntryInteger(row.Get(qimmsg::kZqSetCode))) + " " +
-                row.Get(qimmsg::kZqCode).AsText() + "\n";
-    }
-    return text + groupName;
+    static const std::vector<CValue> s_none;
+    return MakeDragText(m_pItems ? m_pItems->originArray() : s_none, rows.Indexes(), groupName);
 }
 
 std::optional<int> QimZXGTableViewController::ReadDragText(const std::string& text) const {
     if (!m_pItems) return std::nullopt;
-    const std::vector<CValue>& stored = m_pItems->originArray();
+    return ParseDragText(text, m_pItems->originArray(), groupName);
+}
+
+std::string QimZXGTableViewController::MakeDragText(const std::vector<CValue>& stored,
+                                                    const std::vector<int>& rows,
+                                                    const std::string& group) {
+    std::string text = std::string(kDragHead) + " " + std::to_string(stored.size()) + " " +
+                       std::to_string(rows.size()) + "\n";
+    for (int nRow : rows) {
+        if (nRow < 0 || static_cast<size_t>(nRow) >= stored.size()) continue;
+        const CValue& row = stored[static_cast<size_t>(nRow)];
+        text += std::to_string(nRow) + " " +
+                std::to_string(qimcfg::EntryInteger(row.Get(qimmsg::kZqSetCode))) + " " +
+                DragCode(row.Get(qimmsg::kZqCode).AsText()) + "\n";
+    }
+    return text + group;
+}
+
+std::optional<int> QimZXGTableViewController::ParseDragText(const std::string& text,
+                                                            const std::vector<CValue>& stored,
+                                                            const std::string& group) {
     const int64_t nSize = static_cast<int64_t>(stored.size());
     std::string_view all(text);
     size_t nAt = 0;
@@ -361,11 +390,11 @@ std::optional<int> QimZXGTableViewController::ReadDragText(const std::string& te
         // The row must still hold the security dragged.
         const CValue& row = stored[static_cast<size_t>(nIndex)];
         if (words[1] != std::to_string(qimcfg::EntryInteger(row.Get(qimmsg::kZqSetCode))) ||
-            words[2] != row.Get(qimmsg::kZqCode).AsText())
+            words[2] != DragCode(row.Get(qimmsg::kZqCode).AsText()))
             return std::nullopt;
         if (!first) first = static_cast<int>(nIndex);
     }
-    if (all.substr(nAt) != groupName) return std::nullopt;
+    if (all.substr(nAt) != group) return std::nullopt;
     return first;
 }
 

@@ -29,7 +29,9 @@
 // writes its rows to the pasteboard type "MyPrivateTableViewDataType" as a
 // text of this program's own:
 //   ZXGROWS <rows in the table> <rows dragged>\n
-//   <index> <market> <code>\n        (once per dragged row)
+//   <index> <market> <code>\n        (once per dragged row; in the code
+//                                    spaces, control bytes and "%" as
+//                                    "%XX", an empty code as "%")
 //   <group key>                      (the rest of the text)
 // A drop is taken only when the text reads so exactly, names this table's
 // group, the row count it names is the table's now and every named row
@@ -165,6 +167,12 @@ public:
     // it is now: the first dragged index, or none.
     std::string DragText(const tk::CIndexSet& rows) const;
     std::optional<int> ReadDragText(const std::string& text) const;
+    // The same over given rows (in stored order) and group.
+    static std::string MakeDragText(const std::vector<platform::CValue>& stored,
+                                    const std::vector<int>& rows, const std::string& group);
+    static std::optional<int> ParseDragText(const std::string& text,
+                                            const std::vector<platform::CValue>& stored,
+                                            const std::string& group);
 
     // --- Table data source and delegate --------------------------------------------------
     int NumberOfRows(tk::CTableView*) override;
