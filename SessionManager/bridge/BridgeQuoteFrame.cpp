@@ -2,6 +2,7 @@
 // hand-back) and its first members: the combined quote of a list of
 // securities (4651) and the sorted quote list of a market (4652), which
 // share the column vocabulary and the answer parser.
+#include <algorithm>
 #include <iterator>
 #include <unordered_map>
 
@@ -157,7 +158,7 @@ CValue DecodeCombHQAnswer(std::string_view bytes) {
     CQuoteAnswer answer(bytes);
     if (!answer.Has(0, kCombHead)) return result;
     const uint32_t masks[2] = {answer.U32(0), answer.U32(4)};
-    const int nRows = answer.I16(24);
+    const int nCount = answer.I16(24);
     // The columns the answer carries, in table order.
     const Column* cols[std::size(kColumns)];
     size_t nCols = 0;
@@ -169,12 +170,13 @@ CValue DecodeCombHQAnswer(std::string_view bytes) {
     CValue shape = CValue::Array();
     for (size_t k = 0; k < 3 + nCols; ++k)
         shape.Append(CValue());
+    // The count is the server's word: only the rows that fit in the body
+    // are read (a cut last row is dropped), and a negative count reads none.
+    const size_t nFit = (answer.Size() - kCombHead) / nRowSize;
+    const size_t nRows = nCount > 0 ? std::min(static_cast<size_t>(nCount), nFit) : 0;
     size_t nPos = kCombHead;
-    for (int r = 0; r < nRows; ++r, nPos += nRowSize) {
-        // Rows past the end of the answer decode as zeros; once the rows
-        // have left the bytes behind, the rest are all zero rows.
-        std::string spill;
-        const CQuoteAnswer row = answer.Row(nPos, nRowSize, &spill);
+    for (size_t r = 0; r < nRows; ++r, nPos += nRowSize) {
+        const CQuoteAnswer row(answer.View().substr(nPos, nRowSize));
         // Sized once: the row's values replace the shape's nulls.
         CValue one = shape.DeepCopy();
         one.SetAt(0, CValue::Integer(row.I16(0)));

@@ -63,8 +63,9 @@ std::optional<std::string> BuildCombHQRequest(const CValue& dict);
 std::string BuildMultiHQRequest(const CValue& dict);
 // The answer of 4651 and 4652: an array whose first element is the header
 // row ("ZQSETCODE", "ZQCODE", "ZQNAME" and the answer names of the columns),
-// then one array per security. An answer shorter than its head gives the
-// header row of three names alone.
+// then one array per security: as many as the head's count says and the
+// body holds whole (a negative count, none). An answer shorter than its
+// head gives the header row of three names alone.
 CValue DecodeCombHQAnswer(std::string_view bytes);
 
 // --- Tick list (4655) and quote information (4650) -----------------------------

@@ -116,4 +116,20 @@ private:
 // the lists name a security differently.
 void FillSecurity(platform::CValue* pRow, const FieldPositions& at, const platform::CValue& e);
 
+// The row to select again once the rows changed: the row of the security
+// last chosen with the mouse (*pCode, *pnMarket; keyOf(i) gives row i's
+// code and nMarket), 0 without a choice, and 0 with the choice forgotten
+// once its security has gone.
+template <class KeyOf>
+int64_t RowOfChoice(size_t nCount, const KeyOf& keyOf, std::string* pCode, int32_t* pnMarket) {
+    if (pCode->empty()) return 0;
+    for (size_t i = 0; i < nCount; ++i) {
+        const auto key = keyOf(i);
+        if (key.code == *pCode && key.nMarket == *pnMarket) return static_cast<int64_t>(i);
+    }
+    pCode->clear();
+    *pnMarket = 0;
+    return 0;
+}
+
 }  // namespace qimlist

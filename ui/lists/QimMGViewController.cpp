@@ -40,6 +40,13 @@ void QimMGViewController::ViewDidLoad() {
     if (!qimitem::HasZones(m_item)) return;
     const std::string& zone = qimitem::FirstZone(m_item);
     QimStockSectionCellPtr pSection = getStockSectionByZone(zone);
+    if (IsBlockZone(pSection)) {
+        m_pBlock = tk::MakeRef<QimMultiStockBlockViewController>(m_sdkdelegate, pSection);
+        m_pBlock->setM_bdwkpflag(bDwkp);
+        m_pBlock->vcdelegate = vcdelegate;
+        AddFilling(m_pBlock->View());
+        return;
+    }
     m_pTable = tk::MakeRef<QimMultiStockViewController>(m_sdkdelegate, pSection);
     m_pTable->setM_strtitle(qimitem::Text(m_item, qimitem::kTitle));
     m_pTable->setM_bdwkpflag(bDwkp);
@@ -52,21 +59,31 @@ void QimMGViewController::ViewDidLoad() {
     }
     if (zone == kHistoryZone) m_pTable->setM_bzjllflag(true);
     if (zone == kCfgZone) m_pTable->setM_bcfgflag(true);
+    AddFilling(m_pTable->View());
+}
+
+bool QimMGViewController::IsBlockZone(const QimStockSectionCellPtr& zone) {
+    return zone && QimMultiStockDataSource::KindOfZoneName(zone->name()) ==
+                       QimMultiStockDataSource::kKindBlock;
+}
+
+void QimMGViewController::AddFilling(tk::CView* pChild) {
     tk::CView* pView = View();
-    tk::CView* pTable = m_pTable->View();
-    pView->AddSubview(pTable);
+    pView->AddSubview(pChild);
     for (tk::ELayoutEdge nEdge : {tk::kEdgeLeft, tk::kEdgeTop, tk::kEdgeRight, tk::kEdgeBottom})
-        pTable->AddLayoutRule(nEdge, pView, nEdge, 0);
+        pChild->AddLayoutRule(nEdge, pView, nEdge, 0);
     pView->Layout();
 }
 
 void QimMGViewController::RefreshView() {
     if (m_pTable) m_pTable->RefreshView();
+    if (m_pBlock) m_pBlock->RefreshView();
 }
 
 void QimMGViewController::changeScheme() {
     View()->SetBackgroundColor(BackColour());
     if (m_pTable) m_pTable->changeScheme();
+    if (m_pBlock) m_pBlock->changeScheme();
 }
 
 void QimMGViewController::InitWithGGInfos(const platform::CValue& arr) {

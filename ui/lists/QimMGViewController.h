@@ -1,12 +1,13 @@
 // QimMGViewController: the page of the page types "HQ", "HQ_DWKP" and
 // "HQMG": one quote table for the first zone of its item, filling the page.
 // The zone is looked up in home/config/hqzoneinfo2.xml (blocktype read as
-// well); a block zone ("QimBKZS", "QimBKZS2") and every other zone get the
-// quote table page in the same form until the block ranking page exists.
-// Without zones the page stays empty; without the zone in the file the
-// table has no zone and asks for nothing.
+// well); a block zone ("QimBKZS", "QimBKZS2") gets the block ranking page
+// (QimMultiStockBlockViewController, given the multi-window mode and the
+// container), every other zone the quote table page. Without zones the page
+// stays empty; without the zone in the file the table has no zone and asks
+// for nothing.
 //
-// The table's modes come from the page: the multi-window mode for the item
+// The quote table's modes come from the page: the multi-window mode for the item
 // "HQ_DWKP" or the page's m_bdwkpflag; the grouped-tables mode with
 // m_bzhsortflag (fixed size, no automatic selection, no header); the fund-
 // flow history mode for the zone "bk_history", the configured-list mode for
@@ -20,7 +21,7 @@
 // RefreshView, changeScheme      RefreshView, changeScheme
 // InitWithGGInfos:               InitWithGGInfos
 // ActiveController               ActiveController
-// m_multiStockView               m_multiStockView
+// m_multiStockView               m_multiStockView, m_blockView
 // clang-format on
 //
 // Ownership: the page owns its table page; the table's vcdelegate is the
@@ -30,6 +31,7 @@
 #include <string>
 
 #include "platform/ui/RefObject.h"
+#include "ui/lists/QimMultiStockBlockViewController.h"
 #include "ui/lists/QimMultiStockViewController.h"
 #include "ui/lists/QimStockSectionCell.h"
 #include "ui/shell/sdk/QimMacBaseViewController.h"
@@ -53,12 +55,20 @@ public:
     void changeScheme() override;
     void InitWithGGInfos(const platform::CValue& arr) override;
 
+    // The page held: the quote table or, for a block zone, the block
+    // ranking (the other is null).
     QimMultiStockViewController* m_multiStockView() const { return m_pTable.get(); }
+    QimMultiStockBlockViewController* m_blockView() const { return m_pBlock.get(); }
+    // Whether a zone of that name is a block ranking.
+    static bool IsBlockZone(const QimStockSectionCellPtr& zone);
 
 protected:
     void LoadView() override;
     void ViewDidLoad() override;
 
 private:
+    void AddFilling(tk::CView* pChild);
+
     tk::TRef<QimMultiStockViewController> m_pTable;
+    tk::TRef<QimMultiStockBlockViewController> m_pBlock;
 };

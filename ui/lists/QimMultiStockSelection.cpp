@@ -6,6 +6,7 @@
 // panel and the shell (the stock page).
 #include "platform/ui/NotificationCenter.h"
 #include "ui/config/ConfigValues.h"
+#include "ui/lists/QimListRows.h"
 #include "ui/lists/QimMultiStockViewController.h"
 #include "ui/quote/hub/QIMCoreSDKDelegate.h"
 #include "ui/shell/sdk/QimPageMessage.h"
@@ -44,23 +45,33 @@ void QimMultiStockViewController::OnMouseDown(bool bDown) {
     tableView()->OnMouseDown(bDown);
 }
 
-void QimMultiStockViewController::PostHistory(const CRowKey& key) {
+void QimMultiStockViewController::PostHistoryMessage(const std::string& code,
+                                                     const std::string& market) {
     tk::CNotificationCenter::Default().Post(
         "MSG_OPER_SYSTEM", nullptr,
         tk::CUserInfo{{qimmsg::kMsgType, std::string("MSG_HISTORY")},
-                      {qimmsg::kZqCode, key.code},
-                      {qimmsg::kZqSetCode, key.market}});
+                      {qimmsg::kZqCode, code},
+                      {qimmsg::kZqSetCode, market}});
+}
+
+void QimMultiStockViewController::PostDwkpMessage(const std::string& code,
+                                                  const std::string& market) {
+    tk::CNotificationCenter::Default().Post(
+        "MSG_HQ_DWKP", nullptr,
+        tk::CUserInfo{{qimmsg::kMsgType, std::string("MSG_DWKP")},
+                      {qimmsg::kZqCode, code},
+                      {qimmsg::kZqSetCode, market},
+                      {"DWKPFLAG", std::string("1")}});
+}
+
+void QimMultiStockViewController::PostHistory(const CRowKey& key) {
+    PostHistoryMessage(key.code, key.market);
     m_strzqdm_hissel = key.code;
     m_nHisSelMarket = key.nMarket;
 }
 
 void QimMultiStockViewController::PostDwkp(const CRowKey& key) {
-    tk::CNotificationCenter::Default().Post(
-        "MSG_HQ_DWKP", nullptr,
-        tk::CUserInfo{{qimmsg::kMsgType, std::string("MSG_DWKP")},
-                      {qimmsg::kZqCode, key.code},
-                      {qimmsg::kZqSetCode, key.market},
-                      {"DWKPFLAG", std::string("1")}});
+    PostDwkpMessage(key.code, key.market);
 }
 
 // The page message "GGVIEW" to the container: the row itself, or for a
@@ -195,19 +206,7 @@ void QimMultiStockViewController::OnDSelRow(int64_t nRow) {
 }
 
 void QimMultiStockViewController::ResetSelRow() {
-    if (m_strzqdm_mssel.empty()) {
-        selectRow = 0;
-        return;
-    }
     const size_t nCount = m_pItems ? m_pItems->array().size() : 0;
-    for (size_t i = 0; i < nCount; ++i) {
-        const CRowKey key = KeyOfRow(i);
-        if (key.code == m_strzqdm_mssel && key.nMarket == m_nMsSelMarket) {
-            selectRow = static_cast<int64_t>(i);
-            return;
-        }
-    }
-    selectRow = 0;
-    m_strzqdm_mssel.clear();
-    m_nMsSelMarket = 0;
+    selectRow = qimlist::RowOfChoice(
+        nCount, [this](size_t i) { return KeyOfRow(i); }, &m_strzqdm_mssel, &m_nMsSelMarket);
 }

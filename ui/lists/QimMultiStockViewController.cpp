@@ -77,8 +77,6 @@ QimMultiStockViewController::~QimMultiStockViewController() {
         m_pTable->SetDoubleAction(nullptr);
         m_pTable->SetMenu(nullptr);
     }
-    // The menu's actions name this page; a window may still hold the table.
-    if (m_pMenu) m_pMenu->RemoveAllItems();
 }
 
 void QimMultiStockViewController::Observe() {
@@ -131,27 +129,8 @@ NSRightClickSelTableView* QimMultiStockViewController::tableView() {
     m_pTable->SetDelegate(this);
     m_pTable->SetDataSource(this);
     m_pTable->m_menuDelegate = this;
-    m_pTable->SetAllowsMultipleSelection(false);
-    // The plain style from 11.0 on; the source-list highlight before.
-    m_pTable->SetSelectionHighlightStyle(qimcfg::kPlatformVersion >= kTableStylePlainVersion
-                                             ? tk::kHighlightRegular
-                                             : tk::kHighlightSourceList);
-    m_pTable->SetAutoresizesSubviews(true);
-    m_pTable->SetBackgroundColor(Colour("SCGrid", "BackColor"));
-    m_pTable->SetAllowsEmptySelection(false);
-    m_pTable->SetAllowsColumnResizing(true);
+    ConfigureTable(m_pTable.get(), !m_bHideHeader, [this] { doubleClickRow(); });
     m_pTable->SetGridStyleMask(m_bHideHeader ? tk::kGridHorizontal : tk::kGridNone);
-    m_pTable->SetGridColor(tk::CColor::Clear());
-    m_pTable->SetRowHeight(Size("SCGrid", "Height"));
-    m_pTable->SetDoubleAction([this](tk::CControl*) { doubleClickRow(); });
-    if (m_bHideHeader) {
-        m_pTable->SetHeaderView(nullptr);
-    } else {
-        auto pHeader = tk::MakeRef<NSQimHeaderView>(
-            tk::CRect(0, 0, kHeaderWidth, Size("SCGridHead", "Height")));
-        pHeader->m_backcolor = Colour("SCGridHead", "BackColor");
-        m_pTable->SetHeaderView(pHeader.get());
-    }
     selectRow = -1;
     initTableViewColumns();
 
@@ -164,6 +143,31 @@ NSRightClickSelTableView* QimMultiStockViewController::tableView() {
     m_pEmptyLabel->setAlpha(0);
     m_pTable->AddSubview(m_pEmptyLabel.get(), tk::kPlaceBelow, nullptr);
     return m_pTable.get();
+}
+
+void QimMultiStockViewController::ConfigureTable(NSRightClickSelTableView* pTable, bool bHeader,
+                                                 std::function<void()> fnDoubleClick) {
+    pTable->SetAllowsMultipleSelection(false);
+    // The plain style from 11.0 on; the source-list highlight before.
+    pTable->SetSelectionHighlightStyle(qimcfg::kPlatformVersion >= kTableStylePlainVersion
+                                           ? tk::kHighlightRegular
+                                           : tk::kHighlightSourceList);
+    pTable->SetAutoresizesSubviews(true);
+    pTable->SetBackgroundColor(Colour("SCGrid", "BackColor"));
+    pTable->SetAllowsEmptySelection(false);
+    pTable->SetAllowsColumnResizing(true);
+    pTable->SetGridStyleMask(tk::kGridNone);
+    pTable->SetGridColor(tk::CColor::Clear());
+    pTable->SetRowHeight(Size("SCGrid", "Height"));
+    pTable->SetDoubleAction([fn = std::move(fnDoubleClick)](tk::CControl*) { fn(); });
+    if (!bHeader) {
+        pTable->SetHeaderView(nullptr);
+        return;
+    }
+    auto pHeader =
+        tk::MakeRef<NSQimHeaderView>(tk::CRect(0, 0, kHeaderWidth, Size("SCGridHead", "Height")));
+    pHeader->m_backcolor = Colour("SCGridHead", "BackColor");
+    pTable->SetHeaderView(pHeader.get());
 }
 
 void QimMultiStockViewController::hideHeader() {
@@ -228,7 +232,7 @@ double QimMultiStockViewController::GetColMaxWidth(size_t i) {
         if (bArrays) {
             text = rows[r].At(i).AsText();
         } else {
-            text = pSource->getValueForeColID(column.colid, rows[r], false).Text.value_or("");
+            text = CellValue(r, i, column.colid, false).Text.value_or("");
         }
         if (text.empty()) continue;
         t = std::max(t, QimNSString::sizeWithMyFont(text, &cellFont, fVersion).width);
@@ -239,35 +243,73 @@ double QimMultiStockViewController::GetColMaxWidth(size_t i) {
 
 void QimMultiStockViewController::initTableViewColumns() {
     NSRightClickSelTableView* pTable = tableView();
-    while (pTable->NumberOfColumns() > 0)
-        pTable->RemoveTableColumn(pTable->TableColumns().back().get());
-    m_ftotalwidth = 0;
-    m_pLastSelectedColumn = nullptr;
     const std::vector<ZXGColumn> columns = multiStockItems()->columnArray();
     const int64_t nSortType = m_cellData ? qimcfg::TextInteger(m_cellData->sortType()) : 0;
     const int64_t nSortColID = m_cellData ? qimcfg::TextInteger(m_cellData->sortColID()) : 0;
+    std::vector<double> widths(columns.size());
+    for (size_t i = 0; i < columns.size(); ++i)
+        widths[i] = GetColMaxWidth(i);
+    m_ftotalwidth = 0;
+    for (double w : widths)
+        m_ftotalwidth += static_cast<float>(w);
+    m_pLastSelectedColumn = nullptr;
+
+    // The same columns at the same widths (an answer of the same zone):
+    // only the sort arrows are set again.
+    const std::vector<tk::TRef<tk::CTableColumn>>& shown = pTable->TableColumns();
+    bool bSame = shown.size() == columns.size();
+    for (size_t i = 0; bSame && i < columns.size(); ++i) {
+        bSame = shown[i]->Identifier() == kColumnPrefix + std::to_string(i) &&
+                qimlist::StripArrows(shown[i]->Title()) == columns[i].name &&
+                shown[i]->Width() == widths[i] && shown[i]->MinWidth() == widths[i] &&
+                shown[i]->MaxWidth() == widths[i];
+    }
+    if (bSame) {
+        for (size_t i = 0; i < columns.size(); ++i) {
+            const bool bSort = m_cellData && columns[i].colid == nSortColID;
+            if (bSort) m_pLastSelectedColumn = shown[i];
+            setColumnName(shown[i].get(), bSort ? nSortType : 0);
+        }
+        return;
+    }
+
+    // Each column added, removed or resized remakes the rows on show: the
+    // columns are rebuilt over a table without rows, which gets its rows
+    // (and the selection it had) back once at the end.
+    const tk::CIndexSet selection = pTable->SelectedRowIndexes();
+    m_bRebuildingColumns = true;
+    pTable->ReloadData();
+    while (pTable->NumberOfColumns() > 0)
+        pTable->RemoveTableColumn(pTable->TableColumns().back().get());
     for (size_t i = 0; i < columns.size(); ++i) {
-        const double w = GetColMaxWidth(i);
+        const double w = widths[i];
         auto pColumn = tk::MakeRef<tk::CTableColumn>(kColumnPrefix + std::to_string(i), w);
         pColumn->SetMinWidth(w);
         pColumn->SetMaxWidth(w);
         pColumn->SetWidth(w);
         pColumn->SetTitle(columns[i].name);
         pTable->AddTableColumn(pColumn.get());
-        m_ftotalwidth += static_cast<float>(w);
         const bool bSort = m_cellData && columns[i].colid == nSortColID;
         if (bSort) m_pLastSelectedColumn = pColumn;
         setColumnName(pColumn.get(), bSort ? nSortType : 0);
     }
+    m_bRebuildingColumns = false;
+    pTable->ReloadData();
+    pTable->SelectRowIndexes(selection, false);
 }
 
 const ZXGColumn* QimMultiStockViewController::DescriptionOf(const tk::CTableColumn* pColumn) const {
-    if (pColumn == nullptr || !m_pItems) return nullptr;
+    return DescriptionOfColumn(m_pItems.get(), pColumn);
+}
+
+const ZXGColumn* QimMultiStockViewController::DescriptionOfColumn(
+    const QimMultiStockDataSource* pSource, const tk::CTableColumn* pColumn) {
+    if (pColumn == nullptr || pSource == nullptr) return nullptr;
     const std::string& id = pColumn->Identifier();
     const size_t nPrefix = std::string(kColumnPrefix).size();
     if (id.size() <= nPrefix) return nullptr;
     const int64_t n = qimcfg::TextInteger(std::string_view(id).substr(nPrefix));
-    const std::vector<ZXGColumn>& columns = m_pItems->columnArray();
+    const std::vector<ZXGColumn>& columns = pSource->columnArray();
     if (n < 0 || static_cast<size_t>(n) >= columns.size()) return nullptr;
     return &columns[static_cast<size_t>(n)];
 }
@@ -279,17 +321,22 @@ bool QimMultiStockViewController::IsLeftColumn(int64_t nColID, size_t nIndex) co
 void QimMultiStockViewController::setColumnName(tk::CTableColumn* pColumn, int64_t nSortType) {
     if (pColumn == nullptr) return;
     if (m_bzjllflag || m_bobservflag || m_bzhsortflag) nSortType = 0;
-    const tk::CFontDesc font =
-        m_posInfo ? PositionFont(m_posInfo->SCGridHead_Font(), m_posInfo->SCGridHead_FontBold())
-                  : tk::SystemFont(QimNSString::kDefaultFontSize);
     const ZXGColumn* pDesc = DescriptionOf(pColumn);
     const size_t nIndex =
         pColumn->TableView() != nullptr
             ? static_cast<size_t>(
                   std::max(0, pColumn->TableView()->ColumnWithIdentifier(pColumn->Identifier())))
             : 0;
-    qimlist::SetSortTitle(pColumn, nSortType, font, "SCGridHead",
-                          IsLeftColumn(pDesc ? pDesc->colid : 0, nIndex));
+    LabelColumn(pColumn, nSortType, m_posInfo.get(),
+                IsLeftColumn(pDesc ? pDesc->colid : 0, nIndex));
+}
+
+void QimMultiStockViewController::LabelColumn(tk::CTableColumn* pColumn, int64_t nSortType,
+                                              const PositionInfo* pPosInfo, bool bLeft) {
+    const tk::CFontDesc font =
+        pPosInfo ? PositionFont(pPosInfo->SCGridHead_Font(), pPosInfo->SCGridHead_FontBold())
+                 : tk::SystemFont(QimNSString::kDefaultFontSize);
+    qimlist::SetSortTitle(pColumn, nSortType, font, "SCGridHead", bLeft);
 }
 
 // --- Rows and cells ---------------------------------------------------------------------------
@@ -302,6 +349,7 @@ int64_t QimMultiStockViewController::RowsHeld() {
 }
 
 int QimMultiStockViewController::NumberOfRows(tk::CTableView*) {
+    if (m_bRebuildingColumns) return 0;
     QimMultiStockDataSource* pSource = multiStockItems();
     int64_t n = RowsHeld();
     const int64_t nKind = pSource->nStockType();
@@ -347,57 +395,110 @@ tk::TRef<tk::CView> QimMultiStockViewController::ViewForColumn(tk::CTableView* p
     if (nRow < 0 || static_cast<size_t>(nRow) >= pSource->array().size() || pColumn == nullptr)
         return nullptr;
     const std::string& id = pColumn->Identifier();
-    const int nIndex = pTable->ColumnWithIdentifier(id);
     tk::TRef<tk::CView> pReused = pTable->MakeViewWithIdentifier(id);
     tk::TRef<NSLabelEx> pLabel(dynamic_cast<NSLabelEx*>(pReused.get()));
     if (!pLabel) {
         pLabel = tk::MakeRef<NSLabelEx>();
         pLabel->SetIdentifier(id);
     }
+    ConfigureCell(pLabel.get(), pTable, pColumn, nRow, false);
+    return pLabel;
+}
+
+void QimMultiStockViewController::ConfigureCell(NSLabelEx* pLabel, tk::CTableView* pTable,
+                                                tk::CTableColumn* pColumn, int nRow,
+                                                bool bChangesOnly) {
+    QimMultiStockDataSource* pSource = multiStockItems();
+    const int nIndex = pTable->ColumnWithIdentifier(pColumn->Identifier());
     const platform::CValue& row = pSource->array()[static_cast<size_t>(nRow)];
-    const tk::CColor level = Colour("Default", "Level");
     std::string text;
-    std::optional<tk::CColor> colour = level;
+    std::optional<tk::CColor> colour;
     const ZXGColumn* pDesc = DescriptionOf(pColumn);
     if (pSource->nStockType() == QimMultiStockDataSource::kKindNewShares) {
         if (nIndex >= 0) text = row.At(static_cast<size_t>(nIndex)).AsText();
     } else if (pDesc != nullptr && row.Count() > 0) {
-        const QimCellValue value =
-            pSource->getValueForeColID(pDesc->colid, row, m_bobservflag || m_bzhsortflag);
-        text = value.Text.value_or("");
+        const size_t nColumn = static_cast<size_t>(pDesc - pSource->columnArray().data());
+        QimCellValue value = CellValue(static_cast<size_t>(nRow), nColumn, pDesc->colid,
+                                       m_bobservflag || m_bzhsortflag);
+        text = std::move(value.Text).value_or("");
         colour = value.TextColor;
         if (!colour && m_colorInfo) colour = m_colorInfo->Default_Level();
-        if (!colour) colour = level;
     }
-    pLabel->setText(text);
-    pLabel->setTextColor(colour);
-    pLabel->setFont(m_posInfo ? PositionFont(m_posInfo->SCGrid_Font(), m_posInfo->SCGrid_FontBold())
-                              : tk::SystemFont(QimNSString::kDefaultFontSize));
-    pLabel->setBackgroundColor(tk::CColor::Clear());
-    pLabel->setAlignment(
+    if (!colour) colour = Colour("Default", "Level");
+    const std::optional<tk::CFontDesc> font =
+        m_posInfo ? PositionFont(m_posInfo->SCGrid_Font(), m_posInfo->SCGrid_FontBold())
+                  : tk::SystemFont(QimNSString::kDefaultFontSize);
+    const long nAlign =
         IsLeftColumn(pDesc ? pDesc->colid : 0, static_cast<size_t>(std::max(0, nIndex)))
             ? kAlignLeft
-            : kAlignRight);
-    return pLabel;
+            : kAlignRight;
+    // A cell on show redraws on every change: only what differs is set.
+    if (!bChangesOnly || pLabel->text() != text) pLabel->setText(text);
+    if (!bChangesOnly || pLabel->getTextColor() != colour) pLabel->setTextColor(colour);
+    if (!bChangesOnly || pLabel->font() != font) pLabel->setFont(font);
+    if (!bChangesOnly || pLabel->getBackgroundColor() != tk::CColor::Clear())
+        pLabel->setBackgroundColor(tk::CColor::Clear());
+    pLabel->setAlignment(nAlign);
 }
 
 tk::TRef<tk::CTableRowView> QimMultiStockViewController::RowViewForRow(tk::CTableView*, int nRow) {
+    return MakeRowView(
+        nRow, IsHighlightHidden() ? tk::CColor::Clear() : Colour("SCGrid", "BackColor_Sel"));
+}
+
+tk::TRef<tk::CTableRowView> QimMultiStockViewController::MakeRowView(int nRow,
+                                                                     const tk::CColor& selColour) {
     auto pRow = tk::MakeRef<TableRow>();
+    ConfigureRow(pRow.get(), nRow, selColour);
+    return pRow;
+}
+
+void QimMultiStockViewController::ConfigureRow(TableRow* pRow, int nRow,
+                                               const tk::CColor& selColour) {
     pRow->nrowindex = nRow;
     pRow->m_gridcolor = Colour("SCGrid", "DivideColor");
-    pRow->m_selcolor =
-        IsHighlightHidden() ? tk::CColor::Clear() : Colour("SCGrid", "BackColor_Sel");
+    pRow->m_selcolor = selColour;
     pRow->m_backcolor = Colour("SCGrid", "BackColor");
     pRow->m_headgridcolor = Colour("SCGridHead", "DownLineColor");
-    return pRow;
+}
+
+void QimMultiStockViewController::ReloadRows() {
+    NSRightClickSelTableView* pTable = tableView();
+    const int nRows = NumberOfRows(pTable);
+    // The same number of rows of the same height in the same columns (an
+    // answer of the page on show): the cells and rows on show are set again
+    // in place, as the table would make them anew, without remaking them.
+    const bool bInPlace = nRows > 0 && nRows == pTable->NumberOfRows() &&
+                          pTable->RectOfRow(0).Height() == HeightOfRow(pTable, 0) &&
+                          pTable->RectOfRow(nRows - 1).MaxY() ==
+                              pTable->RectOfRow(0).MinY() + nRows * HeightOfRow(pTable, 0);
+    if (!bInPlace) {
+        pTable->ReloadData();
+        return;
+    }
+    const std::vector<tk::TRef<tk::CTableColumn>>& columns = pTable->TableColumns();
+    const tk::CColor selColour =
+        IsHighlightHidden() ? tk::CColor::Clear() : Colour("SCGrid", "BackColor_Sel");
+    for (int r = 0; r < nRows; ++r) {
+        auto* pRow = dynamic_cast<TableRow*>(pTable->RowViewAtRow(r, false));
+        if (pRow == nullptr) continue;
+        ConfigureRow(pRow, r, selColour);
+        for (size_t c = 0; c < columns.size(); ++c) {
+            auto* pLabel = dynamic_cast<NSLabelEx*>(pTable->ViewAtColumn(static_cast<int>(c), r));
+            if (pLabel != nullptr) ConfigureCell(pLabel, pTable, columns[c].get(), r, true);
+        }
+    }
+    pTable->SetNeedsDisplay();
 }
 
 // --- Fetch cycle and timer -----------------------------------------------------------------------
 
 bool QimMultiStockViewController::IsVisible() const {
-    if (!IsViewLoaded()) return false;
-    tk::CView* pView = const_cast<QimMultiStockViewController*>(this)->View();
-    if (pView->Alpha() == 0) return false;
+    return IsViewLoaded() && IsShownView(const_cast<QimMultiStockViewController*>(this)->View());
+}
+
+bool QimMultiStockViewController::IsShownView(tk::CView* pView) {
+    if (pView == nullptr || pView->Alpha() == 0) return false;
     return pView->Superview() == nullptr || pView->Superview()->Alpha() != 0;
 }
 
@@ -427,19 +528,43 @@ void QimMultiStockViewController::OnAnswer() {
     QimMultiStockDataSource* pSource = multiStockItems();
     m_bfetchflag = false;
     if (pSource->m_btailflag()) pSource->setStartIndex(m_nlastpageindex);
+    // The widths and the cells read the same values of the rows: each made
+    // once while the answer is shown.
+    m_answerCells.assign(pSource->array().size() * pSource->columnArray().size(), std::nullopt);
+    m_bAnswerCells = true;
     if (!IsFixedLayout()) initTableViewColumns();
     ResetSelRow();
     m_bsysfetchedflag = true;
-    tableView()->ReloadData();
+    ReloadRows();
+    m_bAnswerCells = false;
+    m_answerCells.clear();
+}
+
+QimCellValue QimMultiStockViewController::CellValue(size_t nRow, size_t nColumn, int64_t nColID,
+                                                    bool bObFlag) {
+    QimMultiStockDataSource* pSource = multiStockItems();
+    const platform::CValue& row = pSource->array()[nRow];
+    const size_t nAt = nRow * pSource->columnArray().size() + nColumn;
+    if (!m_bAnswerCells || bObFlag || nAt >= m_answerCells.size())
+        return pSource->getValueForeColID(nColID, row, bObFlag);
+    std::optional<QimCellValue>& cell = m_answerCells[nAt];
+    if (!cell) cell = pSource->getValueForeColID(nColID, row, false);
+    return *cell;
 }
 
 void QimMultiStockViewController::StartTimer() {
     if (m_pTimer) return;
-    const double fSeconds = m_custom ? static_cast<double>(m_custom->nHQReflushTime()) : 5;
     tk::TWeakRef<QimMultiStockViewController> weak(this);
-    m_pTimer = tk::CRunLoop::Main().ScheduleTimer(fSeconds, true, [weak](tk::CTimer&) {
+    m_pTimer = ScheduleRefresh(m_custom.get(), [weak] {
         if (tk::TRef<QimMultiStockViewController> pPage = weak.Get()) pPage->OnTime();
     });
+}
+
+std::shared_ptr<tk::CTimer> QimMultiStockViewController::ScheduleRefresh(
+    const CustomSetting* pCustom, std::function<void()> fnTick) {
+    const double fSeconds = pCustom ? static_cast<double>(pCustom->nHQReflushTime()) : 5;
+    return tk::CRunLoop::Main().ScheduleTimer(fSeconds, true,
+                                              [fn = std::move(fnTick)](tk::CTimer&) { fn(); });
 }
 
 void QimMultiStockViewController::StopTimer() {
@@ -529,19 +654,24 @@ void QimMultiStockViewController::RefreshView() {
 }
 
 void QimMultiStockViewController::changeScheme() {
-    View()->SetBackgroundColor(Colour("SCGrid", "BackColor"));
     NSRightClickSelTableView* pTable = tableView();
+    ApplyScheme(View(), m_pScroll.get(), pTable);
+    m_pEmptyLabel->setTextColor(Colour("Default", "Level"));
+    initTableViewColumns();
+    ResetSelRow();
+    pTable->ReloadData();
+}
+
+void QimMultiStockViewController::ApplyScheme(tk::CView* pView, SkinScrollView* pScroll,
+                                              NSRightClickSelTableView* pTable) {
+    pView->SetBackgroundColor(Colour("SCGrid", "BackColor"));
     pTable->SetBackgroundColor(Colour("SCGrid", "BackColor"));
-    if (m_pScroll) m_pScroll->changescheme();
+    if (pScroll) pScroll->changescheme();
     pTable->SetGridColor(Colour("SCGrid", "DivideColor"));
     if (auto* pHeader = dynamic_cast<NSQimHeaderView*>(pTable->HeaderView())) {
         pHeader->m_backcolor = Colour("SCGridHead", "BackColor");
         pHeader->SetNeedsDisplay();
     }
-    m_pEmptyLabel->setTextColor(Colour("Default", "Level"));
-    initTableViewColumns();
-    ResetSelRow();
-    pTable->ReloadData();
 }
 
 // --- Paging and sorting -----------------------------------------------------------------------
@@ -602,7 +732,7 @@ tk::CMenu* QimMultiStockViewController::menu() {
 }
 
 tk::CMenu* QimMultiStockViewController::MenuForRow(tk::CTableView*, int) {
-    return m_pMenu.get();
+    return ZxgMenu().menu();
 }
 
 void QimMultiStockViewController::ResetMenu(int nRow) {

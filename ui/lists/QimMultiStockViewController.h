@@ -8,8 +8,11 @@
 // made on first use with the service object and the zone) and a refresh
 // timer on the main run loop. It asks for the rows that fit (GetViewShowRows)
 // at the data source's start index; the answer rebuilds the columns (widths
-// follow the widest text on show, except in the fixed-layout modes),
-// restores the selection by security and reloads the table. While the page
+// follow the widest text on show, except in the fixed-layout modes) when
+// they changed, restores the selection by security and reloads the table
+// (an answer of as many rows sets the cells on show again in place, without
+// remaking them; a column rebuild goes over a table without rows, since
+// each column change remakes them). While the page
 // is on screen the timer asks again every nHQReflushTime seconds (with
 // bautoRefHq on); going off screen stops the timer and empties the rows, so
 // a page that comes back shows its empty state until its first answer.
@@ -76,6 +79,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -89,6 +93,7 @@
 #include "platform/ui/controls/ViewController.h"
 #include "ui/lists/QimMultiStockDataSource.h"
 #include "ui/lists/QimStockSectionCell.h"
+#include "ui/lists/QimZXGTableMenu.h"
 #include "ui/widgets/NSLabel.h"
 #include "ui/widgets/NSRightClickSelTableView.h"
 #include "ui/widgets/SkinScrollView.h"
@@ -160,6 +165,35 @@ public:
     // Title and arrow of a column for the sort type (0 none, 1 ↓, 2 ↑).
     void setColumnName(tk::CTableColumn* pColumn, int64_t nSortType);
 
+    // --- Shared with the block ranking page ------------------------------------------
+    // Labels a column header: its title (arrows dropped) and the sort
+    // type's arrow in the header colours, aligned left or right.
+    static void LabelColumn(tk::CTableColumn* pColumn, int64_t nSortType,
+                            const PositionInfo* pPosInfo, bool bLeft);
+    // A row view in the table colours with the selection colour given.
+    static tk::TRef<tk::CTableRowView> MakeRowView(int nRow, const tk::CColor& selColour);
+    // The recently viewed entry and the multi-window broadcast of a security.
+    static void PostHistoryMessage(const std::string& code, const std::string& market);
+    static void PostDwkpMessage(const std::string& code, const std::string& market);
+    // The settings every quote table shares: single selection never empty,
+    // the highlight style, the table colours and row height, the double
+    // click's action and the themed header (none without bHeader).
+    static void ConfigureTable(NSRightClickSelTableView* pTable, bool bHeader,
+                               std::function<void()> fnDoubleClick);
+    // The scheme's colours again on the view, its scroll view (may be
+    // null), the table and its header.
+    static void ApplyScheme(tk::CView* pView, SkinScrollView* pScroll,
+                            NSRightClickSelTableView* pTable);
+    // The column description of a table column (by its "ColumnN"
+    // identifier); null for another column or without a source.
+    static const ZXGColumn* DescriptionOfColumn(const QimMultiStockDataSource* pSource,
+                                                const tk::CTableColumn* pColumn);
+    // Whether a page's view shows: neither it nor its superview at alpha 0.
+    static bool IsShownView(tk::CView* pView);
+    // The refresh timer: every nHQReflushTime seconds (5 without settings).
+    static std::shared_ptr<tk::CTimer> ScheduleRefresh(const CustomSetting* pCustom,
+                                                       std::function<void()> fnTick);
+
     // --- Timer and paging ---------------------------------------------------------------
     void OnTime();
     void OnTimeExec();
@@ -187,8 +221,8 @@ public:
     // instead.
     bool AddNewGroup();
     // The sheet on show (null when none); the tests answer it.
-    tk::CAlert* alertSheet() const { return m_pAlert.get(); }
-    tk::CTextField* newGroupField() const { return m_pGroupField.get(); }
+    tk::CAlert* alertSheet() const;
+    tk::CTextField* newGroupField() const;
 
     // --- Table data source and delegate ------------------------------------------------------
     int NumberOfRows(tk::CTableView*) override;
@@ -267,6 +301,17 @@ private:
     void StartTimer();
     void StopTimer();
     void LayoutEmptyLabel();
+    // A cell's text, colour, font and alignment for its row and column
+    // (with bChangesOnly only those that differ are set), and a row view's
+    // colours.
+    void ConfigureCell(NSLabelEx* pLabel, tk::CTableView* pTable, tk::CTableColumn* pColumn,
+                       int nRow, bool bChangesOnly);
+    static void ConfigureRow(TableRow* pRow, int nRow, const tk::CColor& selColour);
+    // The table's rows after an answer: remade, or set again in place.
+    void ReloadRows();
+    // The value of a row's cell in a column of the layout: while an answer
+    // is shown, made once for the widths and the cells.
+    QimCellValue CellValue(size_t nRow, size_t nColumn, int64_t nColID, bool bObFlag);
     // Column description of a table column (by its "ColumnN" identifier).
     const ZXGColumn* DescriptionOf(const tk::CTableColumn* pColumn) const;
     // Left-aligned column: name, code, and column 0 of the fixed layouts.
@@ -277,12 +322,8 @@ private:
     void PostHistory(const CRowKey& key);
     void PostDwkp(const CRowKey& key);
     void ArrowTo(int64_t nRow);
-    // Menu steps.
-    platform::CValue AllGroups() const;
-    bool InGroup(const CRowKey& key, const std::string& group) const;
-    void ShowSheet(const std::string& message, const std::vector<std::string>& buttons,
-                   std::function<void(int)> fnDone, tk::CView* pAccessory = nullptr);
-    void OnNewGroupName(int nResult);
+    // The menu, made on first use.
+    QimZXGTableMenu& ZxgMenu();
 
     QimStockSectionCellPtr m_cellData;
     std::shared_ptr<CustomSetting> m_custom;
@@ -292,10 +333,8 @@ private:
     tk::TRef<SkinScrollView> m_pScroll;
     tk::TRef<NSLabel> m_pEmptyLabel;
     tk::TRef<tk::CTableColumn> m_pLastSelectedColumn;
-    tk::TRef<tk::CMenu> m_pMenu;
-    tk::TRef<tk::CAlert> m_pAlert;
-    tk::TRef<tk::CTextField> m_pGroupField;
     std::unique_ptr<QimMultiStockDataSource> m_pItems;
+    std::unique_ptr<QimZXGTableMenu> m_pZxgMenu;
     std::shared_ptr<tk::CTimer> m_pTimer;
     int64_t m_nSortColID = 0;
     int64_t m_nShowNum = 0;
@@ -306,4 +345,7 @@ private:
     bool m_bExpanded = false;
     bool m_bOnScreen = false;
     bool m_bHideHeader = false;
+    bool m_bRebuildingColumns = false;                       // the table shows no rows meanwhile
+    std::vector<std::optional<QimCellValue>> m_answerCells;  // by row, then column
+    bool m_bAnswerCells = false;                             // while an answer is shown
 };

@@ -12,7 +12,6 @@
 #include "ui/lists/QimZXGManager.h"
 #include "ui/lists/QimZXGTableViewController.h"
 #include "ui/quote/hub/QIMCoreSDKDelegate.h"
-#include "ui/quote/hub/QimCore.h"
 #include "ui/shell/sdk/QimPageMessage.h"
 #include "ui/widgets/WidgetHooks.h"
 
@@ -21,8 +20,6 @@ using platform::CValue;
 namespace {
 
 constexpr int kOkResult = 1000;
-constexpr double kFieldWidth = 200;
-constexpr double kFieldHeight = 24;
 constexpr const char* kOk = "确定";
 constexpr const char* kCancel = "取消";
 constexpr const char* kCopyTo = "复制到";
@@ -91,9 +88,7 @@ std::string DragCode(const std::string& code) {
 // --- Menu -----------------------------------------------------------------------------
 
 bool QimZXGTableViewController::InGroup(const CRowKey& key, const std::string& group) const {
-    if (key.code.empty()) return false;
-    auto* pCore = dynamic_cast<QimCore*>(IConfigServices::Hub());
-    return pCore != nullptr && pCore->IsRealInZxgWithGroup(key.code, key.nMarket, group) != 0;
+    return qimlist::InGroup(key.code, key.nMarket, group);
 }
 
 tk::CMenu* QimZXGTableViewController::menuWithRow(int64_t nRow) {
@@ -271,31 +266,16 @@ void QimZXGTableViewController::moveZXGToNewGroup() {
 }
 
 bool QimZXGTableViewController::AddNewGroup() {
-    if (qimlist::AllGroups(m_appDelegate).Count() >= static_cast<size_t>(qimlist::kMaxUserGroups)) {
-        ShowSheet(qimlist::GroupLimitText(), {kOk}, nullptr);
-        return false;
-    }
-    m_pGroupField = tk::MakeRef<tk::CTextField>(tk::CRect(0, 0, kFieldWidth, kFieldHeight));
-    m_pGroupField->SetPlaceholderString("请输入中文或者英文");
-    ShowSheet(
-        "请输入分组名称", {kOk, kCancel}, [this](int nResult) { OnNewGroupName(nResult); },
-        m_pGroupField.get());
-    return true;
+    return qimlist::AskNewGroup(
+        m_appDelegate,
+        [this](const std::string& message, const std::vector<std::string>& buttons,
+               std::function<void(int)> fnDone, tk::CView* pAccessory) {
+            ShowSheet(message, buttons, std::move(fnDone), pAccessory);
+        },
+        &m_pGroupField, [this](const std::string& name) { OnNewGroupCreated(name); });
 }
 
-void QimZXGTableViewController::OnNewGroupName(int nResult) {
-    const std::string name = m_pGroupField ? m_pGroupField->StringValue() : std::string();
-    if (nResult != kOkResult) return;
-    switch (qimlist::CreateGroup(m_appDelegate, name)) {
-        case qimlist::ENewGroup::kBlank:
-            ShowSheet("输入不合规范，添加分组失败!", {kOk}, nullptr);
-            return;
-        case qimlist::ENewGroup::kRefused:
-            ShowSheet("添加失败，已有相同组名或拼音首字母相同!", {kOk}, nullptr);
-            return;
-        case qimlist::ENewGroup::kCreated:
-            break;
-    }
+void QimZXGTableViewController::OnNewGroupCreated(const std::string& name) {
     copySelectedZXGToGroup(name);
     if (m_strnewgname != "move") return;
     // The new group's key is the store's; a security it holds leaves here.

@@ -14,6 +14,8 @@
 #include "ui/config/PositionInfo.h"
 #include "ui/config/QimPlatformVersion.h"
 #include "ui/lists/QimListHeader.h"
+#include "ui/lists/QimListRows.h"
+#include "ui/lists/QimMultiStockViewController.h"
 #include "ui/quote/hub/QIMCoreSDKDelegate.h"
 #include "ui/quote/hub/QimCore.h"
 #include "ui/quote/hub/QimCoreWire.h"
@@ -388,9 +390,8 @@ void QimZXGTableViewController::ViewDidDisappear() {
 
 void QimZXGTableViewController::StartTimer() {
     if (m_pTimer || m_bxtcsflag) return;
-    const double fSeconds = m_custom ? static_cast<double>(m_custom->nHQReflushTime()) : 5;
     tk::TWeakRef<QimZXGTableViewController> weak(this);
-    m_pTimer = tk::CRunLoop::Main().ScheduleTimer(fSeconds, true, [weak](tk::CTimer&) {
+    m_pTimer = QimMultiStockViewController::ScheduleRefresh(m_custom.get(), [weak] {
         if (tk::TRef<QimZXGTableViewController> p = weak.Get()) p->OnTime();
     });
 }
@@ -507,11 +508,7 @@ void QimZXGTableViewController::AnnounceEmpty() {
 }
 
 void QimZXGTableViewController::PostHistory(const CRowKey& key) {
-    tk::CNotificationCenter::Default().Post(
-        "MSG_OPER_SYSTEM", nullptr,
-        tk::CUserInfo{{qimmsg::kMsgType, std::string("MSG_HISTORY")},
-                      {qimmsg::kZqCode, key.code},
-                      {qimmsg::kZqSetCode, key.market}});
+    QimMultiStockViewController::PostHistoryMessage(key.code, key.market);
     m_strzqdm_hissel = key.code;
     m_nsetcode_hissel = key.nMarket;
 }
@@ -532,14 +529,7 @@ bool QimZXGTableViewController::ShouldSelectRow(tk::CTableView*, int nRow) {
         const bool bSameHistory = key.code == m_strzqdm_hissel && key.nMarket == m_nsetcode_hissel;
         m_strzqdm_mssel = key.code;
         m_nsetcode_mssel = key.nMarket;
-        if (m_bdwkpflag) {
-            tk::CNotificationCenter::Default().Post(
-                "MSG_HQ_DWKP", nullptr,
-                tk::CUserInfo{{qimmsg::kMsgType, std::string("MSG_DWKP")},
-                              {qimmsg::kZqCode, key.code},
-                              {qimmsg::kZqSetCode, key.market},
-                              {"DWKPFLAG", std::string("1")}});
-        }
+        if (m_bdwkpflag) QimMultiStockViewController::PostDwkpMessage(key.code, key.market);
         if (!key.code.empty() && !key.market.empty() && !bSameHistory) PostHistory(key);
     }
     if (key.code == selzqdm && key.nMarket == nselsetcode) return true;
@@ -599,19 +589,7 @@ void QimZXGTableViewController::OnDSelRow(int64_t nRow) {
 }
 
 void QimZXGTableViewController::ResetSelRow() {
-    if (m_strzqdm_mssel.empty()) {
-        selectRow = 0;
-        return;
-    }
     const size_t nCount = m_pItems ? m_pItems->array().size() : 0;
-    for (size_t i = 0; i < nCount; ++i) {
-        const CRowKey key = KeyOfRow(i);
-        if (key.code == m_strzqdm_mssel && key.nMarket == m_nsetcode_mssel) {
-            selectRow = static_cast<int64_t>(i);
-            return;
-        }
-    }
-    selectRow = 0;
-    m_strzqdm_mssel.clear();
-    m_nsetcode_mssel = 0;
+    selectRow = qimlist::RowOfChoice(
+        nCount, [this](size_t i) { return KeyOfRow(i); }, &m_strzqdm_mssel, &m_nsetcode_mssel);
 }

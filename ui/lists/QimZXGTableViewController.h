@@ -243,7 +243,9 @@ private:
     void ReloadAndFetch();
     void ShowSheet(const std::string& message, const std::vector<std::string>& buttons,
                    std::function<void(int)> fnDone, tk::CView* pAccessory = nullptr);
-    void OnNewGroupName(int nResult);
+    // After the new-group dialog made the group: the selected rows copied
+    // there (and, for a move, taken out of this group).
+    void OnNewGroupCreated(const std::string& name);
     bool InGroup(const CRowKey& key, const std::string& group) const;
 
     std::shared_ptr<CustomSetting> m_custom;

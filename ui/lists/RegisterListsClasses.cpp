@@ -1,6 +1,8 @@
 #include "ui/lists/RegisterListsClasses.h"
 
 #include "ui/lists/QimMGViewController.h"
+#include "ui/lists/QimObserveViewController.h"
+#include "ui/lists/QimZXGAddView.h"
 #include "ui/lists/QimZXGViewController.h"
 #include "ui/shell/sdk/QimPageClasses.h"
 
@@ -16,5 +18,18 @@ void RegisterListsClasses() {
         QimZXGViewController::kClassName, {QimMacBaseViewController::kClassName},
         [](const QimPageInit& init) -> tk::TRef<QimMacBaseViewController> {
             return tk::MakeRef<QimZXGViewController>(init);
+        });
+    QimPageClassTable::Shared().RegisterClass(
+        QimObserveViewController::kClassName, {QimMacBaseViewController::kClassName},
+        [](const QimPageInit& init) -> tk::TRef<QimMacBaseViewController> {
+            return tk::MakeRef<QimObserveViewController>(init);
+        });
+    // The keyboard genie, which the main window places in its first pop-up
+    // window.
+    QimPageClassTable::Shared().RegisterClass(
+        IQimKeyGuyView::kClassName, {QimMacBaseViewController::kClassName},
+        [](const QimPageInit& init) -> tk::TRef<QimMacBaseViewController> {
+            return tk::MakeRef<QimZXGAddView>(
+                tk::CRect(0, 0, QimZXGAddView::kWidth, QimZXGAddView::kHeight), init.sdk, "");
         });
 }

@@ -119,7 +119,7 @@ public:
     tk::CAlert* CurrentAlert() const { return m_pAlert.get(); }
 
 private:
-    void Layout();
+    void Layout() override;
     void Alert(const std::string& text, const std::string& strAlternate, int nTag);
     // Asks the trade core and wipes the copy; false without a core.
     bool IsTradePassword(std::string* pTyped);

@@ -12,12 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/ui/lists/ListsBenchWorld.h"
 #include "platform/Value.h"
-#include "tests/ui/shell/support/FakeSdkDelegate.h"
-#include "tests/ui/shell/support/ShippedHome.h"
 #include "ui/lists/QimMultiStockDataSource.h"
-#include "ui/quote/QimQuoteHosts.h"
-#include "ui/quote/hub/QimCore.h"
 #include "ui/util/QimUtil.h"
 #include "ui/util/skin/QimColorSet.h"
 
@@ -27,23 +24,6 @@ using platform::CValue;
 
 constexpr int kRows = 60;
 constexpr int64_t kColumns[] = {1, 9999, 6, 14, 12, 9, 10, 36, 15, 35, 46, 17};
-
-class CBenchShell : public FakeSdkDelegate {
-public:
-    bool IsHsjSc(int32_t nMarket) override { return QimQuoteHosts::IsHsjSc(nMarket); }
-};
-
-CBenchShell& Shell() {
-    static CBenchShell* s_pShell = [] {
-        static std::unique_ptr<ScratchHome> s_home = MakeShippedHome();
-        UseShippedSkins(0);
-        static CBenchShell s_shell;
-        QimCore::sharedInstanceios(&s_shell)->ChangeScheme(0);
-        QimColorSet::sharedInstance();
-        return &s_shell;
-    }();
-    return *s_pShell;
-}
 
 // One security's values, as the reference holds them.
 struct Security {
@@ -130,7 +110,7 @@ std::vector<CValue> Rows(const std::vector<Security>& list) {
 }
 
 void BM_CellTexts_Ours(benchmark::State& state) {
-    CBenchShell& shell = Shell();
+    listsbench::CBenchShell& shell = listsbench::Shell();
     auto zone = std::make_shared<QimStockSectionCell>();
     zone->setName("HQ_RANK");
     QimMultiStockDataSource source(&shell, zone);
@@ -155,7 +135,7 @@ struct RefCell {
 };
 
 void BM_CellTexts_Ref(benchmark::State& state) {
-    Shell();
+    listsbench::Shell();
     const QimColorSet& set = QimColorSet::sharedInstance();
     const tk::CColor up = set.GetColor("Default", "Up");
     const tk::CColor down = set.GetColor("Default", "Down");

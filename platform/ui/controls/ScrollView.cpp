@@ -355,9 +355,13 @@ void CScrollView::Tile() {
     bool bOverlay = m_nStyle == kScrollerStyleOverlay;
     CRect rDoc = DocumentView() ? DocumentView()->Frame() : CRect();
     double fContentH = std::max(0.0, b.Height() - fHeader);
+    // Measured as the clip view will be (never below 0): a scroll view laid
+    // out narrower than nothing would otherwise want a scroller that
+    // ReflectScrolledClipView finds unneeded, and tile again without end.
+    double fContentW = std::max(0.0, b.Width());
     bool bV = m_bHasVertical && m_pVertical && !(m_bAutohides && rDoc.Height() <= fContentH + 1e-9);
     bool bH =
-        m_bHasHorizontal && m_pHorizontal && !(m_bAutohides && rDoc.Width() <= b.Width() + 1e-9);
+        m_bHasHorizontal && m_pHorizontal && !(m_bAutohides && rDoc.Width() <= fContentW + 1e-9);
     double wV = bV ? m_pVertical->ScrollerWidth() : 0;
     double wH = bH ? m_pHorizontal->ScrollerWidth() : 0;
     double fTakeV = bOverlay ? 0 : wV, fTakeH = bOverlay ? 0 : wH;

@@ -17,7 +17,6 @@ constexpr int kMaxRows = 50'000'000;  // more than any list the program shows
 constexpr double kDragSlop = 4;       // points the mouse moves before a drag starts
 constexpr double kResizeZone = 3;     // points beside a column edge that resize it
 constexpr size_t kReusePerIdentifier = 256;
-constexpr double kCellInsetX = 2;
 constexpr double kHeaderInsetX = 4;  // a header title's inset from the cell's sides
 constexpr double kIndicatorGap = 2;  // between a header title and the indicator image
 

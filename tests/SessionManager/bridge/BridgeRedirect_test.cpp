@@ -378,12 +378,10 @@ TEST_F(BridgeRedirectTest, CombinedQuotesAndListsDecodeThroughThePeer) {
         EXPECT_EQ(data.At(2).At(1).AsText(), "000001");
         EXPECT_EQ(data.At(2).At(4).AsInteger(), 400);
     }
-    // The cut answer: the second row reads as zeros.
+    // The cut answer: the row it holds whole is read, the cut one is not.
     const CValue& cut = byTarget[2].Get("KEY_DATA");
-    ASSERT_EQ(cut.Count(), 3u);
+    ASSERT_EQ(cut.Count(), 2u);
     EXPECT_EQ(cut.At(1).At(1).AsText(), "600000");
-    EXPECT_EQ(cut.At(2).At(1).AsText(), "");
-    EXPECT_EQ(cut.At(2).At(4).AsInteger(), 0);
     // The empty answer reaches the caller without "KEY_DATA".
     EXPECT_EQ(byTarget[3].Find("KEY_DATA"), nullptr);
     EXPECT_EQ(byTarget[3].Get("ERR_CODE").AsInteger(), 0);

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 
 #include "SessionManager/bridge/BridgeText.h"
 #include "SessionManager/bridge/QuoteRecords.h"
@@ -144,10 +145,9 @@ TEST(QuoteAnswerTest, CombinedAnswerDecodesHeaderAndTypedRows) {
                std::string(22, '3'),
                std::string(44, 'N'),  // no terminators
                {peer::FloatBits(2.0f), 0xFFFFFFFF, 0, 1}};
-    // Three rows announced, two sent: the third decodes as zeros.
-    const std::string answer = peer::CombAnswer(nMask1, nMask2, 3, rows);
+    const std::string answer = peer::CombAnswer(nMask1, nMask2, 2, rows);
     CValue result = DecodeCombHQAnswer(answer);
-    ASSERT_EQ(result.Count(), 4u);
+    ASSERT_EQ(result.Count(), 3u);
     const CValue& head = result.At(0);
     const char* names[] = {"ZQSETCODE", "ZQCODE", "ZQNAME", "CLOSE", "VOL", "HYZAF", "ZTSTATUS1"};
     ASSERT_EQ(head.Count(), std::size(names));
@@ -167,36 +167,53 @@ TEST(QuoteAnswerTest, CombinedAnswerDecodesHeaderAndTypedRows) {
     EXPECT_EQ(r1.At(1).AsText(), std::string(22, '3'));
     EXPECT_EQ(r1.At(2).AsText(), std::string(44, 'N'));
     EXPECT_EQ(r1.At(4).AsInteger(), -1);
-    const CValue& r2 = result.At(3);
-    EXPECT_EQ(r2.At(0).AsInteger(), 0);
-    EXPECT_EQ(r2.At(1).AsText(), "");
-    EXPECT_EQ(r2.At(3).AsReal(), 0.0);
 }
 
-TEST(QuoteAnswerTest, CombinedAnswersThatEndEarlyGiveEmptyOrPartialResults) {
-    std::vector<peer::CombRow> rows(1);
-    rows[0] = {1, "600000", "\xff\xff", {peer::FloatBits(3.5f)}};  // name does not decode
-    const std::string whole = peer::CombAnswer(1, 0, 1, rows);
+// Hostile and cut answers: the count is believed only as far as the body
+// holds whole rows, so no row is ever made of bytes the server did not send.
+TEST(QuoteAnswerTest, CombinedAnswersReadOnlyTheRowsTheirBodyHolds) {
+    std::vector<peer::CombRow> rows(3);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        rows[i] = {1,
+                   "60000" + std::to_string(i),
+                   "\xff\xff",  // a name that does not decode
+                   {peer::FloatBits(3.5f + static_cast<float>(i))}};
+    }
+    const std::string whole = peer::CombAnswer(1, 0, 3, rows);
+    const std::string head = whole.substr(0, 26);
+    auto counted = [&](int16_t nCount) { return peer::CombAnswer(1, 0, nCount, rows); };
+    auto headCounted = [&](int16_t nCount) {
+        return peer::CombAnswer(1, 0, nCount, {}).substr(0, 26);
+    };
     struct Case {
+        const char* pszName;
         std::string bytes;
         size_t nRows;  // decoded security rows
-        const char* pszCode;
     } cases[] = {
-        {"", 0, nullptr},
-        {whole.substr(0, 25), 0, nullptr},               // shorter than the head
-        {peer::CombAnswer(1, 0, 0, rows), 0, nullptr},   // count 0
-        {peer::CombAnswer(1, 0, -5, rows), 0, nullptr},  // negative count
-        {whole, 1, "600000"},
-        {whole.substr(0, whole.size() - 1), 1, ""},  // a cut row reads as zeros
-        {peer::CombAnswer(1, 0, 1000, rows), 1000, "600000"},
+        {"empty", "", 0},
+        {"shorter than the head", whole.substr(0, 25), 0},
+        {"count 0", counted(0), 0},
+        {"negative count", counted(-5), 0},
+        {"most negative count", counted(INT16_MIN), 0},
+        {"whole", whole, 3},
+        {"count below the rows sent", counted(2), 2},
+        {"last row cut by a byte", whole.substr(0, whole.size() - 1), 2},
+        {"count above the rows sent", counted(1000), 3},
+        {"largest count, head alone (26 bytes)", headCounted(INT16_MAX), 0},
+        {"largest count, one row and a byte", headCounted(INT16_MAX) + whole.substr(26, 73), 1},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
         CValue result = DecodeCombHQAnswer(c.bytes);
-        ASSERT_EQ(result.Count(), c.nRows + 1) << c.bytes.size();
+        ASSERT_EQ(result.Count(), c.nRows + 1);
         EXPECT_EQ(result.At(0).Count(), c.bytes.size() >= 26 ? 4u : 3u);
-        if (c.nRows == 0) continue;
-        EXPECT_EQ(result.At(1).At(1).AsText(), c.pszCode);
-        EXPECT_EQ(result.At(1).At(2).AsText(), "");
+        for (size_t r = 0; r < c.nRows; ++r) {
+            const CValue& row = result.At(r + 1);
+            EXPECT_EQ(row.At(0).AsInteger(), 1);
+            EXPECT_EQ(row.At(1).AsText(), "60000" + std::to_string(r));
+            EXPECT_EQ(row.At(2).AsText(), "");
+            EXPECT_EQ(row.At(3).AsReal(), 3.5 + static_cast<double>(r));
+        }
     }
 }
 

@@ -12,7 +12,6 @@ namespace quotepeer {
 namespace {
 
 constexpr size_t kHeadA = 26;
-constexpr size_t kCodeAt = 4;
 constexpr size_t kMaskRequestHead = 24;
 constexpr size_t kMaskKeySize = 24;
 constexpr long kMaxLevels = 255;

@@ -238,6 +238,18 @@ TEST_F(ListsRoadTest, GarbledRankingAnswers) {
     Fetch(*source);
     EXPECT_TRUE(source->m_btailflag());
     EXPECT_EQ(source->array().size(), 3u);
+
+    // A header alone counting 32,767 rows reads none either; a count above
+    // the rows sent reads the rows there.
+    ASSERT_EQ(peer.Command("listfault 4652 tail count=32767 times=1"), "ok");
+    Fetch(*source);
+    EXPECT_TRUE(source->m_btailflag());
+    EXPECT_EQ(source->array().size(), 3u);
+    ASSERT_EQ(peer.Command("listfault 4652 count=500 times=1"), "ok");
+    Fetch(*source);
+    EXPECT_FALSE(source->m_btailflag());
+    EXPECT_EQ(source->array().size(), 3u);
+    EXPECT_EQ(source->totalNum(), 3);
 }
 
 TEST_F(ListsRoadTest, DisconnectWithTheRequestInFlightCallsNoBlock) {

@@ -418,6 +418,52 @@ TEST_F(TableTest, SelectionAnnouncesOnceAndWritesHistoryOnce) {
     EXPECT_EQ(Table()->m_strzqdm_mssel, "600101");
 }
 
+// Refreshes of the page on show: an answer of as many rows shows its values
+// in the cells on show (the cells are set again in place), one whose texts
+// need wider columns rebuilds them, and one of fewer rows drops the rest;
+// the selection stays on its row throughout.
+TEST_F(TableTest, RefreshShowsTheNewValuesAndKeepsTheSelection) {
+    StartPeer(Market(3));
+    Show("t_rank");
+    ASSERT_TRUE(AwaitAnswers(1));
+    ClickRow(1);
+    ASSERT_TRUE(View()->IsRowSelected(1));
+    const tk::CColor up = *Cell("最新", 0)->getTextColor();
+    const tk::CColor flat = *Cell("最新", 1)->getTextColor();
+    const double fNameWidth = View()->TableColumns()[static_cast<size_t>(Column("名称"))]->Width();
+
+    struct Step {
+        const char* pszLine;  // the peer's change before the refresh
+        int nRows;
+        const char* pszPrice;  // row 1's latest price afterwards
+        bool bUp;              // in the up colour, else flat
+        bool bWider;           // the name column grew
+    } steps[] = {
+        {"list 1 600101 NOW=10.8", 3, "10.80", true, false},
+        {"list 1 600101 NOW=10", 3, "10.00", false, false},
+        {"list 1 600101 name=一个名字很长很长的测试品种 NOW=10.4", 3, "10.40", true, true},
+        {"list 1 600102 domain=9", 2, "10.40", true, true},
+    };
+    size_t nAnswers = 1;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.pszLine);
+        ASSERT_EQ(peer.Command(step.pszLine), "ok");
+        Tick(5);
+        ASSERT_TRUE(AwaitAnswers(++nAnswers));
+        ASSERT_EQ(View()->NumberOfRows(), step.nRows);
+        EXPECT_EQ(Cell("代码", 1)->text(), "600101");
+        EXPECT_EQ(Cell("最新", 1)->text(), step.pszPrice);
+        EXPECT_EQ(*Cell("最新", 1)->getTextColor(), step.bUp ? up : flat);
+        EXPECT_EQ(Cell("最新", 0)->text(), "10.50");
+        const double fWidth = View()->TableColumns()[static_cast<size_t>(Column("名称"))]->Width();
+        EXPECT_EQ(fWidth > fNameWidth, step.bWider);
+        EXPECT_TRUE(View()->IsRowSelected(1));
+        EXPECT_EQ(View()->SelectedRowIndexes().Count(), 1);
+    }
+    EXPECT_EQ(Cell("名称", 1)->text(), "一个名字很长很长的测试品种");
+    EXPECT_EQ(View()->ViewAtColumn(0, 2), nullptr);
+}
+
 TEST_F(TableTest, ArrowKeysStayWithinTheRowsHeld) {
     StartPeer(Market(3));
     Show("t_rank");

@@ -20,6 +20,7 @@
 #include "tests/ui/shell/mainwin/MainWinFixture.h"
 #include "ui/config/ColourInfo.h"
 #include "ui/config/CustomSetting.h"
+#include "ui/lists/QimZXGAddView.h"
 #include "ui/quote/hub/QimCore.h"
 #include "ui/shell/WfAppStoreWindow.h"
 #include "ui/util/QimUtil.h"
@@ -395,49 +396,29 @@ TEST_F(MainWindow, PopUpWebPagesGoToTheirWindowByAddress) {
     }
 }
 
-// A keyboard genie page that records what it is told.
-class TestKeyGuy : public QimMacBaseViewController, public IQimKeyGuyView {
-public:
-    explicit TestKeyGuy(const QimPageInit& init)
-        : QimMacBaseViewController(init.sdk, init.item, init.param) {}
-    std::string groupName() const override { return m_group; }
-    void setGroupName(const std::string& name) override { m_group = name; }
-    void readyinput(const std::string& chars) override {
-        PageLog().push_back("readyinput " + m_group + " " + chars);
-    }
-    void changeschme() override { PageLog().push_back("changeschme"); }
+// The search text the genie was given.
+std::string GenieText(QimMacBaseViewController* pGuy) {
+    auto* pGenie = dynamic_cast<QimZXGAddView*>(pGuy);
+    return pGenie != nullptr ? pGenie->searchField()->StringValue() : std::string();
+}
 
-private:
-    std::string m_group;
-};
-
-TEST_F(MainWindow, KeyboardGenieOpensOnceItsClassIsRegistered) {
+TEST_F(MainWindow, KeyboardGenieOpensInTheFirstPopUpWindow) {
     shell.Configure(UIConfigWith(SixKinds()));
     Main().ShowWindow();
-    QimPageClassTable& classes = QimPageClassTable::Shared();
-    if (!classes.HasClass(IQimKeyGuyView::kClassName)) {
-        // Until its class comes, the genie opens nothing.
-        Main().PopKeyGuy(0, "", "60");
-        Main().SetKeyGuyGroup("g");
-        Main().ChangeKeyGuyScheme();
-        EXPECT_EQ(Main().keyguy(), nullptr);
-        EXPECT_FALSE(Main().webWindow()->IsVisible());
-        ASSERT_TRUE(classes.RegisterClass(
-            IQimKeyGuyView::kClassName, {},
-            [](const QimPageInit& init) -> tk::TRef<QimMacBaseViewController> {
-                return tk::MakeRef<TestKeyGuy>(init);
-            }));
-    }
-    PageLog().clear();
+    // The shell's start registers the genie's class.
+    ASSERT_TRUE(QimPageClassTable::Shared().HasClass(IQimKeyGuyView::kClassName));
     // Made by the group request without showing; an empty group then comes
     // from the user settings when it shows.
     Main().SetKeyGuyGroup("");
     ASSERT_NE(Main().keyguy(), nullptr);
+    auto* pGuy = dynamic_cast<IQimKeyGuyView*>(Main().keyguy());
+    ASSERT_NE(pGuy, nullptr);
     EXPECT_FALSE(Main().webWindow()->IsVisible());
     Main().PopKeyGuy(1, "", "60");
     const std::string userGroup =
         QimCore::sharedInstanceios(nullptr)->GetCustomSetting()->m_zxgGroupName();
-    EXPECT_EQ(PageLog(), Lines{"readyinput " + userGroup + " 60"});
+    EXPECT_EQ(pGuy->groupName(), userGroup);
+    EXPECT_EQ(GenieText(Main().keyguy()), "60");
     tk::CWindow* pWindow = Main().webWindow();
     EXPECT_TRUE(pWindow->IsVisible());
     EXPECT_EQ(pWindow->Title(), "Qim键盘精灵");
@@ -448,8 +429,8 @@ TEST_F(MainWindow, KeyboardGenieOpensOnceItsClassIsRegistered) {
 
     Main().PopKeyGuy(0, "mine", "600");
     Main().ChangeKeyGuyScheme();
-    EXPECT_EQ(PageLog(),
-              (Lines{"readyinput " + userGroup + " 60", "readyinput mine 600", "changeschme"}));
+    EXPECT_EQ(pGuy->groupName(), "mine");
+    EXPECT_EQ(GenieText(Main().keyguy()), "600");
 
     // The first pop-up web page takes the genie's window, and back.
     platform::CValue request = platform::CValue::Dictionary();
@@ -458,7 +439,8 @@ TEST_F(MainWindow, KeyboardGenieOpensOnceItsClassIsRegistered) {
     EXPECT_EQ(pWindow->ContentView(), Main().popweb(0)->View());
     Main().PopKeyGuy(0, "", "6");
     EXPECT_EQ(pWindow->ContentView(), Main().keyguy()->View());
-    EXPECT_EQ(PageLog().back(), "readyinput mine 6");
+    EXPECT_EQ(pGuy->groupName(), "mine");
+    EXPECT_EQ(GenieText(Main().keyguy()), "6");
     Main().CloseKeyGuy();
     EXPECT_FALSE(pWindow->IsVisible());
 }

@@ -1,0 +1,127 @@
+#include "ui/lists/QimZXGTableMenu.h"
+
+#include "ui/config/ConfigValues.h"
+#include "ui/lists/QimListHeader.h"
+#include "ui/lists/QimMultiStockDataSource.h"
+#include "ui/lists/QimZXGGroups.h"
+#include "ui/lists/QimZXGManager.h"
+#include "ui/quote/hub/QIMCoreSDKDelegate.h"
+#include "ui/shell/sdk/QimPageMessage.h"
+#include "ui/widgets/NSRightClickSelTableView.h"
+#include "ui/widgets/WidgetHooks.h"
+
+namespace {
+
+constexpr const char* kAddDefault = "添加到自选股";
+constexpr const char* kAddToGroup = "添加到分组";
+constexpr const char* kNewGroup = "新建分组";
+
+}  // namespace
+
+QimZXGTableMenu::QimZXGTableMenu(QIMCoreSDKDelegate* pAppDelegate, Parts parts)
+    : m_pAppDelegate(pAppDelegate), m_parts(std::move(parts)) {}
+
+QimZXGTableMenu::~QimZXGTableMenu() {
+    // The actions name this object; a window may still hold the menu.
+    if (m_pMenu) m_pMenu->RemoveAllItems();
+}
+
+bool QimZXGTableMenu::IsAddable() const {
+    QimMultiStockDataSource* pSource = m_parts.source ? m_parts.source() : nullptr;
+    return pSource == nullptr || pSource->nStockType() != QimMultiStockDataSource::kKindNewShares;
+}
+
+tk::CMenu* QimZXGTableMenu::Rebuild(const std::string& code, int32_t nMarket) {
+    if (!m_pMenu) m_pMenu = tk::MakeRef<tk::CMenu>();
+    m_pMenu->RemoveAllItems();
+    // New-share rows hold texts, not the keys an add needs.
+    const bool bAddable = IsAddable();
+    platform::TWeakPtr<QimZXGTableMenu> weak(this);
+    tk::CMenuItem* pDefault = m_pMenu->AddItem(kAddDefault, [weak](tk::CMenuItem*) {
+        if (QimZXGTableMenu* p = weak.Get()) p->addToZXG();
+    });
+    pDefault->SetEnabled(bAddable);
+    if (qimlist::InGroup(code, nMarket, QimZXGManager::kDefaultGroup))
+        pDefault->SetState(tk::kStateOn);
+
+    const platform::CValue groups = qimlist::AllGroups(m_pAppDelegate);
+    auto pSub = tk::MakeRef<tk::CMenu>(kAddToGroup);
+    for (size_t i = 0; i < groups.Count(); ++i) {
+        const platform::CValue& group = groups.At(i);
+        tk::CMenuItem* pItem =
+            pSub->AddItem(group.Get("Name").AsText(), [weak](tk::CMenuItem* pClicked) {
+                if (QimZXGTableMenu* p = weak.Get()) p->copyZXGToGroup(pClicked);
+            });
+        pItem->SetEnabled(bAddable);
+        if (qimlist::InGroup(code, nMarket, group.Get("GroupName").AsText()))
+            pItem->SetState(tk::kStateOn);
+    }
+    if (groups.Count() < static_cast<size_t>(kMaxGroups)) {
+        if (groups.Count() > 0) pSub->AddSeparator();
+        pSub->AddItem(kNewGroup, [weak](tk::CMenuItem*) {
+            if (QimZXGTableMenu* p = weak.Get()) p->copyZXGToNewGroup();
+        });
+    }
+    auto pHolder = tk::MakeRef<tk::CMenuItem>(kAddToGroup);
+    pHolder->SetSubmenu(pSub.get());
+    m_pMenu->AddItem(pHolder.get());
+    if (NSRightClickSelTableView* pTable = m_parts.table ? m_parts.table() : nullptr)
+        pTable->SetMenu(m_pMenu.get());
+    return m_pMenu.get();
+}
+
+void QimZXGTableMenu::addToZXG() {
+    ReportUserActivity();
+    if (m_parts.table) m_parts.table()->OnMouseDown(false);
+    copySelectedZXGToGroup(qimlist::kDefaultGroupTitle);
+}
+
+void QimZXGTableMenu::copyZXGToGroup(const tk::CMenuItem* pItem) {
+    ReportUserActivity();
+    if (m_parts.table) m_parts.table()->OnMouseDown(false);
+    if (pItem != nullptr) copySelectedZXGToGroup(pItem->Title());
+}
+
+void QimZXGTableMenu::copyZXGToNewGroup() {
+    ReportUserActivity();
+    if (m_parts.table) m_parts.table()->OnMouseDown(false);
+    AddNewGroup();
+}
+
+void QimZXGTableMenu::copySelectedZXGToGroup(const std::string& title) {
+    QimMultiStockDataSource* pSource = m_parts.source ? m_parts.source() : nullptr;
+    NSRightClickSelTableView* pTable = m_parts.table ? m_parts.table() : nullptr;
+    if (pSource == nullptr || pTable == nullptr || !IsAddable()) return;
+    const std::string group = qimlist::GroupKeyOfTitle(m_pAppDelegate, title);
+    for (int nRow : pTable->SelectedRowIndexes().Indexes()) {
+        if (nRow < 0 || static_cast<size_t>(nRow) >= pSource->array().size()) continue;
+        const platform::CValue& row = pSource->array()[static_cast<size_t>(nRow)];
+        QimZXGManager::AddZXG(m_pAppDelegate, row.Get(qimmsg::kZqCode).AsText(),
+                              qimcfg::EntryInt32(row.Get(qimmsg::kZqSetCode)),
+                              row.Get(qimmsg::kZqName).AsText(), group);
+    }
+}
+
+void QimZXGTableMenu::ShowSheet(const std::string& message, const std::vector<std::string>& buttons,
+                                std::function<void(int)> fnDone, tk::CView* pAccessory) {
+    m_pAlert = qimlist::MakeAlert(message, buttons, pAccessory);
+    tk::TRef<tk::CAlert> pAlert = m_pAlert;
+    platform::TWeakPtr<QimZXGTableMenu> weak(this);
+    qimlist::ShowAlert(m_parts.view ? m_parts.view() : nullptr, pAlert,
+                       [weak, pAlert, fnDone = std::move(fnDone)](int nResult) {
+                           QimZXGTableMenu* pMenu = weak.Get();
+                           if (pMenu == nullptr) return;
+                           if (pMenu->m_pAlert == pAlert) pMenu->m_pAlert = nullptr;
+                           if (fnDone) fnDone(nResult);
+                       });
+}
+
+bool QimZXGTableMenu::AddNewGroup() {
+    return qimlist::AskNewGroup(
+        m_pAppDelegate,
+        [this](const std::string& message, const std::vector<std::string>& buttons,
+               std::function<void(int)> fnDone, tk::CView* pAccessory) {
+            ShowSheet(message, buttons, std::move(fnDone), pAccessory);
+        },
+        &m_pGroupField, [this](const std::string& name) { copySelectedZXGToGroup(name); });
+}
