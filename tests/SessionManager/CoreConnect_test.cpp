@@ -107,7 +107,7 @@ TEST_F(CoreRoadTest, OpenJobCarriesTheIPv6KeysOfASynthesisingNetworkUnlessForced
 // records the host it found (fresh by the clock) and closes, without a
 // message of its own.
 TEST_F(CoreRoadTest, BackgroundSessionFindsAHostRecordsItAndClosesSilently) {
-    FakeClockScope& clock = FakeClock();
+    FakeClock();
     StartPeer("cluster 1 hosts=2\n");
     ASSERT_TRUE(ScratchDir::Write(Home() + "tmp/datacache.json",
                                   "{\"BestHost\":[[1,1,\"Default\",2," +

@@ -372,7 +372,7 @@ TEST_F(HQDataMaintainTest, PushModeSubscribesMergesAndFallsBackToRefresh) {
 }
 
 TEST_F(HQDataMaintainTest, APushTwoHandsBelowTheKeptVolumeSwitchesToRefresh) {
-    FakeClockScope& clock = FakeClock();
+    FakeClock();
     Start(Stock(kWallNow), Syscfg("2"));
     m_pSvc->SetOpt("SubscribeStock", "600000", 1, 2);
     Ask(4650, QuoteRequest(4650, 1, "600000", 42));
@@ -384,7 +384,7 @@ TEST_F(HQDataMaintainTest, APushTwoHandsBelowTheKeptVolumeSwitchesToRefresh) {
 }
 
 TEST_F(HQDataMaintainTest, ARefusedSubscriptionSwitchesToRefresh) {
-    FakeClockScope& clock = FakeClock();
+    FakeClock();
     Start(Stock(kWallNow) + "call FastHQ.Subscribe ix=-5\n", Syscfg("2"));
     m_pSvc->SetOpt("SubscribeStock", "600000", 1, 2);
     Ask(4650, QuoteRequest(4650, 1, "600000", 42));

@@ -91,7 +91,7 @@ TEST_F(ExchangeRateTest, TheSystemConfigurationsRatesComeNext) {
 }
 
 TEST_F(ExchangeRateTest, ALoginAsksForBothRatesAndComputesTheYuanRate) {
-    FakeClockScope& clock = FakeClock();
+    FakeClock();
     Start(kRates, "{\"Public\":{}}");
     LogInQuote();
     EXPECT_EQ(Reached("111000", 10), 1);
@@ -105,7 +105,7 @@ TEST_F(ExchangeRateTest, ALoginAsksForBothRatesAndComputesTheYuanRate) {
 }
 
 TEST_F(ExchangeRateTest, TheDollarRateAloneChangesNothingAndAShortAnswerNeitherCounts) {
-    FakeClockScope& clock = FakeClock();
+    FakeClock();
     Start(std::string(kRates) + "fault 4650 10 111000 length=50\n", "{\"Public\":{}}");
     LogInQuote();
     ASSERT_TRUE(WaitUntil([&] { return Cached("HKD_RATE") > 7.7f; }));
@@ -115,7 +115,7 @@ TEST_F(ExchangeRateTest, TheDollarRateAloneChangesNothingAndAShortAnswerNeitherC
 }
 
 TEST_F(ExchangeRateTest, WithBothSourceKeysOnlyTheYuanSecurityIsAskedFor) {
-    FakeClockScope& clock = FakeClock();
+    FakeClock();
     Start(kRates, "{\"Public\":{\"UserRMBHKExchange\":1,\"UserHKDCNYExchange\":1}}");
     LogInQuote();
     EXPECT_EQ(Reached("5_RMBHK", 38), 1);
@@ -125,7 +125,7 @@ TEST_F(ExchangeRateTest, WithBothSourceKeysOnlyTheYuanSecurityIsAskedFor) {
 }
 
 TEST_F(ExchangeRateTest, TheHongKongDollarSourceKey) {
-    FakeClockScope& clock = FakeClock();
+    FakeClock();
     Start(kRates, "{\"Public\":{\"UserHKDCNYExchange\":1}}");
     LogInQuote();
     EXPECT_EQ(Reached("HKDCNY", 101), 1);
@@ -134,7 +134,7 @@ TEST_F(ExchangeRateTest, TheHongKongDollarSourceKey) {
 }
 
 TEST_F(ExchangeRateTest, ARefreshWithin1800SecondsOfTheLastIsSkippedAcrossARestart) {
-    FakeClockScope& clock = FakeClock();
+    FakeClock();
     Start(kRates, "{\"Public\":{}}",
           "{\"ExchangeRate\":{\"USD_RATE\":7.1,\"HKD_RATE\":7.8,\"HK2RMB\":0.9103,"
           "\"LastRefresh\":" +
@@ -146,7 +146,7 @@ TEST_F(ExchangeRateTest, ARefreshWithin1800SecondsOfTheLastIsSkippedAcrossAResta
 }
 
 TEST_F(ExchangeRateTest, AnOlderRefreshIsRepeated) {
-    FakeClockScope& clock = FakeClock();
+    FakeClock();
     Start(kRates, "{\"Public\":{}}",
           "{\"ExchangeRate\":{\"LastRefresh\":" + std::to_string(kWallNow - 2000) + "}}");
     LogInQuote();
