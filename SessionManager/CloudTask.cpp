@@ -491,14 +491,15 @@ int64_t CCloudSvc::SyncDataKeyTime(const std::string& strKey) {
 }
 
 int64_t CCloudSvc::GetServerNow() {
-    ISession* pSession = TakeSession();
-    if (pSession == nullptr) {
-        XLOG(XLOG_WARN, 0, "%s", kLogNoServerTime);
-        return LocalNow();
-    }
     char sz[32] = "";
-    pSession->GetOpt("ServerNow", sz, static_cast<int>(sizeof(sz)));
-    pSession->Release();
+    {
+        const ISessionPtr pSession = TakeSession();
+        if (pSession == nullptr) {
+            XLOG(XLOG_WARN, 0, "%s", kLogNoServerTime);
+            return LocalNow();
+        }
+        pSession->GetOpt("ServerNow", sz, static_cast<int>(sizeof(sz)));
+    }
     return std::strtoll(sz, nullptr, 10);
 }
 

@@ -152,9 +152,7 @@ int CHQFileSvc::SetOptV(const char* pszKey, va_list args) {
 }
 
 int CHQFileSvc::SendRequest(uint64_t nJobData, const char*, int) {
-    IMBClient* pClient = TakeClient();
-    if (pClient == nullptr) return 1;
-    pClient->Release();
+    if (TakeClient() == nullptr) return 1;
     {
         std::lock_guard<std::mutex> lock(m_lock);
         if (m_mapRequests.count(nJobData) == 0) return 1;
@@ -183,15 +181,15 @@ bool CHQFileSvc::SendFileJob(uint64_t nReqNo, int nFunction) {
             PutName(body.data() + 14, request.strName);
         }
     }
-    ISession* pSession = TakeSession();
-    IJob* pJob = pSession != nullptr ? pSession->CreateJob("CTAJob_Redirect", nReqNo, 1) : nullptr;
-    if (pSession != nullptr) pSession->Release();
+    IJobPtr pJob;
+    if (const ISessionPtr pSession = TakeSession())
+        pJob = IJobPtr::Adopt(pSession->CreateJob("CTAJob_Redirect", nReqNo, 1));
     bool bSent = false;
     if (pJob != nullptr) {
         pJob->Set("ReqNo", nFunction);
         pJob->Set("Body", body.data(), static_cast<int>(body.size()));
-        bSent = SendJob(pJob, nReqNo) == 0;
-        pJob->Release();
+        bSent = SendJob(pJob.Get(), nReqNo) == 0;
+        pJob.Reset();
     }
     if (!bSent) Finish(nReqNo, -1, kTextNoJob);
     return bSent;
@@ -371,22 +369,21 @@ void CHQFileSvc::Finish(uint64_t nReqNo, int nCode, const char* pszText) {
         PostLocalNotify("{}", "", "0", nCode, pszText, true);
         return;
     }
-    ISession* pSession = TakeSession();
+    const ISessionPtr pSession = TakeSession();
     if (pSession == nullptr) return;
-    IJob* pJob = pSession->CreateJob("CTAJob_InetTQL", nReqNo, pSession->GetState());
-    CORE_VERIFY(pJob != NULL);
+    const IJobPtr pJob =
+        IJobPtr::Adopt(pSession->CreateJob("CTAJob_InetTQL", nReqNo, pSession->GetState()));
+    CORE_VERIFY_TEXT(pJob != nullptr, "pJob != NULL");
     if (pJob != nullptr) {
         pJob->Set("Name", "Local:HQFileSvc");
         const size_t nBytes = static_cast<size_t>(request.nReceived);
         pJob->Set("Body", request.data.data(), static_cast<int>(nBytes));
         SessionMsg msg;
         msg.nKind = SMK_JobAnswer;
-        msg.pSession = pSession;
-        msg.pJob = pJob;
+        msg.pSession = pSession.Get();
+        msg.pJob = pJob.Get();
         pSession->PostMsg(msg, 0);
-        pJob->Release();
     }
-    pSession->Release();
 }
 
 }  // namespace qim::mobile
