@@ -146,7 +146,7 @@ int CHQFileSvc::SetOptV(const char* pszKey, va_list args) {
         request.nLength = m_pInfoCfg->GetInt(request.strKey.c_str(), "FileLen", -1, FALSE);
     }
     SetJobData(static_cast<uint64_t>(nReqNo));
-    std::lock_guard<std::mutex> lock(m_lock);
+    CMutexLock lock(m_lock);
     m_mapRequests[static_cast<uint64_t>(nReqNo)] = std::move(request);
     return 0;
 }
@@ -154,7 +154,7 @@ int CHQFileSvc::SetOptV(const char* pszKey, va_list args) {
 int CHQFileSvc::SendRequest(uint64_t nJobData, const char*, int) {
     if (TakeClient() == nullptr) return 1;
     {
-        std::lock_guard<std::mutex> lock(m_lock);
+        CMutexLock lock(m_lock);
         if (m_mapRequests.count(nJobData) == 0) return 1;
     }
     SendFileJob(nJobData, kHQFileInfoFunc);
@@ -164,7 +164,7 @@ int CHQFileSvc::SendRequest(uint64_t nJobData, const char*, int) {
 bool CHQFileSvc::SendFileJob(uint64_t nReqNo, int nFunction) {
     std::vector<BYTE> body;
     {
-        std::lock_guard<std::mutex> lock(m_lock);
+        CMutexLock lock(m_lock);
         auto it = m_mapRequests.find(nReqNo);
         if (it == m_mapRequests.end()) return false;
         const FileRequest& request = it->second;
@@ -233,7 +233,7 @@ void CHQFileSvc::OnFileInfo(uint64_t nReqNo, const BYTE* pBody, int nLength) {
     std::string strName;
     bool bFound = false, bSameMD5 = false;
     {
-        std::lock_guard<std::mutex> lock(m_lock);
+        CMutexLock lock(m_lock);
         auto it = m_mapRequests.find(nReqNo);
         if (it != m_mapRequests.end()) {
             bFound = true;
@@ -252,7 +252,7 @@ void CHQFileSvc::OnFileInfo(uint64_t nReqNo, const BYTE* pBody, int nLength) {
         TClibArray<BYTE> arData;
         bool bHit = false;
         if (ReadWholeFile(arData, CachePath(strName).c_str())) {
-            std::lock_guard<std::mutex> lock(m_lock);
+            CMutexLock lock(m_lock);
             auto it = m_mapRequests.find(nReqNo);
             if (it != m_mapRequests.end() && arData.GetSize() == it->second.nLength) {
                 it->second.data.assign(arData.GetData(), arData.GetData() + arData.GetSize());
@@ -266,7 +266,7 @@ void CHQFileSvc::OnFileInfo(uint64_t nReqNo, const BYTE* pBody, int nLength) {
         }
     }
     {
-        std::lock_guard<std::mutex> lock(m_lock);
+        CMutexLock lock(m_lock);
         auto it = m_mapRequests.find(nReqNo);
         if (it == m_mapRequests.end()) return;
         it->second.strServerMD5 = strServerMD5;
@@ -282,7 +282,7 @@ void CHQFileSvc::OnFileBlock(uint64_t nReqNo, const BYTE* pBody, int nLength) {
     std::string strName, strKey, strServerMD5;
     std::vector<BYTE> data;
     {
-        std::lock_guard<std::mutex> lock(m_lock);
+        CMutexLock lock(m_lock);
         auto it = m_mapRequests.find(nReqNo);
         if (it == m_mapRequests.end()) {
             bMissing = true;
@@ -355,7 +355,7 @@ void CHQFileSvc::OnFileBlock(uint64_t nReqNo, const BYTE* pBody, int nLength) {
 void CHQFileSvc::Finish(uint64_t nReqNo, int nCode, const char* pszText) {
     FileRequest request;
     {
-        std::lock_guard<std::mutex> lock(m_lock);
+        CMutexLock lock(m_lock);
         auto it = m_mapRequests.find(nReqNo);
         if (it == m_mapRequests.end()) {
             XLOG(XLOG_WARN, 0, kMsgNoRequest, static_cast<int>(nReqNo));

@@ -170,17 +170,17 @@ CPageReqPartitionSvc::~CPageReqPartitionSvc() {
 }
 
 uint32_t CPageReqPartitionSvc::GetSendPageAllCount() {
-    std::lock_guard<std::recursive_mutex> lock(m_cs);
+    CRecursiveMutexLock lock(m_cs);
     return m_dwSendPageAllCount;
 }
 
 int CPageReqPartitionSvc::GetHeldCount() {
-    std::lock_guard<std::recursive_mutex> lock(m_cs);
+    CRecursiveMutexLock lock(m_cs);
     return static_cast<int>(m_held.size());
 }
 
 std::vector<IJob*> CPageReqPartitionSvc::TakeHeld() {
-    std::lock_guard<std::recursive_mutex> lock(m_cs);
+    CRecursiveMutexLock lock(m_cs);
     std::vector<IJob*> jobs(m_held.begin(), m_held.end());
     m_held.clear();
     return jobs;
@@ -220,7 +220,7 @@ int CPageReqPartitionSvc::OneStockStart(const char* pszCode, int nSetcode, int n
         (pszParam != nullptr && pszParam[0] != '\0') ? pszParam : "{\"PageType\":0}";
     bool bOtherPageOpen = false;
     {
-        std::lock_guard<std::recursive_mutex> lock(m_cs);
+        CRecursiveMutexLock lock(m_cs);
         if (m_bSent || m_bAnswered) {
             if (strCode == m_strCode && nSetcode == m_nSetcode) {
                 // The same page again: its page-all request stands.
@@ -238,7 +238,7 @@ int CPageReqPartitionSvc::OneStockStart(const char* pszCode, int nSetcode, int n
         EndPage(pSession);
     }
     {
-        std::lock_guard<std::recursive_mutex> lock(m_cs);
+        CRecursiveMutexLock lock(m_cs);
         m_strCode = strCode;
         m_nSetcode = nSetcode;
         m_nServerType = nServerType;
@@ -253,7 +253,7 @@ int CPageReqPartitionSvc::OneStockStart(const char* pszCode, int nSetcode, int n
     XLOG(XLOG_INFO, 0, "PageReqPartitionSvc OneStockStart Code=%s,SetCode=%d,Param=%s",
          strCode.c_str(), nSetcode, strParam.c_str());
     int nResult = SendPageAll();
-    std::lock_guard<std::recursive_mutex> lock(m_cs);
+    CRecursiveMutexLock lock(m_cs);
     // A page whose request did not go out holds nothing.
     m_bStarted = nResult == 0;
     return nResult;
@@ -263,7 +263,7 @@ int CPageReqPartitionSvc::SendPageAll() {
     std::string strCode, strParam;
     int nSetcode, nServerType;
     {
-        std::lock_guard<std::recursive_mutex> lock(m_cs);
+        CRecursiveMutexLock lock(m_cs);
         strCode = m_strCode;
         strParam = m_strParam;
         nSetcode = m_nSetcode;
@@ -288,7 +288,7 @@ int CPageReqPartitionSvc::SendPageAll() {
     pJob->Set("Target", GetRedirectTarget(nServerType, nSetcode));
     uint32_t nCount;
     {
-        std::lock_guard<std::recursive_mutex> lock(m_cs);
+        CRecursiveMutexLock lock(m_cs);
         m_nPageType = nPageType;
         m_nLineType = nLineType;
         m_mapSentPageAll[pJob] = StockKey(strCode, nSetcode);
@@ -299,7 +299,7 @@ int CPageReqPartitionSvc::SendPageAll() {
     }
     int nResult = pSession->SendJob(pJob);
     if (nResult != 0) {
-        std::lock_guard<std::recursive_mutex> lock(m_cs);
+        CRecursiveMutexLock lock(m_cs);
         m_mapSentPageAll.erase(pJob);
         m_bSent = false;
     }
@@ -314,8 +314,16 @@ int CPageReqPartitionSvc::SendPageAll() {
 }
 
 int CPageReqPartitionSvc::OneStockEnd() {
-    XLOG(XLOG_INFO, 0, "PageReqPartitionSvc OneStockEnd Code=%s,SetCode=%d", m_strCode.c_str(),
-         m_nSetcode);
+    // The page's stock is written by a start on another thread.
+    std::string strCode;
+    int nSetcode = 0;
+    {
+        CRecursiveMutexLock lock(m_cs);
+        strCode = m_strCode;
+        nSetcode = m_nSetcode;
+    }
+    XLOG(XLOG_INFO, 0, "PageReqPartitionSvc OneStockEnd Code=%s,SetCode=%d", strCode.c_str(),
+         nSetcode);
     ISession* pSession = FindHQSession();
     if (pSession == nullptr) return 1;
     EndPage(pSession);
@@ -329,7 +337,7 @@ void CPageReqPartitionSvc::EndPage(ISession* pSession) {
         if (pSession != nullptr) PostToSession(pSession, pJob);
         pJob->Release();
     }
-    std::lock_guard<std::recursive_mutex> lock(m_cs);
+    CRecursiveMutexLock lock(m_cs);
     m_answer.clear();
     m_view = PageAllView();
     m_bSent = m_bAnswered = m_bStarted = m_bFailed = false;
@@ -363,7 +371,7 @@ int CPageReqPartitionSvc::OnSendBefore(ISession* pSession, HookEvent* pEvent) {
     if (!GetHQReqStockCode(nFuncID, pBody, nLength, szCode, sizeof(szCode), &nSetcode)) return 0;
     bool bAnswered;
     {
-        std::lock_guard<std::recursive_mutex> lock(m_cs);
+        CRecursiveMutexLock lock(m_cs);
         if (!m_bStarted || m_bFailed) return 0;
         // Held only while a page-all request is in flight or answered.
         if (!m_bSent && !m_bAnswered) return 0;
@@ -394,7 +402,7 @@ int CPageReqPartitionSvc::OnJobAns(ISession* pSession, HookEvent* pEvent) {
     if (pSession == nullptr || pEvent == nullptr || pEvent->pJob == nullptr) return 0;
     IJob* pJob = pEvent->pJob;
     {
-        std::lock_guard<std::recursive_mutex> lock(m_cs);
+        CRecursiveMutexLock lock(m_cs);
         auto it = m_mapSentPageAll.find(pJob);
         if (it == m_mapSentPageAll.end()) return 0;
         const std::string strKey = it->second;
@@ -422,7 +430,7 @@ int CPageReqPartitionSvc::OnJobAns(ISession* pSession, HookEvent* pEvent) {
     const bool bError = nErrType != 0 || nErrCode != 0;
     bool bSound;
     {
-        std::lock_guard<std::recursive_mutex> lock(m_cs);
+        CRecursiveMutexLock lock(m_cs);
         if (m_bResending && !m_bAnswered && bError) {
             m_bResending = false;
             // PageReqPartitionSvc 数据重发是,丢掉错误应答 ...
@@ -507,7 +515,7 @@ void CPageReqPartitionSvc::BuildAnswer(int nFuncID, TClibArray<BYTE>& ans) {
 
 void CPageReqPartitionSvc::DeliverPageAll(ISession* pSession) {
     {
-        std::lock_guard<std::recursive_mutex> lock(m_cs);
+        CRecursiveMutexLock lock(m_cs);
         if (!m_bAnswered) return;
     }
     if (IAppCore* pAppCore = GetAppCore()) {
@@ -519,7 +527,7 @@ void CPageReqPartitionSvc::DeliverPageAll(ISession* pSession) {
         pJob->Get("ReqNo", &nFuncID);
         TClibArray<BYTE> ans;
         {
-            std::lock_guard<std::recursive_mutex> lock(m_cs);
+            CRecursiveMutexLock lock(m_cs);
             BuildAnswer(nFuncID, ans);
         }
         if (ans.GetSize() > 0)
@@ -543,7 +551,7 @@ void CPageReqPartitionSvc::PostViewRefresh() {
 
 void CPageReqPartitionSvc::OnTimer(uint32_t nTimerId) {
     {
-        std::lock_guard<std::recursive_mutex> lock(m_cs);
+        CRecursiveMutexLock lock(m_cs);
         if (nTimerId != m_nTimerId || !m_bWeakNetwork || !m_bSent || !m_bStarted || m_bAnswered ||
             m_bFailed || m_dwSendPageAllCount > kMaxResends)
             return;
@@ -563,7 +571,7 @@ void CPageReqPartitionSvc::OnCfgSetValue(const char* pszSection, const char* psz
     XLOG(XLOG_NOTICE, 0,
          "\xcd\xa8\xd6\xaa\xb8\xfc\xb8\xc4\xcd\xf8\xc2\xe7\xc4\xa3\xca\xbd(WeakNetwork=%s)",
          pszValue != nullptr ? pszValue : "");
-    std::lock_guard<std::recursive_mutex> lock(m_cs);
+    CRecursiveMutexLock lock(m_cs);
     m_bWeakNetwork = pszValue != nullptr && std::atoi(pszValue) != 0;
 }
 

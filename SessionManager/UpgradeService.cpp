@@ -6,7 +6,6 @@
 #include <cctype>
 #include <cstring>
 #include <ctime>
-#include <mutex>
 
 #include "SessionManager/AppInfo.h"
 #include "SessionManager/HQHelpers.h"
@@ -21,6 +20,7 @@
 #include "base/clib/Unzip.h"
 #include "base/clib/ValueText.h"
 #include "base/sys/Lock.h"
+#include "base/sys/ThreadSafety.h"
 #include "crypto/pki/Pki.h"
 #include "data/ix/IXCommon.h"
 #include "data/json/Json.h"
@@ -109,8 +109,8 @@ std::string RefusalMessage(CIXCommon& answer) {
                                                     CUpgradeService::kQueryMessageMax));
 }
 
-std::mutex g_keyFolderLock;
-std::string g_strKeyFolder;  // guarded by g_keyFolderLock
+CMutex g_keyFolderLock;
+std::string g_strKeyFolder GUARDED_BY(g_keyFolderLock);
 
 const ServiceClassRecord g_upgradeRecord = {"CUpgradeService", "UpgradeService",
                                             &CreateServiceOf<CUpgradeService>};
@@ -197,13 +197,13 @@ std::string CUpgradeService::TargetFolder(const std::string& strHome,
 }
 
 void CUpgradeService::SetKeyFolder(const char* pszFolder) {
-    std::lock_guard<std::mutex> lock(g_keyFolderLock);
+    CMutexLock lock(g_keyFolderLock);
     g_strKeyFolder = pszFolder != nullptr ? pszFolder : "";
 }
 
 std::string CUpgradeService::GetKeyFolder() {
     {
-        std::lock_guard<std::mutex> lock(g_keyFolderLock);
+        CMutexLock lock(g_keyFolderLock);
         if (!g_strKeyFolder.empty()) return Folder(g_strKeyFolder);
     }
     char szDir[PATH_MAX] = "";
