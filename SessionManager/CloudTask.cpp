@@ -138,12 +138,13 @@ std::string CloudFileName(int nType, const std::string& strTitle) {
 
 CCloudSyncTask::CCloudSyncTask(CCloudSvc* pDataSvc, IMBClient* pClient, IAppCore* pAppCore,
                                uint64_t dwReqNo)
-    : m_pDataSvc(pDataSvc), m_pIMBClient(pClient), m_pIAppCore(pAppCore), m_dwReqNo(dwReqNo) {
-    if (m_pIMBClient != nullptr) m_pIMBClient->AddRef();
-}
+    : m_pDataSvc(pDataSvc),
+      m_pIMBClient(IMBClientPtr::Share(pClient)),
+      m_pIAppCore(pAppCore),
+      m_dwReqNo(dwReqNo) {}
 
 CCloudSyncTask::~CCloudSyncTask() {
-    if (m_pIMBClient != nullptr) m_pIMBClient->Release();
+    m_pIMBClient.Reset();
     JsonRelease(m_jsonDataInfo);
     JsonRelease(m_jsonUpFiles);
     JsonRelease(m_jsonCloudFiles);
@@ -382,7 +383,7 @@ int CCloudSyncTask::SetUpDownload() {
     SetInfoText("DataVers", vers);
     if (bDownZxg) {
         if (CSelfStockDS* pSelf = m_pDataSvc->SelfStock()) {
-            pSelf->SetOpt("SetCurClient", m_pIMBClient);
+            pSelf->SetOpt("SetCurClient", m_pIMBClient.Get());
             pSelf->SetOpt("AutoSyncPriData", m_pDataSvc->AutoSync() ? 1 : 0);
             pSelf->SetOpt("GroupName", "zxg", 0);
             pSelf->SetOpt("FroceUp", 0);

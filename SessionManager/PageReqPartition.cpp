@@ -164,9 +164,8 @@ CPageReqPartitionSvc::~CPageReqPartitionSvc() {
         if (ILocalCfg* pMem = pAppCore->GetMemCacheCfg()) pMem->UnRegCfgHook(&m_cfgHook);
         if (m_nTimerId != 0) pAppCore->KillTimer(m_nTimerId);
     }
-    // Held jobs still listed would otherwise never be given back.
-    for (IJob* pJob : TakeHeld())
-        pJob->Release();
+    // Held jobs still listed are given back.
+    TakeHeld();
 }
 
 uint32_t CPageReqPartitionSvc::GetSendPageAllCount() {
@@ -179,9 +178,10 @@ int CPageReqPartitionSvc::GetHeldCount() {
     return static_cast<int>(m_held.size());
 }
 
-std::vector<IJob*> CPageReqPartitionSvc::TakeHeld() {
+std::vector<IJobPtr> CPageReqPartitionSvc::TakeHeld() {
     CRecursiveMutexLock lock(m_cs);
-    std::vector<IJob*> jobs(m_held.begin(), m_held.end());
+    std::vector<IJobPtr> jobs(std::make_move_iterator(m_held.begin()),
+                              std::make_move_iterator(m_held.end()));
     m_held.clear();
     return jobs;
 }
@@ -275,14 +275,11 @@ int CPageReqPartitionSvc::SendPageAll() {
     if (!BuildPageAllRequest(strCode.c_str(), nSetcode, nServerType, strParam.c_str(), record,
                              &nLineType, &nPageType))
         return 1;
-    ISession* pSession = FindHQSession();
+    const ISessionPtr pSession = ISessionPtr::Share(FindHQSession());
     if (pSession == nullptr) return 1;
-    pSession->AddRef();
-    IJob* pJob = pSession->CreateJob("CTAJob_Redirect", 0, kPageAllJobType);
-    if (pJob == nullptr) {
-        pSession->Release();
-        return 1;
-    }
+    const IJobPtr job = IJobPtr::Adopt(pSession->CreateJob("CTAJob_Redirect", 0, kPageAllJobType));
+    IJob* pJob = job.Get();
+    if (pJob == nullptr) return 1;
     pJob->Set("ReqNo", kPageAllFunc);
     pJob->Set("Body", record, kPageAllReqSize);
     pJob->Set("Target", GetRedirectTarget(nServerType, nSetcode));
@@ -308,8 +305,6 @@ int CPageReqPartitionSvc::SendPageAll() {
          "PageReqPartitionSvc OneStockStart \xb7\xa2\xcb\xcd\xc8\xab\xc1\xbf\xca\xfd\xbe\xdd\xc7"
          "\xeb\xc7\xf3 pJob=%p,SendPageAllCount=%d",
          static_cast<void*>(pJob), static_cast<int>(nCount));
-    pJob->Release();
-    pSession->Release();
     return nResult == 0 ? 0 : 1;
 }
 
@@ -331,11 +326,10 @@ int CPageReqPartitionSvc::OneStockEnd() {
 }
 
 void CPageReqPartitionSvc::EndPage(ISession* pSession) {
-    std::vector<IJob*> held = TakeHeld();
-    for (IJob* pJob : held) {
-        SetJobError(pJob, kCancelErrType, kCancelErrCode, kCancelText);
-        if (pSession != nullptr) PostToSession(pSession, pJob);
-        pJob->Release();
+    for (IJobPtr& pJob : TakeHeld()) {
+        SetJobError(pJob.Get(), kCancelErrType, kCancelErrCode, kCancelText);
+        if (pSession != nullptr) PostToSession(pSession, pJob.Get());
+        pJob.Reset();
     }
     CRecursiveMutexLock lock(m_cs);
     m_answer.clear();
@@ -385,8 +379,7 @@ int CPageReqPartitionSvc::OnSendBefore(ISession* pSession, HookEvent* pEvent) {
             if (nPeriod != m_nLineType) return 0;
         }
         bAnswered = m_bAnswered;
-        pJob->Set("AddRef");
-        m_held.push_back(pJob);
+        m_held.push_back(IJobPtr::Share(pJob));
         // PageReqPartitionSvc  拦截个股首屏请求 pJob=%p,Count=%d
         XLOG(
             XLOG_INFO, 0,
@@ -462,7 +455,8 @@ int CPageReqPartitionSvc::OnJobAns(ISession* pSession, HookEvent* pEvent) {
 
 void CPageReqPartitionSvc::FailPage(ISession* pSession, int nErrType, int nErrCode,
                                     const std::string& strErrInfo) {
-    for (IJob* pJob : TakeHeld()) {
+    for (IJobPtr& held : TakeHeld()) {
+        IJob* pJob = held.Get();
         SetJobError(pJob, nErrType, nErrCode, strErrInfo.c_str());
         PostToSession(pSession, pJob);
         XLOG(XLOG_INFO, 0,
@@ -470,7 +464,7 @@ void CPageReqPartitionSvc::FailPage(ISession* pSession, int nErrType, int nErrCo
              "cuowu"
              "\xbe\xdd\xd3\xa6\xb4\xf0 pJob=%p",
              static_cast<void*>(pJob));
-        pJob->Release();
+        held.Reset();
     }
 }
 
@@ -522,7 +516,8 @@ void CPageReqPartitionSvc::DeliverPageAll(ISession* pSession) {
         IMBClient* pClient = pAppCore->FindClientBySession(pSession);
         if (pClient != nullptr) CDataServiceBase::SetOpt("SetCurClient", pClient);
     }
-    for (IJob* pJob : TakeHeld()) {
+    for (IJobPtr& held : TakeHeld()) {
+        IJob* pJob = held.Get();
         int nFuncID = 0;
         pJob->Get("ReqNo", &nFuncID);
         TClibArray<BYTE> ans;
@@ -540,7 +535,7 @@ void CPageReqPartitionSvc::DeliverPageAll(ISession* pSession) {
              "pJob=%p,nFuncID=%d,DataLen=%d",
              static_cast<void*>(pJob), nFuncID, ans.GetSize());
         PostToSession(pSession, pJob);
-        pJob->Release();
+        held.Reset();
     }
     PostViewRefresh();
 }

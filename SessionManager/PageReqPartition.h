@@ -90,14 +90,14 @@ private:
     ISession* FindHQSession();
     // The piece of the stored answer for one held request (empty: none).
     void BuildAnswer(int nFuncID, TClibArray<BYTE>& ans) REQUIRES(m_cs);
-    std::vector<qim::verav::IJob*> TakeHeld();
+    std::vector<IJobPtr> TakeHeld();
 
     bool m_bEnabled = false;
     uint32_t m_nTimerId = 0;
     PartitionCfgHook m_cfgHook{this};
 
     CRecursiveMutex m_cs;
-    std::list<qim::verav::IJob*> m_held GUARDED_BY(m_cs);  // one reference each
+    std::list<IJobPtr> m_held GUARDED_BY(m_cs);
     bool m_bStarted GUARDED_BY(m_cs) = false;
     int64_t m_nStartTime GUARDED_BY(m_cs) = 0;
     bool m_bSent GUARDED_BY(m_cs) = false;
