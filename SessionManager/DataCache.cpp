@@ -892,11 +892,7 @@ int CDataCache::OnSendBefore(ISession* pSession, HookEvent* pEvent) {
     }
     std::string strFuncKey = GetJobFuncKey(pJob);
     if (strFuncKey.empty() || !m_bUseNewCache || !NeedCacheFunc(strFuncKey)) return 0;
-    pSession->AddRef();
-    struct SessionRef {
-        ISession* p;
-        ~SessionRef() { p->Release(); }
-    } sessionRef{pSession};
+    const ISessionPtr sessionRef = ISessionPtr::Share(pSession);
 
     const char* pszClass = nullptr;
     pJob->Get("ObjClsName", &pszClass);
@@ -1065,7 +1061,7 @@ int CDataCache::OnJobAns(ISession* pSession, HookEvent* pEvent) {
         if (frame != m_mapFrame.end()) pFrame = frame->second;
     }
     if (!m_bUseNewCache) return 0;
-    pSession->AddRef();
+    const ISessionPtr sessionRef = ISessionPtr::Share(pSession);
     int nErrType = 0, nErrCode = 0;
     pJob->Get("ErrType", &nErrType);
     pJob->Get("ErrCode", &nErrCode);
@@ -1112,7 +1108,6 @@ int CDataCache::OnJobAns(ISession* pSession, HookEvent* pEvent) {
             m_nWeakNetwork.store(0);
         }
     }
-    pSession->Release();
     return 0;
 }
 
