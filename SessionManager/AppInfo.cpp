@@ -1,12 +1,12 @@
 #include "SessionManager/AppInfo.h"
 
 #include <cstring>
-#include <mutex>
 #include <string>
 
 #include "SessionManager/LocalCfg.h"
 #include "base/clib/PercentEscape.h"
 #include "base/sys/Lock.h"
+#include "base/sys/ThreadSafety.h"
 #include "base/sys/Types.h"
 #include "platform/ExecutablePath.h"
 #include "platform/MainThread.h"
@@ -22,12 +22,12 @@ namespace qim::mobile {
 
 namespace {
 
-std::mutex g_hooksLock;
-SCoreBridgeHooks g_hooks;  // guarded by g_hooksLock
+CMutex g_hooksLock;
+SCoreBridgeHooks g_hooks GUARDED_BY(g_hooksLock);
 
 // A copy of the hooks, so that no hook runs under the lock.
 SCoreBridgeHooks Hooks() {
-    std::lock_guard<std::mutex> lock(g_hooksLock);
+    CMutexLock lock(g_hooksLock);
     return g_hooks;
 }
 
@@ -81,7 +81,7 @@ TClibStr ReadBrokerAbbreviation(const std::string& home) {
 }  // namespace
 
 void CoreSetBridgeHooks(const SCoreBridgeHooks& hooks) {
-    std::lock_guard<std::mutex> lock(g_hooksLock);
+    CMutexLock lock(g_hooksLock);
     g_hooks = hooks;
 }
 

@@ -439,10 +439,9 @@ std::string CBehaviorAnalysisSvc::Account() {
 
 std::string CBehaviorAnalysisSvc::LoginName() {
     std::string name;
-    if (IMBClient* pClient = TakeClient()) {
+    if (const IMBClientPtr pClient = TakeClient()) {
         TClibStr str = pClient->GetUserID();
         name = str.Str();
-        pClient->Release();
     }
     return name;
 }
@@ -691,24 +690,23 @@ void CBehaviorAnalysisSvc::PCClientOperInfo(const char* pszJson) {
 // ---- Uploads ------------------------------------------------------------------
 
 void CBehaviorAnalysisSvc::SendUbaJob(const char* pszName, const std::string& body) {
-    ISession* pSession = TakeSession();
+    const ISessionPtr pSession = TakeSession();
     if (pSession == nullptr) return;
-    if (qim::verav::IJob* pJob = pSession->CreateJob("CTAJob_InetTQL", 0, kJobTypeRequest)) {
+    if (const IJobPtr pJob =
+            IJobPtr::Adopt(pSession->CreateJob("CTAJob_InetTQL", 0, kJobTypeRequest))) {
         pJob->Set("Name", pszName);
         pJob->Set("Body", body.data(), static_cast<int>(body.size()));
-        SendJob(pJob, 0);
-        pJob->Release();
+        SendJob(pJob.Get(), 0);
     }
-    pSession->Release();
 }
 
 void CBehaviorAnalysisSvc::LoginRecord(const char* pszPageID, const char* pszFuncID,
                                        const char* pszParam) {
-    IMBClient* pClient = TakeClient();
-    ISession* pSession = TakeSession();
+    IMBClientPtr pClient = TakeClient();
+    ISessionPtr pSession = TakeSession();
     const bool bReady = pClient != nullptr && pSession != nullptr;
-    if (pClient != nullptr) pClient->Release();
-    if (pSession != nullptr) pSession->Release();
+    pClient.Reset();
+    pSession.Reset();
     if (!bReady || GetAppCore() == nullptr) return;
 
     const struct tm t = LocalNow();
@@ -760,11 +758,11 @@ void CBehaviorAnalysisSvc::LoginRecord(const char* pszPageID, const char* pszFun
 
 void CBehaviorAnalysisSvc::CollectBatch() {
     if (GetAppCore() == nullptr || GetAppCore()->GetNetType() != 1 || !m_bSync) return;
-    IMBClient* pClient = TakeClient();
-    ISession* pSession = TakeSession();
+    IMBClientPtr pClient = TakeClient();
+    ISessionPtr pSession = TakeSession();
     const bool bReady = pClient != nullptr && pSession != nullptr;
-    if (pClient != nullptr) pClient->Release();
-    if (pSession != nullptr) pSession->Release();
+    pClient.Reset();
+    pSession.Reset();
     if (!bReady) return;
 
     std::string zipped;

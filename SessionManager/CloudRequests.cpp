@@ -130,15 +130,13 @@ std::string CCloudSyncTask::ContentText() {
 
 bool CCloudSyncTask::SendNamed(const char* pszFunc, const std::string& strBody) {
     ISession* pSession = m_pIMBClient != nullptr ? m_pIMBClient->GetSession() : nullptr;
-    IJob* pJob = pSession != nullptr
-                     ? pSession->CreateJob("CTAJob_InetTQL", m_dwReqNo, kJobTypeRequest)
-                     : nullptr;
+    const IJobPtr pJob = IJobPtr::Adopt(
+        pSession != nullptr ? pSession->CreateJob("CTAJob_InetTQL", m_dwReqNo, kJobTypeRequest)
+                            : nullptr);
     if (pJob == nullptr) return false;
     pJob->Set("Name", pszFunc);
     pJob->Set("Body", strBody.data(), static_cast<int>(strBody.size()));
-    const int nSent = m_pDataSvc->SendTaskJob(pJob, m_dwReqNo);
-    pJob->Release();
-    return nSent == 0;
+    return m_pDataSvc->SendTaskJob(pJob.Get(), m_dwReqNo) == 0;
 }
 
 std::string CCloudSyncTask::CloudDataBody(bool* pbFits) {
@@ -273,9 +271,10 @@ int CCloudSyncTask::UploadStep() {
         if (local.size() > 259) local.resize(259);
         if (local.empty()) return SendCloudData();
         ISession* pSession = m_pIMBClient != nullptr ? m_pIMBClient->GetSession() : nullptr;
-        IJob* pJob = pSession != nullptr
-                         ? pSession->CreateJob("CTAJob_TFSUpLoadEx", m_dwReqNo, kJobTypeRequest)
-                         : nullptr;
+        const IJobPtr pJob =
+            IJobPtr::Adopt(pSession != nullptr ? pSession->CreateJob("CTAJob_TFSUpLoadEx",
+                                                                     m_dwReqNo, kJobTypeRequest)
+                                               : nullptr);
         if (pJob == nullptr) return 1;
         const size_t nSlash = local.find_last_of('/');
         const std::string base = nSlash == std::string::npos ? local : local.substr(nSlash + 1);
@@ -291,9 +290,7 @@ int CCloudSyncTask::UploadStep() {
         CJsonRef name(JsonCreateString(cloudName.c_str()));
         JsonSetChildAt(m_jsonCloudFiles, m_nFileIndex, name.Get());
         pJob->Set("TFSParam", cloudName.c_str(), local.c_str(), 0);
-        const int nSent = m_pDataSvc->SendTaskJob(pJob, m_dwReqNo);
-        pJob->Release();
-        return nSent == 0 ? 0 : 1;
+        return m_pDataSvc->SendTaskJob(pJob.Get(), m_dwReqNo) == 0 ? 0 : 1;
     }
     const int nChange = StateInt("Change");
     const int nSync = StateInt("Sync");

@@ -257,9 +257,7 @@ std::optional<int> CCloudSvc::SetItemOptV(const char* pszKey, va_list args) {
     if (is("AddSyncTask")) {
         const char* pszInfo = va_arg(args, const char*);
         const int nKind = static_cast<int>(va_arg(args, unsigned));
-        IMBClient* pClient = TakeClient();
-        if (pClient == nullptr) return 1;
-        pClient->Release();
+        if (TakeClient() == nullptr) return 1;
         if (m_bAnonyClient.load()) return 1;
         return AddSyncTask(pszInfo, nKind);
     }
@@ -326,9 +324,7 @@ std::optional<int> CCloudSvc::SetAccountOptV(const char* pszKey, va_list args) {
         CDataServiceBase::SetOptV(pszKey, copy);
         va_end(copy);
         if (CSelfStockDS* pSelf = SelfStock()) {
-            IMBClient* pClient = TakeClient();
-            pSelf->SetOpt("SetCurClient", pClient);
-            if (pClient != nullptr) pClient->Release();
+            pSelf->SetOpt("SetCurClient", TakeClient().Get());
         }
         return 0;
     }
@@ -372,9 +368,7 @@ std::optional<int> CCloudSvc::RunSyncOptV(const char* pszKey, va_list args) {
 }
 
 void CCloudSvc::SetAutoSync(int nValue) {
-    IMBClient* pClient = TakeClient();
-    if (pClient == nullptr) return;
-    pClient->Release();
+    if (TakeClient() == nullptr) return;
     m_bAutoSyncPriData.store(nValue == 1);
     if (nValue == 1 && m_nTimerID.load() == 0) {
         m_nTimerID.store(SetServiceTimer(kTimerSeconds, this));
@@ -402,9 +396,7 @@ void CCloudSvc::ConnectExit() {
 
 int CCloudSvc::SetDataInfo(const char* pszText, bool bMB) {
     if (bMB) {
-        IMBClient* pClient = TakeClient();
-        if (pClient == nullptr) return 1;
-        pClient->Release();
+        if (TakeClient() == nullptr) return 1;
         if (m_bAnonyClient.load()) return 1;
     }
     JsonNode* hParsed = pszText != nullptr && *pszText != '\0'
@@ -435,9 +427,8 @@ int CCloudSvc::SetRunFirstSync(const char* pszCode) {
     const std::string code = OrEmpty(pszCode);
     for (const char* pszSkip : kNoFirstSync)
         if (strcasecmp(code.c_str(), pszSkip) == 0) return 1;
-    IMBClient* pClient = TakeClient();
-    if (pClient != nullptr) pClient->Release();
-    if (pClient == nullptr || m_bAnonyClient.load()) {
+    const bool bClient = TakeClient() != nullptr;
+    if (!bClient || m_bAnonyClient.load()) {
         CAutoLock lock(&m_csLock);
         m_strBeforeGroup = code;
         return 1;
@@ -468,11 +459,11 @@ int CCloudSvc::SendRequest(uint64_t nJobData, const char* pszText, int) {
 // ---- The queue ---------------------------------------------------------------------
 
 int CCloudSvc::AddSyncTask(const char* pszInfo, int nTaskType) {
-    IMBClient* pClient = TakeClient();
+    IMBClientPtr pClient = TakeClient();
     if (pClient == nullptr) return 1;
     const uint64_t nReqNo = NewReqNo();
-    auto task = std::make_unique<CCloudSyncTask>(this, pClient, GetAppCore(), nReqNo);
-    pClient->Release();
+    auto task = std::make_unique<CCloudSyncTask>(this, pClient.Get(), GetAppCore(), nReqNo);
+    pClient.Reset();
     if (task->SetTaskInfo(pszInfo, nTaskType, false) != 0) {
         XLOG(XLOG_ERROR, 0, kLogSetFailed, OrEmpty(pszInfo).c_str());
         return 1;

@@ -138,12 +138,13 @@ std::string CloudFileName(int nType, const std::string& strTitle) {
 
 CCloudSyncTask::CCloudSyncTask(CCloudSvc* pDataSvc, IMBClient* pClient, IAppCore* pAppCore,
                                uint64_t dwReqNo)
-    : m_pDataSvc(pDataSvc), m_pIMBClient(pClient), m_pIAppCore(pAppCore), m_dwReqNo(dwReqNo) {
-    if (m_pIMBClient != nullptr) m_pIMBClient->AddRef();
-}
+    : m_pDataSvc(pDataSvc),
+      m_pIMBClient(IMBClientPtr::Share(pClient)),
+      m_pIAppCore(pAppCore),
+      m_dwReqNo(dwReqNo) {}
 
 CCloudSyncTask::~CCloudSyncTask() {
-    if (m_pIMBClient != nullptr) m_pIMBClient->Release();
+    m_pIMBClient.Reset();
     JsonRelease(m_jsonDataInfo);
     JsonRelease(m_jsonUpFiles);
     JsonRelease(m_jsonCloudFiles);
@@ -382,7 +383,7 @@ int CCloudSyncTask::SetUpDownload() {
     SetInfoText("DataVers", vers);
     if (bDownZxg) {
         if (CSelfStockDS* pSelf = m_pDataSvc->SelfStock()) {
-            pSelf->SetOpt("SetCurClient", m_pIMBClient);
+            pSelf->SetOpt("SetCurClient", m_pIMBClient.Get());
             pSelf->SetOpt("AutoSyncPriData", m_pDataSvc->AutoSync() ? 1 : 0);
             pSelf->SetOpt("GroupName", "zxg", 0);
             pSelf->SetOpt("FroceUp", 0);
@@ -491,14 +492,15 @@ int64_t CCloudSvc::SyncDataKeyTime(const std::string& strKey) {
 }
 
 int64_t CCloudSvc::GetServerNow() {
-    ISession* pSession = TakeSession();
-    if (pSession == nullptr) {
-        XLOG(XLOG_WARN, 0, "%s", kLogNoServerTime);
-        return LocalNow();
-    }
     char sz[32] = "";
-    pSession->GetOpt("ServerNow", sz, static_cast<int>(sizeof(sz)));
-    pSession->Release();
+    {
+        const ISessionPtr pSession = TakeSession();
+        if (pSession == nullptr) {
+            XLOG(XLOG_WARN, 0, "%s", kLogNoServerTime);
+            return LocalNow();
+        }
+        pSession->GetOpt("ServerNow", sz, static_cast<int>(sizeof(sz)));
+    }
     return std::strtoll(sz, nullptr, 10);
 }
 

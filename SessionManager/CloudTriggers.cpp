@@ -141,23 +141,18 @@ private:
 // ---- Full download and upload ---------------------------------------------------
 
 bool CCloudSvc::HasCloudClient() {
-    IMBClient* pClient = TakeClient();
-    if (pClient == nullptr) return false;
-    pClient->Release();
+    if (TakeClient() == nullptr) return false;
     return !m_bAnonyClient.load();
 }
 
 void CCloudSvc::RunOwnStockSync(bool bPushed) {
     CSelfStockDS* pSelf = SelfStock();
-    IMBClient* pClient = TakeClient();
-    if (pSelf == nullptr || pClient == nullptr) {
-        if (pClient != nullptr) pClient->Release();
-        return;
-    }
+    IMBClientPtr pClient = TakeClient();
+    if (pSelf == nullptr || pClient == nullptr) return;
     std::string user = UserIDOption();
     if (user.empty()) user = pClient->GetUserID().Str();
-    pSelf->SetOpt("SetCurClient", pClient);
-    pClient->Release();
+    pSelf->SetOpt("SetCurClient", pClient.Get());
+    pClient.Reset();
     if (bPushed) {
         // The other client changed the list: take the server's copy.
         pSelf->SetOpt("GroupName", "zxg", 0);
@@ -314,10 +309,12 @@ int CCloudSvc::FirstLoginSync(int nValue) {
 
 void CCloudSvc::OnTimer(uint32_t nTimerId) {
     if (nTimerId == 0 || nTimerId != m_nTimerID.load() || !HasCloudClient()) return;
-    ISession* pSession = TakeSession();
-    if (pSession == nullptr) return;
-    const bool bReady = pSession->IsConnected() && pSession->IsLoginOK();
-    pSession->Release();
+    bool bReady = false;
+    {
+        const ISessionPtr pSession = TakeSession();
+        if (pSession == nullptr) return;
+        bReady = pSession->IsConnected() && pSession->IsLoginOK();
+    }
     if (!bReady) return;
     RetryDeferredPushes();
     if (!m_bLoginSyncCmp.load()) {

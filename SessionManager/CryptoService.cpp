@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <vector>
 
 #include "SessionManager/XLog.h"
 #include "base/clib/Base64.h"
 #include "base/sys/Lock.h"
+#include "base/sys/ThreadSafety.h"
 #include "crypto/symmetric/Blowfish.h"
 #include "data/ix/IXCommon.h"
 
@@ -24,9 +24,9 @@ constexpr char kMsgNoKey[] = "\xb2\xbb\xd6\xa7\xb3\xd6Key-->%s";  // 不支持Ke
 constexpr char kDefaultBlowfishKeyText[] = "qv!{^7%k2re]tm!ws--{";
 constexpr int kKeyTextSize = 260;
 
-std::mutex g_keyLock;
-char g_szKeyText[kKeyTextSize] = "";  // guarded by g_keyLock; empty: the default
-bool g_bKeySet = false;               // guarded by g_keyLock
+CMutex g_keyLock;
+char g_szKeyText[kKeyTextSize] GUARDED_BY(g_keyLock) = "";  // empty: the default
+bool g_bKeySet GUARDED_BY(g_keyLock) = false;
 
 const ServiceClassRecord g_cryptoServiceRecord = {"CCryptoService", "CryptoSvr",
                                                   &CreateServiceOf<CCryptoService>};
@@ -40,7 +40,7 @@ void WipeText(std::string& str) {
 }
 
 void CryptoSetBlowfishKeyText(const char* pszText) {
-    std::lock_guard<std::mutex> lock(g_keyLock);
+    CMutexLock lock(g_keyLock);
     std::memset(g_szKeyText, 0, sizeof(g_szKeyText));
     g_bKeySet = pszText != nullptr;
     if (pszText != nullptr) std::strncpy(g_szKeyText, pszText, sizeof(g_szKeyText) - 1);
@@ -48,7 +48,7 @@ void CryptoSetBlowfishKeyText(const char* pszText) {
 
 int CryptoGetBlowfishKeyText(char* pszBuffer, int nSize) {
     if (pszBuffer == nullptr || nSize <= 0) return 0;
-    std::lock_guard<std::mutex> lock(g_keyLock);
+    CMutexLock lock(g_keyLock);
     const char* pszKey = g_bKeySet ? g_szKeyText : kDefaultBlowfishKeyText;
     int nLength = static_cast<int>(strnlen(pszKey, static_cast<size_t>(nSize) - 1));
     std::memcpy(pszBuffer, pszKey, static_cast<size_t>(nLength));

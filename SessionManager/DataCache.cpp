@@ -210,7 +210,7 @@ CDataCache::~CDataCache() {
         if (ILocalCfg* pMem = pAppCore->GetMemCacheCfg()) pMem->UnRegCfgHook(&m_cfgHook);
     }
     {
-        std::lock_guard<std::recursive_mutex> lock(m_csBook);
+        CRecursiveMutexLock lock(m_csBook);
         for (auto& entry : m_mapMerge)
             for (auto& waiting : entry.second->jobs) {
                 waiting.first->Release();
@@ -220,7 +220,7 @@ CDataCache::~CDataCache() {
         m_mapJob2CInfo.clear();
         m_mapFrame.clear();
     }
-    std::lock_guard<std::recursive_mutex> lock(m_csDb);
+    CRecursiveMutexLock lock(m_csDb);
     CloseStore();
 }
 
@@ -236,7 +236,7 @@ void CDataCache::OpenDatabase() {
     std::string strTmp = pAppCore != nullptr ? pAppCore->GetTmpPath().Str() : "";
     if (!strTmp.empty() && strTmp.back() != '/') strTmp += '/';
     m_strDbPath = strTmp + kDbName;
-    std::lock_guard<std::recursive_mutex> lock(m_csDb);
+    CRecursiveMutexLock lock(m_csDb);
     // Without a temporary folder there is no place for the file: never the
     // working folder.
     if (strTmp.empty()) {
@@ -368,7 +368,7 @@ void CDataCache::CloseStore() {
 }
 
 void CDataCache::PrepareAnswerStatements() {
-    std::lock_guard<std::recursive_mutex> lock(m_csDb);
+    CRecursiveMutexLock lock(m_csDb);
     try {
         m_stmtSelectByKey.Prepare(m_db, kSelectByKey);
         m_stmtSelectByCode.Prepare(m_db, kSelectByCode);
@@ -381,7 +381,7 @@ void CDataCache::PrepareAnswerStatements() {
 }
 
 bool CDataCache::CreateTables() {
-    std::lock_guard<std::recursive_mutex> lock(m_csDb);
+    CRecursiveMutexLock lock(m_csDb);
     for (const TableDef& table : kTables)
         if (!m_db.TableExists(table.pszName)) m_db.Exec(table.pszCreate);
     return true;
@@ -421,7 +421,7 @@ IDataService* CDataCache::HQDataMaintainSvr() {
 
 bool CDataCache::SelectRow(CSQLiteStmt& stmt, const char* pszKeyParam, const std::string& strKey,
                            const std::string& strFuncKey, CCacheItem& item) {
-    std::lock_guard<std::recursive_mutex> lock(m_csDb);
+    CRecursiveMutexLock lock(m_csDb);
     CSQLiteResetGuard reset(stmt);
     try {
         stmt.BindText(pszKeyParam, strKey);
@@ -446,6 +446,7 @@ bool CDataCache::QueryCache(CCacheItem& item, const std::string& strKey,
     item.pCache = this;
     item.strKey = strKey;
     item.strFuncKey = strFuncKey;
+    CRecursiveMutexLock lock(m_csDb);
     return SelectRow(m_stmtSelectByKey, ":MD5", strKey, strFuncKey, item);
 }
 
@@ -453,6 +454,7 @@ bool CDataCache::QueryCacheByCodeKey(CCacheItem& item, const std::string& strCod
                                      const std::string& strFuncKey) {
     item.pCache = this;
     item.strFuncKey = strFuncKey;
+    CRecursiveMutexLock lock(m_csDb);
     return SelectRow(m_stmtSelectByCode, ":CodeKey", strCodeKey, strFuncKey, item);
 }
 
@@ -460,7 +462,7 @@ bool CDataCache::InsertRequest(CCacheItem& item, const CCacheInfo& info,
                                const std::string& strFuncKey, const BYTE* pBody, int nLength) {
     item.pCache = this;
     std::string strCodeKey = CodeKeyOf(info.szCode, info.nSetcode, info.nTarget);
-    std::lock_guard<std::recursive_mutex> lock(m_csDb);
+    CRecursiveMutexLock lock(m_csDb);
     CSQLiteResetGuard reset(m_stmtInsertRequest);
     try {
         m_stmtInsertRequest.BindText(":MD5", info.szKey);
@@ -482,7 +484,7 @@ bool CDataCache::InsertFullData(CCacheItem& item, const std::string& strKey,
                                 const std::vector<uint8_t>& ansData) {
     item.pCache = this;
     item.nUpdateTime = item.nFullUpdateTime = NowMs();
-    std::lock_guard<std::recursive_mutex> lock(m_csDb);
+    CRecursiveMutexLock lock(m_csDb);
     CSQLiteResetGuard reset(m_stmtInsertFull);
     try {
         m_stmtInsertFull.BindText(":MD5", strKey);
@@ -506,7 +508,7 @@ bool CDataCache::InsertSingleRow(CCacheItem& item, const std::string& strCodeKey
                                  const std::vector<uint8_t>& reqData,
                                  const std::vector<uint8_t>& ansData) {
     item.nUpdateTime = item.nFullUpdateTime = NowMs();
-    std::lock_guard<std::recursive_mutex> lock(m_csDb);
+    CRecursiveMutexLock lock(m_csDb);
     CSQLiteResetGuard reset(m_stmtInsertFull);
     m_stmtInsertFull.BindText(":MD5", item.strKey);
     m_stmtInsertFull.BindText(":ReqNo", item.strFuncKey);
@@ -529,7 +531,7 @@ bool CDataCache::InsertSingleRow(CCacheItem& item, const std::string& strCodeKey
 bool CDataCache::UpdateCache(CCacheItem& item) {
     item.nUpdateTime = NowMs();
     if (item.nFullUpdateTime == 0) item.nFullUpdateTime = item.nUpdateTime;
-    std::lock_guard<std::recursive_mutex> lock(m_csDb);
+    CRecursiveMutexLock lock(m_csDb);
     CSQLiteResetGuard reset(m_stmtUpdateAnswer);
     try {
         m_stmtUpdateAnswer.BindBlob(":AnsData", item.ansData.data(),
@@ -572,7 +574,7 @@ void CDataCache::StoreSplitAnswer(CCacheItem& item, const BYTE* pAnswer, int nLe
     PutU32(request.data() + kHQReqMaskLow + 4, nMaskHigh);
     PutU16(request.data() + kHQReqMaskCount, 1);
 
-    std::lock_guard<std::recursive_mutex> lock(m_csDb);
+    CRecursiveMutexLock lock(m_csDb);
     try {
         platform::CSQLiteTransaction transaction(m_db);
         for (int i = 0; i < nCount; ++i) {
@@ -617,7 +619,7 @@ void CDataCache::StoreSplitAnswer(CCacheItem& item, const BYTE* pAnswer, int nLe
 void CDataCache::ClearCache() {
     static const char* const kClearTables[] = {"t_defcache", "t_defcacheNew", "t_defcacheNewEx",
                                                "t_key_cache"};
-    std::lock_guard<std::recursive_mutex> lock(m_csDb);
+    CRecursiveMutexLock lock(m_csDb);
     for (const char* pszTable : kClearTables) {
         try {
             if (m_db.TableExists(pszTable)) m_db.Exec(std::string("delete from ") + pszTable + ";");
@@ -631,7 +633,7 @@ void CDataCache::SetKeyData(const char* pszKey, const char* pszType, const char*
     std::string strKey = pszKey != nullptr ? pszKey : "";
     std::string strType = pszType != nullptr ? pszType : "";
     const char* pszValue = pszData != nullptr ? pszData : "";
-    std::lock_guard<std::recursive_mutex> lock(m_csDb);
+    CRecursiveMutexLock lock(m_csDb);
     try {
         bool bFound;
         {
@@ -652,7 +654,7 @@ void CDataCache::SetKeyData(const char* pszKey, const char* pszType, const char*
 }
 
 void CDataCache::GetKeyData(const char* pszKey, const char* pszType, char* pBuffer, int nSize) {
-    std::lock_guard<std::recursive_mutex> lock(m_csDb);
+    CRecursiveMutexLock lock(m_csDb);
     CSQLiteResetGuard reset(m_stmtKeySelect);
     try {
         m_stmtKeySelect.BindText(":Key", pszKey != nullptr ? pszKey : "");
@@ -783,7 +785,7 @@ std::string CDataCache::GetKey(CCacheInfo& info, HookEvent* pEvent, const BYTE* 
 }
 
 uint32_t CDataCache::GenerateBatchID() {
-    std::lock_guard<std::recursive_mutex> lock(m_csBook);
+    CRecursiveMutexLock lock(m_csBook);
     const int64_t nNow = NowMs();
     if ((nNow - m_nBatchCreate <= 1000 || nNow - m_nLastHandOut <= 200) &&
         m_nHandOutCount < kMaxHandOut) {
@@ -815,7 +817,7 @@ int CDataCache::MergeRequest(HookEvent* pEvent, const CCacheInfo& info) {
     char szMerge[160];
     clibSafeSprintf(szMerge, sizeof(szMerge), "%s_%s_%d", info.szKey, info.szFuncKey,
                     static_cast<int>(info.nBatchID));
-    std::lock_guard<std::recursive_mutex> lock(m_csBook);
+    CRecursiveMutexLock lock(m_csBook);
     std::shared_ptr<CMergeReqInfo>& pMerge = m_mapMerge[szMerge];
     if (!pMerge) {
         pMerge = std::make_shared<CMergeReqInfo>();
@@ -885,16 +887,12 @@ int CDataCache::OnSendBefore(ISession* pSession, HookEvent* pEvent) {
     if (pEvent == nullptr || pEvent->pJob == nullptr) return 0;
     IJob* pJob = pEvent->pJob;
     {
-        std::lock_guard<std::recursive_mutex> lock(m_csBook);
+        CRecursiveMutexLock lock(m_csBook);
         if (m_mapJob2CInfo.count(pJob) != 0) return 0;  // our own refresh job
     }
     std::string strFuncKey = GetJobFuncKey(pJob);
     if (strFuncKey.empty() || !m_bUseNewCache || !NeedCacheFunc(strFuncKey)) return 0;
-    pSession->AddRef();
-    struct SessionRef {
-        ISession* p;
-        ~SessionRef() { p->Release(); }
-    } sessionRef{pSession};
+    const ISessionPtr sessionRef = ISessionPtr::Share(pSession);
 
     const char* pszClass = nullptr;
     pJob->Get("ObjClsName", &pszClass);
@@ -944,14 +942,14 @@ int CDataCache::OnSendBefore(ISession* pSession, HookEvent* pEvent) {
     HookEvent sendEvent = *pEvent;
     sendEvent.pJob = pSend;
     if (MergeRequest(&sendEvent, info) == 1) {
-        std::lock_guard<std::recursive_mutex> lock(m_csBook);
+        CRecursiveMutexLock lock(m_csBook);
         ++pFrame->MergeReqNum;
         if (bRefresh) pSend->Release();
         return 1;
     }
     if (!item.bFound) InsertRequest(item, info, strFuncKey, pBody, nLength);
     {
-        std::lock_guard<std::recursive_mutex> lock(m_csBook);
+        CRecursiveMutexLock lock(m_csBook);
         if (bRefresh) ++pFrame->CacheDirectRetNum;
         ++pFrame->SendNum;
         m_mapJob2CInfo[pSend] = info;
@@ -959,7 +957,7 @@ int CDataCache::OnSendBefore(ISession* pSession, HookEvent* pEvent) {
     if (!bRefresh) return 0;
     if (pSession->SendJob(pSend) != 0) {
         // Never sent: no answer will come to end its bookkeeping.
-        std::lock_guard<std::recursive_mutex> lock(m_csBook);
+        CRecursiveMutexLock lock(m_csBook);
         m_mapJob2CInfo.erase(pSend);
         --pFrame->SendNum;
     }
@@ -968,7 +966,7 @@ int CDataCache::OnSendBefore(ISession* pSession, HookEvent* pEvent) {
 }
 
 std::shared_ptr<CPageFrameInfo> CDataCache::CountInFrame(const CCacheInfo& info) {
-    std::lock_guard<std::recursive_mutex> lock(m_csBook);
+    CRecursiveMutexLock lock(m_csBook);
     std::shared_ptr<CPageFrameInfo>& slot = m_mapFrame[info.nBatchID];
     if (!slot) {
         slot = std::make_shared<CPageFrameInfo>();
@@ -994,7 +992,7 @@ int CDataCache::AnswerFromCache(ISession* pSession, IJob* pJob, const CCacheItem
     }
     SetCacheFlag(pJob);
     PostAnswer(pSession, pJob);
-    std::lock_guard<std::recursive_mutex> lock(m_csBook);
+    CRecursiveMutexLock lock(m_csBook);
     ++pFrame->CacheTimeInRetNum;
     return 1;
 }
@@ -1019,7 +1017,7 @@ void CDataCache::ProcessAnswer(CCacheItem& item, HookEvent* pEvent, const CCache
         char szMerge[160];
         clibSafeSprintf(szMerge, sizeof(szMerge), "%s_%s_%d", info.szKey, info.szFuncKey,
                         static_cast<int>(info.nBatchID));
-        std::lock_guard<std::recursive_mutex> lock(m_csBook);
+        CRecursiveMutexLock lock(m_csBook);
         auto it = m_mapMerge.find(szMerge);
         if (it != m_mapMerge.end()) {
             it->second->bInFlight = 0;
@@ -1054,7 +1052,7 @@ int CDataCache::OnJobAns(ISession* pSession, HookEvent* pEvent) {
     CCacheInfo info;
     std::shared_ptr<CPageFrameInfo> pFrame;
     {
-        std::lock_guard<std::recursive_mutex> lock(m_csBook);
+        CRecursiveMutexLock lock(m_csBook);
         auto it = m_mapJob2CInfo.find(pJob);
         if (it == m_mapJob2CInfo.end()) return 0;
         info = it->second;
@@ -1063,7 +1061,7 @@ int CDataCache::OnJobAns(ISession* pSession, HookEvent* pEvent) {
         if (frame != m_mapFrame.end()) pFrame = frame->second;
     }
     if (!m_bUseNewCache) return 0;
-    pSession->AddRef();
+    const ISessionPtr sessionRef = ISessionPtr::Share(pSession);
     int nErrType = 0, nErrCode = 0;
     pJob->Get("ErrType", &nErrType);
     pJob->Get("ErrCode", &nErrCode);
@@ -1079,7 +1077,7 @@ int CDataCache::OnJobAns(ISession* pSession, HookEvent* pEvent) {
     if (nLength > 0 && nErrType == 0 && nErrCode == 0) UpdateCache(item);
 
     if (pFrame) {
-        std::lock_guard<std::recursive_mutex> lock(m_csBook);
+        CRecursiveMutexLock lock(m_csBook);
         ++pFrame->RevcNum;
         pFrame->AllReqUseTime += static_cast<uint64_t>(nNow - info.nStartTime);
         const int64_t nAverage = static_cast<int64_t>(pFrame->AllReqUseTime / pFrame->RevcNum);
@@ -1110,7 +1108,6 @@ int CDataCache::OnJobAns(ISession* pSession, HookEvent* pEvent) {
             m_nWeakNetwork.store(0);
         }
     }
-    pSession->Release();
     return 0;
 }
 
@@ -1125,7 +1122,7 @@ void CDataCache::OnCfgSetValue(ILocalCfg*, const char* pszSection, const char* p
                                const char* pszValue) {
     if (pszSection == nullptr || pszKey == nullptr) return;
     if (std::strcmp(pszSection, "Network") != 0 || std::strcmp(pszKey, "WeakNetwork") != 0) return;
-    std::lock_guard<std::recursive_mutex> lock(m_csBook);
+    CRecursiveMutexLock lock(m_csBook);
     // 通知更改网络模式(WeakNetwork=%s)
     XLOG_TO(m_log, XLOG_NOTICE, 0,
             "\xcd\xa8\xd6\xaa\xb8\xfc\xb8\xc4\xcd\xf8\xc2\xe7\xc4\xa3\xca\xbd(WeakNetwork=%s)",

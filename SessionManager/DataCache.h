@@ -31,13 +31,13 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "SessionManager/DataServiceBase.h"
 #include "SessionManager/XLog.h"
+#include "base/sys/ThreadSafety.h"
 #include "platform/sqlite/SQLiteDb.h"
 
 namespace qim::mobile {
@@ -172,15 +172,15 @@ private:
     // it up and prepares the key statements. kDamaged with the reason when
     // it is no store of this program; kFailed when SQLite fails otherwise
     // (logged, the rest undone). Under m_csDb.
-    StoreOpen OpenStore(const std::string& strTmpDir, std::string* pWhy);
+    StoreOpen OpenStore(const std::string& strTmpDir, std::string* pWhy) REQUIRES(m_csDb);
     // "" when the open file is this program's store or empty, else why not.
-    std::string CheckStore();
-    void UseTempFolder(const std::string& strTmpDir);
+    std::string CheckStore() REQUIRES(m_csDb);
+    void UseTempFolder(const std::string& strTmpDir) REQUIRES(m_csDb);
     // Moves the closed file and its journals aside (see above); the name it
     // went to, or "" when it could not be moved.
     std::string MoveStoreAside();
     // Every statement finalized and the file closed. Under m_csDb.
-    void CloseStore();
+    void CloseStore() REQUIRES(m_csDb);
     void PrepareAnswerStatements();
     void BuildCacheTimeTable(const char* pszNeedCache);
     void LogSQLite(const ::platform::CSQLiteException& e);
@@ -213,20 +213,22 @@ private:
     CacheCfgHook m_cfgHook{this};
     std::atomic<IDataService*> m_pHQDataMaintainSvr{nullptr};  // not owned
 
-    std::recursive_mutex m_csDb;  // the database and every statement
-    ::platform::CSQLiteDb m_db;
-    ::platform::CSQLiteStmt m_stmtKeySelect, m_stmtKeyInsert, m_stmtKeyUpdate;
-    ::platform::CSQLiteStmt m_stmtSelectByKey, m_stmtSelectByCode, m_stmtInsertRequest,
-        m_stmtInsertFull, m_stmtUpdateAnswer;
+    CRecursiveMutex m_csDb;  // the database and every statement
+    ::platform::CSQLiteDb m_db GUARDED_BY(m_csDb);
+    ::platform::CSQLiteStmt m_stmtKeySelect GUARDED_BY(m_csDb), m_stmtKeyInsert GUARDED_BY(m_csDb),
+        m_stmtKeyUpdate GUARDED_BY(m_csDb);
+    ::platform::CSQLiteStmt m_stmtSelectByKey GUARDED_BY(m_csDb),
+        m_stmtSelectByCode GUARDED_BY(m_csDb), m_stmtInsertRequest GUARDED_BY(m_csDb),
+        m_stmtInsertFull GUARDED_BY(m_csDb), m_stmtUpdateAnswer GUARDED_BY(m_csDb);
 
-    std::recursive_mutex m_csBook;  // the batch counter and the three maps
-    uint32_t m_nBatchID = 1;
-    int64_t m_nBatchCreate = 0;
-    int64_t m_nLastHandOut = 0;
-    int m_nHandOutCount = 0;
-    std::map<uint32_t, std::shared_ptr<CPageFrameInfo>> m_mapFrame;
-    std::map<qim::verav::IJob*, CCacheInfo> m_mapJob2CInfo;
-    std::map<std::string, std::shared_ptr<CMergeReqInfo>> m_mapMerge;
+    CRecursiveMutex m_csBook;  // the batch counter and the three maps
+    uint32_t m_nBatchID GUARDED_BY(m_csBook) = 1;
+    int64_t m_nBatchCreate GUARDED_BY(m_csBook) = 0;
+    int64_t m_nLastHandOut GUARDED_BY(m_csBook) = 0;
+    int m_nHandOutCount GUARDED_BY(m_csBook) = 0;
+    std::map<uint32_t, std::shared_ptr<CPageFrameInfo>> m_mapFrame GUARDED_BY(m_csBook);
+    std::map<qim::verav::IJob*, CCacheInfo> m_mapJob2CInfo GUARDED_BY(m_csBook);
+    std::map<std::string, std::shared_ptr<CMergeReqInfo>> m_mapMerge GUARDED_BY(m_csBook);
 
     std::atomic<int> m_nWeakNetwork{1};
 };

@@ -67,14 +67,14 @@ CDataServiceBase::~CDataServiceBase() {
     DeleteCriticalSection(&m_lock);
 }
 
-IMBClient* CDataServiceBase::TakeClient() {
+IMBClientPtr CDataServiceBase::TakeClient() {
     CAutoLock lock(&m_lock);
-    return m_pIMBClient.NewRef();
+    return m_pIMBClient;
 }
 
-ISession* CDataServiceBase::TakeSession() {
+ISessionPtr CDataServiceBase::TakeSession() {
     CAutoLock lock(&m_lock);
-    return m_pSession.NewRef();
+    return m_pSession;
 }
 
 void CDataServiceBase::SetJobData(uint64_t nJobData) {
@@ -213,7 +213,7 @@ int CDataServiceBase::SendRequest(uint64_t, const char*, int) {
 
 int CDataServiceBase::SendJob(IJob* pJob, uint64_t nValue) {
     if (pJob == nullptr) return kCoreBadPointer;
-    const ISessionPtr pSession = ISessionPtr::Adopt(TakeSession());
+    const ISessionPtr pSession = TakeSession();
     if (pSession == nullptr) return kCoreFailed;
     {
         CAutoLock lock(&m_lock);
@@ -282,7 +282,7 @@ bool CDataServiceBase::OnJobError(IJob*, const char*, const char*, int, const ch
 void CDataServiceBase::PostLocalNotify(const char* pszBody, const char* pszName,
                                        const char* pszContentType, int nCode,
                                        const char* pszErrInfo, bool bSetError) {
-    IMBClientPtr pClient = IMBClientPtr::Adopt(TakeClient());
+    IMBClientPtr pClient = TakeClient();
     ISession* pSession = pClient != nullptr ? pClient->GetSession() : nullptr;
     if (pClient == nullptr || pSession == nullptr) {
         XLOG(XLOG_ERROR, 0, "m_pIMBClient \xce\xaa\xbf\xd5");  // m_pIMBClient 为空

@@ -81,10 +81,10 @@ public:
     }
 
     const char* GetServiceName() const { return m_szServiceName; }
-    // The client and the session now, each with one reference for the
-    // caller (null when none).
-    IMBClient* TakeClient();
-    ISession* TakeSession();
+    // The client and the session now, each held by the caller (null when
+    // none).
+    IMBClientPtr TakeClient();
+    ISessionPtr TakeSession();
     IAppCore* GetAppCore() const { return m_pAppCore; }
     // Whether the job is waiting for its answer.
     bool IsPending(qim::verav::IJob* pJob);

@@ -107,7 +107,7 @@ public:
     enum Type { kList = 0, kIndex = 1, kFormula = 2 };
 
     CSelfStockSyncTask() = default;
-    ~CSelfStockSyncTask();
+    ~CSelfStockSyncTask() = default;
     CSelfStockSyncTask(const CSelfStockSyncTask&) = delete;
     CSelfStockSyncTask& operator=(const CSelfStockSyncTask&) = delete;
 
@@ -151,7 +151,7 @@ private:
     int m_nMergeDown = 0;
     bool m_bZip = false;
     IAppCore* m_pIAppCore = nullptr;
-    ISession* m_pISession = nullptr;  // one reference
+    ISessionPtr m_pISession;
     int m_nType = kList;
     std::string m_strMD5;
     std::string m_strStatusPath;

@@ -243,8 +243,8 @@ private:
     JsonNode* m_jsonUpFiles = nullptr;     // owned
     JsonNode* m_jsonCloudFiles = nullptr;  // owned
     CCloudSvc* m_pDataSvc;                 // the owner
-    IMBClient* m_pIMBClient;               // one reference
-    IAppCore* m_pIAppCore;                 // not owned
+    IMBClientPtr m_pIMBClient;
+    IAppCore* m_pIAppCore;  // not owned
     uint64_t m_dwReqNo;
     std::string m_szMD5;
     bool m_bIncremental = false;

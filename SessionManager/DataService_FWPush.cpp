@@ -81,15 +81,14 @@ int CPushMsgBackSvc::OnJobAns(ISession* pSession, HookEvent* pEvent) {
     if (pSession == nullptr || pEvent == nullptr || pEvent->pJob == nullptr ||
         pEvent->nKind != SMK_Push)
         return CDataServiceBase::OnJobAns(pSession, pEvent);
-    pSession->AddRef();
+    const ISessionPtr held = ISessionPtr::Share(pSession);
     qim::verav::IJob* pPush = pEvent->pJob;
     // The service follows the last session that delivered a push.
-    if (ISession* pCur = TakeSession()) {
+    if (const ISessionPtr pCur = TakeSession()) {
         if (pCur != pSession) {
             if (IMBClient* pClient = GetAppCore()->FindClientBySession(pSession))
                 SetOpt("SetCurClient", pClient);
         }
-        pCur->Release();
     } else if (IMBClient* pClient = GetAppCore()->FindClientBySession(pSession)) {
         SetOpt("SetCurClient", pClient);
     }
@@ -102,17 +101,15 @@ int CPushMsgBackSvc::OnJobAns(ISession* pSession, HookEvent* pEvent) {
         const std::string strBody =
             ReceiptBody(reinterpret_cast<const char*>(pData), static_cast<int>(nData));
         if (!strBody.empty()) {
-            if (qim::verav::IJob* pJob = pSession->CreateJob("CTAJob_InetTQL", GetJobData(), 5)) {
+            if (const IJobPtr pJob =
+                    IJobPtr::Adopt(pSession->CreateJob("CTAJob_InetTQL", GetJobData(), 5))) {
                 pJob->Set("Name", "CMS.1040");
                 pJob->Set("Body", strBody.data(), static_cast<int>(strBody.size()));
-                SendJob(pJob, 0);
-                pJob->Release();
+                SendJob(pJob.Get(), 0);
             }
         }
     }
-    const int nResult = CDataServiceBase::OnJobAns(pSession, pEvent);
-    pSession->Release();
-    return nResult;
+    return CDataServiceBase::OnJobAns(pSession, pEvent);
 }
 
 }  // namespace qim::mobile

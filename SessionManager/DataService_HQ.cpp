@@ -215,19 +215,17 @@ int CHQDataService::GetOptV(const char* pszKey, va_list args) {
 }
 
 int CHQDataService::SendRequest(uint64_t nJobData, const char*, int) {
-    ISession* pSession = TakeSession();
-    IJob* pJob = pSession != nullptr
-                     ? pSession->CreateJob("CTAJob_Redirect", nJobData, kJobPriority)
-                     : nullptr;
-    CORE_VERIFY(pJob != NULL);
+    const ISessionPtr pSession = TakeSession();
+    const IJobPtr pJob = IJobPtr::Adopt(
+        pSession != nullptr ? pSession->CreateJob("CTAJob_Redirect", nJobData, kJobPriority)
+                            : nullptr);
+    CORE_VERIFY_TEXT(pJob != nullptr, "pJob != NULL");
     if (pJob != nullptr) {
         pJob->Set("Target", m_nTarget);
         pJob->Set("ReqNo", m_nReqNo);
         pJob->Set("Body", m_szReq, m_nBodyLen);
-        SendJob(pJob, static_cast<uint64_t>(m_nReqNo));
-        pJob->Release();
+        SendJob(pJob.Get(), static_cast<uint64_t>(m_nReqNo));
     }
-    if (pSession != nullptr) pSession->Release();
     return 0;
 }
 
@@ -262,24 +260,23 @@ void CHQDataService::OnJobData(IJob* pJob, const char* pszClassName, const char*
     }
     DWORD_PTR nJobData = 0;
     pJob->Get("JobData", &nJobData);
-    IMBClient* pClient = TakeClient();
-    ISession* pSession = pClient != nullptr ? pClient->GetSession() : nullptr;
-    IJob* pAnswer = pSession != nullptr
-                        ? pSession->CreateJob("CTAJob_InetTQL", nJobData, kJobPriority)
-                        : nullptr;
-    if (pAnswer != nullptr) {
-        pAnswer->Set("Name", "Local:HQDataService");
-        TClibStr strText;
-        JsonToText(hAns, TRUE, strText);
-        pAnswer->Set("Body", strText.Str(), strText.GetLength() + 1);
-        SessionMsg msg;
-        msg.nKind = SMK_JobAnswer;
-        msg.pSession = pSession;
-        msg.pJob = pAnswer;
-        pSession->PostMsg(msg, 0);
-        pAnswer->Release();
+    {
+        const IMBClientPtr pClient = TakeClient();
+        ISession* pSession = pClient != nullptr ? pClient->GetSession() : nullptr;
+        if (const IJobPtr pAnswer = IJobPtr::Adopt(
+                pSession != nullptr ? pSession->CreateJob("CTAJob_InetTQL", nJobData, kJobPriority)
+                                    : nullptr)) {
+            pAnswer->Set("Name", "Local:HQDataService");
+            TClibStr strText;
+            JsonToText(hAns, TRUE, strText);
+            pAnswer->Set("Body", strText.Str(), strText.GetLength() + 1);
+            SessionMsg msg;
+            msg.nKind = SMK_JobAnswer;
+            msg.pSession = pSession;
+            msg.pJob = pAnswer.Get();
+            pSession->PostMsg(msg, 0);
+        }
     }
-    if (pClient != nullptr) pClient->Release();
     JsonRelease(hAns);
 }
 

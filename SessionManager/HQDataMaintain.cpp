@@ -200,20 +200,19 @@ CHQDataMaintainSvr::CHQDataMaintainSvr(IMBClient* pClient, IAppCore* pAppCore)
 CHQDataMaintainSvr::~CHQDataMaintainSvr() {
     if (m_bUseHQDataMaintain && GetAppCore() != nullptr) GetAppCore()->DelGlobalEventHook(this);
     decltype(m_mapStocks) stocks;
-    ISession* pSession = nullptr;
+    ISessionPtr pSession;
     {
         CAutoLock lock(&m_lock);
         m_mapForward.clear();
         m_mapWanted.clear();
         m_mapSent.clear();
         stocks.swap(m_mapStocks);
-        pSession = m_pHQSession;
-        m_pHQSession = nullptr;
+        pSession = std::move(m_pHQSession);
     }
     if (m_nTimer != 0) KillServiceTimer(m_nTimer);
     for (auto& entry : stocks)
-        entry.second->Release();
-    if (pSession != nullptr) pSession->Release();
+        entry.second.Reset();
+    pSession.Reset();
     DeleteCriticalSection(&m_lock);
 }
 
@@ -226,20 +225,17 @@ bool CHQDataMaintainSvr::IsSZYL2Stock(int nTarget, int nSetcode, const char* psz
     return nValue >= 0 && nValue <= 988999;
 }
 
-ISession* CHQDataMaintainSvr::TakeHQSession() {
+ISessionPtr CHQDataMaintainSvr::TakeHQSession() {
     CAutoLock lock(&m_lock);
-    if (m_pHQSession != nullptr) m_pHQSession->AddRef();
     return m_pHQSession;
 }
 
 bool CHQDataMaintainSvr::SendSubscribeJob(const std::string& body, const char* pszKey) {
-    ISession* pSession = TakeHQSession();
+    const ISessionPtr pSession = TakeHQSession();
     if (pSession == nullptr) return false;
-    IJob* pJob = pSession->CreateJob("CTAJob_InetTQL", 0, 5);
-    if (pJob == nullptr) {
-        pSession->Release();
-        return false;
-    }
+    const IJobPtr job = IJobPtr::Adopt(pSession->CreateJob("CTAJob_InetTQL", 0, 5));
+    IJob* pJob = job.Get();
+    if (pJob == nullptr) return false;
     pJob->Set("Name", "FastHQ.Subscribe");
     pJob->Set("Body", body.data(), static_cast<int>(body.size()));
     {
@@ -250,8 +246,6 @@ bool CHQDataMaintainSvr::SendSubscribeJob(const std::string& body, const char* p
         CAutoLock lock(&m_lock);
         m_mapSubscribeJobs.erase(pJob);
     }
-    pJob->Release();
-    pSession->Release();
     return true;
 }
 
@@ -285,7 +279,7 @@ std::string_view StockKey(char (&szKey)[kHQCodeSize + 16], const char* pszCode, 
 
 }  // namespace
 
-CMaintainData* CHQDataMaintainSvr::FindStock(const char* pszCode, int nSetcode) {
+CMaintainDataPtr CHQDataMaintainSvr::FindStock(const char* pszCode, int nSetcode) {
     char szKey[kHQCodeSize + 16];
     const std::string_view key = StockKey(szKey, pszCode, nSetcode);
     if (key.empty()) return FindStockByKey(KeyOf(pszCode, nSetcode));
@@ -294,14 +288,12 @@ CMaintainData* CHQDataMaintainSvr::FindStock(const char* pszCode, int nSetcode) 
 
 CMaintainData* CHQDataMaintainSvr::FindStockLocked(std::string_view key) {
     auto it = m_mapStocks.find(key);
-    return it == m_mapStocks.end() ? nullptr : it->second;
+    return it == m_mapStocks.end() ? nullptr : it->second.Get();
 }
 
-CMaintainData* CHQDataMaintainSvr::FindStockByKey(std::string_view key) {
+CMaintainDataPtr CHQDataMaintainSvr::FindStockByKey(std::string_view key) {
     CAutoLock lock(&m_lock);
-    CMaintainData* pStock = FindStockLocked(key);
-    if (pStock != nullptr) pStock->AddRef();
-    return pStock;
+    return CMaintainDataPtr::Share(FindStockLocked(key));
 }
 
 int CHQDataMaintainSvr::ReadKept(const char* pszCode, int nSetcode, int nFuncID, const BYTE* pReq,
@@ -396,16 +388,15 @@ int CHQDataMaintainSvr::SetOptV(const char* pszKey, va_list args) {
         CDataServiceBase::SetOptV(pszKey, copy);
         va_end(copy);
         ISession* pNew = pClient != nullptr ? pClient->GetSession() : nullptr;
-        ISession* pOld = nullptr;
+        ISessionPtr pOld;
         {
             CAutoLock lock(&m_lock);
-            if (pNew != m_pHQSession) {
-                if (pNew != nullptr) pNew->AddRef();
-                pOld = m_pHQSession;
-                m_pHQSession = pNew;
+            if (m_pHQSession != pNew) {
+                pOld = std::move(m_pHQSession);
+                m_pHQSession = ISessionPtr::Share(pNew);
             }
         }
-        if (pOld != nullptr) pOld->Release();
+        pOld.Reset();
         ResubscribeAll(1);
         return 0;
     }
@@ -420,15 +411,7 @@ int CHQDataMaintainSvr::SetOptV(const char* pszKey, va_list args) {
                         0, pRecord, nLen);
             return 0;
         }
-        CMaintainData* pStock = nullptr;
-        {
-            CAutoLock lock(&m_lock);
-            auto it = m_mapStocks.find(key);
-            if (it != m_mapStocks.end()) {
-                pStock = it->second;
-                pStock->AddRef();
-            }
-        }
+        const CMaintainDataPtr pStock = FindStockByKey(key);
         if (IsKey(pszKey, "SetPushHQ")) {
             XLOG(XLOG_INFO, 0, kMsgSZYL2Push, key.c_str(), HQGetShort(pRecord, 0));
             if (pStock != nullptr) pStock->OnPushData(pRecord, nLen, nKind);
@@ -438,7 +421,6 @@ int CHQDataMaintainSvr::SetOptV(const char* pszKey, va_list args) {
                      HQGetWord(pRecord, kHQQueueBuyNum), HQGetWord(pRecord, kHQQueueSellNum));
             if (pStock != nullptr) pStock->SetQueue(pRecord, nLen);
         }
-        if (pStock != nullptr) pStock->Release();
         return 0;
     }
     return CDataServiceBase::SetOptV(pszKey, args);
@@ -467,14 +449,13 @@ int CHQDataMaintainSvr::GetOptV(const char* pszKey, va_list args) {
         const int nFunc = bMask ? kHQFuncMaskHQ : kHQFuncCombHQ;
         const int nReqLen = bMask ? kHQReqMaskSize : kHQReqHeadSize;
         if (!GetHQReqStockCode(nFunc, pReq, nReqLen, szCode, sizeof szCode, &nSetcode)) return 0;
-        CMaintainData* pStock = FindStock(szCode, nSetcode);
+        const CMaintainDataPtr pStock = FindStock(szCode, nSetcode);
         if (pStock == nullptr) return 0;
         *pnLen = bZST    ? pStock->GetZST(pAns, *pnLen)
                  : bTick ? pStock->GetTick(pAns, *pnLen)
                  : bFXT  ? pStock->GetFXT(pAns, *pnLen)
                  : bInfo ? pStock->GetHQInfo(pAns, *pnLen)
                          : pStock->GetCombHQ(pAns, *pnLen);
-        pStock->Release();
         return 0;
     }
     if (IsKey(pszKey, "IfSubscribeStock") || IsKey(pszKey, "IfCurPageStock")) {
@@ -507,31 +488,29 @@ void CHQDataMaintainSvr::SubscribeStock(const char* pszCode, int nSetcode, int n
                                         const char* pszExtra) {
     m_nLX.store(nLX);
     const std::string key = KeyOf(pszCode, nSetcode);
-    CMaintainData* pStock = FindStock(pszCode, nSetcode);
+    CMaintainDataPtr pStock = FindStock(pszCode, nSetcode);
     if (pStock == nullptr) {
         // Made outside the service mutex: its constructor reads the system
         // configuration and registers timers under the core's locks.
-        CMaintainData* pNew = new CMaintainData(this, GetAppCore(), pszCode, nSetcode);
-        pNew->AddRef();
+        CMaintainDataPtr pNew =
+            CMaintainDataPtr::Share(new CMaintainData(this, GetAppCore(), pszCode, nSetcode));
         CAutoLock lock(&m_lock);
         auto it = m_mapStocks.find(key);
         if (it != m_mapStocks.end()) {
             // Another caller kept it meanwhile.
             pStock = it->second;
-            pStock->AddRef();
         } else {
             m_strCurCode = pszCode;
             m_nCurSetcode = nSetcode;
             m_bSyncClock = true;
-            m_mapStocks[key] = pNew;
-            pNew = nullptr;
+            m_mapStocks[key] = std::move(pNew);
         }
         lock.Unlock();
-        if (pNew != nullptr) pNew->Release();
+        pNew.Reset();
     }
     if (pStock != nullptr) {
         pStock->SubscribePush(nLX, pszCode, nSetcode, false);
-        pStock->Release();
+        pStock.Reset();
         return;
     }
     TellOthers("OneStockStart", pszCode, nSetcode, nLX, pszExtra);
@@ -539,12 +518,12 @@ void CHQDataMaintainSvr::SubscribeStock(const char* pszCode, int nSetcode, int n
 
 void CHQDataMaintainSvr::UnSubscribeStock(const char* pszCode, int nSetcode) {
     const std::string key = KeyOf(pszCode, nSetcode);
-    CMaintainData* pStock = nullptr;
+    CMaintainDataPtr pStock;
     {
         CAutoLock lock(&m_lock);
         auto it = m_mapStocks.find(key);
         if (it != m_mapStocks.end()) {
-            pStock = it->second;
+            pStock = std::move(it->second);
             m_mapStocks.erase(it);
             m_strCurCode = "";
             m_nCurSetcode = -1;
@@ -553,23 +532,21 @@ void CHQDataMaintainSvr::UnSubscribeStock(const char* pszCode, int nSetcode) {
     }
     if (pStock != nullptr) {
         pStock->SubscribePush(0, pszCode, nSetcode, true);
-        pStock->Release();
+        pStock.Reset();
     }
     TellOthers("OneStockEnd", pszCode, nSetcode, 0, nullptr);
 }
 
 void CHQDataMaintainSvr::SyncMarketClock(const BYTE* pSnap) {
     {
-        IMBClient* pClient = TakeClient();
+        const IMBClientPtr pClient = TakeClient();
         CORE_VERIFY_TEXT(pClient != nullptr, "m_pIMBClient != NULL");
-        if (pClient != nullptr) pClient->Release();
     }
     int64_t nServerNow = 0;
-    if (ISession* pSession = TakeHQSession()) {
+    if (const ISessionPtr pSession = TakeHQSession()) {
         char szNow[32] = "";
         pSession->GetOpt("ServerNow", szNow, static_cast<int>(sizeof szNow));
         nServerNow = std::atoll(szNow);
-        pSession->Release();
     }
     const int64_t tLocal = WallNow();
     if (nServerNow == 0) nServerNow = tLocal;
@@ -617,8 +594,7 @@ void CHQDataMaintainSvr::AdoptSession(ISession* pSession) {
     {
         CAutoLock lock(&m_lock);
         if (m_pHQSession != nullptr) return;
-        pSession->AddRef();
-        m_pHQSession = pSession;
+        m_pHQSession = ISessionPtr::Share(pSession);
     }
     AdoptClientOf(pSession);
 }
@@ -673,7 +649,7 @@ int CHQDataMaintainSvr::OnSendBefore(ISession* pSession, HookEvent* pEvent) {
         char szCode[kHQCodeSize + 1] = "";
         int nSetcode = 0;
         if (GetHQReqStockCode(nFuncID, req.data(), nLen, szCode, sizeof szCode, &nSetcode)) {
-            if (CMaintainData* pStock = FindStock(szCode, nSetcode)) {
+            if (const CMaintainDataPtr pStock = FindStock(szCode, nSetcode)) {
                 switch (nFuncID) {
                     case kHQFuncCombHQ:
                         bFromKept = pStock->IsHQInfoSet();
@@ -697,7 +673,6 @@ int CHQDataMaintainSvr::OnSendBefore(ISession* pSession, HookEvent* pEvent) {
                     default:
                         break;
                 }
-                pStock->Release();
             }
         }
     } else if (bOperType && nFuncID != kHQFuncRefresh) {
@@ -750,7 +725,7 @@ void CHQDataMaintainSvr::RememberRequest(IJob* pJob, int nFuncID, const BYTE* pR
         XLOG(XLOG_INFO, 0, kMsgRemember, nFuncID, strCur.Str(), szCode, static_cast<void*>(pJob));
     }
     if (!bNamed) return;
-    CMaintainData* pStock = FindStock(szCode, nSetcode);
+    CMaintainDataPtr pStock = FindStock(szCode, nSetcode);
     if (pStock == nullptr) return;
     bool bStore = false;
     switch (nFuncID) {
@@ -800,7 +775,7 @@ void CHQDataMaintainSvr::RememberRequest(IJob* pJob, int nFuncID, const BYTE* pR
         default:
             break;
     }
-    pStock->Release();
+    pStock.Reset();
     if (!bStore) return;
     CAutoLock lock(&m_lock);
     m_mapPendingJobs[pJob] = nFuncID;
@@ -868,23 +843,15 @@ void CHQDataMaintainSvr::TakeAnsweredJob(IJob* pJob, std::string* pSubscribeKey,
 
 void CHQDataMaintainSvr::AnswerSubscription(const std::string& subscribeKey, int nErrType,
                                             const BYTE* pBody, int nLen) {
-    CMaintainData* pStock = FindStockByKey(subscribeKey);
-    if (pStock != nullptr) {
+    if (const CMaintainDataPtr pStock = FindStockByKey(subscribeKey))
         pStock->OnSubscribeAns(nErrType, pBody, nLen);
-        pStock->Release();
-    }
 }
 
 int CHQDataMaintainSvr::KeepAnswer(int nFuncID, const BYTE* pBody, int nLen, const TClibStr& strCur,
                                    int nCurSetcode) {
-    CMaintainData* pStock = nullptr;
+    CMaintainDataPtr pStock;
     auto takeStock = [&](int nMarket, int nCode) {
-        const std::string key = RecordKey(pBody, nLen, nMarket, nCode);
-        CAutoLock lock(&m_lock);
-        auto it = m_mapStocks.find(key);
-        if (it == m_mapStocks.end()) return;
-        pStock = it->second;
-        pStock->AddRef();
+        pStock = FindStockByKey(RecordKey(pBody, nLen, nMarket, nCode));
     };
     switch (nFuncID) {
         case kHQFuncCombHQ: {
@@ -945,12 +912,10 @@ int CHQDataMaintainSvr::KeepAnswer(int nFuncID, const BYTE* pBody, int nLen, con
         case kHQFuncRefresh:
             takeStock(0, 2);
             if (pStock != nullptr) pStock->OnPushData(pBody, nLen, kHQFuncRefresh);
-            if (pStock != nullptr) pStock->Release();
             return 1;
         default:
             break;
     }
-    if (pStock != nullptr) pStock->Release();
     return 0;
 }
 
@@ -975,15 +940,11 @@ bool CHQDataMaintainSvr::OnPush(ISession* pSession, IJob* pJob) {
     // changes nothing and reaches no view.
     if (!CheckAnsLen(pJob, nKind, nullptr, 0, pRecord, nLen)) return true;
     const std::string key = RecordKey(pRecord, nLen, 0, 2);
-    CMaintainData* pStock = nullptr;
+    CMaintainDataPtr pStock;
     std::vector<std::string> views;
     {
         CAutoLock lock(&m_lock);
-        auto it = m_mapStocks.find(key);
-        if (it != m_mapStocks.end()) {
-            pStock = it->second;
-            pStock->AddRef();
-        }
+        pStock = FindStockByKey(key);
         auto itViews = m_mapForward.find(key);
         if (itViews != m_mapForward.end())
             views.assign(itViews->second.begin(), itViews->second.end());
@@ -997,7 +958,7 @@ bool CHQDataMaintainSvr::OnPush(ISession* pSession, IJob* pJob) {
         if (nLen > kHQRecLevels) XLOG(XLOG_INFO, 0, "Recv 111 PushData ItemNum=%d ", pRecord[24]);
         if (pStock != nullptr) pStock->OnPushData(pRecord, nLen, nKind);
     }
-    if (pStock != nullptr) pStock->Release();
+    pStock.Reset();
     if (views.empty()) return true;
     const char* pszClass = nullptr;
     DWORD_PTR nJobData = 0;
@@ -1005,7 +966,8 @@ bool CHQDataMaintainSvr::OnPush(ISession* pSession, IJob* pJob) {
     pJob->Get("JobData", &nJobData);
     for (const std::string& view : views) {
         if (view.empty()) break;
-        IJob* pCopy = pSession->CreateJob(pszClass != nullptr ? pszClass : "", nJobData, 5);
+        const IJobPtr pCopy =
+            IJobPtr::Adopt(pSession->CreateJob(pszClass != nullptr ? pszClass : "", nJobData, 5));
         if (pCopy == nullptr) break;
         pCopy->Set("Body", pPush, static_cast<int>(nPush));
         pCopy->Set("PushType", nType);
@@ -1019,9 +981,8 @@ bool CHQDataMaintainSvr::OnPush(ISession* pSession, IJob* pJob) {
         SessionMsg msg;
         msg.nKind = SMK_Push;
         msg.pSession = pSession;
-        msg.pJob = pCopy;
+        msg.pJob = pCopy.Get();
         pSession->PostMsg(msg, 0);
-        pCopy->Release();
     }
     return true;
 }

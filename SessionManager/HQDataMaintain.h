@@ -217,6 +217,9 @@ private:
     CRITICAL_SECTION m_dataLock;  // recursive
 };
 
+// One reference of a kept stock.
+using CMaintainDataPtr = platform::TCountedRef<CMaintainData>;
+
 // One item of a view's subscription list.
 struct HQSubscribeItem {
     std::string strCode;
@@ -256,15 +259,15 @@ public:
     int GetClockOffset() const { return m_nClockOffset.load(); }
     bool IsUseHQDataMaintain() const { return m_bUseHQDataMaintain; }
     bool IsSZYL2Stock(int nTarget, int nSetcode, const char* pszCode) const;
-    // The service's session (referenced) or null.
-    ISession* TakeHQSession();
+    // The service's session or null.
+    ISessionPtr TakeHQSession();
     // Sends a "FastHQ.Subscribe" job on the service's session, entered under
     // the key; false when there is no session or job.
     bool SendSubscribeJob(const std::string& body, const char* pszKey);
     void PostHQNotify(const char* pszName, const char* pszErrInfo, const char* pszOperType,
                       const char* pszCode, int nSetcode);
-    // The kept stock (referenced) or null.
-    CMaintainData* FindStock(const char* pszCode, int nSetcode);
+    // The kept stock or null.
+    CMaintainDataPtr FindStock(const char* pszCode, int nSetcode);
     // The kept answer of a quote request for the security into ans (its
     // length; 0 when nothing is kept). Read under the service mutex, which
     // keeps the stock alive, so no reference is taken.
@@ -275,7 +278,7 @@ public:
                     const char* pszExtra);
 
 private:
-    CMaintainData* FindStockByKey(std::string_view key);
+    CMaintainDataPtr FindStockByKey(std::string_view key);
     // The stock under the key or null, not referenced: only while m_lock is
     // held.
     CMaintainData* FindStockLocked(std::string_view key);
@@ -299,15 +302,15 @@ private:
     TClibStr m_strCurCode;
     int m_nCurSetcode = -1;
     std::atomic<int> m_nLX{0};
-    // Referenced; found by key text without making a string.
-    std::map<std::string, CMaintainData*, std::less<>> m_mapStocks;
+    // Found by key text without making a string.
+    std::map<std::string, CMaintainDataPtr, std::less<>> m_mapStocks;
     std::atomic<int> m_nClockOffset{0};
     int64_t m_tSyncLocal;
     int64_t m_tSyncServer;
     CRITICAL_SECTION m_lock;  // the service mutex, recursive
     std::map<qim::verav::IJob*, std::string> m_mapSubscribeJobs;
     std::map<qim::verav::IJob*, int> m_mapPendingJobs;
-    ISession* m_pHQSession = nullptr;  // referenced
+    ISessionPtr m_pHQSession;
     bool m_bUseHQDataMaintain = false;
     bool m_bSyncClock = true;
     bool m_bUserSZYL2 = false;

@@ -104,13 +104,12 @@ void CExchangeRateSvc::RequestRate(ISession* pSession, const char* pszCode, int 
     HQPut<int16_t>(req, kHQReqMarket, static_cast<int16_t>(nSetcode));
     std::strncpy(reinterpret_cast<char*>(req + kHQReqCode), pszCode, kHQCodeSize - 1);
     req[kHQReqCombHQFlag] = 1;
-    IJob* pJob = pSession->CreateJob("CTAJob_Redirect", 0, 5);
+    const IJobPtr pJob = IJobPtr::Adopt(pSession->CreateJob("CTAJob_Redirect", 0, 5));
     if (pJob == nullptr) return;
     pJob->Set("ReqNo", static_cast<int>(kHQFuncCombHQ));
     pJob->Set("Body", req, static_cast<int>(sizeof req));
     pJob->Set("Target", 1);
-    SendJob(pJob, 0);
-    pJob->Release();
+    SendJob(pJob.Get(), 0);
 }
 
 int CExchangeRateSvc::OnSessionLoginSuccess(ISession* pSession) {

@@ -146,17 +146,15 @@ int CHQFileSvc::SetOptV(const char* pszKey, va_list args) {
         request.nLength = m_pInfoCfg->GetInt(request.strKey.c_str(), "FileLen", -1, FALSE);
     }
     SetJobData(static_cast<uint64_t>(nReqNo));
-    std::lock_guard<std::mutex> lock(m_lock);
+    CMutexLock lock(m_lock);
     m_mapRequests[static_cast<uint64_t>(nReqNo)] = std::move(request);
     return 0;
 }
 
 int CHQFileSvc::SendRequest(uint64_t nJobData, const char*, int) {
-    IMBClient* pClient = TakeClient();
-    if (pClient == nullptr) return 1;
-    pClient->Release();
+    if (TakeClient() == nullptr) return 1;
     {
-        std::lock_guard<std::mutex> lock(m_lock);
+        CMutexLock lock(m_lock);
         if (m_mapRequests.count(nJobData) == 0) return 1;
     }
     SendFileJob(nJobData, kHQFileInfoFunc);
@@ -166,7 +164,7 @@ int CHQFileSvc::SendRequest(uint64_t nJobData, const char*, int) {
 bool CHQFileSvc::SendFileJob(uint64_t nReqNo, int nFunction) {
     std::vector<BYTE> body;
     {
-        std::lock_guard<std::mutex> lock(m_lock);
+        CMutexLock lock(m_lock);
         auto it = m_mapRequests.find(nReqNo);
         if (it == m_mapRequests.end()) return false;
         const FileRequest& request = it->second;
@@ -183,15 +181,15 @@ bool CHQFileSvc::SendFileJob(uint64_t nReqNo, int nFunction) {
             PutName(body.data() + 14, request.strName);
         }
     }
-    ISession* pSession = TakeSession();
-    IJob* pJob = pSession != nullptr ? pSession->CreateJob("CTAJob_Redirect", nReqNo, 1) : nullptr;
-    if (pSession != nullptr) pSession->Release();
+    IJobPtr pJob;
+    if (const ISessionPtr pSession = TakeSession())
+        pJob = IJobPtr::Adopt(pSession->CreateJob("CTAJob_Redirect", nReqNo, 1));
     bool bSent = false;
     if (pJob != nullptr) {
         pJob->Set("ReqNo", nFunction);
         pJob->Set("Body", body.data(), static_cast<int>(body.size()));
-        bSent = SendJob(pJob, nReqNo) == 0;
-        pJob->Release();
+        bSent = SendJob(pJob.Get(), nReqNo) == 0;
+        pJob.Reset();
     }
     if (!bSent) Finish(nReqNo, -1, kTextNoJob);
     return bSent;
@@ -235,7 +233,7 @@ void CHQFileSvc::OnFileInfo(uint64_t nReqNo, const BYTE* pBody, int nLength) {
     std::string strName;
     bool bFound = false, bSameMD5 = false;
     {
-        std::lock_guard<std::mutex> lock(m_lock);
+        CMutexLock lock(m_lock);
         auto it = m_mapRequests.find(nReqNo);
         if (it != m_mapRequests.end()) {
             bFound = true;
@@ -254,7 +252,7 @@ void CHQFileSvc::OnFileInfo(uint64_t nReqNo, const BYTE* pBody, int nLength) {
         TClibArray<BYTE> arData;
         bool bHit = false;
         if (ReadWholeFile(arData, CachePath(strName).c_str())) {
-            std::lock_guard<std::mutex> lock(m_lock);
+            CMutexLock lock(m_lock);
             auto it = m_mapRequests.find(nReqNo);
             if (it != m_mapRequests.end() && arData.GetSize() == it->second.nLength) {
                 it->second.data.assign(arData.GetData(), arData.GetData() + arData.GetSize());
@@ -268,7 +266,7 @@ void CHQFileSvc::OnFileInfo(uint64_t nReqNo, const BYTE* pBody, int nLength) {
         }
     }
     {
-        std::lock_guard<std::mutex> lock(m_lock);
+        CMutexLock lock(m_lock);
         auto it = m_mapRequests.find(nReqNo);
         if (it == m_mapRequests.end()) return;
         it->second.strServerMD5 = strServerMD5;
@@ -284,7 +282,7 @@ void CHQFileSvc::OnFileBlock(uint64_t nReqNo, const BYTE* pBody, int nLength) {
     std::string strName, strKey, strServerMD5;
     std::vector<BYTE> data;
     {
-        std::lock_guard<std::mutex> lock(m_lock);
+        CMutexLock lock(m_lock);
         auto it = m_mapRequests.find(nReqNo);
         if (it == m_mapRequests.end()) {
             bMissing = true;
@@ -357,7 +355,7 @@ void CHQFileSvc::OnFileBlock(uint64_t nReqNo, const BYTE* pBody, int nLength) {
 void CHQFileSvc::Finish(uint64_t nReqNo, int nCode, const char* pszText) {
     FileRequest request;
     {
-        std::lock_guard<std::mutex> lock(m_lock);
+        CMutexLock lock(m_lock);
         auto it = m_mapRequests.find(nReqNo);
         if (it == m_mapRequests.end()) {
             XLOG(XLOG_WARN, 0, kMsgNoRequest, static_cast<int>(nReqNo));
@@ -371,22 +369,21 @@ void CHQFileSvc::Finish(uint64_t nReqNo, int nCode, const char* pszText) {
         PostLocalNotify("{}", "", "0", nCode, pszText, true);
         return;
     }
-    ISession* pSession = TakeSession();
+    const ISessionPtr pSession = TakeSession();
     if (pSession == nullptr) return;
-    IJob* pJob = pSession->CreateJob("CTAJob_InetTQL", nReqNo, pSession->GetState());
-    CORE_VERIFY(pJob != NULL);
+    const IJobPtr pJob =
+        IJobPtr::Adopt(pSession->CreateJob("CTAJob_InetTQL", nReqNo, pSession->GetState()));
+    CORE_VERIFY_TEXT(pJob != nullptr, "pJob != NULL");
     if (pJob != nullptr) {
         pJob->Set("Name", "Local:HQFileSvc");
         const size_t nBytes = static_cast<size_t>(request.nReceived);
         pJob->Set("Body", request.data.data(), static_cast<int>(nBytes));
         SessionMsg msg;
         msg.nKind = SMK_JobAnswer;
-        msg.pSession = pSession;
-        msg.pJob = pJob;
+        msg.pSession = pSession.Get();
+        msg.pJob = pJob.Get();
         pSession->PostMsg(msg, 0);
-        pJob->Release();
     }
-    pSession->Release();
 }
 
 }  // namespace qim::mobile

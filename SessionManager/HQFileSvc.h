@@ -9,11 +9,11 @@
 
 #include <cstdarg>
 #include <map>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "SessionManager/DataServiceBase.h"
+#include "base/sys/ThreadSafety.h"
 
 namespace qim::mobile {
 
@@ -70,8 +70,8 @@ private:
     std::string CachePath(const std::string& strName);
 
     ILocalCfg* m_pInfoCfg;  // "HQFileInfo.json"; owned by the model
-    std::mutex m_lock;      // guards m_mapRequests
-    std::map<uint64_t, FileRequest> m_mapRequests;
+    CMutex m_lock;
+    std::map<uint64_t, FileRequest> m_mapRequests GUARDED_BY(m_lock);
 };
 
 }  // namespace qim::mobile

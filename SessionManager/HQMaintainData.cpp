@@ -425,24 +425,18 @@ void CMaintainData::Notify(const char* pszOperType, const char* pszMessage) {
 
 void CMaintainData::SendRedirect(int nFuncID, const BYTE* pBody, int nLen, bool bSelfSend) {
     if (m_pOwner == nullptr) return;
-    IMBClient* pClient = m_pOwner->TakeClient();
-    ISession* pSession = pClient != nullptr ? pClient->GetSession() : nullptr;
-    if (pSession == nullptr) {
-        if (pClient != nullptr) pClient->Release();
-        return;
-    }
-    pSession->AddRef();
-    pClient->Release();
-    IJob* pJob = pSession->CreateJob("CTAJob_Redirect", 0, 5);
-    if (pJob != nullptr) {
+    IMBClientPtr pClient = m_pOwner->TakeClient();
+    const ISessionPtr pSession =
+        ISessionPtr::Share(pClient != nullptr ? pClient->GetSession() : nullptr);
+    pClient.Reset();
+    if (pSession == nullptr) return;
+    if (const IJobPtr pJob = IJobPtr::Adopt(pSession->CreateJob("CTAJob_Redirect", 0, 5))) {
         pJob->Set("ReqNo", nFuncID);
         pJob->Set("Body", pBody, nLen);
         if (bSelfSend) pJob->Set("JobDataString", "{\"SelfSend\":\"1\"}");
         pJob->Set("Target", GetRedirectTarget(m_pOwner->GetLX(), m_nSetcode));
-        pSession->SendJob(pJob);
-        pJob->Release();
+        pSession->SendJob(pJob.Get());
     }
-    pSession->Release();
 }
 
 void CMaintainData::EnsureRefreshTimer(int nInterval) {
@@ -462,10 +456,8 @@ void CMaintainData::SwitchToRefresh() {
     }
     if (reqZST.empty()) return;
     {
-        IMBClient* pClient = m_pOwner != nullptr ? m_pOwner->TakeClient() : nullptr;
-        const bool bSession = pClient != nullptr && pClient->GetSession() != nullptr;
-        if (pClient != nullptr) pClient->Release();
-        if (!bSession) return;
+        const IMBClientPtr pClient = m_pOwner != nullptr ? m_pOwner->TakeClient() : IMBClientPtr();
+        if (pClient == nullptr || pClient->GetSession() == nullptr) return;
     }
     SendRedirect(kHQFuncMinute, reqZST.data(), static_cast<int>(reqZST.size()), true);
     XLOG(XLOG_INFO, 0, "%s", kMsgSendRefresh);

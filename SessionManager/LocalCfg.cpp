@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <vector>
 
 #include "SessionManager/XLog.h"
@@ -17,6 +16,7 @@
 #include "base/coll/ClibList.h"
 #include "base/sys/Lock.h"
 #include "base/sys/Profile.h"
+#include "base/sys/ThreadSafety.h"
 #include "crypto/symmetric/Blowfish.h"
 #include "crypto/symmetric/DesCipher.h"
 #include "data/json/Json.h"
@@ -87,9 +87,9 @@ constexpr char kMsgSaveFailed[] =
 constexpr char kDefaultDaxKeyText[] = "kwpr@sidepanel@options@blob@txt@";
 constexpr int kDaxKeyTextSize = 260;
 
-std::mutex g_daxKeyLock;
-char g_szDaxKeyText[kDaxKeyTextSize] = "";  // guarded by g_daxKeyLock; empty: the default
-bool g_bDaxKeySet = false;                  // guarded by g_daxKeyLock
+CMutex g_daxKeyLock;
+char g_szDaxKeyText[kDaxKeyTextSize] GUARDED_BY(g_daxKeyLock) = "";  // empty: the default
+bool g_bDaxKeySet GUARDED_BY(g_daxKeyLock) = false;
 
 // A Blowfish context under the current key text.
 CBlowfish DaxCipher() {
@@ -136,13 +136,13 @@ private:
 // ---- Settings and file helpers ---------------------------------------------
 
 void CfgSetDaxKeyText(const char* pszText) {
-    std::lock_guard<std::mutex> lock(g_daxKeyLock);
+    CMutexLock lock(g_daxKeyLock);
     g_bDaxKeySet = pszText != nullptr;
     clibSafeSprintf(g_szDaxKeyText, sizeof(g_szDaxKeyText), "%s", pszText ? pszText : "");
 }
 
 int CfgGetDaxKeyText(char* pszBuffer, int nSize) {
-    std::lock_guard<std::mutex> lock(g_daxKeyLock);
+    CMutexLock lock(g_daxKeyLock);
     return clibSafeSprintf(pszBuffer, nSize, "%s",
                            g_bDaxKeySet ? g_szDaxKeyText : kDefaultDaxKeyText);
 }

@@ -164,24 +164,24 @@ CPageReqPartitionSvc::~CPageReqPartitionSvc() {
         if (ILocalCfg* pMem = pAppCore->GetMemCacheCfg()) pMem->UnRegCfgHook(&m_cfgHook);
         if (m_nTimerId != 0) pAppCore->KillTimer(m_nTimerId);
     }
-    // Held jobs still listed would otherwise never be given back.
-    for (IJob* pJob : TakeHeld())
-        pJob->Release();
+    // Held jobs still listed are given back.
+    TakeHeld();
 }
 
 uint32_t CPageReqPartitionSvc::GetSendPageAllCount() {
-    std::lock_guard<std::recursive_mutex> lock(m_cs);
+    CRecursiveMutexLock lock(m_cs);
     return m_dwSendPageAllCount;
 }
 
 int CPageReqPartitionSvc::GetHeldCount() {
-    std::lock_guard<std::recursive_mutex> lock(m_cs);
+    CRecursiveMutexLock lock(m_cs);
     return static_cast<int>(m_held.size());
 }
 
-std::vector<IJob*> CPageReqPartitionSvc::TakeHeld() {
-    std::lock_guard<std::recursive_mutex> lock(m_cs);
-    std::vector<IJob*> jobs(m_held.begin(), m_held.end());
+std::vector<IJobPtr> CPageReqPartitionSvc::TakeHeld() {
+    CRecursiveMutexLock lock(m_cs);
+    std::vector<IJobPtr> jobs(std::make_move_iterator(m_held.begin()),
+                              std::make_move_iterator(m_held.end()));
     m_held.clear();
     return jobs;
 }
@@ -220,7 +220,7 @@ int CPageReqPartitionSvc::OneStockStart(const char* pszCode, int nSetcode, int n
         (pszParam != nullptr && pszParam[0] != '\0') ? pszParam : "{\"PageType\":0}";
     bool bOtherPageOpen = false;
     {
-        std::lock_guard<std::recursive_mutex> lock(m_cs);
+        CRecursiveMutexLock lock(m_cs);
         if (m_bSent || m_bAnswered) {
             if (strCode == m_strCode && nSetcode == m_nSetcode) {
                 // The same page again: its page-all request stands.
@@ -238,7 +238,7 @@ int CPageReqPartitionSvc::OneStockStart(const char* pszCode, int nSetcode, int n
         EndPage(pSession);
     }
     {
-        std::lock_guard<std::recursive_mutex> lock(m_cs);
+        CRecursiveMutexLock lock(m_cs);
         m_strCode = strCode;
         m_nSetcode = nSetcode;
         m_nServerType = nServerType;
@@ -253,7 +253,7 @@ int CPageReqPartitionSvc::OneStockStart(const char* pszCode, int nSetcode, int n
     XLOG(XLOG_INFO, 0, "PageReqPartitionSvc OneStockStart Code=%s,SetCode=%d,Param=%s",
          strCode.c_str(), nSetcode, strParam.c_str());
     int nResult = SendPageAll();
-    std::lock_guard<std::recursive_mutex> lock(m_cs);
+    CRecursiveMutexLock lock(m_cs);
     // A page whose request did not go out holds nothing.
     m_bStarted = nResult == 0;
     return nResult;
@@ -263,7 +263,7 @@ int CPageReqPartitionSvc::SendPageAll() {
     std::string strCode, strParam;
     int nSetcode, nServerType;
     {
-        std::lock_guard<std::recursive_mutex> lock(m_cs);
+        CRecursiveMutexLock lock(m_cs);
         strCode = m_strCode;
         strParam = m_strParam;
         nSetcode = m_nSetcode;
@@ -275,20 +275,17 @@ int CPageReqPartitionSvc::SendPageAll() {
     if (!BuildPageAllRequest(strCode.c_str(), nSetcode, nServerType, strParam.c_str(), record,
                              &nLineType, &nPageType))
         return 1;
-    ISession* pSession = FindHQSession();
+    const ISessionPtr pSession = ISessionPtr::Share(FindHQSession());
     if (pSession == nullptr) return 1;
-    pSession->AddRef();
-    IJob* pJob = pSession->CreateJob("CTAJob_Redirect", 0, kPageAllJobType);
-    if (pJob == nullptr) {
-        pSession->Release();
-        return 1;
-    }
+    const IJobPtr job = IJobPtr::Adopt(pSession->CreateJob("CTAJob_Redirect", 0, kPageAllJobType));
+    IJob* pJob = job.Get();
+    if (pJob == nullptr) return 1;
     pJob->Set("ReqNo", kPageAllFunc);
     pJob->Set("Body", record, kPageAllReqSize);
     pJob->Set("Target", GetRedirectTarget(nServerType, nSetcode));
     uint32_t nCount;
     {
-        std::lock_guard<std::recursive_mutex> lock(m_cs);
+        CRecursiveMutexLock lock(m_cs);
         m_nPageType = nPageType;
         m_nLineType = nLineType;
         m_mapSentPageAll[pJob] = StockKey(strCode, nSetcode);
@@ -299,7 +296,7 @@ int CPageReqPartitionSvc::SendPageAll() {
     }
     int nResult = pSession->SendJob(pJob);
     if (nResult != 0) {
-        std::lock_guard<std::recursive_mutex> lock(m_cs);
+        CRecursiveMutexLock lock(m_cs);
         m_mapSentPageAll.erase(pJob);
         m_bSent = false;
     }
@@ -308,14 +305,20 @@ int CPageReqPartitionSvc::SendPageAll() {
          "PageReqPartitionSvc OneStockStart \xb7\xa2\xcb\xcd\xc8\xab\xc1\xbf\xca\xfd\xbe\xdd\xc7"
          "\xeb\xc7\xf3 pJob=%p,SendPageAllCount=%d",
          static_cast<void*>(pJob), static_cast<int>(nCount));
-    pJob->Release();
-    pSession->Release();
     return nResult == 0 ? 0 : 1;
 }
 
 int CPageReqPartitionSvc::OneStockEnd() {
-    XLOG(XLOG_INFO, 0, "PageReqPartitionSvc OneStockEnd Code=%s,SetCode=%d", m_strCode.c_str(),
-         m_nSetcode);
+    // The page's stock is written by a start on another thread.
+    std::string strCode;
+    int nSetcode = 0;
+    {
+        CRecursiveMutexLock lock(m_cs);
+        strCode = m_strCode;
+        nSetcode = m_nSetcode;
+    }
+    XLOG(XLOG_INFO, 0, "PageReqPartitionSvc OneStockEnd Code=%s,SetCode=%d", strCode.c_str(),
+         nSetcode);
     ISession* pSession = FindHQSession();
     if (pSession == nullptr) return 1;
     EndPage(pSession);
@@ -323,13 +326,12 @@ int CPageReqPartitionSvc::OneStockEnd() {
 }
 
 void CPageReqPartitionSvc::EndPage(ISession* pSession) {
-    std::vector<IJob*> held = TakeHeld();
-    for (IJob* pJob : held) {
-        SetJobError(pJob, kCancelErrType, kCancelErrCode, kCancelText);
-        if (pSession != nullptr) PostToSession(pSession, pJob);
-        pJob->Release();
+    for (IJobPtr& pJob : TakeHeld()) {
+        SetJobError(pJob.Get(), kCancelErrType, kCancelErrCode, kCancelText);
+        if (pSession != nullptr) PostToSession(pSession, pJob.Get());
+        pJob.Reset();
     }
-    std::lock_guard<std::recursive_mutex> lock(m_cs);
+    CRecursiveMutexLock lock(m_cs);
     m_answer.clear();
     m_view = PageAllView();
     m_bSent = m_bAnswered = m_bStarted = m_bFailed = false;
@@ -363,7 +365,7 @@ int CPageReqPartitionSvc::OnSendBefore(ISession* pSession, HookEvent* pEvent) {
     if (!GetHQReqStockCode(nFuncID, pBody, nLength, szCode, sizeof(szCode), &nSetcode)) return 0;
     bool bAnswered;
     {
-        std::lock_guard<std::recursive_mutex> lock(m_cs);
+        CRecursiveMutexLock lock(m_cs);
         if (!m_bStarted || m_bFailed) return 0;
         // Held only while a page-all request is in flight or answered.
         if (!m_bSent && !m_bAnswered) return 0;
@@ -377,8 +379,7 @@ int CPageReqPartitionSvc::OnSendBefore(ISession* pSession, HookEvent* pEvent) {
             if (nPeriod != m_nLineType) return 0;
         }
         bAnswered = m_bAnswered;
-        pJob->Set("AddRef");
-        m_held.push_back(pJob);
+        m_held.push_back(IJobPtr::Share(pJob));
         // PageReqPartitionSvc  拦截个股首屏请求 pJob=%p,Count=%d
         XLOG(
             XLOG_INFO, 0,
@@ -394,7 +395,7 @@ int CPageReqPartitionSvc::OnJobAns(ISession* pSession, HookEvent* pEvent) {
     if (pSession == nullptr || pEvent == nullptr || pEvent->pJob == nullptr) return 0;
     IJob* pJob = pEvent->pJob;
     {
-        std::lock_guard<std::recursive_mutex> lock(m_cs);
+        CRecursiveMutexLock lock(m_cs);
         auto it = m_mapSentPageAll.find(pJob);
         if (it == m_mapSentPageAll.end()) return 0;
         const std::string strKey = it->second;
@@ -422,7 +423,7 @@ int CPageReqPartitionSvc::OnJobAns(ISession* pSession, HookEvent* pEvent) {
     const bool bError = nErrType != 0 || nErrCode != 0;
     bool bSound;
     {
-        std::lock_guard<std::recursive_mutex> lock(m_cs);
+        CRecursiveMutexLock lock(m_cs);
         if (m_bResending && !m_bAnswered && bError) {
             m_bResending = false;
             // PageReqPartitionSvc 数据重发是,丢掉错误应答 ...
@@ -454,7 +455,8 @@ int CPageReqPartitionSvc::OnJobAns(ISession* pSession, HookEvent* pEvent) {
 
 void CPageReqPartitionSvc::FailPage(ISession* pSession, int nErrType, int nErrCode,
                                     const std::string& strErrInfo) {
-    for (IJob* pJob : TakeHeld()) {
+    for (IJobPtr& held : TakeHeld()) {
+        IJob* pJob = held.Get();
         SetJobError(pJob, nErrType, nErrCode, strErrInfo.c_str());
         PostToSession(pSession, pJob);
         XLOG(XLOG_INFO, 0,
@@ -462,7 +464,7 @@ void CPageReqPartitionSvc::FailPage(ISession* pSession, int nErrType, int nErrCo
              "cuowu"
              "\xbe\xdd\xd3\xa6\xb4\xf0 pJob=%p",
              static_cast<void*>(pJob));
-        pJob->Release();
+        held.Reset();
     }
 }
 
@@ -507,19 +509,20 @@ void CPageReqPartitionSvc::BuildAnswer(int nFuncID, TClibArray<BYTE>& ans) {
 
 void CPageReqPartitionSvc::DeliverPageAll(ISession* pSession) {
     {
-        std::lock_guard<std::recursive_mutex> lock(m_cs);
+        CRecursiveMutexLock lock(m_cs);
         if (!m_bAnswered) return;
     }
     if (IAppCore* pAppCore = GetAppCore()) {
         IMBClient* pClient = pAppCore->FindClientBySession(pSession);
         if (pClient != nullptr) CDataServiceBase::SetOpt("SetCurClient", pClient);
     }
-    for (IJob* pJob : TakeHeld()) {
+    for (IJobPtr& held : TakeHeld()) {
+        IJob* pJob = held.Get();
         int nFuncID = 0;
         pJob->Get("ReqNo", &nFuncID);
         TClibArray<BYTE> ans;
         {
-            std::lock_guard<std::recursive_mutex> lock(m_cs);
+            CRecursiveMutexLock lock(m_cs);
             BuildAnswer(nFuncID, ans);
         }
         if (ans.GetSize() > 0)
@@ -532,7 +535,7 @@ void CPageReqPartitionSvc::DeliverPageAll(ISession* pSession) {
              "pJob=%p,nFuncID=%d,DataLen=%d",
              static_cast<void*>(pJob), nFuncID, ans.GetSize());
         PostToSession(pSession, pJob);
-        pJob->Release();
+        held.Reset();
     }
     PostViewRefresh();
 }
@@ -543,7 +546,7 @@ void CPageReqPartitionSvc::PostViewRefresh() {
 
 void CPageReqPartitionSvc::OnTimer(uint32_t nTimerId) {
     {
-        std::lock_guard<std::recursive_mutex> lock(m_cs);
+        CRecursiveMutexLock lock(m_cs);
         if (nTimerId != m_nTimerId || !m_bWeakNetwork || !m_bSent || !m_bStarted || m_bAnswered ||
             m_bFailed || m_dwSendPageAllCount > kMaxResends)
             return;
@@ -563,7 +566,7 @@ void CPageReqPartitionSvc::OnCfgSetValue(const char* pszSection, const char* psz
     XLOG(XLOG_NOTICE, 0,
          "\xcd\xa8\xd6\xaa\xb8\xfc\xb8\xc4\xcd\xf8\xc2\xe7\xc4\xa3\xca\xbd(WeakNetwork=%s)",
          pszValue != nullptr ? pszValue : "");
-    std::lock_guard<std::recursive_mutex> lock(m_cs);
+    CRecursiveMutexLock lock(m_cs);
     m_bWeakNetwork = pszValue != nullptr && std::atoi(pszValue) != 0;
 }
 

@@ -19,12 +19,12 @@
 #include <cstdint>
 #include <list>
 #include <map>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "SessionManager/DataServiceBase.h"
 #include "SessionManager/PageAllAnswer.h"
+#include "base/sys/ThreadSafety.h"
 
 namespace qim::mobile {
 
@@ -89,33 +89,33 @@ private:
     void PostViewRefresh();
     ISession* FindHQSession();
     // The piece of the stored answer for one held request (empty: none).
-    void BuildAnswer(int nFuncID, TClibArray<BYTE>& ans);
-    std::vector<qim::verav::IJob*> TakeHeld();
+    void BuildAnswer(int nFuncID, TClibArray<BYTE>& ans) REQUIRES(m_cs);
+    std::vector<IJobPtr> TakeHeld();
 
     bool m_bEnabled = false;
     uint32_t m_nTimerId = 0;
     PartitionCfgHook m_cfgHook{this};
 
-    std::recursive_mutex m_cs;
-    std::list<qim::verav::IJob*> m_held;  // one reference each
-    bool m_bStarted = false;
-    int64_t m_nStartTime = 0;
-    bool m_bSent = false;
-    bool m_bAnswered = false;
-    int m_nPageType = 0;
-    bool m_bFailed = false;
-    std::string m_strCode;
-    int m_nSetcode = 0;
-    int m_nServerType = 0;
-    std::string m_strParam;
-    uint32_t m_dwSendPageAllCount = 0;
-    int64_t m_nLastSendTime = 0;
-    bool m_bResending = false;
-    bool m_bWeakNetwork = false;
-    std::vector<BYTE> m_answer;
-    PageAllView m_view;  // of m_answer once it passed its check
-    std::map<qim::verav::IJob*, std::string> m_mapSentPageAll;  // no references
-    uint16_t m_nLineType = 0;
+    CRecursiveMutex m_cs;
+    std::list<IJobPtr> m_held GUARDED_BY(m_cs);
+    bool m_bStarted GUARDED_BY(m_cs) = false;
+    int64_t m_nStartTime GUARDED_BY(m_cs) = 0;
+    bool m_bSent GUARDED_BY(m_cs) = false;
+    bool m_bAnswered GUARDED_BY(m_cs) = false;
+    int m_nPageType GUARDED_BY(m_cs) = 0;
+    bool m_bFailed GUARDED_BY(m_cs) = false;
+    std::string m_strCode GUARDED_BY(m_cs);
+    int m_nSetcode GUARDED_BY(m_cs) = 0;
+    int m_nServerType GUARDED_BY(m_cs) = 0;
+    std::string m_strParam GUARDED_BY(m_cs);
+    uint32_t m_dwSendPageAllCount GUARDED_BY(m_cs) = 0;
+    int64_t m_nLastSendTime GUARDED_BY(m_cs) = 0;
+    bool m_bResending GUARDED_BY(m_cs) = false;
+    bool m_bWeakNetwork GUARDED_BY(m_cs) = false;
+    std::vector<BYTE> m_answer GUARDED_BY(m_cs);
+    PageAllView m_view GUARDED_BY(m_cs);  // of m_answer once it passed its check
+    std::map<qim::verav::IJob*, std::string> m_mapSentPageAll GUARDED_BY(m_cs);  // no references
+    uint16_t m_nLineType GUARDED_BY(m_cs) = 0;
 };
 
 }  // namespace qim::mobile

@@ -190,8 +190,6 @@ CQIMSession::~CQIMSession() {
         if (msg.pJob != nullptr) msg.pJob->Release();
     }
     m_listMsg.clear();
-    for (auto& held : m_arrHeld)
-        held.second->Release();
     m_arrHeld.clear();
     if (qim::verav::IClient* pClient = m_pClient.exchange(nullptr)) pClient->Release();
     if (m_pJobQueue != nullptr) m_pJobQueue->Release();
@@ -318,7 +316,7 @@ bool CQIMSession::IsExit() {
 
 int CQIMSession::PostEvent(int nEvent, IJob* pJob) {
     int nResult = ProcessEvent(nEvent, pJob);
-    std::vector<std::pair<int, IJob*>> held;
+    std::vector<std::pair<int, IJobPtr>> held;
     {
         CAutoLock lock(&m_lock);
         if (m_bExitPending) m_bExit = true;
@@ -328,8 +326,8 @@ int CQIMSession::PostEvent(int nEvent, IJob* pJob) {
         }
     }
     for (auto& entry : held) {
-        PostEvent(entry.first, entry.second);
-        entry.second->Release();
+        PostEvent(entry.first, entry.second.Get());
+        entry.second.Reset();
     }
     return nResult;
 }
@@ -385,8 +383,7 @@ void CQIMSession::OnJobEvent(IJob* pJob) {
         // moved the machine on; the completion waits for the state it was
         // meant for (PostEvent hands it on once the state is left).
         if (m_nLeavingState != -1 && pJob != nullptr && GetCurrentState() == m_nLeavingState) {
-            pJob->Set("AddRef");
-            m_arrHeld.emplace_back(nEvent, pJob);
+            m_arrHeld.emplace_back(nEvent, IJobPtr::Share(pJob));
             XLOG(XLOG_NOTICE, 0, "CQIMSession Completion held Session=%p,Event=%d,State=%d",
                  static_cast<void*>(this), nEvent, m_nLeavingState);
             return;
@@ -425,10 +422,9 @@ int CQIMSession::GeneralCL(int nEvent, int nState, void* pVoidJob) {
         XLOG(XLOG_INFO, 0,
              "CQIMSession GeneralCL RunTimeJob Session=%p,Client=%p,Event=%d,State=%d,Job=%p",
              static_cast<void*>(this), static_cast<void*>(GetClient()), nEvent, nState, pVoidJob);
-        if (IJob* pTimer = CreateJob("CTAJob_Time", 0, nState)) {
+        if (const IJobPtr pTimer = IJobPtr::Adopt(CreateJob("CTAJob_Time", 0, nState))) {
             pTimer->Set("Time", nTimerSeconds);
             pTimer->Execute();
-            pTimer->Release();
         }
     }
     if (nEvent == E_DisCon) {
@@ -501,10 +497,11 @@ int CQIMSession::DisConnect(int nEvent, int nState, void* pVoidJob) {
              m_bConned ? 1 : 0, m_bClosePending ? 1 : 0);
         m_bClosePending = true;
     }
-    IJob* pClose = CreateJob("CTAJob_CloseEx", 0, nState);
-    if (pClose == nullptr) return 1;
-    ExecuteTransitionJob(pClose, nEvent, nState);
-    pClose->Release();
+    {
+        const IJobPtr pClose = IJobPtr::Adopt(CreateJob("CTAJob_CloseEx", 0, nState));
+        if (pClose == nullptr) return 1;
+        ExecuteTransitionJob(pClose.Get(), nEvent, nState);
+    }
     CAutoLock lock(&m_lock);
     m_wReConTimes = 0;
     return 0;
@@ -572,12 +569,11 @@ int CQIMSession::InExitStart(int nEvent, int nState, void* pVoidJob) {
     XLOG(bShortLink ? XLOG_INFO : XLOG_NOTICE, 0,
          "CQIMSession InExitStart Session=%p,Client=%p,Event=%d,State=%d,Job=%p",
          static_cast<void*>(this), static_cast<void*>(GetClient()), nEvent, nState, pVoidJob);
-    if (IJob* pNull = CreateJob("CTAJob_Null", 0, SS_Exiting)) {
+    if (const IJobPtr pNull = IJobPtr::Adopt(CreateJob("CTAJob_Null", 0, SS_Exiting))) {
         pNull->Set("ErrType", 0);
         pNull->Set("ErrCode", 0);
         pNull->Set("ErrInfo", "exit start");
-        PostMsgOf(SMK_ExitStart, pNull);
-        pNull->Release();
+        PostMsgOf(SMK_ExitStart, pNull.Get());
     }
     return 0;
 }
@@ -605,12 +601,11 @@ int CQIMSession::InExit(int nEvent, int nState, void* pVoidJob) {
         for (IEventHook* pHook : hooks)
             pHook->OnSessionExit(this);
         EndHookWalk(nSlot);
-        if (IJob* pNull = CreateJob("CTAJob_Null", 0, SS_Exiting)) {
+        if (const IJobPtr pNull = IJobPtr::Adopt(CreateJob("CTAJob_Null", 0, SS_Exiting))) {
             pNull->Set("ErrType", 0);
             pNull->Set("ErrCode", 0);
             pNull->Set("ErrInfo", "exit complete");
-            PostMsgOf(SMK_ExitComplete, pNull);
-            pNull->Release();
+            PostMsgOf(SMK_ExitComplete, pNull.Get());
         }
     }
     CAutoLock lock(&m_lock);
@@ -1220,9 +1215,8 @@ void CQIMSession::StartBackgroundSession() {
     m_wMaxReConTimes = 2;
     char szName[64];
     clibSafeSprintf(szName, sizeof(szName), "%s_BG", m_szSessionName);
-    ISession* pBG = m_pManager != nullptr ? m_pManager->CreateSession(szName, true) : nullptr;
-    if (pBG != nullptr) {
-        pBG->AddRef();
+    if (const ISessionPtr pBG = ISessionPtr::Share(
+            m_pManager != nullptr ? m_pManager->CreateSession(szName, true) : nullptr)) {
         SClientInfo info = m_clientInfo;
         pBG->SetOpt("OpenJobName", m_szOpenJobName);
         pBG->SetOpt("ClassName", m_szClassName);
@@ -1235,12 +1229,11 @@ void CQIMSession::StartBackgroundSession() {
             pNotify = m_pMsgNotify;
         }
         pBG->Init(pNotify, CO_BACKGROUND, m_szClusterID);
-        pBG->Release();
     }
 }
 
 void CQIMSession::SetClusterID(const char* pszCluster) {
-    ISession* pBG = nullptr;
+    ISessionPtr pBG;
     bool bSwitch = false;
     bool bBGSession = false;
     {
@@ -1251,14 +1244,13 @@ void CQIMSession::SetClusterID(const char* pszCluster) {
         if (m_bUseBGBalance && !m_bBGSession && m_pManager != nullptr) {
             char szName[64];
             clibSafeSprintf(szName, sizeof(szName), "%s_BG", m_szSessionName);
-            pBG = m_pManager->FindSession(szName);
-            if (pBG != nullptr) pBG->AddRef();
+            pBG = ISessionPtr::Share(m_pManager->FindSession(szName));
         }
         bBGSession = m_bBGSession;
     }
     if (pBG != nullptr) {
         pBG->SetOpt("ClusterID", pszCluster);
-        pBG->Release();
+        pBG.Reset();
     }
     {
         CAutoLock lock(&m_lock);

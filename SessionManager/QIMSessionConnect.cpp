@@ -108,15 +108,10 @@ bool CQIMSession::PrepareBestHost(CAutoLock& lock, int nNetType) {
          "\xb7\xbe\xb6");  // BestHost 进入后台链接查找主站路径
     char szName[64];
     clibSafeSprintf(szName, sizeof(szName), "%s_BG", m_szSessionName);
-    ISession* pSession = m_pManager != nullptr ? m_pManager->FindSession(szName) : nullptr;
+    const ISessionPtr bg =
+        ISessionPtr::Share(m_pManager != nullptr ? m_pManager->FindSession(szName) : nullptr);
+    ISession* pSession = bg.Get();
     CORE_VERIFY(pSession != NULL);
-    if (pSession != nullptr) pSession->AddRef();
-    struct Ref {
-        ISession* p;
-        ~Ref() {
-            if (p != nullptr) p->Release();
-        }
-    } bg{pSession};
     if (m_wReConTimes >= m_wMaxReConTimes && m_bLogined) {
         m_wReConTimes = 0;
         m_tReConnStart = 0;
@@ -208,7 +203,7 @@ int CQIMSession::OpenConnection(CAutoLock& lock, int nEvent, int nState) {
          m_nHostID);
     lock.Unlock();
 
-    IJob* pOpen = CreateJob(szOpenJob, 0, kOpenJobType);
+    const IJobPtr pOpen = IJobPtr::Adopt(CreateJob(szOpenJob, 0, kOpenJobType));
     lock.Lock(&m_lock);
     if (pOpen == nullptr) {
         m_bOpenPending = false;
@@ -231,8 +226,7 @@ int CQIMSession::OpenConnection(CAutoLock& lock, int nEvent, int nState) {
     }
     if (m_tReConnStart == 0) m_tReConnStart = Now();
     lock.Unlock();
-    ExecuteTransitionJob(pOpen, nEvent, nState);
-    pOpen->Release();
+    ExecuteTransitionJob(pOpen.Get(), nEvent, nState);
     return 0;
 }
 
@@ -413,10 +407,9 @@ void CQIMSession::OnTime(IJob* pJob) {
     if (nPlanned != 0) PostEvent(nPlanned, pJob);
     // The engine's jobs complete once: the next tick is a new timer job.
     if (bLogined) {
-        if (IJob* pTimer = CreateJob("CTAJob_Time", 0, GetState())) {
+        if (const IJobPtr pTimer = IJobPtr::Adopt(CreateJob("CTAJob_Time", 0, GetState()))) {
             pTimer->Set("Time", nTimerSeconds);
             pTimer->Execute();
-            pTimer->Release();
         }
     }
     XLOG(XLOG_INFO, 0, "CQIMSession OnTime CO_LAZYCON Session=%p,Client=%p,Job=%p",

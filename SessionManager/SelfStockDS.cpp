@@ -11,6 +11,7 @@
 #include "SessionManager/AppInfo.h"
 #include "SessionManager/DataService_FW.h"
 #include "SessionManager/HQHelpers.h"
+#include "SessionManager/SessionManager.h"
 #include "SessionManager/XLog.h"
 #include "base/clib/SafeFormat.h"
 #include "base/sys/Lock.h"
@@ -208,10 +209,9 @@ const ServiceClassRecord* CSelfStockDS::GetClassRecord() {
 std::string CSelfStockDS::GetUserID() {
     CAutoLock lock(&m_csOptLock);
     if (m_szUserID[0] == '\0') {
-        if (IMBClient* pClient = TakeClient()) {
+        if (const IMBClientPtr pClient = TakeClient()) {
             TClibStr str = pClient->GetUserID();
             clibSafeSprintf(m_szUserID, sizeof(m_szUserID), "%s", str.Str());
-            pClient->Release();
         }
     }
     return m_szUserID;
@@ -490,17 +490,18 @@ int CSelfStockDS::SelfStockList(const char* pszGroup, char* pszOut, int nSize) {
     }
     // A stored name that could lead elsewhere is ignored.
     if (fileName.empty() || !IsSafeItemName(fileName)) fileName = group + ".blk";
-    IMBClient* pClient = TakeClient();
-    if (pClient == nullptr) return -1;
-    if (IsSafeItemName(fileName)) {
-        if (ILocalCfg* pCfg = pClient->OpenUserCfg(fileName.c_str(), 5, FALSE)) {
-            if (pszOut != nullptr && nSize > 0) {
-                TClibStr str = pCfg->GetCfgText();
-                CopyOut(str.Str(), pszOut, nSize);
+    {
+        const IMBClientPtr pClient = TakeClient();
+        if (pClient == nullptr) return -1;
+        if (IsSafeItemName(fileName)) {
+            if (ILocalCfg* pCfg = pClient->OpenUserCfg(fileName.c_str(), 5, FALSE)) {
+                if (pszOut != nullptr && nSize > 0) {
+                    TClibStr str = pCfg->GetCfgText();
+                    CopyOut(str.Str(), pszOut, nSize);
+                }
             }
         }
     }
-    pClient->Release();
     return SendRequest(0, "", 0);
 }
 

@@ -250,10 +250,6 @@ int DecodeDownloadData(int nType, const char* pszItem, int nIfZip, std::string& 
 
 // ---- The task -------------------------------------------------------------
 
-CSelfStockSyncTask::~CSelfStockSyncTask() {
-    if (m_pISession != nullptr) m_pISession->Release();
-}
-
 void CSelfStockSyncTask::Init(int nType, CSelfStockDS* pService, const std::string& strPath,
                               const char* pszName, bool bForceUp, bool bChange, int nMergeDown) {
     m_nType = nType;
@@ -309,17 +305,15 @@ void CSelfStockSyncTask::BeginRequest(CIXCommon& ix, const char* pszFunc,
 }
 
 bool CSelfStockSyncTask::SendTQL(const char* pszFunc, const std::string& strBody) {
-    IJob* pJob = m_pISession != nullptr
-                     ? m_pISession->CreateJob("CTAJob_InetTQL", 0, kJobTypeRequest)
-                     : nullptr;
+    const IJobPtr pJob = IJobPtr::Adopt(
+        m_pISession != nullptr ? m_pISession->CreateJob("CTAJob_InetTQL", 0, kJobTypeRequest)
+                               : nullptr);
     if (pJob == nullptr) return false;
     pJob->Set("Name", pszFunc);
     std::vector<char> body(strBody.begin(), strBody.end());
     body.push_back('\0');
     pJob->Set("Body", body.data(), static_cast<int>(body.size()));
-    const bool bSent = m_pSelfStockDS->SendTaskJob(pJob);
-    pJob->Release();
-    return bSent;
+    return m_pSelfStockDS->SendTaskJob(pJob.Get());
 }
 
 void CSelfStockSyncTask::Start() {
@@ -459,9 +453,9 @@ void CSelfStockSyncTask::Upload() {
     }
     // Large index and formula data go as a file first; its answer sends the
     // upload naming it.
-    IJob* pJob = m_pISession != nullptr
-                     ? m_pISession->CreateJob("CTAJob_TFSUpLoadEx", 0, kJobTypeRequest)
-                     : nullptr;
+    IJobPtr pJob = IJobPtr::Adopt(
+        m_pISession != nullptr ? m_pISession->CreateJob("CTAJob_TFSUpLoadEx", 0, kJobTypeRequest)
+                               : nullptr);
     if (pJob == nullptr) {
         Done(-1, kMsgServiceBroken);
         return;
@@ -478,13 +472,13 @@ void CSelfStockSyncTask::Upload() {
     clibSafeSprintf(szRemote, sizeof(szRemote), "memtrans|%s_%s.dat",
                     m_pSelfStockDS->GetUserID().c_str(), m_szCurentGroup);
     if (!bWritten) {
-        pJob->Release();
+        pJob.Reset();
         Done(-1, kMsgServiceBroken);
         return;
     }
     pJob->Set("TFSParam", szRemote, local.c_str(), 0);
-    const bool bSent = m_pSelfStockDS->SendTaskJob(pJob);
-    pJob->Release();
+    const bool bSent = m_pSelfStockDS->SendTaskJob(pJob.Get());
+    pJob.Reset();
     XLOG(XLOG_NOTICE, 0, kLogFileTransfer, szRemote, local.c_str());
     if (!bSent) Done(-1, kMsgServiceBroken);
 }
@@ -826,23 +820,24 @@ void CSelfStockDS::QueryZxgVersion(int nFlag) {
     ix.AddEOL();
     ix.SetEOR();
     const std::string text(ix.GetBufferPtr(), ix.GetTextLength());
-    ISession* pSession = TakeSession();
-    IMBClient* pOwner = pSession != nullptr && GetAppCore() != nullptr
-                            ? GetAppCore()->FindClientBySession(pSession)
-                            : nullptr;
     bool bSent = false;
-    if (pOwner != nullptr) {
-        XLOG(XLOG_NOTICE, 0, kLogQueryVer, pszFunc, text.c_str());
-        if (IJob* pJob = pSession->CreateJob("CTAJob_InetTQL", 0, kJobTypeRequest)) {
-            pJob->Set("Name", pszFunc);
-            std::vector<char> body(text.begin(), text.end());
-            body.push_back('\0');
-            pJob->Set("Body", body.data(), static_cast<int>(body.size()));
-            bSent = SendTaskJob(pJob);
-            pJob->Release();
+    {
+        const ISessionPtr pSession = TakeSession();
+        IMBClient* pOwner = pSession != nullptr && GetAppCore() != nullptr
+                                ? GetAppCore()->FindClientBySession(pSession.Get())
+                                : nullptr;
+        if (pOwner != nullptr) {
+            XLOG(XLOG_NOTICE, 0, kLogQueryVer, pszFunc, text.c_str());
+            if (const IJobPtr pJob =
+                    IJobPtr::Adopt(pSession->CreateJob("CTAJob_InetTQL", 0, kJobTypeRequest))) {
+                pJob->Set("Name", pszFunc);
+                std::vector<char> body(text.begin(), text.end());
+                body.push_back('\0');
+                pJob->Set("Body", body.data(), static_cast<int>(body.size()));
+                bSent = SendTaskJob(pJob.Get());
+            }
         }
     }
-    if (pSession != nullptr) pSession->Release();
     // Nothing in flight: the run ends here, so later runs are not refused.
     if (!bSent) AbortRun(-1, kMsgServiceBroken);
 }

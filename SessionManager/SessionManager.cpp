@@ -146,19 +146,25 @@ void CQIMSSManager::ShutDownEngine() {
     MLangSetCurrent(nullptr, nullptr, nullptr, 0);
 }
 
-std::vector<ISession*> CQIMSSManager::TakeSessions() {
-    std::vector<ISession*> sessions;
+std::vector<ISessionPtr> CQIMSSManager::TakeSessions() {
+    std::vector<ISessionPtr> sessions;
     CAutoLock lock(&m_lock);
-    for (auto& entry : m_mapSessionNames) {
-        entry.first->AddRef();
-        sessions.push_back(entry.first);
-    }
+    for (auto& entry : m_mapSessionNames)
+        sessions.push_back(entry.second.first);
     return sessions;
 }
 
+std::vector<CQIMSessionPtr> CQIMSSManager::TakeLive() {
+    std::vector<CQIMSessionPtr> live;
+    for (CQIMSession* pSession : m_setLive) {
+        if (pSession->TryAddRef()) live.push_back(CQIMSessionPtr::Adopt(pSession));
+    }
+    return live;
+}
+
 void CQIMSSManager::Uninit() {
-    std::map<std::string, ISession*> names;
-    std::map<ISession*, std::string> sessions;
+    std::map<std::string, ISessionPtr> names;
+    std::map<ISession*, std::pair<ISessionPtr, std::string>> sessions;
     std::deque<SessionMsg> messages;
     {
         CAutoLock lock(&m_lock);
@@ -175,53 +181,50 @@ void CQIMSSManager::Uninit() {
     }
     for (auto& entry : sessions) {
         entry.first->ClearSessionEventHook();
-        entry.first->Release();
+        entry.second.first.Reset();
     }
     for (auto& entry : names)
-        entry.second->Release();
+        entry.second.Reset();
     // Sessions still held elsewhere (by clients) can do nothing from now on.
-    std::vector<CQIMSession*> live;
+    std::vector<CQIMSessionPtr> live;
     {
         CAutoLock lock(&m_lock);
-        for (CQIMSession* pSession : m_setLive) {
-            if (pSession->TryAddRef()) live.push_back(pSession);
-        }
+        live = TakeLive();
     }
-    for (CQIMSession* pSession : live) {
+    for (CQIMSessionPtr& pSession : live) {
         pSession->DetachManager();
-        pSession->Release();
+        pSession.Reset();
     }
     ShutDownEngine();
 }
 
 ISession* CQIMSSManager::CreateSession(const char* pszName, bool bAddProcessHooks) {
     if (pszName == nullptr) return nullptr;
-    ISession* pSession = FindSession(pszName);
+    ISession* pFound = FindSession(pszName);
     std::vector<IEventHook*> hooks;
+    // A reference for this call: the session may be destroyed by another
+    // thread once the lock is left.
+    ISessionPtr pSession;
     {
         CAutoLock lock(&m_lock);
-        if (pSession == nullptr) {
+        if (pFound == nullptr) {
             auto* pNew = new CQIMSession(this, pszName, m_pCore);
-            auto it = m_mapSessions.find(pszName);
-            if (it != m_mapSessions.end()) it->second->Release();
-            pNew->AddRef();
-            m_mapSessions[pszName] = pNew;
-            pNew->AddRef();
-            m_mapSessionNames[pNew] = pszName;
+            ISessionPtr& named = m_mapSessions[pszName];
+            named.Reset();
+            named = ISessionPtr::Share(pNew);
+            m_mapSessionNames[pNew] = {ISessionPtr::Share(pNew), pszName};
             m_mapSessionPtrs.insert(pNew);
-            pSession = pNew;
+            pFound = pNew;
         }
         if (bAddProcessHooks) hooks = m_arrHooks;
-        // A reference for this call: the session may be destroyed by another
-        // thread once the lock is left.
-        pSession->AddRef();
+        pSession = ISessionPtr::Share(pFound);
     }
     for (IEventHook* pHook : hooks)
         pSession->AddSessionEventHook(pHook);
     XLOG(XLOG_WARN, 0, "CreateSession Session=%p,SessionName=%s; Client=%p",
-         static_cast<void*>(pSession), pszName, static_cast<void*>(pSession->GetClient()));
-    pSession->Release();
-    return pSession;
+         static_cast<void*>(pFound), pszName, static_cast<void*>(pSession->GetClient()));
+    pSession.Reset();
+    return pFound;
 }
 
 void CQIMSSManager::DestroySession(const char* pszName) {
@@ -235,19 +238,16 @@ void CQIMSSManager::DestroySessionOf(ISession* pSession) {
 void CQIMSSManager::DestroyMapped(const char* pszName, ISession* pOnly) {
     if (pszName == nullptr) return;
     XLOG(XLOG_WARN, 0, "DestroySession SessionName=%s", pszName);
-    ISession* pSession = nullptr;
+    ISessionPtr pSession;
     {
         CAutoLock lock(&m_lock);
         auto it = m_mapSessions.find(pszName);
         if (it == m_mapSessions.end() || (pOnly != nullptr && it->second != pOnly)) return;
-        pSession = it->second;  // the map's reference becomes this call's
+        pSession = std::move(it->second);  // the map's reference becomes this call's
         m_mapSessions.erase(it);
-        auto itName = m_mapSessionNames.find(pSession);
-        if (itName != m_mapSessionNames.end()) {
-            m_mapSessionNames.erase(itName);
-            pSession->Release();  // never the last: this call holds one
-        }
-        m_mapSessionPtrs.erase(pSession);
+        // Never the last reference: this call holds one.
+        m_mapSessionNames.erase(pSession.Get());
+        m_mapSessionPtrs.erase(pSession.Get());
     }
     pSession->SetOpt("DelIMsgNotify");
     if (pSession->GetState() != SS_Exiting) pSession->Exit(true);
@@ -256,39 +256,38 @@ void CQIMSSManager::DestroyMapped(const char* pszName, ISession* pOnly) {
         if (msg.pJob != nullptr) msg.pJob->Release();
     }
     XLOG(XLOG_NOTICE, 0, "DestroySession Session=%p,SessionName=%s; Client=%p",
-         static_cast<void*>(pSession), pszName, static_cast<void*>(pSession->GetClient()));
-    pSession->Release();
+         static_cast<void*>(pSession.Get()), pszName, static_cast<void*>(pSession->GetClient()));
 }
 
 void CQIMSSManager::RemoveSession(ISession* pSession) {
     if (pSession == nullptr) return;
-    std::vector<ISession*> released;
+    std::vector<ISessionPtr> released;
     {
         CAutoLock lock(&m_lock);
         // The name may belong to a newer session by now.
         auto it = m_mapSessions.find(pSession->GetName());
         if (it != m_mapSessions.end() && it->second == pSession) {
-            released.push_back(it->second);
+            released.push_back(std::move(it->second));
             m_mapSessions.erase(it);
         }
         auto itName = m_mapSessionNames.find(pSession);
         if (itName != m_mapSessionNames.end()) {
-            released.push_back(itName->first);
+            released.push_back(std::move(itName->second.first));
             m_mapSessionNames.erase(itName);
         }
         m_mapSessionPtrs.erase(pSession);
     }
     // The caller is a session that holds a reference of its own.
     pSession->SetOpt("DelIMsgNotify");
-    for (ISession* p : released)
-        p->Release();
+    for (ISessionPtr& p : released)
+        p.Reset();
 }
 
 ISession* CQIMSSManager::FindSession(const char* pszName) {
     if (pszName == nullptr) return nullptr;
     CAutoLock lock(&m_lock);
     auto it = m_mapSessions.find(pszName);
-    return it != m_mapSessions.end() ? it->second : nullptr;
+    return it != m_mapSessions.end() ? it->second.Get() : nullptr;
 }
 
 ISession* CQIMSSManager::FindSessionByClient(qim::verav::IClient* pClient) {
@@ -300,16 +299,14 @@ ISession* CQIMSSManager::FindSessionByClient(qim::verav::IClient* pClient) {
     return nullptr;
 }
 
-CQIMSession* CQIMSSManager::TakeSessionByClient(qim::verav::IClient* pClient) {
-    if (pClient == nullptr) return nullptr;
+CQIMSessionPtr CQIMSSManager::TakeSessionByClient(qim::verav::IClient* pClient) {
+    if (pClient == nullptr) return {};
     CAutoLock lock(&m_lock);
     for (auto& entry : m_mapSessionNames) {
-        if (entry.first->GetClient() == pClient) {
-            entry.first->AddRef();
-            return static_cast<CQIMSession*>(entry.first);
-        }
+        if (entry.first->GetClient() == pClient)
+            return CQIMSessionPtr::Share(static_cast<CQIMSession*>(entry.first));
     }
-    return nullptr;
+    return {};
 }
 
 bool CQIMSSManager::PopMsg(SessionMsg* pMsg) {
@@ -329,7 +326,7 @@ void CQIMSSManager::PushMsg(const SessionMsg& msg) {
 
 void CQIMSSManager::AddEventHook(IEventHook* pHook) {
     if (pHook == nullptr) return;
-    std::vector<ISession*> sessions;
+    std::vector<ISessionPtr> sessions;
     {
         CAutoLock lock(&m_lock);
         for (IEventHook* p : m_arrHooks) {
@@ -338,18 +335,18 @@ void CQIMSSManager::AddEventHook(IEventHook* pHook) {
         m_arrHooks.push_back(pHook);
     }
     sessions = TakeSessions();
-    for (ISession* pSession : sessions) {
+    for (ISessionPtr& pSession : sessions) {
         pSession->AddSessionEventHook(pHook);
-        pSession->Release();
+        pSession.Reset();
     }
 }
 
 void CQIMSSManager::DelEventHook(IEventHook* pHook) {
     if (pHook == nullptr) return;
-    std::vector<ISession*> sessions = TakeSessions();
-    for (ISession* pSession : sessions) {
+    std::vector<ISessionPtr> sessions = TakeSessions();
+    for (ISessionPtr& pSession : sessions) {
         pSession->DelSessionEventHook(pHook);
-        pSession->Release();
+        pSession.Reset();
     }
     CAutoLock lock(&m_lock);
     for (auto it = m_arrHooks.begin(); it != m_arrHooks.end(); ++it) {
@@ -362,7 +359,7 @@ void CQIMSSManager::DelEventHook(IEventHook* pHook) {
 
 void CQIMSSManager::PurgeEventHook(IEventHook* pHook) {
     if (pHook == nullptr) return;
-    std::vector<CQIMSession*> live;
+    std::vector<CQIMSessionPtr> live;
     {
         CAutoLock lock(&m_lock);
         for (auto it = m_arrHooks.begin(); it != m_arrHooks.end(); ++it) {
@@ -371,13 +368,11 @@ void CQIMSSManager::PurgeEventHook(IEventHook* pHook) {
                 break;
             }
         }
-        for (CQIMSession* pSession : m_setLive) {
-            if (pSession->TryAddRef()) live.push_back(pSession);
-        }
+        live = TakeLive();
     }
-    for (CQIMSession* pSession : live) {
+    for (CQIMSessionPtr& pSession : live) {
         pSession->DelSessionEventHook(pHook);
-        pSession->Release();
+        pSession.Reset();
     }
 }
 
@@ -417,7 +412,8 @@ void CQIMSSManager::OnJobNotify() {
     } done{this};
     if (IsExiting() || m_pJobQueue == nullptr) return;
     int nLastError = 0;
-    qim::verav::IJob* pIJob = m_pJobQueue->GetQueuedCompletionJob(kNotifyWaitMs, &nLastError);
+    IJobPtr job = IJobPtr::Adopt(m_pJobQueue->GetQueuedCompletionJob(kNotifyWaitMs, &nLastError));
+    qim::verav::IJob* pIJob = job.Get();
     XLOG(XLOG_INFO, 0, "MSG pIJob =%p,dwLastError=%d", static_cast<void*>(pIJob), nLastError);
     if (pIJob == nullptr) return;
     qim::verav::IClient* pClient = nullptr;
@@ -425,10 +421,10 @@ void CQIMSSManager::OnJobNotify() {
     pIJob->Get("Client", &pClient);
     pIJob->Get("ObjClsName", &pszClass);
     if (pszClass == nullptr) pszClass = "";
-    CQIMSession* pSession = TakeSessionByClient(pClient);
+    CQIMSessionPtr pSession = TakeSessionByClient(pClient);
     if (std::strcmp(pszClass, "CTAJob_Time") != 0) {
         XLOG(XLOG_INFO, 0, "MSG QIMSession=%p;Client=%p;ObjClsName=%s",
-             static_cast<void*>(pSession), static_cast<void*>(pClient), pszClass);
+             static_cast<void*>(pSession.Get()), static_cast<void*>(pClient), pszClass);
     }
     int nErrType = 0, nErrCode = 0;
     const char* pszErrInfo = nullptr;
@@ -439,12 +435,13 @@ void CQIMSSManager::OnJobNotify() {
         XLOG(XLOG_ERROR, 0,
              "JobError QIMSession=%p;Client=%p;pIJob=%p;ObjClsName=%s,ErrType=%d,ErrCode=%d,"
              "ErrInfo=%s",
-             static_cast<void*>(pSession), static_cast<void*>(pClient), static_cast<void*>(pIJob),
-             pszClass, nErrType, nErrCode, pszErrInfo != nullptr ? pszErrInfo : "");
+             static_cast<void*>(pSession.Get()), static_cast<void*>(pClient),
+             static_cast<void*>(pIJob), pszClass, nErrType, nErrCode,
+             pszErrInfo != nullptr ? pszErrInfo : "");
     }
     if (pSession != nullptr) pSession->OnJobEvent(pIJob);
-    pIJob->Release();
-    if (pSession != nullptr) pSession->Release();
+    job.Reset();
+    pSession.Reset();
 }
 
 void CQIMSSManager::ReadNetworkStatus(int* pnType, char* pszName) {

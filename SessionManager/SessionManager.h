@@ -150,6 +150,8 @@ struct SBestHostInfo {
 };
 
 class CQIMSession;
+// One reference of a session of the manager.
+using CQIMSessionPtr = platform::TCountedRef<CQIMSession>;
 
 // The best-host records of the store ("BestHost": an array of five-element
 // arrays); elements of the wrong type read as 0 or "". False without a store.
@@ -204,11 +206,12 @@ public:
 private:
     static void JobNotify(void* pUserValue);
     void OnJobNotify();
-    // The registered session of the engine client with one reference added,
-    // or null.
-    CQIMSession* TakeSessionByClient(qim::verav::IClient* pClient);
-    // The registered sessions with one reference each.
-    std::vector<ISession*> TakeSessions();
+    // The registered session of the engine client, or null.
+    CQIMSessionPtr TakeSessionByClient(qim::verav::IClient* pClient);
+    // The registered sessions.
+    std::vector<ISessionPtr> TakeSessions();
+    // The sessions still alive, each held unless it is already going.
+    std::vector<CQIMSessionPtr> TakeLive() REQUIRES(m_lock);
     // Destroys the session registered under the name; with pOnly, only when
     // that is the one registered.
     void DestroyMapped(const char* pszName, ISession* pOnly);
@@ -223,10 +226,10 @@ private:
     std::atomic<bool> m_bExiting{false};
     std::atomic<int> m_nDelivering{0};  // job-notify callbacks under way
     // All guarded by m_lock.
-    std::map<std::string, ISession*> m_mapSessions;      // one reference each
-    std::map<ISession*, std::string> m_mapSessionNames;  // one more reference each
-    std::set<ISession*> m_mapSessionPtrs;                // no reference: registered?
-    std::set<CQIMSession*> m_setLive;                    // no reference: every session alive
+    std::map<std::string, ISessionPtr> m_mapSessions;
+    std::map<ISession*, std::pair<ISessionPtr, std::string>> m_mapSessionNames;
+    std::set<ISession*> m_mapSessionPtrs;  // no reference: registered?
+    std::set<CQIMSession*> m_setLive;      // no reference: every session alive
     std::deque<SessionMsg> m_listMsg;
     std::vector<IEventHook*> m_arrHooks;  // not owned
     std::vector<SBestHostInfo> m_arrBestHost;
@@ -501,7 +504,7 @@ private:
     // closed notification would take our own close for a lost connection,
     // and an open completion would find no row and be lost.
     int m_nLeavingState = -1;
-    std::vector<std::pair<int, qim::verav::IJob*>> m_arrHeld;  // event, job with one reference
+    std::vector<std::pair<int, IJobPtr>> m_arrHeld;  // event, job
     void (*m_pfnLeaveSent)(CQIMSession*, void*) = nullptr;
     void* m_pLeaveSentValue = nullptr;
     void (*m_pfnSend)(CQIMSession*, void*) = nullptr;  // guarded by m_lock

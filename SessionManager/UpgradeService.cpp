@@ -6,7 +6,6 @@
 #include <cctype>
 #include <cstring>
 #include <ctime>
-#include <mutex>
 
 #include "SessionManager/AppInfo.h"
 #include "SessionManager/HQHelpers.h"
@@ -21,6 +20,7 @@
 #include "base/clib/Unzip.h"
 #include "base/clib/ValueText.h"
 #include "base/sys/Lock.h"
+#include "base/sys/ThreadSafety.h"
 #include "crypto/pki/Pki.h"
 #include "data/ix/IXCommon.h"
 #include "data/json/Json.h"
@@ -109,8 +109,8 @@ std::string RefusalMessage(CIXCommon& answer) {
                                                     CUpgradeService::kQueryMessageMax));
 }
 
-std::mutex g_keyFolderLock;
-std::string g_strKeyFolder;  // guarded by g_keyFolderLock
+CMutex g_keyFolderLock;
+std::string g_strKeyFolder GUARDED_BY(g_keyFolderLock);
 
 const ServiceClassRecord g_upgradeRecord = {"CUpgradeService", "UpgradeService",
                                             &CreateServiceOf<CUpgradeService>};
@@ -197,13 +197,13 @@ std::string CUpgradeService::TargetFolder(const std::string& strHome,
 }
 
 void CUpgradeService::SetKeyFolder(const char* pszFolder) {
-    std::lock_guard<std::mutex> lock(g_keyFolderLock);
+    CMutexLock lock(g_keyFolderLock);
     g_strKeyFolder = pszFolder != nullptr ? pszFolder : "";
 }
 
 std::string CUpgradeService::GetKeyFolder() {
     {
-        std::lock_guard<std::mutex> lock(g_keyFolderLock);
+        CMutexLock lock(g_keyFolderLock);
         if (!g_strKeyFolder.empty()) return Folder(g_strKeyFolder);
     }
     char szDir[PATH_MAX] = "";
@@ -492,23 +492,21 @@ void CUpgradeService::SendQuery() {
                            request.GetBufferPtr() + request.GetDataLength());
     body.push_back('\0');
 
-    ISession* pSession = TakeSession();
-    IJob* pJob = pSession != nullptr ? pSession->CreateJob("CTAJob_InetTQL", 0, 1) : nullptr;
-    if (pSession != nullptr) pSession->Release();
+    IJobPtr pJob;
+    if (const ISessionPtr pSession = TakeSession())
+        pJob = IJobPtr::Adopt(pSession->CreateJob("CTAJob_InetTQL", 0, 1));
     if (pJob == nullptr) return;
     pJob->Set("Name", kQueryName);
     pJob->Set("Body", body.data(), static_cast<int>(body.size()));
-    SendJob(pJob, 0);
-    pJob->Release();
+    SendJob(pJob.Get(), 0);
 }
 
 bool CUpgradeService::SessionSecured() {
-    ISession* pSession = TakeSession();
+    const ISessionPtr pSession = TakeSession();
     if (pSession == nullptr) return false;
     int nSecured = 0;
     qim::verav::IClient* pClient = pSession->GetClient();
     if (pClient != nullptr) pClient->Get("Secured", &nSecured);
-    pSession->Release();
     return nSecured == 1;
 }
 
@@ -646,19 +644,20 @@ void CUpgradeService::Download() {
     }
     std::vector<BYTE> body =
         BuildTransferRequest(m_strCurFile, m_nAlreadyDownLen, m_nHashLen, m_digest);
-    ISession* pSession = TakeSession();
-    if (pSession == nullptr) {
-        XLOG(XLOG_ERROR, 0, "%s", kMsgNoSession);
-        m_list.clear();
-        return;
+    IJobPtr pJob;
+    {
+        const ISessionPtr pSession = TakeSession();
+        if (pSession == nullptr) {
+            XLOG(XLOG_ERROR, 0, "%s", kMsgNoSession);
+            m_list.clear();
+            return;
+        }
+        pJob = IJobPtr::Adopt(pSession->CreateJob("CTAJob_RAW", 0, 1));
     }
-    IJob* pJob = pSession->CreateJob("CTAJob_RAW", 0, 1);
-    pSession->Release();
     if (pJob == nullptr) return;
     pJob->Set("CmdNo", kUpgradeTransferCmd);
     pJob->Set("Body", body.data(), static_cast<int>(body.size()));
-    SendJob(pJob, 0);
-    pJob->Release();
+    SendJob(pJob.Get(), 0);
 }
 
 void CUpgradeService::OnJobData(IJob*, const char* pszClassName, const char* pszName,
@@ -932,21 +931,18 @@ void CUpgradeService::FetchSignature(const UpgradePkgInfo& pkg) {
         return;
     }
     std::vector<BYTE> body = BuildTransferRequest(strFile, 0, 0, nullptr);
-    ISession* pSession = TakeSession();
-    IJob* pJob = pSession != nullptr ? pSession->CreateJob("CTAJob_RAW", 0, 1) : nullptr;
-    if (pSession != nullptr) pSession->Release();
+    IJobPtr pJob;
+    if (const ISessionPtr pSession = TakeSession())
+        pJob = IJobPtr::Adopt(pSession->CreateJob("CTAJob_RAW", 0, 1));
     if (pJob == nullptr) {
         OnSignature(nullptr, 0, -1);
         return;
     }
     pJob->Set("CmdNo", kUpgradeTransferCmd);
     pJob->Set("Body", body.data(), static_cast<int>(body.size()));
-    if (SendJob(pJob, 0) != 0) {
-        pJob->Release();
-        OnSignature(nullptr, 0, -1);
-        return;
-    }
-    pJob->Release();
+    const bool bSent = SendJob(pJob.Get(), 0) == 0;
+    pJob.Reset();
+    if (!bSent) OnSignature(nullptr, 0, -1);
 }
 
 void CUpgradeService::OnSignature(const BYTE* pData, int nLength, int nTotal) {
@@ -1044,12 +1040,11 @@ void CUpgradeService::ReloadEngine() {
     pCfg->ReloadCfg(TRUE);
     std::vector<char> buffer(131073, '\0');
     pCfg->GetCfgData(buffer.data(), static_cast<int>(buffer.size()));
-    ISession* pSession = TakeSession();
+    const ISessionPtr pSession = TakeSession();
     if (pSession == nullptr) return;
     qim::verav::IEngine* pEngine = pSession->GetEngine();
     if (pEngine != nullptr)
         pEngine->Set("ConfigXml", buffer.data(), static_cast<int>(std::strlen(buffer.data())));
-    pSession->Release();
 }
 
 bool CUpgradeService::PlanFromList() {

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "SessionManager/CryptoService.h"
@@ -14,6 +13,7 @@
 #include "SessionManager/bridge/SessionMgrBridge.h"
 #include "base/clib/Md5.h"
 #include "base/clib/ValueText.h"
+#include "base/sys/ThreadSafety.h"
 #include "crypto/symmetric/DesCipher.h"
 #include "platform/TextConv.h"
 #include "platform/ThreadCheck.h"
@@ -26,10 +26,10 @@ namespace qim::bridge {
 namespace {
 
 struct KeySettings {
-    std::mutex lock;
+    CMutex lock;
     // Obfuscation the servers rely on, not a secret of ours: the default
     // of the setting.
-    std::string strMNTrade = "WQRZ&!4093&58";
+    std::string strMNTrade GUARDED_BY(lock) = "WQRZ&!4093&58";
 };
 
 KeySettings& Keys() {
@@ -69,13 +69,15 @@ int HexDigit(char c) {
 }  // namespace
 
 void SetMNTradeKeyText(const std::string& strKey) {
-    std::lock_guard<std::mutex> lock(Keys().lock);
-    Keys().strMNTrade = strKey;
+    KeySettings& keys = Keys();
+    CMutexLock lock(keys.lock);
+    keys.strMNTrade = strKey;
 }
 
 std::string MNTradeKeyText() {
-    std::lock_guard<std::mutex> lock(Keys().lock);
-    return Keys().strMNTrade;
+    KeySettings& keys = Keys();
+    CMutexLock lock(keys.lock);
+    return keys.strMNTrade;
 }
 
 std::string DesHexCrypt(const std::string& strData, const std::string& strKey, bool bEncrypt) {

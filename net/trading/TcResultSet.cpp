@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <vector>
 
 #include "base/clib/Verify.h"
+#include "base/sys/ThreadSafety.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ public:
         if (nClass < 0) return static_cast<char*>(std::malloc(*pdwSize));
         *pdwSize = SizeOf(nClass);
         {
-            std::lock_guard<std::mutex> lock(m_mutex);
+            CMutexLock lock(m_mutex);
             std::vector<char*>& free = m_free[nClass];
             if (!free.empty()) {
                 char* p = free.back();
@@ -55,7 +55,7 @@ public:
         if (p == nullptr) return;
         const int nClass = ClassOf(dwSize);
         if (nClass >= 0 && SizeOf(nClass) == dwSize) {
-            std::lock_guard<std::mutex> lock(m_mutex);
+            CMutexLock lock(m_mutex);
             std::vector<char*>& free = m_free[nClass];
             if (free.size() < std::max<size_t>(4, kClassBytes / dwSize)) {
                 free.push_back(p);
@@ -77,8 +77,8 @@ private:
         return -1;
     }
 
-    std::mutex m_mutex;
-    std::vector<char*> m_free[kClasses];  // guarded by m_mutex
+    CMutex m_mutex;
+    std::vector<char*> m_free[kClasses] GUARDED_BY(m_mutex);
 };
 
 void CopyText(char* pszTarget, int nCapacity, const char* pszSource) {

@@ -453,9 +453,7 @@ TEST_F(CoreServicesTest, SetCurClientMovesAProcessWideService) {
     for (ISession* pSession : {pFirst, pSecond}) {
         SCOPED_TRACE(pSession->GetName());
         ASSERT_EQ(pService->SetOpt("SetCurClient", ClientOf(pSession)), 0);
-        ISession* pNow = pService->TakeSession();
-        EXPECT_EQ(pNow, pSession);
-        if (pNow != nullptr) pNow->Release();
+        EXPECT_EQ(pService->TakeSession().Get(), pSession);
         // Its own answer on that session is consumed.
         pJob = Redirect(pSession, 4680, pSession->GetName(), 9);
         ASSERT_EQ(pService->SendJob(pJob, 50), 0);
@@ -477,7 +475,7 @@ TEST_F(CoreServicesTest, SetCurClientMovesAProcessWideService) {
     for (const TakenMsg& m : m_taken)
         EXPECT_NE(m.nJobData, 9u) << "an answer of the service was queued";
     ASSERT_EQ(pService->SetOpt("SetCurClient", static_cast<IMBClient*>(nullptr)), 0);
-    EXPECT_EQ(pService->TakeSession(), nullptr);
+    EXPECT_EQ(pService->TakeSession().Get(), nullptr);
 }
 
 }  // namespace

@@ -102,20 +102,17 @@ protected:
         return WaitUntil([&] { return m_peer.Rows().size() >= nCount; });
     }
     std::string KeptHQInfo(const char* pszCode = "600000", int nMarket = 1) {
-        CMaintainData* pStock = m_pSvc->FindStock(pszCode, nMarket);
+        const CMaintainDataPtr pStock = m_pSvc->FindStock(pszCode, nMarket);
         if (pStock == nullptr) return std::string();
         TClibArray<BYTE> a;
         const int n = pStock->GetHQInfo(a);
-        pStock->Release();
         return std::string(reinterpret_cast<const char*>(a.GetData()), n);
     }
     template <class Fn>
     auto WithStock(Fn fn) {
-        CMaintainData* pStock = m_pSvc->FindStock("600000", 1);
-        EXPECT_NE(pStock, nullptr);
-        auto result = fn(pStock);
-        pStock->Release();
-        return result;
+        const CMaintainDataPtr pStock = m_pSvc->FindStock("600000", 1);
+        EXPECT_NE(pStock.Get(), nullptr);
+        return fn(pStock.Get());
     }
     // Takes delivered messages of the session (pushes and answers) for
     // their job data strings.
@@ -588,10 +585,8 @@ TEST_F(HQDataMaintainTest, SetCurClientMovesTheSubscriptionsToTheNewSession) {
               (std::vector<std::string>{"new 000001,1,1", "new 000002,1,1", "old 000001,0,1",
                                         "old 000002,0,1", "old 600000,0,3"}));
     EXPECT_EQ(m_pSvc->GetOpt("SubsrcibeNum"), 0);
-    EXPECT_EQ(m_pSvc->FindStock("600000", 1), nullptr);
-    ISession* pUsed = m_pSvc->TakeHQSession();
-    EXPECT_EQ(pUsed, pSecond);
-    if (pUsed != nullptr) pUsed->Release();
+    EXPECT_EQ(m_pSvc->FindStock("600000", 1).Get(), nullptr);
+    EXPECT_EQ(m_pSvc->TakeHQSession().Get(), pSecond);
     m_pSession = pSecond;  // the teardown's last request goes where the service is
 }
 

@@ -176,10 +176,10 @@ protected:
         m_core.m_intervals.clear();
         m_pSvc->SubscribeStock(pszCode, nMarket, nLX, "");
         m_pStock = m_pSvc->FindStock(pszCode, nMarket);
-        ASSERT_NE(m_pStock, nullptr);
+        ASSERT_NE(m_pStock.Get(), nullptr);
     }
     void TearDown() override {
-        if (m_pStock != nullptr) m_pStock->Release();
+        m_pStock.Reset();
         delete m_pSvc;
         platform::SetCurrentClock(m_pOldClock);
     }
@@ -209,7 +209,7 @@ protected:
     platform::IClock* m_pOldClock = platform::SetCurrentClock(&m_clock);
     TimerCore m_core;
     CHQDataMaintainSvr* m_pSvc = nullptr;
-    CMaintainData* m_pStock = nullptr;
+    CMaintainDataPtr m_pStock;
     std::string m_comb;
     int m_nCfg = 0;
 };
@@ -226,7 +226,7 @@ TEST_F(MaintainDataTest, EachModeRegistersItsTimers) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("mode '") + c.pszMode + "'");
         TearDown();
-        m_pStock = nullptr;
+        m_pStock.Reset();
         m_pSvc = nullptr;
         m_pOldClock = platform::SetCurrentClock(&m_clock);
         Make(c.pszMode);
@@ -336,7 +336,7 @@ TEST_F(MaintainDataTest, Market44GetsNoTickAfterTwentyPastThree) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.nLocalMinute);
         TearDown();
-        m_pStock = nullptr;
+        m_pStock.Reset();
         m_pSvc = nullptr;
         m_pOldClock = platform::SetCurrentClock(&m_clock);
         Make("", 2, "FUT1", 44);
@@ -379,7 +379,7 @@ TEST_F(MaintainDataTest, PushedLevelsAndSlowPushes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszName);
         TearDown();
-        m_pStock = nullptr;
+        m_pStock.Reset();
         m_pSvc = nullptr;
         m_pOldClock = platform::SetCurrentClock(&m_clock);
         Make("2", c.nLX);
@@ -493,7 +493,7 @@ TEST_F(MaintainDataTest, TheLastDailyBarFollowsTheSnapshot) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszName);
         TearDown();
-        m_pStock = nullptr;
+        m_pStock.Reset();
         m_pSvc = nullptr;
         m_pOldClock = platform::SetCurrentClock(&m_clock);
         Make("");

@@ -3,10 +3,10 @@
 #include <cinttypes>
 #include <cstdio>
 #include <memory>
-#include <mutex>
 #include <string_view>
 
 #include "base/clib/LogFile.h"
+#include "base/sys/ThreadSafety.h"
 #include "platform/ThreadCheck.h"
 #include "ui/config/ConfigValues.h"
 #include "ui/config/FrameConfigInfo.h"
@@ -31,16 +31,16 @@ const char* const kSignalNames[] = {
 };
 static_assert(sizeof(kSignalNames) / sizeof(kSignalNames[0]) == 36);
 
-std::mutex g_instanceLock;
-std::unique_ptr<ControllerCustomSetting> g_pInstance;  // guarded by g_instanceLock
+CMutex g_instanceLock;
+std::unique_ptr<ControllerCustomSetting> g_pInstance GUARDED_BY(g_instanceLock);
 
-std::mutex g_sourceLock;
-std::function<uint64_t()> g_fnInitialScheme;  // guarded by g_sourceLock
+CMutex g_sourceLock;
+std::function<uint64_t()> g_fnInitialScheme GUARDED_BY(g_sourceLock);
 
 uint64_t InitialScheme() {
     std::function<uint64_t()> fn;
     {
-        std::lock_guard<std::mutex> lock(g_sourceLock);
+        CMutexLock lock(g_sourceLock);
         fn = g_fnInitialScheme;
     }
     return fn ? fn() : FrameConfigInfo::sharedInstance().ninitskin();
@@ -146,7 +146,7 @@ std::string Below(const std::string& folder, const char* name) {
 }  // namespace
 
 ControllerCustomSetting& ControllerCustomSetting::sharedInstance() {
-    std::lock_guard<std::mutex> lock(g_instanceLock);
+    CMutexLock lock(g_instanceLock);
     if (!g_pInstance) {
         auto pInstance = std::make_unique<ControllerCustomSetting>();
         pInstance->initialize();
@@ -156,12 +156,12 @@ ControllerCustomSetting& ControllerCustomSetting::sharedInstance() {
 }
 
 void ControllerCustomSetting::ResetSharedInstanceForTesting() {
-    std::lock_guard<std::mutex> lock(g_instanceLock);
+    CMutexLock lock(g_instanceLock);
     g_pInstance.reset();
 }
 
 void ControllerCustomSetting::SetInitialSchemeSource(std::function<uint64_t()> fnSource) {
-    std::lock_guard<std::mutex> lock(g_sourceLock);
+    CMutexLock lock(g_sourceLock);
     g_fnInitialScheme = std::move(fnSource);
 }
 

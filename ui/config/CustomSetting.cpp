@@ -156,14 +156,14 @@ void CustomSetting::LoadSystemInfo() {
 }
 
 bool CustomSetting::EnterBusy() {
-    std::lock_guard<std::mutex> lock(m_busyLock);
+    CMutexLock lock(m_busyLock);
     if (m_fields.m_lockflag != 0) return false;
     m_fields.m_lockflag = 1;
     return true;
 }
 
 void CustomSetting::LeaveBusy() {
-    std::lock_guard<std::mutex> lock(m_busyLock);
+    CMutexLock lock(m_busyLock);
     m_fields.m_lockflag = 0;
 }
 

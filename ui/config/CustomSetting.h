@@ -46,11 +46,11 @@
 #pragma once
 
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <type_traits>
 
+#include "base/sys/ThreadSafety.h"
 #include "platform/ThreadCheck.h"
 #include "platform/Value.h"
 
@@ -84,7 +84,7 @@ public:
 #undef CS_FIELD
 
     // The lock of the chart views' busy guard.
-    std::mutex& m_lock() {
+    CMutex& m_lock() {
         return m_busyLock;
     }
     // The guard as the chart views take it around a click request: true
@@ -155,7 +155,9 @@ private:
     void LoadSystemInfo();
 
     Fields m_fields;
-    std::mutex m_busyLock;
+    // Guards m_fields.m_lockflag between EnterBusy and LeaveBusy (a field
+    // of the generated set, which carries no annotation).
+    CMutex m_busyLock;
     // The debug log's GB18030 bytes; none until the first write.
     std::optional<std::string> m_logstr;
 };

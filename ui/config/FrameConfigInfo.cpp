@@ -3,9 +3,9 @@
 #include <sys/stat.h>
 
 #include <array>
-#include <mutex>
 
 #include "base/clib/FolderTree.h"
+#include "base/sys/ThreadSafety.h"
 #include "platform/TextConv.h"
 #include "platform/ThreadCheck.h"
 #include "platform/desktop/XmlDocument.h"
@@ -20,8 +20,8 @@ using platform::ValueKind;
 
 namespace {
 
-std::mutex g_sharedLock;
-std::unique_ptr<FrameConfigInfo> g_pShared;  // guarded by g_sharedLock
+CMutex g_sharedLock;
+std::unique_ptr<FrameConfigInfo> g_pShared GUARDED_BY(g_sharedLock);
 
 std::string Attr(const CXmlNode& element, const char* pszName) {
     return GetAttributeStringValue(element, pszName);
@@ -147,7 +147,7 @@ std::vector<std::string> RunParamParts(const std::string& runParam, Take take) {
 }  // namespace
 
 FrameConfigInfo& FrameConfigInfo::sharedInstance() {
-    std::lock_guard<std::mutex> lock(g_sharedLock);
+    CMutexLock lock(g_sharedLock);
     if (!g_pShared) {
         auto pInfo = std::make_unique<FrameConfigInfo>();
         pInfo->initialize();
@@ -157,7 +157,7 @@ FrameConfigInfo& FrameConfigInfo::sharedInstance() {
 }
 
 void FrameConfigInfo::ResetSharedInstance() {
-    std::lock_guard<std::mutex> lock(g_sharedLock);
+    CMutexLock lock(g_sharedLock);
     g_pShared.reset();
 }
 

@@ -1,10 +1,10 @@
 #include "ui/config/HQUnitViewCloseStatuCache.h"
 
 #include <memory>
-#include <mutex>
 #include <optional>
 
 #include "base/clib/FolderTree.h"
+#include "base/sys/ThreadSafety.h"
 #include "platform/ThreadCheck.h"
 #include "ui/config/ConfigValues.h"
 #include "ui/util/QimUtil.h"
@@ -14,13 +14,13 @@ using platform::ValueKind;
 
 namespace {
 
-std::mutex g_sharedLock;
-std::unique_ptr<HQUnitViewCloseStatuCache> g_pShared;  // guarded by g_sharedLock
+CMutex g_sharedLock;
+std::unique_ptr<HQUnitViewCloseStatuCache> g_pShared GUARDED_BY(g_sharedLock);
 
 }  // namespace
 
 HQUnitViewCloseStatuCache& HQUnitViewCloseStatuCache::sharedInstance() {
-    std::lock_guard<std::mutex> lock(g_sharedLock);
+    CMutexLock lock(g_sharedLock);
     if (!g_pShared) {
         auto pCache = std::make_unique<HQUnitViewCloseStatuCache>();
         pCache->initialize();
@@ -30,7 +30,7 @@ HQUnitViewCloseStatuCache& HQUnitViewCloseStatuCache::sharedInstance() {
 }
 
 void HQUnitViewCloseStatuCache::ResetSharedInstance() {
-    std::lock_guard<std::mutex> lock(g_sharedLock);
+    CMutexLock lock(g_sharedLock);
     g_pShared.reset();
 }
 

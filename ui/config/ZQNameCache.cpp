@@ -1,9 +1,9 @@
 #include "ui/config/ZQNameCache.h"
 
 #include <memory>
-#include <mutex>
 
 #include "base/clib/FolderTree.h"
+#include "base/sys/ThreadSafety.h"
 #include "platform/ThreadCheck.h"
 #include "ui/config/ConfigValues.h"
 #include "ui/util/QimUtil.h"
@@ -15,8 +15,8 @@ namespace {
 
 constexpr size_t kEntryFields = 3;
 
-std::mutex g_sharedLock;
-std::unique_ptr<ZQNameCache> g_pShared;  // guarded by g_sharedLock
+CMutex g_sharedLock;
+std::unique_ptr<ZQNameCache> g_pShared GUARDED_BY(g_sharedLock);
 
 // Entries that are not three texts are never matched.
 bool IsWellFormed(const CValue& entry) {
@@ -30,7 +30,7 @@ bool IsWellFormed(const CValue& entry) {
 }  // namespace
 
 ZQNameCache& ZQNameCache::sharedInstance() {
-    std::lock_guard<std::mutex> lock(g_sharedLock);
+    CMutexLock lock(g_sharedLock);
     if (!g_pShared) {
         auto pCache = std::make_unique<ZQNameCache>();
         pCache->initialize();
@@ -40,7 +40,7 @@ ZQNameCache& ZQNameCache::sharedInstance() {
 }
 
 void ZQNameCache::ResetSharedInstance() {
-    std::lock_guard<std::mutex> lock(g_sharedLock);
+    CMutexLock lock(g_sharedLock);
     g_pShared.reset();
 }
 

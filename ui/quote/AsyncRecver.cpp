@@ -2,17 +2,10 @@
 
 #include "platform/ThreadCheck.h"
 
-namespace {
-
-// Guards the links between registries and receivers in both directions, so
-// that a receiver and a registry that go at the same time never meet half
-// gone. Taken before any winlock.
-std::mutex g_linkLock;
-
-}  // namespace
+CMutex g_recvLinkLock;
 
 CAsyncRecvObject::~CAsyncRecvObject() {
-    std::lock_guard<std::mutex> link(g_linkLock);
+    CMutexLock link(g_recvLinkLock);
     for (AsyncRecver* pRegistry : m_joined)
         pRegistry->Withdraw(this);
     m_joined.clear();
@@ -24,8 +17,8 @@ AsyncRecver::AsyncRecver() : winobjs(new std::atomic<CAsyncRecvObject*>[kMaxObjI
 }
 
 AsyncRecver::~AsyncRecver() {
-    std::lock_guard<std::mutex> link(g_linkLock);
-    std::lock_guard<std::mutex> guard(winlock);
+    CMutexLock link(g_recvLinkLock);
+    CMutexLock guard(winlock);
     for (const auto& [pObject, nIndex] : indexOf) {
         pObject->m_joined.erase(this);
         winobjs[nIndex].store(nullptr, std::memory_order_release);
@@ -35,8 +28,8 @@ AsyncRecver::~AsyncRecver() {
 
 int32_t AsyncRecver::SetWinobjs(CAsyncRecvObject* pObject) {
     if (pObject == nullptr) return 0;
-    std::lock_guard<std::mutex> link(g_linkLock);
-    std::lock_guard<std::mutex> guard(winlock);
+    CMutexLock link(g_recvLinkLock);
+    CMutexLock guard(winlock);
     auto known = indexOf.find(pObject);
     if (known != indexOf.end()) return known->second;
     if (indexOf.size() >= static_cast<size_t>(kMaxObjIndex)) return 0;
@@ -52,7 +45,7 @@ int32_t AsyncRecver::SetWinobjs(CAsyncRecvObject* pObject) {
 }
 
 void AsyncRecver::Withdraw(CAsyncRecvObject* pObject) {
-    std::lock_guard<std::mutex> guard(winlock);
+    CMutexLock guard(winlock);
     auto it = indexOf.find(pObject);
     if (it == indexOf.end()) return;
     winobjs[it->second].store(nullptr, std::memory_order_release);
@@ -80,6 +73,6 @@ bool AsyncRecver::OnReceive(int32_t nObjIndex, int32_t nReqId, void* pParser) {
 }
 
 size_t AsyncRecver::Count() const {
-    std::lock_guard<std::mutex> guard(winlock);
+    CMutexLock guard(winlock);
     return indexOf.size();
 }

@@ -39,6 +39,8 @@
 #include <string>
 #include <vector>
 
+#include "base/sys/ThreadSafety.h"
+
 // One delivery to a receiver.
 struct HqResultData {
     int32_t receiveLen = 0;  // body bytes in resultData; 0 for every status but 1
@@ -72,6 +74,11 @@ class AsyncRecver;
 
 // The receiver methods' defaults; every receiver derives from this class.
 // Not copyable: a copy would not be registered.
+// Guards the links between registries and receivers in both directions, so
+// that a receiver and a registry that go at the same time never meet half
+// gone. Taken before any registry's winlock.
+extern CMutex g_recvLinkLock;
+
 class CAsyncRecvObject {
 public:
     CAsyncRecvObject() = default;
@@ -88,7 +95,7 @@ public:
 
 private:
     friend class AsyncRecver;
-    std::set<AsyncRecver*> m_joined;  // guarded by the registries' common link lock
+    std::set<AsyncRecver*> m_joined GUARDED_BY(g_recvLinkLock);
 };
 
 class AsyncRecver {
@@ -114,13 +121,13 @@ public:
 
 private:
     friend class CAsyncRecvObject;
-    void Withdraw(CAsyncRecvObject* pObject);
+    void Withdraw(CAsyncRecvObject* pObject) REQUIRES(g_recvLinkLock);
     CAsyncRecvObject* Find(int32_t nObjIndex) const;
 
-    mutable std::mutex winlock;
+    mutable CMutex winlock ACQUIRED_AFTER(g_recvLinkLock);
     // The receiver of each index (null: none); written under winlock, read
     // without it, so that a delivery costs one load.
     std::unique_ptr<std::atomic<CAsyncRecvObject*>[]> winobjs;
-    std::map<CAsyncRecvObject*, int32_t> indexOf;  // guarded by winlock
-    int32_t objIndex = 1;                          // guarded by winlock: the next to try
+    std::map<CAsyncRecvObject*, int32_t> indexOf GUARDED_BY(winlock);
+    int32_t objIndex GUARDED_BY(winlock) = 1;  // the next to try
 };

@@ -105,12 +105,12 @@ EComm::~EComm() {
 }
 
 bool EComm::bconnflag() const {
-    std::lock_guard<std::mutex> guard(sendlock);
+    CMutexLock guard(sendlock);
     return m_bConnecting;
 }
 
 int32_t EComm::ntimeoutnum() const {
-    std::lock_guard<std::mutex> guard(timeoutlock);
+    CMutexLock guard(timeoutlock);
     return m_nTimeouts;
 }
 
@@ -154,7 +154,7 @@ bool EComm::AsyncSendData2(const void* pBody, size_t nLength, int16_t nObjIndex,
     getdataDelegate_new* pSource = mygetDataDelegate();
     const bool bProxy = pSource != nullptr && pSource->IsHttpProxyWork();
     {
-        std::lock_guard<std::mutex> guard(sendlock);
+        CMutexLock guard(sendlock);
         const bool bIdle = !brecvingflag && sendqueue.empty();
         if (!bIdle) {
             sendqueue.emplace_back(nObjIndex, nReqIndex, std::move(framed));
@@ -188,7 +188,7 @@ bool EComm::AsyncSendData2(const void* pBody, size_t nLength, int16_t nObjIndex,
 }
 
 void EComm::WriteHead() {
-    std::lock_guard<std::mutex> guard(sendlock);
+    CMutexLock guard(sendlock);
     if (sendqueue.empty() || sendqueue.front().bsended) return;
     ::AsyncSendData& head = sendqueue.front();
     head.bsended = true;
@@ -202,7 +202,7 @@ void EComm::WriteHead() {
 bool EComm::sendnextreq() {
     TK_CHECK_MAIN_THREAD({});
     {
-        std::lock_guard<std::mutex> guard(sendlock);
+        CMutexLock guard(sendlock);
         if (sendqueue.empty()) {
             PostRead();
             return true;
@@ -227,7 +227,7 @@ void EComm::closeServer() {
     TK_CHECK_MAIN_THREAD();
     if (asyncSocket) asyncSocket->Close();
     {
-        std::lock_guard<std::mutex> guard(sendlock);
+        CMutexLock guard(sendlock);
         brecvingflag = false;
     }
     clearAllRequest();
@@ -235,7 +235,7 @@ void EComm::closeServer() {
 
 void EComm::clearAllRequest() {
     TK_CHECK_MAIN_THREAD();
-    std::lock_guard<std::mutex> guard(sendlock);
+    CMutexLock guard(sendlock);
     sendqueue.clear();
     m_bConn.store(false);
 }
@@ -245,7 +245,7 @@ void EComm::clearAllRequest() {
 int EComm::connectToServer() {
     TK_CHECK_MAIN_THREAD({});
     {
-        std::lock_guard<std::mutex> guard(sendlock);
+        CMutexLock guard(sendlock);
         if (m_bConnecting) return -1;
         m_bConnecting = true;
         m_bConnectGivenUp = false;
@@ -273,7 +273,7 @@ int EComm::connectToServer() {
     } else {
         strText = pSource->getHttpProxyAddress();
         if (strText.empty()) {
-            std::lock_guard<std::mutex> guard(sendlock);
+            CMutexLock guard(sendlock);
             m_bConnecting = false;
             return -2;
         }
@@ -318,7 +318,7 @@ void EComm::DropSocket() {
 }
 
 void EComm::ResetAssembly() {
-    std::lock_guard<std::mutex> guard(recvdatalock);
+    CMutexLock guard(recvdatalock);
     recvdata.clear();
     m_bHaveRecv = false;
     m_ntotallen = 0;
@@ -332,7 +332,7 @@ void EComm::StartTunnel() {
     std::string request = BuildProxyConnect(
         pHost->ip, pHost->nport, pSource->getHttpProxyUsername(), pSource->getHttpProxyPassword());
     {
-        std::lock_guard<std::mutex> guard(sendlock);
+        CMutexLock guard(sendlock);
         if (asyncSocket) asyncSocket->Write(std::move(request));
     }
     PostRead();
@@ -344,7 +344,7 @@ void EComm::StartTunnel() {
 // attempt's socket is then dropped.
 bool EComm::DropGivenUpAttempt() {
     {
-        std::lock_guard<std::mutex> guard(sendlock);
+        CMutexLock guard(sendlock);
         if (!m_bConnectGivenUp) return false;
         m_bConnectGivenUp = false;
     }
@@ -362,7 +362,7 @@ void EComm::OnSocketConnected(platform::CAsyncSocket* pSocket) {
     m_bConn.store(true);
     bool bInFlight = false;
     {
-        std::lock_guard<std::mutex> guard(sendlock);
+        CMutexLock guard(sendlock);
         m_bConnecting = false;
         bInFlight = brecvingflag;
     }
@@ -391,7 +391,7 @@ void EComm::OnSocketDisconnected(platform::CAsyncSocket* pSocket, int /*nError*/
     m_bProxyConn = false;
     int16_t nObj = 0, nReq = 0;
     {
-        std::lock_guard<std::mutex> guard(sendlock);
+        CMutexLock guard(sendlock);
         size_t nKeep = brecvingflag && !sendqueue.empty() ? 1 : 0;
         while (sendqueue.size() > nKeep)
             sendqueue.pop_back();
@@ -428,7 +428,7 @@ void EComm::Assemble(const std::string& chunk) {
     bool bAwaited = false;
     int16_t nObjWanted = 0, nReqWanted = 0;
     {
-        std::lock_guard<std::mutex> guard(sendlock);
+        CMutexLock guard(sendlock);
         bAwaited = brecvingflag;
         nObjWanted = m_nobjIndex;
         nReqWanted = m_nreqIndex;
@@ -438,7 +438,7 @@ void EComm::Assemble(const std::string& chunk) {
     uint32_t nPacked = 0, nRaw = 0;
     size_t nDropped = 0;
     {
-        std::unique_lock<std::mutex> lock(recvdatalock);
+        CMutexUniqueLock lock(recvdatalock);
         // The rest of an answer given up: dropped. Reading on lets the
         // connection's end be noticed; the next request goes out on a new one.
         if (m_bStale && m_nStaleGen == m_nSocketGen.load()) {
@@ -561,7 +561,7 @@ void EComm::Assemble(const std::string& chunk) {
         body = std::move(packed);
     }
     {
-        std::lock_guard<std::mutex> guard(sendlock);
+        CMutexLock guard(sendlock);
         // A time-out gave the request up meanwhile: that was its notice.
         if (!brecvingflag || m_nobjIndex != nObjWanted || m_nreqIndex != nReqWanted) return;
         brecvingflag = false;
@@ -569,7 +569,7 @@ void EComm::Assemble(const std::string& chunk) {
     }
     readData = header + body;
     {
-        std::lock_guard<std::mutex> guard(timeoutlock);
+        CMutexLock guard(timeoutlock);
         if (m_nTimeouts > 0) m_nTimeouts = 0;
     }
     platform::TWeakPtr<EComm> pAlive(this);
@@ -583,7 +583,7 @@ void EComm::ProcessProxyReply(const std::string& chunk) {
     std::string rest;
     EProxyReply judged;
     {
-        std::lock_guard<std::mutex> guard(recvdatalock);
+        CMutexLock guard(recvdatalock);
         if (!m_bHaveRecv) {
             recvdata.clear();
             m_bHaveRecv = true;
@@ -609,7 +609,7 @@ void EComm::ProcessProxyReply(const std::string& chunk) {
     }
     int16_t nObj = 0, nReq = 0;
     {
-        std::lock_guard<std::mutex> guard(sendlock);
+        CMutexLock guard(sendlock);
         nObj = m_nobjIndex;
         nReq = m_nreqIndex;
     }
@@ -631,7 +631,7 @@ void EComm::TimeoutLoop() {
 
 void EComm::TimeoutPass() {
     {
-        std::lock_guard<std::mutex> guard(sendlock);
+        CMutexLock guard(sendlock);
         if (!brecvingflag && !m_bConnecting) return;
     }
     getdataDelegate_new* pSource = mygetDataDelegate();
@@ -641,7 +641,7 @@ void EComm::TimeoutPass() {
     bool bGivenUp = false;
     uint32_t nGen = 0;
     {
-        std::lock_guard<std::mutex> guard(sendlock);
+        CMutexLock guard(sendlock);
         // Judged again under the lock: an answer may have ended the request
         // since the first look, and the next one gone out; giving that one
         // up on the old one's time would take its place.
@@ -660,7 +660,7 @@ void EComm::TimeoutPass() {
     }
     ResetAssembly();
     if (bGivenUp) {
-        std::lock_guard<std::mutex> guard(recvdatalock);
+        CMutexLock guard(recvdatalock);
         m_bStale = true;
         m_nStaleGen = nGen;
     }
@@ -697,7 +697,7 @@ void EComm::onRecvTimeOut(const std::string& strText) {
     if (strText.empty() || strText.find(':') == std::string::npos) return;
     int16_t nObj = 0, nReq = 0;
     {
-        std::lock_guard<std::mutex> guard(sendlock);
+        CMutexLock guard(sendlock);
         nObj = m_nobjIndex;
         nReq = m_nreqIndex;
     }
@@ -708,7 +708,7 @@ void EComm::onRecvTimeOut(const std::string& strText) {
     const bool bAlertShowing = m_bAlert;
     if (!bAlertShowing) {
         clearAllRequest();
-        std::lock_guard<std::mutex> guard(timeoutlock);
+        CMutexLock guard(timeoutlock);
         nTimeouts = ++m_nTimeouts;
     } else {
         // The queue is kept, but not this connection: the rest of the answer
@@ -739,7 +739,7 @@ void EComm::onRecvTimeOut(const std::string& strText) {
     if (!pAlive.Get()) return;
     bool bInFlight = false;
     {
-        std::lock_guard<std::mutex> guard(sendlock);
+        CMutexLock guard(sendlock);
         bInFlight = brecvingflag;
     }
     // While the alert shows the channel does not connect again for the

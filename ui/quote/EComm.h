@@ -63,6 +63,7 @@
 #include <string>
 #include <thread>
 
+#include "base/sys/ThreadSafety.h"
 #include "platform/AsyncSocket.h"
 #include "platform/ThreadCheck.h"
 #include "platform/WeakPtr.h"
@@ -209,29 +210,30 @@ private:
     std::atomic<uint32_t> m_nSocketGen{0};
     AsyncRecver m_receiver;
 
-    mutable std::mutex sendlock;
-    std::deque<::AsyncSendData> sendqueue;  // guarded by sendlock
-    bool brecvingflag = false;              // guarded by sendlock
-    bool m_bConnecting = false;             // guarded by sendlock (bconnflag)
+    mutable CMutex sendlock;
+    std::deque<::AsyncSendData> sendqueue GUARDED_BY(sendlock);
+    bool brecvingflag GUARDED_BY(sendlock) = false;
+    bool m_bConnecting GUARDED_BY(sendlock) = false;  // bconnflag
     // A time-out gave up the connect attempt under way: its notice, when
     // it comes, only drops the attempt's socket.
-    bool m_bConnectGivenUp = false;  // guarded by sendlock
-    int64_t m_sendtime = 0;          // guarded by sendlock
-    int16_t m_nobjIndex = 0;         // guarded by sendlock
-    int16_t m_nreqIndex = 0;         // guarded by sendlock
+    bool m_bConnectGivenUp GUARDED_BY(sendlock) = false;
+    int64_t m_sendtime GUARDED_BY(sendlock) = 0;
+    int16_t m_nobjIndex GUARDED_BY(sendlock) = 0;
+    int16_t m_nreqIndex GUARDED_BY(sendlock) = 0;
 
-    mutable std::mutex timeoutlock;
-    int32_t m_nTimeouts = 0;  // guarded by timeoutlock (ntimeoutnum)
+    mutable CMutex timeoutlock;
+    int32_t m_nTimeouts GUARDED_BY(timeoutlock) = 0;  // ntimeoutnum
 
-    std::mutex recvdatalock;
-    bool m_bHaveRecv = false;  // guarded by recvdatalock: recvdata exists
-    std::string recvdata;      // guarded by recvdatalock
-    int32_t m_ntotallen = 0;   // guarded by recvdatalock
-    int32_t m_nlastlen = 0;    // guarded by recvdatalock
+    // Never held together with sendlock.
+    CMutex recvdatalock;
+    bool m_bHaveRecv GUARDED_BY(recvdatalock) = false;  // recvdata exists
+    std::string recvdata GUARDED_BY(recvdatalock);
+    int32_t m_ntotallen GUARDED_BY(recvdatalock) = 0;
+    int32_t m_nlastlen GUARDED_BY(recvdatalock) = 0;
     // The connection of this generation carries the rest of an answer a
     // time-out gave up: its bytes are dropped.
-    bool m_bStale = false;     // guarded by recvdatalock
-    uint32_t m_nStaleGen = 0;  // guarded by recvdatalock
+    bool m_bStale GUARDED_BY(recvdatalock) = false;
+    uint32_t m_nStaleGen GUARDED_BY(recvdatalock) = 0;
 
     std::string readData;  // main thread
     uint8_t reqInfo = 0;
@@ -248,6 +250,7 @@ private:
     tk::TRef<tk::CAlert> m_pAlert;  // main thread
 
     std::atomic<double> m_fPoll{1.0};
+    // The time-out thread's wait (guards no field: the flag is atomic).
     std::mutex m_exitLock;
     std::condition_variable m_exitWake;
     std::thread m_timeoutThread;

@@ -1,8 +1,7 @@
 #include "net/engine/base/PacketKey.h"
 
-#include <mutex>
-
 #include "base/clib/SafeFormat.h"
+#include "base/sys/ThreadSafety.h"
 
 const char kTADefaultPacketKey[] = "qim#Pk2014!vR";
 const char kTADefaultHttpDesKey[] = "WQRZ&!4093&58";
@@ -16,19 +15,19 @@ class KeyText {
 public:
     explicit KeyText(const char* pszDefault) : m_pszDefault(pszDefault) {}
     void Set(const char* pszKey) {
-        std::lock_guard<std::mutex> lock(m_mtx);
+        CMutexLock lock(m_mtx);
         clibSafeSprintf(m_szKey, sizeof(m_szKey), "%s", pszKey != nullptr ? pszKey : "");
     }
     void Get(char* pszBuffer, int nSize) {
         if (pszBuffer == nullptr || nSize <= 0) return;
-        std::lock_guard<std::mutex> lock(m_mtx);
+        CMutexLock lock(m_mtx);
         clibSafeSprintf(pszBuffer, nSize, "%s", m_szKey[0] != '\0' ? m_szKey : m_pszDefault);
     }
 
 private:
     const char* m_pszDefault;
-    std::mutex m_mtx;
-    char m_szKey[kKeyTextSize] = "";  // guarded by m_mtx
+    CMutex m_mtx;
+    char m_szKey[kKeyTextSize] GUARDED_BY(m_mtx) = "";
 };
 
 KeyText& PacketKey() {

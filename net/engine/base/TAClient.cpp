@@ -520,7 +520,7 @@ constexpr int kRouteTextSize = 256;
 bool CTAClient::GetRouteInfo(char* pszBuffer, int nSize, const char* pszKey, int nMaxAge) {
     if (pszBuffer == nullptr || nSize <= 0 || pszKey == nullptr) return false;
     pszBuffer[0] = '\0';
-    std::lock_guard<std::mutex> lock(m_routeLock);
+    CMutexLock lock(m_routeLock);
     auto it = m_routeInfo.find(pszKey);
     if (it == m_routeInfo.end()) return false;
     if (static_cast<int64_t>(std::time(nullptr)) - it->second.tStored > nMaxAge) return false;
@@ -530,13 +530,13 @@ bool CTAClient::GetRouteInfo(char* pszBuffer, int nSize, const char* pszKey, int
 
 void CTAClient::SetRouteInfo(const char* pszKey, const char* pszText) {
     if (pszKey == nullptr) return;
-    std::lock_guard<std::mutex> lock(m_routeLock);
+    CMutexLock lock(m_routeLock);
     m_routeInfo[pszKey] = {pszText != nullptr ? pszText : "",
                            static_cast<int64_t>(std::time(nullptr))};
 }
 
 void CTAClient::ClearRouteInfo() {
-    std::lock_guard<std::mutex> lock(m_routeLock);
+    CMutexLock lock(m_routeLock);
     m_routeInfo.clear();
 }
 

@@ -12,12 +12,12 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
-#include <mutex>
 #include <set>
 #include <string>
 
 #include "base/str/ClibStr.h"
 #include "base/sys/SysApi.h"
+#include "base/sys/ThreadSafety.h"
 #include "net/engine/base/RTObject.h"
 #include "net/engine/base/SafeMemoryString.h"
 #include "net/engine/base/TAInterfaces.h"
@@ -287,6 +287,6 @@ protected:
         std::string strText;
         int64_t tStored;  // seconds
     };
-    std::mutex m_routeLock;
-    std::map<std::string, RouteInfo> m_routeInfo;  // guarded by m_routeLock
+    CMutex m_routeLock;
+    std::map<std::string, RouteInfo> m_routeInfo GUARDED_BY(m_routeLock);
 };

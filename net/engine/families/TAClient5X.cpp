@@ -76,7 +76,7 @@ CTcPeerEx::~CTcPeerEx() {
 void CTcPeerEx::SetEnginePeer(CTAPeer* pPeer) {
     CTAPeer* pOld = nullptr;
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        CMutexLock lock(m_mutex);
         if (pPeer == m_pEnginePeer) return;
         if (pPeer != nullptr) pPeer->AddRefCaller();
         pOld = m_pEnginePeer;
@@ -87,13 +87,13 @@ void CTcPeerEx::SetEnginePeer(CTAPeer* pPeer) {
 }
 
 CTAPeer* CTcPeerEx::GetEnginePeer() {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    CMutexLock lock(m_mutex);
     if (m_pEnginePeer != nullptr) m_pEnginePeer->AddRefCaller();
     return m_pEnginePeer;
 }
 
 bool CTcPeerEx::IsEnginePeer(CSkepPeer* pPeer) {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    CMutexLock lock(m_mutex);
     return pPeer != nullptr && pPeer == m_pEnginePeer;
 }
 

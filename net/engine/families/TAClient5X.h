@@ -12,10 +12,10 @@
 #pragma once
 
 #include <atomic>
-#include <mutex>
 #include <string>
 
 #include "base/str/ClibStr.h"
+#include "base/sys/ThreadSafety.h"
 #include "net/engine/base/TAClient.h"
 #include "net/trading/TcJob.h"
 #include "net/trading/TcPeer.h"
@@ -90,9 +90,9 @@ public:
     clibIPAddr GetReportedAddress(WORD* pnPort) override;
 
 private:
-    std::mutex m_mutex;  // the engine peer link
-    CTAPeer* m_pEnginePeer = nullptr;
-    CTAClient5X* m_pOwner;  // not owned; owns this proxy
+    CMutex m_mutex;
+    CTAPeer* m_pEnginePeer GUARDED_BY(m_mutex) = nullptr;  // the engine peer link
+    CTAClient5X* m_pOwner;                                 // not owned; owns this proxy
 };
 
 // A trading job that keeps the request it builds instead of sending it: the

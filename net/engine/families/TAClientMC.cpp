@@ -82,7 +82,7 @@ void CTAClientMC::_get(const char* pszKey, va_list args) {
 
 void CTAClientMC::SetAccountTexts(const char* pszBType, const char* pszAType, const char* pszSID,
                                   const char* pszRYYB, const char* pszLYYB) {
-    std::lock_guard<std::recursive_mutex> lock(m_stepLock);
+    CRecursiveMutexLock lock(m_stepLock);
     m_strBType = pszBType != nullptr ? pszBType : "";
     m_strAType = pszAType != nullptr ? pszAType : "";
     m_strSID = pszSID != nullptr ? pszSID : "";
@@ -101,12 +101,12 @@ TAAccountText CTAClientMC::AccountText(const char* pszPassword) {
 }
 
 int CTAClientMC::GetStepState() {
-    std::lock_guard<std::recursive_mutex> lock(m_stepLock);
+    CRecursiveMutexLock lock(m_stepLock);
     return m_nStep;
 }
 
 void CTAClientMC::Connect() {
-    std::lock_guard<std::recursive_mutex> lock(m_stepLock);
+    CRecursiveMutexLock lock(m_stepLock);
     m_nStep = kStepOpening;
     m_bClosing = false;
     m_bStepMode = true;
@@ -116,7 +116,7 @@ void CTAClientMC::Connect() {
 void CTAClientMC::Disconnect() {
     if (m_pEngine == nullptr) return;
     {
-        std::lock_guard<std::recursive_mutex> lock(m_stepLock);
+        CRecursiveMutexLock lock(m_stepLock);
         m_bClosing = true;
     }
     if (CTAOriginJob* pJob = m_pEngine->NewJobOfClass(this, RTCLASS(CTAJob_Close), 0)) {
@@ -126,7 +126,7 @@ void CTAClientMC::Disconnect() {
 }
 
 bool CTAClientMC::IsReady() {
-    std::lock_guard<std::recursive_mutex> lock(m_stepLock);
+    CRecursiveMutexLock lock(m_stepLock);
     if (m_bClosing) return false;
     if (m_nStep == kStepReady) return true;
     TALogPrintf(kTALogDebug, "CTAClientMC::IsReady() Not");
@@ -187,7 +187,7 @@ bool CTAClientMC::FilterStepJob(CTAOriginJob* pJob) {
     const TARuntimeClass* const apSteps[kConnectSteps] = {
         RTCLASS(CTAJob_Open), RTCLASS(CTAJob_InetTouch), RTCLASS(CTAJob_InetSSLShake),
         RTCLASS(CTAJob_CheckACC)};
-    std::lock_guard<std::recursive_mutex> lock(m_stepLock);
+    CRecursiveMutexLock lock(m_stepLock);
     const int nResult = FilterSteps(m_pEngine, pJob, apSteps, m_bClosing, &m_nStep);
     if (nResult == kStepMoved) StepConnect();
     return nResult != kNotStepJob;

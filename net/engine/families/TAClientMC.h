@@ -5,9 +5,9 @@
 // again.
 #pragma once
 
-#include <mutex>
 #include <string>
 
+#include "base/sys/ThreadSafety.h"
 #include "net/engine/base/TAClient.h"
 #include "net/engine/families/TAInetJobs.h"
 
@@ -94,11 +94,11 @@ public:
     };
 
 private:
-    // Runs the job of the current step; the step lock is held.
-    bool StepConnect();
+    // Runs the job of the current step.
+    bool StepConnect() REQUIRES(m_stepLock);
 
-    std::recursive_mutex m_stepLock;
-    bool m_bClosing = true;     // guarded by m_stepLock
-    int m_nStep = kStepClosed;  // guarded by m_stepLock
+    CRecursiveMutex m_stepLock;
+    bool m_bClosing GUARDED_BY(m_stepLock) = true;
+    int m_nStep GUARDED_BY(m_stepLock) = kStepClosed;
     std::string m_strBType, m_strAType, m_strSID, m_strRYYB, m_strLYYB;
 };

@@ -75,12 +75,12 @@ void CTAClientRPC::CopySettings(const CTAClientRPC& other) {
 }
 
 int CTAClientRPC::GetStepState() {
-    std::lock_guard<std::recursive_mutex> lock(m_stepLock);
+    CRecursiveMutexLock lock(m_stepLock);
     return m_nStep;
 }
 
 void CTAClientRPC::Connect() {
-    std::lock_guard<std::recursive_mutex> lock(m_stepLock);
+    CRecursiveMutexLock lock(m_stepLock);
     m_nStep = kStepOpening;
     m_bStopped = false;
     m_bStepMode = true;
@@ -89,12 +89,12 @@ void CTAClientRPC::Connect() {
 
 void CTAClientRPC::Disconnect() {
     if (m_pEngine == nullptr) return;
-    std::lock_guard<std::recursive_mutex> lock(m_stepLock);
+    CRecursiveMutexLock lock(m_stepLock);
     m_bStopped = true;
 }
 
 bool CTAClientRPC::IsReady() {
-    std::lock_guard<std::recursive_mutex> lock(m_stepLock);
+    CRecursiveMutexLock lock(m_stepLock);
     if (m_bStopped) return false;
     if (m_nStep == kStepReady) return true;
     TALogPrintf(kTALogDebug, "CTAClientRPC::IsReady() Not");
@@ -152,7 +152,7 @@ bool CTAClientRPC::FilterStepJob(CTAOriginJob* pJob) {
     const TARuntimeClass* const apSteps[CTAClientMC::kConnectSteps] = {
         RTCLASS(CTAJob_Open), RTCLASS(CTAJob_RPCTouch), RTCLASS(CTAJob_RPCSessionKey),
         RTCLASS(CTAJob_RPCLogin)};
-    std::lock_guard<std::recursive_mutex> lock(m_stepLock);
+    CRecursiveMutexLock lock(m_stepLock);
     const int nResult = CTAClientMC::FilterSteps(m_pEngine, pJob, apSteps, m_bStopped, &m_nStep);
     if (nResult == CTAClientMC::kStepMoved) StepConnect();
     return nResult != CTAClientMC::kNotStepJob;

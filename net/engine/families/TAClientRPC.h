@@ -8,9 +8,9 @@
 #pragma once
 
 #include <atomic>
-#include <mutex>
 #include <string>
 
+#include "base/sys/ThreadSafety.h"
 #include "net/engine/base/TAClient.h"
 
 class CTAIdentityRPC : public CTAIdentity {
@@ -71,11 +71,11 @@ public:
     std::atomic<unsigned> m_nPending{0};  // remote calls sent and not answered
 
 private:
-    // Runs the job of the current step; the step lock is held.
-    bool StepConnect();
+    // Runs the job of the current step.
+    bool StepConnect() REQUIRES(m_stepLock);
 
-    std::recursive_mutex m_stepLock;
-    bool m_bStopped = true;            // guarded by m_stepLock
-    int m_nStep = kStepIdle;           // guarded by m_stepLock
+    CRecursiveMutex m_stepLock;
+    bool m_bStopped GUARDED_BY(m_stepLock) = true;
+    int m_nStep GUARDED_BY(m_stepLock) = kStepIdle;
     CTACluster* m_pCluster = nullptr;  // not owned
 };

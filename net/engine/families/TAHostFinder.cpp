@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <mutex>
 
 #include "base/clib/IpAddr.h"
 #include "base/clib/SafeFormat.h"
+#include "base/sys/ThreadSafety.h"
 #include "net/engine/base/TAClient.h"
 #include "net/engine/base/TACluster.h"
 #include "net/engine/base/TAEngineBase.h"
@@ -43,7 +43,7 @@ CTAHostFinder::~CTAHostFinder() = default;
 void CTAHostFinder::Setup(CTAEngineBase* pEngine, CTAClient* pClient, CTACluster* pCluster) {
     m_pEngine = pEngine;
     {
-        std::lock_guard<std::mutex> lock(m_clientLock);
+        CMutexLock lock(m_clientLock);
         m_pClient = pClient;
     }
     if (pEngine != nullptr) CopyProxySettings(pEngine);
@@ -136,7 +136,7 @@ BOOL CTAHostFinder::ProbeSite(const clibIPAddr* pLocal, const BYTE* pMac, FIND_I
     DWORD nHeader = 0, nOption = 0, nBody = 0;
     WORD wCommand = 0;
     {
-        std::lock_guard<std::mutex> lock(m_clientLock);
+        CMutexLock lock(m_clientLock);
         if (m_pClient == nullptr && !IsFinding()) {
             SetSearchEnded(pInfo);
             return FALSE;
@@ -171,7 +171,7 @@ BOOL CTAHostFinder::ProbeSite(const clibIPAddr* pLocal, const BYTE* pMac, FIND_I
     result.nBackendDelay = result.nMax = result.nCur = -1;
     DWORD nResult = 0;
     {
-        std::lock_guard<std::mutex> lock(m_clientLock);
+        CMutexLock lock(m_clientLock);
         if (m_pClient == nullptr && !IsFinding()) {
             SetSearchEnded(pInfo);
             return FALSE;
@@ -188,7 +188,7 @@ BOOL CTAHostFinder::ProbeSite(const clibIPAddr* pLocal, const BYTE* pMac, FIND_I
 
 void CTAHostFinder::OnSearchEnded() {
     // Waits for a probe that is using the client.
-    std::lock_guard<std::mutex> lock(m_clientLock);
+    CMutexLock lock(m_clientLock);
     m_pClient = nullptr;
 }
 
@@ -238,12 +238,12 @@ bool CTAHostFinder::QueryHostAddress(CTAEngineBase* pEngine, CTAClient* pClient,
 bool CTAHostFinder::QueryHostAddressOnce(CTAEngineBase* pEngine, CTAClient* pClient,
                                          const char* pszHost, WORD nPort, clibIPAddr* pAddr,
                                          WORD* pnPort) {
-    static std::mutex s_lock;
-    static bool s_bAsked = false;  // guarded by s_lock
+    static CMutex s_lock;
+    static bool s_bAsked GUARDED_BY(s_lock) = false;
     static bool s_bLearned = false;
     static clibIPAddr s_addr{};
     static WORD s_nPort = 0;
-    std::lock_guard<std::mutex> lock(s_lock);
+    CMutexLock lock(s_lock);
     if (!s_bAsked) {
         s_bAsked = true;
         s_bLearned = QueryHostAddress(pEngine, pClient, pszHost, nPort, &s_addr, &s_nPort);

@@ -13,9 +13,9 @@
 // use it only under m_clientLock, and the end of the search takes it away.
 #pragma once
 
-#include <mutex>
 #include <vector>
 
+#include "base/sys/ThreadSafety.h"
 #include "net/transport/SiteFinder.h"
 
 class CTAEngineBase;
@@ -73,8 +73,8 @@ public:
 
 private:
     CTAEngineBase* m_pEngine = nullptr;  // not owned
-    std::mutex m_clientLock;
-    CTAClient* m_pClient = nullptr;  // not owned; guarded by m_clientLock while probes run
+    CMutex m_clientLock;
+    CTAClient* m_pClient GUARDED_BY(m_clientLock) = nullptr;  // not owned
     int m_nFamily = 0;
     int m_nKind = 0;
     std::vector<int> m_hostIds;  // site i probes the host of the i-th id

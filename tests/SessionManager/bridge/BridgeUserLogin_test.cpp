@@ -515,11 +515,7 @@ TEST_F(BridgeUserLoginTest, QuitDetachesTheUserDataServices) {
     ASSERT_TRUE(RunUntil([&] { return m_notices.Count("MSG_TPSER_LOGIN_OK") == 1; }));
     qim::mobile::IMBClient* pClient = core.GetClient("TPSerSession");
     ASSERT_NE(pClient, nullptr);
-    auto held = [](qim::mobile::CDataServiceBase* p) {
-        qim::mobile::IMBClient* c = p->TakeClient();
-        if (c != nullptr) c->Release();
-        return c;
-    };
+    auto held = [](qim::mobile::CDataServiceBase* p) { return p->TakeClient().Get(); };
     for (qim::mobile::CDataServiceBase* p : {pSelfStock, pStats}) {
         p->SetOpt("SetCurClient", pClient);
         EXPECT_EQ(held(p), pClient);

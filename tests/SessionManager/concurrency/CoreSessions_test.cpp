@@ -41,19 +41,14 @@ public:
     // A redirect echo on the current session; false when it has none or the
     // session refused it.
     bool SendEcho(uint64_t nValue) {
-        ISession* pSession = TakeSession();
+        const ISessionPtr pSession = TakeSession();
         if (pSession == nullptr) return false;
-        IJob* pJob = pSession->CreateJob("CTAJob_Redirect", kOwnJobData, 1);
-        bool bSent = false;
-        if (pJob != nullptr) {
-            pJob->Set("ReqNo", 4680);
-            pJob->Set("Target", 1);
-            pJob->Set("Body", "own", 3);
-            bSent = SendJob(pJob, nValue) == 0;
-            pJob->Release();
-        }
-        pSession->Release();
-        return bSent;
+        const IJobPtr pJob = IJobPtr::Adopt(pSession->CreateJob("CTAJob_Redirect", kOwnJobData, 1));
+        if (pJob == nullptr) return false;
+        pJob->Set("ReqNo", 4680);
+        pJob->Set("Target", 1);
+        pJob->Set("Body", "own", 3);
+        return SendJob(pJob.Get(), nValue) == 0;
     }
     void OnJobData(IJob*, const char*, const char*, const BYTE*, int, uint64_t) override {
         m_nData.fetch_add(1);

@@ -45,10 +45,8 @@ TEST_F(CoreRoadTest, KeptQuotesMergeWhileTimersAndListsChange) {
     testbytes::PutU16(&ticks, 34, 20);
     Send(4655, ticks);
     ASSERT_TRUE(WaitUntil([&] {
-        CMaintainData* p = pSvc->FindStock("600000", 1);
-        const bool bSet = p != nullptr && p->IsTickSet();
-        if (p != nullptr) p->Release();
-        return bSet;
+        const CMaintainDataPtr p = pSvc->FindStock("600000", 1);
+        return p != nullptr && p->IsTickSet();
     }));
 
     std::atomic<bool> bStop{false};
@@ -57,11 +55,10 @@ TEST_F(CoreRoadTest, KeptQuotesMergeWhileTimersAndListsChange) {
             pSvc->SetOpt("MoreSubscribeStock", "List1",
                          i % 2 ? "[{\"CODE\":\"000001\",\"SC\":\"0\",\"LX\":2}]"
                                : "[{\"CODE\":\"000002\",\"SC\":\"0\",\"LX\":2}]");
-            if (CMaintainData* p = pSvc->FindStock("600000", 1)) {
+            if (const CMaintainDataPtr p = pSvc->FindStock("600000", 1)) {
                 TClibArray<BYTE> a;
                 p->GetHQInfo(a);
                 p->GetTick(nullptr, 0, a);
-                p->Release();
             }
             TClibArray<BYTE> kept;
             pSvc->ReadKept("600000", 1, 4655, reinterpret_cast<const BYTE*>(ticks.data()),
@@ -82,12 +79,11 @@ TEST_F(CoreRoadTest, KeptQuotesMergeWhileTimersAndListsChange) {
     lists.join();
     // The last push is merged once the engine has handed it over.
     EXPECT_TRUE(WaitUntil([&] {
-        CMaintainData* p = pSvc->FindStock("600000", 1);
+        const CMaintainDataPtr p = pSvc->FindStock("600000", 1);
         TClibArray<BYTE> a;
         const int n = p != nullptr ? p->GetHQInfo(a) : 0;
         int32_t nVol = 0;
         if (n > 96 + 40) std::memcpy(&nVol, a.GetData() + 96 + 36, 4);
-        if (p != nullptr) p->Release();
         return nVol == 1020;
     }));
     // A last answered request: nothing is left in the engine's queue.
@@ -125,10 +121,9 @@ TEST(KeptReadThreads, ReadWhileTheSecurityIsDroppedAndKeptAgain) {
     });
     for (int i = 0; i < 300 || (nRead.load() == 0 && i < 20000); ++i) {
         svc.SubscribeStock("600000", 1, 2, "");
-        if (CMaintainData* p = svc.FindStock("600000", 1)) {
+        if (const CMaintainDataPtr p = svc.FindStock("600000", 1)) {
             p->SetTick(pReq, reinterpret_cast<const BYTE*>(ticks.data()),
                        static_cast<int>(ticks.size()));
-            p->Release();
         }
         std::this_thread::yield();
         svc.UnSubscribeStock("600000", 1);

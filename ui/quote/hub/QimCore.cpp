@@ -88,7 +88,7 @@ QimCore::QimCore() {
     setM_bMgl2hqflag(false);
     m_f.m_ncolorstyle = 0;
     {
-        std::lock_guard<std::mutex> guard(m_lock);
+        CMutexLock guard(m_lock);
         m_nlockindex = 0;
     }
     m_f.m_bzsfxtHeriflag = false;
@@ -245,7 +245,7 @@ std::string QimCore::GetReleaseDate() {
 }
 
 int64_t QimCore::GetLockIndex() {
-    std::lock_guard<std::mutex> guard(m_lock);
+    CMutexLock guard(m_lock);
     const int64_t n = m_nlockindex;
     m_nlockindex = n < kLockIndexMax ? n + 1 : 1;
     return n;

@@ -59,12 +59,12 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/sys/ThreadSafety.h"
 #include "platform/ThreadCheck.h"
 #include "platform/Value.h"
 #include "platform/WeakPtr.h"
@@ -618,6 +618,6 @@ private:
     int32_t RegisterWith(EComm* pComm);
 
     Fields m_f;
-    std::mutex m_lock;         // guards m_nlockindex
-    int64_t m_nlockindex = 0;  // guarded by m_lock
+    CMutex m_lock;
+    int64_t m_nlockindex GUARDED_BY(m_lock) = 0;
 };
