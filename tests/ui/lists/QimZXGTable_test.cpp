@@ -205,7 +205,7 @@ TEST_F(ZxgTableTest, PageOfTheClassTableShowsTheDefaultGroupAndIsRebuiltOnRestor
     page->View()->SetFrame(tk::CRect(0, 0, 1000, 600));
     window->ContentView()->AddSubview(page->View());
     ASSERT_TRUE(pPage->groupView());
-    tk::CView* pGroupView = pPage->groupView()->GroupView();
+    tk::CView* pGroupView = pPage->groupView();
     ASSERT_EQ(pGroupView->Superview(), page->View());
 
     // The default group's table inside, its first answer in.
@@ -256,8 +256,8 @@ TEST_F(ZxgTableTest, PageOfTheClassTableShowsTheDefaultGroupAndIsRebuiltOnRestor
     // A restore: a new group view in place of the old one.
     tk::CNotificationCenter::Default().Post(QimZXGViewController::kRestoreNotification);
     ASSERT_TRUE(pPage->groupView());
-    EXPECT_NE(pPage->groupView()->GroupView(), pGroupView);
-    EXPECT_EQ(pPage->groupView()->GroupView()->Superview(), page->View());
+    EXPECT_NE(pPage->groupView(), pGroupView);
+    EXPECT_EQ(pPage->groupView()->Superview(), page->View());
     EXPECT_EQ(page->View()->Subviews().size(), 1u);
 
     // Inside a stock page: the stock-page layout at fixed widths.
@@ -286,9 +286,9 @@ TEST_F(ZxgTableTest, PageOfTheClassTableShowsTheDefaultGroupAndIsRebuiltOnRestor
     ASSERT_NE(pSpeed, nullptr);
     speed->View();
     EXPECT_TRUE(pSpeed->IsSpeedTest());
-    const IQimZXGGroupView* pOld = pSpeed->groupView().get();
+    const QimZXGGroupView* pOld = pSpeed->groupView();
     tk::CNotificationCenter::Default().Post(QimZXGViewController::kRestoreNotification);
-    EXPECT_EQ(pSpeed->groupView().get(), pOld);
+    EXPECT_EQ(pSpeed->groupView(), pOld);
 }
 
 TEST_F(ZxgTableTest, HeaderSortingSelectionAndKeys) {
