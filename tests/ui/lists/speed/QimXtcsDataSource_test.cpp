@@ -374,7 +374,9 @@ TEST_F(XtcsTest, SpeedTestFormThroughShowTestView) {
         }
         return out;
     };
-    auto ended = [&] { return table->xtcsItems()->nLastBest() != -2 && !table->xtcsItems()->IsTestingFlag(); };
+    auto ended = [&] {
+        return table->xtcsItems()->nLastBest() != -2 && !table->xtcsItems()->IsTestingFlag();
+    };
 
     // Shown: the hosts listed, a test running with both labels off.
     ASSERT_TRUE(table->IsOnScreen());
