@@ -114,6 +114,8 @@ QimZXGTableViewController::~QimZXGTableViewController() {
     tk::CNotificationCenter::Default().RemoveObserver(this);
     tk::CRunLoop::Main().CancelPerforms(this);
     StopTimer();
+    // A test's result must not reach a controller that is gone.
+    if (m_pXtcs) m_pXtcs->setDelegate(nullptr);
     if (m_pTable) {
         m_pTable->SetDataSource(nullptr);
         m_pTable->SetDelegate(nullptr);

@@ -239,13 +239,14 @@ public:
 protected:
     void LoadView() override;
     void ViewDidAppear() override;
+    void ViewDidDisappear() override;
+
+private:
+    // Speed-test mode: the appearance and a host cell.
     void XtcsAppear();
     tk::TRef<tk::CView> XtcsCell(tk::CTableView* pTable, const ZXGColumn& column, int nRow);
     // The rows of the mode's source.
     size_t RowCount();
-    void ViewDidDisappear() override;
-
-private:
     struct CRowKey {
         std::string code;
         std::string market;  // as text ("" when the row has none)
