@@ -25,9 +25,6 @@ constexpr int kQuoteSession = 0;  // session type of "HQTP"
 constexpr int kZxSession = 9;     // session type of "ZXTP"
 constexpr double kMillis = 1000.0;
 
-constexpr int64_t kColName = 9991;
-constexpr int64_t kColDelay = 9993;
-
 using platform::CValue;
 
 std::string ValueText(const CValue& v) {

@@ -104,6 +104,9 @@ public:
     static constexpr const char* kGroupZxTp = "ZXTP";
     static constexpr const char* kGroupCloudTp = "ZXCLOUDTP";
     static constexpr const char* kColumnLayout = "XTWLCS";
+    // The columns: the host's name and its delay.
+    static constexpr int64_t kColName = 9991;
+    static constexpr int64_t kColDelay = 9993;
     static constexpr double kTimerSeconds = 6.0;
     static constexpr int64_t kDecideAfter = 4;  // whole seconds
     static constexpr double kNeverWins = 10000.0;

@@ -111,7 +111,7 @@ tk::CMenu* QimZXGTableViewController::menuWithRow(int64_t nRow) {
     };
     if (groupName != QimZXGManager::kDefaultGroup)
         addBoth(qimlist::kDefaultGroupTitle, InGroup(key, QimZXGManager::kDefaultGroup));
-    const CValue groups = qimlist::AllGroups(m_appDelegate);
+    const CValue groups = qimlist::AllGroups(m_sdkdelegate);
     for (size_t i = 0; i < groups.Count(); ++i) {
         const std::string key2 = groups.At(i).Get("GroupName").AsText();
         if (key2 == groupName) continue;
@@ -182,7 +182,7 @@ void QimZXGTableViewController::zxgDelete() {
 void QimZXGTableViewController::deleteSelectedZXG() {
     for (int nRow : SelectedRows()) {
         const CRowKey key = KeyOfRow(static_cast<size_t>(nRow));
-        QimZXGManager::deleteZXGFromGroup(m_appDelegate, {groupName}, key.code, key.nMarket);
+        QimZXGManager::deleteZXGFromGroup(m_sdkdelegate, {groupName}, key.code, key.nMarket);
     }
     ReloadAndFetch();
 }
@@ -202,7 +202,7 @@ void QimZXGTableViewController::handleResult(int nResult, int nTag) {
 }
 
 void QimZXGTableViewController::OnDeleteAllZxgInGroup(const std::string&) {
-    QimZXGManager::deleteAllZXGFromGroup(m_appDelegate, {groupName});
+    QimZXGManager::deleteAllZXGFromGroup(m_sdkdelegate, {groupName});
     ReloadAndFetch();
 }
 
@@ -215,11 +215,11 @@ void QimZXGTableViewController::copyZXGToGroup(const tk::CMenuItem* pItem) {
 }
 
 void QimZXGTableViewController::copySelectedZXGToGroup(const std::string& title) {
-    const std::string target = qimlist::GroupKeyOfTitle(m_appDelegate, title);
+    const std::string target = qimlist::GroupKeyOfTitle(m_sdkdelegate, title);
     for (int nRow : SelectedRows()) {
         const CValue& row = zxgItems()->array()[static_cast<size_t>(nRow)];
         const CRowKey key = KeyOfRow(static_cast<size_t>(nRow));
-        QimZXGManager::AddZXG(m_appDelegate, key.code, key.nMarket,
+        QimZXGManager::AddZXG(m_sdkdelegate, key.code, key.nMarket,
                               row.Get(qimmsg::kZqName).AsText(), target);
     }
 }
@@ -232,14 +232,14 @@ void QimZXGTableViewController::moveZXGToGroup(const tk::CMenuItem* pItem) {
     copySelectedZXGToGroup(title);
     // Only what the target holds now leaves this group: an add the store
     // refused (a full group) keeps the security here.
-    std::string target = qimlist::GroupKeyOfTitle(m_appDelegate, title);
+    std::string target = qimlist::GroupKeyOfTitle(m_sdkdelegate, title);
     if (target.empty()) target = QimZXGManager::kDefaultGroup;
     if (target == groupName) return;
     bool bDeleted = false;
     for (int nRow : SelectedRows()) {
         const CRowKey key = KeyOfRow(static_cast<size_t>(nRow));
-        if (!QimZXGManager::isInZXG(m_appDelegate, key.code, key.nMarket, target)) continue;
-        QimZXGManager::deleteZXGFromGroup(m_appDelegate, {groupName}, key.code, key.nMarket);
+        if (!QimZXGManager::isInZXG(m_sdkdelegate, key.code, key.nMarket, target)) continue;
+        QimZXGManager::deleteZXGFromGroup(m_sdkdelegate, {groupName}, key.code, key.nMarket);
         bDeleted = true;
     }
     if (bDeleted) ReloadAndFetch();
@@ -267,7 +267,7 @@ void QimZXGTableViewController::moveZXGToNewGroup() {
 
 bool QimZXGTableViewController::AddNewGroup() {
     return qimlist::AskNewGroup(
-        m_appDelegate,
+        m_sdkdelegate,
         [this](const std::string& message, const std::vector<std::string>& buttons,
                std::function<void(int)> fnDone, tk::CView* pAccessory) {
             ShowSheet(message, buttons, std::move(fnDone), pAccessory);
@@ -279,13 +279,13 @@ void QimZXGTableViewController::OnNewGroupCreated(const std::string& name) {
     copySelectedZXGToGroup(name);
     if (m_strnewgname != "move") return;
     // The new group's key is the store's; a security it holds leaves here.
-    const std::string target = qimlist::GroupKeyOfTitle(m_appDelegate, name);
+    const std::string target = qimlist::GroupKeyOfTitle(m_sdkdelegate, name);
     bool bDeleted = false;
     for (int nRow : SelectedRows()) {
         const CRowKey key = KeyOfRow(static_cast<size_t>(nRow));
-        if (target.empty() || !QimZXGManager::isInZXG(m_appDelegate, key.code, key.nMarket, target))
+        if (target.empty() || !QimZXGManager::isInZXG(m_sdkdelegate, key.code, key.nMarket, target))
             continue;
-        QimZXGManager::deleteZXGFromGroup(m_appDelegate, {groupName}, key.code, key.nMarket);
+        QimZXGManager::deleteZXGFromGroup(m_sdkdelegate, {groupName}, key.code, key.nMarket);
         bDeleted = true;
     }
     if (bDeleted) ReloadAndFetch();
@@ -380,6 +380,7 @@ std::optional<int> QimZXGTableViewController::ParseDragText(const std::string& t
 
 bool QimZXGTableViewController::WriteRows(tk::CTableView*, const tk::CIndexSet& rows,
                                           tk::CPasteboard& pb) {
+    if (m_bxtcsflag) return false;
     NSZXGArrayDataSource* pSource = zxgItems();
     if (pSource->getSortType() != 0 || rows.Count() == 0) return false;
     for (int nRow : rows.Indexes()) {
@@ -398,6 +399,7 @@ tk::TFlags<tk::EDragOperation> QimZXGTableViewController::ValidateDrop(tk::CTabl
 
 bool QimZXGTableViewController::AcceptDrop(tk::CTableView* pTable, tk::CPasteboard& pb, int nRow,
                                            tk::EDropOperation) {
+    if (m_bxtcsflag) return false;
     NSZXGArrayDataSource* pSource = zxgItems();
     std::vector<CValue>& stored = pSource->originArray();
     std::string data;
@@ -429,11 +431,12 @@ bool QimZXGTableViewController::AcceptDrop(tk::CTableView* pTable, tk::CPasteboa
 // ----------------------------------------------------------------------------------------
 
 void QimZXGTableViewController::singleClick() {
+    if (m_bxtcsflag) return;
     NSRightClickSelTableView* pTable = tableView();
     const int nRows = static_cast<int>(zxgItems()->array().size());
     if (pTable->ClickedRow() == nRows && pTable->ClickedColumn() == 0) btnAddZXG();
 }
 
 void QimZXGTableViewController::btnAddZXG() {
-    if (m_appDelegate != nullptr) m_appDelegate->PopKeyGuy(kSearchAddMode, groupName, "");
+    if (m_sdkdelegate != nullptr) m_sdkdelegate->PopKeyGuy(kSearchAddMode, groupName, "");
 }

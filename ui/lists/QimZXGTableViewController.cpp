@@ -68,15 +68,36 @@ std::optional<double> AddPrice(const std::string& text) {
     return f;
 }
 
+// The page item the class table would give for the group.
+CValue TableItem(const std::string& group, const std::string& name, bool bDwkp) {
+    CValue item = CValue::Dictionary();
+    item.Set("GroupName", CValue::Text(group));
+    item.Set("Name", CValue::Text(name));
+    item.Set("dwkpflag", CValue::Bool(bDwkp));
+    item.Set("xtcsflag", CValue::Bool(false));
+    return item;
+}
+
+bool ItemFlag(const CValue& item, const char* pszKey) {
+    const CValue& v = item.Get(pszKey);
+    return v.Kind() == platform::ValueKind::kBool ? v.AsBool() : qimcfg::EntryFloat(v) != 0;
+}
+
 }  // namespace
+
+QimZXGTableViewController::QimZXGTableViewController(const QimPageInit& init)
+    : QimZXGTableViewController(init.sdk, init.item.Get("GroupName").AsText(),
+                                ItemFlag(init.item, "dwkpflag"), init.item.Get("Name").AsText()) {
+    m_bxtcsflag = ItemFlag(init.item, "xtcsflag");
+}
 
 QimZXGTableViewController::QimZXGTableViewController(QIMCoreSDKDelegate* pAppDelegate,
                                                      std::string group, bool bDwkpFlag,
                                                      std::string gname)
-    : m_appDelegate(pAppDelegate),
+    : QimMacBaseViewController(pAppDelegate, TableItem(group, gname, bDwkpFlag), CValue()),
       groupName(std::move(group)),
-      strGName(std::move(gname)),
-      m_bdwkpflag(bDwkpFlag) {
+      strGName(std::move(gname)) {
+    m_bdwkpflag = bDwkpFlag;
     if (QimCore* pCore = QimCore::sharedInstanceios(pAppDelegate)) {
         m_custom = pCore->GetCustomSetting();
         m_posInfo = pCore->GetPosInfo();
@@ -85,10 +106,16 @@ QimZXGTableViewController::QimZXGTableViewController(QIMCoreSDKDelegate* pAppDel
     Observe();
 }
 
+std::string QimZXGTableViewController::ClassName() const {
+    return ClassNameOr(kClassName);
+}
+
 QimZXGTableViewController::~QimZXGTableViewController() {
     tk::CNotificationCenter::Default().RemoveObserver(this);
     tk::CRunLoop::Main().CancelPerforms(this);
     StopTimer();
+    // A test's result must not reach a controller that is gone.
+    if (m_pXtcs) m_pXtcs->setDelegate(nullptr);
     if (m_pTable) {
         m_pTable->SetDataSource(nullptr);
         m_pTable->SetDelegate(nullptr);
@@ -126,7 +153,7 @@ void QimZXGTableViewController::LoadView() {
 
 NSZXGArrayDataSource* QimZXGTableViewController::zxgItems() {
     if (!m_pItems)
-        m_pItems = std::make_unique<NSZXGArrayDataSource>(m_appDelegate, groupName, m_bgggnflag);
+        m_pItems = std::make_unique<NSZXGArrayDataSource>(m_sdkdelegate, groupName, m_bgggnflag);
     return m_pItems.get();
 }
 
@@ -153,7 +180,7 @@ NSRightClickSelTableView* QimZXGTableViewController::tableView() {
         tk::MakeRef<NSQimHeaderView>(tk::CRect(0, 0, kHeaderWidth, Size("ZXGridHead", "Height")));
     pHeader->m_backcolor = Colour("ZXGridHead", "BackColor");
     m_pTable->SetHeaderView(pHeader.get());
-    m_pTable->SetMenu(menu());
+    m_pTable->SetMenu(m_bxtcsflag ? nullptr : menu());
     selectRow = -1;
     initTableViewColumns();
     return m_pTable.get();
@@ -175,6 +202,10 @@ void QimZXGTableViewController::BuildScrollView() {
 // --- Columns ----------------------------------------------------------------------------
 
 double QimZXGTableViewController::GetColMaxWidth(size_t i) {
+    if (m_bxtcsflag) {
+        const std::vector<ZXGColumn>& columns = xtcsItems()->columns();
+        return i < columns.size() ? static_cast<double>(columns[i].width) : 0;
+    }
     if (m_bgggnflag) return i == 0 ? kFixedFirstWidth : kFixedOtherWidth;
     NSZXGArrayDataSource* pSource = zxgItems();
     const std::vector<ZXGColumn>& columns = pSource->columnArray();
@@ -208,8 +239,9 @@ void QimZXGTableViewController::initTableViewColumns() {
     while (pTable->NumberOfColumns() > 0)
         pTable->RemoveTableColumn(pTable->TableColumns().back().get());
     m_pLastSelectedColumn = nullptr;
-    NSZXGArrayDataSource* pSource = zxgItems();
-    const std::vector<ZXGColumn> columns = pSource->columnArray();
+    NSZXGArrayDataSource* pSource = m_bxtcsflag ? nullptr : zxgItems();
+    const std::vector<ZXGColumn> columns =
+        pSource != nullptr ? pSource->columnArray() : xtcsItems()->columns();
     for (size_t i = 0; i < columns.size(); ++i) {
         const double w = GetColMaxWidth(i);
         auto pColumn = tk::MakeRef<tk::CTableColumn>(kColumnPrefix + std::to_string(i), w);
@@ -218,19 +250,20 @@ void QimZXGTableViewController::initTableViewColumns() {
         pColumn->SetWidth(w);
         pColumn->SetTitle(columns[i].name);
         pTable->AddTableColumn(pColumn.get());
-        const bool bSort = columns[i].colid == pSource->getSortColID();
+        const bool bSort = pSource != nullptr && columns[i].colid == pSource->getSortColID();
         if (bSort) m_pLastSelectedColumn = pColumn;
         setColumnName(pColumn.get(), bSort ? pSource->getSortType() : 0);
     }
 }
 
 const ZXGColumn* QimZXGTableViewController::DescriptionOf(const tk::CTableColumn* pColumn) const {
-    if (pColumn == nullptr || !m_pItems) return nullptr;
+    if (pColumn == nullptr || (m_bxtcsflag ? !m_pXtcs : !m_pItems)) return nullptr;
     const std::string& id = pColumn->Identifier();
     const size_t nPrefix = std::string(kColumnPrefix).size();
     if (id.size() <= nPrefix) return nullptr;
     const int64_t n = qimcfg::TextInteger(std::string_view(id).substr(nPrefix));
-    const std::vector<ZXGColumn>& columns = m_pItems->columnArray();
+    const std::vector<ZXGColumn>& columns =
+        m_bxtcsflag ? m_pXtcs->columns() : m_pItems->columnArray();
     if (n < 0 || static_cast<size_t>(n) >= columns.size()) return nullptr;
     return &columns[static_cast<size_t>(n)];
 }
@@ -249,8 +282,7 @@ void QimZXGTableViewController::setColumnName(tk::CTableColumn* pColumn, int64_t
 // --- Rows and cells -------------------------------------------------------------------
 
 int QimZXGTableViewController::NumberOfRows(tk::CTableView*) {
-    const size_t n = zxgItems()->array().size();
-    return static_cast<int>(n) + (m_bxtcsflag ? 0 : 1);
+    return static_cast<int>(RowCount()) + (m_bxtcsflag ? 0 : 1);
 }
 
 double QimZXGTableViewController::HeightOfRow(tk::CTableView*, int) {
@@ -291,8 +323,12 @@ QimZXGTableViewController::AddCell QimZXGTableViewController::AddRecordCell(int6
 
 tk::TRef<tk::CView> QimZXGTableViewController::ViewForColumn(tk::CTableView* pTable,
                                                              tk::CTableColumn* pColumn, int nRow) {
-    NSZXGArrayDataSource* pSource = zxgItems();
     if (pColumn == nullptr || nRow < 0) return nullptr;
+    if (m_bxtcsflag) {
+        const ZXGColumn* pDesc = DescriptionOf(pColumn);
+        return pDesc != nullptr ? XtcsCell(pTable, *pDesc, nRow) : nullptr;
+    }
+    NSZXGArrayDataSource* pSource = zxgItems();
     const std::string& id = pColumn->Identifier();
     const size_t nRows = pSource->array().size();
     if (static_cast<size_t>(nRow) == nRows) {
@@ -363,11 +399,15 @@ bool QimZXGTableViewController::IsVisible() const {
 
 void QimZXGTableViewController::ViewDidAppear() {
     tk::TRef<QimZXGTableViewController> keep(this);
+    if (m_bxtcsflag) {
+        XtcsAppear();
+        return;
+    }
     BuildScrollView();
     tableView()->SetMenu(menu());
     selzqdm.clear();
     nselsetcode = -1;
-    if (m_appDelegate != nullptr) m_appDelegate->SetKeyGuyGroup(groupName);
+    if (m_sdkdelegate != nullptr) m_sdkdelegate->SetKeyGuyGroup(groupName);
     if (m_custom) m_custom->setM_zxgGroupName(groupName);
     m_bzxgoperflag = false;
     zxgItems()->reloadData();
@@ -408,7 +448,7 @@ void QimZXGTableViewController::OnTime() {
 }
 
 void QimZXGTableViewController::OnTimeExec() {
-    if (!IsVisible()) return;
+    if (!IsVisible() || m_bxtcsflag) return;
     Fetch();
     if (selectRow >= 0 && selectRow < static_cast<int64_t>(zxgItems()->array().size()))
         tableView()->SelectRowIndexes(tk::CIndexSet(static_cast<int>(selectRow)), false);
@@ -429,7 +469,7 @@ void QimZXGTableViewController::OnAnswer() {
 }
 
 void QimZXGTableViewController::zxgChanged(const tk::CNotification&) {
-    if (!m_bappearflag) return;
+    if (!m_bappearflag || m_bxtcsflag) return;
     zxgItems()->reloadData();
     selectRow = -1;
     if (m_bgggnflag) m_bzxgoperflag = true;
@@ -448,7 +488,7 @@ void QimZXGTableViewController::changeScheme() {
         pHeader->SetNeedsDisplay();
     }
     initTableViewColumns3();
-    ResetSelRow();
+    if (!m_bxtcsflag) ResetSelRow();
     pTable->ReloadData();
 }
 
@@ -514,8 +554,12 @@ void QimZXGTableViewController::PostHistory(const CRowKey& key) {
 }
 
 bool QimZXGTableViewController::ShouldSelectRow(tk::CTableView*, int nRow) {
-    const int64_t nRows = static_cast<int64_t>(zxgItems()->array().size());
+    const int64_t nRows = static_cast<int64_t>(RowCount());
     if (!m_bappearflag || nRow < 0 || nRow >= nRows) return false;
+    if (m_bxtcsflag) {
+        selectRow = nRow;
+        return true;
+    }
     const bool bMouse = tableView()->IsMouseDownflag();
     if (bMouse) {
         m_bzxgoperflag = false;
@@ -545,6 +589,7 @@ bool QimZXGTableViewController::FromThisTable(const tk::CNotification& n) const 
 }
 
 void QimZXGTableViewController::ArrowTo(int64_t nRow) {
+    if (m_bxtcsflag) return;
     if (nRow < 0 || nRow >= static_cast<int64_t>(zxgItems()->array().size())) return;
     const CRowKey key = KeyOfRow(static_cast<size_t>(nRow));
     if (key.code.empty() || key.nMarket < 0) return;
@@ -578,14 +623,18 @@ void QimZXGTableViewController::doubleClickRow() {
 }
 
 void QimZXGTableViewController::OnDSelRow(int64_t nRow) {
-    if (nRow < 0 || nRow >= static_cast<int64_t>(zxgItems()->array().size())) return;
+    if (nRow < 0 || nRow >= static_cast<int64_t>(RowCount())) return;
+    if (m_bxtcsflag) {
+        OnUseSelZz();
+        return;
+    }
     const CRowKey key = KeyOfRow(static_cast<size_t>(nRow));
     if (key.code.empty() || key.market.empty()) return;
     m_strzqdm_mssel = key.code;
     m_nsetcode_mssel = key.nMarket;
     if (key.code != m_strzqdm_hissel || key.nMarket != m_nsetcode_hissel) PostHistory(key);
     if (m_bgggnflag && !m_bdwkpflag) return;
-    if (m_appDelegate != nullptr) m_appDelegate->SWitchGg(key.code, key.nMarket);
+    if (m_sdkdelegate != nullptr) m_sdkdelegate->SWitchGg(key.code, key.nMarket);
 }
 
 void QimZXGTableViewController::ResetSelRow() {

@@ -38,8 +38,14 @@
 // still holds the named security; anything else is refused with the
 // stored order untouched.
 //
-// The speed-test mode of the Part that shares this class is not built
-// here.
+// Speed-test mode (QimZXGTableXtcs.cpp, m_bxtcsflag set by the creator
+// before the view loads): the rows are the hosts of one kind from a
+// QimXtcsDataSource with their measured delays, no "+" row, no sorting, no
+// menu, no refresh timer; every appearance starts a test, a double click
+// or "使用所选" makes the selected host the default.
+//
+// The class table makes it under kClassName from the item
+// {"GroupName", "Name", "dwkpflag", "xtcsflag"}.
 //
 // clang-format off
 // Selector                                      Method
@@ -87,8 +93,11 @@
 #include "platform/ui/controls/Alert.h"
 #include "platform/ui/controls/Menu.h"
 #include "platform/ui/controls/TextField.h"
-#include "platform/ui/controls/ViewController.h"
 #include "ui/lists/NSZXGArrayDataSource.h"
+#include "ui/lists/QimXtcsDataSource.h"
+#include "ui/lists/QimZXGGroupView.h"
+#include "ui/shell/sdk/QimMacBaseViewController.h"
+#include "ui/shell/sdk/QimPageClasses.h"
 #include "ui/widgets/NSLabel.h"
 #include "ui/widgets/NSRightClickSelTableView.h"
 #include "ui/widgets/SkinScrollView.h"
@@ -99,11 +108,14 @@ class PositionInfo;
 class QIMCoreSDKDelegate;
 class QimVCProtocol;
 
-class QimZXGTableViewController : public tk::CViewController,
+class QimZXGTableViewController : public QimMacBaseViewController,
                                   public tk::ITableViewDataSource,
                                   public tk::ITableViewDelegate,
-                                  public TableMenuDelegate {
+                                  public TableMenuDelegate,
+                                  public XtcsDelegate,
+                                  public IQimXtcsPage {
 public:
+    static constexpr const char* kClassName = "QimZXGTableViewController";
     static constexpr const char* kDragType = "MyPrivateTableViewDataType";
     static constexpr int kDeleteAllTag = 18;
     static constexpr double kFirstFetchDelay = 0.021;
@@ -112,7 +124,11 @@ public:
 
     QimZXGTableViewController(QIMCoreSDKDelegate* pAppDelegate, std::string groupName,
                               bool bDwkpFlag, std::string gname);
+    // From the class table's item {"GroupName", "Name", "dwkpflag",
+    // "xtcsflag"}.
+    explicit QimZXGTableViewController(const QimPageInit& init);
     ~QimZXGTableViewController() override;
+    std::string ClassName() const override;
     QimZXGTableViewController(const QimZXGTableViewController&) = delete;
     QimZXGTableViewController& operator=(const QimZXGTableViewController&) = delete;
 
@@ -120,6 +136,8 @@ public:
     NSRightClickSelTableView* tableView();
     SkinScrollView* scrollView() const { return m_pScroll.get(); }
     NSZXGArrayDataSource* zxgItems();
+    // The speed-test mode's source (this controller its listener).
+    QimXtcsDataSource* xtcsItems();
     tk::CMenu* menu() { return menuWithRow(selectRow); }
 
     // --- Columns -------------------------------------------------------------------
@@ -128,7 +146,7 @@ public:
     void initTableViewColumns3() { initTableViewColumns(); }
     double GetColMaxWidth(size_t i);
     void setColumnName(tk::CTableColumn* pColumn, int64_t nSortType);
-    void changeScheme();
+    void changeScheme() override;
 
     // --- Refresh, keys, selection ----------------------------------------------------
     void OnTime();
@@ -174,6 +192,15 @@ public:
                                             const std::vector<platform::CValue>& stored,
                                             const std::string& group);
 
+    // --- Speed-test mode (QimZXGTableXtcs.cpp) --------------------------------------------
+    // Announces the start ("MSG_HQ_XTCSStart") and starts the test.
+    void OnKscs() override;
+    // The selected host becomes the default (not while a test runs), and
+    // the shared modal window closes.
+    void OnUseSelZz() override;
+    // Reloads and announces the result ("MSG_HQ_XTCSRESULT").
+    void OnXtcsResult() override;
+
     // --- Table data source and delegate --------------------------------------------------
     int NumberOfRows(tk::CTableView*) override;
     double HeightOfRow(tk::CTableView*, int nRow) override;
@@ -195,18 +222,15 @@ public:
     };
     AddCell AddRecordCell(int64_t nColID, const platform::CValue& row);
 
-    // --- Fields (the Part's properties) ------------------------------------------------------
-    QIMCoreSDKDelegate* m_appDelegate = nullptr;  // not owned
+    // --- Fields (the service object, vcdelegate, m_bdwkpflag and
+    // m_bgggnflag are the page's) --------------------------------------------------------
     std::string groupName;
     std::string strGName;
-    QimVCProtocol* vcdelegate = nullptr;  // not retained
     int64_t selectRow = -1;
     std::string m_strzqdm_mssel;
     std::string selzqdm;
     std::string m_strzqdm_hissel;
     std::string m_strnewgname;
-    bool m_bdwkpflag = false;
-    bool m_bgggnflag = false;
     bool m_bxtcsflag = false;
     tk::CTableColumn* m_lastSelectedColumn() const { return m_pLastSelectedColumn.get(); }
     bool IsOnScreen() const { return m_bappearflag; }
@@ -218,6 +242,11 @@ protected:
     void ViewDidDisappear() override;
 
 private:
+    // Speed-test mode: the appearance and a host cell.
+    void XtcsAppear();
+    tk::TRef<tk::CView> XtcsCell(tk::CTableView* pTable, const ZXGColumn& column, int nRow);
+    // The rows of the mode's source.
+    size_t RowCount();
     struct CRowKey {
         std::string code;
         std::string market;  // as text ("" when the row has none)
@@ -258,6 +287,7 @@ private:
     tk::TRef<tk::CAlert> m_pAlert;
     tk::TRef<tk::CTextField> m_pGroupField;
     std::unique_ptr<NSZXGArrayDataSource> m_pItems;
+    tk::TRef<QimXtcsDataSource> m_pXtcs;
     std::shared_ptr<tk::CTimer> m_pTimer;
     int64_t m_currentSortColID = 0;
     int32_t m_nsetcode_mssel = 0;

@@ -1,15 +1,10 @@
 // QimZXGViewController: the page the page factory makes for an item of type
-// "ZXG": a thin frame filled by one group view (the own-stock group bar with
-// its tables), or for the item "XTCSCOMBO" the speed-test form of it. The
+// "ZXG": a thin frame filled by one group view (QimZXGGroupView: the
+// own-stock group bar with one table per group), or for the item
+// "XTCSCOMBO" the speed-test form of it (one host table per kind). The
 // own-stock form is made anew when the user's own-stock data come back from
 // a backup ("RESTOREZXG"): the core is told to read its files again
 // ("ResetZxgData") and every group, list and source is read afresh.
-//
-// The group view belongs to the group bar's module; it reaches this page
-// through SetGroupViewMaker (the page class table's way round: this library
-// includes nothing of it). Until a maker is set the own-stock form is one
-// own-stock table of the default group ("自选股"), and the speed-test form
-// is empty.
 //
 // clang-format off
 // Selector                         Method
@@ -18,46 +13,20 @@
 // viewDidDisappear, changeScheme   ViewDidDisappear, changeScheme
 // OnRestoreZxg:                    OnRestoreZxg
 // GetXtcsWidth                     GetXtcsWidth
-// groupView, setGroupView:         groupView, setGroupView
+// groupView                        groupView
 // clang-format on
 //
 // Ownership: the page owns its group view; the shell is not owned. Main
 // thread only.
 #pragma once
 
-#include <functional>
-#include <memory>
 #include <string>
 
 #include "platform/ui/RefObject.h"
+#include "ui/lists/QimZXGGroupView.h"
 #include "ui/pages/QimZxgComboController.h"
 #include "ui/shell/sdk/QimMacBaseViewController.h"
 #include "ui/shell/sdk/QimPageClasses.h"
-
-class QimVCProtocol;
-
-// What the page asks of its group view.
-class IQimZXGGroupView {
-public:
-    virtual ~IQimZXGGroupView() = default;
-    // The view that fills the page.
-    virtual tk::CView* GroupView() = 0;
-    virtual void viewDidDisappear() = 0;
-    virtual void changeScheme() = 0;
-    // The width the speed-test form needs.
-    virtual float GetXtcsWidth() = 0;
-};
-
-// What a group view is made with.
-struct QimZXGGroupViewInit {
-    QIMCoreSDKDelegate* sdk = nullptr;     // not owned
-    QimVCProtocol* msgDelegate = nullptr;  // not retained
-    bool bGgFlag = false;
-    bool bDwkpFlag = false;
-    bool bSpeedTest = false;
-};
-using QimZXGGroupViewMaker =
-    std::function<std::shared_ptr<IQimZXGGroupView>(const QimZXGGroupViewInit&)>;
 
 class QimZXGViewController : public QimMacBaseViewController, public IQimZxgListPage {
 public:
@@ -70,16 +39,12 @@ public:
 
     static void ActiveController() {}
     std::string ClassName() const override;
-    // The group bar's module makes the group views from then on (null: the
-    // page's own default again).
-    static void SetGroupViewMaker(QimZXGGroupViewMaker maker);
 
     void changeScheme() override;
     void OnRestoreZxg();
     float GetXtcsWidth() override;
 
-    const std::shared_ptr<IQimZXGGroupView>& groupView() const { return m_groupView; }
-    void setGroupView(std::shared_ptr<IQimZXGGroupView> p) { m_groupView = std::move(p); }
+    QimZXGGroupView* groupView() const { return m_groupView.get(); }
     bool IsSpeedTest() const;
 
 protected:
@@ -88,8 +53,8 @@ protected:
     void ViewDidDisappear() override;
 
 private:
-    // Makes the group view of the form and fills the page with it.
-    void MakeGroupView(bool bSpeedTest);
+    // Binds the group view's edges to the page's.
+    void PlaceGroupView();
 
-    std::shared_ptr<IQimZXGGroupView> m_groupView;
+    tk::TRef<QimZXGGroupView> m_groupView;
 };

@@ -4,8 +4,8 @@
 #include "ui/lists/QimObserveViewController.h"
 #include "ui/lists/QimZXGAddView.h"
 #include "ui/lists/QimZXGGroupView.h"
+#include "ui/lists/QimZXGTableViewController.h"
 #include "ui/lists/QimZXGViewController.h"
-#include "ui/shell/sdk/QimEmptyPages.h"
 #include "ui/shell/sdk/QimPageClasses.h"
 
 void RegisterListsClasses() {
@@ -34,11 +34,10 @@ void RegisterListsClasses() {
             return tk::MakeRef<QimZXGAddView>(
                 tk::CRect(0, 0, QimZXGAddView::kWidth, QimZXGAddView::kHeight), init.sdk, "");
         });
-    // The group bar's table pages: the empty page until the own-stock
-    // table's class is entered.
-    QimPageClassTable::Shared().RegisterPlaceholder(
+    // The group bar's table pages, one per group or host kind.
+    QimPageClassTable::Shared().RegisterClass(
         QimZXGGroupView::kTablePageClass, {QimMacBaseViewController::kClassName},
         [](const QimPageInit& init) -> tk::TRef<QimMacBaseViewController> {
-            return tk::MakeRef<QimEmptyPage>(init);
+            return tk::MakeRef<QimZXGTableViewController>(init);
         });
 }

@@ -1,8 +1,9 @@
 // The own-stock page and table on the real bridge and own-stock store of a
 // scratch home, with quote_peer on 127.0.0.1 answering the quotes, in a
 // headless window: the page the class table makes for "ZXG" filled with
-// the default group's table, its rows and add-record columns from the side
-// file, the restore replacing its group view; and the table's editing
+// the group bar and a real table per store group, their rows and
+// add-record columns from the side file, the restore replacing the bar;
+// and the table's editing
 // through its menu, sheets and drag operations, every change read back
 // from the store and the side files (by plistlib).
 #include <gtest/gtest.h>
@@ -179,11 +180,15 @@ std::string Lines(const std::vector<std::string>& codes) {
 
 const std::vector<std::string> kFive = {"600000", "600001", "600002", "600003", "600004"};
 
-TEST_F(ZxgTableTest, PageOfTheClassTableShowsTheDefaultGroupAndIsRebuiltOnRestore) {
+TEST_F(ZxgTableTest, PageOfTheClassTableShowsTheGroupBarAndIsRebuiltOnRestore) {
     StartHub(Lines(kFive));
     RegisterListsClasses();
     ASSERT_FALSE(QimPageClassTable::Shared().IsPlaceholder(QimZXGViewController::kClassName));
+    ASSERT_FALSE(QimPageClassTable::Shared().IsPlaceholder(QimZXGGroupView::kTablePageClass));
     StoreGroup("zxg", {"600000", "600001", "600002"});
+    const std::string longKey = MakeGroup("长线");
+    ASSERT_FALSE(longKey.empty());
+    StoreGroup(longKey, {"600003", "600004"});
     // Add records: a price the change is taken from, a price of 0, one
     // that is no number.
     CValue dates = CValue::Dictionary();
@@ -205,8 +210,21 @@ TEST_F(ZxgTableTest, PageOfTheClassTableShowsTheDefaultGroupAndIsRebuiltOnRestor
     page->View()->SetFrame(tk::CRect(0, 0, 1000, 600));
     window->ContentView()->AddSubview(page->View());
     ASSERT_TRUE(pPage->groupView());
-    tk::CView* pGroupView = pPage->groupView()->GroupView();
+    QimZXGGroupView* pGroupView = pPage->groupView();
     ASSERT_EQ(pGroupView->Superview(), page->View());
+    // The group bar: the default group and the store's group, each with a
+    // real table of its own.
+    EXPECT_EQ(pGroupView->segmentControl()->titles(), (std::vector<std::string>{"自选股", "长线"}));
+    ASSERT_EQ(pGroupView->vcArray().size(), 2u);
+    std::vector<std::string> keys;
+    for (const auto& p : pGroupView->vcArray()) {
+        auto* pTable = dynamic_cast<QimZXGTableViewController*>(p.get());
+        ASSERT_NE(pTable, nullptr);
+        EXPECT_FALSE(pTable->m_bxtcsflag);
+        EXPECT_EQ(pTable->vcdelegate, &container);
+        keys.push_back(pTable->groupName);
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{"zxg", longKey}));
 
     // The default group's table inside, its first answer in.
     auto findTable = [&]() -> NSRightClickSelTableView* {
@@ -253,11 +271,29 @@ TEST_F(ZxgTableTest, PageOfTheClassTableShowsTheDefaultGroupAndIsRebuiltOnRestor
     EXPECT_EQ(dynamic_cast<NSLabelEx*>(pTable->ViewAtColumn(1, 3, true)), nullptr);
     EXPECT_FALSE(pPage->IsSpeedTest());
 
+    // The second group's page: its own rows from the peer.
+    pGroupView->segmentControlClick(nullptr, 1);
+    auto* pLong = dynamic_cast<QimZXGTableViewController*>(pGroupView->vcArray()[1].get());
+    ASSERT_TRUE(RunUntil([&] {
+        return pLong->IsOnScreen() && pLong->tableView()->NumberOfRows() == 3 &&
+               pLong->zxgItems()->array().size() == 2 &&
+               pLong->zxgItems()->array()[0].Get("NOW").Kind() != platform::ValueKind::kNull;
+    }));
+    RunFor(0.1);
+    auto* pName = dynamic_cast<NSLabelEx*>(pLong->tableView()->ViewAtColumn(
+        pLong->tableView()->ColumnWithIdentifier("Column0"), 0, true));
+    ASSERT_NE(pName, nullptr);
+    EXPECT_FALSE(pName->text().empty());
+
     // A restore: a new group view in place of the old one.
+    const tk::TRef<QimZXGGroupView> oldBar(pGroupView);
     tk::CNotificationCenter::Default().Post(QimZXGViewController::kRestoreNotification);
     ASSERT_TRUE(pPage->groupView());
-    EXPECT_NE(pPage->groupView()->GroupView(), pGroupView);
-    EXPECT_EQ(pPage->groupView()->GroupView()->Superview(), page->View());
+    EXPECT_NE(pPage->groupView(), pGroupView);
+    EXPECT_EQ(pPage->groupView()->Superview(), page->View());
+    EXPECT_EQ(pGroupView->Superview(), nullptr);
+    ASSERT_EQ(pPage->groupView()->vcArray().size(), 2u);
+    EXPECT_NE(pPage->groupView()->vcArray()[0].get(), pGroupView->vcArray()[0].get());
     EXPECT_EQ(page->View()->Subviews().size(), 1u);
 
     // Inside a stock page: the stock-page layout at fixed widths.
@@ -286,9 +322,9 @@ TEST_F(ZxgTableTest, PageOfTheClassTableShowsTheDefaultGroupAndIsRebuiltOnRestor
     ASSERT_NE(pSpeed, nullptr);
     speed->View();
     EXPECT_TRUE(pSpeed->IsSpeedTest());
-    const IQimZXGGroupView* pOld = pSpeed->groupView().get();
+    const QimZXGGroupView* pOld = pSpeed->groupView();
     tk::CNotificationCenter::Default().Post(QimZXGViewController::kRestoreNotification);
-    EXPECT_EQ(pSpeed->groupView().get(), pOld);
+    EXPECT_EQ(pSpeed->groupView(), pOld);
 }
 
 TEST_F(ZxgTableTest, HeaderSortingSelectionAndKeys) {

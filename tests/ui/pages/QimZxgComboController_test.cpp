@@ -105,7 +105,8 @@ TEST_F(ZxgComboTest, SpeedTestModeShowsTheListAloneInTheSharedRunner) {
         titles.clear();
         p->ShowTestView();
         EXPECT_EQ(runner->myWindow()->Title(), "主站测速");
-        EXPECT_EQ(runner->myWindow()->ContentRect().size, (tk::CSize{500, 400}));
+        // The real form: six host kinds.
+        EXPECT_EQ(runner->myWindow()->ContentRect().size, (tk::CSize{790, 400}));
         EXPECT_EQ(runner->m_delegate(), p);
         EXPECT_EQ(runner->myWindow()->ContentView(), p->View());
         EXPECT_EQ(p->m_zxgvc(), list);

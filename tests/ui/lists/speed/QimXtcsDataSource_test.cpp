@@ -15,6 +15,12 @@
 #include "SessionManager/bridge/SessionMgr.h"
 #include "tests/ui/lists/ListsFixture.h"
 #include "ui/lists/QimXtcsDataSource.h"
+#include "ui/lists/QimZXGTableViewController.h"
+#include "ui/lists/QimZXGViewController.h"
+#include "ui/lists/RegisterListsClasses.h"
+#include "ui/pages/QimZxgComboController.h"
+#include "ui/shell/sdk/QimPageItem.h"
+#include "ui/widgets/QimWindowController.h"
 
 namespace {
 
@@ -327,6 +333,82 @@ TEST_F(XtcsTest, SelectionSetsThePolicyOfTheCluster) {
     policy = policyOf("501");
     ASSERT_TRUE(policy.IsDictionary());
     EXPECT_EQ(policy.Get("DefHost").AsText(), "2");
+}
+
+// The form the System menu's "主站测速" shows: the own-stock combo's
+// speed-test page made through the class table, six host kinds in the bar,
+// the quote hosts' table testing as it appears, "开始测速" testing again,
+// "使用所选" making the selected host the cluster's default.
+TEST_F(XtcsTest, SpeedTestFormThroughShowTestView) {
+    StartHosts("cluster 100 hosts=2 channel\n");
+    ASSERT_EQ(peer.Command("host 100.2 probedelay=30"), "ok");
+    RegisterListsClasses();
+    CValue item = CValue::Dictionary();
+    item.Set(qimitem::kItemID, CValue::Text(QimZXGViewController::kSpeedTestItem));
+    auto combo = tk::MakeRef<QimZxgComboController>(QimPageInit{shell.get(), item, CValue(), {}});
+    QimWindowController* runner = QimWindowController::sharedInstance();
+    combo->setM_window(runner);
+    combo->ShowTestView();
+    EXPECT_EQ(runner->myWindow()->ContentRect().size, (tk::CSize{790, 400}));
+
+    auto* list = dynamic_cast<QimZXGViewController*>(combo->m_zxgvc());
+    ASSERT_NE(list, nullptr);
+    QimZXGGroupView* bar = list->groupView();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->vcArray().size(), 6u);
+    auto* table = dynamic_cast<QimZXGTableViewController*>(bar->vcArray()[0].get());
+    ASSERT_NE(table, nullptr);
+    EXPECT_TRUE(table->m_bxtcsflag);
+    EXPECT_EQ(table->groupName, QimXtcsDataSource::kGroupHq);
+    for (size_t i = 1; i < bar->vcArray().size(); ++i) {
+        auto* other = dynamic_cast<QimZXGTableViewController*>(bar->vcArray()[i].get());
+        ASSERT_NE(other, nullptr) << i;
+        EXPECT_TRUE(other->m_bxtcsflag) << i;
+    }
+    auto delays = [&] {
+        std::vector<std::string> out;
+        NSRightClickSelTableView* pTable = table->tableView();
+        for (int nRow = 0; nRow < pTable->NumberOfRows(); ++nRow) {
+            auto* pCell = dynamic_cast<NSLabelEx*>(pTable->ViewAtColumn(2, nRow, true));
+            out.push_back(pCell != nullptr ? pCell->text() : "?");
+        }
+        return out;
+    };
+    auto ended = [&] {
+        return table->xtcsItems()->nLastBest() != -2 && !table->xtcsItems()->IsTestingFlag();
+    };
+
+    // Shown: the hosts listed, a test running with both labels off.
+    ASSERT_TRUE(table->IsOnScreen());
+    ASSERT_EQ(table->tableView()->NumberOfRows(), 2);
+    EXPECT_EQ(dynamic_cast<NSLabelEx*>(table->tableView()->ViewAtColumn(0, 0, true))->text(),
+              "quote-100.1");
+    ASSERT_TRUE(Await(ended));
+    EXPECT_TRUE(bar->kscsLabel()->IsEnabled());
+    std::vector<std::string> shown = delays();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_GE(std::atoi(shown[1].c_str()), 30) << shown[1];
+    EXPECT_NE(shown[0], "-");
+
+    // "开始测速" tests again; the labels are off until the result.
+    const std::shared_ptr<QimXtcsTest> first = table->xtcsItems()->CurrentTest();
+    bar->OnKscs();
+    EXPECT_TRUE(table->xtcsItems()->IsTestingFlag());
+    EXPECT_FALSE(bar->usezzLabel()->IsEnabled());
+    EXPECT_NE(table->xtcsItems()->CurrentTest(), first);
+    ASSERT_TRUE(Await(ended));
+    EXPECT_TRUE(bar->usezzLabel()->IsEnabled());
+
+    // "使用所选": the second host becomes the cluster's default.
+    table->tableView()->SelectRowIndexes(tk::CIndexSet(1), false);
+    bar->OnUseZz();
+    const CValue set = shell->bridge->GetVeravSetJson();
+    const CValue* pSets = set.IsDictionary() ? set.Find("HostSet") : nullptr;
+    const CValue* pPolicy = pSets != nullptr ? pSets->Find("100") : nullptr;
+    ASSERT_NE(pPolicy, nullptr);
+    EXPECT_EQ(pPolicy->Get("DefHost").AsText(), "2");
+    runner->CloseWindow();
+    QimWindowRunner::ResetSharedInstances();
 }
 
 }  // namespace
