@@ -1,4 +1,5 @@
 #include "ui/lists/QimMultiStockBlockViewController.h"
+#include "ui/lists/QimListRows.h"
 
 #include <algorithm>
 
@@ -325,21 +326,9 @@ bool QimMultiStockBlockViewController::ShouldSelectRow(tk::CTableView*, int nRow
 }
 
 void QimMultiStockBlockViewController::ResetSelRow() {
-    if (m_strzqdm_mssel.empty()) {
-        selectRow = 0;
-        return;
-    }
     const size_t nCount = m_pItems ? m_pItems->array().size() : 0;
-    for (size_t i = 0; i < nCount; ++i) {
-        const CRowKey key = KeyOfRow(i);
-        if (key.code == m_strzqdm_mssel && key.nMarket == m_nMsSelMarket) {
-            selectRow = static_cast<int64_t>(i);
-            return;
-        }
-    }
-    selectRow = 0;
-    m_strzqdm_mssel.clear();
-    m_nMsSelMarket = 0;
+    selectRow = qimlist::RowOfChoice(
+        nCount, [this](size_t i) { return KeyOfRow(i); }, &m_strzqdm_mssel, &m_nMsSelMarket);
 }
 
 void QimMultiStockBlockViewController::doubleClickRow() {

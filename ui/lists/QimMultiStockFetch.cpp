@@ -12,6 +12,7 @@
 #include "ui/config/FrameConfigInfo.h"
 #include "ui/config/ZQNameCache.h"
 #include "ui/lists/QimListAnswers.h"
+#include "ui/lists/QimListRows.h"
 #include "ui/lists/QimMultiStockDataSource.h"
 #include "ui/quote/EComm.h"
 #include "ui/quote/QimBytes.h"
@@ -23,13 +24,9 @@ using platform::CValue;
 
 namespace {
 
-// The fields every list request asks for.
-constexpr const char* kWantCol[] = {
-    "MAX",  "MIN",   "NOW",        "CLOSE",         "FLAG",       "VOL",           "XSFLAG", "ZSZ",
-    "SYL",  "LB",    "ClearPrice", "HSL",           "NOWVOL",     "ACTIVECAPITAL", "AMOUNT", "ZGB",
-    "MGSY", "MGJZC", "OPEN",       "PreVolInStock", "VolInStock", "WFSY",          "NHSY"};
-constexpr const char* kWantCol2[] = {"ZTPRICE", "DTPRICE", "DELAYMIN", "PREVOL",
-                                     "YIELD",   "ZANGSU",  "SPECTYPE", "WTB"};
+using qimlist::kWantCol;
+using qimlist::kWantCol2;
+using qimlist::Names;
 // The recently viewed request leaves out the last ("WTB").
 constexpr size_t kHistoryWantCol2 = std::size(kWantCol2) - 1;
 
@@ -52,157 +49,19 @@ constexpr CKey kZqSetcode("ZQSETCODE");
 constexpr CKey kZqName("ZQNAME");
 constexpr CKey kTarget("TARGET");
 
-CValue Names(const char* const* ppNames, size_t nCount) {
-    CValue list = CValue::Array(nCount);
-    for (size_t i = 0; i < nCount; ++i)
-        list.Append(CValue::Text(ppNames[i]));
-    return list;
-}
-
 int64_t Now() {
     return platform::CurrentClock().WallSeconds();
 }
-
-// --- One security of a parsed 4651/4652 answer ---------------------------------
-
-// The answer fields the lists read, by their names in the answer's header.
-enum Field {
-    kFSetcode,
-    kFCode,
-    kFName,
-    kFClose,
-    kFOpen,
-    kFMax,
-    kFMin,
-    kFNow,
-    kFVol,
-    kFLb,
-    kFAmount,
-    kFZgb,
-    kFActive,
-    kFMgsy,
-    kFMgjzc,
-    kFLead,
-    kFZsz,
-    kFSyl,
-    kFPreVol,
-    kFVolIn,
-    kFClear,
-    kFNowVol,
-    kFHsl,
-    kFFlag,
-    kFXsflag,
-    kFZangsu,
-    kFSpec,
-    kFWtb,
-    kFieldCount
-};
-constexpr const char* kFieldNames[kFieldCount] = {
-    "ZQSETCODE", "ZQCODE", "ZQNAME", "CLOSE",  "OPEN",          "MAX",           "MIN",
-    "NOW",       "VOL",    "LB",     "AMOUNT", "ZGB",           "ACTIVECAPITAL", "MGSY",
-    "MGJZC",     "LEAD",   "ZSZ",    "SYL",    "PreVolInStock", "VolInStock",    "ClearPrice",
-    "NOWVOL",    "HSL",    "FLAG",   "XSFLAG", "ZANGSU",        "SPECTYPE",      "WTB"};
-// An answer without the decimals field has prices with two.
-constexpr int64_t kAbsentDecimals = 2;
-
-// The position of each field in a header; -1 for a field it lacks.
-class FieldPositions {
-public:
-    explicit FieldPositions(const CValue& header) {
-        m_at.fill(-1);
-        for (size_t i = 0; i < header.Count(); ++i) {
-            const CValue& name = header.At(i);
-            if (name.Kind() != platform::ValueKind::kText) continue;
-            for (int f = 0; f < kFieldCount; ++f) {
-                if (m_at[f] < 0 && name.AsText() == kFieldNames[f]) m_at[f] = static_cast<int>(i);
-            }
-        }
-    }
-    // The field of a security: null when the header lacks it or the
-    // security's element is too short to hold it.
-    const CValue& Of(const CValue& element, Field f) const {
-        static const CValue s_none;
-        const int n = m_at[f];
-        if (n < 0 || static_cast<size_t>(n) >= element.Count()) return s_none;
-        return element.At(static_cast<size_t>(n));
-    }
-    float Float(const CValue& element, Field f) const {
-        return static_cast<float>(qimcfg::EntryFloat(Of(element, f)));
-    }
-    int64_t Int(const CValue& element, Field f, int64_t nAbsent = 0) const {
-        const CValue& v = Of(element, f);
-        return v.IsNull() ? nAbsent : qimcfg::EntryInteger(v);
-    }
-    std::string Text(const CValue& element, Field f) const {
-        const CValue& v = Of(element, f);
-        return v.Kind() == platform::ValueKind::kText ? v.AsText() : std::string();
-    }
-
-private:
-    std::array<int, kFieldCount> m_at{};
-};
 
 CValue Real(float f) {
     return CValue::Real(static_cast<double>(f));
 }
 
-// Writes the values of one security into the row (the name is the
-// caller's: the two answers name it differently).
-void FillSecurity(CValue* pRow, const FieldPositions& at, const CValue& e) {
-    const float fClose = at.Float(e, kFClose);
-    const float fNowSent = at.Float(e, kFNow);
-    // No trade yet: the previous close stands in for the latest price.
-    const float fPrice = fNowSent > -kFlatF && fNowSent < kFlatF ? fClose : fNowSent;
-    const float fMax = at.Float(e, kFMax);
-    const float fMin = at.Float(e, kFMin);
-    float fZd = 0, fZdf = 0, fZf = 0;
-    if (fClose > 0 && fPrice > 0) {
-        fZd = fPrice - fClose;
-        fZdf = fZd / fClose;
-        fZf = (fMax - fMin) * 100 / fClose;
-    }
-    const float fMgjzc = at.Float(e, kFMgjzc);
-    const float fBookPrice = fPrice < kFlatF ? fClose : fPrice;
-    const float fSjing = fBookPrice > kFlatF && fMgjzc > kFlatF ? fBookPrice / fMgjzc : 0;
-    const float fActive = at.Float(e, kFActive);
-    const float fLtsz = (fPrice > kFlatF ? fPrice : fClose) * fActive;
-
-    CValue& row = *pRow;
-    row.Set(kZqCode, CValue::Text(at.Text(e, kFCode)));
-    row.Set(kZqSetcode, CValue::Integer(at.Int(e, kFSetcode)));
-    row.Set("ZQFLAG", CValue::Integer(at.Int(e, kFFlag)));
-    row.Set("CLOSE", Real(fClose));
-    row.Set("OPEN", Real(at.Float(e, kFOpen)));
-    row.Set("ZD", Real(fZd));
-    row.Set("ZDF", Real(fZdf));
-    row.Set("ZF", Real(fZf));
-    row.Set("ZSZ", Real(at.Float(e, kFZsz)));
-    row.Set("SYL", Real(at.Float(e, kFSyl)));
-    row.Set("HSL", Real(at.Float(e, kFHsl)));
-    row.Set("ClearPrice", Real(at.Float(e, kFClear)));
-    row.Set("ZANGSU", Real(at.Float(e, kFZangsu)));
-    row.Set("WTB", Real(at.Float(e, kFWtb)));
-    row.Set("XSFLAG", CValue::Integer(at.Int(e, kFXsflag, kAbsentDecimals)));
-    row.Set("NOW", Real(fPrice));
-    row.Set("LB", Real(at.Float(e, kFLb)));
-    row.Set("MAX", Real(fMax));
-    row.Set("MIN", Real(fMin));
-    // The volume is a count: kept whole.
-    row.Set("VOL", CValue::Real(static_cast<double>(at.Int(e, kFVol))));
-    row.Set("NOWVOL", Real(at.Float(e, kFNowVol)));
-    row.Set("AMOUNT", Real(at.Float(e, kFAmount)));
-    row.Set("LTGB", Real(fActive));
-    row.Set("ZGB", Real(at.Float(e, kFZgb)));
-    row.Set("MGSY", Real(at.Float(e, kFMgsy)));
-    row.Set("MGJZC", Real(fMgjzc));
-    row.Set("PreVolInStock", Real(at.Float(e, kFPreVol)));
-    row.Set("VolInStock", Real(at.Float(e, kFVolIn)));
-    row.Set("WFSY", Real(at.Float(e, kFLead)));
-    row.Set("NHSY", Real(fNowSent));
-    row.Set("SPECTYPE", CValue::Integer(at.Int(e, kFSpec)));
-    row.Set("SJING", Real(fSjing));
-    row.Set("LTSZ", Real(fLtsz));
-}
+using qimlist::FieldPositions;
+using qimlist::FillSecurity;
+using qimlist::kFCode;
+using qimlist::kFName;
+using qimlist::kFSetcode;
 
 std::string WithoutNul(std::string text) {
     text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());

@@ -6,6 +6,7 @@
 // panel and the shell (the stock page).
 #include "platform/ui/NotificationCenter.h"
 #include "ui/config/ConfigValues.h"
+#include "ui/lists/QimListRows.h"
 #include "ui/lists/QimMultiStockViewController.h"
 #include "ui/quote/hub/QIMCoreSDKDelegate.h"
 #include "ui/shell/sdk/QimPageMessage.h"
@@ -205,19 +206,7 @@ void QimMultiStockViewController::OnDSelRow(int64_t nRow) {
 }
 
 void QimMultiStockViewController::ResetSelRow() {
-    if (m_strzqdm_mssel.empty()) {
-        selectRow = 0;
-        return;
-    }
     const size_t nCount = m_pItems ? m_pItems->array().size() : 0;
-    for (size_t i = 0; i < nCount; ++i) {
-        const CRowKey key = KeyOfRow(i);
-        if (key.code == m_strzqdm_mssel && key.nMarket == m_nMsSelMarket) {
-            selectRow = static_cast<int64_t>(i);
-            return;
-        }
-    }
-    selectRow = 0;
-    m_strzqdm_mssel.clear();
-    m_nMsSelMarket = 0;
+    selectRow = qimlist::RowOfChoice(
+        nCount, [this](size_t i) { return KeyOfRow(i); }, &m_strzqdm_mssel, &m_nMsSelMarket);
 }

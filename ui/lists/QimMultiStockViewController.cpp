@@ -12,6 +12,7 @@
 #include "ui/config/CustomSetting.h"
 #include "ui/config/PositionInfo.h"
 #include "ui/config/QimPlatformVersion.h"
+#include "ui/lists/QimListHeader.h"
 #include "ui/quote/hub/QimCore.h"
 #include "ui/shell/sdk/QimNSText.h"
 #include "ui/shell/sdk/QimPageMessage.h"
@@ -23,7 +24,6 @@ namespace {
 
 constexpr const char* kColumnPrefix = "Column";
 constexpr const char* kArrowDown = "↓";
-constexpr const char* kArrowUp = "↑";
 constexpr double kInitialTableSide = 100;
 constexpr double kHeaderWidth = 200;
 constexpr double kLabelWidth = 200;
@@ -46,15 +46,6 @@ tk::CColor Colour(const char* pszItem, const char* pszAttr) {
 
 double Size(const char* pszItem, const char* pszAttr) {
     return QimSizeSet::sharedInstance().GetSize(pszItem, pszAttr);
-}
-
-std::string StripArrows(std::string title) {
-    for (const char* pszArrow : {kArrowDown, kArrowUp}) {
-        const std::string arrow(pszArrow);
-        for (size_t n = title.find(arrow); n != std::string::npos; n = title.find(arrow))
-            title.erase(n, arrow.size());
-    }
-    return title;
 }
 
 }  // namespace
@@ -269,7 +260,7 @@ void QimMultiStockViewController::initTableViewColumns() {
     bool bSame = shown.size() == columns.size();
     for (size_t i = 0; bSame && i < columns.size(); ++i) {
         bSame = shown[i]->Identifier() == kColumnPrefix + std::to_string(i) &&
-                StripArrows(shown[i]->Title()) == columns[i].name &&
+                qimlist::StripArrows(shown[i]->Title()) == columns[i].name &&
                 shown[i]->Width() == widths[i] && shown[i]->MinWidth() == widths[i] &&
                 shown[i]->MaxWidth() == widths[i];
     }
@@ -342,24 +333,10 @@ void QimMultiStockViewController::setColumnName(tk::CTableColumn* pColumn, int64
 
 void QimMultiStockViewController::LabelColumn(tk::CTableColumn* pColumn, int64_t nSortType,
                                               const PositionInfo* pPosInfo, bool bLeft) {
-    if (pColumn == nullptr) return;
-    const std::string plain = StripArrows(pColumn->Title());
-    std::string title = plain;
-    if (nSortType == 1) title += kArrowDown;
-    if (nSortType == 2) title += kArrowUp;
-    pColumn->SetTitle(title);
     const tk::CFontDesc font =
         pPosInfo ? PositionFont(pPosInfo->SCGridHead_Font(), pPosInfo->SCGridHead_FontBold())
                  : tk::SystemFont(QimNSString::kDefaultFontSize);
-    tk::CStyledText styled(plain, font, Colour("SCGridHead", "CtrlTxtColor"));
-    if (title.size() > plain.size())
-        styled.Append(title.substr(plain.size()), font, Colour("SCGridHead", "ArrowColor"));
-    tk::CTextStyle style = pColumn->HeaderStyle();
-    style.font = font;
-    style.nAlign = bLeft ? tk::kAlignLeft : tk::kAlignRight;
-    style.nLineBreak = tk::kBreakTruncateTail;
-    pColumn->SetHeaderStyle(style);
-    pColumn->SetHeaderStyledTitle(styled);
+    qimlist::SetSortTitle(pColumn, nSortType, font, "SCGridHead", bLeft);
 }
 
 // --- Rows and cells ---------------------------------------------------------------------------

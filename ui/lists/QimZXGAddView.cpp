@@ -9,6 +9,7 @@
 #include "ui/config/ConfigValues.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/config/QimPlatformVersion.h"
+#include "ui/lists/QimMultiStockViewController.h"
 #include "ui/lists/QimZXGManager.h"
 #include "ui/quote/hub/QIMCoreSDKDelegate.h"
 #include "ui/quote/hub/QimCore.h"
@@ -353,13 +354,7 @@ tk::TRef<tk::CView> QimZXGAddView::ActionCell(size_t nRow) {
 }
 
 tk::TRef<tk::CTableRowView> QimZXGAddView::RowViewForRow(tk::CTableView*, int nRow) {
-    auto pRow = tk::MakeRef<TableRow>();
-    pRow->nrowindex = nRow;
-    pRow->m_gridcolor = Colour("SCGrid", "DivideColor");
-    pRow->m_selcolor = Colour("SCGrid", "BackColor_Sel");
-    pRow->m_backcolor = Colour("SCGrid", "BackColor");
-    pRow->m_headgridcolor = Colour("SCGridHead", "DownLineColor");
-    return pRow;
+    return QimMultiStockViewController::MakeRowView(nRow, Colour("SCGrid", "BackColor_Sel"));
 }
 
 bool QimZXGAddView::ShouldSelectRow(tk::CTableView*, int nRow) {

@@ -324,6 +324,34 @@ std::string QimZXGManager::SideFileName(std::string_view groupName) {
     return out + kSideFileSuffix;
 }
 
+CValue QimZXGManager::LoadSideFile(const std::string& path) {
+    CValue file;
+    CValue dict = CValue::Dictionary();
+    if (path.empty() || ReadSideFile(path, &file) != ESideFile::kRead) return dict;
+    for (size_t i = 0; i < file.Count(); ++i) {
+        if (file.ValueAt(i).Kind() == ValueKind::kText) dict.Set(file.KeyAt(i), file.ValueAt(i));
+    }
+    return dict;
+}
+
+bool QimZXGManager::SaveSideFile(const std::string& path, const CValue& dict) {
+    if (path.empty()) return false;
+    CValue file;
+    switch (ReadSideFile(path, &file)) {
+        case ESideFile::kUnreadable:
+            return false;
+        case ESideFile::kDamaged: {
+            const std::string aside = path + kDamagedSuffix;
+            if (std::rename(path.c_str(), aside.c_str()) != 0) return false;
+            break;
+        }
+        case ESideFile::kMissing:
+        case ESideFile::kRead:
+            break;
+    }
+    return qimcfg::WritePlistFile(path, dict);
+}
+
 std::string QimZXGManager::SideFilePath(IConfigServices* pSdk, const std::string& groupName) {
     IZxgBridge* pBridge = Bridge(pSdk);
     if (pBridge == nullptr) return std::string();

@@ -118,6 +118,13 @@ public:
     // The side file's name for a group (escaped where it must be), without
     // the folder.
     static std::string SideFileName(std::string_view groupName);
+    // A side file's dictionary: empty when the file is missing, a folder,
+    // unreadable or damaged (values that are no texts are left out).
+    static platform::CValue LoadSideFile(const std::string& path);
+    // Writes the dictionary as the side file, whole and atomically, by the
+    // rules above (a damaged file kept as "<file>.bad" first); false when
+    // the file could not be read or written, which leaves it as it was.
+    static bool SaveSideFile(const std::string& path, const platform::CValue& dict);
     // The group's side file in the own-stock folder; empty when the bridge
     // names no folder.
     static std::string SideFilePath(IConfigServices* pSdk, const std::string& groupName);

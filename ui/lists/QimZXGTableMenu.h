@@ -2,8 +2,8 @@
 // table page and the block ranking page): "添加到自选股" and "添加到分组" with
 // one item per user group and "新建分组" while fewer than kMaxGroups exist,
 // check marks where the right-clicked security already is, rebuilt for
-// every right click, mouse selection and group change. The group list and
-// the group creation go to the bridge's own-stock operations; the adding to
+// every right click, mouse selection and group change. The group list, the
+// group limit and the group creation are QimZXGGroups'; the adding goes to
 // QimZXGManager, for every selected row of the table. New-share rows carry
 // no security keys, so their add items are disabled and add nothing.
 //
@@ -26,6 +26,7 @@
 #include "platform/ui/controls/Alert.h"
 #include "platform/ui/controls/Menu.h"
 #include "platform/ui/controls/TextField.h"
+#include "ui/lists/QimZXGGroups.h"
 
 class NSRightClickSelTableView;
 class QIMCoreSDKDelegate;
@@ -36,7 +37,7 @@ class CView;
 
 class QimZXGTableMenu : public platform::CWeakTarget {
 public:
-    static constexpr int kMaxGroups = 8;
+    static constexpr int kMaxGroups = qimlist::kMaxUserGroups;
 
     struct Parts {
         std::function<NSRightClickSelTableView*()> table;
@@ -80,13 +81,10 @@ public:
     tk::CTextField* newGroupField() const { return m_pGroupField.get(); }
 
 private:
-    platform::CValue AllGroups() const;
-    bool InGroup(const std::string& code, int32_t nMarket, const std::string& group) const;
     // Rows of the source that carry security keys (not new shares).
     bool IsAddable() const;
     void ShowSheet(const std::string& message, const std::vector<std::string>& buttons,
                    std::function<void(int)> fnDone, tk::CView* pAccessory = nullptr);
-    void OnNewGroupName(int nResult);
 
     QIMCoreSDKDelegate* m_pAppDelegate = nullptr;  // not owned
     Parts m_parts;

@@ -4,6 +4,7 @@
 #include "ui/lists/QimObserveViewController.h"
 #include "ui/lists/QimZXGAddView.h"
 #include "ui/lists/QimZXGGroupView.h"
+#include "ui/lists/QimZXGViewController.h"
 #include "ui/shell/sdk/QimEmptyPages.h"
 #include "ui/shell/sdk/QimPageClasses.h"
 
@@ -13,6 +14,12 @@ void RegisterListsClasses() {
         QimMGViewController::kClassName, {QimMacBaseViewController::kClassName},
         [](const QimPageInit& init) -> tk::TRef<QimMacBaseViewController> {
             return tk::MakeRef<QimMGViewController>(init);
+        });
+    QimZXGViewController::ActiveController();
+    QimPageClassTable::Shared().RegisterClass(
+        QimZXGViewController::kClassName, {QimMacBaseViewController::kClassName},
+        [](const QimPageInit& init) -> tk::TRef<QimMacBaseViewController> {
+            return tk::MakeRef<QimZXGViewController>(init);
         });
     QimPageClassTable::Shared().RegisterClass(
         QimObserveViewController::kClassName, {QimMacBaseViewController::kClassName},

@@ -1,5 +1,5 @@
-// The own-stock page on the headless backend: in normal mode the empty
-// own-stock list page beside the stock-information column, in speed-test
+// The own-stock page on the headless backend: in normal mode the own-stock
+// list page beside the stock-information column, in speed-test
 // mode the list page alone, shown in the shared window runner sized by the
 // list page's width; the messages it passes and the titles it posts.
 #include "ui/pages/QimZxgComboController.h"
@@ -58,9 +58,9 @@ TEST_F(ZxgComboTest, NormalModeListBesideTheColumn) {
     QimMacBaseViewController* list = p->m_zxgvc();
     auto* info = dynamic_cast<TestInfoPage*>(p->m_gginfovc());
     ASSERT_TRUE(list && info);
-    // The list page is the empty page of its kind, made for the column's item.
+    // The list page is the shell's own-stock list page, made for the column's item.
     EXPECT_EQ(list->ClassName(), kListClass);
-    EXPECT_TRUE(QimPageClassTable::Shared().IsPlaceholder(kListClass));
+    EXPECT_FALSE(QimPageClassTable::Shared().IsPlaceholder(kListClass));
     EXPECT_EQ(qimitem::Text(list->GetItem(), qimitem::kItemID), "ZXGUNIT");
     EXPECT_EQ(list->vcdelegate, p);
     EXPECT_EQ(list->View()->Frame(), CRect(0, 0, 350, 500));
@@ -115,10 +115,14 @@ TEST_F(ZxgComboTest, SpeedTestModeShowsTheListAloneInTheSharedRunner) {
 }
 
 TEST_F(ZxgComboTest, SpeedTestWindowTakesTheFormsWidthFrom500) {
+    // The list page stands in before the shell enters its classes (a real
+    // class is never replaced).
+    QimPageClassTable::Shared().ResetForTests();
     QimPageClassTable::Shared().RegisterClass(
         kListClass, {}, [](const QimPageInit& init) -> tk::TRef<QimMacBaseViewController> {
             return tk::MakeRef<WideListPage>(init);
         });
+    shell = std::make_unique<TestShell>();
     Configure(Items());
     QimWindowController* runner = QimWindowController::sharedInstance();
     for (float fForm : {790.0F, 500.0F, 300.0F}) {

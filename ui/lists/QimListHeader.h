@@ -1,0 +1,37 @@
+// The pieces the quote tables share for their headers and sheets: a
+// column's title with the sort arrow ("↓" descending, "↑" ascending) drawn
+// in the header's arrow colour, and an alert shown as a sheet on the view's
+// window (run modally without one).
+//
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Font.h"
+#include "platform/ui/controls/Alert.h"
+#include "platform/ui/controls/TableView.h"
+
+namespace qimlist {
+
+// The title without any "↑" or "↓".
+std::string StripArrows(std::string title);
+// Titles the column with the arrow of the sort type (0: none), the text in
+// the header item's "CtrlTxtColor", the arrow in its "ArrowColor", aligned
+// left or right.
+void SetSortTitle(tk::CTableColumn* pColumn, int64_t nSortType, const tk::CFontDesc& font,
+                  const char* pszHeadItem, bool bLeft);
+
+// An alert with the message, the buttons in order and the accessory view
+// (first responder) when one is given.
+tk::TRef<tk::CAlert> MakeAlert(const std::string& message, const std::vector<std::string>& buttons,
+                               tk::CView* pAccessory);
+// Shows it as a sheet on the view's window, or modally when the view has
+// none (null view too); fnDone gets the button's result.
+void ShowAlert(tk::CView* pView, const tk::TRef<tk::CAlert>& pAlert,
+               std::function<void(int)> fnDone);
+
+}  // namespace qimlist

@@ -1,0 +1,58 @@
+// The own-stock groups as the tables' menus use them: the store's group
+// list, the key of a group by its title, the group limit and its text, and
+// the creation of a group from a name the user typed (the name checked,
+// the store asked, the group bars told with "ADDZXGROUP2"), with the
+// new-group dialog the menus run for it.
+//
+// Threads: main thread only, as the bridge's own-stock calls.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/Value.h"
+#include "platform/ui/RefObject.h"
+#include "platform/ui/controls/TextField.h"
+
+class IConfigServices;
+
+namespace qimlist {
+
+// The user groups a new-group dialog allows (the default group not
+// counted), and the alert that says so.
+inline constexpr int kMaxUserGroups = 8;
+std::string GroupLimitText();
+// The title of the default group.
+inline constexpr const char* kDefaultGroupTitle = "自选股";
+
+// The store's groups ({"GroupName", "Name"} each); an empty array without
+// the bridge's own-stock calls or for an answer that is no array.
+platform::CValue AllGroups(IConfigServices* pSdk);
+// Whether the process-wide hub holds the security in the group (never for
+// an empty code).
+bool InGroup(const std::string& code, int32_t nMarket, const std::string& group);
+// The key of the group titled so: "zxg" for "自选股", else the first group
+// of that "Name"; "" when none is.
+std::string GroupKeyOfTitle(IConfigServices* pSdk, const std::string& title);
+
+enum class ENewGroup { kBlank, kRefused, kCreated };
+// Creates the group named as typed (empty or spaces only: kBlank; the store
+// refusing it: kRefused); a created group is announced with "ADDZXGROUP2",
+// the name as the notification's value.
+ENewGroup CreateGroup(IConfigServices* pSdk, const std::string& name);
+
+// A page's sheet: the message, the buttons in order, the answer (the first
+// button 1000, the next 1001) and an accessory view (may be null).
+using SheetFn =
+    std::function<void(const std::string& message, const std::vector<std::string>& buttons,
+                       std::function<void(int)> fnDone, tk::CView* pAccessory)>;
+// The new-group dialog on the page's sheets: at the group limit the limit
+// alert (false); else a name field, kept in *ppField while it is asked, and
+// "请输入分组名称" (true). On "确定" the group is created, or a sheet says
+// why not; fnCreated gets the name of a created group.
+bool AskNewGroup(IConfigServices* pSdk, const SheetFn& fnSheet, tk::TRef<tk::CTextField>* ppField,
+                 std::function<void(const std::string&)> fnCreated);
+
+}  // namespace qimlist
