@@ -27,7 +27,6 @@
 #include <string>
 #include <vector>
 
-#include "SessionManager/bridge/SessionMgr.h"
 #include "bench/ui/lists/ListsBenchWorld.h"
 #include "ui/lists/QimXtcsDataSource.h"
 #include "ui/util/QimUtil.h"
@@ -49,18 +48,17 @@ void WriteHomeFile(const std::string& relative, const std::string& text) {
 }
 
 // The 20 listeners, the engine's host file naming them, a bridge of its own
-// that read it, and the speed-test model of the quote group over them.
+// holding it, and the speed-test model of the quote group over them.
 struct CSpeedWorld {
     CSpeedWorld() {
         listsbench::Scene();
         if (!peer.Start("cluster 100 hosts=" + std::to_string(kHosts) + " channel\n")) std::abort();
-        WriteHomeFile("syscfg/verav.xml",
-                      "<?xml version=\"1.0\" encoding=\"gb2312\"?>\n<TAEngine><ClusterGroup>" +
-                          peer.ClusterElements() + "</ClusterGroup></TAEngine>\n");
         WriteHomeFile("tmp/datacache.json", "{\"VeravSet\":{}}");
-        qim::bridge::SessionMgr::CreateInstance();
-        shell.bridge = std::make_shared<SessionMgrBridge>();
-        if (!shell.bridge->Init("7.05")) std::abort();
+        shell.bridge = listsbench::CoreBridge();
+        shell.bridge->SetVeravXML(
+            "<?xml version=\"1.0\" encoding=\"gb2312\"?>\n<TAEngine>"
+            "<ClusterGroup>" +
+            peer.ClusterElements() + "</ClusterGroup></TAEngine>\n");
         source = tk::MakeRef<QimXtcsDataSource>(&shell, QimXtcsDataSource::kGroupHq);
         source->setDelegate(&listener);
         for (int i = 1; i <= kHosts; ++i)
@@ -75,14 +73,11 @@ struct CSpeedWorld {
 
 CSpeedWorld* g_pSpeedWorld = nullptr;
 
-// The bridge's engine is ended before the process's statics go: its
-// threads would outlive what they use.
+// The model goes before the core (whose end is registered earlier).
 void EndSpeedWorld() {
     if (g_pSpeedWorld == nullptr) return;
     g_pSpeedWorld->source = nullptr;
     listsbench::Scene().loop.RunPending();
-    g_pSpeedWorld->shell.bridge.reset();
-    qim::bridge::SessionMgr::DestroyInstance();
 }
 
 CSpeedWorld& SpeedWorld() {
