@@ -57,6 +57,7 @@ std::string ZQNameCache::FilePath() {
 void ZQNameCache::load() {
     TK_CHECK_MAIN_THREAD();
     m_entries.clear();
+    m_bIndexed = false;
     const std::string path = FilePath();
     const std::optional<CValue> list =
         path.empty() ? std::nullopt : qimcfg::ReadPlistFile(path, ValueKind::kArray);
@@ -99,15 +100,22 @@ bool ZQNameCache::flush() const {
     return qimcfg::WritePlistFile(path, m_arr());
 }
 
+std::string ZQNameCache::IndexKey(const std::string& code, uint64_t nSetcode) {
+    return std::to_string(nSetcode) + "|" + code;
+}
+
 long ZQNameCache::FindEntry(const std::string& code, uint64_t nSetcode) const {
-    const size_t nCount = m_entries.size();
-    for (size_t i = 0; i < nCount; ++i) {
-        const Entry& entry = m_entries[i];
-        if (entry.bWellFormed && entry.code == code &&
-            static_cast<uint64_t>(entry.nMarket) == nSetcode)
-            return static_cast<long>(i);
+    if (!m_bIndexed) {
+        m_index.clear();
+        for (size_t i = 0; i < m_entries.size(); ++i) {
+            const Entry& entry = m_entries[i];
+            if (entry.bWellFormed)
+                m_index.emplace(IndexKey(entry.code, static_cast<uint64_t>(entry.nMarket)), i);
+        }
+        m_bIndexed = true;
     }
-    return -1;
+    auto it = m_index.find(IndexKey(code, nSetcode));
+    return it == m_index.end() ? -1 : static_cast<long>(it->second);
 }
 
 std::optional<std::string> ZQNameCache::GetZQName(const std::string& code,
@@ -123,8 +131,14 @@ void ZQNameCache::UpdateZQInfo(const std::string& code, uint64_t nSetcode,
     TK_CHECK_MAIN_THREAD();
     if (code.empty() || name.empty()) return;
     const long nAt = FindEntry(code, nSetcode);
-    if (nAt >= 0) m_entries.erase(m_entries.begin() + nAt);
+    if (nAt >= 0) {
+        m_entries.erase(m_entries.begin() + nAt);
+        m_bIndexed = false;  // the positions after it moved
+    }
     // The market as "%i" formats it: its low 32 bits, signed.
     const int32_t nMarket = static_cast<int32_t>(static_cast<uint32_t>(nSetcode));
     m_entries.push_back({true, code, std::to_string(nMarket), name, nMarket, CValue()});
+    if (m_bIndexed)
+        m_index.emplace(IndexKey(code, static_cast<uint64_t>(static_cast<int64_t>(nMarket))),
+                        m_entries.size() - 1);
 }

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/Value.h"
@@ -71,6 +72,12 @@ private:
 
     // The position of the first well-formed entry of the pair; -1 for none.
     long FindEntry(const std::string& code, uint64_t nSetcode) const;
+    static std::string IndexKey(const std::string& code, uint64_t nSetcode);
 
     std::vector<Entry> m_entries;
+    // The first well-formed entry of each pair (IndexKey); made when first
+    // needed after a load or a removal, so that a list of quotes asks in
+    // constant time per security.
+    mutable std::unordered_map<std::string, size_t> m_index;
+    mutable bool m_bIndexed = false;
 };

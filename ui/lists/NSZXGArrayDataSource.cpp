@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <iterator>
 #include <string_view>
 
@@ -226,8 +227,16 @@ void NSZXGArrayDataSource::FetchInfo(Block block) {
     m_block = std::move(block);
 
     std::array<std::vector<const CValue*>, 2> lists;
-    for (const CValue& row : m_originArray)
-        lists[qimcfg::EntryInteger(row.Get(kTarget)) == 1 ? 1 : 0].push_back(&row);
+    m_rowAt.clear();
+    for (size_t i = 0; i < m_originArray.size(); ++i) {
+        const CValue& row = m_originArray[i];
+        const int64_t nTarget = qimcfg::EntryInteger(row.Get(kTarget));
+        lists[nTarget == 1 ? 1 : 0].push_back(&row);
+        m_rowAt.emplace(
+            RowKey(nTarget, static_cast<int16_t>(qimcfg::EntryInteger(row.Get(kZqSetcode))),
+                   TextOf(row.Get(kZqCode))),
+            i);
+    }
     m_nZxgNum = 0;
     for (const auto& list : lists)
         m_nZxgNum += static_cast<int32_t>((list.size() + kBatchSize - 1) / kBatchSize);
@@ -305,15 +314,28 @@ void NSZXGArrayDataSource::OnReceiveData(int32_t nFunc, int32_t nReqIndex,
     pBridge->OnCombHQRecive(&answer, cb);
 }
 
+std::string NSZXGArrayDataSource::RowKey(int64_t nTarget, int16_t nMarket,
+                                         const std::string& code) {
+    return std::to_string(nTarget) + "|" + std::to_string(nMarket) + "|" + code;
+}
+
 bool NSZXGArrayDataSource::MergeRow(const CValue& e, const qimlist::FieldPositions& at,
-                                    int64_t nTarget) {
+                                    int64_t nTarget, bool* pNamesChanged) {
     const std::string code = at.Text(e, qimlist::kFCode);
     const int16_t nMarket = static_cast<int16_t>(at.Int(e, qimlist::kFSetcode));
-    auto it = std::find_if(m_originArray.begin(), m_originArray.end(), [&](const CValue& row) {
+    auto matches = [&](const CValue& row) {
         return TextOf(row.Get(kZqCode)) == code &&
                static_cast<int16_t>(qimcfg::EntryInteger(row.Get(kZqSetcode))) == nMarket &&
                qimcfg::EntryInteger(row.Get(kTarget)) == nTarget;
-    });
+    };
+    // The row by the cycle's index; by a search when the rows changed since.
+    auto found = m_rowAt.find(RowKey(nTarget, nMarket, code));
+    auto it = m_originArray.end();
+    if (found != m_rowAt.end() && found->second < m_originArray.size() &&
+        matches(m_originArray[found->second]))
+        it = m_originArray.begin() + static_cast<std::ptrdiff_t>(found->second);
+    else
+        it = std::find_if(m_originArray.begin(), m_originArray.end(), matches);
     if (it == m_originArray.end()) return false;
     CValue& row = *it;
     // The list's own market number stays (the answer's is 16-bit).
@@ -324,12 +346,18 @@ bool NSZXGArrayDataSource::MergeRow(const CValue& e, const qimlist::FieldPositio
     ZQNameCache& names = ZQNameCache::sharedInstance();
     const std::string name = at.Text(e, qimlist::kFName);
     const uint64_t nCacheMarket = static_cast<uint64_t>(qimcfg::EntryInteger(listMarket));
+    const std::optional<std::string> cached = names.GetZQName(code, nCacheMarket);
     if (!name.empty()) {
         row.Set(kZqName, CValue::Text(name));
-    } else if (std::optional<std::string> cached = names.GetZQName(code, nCacheMarket)) {
+        // A name the cache holds already is not stored again: every answer
+        // would rewrite the whole file for nothing.
+        if (cached != name) {
+            names.UpdateZQInfo(code, nCacheMarket, name);
+            *pNamesChanged = true;
+        }
+    } else if (cached) {
         row.Set(kZqName, CValue::Text(*cached));
     }
-    names.UpdateZQInfo(code, nCacheMarket, name);
 
     const std::string key = QimZXGManager::SecurityKey(code, qimcfg::EntryInt32(listMarket));
     if (AddRecordOf(row).size() > kShortEntry) return false;
@@ -351,13 +379,15 @@ void NSZXGArrayDataSource::OnGetCombHQ(const CValue& answer, const CValue& optio
     }
     const CValue& data = answer.Get(kKeyData);
     const size_t nCount = data.IsArray() ? data.Count() : 0;
+    bool bNamesChanged = false;
     if (nCount > 0) {
         const int64_t nTarget = qimcfg::EntryInteger(option);
         const qimlist::FieldPositions at(data.At(0));
         m_dateMap.Set(kNewChangeKey, CValue::Text("0"));
         bool bAdded = false;
         for (size_t i = 1; i < nCount; ++i) {
-            if (data.At(i).IsArray() && MergeRow(data.At(i), at, nTarget)) bAdded = true;
+            if (data.At(i).IsArray() && MergeRow(data.At(i), at, nTarget, &bNamesChanged))
+                bAdded = true;
         }
         if (bAdded) {
             m_dateMap.Set(kNewChangeKey, CValue::Text("1"));
@@ -366,7 +396,7 @@ void NSZXGArrayDataSource::OnGetCombHQ(const CValue& answer, const CValue& optio
     }
     m_array = m_originArray;
     SortRows(&m_array, m_sortColID, m_sortType);
-    ZQNameCache::sharedInstance().flush();
+    if (bNamesChanged) ZQNameCache::sharedInstance().flush();
     if (--m_nZxgNum == 0) CallBlock();
 }
 

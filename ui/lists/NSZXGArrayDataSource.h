@@ -26,6 +26,10 @@
 // is skipped while more than one batch was outstanding; any other cycle
 // starts at once.
 //
+// Names: an answer's name that the name cache (ZQNameCache) does not hold
+// for the security is stored there, and the cache is written once after
+// that answer; a name it holds already leaves it, and its file, as they are.
+//
 // Sorting (SortRows, CompareRows): a stable sort, so rows equal under the
 // order keep the stored order, ascending or descending. Column 1 compares
 // the names as texts; 9999 the codes, codes of digits only (an empty one
@@ -66,6 +70,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/Value.h"
@@ -179,8 +184,11 @@ private:
     // channel's list is dropped for this cycle.
     bool SendBatch(int nTarget, const platform::CValue& secu);
     // Merges one answer row into its list row; true when it added an
-    // entry to the add record.
-    bool MergeRow(const platform::CValue& e, const qimlist::FieldPositions& at, int64_t nTarget);
+    // entry to the add record. *pNamesChanged is set when the name cache
+    // took a name it did not hold.
+    bool MergeRow(const platform::CValue& e, const qimlist::FieldPositions& at, int64_t nTarget,
+                  bool* pNamesChanged);
+    static std::string RowKey(int64_t nTarget, int16_t nMarket, const std::string& code);
     void SaveDateMap();
 
     Block m_block;
@@ -196,6 +204,10 @@ private:
     std::vector<platform::CValue> m_array;
     std::string m_groupName;
     std::vector<platform::CValue> m_originArray;
+    // The first row of originArray of each channel, market and code when
+    // the cycle was sent (RowKey); checked before use, as callers may change
+    // the rows meanwhile.
+    std::unordered_map<std::string, size_t> m_rowAt;
     platform::CValue m_dateMap = platform::CValue::Dictionary();
     QIMCoreSDKDelegate* m_pAppDelegate = nullptr;  // not owned
     QimCore* m_pCore = nullptr;                    // the shared hub; not owned

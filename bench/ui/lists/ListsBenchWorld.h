@@ -11,13 +11,20 @@
 // for them.
 #pragma once
 
+#include <iconv.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 
+#include <array>
+#include <bit>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "SessionManager/bridge/SessionMgr.h"
 #include "SessionManager/bridge/SessionMgrBridge.h"
 #include "platform/Clock.h"
 #include "platform/MainThread.h"
@@ -92,6 +99,21 @@ inline CScene& Scene() {
 
 inline CBenchShell& Shell() {
     return Scene().shell;
+}
+
+// A bridge over the core (the own-stock store, the engine's host file),
+// started once on the scratch home. The core ends before the process's
+// statics go: its threads would outlive what they use.
+inline std::shared_ptr<SessionMgrBridge> CoreBridge() {
+    static std::shared_ptr<SessionMgrBridge>* s_pBridge = [] {
+        Scene();
+        qim::bridge::SessionMgr::CreateInstance();
+        auto* p = new std::shared_ptr<SessionMgrBridge>(std::make_shared<SessionMgrBridge>());
+        if (!(*p)->Init("7.05")) std::abort();
+        std::atexit([] { qim::bridge::SessionMgr::DestroyInstance(); });
+        return p;
+    }();
+    return *s_pBridge;
 }
 
 // The securities the peer lists, more than a page, so that a page is cut
@@ -209,5 +231,87 @@ private:
     tk::CHeadlessWindowHost* m_pHost = nullptr;
     tk::TRef<QimMultiStockViewController> m_pPage;
 };
+
+// --- The references' decoding of the field-mask answer (4651, 4652) ----------
+
+// One security as the references keep it: the values by mask bit (mask 2's
+// from 32), integers and floats both as doubles.
+struct RefSecurity {
+    int16_t nMarket = 0;
+    std::string code;
+    std::string name;
+    std::array<double, 64> values{};
+};
+
+inline uint32_t U32(const char* p) {
+    uint32_t n;
+    std::memcpy(&n, p, 4);
+    return n;
+}
+
+// The GB18030 bytes up to the first zero within the field, as UTF-8.
+inline std::string Utf8Name(iconv_t cd, const char* p, size_t nWidth) {
+    size_t nIn = strnlen(p, nWidth);
+    char out[4 * 44 + 4];
+    char* pIn = const_cast<char*>(p);
+    char* pOut = out;
+    size_t nOut = sizeof(out);
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(cd, &pIn, &nIn, &pOut, &nOut) == static_cast<size_t>(-1)) return std::string();
+    return std::string(out, static_cast<size_t>(pOut - out));
+}
+
+// Which mask bits carry integers: the peer's field table.
+inline std::array<bool, 64> IntegerBits() {
+    std::array<bool, 64> bInt{};
+    for (const peer::ListField& f : peer::ListFields())
+        bInt[static_cast<size_t>(f.nBit)] = f.bInt;
+    return bInt;
+}
+
+// Reads one channel answer on a blocking socket into answer (16-byte
+// header, the body length at offset 12); the whole length, 0 on an error.
+inline size_t ReadAnswer(int fd, std::vector<char>& answer) {
+    size_t nGot = 0, nWant = 16;
+    while (nGot < nWant) {
+        const ssize_t n = recv(fd, answer.data() + nGot, nWant - nGot, 0);
+        if (n <= 0) return 0;
+        nGot += static_cast<size_t>(n);
+        if (nGot == 16)
+            nWant =
+                16 + (static_cast<uint8_t>(answer[12]) | (static_cast<uint8_t>(answer[13]) << 8));
+    }
+    return nWant;
+}
+
+// The rows of an unpacked field-mask answer's body, appended to *pRows.
+inline void DecodeFieldMaskRows(const char* pBody, size_t nBody, const std::array<bool, 64>& bInt,
+                                iconv_t cd, std::vector<RefSecurity>* pRows) {
+    if (nBody < 26) return;
+    const uint32_t masks[2] = {U32(pBody), U32(pBody + 4)};
+    int16_t nCount;
+    std::memcpy(&nCount, pBody + 24, 2);
+    const size_t nRow =
+        68 + 4 * static_cast<size_t>(std::popcount(masks[0]) + std::popcount(masks[1]));
+    const size_t nRows =
+        nCount > 0 ? std::min<size_t>(static_cast<size_t>(nCount), (nBody - 26) / nRow) : 0;
+    const size_t nFirst = pRows->size();
+    pRows->resize(nFirst + nRows);
+    const char* p = pBody + 26;
+    for (size_t r = 0; r < nRows; ++r, p += nRow) {
+        RefSecurity& s = (*pRows)[nFirst + r];
+        std::memcpy(&s.nMarket, p, 2);
+        s.code.assign(p + 2, strnlen(p + 2, 22));
+        s.name = Utf8Name(cd, p + 24, 44);
+        const char* pValue = p + 68;
+        for (int nBit = 0; nBit < 64; ++nBit) {
+            if ((masks[nBit / 32] >> (nBit % 32) & 1) == 0) continue;
+            const uint32_t v = U32(pValue);
+            pValue += 4;
+            s.values[static_cast<size_t>(nBit)] =
+                bInt[static_cast<size_t>(nBit)] ? static_cast<int32_t>(v) : std::bit_cast<float>(v);
+        }
+    }
+}
 
 }  // namespace listsbench

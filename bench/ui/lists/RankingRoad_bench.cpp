@@ -61,33 +61,6 @@ void BM_RankingPage_Ours(benchmark::State& state) {
 }
 BENCHMARK(BM_RankingPage_Ours)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// One security as the reference keeps it: the values by mask bit (mask 2's
-// from 32), integers and floats both as doubles.
-struct RefSecurity {
-    int16_t nMarket = 0;
-    std::string code;
-    std::string name;
-    std::array<double, 64> values{};
-};
-
-uint32_t U32(const char* p) {
-    uint32_t n;
-    std::memcpy(&n, p, 4);
-    return n;
-}
-
-// The GB18030 bytes up to the first zero within the field, as UTF-8.
-std::string Utf8Name(iconv_t cd, const char* p, size_t nWidth) {
-    size_t nIn = strnlen(p, nWidth);
-    char out[4 * 44 + 4];
-    char* pIn = const_cast<char*>(p);
-    char* pOut = out;
-    size_t nOut = sizeof(out);
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(cd, &pIn, &nIn, &pOut, &nOut) == static_cast<size_t>(-1)) return std::string();
-    return std::string(out, static_cast<size_t>(pOut - out));
-}
-
 void BM_RankingPage_Ref(benchmark::State& state) {
     listsbench::CNetwork& net = listsbench::Network();
     TallWorld();  // the page's request, journalled
@@ -97,10 +70,7 @@ void BM_RankingPage_Ref(benchmark::State& state) {
         return;
     }
     const std::string request = sent.back().header + sent.back().body;
-    // Which bits carry integers: the peer's field table.
-    std::array<bool, 64> bInt{};
-    for (const peer::ListField& f : peer::ListFields())
-        bInt[static_cast<size_t>(f.nBit)] = f.bInt;
+    const std::array<bool, 64> bInt = listsbench::IntegerBits();
     iconv_t cd = iconv_open("UTF-8", "GB18030");
 
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -112,50 +82,16 @@ void BM_RankingPage_Ref(benchmark::State& state) {
     int nOne = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &nOne, sizeof(nOne));
     std::vector<char> answer(16 + 65536);
-    std::vector<RefSecurity> rows;
+    std::vector<listsbench::RefSecurity> rows;
     for (auto _ : state) {
         if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) !=
             static_cast<ssize_t>(request.size()))
             std::abort();
-        size_t nGot = 0, nWant = 16;
-        while (nGot < nWant) {
-            const ssize_t n = recv(fd, answer.data() + nGot, answer.size() - nGot, 0);
-            if (n <= 0) std::abort();
-            nGot += static_cast<size_t>(n);
-            if (nGot >= 16)
-                nWant = 16 + (static_cast<uint8_t>(answer[12]) |
-                              (static_cast<uint8_t>(answer[13]) << 8));
-        }
+        const size_t nAnswer = listsbench::ReadAnswer(fd, answer);
+        if (nAnswer == 0) std::abort();
         if (answer[4] & 0x10) std::abort();  // the peer sends its lists unpacked
-        const char* pBody = answer.data() + 16;
-        const size_t nBody = nWant - 16;
         rows.clear();
-        if (nBody >= 26) {
-            const uint32_t masks[2] = {U32(pBody), U32(pBody + 4)};
-            int16_t nCount;
-            std::memcpy(&nCount, pBody + 24, 2);
-            const size_t nRow =
-                68 + 4 * static_cast<size_t>(std::popcount(masks[0]) + std::popcount(masks[1]));
-            const size_t nRows =
-                nCount > 0 ? std::min<size_t>(static_cast<size_t>(nCount), (nBody - 26) / nRow) : 0;
-            rows.resize(nRows);
-            const char* p = pBody + 26;
-            for (size_t r = 0; r < nRows; ++r, p += nRow) {
-                RefSecurity& s = rows[r];
-                std::memcpy(&s.nMarket, p, 2);
-                s.code.assign(p + 2, strnlen(p + 2, 22));
-                s.name = Utf8Name(cd, p + 24, 44);
-                const char* pValue = p + 68;
-                for (int nBit = 0; nBit < 64; ++nBit) {
-                    if ((masks[nBit / 32] >> (nBit % 32) & 1) == 0) continue;
-                    const uint32_t v = U32(pValue);
-                    pValue += 4;
-                    s.values[static_cast<size_t>(nBit)] = bInt[static_cast<size_t>(nBit)]
-                                                              ? static_cast<int32_t>(v)
-                                                              : std::bit_cast<float>(v);
-                }
-            }
-        }
+        listsbench::DecodeFieldMaskRows(answer.data() + 16, nAnswer - 16, bInt, cd, &rows);
         benchmark::DoNotOptimize(rows.data());
     }
     close(fd);

@@ -39,7 +39,7 @@
 //
 // Scenario: one line each, words split at blanks; blank lines and lines
 // starting with '#' are skipped.
-//   cluster C [hosts=N]  hosts 1..N (default 1, at most 16) of cluster C, one
+//   cluster C [hosts=N]  hosts 1..N (default 1, at most 32) of cluster C, one
 //                        listener each; host H of cluster C is written "C.H"
 //   cluster C [hosts=N] [channel] [ipv6=H,...] [closed=H,...]
 //                        channel: its hosts speak the interface's quote

@@ -22,7 +22,7 @@ namespace quotepeer {
 
 constexpr uint16_t kRedirectCommand = 9908;
 constexpr uint16_t kRedirectNoTouchCommand = 9918;
-constexpr int kMaxHostsPerCluster = 16;
+constexpr int kMaxHostsPerCluster = 32;
 
 // The answers of the built-in calls and of "error=" rules.
 constexpr char kLoginAnswer[] = "checkuser ok";

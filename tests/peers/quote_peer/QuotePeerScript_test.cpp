@@ -39,7 +39,7 @@ TEST(QuotePeerScenario, LinesAreTakenOrRefusedWithTheirReason) {
         {"cluster 3", true, "clusters are set before the peer listens"},
         {"cluster 2", false, "cluster 2 twice"},
         {"cluster 0", false, "bad cluster"},
-        {"cluster 4 hosts=17", false, "bad word hosts=17"},
+        {"cluster 4 hosts=33", false, "bad word hosts=33"},
         {"host 2.4", true, "no host 2.4"},
         {"host 7.1", true, "no host 7.1"},
         {"host 2.1 refuse=-1", true, "bad word refuse=-1"},

@@ -8,7 +8,9 @@
 // whose answers never came, and the stored order written back.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "tests/ui/lists/ListsFixture.h"
 #include "tests/ui/quote/hub/HubQuoteFixture.h"
 #include "ui/config/ConfigValues.h"
+#include "ui/config/ZQNameCache.h"
 #include "ui/lists/NSZXGArrayDataSource.h"
 #include "ui/lists/QimZXGManager.h"
 
@@ -311,6 +314,51 @@ TEST_F(ZxgSourceTest, AnswersMergedByTheirRules) {
     failed.Set("ERR_CODE", CValue::Integer(-1));
     source->OnGetCombHQ(failed, CValue::Text("0"));
     EXPECT_EQ(rows[0].Get("NOW").AsReal(), 10.0);
+}
+
+// Rows an edit moved between the send and the answer still get their own
+// values; a name new to the name cache is stored and the cache written
+// once, a name it holds already writes nothing.
+TEST_F(ZxgSourceTest, RowsMovedMeanwhileAndNamesWrittenOnlyWhenNew) {
+    StartHub();
+    StoreGroup("zxg", {{1, "600010"}, {1, "600011"}, {0, "000010"}});
+    Make();
+    source->FetchInfo([this] { ++nBlocks; });
+    std::vector<CValue>& rows = source->originArray();
+    ASSERT_EQ(rows.size(), 3u);
+    std::swap(rows[0], rows[2]);
+    ZQNameCache& names = ZQNameCache::sharedInstance();
+    names.UpdateZQInfo("600011", 1, "旧名");
+    const std::string path = ZQNameCache::FilePath();
+    std::remove(path.c_str());
+    auto deliver = [&](float fBase) {
+        HqResultData result;
+        result.resultStat = 1;
+        // NOW (bit 4) only.
+        result.resultData = MaskAnswer(0x10, 0,
+                                       {{1, "600010", "甲", {{4, Bits(fBase + 1)}}},
+                                        {1, "600011", "乙", {{4, Bits(fBase + 2)}}},
+                                        {0, "000010", "丙", {{4, Bits(fBase + 3)}}}});
+        result.receiveLen = static_cast<int32_t>(result.resultData.size());
+        source->OnReceiveData(4651, 4651, result);
+    };
+    deliver(0);
+    EXPECT_EQ(rows[0].Get("ZQCODE").AsText(), "000010");
+    EXPECT_EQ(rows[0].Get("NOW").AsReal(), 3.0);
+    EXPECT_EQ(rows[1].Get("NOW").AsReal(), 2.0);
+    EXPECT_EQ(rows[2].Get("NOW").AsReal(), 1.0);
+    EXPECT_EQ(rows[1].Get("ZQNAME").AsText(), "乙");
+    ZQNameCache written;
+    written.load();
+    EXPECT_EQ(written.GetZQName("600011", 1), "乙");
+    EXPECT_EQ(written.GetZQName("000010", 0), "丙");
+
+    // The same names again: values merged, the cache's file left alone.
+    std::remove(path.c_str());
+    deliver(10);
+    EXPECT_EQ(rows[2].Get("NOW").AsReal(), 11.0);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(names.GetZQName("600010", 1), "甲");
 }
 
 TEST_F(ZxgSourceTest, ThrottleWritesOffLostBatches) {
