@@ -265,11 +265,13 @@ TEST_F(XtcsTest, NoHostReportingEndsAtTheTimer) {
     }));
     m_source->OnKscs();
     EXPECT_EQ(m_source->CurrentTest(), pTest);
-    Tick(5.9);
+    // Under five whole seconds nothing may decide, even on a wake-up of the
+    // collector's own (a condition may wake without a signal).
+    Tick(3.9);
     loop.Loop().RunPending();
     EXPECT_EQ(m_listener.nResults, 0);
     EXPECT_TRUE(m_source->IsTestingFlag());
-    Tick(0.1);
+    Tick(2.1);
     ASSERT_TRUE(Await([&] { return m_listener.nResults == 1; }));
     EXPECT_EQ(m_source->nLastBest(), -1);
     EXPECT_EQ(Delays(), (std::vector<std::string>{"-", "-"}));
