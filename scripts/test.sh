@@ -93,7 +93,10 @@ phase "tests (asan)" env ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
   ctest --test-dir build/asan --output-on-failure -j "$test_jobs"
 
 phase "configure (tsan)" cmake --preset tsan
-if ctest --test-dir build/tsan -N -L tsan | grep -q '^ *Test *#'; then
+# The list is read whole before it is searched: grep -q leaving early would
+# end ctest with SIGPIPE, and under pipefail the phase would be skipped.
+tsan_list=$(ctest --test-dir build/tsan -N -L tsan 2>&1 || true)
+if grep -q '^ *Test *#' <<<"$tsan_list"; then
   # Only the binaries of label tsan (target qim_tsan_tests) and what they use.
   phase "build (tsan)" cmake --build build/tsan -j "$jobs" --target qim_tsan_tests
   tested+=(build/tsan)
