@@ -987,7 +987,8 @@ void CBehaviorAnalysisSvc::Ranking(bool bByTime, const char* pszPrefix, char* ps
                     row.Int("all_op_num", query.ColumnInt64(4));
                     row.Text("op_param", query.ColumnText(5));
                     row.Text("static_info", query.ColumnText(6));
-                    json += (bFirst ? "" : ",") + row.Done();
+                    if (!bFirst) json += ',';
+                    json += row.Done();
                     bFirst = false;
                 }
             } catch (const CSQLiteException& e) {

@@ -84,7 +84,11 @@ std::string Joined(const std::vector<std::string>& items, const char* pszSep) {
 
 // "[" + the items' JSON texts + "]"; "" for none.
 std::string JsonList(const std::vector<std::string>& items) {
-    return items.empty() ? std::string() : "[" + Joined(items, ",") + "]";
+    if (items.empty()) return std::string();
+    std::string list = "[";
+    list += Joined(items, ",");
+    list += ']';
+    return list;
 }
 
 // The zipped form of a text; "" when the text is not empty but its zipped
@@ -310,7 +314,9 @@ int CCloudSyncTask::PrepareGroupsDelta() {
     const std::vector<std::string> current = GroupIndexItems(index);
     for (const std::string& item : current)
         XLOG(XLOG_INFO, 0, kLogCurItem, item.c_str());
-    std::string sort = "[" + Joined(current, ",") + "]";
+    std::string sort = "[";
+    sort += Joined(current, ",");
+    sort += ']';
     std::string add, del;
     bool bFrontAdd = false;
     if (InfoInt("CallUpAllData") == 0 &&

@@ -231,7 +231,7 @@ bool CSelfStockDS::MergeListLines(const std::string& strText, std::string& bytes
     if (bytes.size() > 1 && bytes.back() != '\n') bytes += "\r\n";
     std::string old = bytes;
     for (size_t n = old.find("\r\r"); n != std::string::npos; n = old.find("\r\r", n))
-        old.replace(n, 2, "\r");
+        old.erase(n, 1);
     auto forEachLine = [](const std::string& s, auto&& fn) {
         size_t nAt = 0;
         for (size_t nEnd = s.find("\r\n"); nEnd != std::string::npos;

@@ -57,8 +57,12 @@ void RowJournal::Record(int nListener, const std::vector<DataRow>& rows) {
     std::string text;
     for (const DataRow& row : rows) {
         text += head;
-        for (const auto& [key, value] : row)
-            text += " " + Escape(key) + "=" + Escape(value);
+        for (const auto& [key, value] : row) {
+            text += ' ';
+            text += Escape(key);
+            text += '=';
+            text += Escape(value);
+        }
         text += "\n";
     }
     if (rows.empty()) text = head + "\n";

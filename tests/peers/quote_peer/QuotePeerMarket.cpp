@@ -347,7 +347,12 @@ std::vector<peer::NewShareRecord> MarketWalk::NewShares(uint32_t nToday) const {
     for (size_t i = 0; i < kNewShares; ++i) {
         const int nMarket = static_cast<int>(i % 2);
         long& nCode = anNext[nMarket];
-        while (taken.count(std::to_string(nMarket) + Code6(nCode)) != 0)
+        auto key = [&] {
+            std::string k = std::to_string(nMarket);
+            k += Code6(nCode);
+            return k;
+        };
+        while (taken.count(key()) != 0)
             ++nCode;
         peer::NewShareRecord r;
         r.key = {static_cast<int16_t>(nMarket), Code6(nCode++)};
