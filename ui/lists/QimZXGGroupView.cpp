@@ -192,11 +192,11 @@ bool QimZXGGroupView::GroupListed(const std::string& key) const {
 
 tk::TRef<QimMacBaseViewController> QimZXGGroupView::MakePage(const std::string& key,
                                                              const std::string& name) {
-    CValue spec = Record(name, key);
-    spec.Set("dwkpflag", CValue::Bool(m_bDwkp));
-    spec.Set("xtcsflag", CValue::Bool(m_bXtcs));
+    CValue pageItem = Record(name, key);
+    pageItem.Set("dwkpflag", CValue::Bool(m_bDwkp));
+    pageItem.Set("xtcsflag", CValue::Bool(m_bXtcs));
     tk::TRef<QimMacBaseViewController> pPage = QimPageClassTable::Shared().Create(
-        kTablePageClass, QimPageInit{m_appDelegate, spec, spec, {}});
+        kTablePageClass, QimPageInit{m_appDelegate, pageItem, pageItem, {}});
     if (!pPage) return nullptr;
     pPage->setM_bgggnflag(m_bGg);
     pPage->setM_bdwkpflag(m_bDwkp);
