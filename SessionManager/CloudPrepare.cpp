@@ -82,13 +82,17 @@ std::string Joined(const std::vector<std::string>& items, const char* pszSep) {
     return out;
 }
 
-// "[" + the items' JSON texts + "]"; "" for none.
-std::string JsonList(const std::vector<std::string>& items) {
-    if (items.empty()) return std::string();
+// "[" + the items' JSON texts + "]".
+std::string JsonArray(const std::vector<std::string>& items) {
     std::string list = "[";
     list += Joined(items, ",");
     list += ']';
     return list;
+}
+
+// JsonArray, "" for none.
+std::string JsonList(const std::vector<std::string>& items) {
+    return items.empty() ? std::string() : JsonArray(items);
 }
 
 // The zipped form of a text; "" when the text is not empty but its zipped
@@ -314,9 +318,7 @@ int CCloudSyncTask::PrepareGroupsDelta() {
     const std::vector<std::string> current = GroupIndexItems(index);
     for (const std::string& item : current)
         XLOG(XLOG_INFO, 0, kLogCurItem, item.c_str());
-    std::string sort = "[";
-    sort += Joined(current, ",");
-    sort += ']';
+    std::string sort = JsonArray(current);
     std::string add, del;
     bool bFrontAdd = false;
     if (InfoInt("CallUpAllData") == 0 &&

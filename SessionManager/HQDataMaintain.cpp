@@ -944,7 +944,7 @@ bool CHQDataMaintainSvr::OnPush(ISession* pSession, IJob* pJob) {
     std::vector<std::string> views;
     {
         CAutoLock lock(&m_lock);
-        pStock = FindStockByKey(key);
+        pStock = CMaintainDataPtr::Share(FindStockLocked(key));
         auto itViews = m_mapForward.find(key);
         if (itViews != m_mapForward.end())
             views.assign(itViews->second.begin(), itViews->second.end());
