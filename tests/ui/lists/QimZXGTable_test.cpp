@@ -30,10 +30,6 @@ namespace {
 
 using platform::CValue;
 
-constexpr const char* kShowDict =
-    "for k in sorted(value):\n"
-    "    print(k + '=' + value[k])\n";
-
 tk::CColor Colour(const char* pszItem, const char* pszAttr) {
     return QimColorSet::sharedInstance().GetColor(pszItem, pszAttr);
 }
@@ -97,8 +93,8 @@ protected:
         return {};
     }
     std::string SideFile(const std::string& group) {
-        return plistlibrun::Show(m_services->GetZxgPath() + QimZXGManager::SideFileName(group),
-                                 kShowDict);
+        return plistlibrun::ShowTextDict(m_services->GetZxgPath() +
+                                         QimZXGManager::SideFileName(group));
     }
     // The table of the group on screen, its first answer in.
     void ShowTable(const std::string& group, const std::string& title) {
