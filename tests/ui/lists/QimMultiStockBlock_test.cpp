@@ -61,12 +61,6 @@ std::string ManyBlocks(int n) {
     return lines;
 }
 
-class Container : public QimVCProtocol {
-public:
-    void OnPushVC(const CValue& msg) override { messages.push_back(msg); }
-    std::vector<CValue> messages;
-};
-
 // The shell recording the stock pages it is asked to open.
 class OpeningShell : public ListShell {
 public:
@@ -179,7 +173,7 @@ protected:
     HeadlessScope headless;
     FakeMeasurerScope measurer;
     HeadlessWindow window{tk::CRect(0, 0, 800, 600)};
-    Container container;
+    PageContainer container;
     std::vector<std::string> posted;
     tk::TRef<QimMGViewController> page;
 };

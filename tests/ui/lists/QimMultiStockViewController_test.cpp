@@ -86,13 +86,6 @@ std::string Market(int n) {
     return lines;
 }
 
-// The container: the page messages it gets.
-class Container : public QimVCProtocol {
-public:
-    void OnPushVC(const CValue& msg) override { messages.push_back(msg); }
-    std::vector<CValue> messages;
-};
-
 // The shell recording the stock pages it is asked to open.
 class OpeningShell : public ListShell {
 public:
@@ -191,7 +184,7 @@ protected:
     FakeMeasurerScope measurer;
     HeadlessWindow window{tk::CRect(0, 0, 800, 600)};
     HomeFile zones{"config/hqzoneinfo2.xml", kZones};
-    Container container;
+    PageContainer container;
     std::vector<std::string> posted;
     tk::TRef<QimMGViewController> page;
 };

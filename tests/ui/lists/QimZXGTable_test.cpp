@@ -16,6 +16,7 @@
 #include "platform/ui/controls/Pasteboard.h"
 #include "tests/platform/ui/support/ToolkitFixture.h"
 #include "tests/ui/config/PlistlibRun.h"
+#include "tests/ui/lists/ListsFixture.h"
 #include "tests/ui/quote/hub/HubQuoteFixture.h"
 #include "ui/config/ConfigValues.h"
 #include "ui/lists/QimZXGManager.h"
@@ -23,7 +24,6 @@
 #include "ui/lists/QimZXGViewController.h"
 #include "ui/lists/RegisterListsClasses.h"
 #include "ui/shell/sdk/QimPageItem.h"
-#include "ui/shell/sdk/QimVCProtocol.h"
 #include "ui/util/skin/QimColorSet.h"
 
 namespace {
@@ -33,12 +33,6 @@ using platform::CValue;
 tk::CColor Colour(const char* pszItem, const char* pszAttr) {
     return QimColorSet::sharedInstance().GetColor(pszItem, pszAttr);
 }
-
-class Container : public QimVCProtocol {
-public:
-    void OnPushVC(const CValue& msg) override { messages.push_back(msg.DeepCopy()); }
-    std::vector<CValue> messages;
-};
 
 class ZxgTableTest : public HubQuoteTest {
 protected:
@@ -164,7 +158,7 @@ protected:
     HeadlessWindow window{tk::CRect(0, 0, 1000, 600)};
     tk::TRef<QimZXGTableViewController> table;
     tk::TRef<QimMacBaseViewController> page;
-    Container container;
+    PageContainer container;
 };
 
 std::string Lines(const std::vector<std::string>& codes) {
