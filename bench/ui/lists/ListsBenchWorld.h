@@ -12,6 +12,8 @@
 #pragma once
 
 #include <iconv.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <stdlib.h>
 #include <sys/socket.h>
 
@@ -34,6 +36,7 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/headless/HeadlessBackend.h"
 #include "tests/peers/common/QuoteListAnswers.h"
+#include "tests/support/PlainSocket.h"
 #include "tests/support/QuotePeer.h"
 #include "tests/ui/shell/support/FakeSdkDelegate.h"
 #include "tests/ui/shell/support/ShippedHome.h"
@@ -267,6 +270,17 @@ inline std::array<bool, 64> IntegerBits() {
     for (const peer::ListField& f : peer::ListFields())
         bInt[static_cast<size_t>(f.nBit)] = f.bInt;
     return bInt;
+}
+
+// A blocking connection to one of the peer's listeners with Nagle's delay
+// off, as the references send their requests; the run ends when there is
+// none.
+inline PlainSocket ConnectToPeer(unsigned short nPort) {
+    PlainSocket s = PlainSocket::Connect(nPort);
+    if (!s.IsOpen()) std::abort();
+    int nOne = 1;
+    setsockopt(s.Fd(), IPPROTO_TCP, TCP_NODELAY, &nOne, sizeof(nOne));
+    return s;
 }
 
 // Reads one channel answer on a blocking socket into answer (16-byte

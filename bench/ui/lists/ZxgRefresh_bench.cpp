@@ -12,13 +12,9 @@
 // reading the 35 answers by their headers and decoding the same fields
 // (market, code, the name from GB18030 by iconv, every value of the masks)
 // into a vector of structs.
-#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <iconv.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -147,14 +143,8 @@ void BM_ZxgRefresh_Ref(benchmark::State& state) {
     const std::array<bool, 64> bInt = listsbench::IntegerBits();
     iconv_t cd = iconv_open("UTF-8", "GB18030");
 
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr = {};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(world.peer.Port("100.1"));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) std::abort();
-    int nOne = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &nOne, sizeof(nOne));
+    const PlainSocket connection = listsbench::ConnectToPeer(world.peer.Port("100.1"));
+    const int fd = connection.Fd();
     std::vector<char> answer(16 + 65536);
     std::vector<listsbench::RefSecurity> rows;
     for (auto _ : state) {
@@ -173,7 +163,6 @@ void BM_ZxgRefresh_Ref(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(rows.data());
     }
-    close(fd);
     iconv_close(cd);
     if (rows.size() != static_cast<size_t>(kOwnStocks)) state.SkipWithError("rows lost");
     state.counters["rows"] = static_cast<double>(rows.size());

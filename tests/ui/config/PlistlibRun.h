@@ -40,4 +40,12 @@ inline std::string Show(const std::string& plistPath, const std::string& body) {
     return output;
 }
 
+// A dictionary of texts as plistlib reads it: one "key=value" line per entry
+// in key order.
+inline std::string ShowTextDict(const std::string& plistPath) {
+    return Show(plistPath,
+                "for k in sorted(value):\n"
+                "    print(k + '=' + value[k])\n");
+}
+
 }  // namespace plistlibrun

@@ -30,6 +30,7 @@
 #include "ui/lists/QimStockSectionCell.h"
 #include "ui/quote/QimQuoteHosts.h"
 #include "ui/shell/QimAppDelegate.h"
+#include "ui/shell/sdk/QimVCProtocol.h"
 
 // The shell as a data source sees it: its own real bridge (never started:
 // the lists use only its record builders and parser).
@@ -55,6 +56,13 @@ public:
     SessionMgrBridge* GetSessionMgr() override { return bridge.get(); }
     SessionMgrBridge* sessionmgrPro() override { return bridge.get(); }
     FrameConfigInfo* fci() override { return &frame; }
+};
+
+// A page's container: the page messages it gets, each as it stood when sent.
+class PageContainer : public QimVCProtocol {
+public:
+    void OnPushVC(const platform::CValue& msg) override { messages.push_back(msg.DeepCopy()); }
+    std::vector<platform::CValue> messages;
 };
 
 // A zone record of the given name, domain, host and page size.

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <limits>
 #include <string>
@@ -30,18 +29,6 @@ namespace {
 using platform::CValue;
 
 constexpr int64_t kWall = 1781488800;
-constexpr const char* kShowDict =
-    "for k in sorted(value):\n"
-    "    print(k + '=' + value[k])\n";
-
-std::string DateOf(int64_t nWall) {
-    const auto t = static_cast<time_t>(nWall);
-    struct tm local {};
-    localtime_r(&t, &local);
-    char sz[16];
-    std::strftime(sz, sizeof(sz), "%Y%m%d", &local);
-    return sz;
-}
 
 struct Security {
     int16_t nMarket;
@@ -188,8 +175,8 @@ TEST_F(ZxgSourceTest, FortyFiveSecuritiesInThreeBatchesAndTheExtendedHostApart) 
 
     // The add record: new entries with today's date and the price then, the
     // old one kept, the one without a price replaced.
-    const std::string today = DateOf(kWall);
-    const std::string shown = plistlibrun::Show(SideFile(), kShowDict);
+    const std::string today = WallDateOf(kWall);
+    const std::string shown = plistlibrun::ShowTextDict(SideFile());
     EXPECT_NE(shown.find("1600000=" + today + "|9.80\n"), std::string::npos) << shown;
     EXPECT_NE(shown.find("1600001=" + today + "|1.500\n"), std::string::npos) << shown;
     EXPECT_NE(shown.find("1600002=20200101|9.00\n"), std::string::npos) << shown;
@@ -216,7 +203,7 @@ TEST_F(ZxgSourceTest, FortyFiveSecuritiesInThreeBatchesAndTheExtendedHostApart) 
     EXPECT_EQ(sorted[13], "600035");
     EXPECT_EQ(sorted.back(), "600000");
     // No entry added the next day: the file is as it was.
-    EXPECT_EQ(plistlibrun::Show(SideFile(), kShowDict), shown);
+    EXPECT_EQ(plistlibrun::ShowTextDict(SideFile()), shown);
     EXPECT_EQ(source->m_zxgdatearr().Get("NEWCHANGE").AsText(), "0");
 
     // The stored order written back as the rows of originArray stand.
@@ -298,15 +285,15 @@ TEST_F(ZxgSourceTest, AnswersMergedByTheirRules) {
     EXPECT_TRUE(rows[3].Get("NOW").IsNull());
     EXPECT_EQ(source->getValueForeColID(6, rows[2]).Text, "0.00");
 
-    const std::string today = DateOf(kWall);
-    const std::string shown = plistlibrun::Show(SideFile(), kShowDict);
+    const std::string today = WallDateOf(kWall);
+    const std::string shown = plistlibrun::ShowTextDict(SideFile());
     EXPECT_EQ(shown, "1600000=" + today + "|10.00\n1600001=" + today + "|5.000\nNEWCHANGE=1\n")
         << "the file as the last answer that added an entry left it";
     // The extended host's answer on its own channel fills its row and its
     // record, keyed with "#".
     deliver(14651, {{31, "00700", "腾讯", {{0, Bits(100)}, {4, Bits(101)}, {31, 3}}}});
     EXPECT_EQ(rows[3].Get("NOW").AsReal(), 101.0);
-    EXPECT_NE(plistlibrun::Show(SideFile(), kShowDict).find("31#00700=" + today + "|101.000\n"),
+    EXPECT_NE(plistlibrun::ShowTextDict(SideFile()).find("31#00700=" + today + "|101.000\n"),
               std::string::npos);
 
     // An answer with an error: rows as they were.

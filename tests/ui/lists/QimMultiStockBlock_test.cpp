@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/ui/lists/ListsFixture.h"
+#include "tests/ui/lists/ZonePageFixture.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/lists/QimMGViewController.h"
 #include "ui/lists/QimMultiStockBlockViewController.h"
@@ -61,12 +61,6 @@ std::string ManyBlocks(int n) {
     return lines;
 }
 
-class Container : public QimVCProtocol {
-public:
-    void OnPushVC(const CValue& msg) override { messages.push_back(msg); }
-    std::vector<CValue> messages;
-};
-
 // The shell recording the stock pages it is asked to open.
 class OpeningShell : public ListShell {
 public:
@@ -76,49 +70,16 @@ public:
     std::vector<std::string> opened;
 };
 
-class BlockTest : public ListsTest {
+class BlockTest : public ZonePageTest<OpeningShell> {
 protected:
-    void SetUp() override {
-        ListsTest::SetUp();
-        shell = std::make_unique<OpeningShell>();
-        QimAppDelegate::QimMacCore_Init(shell.get(), CValue());
-        for (const char* pszName : {"MSG_OPER_SYSTEM", "MSG_HQ_DWKP"}) {
-            tk::CNotificationCenter::Default().AddObserver(
-                this, pszName, nullptr, [this](const tk::CNotification& n) {
-                    posted.push_back(n.name + " " + n.Text("MSGTYPE") + " " + n.Text("ZQCODE") +
-                                     "/" + n.Text("ZQSETCODE") +
-                                     (n.Has("DWKPFLAG") ? " " + n.Text("DWKPFLAG") : ""));
-                });
-        }
-    }
-    void TearDown() override {
-        tk::CNotificationCenter::Default().RemoveObserver(this);
-        if (page) page->View()->RemoveFromSuperview();
-        page = nullptr;
-        ListsTest::TearDown();
-    }
-
     // The zone quote page of the shipped block zone, filling the window.
     void Show(const std::string& itemID = "HQMG_BK") {
-        CValue item = Dict({{qimitem::kType, T("HQMG")},
-                            {qimitem::kItemID, T(itemID)},
-                            {qimitem::kTitle, T("板块")}});
-        CValue zones = CValue::Array();
-        zones.Append(T("hs_hybk"));
-        item.Set(qimitem::kZones, zones);
-        tk::TRef<tk::CViewController> made = shell->CreatePage(item, CValue());
-        page = tk::TRef<QimMGViewController>(dynamic_cast<QimMGViewController*>(made.get()));
-        ASSERT_TRUE(page) << "no zone quote page for an HQMG item";
-        page->setVcdelegate(&container);
-        ShowAgain();
+        ShowPage("hs_hybk", itemID, "板块");
+        if (HasFatalFailure()) return;
         ASSERT_NE(Block(), nullptr) << "the block zone shows the block ranking page";
     }
-    void ShowAgain() {
-        page->View()->SetFrame(tk::CRect(0, 0, 800, 600));
-        window->ContentView()->AddSubview(page->View());
-    }
     QimMultiStockBlockViewController* Block() { return page ? page->m_blockView() : nullptr; }
-    NSRightClickSelTableView* View() { return Block()->tableView(); }
+    NSRightClickSelTableView* View() override { return Block()->tableView(); }
     QimMultiStockDataSource* Source() { return Block()->multiStockItems(); }
     QimMultiStockViewController* Members() { return Block()->rightView(); }
     std::vector<peer::JournalEntry> BlockAsks() { return peer.ChannelRequests(4657); }
@@ -131,14 +92,6 @@ protected:
     bool AwaitMembers(size_t n) {
         return Await([&] { return MemberAsks().size() >= n; }) &&
                Await([&] { return !Members()->m_bfetchflag; });
-    }
-    int Column(const std::string& title) {
-        const auto& columns = View()->TableColumns();
-        for (size_t i = 0; i < columns.size(); ++i) {
-            if (columns[i]->Title().rfind(title, 0) == 0) return static_cast<int>(i);
-        }
-        ADD_FAILURE() << "no column " << title;
-        return -1;
     }
     std::string Cell(const std::string& title, int nRow) {
         auto* pLabel = dynamic_cast<NSLabelEx*>(View()->ViewAtColumn(Column(title), nRow, true));
@@ -158,30 +111,7 @@ protected:
         loop.Loop().RunPending();
     }
     void ClickRow(int nRow, int nClicks = 1) { Click(View(), nRow, nClicks); }
-    void ClickHeader(const std::string& title) {
-        tk::CTableHeaderView* pHeader = View()->HeaderView();
-        const tk::CRect r =
-            pHeader->ConvertRectToView(pHeader->HeaderRectOfColumn(Column(title)), nullptr);
-        window.Host().MouseDown({r.MidX(), r.MidY()});
-        window.Host().MouseUp({r.MidX(), r.MidY()});
-        loop.Loop().RunPending();
-    }
-    std::vector<std::string> GgViews() {
-        std::vector<std::string> codes;
-        for (const CValue& m : container.messages) {
-            if (m.Get("MSGTYPE").AsText() == "GGVIEW")
-                codes.push_back(m.Get("PARAM0").Get("ZQCODE").AsText());
-        }
-        return codes;
-    }
     std::vector<std::string>& Opened() { return static_cast<OpeningShell*>(shell.get())->opened; }
-
-    HeadlessScope headless;
-    FakeMeasurerScope measurer;
-    HeadlessWindow window{tk::CRect(0, 0, 800, 600)};
-    Container container;
-    std::vector<std::string> posted;
-    tk::TRef<QimMGViewController> page;
 };
 
 TEST_F(BlockTest, BlockZoneAsksForTheRankingAndShowsItBesideAnEmptyMemberList) {

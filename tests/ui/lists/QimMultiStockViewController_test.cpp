@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/ui/lists/ListsFixture.h"
+#include "tests/ui/lists/ZonePageFixture.h"
 #include "ui/config/ConfigValues.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/lists/QimMGViewController.h"
@@ -86,13 +86,6 @@ std::string Market(int n) {
     return lines;
 }
 
-// The container: the page messages it gets.
-class Container : public QimVCProtocol {
-public:
-    void OnPushVC(const CValue& msg) override { messages.push_back(msg); }
-    std::vector<CValue> messages;
-};
-
 // The shell recording the stock pages it is asked to open.
 class OpeningShell : public ListShell {
 public:
@@ -102,64 +95,20 @@ public:
     std::vector<std::string> opened;
 };
 
-class TableTest : public ListsTest {
+class TableTest : public ZonePageTest<OpeningShell> {
 protected:
-    void SetUp() override {
-        ListsTest::SetUp();
-        shell = std::make_unique<OpeningShell>();
-        QimAppDelegate::QimMacCore_Init(shell.get(), CValue());
-        for (const char* pszName : {"MSG_OPER_SYSTEM", "MSG_HQ_DWKP"}) {
-            tk::CNotificationCenter::Default().AddObserver(
-                this, pszName, nullptr, [this](const tk::CNotification& n) {
-                    posted.push_back(n.name + " " + n.Text("MSGTYPE") + " " + n.Text("ZQCODE") +
-                                     "/" + n.Text("ZQSETCODE") +
-                                     (n.Has("DWKPFLAG") ? " " + n.Text("DWKPFLAG") : ""));
-                });
-        }
-    }
-    void TearDown() override {
-        tk::CNotificationCenter::Default().RemoveObserver(this);
-        if (page) page->View()->RemoveFromSuperview();
-        page = nullptr;
-        ListsTest::TearDown();
-    }
-
     // The page of an "HQMG" item for the zone, shown filling the window.
     void Show(const std::string& zone, const std::string& itemID = "HQMG_T") {
-        CValue item = Dict({{qimitem::kType, T("HQMG")},
-                            {qimitem::kItemID, T(itemID)},
-                            {qimitem::kTitle, T("沪A")}});
-        CValue zones = CValue::Array();
-        zones.Append(T(zone));
-        item.Set(qimitem::kZones, zones);
-        tk::TRef<tk::CViewController> made = shell->CreatePage(item, CValue());
-        page = tk::TRef<QimMGViewController>(dynamic_cast<QimMGViewController*>(made.get()));
-        ASSERT_TRUE(page) << "no zone quote page for an HQMG item";
-        page->setVcdelegate(&container);
-        ShowAgain();
-    }
-    void ShowAgain() {
-        // Sized first, so that it appears with its final layout.
-        page->View()->SetFrame(tk::CRect(0, 0, 800, 600));
-        window->ContentView()->AddSubview(page->View());
+        ShowPage(zone, itemID, "沪A");
     }
     std::vector<std::string>& Opened() { return static_cast<OpeningShell*>(shell.get())->opened; }
     QimMultiStockViewController* Table() { return page ? page->m_multiStockView() : nullptr; }
-    NSRightClickSelTableView* View() { return Table()->tableView(); }
+    NSRightClickSelTableView* View() override { return Table()->tableView(); }
     QimMultiStockDataSource* Source() { return Table()->multiStockItems(); }
     // Waits for the n-th request and its answer on the table.
     bool AwaitAnswers(size_t n) {
         return AwaitJournal(n) &&
                Await([&] { return !Table()->m_bfetchflag && Source()->m_bsysfetchedflag(); });
-    }
-    // The index of the column whose title (arrows aside) starts with the text.
-    int Column(const std::string& title) {
-        const auto& columns = View()->TableColumns();
-        for (size_t i = 0; i < columns.size(); ++i) {
-            if (columns[i]->Title().rfind(title, 0) == 0) return static_cast<int>(i);
-        }
-        ADD_FAILURE() << "no column " << title;
-        return -1;
     }
     NSLabelEx* Cell(const std::string& title, int nRow) {
         return dynamic_cast<NSLabelEx*>(View()->ViewAtColumn(Column(title), nRow, true));
@@ -170,30 +119,8 @@ protected:
         window.Host().MouseUp({150, r.MidY()}, nClicks);
         loop.Loop().RunPending();
     }
-    void ClickHeader(const std::string& title) {
-        tk::CTableHeaderView* pHeader = View()->HeaderView();
-        const tk::CRect r =
-            pHeader->ConvertRectToView(pHeader->HeaderRectOfColumn(Column(title)), nullptr);
-        window.Host().MouseDown({r.MidX(), r.MidY()});
-        window.Host().MouseUp({r.MidX(), r.MidY()});
-        loop.Loop().RunPending();
-    }
-    std::vector<std::string> GgViews() {
-        std::vector<std::string> codes;
-        for (const CValue& m : container.messages) {
-            if (m.Get("MSGTYPE").AsText() == "GGVIEW")
-                codes.push_back(m.Get("PARAM0").Get("ZQCODE").AsText());
-        }
-        return codes;
-    }
 
-    HeadlessScope headless;
-    FakeMeasurerScope measurer;
-    HeadlessWindow window{tk::CRect(0, 0, 800, 600)};
     HomeFile zones{"config/hqzoneinfo2.xml", kZones};
-    Container container;
-    std::vector<std::string> posted;
-    tk::TRef<QimMGViewController> page;
 };
 
 // The rows that fit 600 points: (600 - 10 - 10 - 2 × header) / row, with

@@ -14,7 +14,6 @@
 #include "ui/lists/QimObserveViewController.h"
 #include "ui/quote/hub/QimCore.h"
 #include "ui/shell/sdk/QimPageItem.h"
-#include "ui/shell/sdk/QimVCProtocol.h"
 
 using platform::CValue;
 
@@ -22,13 +21,6 @@ namespace {
 
 constexpr double kWidth = 800;
 constexpr double kHeight = 400;  // less than three sections: the panel scrolls
-
-// The container: the page messages it gets.
-class Container : public QimVCProtocol {
-public:
-    void OnPushVC(const CValue& msg) override { messages.push_back(msg); }
-    std::vector<CValue> messages;
-};
 
 // A child item of the panel; no zones when zone is null, an empty zone list
 // when it is "".
@@ -147,7 +139,7 @@ protected:
     HeadlessScope headless;
     FakeMeasurerScope measurer;
     HeadlessWindow window{tk::CRect(0, 0, kWidth, kHeight)};
-    Container container;
+    PageContainer container;
     tk::TRef<QimObserveViewController> page;
 };
 

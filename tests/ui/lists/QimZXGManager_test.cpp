@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -24,21 +23,6 @@ using platform::CValue;
 
 constexpr int64_t kWall = 1781488800;
 constexpr int64_t kDay = 86400;
-// The dictionary as plistlib reads it, one "key=value" line per entry in
-// key order.
-constexpr const char* kShowDict =
-    "for k in sorted(value):\n"
-    "    print(k + '=' + value[k])\n";
-
-// The local date of the wall time, as a reader other than ours gives it.
-std::string DateOf(int64_t nWall) {
-    const auto t = static_cast<time_t>(nWall);
-    struct tm local {};
-    localtime_r(&t, &local);
-    char sz[16];
-    std::strftime(sz, sizeof(sz), "%Y%m%d", &local);
-    return sz;
-}
 
 bool Exists(const std::string& path) {
     struct stat st {};
@@ -92,7 +76,7 @@ protected:
     std::string Folder() { return m_services->GetZxgPath(); }
     CValue Op(const CValue& req) { return m_services->OperateZXG(req); }
     std::string Show(const std::string& group) {
-        return plistlibrun::Show(Folder() + group + ".blkdict", kShowDict);
+        return plistlibrun::ShowTextDict(Folder() + group + ".blkdict");
     }
     bool WaitChanges(size_t n) {
         return RunUntil([&] { return m_changes.size() >= n; });
@@ -113,7 +97,7 @@ TEST_F(ZxgManagerTest, AddRecordsDateAndPriceOnceAndPostsOnce) {
 
     ASSERT_TRUE(QimZXGManager::AddZXG(Sdk(), "600000", 1, "浦发银行", key));
     ASSERT_TRUE(WaitChanges(1));
-    const std::string today = DateOf(kWall);
+    const std::string today = WallDateOf(kWall);
     EXPECT_EQ(Show(key), "1600000=" + today + "|10.50\n");
     ASSERT_EQ(m_changes.size(), 1u);
     EXPECT_EQ(m_changes[0].Get("groupName").AsText(), key);
@@ -146,7 +130,7 @@ TEST_F(ZxgManagerTest, AddRecordsDateAndPriceOnceAndPostsOnce) {
     EXPECT_EQ(Show(key), "");
     EXPECT_TRUE(QimZXGManager::AddZXG(Sdk(), "600000", 1, "", key));
     ASSERT_TRUE(WaitChanges(2));
-    EXPECT_EQ(Show(key), "1600000=" + DateOf(kWall + kDay) + "|10.50\n");
+    EXPECT_EQ(Show(key), "1600000=" + WallDateOf(kWall + kDay) + "|10.50\n");
 
     // Emptying the group empties its side file too.
     QimZXGManager::deleteAllZXGFromGroup(Sdk(), {key});
@@ -160,7 +144,7 @@ TEST_F(ZxgManagerTest, DefaultGroupByEmptyNameAndTheSixNumbers) {
     // Without the hub the add is recorded at once, without a price.
     ASSERT_TRUE(QimZXGManager::AddZXG(Sdk(), "000001", 0, "", ""));
     EXPECT_EQ(m_changes.size(), 1u);
-    EXPECT_EQ(Show("zxg"), "0000001=" + DateOf(kWall) + "|\n");
+    EXPECT_EQ(Show("zxg"), "0000001=" + WallDateOf(kWall) + "|\n");
     struct Case {
         const char* pszGroup;
         bool bIn;
@@ -212,13 +196,13 @@ TEST_F(ZxgManagerTest, GroupNamesNeverNameAFileOutsideTheFolder) {
         SCOPED_TRACE(c.file);
         EXPECT_EQ(QimZXGManager::SideFileName(c.group), c.file);
         QimZXGManager::AddZxgDict("10.50", AddRequest(c.group, "600000", 1), Sdk());
-        EXPECT_EQ(plistlibrun::Show(Folder() + c.file, kShowDict), "1600000=20260615|10.50\n");
+        EXPECT_EQ(plistlibrun::ShowTextDict(Folder() + c.file), "1600000=20260615|10.50\n");
         // Removing and emptying reach the same file.
         QimZXGManager::deleteZXGFromGroup(Sdk(), {c.group}, "600000", 1);
-        EXPECT_EQ(plistlibrun::Show(Folder() + c.file, kShowDict), "");
+        EXPECT_EQ(plistlibrun::ShowTextDict(Folder() + c.file), "");
         QimZXGManager::AddZxgDict("10.50", AddRequest(c.group, "600001", 1), Sdk());
         QimZXGManager::deleteAllZXGFromGroup(Sdk(), {c.group});
-        EXPECT_EQ(plistlibrun::Show(Folder() + c.file, kShowDict), "");
+        EXPECT_EQ(plistlibrun::ShowTextDict(Folder() + c.file), "");
     }
     EXPECT_EQ(ScratchDir::Read(outside), "kept");
     EXPECT_FALSE(Exists(Folder() + "../x.blkdict.bad"));

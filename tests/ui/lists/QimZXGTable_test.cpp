@@ -16,6 +16,7 @@
 #include "platform/ui/controls/Pasteboard.h"
 #include "tests/platform/ui/support/ToolkitFixture.h"
 #include "tests/ui/config/PlistlibRun.h"
+#include "tests/ui/lists/ListsFixture.h"
 #include "tests/ui/quote/hub/HubQuoteFixture.h"
 #include "ui/config/ConfigValues.h"
 #include "ui/lists/QimZXGManager.h"
@@ -23,26 +24,15 @@
 #include "ui/lists/QimZXGViewController.h"
 #include "ui/lists/RegisterListsClasses.h"
 #include "ui/shell/sdk/QimPageItem.h"
-#include "ui/shell/sdk/QimVCProtocol.h"
 #include "ui/util/skin/QimColorSet.h"
 
 namespace {
 
 using platform::CValue;
 
-constexpr const char* kShowDict =
-    "for k in sorted(value):\n"
-    "    print(k + '=' + value[k])\n";
-
 tk::CColor Colour(const char* pszItem, const char* pszAttr) {
     return QimColorSet::sharedInstance().GetColor(pszItem, pszAttr);
 }
-
-class Container : public QimVCProtocol {
-public:
-    void OnPushVC(const CValue& msg) override { messages.push_back(msg.DeepCopy()); }
-    std::vector<CValue> messages;
-};
 
 class ZxgTableTest : public HubQuoteTest {
 protected:
@@ -97,8 +87,8 @@ protected:
         return {};
     }
     std::string SideFile(const std::string& group) {
-        return plistlibrun::Show(m_services->GetZxgPath() + QimZXGManager::SideFileName(group),
-                                 kShowDict);
+        return plistlibrun::ShowTextDict(m_services->GetZxgPath() +
+                                         QimZXGManager::SideFileName(group));
     }
     // The table of the group on screen, its first answer in.
     void ShowTable(const std::string& group, const std::string& title) {
@@ -168,7 +158,7 @@ protected:
     HeadlessWindow window{tk::CRect(0, 0, 1000, 600)};
     tk::TRef<QimZXGTableViewController> table;
     tk::TRef<QimMacBaseViewController> page;
-    Container container;
+    PageContainer container;
 };
 
 std::string Lines(const std::vector<std::string>& codes) {

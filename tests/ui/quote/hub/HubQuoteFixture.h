@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <set>
 #include <string>
 #include <vector>
@@ -100,6 +101,17 @@ inline std::string HexOf(const std::string& bytes) {
         out.push_back(kDigits[c & 15]);
     }
     return out;
+}
+
+// The local date (YYYYMMDD) of a wall time, as a reader other than ours
+// gives it.
+inline std::string WallDateOf(int64_t nWall) {
+    const auto t = static_cast<time_t>(nWall);
+    struct tm local {};
+    localtime_r(&t, &local);
+    char sz[16];
+    std::strftime(sz, sizeof(sz), "%Y%m%d", &local);
+    return sz;
 }
 
 class HubQuoteTest : public HubTest {
