@@ -222,7 +222,6 @@ void QimTradeLoginHq::GetFastedHqResult(std::shared_ptr<QimHqSearch> pSearch,
             if (static_cast<int64_t>(std::floor(clock.Now())) - nStart > kDecideAfter) break;
             if (!pSearch->bTimerFired) pSearch->cond.wait(lk);
             pSearch->bTimerFired = false;
-            if (pSearch->_threadCount >= -1) break;
         }
     }
     const int32_t nWinner = ChooseFastest(pSearch->Snapshot());
