@@ -2,9 +2,11 @@
 // host speed test: the base-data body (function 4623) and its request, the
 // collector of the answer, and the bounded blocking steps a probe thread
 // takes (connect through the connect filter, send, read the answer), each
-// waiting at most a bound (10 s unless the caller says otherwise).
+// waiting at most a bound (10 s unless the caller says otherwise), and the
+// race that joins the probe threads of one search or test.
 //
-// Threads: any thread; nothing here keeps state between calls.
+// Threads: any thread; the probe keeps no state between calls, a race
+// keeps its own under its lock.
 #pragma once
 
 #include <atomic>
