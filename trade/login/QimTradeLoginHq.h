@@ -29,7 +29,6 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -56,29 +55,20 @@ namespace qim::bridge {
 class SessionMgrBridge;
 }
 
-// One fastest-host search: its site records, the counter of probes still
-// running (minus their number), the condition that joins the probe threads
-// and the result thread. Shared by them until the last one ends; a new entry
+// One fastest-host search: its site records and the race of its probe
+// threads with the result thread. Shared by them until the last one ends; a new entry
 // makes a new search, so a probe of an old one never touches the new.
 // The records' bfindbest, ntime and stime are written and read under lock.
-struct QimHqSearch {
+struct QimHqSearch : QimHqProbeRace {
+    QimHqSearch() : QimHqProbeRace(true) {}
+
     std::vector<std::shared_ptr<TradeSiteHq>> sites;
-    std::mutex lock;
-    std::condition_variable cond;
-    int32_t _threadCount = 0;  // guarded by lock
-    bool bTimerFired = false;  // guarded by lock: the 6-second timer's signal
-    bool bExtended = false;    // cluster "101"
-    uint64_t nQsid = 0;        // broker id of the probe body
-    std::string strVersion;    // short version text of the probe body
+    bool bExtended = false;  // cluster "101"
+    uint64_t nQsid = 0;      // broker id of the probe body
+    std::string strVersion;  // short version text of the probe body
     // The 80-byte probe; empty when the broker id was refused (no probe
     // then connects).
     std::vector<uint8_t> request;
-    // The main loop's clock (its timer's too) and the whole seconds on it
-    // when the search began: the 4-second rule of the result thread.
-    const platform::IClock* pClock = nullptr;
-    double fStart = 0;
-    std::atomic<bool> bRunning{true};  // until the result thread decides
-    std::atomic<int32_t> nWinner{-2};  // the decision (-2: not yet)
 
     // The records as they are now (copies taken under lock).
     std::vector<TradeSiteHq> Snapshot();
@@ -250,7 +240,6 @@ private:
                                   platform::TWeakPtr<QimTradeLoginHq> pPage);
     static void GetHqSiteConnTime(std::shared_ptr<QimHqSearch> pSearch,
                                   const std::string& strIndex);
-    static void SignalSearch(const std::shared_ptr<QimHqSearch>& pSearch);
     bool StartSearch(bool bExtended);
     void EnterSearch(bool bExtended);
     void DoAfterFind(bool bExtended, const std::string& strWinner);

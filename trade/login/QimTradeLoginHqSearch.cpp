@@ -158,23 +158,16 @@ bool QimTradeLoginHq::StartSearch(bool bExtended) {
         std::thread(&QimTradeLoginHq::GetHqSiteConnTime, pSearch, std::to_string(i)).detach();
     std::weak_ptr<QimHqSearch> pWeak = pSearch;
     tk::CRunLoop::Main().ScheduleTimer(kTimerSeconds, false, [pWeak](tk::CTimer&) {
-        if (auto p = pWeak.lock()) SignalSearch(p);
+        if (auto p = pWeak.lock()) p->Signal();
     });
     return true;
-}
-
-void QimTradeLoginHq::SignalSearch(const std::shared_ptr<QimHqSearch>& pSearch) {
-    if (!pSearch->bRunning.load()) return;
-    std::lock_guard<std::mutex> guard(pSearch->lock);
-    pSearch->bTimerFired = true;
-    pSearch->cond.notify_all();
 }
 
 void QimTradeLoginHq::signalHqlock() {
     TK_CHECK_MAIN_THREAD();
     if (!m_bfindbesthq.load()) return;
     for (const auto& p : {m_pSearch, m_pSfSearch})
-        if (p) SignalSearch(p);
+        if (p) p->Signal();
 }
 
 void QimTradeLoginHq::GetHqSiteConnTime(std::shared_ptr<QimHqSearch> pSearch,
@@ -207,27 +200,15 @@ void QimTradeLoginHq::GetHqSiteConnTime(std::shared_ptr<QimHqSearch> pSearch,
         }
     }
     if (fd >= 0) close(fd);
-    std::lock_guard<std::mutex> guard(pSearch->lock);
-    ++pSearch->_threadCount;
-    pSearch->cond.notify_all();
+    pSearch->ThreadEnded();
 }
 
 void QimTradeLoginHq::GetFastedHqResult(std::shared_ptr<QimHqSearch> pSearch,
                                         platform::TWeakPtr<QimTradeLoginHq> pPage) {
-    const platform::IClock& clock = *pSearch->pClock;
-    const int64_t nStart = static_cast<int64_t>(pSearch->fStart);
-    {
-        std::unique_lock<std::mutex> lk(pSearch->lock);
-        while (pSearch->_threadCount <= -2) {
-            if (static_cast<int64_t>(std::floor(clock.Now())) - nStart > kDecideAfter) break;
-            if (!pSearch->bTimerFired) pSearch->cond.wait(lk);
-            pSearch->bTimerFired = false;
-            if (pSearch->_threadCount >= -1) break;
-        }
-    }
+    // Decided once all probes but one have ended.
+    pSearch->AwaitDecision(1, kDecideAfter);
     const int32_t nWinner = ChooseFastest(pSearch->Snapshot());
-    pSearch->nWinner.store(nWinner);
-    pSearch->bRunning.store(false);
+    pSearch->Decide(nWinner);
     tk::CRunLoop::PostToMain([pSearch, pPage, nWinner] {
         if (QimTradeLoginHq* p = pPage.Get()) p->OnSearchDecided(pSearch, nWinner);
     });

@@ -130,15 +130,32 @@ void ZQNameCache::UpdateZQInfo(const std::string& code, uint64_t nSetcode,
                                const std::string& name) {
     TK_CHECK_MAIN_THREAD();
     if (code.empty() || name.empty()) return;
+    // FindEntry leaves the index made; it is kept up to date here rather
+    // than made again, as the quote lists store a name for every row of an
+    // answer.
     const long nAt = FindEntry(code, nSetcode);
     if (nAt >= 0) {
+        const size_t nRemoved = static_cast<size_t>(nAt);
         m_entries.erase(m_entries.begin() + nAt);
-        m_bIndexed = false;  // the positions after it moved
+        const std::string key = IndexKey(code, nSetcode);
+        m_index.erase(key);
+        for (auto& entry : m_index) {
+            if (entry.second > nRemoved) --entry.second;
+        }
+        // A later entry of the same pair (a file may hold two) is now the
+        // first.
+        for (size_t i = nRemoved; i < m_entries.size(); ++i) {
+            const Entry& entry = m_entries[i];
+            if (entry.bWellFormed && entry.code == code &&
+                static_cast<uint64_t>(entry.nMarket) == nSetcode) {
+                m_index.emplace(key, i);
+                break;
+            }
+        }
     }
     // The market as "%i" formats it: its low 32 bits, signed.
     const int32_t nMarket = static_cast<int32_t>(static_cast<uint32_t>(nSetcode));
     m_entries.push_back({true, code, std::to_string(nMarket), name, nMarket, CValue()});
-    if (m_bIndexed)
-        m_index.emplace(IndexKey(code, static_cast<uint64_t>(static_cast<int64_t>(nMarket))),
-                        m_entries.size() - 1);
+    m_index.emplace(IndexKey(code, static_cast<uint64_t>(static_cast<int64_t>(nMarket))),
+                    m_entries.size() - 1);
 }

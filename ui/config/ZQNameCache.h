@@ -76,8 +76,8 @@ private:
 
     std::vector<Entry> m_entries;
     // The first well-formed entry of each pair (IndexKey); made when first
-    // needed after a load or a removal, so that a list of quotes asks in
-    // constant time per security.
+    // needed after a load and kept up to date by UpdateZQInfo, so that a
+    // list of quotes asks in constant time per security.
     mutable std::unordered_map<std::string, size_t> m_index;
     mutable bool m_bIndexed = false;
 };

@@ -207,16 +207,9 @@ void QimXtcsDataSource::OnKscs() {
     });
 }
 
-void QimXtcsDataSource::SignalTest(const std::shared_ptr<QimXtcsTest>& pTest) {
-    if (!pTest->bRunning.load()) return;
-    std::lock_guard<std::mutex> guard(pTest->lock);
-    pTest->bTimerFired = true;
-    pTest->cond.notify_all();
-}
-
 void QimXtcsDataSource::signalHqlock() {
     TK_CHECK_MAIN_THREAD();
-    if (m_bfindbesthq && m_pRunning) SignalTest(m_pRunning);
+    if (m_bfindbesthq && m_pRunning) m_pRunning->Signal();
 }
 
 void QimXtcsDataSource::GetHqSiteConnTime(std::shared_ptr<QimXtcsTest> pTest,
@@ -254,26 +247,15 @@ void QimXtcsDataSource::GetHqSiteConnTime(std::shared_ptr<QimXtcsTest> pTest,
             close(fd);
         }
     }
-    std::lock_guard<std::mutex> guard(pTest->lock);
-    ++pTest->_threadCount;
-    pTest->cond.notify_all();
+    pTest->ThreadEnded();
 }
 
 void QimXtcsDataSource::GetFastedHqResult(std::shared_ptr<QimXtcsTest> pTest,
                                           tk::TWeakRef<QimXtcsDataSource> pSource) {
-    const platform::IClock& clock = *pTest->pClock;
-    const int64_t nStart = static_cast<int64_t>(pTest->fStart);
-    {
-        std::unique_lock<std::mutex> lk(pTest->lock);
-        while (pTest->_threadCount < 0) {
-            if (static_cast<int64_t>(std::floor(clock.Now())) - nStart > kDecideAfter) break;
-            if (!pTest->bTimerFired) pTest->cond.wait(lk);
-            pTest->bTimerFired = false;
-        }
-    }
+    // Decided once every host thread has ended.
+    pTest->AwaitDecision(0, kDecideAfter);
     const int32_t nBest = ChooseFastest(pTest->bProbe, pTest->Snapshot());
-    pTest->nWinner.store(nBest);
-    pTest->bRunning.store(false);
+    pTest->Decide(nBest);
     tk::CRunLoop::PostToMain([pTest, pSource, nBest] {
         if (tk::TRef<QimXtcsDataSource> p = pSource.Get()) p->OnTestDecided(pTest, nBest);
     });

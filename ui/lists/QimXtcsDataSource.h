@@ -40,12 +40,9 @@
 // test's QimXtcsTest.
 #pragma once
 
-#include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -71,24 +68,14 @@ public:
     virtual void OnXtcsStart() {}
 };
 
-// One speed test: its host records, the counter of host threads still to
-// report (minus their number), the condition that joins them and the
-// collector. Shared by the threads and the data source until the last one
-// ends.
-struct QimXtcsTest {
-    std::mutex lock;
-    std::condition_variable cond;
+// One speed test: its host records and the race of its host threads with
+// the collector. Shared by the threads and the data source until the last
+// one ends.
+struct QimXtcsTest : QimHqProbeRace {
     std::vector<TradeSite> sites;  // guarded by lock (ip, port, name fixed)
-    int32_t _threadCount = 0;      // guarded by lock
-    bool bTimerFired = false;      // guarded by lock: the 6-second timer's signal
     bool bProbe = false;           // quote hosts: connect and probe
     std::vector<uint8_t> request;  // the probe (quote hosts)
     double fWait = QimHqProbe::kWaitSeconds;
-    // The main loop's clock and the whole seconds on it when the test began.
-    const platform::IClock* pClock = nullptr;
-    double fStart = 0;
-    std::atomic<bool> bRunning{false};  // from the start until the collector decides
-    std::atomic<int32_t> nWinner{-2};   // the decision (-2: not yet)
 
     // The records as they are now (copies taken under lock).
     std::vector<TradeSite> Snapshot();
@@ -173,7 +160,6 @@ private:
     static void GetFastedHqResult(std::shared_ptr<QimXtcsTest> pTest,
                                   tk::TWeakRef<QimXtcsDataSource> pSource);
     static void GetHqSiteConnTime(std::shared_ptr<QimXtcsTest> pTest, const std::string& strIndex);
-    static void SignalTest(const std::shared_ptr<QimXtcsTest>& pTest);
     void OnTestDecided(const std::shared_ptr<QimXtcsTest>& pTest, int32_t nBest);
     // The cluster id of the group ("" for none).
     std::string ClusterOf() const;

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "platform/AsyncSocket.h"
+#include "platform/Clock.h"
 #include "platform/NoSigPipe.h"
 #include "ui/quote/QuoteAddress.h"
 
@@ -194,4 +195,35 @@ bool QimHqProbe::ReceiveAnswer(int fd, double fWait) {
     // More than announced, already here: not a proper answer.
     uint8_t extra = 0;
     return recv(fd, &extra, 1, MSG_PEEK | MSG_DONTWAIT) <= 0;
+}
+
+// --- the race -----------------------------------------------------------------
+
+void QimHqProbeRace::ThreadEnded() {
+    std::lock_guard<std::mutex> guard(lock);
+    ++_threadCount;
+    cond.notify_all();
+}
+
+void QimHqProbeRace::Signal() {
+    if (!bRunning.load()) return;
+    std::lock_guard<std::mutex> guard(lock);
+    bTimerFired = true;
+    cond.notify_all();
+}
+
+void QimHqProbeRace::AwaitDecision(int32_t nLeft, int64_t nDecideAfter) {
+    const platform::IClock& clock = *pClock;
+    const int64_t nStart = static_cast<int64_t>(fStart);
+    std::unique_lock<std::mutex> lk(lock);
+    while (_threadCount < -nLeft) {
+        if (static_cast<int64_t>(std::floor(clock.Now())) - nStart > nDecideAfter) break;
+        if (!bTimerFired) cond.wait(lk);
+        bTimerFired = false;
+    }
+}
+
+void QimHqProbeRace::Decide(int32_t nBest) {
+    nWinner.store(nBest);
+    bRunning.store(false);
 }

@@ -2,15 +2,24 @@
 // host speed test: the base-data body (function 4623) and its request, the
 // collector of the answer, and the bounded blocking steps a probe thread
 // takes (connect through the connect filter, send, read the answer), each
-// waiting at most a bound (10 s unless the caller says otherwise).
+// waiting at most a bound (10 s unless the caller says otherwise), and the
+// race that joins the probe threads of one search or test.
 //
-// Threads: any thread; nothing here keeps state between calls.
+// Threads: any thread; the probe keeps no state between calls, a race
+// keeps its own under its lock.
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
+
+namespace platform {
+class IClock;
+}
 
 // Collects one probe answer: the 16-byte answer header, whose 16-bit value
 // at offset 12 is the body length, and then exactly that many bytes.
@@ -68,4 +77,35 @@ public:
     static bool ReceiveAnswer(int fd, double fWait = kWaitSeconds);
     // Steady seconds (the probe's times are differences of these).
     static double SteadySeconds();
+};
+
+// One race of probe threads, one per host: the counter of threads still to
+// report (minus their number), the condition that joins them and the result
+// thread, the run-loop timer's signal and the decision. Shared by them all
+// until the last one ends; a new race is a new object, so a late thread of
+// an earlier one never touches it.
+struct QimHqProbeRace {
+    explicit QimHqProbeRace(bool bRunningAtFirst = false) : bRunning(bRunningAtFirst) {}
+
+    std::mutex lock;
+    std::condition_variable cond;
+    int32_t _threadCount = 0;  // guarded by lock
+    bool bTimerFired = false;  // guarded by lock: the run-loop timer's signal
+    // The main loop's clock (its timer's too) and the whole seconds on it
+    // when the race began.
+    const platform::IClock* pClock = nullptr;
+    double fStart = 0;
+    std::atomic<bool> bRunning;        // until the result thread decides
+    std::atomic<int32_t> nWinner{-2};  // the decision (-2: not yet)
+
+    // A probe thread has ended.
+    void ThreadEnded();
+    // The timer: wakes the result thread while the race runs.
+    void Signal();
+    // The result thread's wait: until at most nLeft probe threads still
+    // run, or, at a wake-up, the whole seconds on the clock are more than
+    // nDecideAfter past the start.
+    void AwaitDecision(int32_t nLeft, int64_t nDecideAfter);
+    // The decision: stored, and the race no longer runs.
+    void Decide(int32_t nBest);
 };

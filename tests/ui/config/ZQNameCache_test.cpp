@@ -81,6 +81,35 @@ TEST_F(ZQNameCacheTest, FileRoundTripAndOddEntries) {
     EXPECT_EQ(ZQNameCache::sharedInstance().GetZQName("600000", 1), "A");
 }
 
+TEST_F(ZQNameCacheTest, RenameKeepsLaterEntriesAndFileDuplicatesFound) {
+    // A file holding one pair twice: the first answers; once it is renamed
+    // the second does, and the entries behind the removed one still answer.
+    CValue list = CValue::Array();
+    list.Append(Entry({"600000", "1", "A1"}));
+    list.Append(Entry({"000001", "0", "P"}));
+    list.Append(Entry({"600000", "1", "A2"}));
+    list.Append(Entry({"000002", "0", "V"}));
+    std::string text;
+    ASSERT_TRUE(platform::WritePropertyList(list, &text));
+    ASSERT_TRUE(plistlibrun::WriteWithFolders(ZQNameCache::FilePath(), text));
+
+    ZQNameCache cache;
+    cache.initialize();
+    EXPECT_EQ(cache.GetZQName("600000", 1), "A1");
+    cache.UpdateZQInfo("600000", 1, "B");
+    EXPECT_EQ(cache.GetZQName("600000", 1), "A2");
+    EXPECT_EQ(cache.GetZQName("000001", 0), "P");
+    EXPECT_EQ(cache.GetZQName("000002", 0), "V");
+    cache.UpdateZQInfo("600000", 1, "C");
+    EXPECT_EQ(cache.GetZQName("600000", 1), "B");
+    cache.UpdateZQInfo("000001", 0, "Q");
+    EXPECT_EQ(cache.GetZQName("600000", 1), "B");
+    EXPECT_EQ(cache.GetZQName("000001", 0), "Q");
+    EXPECT_EQ(cache.GetZQName("000002", 0), "V");
+    EXPECT_EQ(cache.m_arr().Count(), 4u);
+    EXPECT_EQ(cache.m_arr().At(0), Entry({"000002", "0", "V"}));
+}
+
 TEST_F(ZQNameCacheTest, DamagedFileGivesAnEmptyCache) {
     for (const char* pszDamage : {"", "garbage", "<plist><dict/></plist>"}) {
         SCOPED_TRACE(pszDamage);
