@@ -2,6 +2,7 @@
 
 #include "platform/ui/Window.h"
 #include "ui/util/skin/QimColorSet.h"
+#include "ui/util/skin/QimSizeSet.h"
 
 namespace qimlist {
 
@@ -11,6 +12,14 @@ constexpr const char* kArrowDown = "↓";
 constexpr const char* kArrowUp = "↑";
 
 }  // namespace
+
+tk::CColor Colour(const char* pszItem, const char* pszAttr) {
+    return QimColorSet::sharedInstance().GetColor(pszItem, pszAttr);
+}
+
+double Size(const char* pszItem, const char* pszAttr) {
+    return QimSizeSet::sharedInstance().GetSize(pszItem, pszAttr);
+}
 
 std::string StripArrows(std::string title) {
     for (const char* pszArrow : {kArrowDown, kArrowUp}) {
@@ -29,11 +38,9 @@ void SetSortTitle(tk::CTableColumn* pColumn, int64_t nSortType, const tk::CFontD
     if (nSortType == 1) title += kArrowDown;
     if (nSortType == 2) title += kArrowUp;
     pColumn->SetTitle(title);
-    const QimColorSet& colours = QimColorSet::sharedInstance();
-    tk::CStyledText styled(plain, font, colours.GetColor(pszHeadItem, "CtrlTxtColor"));
+    tk::CStyledText styled(plain, font, Colour(pszHeadItem, "CtrlTxtColor"));
     if (title.size() > plain.size())
-        styled.Append(title.substr(plain.size()), font,
-                      colours.GetColor(pszHeadItem, "ArrowColor"));
+        styled.Append(title.substr(plain.size()), font, Colour(pszHeadItem, "ArrowColor"));
     tk::CTextStyle style = pColumn->HeaderStyle();
     style.font = font;
     style.nAlign = bLeft ? tk::kAlignLeft : tk::kAlignRight;

@@ -1,5 +1,6 @@
-// The pieces the quote tables share for their headers and sheets: a
-// column's title with the sort arrow ("↓" descending, "↑" ascending) drawn
+// The pieces the quote tables share for their skin, headers and sheets:
+// the current skin's colours and sizes by item and attribute, a column's
+// title with the sort arrow ("↓" descending, "↑" ascending) drawn
 // in the header's arrow colour, and an alert shown as a sheet on the view's
 // window (run modally without one).
 //
@@ -16,6 +17,11 @@
 #include "platform/ui/controls/TableView.h"
 
 namespace qimlist {
+
+// The current skin's colour and size of an item's attribute ("SCGrid",
+// "BackColor").
+tk::CColor Colour(const char* pszItem, const char* pszAttr);
+double Size(const char* pszItem, const char* pszAttr);
 
 // The title without any "↑" or "↓".
 std::string StripArrows(std::string title);

@@ -1,5 +1,4 @@
 #include "ui/lists/QimMultiStockBlockViewController.h"
-#include "ui/lists/QimListRows.h"
 
 #include <algorithm>
 
@@ -9,12 +8,15 @@
 #include "ui/config/ConfigValues.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/config/PositionInfo.h"
+#include "ui/lists/QimListHeader.h"
+#include "ui/lists/QimListRows.h"
 #include "ui/quote/hub/QIMCoreSDKDelegate.h"
 #include "ui/quote/hub/QimCore.h"
 #include "ui/shell/sdk/QimPageMessage.h"
-#include "ui/util/skin/QimColorSet.h"
-#include "ui/util/skin/QimSizeSet.h"
 #include "ui/widgets/NSLabel.h"
+
+using qimlist::Colour;
+using qimlist::Size;
 
 namespace {
 
@@ -24,14 +26,6 @@ constexpr int64_t kLeadColID = 1003;
 constexpr int64_t kCodeColID = 9999;
 constexpr int64_t kSortTypes = 3;  // none, descending, ascending
 constexpr long kAlignRight = 1;
-
-tk::CColor Colour(const char* pszItem, const char* pszAttr) {
-    return QimColorSet::sharedInstance().GetColor(pszItem, pszAttr);
-}
-
-double Size(const char* pszItem, const char* pszAttr) {
-    return QimSizeSet::sharedInstance().GetSize(pszItem, pszAttr);
-}
 
 // The member list's frame: a border drawn over its edge, as a layer border.
 class CMemberFrame : public tk::CView {

@@ -16,9 +16,10 @@
 #include "ui/quote/hub/QimCore.h"
 #include "ui/shell/sdk/QimNSText.h"
 #include "ui/shell/sdk/QimPageMessage.h"
-#include "ui/util/skin/QimColorSet.h"
-#include "ui/util/skin/QimSizeSet.h"
 #include "ui/widgets/WidgetHooks.h"
+
+using qimlist::Colour;
+using qimlist::Size;
 
 namespace {
 
@@ -39,14 +40,6 @@ constexpr long kAlignLeft = 0;
 constexpr long kAlignRight = 1;
 constexpr long kAlignCentre = 2;
 constexpr float kTableStylePlainVersion = 11.0f;
-
-tk::CColor Colour(const char* pszItem, const char* pszAttr) {
-    return QimColorSet::sharedInstance().GetColor(pszItem, pszAttr);
-}
-
-double Size(const char* pszItem, const char* pszAttr) {
-    return QimSizeSet::sharedInstance().GetSize(pszItem, pszAttr);
-}
 
 }  // namespace
 
