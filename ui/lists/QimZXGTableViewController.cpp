@@ -22,11 +22,11 @@
 #include "ui/shell/sdk/QimNSText.h"
 #include "ui/shell/sdk/QimPageMessage.h"
 #include "ui/shell/sdk/QimVCProtocol.h"
-#include "ui/util/skin/QimColorSet.h"
-#include "ui/util/skin/QimSizeSet.h"
 #include "ui/widgets/WidgetHooks.h"
 
 using platform::CValue;
+using qimlist::Colour;
+using qimlist::Size;
 
 namespace {
 
@@ -44,14 +44,6 @@ constexpr long kAlignCentre = 2;
 constexpr float kTableStylePlainVersion = 11.0f;
 // Below this a change since the add counts as none.
 constexpr double kFlatChange = 0.005;
-
-tk::CColor Colour(const char* pszItem, const char* pszAttr) {
-    return QimColorSet::sharedInstance().GetColor(pszItem, pszAttr);
-}
-
-double Size(const char* pszItem, const char* pszAttr) {
-    return QimSizeSet::sharedInstance().GetSize(pszItem, pszAttr);
-}
 
 std::string MarketText(const CValue& v) {
     if (v.Kind() == platform::ValueKind::kText) return v.AsText();
