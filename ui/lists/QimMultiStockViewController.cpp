@@ -524,12 +524,10 @@ void QimMultiStockViewController::OnAnswer() {
     // The widths and the cells read the same values of the rows: each made
     // once while the answer is shown.
     m_answerCells.assign(pSource->array().size() * pSource->columnArray().size(), std::nullopt);
-    m_bAnswerCells = true;
     if (!IsFixedLayout()) initTableViewColumns();
     ResetSelRow();
     m_bsysfetchedflag = true;
     ReloadRows();
-    m_bAnswerCells = false;
     m_answerCells.clear();
 }
 
@@ -538,7 +536,8 @@ QimCellValue QimMultiStockViewController::CellValue(size_t nRow, size_t nColumn,
     QimMultiStockDataSource* pSource = multiStockItems();
     const platform::CValue& row = pSource->array()[nRow];
     const size_t nAt = nRow * pSource->columnArray().size() + nColumn;
-    if (!m_bAnswerCells || bObFlag || nAt >= m_answerCells.size())
+    // Outside an answer the store is empty: the value is made anew.
+    if (bObFlag || nAt >= m_answerCells.size())
         return pSource->getValueForeColID(nColID, row, bObFlag);
     std::optional<QimCellValue>& cell = m_answerCells[nAt];
     if (!cell) cell = pSource->getValueForeColID(nColID, row, false);
