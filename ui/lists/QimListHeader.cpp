@@ -1,6 +1,9 @@
 #include "ui/lists/QimListHeader.h"
 
+#include <string_view>
+
 #include "platform/ui/Window.h"
+#include "ui/config/ConfigValues.h"
 #include "ui/util/skin/QimColorSet.h"
 #include "ui/util/skin/QimSizeSet.h"
 
@@ -8,6 +11,7 @@ namespace qimlist {
 
 namespace {
 
+constexpr std::string_view kColumnPrefix = "Column";
 constexpr const char* kArrowDown = "↓";
 constexpr const char* kArrowUp = "↑";
 
@@ -19,6 +23,27 @@ tk::CColor Colour(const char* pszItem, const char* pszAttr) {
 
 double Size(const char* pszItem, const char* pszAttr) {
     return QimSizeSet::sharedInstance().GetSize(pszItem, pszAttr);
+}
+
+std::string ColumnIdentifier(size_t nIndex) {
+    return std::string(kColumnPrefix) + std::to_string(nIndex);
+}
+
+int64_t ColumnIndex(const tk::CTableColumn& column) {
+    const std::string& id = column.Identifier();
+    if (id.size() <= kColumnPrefix.size()) return -1;
+    return qimcfg::TextInteger(std::string_view(id).substr(kColumnPrefix.size()));
+}
+
+tk::TRef<tk::CTableColumn> AddFixedColumn(tk::CTableView* pTable, size_t nIndex,
+                                          const std::string& title, double fWidth) {
+    auto pColumn = tk::MakeRef<tk::CTableColumn>(ColumnIdentifier(nIndex), fWidth);
+    pColumn->SetMinWidth(fWidth);
+    pColumn->SetMaxWidth(fWidth);
+    pColumn->SetWidth(fWidth);
+    pColumn->SetTitle(title);
+    pTable->AddTableColumn(pColumn.get());
+    return pColumn;
 }
 
 std::string StripArrows(std::string title) {

@@ -20,7 +20,6 @@ using qimlist::Size;
 
 namespace {
 
-constexpr const char* kColumnPrefix = "Column";
 constexpr int64_t kNameColID = 1;
 constexpr int64_t kLeadColID = 1003;
 constexpr int64_t kCodeColID = 9999;
@@ -205,13 +204,8 @@ void QimMultiStockBlockViewController::initTableViewColumns() {
     const int64_t nSortType = m_cellData ? qimcfg::TextInteger(m_cellData->sortType()) : 0;
     for (size_t i = 0; i < columns.size(); ++i) {
         // As wide as the layout says: block names are not measured.
-        const double w = static_cast<double>(columns[i].width);
-        auto pColumn = tk::MakeRef<tk::CTableColumn>(kColumnPrefix + std::to_string(i), w);
-        pColumn->SetMinWidth(w);
-        pColumn->SetMaxWidth(w);
-        pColumn->SetWidth(w);
-        pColumn->SetTitle(columns[i].name);
-        pTable->AddTableColumn(pColumn.get());
+        tk::TRef<tk::CTableColumn> pColumn = qimlist::AddFixedColumn(
+            pTable, i, columns[i].name, static_cast<double>(columns[i].width));
         const bool bSort = m_cellData && columns[i].colid == m_nSortColID;
         if (bSort) m_pLastSelectedColumn = pColumn;
         setColumnName(pColumn.get(), bSort ? nSortType : 0);

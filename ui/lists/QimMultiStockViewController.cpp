@@ -23,7 +23,6 @@ using qimlist::Size;
 
 namespace {
 
-constexpr const char* kColumnPrefix = "Column";
 constexpr const char* kArrowDown = "↓";
 constexpr double kInitialTableSide = 100;
 constexpr double kHeaderWidth = 200;
@@ -252,7 +251,7 @@ void QimMultiStockViewController::initTableViewColumns() {
     const std::vector<tk::TRef<tk::CTableColumn>>& shown = pTable->TableColumns();
     bool bSame = shown.size() == columns.size();
     for (size_t i = 0; bSame && i < columns.size(); ++i) {
-        bSame = shown[i]->Identifier() == kColumnPrefix + std::to_string(i) &&
+        bSame = shown[i]->Identifier() == qimlist::ColumnIdentifier(i) &&
                 qimlist::StripArrows(shown[i]->Title()) == columns[i].name &&
                 shown[i]->Width() == widths[i] && shown[i]->MinWidth() == widths[i] &&
                 shown[i]->MaxWidth() == widths[i];
@@ -275,13 +274,8 @@ void QimMultiStockViewController::initTableViewColumns() {
     while (pTable->NumberOfColumns() > 0)
         pTable->RemoveTableColumn(pTable->TableColumns().back().get());
     for (size_t i = 0; i < columns.size(); ++i) {
-        const double w = widths[i];
-        auto pColumn = tk::MakeRef<tk::CTableColumn>(kColumnPrefix + std::to_string(i), w);
-        pColumn->SetMinWidth(w);
-        pColumn->SetMaxWidth(w);
-        pColumn->SetWidth(w);
-        pColumn->SetTitle(columns[i].name);
-        pTable->AddTableColumn(pColumn.get());
+        tk::TRef<tk::CTableColumn> pColumn =
+            qimlist::AddFixedColumn(pTable, i, columns[i].name, widths[i]);
         const bool bSort = m_cellData && columns[i].colid == nSortColID;
         if (bSort) m_pLastSelectedColumn = pColumn;
         setColumnName(pColumn.get(), bSort ? nSortType : 0);
@@ -298,10 +292,7 @@ const ZXGColumn* QimMultiStockViewController::DescriptionOf(const tk::CTableColu
 const ZXGColumn* QimMultiStockViewController::DescriptionOfColumn(
     const QimMultiStockDataSource* pSource, const tk::CTableColumn* pColumn) {
     if (pColumn == nullptr || pSource == nullptr) return nullptr;
-    const std::string& id = pColumn->Identifier();
-    const size_t nPrefix = std::string(kColumnPrefix).size();
-    if (id.size() <= nPrefix) return nullptr;
-    const int64_t n = qimcfg::TextInteger(std::string_view(id).substr(nPrefix));
+    const int64_t n = qimlist::ColumnIndex(*pColumn);
     const std::vector<ZXGColumn>& columns = pSource->columnArray();
     if (n < 0 || static_cast<size_t>(n) >= columns.size()) return nullptr;
     return &columns[static_cast<size_t>(n)];
