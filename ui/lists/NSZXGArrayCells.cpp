@@ -19,6 +19,7 @@
 
 using platform::CKey;
 using platform::CValue;
+using qimlist::Count32;
 using qimlist::F;
 using qimlist::Fixed;
 
@@ -72,11 +73,6 @@ std::string VolumeText(double v) {
     if (v >= kWan) return Fixed(v / kWan, 1, "万");
     if (v > 0.001) return Fixed(v, 0);
     return "0.00";
-}
-
-// "%i" of a count kept as a real, held within the 32-bit range.
-std::string Count32(double v) {
-    return std::to_string(qimcfg::Saturated32(qimcfg::SaturatedInteger(v)));
 }
 
 }  // namespace

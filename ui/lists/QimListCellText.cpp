@@ -51,6 +51,10 @@ std::string F(const char* pszText) {
     return QimUtil::F(std::string(pszText)).value_or(std::string());
 }
 
+std::string Count32(double v) {
+    return std::to_string(qimcfg::Saturated32(qimcfg::SaturatedInteger(v)));
+}
+
 // The volume (no decimals) and market-value (two) scales.
 std::string Scale(double v, int nDecimals) {
     if (v >= kYi) return Fixed(v / kYi, nDecimals, "亿");

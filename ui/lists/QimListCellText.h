@@ -1,5 +1,5 @@
 // The cell texts the quote lists share: the turnover, share-capital and
-// market-value scales with the units 万 and 亿, fixed decimals, and a
+// market-value scales with the units 万 and 亿, fixed decimals, counts, and a
 // security's name with its marks (N new listing, K science board, C growth
 // board, R margin trading, z special type of the growth board). The unit
 // texts of the turnover and share-capital scales follow the user's choice
@@ -21,6 +21,9 @@ std::string Fixed(double f, int nDecimals);
 std::string Fixed(double f, int nDecimals, std::string_view unit);
 // A text as the user's choice of characters writes it.
 std::string F(const char* pszText);
+// "%i" of a count kept as a real: its integer part, at the 32-bit range's
+// end beyond it.
+std::string Count32(double v);
 // 亿 from 100,000,000, 万 from 10,000, the value itself above 0.001, else
 // "0.00"; nDecimals throughout.
 std::string Scale(double v, int nDecimals);

@@ -1,16 +1,50 @@
 #include "ui/lists/QimListHeader.h"
 
+#include <string_view>
+
 #include "platform/ui/Window.h"
+#include "ui/config/ConfigValues.h"
 #include "ui/util/skin/QimColorSet.h"
+#include "ui/util/skin/QimSizeSet.h"
 
 namespace qimlist {
 
 namespace {
 
+constexpr std::string_view kColumnPrefix = "Column";
 constexpr const char* kArrowDown = "↓";
 constexpr const char* kArrowUp = "↑";
 
 }  // namespace
+
+tk::CColor Colour(const char* pszItem, const char* pszAttr) {
+    return QimColorSet::sharedInstance().GetColor(pszItem, pszAttr);
+}
+
+double Size(const char* pszItem, const char* pszAttr) {
+    return QimSizeSet::sharedInstance().GetSize(pszItem, pszAttr);
+}
+
+std::string ColumnIdentifier(size_t nIndex) {
+    return std::string(kColumnPrefix) + std::to_string(nIndex);
+}
+
+int64_t ColumnIndex(const tk::CTableColumn& column) {
+    const std::string& id = column.Identifier();
+    if (id.size() <= kColumnPrefix.size()) return -1;
+    return qimcfg::TextInteger(std::string_view(id).substr(kColumnPrefix.size()));
+}
+
+tk::TRef<tk::CTableColumn> AddFixedColumn(tk::CTableView* pTable, size_t nIndex,
+                                          const std::string& title, double fWidth) {
+    auto pColumn = tk::MakeRef<tk::CTableColumn>(ColumnIdentifier(nIndex), fWidth);
+    pColumn->SetMinWidth(fWidth);
+    pColumn->SetMaxWidth(fWidth);
+    pColumn->SetWidth(fWidth);
+    pColumn->SetTitle(title);
+    pTable->AddTableColumn(pColumn.get());
+    return pColumn;
+}
 
 std::string StripArrows(std::string title) {
     for (const char* pszArrow : {kArrowDown, kArrowUp}) {
@@ -29,11 +63,9 @@ void SetSortTitle(tk::CTableColumn* pColumn, int64_t nSortType, const tk::CFontD
     if (nSortType == 1) title += kArrowDown;
     if (nSortType == 2) title += kArrowUp;
     pColumn->SetTitle(title);
-    const QimColorSet& colours = QimColorSet::sharedInstance();
-    tk::CStyledText styled(plain, font, colours.GetColor(pszHeadItem, "CtrlTxtColor"));
+    tk::CStyledText styled(plain, font, Colour(pszHeadItem, "CtrlTxtColor"));
     if (title.size() > plain.size())
-        styled.Append(title.substr(plain.size()), font,
-                      colours.GetColor(pszHeadItem, "ArrowColor"));
+        styled.Append(title.substr(plain.size()), font, Colour(pszHeadItem, "ArrowColor"));
     tk::CTextStyle style = pColumn->HeaderStyle();
     style.font = font;
     style.nAlign = bLeft ? tk::kAlignLeft : tk::kAlignRight;

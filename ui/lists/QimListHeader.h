@@ -1,7 +1,9 @@
-// The pieces the quote tables share for their headers and sheets: a
-// column's title with the sort arrow ("↓" descending, "↑" ascending) drawn
-// in the header's arrow colour, and an alert shown as a sheet on the view's
-// window (run modally without one).
+// The pieces the quote tables share for their skin, headers and sheets:
+// the current skin's colours and sizes by item and attribute, the
+// fixed-width columns of a layout (identified "Column0", "Column1", … by
+// their index in the layout), a column's title with the sort arrow ("↓" descending, "↑" ascending)
+// drawn in the header's arrow colour, and an alert shown as a sheet on the view's window (run
+// modally without one).
 //
 // Main thread only.
 #pragma once
@@ -16,6 +18,20 @@
 #include "platform/ui/controls/TableView.h"
 
 namespace qimlist {
+
+// The current skin's colour and size of an item's attribute ("SCGrid",
+// "BackColor").
+tk::CColor Colour(const char* pszItem, const char* pszAttr);
+double Size(const char* pszItem, const char* pszAttr);
+
+// The identifier of the layout's column nIndex, and the index read back
+// from the text after the prefix (-1 when nothing follows it).
+std::string ColumnIdentifier(size_t nIndex);
+int64_t ColumnIndex(const tk::CTableColumn& column);
+// Adds the layout's column nIndex at the table's end: titled, fWidth wide
+// and neither narrower nor wider.
+tk::TRef<tk::CTableColumn> AddFixedColumn(tk::CTableView* pTable, size_t nIndex,
+                                          const std::string& title, double fWidth);
 
 // The title without any "↑" or "↓".
 std::string StripArrows(std::string title);

@@ -14,8 +14,6 @@ CValue Real(float f) {
     return CValue::Real(static_cast<double>(f));
 }
 
-// Writes the values of one security into the row (the name is the
-// caller's: the two answers name it differently).
 }  // namespace
 
 CValue Names(const char* const* ppNames, size_t nCount) {

@@ -1,5 +1,4 @@
 #include "ui/lists/QimMultiStockBlockViewController.h"
-#include "ui/lists/QimListRows.h"
 
 #include <algorithm>
 
@@ -9,29 +8,23 @@
 #include "ui/config/ConfigValues.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/config/PositionInfo.h"
+#include "ui/lists/QimListHeader.h"
+#include "ui/lists/QimListRows.h"
 #include "ui/quote/hub/QIMCoreSDKDelegate.h"
 #include "ui/quote/hub/QimCore.h"
 #include "ui/shell/sdk/QimPageMessage.h"
-#include "ui/util/skin/QimColorSet.h"
-#include "ui/util/skin/QimSizeSet.h"
 #include "ui/widgets/NSLabel.h"
+
+using qimlist::Colour;
+using qimlist::Size;
 
 namespace {
 
-constexpr const char* kColumnPrefix = "Column";
 constexpr int64_t kNameColID = 1;
 constexpr int64_t kLeadColID = 1003;
 constexpr int64_t kCodeColID = 9999;
 constexpr int64_t kSortTypes = 3;  // none, descending, ascending
 constexpr long kAlignRight = 1;
-
-tk::CColor Colour(const char* pszItem, const char* pszAttr) {
-    return QimColorSet::sharedInstance().GetColor(pszItem, pszAttr);
-}
-
-double Size(const char* pszItem, const char* pszAttr) {
-    return QimSizeSet::sharedInstance().GetSize(pszItem, pszAttr);
-}
 
 // The member list's frame: a border drawn over its edge, as a layer border.
 class CMemberFrame : public tk::CView {
@@ -211,13 +204,8 @@ void QimMultiStockBlockViewController::initTableViewColumns() {
     const int64_t nSortType = m_cellData ? qimcfg::TextInteger(m_cellData->sortType()) : 0;
     for (size_t i = 0; i < columns.size(); ++i) {
         // As wide as the layout says: block names are not measured.
-        const double w = static_cast<double>(columns[i].width);
-        auto pColumn = tk::MakeRef<tk::CTableColumn>(kColumnPrefix + std::to_string(i), w);
-        pColumn->SetMinWidth(w);
-        pColumn->SetMaxWidth(w);
-        pColumn->SetWidth(w);
-        pColumn->SetTitle(columns[i].name);
-        pTable->AddTableColumn(pColumn.get());
+        tk::TRef<tk::CTableColumn> pColumn = qimlist::AddFixedColumn(
+            pTable, i, columns[i].name, static_cast<double>(columns[i].width));
         const bool bSort = m_cellData && columns[i].colid == m_nSortColID;
         if (bSort) m_pLastSelectedColumn = pColumn;
         setColumnName(pColumn.get(), bSort ? nSortType : 0);

@@ -80,6 +80,7 @@ std::string TextOf(const CValue& row, const CKey& key) {
     return v.Kind() == platform::ValueKind::kText ? v.AsText() : std::string();
 }
 
+using qimlist::Count32;
 using qimlist::F;
 using qimlist::Fixed;
 using qimlist::NameText;
@@ -92,12 +93,6 @@ std::string Percent(double v, bool bSign) {
     std::string text = Fixed(v, 2);
     if (bSign) text += '%';
     return text;
-}
-
-// "%i" of a count kept as a real: its integer part, at the 32-bit range's
-// end beyond it.
-std::string Count32(double v) {
-    return std::to_string(qimcfg::Saturated32(qimcfg::SaturatedInteger(v)));
 }
 
 }  // namespace

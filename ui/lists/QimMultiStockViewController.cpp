@@ -16,13 +16,13 @@
 #include "ui/quote/hub/QimCore.h"
 #include "ui/shell/sdk/QimNSText.h"
 #include "ui/shell/sdk/QimPageMessage.h"
-#include "ui/util/skin/QimColorSet.h"
-#include "ui/util/skin/QimSizeSet.h"
 #include "ui/widgets/WidgetHooks.h"
+
+using qimlist::Colour;
+using qimlist::Size;
 
 namespace {
 
-constexpr const char* kColumnPrefix = "Column";
 constexpr const char* kArrowDown = "↓";
 constexpr double kInitialTableSide = 100;
 constexpr double kHeaderWidth = 200;
@@ -39,14 +39,6 @@ constexpr long kAlignLeft = 0;
 constexpr long kAlignRight = 1;
 constexpr long kAlignCentre = 2;
 constexpr float kTableStylePlainVersion = 11.0f;
-
-tk::CColor Colour(const char* pszItem, const char* pszAttr) {
-    return QimColorSet::sharedInstance().GetColor(pszItem, pszAttr);
-}
-
-double Size(const char* pszItem, const char* pszAttr) {
-    return QimSizeSet::sharedInstance().GetSize(pszItem, pszAttr);
-}
 
 }  // namespace
 
@@ -259,7 +251,7 @@ void QimMultiStockViewController::initTableViewColumns() {
     const std::vector<tk::TRef<tk::CTableColumn>>& shown = pTable->TableColumns();
     bool bSame = shown.size() == columns.size();
     for (size_t i = 0; bSame && i < columns.size(); ++i) {
-        bSame = shown[i]->Identifier() == kColumnPrefix + std::to_string(i) &&
+        bSame = shown[i]->Identifier() == qimlist::ColumnIdentifier(i) &&
                 qimlist::StripArrows(shown[i]->Title()) == columns[i].name &&
                 shown[i]->Width() == widths[i] && shown[i]->MinWidth() == widths[i] &&
                 shown[i]->MaxWidth() == widths[i];
@@ -282,13 +274,8 @@ void QimMultiStockViewController::initTableViewColumns() {
     while (pTable->NumberOfColumns() > 0)
         pTable->RemoveTableColumn(pTable->TableColumns().back().get());
     for (size_t i = 0; i < columns.size(); ++i) {
-        const double w = widths[i];
-        auto pColumn = tk::MakeRef<tk::CTableColumn>(kColumnPrefix + std::to_string(i), w);
-        pColumn->SetMinWidth(w);
-        pColumn->SetMaxWidth(w);
-        pColumn->SetWidth(w);
-        pColumn->SetTitle(columns[i].name);
-        pTable->AddTableColumn(pColumn.get());
+        tk::TRef<tk::CTableColumn> pColumn =
+            qimlist::AddFixedColumn(pTable, i, columns[i].name, widths[i]);
         const bool bSort = m_cellData && columns[i].colid == nSortColID;
         if (bSort) m_pLastSelectedColumn = pColumn;
         setColumnName(pColumn.get(), bSort ? nSortType : 0);
@@ -305,10 +292,7 @@ const ZXGColumn* QimMultiStockViewController::DescriptionOf(const tk::CTableColu
 const ZXGColumn* QimMultiStockViewController::DescriptionOfColumn(
     const QimMultiStockDataSource* pSource, const tk::CTableColumn* pColumn) {
     if (pColumn == nullptr || pSource == nullptr) return nullptr;
-    const std::string& id = pColumn->Identifier();
-    const size_t nPrefix = std::string(kColumnPrefix).size();
-    if (id.size() <= nPrefix) return nullptr;
-    const int64_t n = qimcfg::TextInteger(std::string_view(id).substr(nPrefix));
+    const int64_t n = qimlist::ColumnIndex(*pColumn);
     const std::vector<ZXGColumn>& columns = pSource->columnArray();
     if (n < 0 || static_cast<size_t>(n) >= columns.size()) return nullptr;
     return &columns[static_cast<size_t>(n)];
@@ -531,12 +515,10 @@ void QimMultiStockViewController::OnAnswer() {
     // The widths and the cells read the same values of the rows: each made
     // once while the answer is shown.
     m_answerCells.assign(pSource->array().size() * pSource->columnArray().size(), std::nullopt);
-    m_bAnswerCells = true;
     if (!IsFixedLayout()) initTableViewColumns();
     ResetSelRow();
     m_bsysfetchedflag = true;
     ReloadRows();
-    m_bAnswerCells = false;
     m_answerCells.clear();
 }
 
@@ -545,7 +527,8 @@ QimCellValue QimMultiStockViewController::CellValue(size_t nRow, size_t nColumn,
     QimMultiStockDataSource* pSource = multiStockItems();
     const platform::CValue& row = pSource->array()[nRow];
     const size_t nAt = nRow * pSource->columnArray().size() + nColumn;
-    if (!m_bAnswerCells || bObFlag || nAt >= m_answerCells.size())
+    // Outside an answer the store is empty: the value is made anew.
+    if (bObFlag || nAt >= m_answerCells.size())
         return pSource->getValueForeColID(nColID, row, bObFlag);
     std::optional<QimCellValue>& cell = m_answerCells[nAt];
     if (!cell) cell = pSource->getValueForeColID(nColID, row, false);

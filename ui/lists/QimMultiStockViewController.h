@@ -345,7 +345,7 @@ private:
     bool m_bExpanded = false;
     bool m_bOnScreen = false;
     bool m_bHideHeader = false;
-    bool m_bRebuildingColumns = false;                       // the table shows no rows meanwhile
-    std::vector<std::optional<QimCellValue>> m_answerCells;  // by row, then column
-    bool m_bAnswerCells = false;                             // while an answer is shown
+    bool m_bRebuildingColumns = false;  // the table shows no rows meanwhile
+    // By row, then column, while an answer is shown; empty otherwise.
+    std::vector<std::optional<QimCellValue>> m_answerCells;
 };

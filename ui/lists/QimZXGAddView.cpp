@@ -9,18 +9,18 @@
 #include "ui/config/ConfigValues.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/config/QimPlatformVersion.h"
+#include "ui/lists/QimListHeader.h"
 #include "ui/lists/QimMultiStockViewController.h"
 #include "ui/lists/QimZXGManager.h"
 #include "ui/quote/hub/QIMCoreSDKDelegate.h"
 #include "ui/quote/hub/QimCore.h"
 #include "ui/shell/sdk/QimPageMessage.h"
-#include "ui/util/skin/QimColorSet.h"
-#include "ui/util/skin/QimSizeSet.h"
 #include "ui/widgets/NSLabel.h"
 #include "ui/widgets/QimBaseViews.h"
 #include "ui/widgets/WidgetHooks.h"
 
 using platform::CValue;
+using qimlist::Colour;
 
 namespace {
 
@@ -37,10 +37,6 @@ constexpr const char* kMarketColumn = "Column2";
 constexpr const char* kHistoryType = "MSG_HISTORY";
 constexpr const char* kOperSystem = "MSG_OPER_SYSTEM";
 constexpr const char* kTitleView = "TITLEVIEW";
-
-tk::CColor Colour(const char* pszItem, const char* pszAttr) {
-    return QimColorSet::sharedInstance().GetColor(pszItem, pszAttr);
-}
 
 // The genie's own view: flipped, so the field sits at the top.
 class CGenieView : public tk::CView {
@@ -165,7 +161,7 @@ tk::CTableView* QimZXGAddView::tableView() {
                                              ? tk::kHighlightRegular
                                              : tk::kHighlightSourceList);
     // The size set's height first, then the delegate's fixed one.
-    m_pTable->SetRowHeight(QimSizeSet::sharedInstance().GetSize("SCGrid", "Height"));
+    m_pTable->SetRowHeight(qimlist::Size("SCGrid", "Height"));
     m_pTable->SetRowHeight(kRowHeight);
     m_pTable->SetAction([this](tk::CControl*) { singleClick(); });
     m_pTable->SetDoubleAction([this](tk::CControl*) { doubleClickRow(); });

@@ -22,15 +22,14 @@
 #include "ui/shell/sdk/QimNSText.h"
 #include "ui/shell/sdk/QimPageMessage.h"
 #include "ui/shell/sdk/QimVCProtocol.h"
-#include "ui/util/skin/QimColorSet.h"
-#include "ui/util/skin/QimSizeSet.h"
 #include "ui/widgets/WidgetHooks.h"
 
 using platform::CValue;
+using qimlist::Colour;
+using qimlist::Size;
 
 namespace {
 
-constexpr const char* kColumnPrefix = "Column";
 constexpr double kInitialSide = 100;
 constexpr double kHeaderWidth = 200;
 constexpr double kWidthMargin = 5;
@@ -44,14 +43,6 @@ constexpr long kAlignCentre = 2;
 constexpr float kTableStylePlainVersion = 11.0f;
 // Below this a change since the add counts as none.
 constexpr double kFlatChange = 0.005;
-
-tk::CColor Colour(const char* pszItem, const char* pszAttr) {
-    return QimColorSet::sharedInstance().GetColor(pszItem, pszAttr);
-}
-
-double Size(const char* pszItem, const char* pszAttr) {
-    return QimSizeSet::sharedInstance().GetSize(pszItem, pszAttr);
-}
 
 std::string MarketText(const CValue& v) {
     if (v.Kind() == platform::ValueKind::kText) return v.AsText();
@@ -243,13 +234,8 @@ void QimZXGTableViewController::initTableViewColumns() {
     const std::vector<ZXGColumn> columns =
         pSource != nullptr ? pSource->columnArray() : xtcsItems()->columns();
     for (size_t i = 0; i < columns.size(); ++i) {
-        const double w = GetColMaxWidth(i);
-        auto pColumn = tk::MakeRef<tk::CTableColumn>(kColumnPrefix + std::to_string(i), w);
-        pColumn->SetMinWidth(w);
-        pColumn->SetMaxWidth(w);
-        pColumn->SetWidth(w);
-        pColumn->SetTitle(columns[i].name);
-        pTable->AddTableColumn(pColumn.get());
+        tk::TRef<tk::CTableColumn> pColumn =
+            qimlist::AddFixedColumn(pTable, i, columns[i].name, GetColMaxWidth(i));
         const bool bSort = pSource != nullptr && columns[i].colid == pSource->getSortColID();
         if (bSort) m_pLastSelectedColumn = pColumn;
         setColumnName(pColumn.get(), bSort ? pSource->getSortType() : 0);
@@ -258,10 +244,7 @@ void QimZXGTableViewController::initTableViewColumns() {
 
 const ZXGColumn* QimZXGTableViewController::DescriptionOf(const tk::CTableColumn* pColumn) const {
     if (pColumn == nullptr || (m_bxtcsflag ? !m_pXtcs : !m_pItems)) return nullptr;
-    const std::string& id = pColumn->Identifier();
-    const size_t nPrefix = std::string(kColumnPrefix).size();
-    if (id.size() <= nPrefix) return nullptr;
-    const int64_t n = qimcfg::TextInteger(std::string_view(id).substr(nPrefix));
+    const int64_t n = qimlist::ColumnIndex(*pColumn);
     const std::vector<ZXGColumn>& columns =
         m_bxtcsflag ? m_pXtcs->columns() : m_pItems->columnArray();
     if (n < 0 || static_cast<size_t>(n) >= columns.size()) return nullptr;

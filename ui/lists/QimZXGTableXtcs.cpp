@@ -5,19 +5,17 @@
 
 #include "platform/ui/NotificationCenter.h"
 #include "ui/config/PositionInfo.h"
+#include "ui/lists/QimListHeader.h"
 #include "ui/shell/sdk/QimNSText.h"
-#include "ui/util/skin/QimColorSet.h"
 #include "ui/widgets/QimWindowController.h"
+
+using qimlist::Colour;
 
 namespace {
 
 constexpr long kAlignLeft = 0;
 constexpr long kAlignRight = 1;
 constexpr const char* kCellSuffix = "_xtcs";
-
-tk::CColor Colour(const char* pszItem, const char* pszAttr) {
-    return QimColorSet::sharedInstance().GetColor(pszItem, pszAttr);
-}
 
 }  // namespace
 
