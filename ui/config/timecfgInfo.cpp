@@ -302,13 +302,17 @@ void timecfgInfo::releasetiemcfgs() {
 }
 
 std::shared_ptr<Timecfgmx> timecfgInfo::FindTimecfg(const std::string& strjc,
-                                                    const std::string& code) const {
+                                                    const std::string& code,
+                                                    int32_t nAlsoSetcode) const {
     TK_CHECK_MAIN_THREAD({});
     if (!m_timecfgs) return nullptr;
     std::shared_ptr<Timecfgmx> pBest;
     int32_t nBest = -1;
     for (const std::shared_ptr<Timecfgmx>& pRecord : *m_timecfgs) {
-        if (!pRecord || pRecord->strjc() != strjc) continue;
+        if (!pRecord) continue;
+        if (pRecord->strjc() != strjc &&
+            (nAlsoSetcode < 0 || pRecord->theSetcode() != nAlsoSetcode))
+            continue;
         const int32_t nRank = pRecord->GetSameIndex(code);
         if (nRank > nBest) {
             nBest = nRank;

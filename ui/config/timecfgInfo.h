@@ -205,8 +205,10 @@ public:
     static std::string stringTransferFromNum(int32_t nHHMM);
 
     // The record for the security, by the selection rule; null for none.
-    // strjc is the market's short name in single quotes ("'US'").
-    std::shared_ptr<Timecfgmx> FindTimecfg(const std::string& strjc, const std::string& code) const;
+    // strjc is the market's short name in single quotes ("'US'"); records of
+    // market nAlsoSetcode take part as well (-1: none).
+    std::shared_ptr<Timecfgmx> FindTimecfg(const std::string& strjc, const std::string& code,
+                                           int32_t nAlsoSetcode = -1) const;
 
     // The season of the dates of "config/mgrule.xml" (yyyymmdd, 0: none) on
     // the day nToday (yyyymmdd); summer wins when both have begun.
