@@ -380,7 +380,7 @@ TEST_F(ZstViewState, BrokerEditionButtonsAndBadges) {
         settings->setBbrkfflag(bBrkf);
         tk::TRef<EQimZstView> v = MakeView();
         const tk::CSize image = ZstTestCore()->GetQimSkinImg2("QimCore", "fullscreen")->Size();
-        const tk::CSize want = bBrkf ? tk::CSize(25, 25) : image;
+        const tk::CSize want = bBrkf ? tk::CSize{25, 25} : image;
         EXPECT_EQ(v->m_fullviewrect.size.width, want.width);
         EXPECT_EQ(v->m_fullviewrect.size.height, want.height);
         for (int nTag : kBadges) {
