@@ -35,6 +35,8 @@ public:
         m_p->setBminute_fen(m_saved.bminute_fen);
         m_p->setBbrkfflag(m_saved.bbrkfflag);
         m_p->setM_bbwflag_heri(m_saved.bbwflag_heri);
+        m_p->setBJhjj_gnflag_vert(m_saved.bGnVert);
+        m_p->setBJhjj_gnflag_heri(m_saved.bGnHeri);
     }
     SettingsScope(const SettingsScope&) = delete;
     SettingsScope& operator=(const SettingsScope&) = delete;
@@ -54,11 +56,13 @@ private:
               nLr2(c.nzstlrflag2()),
               bminute_fen(c.bminute_fen()),
               bbrkfflag(c.bbrkfflag()),
-              bbwflag_heri(c.m_bbwflag_heri()) {}
+              bbwflag_heri(c.m_bbwflag_heri()),
+              bGnVert(c.bJhjj_gnflag_vert()),
+              bGnHeri(c.bJhjj_gnflag_heri()) {}
         int32_t njhjjrate, nftmaxindex_zst;
         int8_t bJhjj_showflag, bInit1, bInit2;
         int32_t nLr1, nLr2;
-        int8_t bminute_fen, bbrkfflag, bbwflag_heri;
+        int8_t bminute_fen, bbrkfflag, bbwflag_heri, bGnVert, bGnHeri;
     };
     std::shared_ptr<CustomSetting> m_p;
     Saved m_saved;
@@ -78,8 +82,9 @@ protected:
 
 // Every field the construction sets and no layout or value pass rewrites,
 // with the settings it reads given values of their own. The fields the
-// layout pass recomputes (blanks, units, title height, slot flags) and the
-// scales that the value pass writes are the layout's and the scales' tests'.
+// layout pass recomputes (blanks, units, title height, slot flags, the
+// cleared tip) and the scales that the value pass writes are the layout's
+// and the scales' tests'.
 TEST_F(ZstViewState, ConstructionValues) {
     settings->setNjhjjrate(4);
     settings->setNftmaxindex_zst(3);
@@ -88,6 +93,9 @@ TEST_F(ZstViewState, ConstructionValues) {
     settings->setM_bzstinitlrflag2(1);
     settings->setNzstlrflag(2);
     settings->setNzstlrflag2(1);
+    // The strip function off, so that no layout pass turns it on.
+    settings->setBJhjj_gnflag_vert(0);
+    settings->setBJhjj_gnflag_heri(0);
     ZstViewParams params;
     params.zqdm = "600000";
     params.nSetcode = 1;
@@ -227,7 +235,6 @@ TEST_F(ZstViewState, ConstructionValues) {
         {"m_bexpandflag", b(v.m_bexpandflag), "NO"},
         {"m_bysflag", b(v.m_bysflag), "NO"},
         {"m_bszflag", b(v.m_bszflag), "NO"},
-        {"m_bnofulltipflag", b(v.m_bnofulltipflag), "NO"},
         {"haveMineFlag", b(v.haveMineFlag), "NO"},
         {"slideFlag", b(v.slideFlag), "NO"},
         {"m_bdpydflag", b(v.m_bdpydflag), "NO"},
@@ -613,6 +620,7 @@ TEST_F(ZstViewState, CaptionRowWithoutStripAndOverlay) {
                           Case{false, true, true, true}}) {
         settings->setBbrkfflag(c.bBrkf);
         tk::TRef<EQimZstView> v = MakeView();
+        v->m_gglb = "";  // a breed with neither strip nor overlay
         v->m_bqimvertmode = c.bVert;
         v->m_bheriflag = c.bHeri;
         EXPECT_EQ(v->IsNoJhjjAndLayflag(), c.bAnswer) << c.bVert << c.bHeri << c.bBrkf;
