@@ -257,8 +257,9 @@ TEST_F(ZstViewState, ConstructionValues) {
         {"direction", Num(static_cast<double>(v.direction)), "0"},
         // Sub-views and owned objects.
         {"zstCross", b(static_cast<bool>(v.zstCross)), "NO"},
-        {"m_zqsegment (hidden, a sub-view)",
-         b(v.m_zqsegment && v.m_zqsegment->Alpha() == 0 && v.m_zqsegment->Superview() == &v),
+        // (its alpha is the layout's: the broker layout shows it)
+        {"m_zqsegment (a sub-view, tag 1)",
+         b(v.m_zqsegment && v.m_zqsegment->m_nviewtag == 1 && v.m_zqsegment->Superview() == &v),
          "YES"},
         {"m_zqlabel, m_prelabel, m_nextlabel",
          v.m_zqlabel->text() + " " + v.m_prelabel->text() + " " + v.m_nextlabel->text(),
