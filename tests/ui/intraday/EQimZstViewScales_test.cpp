@@ -62,18 +62,7 @@ protected:
         ZstViewTest::TearDown();
     }
 
-    // The value labels the label work will make, made here so the pass
-    // has somewhere to write.
-    void GiveLabels() {
-        for (tk::TRef<NSLabelEx>* pLabel :
-             {&view->aMaxP, &view->aHMidP, &view->aBaseP, &view->aLMidP, &view->aMinP,
-              &view->aMaxZf, &view->aHMidZf, &view->aLMidZf, &view->aMinZf, &view->aMaxV,
-              &view->aMidV, &view->lTime, &view->lNow, &view->lAve, &view->lZaf, &view->lVol,
-              &view->CCLLabel, &view->CCLValue, &view->afullTip}) {
-            *pLabel = tk::MakeRef<NSLabelEx>(tk::CRect(0, 0, 190, 15));
-            view->AddSubview(pLabel->get());
-        }
-    }
+    void GiveLabels() { GiveValueLabels(*view); }
 
     tk::TRef<EQimZstView> view;
 
