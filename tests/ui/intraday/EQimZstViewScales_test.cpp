@@ -225,6 +225,16 @@ TEST_F(ZstScales, ScaleFieldsStayFiniteOnExtremeValues) {
                 EXPECT_TRUE(std::isfinite(f)) << f;
         }
     }
+    // The multi-day base price halfway between two prices near the top of
+    // the float range is still a number.
+    GiveLabels();
+    view->m_custom->setM_nzst_cordsys(0);
+    view->m_bduorzst = true;
+    view->currInfo = Quote(1, 3e38F, 3e38F, 3e38F);
+    view->m_MinuteData = {Minute(570, 3e38F, 3e38F, 1)};
+    view->calIt();
+    EXPECT_EQ(view->aBaseP->text().find("inf"), std::string::npos) << view->aBaseP->text();
+    EXPECT_FALSE(view->aBaseP->text().empty());
 }
 
 TEST_F(ZstScales, VolumeTextsAndTheFundTest) {
