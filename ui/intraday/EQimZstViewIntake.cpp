@@ -58,10 +58,8 @@ EQimSinHqInfo QuoteCopy(const EQimSinHqInfo& info) {
 // Replaces the stored minutes by the given ones, in their order; a price
 // that is not a finite number is stored as 0 (no trade in that minute).
 void StoreMinutes(std::vector<Minute_Unit>* pStore, const std::vector<Minute_Unit>& minutes) {
-    pStore->clear();
-    pStore->reserve(minutes.size());
-    for (const Minute_Unit& minute : minutes) {
-        Minute_Unit& unit = pStore->emplace_back(minute);
+    pStore->assign(minutes.begin(), minutes.end());
+    for (Minute_Unit& unit : *pStore) {
         unit.now = FiniteOr0(unit.now);
         unit.average = FiniteOr0(unit.average);
         unit.lead = FiniteOr0(unit.lead);
@@ -84,11 +82,15 @@ void RebuildBars(std::vector<Analyse_Unit>* pBars, const std::vector<Minute_Unit
     pBars->clear();
     pBars->reserve(minutes.size());
     for (const Minute_Unit& minute : minutes) {
-        Analyse_Unit& bar = pBars->emplace_back();
-        bar.date = nDate;
-        bar.time = minute.minute;
-        bar.openp = bar.highp = bar.lowp = bar.closep = minute.now;
-        bar.volumn = minute.nowvol < kMinuteVolumeLimit ? static_cast<float>(minute.nowvol) : 0.0F;
+        const float fVolume =
+            minute.nowvol < kMinuteVolumeLimit ? static_cast<float>(minute.nowvol) : 0.0F;
+        pBars->push_back(Analyse_Unit{.date = nDate,
+                                      .time = minute.minute,
+                                      .openp = minute.now,
+                                      .highp = minute.now,
+                                      .lowp = minute.now,
+                                      .closep = minute.now,
+                                      .volumn = fVolume});
     }
 }
 

@@ -187,19 +187,25 @@ void WriteNotice(EQimZstView& view, int16_t nType) {
 void WriteLastMinuteCaptions(EQimZstView& view, int16_t nType, int32_t nDecimals, double fClose) {
     const Minute_Unit& last = view.m_MinuteData.back();
     const EQimSinHqInfo& q = *view.currInfo;
-    SetText(view.lTime.get(), view.getTimeFromMinute(last.minute));
-    SetText(view.lNow.get(), HubPriceText(Fin(last.now), nDecimals));
-    SetText(view.lAve.get(), HubPriceText(Fin(last.average), nDecimals));
-    // Without a previous close there is no change to show.
-    std::string zaf;
-    if (fClose > kUsable && std::isfinite(last.now)) {
-        const int32_t nZafDecimals = q.dataPreMac >= 0 && q.dataPreMac <= 3 ? 2 : 3;
-        zaf = HubPriceText((last.now - fClose) * 100 / fClose, nZafDecimals) + "%";
+    if (view.lTime) view.lTime->setText(view.getTimeFromMinute(last.minute));
+    if (view.lNow) {
+        view.lNow->setText(HubPriceText(Fin(last.now), nDecimals));
+        view.lNow->setTextColor(UpDownColour(view, last.now, fClose));
     }
-    SetText(view.lZaf.get(), zaf);
-    if (view.lNow) view.lNow->setTextColor(UpDownColour(view, last.now, fClose));
-    if (view.lZaf) view.lZaf->setTextColor(UpDownColour(view, last.now, fClose));
-    if (view.lAve) view.lAve->setTextColor(UpDownColour(view, last.average, fClose));
+    if (view.lAve) {
+        view.lAve->setText(HubPriceText(Fin(last.average), nDecimals));
+        view.lAve->setTextColor(UpDownColour(view, last.average, fClose));
+    }
+    if (view.lZaf) {
+        // Without a previous close there is no change to show.
+        std::string zaf;
+        if (fClose > kUsable && std::isfinite(last.now)) {
+            const int32_t nZafDecimals = q.dataPreMac >= 0 && q.dataPreMac <= 3 ? 2 : 3;
+            zaf = HubPriceText((last.now - fClose) * 100 / fClose, nZafDecimals) + "%";
+        }
+        view.lZaf->setText(zaf);
+        view.lZaf->setTextColor(UpDownColour(view, last.now, fClose));
+    }
 
     const uint32_t N = last.nowvol;
     const double fN = N;
@@ -209,40 +215,31 @@ void WriteLastMinuteCaptions(EQimZstView& view, int16_t nType, int32_t nDecimals
     const auto Big = [&](std::string small) {
         return fN > kYi ? InUnit(fN, kYi, "亿") : bSmall ? small : InUnit(fN, kWan, "万");
     };
-    std::string caption = "成交量 ";
-    std::string vol;
-    bool bNotice = false;
-    if (nType == kTypeDomestic) {
-        if (q.zsflag) {
-            caption = "成交额 ";
-            vol = bSmall ? Whole(fN * 100) : InUnit(fN * 100, kWan, "万");
-        } else {
-            vol = bSmall ? Count(N) : InUnit(fN, kWan, "万");
-        }
+    // Index volumes of type 100 count turnover in hundreds.
+    const auto VolText = [&]() -> std::string {
+        if (nType == kTypeDomestic && q.zsflag)
+            return bSmall ? Whole(fN * 100) : InUnit(fN * 100, kWan, "万");
+        if (nType == kTypeDomestic || (nType == kTypeFutures && !q.zsflag))
+            return bSmall ? Count(N) : InUnit(fN, kWan, "万");
+        return Big(q.zsflag ? Whole(fN) : Count(N));
+    };
+    const bool bNotice = nType != kTypeDomestic && nType != kTypeFutures;
+    if (nType == kTypeFutures && view.CCLValue) {
+        const int32_t I = last.volinstock;
+        view.CCLValue->setText(
+            F(I <= kSmallVolume ? std::to_string(I) : InUnit(static_cast<double>(I), kWan, "万")));
+    }
+    if (nType == kTypeFutures && !q.zsflag) {
+        SetText(view.CCLLabel.get(), F("持仓量 "));
+        SetAlpha(view.CCLLabel.get(), 1.0F);
+        SetAlpha(view.CCLValue.get(), 1.0F);
+    } else if (!bNotice) {
         SetAlpha(view.CCLLabel.get(), 0);
         SetAlpha(view.CCLValue.get(), 0);
-    } else if (nType == kTypeFutures) {
-        const int32_t I = last.volinstock;
-        const std::string ccl =
-            I <= kSmallVolume ? std::to_string(I) : InUnit(static_cast<double>(I), kWan, "万");
-        SetText(view.CCLValue.get(), F(ccl));
-        if (q.zsflag) {
-            vol = Big(Whole(fN));
-            SetAlpha(view.CCLLabel.get(), 0);
-            SetAlpha(view.CCLValue.get(), 0);
-        } else {
-            vol = bSmall ? Count(N) : InUnit(fN, kWan, "万");
-            SetText(view.CCLLabel.get(), F("持仓量 "));
-            SetAlpha(view.CCLLabel.get(), 1.0F);
-            SetAlpha(view.CCLValue.get(), 1.0F);
-        }
-    } else {
-        if (q.zsflag) caption = "成交额 ";
-        vol = Big(q.zsflag ? Whole(fN) : Count(N));
-        bNotice = true;
     }
-    SetText(VolumeCaption(view), F(caption));
-    SetText(view.lVol.get(), F(vol));
+    if (NSLabelEx* pCaption = VolumeCaption(view))
+        pCaption->setText(F(q.zsflag && nType != kTypeFutures ? "成交额 " : "成交量 "));
+    if (view.lVol) view.lVol->setText(F(VolText()));
     if (bNotice) WriteNotice(view, nType);
 }
 
@@ -304,22 +301,27 @@ void EQimZstView::calZB2() {
 
     // 2. Traded minutes widen the range and give the volume and
     // open-interest extremes.
+    // Every bound so far is a float value, so the extremes are taken in
+    // float, which is exact.
     uint32_t V = 0;
     int32_t nCclMax = 0;
     int32_t nCclMin = 0;
+    float fHigh = static_cast<float>(H);
+    float fLow = static_cast<float>(L);
     for (size_t i = 0; i < m_MinuteData.size(); ++i) {
         const Minute_Unit& m = m_MinuteData[i];
-        if (m.nowvol == 0 || !(std::isfinite(m.now) && m.now > static_cast<float>(kUsable)))
-            continue;
+        if (m.nowvol == 0 || !(m.now > static_cast<float>(kUsable)) || std::isinf(m.now)) continue;
         if (m_bduorzst && (!FmlIsValid(m_fbaseprice) || !std::isfinite(m_fbaseprice)))
             m_fbaseprice = m.now;
         if (i == 0) nCclMin = m.volinstock;
-        H = std::max<double>(H, m.now);
-        L = std::min<double>(L, m.now);
+        fHigh = std::max(fHigh, m.now);
+        fLow = std::min(fLow, m.now);
         V = std::max(V, m.nowvol);
         nCclMax = std::max(nCclMax, m.volinstock);
         if (m.volinstock > 0 && m.volinstock < nCclMin) nCclMin = m.volinstock;
     }
+    H = fHigh;
+    L = fLow;
 
     // 3. Half-range about the close, with a floor by market.
     double D = std::max(std::fabs(H - fClose), std::fabs(L - fClose));
@@ -333,23 +335,28 @@ void EQimZstView::calZB2() {
     // 4. Average repairs and the traded range. A value that is not a
     // finite number is repaired as a missing one.
     if (!m_MinuteData.empty() && !bLimitScale) {
-        const auto Bad = [](float f, double fBelow) { return !std::isfinite(f) || f < fBelow; };
         const double T = fClose * 0.15 + D;
-        const auto Far = [&](float f) { return Bad(f, 0.001) || std::fabs(f - fClose) > T; };
-        Minute_Unit& first = m_MinuteData.front();
-        if (Bad(first.now, 0.001)) first.now = first.average = static_cast<float>(fClose);
-        if (Far(first.average)) first.average = static_cast<float>(fClose);
-        for (size_t k = 1; k < m_MinuteData.size(); ++k)
-            if (Far(m_MinuteData[k].average)) m_MinuteData[k].average = m_MinuteData[k - 1].average;
-        H = std::max(first.now, first.average);
-        L = std::min(first.now, first.average);
-        for (size_t k = 1; k < m_MinuteData.size(); ++k) {
-            Minute_Unit& m = m_MinuteData[k];
-            if (Bad(m.now, kUsable)) m.now = m_MinuteData[k - 1].now;
-            H = std::max<double>({H, m.now, m.average});
-            L = std::min<double>({m.now, m.average, L});
-            if (L <= 0) L = std::min(m.now, m.average);
+        // Written as "not good" so that a NaN is bad too.
+        const auto Far = [&](float f) { return !(f >= 0.001 && std::fabs(f - fClose) <= T); };
+        Minute_Unit* const p = m_MinuteData.data();
+        const size_t n = m_MinuteData.size();
+        if (!(p[0].now >= 0.001) || std::isinf(p[0].now))
+            p[0].now = p[0].average = static_cast<float>(fClose);
+        if (Far(p[0].average)) p[0].average = static_cast<float>(fClose);
+        for (size_t k = 1; k < n; ++k)
+            if (Far(p[k].average)) p[k].average = p[k - 1].average;
+        float fHi = std::max(p[0].now, p[0].average);
+        float fLo = std::min(p[0].now, p[0].average);
+        for (size_t k = 1; k < n; ++k) {
+            Minute_Unit& m = p[k];
+            if (!(m.now >= static_cast<float>(kUsable)) || std::isinf(m.now)) m.now = p[k - 1].now;
+            const float fLower = std::min(m.now, m.average);
+            fHi = std::max({fHi, m.now, m.average});
+            fLo = std::min(fLo, fLower);
+            if (fLo <= 0) fLo = fLower;
         }
+        H = fHi;
+        L = fLo;
     }
 
     // 5. The close inside the range, the quote's extremes or first bid
@@ -546,50 +553,68 @@ void EQimZstView::calIt() {
     const auto ChangeOf = [&](bool bHide, const std::string& price) {
         return bHide || bNoChange ? std::string() : Change(std::strtof(price.c_str(), nullptr));
     };
-    const std::string maxText = Shown(bHideTop, Price(m_dMaxPrice));
-    const std::string hmidText = Shown(bHideTop, Price(m_dMaxPrice - (m_dMaxPrice - fClose) * 0.5));
-    const std::string lmidText = Shown(bHideBottom, Price(fClose - (fClose - m_dMinPrice) * 0.5));
-    const std::string minText = Shown(bHideBottom, Price(m_dMinPrice));
+    // A text no label shows is not made, but for the two that size the
+    // right blank of the ordinary layout.
+    const bool bSizing = !m_bbrkfmode;
+    const std::string maxText =
+        aMaxP || bSizing ? Shown(bHideTop, Price(m_dMaxPrice)) : std::string();
     SetText(aMaxP.get(), maxText);
-    SetText(aMaxZf.get(), bHideTop || bNoChange ? std::string() : Change(m_dMaxPrice));
-    SetText(aHMidP.get(), hmidText);
-    SetText(aHMidZf.get(), ChangeOf(bHideTop, hmidText));
-    SetText(aLMidP.get(), lmidText);
-    SetText(aLMidZf.get(), ChangeOf(bHideBottom, lmidText));
-    SetText(aMinP.get(), minText);
-    SetText(aMinZf.get(), ChangeOf(bHideBottom, minText));
-    // In double: the sum of two large prices overflows a float.
-    const double fBase =
-        m_bduorzst ? (static_cast<double>(m_dMinPrice) + m_dMaxPrice) * 0.5 : fClose;
-    SetText(aBaseP.get(),
+    if (aMaxZf) aMaxZf->setText(bHideTop || bNoChange ? std::string() : Change(m_dMaxPrice));
+    if (aHMidP || aHMidZf) {
+        const std::string text = Shown(bHideTop, Price(m_dMaxPrice - (m_dMaxPrice - fClose) * 0.5));
+        SetText(aHMidP.get(), text);
+        SetText(aHMidZf.get(), ChangeOf(bHideTop, text));
+    }
+    if (aLMidP || aLMidZf) {
+        const std::string text = Shown(bHideBottom, Price(fClose - (fClose - m_dMinPrice) * 0.5));
+        SetText(aLMidP.get(), text);
+        SetText(aLMidZf.get(), ChangeOf(bHideBottom, text));
+    }
+    if (aMinP || aMinZf) {
+        const std::string text = Shown(bHideBottom, Price(m_dMinPrice));
+        SetText(aMinP.get(), text);
+        SetText(aMinZf.get(), ChangeOf(bHideBottom, text));
+    }
+    if (aBaseP) {
+        // In double: the sum of two large prices overflows a float.
+        const double fBase =
+            m_bduorzst ? (static_cast<double>(m_dMinPrice) + m_dMaxPrice) * 0.5 : fClose;
+        aBaseP->setText(
             Shown(fBase < kUsable || m_bnoaxisflag || bNoPrice || bNoDpyd || m_bsmallxcmode,
                   Price(fBase)));
+    }
 
     // 5. Right blank from the top price.
-    if (!m_bbrkfmode)
+    if (bSizing)
         m_nrightblank = std::max(kMinRightBlank,
                                  static_cast<float>(Measure(maxText, nullptr, fVersion).width + 5));
 
     // 6. Volume axis texts.
     const double V = m_dMaxVol;
-    std::string maxV = V <= kSmallVolume ? Format("%.0f", V) : InUnit(V, kWan, "万");
-    std::string midV = V <= kSmallVolume ? Format("%.0f", V * 0.5) : InUnit(V, 2 * kWan, "万");
-    if (nType != kTypeDomestic && nType != kTypeFutures) {
-        if (V > kYi) maxV = InUnit(V, kYi, "亿");
-        midV = V > 2 * kYi            ? InUnit(V, 2 * kYi, "亿")
-               : V > 2 * kSmallVolume ? InUnit(V, 2 * kWan, "万")
-                                      : Format("%.0f", V * 0.5);
-    }
+    const bool bLargeUnits = nType != kTypeDomestic && nType != kTypeFutures;
     const bool bHideMaxV = m_bnoaxisflag || bNoDpyd || m_bheriflag || m_bdpydflag ||
                            m_bhideftflag || m_bsmallxcmode ||
                            (nType == kTypeDomestic && !(Fin(q.volume) > kUsable));
     const bool bHideMidV = m_bnoaxisflag || bNoDpyd || m_bhideftflag;
-    maxV = bHideMaxV ? std::string() : F(maxV);
+    std::string maxV;
+    if ((aMaxV || bSizing) && !bHideMaxV)
+        maxV = F(bLargeUnits && V > kYi ? InUnit(V, kYi, "亿")
+                 : V <= kSmallVolume    ? Format("%.0f", V)
+                                        : InUnit(V, kWan, "万"));
     SetText(aMaxV.get(), maxV);
-    SetText(aMidV.get(), bHideMidV ? std::string() : F(midV));
+    if (aMidV) {
+        std::string midV;
+        if (!bHideMidV && bLargeUnits)
+            midV = V > 2 * kYi            ? InUnit(V, 2 * kYi, "亿")
+                   : V > 2 * kSmallVolume ? InUnit(V, 2 * kWan, "万")
+                                          : Format("%.0f", V * 0.5);
+        else if (!bHideMidV)
+            midV = V <= kSmallVolume ? Format("%.0f", V * 0.5) : InUnit(V, 2 * kWan, "万");
+        aMidV->setText(bHideMidV ? std::string() : F(midV));
+    }
 
     // 7. Right blank from the top volume.
-    if (!m_bbrkfmode)
+    if (bSizing)
         m_nrightblank =
             std::max(m_nrightblank, static_cast<float>(Measure(maxV, nullptr, fVersion).width + 5));
 
