@@ -32,7 +32,6 @@ namespace {
 constexpr int16_t kTypeDomestic = 100;
 constexpr int16_t kTypeHongKong = 101;
 constexpr int16_t kTypeFutures = 102;
-constexpr int16_t kTypeNoLastVolume = 103;
 constexpr int16_t kTypeLargeUnit = 104;
 constexpr int16_t kTypeLargeUnit2 = 105;
 
