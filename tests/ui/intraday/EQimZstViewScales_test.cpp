@@ -391,6 +391,9 @@ TEST_F(ZstScales, CaptionsOfTheLastMinute) {
              {10.00F, 2, "10.00", "0.00%", colours.HQ_LEVELCOLOR},
              {10.10F, 3, "10.100", "1.00%", colours.HQ_KPCOLOR},
              {9.90F, 4, "9.9000", "-1.000%", colours.HQ_KNCOLOR},
+             // Decimals outside 0 to 5 count as 2 in a price, never as a format.
+             {10.00F, 9, "10.00", "0.000%", colours.HQ_LEVELCOLOR},
+             {10.10F, -7, "10.10", "1.000%", colours.HQ_KPCOLOR},
          }) {
         view->currInfo = Quote(1, 10, 10.1F, 9.9F, c.nDecimals);
         view->m_MinuteData = {Minute(570, 9.95F, 9.95F, 10), Minute(785, c.fNow, 10.0F, 150000)};
