@@ -518,8 +518,9 @@ void EQimZstView::calIt() {
             m_laylabel->setText("叠加");
             PlaceOverlayMarker(*m_laylabel);
         }
-        // The click-catcher that would cover the label is not made in this
-        // view yet, so the label stays where it is.
+        // Above the click-catcher only while that one is hidden (or not made).
+        if (m_laylabel && (!m_alphaView || m_alphaView->Alpha() == 0.0F))
+            QimNSViewEx::bringSubviewToFront(*this, m_laylabel.get());
     }
 
     // 2. Start of the pass.
