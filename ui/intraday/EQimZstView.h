@@ -1,0 +1,655 @@
+// EQimZstView: the intraday (minute) chart of one security. A price pane
+// with price and average lines, up to five sub-panes below it (the first
+// normally the volume pane), an optional call-auction strip left of the
+// time axis, a caption row, scale and legend labels, a period segment bar
+// and, later, a cross-hair data window.
+//
+// The container (QimZstView) makes one view per page, sets its mode flags
+// right after construction, feeds it minutes and quotes through the intake
+// operations and answers its ZstDelegate calls. The view fetches nothing.
+//
+// Geometry: the view is flipped (y grows downwards from the top edge); all
+// lengths are points. SetFrame stores the frame, sets m_mmpwidth and runs
+// the whole layout pass OnReSize synchronously; the pass may run again from
+// inside itself (IsJhjjFlag relays out on a change). The paint pass
+// (DrawRect) draws only through tk::IDrawContext and ends with preUpdate.
+//
+// Update protocol: BeginUpdate sets m_bupdateflag, replaces m_pretimer by a
+// repeating 0.2 s timer (BringFront) and asks for a repaint; the paint's
+// preUpdate clears the flag; the first tick after that drops the timer and
+// runs one layout pass. Construction schedules a 0.021 s one-shot that runs
+// GenZstCross. Both timers run on the main run loop (its clock) and hold
+// the view weakly; release cancels both and removes the five observers.
+//
+// Ownership: the view owns its labels, buttons, image views, segment bar
+// and collections (tk::TRef). m_delegate, m_fxtdelegate, the two feedback
+// delegates and the side views m_mmpview, m_segview, m_tickview are not
+// owned (the owner outlives the view, or removes them first); vcdelegate is
+// weak. The core (m_SDKDelegate) and the formula engine (m_tcalc) are not
+// owned; settings and colour data are shared.
+//
+// Threads: main thread only. dataCondition guards the data collections
+// (m_MinuteData, m_MinuteData_LayZs, m_JhjjData) and m_5zstans while they
+// are replaced and while the paint pass reads them; it is a plain lock.
+//
+// Properties are public fields under their own names (a getter reads the
+// field, a setter writes it and does nothing else). The label fields that
+// the later label work creates stay null until then; every step that writes
+// them skips a null label.
+//
+// clang-format off
+// Selector                                          Method
+// --- construction, update protocol, release
+// initWithFrame:titleHeight:titleFont:btnFont:getdata:qimCoreSDKDelegate:zqdm:setcode:heriflag:qqbdflag:ggflag:
+//                                                   EQimZstView(...)
+// dealloc, predealloc                               ~EQimZstView, predealloc
+// isFlipped, setFrame:                              IsFlipped, SetFrame
+// GenZstCross, initTitleArray                       GenZstCross, initTitleArray
+// GetZBSys_BreedType:setcode:                       GetZBSys_BreedType
+// IsNoJhjjAndLayflag                                IsNoJhjjAndLayflag
+// preUpdate, BringFront                             preUpdate, BringFront
+// (the update start of UpdateAll)                   BeginUpdate
+// OnFullScreen, UpdateSmallQimVert                  OnFullScreen, UpdateSmallQimVert
+// --- layout, mapping, paint, grid
+// OnReSize                                          OnReSize
+// getYFromValue:pOrv:, getYFromValue1:pOrv:day:     getYFromValue, getYFromValue1
+// getYFromValue9:pOrv:, getYFromValue11:pOrv:       getYFromValue9, getYFromValue11
+// getCCLYFromValue:, getYPriceFromValue:            getCCLYFromValue, getYPriceFromValue
+// getYPriceFromValue1:day:, getTimeFromMinute:      getYPriceFromValue1, getTimeFromMinute
+// drawRect:                                         DrawRect
+// (the grid step of drawRect:)                      DrawZstGrid
+// --- minute intake, value texts, scales, range
+// showMinute:currInfo:, showMinute2:currInfo:       showMinute, showMinute2
+// showHisMinute:currInfo:date:                      showHisMinute
+// showHisMinute2:currInfo:date:                     showHisMinute2
+// showMinute_LayZs:currInfo:, cleanlaydata          showMinute_LayZs, cleanlaydata
+// sethisflag:zqdm:, ResetLayLabel, isggl2flag       sethisflag, ResetLayLabel, isggl2flag
+// getMarketTypeFromSetCode:, trim:                  getMarketTypeFromSetCode, trim
+// formatVol:, GetJsHq:, IsJjzqflag                  formatVol, GetJsHq, IsJjzqflag
+// calIt, calZB2                                     calIt, calZB2
+// --- pane geometry
+// GetZbRect:, GetZstZbRect:                         GetZbRect, GetZstZbRect
+// GetNoffset1, GetNoffset2                          the same
+// GetZtZbTop, GetZtZbBottom, GetZtZbHeight          the same
+// GetZbTop, GetZbBottom, GetZbHeight, GetFtNum      the same
+// getZBYPos2:secNum:index:, getZBYPos:secNum:index: getZBYPos2, getZBYPos
+// GetZbValue:index:, IsNanZb:index:                 GetZbValue, IsNanZb
+// IsRectCross:rect2:                                IsRectCross
+// --- call-auction strip
+// GetJhjj_GnFlag, IsJhjjFlag, IsJhjjFlag2           the same
+// IsZstJhjjFlag, IsNeedQueryJhjj:                   IsZstJhjjFlag, IsNeedQueryJhjj
+// showJhjj:, HideJhjjFlag, OnclickJhjj, showPzxh:   showJhjj, HideJhjjFlag, OnclickJhjj, showPzxh
+// ShowHideJhjjIcon, OnShowHideJhjj                  the same
+// --- mode queries and side views
+// IsRightLay, IsRightLay2, IsVolInStock:            IsRightLay, IsRightLay2, IsVolInStock
+// IsNowZstGn, IsPtInRect:rect:                      IsNowZstGn, IsPtInRect
+// IsPtInRect2:rect:span:, Get5Rate:                 IsPtInRect2, Get5Rate
+// determineCameraDirectionIfNeeded:                 determineCameraDirectionIfNeeded
+// GetZstHeight, GetLrIconFlag                       the same
+// AddMmpView:seg:tkview:, RemoveMMP                 AddMmpView, RemoveMMP
+// OnPkSegChange:, SetMmpIndex:, HideFtFlag:         OnPkSegChange, SetMmpIndex, HideFtFlag
+// SetVertFullMode:, SetMineflag:, InitZst           SetVertFullMode, SetMineflag, InitZst
+// ReinitWithBackColor, ClearFullTip                 the same
+// GetSegNum, GetPeriod, OnHisZst, OnHideHisZst      the same
+// GetAboveView, IsNoDpydAxis, CacheViewImg:         GetAboveView, IsNoDpydAxis, CacheViewImg
+// GenDropDownList, OnClickFz                        the same
+// OnDragZst:, OnDragKLine:                          OnDragZst, OnDragKLine
+// --- later work, called at named points (empty bodies until it lands)
+// layoutLabel, GenZbName, SetInitZb:index:, ResetMenu        the same
+// setTimeAxiesLabel, OnResizeZb, UpdateLrFrame               the same
+// ShowLeftRightIcon3:flag2:, AutoProcessTitle, showCrossInfo:  ShowLeftRightIcon3, AutoProcessTitle, showCrossInfo
+// CloseZstCrosss, calZBFromTcalc                             the same
+// drawZb:index:, drawZsCaption, drawDpyd:, drawJyBsIcon:     drawZb, drawZsCaption, drawDpyd, drawJyBsIcon
+// (the caption and scale label placement of OnReSize)        PlaceTopLabels, PlaceScaleLabels
+// OnZqClick, OnPreClick, OnNextClick, OnKLeft, OnKRight      the same
+// OnKcbPhView, OnExitFullScreen, OnClick:reqid:              OnKcbPhView, OnExitFullScreen, OnClick
+// OnClickAlpha, OnClickAlpha2                                the same
+// OnGgHqTitle:, OnAddGroup:, OnDelGroup:, OnZxgChange:, OnHqBaseInfo:   the same
+// clang-format on
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "formula/FormulaTypes.h"
+#include "platform/ui/Color.h"
+#include "platform/ui/DrawContext.h"
+#include "platform/ui/Geometry.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/NotificationCenter.h"
+#include "platform/ui/RefObject.h"
+#include "platform/ui/RunLoop.h"
+#include "platform/ui/View.h"
+#include "platform/ui/controls/Button.h"
+#include "ui/quote/EQimSinHqInfo.h"
+#include "ui/quote/SeriesUnits.h"
+#include "ui/quote/ZbUnit.h"
+#include "ui/widgets/EFxtSegment.h"
+#include "ui/widgets/NSLabel.h"
+#include "ui/widgets/QimBaseViews.h"
+#include "ui/widgets/QimWeakDelegate.h"
+
+class CMainCalcInterface;
+class ColourInfo;
+class CustomSetting;
+class EQimGetData;
+class PositionInfo;
+class QIMCoreSDKDelegate;
+class QIMCoreSDKDelegateios;
+class QimVCProtocol;
+class ZstDelegate;
+class FxtDelegate;
+class QimZstFsViewDelegate;
+class ZstFeedBackDdeDelegate;
+
+// One minute entry of the multi-day answer (14 bytes packed; not read by
+// the view).
+#pragma pack(push, 1)
+struct mp_sim_5zst {
+    int16_t Minute = 0;
+    float Now = 0;
+    float Average = 0;
+    int32_t NowVol = 0;
+};
+// The multi-day day description (85 bytes packed, little-endian), as handed
+// to the multi-day intake and kept by the view oldest day first.
+struct mp_5zst_ans {
+    int16_t setcode = 0;
+    char code[22] = {};
+    int32_t ldate[5] = {};
+    float fClose[5] = {};
+    int16_t recentnum = 0;
+    uint8_t has_attachinfo = 0;
+    int16_t jyminlen = 0;
+    int16_t num = 0;
+    mp_sim_5zst list;
+};
+#pragma pack(pop)
+static_assert(sizeof(mp_sim_5zst) == 14);
+static_assert(sizeof(mp_5zst_ans) == 85);
+
+class EQimZstView : public tk::CView, public CheckViewDelegate, public QimAlphaDelegate {
+public:
+    // Sizes of the minute collections at construction.
+    static constexpr size_t kMinuteCapacity = 240;
+    static constexpr size_t kJhjjCapacity = 15;
+    static constexpr size_t kSignalCapacity = 50;
+    static constexpr size_t kZbListCapacity = 20;
+    // The update timer's period and the delay of the cross-hair window.
+    static constexpr double kUpdateInterval = 0.2;
+    static constexpr double kCrossDelay = static_cast<double>(0.021F);
+    // Tags of the sub-views made at construction.
+    enum ETag : int {
+        kTagZqTriangle = 3028,
+        kTagKLeft = 1327,
+        kTagKRight = 1329,
+        kTagFullScreen = 912,
+        kTagKcbPh = 1912,
+        kTagCloseImage = 1101,
+        kTagFlagR = 740,
+        kTagFlagQ = 741,
+        kTagFlagHk = 742,
+        kTagFlagUs = 743,
+        kTagFlagNew = 744,
+        kTagFlagNewest = 745,
+        kTagMidZbMarker = 7422,
+    };
+    // The five notifications the view observes.
+    static constexpr const char* kMsgGgHqTitle = "MSG_GGHQ_TITLE";
+    static constexpr const char* kMsgAddGroup = "ADDZXGROUP";
+    static constexpr const char* kMsgDelGroup = "DELZXGROUP";
+    static constexpr const char* kMsgZxgChange = "Notification_ZXGChange";
+    static constexpr const char* kMsgBaseHq = "MSG_BASEHQ";
+
+    // The view of the code and market with the core's settings, colours and
+    // metrics, its labels, default indicators, segment bar (hidden) and
+    // buttons, and a first layout pass; the cross-hair window comes 0.021 s
+    // later. pSdk is not owned and must outlive the view.
+    EQimZstView(const tk::CRect& frame, float fTitleHeight, float fTitleFont, float fBtnFont,
+                std::shared_ptr<EQimGetData> getdata, QIMCoreSDKDelegateios* pSdk,
+                const std::string& zqdm, int32_t nSetcode, bool bHeriflag, bool bQqbdflag,
+                bool bGgflag);
+    ~EQimZstView() override;
+
+    // ------------------------------------------------------------------
+    // Construction, update protocol and release.
+    bool IsFlipped() const override { return true; }
+    // Stores the frame in m_rect, sets m_mmpwidth = HP_Width1 × width and
+    // runs OnReSize.
+    void SetFrame(const tk::CRect& frame) override;
+    // Makes the cross-hair window once (nothing until that window lands).
+    void GenZstCross();
+    // The 17 caption labels, lOpen/lHigh/lLow/lClose and the close button.
+    void initTitleArray();
+    // The breed key that picks default indicators ("BREED_HK" ... "BREED_OT").
+    std::string GetZBSys_BreedType(const std::string& code, int32_t nSetcode);
+    // The caption row has neither call-auction strip nor overlaid index.
+    bool IsNoJhjjAndLayflag();
+    // End of a paint pass: the update in progress is drawn.
+    void preUpdate();
+    // The update timer's tick: once the update is drawn, drops the timer and
+    // lays the view out once.
+    void BringFront();
+    // Start of an update: m_bupdateflag, a fresh 0.2 s timer, a repaint.
+    void BeginUpdate();
+    void OnFullScreen();
+    void UpdateSmallQimVert();
+    // Cancels the update timer, empties the collections, forgets the side
+    // views and drops the process-wide snapshot kept for the formula engine.
+    void predealloc();
+
+    // ------------------------------------------------------------------
+    // Pane layout (EQimZstViewLayout.cpp).
+    void OnReSize();
+
+    // Value-to-position mapping (EQimZstViewMapping.cpp). pOrv: > 0 price
+    // pane, 0 volume pane, −n a bar in a call-auction strip n high.
+    float getYFromValue(float fValue, int32_t pOrv);
+    float getYFromValue1(float fValue, int32_t pOrv, int32_t nDay);
+    float getYFromValue9(float fValue, int32_t pOrv);
+    float getYFromValue11(float fValue, float fOrv);
+    float getCCLYFromValue(float fValue);
+    float getYPriceFromValue(float fY);
+    float getYPriceFromValue1(float fY, int32_t nDay);
+    std::string getTimeFromMinute(int32_t nMinute);
+
+    // Paint pass (EQimZstViewPaint.cpp) and its grid step
+    // (EQimZstViewGrid.cpp): frames, horizontal lines and time separators of
+    // the price pane rectangle p0 for market type nMarketType; fBase is the
+    // strip's width in units (0 when hidden).
+    void DrawRect(tk::IDrawContext& ctx, const tk::CRect& rDirty) override;
+    void DrawZstGrid(tk::IDrawContext& ctx, const tk::CRect& p0, int16_t nMarketType, bool bJhjj,
+                     float fBase);
+
+    // ------------------------------------------------------------------
+    // Minute intake (EQimZstViewIntake.cpp). A null quote is "no quote".
+    void showMinute(const std::vector<Minute_Unit>& minutes, const EQimSinHqInfo* pInfo);
+    void showMinute2(const std::vector<Minute_Unit>& minutes, const EQimSinHqInfo* pInfo);
+    void showHisMinute(const std::vector<Minute_Unit>& minutes, const EQimSinHqInfo* pInfo,
+                       int32_t nDate);
+    void showHisMinute2(const std::vector<Minute_Unit>& minutes, const EQimSinHqInfo* pInfo,
+                        int32_t nDate);
+    void showMinute_LayZs(const std::vector<Minute_Unit>& minutes, const EQimSinHqInfo* pInfo);
+    void cleanlaydata();
+    void sethisflag(bool bFlag, const std::string& zqdm);
+    void ResetLayLabel();
+    bool isggl2flag();
+    // Market type 100 to 105 of a market number.
+    int16_t getMarketTypeFromSetCode(int16_t nSetcode);
+    // The text up to its first NUL (empty for none).
+    std::string trim(const std::optional<std::string>& text);
+
+    // Value texts and the fund test (EQimZstViewScales.cpp).
+    std::string formatVol(float fVol);
+    std::string GetJsHq(int32_t nField);
+    bool IsJjzqflag();
+    // Scales and axis texts, and the price-pane range.
+    void calIt();
+    void calZB2();
+
+    // ------------------------------------------------------------------
+    // Pane geometry (EQimZstViewGeometry.cpp).
+    tk::CRect GetZbRect(int32_t nPane);
+    tk::CRect GetZstZbRect(int32_t nPane);
+    float GetNoffset1();
+    float GetNoffset2();
+    float GetZtZbTop();
+    float GetZtZbBottom();
+    float GetZtZbHeight();
+    float GetZbTop();
+    float GetZbBottom();
+    float GetZbHeight();
+    int32_t GetFtNum();
+    float getZBYPos2(int32_t nMode, int32_t nPane, float fValue);
+    float getZBYPos(int32_t nMode, int32_t nPane, float fValue);
+    float GetZbValue(const zb_Unit& unit, int32_t nLine);
+    bool IsNanZb(const zb_Unit& unit, int32_t nLine);
+    bool IsRectCross(const tk::CRect& rect1, const tk::CRect& rect2);
+
+    // ------------------------------------------------------------------
+    // Call-auction strip state (EQimZstViewModes.cpp).
+    bool GetJhjj_GnFlag();
+    bool IsJhjjFlag();
+    bool IsJhjjFlag2();
+    bool IsZstJhjjFlag();
+    bool IsNeedQueryJhjj(int32_t nSetcode);
+    void showJhjj(const std::vector<Jhjj_Unit>& points);
+    void HideJhjjFlag();
+    void OnclickJhjj();
+    void showPzxh(const std::vector<Signal_Unit>& signals);
+    void ShowHideJhjjIcon();
+    void OnShowHideJhjj();
+
+    // Mode queries and side views (EQimZstViewModes.cpp).
+    bool IsRightLay();
+    bool IsRightLay2();
+    bool IsVolInStock(const std::string& gglb);
+    bool IsNowZstGn();
+    bool IsPtInRect(tk::CPoint pt, const tk::CRect& rect);
+    bool IsPtInRect2(tk::CPoint pt, const tk::CRect& rect, float fSpan);
+    float Get5Rate(float fValue);
+    int64_t determineCameraDirectionIfNeeded(tk::CPoint translation);
+    float GetZstHeight();
+    int32_t GetLrIconFlag();
+    // The side views are not owned; they become sub-views while attached.
+    void AddMmpView(tk::CView* pMmp, tk::CView* pSeg, tk::CView* pTick);
+    void RemoveMMP();
+    void OnPkSegChange(int32_t nIndex);
+    void SetMmpIndex(int32_t nIndex);
+    void HideFtFlag(bool bHide);
+    void SetVertFullMode(bool bFlag);
+    void SetMineflag(bool bFlag);
+    void InitZst();
+    void ReinitWithBackColor();
+    void ClearFullTip();
+    int32_t GetSegNum() override;
+    int32_t GetPeriod();
+    void OnHisZst();
+    void OnHideHisZst();
+    tk::CView* GetAboveView();
+    bool IsNoDpydAxis();
+    void CacheViewImg(bool bFlag);
+    void GenDropDownList();
+    void OnClickFz();
+    void OnDragZst(tk::CPoint pt);
+    void OnDragKLine(tk::CPoint pt);
+
+    // ------------------------------------------------------------------
+    // Later work called at named points: empty until it lands
+    // (EQimZstView.cpp).
+    void layoutLabel();
+    void GenZbName();
+    void SetInitZb(const std::string& name, int32_t nIndex);
+    void ResetMenu();
+    void setTimeAxiesLabel();
+    void OnResizeZb();
+    void UpdateLrFrame();
+    void ShowLeftRightIcon3(int32_t nRight, int32_t nLeft);
+    void AutoProcessTitle();
+    void showCrossInfo(bool bFlag);
+    void CloseZstCrosss();
+    void calZBFromTcalc();
+    void drawZb(tk::IDrawContext& ctx, int32_t nIndex);
+    void drawZsCaption(tk::IDrawContext& ctx);
+    void drawDpyd(tk::IDrawContext& ctx);
+    void drawJyBsIcon(tk::IDrawContext& ctx);
+    void PlaceTopLabels();
+    void PlaceScaleLabels();
+    void OnZqClick();
+    void OnPreClick();
+    void OnNextClick();
+    void OnKLeft();
+    void OnKRight();
+    void OnKcbPhView();
+    void OnExitFullScreen();
+    void OnClick(int32_t nTag, int32_t nIndex) override;
+    void OnClickAlpha() override;
+    void OnClickAlpha2() override;
+    void OnGgHqTitle(const tk::CNotification& n);
+    void OnAddGroup(const tk::CNotification& n);
+    void OnDelGroup(const tk::CNotification& n);
+    void OnZxgChange(const tk::CNotification& n);
+    void OnHqBaseInfo(const tk::CNotification& n);
+
+    // ==================================================================
+    // Fields, by the work that owns them, with their construction values.
+
+    // --- Services and shared objects -----------------------------------
+    QIMCoreSDKDelegateios* m_SDKDelegate = nullptr;  // not owned
+    std::shared_ptr<CustomSetting> m_custom;
+    std::shared_ptr<ColourInfo> m_ColourInfo;
+    std::shared_ptr<PositionInfo> m_posInfo;
+    std::shared_ptr<EQimGetData> eGetData;
+    QIMCoreSDKDelegate* m_appDelegate = nullptr;  // the shell's service object; not owned
+    CMainCalcInterface* m_tcalc = nullptr;        // not owned
+    ZstDelegate* m_delegate = nullptr;            // not owned
+    FxtDelegate* m_fxtdelegate = nullptr;         // not owned
+    TWeakDelegate<QimVCProtocol> vcdelegate;
+    QimZstFsViewDelegate* m_zstfsviewDelegate = nullptr;   // not owned
+    ZstFeedBackDdeDelegate* m_zstfdDdeDelegate = nullptr;  // not owned
+
+    // --- Security identity ---------------------------------------------
+    std::string m_zqdm;
+    int32_t m_nsetcode = 0;
+    std::string m_gglb;
+    std::string m_zqlb;
+    std::string m_strbreedlb;
+    bool m_bkcbflag = false;
+    // The quote shown (a private deep copy) and the last one received.
+    std::optional<EQimSinHqInfo> currInfo;
+    std::optional<EQimSinHqInfo> rawcurrInfo;
+    std::string m_zscode;
+    std::string m_zsname;
+    int32_t m_nzssetcode = 0;
+    bool m_bwpflag = false;
+    int32_t m_nksszt = 0;
+
+    // --- Geometry ------------------------------------------------------
+    tk::CRect m_rect;
+    int32_t viewWidth = 0;
+    int32_t viewHeight = 0;
+    float titleHeight = 0;
+    float titleFont = 0;
+    float btnFont = 0;
+    int32_t m_nleftblank = 3;
+    float m_nrightblank = 35;
+    float m_fbotblank = 13;
+    float perSecHeight = 0;
+    float perSecWidth = 0;
+    float mySecWidth = 0;
+    float m_ftotalnum = 0;
+    float m_fbaserate = 0;
+    float m_nzqheight = 0;
+    float m_mmpwidth = 164.5F;
+    tk::CRect m_fullviewrect;
+    tk::CRect m_kcbphviewrect;
+    int32_t m_nlastleftblank = 0;
+    int32_t m_nlastrightblank = 0;
+    int32_t nlastsecwidth = -1;
+    float m_pos = 1;
+    float m_nStartPosX = 0;
+    // The call-auction icon's alpha (set by the broker layout) and the icon.
+    float m_fjhjjviewalpha = 0;
+    tk::TRef<QimNSImageView> m_pjhjjview;
+
+    // --- Scales --------------------------------------------------------
+    float m_dMaxPrice = 0;
+    float m_dMinPrice = 0;
+    float m_dPriceStep = 0;
+    float m_dMaxVol = 0;
+    float m_dmaxJhjjVol = 0;
+    float m_dMaxCCL = 0;
+    float m_dMinCCL = 0;
+    float m_MaxPrice = 0;
+    float m_MinPrice = 0;
+    float m_fbaseprice = 0;
+    float m_maxprice_layzs = 0;
+    float m_minprice_layzs = 0;
+    float m_fbaseprice_layzs = 0;
+    float m_fopenprice_layzs = 0;
+    float m_fvolrate = -1;  // not yet known
+    float m_MaxZb = FmlInvalidValue();
+    float m_MinZb = FmlInvalidValue();
+    float m_MaxZb_Top = FmlInvalidValue();
+    float m_MinZb_Top = FmlInvalidValue();
+    float m_MaxZb_Mid = FmlInvalidValue();
+    float m_MinZb_Mid = FmlInvalidValue();
+    float m_MaxZb_f3 = FmlInvalidValue();
+    float m_MinZb_f3 = FmlInvalidValue();
+    float m_MaxZb_f4 = FmlInvalidValue();
+    float m_MinZb_f4 = FmlInvalidValue();
+    float m_MaxZb_f5 = FmlInvalidValue();
+    float m_MinZb_f5 = FmlInvalidValue();
+
+    // --- Data (guarded by dataCondition where said) ---------------------
+    std::vector<Minute_Unit> m_MinuteData;        // guarded by dataCondition
+    std::vector<Minute_Unit> m_MinuteData_LayZs;  // guarded by dataCondition
+    std::vector<Jhjj_Unit> m_JhjjData;            // guarded by dataCondition
+    // The second call-auction list the range reads; nothing fills it.
+    std::vector<Jhjj_Unit> m_SpjjData;
+    std::vector<Signal_Unit> m_PzxhData;
+    // Minutes carrying a signal: the decimal text of SignalTime → "1".
+    platform::CValue m_pzxhdict = platform::CValue::Dictionary();
+    std::vector<Analyse_Unit> m_AnalyseData;
+    std::vector<zb_Unit> m_ZbData;
+    std::vector<zb_Unit> m_ZbDataTop;
+    std::vector<zb_Unit> m_ZbDataMid;
+    std::vector<zb_Unit> m_ZbDataf3;
+    std::vector<zb_Unit> m_ZbDataf4;
+    std::vector<zb_Unit> m_ZbDataf5;
+    mp_5zst_ans m_5zstans;  // guarded by dataCondition; jyminlen 240 at construction
+    bool dataFlag = false;
+    int32_t ndate = 0;
+    int32_t m_LeftNum = 0;
+    int32_t m_DrawNum = 0;
+    std::mutex dataCondition;
+    std::vector<std::string> m_lxzsarr;  // the 27 index codes drawn with the lead line
+    std::vector<std::string> m_zstzbarr;
+
+    // --- Indicator panes ------------------------------------------------
+    int32_t m_ntopzbindex = 0;
+    int32_t m_nmidzbindex = 0;
+    int32_t m_nbotzbindex = 0;
+    int32_t m_nf3zbindex = 0;
+    int32_t m_nf4zbindex = 0;
+    int32_t m_nf5zbindex = 0;
+    int32_t m_nvolzbindex = 0;
+    bool m_bshowtopzbflag = true;
+    bool m_bshowmidzbflag = true;
+    bool m_bshowbotzbflag = true;
+    bool m_bshowf3zbflag = true;
+    bool m_bshowf4zbflag = true;
+    bool m_bshowf5zbflag = true;
+    bool m_bhideftflag = false;
+    bool m_bftmaxflag = false;
+    int32_t m_nftmaxindex = 0;  // setting nftmaxindex_zst
+    int32_t m_nvertzbselindex = 0;
+    int32_t zbIndex = 0;
+    int32_t m_nlastdatanum = 0;
+    int32_t m_nlasttopindex = 0;
+    int32_t m_nlastmidindex = 0;
+    int32_t m_nlastbotindex = 0;
+    int32_t m_nlastf3index = 0;
+    int32_t m_nlastf4index = 0;
+    int32_t m_nlastf5index = 0;
+    int32_t m_nlastzbtopcount = 0;
+    int32_t m_nlastzbmidcount = 0;
+    int32_t m_nlastzbbotcount = 0;
+    int32_t m_nlastzbf3count = 0;
+    int32_t m_nlastzbf4count = 0;
+    int32_t m_nlastzbf5count = 0;
+    float m_nlastvol = 0;
+    bool m_blastdrflag = false;
+
+    // --- Mode flags ------------------------------------------------------
+    bool m_bdynaMode = true;
+    bool m_bbrkfmode = true;
+    bool m_bqimvertmode = false;
+    bool m_bqimvertmode_hisflag = false;
+    bool m_bheriflag = false;
+    bool m_bhisflag = false;
+    bool m_bduorzst = false;
+    bool m_bhasfxtbut = false;
+    bool m_bhavemmpflag = false;
+    bool m_bhavetickflag = false;
+    bool m_bshowzoomflag = false;
+    bool m_bhavefullflag = false;
+    bool m_btitleflag = true;
+    bool m_bnoaxisflag = false;
+    bool m_bnozqseg = false;
+    bool m_btwocolcaption = false;
+    bool m_blayflag = true;
+    bool m_babjhjjzst = false;
+    bool m_bshowabjhjj = false;  // setting bJhjj_showflag
+    bool m_bnojhjjflag = false;
+    bool m_bjhjjoverflag = false;
+    bool m_bclickmsgflag = false;
+    bool m_bggflag = false;
+    bool m_bqqbdflag = false;
+    bool m_bzstdbkflag = false;
+    bool m_bhave5zstflag = true;
+    bool m_bshowkcbphflag = true;
+    bool m_bexpandflag = false;
+    bool m_bysflag = false;
+    bool m_bszflag = false;
+    bool m_bnofulltipflag = false;
+    bool haveMineFlag = false;
+    bool slideFlag = false;
+    bool m_bdpydflag = false;
+    bool m_bsmallxcmode = false;
+    bool m_bsmallqimvertflag = false;
+    bool m_bl2flag = false;
+    bool m_bggl2flag = false;
+    bool m_babl2flag = false;
+    bool m_bnoclickflag = false;
+    bool m_bmainzstflag = false;
+    bool m_bshowTimeAxis = true;
+    // The period chooser of the title bar is open.
+    bool isOpened = false;
+
+    // --- Interaction state ----------------------------------------------
+    bool moveFlag = false;
+    bool detailShowFlag = false;
+    int32_t m_nlrflag = 1;   // setting nzstlrflag when m_bzstinitlrflag
+    int32_t m_nlrflag2 = 2;  // setting nzstlrflag2 when m_bzstinitlrflag2
+    int32_t m_npkindex = 0;
+    bool m_bupdateflag = false;
+    int64_t direction = 0;
+
+    // --- Sub-views and owned objects ------------------------------------
+    // The cross-hair window: null until its work lands (every step that
+    // talks to it skips it).
+    tk::TRef<tk::CView> zstCross;
+    tk::TRef<EFxtSegment> m_zqsegment;
+    tk::TRef<NSLabelEx> m_zqlabel;
+    tk::TRef<NSLabelEx> m_prelabel;
+    tk::TRef<NSLabelEx> m_nextlabel;
+    tk::TRef<QimNSImageView> pfullview;
+    tk::TRef<QimNSImageView> m_kcbphview;
+    tk::TRef<QimNSImageView> pkleftview;
+    tk::TRef<QimNSImageView> pkrightview;
+    tk::TRef<tk::CButton> closeButton;
+    tk::TRef<tk::CButton> fxtbut;
+    tk::TRef<QimNSImageView> m_plrview;
+    tk::TRef<QimNSImageView> m_plrview2;
+    tk::TRef<tk::CImage> m_leftimage;
+    tk::TRef<tk::CImage> m_rightimage;
+    // The detail box of one minute: made, not a sub-view until shown (a
+    // plain view holds its place until the box itself lands).
+    tk::TRef<tk::CView> detailComponent;
+    tk::TRef<tk::CTrackingArea> m_trackingArea;
+    tk::CView* m_mmpview = nullptr;   // not owned
+    tk::CView* m_segview = nullptr;   // not owned
+    tk::CView* m_tickview = nullptr;  // not owned
+    std::shared_ptr<tk::CTimer> m_pretimer;
+    // The 0.021 s one-shot that runs GenZstCross.
+    std::shared_ptr<tk::CTimer> m_crosstimer;
+
+    // --- Labels ----------------------------------------------------------
+    // Caption labels 0 to 16 and the four price captions (initTitleArray).
+    std::vector<tk::TRef<NSLabelEx>> titleArray;
+    tk::TRef<NSLabelEx> lOpen, lHigh, lLow, lClose;
+    // Made by the label work (null until then).
+    tk::TRef<NSLabelEx> m_topzblabel, m_midzblabel, m_zblabel;
+    tk::TRef<NSLabelEx> m_f3zblabel, m_f4zblabel, m_f5zblabel;
+    // Value labels 1 to 16 of panes 0 to 5 (topzb1 … f5zb16).
+    std::array<tk::TRef<NSLabelEx>, 16> topzb, midzb, zb, f3zb, f4zb, f5zb;
+    tk::TRef<NSLabelEx> aMaxP, aBaseP, aMinP, aMaxZf, aMinZf, aMaxV;
+    tk::TRef<NSLabelEx> CCLLabel, m_cjllabel, m_hplabel, m_jhjjlabel, m_laylabel, m_zsnameLabel;
+    tk::TRef<NSLabelEx> afullTip;
+    // Written by the intake and the scales, made by no work yet: stay null.
+    tk::TRef<NSLabelEx> aHMidP, aLMidP, aHMidZf, aLMidZf, aMidV, aMinV, aBaseZf;
+    tk::TRef<NSLabelEx> lTime, lNow, lAve, lZaf, lVol, CCLValue;
+    tk::TRef<NSLabelEx> hyTitle, hyValue, hisdate;
+    std::vector<std::string> hyTitleArray;  // industry names, 1-based by number
+
+private:
+    // Registers the five observers; RemoveObservers ends them.
+    void AddObservers();
+    void RemoveObservers();
+};

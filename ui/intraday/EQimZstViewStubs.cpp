@@ -1,0 +1,217 @@
+// Placeholder bodies of the chart view's operations whose own files are
+// still being written: each answers 0, false or empty and changes nothing.
+// Each group goes as a whole when its file lands.
+#include "ui/intraday/EQimZstView.h"
+
+// clang-format off
+// (kept off so that the two blank lines between groups stay)
+
+// EQimZstViewIntake.cpp
+void EQimZstView::showMinute(const std::vector<Minute_Unit>&, const EQimSinHqInfo*) {}
+void EQimZstView::showMinute2(const std::vector<Minute_Unit>&, const EQimSinHqInfo*) {}
+void EQimZstView::showHisMinute(const std::vector<Minute_Unit>&, const EQimSinHqInfo*, int32_t) {}
+void EQimZstView::showHisMinute2(const std::vector<Minute_Unit>&, const EQimSinHqInfo*, int32_t) {}
+void EQimZstView::showMinute_LayZs(const std::vector<Minute_Unit>&, const EQimSinHqInfo*) {}
+void EQimZstView::cleanlaydata() {}
+void EQimZstView::sethisflag(bool, const std::string&) {}
+void EQimZstView::ResetLayLabel() {}
+bool EQimZstView::isggl2flag() {
+    return false;
+}
+int16_t EQimZstView::getMarketTypeFromSetCode(int16_t) {
+    return 0;
+}
+std::string EQimZstView::trim(const std::optional<std::string>&) {
+    return {};
+}
+
+
+// EQimZstViewScales.cpp
+std::string EQimZstView::formatVol(float) {
+    return {};
+}
+std::string EQimZstView::GetJsHq(int32_t) {
+    return {};
+}
+bool EQimZstView::IsJjzqflag() {
+    return false;
+}
+void EQimZstView::calIt() {}
+void EQimZstView::calZB2() {}
+
+
+// EQimZstViewLayout.cpp
+void EQimZstView::OnReSize() {}
+
+
+// EQimZstViewModes.cpp
+bool EQimZstView::GetJhjj_GnFlag() {
+    return false;
+}
+bool EQimZstView::IsJhjjFlag() {
+    return false;
+}
+bool EQimZstView::IsJhjjFlag2() {
+    return false;
+}
+bool EQimZstView::IsZstJhjjFlag() {
+    return false;
+}
+bool EQimZstView::IsNeedQueryJhjj(int32_t) {
+    return false;
+}
+void EQimZstView::showJhjj(const std::vector<Jhjj_Unit>&) {}
+void EQimZstView::HideJhjjFlag() {}
+void EQimZstView::OnclickJhjj() {}
+void EQimZstView::showPzxh(const std::vector<Signal_Unit>&) {}
+void EQimZstView::ShowHideJhjjIcon() {}
+void EQimZstView::OnShowHideJhjj() {}
+bool EQimZstView::IsRightLay() {
+    return false;
+}
+bool EQimZstView::IsRightLay2() {
+    return false;
+}
+bool EQimZstView::IsVolInStock(const std::string&) {
+    return false;
+}
+bool EQimZstView::IsNowZstGn() {
+    return false;
+}
+bool EQimZstView::IsPtInRect(tk::CPoint, const tk::CRect&) {
+    return false;
+}
+bool EQimZstView::IsPtInRect2(tk::CPoint, const tk::CRect&, float) {
+    return false;
+}
+float EQimZstView::Get5Rate(float) {
+    return 0;
+}
+int64_t EQimZstView::determineCameraDirectionIfNeeded(tk::CPoint) {
+    return 0;
+}
+float EQimZstView::GetZstHeight() {
+    return 0;
+}
+int32_t EQimZstView::GetLrIconFlag() {
+    return 0;
+}
+void EQimZstView::AddMmpView(tk::CView*, tk::CView*, tk::CView*) {}
+void EQimZstView::RemoveMMP() {}
+void EQimZstView::OnPkSegChange(int32_t) {}
+void EQimZstView::SetMmpIndex(int32_t) {}
+void EQimZstView::HideFtFlag(bool) {}
+void EQimZstView::SetVertFullMode(bool) {}
+void EQimZstView::SetMineflag(bool) {}
+void EQimZstView::InitZst() {}
+void EQimZstView::ReinitWithBackColor() {}
+void EQimZstView::ClearFullTip() {}
+int32_t EQimZstView::GetSegNum() {
+    return 0;
+}
+int32_t EQimZstView::GetPeriod() {
+    return 0;
+}
+void EQimZstView::OnHisZst() {}
+void EQimZstView::OnHideHisZst() {}
+tk::CView* EQimZstView::GetAboveView() {
+    return nullptr;
+}
+bool EQimZstView::IsNoDpydAxis() {
+    return false;
+}
+void EQimZstView::CacheViewImg(bool) {}
+void EQimZstView::GenDropDownList() {}
+void EQimZstView::OnClickFz() {}
+void EQimZstView::OnDragZst(tk::CPoint) {}
+void EQimZstView::OnDragKLine(tk::CPoint) {}
+
+
+// EQimZstViewMapping.cpp
+float EQimZstView::getYFromValue(float, int32_t) {
+    return 0;
+}
+float EQimZstView::getYFromValue1(float, int32_t, int32_t) {
+    return 0;
+}
+float EQimZstView::getYFromValue9(float, int32_t) {
+    return 0;
+}
+float EQimZstView::getYFromValue11(float, float) {
+    return 0;
+}
+float EQimZstView::getCCLYFromValue(float) {
+    return 0;
+}
+float EQimZstView::getYPriceFromValue(float) {
+    return 0;
+}
+float EQimZstView::getYPriceFromValue1(float, int32_t) {
+    return 0;
+}
+std::string EQimZstView::getTimeFromMinute(int32_t) {
+    return {};
+}
+
+
+// EQimZstViewGeometry.cpp
+tk::CRect EQimZstView::GetZbRect(int32_t) {
+    return {};
+}
+tk::CRect EQimZstView::GetZstZbRect(int32_t) {
+    return {};
+}
+float EQimZstView::GetNoffset1() {
+    return 0;
+}
+float EQimZstView::GetNoffset2() {
+    return 0;
+}
+float EQimZstView::GetZtZbTop() {
+    return 0;
+}
+float EQimZstView::GetZtZbBottom() {
+    return 0;
+}
+float EQimZstView::GetZtZbHeight() {
+    return 0;
+}
+float EQimZstView::GetZbTop() {
+    return 0;
+}
+float EQimZstView::GetZbBottom() {
+    return 0;
+}
+float EQimZstView::GetZbHeight() {
+    return 0;
+}
+int32_t EQimZstView::GetFtNum() {
+    return 0;
+}
+float EQimZstView::getZBYPos2(int32_t, int32_t, float) {
+    return 0;
+}
+float EQimZstView::getZBYPos(int32_t, int32_t, float) {
+    return 0;
+}
+float EQimZstView::GetZbValue(const zb_Unit&, int32_t) {
+    return 0;
+}
+bool EQimZstView::IsNanZb(const zb_Unit&, int32_t) {
+    return false;
+}
+bool EQimZstView::IsRectCross(const tk::CRect&, const tk::CRect&) {
+    return false;
+}
+
+
+// EQimZstViewPaint.cpp
+void EQimZstView::DrawRect(tk::IDrawContext&, const tk::CRect&) {
+    preUpdate();
+}
+
+
+// EQimZstViewGrid.cpp
+void EQimZstView::DrawZstGrid(tk::IDrawContext&, const tk::CRect&, int16_t, bool, float) {}
+
+// clang-format on
