@@ -212,6 +212,8 @@ void EQimZstView::DrawRect(tk::IDrawContext&, const tk::CRect&) {
 
 
 // EQimZstViewGrid.cpp
-void EQimZstView::DrawZstGrid(tk::IDrawContext&, const tk::CRect&, int16_t, bool, float) {}
+bool EQimZstView::DrawZstGrid(tk::IDrawContext&, const tk::CRect&, int16_t, bool, float) {
+    return true;
+}
 
 // clang-format on
