@@ -204,16 +204,4 @@ bool EQimZstView::IsRectCross(const tk::CRect&, const tk::CRect&) {
     return false;
 }
 
-
-// EQimZstViewPaint.cpp
-void EQimZstView::DrawRect(tk::IDrawContext&, const tk::CRect&) {
-    preUpdate();
-}
-
-
-// EQimZstViewGrid.cpp
-bool EQimZstView::DrawZstGrid(tk::IDrawContext&, const tk::CRect&, int16_t, bool, float) {
-    return true;
-}
-
 // clang-format on
