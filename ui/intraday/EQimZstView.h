@@ -280,9 +280,10 @@ public:
     // Paint pass (EQimZstViewPaint.cpp) and its grid step
     // (EQimZstViewGrid.cpp): frames, horizontal lines and time separators of
     // the price pane rectangle p0 for market type nMarketType; fBase is the
-    // strip's width in units (0 when hidden).
+    // strip's width in units (0 when hidden). The grid answers false when
+    // the pass ends with it (multi-day mode without a day).
     void DrawRect(tk::IDrawContext& ctx, const tk::CRect& rDirty) override;
-    void DrawZstGrid(tk::IDrawContext& ctx, const tk::CRect& p0, int16_t nMarketType, bool bJhjj,
+    bool DrawZstGrid(tk::IDrawContext& ctx, const tk::CRect& p0, int16_t nMarketType, bool bJhjj,
                      float fBase);
 
     // ------------------------------------------------------------------
