@@ -6,40 +6,6 @@
 // clang-format off
 // (kept off so that the two blank lines between groups stay)
 
-// EQimZstViewIntake.cpp
-void EQimZstView::showMinute(const std::vector<Minute_Unit>&, const EQimSinHqInfo*) {}
-void EQimZstView::showMinute2(const std::vector<Minute_Unit>&, const EQimSinHqInfo*) {}
-void EQimZstView::showHisMinute(const std::vector<Minute_Unit>&, const EQimSinHqInfo*, int32_t) {}
-void EQimZstView::showHisMinute2(const std::vector<Minute_Unit>&, const EQimSinHqInfo*, int32_t) {}
-void EQimZstView::showMinute_LayZs(const std::vector<Minute_Unit>&, const EQimSinHqInfo*) {}
-void EQimZstView::cleanlaydata() {}
-void EQimZstView::sethisflag(bool, const std::string&) {}
-void EQimZstView::ResetLayLabel() {}
-bool EQimZstView::isggl2flag() {
-    return false;
-}
-int16_t EQimZstView::getMarketTypeFromSetCode(int16_t) {
-    return 0;
-}
-std::string EQimZstView::trim(const std::optional<std::string>&) {
-    return {};
-}
-
-
-// EQimZstViewScales.cpp
-std::string EQimZstView::formatVol(float) {
-    return {};
-}
-std::string EQimZstView::GetJsHq(int32_t) {
-    return {};
-}
-bool EQimZstView::IsJjzqflag() {
-    return false;
-}
-void EQimZstView::calIt() {}
-void EQimZstView::calZB2() {}
-
-
 // EQimZstViewLayout.cpp
 void EQimZstView::OnReSize() {}
 

@@ -1,0 +1,44 @@
+// The minute fixtures of the intraday chart tests (tests/ui/intraday/
+// fixtures/*.txt), a plain text format of our own, one item per line:
+//   # a comment                       (blank lines are skipped too)
+//   quote <field> <value>             a field of the quote snapshot
+//   day <yyyymmdd>                    starts a day (minutes before the
+//                                     first "day" belong to an undated day)
+//   HH:MM now average nowvol [volinstock]
+// Hours of 24 and above are after midnight (26:30 is minute 1590), as the
+// host numbers the night session. The quote fields: setcode, gpcode,
+// gpname, closeP, openP, maxP, minP, nowP, volume, amount, fztj, fdtj,
+// fjj, xsflag, dataPreMac, zsflag, ndelaymin, J_hy.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/quote/EQimSinHqInfo.h"
+#include "ui/quote/SeriesUnits.h"
+
+struct ZstFixtureDay {
+    int32_t nDate = 0;  // 0 for the undated day
+    std::vector<Minute_Unit> minutes;
+};
+
+struct ZstFixture {
+    EQimSinHqInfo quote;
+    std::vector<ZstFixtureDay> days;  // in file order
+
+    // Every day's minutes in file order, one array.
+    std::vector<Minute_Unit> Minutes() const;
+    // The date of the first day (0 when undated or without days).
+    int32_t Date() const { return days.empty() ? 0 : days.front().nDate; }
+};
+
+// The fixture of the text; nullopt with the line number and reason in
+// *pError for a line it cannot read.
+std::optional<ZstFixture> ParseZstFixture(std::string_view text, std::string* pError = nullptr);
+
+// The fixture file of that name in tests/ui/intraday/fixtures/; adds a test
+// failure and answers an empty fixture when it is missing or unreadable.
+ZstFixture LoadZstFixture(const std::string& name);
