@@ -56,6 +56,8 @@
 // getYFromValue9:pOrv:, getYFromValue11:pOrv:       getYFromValue9, getYFromValue11
 // getCCLYFromValue:, getYPriceFromValue:            getCCLYFromValue, getYPriceFromValue
 // getYPriceFromValue1:day:, getTimeFromMinute:      getYPriceFromValue1, getTimeFromMinute
+// (day length, minute slots, step, x of a minute)  GetZstDayMinLen, GetZstMinuteNum,
+//                                                   GetZstMinuteStep, GetXFromMinuteIndex
 // drawRect:                                         DrawRect
 // (the grid step of drawRect:)                      DrawZstGrid
 // --- minute intake, value texts, scales, range
@@ -261,7 +263,10 @@ public:
     void OnReSize();
 
     // Value-to-position mapping (EQimZstViewMapping.cpp). pOrv: > 0 price
-    // pane, 0 volume pane, −n a bar in a call-auction strip n high.
+    // pane, 0 volume pane, −n a bar in a call-auction strip n high. A y is
+    // finite, or the invalid-value marker for a value that cannot be placed
+    // (NaN among them): test it with FmlIsValid. A bar length is finite (0
+    // when it cannot be measured); a price is 0 for a y that gives none.
     float getYFromValue(float fValue, int32_t pOrv);
     float getYFromValue1(float fValue, int32_t pOrv, int32_t nDay);
     float getYFromValue9(float fValue, int32_t pOrv);
@@ -270,6 +275,20 @@ public:
     float getYPriceFromValue(float fY);
     float getYPriceFromValue1(float fY, int32_t nDay);
     std::string getTimeFromMinute(int32_t nMinute);
+    // Minutes of one day of the multi-day chart: jyminlen when above 0, else
+    // the trading day's minutes, else 240. The x of a minute and the day
+    // breaks of the multi-day walks both count with it.
+    int32_t GetZstDayMinLen();
+    // Minute slots across the plot: the trading day (+30 for bond
+    // repurchase with the setting), with the call-auction strip's share when
+    // bJhjj, or five days in multi-day mode.
+    double GetZstMinuteNum(bool bJhjj);
+    // The minute step m_pos: plot width / GetZstMinuteNum, or the plot width
+    // when that is 0; always finite.
+    float GetZstMinuteStep(bool bJhjj);
+    // x of minute index i with m_pos, right of the strip when bJhjj, never
+    // beyond viewWidth − m_nrightblank; always finite.
+    float GetXFromMinuteIndex(int32_t nIndex, bool bJhjj);
 
     // Paint pass (EQimZstViewPaint.cpp) and its grid step
     // (EQimZstViewGrid.cpp): frames, horizontal lines and time separators of
