@@ -30,6 +30,7 @@ struct Layout {
     int32_t nFtMaxIndex = 0;
     bool bBrkfSetting = false;
     int32_t nFtNum = 2;
+    bool bStrip = false;
 };
 
 // Settings the cases change, put back afterwards (the hub's record is shared).
@@ -40,8 +41,12 @@ public:
           m_bBrkf(s.bbrkfflag()),
           m_bNoYx(s.bnoyxztzb()),
           m_nFt(s.nftnum_zst()),
-          m_nGgFt(s.nftnum_ggzst()) {}
+          m_nGgFt(s.nftnum_ggzst()),
+          m_bJhjjShow(s.bJhjj_showflag()),
+          m_bJhjjVert(s.bJhjj_gnflag_vert()) {}
     ~SettingsScope() {
+        m_s.setBJhjj_showflag(m_bJhjjShow);
+        m_s.setBJhjj_gnflag_vert(m_bJhjjVert);
         m_s.setBbrkfflag(m_bBrkf);
         m_s.setBnoyxztzb(m_bNoYx);
         m_s.setNftnum_zst(m_nFt);
@@ -54,6 +59,8 @@ private:
     int8_t m_bNoYx;
     int32_t m_nFt;
     int32_t m_nGgFt;
+    int8_t m_bJhjjShow;
+    int8_t m_bJhjjVert;
 };
 
 class ZstGeometry : public ZstViewTest {
@@ -72,14 +79,18 @@ protected:
 
     // Width 800, blanks 3 and 35 (x 3, width 762), caption row 16, row
     // unit 50 (price pane 200, sub-panes 100), not on the stock page.
+    // The call-auction strip stays off unless a case turns it on; the
+    // strip's queries lay the view out when its state changes, so the
+    // metrics are set after they have settled.
     void Apply(const Layout& l) {
         EQimZstView& v = *view;
-        v.viewWidth = 800;
-        v.m_nleftblank = 3;
-        v.m_nrightblank = 35;
-        v.titleHeight = 16;
-        v.perSecHeight = 50;
         v.m_bggflag = false;
+        // The strip: a Shanghai A share with the function and the display on.
+        v.m_bnojhjjflag = !l.bStrip;
+        v.m_gglb = "AGG";
+        v.m_nsetcode = 1;
+        v.m_custom->setBJhjj_showflag(1);
+        v.m_custom->setBJhjj_gnflag_vert(1);
         v.m_bqimvertmode = l.bVert;
         v.m_bsmallqimvertflag = l.bSmallVert;
         v.m_bheriflag = l.bHeri;
@@ -95,6 +106,14 @@ protected:
         v.m_custom->setBbrkfflag(l.bBrkfSetting ? 1 : 0);
         v.m_custom->setBnoyxztzb(0);
         v.m_custom->setNftnum_zst(l.nFtNum);
+        v.IsJhjjFlag();
+        v.viewWidth = 800;
+        v.m_nleftblank = 3;
+        v.m_nrightblank = 35;
+        v.titleHeight = 16;
+        v.perSecHeight = 50;
+        v.mySecWidth = 20;
+        v.m_fbaserate = 2;
     }
 
     tk::TRef<EQimZstView> view;
@@ -165,6 +184,10 @@ TEST_F(ZstGeometry, PaneRectangles) {
         {"sub-panes hidden",
          make([](Layout& l) { l.bHideFt = true; }),
          {R(3, 16, 762, 200), zero, zero, zero, zero, zero}},
+        // The strip of 2 units of 20 at the left of every pane.
+        {"call-auction strip",
+         make([](Layout& l) { l.bStrip = true; }),
+         {R(43, 16, 722, 200), R(43, 216, 722, 100), zero, zero, zero, zero}},
         {"vertical with three sub-panes",
          make([](Layout& l) { l.bVert = true, l.nFtNum = 3; }),
          {R(3, 21, 762, 200), R(3, 252, 762, 100), R(3, 371, 762, 100), R(3, 490, 762, 100), zero,

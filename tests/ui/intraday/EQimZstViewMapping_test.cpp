@@ -19,6 +19,12 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 // volumes up to 1000, call-auction volumes up to 1000, open interest 1000
 // to 2000.
 void PlainLayout(EQimZstView& v) {
+    // No call-auction strip; its queries settle before the metrics are set
+    // (they lay the view out when its state changes).
+    v.m_bnojhjjflag = true;
+    v.m_bbrkfmode = false;
+    v.m_bheriflag = false;
+    v.IsJhjjFlag();
     v.viewWidth = 800;
     v.viewHeight = 500;
     v.m_nleftblank = 3;
