@@ -56,6 +56,8 @@
 // getYFromValue9:pOrv:, getYFromValue11:pOrv:       getYFromValue9, getYFromValue11
 // getCCLYFromValue:, getYPriceFromValue:            getCCLYFromValue, getYPriceFromValue
 // getYPriceFromValue1:day:, getTimeFromMinute:      getYPriceFromValue1, getTimeFromMinute
+// (day length, minute slots, step, x of a minute)  GetZstDayMinLen, GetZstMinuteNum,
+//                                                   GetZstMinuteStep, GetXFromMinuteIndex
 // drawRect:                                         DrawRect
 // (the grid step of drawRect:)                      DrawZstGrid
 // --- minute intake, value texts, scales, range
@@ -96,6 +98,7 @@
 // OnDragZst:, OnDragKLine:                          OnDragZst, OnDragKLine
 // --- later work, called at named points (empty bodies until it lands)
 // layoutLabel, GenZbName, SetInitZb:index:, ResetMenu        the same
+// RelayoutLabel                                              RelayoutLabel
 // setTimeAxiesLabel, OnResizeZb, UpdateLrFrame               the same
 // ShowLeftRightIcon3:flag2:, AutoProcessTitle, showCrossInfo:  ShowLeftRightIcon3, AutoProcessTitle, showCrossInfo
 // CloseZstCrosss, calZBFromTcalc                             the same
@@ -144,8 +147,20 @@ class QIMCoreSDKDelegateios;
 class QimVCProtocol;
 class ZstDelegate;
 class FxtDelegate;
-class QimZstFsViewDelegate;
-class ZstFeedBackDdeDelegate;
+
+// Optional feedback of a host that shows the chart full-screen or follows
+// its cursor and call-auction switch; nothing in the program sets them.
+class QimZstFsViewDelegate {
+public:
+    virtual ~QimZstFsViewDelegate() = default;
+    virtual void ShowZstFsView(bool bShow) { (void)bShow; }
+};
+class ZstFeedBackDdeDelegate {
+public:
+    virtual ~ZstFeedBackDdeDelegate() = default;
+    virtual void UpdateCrossInfo(bool bShow, float fXPos) { (void)bShow, (void)fXPos; }
+    virtual void OnZstJhjjClick() {}
+};
 
 // One minute entry of the multi-day answer (14 bytes packed; not read by
 // the view).
@@ -248,7 +263,10 @@ public:
     void OnReSize();
 
     // Value-to-position mapping (EQimZstViewMapping.cpp). pOrv: > 0 price
-    // pane, 0 volume pane, −n a bar in a call-auction strip n high.
+    // pane, 0 volume pane, −n a bar in a call-auction strip n high. A y is
+    // finite, or the invalid-value marker for a value that cannot be placed
+    // (NaN among them): test it with FmlIsValid. A bar length is finite (0
+    // when it cannot be measured); a price is 0 for a y that gives none.
     float getYFromValue(float fValue, int32_t pOrv);
     float getYFromValue1(float fValue, int32_t pOrv, int32_t nDay);
     float getYFromValue9(float fValue, int32_t pOrv);
@@ -257,13 +275,28 @@ public:
     float getYPriceFromValue(float fY);
     float getYPriceFromValue1(float fY, int32_t nDay);
     std::string getTimeFromMinute(int32_t nMinute);
+    // Minutes of one day of the multi-day chart: jyminlen when above 0, else
+    // the trading day's minutes, else 240. The x of a minute and the day
+    // breaks of the multi-day walks both count with it.
+    int32_t GetZstDayMinLen();
+    // Minute slots across the plot: the trading day (+30 for bond
+    // repurchase with the setting), with the call-auction strip's share when
+    // bJhjj, or five days in multi-day mode.
+    double GetZstMinuteNum(bool bJhjj);
+    // The minute step m_pos: plot width / GetZstMinuteNum, or the plot width
+    // when that is 0; always finite.
+    float GetZstMinuteStep(bool bJhjj);
+    // x of minute index i with m_pos, right of the strip when bJhjj, never
+    // beyond viewWidth − m_nrightblank; always finite.
+    float GetXFromMinuteIndex(int32_t nIndex, bool bJhjj);
 
     // Paint pass (EQimZstViewPaint.cpp) and its grid step
     // (EQimZstViewGrid.cpp): frames, horizontal lines and time separators of
     // the price pane rectangle p0 for market type nMarketType; fBase is the
-    // strip's width in units (0 when hidden).
+    // strip's width in units (0 when hidden). The grid answers false when
+    // the pass ends with it (multi-day mode without a day).
     void DrawRect(tk::IDrawContext& ctx, const tk::CRect& rDirty) override;
-    void DrawZstGrid(tk::IDrawContext& ctx, const tk::CRect& p0, int16_t nMarketType, bool bJhjj,
+    bool DrawZstGrid(tk::IDrawContext& ctx, const tk::CRect& p0, int16_t nMarketType, bool bJhjj,
                      float fBase);
 
     // ------------------------------------------------------------------
@@ -363,6 +396,7 @@ public:
     // Later work called at named points: empty until it lands
     // (EQimZstView.cpp).
     void layoutLabel();
+    void RelayoutLabel();
     void GenZbName();
     void SetInitZb(const std::string& name, int32_t nIndex);
     void ResetMenu();
@@ -453,6 +487,9 @@ public:
     int32_t nlastsecwidth = -1;
     float m_pos = 1;
     float m_nStartPosX = 0;
+    // Layout passes run so far, nested ones included (read by the log and
+    // the tests).
+    int32_t m_nlayoutpasses = 0;
     // The call-auction icon's alpha (set by the broker layout) and the icon.
     float m_fjhjjviewalpha = 0;
     tk::TRef<QimNSImageView> m_pjhjjview;
