@@ -92,6 +92,4 @@ void EQimZstView::OnClickFz() {}
 void EQimZstView::OnDragZst(tk::CPoint) {}
 void EQimZstView::OnDragKLine(tk::CPoint) {}
 
-
-
 // clang-format on
