@@ -668,6 +668,14 @@ public:
     tk::TRef<NSLabelEx> hyTitle, hyValue, hisdate;
     std::vector<std::string> hyTitleArray;  // industry names, 1-based by number
 
+    // --- Further periods behind "周期" (the buttons and period work) -------
+    // One element per row: the title, its action key, its count as text.
+    std::vector<std::string> m_fzarr;
+    std::vector<std::string> m_fzhtmlarr;
+    std::vector<std::string> m_fzvaluearr;
+    // The dimming overlay shown with the list (its delegate is the view).
+    tk::TRef<QimAlphaView> m_alphaView;
+
 private:
     // Registers the five observers; RemoveObservers ends them.
     void AddObservers();
