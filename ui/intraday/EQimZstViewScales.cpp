@@ -558,7 +558,9 @@ void EQimZstView::calIt() {
     SetText(aLMidZf.get(), ChangeOf(bHideBottom, lmidText));
     SetText(aMinP.get(), minText);
     SetText(aMinZf.get(), ChangeOf(bHideBottom, minText));
-    const double fBase = m_bduorzst ? (m_dMinPrice + m_dMaxPrice) * 0.5 : fClose;
+    // In double: the sum of two large prices overflows a float.
+    const double fBase =
+        m_bduorzst ? (static_cast<double>(m_dMinPrice) + m_dMaxPrice) * 0.5 : fClose;
     SetText(aBaseP.get(),
             Shown(fBase < kUsable || m_bnoaxisflag || bNoPrice || bNoDpyd || m_bsmallxcmode,
                   Price(fBase)));

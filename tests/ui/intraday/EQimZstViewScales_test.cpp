@@ -62,18 +62,7 @@ protected:
         ZstViewTest::TearDown();
     }
 
-    // The value labels the label work will make, made here so the pass
-    // has somewhere to write.
-    void GiveLabels() {
-        for (tk::TRef<NSLabelEx>* pLabel :
-             {&view->aMaxP, &view->aHMidP, &view->aBaseP, &view->aLMidP, &view->aMinP,
-              &view->aMaxZf, &view->aHMidZf, &view->aLMidZf, &view->aMinZf, &view->aMaxV,
-              &view->aMidV, &view->lTime, &view->lNow, &view->lAve, &view->lZaf, &view->lVol,
-              &view->CCLLabel, &view->CCLValue, &view->afullTip}) {
-            *pLabel = tk::MakeRef<NSLabelEx>(tk::CRect(0, 0, 190, 15));
-            view->AddSubview(pLabel->get());
-        }
-    }
+    void GiveLabels() { GiveValueLabels(*view); }
 
     tk::TRef<EQimZstView> view;
 
@@ -236,6 +225,16 @@ TEST_F(ZstScales, ScaleFieldsStayFiniteOnExtremeValues) {
                 EXPECT_TRUE(std::isfinite(f)) << f;
         }
     }
+    // The multi-day base price halfway between two prices near the top of
+    // the float range is still a number.
+    GiveLabels();
+    view->m_custom->setM_nzst_cordsys(0);
+    view->m_bduorzst = true;
+    view->currInfo = Quote(1, 3e38F, 3e38F, 3e38F);
+    view->m_MinuteData = {Minute(570, 3e38F, 3e38F, 1)};
+    view->calIt();
+    EXPECT_EQ(view->aBaseP->text().find("inf"), std::string::npos) << view->aBaseP->text();
+    EXPECT_FALSE(view->aBaseP->text().empty());
 }
 
 TEST_F(ZstScales, VolumeTextsAndTheFundTest) {

@@ -168,3 +168,28 @@ ZstFixture LoadZstFixture(const std::string& name) {
     }
     return *fixture;
 }
+
+namespace {
+
+std::vector<tk::TRef<NSLabelEx>*> ValueLabels(EQimZstView& v) {
+    return {&v.aMaxP,    &v.aHMidP,  &v.aBaseP,  &v.aLMidP,  &v.aMinP,     &v.aMaxZf,
+            &v.aHMidZf,  &v.aLMidZf, &v.aMinZf,  &v.aMaxV,   &v.aMidV,     &v.lTime,
+            &v.lNow,     &v.lAve,    &v.lZaf,    &v.lVol,    &v.CCLLabel,  &v.CCLValue,
+            &v.afullTip, &v.hyTitle, &v.hyValue, &v.hisdate, &v.m_cjllabel};
+}
+
+}  // namespace
+
+void GiveValueLabels(EQimZstView& view) {
+    for (tk::TRef<NSLabelEx>* pLabel : ValueLabels(view)) {
+        *pLabel = tk::MakeRef<NSLabelEx>(tk::CRect(0, 0, 190, 15));
+        view.AddSubview(pLabel->get());
+    }
+}
+
+std::vector<std::string> ValueLabelTexts(EQimZstView& view) {
+    std::vector<std::string> texts;
+    for (tk::TRef<NSLabelEx>* pLabel : ValueLabels(view))
+        if (*pLabel) texts.push_back((*pLabel)->text());
+    return texts;
+}

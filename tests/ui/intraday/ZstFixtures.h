@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ui/intraday/EQimZstView.h"
 #include "ui/quote/EQimSinHqInfo.h"
 #include "ui/quote/SeriesUnits.h"
 
@@ -42,3 +43,11 @@ std::optional<ZstFixture> ParseZstFixture(std::string_view text, std::string* pE
 // The fixture file of that name in tests/ui/intraday/fixtures/; adds a test
 // failure and answers an empty fixture when it is missing or unreadable.
 ZstFixture LoadZstFixture(const std::string& name);
+
+// Makes the value and caption labels of the view that the label work will
+// make (axis prices, changes and volumes, the last minute's captions, the
+// notice, the industry and history captions), as sub-views 190 × 15, so
+// the value pass and the intake have somewhere to write.
+void GiveValueLabels(EQimZstView& view);
+// The texts of those labels.
+std::vector<std::string> ValueLabelTexts(EQimZstView& view);
