@@ -7,93 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "tests/ui/intraday/ZstViewFixture.h"
+#include "tests/ui/intraday/ZstBaselineFixture.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/config/EQimGetData.h"
 #include "ui/config/PositionInfo.h"
 #include "ui/intraday/EQimZstView.h"
-#include "ui/quote/hub/QIMCoreSDKDelegateios.h"
 
 namespace {
 
-// The settings the layout reads, put back after each case (the hub's
-// settings object is shared by the whole binary).
-class LayoutSettings {
-public:
-    explicit LayoutSettings(CustomSetting& c, EQimGetData* pColours)
-        : m_c(c),
-          m_pColours(pColours),
-          m_bBrkf(c.bbrkfflag()),
-          m_bXcssxs(c.m_bxcssxsflag()),
-          m_bFxtlsText(c.m_bfxtls_textflag()),
-          m_bLayzs(c.blayzs_gnflag()),
-          m_bShowLr(c.m_bshowlrflag()),
-          m_nFtnum(c.nftnum_zst()),
-          m_nFtnumGg(c.nftnum_ggzst()),
-          m_bJhjjShow(c.bJhjj_showflag()),
-          m_bJhjjHeri(c.bJhjj_gnflag_heri()),
-          m_bJhjjVert(c.bJhjj_gnflag_vert()),
-          m_nStyle(pColours ? pColours->m_nstyle() : 0) {
-        // A known baseline: no broker edition, no strip, two sub-panes.
-        c.setBbrkfflag(0);
-        c.setM_bxcssxsflag(0);
-        c.setM_bfxtls_textflag(0);
-        c.setBlayzs_gnflag(0);
-        c.setM_bshowlrflag(1);
-        c.setNftnum_zst(2);
-        c.setBJhjj_showflag(1);
-        c.setBJhjj_gnflag_heri(0);
-        c.setBJhjj_gnflag_vert(0);
-        if (pColours) pColours->setM_nstyle(1);
-    }
-    ~LayoutSettings() {
-        m_c.setBbrkfflag(m_bBrkf);
-        m_c.setM_bxcssxsflag(m_bXcssxs);
-        m_c.setM_bfxtls_textflag(m_bFxtlsText);
-        m_c.setBlayzs_gnflag(m_bLayzs);
-        m_c.setM_bshowlrflag(m_bShowLr);
-        m_c.setNftnum_zst(m_nFtnum);
-        m_c.setNftnum_ggzst(m_nFtnumGg);
-        m_c.setBJhjj_showflag(m_bJhjjShow);
-        m_c.setBJhjj_gnflag_heri(m_bJhjjHeri);
-        m_c.setBJhjj_gnflag_vert(m_bJhjjVert);
-        if (m_pColours) m_pColours->setM_nstyle(m_nStyle);
-    }
-    LayoutSettings(const LayoutSettings&) = delete;
-    LayoutSettings& operator=(const LayoutSettings&) = delete;
-
-private:
-    CustomSetting& m_c;
-    EQimGetData* m_pColours;
-    int8_t m_bBrkf, m_bXcssxs, m_bFxtlsText, m_bLayzs, m_bShowLr;
-    int32_t m_nFtnum, m_nFtnumGg;
-    int8_t m_bJhjjShow, m_bJhjjHeri, m_bJhjjVert;
-    int32_t m_nStyle;
-};
-
-class ZstLayout : public ZstViewTest {
-protected:
-    void SetUp() override {
-        ZstViewTest::SetUp();
-        Baseline();
-        view = MakeView();
-    }
-    void TearDown() override {
-        view = nullptr;
-        settings.reset();
-        ZstViewTest::TearDown();
-    }
-    void Frame(double w, double h) { view->SetFrame(tk::CRect(0, 0, w, h)); }
-    // The settings put back to the baseline (before a view is made).
-    void Baseline() {
-        settings.reset();
-        settings.emplace(*ZstTestCore()->GetCustomSetting(),
-                         ZstTestCore()->GetFxtColorData().get());
-    }
-
-    tk::TRef<EQimZstView> view;
-    std::optional<LayoutSettings> settings;
-};
+using ZstLayout = ZstBaselineTest;
 
 using Setup = std::function<void(EQimZstView&, CustomSetting&)>;
 
