@@ -515,6 +515,7 @@ void EQimZstView::predealloc() {
 // page's notifications fill these bodies.
 
 void EQimZstView::layoutLabel() {}
+void EQimZstView::RelayoutLabel() {}
 void EQimZstView::GenZbName() {}
 void EQimZstView::SetInitZb(const std::string&, int32_t) {}
 void EQimZstView::ResetMenu() {}

@@ -98,6 +98,7 @@
 // OnDragZst:, OnDragKLine:                          OnDragZst, OnDragKLine
 // --- later work, called at named points (empty bodies until it lands)
 // layoutLabel, GenZbName, SetInitZb:index:, ResetMenu        the same
+// RelayoutLabel                                              RelayoutLabel
 // setTimeAxiesLabel, OnResizeZb, UpdateLrFrame               the same
 // ShowLeftRightIcon3:flag2:, AutoProcessTitle, showCrossInfo:  ShowLeftRightIcon3, AutoProcessTitle, showCrossInfo
 // CloseZstCrosss, calZBFromTcalc                             the same
@@ -146,8 +147,20 @@ class QIMCoreSDKDelegateios;
 class QimVCProtocol;
 class ZstDelegate;
 class FxtDelegate;
-class QimZstFsViewDelegate;
-class ZstFeedBackDdeDelegate;
+
+// Optional feedback of a host that shows the chart full-screen or follows
+// its cursor and call-auction switch; nothing in the program sets them.
+class QimZstFsViewDelegate {
+public:
+    virtual ~QimZstFsViewDelegate() = default;
+    virtual void ShowZstFsView(bool bShow) { (void)bShow; }
+};
+class ZstFeedBackDdeDelegate {
+public:
+    virtual ~ZstFeedBackDdeDelegate() = default;
+    virtual void UpdateCrossInfo(bool bShow, float fXPos) { (void)bShow, (void)fXPos; }
+    virtual void OnZstJhjjClick() {}
+};
 
 // One minute entry of the multi-day answer (14 bytes packed; not read by
 // the view).
@@ -383,6 +396,7 @@ public:
     // Later work called at named points: empty until it lands
     // (EQimZstView.cpp).
     void layoutLabel();
+    void RelayoutLabel();
     void GenZbName();
     void SetInitZb(const std::string& name, int32_t nIndex);
     void ResetMenu();
@@ -473,6 +487,13 @@ public:
     int32_t nlastsecwidth = -1;
     float m_pos = 1;
     float m_nStartPosX = 0;
+    // Layout passes run so far, nested ones included (read by the log and
+    // the tests).
+    int32_t m_nlayoutpasses = 0;
+    // Size of the close button's image ("sclose" of the skin, else of the
+    // application), read at the first pass that shows the button: the skin
+    // reads its files at every request. A scheme change drops it.
+    std::optional<tk::CSize> m_closeimagesize;
     // The call-auction icon's alpha (set by the broker layout) and the icon.
     float m_fjhjjviewalpha = 0;
     tk::TRef<QimNSImageView> m_pjhjjview;

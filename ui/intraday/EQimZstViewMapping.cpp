@@ -94,10 +94,8 @@ float StripBar(const EQimZstView& v, float fValue, float n) {
 // extension; 0 without a container or a session record.
 int32_t TradingMinutes(EQimZstView& v) {
     if (v.m_delegate == nullptr) return 0;
-    const int32_t nSetcode = v.currInfo ? v.currInfo->setcode : v.m_nsetcode;
-    std::string code = v.m_zqdm;
-    if (v.currInfo && v.currInfo->gpcode) code = v.trim(v.currInfo->gpcode);
-    int32_t n = v.m_delegate->getTimeDistanceWithMarketID(static_cast<uint8_t>(nSetcode), code);
+    int32_t n =
+        v.m_delegate->getTimeDistanceWithMarketID(static_cast<uint8_t>(v.m_nsetcode), v.m_zqdm);
     if (IsBondRepurchase(v.m_zqlb) && v.m_custom && v.m_custom->m_bzqhg_plustime() != 0)
         n += kZqhgExtraMinutes;
     return n;
