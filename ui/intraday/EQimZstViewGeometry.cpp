@@ -3,7 +3,6 @@
 // between them, and the placing of an indicator value inside a pane.
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "ui/config/CustomSetting.h"
 #include "ui/config/PositionInfo.h"
@@ -52,10 +51,10 @@ void PaneRange(const EQimZstView& v, int32_t nPane, float& fMax, float& fMin) {
     }
 }
 
-// The edge truncated towards zero, kept inside the int range.
+// The edge cut to a whole number towards zero (in double: no edge is out of
+// range).
 double TruncEdge(double f) {
-    constexpr double kLimit = std::numeric_limits<int32_t>::max();
-    return std::trunc(std::clamp(f, -kLimit, kLimit));
+    return std::trunc(f);
 }
 
 bool AllFinite(const tk::CRect& r) {

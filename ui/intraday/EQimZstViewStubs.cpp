@@ -6,5 +6,4 @@
 // clang-format off
 // (kept off so that the two blank lines between groups stay)
 
-
 // clang-format on

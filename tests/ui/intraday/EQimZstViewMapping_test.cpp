@@ -19,6 +19,12 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 // volumes up to 1000, call-auction volumes up to 1000, open interest 1000
 // to 2000.
 void PlainLayout(EQimZstView& v) {
+    // No call-auction strip; its queries settle before the metrics are set
+    // (they lay the view out when its state changes).
+    v.m_bnojhjjflag = true;
+    v.m_bbrkfmode = false;
+    v.m_bheriflag = false;
+    v.IsJhjjFlag();
     v.viewWidth = 800;
     v.viewHeight = 500;
     v.m_nleftblank = 3;
@@ -224,8 +230,18 @@ TEST_F(ZstMapping, PricesBackFromY) {
 
 TEST_F(ZstMapping, MinuteTexts) {
     const std::vector<std::pair<int32_t, std::string>> cases = {
-        {570, "09:30"}, {785, "13:05"},  {600, "10:00"},  {1530, "01:30"}, {0, "00:00"},
-        {545, "09:05"}, {1439, "23:59"}, {1440, "00:00"}, {1300, "21:40"}, {601, "10:01"},
+        {570, "09:30"},
+        {785, "13:05"},
+        {600, "10:00"},
+        {1530, "01:30"},
+        {0, "00:00"},
+        {545, "09:05"},
+        {1439, "23:59"},
+        {1440, "00:00"},
+        {1300, "21:40"},
+        {601, "10:01"},
+        // Bad minutes before midnight wrap into the day.
+        {-30, "23:30"},
     };
     for (const auto& [nMinute, text] : cases)
         EXPECT_EQ(view->getTimeFromMinute(nMinute), text) << nMinute;

@@ -1,0 +1,204 @@
+// The intraday chart view on a real display (Xvfb): a GTK window holding the
+// view fed the Shanghai day through its intake. The server's pixels at the
+// close line, a price point, a volume bar and the background equal the
+// headless drawing of the same window; a resize of the top level from
+// outside (what a window manager sends) runs one layout pass, and the screen
+// then equals the headless drawing at the new size.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/MainThread.h"
+#include "platform/SharedObjects.h"
+#include "platform/ui/RunLoopMainThread.h"
+#include "tests/support/ScratchDir.h"
+#include "tests/support/ScratchHome.h"
+#include "tests/ui/intraday/ZstFixtures.h"
+#include "tests/ui/shell/support/FakeSdkDelegate.h"
+#include "tests/ui/shell/support/ShippedHome.h"
+#include "tests/ui/shell/support/WindowImage.h"
+#include "ui/config/EQimGetData.h"
+#include "ui/config/timecfgInfo.h"
+#include "ui/intraday/EQimZstView.h"
+#include "ui/intraday/QimZstSessionTime.h"
+#include "ui/intraday/ZstDelegate.h"
+#include "ui/quote/QimQuoteHosts.h"
+#include "ui/quote/hub/QimCore.h"
+#include "ui/util/QimUtil.h"
+#include "ui/util/skin/QimColorSet.h"
+#include "ui/util/skin/QimSkinImages.h"
+// X11 last: its macros clash with names of the headers above.
+#include "tests/platform/ui/gtk/GtkTestSupport.h"
+
+namespace {
+
+using tk::CRect;
+
+constexpr int kSameColour = 2;
+constexpr int kWidth = 800;
+constexpr int kHeight = 500;
+
+// The hub's host: the skin's images and the main quote host's markets.
+class ZstGtkHost : public FakeSdkDelegate {
+public:
+    tk::TRef<tk::CImage> GetQimSkinImg2(const std::string& folder,
+                                        const std::string& name) override {
+        return QimSkinImages::GetQimSkinImg2(folder, name);
+    }
+    bool IsHsjSc(int32_t nMarket) override { return QimQuoteHosts::IsHsjSc(nMarket); }
+};
+
+// The view's container: the session times over the fixture table.
+class ZstGtkContainer : public ZstDelegate {
+public:
+    explicit ZstGtkContainer(std::shared_ptr<const timecfgInfo> pTable)
+        : m_times(std::move(pTable)) {}
+    int16_t getTimeDistanceWithMarketID(uint8_t nMarket, const std::string& pzdm) override {
+        return m_times.getTimeDistanceWithMarketID(nMarket, pzdm);
+    }
+    int16_t getValidTimeWithMarketID(uint8_t nMarket, platform::CValue& timeArray,
+                                     const std::string& pzdm) override {
+        return m_times.getValidTimeWithMarketID(nMarket, timeArray, pzdm);
+    }
+
+private:
+    QimZstSessionTime m_times;
+};
+
+// A point of the chart, in the view's (and the window content's) pixels.
+struct ChartPoint {
+    std::string name;
+    int x, y;
+};
+
+// The points compared: the close line where the day trades well above it,
+// a price point on a flat stretch, the middle of a volume bar centred in
+// its pixel column, and the left blank's background.
+std::vector<ChartPoint> ChosenPoints(EQimZstView& v) {
+    std::vector<ChartPoint> points;
+    const bool bJhjj = v.IsJhjjFlag();
+    const std::vector<Minute_Unit>& m = v.m_MinuteData;
+    auto px = [](float f) { return static_cast<int>(std::floor(f)); };
+
+    const float fMid = v.GetZtZbTop() + v.GetZtZbHeight() / 2;
+    const float xClose =
+        (v.GetXFromMinuteIndex(234, bJhjj) + v.GetXFromMinuteIndex(235, bJhjj)) / 2;
+    points.push_back({"close line", px(xClose), px(fMid)});
+
+    for (size_t i = 120; i + 1 < m.size(); ++i) {
+        if (m[i - 1].now == m[i].now && m[i].now == m[i + 1].now) {
+            const auto n = static_cast<int32_t>(i);
+            points.push_back({"price point", px(v.GetXFromMinuteIndex(n, bJhjj)),
+                              px(v.getYFromValue(m[i].now, 1))});
+            break;
+        }
+    }
+    for (size_t i = 1; i < m.size(); ++i) {
+        const float x = v.GetXFromMinuteIndex(static_cast<int32_t>(i), bJhjj);
+        const float fTop = v.getYFromValue(static_cast<float>(m[i].nowvol), 0);
+        // Outside the vertical and broker layouts the bars stand on the row
+        // grid's bottom.
+        const float fBase = 2 * v.titleHeight + 6 * v.perSecHeight - 1;
+        if (std::fabs(x - std::floor(x) - 0.5F) < 0.1F && fTop < fBase - 4) {
+            points.push_back({"volume bar", px(x), px((fTop + fBase) / 2)});
+            break;
+        }
+    }
+    points.push_back({"background", 1, px(v.GetZtZbTop() + 10)});
+    return points;
+}
+
+// The screen at the window's area against the headless drawing of the same
+// window, at the chart's chosen points.
+void ExpectScreenAsHeadless(XServer& x, tk::CWindow* pWindow, EQimZstView& v) {
+    int ox = 0, oy = 0;
+    ASSERT_TRUE(x.AreaOrigin(pWindow, &ox, &oy));
+    const tk::CSize size = pWindow->ContentSize();
+    XServer::Shot shot;
+    ASSERT_TRUE(x.Grab(ox, oy, int(size.width), int(size.height), &shot));
+    shelltest::CWindowImage image(pWindow);
+    const std::vector<ChartPoint> points = ChosenPoints(v);
+    ASSERT_EQ(points.size(), 4u);
+    const unsigned long back =
+        shelltest::Rgb(EQimGetData::GetNSColor(v.eGetData->Colorcfg().HQ_BACKCOLOR));
+    for (const ChartPoint& p : points) {
+        SCOPED_TRACE(p.name + " " + std::to_string(p.x) + "," + std::to_string(p.y));
+        ASSERT_TRUE(p.x >= 0 && p.y >= 0 && p.x < size.width && p.y < size.height);
+        EXPECT_LE(shelltest::Distance(shot.Pixel(p.x, p.y), image.Pixel(p.x, p.y)), kSameColour);
+        // Something of the chart is there, not an empty window.
+        if (p.name == "background") {
+            EXPECT_LE(shelltest::Distance(shot.Pixel(p.x, p.y), back), kSameColour);
+        } else {
+            EXPECT_GT(shelltest::Distance(shot.Pixel(p.x, p.y), back), kSameColour);
+        }
+    }
+}
+
+TEST(ZstGtk, ShanghaiDayOnTheScreenAsHeadlessAndOneLayoutPerResize) {
+    std::string strError;
+    ASSERT_NE(tk::CGtkBackend::Open(&strError), nullptr) << strError;
+    tk::CRunLoopMainThread mainThread;
+    platform::IMainThread* pOldMain = platform::SetMainThread(&mainThread);
+    std::unique_ptr<ScratchHome> home = MakeShippedHome();
+    ASSERT_EQ(UseShippedSkins(0), 2u);
+    QimUtil::CreatePath(QimUtil::GetHomePath() + "syscfg");
+    ASSERT_TRUE(ScratchDir::Write(timecfgInfo::TimeCfgPath(),
+                                  ScratchDir::Read(std::string(QIM_SOURCE_ROOT) +
+                                                   "/tests/ui/intraday/fixtures/timecfg.ini")));
+    auto pTimes = std::make_shared<timecfgInfo>();
+    pTimes->loadTimeCfgFromFile();
+    {
+        // The hub and the other shared objects go before the home.
+        platform::CSharedObjects shared;
+        ZstGtkHost host;
+        QimCore* pCore = QimCore::sharedInstanceios(&host);
+        pCore->ChangeScheme(0);
+        QimColorSet::sharedInstance();
+        ZstGtkContainer container(pTimes);
+        const ZstFixture day = LoadZstFixture("sh_day.txt");
+        ASSERT_EQ(day.Minutes().size(), 241u);
+
+        XServer x;
+        ASSERT_TRUE(x.IsOpen());
+        tk::TRef<tk::CWindow> window = tk::MakeRef<tk::CWindow>(CRect(100, 100, kWidth, kHeight));
+        // Made and set up as the container makes its reduced form.
+        tk::TRef<EQimZstView> view = tk::MakeRef<EQimZstView>(
+            CRect(0, 0, kWidth, kHeight), 15.0F, 12.0F, 12.0F, pCore->GetFxtColorData(), pCore,
+            "600000", 1, false, false, false);
+        view->m_delegate = &container;
+        view->m_bbrkfmode = false;
+        view->m_bdynaMode = false;
+        view->m_blayflag = false;
+        window->SetContentView(view.get());
+        view->showMinute2(day.Minutes(), &day.quote);
+        window->MakeKeyAndOrderFront();
+        ASSERT_TRUE(WaitPainted(window));
+        ASSERT_EQ(view->m_MinuteData.size(), 241u);
+        ExpectScreenAsHeadless(x, window, *view);
+
+        // A new size from outside: one layout pass, then the same picture.
+        const ::Window top = XServer::TopLevel(window);
+        ASSERT_NE(top, 0u);
+        const int32_t nBefore = view->m_nlayoutpasses;
+        XResizeWindow(x.XDisplay(), top, 700, 450);
+        XSync(x.XDisplay(), False);
+        ASSERT_TRUE(RunUntil([&] { return view->viewWidth == 700 && view->viewHeight == 450; }));
+        RunUntil([] { return false; }, 0.5);
+        ASSERT_TRUE(WaitPainted(window));
+        const int32_t nPasses = view->m_nlayoutpasses - nBefore;
+        std::printf("layout passes for the resize to 700 x 450: %d\n", static_cast<int>(nPasses));
+        EXPECT_EQ(nPasses, 1);
+        ExpectScreenAsHeadless(x, window, *view);
+
+        window->Close();
+        view = nullptr;
+        window = nullptr;
+    }
+    platform::SetMainThread(pOldMain);
+}
+
+}  // namespace
