@@ -19,6 +19,7 @@
 #include "ui/config/CustomSetting.h"
 #include "ui/config/EQimGetData.h"
 #include "ui/config/PositionInfo.h"
+#include "ui/quote/hub/QIMCoreSDKDelegateios.h"
 
 namespace {
 
@@ -211,6 +212,105 @@ TEST_F(ZstPaintTest, LineWalkSkipsZeroAndStopsAtBadPoint) {
         const auto average = LinesOf(list, Colour(Colours(v).HQ_JUNXIANCOLOR));
         ASSERT_FALSE(average.empty());
         EXPECT_EQ(average.back()->points.size(), 241u);
+    }
+}
+
+// The call-auction strip's settings turned on for a case, set back
+// afterwards.
+class JhjjSettingsScope {
+public:
+    JhjjSettingsScope() : m_pCustom(ZstTestCore()->GetCustomSetting()) {
+        m_nGn = m_pCustom->bJhjj_gnflag_vert();
+        m_nShow = m_pCustom->bJhjj_showflag();
+        m_pCustom->setBJhjj_gnflag_vert(1);
+        m_pCustom->setBJhjj_showflag(1);
+    }
+    ~JhjjSettingsScope() {
+        m_pCustom->setBJhjj_gnflag_vert(m_nGn);
+        m_pCustom->setBJhjj_showflag(m_nShow);
+    }
+    JhjjSettingsScope(const JhjjSettingsScope&) = delete;
+    JhjjSettingsScope& operator=(const JhjjSettingsScope&) = delete;
+
+private:
+    std::shared_ptr<CustomSetting> m_pCustom;
+    int8_t m_nGn = 0;
+    int8_t m_nShow = 0;
+};
+
+// The call-auction strip: its price line with a dot on each point, times
+// before 09:15:00 and after 09:24:59 at the strip's ends, a point without a
+// price passed over; its bars coloured by the unmatched quantity, matched
+// volume up from the volume pane's bottom, unmatched down from its top.
+TEST_F(ZstPaintTest, CallAuctionStripPriceLineAndBars) {
+    JhjjSettingsScope settings;
+    ZstViewParams params;
+    params.zqdm = "600000";
+    params.nSetcode = 1;
+    tk::TRef<EQimZstView> pView = MakeView(params);
+    EQimZstView& v = *pView;
+    v.m_gglb = "AGG";
+    day = LoadZstFixture("sh_day.txt");
+    v.showMinute2(day.Minutes(), &day.quote);
+    auto point = [](int32_t t, float price, int32_t vol, int32_t leave) {
+        Jhjj_Unit u;
+        u.Second = t;
+        u.fPrice = price;
+        u.dwVolume = vol;
+        u.dwLeaveQty = leave;
+        return u;
+    };
+    v.showJhjj({point(33000, 9.98F, 500, 300), point(33600, 10.02F, 800, -200),
+                point(33700, 0, 900, 0), point(34000, 10.01F, 1000, 0)});
+    ASSERT_TRUE(v.IsJhjjFlag());
+    const ZstDrawList list = Paint(v);
+    const tagEQIMCLRCFG& c = Colours(v);
+    const float L = static_cast<float>(v.m_nleftblank);
+    const float s = v.mySecWidth * v.m_fbaserate;
+    ASSERT_GT(s, 1);
+    const float xs[] = {L + s / 600, L + 301 * s / 600, L + s};
+    const float prices[] = {9.98F, 10.02F, 10.01F};
+    const auto lines = LinesOf(list, Colour(c.HQ_NOWLINECOLOR));
+    ASSERT_GE(lines.size(), 2u);
+    const ZstPath& strip = *lines.front();
+    ASSERT_EQ(strip.points.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        ExpectPoint(strip.points[i], xs[i], v.getYFromValue(prices[i], 1), "strip point");
+        bool bDot = false;
+        for (const ZstFilledRect& r : list.rects) {
+            bDot = bDot || (static_cast<float>(r.r.origin.x) == xs[i] - 1 && r.r.size.width == 2 &&
+                            r.r.size.height == 2);
+        }
+        EXPECT_TRUE(bDot) << i;
+    }
+    // The bars: in the BrKf layout the volume pane hosts them.
+    const tk::CRect p1 = v.GetZbRect(1);
+    const float fBottom = static_cast<float>(p1.origin.y + p1.size.height) - 0.5F;
+    const float fTop = static_cast<float>(p1.origin.y) + 0.5F;
+    struct Bar {
+        float x;
+        tk::CColor colour;
+    };
+    const Bar bars[] = {{xs[0], Colour(c.HQ_KPCOLOR)},
+                        {xs[1], Colour(c.HQ_KNCOLOR2)},
+                        {L + 401 * s / 600, Colour(c.HQ_LEVELCOLOR)},
+                        {xs[2], Colour(c.HQ_LEVELCOLOR)}};
+    for (const Bar& bar : bars) {
+        int nFound = 0;
+        for (const ZstPath* path : StrokesOf(list, bar.colour)) {
+            for (const ZstPath::Segment& seg : path->Segments()) {
+                if (static_cast<float>(seg.x1) != bar.x) continue;
+                const float y1 = static_cast<float>(seg.y1);
+                if (y1 == fBottom) {
+                    EXPECT_LT(seg.y2, seg.y1);
+                }
+                if (y1 == fTop) {
+                    EXPECT_GT(seg.y2, seg.y1);
+                }
+                nFound += y1 == fBottom || y1 == fTop ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(nFound, 2) << bar.x;
     }
 }
 
