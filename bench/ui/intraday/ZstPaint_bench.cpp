@@ -18,46 +18,20 @@
 #include <string>
 #include <vector>
 
+#include "bench/ui/widgets/WidgetBenchWorld.h"
 #include "platform/ui/DrawRecorder.h"
 #include "platform/ui/cairo/CairoContext.h"
 #include "platform/ui/headless/HeadlessBackend.h"
-#include "tests/ui/shell/support/FakeSdkDelegate.h"
-#include "tests/ui/shell/support/ShippedHome.h"
 #include "ui/intraday/EQimZstView.h"
 #include "ui/intraday/QimZstSessionTime.h"
 #include "ui/intraday/ZstDelegate.h"
-#include "ui/quote/QimQuoteHosts.h"
 #include "ui/quote/hub/QimCore.h"
-#include "ui/util/skin/QimColorSet.h"
-#include "ui/util/skin/QimSkinImages.h"
 
 namespace {
 
 constexpr int kWidth = 1200;
 constexpr int kHeight = 800;
 constexpr int kMinutes = 241;
-
-class CHost : public FakeSdkDelegate {
-public:
-    tk::TRef<tk::CImage> GetQimSkinImg2(const std::string& folder,
-                                        const std::string& name) override {
-        return QimSkinImages::GetQimSkinImg2(folder, name);
-    }
-    bool IsHsjSc(int32_t nMarket) override { return QimQuoteHosts::IsHsjSc(nMarket); }
-};
-
-QimCore* Core() {
-    static QimCore* s_pCore = [] {
-        static std::unique_ptr<ScratchHome> s_home = MakeShippedHome();
-        UseShippedSkins(0);  // "black"
-        static CHost s_host;
-        QimCore* pCore = QimCore::sharedInstanceios(&s_host);
-        pCore->ChangeScheme(0);
-        QimColorSet::sharedInstance();
-        return pCore;
-    }();
-    return s_pCore;
-}
 
 // The container: the fixed day of the main exchanges.
 class CContainer : public ZstDelegate {
@@ -96,7 +70,7 @@ class CChart {
 public:
     CChart() {
         tk::SetBackend(&m_backend);
-        QimCore* pCore = Core();
+        QimCore* pCore = widgetbench::Core();
         m_pView = tk::MakeRef<EQimZstView>(tk::CRect(0, 0, kWidth, kHeight), 15.0F, 12.0F, 12.0F,
                                            pCore->GetFxtColorData(), pCore, "600000", 1, false,
                                            false, false);
