@@ -215,6 +215,56 @@ TEST_F(ZstPaintTest, LineWalkSkipsZeroAndStopsAtBadPoint) {
     }
 }
 
+// The pass's short ends and its closing steps: in the background only the
+// background; without minutes background and grid, nothing after; with
+// them the held-security mark at the top left and the unit width taken
+// for the time axis.
+TEST_F(ZstPaintTest, BackgroundOnlyEmptyDayAndClosingSteps) {
+    {
+        tk::TRef<EQimZstView> pView = ShanghaiView(true);
+        container.bInBackground = true;
+        tk::CDrawRecorder recorder;
+        pView->DrawRect(recorder, pView->Bounds());
+        const ZstDrawList list = ReadDrawList(recorder);
+        EXPECT_TRUE(list.paths.empty());
+        ASSERT_EQ(list.rects.size(), 1u);
+        EXPECT_EQ(list.rects[0].state.fill, Colour(Colours(*pView).HQ_BACKCOLOR));
+        EXPECT_EQ(list.rects[0].r, tk::CRect(0, 0, pView->viewWidth, pView->viewHeight));
+        container.bInBackground = false;
+    }
+    {
+        ZstViewParams params;
+        params.zqdm = "600000";
+        params.nSetcode = 1;
+        tk::TRef<EQimZstView> pView = MakeView(params);
+        pView->haveMineFlag = true;
+        const ZstDrawList list = Paint(*pView);
+        EXPECT_FALSE(list.paths.empty());
+        for (const ZstPath& path : list.paths)
+            EXPECT_FALSE(path.state.bAntialias);  // the grid alone
+        for (const std::string& call : list.strings)
+            EXPECT_EQ(call.find("DrawText"), std::string::npos) << call;
+        EXPECT_EQ(pView->nlastsecwidth, -1);
+    }
+    tk::TRef<EQimZstView> pView = ShanghaiView(false);
+    pView->haveMineFlag = true;
+    tk::CDrawRecorder recorder;
+    pView->DrawRect(recorder, pView->Bounds());
+    const std::vector<std::string> texts = recorder.StringsOf("DrawText");
+    ASSERT_EQ(texts.size(), 1u);
+    const tk::CDrawCall* pText = nullptr;
+    for (const tk::CDrawCall& call : recorder.Calls()) {
+        if (call.op == "DrawText") pText = &call;
+    }
+    ASSERT_NE(pText, nullptr);
+    EXPECT_EQ(pText->text, "*");
+    EXPECT_FLOAT_EQ(static_cast<float>(pText->args[0]), static_cast<float>(pView->m_nleftblank));
+    EXPECT_FLOAT_EQ(static_cast<float>(pText->args[1]), pView->titleHeight - 2);
+    EXPECT_EQ(pText->args[2], 150);
+    EXPECT_EQ(pText->args[4], 50);  // font size
+    EXPECT_EQ(pView->nlastsecwidth, static_cast<int32_t>(pView->mySecWidth));
+}
+
 // The call-auction strip's settings turned on for a case, set back
 // afterwards.
 class JhjjSettingsScope {
