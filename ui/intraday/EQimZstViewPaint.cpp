@@ -600,7 +600,7 @@ void PaintPass(EQimZstView& v, tk::IDrawContext& ctx) {
         pass.s = v.mySecWidth * v.m_fbaserate;
         PaintCallAuctionBoxes(v, ctx, state, pass);
     }
-    pass.nDayLen = v.GetZstDayMinLen();
+    pass.nDayLen = std::max(1, v.GetZstDayMinLen());
 
     ctx.SetShouldAntialias(false);
     if (v.dataFlag && !v.m_MinuteData.empty() && v.m_bbrkfmode && !v.m_bsmallxcmode) {
