@@ -490,6 +490,10 @@ public:
     // Layout passes run so far, nested ones included (read by the log and
     // the tests).
     int32_t m_nlayoutpasses = 0;
+    // Size of the close button's image ("sclose" of the skin, else of the
+    // application), read at the first pass that shows the button: the skin
+    // reads its files at every request. A scheme change drops it.
+    std::optional<tk::CSize> m_closeimagesize;
     // The call-auction icon's alpha (set by the broker layout) and the icon.
     float m_fjhjjviewalpha = 0;
     tk::TRef<QimNSImageView> m_pjhjjview;

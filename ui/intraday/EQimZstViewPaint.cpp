@@ -122,11 +122,10 @@ private:
 
 // The values the pass works out once and every layer reads.
 struct CPass {
-    float L = 0;       // left edge of the panes
-    float fRight = 0;  // viewWidth less the right blank: no x lies beyond it
-    float W = 0;       // chart width
-    float s = 0;       // width of the call-auction strip (0 when hidden)
-    float fStep = 1;   // x of one minute
+    EQimZstView* pView = nullptr;
+    float L = 0;  // left edge of the panes
+    float W = 0;  // chart width
+    float s = 0;  // width of the call-auction strip (0 when hidden)
     int32_t nDayLen = 240;
     bool bJhjj = false;
     bool bMultiDay = false;
@@ -136,11 +135,8 @@ struct CPass {
 
     float Top() const { return static_cast<float>(p0.origin.y); }
     float Height() const { return static_cast<float>(p0.size.height); }
-    // The x of minute index i.
-    float X(size_t i) const {
-        const float x = L + std::max(1.0F, static_cast<float>(i) * fStep) + s;
-        return std::min(x, fRight);
-    }
+    // The x of minute index i (with the minute step m_pos).
+    float X(size_t i) const { return pView->GetXFromMinuteIndex(static_cast<int32_t>(i), bJhjj); }
     int32_t Day(size_t i) const { return bMultiDay ? static_cast<int32_t>(i) / nDayLen : 0; }
     // The first minute of every day after the first (multi-day mode).
     bool IsDayStart(size_t i) const {
@@ -176,35 +172,6 @@ void WalkMinutes(EQimZstView& v, const CPass& pass, CLineWalk& line,
     }
 }
 
-// The trading minutes the time axis spans (N), including the extension of
-// bond repurchases and the call-auction strip's share; 5 days in multi-day
-// mode.
-int32_t MinuteCount(EQimZstView& v, const CPass& pass, bool bExtended) {
-    int32_t n = 0;
-    if (v.m_delegate && v.currInfo)
-        n = v.m_delegate->getTimeDistanceWithMarketID(
-            static_cast<uint8_t>(v.currInfo->setcode & 0xff), v.currInfo->gpcode.value_or(""));
-    if (bExtended) n += 30;
-    if (pass.bMultiDay) return 5 * pass.nDayLen;
-    if (pass.bJhjj) n += n / (v.m_custom->njhjjrate() - 1);
-    return n;
-}
-
-// The day length of multi-day mode: the answer's when positive, else the
-// trading-day minutes, else 240.
-int32_t DayLength(EQimZstView& v) {
-    if (v.m_5zstans.jyminlen > 0) return v.m_5zstans.jyminlen;
-    int32_t n = 0;
-    if (v.m_delegate && v.currInfo)
-        n = v.m_delegate->getTimeDistanceWithMarketID(
-            static_cast<uint8_t>(v.currInfo->setcode & 0xff), v.currInfo->gpcode.value_or(""));
-    return n > 0 ? n : 240;
-}
-
-float MinuteStep(const CPass& pass, int32_t n) {
-    return n == 0 ? pass.W : pass.W / static_cast<float>(n);
-}
-
 bool IsExtendedSession(EQimZstView& v) {
     return (v.m_zqlb == "ZQHG" || v.m_zqlb == "ZQOTHER") && v.m_custom->m_bzqhg_plustime();
 }
@@ -236,12 +203,12 @@ void PaintCallAuctionBoxes(EQimZstView& v, tk::IDrawContext& ctx, CPassState& st
 }
 
 // The shaded area under the price line of the BrKf layout (data lock held).
-void PaintPriceArea(EQimZstView& v, tk::IDrawContext& ctx, CPassState& state, const CPass& pass,
-                    int32_t nMinutes) {
+void PaintPriceArea(EQimZstView& v, tk::IDrawContext& ctx, CPassState& state, const CPass& pass) {
     const std::vector<Minute_Unit>& data = v.m_MinuteData;
     CLayer layer(ctx, state);
     ctx.SetLineWidth(v.m_custom->bbrkfflag() ? 2.0 : 3.0);
-    const float d = MinuteStep(pass, nMinutes);
+    // The area's minute step is the lines' one, set early here.
+    v.m_pos = v.GetZstMinuteStep(pass.bJhjj);
     ctx.SetStrokeColor(tk::CColor::Clear());
     ctx.SetFillColor(EQimGetData::GetNSColor(pass.Colours().HQ_ZSTZONECOLOR));
     state.stroke = tk::CColor::Clear();
@@ -257,9 +224,7 @@ void PaintPriceArea(EQimZstView& v, tk::IDrawContext& ctx, CPassState& state, co
     add(pass.L + 1 + pass.s, PriceY(v, pass, data[0].now, 0));
     for (size_t i = 1; i < data.size(); ++i) {
         if (data[i].average < kNoValue) continue;
-        const float x =
-            std::min(pass.L + std::max(1.0F, static_cast<float>(i) * d) + pass.s, pass.fRight);
-        if (!add(x, PriceY(v, pass, data[i].now, pass.Day(i)))) break;
+        if (!add(pass.X(i), PriceY(v, pass, data[i].now, pass.Day(i)))) break;
     }
     if (line.Segments() == 0) {
         ctx.BeginPath();
@@ -620,9 +585,9 @@ void PaintPass(EQimZstView& v, tk::IDrawContext& ctx) {
     } else {
         v.m_nleftblank = 3;
     }
+    pass.pView = &v;
     pass.p0 = v.GetZbRect(0);
     pass.L = static_cast<float>(v.m_nleftblank);
-    pass.fRight = static_cast<float>(v.viewWidth) - v.m_nrightblank;
     pass.W = static_cast<float>(v.viewWidth) - pass.L - v.m_nrightblank;
     pass.bMultiDay = v.m_bduorzst;
     const bool bExtended = IsExtendedSession(v);
@@ -635,13 +600,12 @@ void PaintPass(EQimZstView& v, tk::IDrawContext& ctx) {
         pass.s = v.mySecWidth * v.m_fbaserate;
         PaintCallAuctionBoxes(v, ctx, state, pass);
     }
-    pass.nDayLen = DayLength(v);
-    const int32_t nMinutes = MinuteCount(v, pass, bExtended);
+    pass.nDayLen = std::max(1, v.GetZstDayMinLen());
 
     ctx.SetShouldAntialias(false);
     if (v.dataFlag && !v.m_MinuteData.empty() && v.m_bbrkfmode && !v.m_bsmallxcmode) {
         std::lock_guard<std::mutex> lock(v.dataCondition);
-        if (!v.m_MinuteData.empty()) PaintPriceArea(v, ctx, state, pass, nMinutes);
+        if (!v.m_MinuteData.empty()) PaintPriceArea(v, ctx, state, pass);
     }
     if (!v.DrawZstGrid(ctx, pass.p0, pass.nMarketType, pass.bJhjj, pass.bJhjj ? v.m_fbaserate : 0))
         return;
@@ -653,8 +617,7 @@ void PaintPass(EQimZstView& v, tk::IDrawContext& ctx) {
     if (v.m_MinuteData.empty()) return;
     ctx.SetShouldAntialias(true);
     if (pass.bJhjj && !v.m_JhjjData.empty()) PaintCallAuctionPrice(v, ctx, state, pass);
-    v.m_pos = MinuteStep(pass, nMinutes);
-    pass.fStep = v.m_pos;
+    v.m_pos = v.GetZstMinuteStep(pass.bJhjj);
     const bool bTakenOver = PricePaneTakenOver(v);
     if (v.dataFlag) {
         std::lock_guard<std::mutex> lock(v.dataCondition);
