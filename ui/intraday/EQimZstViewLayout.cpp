@@ -222,11 +222,17 @@ void LayoutPass::LayoutBrkfFlat(float W, float H, float bottom, double rows) {
     const float lb = bBrkf && v.m_bheriflag ? 0.0F : static_cast<float>(v.m_nleftblank);
     const float s = (W - 2 * lb - 3) / kSegItems;
     if (v.m_zqsegment) {
-        v.m_zqsegment->SetSegWidth(static_cast<int32_t>(s));
-        v.m_zqsegment->SetFrame(tk::CRect(lb, H - zq, W - 3 * s - 3 - 2 * lb, zq));
-        QimNSViewEx::bringSubviewToFront(v, v.m_zqsegment.get());
-        v.m_zqsegment->SelSegment(v.m_bduorzst ? 1 : 0);
-        v.m_zqsegment->SetAlpha(1);
+        EFxtSegment& seg = *v.m_zqsegment;
+        const auto nWidth = static_cast<int32_t>(s);
+        const tk::CRect bar(lb, H - zq, W - 3 * s - 3 - 2 * lb, zq);
+        // A bar whose frame and item width stay keeps its items where they
+        // are: placing them again measures every title.
+        const bool bSame = !seg.m_bdynawidth && seg.m_nsegwidth == nWidth && seg.Frame() == bar;
+        seg.SetSegWidth(nWidth);
+        if (!bSame) seg.SetFrame(bar);
+        QimNSViewEx::bringSubviewToFront(v, &seg);
+        seg.SelSegment(v.m_bduorzst ? 1 : 0);
+        seg.SetAlpha(1);
     }
 
     if (v.m_bnozqseg || v.m_bqimvertmode_hisflag) {
@@ -277,10 +283,13 @@ void LayoutPass::ShowCloseButton(float W) {
     Show(v.closeButton.get());
     v.closeButton->SetFrame(tk::CRect(W - kCloseWidth, 0, kCloseWidth, v.titleHeight));
     if (tk::CView* pImage = v.closeButton->ViewWithTag(EQimZstView::kTagCloseImage)) {
-        tk::TRef<tk::CImage> pClose =
-            v.m_SDKDelegate ? v.m_SDKDelegate->GetQimSkinImg2("QimCore", "sclose") : nullptr;
-        if (!pClose) pClose = QimNSExtendedImage::QimimageNamed("sclose");
-        const tk::CSize size = pClose ? pClose->Size() : tk::CSize();
+        if (!v.m_closeimagesize) {
+            tk::TRef<tk::CImage> pClose =
+                v.m_SDKDelegate ? v.m_SDKDelegate->GetQimSkinImg2("QimCore", "sclose") : nullptr;
+            if (!pClose) pClose = QimNSExtendedImage::QimimageNamed("sclose");
+            v.m_closeimagesize = pClose ? pClose->Size() : tk::CSize();
+        }
+        const tk::CSize size = *v.m_closeimagesize;
         pImage->SetFrame(tk::CRect((kCloseWidth - size.width) / 2,
                                    (v.titleHeight - size.height) / 2, size.width, size.height));
     }

@@ -316,6 +316,7 @@ void EQimZstView::InitZst() {
 
 void EQimZstView::ReinitWithBackColor() {
     SetBackgroundColor(tk::CColor::Clear());
+    m_closeimagesize.reset();  // the new skin's image
     RelayoutLabel();
     calZB2();
     Display();

@@ -332,6 +332,41 @@ TEST_F(ZstLayout, PeriodLabelMarkerFollowsTheLabel) {
     EXPECT_LE(m.origin.y + m.size.height, L.size.height);
 }
 
+// The bar and its items follow every change of width, and stay as they are
+// when the width stays.
+TEST_F(ZstLayout, SegmentBarItemsFollowTheWidth) {
+    view->m_bheriflag = true;
+    auto items = [&] {
+        std::vector<tk::CRect> frames;
+        for (const auto& pItem : view->m_zqsegment->segviewarr)
+            frames.push_back(pItem->Frame());
+        return frames;
+    };
+    Frame(600, 400);
+    const std::vector<tk::CRect> narrow = items();
+    ASSERT_FALSE(narrow.empty());
+    Frame(800, 400);
+    const std::vector<tk::CRect> wide = items();
+    EXPECT_NE(wide, narrow);
+    EXPECT_EQ(view->m_zqsegment->m_nsegwidth, 65);
+    Frame(800, 400);
+    EXPECT_EQ(items(), wide);
+    Frame(600, 400);
+    EXPECT_EQ(items(), narrow);
+    EXPECT_EQ(view->m_zqsegment->m_nsegwidth, 48);
+}
+
+// The close button's image is looked up once and again after a scheme change.
+TEST_F(ZstLayout, CloseImageSizeIsKeptUntilTheSchemeChanges) {
+    Frame(800, 500);
+    ASSERT_TRUE(view->m_closeimagesize.has_value());
+    const tk::CSize size = *view->m_closeimagesize;
+    view->ReinitWithBackColor();
+    EXPECT_FALSE(view->m_closeimagesize.has_value());
+    Frame(800, 500);
+    EXPECT_EQ(view->m_closeimagesize, size);
+}
+
 // Frames of the three side views after a broker pass.
 struct PanelCase {
     const char* name;

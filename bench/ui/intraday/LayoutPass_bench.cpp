@@ -1,0 +1,188 @@
+// One layout pass of the intraday chart (OnReSize, which ends with the
+// value pass calIt) on a 1200 × 800 view in the horizontal broker layout
+// holding a Shanghai day of 241 minutes taken in through the view's own
+// intake, against a direct loop computing the same metrics and pane
+// rectangles and the same scale texts with snprintf. The shipped home and
+// the black scheme; the headless backend measures the texts.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/MainThread.h"
+#include "platform/SharedObjects.h"
+#include "platform/ui/RunLoop.h"
+#include "platform/ui/RunLoopMainThread.h"
+#include "platform/ui/WindowHost.h"
+#include "platform/ui/headless/HeadlessBackend.h"
+#include "tests/ui/shell/support/FakeSdkDelegate.h"
+#include "tests/ui/shell/support/ShippedHome.h"
+#include "ui/intraday/EQimZstView.h"
+#include "ui/quote/QimQuoteHosts.h"
+#include "ui/quote/hub/QimCore.h"
+#include "ui/util/skin/QimColorSet.h"
+#include "ui/util/skin/QimSkinImages.h"
+
+namespace {
+
+constexpr double kWidth = 1200;
+constexpr double kHeight = 800;
+constexpr int kMinutes = 241;
+constexpr float kClose = 10.0F;
+
+class CBenchHost : public FakeSdkDelegate {
+public:
+    bool IsHsjSc(int32_t nMarket) override { return QimQuoteHosts::IsHsjSc(nMarket); }
+    tk::TRef<tk::CImage> GetQimSkinImg2(const std::string& folder,
+                                        const std::string& name) override {
+        return QimSkinImages::GetQimSkinImg2(folder, name);
+    }
+};
+
+// The process's scene: loop, main thread, home, hub and backend.
+struct CScene {
+    CScene() {
+        tk::CRunLoop::SetMain(&loop);
+        platform::SetMainThread(&mainThread);
+        home = MakeShippedHome();
+        UseShippedSkins(0);  // "black"
+        shared = std::make_unique<platform::CSharedObjects>();
+        pCore = QimCore::sharedInstanceios(&host);
+        pCore->ChangeScheme(0);
+        QimColorSet::sharedInstance();
+        tk::SetBackend(&backend);
+    }
+    tk::CRunLoop loop{&platform::CSystemClock::Instance()};
+    tk::CRunLoopMainThread mainThread;
+    std::unique_ptr<ScratchHome> home;
+    std::unique_ptr<platform::CSharedObjects> shared;
+    CBenchHost host;
+    tk::CHeadlessBackend backend;
+    QimCore* pCore = nullptr;
+};
+
+CScene& Scene() {
+    static CScene* s_pScene = new CScene;  // lives for the run: the hub keeps the host
+    return *s_pScene;
+}
+
+// A Shanghai day: 09:30 to 11:30 and 13:00 to 15:00, a slow wave around
+// the close with volumes that vary.
+std::vector<Minute_Unit> Day() {
+    std::vector<Minute_Unit> minutes(kMinutes);
+    double fSum = 0;
+    double fVol = 0;
+    for (int i = 0; i < kMinutes; ++i) {
+        Minute_Unit& m = minutes[static_cast<size_t>(i)];
+        m.minute = static_cast<int16_t>(i <= 120 ? 570 + i : 780 + (i - 120));
+        m.now = kClose * static_cast<float>(1.0 + 0.03 * std::sin(i / 20.0));
+        m.nowvol = static_cast<uint32_t>(1000 + (i * 37) % 900);
+        fSum += static_cast<double>(m.now) * m.nowvol;
+        fVol += m.nowvol;
+        m.average = static_cast<float>(fSum / fVol);
+    }
+    return minutes;
+}
+
+EQimSinHqInfo Quote(const std::vector<Minute_Unit>& minutes) {
+    EQimSinHqInfo info;
+    info.setcode = 1;
+    info.gpcode = "600000";
+    info.xsflag = 2;
+    info.closeP = kClose;
+    info.nowP = minutes.back().now;
+    float fHigh = 0;
+    float fLow = 1e9F;
+    float fVolume = 0;
+    for (const Minute_Unit& m : minutes) {
+        fHigh = std::max(fHigh, m.now);
+        fLow = std::min(fLow, m.now);
+        fVolume += static_cast<float>(m.nowvol);
+    }
+    info.maxP = fHigh;
+    info.minP = fLow;
+    info.volume = fVolume;
+    return info;
+}
+
+void BM_LayoutPass_Ours(benchmark::State& state) {
+    CScene& scene = Scene();
+    const std::vector<Minute_Unit> minutes = Day();
+    const EQimSinHqInfo info = Quote(minutes);
+    auto pView = tk::MakeRef<EQimZstView>(tk::CRect(0, 0, kWidth, kHeight), 15.0F, 12.0F, 12.0F,
+                                          scene.pCore->GetFxtColorData(), scene.pCore, "600000", 1,
+                                          true, false, true);
+    pView->m_bheriflag = true;
+    pView->m_blayflag = false;
+    pView->showMinute2(minutes, &info);
+    for (auto _ : state) {
+        pView->OnReSize();
+        benchmark::DoNotOptimize(pView->m_dMaxPrice);
+    }
+}
+BENCHMARK(BM_LayoutPass_Ours);
+
+struct CRect {
+    float x, y, w, h;
+};
+
+void BM_LayoutPass_Ref(benchmark::State& state) {
+    const std::vector<Minute_Unit> minutes = Day();
+    const EQimSinHqInfo info = Quote(minutes);
+    char sz[6][32];
+    for (auto _ : state) {
+        // Metrics of the horizontal broker layout and its two panes.
+        const float W = static_cast<float>(static_cast<int>(kWidth));
+        const float H = static_cast<float>(static_cast<int>(kHeight));
+        const float bottom = 13;
+        const float left = 5;
+        const float right = 5;
+        const float title = 35;
+        const float zq = 33;
+        const float up = 67 - title;
+        const float gap = 19;
+        const float psh = static_cast<float>((H - title - up - zq - bottom - gap) / 6.0);
+        const float psw = (W - left - right) / 6;
+        const float s = (W - 2 * left - 3) / 12;
+        const CRect bar = {left, H - zq, W - 3 * s - 3 - 2 * left, zq};
+        const CRect pane0 = {left, title + up, W - right - left, 4 * psh};
+        const CRect pane1 = {left, pane0.y + pane0.h + gap, pane0.w, 2 * psh};
+        benchmark::DoNotOptimize(psw);
+        benchmark::DoNotOptimize(bar);
+        benchmark::DoNotOptimize(pane1);
+
+        // Scales: the day's range of prices and averages made symmetric
+        // about the close, the largest volume, and the axis texts.
+        float fHigh = info.maxP;
+        float fLow = info.minP;
+        uint32_t nMaxVol = 0;
+        for (const Minute_Unit& m : minutes) {
+            if (m.nowvol == 0 || !(m.now > 0.0001F) || !std::isfinite(m.now)) continue;
+            fHigh = std::max({fHigh, m.now, m.average});
+            fLow = std::min({fLow, m.now, m.average});
+            nMaxVol = std::max(nMaxVol, m.nowvol);
+        }
+        const float fSpan = std::max(fHigh - info.closeP, info.closeP - fLow);
+        const float fMax = info.closeP + fSpan;
+        const float fMin = info.closeP - fSpan;
+        std::snprintf(sz[0], sizeof(sz[0]), "%.*f", 2, static_cast<double>(fMax));
+        std::snprintf(sz[1], sizeof(sz[1]), "%.*f", 2, static_cast<double>(info.closeP));
+        std::snprintf(sz[2], sizeof(sz[2]), "%.*f", 2, static_cast<double>(fMin));
+        std::snprintf(sz[3], sizeof(sz[3]), "%.2f%%",
+                      static_cast<double>(fSpan * 100 / info.closeP));
+        std::snprintf(sz[4], sizeof(sz[4]), "-%.2f%%",
+                      static_cast<double>(fSpan * 100 / info.closeP));
+        if (nMaxVol <= 100000)
+            std::snprintf(sz[5], sizeof(sz[5]), "%.0f", static_cast<double>(nMaxVol));
+        else
+            std::snprintf(sz[5], sizeof(sz[5]), "%.1f万", nMaxVol / 10000.0);
+        benchmark::DoNotOptimize(sz);
+    }
+}
+BENCHMARK(BM_LayoutPass_Ref);
+
+}  // namespace
