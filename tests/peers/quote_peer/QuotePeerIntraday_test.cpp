@@ -480,6 +480,25 @@ TEST(QuotePeerIntraday, TheMarketsStockLinesCarryTenLevels) {
     EXPECT_EQ(a.size(), 216u);
 }
 
+TEST(QuotePeerIntraday, TheMarketClockReadsTimesOfDay) {
+    struct Case {
+        const char* pszText;
+        int nSeconds;  // -1: refused
+    } const cases[] = {
+        {"10:31:00", 37860}, {"103100", 37860}, {"00:00:00", 0}, {"23:59:59", 86399},
+        {"24:00:00", -1},    {"10:60:00", -1},  {"10:31", -1},   {"10:31:00x", -1},
+        {"1031000", -1},     {"ab:cd:ef", -1},  {"", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszText);
+        int n = -1;
+        EXPECT_EQ(MarketDay::ParseClock(c.pszText, &n), c.nSeconds >= 0);
+        if (c.nSeconds >= 0) {
+            EXPECT_EQ(n, c.nSeconds);
+        }
+    }
+}
+
 // --- Over loopback -----------------------------------------------------------
 
 class QuotePeerIntradayServed : public ::testing::Test {
@@ -503,7 +522,7 @@ protected:
 
 TEST_F(QuotePeerIntradayServed, TheMarketAnswersOnItsClockAndStepsOnCommand) {
     ASSERT_TRUE(m_peer.Start("", {"--market=7", "--market-count=20", "--market-clock=10:31:00",
-                                  "--client-version=1.0.3"}));
+                                  "--client-version=1.0.3", "--answers=" + m_peer.AnswersPath()}));
     MarketWalk walk(7, 20);
     const quotepeer::MarketSecurity& s = FirstStock(walk);
     const int16_t nMarket = static_cast<int16_t>(s.nMarket);
@@ -522,6 +541,11 @@ TEST_F(QuotePeerIntradayServed, TheMarketAnswersOnItsClockAndStepsOnCommand) {
     EXPECT_EQ(m_peer.Command("marketstep 120"), "ok");
     a = Ask(c, DayRequest(nMarket, s.code, 0), 4);
     EXPECT_GE(S16(a, 33), nCount + 2);
+    // The answer journal keeps what went out, header and body.
+    const std::vector<peer::JournalEntry> answers = m_peer.ChannelAnswers(4653);
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[1].body, a);
+    EXPECT_EQ(U16At(answers[1].header, 7), 4);
     EXPECT_EQ(m_peer.Command("marketstep 0").rfind("error", 0), 0u);
 
     a = Ask(c, BidAskRequest(nMarket, s.code, 10), 5);
@@ -535,6 +559,13 @@ TEST_F(QuotePeerIntradayServed, TheMarketAnswersOnItsClockAndStepsOnCommand) {
     peer::IntradayRequest r;
     ASSERT_TRUE(peer::ReadIntradayRequest(days[0].body, &r));
     EXPECT_TRUE(r.bTidy);
+}
+
+TEST_F(QuotePeerIntradayServed, ABadMarketClockStopsThePeerAtStart) {
+    EXPECT_FALSE(m_peer.Start("", {"--market", "--market-clock=25:00:00"}));
+    // Without a market, "marketstep" has nothing to move.
+    ASSERT_TRUE(m_peer.Start("cluster 100 channel\n"));
+    EXPECT_EQ(m_peer.Command("marketstep 5"), "error no market");
 }
 
 TEST_F(QuotePeerIntradayServed, FaultsShowOnTheChannel) {
