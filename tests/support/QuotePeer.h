@@ -13,7 +13,17 @@
 //   Command("chan 4652 silent");          // a time-out: no answer
 //   ChannelRequests(4652)[0].body         // the 45 bytes the client sent
 // Start("", {"--market"}) serves the generated market instead (clusters 100
-// and 101 among others).
+// and 101 among others); with "--market-clock=10:31:00" its day stands at
+// that time, and Command("marketstep 60") moves it a minute on.
+//
+// The intraday answers (tests/peers/quote_peer/QuotePeerIntraday.h):
+//   Start("cluster 100 channel\n"
+//         "zstday 1 600000 gen=62\n"                 // 4653, today
+//         "zstquote 1 600000 close=10 decimals=2\n"   // its quote block
+//         "stock 1 600000 level=9.99,100,10.01,200\n" // 4650's levels
+//         "zstfault 4653 count=32767 times=1\n",      // a count beyond the body
+//         {"--answers=" + AnswersPath()});
+//   ChannelAnswers(4653)[0].body                      // the body the peer sent
 #pragma once
 
 #include <cstdint>
@@ -96,6 +106,21 @@ public:
         for (peer::JournalEntry& e : Journal()) {
             if (e.body.size() >= 2 && (static_cast<uint8_t>(e.body[0]) |
                                        static_cast<uint8_t>(e.body[1]) << 8) == nFunction) {
+                out.push_back(std::move(e));
+            }
+        }
+        return out;
+    }
+    // The channel hosts' answers of a function (the answer header's bytes
+    // 10 and 11) sent so far, in order: their 16-byte header and their body
+    // before compression. Kept when the peer was started with the option
+    // "--answers=" + AnswersPath() (an answer journal costs time).
+    std::string AnswersPath() const { return m_scratch / "answers.txt"; }
+    std::vector<peer::JournalEntry> ChannelAnswers(uint16_t nFunction) const {
+        std::vector<peer::JournalEntry> out;
+        for (peer::JournalEntry& e : peer::ReadJournal(AnswersPath())) {
+            if (e.header.size() >= 12 && (static_cast<uint8_t>(e.header[10]) |
+                                          static_cast<uint8_t>(e.header[11]) << 8) == nFunction) {
                 out.push_back(std::move(e));
             }
         }

@@ -174,13 +174,13 @@ std::string AttachBlock(const SecurityData& d) {
 
 std::string CombinedQuoteAnswer(const SecurityData& d) {
     std::string answer(8, '\0');
-    answer[0] = 1;
+    answer[0] = d.bSnapshot ? 1 : 0;
     answer[1] = static_cast<char>(d.nSections80);
     for (size_t k = 0; k < 3; ++k)
         answer[2 + k] = static_cast<char>(d.anSections240[k]);
     answer[5] = static_cast<char>(std::min<size_t>(d.quote.levels.size(), 0xFF));
     answer += FixedInfo(d);
-    answer += Snapshot(d);
+    if (d.bSnapshot) answer += Snapshot(d);
     for (size_t j = 0; j < d.nSections80; ++j)
         answer += SectionBlock(1, j);
     for (int k = 2; k <= 4; ++k) {

@@ -88,8 +88,10 @@ struct SecurityData {
     uint8_t nUnitFlag = 0;
     uint8_t nFloatVolume = 0;
     uint8_t nByte89 = 0, nByte94 = 0;
-    // Section counts beyond the snapshot (c1, c2..c4); the snapshot (c0)
-    // is always there.
+    // The combined quote carries the snapshot (c0 = 1); false: c0 = 0 and
+    // no snapshot.
+    bool bSnapshot = true;
+    // Section counts beyond the snapshot (c1, c2..c4).
     uint8_t nSections80 = 0;
     uint8_t anSections240[3] = {0, 0, 0};
     int nLevelPattern = 0;  // the levels are PatternLevel(nLevelPattern + i)

@@ -23,8 +23,10 @@
 //   --idle=SECONDS       idle limit (default 120)
 //   --market[=SEED]      the market mode (QuotePeerMarket.h): a market
 //                        generated from SEED (default MarketWalk::kDefaultSeed)
-//                        answers the quote login, 4650, and the lists 4651,
-//                        4652, 4657 and 4658 (QuotePeerLists.h), its last
+//                        answers the quote login, 4650 (with ten levels),
+//                        the lists 4651, 4652, 4657 and 4658
+//                        (QuotePeerLists.h) and the intraday functions
+//                        4653, 4670, 4669 and 4655 (QuotePeerMarketDay.h), its last
 //                        prices move one step every second, and there is no
 //                        idle limit; without a cluster in the scenario, the
 //                        clusters are 100 (two channel hosts), 101 (one
@@ -34,6 +36,9 @@
 //   --market-hspy-bytes=N  the market's "qimbase/hspy.dat" has at least N
 //                        bytes: its lines again from the first until then
 //                        (default: each line once)
+//   --market-clock=HH:MM:SS  the market's time of day at the start (default:
+//                        the local time); it moves a second with every step
+//                        of the walk (QuotePeerMarketDay.h)
 //   --client-version=V   the version the base data reports ("1.0.3"; the
 //                        client's own, so that it sees no update); default 0
 //
@@ -65,6 +70,10 @@
 //                        (QuotePeerLogin.h)
 //   chan ...             an answer rule of the channel hosts (QuotePeerChannel.h);
 //                        their requests are journalled with "C=<connection>"
+//   zstday, zstquote, zstfive, zstjhjj, zsttick, zstfault, zstclear
+//                        the intraday answers of the channel hosts (4653,
+//                        4670, 4669, 4655, and the faults of those and of
+//                        4650; QuotePeerIntraday.h)
 //   list, listblock, listnew, listfault, listclear
 //                        the quote lists of the channel hosts and redirects
 //                        (4651, 4652, 4657, 4658; QuotePeerLists.h): a
@@ -132,6 +141,8 @@
 //   stats C.H            "ok accepted=A refused=R open=O sessions=S": the
 //                        host's connections so far, those refused, those open
 //                        now and how many of these are sessions
+//   marketstep N         the market mode's walk takes N steps at once (its
+//                        clock N seconds on): "ok"
 //   subscribed           "ok CODE,SC CODE,SC ...": the securities the
 //                        subscription rows received so far leave subscribed
 // TARGET: "*" every session, "C.H" the sessions of that host, "last" the
@@ -161,6 +172,7 @@
 #include "tests/peers/common/X7Push.h"
 #include "tests/peers/quote_peer/QuotePeerFiles.h"
 #include "tests/peers/quote_peer/QuotePeerMarket.h"
+#include "tests/peers/quote_peer/QuotePeerMarketDay.h"
 #include "tests/peers/quote_peer/QuotePeerScript.h"
 #include "tests/peers/quote_peer/QuotePeerSubscribe.h"
 
@@ -464,6 +476,10 @@ void ServeChannel(int fd, int nListener, const Host& host, int nOrdinal) {
             continue;
         }
         ChannelRule rule = g_scenario.Channel().RuleFor(request.Function(), request.nReq);
+        // The intraday answers with their faults, which may end the
+        // connection or leave the request unanswered too.
+        if (!rule.bBody && !rule.bClose && !rule.bSilent)
+            g_scenario.Intraday().Answer(request.body, &g_scenario.Book(), &rule);
         if (rule.bClose) return;
         if (rule.bSilent) continue;
         // The lists go before the quote book (a 4651 naming a listed
@@ -528,6 +544,9 @@ std::vector<Connection*> Targets(const std::string& target, std::string* pError)
     return out;
 }
 
+// "marketstep N" (defined with the market's clock); false without a market.
+bool StepMarket(long nSteps);
+
 std::string OnCommand(const std::string& line) {
     std::vector<std::string> words = SplitWords(line);
     std::string why;
@@ -535,7 +554,7 @@ std::string OnCommand(const std::string& line) {
     const std::string& verb = words[0];
     if (verb == "call" || verb == "func" || verb == "host" || verb == "stock" || verb == "fault" ||
         verb == "servertime" || verb == "chan" || LoginScenario::Takes(verb) ||
-        ListBook::Takes(verb)) {
+        ListBook::Takes(verb) || IntradayBook::Takes(verb)) {
         return g_scenario.Apply(line, true, &why) ? "ok" : "error " + why;
     }
     if ((verb == "push" || verb == "drop") && words.size() >= 2) {
@@ -559,6 +578,11 @@ std::string OnCommand(const std::string& line) {
             }
         }
         return "ok " + std::to_string(nDone);
+    }
+    if (verb == "marketstep" && words.size() == 2) {
+        long n = 0;
+        if (!ParseLong(words[1], 1, MarketDay::kSecondsOfDay, &n)) return "error bad marketstep";
+        return StepMarket(n) ? "ok" : "error no market";
     }
     if (verb == "hosts" && words.size() == 1) {
         std::string reply = "ok";
@@ -593,7 +617,8 @@ std::string OnCommand(const std::string& line) {
 // The market mode's second steps on a thread of their own, until Stop.
 class MarketClock {
 public:
-    explicit MarketClock(std::unique_ptr<MarketWalk> pWalk) : m_pWalk(std::move(pWalk)) {}
+    MarketClock(std::unique_ptr<MarketWalk> pWalk, std::shared_ptr<MarketDay> pDay)
+        : m_pWalk(std::move(pWalk)), m_pDay(std::move(pDay)) {}
     ~MarketClock() { Stop(); }
 
     void Start() {
@@ -617,6 +642,14 @@ public:
                                      local.tm_mday);
     }
 
+    // The local time, seconds of the day.
+    static int LocalClock() {
+        const time_t now = std::time(nullptr);
+        tm local = {};
+        localtime_r(&now, &local);
+        return local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+    }
+
     // The base data's host date and time: the local clock's.
     static std::string BaseTimeLine() {
         const time_t now = std::time(nullptr);
@@ -629,27 +662,54 @@ public:
         return sz;
     }
 
+    // N steps at once, the market's clock N seconds on ("marketstep N").
+    void StepNow(long nSteps) {
+        std::lock_guard<std::mutex> lock(m_lock);
+        for (long i = 0; i < nSteps; ++i) {
+            m_pWalk->Step();
+            m_pDay->Record(*m_pWalk);
+        }
+        Publish();
+    }
+
 private:
     void Run() {
         std::unique_lock<std::mutex> lock(m_lock);
         for (;;) {
             if (m_wake.wait_for(lock, std::chrono::seconds(1), [this] { return m_bStop; })) return;
             m_pWalk->Step();
-            std::string why;
-            // The book locks itself; the answers wait for the step only.
-            for (const std::string& line : m_pWalk->StockLines())
-                g_scenario.Apply(line, true, &why);
-            g_scenario.Lists().SetMarket(m_pWalk->Lists(Today()));
-            g_scenario.Apply(BaseTimeLine(), true, &why);
+            m_pDay->Record(*m_pWalk);
+            Publish();
         }
     }
 
+    // Under m_lock: the walk's prices to the books.
+    void Publish() {
+        std::string why;
+        // The book locks itself; the answers wait for the step only.
+        for (const std::string& line : m_pWalk->StockLines())
+            g_scenario.Apply(line, true, &why);
+        g_scenario.Lists().SetMarket(m_pWalk->Lists(Today()));
+        g_scenario.Apply(BaseTimeLine(), true, &why);
+    }
+
     std::unique_ptr<MarketWalk> m_pWalk;  // guarded by m_lock once started
+    std::shared_ptr<MarketDay> m_pDay;    // locks itself
     mutable std::mutex m_lock;
     std::condition_variable m_wake;
     bool m_bStop = false;  // guarded by m_lock
     std::thread m_thread;
 };
+
+// The clock of the market mode, while the peer runs; null without one.
+std::atomic<MarketClock*> g_pMarketClock{nullptr};
+
+bool StepMarket(long nSteps) {
+    MarketClock* p = g_pMarketClock.load();
+    if (p == nullptr) return false;
+    p->StepNow(nSteps);
+    return true;
+}
 
 // The market's lines and, when the scenario names no host, its clusters.
 bool ApplyMarket(const MarketWalk& walk, const std::string& clientVersion, std::string* pWhy) {
@@ -683,6 +743,7 @@ int main(int argc, char** argv) {
     int nMarketCount = MarketWalk::kDefaultCount;
     size_t nHspyBytes = 0;
     std::string clientVersion = "0";
+    int nMarketClock = -1;  // -1: the local time
     peer::InetSessionFiles files;
     peer::ServerOptions options;
     for (int i = 1; i < argc; ++i) {
@@ -705,7 +766,12 @@ int main(int argc, char** argv) {
             nHspyBytes = static_cast<size_t>(std::strtoull(value.c_str(), nullptr, 10));
         else if (key == "--client-version")
             clientVersion = value;
-        else if (!peer::TakeSessionOption(key, value, &files, &g_session)) {
+        else if (key == "--market-clock") {
+            if (!MarketDay::ParseClock(value, &nMarketClock)) {
+                std::fprintf(stderr, "quote_peer: bad option %s\n", arg.c_str());
+                return 2;
+            }
+        } else if (!peer::TakeSessionOption(key, value, &files, &g_session)) {
             std::fprintf(stderr, "quote_peer: bad option %s\n", arg.c_str());
             return 2;
         }
@@ -725,7 +791,11 @@ int main(int argc, char** argv) {
         }
         // It runs until its standard input closes.
         options.nIdleSeconds = std::numeric_limits<int>::max();
-        pClock = std::make_unique<MarketClock>(std::move(pWalk));
+        auto pDay = std::make_shared<MarketDay>(
+            *pWalk, MarketClock::Today(),
+            nMarketClock >= 0 ? nMarketClock : MarketClock::LocalClock());
+        g_scenario.Intraday().SetMarket(pDay);
+        pClock = std::make_unique<MarketClock>(std::move(pWalk), std::move(pDay));
     }
     g_scenario.Finish();
     if (!peer::OpenSession("quote_peer", files, &g_session)) return 2;
@@ -741,8 +811,12 @@ int main(int argc, char** argv) {
         if (g_scenario.Hosts()[i].bClosed) options.closedListeners.push_back(static_cast<int>(i));
     }
     options.onCommand = OnCommand;
-    if (pClock) pClock->Start();
+    if (pClock) {
+        g_pMarketClock = pClock.get();
+        pClock->Start();
+    }
     int nStatus = peer::RunServer(options, [](int fd, int nListener) { Serve(fd, nListener); });
+    g_pMarketClock = nullptr;
     if (pClock) pClock->Stop();
     // The walk stays for connections still answering; _exit ends them.
     std::fflush(stdout);

@@ -88,20 +88,13 @@ std::string ToHex(const std::string& bytes) {
     return out;
 }
 
-// splitmix64's mixing step: the same numbers on every platform and build.
-uint64_t Mix(uint64_t z) {
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-}
-
 // A fixed draw of a security's own figures (not from the walk, so that the
 // walk's draws stay as they are): the seed, the security and the figure.
 uint64_t Figure(uint64_t nSeed, const MarketSecurity& s, uint64_t nWhich) {
     uint64_t n = nSeed ^ (static_cast<uint64_t>(s.nMarket) << 40) ^ (nWhich << 48);
     for (char c : s.code)
         n = n * 31 + static_cast<unsigned char>(c);
-    return Mix(n + 0x9E3779B97F4A7C15ull);
+    return MarketMix(n + 0x9E3779B97F4A7C15ull);
 }
 
 double Yuan(int64_t nHundredths) {
@@ -150,6 +143,12 @@ Fixed FixedFigures(uint64_t nSeed, const MarketSecurity& s) {
 }
 
 }  // namespace
+
+uint64_t MarketMix(uint64_t z) {
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
 
 MarketWalk::MarketWalk(uint64_t nSeed, int nCount) : m_nSeed(nSeed), m_nState(nSeed) {
     if (nCount < kMinCount) nCount = kMinCount;
@@ -204,7 +203,7 @@ MarketWalk::MarketWalk(uint64_t nSeed, int nCount) : m_nSeed(nSeed), m_nState(nS
 }
 
 uint64_t MarketWalk::Next() {
-    return Mix(m_nState += 0x9E3779B97F4A7C15ull);
+    return MarketMix(m_nState += 0x9E3779B97F4A7C15ull);
 }
 
 void MarketWalk::Step() {
@@ -356,7 +355,7 @@ std::vector<peer::NewShareRecord> MarketWalk::NewShares(uint32_t nToday) const {
             ++nCode;
         peer::NewShareRecord r;
         r.key = {static_cast<int16_t>(nMarket), Code6(nCode++)};
-        const uint64_t n = Mix(m_nSeed + 0x5EED + i);
+        const uint64_t n = MarketMix(m_nSeed + 0x5EED + i);
         r.name = LoginScenario::ToGb18030(std::string(kSyllables[n % nSyllables].pszText) +
                                           kSyllables[(n >> 8) % nSyllables].pszText +
                                           kNewShareSuffixes[i]);
@@ -427,6 +426,17 @@ std::vector<std::string> MarketWalk::StockLines() const {
                         " close=" + Hundredths(s.nClose) + " open=" + Hundredths(s.nClose) +
                         " now=" + Hundredths(s.nLast) + " high=" + Hundredths(s.nHigh) +
                         " low=" + Hundredths(s.nLow) + " vol=" + std::to_string(s.nVolume));
+        std::string& line = lines.back();
+        if (s.bIndex) {
+            line += " levels=0";
+            continue;
+        }
+        for (int i = 1; i <= kLevels; ++i) {
+            const uint64_t n = Figure(m_nSeed, s, m_nSteps * kLevels + static_cast<uint64_t>(i));
+            line += " level=" + Hundredths(std::max<int64_t>(s.nLast - i, 0)) + "," +
+                    std::to_string(1 + n % 500) + "," + Hundredths(s.nLast + i) + "," +
+                    std::to_string(1 + (n >> 20) % 500);
+        }
     }
     return lines;
 }

@@ -16,8 +16,9 @@
 // masks (4651, the rankings 4652), one industry block per line of business
 // (4657, codes 880301 upward, type kBlockTypeIndustry, members in the
 // domain 20000 plus the code's last three digits and of the block's code as
-// sub-code) and a few new shares (4658). Daily bars, minutes and ticks are
-// not generated.
+// sub-code) and a few new shares (4658). The intraday data (minutes, last
+// days, call auction, ticks) is QuotePeerMarketDay.h's; daily bars are not
+// generated.
 //
 // Threads: a MarketWalk is used by one thread at a time.
 #pragma once
@@ -56,6 +57,9 @@ struct MarketSecurity {
     size_t nRecentAt = 0;
 };
 
+// splitmix64's mixing step: the same numbers on every platform and build.
+uint64_t MarketMix(uint64_t z);
+
 class MarketWalk {
 public:
     static constexpr uint64_t kDefaultSeed = 58;
@@ -75,6 +79,7 @@ public:
     void Step();
     // The number of steps taken.
     uint64_t Steps() const { return m_nSteps; }
+    uint64_t Seed() const { return m_nSeed; }
 
     // "qimbase/hspy.dat": "market|code|initials" lines, each ended by "\r\n";
     // with a size set, the lines again and again, whole, until the file has
@@ -86,8 +91,11 @@ public:
     // The scenario lines of the whole market for a client of that version
     // ("1.0.3", "7.05"); empty when the version cannot be read.
     std::vector<std::string> ScenarioLines(const std::string& clientVersion) const;
-    // The "stock" lines of the current prices.
+    // The "stock" lines of the current prices, with ten levels around the
+    // last price (bids a hundredth apart below it, asks above; volumes drawn
+    // anew every step) for a stock and none for an index.
     std::vector<std::string> StockLines() const;
+    static constexpr int kLevels = 10;
 
     // The lists' table of the market as it stands: every security in
     // market and code order with its fields, the industry blocks and the

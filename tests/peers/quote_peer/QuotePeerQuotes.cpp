@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "tests/peers/common/InetFrame.h"
+#include "tests/peers/common/IntradayAnswers.h"
 #include "tests/peers/quote_peer/QuotePeerScript.h"
 
 namespace quotepeer {
@@ -99,8 +100,19 @@ bool ParseStockWord(const std::string& key, const std::string& value, peer::Secu
         p->snapshotPatches.push_back(patch);
         return true;
     }
-    const std::pair<const char*, uint8_t*> bytes[] = {{"decimals", &p->nDecimals},
-                                                      {"unitflag", &p->nUnitFlag},
+    if (key == "decimals") {
+        // A signed byte on the wire: -3 goes out as 0xFD.
+        long n = 0;
+        if (!ParseLong(value, -128, 0xFF, &n)) return false;
+        p->nDecimals = static_cast<uint8_t>(n);
+        return true;
+    }
+    if (key == "snapshot") {
+        if (value != "0" && value != "1") return false;
+        p->bSnapshot = value == "1";
+        return true;
+    }
+    const std::pair<const char*, uint8_t*> bytes[] = {{"unitflag", &p->nUnitFlag},
                                                       {"floatvol", &p->nFloatVolume},
                                                       {"b89", &p->nByte89},
                                                       {"b94", &p->nByte94}};
@@ -138,6 +150,26 @@ bool ParseStockWord(const std::string& key, const std::string& value, peer::Secu
         return true;
     }
     return false;
+}
+
+// "BUYP,BUYV,SELLP,SELLV[,BUYSEATS,SELLSEATS]": one level of the order book.
+bool ParseLevel(const std::string& value, peer::LevelRecord* p) {
+    const std::vector<std::string> items = SplitCommas(value);
+    long an[4] = {0, 0, 0, 0};
+    if ((items.size() != 4 && items.size() != 6) || !ParseFloat(items[0], &p->fBuy) ||
+        !ParseLong(items[1], 0, 0xFFFFFFFFL, &an[0]) || !ParseFloat(items[2], &p->fSell) ||
+        !ParseLong(items[3], 0, 0xFFFFFFFFL, &an[1])) {
+        return false;
+    }
+    if (items.size() == 6 && (!ParseLong(items[4], -32768, 32767, &an[2]) ||
+                              !ParseLong(items[5], -32768, 32767, &an[3]))) {
+        return false;
+    }
+    p->nBuyVolume = static_cast<uint32_t>(an[0]);
+    p->nSellVolume = static_cast<uint32_t>(an[1]);
+    p->nBuySeats = static_cast<int16_t>(an[2]);
+    p->nSellSeats = static_cast<int16_t>(an[3]);
+    return true;
 }
 
 bool IsQueueWord(const std::string& key) {
@@ -179,6 +211,7 @@ bool QuoteBook::ApplyStock(const std::vector<std::string>& words, std::string* p
     }
     long nLevels = -1;
     bool bPattern = false;
+    bool bLevelWords = false;
     for (size_t i = 3; i < words.size(); ++i) {
         std::string name, value;
         SplitWord(words[i], &name, &value);
@@ -192,6 +225,14 @@ bool QuoteBook::ApplyStock(const std::vector<std::string>& words, std::string* p
             bOk = ParseLong(value, 0, 0xFF, &n);
             d.nLevelPattern = static_cast<int>(n);
             bPattern = true;
+        } else if (name == "level") {
+            // The first level word of a line replaces the levels.
+            if (!bLevelWords) d.quote.levels.clear();
+            bLevelWords = true;
+            peer::LevelRecord level;
+            bOk =
+                static_cast<long>(d.quote.levels.size()) < kMaxLevels && ParseLevel(value, &level);
+            if (bOk) d.quote.levels.push_back(peer::LevelBytes(level));
         } else if (IsQueueWord(name)) {
             bOk = ParseQueueWord(name, value, &d.queue);
             d.bQueue = true;

@@ -9,10 +9,13 @@
 //
 // Stock words: the quote record's words (QuotePeerScript.h: time itemnum
 // close open high low now vol restvol volume phvolume s32 s66 s74 b52 b53
-// b118 levels=N pattern=K), the queue record's (bid ask bids asks; they
+// b118 levels=N pattern=K, level=BUYP,BUYV,SELLP,SELLV[,BUYSEATS,SELLSEATS]:
+// one level of the book (the first of a line replaces the levels; the
+// bytes of tests/peers/common/IntradayAnswers.h)), the queue record's (bid ask bids asks; they
 // give the security a queue record), and
 //   name=TEXT date=YYYYMMDD cjbs=N average=F snap=OFFSET:HEX (snapshot
-//   bytes, repeatable) decimals=N unit=F unitflag=N floatvol=N b89=N b94=N
+//   bytes, repeatable) snapshot=0|1 (whether 4650 carries the snapshot;
+//   default 1) decimals=N (-128 to 255: a signed byte) unit=F unitflag=N floatvol=N b89=N b94=N
 //   s80=N (80-byte sections) s240=N,N,N (240-byte sections of counts 2..4)
 //   minutes=N firstminute=M ticks=N bars=N mask=LOW,HIGH (hex words: the
 //   fields the server has for the field-mask quote; default all).

@@ -385,6 +385,7 @@ bool Scenario::Apply(const std::string& line, bool bListening, std::string* pErr
         return m_book.Apply(words, pError);
     if (LoginScenario::Takes(verb)) return m_login.Apply(words, pError);
     if (ListBook::Takes(verb)) return m_lists.Apply(words, pError);
+    if (IntradayBook::Takes(verb)) return m_intraday.Apply(words, pError);
     *pError = "unknown line " + verb;
     return false;
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/peers/quote_peer/QuotePeerChannel.h"
+#include "tests/peers/quote_peer/QuotePeerIntraday.h"
 #include "tests/peers/quote_peer/QuotePeerLists.h"
 #include "tests/peers/quote_peer/QuotePeerLogin.h"
 #include "tests/peers/quote_peer/QuotePeerQuotes.h"
@@ -97,6 +98,8 @@ public:
     LoginScenario& Login() { return m_login; }
     // The quote lists of the channel listeners (QuotePeerLists.h).
     ListBook& Lists() { return m_lists; }
+    // The intraday answers of the channel listeners (QuotePeerIntraday.h).
+    IntradayBook& Intraday() { return m_intraday; }
 
     // Called once the scenario file is read: a scenario without a cluster
     // line gets one listener, host 1 of cluster 1.
@@ -134,6 +137,7 @@ private:
     ChannelRules m_channel;                   // locks itself
     LoginScenario m_login;                    // locks itself
     ListBook m_lists;                         // locks itself
+    IntradayBook m_intraday;                  // locks itself
 };
 
 // The push a "push" command describes after its target:

@@ -1,0 +1,119 @@
+// The market mode's intraday data (QuotePeerMarket.h): for every generated
+// security the day's minutes, the last days, the call-auction points and
+// the ticks, answered from the walk as it moves (the bytes of
+// tests/peers/common/IntradayAnswers.h).
+//
+// The market's clock starts at a time of day given to the peer (default:
+// the local time) and moves one second with every step of the walk.
+// - Day minutes (4653, date 0 or today): the trading minutes from 09:30 up
+//   to the clock's (09:30-11:29, 13:00-14:59; none before 09:30, all 240
+//   from 15:00). The minutes before the start are generated: a walk from
+//   the previous close that ends at the last price at the start; from then
+//   on every step sets the current minute's price to the last price and adds
+//   its volume (the average is the day's amount over its volume). The quote
+//   block holds the walk's prices, the day's volume and amount, decimals 2,
+//   the index flag for an index, today's date and the clock.
+// - History day (4653 with an earlier weekday): 240 generated minutes from
+//   that day's previous close to its close; the closes go back from the
+//   security's previous close (yesterday's) by a drawn change of at most 3%
+//   a weekday. Weekends, later dates and dates more than kMaxDaysBack
+//   weekdays back answer no minutes (the quote block with the date alone).
+// - Last days (4670): today and the four weekdays before it, newest first
+//   (five weekdays before today while today has no minute yet); the
+//   reference close of each day its previous close; 240 minutes a day.
+// - Call auction (4669): a point every 10 seconds from 09:15:00 up to the
+//   clock, at most up to 09:25:00, converging on the previous close; none
+//   for an index.
+// - Ticks (4655): two for each minute before the start (at its 20th and 40th
+//   second, half its volume each), then one for every step with a volume,
+//   the last kMaxTicks; direction 0 (up), 1 (down) or 2 (unchanged) against
+//   the tick before. The request's first tick counts from the newest.
+// The ten levels of 4650 come with the walk's "stock" lines
+// (MarketWalk::StockLines).
+//
+// Threads: any thread; Record and Answer take the object's lock.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "tests/peers/common/IntradayAnswers.h"
+#include "tests/peers/quote_peer/QuotePeerMarket.h"
+
+namespace quotepeer {
+
+class MarketDay {
+public:
+    static constexpr size_t kMaxTicks = 1000;
+    static constexpr int kMaxDaysBack = 3000;
+    static constexpr int kSecondsOfDay = 24 * 60 * 60;
+
+    // The walk as it stands at the start (before its first step), today's
+    // date (YYYYMMDD) and the clock (seconds of the day).
+    MarketDay(const MarketWalk& walk, uint32_t nToday, int nClock);
+    MarketDay(const MarketDay&) = delete;
+    MarketDay& operator=(const MarketDay&) = delete;
+
+    // After one step of the walk: the clock moves one second on.
+    void Record(const MarketWalk& walk);
+    // The clock, seconds of the day (it stops at the day's last second).
+    int Clock() const;
+
+    // The answer of a request of 4653, 4670, 4669 or 4655 for a security of
+    // the market; false for another security or function.
+    bool Answer(const peer::IntradayRequest& r, std::string* pBody) const;
+
+    // "HH:MM:SS" or "HHMMSS" as seconds of the day; false for another text.
+    static bool ParseClock(const std::string& text, int* pnSeconds);
+
+private:
+    struct Security {
+        peer::SecurityKey key;
+        std::string nameGb;
+        bool bIndex = false;
+        int64_t nClose = 0;  // hundredths, the previous close
+        int64_t nLast = 0, nHigh = 0, nLow = 0;
+        std::vector<peer::DayMinute> minutes;  // today's so far
+        double fVolume = 0, fAmount = 0;       // today's, hands and yuan
+        std::deque<peer::TickRecord> ticks;
+        uint64_t nSeed = 0;  // the security's own draws
+    };
+    // One generated day: its minutes and what its quote block says.
+    struct Day {
+        uint32_t nDate = 0;
+        int64_t nPreClose = 0, nClose = 0;  // hundredths
+        std::vector<peer::DayMinute> minutes;
+    };
+
+    // nMinutes generated minutes from nFrom to nTo (hundredths).
+    static std::vector<peer::DayMinute> Walk(const Security& s, uint32_t nDate, int64_t nFrom,
+                                             int64_t nTo, size_t nMinutes);
+    // Weekday nBack (1: the weekday before today) with its closes; false
+    // beyond kMaxDaysBack.
+    bool PastDay(const Security& s, int nBack, Day* pDay) const;
+    // The weekday number back of a date (1 the weekday before today); 0 for
+    // a weekend, today or later, or beyond kMaxDaysBack.
+    int DaysBack(uint32_t nDate) const;
+    peer::IntradayQuote TodayQuote(const Security& s) const;
+    static peer::IntradayQuote DayQuote(const Security& s, const Day& d);
+    // Under m_lock.
+    const Security* Find(const peer::IntradayRequest& r) const;
+    std::string DayMinutesLocked(const Security& s, uint32_t nDate) const;
+    std::string LastDaysLocked(const Security& s) const;
+    std::string AuctionLocked(const Security& s, uint32_t nWanted) const;
+    std::string TicksLocked(const Security& s, const peer::IntradayRequest& r) const;
+    void AddTick(Security* p, int nSecond, int64_t nPrice, uint32_t nVolume);
+
+    const uint32_t m_nToday;
+    mutable std::mutex m_lock;
+    int m_nClock = 0;                                       // guarded by m_lock
+    std::vector<Security> m_securities;                     // guarded by m_lock
+    std::map<std::pair<int, std::string>, size_t> m_index;  // set once
+};
+
+}  // namespace quotepeer
