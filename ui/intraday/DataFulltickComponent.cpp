@@ -505,6 +505,14 @@ int16_t DataFulltickComponent::getMarketTypeFromSetCode(int16_t nSetcode) {
     return nSetcode >= 0 && nSetcode < nCount ? kMarketTypes[nSetcode] : kTypeOther;
 }
 
+void DataFulltickComponent::StrokeLine(tk::IDrawContext& ctx, double x1, double y1, double x2,
+                                       double y2) {
+    ctx.BeginPath();
+    ctx.MoveTo(x1, y1);
+    ctx.LineTo(x2, y2);
+    ctx.DrawPath(tk::kPathStroke);
+}
+
 std::string DataFulltickComponent::F(std::string_view text) {
     std::string s(text);
     return QimUtil::F(s).value_or(s);

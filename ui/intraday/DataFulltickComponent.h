@@ -322,6 +322,9 @@ private:
     void PostBhxj(double fPrice);
 
     // Order-book drawing steps (DataFulltickLevels.cpp).
+    double BookHeight() const;
+    CBook TenLevelBook() const;
+    void DrawTenLevels(tk::IDrawContext& ctx, CBook* pBook);
     void BeginBook(tk::IDrawContext& ctx, bool bFill);
     void MeasureBook(CBook* pBook, bool bOrderForm) const;
     void DrawBookLevels(tk::IDrawContext& ctx, CBook* pBook);
@@ -358,4 +361,9 @@ private:
     bool IsHsj() const;
     // The fixed text through the traditional-character switch.
     static std::string F(std::string_view text);
+    // The colour to hand to the text drawing (null: its default).
+    static const tk::CColor* Ptr(const std::optional<tk::CColor>& colour) {
+        return colour ? &*colour : nullptr;
+    }
+    static void StrokeLine(tk::IDrawContext& ctx, double x1, double y1, double x2, double y2);
 };

@@ -43,17 +43,6 @@ const char* const kAskNames[] = {"卖一", "卖二", "卖三", "卖四", "卖五
 const char* const kBidNames[] = {"买一", "买二", "买三", "买四", "买五",
                                  "买六", "买七", "买八", "买九", "买十"};
 
-const tk::CColor* Ptr(const std::optional<tk::CColor>& colour) {
-    return colour ? &*colour : nullptr;
-}
-
-void StrokeLine(tk::IDrawContext& ctx, double x1, double y1, double x2, double y2) {
-    ctx.BeginPath();
-    ctx.MoveTo(x1, y1);
-    ctx.LineTo(x2, y2);
-    ctx.DrawPath(tk::kPathStroke);
-}
-
 // Moves a click area; an unchanged frame is left alone, so that a drawing
 // pass does not mark the panel for another.
 void Place(tk::CView* pView, const tk::CRect& frame) {
@@ -291,10 +280,32 @@ void DataFulltickComponent::DrawOrderForm(tk::IDrawContext& ctx, const CBook& bo
     }
 }
 
+double DataFulltickComponent::BookHeight() const {
+    return bonlymmpflag ? tickrect.Height() : tickrect.Height() - kFreeBelow;
+}
+
+DataFulltickComponent::CBook DataFulltickComponent::TenLevelBook() const {
+    const int16_t nType = getMarketTypeFromSetCode(mySetcode);
+    CBook book;
+    book.nLevels = 10;
+    book.nTagBid = kBidTagBase10;
+    book.bFirstOnly = nType == kTypeFutures || nType == kTypeOther;
+    book.font = QimNSFont::qimFontOfSize(FontSize() - 2, FontBold());
+    return book;
+}
+
+void DataFulltickComponent::DrawTenLevels(tk::IDrawContext& ctx, CBook* pBook) {
+    BeginBook(ctx, false);
+    // More levels than the book holds: nothing but the lines.
+    if (m_mmpData.size() > static_cast<size_t>(pBook->nLevels)) return;
+    MeasureBook(pBook, false);
+    DrawBookLevels(ctx, pBook);
+}
+
 void DataFulltickComponent::draw5(tk::IDrawContext& ctx, const tk::CRect&) {
     BeginBook(ctx, true);
     const int16_t nType = getMarketTypeFromSetCode(mySetcode);
-    const double fHeight = bonlymmpflag ? tickrect.Height() : tickrect.Height() - kFreeBelow;
+    const double fHeight = BookHeight();
     CBook book;
     book.nLevels = 5;
     book.nTagBid = kBidTagBase5;
@@ -349,24 +360,15 @@ void DataFulltickComponent::draw10(tk::IDrawContext& ctx, const tk::CRect& rect)
         draw102(ctx, rect);
         return;
     }
-    BeginBook(ctx, false);
-    const int16_t nType = getMarketTypeFromSetCode(mySetcode);
-    const double fHeight = bonlymmpflag ? tickrect.Height() : tickrect.Height() - kFreeBelow;
-    CBook book;
-    book.nLevels = 10;
-    book.nTagBid = kBidTagBase10;
+    const double fHeight = BookHeight();
+    CBook book = TenLevelBook();
     book.fTop = tickrect.Y() - (m_bqimvertmode ? kVertLift : 0);
     book.fRow = (fHeight - 6) / kLevelRows10;
     book.fColumn = viewWidth;
     book.fEdges = 2 * Edge();
     book.fLabelX = Edge();
     book.fBidGap = kBidGap10;
-    book.bFirstOnly = nType == kTypeFutures || nType == kTypeOther;
-    book.font = QimNSFont::qimFontOfSize(FontSize() - 2, FontBold());
-    if (m_mmpData.size() <= static_cast<size_t>(book.nLevels)) {
-        MeasureBook(&book, false);
-        DrawBookLevels(ctx, &book);
-    }
+    DrawTenLevels(ctx, &book);
 
     const double fEdge = Edge();
     const double fDiff =
@@ -380,24 +382,15 @@ void DataFulltickComponent::draw10(tk::IDrawContext& ctx, const tk::CRect& rect)
 }
 
 void DataFulltickComponent::draw102(tk::IDrawContext& ctx, const tk::CRect&) {
-    BeginBook(ctx, false);
-    const int16_t nType = getMarketTypeFromSetCode(mySetcode);
-    const double fHeight = bonlymmpflag ? tickrect.Height() : tickrect.Height() - kFreeBelow;
-    CBook book;
-    book.nLevels = 10;
-    book.nTagBid = kBidTagBase10;
+    const double fHeight = BookHeight();
+    CBook book = TenLevelBook();
     book.fTop = tickrect.Y() + (m_bqimvertmode ? -kVertLift : kTopInset);
     book.fRow = (fHeight - (m_bqimvertmode ? 1 : 3) - 3) / 10;
     book.fColumn = tickrect.Width() / 2;
     book.fEdges = Edge();
     book.fLabelX = Edge() / 2;
     book.bTwoColumns = true;
-    book.bFirstOnly = nType == kTypeFutures || nType == kTypeOther;
-    book.font = QimNSFont::qimFontOfSize(FontSize() - 2, FontBold());
-    if (m_mmpData.size() <= static_cast<size_t>(book.nLevels)) {
-        MeasureBook(&book, false);
-        DrawBookLevels(ctx, &book);
-    }
+    DrawTenLevels(ctx, &book);
 
     ctx.SetShouldAntialias(false);
     if (const std::optional<tk::CColor>& divide = m_ColourInfo->GGKPanKou_DivideColor())

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/config/ColourInfo.h"
@@ -41,17 +42,7 @@ constexpr double kShiftExtra = 1.5;
 constexpr double kMarkGap = 2;
 constexpr float kFullAlpha = 1;
 constexpr double kTinyAverage = 0.00001;
-
-const tk::CColor* Ptr(const std::optional<tk::CColor>& colour) {
-    return colour ? &*colour : nullptr;
-}
-
-void StrokeLine(tk::IDrawContext& ctx, double x1, double y1, double x2, double y2) {
-    ctx.BeginPath();
-    ctx.MoveTo(x1, y1);
-    ctx.LineTo(x2, y2);
-    ctx.DrawPath(tk::kPathStroke);
-}
+constexpr int32_t kFuturesShort = 10000;  // flags from here on: the short side
 
 std::string Format(const char* pszFormat, double fValue) {
     char sz[64];
@@ -125,7 +116,10 @@ void DataFulltickComponent::drawQueue(tk::IDrawContext& ctx, const tk::CRect& re
         return f < kTinyAverage ? std::string() : Format(" %.2f ", f);
     };
     const auto total = [](uint32_t n) {
-        return n == 0 ? std::string() : " " + std::to_string(static_cast<int32_t>(n));
+        if (n == 0) return std::string();
+        char sz[16];
+        std::snprintf(sz, sizeof(sz), " %i", static_cast<int32_t>(n));
+        return std::string(sz);
     };
     header(fLeft + 1, F("卖均"), average(m_sellavg), PriceColour(m_sellavg));
     header(fLeft + fHalf / 2 + 1, F("总"), total(m_selltotal),
@@ -202,39 +196,28 @@ std::string DataFulltickComponent::TickVolumeText(uint32_t nVolume) const {
 
 bool DataFulltickComponent::TickMark(const TickInfo& tick, std::string* pText,
                                      std::optional<tk::CColor>* pColour) const {
+    // The mark's text is built whole and moved in.
+    const auto mark = [&](std::string text, int32_t nFlag) {
+        *pText = std::move(text);
+        *pColour = UpDown(nFlag);
+        return true;
+    };
     if (zsFlag) return false;
     if (mySetcode == 0 || mySetcode == 1) {
-        if (tick.inOutFlag == TickInfo::kInOutSell) {
-            *pText = "S";
-            *pColour = UpDown(1);
-        } else if (tick.inOutFlag == 0) {
-            *pText = "B";
-            *pColour = UpDown(0);
-        } else if (tick.nphflag == 1) {
-            *pText = "P";
-            *pColour = UpDown(2);
-        } else {
-            return false;
-        }
-        return true;
+        if (tick.inOutFlag == TickInfo::kInOutSell) return mark(std::string(1, 'S'), 1);
+        if (tick.inOutFlag == 0) return mark(std::string(1, 'B'), 0);
+        if (tick.nphflag == 1) return mark(std::string(1, 'P'), 2);
+        return false;
     }
     if (IsFuturesOrOption()) {
-        *pText = GetQHTickDescription(tick, mySetcode);
         const int32_t nFlag = tick.inOutFlag;
-        *pColour = UpDown(nFlag > -10000 && nFlag < 10000 ? 0 : (nFlag >= 10000 ? 1 : 2));
-        return true;
+        const int32_t nColour =
+            nFlag > -kFuturesShort && nFlag < kFuturesShort ? 0 : (nFlag >= kFuturesShort ? 1 : 2);
+        return mark(GetQHTickDescription(tick, mySetcode), nColour);
     }
     if (getMarketTypeFromSetCode(mySetcode) == kTypeHk) {
-        if (tick.hkinoutflag == 1) {
-            *pText = "S";
-            *pColour = UpDown(1);
-            return true;
-        }
-        if (tick.hkinoutflag == 0) {
-            *pText = "B";
-            *pColour = UpDown(0);
-            return true;
-        }
+        if (tick.hkinoutflag == 1) return mark(std::string(1, 'S'), 1);
+        if (tick.hkinoutflag == 0) return mark(std::string(1, 'B'), 0);
     }
     return false;
 }

@@ -235,7 +235,7 @@ TEST_F(FulltickLevelsTest, OrderFormRowsAndTheLimitRowToolTips) {
     std::string tip;
     int nTag = 0;
     // The registered rectangles cover the views themselves.
-    const tk::CPoint inside(pRow->Bounds().Width() / 2, pRow->Bounds().Height() / 2);
+    const tk::CPoint inside{pRow->Bounds().Width() / 2, pRow->Bounds().Height() / 2};
     pRow->SetToolTip("");
     ASSERT_TRUE(pRow->ToolTipAt(inside, &tip, &nTag));
     EXPECT_EQ(tip, "保护限价");
