@@ -263,4 +263,61 @@ TEST_F(FulltickTest, SecuritySetUpZeroesPricesAndSetsBreedFlags) {
     }
 }
 
+TEST_F(FulltickTest, IntakeReplacesTheDataAndRedrawsByMode) {
+    const std::vector<MmpInfo> book = {Level(10.01F, 100, 10.00F, 200), Level(10.02F, 1, 9.99F, 1)};
+    const std::vector<TickInfo> ticks(3);
+
+    // A panel beside a chart: levels are kept for the next pass.
+    tk::TRef<DataFulltickComponent> beside = MakePanel(200, 310, 1);
+    beside->SetNeedsDisplay(false);
+    beside->showMmp(book, 3);
+    EXPECT_EQ(beside->m_mmpData.size(), 2u);
+    EXPECT_EQ(beside->dataPre, 3);
+    EXPECT_FALSE(beside->NeedsDisplay());
+    // Ticks on it drop the row click areas 1000 to 1009.
+    beside->showTick(ticks);
+    EXPECT_EQ(beside->m_tickData.size(), 3u);
+    EXPECT_TRUE(beside->NeedsDisplay());
+    EXPECT_EQ(beside->ViewWithTag(1000), nullptr);
+    EXPECT_EQ(beside->ViewWithTag(1009), nullptr);
+    beside->showTick2();
+    EXPECT_TRUE(beside->m_tickData.empty());
+
+    // An order-book-only panel redraws at once and ignores ticks.
+    tk::TRef<DataFulltickComponent> alone = MakePanel(200, 310, 1);
+    alone->bonlymmpflag = true;
+    alone->SetNeedsDisplay(false);
+    alone->showMmp(book, 2);
+    EXPECT_TRUE(alone->NeedsDisplay());
+    alone->showTick(ticks);
+    EXPECT_TRUE(alone->m_tickData.empty());
+    EXPECT_NE(alone->ViewWithTag(1000), nullptr);
+    alone->showMmp2(4);
+    EXPECT_TRUE(alone->m_mmpData.empty());
+    EXPECT_EQ(alone->dataPre, 4);
+
+    // The decimals held already: no redraw; others redraw a panel with ticks.
+    beside->showTick(ticks);
+    beside->UpdateXsflag(3);
+    beside->SetNeedsDisplay(false);
+    beside->UpdateXsflag(3);
+    EXPECT_FALSE(beside->NeedsDisplay());
+    beside->UpdateXsflag(1);
+    EXPECT_TRUE(beside->NeedsDisplay());
+    EXPECT_EQ(beside->dataPre, 1);
+
+    // The queue only on a queue panel.
+    mp_queue_ans ans;
+    ans.buy1num = 2;
+    beside->showMmpQueue({5, 6}, ans);
+    EXPECT_TRUE(beside->m_mmpQueueData.empty());
+    beside->bonlymmpQueue = true;
+    beside->showMmpQueue({5, 6}, ans);
+    EXPECT_EQ(beside->m_mmpQueueData, (std::vector<int64_t>{5, 6}));
+    EXPECT_EQ(beside->m_Queueans.buy1num, 2);
+    beside->clearMmpQueue();
+    EXPECT_TRUE(beside->m_mmpQueueData.empty());
+    EXPECT_EQ(beside->m_Queueans.buy1num, 0);
+}
+
 }  // namespace
