@@ -1,0 +1,78 @@
+#include "ui/intraday/TickInfo.h"
+
+#include "ui/quote/QimBytes.h"
+
+namespace {
+
+constexpr size_t kFlagAt = 16;
+constexpr int64_t kSecondsPerHour = 3600;
+constexpr int64_t kSecondsPerMinute = 60;
+constexpr int64_t kMinutesPerHour = 60;
+
+}  // namespace
+
+bool TickInfo::IsHkClass(int32_t nMarket) {
+    switch (nMarket) {
+        case 22:
+        case 27:
+        case 31:
+        case 32:
+        case 43:
+        case 48:
+        case 49:
+        case 71:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool TickInfo::IsAfterHoursBreed(std::string_view breed) {
+    return breed == "KCB" || breed == "CYB";
+}
+
+TickInfo TickInfo::FromWire(std::span<const uint8_t> record, int32_t nMarket) {
+    TickInfo info;
+    info.second = static_cast<int32_t>(QimReadU32(record, 0));
+    info.nowPrice = QimReadFloat(record, 4);
+    info.nowVol = QimReadU32(record, 8);
+    info.volinstock_dif = static_cast<int32_t>(QimReadU32(record, 12));
+    if (IsHkClass(nMarket)) {
+        info.hkttflag = static_cast<int8_t>(QimReadU8(record, kFlagAt));
+        info.hkinoutflag = static_cast<int8_t>(QimReadU8(record, kFlagAt + 1));
+    } else {
+        info.inOutFlag = QimReadI16(record, kFlagAt);
+    }
+    return info;
+}
+
+std::vector<TickInfo> TickInfo::FromWireList(std::span<const uint8_t> records, int64_t nCount,
+                                             int32_t nMarket, std::string_view breed) {
+    std::vector<TickInfo> ticks;
+    if (nCount <= 0) return ticks;
+    const size_t nWhole = records.size() / kWireSize;
+    const size_t nTake =
+        static_cast<uint64_t>(nCount) < nWhole ? static_cast<size_t>(nCount) : nWhole;
+    const bool bAfterHours = IsAfterHoursBreed(breed);
+    ticks.reserve(nTake);
+    for (size_t i = 0; i < nTake; ++i) {
+        TickInfo tick = FromWire(records.subspan(i * kWireSize, kWireSize), nMarket);
+        tick.ApplyAfterHoursRule(bAfterHours);
+        ticks.push_back(tick);
+    }
+    return ticks;
+}
+
+void TickInfo::ApplyAfterHoursRule(bool bAfterHoursBreed) {
+    if (!bAfterHoursBreed) {
+        nphflag = 0;
+        return;
+    }
+    if (inOutFlag == kInOutAfterHours) {
+        nphflag = 1;
+        return;
+    }
+    const int64_t nMinute =
+        second / kSecondsPerHour * kMinutesPerHour + second % kSecondsPerHour / kSecondsPerMinute;
+    nphflag = second > 0 && nMinute >= kAfterHoursMinute ? 1 : 0;
+}
