@@ -240,6 +240,8 @@ void QimZXGGroupView::InitZxgGroup() {
     // made, become groups: page i stays group i.
     std::vector<std::string> names = {kDefaultName};
     std::vector<tk::TRef<QimMacBaseViewController>> pages;
+    // A new user's default group starts with the local own-stock list.
+    QimZXGManager::SeedDefaultGroup(m_appDelegate);
     tk::TRef<QimMacBaseViewController> pDefault = MakePage(kDefaultKey, kDefaultName);
     const CValue groups = loadZXGGroups();
     for (size_t i = 0; i < groups.Count(); ++i) {

@@ -18,6 +18,7 @@
 #include "ui/config/ConfigValues.h"
 #include "ui/config/IConfigServices.h"
 #include "ui/config/IZxgBridge.h"
+#include "ui/config/QIMZXGProtocol.h"
 #include "ui/quote/hub/QimCore.h"
 
 using platform::CValue;
@@ -285,6 +286,38 @@ void QimZXGManager::deleteAllZXGFromGroup(IConfigServices* pSdk,
         if (pBridge != nullptr) pBridge->OperateZXG(req);
         DelAllZxgDict(req, pSdk);
     }
+}
+
+bool QimZXGManager::SeedDefaultGroup(IConfigServices* pSdk) {
+    TK_CHECK_MAIN_THREAD({});
+    IZxgBridge* pBridge = Bridge(pSdk);
+    auto* pHub = dynamic_cast<QIMCoreSDKDelegateios*>(IConfigServices::Hub());
+    if (pBridge == nullptr || pHub == nullptr) return false;
+    const std::string folder = pBridge->GetZxgPath();
+    if (folder.empty()) return false;
+    // The store reads the list under either case of its name; an empty file
+    // is a list the user emptied.
+    for (const char* pszName : {"zxg.blk", "ZXG.blk"}) {
+        struct stat st {};
+        if (lstat((folder + pszName).c_str(), &st) == 0) return false;
+    }
+    const std::shared_ptr<QIMZXGProtocol> pLocal = pHub->GetZXGProtocol();
+    if (!pLocal) return false;
+    const CValue list = pLocal->GetAllZXG();
+    CValue pairs = CValue::Array();
+    for (size_t i = 0; i < list.Count(); ++i) {
+        const std::string code = TextOf(list.At(i), "ZQCODE");
+        if (code.empty()) continue;
+        CValue pair = CValue::Array();
+        pair.Append(CValue::Integer(qimcfg::EntryInt32(list.At(i).Get("ZQSETCODE"))));
+        pair.Append(CValue::Text(code));
+        pairs.Append(std::move(pair));
+    }
+    if (pairs.Count() == 0) return false;
+    CValue req = Request("AddZXGArr", kDefaultGroup);
+    req.Set("SECUARR", std::move(pairs));
+    req.Set("NOMESSAGE", CValue::Bool(true));
+    return pBridge->OperateZXG(req).AsBool();
 }
 
 bool QimZXGManager::isHuShenStock(int64_t nSetcode) {

@@ -105,6 +105,14 @@ public:
     // Empties every listed group, store and side file.
     static void deleteAllZXGFromGroup(IConfigServices* pSdk,
                                       const std::vector<std::string>& groups);
+    // A user whose own-stock folder holds no list of the default group yet
+    // (a new user) starts with the quote hub's local own-stock list (on a
+    // first start its two indices): the list is handed to the store's
+    // default group, in its order and without notification, and from then
+    // on the store's list is the user's, emptied or not. YES when it was
+    // handed over; NO when the store has the list already, there is no
+    // local list or no bridge.
+    static bool SeedDefaultGroup(IConfigServices* pSdk);
 
     // Market tests; the number is compared unsigned, so a negative one is
     // in no market.

@@ -17,6 +17,7 @@
 #include "tests/platform/ui/support/ToolkitFixture.h"
 #include "tests/support/ScratchDir.h"
 #include "tests/ui/quote/hub/HubQuoteFixture.h"
+#include "ui/config/QIMZXGProtocol.h"
 #include "ui/lists/QimZXGGroupView.h"
 #include "ui/lists/QimZXGManager.h"
 #include "ui/shell/sdk/QimPageClasses.h"
@@ -218,6 +219,38 @@ TEST_F(GroupBarTest, PagesPerGroupAndTheButtonsPlaces) {
     EXPECT_EQ(bar->tabView()->IndexOfSelectedTabViewItem(), 2);
     EXPECT_EQ(bar->m_ncurSelIndex(), 2);
     EXPECT_EQ(bar->segmentControl()->ButtonWithTag(2)->State(), tk::kStateOn);
+}
+
+// The local list seeds only a user whose store has no default list: a
+// list the store holds already is the user's, and a user without a local
+// list starts empty.
+TEST_F(GroupBarTest, TheLocalListSeedsOnlyANewStore) {
+    auto codes = [&] {
+        std::vector<std::string> out;
+        const CValue list = Op("GetAllZXG", "zxg");
+        for (size_t i = 0; i < list.Count(); ++i)
+            out.push_back(list.At(i).At(1).AsText());
+        return out;
+    };
+    CValue add = CValue::Dictionary();
+    add.Set("MSGTYPE", CValue::Text("AddZXG"));
+    add.Set("GroupName", CValue::Text("zxg"));
+    add.Set("ZQCODE", CValue::Text("600000"));
+    add.Set("ZQSETCODE", CValue::Integer(1));
+    ASSERT_TRUE(m_services->OperateZXG(add).AsBool());
+    Bar();
+    EXPECT_EQ(codes(), std::vector<std::string>{"600000"});
+    EXPECT_FALSE(QimZXGManager::SeedDefaultGroup(m_services.get()));
+
+    // No store list and an empty local list: nothing to hand over.
+    std::filesystem::remove(m_services->GetZxgPath() + "zxg.blk");
+    Op("ResetZxgData");
+    // (Replacing answers NO without a listener; the list is empty all the
+    // same.)
+    m_hub->GetZXGProtocol()->ReplaceZXG(CValue::Array());
+    ASSERT_EQ(m_hub->GetZXGProtocol()->GetAllZXG().Count(), 0u);
+    EXPECT_FALSE(QimZXGManager::SeedDefaultGroup(m_services.get()));
+    EXPECT_TRUE(codes().empty());
 }
 
 TEST_F(GroupBarTest, AddingThroughTheSheetUpToTheLimit) {

@@ -8,6 +8,7 @@
 // from the store and the side files (by plistlib).
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
@@ -315,6 +316,67 @@ TEST_F(ZxgTableTest, PageOfTheClassTableShowsTheGroupBarAndIsRebuiltOnRestore) {
     const QimZXGGroupView* pOld = pSpeed->groupView();
     tk::CNotificationCenter::Default().Post(QimZXGViewController::kRestoreNotification);
     EXPECT_EQ(pSpeed->groupView(), pOld);
+}
+
+// A new user: the local own-stock list seeds the store's default group
+// once, so the tab first shows the two indices with their quotes. A list
+// the user emptied stays empty when the bar is made again; a list the
+// store already holds is left as it is (the case above).
+TEST_F(ZxgTableTest, ANewUsersTabStartsWithTheTwoIndices) {
+    StartHub(
+        "list 1 999999 name=上证指数 CLOSE=3000 NOW=3030\n"
+        "list 0 399001 name=深证成指 CLOSE=10000 NOW=9900\n");
+    RegisterListsClasses();
+    // The program's hub, whose local own-stock list the seed is.
+    struct HubScope {
+        explicit HubScope(IConfigServices* p) { IConfigServices::SetHub(p); }
+        ~HubScope() { IConfigServices::SetHub(nullptr); }
+    } hub(m_hub.get());
+    ASSERT_TRUE(std::filesystem::exists(QimUtil::GetUnZipPath() + "zxg_local.plist"));
+    const std::string folder = m_services->GetZxgPath();
+    ASSERT_FALSE(std::filesystem::exists(folder + "zxg.blk"));
+
+    QimPageInit init;
+    init.sdk = m_services.get();
+    init.item = CValue::Dictionary();
+    init.item.Set(qimitem::kType, CValue::Text("ZXG"));
+    init.item.Set(qimitem::kItemID, CValue::Text("ZXG_MAIN"));
+    page = QimPageClassTable::Shared().Create(QimZXGViewController::kClassName, init);
+    auto* pPage = dynamic_cast<QimZXGViewController*>(page.get());
+    ASSERT_NE(pPage, nullptr);
+    page->setVcdelegate(&container);
+    page->View()->SetFrame(tk::CRect(0, 0, 1000, 600));
+    window->ContentView()->AddSubview(page->View());
+    ASSERT_TRUE(pPage->groupView());
+    auto defaultTable = [&] {
+        return dynamic_cast<QimZXGTableViewController*>(pPage->groupView()->vcArray().at(0).get());
+    };
+    ASSERT_NE(defaultTable(), nullptr);
+    EXPECT_EQ(defaultTable()->groupName, "zxg");
+    // The store's list, written as the store writes its lists.
+    EXPECT_EQ(Stored("zxg"), (std::vector<std::string>{"999999", "399001"}));
+    EXPECT_EQ(qimcfg::ReadFileText(folder + "zxg.blk").value_or(""), "1999999\r\n0399001\r\n");
+    // The rows: markets and channels of the two indices, quotes from the
+    // peer.
+    ASSERT_TRUE(RunUntil([&] {
+        const auto& rows = defaultTable()->zxgItems()->array();
+        return rows.size() == 2 && rows[1].Get("NOW").Kind() != platform::ValueKind::kNull;
+    }));
+    const auto& rows = defaultTable()->zxgItems()->array();
+    EXPECT_EQ(rows[0].Get("ZQCODE").AsText(), "999999");
+    EXPECT_EQ(rows[0].Get("ZQSETCODE").AsInteger(), 1);
+    EXPECT_EQ(rows[0].Get("TARGET").AsInteger(), 0);
+    EXPECT_EQ(rows[0].Get("ZQNAME").AsText(), "上证指数");
+    EXPECT_EQ(rows[1].Get("ZQCODE").AsText(), "399001");
+    EXPECT_EQ(rows[1].Get("ZQSETCODE").AsInteger(), 0);
+    EXPECT_EQ(rows[1].Get("ZQNAME").AsText(), "深证成指");
+
+    // Emptied by the user, then the bar made anew: nothing comes back.
+    Op("DelAllZXG", "zxg");
+    tk::CNotificationCenter::Default().Post(QimZXGViewController::kRestoreNotification);
+    ASSERT_NE(defaultTable(), nullptr);
+    EXPECT_TRUE(defaultTable()->zxgItems()->array().empty());
+    EXPECT_TRUE(Stored("zxg").empty());
 }
 
 TEST_F(ZxgTableTest, HeaderSortingSelectionAndKeys) {

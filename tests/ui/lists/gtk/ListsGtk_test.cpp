@@ -6,10 +6,15 @@
 // sorted (sort type 1 in the peer's journal), Page Down asks for the next
 // page, and a right click on a row opens the own-stock menu whose
 // "添加到自选股" adds that security to "zxg" (its side file read back).
+// The own-stock tab of a new user shows the two indices as the headless
+// page fed the journalled 4651 answers; the keyboard genie adds and opens a
+// security; the System menu's speed test probes both quote listeners.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,9 +22,12 @@
 #include "SessionManager/bridge/SessionMgrBridge.h"
 #include "tests/ui/shell/support/WindowImage.h"
 #include "ui/config/ConfigValues.h"
+#include "ui/config/FrameConfigInfo.h"
 #include "ui/lists/QimMGViewController.h"
 #include "ui/lists/QimMultiStockViewController.h"
 #include "ui/lists/QimZXGManager.h"
+#include "ui/lists/QimZXGTableViewController.h"
+#include "ui/lists/QimZXGViewController.h"
 #include "ui/pages/QimHqComboController.h"
 #include "ui/pages/QimTabViewController.h"
 #include "ui/shell/sdk/QimPageItem.h"
@@ -88,6 +96,155 @@ tk::CRect PixelsOf(tk::CView* pView, const tk::CRect& r) {
     const tk::CRect w = pView->ConvertRectToView(r, nullptr);
     const double fHeight = pView->Window()->ContentSize().height;
     return tk::CRect(w.MinX(), fHeight - w.MaxY(), w.Width(), w.Height());
+}
+
+// The viewable top-level windows that are not pop-ups.
+std::vector<XScreen::Frame> TopLevels(XScreen& x) {
+    ::Window root = 0, parent = 0, *pChildren = nullptr;
+    unsigned n = 0;
+    std::vector<XScreen::Frame> found;
+    if (!XQueryTree(x.XDisplay(), DefaultRootWindow(x.XDisplay()), &root, &parent, &pChildren, &n))
+        return found;
+    for (unsigned i = 0; i < n; ++i) {
+        XWindowAttributes a;
+        if (XGetWindowAttributes(x.XDisplay(), pChildren[i], &a) && !a.override_redirect &&
+            a.map_state == IsViewable && a.width > 1 && a.height > 1)
+            found.push_back(XScreen::Frame{a.x, a.y, a.width, a.height});
+    }
+    if (pChildren) XFree(pChildren);
+    return found;
+}
+
+// The top-level window of the width given (the main window is wider).
+std::optional<XScreen::Frame> TopLevelOfWidth(XScreen& x, int nWidth) {
+    for (const XScreen::Frame& f : TopLevels(x))
+        if (f.w == nWidth) return f;
+    return std::nullopt;
+}
+
+// The horizontal middles of the menu bar's titles, left to right: runs of
+// columns with ink, apart by gaps wider than a character's own.
+std::vector<int> MenuTitles(XScreen& x, const XScreen::Frame& win, int nMenu) {
+    std::vector<int> out;
+    std::unique_ptr<XScreen::Shot> shot = x.Grab(win.x, win.y, win.w, nMenu);
+    if (!shot->IsValid() || nMenu < 4) return out;
+    const unsigned long back = shot->Pixel(win.w - 2, nMenu / 2);
+    constexpr int kGap = 10;
+    int nStart = -1, nLast = -1;
+    for (int px = 0; px < win.w; ++px) {
+        bool bInk = false;
+        for (int py = 2; py < nMenu - 2 && !bInk; ++py)
+            bInk = Distance(shot->Pixel(px, py), back) > 64;
+        if (!bInk) continue;
+        if (nStart >= 0 && px - nLast > kGap) {
+            out.push_back((nStart + nLast) / 2);
+            nStart = -1;
+        }
+        if (nStart < 0) nStart = px;
+        nLast = px;
+    }
+    if (nStart >= 0) out.push_back((nStart + nLast) / 2);
+    return out;
+}
+
+// The vertical middles of a menu's item titles, top to bottom: runs of
+// rows with ink (the menu's edges, a pixel or two, are no title).
+std::vector<int> MenuRows(XScreen& x, const XScreen::Frame& menu) {
+    std::vector<int> out;
+    std::unique_ptr<XScreen::Shot> shot = x.Grab(menu.x, menu.y, menu.w, menu.h);
+    if (!shot->IsValid() || menu.w < 20) return out;
+    const unsigned long back = shot->Pixel(menu.w / 2, menu.h / 2);
+    constexpr int kMinTitle = 6;
+    int nStart = -1;
+    for (int py = 0; py <= menu.h; ++py) {
+        bool bInk = false;
+        for (int px = 8; py < menu.h && px < menu.w - 8 && !bInk; ++px)
+            bInk = Distance(shot->Pixel(px, py), back) > 64;
+        if (bInk && nStart < 0) nStart = py;
+        if (!bInk && nStart >= 0) {
+            if (py - nStart >= kMinTitle) out.push_back((nStart + py) / 2);
+            nStart = -1;
+        }
+    }
+    return out;
+}
+
+// The vertical middles of the tab column's items, top to bottom: runs of
+// rows whose middle (where the icons are) differs from the column's
+// background at its foot.
+std::vector<int> TabItems(XScreen& x, const XScreen::Frame& win, int nTop) {
+    std::vector<int> out;
+    constexpr int kColumn = 70;
+    const int nHeight = win.h - nTop;
+    std::unique_ptr<XScreen::Shot> shot = x.Grab(win.x, win.y + nTop, kColumn, nHeight);
+    if (!shot->IsValid()) return out;
+    const unsigned long back = shot->Pixel(kColumn / 2, nHeight - 2);
+    constexpr int kMinItem = 12;
+    int nStart = -1;
+    for (int py = 0; py <= nHeight; ++py) {
+        bool bInk = false;
+        for (int px = 22; py < nHeight && px < 48 && !bInk; ++px)
+            bInk = Distance(shot->Pixel(px, py), back) > 48;
+        if (bInk && nStart < 0) nStart = py;
+        if (!bInk && nStart >= 0) {
+            if (py - nStart >= kMinItem) out.push_back(nTop + (nStart + py) / 2);
+            nStart = -1;
+        }
+    }
+    return out;
+}
+
+// Opens the menu bar's menu and presses its item.
+// The menu opens under the pointer's press; a press before it takes input
+// is lost, so the menu is opened again until the item was pressed.
+bool PressMenuItem(XScreen& x, const XScreen::Frame& win, int nMenu, size_t nTitle, int nItem,
+                   const std::function<bool()>& fnDone, std::string* pSeen) {
+    for (int nTry = 0; nTry < 5; ++nTry) {
+        const std::vector<int> titles = MenuTitles(x, win, nMenu);
+        *pSeen += "titles";
+        for (int t : titles)
+            *pSeen += " " + std::to_string(t);
+        if (titles.size() <= nTitle) return false;
+        std::vector<XScreen::Frame> popUps = x.PopUps();
+        if (popUps.empty()) {
+            x.Click(win.x + titles[nTitle], win.y + nMenu / 2);
+            WaitFor([&] { return !(popUps = x.PopUps()).empty(); }, 10);
+        }
+        for (const XScreen::Frame& f : popUps)
+            *pSeen += "; menu " + std::to_string(f.w) + "x" + std::to_string(f.h) + "+" +
+                      std::to_string(f.x) + "+" + std::to_string(f.y);
+        *pSeen += "\n";
+        if (popUps.empty()) continue;
+        const XScreen::Frame menu = popUps.front();
+        // Drawn a little after it is shown.
+        std::vector<int> rows;
+        WaitFor([&] { return !(rows = MenuRows(x, menu)).empty(); }, 10);
+        *pSeen += "rows";
+        for (int r : rows)
+            *pSeen += " " + std::to_string(r);
+        *pSeen += "\n";
+        if (rows.size() <= size_t(nItem)) continue;
+        // The item takes a press once the pointer is over it (it shows so).
+        const int nX = menu.x + menu.w / 2, nY = menu.y + rows[size_t(nItem)];
+        XTestFakeMotionEvent(x.XDisplay(), -1, nX - 5, nY, CurrentTime);
+        XTestFakeMotionEvent(x.XDisplay(), -1, nX, nY, CurrentTime);
+        XFlush(x.XDisplay());
+        WaitFor([&] { return MenuRows(x, menu) != rows; }, 1);
+        x.Click(nX, nY);
+        if (WaitFor(fnDone, 10)) return true;
+        // Or by the keyboard, should the menu take no press.
+        if (x.PopUps().empty()) continue;
+        for (int i = 0; i <= nItem; ++i)
+            x.Key(XK_Down);
+        x.Key(XK_Return);
+        if (WaitFor(fnDone, 10)) return true;
+    }
+    return false;
+}
+
+// The text of the bytes (the codes in a request body).
+bool Holds(const std::string& body, const std::string& text) {
+    return body.find(text) != std::string::npos;
 }
 
 // The shell as the quotes page sees it: the real bridge (its record builders
@@ -160,6 +317,80 @@ public:
             if (columns[i].colid == nColID) return static_cast<int>(i);
         return -1;
     }
+
+private:
+    HeadlessFrame m_frame;
+    PageShell m_shell;
+    tk::TRef<tk::CViewController> m_page;
+};
+
+// The own-stock page of the shipped configuration made headless where the
+// program places its master page, its default group's table given the two
+// indices and fed the answers by hand (the shell has no store and no
+// channel).
+class HeadlessOwnStock {
+public:
+    HeadlessOwnStock(int nWidth, int nHeight) : m_frame(nWidth, nHeight) {
+        QimAppDelegate::QimMacCore_Init(&m_shell, CValue());
+        m_shell.frame.loadxml();
+        const QimItemRef pItem = m_shell.frame.GetFrameItem("ZXG");
+        if (!pItem || m_frame.Window() == nullptr) return;
+        m_page = m_shell.CreatePage(qimitem::ToValue(*pItem), CValue());
+        tk::CView* pContent = m_frame.Window()->contentView();
+        if (!m_page || pContent == nullptr) return;
+        tk::CView* pView = m_page->View();
+        pContent->AddSubview(pView);
+        pView->AddLayoutRule(tk::kEdgeTop, pContent, tk::kEdgeTop, 0);
+        pView->AddLayoutRule(tk::kEdgeRight, pContent, tk::kEdgeRight, 0);
+        pView->AddLayoutRule(tk::kEdgeBottom, pContent, tk::kEdgeBottom, 0);
+        pView->AddLayoutRule(tk::kEdgeLeft, pContent, tk::kEdgeLeft,
+                             QimAppMainWindowController::kTabBarWidth);
+        pContent->LayoutIfNeeded();
+        if (QimZXGTableViewController* pTable = Table()) {
+            std::vector<CValue> rows;
+            for (const auto& [code, nMarket] : {std::pair<const char*, int>{"999999", 1},
+                                                std::pair<const char*, int>{"399001", 0}}) {
+                CValue row = CValue::Dictionary();
+                row.Set("TARGET", CValue::Integer(0));
+                row.Set("ZQCODE", CValue::Text(code));
+                row.Set("ZQSETCODE", CValue::Integer(nMarket));
+                rows.push_back(row);
+            }
+            pTable->zxgItems()->setOriginArray(rows);
+            pTable->zxgItems()->setArray(rows);
+            pTable->tableView()->ReloadData();
+        }
+    }
+    ~HeadlessOwnStock() {
+        if (m_page) m_page->View()->RemoveFromSuperview();
+        m_page = nullptr;
+    }
+    HeadlessOwnStock(const HeadlessOwnStock&) = delete;
+    HeadlessOwnStock& operator=(const HeadlessOwnStock&) = delete;
+
+    tk::CWindow* Window() { return m_frame.Window(); }
+    QimZXGTableViewController* Table() const {
+        auto* pPage = dynamic_cast<QimZXGViewController*>(m_page.get());
+        QimZXGGroupView* pBar = pPage != nullptr ? pPage->groupView() : nullptr;
+        if (pBar == nullptr || pBar->vcArray().empty()) return nullptr;
+        return dynamic_cast<QimZXGTableViewController*>(pBar->vcArray()[0].get());
+    }
+    // The table shows the answer as the program's does.
+    void Feed(const std::string& body) {
+        HqResultData result;
+        result.resultStat = 1;
+        result.receiveLen = static_cast<int32_t>(body.size());
+        result.resultData = body;
+        Table()->zxgItems()->OnReceiveData(kOwnStockFunction, kOwnStockFunction, result);
+        Table()->tableView()->ReloadData();
+    }
+    int Column(int64_t nColID) const {
+        const auto& columns = Table()->zxgItems()->columnArray();
+        for (size_t i = 0; i < columns.size(); ++i)
+            if (columns[i].colid == nColID) return static_cast<int>(i);
+        return -1;
+    }
+    static constexpr uint16_t kOwnStockFunction = 4651;
 
 private:
     HeadlessFrame m_frame;
@@ -343,6 +574,216 @@ TEST(ListsGtk, QuotesTabRankingSortPageAndAddToOwnStock) {
     EXPECT_EQ(shown.count(key), 1u) << key << " not among " << strShown;
 
     // The run ends with its window's program.
+    kill(run.Pid(), SIGTERM);
+    const std::optional<int> status = run.Wait(120);
+    ASSERT_TRUE(status.has_value()) << run.Output();
+    EXPECT_FALSE(run.GroupAlive());
+}
+
+// The own-stock tab, the keyboard genie and the speed test of the running
+// program: the tab ("功能" > "自选") asks the quotes of the two indices a new
+// user's default group starts with; "600" typed into the main window opens
+// the genie, whose add cell adds its first security to the group and whose
+// Enter opens it (the history of opened securities names it) and closes
+// it; "系统" > "主站测速" opens the speed test, which probes both quote
+// listeners of the run.
+TEST(ListsGtk, OwnStockTabGenieAndSpeedTest) {
+    (void)g_pHubEnvironment;
+    UserFolders user;
+    const std::string journal = user.dir / "journal";
+    fs::create_directories(journal);
+    const std::string requests = journal + "/requests.txt";
+    const std::string answers = journal + "/answers.txt";
+    std::vector<std::string> env = user.Env(QIM_RUN_BUILD);
+    env.push_back("QIM_RUN_JOURNAL=" + journal);
+    ScriptRun run;
+    ASSERT_TRUE(run.Start({}, env, {"QIM_RESOURCE_DIR"}, user.dir / "run.txt"));
+    auto asked = [&](uint16_t nFunc) { return OfFunction(ChannelEntries(requests, false), nFunc); };
+    auto told = [&](uint16_t nFunc) { return OfFunction(ChannelEntries(answers, true), nFunc); };
+    ASSERT_TRUE(WaitFor([&] { return !told(kRanking).empty(); }, 300)) << run.Output();
+    XScreen x;
+    ASSERT_TRUE(x.IsOpen());
+    std::optional<XScreen::Frame> win;
+    ASSERT_TRUE(WaitFor([&] { return (win = x.MainWindow()).has_value(); }, 60));
+    HeadlessQuotes quotes(win->w, win->h);
+    const int nMenu = runtest::MenuBarHeight(x, *win, quotes.Frame().Window(),
+                                             int(quotes.Frame().Window()->titleBarHeight()));
+    ASSERT_GE(nMenu, 0) << "no title bar on the screen";
+    // The menu bar: the program's menu, "功能", "交易", "系统".
+    ASSERT_GE(MenuTitles(x, *win, nMenu).size(), 4u);
+
+    // The own-stock tab: the default group holds the two indices (the
+    // store's file as the store writes it) and their quotes are asked.
+    const std::string folder = user.Market() + "/documents/qim/user_guest/";
+    auto stored = [&] { return ScratchDir::Read(folder + "zxg.blk"); };
+    constexpr uint16_t kOwnStock = 4651;
+    auto indicesAsked = [&] {
+        for (const ChannelEntry& e : asked(kOwnStock))
+            if (Holds(e.body, "999999") && Holds(e.body, "399001")) return true;
+        return false;
+    };
+    // The tab column: "行情", "个股", "资讯", "自选", ...
+    constexpr size_t kOwnStockTab = 3;
+    const int nTitle = int(quotes.Frame().Window()->titleBarHeight());
+    std::vector<int> tabs;
+    for (int nTry = 0; nTry < 5 && stored().empty(); ++nTry) {
+        tabs = TabItems(x, *win, nMenu + nTitle);
+        if (tabs.size() <= kOwnStockTab) break;
+        x.Click(win->x + 35, win->y + tabs[kOwnStockTab]);
+        WaitFor([&] { return !stored().empty(); }, 10);
+    }
+    std::string strTabs;
+    for (int t : tabs)
+        strTabs += std::to_string(t) + " ";
+    ASSERT_FALSE(stored().empty()) << "no own-stock tab; tab items at " << strTabs;
+    auto blockFiles = [&] {
+        std::string out;
+        for (const auto& e : fs::recursive_directory_iterator(user.dir / ""))
+            if (e.path().extension() == ".blk") out += e.path().string() + " ";
+        return out;
+    };
+    EXPECT_EQ(stored(), "1999999\r\n0399001\r\n") << blockFiles();
+    ASSERT_TRUE(WaitFor(indicesAsked, 30));
+    ASSERT_TRUE(WaitFor([&] { return !told(kOwnStock).empty(); }, 30));
+    // Their names, codes and prices on the screen against the headless
+    // page given the answers journalled, in order (the table refreshes
+    // every 5 s: each last answer is given until the next is journalled).
+    {
+        HeadlessOwnStock own(win->w, win->h);
+        ASSERT_NE(own.Table(), nullptr);
+        const int nName = own.Column(1), nCode = own.Column(9999), nPrice = own.Column(6);
+        ASSERT_TRUE(nName >= 0 && nCode >= 0 && nPrice >= 0);
+        size_t nFed = 0;
+        std::string strDiff;
+        bool bSame = false;
+        for (int nTried = 0; !bSame && nTried < 8; ++nTried) {
+            const std::vector<ChannelEntry> answered = told(kOwnStock);
+            for (; nFed < answered.size(); ++nFed)
+                own.Feed(answered[nFed].body);
+            NSRightClickSelTableView* table = own.Table()->tableView();
+            table->LayoutIfNeeded();
+            CWindowImage image(own.Window());
+            std::vector<tk::CRect> cells;
+            for (int nRow = 0; nRow < 2; ++nRow)
+                for (int nColumn : {nName, nCode, nPrice})
+                    cells.push_back(PixelsOf(table, table->FrameOfCellAtColumn(nColumn, nRow)));
+            const unsigned long back =
+                image.Pixel(int(cells[0].MinX()) + 1, int(cells[0].MinY()) + 1);
+            WaitFor(
+                [&] {
+                    std::unique_ptr<XScreen::Shot> shot =
+                        x.Grab(win->x, win->y + nMenu, win->w, win->h - nMenu);
+                    if (!shot->IsValid()) return false;
+                    int nCompared = 0, nDiffer = 0, nInk = 0;
+                    for (const tk::CRect& r : cells)
+                        for (int py = int(r.MinY()); py < int(r.MaxY()); ++py)
+                            for (int px = int(r.MinX()); px < int(r.MaxX()); ++px) {
+                                const unsigned long want = image.Pixel(px, py);
+                                ++nCompared;
+                                nInk += Distance(want, back) > 32 ? 1 : 0;
+                                nDiffer += Distance(shot->Pixel(px, py), want) > 2 ? 1 : 0;
+                            }
+                    strDiff = std::to_string(nDiffer) + " of " + std::to_string(nCompared) +
+                              " pixels differ; " + std::to_string(nInk) + " drawn";
+                    bSame = nDiffer == 0 && nInk > 100;
+                    return bSame || told(kOwnStock).size() > answered.size();
+                },
+                15);
+        }
+        ASSERT_TRUE(bSame) << "the own-stock table: " << strDiff;
+    }
+
+    // "600" into the main window: the first key opens the genie's window
+    // with it, the others go where the pointer is (there is no window
+    // manager to move the focus), into the genie's field.
+    XTestFakeMotionEvent(x.XDisplay(), -1, win->x + win->w / 2, win->y + win->h / 2, CurrentTime);
+    XFlush(x.XDisplay());
+    constexpr int kGenieWidth = 350, kGenieHeight = 430;
+    auto windows = [&] {
+        std::string out;
+        for (const XScreen::Frame& f : TopLevels(x))
+            out += std::to_string(f.w) + "x" + std::to_string(f.h) + "+" + std::to_string(f.x) +
+                   "+" + std::to_string(f.y) + " ";
+        return out;
+    };
+    std::optional<XScreen::Frame> genie;
+    for (int nTry = 0; nTry < 5 && !genie; ++nTry) {
+        x.Key(XK_6);
+        // Placed at the screen's right edge once shown.
+        WaitFor(
+            [&] {
+                genie = TopLevelOfWidth(x, kGenieWidth);
+                if (genie && genie->x + genie->w != win->x + win->w) genie.reset();
+                return genie.has_value();
+            },
+            10);
+    }
+    ASSERT_TRUE(genie.has_value()) << "no genie window after typing 6: " << windows();
+    // The first row's add cell ("操作", the fourth column: 110, 70 and 40
+    // points before it, 60 wide) below the 30-point field, rows 25 high;
+    // the window's content is its lowest part.
+    const int nTop = genie->y + genie->h - kGenieHeight;
+    const int nAddX = genie->x + 110 + 70 + 40 + 32, nRowY = nTop + 30 + 12;
+    XTestFakeMotionEvent(x.XDisplay(), -1, genie->x + genie->w / 2, nTop + 15, CurrentTime);
+    XFlush(x.XDisplay());
+    for (unsigned long key : {XK_0, XK_0})
+        x.Key(key);
+    auto added = [&] {
+        const std::string lines = stored();
+        return lines.rfind("1600", 0) == 0 &&
+               lines.find("1999999\r\n0399001\r\n") != std::string::npos;
+    };
+    for (int nTry = 0; nTry < 5 && !added(); ++nTry) {
+        x.Click(nAddX, nRowY);
+        WaitFor(added, 5);
+    }
+    ASSERT_TRUE(added()) << "nothing added from the genie: " << stored() << " at " << nAddX << ","
+                         << nRowY << " in " << windows();
+    const std::string code = stored().substr(1, stored().find("\r\n") - 1);
+
+    // Enter: the first row opens (the history of opened securities, in the
+    // tab settings file, names it) and the genie closes.
+    std::optional<fs::path> tabFile;
+    auto opened = [&] {
+        if (!tabFile) {
+            for (const auto& e : fs::recursive_directory_iterator(user.Market()))
+                if (e.path().filename() == "tabPersistent.plist") tabFile = e.path();
+        }
+        if (!tabFile) return false;
+        std::optional<CValue> tabs =
+            qimcfg::ReadPlistFile(*tabFile, platform::ValueKind::kDictionary);
+        if (!tabs) return false;
+        const CValue* pHistory = tabs->Find(FrameConfigInfo::kHistoryStockKey);
+        if (pHistory == nullptr) return false;
+        for (size_t i = 0; i < pHistory->Count(); ++i)
+            if (pHistory->At(i).Get("ZQCODE").AsText() == code) return true;
+        return false;
+    };
+    for (int nTry = 0; nTry < 5 && !opened(); ++nTry) {
+        XTestFakeMotionEvent(x.XDisplay(), -1, nAddX, nRowY, CurrentTime);
+        XFlush(x.XDisplay());
+        x.Key(XK_Return);
+        WaitFor(opened, 5);
+    }
+    EXPECT_TRUE(opened()) << code << " not in the history";
+    EXPECT_TRUE(WaitFor([&] { return !TopLevelOfWidth(x, kGenieWidth).has_value(); }, 30))
+        << "the genie stayed open";
+
+    // "系统" > "主站测速": the speed test probes both quote listeners.
+    constexpr uint16_t kProbe = 4623;
+    const size_t nProbesBefore = asked(kProbe).size();
+    std::string strSeen;
+    auto probedBoth = [&] {
+        std::set<int> listeners;
+        const std::vector<ChannelEntry> probes = asked(kProbe);
+        for (size_t i = nProbesBefore; i < probes.size(); ++i)
+            listeners.insert(probes[i].nListener);
+        return listeners.size() >= 2;
+    };
+    ASSERT_TRUE(PressMenuItem(x, *win, nMenu, 3, 3, probedBoth, &strSeen))
+        << "the speed test probed not both quote listeners: " << strSeen << " windows " << windows()
+        << " probes " << asked(kProbe).size() << " from " << nProbesBefore;
+
     kill(run.Pid(), SIGTERM);
     const std::optional<int> status = run.Wait(120);
     ASSERT_TRUE(status.has_value()) << run.Output();

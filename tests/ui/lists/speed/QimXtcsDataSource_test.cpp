@@ -7,9 +7,11 @@
 // case ends with no host thread left and no socket left open.
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "SessionManager/bridge/SessionMgr.h"
@@ -32,12 +34,19 @@ public:
     int nResults = 0;
 };
 
-// Descriptors open in this process.
-int OpenDescriptors() {
+// Sockets open in this process. Only sockets: the core's own threads open
+// their files, polls and wake-up descriptors when they get to it, which on
+// a busy machine may be while a test runs; the host threads open sockets
+// only, and the core opens none here (no session is started).
+int OpenSockets() {
     int n = 0;
     if (DIR* p = opendir("/proc/self/fd")) {
-        while (readdir(p) != nullptr)
-            ++n;
+        while (const dirent* e = readdir(p)) {
+            char szLink[64] = {};
+            const std::string path = std::string("/proc/self/fd/") + e->d_name;
+            const ssize_t nLen = readlink(path.c_str(), szLink, sizeof(szLink) - 1);
+            if (nLen > 0 && std::string_view(szLink, size_t(nLen)).starts_with("socket:")) ++n;
+        }
         closedir(p);
     }
     return n;
@@ -186,30 +195,37 @@ TEST_F(XtcsTest, QuoteHostsTimedByTheProbe) {
     EXPECT_EQ(columns[3].name, "主站负载(%)");
     EXPECT_EQ(m_source->m_sortColID(), 9993);
 
-    const int nBefore = OpenDescriptors();
+    const int nBefore = OpenSockets();
     m_source->OnKscs();
     EXPECT_TRUE(m_source->IsTestingFlag());
     std::shared_ptr<QimXtcsTest> pTest = m_source->CurrentTest();
     ASSERT_TRUE(Await([&] { return m_listener.nResults == 1; }));
     EXPECT_FALSE(m_source->IsTestingFlag());
     EXPECT_EQ(Count(pTest), 0);
-    // The peer's delays, measured: the two of 30 ms before the one of 50.
+    // The peer's delays, measured: each at least what the peer waits. The
+    // host chosen is the one measured fastest; which one that is depends
+    // on how the threads were scheduled (on a busy machine a host of 30 ms
+    // may measure longer than the one of 50), so the order of equal and
+    // unequal times is the choice table's case above.
     const std::vector<std::string> delays = Delays();
     EXPECT_GE(Millis(delays[0]), 50);
     EXPECT_GE(Millis(delays[1]), 30);
     EXPECT_GE(Millis(delays[2]), 30);
-    EXPECT_TRUE(m_source->nLastBest() == 1 || m_source->nLastBest() == 2) << m_source->nLastBest();
+    const std::vector<TradeSite> sites = m_source->Records();
+    int32_t nFastest = 0;
+    for (int32_t i = 1; i < 3; ++i)
+        if (sites[i].stime() < sites[nFastest].stime()) nFastest = i;
+    EXPECT_EQ(m_source->nLastBest(), nFastest);
     // Refused, never answered, closed early.
     EXPECT_EQ(delays[3], "-");
     EXPECT_EQ(delays[4], "-");
     EXPECT_EQ(delays[5], "-");
-    const std::vector<TradeSite> sites = m_source->Records();
     EXPECT_EQ(sites[3].ntime(), -1.0);
     EXPECT_GE(sites[4].ntime(), 0.0);
     EXPECT_EQ(sites[4].stime(), -1.0);
     EXPECT_GE(sites[5].ntime(), 0.0);
     EXPECT_EQ(sites[5].stime(), -1.0);
-    EXPECT_EQ(OpenDescriptors(), nBefore);
+    EXPECT_EQ(OpenSockets(), nBefore);
     // Every probe is the 80-byte base-data request of the broker entry.
     EXPECT_EQ(peer.ChannelRequests(4623).size(), 5u);
 }
