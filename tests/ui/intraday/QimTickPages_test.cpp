@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "SessionManager/XLog.h"
 #include "platform/ui/DrawRecorder.h"
 #include "tests/peers/common/IntradayAnswers.h"
 #include "tests/ui/intraday/TickPagesFixture.h"
@@ -75,6 +76,37 @@ bool Has(const std::vector<std::string>& texts, const std::string& text) {
 }
 
 const std::string k22 = "ABCDEFGHIJKLMNOPQRSTUV";
+
+// The warning lines the process logs while it lives.
+class LogLines {
+public:
+    LogLines() {
+        s_lines.clear();
+        m_nOldLevel = qim::mobile::g_XLog.GetLevel();
+        qim::mobile::g_XLog.SetLevel(qim::mobile::XLOG_WARN);
+        m_pfnOld = qim::mobile::g_XLog.SetLineHook(&Take);
+    }
+    ~LogLines() {
+        qim::mobile::g_XLog.SetLineHook(m_pfnOld);
+        qim::mobile::g_XLog.SetLevel(m_nOldLevel);
+    }
+    LogLines(const LogLines&) = delete;
+    LogLines& operator=(const LogLines&) = delete;
+    // The lines logged so far that hold the text; forgets them.
+    static size_t Take(const std::string& text) {
+        size_t n = 0;
+        for (const std::string& line : s_lines)
+            n += line.find(text) != std::string::npos ? 1 : 0;
+        s_lines.clear();
+        return n;
+    }
+
+private:
+    static void Take(int, const char* pszLine) { s_lines.emplace_back(pszLine); }
+    static inline std::vector<std::string> s_lines;
+    int m_nOldLevel = 0;
+    qim::mobile::PFN_XLOGLINE m_pfnOld = nullptr;
+};
 
 }  // namespace
 
@@ -246,14 +278,16 @@ TEST_F(TickPagesTest, TickAnswers) {
         const char* what;
         const char* fault;
         long nTicks;  // -1: unchanged
+        size_t nLogLines = 0;
     };
+    const LogLines log;
     const Case cases[] = {
         {"a count beyond the body: only the whole records", "cut=9", 49},
         {"a count of 32767 over 50 records", "count=32767", 50},
         {"a negative count takes none", "count=-1", 0},
         {"a count of 0", "count=0", 0},
-        {"a body under 39 bytes", "length=38", -1},
-        {"a code field without a zero byte", "code=ABCDEFGHIJKLMNOPQRSTUVWX", -1},
+        {"a body under 39 bytes", "length=38", -1, 1},
+        {"a code field without a zero byte", "code=ABCDEFGHIJKLMNOPQRSTUVWX", -1, 1},
         {"another security's code", "code=600001", -1},
         {"another market", "market=0", -1},
         {"an empty body", "empty", -1},
@@ -269,6 +303,7 @@ TEST_F(TickPagesTest, TickAnswers) {
         if (c.nTicks < 0) {
             ASSERT_TRUE(Settled());
             EXPECT_EQ(panel.m_tickData.size(), 1u);
+            EXPECT_EQ(LogLines::Take("tick answer"), c.nLogLines);
         } else {
             ASSERT_TRUE(Await([&] { return panel.m_tickData.size() != 1; }));
             EXPECT_EQ(panel.m_tickData.size(), static_cast<size_t>(c.nTicks));
@@ -316,13 +351,15 @@ TEST_F(TickPagesTest, MmpAnswers) {
         const char* what;
         const char* fault;
         long nLevels;  // -1: unchanged
+        size_t nLogLines = 0;
     };
+    const LogLines log;
     const Case cases[] = {
         {"a count beyond the body: only the whole levels", "cut=10", 9},
         {"a count of 127 over ten levels", "count=127", 10},
         {"a negative count takes none", "count=-1", 0},
-        {"a body under 128 bytes with the quote block", "length=127", -1},
-        {"a code field without a zero byte", "code=ABCDEFGHIJKLMNOPQRSTUVWX", -1},
+        {"a body under 128 bytes with the quote block", "length=127", -1, 1},
+        {"a code field without a zero byte", "code=ABCDEFGHIJKLMNOPQRSTUVWX", -1, 1},
         {"another security's code", "code=600001", -1},
         {"another market", "market=0", -1},
         {"status -1", "status=-1", -1},
@@ -336,6 +373,7 @@ TEST_F(TickPagesTest, MmpAnswers) {
         if (c.nLevels < 0) {
             ASSERT_TRUE(Settled());
             EXPECT_EQ(panel.m_mmpData.size(), 1u);
+            EXPECT_EQ(LogLines::Take("bid/ask answer"), c.nLogLines);
         } else {
             ASSERT_TRUE(Await([&] { return panel.m_mmpData.size() != 1; }));
             EXPECT_EQ(panel.m_mmpData.size(), static_cast<size_t>(c.nLevels));
