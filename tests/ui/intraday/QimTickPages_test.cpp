@@ -511,3 +511,74 @@ TEST_F(TickPagesTest, ReleaseWithARequestInFlight) {
     EXPECT_EQ(peer.ChannelRequests(4655).size(), 3u)
         << "the released page's timer sent nothing more";
 }
+
+// The messages other pages send: the tick page's bid/ask form, the
+// decimals of the base-information page, the order form's limit prices and
+// the clearing of the bid/ask page. No channel: nothing is sent.
+TEST_F(TickPagesTest, PageMessages) {
+    peer::BidAsk book;
+    book.key = {1, "600001"};
+    book.fClose = 9.5F;
+    book.fNow = 9.7F;
+    book.nDecimals = 3;
+    book.levels = {{9.69F, 10, 0, 9.71F, 20, 0}, {9.68F, 11, 0, 9.72F, 21, 0}};
+    CValue answer = CValue::Dictionary();
+    answer.Set("ERR_CODE", CValue::Integer(0));
+    answer.Set("KEY_DATA", CValue::Bytes(peer::BidAskAnswer(book)));
+
+    auto tick = TickPage();
+    tick->InitWithGGInfos(Security(1, "600000"));
+    DataFulltickComponent& tickPanel = *tick->m_etick;
+    // The tick page's form takes another security's book, and the previous
+    // close only.
+    EXPECT_TRUE(tick->OnHQMmpRecive(answer, CValue()));
+    EXPECT_EQ(tickPanel.m_mmpData.size(), 2u);
+    EXPECT_FLOAT_EQ(tickPanel.closep, 9.5F);
+    EXPECT_FLOAT_EQ(tickPanel.nowp, 0.0F);
+    EXPECT_EQ(tickPanel.dataPre, 3);
+    // Without levels it calls nothing.
+    book.levels.clear();
+    book.fClose = 1;
+    answer.Set("KEY_DATA", CValue::Bytes(peer::BidAskAnswer(book)));
+    EXPECT_TRUE(tick->OnHQMmpRecive(answer, CValue()));
+    EXPECT_FLOAT_EQ(tickPanel.closep, 9.5F);
+    // The decimals of the shown security only.
+    tick->UpdateXsflag(4, "600001", 1);
+    EXPECT_EQ(tickPanel.dataPre, 3);
+    tick->UpdateXsflag(4, "600000", 1);
+    EXPECT_EQ(tickPanel.dataPre, 4);
+    tick->UpdateXsflag(99, "600000", 1);
+    EXPECT_EQ(tickPanel.dataPre, 2);
+
+    auto mmp = MmpPage();
+    mmp->InitWithGGInfos(Security(1, "600000"));
+    DataFulltickComponent& panel = *mmp->m_etick;
+    // Another security's book: NO, nothing changes; an error code: NO.
+    panel.m_mmpData.assign(1, MmpInfo{});
+    EXPECT_FALSE(mmp->OnHQMmpRecive(answer, CValue()));
+    EXPECT_EQ(panel.m_mmpData.size(), 1u);
+    CValue error = answer.DeepCopy();
+    error.Set("ERR_CODE", CValue::Integer(3));
+    EXPECT_FALSE(mmp->OnHQMmpRecive(error, CValue()));
+    CValue empty = answer.DeepCopy();
+    empty.Set("KEY_DATA", CValue::Bytes(""));
+    EXPECT_TRUE(mmp->OnHQMmpRecive(empty, CValue()));
+    EXPECT_EQ(panel.m_mmpData.size(), 1u);
+
+    // The order form's limits reach the panel for the shown security only.
+    CValue limits = CValue::Dictionary();
+    limits.Set("ZQCODE", CValue::Text("600001"));
+    limits.Set("ZQSETCODE", CValue::Integer(1));
+    limits.Set("ZTJ", CValue::Real(11));
+    mmp->UpdateZdxPrice(limits);
+    EXPECT_FLOAT_EQ(panel.m_fztj, 0.0F);
+    limits.Set("ZQCODE", CValue::Text("600000"));
+    mmp->UpdateZdxPrice(limits);
+    EXPECT_FLOAT_EQ(panel.m_fztj, 11.0F);
+
+    panel.dataPre = 4;
+    mmp->cleanscreen();
+    EXPECT_TRUE(mmp->m_zqdm.empty());
+    EXPECT_TRUE(panel.m_mmpData.empty());
+    EXPECT_EQ(panel.dataPre, 2);
+}
