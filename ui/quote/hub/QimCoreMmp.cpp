@@ -15,23 +15,6 @@
 
 namespace {
 
-// Answer layout: presence bytes 0..4, level count 5, market 8, code 10,
-// name 32, decimals 76, price block 96 (close 108, latest 124).
-constexpr size_t kPriceBlockAt = 96;
-constexpr size_t kPriceBlockSize = 120;
-constexpr size_t kBlock80Size = 80;
-constexpr size_t kBlock240Size = 240;
-constexpr size_t kLevelCountAt = 5;
-constexpr size_t kMarketAt = 8;
-constexpr size_t kCodeAt = 10;
-constexpr size_t kNameAt = 32;
-constexpr size_t kDecimalsAt = 76;
-constexpr size_t kCloseAt = 108;
-constexpr size_t kNowAt = 124;
-// Request layout: code at 4, 1 at 26, level count at 31.
-constexpr size_t kRequestCodeAt = 4;
-constexpr size_t kRequestFlagAt = 26;
-constexpr size_t kRequestLevelsAt = 31;
 constexpr int32_t kHongKongMarket = 71;
 constexpr int32_t kHongKongL2Market = 31;
 constexpr int32_t kHongKongFullMarket = 43;
@@ -115,12 +98,7 @@ void QimCore::FetchHqInfo(int32_t nSetcode, const std::string& code, int32_t nMm
     if (m_f.m_bGgl2hqflag && nSetcode == kHongKongMarket && !bBrkf) nField = kHongKongL2Market;
     if (code.empty()) return;
 
-    std::string body(kMmpRequestSize, '\0');
-    HubPutU16(&body, 0, kFuncMmp);
-    HubPutU16(&body, 2, static_cast<uint16_t>(nField));
-    HubPutCode(&body, kRequestCodeAt, code);
-    body[kRequestFlagAt] = 1;
-    body[kRequestLevelsAt] = static_cast<char>(nMmpNum & 0xFF);
+    const std::string body = HubMmpRequest(nField, code, nMmpNum);
 
     auto pParam = std::make_shared<QimObjectDict>();
     (*pParam)["destview"] = dest;
@@ -144,12 +122,11 @@ bool QimCore::OnHQMmpRecive1(const platform::CValue& answer, const QimObjectDict
     const std::string& data = answer.Get("KEY_DATA").AsText();
     const std::span<const uint8_t> body = QimByteSpan(data);
     if (!body.empty()) {
-        const bool bPrices = QimReadU8(body, 0) != 0;
-        const int32_t nLevels = static_cast<int8_t>(QimReadU8(body, kLevelCountAt));
-        const int32_t nMarket = QimReadI16(body, kMarketAt);
-        const int32_t nDecimals = static_cast<int8_t>(QimReadU8(body, kDecimalsAt));
-        const std::string name = HubFieldText(body, kNameAt, kHubNameBytes);
-        std::string code = HubFieldText(body, kCodeAt, kHubCodeBytes);
+        HubMmpAnswer a = HubReadMmpAnswer(body);
+        const int32_t nMarket = a.nMarket;
+        const int32_t nDecimals = a.nDecimals;
+        const std::string& name = a.name;
+        std::string code = a.code;
         if (code.empty() && pParam) {
             auto it = pParam->find("ZQCODE");
             if (it != pParam->end()) code = it->second.value().AsText();
@@ -161,40 +138,23 @@ bool QimCore::OnHQMmpRecive1(const platform::CValue& answer, const QimObjectDict
         r["ZQNAME"] = Text(name);
         r["ZQCODE"] = Text(code);
 
-        float fClose = 0, fNow = 0, fTop = 0, fLow = 0;
-        if (bPrices) {
-            fClose = QimReadFloat(body, kCloseAt);
-            fNow = QimReadFloat(body, kNowAt);
+        float fTop = 0, fLow = 0;
+        if (a.bPrices) {
             const int16_t nSet = static_cast<int16_t>(nMarket);
-            fTop = GetTPPrice(name.c_str(), code.c_str(), nSet, fClose, 1, nDecimals);
-            fLow = GetTPPrice(name.c_str(), code.c_str(), nSet, fClose, 0, nDecimals);
+            fTop = GetTPPrice(name.c_str(), code.c_str(), nSet, a.fClose, 1, nDecimals);
+            fLow = GetTPPrice(name.c_str(), code.c_str(), nSet, a.fClose, 0, nDecimals);
         }
-        r["CLOSE"] = Text(HubPriceText(fClose, nDecimals));
-        r["NOW"] = Text(HubPriceText(fNow, nDecimals));
+        r["CLOSE"] = Text(HubPriceText(a.fClose, nDecimals));
+        r["NOW"] = Text(HubPriceText(a.fNow, nDecimals));
         r["TOP"] = Text(HubPriceText(fTop, nDecimals));
         r["LOW"] = Text(HubPriceText(fLow, nDecimals));
-
-        size_t nAt = kPriceBlockAt;
-        if (bPrices) nAt += kPriceBlockSize;
-        if (QimReadU8(body, 1) != 0) nAt += kBlock80Size;
-        for (size_t i = 2; i <= 4; ++i) {
-            if (QimReadU8(body, i) != 0) nAt += kBlock240Size;
-        }
-        // Only the records the body holds whole are read.
-        size_t nCount = nLevels > 0 ? static_cast<size_t>(nLevels) : 0;
-        const size_t nFit = nAt < body.size() ? (body.size() - nAt) / MmpInfo::kWireSize : 0;
-        if (nCount > nFit) nCount = nFit;
 
         const std::string broker = m_f._customsetting ? m_f._customsetting->m_qsjc() : "";
         const bool bOne = OneLevelOnly(GetBreedTypeStr3(static_cast<int16_t>(nMarket), code),
                                        nMarket, m_f.m_bGgl2hqflag, m_f.m_bl2hqflag, broker);
+        if (bOne && a.levels.size() > 1) a.levels.resize(1);
         auto pLevels = tk::MakeRef<MmpInfoList>();
-        pLevels->levels.reserve(bOne && nCount > 0 ? 1 : nCount);
-        for (size_t i = 0; i < nCount; ++i) {
-            pLevels->levels.push_back(
-                MmpInfo::FromWire(body.subspan(nAt + i * MmpInfo::kWireSize, MmpInfo::kWireSize)));
-            if (bOne) break;
-        }
+        pLevels->levels = std::move(a.levels);
         r["MMP"] = QimObject(pLevels);
     }
     if (pParam) {

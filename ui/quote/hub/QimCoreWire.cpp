@@ -158,3 +158,71 @@ void HubAppendJsonString(std::string* pOut, std::string_view text) {
     }
     pOut->push_back('"');
 }
+
+namespace {
+
+constexpr size_t kMmpRequestCodeAt = 4;
+constexpr size_t kMmpRequestFlagAt = 26;
+constexpr size_t kMmpRequestLevelsAt = 31;
+constexpr size_t kMmpLevelCountAt = 5;
+constexpr size_t kMmpMarketAt = 8;
+constexpr size_t kMmpCodeAt = 10;
+constexpr size_t kMmpNameAt = 32;
+constexpr size_t kMmpDecimalsAt = 76;
+constexpr size_t kMmpQuoteAt = 96;
+constexpr size_t kMmpQuoteSize = 120;
+constexpr size_t kMmpCloseAt = 108;
+constexpr size_t kMmpNowAt = 124;
+constexpr size_t kMmpBlock80Size = 80;
+constexpr size_t kMmpBlock240Size = 240;
+constexpr size_t kMmpFirst240 = 2;
+constexpr size_t kMmpLast240 = 4;
+
+}  // namespace
+
+bool HubCodeFieldEnds(std::span<const uint8_t> body, size_t nAt) {
+    if (nAt > body.size() || body.size() - nAt < kHubCodeBytes) return false;
+    const std::span<const uint8_t> field = body.subspan(nAt, kHubCodeBytes);
+    return std::find(field.begin(), field.end(), uint8_t{0}) != field.end();
+}
+
+std::string HubMmpRequest(int32_t nMarketField, std::string_view code, int32_t nLevels) {
+    std::string body(kHubMmpRequestSize, '\0');
+    HubPutU16(&body, 0, kHubMmpFunction);
+    HubPutU16(&body, 2, static_cast<uint16_t>(nMarketField));
+    HubPutCode(&body, kMmpRequestCodeAt, code);
+    body[kMmpRequestFlagAt] = 1;
+    body[kMmpRequestLevelsAt] = static_cast<char>(nLevels & 0xFF);
+    return body;
+}
+
+HubMmpAnswer HubReadMmpAnswer(std::span<const uint8_t> body) {
+    HubMmpAnswer a;
+    a.bPrices = QimReadU8(body, 0) != 0;
+    const size_t nFixed = a.bPrices ? kHubMmpQuoteFixedSize : kHubMmpFixedSize;
+    a.bWhole = body.size() >= nFixed && HubCodeFieldEnds(body, kMmpCodeAt);
+    a.nMarket = QimReadI16(body, kMmpMarketAt);
+    a.code = HubFieldText(body, kMmpCodeAt, kHubCodeBytes);
+    a.name = HubFieldText(body, kMmpNameAt, kHubNameBytes);
+    a.nDecimals = static_cast<int8_t>(QimReadU8(body, kMmpDecimalsAt));
+    if (a.bPrices) {
+        a.fClose = QimReadFloat(body, kMmpCloseAt);
+        a.fNow = QimReadFloat(body, kMmpNowAt);
+    }
+    size_t nAt = kMmpQuoteAt + (a.bPrices ? kMmpQuoteSize : 0);
+    if (QimReadU8(body, 1) != 0) nAt += kMmpBlock80Size;
+    for (size_t i = kMmpFirst240; i <= kMmpLast240; ++i) {
+        if (QimReadU8(body, i) != 0) nAt += kMmpBlock240Size;
+    }
+    a.nLevelsAt = nAt;
+    // Only the records the body holds whole are read.
+    const int32_t nCount = static_cast<int8_t>(QimReadU8(body, kMmpLevelCountAt));
+    size_t nTake = nCount > 0 ? static_cast<size_t>(nCount) : 0;
+    const size_t nFit = nAt < body.size() ? (body.size() - nAt) / MmpInfo::kWireSize : 0;
+    if (nTake > nFit) nTake = nFit;
+    a.levels.reserve(nTake);
+    for (size_t i = 0; i < nTake; ++i)
+        a.levels.push_back(
+            MmpInfo::FromWire(body.subspan(nAt + i * MmpInfo::kWireSize, MmpInfo::kWireSize)));
+    return a;
+}

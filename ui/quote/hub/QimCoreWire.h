@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ui/quote/MmpInfo.h"
+
 // Widths of the code and name fields of the quote answers.
 constexpr size_t kHubCodeBytes = 22;
 constexpr size_t kHubNameBytes = 44;
@@ -25,6 +27,9 @@ void HubPutCode(std::string* pRecord, size_t nAt, std::string_view code);
 // its width, decoded from GB18030 (a character cut at the field's end is
 // dropped); empty when the field does not lie wholly within the body.
 std::string HubFieldText(std::span<const uint8_t> body, size_t nAt, size_t nWidth);
+// Whether the 22-byte code field at nAt lies wholly within the body and
+// holds a zero byte (the answers' headers are trusted only then).
+bool HubCodeFieldEnds(std::span<const uint8_t> body, size_t nAt);
 // The decimals a price is written with when a count comes from an answer
 // ("XSFLAG"): the count when it lies within 0 to 5, else 2. The count never
 // becomes part of a format text; it is only ever a precision.
@@ -67,3 +72,40 @@ struct HubMaskKey {
 // 24 + 24 x nCount bytes.
 std::string HubMaskRequest(uint32_t nMask, const std::vector<HubMaskKey>& keys, size_t nFirst,
                            size_t nCount);
+
+// --- The bid/ask snapshot (function 4650) ------------------------------------
+// Request, 42 bytes: function 0, market 2, code 4 (22), the value 1 at 26,
+// levels wanted at 31. Answer: presence bytes 0 (quote block) 1 (80-byte
+// block) 2..4 (240-byte blocks), level count 5 (signed 8), market 8, code
+// 10 (22), name 32 (44), decimals 76 (signed 8); the quote block at 96
+// (previous close 108, latest 124) when byte 0 says so, the other blocks
+// after it, then the 20-byte levels.
+constexpr uint16_t kHubMmpFunction = 4650;
+constexpr size_t kHubMmpRequestSize = 42;
+// The fixed part of an answer: through the decimals byte, and through the
+// latest price when the quote block is announced.
+constexpr size_t kHubMmpFixedSize = 77;
+constexpr size_t kHubMmpQuoteFixedSize = 128;
+
+// The request with the market field as given (the caller maps the market)
+// and the code cut to 21 bytes.
+std::string HubMmpRequest(int32_t nMarketField, std::string_view code, int32_t nLevels);
+
+// An answer read field by field; fields past the end read as 0.
+struct HubMmpAnswer {
+    // The fixed part lies wholly in the body and the code field holds a
+    // zero byte; a reader that needs the header trusts nothing else.
+    bool bWhole = false;
+    bool bPrices = false;  // byte 0
+    int32_t nMarket = 0;
+    std::string code;
+    std::string name;
+    int32_t nDecimals = 0;  // the signed byte as sent
+    float fClose = 0;       // 0 without the quote block
+    float fNow = 0;
+    size_t nLevelsAt = 0;
+    // The announced levels that lie wholly in the body, best first; a
+    // negative count takes none.
+    std::vector<MmpInfo> levels;
+};
+HubMmpAnswer HubReadMmpAnswer(std::span<const uint8_t> body);

@@ -1,0 +1,133 @@
+#include "tests/ui/intraday/TickPagesFixture.h"
+
+#include <chrono>
+#include <thread>
+
+#include "tests/ui/intraday/ZstViewFixture.h"
+#include "ui/config/CustomSetting.h"
+#include "ui/config/EQimGetData.h"
+#include "ui/intraday/RegisterTickPageClasses.h"
+#include "ui/quote/hub/QimCore.h"
+#include "ui/shell/sdk/QimPageClasses.h"
+
+using platform::CValue;
+
+CValue Security(int32_t nMarket, const std::string& code, const std::string& name) {
+    CValue d = CValue::Dictionary();
+    d.Set("ZQCODE", CValue::Text(code));
+    d.Set("ZQSETCODE", CValue::Integer(nMarket));
+    d.Set("ZQNAME", CValue::Text(name));
+    CValue a = CValue::Array();
+    a.Append(d);
+    return a;
+}
+
+QimCore& TickPagesTest::Hub() {
+    return *dynamic_cast<QimCore*>(ZstTestCore());
+}
+
+void TickPagesTest::SetUp() {
+    ASSERT_NE(ZstTestCore(), nullptr);
+    setenv("TZ", "CST-8", 1);
+    tzset();
+    loop.Clock().SetWallMs(WallMsAt(10, 0));
+    m_pOldClock = platform::SetCurrentClock(&loop.Clock());
+    m_pOldMain = platform::SetMainThread(&mainThread);
+    RegisterTickPageClasses();
+    // The hub's flags and settings as a new user has them.
+    Hub().SetGgL2Hqflag(false);
+    Hub().GetCustomSetting()->setBbrkfflag(0);
+    Hub().GetCustomSetting()->setBautoRefHq(1);
+    Hub().GetCustomSetting()->setNGGReflushTime(5);
+    Hub().GetCustomSetting()->setM_qsjc("QIM");
+    Hub().GetFxtColorData()->setM_nggqsflag(0);
+    window = std::make_unique<HeadlessWindow>(tk::CRect(0, 0, 400, 600));
+}
+
+void TickPagesTest::TearDown() {
+    window.reset();
+    if (hosts) QimQuoteHosts::SetShared(nullptr);
+    shell.hosts = nullptr;
+    hosts.reset();
+    peer.Stop();
+    loop.Loop().RunPending();
+    platform::SetMainThread(m_pOldMain);
+    platform::SetCurrentClock(m_pOldClock);
+}
+
+void TickPagesTest::StartPeer(const std::string& lines, bool bMainGate, bool bSfGate) {
+    ASSERT_TRUE(peer.Start("cluster 100 channel\ncluster 101 channel\n" + lines,
+                           {"--answers=" + peer.AnswersPath()}));
+    const std::string xml =
+        "<?xml version=\"1.0\" encoding=\"gb2312\"?><Optional><TAEngine><ClusterGroup>" +
+        peer.ClusterElements() + "</ClusterGroup></TAEngine></Optional>";
+    hosts = std::make_unique<QimQuoteHosts>([xml] { return xml; }, [] { return CValue(); });
+    QimQuoteHosts::SetShared(hosts.get());
+    hosts->LoadVeRAVXml();
+    hosts->MakeChannels();
+    hosts->GetHqHostComm()->setM_bloginflag(bMainGate);
+    hosts->GetsfHqHostComm2()->setM_bloginflag(bSfGate);
+    shell.hosts = hosts.get();
+}
+
+namespace {
+
+template <class T>
+tk::TRef<T> Made(PagesShell* pShell, const char* pszClass) {
+    QimPageInit init;
+    init.sdk = pShell;
+    tk::TRef<QimMacBaseViewController> pPage = QimPageClassTable::Shared().Create(pszClass, init);
+    tk::TRef<T> pOut(dynamic_cast<T*>(pPage.get()));
+    EXPECT_TRUE(pOut) << pszClass;
+    if (pOut) pOut->View();
+    return pOut;
+}
+
+}  // namespace
+
+tk::TRef<QimTickViewController> TickPagesTest::TickPage() {
+    return Made<QimTickViewController>(&shell, QimTickViewController::kClassName);
+}
+
+tk::TRef<QimMmpViewController> TickPagesTest::MmpPage() {
+    return Made<QimMmpViewController>(&shell, QimMmpViewController::kClassName);
+}
+
+void TickPagesTest::Show(QimPanelPage& page) {
+    (*window)->ContentView()->AddSubview(page.View());
+    page.View()->SetFrame(tk::CRect(0, 0, 300, 400));
+}
+
+bool TickPagesTest::Await(const std::function<bool()>& cond) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (;;) {
+        loop.Loop().RunPending();
+        if (cond()) return true;
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+void TickPagesTest::Advance(double fSeconds) {
+    loop.Clock().Advance(fSeconds);
+    loop.Loop().RunPending();
+}
+
+void TickPagesTest::Deliver(QimPanelPage& page, int32_t nFunc, int32_t nStat,
+                            const std::string& body) {
+    HqResultData result;
+    result.resultStat = nStat;
+    result.receiveLen = nStat == 1 ? static_cast<int32_t>(body.size()) : 0;
+    result.resultData = nStat == 1 ? body : std::string();
+    page.OnReceiveData(nFunc, nFunc, result);
+}
+
+int16_t ReqIndexOf(const peer::JournalEntry& e) {
+    return static_cast<int16_t>(static_cast<uint8_t>(e.header[3]) |
+                                static_cast<uint8_t>(e.header[4]) << 8);
+}
+
+int16_t ObjIndexOf(const peer::JournalEntry& e) {
+    return static_cast<int16_t>(static_cast<uint8_t>(e.header[1]) |
+                                static_cast<uint8_t>(e.header[2]) << 8);
+}
