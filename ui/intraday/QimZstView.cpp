@@ -12,6 +12,7 @@
 #include "ui/config/ConfigValues.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/config/EQimGetData.h"
+#include "ui/config/IConfigServices.h"
 #include "ui/quote/EComm.h"
 #include "ui/quote/QimBytes.h"
 #include "ui/quote/QimQuoteHosts.h"
@@ -113,6 +114,34 @@ void PutCode(std::string* p, size_t nAt, const std::string& code) {
     std::memcpy(p->data() + nAt, code.data(), n);
 }
 
+// The panels until their modules install them: an empty view of the
+// panel's frame that offers nothing.
+class CEmptyPanel : public IFormulaPanel, public IKcbPhPanel {
+public:
+    CEmptyPanel()
+        : m_pView(tk::MakeRef<tk::CView>(
+              tk::CRect(0, 0, QimZstView::kPanelSide, QimZstView::kPanelSide))) {}
+    tk::CView* view() override { return m_pView.get(); }
+    void setAlphaValue(double fAlpha) override { m_pView->SetAlphaValue(fAlpha); }
+    void ClearSelection() override {}
+    void Reset(int32_t, int32_t) override {}
+    void changescheme() override {}
+    void setM_zqdm(const std::string&) override {}
+    void setM_setcode(int16_t) override {}
+    void viewWilAppear() override {}
+
+private:
+    tk::TRef<tk::CView> m_pView;
+};
+
+std::unique_ptr<IFormulaPanel> MakeEmptyFormulaPanel() {
+    return std::make_unique<CEmptyPanel>();
+}
+
+std::unique_ptr<IKcbPhPanel> MakeEmptyKcbPhPanel() {
+    return std::make_unique<CEmptyPanel>();
+}
+
 }  // namespace
 
 QimZstView::QimZstView(const tk::CRect& frame, QIMCoreSDKDelegateios* pSdk,
@@ -170,6 +199,15 @@ QimZstView::QimZstView(const tk::CRect& frame, QIMCoreSDKDelegateios* pSdk,
     m_ezst->SetFrame(inner);
     AddSubview(m_ezst.get());
     m_ezst->m_bbrkfmode = m_bzsmode;
+
+    // 7, 8. The pop-up panels, not shown.
+    IConfigServices* pHub = IConfigServices::Hub();
+    if (const FormulaPanelMaker& make = GetFormulaPanelMaker()) m_selfxtzbview = make(pHub);
+    if (!m_selfxtzbview) m_selfxtzbview = MakeEmptyFormulaPanel();
+    m_selfxtzbview->setAlphaValue(0);
+    if (const KcbPhPanelMaker& make = GetKcbPhPanelMaker()) m_kcbphzstview = make(pHub);
+    if (!m_kcbphzstview) m_kcbphzstview = MakeEmptyKcbPhPanel();
+    m_kcbphzstview->setAlphaValue(0);
 
     // 9. The refresh.
     StartTimer();

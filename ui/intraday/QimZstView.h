@@ -43,6 +43,8 @@
 // GetZBSys_BreedType:setcode:                GetZBSys_BreedType
 // ResetL2flag:setcode:                       ResetL2flag
 // SetZstMode:, SwitchZst:, ShowZoomFlag:     SetZstMode, SwitchZst, ShowZoomFlag
+// OnSelZbFromZst:, OnSelZbFromZst2:          OnSelZbFromZst, OnSelZbFromZst2
+// OnKcbPhZst, OnSelZstZb:                    OnKcbPhZst, OnSelZstZb
 // changeScheme, setFrame:, isFlipped         changeScheme, SetFrame, IsFlipped
 // clang-format on
 #pragma once
@@ -63,15 +65,16 @@
 #include "ui/quote/AsyncRecver.h"
 #include "ui/quote/hub/QIMCoreSDKDelegate.h"
 #include "ui/quote/hub/QIMCoreSDKDelegateios.h"
+#include "ui/shell/sdk/QimChartPanels.h"
 #include "ui/shell/sdk/QimVCProtocol.h"
 #include "ui/widgets/QimBaseViews.h"
+#include "ui/widgets/QimWndDelegate.h"
 
 class ColourInfo;
 class CustomSetting;
 class EComm;
 class EQimGetData;
 class PositionInfo;
-class SessionMgrBridge;
 class ZbxxInfo;
 class timecfgInfo;
 
@@ -80,8 +83,14 @@ class QimZstView : public tk::CView,
                    public QimAlphaDelegate,
                    public CAsyncRecvObject,
                    public IQimCoreReceiver,
-                   public IQimGgChartKeys {
+                   public IQimGgChartKeys,
+                   public QimWndDelegate {
 public:
+    // The pop-ups' window frames and titles.
+    static constexpr double kZbPanelWidth = 800, kZbPanelHeight = 600;
+    static constexpr double kMainZbPanelWidth = 1024, kMainZbPanelHeight = 622;
+    static constexpr double kKcbPhWidth = 550, kKcbPhHeight = 330;
+    static constexpr double kPanelSide = 200;
     static constexpr uint16_t kFuncZst = 4653;
     static constexpr uint16_t kFuncZst5 = 4670;
     static constexpr uint16_t kFuncJhjj = 4669;
@@ -177,6 +186,19 @@ public:
     bool IsAppInBackGround() override { return false; }
     void dealTheDirection2(bool bLeft) override;
 
+    // The pop-ups in the shared window: indicator selection for a sub-pane
+    // and for the main pane, the after-hours chart.
+    void OnSelZbFromZst(int32_t nPane) override;
+    void OnSelZbFromZst2(int32_t nPane) override;
+    void OnKcbPhZst() override;
+    // An indicator chosen in the panel: the window closes.
+    void OnSelZstZb(int32_t nIndex);
+    void DoAfterChangeZstZbParam() { m_bzbparamChangeflag = true; }
+    // QimWndDelegate.
+    void OnCloseWindowController() override {}
+    // The window title of the after-hours chart.
+    std::string KcbPhTitle() const;
+
     // QimAlphaDelegate: the click catcher.
     void OnClickAlpha() override;
     void OnClickAlpha2() override;
@@ -206,6 +228,9 @@ public:
     std::shared_ptr<tk::CTimer> m_Timer;
     bool m_bLevel2 = false;
     tk::TRef<QimAlphaView> m_alphaView;
+    // The two panels: the installed modules' or empty ones.
+    std::unique_ptr<IFormulaPanel> m_selfxtzbview;
+    std::unique_ptr<IKcbPhPanel> m_kcbphzstview;
     bool m_bzbparamChangeflag = false;
     int32_t m_setcode = 0;
     int32_t m_ndate = 0;

@@ -2,6 +2,7 @@
 // answers to the chart view and the click catcher.
 #include "ui/config/CustomSetting.h"
 #include "ui/intraday/QimZstView.h"
+#include "ui/widgets/QimWindowController.h"
 
 void QimZstView::SetZstMode(int32_t nMode) {
     EQimZstView& v = *m_ezst;
@@ -96,6 +97,7 @@ void QimZstView::UpdateSlide(bool bFlag) {
 
 void QimZstView::changeScheme() {
     m_ezst->ReinitWithBackColor();
+    if (m_selfxtzbview) m_selfxtzbview->changescheme();
 }
 
 void QimZstView::setVcdelegate(QimVCProtocol* pPage) {
@@ -153,4 +155,57 @@ void QimZstView::OnClickAlpha() {
 
 void QimZstView::OnClickAlpha2() {
     OnClickAlpha();
+}
+
+// ---------------------------------------------------------------------------
+// Pop-ups.
+
+namespace {
+
+void RunInSharedWindow(tk::CView* pView, const tk::CRect& frame, const std::string& title,
+                       QimWndDelegate* pDelegate) {
+    QimWindowController* pRunner = QimWindowController::sharedInstance();
+    if (pRunner == nullptr || pView == nullptr) return;
+    pRunner->SetWindowFrame(frame);
+    pRunner->setM_delegate(pDelegate);
+    pRunner->SetWindowTitle(title);
+    pRunner->RunFeModal(pView);
+}
+
+}  // namespace
+
+void QimZstView::OnSelZbFromZst(int32_t nPane) {
+    (void)nPane;
+    m_selfxtzbview->setAlphaValue(1);
+    m_selfxtzbview->Reset(0, 1);
+    RunInSharedWindow(m_selfxtzbview->view(), tk::CRect(0, 0, kZbPanelWidth, kZbPanelHeight),
+                      "选择指标", this);
+}
+
+void QimZstView::OnSelZbFromZst2(int32_t nPane) {
+    (void)nPane;
+    m_selfxtzbview->setAlphaValue(1);
+    m_selfxtzbview->Reset(1, 1);
+    RunInSharedWindow(m_selfxtzbview->view(),
+                      tk::CRect(0, 0, kMainZbPanelWidth, kMainZbPanelHeight), "选择指标", this);
+}
+
+std::string QimZstView::KcbPhTitle() const {
+    if (!m_zqmc.empty()) return m_zqmc + "  " + m_zqdm + "    盘后交易图";
+    return m_zqdm + "    盘后交易图";
+}
+
+void QimZstView::OnKcbPhZst() {
+    m_kcbphzstview->setAlphaValue(1);
+    m_kcbphzstview->setM_zqdm(m_zqdm);
+    m_kcbphzstview->setM_setcode(static_cast<int16_t>(m_setcode));
+    m_kcbphzstview->viewWilAppear();
+    RunInSharedWindow(m_kcbphzstview->view(), tk::CRect(0, 0, kKcbPhWidth, kKcbPhHeight),
+                      KcbPhTitle(), this);
+}
+
+void QimZstView::OnSelZstZb(int32_t nIndex) {
+    (void)nIndex;
+    if (QimWindowController* pRunner = QimWindowController::sharedInstance())
+        pRunner->CloseWindow();
 }
