@@ -65,6 +65,9 @@
 // showHisMinute:currInfo:date:                      showHisMinute
 // showHisMinute2:currInfo:date:                     showHisMinute2
 // showMinute_LayZs:currInfo:, cleanlaydata          showMinute_LayZs, cleanlaydata
+// show5Minute:info:currInfo:                        show5Minute
+// ReInitInfo:ZQName:ZQSetcode:, CleanScreen         ReInitInfo, CleanScreen
+// CloseCross                                        CloseCross
 // sethisflag:zqdm:, ResetLayLabel, isggl2flag       sethisflag, ResetLayLabel, isggl2flag
 // getMarketTypeFromSetCode:, trim:                  getMarketTypeFromSetCode, trim
 // formatVol:, GetJsHq:, IsJjzqflag                  formatVol, GetJsHq, IsJjzqflag
@@ -308,6 +311,17 @@ public:
     void showHisMinute2(const std::vector<Minute_Unit>& minutes, const EQimSinHqInfo* pInfo,
                         int32_t nDate);
     void showMinute_LayZs(const std::vector<Minute_Unit>& minutes, const EQimSinHqInfo* pInfo);
+    // The minutes of several days (newest day first) with their day list,
+    // drawn in multi-day mode; nothing outside it.
+    void show5Minute(const std::vector<Minute_Unit>& minutes, const mp_5zst_ans& info,
+                     const EQimSinHqInfo* pInfo);
+    // A new security: when code or market differ, takes them with their
+    // breed and type, forgets the overlaid index, clears and lays out.
+    void ReInitInfo(const std::string& zqdm, const std::string& zqmc, int32_t nSetcode);
+    // Forgets the quote and every minute, call-auction point and day.
+    void CleanScreen();
+    // Hides the cross-hair and the detail box (none yet).
+    void CloseCross();
     void cleanlaydata();
     void sethisflag(bool bFlag, const std::string& zqdm);
     void ResetLayLabel();

@@ -296,6 +296,29 @@ void EQimZstView::showMinute_LayZs(const std::vector<Minute_Unit>& minutes,
     StoreMinutes(&m_MinuteData_LayZs, minutes);
 }
 
+void EQimZstView::show5Minute(const std::vector<Minute_Unit>& minutes, const mp_5zst_ans& info,
+                              const EQimSinHqInfo* pInfo) {
+    if (!m_bduorzst) return;
+    dataFlag = true;
+    ndate = 0;
+    if (pInfo != nullptr) {
+        currInfo = QuoteCopy(*pInfo);
+        rawcurrInfo = QuoteCopy(*pInfo);
+    }
+    const size_t nPrevious = m_MinuteData.size();
+    {
+        std::lock_guard<std::mutex> lock(dataCondition);
+        StoreMinutes(&m_MinuteData, minutes);
+        m_5zstans = info;
+        for (float& fClose : m_5zstans.fClose)
+            fClose = FiniteOr0(fClose);
+    }
+    if (nPrevious == 0 && !m_MinuteData.empty()) OnReSize();
+    setTimeAxiesLabel();
+    calIt();
+    Display();
+}
+
 void EQimZstView::cleanlaydata() {
     std::lock_guard<std::mutex> lock(dataCondition);
     m_MinuteData_LayZs.clear();

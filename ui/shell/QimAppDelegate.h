@@ -62,6 +62,7 @@
 #include "platform/ui/controls/Menu.h"
 #include "ui/quote/hub/QIMCoreSDKDelegate.h"
 #include "ui/shell/QimBundleInfo.h"
+#include "ui/shell/sdk/QimChartPanels.h"
 
 class CDataToolViewController;
 class CustomSetting;
@@ -274,24 +275,12 @@ public:
     static constexpr const char* kHelpUrlKeys[3] = {"helpMzsmUrl", "helpFfFfWzUrl",
                                                     "helpMmAqtsUrl"};
 
-    // The indicator selection panel (EQimSelFxtZb) as the formula commands
-    // use it. Its module installs a maker; until then the two commands open
-    // nothing. The maker makes the panel as it first shows: frame 200 x 200
-    // at the origin, current index -1, the hub as service object, no chart
-    // delegate, the main-indicator flag, breed label "ABGG", transparent.
-    // The shell owns the panel (made once, kept for its life); a panel that
-    // is also a QimWndDelegate becomes the shared runner's page.
-    class IFormulaPanel {
-    public:
-        virtual ~IFormulaPanel() = default;
-        virtual tk::CView* view() = 0;
-        virtual void setAlphaValue(double fAlpha) = 0;
-        // No view delegate, indicator index -1.
-        virtual void ClearSelection() = 0;
-        virtual void Reset(int32_t nMainFlag, int32_t nZstFlag) = 0;
-        virtual void changescheme() = 0;
-    };
-    using FormulaPanelMaker = std::function<std::unique_ptr<IFormulaPanel>(IConfigServices* pHub)>;
+    // The indicator selection panel as the formula commands use it
+    // (ui/shell/sdk/QimChartPanels.h). Its module installs a maker; until
+    // then the two commands open nothing. The shell owns the panel (made
+    // once, kept for its life).
+    using IFormulaPanel = ::IFormulaPanel;
+    using FormulaPanelMaker = ::FormulaPanelMaker;
     // Process-wide, like the settings dialog's factory (empty clears it).
     static void SetFormulaPanelMaker(FormulaPanelMaker maker);
 

@@ -180,9 +180,8 @@ bool ReadSmallFile(const std::string& path, size_t nLimit, std::string* pText) {
     return true;
 }
 
-QimAppDelegate::FormulaPanelMaker& FormulaMaker() {
-    static QimAppDelegate::FormulaPanelMaker s_maker;
-    return s_maker;
+const QimAppDelegate::FormulaPanelMaker& FormulaMaker() {
+    return GetFormulaPanelMaker();
 }
 
 }  // namespace
@@ -327,7 +326,7 @@ void QimAppDelegate::OnDataTool(tk::CMenuItem* pItem) {
 }
 
 void QimAppDelegate::SetFormulaPanelMaker(FormulaPanelMaker maker) {
-    FormulaMaker() = std::move(maker);
+    ::SetFormulaPanelMaker(std::move(maker));
 }
 
 void QimAppDelegate::ShowFormulaPanel(bool bMain) {

@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "ui/intraday/RegisterTickPageClasses.h"
+#include "ui/intraday/RegisterIntradayClasses.h"
 #include "ui/lists/RegisterListsClasses.h"
 #include "ui/pages/RegisterPagesClasses.h"
 #include "ui/shell/QimAppDelegate.h"
@@ -110,7 +110,7 @@ void RegisterTable(QimAppDelegate* pDelegate, const std::array<CTypeName, N>& ta
     RegisterEmptyPageClasses();
     RegisterPagesClasses();
     RegisterListsClasses();
-    RegisterTickPageClasses();
+    RegisterIntradayClasses();
     for (const CTypeName& entry : table) {
         pDelegate->QimRegisterViewControllor(entry.pszName, entry.pszClass, platform::CValue());
     }

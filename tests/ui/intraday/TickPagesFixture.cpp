@@ -6,7 +6,7 @@
 #include "tests/ui/intraday/ZstViewFixture.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/config/EQimGetData.h"
-#include "ui/intraday/RegisterTickPageClasses.h"
+#include "ui/intraday/RegisterIntradayClasses.h"
 #include "ui/quote/hub/QimCore.h"
 #include "ui/shell/sdk/QimPageClasses.h"
 
@@ -33,7 +33,7 @@ void TickPagesTest::SetUp() {
     loop.Clock().SetWallMs(WallMsAt(10, 0));
     m_pOldClock = platform::SetCurrentClock(&loop.Clock());
     m_pOldMain = platform::SetMainThread(&mainThread);
-    RegisterTickPageClasses();
+    RegisterIntradayClasses();
     // The hub's flags and settings as a new user has them.
     Hub().SetGgL2Hqflag(false);
     Hub().GetCustomSetting()->setBbrkfflag(0);

@@ -1,10 +1,17 @@
-#include "ui/intraday/RegisterTickPageClasses.h"
+#include "ui/intraday/RegisterIntradayClasses.h"
 
 #include "ui/intraday/QimMmpViewController.h"
 #include "ui/intraday/QimTickViewController.h"
+#include "ui/intraday/QimZstViewController.h"
 #include "ui/shell/sdk/QimPageClasses.h"
 
-void RegisterTickPageClasses() {
+void RegisterIntradayClasses() {
+    QimZstViewController::ActiveController();
+    QimPageClassTable::Shared().RegisterClass(
+        QimZstViewController::kClassName, {QimMacBaseViewController::kClassName},
+        [](const QimPageInit& init) -> tk::TRef<QimMacBaseViewController> {
+            return tk::MakeRef<QimZstViewController>(init);
+        });
     QimTickViewController::ActiveController();
     QimPageClassTable::Shared().RegisterClass(
         QimTickViewController::kClassName, {QimMacBaseViewController::kClassName},

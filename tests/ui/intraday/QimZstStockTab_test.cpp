@@ -1,0 +1,63 @@
+// The shipped stock tab: "GGCOMBO" of the shipped interface configuration
+// is a split page of the intraday page and the order-book page, made by the
+// shell's factory; the main window's stock reaches the intraday chart.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/ScratchDir.h"
+#include "tests/ui/intraday/ZstContainerFixture.h"
+#include "ui/config/FrameConfigInfo.h"
+#include "ui/intraday/QimZstViewController.h"
+#include "ui/pages/QimViewLayoutViewController.h"
+#include "ui/shell/QimAppDelegate.h"
+#include "ui/shell/sdk/QimPageItem.h"
+
+using platform::CValue;
+
+namespace {
+
+class StockTabShell : public QimAppDelegate {
+public:
+    StockTabShell() : QimAppDelegate(QimAppDelegateConfig{}) {}
+    QimQuoteHosts* hosts = nullptr;  // not owned
+    FrameConfigInfo frame;
+    EComm* pHqComm() override { return hosts ? hosts->GetHqHostComm() : nullptr; }
+    EComm* psfHqComm() override { return hosts ? hosts->GetsfHqHostComm2() : nullptr; }
+    EComm* GetsfHqHostComm() override { return psfHqComm(); }
+    FrameConfigInfo* fci() override { return &frame; }
+};
+
+class ZstStockTabTest : public ZstContainerTest {};
+
+TEST_F(ZstStockTabTest, ShippedStockTabShowsTheIntradayChartBesideTheOrderBook) {
+    StartPeer("zstday 1 600000 gen=5\n");
+    const std::string shipped =
+        ScratchDir::Read(std::string(QIM_SOURCE_ROOT) + "/resources/home/syscfg/UIConfig.xml");
+    ASSERT_TRUE(ScratchDir::Write(FrameConfigInfo::UIConfigPath(), shipped));
+    StockTabShell s;
+    s.hosts = hosts.get();
+    QimAppDelegate::QimMacCore_Init(&s, CValue());
+    QimAppDelegate::QimMacGG_Init(&s, CValue());
+    s.frame.loadxml();
+    const QimItemRef pItem = s.frame.GetFrameItem("GGCOMBO");
+    ASSERT_TRUE(pItem);
+    EXPECT_EQ(qimitem::Text(qimitem::ToValue(*pItem), qimitem::kType), "");
+    tk::TRef<tk::CViewController> pPage = s.CreatePage(qimitem::ToValue(*pItem), CValue());
+    auto* pSplit = dynamic_cast<QimViewLayoutViewController*>(pPage.get());
+    ASSERT_NE(pSplit, nullptr);
+    HeadlessWindow window{tk::CRect(0, 0, 1000, 700)};
+    window->ContentView()->AddSubview(pPage->View());
+    pPage->View()->SetFrame(tk::CRect(0, 0, 1000, 600));
+    ASSERT_EQ(pSplit->m_viewcontrollers().size(), 2u);
+    auto* pZst = dynamic_cast<QimZstViewController*>(pSplit->m_viewcontrollers()[0].get());
+    ASSERT_NE(pZst, nullptr);
+    EXPECT_EQ(pSplit->m_viewcontrollers()[1]->ClassName(), "QimMmpViewController");
+
+    pSplit->OnSwitchGg(Secu(1, "600000", "浦发银行"));
+    EXPECT_EQ(pZst->Container()->m_zqdm, "600000");
+    ASSERT_TRUE(Await([&] { return pZst->Container()->m_ezst->m_MinuteData.size() == 5; }));
+    pPage->View()->RemoveFromSuperview();
+}
+
+}  // namespace
