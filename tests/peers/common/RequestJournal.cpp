@@ -40,6 +40,16 @@ uint16_t JournalEntry::Command() const {
     return Get16(reinterpret_cast<const uint8_t*>(header.data()) + 10);
 }
 
+int16_t ObjIndexOf(const JournalEntry& e) {
+    if (e.header.size() < 3) return 0;
+    return static_cast<int16_t>(Get16(reinterpret_cast<const uint8_t*>(e.header.data()) + 1));
+}
+
+int16_t ReqIndexOf(const JournalEntry& e) {
+    if (e.header.size() < 5) return 0;
+    return static_cast<int16_t>(Get16(reinterpret_cast<const uint8_t*>(e.header.data()) + 3));
+}
+
 std::vector<JournalEntry> ReadJournal(const std::string& path) {
     std::vector<JournalEntry> entries;
     std::ifstream in(path);

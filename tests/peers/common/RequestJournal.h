@@ -44,6 +44,11 @@ struct JournalEntry {
     uint16_t Command() const;  // of a family-11 or family-14 request header
 };
 
+// The object index and the request index of a quote-channel request header
+// (little-endian at bytes 1 and 3); 0 for a header too short to hold them.
+int16_t ObjIndexOf(const JournalEntry& e);
+int16_t ReqIndexOf(const JournalEntry& e);
+
 // The entries of a journal file, in order; lines that do not parse are skipped.
 std::vector<JournalEntry> ReadJournal(const std::string& path);
 

@@ -87,7 +87,3 @@ private:
     platform::IClock* m_pOldClock = nullptr;
     platform::IMainThread* m_pOldMain = nullptr;
 };
-
-// The object and request index of a journalled request.
-int16_t ObjIndexOf(const peer::JournalEntry& e);
-int16_t ReqIndexOf(const peer::JournalEntry& e);

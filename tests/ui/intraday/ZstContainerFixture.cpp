@@ -79,8 +79,3 @@ void ZstContainerTest::Settle(int nMilliseconds) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 }
-
-int16_t ReqIndexOf(const peer::JournalEntry& e) {
-    return static_cast<int16_t>(static_cast<uint8_t>(e.header[3]) |
-                                static_cast<uint8_t>(e.header[4]) << 8);
-}

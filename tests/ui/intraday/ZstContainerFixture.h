@@ -71,5 +71,3 @@ private:
     platform::IClock* m_pOldClock = nullptr;
     platform::IMainThread* m_pOldMain = nullptr;
 };
-
-int16_t ReqIndexOf(const peer::JournalEntry& e);

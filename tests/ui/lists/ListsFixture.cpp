@@ -183,13 +183,3 @@ void ListsTest::Deliver(QimMultiStockDataSource& source, int32_t nFunc, int32_t 
     result.resultData = body;
     source.OnReceiveData(nFunc, nReq, result);
 }
-
-int16_t ReqIndexOf(const peer::JournalEntry& e) {
-    return static_cast<int16_t>(static_cast<uint8_t>(e.header[3]) |
-                                static_cast<uint8_t>(e.header[4]) << 8);
-}
-
-int16_t ObjIndexOf(const peer::JournalEntry& e) {
-    return static_cast<int16_t>(static_cast<uint8_t>(e.header[1]) |
-                                static_cast<uint8_t>(e.header[2]) << 8);
-}

@@ -144,5 +144,3 @@ private:
 };
 
 // The request index and object index of a journalled request.
-int16_t ReqIndexOf(const peer::JournalEntry& e);
-int16_t ObjIndexOf(const peer::JournalEntry& e);

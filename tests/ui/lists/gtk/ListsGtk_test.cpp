@@ -216,9 +216,10 @@ bool PressMenuItem(XScreen& x, const XScreen::Frame& win, int nMenu, size_t nTit
         *pSeen += "\n";
         if (popUps.empty()) continue;
         const XScreen::Frame menu = popUps.front();
-        // Drawn a little after it is shown.
+        // Drawn a little after it is shown, and on a busy machine not all at
+        // once: wait for the item's row.
         std::vector<int> rows;
-        WaitFor([&] { return !(rows = MenuRows(x, menu)).empty(); }, 10);
+        WaitFor([&] { return (rows = MenuRows(x, menu)).size() > size_t(nItem); }, 10);
         *pSeen += "rows";
         for (int r : rows)
             *pSeen += " " + std::to_string(r);

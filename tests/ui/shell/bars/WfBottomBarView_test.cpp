@@ -84,10 +84,6 @@ std::string Answer(const std::vector<Row>& rows, uint32_t nMask = kStripMask) {
     return peer::Malform(body, -1, patches);
 }
 
-int16_t ReqIndexOf(const peer::JournalEntry& e) {
-    return static_cast<int16_t>(static_cast<uint8_t>(e.header[3]) |
-                                static_cast<uint8_t>(e.header[4]) << 8);
-}
 uint32_t U32(const std::string& s, size_t nAt) {
     uint32_t n = 0;
     std::memcpy(&n, s.data() + nAt, 4);
