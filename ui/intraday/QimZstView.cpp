@@ -440,13 +440,19 @@ uint8_t QimZstView::PlusTimeFlag() const {
     return bKind && m_custom && m_custom->m_bzqhg_plustime() != 0 ? 1 : 0;
 }
 
-std::string QimZstView::ZstBody(uint32_t nDate, const CValue& secu) const {
+std::string QimZstView::RequestHead(size_t nSize, uint16_t nFunc, const CValue& secu) const {
     const std::string code = Text(secu.Get(kKeyCode));
     if (secu.IsNull() || code.empty()) return {};
-    std::string body(kZstBodySize, '\0');
-    PutU16(&body, 0, kFuncZst);
+    std::string body(nSize, '\0');
+    PutU16(&body, 0, nFunc);
     PutU16(&body, 2, static_cast<uint16_t>(SentMarket(secu)));
     PutCode(&body, 4, code);
+    return body;
+}
+
+std::string QimZstView::ZstBody(uint32_t nDate, const CValue& secu) const {
+    std::string body = RequestHead(kZstBodySize, kFuncZst, secu);
+    if (body.empty()) return body;
     PutU32(&body, 26, nDate);
     body[30] = 1;
     body[31] = static_cast<char>(PlusTimeFlag());
@@ -454,12 +460,8 @@ std::string QimZstView::ZstBody(uint32_t nDate, const CValue& secu) const {
 }
 
 std::string QimZstView::Zst5Body(const CValue& secu) const {
-    const std::string code = Text(secu.Get(kKeyCode));
-    if (secu.IsNull() || code.empty()) return {};
-    std::string body(kZst5BodySize, '\0');
-    PutU16(&body, 0, kFuncZst5);
-    PutU16(&body, 2, static_cast<uint16_t>(SentMarket(secu)));
-    PutCode(&body, 4, code);
+    std::string body = RequestHead(kZst5BodySize, kFuncZst5, secu);
+    if (body.empty()) return body;
     PutU16(&body, 30, 5);
     body[32] = 1;
     body[33] = static_cast<char>(PlusTimeFlag());
@@ -467,12 +469,8 @@ std::string QimZstView::Zst5Body(const CValue& secu) const {
 }
 
 std::string QimZstView::JhjjBody(const CValue& secu) const {
-    const std::string code = Text(secu.Get(kKeyCode));
-    if (secu.IsNull() || code.empty()) return {};
-    std::string body(kJhjjBodySize, '\0');
-    PutU16(&body, 0, kFuncJhjj);
-    PutU16(&body, 2, static_cast<uint16_t>(SentMarket(secu)));
-    PutCode(&body, 4, code);
+    std::string body = RequestHead(kJhjjBodySize, kFuncJhjj, secu);
+    if (body.empty()) return body;
     PutU32(&body, 30, 500);
     return body;
 }

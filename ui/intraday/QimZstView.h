@@ -141,6 +141,9 @@ public:
     bool FetchZstInfo(uint64_t nDate, const platform::CValue& secu);
     bool FetchZstInfo5(const platform::CValue& secu);
     bool FetchJhjjInfo(const platform::CValue& secu);
+    // The request's first 26 bytes (function, market as sent, code) in a
+    // zeroed body of nSize; empty without a security.
+    std::string RequestHead(size_t nSize, uint16_t nFunc, const platform::CValue& secu) const;
     // The body of each request for the security, as it would be sent (the
     // counter untouched); empty for a security that sends nothing.
     std::string ZstBody(uint32_t nDate, const platform::CValue& secu) const;

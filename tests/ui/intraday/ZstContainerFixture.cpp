@@ -63,13 +63,7 @@ tk::TRef<QimZstView> ZstContainerTest::MakeContainer(double fWidth, double fHeig
 }
 
 bool ZstContainerTest::Await(const std::function<bool()>& cond) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    for (;;) {
-        loop.Loop().RunPending();
-        if (cond()) return true;
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    return loop.RunUntil(cond);
 }
 
 void ZstContainerTest::Settle(int nMilliseconds) {

@@ -157,13 +157,7 @@ std::unique_ptr<QimMultiStockDataSource> ListsTest::Source(QimStockSectionCellPt
 }
 
 bool ListsTest::Await(const std::function<bool()>& cond) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    for (;;) {
-        loop.Loop().RunPending();
-        if (cond()) return true;
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    return loop.RunUntil(cond);
 }
 
 bool ListsTest::AwaitJournal(size_t n) {

@@ -124,15 +124,7 @@ struct ShellWorld {
 
     // Runs the main loop's due work until the condition holds (20 s of
     // real time at most); the fake clock stays where it is.
-    bool Await(const std::function<bool()>& cond) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        for (;;) {
-            loop.Loop().RunPending();
-            if (cond()) return true;
-            if (std::chrono::steady_clock::now() > end) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-    }
+    bool Await(const std::function<bool()>& cond) { return loop.RunUntil(cond); }
 };
 
 ShellWorld* g_world = nullptr;

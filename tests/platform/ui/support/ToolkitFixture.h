@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <thread>
 #include <utility>
 
 #include "platform/ui/Application.h"
@@ -61,6 +64,19 @@ public:
 
     tk::CFakeClock& Clock() { return m_clock; }
     tk::CRunLoop& Loop() { return m_loop; }
+
+    // Runs what is posted until cond holds, for other threads' work (peers,
+    // channel threads) up to nLimit of real time; the fake clock stays.
+    bool RunUntil(const std::function<bool()>& cond,
+                  std::chrono::milliseconds nLimit = std::chrono::seconds(20)) {
+        const auto end = std::chrono::steady_clock::now() + nLimit;
+        for (;;) {
+            m_loop.RunPending();
+            if (cond()) return true;
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
 
 private:
     tk::CFakeClock m_clock;

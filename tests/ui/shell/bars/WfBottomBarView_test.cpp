@@ -139,15 +139,7 @@ protected:
 
     // Runs the posted work (the socket's notices) until the condition holds;
     // the fake clock does not move meanwhile.
-    bool Await(const std::function<bool()>& cond) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        for (;;) {
-            loop.Loop().RunPending();
-            if (cond()) return true;
-            if (std::chrono::steady_clock::now() > end) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-    }
+    bool Await(const std::function<bool()>& cond) { return loop.RunUntil(cond); }
     std::vector<peer::JournalEntry> Journal() { return peer.Journal(); }
     bool AwaitJournal(size_t n) {
         return Await([&] { return Journal().size() >= n; });
