@@ -230,7 +230,12 @@ TEST_F(SkepPeerTest, AnswerAndCloseInOneGoDeliverTheAnswerFirst) {
     TestDelivery silent = Answer(nSilent);
     EXPECT_EQ(silent.nErrType, static_cast<DWORD>(SKEPE_SYSTEM));
     EXPECT_EQ(silent.nErrCode, static_cast<DWORD>(SOCKERR_PEER_CLOSED));
-    EXPECT_EQ(silent.nState, static_cast<DWORD>(SKEPS_FAILED_SENDING));  // the first one waiting
+    // The first one waiting fails as not sent, unless a send was still under
+    // way at the break: the last request's completion may come after its
+    // answer and the close (a busy machine), and then it fails as waiting.
+    EXPECT_TRUE(silent.nState == static_cast<DWORD>(SKEPS_FAILED_SENDING) ||
+                silent.nState == static_cast<DWORD>(SKEPS_FAILED_WAITING))
+        << silent.nState;
     ASSERT_TRUE(WaitKind(SKEPK_ESTABLISHED, 1, pPeer->Own()));
     TestDelivery established = pPeer->Own()->OfKind(SKEPK_ESTABLISHED).front();
     EXPECT_EQ(established.nState, static_cast<DWORD>(SKEPS_FAILED_SENDING));
