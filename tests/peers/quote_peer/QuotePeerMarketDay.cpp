@@ -347,17 +347,8 @@ std::string MarketDay::AuctionLocked(const Security& s, uint32_t nWanted) const 
 }
 
 std::string MarketDay::TicksLocked(const Security& s, const peer::IntradayRequest& r) const {
-    peer::TickList t;
-    t.key = s.key;
-    t.nDate = m_nToday;
-    t.nAttach = r.nAttach;
-    t.nStart = r.nStart;
-    t.nTotal = static_cast<uint32_t>(s.ticks.size());
-    size_t nBegin = 0, nEnd = 0;
-    peer::TickWindow(s.ticks.size(), r.nStart, r.nWanted, &nBegin, &nEnd);
-    t.ticks.assign(s.ticks.begin() + static_cast<std::ptrdiff_t>(nBegin),
-                   s.ticks.begin() + static_cast<std::ptrdiff_t>(nEnd));
-    return peer::TickListAnswer(t);
+    return peer::TickWindowAnswer(s.key, m_nToday, r, s.ticks,
+                                  static_cast<uint32_t>(s.ticks.size()));
 }
 
 bool MarketDay::Answer(const peer::IntradayRequest& r, std::string* pBody) const {
