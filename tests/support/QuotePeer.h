@@ -119,10 +119,7 @@ public:
     std::vector<peer::JournalEntry> ChannelAnswers(uint16_t nFunction) const {
         std::vector<peer::JournalEntry> out;
         for (peer::JournalEntry& e : peer::ReadJournal(AnswersPath())) {
-            if (e.header.size() >= 12 && (static_cast<uint8_t>(e.header[10]) |
-                                          static_cast<uint8_t>(e.header[11]) << 8) == nFunction) {
-                out.push_back(std::move(e));
-            }
+            if (e.header.size() >= 12 && e.Command() == nFunction) out.push_back(std::move(e));
         }
         return out;
     }

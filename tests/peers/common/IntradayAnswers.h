@@ -189,6 +189,24 @@ std::string TickListAnswer(const TickList& t);
 // The ticks a request takes of nAll held oldest first: the nWanted before
 // the nStart newest, as indexes [*pnBegin, *pnEnd).
 void TickWindow(size_t nAll, uint32_t nStart, uint32_t nWanted, size_t* pnBegin, size_t* pnEnd);
+// The answer of a tick request (ReadIntradayRequest) over the ticks held
+// oldest first (a vector or deque of TickRecord): its window of them with
+// the request's first tick and attach flag, nTotal the number announced.
+template <class Ticks>
+std::string TickWindowAnswer(const SecurityKey& key, uint32_t nDate, const IntradayRequest& r,
+                             const Ticks& all, uint32_t nTotal) {
+    TickList t;
+    t.key = key;
+    t.nDate = nDate;
+    t.nAttach = r.nAttach;
+    t.nStart = r.nStart;
+    t.nTotal = nTotal;
+    size_t nBegin = 0, nEnd = 0;
+    TickWindow(all.size(), r.nStart, r.nWanted, &nBegin, &nEnd);
+    t.ticks.assign(all.begin() + static_cast<std::ptrdiff_t>(nBegin),
+                   all.begin() + static_cast<std::ptrdiff_t>(nEnd));
+    return TickListAnswer(t);
+}
 
 struct LevelRecord {
     float fBuy = 0;

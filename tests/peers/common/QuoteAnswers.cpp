@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "tests/peers/common/IntradayAnswers.h"
+
 namespace peer {
 namespace {
 
@@ -57,13 +59,6 @@ void WriteMinute(RecordWriter* w, size_t nAt, const MinuteEntry& m) {
     w->Float(nAt + 6, m.fAverage);
     w->U32(nAt + 10, m.nVolume);
     w->U32(nAt + 14, m.nFifth);
-}
-
-void WriteTick(RecordWriter* w, size_t nAt, const TickEntry& t) {
-    w->U32(nAt, t.nTime);
-    w->Float(nAt + 4, t.fPrice);
-    w->U32(nAt + 8, t.nVolume);
-    w->U16(nAt + 16, t.nFlag);
 }
 
 void WriteBar(RecordWriter* w, size_t nAt, const BarEntry& b) {
@@ -289,19 +284,20 @@ std::string BarAnswer(const SecurityData& d, uint16_t nPeriod) {
 
 std::string TickAnswer(const SecurityData& d, uint32_t nDate, uint32_t nStart, uint16_t nWanted,
                        bool bAttach) {
-    const size_t nEnd = nStart < d.nTicks ? d.nTicks - nStart : 0;
-    const size_t nCount = std::min<size_t>(nWanted, nEnd);
-    RecordWriter w(kTickHead + kTickSize * nCount + (bAttach ? kAttachBlockSize : 0));
-    WriteKey(&w, d.quote.key);
-    w.U32(24, nDate);
-    w.Byte(28, bAttach ? 1 : 0);
-    w.U16(29, static_cast<uint16_t>(nCount));
-    w.U32(31, nStart);
-    w.U32(35, static_cast<uint32_t>(nCount));
-    for (size_t i = 0; i < nCount; ++i)
-        WriteTick(&w, kTickHead + kTickSize * i, GeneratedTick(d, nEnd - nCount + i));
-    if (bAttach) w.Bytes(kTickHead + kTickSize * nCount, AttachBlock(d));
-    return w.Data();
+    size_t nBegin = 0, nEnd = 0;
+    TickWindow(d.nTicks, nStart, nWanted, &nBegin, &nEnd);
+    TickList t;
+    t.key = d.quote.key;
+    t.nDate = nDate;
+    t.nAttach = bAttach ? 1 : 0;
+    t.nStart = nStart;
+    t.nTotal = static_cast<uint32_t>(nEnd - nBegin);
+    for (size_t i = nBegin; i < nEnd; ++i) {
+        const TickEntry e = GeneratedTick(d, i);
+        t.ticks.push_back({static_cast<int32_t>(e.nTime), e.fPrice, e.nVolume, 0, e.nFlag});
+    }
+    const std::string answer = TickListAnswer(t);
+    return bAttach ? answer + AttachBlock(d) : answer;
 }
 
 std::string QuoteRefreshAnswer(const SecurityData& d) {

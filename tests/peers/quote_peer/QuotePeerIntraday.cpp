@@ -500,18 +500,10 @@ bool IntradayBook::ScenarioAnswer(const peer::IntradayRequest& r, std::string* p
             auto it = m_ticks.find(key);
             if (it == m_ticks.end()) return false;
             const std::vector<peer::TickRecord>& all = it->second.ticks;
-            peer::TickList t;
-            t.key = answerKey;
-            t.nDate = it->second.nDate;
-            t.nAttach = r.nAttach;
-            t.nStart = r.nStart;
-            t.nTotal = it->second.nTotal >= 0 ? static_cast<uint32_t>(it->second.nTotal)
-                                              : static_cast<uint32_t>(all.size());
-            size_t nBegin = 0, nEnd = 0;
-            peer::TickWindow(all.size(), r.nStart, r.nWanted, &nBegin, &nEnd);
-            t.ticks.assign(all.begin() + static_cast<std::ptrdiff_t>(nBegin),
-                           all.begin() + static_cast<std::ptrdiff_t>(nEnd));
-            *pBody = peer::TickListAnswer(t);
+            const uint32_t nTotal = it->second.nTotal >= 0
+                                        ? static_cast<uint32_t>(it->second.nTotal)
+                                        : static_cast<uint32_t>(all.size());
+            *pBody = peer::TickWindowAnswer(answerKey, it->second.nDate, r, all, nTotal);
             return true;
         }
         default:

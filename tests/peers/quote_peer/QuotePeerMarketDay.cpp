@@ -91,20 +91,16 @@ MarketDay::MarketDay(const MarketWalk& walk, uint32_t nToday, int nClock)
                   MarketMix(walk.Seed());
         // The minutes before the start: from the close to the last price.
         const size_t nBefore = peer::SessionMinutesTo(m_nClock / 60);
-        std::vector<peer::DayMinute> walked = Walk(s, nToday, s.nClose, s.nLast, nBefore);
-        for (size_t k = 0; k < walked.size(); ++k) {
-            peer::DayMinute m;
-            m.nMinute = walked[k].nMinute;
-            const int64_t nPrice = std::llround(walked[k].fNow * 100.0);
-            Accumulate(&m, nPrice, walked[k].nVolume, &s.fVolume, &s.fAmount);
+        s.minutes = Walk(s, nToday, s.nClose, s.nLast, nBefore, &s.fVolume, &s.fAmount);
+        for (const peer::DayMinute& m : s.minutes) {
+            const int64_t nPrice = std::llround(m.fNow * 100.0);
             s.nHigh = std::max(s.nHigh, nPrice);
             s.nLow = std::min(s.nLow, nPrice);
-            s.minutes.push_back(m);
             // Two ticks a minute, none after the clock.
             const int nSecond = m.nMinute * 60;
-            if (nSecond + 20 <= m_nClock) AddTick(&s, nSecond + 20, nPrice, walked[k].nVolume / 2);
+            if (nSecond + 20 <= m_nClock) AddTick(&s, nSecond + 20, nPrice, m.nVolume / 2);
             if (nSecond + 40 <= m_nClock)
-                AddTick(&s, nSecond + 40, nPrice, walked[k].nVolume - walked[k].nVolume / 2);
+                AddTick(&s, nSecond + 40, nPrice, m.nVolume - m.nVolume / 2);
         }
         m_index.emplace(std::make_pair(w.nMarket, w.code), m_securities.size());
         m_securities.push_back(std::move(s));
@@ -172,7 +168,8 @@ void MarketDay::Record(const MarketWalk& walk) {
 }
 
 std::vector<peer::DayMinute> MarketDay::Walk(const Security& s, uint32_t nDate, int64_t nFrom,
-                                             int64_t nTo, size_t nMinutes) {
+                                             int64_t nTo, size_t nMinutes, double* pfVolume,
+                                             double* pfAmount) {
     std::vector<peer::DayMinute> out;
     if (nMinutes == 0) return out;
     // A walk of drawn steps, then bent so that it ends at nTo.
@@ -188,6 +185,8 @@ std::vector<peer::DayMinute> MarketDay::Walk(const Security& s, uint32_t nDate, 
     const int64_t nBend = w.back() - (nTo - nFrom);
     const int64_t nLimit = std::max<int64_t>(nFrom / 10, 1);
     double fVolume = 0, fAmount = 0;
+    if (pfVolume == nullptr) pfVolume = &fVolume;
+    if (pfAmount == nullptr) pfAmount = &fAmount;
     for (size_t k = 0; k < nMinutes; ++k) {
         const int64_t nShift = nBend * static_cast<int64_t>(k + 1) / static_cast<int64_t>(nMinutes);
         int64_t nPrice = nFrom + w[k] - nShift;
@@ -197,7 +196,7 @@ std::vector<peer::DayMinute> MarketDay::Walk(const Security& s, uint32_t nDate, 
         m.nMinute = peer::SessionMinute(k);
         const uint64_t n = Draw(s.nSeed, nDate + 1, k);
         const uint32_t nVolume = static_cast<uint32_t>(100 + n % 5000) * (s.bIndex ? 100u : 1u);
-        Accumulate(&m, nPrice, nVolume, &fVolume, &fAmount);
+        Accumulate(&m, nPrice, nVolume, pfVolume, pfAmount);
         out.push_back(m);
     }
     return out;
@@ -348,17 +347,8 @@ std::string MarketDay::AuctionLocked(const Security& s, uint32_t nWanted) const 
 }
 
 std::string MarketDay::TicksLocked(const Security& s, const peer::IntradayRequest& r) const {
-    peer::TickList t;
-    t.key = s.key;
-    t.nDate = m_nToday;
-    t.nAttach = r.nAttach;
-    t.nStart = r.nStart;
-    t.nTotal = static_cast<uint32_t>(s.ticks.size());
-    size_t nBegin = 0, nEnd = 0;
-    peer::TickWindow(s.ticks.size(), r.nStart, r.nWanted, &nBegin, &nEnd);
-    t.ticks.assign(s.ticks.begin() + static_cast<std::ptrdiff_t>(nBegin),
-                   s.ticks.begin() + static_cast<std::ptrdiff_t>(nEnd));
-    return peer::TickListAnswer(t);
+    return peer::TickWindowAnswer(s.key, m_nToday, r, s.ticks,
+                                  static_cast<uint32_t>(s.ticks.size()));
 }
 
 bool MarketDay::Answer(const peer::IntradayRequest& r, std::string* pBody) const {

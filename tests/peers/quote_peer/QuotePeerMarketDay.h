@@ -90,9 +90,13 @@ private:
         std::vector<peer::DayMinute> minutes;
     };
 
-    // nMinutes generated minutes from nFrom to nTo (hundredths).
+    // nMinutes generated minutes from nFrom to nTo (hundredths); the day's
+    // volume (hands) and amount (yuan) added to *pfVolume and *pfAmount when
+    // given, which start at 0.
     static std::vector<peer::DayMinute> Walk(const Security& s, uint32_t nDate, int64_t nFrom,
-                                             int64_t nTo, size_t nMinutes);
+                                             int64_t nTo, size_t nMinutes,
+                                             double* pfVolume = nullptr,
+                                             double* pfAmount = nullptr);
     // Weekday nBack (1: the weekday before today) with its closes; false
     // beyond kMaxDaysBack.
     bool PastDay(const Security& s, int nBack, Day* pDay) const;

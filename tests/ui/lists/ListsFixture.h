@@ -142,5 +142,3 @@ private:
     platform::IClock* m_pOldClock = nullptr;
     platform::IMainThread* m_pOldMain = nullptr;
 };
-
-// The request index and object index of a journalled request.
