@@ -21,9 +21,8 @@
 #include "bench/ui/intraday/ZstBenchWorld.h"
 #include "platform/ui/DrawRecorder.h"
 #include "platform/ui/cairo/CairoContext.h"
+#include "tests/ui/intraday/ZstSessionContainer.h"
 #include "ui/intraday/EQimZstView.h"
-#include "ui/intraday/QimZstSessionTime.h"
-#include "ui/intraday/ZstDelegate.h"
 
 namespace {
 
@@ -31,21 +30,6 @@ constexpr int kWidth = 1200;
 constexpr int kHeight = 800;
 
 using zstbench::kMinutes;
-
-// The container: the fixed day of the main exchanges.
-class CContainer : public ZstDelegate {
-public:
-    int16_t getTimeDistanceWithMarketID(uint8_t nMarket, const std::string& pzdm) override {
-        return m_times.getTimeDistanceWithMarketID(nMarket, pzdm);
-    }
-    int16_t getValidTimeWithMarketID(uint8_t nMarket, platform::CValue& timeArray,
-                                     const std::string& pzdm) override {
-        return m_times.getValidTimeWithMarketID(nMarket, timeArray, pzdm);
-    }
-
-private:
-    QimZstSessionTime m_times;
-};
 
 // A day of 241 minutes: a price wandering about 10.00, its running
 // average, volumes of every size.
@@ -89,7 +73,7 @@ public:
     EQimZstView& View() { return *m_pView; }
 
 private:
-    CContainer m_container;
+    ZstSessionContainer m_container;  // the fixed day of the main exchanges
     tk::TRef<EQimZstView> m_pView;
 };
 
