@@ -1,17 +1,15 @@
 // The minute intake of the intraday chart view: the live day, a past day
 // and the overlaid index, the view's data state they write, the market
 // type of a market number and the small text helpers the other steps use.
-#include <time.h>
-
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
-#include "platform/Clock.h"
 #include "platform/TextConv.h"
 #include "ui/config/CustomSetting.h"
+#include "ui/config/timecfgInfo.h"
 #include "ui/intraday/EQimZstView.h"
 #include "ui/shell/sdk/QimNSViewEx.h"
 #include "ui/util/QimUtil.h"
@@ -65,15 +63,6 @@ void StoreMinutes(std::vector<Minute_Unit>* pStore, const std::vector<Minute_Uni
         unit.lead = FiniteOr0(unit.lead);
         unit.zaf = FiniteOr0(unit.zaf);
     }
-}
-
-// Today's local date as yyyymmdd, from the current clock.
-int32_t TodayDate() {
-    const time_t t = static_cast<time_t>(platform::CurrentClock().WallSeconds());
-    struct tm local = {};
-    tzset();
-    if (localtime_r(&t, &local) == nullptr) return 0;
-    return (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
 }
 
 // One bar per minute, each with the date given.
@@ -186,7 +175,7 @@ void EQimZstView::showMinute2(const std::vector<Minute_Unit>& minutes, const EQi
         if (!m_MinuteData.empty()) m_bjhjjoverflag = true;
     }
     if (m_bqimvertmode || m_bheriflag || m_bdpydflag) {
-        RebuildBars(&m_AnalyseData, m_MinuteData, TodayDate());
+        RebuildBars(&m_AnalyseData, m_MinuteData, static_cast<int32_t>(timecfgInfo::Today()));
         m_DrawNum = static_cast<int32_t>(m_AnalyseData.size());
         m_LeftNum = 0;
         m_ZbData.clear();

@@ -9,76 +9,28 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/MainThread.h"
-#include "platform/SharedObjects.h"
-#include "platform/ui/RunLoop.h"
-#include "platform/ui/RunLoopMainThread.h"
-#include "platform/ui/WindowHost.h"
-#include "platform/ui/headless/HeadlessBackend.h"
-#include "tests/ui/shell/support/FakeSdkDelegate.h"
-#include "tests/ui/shell/support/ShippedHome.h"
+#include "bench/ui/intraday/ZstBenchWorld.h"
 #include "ui/intraday/EQimZstView.h"
-#include "ui/quote/QimQuoteHosts.h"
-#include "ui/quote/hub/QimCore.h"
-#include "ui/util/skin/QimColorSet.h"
-#include "ui/util/skin/QimSkinImages.h"
 
 namespace {
 
 constexpr double kWidth = 1200;
 constexpr double kHeight = 800;
-constexpr int kMinutes = 241;
 constexpr float kClose = 10.0F;
 
-class CBenchHost : public FakeSdkDelegate {
-public:
-    bool IsHsjSc(int32_t nMarket) override { return QimQuoteHosts::IsHsjSc(nMarket); }
-    tk::TRef<tk::CImage> GetQimSkinImg2(const std::string& folder,
-                                        const std::string& name) override {
-        return QimSkinImages::GetQimSkinImg2(folder, name);
-    }
-};
+using zstbench::kMinutes;
 
-// The process's scene: loop, main thread, home, hub and backend.
-struct CScene {
-    CScene() {
-        tk::CRunLoop::SetMain(&loop);
-        platform::SetMainThread(&mainThread);
-        home = MakeShippedHome();
-        UseShippedSkins(0);  // "black"
-        shared = std::make_unique<platform::CSharedObjects>();
-        pCore = QimCore::sharedInstanceios(&host);
-        pCore->ChangeScheme(0);
-        QimColorSet::sharedInstance();
-        tk::SetBackend(&backend);
-    }
-    tk::CRunLoop loop{&platform::CSystemClock::Instance()};
-    tk::CRunLoopMainThread mainThread;
-    std::unique_ptr<ScratchHome> home;
-    std::unique_ptr<platform::CSharedObjects> shared;
-    CBenchHost host;
-    tk::CHeadlessBackend backend;
-    QimCore* pCore = nullptr;
-};
-
-CScene& Scene() {
-    static CScene* s_pScene = new CScene;  // lives for the run: the hub keeps the host
-    return *s_pScene;
-}
-
-// A Shanghai day: 09:30 to 11:30 and 13:00 to 15:00, a slow wave around
-// the close with volumes that vary.
+// A Shanghai day, a slow wave around the close with volumes that vary.
 std::vector<Minute_Unit> Day() {
     std::vector<Minute_Unit> minutes(kMinutes);
     double fSum = 0;
     double fVol = 0;
     for (int i = 0; i < kMinutes; ++i) {
         Minute_Unit& m = minutes[static_cast<size_t>(i)];
-        m.minute = static_cast<int16_t>(i <= 120 ? 570 + i : 780 + (i - 120));
+        m.minute = zstbench::ShanghaiMinute(i);
         m.now = kClose * static_cast<float>(1.0 + 0.03 * std::sin(i / 20.0));
         m.nowvol = static_cast<uint32_t>(1000 + (i * 37) % 900);
         fSum += static_cast<double>(m.now) * m.nowvol;
@@ -110,12 +62,12 @@ EQimSinHqInfo Quote(const std::vector<Minute_Unit>& minutes) {
 }
 
 void BM_LayoutPass_Ours(benchmark::State& state) {
-    CScene& scene = Scene();
+    QimCore* pCore = zstbench::Core();
     const std::vector<Minute_Unit> minutes = Day();
     const EQimSinHqInfo info = Quote(minutes);
-    auto pView = tk::MakeRef<EQimZstView>(tk::CRect(0, 0, kWidth, kHeight), 15.0F, 12.0F, 12.0F,
-                                          scene.pCore->GetFxtColorData(), scene.pCore, "600000", 1,
-                                          true, false, true);
+    auto pView =
+        tk::MakeRef<EQimZstView>(tk::CRect(0, 0, kWidth, kHeight), 15.0F, 12.0F, 12.0F,
+                                 pCore->GetFxtColorData(), pCore, "600000", 1, true, false, true);
     pView->m_bheriflag = true;
     pView->m_blayflag = false;
     pView->showMinute2(minutes, &info);

@@ -1,7 +1,7 @@
 // The ten-level order-book panel painted whole through the cairo drawing
-// context with the Pango measurer (ours): 240 × 420 points, the shipped
-// black scheme, a Shanghai share with ten asks and ten bids shown as
-// amounts in 万, 60 texts and the divider line.
+// context with the headless backend's Pango measurer (ours): 240 × 420
+// points, the shipped black scheme, a Shanghai share with ten asks and ten
+// bids shown as amounts in 万, 60 texts and the divider line.
 //
 // The reference paints the same with direct cairo and Pango calls: the
 // same texts written with snprintf every pass, each shaped once in a layout
@@ -17,11 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "bench/ui/widgets/WidgetBenchWorld.h"
+#include "bench/ui/intraday/ZstBenchWorld.h"
 #include "platform/ui/DrawRecorder.h"
 #include "platform/ui/cairo/CairoContext.h"
 #include "platform/ui/cairo/PangoSupport.h"
-#include "platform/ui/cairo/PangoTextMeasurer.h"
 #include "ui/config/ColourInfo.h"
 #include "ui/config/PositionInfo.h"
 #include "ui/intraday/DataFulltickComponent.h"
@@ -46,8 +45,8 @@ std::vector<MmpInfo> Book() {
 }
 
 tk::TRef<DataFulltickComponent> MakePanel() {
-    auto panel = tk::MakeRef<DataFulltickComponent>(tk::CRect(0, 0, kWidth, kHeight),
-                                                    widgetbench::Core(), 8);
+    auto panel =
+        tk::MakeRef<DataFulltickComponent>(tk::CRect(0, 0, kWidth, kHeight), zstbench::Core(), 8);
     panel->bLevel2 = true;
     panel->bonlymmpflag = true;
     panel->mySetcode = 1;
@@ -63,14 +62,11 @@ cairo_surface_t* NewSurface() {
 }
 
 void BM_TenLevelPaint_Ours(benchmark::State& state) {
-    tk::CPangoTextMeasurer measurer;
-    tk::SetTextMeasurer(&measurer);
     tk::TRef<DataFulltickComponent> panel = MakePanel();
     tk::CDrawRecorder recorder;
     panel->DrawRect(recorder, panel->Bounds());
     if (recorder.StringsOf("DrawText").size() != 6 * kLevels) {
         state.SkipWithError("the panel did not draw its sixty texts");
-        tk::SetTextMeasurer(nullptr);
         return;
     }
     cairo_surface_t* pSurface = NewSurface();
@@ -86,7 +82,6 @@ void BM_TenLevelPaint_Ours(benchmark::State& state) {
     benchmark::DoNotOptimize(cairo_image_surface_get_data(pSurface));
     cairo_destroy(cr);
     cairo_surface_destroy(pSurface);
-    tk::SetTextMeasurer(nullptr);
 }
 BENCHMARK(BM_TenLevelPaint_Ours)->Unit(benchmark::kMicrosecond);
 
@@ -100,9 +95,8 @@ struct Cell {
 };
 
 void BM_TenLevelPaint_Ref(benchmark::State& state) {
-    widgetbench::Core();
-    const std::shared_ptr<ColourInfo> colours = widgetbench::Core()->GetColorInfo();
-    const std::shared_ptr<PositionInfo> metrics = widgetbench::Core()->GetPosInfo();
+    const std::shared_ptr<ColourInfo> colours = zstbench::Core()->GetColorInfo();
+    const std::shared_ptr<PositionInfo> metrics = zstbench::Core()->GetPosInfo();
     const tk::CColor txt = colours->GGKPanKou_TxtColor().value_or(tk::CColor::Black());
     const tk::CColor volume = colours->GGKPanKou_VolumeColor().value_or(tk::CColor::Black());
     const tk::CColor divide = colours->GGKPanKou_DivideColor().value_or(tk::CColor::Black());

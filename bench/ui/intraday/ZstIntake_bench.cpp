@@ -6,50 +6,17 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/Clock.h"
-#include "platform/MainThread.h"
-#include "platform/ui/RunLoop.h"
-#include "platform/ui/RunLoopMainThread.h"
-#include "platform/ui/headless/HeadlessBackend.h"
-#include "tests/ui/shell/support/FakeSdkDelegate.h"
-#include "tests/ui/shell/support/ShippedHome.h"
+#include "bench/ui/intraday/ZstBenchWorld.h"
 #include "ui/intraday/EQimZstView.h"
-#include "ui/quote/QimQuoteHosts.h"
-#include "ui/quote/hub/QimCore.h"
-#include "ui/util/skin/QimColorSet.h"
-#include "ui/util/skin/QimSkinImages.h"
 
 namespace {
 
-constexpr int kMinutes = 241;
+using zstbench::kMinutes;
 
-class CIntakeHost : public FakeSdkDelegate {
-public:
-    tk::TRef<tk::CImage> GetQimSkinImg2(const std::string& folder,
-                                        const std::string& name) override {
-        return QimSkinImages::GetQimSkinImg2(folder, name);
-    }
-    bool IsHsjSc(int32_t nMarket) override { return QimQuoteHosts::IsHsjSc(nMarket); }
-};
-
-QimCore* IntakeCore() {
-    static QimCore* s_pCore = [] {
-        static std::unique_ptr<ScratchHome> s_home = MakeShippedHome();
-        UseShippedSkins(0);  // "black"
-        static CIntakeHost s_host;
-        QimCore* pCore = QimCore::sharedInstanceios(&s_host);
-        pCore->ChangeScheme(0);
-        QimColorSet::sharedInstance();
-        return pCore;
-    }();
-    return s_pCore;
-}
-
-// A Shanghai day: 09:30-11:30 and 13:01-15:00 around a close of 10.00.
+// A Shanghai day around a close of 10.00.
 struct Day {
     EQimSinHqInfo quote;
     std::vector<Minute_Unit> minutes;
@@ -68,7 +35,7 @@ Day ShanghaiDay() {
     day.quote.xsflag = day.quote.dataPreMac = 2;
     for (int i = 0; i < kMinutes; ++i) {
         Minute_Unit m;
-        m.minute = static_cast<int16_t>(i <= 120 ? 570 + i : 780 + (i - 120));
+        m.minute = zstbench::ShanghaiMinute(i);
         m.now = 10.0F + 0.01F * static_cast<float>((i * 7) % 23 - 8);
         m.average = 10.0F + 0.001F * static_cast<float>(i % 11);
         m.nowvol = static_cast<uint32_t>(500 + (i * 131) % 20000);
@@ -77,44 +44,16 @@ Day ShanghaiDay() {
     return day;
 }
 
-// The toolkit around one benchmark run: the main run loop on the system
-// clock and the headless backend with its text measuring.
-class CScene {
-public:
-    CScene() {
-        IntakeCore();
-        m_pOldLoop = tk::CRunLoop::SetMain(&m_loop);
-        m_pOldThread = platform::SetMainThread(&m_mainThread);
-        tk::SetBackend(&m_backend);
-    }
-    ~CScene() {
-        tk::SetBackend(nullptr);
-        platform::SetMainThread(m_pOldThread);
-        tk::CRunLoop::SetMain(m_pOldLoop);
-    }
-    CScene(const CScene&) = delete;
-    CScene& operator=(const CScene&) = delete;
-
-private:
-    tk::CRunLoop m_loop{&platform::CSystemClock::Instance()};
-    tk::CRunLoopMainThread m_mainThread;
-    tk::CHeadlessBackend m_backend;
-    tk::CRunLoop* m_pOldLoop = nullptr;
-    platform::IMainThread* m_pOldThread = nullptr;
-};
-
 void BM_LiveIntake_Ours(benchmark::State& state) {
-    CScene scene;
+    QimCore* pCore = zstbench::Core();
     const Day day = ShanghaiDay();
-    {
-        auto pView = tk::MakeRef<EQimZstView>(tk::CRect(0, 0, 1200, 800), 15.0F, 12.0F, 12.0F,
-                                              IntakeCore()->GetFxtColorData(), IntakeCore(),
-                                              "600000", 1, false, false, false);
-        pView->m_bqimvertmode = true;  // the bars too
-        for (auto _ : state) {
-            pView->showMinute(day.minutes, &day.quote);
-            benchmark::DoNotOptimize(pView->m_dMaxPrice);
-        }
+    auto pView =
+        tk::MakeRef<EQimZstView>(tk::CRect(0, 0, 1200, 800), 15.0F, 12.0F, 12.0F,
+                                 pCore->GetFxtColorData(), pCore, "600000", 1, false, false, false);
+    pView->m_bqimvertmode = true;  // the bars too
+    for (auto _ : state) {
+        pView->showMinute(day.minutes, &day.quote);
+        benchmark::DoNotOptimize(pView->m_dMaxPrice);
     }
 }
 BENCHMARK(BM_LiveIntake_Ours);

@@ -18,35 +18,18 @@
 #include <string>
 #include <vector>
 
-#include "bench/ui/widgets/WidgetBenchWorld.h"
+#include "bench/ui/intraday/ZstBenchWorld.h"
 #include "platform/ui/DrawRecorder.h"
 #include "platform/ui/cairo/CairoContext.h"
-#include "platform/ui/headless/HeadlessBackend.h"
+#include "tests/ui/intraday/ZstSessionContainer.h"
 #include "ui/intraday/EQimZstView.h"
-#include "ui/intraday/QimZstSessionTime.h"
-#include "ui/intraday/ZstDelegate.h"
-#include "ui/quote/hub/QimCore.h"
 
 namespace {
 
 constexpr int kWidth = 1200;
 constexpr int kHeight = 800;
-constexpr int kMinutes = 241;
 
-// The container: the fixed day of the main exchanges.
-class CContainer : public ZstDelegate {
-public:
-    int16_t getTimeDistanceWithMarketID(uint8_t nMarket, const std::string& pzdm) override {
-        return m_times.getTimeDistanceWithMarketID(nMarket, pzdm);
-    }
-    int16_t getValidTimeWithMarketID(uint8_t nMarket, platform::CValue& timeArray,
-                                     const std::string& pzdm) override {
-        return m_times.getValidTimeWithMarketID(nMarket, timeArray, pzdm);
-    }
-
-private:
-    QimZstSessionTime m_times;
-};
+using zstbench::kMinutes;
 
 // A day of 241 minutes: a price wandering about 10.00, its running
 // average, volumes of every size.
@@ -55,7 +38,7 @@ std::vector<Minute_Unit> Day() {
     double fAmount = 0, fVolume = 0;
     for (int i = 0; i < kMinutes; ++i) {
         Minute_Unit& m = day[static_cast<size_t>(i)];
-        m.minute = static_cast<int16_t>(i < 121 ? 570 + i : 780 + i - 120);
+        m.minute = zstbench::ShanghaiMinute(i);
         m.now = static_cast<float>(10.0 + 0.08 * std::sin(i / 17.0) + 0.03 * std::sin(i / 3.0));
         m.nowvol = static_cast<uint32_t>(2000 + 1500 * (1 + std::sin(i * 1.7)) + 40 * (i % 13));
         fAmount += m.now * m.nowvol;
@@ -65,12 +48,11 @@ std::vector<Minute_Unit> Day() {
     return day;
 }
 
-// The view with the day, and the backend it needs for its labels.
+// The view with the day.
 class CChart {
 public:
     CChart() {
-        tk::SetBackend(&m_backend);
-        QimCore* pCore = widgetbench::Core();
+        QimCore* pCore = zstbench::Core();
         m_pView = tk::MakeRef<EQimZstView>(tk::CRect(0, 0, kWidth, kHeight), 15.0F, 12.0F, 12.0F,
                                            pCore->GetFxtColorData(), pCore, "600000", 1, false,
                                            false, false);
@@ -85,18 +67,13 @@ public:
         quote.xsflag = 2;
         m_pView->showMinute2(Day(), &quote);
     }
-    ~CChart() {
-        m_pView = nullptr;
-        tk::SetBackend(nullptr);
-    }
     CChart(const CChart&) = delete;
     CChart& operator=(const CChart&) = delete;
 
     EQimZstView& View() { return *m_pView; }
 
 private:
-    tk::CHeadlessBackend m_backend;
-    CContainer m_container;
+    ZstSessionContainer m_container;  // the fixed day of the main exchanges
     tk::TRef<EQimZstView> m_pView;
 };
 

@@ -145,7 +145,7 @@ TEST_F(SessionTimes, MinuteSlotOfAClockTime) {
         {kQD, "M2612", 13, 30, 151},
         {kQD, "M2612", 21, 0, 241},
         {kQD, "M2612", 23, 10, 360},
-        // Two entries only: nothing after the close (rule 10).
+        // Two entries only: nothing after the close.
         {kCZ, "AB12", 9, 0, 1},
         {kCZ, "AB12", 10, 14, 75},
         {kCZ, "AB12", 10, 15, 0},

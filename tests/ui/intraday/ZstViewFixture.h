@@ -16,9 +16,8 @@
 
 #include "platform/ui/RefObject.h"
 #include "tests/platform/ui/support/ToolkitFixture.h"
+#include "tests/ui/intraday/ZstSessionContainer.h"
 #include "ui/intraday/EQimZstView.h"
-#include "ui/intraday/QimZstSessionTime.h"
-#include "ui/intraday/ZstDelegate.h"
 
 class QIMCoreSDKDelegateios;
 class timecfgInfo;
@@ -30,30 +29,14 @@ std::shared_ptr<const timecfgInfo> ZstTestTimeTable();
 
 // The view's container: the session times through QimZstSessionTime over
 // the fixture table; the navigation requests counted.
-class ZstTestContainer : public ZstDelegate {
+class ZstTestContainer : public ZstSessionContainer {
 public:
-    ZstTestContainer() : times(ZstTestTimeTable()) {}
+    ZstTestContainer() : ZstSessionContainer(ZstTestTimeTable()) {}
 
-    int16_t getTimeDistanceWithMarketID(uint8_t nMarket, const std::string& pzdm) override {
-        return times.getTimeDistanceWithMarketID(nMarket, pzdm);
-    }
-    int16_t getValidTimeWithMarketID(uint8_t nMarket, platform::CValue& timeArray,
-                                     const std::string& pzdm) override {
-        return times.getValidTimeWithMarketID(nMarket, timeArray, pzdm);
-    }
-    int32_t getQimMinute(int32_t nHour, int32_t nMinute, int32_t nSetcode,
-                         const std::string& pzdm) override {
-        return times.getQimMinute(nHour, nMinute, nSetcode, pzdm);
-    }
-    int32_t getMinuteFromFZ(int32_t nBar, int32_t nLength, int32_t nSetcode,
-                            const std::string& pzdm) override {
-        return times.getMinuteFromFZ(nBar, nLength, nSetcode, pzdm);
-    }
     bool IsAppInBackGround() override { return bInBackground; }
     void OnZstSingleClick() override { ++nSingleClicks; }
     void OnZstDoubleClick() override { ++nDoubleClicks; }
 
-    QimZstSessionTime times;
     bool bInBackground = false;
     int nSingleClicks = 0;
     int nDoubleClicks = 0;

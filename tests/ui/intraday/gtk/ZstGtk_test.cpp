@@ -18,14 +18,13 @@
 #include "tests/support/ScratchDir.h"
 #include "tests/support/ScratchHome.h"
 #include "tests/ui/intraday/ZstFixtures.h"
+#include "tests/ui/intraday/ZstSessionContainer.h"
 #include "tests/ui/shell/support/FakeSdkDelegate.h"
 #include "tests/ui/shell/support/ShippedHome.h"
 #include "tests/ui/shell/support/WindowImage.h"
 #include "ui/config/EQimGetData.h"
 #include "ui/config/timecfgInfo.h"
 #include "ui/intraday/EQimZstView.h"
-#include "ui/intraday/QimZstSessionTime.h"
-#include "ui/intraday/ZstDelegate.h"
 #include "ui/quote/QimQuoteHosts.h"
 #include "ui/quote/hub/QimCore.h"
 #include "ui/util/QimUtil.h"
@@ -50,23 +49,6 @@ public:
         return QimSkinImages::GetQimSkinImg2(folder, name);
     }
     bool IsHsjSc(int32_t nMarket) override { return QimQuoteHosts::IsHsjSc(nMarket); }
-};
-
-// The view's container: the session times over the fixture table.
-class ZstGtkContainer : public ZstDelegate {
-public:
-    explicit ZstGtkContainer(std::shared_ptr<const timecfgInfo> pTable)
-        : m_times(std::move(pTable)) {}
-    int16_t getTimeDistanceWithMarketID(uint8_t nMarket, const std::string& pzdm) override {
-        return m_times.getTimeDistanceWithMarketID(nMarket, pzdm);
-    }
-    int16_t getValidTimeWithMarketID(uint8_t nMarket, platform::CValue& timeArray,
-                                     const std::string& pzdm) override {
-        return m_times.getValidTimeWithMarketID(nMarket, timeArray, pzdm);
-    }
-
-private:
-    QimZstSessionTime m_times;
 };
 
 // A point of the chart, in the view's (and the window content's) pixels.
@@ -158,7 +140,7 @@ TEST(ZstGtk, ShanghaiDayOnTheScreenAsHeadlessAndOneLayoutPerResize) {
         QimCore* pCore = QimCore::sharedInstanceios(&host);
         pCore->ChangeScheme(0);
         QimColorSet::sharedInstance();
-        ZstGtkContainer container(pTimes);
+        ZstSessionContainer container(pTimes);
         const ZstFixture day = LoadZstFixture("sh_day.txt");
         ASSERT_EQ(day.Minutes().size(), 241u);
 
