@@ -22,7 +22,6 @@ namespace {
 
 constexpr double kPanelWidthMargin = 100;
 constexpr double kMinRefreshSeconds = 1;
-const char* const kFullBookBroker = "BRKF";
 
 bool IsOneOf(std::string_view breed, std::initializer_list<std::string_view> names) {
     return std::find(names.begin(), names.end(), breed) != names.end();
@@ -159,10 +158,8 @@ std::string QimPanelPage::ResetL2flag() {
 int32_t QimPanelPage::MarketField(bool bNoL2Flag) const {
     if (m_setcode != kHongKongMarket || qimcore == nullptr) return m_setcode;
     const bool bL2 = qimcore->GetGgL2Hqflag();
-    const bool bBrkf = m_custom && m_custom->bbrkfflag() != 0;
-    if (bL2 && !bBrkf) return kHongKongL2Market;
     if (bNoL2Flag && !bL2) return kHongKongL2Market;
-    return m_setcode;
+    return HubSentMarket(m_setcode, bL2, m_custom && m_custom->bbrkfflag() != 0);
 }
 
 void QimPanelPage::Send(const std::string& body) {
@@ -215,11 +212,8 @@ bool QimPanelPage::ShowMmpAnswer(const platform::CValue& answer, bool bTickPage)
     const std::string breed = Breed();
     const std::string broker = m_custom ? m_custom->m_qsjc() : std::string();
     const bool bHkL2 = bTickPage ? m_bggL2flag : m_bLevel2;
-    const bool bOne =
-        (IsOneOf(breed, {"HKGG", "HKQZ"}) && !bHkL2 && m_setcode != kHongKongFullMarket &&
-         broker != kFullBookBroker) ||
-        (breed == "MGGG" && m_bLevel2 && m_setcode == kUsMarket && broker != kFullBookBroker);
-    if (bOne && a.levels.size() > 1) a.levels.resize(1);
+    if (HubMmpOneLevelOnly(breed, m_setcode, bHkL2, m_bLevel2, broker) && a.levels.size() > 1)
+        a.levels.resize(1);
     if (!m_etick) return true;
     if (bTickPage && a.levels.empty()) return true;
 

@@ -57,7 +57,6 @@ public:
     static constexpr int32_t kHongKongMarket = 71;
     static constexpr int32_t kHongKongL2Market = 31;
     static constexpr int32_t kUsMarket = 74;
-    static constexpr int32_t kHongKongFullMarket = 43;
 
     QimPanelPage(QIMCoreSDKDelegate* sdk, const platform::CValue& item,
                  const platform::CValue& param);

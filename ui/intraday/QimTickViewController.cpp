@@ -57,13 +57,9 @@ void QimTickViewController::OnHQTickRecive(const platform::CValue& answer,
         return;
     }
     if (!IsShown(header.nMarket, header.code)) return;
-    // Rule 1 by the panel's market class; rule 2 by the breed, asked once.
-    const int32_t nRuleMarket =
-        DataFulltickComponent::getMarketTypeFromSetCode(static_cast<int16_t>(m_setcode)) ==
-                DataFulltickComponent::kTypeHk
-            ? kHongKongMarket
-            : m_setcode;
-    const TickAnswer a = ReadTickAnswer(body, nRuleMarket, Breed());
+    // The flag bytes by the page's market (the panel's Hong Kong type is the
+    // same list); the after-hours rule by the breed, asked once.
+    const TickAnswer a = ReadTickAnswer(body, m_setcode, Breed());
     if (!m_etick) return;
     m_etick->mySetcode = static_cast<int16_t>(m_setcode);
     m_etick->m_zqname = m_zqname;

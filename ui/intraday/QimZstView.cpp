@@ -34,14 +34,9 @@ constexpr const char* kKeySecu = "ZSTSECU";
 constexpr const char* kKeyErr = "ERR_CODE";
 constexpr const char* kKeyData = "KEY_DATA";
 constexpr const char* kKeyCustomDate = "CUSTOM_DATE";
-// The level-2 market that goes out as its base market.
-constexpr int16_t kLevel2Market = 71;
-constexpr int16_t kLevel2SentAs = 31;
 constexpr int16_t kUsMarket = 74;
 constexpr int32_t kDefaultDayMinutes = 240;
 constexpr float kNoClose = 0.00001F;
-constexpr size_t kMaxCodeBytes = 20;
-constexpr size_t kCutCodeBytes = 21;
 
 std::string Text(const CValue& v) {
     return v.AsText();
@@ -98,20 +93,9 @@ EQimSinHqInfo ReadQuoteBlock(std::span<const uint8_t> body, size_t nAt, const CV
     return info;
 }
 
-void PutU16(std::string* p, size_t nAt, uint16_t v) {
-    (*p)[nAt] = static_cast<char>(v & 0xFF);
-    (*p)[nAt + 1] = static_cast<char>(v >> 8);
-}
-
 void PutU32(std::string* p, size_t nAt, uint32_t v) {
     for (size_t i = 0; i < 4; ++i)
         (*p)[nAt + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-
-// The zeroed 22-byte code field: at most 20 bytes whole, else the first 21.
-void PutCode(std::string* p, size_t nAt, const std::string& code) {
-    const size_t n = code.size() <= kMaxCodeBytes ? code.size() : kCutCodeBytes;
-    std::memcpy(p->data() + nAt, code.data(), n);
 }
 
 // The panels until their modules install them: an empty view of the
@@ -430,9 +414,9 @@ int32_t QimZstView::NextRequestNumber() {
 int16_t QimZstView::SentMarket(const CValue& secu) const {
     const int16_t nMarket = static_cast<int16_t>(Number(secu.Get(kKeySetcode)));
     const bool bL2 = m_SDKDelegate != nullptr && m_SDKDelegate->GetGgL2Hqflag();
-    if (bL2 && nMarket == kLevel2Market && m_custom && m_custom->bbrkfflag() == 0)
-        return kLevel2SentAs;
-    return nMarket;
+    // Without the settings the market goes out as it is.
+    const bool bBrkf = !m_custom || m_custom->bbrkfflag() != 0;
+    return static_cast<int16_t>(HubSentMarket(nMarket, bL2, bBrkf));
 }
 
 uint8_t QimZstView::PlusTimeFlag() const {
@@ -444,9 +428,9 @@ std::string QimZstView::RequestHead(size_t nSize, uint16_t nFunc, const CValue& 
     const std::string code = Text(secu.Get(kKeyCode));
     if (secu.IsNull() || code.empty()) return {};
     std::string body(nSize, '\0');
-    PutU16(&body, 0, nFunc);
-    PutU16(&body, 2, static_cast<uint16_t>(SentMarket(secu)));
-    PutCode(&body, 4, code);
+    HubPutU16(&body, 0, nFunc);
+    HubPutU16(&body, 2, static_cast<uint16_t>(SentMarket(secu)));
+    HubPutCode(&body, 4, code);
     return body;
 }
 
@@ -462,7 +446,7 @@ std::string QimZstView::ZstBody(uint32_t nDate, const CValue& secu) const {
 std::string QimZstView::Zst5Body(const CValue& secu) const {
     std::string body = RequestHead(kZst5BodySize, kFuncZst5, secu);
     if (body.empty()) return body;
-    PutU16(&body, 30, 5);
+    HubPutU16(&body, 30, 5);
     body[32] = 1;
     body[33] = static_cast<char>(PlusTimeFlag());
     return body;

@@ -1,6 +1,7 @@
 #include "ui/intraday/TickInfo.h"
 
 #include "ui/quote/QimBytes.h"
+#include "ui/util/BreedType.h"
 
 namespace {
 
@@ -12,19 +13,7 @@ constexpr int64_t kMinutesPerHour = 60;
 }  // namespace
 
 bool TickInfo::IsHkClass(int32_t nMarket) {
-    switch (nMarket) {
-        case 22:
-        case 27:
-        case 31:
-        case 32:
-        case 43:
-        case 48:
-        case 49:
-        case 71:
-            return true;
-        default:
-            return false;
-    }
+    return IsHongKongQuoteMarket(nMarket);
 }
 
 bool TickInfo::IsAfterHoursBreed(std::string_view breed) {

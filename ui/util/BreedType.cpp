@@ -233,6 +233,22 @@ const char* GetMarketShortCode(int16_t nMarket) {
     return "NONE";
 }
 
+bool IsHongKongQuoteMarket(int64_t nMarket) {
+    switch (nMarket) {
+        case 22:
+        case 27:
+        case 31:
+        case 32:
+        case 43:
+        case 48:
+        case 49:
+        case 71:
+            return true;
+        default:
+            return false;
+    }
+}
+
 BreedGroupTable* GetBreedGroupTable() {
     static BreedGroupTable* s_pTable = [] {
         BreedGroupTable* pTable = new BreedGroupTable;  // lives until the process ends

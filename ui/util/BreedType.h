@@ -1,7 +1,7 @@
 // The breed of a security from its market number and code by fixed prefix
 // rules, the breed-to-group table that "config/breedtypemap.ini" of the home
 // folder can thin out, and two fixed per-market tables (the big-market type
-// and the two-letter market code).
+// and the two-letter market code) with the Hong Kong market list.
 //
 // Markets are signed 16-bit numbers, codes NUL-terminated texts. Answers are
 // constant texts that live as long as the program (never freed), except the
@@ -62,6 +62,9 @@ const char* GetBreedGroupStr(int16_t nMarket, const char* pszCode);
 uint32_t GetBigMarketType(int16_t nMarket);
 // The two-letter code of markets 4 to 102; "NONE" elsewhere or without one.
 const char* GetMarketShortCode(int16_t nMarket);
+// Whether the market is one of the Hong Kong markets (22, 27, 31, 32, 43,
+// 48, 49 and 71), whose tick records end in the two Hong Kong flags.
+bool IsHongKongQuoteMarket(int64_t nMarket);
 
 // The process's table, made with the default rows on first use.
 BreedGroupTable* GetBreedGroupTable();

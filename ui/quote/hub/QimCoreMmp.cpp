@@ -15,12 +15,6 @@
 
 namespace {
 
-constexpr int32_t kHongKongMarket = 71;
-constexpr int32_t kHongKongL2Market = 31;
-constexpr int32_t kHongKongFullMarket = 43;
-constexpr int32_t kUsL2Market = 74;
-constexpr const char* kFullBookBroker = "BRKF";
-
 int16_t HubStockType(int16_t nSetcode, const char* pszCode) {
     if (pszCode == nullptr || std::strlen(pszCode) != 6) return -1;
     const char c1 = pszCode[0];
@@ -71,16 +65,6 @@ int16_t HubStockTypeOf(int nSetcode, const char* pszCode) {
     return HubStockType(static_cast<int16_t>(nSetcode), pszCode);
 }
 
-// The level list stops after the best level for markets whose full book
-// the user has not bought.
-bool OneLevelOnly(std::string_view breed, int32_t nMarket, bool bGgL2, bool bL2,
-                  const std::string& broker) {
-    if (breed == "HKGG" || breed == "HKQZ")
-        return !bGgL2 && nMarket != kHongKongFullMarket && broker != kFullBookBroker;
-    if (breed == "MGGG") return bL2 && nMarket == kUsL2Market && broker != kFullBookBroker;
-    return false;
-}
-
 platform::CValue Text(const std::string& s) {
     return platform::CValue::Text(s);
 }
@@ -93,9 +77,8 @@ void QimCore::FetchHqInfo(int32_t nSetcode, const std::string& code, int32_t nMm
                           const QimObject& dest, const QimObject& option) {
     TK_CHECK_MAIN_THREAD();
     if (dest.IsNil()) return;
-    int32_t nField = nSetcode < 0 ? -1 : nSetcode;
     const bool bBrkf = m_f._customsetting && m_f._customsetting->bbrkfflag() != 0;
-    if (m_f.m_bGgl2hqflag && nSetcode == kHongKongMarket && !bBrkf) nField = kHongKongL2Market;
+    const int32_t nField = HubSentMarket(nSetcode < 0 ? -1 : nSetcode, m_f.m_bGgl2hqflag, bBrkf);
     if (code.empty()) return;
 
     const std::string body = HubMmpRequest(nField, code, nMmpNum);
@@ -150,8 +133,8 @@ bool QimCore::OnHQMmpRecive1(const platform::CValue& answer, const QimObjectDict
         r["LOW"] = Text(HubPriceText(fLow, nDecimals));
 
         const std::string broker = m_f._customsetting ? m_f._customsetting->m_qsjc() : "";
-        const bool bOne = OneLevelOnly(GetBreedTypeStr3(static_cast<int16_t>(nMarket), code),
-                                       nMarket, m_f.m_bGgl2hqflag, m_f.m_bl2hqflag, broker);
+        const bool bOne = HubMmpOneLevelOnly(GetBreedTypeStr3(static_cast<int16_t>(nMarket), code),
+                                             nMarket, m_f.m_bGgl2hqflag, m_f.m_bl2hqflag, broker);
         if (bOne && a.levels.size() > 1) a.levels.resize(1);
         auto pLevels = tk::MakeRef<MmpInfoList>();
         pLevels->levels = std::move(a.levels);

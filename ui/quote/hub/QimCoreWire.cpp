@@ -177,6 +177,11 @@ constexpr size_t kMmpBlock80Size = 80;
 constexpr size_t kMmpBlock240Size = 240;
 constexpr size_t kMmpFirst240 = 2;
 constexpr size_t kMmpLast240 = 4;
+constexpr int32_t kHongKongMarket = 71;
+constexpr int32_t kHongKongL2Market = 31;
+constexpr int32_t kMmpHongKongFullMarket = 43;
+constexpr int32_t kMmpUsL2Market = 74;
+constexpr std::string_view kMmpFullBookBroker = "BRKF";
 
 }  // namespace
 
@@ -184,6 +189,10 @@ bool HubCodeFieldEnds(std::span<const uint8_t> body, size_t nAt) {
     if (nAt > body.size() || body.size() - nAt < kHubCodeBytes) return false;
     const std::span<const uint8_t> field = body.subspan(nAt, kHubCodeBytes);
     return std::find(field.begin(), field.end(), uint8_t{0}) != field.end();
+}
+
+int32_t HubSentMarket(int32_t nMarket, bool bGgL2, bool bBrkf) {
+    return bGgL2 && !bBrkf && nMarket == kHongKongMarket ? kHongKongL2Market : nMarket;
 }
 
 std::string HubMmpRequest(int32_t nMarketField, std::string_view code, int32_t nLevels) {
@@ -225,4 +234,11 @@ HubMmpAnswer HubReadMmpAnswer(std::span<const uint8_t> body) {
         a.levels.push_back(
             MmpInfo::FromWire(body.subspan(nAt + i * MmpInfo::kWireSize, MmpInfo::kWireSize)));
     return a;
+}
+
+bool HubMmpOneLevelOnly(std::string_view breed, int32_t nMarket, bool bGgL2, bool bL2,
+                        std::string_view broker) {
+    if (broker == kMmpFullBookBroker) return false;
+    if (breed == "HKGG" || breed == "HKQZ") return !bGgL2 && nMarket != kMmpHongKongFullMarket;
+    return breed == "MGGG" && bL2 && nMarket == kMmpUsL2Market;
 }

@@ -87,6 +87,11 @@ constexpr size_t kHubMmpRequestSize = 42;
 constexpr size_t kHubMmpFixedSize = 77;
 constexpr size_t kHubMmpQuoteFixedSize = 128;
 
+// The market field a quote request goes out with: market 71 as 31 when
+// the Hong Kong level-2 quotes are on and the setting bbrkfflag is off;
+// every other market as given.
+int32_t HubSentMarket(int32_t nMarket, bool bGgL2, bool bBrkf);
+
 // The request with the market field as given (the caller maps the market)
 // and the code cut to 21 bytes.
 std::string HubMmpRequest(int32_t nMarketField, std::string_view code, int32_t nLevels);
@@ -109,3 +114,8 @@ struct HubMmpAnswer {
     std::vector<MmpInfo> levels;
 };
 HubMmpAnswer HubReadMmpAnswer(std::span<const uint8_t> body);
+// Whether a bid/ask list is cut to its best level: Hong Kong securities
+// ("HKGG", "HKQZ") without Hong Kong level-2 quotes outside market 43, and
+// "MGGG" on market 74 with level-2 quotes; never for the broker "BRKF".
+bool HubMmpOneLevelOnly(std::string_view breed, int32_t nMarket, bool bGgL2, bool bL2,
+                        std::string_view broker);
