@@ -22,6 +22,7 @@
 #include "tests/peers/tpjy_peer/TpjyDesk.h"
 #include "tests/support/KeyedPeer.h"
 #include "tests/support/ScratchDir.h"
+#include "tests/support/TpjyLoginOption.h"
 #include "tests/support/TpjyPeer.h"
 #include "tests/ui/lists/ListsFixture.h"
 #include "ui/lists/QimXtcsDataSource.h"
@@ -62,20 +63,6 @@ public:
 
 SessionCallParamPtr To(const std::shared_ptr<Answers>& p) {
     return SessionCallParam::Make(p, &Answers::OnCall, CValue());
-}
-
-// The login option: structure "100" with account, password, terminal
-// information and security mode.
-std::string LoginOption(const std::string& account) {
-    IXCommon ix;
-    ix.WriteInit("100", 4096);
-    ix.SetItemValue2(120, account, 0);
-    ix.SetItemValue2(134, tpjypeer::kPasswordPrefix + account, 0);
-    ix.SetItemValue2(1235, std::string("term;") + tpjypeer::kPlaceholder + ";end", 0);
-    ix.SetItemValue2(1210, std::string("2"), 0);
-    ix.AddEOL();
-    ix.SetEOR();
-    return ix.GetIXStr(TextEncoding::kUtf8).value_or("");
 }
 
 // A field of the first row of an answer.
@@ -122,8 +109,8 @@ protected:
         ASSERT_TRUE(shell->bridge->Init("7.05"));
         SetQimJyCoreV2(&m_core);
         for (Account* p : {&m_ordinary, &m_credit}) {
-            p->nId = shell->bridge->TPJYLogin_M("tpjy", LoginOption(p->pszAccount), To(p->logins),
-                                                "213", p->pszSession);
+            p->nId = shell->bridge->TPJYLogin_M("tpjy", TpjyLoginOption(p->pszAccount),
+                                                To(p->logins), "213", p->pszSession);
             ASSERT_GT(p->nId, 0);
             ASSERT_TRUE(Await([&] { return !p->logins->calls.empty(); }));
             ASSERT_EQ(p->logins->calls[0].Get("ERR_CODE").AsInteger(), 0)
