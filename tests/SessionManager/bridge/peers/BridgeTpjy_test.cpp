@@ -15,6 +15,7 @@
 #include "SessionManager/bridge/SessionMgr.h"
 #include "tests/SessionManager/bridge/BridgeFixture.h"
 #include "tests/peers/tpjy_peer/TpjyDesk.h"
+#include "tests/support/TpjyLoginOption.h"
 #include "tests/support/TpjyPeer.h"
 #include "ui/util/IXCommon.h"
 
@@ -24,21 +25,6 @@ using bridge_fixture::Recorder;
 using bridge_fixture::RecordTo;
 
 using platform::TextEncoding;
-
-// The login option: structure "100" with account, password, terminal
-// information (holding the address placeholder) and security mode.
-std::string LoginOption(const std::string& strAccount) {
-    IXCommon ix;
-    ix.WriteInit("100", 4096);
-    ix.SetItemValue2(120, strAccount, 0);
-    ix.SetItemValue2(134, tpjypeer::kPasswordPrefix + strAccount, 0);
-    ix.SetItemValue2(1235, std::string("term;") + tpjypeer::kPlaceholder + ";end", 0);
-    ix.SetItemValue2(1292, std::string("other"), 0);
-    ix.SetItemValue2(1210, std::string("2"), 0);
-    ix.AddEOL();
-    ix.SetEOR();
-    return ix.GetIXStr(TextEncoding::kUtf8).value_or("");
-}
 
 // The option of the single-sign-on login: structure "0" with "user_id".
 std::string SignOnOption(const std::string& strUser) {
@@ -135,7 +121,7 @@ protected:
 TEST_F(BridgeTpjyTest, LoginFetchesCacheDataCommitsAndLaterCallsCarryTheCache) {
     StartTpjy();
     int64_t nId = 0;
-    const CValue out = Login("tpjy", LoginOption("A001"), "acctA", &nId);
+    const CValue out = Login("tpjy", TpjyLoginOption("A001"), "acctA", &nId);
     ASSERT_EQ(nId, 1000);
     ASSERT_EQ(Int(out, "ERR_CODE"), 0) << out.Get("ERR_INFO").AsText();
     EXPECT_EQ(Int(out, "KEY_SESSIONID"), 1000);
@@ -168,7 +154,8 @@ TEST_F(BridgeTpjyTest, LoginFetchesCacheDataCommitsAndLaterCallsCarryTheCache) {
 
     // The name is taken while the session lives; the next id is 1001.
     auto rec = std::make_shared<Recorder>();
-    EXPECT_EQ(m_bridge->TPJYLogin_M("tpjy", LoginOption("A001"), RecordTo(rec), "202", "acctA"), 0);
+    EXPECT_EQ(m_bridge->TPJYLogin_M("tpjy", TpjyLoginOption("A001"), RecordTo(rec), "202", "acctA"),
+              0);
     EXPECT_EQ(m_bridge->GetTPMultiSessionTyppe(), 1001);
     m_bridge->TPJYQuit_M("acctA");
     EXPECT_EQ(m_bridge->GetSessionID_M("acctA"), -1);
@@ -188,9 +175,9 @@ TEST_F(BridgeTpjyTest, PrefixForms) {
         const char* pszAccount;  // GetZJZH_M once logged in; null: none
     };
     const Case cases[] = {
-        {"tpjy", LoginOption("A001"), {"tpjy:100", "tpjy:112"}, true, "A001"},
-        {"tpjy:100", LoginOption("A001"), {"tpjy:100", "tpjy:112"}, true, "A001"},
-        {"tpjy:other", LoginOption("A001"), {"tpjy:other"}, false, nullptr},
+        {"tpjy", TpjyLoginOption("A001"), {"tpjy:100", "tpjy:112"}, true, "A001"},
+        {"tpjy:100", TpjyLoginOption("A001"), {"tpjy:100", "tpjy:112"}, true, "A001"},
+        {"tpjy:other", TpjyLoginOption("A001"), {"tpjy:other"}, false, nullptr},
         {"tpjy:login", SignOnOption("u1"), {"tpjy:login"}, true, "u1"},
     };
     size_t nSeen = 0;
@@ -221,7 +208,7 @@ TEST_F(BridgeTpjyTest, PrefixForms) {
 TEST_F(BridgeTpjyTest, ReloginAfterADroppedLinkCarriesTheTokenAndAnEmptiedCache) {
     StartTpjy({"--relogin=token"});
     auto rec = std::make_shared<Recorder>();
-    const CValue first = Login("tpjy", LoginOption("A001"), "acctA", nullptr, rec);
+    const CValue first = Login("tpjy", TpjyLoginOption("A001"), "acctA", nullptr, rec);
     ASSERT_EQ(Int(first, "ERR_CODE"), 0);
     const std::string token = AnswerField(Data(first), 1248);
     const std::string oldFetch =
@@ -263,7 +250,7 @@ TEST_F(BridgeTpjyTest, FailuresBeforeACommittedLoginQuitTheSession) {
         SCOPED_TRACE(c.pszPrefix);
         const std::string name = std::string("acct-") + c.pszPrefix;
         int64_t nId = 0;
-        std::string text = LoginOption("A001");
+        std::string text = TpjyLoginOption("A001");
         if (std::string(c.pszPrefix) == "pw") {
             const size_t nAt = text.find("pw-A001");
             ASSERT_NE(nAt, std::string::npos);
@@ -290,7 +277,7 @@ TEST_F(BridgeTpjyTest, FailuresBeforeACommittedLoginQuitTheSession) {
 TEST_F(BridgeTpjyTest, AFailedReloginAfterACommittedLoginKeepsTheSession) {
     StartTpjy();
     auto rec = std::make_shared<Recorder>();
-    ASSERT_EQ(Int(Login("tpjy", LoginOption("A001"), "acctA", nullptr, rec), "ERR_CODE"), 0);
+    ASSERT_EQ(Int(Login("tpjy", TpjyLoginOption("A001"), "acctA", nullptr, rec), "ERR_CODE"), 0);
     ASSERT_EQ(m_tpjy.Command("rule --fail=tpjy:100,-5"), "ok");
     ASSERT_TRUE(DropAndLogInAgain("A001", 1000, *rec));
     const CValue& out = rec->calls[1].first;
@@ -312,15 +299,16 @@ TEST_F(BridgeTpjyTest, ADroppedLinkOrASilentCallUnderTheLogin) {
         SCOPED_TRACE(pszPrefix);
         auto rec = std::make_shared<Recorder>();
         int64_t nId = 0;
-        const CValue out = Login(pszPrefix, LoginOption("A001"), pszPrefix, &nId, rec);
+        const CValue out = Login(pszPrefix, TpjyLoginOption("A001"), pszPrefix, &nId, rec);
         EXPECT_NE(Int(out, "ERR_CODE"), 0);
         EXPECT_EQ(out.Get("KEY_SESSIONNAME").AsText(), pszPrefix);
         EXPECT_FALSE(SessionMgr::Instance().HasSession(static_cast<int>(nId)));
         EXPECT_EQ(m_bridge->GetSessionID_M(pszPrefix), -1);
         // Nothing more for the session once it is gone.
         auto marker = std::make_shared<Recorder>();
-        ASSERT_EQ(m_bridge->TPJYLogin_M("tpjy", LoginOption("A001"), RecordTo(marker), "202", "m"),
-                  1000);
+        ASSERT_EQ(
+            m_bridge->TPJYLogin_M("tpjy", TpjyLoginOption("A001"), RecordTo(marker), "202", "m"),
+            1000);
         ASSERT_TRUE(RunUntil([&] { return !marker->calls.empty(); }));
         m_bridge->TPJYQuit_M("m");
         EXPECT_EQ(rec->calls.size(), 1u);
@@ -331,7 +319,7 @@ TEST_F(BridgeTpjyTest, ADroppedLinkOrASilentCallUnderTheLogin) {
 // it against the login's).
 TEST_F(BridgeTpjyTest, TerminalFieldFollowsTheMachInfoSetting) {
     StartTpjy({}, "{\"Public\":{\"MachInfo\":1}}");
-    ASSERT_EQ(Int(Login("tpjy", LoginOption("A001"), "m"), "ERR_CODE"), 0);
+    ASSERT_EQ(Int(Login("tpjy", TpjyLoginOption("A001"), "m"), "ERR_CODE"), 0);
     const std::vector<peer::JournalRow> fetch = m_tpjy.RowsOf("tpjy:112");
     ASSERT_EQ(fetch.size(), 1u);
     EXPECT_EQ(fetch[0].Get("1292"), "other");
@@ -345,8 +333,9 @@ TEST_F(BridgeTpjyTest, ExtraFieldsOfRequest112) {
     CValue extra = CValue::Dictionary();
     extra.Set("4001", CValue::Text("v1"));
     extra.Set("4002", CValue::Text("v2"));
-    ASSERT_EQ(m_bridge->TPJYLogin_M("tpjy", LoginOption("A001"), RecordTo(rec), "202", "x", extra),
-              1000);
+    ASSERT_EQ(
+        m_bridge->TPJYLogin_M("tpjy", TpjyLoginOption("A001"), RecordTo(rec), "202", "x", extra),
+        1000);
     ASSERT_TRUE(RunUntil([&] { return !rec->calls.empty(); }));
     EXPECT_EQ(Int(rec->calls[0].first, "ERR_CODE"), 0);
     IXCommon ix;
@@ -358,8 +347,10 @@ TEST_F(BridgeTpjyTest, TwoSessionsKeepTheirRecordsApart) {
     StartTpjy();
     auto recA = std::make_shared<Recorder>();
     auto recB = std::make_shared<Recorder>();
-    ASSERT_EQ(m_bridge->TPJYLogin_M("ta", LoginOption("AAA"), RecordTo(recA), "202", "A"), 1000);
-    ASSERT_EQ(m_bridge->TPJYLogin_M("tb", LoginOption("BBB"), RecordTo(recB), "202", "B"), 1001);
+    ASSERT_EQ(m_bridge->TPJYLogin_M("ta", TpjyLoginOption("AAA"), RecordTo(recA), "202", "A"),
+              1000);
+    ASSERT_EQ(m_bridge->TPJYLogin_M("tb", TpjyLoginOption("BBB"), RecordTo(recB), "202", "B"),
+              1001);
     ASSERT_TRUE(RunUntil([&] { return !recA->calls.empty() && !recB->calls.empty(); }));
     EXPECT_EQ(Int(recA->calls[0].first, "ERR_CODE"), 0);
     EXPECT_EQ(Int(recB->calls[0].first, "ERR_CODE"), 0);
@@ -394,7 +385,7 @@ TEST_F(BridgeTpjyTest, TradingSessionKeepsItsCacheForTheInterfacesDataSets) {
     ASSERT_TRUE(connected->calls[0].bNil);
     ASSERT_NE(m_bridge->GetTPJYCData(5, 0), nullptr);
     auto rec = std::make_shared<Recorder>();
-    ASSERT_EQ(m_bridge->TPJYLogin("tpjy:100", LoginOption("A005"), RecordTo(rec)), 1);
+    ASSERT_EQ(m_bridge->TPJYLogin("tpjy:100", TpjyLoginOption("A005"), RecordTo(rec)), 1);
     ASSERT_TRUE(RunUntil([&] { return !rec->calls.empty(); }));
     ASSERT_EQ(Int(rec->calls[0].first, "ERR_CODE"), 0);
     {
