@@ -5,6 +5,7 @@
 #include "SessionManager/bridge/QuoteRequests.h"
 #include "SessionManager/bridge/SessionMgrBridge.h"
 #include "platform/ThreadCheck.h"
+#include "ui/util/BreedType.h"
 
 namespace qim::bridge {
 
@@ -22,23 +23,6 @@ constexpr size_t kCwBlock = 240;
 constexpr size_t kFifthBlock = 240;
 constexpr size_t kBspRow = 20;
 constexpr size_t kNameSize = 44;
-
-// Markets whose tick rows end in two one-byte flags.
-bool IsHongKongLayout(int16_t nMarket) {
-    switch (nMarket) {
-        case 22:
-        case 27:
-        case 31:
-        case 32:
-        case 43:
-        case 48:
-        case 49:
-        case 71:
-            return true;
-        default:
-            return false;
-    }
-}
 
 constexpr QuoteField kTickRowFields[] = {
     {0, T::kI32, "second"},
@@ -158,7 +142,7 @@ CValue DecodeTickInfoAnswer(std::string_view bytes) {
     out.Set("attachinfo", CValue::Integer(static_cast<int8_t>(a.U8(28))));
     out.Set("startxh", CValue::Integer(a.I32(31)));
     out.Set("totalnum", CValue::Integer(a.I32(35)));
-    const bool bHongKong = IsHongKongLayout(nMarket);
+    const bool bHongKong = IsHongKongQuoteMarket(nMarket);
     // The flags follow the row's fields in the shape.
     constexpr size_t kInOut = std::size(kTickRowFields), kHktt = kInOut + 1, kHkInOut = kInOut + 2;
     CQuoteRowShape shape(kTickRowFields, {"inOutFlag", "hkttFlag", "hkInOutFlag"});

@@ -12,6 +12,7 @@
 #include "ui/config/timecfgInfo.h"
 #include "ui/intraday/EQimZstView.h"
 #include "ui/shell/sdk/QimNSViewEx.h"
+#include "ui/util/BreedType.h"
 #include "ui/util/QimUtil.h"
 
 namespace {
@@ -339,6 +340,7 @@ int16_t EQimZstView::getMarketTypeFromSetCode(int16_t nSetcode) {
     if (nSetcode == 10 || nSetcode == 11) return m_bwpflag ? 104 : 100;
     // Above 76 compared unsigned: negative numbers too.
     if (static_cast<uint16_t>(nSetcode) > 76) return 102;
+    if (IsHongKongQuoteMarket(nSetcode)) return 101;
     switch (nSetcode) {
         case 0:
         case 1:
@@ -356,15 +358,6 @@ int16_t EQimZstView::getMarketTypeFromSetCode(int16_t nSetcode) {
         case 57:
         case 58:
             return 100;
-        case 22:
-        case 27:
-        case 31:
-        case 32:
-        case 43:
-        case 48:
-        case 49:
-        case 71:
-            return 101;
         case 37:
         case 40:
         case 41:
