@@ -503,11 +503,19 @@ TEST_F(TickPagesTest, ReleaseWithARequestInFlight) {
     // The answers arrive for nobody; the timers are gone with the pages.
     ASSERT_TRUE(Await(
         [&] { return !peer.ChannelAnswers(4655).empty() && !peer.ChannelAnswers(4650).empty(); }));
+    // Sent is not yet received: the clock may jump past the channel's
+    // time-out only once every answer has come in. The channel answers in
+    // order, so a later request's answer shown means the others are in.
+    auto sentinel = MmpPage();
+    sentinel->InitWithGGInfos(Security(1, "600000"));
+    ASSERT_TRUE(Await([&] { return !sentinel->m_etick->m_mmpData.empty(); }));
     Advance(30);
     ASSERT_EQ(peer.Command("zstfault 4655 clear").substr(0, 2), "ok");
     auto after = TickPage();
     after->InitWithGGInfos(Security(1, "600000"));
-    ASSERT_TRUE(Await([&] { return after->m_etick->m_tickData.size() == 5; }));
+    ASSERT_TRUE(Await([&] { return after->m_etick->m_tickData.size() == 5; }))
+        << "requests " << peer.ChannelRequests(4655).size() << ", answers "
+        << peer.ChannelAnswers(4655).size();
     EXPECT_EQ(peer.ChannelRequests(4655).size(), 3u)
         << "the released page's timer sent nothing more";
 }
