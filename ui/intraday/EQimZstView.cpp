@@ -528,9 +528,6 @@ void EQimZstView::showCrossInfo(bool) {}
 void EQimZstView::CloseZstCrosss() {}
 void EQimZstView::calZBFromTcalc() {}
 void EQimZstView::drawZb(tk::IDrawContext&, int32_t) {}
-void EQimZstView::drawZsCaption() {}
-void EQimZstView::drawZsCaption1() {}
-void EQimZstView::drawHisCaption() {}
 void EQimZstView::drawDpyd(tk::IDrawContext&) {}
 void EQimZstView::drawJyBsIcon(tk::IDrawContext&) {}
 void EQimZstView::PlaceTopLabels() {}
