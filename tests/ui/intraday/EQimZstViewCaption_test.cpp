@@ -165,13 +165,17 @@ protected:
             }
             EXPECT_EQ(nFound, 1);
         }
-        // Nothing else drawn in the caption band (the view has no other
-        // labels there yet).
-        for (const DrawnText& d : drawn) {
+        // Every caption label that shows a text is in the table.
+        std::vector<NSLabelEx*> labels = {v.lOpen.get(), v.lHigh.get(), v.lLow.get(),
+                                          v.lClose.get()};
+        for (const tk::TRef<NSLabelEx>& p : v.titleArray)
+            labels.push_back(p.get());
+        for (NSLabelEx* p : labels) {
+            if (p->text().empty() || p->alpha() <= 0 || p->Frame().IsEmpty()) continue;
             bool bKnown = false;
             for (const Row& row : rows)
-                bKnown = bKnown || d.text == row.text;
-            EXPECT_TRUE(bKnown || d.y >= 2 * v.titleHeight) << "unexpected " << d.text;
+                bKnown = bKnown || p->text() == row.text;
+            EXPECT_TRUE(bKnown) << "not in the table: " << p->text();
         }
     }
 
@@ -186,7 +190,7 @@ protected:
 TEST_F(CaptionTest, StandardLiveCaptionAtChosenPoints) {
     tk::TRef<EQimZstView> pView = View(false, false);
     EQimZstView& v = *pView;
-    v.drawZsCaption();
+    // The paint pass fills the caption; its labels draw after it.
     ExpectTable(v, {
                        {"浦发银行", 5, 3, 73, 21, 16, kName},
                        {"600000", 5, 20, 73, 16, 16, kCode},
@@ -218,7 +222,7 @@ TEST_F(CaptionTest, StandardLiveCaptionAtChosenPoints) {
 TEST_F(CaptionTest, LargeLiveCaptionAtChosenPoints) {
     tk::TRef<EQimZstView> pView = View(true, true);
     EQimZstView& v = *pView;
-    v.drawZsCaption();
+    // The paint pass fills the caption; its labels draw after it.
     const tk::CRect p0 = v.GetZbRect(0);
     const double R = std::min(800.0 - 151, p0.origin.x + p0.size.width - 73) + 61;
     // Column 1: values 36 and 42 wide, names 36.
