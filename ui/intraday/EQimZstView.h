@@ -106,6 +106,7 @@
 // ShowLeftRightIcon3:flag2:, AutoProcessTitle, showCrossInfo:  ShowLeftRightIcon3, AutoProcessTitle, showCrossInfo
 // CloseZstCrosss, calZBFromTcalc                             the same
 // drawZb:index:, drawZsCaption, drawDpyd:, drawJyBsIcon:     drawZb, drawZsCaption, drawDpyd, drawJyBsIcon
+// drawZsCaption1, drawHisCaption                             the same
 // (the caption and scale label placement of OnReSize)        PlaceTopLabels, PlaceScaleLabels
 // OnZqClick, OnPreClick, OnNextClick, OnKLeft, OnKRight      the same
 // OnKcbPhView, OnExitFullScreen, OnClick:reqid:              OnKcbPhView, OnExitFullScreen, OnClick
@@ -423,7 +424,13 @@ public:
     void CloseZstCrosss();
     void calZBFromTcalc();
     void drawZb(tk::IDrawContext& ctx, int32_t nIndex);
-    void drawZsCaption(tk::IDrawContext& ctx);
+    // The quote caption (EQimZstViewCaption.cpp): the caption labels are
+    // given texts, colours, fonts and frames and draw themselves. The whole
+    // live caption (the history caption in history mode), the price block
+    // alone (after the cross-hair window closes), the history caption.
+    void drawZsCaption();
+    void drawZsCaption1();
+    void drawHisCaption();
     void drawDpyd(tk::IDrawContext& ctx);
     void drawJyBsIcon(tk::IDrawContext& ctx);
     void PlaceTopLabels();

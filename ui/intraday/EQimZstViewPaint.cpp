@@ -543,7 +543,7 @@ void FollowUnitWidth(EQimZstView& v) {
 void PaintLaterLayers(EQimZstView& v, tk::IDrawContext& ctx, CPassState& state) {
     if (v.m_bdynaMode && v.m_bbrkfmode) {
         CLayer layer(ctx, state);
-        v.drawZsCaption(ctx);
+        v.drawZsCaption();
     }
     {
         CLayer layer(ctx, state);
