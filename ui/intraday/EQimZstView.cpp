@@ -521,8 +521,6 @@ void EQimZstView::SetInitZb(const std::string&, int32_t) {}
 void EQimZstView::ResetMenu() {}
 void EQimZstView::setTimeAxiesLabel() {}
 void EQimZstView::OnResizeZb() {}
-void EQimZstView::UpdateLrFrame() {}
-void EQimZstView::ShowLeftRightIcon3(int32_t, int32_t) {}
 void EQimZstView::AutoProcessTitle() {}
 void EQimZstView::showCrossInfo(bool) {}
 void EQimZstView::CloseZstCrosss() {}
