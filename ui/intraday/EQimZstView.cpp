@@ -527,7 +527,6 @@ void EQimZstView::CloseZstCrosss() {}
 void EQimZstView::calZBFromTcalc() {}
 void EQimZstView::drawZb(tk::IDrawContext&, int32_t) {}
 void EQimZstView::drawZsCaption(tk::IDrawContext&) {}
-void EQimZstView::drawJyBsIcon(tk::IDrawContext&) {}
 void EQimZstView::PlaceTopLabels() {}
 void EQimZstView::PlaceScaleLabels() {}
 void EQimZstView::OnZqClick() {}
