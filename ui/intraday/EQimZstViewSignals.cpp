@@ -141,7 +141,7 @@ private:
             if (xj < C.X() - kLineReach) continue;
             if (xj > C.X() + C.Width() + kLineReach) return std::nullopt;
             const float span = CarriesSignal(minutes[j].minute) ? kSignalSpan : kPlainSpan;
-            if (m_v.IsPtInRect2(tk::CPoint(xj, yj), C, span))
+            if (m_v.IsPtInRect2(tk::CPoint{xj, yj}, C, span))
                 return std::make_pair(static_cast<double>(yj), static_cast<double>(span));
         }
         return std::nullopt;
@@ -232,7 +232,7 @@ void EQimZstView::drawDpyd(tk::IDrawContext& ctx) {
         ctx.FillRect(box.rect);
         const double w = QimNSString::sizeWithMyFont(box.name, &font, fMeasureVersion).width;
         QimNSString::drawAtMyPoint(
-            box.name, ctx, tk::CPoint(box.rect.X() + (box.rect.Width() - w) / 2, box.rect.Y() + o),
+            box.name, ctx, tk::CPoint{box.rect.X() + (box.rect.Width() - w) / 2, box.rect.Y() + o},
             &font, fDrawVersion, &text);
     }
 }

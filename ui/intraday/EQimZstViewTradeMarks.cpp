@@ -236,10 +236,10 @@ private:
             if (!CZstMarkerGeometry::IsValid(xk, yk)) return std::nullopt;
             if (xk < C.X() - kLineReach) continue;
             if (xk > C.X() + C.Width() + kLineReach) return std::nullopt;
-            if (m_v.IsPtInRect2(tk::CPoint(xk, yk), C, kLineSpan)) return yk;
+            if (m_v.IsPtInRect2(tk::CPoint{xk, yk}, C, kLineSpan)) return yk;
             const float ya = m_geo.Y(minutes[k].average);
             if (!CZstMarkerGeometry::IsValid(xk, ya)) return std::nullopt;
-            if (m_v.IsPtInRect2(tk::CPoint(xk, ya), C, kLineSpan)) return ya;
+            if (m_v.IsPtInRect2(tk::CPoint{xk, ya}, C, kLineSpan)) return ya;
         }
         return std::nullopt;
     }

@@ -236,7 +236,7 @@ TEST_F(ZstSignalsTest, BoxesKeepClearOfTheLineAndOfEachOther) {
             const float xk = X(static_cast<int32_t>(k));
             if (xk < b.X() - 4 || xk > b.X() + b.Width() + 4) continue;
             const bool bSignal = carriesSignal(m.minute);
-            EXPECT_FALSE(view->IsPtInRect2(tk::CPoint(xk, view->getYFromValue(m.now, 1)), b,
+            EXPECT_FALSE(view->IsPtInRect2(tk::CPoint{xk, view->getYFromValue(m.now, 1)}, b,
                                            bSignal ? 4 : 1))
                 << "minute " << m.minute;
         }
