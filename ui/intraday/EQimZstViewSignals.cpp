@@ -193,7 +193,7 @@ void EQimZstView::drawDpyd(tk::IDrawContext& ctx) {
         size_t k = 0;
         for (; k < m_MinuteData.size(); ++k) {
             const Minute_Unit& m = m_MinuteData[k];
-            if (m.now >= kMinPrice && ClockNumber(m.minute) == signal.SignalTime) break;
+            if (!(m.now < kMinPrice) && ClockNumber(m.minute) == signal.SignalTime) break;
         }
         if (k == m_MinuteData.size()) continue;
         const float x = geo.X(static_cast<int32_t>(k));
