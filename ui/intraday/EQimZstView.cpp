@@ -521,15 +521,11 @@ void EQimZstView::SetInitZb(const std::string&, int32_t) {}
 void EQimZstView::ResetMenu() {}
 void EQimZstView::setTimeAxiesLabel() {}
 void EQimZstView::OnResizeZb() {}
-void EQimZstView::UpdateLrFrame() {}
-void EQimZstView::ShowLeftRightIcon3(int32_t, int32_t) {}
 void EQimZstView::AutoProcessTitle() {}
 void EQimZstView::showCrossInfo(bool) {}
 void EQimZstView::CloseZstCrosss() {}
 void EQimZstView::calZBFromTcalc() {}
 void EQimZstView::drawZb(tk::IDrawContext&, int32_t) {}
-void EQimZstView::drawDpyd(tk::IDrawContext&) {}
-void EQimZstView::drawJyBsIcon(tk::IDrawContext&) {}
 void EQimZstView::PlaceTopLabels() {}
 void EQimZstView::PlaceScaleLabels() {}
 void EQimZstView::OnZqClick() {}

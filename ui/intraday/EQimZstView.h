@@ -104,6 +104,8 @@
 // RelayoutLabel                                              RelayoutLabel
 // setTimeAxiesLabel, OnResizeZb, UpdateLrFrame               the same
 // ShowLeftRightIcon3:flag2:, AutoProcessTitle, showCrossInfo:  ShowLeftRightIcon3, AutoProcessTitle, showCrossInfo
+// ResetLrflag:, ShowLeftRightIcon:, ShowLeftRightIcon2:      ResetLrflag, ShowLeftRightIcon, ShowLeftRightIcon2
+// OnLeftRightZst, OnLeftRightZst2, PushLrMsg                 the same
 // CloseZstCrosss, calZBFromTcalc                             the same
 // drawZb:index:, drawZsCaption, drawDpyd:, drawJyBsIcon:     drawZb, drawZsCaption, drawDpyd, drawJyBsIcon
 // drawZsCaption1, drawHisCaption                             the same
@@ -293,6 +295,9 @@ public:
     // x of minute index i with m_pos, right of the strip when bJhjj, never
     // beyond viewWidth − m_nrightblank; always finite.
     float GetXFromMinuteIndex(int32_t nIndex, bool bJhjj);
+    // The same with the minute step given (the marker layers compute the
+    // step at each call; the line walks use m_pos).
+    float GetXFromMinuteIndex(int32_t nIndex, bool bJhjj, float fStep);
 
     // Paint pass (EQimZstViewPaint.cpp) and its grid step
     // (EQimZstViewGrid.cpp): frames, horizontal lines and time separators of
@@ -419,6 +424,15 @@ public:
     void OnResizeZb();
     void UpdateLrFrame();
     void ShowLeftRightIcon3(int32_t nRight, int32_t nLeft);
+    // The side-panel switch icons one at a time and both to one state
+    // (EQimZstViewSwitch.cpp), their clicks, and the page message
+    // "ZSFXT_ZOOM" with both states.
+    void ResetLrflag(int32_t nFlag);
+    void ShowLeftRightIcon(int32_t nRight);
+    void ShowLeftRightIcon2(int32_t nLeft);
+    void OnLeftRightZst();
+    void OnLeftRightZst2();
+    void PushLrMsg();
     void AutoProcessTitle();
     void showCrossInfo(bool bFlag);
     void CloseZstCrosss();

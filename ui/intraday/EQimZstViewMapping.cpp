@@ -203,10 +203,14 @@ float EQimZstView::GetZstMinuteStep(bool bJhjj) {
 }
 
 float EQimZstView::GetXFromMinuteIndex(int32_t nIndex, bool bJhjj) {
+    return GetXFromMinuteIndex(nIndex, bJhjj, m_pos);
+}
+
+float EQimZstView::GetXFromMinuteIndex(int32_t nIndex, bool bJhjj, float fStep) {
     const float fLeft = static_cast<float>(m_nleftblank);
     float fStrip = bJhjj ? mySecWidth * m_fbaserate : 0.0F;
     if (!std::isfinite(fStrip)) fStrip = 0.0F;
-    float d = static_cast<float>(nIndex) * m_pos;
+    float d = static_cast<float>(nIndex) * fStep;
     if (!(d > 1.0F)) d = 1.0F;  // also a NaN step: minute 0's place
     float x = fLeft + d + fStrip;
     const float fCap = static_cast<float>(viewWidth) - m_nrightblank;

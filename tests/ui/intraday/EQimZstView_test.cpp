@@ -314,8 +314,8 @@ TEST_F(ZstViewState, SettingsAndArgumentsChooseTheConstruction) {
     const std::vector<std::string> kPlain = {"分时", "五日", "5M",  "15M", "30M",
                                              "60M",  "日K",  "周K", "月K"};
     const std::vector<Case> cases = {
-        {"plain", 4, false, false, false, false, false, false, 8, 2, kPlain, false, 1, 2},
-        {"rate 2", 2, false, false, false, false, false, false, 12, 6, kPlain, false, 1, 2},
+        {"plain", 4, false, false, false, false, false, false, 8, 2, kPlain, false, 2, 1},
+        {"rate 2", 2, false, false, false, false, false, false, 12, 6, kPlain, false, 2, 1},
         {"minute tabs in 分",
          4,
          true,
@@ -328,8 +328,8 @@ TEST_F(ZstViewState, SettingsAndArgumentsChooseTheConstruction) {
          2,
          {"分时", "五日", "5分", "15分", "30分", "60分", "日K", "周K", "月K"},
          false,
-         1,
-         2},
+         2,
+         1},
         {"option underlying",
          4,
          false,
@@ -342,12 +342,12 @@ TEST_F(ZstViewState, SettingsAndArgumentsChooseTheConstruction) {
          2,
          {"分时", "五日", "5M", "15M", "30M", "60M", "日K", "标的", "周K"},
          false,
-         1,
-         2},
+         2,
+         1},
         {"horizontal: black colours", 4, false, false, false, true, false, false, 8, 2, kPlain,
-         true, 1, 2},
+         true, 2, 1},
         {"horizontal, bbwflag_heri: the scheme's colours", 4, false, false, false, true, true,
-         false, 8, 2, kPlain, false, 1, 2},
+         false, 8, 2, kPlain, false, 2, 1},
         {"remembered arrow states", 4, false, false, true, false, false, true, 8, 2, kPlain, false,
          2, 1},
     };
@@ -373,6 +373,8 @@ TEST_F(ZstViewState, SettingsAndArgumentsChooseTheConstruction) {
         EXPECT_EQ(tabs, c.tabs);
         EXPECT_EQ(v->m_ColourInfo, c.bBlackColours ? ZstTestCore()->GetColorInfo_Black()
                                                    : ZstTestCore()->GetColorInfo());
+        // Without the initial-state switches construction starts from 1 and
+        // 2, but its own layout pass adopts the remembered states.
         EXPECT_EQ(v->m_nlrflag, c.nLr1);
         EXPECT_EQ(v->m_nlrflag2, c.nLr2);
     }
