@@ -533,6 +533,15 @@ void EQimZstView::drawDpyd(tk::IDrawContext&) {}
 void EQimZstView::drawJyBsIcon(tk::IDrawContext&) {}
 void EQimZstView::PlaceTopLabels() {}
 void EQimZstView::PlaceScaleLabels() {}
+void EQimZstView::OnSelZb() {}
+void EQimZstView::OnSelMidZb() {}
+void EQimZstView::OnSelTopZb() {}
+void EQimZstView::OnSelZbf3() {}
+void EQimZstView::OnSelZbf4() {}
+void EQimZstView::OnSelZbf5() {}
+void EQimZstView::OnLayClick() {}
+void EQimZstView::OnLayNameClick() {}
+void EQimZstView::OnclickHp() {}
 void EQimZstView::OnZqClick() {}
 void EQimZstView::OnPreClick() {}
 void EQimZstView::OnNextClick() {}
