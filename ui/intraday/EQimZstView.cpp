@@ -514,8 +514,6 @@ void EQimZstView::predealloc() {
 // Later work: the labels, indicator panes, legends, cursor, menus and the
 // page's notifications fill these bodies.
 
-void EQimZstView::layoutLabel() {}
-void EQimZstView::RelayoutLabel() {}
 void EQimZstView::GenZbName() {}
 void EQimZstView::SetInitZb(const std::string&, int32_t) {}
 void EQimZstView::ResetMenu() {}
@@ -523,7 +521,6 @@ void EQimZstView::setTimeAxiesLabel() {}
 void EQimZstView::OnResizeZb() {}
 void EQimZstView::UpdateLrFrame() {}
 void EQimZstView::ShowLeftRightIcon3(int32_t, int32_t) {}
-void EQimZstView::AutoProcessTitle() {}
 void EQimZstView::showCrossInfo(bool) {}
 void EQimZstView::CloseZstCrosss() {}
 void EQimZstView::calZBFromTcalc() {}
