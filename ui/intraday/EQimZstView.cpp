@@ -528,8 +528,6 @@ void EQimZstView::drawZb(tk::IDrawContext&, int32_t) {}
 void EQimZstView::drawZsCaption(tk::IDrawContext&) {}
 void EQimZstView::drawDpyd(tk::IDrawContext&) {}
 void EQimZstView::drawJyBsIcon(tk::IDrawContext&) {}
-void EQimZstView::PlaceTopLabels() {}
-void EQimZstView::PlaceScaleLabels() {}
 void EQimZstView::OnSelZb() {}
 void EQimZstView::OnSelMidZb() {}
 void EQimZstView::OnSelTopZb() {}

@@ -181,7 +181,7 @@ TEST_F(ZstLabels, EveryLabelIsMadeOnceInItsOrderWithItsTagFontAndColour) {
         {v.m_zblabel.get(), 80, 11, 0, ""},      {v.m_midzblabel.get(), 80, 11, 0, ""},
         {v.m_f3zblabel.get(), 50, 11, 2, ""},    {v.m_f4zblabel.get(), 50, 11, 2, ""},
         {v.m_f5zblabel.get(), 50, 11, 2, ""},    {v.m_topzblabel.get(), 50, 10, 2, ""},
-        {v.m_hplabel.get(), 50, 10, 2, ""},      {v.m_jhjjlabel.get(), 50, 11, 2, "竞价"},
+        {v.m_hplabel.get(), -1, 10, 2, ""},      {v.m_jhjjlabel.get(), -1, 11, 2, "竞价"},
         {v.m_laylabel.get(), -1, 10, 2, "叠加"},
     };
     for (const Title& t : titles) {
