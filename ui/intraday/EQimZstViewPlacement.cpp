@@ -7,11 +7,11 @@
 // texts and one font change here; the value texts come from the scales.
 //
 // A label or view that does not exist counts as having the zero frame.
-#include <array>
 #include <cmath>
 #include <string>
 
 #include "platform/ui/Font.h"
+#include "platform/ui/TextMeasurer.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/config/EQimGetData.h"
 #include "ui/intraday/EQimZstView.h"
@@ -41,8 +41,9 @@ constexpr const char* kExpand = "展开";
 constexpr const char* kCollapse = "收缩";
 
 // Index-name font sizes tried largest first; the last one is taken unmeasured.
-constexpr std::array<float, 3> kNameFonts = {11, 10, 9};
-constexpr float kNameFontLast = 8;
+constexpr int kNameFontLargest = 11;
+constexpr int kNameFontSmallest = 9;
+constexpr double kNameFontLast = 8;
 
 std::string F(const std::string& text) {
     return QimUtil::F(text).value_or(std::string());
@@ -52,16 +53,22 @@ tk::CRect FrameOf(const tk::CView* pView) {
     return pView ? pView->Frame() : tk::CRect();
 }
 
+// Frames and alpha values are set only when they change: a label marks
+// itself for redisplay at every move, and most passes move nothing.
+void SetFrameIfChanged(tk::CView* pView, const tk::CRect& r) {
+    if (pView && pView->Frame() != r) pView->SetFrame(r);
+}
+
 void Place(tk::CView* pView, double x, double y, double w, double h) {
-    if (pView) pView->SetFrame(tk::CRect(x, y, w, h));
+    SetFrameIfChanged(pView, tk::CRect(x, y, w, h));
 }
 
 void Zero(tk::CView* pView) {
-    if (pView) pView->SetFrame(tk::CRect());
+    SetFrameIfChanged(pView, tk::CRect());
 }
 
 void Hide(tk::CView* pView) {
-    if (pView) pView->SetAlpha(0);
+    if (pView && pView->Alpha() != 0) pView->SetAlpha(0);
 }
 
 void HideZero(tk::CView* pView) {
@@ -71,8 +78,10 @@ void HideZero(tk::CView* pView) {
 
 void ShowFront(tk::CView& parent, tk::CView* pView) {
     if (!pView) return;
-    pView->SetAlpha(1);
-    QimNSViewEx::bringSubviewToFront(parent, pView);
+    if (pView->Alpha() != 1) pView->SetAlpha(1);
+    const auto& subviews = parent.Subviews();
+    if (subviews.empty() || subviews.back().get() != pView)
+        QimNSViewEx::bringSubviewToFront(parent, pView);
 }
 
 void Align(NSLabelEx* pLabel, long nAlign) {
@@ -378,15 +387,9 @@ void EQimZstView::PlaceScaleLabels() {
         } else {
             const std::string text = "X " + (currInfo ? trim(currInfo->zsname_zst) : std::string());
             m_zsnameLabel->setText(text);
-            const float fVersion = m_custom ? m_custom->fiosversion() : 0;
-            float fSize = kNameFontLast;
-            for (float fTry : kNameFonts) {
-                const tk::CFontDesc f = tk::SystemFont(fTry);
-                if (QimNSString::sizeWithMyFont(text, &f, fVersion).width <= L.size.width - 2) {
-                    fSize = fTry;
-                    break;
-                }
-            }
+            const double fSize = tk::FitFontSize(
+                tk::TextMeasurer(), text, tk::SystemFont(kNameFontLargest), L.size.width - 2,
+                kNameFontLargest, kNameFontSmallest, kNameFontLast, tk::kFitAtMost);
             m_zsnameLabel->setFont(tk::SystemFont(fSize));
         }
     }
