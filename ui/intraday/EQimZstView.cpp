@@ -519,7 +519,6 @@ void EQimZstView::RelayoutLabel() {}
 void EQimZstView::GenZbName() {}
 void EQimZstView::SetInitZb(const std::string&, int32_t) {}
 void EQimZstView::ResetMenu() {}
-void EQimZstView::setTimeAxiesLabel() {}
 void EQimZstView::OnResizeZb() {}
 void EQimZstView::UpdateLrFrame() {}
 void EQimZstView::ShowLeftRightIcon3(int32_t, int32_t) {}
