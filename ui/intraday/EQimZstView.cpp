@@ -514,15 +514,12 @@ void EQimZstView::predealloc() {
 // Later work: the labels, indicator panes, legends, cursor, menus and the
 // page's notifications fill these bodies.
 
-void EQimZstView::layoutLabel() {}
-void EQimZstView::RelayoutLabel() {}
 void EQimZstView::GenZbName() {}
 void EQimZstView::SetInitZb(const std::string&, int32_t) {}
 void EQimZstView::ResetMenu() {}
 void EQimZstView::OnResizeZb() {}
 void EQimZstView::UpdateLrFrame() {}
 void EQimZstView::ShowLeftRightIcon3(int32_t, int32_t) {}
-void EQimZstView::AutoProcessTitle() {}
 void EQimZstView::showCrossInfo(bool) {}
 void EQimZstView::CloseZstCrosss() {}
 void EQimZstView::calZBFromTcalc() {}
@@ -532,6 +529,15 @@ void EQimZstView::drawDpyd(tk::IDrawContext&) {}
 void EQimZstView::drawJyBsIcon(tk::IDrawContext&) {}
 void EQimZstView::PlaceTopLabels() {}
 void EQimZstView::PlaceScaleLabels() {}
+void EQimZstView::OnSelZb() {}
+void EQimZstView::OnSelMidZb() {}
+void EQimZstView::OnSelTopZb() {}
+void EQimZstView::OnSelZbf3() {}
+void EQimZstView::OnSelZbf4() {}
+void EQimZstView::OnSelZbf5() {}
+void EQimZstView::OnLayClick() {}
+void EQimZstView::OnLayNameClick() {}
+void EQimZstView::OnclickHp() {}
 void EQimZstView::OnZqClick() {}
 void EQimZstView::OnPreClick() {}
 void EQimZstView::OnNextClick() {}

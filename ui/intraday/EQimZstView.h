@@ -107,6 +107,8 @@
 // CloseZstCrosss, calZBFromTcalc                             the same
 // drawZb:index:, drawZsCaption, drawDpyd:, drawJyBsIcon:     drawZb, drawZsCaption, drawDpyd, drawJyBsIcon
 // (the caption and scale label placement of OnReSize)        PlaceTopLabels, PlaceScaleLabels
+// OnSelZb, OnSelMidZb, OnSelTopZb, OnSelZbf3, OnSelZbf4, OnSelZbf5   the same
+// OnLayClick, OnLayNameClick, OnclickHp                      the same
 // OnZqClick, OnPreClick, OnNextClick, OnKLeft, OnKRight      the same
 // OnKcbPhView, OnExitFullScreen, OnClick:reqid:              OnKcbPhView, OnExitFullScreen, OnClick
 // OnClickAlpha, OnClickAlpha2                                the same
@@ -215,6 +217,8 @@ public:
         kTagFlagUs = 743,
         kTagFlagNew = 744,
         kTagFlagNewest = 745,
+        kTagLayMarker = 7420,
+        kTagZbMarker = 7421,
         kTagMidZbMarker = 7422,
     };
     // The five notifications the view observes.
@@ -428,6 +432,17 @@ public:
     void drawJyBsIcon(tk::IDrawContext& ctx);
     void PlaceTopLabels();
     void PlaceScaleLabels();
+    // Click actions of the pane titles, the overlay labels and the level-2
+    // toggle.
+    void OnSelZb();
+    void OnSelMidZb();
+    void OnSelTopZb();
+    void OnSelZbf3();
+    void OnSelZbf4();
+    void OnSelZbf5();
+    void OnLayClick();
+    void OnLayNameClick();
+    void OnclickHp();
     void OnZqClick();
     void OnPreClick();
     void OnNextClick();

@@ -375,6 +375,16 @@ struct PanelCase {
     bool bTabs;
 };
 
+// The front-most sub-view apart from the overlay button, which the scales
+// computed at the end of the pass bring in front of everything.
+tk::CView* TopmostBelowOverlayButton(EQimZstView& v) {
+    const auto& subviews = v.Subviews();
+    for (auto it = subviews.rbegin(); it != subviews.rend(); ++it) {
+        if (it->get() != v.m_laylabel.get()) return it->get();
+    }
+    return nullptr;
+}
+
 TEST_F(ZstLayout, BidAskPanelWithAndWithoutTabs) {
     const std::vector<PanelCase> cases = {
         {"a Shanghai share: tabs, the bid/ask view in front", 1, 0, true},
@@ -410,7 +420,7 @@ TEST_F(ZstLayout, BidAskPanelWithAndWithoutTabs) {
             EXPECT_EQ(tick->Frame(), mmp->Frame());
             EXPECT_EQ(mmp->Alpha(), c.nPkIndex == 0 ? 1.0F : 0.0F);
             EXPECT_EQ(tick->Alpha(), c.nPkIndex == 0 ? 0.0F : 1.0F);
-            EXPECT_EQ(view->Subviews().back().get(), seg.get());
+            EXPECT_EQ(TopmostBelowOverlayButton(*view), seg.get());
         } else {
             EXPECT_TRUE(seg->Frame().IsEmpty());
             EXPECT_EQ(seg->Alpha(), 0.0F);
@@ -419,7 +429,7 @@ TEST_F(ZstLayout, BidAskPanelWithAndWithoutTabs) {
                            tk::CRect(x, title + 42, right - 5, 500 - title - zq - 40));
             EXPECT_EQ(mmp->Alpha(), 1.0F);
             EXPECT_EQ(tick->Alpha(), 1.0F);
-            EXPECT_EQ(view->Subviews().back().get(), tick.get());
+            EXPECT_EQ(TopmostBelowOverlayButton(*view), tick.get());
         }
     }
 }
