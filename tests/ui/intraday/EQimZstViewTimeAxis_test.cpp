@@ -48,16 +48,6 @@ NSLabelEx* TimeLabel(EQimZstView& v, int nTag) {
     return dynamic_cast<NSLabelEx*>(v.ViewWithTag(nTag));
 }
 
-// The time labels as the label work makes them, where it has not.
-void GiveTimeLabels(EQimZstView& v) {
-    for (int nTag : kTags) {
-        if (TimeLabel(v, nTag) != nullptr) continue;
-        tk::TRef<NSLabelEx> p = tk::MakeRef<NSLabelEx>(tk::CRect(0, 0, 50, 13));
-        p->SetTag(nTag);
-        v.AddSubview(p.get());
-    }
-}
-
 // Where a label stands: x from the left blank in sections of the case's
 // unit, or a literal x, or hidden (zero frame), or as it was.
 struct Pos {
@@ -714,7 +704,6 @@ protected:
         params.fHeight = 400;
         tk::TRef<EQimZstView> pView = MakeView(params);
         EQimZstView& v = *pView;
-        GiveTimeLabels(v);
         sessions.boundaries = k.table;
         sessions.nSessions = k.nSessions;
         sessions.nDay = k.nDay;
@@ -735,6 +724,7 @@ protected:
         if (k.set) k.set(v);
         for (int nTag : kTags) {
             NSLabelEx* p = TimeLabel(v, nTag);
+            if (p == nullptr) continue;  // reported by the cases
             p->SetFrame(tk::CRect(kOldX, 0, 50, 13));
             p->setText(kOld);
             p->setAlignment(kOldAlign);
@@ -841,11 +831,12 @@ TEST_F(ZstTimeAxisTest, AxisTopOfEachLayout) {
         v.m_bqimvertmode = c.bVert;
         v.m_custom->setBbrkfflag(c.bBrokerSetting ? 1 : 0);
         v.OnReSize();
-        GiveTimeLabels(v);
         v.setTimeAxiesLabel();
         const float fTop = c.top(v);
         for (int nTag : {108, 110, 102, 103, 104}) {
-            const tk::CRect& r = TimeLabel(v, nTag)->Frame();
+            NSLabelEx* p = TimeLabel(v, nTag);
+            ASSERT_NE(p, nullptr) << nTag;
+            const tk::CRect& r = p->Frame();
             EXPECT_EQ(r.origin.y, fTop) << nTag;
             EXPECT_EQ(r.size.height, v.m_fbotblank) << nTag;
         }
@@ -918,14 +909,13 @@ TEST_F(ZstTimeAxisTest, FixturesThroughTheIntake) {
         SCOPED_TRACE(c.name);
         tk::TRef<EQimZstView> pView = MakeView();
         EQimZstView& v = *pView;
-        GiveValueLabels(v);
-        GiveTimeLabels(v);
         const ZstFixture f = LoadZstFixture(c.fixture);
         ASSERT_FALSE(f.days.empty());
         c.feed(v, f);
         std::vector<std::pair<double, std::string>> shown;
         for (int nTag : kTags) {
             NSLabelEx* p = TimeLabel(v, nTag);
+            ASSERT_NE(p, nullptr) << nTag;
             if (p->Frame().size.width > 0 && !p->text().empty())
                 shown.emplace_back(p->Frame().origin.x, p->text());
         }
@@ -943,14 +933,13 @@ TEST_F(ZstTimeAxisTest, FixturesThroughTheIntake) {
 TEST_F(ZstTimeAxisTest, NightLabelsStandOnTheirTimes) {
     tk::TRef<EQimZstView> pView = MakeView();
     EQimZstView& v = *pView;
-    GiveValueLabels(v);
-    GiveTimeLabels(v);
     const ZstFixture f = LoadZstFixture("futures_night.txt");
     v.showMinute2(f.Minutes(), &f.quote);
     const float L = static_cast<float>(v.m_nleftblank);
     const float W = static_cast<float>(v.viewWidth - v.m_nleftblank) - v.m_nrightblank;
     const float U = W / (555.0F / 15);
     EXPECT_NEAR(v.mySecWidth, U, 1e-4);
+    ASSERT_NE(TimeLabel(v, 108), nullptr);
     EXPECT_NEAR(TimeLabel(v, 108)->Frame().origin.x, L, 1e-4);
     const struct {
         int nTag;
@@ -963,6 +952,7 @@ TEST_F(ZstTimeAxisTest, NightLabelsStandOnTheirTimes) {
     for (const auto& m : marks) {
         SCOPED_TRACE(m.text);
         const NSLabelEx* p = TimeLabel(v, m.nTag);
+        ASSERT_NE(p, nullptr);
         EXPECT_EQ(p->text(), m.text);
         const tk::CRect& r = p->Frame();
         EXPECT_NEAR(r.origin.x + r.size.width / 2, L + U * m.nTradedBefore / 15, 1e-3);
