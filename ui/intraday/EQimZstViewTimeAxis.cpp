@@ -132,6 +132,20 @@ public:
         W = static_cast<float>(v.viewWidth - v.m_nleftblank) - v.m_nrightblank;
         F = L + kHalfLabel;
     }
+    // The pass's frames and texts land here, each only where it differs
+    // from the label's: the paint pass runs the layout again, and a label
+    // set anew (or hidden and placed again in one pass) asks for one more
+    // paint.
+    ~CTimeAxis() {
+        for (size_t i = 0; i < kSlots; ++i) {
+            NSLabelEx* p = m_labels[i];
+            if (p == nullptr) continue;
+            if (m_frames[i] && !(p->Frame() == *m_frames[i])) p->SetFrame(*m_frames[i]);
+            if (m_texts[i] && p->text() != *m_texts[i]) p->setText(*m_texts[i]);
+        }
+    }
+    CTimeAxis(const CTimeAxis&) = delete;
+    CTimeAxis& operator=(const CTimeAxis&) = delete;
 
     float L = 0;
     float W = 0;
@@ -147,6 +161,13 @@ public:
         if (p == nullptr) p = dynamic_cast<NSLabelEx*>(m_v.ViewWithTag(nTag));
         return p;
     }
+    // The frame the label has after this pass so far.
+    tk::CRect FrameOf(int nTag) {
+        NSLabelEx* p = Label(nTag);
+        if (p == nullptr) return tk::CRect();
+        const std::optional<tk::CRect>& r = m_frames[Slot(nTag)];
+        return r ? *r : p->Frame();
+    }
     // x of k sections.
     float Sec(float k) const { return L + k * U; }
     // Stores the unit in mySecWidth; false (nothing stored) when it is not
@@ -159,21 +180,22 @@ public:
     }
 
     void Frame(int nTag, float x, float w = kLabelWidth) {
-        if (NSLabelEx* p = Label(nTag)) p->SetFrame(tk::CRect(x, Y, w, m_v.m_fbotblank));
+        if (Label(nTag)) m_frames[Slot(nTag)] = tk::CRect(x, Y, w, m_v.m_fbotblank);
     }
     void StartAt(int nTag, float p) { Frame(nTag, p); }
     void CentreOn(int nTag, float p) { Frame(nTag, p - kHalfLabel); }
     void EndAt(int nTag, float p) { Frame(nTag, p - kLabelWidth); }
     void Hide(int nTag) {
-        if (NSLabelEx* p = Label(nTag)) p->SetFrame(tk::CRect());
+        if (Label(nTag)) m_frames[Slot(nTag)] = tk::CRect();
     }
     void Text(int nTag, const std::string& s) {
-        if (NSLabelEx* p = Label(nTag)) p->setText(s);
+        if (Label(nTag)) m_texts[Slot(nTag)] = s;
     }
     // The text of a minute; empty for a minute the table lacks.
     void Time(int nTag, std::optional<int32_t> nMinute) {
         Text(nTag, nMinute ? m_v.getTimeFromMinute(*nMinute) : std::string());
     }
+    // Alignments draw nothing by themselves: set at once.
     void Align(int nTag, long nAlign) {
         if (NSLabelEx* p = Label(nTag)) p->setAlignment(nAlign);
     }
@@ -201,10 +223,13 @@ public:
     }
 
 private:
+    static constexpr size_t kSlots = 8;
     static size_t Slot(int nTag) { return nTag == kT108 ? 6 : nTag == kT110 ? 7 : nTag - kT102; }
 
     EQimZstView& m_v;
-    NSLabelEx* m_labels[8] = {};
+    NSLabelEx* m_labels[kSlots] = {};
+    std::optional<tk::CRect> m_frames[kSlots];
+    std::optional<std::string> m_texts[kSlots];
 };
 
 // Axis top: under the pane the layout ends its chart with.
@@ -324,10 +349,9 @@ void Layout101(EQimZstView& v, CTimeAxis& a, const CSessions& s) {
     a.Text(kT104, "14:00");
     a.Text(kT105, "15:00");
     a.Text(kT106, "16:00");
-    NSLabelEx* p105 = a.Label(kT105);
-    NSLabelEx* p106 = a.Label(kT106);
-    if (p105 && p106 && p105->Frame().origin.x + p105->Frame().size.width > p106->Frame().origin.x)
-        a.Text(kT106, "");
+    const tk::CRect r105 = a.FrameOf(kT105);
+    const tk::CRect r106 = a.FrameOf(kT106);
+    if (r105.origin.x + r105.size.width > r106.origin.x) a.Text(kT106, "");
 }
 
 // Futures with a night session, in turn. The night's closing time picks

@@ -797,6 +797,31 @@ TEST_F(ZstTimeAxisTest, EveryMarketTypesLayout) {
     }
 }
 
+// The paint pass runs the layout again whenever the unit has a fraction: a
+// pass over an axis it laid out already changes no label and marks none
+// for display, or every paint would ask for the next one.
+TEST_F(ZstTimeAxisTest, ASecondPassChangesAndRedrawsNothing) {
+    for (const AxisCase& k : AxisCases()) {
+        SCOPED_TRACE(k.name);
+        tk::TRef<EQimZstView> pView = Lay(k);
+        EQimZstView& v = *pView;
+        std::vector<std::pair<tk::CRect, std::string>> before;
+        for (int nTag : kTags) {
+            NSLabelEx* p = TimeLabel(v, nTag);
+            ASSERT_NE(p, nullptr);
+            before.emplace_back(p->Frame(), p->text());
+            p->SetNeedsDisplay(false);
+        }
+        v.setTimeAxiesLabel();
+        for (size_t i = 0; i < 8; ++i) {
+            NSLabelEx* p = TimeLabel(v, kTags[i]);
+            EXPECT_FALSE(p->NeedsDisplay()) << kTags[i];
+            EXPECT_EQ(p->Frame(), before[i].first) << kTags[i];
+            EXPECT_EQ(p->text(), before[i].second) << kTags[i];
+        }
+    }
+}
+
 // The axis top follows the pane that ends the layout's chart; every label
 // placed stands there, as high as the bottom blank.
 TEST_F(ZstTimeAxisTest, AxisTopOfEachLayout) {
