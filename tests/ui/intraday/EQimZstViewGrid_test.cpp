@@ -12,6 +12,7 @@
 
 #include "platform/ui/DrawRecorder.h"
 #include "tests/ui/intraday/ZstDrawList.h"
+#include "tests/ui/intraday/ZstSessionContainer.h"
 #include "tests/ui/intraday/ZstViewFixture.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/config/EQimGetData.h"
@@ -19,23 +20,6 @@
 #include "ui/quote/hub/QIMCoreSDKDelegateios.h"
 
 namespace {
-
-// A container whose market has the given sessions and trading minutes.
-class SessionContainer : public ZstDelegate {
-public:
-    std::vector<int> boundaries;
-    int16_t nSessions = 0;
-    int16_t nDay = 0;
-
-    int16_t getTimeDistanceWithMarketID(uint8_t, const std::string&) override { return nDay; }
-    int16_t getValidTimeWithMarketID(uint8_t, platform::CValue& timeArray,
-                                     const std::string&) override {
-        timeArray = platform::CValue::Array();
-        for (int b : boundaries)
-            timeArray.Append(platform::CValue::Text(std::to_string(b)));
-        return nSessions;
-    }
-};
 
 // The settings the extended-session case turns on, set back afterwards.
 class PlusTimeScope {
@@ -116,7 +100,7 @@ protected:
         return VerticalXs(list, p0.origin.y, p0.origin.y + p0.size.height);
     }
 
-    SessionContainer sessions;
+    ZstFixedSessions sessions;
 };
 
 const std::vector<GridCase>& GridCases() {

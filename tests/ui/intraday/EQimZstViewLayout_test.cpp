@@ -508,11 +508,12 @@ void MakeJhjjSecurity(EQimZstView& v, CustomSetting& c) {
 }
 
 TEST_F(ZstLayout, CallAuctionStripTakesItsUnitsOfTheAxis) {
-    // Without the strip mySecWidth keeps what it had.
+    // Without the strip the pass leaves the unit to the time axis: a sixth
+    // of the 240-minute day.
     view->mySecWidth = 12.5F;
     Frame(800, 500);
     EXPECT_FALSE(view->IsJhjjFlag());
-    EXPECT_FLOAT_EQ(view->mySecWidth, 12.5F);
+    EXPECT_FLOAT_EQ(view->mySecWidth, 790.0F / 6);
     EXPECT_FLOAT_EQ(view->perSecWidth, 790.0F / 6);
 
     MakeJhjjSecurity(*view, *view->m_custom);

@@ -1,12 +1,14 @@
-// A container of the chart view that answers its session-time requests
-// through QimZstSessionTime over a trading-time table (null: the fixed day
-// of markets 0 and 1 only), as the intraday container does; nothing else.
+// Containers of the chart view for its session-time requests: one that
+// answers through QimZstSessionTime over a trading-time table (null: the
+// fixed day of markets 0 and 1 only), as the intraday container does, and
+// one whose every market has the sessions a test sets; nothing else.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/Value.h"
 #include "ui/intraday/QimZstSessionTime.h"
@@ -36,4 +38,22 @@ public:
     }
 
     QimZstSessionTime times;
+};
+
+// Every market has these boundaries (as minute texts), session count and
+// trading minutes.
+class ZstFixedSessions : public ZstDelegate {
+public:
+    std::vector<int> boundaries;
+    int16_t nSessions = 0;
+    int16_t nDay = 0;
+
+    int16_t getTimeDistanceWithMarketID(uint8_t, const std::string&) override { return nDay; }
+    int16_t getValidTimeWithMarketID(uint8_t, platform::CValue& timeArray,
+                                     const std::string&) override {
+        timeArray = platform::CValue::Array();
+        for (int b : boundaries)
+            timeArray.Append(platform::CValue::Text(std::to_string(b)));
+        return nSessions;
+    }
 };
