@@ -271,15 +271,24 @@ TEST_F(ClicksTest, TickListClickOpensTheFullTickWindow) {
     panel->m_zqdm = "600000";
     panel->m_zqname = "浦发银行";
 
+    // Clicks reach the panel through the window it is in.
+    HeadlessWindow window(tk::CRect(0, 0, 400, 600));
+    (*window).ContentView()->AddSubview(panel);
+    const auto ClickList = [&] {
+        const tk::CPoint pt = panel->ConvertPointToView(tk::CPoint(50, 50), nullptr);
+        (*window).SendEvent(Click(tk::kEventLeftMouseDown, pt));
+        (*window).SendEvent(Click(tk::kEventLeftMouseUp, pt));
+    };
+
     // No ticks: the click is reported and does nothing.
-    panel->MouseUp(Click(tk::kEventLeftMouseUp, tk::CPoint(50, 50)));
+    ClickList();
     EXPECT_EQ(log, std::vector<std::string>{"activity"});
     EXPECT_FALSE(panel->m_bfulltickflag);
 
     panel->showTick(std::vector<TickInfo>(3));
     log.clear();
-    panel->MouseUp(Click(tk::kEventLeftMouseUp, tk::CPoint(50, 50)));
-    panel->MouseUp(Click(tk::kEventLeftMouseUp, tk::CPoint(50, 50)));
+    ClickList();
+    ClickList();
     EXPECT_EQ(log, (std::vector<std::string>{"activity", "activity"}));
     EXPECT_TRUE(panel->m_bfulltickflag);
     QimWindowController* pRunner = QimWindowController::sharedInstance();
@@ -300,8 +309,9 @@ TEST_F(ClicksTest, TickListClickOpensTheFullTickWindow) {
     // Closed: the panel hears it and the next click opens it again.
     pRunner->CloseWindow();
     EXPECT_FALSE(panel->m_bfulltickflag);
-    panel->MouseUp(Click(tk::kEventLeftMouseUp, tk::CPoint(50, 50)));
+    ClickList();
     EXPECT_TRUE(panel->m_bfulltickflag);
+    panel->RemoveFromSuperview();
 }
 
 }  // namespace
