@@ -525,6 +525,12 @@ std::optional<tk::CColor> EMFullTickController::UpDown(int32_t nFlag) const {
     return m_ColourInfo->GetUpDownColor("GGKPanKou_PriceColor", nFlag);
 }
 
+double EMFullTickController::RowWidth() {
+    if (m_rect.Width() > 0 || !IsViewLoaded()) return m_rect.Width();
+    // Rows made before the window rectangle was given follow the view.
+    return View()->Bounds().Width();
+}
+
 float EMFullTickController::ListFontSize() const {
     return m_PosInfo->GGKPanKou_Font2();
 }
@@ -546,7 +552,7 @@ tk::TRef<tk::CView> EMFullTickController::ViewForColumn(tk::CTableView* pTable,
         pCell->SetIdentifier(identifier);
         configCell(*pCell);
     }
-    pCell->SetFrame(tk::CRect(0, 0, m_rect.Width(), m_rowheight));
+    pCell->SetFrame(tk::CRect(0, 0, RowWidth(), m_rowheight));
     if (nRow >= 0 && static_cast<size_t>(nRow) < m_tickarr.size())
         FillCell(*pCell, m_tickarr[static_cast<size_t>(nRow)]);
     return pCell;
@@ -557,7 +563,7 @@ void EMFullTickController::configCell(NSLabelEx& cell) {
     const bool bNarrow = !IsOptionCode() && (nType == DataFulltickComponent::kTypeShSz ||
                                              nType == DataFulltickComponent::kTypeHk);
     const double fMark = bNarrow ? kNarrowMark : kWideMark;
-    const double fColumn = (m_rect.Width() - kListMargins - fMark) / 3;
+    const double fColumn = std::max(0.0, (RowWidth() - kListMargins - fMark) / 3);
     const double fHeight = m_rowheight;
     const tk::CFontDesc font = QimNSFont::qimFontOfSize(ListFontSize(), ListFontBold());
     struct Column {
@@ -601,7 +607,7 @@ void EMFullTickController::FillCell(NSLabelEx& cell, const TickInfo& tick) {
     pPrice->setTextColor(UpDown(tick.nowPrice > fClose ? 0 : (tick.nowPrice < fClose ? 1 : 2)));
     std::optional<tk::CColor> volume;
     pVolume->setText(VolumeText(tick.nowVol, &volume));
-    if (volume) pVolume->setTextColor(volume);
+    pVolume->setTextColor(volume);  // a reused row may hold another colour
 
     // The mark.
     pMark->setAlpha(1.0F);

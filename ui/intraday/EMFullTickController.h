@@ -239,6 +239,8 @@ protected:
 private:
     class CTickView;
 
+    // The width rows are laid out in: m_rect's, else the view's.
+    double RowWidth();
     // The list font's point size and weight.
     float ListFontSize() const;
     bool ListFontBold() const;

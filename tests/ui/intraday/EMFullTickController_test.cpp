@@ -292,6 +292,24 @@ TEST_F(FullTickTest, TabBarLaidOutWhenTheWindowIsSized) {
     EXPECT_EQ(Requests(), 2u);
 }
 
+// Rows are reused across answers: each takes its own volume colour again.
+TEST_F(FullTickTest, ReusedRowsTakeTheirOwnColours) {
+    StartPeer("zsttick 1 600000 t=34200,10,500,0,0 t=34203,10,600,0,1\n");
+    auto w = Window(1, "600000");
+    w->OnTime();
+    ASSERT_TRUE(Await([&] { return w->m_tickarr.size() == 2; }));
+    ASSERT_EQ(Label(*w, 1, EMFullTickController::kTagVolume)->getTextColor(), kSystemPurple);
+    ASSERT_EQ(peer.Command("zsttick 1 600000 t=34200,10,5,0,0 t=34203,10,6,0,7"), "ok");
+    w->OnTime();
+    ASSERT_TRUE(Await([&] { return w->m_tickarr.size() == 2 && w->m_tickarr[1].nowVol == 6; }));
+    for (int nRow : {0, 1}) {
+        EXPECT_EQ(Label(*w, nRow, EMFullTickController::kTagVolume)->getTextColor(),
+                  Hub().GetColorInfo()->GGKPanKou_VolumeColor())
+            << nRow;
+    }
+    EXPECT_EQ(Label(*w, 1, EMFullTickController::kTagMark)->AlphaValue(), 0.0) << "flag 7: hidden";
+}
+
 TEST(FullTickTexts, TimesAndDescriptions) {
     EXPECT_EQ(EMFullTickController::getTimeFromMinute(1445), "00:05");
     EXPECT_EQ(EMFullTickController::getTimeFromMinute(570), "09:30");
