@@ -376,10 +376,24 @@ void EMFullTickController::OnHQTickRecive(const platform::CValue& answer, const 
     m_ncurpagenum = a.nCount;
     m_tickarr = std::move(a.ticks);
     if (m_etick) {
-        m_etick->ReloadData();
+        ReloadRows();
         if (m_scroll) ScrollToEndOfDocument(*m_scroll);
     }
     m_bloading = false;
+}
+
+void EMFullTickController::ReloadRows() {
+    // The rows on show are filled again in place rather than made anew: a
+    // reload of the same rows would give back and take every row view.
+    tk::CTableView& table = *m_etick;
+    table.NoteNumberOfRowsChanged();
+    const tk::CRect visible = m_scroll ? m_scroll->DocumentVisibleRect() : table.Bounds();
+    int nFirst = 0, nCount = 0;
+    table.RowsInRect(visible, &nFirst, &nCount);
+    for (int r = nFirst; r < nFirst + nCount && static_cast<size_t>(r) < m_tickarr.size(); ++r) {
+        if (auto* pCell = dynamic_cast<NSLabelEx*>(table.ViewAtColumn(0, r)))
+            FillCell(*pCell, m_tickarr[static_cast<size_t>(r)]);
+    }
 }
 
 void EMFullTickController::FetchShownIfChanged() {

@@ -252,6 +252,9 @@ private:
     // The tab bar over the band and the list below it, or the list over
     // the whole view; from the view's size.
     void LayOutList();
+    // The list after new rows: its row count read again and the rows on
+    // show filled with their ticks.
+    void ReloadRows();
     // Fetches the security shown now when the last request asked for
     // another one.
     void FetchShownIfChanged();
