@@ -9,6 +9,7 @@
 
 #include "platform/ui/NotificationCenter.h"
 #include "tests/ui/intraday/FulltickFixture.h"
+#include "tests/ui/shell/support/FakeSdkDelegate.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/intraday/DataFulltickComponent.h"
 #include "ui/shell/sdk/QimTradeSeams.h"
@@ -34,6 +35,12 @@ public:
 private:
     std::vector<std::string>* m_pLog;
     IQimJyCoreV2* m_pOld = nullptr;
+};
+
+// An application delegate that allows credit trading.
+class CreditShell : public FakeSdkDelegate {
+public:
+    bool IsPtXYOneFlag() override { return true; }
 };
 
 class LoggingPage : public QimVCProtocol {
@@ -175,6 +182,14 @@ TEST_F(ClicksTest, ContextMenuAndQuickTrades) {
                                                   bVolumes ? "盘口显示金额" : "盘口显示量"}));
     panel->ResetMenu(DataFulltickComponent::kMenuNoTrade);
     EXPECT_EQ(Titles(), (std::vector<std::string>{bVolumes ? "盘口显示金额" : "盘口显示量"}));
+    CreditShell credit;
+    QIMCoreSDKDelegate* pOldApp = panel->m_appDelegate;
+    panel->m_appDelegate = &credit;
+    panel->ResetMenu(0);
+    EXPECT_EQ(Titles(),
+              (std::vector<std::string>{"闪电买入", "闪电卖出", "闪电信用买入", "闪电信用卖出",
+                                        bVolumes ? "盘口显示金额" : "盘口显示量"}));
+    panel->m_appDelegate = pOldApp;
     panel->ResetMenu(0);
 
     // A right click on a row (outside any window: no menu shows), then an
