@@ -122,6 +122,8 @@ DataFulltickComponent::~DataFulltickComponent() {
     releasemmpQueuedata();
     AutoRemoveToolTip();
     if (m_pFullTickTimer) m_pFullTickTimer->Invalidate();
+    // A window left open must not keep the controller in the hub's registry.
+    if (m_bfulltickflag && m_pfullvc) m_pfullvc->viewDidDisappear(false);
 }
 
 void DataFulltickComponent::MakeClickAreas(const tk::CRect& frame) {

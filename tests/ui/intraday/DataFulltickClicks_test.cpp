@@ -327,6 +327,17 @@ TEST_F(ClicksTest, TickListClickOpensTheFullTickWindow) {
     ClickList();
     EXPECT_TRUE(panel->m_bfulltickflag);
     panel->RemoveFromSuperview();
+
+    // Opened again and the panel goes with the window open: the hub lets
+    // the controller go.
+    loop.Clock().Advance(DataFulltickComponent::kFullTickDelay);
+    loop.Loop().RunPending();
+    const std::string key = "QimTickView_" + std::to_string(panel->m_pfullvc->m_nlockindex);
+    QimObject held;
+    ASSERT_TRUE(ZstTestCore()->CenterobjectForKey(key, &held));
+    held = QimObject();
+    panel = nullptr;
+    EXPECT_FALSE(ZstTestCore()->CenterobjectForKey(key, &held));
 }
 
 }  // namespace
