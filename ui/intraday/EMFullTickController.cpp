@@ -49,7 +49,7 @@ constexpr uint64_t kYi = 100000000;
 constexpr uint64_t kWan = 10000;
 constexpr uint64_t kIndexLot = 100;
 constexpr int32_t kLongLow = -9999, kLongHigh = 9999;
-constexpr int32_t kShortFirst = 10000, kShortLast = 19999;
+constexpr int32_t kShortFirst = 10000;
 constexpr int32_t kMarkHiddenFlag = 5;  // the after-hours flag keeps the mark
 
 bool IsOneOf(std::string_view s, std::initializer_list<std::string_view> names) {
@@ -77,7 +77,7 @@ void ScrollToEndOfDocument(tk::CScrollView& scroll) {
     tk::CView* pDocument = scroll.DocumentView();
     if (pClip == nullptr || pDocument == nullptr) return;
     const double fEnd = pDocument->Frame().Height() - pClip->Bounds().Height();
-    pClip->ScrollToPoint(tk::CPoint(0, std::max(0.0, fEnd)));
+    pClip->ScrollToPoint(tk::CPoint{0, std::max(0.0, fEnd)});
     scroll.ReflectScrolledClipView();
 }
 
@@ -346,7 +346,7 @@ void EMFullTickController::OnReceiveData(int32_t nFuncId, int32_t, const HqResul
     }
     platform::CValue answer = platform::CValue::Dictionary();
     answer.Set("KEY_DATA", platform::CValue::Bytes(result.resultData));
-    OnHQTickRecive(answer, {});
+    OnHQTickRecive(answer, platform::CValue());
 }
 
 void EMFullTickController::OnHQTickRecive(const platform::CValue& answer, const platform::CValue&) {

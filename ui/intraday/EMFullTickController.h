@@ -149,7 +149,9 @@ public:
     // Status 1 of function 4655: OnHQTickRecive. Status 0 or less for the
     // tick request in flight: the loading mark goes.
     void OnReceiveData(int32_t nFuncId, int32_t nReqId, const HqResultData& result) override;
-    // {"KEY_DATA": body}: the rows of an answer of the security shown.
+    // {"KEY_DATA": body}: the rows of an answer of the security shown. (The
+    // hub's forwarded form is not used: the window asks the channels itself.)
+    using IQimCoreReceiver::OnHQTickRecive;
     void OnHQTickRecive(const platform::CValue& answer, const platform::CValue& option);
     bool RespondsTo(std::string_view selector) const override;
     void OnHQMmpRecive(const QimObjectDict& result, const QimObject& option) override;

@@ -67,13 +67,13 @@ void BM_FullTickAnswer_Ours(benchmark::State& state) {
     tk::TRef<EMFullTickController> w = Window();
     platform::CValue answer = platform::CValue::Dictionary();
     answer.Set("KEY_DATA", platform::CValue::Bytes(Answer()));
-    w->OnHQTickRecive(answer, {});
+    w->OnHQTickRecive(answer, platform::CValue());
     if (w->m_tickarr.size() != kTicks || w->m_etick->RowViewAtRow(kTicks - 1) == nullptr) {
         state.SkipWithError("the window did not show the answer's last row");
         return;
     }
     for (auto _ : state) {
-        w->OnHQTickRecive(answer, {});
+        w->OnHQTickRecive(answer, platform::CValue());
         benchmark::DoNotOptimize(w->m_etick->RowViewAtRow(kTicks - 1));
     }
 }

@@ -196,7 +196,7 @@ TEST_F(ClicksTest, ContextMenuAndQuickTrades) {
     // item of the menu.
     const auto RightClickOnRow = [&](int nTag) {
         const tk::CRect r = panel->ViewWithTag(nTag)->Frame();
-        const tk::CPoint pt = panel->ConvertPointToView(tk::CPoint(r.MidX(), r.MidY()), nullptr);
+        const tk::CPoint pt = panel->ConvertPointToView(tk::CPoint{r.MidX(), r.MidY()}, nullptr);
         panel->RightMouseDown(Click(tk::kEventRightMouseDown, pt));
     };
     struct Case {
@@ -224,7 +224,7 @@ TEST_F(ClicksTest, ContextMenuAndQuickTrades) {
     }
     // Below every row: no price.
     panel->RightMouseDown(
-        Click(tk::kEventRightMouseDown, panel->ConvertPointToView(tk::CPoint(5, 1000), nullptr)));
+        Click(tk::kEventRightMouseDown, panel->ConvertPointToView(tk::CPoint{5, 1000}, nullptr)));
     log.clear();
     panel->OnSdMr();
     EXPECT_EQ(log, (std::vector<std::string>{"activity", "ACTION_SDMR 0 -"}));
@@ -290,7 +290,7 @@ TEST_F(ClicksTest, TickListClickOpensTheFullTickWindow) {
     HeadlessWindow window(tk::CRect(0, 0, 400, 600));
     (*window).ContentView()->AddSubview(panel);
     const auto ClickList = [&] {
-        const tk::CPoint pt = panel->ConvertPointToView(tk::CPoint(50, 50), nullptr);
+        const tk::CPoint pt = panel->ConvertPointToView(tk::CPoint{50, 50}, nullptr);
         (*window).SendEvent(Click(tk::kEventLeftMouseDown, pt));
         (*window).SendEvent(Click(tk::kEventLeftMouseUp, pt));
     };
