@@ -315,8 +315,8 @@ TEST_F(ClicksTest, TickListClickOpensTheFullTickWindow) {
     tk::CWindow* pWindow = pRunner->myWindow();
     ASSERT_EQ(pWindow->ContentView(), panel->m_pfullvc->View());
     EXPECT_EQ(pWindow->Title(), "浦发银行  600000 成交明细");
-    EXPECT_EQ(pWindow->ContentRect().size, tk::CSize(325, 800));
-    EXPECT_EQ(panel->m_pfullvc->View()->Frame().size, tk::CSize(325, 800));
+    EXPECT_EQ(pWindow->ContentRect().size, (tk::CSize{325, 800}));
+    EXPECT_EQ(panel->m_pfullvc->View()->Frame().size, (tk::CSize{325, 800}));
     EXPECT_EQ(pRunner->m_delegate(), panel.get());
     loop.Clock().Advance(1);
     loop.Loop().RunPending();  // opened once: nothing more is due
