@@ -121,6 +121,9 @@ DataFulltickComponent::~DataFulltickComponent() {
     releasemmpdata();
     releasemmpQueuedata();
     AutoRemoveToolTip();
+    if (m_pFullTickTimer) m_pFullTickTimer->Invalidate();
+    // A window left open must not keep the controller in the hub's registry.
+    if (m_bfulltickflag && m_pfullvc) m_pfullvc->viewDidDisappear(false);
 }
 
 void DataFulltickComponent::MakeClickAreas(const tk::CRect& frame) {
@@ -249,6 +252,7 @@ void DataFulltickComponent::InitWithGGInfos(const platform::CValue& infos) {
     SetBreedFlags(nSetcode, code, true);
     m_bzczflag = 0;
     GenFullvc();
+    if (m_pfullvc) m_pfullvc->InitWithGGInfos(infos);
 }
 
 void DataFulltickComponent::UpdateFlag() {
@@ -396,6 +400,7 @@ void DataFulltickComponent::showMmp(const std::vector<MmpInfo>& levels, int32_t 
     m_mmpData.assign(levels.begin(), levels.end());
     dataPre = HubDecimals(nDecimals);
     UpdateBhxj();
+    if (m_pfullvc) m_pfullvc->UpdateXsflag(nDecimals);
     m_bpkvolflag = m_custom->m_bpkvolflag() != 0;
     if (bonlymmpflag) SetNeedsDisplay();
 }
@@ -403,6 +408,7 @@ void DataFulltickComponent::showMmp(const std::vector<MmpInfo>& levels, int32_t 
 void DataFulltickComponent::showMmp2(int32_t nDecimals) {
     m_mmpData.clear();
     dataPre = HubDecimals(nDecimals);
+    if (m_pfullvc) m_pfullvc->UpdateXsflag(nDecimals);
     if (bonlymmpflag) SetNeedsDisplay();
 }
 
@@ -448,6 +454,7 @@ void DataFulltickComponent::UpdateXsflag(int32_t nDecimals) {
     if (nSane == dataPre) return;
     dataPre = nSane;
     if (!m_tickData.empty()) SetNeedsDisplay();
+    if (m_pfullvc) m_pfullvc->UpdateXsflag(nDecimals);
 }
 
 // ---------------------------------------------------------------------------

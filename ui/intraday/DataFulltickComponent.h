@@ -70,9 +70,23 @@
 // getTimeFromMinute:, getTimeFromSecond:    getTimeFromMinute, getTimeFromSecond
 // getMarketTypeFromSetCode: (class)         getMarketTypeFromSetCode (static)
 // AutoRemoveToolTip                         AutoRemoveToolTip
-// --- the clicks and the full tick window come with their own work:
-// OnClickPk:, OnClickVol:, OnClickTickMore, GenFullvc   the same (empty)
+// mouseUp:, rightMouseDown:                MouseUp, RightMouseDown
+// OnClickPk:, OnClickVol:, OnClickVolMenu:  the same
+// OnPkVol, ResetMenu:, IsPtInRect:rect:     the same (IsPtInRect static)
+// OnSdMr:, OnSdMc:, OnXySdMr:, OnXySdMc:    the same
+// GenFullvc, OnFullTick                     the same
+// OnCloseWindowController                   the same
+// OnClickTick, OnClickTickMore              the same
 // clang-format on
+//
+// Clicks (DataFulltickClicks.cpp): every user action reports activity to
+// the trade core first (QimReportUserActivity). A left click on a level
+// row sends its price to the page ("GGMMP_PRICE" with "WTJG"); the context
+// menu offers quick buy and sell, ordinary and credit ("ACTION_SDMR" and
+// "ACTION_SDMC" with "HOSTFLAG" and the price of the row under the right
+// click), and the switch between volumes and amounts; a click on a tick
+// list with ticks opens the full tick window (EMFullTickController) in the
+// first shared window runner, or refreshes it while it is open.
 #pragma once
 
 #include <cstdint>
@@ -88,11 +102,15 @@
 #include "platform/ui/Font.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/RefObject.h"
+#include "platform/ui/RunLoop.h"
 #include "platform/ui/View.h"
+#include "platform/ui/controls/Menu.h"
+#include "ui/intraday/EMFullTickController.h"
 #include "ui/intraday/TickInfo.h"
 #include "ui/quote/MmpInfo.h"
 #include "ui/widgets/NSLabel.h"
 #include "ui/widgets/QimWeakDelegate.h"
+#include "ui/widgets/QimWndDelegate.h"
 
 class ColourInfo;
 class CustomSetting;
@@ -113,10 +131,18 @@ struct mp_queue_ans {
     uint16_t sell1num = 0;
 };
 
+// The receiver of the panel's tick clicks; no page of the system sets one.
+class QimPkTickDelegate {
+public:
+    virtual ~QimPkTickDelegate() = default;
+    // The panel's m_npktickindex, or 999 for the more-details link.
+    virtual void OnClickPkTick(int32_t nIndex) = 0;
+};
+
 // The system purple that the full tick window draws large volumes in.
 inline constexpr tk::CColor kSystemPurple{0.686, 0.322, 0.871, 1};
 
-class DataFulltickComponent : public tk::CView, public tk::IToolTipOwner {
+class DataFulltickComponent : public tk::CView, public tk::IToolTipOwner, public QimWndDelegate {
 public:
     // Tags of the click areas.
     static constexpr int kTagFirstRow = 1000;
@@ -211,11 +237,45 @@ public:
     void AutoRemoveToolTip();
     std::string ToolTipText(tk::CView* pView, int nTag, tk::CPoint pt, void* pUserData) override;
 
-    // --- Clicks and the full tick window (their own work) -------------------
+    // --- Clicks, the context menu and the full tick window -----------------
+    static constexpr double kFullTickDelay = 0.021;  // seconds before the window opens
+    static constexpr double kFullTickWidth = 325;
+    static constexpr double kFullTickHeight = 800;
+    static constexpr int32_t kMenuNoTrade = 2;  // the menu mode without quick trades
+
+    // A click on a tick list with ticks opens the full tick window, or
+    // refreshes it while it is open.
+    void MouseUp(const tk::CEvent& e) override;
+    // Keeps the point (the panel's coordinates) and shows the menu.
+    void RightMouseDown(const tk::CEvent& e) override;
+    // The level's price to the page ("GGMMP_PRICE"); nothing for an empty
+    // level, outside the order-book mode, without a code or a page.
     void OnClickPk(tk::CView* pArea);
     void OnClickVol(tk::CView* pArea);
-    void OnClickTickMore();
+    void OnClickVolMenu();
+    // Volumes or amounts: toggled, saved in the user settings, redrawn.
+    void OnPkVol();
+    // A new menu for the mode: quick trades unless nMode is 2 (the credit
+    // ones when the application delegate allows them), then the switch.
+    void ResetMenu(int32_t nMode);
+    tk::CMenu* Menu() const { return m_menu.get(); }
+    // Quick buy and sell, ordinary and credit: the notification with the
+    // price of the row under the last right click.
+    void OnSdMr();
+    void OnSdMc();
+    void OnXySdMr();
+    void OnXySdMc();
+    // Whether the rectangle is not empty and y lies within its top and
+    // bottom (ends included); x is not tested.
+    static bool IsPtInRect(tk::CPoint pt, const tk::CRect& rect);
+    // Makes the full tick window's controller in tick mode (once).
     void GenFullvc();
+    void OnFullTick();
+    void OnCloseWindowController() override;
+    void OnClickTick();
+    void OnClickTickMore();
+    tk::TRef<EMFullTickController> m_pfullvc;
+    QimPkTickDelegate* m_pktickdelegate = nullptr;  // not owned; must outlive the panel or go
 
     // --- Properties --------------------------------------------------------
     int32_t dataPre = 2;  // decimals of every price text
@@ -285,6 +345,8 @@ public:
     tk::CPoint m_rightmousept;
     int32_t nbhxjtip1 = -1;
     int32_t nbhxjtip2 = -1;
+    tk::TRef<tk::CMenu> m_menu;
+    std::shared_ptr<tk::CTimer> m_pFullTickTimer;  // the window's opening, once
     int32_t m_njglz_udunit = 10;
     float m_fjglz_rate = 0.02F;
     uint8_t m_bkv_rangerate1 = 0;
@@ -366,4 +428,14 @@ private:
         return colour ? &*colour : nullptr;
     }
     static void StrokeLine(tk::IDrawContext& ctx, double x1, double y1, double x2, double y2);
+
+    // Clicks (DataFulltickClicks.cpp).
+    // The price of a level row (sell levels first); false for a row that
+    // is no level row; *pbLevel tells whether the level exists.
+    bool LevelPrice(int nRow, double* pPrice, bool* pbLevel) const;
+    int RowAreaCount() const;
+    // The quick-trade notification.
+    void PostQuickTrade(const char* pszName, bool bCredit);
+    // "name  code 成交明细".
+    std::string FullTickTitle() const;
 };

@@ -15,7 +15,7 @@ constexpr size_t kCountAt = 29;
 }  // namespace
 
 std::string TickRequest(int32_t nMarketField, std::string_view code, uint32_t nStart,
-                        uint16_t nWanted) {
+                        uint16_t nWanted, uint8_t nAttach) {
     std::string body(kTickRequestSize, '\0');
     HubPutU16(&body, 0, kTickFunction);
     HubPutU16(&body, 2, static_cast<uint16_t>(nMarketField));
@@ -23,7 +23,7 @@ std::string TickRequest(int32_t nMarketField, std::string_view code, uint32_t nS
     HubPutU16(&body, kRequestStartAt, static_cast<uint16_t>(nStart & 0xFFFF));
     HubPutU16(&body, kRequestStartAt + 2, static_cast<uint16_t>(nStart >> 16));
     HubPutU16(&body, kRequestWantedAt, nWanted);
-    body[kRequestAttachAt] = 1;
+    body[kRequestAttachAt] = static_cast<char>(nAttach);
     return body;
 }
 

@@ -29,7 +29,7 @@ constexpr size_t kTickAnswerHead = 39;
 
 // The request with the market field as given (the caller maps the market).
 std::string TickRequest(int32_t nMarketField, std::string_view code, uint32_t nStart,
-                        uint16_t nWanted);
+                        uint16_t nWanted, uint8_t nAttach = 1);
 
 struct TickAnswer {
     // The fixed part lies wholly in the body and the code field holds a

@@ -1,5 +1,7 @@
 #include "ui/intraday/TickInfo.h"
 
+#include <cstring>
+
 #include "ui/quote/QimBytes.h"
 #include "ui/util/BreedType.h"
 
@@ -9,6 +11,27 @@ constexpr size_t kFlagAt = 16;
 constexpr int64_t kSecondsPerHour = 3600;
 constexpr int64_t kSecondsPerMinute = 60;
 constexpr int64_t kMinutesPerHour = 60;
+
+uint32_t U32At(const uint8_t* p) {
+    return p[0] | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+
+// A record known to be whole, read without a bounds test per field.
+TickInfo WholeRecord(const uint8_t* p, bool bHk) {
+    TickInfo info;
+    info.second = static_cast<int32_t>(U32At(p));
+    const uint32_t nPrice = U32At(p + 4);
+    std::memcpy(&info.nowPrice, &nPrice, sizeof nPrice);
+    info.nowVol = U32At(p + 8);
+    info.volinstock_dif = static_cast<int32_t>(U32At(p + 12));
+    if (bHk) {
+        info.hkttflag = static_cast<int8_t>(p[kFlagAt]);
+        info.hkinoutflag = static_cast<int8_t>(p[kFlagAt + 1]);
+    } else {
+        info.inOutFlag = static_cast<int16_t>(p[kFlagAt] | p[kFlagAt + 1] << 8);
+    }
+    return info;
+}
 
 }  // namespace
 
@@ -21,6 +44,7 @@ bool TickInfo::IsAfterHoursBreed(std::string_view breed) {
 }
 
 TickInfo TickInfo::FromWire(std::span<const uint8_t> record, int32_t nMarket) {
+    if (record.size() >= kWireSize) return WholeRecord(record.data(), IsHkClass(nMarket));
     TickInfo info;
     info.second = static_cast<int32_t>(QimReadU32(record, 0));
     info.nowPrice = QimReadFloat(record, 4);
@@ -43,9 +67,10 @@ std::vector<TickInfo> TickInfo::FromWireList(std::span<const uint8_t> records, i
     const size_t nTake =
         static_cast<uint64_t>(nCount) < nWhole ? static_cast<size_t>(nCount) : nWhole;
     const bool bAfterHours = IsAfterHoursBreed(breed);
+    const bool bHk = IsHkClass(nMarket);
     ticks.reserve(nTake);
     for (size_t i = 0; i < nTake; ++i) {
-        TickInfo tick = FromWire(records.subspan(i * kWireSize, kWireSize), nMarket);
+        TickInfo tick = WholeRecord(records.data() + i * kWireSize, bHk);
         tick.ApplyAfterHoursRule(bAfterHours);
         ticks.push_back(tick);
     }

@@ -41,10 +41,15 @@ void TickPagesTest::SetUp() {
     Hub().GetCustomSetting()->setNGGReflushTime(5);
     Hub().GetCustomSetting()->setM_qsjc("QIM");
     Hub().GetFxtColorData()->setM_nggqsflag(0);
+    // The binary's hub keeps the channels it first took, which an earlier
+    // case's host table has freed; the pages and the full tick window send
+    // on channels of their own, and the hub's own fetches stay home.
+    Hub().setIsbackground(true);
     window = std::make_unique<HeadlessWindow>(tk::CRect(0, 0, 400, 600));
 }
 
 void TickPagesTest::TearDown() {
+    Hub().setIsbackground(false);
     window.reset();
     if (hosts) QimQuoteHosts::SetShared(nullptr);
     shell.hosts = nullptr;
