@@ -511,7 +511,11 @@ bool CWindow::ToolTipAt(CPoint pt, std::string* pText, int* pTag, CView** ppView
 
 void CWindow::Invalidate(const CRect& rDirty) {
     TK_CHECK_MAIN_THREAD();
-    CRect r = rDirty.Intersection(CRect(CPoint(), m_rContent.size));
+    // Whole pixels: a paint clipped to a fractional edge would blend the
+    // edge's pixels into what they showed before, leaving traces of it.
+    CRect r = rDirty.Intersection(CRect(CPoint(), m_rContent.size))
+                  .Integral()
+                  .Intersection(CRect(CPoint(), m_rContent.size));
     if (r.IsEmpty()) return;
     m_rDirty = m_rDirty.Union(r);
     if (m_pHost) m_pHost->Invalidate(r);

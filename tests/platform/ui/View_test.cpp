@@ -279,6 +279,15 @@ TEST(ViewDisplay, InvalidationReachesTheWindowInItsCoordinates) {
     EXPECT_FALSE(v->NeedsDisplay());
     EXPECT_FALSE(window->NeedsDisplay());
 
+    // A view at a fractional place dirties the whole pixels it touches, so
+    // that its edge pixels are painted afresh, not blended into the old.
+    CView* half = AddNewSubview<CView>(window->ContentView(), CRect(100.5, 20.25, 10, 5.5));
+    window.Host().Render();
+    half->SetNeedsDisplay();
+    EXPECT_EQ(window->DirtyRect(), CRect(100, 20, 11, 6));
+    half->RemoveFromSuperview();
+    window.Host().Render();
+
     // Hiding repaints the area the view leaves.
     v->SetHidden(true);
     EXPECT_EQ(window->DirtyRect(), CRect(20, 10, 50, 40));

@@ -119,14 +119,10 @@ const ::testing::Environment* const g_pHubEnvironment =
 TEST(RunScript, LocalMarketLogsInDrawsTheIndexAnswerAndEndsWithTheWindow) {
     (void)g_pHubEnvironment;
     UserFolders user;
-    const std::string journal = user.dir / "journal";
-    fs::create_directories(journal);
-    const std::string requests = journal + "/requests.txt";
-    const std::string answers = journal + "/answers.txt";
-    std::vector<std::string> env = user.Env(QIM_RUN_BUILD);
-    env.push_back("QIM_RUN_JOURNAL=" + journal);
+    const std::string requests = user.Requests();
+    const std::string answers = user.Answers();
     ScriptRun run;
-    ASSERT_TRUE(run.Start({}, env, {"QIM_RESOURCE_DIR"}, user.dir / "run.txt"));
+    ASSERT_TRUE(user.StartJournalled(run, QIM_RUN_BUILD));
 
     // One line names the market's address and folder.
     ASSERT_TRUE(WaitFor([&] { return run.Output().find("folder ") != std::string::npos; }, 120))

@@ -46,7 +46,13 @@ using runtest::ChannelEntries;
 using runtest::ChannelEntry;
 using runtest::Clock;
 using runtest::HeadlessFrame;
+using runtest::HeadlessMasterPage;
+using runtest::MenuTitles;
+using runtest::PixelsOf;
+using runtest::PressMenuItem;
 using runtest::ScriptRun;
+using runtest::TopLevelOfWidth;
+using runtest::TopLevels;
 using runtest::UserFolders;
 using runtest::WaitFor;
 using runtest::XScreen;
@@ -90,208 +96,21 @@ std::vector<ChannelEntry> OfFunction(const std::vector<ChannelEntry>& entries, u
     return out;
 }
 
-// A rectangle of the view as pixels of its window's content (top-left
-// origin).
-tk::CRect PixelsOf(tk::CView* pView, const tk::CRect& r) {
-    const tk::CRect w = pView->ConvertRectToView(r, nullptr);
-    const double fHeight = pView->Window()->ContentSize().height;
-    return tk::CRect(w.MinX(), fHeight - w.MaxY(), w.Width(), w.Height());
-}
-
-// The viewable top-level windows that are not pop-ups.
-std::vector<XScreen::Frame> TopLevels(XScreen& x) {
-    ::Window root = 0, parent = 0, *pChildren = nullptr;
-    unsigned n = 0;
-    std::vector<XScreen::Frame> found;
-    if (!XQueryTree(x.XDisplay(), DefaultRootWindow(x.XDisplay()), &root, &parent, &pChildren, &n))
-        return found;
-    for (unsigned i = 0; i < n; ++i) {
-        XWindowAttributes a;
-        if (XGetWindowAttributes(x.XDisplay(), pChildren[i], &a) && !a.override_redirect &&
-            a.map_state == IsViewable && a.width > 1 && a.height > 1)
-            found.push_back(XScreen::Frame{a.x, a.y, a.width, a.height});
-    }
-    if (pChildren) XFree(pChildren);
-    return found;
-}
-
-// The top-level window of the width given (the main window is wider).
-std::optional<XScreen::Frame> TopLevelOfWidth(XScreen& x, int nWidth) {
-    for (const XScreen::Frame& f : TopLevels(x))
-        if (f.w == nWidth) return f;
-    return std::nullopt;
-}
-
-// The horizontal middles of the menu bar's titles, left to right: runs of
-// columns with ink, apart by gaps wider than a character's own.
-std::vector<int> MenuTitles(XScreen& x, const XScreen::Frame& win, int nMenu) {
-    std::vector<int> out;
-    std::unique_ptr<XScreen::Shot> shot = x.Grab(win.x, win.y, win.w, nMenu);
-    if (!shot->IsValid() || nMenu < 4) return out;
-    const unsigned long back = shot->Pixel(win.w - 2, nMenu / 2);
-    constexpr int kGap = 10;
-    int nStart = -1, nLast = -1;
-    for (int px = 0; px < win.w; ++px) {
-        bool bInk = false;
-        for (int py = 2; py < nMenu - 2 && !bInk; ++py)
-            bInk = Distance(shot->Pixel(px, py), back) > 64;
-        if (!bInk) continue;
-        if (nStart >= 0 && px - nLast > kGap) {
-            out.push_back((nStart + nLast) / 2);
-            nStart = -1;
-        }
-        if (nStart < 0) nStart = px;
-        nLast = px;
-    }
-    if (nStart >= 0) out.push_back((nStart + nLast) / 2);
-    return out;
-}
-
-// The vertical middles of a menu's item titles, top to bottom: runs of
-// rows with ink (the menu's edges, a pixel or two, are no title).
-std::vector<int> MenuRows(XScreen& x, const XScreen::Frame& menu) {
-    std::vector<int> out;
-    std::unique_ptr<XScreen::Shot> shot = x.Grab(menu.x, menu.y, menu.w, menu.h);
-    if (!shot->IsValid() || menu.w < 20) return out;
-    const unsigned long back = shot->Pixel(menu.w / 2, menu.h / 2);
-    constexpr int kMinTitle = 6;
-    int nStart = -1;
-    for (int py = 0; py <= menu.h; ++py) {
-        bool bInk = false;
-        for (int px = 8; py < menu.h && px < menu.w - 8 && !bInk; ++px)
-            bInk = Distance(shot->Pixel(px, py), back) > 64;
-        if (bInk && nStart < 0) nStart = py;
-        if (!bInk && nStart >= 0) {
-            if (py - nStart >= kMinTitle) out.push_back((nStart + py) / 2);
-            nStart = -1;
-        }
-    }
-    return out;
-}
-
-// The vertical middles of the tab column's items, top to bottom: runs of
-// rows whose middle (where the icons are) differs from the column's
-// background at its foot.
-std::vector<int> TabItems(XScreen& x, const XScreen::Frame& win, int nTop) {
-    std::vector<int> out;
-    constexpr int kColumn = 70;
-    const int nHeight = win.h - nTop;
-    std::unique_ptr<XScreen::Shot> shot = x.Grab(win.x, win.y + nTop, kColumn, nHeight);
-    if (!shot->IsValid()) return out;
-    const unsigned long back = shot->Pixel(kColumn / 2, nHeight - 2);
-    constexpr int kMinItem = 12;
-    int nStart = -1;
-    for (int py = 0; py <= nHeight; ++py) {
-        bool bInk = false;
-        for (int px = 22; py < nHeight && px < 48 && !bInk; ++px)
-            bInk = Distance(shot->Pixel(px, py), back) > 48;
-        if (bInk && nStart < 0) nStart = py;
-        if (!bInk && nStart >= 0) {
-            if (py - nStart >= kMinItem) out.push_back(nTop + (nStart + py) / 2);
-            nStart = -1;
-        }
-    }
-    return out;
-}
-
-// Opens the menu bar's menu and presses its item.
-// The menu opens under the pointer's press; a press before it takes input
-// is lost, so the menu is opened again until the item was pressed.
-bool PressMenuItem(XScreen& x, const XScreen::Frame& win, int nMenu, size_t nTitle, int nItem,
-                   const std::function<bool()>& fnDone, std::string* pSeen) {
-    for (int nTry = 0; nTry < 5; ++nTry) {
-        const std::vector<int> titles = MenuTitles(x, win, nMenu);
-        *pSeen += "titles";
-        for (int t : titles)
-            *pSeen += " " + std::to_string(t);
-        if (titles.size() <= nTitle) return false;
-        std::vector<XScreen::Frame> popUps = x.PopUps();
-        if (popUps.empty()) {
-            x.Click(win.x + titles[nTitle], win.y + nMenu / 2);
-            WaitFor([&] { return !(popUps = x.PopUps()).empty(); }, 10);
-        }
-        for (const XScreen::Frame& f : popUps)
-            *pSeen += "; menu " + std::to_string(f.w) + "x" + std::to_string(f.h) + "+" +
-                      std::to_string(f.x) + "+" + std::to_string(f.y);
-        *pSeen += "\n";
-        if (popUps.empty()) continue;
-        const XScreen::Frame menu = popUps.front();
-        // Drawn a little after it is shown, and on a busy machine not all at
-        // once: wait for the item's row.
-        std::vector<int> rows;
-        WaitFor([&] { return (rows = MenuRows(x, menu)).size() > size_t(nItem); }, 10);
-        *pSeen += "rows";
-        for (int r : rows)
-            *pSeen += " " + std::to_string(r);
-        *pSeen += "\n";
-        if (rows.size() <= size_t(nItem)) continue;
-        // The item takes a press once the pointer is over it (it shows so).
-        const int nX = menu.x + menu.w / 2, nY = menu.y + rows[size_t(nItem)];
-        XTestFakeMotionEvent(x.XDisplay(), -1, nX - 5, nY, CurrentTime);
-        XTestFakeMotionEvent(x.XDisplay(), -1, nX, nY, CurrentTime);
-        XFlush(x.XDisplay());
-        WaitFor([&] { return MenuRows(x, menu) != rows; }, 1);
-        x.Click(nX, nY);
-        if (WaitFor(fnDone, 10)) return true;
-        // Or by the keyboard, should the menu take no press.
-        if (x.PopUps().empty()) continue;
-        for (int i = 0; i <= nItem; ++i)
-            x.Key(XK_Down);
-        x.Key(XK_Return);
-        if (WaitFor(fnDone, 10)) return true;
-    }
-    return false;
-}
-
 // The text of the bytes (the codes in a request body).
 bool Holds(const std::string& body, const std::string& text) {
     return body.find(text) != std::string::npos;
 }
-
-// The shell as the quotes page sees it: the real bridge (its record builders
-// and parser only), the shipped interface configuration, no channel.
-class PageShell : public QimAppDelegate {
-public:
-    PageShell() : QimAppDelegate(QimAppDelegateConfig{}) {}
-    std::shared_ptr<SessionMgrBridge> bridge = std::make_shared<SessionMgrBridge>();
-    FrameConfigInfo frame;
-    SessionMgrBridge* GetSessionMgr() override { return bridge.get(); }
-    SessionMgrBridge* sessionmgrPro() override { return bridge.get(); }
-    FrameConfigInfo* fci() override { return &frame; }
-};
 
 // The quotes page of the shipped configuration made headless in the main
 // window frame where the program places its master page, its list fed the
 // answers by hand (the shell has no channel).
 class HeadlessQuotes {
 public:
-    HeadlessQuotes(int nWidth, int nHeight) : m_frame(nWidth, nHeight) {
-        QimAppDelegate::QimMacCore_Init(&m_shell, CValue());
-        m_shell.frame.loadxml();
-        const QimItemRef pItem = m_shell.frame.GetFrameItem("HQCOMBO");
-        if (!pItem || m_frame.Window() == nullptr) return;
-        m_page = m_shell.CreatePage(qimitem::ToValue(*pItem), CValue());
-        tk::CView* pContent = m_frame.Window()->contentView();
-        if (!m_page || pContent == nullptr) return;
-        tk::CView* pView = m_page->View();
-        pContent->AddSubview(pView);
-        pView->AddLayoutRule(tk::kEdgeTop, pContent, tk::kEdgeTop, 0);
-        pView->AddLayoutRule(tk::kEdgeRight, pContent, tk::kEdgeRight, 0);
-        pView->AddLayoutRule(tk::kEdgeBottom, pContent, tk::kEdgeBottom, 0);
-        pView->AddLayoutRule(tk::kEdgeLeft, pContent, tk::kEdgeLeft,
-                             QimAppMainWindowController::kTabBarWidth);
-        pContent->LayoutIfNeeded();
-    }
-    ~HeadlessQuotes() {
-        if (m_page) m_page->View()->RemoveFromSuperview();
-        m_page = nullptr;
-    }
-    HeadlessQuotes(const HeadlessQuotes&) = delete;
-    HeadlessQuotes& operator=(const HeadlessQuotes&) = delete;
+    HeadlessQuotes(int nWidth, int nHeight) : m_page(nWidth, nHeight, "HQCOMBO") {}
 
-    HeadlessFrame& Frame() { return m_frame; }
+    HeadlessFrame& Frame() { return m_page.Frame(); }
     QimMultiStockViewController* List() const {
-        auto* pCombo = dynamic_cast<QimHqComboController*>(m_page.get());
+        auto* pCombo = dynamic_cast<QimHqComboController*>(m_page.Page());
         auto* pTab =
             pCombo != nullptr ? dynamic_cast<QimTabViewController*>(pCombo->m_tabvc()) : nullptr;
         auto* pZone =
@@ -320,9 +139,7 @@ public:
     }
 
 private:
-    HeadlessFrame m_frame;
-    PageShell m_shell;
-    tk::TRef<tk::CViewController> m_page;
+    HeadlessMasterPage m_page;
 };
 
 // The own-stock page of the shipped configuration made headless where the
@@ -331,22 +148,7 @@ private:
 // channel).
 class HeadlessOwnStock {
 public:
-    HeadlessOwnStock(int nWidth, int nHeight) : m_frame(nWidth, nHeight) {
-        QimAppDelegate::QimMacCore_Init(&m_shell, CValue());
-        m_shell.frame.loadxml();
-        const QimItemRef pItem = m_shell.frame.GetFrameItem("ZXG");
-        if (!pItem || m_frame.Window() == nullptr) return;
-        m_page = m_shell.CreatePage(qimitem::ToValue(*pItem), CValue());
-        tk::CView* pContent = m_frame.Window()->contentView();
-        if (!m_page || pContent == nullptr) return;
-        tk::CView* pView = m_page->View();
-        pContent->AddSubview(pView);
-        pView->AddLayoutRule(tk::kEdgeTop, pContent, tk::kEdgeTop, 0);
-        pView->AddLayoutRule(tk::kEdgeRight, pContent, tk::kEdgeRight, 0);
-        pView->AddLayoutRule(tk::kEdgeBottom, pContent, tk::kEdgeBottom, 0);
-        pView->AddLayoutRule(tk::kEdgeLeft, pContent, tk::kEdgeLeft,
-                             QimAppMainWindowController::kTabBarWidth);
-        pContent->LayoutIfNeeded();
+    HeadlessOwnStock(int nWidth, int nHeight) : m_page(nWidth, nHeight, "ZXG") {
         if (QimZXGTableViewController* pTable = Table()) {
             std::vector<CValue> rows;
             for (const auto& [code, nMarket] : {std::pair<const char*, int>{"999999", 1},
@@ -362,16 +164,12 @@ public:
             pTable->tableView()->ReloadData();
         }
     }
-    ~HeadlessOwnStock() {
-        if (m_page) m_page->View()->RemoveFromSuperview();
-        m_page = nullptr;
-    }
     HeadlessOwnStock(const HeadlessOwnStock&) = delete;
     HeadlessOwnStock& operator=(const HeadlessOwnStock&) = delete;
 
-    tk::CWindow* Window() { return m_frame.Window(); }
+    tk::CWindow* Window() { return m_page.Frame().Window(); }
     QimZXGTableViewController* Table() const {
-        auto* pPage = dynamic_cast<QimZXGViewController*>(m_page.get());
+        auto* pPage = dynamic_cast<QimZXGViewController*>(m_page.Page());
         QimZXGGroupView* pBar = pPage != nullptr ? pPage->groupView() : nullptr;
         if (pBar == nullptr || pBar->vcArray().empty()) return nullptr;
         return dynamic_cast<QimZXGTableViewController*>(pBar->vcArray()[0].get());
@@ -394,22 +192,16 @@ public:
     static constexpr uint16_t kOwnStockFunction = 4651;
 
 private:
-    HeadlessFrame m_frame;
-    PageShell m_shell;
-    tk::TRef<tk::CViewController> m_page;
+    HeadlessMasterPage m_page;
 };
 
 TEST(ListsGtk, QuotesTabRankingSortPageAndAddToOwnStock) {
     (void)g_pHubEnvironment;
     UserFolders user;
-    const std::string journal = user.dir / "journal";
-    fs::create_directories(journal);
-    const std::string requests = journal + "/requests.txt";
-    const std::string answers = journal + "/answers.txt";
-    std::vector<std::string> env = user.Env(QIM_RUN_BUILD);
-    env.push_back("QIM_RUN_JOURNAL=" + journal);
+    const std::string requests = user.Requests();
+    const std::string answers = user.Answers();
     ScriptRun run;
-    ASSERT_TRUE(run.Start({}, env, {"QIM_RESOURCE_DIR"}, user.dir / "run.txt"));
+    ASSERT_TRUE(user.StartJournalled(run, QIM_RUN_BUILD));
     auto rankingAnswers = [&] { return OfFunction(ChannelEntries(answers, true), kRanking); };
     auto rankingAsks = [&] { return OfFunction(ChannelEntries(requests, false), kRanking); };
 
@@ -591,14 +383,10 @@ TEST(ListsGtk, QuotesTabRankingSortPageAndAddToOwnStock) {
 TEST(ListsGtk, OwnStockTabGenieAndSpeedTest) {
     (void)g_pHubEnvironment;
     UserFolders user;
-    const std::string journal = user.dir / "journal";
-    fs::create_directories(journal);
-    const std::string requests = journal + "/requests.txt";
-    const std::string answers = journal + "/answers.txt";
-    std::vector<std::string> env = user.Env(QIM_RUN_BUILD);
-    env.push_back("QIM_RUN_JOURNAL=" + journal);
+    const std::string requests = user.Requests();
+    const std::string answers = user.Answers();
     ScriptRun run;
-    ASSERT_TRUE(run.Start({}, env, {"QIM_RESOURCE_DIR"}, user.dir / "run.txt"));
+    ASSERT_TRUE(user.StartJournalled(run, QIM_RUN_BUILD));
     auto asked = [&](uint16_t nFunc) { return OfFunction(ChannelEntries(requests, false), nFunc); };
     auto told = [&](uint16_t nFunc) { return OfFunction(ChannelEntries(answers, true), nFunc); };
     ASSERT_TRUE(WaitFor([&] { return !told(kRanking).empty(); }, 300)) << run.Output();

@@ -1,9 +1,11 @@
 // What the GTK tests of the running program share: run.sh started in a
 // process group of its own on scratch folders, the test's own connection to
 // the X server (qim's window, pop-ups, screenshots, XTEST input), the quote
-// peer's journals read back by channel function, and the program's main
-// window frame drawn headless on the hub of the shipped home, for comparing
-// the screen with the headless rendering of the same answers.
+// peer's journals read back by channel function, the menu bar's menus and
+// the top-level windows found on the screen, and the program's main window
+// frame (with a master page of the shipped configuration) drawn headless on
+// the hub of the shipped home, for comparing the screen with the headless
+// rendering of the same answers.
 //
 // The binary defines QIM_RUN_SCRIPT (scripts/run.sh) and registers
 // ShippedHubEnvironment once. Include after the toolkit's headers: Xlib's
@@ -28,6 +30,7 @@
 #include <thread>
 #include <vector>
 
+#include "SessionManager/bridge/SessionMgrBridge.h"
 #include "platform/SharedObjects.h"
 #include "platform/ui/Appearance.h"
 #include "tests/peers/common/RequestJournal.h"
@@ -43,11 +46,13 @@
 #include "ui/shell/QimAppMainWindowController.h"
 #include "ui/shell/WfAppStoreWindow.h"
 #include "ui/shell/WfBottomBarView.h"
+#include "ui/shell/sdk/QimPageItem.h"
 #include "ui/util/skin/QimColorSet.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 extern char** environ;
 
@@ -358,6 +363,66 @@ private:
     WfBottomBarView* m_pBar = nullptr;      // held by the window's view tree
 };
 
+// A rectangle of the view as pixels of its window's content (top-left
+// origin).
+inline tk::CRect PixelsOf(tk::CView* pView, const tk::CRect& r) {
+    const tk::CRect w = pView->ConvertRectToView(r, nullptr);
+    const double fHeight = pView->Window()->ContentSize().height;
+    return tk::CRect(w.MinX(), fHeight - w.MaxY(), w.Width(), w.Height());
+}
+
+// The shell as a master page sees it: the real bridge (its record builders
+// and parser only), the shipped interface configuration, the page classes
+// of the core and the stock module, no channel.
+class PageShell : public QimAppDelegate {
+public:
+    PageShell() : QimAppDelegate(QimAppDelegateConfig{}) {}
+    std::shared_ptr<SessionMgrBridge> bridge = std::make_shared<SessionMgrBridge>();
+    FrameConfigInfo frame;
+    SessionMgrBridge* GetSessionMgr() override { return bridge.get(); }
+    SessionMgrBridge* sessionmgrPro() override { return bridge.get(); }
+    FrameConfigInfo* fci() override { return &frame; }
+};
+
+// A master page of the shipped configuration (by its item's ID) made
+// headless in the main window frame where the program places it.
+class HeadlessMasterPage {
+public:
+    HeadlessMasterPage(int nWidth, int nHeight, const std::string& id) : m_frame(nWidth, nHeight) {
+        QimAppDelegate::QimMacCore_Init(&m_shell, platform::CValue());
+        QimAppDelegate::QimMacGG_Init(&m_shell, platform::CValue());
+        m_shell.frame.loadxml();
+        const QimItemRef pItem = m_shell.frame.GetFrameItem(id);
+        if (!pItem || m_frame.Window() == nullptr) return;
+        m_page = m_shell.CreatePage(qimitem::ToValue(*pItem), platform::CValue());
+        tk::CView* pContent = m_frame.Window()->contentView();
+        if (!m_page || pContent == nullptr) return;
+        tk::CView* pView = m_page->View();
+        pContent->AddSubview(pView);
+        pView->AddLayoutRule(tk::kEdgeTop, pContent, tk::kEdgeTop, 0);
+        pView->AddLayoutRule(tk::kEdgeRight, pContent, tk::kEdgeRight, 0);
+        pView->AddLayoutRule(tk::kEdgeBottom, pContent, tk::kEdgeBottom, 0);
+        pView->AddLayoutRule(tk::kEdgeLeft, pContent, tk::kEdgeLeft,
+                             QimAppMainWindowController::kTabBarWidth);
+        pContent->LayoutIfNeeded();
+    }
+    ~HeadlessMasterPage() {
+        if (m_page) m_page->View()->RemoveFromSuperview();
+        m_page = nullptr;
+    }
+    HeadlessMasterPage(const HeadlessMasterPage&) = delete;
+    HeadlessMasterPage& operator=(const HeadlessMasterPage&) = delete;
+
+    HeadlessFrame& Frame() { return m_frame; }
+    // Null when the item or its page is missing.
+    tk::CViewController* Page() const { return m_page.get(); }
+
+private:
+    HeadlessFrame m_frame;
+    PageShell m_shell;
+    tk::TRef<tk::CViewController> m_page;
+};
+
 // Scratch folders of the user's and the environment run.sh is started in.
 struct UserFolders {
     ScratchDir dir;
@@ -372,6 +437,18 @@ struct UserFolders {
     UserFolders() {
         fs::create_directories(Home());
         fs::create_directories(DataHome());
+    }
+    // The peer's journal: its folder and its two files.
+    std::string Journal() const { return dir / "journal"; }
+    std::string Requests() const { return Journal() + "/requests.txt"; }
+    std::string Answers() const { return Journal() + "/answers.txt"; }
+    // run.sh started with the build's program and peer, the peer
+    // journalling into Journal(), its output in run.txt.
+    bool StartJournalled(ScriptRun& run, const std::string& build) const {
+        fs::create_directories(Journal());
+        std::vector<std::string> env = Env(build);
+        env.push_back("QIM_RUN_JOURNAL=" + Journal());
+        return run.Start({}, env, {"QIM_RESOURCE_DIR"}, dir / "run.txt");
     }
 };
 
@@ -395,5 +472,217 @@ inline int MenuBarHeight(XScreen& x, const XScreen::Frame& win, tk::CWindow* pWi
 // The middle of a pop-up menu's first item below the menu's top edge (the
 // menus' padding, 4, and half an item, 11).
 constexpr int kMenuFirstItemY = 4 + 11;
+
+// --- menus and top-level windows of the screen -------------------------------
+
+// The viewable top-level windows that are not pop-ups.
+inline std::vector<XScreen::Frame> TopLevels(XScreen& x) {
+    ::Window root = 0, parent = 0, *pChildren = nullptr;
+    unsigned n = 0;
+    std::vector<XScreen::Frame> found;
+    if (!XQueryTree(x.XDisplay(), DefaultRootWindow(x.XDisplay()), &root, &parent, &pChildren, &n))
+        return found;
+    for (unsigned i = 0; i < n; ++i) {
+        XWindowAttributes a;
+        if (XGetWindowAttributes(x.XDisplay(), pChildren[i], &a) && !a.override_redirect &&
+            a.map_state == IsViewable && a.width > 1 && a.height > 1)
+            found.push_back(XScreen::Frame{a.x, a.y, a.width, a.height});
+    }
+    if (pChildren) XFree(pChildren);
+    return found;
+}
+
+// The top-level window of the width given (the main window is wider).
+inline std::optional<XScreen::Frame> TopLevelOfWidth(XScreen& x, int nWidth) {
+    for (const XScreen::Frame& f : TopLevels(x))
+        if (f.w == nWidth) return f;
+    return std::nullopt;
+}
+
+// The horizontal middles of the menu bar's titles, left to right: runs of
+// columns with ink, apart by gaps wider than a character's own.
+inline std::vector<int> MenuTitles(XScreen& x, const XScreen::Frame& win, int nMenu) {
+    std::vector<int> out;
+    std::unique_ptr<XScreen::Shot> shot = x.Grab(win.x, win.y, win.w, nMenu);
+    if (!shot->IsValid() || nMenu < 4) return out;
+    const unsigned long back = shot->Pixel(win.w - 2, nMenu / 2);
+    constexpr int kGap = 10;
+    int nStart = -1, nLast = -1;
+    for (int px = 0; px < win.w; ++px) {
+        bool bInk = false;
+        for (int py = 2; py < nMenu - 2 && !bInk; ++py)
+            bInk = shelltest::Distance(shot->Pixel(px, py), back) > 64;
+        if (!bInk) continue;
+        if (nStart >= 0 && px - nLast > kGap) {
+            out.push_back((nStart + nLast) / 2);
+            nStart = -1;
+        }
+        if (nStart < 0) nStart = px;
+        nLast = px;
+    }
+    if (nStart >= 0) out.push_back((nStart + nLast) / 2);
+    return out;
+}
+
+// The vertical middles of a menu's item titles, top to bottom: runs of
+// rows with ink (the menu's edges, a pixel or two, are no title).
+inline std::vector<int> MenuRows(XScreen& x, const XScreen::Frame& menu) {
+    std::vector<int> out;
+    std::unique_ptr<XScreen::Shot> shot = x.Grab(menu.x, menu.y, menu.w, menu.h);
+    if (!shot->IsValid() || menu.w < 20) return out;
+    const unsigned long back = shot->Pixel(menu.w / 2, menu.h / 2);
+    constexpr int kMinTitle = 6;
+    int nStart = -1;
+    for (int py = 0; py <= menu.h; ++py) {
+        bool bInk = false;
+        for (int px = 8; py < menu.h && px < menu.w - 8 && !bInk; ++px)
+            bInk = shelltest::Distance(shot->Pixel(px, py), back) > 64;
+        if (bInk && nStart < 0) nStart = py;
+        if (!bInk && nStart >= 0) {
+            if (py - nStart >= kMinTitle) out.push_back((nStart + py) / 2);
+            nStart = -1;
+        }
+    }
+    return out;
+}
+
+// The vertical middles of the tab column's items, top to bottom: runs of
+// rows whose middle (where the icons are) differs from the column's
+// background at its foot.
+std::vector<int> TabItems(XScreen& x, const XScreen::Frame& win, int nTop) {
+    std::vector<int> out;
+    constexpr int kColumn = 70;
+    const int nHeight = win.h - nTop;
+    std::unique_ptr<XScreen::Shot> shot = x.Grab(win.x, win.y + nTop, kColumn, nHeight);
+    if (!shot->IsValid()) return out;
+    const unsigned long back = shot->Pixel(kColumn / 2, nHeight - 2);
+    constexpr int kMinItem = 12;
+    int nStart = -1;
+    for (int py = 0; py <= nHeight; ++py) {
+        bool bInk = false;
+        for (int px = 22; py < nHeight && px < 48 && !bInk; ++px)
+            bInk = shelltest::Distance(shot->Pixel(px, py), back) > 48;
+        if (bInk && nStart < 0) nStart = py;
+        if (!bInk && nStart >= 0) {
+            if (py - nStart >= kMinItem) out.push_back(nTop + (nStart + py) / 2);
+            nStart = -1;
+        }
+    }
+    return out;
+}
+
+// Opens the menu bar's menu and presses its item.
+// The menu opens under the pointer's press; a press before it takes input
+// is lost, so the menu is opened again until the item was pressed.
+inline bool PressMenuItem(XScreen& x, const XScreen::Frame& win, int nMenu, size_t nTitle,
+                          int nItem, const std::function<bool()>& fnDone, std::string* pSeen) {
+    for (int nTry = 0; nTry < 5; ++nTry) {
+        const std::vector<int> titles = MenuTitles(x, win, nMenu);
+        *pSeen += "titles";
+        for (int t : titles)
+            *pSeen += " " + std::to_string(t);
+        if (titles.size() <= nTitle) return false;
+        std::vector<XScreen::Frame> popUps = x.PopUps();
+        if (popUps.empty()) {
+            x.Click(win.x + titles[nTitle], win.y + nMenu / 2);
+            WaitFor([&] { return !(popUps = x.PopUps()).empty(); }, 10);
+        }
+        for (const XScreen::Frame& f : popUps)
+            *pSeen += "; menu " + std::to_string(f.w) + "x" + std::to_string(f.h) + "+" +
+                      std::to_string(f.x) + "+" + std::to_string(f.y);
+        *pSeen += "\n";
+        if (popUps.empty()) continue;
+        const XScreen::Frame menu = popUps.front();
+        // Drawn a little after it is shown, and on a busy machine not all at
+        // once: wait for the item's row.
+        std::vector<int> rows;
+        WaitFor([&] { return (rows = MenuRows(x, menu)).size() > size_t(nItem); }, 10);
+        *pSeen += "rows";
+        for (int r : rows)
+            *pSeen += " " + std::to_string(r);
+        *pSeen += "\n";
+        if (rows.size() <= size_t(nItem)) continue;
+        // The item takes a press once the pointer is over it (it shows so).
+        const int nX = menu.x + menu.w / 2, nY = menu.y + rows[size_t(nItem)];
+        XTestFakeMotionEvent(x.XDisplay(), -1, nX - 5, nY, CurrentTime);
+        XTestFakeMotionEvent(x.XDisplay(), -1, nX, nY, CurrentTime);
+        XFlush(x.XDisplay());
+        WaitFor([&] { return MenuRows(x, menu) != rows; }, 1);
+        x.Click(nX, nY);
+        if (WaitFor(fnDone, 10)) return true;
+        // Or by the keyboard, should the menu take no press.
+        if (x.PopUps().empty()) continue;
+        for (int i = 0; i <= nItem; ++i)
+            x.Key(XK_Down);
+        x.Key(XK_Return);
+        if (WaitFor(fnDone, 10)) return true;
+    }
+    return false;
+}
+
+// Opens the menu bar's menu, presses its item nItem, which opens a submenu,
+// and presses the submenu's item nSubItem. GTK shows the submenu as a
+// pop-up of its own beside the menu, or in the menu's place headed by the
+// submenu's title; both are taken.
+inline bool PressSubmenuItem(XScreen& x, const XScreen::Frame& win, int nMenu, size_t nTitle,
+                             int nItem, int nSubItem, const std::function<bool()>& fnDone,
+                             std::string* pSeen) {
+    auto press = [&](int nX, int nY) {
+        XTestFakeMotionEvent(x.XDisplay(), -1, nX - 5, nY, CurrentTime);
+        XTestFakeMotionEvent(x.XDisplay(), -1, nX, nY, CurrentTime);
+        XFlush(x.XDisplay());
+        x.Click(nX, nY);
+    };
+    auto frameText = [](const XScreen::Frame& f) {
+        return std::to_string(f.w) + "x" + std::to_string(f.h) + "+" + std::to_string(f.x) + "+" +
+               std::to_string(f.y);
+    };
+    for (int nTry = 0; nTry < 5; ++nTry) {
+        const std::vector<int> titles = MenuTitles(x, win, nMenu);
+        if (titles.size() <= nTitle) return false;
+        std::vector<XScreen::Frame> popUps = x.PopUps();
+        if (popUps.empty()) {
+            x.Click(win.x + titles[nTitle], win.y + nMenu / 2);
+            WaitFor([&] { return !(popUps = x.PopUps()).empty(); }, 10);
+        }
+        if (popUps.size() != 1) {
+            *pSeen += std::to_string(popUps.size()) + " pop-ups; ";
+            // Closed by a press outside them, to start again.
+            if (!popUps.empty()) x.Key(XK_Escape);
+            WaitFor([&] { return x.PopUps().empty(); }, 5);
+            continue;
+        }
+        const XScreen::Frame menu = popUps.front();
+        std::vector<int> rows;
+        WaitFor([&] { return (rows = MenuRows(x, menu)).size() > size_t(nItem); }, 10);
+        *pSeen += "menu " + frameText(menu) + " rows " + std::to_string(rows.size()) + "; ";
+        if (rows.size() <= size_t(nItem)) continue;
+        press(menu.x + menu.w / 2, menu.y + rows[size_t(nItem)]);
+        // The submenu beside the menu, or in its place.
+        std::optional<XScreen::Frame> sub;
+        bool bInPlace = false;
+        WaitFor(
+            [&] {
+                for (const XScreen::Frame& f : x.PopUps())
+                    if (f.x != menu.x || f.y != menu.y || f.w != menu.w || f.h != menu.h) sub = f;
+                if (!sub && MenuRows(x, menu) != rows) {
+                    sub = menu;
+                    bInPlace = true;
+                }
+                return sub.has_value();
+            },
+            10);
+        if (!sub) continue;
+        const int nRow = nSubItem + (bInPlace ? 1 : 0);
+        std::vector<int> subRows;
+        WaitFor([&] { return (subRows = MenuRows(x, *sub)).size() > size_t(nRow); }, 10);
+        *pSeen += (bInPlace ? "in place " : "submenu ") + frameText(*sub) + " rows " +
+                  std::to_string(subRows.size()) + "\n";
+        if (subRows.size() <= size_t(nRow)) continue;
+        press(sub->x + sub->w / 2, sub->y + subRows[size_t(nRow)]);
+        if (WaitFor(fnDone, 10)) return true;
+    }
+    return false;
+}
 
 }  // namespace runtest
