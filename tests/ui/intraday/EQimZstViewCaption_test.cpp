@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <optional>
 #include <string>
@@ -147,7 +148,22 @@ protected:
     // Every row's text drawn once where the row says; no other caption
     // text drawn.
     void ExpectTable(EQimZstView& v, const std::vector<Row>& rows) {
-        const std::vector<DrawnText> drawn = PaintTexts(v);
+        std::vector<NSLabelEx*> labels = {v.lOpen.get(), v.lHigh.get(), v.lLow.get(),
+                                          v.lClose.get()};
+        for (const tk::TRef<NSLabelEx>& p : v.titleArray)
+            labels.push_back(p.get());
+        // Only the caption's own labels: the scales show some of the same
+        // figures (the high, the previous close) elsewhere.
+        std::vector<DrawnText> drawn;
+        for (const DrawnText& d : PaintTexts(v)) {
+            for (NSLabelEx* p : labels) {
+                const tk::CRect f = p->Frame();
+                if (std::abs(f.X() - d.x) < 1e-6 && std::abs(f.Y() - d.y) < 1e-6) {
+                    drawn.push_back(d);
+                    break;
+                }
+            }
+        }
         for (const Row& row : rows) {
             SCOPED_TRACE(row.text);
             int nFound = 0;
@@ -166,10 +182,6 @@ protected:
             EXPECT_EQ(nFound, 1);
         }
         // Every caption label that shows a text is in the table.
-        std::vector<NSLabelEx*> labels = {v.lOpen.get(), v.lHigh.get(), v.lLow.get(),
-                                          v.lClose.get()};
-        for (const tk::TRef<NSLabelEx>& p : v.titleArray)
-            labels.push_back(p.get());
         for (NSLabelEx* p : labels) {
             if (p->text().empty() || p->alpha() <= 0 || p->Frame().IsEmpty()) continue;
             bool bKnown = false;
