@@ -183,9 +183,9 @@ void WriteNotice(EQimZstView& view, int16_t nType) {
 
 // The captions of the last stored minute: time, price, average, change,
 // and the volume with the open interest or the notice by market type.
-void WriteLastMinuteCaptions(EQimZstView& view, int16_t nType, int32_t nDecimals, double fClose) {
+void WriteLastMinuteCaptions(EQimZstView& view, const EQimSinHqInfo& q, int16_t nType,
+                             int32_t nDecimals, double fClose) {
     const Minute_Unit& last = view.m_MinuteData.back();
-    const EQimSinHqInfo& q = *view.currInfo;
     if (view.lTime) view.lTime->setText(view.getTimeFromMinute(last.minute));
     if (view.lNow) {
         view.lNow->setText(HubPriceText(Fin(last.now), nDecimals));
@@ -706,7 +706,7 @@ void EQimZstView::calIt() {
 
     // 11. Captions of the last minute (the cross-hair window, once it
     // exists, shows the cursor's instead).
-    if (!m_MinuteData.empty()) WriteLastMinuteCaptions(*this, nType, nDecimals, fClose);
+    if (!m_MinuteData.empty()) WriteLastMinuteCaptions(*this, q, nType, nDecimals, fClose);
 
     // 12. The broker layout shows its own caption.
     if (m_bbrkfmode) {

@@ -430,6 +430,15 @@ TEST_F(ZstScales, CaptionsOfTheLastMinute) {
     view->calIt();
     EXPECT_EQ(view->lVol->text(), "");
     EXPECT_EQ(view->CCLValue->text(), "");
+
+    // Minutes without a quote: the captions read the empty quote (no
+    // decimals, no previous close).
+    view->m_bbrkfmode = false;
+    view->currInfo.reset();
+    view->m_MinuteData = {Minute(570, 9.95F, 9.95F, 10)};
+    view->calIt();
+    EXPECT_EQ(view->lNow->text(), "10");
+    EXPECT_EQ(view->lZaf->text(), "");
 }
 
 TEST_F(ZstScales, DelayNoticeOfAHongKongQuote) {
