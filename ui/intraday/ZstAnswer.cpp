@@ -27,6 +27,13 @@ size_t RecordsInBody(size_t nBody, size_t nHead, size_t nRecord, int64_t nCount)
     return std::min(static_cast<size_t>(nCount), (nBody - nHead) / nRecord);
 }
 
+// Record i of those RecordsInBody counted, as a span of the record's
+// fixed size: the bounded reads within it then need no check at run time.
+std::span<const uint8_t> Record(std::span<const uint8_t> body, size_t nHead, size_t nRecord,
+                                size_t i) {
+    return body.subspan(nHead + i * nRecord, nRecord);
+}
+
 // Where the quote block lies: after the announced records, not the taken.
 size_t QuoteBlockAt(size_t nHead, size_t nRecord, int16_t nCount) {
     return nHead + nRecord * static_cast<size_t>(std::max<int16_t>(nCount, 0));
@@ -75,17 +82,17 @@ ZstAnswer ReadZstAnswer(std::span<const uint8_t> body, bool bLead) {
     const size_t nTaken = RecordsInBody(body.size(), kZstAnswerHead, kZstAnswerRecord, a.nCount);
     a.minutes.resize(nTaken);
     for (size_t i = 0; i < nTaken; ++i) {
-        const size_t at = kZstAnswerHead + i * kZstAnswerRecord;
+        const std::span<const uint8_t> r = Record(body, kZstAnswerHead, kZstAnswerRecord, i);
         Minute_Unit& m = a.minutes[i];
-        m.minute = QimReadI16(body, at);
-        m.now = QimReadFloat(body, at + 2);
-        m.average = QimReadFloat(body, at + 6);
-        const uint32_t nVol = QimReadU32(body, at + 10);
+        m.minute = QimReadI16(r, 0);
+        m.now = QimReadFloat(r, 2);
+        m.average = QimReadFloat(r, 6);
+        const uint32_t nVol = QimReadU32(r, 10);
         m.nowvol = nVol >= kMinuteVolumeLimit ? 0 : nVol;
         if (bLead) {
-            m.lead = QimReadFloat(body, at + 14);
+            m.lead = QimReadFloat(r, 14);
         } else {
-            m.volinstock = static_cast<int32_t>(QimReadU32(body, at + 14));
+            m.volinstock = static_cast<int32_t>(QimReadU32(r, 14));
         }
     }
     if (a.bQuote)
@@ -101,12 +108,12 @@ Zst5Answer ReadZst5Answer(std::span<const uint8_t> body) {
 
     a.minutes.resize(nTaken);
     for (size_t i = 0; i < nTaken; ++i) {
-        const size_t at = kZst5AnswerHead + i * kZst5AnswerRecord;
+        const std::span<const uint8_t> r = Record(body, kZst5AnswerHead, kZst5AnswerRecord, i);
         Minute_Unit& m = a.minutes[i];
-        m.minute = QimReadI16(body, at);
-        m.now = QimReadFloat(body, at + 2);
-        m.average = QimReadFloat(body, at + 6);
-        m.nowvol = QimReadU32(body, at + 10);
+        m.minute = QimReadI16(r, 0);
+        m.now = QimReadFloat(r, 2);
+        m.average = QimReadFloat(r, 6);
+        m.nowvol = QimReadU32(r, 10);
     }
     mp_5zst_ans& ans = a.ans;
     const ZstAnswerHead head = ReadZstAnswerHead(body);
@@ -142,12 +149,12 @@ JhjjAnswer ReadJhjjAnswer(std::span<const uint8_t> body) {
     const size_t nTaken = RecordsInBody(body.size(), kJhjjAnswerHead, kJhjjAnswerRecord, a.nCount);
     a.points.resize(nTaken);
     for (size_t i = 0; i < nTaken; ++i) {
-        const size_t at = kJhjjAnswerHead + i * kJhjjAnswerRecord;
+        const std::span<const uint8_t> r = Record(body, kJhjjAnswerHead, kJhjjAnswerRecord, i);
         Jhjj_Unit& p = a.points[i];
-        p.Second = static_cast<int32_t>(QimReadU32(body, at));
-        p.fPrice = QimReadFloat(body, at + 4);
-        p.dwVolume = static_cast<int32_t>(QimReadU32(body, at + 8));
-        p.dwLeaveQty = static_cast<int32_t>(QimReadU32(body, at + 12));
+        p.Second = static_cast<int32_t>(QimReadU32(r, 0));
+        p.fPrice = QimReadFloat(r, 4);
+        p.dwVolume = static_cast<int32_t>(QimReadU32(r, 8));
+        p.dwLeaveQty = static_cast<int32_t>(QimReadU32(r, 12));
     }
     return a;
 }
