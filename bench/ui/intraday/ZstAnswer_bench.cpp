@@ -45,29 +45,8 @@ std::string DayAnswer() {
     return peer::DayMinutesAnswer(d);
 }
 
-platform::CValue Shown() {
-    platform::CValue secu = platform::CValue::Dictionary();
-    secu.Set("ZQSETCODE", platform::CValue::Integer(1));
-    secu.Set("ZQCODE", platform::CValue::Text("600000"));
-    secu.Set("ZQNAME", platform::CValue::Text("PFYH"));
-    platform::CValue list = platform::CValue::Array();
-    list.Append(secu);
-    return list;
-}
-
-// A container showing 600000, without channels: its own request goes
-// nowhere.
-tk::TRef<QimZstView> Container() {
-    zstbench::Scene();
-    auto pZst =
-        tk::MakeRef<QimZstView>(tk::CRect(0, 0, 1200, 800), zstbench::Core(), nullptr, false);
-    pZst->ProcessTimer(false);
-    pZst->InitWithGGInfos(Shown());
-    return pZst;
-}
-
 void BM_ZstAnswer_Ours(benchmark::State& state) {
-    const tk::TRef<QimZstView> pZst = Container();
+    const tk::TRef<QimZstView> pZst = zstbench::ShownContainer(nullptr);
     HqResultData result;
     result.resultStat = 1;
     result.resultData = DayAnswer();
@@ -95,7 +74,7 @@ void BM_ZstAnswer_Ref(benchmark::State& state) {
 BENCHMARK(BM_ZstAnswer_Ref);
 
 void BM_ZstAnswer_RefWithIntake(benchmark::State& state) {
-    const tk::TRef<QimZstView> pZst = Container();
+    const tk::TRef<QimZstView> pZst = zstbench::ShownContainer(nullptr);
     const std::string answer = DayAnswer();
     std::vector<Minute_Unit> minutes;
     zstbench::RefQuote quote;

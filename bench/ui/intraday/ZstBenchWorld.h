@@ -31,6 +31,7 @@
 #include "platform/ui/headless/HeadlessBackend.h"
 #include "tests/support/QuotePeer.h"
 #include "tests/ui/shell/support/ShippedHome.h"
+#include "ui/intraday/QimZstView.h"
 #include "ui/quote/EComm.h"
 #include "ui/quote/QimQuoteHosts.h"
 #include "ui/quote/SeriesUnits.h"
@@ -89,6 +90,23 @@ inline CScene& Scene() {
 
 inline QimCore* Core() {
     return Scene().pCore;
+}
+
+// A container of the chart showing 600000 (name "PFYH"), its refresh timer
+// stopped (the benchmarks ask themselves), with the shell pAppDelegate's
+// channels (none for nullptr: its own requests go nowhere).
+inline tk::TRef<QimZstView> ShownContainer(QIMCoreSDKDelegate* pAppDelegate) {
+    Scene();
+    auto pZst = tk::MakeRef<QimZstView>(tk::CRect(0, 0, 1200, 800), Core(), pAppDelegate, false);
+    pZst->ProcessTimer(false);
+    platform::CValue secu = platform::CValue::Dictionary();
+    secu.Set("ZQSETCODE", platform::CValue::Integer(1));
+    secu.Set("ZQCODE", platform::CValue::Text("600000"));
+    secu.Set("ZQNAME", platform::CValue::Text("PFYH"));
+    platform::CValue list = platform::CValue::Array();
+    list.Append(secu);
+    pZst->InitWithGGInfos(list);
+    return pZst;
 }
 
 // --- The references' reading of the container's answers --------------------

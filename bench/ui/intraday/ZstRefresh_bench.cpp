@@ -29,17 +29,7 @@ class CRefreshWorld {
 public:
     CRefreshWorld() {
         zstbench::Network();
-        m_pZst = tk::MakeRef<QimZstView>(tk::CRect(0, 0, 1200, 800), zstbench::Core(),
-                                         &zstbench::Scene().host, false);
-        // The benchmark asks itself: no refresh in between.
-        m_pZst->ProcessTimer(false);
-        platform::CValue secu = platform::CValue::Dictionary();
-        secu.Set("ZQSETCODE", platform::CValue::Integer(1));
-        secu.Set("ZQCODE", platform::CValue::Text("600000"));
-        secu.Set("ZQNAME", platform::CValue::Text("PFYH"));
-        platform::CValue list = platform::CValue::Array();
-        list.Append(secu);
-        m_pZst->InitWithGGInfos(list);
+        m_pZst = zstbench::ShownContainer(&zstbench::Scene().host);
         m_bReady = AwaitAnswers() && Refresh();
     }
 
