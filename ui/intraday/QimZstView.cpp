@@ -4,7 +4,6 @@
 #include "ui/intraday/QimZstView.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string_view>
 
 #include "SessionManager/XLog.h"
@@ -13,6 +12,7 @@
 #include "ui/config/CustomSetting.h"
 #include "ui/config/EQimGetData.h"
 #include "ui/config/IConfigServices.h"
+#include "ui/intraday/ZstAnswer.h"
 #include "ui/quote/EComm.h"
 #include "ui/quote/QimBytes.h"
 #include "ui/quote/QimQuoteHosts.h"
@@ -35,8 +35,6 @@ constexpr const char* kKeyErr = "ERR_CODE";
 constexpr const char* kKeyData = "KEY_DATA";
 constexpr const char* kKeyCustomDate = "CUSTOM_DATE";
 constexpr int16_t kUsMarket = 74;
-constexpr int32_t kDefaultDayMinutes = 240;
-constexpr float kNoClose = 0.00001F;
 
 std::string Text(const CValue& v) {
     return v.AsText();
@@ -50,46 +48,12 @@ std::string IndexKey(int64_t n) {
     return "index_" + std::to_string(n);
 }
 
-// The NUL-ended text of a code field at nAt (at most its 22 bytes).
-std::string CodeAt(std::span<const uint8_t> body, size_t nAt) {
-    char field[QimZstView::kCodeFieldSize] = {};
-    getBytes_safe(body, field, {nAt, sizeof(field)});
-    return std::string(field, strnlen(field, sizeof(field)));
-}
-
-// Records that lie wholly within the body after its head: none for a
-// negative count, at most as many as fit.
-size_t RecordsInBody(size_t nBody, size_t nHead, size_t nRecord, int64_t nCount) {
-    if (nCount <= 0 || nBody < nHead) return 0;
-    return std::min(static_cast<size_t>(nCount), (nBody - nHead) / nRecord);
-}
-
-// The quote block at nAt, with the identity of the security dictionary.
-EQimSinHqInfo ReadQuoteBlock(std::span<const uint8_t> body, size_t nAt, const CValue& secu) {
-    EQimSinHqInfo info;
+// The quote block of an answer with the identity of the security
+// dictionary.
+EQimSinHqInfo QuoteOf(EQimSinHqInfo info, const CValue& secu) {
     info.setcode = static_cast<int32_t>(Number(secu.Get(kKeySetcode)));
     info.gpcode = Text(secu.Get(kKeyCode));
     info.gpname = Text(secu.Get(kKeyName));
-    const int32_t nDecimals = HubDecimals(static_cast<int8_t>(QimReadU8(body, nAt + 44)));
-    info.dataPreMac = nDecimals;
-    info.xsflag = nDecimals;
-    info.zsflag = static_cast<int8_t>(QimReadU8(body, nAt + 45)) != 0;
-    info.hqdate = static_cast<int32_t>(QimReadU32(body, nAt + 56));
-    info.hqtime = static_cast<int32_t>(QimReadU32(body, nAt + 60));
-    info.closeP = QimReadFloat(body, nAt + 64);
-    info.openP = QimReadFloat(body, nAt + 68);
-    info.maxP = QimReadFloat(body, nAt + 72);
-    info.minP = QimReadFloat(body, nAt + 76);
-    info.nowP = QimReadFloat(body, nAt + 80);
-    info.lead = QimReadFloat(body, nAt + 84);
-    info.volume = static_cast<float>(QimReadU32(body, nAt + 88));
-    info.amount = QimReadFloat(body, nAt + 92);
-    info.preVolInstock = static_cast<int32_t>(QimReadU32(body, nAt + 96));
-    info.volInstock = QimReadU32(body, nAt + 100);
-    info.clearPrice = QimReadFloat(body, nAt + 104);
-    info.hsl = QimReadFloat(body, nAt + 108);
-    info.faverage = QimReadFloat(body, nAt + 112);
-    info.belonghy = static_cast<int32_t>(QimReadU32(body, nAt + 116));
     return info;
 }
 
@@ -578,43 +542,22 @@ void QimZstView::OnHQZstRecive(const CValue& answer, const CValue& secu) {
     const std::string& data = answer.Get(kKeyData).AsText();
     if (data.empty()) return;
     const std::span<const uint8_t> body = QimByteSpan(data);
-    const int16_t nMarket = QimReadI16(body, 0);
-    if (!MatchesShown(nMarket, CodeAt(body, 2))) return;
+    const ZstAnswerHead head = ReadZstAnswerHead(body);
+    if (!MatchesShown(head.nMarket, head.code)) return;
 
-    const bool bQuote = QimReadU8(body, 28) != 0;
-    const int16_t nCount = QimReadI16(body, 33);
-    const size_t nTaken = RecordsInBody(body.size(), kZstHead, kZstRecord, nCount);
-    if (nTaken < static_cast<size_t>(std::max<int16_t>(nCount, 0)))
-        XLOG(qim::mobile::XLOG_WARN, 0, "intraday minutes: %d announced, %zu in the body", nCount,
-             nTaken);
-    const bool bHsj = m_appDelegate != nullptr ? m_appDelegate->IsHsjSc(nMarket)
-                                               : QimQuoteHosts::IsHsjSc(nMarket);
-    std::vector<Minute_Unit> minutes(nTaken);
-    for (size_t i = 0; i < nTaken; ++i) {
-        const size_t at = kZstHead + i * kZstRecord;
-        Minute_Unit& m = minutes[i];
-        m.minute = QimReadI16(body, at);
-        m.now = QimReadFloat(body, at + 2);
-        m.average = QimReadFloat(body, at + 6);
-        const uint32_t nVol = QimReadU32(body, at + 10);
-        m.nowvol = nVol >= kVolumeCap ? 0 : nVol;
-        if (bHsj) {
-            m.lead = QimReadFloat(body, at + 14);
-        } else {
-            m.volinstock = static_cast<int32_t>(QimReadU32(body, at + 14));
-        }
-    }
+    const bool bHsj = m_appDelegate != nullptr ? m_appDelegate->IsHsjSc(head.nMarket)
+                                               : QimQuoteHosts::IsHsjSc(head.nMarket);
+    ZstAnswer a = ReadZstAnswer(body, bHsj);
+    if (a.minutes.size() < static_cast<size_t>(std::max<int16_t>(a.nCount, 0)))
+        XLOG(qim::mobile::XLOG_WARN, 0, "intraday minutes: %d announced, %zu in the body", a.nCount,
+             a.minutes.size());
     EQimSinHqInfo info;
-    if (bQuote) {
-        const size_t nAt =
-            kZstHead + kZstRecord * static_cast<size_t>(std::max<int16_t>(nCount, 0));
-        info = ReadQuoteBlock(body, nAt, secu);
-    }
+    if (a.bQuote) info = QuoteOf(std::move(a.quote), secu);
     const int32_t nDate = static_cast<int32_t>(Number(secu.Get(kKeyCustomDate)));
     if (nDate != 0) {
-        m_ezst->showHisMinute(minutes, &info, nDate);
+        m_ezst->showHisMinute(a.minutes, &info, nDate);
     } else {
-        m_ezst->showMinute(minutes, &info);
+        m_ezst->showMinute(a.minutes, &info);
     }
 }
 
@@ -625,48 +568,16 @@ void QimZstView::OnHQ5ZstRecive(const CValue& answer, const CValue& secu) {
     const std::string& data = answer.Get(kKeyData).AsText();
     if (data.empty()) return;
     const std::span<const uint8_t> body = QimByteSpan(data);
-    const int16_t nMarket = QimReadI16(body, 0);
-    if (!MatchesShown(nMarket, CodeAt(body, 2))) return;
-    const int16_t nCount = QimReadI16(body, 69);
-    if (nCount <= 0) return;
-    const size_t nTaken = RecordsInBody(body.size(), kZst5Head, kZst5Record, nCount);
-    if (nTaken < static_cast<size_t>(nCount))
-        XLOG(qim::mobile::XLOG_WARN, 0, "multi-day minutes: %d announced, %zu in the body", nCount,
-             nTaken);
-    if (nTaken == 0) return;
-
-    std::vector<Minute_Unit> minutes(nTaken);
-    for (size_t i = 0; i < nTaken; ++i) {
-        const size_t at = kZst5Head + i * kZst5Record;
-        minutes[i].minute = QimReadI16(body, at);
-        minutes[i].now = QimReadFloat(body, at + 2);
-        minutes[i].average = QimReadFloat(body, at + 6);
-        minutes[i].nowvol = QimReadU32(body, at + 10);
-    }
-    mp_5zst_ans ans;
-    ans.setcode = nMarket;
-    const std::string code = CodeAt(body, 2);
-    std::memcpy(ans.code, code.data(), std::min(code.size(), sizeof(ans.code) - 1));
-    ans.jyminlen = QimReadI16(body, 67);
-    ans.num = static_cast<int16_t>(nTaken);
-    const int32_t nDayLen = ans.jyminlen > 0 ? ans.jyminlen : kDefaultDayMinutes;
-    const int32_t nDays = (static_cast<int32_t>(nTaken) + nDayLen - 1) / nDayLen;
-    int32_t nKept = 0;
-    for (int i = 0; i < 5; ++i) {
-        const int32_t nDate = static_cast<int32_t>(QimReadU32(body, 24 + 4 * i));
-        const float fClose = QimReadFloat(body, 44 + 4 * i);
-        if (!(fClose >= kNoClose)) continue;
-        if (nKept >= nDays) break;
-        ans.ldate[nKept] = nDate;
-        ans.fClose[nKept] = fClose;
-        ++nKept;
-    }
-    ans.recentnum = static_cast<int16_t>(nKept);
-
+    const ZstAnswerHead head = ReadZstAnswerHead(body);
+    if (!MatchesShown(head.nMarket, head.code)) return;
+    Zst5Answer a = ReadZst5Answer(body);
+    if (a.nCount > 0 && a.minutes.size() < static_cast<size_t>(a.nCount))
+        XLOG(qim::mobile::XLOG_WARN, 0, "multi-day minutes: %d announced, %zu in the body",
+             a.nCount, a.minutes.size());
+    if (a.minutes.empty()) return;
     EQimSinHqInfo info;
-    if (QimReadU8(body, 66) != 0)
-        info = ReadQuoteBlock(body, kZst5Head + kZst5Record * static_cast<size_t>(nCount), secu);
-    m_ezst->show5Minute(minutes, ans, &info);
+    if (a.bQuote) info = QuoteOf(std::move(a.quote), secu);
+    m_ezst->show5Minute(a.minutes, a.ans, &info);
 }
 
 void QimZstView::OnJhjjRecive(const CValue& answer, const CValue& secu) {
@@ -681,17 +592,8 @@ void QimZstView::OnJhjjRecive(const CValue& answer, const CValue& secu) {
         return;
     }
     const std::span<const uint8_t> body = QimByteSpan(data);
-    if (!MatchesShown(QimReadI16(body, 0), CodeAt(body, 2))) return;
-    const int16_t nCount = QimReadI16(body, 24);
-    const size_t nTaken = RecordsInBody(body.size(), kJhjjHead, kJhjjRecord, nCount);
-    std::vector<Jhjj_Unit> points(nTaken);
-    for (size_t i = 0; i < nTaken; ++i) {
-        const size_t at = kJhjjHead + i * kJhjjRecord;
-        points[i].Second = static_cast<int32_t>(QimReadU32(body, at));
-        points[i].fPrice = QimReadFloat(body, at + 4);
-        points[i].dwVolume = static_cast<int32_t>(QimReadU32(body, at + 8));
-        points[i].dwLeaveQty = static_cast<int32_t>(QimReadU32(body, at + 12));
-    }
-    m_ezst->showJhjj(points);
+    const ZstAnswerHead head = ReadZstAnswerHead(body);
+    if (!MatchesShown(head.nMarket, head.code)) return;
+    m_ezst->showJhjj(ReadJhjjAnswer(body).points);
     FetchZstInfo(0, secu);
 }

@@ -12,9 +12,9 @@
 // the security (and the date) the request was made for; its answer takes
 // them from there.
 //
-// Answers are read through the bounded reads; only the records that lie
-// wholly within the body are taken (a negative count takes none), so a
-// count beyond the body never becomes zero-filled minutes. An answer is
+// Answers are read by the pure readers of ZstAnswer.h (bounded reads; only
+// the records that lie wholly within the body are taken, so a count beyond
+// the body never becomes zero-filled minutes). An answer is
 // matched against the market the request was sent with as well as the
 // page's own (level-2 market 71 goes out as 31). Decimals from an answer
 // outside 0 to 5 are taken as 2.
@@ -97,22 +97,11 @@ public:
     static constexpr size_t kZstBodySize = 40;
     static constexpr size_t kZst5BodySize = 40;
     static constexpr size_t kJhjjBodySize = 44;
-    static constexpr size_t kCodeFieldSize = 22;
     // The request counter's last value, and the history-day offset of the
     // request index; answer indexes below kCurrentIndexLimit are current.
     static constexpr int32_t kMaxRequestNumber = 1000;
     static constexpr int32_t kHisIndexBase = 14653;
     static constexpr int32_t kCurrentIndexLimit = 10001;
-    // A 4653 minute volume at or above this is no volume.
-    static constexpr uint32_t kVolumeCap = 4000000000U;
-    // Answer layouts.
-    static constexpr size_t kZstHead = 35;
-    static constexpr size_t kZstRecord = 18;
-    static constexpr size_t kZst5Head = 71;
-    static constexpr size_t kZst5Record = 14;
-    static constexpr size_t kJhjjHead = 36;
-    static constexpr size_t kJhjjRecord = 16;
-    static constexpr size_t kQuoteBlock = 120;
 
     // The container of the hub pSdk (not owned) and the shell's service
     // object pAppDelegate (not owned; both outlive it). bGgflag: it sits on

@@ -53,18 +53,19 @@ inline std::span<const uint8_t> QimByteSpan(std::string_view bytes) {
 }
 
 // Little-endian fields at a location; a field that does not lie wholly
-// within the data reads as 0.
+// within the data reads as 0. Inline and without a copy: the answer readers
+// take every field of every record through them.
 inline uint8_t QimReadU8(std::span<const uint8_t> data, size_t nAt) {
     return nAt < data.size() ? data[nAt] : 0;
 }
 inline int16_t QimReadI16(std::span<const uint8_t> data, size_t nAt) {
-    uint8_t b[2];
-    getQimBytes(data, b, {nAt, sizeof(b)});
+    if (!QimRangeFits(data.size(), {nAt, 2})) return 0;
+    const uint8_t* b = data.data() + nAt;
     return static_cast<int16_t>(b[0] | b[1] << 8);
 }
 inline uint32_t QimReadU32(std::span<const uint8_t> data, size_t nAt) {
-    uint8_t b[4];
-    getQimBytes(data, b, {nAt, sizeof(b)});
+    if (!QimRangeFits(data.size(), {nAt, 4})) return 0;
+    const uint8_t* b = data.data() + nAt;
     return b[0] | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 | uint32_t{b[3]} << 24;
 }
 inline float QimReadFloat(std::span<const uint8_t> data, size_t nAt) {

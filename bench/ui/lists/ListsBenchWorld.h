@@ -12,10 +12,7 @@
 #pragma once
 
 #include <iconv.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <stdlib.h>
-#include <sys/socket.h>
 
 #include <array>
 #include <bit>
@@ -28,6 +25,8 @@
 
 #include "SessionManager/bridge/SessionMgr.h"
 #include "SessionManager/bridge/SessionMgrBridge.h"
+#include "bench/support/ChannelSocket.h"
+#include "bench/support/QuoteHostsOver.h"
 #include "platform/Clock.h"
 #include "platform/MainThread.h"
 #include "platform/SharedObjects.h"
@@ -170,14 +169,7 @@ struct CNetwork {
         for (int i = 0; i < kSecurities; ++i)
             lines += ListLine(i);
         if (!peer.Start(lines)) std::abort();
-        const std::string xml = "<Optional><TAEngine><ClusterGroup>" + peer.ClusterElements() +
-                                "</ClusterGroup></TAEngine></Optional>";
-        hosts = std::make_unique<QimQuoteHosts>([xml] { return xml; },
-                                                [] { return platform::CValue(); });
-        QimQuoteHosts::SetShared(hosts.get());
-        hosts->LoadVeRAVXml();
-        hosts->MakeChannels();
-        hosts->GetHqHostComm()->setM_bloginflag(true);
+        hosts = benchsupport::QuoteHostsOver(peer.ClusterElements());
         Shell().hosts = hosts.get();
     }
     QuotePeer peer;
@@ -272,31 +264,9 @@ inline std::array<bool, 64> IntegerBits() {
     return bInt;
 }
 
-// A blocking connection to one of the peer's listeners with Nagle's delay
-// off, as the references send their requests; the run ends when there is
-// none.
-inline PlainSocket ConnectToPeer(unsigned short nPort) {
-    PlainSocket s = PlainSocket::Connect(nPort);
-    if (!s.IsOpen()) std::abort();
-    int nOne = 1;
-    setsockopt(s.Fd(), IPPROTO_TCP, TCP_NODELAY, &nOne, sizeof(nOne));
-    return s;
-}
-
-// Reads one channel answer on a blocking socket into answer (16-byte
-// header, the body length at offset 12); the whole length, 0 on an error.
-inline size_t ReadAnswer(int fd, std::vector<char>& answer) {
-    size_t nGot = 0, nWant = 16;
-    while (nGot < nWant) {
-        const ssize_t n = recv(fd, answer.data() + nGot, nWant - nGot, 0);
-        if (n <= 0) return 0;
-        nGot += static_cast<size_t>(n);
-        if (nGot == 16)
-            nWant =
-                16 + (static_cast<uint8_t>(answer[12]) | (static_cast<uint8_t>(answer[13]) << 8));
-    }
-    return nWant;
-}
+// The blocking socket of the references (bench/support/ChannelSocket.h).
+using benchsupport::ConnectToPeer;
+using benchsupport::ReadAnswer;
 
 // The rows of an unpacked field-mask answer's body, appended to *pRows.
 inline void DecodeFieldMaskRows(const char* pBody, size_t nBody, const std::array<bool, 64>& bInt,

@@ -21,6 +21,7 @@
 
 #include "SessionManager/DataService_HQ.h"
 #include "SessionManager/bridge/SessionMgr.h"
+#include "bench/support/QuoteHostsOver.h"
 #include "bench/support/ScratchHome.h"
 #include "platform/Clock.h"
 #include "platform/MainThread.h"
@@ -134,7 +135,8 @@ void BM_ColumnAnswer_Ours(benchmark::State& state) {
         hub.OnReceiveHq2(answer, pParam);
         scene.loop.RunPending();
     }
-    if (sink->nCalls != state.iterations()) state.SkipWithError("answers lost");
+    if (sink->nCalls != static_cast<size_t>(state.iterations()))
+        state.SkipWithError("answers lost");
 }
 
 void BM_ColumnAnswer_Ref(benchmark::State& state) {
@@ -227,7 +229,8 @@ void BM_MmpAnswer_Ours(benchmark::State& state) {
         hub.OnHQMmpRecive1(answer, pParam);
         scene.loop.RunPending();
     }
-    if (sink->nCalls != state.iterations()) state.SkipWithError("answers lost");
+    if (sink->nCalls != static_cast<size_t>(state.iterations()))
+        state.SkipWithError("answers lost");
 }
 
 void BM_MmpAnswer_Ref(benchmark::State& state) {
@@ -280,14 +283,7 @@ struct Network {
         }
         if (!peer.Start("cluster 100 channel\ncluster 101 channel\nchan 4650 hex=" + hex + "\n"))
             std::abort();
-        const std::string xml = "<Optional><TAEngine><ClusterGroup>" + peer.ClusterElements() +
-                                "</ClusterGroup></TAEngine></Optional>";
-        hosts = std::make_unique<QimQuoteHosts>([xml] { return xml; },
-                                                [] { return platform::CValue(); });
-        QimQuoteHosts::SetShared(hosts.get());
-        hosts->LoadVeRAVXml();
-        hosts->MakeChannels();
-        hosts->GetHqHostComm()->setM_bloginflag(true);
+        hosts = benchsupport::QuoteHostsOver(peer.ClusterElements());
     }
     QuotePeer peer;
     std::unique_ptr<QimQuoteHosts> hosts;
@@ -308,7 +304,8 @@ void BM_FetchRoundTrip_Ours(benchmark::State& state) {
         hub.FetchHqInfo(1, "600000", 10, QimObject(sink), QimObject());
         scene.loop.RunUntil([&] { return sink->nCalls > nBefore; }, scene.loop.Now() + 10);
     }
-    if (sink->nCalls != state.iterations()) state.SkipWithError("answers lost");
+    if (sink->nCalls != static_cast<size_t>(state.iterations()))
+        state.SkipWithError("answers lost");
 }
 
 void BM_FetchRoundTrip_Ref(benchmark::State& state) {
