@@ -60,6 +60,22 @@ function(qim_use_staged_home target)
   add_dependencies(${target} qim_home_stage qim_resources)
 endfunction()
 
+# ccache caches the making of a precompiled header (the test binaries' one
+# of GoogleTest) only when its sloppiness allows pch_defines and time_macros:
+# when it is the launcher, they join the user's settings.
+if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
+  list(GET CMAKE_CXX_COMPILER_LAUNCHER 0 ccache)
+  execute_process(COMMAND ${ccache} -k sloppiness OUTPUT_VARIABLE sloppiness
+                  OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  string(REGEX REPLACE "[ \t]*,[ \t]*" ";" sloppiness "${sloppiness}")
+  list(APPEND sloppiness pch_defines time_macros)
+  list(REMOVE_DUPLICATES sloppiness)
+  list(REMOVE_ITEM sloppiness "")
+  string(REPLACE ";" "," sloppiness "${sloppiness}")
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env CCACHE_SLOPPINESS=${sloppiness}
+                                  ${CMAKE_CXX_COMPILER_LAUNCHER})
+endif()
+
 # qim_add_library(name SOURCES ... [DEPS ...]) — one static library per source folder.
 function(qim_add_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
