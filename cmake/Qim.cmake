@@ -85,6 +85,17 @@ function(qim_add_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
+# qim_unity_build(name) — the library's files compiled in batches of eight, each
+# batch one translation unit: the headers they share are parsed once a batch,
+# not once a file (ui_intraday under the sanitizers: 135 s of CPU down to 30 s).
+# Names in anonymous namespaces must then differ between the library's files.
+option(QIM_UNITY "Compile the libraries marked for it in batches of files" ON)
+function(qim_unity_build name)
+  if(QIM_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
+endfunction()
+
 # qim_lock_checks(name) — under clang the lock rules of the thread-safety
 # annotations (base/sys/ThreadSafety.h) are errors.
 function(qim_lock_checks name)
