@@ -60,6 +60,22 @@ function(qim_use_staged_home target)
   add_dependencies(${target} qim_home_stage qim_resources)
 endfunction()
 
+# ccache caches the making of a precompiled header (the test binaries' one
+# of GoogleTest) only when its sloppiness allows pch_defines and time_macros:
+# when it is the launcher, they join the user's settings.
+if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
+  list(GET CMAKE_CXX_COMPILER_LAUNCHER 0 ccache)
+  execute_process(COMMAND ${ccache} -k sloppiness OUTPUT_VARIABLE sloppiness
+                  OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  string(REGEX REPLACE "[ \t]*,[ \t]*" ";" sloppiness "${sloppiness}")
+  list(APPEND sloppiness pch_defines time_macros)
+  list(REMOVE_DUPLICATES sloppiness)
+  list(REMOVE_ITEM sloppiness "")
+  string(REPLACE ";" "," sloppiness "${sloppiness}")
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env CCACHE_SLOPPINESS=${sloppiness}
+                                  ${CMAKE_CXX_COMPILER_LAUNCHER})
+endif()
+
 # qim_add_library(name SOURCES ... [DEPS ...]) — one static library per source folder.
 function(qim_add_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
@@ -67,6 +83,17 @@ function(qim_add_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${QIM_WARNINGS})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# qim_unity_build(name) — the library's files compiled in batches of eight, each
+# batch one translation unit: the headers they share are parsed once a batch,
+# not once a file (ui_intraday under the sanitizers: 135 s of CPU down to 30 s).
+# Names in anonymous namespaces must then differ between the library's files.
+option(QIM_UNITY "Compile the libraries marked for it in batches of files" ON)
+function(qim_unity_build name)
+  if(QIM_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
 endfunction()
 
 # qim_lock_checks(name) — under clang the lock rules of the thread-safety

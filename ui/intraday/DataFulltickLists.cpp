@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr double kHairline = 0.5;
+constexpr double kHairlineLists = 0.5;
 constexpr double kMargin = 5;
 constexpr double kHeaderTop = 3;
 constexpr double kHeaderHeight = 9;
@@ -28,8 +28,8 @@ constexpr int kQueueColumns = 4;
 constexpr int kBigQueueEntry = 500;
 constexpr uint64_t kBigTickVolume = 500;
 constexpr uint64_t kWideVolume = 10000;
-constexpr double kYi = 100000000;
-constexpr double kWan = 10000;
+constexpr double kYiLists = 100000000;
+constexpr double kWanLists = 10000;
 constexpr uint64_t kIndexLot = 100;  // index volumes count lots of 100
 constexpr double kSmallRows = 14;
 constexpr double kSmallRowWide = 16;
@@ -85,7 +85,7 @@ void DataFulltickComponent::drawQueue(tk::IDrawContext& ctx, const tk::CRect& re
     ctx.SetShouldAntialias(false);
     if (const std::optional<tk::CColor>& divide = m_ColourInfo->GGKPanKou_DivideColor())
         ctx.SetStrokeColor(*divide);
-    ctx.SetLineWidth(kHairline);
+    ctx.SetLineWidth(kHairlineLists);
     ctx.StrokeRect(tk::CRect(kMargin, kHeaderTop, rect.Width() - 2 * kMargin, rect.Height() - 5));
     StrokeLine(ctx, tickrect.X() + kMargin, kHeaderLine, tickrect.X() + tickrect.Width() - kMargin,
                kHeaderLine);
@@ -186,10 +186,10 @@ uint64_t DataFulltickComponent::ShownVolume(uint32_t nVolume) const {
 std::string DataFulltickComponent::TickVolumeText(uint32_t nVolume) const {
     const uint64_t nShown = ShownVolume(nVolume);
     const auto fShown = static_cast<double>(nShown);
-    if (fShown >= kYi) return Format("%.1f", fShown / kYi) + F("亿");
+    if (fShown >= kYiLists) return Format("%.1f", fShown / kYiLists) + F("亿");
     if (nShown >= kWideVolume) {
         const bool bTenths = zsFlag && IsFuturesOrOption();
-        return Format(bTenths ? "%.1f" : "%.0f", fShown / kWan) + F("万");
+        return Format(bTenths ? "%.1f" : "%.0f", fShown / kWanLists) + F("万");
     }
     return std::to_string(nShown);
 }
@@ -242,7 +242,7 @@ void DataFulltickComponent::drawtick(tk::IDrawContext& ctx, const tk::CRect&) {
         bsmallonlytickflag ? std::max(static_cast<double>(static_cast<float>(fHeight / kSmallRows)),
                                       bWide ? kSmallRowWide : kSmallRow)
                            : std::max(kMinRow, fHeight / kRows);
-    ctx.SetLineWidth(kHairline);
+    ctx.SetLineWidth(kHairlineLists);
     if (!bsmallonlytickflag) {
         const double x = tickrect.X() + tickrect.Width() / 2;
         StrokeLine(ctx, x, tickrect.Y() - 2, x, tickrect.Y() + fHeight - 2);

@@ -54,7 +54,7 @@ constexpr double kMineBox = 150;
 constexpr uint32_t kBigForeign = 4;
 constexpr uint32_t kBigIndex = 5;
 constexpr int32_t kIndexWithAverage = 27;
-constexpr int16_t kFuturesType = 102;
+constexpr int16_t kPaintFuturesType = 102;
 
 bool IsDrawable(float x, float y) {
     return std::isfinite(x) && std::isfinite(y) && FmlIsValid(x) && FmlIsValid(y);
@@ -512,7 +512,7 @@ void PaintDataLayers(EQimZstView& v, tk::IDrawContext& ctx, CPassState& state, c
     if (pass.bJhjj) PaintCallAuctionBars(v, ctx, state, pass);
     const bool bPaneDrawsVolume = v.m_bqimvertmode || v.m_bheriflag || v.m_bdpydflag;
     if (!bPaneDrawsVolume || v.m_bqimvertmode_hisflag) PaintVolumeBars(v, ctx, state, pass);
-    if ((pass.nMarketType == kFuturesType || v.m_gglb == "QQGG") && !Quote(v).zsflag &&
+    if ((pass.nMarketType == kPaintFuturesType || v.m_gglb == "QQGG") && !Quote(v).zsflag &&
         !pass.bMultiDay)
         PaintOpenInterest(v, ctx, state, pass);
 }

@@ -37,8 +37,8 @@ constexpr int16_t kTypeLargeUnit2 = 105;
 
 // A quote price is usable above this (compared in double precision).
 constexpr double kUsable = 0.00001;
-constexpr double kWan = 10000;
-constexpr double kYi = 100000000;
+constexpr double kWanScales = 10000;
+constexpr double kYiScales = 100000000;
 constexpr double kSmallVolume = 100000;
 constexpr float kMinRightBlank = 35;
 constexpr float kAxisLabelWidth = 150;
@@ -212,21 +212,24 @@ void WriteLastMinuteCaptions(EQimZstView& view, const EQimSinHqInfo& q, int16_t 
     const auto Whole = [](double f) { return Format("%.0f", f); };
     const auto Count = [](uint32_t n) { return std::to_string(n); };
     const auto Big = [&](std::string small) {
-        return fN > kYi ? InUnit(fN, kYi, "亿") : bSmall ? small : InUnit(fN, kWan, "万");
+        return fN > kYiScales ? InUnit(fN, kYiScales, "亿")
+               : bSmall       ? small
+                              : InUnit(fN, kWanScales, "万");
     };
     // Index volumes of type 100 count turnover in hundreds.
     const auto VolText = [&]() -> std::string {
         if (nType == kTypeDomestic && q.zsflag)
-            return bSmall ? Whole(fN * 100) : InUnit(fN * 100, kWan, "万");
+            return bSmall ? Whole(fN * 100) : InUnit(fN * 100, kWanScales, "万");
         if (nType == kTypeDomestic || (nType == kTypeFutures && !q.zsflag))
-            return bSmall ? Count(N) : InUnit(fN, kWan, "万");
+            return bSmall ? Count(N) : InUnit(fN, kWanScales, "万");
         return Big(q.zsflag ? Whole(fN) : Count(N));
     };
     const bool bNotice = nType != kTypeDomestic && nType != kTypeFutures;
     if (nType == kTypeFutures && view.CCLValue) {
         const int32_t I = last.volinstock;
-        view.CCLValue->setText(
-            F(I <= kSmallVolume ? std::to_string(I) : InUnit(static_cast<double>(I), kWan, "万")));
+        view.CCLValue->setText(F(I <= kSmallVolume
+                                     ? std::to_string(I)
+                                     : InUnit(static_cast<double>(I), kWanScales, "万")));
     }
     if (nType == kTypeFutures && !q.zsflag) {
         SetText(view.CCLLabel.get(), F("持仓量 "));
@@ -256,8 +259,8 @@ std::string EQimZstView::formatVol(float fVol) {
             static_cast<int16_t>(currInfo ? currInfo->setcode : 0), m_zqdm.c_str());
     double a = static_cast<float>(Fin(fUnit) * Fin(fVol));
     if (nType == kTypeDomestic && m_strbreedlb == "BREED_ZS") a /= 100;
-    if (a > kYi) return InUnit(a, kYi, "亿");
-    if (a > kWan) return InUnit(a, kWan, "万");
+    if (a > kYiScales) return InUnit(a, kYiScales, "亿");
+    if (a > kWanScales) return InUnit(a, kWanScales, "万");
     return Format("%.0f", a);
 }
 
@@ -266,8 +269,8 @@ std::string EQimZstView::GetJsHq(int32_t nField) {
     if (nField == 16) return HubPriceText(Fin(info.fjj), HubDecimals(info.xsflag));
     if (nField != 9) return std::string();
     const double v = Fin(info.volume);
-    if (v >= kYi) return InUnit(v, kYi, "亿");
-    if (v >= kSmallVolume) return InUnit(v, kWan, "万");
+    if (v >= kYiScales) return InUnit(v, kYiScales, "亿");
+    if (v >= kSmallVolume) return InUnit(v, kWanScales, "万");
     if (v > 0) return Format("%.0f", v);
     return "0";
 }
@@ -598,18 +601,18 @@ void EQimZstView::calIt() {
     const bool bHideMidV = m_bnoaxisflag || bNoDpyd || m_bhideftflag;
     std::string maxV;
     if ((aMaxV || bSizing) && !bHideMaxV)
-        maxV = F(bLargeUnits && V > kYi ? InUnit(V, kYi, "亿")
-                 : V <= kSmallVolume    ? Format("%.0f", V)
-                                        : InUnit(V, kWan, "万"));
+        maxV = F(bLargeUnits && V > kYiScales ? InUnit(V, kYiScales, "亿")
+                 : V <= kSmallVolume          ? Format("%.0f", V)
+                                              : InUnit(V, kWanScales, "万"));
     SetText(aMaxV.get(), maxV);
     if (aMidV) {
         std::string midV;
         if (!bHideMidV && bLargeUnits)
-            midV = V > 2 * kYi            ? InUnit(V, 2 * kYi, "亿")
-                   : V > 2 * kSmallVolume ? InUnit(V, 2 * kWan, "万")
+            midV = V > 2 * kYiScales      ? InUnit(V, 2 * kYiScales, "亿")
+                   : V > 2 * kSmallVolume ? InUnit(V, 2 * kWanScales, "万")
                                           : Format("%.0f", V * 0.5);
         else if (!bHideMidV)
-            midV = V <= kSmallVolume ? Format("%.0f", V * 0.5) : InUnit(V, 2 * kWan, "万");
+            midV = V <= kSmallVolume ? Format("%.0f", V * 0.5) : InUnit(V, 2 * kWanScales, "万");
         aMidV->setText(bHideMidV ? std::string() : F(midV));
     }
 
