@@ -87,8 +87,9 @@ endfunction()
 
 # qim_unity_build(name) — the library's files compiled in batches of eight, each
 # batch one translation unit: the headers they share are parsed once a batch,
-# not once a file (ui_intraday under the sanitizers: 135 s of CPU down to 30 s).
-# Names in anonymous namespaces must then differ between the library's files.
+# not once a file (a library of 24 files under the sanitizers: 135 s of CPU
+# down to 30 s). Names in anonymous namespaces must then differ between the
+# library's files; the libraries whose files keep them apart are marked.
 option(QIM_UNITY "Compile the libraries marked for it in batches of files" ON)
 function(qim_unity_build name)
   if(QIM_UNITY)
