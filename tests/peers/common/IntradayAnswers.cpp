@@ -310,4 +310,10 @@ size_t SessionMinutesTo(int nMinuteOfDay) {
     return kDayMinutesOfMarket;
 }
 
+bool InSession(int nMinuteOfDay) {
+    const int nMorningClose = kMorningOpen + static_cast<int>(kMorningMinutes);
+    return (nMinuteOfDay >= kMorningOpen && nMinuteOfDay < nMorningClose) ||
+           (nMinuteOfDay >= kAfternoonOpen && nMinuteOfDay < kAfternoonClose);
+}
+
 }  // namespace peer

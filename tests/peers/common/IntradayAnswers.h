@@ -236,5 +236,8 @@ int16_t SessionMinute(size_t k);
 // The trading minutes of the day up to and with the clock's minute (minute
 // of the day): 0 before 09:30, 120 over the midday break, 240 from 15:00.
 size_t SessionMinutesTo(int nMinuteOfDay);
+// Whether the clock's minute (minute of the day) lies in a trading session:
+// 09:30 to 11:29 and 13:00 to 14:59.
+bool InSession(int nMinuteOfDay);
 
 }  // namespace peer

@@ -598,3 +598,44 @@ TEST_F(QuotePeerIntradayServed, FaultsShowOnTheChannel) {
 }
 
 }  // namespace
+
+// The day's volume, summed over today's minutes.
+uint64_t DayVolume(const MarketDay& day, int16_t nMarket, const std::string& code) {
+    const std::string a = MarketBody(day, DayRequest(nMarket, code, 0));
+    uint64_t n = 0;
+    for (int16_t i = 0; i < S16(a, 33); ++i)
+        n += U32At(a, peer::kDayMinutesHead + static_cast<size_t>(i) * peer::kDayMinuteSize + 10);
+    return n;
+}
+
+TEST(QuotePeerIntraday, NothingTradesOutOfTheSessions) {
+    struct Case {
+        const char* pszName;
+        int nClock;
+        bool bTrades;
+    } const cases[] = {
+        {"morning", kAt1031, true},
+        {"midday break", 12 * 3600, false},
+        {"afternoon", 14 * 3600 + 58 * 60, true},
+        {"after the close", 15 * 3600 + 5 * 60, false},
+        {"evening", 22 * 3600, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        MarketWalk walk(7, 20);
+        const quotepeer::MarketSecurity& s = FirstStock(walk);
+        const int16_t nMarket = static_cast<int16_t>(s.nMarket);
+        MarketDay day(walk, kToday, c.nClock);
+        const uint64_t nBefore = DayVolume(day, nMarket, s.code);
+        for (int i = 0; i < 30; ++i) {
+            walk.Step();
+            day.Record(walk);
+        }
+        const uint64_t nAfter = DayVolume(day, nMarket, s.code);
+        if (c.bTrades) {
+            EXPECT_GT(nAfter, nBefore);
+        } else {
+            EXPECT_EQ(nAfter, nBefore);
+        }
+    }
+}

@@ -146,6 +146,7 @@ void MarketDay::Record(const MarketWalk& walk) {
     std::lock_guard<std::mutex> lock(m_lock);
     if (m_nClock < kSecondsOfDay - 1) ++m_nClock;
     const size_t nCount = peer::SessionMinutesTo(m_nClock / 60);
+    const bool bTrading = peer::InSession(m_nClock / 60);
     const std::vector<MarketSecurity>& all = walk.Securities();
     for (size_t i = 0; i < all.size() && i < m_securities.size(); ++i) {
         const MarketSecurity& w = all[i];
@@ -161,7 +162,10 @@ void MarketDay::Record(const MarketWalk& walk) {
             m.fAverage = s.minutes.empty() ? m.fNow : s.minutes.back().fAverage;
             s.minutes.push_back(m);
         }
-        const uint32_t nVolume = static_cast<uint32_t>(w.nLastVolume);
+        // Out of the sessions the prices still move but nothing trades: the
+        // break and the evening would otherwise pile their volume into the
+        // minute before them.
+        const uint32_t nVolume = bTrading ? static_cast<uint32_t>(w.nLastVolume) : 0;
         Accumulate(&s.minutes.back(), w.nLast, nVolume, &s.fVolume, &s.fAmount);
         AddTick(&s, m_nClock, w.nLast, nVolume);
     }
