@@ -13,8 +13,8 @@ struct tagEQIMCLRCFG;
 
 namespace zst {
 
-inline constexpr double kWan = 10000;      // 万
-inline constexpr double kYi = 100000000;   // 亿
+inline constexpr double kWan = 10000;     // 万
+inline constexpr double kYi = 100000000;  // 亿
 
 // The skin's text for a key; empty when the skin has none.
 std::string F(std::string_view key);
