@@ -88,7 +88,24 @@ void CSplitView::Divide(const CView* pSkip) {
         return;
     }
     double fEach = std::max(0.0, (Extent() - (n - 1) * kDividerThickness) / n);
-    Place(std::vector<double>(size_t(n), fEach), pSkip);
+    std::vector<double> sizes(size_t(n), fEach);
+    // The equal division, held within the panes' limits.
+    ClampAll(&sizes);
+    Place(sizes, pSkip);
+}
+
+void CSplitView::ClampAll(std::vector<double>* pSizes) const {
+    std::vector<double>& sizes = *pSizes;
+    for (size_t d = 0; d + 1 < sizes.size(); ++d) {
+        double fAt = 0;
+        for (size_t i = 0; i <= d; ++i)
+            fAt += sizes[i] + (i ? kDividerThickness : 0);
+        // Sizes within their limits are kept as they are, free of the
+        // rounding that placing the divider again would bring.
+        std::vector<double> clamped = sizes;
+        ClampDivider(&clamped, int(d), fAt);
+        if (std::abs(clamped[d] - sizes[d]) > 1e-9) sizes = clamped;
+    }
 }
 
 void CSplitView::AdjustSubviews() {
@@ -169,12 +186,7 @@ void CSplitView::ResizeSubviewsWithOldSize(CSize oldSize) {
     }
     for (double& s : sizes)
         s = s * fNew / fSum;
-    for (int d = 0; d + 1 < n; ++d) {
-        double fAt = 0;
-        for (int i = 0; i <= d; ++i)
-            fAt += sizes[size_t(i)] + (i ? kDividerThickness : 0);
-        ClampDivider(&sizes, d, fAt);
-    }
+    ClampAll(&sizes);
     Place(sizes);
 }
 

@@ -74,6 +74,8 @@ private:
     void Divide(const CView* pSkip);
     // Moves divider n of sizes to fPosition within the limits.
     void ClampDivider(std::vector<double>* pSizes, int nDivider, double fPosition) const;
+    // Each divider of sizes in turn held within the limits.
+    void ClampAll(std::vector<double>* pSizes) const;
     int DividerAt(CPoint pt) const;  // -1 when none is within reach
 
     bool m_bVertical = false;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -135,9 +136,10 @@ TEST_F(SplitTest, ChildrenAndRunParametersAsOneTable) {
         EXPECT_EQ(split.m_splitView()->Frame(), CRect(0, 0, w, h));
         EXPECT_EQ(split.m_splitView()->IsVertical(), c.bVertical);
         EXPECT_EQ(split.m_viewcontrollers().size(), 2u);
-        // The first division is equal.
+        // The first division is equal, held within the limits.
         const double fExtent = c.bVertical ? w : h;
-        EXPECT_DOUBLE_EQ(split.m_splitView()->PositionOfDivider(0), (fExtent - 1) / 2);
+        EXPECT_DOUBLE_EQ(split.m_splitView()->PositionOfDivider(0),
+                         std::clamp((fExtent - 1) / 2, c.fLow, c.fHigh));
         EXPECT_DOUBLE_EQ(DragTo(split, 0), c.fLow);
         EXPECT_DOUBLE_EQ(DragTo(split, fExtent), c.fHigh);
         page->View()->RemoveFromSuperview();

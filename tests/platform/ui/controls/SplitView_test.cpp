@@ -65,6 +65,19 @@ TEST_F(SplitViewTest, TheFirstDivisionIsEqualInBothDirections) {
     EXPECT_EQ(Sizes(h), (std::vector<double>{299.5, 299.5}));
 }
 
+// Limits set before the view gets its size hold the first division too.
+TEST_F(SplitViewTest, TheFirstDivisionKeepsThePaneLimits) {
+    auto* v = AddNewSubview<CSplitView>(window->ContentView(), CRect());
+    v->SetVertical(true);
+    AddNewSubview<tk::CView>(v);
+    AddNewSubview<tk::CView>(v);
+    v->SetMinimumPaneSize(0, 600);
+    v->SetMaximumPaneSize(0, 850);
+    v->SetFrame(CRect(0, 0, 1000, 600));
+    EXPECT_EQ(Sizes(v), (std::vector<double>{600, 1000 - kThin - 600}));
+    v->RemoveFromSuperview();
+}
+
 TEST_F(SplitViewTest, DraggingADividerStaysWithinThePaneLimits) {
     CSplitView* v = Make(true, 2);
     // The page's scales, 0.3 and 0.7 of its 1000-point width.
