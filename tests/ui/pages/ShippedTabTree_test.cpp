@@ -1,7 +1,9 @@
-// The shipped interface configuration's frame items: "TAB", a tab page of
-// three tabs whose first is a split page holding a scrolling column and a
-// panorama grid, and "HQCOMBO", the quotes page with a tab per quote zone;
-// every leaf but the zone quote pages the empty page of its kind.
+// The shipped interface configuration's frame items: "TAB" titled "标签页",
+// a tab page of three tabs whose first is a split page holding a scrolling
+// column and a panorama grid; "TAB" titled "自选" with the subtitle "ZXG",
+// the own-stock tab the own-stock switch looks for; and "HQCOMBO", the
+// quotes page with a tab per quote zone; every leaf but the zone quote
+// pages the empty page of its kind.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -29,6 +31,13 @@ std::vector<std::string> Classes(const std::vector<tk::TRef<QimMacBaseViewContro
 
 class ShippedTreeTest : public PagesTest {
 protected:
+    // The first frame item of the ID and title.
+    QimItemRef Item(const std::string& itemID, const std::string& title) const {
+        for (const QimItemRef& p : *shell->frame->frameItems())
+            if (p->itemID() == itemID && p->title() == title) return p;
+        return nullptr;
+    }
+
     void SetUp() override {
         PagesTest::SetUp();
         const std::string shipped =
@@ -40,8 +49,24 @@ protected:
     }
 };
 
+TEST_F(ShippedTreeTest, TheOwnStockTabIsTheItemItsSwitchLooksFor) {
+    // The first "TAB" item is the own-stock tab: the switch takes the first
+    // "TAB" titled "自选" with the subtitle "ZXG".
+    const QimItemRef pFirst = shell->frame->GetFrameItem("TAB");
+    ASSERT_TRUE(pFirst);
+    EXPECT_EQ(pFirst->title(), "自选");
+    EXPECT_EQ(pFirst->subtitle(), "ZXG");
+    ASSERT_EQ(pFirst->childItems()->size(), 2u);
+    EXPECT_EQ((*pFirst->childItems())[0]->itemID(), "ZXG");
+    EXPECT_EQ((*pFirst->childItems())[1]->itemID(), "HQMG");
+}
+
 TEST_F(ShippedTreeTest, TabItemShowsItsContainersWithEmptyLeaves) {
-    tk::TRef<QimMacBaseViewController> page = Make("TAB");
+    const QimItemRef pItem = Item("TAB", "标签页");
+    ASSERT_TRUE(pItem);
+    tk::TRef<tk::CViewController> pMade =
+        shell->CreatePage(qimitem::ToValue(*pItem), platform::CValue());
+    tk::TRef<QimMacBaseViewController> page(dynamic_cast<QimMacBaseViewController*>(pMade.get()));
     auto* tab = dynamic_cast<QimTabViewController*>(page.get());
     ASSERT_NE(tab, nullptr);
     window->ContentView()->AddSubview(page->View());
