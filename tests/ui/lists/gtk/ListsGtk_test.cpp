@@ -148,7 +148,9 @@ private:
 // channel).
 class HeadlessOwnStock {
 public:
-    HeadlessOwnStock(int nWidth, int nHeight) : m_page(nWidth, nHeight, "ZXG") {
+    // The first "TAB" item is the shipped own-stock tab; its first tab the
+    // own-stock list.
+    HeadlessOwnStock(int nWidth, int nHeight) : m_page(nWidth, nHeight, "TAB") {
         if (QimZXGTableViewController* pTable = Table()) {
             std::vector<CValue> rows;
             for (const auto& [code, nMarket] : {std::pair<const char*, int>{"999999", 1},
@@ -169,7 +171,9 @@ public:
 
     tk::CWindow* Window() { return m_page.Frame().Window(); }
     QimZXGTableViewController* Table() const {
-        auto* pPage = dynamic_cast<QimZXGViewController*>(m_page.Page());
+        auto* pTab = dynamic_cast<QimTabViewController*>(m_page.Page());
+        auto* pPage =
+            pTab != nullptr ? dynamic_cast<QimZXGViewController*>(pTab->m_curVC()) : nullptr;
         QimZXGGroupView* pBar = pPage != nullptr ? pPage->groupView() : nullptr;
         if (pBar == nullptr || pBar->vcArray().empty()) return nullptr;
         return dynamic_cast<QimZXGTableViewController*>(pBar->vcArray()[0].get());
