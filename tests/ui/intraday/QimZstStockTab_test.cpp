@@ -1,6 +1,7 @@
 // The shipped stock tab: "GGCOMBO" of the shipped interface configuration
-// is a split page of the intraday page and the order-book page, made by the
-// shell's factory; the main window's stock reaches the intraday chart.
+// is a split page of the intraday page and a second split of the order-book
+// page over the tick page, made by the shell's factory; the main window's
+// stock reaches the intraday chart and both panels.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +9,7 @@
 #include "tests/support/ScratchDir.h"
 #include "tests/ui/intraday/ZstContainerFixture.h"
 #include "ui/config/FrameConfigInfo.h"
+#include "ui/intraday/QimPanelPage.h"
 #include "ui/intraday/QimZstViewController.h"
 #include "ui/pages/QimViewLayoutViewController.h"
 #include "ui/shell/QimAppDelegate.h"
@@ -52,11 +54,24 @@ TEST_F(ZstStockTabTest, ShippedStockTabShowsTheIntradayChartBesideTheOrderBook) 
     ASSERT_EQ(pSplit->m_viewcontrollers().size(), 2u);
     auto* pZst = dynamic_cast<QimZstViewController*>(pSplit->m_viewcontrollers()[0].get());
     ASSERT_NE(pZst, nullptr);
-    EXPECT_EQ(pSplit->m_viewcontrollers()[1]->ClassName(), "QimMmpViewController");
+    auto* pPanels =
+        dynamic_cast<QimViewLayoutViewController*>(pSplit->m_viewcontrollers()[1].get());
+    ASSERT_NE(pPanels, nullptr);
+    ASSERT_EQ(pPanels->m_viewcontrollers().size(), 2u);
+    EXPECT_EQ(pPanels->m_viewcontrollers()[0]->ClassName(), "QimMmpViewController");
+    EXPECT_EQ(pPanels->m_viewcontrollers()[1]->ClassName(), "QimTickViewController");
+    // One above the other, the book taking at least 0.35 of the height.
+    EXPECT_FALSE(pPanels->m_splitView()->IsVertical());
+    EXPECT_GE(pPanels->m_viewcontrollers()[0]->View()->Frame().Height(), 600 * 0.35);
 
     pSplit->OnSwitchGg(Secu(1, "600000", "浦发银行"));
     EXPECT_EQ(pZst->Container()->m_zqdm, "600000");
     ASSERT_TRUE(Await([&] { return pZst->Container()->m_ezst->m_MinuteData.size() == 5; }));
+    for (const auto& pPanel : pPanels->m_viewcontrollers()) {
+        auto* pPage = dynamic_cast<QimPanelPage*>(pPanel.get());
+        ASSERT_NE(pPage, nullptr);
+        EXPECT_EQ(pPage->m_zqdm, "600000");
+    }
     pPage->View()->RemoveFromSuperview();
 }
 

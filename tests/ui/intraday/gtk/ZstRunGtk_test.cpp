@@ -106,7 +106,11 @@ public:
     QimMmpViewController* Book() const {
         QimViewLayoutViewController* pSplit = Split();
         if (pSplit == nullptr || pSplit->m_viewcontrollers().size() != 2) return nullptr;
-        return dynamic_cast<QimMmpViewController*>(pSplit->m_viewcontrollers()[1].get());
+        // The book over the tick list, in a split of their own.
+        auto* pPanels =
+            dynamic_cast<QimViewLayoutViewController*>(pSplit->m_viewcontrollers()[1].get());
+        if (pPanels == nullptr || pPanels->m_viewcontrollers().empty()) return nullptr;
+        return dynamic_cast<QimMmpViewController*>(pPanels->m_viewcontrollers()[0].get());
     }
     void Feed(const ChannelEntry& e) {
         CValue answer = CValue::Dictionary();
