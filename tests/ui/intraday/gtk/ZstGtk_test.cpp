@@ -3,7 +3,8 @@
 // close line, a price point, a volume bar and the background equal the
 // headless drawing of the same window; a resize of the top level from
 // outside (what a window manager sends) runs one layout pass, and the screen
-// then equals the headless drawing at the new size.
+// then equals the headless drawing at the new size. With the caption row
+// on, the caption's price and a figure of its grid equal it too.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -32,6 +33,7 @@
 #include "ui/util/skin/QimSkinImages.h"
 // X11 last: its macros clash with names of the headers above.
 #include "tests/platform/ui/gtk/GtkTestSupport.h"
+#include "tests/ui/intraday/gtk/LabelOnScreen.h"
 
 namespace {
 
@@ -120,67 +122,136 @@ void ExpectScreenAsHeadless(XServer& x, tk::CWindow* pWindow, EQimZstView& v) {
     }
 }
 
-TEST(ZstGtk, ShanghaiDayOnTheScreenAsHeadlessAndOneLayoutPerResize) {
-    std::string strError;
-    ASSERT_NE(tk::CGtkBackend::Open(&strError), nullptr) << strError;
-    tk::CRunLoopMainThread mainThread;
-    platform::IMainThread* pOldMain = platform::SetMainThread(&mainThread);
-    std::unique_ptr<ScratchHome> home = MakeShippedHome();
-    ASSERT_EQ(UseShippedSkins(0), 2u);
-    QimUtil::CreatePath(QimUtil::GetHomePath() + "syscfg");
-    ASSERT_TRUE(ScratchDir::Write(timecfgInfo::TimeCfgPath(),
-                                  ScratchDir::Read(std::string(QIM_SOURCE_ROOT) +
-                                                   "/tests/ui/intraday/fixtures/timecfg.ini")));
-    auto pTimes = std::make_shared<timecfgInfo>();
-    pTimes->loadTimeCfgFromFile();
-    {
-        // The hub and the other shared objects go before the home.
-        platform::CSharedObjects shared;
-        ZstGtkHost host;
-        QimCore* pCore = QimCore::sharedInstanceios(&host);
+// The backend, the main thread on the toolkit's run loop, the shipped home
+// with the fixture trading-time table, and the hub with its shared objects
+// (which go before the home) for each case.
+class ZstGtkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string strError;
+        ASSERT_NE(tk::CGtkBackend::Open(&strError), nullptr) << strError;
+        m_pOldMain = platform::SetMainThread(&m_mainThread);
+        m_home = MakeShippedHome();
+        ASSERT_EQ(UseShippedSkins(0), 2u);
+        QimUtil::CreatePath(QimUtil::GetHomePath() + "syscfg");
+        ASSERT_TRUE(ScratchDir::Write(timecfgInfo::TimeCfgPath(),
+                                      ScratchDir::Read(std::string(QIM_SOURCE_ROOT) +
+                                                       "/tests/ui/intraday/fixtures/timecfg.ini")));
+        auto pTimes = std::make_shared<timecfgInfo>();
+        pTimes->loadTimeCfgFromFile();
+        m_pShared = std::make_unique<platform::CSharedObjects>();
+        pCore = QimCore::sharedInstanceios(&m_host);
         pCore->ChangeScheme(0);
         QimColorSet::sharedInstance();
-        ZstSessionContainer container(pTimes);
-        const ZstFixture day = LoadZstFixture("sh_day.txt");
+        pContainer = std::make_unique<ZstSessionContainer>(pTimes);
+        day = LoadZstFixture("sh_day.txt");
         ASSERT_EQ(day.Minutes().size(), 241u);
-
-        XServer x;
         ASSERT_TRUE(x.IsOpen());
-        tk::TRef<tk::CWindow> window = tk::MakeRef<tk::CWindow>(CRect(100, 100, kWidth, kHeight));
-        // Made and set up as the container makes its reduced form.
-        tk::TRef<EQimZstView> view = tk::MakeRef<EQimZstView>(
-            CRect(0, 0, kWidth, kHeight), 15.0F, 12.0F, 12.0F, pCore->GetFxtColorData(), pCore,
-            "600000", 1, false, false, false);
-        view->m_delegate = &container;
-        view->m_bbrkfmode = false;
-        view->m_bdynaMode = false;
+    }
+    void TearDown() override {
+        if (window) window->Close();
+        view = nullptr;
+        window = nullptr;
+        pContainer.reset();
+        pCore = nullptr;
+        m_pShared.reset();
+        m_home.reset();
+        platform::SetMainThread(m_pOldMain);
+    }
+
+    // The Shanghai day in a window of the chart's size, the view made and
+    // set up as the container makes its reduced form, or its full form
+    // with the caption row.
+    void ShowDay(bool bCaption) {
+        window = tk::MakeRef<tk::CWindow>(CRect(100, 100, kWidth, kHeight));
+        view = tk::MakeRef<EQimZstView>(CRect(0, 0, kWidth, kHeight), 15.0F, 12.0F, 12.0F,
+                                        pCore->GetFxtColorData(), pCore, "600000", 1, false, false,
+                                        false);
+        view->m_delegate = pContainer.get();
+        view->m_bbrkfmode = bCaption;
+        view->m_bdynaMode = bCaption;
+        if (bCaption) view->m_btitleflag = true;
         view->m_blayflag = false;
         window->SetContentView(view.get());
         view->showMinute2(day.Minutes(), &day.quote);
         window->MakeKeyAndOrderFront();
-        ASSERT_TRUE(WaitPainted(window));
+        if (bCaption) {
+            // Each paint pass of the chart sets the caption's labels anew,
+            // which marks them for display again while the frame that draws
+            // them is being made: a frame drawn is what counts here.
+            auto* pHost = tk::CGtkWindowHost::Of(window.get());
+            const int n = pHost->DrawCount();
+            window->Invalidate(CRect(0, 0, 1, 1));
+            ASSERT_TRUE(RunUntil([&] { return pHost->DrawCount() > n; }));
+            XSync(x.XDisplay(), False);
+        } else {
+            ASSERT_TRUE(WaitPainted(window));
+        }
         ASSERT_EQ(view->m_MinuteData.size(), 241u);
-        ExpectScreenAsHeadless(x, window, *view);
-
-        // A new size from outside: one layout pass, then the same picture.
-        const ::Window top = XServer::TopLevel(window);
-        ASSERT_NE(top, 0u);
-        const int32_t nBefore = view->m_nlayoutpasses;
-        XResizeWindow(x.XDisplay(), top, 700, 450);
-        XSync(x.XDisplay(), False);
-        ASSERT_TRUE(RunUntil([&] { return view->viewWidth == 700 && view->viewHeight == 450; }));
-        RunUntil([] { return false; }, 0.5);
-        ASSERT_TRUE(WaitPainted(window));
-        const int32_t nPasses = view->m_nlayoutpasses - nBefore;
-        std::printf("layout passes for the resize to 700 x 450: %d\n", static_cast<int>(nPasses));
-        EXPECT_EQ(nPasses, 1);
-        ExpectScreenAsHeadless(x, window, *view);
-
-        window->Close();
-        view = nullptr;
-        window = nullptr;
     }
-    platform::SetMainThread(pOldMain);
+
+    XServer x;
+    QimCore* pCore = nullptr;
+    std::unique_ptr<ZstSessionContainer> pContainer;
+    ZstFixture day;
+    tk::TRef<tk::CWindow> window;
+    tk::TRef<EQimZstView> view;
+
+private:
+    tk::CRunLoopMainThread m_mainThread;
+    platform::IMainThread* m_pOldMain = nullptr;
+    std::unique_ptr<ScratchHome> m_home;
+    std::unique_ptr<platform::CSharedObjects> m_pShared;
+    ZstGtkHost m_host;
+};
+
+TEST_F(ZstGtkTest, ShanghaiDayOnTheScreenAsHeadlessAndOneLayoutPerResize) {
+    ShowDay(false);
+    ExpectScreenAsHeadless(x, window, *view);
+
+    // A new size from outside: one layout pass, then the same picture.
+    const ::Window top = XServer::TopLevel(window);
+    ASSERT_NE(top, 0u);
+    const int32_t nBefore = view->m_nlayoutpasses;
+    XResizeWindow(x.XDisplay(), top, 700, 450);
+    XSync(x.XDisplay(), False);
+    ASSERT_TRUE(RunUntil([&] { return view->viewWidth == 700 && view->viewHeight == 450; }));
+    RunUntil([] { return false; }, 0.5);
+    ASSERT_TRUE(WaitPainted(window));
+    const int32_t nPasses = view->m_nlayoutpasses - nBefore;
+    std::printf("layout passes for the resize to 700 x 450: %d\n", static_cast<int>(nPasses));
+    EXPECT_EQ(nPasses, 1);
+    ExpectScreenAsHeadless(x, window, *view);
+}
+
+// The live caption (the container's full form: the broker layout with the
+// caption row): the server's pixels over the latest price and the day's
+// high in the grid equal the headless drawing of the same window, every
+// pixel of the two labels, with the glyphs' ink among them.
+TEST_F(ZstGtkTest, QuoteCaptionOnTheScreenAsHeadless) {
+    ShowDay(true);
+    ASSERT_EQ(view->titleArray.size(), 17u);
+    NSLabelEx* pPrice = view->titleArray[10].get();
+    NSLabelEx* pHigh = view->lHigh.get();
+    ASSERT_NE(pHigh, nullptr);
+    EXPECT_EQ(view->titleArray[8]->text(), "浦发银行");
+    EXPECT_EQ(view->titleArray[9]->text(), "600000");
+    EXPECT_EQ(pPrice->text(), "10.11");
+    EXPECT_EQ(pHigh->text(), "10.19");
+
+    int ox = 0, oy = 0;
+    ASSERT_TRUE(x.AreaOrigin(window, &ox, &oy));
+    const tk::CSize size = window->ContentSize();
+    XServer::Shot shot;
+    ASSERT_TRUE(x.Grab(ox, oy, int(size.width), int(size.height), &shot));
+    shelltest::CWindowImage image(window);
+    for (NSLabelEx* pLabel : {pPrice, pHigh}) {
+        const LabelOnScreen on = CompareOnScreen(shot, image, pLabel, kSameColour);
+        SCOPED_TRACE(pLabel->text() + " at " + on.Where());
+        ASSERT_TRUE(on.bInside);
+        EXPECT_EQ(on.nDiffer, 0);
+        EXPECT_GE(on.nInk, 20) << "no text drawn";
+    }
 }
 
 }  // namespace

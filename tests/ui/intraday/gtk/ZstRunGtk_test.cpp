@@ -2,16 +2,19 @@
 // scripts/run.sh with this build's qim and quote_peer's generated market on
 // scratch folders. A Shanghai stock opened through the keyboard genie shows
 // the shipped "GGCOMBO" split page, the intraday chart beside the order
-// book; the server's pixels around the price line's last point and over the
-// best bid's row equal the headless rendering of the same page fed the
-// answers the peer journalled. The System menu's other colour scheme
-// recolours both, again as the headless page in that scheme.
+// book; the server's pixels around the price line's last point, over the
+// best bid's row and over the time axis's labels equal the headless
+// rendering of the same page fed the answers the peer journalled. The
+// System menu's other colour scheme recolours them all, again as the
+// headless page in that scheme.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -150,7 +153,27 @@ struct Area {
     int nBackX, nBackY;  // a pixel of that background beside the area
 };
 
-// The price line's last point (the pixels around it) and the best bid's row.
+// The whole pixels of a view: its edges may lie within a pixel it shares
+// with its neighbours.
+tk::CRect WholePixels(tk::CView* pView) {
+    const tk::CRect edges = PixelsOf(pView, pView->Bounds());
+    return tk::CRect(std::ceil(edges.MinX()), std::ceil(edges.MinY()),
+                     std::floor(edges.MaxX()) - std::ceil(edges.MinX()),
+                     std::floor(edges.MaxY()) - std::ceil(edges.MinY()));
+}
+
+// The labels of the time axis on this page, by tag, and their texts: in the
+// broker layout of the stock tab the midday label names the morning's end
+// only.
+struct TimeLabel {
+    int nTag;
+    const char* text;
+};
+constexpr TimeLabel kTimeLabels[] = {
+    {108, "09:30"}, {110, "10:30"}, {102, "11:30"}, {103, "14:00"}, {104, "15:00"}};
+
+// The price line's last point (the pixels around it), the best bid's row
+// and the time axis's labels.
 std::vector<Area> ChosenAreas(HeadlessStock& page, const CWindowImage& image) {
     std::vector<Area> areas;
     EQimZstView* pChart = page.Container()->m_ezst.get();
@@ -169,14 +192,31 @@ std::vector<Area> ChosenAreas(HeadlessStock& page, const CWindowImage& image) {
     DataFulltickComponent* pPanel = page.Book()->m_etick.get();
     tk::CView* pRow = pPanel != nullptr ? pPanel->ViewWithTag(kBestBidTag) : nullptr;
     if (pRow == nullptr) return areas;
-    // The whole pixels of the row: its edges may lie within a pixel it
-    // shares with its neighbours.
-    const tk::CRect edges = PixelsOf(pRow, pRow->Bounds());
-    const tk::CRect row(std::ceil(edges.MinX()), std::ceil(edges.MinY()),
-                        std::floor(edges.MaxX()) - std::ceil(edges.MinX()),
-                        std::floor(edges.MaxY()) - std::ceil(edges.MinY()));
+    const tk::CRect row = WholePixels(pRow);
     const int nBackX = int(row.MinX()) + 1, nBackY = int(row.MinY()) + 1;
     areas.push_back({"best bid", row, image.Pixel(nBackX, nBackY), 20, nBackX, nBackY});
+    // The time axis's labels, every pixel of each; the background is the
+    // colour most of them have.
+    for (const TimeLabel& t : kTimeLabels) {
+        tk::CView* pLabel = pChart->ViewWithTag(t.nTag);
+        if (pLabel == nullptr || pLabel->Frame().IsEmpty()) return areas;
+        const tk::CRect pixels = WholePixels(pLabel);
+        struct Seen {
+            int n = 0, x = 0, y = 0;  // how many, and the first
+        };
+        std::map<unsigned long, Seen> colours;
+        for (int py = int(pixels.MinY()); py < int(pixels.MaxY()); ++py)
+            for (int px = int(pixels.MinX()); px < int(pixels.MaxX()); ++px) {
+                Seen& seen = colours[image.Pixel(px, py)];
+                if (seen.n++ == 0) seen.x = px, seen.y = py;
+            }
+        if (colours.empty()) return areas;
+        const auto back =
+            std::max_element(colours.begin(), colours.end(),
+                             [](const auto& a, const auto& b) { return a.second.n < b.second.n; });
+        areas.push_back({std::string("time ") + t.text, pixels, back->first, 10, back->second.x,
+                         back->second.y});
+    }
     return areas;
 }
 
@@ -192,7 +232,7 @@ public:
         : m_x(x), m_win(win), m_nMenu(nMenu), m_page(page), m_answers(std::move(answers)) {}
 
     bool ScreenShowsLastAnswers() {
-        constexpr size_t kAreas = 2, kKept = 4;
+        constexpr size_t kAreas = 2 + std::size(kTimeLabels), kKept = 4;
         m_renderings.clear();
         std::vector<bool> matched(kAreas, false);
         std::vector<std::string> diffs(kAreas, "not drawn");
@@ -362,6 +402,11 @@ TEST(ZstRunGtk, StockTabChartAndOrderBookAsHeadlessInBothSchemes) {
 
     ScreenMatch match(x, *win, nMenu, page, answers);
     ASSERT_TRUE(match.ScreenShowsLastAnswers()) << match.Diff();
+    for (const TimeLabel& t : kTimeLabels) {
+        auto* pLabel = dynamic_cast<NSLabelEx*>(page.Container()->m_ezst->ViewWithTag(t.nTag));
+        ASSERT_NE(pLabel, nullptr) << t.text;
+        EXPECT_EQ(pLabel->text(), t.text);
+    }
     // The colours before the scheme changes: the page's background by each
     // area.
     std::vector<unsigned long> before;
