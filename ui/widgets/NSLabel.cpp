@@ -25,22 +25,29 @@ tk::ELineBreak DrawBreak(unsigned long n) {
 
 }  // namespace
 
+// A setter that changes nothing asks for no drawing: the charts set their
+// labels on every paint pass, and a request made while drawing would keep
+// the window asking for another frame.
 void QimLabelBase::setText(const std::string& s) {
+    if (m_strText == s) return;
     m_strText = s;
     myDisplay();
 }
 
 void QimLabelBase::setFont(std::optional<tk::CFontDesc> font) {
+    if (m_font == font) return;
     m_font = std::move(font);
     myDisplay();
 }
 
 void QimLabelBase::setTextColor(std::optional<tk::CColor> color) {
+    if (m_textColor1 == color) return;
     m_textColor1 = std::move(color);
     myDisplay();
 }
 
 void QimLabelBase::setBackgroundColor(std::optional<tk::CColor> color) {
+    if (m_backgroundColor1 == color) return;
     m_backgroundColor1 = std::move(color);
     myDisplay();
 }
