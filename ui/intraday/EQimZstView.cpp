@@ -520,7 +520,7 @@ void EQimZstView::ResetMenu() {}
 void EQimZstView::OnResizeZb() {}
 void EQimZstView::showCrossInfo(bool) {}
 void EQimZstView::CloseZstCrosss() {}
-void EQimZstView::calZBFromTcalc() {}
+bool EQimZstView::calZBFromTcalc() { return false; }
 void EQimZstView::drawZb(tk::IDrawContext&, int32_t) {}
 void EQimZstView::OnSelZb() {}
 void EQimZstView::OnSelMidZb() {}
