@@ -599,8 +599,12 @@ bool EQimZstView::calZBFromTcalc() {
 
     // 3-4. Compute flags, cleared where the cache holds.
     std::array<bool, kZcPanes> abRun{};
-    for (int32_t k = 0; k < kZcPanes; ++k)
+    for (int32_t k = 0; k < kZcPanes; ++k) {
         abRun[k] = ZcShown(*this, k);
+        // The number first follows the caption, so that a renumbered or
+        // deleted formula misses the cache below.
+        if (abRun[k]) ZbPaneFormula(k);
+    }
     const auto n = static_cast<int32_t>(m_MinuteData.size());
     if (n == m_nlastdatanum && currInfo->volume == m_nlastvol && m_bduorzst == m_blastdrflag) {
         for (int32_t k = 0; k < kZcPanes; ++k) {
