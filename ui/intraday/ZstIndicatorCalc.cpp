@@ -1205,8 +1205,8 @@ void EQimZstView::ResetFtNum(const std::string& title) {
     for (int32_t i = 0; i < 5; ++i)
         if (title == kTitles[i]) nCount = i + 1;
     if (m_custom) m_custom->setNftnum_ggzst(nCount);
+    // Lays the view out with the new count.
     HideFtFlag(title == "1个窗口");
     if (m_custom) m_custom->flush();
-    // The context menu is rebuilt by its own work; the panes are laid out.
-    OnReSize();
+    ResetMenu();
 }
