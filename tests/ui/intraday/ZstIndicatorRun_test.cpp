@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -295,4 +296,45 @@ TEST_F(ZstCalcTest, MarkerAndNaNPlanesStoreNoTextNoIconAndNoKind) {
         EXPECT_LE(u.GetZbType(4), 0);
     }
     Calc().DeleteUserFormula(0, "TBAD");
+}
+
+TEST_F(ZstCalcTest, TheEngineAsksTheChartsCallbackDuringTheRun) {
+    // Share capital per bar (kind 103, one pair per bar into the engine's
+    // buffer of exactly that many pairs) and the average price (kind 102).
+    quote.ActiveCapital = 2.5F;
+    quote.J_zgb = 3.25F;
+    quote.fjj = 10.05F;
+    ZstSetCalcSnapshot(std::make_shared<const EQimSinHqInfo>(quote));
+    const int32_t n = ZstAddUserFormula(Calc(), "TASK", "A:FINANCE(7);B:DYNAINFO(11);");
+    ASSERT_GE(n, 0);
+    Give(2, "TASK");
+    Feed();
+    ASSERT_EQ(view->m_ZbData.size(), 240u);
+    for (size_t i : {size_t{0}, size_t{100}, size_t{238}}) {
+        EXPECT_FLOAT_EQ(view->m_ZbData[i].GetValue(1), 2.5F * 10000.0F) << i;
+        EXPECT_FLOAT_EQ(view->m_ZbData[i].GetValue(2), 10.05F) << i;
+    }
+    // Another security's snapshot: no data.
+    ZstSetCalcSnapshot(std::make_shared<const EQimSinHqInfo>(ZstCalcQuote(0, "000001")));
+    view->m_nlastbotindex = -1;
+    view->calZBFromTcalc();
+    EXPECT_NE(view->m_ZbData[100].GetValue(1), 2.5F * 10000.0F);
+    Calc().DeleteUserFormula(0, "TASK");
+}
+
+TEST_F(ZstCalcTest, NoMinutesNoRun) {
+    Give(2, "MACD");
+    view->showMinute({}, &quote);
+    EXPECT_FALSE(view->calZBFromTcalc());
+    EXPECT_TRUE(engine->counts.calcIndexes.empty());
+    EXPECT_TRUE(view->m_ZbData.empty());
+    // No quote, or one without a code: nothing either.
+    Feed();
+    engine->counts.calcIndexes.clear();
+    view->m_nlastdatanum = -1;
+    view->currInfo->gpcode = "";
+    EXPECT_FALSE(view->calZBFromTcalc());
+    view->currInfo.reset();
+    EXPECT_FALSE(view->calZBFromTcalc());
+    EXPECT_TRUE(engine->counts.calcIndexes.empty());
 }
