@@ -636,18 +636,22 @@ bool EQimZstView::calZBFromTcalc() {
     for (int32_t k = 0; k < kZcPanes; ++k)
         ZcSavedIndex(*this, k) = ZcIndex(*this, k);
 
-    // 7-8. Empty what is to compute; with nothing, only the overlay merge.
-    for (int32_t k = 0; k < kZcPanes; ++k)
-        if (abRun[k]) ZcList(*this, k).clear();
+    // 7-8. Empty what is to compute (as n new units when there are minutes:
+    // the units keep their memory); with nothing, only the overlay merge.
+    for (int32_t k = 0; k < kZcPanes; ++k) {
+        if (!abRun[k]) continue;
+        std::vector<zb_Unit>& list = ZcList(*this, k);
+        list.resize(static_cast<size_t>(std::max(n, 0)));
+        for (zb_Unit& u : list)
+            u.Clear();
+    }
     if (std::none_of(abRun.begin(), abRun.end(), [](bool b) { return b; })) {
         ZcMergeOverlay(*this);
         return false;
     }
 
-    // 9. One unit per minute.
+    // 9. One unit per minute (made above).
     if (n < 1) return false;
-    for (const int32_t k : kZcRunOrder)
-        if (abRun[k]) ZcList(*this, k).resize(static_cast<size_t>(n));
 
     // 10-11. The engine's records: minutes without trade are left out, the
     // kept ones packed from the first slot.
@@ -738,14 +742,22 @@ void EQimZstView::ProcessCalc(const tag_INDEXINFO* pFormula, float* const* ppOut
     const int32_t nLines = ZcLineCount(*pFormula);
     // The icon kind is read at the last minute drawn.
     const auto nIconAt = m_DrawNum >= 1 && m_DrawNum <= n ? static_cast<size_t>(m_DrawNum - 1) : N;
-    for (int32_t p = 0; p < nLines && ppOut[p] != nullptr; ++p) {
-        const float* P = ppOut[p];
-        auto plane = [&](size_t k, size_t i) { return P[k * N + i]; };
-        const int32_t nKind = ZstFloatToInt(P[6 * N] + 0.1F);
-        const int32_t nStyle = pFormula->aLine[p].nStyle;
-        const int32_t L = p + 1;
-        for (size_t i = 0; i < nMinutes; ++i) {
-            zb_Unit& u = list[i];
+    // Each line's kind and style once; then minute by minute, so that each
+    // unit takes its lines in order.
+    int32_t nOutputs = 0;
+    std::array<int32_t, kFmlMaxLines> anKind{};
+    while (nOutputs < nLines && ppOut[nOutputs] != nullptr) {
+        anKind[static_cast<size_t>(nOutputs)] = ZstFloatToInt(ppOut[nOutputs][6 * N] + 0.1F);
+        ++nOutputs;
+    }
+    for (size_t i = 0; i < nMinutes; ++i) {
+        zb_Unit& u = list[i];
+        for (int32_t p = 0; p < nOutputs; ++p) {
+            const float* P = ppOut[p];
+            auto plane = [P, N](size_t k, size_t j) { return P[k * N + j]; };
+            const int32_t nKind = anKind[static_cast<size_t>(p)];
+            const int32_t nStyle = pFormula->aLine[p].nStyle;
+            const int32_t L = p + 1;
             if (nStyle == kZcStyleSecondary) {
                 u.SetFloatValue2(L, plane(0, i));
                 continue;

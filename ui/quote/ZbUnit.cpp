@@ -79,14 +79,15 @@ zbRecord zb_Unit::Make(int32_t kind, std::initializer_list<zbRecord::Element> el
 }
 
 void zb_Unit::Put(int32_t n, bool bStore, const zbRecord& record) {
-    const zbRecord filler = Make(kZbFiller, {zbRecord::F(0.0f)});
     if (n < 1 || !bStore) {
-        m_records.push_back(filler);
+        m_records.push_back(Make(kZbFiller, {zbRecord::F(0.0f)}));
         return;
     }
     size_t nLine = static_cast<size_t>(n);
-    if (m_records.size() < nLine) {
-        m_records.resize(nLine - 1, filler);
+    if (m_records.size() + 1 == nLine) {
+        m_records.push_back(record);  // the next line, as a run stores them
+    } else if (m_records.size() < nLine) {
+        m_records.resize(nLine - 1, Make(kZbFiller, {zbRecord::F(0.0f)}));
         m_records.push_back(record);
     } else {
         m_records[nLine - 1] = record;

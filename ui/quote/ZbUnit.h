@@ -148,6 +148,17 @@ private:
 class zb_Unit {
 public:
     zb_Unit() { m_records.reserve(kInitialRecords); }
+    // As a new unit again, keeping the memory it holds (charts refill their
+    // units at every run).
+    void Clear() {
+        std::vector<zbRecord> records = std::move(m_records);
+        std::vector<std::string> texts = std::move(m_texts);
+        records.clear();
+        texts.clear();
+        *this = zb_Unit(kNoReserve);
+        m_records = std::move(records);
+        m_texts = std::move(texts);
+    }
 
     // --- Setters ---------------------------------------------------------------
     void SetFloatValue(int32_t n, float value);
@@ -261,6 +272,8 @@ public:
 
 private:
     static constexpr size_t kInitialRecords = 10;
+    enum ENoReserve { kNoReserve };
+    explicit zb_Unit(ENoReserve) {}
     enum class Extreme { kMax, kMin };
 
     // A record of the kind with the elements 1, 2, ... in order.
