@@ -4,6 +4,7 @@
 // user formulas were renumbered.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "tests/ui/intraday/ZstIndicatorCalcFixture.h"
 #include "ui/config/ZbxxInfo.h"
 #include "ui/quote/hub/QIMCoreSDKDelegateios.h"
+#include "ui/shell/sdk/QimNSText.h"
 
 namespace {
 
@@ -234,4 +236,42 @@ TEST_F(ZstCalcTest, APaneKeepsItsFormulaWhenAnEarlierUserFormulaIsDeleted) {
     view->GenZbName();
     EXPECT_EQ(view->m_f3zblabel->text(), "UTWO");
     Calc().DeleteUserFormula(0, "UTWO");
+}
+
+TEST_F(ZstCalcTest, TheBreedsDefaultOfTheFirstSubPane) {
+    std::shared_ptr<ZbxxInfo> pZbxx = ZstTestCore()->GetZbxxInfo();
+    const SavedDefaults saved(*pZbxx, view->m_strbreedlb);
+    const int8_t nBroker = view->m_custom->bbrkfflag();
+    struct Case {
+        const char* pszName;
+        bool bVertical;
+        bool bBroker;
+        const char* pszStored;
+        const char* pszCode;
+    };
+    const std::vector<Case> cases = {
+        {"stored", true, false, "KDJ", "KDJ"},
+        {"nothing stored: MACD", true, false, "", "MACD"},
+        {"no formula of that name: MACD", true, false, "NOSUCH", "MACD"},
+        {"broker edition", true, true, "RSI", "RSI"},
+        {"not vertical: unchanged", false, false, "KDJ", "BOLL"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        Give(2, "BOLL");
+        view->m_bqimvertmode = c.bVertical;
+        view->m_custom->setBbrkfflag(c.bBroker ? 1 : 0);
+        pZbxx->SetZstFtZb_Def(c.pszStored, view->m_strbreedlb);
+        view->setDefZb();
+        EXPECT_EQ(view->m_nbotzbindex, IndexOf(c.pszCode));
+        EXPECT_EQ(view->m_zblabel->textgs, c.pszCode);
+        if (!c.bVertical) continue;
+        const double fText =
+            QimNSString::sizeWithMyFont(view->m_zblabel->text(), &*view->m_zblabel->font(),
+                                        view->m_custom->fiosversion())
+                .width;
+        EXPECT_EQ(view->m_zblabel->Frame().size.width,
+                  c.bBroker ? 80.0 : std::max(53.0, fText + 2));
+    }
+    view->m_custom->setBbrkfflag(nBroker);
 }
