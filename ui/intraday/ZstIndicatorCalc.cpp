@@ -298,123 +298,63 @@ constexpr float kZcVolFloor = 0.0001F;
 constexpr int32_t kZcIconKinds = 42;
 constexpr uint32_t kZcSuspendedBits = 0x1000 | 0x2000;
 
+// A pane's fields (numbers as in the pane table: 0 the price pane, 1 the
+// volume pane, 2 to 5 the sub-panes).
+struct ZcPane {
+    int32_t& nIndex;
+    int32_t& nSavedIndex;
+    int32_t& nSavedCount;
+    std::vector<zb_Unit>& list;
+    bool bShown;
+    NSLabelEx* pLabel;
+    float& fMax;
+    float& fMin;
+};
+
+ZcPane ZcPaneOf(EQimZstView& v, int32_t nPane) {
+    switch (nPane) {
+        case 0:
+            return {v.m_ntopzbindex,    v.m_nlasttopindex,    v.m_nlastzbtopcount, v.m_ZbDataTop,
+                    v.m_bshowtopzbflag, v.m_topzblabel.get(), v.m_MaxZb_Top,       v.m_MinZb_Top};
+        case 1:
+            return {v.m_nmidzbindex,    v.m_nlastmidindex,    v.m_nlastzbmidcount, v.m_ZbDataMid,
+                    v.m_bshowmidzbflag, v.m_midzblabel.get(), v.m_MaxZb_Mid,       v.m_MinZb_Mid};
+        case 2:
+            return {v.m_nbotzbindex,    v.m_nlastbotindex, v.m_nlastzbbotcount, v.m_ZbData,
+                    v.m_bshowbotzbflag, v.m_zblabel.get(), v.m_MaxZb,           v.m_MinZb};
+        case 3:
+            return {v.m_nf3zbindex,    v.m_nlastf3index,    v.m_nlastzbf3count, v.m_ZbDataf3,
+                    v.m_bshowf3zbflag, v.m_f3zblabel.get(), v.m_MaxZb_f3,       v.m_MinZb_f3};
+        case 4:
+            return {v.m_nf4zbindex,    v.m_nlastf4index,    v.m_nlastzbf4count, v.m_ZbDataf4,
+                    v.m_bshowf4zbflag, v.m_f4zblabel.get(), v.m_MaxZb_f4,       v.m_MinZb_f4};
+        default:
+            return {v.m_nf5zbindex,    v.m_nlastf5index,    v.m_nlastzbf5count, v.m_ZbDataf5,
+                    v.m_bshowf5zbflag, v.m_f5zblabel.get(), v.m_MaxZb_f5,       v.m_MinZb_f5};
+    }
+}
+
 int32_t& ZcIndex(EQimZstView& v, int32_t nPane) {
-    switch (nPane) {
-        case 0:
-            return v.m_ntopzbindex;
-        case 1:
-            return v.m_nmidzbindex;
-        case 2:
-            return v.m_nbotzbindex;
-        case 3:
-            return v.m_nf3zbindex;
-        case 4:
-            return v.m_nf4zbindex;
-        default:
-            return v.m_nf5zbindex;
-    }
+    return ZcPaneOf(v, nPane).nIndex;
 }
-
 int32_t& ZcSavedIndex(EQimZstView& v, int32_t nPane) {
-    switch (nPane) {
-        case 0:
-            return v.m_nlasttopindex;
-        case 1:
-            return v.m_nlastmidindex;
-        case 2:
-            return v.m_nlastbotindex;
-        case 3:
-            return v.m_nlastf3index;
-        case 4:
-            return v.m_nlastf4index;
-        default:
-            return v.m_nlastf5index;
-    }
+    return ZcPaneOf(v, nPane).nSavedIndex;
 }
-
 int32_t& ZcSavedCount(EQimZstView& v, int32_t nPane) {
-    switch (nPane) {
-        case 0:
-            return v.m_nlastzbtopcount;
-        case 1:
-            return v.m_nlastzbmidcount;
-        case 2:
-            return v.m_nlastzbbotcount;
-        case 3:
-            return v.m_nlastzbf3count;
-        case 4:
-            return v.m_nlastzbf4count;
-        default:
-            return v.m_nlastzbf5count;
-    }
+    return ZcPaneOf(v, nPane).nSavedCount;
 }
-
 std::vector<zb_Unit>& ZcList(EQimZstView& v, int32_t nPane) {
-    switch (nPane) {
-        case 0:
-            return v.m_ZbDataTop;
-        case 1:
-            return v.m_ZbDataMid;
-        case 2:
-            return v.m_ZbData;
-        case 3:
-            return v.m_ZbDataf3;
-        case 4:
-            return v.m_ZbDataf4;
-        default:
-            return v.m_ZbDataf5;
-    }
+    return ZcPaneOf(v, nPane).list;
 }
-
-bool ZcShown(const EQimZstView& v, int32_t nPane) {
-    switch (nPane) {
-        case 0:
-            return v.m_bshowtopzbflag;
-        case 1:
-            return v.m_bshowmidzbflag;
-        case 2:
-            return v.m_bshowbotzbflag;
-        case 3:
-            return v.m_bshowf3zbflag;
-        case 4:
-            return v.m_bshowf4zbflag;
-        default:
-            return v.m_bshowf5zbflag;
-    }
+bool ZcShown(EQimZstView& v, int32_t nPane) {
+    return ZcPaneOf(v, nPane).bShown;
 }
-
-NSLabelEx* ZcLabel(const EQimZstView& v, int32_t nPane) {
-    switch (nPane) {
-        case 0:
-            return v.m_topzblabel.get();
-        case 1:
-            return v.m_midzblabel.get();
-        case 2:
-            return v.m_zblabel.get();
-        case 3:
-            return v.m_f3zblabel.get();
-        case 4:
-            return v.m_f4zblabel.get();
-        default:
-            return v.m_f5zblabel.get();
-    }
+NSLabelEx* ZcLabel(EQimZstView& v, int32_t nPane) {
+    return ZcPaneOf(v, nPane).pLabel;
 }
-
 std::pair<float*, float*> ZcRange(EQimZstView& v, int32_t nPane) {
-    switch (nPane) {
-        case 0:
-            return {&v.m_MaxZb_Top, &v.m_MinZb_Top};
-        case 1:
-            return {&v.m_MaxZb_Mid, &v.m_MinZb_Mid};
-        case 2:
-            return {&v.m_MaxZb, &v.m_MinZb};
-        case 3:
-            return {&v.m_MaxZb_f3, &v.m_MinZb_f3};
-        case 4:
-            return {&v.m_MaxZb_f4, &v.m_MinZb_f4};
-        default:
-            return {&v.m_MaxZb_f5, &v.m_MinZb_f5};
-    }
+    ZcPane pane = ZcPaneOf(v, nPane);
+    return {&pane.fMax, &pane.fMin};
 }
 
 // The default formula name of a pane.
