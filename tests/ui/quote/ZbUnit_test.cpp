@@ -254,3 +254,18 @@ TEST(zb_Unit, EdgeCases) {
 }
 
 }  // namespace
+
+TEST(ZbUnit, ClearedIsAsNew) {
+    zb_Unit u;
+    u.SetTextValue(2, 1.5F, 1, "up");
+    u.SetFloatValue(1, 3);
+    u.macd_DIF = 4;
+    u.Clear();
+    EXPECT_TRUE(u.zbarr().empty());
+    EXPECT_EQ(u.GetZbType(1), -1);
+    EXPECT_EQ(u.macd_DIF, 0);
+    // Refilled, it holds only the new lines and texts.
+    u.SetTextValue(1, 2.5F, 1, "down");
+    EXPECT_EQ(u.zbarr().size(), 1u);
+    EXPECT_EQ(u.GetTextString(1), "down");
+}
