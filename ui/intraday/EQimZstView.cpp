@@ -519,7 +519,6 @@ void EQimZstView::ResetMenu() {}
 void EQimZstView::OnResizeZb() {}
 void EQimZstView::showCrossInfo(bool) {}
 void EQimZstView::CloseZstCrosss() {}
-void EQimZstView::drawZb(tk::IDrawContext&, int32_t) {}
 void EQimZstView::OnLayClick() {}
 void EQimZstView::OnLayNameClick() {}
 void EQimZstView::OnclickHp() {}
