@@ -4,6 +4,7 @@
 // user formulas over a 240-minute stock day fed through the intake, the
 // refused picture names, and result planes holding the invalid marker or
 // NaN.
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +20,8 @@
 #include "formula/FormulaTypes.h"
 #include "formula/MainCalcInterface.h"
 #include "platform/ui/DrawRecorder.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/headless/HeadlessBackend.h"
 #include "tests/ui/intraday/ZstDrawList.h"
 #include "tests/ui/intraday/ZstViewFixture.h"
 #include "ui/config/CustomSetting.h"
@@ -44,7 +47,7 @@ std::vector<Minute_Unit> StockDay() {
         Minute_Unit& m = day[i];
         const auto k = static_cast<int>(i);
         m.minute = static_cast<int16_t>(k < 120 ? 571 + k : 781 + (k - 120));
-        m.now = 10.5F + 0.3F * std::sin(static_cast<float>(k) / 7.0F) +
+        m.now = 10.5F + 1.2F * std::sin(static_cast<float>(k) / 7.0F) +
                 0.002F * static_cast<float>(k % 5);
         m.average = 10.5F;
         m.nowvol = static_cast<uint32_t>(800 + (k * 37) % 900);
@@ -62,8 +65,8 @@ EQimSinHqInfo StockQuote() {
     q.gpname = "PFYH";
     q.closeP = 10.5F;
     q.openP = 10.5F;
-    q.maxP = 10.85F;
-    q.minP = 10.15F;
+    q.maxP = 11.75F;
+    q.minP = 9.25F;
     q.nowP = 10.6F;
     q.volume = 250000;
     q.xsflag = 2;
@@ -898,6 +901,171 @@ TEST_F(ZstDrawTest, InvalidAndNaNPlanesDrawNothingThere) {
     const ZstDrawList list = Draw(2);
     for (double f : list.numbers)
         EXPECT_TRUE(std::isfinite(f));
+}
+
+}  // namespace
+
+namespace {
+
+// --- Pixels -------------------------------------------------------------------------
+
+double ZdDistance(const tk::CColor& a, const tk::CColor& b) {
+    return std::max({std::fabs(a.r - b.r), std::fabs(a.g - b.g), std::fabs(a.b - b.b)});
+}
+
+tk::CColor ZdPixel(cairo_surface_t* pSurface, double x, double y) {
+    cairo_surface_flush(pSurface);
+    const unsigned char* p = cairo_image_surface_get_data(pSurface) +
+                             static_cast<int>(y) * cairo_image_surface_get_stride(pSurface) +
+                             4 * static_cast<int>(x);
+    // ARGB32 in native order, opaque here.
+    return tk::CColor::Rgb(p[2] / 255.0, p[1] / 255.0, p[0] / 255.0, 1);
+}
+
+// The six panes of the stock day (MA over the price pane, VOL, MACD, KDJ,
+// RSI, BOLL) painted by the headless backend through its window, against a
+// direct cairo drawing of MACD's sticks, the volume sticks and BOLL's lines
+// computed from the engine's results with the pane mapping.
+TEST_F(ZstDrawTest, HeadlessPixelsOfSixPanesAgainstDirectCairo) {
+    const char* const names[] = {"MA", "VOL", "MACD", "KDJ", "RSI", "BOLL"};
+    for (int32_t k = 0; k < 6; ++k)
+        view->SetInitZb(names[k], k);
+    view->calZBFromTcalc();
+    for (int32_t k = 0; k < 6; ++k)
+        ASSERT_EQ(List(k).size(), 240u) << names[k];
+    EQimZstView& v = *view;
+    const tk::CRect frame = v.Frame();
+    auto pWindow = tk::MakeRef<tk::CWindow>(tk::CRect(0, 0, frame.Width(), frame.Height()));
+    pWindow->SetContentView(view.get());
+    pWindow->MakeKeyAndOrderFront();
+    tk::CHeadlessWindowHost& host = *tk::CHeadlessWindowHost::Of(pWindow.get());
+    host.Render();
+
+    const tagEQIMCLRCFG& c = Colours();
+    const tk::CColor back = Colour(c.HQ_BACKCOLOR);
+    const tk::CColor up = Colour(c.HQ_KPCOLOR), down = Colour(c.HQ_KNCOLOR2);
+    CMainCalcInterface* pCalc = ZstTestCore()->GetTCalc();
+    const tag_INDEXINFO* pMacd = pCalc->GetFormulaAt(0, v.m_nbotzbindex);
+    const tag_INDEXINFO* pBoll = pCalc->GetFormulaAt(0, v.m_nf5zbindex);
+    ASSERT_NE(pMacd, nullptr);
+    ASSERT_NE(pBoll, nullptr);
+
+    // The direct drawing: background, then the same sticks and lines.
+    cairo_surface_t* pDirect = cairo_image_surface_create(
+        CAIRO_FORMAT_ARGB32, static_cast<int>(frame.Width()), static_cast<int>(frame.Height()));
+    cairo_t* cr = cairo_create(pDirect);
+    cairo_set_source_rgb(cr, back.r, back.g, back.b);
+    cairo_paint(cr);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    auto source = [&](const tk::CColor& col) { cairo_set_source_rgba(cr, col.r, col.g, col.b, 1); };
+    struct Sample {
+        double x, y;
+        tk::CColor colour;
+        const char* what;
+    };
+    std::vector<Sample> samples;
+
+    // MACD's third line: sticks from the zero line of the centred mapping.
+    int32_t nStickLine = -1;
+    for (int32_t i = 0; i < pMacd->nLineNum; ++i)
+        if (pMacd->aLine[i].nStyle == 2) nStickLine = i;
+    ASSERT_GE(nStickLine, 0);
+    const float y0 = v.getZBYPos(1, 2, 0);
+    const auto& macd = List(2);
+    const int32_t nMacdThick = pMacd->aLine[nStickLine].nThick;  // packed record
+    cairo_set_line_width(cr, 0.75 * std::max(1, nMacdThick));
+    for (int32_t j = 0; j < v.m_DrawNum; ++j) {
+        const float f = v.GetZbValue(macd[j], nStickLine);
+        if (!FmlIsValid(f)) continue;
+        const float x = std::min(X(j), static_cast<float>(v.viewWidth) - v.m_nrightblank);
+        const float h = v.getZBYPos2(3, 2, f);
+        source(f > 0 ? up : down);
+        cairo_move_to(cr, x, y0);
+        cairo_line_to(cr, x, y0 - h);
+        cairo_stroke(cr);
+        // Mid-stick in a pixel column the stick fills, away from the other
+        // lines of the pane.
+        bool bClear = std::fabs(x - std::floor(x) - 0.5F) < 0.2F && std::fabs(h) > 2 && x > 60;
+        for (int32_t i = 0; i < pMacd->nLineNum && bClear; ++i)
+            if (i != nStickLine)
+                bClear =
+                    std::fabs(v.getZBYPos(1, 2, v.GetZbValue(macd[j], i)) - (y0 - h / 2)) > 2.5F;
+        if (bClear) samples.push_back({x, y0 - h / 2, f > 0 ? up : down, "MACD stick"});
+    }
+    // Volume sticks down to the drawing bottom.
+    const float fVolBottom = Bottom(1);
+    const auto& vol = List(1);
+    int32_t nVolLine = -1;
+    const tag_INDEXINFO* pVol = pCalc->GetFormulaAt(0, v.m_nmidzbindex);
+    for (int32_t i = 0; i < pVol->nLineNum; ++i)
+        if (pVol->aLine[i].nStyle == 1) nVolLine = i;
+    ASSERT_GE(nVolLine, 0);
+    const int32_t nVolThick = pVol->aLine[nVolLine].nThick;
+    cairo_set_line_width(cr, 0.75 * std::max(1, nVolThick));
+    for (int32_t j = 0; j < v.m_DrawNum; ++j) {
+        const float f = v.GetZbValue(vol[j], nVolLine);
+        if (!(f >= 0.00001F) || !FmlIsValid(f)) continue;
+        const float x = std::min(X(j), static_cast<float>(v.viewWidth) - v.m_nrightblank);
+        const float y = std::min(v.getZBYPos(2, 1, f), fVolBottom - 0.5F);
+        const float now = v.m_MinuteData[j].now;
+        const float prev = j > 0 ? v.m_MinuteData[j - 1].now : 0;
+        const tk::CColor col = j == 0 || now > prev ? up
+                               : now < prev         ? down
+                                                    : Colour(c.HQ_LEVELCOLOR);
+        source(col);
+        cairo_rectangle(cr, x, y, 0, fVolBottom - y);
+        cairo_stroke(cr);
+        if (std::fabs(x - std::floor(x) - 0.5F) < 0.2F && fVolBottom - y > 6 && x > 60)
+            samples.push_back({x, fVolBottom - 2, col, "volume stick at the bottom"});
+    }
+    // BOLL's three lines.
+    const auto& boll = List(5);
+    const tk::CRect pane5 = v.GetZbRect(5);
+    for (int32_t i = 0; i < std::min<int32_t>(pBoll->nLineNum, 3); ++i) {
+        const tk::CColor col = *v.GetLineColor(pBoll, i);
+        source(col);
+        const int32_t nThick = pBoll->aLine[i].nThick;
+        cairo_set_line_width(cr, v.m_posInfo->GGK_fxt_xxx() * std::max(1, nThick));
+        bool bFirst = true;
+        for (int32_t j = 0; j < v.m_DrawNum; ++j) {
+            const float f = v.GetZbValue(boll[j], i);
+            if (!FmlIsValid(f)) continue;
+            const float x = std::min(X(j), static_cast<float>(v.viewWidth) - v.m_nrightblank);
+            const float y = v.getZBYPos(2, 5, f);
+            EXPECT_GE(y, pane5.Y());
+            EXPECT_LE(y, pane5.Y() + pane5.Height());
+            if (bFirst)
+                cairo_move_to(cr, x, y);
+            else
+                cairo_line_to(cr, x, y);
+            bFirst = false;
+        }
+        cairo_stroke(cr);
+    }
+    cairo_destroy(cr);
+
+    // The samples the grid's time lines do not cross agree with the direct
+    // drawing: nearly all of them.
+    ASSERT_GT(samples.size(), 20u);
+    size_t nUp = 0, nDown = 0, nAgree = 0, nVolume = 0;
+    for (const Sample& s : samples) {
+        const tk::CColor ours = host.PixelAt(s.x, s.y);
+        const bool bSame = ZdDistance(ours, ZdPixel(pDirect, s.x, s.y)) < 2.5 / 255 &&
+                           ZdDistance(ours, s.colour) < ZdDistance(ours, back);
+        nAgree += bSame ? 1 : 0;
+        if (!bSame) continue;
+        if (std::string(s.what) == "MACD stick") {
+            (s.colour == up ? nUp : nDown) += 1;
+        } else {
+            ++nVolume;
+        }
+    }
+    EXPECT_GE(nAgree * 10, samples.size() * 9) << nAgree << " of " << samples.size();
+    EXPECT_GT(nUp, 3u);
+    EXPECT_GT(nDown, 3u);
+    EXPECT_GT(nVolume, 10u);
+    cairo_surface_destroy(pDirect);
+    pWindow->Close();
 }
 
 }  // namespace
