@@ -517,7 +517,6 @@ void EQimZstView::predealloc() {
 void EQimZstView::GenZbName() {}
 void EQimZstView::SetInitZb(const std::string&, int32_t) {}
 void EQimZstView::ResetMenu() {}
-void EQimZstView::OnResizeZb() {}
 void EQimZstView::showCrossInfo(bool) {}
 void EQimZstView::CloseZstCrosss() {}
 void EQimZstView::calZBFromTcalc() {}
