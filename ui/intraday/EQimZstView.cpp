@@ -519,7 +519,7 @@ void EQimZstView::SetInitZb(const std::string&, int32_t) {}
 void EQimZstView::ResetMenu() {}
 void EQimZstView::showCrossInfo(bool) {}
 void EQimZstView::CloseZstCrosss() {}
-void EQimZstView::calZBFromTcalc() {}
+bool EQimZstView::calZBFromTcalc() { return false; }
 void EQimZstView::drawZb(tk::IDrawContext&, int32_t) {}
 void EQimZstView::OnSelZb() {}
 void EQimZstView::OnSelMidZb() {}

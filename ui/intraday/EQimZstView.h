@@ -103,6 +103,17 @@
 // GetAboveView, IsNoDpydAxis, CacheViewImg:         GetAboveView, IsNoDpydAxis, CacheViewImg
 // GenDropDownList, OnClickFz                        the same
 // OnDragZst:, OnDragKLine:                          OnDragZst, OnDragKLine
+// --- indicator runs, value ranges and choice (ZstIndicatorCalc.cpp)
+// calZBFromTcalc, ProcessCalc:out:dnum:dataarr:     calZBFromTcalc, ProcessCalc
+// IsBuySellType:, IsNoLineType:name:                IsBuySellType, IsNoLineType
+// GetFirstLineIndex:FromIndex:zb:, GetLineColor:index:  GetFirstLineIndex, GetLineColor
+// CalcMaxMin, CalcMaxMin_unit:zbdata:showflag:maxvalue:minvalue:zbname:
+//                                                   CalcMaxMin, CalcMaxMin_unit
+// GetMaxValue:linenum:, GetMinValue:linenum:        GetMaxValue, GetMinValue
+// IsFtMaxFlag, setDefZb, UpdateHqInfo:              the same
+// OnChangeZb:, OnSwitchNextCyzb:, DoAfterChangeZbParam  the same
+// ResetFtNum:                                       ResetFtNum
+// (the pane's formula after renumbered user formulas) ZbPaneFormula
 // --- later work, called at named points (empty bodies until it lands)
 // layoutLabel, GenZbName, SetInitZb:index:, ResetMenu        the same
 // RelayoutLabel                                              RelayoutLabel
@@ -110,7 +121,7 @@
 // ShowLeftRightIcon3:flag2:, AutoProcessTitle, showCrossInfo:  ShowLeftRightIcon3, AutoProcessTitle, showCrossInfo
 // ResetLrflag:, ShowLeftRightIcon:, ShowLeftRightIcon2:      ResetLrflag, ShowLeftRightIcon, ShowLeftRightIcon2
 // OnLeftRightZst, OnLeftRightZst2, PushLrMsg                 the same
-// CloseZstCrosss, calZBFromTcalc                             the same
+// CloseZstCrosss                                             the same
 // drawZb:index:, drawZsCaption, drawDpyd:, drawJyBsIcon:     drawZb, drawZsCaption, drawDpyd, drawJyBsIcon
 // drawZsCaption1, drawHisCaption                             the same
 // (the caption and scale label placement of OnReSize)        PlaceTopLabels, PlaceScaleLabels
@@ -151,6 +162,7 @@
 
 class CMainCalcInterface;
 class ColourInfo;
+class ZstCalcEngine;
 class CustomSetting;
 class EQimGetData;
 class PositionInfo;
@@ -460,7 +472,33 @@ public:
     void AutoProcessTitle();
     void showCrossInfo(bool bFlag);
     void CloseZstCrosss();
-    void calZBFromTcalc();
+
+    // Indicator runs, value ranges and choice (ZstIndicatorCalc.cpp).
+    // calZBFromTcalc: true when a formula ran and the ranges were computed.
+    bool calZBFromTcalc();
+    void ProcessCalc(const tag_INDEXINFO* pFormula, float* const* ppOut, int32_t n,
+                     std::vector<zb_Unit>& list);
+    bool IsBuySellType(int32_t nKind);
+    bool IsNoLineType(int32_t nKind, const std::string& name);
+    int32_t GetFirstLineIndex(const tag_INDEXINFO* pFormula, int32_t nFrom, const zb_Unit* pUnit);
+    // None for a formula without outputs.
+    std::optional<tk::CColor> GetLineColor(const tag_INDEXINFO* pFormula, int32_t nLine);
+    void CalcMaxMin();
+    void CalcMaxMin_unit(int32_t nIndex, const std::vector<zb_Unit>& list, bool bShow,
+                         float* pMax, float* pMin, const std::string& name);
+    float GetMaxValue(const zb_Unit& unit, int32_t nLines);
+    float GetMinValue(const zb_Unit& unit, int32_t nLines);
+    bool IsFtMaxFlag();
+    void setDefZb();
+    void UpdateHqInfo(const EQimSinHqInfo& info);
+    void OnChangeZb(int32_t nIndex);
+    void OnSwitchNextCyzb(int32_t nPane);
+    void DoAfterChangeZbParam();
+    // The menu item's title ("1个窗口" … "6个窗口").
+    void ResetFtNum(const std::string& title);
+    // The pane's formula by the rule that survives renumbered user formulas
+    // (its index and caption name fixed up); null when there is none.
+    const tag_INDEXINFO* ZbPaneFormula(int32_t nPane);
     void drawZb(tk::IDrawContext& ctx, int32_t nIndex);
     // The quote caption (EQimZstViewCaption.cpp): the caption labels are
     // given texts, colours, fonts and frames and draw themselves. The whole
@@ -511,6 +549,9 @@ public:
     std::shared_ptr<EQimGetData> eGetData;
     QIMCoreSDKDelegate* m_appDelegate = nullptr;  // the shell's service object; not owned
     CMainCalcInterface* m_tcalc = nullptr;        // not owned
+    // The engine calls of an indicator run go through this wrapper when set
+    // (tests count them); else straight to m_tcalc. Not owned.
+    ZstCalcEngine* m_calcengine = nullptr;
     ZstDelegate* m_delegate = nullptr;            // not owned
     FxtDelegate* m_fxtdelegate = nullptr;         // not owned
     TWeakDelegate<QimVCProtocol> vcdelegate;
