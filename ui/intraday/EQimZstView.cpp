@@ -11,6 +11,7 @@
 #include "ui/config/PositionInfo.h"
 #include "ui/config/ZbxxInfo.h"
 #include "ui/intraday/ZstDelegate.h"
+#include "ui/intraday/ZstIndicatorCalc.h"
 #include "ui/quote/hub/QIMCoreSDKDelegate.h"
 #include "ui/quote/hub/QIMCoreSDKDelegateios.h"
 #include "ui/quote/hub/QimCore.h"
@@ -506,27 +507,18 @@ void EQimZstView::predealloc() {
     m_mmpview = nullptr;
     m_segview = nullptr;
     m_tickview = nullptr;
-    // The process-wide snapshot for the formula engine comes with the quote
-    // handling of the data half; there is none to drop yet.
+    // The formula engine's quote snapshot goes with the view.
+    ZstSetCalcSnapshot(nullptr);
 }
 
 // ---------------------------------------------------------------------------
 // Later work: the labels, indicator panes, legends, cursor, menus and the
 // page's notifications fill these bodies.
 
-void EQimZstView::GenZbName() {}
-void EQimZstView::SetInitZb(const std::string&, int32_t) {}
 void EQimZstView::ResetMenu() {}
 void EQimZstView::showCrossInfo(bool) {}
 void EQimZstView::CloseZstCrosss() {}
-bool EQimZstView::calZBFromTcalc() { return false; }
 void EQimZstView::drawZb(tk::IDrawContext&, int32_t) {}
-void EQimZstView::OnSelZb() {}
-void EQimZstView::OnSelMidZb() {}
-void EQimZstView::OnSelTopZb() {}
-void EQimZstView::OnSelZbf3() {}
-void EQimZstView::OnSelZbf4() {}
-void EQimZstView::OnSelZbf5() {}
 void EQimZstView::OnLayClick() {}
 void EQimZstView::OnLayNameClick() {}
 void EQimZstView::OnclickHp() {}

@@ -484,8 +484,8 @@ public:
     // None for a formula without outputs.
     std::optional<tk::CColor> GetLineColor(const tag_INDEXINFO* pFormula, int32_t nLine);
     void CalcMaxMin();
-    void CalcMaxMin_unit(int32_t nIndex, const std::vector<zb_Unit>& list, bool bShow,
-                         float* pMax, float* pMin, const std::string& name);
+    void CalcMaxMin_unit(int32_t nIndex, const std::vector<zb_Unit>& list, bool bShow, float* pMax,
+                         float* pMin, const std::string& name);
     float GetMaxValue(const zb_Unit& unit, int32_t nLines);
     float GetMinValue(const zb_Unit& unit, int32_t nLines);
     bool IsFtMaxFlag();
@@ -552,8 +552,8 @@ public:
     // The engine calls of an indicator run go through this wrapper when set
     // (tests count them); else straight to m_tcalc. Not owned.
     ZstCalcEngine* m_calcengine = nullptr;
-    ZstDelegate* m_delegate = nullptr;            // not owned
-    FxtDelegate* m_fxtdelegate = nullptr;         // not owned
+    ZstDelegate* m_delegate = nullptr;     // not owned
+    FxtDelegate* m_fxtdelegate = nullptr;  // not owned
     TWeakDelegate<QimVCProtocol> vcdelegate;
     QimZstFsViewDelegate* m_zstfsviewDelegate = nullptr;   // not owned
     ZstFeedBackDdeDelegate* m_zstfdDdeDelegate = nullptr;  // not owned

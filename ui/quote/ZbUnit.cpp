@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
+#include "base/clib/CodePage.h"
 #include "formula/FormulaTypes.h"
+#include "formula/MainCalcInterface.h"
 
 namespace {
 
@@ -479,4 +482,33 @@ float zb_Unit::GetMaxValue(int32_t n) const {
 
 float zb_Unit::GetMinValue(int32_t n) const {
     return Over(n, Extreme::kMin);
+}
+
+// --- A pane's formula ---------------------------------------------------------------
+
+ZbPaneLookup ZbFindPaneFormula(const CMainCalcInterface* pCalc, int32_t& nIndex,
+                               const std::string& caption, const tag_INDEXINFO** ppFormula) {
+    *ppFormula = nullptr;
+    if (pCalc == nullptr) return ZbPaneLookup::kNone;
+    const tag_INDEXINFO* pAt = pCalc->GetFormulaAt(kFmlGroupIndicator, nIndex);
+    if (caption.empty()) {
+        *ppFormula = pAt;
+        return pAt ? ZbPaneLookup::kByNumber : ZbPaneLookup::kNone;
+    }
+    // The caption in the engine's encoding; a code name fills at most 13
+    // bytes, so a longer caption names no formula.
+    char acName[kFmlCodeBytes + 8] = {};
+    const int nLen = clibUtf8ToAnsiEx(caption.data(), static_cast<int>(caption.size()), CP_GB18030,
+                                      acName, static_cast<int>(sizeof(acName)));
+    if (nLen <= 0 || nLen >= kFmlCodeBytes) return ZbPaneLookup::kGone;
+    if (pAt != nullptr && strnlen(pAt->acCode, kFmlCodeBytes) == static_cast<size_t>(nLen) &&
+        std::memcmp(pAt->acCode, acName, static_cast<size_t>(nLen)) == 0) {
+        *ppFormula = pAt;
+        return ZbPaneLookup::kByNumber;
+    }
+    const tag_INDEXINFO* pNamed = pCalc->FindFormula(kFmlGroupIndicator, acName);
+    if (pNamed == nullptr) return ZbPaneLookup::kGone;
+    nIndex = pNamed->nIndexNo;
+    *ppFormula = pNamed;
+    return ZbPaneLookup::kByName;
 }

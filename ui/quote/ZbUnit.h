@@ -79,6 +79,27 @@
 #include <string_view>
 #include <vector>
 
+class CMainCalcInterface;
+struct tag_INDEXINFO;
+
+// How a chart pane's formula was found (ZbFindPaneFormula).
+enum class ZbPaneLookup {
+    kNone,      // neither number nor caption names a formula
+    kByNumber,  // the pane's number, its formula carrying the caption name
+    kByName,    // the caption name, at another number (now the pane's)
+    kGone,      // the caption names no formula any more (deleted)
+};
+
+// The formula of a chart pane, by its number in group 0 and its caption
+// name (the UTF-8 code name the pane shows). Deleting a user formula
+// renumbers those behind it, so the number is trusted only while the
+// formula there carries the caption name, or the caption is empty;
+// otherwise the name is looked up and its number written to nIndex. On
+// kGone the caller falls back to the pane's default, writing its name into
+// the caption. *ppFormula is the formula found, null for kNone and kGone.
+ZbPaneLookup ZbFindPaneFormula(const CMainCalcInterface* pCalc, int32_t& nIndex,
+                               const std::string& caption, const tag_INDEXINFO** ppFormula);
+
 // Kind codes with a meaning of their own.
 constexpr int32_t kZbFiller = -1;
 constexpr int32_t kZbSecondary = 255;

@@ -167,7 +167,8 @@ TEST_F(ZstIntake, BarsOfTheVerticalLayout) {
     ASSERT_EQ(view->m_AnalyseData.size(), minutes.size());
     EXPECT_EQ(view->m_DrawNum, 241);
     EXPECT_EQ(view->m_LeftNum, 0);
-    EXPECT_TRUE(view->m_ZbData.empty());
+    // Emptied by the intake, refilled by the indicator run: one unit a minute.
+    EXPECT_EQ(view->m_ZbData.size(), minutes.size());
     for (size_t i = 0; i < minutes.size(); ++i) {
         const Analyse_Unit& bar = view->m_AnalyseData[i];
         EXPECT_EQ(bar.time, minutes[i].minute);
