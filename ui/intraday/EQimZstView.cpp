@@ -516,7 +516,6 @@ void EQimZstView::predealloc() {
 // page's notifications fill these bodies.
 
 void EQimZstView::ResetMenu() {}
-void EQimZstView::OnResizeZb() {}
 void EQimZstView::showCrossInfo(bool) {}
 void EQimZstView::CloseZstCrosss() {}
 void EQimZstView::OnLayClick() {}
