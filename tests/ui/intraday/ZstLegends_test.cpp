@@ -460,7 +460,6 @@ TEST_F(ZstPaneLegends, SubPaneCases) {
         TextsFn texts;
         std::function<void(EQimZstView&)> check = nullptr;
     };
-    auto fixed = [](std::vector<std::string> t) { return [t](EQimZstView&) { return Expect(t); }; };
     const std::vector<std::string> first = {"K 81.26", "D 77.50"};
     const std::vector<std::string> last = {"K 83.26", "D 79.50"};
     auto maximise = [](int nPane) {
@@ -608,7 +607,6 @@ TEST_F(ZstPaneLegends, VolumePaneCases) {
         TextsFn texts;
         bool bVolumeColour = false;
     };
-    auto fixed = [](std::vector<std::string> t) { return [t](EQimZstView&) { return Expect(t); }; };
     auto flags = [](bool bHis, bool bXcssxs, bool bBrkf) {
         return [=](EQimZstView& v) {
             v.m_bhisflag = bHis;
@@ -782,7 +780,6 @@ TEST_F(ZstPaneLegends, PricePaneCases) {
         std::function<void(EQimZstView&)> set;
         TextsFn texts;  // null: untouched
     };
-    auto fixed = [](std::vector<std::string> t) { return [t](EQimZstView&) { return Expect(t); }; };
     // A fund priced to three decimals, the setting on.
     auto fund = [](int nDecimals, bool bSetting, const char* pszClass) {
         return [=](EQimZstView& v) {
