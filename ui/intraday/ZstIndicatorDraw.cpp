@@ -996,4 +996,12 @@ void EQimZstView::drawZb(tk::IDrawContext& ctx, int32_t nIndex) {
     }
 
     if (nIndex != 0 && !m_bsmallxcmode) ZdRangeLabels(p, fBase);
+    // While the cross-hair window is up the legends show its minute.
+    if (zstCross && !zstCross->IsHidden()) return;
+    ShowTopZbInfo(-1);
+    ShowMidZbInfo(-1);
+    ShowZbInfo(-1);
+    Showf3ZbInfo(-1);
+    Showf4ZbInfo(-1);
+    Showf5ZbInfo(-1);
 }

@@ -1069,3 +1069,39 @@ TEST_F(ZstDrawTest, HeadlessPixelsOfSixPanesAgainstDirectCairo) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ZstDrawTest, LegendsRefreshedUnlessTheCrossHairIsUp) {
+    ShowUser(2, "ZDLEG", "X:C;");
+    ASSERT_TRUE(view->zb[0]);
+    const std::string last = [&] {
+        view->ShowZbInfo(-1);
+        return view->zb[0]->text();
+    }();
+    ASSERT_FALSE(last.empty());
+    struct Case {
+        const char* what;
+        bool bCross;
+        bool bShortList;
+        bool bRefreshed;
+    };
+    const std::vector<Case> cases = {
+        {"after the pass", false, false, true},
+        {"cross-hair window up", true, false, false},
+        {"pass ended early", false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        view->zb[0]->setText("stale");
+        if (c.bCross) view->zstCross = tk::MakeRef<tk::CView>(tk::CRect(0, 0, 10, 10));
+        const int32_t nDraw = view->m_DrawNum;
+        if (c.bShortList) view->m_DrawNum = 241;
+        Draw(2);
+        view->m_DrawNum = nDraw;
+        view->zstCross = nullptr;
+        EXPECT_EQ(view->zb[0]->text(), c.bRefreshed ? last : "stale");
+    }
+}
+
+}  // namespace
