@@ -988,6 +988,8 @@ void EQimZstView::drawZb(tk::IDrawContext& ctx, int32_t nIndex) {
         const tag_LineInfo& info = pFormula->aLine[i];
         float w = static_cast<float>(info.nThick);
         if (w == 0 && pFormula->nType != kZdUserFormulaType) w = 1;
+        // A negative width would put the painting context into an error.
+        if (w < 0) w = 0;
         ctx.SetLineWidth(w * kZdPenScale);
         const tk::CColor colour = GetLineColor(pFormula, i).value_or(tk::CColor::Clear());
         ctx.SetStrokeColor(colour);

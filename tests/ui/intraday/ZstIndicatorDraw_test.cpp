@@ -1105,3 +1105,34 @@ TEST_F(ZstDrawTest, LegendsRefreshedUnlessTheCrossHairIsUp) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ZstDrawTest, PaletteColoursIconsMarksAndEmptyDays) {
+    // Seven lines without colours of their own: the seventh takes the
+    // palette's first entry again.
+    ShowUser(2, "ZDSEVEN", "AA:C;BB:C+0.1;DD:C+0.2;EE:C+0.3;FF:C+0.4;GG:C+0.5;HH:C+0.6;");
+    const ZstDrawList seven = Draw(2);
+    ASSERT_EQ(seven.paths.size(), 7u);
+    const auto& palette = Colours().HQ_ZBCOLOR;
+    for (size_t i = 0; i < 7; ++i)
+        EXPECT_EQ(seven.paths[i].state.stroke, Colour(palette[i % palette.size()])) << i;
+    EXPECT_EQ(seven.paths[6].state.stroke, seven.paths[0].state.stroke);
+
+    // Icons and buy/sell marks have a place and no drawing here.
+    ShowUser(2, "ZDICON", "X:DRAWICON(C>10.5,C,1);");
+    Draw(2);
+    EXPECT_EQ(Count("DrawPath") + Count("FillRect") + Count("DrawImage") + Count("DrawTextAtPoint"),
+              0u);
+    EXPECT_EQ(Count("DrawText"), 2u);  // the range labels only
+
+    // A day without minutes: no units, nothing drawn.
+    view->showMinute({}, &quote);
+    view->calZBFromTcalc();
+    for (int32_t k = 0; k < 6; ++k) {
+        Draw(k);
+        EXPECT_TRUE(recorder.Calls().empty()) << k;
+    }
+}
+
+}  // namespace
