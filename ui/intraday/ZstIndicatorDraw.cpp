@@ -129,7 +129,7 @@ void ZdPlacedText(const ZdLine& l, const std::string& text, float x, float y) {
     const float fOs = p.v.eGetData ? static_cast<float>(p.v.eGetData->fiosversion()) : 0.0F;
     const auto h = static_cast<float>(QimNSString::sizeWithMyFont(text, &font, fOs).height);
     const float yt = std::max(static_cast<float>(p.rect.Y()) + 2, std::min(y, p.fBottom - h - 1));
-    ZdText(p, text, tk::CPoint(x, yt), l.colour);
+    ZdText(p, text, tk::CPoint{x, yt}, l.colour);
 }
 
 // The number with the security's price decimals (2 for decimals no format
@@ -181,7 +181,7 @@ void ZdCrossDots(const ZdLine& l) {
 
 void ZdPointDots(const ZdLine& l) {
     ZdEachValue(l, l.p.nMode, [&](int32_t, int32_t, float x, float y, float) {
-        ZdText(l.p, ".", tk::CPoint(x, y), l.colour);
+        ZdText(l.p, ".", tk::CPoint{x, y}, l.colour);
     });
 }
 
@@ -714,8 +714,8 @@ void ZdBackground(const ZdLine& l) {
             g.stops = {{0, EQimGetData::GetNSColor2(c1)}, {1, EQimGetData::GetNSColor2(c2)}};
             tk::CSaveGState saved(p.ctx);
             p.ctx.ClipToRect(p.rect);
-            p.ctx.DrawLinearGradient(g, tk::CPoint(p.rect.X(), p.rect.Y()),
-                                     tk::CPoint(p.rect.X(), p.rect.Y() + p.rect.Height()),
+            p.ctx.DrawLinearGradient(g, tk::CPoint{p.rect.X(), p.rect.Y()},
+                                     tk::CPoint{p.rect.X(), p.rect.Y() + p.rect.Height()},
                                      tk::kGradientExtendAfter);
         }
         return;
