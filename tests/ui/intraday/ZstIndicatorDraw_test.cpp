@@ -1136,3 +1136,17 @@ TEST_F(ZstDrawTest, PaletteColoursIconsMarksAndEmptyDays) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ZstDrawTest, ColourSticksWithoutZeroLineAboveTheView) {
+    ShowUser(2, "ZDCSTK", "X:C-10.5,COLORSTICK;");
+    // A pane pushed above the view's top: zero maps to a negative y.
+    view->titleHeight = -1000;
+    ASSERT_LT(view->getZBYPos(1, 2, 0), 0);
+    const ZstDrawList list = Draw(2);
+    EXPECT_TRUE(StrokesOf(list, Colour(Colours().HQ_AXISCOLOR)).empty());
+    EXPECT_GT(list.paths.size(), 200u);
+}
+
+}  // namespace
