@@ -516,10 +516,8 @@ void EQimZstView::predealloc() {
 // page's notifications fill these bodies.
 
 void EQimZstView::ResetMenu() {}
-void EQimZstView::OnResizeZb() {}
 void EQimZstView::showCrossInfo(bool) {}
 void EQimZstView::CloseZstCrosss() {}
-void EQimZstView::drawZb(tk::IDrawContext&, int32_t) {}
 void EQimZstView::OnLayClick() {}
 void EQimZstView::OnLayNameClick() {}
 void EQimZstView::OnclickHp() {}

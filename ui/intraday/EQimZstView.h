@@ -80,6 +80,10 @@
 // getZBYPos2:secNum:index:, getZBYPos:secNum:index: getZBYPos2, getZBYPos
 // GetZbValue:index:, IsNanZb:index:                 GetZbValue, IsNanZb
 // IsRectCross:rect2:                                IsRectCross
+// --- legend layout and the pane legends
+// OnResizeZb, ZeroZbLabel:                          OnResizeZb, ZeroZbLabel
+// ShowZbInfo:, Showf3ZbInfo: … Showf5ZbInfo:        ShowZbInfo, Showf3ZbInfo … Showf5ZbInfo
+// ShowMidZbInfo:, ShowTopZbInfo:                    ShowMidZbInfo, ShowTopZbInfo
 // --- call-auction strip
 // GetJhjj_GnFlag, IsJhjjFlag, IsJhjjFlag2           the same
 // IsZstJhjjFlag, IsNeedQueryJhjj:                   IsZstJhjjFlag, IsNeedQueryJhjj
@@ -113,7 +117,7 @@
 // --- later work, called at named points (empty bodies until it lands)
 // layoutLabel, GenZbName, SetInitZb:index:, ResetMenu        the same
 // RelayoutLabel                                              RelayoutLabel
-// setTimeAxiesLabel, OnResizeZb, UpdateLrFrame               the same
+// setTimeAxiesLabel, UpdateLrFrame                           the same
 // ShowLeftRightIcon3:flag2:, AutoProcessTitle, showCrossInfo:  ShowLeftRightIcon3, AutoProcessTitle, showCrossInfo
 // ResetLrflag:, ShowLeftRightIcon:, ShowLeftRightIcon2:      ResetLrflag, ShowLeftRightIcon, ShowLeftRightIcon2
 // OnLeftRightZst, OnLeftRightZst2, PushLrMsg                 the same
@@ -381,6 +385,23 @@ public:
     bool IsRectCross(const tk::CRect& rect1, const tk::CRect& rect2);
 
     // ------------------------------------------------------------------
+    // Legend layout and the pane legends (ZstLegends.cpp). The layout pass
+    // lines each pane's title and sixteen value labels up above the pane, or
+    // collapses them; ZeroZbLabel collapses pane 0 to 5 (other numbers do
+    // nothing). The Show…ZbInfo calls write the values of one minute (a
+    // negative index, or one past the last, is the last minute) into the
+    // value labels of pane 2, 3, 4, 5, 1 and 0, re-placing them from the
+    // title's frame; a label past the row's right limit is left empty.
+    void OnResizeZb();
+    void ZeroZbLabel(int32_t nPane);
+    void ShowZbInfo(int32_t nIndex);
+    void Showf3ZbInfo(int32_t nIndex);
+    void Showf4ZbInfo(int32_t nIndex);
+    void Showf5ZbInfo(int32_t nIndex);
+    void ShowMidZbInfo(int32_t nIndex);
+    void ShowTopZbInfo(int32_t nIndex);
+
+    // ------------------------------------------------------------------
     // Call-auction strip state (EQimZstViewModes.cpp).
     bool GetJhjj_GnFlag();
     bool IsJhjjFlag();
@@ -437,7 +458,6 @@ public:
     void SetInitZb(const std::string& name, int32_t nIndex);
     void ResetMenu();
     void setTimeAxiesLabel();
-    void OnResizeZb();
     void UpdateLrFrame();
     void ShowLeftRightIcon3(int32_t nRight, int32_t nLeft);
     // The side-panel switch icons one at a time and both to one state

@@ -578,7 +578,10 @@ void EQimZstView::drawZsCaption1() {
         FitFont(change, 14, W(change) - 2);
         FitFont(percent, 14, W(percent) - 2);
     }
-    // The pane legends follow the latest point once the legend work lands.
+    // The pane legends follow the latest point.
+    ShowTopZbInfo(-1);
+    ShowMidZbInfo(-1);
+    ShowZbInfo(-1);
 }
 
 void EQimZstView::drawHisCaption() {

@@ -375,6 +375,9 @@ bool zb_Unit::GetSL_has(int32_t n) const {
     // Cut toward zero, any non-zero integer is yes.
     return pRecord ? std::fabs(pRecord->m_e[0].f) >= 1.0f : false;
 }
+float zb_Unit::GetSL_Start(int32_t n) const {
+    ZB_FLOAT(20, 5, 1);
+}
 
 #undef ZB_FLOAT
 #undef ZB_FLAG

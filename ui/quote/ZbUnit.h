@@ -62,6 +62,7 @@
 // GetRectRelValue:index:, GetRectRelColor:                GetRectRelValue, GetRectRelColor
 // GetBuySellValue:, GetBuySell_has:                       same names
 // GetSL_Slope:, GetSL_Len:, GetSL_Direct:, GetSL_has:     same names
+// (the slope line's start value)                          GetSL_Start
 // GetValue:, GetZbType:, GetZbType2:, GetBuySellType:     same names
 // IsBuySellType:                                          IsBuySellType (a class operation)
 // GetValue_Max:, GetValue_Min:                            GetValue_Max, GetValue_Min
@@ -235,6 +236,8 @@ public:
     float GetSL_Len(int32_t n) const;
     float GetSL_Direct(int32_t n) const;
     bool GetSL_has(int32_t n) const;
+    // The start value the has-line element holds (0 when the bar has no line).
+    float GetSL_Start(int32_t n) const;
 
     // --- Kinds and plain values ------------------------------------------------
     // Kinds 0 and 255: the value (NaN as the marker); else the marker.

@@ -22,6 +22,7 @@ class ZstHost : public FakeSdkDelegate {
 public:
     tk::TRef<tk::CImage> GetQimSkinImg2(const std::string& folder,
                                         const std::string& name) override {
+        ZstSkinLookups().push_back(folder + "|" + name);
         return QimSkinImages::GetQimSkinImg2(folder, name);
     }
     bool IsHsjSc(int32_t nMarket) override { return QimQuoteHosts::IsHsjSc(nMarket); }
@@ -67,6 +68,11 @@ const ::testing::Environment* const g_pEnvironment =
     ::testing::AddGlobalTestEnvironment(new ZstEnvironment);
 
 }  // namespace
+
+std::vector<std::string>& ZstSkinLookups() {
+    static std::vector<std::string> s_lookups;
+    return s_lookups;
+}
 
 QIMCoreSDKDelegateios* ZstTestCore() {
     return g_pCore;

@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ui/RefObject.h"
 #include "tests/platform/ui/support/ToolkitFixture.h"
@@ -22,6 +23,9 @@
 class QIMCoreSDKDelegateios;
 class timecfgInfo;
 
+// The skin-image lookups in sub-folders the hub's host was asked for, as
+// "folder|name", in order (cases clear it).
+std::vector<std::string>& ZstSkinLookups();
 // The quote hub of the binary.
 QIMCoreSDKDelegateios* ZstTestCore();
 // The fixture trading-time table, loaded once.

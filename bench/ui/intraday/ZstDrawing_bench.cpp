@@ -1,0 +1,148 @@
+// The indicator drawing of the intraday chart: the six panes of a 241-minute
+// Shanghai day in the vertical layout (MA over the price pane, VOL, MACD,
+// KDJ, RSI and BOLL below it), computed once by the formula engine, then
+// drawn pane by pane through the toolkit's cairo context into a 1200 × 800
+// image surface.
+//
+// The reference strokes and fills the same polylines, sticks and
+// rectangles with direct cairo calls (cairo_move_to, cairo_line_to,
+// cairo_stroke), their coordinates and colours taken once from a recording
+// of the view's own drawing, so that the difference is the view's own work:
+// the mappings, the per-minute tests and the toolkit's context.
+#include <benchmark/benchmark.h>
+#include <cairo.h>
+
+#include <cmath>
+#include <vector>
+
+#include "bench/ui/intraday/ZstBenchItems.h"
+#include "bench/ui/intraday/ZstBenchWorld.h"
+#include "platform/ui/DrawRecorder.h"
+#include "platform/ui/cairo/CairoContext.h"
+#include "tests/ui/intraday/ZstSessionContainer.h"
+#include "ui/config/CustomSetting.h"
+#include "ui/intraday/EQimZstView.h"
+
+namespace {
+
+constexpr int kWidth = 1200;
+constexpr int kHeight = 800;
+constexpr int32_t kPanes = 6;
+
+using zstbench::kMinutes;
+
+std::vector<Minute_Unit> Day() {
+    std::vector<Minute_Unit> day(kMinutes);
+    double fAmount = 0, fVolume = 0;
+    for (int i = 0; i < kMinutes; ++i) {
+        Minute_Unit& m = day[static_cast<size_t>(i)];
+        m.minute = zstbench::ShanghaiMinute(i);
+        m.now = static_cast<float>(10.0 + 0.08 * std::sin(i / 17.0) + 0.03 * std::sin(i / 3.0));
+        m.nowvol = static_cast<uint32_t>(2000 + 1500 * (1 + std::sin(i * 1.7)) + 40 * (i % 13));
+        fAmount += m.now * m.nowvol;
+        fVolume += m.nowvol;
+        m.average = static_cast<float>(fAmount / fVolume);
+    }
+    return day;
+}
+
+// The view in the vertical layout with five sub-panes and their
+// indicators computed.
+class CPanes {
+public:
+    CPanes() {
+        QimCore* pCore = zstbench::Core();
+        m_pView = tk::MakeRef<EQimZstView>(tk::CRect(0, 0, kWidth, kHeight), 15.0F, 12.0F, 12.0F,
+                                           pCore->GetFxtColorData(), pCore, "600000", 1, false,
+                                           false, false);
+        EQimZstView& v = *m_pView;
+        v.m_delegate = &m_container;
+        m_nFtNum = v.m_custom->nftnum_zst();
+        v.m_custom->setNftnum_zst(kPanes - 1);
+        v.m_bqimvertmode = true;
+        EQimSinHqInfo quote;
+        quote.setcode = 1;
+        quote.gpcode = "600000";
+        quote.closeP = 10;
+        quote.openP = 9.99F;
+        quote.maxP = 10.12F;
+        quote.minP = 9.88F;
+        quote.volume = 1.2e6F;
+        quote.xsflag = 2;
+        v.showMinute2(Day(), &quote);
+        const char* const names[kPanes] = {"MA", "VOL", "MACD", "KDJ", "RSI", "BOLL"};
+        for (int32_t k = 0; k < kPanes; ++k)
+            v.SetInitZb(names[k], k);
+        v.calZBFromTcalc();
+    }
+    ~CPanes() { m_pView->m_custom->setNftnum_zst(m_nFtNum); }
+    CPanes(const CPanes&) = delete;
+    CPanes& operator=(const CPanes&) = delete;
+
+    void Draw(tk::IDrawContext& ctx) {
+        for (int32_t k = 0; k < kPanes; ++k)
+            m_pView->drawZb(ctx, k);
+    }
+    // Whether every pane has its units (a benchmark of empty panes measures
+    // nothing).
+    bool Computed() const {
+        const EQimZstView& v = *m_pView;
+        for (const auto* p : {&v.m_ZbDataTop, &v.m_ZbDataMid, &v.m_ZbData, &v.m_ZbDataf3,
+                              &v.m_ZbDataf4, &v.m_ZbDataf5})
+            if (p->size() != static_cast<size_t>(kMinutes)) return false;
+        return true;
+    }
+
+private:
+    ZstSessionContainer m_container;  // the fixed day of the main exchanges
+    tk::TRef<EQimZstView> m_pView;
+    int32_t m_nFtNum = 0;
+};
+
+void BM_ZstDrawing_Ours(benchmark::State& state) {
+    CPanes panes;
+    if (!panes.Computed()) {
+        state.SkipWithError("the panes have no indicator results");
+        return;
+    }
+    cairo_surface_t* pSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
+    for (auto _ : state) {
+        cairo_t* cr = cairo_create(pSurface);
+        {
+            tk::CCairoContext ctx(cr);
+            panes.Draw(ctx);
+        }
+        cairo_destroy(cr);
+        cairo_surface_flush(pSurface);
+        benchmark::DoNotOptimize(cairo_image_surface_get_data(pSurface));
+    }
+    cairo_surface_destroy(pSurface);
+}
+BENCHMARK(BM_ZstDrawing_Ours)->Unit(benchmark::kMicrosecond);
+
+void BM_ZstDrawing_Ref(benchmark::State& state) {
+    std::vector<zstbench::CItem> items;
+    {
+        CPanes panes;
+        tk::CDrawRecorder recorder;
+        panes.Draw(recorder);
+        items = zstbench::ItemsOf(recorder);
+    }
+    size_t nPoints = 0;
+    for (const zstbench::CItem& item : items)
+        nPoints += item.moves.size();
+    state.counters["items"] = static_cast<double>(items.size());
+    state.counters["points"] = static_cast<double>(nPoints);
+    cairo_surface_t* pSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
+    for (auto _ : state) {
+        cairo_t* cr = cairo_create(pSurface);
+        zstbench::PaintDirect(cr, items);
+        cairo_destroy(cr);
+        cairo_surface_flush(pSurface);
+        benchmark::DoNotOptimize(cairo_image_surface_get_data(pSurface));
+    }
+    cairo_surface_destroy(pSurface);
+}
+BENCHMARK(BM_ZstDrawing_Ref)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
