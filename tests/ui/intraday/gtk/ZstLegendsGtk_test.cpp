@@ -5,14 +5,16 @@
 // formula engine. The server's pixels over the panes and their legend rows
 // (every 4th pixel) equal the headless drawing of the same window, and the
 // legend texts the labels hold are the texts a recording of the same window
-// draws. With QIM_LEGENDS_SHOT set, the screen's picture of the window is
-// written to that PNG file.
+// draws, for the last minute and then for another one. With
+// QIM_LEGENDS_SHOT set, the screen's picture of the window is written to
+// that PNG file.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -84,6 +86,48 @@ void WriteShot(const XServer::Shot& shot, const char* pszPath) {
     cairo_surface_destroy(pSurface);
 }
 
+// The screen against the headless drawing at every 4th pixel of the panes
+// with their legend rows; the legend texts among what a recording of the
+// window draws.
+void ExpectPanesAsHeadless(XServer& x, tk::CWindow* pWindow, EQimZstView& v,
+                           const std::vector<std::string>& texts, const char* pszShot) {
+    int ox = 0, oy = 0;
+    ASSERT_TRUE(x.AreaOrigin(pWindow, &ox, &oy));
+    XServer::Shot shot;
+    ASSERT_TRUE(x.Grab(ox, oy, kWidth, kHeight, &shot));
+    if (pszShot) WriteShot(shot, pszShot);
+    shelltest::CWindowImage image(pWindow);
+    const unsigned long back =
+        shelltest::Rgb(EQimGetData::GetNSColor(v.eGetData->Colorcfg().HQ_BACKCOLOR));
+    int nCompared = 0, nDiffer = 0, nInk = 0;
+    for (int nPane = 0; nPane < 6; ++nPane) {
+        const CRect r = v.GetZbRect(nPane);
+        if (r.Height() <= 0) continue;
+        const int y0 = std::max(0, static_cast<int>(r.Y()) - 17);
+        const int y1 = std::min(kHeight, static_cast<int>(r.Y() + r.Height()));
+        for (int py = y0; py < y1; py += kStep)
+            for (int px = 0; px < kWidth; px += kStep) {
+                ++nCompared;
+                const unsigned long want = image.Pixel(px, py);
+                nInk += shelltest::Distance(want, back) > 32 ? 1 : 0;
+                if (shelltest::Distance(shot.Pixel(px, py), want) > kSameColour) ++nDiffer;
+            }
+    }
+    std::printf("legend panes: %d pixels compared, %d differ, %d drawn\n", nCompared, nDiffer,
+                nInk);
+    EXPECT_GT(nCompared, 10000);
+    EXPECT_EQ(nDiffer, 0);
+    EXPECT_GT(nInk, 100);
+
+    tk::CDrawRecorder recorder;
+    pWindow->Draw(recorder, CRect(0, 0, kWidth, kHeight));
+    std::vector<std::string> drawn;
+    for (const tk::CDrawCall& call : recorder.Calls())
+        if (call.op.rfind("DrawText", 0) == 0) drawn.push_back(call.text);
+    for (const std::string& t : texts)
+        EXPECT_NE(std::find(drawn.begin(), drawn.end(), t), drawn.end()) << t;
+}
+
 TEST(ZstLegendsGtk, PanesAndLegendsOnTheScreenAsHeadless) {
     std::string strError;
     ASSERT_NE(tk::CGtkBackend::Open(&strError), nullptr) << strError;
@@ -145,43 +189,22 @@ TEST(ZstLegendsGtk, PanesAndLegendsOnTheScreenAsHeadless) {
         window->MakeKeyAndOrderFront();
         ASSERT_TRUE(WaitPainted(window));
 
-        // Every 4th pixel of the panes with their legend rows.
-        int ox = 0, oy = 0;
-        ASSERT_TRUE(x.AreaOrigin(window, &ox, &oy));
-        XServer::Shot shot;
-        ASSERT_TRUE(x.Grab(ox, oy, kWidth, kHeight, &shot));
-        if (const char* pszShot = std::getenv("QIM_LEGENDS_SHOT")) WriteShot(shot, pszShot);
-        shelltest::CWindowImage image(window);
-        const unsigned long back =
-            shelltest::Rgb(EQimGetData::GetNSColor(v.eGetData->Colorcfg().HQ_BACKCOLOR));
-        int nCompared = 0, nDiffer = 0, nInk = 0;
-        for (int nPane = 0; nPane < 6; ++nPane) {
-            const CRect r = v.GetZbRect(nPane);
-            if (r.Height() <= 0) continue;
-            const int y0 = std::max(0, static_cast<int>(r.Y()) - 17);
-            const int y1 = std::min(kHeight, static_cast<int>(r.Y() + r.Height()));
-            for (int py = y0; py < y1; py += kStep)
-                for (int px = 0; px < kWidth; px += kStep) {
-                    ++nCompared;
-                    const unsigned long want = image.Pixel(px, py);
-                    nInk += shelltest::Distance(want, back) > 32 ? 1 : 0;
-                    if (shelltest::Distance(shot.Pixel(px, py), want) > kSameColour) ++nDiffer;
-                }
-        }
-        std::printf("legend panes: %d pixels compared, %d differ, %d drawn\n", nCompared, nDiffer,
-                    nInk);
-        EXPECT_GT(nCompared, 10000);
-        EXPECT_EQ(nDiffer, 0);
-        EXPECT_GT(nInk, 100);
+        ExpectPanesAsHeadless(x, window, v, texts, std::getenv("QIM_LEGENDS_SHOT"));
 
-        // What the labels hold is what a drawing of the window shows.
-        tk::CDrawRecorder recorder;
-        window->Draw(recorder, CRect(0, 0, kWidth, kHeight));
-        std::vector<std::string> drawn;
-        for (const tk::CDrawCall& call : recorder.Calls())
-            if (call.op.rfind("DrawText", 0) == 0) drawn.push_back(call.text);
-        for (const std::string& t : texts)
-            EXPECT_NE(std::find(drawn.begin(), drawn.end(), t), drawn.end()) << t;
+        // The legends of another minute (what the cursor will ask for): new
+        // texts, redrawn on the screen as in the headless drawing.
+        v.ShowTopZbInfo(120);
+        v.ShowMidZbInfo(120);
+        v.ShowZbInfo(120);
+        v.Showf3ZbInfo(120);
+        const std::vector<std::string> texts120 = LegendTexts(v);
+        EXPECT_NE(texts120, texts);
+        const zb_Unit& k120 = v.m_ZbDataf3[120];
+        char acK[32];
+        std::snprintf(acK, sizeof(acK), "K %.2f", static_cast<double>(k120.GetValue(1)));
+        EXPECT_EQ(v.f3zb[0]->text(), acK);
+        ASSERT_TRUE(WaitPainted(window));
+        ExpectPanesAsHeadless(x, window, v, texts120, nullptr);
 
         window->Close();
         view = nullptr;
