@@ -5,7 +5,8 @@
 // formula engine. The server's pixels over the panes and their legend rows
 // (every 4th pixel) equal the headless drawing of the same window, and the
 // legend texts the labels hold are the texts a recording of the same window
-// draws, for the last minute and then for another one. With
+// draws, for the last minute; the legends of another minute are checked in
+// the labels. With
 // QIM_LEGENDS_SHOT set, the screen's picture of the window is written to
 // that PNG file.
 #include <gtest/gtest.h>
@@ -192,7 +193,9 @@ TEST(ZstLegendsGtk, PanesAndLegendsOnTheScreenAsHeadless) {
         ExpectPanesAsHeadless(x, window, v, texts, std::getenv("QIM_LEGENDS_SHOT"));
 
         // The legends of another minute (what the cursor will ask for): new
-        // texts, redrawn on the screen as in the headless drawing.
+        // texts. Until the cross-hair window exists every paint pass sets the
+        // legends back to the last minute, so they are not waited for on the
+        // screen.
         v.ShowTopZbInfo(120);
         v.ShowMidZbInfo(120);
         v.ShowZbInfo(120);
@@ -203,8 +206,6 @@ TEST(ZstLegendsGtk, PanesAndLegendsOnTheScreenAsHeadless) {
         char acK[32];
         std::snprintf(acK, sizeof(acK), "K %.2f", static_cast<double>(k120.GetValue(1)));
         EXPECT_EQ(v.f3zb[0]->text(), acK);
-        ASSERT_TRUE(WaitPainted(window));
-        ExpectPanesAsHeadless(x, window, v, texts120, nullptr);
 
         window->Close();
         view = nullptr;
