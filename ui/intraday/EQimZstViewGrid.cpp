@@ -17,6 +17,7 @@
 #include "ui/config/EQimGetData.h"
 #include "ui/intraday/EQimZstView.h"
 #include "ui/intraday/ZstDelegate.h"
+#include "ui/intraday/ZstShared.h"
 #include "ui/widgets/DrawHelpers.h"
 
 namespace {
@@ -312,16 +313,11 @@ void CGrid::DashedMiddle(const tagEQIMCLRCFG& c) {
     m_ctx.SetStrokeColor(EQimGetData::GetNSColor(c.HQ_AXISCOLOR));
 }
 
-const tagEQIMCLRCFG& NoColours() {
-    static const tagEQIMCLRCFG s_none;
-    return s_none;
-}
-
 }  // namespace
 
 bool EQimZstView::DrawZstGrid(tk::IDrawContext& ctx, const tk::CRect& p0, int16_t nMarketType,
                               bool bJhjj, float fBase) {
-    const tagEQIMCLRCFG& c = eGetData ? eGetData->Colorcfg() : NoColours();
+    const tagEQIMCLRCFG& c = eGetData ? eGetData->Colorcfg() : zst::NoColours();
     tk::CSaveGState save(ctx);
     ctx.SetFillColor(BackgroundColor());
     ctx.SetStrokeColor(EQimGetData::GetNSColor(c.HQ_AXISCOLOR));

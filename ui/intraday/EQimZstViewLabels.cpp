@@ -19,10 +19,10 @@
 #include "ui/config/CustomSetting.h"
 #include "ui/config/EQimGetData.h"
 #include "ui/intraday/EQimZstView.h"
+#include "ui/intraday/ZstShared.h"
 #include "ui/quote/hub/QIMCoreSDKDelegateios.h"
 #include "ui/shell/sdk/QimNSText.h"
 #include "ui/shell/sdk/QimNSViewEx.h"
-#include "ui/util/QimUtil.h"
 
 namespace {
 
@@ -43,7 +43,6 @@ constexpr size_t kLegendColours = 6;
 constexpr double kCaptionX = 19;
 constexpr double kCaptionPad = 5;
 
-constexpr const char* kSkinFolder = "QimCore";
 constexpr const char* kMarkerImage = "lay_triangle";
 
 // The time-axis labels in creation order: tag, text, alignment.
@@ -60,10 +59,6 @@ constexpr std::array<TimeLabel, 8> kTimeLabels = {{{108, "09:30", kLeft},
                                                    {105, "", kRight},
                                                    {106, "", kRight},
                                                    {107, "", kRight}}};
-
-std::string F(const char* pszText) {
-    return QimUtil::F(std::string(pszText)).value_or(std::string());
-}
 
 // What layoutLabel and RelayoutLabel read of the view's colour sources.
 class LabelColours {
@@ -179,7 +174,7 @@ void LabelMaker::ApplyButtonStyle(NSLabelEx& label) {
 void LabelMaker::AddMarker(NSLabelEx& label, int nTag) {
     if (!Brkf(v)) return;
     tk::TRef<tk::CImage> pImage =
-        v.m_SDKDelegate ? v.m_SDKDelegate->GetQimSkinImg2(kSkinFolder, kMarkerImage) : nullptr;
+        v.m_SDKDelegate ? v.m_SDKDelegate->GetQimSkinImg2(zst::kSkinFolder, kMarkerImage) : nullptr;
     const tk::CSize img = pImage ? pImage->Size() : tk::CSize();
     const tk::CRect L = label.Frame();
     auto pMarker = tk::MakeRef<QimNSImageView>(tk::CRect(L.size.width - img.width - kMarkerInset,
@@ -206,7 +201,7 @@ tk::TRef<NSLabelEx> LabelMaker::MakePaneTitle(double fWidth, float fFont, long n
         pLabel->setBackgroundColor(tk::CColor::Clear());
         pLabel->setAlignment(kLeft);
         pLabel->setTextColor(c.Scheme(&ColourInfo::GGKPanKou_VolumeColor));
-        pLabel->setText(F("均价"));
+        pLabel->setText(zst::F("均价"));
     }
     Clickable(*pLabel, pAction);
     // The middle title becomes a plain caption under the setting.
@@ -234,7 +229,8 @@ void LabelMaker::MakeLegends(std::array<tk::TRef<NSLabelEx>, kLegendCount>& lege
 void LabelMaker::Run() {
     const auto time = &tagEQIMCLRCFG::HQ_TIMECOLOR;
     auto scale = [&](auto pEntry, const char* pszText, long nAlign, int nTag = 0) {
-        return Style{m_scaleFont, c.Record(pEntry), F(pszText), nTag, tk::CColor::Clear(), nAlign};
+        return Style{m_scaleFont, c.Record(pEntry),    zst::F(pszText),
+                     nTag,        tk::CColor::Clear(), nAlign};
     };
 
     // The volume-pane caption and the time axis.
@@ -278,9 +274,10 @@ void LabelMaker::Run() {
     MakeLegends(v.f5zb);
 
     // The overlay button and the overlaid index's name, both hidden.
-    v.m_laylabel = Make(tk::CRect(5.5, 0, 80, 33),
-                        Style{tk::SystemFont(kSmallFont), c.Scheme(&ColourInfo::GGHQ4_LabTxtColor),
-                              F("叠加"), 0, c.Scheme(&ColourInfo::GGHQ4_LabBackColor), kCentre});
+    v.m_laylabel =
+        Make(tk::CRect(5.5, 0, 80, 33),
+             Style{tk::SystemFont(kSmallFont), c.Scheme(&ColourInfo::GGHQ4_LabTxtColor),
+                   zst::F("叠加"), 0, c.Scheme(&ColourInfo::GGHQ4_LabBackColor), kCentre});
     Clickable(*v.m_laylabel, &EQimZstView::OnLayClick);
     v.m_laylabel->setAlpha(0);
     ApplyButtonStyle(*v.m_laylabel);
@@ -306,7 +303,7 @@ void LabelMaker::Run() {
     }
     v.m_jhjjlabel =
         Make(toggle, Style{tk::SystemFont(kTitleFont), c.Scheme(&ColourInfo::GGHQ4_LabTxtColor),
-                           F("竞价"), 0, c.BidBack(), kCentre});
+                           zst::F("竞价"), 0, c.BidBack(), kCentre});
     Clickable(*v.m_jhjjlabel, &EQimZstView::OnclickJhjj);
     ApplyButtonStyle(*v.m_jhjjlabel);
 }

@@ -26,6 +26,7 @@
 #include "ui/config/PositionInfo.h"
 #include "ui/intraday/EQimZstView.h"
 #include "ui/intraday/ZstDelegate.h"
+#include "ui/intraday/ZstShared.h"
 #include "ui/quote/hub/QIMCoreSDKDelegate.h"
 #include "ui/shell/sdk/QimNSText.h"
 #include "ui/util/BreedType.h"
@@ -144,11 +145,6 @@ struct CPass {
     }
     const tagEQIMCLRCFG& Colours() const { return *pColours; }
 };
-
-const tagEQIMCLRCFG& NoColours() {
-    static const tagEQIMCLRCFG s_none;
-    return s_none;
-}
 
 // The price-pane y: the linear scale of multi-day mode, else the scale
 // centred on the previous close.
@@ -566,7 +562,7 @@ void PaintPass(EQimZstView& v, tk::IDrawContext& ctx) {
     // needs resetting.
     ctx.SetLineJoin(tk::kLineJoinRound);
     CPass pass;
-    pass.pColours = v.eGetData ? &v.eGetData->Colorcfg() : &NoColours();
+    pass.pColours = v.eGetData ? &v.eGetData->Colorcfg() : &zst::NoColours();
     const tagEQIMCLRCFG& c = pass.Colours();
     CPassState state;
     {

@@ -20,6 +20,7 @@
 #include "ui/config/CustomSetting.h"
 #include "ui/config/EQimGetData.h"
 #include "ui/intraday/EQimZstView.h"
+#include "ui/intraday/ZstShared.h"
 #include "ui/quote/hub/QIMCoreSDKDelegate.h"
 #include "ui/quote/hub/QimCoreWire.h"
 #include "ui/shell/sdk/QimNSText.h"
@@ -37,8 +38,6 @@ constexpr int16_t kTypeLargeUnit2 = 105;
 
 // A quote price is usable above this (compared in double precision).
 constexpr double kUsable = 0.00001;
-constexpr double kWanScales = 10000;
-constexpr double kYiScales = 100000000;
 constexpr double kSmallVolume = 100000;
 constexpr float kMinRightBlank = 35;
 constexpr float kAxisLabelWidth = 150;
@@ -60,19 +59,9 @@ float ToField(double f) {
     return std::isfinite(f) && std::fabs(f) <= FLT_MAX ? static_cast<float>(f) : 0.0F;
 }
 
-std::string Format(const char* pszFormat, double f) {
-    char sz[400];
-    std::snprintf(sz, sizeof(sz), pszFormat, f);
-    return sz;
-}
-
-std::string F(const std::string& text) {
-    return QimUtil::F(text).value_or(std::string());
-}
-
 // "%.1f" of the value over the unit, with the unit's character.
 std::string InUnit(double f, double fUnit, const char* pszUnit) {
-    return Format("%.1f", f / fUnit) + pszUnit;
+    return zst::Format("%.1f", f / fUnit) + pszUnit;
 }
 
 void SetText(QimLabelBase* pLabel, const std::string& text) {
@@ -81,10 +70,6 @@ void SetText(QimLabelBase* pLabel, const std::string& text) {
 
 void SetAlpha(tk::CView* pView, float fAlpha) {
     if (pView != nullptr) pView->SetAlpha(fAlpha);
-}
-
-void PlaceView(tk::CView* pView, const tk::CRect& frame) {
-    if (pView != nullptr) pView->SetFrame(frame);
 }
 
 void SetLabelFrame(NSLabelEx* pLabel, const tk::CRect& frame, long nAlignment) {
@@ -153,7 +138,7 @@ void WriteNotice(EQimZstView& view, int16_t nType) {
         if (view.m_custom && view.m_custom->m_nggqsflag() != 0 && view.m_appDelegate &&
             view.m_appDelegate->GetGgL2Hqflag() && nType == kTypeHongKong) {
             view.m_bysflag = true;
-            SetText(pLabel, F("行情由Qim公司提供"));
+            SetText(pLabel, zst::F("行情由Qim公司提供"));
             bWritten = true;
         }
     } else {
@@ -165,7 +150,7 @@ void WriteNotice(EQimZstView& view, int16_t nType) {
         else
             std::snprintf(sz, sizeof(sz), "行情延时最少%lli分钟",
                           static_cast<long long>(q.ndelaymin));
-        SetText(pLabel, bBroker ? F(sz) : std::string());
+        SetText(pLabel, bBroker ? zst::F(sz) : std::string());
         bWritten = true;
     }
     if (pLabel != nullptr) {
@@ -209,30 +194,30 @@ void WriteLastMinuteCaptions(EQimZstView& view, const EQimSinHqInfo& q, int16_t 
     const uint32_t N = last.nowvol;
     const double fN = N;
     const bool bSmall = N < kSmallVolume + 1;
-    const auto Whole = [](double f) { return Format("%.0f", f); };
+    const auto Whole = [](double f) { return zst::Format("%.0f", f); };
     const auto Count = [](uint32_t n) { return std::to_string(n); };
     const auto Big = [&](std::string small) {
-        return fN > kYiScales ? InUnit(fN, kYiScales, "亿")
-               : bSmall       ? small
-                              : InUnit(fN, kWanScales, "万");
+        return fN > zst::kYi ? InUnit(fN, zst::kYi, "亿")
+               : bSmall      ? small
+                             : InUnit(fN, zst::kWan, "万");
     };
     // Index volumes of type 100 count turnover in hundreds.
     const auto VolText = [&]() -> std::string {
         if (nType == kTypeDomestic && q.zsflag)
-            return bSmall ? Whole(fN * 100) : InUnit(fN * 100, kWanScales, "万");
+            return bSmall ? Whole(fN * 100) : InUnit(fN * 100, zst::kWan, "万");
         if (nType == kTypeDomestic || (nType == kTypeFutures && !q.zsflag))
-            return bSmall ? Count(N) : InUnit(fN, kWanScales, "万");
+            return bSmall ? Count(N) : InUnit(fN, zst::kWan, "万");
         return Big(q.zsflag ? Whole(fN) : Count(N));
     };
     const bool bNotice = nType != kTypeDomestic && nType != kTypeFutures;
     if (nType == kTypeFutures && view.CCLValue) {
         const int32_t I = last.volinstock;
-        view.CCLValue->setText(F(I <= kSmallVolume
-                                     ? std::to_string(I)
-                                     : InUnit(static_cast<double>(I), kWanScales, "万")));
+        view.CCLValue->setText(zst::F(I <= kSmallVolume
+                                          ? std::to_string(I)
+                                          : InUnit(static_cast<double>(I), zst::kWan, "万")));
     }
     if (nType == kTypeFutures && !q.zsflag) {
-        SetText(view.CCLLabel.get(), F("持仓量 "));
+        SetText(view.CCLLabel.get(), zst::F("持仓量 "));
         SetAlpha(view.CCLLabel.get(), 1.0F);
         SetAlpha(view.CCLValue.get(), 1.0F);
     } else if (!bNotice) {
@@ -240,8 +225,8 @@ void WriteLastMinuteCaptions(EQimZstView& view, const EQimSinHqInfo& q, int16_t 
         SetAlpha(view.CCLValue.get(), 0);
     }
     if (NSLabelEx* pCaption = VolumeCaption(view))
-        pCaption->setText(F(q.zsflag && nType != kTypeFutures ? "成交额 " : "成交量 "));
-    if (view.lVol) view.lVol->setText(F(VolText()));
+        pCaption->setText(zst::F(q.zsflag && nType != kTypeFutures ? "成交额 " : "成交量 "));
+    if (view.lVol) view.lVol->setText(zst::F(VolText()));
     if (bNotice) WriteNotice(view, nType);
 }
 
@@ -259,9 +244,9 @@ std::string EQimZstView::formatVol(float fVol) {
             static_cast<int16_t>(currInfo ? currInfo->setcode : 0), m_zqdm.c_str());
     double a = static_cast<float>(Fin(fUnit) * Fin(fVol));
     if (nType == kTypeDomestic && m_strbreedlb == "BREED_ZS") a /= 100;
-    if (a > kYiScales) return InUnit(a, kYiScales, "亿");
-    if (a > kWanScales) return InUnit(a, kWanScales, "万");
-    return Format("%.0f", a);
+    if (a > zst::kYi) return InUnit(a, zst::kYi, "亿");
+    if (a > zst::kWan) return InUnit(a, zst::kWan, "万");
+    return zst::Format("%.0f", a);
 }
 
 std::string EQimZstView::GetJsHq(int32_t nField) {
@@ -269,9 +254,9 @@ std::string EQimZstView::GetJsHq(int32_t nField) {
     if (nField == 16) return HubPriceText(Fin(info.fjj), HubDecimals(info.xsflag));
     if (nField != 9) return std::string();
     const double v = Fin(info.volume);
-    if (v >= kYiScales) return InUnit(v, kYiScales, "亿");
-    if (v >= kSmallVolume) return InUnit(v, kWanScales, "万");
-    if (v > 0) return Format("%.0f", v);
+    if (v >= zst::kYi) return InUnit(v, zst::kYi, "亿");
+    if (v >= kSmallVolume) return InUnit(v, zst::kWan, "万");
+    if (v > 0) return zst::Format("%.0f", v);
     return "0";
 }
 
@@ -545,7 +530,7 @@ void EQimZstView::calIt() {
     const auto Price = [nDecimals](double f) { return HubPriceText(f, nDecimals); };
     const bool bNoChange = !(fClose > kUsable);
     const auto Change = [fClose](double f) {
-        return Format("%.2f%%", (f - fClose) * 100 / fClose);
+        return zst::Format("%.2f%%", (f - fClose) * 100 / fClose);
     };
 
     // 4. Price axis texts; the middle changes are read back from the shown
@@ -601,19 +586,20 @@ void EQimZstView::calIt() {
     const bool bHideMidV = m_bnoaxisflag || bNoDpyd || m_bhideftflag;
     std::string maxV;
     if ((aMaxV || bSizing) && !bHideMaxV)
-        maxV = F(bLargeUnits && V > kYiScales ? InUnit(V, kYiScales, "亿")
-                 : V <= kSmallVolume          ? Format("%.0f", V)
-                                              : InUnit(V, kWanScales, "万"));
+        maxV = zst::F(bLargeUnits && V > zst::kYi ? InUnit(V, zst::kYi, "亿")
+                      : V <= kSmallVolume         ? zst::Format("%.0f", V)
+                                                  : InUnit(V, zst::kWan, "万"));
     SetText(aMaxV.get(), maxV);
     if (aMidV) {
         std::string midV;
         if (!bHideMidV && bLargeUnits)
-            midV = V > 2 * kYiScales      ? InUnit(V, 2 * kYiScales, "亿")
-                   : V > 2 * kSmallVolume ? InUnit(V, 2 * kWanScales, "万")
-                                          : Format("%.0f", V * 0.5);
+            midV = V > 2 * zst::kYi       ? InUnit(V, 2 * zst::kYi, "亿")
+                   : V > 2 * kSmallVolume ? InUnit(V, 2 * zst::kWan, "万")
+                                          : zst::Format("%.0f", V * 0.5);
         else if (!bHideMidV)
-            midV = V <= kSmallVolume ? Format("%.0f", V * 0.5) : InUnit(V, 2 * kWanScales, "万");
-        aMidV->setText(bHideMidV ? std::string() : F(midV));
+            midV =
+                V <= kSmallVolume ? zst::Format("%.0f", V * 0.5) : InUnit(V, 2 * zst::kWan, "万");
+        aMidV->setText(bHideMidV ? std::string() : zst::F(midV));
     }
 
     // 7. Right blank from the top volume.
@@ -644,13 +630,13 @@ void EQimZstView::calIt() {
         SetLabelFrame(aMinV.get(), tk::CRect(x0, 6 * S + 1.5F * T, w, h), 0);
         for (NSLabelEx* pLabel : {aBaseZf.get(), aMaxZf.get(), aMinZf.get(), aHMidZf.get(),
                                   aLMidZf.get(), afullTip.get()})
-            PlaceView(pLabel, tk::CRect());
+            zst::Place(pLabel, tk::CRect());
         SetText(afullTip.get(), "");
     } else {
         // 9. The axis texts inside the chart at its left edge.
-        PlaceView(VolumeCaption(*this), tk::CRect());
-        PlaceView(lVol.get(), tk::CRect());
-        PlaceView(CCLValue.get(), tk::CRect());
+        zst::Place(VolumeCaption(*this), tk::CRect());
+        zst::Place(lVol.get(), tk::CRect());
+        zst::Place(CCLValue.get(), tk::CRect());
         const tk::CFontDesc* pFont = aMaxP && aMaxP->font() ? &*aMaxP->font() : nullptr;
         const float h = static_cast<float>(Measure("11.11", pFont, fVersion).height);
         const float x1 = bJhjj ? std::trunc(mySecWidth * m_fbaserate + 7) : 7;
@@ -658,7 +644,7 @@ void EQimZstView::calIt() {
             std::trunc(static_cast<float>(viewWidth) - m_nrightblank - kAxisLabelWidth - 2);
         const float top = GetZtZbTop();
         const float bottom = GetZtZbBottom();
-        PlaceView(aBaseP.get(), tk::CRect(x1, top + Z * 0.5F - h, kAxisLabelWidth, h));
+        zst::Place(aBaseP.get(), tk::CRect(x1, top + Z * 0.5F - h, kAxisLabelWidth, h));
         SetLabelFrame(aMaxP.get(), tk::CRect(x1, top + 1, kAxisLabelWidth, h), 0);
         SetLabelFrame(aMinP.get(), tk::CRect(x1, bottom - h, kAxisLabelWidth, h), 0);
         SetLabelFrame(aMaxV.get(),
@@ -671,14 +657,14 @@ void EQimZstView::calIt() {
         const float xNotice =
             static_cast<float>(viewWidth) - 200 - (m_bdynaMode ? m_nrightblank : 0);
         if (m_custom && m_custom->b3zstfxtflag())
-            PlaceView(CCLLabel.get(),
-                      tk::CRect(xNotice, GetZbTop() + S - 19 + 1, kNoticeWidth, 19));
+            zst::Place(CCLLabel.get(),
+                       tk::CRect(xNotice, GetZbTop() + S - 19 + 1, kNoticeWidth, 19));
         else
-            PlaceView(CCLLabel.get(), tk::CRect(xNotice, GetZbTop() + 2, kNoticeWidth, h));
-        PlaceView(aMinV.get(), tk::CRect());
+            zst::Place(CCLLabel.get(), tk::CRect(xNotice, GetZbTop() + 2, kNoticeWidth, h));
+        zst::Place(aMinV.get(), tk::CRect());
         if (m_bdynaMode) {
             SetText(afullTip.get(), "");
-            PlaceView(afullTip.get(), tk::CRect());
+            zst::Place(afullTip.get(), tk::CRect());
         } else if (m_bnofulltipflag) {
             ClearFullTip();
         } else if (afullTip) {

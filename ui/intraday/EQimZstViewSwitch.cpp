@@ -9,13 +9,13 @@
 #include "platform/Value.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/intraday/EQimZstView.h"
+#include "ui/intraday/ZstShared.h"
 #include "ui/quote/hub/QIMCoreSDKDelegateios.h"
 #include "ui/shell/sdk/QimNSViewEx.h"
 #include "ui/shell/sdk/QimVCProtocol.h"
 
 namespace {
 
-constexpr const char* kSkinFolder = "QimCore";
 constexpr int32_t kStateShown = 1;
 constexpr int32_t kStateHidden = 2;
 // Icon sizes: the broker edition's fixed size, else a height with the
@@ -73,8 +73,8 @@ bool CreateIcon(EQimZstView& v, ESide side) {
     tk::TRef<QimNSImageView>& pIcon = Icon(v, side);
     if (pIcon) return false;
     QIMCoreSDKDelegateios* pSdk = v.m_SDKDelegate;
-    v.m_leftimage = pSdk ? pSdk->GetQimSkinImg2(kSkinFolder, "zstleft") : nullptr;
-    v.m_rightimage = pSdk ? pSdk->GetQimSkinImg2(kSkinFolder, "zstright") : nullptr;
+    v.m_leftimage = pSdk ? pSdk->GetQimSkinImg2(zst::kSkinFolder, "zstleft") : nullptr;
+    v.m_rightimage = pSdk ? pSdk->GetQimSkinImg2(zst::kSkinFolder, "zstright") : nullptr;
     pIcon = tk::MakeRef<QimNSImageView>(tk::CRect());
     pIcon->SetImage(ImageFor(v, side, State(v, side)));
     pIcon->setAlpha(0);

@@ -23,12 +23,12 @@
 #include "ui/config/CustomSetting.h"
 #include "ui/intraday/EQimZstView.h"
 #include "ui/intraday/ZstMarkerGeometry.h"
+#include "ui/intraday/ZstShared.h"
 #include "ui/quote/hub/QIMCoreSDKDelegateios.h"
 #include "ui/widgets/DrawHelpers.h"
 
 namespace {
 
-constexpr const char* kSkinFolder = "QimCore";
 constexpr double kMinPaneHeight = 0.0001;
 constexpr float kMinPrice = 0.00001F;
 // A deal at the minute's own price, within this, takes the side of the
@@ -285,7 +285,7 @@ void EQimZstView::drawJyBsIcon(tk::IDrawContext& ctx) {
 
         const CMarkKind kind = KindOf(deals);
         const tk::TRef<tk::CImage> pImage =
-            m_SDKDelegate ? m_SDKDelegate->GetQimSkinImg2(kSkinFolder, kind.image) : nullptr;
+            m_SDKDelegate ? m_SDKDelegate->GetQimSkinImg2(zst::kSkinFolder, kind.image) : nullptr;
         const tk::CSize size = pImage ? pImage->Size() : tk::CSize();
         const double w = size.width, h = size.height;
         const double top = placer.Place(x, y, w, h, BelowFirst(deals, m.now, prev.now));

@@ -13,6 +13,7 @@
 #include "ui/config/EQimGetData.h"
 #include "ui/config/IConfigServices.h"
 #include "ui/intraday/ZstAnswer.h"
+#include "ui/intraday/ZstShared.h"
 #include "ui/quote/EComm.h"
 #include "ui/quote/QimBytes.h"
 #include "ui/quote/QimQuoteHosts.h"
@@ -261,31 +262,15 @@ void QimZstView::ResetBreed() {
 }
 
 std::string QimZstView::GetZBSys_BreedType(const std::string& code, int32_t nSetcode) {
-    switch (GetBigMarketType(static_cast<int16_t>(nSetcode))) {
-        case 2:
-            return "BREED_HK";
-        case 3:
-            return "BREED_QH";
-        case 4:
-            return "BREED_FE";
-        case 5:
-            return "BREED_IDX";
-        case 12:
-            return "BREED_QQ";
-        default:
-            break;
-    }
-    const bool bHsj = m_appDelegate != nullptr ? m_appDelegate->IsHsjSc(nSetcode)
-                                               : QimQuoteHosts::IsHsjSc(nSetcode);
-    if (bHsj) {
-        const std::string breed =
-            m_SDKDelegate != nullptr
-                ? std::string(m_SDKDelegate->GetBreedTypeStr3(static_cast<int16_t>(nSetcode), code))
-                : std::string();
-        return breed == "JYSZS" || breed == "BKZS" || breed == "HYBKZS" ? "BREED_ZS" : "BREED_SZSH";
-    }
-    const uint32_t t = GetBigMarketType(static_cast<int16_t>(nSetcode));
-    return t >= 8 && t <= 11 ? "BREED_DAYLINE" : "BREED_OT";
+    return zst::BreedKey(
+        GetBigMarketType(static_cast<int16_t>(nSetcode)), [&]() -> std::optional<std::string> {
+            const bool bHsj = m_appDelegate != nullptr ? m_appDelegate->IsHsjSc(nSetcode)
+                                                       : QimQuoteHosts::IsHsjSc(nSetcode);
+            if (!bHsj) return std::nullopt;
+            return m_SDKDelegate != nullptr ? std::string(m_SDKDelegate->GetBreedTypeStr3(
+                                                  static_cast<int16_t>(nSetcode), code))
+                                            : std::string();
+        });
 }
 
 void QimZstView::ResetL2flag(const std::string& code, int32_t nSetcode) {
