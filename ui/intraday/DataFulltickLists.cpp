@@ -29,7 +29,6 @@ constexpr int kQueueColumns = 4;
 constexpr int kBigQueueEntry = 500;
 constexpr uint64_t kBigTickVolume = 500;
 constexpr uint64_t kWideVolume = 10000;
-constexpr uint64_t kIndexLot = 100;  // index volumes count lots of 100
 constexpr double kSmallRows = 14;
 constexpr double kSmallRowWide = 16;
 constexpr double kSmallRow = 15;
@@ -173,7 +172,7 @@ bool DataFulltickComponent::IsFuturesOrOption() const {
 uint64_t DataFulltickComponent::ShownVolume(uint32_t nVolume) const {
     const bool bIndexLots =
         zsFlag && getMarketTypeFromSetCode(mySetcode) == kTypeShSz && !IsFuturesOrOption();
-    return bIndexLots ? uint64_t{nVolume} * kIndexLot : nVolume;
+    return bIndexLots ? uint64_t{nVolume} * zst::kIndexLot : nVolume;
 }
 
 std::string DataFulltickComponent::TickVolumeText(uint32_t nVolume) const {

@@ -43,8 +43,7 @@ constexpr double kTabIndicatorHeight = 2;
 constexpr int16_t kMarketSh = 1;
 constexpr int16_t kMarketSz = 0;
 constexpr size_t kOptionCodeLength = 8;
-constexpr uint64_t kIndexLot = 100;
-constexpr int32_t kLongLow = -9999, kLongHigh = 9999;
+constexpr int32_t kLongFlagLow = -9999, kLongFlagHigh = 9999;
 constexpr int32_t kShortFirst = 10000;
 constexpr int32_t kMarkHiddenFlag = 5;  // the after-hours flag keeps the mark
 
@@ -499,7 +498,7 @@ std::string EMFullTickController::VolumeText(uint32_t nVolume,
     *pColour = m_ColourInfo->GGKPanKou_VolumeColor();
     if (bShSz && !zsFlag && nVolume >= kPurpleVolume) *pColour = kSystemPurple;
     // Index volumes of the first class count in lots of a hundred.
-    const uint64_t v = bShSz && zsFlag ? uint64_t{nVolume} * kIndexLot : uint64_t{nVolume};
+    const uint64_t v = bShSz && zsFlag ? uint64_t{nVolume} * zst::kIndexLot : uint64_t{nVolume};
     const bool bTraditional = bShSz && !zsFlag;
     const auto Unit = [&](std::string_view unit) {
         return bTraditional ? zst::FOrKey(unit) : std::string(unit);
@@ -613,7 +612,8 @@ void EMFullTickController::FillCell(NSLabelEx& cell, const TickInfo& tick) {
     };
     if (bFutures) {
         const int32_t f = tick.inOutFlag;
-        const int32_t nFlag = f >= kLongLow && f <= kLongHigh ? 0 : (f >= kShortFirst ? 1 : 2);
+        const int32_t nFlag =
+            f >= kLongFlagLow && f <= kLongFlagHigh ? 0 : (f >= kShortFirst ? 1 : 2);
         Mark(GetQHTickDescription(tick, mySetcode), nFlag);
     } else if (bShSz) {
         if (tick.inOutFlag == TickInfo::kInOutSell)

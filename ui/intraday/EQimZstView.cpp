@@ -25,13 +25,11 @@ namespace {
 constexpr const char* kFlagFolder = "QimController_Resource";
 constexpr float kLabelFontSize = 14;
 constexpr float kCaptionFontSize = 12;
-constexpr long kAlignLeft = 0;
-constexpr long kAlignCentre = 2;
 constexpr double kCloseSide = 32;
 constexpr double kBrkfFullSide = 25;
 constexpr double kDetailWidth = 80;
 constexpr double kDetailHeight = 280;
-constexpr int kCaptionCount = 17;
+constexpr int kCaptionLabelCount = 17;
 constexpr int32_t kDefaultPaneCount = 5;
 
 // Indexes drawn with the lead line, in their fixed order.
@@ -177,7 +175,7 @@ EQimZstView::EQimZstView(const tk::CRect& frame, float fTitleHeight, float fTitl
             pLabel->setTextColor(m_ColourInfo->GGHQ4_LabTxtColor());
         }
         pLabel->setFont(tk::SystemFont(kLabelFontSize));
-        pLabel->setAlignment(kAlignCentre);
+        pLabel->setAlignment(zst::kAlignCentre);
         pLabel->setUserInteractionEnabled(true);
         pLabel->initWithTarget(this, [weak, pAction](tk::CView*) {
             if (tk::TRef<EQimZstView> pView = weak.Get()) (pView.get()->*pAction)();
@@ -365,7 +363,7 @@ void EQimZstView::initTitleArray() {
         pLabel->setFont(tk::SystemFont(kCaptionFontSize));
         pLabel->setText("");
         pLabel->setBackgroundColor(tk::CColor::Clear());
-        pLabel->setAlignment(kAlignLeft);
+        pLabel->setAlignment(zst::kAlignLeft);
         pLabel->setTextColor(colour(text));
         AddSubview(pLabel);
         return pLabel;
@@ -378,7 +376,7 @@ void EQimZstView::initTitleArray() {
             pLabel = make(cfg.HQ_FXTZQSEG_TXTCOLOR2);
             pLabel->setBackgroundColor(
                 colour(n == 12 ? cfg.HQ_FXTZQSEG_BACKCOLOR2 : cfg.HQ_FXTZQSEG_LINECOLOR));
-            pLabel->setAlignment(kAlignCentre);
+            pLabel->setAlignment(zst::kAlignCentre);
         } else {
             pLabel = make(cfg.HQ_LEVELCOLOR);
         }
@@ -390,7 +388,7 @@ void EQimZstView::initTitleArray() {
     lHigh = make(cfg.HQ_LEVELCOLOR);
     caption(2);
     lLow = make(cfg.HQ_LEVELCOLOR);
-    for (int n = 3; n < kCaptionCount; ++n)
+    for (int n = 3; n < kCaptionLabelCount; ++n)
         caption(n);
     lClose = make(cfg.HQ_LEVELCOLOR);
 

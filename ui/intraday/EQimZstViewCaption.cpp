@@ -44,10 +44,6 @@ enum ECaption : size_t {
     kCaptionCount = 17,
 };
 
-constexpr long kAlignLeft = tk::kAlignLeft;
-constexpr long kAlignRight = tk::kAlignRight;
-constexpr long kAlignCentre = tk::kAlignCenter;
-
 // A previous close or latest price counts above this.
 constexpr float kUsable = 0.00001F;
 constexpr float kHisUsable = 0.0001F;
@@ -294,7 +290,7 @@ float LayColumn(NSLabelEx& name1, NSLabelEx& value1, NSLabelEx& name2, NSLabelEx
     const float y1 = 2, y2 = s.H + 2;
     auto place = [&](NSLabelEx& l, float fEdge, float y) {
         l.setFont(s.grid);
-        l.setAlignment(kAlignRight);
+        l.setAlignment(zst::kAlignRight);
         const float w = Width(l, s.grid, s.fIos);
         zst::Place(&l, fEdge - w, y, w, s.H);
         return w;
@@ -380,7 +376,7 @@ void EQimZstView::drawZsCaption() {
     {
         NSLabelEx& l = *t[kAmountValue];
         l.setTextColor(colours.Of(cfg.FULLFXT_LABELNUMCOLOR));
-        l.setAlignment(kAlignRight);
+        l.setAlignment(zst::kAlignRight);
         const float A = q.amount;
         l.setText(
             zst::F(A >= kYiF ? zst::Format("%.2f亿", A / kYiF) : zst::Format("%.2f万", A / kWanF)));
@@ -393,7 +389,7 @@ void EQimZstView::drawZsCaption() {
     {
         NSLabelEx& l = *t[kVolValue];
         l.setTextColor(colours.Of(cfg.FULLFXT_LABELNUMCOLOR));
-        l.setAlignment(kAlignRight);
+        l.setAlignment(zst::kAlignRight);
         if (s.bBrkf) {
             const double V = q.volume;
             std::string text = "0";
@@ -591,7 +587,7 @@ void EQimZstView::drawHisCaption() {
     if (bVertText) {
         std::snprintf(buf, sizeof buf, "%04i-%02i-%02i", year, month, dd);
         day.setText(buf);
-        day.setAlignment(kAlignLeft);
+        day.setAlignment(zst::kAlignLeft);
         zst::Place(&day, static_cast<float>(m_nleftblank), 0, OwnWidth(day, s.fIos) + 5,
                    titleHeight + 5);
         day.setAlpha(1);
@@ -601,7 +597,7 @@ void EQimZstView::drawHisCaption() {
     } else {
         std::snprintf(buf, sizeof buf, "(%04i年%02i月%02i日)", year, month, dd);
         day.setText(q.name + "  " + q.code + buf);
-        day.setAlignment(kAlignCentre);
+        day.setAlignment(zst::kAlignCentre);
         zst::Place(&day, 0, 0, static_cast<float>(viewWidth), titleHeight);
         day.setAlpha(1);
         day.setTextColor(colours.Of(colours.Cfg().HQ_GRAPHCOLOR));
@@ -620,7 +616,7 @@ void EQimZstView::drawHisCaption() {
         }
         latest.setText("最新: " + LatestText(q.xsflag, L, false) + "     " +
                        zst::Format("%.2f", fChange) + "    " + zst::Format("%.2f", fPercent) + "%");
-        latest.setAlignment(kAlignLeft);
+        latest.setAlignment(zst::kAlignLeft);
         zst::Place(&latest, static_cast<float>(m_nleftblank) + OwnWidth(day, s.fIos) + 15, 0,
                    OwnWidth(latest, s.fIos) + 15, titleHeight + 5);
         latest.setAlpha(1);

@@ -22,10 +22,6 @@
 
 namespace {
 
-constexpr long kLeft = 0;
-constexpr long kRight = 1;
-constexpr long kCentre = 2;
-
 constexpr double kBarHeight = 17;
 constexpr double kJhjjWide = 55;
 constexpr double kJhjjNarrow = 45;
@@ -206,7 +202,7 @@ void EQimZstView::PlaceScaleLabels() {
         else
             zst::PlaceIfChanged(aMaxV.get(), X, 2 * m.title + P - (m.title - h) / 2, w, m.title);
         for (NSLabelEx* pLabel : {aBaseP.get(), aMaxP.get(), aMinP.get(), aMaxV.get()})
-            Align(pLabel, kLeft);
+            Align(pLabel, zst::kAlignLeft);
         if (CCLLabel) {
             const double wText =
                 QimNSString::sizeWithMyFont(CCLLabel->text(), &measureFont, m.fVersion).width;
@@ -304,7 +300,7 @@ void EQimZstView::PlaceScaleLabels() {
         else
             zst::PlaceIfChanged(CCLLabel.get(), xc, T1 + 2, 190, h);
         for (NSLabelEx* pLabel : {aMaxP.get(), aMinP.get(), aMaxV.get()})
-            Align(pLabel, kLeft);
+            Align(pLabel, zst::kAlignLeft);
 
         if (m_bdynaMode) {
             if (afullTip) afullTip->setText("");
@@ -316,12 +312,12 @@ void EQimZstView::PlaceScaleLabels() {
             const tk::CRect minFrame = FrameOf(aMinP.get());
             zst::PlaceIfChanged(afullTip.get(), m.left + static_cast<float>(viewWidth / 2) - 75,
                                 minFrame.origin.y, kScaleWidth, minFrame.size.height);
-            afullTip->setAlignment(kCentre);
+            afullTip->setAlignment(zst::kAlignCentre);
         }
         zst::PlaceIfChanged(aMaxZf.get(), m.W - m.right - 152, m.title + 6, kScaleWidth, h);
         zst::PlaceIfChanged(aMinZf.get(), m.W - m.right - 152, B - h, kScaleWidth, h);
-        Align(aMaxZf.get(), kRight);
-        Align(aMinZf.get(), kRight);
+        Align(aMaxZf.get(), zst::kAlignRight);
+        Align(aMinZf.get(), zst::kAlignRight);
     }
 
     // 4. The full-screen button, centred on the gap above the reference

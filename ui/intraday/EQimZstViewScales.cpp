@@ -37,8 +37,8 @@ constexpr int16_t kTypeLargeUnit = 104;
 constexpr int16_t kTypeLargeUnit2 = 105;
 
 // A quote price is usable above this (compared in double precision).
-constexpr double kUsable = 0.00001;
-constexpr double kSmallVolume = 100000;
+constexpr double kUsableScale = 0.00001;
+constexpr double kSmallScaleVolume = 100000;
 constexpr float kMinRightBlank = 35;
 constexpr float kAxisLabelWidth = 150;
 constexpr float kNoticeWidth = 190;
@@ -47,7 +47,7 @@ constexpr int kVolumeCaptionTag = 1;
 constexpr int kIndexWholePrice = 1000;
 
 bool Usable(double f) {
-    return std::isfinite(f) && f > kUsable;
+    return std::isfinite(f) && f > kUsableScale;
 }
 
 double Fin(double f) {
@@ -84,8 +84,8 @@ tk::CSize Measure(const std::string& text, const tk::CFontDesc* pFont, float fVe
 
 // The label's font: the largest of the sizes in which its text is at most
 // its width − 2 wide, else the fallback.
-void FitFont(NSLabelEx* pLabel, std::initializer_list<double> sizes, double fFallback,
-             float fVersion) {
+void FitLabelFont(NSLabelEx* pLabel, std::initializer_list<double> sizes, double fFallback,
+                  float fVersion) {
     if (pLabel == nullptr) return;
     const double fRoom = std::trunc(pLabel->Frame().size.width) - 2;
     for (double fSize : sizes) {
@@ -156,7 +156,7 @@ void WriteNotice(EQimZstView& view, int16_t nType) {
     if (pLabel != nullptr) {
         if (bWritten) {
             pLabel->setAlpha(1.0F);
-            FitFont(pLabel, {10, 9}, 8, fVersion);
+            FitLabelFont(pLabel, {10, 9}, 8, fVersion);
         }
         const tk::CRect r = pLabel->Frame();
         const float x = static_cast<float>(view.viewWidth) - 200 -
@@ -183,7 +183,7 @@ void WriteLastMinuteCaptions(EQimZstView& view, const EQimSinHqInfo& q, int16_t 
     if (view.lZaf) {
         // Without a previous close there is no change to show.
         std::string zaf;
-        if (fClose > kUsable && std::isfinite(last.now)) {
+        if (fClose > kUsableScale && std::isfinite(last.now)) {
             const int32_t nZafDecimals = q.dataPreMac >= 0 && q.dataPreMac <= 3 ? 2 : 3;
             zaf = HubPriceText((last.now - fClose) * 100 / fClose, nZafDecimals) + "%";
         }
@@ -193,7 +193,7 @@ void WriteLastMinuteCaptions(EQimZstView& view, const EQimSinHqInfo& q, int16_t 
 
     const uint32_t N = last.nowvol;
     const double fN = N;
-    const bool bSmall = N < kSmallVolume + 1;
+    const bool bSmall = N < kSmallScaleVolume + 1;
     const auto Whole = [](double f) { return zst::Format("%.0f", f); };
     const auto Count = [](uint32_t n) { return std::to_string(n); };
     const auto Big = [&](std::string small) {
@@ -212,7 +212,7 @@ void WriteLastMinuteCaptions(EQimZstView& view, const EQimSinHqInfo& q, int16_t 
     const bool bNotice = nType != kTypeDomestic && nType != kTypeFutures;
     if (nType == kTypeFutures && view.CCLValue) {
         const int32_t I = last.volinstock;
-        view.CCLValue->setText(zst::F(I <= kSmallVolume
+        view.CCLValue->setText(zst::F(I <= kSmallScaleVolume
                                           ? std::to_string(I)
                                           : InUnit(static_cast<double>(I), zst::kWan, "万")));
     }
@@ -255,7 +255,7 @@ std::string EQimZstView::GetJsHq(int32_t nField) {
     if (nField != 9) return std::string();
     const double v = Fin(info.volume);
     if (v >= zst::kYi) return InUnit(v, zst::kYi, "亿");
-    if (v >= kSmallVolume) return InUnit(v, zst::kWan, "万");
+    if (v >= kSmallScaleVolume) return InUnit(v, zst::kWan, "万");
     if (v > 0) return zst::Format("%.0f", v);
     return "0";
 }
@@ -297,7 +297,8 @@ void EQimZstView::calZB2() {
     float fLow = static_cast<float>(L);
     for (size_t i = 0; i < m_MinuteData.size(); ++i) {
         const Minute_Unit& m = m_MinuteData[i];
-        if (m.nowvol == 0 || !(m.now > static_cast<float>(kUsable)) || std::isinf(m.now)) continue;
+        if (m.nowvol == 0 || !(m.now > static_cast<float>(kUsableScale)) || std::isinf(m.now))
+            continue;
         if (m_bduorzst && (!FmlIsValid(m_fbaseprice) || !std::isfinite(m_fbaseprice)))
             m_fbaseprice = m.now;
         if (i == 0) nCclMin = m.volinstock;
@@ -336,7 +337,8 @@ void EQimZstView::calZB2() {
         float fLo = std::min(p[0].now, p[0].average);
         for (size_t k = 1; k < n; ++k) {
             Minute_Unit& m = p[k];
-            if (!(m.now >= static_cast<float>(kUsable)) || std::isinf(m.now)) m.now = p[k - 1].now;
+            if (!(m.now >= static_cast<float>(kUsableScale)) || std::isinf(m.now))
+                m.now = p[k - 1].now;
             const float fLower = std::min(m.now, m.average);
             fHi = std::max({fHi, m.now, m.average});
             fLo = std::min(fLo, fLower);
@@ -414,7 +416,9 @@ void EQimZstView::calZB2() {
     if (!m_MinuteData_LayZs.empty() && m_custom && m_custom->m_nautolayType_zst() > 0 &&
         (m_bqimvertmode || m_custom->bbrkfflag() || m_bheriflag) && !m_bduorzst && !m_bhisflag &&
         IsRightLay()) {
-        const auto Valid = [](float f) { return FmlIsValid(f) && std::isfinite(f) && f > kUsable; };
+        const auto Valid = [](float f) {
+            return FmlIsValid(f) && std::isfinite(f) && f > kUsableScale;
+        };
         const double B = m_fbaseprice;
         if (Valid(m_fbaseprice_layzs)) {
             const double fBase = m_fbaseprice_layzs;
@@ -428,7 +432,7 @@ void EQimZstView::calZB2() {
     // 10. A bottom of 0 becomes one unit of the decimals.
     double fMax = H;
     double fMin = L;
-    if (fMin < kUsable) {
+    if (fMin < kUsableScale) {
         if (q.xsflag == 2) fMin = 0.01;
         if (q.xsflag == 3) fMin = 0.001;
         if (q.xsflag == 4) fMin = 0.0001;
@@ -442,12 +446,12 @@ void EQimZstView::calZB2() {
     } else {
         const double fUp = std::fabs(fMax - fClose);
         const double fDown = std::fabs(fClose - fMin);
-        if (fUp < kUsable && fDown < kUsable) {
+        if (fUp < kUsableScale && fDown < kUsableScale) {
             fMax = fClose * 1.005;
             fMin = fClose * 0.995;
-        } else if (fUp < kUsable && Usable(fClose)) {
+        } else if (fUp < kUsableScale && Usable(fClose)) {
             fMax = fClose * (fDown / fClose + 1);
-        } else if (fDown < kUsable && Usable(fClose)) {
+        } else if (fDown < kUsableScale && Usable(fClose)) {
             fMin = fClose * (1 - fUp / fClose);
         }
     }
@@ -482,7 +486,7 @@ void EQimZstView::calIt() {
     if (bOverlay && bBroker) {
         if (m_laylabel) {
             m_laylabel->setText(zsname);
-            FitFont(m_laylabel.get(), {11, 10, 9}, 8, fSettingVersion);
+            FitLabelFont(m_laylabel.get(), {11, 10, 9}, 8, fSettingVersion);
             PlaceOverlayMarker(*m_laylabel);
             QimNSViewEx::bringSubviewToFront(*this, m_laylabel.get());
         }
@@ -495,7 +499,7 @@ void EQimZstView::calIt() {
             const bool bRoom =
                 m_topzblabel && m_topzblabel->Frame().MaxX() + 5 <= lay.origin.x - 55;
             m_zsnameLabel->setText(bRoom ? "X " + zsname : "");
-            FitFont(m_zsnameLabel.get(), {11, 10, 9}, 8, fSettingVersion);
+            FitLabelFont(m_zsnameLabel.get(), {11, 10, 9}, 8, fSettingVersion);
             m_zsnameLabel->setAlpha(1.0F);
             QimNSViewEx::bringSubviewToFront(*this, m_zsnameLabel.get());
             QimNSViewEx::bringSubviewToFront(*this, m_laylabel.get());
@@ -517,7 +521,7 @@ void EQimZstView::calIt() {
     const EQimSinHqInfo& q0 = currInfo ? *currInfo : kNoQuote;
     const int16_t nType = getMarketTypeFromSetCode(static_cast<int16_t>(q0.setcode));
     const bool bJhjj = IsJhjjFlag();
-    const bool bNoPrice = !(Fin(q0.closeP) >= kUsable) && !(Fin(q0.nowP) >= kUsable);
+    const bool bNoPrice = !(Fin(q0.closeP) >= kUsableScale) && !(Fin(q0.nowP) >= kUsableScale);
     const bool bNoDpyd = IsNoDpydAxis();
     calZB2();
     // calZB2 reads the quote only; the copy may not move, but read it anew.
@@ -528,15 +532,15 @@ void EQimZstView::calIt() {
     int32_t nDecimals = HubDecimals(q.dataPreMac);
     if (q.zsflag && m_dMaxPrice >= kIndexWholePrice) nDecimals = 0;
     const auto Price = [nDecimals](double f) { return HubPriceText(f, nDecimals); };
-    const bool bNoChange = !(fClose > kUsable);
+    const bool bNoChange = !(fClose > kUsableScale);
     const auto Change = [fClose](double f) {
         return zst::Format("%.2f%%", (f - fClose) * 100 / fClose);
     };
 
     // 4. Price axis texts; the middle changes are read back from the shown
     // prices, so a change always matches its price.
-    const bool bHideTop = m_bnoaxisflag || m_dMaxPrice < kUsable || bNoPrice || bNoDpyd;
-    const bool bHideBottom = m_bnoaxisflag || m_dMinPrice < kUsable || bNoPrice || bNoDpyd;
+    const bool bHideTop = m_bnoaxisflag || m_dMaxPrice < kUsableScale || bNoPrice || bNoDpyd;
+    const bool bHideBottom = m_bnoaxisflag || m_dMinPrice < kUsableScale || bNoPrice || bNoDpyd;
     const auto Shown = [](bool bHide, const std::string& text) { return bHide ? "" : text; };
     const auto ChangeOf = [&](bool bHide, const std::string& price) {
         return bHide || bNoChange ? std::string() : Change(std::strtof(price.c_str(), nullptr));
@@ -568,7 +572,7 @@ void EQimZstView::calIt() {
         const double fBase =
             m_bduorzst ? (static_cast<double>(m_dMinPrice) + m_dMaxPrice) * 0.5 : fClose;
         aBaseP->setText(
-            Shown(fBase < kUsable || m_bnoaxisflag || bNoPrice || bNoDpyd || m_bsmallxcmode,
+            Shown(fBase < kUsableScale || m_bnoaxisflag || bNoPrice || bNoDpyd || m_bsmallxcmode,
                   Price(fBase)));
     }
 
@@ -582,23 +586,23 @@ void EQimZstView::calIt() {
     const bool bLargeUnits = nType != kTypeDomestic && nType != kTypeFutures;
     const bool bHideMaxV = m_bnoaxisflag || bNoDpyd || m_bheriflag || m_bdpydflag ||
                            m_bhideftflag || m_bsmallxcmode ||
-                           (nType == kTypeDomestic && !(Fin(q.volume) > kUsable));
+                           (nType == kTypeDomestic && !(Fin(q.volume) > kUsableScale));
     const bool bHideMidV = m_bnoaxisflag || bNoDpyd || m_bhideftflag;
     std::string maxV;
     if ((aMaxV || bSizing) && !bHideMaxV)
         maxV = zst::F(bLargeUnits && V > zst::kYi ? InUnit(V, zst::kYi, "亿")
-                      : V <= kSmallVolume         ? zst::Format("%.0f", V)
+                      : V <= kSmallScaleVolume    ? zst::Format("%.0f", V)
                                                   : InUnit(V, zst::kWan, "万"));
     SetText(aMaxV.get(), maxV);
     if (aMidV) {
         std::string midV;
         if (!bHideMidV && bLargeUnits)
-            midV = V > 2 * zst::kYi       ? InUnit(V, 2 * zst::kYi, "亿")
-                   : V > 2 * kSmallVolume ? InUnit(V, 2 * zst::kWan, "万")
-                                          : zst::Format("%.0f", V * 0.5);
+            midV = V > 2 * zst::kYi            ? InUnit(V, 2 * zst::kYi, "亿")
+                   : V > 2 * kSmallScaleVolume ? InUnit(V, 2 * zst::kWan, "万")
+                                               : zst::Format("%.0f", V * 0.5);
         else if (!bHideMidV)
-            midV =
-                V <= kSmallVolume ? zst::Format("%.0f", V * 0.5) : InUnit(V, 2 * zst::kWan, "万");
+            midV = V <= kSmallScaleVolume ? zst::Format("%.0f", V * 0.5)
+                                          : InUnit(V, 2 * zst::kWan, "万");
         aMidV->setText(bHideMidV ? std::string() : zst::F(midV));
     }
 

@@ -23,7 +23,7 @@ constexpr int32_t kStateHidden = 2;
 constexpr float kBrkfIconWidth = 8;
 constexpr float kBrkfIconHeight = 30;
 constexpr float kIconHeight = 31;
-constexpr double kMinImageHeight = 0.0001;
+constexpr double kMinIconImageHeight = 0.0001;
 // Where the right icon's frame starts past the plot's right edge.
 constexpr float kRightIconNudge = 0.5F;
 
@@ -197,7 +197,8 @@ void EQimZstView::UpdateLrFrame() {
     if (!bBrkf) {
         h = kIconHeight;
         const tk::CSize img = m_leftimage ? m_leftimage->Size() : tk::CSize();
-        w = img.height > kMinImageHeight ? h * static_cast<float>(img.width / img.height) : 0.0F;
+        w = img.height > kMinIconImageHeight ? h * static_cast<float>(img.width / img.height)
+                                             : 0.0F;
     }
     const float T = GetZtZbTop();
     const float B = GetZtZbBottom();

@@ -51,7 +51,7 @@ std::string IndexKey(int64_t n) {
 
 // The quote block of an answer with the identity of the security
 // dictionary.
-EQimSinHqInfo QuoteOf(EQimSinHqInfo info, const CValue& secu) {
+EQimSinHqInfo QuoteWithSecu(EQimSinHqInfo info, const CValue& secu) {
     info.setcode = static_cast<int32_t>(Number(secu.Get(kKeySetcode)));
     info.gpcode = Text(secu.Get(kKeyCode));
     info.gpname = Text(secu.Get(kKeyName));
@@ -537,7 +537,7 @@ void QimZstView::OnHQZstRecive(const CValue& answer, const CValue& secu) {
         XLOG(qim::mobile::XLOG_WARN, 0, "intraday minutes: %d announced, %zu in the body", a.nCount,
              a.minutes.size());
     EQimSinHqInfo info;
-    if (a.bQuote) info = QuoteOf(std::move(a.quote), secu);
+    if (a.bQuote) info = QuoteWithSecu(std::move(a.quote), secu);
     const int32_t nDate = static_cast<int32_t>(Number(secu.Get(kKeyCustomDate)));
     if (nDate != 0) {
         m_ezst->showHisMinute(a.minutes, &info, nDate);
@@ -561,7 +561,7 @@ void QimZstView::OnHQ5ZstRecive(const CValue& answer, const CValue& secu) {
              a.nCount, a.minutes.size());
     if (a.minutes.empty()) return;
     EQimSinHqInfo info;
-    if (a.bQuote) info = QuoteOf(std::move(a.quote), secu);
+    if (a.bQuote) info = QuoteWithSecu(std::move(a.quote), secu);
     m_ezst->show5Minute(a.minutes, a.ans, &info);
 }
 

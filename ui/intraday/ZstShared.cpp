@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "ui/config/CustomSetting.h"
 #include "ui/config/EQimGetData.h"
+#include "ui/intraday/EQimZstView.h"
 #include "ui/util/QimUtil.h"
 
 namespace zst {
@@ -58,6 +60,10 @@ std::string BreedKey(uint32_t nBigMarket,
                                                                            : "BREED_SZSH";
     }
     return nBigMarket >= 8 && nBigMarket <= 11 ? "BREED_DAYLINE" : "BREED_OT";
+}
+
+bool IsBrkf(const EQimZstView& v) {
+    return v.m_custom && v.m_custom->bbrkfflag() != 0;
 }
 
 const tagEQIMCLRCFG& NoColours() {

@@ -14,14 +14,28 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ui/DrawContext.h"
 #include "platform/ui/View.h"
 
+class EQimZstView;
 struct tagEQIMCLRCFG;
 
 namespace zst {
 
 inline constexpr double kWan = 10000;     // 万
 inline constexpr double kYi = 100000000;  // 亿
+
+// Index volumes of the first class count in lots of a hundred.
+inline constexpr uint64_t kIndexLot = 100;
+
+// Label alignments, as the labels' setAlignment takes them.
+inline constexpr long kAlignLeft = tk::kAlignLeft;
+inline constexpr long kAlignRight = tk::kAlignRight;
+inline constexpr long kAlignCentre = tk::kAlignCenter;
+
+// A pane lower than this is not shown; thin lines of the grid and the chart.
+inline constexpr float kPaneShown = 0.0001F;
+inline constexpr double kThinLine = 0.5;
 
 // The skin folder of the chart's images.
 inline constexpr const char* kSkinFolder = "QimCore";
@@ -51,6 +65,9 @@ bool IsIndexBreed(std::string_view breed);
 // otherwise; it is asked only when the market type has no key of its own.
 std::string BreedKey(uint32_t nBigMarket,
                      const std::function<std::optional<std::string>()>& hsjBreed);
+
+// The view lays out in the BrKf form.
+bool IsBrkf(const EQimZstView& v);
 
 // The colour record of a view with no colour store: every entry zero.
 const tagEQIMCLRCFG& NoColours();
