@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "SessionManager/XLog.h"
+#include "SessionManager/bridge/BridgeShared.h"
 #include "SessionManager/bridge/BridgeText.h"
 #include "SessionManager/bridge/SessionMgrBridge.h"
 #include "data/json/Json.h"
@@ -21,10 +22,6 @@ using qim::mobile::SessionMsg;
 using qim::verav::IJob;
 
 namespace {
-
-SessionMgr& Mgr() {
-    return SessionMgr::Instance();
-}
 
 // 未知错误
 constexpr char kUnknownError[] = "\xe6\x9c\xaa\xe7\x9f\xa5\xe9\x94\x99\xe8\xaf\xaf";
@@ -42,10 +39,6 @@ std::optional<std::string> Gb18030(std::string_view bytes) {
     std::string out;
     if (!platform::DecodeText(bytes, platform::TextEncoding::kGb18030, &out)) return std::nullopt;
     return out;
-}
-
-std::string Text(const char* psz) {
-    return psz != nullptr ? std::string(psz) : std::string();
 }
 
 std::string BodyOf(IJob* pJob) {
@@ -82,7 +75,7 @@ JobFacts ReadFacts(IJob* pJob) {
     pJob->Get("JobType", &f.nJobType);
     const char* pszClass = nullptr;
     pJob->Get("ObjClsName", &pszClass);
-    f.strClass = Text(pszClass);
+    f.strClass = TextOrEmpty(pszClass);
     DWORD_PTR nData = 0;
     pJob->Get("JobData", &nData);
     f.nJobData = static_cast<uint32_t>(nData);
@@ -90,7 +83,7 @@ JobFacts ReadFacts(IJob* pJob) {
     pJob->Get("ErrCode", &f.nErrCode);
     const char* pszErr = nullptr;
     pJob->Get("ErrInfo", &pszErr);
-    f.strErrInfo = Text(pszErr);
+    f.strErrInfo = TextOrEmpty(pszErr);
     // A clean answer carries an empty error text: no "ERR_INFO" then.
     f.bHasErrInfo =
         pszErr != nullptr && (!f.strErrInfo.empty() || f.nErrType != 0 || f.nErrCode != 0);
@@ -451,7 +444,8 @@ void SessionMgrBridge::Answer(int nType, const HandlerRules& rules, SessionMsg& 
         const std::string strBody = BodyOf(pJob);
         const char* pszJobData = nullptr;
         pJob->Get("JobDataString", &pszJobData);
-        const bool bRaw = (rules.bQuote || nType >= 5000) && Text(pszJobData) == "CallINetDataJob";
+        const bool bRaw =
+            (rules.bQuote || nType >= 5000) && TextOrEmpty(pszJobData) == "CallINetDataJob";
         if (!strBody.empty()) {
             if (bRaw) {
                 dict.Set("KEY_DATA", CValue::Bytes(strBody));
@@ -461,7 +455,7 @@ void SessionMgrBridge::Answer(int nType, const HandlerRules& rules, SessionMsg& 
         }
         const char* pszName = nullptr;
         pJob->Get("Name", &pszName);
-        if (RouteLocal(nType, rules, Text(pszName), dict)) return;
+        if (RouteLocal(nType, rules, TextOrEmpty(pszName), dict)) return;
         // A generic session's calls are checked for a refusal of rights
         // once their own callback has the answer.
         if (deliver(dict, false) && rules.eConnect == HandlerRules::kQimMulti)

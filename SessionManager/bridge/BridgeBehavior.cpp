@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "SessionManager/bridge/BridgeShared.h"
 #include "SessionManager/bridge/SessionMgr.h"
 #include "SessionManager/bridge/SessionMgrBridge.h"
 #include "platform/NotificationPost.h"
@@ -11,19 +12,6 @@
 namespace qim::bridge {
 
 using platform::CValue;
-
-namespace {
-
-SessionMgr& Mgr() {
-    return SessionMgr::Instance();
-}
-
-void Post(const char* pszName, const CValue& userInfo) {
-    if (platform::INotificationPoster* pPoster = platform::GetNotificationPoster())
-        pPoster->PostNotification(pszName, userInfo);
-}
-
-}  // namespace
 
 void SessionMgrBridge::SetBehaviorAnalysisData(const std::optional<std::string>& pageID,
                                                const std::optional<std::string>& pageName,
@@ -42,7 +30,7 @@ void SessionMgrBridge::SetBehaviorAnalysisData(const std::optional<std::string>&
     info.Set("Oper", CValue::Text(*oper));
     info.Set("Param", CValue::Text(*param));
     info.Set("OtherParam", CValue::Text(*otherParam));
-    Post("MSG_BEHAVIOR_ANALYSIS", info);
+    PostNotice("MSG_BEHAVIOR_ANALYSIS", info);
     // The type-6 client while its login is kept, else type 7 (never both).
     Mgr().SetBehaviorAnalysisData(m_pTPSerLogin != nullptr ? 6 : 7, *pageID, *pageName, *funcID,
                                   *funcName, *oper, *param, *otherParam);
@@ -57,7 +45,7 @@ void SessionMgrBridge::SetBehaviorLogininfo(const std::optional<std::string>& fu
     info.Set("FuncID", CValue::Text(*funcID));
     info.Set("FuncName", CValue::Text(*funcName));
     info.Set("Param", CValue::Text(*param));
-    Post("MSG_BEHAVIOR_LOGIN", info);
+    PostNotice("MSG_BEHAVIOR_LOGIN", info);
     Mgr().SetBehaviorLoginInfo(m_pTPSerLogin != nullptr ? 6 : 7, *funcID, *funcName, *param);
 }
 

@@ -1,6 +1,7 @@
 // Start-up, the heartbeat, the process-wide settings and the sessions.
 #include <cstdio>
 
+#include "SessionManager/bridge/BridgeShared.h"
 #include "SessionManager/bridge/SessionMgrBridge.h"
 #include "SessionManager/bridge/TerminalInfo.h"
 #include "platform/MainThread.h"
@@ -9,12 +10,6 @@
 #include "ui/util/IXCommon.h"
 
 namespace qim::bridge {
-
-namespace {
-SessionMgr& Mgr() {
-    return SessionMgr::Instance();
-}
-}  // namespace
 
 SessionMgrBridge::SessionMgrBridge() = default;
 

@@ -2,6 +2,7 @@
 // kit's answers and pushes, the start of the level-2 link check, the batch
 // numbers of cached quote requests and the quote session's login
 // information.
+#include "SessionManager/bridge/BridgeShared.h"
 #include "SessionManager/bridge/SessionMgrBridge.h"
 #include "platform/ThreadCheck.h"
 
@@ -12,10 +13,6 @@ namespace {
 constexpr char kQuoteSession[] = "HQSession";
 constexpr char kConnectionTest[] = "TPConTestSvc";
 constexpr char kGuestUser[] = "guest";
-
-SessionMgr& Mgr() {
-    return SessionMgr::Instance();
-}
 
 }  // namespace
 

@@ -5,16 +5,13 @@
 // ridden out and the next link logs in again with the re-login token.
 #include "SessionManager/XLog.h"
 #include "SessionManager/bridge/BridgeMultiSessions.h"
+#include "SessionManager/bridge/BridgeShared.h"
 #include "platform/ThreadCheck.h"
 #include "ui/util/IXCommon.h"
 
 namespace qim::bridge {
 
 namespace {
-
-SessionMgr& Mgr() {
-    return SessionMgr::Instance();
-}
 
 // 登录请求发送失败
 constexpr char kLoginNotSent[] =

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "SessionManager/bridge/BridgeShared.h"
 #include "SessionManager/bridge/BridgeText.h"
 #include "data/json/Json.h"
 #include "data/json/JsonNode.h"
@@ -13,10 +14,6 @@ namespace qim::bridge {
 using platform::CValue;
 
 namespace {
-
-std::string Text(const char* psz) {
-    return psz != nullptr ? std::string(psz) : std::string();
-}
 
 // A JSON tree as a value: numbers with a fraction or exponent as reals,
 // the others as integers.
@@ -32,7 +29,7 @@ CValue JsonToValue(JsonNode* hJson) {
             while (pos != nullptr) {
                 JsonNode* hChild = JsonGetNext(hJson, pos);
                 if (bObject) {
-                    v.Set(Text(JsonGetKey(hChild)), JsonToValue(hChild));
+                    v.Set(TextOrEmpty(JsonGetKey(hChild)), JsonToValue(hChild));
                 } else {
                     v.Append(JsonToValue(hChild));
                 }
@@ -41,11 +38,11 @@ CValue JsonToValue(JsonNode* hJson) {
             return v;
         }
         case JT_STRING:
-            return CValue::Text(Text(JsonGetText(hJson, TRUE)));
+            return CValue::Text(TextOrEmpty(JsonGetText(hJson, TRUE)));
         case JT_BOOLEAN:
             return CValue::Bool(JsonAsBool(hJson) != FALSE);
         case JT_NUMBER: {
-            const std::string str = Text(JsonGetText(hJson, TRUE));
+            const std::string str = TextOrEmpty(JsonGetText(hJson, TRUE));
             if (str.find_first_of(".eE") != std::string::npos)
                 return CValue::Real(JsonAsDouble(hJson));
             return CValue::Integer(std::atoll(str.c_str()));

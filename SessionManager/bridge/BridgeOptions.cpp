@@ -3,6 +3,7 @@
 // "PARAM1" or a named key. Unknown names do nothing and answer null.
 #include <string_view>
 
+#include "SessionManager/bridge/BridgeShared.h"
 #include "SessionManager/bridge/BridgeText.h"
 #include "SessionManager/bridge/QuoteRecords.h"
 #include "SessionManager/bridge/SessionMgrBridge.h"
@@ -12,10 +13,6 @@
 namespace qim::bridge {
 
 namespace {
-
-SessionMgr& Mgr() {
-    return SessionMgr::Instance();
-}
 
 int16_t MarketOf(const CValue& dict) {
     return static_cast<int16_t>(QuoteInt(dict.Get("PARAM0")));

@@ -4,6 +4,7 @@
 // session whose link comes back checks the user again with the stored token.
 #include "SessionManager/XLog.h"
 #include "SessionManager/bridge/BridgeMultiSessions.h"
+#include "SessionManager/bridge/BridgeShared.h"
 #include "platform/Clock.h"
 #include "platform/ThreadCheck.h"
 #include "ui/util/IXCommon.h"
@@ -11,10 +12,6 @@
 namespace qim::bridge {
 
 namespace {
-
-SessionMgr& Mgr() {
-    return SessionMgr::Instance();
-}
 
 constexpr int kQimMultiBase = 5000;
 

@@ -100,9 +100,7 @@ uint32_t MaskOf(const CValue& names, uint8_t nMask) {
 constexpr platform::CKey kSetcodeKey("ZQSETCODE");
 constexpr platform::CKey kCodeKey("ZQCODE");
 
-constexpr size_t kCombHead = 26;  // masks, 16 bytes, row count
 constexpr size_t kRowFixed = 68;  // market, code, name
-constexpr size_t kNameSize = 44;
 
 }  // namespace
 
@@ -156,7 +154,7 @@ CValue DecodeCombHQAnswer(std::string_view bytes) {
         head.Append(CValue::Text(psz));
     result.Append(head);
     CQuoteAnswer answer(bytes);
-    if (!answer.Has(0, kCombHead)) return result;
+    if (!answer.Has(0, kCombAnswerHead)) return result;
     const uint32_t masks[2] = {answer.U32(0), answer.U32(4)};
     const int nCount = answer.I16(24);
     // The columns the answer carries, in table order.
@@ -172,16 +170,16 @@ CValue DecodeCombHQAnswer(std::string_view bytes) {
         shape.Append(CValue());
     // The count is the server's word: only the rows that fit in the body
     // are read (a cut last row is dropped), and a negative count reads none.
-    const size_t nFit = (answer.Size() - kCombHead) / nRowSize;
+    const size_t nFit = (answer.Size() - kCombAnswerHead) / nRowSize;
     const size_t nRows = nCount > 0 ? std::min(static_cast<size_t>(nCount), nFit) : 0;
-    size_t nPos = kCombHead;
+    size_t nPos = kCombAnswerHead;
     for (size_t r = 0; r < nRows; ++r, nPos += nRowSize) {
         const CQuoteAnswer row(answer.View().substr(nPos, nRowSize));
         // Sized once: the row's values replace the shape's nulls.
         CValue one = shape.DeepCopy();
         one.SetAt(0, CValue::Integer(row.I16(0)));
         one.SetAt(1, CValue::Text(row.Text(2, kQuoteCodeSize)));
-        one.SetAt(2, CValue::Text(row.Text(2 + kQuoteCodeSize, kNameSize)));
+        one.SetAt(2, CValue::Text(row.Text(2 + kQuoteCodeSize, kQuoteNameSize)));
         for (size_t k = 0; k < nCols; ++k) {
             const size_t nAt = kRowFixed + 4 * k;
             one.SetAt(3 + k,

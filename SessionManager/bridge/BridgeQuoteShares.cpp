@@ -3,6 +3,7 @@
 // search (raw command 10003), the order queue at the best prices (4672)
 // and the queued volumes at one price (4673).
 #include <cstdlib>
+#include "SessionManager/bridge/BridgeShared.h"
 #include "SessionManager/bridge/QuoteRecords.h"
 #include "SessionManager/bridge/QuoteRequests.h"
 #include "SessionManager/bridge/SessionMgrBridge.h"
@@ -21,7 +22,6 @@ constexpr size_t kCalendarHead = 10;
 constexpr size_t kCalendarRow = 76;
 constexpr size_t kShortCode = 11;
 constexpr uint32_t kVolInStockBit = 1u << 22;
-constexpr size_t kCombHead = 26;
 constexpr size_t kCombRow = 68;
 constexpr size_t kSymbolText = 50;
 constexpr size_t kQueueHead = 36;
@@ -41,10 +41,6 @@ constexpr QuoteField kQueueFields[] = {
     {8, T::kI8, "HasBig"},
     {9, T::kI16, "TkNum"},
 };
-
-void SetText(CValue& dict, const char* pszKey, const std::string& text) {
-    if (!text.empty()) dict.Set(pszKey, CValue::Text(text));
-}
 
 // The rows of a table as dictionaries; rows past the end read as zeros.
 template <size_t N>
@@ -89,8 +85,8 @@ CValue DecodeXGSG2Answer(std::string_view bytes) {
         CQuoteAnswer row(rowBytes);
         CValue d = CValue::Dictionary();
         d.Set("setcode", CValue::Integer(row.I16(0)));
-        SetText(d, "code", row.Text(2, kShortCode));
-        SetText(d, "name", row.Text(13, kShortCode));
+        SetNonEmptyText(d, "code", row.Text(2, kShortCode));
+        SetNonEmptyText(d, "name", row.Text(13, kShortCode));
         ReadQuoteFields(row, 0, kCalendarFields, d);
         rows.Append(d);
     }
@@ -114,12 +110,12 @@ std::string BuildXGNumRequest(const CValue& dict) {
 CValue DecodeXGNumAnswer(std::string_view bytes) {
     CValue out = CValue::Dictionary();
     CQuoteAnswer a(bytes);
-    if (!a.Has(0, kCombHead)) return out;
+    if (!a.Has(0, kCombAnswerHead)) return out;
     const bool bValue = (a.U32(0) & kVolInStockBit) != 0;
     const size_t nRow = kCombRow + (bValue ? 4 : 0);
     const int nRows = a.I16(24);
     for (int r = 0; r < nRows; ++r) {
-        const uint32_t v = bValue ? a.Get<uint32_t>(kCombHead + nRow * r + kCombRow) : 0;
+        const uint32_t v = bValue ? a.Get<uint32_t>(kCombAnswerHead + nRow * r + kCombRow) : 0;
         out.Set("SGSL", CValue::Integer(v / 1000000));
         out.Set("XGSL", CValue::Integer(v % 1000000 / 1000));
         out.Set("ZQSL", CValue::Integer(v % 1000));
@@ -198,7 +194,7 @@ CValue DecodeTMGPXAnswer(std::string_view bytes) {
     CQuoteAnswer a(bytes);
     if (!a.Has(0, kQueueHead)) return out;
     out.Set("Setcode", CValue::Integer(a.I16(0)));
-    SetText(out, "Code", a.Text(2, kQuoteCodeSize));
+    SetNonEmptyText(out, "Code", a.Text(2, kQuoteCodeSize));
     out.Set("MaxSeq1", CValue::Integer(a.I32(24)));
     out.Set("MaxSeq2", CValue::Integer(a.I32(28)));
     const int nBuy = a.I16(32) > 0 ? a.I16(32) : 0;
@@ -228,7 +224,7 @@ CValue DecodeTMGTKAnswer(std::string_view bytes) {
     CQuoteAnswer a(bytes);
     if (!a.Has(0, kVolumesHead)) return out;
     out.Set("Setcode", CValue::Integer(a.I16(0)));
-    SetText(out, "Code", a.Text(2, kQuoteCodeSize));
+    SetNonEmptyText(out, "Code", a.Text(2, kQuoteCodeSize));
     out.Set("nTkBlockNo", CValue::Integer(a.I32(24)));
     const int nCount = a.I16(28);
     CValue list = CValue::Array();

@@ -1,6 +1,7 @@
 // Structured quote requests: the tick list of one security (4655) and its
 // quote information (4650: snapshot, extended data, statistics, financial
 // data and bid and ask levels in one answer).
+#include "SessionManager/bridge/BridgeShared.h"
 #include "SessionManager/bridge/QuoteRecords.h"
 #include "SessionManager/bridge/QuoteRequests.h"
 #include "SessionManager/bridge/SessionMgrBridge.h"
@@ -22,7 +23,6 @@ constexpr size_t kStatBlock = 240;
 constexpr size_t kCwBlock = 240;
 constexpr size_t kFifthBlock = 240;
 constexpr size_t kBspRow = 20;
-constexpr size_t kNameSize = 44;
 
 constexpr QuoteField kTickRowFields[] = {
     {0, T::kI32, "second"},
@@ -110,10 +110,6 @@ CValue Block(const CQuoteAnswer& answer, size_t nPos, size_t nSize, Fill fill) {
     return dict;
 }
 
-void SetText(CValue& dict, const char* pszKey, const std::string& text) {
-    if (!text.empty()) dict.Set(pszKey, CValue::Text(text));
-}
-
 }  // namespace
 
 std::string BuildTickInfoRequest(const CValue& dict) {
@@ -135,7 +131,7 @@ CValue DecodeTickInfoAnswer(std::string_view bytes) {
     if (!a.Has(0, kTickHead)) return out;
     const int16_t nMarket = a.I16(0);
     out.Set("setcode", CValue::Integer(nMarket));
-    SetText(out, "code", a.Text(2, kQuoteCodeSize));
+    SetNonEmptyText(out, "code", a.Text(2, kQuoteCodeSize));
     out.Set("ldate", CValue::Integer(a.I32(24)));
     const int nRows = a.I16(29);
     out.Set("num", CValue::Integer(nRows));
@@ -187,8 +183,8 @@ CValue DecodeHQInfoAnswer(std::string_view bytes) {
     CQuoteAnswer a(bytes);
     if (!a.Has(0, kInfoHead)) return out;
     out.Set("Setcode", CValue::Integer(a.I16(8)));
-    SetText(out, "Code", a.Text(10, kQuoteCodeSize));
-    SetText(out, "Name", a.Text(32, kNameSize));
+    SetNonEmptyText(out, "Code", a.Text(10, kQuoteCodeSize));
+    SetNonEmptyText(out, "Name", a.Text(32, kQuoteNameSize));
     out.Set("XSFlag", CValue::Integer(static_cast<int8_t>(a.U8(76))));
     size_t nPos = kInfoHead;
     if (a.U8(0) != 0) {

@@ -6,6 +6,7 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "SessionManager/bridge/BridgeShared.h"
 #include "SessionManager/bridge/BridgeText.h"
 #include "SessionManager/bridge/QuoteRecords.h"
 #include "SessionManager/bridge/QuoteRequests.h"
@@ -150,7 +151,7 @@ std::string BuildTick2Request(const CValue& obj) {
 
 namespace {
 
-constexpr size_t kTickHead = 35;
+constexpr size_t kTickListHead = 35;
 constexpr size_t kTickItem = 14;
 
 // A member of an object, the object taking the node's reference.
@@ -196,7 +197,7 @@ std::string Tick2AnswerJson(std::string_view bytes) {
     JsonNode* hItems = JsonCreateChild(hRoot, "listItemArray", JT_ARRAY);
     // Items past the end of the bytes read as zeros, as the count says.
     for (int i = 0; i < nCount; ++i) {
-        const std::string itemBytes = answer.Bytes(kTickHead + kTickItem * i, kTickItem);
+        const std::string itemBytes = answer.Bytes(kTickListHead + kTickItem * i, kTickItem);
         CQuoteAnswer item(itemBytes);
         JsonNode* hRow = JsonCreateChild(hItems, nullptr, JT_ARRAY);
         AddElement(hRow, JsonCreateUInt(item.U32(0)));

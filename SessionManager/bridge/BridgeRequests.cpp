@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "SessionManager/bridge/BridgeShared.h"
 #include "SessionManager/bridge/SessionMgrBridge.h"
 #include "platform/TextConv.h"
 #include "platform/ThreadCheck.h"
@@ -11,10 +12,6 @@
 namespace qim::bridge {
 
 namespace {
-SessionMgr& Mgr() {
-    return SessionMgr::Instance();
-}
-
 // The GBK form of a request text: converted up to the first character GBK
 // cannot hold (the strict converter opens one per call and gives nothing
 // when it cannot).

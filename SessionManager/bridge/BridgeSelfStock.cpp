@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "SessionManager/bridge/BridgeShared.h"
 #include "SessionManager/bridge/BridgeText.h"
 #include "SessionManager/bridge/SessionMgrBridge.h"
 #include "platform/NotificationPost.h"
@@ -35,11 +36,6 @@ constexpr char kLimitText[] =
 
 qim::mobile::IDataService* SelfStockService() {
     return SessionMgr::Instance().AppCore().CreateService(nullptr, "SelfStockDS");
-}
-
-void Post(const char* pszName, const CValue& userInfo) {
-    if (platform::INotificationPoster* pPoster = platform::GetNotificationPoster())
-        pPoster->PostNotification(pszName, userInfo);
 }
 
 std::string TextOf(const CValue& req, const char* pszKey) {
@@ -227,7 +223,7 @@ CValue AddEntries(const ZxgCall& c, bool bArray) {
     if (bOver) {
         CValue info = CValue::Dictionary();
         info.Set("OBJECT", CValue::Text(kLimitText));
-        Post("MSG_POPUP_INFO", info);
+        PostNotice("MSG_POPUP_INFO", info);
         return CValue::Bool(false);
     }
     int nResult = 1;
@@ -246,7 +242,7 @@ CValue AddEntries(const ZxgCall& c, bool bArray) {
     }
     // Only what the service stored is reported as added.
     if (nResult != 0) return CValue::Bool(false);
-    if (!Quiet(c.req)) Post("MSG_ZXG_ADD", c.req);
+    if (!Quiet(c.req)) PostNotice("MSG_ZXG_ADD", c.req);
     return CValue::Bool(true);
 }
 
@@ -265,7 +261,7 @@ CValue DelZXG(const ZxgCall& c) {
         if (c.pService != nullptr)
             c.pService->SetOpt("DelZXG", c.groupGbk.c_str(), UTF8ToGBK(code).c_str(),
                                static_cast<int>(IntOf(c.req, "ZQSETCODE")));
-        if (!Quiet(c.req)) Post("MSG_ZXG_DEL", c.req);
+        if (!Quiet(c.req)) PostNotice("MSG_ZXG_DEL", c.req);
     }
     return CValue();
 }
@@ -294,7 +290,7 @@ CValue SetAllZXG(const ZxgCall& c) {
         else
             c.pService->SetOpt("DelAllZXG", c.groupGbk.c_str(), 1);
     }
-    Post("MSG_ZXG_CHANGE", c.req);
+    PostNotice("MSG_ZXG_CHANGE", c.req);
     return CValue();
 }
 
@@ -303,7 +299,7 @@ CValue DelAllZXG(const ZxgCall& c) {
     if (c.pService != nullptr)
         c.pService->SetOpt("DelAllZXG", c.groupGbk.c_str(),
                            static_cast<int>(IntOf(c.req, "SYNCMODE")));
-    Post("MSG_ZXG_CHANGE", c.req);
+    PostNotice("MSG_ZXG_CHANGE", c.req);
     return CValue();
 }
 

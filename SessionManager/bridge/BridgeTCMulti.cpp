@@ -3,15 +3,12 @@
 // trade login window drives the login; the bridge keeps the connect
 // callbacks and hands the calls to the sessions.
 #include "SessionManager/bridge/BridgeMultiSessions.h"
+#include "SessionManager/bridge/BridgeShared.h"
 #include "platform/ThreadCheck.h"
 
 namespace qim::bridge {
 
 namespace {
-
-SessionMgr& Mgr() {
-    return SessionMgr::Instance();
-}
 
 constexpr int kTCMultiBase = 2000;
 // The ids above belong to other session kinds.

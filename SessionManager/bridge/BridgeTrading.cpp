@@ -4,15 +4,12 @@
 // trade caches handed to the interface's data sets.
 #include "SessionManager/XLog.h"
 #include "SessionManager/bridge/BridgeMultiSessions.h"
+#include "SessionManager/bridge/BridgeShared.h"
 #include "platform/ThreadCheck.h"
 
 namespace qim::bridge {
 
 namespace {
-
-SessionMgr& Mgr() {
-    return SessionMgr::Instance();
-}
 
 constexpr int kMultiTradingBase = 1000;
 

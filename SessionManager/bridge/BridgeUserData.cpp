@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "SessionManager/bridge/BridgeShared.h"
 #include "SessionManager/bridge/BridgeText.h"
 #include "SessionManager/bridge/SessionMgrBridge.h"
 #include "platform/TextConv.h"
@@ -19,10 +20,6 @@
 namespace qim::bridge {
 
 namespace {
-
-SessionMgr& Mgr() {
-    return SessionMgr::Instance();
-}
 
 // The task kind that deletes an item in the cloud.
 constexpr unsigned kDeleteTask = 3;

@@ -12,6 +12,7 @@
 
 #include "SessionManager/XLog.h"
 #include "SessionManager/bridge/BridgeMultiSessions.h"
+#include "SessionManager/bridge/BridgeShared.h"
 #include "SessionManager/bridge/BridgeText.h"
 #include "SessionManager/bridge/SessionMgrBridge.h"
 #include "platform/Clock.h"
@@ -27,10 +28,6 @@ namespace {
 constexpr uint64_t kLoginBuffer = 2048;
 constexpr int64_t kLoginText = 256;
 constexpr int64_t kLoginInfoText = 1024;
-
-SessionMgr& Mgr() {
-    return SessionMgr::Instance();
-}
 
 std::string Text(const CValue& dict, const char* pszKey) {
     const CValue* p = dict.Find(pszKey);

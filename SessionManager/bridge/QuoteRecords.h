@@ -24,6 +24,10 @@ namespace qim::bridge {
 
 // The width of a security code in requests and answers.
 constexpr size_t kQuoteCodeSize = 22;
+// The width of a security name in answers.
+constexpr size_t kQuoteNameSize = 44;
+// The head of a field-mask answer: the masks, 16 bytes, the row count.
+constexpr size_t kCombAnswerHead = 26;
 
 class CQuoteRecord {
 public:

@@ -22,10 +22,6 @@ constexpr double kMinSide = 0.0001;  // a rectangle narrower or lower holds no p
 constexpr int32_t kMoreLinkIndex = 999;
 constexpr int kExtraRows = 5;  // close, last, limit-up, limit-down, price limit
 
-CValue Text(const std::string& s) {
-    return CValue::Text(s);
-}
-
 // The exchange of the order form: 0 Shenzhen, 1 Shanghai, -1 other.
 int32_t ExchangeOf(int16_t nSetcode) {
     if (nSetcode == 0 || nSetcode == 9) return 0;
@@ -70,14 +66,14 @@ void DataFulltickComponent::OnClickPk(tk::CView* pArea) {
     const int nRow = pArea->Tag() - kTagFirstRow;
 
     CValue msg = CValue::Dictionary();
-    msg.Set(qimmsg::kZqCode, Text(m_zqdm));
-    msg.Set(qimmsg::kZqName, Text(m_zqname));
-    msg.Set(qimmsg::kZqSetCode, Text(std::to_string(mySetcode)));
-    msg.Set("TARGET", Text(mySetcode >= 2 ? "1" : "0"));
+    msg.Set(qimmsg::kZqCode, CValue::Text(m_zqdm));
+    msg.Set(qimmsg::kZqName, CValue::Text(m_zqname));
+    msg.Set(qimmsg::kZqSetCode, CValue::Text(std::to_string(mySetcode)));
+    msg.Set("TARGET", CValue::Text(mySetcode >= 2 ? "1" : "0"));
     const bool bOption = m_SDKDelegateios != nullptr &&
                          m_SDKDelegateios->GetBreedTypeStr3(mySetcode, m_zqdm) == "QQGG";
-    msg.Set("SECUTYPE", Text(bOption ? "2" : "0"));
-    msg.Set("EXCHANGEID", Text(std::to_string(ExchangeOf(mySetcode))));
+    msg.Set("SECUTYPE", CValue::Text(bOption ? "2" : "0"));
+    msg.Set("EXCHANGEID", CValue::Text(std::to_string(ExchangeOf(mySetcode))));
 
     double fPrice = 0;
     bool bLevel = false;
@@ -86,16 +82,16 @@ void DataFulltickComponent::OnClickPk(tk::CView* pArea) {
         if (bLevel) {
             // An empty level: no message at all.
             if (fPrice < kEpsilon) return;
-            msg.Set(qimmsg::kWtjg, Text(PriceText(fPrice)));
+            msg.Set(qimmsg::kWtjg, CValue::Text(PriceText(fPrice)));
         }
-        msg.Set(qimmsg::kMsgType, Text(qimmsg::kGgmmpPrice));
+        msg.Set(qimmsg::kMsgType, CValue::Text(qimmsg::kGgmmpPrice));
     } else if (m_ntickflag == kTickFlagOrderForm && nRow >= 2 * n && nRow < 2 * n + kExtraRows) {
         const float extras[kExtraRows] = {closep, nowp, m_fztj, m_fdtj, m_fbhxj};
-        msg.Set(qimmsg::kWtjg, Text(PriceText(extras[nRow - 2 * n])));
-        msg.Set(qimmsg::kMsgType, Text(qimmsg::kGgmmpPrice));
+        msg.Set(qimmsg::kWtjg, CValue::Text(PriceText(extras[nRow - 2 * n])));
+        msg.Set(qimmsg::kMsgType, CValue::Text(qimmsg::kGgmmpPrice));
     }
-    msg.Set("HERIFLAG", Text(std::to_string(m_bheriflag ? 1 : 0)));
-    msg.Set("PKINDEX", Text(std::to_string(nRow)));
+    msg.Set("HERIFLAG", CValue::Text(std::to_string(m_bheriflag ? 1 : 0)));
+    msg.Set("PKINDEX", CValue::Text(std::to_string(nRow)));
     pPage->OnPushVC(msg);
 }
 
@@ -177,14 +173,14 @@ void DataFulltickComponent::PostQuickTrade(const char* pszName, bool bCredit) {
         }
     }
     CValue order = CValue::Dictionary();
-    order.Set("HOSTFLAG", Text(bCredit ? "1" : "0"));
+    order.Set("HOSTFLAG", CValue::Text(bCredit ? "1" : "0"));
     if (nRow >= 0) {
         double fPrice = 0;
         bool bLevel = false;
         LevelPrice(nRow, &fPrice, &bLevel);
         // An empty level: nothing is posted.
         if (bLevel && fPrice < kEpsilon) return;
-        order.Set("PRICE", Text(PriceText(bLevel ? fPrice : 0)));
+        order.Set("PRICE", CValue::Text(PriceText(bLevel ? fPrice : 0)));
     }
     tk::CNotificationCenter::Default().Post(pszName, nullptr, std::move(order));
 }

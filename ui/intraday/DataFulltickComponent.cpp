@@ -14,6 +14,7 @@
 #include "ui/config/ConfigValues.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/config/PositionInfo.h"
+#include "ui/intraday/ZstShared.h"
 #include "ui/quote/hub/QIMCoreSDKDelegate.h"
 #include "ui/quote/hub/QIMCoreSDKDelegateios.h"
 #include "ui/quote/hub/QimCore.h"
@@ -63,12 +64,6 @@ constexpr int16_t kMarketTypes[] = {
     103, 101, 103, 103, 103, 103, 102,                 // 70-76
 };
 static_assert(sizeof(kMarketTypes) / sizeof(kMarketTypes[0]) == 77, "markets 0 to 76");
-
-// The breeds that make a security an index.
-bool IsIndexBreed(std::string_view breed) {
-    return breed == "JYSZS" || breed == "BKZS" || breed == "HYBKZS" || breed == "HKZS" ||
-           breed == "FOREZS";
-}
 
 // Truncation toward zero to a 32-bit integer; false when the value is not
 // finite or its whole part does not fit 32 bits.
@@ -268,7 +263,7 @@ void DataFulltickComponent::SetBreedFlags(int16_t nSetcode, const std::string& c
     m_bkcbflag = breed == "KCB";
     m_bbjagflag = breed == "BZAG";
     m_bkzzflag = type == "KZZ";
-    if (bIndexFlag) zsFlag = IsIndexBreed(breed);
+    if (bIndexFlag) zsFlag = zst::IsIndexBreed(breed);
 }
 
 void DataFulltickComponent::UpdateZdxPrice(const platform::CValue& dict) {
@@ -521,8 +516,7 @@ void DataFulltickComponent::StrokeLine(tk::IDrawContext& ctx, double x1, double 
 }
 
 std::string DataFulltickComponent::F(std::string_view text) {
-    std::string s(text);
-    return QimUtil::F(s).value_or(s);
+    return zst::FOrKey(text);
 }
 
 // ---------------------------------------------------------------------------

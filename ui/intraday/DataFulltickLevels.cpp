@@ -4,11 +4,11 @@
 // volume columns, draw the asks and the bids, move the click areas over the
 // rows drawn, stroke the divider lines.
 #include <algorithm>
-#include <cstdio>
 
 #include "ui/config/ColourInfo.h"
 #include "ui/config/PositionInfo.h"
 #include "ui/intraday/DataFulltickComponent.h"
+#include "ui/intraday/ZstShared.h"
 #include "ui/quote/hub/QIMCoreSDKDelegateios.h"
 #include "ui/shell/sdk/QimNSText.h"
 
@@ -31,8 +31,6 @@ constexpr int kFormRows = 14;
 constexpr int kLevelRows5 = 10;
 constexpr int kLevelRows10 = 20;
 constexpr double kFormRowGap = 4 + 3;
-constexpr double kYi = 100000000;
-constexpr double kWan = 10000;
 constexpr double kShareLot = 100;  // type-100 volumes count lots of 100 shares
 constexpr double kHairline = 0.5;
 constexpr float kDaysPerYear = 365;
@@ -43,22 +41,14 @@ const char* const kAskNames[] = {"卖一", "卖二", "卖三", "卖四", "卖五
 const char* const kBidNames[] = {"买一", "买二", "买三", "买四", "买五",
                                  "买六", "买七", "买八", "买九", "买十"};
 
-// Moves a click area; an unchanged frame is left alone, so that a drawing
-// pass does not mark the panel for another.
-void Place(tk::CView* pView, const tk::CRect& frame) {
-    if (pView != nullptr && !(pView->Frame() == frame)) pView->SetFrame(frame);
-}
-
 bool IsValidPrice(double fPrice) {
     return fPrice > DataFulltickComponent::kEpsilon && fPrice < DataFulltickComponent::kMaxPrice;
 }
 
 // The amount with two, one or no decimals by its size in the unit.
 std::string AmountText(double fValue, const std::string& unit) {
-    char sz[64];
     const char* pszFormat = fValue < 10 ? "%.2f" : (fValue < 100 ? "%.1f" : "%.0f");
-    std::snprintf(sz, sizeof(sz), pszFormat, fValue);
-    return sz + unit;
+    return zst::Format(pszFormat, fValue) + unit;
 }
 
 }  // namespace
@@ -83,8 +73,8 @@ std::string DataFulltickComponent::VolumeText(uint64_t nVolume, float fPrice, in
     if (!IsValidPrice(fPrice)) return std::string();
     float fAmount = fPrice * static_cast<float>(nVolume);
     if (nType == kTypeShSz) fAmount *= static_cast<float>(kShareLot);
-    if (fAmount >= kYi) return AmountText(static_cast<float>(fAmount / kYi), F("亿"));
-    return AmountText(static_cast<float>(fAmount / kWan), F("万"));
+    if (fAmount >= zst::kYi) return AmountText(static_cast<float>(fAmount / zst::kYi), F("亿"));
+    return AmountText(static_cast<float>(fAmount / zst::kWan), F("万"));
 }
 
 std::string DataFulltickComponent::LevelName(int nLevel, bool bAsk, int16_t nType) const {
@@ -168,10 +158,10 @@ void DataFulltickComponent::DrawBookSide(tk::IDrawContext& ctx, const CBook& boo
     const int nTag = bAsk ? kAskTagBase + nLevel : book.nTagBid + nLevel;
     tk::CView* pArea = ViewWithTag(nTag);
     if (pArea == nullptr || pArea == this) return;
-    Place(pArea, tk::CRect(fColumnX, y, book.fColumn, fRow));
+    zst::PlaceIfChanged(pArea, tk::CRect(fColumnX, y, book.fColumn, fRow));
     const double fInside = rVolume.X() - fColumnX;
-    Place(pArea->ViewWithTag(nTag + kVolumeTagOffset),
-          tk::CRect(fInside, 0, book.fColumn - fInside, fRow));
+    zst::PlaceIfChanged(pArea->ViewWithTag(nTag + kVolumeTagOffset),
+                        tk::CRect(fInside, 0, book.fColumn - fInside, fRow));
 }
 
 void DataFulltickComponent::DrawBookLevels(tk::IDrawContext& ctx, CBook* pBook) {
@@ -194,7 +184,7 @@ void DataFulltickComponent::DrawBookLevels(tk::IDrawContext& ctx, CBook* pBook) 
         if (!b.bHideOthers) return;
         auto* pArea = dynamic_cast<NSLabelEx*>(ViewWithTag(nTag));
         if (pArea == nullptr) return;
-        Place(pArea, tk::CRect());
+        zst::PlaceIfChanged(pArea, tk::CRect());
         pArea->setAlpha(0);
     };
     for (int nLevel = nDrawn; nLevel >= 1; --nLevel) {
@@ -227,8 +217,8 @@ void DataFulltickComponent::DrawOrderForm(tk::IDrawContext& ctx, const CBook& bo
         tk::CView* pVolume =
             pRow != nullptr ? pRow->ViewWithTag(kTagFirstRow + k + kVolumeTagOffset) : nullptr;
         if (k == kFormLimitRow && !LimitRowShows()) {
-            Place(pRow, tk::CRect());
-            Place(pVolume, tk::CRect());
+            zst::PlaceIfChanged(pRow, tk::CRect());
+            zst::PlaceIfChanged(pVolume, tk::CRect());
             if (nbhxjtip1 >= 0) AutoRemoveToolTip();
             break;
         }
@@ -269,8 +259,9 @@ void DataFulltickComponent::DrawOrderForm(tk::IDrawContext& ctx, const CBook& bo
         QimNSString::drawInMyRect(PriceText(fValue), ctx,
                                   tk::CRect(book.fPriceX, y, book.fPriceW, book.fRow), &book.font,
                                   tk::kBreakTruncateTail, tk::kAlignCenter, fIos, Ptr(colour));
-        Place(pRow, tk::CRect(0, y, viewWidth, book.fRow));
-        Place(pVolume, tk::CRect(book.fVolumeX, 0, viewWidth - book.fVolumeX, book.fRow));
+        zst::PlaceIfChanged(pRow, tk::CRect(0, y, viewWidth, book.fRow));
+        zst::PlaceIfChanged(pVolume,
+                            tk::CRect(book.fVolumeX, 0, viewWidth - book.fVolumeX, book.fRow));
         if (k != kFormLimitRow || m_strbhxjtip.empty()) continue;
         // The registered rectangles cover the two views themselves.
         if (pRow != nullptr && nbhxjtip1 == -1)

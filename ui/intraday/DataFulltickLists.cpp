@@ -11,6 +11,7 @@
 #include "ui/config/ColourInfo.h"
 #include "ui/config/PositionInfo.h"
 #include "ui/intraday/DataFulltickComponent.h"
+#include "ui/intraday/ZstShared.h"
 #include "ui/shell/sdk/QimNSText.h"
 
 namespace {
@@ -28,9 +29,6 @@ constexpr int kQueueColumns = 4;
 constexpr int kBigQueueEntry = 500;
 constexpr uint64_t kBigTickVolume = 500;
 constexpr uint64_t kWideVolume = 10000;
-constexpr double kYiLists = 100000000;
-constexpr double kWanLists = 10000;
-constexpr uint64_t kIndexLot = 100;  // index volumes count lots of 100
 constexpr double kSmallRows = 14;
 constexpr double kSmallRowWide = 16;
 constexpr double kSmallRow = 15;
@@ -43,12 +41,6 @@ constexpr double kMarkGap = 2;
 constexpr float kFullAlpha = 1;
 constexpr double kTinyAverage = 0.00001;
 constexpr int32_t kFuturesShort = 10000;  // flags from here on: the short side
-
-std::string Format(const char* pszFormat, double fValue) {
-    char sz[64];
-    std::snprintf(sz, sizeof(sz), pszFormat, fValue);
-    return sz;
-}
 
 }  // namespace
 
@@ -113,7 +105,7 @@ void DataFulltickComponent::drawQueue(tk::IDrawContext& ctx, const tk::CRect& re
             &font, tk::kBreakTruncateTail, tk::kAlignRight, fIos, Ptr(colour));
     };
     const auto average = [](float f) {
-        return f < kTinyAverage ? std::string() : Format(" %.2f ", f);
+        return f < kTinyAverage ? std::string() : zst::Format(" %.2f ", f);
     };
     const auto total = [](uint32_t n) {
         if (n == 0) return std::string();
@@ -180,16 +172,16 @@ bool DataFulltickComponent::IsFuturesOrOption() const {
 uint64_t DataFulltickComponent::ShownVolume(uint32_t nVolume) const {
     const bool bIndexLots =
         zsFlag && getMarketTypeFromSetCode(mySetcode) == kTypeShSz && !IsFuturesOrOption();
-    return bIndexLots ? uint64_t{nVolume} * kIndexLot : nVolume;
+    return bIndexLots ? uint64_t{nVolume} * zst::kIndexLot : nVolume;
 }
 
 std::string DataFulltickComponent::TickVolumeText(uint32_t nVolume) const {
     const uint64_t nShown = ShownVolume(nVolume);
     const auto fShown = static_cast<double>(nShown);
-    if (fShown >= kYiLists) return Format("%.1f", fShown / kYiLists) + F("亿");
+    if (fShown >= zst::kYi) return zst::Format("%.1f", fShown / zst::kYi) + F("亿");
     if (nShown >= kWideVolume) {
         const bool bTenths = zsFlag && IsFuturesOrOption();
-        return Format(bTenths ? "%.1f" : "%.0f", fShown / kWanLists) + F("万");
+        return zst::Format(bTenths ? "%.1f" : "%.0f", fShown / zst::kWan) + F("万");
     }
     return std::to_string(nShown);
 }

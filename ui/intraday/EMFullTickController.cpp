@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <initializer_list>
 #include <string_view>
 
 #include "SessionManager/XLog.h"
@@ -17,6 +15,7 @@
 #include "ui/intraday/DataFulltickComponent.h"
 #include "ui/intraday/QimTickViewController.h"
 #include "ui/intraday/TickAnswer.h"
+#include "ui/intraday/ZstShared.h"
 #include "ui/quote/EComm.h"
 #include "ui/quote/QimBytes.h"
 #include "ui/quote/hub/QIMCoreSDKDelegate.h"
@@ -24,7 +23,6 @@
 #include "ui/quote/hub/QimCoreWire.h"
 #include "ui/shell/sdk/QimNSText.h"
 #include "ui/shell/sdk/QimPageMessage.h"
-#include "ui/util/QimUtil.h"
 #include "ui/widgets/IndicatorTabBar.h"
 #include "ui/widgets/NSLabel.h"
 #include "ui/widgets/SkinScrollView.h"
@@ -45,31 +43,9 @@ constexpr double kTabIndicatorHeight = 2;
 constexpr int16_t kMarketSh = 1;
 constexpr int16_t kMarketSz = 0;
 constexpr size_t kOptionCodeLength = 8;
-constexpr uint64_t kYi = 100000000;
-constexpr uint64_t kWan = 10000;
-constexpr uint64_t kIndexLot = 100;
-constexpr int32_t kLongLow = -9999, kLongHigh = 9999;
+constexpr int32_t kLongFlagLow = -9999, kLongFlagHigh = 9999;
 constexpr int32_t kShortFirst = 10000;
 constexpr int32_t kMarkHiddenFlag = 5;  // the after-hours flag keeps the mark
-
-bool IsOneOf(std::string_view s, std::initializer_list<std::string_view> names) {
-    return std::find(names.begin(), names.end(), s) != names.end();
-}
-
-bool IsIndexBreed(std::string_view breed) {
-    return IsOneOf(breed, {"JYSZS", "BKZS", "HYBKZS", "HKZS", "FOREZS"});
-}
-
-std::string F(std::string_view text) {
-    std::string s(text);
-    return QimUtil::F(s).value_or(s);
-}
-
-std::string Fixed(const char* pszFormat, double fValue) {
-    char sz[64];
-    std::snprintf(sz, sizeof(sz), pszFormat, fValue);
-    return sz;
-}
 
 // The document scrolled so that its last row shows.
 void ScrollToEndOfDocument(tk::CScrollView& scroll) {
@@ -225,7 +201,7 @@ void EMFullTickController::InitWithGGInfos(const platform::CValue& infos) {
         m_zqdm = secu.Get(qimmsg::kZqCode).AsText();
         const std::string_view breed =
             m_SDKDelegate != nullptr ? m_SDKDelegate->GetBreedTypeStr3(mySetcode, m_zqdm) : "";
-        zsFlag = IsIndexBreed(breed);
+        zsFlag = zst::IsIndexBreed(breed);
         if (!secu.Get("XSFLAG").IsNull()) dataPre = qimcfg::EntryInt32(secu.Get("XSFLAG"));
         closep = qimcfg::SaturatedFloat(qimcfg::EntryFloat(secu.Get("CLOSEP")));
         if (secu.Get(qimmsg::kZqName).AsText().empty() && m_SDKDelegate != nullptr) {
@@ -423,12 +399,12 @@ bool EMFullTickController::TakeMmpAnswer(const QimObjectDict& result) {
 void EMFullTickController::ResetL2flag(const std::string& code) {
     if (m_SDKDelegate == nullptr) return;
     const std::string breed(m_SDKDelegate->GetBreedTypeStr3(mySetcode, code));
-    if (IsOneOf(breed, {"HKGG", "HKQZ", "HKZS"})) {
+    if (zst::IsOneOf(breed, {"HKGG", "HKQZ", "HKZS"})) {
         m_bLevel2 = m_SDKDelegate->GetGgL2Hqflag() ? 1 : 0;
         return;
     }
     platform::CValue ask = platform::CValue::Dictionary();
-    if (IsOneOf(breed, {"ABGG", "AGG", "BGG", "KCB", "CYB", "ZQHG", "JYSJJ"})) {
+    if (zst::IsOneOf(breed, {"ABGG", "AGG", "BGG", "KCB", "CYB", "ZQHG", "JYSJJ"})) {
         ask.Set("MSGTYPE", platform::CValue::Text("GETL2HQFLAG"));
         ask.Set("SETCODE", platform::CValue::Integer(mySetcode));
     } else if (mySetcode == QimPanelPage::kUsMarket) {
@@ -500,7 +476,7 @@ std::string EMFullTickController::getTimeFromMinute(int32_t nMinute) {
 }
 
 std::string EMFullTickController::GetQHTickDescription(const TickInfo& tick, int16_t nSetcode) {
-    return F(DataFulltickComponent::GetQHTickDescription(tick, nSetcode));
+    return zst::FOrKey(DataFulltickComponent::GetQHTickDescription(tick, nSetcode));
 }
 
 bool EMFullTickController::IsOptionCode() const {
@@ -522,15 +498,16 @@ std::string EMFullTickController::VolumeText(uint32_t nVolume,
     *pColour = m_ColourInfo->GGKPanKou_VolumeColor();
     if (bShSz && !zsFlag && nVolume >= kPurpleVolume) *pColour = kSystemPurple;
     // Index volumes of the first class count in lots of a hundred.
-    const uint64_t v = bShSz && zsFlag ? uint64_t{nVolume} * kIndexLot : uint64_t{nVolume};
+    const uint64_t v = bShSz && zsFlag ? uint64_t{nVolume} * zst::kIndexLot : uint64_t{nVolume};
     const bool bTraditional = bShSz && !zsFlag;
     const auto Unit = [&](std::string_view unit) {
-        return bTraditional ? F(unit) : std::string(unit);
+        return bTraditional ? zst::FOrKey(unit) : std::string(unit);
     };
-    if (v >= kYi) return Fixed("%.1f", static_cast<double>(v) / kYi) + Unit("亿");
-    if (v >= kWan) {
+    if (static_cast<double>(v) >= zst::kYi)
+        return zst::Format("%.1f", static_cast<double>(v) / zst::kYi) + Unit("亿");
+    if (static_cast<double>(v) >= zst::kWan) {
         const char* pszFormat = bFutures && zsFlag ? "%.1f" : "%.0f";
-        return Fixed(pszFormat, static_cast<double>(v) / kWan) + Unit("万");
+        return zst::Format(pszFormat, static_cast<double>(v) / zst::kWan) + Unit("万");
     }
     return std::to_string(v);
 }
@@ -635,7 +612,8 @@ void EMFullTickController::FillCell(NSLabelEx& cell, const TickInfo& tick) {
     };
     if (bFutures) {
         const int32_t f = tick.inOutFlag;
-        const int32_t nFlag = f >= kLongLow && f <= kLongHigh ? 0 : (f >= kShortFirst ? 1 : 2);
+        const int32_t nFlag =
+            f >= kLongFlagLow && f <= kLongFlagHigh ? 0 : (f >= kShortFirst ? 1 : 2);
         Mark(GetQHTickDescription(tick, mySetcode), nFlag);
     } else if (bShSz) {
         if (tick.inOutFlag == TickInfo::kInOutSell)

@@ -12,6 +12,7 @@
 #include "ui/config/ZbxxInfo.h"
 #include "ui/intraday/ZstDelegate.h"
 #include "ui/intraday/ZstIndicatorCalc.h"
+#include "ui/intraday/ZstShared.h"
 #include "ui/quote/hub/QIMCoreSDKDelegate.h"
 #include "ui/quote/hub/QIMCoreSDKDelegateios.h"
 #include "ui/quote/hub/QimCore.h"
@@ -22,17 +23,14 @@
 
 namespace {
 
-constexpr const char* kSkinFolder = "QimCore";
 constexpr const char* kFlagFolder = "QimController_Resource";
 constexpr float kLabelFontSize = 14;
 constexpr float kCaptionFontSize = 12;
-constexpr long kAlignLeft = 0;
-constexpr long kAlignCentre = 2;
 constexpr double kCloseSide = 32;
 constexpr double kBrkfFullSide = 25;
 constexpr double kDetailWidth = 80;
 constexpr double kDetailHeight = 280;
-constexpr int kCaptionCount = 17;
+constexpr int kCaptionLabelCount = 17;
 constexpr int32_t kDefaultPaneCount = 5;
 
 // Indexes drawn with the lead line, in their fixed order.
@@ -178,7 +176,7 @@ EQimZstView::EQimZstView(const tk::CRect& frame, float fTitleHeight, float fTitl
             pLabel->setTextColor(m_ColourInfo->GGHQ4_LabTxtColor());
         }
         pLabel->setFont(tk::SystemFont(kLabelFontSize));
-        pLabel->setAlignment(kAlignCentre);
+        pLabel->setAlignment(zst::kAlignCentre);
         pLabel->setUserInteractionEnabled(true);
         pLabel->initWithTarget(this, [weak, pAction](tk::CView*) {
             if (tk::TRef<EQimZstView> pView = weak.Get()) (pView.get()->*pAction)();
@@ -187,7 +185,8 @@ EQimZstView::EQimZstView(const tk::CRect& frame, float fTitleHeight, float fTitl
     };
     m_zqlabel = makeTitleLabel("周期", &EQimZstView::OnZqClick);
     {
-        tk::TRef<tk::CImage> pTria = pSdk ? pSdk->GetQimSkinImg2(kSkinFolder, "vtria") : nullptr;
+        tk::TRef<tk::CImage> pTria =
+            pSdk ? pSdk->GetQimSkinImg2(zst::kSkinFolder, "vtria") : nullptr;
         const tk::CSize img = ImageSize(pTria);
         const tk::CSize text = QimNSString::sizeWithMyFont(m_zqlabel->text(), &*m_zqlabel->font(),
                                                            m_custom->fiosversion());
@@ -249,18 +248,19 @@ EQimZstView::EQimZstView(const tk::CRect& frame, float fTitleHeight, float fTitl
 
     // 17. Day arrows, only when the "kleft" image exists.
     if (!pkleftview) {
-        if (tk::TRef<tk::CImage> pLeft = skinImage(kSkinFolder, "kleft")) {
+        if (tk::TRef<tk::CImage> pLeft = skinImage(zst::kSkinFolder, "kleft")) {
             const double s = GetNoffset2() - 4;
             pkleftview =
                 makeImageButton(pLeft, tk::CRect(0, 0, s, s), kTagKLeft, 0, &EQimZstView::OnKLeft);
-            pkrightview = makeImageButton(skinImage(kSkinFolder, "kright"), tk::CRect(0, 0, s, s),
-                                          kTagKRight, 0, &EQimZstView::OnKRight);
+            pkrightview =
+                makeImageButton(skinImage(zst::kSkinFolder, "kright"), tk::CRect(0, 0, s, s),
+                                kTagKRight, 0, &EQimZstView::OnKRight);
         }
     }
 
     // 18. Full-screen button.
     if (!pfullview) {
-        tk::TRef<tk::CImage> pFull = skinImage(kSkinFolder, "fullscreen");
+        tk::TRef<tk::CImage> pFull = skinImage(zst::kSkinFolder, "fullscreen");
         const tk::CSize img = ImageSize(pFull);
         m_fullviewrect = m_custom->bbrkfflag() ? tk::CRect(0, 0, kBrkfFullSide, kBrkfFullSide)
                                                : tk::CRect(0, 0, static_cast<float>(img.width),
@@ -276,7 +276,7 @@ EQimZstView::EQimZstView(const tk::CRect& frame, float fTitleHeight, float fTitl
 
     // 20. After-hours button.
     if (!m_kcbphview) {
-        tk::TRef<tk::CImage> pKcb = skinImage(kSkinFolder, "kcbphimg");
+        tk::TRef<tk::CImage> pKcb = skinImage(zst::kSkinFolder, "kcbphimg");
         const tk::CSize img = ImageSize(pKcb);
         m_kcbphviewrect =
             tk::CRect(0, 0, static_cast<float>(img.width), static_cast<float>(img.height));
@@ -364,7 +364,7 @@ void EQimZstView::initTitleArray() {
         pLabel->setFont(tk::SystemFont(kCaptionFontSize));
         pLabel->setText("");
         pLabel->setBackgroundColor(tk::CColor::Clear());
-        pLabel->setAlignment(kAlignLeft);
+        pLabel->setAlignment(zst::kAlignLeft);
         pLabel->setTextColor(colour(text));
         AddSubview(pLabel);
         return pLabel;
@@ -377,7 +377,7 @@ void EQimZstView::initTitleArray() {
             pLabel = make(cfg.HQ_FXTZQSEG_TXTCOLOR2);
             pLabel->setBackgroundColor(
                 colour(n == 12 ? cfg.HQ_FXTZQSEG_BACKCOLOR2 : cfg.HQ_FXTZQSEG_LINECOLOR));
-            pLabel->setAlignment(kAlignCentre);
+            pLabel->setAlignment(zst::kAlignCentre);
         } else {
             pLabel = make(cfg.HQ_LEVELCOLOR);
         }
@@ -389,7 +389,7 @@ void EQimZstView::initTitleArray() {
     lHigh = make(cfg.HQ_LEVELCOLOR);
     caption(2);
     lLow = make(cfg.HQ_LEVELCOLOR);
-    for (int n = 3; n < kCaptionCount; ++n)
+    for (int n = 3; n < kCaptionLabelCount; ++n)
         caption(n);
     lClose = make(cfg.HQ_LEVELCOLOR);
 
@@ -415,27 +415,11 @@ void EQimZstView::initTitleArray() {
 
 std::string EQimZstView::GetZBSys_BreedType(const std::string& code, int32_t nSetcode) {
     (void)code;
-    const uint32_t t = GetBigMarketType(static_cast<int16_t>(nSetcode));
-    switch (t) {
-        case 2:
-            return "BREED_HK";
-        case 3:
-            return "BREED_QH";
-        case 4:
-            return "BREED_FE";
-        case 5:
-            return "BREED_IDX";
-        case 12:
-            return "BREED_QQ";
-        default:
-            break;
-    }
-    if (m_appDelegate && m_appDelegate->IsHsjSc(nSetcode)) {
-        if (m_gglb == "JYSZS" || m_gglb == "BKZS" || m_gglb == "HYBKZS") return "BREED_ZS";
-        return "BREED_SZSH";
-    }
-    if (t >= 8 && t <= 11) return "BREED_DAYLINE";
-    return "BREED_OT";
+    return zst::BreedKey(GetBigMarketType(static_cast<int16_t>(nSetcode)),
+                         [&]() -> std::optional<std::string> {
+                             if (m_appDelegate && m_appDelegate->IsHsjSc(nSetcode)) return m_gglb;
+                             return std::nullopt;
+                         });
 }
 
 bool EQimZstView::IsNoJhjjAndLayflag() {

@@ -18,10 +18,10 @@
 #include "ui/config/CustomSetting.h"
 #include "ui/config/EQimGetData.h"
 #include "ui/intraday/EQimZstView.h"
+#include "ui/intraday/ZstShared.h"
 #include "ui/quote/hub/QIMCoreSDKDelegate.h"
 #include "ui/quote/hub/QimCoreWire.h"
 #include "ui/shell/sdk/QimNSText.h"
-#include "ui/util/QimUtil.h"
 
 namespace {
 
@@ -44,17 +44,11 @@ enum ECaption : size_t {
     kCaptionCount = 17,
 };
 
-constexpr long kAlignLeft = tk::kAlignLeft;
-constexpr long kAlignRight = tk::kAlignRight;
-constexpr long kAlignCentre = tk::kAlignCenter;
-
 // A previous close or latest price counts above this.
 constexpr float kUsable = 0.00001F;
 constexpr float kHisUsable = 0.0001F;
 constexpr float kWanF = 10000.0F;
 constexpr float kYiF = 100000000.0F;
-constexpr double kWan = 10000;
-constexpr double kYi = 100000000;
 constexpr double kSmallVolume = 100000;
 
 // Right limit: the view's width less the close button (2 + 60) and 89.
@@ -118,23 +112,17 @@ float LatestPrice(const CQuote& q) {
     return q.now < kUsable && q.C > kUsable ? q.C : q.now;
 }
 
-std::string Printf(const char* pszFormat, double f) {
-    char buf[64];
-    const int n = std::snprintf(buf, sizeof buf, pszFormat, f);
-    return n < 0 ? std::string() : std::string(buf, std::min<size_t>(size_t(n), sizeof buf - 1));
-}
-
 // Grid prices: the display decimals pick one of four fixed formats.
 std::string GridPrice(int32_t nDataPre, float f) {
     switch (nDataPre) {
         case 0:
-            return Printf("%.0f", f);
+            return zst::Format("%.0f", f);
         case 1:
-            return Printf("%.1f", f);
+            return zst::Format("%.1f", f);
         case 2:
-            return Printf("%.2f", f);
+            return zst::Format("%.2f", f);
         default:
-            return Printf("%.3f", f);
+            return zst::Format("%.3f", f);
     }
 }
 
@@ -148,11 +136,7 @@ std::string LatestText(int32_t nXsflag, float f, bool bPlus) {
 std::string PercentText(float P, float C) {
     if (!(C > kUsable)) return std::string();
     const float f = (P - C) * 100.0F / C;
-    return Printf("%.2f", f) + "%";
-}
-
-std::string Fj(const std::string& text) {
-    return QimUtil::F(text).value_or(std::string());
+    return zst::Format("%.2f", f) + "%";
 }
 
 // Colours of the chart's colour record; none without the record.
@@ -231,10 +215,6 @@ float Right(const NSLabelEx& l) {
     return X(l) + W(l);
 }
 
-void Place(NSLabelEx& l, float x, float y, float w, float h) {
-    l.SetFrame(tk::CRect(x, y, w, h));
-}
-
 // Fits the label's system font from nFrom down: the first size whose width
 // is at most fLimit, 8 when size 9 is still too wide.
 void FitFont(NSLabelEx& l, int nFrom, float fLimit) {
@@ -310,9 +290,9 @@ float LayColumn(NSLabelEx& name1, NSLabelEx& value1, NSLabelEx& name2, NSLabelEx
     const float y1 = 2, y2 = s.H + 2;
     auto place = [&](NSLabelEx& l, float fEdge, float y) {
         l.setFont(s.grid);
-        l.setAlignment(kAlignRight);
+        l.setAlignment(zst::kAlignRight);
         const float w = Width(l, s.grid, s.fIos);
-        Place(l, fEdge - w, y, w, s.H);
+        zst::Place(&l, fEdge - w, y, w, s.H);
         return w;
     };
     const float wv = std::max(place(value1, R, y1), place(value2, R, y2));
@@ -364,7 +344,7 @@ void EQimZstView::drawZsCaption() {
     lOpen->setTextColor(colours.Dir(q.open, C));
     lOpen->setText(GridPrice(q.dataPreMac, q.open));
     t[kOpenName]->setFont(s.grid);
-    t[kOpenName]->setText(Fj("今开"));
+    t[kOpenName]->setText(zst::F("今开"));
     t[kOpenName]->setTextColor(colours.Of(cfg.FULLFXT_LABELNAMECOLOR));
     if (!s.bBrkf) lOpen->setTextColor(colours.Of(cfg.FULLFXT_LABELNUMCOLOR));
 
@@ -374,7 +354,7 @@ void EQimZstView::drawZsCaption() {
     lHigh->setTextColor(colours.Dir(m_dMaxPrice, C));
     lHigh->setText(GridPrice(q.dataPreMac, bTraded ? q.high : 0.0F));
     if (bLive) {
-        t[kHighName]->setText(Fj("最高"));
+        t[kHighName]->setText(zst::F("最高"));
         t[kHighName]->setTextColor(colours.Of(cfg.FULLFXT_LABELNAMECOLOR));
         if (!s.bBrkf) lHigh->setTextColor(colours.Of(cfg.FULLFXT_LABELNUMCOLOR));
     }
@@ -382,12 +362,12 @@ void EQimZstView::drawZsCaption() {
     lLow->setText(GridPrice(q.dataPreMac, bTraded ? q.low : 0.0F));
     if (bLive) {
         t[kLowName]->setFont(s.grid);
-        t[kLowName]->setText(Fj("最低"));
+        t[kLowName]->setText(zst::F("最低"));
         t[kLowName]->setTextColor(colours.Of(cfg.FULLFXT_LABELNAMECOLOR));
         if (!s.bBrkf) lLow->setTextColor(colours.Of(cfg.FULLFXT_LABELNUMCOLOR));
     }
     t[kCloseName]->setFont(s.grid);
-    t[kCloseName]->setText(Fj("昨收"));
+    t[kCloseName]->setText(zst::F("昨收"));
     t[kCloseName]->setTextColor(colours.Of(cfg.FULLFXT_LABELNAMECOLOR));
     lClose->setTextColor(colours.Of(cfg.FULLFXT_LABELNUMCOLOR));
     lClose->setText(GridPrice(q.dataPreMac, C));
@@ -396,31 +376,32 @@ void EQimZstView::drawZsCaption() {
     {
         NSLabelEx& l = *t[kAmountValue];
         l.setTextColor(colours.Of(cfg.FULLFXT_LABELNUMCOLOR));
-        l.setAlignment(kAlignRight);
+        l.setAlignment(zst::kAlignRight);
         const float A = q.amount;
-        l.setText(Fj(A >= kYiF ? Printf("%.2f亿", A / kYiF) : Printf("%.2f万", A / kWanF)));
+        l.setText(
+            zst::F(A >= kYiF ? zst::Format("%.2f亿", A / kYiF) : zst::Format("%.2f万", A / kWanF)));
     }
     t[kAmountName]->setFont(s.grid);
-    t[kAmountName]->setText(Fj("成交额"));
+    t[kAmountName]->setText(zst::F("成交额"));
     t[kAmountName]->setTextColor(colours.Of(cfg.FULLFXT_LABELNAMECOLOR));
-    t[kVolName]->setText(Fj(s.bBrkf ? "成交量" : "换手率"));
+    t[kVolName]->setText(zst::F(s.bBrkf ? "成交量" : "换手率"));
     t[kVolName]->setTextColor(colours.Of(cfg.FULLFXT_LABELNAMECOLOR));
     {
         NSLabelEx& l = *t[kVolValue];
         l.setTextColor(colours.Of(cfg.FULLFXT_LABELNUMCOLOR));
-        l.setAlignment(kAlignRight);
+        l.setAlignment(zst::kAlignRight);
         if (s.bBrkf) {
             const double V = q.volume;
             std::string text = "0";
-            if (V >= kYi)
-                text = Printf("%.1f亿", V / kYi);
+            if (V >= zst::kYi)
+                text = zst::Format("%.1f亿", V / zst::kYi);
             else if (V >= kSmallVolume)
-                text = Printf("%.1f万", V / kWan);
+                text = zst::Format("%.1f万", V / zst::kWan);
             else if (V > 0)
-                text = Printf("%.0f", V);
-            l.setText(Fj(text));
+                text = zst::Format("%.0f", V);
+            l.setText(zst::F(text));
         } else {
-            l.setText(Printf("%.2f", q.hsl) + "%");
+            l.setText(zst::Format("%.2f", q.hsl) + "%");
         }
     }
 
@@ -439,14 +420,14 @@ void EQimZstView::drawZsCaption() {
     } else {
         name.setText(q.name);
         const float w = Width(name, measureFont, s.fIos);
-        Place(name, s.bBrkf ? 10.0F : 5.0F, 3, std::min(kMaxNameWidth, w + 5), s.H + 5);
+        zst::Place(&name, s.bBrkf ? 10.0F : 5.0F, 3, std::min(kMaxNameWidth, w + 5), s.H + 5);
         code.setText(q.code);
         code.setTextColor(colours.Of(cfg.FULLFXT_CODECOLOR));
         code.setFont(nameFont);
         const float wc =
             std::min(kMaxNameWidth, std::max(Width(code, nameFont, s.fIosCustom) + 5, W(name)));
-        Place(code, X(name), s.H + 4, wc, s.H);
-        if (wc > W(name)) Place(name, X(name), Y(name), wc, Ht(name));
+        zst::Place(&code, X(name), s.H + 4, wc, s.H);
+        if (wc > W(name)) zst::Place(&name, X(name), Y(name), wc, Ht(name));
         if (!s.bBrkf) FitFont(code, 16, W(name) - 2);
     }
 
@@ -473,9 +454,9 @@ void EQimZstView::drawZsCaption() {
     const float wp = Width(price, tk::SystemFont(39), s.fIos);
     if (s.bLarge) {
         price.setFont(tk::BoldSystemFont(28));
-        Place(price, Right(name) + 35, 3, wp + 5, PH);
+        zst::Place(&price, Right(name) + 35, 3, wp + 5, PH);
     } else {
-        Place(price, Right(name) + 16, 3, wp, PH);
+        zst::Place(&price, Right(name) + 16, 3, wp, PH);
         FitFont(price, 38, W(price) - 2);
     }
 
@@ -500,18 +481,19 @@ void EQimZstView::drawZsCaption() {
         percent.setFont(f14);
         arrow.SetFrame(tk::CRect());
         arrow.setText("");
-        Place(change, X(price) - 10, 1.5F * s.H, Width(change, f14, s.fIos) + 5, 0.5F * s.H);
-        Place(percent, Right(change) + 2, 1.5F * s.H, Width(percent, f14, s.fIos) + 5, 0.5F * s.H);
+        zst::Place(&change, X(price) - 10, 1.5F * s.H, Width(change, f14, s.fIos) + 5, 0.5F * s.H);
+        zst::Place(&percent, Right(change) + 2, 1.5F * s.H, Width(percent, f14, s.fIos) + 5,
+                   0.5F * s.H);
         fBlockRight = std::max(Right(price), Right(percent));
     } else {
         const tk::CFontDesc f15 = tk::SystemFont(15);
         change.setFont(tk::SystemFont(14));
         percent.setFont(tk::SystemFont(14));
         arrow.setFont(tk::SystemFont(13));
-        Place(change, Right(price) + 5, 2, Width(change, f15, s.fIos), s.H);
-        Place(percent, Right(price) + 5, s.H + 5, Width(percent, f15, s.fIos), s.H);
+        zst::Place(&change, Right(price) + 5, 2, Width(change, f15, s.fIos), s.H);
+        zst::Place(&percent, Right(price) + 5, s.H + 5, Width(percent, f15, s.fIos), s.H);
         const tk::CFontDesc effra{kArrowFont, 14, false};
-        Place(arrow, X(price) - 16, 7 + s.H - a, Width(arrow, effra, s.fIos), s.H);
+        zst::Place(&arrow, X(price) - 16, 7 + s.H - a, Width(arrow, effra, s.fIos), s.H);
         FitFont(change, 14, W(change) - 2);
         FitFont(percent, 14, W(percent) - 2);
         fBlockRight = std::max(Right(change), Right(percent));
@@ -571,9 +553,10 @@ void EQimZstView::drawZsCaption1() {
         const tk::CFontDesc f14 = tk::SystemFont(14);
         change.setFont(f14);
         percent.setFont(f14);
-        Place(change, X(price) - 10, Y(change), OwnWidth(change, s.fIosCustom) + 5, Ht(change));
-        Place(percent, Right(change) + 2, Y(change), OwnWidth(percent, s.fIosCustom) + 5,
-              Ht(change));
+        zst::Place(&change, X(price) - 10, Y(change), OwnWidth(change, s.fIosCustom) + 5,
+                   Ht(change));
+        zst::Place(&percent, Right(change) + 2, Y(change), OwnWidth(percent, s.fIosCustom) + 5,
+                   Ht(change));
     } else {
         FitFont(change, 14, W(change) - 2);
         FitFont(percent, 14, W(percent) - 2);
@@ -607,8 +590,9 @@ void EQimZstView::drawHisCaption() {
     if (bVertText) {
         std::snprintf(buf, sizeof buf, "%04i-%02i-%02i", year, month, dd);
         day.setText(buf);
-        day.setAlignment(kAlignLeft);
-        Place(day, static_cast<float>(m_nleftblank), 0, OwnWidth(day, s.fIos) + 5, titleHeight + 5);
+        day.setAlignment(zst::kAlignLeft);
+        zst::Place(&day, static_cast<float>(m_nleftblank), 0, OwnWidth(day, s.fIos) + 5,
+                   titleHeight + 5);
         day.setAlpha(1);
         day.setTextColor(colours.Of(colours.Cfg().HQ_GRAPHCOLOR));
     } else if (m_bqimvertmode_hisflag || !m_bhisflag) {
@@ -616,8 +600,8 @@ void EQimZstView::drawHisCaption() {
     } else {
         std::snprintf(buf, sizeof buf, "(%04i年%02i月%02i日)", year, month, dd);
         day.setText(q.name + "  " + q.code + buf);
-        day.setAlignment(kAlignCentre);
-        Place(day, 0, 0, static_cast<float>(viewWidth), titleHeight);
+        day.setAlignment(zst::kAlignCentre);
+        zst::Place(&day, 0, 0, static_cast<float>(viewWidth), titleHeight);
         day.setAlpha(1);
         day.setTextColor(colours.Of(colours.Cfg().HQ_GRAPHCOLOR));
     }
@@ -634,10 +618,10 @@ void EQimZstView::drawHisCaption() {
             fPercent = (L - C) * 100.0F / C;
         }
         latest.setText("最新: " + LatestText(q.xsflag, L, false) + "     " +
-                       Printf("%.2f", fChange) + "    " + Printf("%.2f", fPercent) + "%");
-        latest.setAlignment(kAlignLeft);
-        Place(latest, static_cast<float>(m_nleftblank) + OwnWidth(day, s.fIos) + 15, 0,
-              OwnWidth(latest, s.fIos) + 15, titleHeight + 5);
+                       zst::Format("%.2f", fChange) + "    " + zst::Format("%.2f", fPercent) + "%");
+        latest.setAlignment(zst::kAlignLeft);
+        zst::Place(&latest, static_cast<float>(m_nleftblank) + OwnWidth(day, s.fIos) + 15, 0,
+                   OwnWidth(latest, s.fIos) + 15, titleHeight + 5);
         latest.setAlpha(1);
         latest.setTextColor(colours.Dir(L, C));
     } else {

@@ -7,6 +7,7 @@
 #include "ui/config/CustomSetting.h"
 #include "ui/config/PositionInfo.h"
 #include "ui/intraday/EQimZstView.h"
+#include "ui/intraday/ZstShared.h"
 
 namespace {
 
@@ -16,16 +17,12 @@ constexpr float kShownHeight = 0.0001F;
 // The caption row above every further sub-pane.
 constexpr float kSubPaneCaption = 19.0F;
 // Row units of the price pane and of every sub-pane.
-constexpr float kPriceRows = 4.0F;
+constexpr float kPricePaneRows = 4.0F;
 constexpr float kSubPaneRows = 2.0F;
 // Room kept free at the top of a pane by the linear mappings.
 constexpr float kPaneHeadroom = 8.0F;
 // Rectangles this far apart on an axis still count as crossing.
 constexpr double kCrossTolerance = 4.5;
-
-bool Brkf(const EQimZstView& v) {
-    return v.m_custom && v.m_custom->bbrkfflag() != 0;
-}
 
 // The value range (max, min) of pane k.
 void PaneRange(const EQimZstView& v, int32_t nPane, float& fMax, float& fMin) {
@@ -68,7 +65,7 @@ float EQimZstView::GetNoffset1() {
     if (m_bdpydflag) return m_posInfo ? m_posInfo->HQDPZSTSZ_Span1() : 0.0F;
     if (m_bsmallqimvertflag || m_bqimvertmode) return 5.0F;
     if (!m_bheriflag) return m_bbrkfmode ? 5.0F : 0.0F;
-    if (m_bduorzst && Brkf(*this)) return 5.0F;
+    if (m_bduorzst && zst::IsBrkf(*this)) return 5.0F;
     if (IsNoJhjjAndLayflag()) return 5.0F;
     return 67.0F - titleHeight;
 }
@@ -76,7 +73,7 @@ float EQimZstView::GetNoffset1() {
 float EQimZstView::GetNoffset2() {
     if (m_bhideftflag) return 5.0F;
     if (m_bdpydflag) return m_posInfo ? m_posInfo->HQDPZSTSZ_Span2() : 0.0F;
-    const float b = Brkf(*this) ? 19.0F : 31.0F;
+    const float b = zst::IsBrkf(*this) ? 19.0F : 31.0F;
     if (m_bsmallqimvertflag) return m_bsmallxcmode ? 10.0F : b;
     if (m_bqimvertmode) return b;
     if (m_bheriflag) return 19.0F;
@@ -95,7 +92,7 @@ tk::CRect EQimZstView::GetZbRect(int32_t nPane) {
 
     if (m_bhideftflag) {
         if (nPane != 0) return {};
-        return {x, y0, w, kPriceRows * perSecHeight};
+        return {x, y0, w, kPricePaneRows * perSecHeight};
     }
 
     const int32_t n = GetFtNum();
@@ -106,7 +103,7 @@ tk::CRect EQimZstView::GetZbRect(int32_t nPane) {
     if (!m_bsmallqimvertflag && m_bqimvertmode && nPane > n && nPane > 0) return {};
 
     float s = kSubPaneRows * perSecHeight;
-    float c = kPriceRows * perSecHeight;
+    float c = kPricePaneRows * perSecHeight;
     if (m_bdpydflag && m_posInfo) {
         c = m_posInfo->HQDPZSTSZ_ChartHeight();
         s = m_posInfo->HQDPZSTSZ_IndexHeight();

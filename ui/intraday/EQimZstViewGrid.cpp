@@ -17,20 +17,19 @@
 #include "ui/config/EQimGetData.h"
 #include "ui/intraday/EQimZstView.h"
 #include "ui/intraday/ZstDelegate.h"
+#include "ui/intraday/ZstShared.h"
 #include "ui/widgets/DrawHelpers.h"
 
 namespace {
 
-constexpr float kPaneShown = 0.0001F;
 constexpr double kMiddleLine = 1.2;
-constexpr double kThinLine = 0.5;
 constexpr double kDash = 3;
 constexpr int32_t kSubPanes = 5;
 constexpr float kDaysShown = 5;
 constexpr float kFuturesUnitMinutes = 15;
 
 bool IsShown(const tk::CRect& pane) {
-    return pane.size.height > kPaneShown;
+    return pane.size.height > zst::kPaneShown;
 }
 
 // A boundary of the session table as a whole number of minutes: its leading
@@ -167,7 +166,7 @@ void CGrid::Frames() {
         Segment(L, fMid, R, fMid);
         m_ctx.StrokePath();
     }
-    m_ctx.SetLineWidth(kThinLine);
+    m_ctx.SetLineWidth(zst::kThinLine);
     Segment(L, Y0(), R, Y0());
     Segment(R, Y0(), R, Y1());
     Segment(R, Y1(), L, Y1());
@@ -184,7 +183,7 @@ void CGrid::Frames() {
         m_ctx.AddRect(tk::CRect(L, yb0, W, m_v.GetZtZbHeight() / 2));
         m_ctx.StrokePath();
     }
-    m_ctx.SetLineWidth(kThinLine);
+    m_ctx.SetLineWidth(zst::kThinLine);
     Segment(L, Y0() + q, R, Y0() + q);
     Segment(L, Y0() + 3 * q, R, Y0() + 3 * q);
     if (m_bBrkf) {
@@ -202,7 +201,7 @@ void CGrid::Frames() {
             if (!IsShown(pane)) continue;
             m_ctx.AddRect(pane);
             m_ctx.StrokePath();
-            m_ctx.SetLineWidth(kThinLine);
+            m_ctx.SetLineWidth(zst::kThinLine);
             const double y = pane.origin.y + pane.size.height / 2;
             Segment(L, y, R, y);
             m_ctx.StrokePath();
@@ -303,7 +302,7 @@ void CGrid::SessionWalk(const CSessionRow& row, int32_t nSessions, int32_t nDay,
 void CGrid::DashedMiddle(const tagEQIMCLRCFG& c) {
     m_ctx.SetLineDash(0, &kDash, 1);
     m_ctx.SetStrokeColor(EQimGetData::GetNSColor(c.GGK_AxisColor2));
-    m_ctx.SetLineWidth(kThinLine);
+    m_ctx.SetLineWidth(zst::kThinLine);
     m_ctx.SetAlpha(c.HQ_FXTHERIALPHA);
     const float fMid = Y0() + H() / 2;
     Segment(L, fMid, R, fMid);
@@ -312,23 +311,18 @@ void CGrid::DashedMiddle(const tagEQIMCLRCFG& c) {
     m_ctx.SetStrokeColor(EQimGetData::GetNSColor(c.HQ_AXISCOLOR));
 }
 
-const tagEQIMCLRCFG& NoColours() {
-    static const tagEQIMCLRCFG s_none;
-    return s_none;
-}
-
 }  // namespace
 
 bool EQimZstView::DrawZstGrid(tk::IDrawContext& ctx, const tk::CRect& p0, int16_t nMarketType,
                               bool bJhjj, float fBase) {
-    const tagEQIMCLRCFG& c = eGetData ? eGetData->Colorcfg() : NoColours();
+    const tagEQIMCLRCFG& c = eGetData ? eGetData->Colorcfg() : zst::NoColours();
     tk::CSaveGState save(ctx);
     ctx.SetFillColor(BackgroundColor());
     ctx.SetStrokeColor(EQimGetData::GetNSColor(c.HQ_AXISCOLOR));
     ctx.BeginPath();
     CGrid grid(*this, ctx, p0);
     grid.Frames();
-    ctx.SetLineWidth(m_bdpydflag ? 0 : kThinLine);
+    ctx.SetLineWidth(m_bdpydflag ? 0 : zst::kThinLine);
 
     if (m_bduorzst) {
         grid.MultiDay();

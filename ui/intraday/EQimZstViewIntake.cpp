@@ -11,9 +11,9 @@
 #include "ui/config/CustomSetting.h"
 #include "ui/config/timecfgInfo.h"
 #include "ui/intraday/EQimZstView.h"
+#include "ui/intraday/ZstShared.h"
 #include "ui/shell/sdk/QimNSViewEx.h"
 #include "ui/util/BreedType.h"
-#include "ui/util/QimUtil.h"
 
 namespace {
 
@@ -28,10 +28,6 @@ constexpr int kZqTriangleTag = EQimZstView::kTagZqTriangle;
 constexpr float kNoHigh = 0;
 constexpr float kNoLow = 999999;
 constexpr float kUsableMinutePrice = 0.001F;
-
-std::string F(const char* psz) {
-    return QimUtil::F(std::string(psz)).value_or(std::string());
-}
 
 float FiniteOr0(float f) {
     return std::isfinite(f) ? f : 0.0F;
@@ -108,12 +104,6 @@ void SetIndustryCaption(EQimZstView& view, bool bBrokerTest) {
     if (view.hyValue) view.hyValue->setText(name.empty() || name == "(null)" ? " " : name);
 }
 
-void HideLabel(NSLabelEx* pLabel) {
-    if (pLabel == nullptr) return;
-    pLabel->setAlpha(0);
-    pLabel->SetFrame(tk::CRect());
-}
-
 }  // namespace
 
 void EQimZstView::showMinute(const std::vector<Minute_Unit>& minutes, const EQimSinHqInfo* pInfo) {
@@ -133,7 +123,7 @@ void EQimZstView::showMinute2(const std::vector<Minute_Unit>& minutes, const EQi
         if (m_zqlabel)
             QimNSViewEx::bringSubviewToFront(*m_zqlabel, m_zqlabel->ViewWithTag(kZqTriangleTag));
     }
-    if (fxtbut) fxtbut->SetTitle(F("K线"));
+    if (fxtbut) fxtbut->SetTitle(zst::F("K线"));
     if (hisdate) hisdate->setText("");
 
     dataFlag = true;
@@ -160,7 +150,7 @@ void EQimZstView::showMinute2(const std::vector<Minute_Unit>& minutes, const EQi
     m_fbaseprice = currInfo->closeP;
     if (m_cjllabel) m_cjllabel->setText("");
     m_strbreedlb = GetZBSys_BreedType(currInfo->gpcode.value_or(""), currInfo->setcode);
-    if (!IsJhjjFlag2() && !isggl2flag()) HideLabel(m_jhjjlabel.get());
+    if (!IsJhjjFlag2() && !isggl2flag()) zst::HideZero(m_jhjjlabel.get());
 
     if (currInfo->setcode == kMarketShownAsShanghai) currInfo->setcode = 1;
     if (currInfo->setcode >= 10 && currInfo->setcode <= 20) {
@@ -203,7 +193,7 @@ void EQimZstView::showHisMinute2(const std::vector<Minute_Unit>& minutes,
                                  const EQimSinHqInfo* pInfo, int32_t nDate) {
     if (!m_bhisflag || m_bduorzst) return;
 
-    if (fxtbut) fxtbut->SetTitle(F("返回"));
+    if (fxtbut) fxtbut->SetTitle(zst::F("返回"));
     if (hisdate) hisdate->setText(std::to_string(nDate));
     slideFlag = false;
     dataFlag = !minutes.empty() || pInfo != nullptr;
@@ -322,7 +312,7 @@ void EQimZstView::ResetLayLabel() {
 void EQimZstView::sethisflag(bool bFlag, const std::string& zqdm) {
     (void)zqdm;
     m_bhisflag = bFlag;
-    if (fxtbut) fxtbut->SetTitle(F(bFlag ? "返回" : "K线"));
+    if (fxtbut) fxtbut->SetTitle(zst::F(bFlag ? "返回" : "K线"));
 }
 
 bool EQimZstView::isggl2flag() {

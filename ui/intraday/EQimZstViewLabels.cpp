@@ -19,16 +19,12 @@
 #include "ui/config/CustomSetting.h"
 #include "ui/config/EQimGetData.h"
 #include "ui/intraday/EQimZstView.h"
+#include "ui/intraday/ZstShared.h"
 #include "ui/quote/hub/QIMCoreSDKDelegateios.h"
 #include "ui/shell/sdk/QimNSText.h"
 #include "ui/shell/sdk/QimNSViewEx.h"
-#include "ui/util/QimUtil.h"
 
 namespace {
-
-constexpr long kLeft = 0;
-constexpr long kRight = 1;
-constexpr long kCentre = 2;
 
 constexpr float kScaleFontBrkf = 8;
 constexpr float kScaleFont = 10;
@@ -36,14 +32,13 @@ constexpr float kTitleFont = 11;
 constexpr float kSmallFont = 10;
 constexpr float kCaptionMeasureFont = 12;
 constexpr float kButtonBorder = 1;
-constexpr double kMarkerInset = 5;
+constexpr double kTitleMarkerInset = 5;
 constexpr int kLegendCount = 16;
 constexpr size_t kLegendColours = 6;
 
-constexpr double kCaptionX = 19;
-constexpr double kCaptionPad = 5;
+constexpr double kTitleCaptionX = 19;
+constexpr double kTitleCaptionPad = 5;
 
-constexpr const char* kSkinFolder = "QimCore";
 constexpr const char* kMarkerImage = "lay_triangle";
 
 // The time-axis labels in creation order: tag, text, alignment.
@@ -52,18 +47,14 @@ struct TimeLabel {
     const char* pszText;
     long nAlign;
 };
-constexpr std::array<TimeLabel, 8> kTimeLabels = {{{108, "09:30", kLeft},
-                                                   {110, "10:30", kCentre},
-                                                   {102, "13:00", kRight},
-                                                   {103, "14:00", kCentre},
-                                                   {104, "15:00", kCentre},
-                                                   {105, "", kRight},
-                                                   {106, "", kRight},
-                                                   {107, "", kRight}}};
-
-std::string F(const char* pszText) {
-    return QimUtil::F(std::string(pszText)).value_or(std::string());
-}
+constexpr std::array<TimeLabel, 8> kTimeLabels = {{{108, "09:30", zst::kAlignLeft},
+                                                   {110, "10:30", zst::kAlignCentre},
+                                                   {102, "13:00", zst::kAlignRight},
+                                                   {103, "14:00", zst::kAlignCentre},
+                                                   {104, "15:00", zst::kAlignCentre},
+                                                   {105, "", zst::kAlignRight},
+                                                   {106, "", zst::kAlignRight},
+                                                   {107, "", zst::kAlignRight}}};
 
 // What layoutLabel and RelayoutLabel read of the view's colour sources.
 class LabelColours {
@@ -96,10 +87,6 @@ private:
     const EQimZstView& m_v;
 };
 
-bool Brkf(const EQimZstView& v) {
-    return v.m_custom && v.m_custom->bbrkfflag() != 0;
-}
-
 bool ButtonStyle(const EQimZstView& v) {
     return v.m_custom && (v.m_custom->bbrkfflag() != 0 || v.m_custom->m_bZstFxtBtn_Frame() != 0);
 }
@@ -119,7 +106,7 @@ public:
           PSW(view.perSecWidth),
           LB(view.m_nleftblank),
           BB(view.m_fbotblank),
-          m_scaleFont(tk::SystemFont(Brkf(view) ? kScaleFontBrkf : kScaleFont)) {}
+          m_scaleFont(tk::SystemFont(zst::IsBrkf(view) ? kScaleFontBrkf : kScaleFont)) {}
 
     void Run();
 
@@ -130,7 +117,7 @@ private:
         std::string strText;
         int nTag = 0;
         std::optional<tk::CColor> back = tk::CColor::Clear();
-        long nAlign = kLeft;
+        long nAlign = zst::kAlignLeft;
     };
     tk::TRef<NSLabelEx> Make(const tk::CRect& frame, const Style& s);
     // A label a click on which runs the view's action (the view held
@@ -177,14 +164,14 @@ void LabelMaker::ApplyButtonStyle(NSLabelEx& label) {
 }
 
 void LabelMaker::AddMarker(NSLabelEx& label, int nTag) {
-    if (!Brkf(v)) return;
+    if (!zst::IsBrkf(v)) return;
     tk::TRef<tk::CImage> pImage =
-        v.m_SDKDelegate ? v.m_SDKDelegate->GetQimSkinImg2(kSkinFolder, kMarkerImage) : nullptr;
+        v.m_SDKDelegate ? v.m_SDKDelegate->GetQimSkinImg2(zst::kSkinFolder, kMarkerImage) : nullptr;
     const tk::CSize img = pImage ? pImage->Size() : tk::CSize();
     const tk::CRect L = label.Frame();
-    auto pMarker = tk::MakeRef<QimNSImageView>(tk::CRect(L.size.width - img.width - kMarkerInset,
-                                                         (L.size.height - img.height) * 0.5,
-                                                         img.width, img.height));
+    auto pMarker = tk::MakeRef<QimNSImageView>(
+        tk::CRect(L.size.width - img.width - kTitleMarkerInset, (L.size.height - img.height) * 0.5,
+                  img.width, img.height));
     pMarker->SetImage(pImage);
     pMarker->SetTag(nTag);
     label.AddSubview(pMarker);
@@ -204,21 +191,21 @@ tk::TRef<NSLabelEx> LabelMaker::MakePaneTitle(double fWidth, float fFont, long n
     // under the setting, still taking clicks.
     if (pAction == &EQimZstView::OnSelTopZb && Xcssxs(v)) {
         pLabel->setBackgroundColor(tk::CColor::Clear());
-        pLabel->setAlignment(kLeft);
+        pLabel->setAlignment(zst::kAlignLeft);
         pLabel->setTextColor(c.Scheme(&ColourInfo::GGKPanKou_VolumeColor));
-        pLabel->setText(F("均价"));
+        pLabel->setText(zst::F("均价"));
     }
     Clickable(*pLabel, pAction);
     // The middle title becomes a plain caption under the setting.
     if (pAction == &EQimZstView::OnSelMidZb && Xcssxs(v)) {
         pLabel->setTextColor(c.Scheme(&ColourInfo::GGKPanKou_VolumeColor));
-        pLabel->setAlignment(kLeft);
+        pLabel->setAlignment(zst::kAlignLeft);
         pLabel->setBackgroundColor(tk::CColor::Clear());
         pLabel->setUserInteractionEnabled(false);
     }
     const bool bLeftUnlessButton =
         pAction == &EQimZstView::OnSelZb || pAction == &EQimZstView::OnSelMidZb;
-    if (bLeftUnlessButton && ButtonStyle(v)) pLabel->setAlignment(kCentre);
+    if (bLeftUnlessButton && ButtonStyle(v)) pLabel->setAlignment(zst::kAlignCentre);
     ApplyButtonStyle(*pLabel);
     return pLabel;
 }
@@ -228,18 +215,19 @@ void LabelMaker::MakeLegends(std::array<tk::TRef<NSLabelEx>, kLegendCount>& lege
         legends[static_cast<size_t>(n - 1)] =
             Make(tk::CRect(1, TH + 6 * PSH + 2 * BB, 50, TH),
                  Style{tk::SystemFont(kTitleFont), c.Legend(n), std::string(), 0,
-                       tk::CColor::Clear(), kLeft});
+                       tk::CColor::Clear(), zst::kAlignLeft});
 }
 
 void LabelMaker::Run() {
     const auto time = &tagEQIMCLRCFG::HQ_TIMECOLOR;
     auto scale = [&](auto pEntry, const char* pszText, long nAlign, int nTag = 0) {
-        return Style{m_scaleFont, c.Record(pEntry), F(pszText), nTag, tk::CColor::Clear(), nAlign};
+        return Style{m_scaleFont, c.Record(pEntry),    zst::F(pszText),
+                     nTag,        tk::CColor::Clear(), nAlign};
     };
 
     // The volume-pane caption and the time axis.
     v.CCLLabel = Make(tk::CRect(static_cast<float>(LB + 100), TH + 4 * PSH, 250, TH - 2),
-                      scale(&tagEQIMCLRCFG::HQ_GRAPHCOLOR, "", kRight));
+                      scale(&tagEQIMCLRCFG::HQ_GRAPHCOLOR, "", zst::kAlignRight));
     const float yTime = 2 * TH + 6 * PSH + 1;
     const std::array<tk::CRect, 5> timeFrames = {
         tk::CRect(static_cast<float>(LB - 20), yTime, 50, TH),
@@ -252,35 +240,36 @@ void LabelMaker::Run() {
              scale(time, kTimeLabels[i].pszText, kTimeLabels[i].nAlign, kTimeLabels[i].nTag));
 
     // The scale labels.
-    v.aBaseP = Make(tk::CRect(1, 0.5F * TH + 20, LB - 2, TH), scale(time, "", kLeft));
-    v.aMaxP = Make(tk::CRect(1, 0.5F * TH + 20, LB - 2, TH), scale(time, "", kLeft));
-    v.aMaxZf = Make(tk::CRect(), scale(time, "", kRight));
-    v.aMinZf = Make(tk::CRect(), scale(time, "", kRight));
-    v.aMinP = Make(tk::CRect(1, 4 * PSH + 0.5F * TH, LB - 5, TH), scale(time, "", kLeft));
-    v.afullTip = Make(tk::CRect(), scale(time, "", kCentre));
-    v.aMaxV = Make(tk::CRect(1, 4 * PSH + 1.5F * TH, LB - 5, TH), scale(time, "", kLeft));
-    Style cjl = scale(time, "", kLeft);
+    v.aBaseP = Make(tk::CRect(1, 0.5F * TH + 20, LB - 2, TH), scale(time, "", zst::kAlignLeft));
+    v.aMaxP = Make(tk::CRect(1, 0.5F * TH + 20, LB - 2, TH), scale(time, "", zst::kAlignLeft));
+    v.aMaxZf = Make(tk::CRect(), scale(time, "", zst::kAlignRight));
+    v.aMinZf = Make(tk::CRect(), scale(time, "", zst::kAlignRight));
+    v.aMinP = Make(tk::CRect(1, 4 * PSH + 0.5F * TH, LB - 5, TH), scale(time, "", zst::kAlignLeft));
+    v.afullTip = Make(tk::CRect(), scale(time, "", zst::kAlignCentre));
+    v.aMaxV = Make(tk::CRect(1, 4 * PSH + 1.5F * TH, LB - 5, TH), scale(time, "", zst::kAlignLeft));
+    Style cjl = scale(time, "", zst::kAlignLeft);
     cjl.font = tk::SystemFont(kSmallFont);
     v.m_cjllabel = Make(tk::CRect(1, TH + 4 * PSH + BB, 150, TH), cjl);
 
     // The panes: titles each followed by their legend values.
-    v.m_zblabel = MakePaneTitle(80, kTitleFont, kLeft, &EQimZstView::OnSelZb);
+    v.m_zblabel = MakePaneTitle(80, kTitleFont, zst::kAlignLeft, &EQimZstView::OnSelZb);
     AddMarker(*v.m_zblabel, EQimZstView::kTagZbMarker);
     MakeLegends(v.zb);
-    v.m_midzblabel = MakePaneTitle(80, kTitleFont, kLeft, &EQimZstView::OnSelMidZb);
+    v.m_midzblabel = MakePaneTitle(80, kTitleFont, zst::kAlignLeft, &EQimZstView::OnSelMidZb);
     AddMarker(*v.m_midzblabel, EQimZstView::kTagMidZbMarker);
     MakeLegends(v.midzb);
-    v.m_f3zblabel = MakePaneTitle(50, kTitleFont, kCentre, &EQimZstView::OnSelZbf3);
+    v.m_f3zblabel = MakePaneTitle(50, kTitleFont, zst::kAlignCentre, &EQimZstView::OnSelZbf3);
     MakeLegends(v.f3zb);
-    v.m_f4zblabel = MakePaneTitle(50, kTitleFont, kCentre, &EQimZstView::OnSelZbf4);
+    v.m_f4zblabel = MakePaneTitle(50, kTitleFont, zst::kAlignCentre, &EQimZstView::OnSelZbf4);
     MakeLegends(v.f4zb);
-    v.m_f5zblabel = MakePaneTitle(50, kTitleFont, kCentre, &EQimZstView::OnSelZbf5);
+    v.m_f5zblabel = MakePaneTitle(50, kTitleFont, zst::kAlignCentre, &EQimZstView::OnSelZbf5);
     MakeLegends(v.f5zb);
 
     // The overlay button and the overlaid index's name, both hidden.
-    v.m_laylabel = Make(tk::CRect(5.5, 0, 80, 33),
-                        Style{tk::SystemFont(kSmallFont), c.Scheme(&ColourInfo::GGHQ4_LabTxtColor),
-                              F("叠加"), 0, c.Scheme(&ColourInfo::GGHQ4_LabBackColor), kCentre});
+    v.m_laylabel = Make(
+        tk::CRect(5.5, 0, 80, 33),
+        Style{tk::SystemFont(kSmallFont), c.Scheme(&ColourInfo::GGHQ4_LabTxtColor), zst::F("叠加"),
+              0, c.Scheme(&ColourInfo::GGHQ4_LabBackColor), zst::kAlignCentre});
     Clickable(*v.m_laylabel, &EQimZstView::OnLayClick);
     v.m_laylabel->setAlpha(0);
     ApplyButtonStyle(*v.m_laylabel);
@@ -288,25 +277,26 @@ void LabelMaker::Run() {
     v.m_zsnameLabel =
         Make(tk::CRect(5.5, 0, 100, 33),
              Style{tk::SystemFont(kTitleFont), c.Scheme(&ColourInfo::PZDJSZ_ZstDjColor1),
-                   std::string(), 0, tk::CColor::Clear(), kCentre});
+                   std::string(), 0, tk::CColor::Clear(), zst::kAlignCentre});
     Clickable(*v.m_zsnameLabel, &EQimZstView::OnLayNameClick);
     v.m_zsnameLabel->setAlpha(0);
 
-    v.m_topzblabel = MakePaneTitle(50, kSmallFont, kCentre, &EQimZstView::OnSelTopZb);
+    v.m_topzblabel = MakePaneTitle(50, kSmallFont, zst::kAlignCentre, &EQimZstView::OnSelTopZb);
     MakeLegends(v.topzb);
 
     // The toggles.
     const tk::CRect toggle(1, TH + 6 * PSH + 2 * BB, 50, TH);
     if (!v.m_custom || v.m_custom->m_bhideZSTExpandButton() == 0) {
-        v.m_hplabel = Make(
-            toggle, Style{tk::SystemFont(kSmallFont), c.Scheme(&ColourInfo::GGHQ4_LabTxtColor),
-                          std::string(), 0, c.Scheme(&ColourInfo::GGHQ4_LabBackColor), kCentre});
+        v.m_hplabel =
+            Make(toggle, Style{tk::SystemFont(kSmallFont), c.Scheme(&ColourInfo::GGHQ4_LabTxtColor),
+                               std::string(), 0, c.Scheme(&ColourInfo::GGHQ4_LabBackColor),
+                               zst::kAlignCentre});
         Clickable(*v.m_hplabel, &EQimZstView::OnclickHp);
         ApplyButtonStyle(*v.m_hplabel);
     }
     v.m_jhjjlabel =
         Make(toggle, Style{tk::SystemFont(kTitleFont), c.Scheme(&ColourInfo::GGHQ4_LabTxtColor),
-                           F("竞价"), 0, c.BidBack(), kCentre});
+                           zst::F("竞价"), 0, c.BidBack(), zst::kAlignCentre});
     Clickable(*v.m_jhjjlabel, &EQimZstView::OnclickJhjj);
     ApplyButtonStyle(*v.m_jhjjlabel);
 }
@@ -380,6 +370,6 @@ void EQimZstView::AutoProcessTitle() {
     const tk::CFontDesc font = tk::SystemFont(kCaptionMeasureFont);
     const float fVersion = eGetData ? static_cast<float>(eGetData->fiosversion()) : 0;
     const double w = QimNSString::sizeWithMyFont(CCLLabel->text(), &font, fVersion).width;
-    CCLLabel->SetFrame(tk::CRect(kCaptionX, titleHeight + 4 * perSecHeight + 1,
-                                 std::trunc(w + kCaptionPad), titleHeight - 2));
+    CCLLabel->SetFrame(tk::CRect(kTitleCaptionX, titleHeight + 4 * perSecHeight + 1,
+                                 std::trunc(w + kTitleCaptionPad), titleHeight - 2));
 }

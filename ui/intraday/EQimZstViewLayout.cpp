@@ -15,6 +15,7 @@
 #include "ui/config/EQimGetData.h"
 #include "ui/config/PositionInfo.h"
 #include "ui/intraday/EQimZstView.h"
+#include "ui/intraday/ZstShared.h"
 #include "ui/quote/hub/QIMCoreSDKDelegateios.h"
 #include "ui/shell/sdk/QimNSExtendedImage.h"
 #include "ui/shell/sdk/QimNSText.h"
@@ -72,24 +73,6 @@ constexpr int16_t kNoLastVolType = 103;
 constexpr int16_t kHkType = 101;
 constexpr int32_t kHkTabMarket = 43;
 
-void Hide(tk::CView* pView) {
-    if (pView) pView->SetAlpha(0);
-}
-
-void Show(tk::CView* pView) {
-    if (pView) pView->SetAlpha(1);
-}
-
-void HideZero(tk::CView* pView) {
-    if (!pView) return;
-    pView->SetFrame(tk::CRect());
-    pView->SetAlpha(0);
-}
-
-void Place(tk::CView* pView, double x, double y, double w, double h) {
-    if (pView) pView->SetFrame(tk::CRect(x, y, w, h));
-}
-
 // The row unit: a float numerator divided in double precision.
 float RowUnit(float fSpace, double fRows) {
     return static_cast<float>(static_cast<double>(fSpace) / fRows);
@@ -115,14 +98,14 @@ private:
 
 // 8. The BrKf layout, compact.
 void LayoutPass::LayoutBrkfCompact(float H, float bottom, double rows) {
-    Hide(v.m_kcbphview.get());
-    HideZero(v.m_zqlabel.get());
+    zst::Hide(v.m_kcbphview.get());
+    zst::HideZero(v.m_zqlabel.get());
     v.titleHeight = 0;
     v.m_nzqheight = 0;
-    Hide(v.m_zqsegment.get());
+    zst::Hide(v.m_zqsegment.get());
     v.perSecHeight = RowUnit(H - kBrkfCompactSpace - bottom, rows);
-    HideZero(v.m_prelabel.get());
-    HideZero(v.m_nextlabel.get());
+    zst::HideZero(v.m_prelabel.get());
+    zst::HideZero(v.m_nextlabel.get());
 }
 
 // 9. The BrKf layout, vertical.
@@ -130,9 +113,9 @@ void LayoutPass::LayoutBrkfVertical(float W, float H, float bottom, double rows,
     CustomSetting& custom = *v.m_custom;
     const bool bBrkf = custom.bbrkfflag() != 0;
 
-    HideZero(v.m_zqlabel.get());
-    HideZero(v.m_prelabel.get());
-    HideZero(v.m_nextlabel.get());
+    zst::HideZero(v.m_zqlabel.get());
+    zst::HideZero(v.m_prelabel.get());
+    zst::HideZero(v.m_nextlabel.get());
     v.m_nzqheight = 0;
     v.titleHeight = kVertTitle;
     if (bBrkf && !v.m_bheriflag) {
@@ -173,12 +156,12 @@ void LayoutPass::LayoutBrkfVertical(float W, float H, float bottom, double rows,
         v.titleHeight = 0;
     }
 
-    HideZero(v.m_zqsegment.get());
+    zst::HideZero(v.m_zqsegment.get());
 
     if (v.m_bqimvertmode_hisflag && (bBrkf || custom.m_bfxtls_textflag()))
         ShowCloseButton(W);
     else
-        Hide(v.closeButton.get());
+        zst::Hide(v.closeButton.get());
 
     LayoutSidePanel(W, H);
     LayoutDayIcons(W);
@@ -189,11 +172,11 @@ void LayoutPass::LayoutBrkfFlat(float W, float H, float bottom, double rows) {
     CustomSetting& custom = *v.m_custom;
     const bool bBrkf = custom.bbrkfflag() != 0;
 
-    Hide(v.m_plrview.get());
-    Hide(v.m_plrview2.get());
-    Hide(v.pkleftview.get());
-    Hide(v.pkrightview.get());
-    Hide(v.m_kcbphview.get());
+    zst::Hide(v.m_plrview.get());
+    zst::Hide(v.m_plrview2.get());
+    zst::Hide(v.pkleftview.get());
+    zst::Hide(v.pkrightview.get());
+    zst::Hide(v.m_kcbphview.get());
 
     v.m_nzqheight = v.m_bhisflag || v.m_bnozqseg ? 0 : kSegHeight;
     const float zq = v.m_nzqheight;
@@ -215,7 +198,7 @@ void LayoutPass::LayoutBrkfFlat(float W, float H, float bottom, double rows) {
             RowUnit(H - v.titleHeight - kBrkfTitleGap - zq - kBrkfCompactSpace - bottom, rows);
 
     v.m_fjhjjviewalpha = 0;
-    Hide(v.m_pjhjjview.get());
+    zst::Hide(v.m_pjhjjview.get());
 
     // The segment bar covers the bottom strip but for three item widths
     // (and 3) at the right end, where the period labels go.
@@ -236,22 +219,22 @@ void LayoutPass::LayoutBrkfFlat(float W, float H, float bottom, double rows) {
     }
 
     if (v.m_bnozqseg || v.m_bqimvertmode_hisflag) {
-        HideZero(v.closeButton.get());
+        zst::HideZero(v.closeButton.get());
         if (v.closeButton) HideCloseImage();
     } else {
         ShowCloseButton(W);
     }
 
     if (!v.m_bheriflag || v.m_bhisflag) {
-        HideZero(v.m_zqlabel.get());
-        HideZero(v.m_prelabel.get());
-        HideZero(v.m_nextlabel.get());
+        zst::HideZero(v.m_zqlabel.get());
+        zst::HideZero(v.m_prelabel.get());
+        zst::HideZero(v.m_nextlabel.get());
     } else {
         const float y0 = H - zq;
-        Place(v.m_nextlabel.get(), W - lb - s, y0, s, zq);
-        Show(v.m_nextlabel.get());
-        Place(v.m_prelabel.get(), W - lb - 1 - 2 * s, y0, s, zq);
-        Show(v.m_prelabel.get());
+        zst::Place(v.m_nextlabel.get(), W - lb - s, y0, s, zq);
+        zst::Show(v.m_nextlabel.get());
+        zst::Place(v.m_prelabel.get(), W - lb - 1 - 2 * s, y0, s, zq);
+        zst::Show(v.m_prelabel.get());
         QimNSViewEx::bringSubviewToFront(v, v.m_nextlabel.get());
         QimNSViewEx::bringSubviewToFront(v, v.m_prelabel.get());
         if (v.m_zqlabel) {
@@ -280,7 +263,7 @@ void LayoutPass::LayoutBrkfFlat(float W, float H, float bottom, double rows) {
 // The close button at the top right, title row high, its image centred.
 void LayoutPass::ShowCloseButton(float W) {
     if (!v.closeButton) return;
-    Show(v.closeButton.get());
+    zst::Show(v.closeButton.get());
     v.closeButton->SetFrame(tk::CRect(W - kCloseWidth, 0, kCloseWidth, v.titleHeight));
     if (tk::CView* pImage = v.closeButton->ViewWithTag(EQimZstView::kTagCloseImage)) {
         if (!v.m_closeimagesize) {
@@ -304,9 +287,9 @@ void LayoutPass::HideCloseImage() {
 // 11. The bid/ask side panel with its tab bar and tick view.
 void LayoutPass::LayoutSidePanel(float W, float H) {
     if (!v.m_bhavemmpflag || v.m_bduorzst || v.m_bhisflag) {
-        Hide(v.m_mmpview);
-        Hide(v.m_segview);
-        Hide(v.m_tickview);
+        zst::Hide(v.m_mmpview);
+        zst::Hide(v.m_segview);
+        zst::Hide(v.m_tickview);
         return;
     }
     const bool bBrkf = v.m_custom->bbrkfflag() != 0;
@@ -323,10 +306,10 @@ void LayoutPass::LayoutSidePanel(float W, float H) {
     const float x = W - right + kPanelGap;
 
     if (bTabs) {
-        Place(v.m_segview, x + e, title, right - kPanelGap - 2 * e, g);
-        Show(v.m_segview);
-        Place(v.m_mmpview, x, title + g, right - kPanelGap, a);
-        Place(v.m_tickview, x, title + g, right - kPanelGap, a);
+        zst::Place(v.m_segview, x + e, title, right - kPanelGap - 2 * e, g);
+        zst::Show(v.m_segview);
+        zst::Place(v.m_mmpview, x, title + g, right - kPanelGap, a);
+        zst::Place(v.m_tickview, x, title + g, right - kPanelGap, a);
         tk::CView* pFront = v.m_npkindex != 0 ? v.m_tickview : v.m_mmpview;
         tk::CView* pBack = v.m_npkindex != 0 ? v.m_mmpview : v.m_tickview;
         if (pFront) {
@@ -340,14 +323,14 @@ void LayoutPass::LayoutSidePanel(float W, float H) {
         if (v.m_segview) QimNSViewEx::bringSubviewToFront(v, v.m_segview);
     } else {
         if (v.m_segview) {
-            HideZero(v.m_segview);
+            zst::HideZero(v.m_segview);
             QimNSViewEx::sendSubviewToBack(v, v.m_segview);
         }
-        Place(v.m_mmpview, x, title, right - kPanelGap, kPanelNoTabHeight);
-        Place(v.m_tickview, x, title + kPanelTickGap, right - kPanelGap,
-              H - title - zq - kPanelNoTabHeight);
-        Show(v.m_mmpview);
-        Show(v.m_tickview);
+        zst::Place(v.m_mmpview, x, title, right - kPanelGap, kPanelNoTabHeight);
+        zst::Place(v.m_tickview, x, title + kPanelTickGap, right - kPanelGap,
+                   H - title - zq - kPanelNoTabHeight);
+        zst::Show(v.m_mmpview);
+        zst::Show(v.m_tickview);
         if (v.m_mmpview) QimNSViewEx::bringSubviewToFront(v, v.m_mmpview);
         if (v.m_tickview) QimNSViewEx::bringSubviewToFront(v, v.m_tickview);
     }
@@ -364,15 +347,16 @@ void LayoutPass::LayoutDayIcons(float W) {
     if (v.m_bqimvertmode_hisflag) {
         const float fSide = bBrkf ? kIconBrkf : kIcon;
         const float side = fSide - kIconShrink;
-        Hide(v.m_plrview.get());
-        Hide(v.m_plrview2.get());
+        zst::Hide(v.m_plrview.get());
+        zst::Hide(v.m_plrview2.get());
         const float x0 = (W - right) - 1.5F * psw;
         if (bBrkf) {
-            Place(v.pkleftview.get(), x0 - 30 - fSide - 4, B + kIconBelow, side, side);
-            Place(v.pkrightview.get(), W - 1.5F * psw - right + 10, B + kIconBelow, side, side);
+            zst::Place(v.pkleftview.get(), x0 - 30 - fSide - 4, B + kIconBelow, side, side);
+            zst::Place(v.pkrightview.get(), W - 1.5F * psw - right + 10, B + kIconBelow, side,
+                       side);
         } else {
-            Place(v.pkleftview.get(), x0, B + kIconBelow, side, side);
-            Place(v.pkrightview.get(), W - kIcon - right, B + kIconBelow, side, side);
+            zst::Place(v.pkleftview.get(), x0, B + kIconBelow, side, side);
+            zst::Place(v.pkrightview.get(), W - kIcon - right, B + kIconBelow, side, side);
         }
         for (tk::CView* pIcon : {static_cast<tk::CView*>(v.pkleftview.get()),
                                  static_cast<tk::CView*>(v.pkrightview.get())}) {
@@ -383,10 +367,10 @@ void LayoutPass::LayoutDayIcons(float W) {
         return;
     }
     if (v.m_bhisflag) {
-        Hide(v.m_plrview.get());
-        Hide(v.m_plrview2.get());
-        Hide(v.pkleftview.get());
-        Hide(v.pkrightview.get());
+        zst::Hide(v.m_plrview.get());
+        zst::Hide(v.m_plrview2.get());
+        zst::Hide(v.pkleftview.get());
+        zst::Hide(v.pkrightview.get());
         return;
     }
 
@@ -398,12 +382,12 @@ void LayoutPass::LayoutDayIcons(float W) {
         w = img.height > kMinImageHeight ? h * static_cast<float>(img.width / img.height) : 0.0F;
     }
     const float y = bBrkf ? B - P / 2 - h / 2 : B;
-    Place(v.m_plrview.get(), W - right - w + 0.5F, y, w, h);
-    Place(v.m_plrview2.get(), static_cast<float>(v.m_nleftblank), y, w, h);
+    zst::Place(v.m_plrview.get(), W - right - w + 0.5F, y, w, h);
+    zst::Place(v.m_plrview2.get(), static_cast<float>(v.m_nleftblank), y, w, h);
     if (v.m_plrview) QimNSViewEx::bringSubviewToFront(v, v.m_plrview.get());
     if (v.m_plrview2) QimNSViewEx::bringSubviewToFront(v, v.m_plrview2.get());
-    Hide(v.pkleftview.get());
-    Hide(v.pkrightview.get());
+    zst::Hide(v.pkleftview.get());
+    zst::Hide(v.pkrightview.get());
     const bool bShowLr = v.m_custom->m_bshowlrflag() != 0;
     if (v.m_plrview) v.m_plrview->SetAlpha(v.m_nlrflag > 0 && bShowLr ? 1.0F : 0.0F);
     if (v.m_plrview2) v.m_plrview2->SetAlpha(v.m_nlrflag2 > 0 && bShowLr ? 1.0F : 0.0F);
@@ -476,40 +460,40 @@ void EQimZstView::OnReSize() {
             // 5. Standard layout, compact form. (An open cross-hair window
             // is closed here and reported to the host's delegates once the
             // window exists.)
-            HideZero(m_zqlabel.get());
-            HideZero(m_prelabel.get());
-            HideZero(m_nextlabel.get());
+            zst::HideZero(m_zqlabel.get());
+            zst::HideZero(m_prelabel.get());
+            zst::HideZero(m_nextlabel.get());
             m_nleftblank = kStdLeft;
             m_nrightblank = kStdRight;
             perSecWidth = (W - kStdLeft - kStdRight) / units;
             titleHeight = kStdTitle;
-            HideZero(m_zqsegment.get());
-            Hide(fxtbut.get());
+            zst::HideZero(m_zqsegment.get());
+            zst::Hide(fxtbut.get());
             perSecHeight = RowUnit(H - 2 * kStdTitle - bottom, rows);
-            Hide(m_mmpview);
-            Hide(m_segview);
-            Hide(m_tickview);
+            zst::Hide(m_mmpview);
+            zst::Hide(m_segview);
+            zst::Hide(m_tickview);
             m_nzqheight = 0;
         } else if (m_bhasfxtbut) {
             // 6. Standard layout with the chart button.
-            HideZero(m_zqlabel.get());
-            HideZero(m_prelabel.get());
-            HideZero(m_nextlabel.get());
+            zst::HideZero(m_zqlabel.get());
+            zst::HideZero(m_prelabel.get());
+            zst::HideZero(m_nextlabel.get());
             m_nleftblank = kStdLeft;
             m_nrightblank = kStdRight;
             perSecWidth = (W - kStdLeft - kStdRight) / units;
-            HideZero(m_zqsegment.get());
-            Show(fxtbut.get());
+            zst::HideZero(m_zqsegment.get());
+            zst::Show(fxtbut.get());
             m_nzqheight = 0;
             titleHeight = kButtonTitle;
             perSecHeight = RowUnit(H - 2 * kButtonTitle - bottom, rows);
             if (fxtbut) {
-                Place(fxtbut.get(), W - m_nrightblank, 2, m_nrightblank, titleHeight - 4);
+                zst::Place(fxtbut.get(), W - m_nrightblank, 2, m_nrightblank, titleHeight - 4);
                 QimNSViewEx::bringSubviewToFront(*this, fxtbut.get());
             }
-            Hide(m_mmpview);
-            Hide(m_segview);
-            Hide(m_tickview);
+            zst::Hide(m_mmpview);
+            zst::Hide(m_segview);
+            zst::Hide(m_tickview);
         }
         // Dynamic without the chart button: the provisional metrics stand.
     } else {

@@ -14,6 +14,7 @@
 #include "ui/config/CustomSetting.h"
 #include "ui/intraday/EQimZstView.h"
 #include "ui/intraday/ZstDelegate.h"
+#include "ui/intraday/ZstShared.h"
 #include "ui/quote/hub/QIMCoreSDKDelegate.h"
 #include "ui/shell/sdk/QimNSViewEx.h"
 #include "ui/shell/sdk/QimVCProtocol.h"
@@ -42,15 +43,8 @@ enum EDirection : int64_t {
     kDirLeft = 4,
 };
 
-template <size_t N>
-bool IsOneOf(const std::string& value, const std::array<std::string_view, N>& names) {
-    for (std::string_view name : names)
-        if (value == name) return true;
-    return false;
-}
-
 bool IsJhjjBreed(const std::string& gglb) {
-    return IsOneOf(gglb, kJhjjBreeds);
+    return zst::IsOneOf(gglb, kJhjjBreeds);
 }
 
 }  // namespace
@@ -192,7 +186,7 @@ bool EQimZstView::IsRightLay2() {
 }
 
 bool EQimZstView::IsVolInStock(const std::string& gglb) {
-    return IsOneOf(gglb, kOpenInterestBreeds);
+    return zst::IsOneOf(gglb, kOpenInterestBreeds);
 }
 
 bool EQimZstView::IsNowZstGn() {

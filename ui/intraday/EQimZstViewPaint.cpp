@@ -26,6 +26,7 @@
 #include "ui/config/PositionInfo.h"
 #include "ui/intraday/EQimZstView.h"
 #include "ui/intraday/ZstDelegate.h"
+#include "ui/intraday/ZstShared.h"
 #include "ui/quote/hub/QIMCoreSDKDelegate.h"
 #include "ui/shell/sdk/QimNSText.h"
 #include "ui/util/BreedType.h"
@@ -36,7 +37,6 @@ namespace {
 // Prices, averages, volumes and open interest below this count as none.
 constexpr float kNoValue = 0.00001F;
 // Panes at most this high are absent; leads below this in size draw no bar.
-constexpr float kPaneShown = 0.0001F;
 constexpr float kLeadMin = 0.0001F;
 // An indicator of this drawing mode takes over the price pane.
 constexpr int32_t kTakeOverMode = 512;
@@ -45,7 +45,6 @@ constexpr int32_t kAuctionFirst = 33300;
 constexpr int32_t kAuctionLast = 33899;
 constexpr float kAuctionSeconds = 600;
 constexpr double kDot = 2;
-constexpr double kThinLine = 0.5;
 constexpr double kBarLine = 0.75;
 constexpr double kMineFontSize = 50;
 constexpr double kMineBox = 150;
@@ -145,11 +144,6 @@ struct CPass {
     const tagEQIMCLRCFG& Colours() const { return *pColours; }
 };
 
-const tagEQIMCLRCFG& NoColours() {
-    static const tagEQIMCLRCFG s_none;
-    return s_none;
-}
-
 // The price-pane y: the linear scale of multi-day mode, else the scale
 // centred on the previous close.
 float PriceY(EQimZstView& v, const CPass& pass, float fPrice, int32_t nDay) {
@@ -177,12 +171,12 @@ bool IsExtendedSession(EQimZstView& v) {
 }
 
 double PriceLineWidth(EQimZstView& v, bool bMultiDay) {
-    if (v.m_custom->bbrkfflag()) return kThinLine;
+    if (v.m_custom->bbrkfflag()) return zst::kThinLine;
     return bMultiDay ? v.m_posInfo->GGK_drfst_xjx() : v.m_posInfo->GGK_fst_xjx();
 }
 
 double AverageLineWidth(EQimZstView& v, bool bMultiDay) {
-    if (v.m_custom->bbrkfflag()) return kThinLine;
+    if (v.m_custom->bbrkfflag()) return zst::kThinLine;
     return bMultiDay ? v.m_posInfo->GGK_drfst_jjx() : v.m_posInfo->GGK_fst_jjx();
 }
 
@@ -195,7 +189,7 @@ void PaintCallAuctionBoxes(EQimZstView& v, tk::IDrawContext& ctx, CPassState& st
     ctx.FillRect(tk::CRect(pass.L, pass.Top(), pass.s, pass.Height()));
     for (int32_t k = 1; k <= 5; ++k) {
         const tk::CRect pane = v.GetZbRect(k);
-        if (!(pane.size.height > kPaneShown)) continue;
+        if (!(pane.size.height > zst::kPaneShown)) continue;
         const tk::CRect box(pass.L, pane.origin.y, pass.s, pane.size.height);
         ctx.StrokeRect(box);
         ctx.FillRect(box);
@@ -317,7 +311,7 @@ void PaintLeadBars(EQimZstView& v, tk::IDrawContext& ctx, CPassState& state, con
     }
     const float fScale = fMax < kLeadMin ? 3.0F : 3.0F * fMax;
     CLayer layer(ctx, state);
-    ctx.SetLineWidth(kThinLine);
+    ctx.SetLineWidth(zst::kThinLine);
     const float fHalf = pass.Height() / 2;
     const float ym = pass.Top() + fHalf;
     int nColour = -1;  // 0 rise, 1 fall
@@ -385,14 +379,14 @@ void PaintCallAuctionBars(EQimZstView& v, tk::IDrawContext& ctx, CPassState& sta
     if (v.m_bqimvertmode) {
         for (int32_t k = 1; k <= 5; ++k) {
             const tk::CRect pane = v.GetZbRect(k);
-            if (pane.size.height > kPaneShown) {
+            if (pane.size.height > zst::kPaneShown) {
                 host(pane);
                 break;
             }
         }
     } else if (v.m_bbrkfmode && v.m_bdynaMode) {
         const tk::CRect pane1 = v.GetZbRect(1);
-        host(pane1.size.height > kPaneShown ? pane1 : v.GetZbRect(2));
+        host(pane1.size.height > zst::kPaneShown ? pane1 : v.GetZbRect(2));
     } else {
         // Not settled for these layouts: the bars sit on the volume pane's
         // edges but are measured in a strip one point high, which gives
@@ -566,7 +560,7 @@ void PaintPass(EQimZstView& v, tk::IDrawContext& ctx) {
     // needs resetting.
     ctx.SetLineJoin(tk::kLineJoinRound);
     CPass pass;
-    pass.pColours = v.eGetData ? &v.eGetData->Colorcfg() : &NoColours();
+    pass.pColours = v.eGetData ? &v.eGetData->Colorcfg() : &zst::NoColours();
     const tagEQIMCLRCFG& c = pass.Colours();
     CPassState state;
     {

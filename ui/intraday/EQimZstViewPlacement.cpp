@@ -15,15 +15,12 @@
 #include "ui/config/CustomSetting.h"
 #include "ui/config/EQimGetData.h"
 #include "ui/intraday/EQimZstView.h"
+#include "ui/intraday/ZstShared.h"
 #include "ui/shell/sdk/QimNSText.h"
 #include "ui/shell/sdk/QimNSViewEx.h"
 #include "ui/util/QimUtil.h"
 
 namespace {
-
-constexpr long kLeft = 0;
-constexpr long kRight = 1;
-constexpr long kCentre = 2;
 
 constexpr double kBarHeight = 17;
 constexpr double kJhjjWide = 55;
@@ -45,26 +42,14 @@ constexpr int kNameFontLargest = 11;
 constexpr int kNameFontSmallest = 9;
 constexpr double kNameFontLast = 8;
 
-std::string F(const std::string& text) {
-    return QimUtil::F(text).value_or(std::string());
-}
-
 tk::CRect FrameOf(const tk::CView* pView) {
     return pView ? pView->Frame() : tk::CRect();
 }
 
 // Frames and alpha values are set only when they change: a label marks
 // itself for redisplay at every move, and most passes move nothing.
-void SetFrameIfChanged(tk::CView* pView, const tk::CRect& r) {
-    if (pView && pView->Frame() != r) pView->SetFrame(r);
-}
-
-void Place(tk::CView* pView, double x, double y, double w, double h) {
-    SetFrameIfChanged(pView, tk::CRect(x, y, w, h));
-}
-
 void Zero(tk::CView* pView) {
-    SetFrameIfChanged(pView, tk::CRect());
+    zst::PlaceIfChanged(pView, tk::CRect());
 }
 
 void Hide(tk::CView* pView) {
@@ -138,23 +123,24 @@ void EQimZstView::PlaceTopLabels() {
         if (m_bqimvertmode) {
             float x = m.W - m.right - kJhjjWide;
             if (m.bBrkf && bOwnDay && IsRightLay2()) x = m.bLayzs ? m.lw + 10 : 5;
-            Place(m_jhjjlabel.get(), x, 1, kJhjjWide, kBarHeight);
+            zst::PlaceIfChanged(m_jhjjlabel.get(), x, 1, kJhjjWide, kBarHeight);
         } else if (m_bheriflag) {
             float x = m.W - m.right - kJhjjWide;
             if (m.bBrkf && bOwnDay) x = m.bLayzs && IsRightLay2() ? m.lw + 10 : 5;
-            Place(m_jhjjlabel.get(), x, GetZtZbTop() - 18, kJhjjWide, kBarHeight);
+            zst::PlaceIfChanged(m_jhjjlabel.get(), x, GetZtZbTop() - 18, kJhjjWide, kBarHeight);
         } else {
             float x = m.W - m.right - 47;
             if (m_hplabel && Shown(m_hplabel.get()) &&
                 (m_hplabel->text() == kExpand || m_hplabel->text() == kCollapse))
                 x = m.W - m.right - 45 - static_cast<float>(FrameOf(m_plrview.get()).size.width) -
                     10 - 65;
-            Place(m_jhjjlabel.get(), x, GetZbTop() + 1, kJhjjNarrow, kBarHeight);
+            zst::PlaceIfChanged(m_jhjjlabel.get(), x, GetZbTop() + 1, kJhjjNarrow, kBarHeight);
         }
         ShowFront(*this, m_jhjjlabel.get());
     } else if (isggl2flag()) {
-        Place(m_jhjjlabel.get(), m.W - m.right - kJhjjNarrow, 1, kJhjjNarrow, kBarHeight);
-        if (m_jhjjlabel) m_jhjjlabel->setText(F("席位"));
+        zst::PlaceIfChanged(m_jhjjlabel.get(), m.W - m.right - kJhjjNarrow, 1, kJhjjNarrow,
+                            kBarHeight);
+        if (m_jhjjlabel) m_jhjjlabel->setText(zst::F("席位"));
         ShowFront(*this, m_jhjjlabel.get());
     } else {
         HideZero(m_jhjjlabel.get());
@@ -167,7 +153,7 @@ void EQimZstView::PlaceTopLabels() {
         const float xJhjj = static_cast<float>(FrameOf(m_jhjjlabel.get()).origin.x);
         if (m_bheriflag) {
             const float x = bJhjjShown ? xJhjj - m.lw - 5 : m.bBrkf ? 5 : m.W - m.right - m.lw;
-            Place(m_laylabel.get(), x, GetZtZbTop() - 18, m.lw, kBarHeight);
+            zst::PlaceIfChanged(m_laylabel.get(), x, GetZtZbTop() - 18, m.lw, kBarHeight);
             if (m_laylabel) m_laylabel->SetAlpha(1);
             PlaceLayMarker(*this, kMarkerInset);
             ShowFront(*this, m_laylabel.get());
@@ -175,14 +161,14 @@ void EQimZstView::PlaceTopLabels() {
                 HideZero(m_zsnameLabel.get());
             } else {
                 const tk::CRect L = FrameOf(m_laylabel.get());
-                Place(m_zsnameLabel.get(), L.origin.x - kNameWidth - kNameGap, L.origin.y,
-                      kNameWidth, L.size.height);
+                zst::PlaceIfChanged(m_zsnameLabel.get(), L.origin.x - kNameWidth - kNameGap,
+                                    L.origin.y, kNameWidth, L.size.height);
                 ShowFront(*this, m_zsnameLabel.get());
             }
         } else {
             const float x = bJhjjShown ? xJhjj - m.lw - 5 : 5;
             const float y = m.b3zst ? 1 : GetZbTop() + 1;
-            Place(m_laylabel.get(), x, y, m.lw, kBarHeight);
+            zst::PlaceIfChanged(m_laylabel.get(), x, y, m.lw, kBarHeight);
             if (m_laylabel) m_laylabel->SetAlpha(1);
             PlaceLayMarker(*this, kMarkerInsetBrkf);
             ShowFront(*this, m_laylabel.get());
@@ -208,20 +194,20 @@ void EQimZstView::PlaceScaleLabels() {
         const float w = m.right - 3;
         const float h =
             static_cast<float>(QimNSString::sizeWithMyFont("111", &measureFont, m.fVersion).height);
-        Place(aMaxP.get(), X, m.title / 2 + 7, w, m.title);
-        Place(aBaseP.get(), X, m.title + P / 2 - m.title / 2, w, m.title);
-        Place(aMinP.get(), X, P + (m.title - h) / 2, w, m.title);
+        zst::PlaceIfChanged(aMaxP.get(), X, m.title / 2 + 7, w, m.title);
+        zst::PlaceIfChanged(aBaseP.get(), X, m.title + P / 2 - m.title / 2, w, m.title);
+        zst::PlaceIfChanged(aMinP.get(), X, P + (m.title - h) / 2, w, m.title);
         if (m_bqimvertmode)
             Zero(aMaxV.get());
         else
-            Place(aMaxV.get(), X, 2 * m.title + P - (m.title - h) / 2, w, m.title);
+            zst::PlaceIfChanged(aMaxV.get(), X, 2 * m.title + P - (m.title - h) / 2, w, m.title);
         for (NSLabelEx* pLabel : {aBaseP.get(), aMaxP.get(), aMinP.get(), aMaxV.get()})
-            Align(pLabel, kLeft);
+            Align(pLabel, zst::kAlignLeft);
         if (CCLLabel) {
             const double wText =
                 QimNSString::sizeWithMyFont(CCLLabel->text(), &measureFont, m.fVersion).width;
-            Place(CCLLabel.get(), kCaptionX, 4 * m.psh + m.title + 1,
-                  std::trunc(wText + kCaptionPad), m.title - 2);
+            zst::PlaceIfChanged(CCLLabel.get(), kCaptionX, 4 * m.psh + m.title + 1,
+                                std::trunc(wText + kCaptionPad), m.title - 2);
         }
         Zero(aMaxZf.get());
         Zero(aMinZf.get());
@@ -232,12 +218,12 @@ void EQimZstView::PlaceScaleLabels() {
         const tk::CFontDesc* pScaleFont = aMaxP && aMaxP->font() ? &*aMaxP->font() : nullptr;
         const float h =
             static_cast<float>(QimNSString::sizeWithMyFont("11.11", pScaleFont, m.fVersion).height);
-        Place(aBaseP.get(), x0, m.title + P / 2 - h / 2 - 1, kScaleWidth, h);
-        Place(aMaxP.get(), x0, m.title + 6, kScaleWidth, h);
-        Place(aMinP.get(), x0, B - h, kScaleWidth, h);
+        zst::PlaceIfChanged(aBaseP.get(), x0, m.title + P / 2 - h / 2 - 1, kScaleWidth, h);
+        zst::PlaceIfChanged(aMaxP.get(), x0, m.title + 6, kScaleWidth, h);
+        zst::PlaceIfChanged(aMinP.get(), x0, B - h, kScaleWidth, h);
 
         if (m_bqimvertmode) {
-            Place(m_cjllabel.get(), m.left + strip + 2, T1 - 17, kScaleWidth, 19);
+            zst::PlaceIfChanged(m_cjllabel.get(), m.left + strip + 2, T1 - 17, kScaleWidth, 19);
             const bool bOverlay = !m_bduorzst && m.bLayzs && !m_bhisflag && IsRightLay2();
             const float j = IsJhjjFlag2() && !m_bheriflag ? 60 : 0;
             if (!m_bqimvertmode_hisflag && !m_MinuteData.empty()) {
@@ -245,16 +231,16 @@ void EQimZstView::PlaceScaleLabels() {
                     HideZero(m_hplabel.get());
                     if (bOverlay) {
                         if (m.bBrkf)
-                            Place(m_laylabel.get(), 5, 1, m.lw, kBarHeight);
+                            zst::PlaceIfChanged(m_laylabel.get(), 5, 1, m.lw, kBarHeight);
                         else
-                            Place(m_laylabel.get(), m.W - kNameWidth - m.right - j, 1, kNameWidth,
-                                  kBarHeight);
+                            zst::PlaceIfChanged(m_laylabel.get(), m.W - kNameWidth - m.right - j, 1,
+                                                kNameWidth, kBarHeight);
                         ShowFront(*this, m_laylabel.get());
                         if (m.bBrkf) {
                             HideZero(m_zsnameLabel.get());
                         } else {
-                            Place(m_zsnameLabel.get(), m.W - 110 - 5 - m.right - j, 1, kNameWidth,
-                                  kBarHeight);
+                            zst::PlaceIfChanged(m_zsnameLabel.get(), m.W - 110 - 5 - m.right - j, 1,
+                                                kNameWidth, kBarHeight);
                             ShowFront(*this, m_zsnameLabel.get());
                         }
                     } else {
@@ -262,17 +248,18 @@ void EQimZstView::PlaceScaleLabels() {
                         HideZero(m_zsnameLabel.get());
                     }
                 } else {
-                    if (m_hplabel) m_hplabel->setText(F(m_bexpandflag ? kCollapse : kExpand));
-                    Place(m_hplabel.get(),
-                          m.W - m.right - 45 -
-                              static_cast<float>(FrameOf(m_plrview.get()).size.width) - 10,
-                          T1 - 16, 45, 15);
+                    if (m_hplabel) m_hplabel->setText(zst::F(m_bexpandflag ? kCollapse : kExpand));
+                    zst::PlaceIfChanged(
+                        m_hplabel.get(),
+                        m.W - m.right - 45 -
+                            static_cast<float>(FrameOf(m_plrview.get()).size.width) - 10,
+                        T1 - 16, 45, 15);
                     ShowFront(*this, m_hplabel.get());
                     if (bOverlay) {
-                        Place(m_laylabel.get(), m.W - kNameWidth - m.right - j, 1, kNameWidth,
-                              kBarHeight);
-                        Place(m_zsnameLabel.get(), m.W - 110 - 5 - m.right - j, 1, kNameWidth,
-                              kBarHeight);
+                        zst::PlaceIfChanged(m_laylabel.get(), m.W - kNameWidth - m.right - j, 1,
+                                            kNameWidth, kBarHeight);
+                        zst::PlaceIfChanged(m_zsnameLabel.get(), m.W - 110 - 5 - m.right - j, 1,
+                                            kNameWidth, kBarHeight);
                         ShowFront(*this, m_laylabel.get());
                         ShowFront(*this, m_zsnameLabel.get());
                     } else {
@@ -286,7 +273,8 @@ void EQimZstView::PlaceScaleLabels() {
                     if (m_plrview2) m_plrview2->SetAlpha(fLr);
                 }
             } else {
-                if (m.bBrkf) Place(m_cjllabel.get(), m.left + strip + 2, T1 - 3, 200, 19);
+                if (m.bBrkf)
+                    zst::PlaceIfChanged(m_cjllabel.get(), m.left + strip + 2, T1 - 3, 200, 19);
                 Zero(m_hplabel.get());
                 Zero(m_jhjjlabel.get());
                 HideZero(m_laylabel.get());
@@ -299,7 +287,7 @@ void EQimZstView::PlaceScaleLabels() {
             if (m_bdpydflag)
                 Zero(aMaxV.get());
             else
-                Place(aMaxV.get(), x0, T1, kScaleWidth, h);
+                zst::PlaceIfChanged(aMaxV.get(), x0, T1, kScaleWidth, h);
             if (!m.bBrkf && !m_bheriflag) {
                 HideZero(m_laylabel.get());
                 HideZero(m_zsnameLabel.get());
@@ -308,11 +296,11 @@ void EQimZstView::PlaceScaleLabels() {
 
         const float xc = m.W - 200 - (m_bdynaMode ? m.right : 0);
         if (m.b3zst)
-            Place(CCLLabel.get(), xc, T1 - 18 + (m_bysflag ? m.psh : 0), 190, 19);
+            zst::PlaceIfChanged(CCLLabel.get(), xc, T1 - 18 + (m_bysflag ? m.psh : 0), 190, 19);
         else
-            Place(CCLLabel.get(), xc, T1 + 2, 190, h);
+            zst::PlaceIfChanged(CCLLabel.get(), xc, T1 + 2, 190, h);
         for (NSLabelEx* pLabel : {aMaxP.get(), aMinP.get(), aMaxV.get()})
-            Align(pLabel, kLeft);
+            Align(pLabel, zst::kAlignLeft);
 
         if (m_bdynaMode) {
             if (afullTip) afullTip->setText("");
@@ -322,14 +310,14 @@ void EQimZstView::PlaceScaleLabels() {
         } else if (afullTip) {
             afullTip->setText("");
             const tk::CRect minFrame = FrameOf(aMinP.get());
-            Place(afullTip.get(), m.left + static_cast<float>(viewWidth / 2) - 75,
-                  minFrame.origin.y, kScaleWidth, minFrame.size.height);
-            afullTip->setAlignment(kCentre);
+            zst::PlaceIfChanged(afullTip.get(), m.left + static_cast<float>(viewWidth / 2) - 75,
+                                minFrame.origin.y, kScaleWidth, minFrame.size.height);
+            afullTip->setAlignment(zst::kAlignCentre);
         }
-        Place(aMaxZf.get(), m.W - m.right - 152, m.title + 6, kScaleWidth, h);
-        Place(aMinZf.get(), m.W - m.right - 152, B - h, kScaleWidth, h);
-        Align(aMaxZf.get(), kRight);
-        Align(aMinZf.get(), kRight);
+        zst::PlaceIfChanged(aMaxZf.get(), m.W - m.right - 152, m.title + 6, kScaleWidth, h);
+        zst::PlaceIfChanged(aMinZf.get(), m.W - m.right - 152, B - h, kScaleWidth, h);
+        Align(aMaxZf.get(), zst::kAlignRight);
+        Align(aMinZf.get(), zst::kAlignRight);
     }
 
     // 4. The full-screen button, centred on the gap above the reference
@@ -340,7 +328,7 @@ void EQimZstView::PlaceScaleLabels() {
         if (!m_bhavefullflag) {
             HideZero(pfullview.get());
         } else if (!m.bBrkf && !m.bXcssxs) {
-            Place(pfullview.get(), m.left + 50, B - fh - 5, fw, fh);
+            zst::PlaceIfChanged(pfullview.get(), m.left + 50, B - fh - 5, fw, fh);
             ShowFront(*this, pfullview.get());
         } else {
             const tk::CRect R0 = GetZbRect(0);
@@ -357,7 +345,8 @@ void EQimZstView::PlaceScaleLabels() {
                 rh = R.size.height;
             }
             const double yc = ry - (ry - R0.origin.y - R0.size.height) / 2 - fh / 2;
-            Place(pfullview.get(), m.W - m.right - fw + 0.5, m.bXcssxs ? yc + rh : yc, fw, fh);
+            zst::PlaceIfChanged(pfullview.get(), m.W - m.right - fw + 0.5, m.bXcssxs ? yc + rh : yc,
+                                fw, fh);
             ShowFront(*this, pfullview.get());
         }
     }
@@ -367,7 +356,7 @@ void EQimZstView::PlaceScaleLabels() {
     {
         const double kw = m_kcbphviewrect.size.width;
         const double kh = m_kcbphviewrect.size.height;
-        Place(m_kcbphview.get(), m.W - m.right - kw - 2, B - kh - 12, kw, kh);
+        zst::PlaceIfChanged(m_kcbphview.get(), m.W - m.right - kw - 2, B - kh - 12, kw, kh);
         m_kcbphviewrect = FrameOf(m_kcbphview.get());
         const bool bAfterHours = m_nksszt == 5 || m_nksszt == 7 || m_nksszt == 11;
         if (m_bkcbflag && !m_bhisflag && m_bshowkcbphflag && bAfterHours)

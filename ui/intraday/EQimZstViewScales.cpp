@@ -20,6 +20,7 @@
 #include "ui/config/CustomSetting.h"
 #include "ui/config/EQimGetData.h"
 #include "ui/intraday/EQimZstView.h"
+#include "ui/intraday/ZstShared.h"
 #include "ui/quote/hub/QIMCoreSDKDelegate.h"
 #include "ui/quote/hub/QimCoreWire.h"
 #include "ui/shell/sdk/QimNSText.h"
@@ -36,10 +37,8 @@ constexpr int16_t kTypeLargeUnit = 104;
 constexpr int16_t kTypeLargeUnit2 = 105;
 
 // A quote price is usable above this (compared in double precision).
-constexpr double kUsable = 0.00001;
-constexpr double kWanScales = 10000;
-constexpr double kYiScales = 100000000;
-constexpr double kSmallVolume = 100000;
+constexpr double kUsableScale = 0.00001;
+constexpr double kSmallScaleVolume = 100000;
 constexpr float kMinRightBlank = 35;
 constexpr float kAxisLabelWidth = 150;
 constexpr float kNoticeWidth = 190;
@@ -48,7 +47,7 @@ constexpr int kVolumeCaptionTag = 1;
 constexpr int kIndexWholePrice = 1000;
 
 bool Usable(double f) {
-    return std::isfinite(f) && f > kUsable;
+    return std::isfinite(f) && f > kUsableScale;
 }
 
 double Fin(double f) {
@@ -60,19 +59,9 @@ float ToField(double f) {
     return std::isfinite(f) && std::fabs(f) <= FLT_MAX ? static_cast<float>(f) : 0.0F;
 }
 
-std::string Format(const char* pszFormat, double f) {
-    char sz[400];
-    std::snprintf(sz, sizeof(sz), pszFormat, f);
-    return sz;
-}
-
-std::string F(const std::string& text) {
-    return QimUtil::F(text).value_or(std::string());
-}
-
 // "%.1f" of the value over the unit, with the unit's character.
 std::string InUnit(double f, double fUnit, const char* pszUnit) {
-    return Format("%.1f", f / fUnit) + pszUnit;
+    return zst::Format("%.1f", f / fUnit) + pszUnit;
 }
 
 void SetText(QimLabelBase* pLabel, const std::string& text) {
@@ -81,10 +70,6 @@ void SetText(QimLabelBase* pLabel, const std::string& text) {
 
 void SetAlpha(tk::CView* pView, float fAlpha) {
     if (pView != nullptr) pView->SetAlpha(fAlpha);
-}
-
-void PlaceView(tk::CView* pView, const tk::CRect& frame) {
-    if (pView != nullptr) pView->SetFrame(frame);
 }
 
 void SetLabelFrame(NSLabelEx* pLabel, const tk::CRect& frame, long nAlignment) {
@@ -99,8 +84,8 @@ tk::CSize Measure(const std::string& text, const tk::CFontDesc* pFont, float fVe
 
 // The label's font: the largest of the sizes in which its text is at most
 // its width − 2 wide, else the fallback.
-void FitFont(NSLabelEx* pLabel, std::initializer_list<double> sizes, double fFallback,
-             float fVersion) {
+void FitLabelFont(NSLabelEx* pLabel, std::initializer_list<double> sizes, double fFallback,
+                  float fVersion) {
     if (pLabel == nullptr) return;
     const double fRoom = std::trunc(pLabel->Frame().size.width) - 2;
     for (double fSize : sizes) {
@@ -153,7 +138,7 @@ void WriteNotice(EQimZstView& view, int16_t nType) {
         if (view.m_custom && view.m_custom->m_nggqsflag() != 0 && view.m_appDelegate &&
             view.m_appDelegate->GetGgL2Hqflag() && nType == kTypeHongKong) {
             view.m_bysflag = true;
-            SetText(pLabel, F("行情由Qim公司提供"));
+            SetText(pLabel, zst::F("行情由Qim公司提供"));
             bWritten = true;
         }
     } else {
@@ -165,13 +150,13 @@ void WriteNotice(EQimZstView& view, int16_t nType) {
         else
             std::snprintf(sz, sizeof(sz), "行情延时最少%lli分钟",
                           static_cast<long long>(q.ndelaymin));
-        SetText(pLabel, bBroker ? F(sz) : std::string());
+        SetText(pLabel, bBroker ? zst::F(sz) : std::string());
         bWritten = true;
     }
     if (pLabel != nullptr) {
         if (bWritten) {
             pLabel->setAlpha(1.0F);
-            FitFont(pLabel, {10, 9}, 8, fVersion);
+            FitLabelFont(pLabel, {10, 9}, 8, fVersion);
         }
         const tk::CRect r = pLabel->Frame();
         const float x = static_cast<float>(view.viewWidth) - 200 -
@@ -198,7 +183,7 @@ void WriteLastMinuteCaptions(EQimZstView& view, const EQimSinHqInfo& q, int16_t 
     if (view.lZaf) {
         // Without a previous close there is no change to show.
         std::string zaf;
-        if (fClose > kUsable && std::isfinite(last.now)) {
+        if (fClose > kUsableScale && std::isfinite(last.now)) {
             const int32_t nZafDecimals = q.dataPreMac >= 0 && q.dataPreMac <= 3 ? 2 : 3;
             zaf = HubPriceText((last.now - fClose) * 100 / fClose, nZafDecimals) + "%";
         }
@@ -208,31 +193,31 @@ void WriteLastMinuteCaptions(EQimZstView& view, const EQimSinHqInfo& q, int16_t 
 
     const uint32_t N = last.nowvol;
     const double fN = N;
-    const bool bSmall = N < kSmallVolume + 1;
-    const auto Whole = [](double f) { return Format("%.0f", f); };
+    const bool bSmall = N < kSmallScaleVolume + 1;
+    const auto Whole = [](double f) { return zst::Format("%.0f", f); };
     const auto Count = [](uint32_t n) { return std::to_string(n); };
     const auto Big = [&](std::string small) {
-        return fN > kYiScales ? InUnit(fN, kYiScales, "亿")
-               : bSmall       ? small
-                              : InUnit(fN, kWanScales, "万");
+        return fN > zst::kYi ? InUnit(fN, zst::kYi, "亿")
+               : bSmall      ? small
+                             : InUnit(fN, zst::kWan, "万");
     };
     // Index volumes of type 100 count turnover in hundreds.
     const auto VolText = [&]() -> std::string {
         if (nType == kTypeDomestic && q.zsflag)
-            return bSmall ? Whole(fN * 100) : InUnit(fN * 100, kWanScales, "万");
+            return bSmall ? Whole(fN * 100) : InUnit(fN * 100, zst::kWan, "万");
         if (nType == kTypeDomestic || (nType == kTypeFutures && !q.zsflag))
-            return bSmall ? Count(N) : InUnit(fN, kWanScales, "万");
+            return bSmall ? Count(N) : InUnit(fN, zst::kWan, "万");
         return Big(q.zsflag ? Whole(fN) : Count(N));
     };
     const bool bNotice = nType != kTypeDomestic && nType != kTypeFutures;
     if (nType == kTypeFutures && view.CCLValue) {
         const int32_t I = last.volinstock;
-        view.CCLValue->setText(F(I <= kSmallVolume
-                                     ? std::to_string(I)
-                                     : InUnit(static_cast<double>(I), kWanScales, "万")));
+        view.CCLValue->setText(zst::F(I <= kSmallScaleVolume
+                                          ? std::to_string(I)
+                                          : InUnit(static_cast<double>(I), zst::kWan, "万")));
     }
     if (nType == kTypeFutures && !q.zsflag) {
-        SetText(view.CCLLabel.get(), F("持仓量 "));
+        SetText(view.CCLLabel.get(), zst::F("持仓量 "));
         SetAlpha(view.CCLLabel.get(), 1.0F);
         SetAlpha(view.CCLValue.get(), 1.0F);
     } else if (!bNotice) {
@@ -240,8 +225,8 @@ void WriteLastMinuteCaptions(EQimZstView& view, const EQimSinHqInfo& q, int16_t 
         SetAlpha(view.CCLValue.get(), 0);
     }
     if (NSLabelEx* pCaption = VolumeCaption(view))
-        pCaption->setText(F(q.zsflag && nType != kTypeFutures ? "成交额 " : "成交量 "));
-    if (view.lVol) view.lVol->setText(F(VolText()));
+        pCaption->setText(zst::F(q.zsflag && nType != kTypeFutures ? "成交额 " : "成交量 "));
+    if (view.lVol) view.lVol->setText(zst::F(VolText()));
     if (bNotice) WriteNotice(view, nType);
 }
 
@@ -259,9 +244,9 @@ std::string EQimZstView::formatVol(float fVol) {
             static_cast<int16_t>(currInfo ? currInfo->setcode : 0), m_zqdm.c_str());
     double a = static_cast<float>(Fin(fUnit) * Fin(fVol));
     if (nType == kTypeDomestic && m_strbreedlb == "BREED_ZS") a /= 100;
-    if (a > kYiScales) return InUnit(a, kYiScales, "亿");
-    if (a > kWanScales) return InUnit(a, kWanScales, "万");
-    return Format("%.0f", a);
+    if (a > zst::kYi) return InUnit(a, zst::kYi, "亿");
+    if (a > zst::kWan) return InUnit(a, zst::kWan, "万");
+    return zst::Format("%.0f", a);
 }
 
 std::string EQimZstView::GetJsHq(int32_t nField) {
@@ -269,9 +254,9 @@ std::string EQimZstView::GetJsHq(int32_t nField) {
     if (nField == 16) return HubPriceText(Fin(info.fjj), HubDecimals(info.xsflag));
     if (nField != 9) return std::string();
     const double v = Fin(info.volume);
-    if (v >= kYiScales) return InUnit(v, kYiScales, "亿");
-    if (v >= kSmallVolume) return InUnit(v, kWanScales, "万");
-    if (v > 0) return Format("%.0f", v);
+    if (v >= zst::kYi) return InUnit(v, zst::kYi, "亿");
+    if (v >= kSmallScaleVolume) return InUnit(v, zst::kWan, "万");
+    if (v > 0) return zst::Format("%.0f", v);
     return "0";
 }
 
@@ -312,7 +297,8 @@ void EQimZstView::calZB2() {
     float fLow = static_cast<float>(L);
     for (size_t i = 0; i < m_MinuteData.size(); ++i) {
         const Minute_Unit& m = m_MinuteData[i];
-        if (m.nowvol == 0 || !(m.now > static_cast<float>(kUsable)) || std::isinf(m.now)) continue;
+        if (m.nowvol == 0 || !(m.now > static_cast<float>(kUsableScale)) || std::isinf(m.now))
+            continue;
         if (m_bduorzst && (!FmlIsValid(m_fbaseprice) || !std::isfinite(m_fbaseprice)))
             m_fbaseprice = m.now;
         if (i == 0) nCclMin = m.volinstock;
@@ -351,7 +337,8 @@ void EQimZstView::calZB2() {
         float fLo = std::min(p[0].now, p[0].average);
         for (size_t k = 1; k < n; ++k) {
             Minute_Unit& m = p[k];
-            if (!(m.now >= static_cast<float>(kUsable)) || std::isinf(m.now)) m.now = p[k - 1].now;
+            if (!(m.now >= static_cast<float>(kUsableScale)) || std::isinf(m.now))
+                m.now = p[k - 1].now;
             const float fLower = std::min(m.now, m.average);
             fHi = std::max({fHi, m.now, m.average});
             fLo = std::min(fLo, fLower);
@@ -429,7 +416,9 @@ void EQimZstView::calZB2() {
     if (!m_MinuteData_LayZs.empty() && m_custom && m_custom->m_nautolayType_zst() > 0 &&
         (m_bqimvertmode || m_custom->bbrkfflag() || m_bheriflag) && !m_bduorzst && !m_bhisflag &&
         IsRightLay()) {
-        const auto Valid = [](float f) { return FmlIsValid(f) && std::isfinite(f) && f > kUsable; };
+        const auto Valid = [](float f) {
+            return FmlIsValid(f) && std::isfinite(f) && f > kUsableScale;
+        };
         const double B = m_fbaseprice;
         if (Valid(m_fbaseprice_layzs)) {
             const double fBase = m_fbaseprice_layzs;
@@ -443,7 +432,7 @@ void EQimZstView::calZB2() {
     // 10. A bottom of 0 becomes one unit of the decimals.
     double fMax = H;
     double fMin = L;
-    if (fMin < kUsable) {
+    if (fMin < kUsableScale) {
         if (q.xsflag == 2) fMin = 0.01;
         if (q.xsflag == 3) fMin = 0.001;
         if (q.xsflag == 4) fMin = 0.0001;
@@ -457,12 +446,12 @@ void EQimZstView::calZB2() {
     } else {
         const double fUp = std::fabs(fMax - fClose);
         const double fDown = std::fabs(fClose - fMin);
-        if (fUp < kUsable && fDown < kUsable) {
+        if (fUp < kUsableScale && fDown < kUsableScale) {
             fMax = fClose * 1.005;
             fMin = fClose * 0.995;
-        } else if (fUp < kUsable && Usable(fClose)) {
+        } else if (fUp < kUsableScale && Usable(fClose)) {
             fMax = fClose * (fDown / fClose + 1);
-        } else if (fDown < kUsable && Usable(fClose)) {
+        } else if (fDown < kUsableScale && Usable(fClose)) {
             fMin = fClose * (1 - fUp / fClose);
         }
     }
@@ -497,7 +486,7 @@ void EQimZstView::calIt() {
     if (bOverlay && bBroker) {
         if (m_laylabel) {
             m_laylabel->setText(zsname);
-            FitFont(m_laylabel.get(), {11, 10, 9}, 8, fSettingVersion);
+            FitLabelFont(m_laylabel.get(), {11, 10, 9}, 8, fSettingVersion);
             PlaceOverlayMarker(*m_laylabel);
             QimNSViewEx::bringSubviewToFront(*this, m_laylabel.get());
         }
@@ -510,7 +499,7 @@ void EQimZstView::calIt() {
             const bool bRoom =
                 m_topzblabel && m_topzblabel->Frame().MaxX() + 5 <= lay.origin.x - 55;
             m_zsnameLabel->setText(bRoom ? "X " + zsname : "");
-            FitFont(m_zsnameLabel.get(), {11, 10, 9}, 8, fSettingVersion);
+            FitLabelFont(m_zsnameLabel.get(), {11, 10, 9}, 8, fSettingVersion);
             m_zsnameLabel->setAlpha(1.0F);
             QimNSViewEx::bringSubviewToFront(*this, m_zsnameLabel.get());
             QimNSViewEx::bringSubviewToFront(*this, m_laylabel.get());
@@ -532,7 +521,7 @@ void EQimZstView::calIt() {
     const EQimSinHqInfo& q0 = currInfo ? *currInfo : kNoQuote;
     const int16_t nType = getMarketTypeFromSetCode(static_cast<int16_t>(q0.setcode));
     const bool bJhjj = IsJhjjFlag();
-    const bool bNoPrice = !(Fin(q0.closeP) >= kUsable) && !(Fin(q0.nowP) >= kUsable);
+    const bool bNoPrice = !(Fin(q0.closeP) >= kUsableScale) && !(Fin(q0.nowP) >= kUsableScale);
     const bool bNoDpyd = IsNoDpydAxis();
     calZB2();
     // calZB2 reads the quote only; the copy may not move, but read it anew.
@@ -543,15 +532,15 @@ void EQimZstView::calIt() {
     int32_t nDecimals = HubDecimals(q.dataPreMac);
     if (q.zsflag && m_dMaxPrice >= kIndexWholePrice) nDecimals = 0;
     const auto Price = [nDecimals](double f) { return HubPriceText(f, nDecimals); };
-    const bool bNoChange = !(fClose > kUsable);
+    const bool bNoChange = !(fClose > kUsableScale);
     const auto Change = [fClose](double f) {
-        return Format("%.2f%%", (f - fClose) * 100 / fClose);
+        return zst::Format("%.2f%%", (f - fClose) * 100 / fClose);
     };
 
     // 4. Price axis texts; the middle changes are read back from the shown
     // prices, so a change always matches its price.
-    const bool bHideTop = m_bnoaxisflag || m_dMaxPrice < kUsable || bNoPrice || bNoDpyd;
-    const bool bHideBottom = m_bnoaxisflag || m_dMinPrice < kUsable || bNoPrice || bNoDpyd;
+    const bool bHideTop = m_bnoaxisflag || m_dMaxPrice < kUsableScale || bNoPrice || bNoDpyd;
+    const bool bHideBottom = m_bnoaxisflag || m_dMinPrice < kUsableScale || bNoPrice || bNoDpyd;
     const auto Shown = [](bool bHide, const std::string& text) { return bHide ? "" : text; };
     const auto ChangeOf = [&](bool bHide, const std::string& price) {
         return bHide || bNoChange ? std::string() : Change(std::strtof(price.c_str(), nullptr));
@@ -583,7 +572,7 @@ void EQimZstView::calIt() {
         const double fBase =
             m_bduorzst ? (static_cast<double>(m_dMinPrice) + m_dMaxPrice) * 0.5 : fClose;
         aBaseP->setText(
-            Shown(fBase < kUsable || m_bnoaxisflag || bNoPrice || bNoDpyd || m_bsmallxcmode,
+            Shown(fBase < kUsableScale || m_bnoaxisflag || bNoPrice || bNoDpyd || m_bsmallxcmode,
                   Price(fBase)));
     }
 
@@ -597,23 +586,24 @@ void EQimZstView::calIt() {
     const bool bLargeUnits = nType != kTypeDomestic && nType != kTypeFutures;
     const bool bHideMaxV = m_bnoaxisflag || bNoDpyd || m_bheriflag || m_bdpydflag ||
                            m_bhideftflag || m_bsmallxcmode ||
-                           (nType == kTypeDomestic && !(Fin(q.volume) > kUsable));
+                           (nType == kTypeDomestic && !(Fin(q.volume) > kUsableScale));
     const bool bHideMidV = m_bnoaxisflag || bNoDpyd || m_bhideftflag;
     std::string maxV;
     if ((aMaxV || bSizing) && !bHideMaxV)
-        maxV = F(bLargeUnits && V > kYiScales ? InUnit(V, kYiScales, "亿")
-                 : V <= kSmallVolume          ? Format("%.0f", V)
-                                              : InUnit(V, kWanScales, "万"));
+        maxV = zst::F(bLargeUnits && V > zst::kYi ? InUnit(V, zst::kYi, "亿")
+                      : V <= kSmallScaleVolume    ? zst::Format("%.0f", V)
+                                                  : InUnit(V, zst::kWan, "万"));
     SetText(aMaxV.get(), maxV);
     if (aMidV) {
         std::string midV;
         if (!bHideMidV && bLargeUnits)
-            midV = V > 2 * kYiScales      ? InUnit(V, 2 * kYiScales, "亿")
-                   : V > 2 * kSmallVolume ? InUnit(V, 2 * kWanScales, "万")
-                                          : Format("%.0f", V * 0.5);
+            midV = V > 2 * zst::kYi            ? InUnit(V, 2 * zst::kYi, "亿")
+                   : V > 2 * kSmallScaleVolume ? InUnit(V, 2 * zst::kWan, "万")
+                                               : zst::Format("%.0f", V * 0.5);
         else if (!bHideMidV)
-            midV = V <= kSmallVolume ? Format("%.0f", V * 0.5) : InUnit(V, 2 * kWanScales, "万");
-        aMidV->setText(bHideMidV ? std::string() : F(midV));
+            midV = V <= kSmallScaleVolume ? zst::Format("%.0f", V * 0.5)
+                                          : InUnit(V, 2 * zst::kWan, "万");
+        aMidV->setText(bHideMidV ? std::string() : zst::F(midV));
     }
 
     // 7. Right blank from the top volume.
@@ -644,13 +634,13 @@ void EQimZstView::calIt() {
         SetLabelFrame(aMinV.get(), tk::CRect(x0, 6 * S + 1.5F * T, w, h), 0);
         for (NSLabelEx* pLabel : {aBaseZf.get(), aMaxZf.get(), aMinZf.get(), aHMidZf.get(),
                                   aLMidZf.get(), afullTip.get()})
-            PlaceView(pLabel, tk::CRect());
+            zst::Place(pLabel, tk::CRect());
         SetText(afullTip.get(), "");
     } else {
         // 9. The axis texts inside the chart at its left edge.
-        PlaceView(VolumeCaption(*this), tk::CRect());
-        PlaceView(lVol.get(), tk::CRect());
-        PlaceView(CCLValue.get(), tk::CRect());
+        zst::Place(VolumeCaption(*this), tk::CRect());
+        zst::Place(lVol.get(), tk::CRect());
+        zst::Place(CCLValue.get(), tk::CRect());
         const tk::CFontDesc* pFont = aMaxP && aMaxP->font() ? &*aMaxP->font() : nullptr;
         const float h = static_cast<float>(Measure("11.11", pFont, fVersion).height);
         const float x1 = bJhjj ? std::trunc(mySecWidth * m_fbaserate + 7) : 7;
@@ -658,7 +648,7 @@ void EQimZstView::calIt() {
             std::trunc(static_cast<float>(viewWidth) - m_nrightblank - kAxisLabelWidth - 2);
         const float top = GetZtZbTop();
         const float bottom = GetZtZbBottom();
-        PlaceView(aBaseP.get(), tk::CRect(x1, top + Z * 0.5F - h, kAxisLabelWidth, h));
+        zst::Place(aBaseP.get(), tk::CRect(x1, top + Z * 0.5F - h, kAxisLabelWidth, h));
         SetLabelFrame(aMaxP.get(), tk::CRect(x1, top + 1, kAxisLabelWidth, h), 0);
         SetLabelFrame(aMinP.get(), tk::CRect(x1, bottom - h, kAxisLabelWidth, h), 0);
         SetLabelFrame(aMaxV.get(),
@@ -671,14 +661,14 @@ void EQimZstView::calIt() {
         const float xNotice =
             static_cast<float>(viewWidth) - 200 - (m_bdynaMode ? m_nrightblank : 0);
         if (m_custom && m_custom->b3zstfxtflag())
-            PlaceView(CCLLabel.get(),
-                      tk::CRect(xNotice, GetZbTop() + S - 19 + 1, kNoticeWidth, 19));
+            zst::Place(CCLLabel.get(),
+                       tk::CRect(xNotice, GetZbTop() + S - 19 + 1, kNoticeWidth, 19));
         else
-            PlaceView(CCLLabel.get(), tk::CRect(xNotice, GetZbTop() + 2, kNoticeWidth, h));
-        PlaceView(aMinV.get(), tk::CRect());
+            zst::Place(CCLLabel.get(), tk::CRect(xNotice, GetZbTop() + 2, kNoticeWidth, h));
+        zst::Place(aMinV.get(), tk::CRect());
         if (m_bdynaMode) {
             SetText(afullTip.get(), "");
-            PlaceView(afullTip.get(), tk::CRect());
+            zst::Place(afullTip.get(), tk::CRect());
         } else if (m_bnofulltipflag) {
             ClearFullTip();
         } else if (afullTip) {

@@ -9,13 +9,13 @@
 #include "platform/Value.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/intraday/EQimZstView.h"
+#include "ui/intraday/ZstShared.h"
 #include "ui/quote/hub/QIMCoreSDKDelegateios.h"
 #include "ui/shell/sdk/QimNSViewEx.h"
 #include "ui/shell/sdk/QimVCProtocol.h"
 
 namespace {
 
-constexpr const char* kSkinFolder = "QimCore";
 constexpr int32_t kStateShown = 1;
 constexpr int32_t kStateHidden = 2;
 // Icon sizes: the broker edition's fixed size, else a height with the
@@ -23,7 +23,7 @@ constexpr int32_t kStateHidden = 2;
 constexpr float kBrkfIconWidth = 8;
 constexpr float kBrkfIconHeight = 30;
 constexpr float kIconHeight = 31;
-constexpr double kMinImageHeight = 0.0001;
+constexpr double kMinIconImageHeight = 0.0001;
 // Where the right icon's frame starts past the plot's right edge.
 constexpr float kRightIconNudge = 0.5F;
 
@@ -73,8 +73,8 @@ bool CreateIcon(EQimZstView& v, ESide side) {
     tk::TRef<QimNSImageView>& pIcon = Icon(v, side);
     if (pIcon) return false;
     QIMCoreSDKDelegateios* pSdk = v.m_SDKDelegate;
-    v.m_leftimage = pSdk ? pSdk->GetQimSkinImg2(kSkinFolder, "zstleft") : nullptr;
-    v.m_rightimage = pSdk ? pSdk->GetQimSkinImg2(kSkinFolder, "zstright") : nullptr;
+    v.m_leftimage = pSdk ? pSdk->GetQimSkinImg2(zst::kSkinFolder, "zstleft") : nullptr;
+    v.m_rightimage = pSdk ? pSdk->GetQimSkinImg2(zst::kSkinFolder, "zstright") : nullptr;
     pIcon = tk::MakeRef<QimNSImageView>(tk::CRect());
     pIcon->SetImage(ImageFor(v, side, State(v, side)));
     pIcon->setAlpha(0);
@@ -197,7 +197,8 @@ void EQimZstView::UpdateLrFrame() {
     if (!bBrkf) {
         h = kIconHeight;
         const tk::CSize img = m_leftimage ? m_leftimage->Size() : tk::CSize();
-        w = img.height > kMinImageHeight ? h * static_cast<float>(img.width / img.height) : 0.0F;
+        w = img.height > kMinIconImageHeight ? h * static_cast<float>(img.width / img.height)
+                                             : 0.0F;
     }
     const float T = GetZtZbTop();
     const float B = GetZtZbBottom();

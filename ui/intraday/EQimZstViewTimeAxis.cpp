@@ -25,6 +25,7 @@
 #include "ui/config/PositionInfo.h"
 #include "ui/intraday/EQimZstView.h"
 #include "ui/intraday/ZstDelegate.h"
+#include "ui/intraday/ZstShared.h"
 
 namespace {
 
@@ -37,10 +38,6 @@ constexpr int kT104 = 104;
 constexpr int kT105 = 105;
 constexpr int kT106 = 106;
 constexpr int kT107 = 107;
-
-constexpr long kAlignLeft = 0;
-constexpr long kAlignRight = 1;
-constexpr long kAlignCentre = 2;
 
 constexpr float kLabelWidth = 50;
 constexpr float kHalfLabel = 25;
@@ -259,7 +256,7 @@ float AxisTop(EQimZstView& v) {
     return static_cast<float>(std::trunc(y));
 }
 
-bool Shown(const tk::TRef<QimNSImageView>& p) {
+bool IconShown(const tk::TRef<QimNSImageView>& p) {
     return p && p->Alpha() == 1.0F;
 }
 
@@ -280,7 +277,7 @@ void LayoutMultiDay(EQimZstView& v, CTimeAxis& a) {
     a.Hide(kT105);
     a.Hide(kT106);
     for (int i = 0; i < 5; ++i) {
-        a.Align(kDays[i], kAlignLeft);
+        a.Align(kDays[i], zst::kAlignLeft);
         a.Text(kDays[i], DayText(v.m_5zstans.ldate[i]));
     }
 }
@@ -307,22 +304,22 @@ void Layout100(EQimZstView& v, CTimeAxis& a) {
 
     a.Frame(kT110, O + 1.5F * a.U - 24);
     a.Text(kT110, bBrkf || bSmall ? "" : "10:30");
-    a.Align(kT110, kAlignCentre);
+    a.Align(kT110, zst::kAlignCentre);
 
     a.Frame(kT102, O + 3 * a.U - 31.5F, kMiddayWidth);
     const bool bJoined =
         bSmall || bBrkf || ((v.m_bqimvertmode || v.m_bheriflag) && !v.m_bqimvertmode_hisflag);
     a.Text(kT102, bJoined ? "11:30/13:00" : "11:30");
-    a.Align(kT102, kAlignCentre);
+    a.Align(kT102, zst::kAlignCentre);
 
     a.Frame(kT103, O + 4.5F * a.U - 24);
     a.Text(kT103, bBrkf || bSmall ? "" : "14:00");
-    a.Align(kT103, kAlignCentre);
+    a.Align(kT103, zst::kAlignCentre);
 
     // The right icon covers the end of the axis, unless the day runs on.
     a.EndAt(kT104, O + 6 * a.U - (bSmall ? kSmallModeShift : 0));
-    a.Align(kT104, kAlignRight);
-    a.Text(kT104, Shown(v.m_plrview) && !bBrkf && !bPlus ? "" : "15:00");
+    a.Align(kT104, zst::kAlignRight);
+    a.Text(kT104, IconShown(v.m_plrview) && !bBrkf && !bPlus ? "" : "15:00");
 
     a.Hide(kT105);
     a.Text(kT105, "");
@@ -340,8 +337,8 @@ void Layout101(EQimZstView& v, CTimeAxis& a, const CSessions& s) {
     a.CentreOn(kT104, a.Sec(7));
     a.CentreOn(kT105, a.Sec(9));
     a.EndAt(kT106, a.Sec(11));
-    a.Align({kT104, kT105, kT110}, kAlignCentre);
-    a.Align(kT106, kAlignRight);
+    a.Align({kT104, kT105, kT110}, zst::kAlignCentre);
+    a.Align(kT106, zst::kAlignRight);
     const bool bWide = v.Frame().size.width > kNarrowView;
     a.Text(kT110, bWide ? "10:30" : "");
     a.Text(kT103, bWide ? "13:00" : "");
@@ -380,7 +377,7 @@ void LayoutNight(EQimZstView& v, CTimeAxis& a, const CSessions& s) {
         a.TurnCentre(kT102, a.Sec(12));
         a.Text(kT102, "00:00");
     }
-    a.Align({kT105, kT106, kT107, kT110}, kAlignCentre);
+    a.Align({kT105, kT106, kT107, kT110}, zst::kAlignCentre);
 
     auto dayLabels = [&](float fOpen) {
         a.TurnCentre(kT105, a.Sec(fOpen + kDay1000));
@@ -397,7 +394,7 @@ void LayoutNight(EQimZstView& v, CTimeAxis& a, const CSessions& s) {
         else
             a.Text(kT103, "");
         a.TurnStart(kT104, a.Sec(fOpen));
-        a.Align(kT104, kAlignLeft);
+        a.Align(kT104, zst::kAlignLeft);
         a.Text(kT104, "09:00");
         dayLabels(fOpen);
         return;
@@ -432,7 +429,7 @@ void LayoutDayA(EQimZstView& v, CTimeAxis& a, const CSessions& s) {
     a.EndAt(kT104, a.Sec(16));
     a.Time(kT104, s.At(4));
     a.Hide(kT105);
-    a.Align({kT102, kT103, kT104, kT110}, kAlignCentre);
+    a.Align({kT102, kT103, kT104, kT110}, zst::kAlignCentre);
 }
 
 void LayoutDayB(EQimZstView& v, CTimeAxis& a, const CSessions& s) {
@@ -440,7 +437,7 @@ void LayoutDayB(EQimZstView& v, CTimeAxis& a, const CSessions& s) {
     a.Time(kT108, s.At(0));
     a.EndAt(kT110, a.Sec(4));
     a.Text(kT110, v.Frame().size.width > kNarrowView ? "10:00" : "");
-    a.Align(kT110, kAlignRight);
+    a.Align(kT110, zst::kAlignRight);
     a.CentreOn(kT102, a.Sec(5));
     a.Time(kT102, s.At(2));
     a.CentreOn(kT103, a.Sec(9));
@@ -448,7 +445,7 @@ void LayoutDayB(EQimZstView& v, CTimeAxis& a, const CSessions& s) {
     a.CentreOn(kT104, a.Sec(13));
     a.Text(kT104, "14:30");
     a.Hide(kT105);
-    a.Align({kT102, kT103, kT104}, kAlignCentre);
+    a.Align({kT102, kT103, kT104}, zst::kAlignCentre);
 }
 
 void Layout47(CTimeAxis& a, const CSessions& s) {
@@ -462,9 +459,9 @@ void Layout47(CTimeAxis& a, const CSessions& s) {
     a.Text(kT103, "14:00");
     a.EndAt(kT104, a.Sec(16));
     a.Text(kT104, "15:00");
-    a.Align(kT104, kAlignRight);
+    a.Align(kT104, zst::kAlignRight);
     a.Hide(kT105);
-    a.Align({kT102, kT103, kT110}, kAlignCentre);
+    a.Align({kT102, kT103, kT110}, zst::kAlignCentre);
 }
 
 // Labels every two hours from the first time, without placement in turn.
@@ -479,7 +476,7 @@ void LayoutHourly(CTimeAxis& a, const CSessions& s) {
         a.Time(kTags[i], Plus(a0, 120 * (i + 1)));
     }
     a.Hide(kT106);
-    a.Align({kT110, kT105, kT106}, kAlignCentre);
+    a.Align({kT110, kT105, kT106}, zst::kAlignCentre);
 }
 
 void LayoutHalfHourly(CTimeAxis& a, const CSessions& s) {
@@ -498,7 +495,7 @@ void LayoutHalfHourly(CTimeAxis& a, const CSessions& s) {
     a.Time(kT105, 660);
     a.TurnCentre(kT106, a.Sec(25));
     a.Time(kT106, 930);
-    a.Align({kT110, kT105, kT106}, kAlignCentre);
+    a.Align({kT110, kT105, kT106}, zst::kAlignCentre);
 }
 
 // Labels every four hours from the first time, in turn (type 104 and the
@@ -517,7 +514,7 @@ void LayoutFourHour(CTimeAxis& a, const CSessions& s, int32_t nSetcode) {
     if (!a.SetUnit(a.W / (static_cast<float>(s.nDay) / 60))) return;
     const std::optional<int32_t> a0 = s.At(0);
     FourHourLabels(a, a0);
-    a.Align({kT110, kT105, kT106}, kAlignCentre);
+    a.Align({kT110, kT105, kT106}, zst::kAlignCentre);
     // The last label by the market's day length.
     int32_t nLast = 20;
     if (nSetcode == 14) nLast = 19;
@@ -564,7 +561,7 @@ void Layout104(CTimeAxis& a, const CSessions& s) {
     a.TurnCentre(kT105, a.Sec(20));
     a.Time(kT105, Plus(a0, 1200));
     a.Hide(kT106);
-    a.Align({kT110, kT105, kT106}, kAlignCentre);
+    a.Align({kT110, kT105, kT106}, zst::kAlignCentre);
 }
 
 // Markets of types 103 and 105: a running minute advanced label by label;
@@ -613,20 +610,20 @@ void Layout103And105(EQimZstView& v, CTimeAxis& a, const CSessions& s, bool b105
     };
     if (bB1) {
         place(kT104, a.Sec(17) - 52, 5);
-        a.Align(kT104, kAlignRight);
+        a.Align(kT104, zst::kAlignRight);
     } else {
         place(kT104, a.Sec(16) - kHalfLabel, 4);
-        a.Align(kT104, kAlignCentre);
+        a.Align(kT104, zst::kAlignCentre);
     }
-    a.Align(kT110, kAlignCentre);
+    a.Align(kT110, zst::kAlignCentre);
     if (bC13) {
-        if (place(kT105, a.Sec(20) - 52, 4)) a.Align(kT105, kAlignRight);
+        if (place(kT105, a.Sec(20) - 52, 4)) a.Align(kT105, zst::kAlignRight);
     } else if (place(kT105, a.Sec(20) - kHalfLabel, 4)) {
-        a.Align(kT105, kAlignCentre);
+        a.Align(kT105, zst::kAlignCentre);
     }
     for (int nTag : {kT106, kT107}) {
         const float fAt = nTag == kT106 ? 24.0F : 28.0F;
-        if (place(nTag, a.Sec(fAt) - kHalfLabel, 4)) a.Align(nTag, kAlignCentre);
+        if (place(nTag, a.Sec(fAt) - kHalfLabel, 4)) a.Align(nTag, zst::kAlignCentre);
     }
 }
 
@@ -643,7 +640,7 @@ void EQimZstView::setTimeAxiesLabel() {
     a.Hide(kT107);
     a.Y = AxisTop(*this);
     a.X0 = a.L;
-    if (Shown(m_plrview2)) {
+    if (IconShown(m_plrview2)) {
         const tk::CRect& r = m_plrview2->Frame();
         a.X0 = static_cast<float>(r.origin.x + r.size.width) + kIconGap;
     }

@@ -23,30 +23,30 @@
 #include "ui/config/CustomSetting.h"
 #include "ui/intraday/EQimZstView.h"
 #include "ui/intraday/ZstMarkerGeometry.h"
+#include "ui/intraday/ZstShared.h"
 #include "ui/quote/hub/QIMCoreSDKDelegateios.h"
 #include "ui/widgets/DrawHelpers.h"
 
 namespace {
 
-constexpr const char* kSkinFolder = "QimCore";
-constexpr double kMinPaneHeight = 0.0001;
-constexpr float kMinPrice = 0.00001F;
+constexpr double kMarkMinPaneHeight = 0.0001;
+constexpr float kMarkMinPrice = 0.00001F;
 // A deal at the minute's own price, within this, takes the side of the
 // minute's move.
 constexpr float kSamePrice = 0.0001F;
-constexpr double kDotRadius = 2;
+constexpr double kMarkDotRadius = 2;
 // The last-resort place lies this far off the point; the searches start
-// kStep off it and move by at least kStep.
+// kMarkStep off it and move by at least kMarkStep.
 constexpr double kFirstOffset = 10;
-constexpr double kStep = 5;
-constexpr double kPaneMargin = 2;
+constexpr double kMarkStep = 5;
+constexpr double kMarkPaneMargin = 2;
 // Price and average points count this far around themselves, and points
 // this far beside a candidate are looked at.
 constexpr float kLineSpan = 4;
-constexpr double kLineReach = 4;
+constexpr double kMarkLineReach = 4;
 constexpr double kCostDash = 5;
 
-enum EDirection : int64_t { kBuy = 0, kSell = 1 };
+enum EDealDirection : int64_t { kBuy = 0, kSell = 1 };
 
 // The deals of one minute summed.
 struct CMinuteDeals {
@@ -165,8 +165,8 @@ public:
         // marks may cover it.
         const double py = m_pane.Y(), ph = m_pane.Height();
         double top = bBelow ? y + kFirstOffset : y - kFirstOffset - h;
-        if (top < py + kPaneMargin) top = py + kPaneMargin;
-        if (top > py + ph - kPaneMargin - h) top = py + ph - kPaneMargin - h;
+        if (top < py + kMarkPaneMargin) top = py + kMarkPaneMargin;
+        if (top > py + ph - kMarkPaneMargin - h) top = py + ph - kMarkPaneMargin - h;
         return top;
     }
 
@@ -175,17 +175,17 @@ private:
     // choice (after the upward first choice failed) it is its bottom.
     std::optional<double> Down(double left, double y, double w, double h, bool bMarks,
                                bool bSecond) const {
-        const double bottom = m_pane.Y() + m_pane.Height() - kPaneMargin;
-        double V = y + kStep;
+        const double bottom = m_pane.Y() + m_pane.Height() - kMarkPaneMargin;
+        double V = y + kMarkStep;
         for (;;) {
             const double top = bSecond ? V - h : V;
             if (top + h > bottom) return std::nullopt;
             const tk::CRect C(left, top, w, h);
             double next = V;
             if (const tk::CRect* r = bMarks ? MarkHit(C) : nullptr) {
-                next = std::max(V, r->Y() + r->Height()) + kStep;
+                next = std::max(V, r->Y() + r->Height()) + kMarkStep;
             } else if (std::optional<double> yy = LineHit(C)) {
-                next = std::max(V, *yy + kLineSpan) + kStep;
+                next = std::max(V, *yy + kLineSpan) + kMarkStep;
             } else {
                 return top;
             }
@@ -199,17 +199,17 @@ private:
     std::optional<double> Up(double left, double y, double w, double h, bool bMarks,
                              bool bFirst) const {
         const double px = m_pane.X(), py = m_pane.Y();
-        double V = y - kStep;
+        double V = y - kMarkStep;
         for (;;) {
             const double top = V - h;
-            if (top < py + kPaneMargin) return std::nullopt;
-            if (bFirst && left < px + kPaneMargin) return std::nullopt;
+            if (top < py + kMarkPaneMargin) return std::nullopt;
+            if (bFirst && left < px + kMarkPaneMargin) return std::nullopt;
             const tk::CRect C(left, top, w, h);
             double next = V;
             if (const tk::CRect* r = bMarks ? MarkHit(C) : nullptr) {
-                next = std::min(V, r->Y()) - kStep;
+                next = std::min(V, r->Y()) - kMarkStep;
             } else if (std::optional<double> yy = LineHit(C)) {
-                next = std::min(V, *yy - kLineSpan) - kStep;
+                next = std::min(V, *yy - kLineSpan) - kMarkStep;
             } else {
                 return top;
             }
@@ -230,12 +230,12 @@ private:
         const std::vector<Minute_Unit>& minutes = m_v.m_MinuteData;
         for (size_t k = 0; k < minutes.size(); ++k) {
             const float p = minutes[k].now;
-            if (p < kMinPrice) continue;
+            if (p < kMarkMinPrice) continue;
             const float xk = m_geo.X(static_cast<int32_t>(k));
             const float yk = m_geo.Y(p);
             if (!CZstMarkerGeometry::IsValid(xk, yk)) return std::nullopt;
-            if (xk < C.X() - kLineReach) continue;
-            if (xk > C.X() + C.Width() + kLineReach) return std::nullopt;
+            if (xk < C.X() - kMarkLineReach) continue;
+            if (xk > C.X() + C.Width() + kMarkLineReach) return std::nullopt;
             if (m_v.IsPtInRect2(tk::CPoint{xk, yk}, C, kLineSpan)) return yk;
             const float ya = m_geo.Y(minutes[k].average);
             if (!CZstMarkerGeometry::IsValid(xk, ya)) return std::nullopt;
@@ -261,7 +261,7 @@ void EQimZstView::drawJyBsIcon(tk::IDrawContext& ctx) {
     if (!m_custom->m_bjymm_fsbst() && !m_custom->m_bjymm_cbx()) return;
     m_custom->OnAnalyLsjy(m_SDKDelegate);
     const tk::CRect pane = GetZbRect(0);
-    if (pane.Height() <= kMinPaneHeight || !currInfo) return;
+    if (pane.Height() <= kMarkMinPaneHeight || !currInfo) return;
     const platform::CValue& tree = m_custom->m_lsjydict();
     const platform::CValue* pRecord = FindRecord(tree, m_SDKDelegate, *currInfo);
     if (pRecord == nullptr) return;
@@ -285,7 +285,7 @@ void EQimZstView::drawJyBsIcon(tk::IDrawContext& ctx) {
 
         const CMarkKind kind = KindOf(deals);
         const tk::TRef<tk::CImage> pImage =
-            m_SDKDelegate ? m_SDKDelegate->GetQimSkinImg2(kSkinFolder, kind.image) : nullptr;
+            m_SDKDelegate ? m_SDKDelegate->GetQimSkinImg2(zst::kSkinFolder, kind.image) : nullptr;
         const tk::CSize size = pImage ? pImage->Size() : tk::CSize();
         const double w = size.width, h = size.height;
         const double top = placer.Place(x, y, w, h, BelowFirst(deals, m.now, prev.now));
@@ -296,7 +296,7 @@ void EQimZstView::drawJyBsIcon(tk::IDrawContext& ctx) {
         ctx.SetFillColor(colour);
         ctx.SetStrokeColor(colour);
         ctx.BeginPath();
-        ctx.AddArc(x, y, kDotRadius, 0, 2 * std::numbers::pi, false);
+        ctx.AddArc(x, y, kMarkDotRadius, 0, 2 * std::numbers::pi, false);
         ctx.FillPath();
         ctx.SetLineWidth(1);
         const double yEnd = top > y ? top : top + h;

@@ -11,6 +11,7 @@
 #include "ui/config/ConfigValues.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/config/EQimGetData.h"
+#include "ui/intraday/ZstShared.h"
 #include "ui/quote/EComm.h"
 #include "ui/quote/QimBytes.h"
 #include "ui/quote/hub/QIMCoreSDKDelegate.h"
@@ -23,12 +24,9 @@ namespace {
 constexpr double kPanelWidthMargin = 100;
 constexpr double kMinRefreshSeconds = 1;
 
-bool IsOneOf(std::string_view breed, std::initializer_list<std::string_view> names) {
-    return std::find(names.begin(), names.end(), breed) != names.end();
-}
-
-bool IsIndexBreed(std::string_view breed) {
-    return IsOneOf(breed, {"JYSZS", "BKZS", "HYBKZS", "HKZS", "FOREZS", "SBZS"});
+// The panel counts one breed more as an index than the chart and tick views.
+bool IsPanelIndexBreed(std::string_view breed) {
+    return zst::IsIndexBreed(breed) || breed == "SBZS";
 }
 
 }  // namespace
@@ -134,9 +132,9 @@ std::string QimPanelPage::Breed() const {
 std::string QimPanelPage::ResetL2flag() {
     const std::string breed = Breed();
     if (qimcore == nullptr) return breed;
-    if (IsOneOf(breed, {"HKGG", "HKQZ"})) {
+    if (zst::IsOneOf(breed, {"HKGG", "HKQZ"})) {
         m_bLevel2 = m_bggL2flag = qimcore->GetGgL2Hqflag();
-    } else if (IsOneOf(breed, {"AGG", "BGG", "KCB", "CYB", "ZQHG", "JYSJJ"})) {
+    } else if (zst::IsOneOf(breed, {"AGG", "BGG", "KCB", "CYB", "ZQHG", "JYSJJ"})) {
         platform::CValue ask = platform::CValue::Dictionary();
         ask.Set("MSGTYPE", platform::CValue::Text("GETL2HQFLAG"));
         ask.Set("SETCODE", platform::CValue::Integer(m_setcode));
@@ -219,7 +217,7 @@ bool QimPanelPage::ShowMmpAnswer(const platform::CValue& answer, bool bTickPage)
 
     m_etick->closep = a.fClose;
     if (!bTickPage) m_etick->nowp = a.fNow;
-    if (IsIndexBreed(breed))
+    if (IsPanelIndexBreed(breed))
         m_etick->showMmp2(a.nDecimals);
     else
         m_etick->showMmp(a.levels, a.nDecimals);

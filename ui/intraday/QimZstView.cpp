@@ -13,6 +13,7 @@
 #include "ui/config/EQimGetData.h"
 #include "ui/config/IConfigServices.h"
 #include "ui/intraday/ZstAnswer.h"
+#include "ui/intraday/ZstShared.h"
 #include "ui/quote/EComm.h"
 #include "ui/quote/QimBytes.h"
 #include "ui/quote/QimQuoteHosts.h"
@@ -50,7 +51,7 @@ std::string IndexKey(int64_t n) {
 
 // The quote block of an answer with the identity of the security
 // dictionary.
-EQimSinHqInfo QuoteOf(EQimSinHqInfo info, const CValue& secu) {
+EQimSinHqInfo QuoteWithSecu(EQimSinHqInfo info, const CValue& secu) {
     info.setcode = static_cast<int32_t>(Number(secu.Get(kKeySetcode)));
     info.gpcode = Text(secu.Get(kKeyCode));
     info.gpname = Text(secu.Get(kKeyName));
@@ -261,31 +262,15 @@ void QimZstView::ResetBreed() {
 }
 
 std::string QimZstView::GetZBSys_BreedType(const std::string& code, int32_t nSetcode) {
-    switch (GetBigMarketType(static_cast<int16_t>(nSetcode))) {
-        case 2:
-            return "BREED_HK";
-        case 3:
-            return "BREED_QH";
-        case 4:
-            return "BREED_FE";
-        case 5:
-            return "BREED_IDX";
-        case 12:
-            return "BREED_QQ";
-        default:
-            break;
-    }
-    const bool bHsj = m_appDelegate != nullptr ? m_appDelegate->IsHsjSc(nSetcode)
-                                               : QimQuoteHosts::IsHsjSc(nSetcode);
-    if (bHsj) {
-        const std::string breed =
-            m_SDKDelegate != nullptr
-                ? std::string(m_SDKDelegate->GetBreedTypeStr3(static_cast<int16_t>(nSetcode), code))
-                : std::string();
-        return breed == "JYSZS" || breed == "BKZS" || breed == "HYBKZS" ? "BREED_ZS" : "BREED_SZSH";
-    }
-    const uint32_t t = GetBigMarketType(static_cast<int16_t>(nSetcode));
-    return t >= 8 && t <= 11 ? "BREED_DAYLINE" : "BREED_OT";
+    return zst::BreedKey(
+        GetBigMarketType(static_cast<int16_t>(nSetcode)), [&]() -> std::optional<std::string> {
+            const bool bHsj = m_appDelegate != nullptr ? m_appDelegate->IsHsjSc(nSetcode)
+                                                       : QimQuoteHosts::IsHsjSc(nSetcode);
+            if (!bHsj) return std::nullopt;
+            return m_SDKDelegate != nullptr ? std::string(m_SDKDelegate->GetBreedTypeStr3(
+                                                  static_cast<int16_t>(nSetcode), code))
+                                            : std::string();
+        });
 }
 
 void QimZstView::ResetL2flag(const std::string& code, int32_t nSetcode) {
@@ -552,7 +537,7 @@ void QimZstView::OnHQZstRecive(const CValue& answer, const CValue& secu) {
         XLOG(qim::mobile::XLOG_WARN, 0, "intraday minutes: %d announced, %zu in the body", a.nCount,
              a.minutes.size());
     EQimSinHqInfo info;
-    if (a.bQuote) info = QuoteOf(std::move(a.quote), secu);
+    if (a.bQuote) info = QuoteWithSecu(std::move(a.quote), secu);
     const int32_t nDate = static_cast<int32_t>(Number(secu.Get(kKeyCustomDate)));
     if (nDate != 0) {
         m_ezst->showHisMinute(a.minutes, &info, nDate);
@@ -576,7 +561,7 @@ void QimZstView::OnHQ5ZstRecive(const CValue& answer, const CValue& secu) {
              a.nCount, a.minutes.size());
     if (a.minutes.empty()) return;
     EQimSinHqInfo info;
-    if (a.bQuote) info = QuoteOf(std::move(a.quote), secu);
+    if (a.bQuote) info = QuoteWithSecu(std::move(a.quote), secu);
     m_ezst->show5Minute(a.minutes, a.ans, &info);
 }
 

@@ -9,7 +9,7 @@ constexpr size_t kRequestCodeAt = 4;
 constexpr size_t kRequestStartAt = 30;
 constexpr size_t kRequestWantedAt = 34;
 constexpr size_t kRequestAttachAt = 36;
-constexpr size_t kCodeAt = 2;
+constexpr size_t kTickCodeAt = 2;
 constexpr size_t kCountAt = 29;
 
 }  // namespace
@@ -30,9 +30,9 @@ std::string TickRequest(int32_t nMarketField, std::string_view code, uint32_t nS
 TickAnswer ReadTickAnswer(std::span<const uint8_t> body, int32_t nPageMarket,
                           std::string_view breed, bool bTicks) {
     TickAnswer a;
-    a.bWhole = body.size() >= kTickAnswerHead && HubCodeFieldEnds(body, kCodeAt);
+    a.bWhole = body.size() >= kTickAnswerHead && HubCodeFieldEnds(body, kTickCodeAt);
     a.nMarket = QimReadI16(body, 0);
-    a.code = HubFieldText(body, kCodeAt, kHubCodeBytes);
+    a.code = HubFieldText(body, kTickCodeAt, kHubCodeBytes);
     a.nCount = QimReadI16(body, kCountAt);
     if (bTicks && body.size() > kTickAnswerHead)
         a.ticks =

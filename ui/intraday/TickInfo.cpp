@@ -8,9 +8,9 @@
 namespace {
 
 constexpr size_t kFlagAt = 16;
-constexpr int64_t kSecondsPerHour = 3600;
-constexpr int64_t kSecondsPerMinute = 60;
-constexpr int64_t kMinutesPerHour = 60;
+constexpr int64_t kTickSecondsPerHour = 3600;
+constexpr int64_t kTickSecondsPerMinute = 60;
+constexpr int64_t kTickMinutesPerHour = 60;
 
 uint32_t U32At(const uint8_t* p) {
     return p[0] | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
@@ -86,7 +86,7 @@ void TickInfo::ApplyAfterHoursRule(bool bAfterHoursBreed) {
         nphflag = 1;
         return;
     }
-    const int64_t nMinute =
-        second / kSecondsPerHour * kMinutesPerHour + second % kSecondsPerHour / kSecondsPerMinute;
+    const int64_t nMinute = second / kTickSecondsPerHour * kTickMinutesPerHour +
+                            second % kTickSecondsPerHour / kTickSecondsPerMinute;
     nphflag = second > 0 && nMinute >= kAfterHoursMinute ? 1 : 0;
 }

@@ -1,6 +1,11 @@
 #include "ui/intraday/ZstShared.h"
 
+#include <algorithm>
+#include <cstdio>
+
+#include "ui/config/CustomSetting.h"
 #include "ui/config/EQimGetData.h"
+#include "ui/intraday/EQimZstView.h"
 #include "ui/util/QimUtil.h"
 
 namespace zst {
@@ -14,9 +19,51 @@ std::string FOrKey(std::string_view key) {
     return QimUtil::F(s).value_or(s);
 }
 
+std::string Format(const char* pszFormat, double fValue) {
+    char sz[64];
+    const int n = std::snprintf(sz, sizeof(sz), pszFormat, fValue);
+    if (n < 0) return std::string();
+    if (static_cast<size_t>(n) < sizeof(sz)) return std::string(sz, static_cast<size_t>(n));
+    // A large value in a fixed format: measured above, written in full here.
+    std::string text(static_cast<size_t>(n) + 1, '\0');
+    std::snprintf(text.data(), text.size(), pszFormat, fValue);
+    text.resize(static_cast<size_t>(n));
+    return text;
+}
+
+bool IsOneOf(std::string_view s, std::initializer_list<std::string_view> names) {
+    return std::find(names.begin(), names.end(), s) != names.end();
+}
+
 bool IsIndexBreed(std::string_view breed) {
-    return breed == "JYSZS" || breed == "BKZS" || breed == "HYBKZS" || breed == "HKZS" ||
-           breed == "FOREZS";
+    return IsOneOf(breed, {"JYSZS", "BKZS", "HYBKZS", "HKZS", "FOREZS"});
+}
+
+std::string BreedKey(uint32_t nBigMarket,
+                     const std::function<std::optional<std::string>()>& hsjBreed) {
+    switch (nBigMarket) {
+        case 2:
+            return "BREED_HK";
+        case 3:
+            return "BREED_QH";
+        case 4:
+            return "BREED_FE";
+        case 5:
+            return "BREED_IDX";
+        case 12:
+            return "BREED_QQ";
+        default:
+            break;
+    }
+    if (const std::optional<std::string> breed = hsjBreed()) {
+        return *breed == "JYSZS" || *breed == "BKZS" || *breed == "HYBKZS" ? "BREED_ZS"
+                                                                           : "BREED_SZSH";
+    }
+    return nBigMarket >= 8 && nBigMarket <= 11 ? "BREED_DAYLINE" : "BREED_OT";
+}
+
+bool IsBrkf(const EQimZstView& v) {
+    return v.m_custom && v.m_custom->bbrkfflag() != 0;
 }
 
 const tagEQIMCLRCFG& NoColours() {
@@ -32,8 +79,26 @@ void Show(tk::CView* pView) {
     if (pView != nullptr) pView->SetAlpha(1);
 }
 
+void HideZero(tk::CView* pView) {
+    if (pView == nullptr) return;
+    pView->SetFrame(tk::CRect());
+    pView->SetAlpha(0);
+}
+
+void Place(tk::CView* pView, const tk::CRect& frame) {
+    if (pView != nullptr) pView->SetFrame(frame);
+}
+
+void Place(tk::CView* pView, double x, double y, double w, double h) {
+    Place(pView, tk::CRect(x, y, w, h));
+}
+
 void PlaceIfChanged(tk::CView* pView, const tk::CRect& frame) {
     if (pView != nullptr && pView->Frame() != frame) pView->SetFrame(frame);
+}
+
+void PlaceIfChanged(tk::CView* pView, double x, double y, double w, double h) {
+    PlaceIfChanged(pView, tk::CRect(x, y, w, h));
 }
 
 }  // namespace zst

@@ -84,61 +84,63 @@ void BM_LayoutPass_Ours(benchmark::State& state) {
 }
 BENCHMARK(BM_LayoutPass_Ours);
 
-struct CRect {
-    float x, y, w, h;
+struct LabelRect {
+    double x, y, w, h;
 };
+
+// What both references compute before any text is measured: the metrics of
+// the horizontal broker layout and its two panes, the day's range of prices
+// and averages made symmetric about the close, the largest volume, and the
+// six scale texts written with snprintf.
+struct RefPass {
+    double W = 0, psw = 0;
+    LabelRect bar{}, pane0{}, pane1{};
+    char sz[6][32] = {};
+};
+
+void RefMetricsAndTexts(const std::vector<Minute_Unit>& minutes, const EQimSinHqInfo& info,
+                        RefPass* p) {
+    const double W = static_cast<int>(kWidth);
+    const double H = static_cast<int>(kHeight);
+    const double left = 5, right = 5, title = 35, zq = 33, bottom = 13, gap = 19;
+    const double up = 67 - title;
+    const double psh = (H - title - up - zq - bottom - gap) / 6.0;
+    const double s = (W - 2 * left - 3) / 12;
+    p->W = W;
+    p->psw = (W - left - right) / 6;
+    p->bar = {left, H - zq, W - 3 * s - 3 - 2 * left, zq};
+    p->pane0 = {left, title + up, W - right - left, 4 * psh};
+    p->pane1 = {left, p->pane0.y + p->pane0.h + gap, p->pane0.w, 2 * psh};
+
+    float fHigh = info.maxP;
+    float fLow = info.minP;
+    uint32_t nMaxVol = 0;
+    for (const Minute_Unit& m : minutes) {
+        if (m.nowvol == 0 || !(m.now > 0.0001F) || !std::isfinite(m.now)) continue;
+        fHigh = std::max({fHigh, m.now, m.average});
+        fLow = std::min({fLow, m.now, m.average});
+        nMaxVol = std::max(nMaxVol, m.nowvol);
+    }
+    const float fSpan = std::max(fHigh - info.closeP, info.closeP - fLow);
+    auto& sz = p->sz;
+    std::snprintf(sz[0], sizeof(sz[0]), "%.*f", 2, static_cast<double>(info.closeP + fSpan));
+    std::snprintf(sz[1], sizeof(sz[1]), "%.*f", 2, static_cast<double>(info.closeP));
+    std::snprintf(sz[2], sizeof(sz[2]), "%.*f", 2, static_cast<double>(info.closeP - fSpan));
+    std::snprintf(sz[3], sizeof(sz[3]), "%.2f%%", static_cast<double>(fSpan * 100 / info.closeP));
+    std::snprintf(sz[4], sizeof(sz[4]), "-%.2f%%", static_cast<double>(fSpan * 100 / info.closeP));
+    if (nMaxVol <= 100000)
+        std::snprintf(sz[5], sizeof(sz[5]), "%.0f", static_cast<double>(nMaxVol));
+    else
+        std::snprintf(sz[5], sizeof(sz[5]), "%.1f万", nMaxVol / 10000.0);
+}
 
 void BM_LayoutPass_Ref(benchmark::State& state) {
     const std::vector<Minute_Unit> minutes = Day();
     const EQimSinHqInfo info = Quote(minutes);
-    char sz[6][32];
+    RefPass pass;
     for (auto _ : state) {
-        // Metrics of the horizontal broker layout and its two panes.
-        const float W = static_cast<float>(static_cast<int>(kWidth));
-        const float H = static_cast<float>(static_cast<int>(kHeight));
-        const float bottom = 13;
-        const float left = 5;
-        const float right = 5;
-        const float title = 35;
-        const float zq = 33;
-        const float up = 67 - title;
-        const float gap = 19;
-        const float psh = static_cast<float>((H - title - up - zq - bottom - gap) / 6.0);
-        const float psw = (W - left - right) / 6;
-        const float s = (W - 2 * left - 3) / 12;
-        const CRect bar = {left, H - zq, W - 3 * s - 3 - 2 * left, zq};
-        const CRect pane0 = {left, title + up, W - right - left, 4 * psh};
-        const CRect pane1 = {left, pane0.y + pane0.h + gap, pane0.w, 2 * psh};
-        benchmark::DoNotOptimize(psw);
-        benchmark::DoNotOptimize(bar);
-        benchmark::DoNotOptimize(pane1);
-
-        // Scales: the day's range of prices and averages made symmetric
-        // about the close, the largest volume, and the axis texts.
-        float fHigh = info.maxP;
-        float fLow = info.minP;
-        uint32_t nMaxVol = 0;
-        for (const Minute_Unit& m : minutes) {
-            if (m.nowvol == 0 || !(m.now > 0.0001F) || !std::isfinite(m.now)) continue;
-            fHigh = std::max({fHigh, m.now, m.average});
-            fLow = std::min({fLow, m.now, m.average});
-            nMaxVol = std::max(nMaxVol, m.nowvol);
-        }
-        const float fSpan = std::max(fHigh - info.closeP, info.closeP - fLow);
-        const float fMax = info.closeP + fSpan;
-        const float fMin = info.closeP - fSpan;
-        std::snprintf(sz[0], sizeof(sz[0]), "%.*f", 2, static_cast<double>(fMax));
-        std::snprintf(sz[1], sizeof(sz[1]), "%.*f", 2, static_cast<double>(info.closeP));
-        std::snprintf(sz[2], sizeof(sz[2]), "%.*f", 2, static_cast<double>(fMin));
-        std::snprintf(sz[3], sizeof(sz[3]), "%.2f%%",
-                      static_cast<double>(fSpan * 100 / info.closeP));
-        std::snprintf(sz[4], sizeof(sz[4]), "-%.2f%%",
-                      static_cast<double>(fSpan * 100 / info.closeP));
-        if (nMaxVol <= 100000)
-            std::snprintf(sz[5], sizeof(sz[5]), "%.0f", static_cast<double>(nMaxVol));
-        else
-            std::snprintf(sz[5], sizeof(sz[5]), "%.1f万", nMaxVol / 10000.0);
-        benchmark::DoNotOptimize(sz);
+        RefMetricsAndTexts(minutes, info, &pass);
+        benchmark::DoNotOptimize(pass);
     }
 }
 BENCHMARK(BM_LayoutPass_Ref);
@@ -151,10 +153,6 @@ BENCHMARK(BM_LayoutPass_Ref);
 // scale texts written with snprintf and the five time texts, each shaped in
 // one layout and measured, and every label's rectangle computed from the
 // widths.
-struct LabelRect {
-    double x, y, w, h;
-};
-
 constexpr double kScaleFont = 10;
 constexpr double kLabelWidth = 150;
 
@@ -194,41 +192,16 @@ void BM_LabelLayout_Ref(benchmark::State& state) {
         *pHeight = static_cast<double>(logical.height) / PANGO_SCALE;
     };
     static const char* const kTimes[] = {"09:30", "10:30", "11:30/13:00", "14:00", "15:00"};
-    char sz[6][32];
+    RefPass pass;
     std::array<LabelRect, 16> frames{};
     for (auto _ : state) {
-        // Metrics of the horizontal broker layout and its two panes.
-        const double W = static_cast<int>(kWidth);
-        const double H = static_cast<int>(kHeight);
-        const double left = 5, right = 5, title = 35, zq = 33, bottom = 13, gap = 19;
-        const double up = 67 - title;
-        const double psh = (H - title - up - zq - bottom - gap) / 6.0;
-        const double psw = (W - left - right) / 6;
-        const LabelRect pane0 = {left, title + up, W - right - left, 4 * psh};
-        const LabelRect pane1 = {left, pane0.y + pane0.h + gap, pane0.w, 2 * psh};
-
-        // The scale texts.
-        float fHigh = info.maxP;
-        float fLow = info.minP;
-        uint32_t nMaxVol = 0;
-        for (const Minute_Unit& m : minutes) {
-            if (m.nowvol == 0 || !(m.now > 0.0001F) || !std::isfinite(m.now)) continue;
-            fHigh = std::max({fHigh, m.now, m.average});
-            fLow = std::min({fLow, m.now, m.average});
-            nMaxVol = std::max(nMaxVol, m.nowvol);
-        }
-        const float fSpan = std::max(fHigh - info.closeP, info.closeP - fLow);
-        std::snprintf(sz[0], sizeof(sz[0]), "%.*f", 2, static_cast<double>(info.closeP + fSpan));
-        std::snprintf(sz[1], sizeof(sz[1]), "%.*f", 2, static_cast<double>(info.closeP));
-        std::snprintf(sz[2], sizeof(sz[2]), "%.*f", 2, static_cast<double>(info.closeP - fSpan));
-        std::snprintf(sz[3], sizeof(sz[3]), "%.2f%%",
-                      static_cast<double>(fSpan * 100 / info.closeP));
-        std::snprintf(sz[4], sizeof(sz[4]), "-%.2f%%",
-                      static_cast<double>(fSpan * 100 / info.closeP));
-        if (nMaxVol <= 100000)
-            std::snprintf(sz[5], sizeof(sz[5]), "%.0f", static_cast<double>(nMaxVol));
-        else
-            std::snprintf(sz[5], sizeof(sz[5]), "%.1f万", nMaxVol / 10000.0);
+        RefMetricsAndTexts(minutes, info, &pass);
+        const double W = pass.W;
+        const double left = 5, right = 5;
+        const double psw = pass.psw;
+        const LabelRect& pane0 = pass.pane0;
+        const LabelRect& pane1 = pass.pane1;
+        const auto& sz = pass.sz;
 
         // Each text measured, its label placed: prices and volume at the
         // left inside the panes, changes at the right, right-aligned.

@@ -20,23 +20,11 @@
 #include <string>
 #include <vector>
 
-#include "bench/support/QuoteHostsOver.h"
+#include "bench/support/QuoteScene.h"
 #include "bench/ui/widgets/WidgetBenchWorld.h"
-#include "platform/Clock.h"
-#include "platform/MainThread.h"
-#include "platform/SharedObjects.h"
-#include "platform/ui/RunLoop.h"
-#include "platform/ui/RunLoopMainThread.h"
 #include "platform/ui/WindowHost.h"
-#include "platform/ui/headless/HeadlessBackend.h"
-#include "tests/support/QuotePeer.h"
-#include "tests/ui/shell/support/ShippedHome.h"
 #include "ui/intraday/QimZstView.h"
-#include "ui/quote/EComm.h"
-#include "ui/quote/QimQuoteHosts.h"
 #include "ui/quote/SeriesUnits.h"
-#include "ui/quote/hub/QimCore.h"
-#include "ui/util/skin/QimColorSet.h"
 
 namespace zstbench {
 
@@ -51,37 +39,8 @@ constexpr int16_t ShanghaiMinute(int i) {
 
 // The hub's host: the skin's images, the real market rules and, once the
 // peer runs, the host table's channels.
-class CBenchHost : public widgetbench::CSkinHost {
-public:
-    bool IsHsjSc(int32_t nMarket) override { return QimQuoteHosts::IsHsjSc(nMarket); }
-    EComm* pHqComm() override { return hosts ? hosts->GetHqHostComm() : nullptr; }
-    EComm* psfHqComm() override { return hosts ? hosts->GetsfHqHostComm2() : nullptr; }
-    EComm* GetsfHqHostComm() override { return psfHqComm(); }
-
-    QimQuoteHosts* hosts = nullptr;  // not owned
-};
-
-// The process's scene: loop, main thread, home, hub and backend.
-struct CScene {
-    CScene() {
-        tk::CRunLoop::SetMain(&loop);
-        platform::SetMainThread(&mainThread);
-        home = MakeShippedHome();
-        UseShippedSkins(0);  // "black"
-        shared = std::make_unique<platform::CSharedObjects>();
-        pCore = QimCore::sharedInstanceios(&host);
-        pCore->ChangeScheme(0);
-        QimColorSet::sharedInstance();
-        tk::SetBackend(&backend);
-    }
-    tk::CRunLoop loop{&platform::CSystemClock::Instance()};
-    tk::CRunLoopMainThread mainThread;
-    std::unique_ptr<ScratchHome> home;
-    std::unique_ptr<platform::CSharedObjects> shared;  // the hub and the colour sets
-    CBenchHost host;
-    tk::CHeadlessBackend backend;
-    QimCore* pCore = nullptr;
-};
+using CBenchHost = benchsupport::TQuoteHost<widgetbench::CSkinHost>;
+using CScene = benchsupport::TQuoteScene<CBenchHost>;
 
 inline CScene& Scene() {
     static CScene* s_pScene = new CScene;  // lives for the run: the hub keeps the host
@@ -184,24 +143,19 @@ inline void RefReadAuction(const char* p, size_t nSize, std::vector<Jhjj_Unit>* 
 constexpr int kAuctionPoints = 60;
 
 // quote_peer and the host table over it (see the top of the file).
-struct CNetwork {
-    CNetwork() {
-        Scene();
-        const std::string lines =
-            "cluster 100 channel\ncluster 101 channel\n"
-            "zstday 1 600000 gen=" +
-            std::to_string(kMinutes) +
-            "\n"
-            "zstquote 1 600000 name=PFYH decimals=2 close=10 open=10.02 "
-            "high=12.5 low=9.9 now=12.41 vol=3000000 amount=3.6e7\n"
-            "zstjhjj 1 600000 gen=" +
-            std::to_string(kAuctionPoints) + "\n";
-        if (!peer.Start(lines)) std::abort();
-        hosts = benchsupport::QuoteHostsOver(peer.ClusterElements());
-        Scene().host.hosts = hosts.get();
-    }
-    QuotePeer peer;
-    std::unique_ptr<QimQuoteHosts> hosts;
+inline std::string PeerLines() {
+    return "cluster 100 channel\ncluster 101 channel\n"
+           "zstday 1 600000 gen=" +
+           std::to_string(kMinutes) +
+           "\n"
+           "zstquote 1 600000 name=PFYH decimals=2 close=10 open=10.02 "
+           "high=12.5 low=9.9 now=12.41 vol=3000000 amount=3.6e7\n"
+           "zstjhjj 1 600000 gen=" +
+           std::to_string(kAuctionPoints) + "\n";
+}
+
+struct CNetwork : benchsupport::CPeerHosts {
+    CNetwork() : CPeerHosts(PeerLines(), Scene().host) {}
 };
 
 inline CNetwork& Network() {

@@ -26,81 +26,51 @@
 #include "SessionManager/bridge/SessionMgr.h"
 #include "SessionManager/bridge/SessionMgrBridge.h"
 #include "bench/support/ChannelSocket.h"
-#include "bench/support/QuoteHostsOver.h"
-#include "platform/Clock.h"
-#include "platform/MainThread.h"
-#include "platform/SharedObjects.h"
-#include "platform/ui/RunLoop.h"
-#include "platform/ui/RunLoopMainThread.h"
+#include "bench/support/QuoteScene.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/headless/HeadlessBackend.h"
 #include "tests/peers/common/QuoteListAnswers.h"
 #include "tests/support/PlainSocket.h"
-#include "tests/support/QuotePeer.h"
 #include "tests/ui/shell/support/FakeSdkDelegate.h"
-#include "tests/ui/shell/support/ShippedHome.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/config/FrameConfigInfo.h"
 #include "ui/lists/QimMultiStockViewController.h"
 #include "ui/lists/QimStockSectionCell.h"
-#include "ui/quote/QimQuoteHosts.h"
-#include "ui/quote/hub/QimCore.h"
-#include "ui/util/skin/QimColorSet.h"
 #include "ui/util/skin/QimSkinImages.h"
 
 namespace listsbench {
 
 // The shell as the lists see it: the skin's images, the real market rules,
 // the host table's channels, a real bridge and an interface configuration.
-class CBenchShell : public FakeSdkDelegate {
+class CBenchShell : public benchsupport::TQuoteHost<FakeSdkDelegate> {
 public:
-    bool IsHsjSc(int32_t nMarket) override { return QimQuoteHosts::IsHsjSc(nMarket); }
     tk::TRef<tk::CImage> GetQimSkinImg2(const std::string& folder,
                                         const std::string& name) override {
         return QimSkinImages::GetQimSkinImg2(folder, name);
     }
-    EComm* pHqComm() override { return hosts ? hosts->GetHqHostComm() : nullptr; }
-    EComm* psfHqComm() override { return hosts ? hosts->GetsfHqHostComm2() : nullptr; }
-    EComm* GetsfHqHostComm() override { return psfHqComm(); }
     SessionMgrBridge* GetSessionMgr() override { return bridge.get(); }
     SessionMgrBridge* sessionmgrPro() override { return bridge.get(); }
     FrameConfigInfo* fci() override { return &frame; }
 
-    QimQuoteHosts* hosts = nullptr;  // not owned
     std::shared_ptr<SessionMgrBridge> bridge = std::make_shared<SessionMgrBridge>();
     FrameConfigInfo frame;
 };
 
-// The process's scene: loop, main thread, home, hub and backend.
-struct CScene {
-    CScene() {
-        tk::CRunLoop::SetMain(&loop);
-        platform::SetMainThread(&mainThread);
-        home = MakeShippedHome();
-        UseShippedSkins(0);  // "black"
-        shared = std::make_unique<platform::CSharedObjects>();
-        QimCore* pCore = QimCore::sharedInstanceios(&shell);
-        pCore->ChangeScheme(0);
-        // The benchmarks ask themselves: no refresh in between.
-        pCore->GetCustomSetting()->setNHQReflushTime(3600);
-        QimColorSet::sharedInstance();
-        tk::SetBackend(&backend);
-    }
-    tk::CRunLoop loop{&platform::CSystemClock::Instance()};
-    tk::CRunLoopMainThread mainThread;
-    std::unique_ptr<ScratchHome> home;
-    std::unique_ptr<platform::CSharedObjects> shared;  // the hub and the colour sets
-    CBenchShell shell;
-    tk::CHeadlessBackend backend;
-};
+using CScene = benchsupport::TQuoteScene<CBenchShell>;
 
 inline CScene& Scene() {
-    static CScene* s_pScene = new CScene;  // lives for the run: the hub keeps the shell
+    // Lives for the run: the hub keeps the shell.
+    static CScene* s_pScene = [] {
+        auto* p = new CScene;
+        // The benchmarks ask themselves: no refresh in between.
+        p->pCore->GetCustomSetting()->setNHQReflushTime(3600);
+        return p;
+    }();
     return *s_pScene;
 }
 
 inline CBenchShell& Shell() {
-    return Scene().shell;
+    return Scene().host;
 }
 
 // A bridge over the core (the own-stock store, the engine's host file),
@@ -162,18 +132,15 @@ inline std::string ListLine(int i) {
 
 // quote_peer with both channel clusters and the ranking table, and the host
 // table over it with the main channel logged in; the shell's channels.
-struct CNetwork {
-    CNetwork() {
-        Scene();
-        std::string lines = "cluster 100 channel\ncluster 101 channel\n";
-        for (int i = 0; i < kSecurities; ++i)
-            lines += ListLine(i);
-        if (!peer.Start(lines)) std::abort();
-        hosts = benchsupport::QuoteHostsOver(peer.ClusterElements());
-        Shell().hosts = hosts.get();
-    }
-    QuotePeer peer;
-    std::unique_ptr<QimQuoteHosts> hosts;
+inline std::string PeerLines() {
+    std::string lines = "cluster 100 channel\ncluster 101 channel\n";
+    for (int i = 0; i < kSecurities; ++i)
+        lines += ListLine(i);
+    return lines;
+}
+
+struct CNetwork : benchsupport::CPeerHosts {
+    CNetwork() : CPeerHosts(PeerLines(), Scene().host) {}
 };
 
 inline CNetwork& Network() {
@@ -192,7 +159,7 @@ public:
         m_pWindow->MakeKeyAndOrderFront();
         m_pHost = tk::CHeadlessWindowHost::Of(m_pWindow.get());
         m_pPage = tk::MakeRef<QimMultiStockViewController>(
-            &scene.shell, QimStockSectionCell::getStockSectionByZone("hs_sha"));
+            &scene.host, QimStockSectionCell::getStockSectionByZone("hs_sha"));
         m_pPage->View()->SetFrame(tk::CRect(0, 0, w, h));
         m_pWindow->ContentView()->AddSubview(m_pPage->View());
         AwaitAnswer();
