@@ -185,8 +185,7 @@ EQimZstView::EQimZstView(const tk::CRect& frame, float fTitleHeight, float fTitl
     };
     m_zqlabel = makeTitleLabel("周期", &EQimZstView::OnZqClick);
     {
-        tk::TRef<tk::CImage> pTria =
-            pSdk ? pSdk->GetQimSkinImg2(zst::kSkinFolder, "vtria") : nullptr;
+        tk::TRef<tk::CImage> pTria = pSdk ? pSdk->GetQimSkinImg2("QimCore", "vtria") : nullptr;
         const tk::CSize img = ImageSize(pTria);
         const tk::CSize text = QimNSString::sizeWithMyFont(m_zqlabel->text(), &*m_zqlabel->font(),
                                                            m_custom->fiosversion());
@@ -248,19 +247,18 @@ EQimZstView::EQimZstView(const tk::CRect& frame, float fTitleHeight, float fTitl
 
     // 17. Day arrows, only when the "kleft" image exists.
     if (!pkleftview) {
-        if (tk::TRef<tk::CImage> pLeft = skinImage(zst::kSkinFolder, "kleft")) {
+        if (tk::TRef<tk::CImage> pLeft = skinImage("QimCore", "kleft")) {
             const double s = GetNoffset2() - 4;
             pkleftview =
                 makeImageButton(pLeft, tk::CRect(0, 0, s, s), kTagKLeft, 0, &EQimZstView::OnKLeft);
-            pkrightview =
-                makeImageButton(skinImage(zst::kSkinFolder, "kright"), tk::CRect(0, 0, s, s),
-                                kTagKRight, 0, &EQimZstView::OnKRight);
+            pkrightview = makeImageButton(skinImage("QimCore", "kright"), tk::CRect(0, 0, s, s),
+                                          kTagKRight, 0, &EQimZstView::OnKRight);
         }
     }
 
     // 18. Full-screen button.
     if (!pfullview) {
-        tk::TRef<tk::CImage> pFull = skinImage(zst::kSkinFolder, "fullscreen");
+        tk::TRef<tk::CImage> pFull = skinImage("QimCore", "fullscreen");
         const tk::CSize img = ImageSize(pFull);
         m_fullviewrect = m_custom->bbrkfflag() ? tk::CRect(0, 0, kBrkfFullSide, kBrkfFullSide)
                                                : tk::CRect(0, 0, static_cast<float>(img.width),
@@ -276,7 +274,7 @@ EQimZstView::EQimZstView(const tk::CRect& frame, float fTitleHeight, float fTitl
 
     // 20. After-hours button.
     if (!m_kcbphview) {
-        tk::TRef<tk::CImage> pKcb = skinImage(zst::kSkinFolder, "kcbphimg");
+        tk::TRef<tk::CImage> pKcb = skinImage("QimCore", "kcbphimg");
         const tk::CSize img = ImageSize(pKcb);
         m_kcbphviewrect =
             tk::CRect(0, 0, static_cast<float>(img.width), static_cast<float>(img.height));

@@ -166,7 +166,7 @@ void LabelMaker::ApplyButtonStyle(NSLabelEx& label) {
 void LabelMaker::AddMarker(NSLabelEx& label, int nTag) {
     if (!zst::IsBrkf(v)) return;
     tk::TRef<tk::CImage> pImage =
-        v.m_SDKDelegate ? v.m_SDKDelegate->GetQimSkinImg2(zst::kSkinFolder, kMarkerImage) : nullptr;
+        v.m_SDKDelegate ? v.m_SDKDelegate->GetQimSkinImg2("QimCore", kMarkerImage) : nullptr;
     const tk::CSize img = pImage ? pImage->Size() : tk::CSize();
     const tk::CRect L = label.Frame();
     auto pMarker = tk::MakeRef<QimNSImageView>(

@@ -73,8 +73,8 @@ bool CreateIcon(EQimZstView& v, ESide side) {
     tk::TRef<QimNSImageView>& pIcon = Icon(v, side);
     if (pIcon) return false;
     QIMCoreSDKDelegateios* pSdk = v.m_SDKDelegate;
-    v.m_leftimage = pSdk ? pSdk->GetQimSkinImg2(zst::kSkinFolder, "zstleft") : nullptr;
-    v.m_rightimage = pSdk ? pSdk->GetQimSkinImg2(zst::kSkinFolder, "zstright") : nullptr;
+    v.m_leftimage = pSdk ? pSdk->GetQimSkinImg2("QimCore", "zstleft") : nullptr;
+    v.m_rightimage = pSdk ? pSdk->GetQimSkinImg2("QimCore", "zstright") : nullptr;
     pIcon = tk::MakeRef<QimNSImageView>(tk::CRect());
     pIcon->SetImage(ImageFor(v, side, State(v, side)));
     pIcon->setAlpha(0);

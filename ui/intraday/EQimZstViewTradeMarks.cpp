@@ -285,7 +285,7 @@ void EQimZstView::drawJyBsIcon(tk::IDrawContext& ctx) {
 
         const CMarkKind kind = KindOf(deals);
         const tk::TRef<tk::CImage> pImage =
-            m_SDKDelegate ? m_SDKDelegate->GetQimSkinImg2(zst::kSkinFolder, kind.image) : nullptr;
+            m_SDKDelegate ? m_SDKDelegate->GetQimSkinImg2("QimCore", kind.image) : nullptr;
         const tk::CSize size = pImage ? pImage->Size() : tk::CSize();
         const double w = size.width, h = size.height;
         const double top = placer.Place(x, y, w, h, BelowFirst(deals, m.now, prev.now));

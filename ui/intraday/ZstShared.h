@@ -37,9 +37,6 @@ inline constexpr long kAlignCentre = tk::kAlignCenter;
 inline constexpr float kPaneShown = 0.0001F;
 inline constexpr double kThinLine = 0.5;
 
-// The skin folder of the chart's images.
-inline constexpr const char* kSkinFolder = "QimCore";
-
 // The skin's text for a key; empty when the skin has none.
 std::string F(std::string_view key);
 // The skin's text for a key; the key itself when the skin has none.
