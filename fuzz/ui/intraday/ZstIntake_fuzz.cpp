@@ -52,17 +52,38 @@ struct Scene {
     QimCore* pCore = nullptr;
 };
 
+Scene* g_pScene = nullptr;
+platform::CSharedObjects* g_pShared = nullptr;
+
+// The shell goes while the owner of the shared objects is open (it asks
+// for some of them), the hub with the owner, and the scene's loop, thread and
+// measurer last. Left to the end of the process, the hub's formula engine
+// would keep its compiled programs only in the packed formula records, at
+// offsets the leak check does not scan, and they would show as leaks.
+void CloseScene() {
+    g_pScene->shell.reset();
+    delete g_pShared;
+    g_pShared = nullptr;
+    tk::SetTextMeasurer(nullptr);
+    platform::SetMainThread(nullptr);
+    tk::CRunLoop::SetMain(nullptr);
+    delete g_pScene;
+    g_pScene = nullptr;
+}
+
 Scene& TheScene() {
     static Scene* s_pScene = [] {
         hubfuzz::UseScratchHome("intraday");
-        new platform::CSharedObjects();  // lives for the run, as the scene
-        auto* p = new Scene;             // lives for the run
-        tk::CRunLoop::SetMain(&p->loop);
-        platform::SetMainThread(&p->mainThread);
-        tk::SetTextMeasurer(&p->measurer);
-        p->shell = std::make_unique<FuzzShell>();
-        p->pCore = QimCore::sharedInstanceios(p->shell.get());
-        return p;
+        g_pShared = new platform::CSharedObjects();
+        g_pScene = new Scene;
+        tk::CRunLoop::SetMain(&g_pScene->loop);
+        platform::SetMainThread(&g_pScene->mainThread);
+        tk::SetTextMeasurer(&g_pScene->measurer);
+        g_pScene->shell = std::make_unique<FuzzShell>();
+        g_pScene->pCore = QimCore::sharedInstanceios(g_pScene->shell.get());
+        // Runs before the scratch home is removed (registered after it).
+        std::atexit(CloseScene);
+        return g_pScene;
     }();
     return *s_pScene;
 }
