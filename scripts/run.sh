@@ -24,6 +24,10 @@
 #   QIM_RUN_JOURNAL=DIR  quote_peer journals its requests and answers in
 #                        DIR/requests.txt and DIR/answers.txt (off by
 #                        default: the files grow as long as the market runs)
+#   QIM_RUN_MARKET_CLOCK=HH:MM:SS
+#                        the market's day starts at that time instead of the
+#                        local clock, so that what it shows does not depend
+#                        on the hour the tests run at
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -185,6 +189,9 @@ mkfifo "$scratch/in" "$scratch/out"
 peer_args=(--market "--client-version=$version" "--keydir=$keys" "--packet-key=$packet_key")
 if [[ -n ${QIM_RUN_JOURNAL:-} ]]; then
   peer_args+=("--journal=$QIM_RUN_JOURNAL/requests.txt" "--answers=$QIM_RUN_JOURNAL/answers.txt")
+fi
+if [[ -n ${QIM_RUN_MARKET_CLOCK:-} ]]; then
+  peer_args+=("--market-clock=$QIM_RUN_MARKET_CLOCK")
 fi
 "$peer" "${peer_args[@]}" <"$scratch/in" >"$scratch/out" &
 peer_pid=$!

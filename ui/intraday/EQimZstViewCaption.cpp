@@ -129,7 +129,7 @@ std::string GridPrice(int32_t nDataPre, float f) {
 // The latest price and the change with the price decimals.
 std::string LatestText(int32_t nXsflag, float f, bool bPlus) {
     const std::string text = HubPriceText(f, HubDecimals(nXsflag));
-    return bPlus ? "+" + text : text;
+    return bPlus ? std::string("+").append(text) : text;
 }
 
 // The change in percent against C (empty without a previous close).
@@ -467,7 +467,7 @@ void EQimZstView::drawZsCaption() {
     float a = 0;
     if (C < P) {
         change.setText(LatestText(q.xsflag, P - C, true));
-        percent.setText("+" + PercentText(P, C));
+        percent.setText(std::string("+").append(PercentText(P, C)));
     } else {
         change.setText(LatestText(q.xsflag, P - C, false));
         percent.setText(PercentText(P, C));
@@ -541,7 +541,7 @@ void EQimZstView::drawZsCaption1() {
     arrow.setTextColor(percent.getTextColor());
     if (C < P) {
         change.setText(LatestText(q.xsflag, P - C, true));
-        percent.setText("+" + PercentText(P, C));
+        percent.setText(std::string("+").append(PercentText(P, C)));
         arrow.setText(kUpArrow);
     } else {
         change.setText(LatestText(q.xsflag, P - C, false));

@@ -26,6 +26,7 @@
 #include "ui/config/ZbxxInfo.h"
 #include "ui/intraday/EQimZstView.h"
 #include "ui/intraday/ZstDelegate.h"
+#include "ui/intraday/ZstShared.h"
 #include "ui/quote/EQimSinHqInfo.h"
 #include "ui/quote/hub/QIMCoreSDKDelegateios.h"
 #include "ui/shell/sdk/QimNSText.h"
@@ -375,20 +376,8 @@ const char* ZcPaneDefaultName(int32_t nPane) {
     }
 }
 
-// An engine text field (code name 14 bytes, line name 16, output text 251)
-// as UTF-8, read within its field; bytes that do not decode are replaced.
-std::string ZcDecodeField(const char* pField, size_t nWidth) {
-    const size_t nLen = strnlen(pField, nWidth);
-    if (nLen == 0) return {};
-    std::string out(nLen * 3 + 1, '\0');
-    const int nOut = clibAnsiToUtf8Ex(pField, static_cast<int>(nLen), CP_GB18030, out.data(),
-                                      static_cast<int>(out.size()));
-    out.resize(nOut > 0 ? static_cast<size_t>(nOut) : 0);
-    return out;
-}
-
 std::string ZcCodeName(const tag_INDEXINFO& formula) {
-    return ZcDecodeField(formula.acCode, kFmlCodeBytes);
+    return zst::EngineText(formula.acCode, kFmlCodeBytes);
 }
 
 bool ZcCodeIs(const tag_INDEXINFO& formula, const char* pszName) {
@@ -488,7 +477,7 @@ public:
             if (nKey == n) return text;
         char acText[kZcOutputTextBytes] = {};
         std::string text;
-        if (m_pCalc->GetOutputText(acText, n) != 0) text = ZcDecodeField(acText, sizeof(acText));
+        if (m_pCalc->GetOutputText(acText, n) != 0) text = zst::EngineText(acText, sizeof(acText));
         m_texts.emplace_back(n, std::move(text));
         return m_texts.back().second;
     }
@@ -808,7 +797,7 @@ int32_t EQimZstView::GetFirstLineIndex(const tag_INDEXINFO* pFormula, int32_t nF
     if (pUnit == nullptr) return pFormula->nLineNum + 1;
     for (int32_t p = std::max(nFrom, 0); p < nLines; ++p) {
         if (!IsNoLineType(pUnit->GetZbType(p + 1),
-                          ZcDecodeField(pFormula->aLine[p].acName, kFmlNameBytes)))
+                          zst::EngineText(pFormula->aLine[p].acName, kFmlNameBytes)))
             return p;
     }
     return pFormula->nLineNum + 1;

@@ -166,20 +166,8 @@ constexpr const char* kLegendCollapse = "收缩";
 constexpr std::array<double, 3> kLegendFitSizes = {11, 10, 9};
 constexpr double kLegendSmallestSize = 8;
 
-// An engine text field decoded from GB18030 within its bytes: a field that
-// holds no terminator ends at its size, invalid sequences are replaced.
-std::string LegendFieldText(const char* pField, size_t nBytes) {
-    const size_t n = strnlen(pField, nBytes);
-    if (n == 0) return std::string();
-    std::string out(4 * n + 1, '\0');
-    const int nOut = clibAnsiToUtf8Ex(pField, static_cast<int>(n), CP_GB18030, out.data(),
-                                      static_cast<int>(out.size()));
-    out.resize(static_cast<size_t>(std::max(nOut, 0)));
-    return out;
-}
-
 std::string LegendCode(const tag_INDEXINFO& r) {
-    return LegendFieldText(r.acCode, sizeof(r.acCode));
+    return zst::EngineText(r.acCode, sizeof(r.acCode));
 }
 
 int32_t LegendLineCount(const tag_INDEXINFO& r) {
@@ -250,7 +238,7 @@ std::string LegendValueText(EQimZstView& v, const std::string& name, float fValu
 // volume indicator.
 std::string LegendLineName(const tag_INDEXINFO& r, int32_t k, bool bNames) {
     if (!bNames) return std::string();
-    return LegendFieldText(r.aLine[k].acName, sizeof(r.aLine[k].acName));
+    return zst::EngineText(r.aLine[k].acName, sizeof(r.aLine[k].acName));
 }
 
 bool LegendHidesNames(const tag_INDEXINFO& r) {

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
+#include "base/clib/CodePage.h"
 #include "ui/config/CustomSetting.h"
 #include "ui/config/EQimGetData.h"
 #include "ui/intraday/EQimZstView.h"
@@ -33,6 +35,16 @@ std::string Format(const char* pszFormat, double fValue) {
 
 bool IsOneOf(std::string_view s, std::initializer_list<std::string_view> names) {
     return std::find(names.begin(), names.end(), s) != names.end();
+}
+
+std::string EngineText(const char* pField, size_t nBytes) {
+    const size_t n = strnlen(pField, nBytes);
+    if (n == 0) return std::string();
+    std::string out(4 * n + 1, '\0');
+    const int nOut = clibAnsiToUtf8Ex(pField, static_cast<int>(n), CP_GB18030, out.data(),
+                                      static_cast<int>(out.size()));
+    out.resize(static_cast<size_t>(std::max(nOut, 0)));
+    return out;
 }
 
 bool IsIndexBreed(std::string_view breed) {

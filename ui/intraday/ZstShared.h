@@ -53,6 +53,11 @@ bool IsOneOf(std::string_view s, const std::array<std::string_view, N>& names) {
     return false;
 }
 
+// An engine text field (code name, line name, output text) decoded from
+// GB18030 within its bytes: a field without a terminator ends at its size,
+// invalid sequences are replaced.
+std::string EngineText(const char* pField, size_t nBytes);
+
 // The breeds that make a security an index in the chart and tick views.
 bool IsIndexBreed(std::string_view breed);
 

@@ -432,7 +432,9 @@ struct UserFolders {
     std::vector<std::string> Env(const std::string& build) const {
         return {"HOME=" + Home(), "XDG_DATA_HOME=" + DataHome(),
                 "XDG_CONFIG_HOME=" + (dir / "config"), "XDG_CACHE_HOME=" + (dir / "cache"),
-                "QIM_RUN_BUILD=" + build};
+                "QIM_RUN_BUILD=" + build,
+                // The market's day in the afternoon session at any hour.
+                "QIM_RUN_MARKET_CLOCK=14:00:00"};
     }
     UserFolders() {
         fs::create_directories(Home());
