@@ -339,6 +339,10 @@ bool CTcJob::FirstRunChecks() {
                 CompleteCommError(kTcCodeStale, "%s", pszRefusal);
                 return false;
             }
+            // A peer the logout closed can still be attached while its end is
+            // on its way; the new connection replaces it, so that late end must
+            // not count as a loss of the login now under way.
+            if (dwState == kTcStateLoggedOut) pClient->DetachPeer();
             pClient->SetState(m_nJobType == kTcJobLogin ? kTcStateConnecting
                                                         : kTcStateReconnecting);
             bNewConnection = true;

@@ -390,6 +390,7 @@ struct Holder {
 // with the login when the holder runs it.
 TEST_F(TcJobTest, HookHoldsTheLogin) {
     ASSERT_TRUE(Serve({}));
+    Holder::s_pHeld = nullptr;  // a repeated run starts without the last job
     m_pModel->Options().cLoginHook = 1;
     m_pModel->SetEventCallback(&Holder::Hook, 0);
     CTcClient* pClient = NewClient();
@@ -986,6 +987,20 @@ TEST_F(TcJobTest, StateRefusalsAndStaleAnswers) {
     EXPECT_EQ(pClient->GetState(), kTcStateLoggedIn);
 }
 
+// The logout closes its peer and completes before that peer's end arrives:
+// a login started at once must not be taken for a connection lost while busy.
+TEST_F(TcJobTest, LoginRightAfterLogout) {
+    ASSERT_TRUE(Serve({}));
+    CTcClient* pClient = LoggedIn();
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(Session(pClient, kTcJobLogout).nType, 0);
+        Done login = Session(pClient, kTcJobLogin);
+        ASSERT_EQ(login.nType, 0) << login.text;
+        ASSERT_EQ(pClient->GetState(), kTcStateLoggedIn);
+    }
+}
+
 // Reconnect 5 -> 0 with event 3; a failing one 5 -> 8 with event 4; a close
 // of this client takes it to 3 without a reconnect.
 TEST_F(TcJobTest, ReconnectAndClose) {
@@ -1040,6 +1055,11 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_nRows;
     }
+    void Clear() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_pushed.clear();
+        m_nRows = -1;
+    }
 
 private:
     int m_nRows = -1;
@@ -1051,6 +1071,7 @@ private:
 // the model's event callback; a block without data is refused in it.
 TEST_F(TcJobTest, PushedAnswerJob) {
     ASSERT_TRUE(Serve({}));
+    JobEvents::Get().Clear();  // a repeated run starts without the last pushes
     m_pModel->SetEventCallback(&JobEvents::Hook, 0);
     CTcClient* pClient = LoggedIn();
     CTcPeer* pPeer = pClient->GetTcPeer();
