@@ -229,10 +229,9 @@ void Clear(NSLabelEx& l) {
     l.SetFrame(tk::CRect());
 }
 
-// The cross-hair window counts as showing while it is a visible sub-view.
+// The cross-hair window is showing its cursor.
 bool CrossShowing(const EQimZstView& v) {
-    return v.zstCross && v.zstCross->Superview() != nullptr && !v.zstCross->IsHidden() &&
-           v.zstCross->Alpha() > 0;
+    return v.zstCross && v.zstCross->showFlag;
 }
 
 // The caption labels, none missing.

@@ -128,10 +128,10 @@ void EQimZstView::showMinute2(const std::vector<Minute_Unit>& minutes, const EQi
 
     dataFlag = true;
     ndate = 0;
-    // The cross-hair window takes the decimals and the previous close here
-    // once it exists.
+    if (zstCross) zstCross->nxsflag = pInfo->xsflag;
     const bool bHadQuote = currInfo.has_value();
     currInfo = QuoteCopy(*pInfo);
+    if (zstCross) zstCross->m_fclosep = currInfo->closeP;
     rawcurrInfo = QuoteCopy(*pInfo);
 
     if (!m_zscode.empty() && m_custom && m_custom->m_nautolayType_zst() > 0) {
